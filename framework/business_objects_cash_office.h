@@ -219,6 +219,11 @@ class THabilVavuv : public TItemUpdatable {
     void SetDuree(int duree);
     QDate DATE_DEB_HABILITATION() const { return dateDeb_; }
     QDate DATE_FIN_HABILITATION() const { return dateFin_; }
+    // The period of a temporary authorisation (tracking).
+    void SetPeriode(QDate debut, QDate fin) {
+        SetTracked(dateDeb_, debut);
+        SetTracked(dateFin_, fin);
+    }
     const QString& OBJET() const { return objet_; }
     void SetOBJET(const QString& v) { SetTracked(objet_, v); }
     QDate DATE_HABILITATION() const { return dateHabilitation_; }

@@ -28,6 +28,7 @@
 #include "ledrin/receipts/ui/bank_windows.h"
 #include "ledrin/receipts/cash_office/ui/regisseur_windows.h"
 #include "ledrin/receipts/cash_office/ui/receivables_transfer_wizard.h"
+#include "ledrin/cash_office_rights/ui/authorisation_windows.h"
 #include "ledrin/receipts/cash_office/ui/regrec_wizard.h"
 #include "ledrin/receipts/external/ui/transfer_window.h"
 #include "ledrin/receipts/slips/ui/slips_window.h"
@@ -130,6 +131,7 @@ int main(int argc, char** argv) {
     qor::ledrin::cash_office::RegisterRegisseurReceiptWindows();
     qor::ledrin::cash_office::RegisterRegrecWizard();
     qor::ledrin::cash_office::RegisterReceivablesTransferWizard();
+    qor::ledrin::cash_office_rights::RegisterAuthorisationWindows();
     qor::ledrin::posting::RegisterEntrySheetWindows();
     qor::ledrin::annex::RegisterAnnexWindows();
     qor::ledrin::external::RegisterExternalReceiptsWindows();

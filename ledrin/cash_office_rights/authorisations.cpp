@@ -61,6 +61,36 @@ bool TdmVisuHabilitation::droitEcriture() const {
 
 // ---- reads ----
 
+void TdmVisuHabilitation::InitialiserGrilleVisu(const QString& etablissementId, const QString& libelleType) {
+    QString sql = QStringLiteral(
+        "SELECT H.HABILITATION_VAVUV_ID, R.NOM, H.OBJET, T.LIBELLE, H.DUREE, H.TRANSFERE FROM HABILITATIONS_REGIES H "
+        "JOIN REGISSEURS R ON R.REGISSEUR_ID = H.REGISSEUR_ID "
+        "JOIN TYPES_HABILITATIONS T ON T.TYPE_HABILITATION_ID = H.TYPE_HABILITATION_ID WHERE H.DATE_CLOTURE IS NULL");
+    db::NamedValues v;
+    if (!etablissementId.isEmpty()) {
+        sql += QStringLiteral(" AND H.ETABLISSEMENT_ID = :ETABLISSEMENT");
+        v.push_back({QStringLiteral("ETABLISSEMENT"), etablissementId});
+    }
+    if (!libelleType.isEmpty()) {
+        sql += QStringLiteral(" AND T.LIBELLE = :LIBELLE_TYPE");
+        v.push_back({QStringLiteral("LIBELLE_TYPE"), libelleType});
+    }
+    sql += QStringLiteral(" ORDER BY H.NUMERO, H.HABILITATION_VAVUV_ID");
+    if (!dm_.InTransaction()) dm_.RafraichirInstantane();
+    qrGrilleVisu.Close();
+    qrGrilleVisu.SetConnection(&c());
+    qrGrilleVisu.SetSQL(sql);
+    db::Bind(qrGrilleVisu, v);
+    qrGrilleVisu.Open();
+}
+
+QStringList TdmVisuHabilitation::LibellesTypes() {
+    QStringList l;
+    auto q = db::OpenStatement(c(), QStringLiteral("SELECT LIBELLE FROM TYPES_HABILITATIONS ORDER BY LIBELLE"));
+    for (q->First(); !q->Eof(); q->Next()) l << q->Fields(0).AsString().trimmed();
+    return l;
+}
+
 void TdmVisuHabilitation::GetRegCompt(TChap2Art4_Vs& bareme) {
     dm_.RafraichirInstantane();
     auto q = db::OpenStatement(c(), QStringLiteral(

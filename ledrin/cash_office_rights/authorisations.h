@@ -6,12 +6,14 @@
 // establishment's row with a locking read first, so two workstations creating or changing
 // authorisations of one establishment check the régisseur one after the other.
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 #include <functional>
 #include <map>
 
 #include "framework/business_objects_cash_office.h"
 #include "framework/session_context.h"
+#include "platform/db/query.h"
 #include "ledrin/cash_office_rights/entry_checks.h"
 
 namespace qor {
@@ -52,6 +54,14 @@ enum PorteeSuppression { psTout = 3, psAvances = 1, psRecettes = 2 };
 class TdmVisuHabilitation {
   public:
     TdmVisuHabilitation(TdmMain& dm, const SessionContext& ctx);
+
+    // The open authorisations of the establishment for the list window (all establishments when
+    // empty), of one type label when `libelleType` is given: HABILITATION_VAVUV_ID, NOM (the
+    // régisseur), OBJET, LIBELLE (the type), DUREE, TRANSFERE.
+    void InitialiserGrilleVisu(const QString& etablissementId, const QString& libelleType);
+    db::Query qrGrilleVisu;
+    // The types' labels, in their order.
+    QStringList LibellesTypes();
 
     // The surety and indemnity scale, by indemnity.
     void GetRegCompt(TChap2Art4_Vs& bareme);

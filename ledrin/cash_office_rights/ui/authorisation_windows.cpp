@@ -1,0 +1,434 @@
+#include "ledrin/cash_office_rights/ui/authorisation_windows.h"
+
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QVBoxLayout>
+#include <optional>
+
+#include "framework/establishments.h"
+#include "framework/globals.h"
+#include "framework/main_data_module.h"
+#include "framework/message_dialog.h"
+#include "framework/tools.h"
+#include "framework/ui/dialog_runner.h"
+#include "framework/ui/guarded_handler.h"
+#include "framework/ui/main_form.h"
+#include "framework/ui/session.h"
+
+namespace qor::ledrin::cash_office_rights {
+
+namespace {
+
+void avertir(int message, const QString& texte = {}) {
+    if (message) MessageDlgQOR(dmMain()->GetMessageTexte(message), mtWarning, mbOKOnly, 0);
+    else if (!texte.isEmpty()) MessageDlgQOR(texte, mtWarning, mbOKOnly, 0);
+}
+
+QLineEdit* montant(QWidget* parent, const char* nom) {
+    auto* e = new QLineEdit(parent);
+    e->setObjectName(QString::fromLatin1(nom));
+    e->setMaxLength(14);
+    e->setText(MontantToStr(Currency()));
+    return e;
+}
+
+QSpinBox* periode(QWidget* parent, const char* nom) {
+    auto* s = new QSpinBox(parent);
+    s->setObjectName(QString::fromLatin1(nom));
+    s->setRange(0, 31);
+    s->setValue(1);
+    return s;
+}
+
+// The amount typed, with a comma or a point; none for a text that is no amount.
+std::optional<Currency> montantSaisi(const QLineEdit* e) {
+    QString t = e->text().trimmed();
+    t.remove(QLatin1Char(' ')).remove(QChar(0x00A0)).remove(QChar(0x202F));
+    if (t.isEmpty()) return Currency();
+    return Currency::parseDecimal(t.replace(QLatin1Char(','), QLatin1Char('.')));
+}
+Currency lire(const QLineEdit* e) { return montantSaisi(e).value_or(Currency()); }
+
+}  // namespace
+
+// ---- the detail window ----
+
+TfrmDetailHabilitation::TfrmDetailHabilitation(TdmVisuHabilitation& dm, THabilVavuv& habilitation, int mode,
+                                               const SessionContext& contexte, QWidget* parent)
+    : QDialog(parent), dm_(dm), h_(habilitation), mode_(mode), ctx_(contexte) {
+    setObjectName(QStringLiteral("frmDetailHabilitation"));
+    static const char* const titres[] = {"Saisie d'une habilitation", "Modification d'une habilitation",
+                                         "Visualisation d'une habilitation", "Suppression de l'habilitation de régie"};
+    setWindowTitle(QString::fromUtf8(titres[std::clamp(mode, 0, 3)]));
+    auto* principal = new QVBoxLayout(this);
+    auto* types = new QHBoxLayout;
+    rbRecettes = new QRadioButton(QStringLiteral("Recettes"), this);
+    rbAvances = new QRadioButton(QStringLiteral("Avances"), this);
+    rbMixte = new QRadioButton(QStringLiteral("Recettes et Avances"), this);
+    for (auto* b : {rbRecettes, rbAvances, rbMixte}) types->addWidget(b);
+    principal->addLayout(types);
+    pcHabilitation = new QTabWidget(this);
+    principal->addWidget(pcHabilitation);
+
+    auto* general = new QWidget;
+    auto* fg = new QFormLayout(general);
+    cbRegisseur = new QComboBox(general);
+    cbRegisseur->setObjectName(QStringLiteral("cbRegisseur"));
+    cbRegisseur->setEditable(true);
+    edGrade = new QLineEdit(general);
+    edGrade->setMaxLength(30);
+    edRegSupl = new QLineEdit(general);
+    edRegSupl->setMaxLength(30);
+    edObjet = new QLineEdit(general);
+    edObjet->setMaxLength(60);
+    auto* groupeDuree = new QButtonGroup(this);
+    rbPermanente = new QRadioButton(QStringLiteral("Régie permanente"), general);
+    rbTemporaire = new QRadioButton(QStringLiteral("Régie temporaire"), general);
+    groupeDuree->addButton(rbPermanente);
+    groupeDuree->addButton(rbTemporaire);
+    dtpDateDebut = new QDateEdit(general);
+    dtpDateFin = new QDateEdit(general);
+    edCauGen = new QLineEdit(general);
+    edIndGen = new QLineEdit(general);
+    for (auto* e : {edCauGen, edIndGen}) e->setEnabled(false);
+    fg->addRow(QStringLiteral("Régisseur"), cbRegisseur);
+    fg->addRow(QStringLiteral("Grade Régisseur"), edGrade);
+    fg->addRow(QStringLiteral("Suppléant"), edRegSupl);
+    fg->addRow(QStringLiteral("Objet"), edObjet);
+    fg->addRow(QStringLiteral("Durée"), rbPermanente);
+    fg->addRow(QString(), rbTemporaire);
+    fg->addRow(QStringLiteral("Période du :"), dtpDateDebut);
+    fg->addRow(QStringLiteral("au : "), dtpDateFin);
+    fg->addRow(QStringLiteral("Caution"), edCauGen);
+    fg->addRow(QStringLiteral("Indemnité"), edIndGen);
+    pcHabilitation->addTab(general, QStringLiteral("Général"));
+
+    auto* recettes = new QWidget;
+    auto* fr = new QFormLayout(recettes);
+    edMontMoyMensRec = montant(recettes, "edMontMoyMensRec");
+    edEncaisseMax = montant(recettes, "edEncaisseMax");
+    edFondsMax = montant(recettes, "edFondsMax");
+    sePerJustifRE = periode(recettes, "sePerJustifRE");
+    fr->addRow(QStringLiteral("Montant moyen mensuel des recettes"), edMontMoyMensRec);
+    fr->addRow(QStringLiteral("Montant encaisse maximum"), edEncaisseMax);
+    fr->addRow(QStringLiteral("Fonds de caisse maximum"), edFondsMax);
+    fr->addRow(QStringLiteral("Périodicité des justificatifs"), sePerJustifRE);
+    pcHabilitation->addTab(recettes, QStringLiteral("Régie de recettes"));
+
+    auto* avances = new QWidget;
+    auto* fa = new QFormLayout(avances);
+    edMontMoyMensDep = montant(avances, "edMontMoyMensDep");
+    edMontAvance = montant(avances, "edMontAvance");
+    sePerJustifAV = periode(avances, "sePerJustifAV");
+    fa->addRow(QStringLiteral("Montant moyen mensuel des dépenses"), edMontMoyMensDep);
+    fa->addRow(QStringLiteral("Montant de l'avance"), edMontAvance);
+    fa->addRow(QStringLiteral("Périodicité des justificatifs"), sePerJustifAV);
+    pcHabilitation->addTab(avances, QStringLiteral("Régie d'avances"));
+
+    auto* boutons = new QHBoxLayout;
+    btOK = new QPushButton(QStringLiteral("OK"), this);
+    btAnnuler = new QPushButton(mode == mdVisualisation ? QStringLiteral("Fermer") : QStringLiteral("Annuler"), this);
+    boutons->addStretch();
+    boutons->addWidget(btOK);
+    boutons->addWidget(btAnnuler);
+    principal->addLayout(boutons);
+    connect(btOK, &QPushButton::clicked, this, guarded([this] { btOKClick(); }));
+    connect(btAnnuler, &QPushButton::clicked, this, &QDialog::reject);
+    // Leaving the monthly expenses proposes an advance of twice that amount.
+    connect(edMontMoyMensDep, &QLineEdit::editingFinished, this, guarded([this] {
+                const Currency d = lire(edMontMoyMensDep);
+                edMontAvance->setText(MontantToStr(d + d));
+                calculer();
+            }));
+    for (QLineEdit* e : {edMontMoyMensRec, edMontAvance})
+        connect(e, &QLineEdit::editingFinished, this, guarded([this] { calculer(); }));
+    for (QRadioButton* b : {rbRecettes, rbAvances, rbMixte, rbPermanente, rbTemporaire})
+        connect(b, &QRadioButton::toggled, this, guarded([this](bool) {
+                    pcHabilitation->setTabVisible(1, type() != QLatin1String("RA"));
+                    pcHabilitation->setTabVisible(2, type() != QLatin1String("RR"));
+                    dtpDateDebut->setEnabled(rbTemporaire->isChecked() && mode_ != mdVisualisation);
+                    dtpDateFin->setEnabled(rbTemporaire->isChecked() && mode_ != mdVisualisation);
+                    calculer();
+                }));
+
+    if (mode == mdCreation) {
+        h_.Etablissement().ETABLISSEMENT_ID = ctx_.etablissementId;
+        h_.Type().SetID(QStringLiteral("RR"));
+        rbRecettes->setChecked(true);
+        rbPermanente->setChecked(true);
+        dtpDateDebut->setDate(ctx_.dateTravail);
+        dtpDateFin->setDate(ctx_.dateTravail.addDays(1));
+    } else {
+        afficher();
+    }
+    TRegisseurs regisseurs;
+    dm_.GetRegisseurs(h_, regisseurs);
+    for (int i = 0; i < regisseurs.Count(); ++i) cbRegisseur->addItem(regisseurs.Regisseur(i).NOM());
+    cbRegisseur->setCurrentText(h_.Regisseur().NOM());
+    if (mode == mdVisualisation) {
+        btOK->hide();
+        for (QWidget* w : {static_cast<QWidget*>(pcHabilitation), static_cast<QWidget*>(rbRecettes),
+                           static_cast<QWidget*>(rbAvances), static_cast<QWidget*>(rbMixte)})
+            w->setEnabled(false);
+    } else if (mode == mdSuppression) {
+        pcHabilitation->setEnabled(false);
+    } else if (h_.TRANSFERE() == QLatin1Char('O')) {
+        // What the cash office received keeps its régisseur, object and duration.
+        for (QWidget* w : {static_cast<QWidget*>(cbRegisseur), static_cast<QWidget*>(edObjet),
+                           static_cast<QWidget*>(rbPermanente), static_cast<QWidget*>(rbTemporaire)})
+            w->setEnabled(false);
+    }
+    calculer();
+}
+
+int TfrmDetailHabilitation::ShowCreateModal(TdmVisuHabilitation& dm, THabilVavuv& habilitation, int mode,
+                                            const SessionContext& contexte, QWidget* parent) {
+    if (mode != mdCreation && !dm.Charger(habilitation.ID().toLongLong(), habilitation)) {
+        avertir(2);  // "Erreur lors de la lecture d'une habilitation de régie."
+        return QDialog::Rejected;
+    }
+    TfrmDetailHabilitation w(dm, habilitation, mode, contexte, parent);
+    return ExecuterDialogue(w);
+}
+
+QString TfrmDetailHabilitation::type() const {
+    return rbMixte->isChecked() ? QStringLiteral("RRA") : rbAvances->isChecked() ? QStringLiteral("RA") : QStringLiteral("RR");
+}
+
+void TfrmDetailHabilitation::afficher() {
+    const QString t = h_.Type().ID();
+    (t == QLatin1String("RRA") ? rbMixte : t == QLatin1String("RA") ? rbAvances : rbRecettes)->setChecked(true);
+    // A loaded authorisation changes type only toward both sides (or, deleted, by the side chosen).
+    if (mode_ == mdModification) {
+        rbRecettes->setEnabled(t == QLatin1String("RR"));
+        rbAvances->setEnabled(t == QLatin1String("RA"));
+    }
+    edGrade->setText(h_.Regisseur().GRADE());
+    edRegSupl->setText(h_.Suppleant().NOM());
+    edObjet->setText(h_.OBJET());
+    const bool temporaire = h_.GetDuree() != THabilVavuv::kPermanent;
+    (temporaire ? rbTemporaire : rbPermanente)->setChecked(true);
+    dtpDateDebut->setDate(temporaire ? h_.DATE_DEB_HABILITATION() : ctx_.dateTravail);
+    dtpDateFin->setDate(temporaire ? h_.DATE_FIN_HABILITATION() : ctx_.dateTravail.addDays(1));
+    edMontMoyMensRec->setText(MontantToStr(h_.Recette().RECETTES_MENSUELLES()));
+    edEncaisseMax->setText(MontantToStr(h_.Recette().ENCAISSE_MAX()));
+    edFondsMax->setText(MontantToStr(h_.Recette().FONDS_CAISSE_MAX()));
+    sePerJustifRE->setValue(h_.Recette().PERIODICITE_JUSTIF());
+    edMontMoyMensDep->setText(MontantToStr(h_.Avance().DEPENSES_MENSUELLES()));
+    edMontAvance->setText(MontantToStr(h_.Avance().AVANCE()));
+    sePerJustifAV->setValue(h_.Avance().PERIODICITE_JUSTIFS());
+}
+
+SaisieHabilitation TfrmDetailHabilitation::Saisie() const {
+    SaisieHabilitation s;
+    s.mode = mode_;
+    s.transferee = h_.TRANSFERE() == QLatin1Char('O');
+    s.etablissementId = h_.Etablissement().ETABLISSEMENT_ID;
+    s.objet = edObjet->text();
+    s.regisseur = cbRegisseur->currentText().toUpper();
+    s.grade = edGrade->text();
+    s.type = type();
+    s.temporaire = rbTemporaire->isChecked();
+    s.debut = dtpDateDebut->date();
+    s.fin = dtpDateFin->date();
+    s.dateTravail = ctx_.dateTravail;
+    s.recettesMensuelles = lire(edMontMoyMensRec);
+    s.encaisseMax = lire(edEncaisseMax);
+    s.fondsCaisse = lire(edFondsMax);
+    s.periodiciteRecettes = sePerJustifRE->value();
+    s.depensesMensuelles = lire(edMontMoyMensDep);
+    s.avance = lire(edMontAvance);
+    s.periodiciteAvances = sePerJustifAV->value();
+    return s;
+}
+
+void TfrmDetailHabilitation::ecranVersHabilitation() {
+    const SaisieHabilitation s = Saisie();
+    h_.Type().SetID(s.type);
+    const QString nom = s.regisseur.trimmed();
+    if (nom != h_.Regisseur().NOM()) {
+        h_.Regisseur().SetNOM(nom);
+        h_.Regisseur().SetID(QStringLiteral("-1"));
+    }
+    h_.SetNouveauRegisseur(!dm_.IsRegExistant(nom));
+    h_.Regisseur().SetGRADE(s.grade);
+    h_.Suppleant().SetNOM(edRegSupl->text().trimmed().toUpper());
+    h_.SetOBJET(s.objet);
+    if (s.temporaire) {
+        h_.SetDuree(static_cast<int>(s.debut.daysTo(s.fin)));
+        h_.SetPeriode(s.debut, s.fin);
+    } else {
+        h_.SetDuree(THabilVavuv::kPermanent);
+    }
+    if (s.type != QLatin1String("RA")) {
+        h_.Recette().SetRECETTES_MENSUELLES(s.recettesMensuelles);
+        h_.Recette().SetENCAISSE_MAX(s.encaisseMax);
+        h_.Recette().SetFONDS_CAISSE_MAX(s.fondsCaisse);
+        h_.Recette().SetPERIODICITE_JUSTIF(s.periodiciteRecettes);
+    }
+    if (s.type != QLatin1String("RR")) {
+        h_.Avance().SetDEPENSES_MENSUELLES(s.depensesMensuelles);
+        h_.Avance().SetAVANCE(s.avance);
+        h_.Avance().SetPERIODICITE_JUSTIFS(s.periodiciteAvances);
+    }
+}
+
+void TfrmDetailHabilitation::calculer() {
+    const QString ancien = h_.Type().ID();
+    h_.Type().SetID(type());
+    const Currency rec = h_.Recette().RECETTES_MENSUELLES(), av = h_.Avance().AVANCE();
+    h_.Recette().SetRECETTES_MENSUELLES(lire(edMontMoyMensRec));
+    h_.Avance().SetAVANCE(lire(edMontAvance));
+    const int duree = rbTemporaire->isChecked() ? static_cast<int>(dtpDateDebut->date().daysTo(dtpDateFin->date()))
+                                                : THabilVavuv::kPermanent;
+    THabilVavuv essai;
+    essai.SetBareme(h_.Bareme());
+    essai.Type().SetID(type());
+    essai.Recette().SetRECETTES_MENSUELLES(lire(edMontMoyMensRec));
+    essai.Avance().SetAVANCE(lire(edMontAvance));
+    essai.SetDuree(duree);
+    essai.GetDuree();
+    edCauGen->setText(MontantToStr(essai.GetCaution()));
+    edIndGen->setText(MontantToStr(essai.GetIndemnite()));
+    // The object changes only at OK.
+    h_.Type().SetID(ancien);
+    h_.Recette().SetRECETTES_MENSUELLES(rec);
+    h_.Avance().SetAVANCE(av);
+}
+
+bool TfrmDetailHabilitation::btOKClick() {
+    btOK->setFocus();
+    if (mode_ == mdVisualisation) return false;
+    if (mode_ != mdSuppression) {
+        for (QLineEdit* e : {edMontMoyMensRec, edEncaisseMax, edFondsMax, edMontMoyMensDep, edMontAvance})
+            if (!montantSaisi(e)) {
+                e->setFocus();
+                avertir(0, QStringLiteral("Montant incorrect : ") + e->text());
+                return false;
+            }
+        if (const Refus r = ControlerSaisie(Saisie(), h_); !r.Ok()) {
+            if (QWidget* champ = findChild<QWidget*>(r.champ)) champ->setFocus();
+            avertir(r.message, r.texte);
+            return false;
+        }
+        // For comfort: the save checks the régisseur again under the establishment's lock.
+        const QString nom = cbRegisseur->currentText().trimmed().toUpper();
+        if (mode_ == mdCreation || nom != h_.RegisseurInitial().NOM()) {
+            const QString pris = dm_.TypeRegisseurUtilise(h_, nom);
+            if (!pris.isEmpty()) {
+                cbRegisseur->setFocus();
+                avertir(MessageRegisseurUtilise(type(), pris));
+                return false;
+            }
+        }
+        ecranVersHabilitation();
+    } else if (h_.TRANSFERE() == QLatin1Char('N') &&
+               MessageDlgQOR(QStringLiteral("Confimez-vous la suppression ?"), mtWarning, mbYesNo, 0) != mrYes) {
+        accept();
+        return false;
+    }
+    int portee = psTout;
+    if (mode_ == mdSuppression && h_.TypeInitial().ID() == QLatin1String("RRA"))
+        portee = rbRecettes->isChecked() ? psRecettes : rbAvances->isChecked() ? psAvances : psTout;
+    const Enregistrement r = dm_.Enregistrer(h_, mode_, portee);
+    if (r.message == 72) {
+        MessageDlgQOR(dmMain()->GetMessageTexte(72), mtInformation, mbOKOnly, 0);
+        accept();
+        return false;
+    }
+    if (!r.Ok()) {
+        avertir(r.message, r.texte);
+        // Changed meanwhile by another workstation: this copy can only be given up.
+        if (r.message == 229) btOK->setEnabled(false);
+        return false;
+    }
+    if (mode_ == mdModification)
+        MessageDlgQOR(dmMain()->GetMessageTexte(879), mtWarning, mbOKOnly, 0);
+    accept();
+    return true;
+}
+
+// ---- the list ----
+
+TfrmVisuHabilitation::TfrmVisuHabilitation(QWidget* parent) : TfrmModeleVisu(parent) {
+    setObjectName(QStringLiteral("frmVisuHabilitation"));
+    MenuPropre(QStringLiteral("Habilitations"));
+    chargement_ = true;
+    dm_ = std::make_unique<TdmVisuHabilitation>(*dmMain(), ContexteSession());
+    dm_->GetRegCompt(bareme_);
+    dsGrilleVisu->SetDataset(&dm_->qrGrilleVisu);
+    lbSelection->setText(QStringLiteral("Type"));
+    cbSelection->clear();
+    cbSelection->addItem(QStringLiteral("L'ensemble"));
+    cbSelection->addItems(dm_->LibellesTypes());
+    cbSelection->setCurrentIndex(0);
+    connect(cbSelection, &QComboBox::currentIndexChanged, this, guarded([this](int) {
+                if (!chargement_) Actualiser();
+            }));
+    connect(this, &ListWindowBase::CurrentRowChanged, this, guarded([this] { dsGrilleVisuDataChange(); }));
+    SetColumnToResize(2);
+    chargement_ = false;
+    RefreshData();
+}
+
+TfrmVisuHabilitation::~TfrmVisuHabilitation() {
+    dsGrilleVisu->SetDataset(nullptr);
+    dm_->qrGrilleVisu.Close();
+}
+
+TfrmVisuHabilitation* TfrmVisuHabilitation::ShowCreate(const QString& caption, TFormMode mode) {
+    return TfrmModeleVisu::ShowCreate<TfrmVisuHabilitation>(caption, mode, voSelectionner);
+}
+
+void TfrmVisuHabilitation::RefreshData() {
+    if (chargement_) return;
+    const QString type = cbSelection->currentIndex() > 0 ? cbSelection->currentText() : QString();
+    RelireListe([&] { dm_->InitialiserGrilleVisu(ContexteSession().etablissementId, type); });
+    dsGrilleVisu->Reset();
+    static const char* const titres[] = {"Id", "Régisseur", "Objet", "Type", "Durée", "Transférée"};
+    for (int c = 0; c < 6; ++c) dsGrilleVisu->SetColumnTitle(c, QString::fromUtf8(titres[c]));
+    DBGrid_VisuListe->horizontalHeader()->setSectionHidden(0, true);
+    syncGridToDataset();
+    RedimensionnerColonne();
+    dsGrilleVisuDataChange();
+}
+
+void TfrmVisuHabilitation::dsGrilleVisuDataChange() {
+    const bool rw = FormMode() == fmReadWrite;
+    const bool lignes = dm_->qrGrilleVisu.Active() && !dm_->qrGrilleVisu.IsEmpty();
+    ActionAjouter->setEnabled(rw);
+    ActionModifier->setEnabled(rw && lignes);
+    ActionSupprimer->setEnabled(rw && lignes);
+    ActionVisualiser->setEnabled(lignes);
+}
+
+void TfrmVisuHabilitation::ouvrir(int mode) {
+    // The handlers check the access again: an action may have stayed enabled.
+    if (mode != mdVisualisation && FormMode() != fmReadWrite) return;
+    THabilVavuv h;
+    h.SetBareme(&bareme_);
+    if (mode != mdCreation) {
+        const std::int64_t id = GetIdCourant();
+        if (id <= 0) return;
+        h.SetID(QString::number(id));
+    }
+    const int r = TfrmDetailHabilitation::ShowCreateModal(*dm_, h, mode, ContexteSession(), this);
+    if (r != QDialog::Accepted || mode == mdVisualisation) return;
+    RefreshData();
+    if (!h.ID().isEmpty()) Positionner(h.ID().toLongLong());
+}
+
+void TfrmVisuHabilitation::Add() { ouvrir(mdCreation); }
+void TfrmVisuHabilitation::Modify() { ouvrir(mdModification); }
+void TfrmVisuHabilitation::View() { ouvrir(mdVisualisation); }
+void TfrmVisuHabilitation::Delete() { ouvrir(mdSuppression); }
+
+void RegisterAuthorisationWindows() {
+    TMainForm::RegisterOpener(QStringLiteral("ActionHabilitation"), [](const ActionDef& action, TFormMode mode) {
+        TfrmVisuHabilitation::ShowCreate(action.windowCaption, mode);
+    });
+}
+
+}  // namespace qor::ledrin::cash_office_rights

@@ -1,0 +1,85 @@
+#pragma once
+// The cash-office authorisations of the current establishment (TfrmVisuHabilitation) and the detail
+// window that creates, modifies, shows or deletes one (TfrmDetailHabilitation). The detail window
+// checks the entry for comfort (the OK button's rules) and hands the authorisation to the data
+// module's save, which checks again what guards the write; a save refused because another
+// workstation changed the authorisation leaves only "Annuler". No SQL.
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDialog>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <memory>
+
+#include "framework/ui/list_window.h"
+#include "ledrin/cash_office_rights/authorisations.h"
+
+namespace qor::ledrin::cash_office_rights {
+
+class TfrmDetailHabilitation : public QDialog {
+    Q_OBJECT
+  public:
+    // `habilitation` belongs to the caller (loaded for modes 1 to 3; the new id is in it after a
+    // creation). `Pret()` is false when the authorisation could not be read.
+    TfrmDetailHabilitation(TdmVisuHabilitation& dm, THabilVavuv& habilitation, int mode, const SessionContext& contexte,
+                           QWidget* parent = nullptr);
+    // Creates the window, shows it modally; the modal result (Rejected at once when it could not load).
+    static int ShowCreateModal(TdmVisuHabilitation& dm, THabilVavuv& habilitation, int mode,
+                               const SessionContext& contexte, QWidget* parent = nullptr);
+    bool Pret() const { return pret_; }
+    // The OK button: the checks, then the save; true when saved (the window is then accepted).
+    bool btOKClick();
+    // The entry as the checks read it.
+    SaisieHabilitation Saisie() const;
+
+    QComboBox* cbRegisseur;
+    QLineEdit *edGrade, *edRegSupl, *edObjet, *edCauGen, *edIndGen;
+    QRadioButton *rbRecettes, *rbAvances, *rbMixte, *rbPermanente, *rbTemporaire;
+    QDateEdit *dtpDateDebut, *dtpDateFin;
+    QTabWidget* pcHabilitation;
+    QLineEdit *edMontMoyMensRec, *edEncaisseMax, *edFondsMax, *edMontMoyMensDep, *edMontAvance;
+    QSpinBox *sePerJustifRE, *sePerJustifAV;
+    QPushButton *btOK, *btAnnuler;
+
+  private:
+    TdmVisuHabilitation& dm_;
+    THabilVavuv& h_;
+    int mode_;
+    SessionContext ctx_;
+    bool pret_ = true;
+    QString type() const;
+    void afficher();
+    void ecranVersHabilitation();
+    void calculer();
+};
+
+class TfrmVisuHabilitation : public TfrmModeleVisu {
+    Q_OBJECT
+  public:
+    explicit TfrmVisuHabilitation(QWidget* parent = nullptr);
+    ~TfrmVisuHabilitation() override;
+    static TfrmVisuHabilitation* ShowCreate(const QString& caption, TFormMode mode);
+    void RefreshData() override;
+    TdmVisuHabilitation& Module() { return *dm_; }
+
+  protected:
+    void Add() override;
+    void Modify() override;
+    void View() override;
+    void Delete() override;
+    void dsGrilleVisuDataChange() override;
+
+  private:
+    std::unique_ptr<TdmVisuHabilitation> dm_;
+    TChap2Art4_Vs bareme_;
+    bool chargement_ = false;
+    void ouvrir(int mode);
+};
+
+void RegisterAuthorisationWindows();
+
+}  // namespace qor::ledrin::cash_office_rights

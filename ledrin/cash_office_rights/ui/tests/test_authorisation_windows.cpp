@@ -1,0 +1,124 @@
+// The authorisations' windows: the detail window's OK refused by its checks with nothing written, a
+// modification saved, a copy another workstation saved meanwhile refused with OK disabled; the
+// sending window writing the HABILREG set, zipping it into the folder and marking it sent.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QTemporaryDir>
+
+#include "framework/globals.h"
+#include "framework/message_dialog.h"
+#include "framework/transfers.h"
+#include "framework/ui/dialog_runner.h"
+#include "ledrin/cash_office_rights/tests/support_habilitations.h"
+#include "ledrin/cash_office_rights/ui/authorisation_windows.h"
+#include "ledrin/cash_office_rights/ui/habilreg_window.h"
+
+using namespace habilitations_test;
+
+namespace {
+
+void app() {
+    if (qApp) return;
+    static int argc = 1;
+    static char name[] = "test_authorisation_windows";
+    static char* argv[] = {name, nullptr};
+    new QApplication(argc, argv);
+}
+
+class Fenetres : public HabilitationsBase {
+  protected:
+    void SetUp() override {
+        app();
+        HabilitationsBase::SetUp();
+        ancienTmp = qgetenv("TMPDIR");
+        qputenv("TMPDIR", QFile::encodeName(racine.filePath(QStringLiteral("tmp"))));
+        QDir().mkpath(racine.filePath(QStringLiteral("tmp")));
+        portee = std::make_unique<ScopedMessageDialog>(boite);
+        SetDmMain(a.dm.get());
+    }
+    void TearDown() override {
+        SetDmMain(nullptr);
+        portee.reset();
+        qputenv("TMPDIR", ancienTmp);
+        HabilitationsBase::TearDown();
+    }
+    QString Creer() {
+        TdmVisuHabilitation dm(*a.dm, Contexte());
+        auto h = Nouvelle(kEtab, QStringLiteral("ZZ FENETRE"));
+        EXPECT_TRUE(dm.Enregistrer(*h, mdCreation).Ok());
+        return h->ID();
+    }
+    QTemporaryDir racine;
+    QByteArray ancienTmp;
+    ScriptedMessageDialog boite;
+    std::unique_ptr<ScopedMessageDialog> portee;
+};
+
+TEST_F(Fenetres, CreationRefusedByItsChecksWritesNothing) {
+    TdmVisuHabilitation dm(*a.dm, Contexte());
+    THabilVavuv h;
+    h.SetBareme(&bareme);
+    TfrmDetailHabilitation w(dm, h, mdCreation, Contexte());
+    w.cbRegisseur->setCurrentText(QStringLiteral("ZZ NOUVEAU"));
+    w.edGrade->setText(QStringLiteral("Adjoint"));
+    EXPECT_FALSE(w.btOKClick());
+    EXPECT_EQ(boite.Last().text, a.dm->GetMessageTexte(23));  // no object
+    w.edObjet->setText(QStringLiteral("CANTINE"));
+    w.edMontMoyMensRec->setText(QStringLiteral("mille"));
+    EXPECT_FALSE(w.btOKClick());
+    EXPECT_EQ(boite.Last().text, "Montant incorrect : mille");
+    w.edMontMoyMensRec->setText(QStringLiteral("1 000,00"));
+    w.edEncaisseMax->setText(QStringLiteral("500,00"));
+    EXPECT_FALSE(w.btOKClick());
+    EXPECT_EQ(boite.Last().text, a.dm->GetMessageTexte(155));  // no means of payment
+    EXPECT_EQ(Entier(QStringLiteral("SELECT COUNT(*) FROM HABILITATIONS_REGIES WHERE ETABLISSEMENT_ID = '0759901R'")), 0);
+}
+
+TEST_F(Fenetres, ModificationSavedThenACopyChangedMeanwhileRefused) {
+    const QString id = Creer();
+    TdmVisuHabilitation dm(*a.dm, Contexte());
+    THabilVavuv h;
+    h.SetBareme(&bareme);
+    ASSERT_TRUE(dm.Charger(id.toLongLong(), h));
+    {
+        TfrmDetailHabilitation w(dm, h, mdModification, Contexte());
+        EXPECT_EQ(w.edObjet->text(), "RESTAURATION");
+        EXPECT_TRUE(w.rbMixte->isChecked());
+        w.edObjet->setText(QStringLiteral("RESTAURATION SCOLAIRE"));
+        EXPECT_TRUE(w.btOKClick()) << boite.Last().text.toStdString();
+    }
+    EXPECT_EQ(Texte(QStringLiteral("SELECT OBJET FROM HABILITATIONS_REGIES WHERE HABILITATION_VAVUV_ID = %1").arg(id)),
+              "RESTAURATION SCOLAIRE");
+
+    THabilVavuv copie;
+    copie.SetBareme(&bareme);
+    ASSERT_TRUE(dm.Charger(id.toLongLong(), copie));
+    TfrmDetailHabilitation w(dm, copie, mdModification, Contexte());
+    Sql(QStringLiteral("UPDATE HABILITATIONS_REGIES SET OBJET = 'FOYER' WHERE HABILITATION_VAVUV_ID = %1").arg(id));
+    w.edGrade->setText(QStringLiteral("Attaché"));
+    EXPECT_FALSE(w.btOKClick());
+    EXPECT_EQ(boite.Last().text, a.dm->GetMessageTexte(229));
+    EXPECT_FALSE(w.btOK->isEnabled());
+    EXPECT_EQ(Texte(QStringLiteral("SELECT OBJET FROM HABILITATIONS_REGIES WHERE HABILITATION_VAVUV_ID = %1").arg(id)), "FOYER");
+}
+
+TEST_F(Fenetres, SendingWindowZipsTheSetAndMarksItSent) {
+    const QString id = Creer();
+    QTemporaryDir destination;
+    TfrmTransfertHR w(*a.dm, Contexte(), -1, nullptr, id.toLongLong());
+    w.Initialiser();
+    EXPECT_EQ(w.Genre(), kGenreHabilreg);
+    w.edRepertoire()->setText(destination.path());
+    w.btOKClick();
+    const int numero =
+        static_cast<int>(Entier(QStringLiteral("SELECT NUMERO FROM HABILITATIONS_REGIES WHERE HABILITATION_VAVUV_ID = %1").arg(id)));
+    EXPECT_TRUE(QFile::exists(QDir(destination.path())
+                                  .filePath(NomZipTransfert(kGenreHabilreg, PartieEtablissementRegie(kEtab, numero), 2018, 0,
+                                                            QStringLiteral(".zip")))))
+        << QDir(destination.path()).entryList().join(QLatin1Char(' ')).toStdString();
+    EXPECT_EQ(Texte(QStringLiteral("SELECT TRANSFERE FROM HABILITATIONS_REGIES WHERE HABILITATION_VAVUV_ID = %1").arg(id)), "O");
+}
+
+}  // namespace
