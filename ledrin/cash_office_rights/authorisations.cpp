@@ -232,19 +232,22 @@ QString TdmVisuHabilitation::EtatDocument(std::int64_t habilitationId, int docum
 
 // ---- the save ----
 
-Enregistrement TdmVisuHabilitation::Enregistrer(THabilVavuv& h, int mode, int portee) {
+Enregistrement TdmVisuHabilitation::executer(THabilVavuv& h, bool existante, const std::function<void()>& travail) {
     if (!droitEcriture()) return {249, {}};
-    if (mode == mdSuppression && h.TRANSFERE() != QLatin1Char('N')) return {72, {}};
+    // Surety and indemnity are written as the scale gives them: never from a missing scale.
+    if (!h.Bareme()) {
+        if (bareme_.Count() == 0) GetRegCompt(bareme_);
+        h.SetBareme(&bareme_);
+    }
     const Identifiants avant(h);
     try {
         TransactionGuard trans(dm_);
-        const QString etab = h.Etablissement().ETABLISSEMENT_ID;
-        // Authorisations of one establishment are saved one at a time: the régisseur check below
-        // then sees what the other workstation committed.
+        // Authorisations of one establishment are saved one at a time: the checks made under this
+        // lock see what the other workstation committed.
         if (!db::Exists(c(), QStringLiteral("SELECT 1 FROM ETABLISSEMENTS WHERE ETABLISSEMENT_ID = :e FOR UPDATE"),
-                        {{QStringLiteral("e"), etab}}))
+                        {{QStringLiteral("e"), h.Etablissement().ETABLISSEMENT_ID}}))
             throw Refuse{{99, {}}};
-        if (mode == mdModification || mode == mdSuppression) {
+        if (existante) {
             if (!db::Exists(c(), QStringLiteral("SELECT 1 FROM HABILITATIONS_REGIES WHERE HABILITATION_VAVUV_ID = :h FOR UPDATE"),
                             {{QStringLiteral("h"), static_cast<long long>(idDe(h))}}))
                 throw Refuse{{229, {}}};
@@ -252,6 +255,38 @@ Enregistrement TdmVisuHabilitation::Enregistrer(THabilVavuv& h, int mode, int po
             const auto lue = empreintes_.find(idDe(h));
             if (lue != empreintes_.end() && lue->second != empreinte(idDe(h), true)) throw Refuse{{229, {}}};
         }
+        travail();
+        trans.Commit();
+        if (db::Exists(c(), QStringLiteral("SELECT 1 FROM HABILITATIONS_REGIES WHERE HABILITATION_VAVUV_ID = :h"),
+                       {{QStringLiteral("h"), static_cast<long long>(idDe(h))}}))
+            empreintes_[idDe(h)] = empreinte(idDe(h), false);
+        else
+            empreintes_.erase(idDe(h));
+        return {};
+    } catch (const Refuse& r) {
+        avant.Restaurer(h);
+        return r.resultat;
+    } catch (const EConcurrence&) {
+        avant.Restaurer(h);
+        return {229, {}};
+    } catch (const EDBMAJDeadLock&) {
+        avant.Restaurer(h);
+        return {229, {}};
+    } catch (const db::DbConflict&) {
+        avant.Restaurer(h);
+        return {229, {}};
+    } catch (const db::DbDuplicateKey&) {
+        avant.Restaurer(h);
+        return {384, {}};
+    } catch (...) {
+        avant.Restaurer(h);
+        throw;
+    }
+}
+
+Enregistrement TdmVisuHabilitation::Enregistrer(THabilVavuv& h, int mode, int portee) {
+    if (mode == mdSuppression && h.TRANSFERE() != QLatin1Char('N')) return {72, {}};
+    return executer(h, mode != mdCreation, [&] {
         if (mode == mdCreation || mode == mdModification) {
             const bool change = mode == mdCreation || h.Regisseur().ID() != h.RegisseurInitial().ID();
             if (change) {
@@ -298,31 +333,69 @@ Enregistrement TdmVisuHabilitation::Enregistrer(THabilVavuv& h, int mode, int po
                              {QStringLiteral("d2"), idOuNull(h.CompteDepotInitial().ID())}});
             }
         }
-        trans.Commit();
-        if (mode == mdSuppression && portee == psTout)
-            empreintes_.erase(idDe(h));
-        else
-            empreintes_[idDe(h)] = empreinte(idDe(h), false);
-        return {};
-    } catch (const Refuse& r) {
-        avant.Restaurer(h);
-        return r.resultat;
-    } catch (const EConcurrence&) {
-        avant.Restaurer(h);
-        return {229, {}};
-    } catch (const EDBMAJDeadLock&) {
-        avant.Restaurer(h);
-        return {229, {}};
-    } catch (const db::DbConflict&) {
-        avant.Restaurer(h);
-        return {229, {}};
-    } catch (const db::DbDuplicateKey&) {
-        avant.Restaurer(h);
-        return {384, {}};
-    } catch (...) {
-        avant.Restaurer(h);
-        throw;
-    }
+    });
+}
+
+Enregistrement TdmVisuHabilitation::Muter(THabilVavuv& h, const QString& nouveau, const QString& grade, QDate date) {
+    const QString nom = nouveau.trimmed().toUpper();
+    if (!date.isValid() || date < ctx_.dateTravail) return {225, {}};
+    if (nom.isEmpty()) return {226, {}};
+    if (grade.trimmed().isEmpty()) return {24, {}};
+    if (nom == h.Regisseur().NOM().trimmed().toUpper()) return {241, {}};
+    return executer(h, true, [&] {
+        if (!TypeRegisseurUtilise(h, nom, true).isEmpty()) throw Refuse{{227, {}}};
+        // The outgoing régisseur becomes the previous one.
+        h.RegisseurPrecedent().SetID(h.Regisseur().ID());
+        h.RegisseurPrecedent().SetNOM(h.Regisseur().NOM());
+        h.Regisseur().SetNOM(nom);
+        h.Regisseur().SetID(QStringLiteral("-1"));
+        h.SetNouveauRegisseur(true);
+        h.Regisseur().SetGRADE(grade.trimmed());
+        h.SetDATE_MUTATION(date);
+        h.SetEtat(isModified);
+        enregistrerRegisseurs(h);
+        ecrireLigne(h, false);
+        const std::int64_t id = idDe(h);
+        demander(id, docNomination);
+        if (h.MoyenReglements().ExisteDepot()) demander(id, docAccreditation);
+        if (h.GetCaution() > Currency()) {
+            demander(id, docCautionnement);
+            demander(id, docCertificatLiberatoire);
+        }
+        demander(id, docRemiseMutation);
+    });
+}
+
+Enregistrement TdmVisuHabilitation::Cloturer(THabilVavuv& h, QDate date) {
+    if (h.TRANSFERE() != QLatin1Char('O') || h.VALIDATION_CLOTURE() == QLatin1Char('O')) return {63, {}};
+    if (!date.isValid() || date < ctx_.dateTravail) return {58, {}};
+    if (date > QDate(ctx_.anneeExercice, 12, 31))
+        return {0, QStringLiteral("La date de clôture de régie doit appartenir à l'exercice")};
+    return executer(h, true, [&] {
+        const db::NamedValues v{{QStringLiteral("h"), static_cast<long long>(idDe(h))}};
+        db::Run(c(), QStringLiteral("UPDATE HABILITATIONS_REGIES SET DATE_CLOTURE = :d WHERE HABILITATION_VAVUV_ID = :h"),
+                {{QStringLiteral("d"), date}, {QStringLiteral("h"), static_cast<long long>(idDe(h))}});
+        // The cash office can no longer use them.
+        for (const char* t : {"NATURES_RECETTES", "NATURES_DEPENSES", "MOYENS_REGLEMENT"})
+            db::Run(c(), QStringLiteral("UPDATE %1 SET UTILISABLE = 'N' WHERE HABILITATION_VAVUV_ID = :h").arg(QLatin1String(t)), v);
+        demander(idDe(h), docRemiseFin);
+        if (h.GetCaution() > Currency()) demander(idDe(h), docCertificatLiberatoire);
+    });
+}
+
+Enregistrement TdmVisuHabilitation::ValiderCloture(THabilVavuv& h) {
+    if (!h.DATE_CLOTURE().isValid()) return {62, {}};
+    return executer(h, true, [&] {
+        const long long id = idDe(h);
+        // The closing documents must be printed first.
+        if (db::Exists(c(), QStringLiteral("SELECT 1 FROM EDITION_DOC_VAVUV WHERE HABILITATION_VAVUV_ID = :h AND "
+                                           "DOCUMENT_VAVUV_ID IN (71, 80) AND ETAT_ID <> 'E' FOR UPDATE"),
+                       {{QStringLiteral("h"), id}}))
+            throw Refuse{{0, QStringLiteral("Les documents de clôture de la régie doivent être édités avant sa validation.")}};
+        db::Run(c(), QStringLiteral("UPDATE HABILITATIONS_REGIES SET VALIDATION_CLOTURE = 'O', COMPTE_DEPOT_ID = NULL "
+                                    "WHERE HABILITATION_VAVUV_ID = :h"),
+                {{QStringLiteral("h"), id}});
+    });
 }
 
 void TdmVisuHabilitation::enregistrerRegisseurs(THabilVavuv& h) {

@@ -5,6 +5,7 @@
 // requests of the official documents it calls for) in one transaction. The save takes the
 // establishment's row with a locking read first, so two workstations creating or changing
 // authorisations of one establishment check the régisseur one after the other.
+#include <QDate>
 #include <QString>
 #include <QStringList>
 #include <cstdint>
@@ -87,6 +88,18 @@ class TdmVisuHabilitation {
     // identifiers the save gave it, so that the user can correct and save again.
     Enregistrement Enregistrer(THabilVavuv& habilitation, int mode, int portee = psTout);
 
+    // The change of régisseur on `date` (225 before the working date, 226 no name, 24 no grade, 241
+    // the current one, 227 taken in the establishment): the outgoing one becomes the previous one;
+    // documents 30, 40 (with a deposit means), 50 and 80 (with a surety) and 70 requested.
+    Enregistrement Muter(THabilVavuv& h, const QString& nouveau, const QString& grade, QDate date);
+    // The closing date of a transferred authorisation (63 otherwise, 58 before the working date,
+    // refused beyond the exercise): its natures and means withdrawn, documents 71 and, with a surety,
+    // 80 requested.
+    Enregistrement Cloturer(THabilVavuv& h, QDate date);
+    // The closing validated once its documents are printed (62 without a closing date): the deposit
+    // account is freed for another authorisation.
+    Enregistrement ValiderCloture(THabilVavuv& h);
+
     // Tests: runs inside the save, after its checks and before its first write.
     std::function<void()> apresControles;
 
@@ -97,9 +110,14 @@ class TdmVisuHabilitation {
     // What each authorisation was when this module loaded it (its row, parts, means and natures),
     // so that a save over a copy another workstation changed since is refused.
     std::map<std::int64_t, QString> empreintes_;
+    // The scale given to an authorisation saved without one.
+    TChap2Art4_Vs bareme_;
     QString empreinte(std::int64_t id, bool verrou);
     bool droitEcriture() const;
 
+    // Runs `travail` in one transaction after taking the establishment (and, for an existing
+    // authorisation, its row, refused when another workstation changed it since it was read).
+    Enregistrement executer(THabilVavuv& h, bool existante, const std::function<void()>& travail);
     void enregistrerRegisseurs(THabilVavuv& h);
     void ecrireLigne(THabilVavuv& h, bool insertion);
     void ecrireParties(THabilVavuv& h, bool creation);

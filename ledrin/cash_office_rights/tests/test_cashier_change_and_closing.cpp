@@ -1,0 +1,109 @@
+// The change of régisseur and the closing of an authorisation through the data module: the checks
+// of each, the previous régisseur kept, the documents each requests, the natures and means withdrawn
+// at the closing date, the validation that frees the deposit account once the closing documents are
+// printed, and a modification saved from a copy read before the closing was validated.
+#include <gtest/gtest.h>
+
+#include "db/testing/books_balanced.h"
+#include "ledrin/cash_office_rights/tests/support_habilitations.h"
+
+using namespace habilitations_test;
+
+namespace {
+
+class Mutation : public HabilitationsBase {
+  protected:
+    QString Creer(const QString& regisseur) {
+        TdmVisuHabilitation dm(*a.dm, Contexte());
+        auto h = Nouvelle(kEtab, regisseur);
+        EXPECT_TRUE(dm.Enregistrer(*h, mdCreation).Ok());
+        return h->ID();
+    }
+};
+
+TEST_F(Mutation, ChecksOfAChangeOfRegisseur) {
+    const QString id = Creer(QStringLiteral("ZZ SORTANT"));
+    Creer(QStringLiteral("ZZ OCCUPE"));
+    TdmVisuHabilitation dm(*a.dm, Contexte());
+    const QDate jour = Contexte().dateTravail;
+    struct Cas { const char* nom; const char* grade; QDate date; int message; };
+    for (const Cas& c : {Cas{"ZZ ENTRANT", "Adjoint", jour.addDays(-1), 225}, Cas{"", "Adjoint", jour, 226},
+                         Cas{"ZZ ENTRANT", " ", jour, 24}, Cas{"zz sortant", "Adjoint", jour, 241},
+                         Cas{"ZZ OCCUPE", "Adjoint", jour, 227}}) {
+        auto h = Lue(dm, id);
+        EXPECT_EQ(dm.Muter(*h, QString::fromLatin1(c.nom), QString::fromLatin1(c.grade), c.date).message, c.message)
+            << c.nom << " " << c.message;
+    }
+    EXPECT_EQ(Texte(QStringLiteral("SELECT R.NOM FROM HABILITATIONS_REGIES H JOIN REGISSEURS R ON R.REGISSEUR_ID = "
+                                   "H.REGISSEUR_ID WHERE H.HABILITATION_VAVUV_ID = %1").arg(id)),
+              "ZZ SORTANT");
+}
+
+TEST_F(Mutation, ChangeOfRegisseurKeepsThePreviousOneAndRequestsItsDocuments) {
+    const QString id = Creer(QStringLiteral("ZZ SORTANT"));
+    TdmVisuHabilitation dm(*a.dm, Contexte());
+    auto h = Lue(dm, id);
+    const Enregistrement r = dm.Muter(*h, QStringLiteral("zz entrant"), QStringLiteral("Attaché"), Contexte().dateTravail);
+    ASSERT_TRUE(r.Ok()) << r.message << r.texte.toStdString();
+    EXPECT_EQ(Texte(QStringLiteral("SELECT CONCAT_WS('/', R.NOM, R.GRADE, P.NOM, H.DATE_MUTATION) FROM HABILITATIONS_REGIES H "
+                                   "JOIN REGISSEURS R ON R.REGISSEUR_ID = H.REGISSEUR_ID JOIN REGISSEURS P ON "
+                                   "P.REGISSEUR_ID = H.REGISSEUR_PRECEDENT_ID WHERE H.HABILITATION_VAVUV_ID = %1").arg(id)),
+              "ZZ ENTRANT/Attaché/ZZ SORTANT/2018-06-15");
+    // With a surety and no deposit means: the appointment, the surety, the discharge and the handover.
+    EXPECT_EQ(Documents(id), "12 A, 30 A, 50 A, 70 A, 80 A");
+}
+
+TEST_F(Mutation, ClosingThenItsValidationFreesTheDepositAccount) {
+    const QString id = Creer(QStringLiteral("ZZ CLOS"));
+    TdmVisuHabilitation dm(*a.dm, Contexte());
+    auto h = Lue(dm, id);
+    EXPECT_EQ(dm.Cloturer(*h, Contexte().dateTravail).message, 63);  // never sent to the cash office
+    Sql(QStringLiteral("INSERT INTO COMPTES_DEPOTS (COMPTE_DEPOT_ID, RIB, LIBELLE) VALUES (99901, '', 'Dépôt ZZ')"));
+    Sql(QStringLiteral("UPDATE HABILITATIONS_REGIES SET TRANSFERE = 'O', COMPTE_DEPOT_ID = 99901 WHERE HABILITATION_VAVUV_ID = %1")
+            .arg(id));
+    h = Lue(dm, id);
+    EXPECT_EQ(dm.Cloturer(*h, Contexte().dateTravail.addDays(-1)).message, 58);
+    EXPECT_EQ(dm.Cloturer(*h, QDate(2019, 1, 1)).texte, "La date de clôture de régie doit appartenir à l'exercice");
+    ASSERT_TRUE(dm.Cloturer(*h, QDate(2018, 12, 31)).Ok());
+    EXPECT_EQ(Texte(QStringLiteral("SELECT DATE_CLOTURE FROM HABILITATIONS_REGIES WHERE HABILITATION_VAVUV_ID = %1").arg(id)),
+              "2018-12-31");
+    EXPECT_EQ(Entier(QStringLiteral("SELECT COUNT(*) FROM MOYENS_REGLEMENT WHERE HABILITATION_VAVUV_ID = %1 AND UTILISABLE = 'O'")
+                         .arg(id)), 0);
+    EXPECT_EQ(Entier(QStringLiteral("SELECT COUNT(*) FROM NATURES_DEPENSES WHERE HABILITATION_VAVUV_ID = %1 AND UTILISABLE = 'O'")
+                         .arg(id)), 0);
+    EXPECT_TRUE(Documents(id).endsWith(QStringLiteral("71 A, 80 A")));
+
+    h = Lue(dm, id);
+    EXPECT_FALSE(dm.ValiderCloture(*h).Ok());  // its documents not printed yet
+    Sql(QStringLiteral("UPDATE EDITION_DOC_VAVUV SET ETAT_ID = 'E' WHERE HABILITATION_VAVUV_ID = %1").arg(id));
+    h = Lue(dm, id);
+    ASSERT_TRUE(dm.ValiderCloture(*h).Ok());
+    EXPECT_EQ(Texte(QStringLiteral("SELECT CONCAT(VALIDATION_CLOTURE, COALESCE(COMPTE_DEPOT_ID, '-')) FROM HABILITATIONS_REGIES "
+                                   "WHERE HABILITATION_VAVUV_ID = %1").arg(id)),
+              "O-");
+    Sql(QStringLiteral("DELETE FROM COMPTES_DEPOTS WHERE COMPTE_DEPOT_ID = 99901"));
+    qor::testing::ExpectBooksBalanced(Connexion());
+}
+
+TEST_F(Mutation, ValidationWithoutClosingDateIsRefused) {
+    const QString id = Creer(QStringLiteral("ZZ OUVERT"));
+    TdmVisuHabilitation dm(*a.dm, Contexte());
+    auto h = Lue(dm, id);
+    EXPECT_EQ(dm.ValiderCloture(*h).message, 62);
+}
+
+// One workstation modifies the authorisation while the other enters its closing date.
+TEST_F(Mutation, ModificationFromACopyReadBeforeTheClosing) {
+    const QString id = Creer(QStringLiteral("ZZ DEUX"));
+    Sql(QStringLiteral("UPDATE HABILITATIONS_REGIES SET TRANSFERE = 'O' WHERE HABILITATION_VAVUV_ID = %1").arg(id));
+    TdmVisuHabilitation dmA(*a.dm, Contexte()), dmB(*b.dm, Contexte());
+    auto copieA = Lue(dmA, id);
+    auto copieB = Lue(dmB, id);
+    ASSERT_TRUE(dmB.Cloturer(*copieB, Contexte().dateTravail).Ok());
+    copieA->SetOBJET(QStringLiteral("AUTRE OBJET"));
+    EXPECT_EQ(dmA.Enregistrer(*copieA, mdModification).message, 229);
+    EXPECT_EQ(Entier(QStringLiteral("SELECT COUNT(*) FROM MOYENS_REGLEMENT WHERE HABILITATION_VAVUV_ID = %1 AND UTILISABLE = 'O'")
+                         .arg(id)), 0);
+}
+
+}  // namespace
