@@ -84,6 +84,26 @@ void TdmVisuHabilitation::InitialiserGrilleVisu(const QString& etablissementId, 
     qrGrilleVisu.Open();
 }
 
+void TdmVisuHabilitation::InitialiserGrilleCloture(const QString& etablissementId) {
+    QString sql = QStringLiteral(
+        "SELECT H.HABILITATION_VAVUV_ID, R.NOM, H.OBJET, T.LIBELLE, H.DATE_CLOTURE, H.TRANSFERE, H.VALIDATION_CLOTURE "
+        "FROM HABILITATIONS_REGIES H JOIN REGISSEURS R ON R.REGISSEUR_ID = H.REGISSEUR_ID "
+        "JOIN TYPES_HABILITATIONS T ON T.TYPE_HABILITATION_ID = H.TYPE_HABILITATION_ID "
+        "WHERE ((H.DATE_CLOTURE IS NULL AND H.TRANSFERE = 'O') OR (H.DATE_CLOTURE IS NOT NULL AND H.VALIDATION_CLOTURE <> 'O'))");
+    db::NamedValues v;
+    if (!etablissementId.isEmpty()) {
+        sql += QStringLiteral(" AND H.ETABLISSEMENT_ID = :ETABLISSEMENT");
+        v.push_back({QStringLiteral("ETABLISSEMENT"), etablissementId});
+    }
+    sql += QStringLiteral(" ORDER BY H.NUMERO, H.HABILITATION_VAVUV_ID");
+    if (!dm_.InTransaction()) dm_.RafraichirInstantane();
+    qrGrilleVisu.Close();
+    qrGrilleVisu.SetConnection(&c());
+    qrGrilleVisu.SetSQL(sql);
+    db::Bind(qrGrilleVisu, v);
+    qrGrilleVisu.Open();
+}
+
 QStringList TdmVisuHabilitation::LibellesTypes() {
     QStringList l;
     auto q = db::OpenStatement(c(), QStringLiteral("SELECT LIBELLE FROM TYPES_HABILITATIONS ORDER BY LIBELLE"));

@@ -61,6 +61,10 @@ class TdmVisuHabilitation {
     // régisseur), OBJET, LIBELLE (the type), DUREE, TRANSFERE.
     void InitialiserGrilleVisu(const QString& etablissementId, const QString& libelleType);
     db::Query qrGrilleVisu;
+    // The closing list: the transferred open authorisations and the closed ones not validated yet, of
+    // the establishment (all when empty): HABILITATION_VAVUV_ID, NOM, OBJET, LIBELLE, DATE_CLOTURE,
+    // TRANSFERE, VALIDATION_CLOTURE.
+    void InitialiserGrilleCloture(const QString& etablissementId);
     // The types' labels, in their order.
     QStringList LibellesTypes();
 

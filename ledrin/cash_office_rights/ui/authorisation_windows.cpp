@@ -367,6 +367,9 @@ TfrmVisuHabilitation::TfrmVisuHabilitation(QWidget* parent) : TfrmModeleVisu(par
     connect(cbSelection, &QComboBox::currentIndexChanged, this, guarded([this](int) {
                 if (!chargement_) Actualiser();
             }));
+    ActionMuter = new QAction(QStringLiteral("Muter..."), this);
+    AddUserToolAction(ActionMuter);
+    connect(ActionMuter, &QAction::triggered, this, guarded([this] { ActionMuterExecute(); }));
     connect(this, &ListWindowBase::CurrentRowChanged, this, guarded([this] { dsGrilleVisuDataChange(); }));
     SetColumnToResize(2);
     chargement_ = false;
@@ -402,6 +405,24 @@ void TfrmVisuHabilitation::dsGrilleVisuDataChange() {
     ActionModifier->setEnabled(rw && lignes);
     ActionSupprimer->setEnabled(rw && lignes);
     ActionVisualiser->setEnabled(lignes);
+    ActionMuter->setEnabled(rw && lignes &&
+                            dm_->qrGrilleVisu.FieldByName(QStringLiteral("TRANSFERE")).AsString().trimmed() == QLatin1String("O"));
+}
+
+void TfrmVisuHabilitation::ActionMuterExecute() {
+    if (FormMode() != fmReadWrite) return;
+    const std::int64_t id = GetIdCourant();
+    if (id <= 0) return;
+    THabilVavuv h;
+    h.SetBareme(&bareme_);
+    if (!dm_->Charger(id, h)) {
+        avertir(2);
+        return;
+    }
+    TfrmDetailMutation d(*dm_, h, ContexteSession(), this);
+    if (ExecuterDialogue(d) != QDialog::Accepted) return;
+    RefreshData();
+    Positionner(id);
 }
 
 void TfrmVisuHabilitation::ouvrir(int mode) {
@@ -425,9 +446,158 @@ void TfrmVisuHabilitation::Modify() { ouvrir(mdModification); }
 void TfrmVisuHabilitation::View() { ouvrir(mdVisualisation); }
 void TfrmVisuHabilitation::Delete() { ouvrir(mdSuppression); }
 
+// ---- the change of régisseur ----
+
+TfrmDetailMutation::TfrmDetailMutation(TdmVisuHabilitation& dm, THabilVavuv& habilitation, const SessionContext& contexte,
+                                       QWidget* parent)
+    : QDialog(parent), dm_(dm), h_(habilitation) {
+    setObjectName(QStringLiteral("frmDetailMutation"));
+    setWindowTitle(QStringLiteral("Saisie d'une mutation"));
+    auto* f = new QFormLayout(this);
+    edOldNom = new QLineEdit(h_.Regisseur().NOM(), this);
+    edOldNom->setEnabled(false);
+    dtpDateMutation = new QDateEdit(contexte.dateTravail, this);
+    cbNewNom = new QComboBox(this);
+    cbNewNom->setEditable(true);
+    edNewGrade = new QLineEdit(this);
+    edNewGrade->setMaxLength(30);
+    dm_.GetRegisseurs(h_, candidats_);
+    for (int i = 0; i < candidats_.Count(); ++i) cbNewNom->addItem(candidats_.Regisseur(i).NOM());
+    cbNewNom->setCurrentIndex(-1);
+    cbNewNom->setCurrentText(QString());
+    connect(cbNewNom, &QComboBox::currentIndexChanged, this, guarded([this](int i) {
+                edNewGrade->setText(i >= 0 && i < candidats_.Count() ? candidats_.Regisseur(i).GRADE() : QString());
+            }));
+    btOK = new QPushButton(QStringLiteral("OK"), this);
+    btAnnuler = new QPushButton(QStringLiteral("Annuler"), this);
+    f->addRow(QStringLiteral("Ancien régisseur"), edOldNom);
+    f->addRow(QStringLiteral("Date"), dtpDateMutation);
+    f->addRow(QStringLiteral("Nom"), cbNewNom);
+    f->addRow(QStringLiteral("Grade"), edNewGrade);
+    f->addRow(btOK, btAnnuler);
+    connect(btOK, &QPushButton::clicked, this, guarded([this] { btOKClick(); }));
+    connect(btAnnuler, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+bool TfrmDetailMutation::btOKClick() {
+    const Enregistrement r = dm_.Muter(h_, cbNewNom->currentText(), edNewGrade->text(), dtpDateMutation->date());
+    if (!r.Ok()) {
+        avertir(r.message, r.texte);
+        if (r.message == 229) btOK->setEnabled(false);
+        return false;
+    }
+    accept();
+    return true;
+}
+
+// ---- the closing list ----
+
+TfrmVisuCloture::TfrmVisuCloture(QWidget* parent) : TfrmModeleVisu(parent) {
+    setObjectName(QStringLiteral("frmVisuCloture"));
+    MenuPropre(QStringLiteral("Clôtures"));
+    dm_ = std::make_unique<TdmVisuHabilitation>(*dmMain(), ContexteSession());
+    dsGrilleVisu->SetDataset(&dm_->qrGrilleVisu);
+    ActionValiderCloture = new QAction(QStringLiteral("&Valider..."), this);
+    AddUserToolAction(ActionValiderCloture);
+    connect(ActionValiderCloture, &QAction::triggered, this, guarded([this] {
+                const Enregistrement r = Valider();
+                if (!r.Ok()) avertir(r.message, r.texte);
+                RefreshData();
+            }));
+    connect(this, &ListWindowBase::CurrentRowChanged, this, guarded([this] { dsGrilleVisuDataChange(); }));
+    SetColumnToResize(2);
+    RefreshData();
+}
+
+TfrmVisuCloture::~TfrmVisuCloture() {
+    dsGrilleVisu->SetDataset(nullptr);
+    dm_->qrGrilleVisu.Close();
+}
+
+TfrmVisuCloture* TfrmVisuCloture::ShowCreate(const QString& caption, TFormMode mode) {
+    return TfrmModeleVisu::ShowCreate<TfrmVisuCloture>(caption, mode, TVisuOptions());
+}
+
+void TfrmVisuCloture::RefreshData() {
+    RelireListe([&] { dm_->InitialiserGrilleCloture(ContexteSession().etablissementId); });
+    dsGrilleVisu->Reset();
+    static const char* const titres[] = {"Id", "Régisseur", "Objet", "Type", "Date de clôture", "Transférée", "Validée"};
+    for (int c = 0; c < 7; ++c) dsGrilleVisu->SetColumnTitle(c, QString::fromUtf8(titres[c]));
+    DBGrid_VisuListe->horizontalHeader()->setSectionHidden(0, true);
+    syncGridToDataset();
+    RedimensionnerColonne();
+    dsGrilleVisuDataChange();
+}
+
+void TfrmVisuCloture::dsGrilleVisuDataChange() {
+    const bool rw = FormMode() == fmReadWrite;
+    const bool lignes = dm_->qrGrilleVisu.Active() && !dm_->qrGrilleVisu.IsEmpty();
+    ActionAjouter->setVisible(false);
+    ActionAjouter->setEnabled(false);
+    ActionSupprimer->setVisible(false);
+    ActionSupprimer->setEnabled(false);
+    ActionModifier->setEnabled(rw && lignes);
+    ActionValiderCloture->setEnabled(rw && lignes);
+}
+
+bool TfrmVisuCloture::charger(THabilVavuv& h) {
+    const std::int64_t id = GetIdCourant();
+    return id > 0 && dm_->Charger(id, h);
+}
+
+Enregistrement TfrmVisuCloture::Cloturer(QDate date) {
+    if (FormMode() != fmReadWrite) return {249, {}};
+    THabilVavuv h;
+    if (!charger(h)) return {2, {}};
+    return dm_->Cloturer(h, date);
+}
+
+Enregistrement TfrmVisuCloture::Valider() {
+    if (FormMode() != fmReadWrite) return {249, {}};
+    THabilVavuv h;
+    if (!charger(h)) return {2, {}};
+    return dm_->ValiderCloture(h);
+}
+
+void TfrmVisuCloture::Modify() {
+    if (FormMode() != fmReadWrite) return;
+    THabilVavuv h;
+    if (!charger(h)) return;
+    QDialog d(this);
+    d.setObjectName(QStringLiteral("frmDetailVisaDFIP"));
+    d.setWindowTitle(QStringLiteral("Saisie d'une clôture de régie"));
+    auto* f = new QFormLayout(&d);
+    auto* dtpDate = new QDateEdit(h.DATE_CLOTURE().isValid() ? h.DATE_CLOTURE() : ContexteSession().dateTravail, &d);
+    dtpDate->setMaximumDate(QDate(ContexteSession().anneeExercice, 12, 31));
+    auto* ok = new QPushButton(QStringLiteral("OK"), &d);
+    auto* annuler = new QPushButton(QStringLiteral("Annuler"), &d);
+    f->addRow(QStringLiteral("Date de clôture de la régie"), dtpDate);
+    f->addRow(ok, annuler);
+    connect(annuler, &QPushButton::clicked, &d, &QDialog::reject);
+    connect(ok, &QPushButton::clicked, &d, guarded([&] {
+                const int question = h.IsVavuvRecettes() ? 59 : h.IsVavuvAvances() ? 60 : 61;
+                if (MessageDlgQOR(dmMain()->GetMessageTexte(question), mtConfirmation, mbYesNo, 0) != mrYes) {
+                    d.reject();
+                    return;
+                }
+                const Enregistrement r = dm_->Cloturer(h, dtpDate->date());
+                if (!r.Ok()) {
+                    avertir(r.message, r.texte);
+                    if (r.message == 229) ok->setEnabled(false);
+                    return;
+                }
+                d.accept();
+            }));
+    ExecuterDialogue(d);
+    RefreshData();
+}
+
 void RegisterAuthorisationWindows() {
     TMainForm::RegisterOpener(QStringLiteral("ActionHabilitation"), [](const ActionDef& action, TFormMode mode) {
         TfrmVisuHabilitation::ShowCreate(action.windowCaption, mode);
+    });
+    TMainForm::RegisterOpener(QStringLiteral("ActionCloture"), [](const ActionDef& action, TFormMode mode) {
+        TfrmVisuCloture::ShowCreate(action.windowCaption, mode);
     });
 }
 

@@ -65,6 +65,9 @@ class TfrmVisuHabilitation : public TfrmModeleVisu {
     static TfrmVisuHabilitation* ShowCreate(const QString& caption, TFormMode mode);
     void RefreshData() override;
     TdmVisuHabilitation& Module() { return *dm_; }
+    // "Muter...": the change of régisseur of a transferred authorisation.
+    QAction* ActionMuter;
+    void ActionMuterExecute();
 
   protected:
     void Add() override;
@@ -78,6 +81,49 @@ class TfrmVisuHabilitation : public TfrmModeleVisu {
     TChap2Art4_Vs bareme_;
     bool chargement_ = false;
     void ouvrir(int mode);
+};
+
+// "Saisie d'une mutation" (TfrmDetailMutation): the outgoing régisseur, the handover date, the new
+// régisseur chosen or typed and his grade; OK records the change (229 disables it).
+class TfrmDetailMutation : public QDialog {
+    Q_OBJECT
+  public:
+    TfrmDetailMutation(TdmVisuHabilitation& dm, THabilVavuv& habilitation, const SessionContext& contexte,
+                       QWidget* parent = nullptr);
+    bool btOKClick();
+    QLineEdit* edOldNom;
+    QDateEdit* dtpDateMutation;
+    QComboBox* cbNewNom;
+    QLineEdit* edNewGrade;
+    QPushButton *btOK, *btAnnuler;
+
+  private:
+    TdmVisuHabilitation& dm_;
+    THabilVavuv& h_;
+    TRegisseurs candidats_;
+};
+
+// The closing of the authorisations (TfrmVisuCloture): the transferred open ones and the closed ones
+// not validated; "Modifier..." enters the closing date, "Valider..." validates the closing.
+class TfrmVisuCloture : public TfrmModeleVisu {
+    Q_OBJECT
+  public:
+    explicit TfrmVisuCloture(QWidget* parent = nullptr);
+    ~TfrmVisuCloture() override;
+    static TfrmVisuCloture* ShowCreate(const QString& caption, TFormMode mode);
+    void RefreshData() override;
+    // The closing date of the current row (after the confirmation of its type); the outcome.
+    Enregistrement Cloturer(QDate date);
+    Enregistrement Valider();
+    QAction* ActionValiderCloture;
+
+  protected:
+    void Modify() override;
+    void dsGrilleVisuDataChange() override;
+
+  private:
+    std::unique_ptr<TdmVisuHabilitation> dm_;
+    bool charger(THabilVavuv& h);
 };
 
 void RegisterAuthorisationWindows();

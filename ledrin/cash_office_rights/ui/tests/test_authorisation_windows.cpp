@@ -121,4 +121,51 @@ TEST_F(Fenetres, SendingWindowZipsTheSetAndMarksItSent) {
     EXPECT_EQ(Texte(QStringLiteral("SELECT TRANSFERE FROM HABILITATIONS_REGIES WHERE HABILITATION_VAVUV_ID = %1").arg(id)), "O");
 }
 
+TEST_F(Fenetres, ChangeOfRegisseurDialog) {
+    const QString id = Creer();
+    Sql(QStringLiteral("UPDATE HABILITATIONS_REGIES SET TRANSFERE = 'O' WHERE HABILITATION_VAVUV_ID = %1").arg(id));
+    TdmVisuHabilitation dm(*a.dm, Contexte());
+    THabilVavuv h;
+    h.SetBareme(&bareme);
+    ASSERT_TRUE(dm.Charger(id.toLongLong(), h));
+    TfrmDetailMutation w(dm, h, Contexte());
+    EXPECT_EQ(w.edOldNom->text(), "ZZ FENETRE");
+    w.cbNewNom->setCurrentText(QStringLiteral("ZZ FENETRE"));
+    w.edNewGrade->setText(QStringLiteral("Adjoint"));
+    EXPECT_FALSE(w.btOKClick());
+    EXPECT_EQ(boite.Last().text, a.dm->GetMessageTexte(241));
+    w.cbNewNom->setCurrentText(QStringLiteral("ZZ SUIVANT"));
+    EXPECT_TRUE(w.btOKClick());
+    EXPECT_EQ(Texte(QStringLiteral("SELECT P.NOM FROM HABILITATIONS_REGIES H JOIN REGISSEURS P ON P.REGISSEUR_ID = "
+                                   "H.REGISSEUR_PRECEDENT_ID WHERE H.HABILITATION_VAVUV_ID = %1").arg(id)),
+              "ZZ FENETRE");
+    EXPECT_TRUE(Documents(id).contains(QStringLiteral("70 A")));
+}
+
+// The closing list shows the transferred authorisation; its closing date, then its validation once
+// the closing documents are printed; a validated closing leaves the list.
+TEST_F(Fenetres, ClosingListEntersTheDateThenValidates) {
+    const QString id = Creer();
+    Sql(QStringLiteral("UPDATE HABILITATIONS_REGIES SET TRANSFERE = 'O' WHERE HABILITATION_VAVUV_ID = %1").arg(id));
+    TEtablissement courant;
+    courant.ETABLISSEMENT_ID = kEtab;
+    EtablissementCourant = &courant;
+    AnneeExercice = 2018;
+    DateTravail = Contexte().dateTravail;
+    auto* w = TfrmVisuCloture::ShowCreate(QStringLiteral("Clôture de régie"), fmReadWrite);
+    ASSERT_NE(w, nullptr);
+    w->Positionner(id.toLongLong());
+    ASSERT_TRUE(w->Cloturer(QDate(2018, 6, 30)).Ok());
+    EXPECT_FALSE(w->Valider().Ok());  // documents 71 and 80 not printed
+    Sql(QStringLiteral("UPDATE EDITION_DOC_VAVUV SET ETAT_ID = 'E' WHERE HABILITATION_VAVUV_ID = %1").arg(id));
+    w->RefreshData();
+    w->Positionner(id.toLongLong());
+    ASSERT_TRUE(w->Valider().Ok());
+    EXPECT_EQ(Texte(QStringLiteral("SELECT VALIDATION_CLOTURE FROM HABILITATIONS_REGIES WHERE HABILITATION_VAVUV_ID = %1").arg(id)),
+              "O");
+    w->close();
+    delete w;
+    EtablissementCourant = nullptr;
+}
+
 }  // namespace
