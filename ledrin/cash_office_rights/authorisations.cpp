@@ -18,6 +18,7 @@ namespace {
 
 using db::Value;
 const QString kAction = QStringLiteral("ActionHabilitation");
+const QString kActionCloture = QStringLiteral("ActionCloture");
 
 Value idOuNull(const QString& id) {
     const QString t = id.trimmed();
@@ -28,15 +29,19 @@ std::int64_t idDe(const THabilVavuv& h) { return h.ID().toLongLong(); }
 
 // What a save gives the object, taken back when it fails.
 struct Identifiants {
-    QString habilitation, regisseur, suppleant, depot;
+    QString habilitation, regisseur, nomRegisseur, precedent, nomPrecedent, suppleant, depot;
     bool aCreer = false;
     TItemState etat = isNew;
     explicit Identifiants(const THabilVavuv& h)
-        : habilitation(h.ID()), regisseur(h.Regisseur().ID()), suppleant(h.Suppleant().ID()),
-          depot(h.CompteDepot().ID()), aCreer(h.CompteDepot().ACreer()), etat(h.Etat()) {}
+        : habilitation(h.ID()), regisseur(h.Regisseur().ID()), nomRegisseur(h.Regisseur().NOM()),
+          precedent(h.RegisseurPrecedent().ID()), nomPrecedent(h.RegisseurPrecedent().NOM()),
+          suppleant(h.Suppleant().ID()), depot(h.CompteDepot().ID()), aCreer(h.CompteDepot().ACreer()), etat(h.Etat()) {}
     void Restaurer(THabilVavuv& h) const {
         h.SetID(habilitation);
+        h.Regisseur().SetNOM(nomRegisseur);
         h.Regisseur().SetID(regisseur);
+        h.RegisseurPrecedent().SetNOM(nomPrecedent);
+        h.RegisseurPrecedent().SetID(precedent);
         h.Suppleant().SetID(suppleant);
         h.CompteDepot().SetID(depot);
         h.CompteDepot().SetACreer(aCreer);
@@ -55,8 +60,8 @@ TdmVisuHabilitation::TdmVisuHabilitation(TdmMain& dm, const SessionContext& ctx)
 
 db::Connection& TdmVisuHabilitation::c() { return dm_.MyConnection(); }
 
-bool TdmVisuHabilitation::droitEcriture() const {
-    return !ctx_.user || ctx_.user->GetNiveauAcces(kAction) == fmReadWrite;
+bool TdmVisuHabilitation::droitEcriture(const QString& action) const {
+    return !ctx_.user || ctx_.user->GetNiveauAcces(action.isEmpty() ? kAction : action) == fmReadWrite;
 }
 
 // ---- reads ----
@@ -252,8 +257,9 @@ QString TdmVisuHabilitation::EtatDocument(std::int64_t habilitationId, int docum
 
 // ---- the save ----
 
-Enregistrement TdmVisuHabilitation::executer(THabilVavuv& h, bool existante, const std::function<void()>& travail) {
-    if (!droitEcriture()) return {249, {}};
+Enregistrement TdmVisuHabilitation::executer(THabilVavuv& h, bool existante, const std::function<void()>& travail,
+                                             const QString& action) {
+    if (!droitEcriture(action)) return {249, {}};
     // Surety and indemnity are written as the scale gives them: never from a missing scale.
     if (!h.Bareme()) {
         if (bareme_.Count() == 0) GetRegCompt(bareme_);
@@ -400,7 +406,7 @@ Enregistrement TdmVisuHabilitation::Cloturer(THabilVavuv& h, QDate date) {
             db::Run(c(), QStringLiteral("UPDATE %1 SET UTILISABLE = 'N' WHERE HABILITATION_VAVUV_ID = :h").arg(QLatin1String(t)), v);
         demander(idDe(h), docRemiseFin);
         if (h.GetCaution() > Currency()) demander(idDe(h), docCertificatLiberatoire);
-    });
+    }, kActionCloture);
 }
 
 Enregistrement TdmVisuHabilitation::ValiderCloture(THabilVavuv& h) {
@@ -415,7 +421,7 @@ Enregistrement TdmVisuHabilitation::ValiderCloture(THabilVavuv& h) {
         db::Run(c(), QStringLiteral("UPDATE HABILITATIONS_REGIES SET VALIDATION_CLOTURE = 'O', COMPTE_DEPOT_ID = NULL "
                                     "WHERE HABILITATION_VAVUV_ID = :h"),
                 {{QStringLiteral("h"), id}});
-    });
+    }, kActionCloture);
 }
 
 void TdmVisuHabilitation::enregistrerRegisseurs(THabilVavuv& h) {

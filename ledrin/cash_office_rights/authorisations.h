@@ -117,11 +117,13 @@ class TdmVisuHabilitation {
     // The scale given to an authorisation saved without one.
     TChap2Art4_Vs bareme_;
     QString empreinte(std::int64_t id, bool verrou);
-    bool droitEcriture() const;
+    bool droitEcriture(const QString& action) const;
 
     // Runs `travail` in one transaction after taking the establishment (and, for an existing
     // authorisation, its row, refused when another workstation changed it since it was read).
-    Enregistrement executer(THabilVavuv& h, bool existante, const std::function<void()>& travail);
+    // `action`: the menu action whose access the write needs (the authorisations' by default).
+    Enregistrement executer(THabilVavuv& h, bool existante, const std::function<void()>& travail,
+                            const QString& action = QString());
     void enregistrerRegisseurs(THabilVavuv& h);
     void ecrireLigne(THabilVavuv& h, bool insertion);
     void ecrireParties(THabilVavuv& h, bool creation);
