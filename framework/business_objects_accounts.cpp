@@ -87,12 +87,15 @@ TCompteCG& TMoyenReglement::CreerCompte() {
 }
 
 void TMoyenReglements::Load(db::Dataset& query) {
+    // A means' rows follow one another, one per function of its account; two means may share an
+    // account (each side's cash), so a new means starts with a new means key, not a new account.
     TMoyenReglement* current = nullptr;
-    QString previousAccount;
+    QString previousMeans;
     int slot = 0;
     for (query.First(); !query.Eof(); query.Next()) {
         const QString account = rows::Trimmed(query, QStringLiteral("COMPTE_CG_ID"));
-        if (current == nullptr || account != previousAccount) {
+        const QString means = rows::Trimmed(query, QStringLiteral("MOYEN_REGLEMENT_ID"));
+        if (current == nullptr || means != previousMeans) {
             current = &static_cast<TMoyenReglement&>(Add());
             current->SetID(rows::Trimmed(query, QStringLiteral("MOYEN_REGLEMENT_ID")));
             current->habilitationId_ = rows::Trimmed(query, QStringLiteral("HABILITATION_VAVUV_ID"));
@@ -113,7 +116,7 @@ void TMoyenReglements::Load(db::Dataset& query) {
         current->Compte()->Fonctions()->Fonction(slot).SetFONCTION_ID(
             rows::Trimmed(query, QStringLiteral("FONCTION_ID")));
         ++slot;
-        previousAccount = account;
+        previousMeans = means;
     }
 }
 

@@ -158,8 +158,8 @@ class TMoyenReglements : public TItemUpdatableList {
     TMoyenReglements() : TItemUpdatableList(TItemClass::Of<TMoyenReglement>()) {}
     TMoyenReglement& Moyen(int index) const { return Item<TMoyenReglement>(index); }
 
-    // Query ordered by COMPTE_CG_ID, one row per function of each means' account: one unchanged means
-    // per account with its account's function codes in slots 0, 1, 2... Text columns trimmed.
+    // One row per function of each means' account, a means' rows together: one unchanged means per
+    // MOYEN_REGLEMENT_ID with its account's function codes in slots 0, 1, 2... Text columns trimmed.
     void Load(db::Dataset& query);
     // A new means (state new) with a new account.
     TMoyenReglement& AddMoyenReglement();

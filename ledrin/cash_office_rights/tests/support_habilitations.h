@@ -52,7 +52,8 @@ inline SessionContext Contexte() {
 inline long long Compte(const QString& etab, int n) { return (etab == kEtab ? 9901000 : 9902000) + n; }
 
 class HabilitationsBase : public ::testing::Test {
-  protected:
+  public:
+    // The fixture's establishments, reference accounts and accounts (the benchmarks use them too).
     static void SetUpTestSuite() {
         setCurrentProgram(ledrin::Program());
         Sql(QStringLiteral("INSERT IGNORE INTO AGENCES (AGENCE_ID) VALUES ('0750001A')"));
@@ -73,6 +74,7 @@ class HabilitationsBase : public ::testing::Test {
                                "(%2, '%4', 990002, '7067', 'Prestations', '7'), (%3, '%4', 990003, '6068', 'Fournitures', '6')")
                     .arg(Compte(e, 1)).arg(Compte(e, 2)).arg(Compte(e, 3)).arg(e));
     }
+  protected:
     void SetUp() override {
         Vider();
         // One bracket on the total of both sides: a surety of 300 and an indemnity of 110.
@@ -81,6 +83,9 @@ class HabilitationsBase : public ::testing::Test {
         TdmVisuHabilitation(*a.dm, Contexte()).GetRegCompt(bareme);
     }
     void TearDown() override { Vider(); }
+
+  public:
+    // Removes what the tests made in the fixture's establishments.
     static void Vider() {
         const QString des = QStringLiteral(
             "HABILITATION_VAVUV_ID IN (SELECT HABILITATION_VAVUV_ID FROM HABILITATIONS_REGIES WHERE ETABLISSEMENT_ID IN "

@@ -21,6 +21,13 @@ using Habilitations = HabilitationsBase;
 TEST_F(Habilitations, CreationWritesTheWholeAuthorisationAndReadsBack) {
     TdmVisuHabilitation dm(*a.dm, Contexte());
     auto h = Nouvelle(kEtab, QStringLiteral("ZZ DURAND"));
+    // A second means on the same cash account stays a means of its own.
+    TMoyenReglement& cheques = h->MoyenReglements().AddMoyenReglement();
+    if (!cheques.Compte()) cheques.CreerCompte();
+    cheques.Compte()->SetID(QString::number(Compte(kEtab, 1)));
+    cheques.SetCODE(QStringLiteral("CAI2"));
+    cheques.SetUTILISABLE(QStringLiteral("O"));
+    cheques.SetAVANCE_RECETTE(QStringLiteral("RR"));
     const Enregistrement r = dm.Enregistrer(*h, mdCreation);
     ASSERT_TRUE(r.Ok()) << r.message << r.texte.toStdString();
     const QString id = h->ID();
@@ -44,7 +51,9 @@ TEST_F(Habilitations, CreationWritesTheWholeAuthorisationAndReadsBack) {
     EXPECT_EQ(lue->GetDuree(), 365);
     EXPECT_EQ(lue->GetCaution(), Currency::fromUnits(300));
     EXPECT_EQ(lue->Avance().AVANCE(), Currency::fromUnits(600));
-    EXPECT_EQ(lue->MoyenReglements().Count(), 1);
+    ASSERT_EQ(lue->MoyenReglements().Count(), 2);
+    EXPECT_EQ(lue->MoyenReglements().Moyen(1).CODE(), "CAI2");
+    EXPECT_TRUE(lue->MoyenReglements().Moyen(1).HasFonctionCAISS());
     ASSERT_EQ(lue->NaturesDepenses().Count(), 1);
     EXPECT_EQ(lue->NaturesDepenses().Nature(0).MONTANT_MAX(), Currency::fromUnits(50));
     EXPECT_EQ(lue->NaturesRecettes().Count(), 1);
