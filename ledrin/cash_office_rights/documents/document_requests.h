@@ -1,0 +1,45 @@
+#pragma once
+// The official documents requested for an authorisation, as the documents window lists them: each
+// with its caption and state ("A" to print, "E" printed, "R" waiting for the deposit account's bank
+// details, which cannot be printed yet). A document becomes printed only once the printer took it
+// whole (the report's printingCompleted), never on a preview closed; the authorisation may be sent to
+// the cash-office program once every request is printed.
+#include <QString>
+#include <cstdint>
+#include <vector>
+
+#include "framework/session_context.h"
+
+namespace qor {
+class TdmMain;
+}
+
+namespace qor::ledrin::cash_office_rights {
+
+struct DemandeDocument {
+    int document = 0;
+    QString libelle, etat;
+    bool Imprimable() const { return etat == QLatin1String("A") || etat == QLatin1String("E"); }
+};
+
+// The caption of a document in the documents window ("Arrêté de création", "Nomination du
+// régisseur "...); empty for a number outside the list.
+QString LibelleDocument(int document);
+
+class TdmDocumentsVavuv {
+  public:
+    TdmDocumentsVavuv(TdmMain& dm, const SessionContext& ctx);
+    // The authorisation's requests, by document number.
+    std::vector<DemandeDocument> Demandes(std::int64_t habilitationId);
+    // After the printer took them whole: the printable requests among `documents` become "E", in one
+    // transaction; the number of requests marked.
+    int MarquerImprimes(std::int64_t habilitationId, const std::vector<int>& documents);
+    // Every request printed (and at least one): the sending may be offered.
+    bool ToutImprime(std::int64_t habilitationId);
+
+  private:
+    TdmMain& dm_;
+    SessionContext ctx_;
+};
+
+}  // namespace qor::ledrin::cash_office_rights
