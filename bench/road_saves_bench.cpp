@@ -14,7 +14,7 @@
 
 #include "bench_support.h"
 #include "db/testing/test_database.h"
-#include "ledrin/budget_exchange/waiting_entries.h"
+#include "ledrin/budget_exchange/entries/waiting_entries.h"
 #include "ledrin/shell/ledrin_program.h"
 #include "pilvo/budget/imputation_lines.h"
 #include "pilvo/expenses/commitments/commitments.h"
