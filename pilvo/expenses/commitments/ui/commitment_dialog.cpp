@@ -180,7 +180,7 @@ void TfrmDetailEngagement::brancherSaisie() {
         const ControleEngagement k = ControlerLigne(l);
         if (k.Accepte()) return true;
         if (k.depassement) {
-            if (CadreImputation->AccepterDepassement(k.message)) return true;
+            if (CadreImputation->AccepterDepassement(k.message, k.montantDepassement)) return true;
         } else {
             avertir(k.message);
         }

@@ -281,7 +281,7 @@ bool TfrmDetailDAO::controlerLigne(Currency montant) {
     l.lignes = &CadreImputation->Lignes();
     l.indexEdite = modification ? CadreImputation->IndexCourant() : -1;
     return AppliquerControleLigne(
-        ControlerLigneDAO(l), *PanelImp, [this](const QString& m) { return CadreImputation->AccepterDepassement(m); }, avertir);
+        ControlerLigneDAO(l), *PanelImp, [this](const QString& m, Currency depasse) { return CadreImputation->AccepterDepassement(m, depasse); }, avertir);
 }
 
 int TfrmDetailDAO::ChargerInfosDAO() {

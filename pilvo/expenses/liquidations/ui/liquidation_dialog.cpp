@@ -342,7 +342,7 @@ bool TfrmDetailLiquidation::controlerLigne(Currency montant) {
     l.lignes = &CadreImputation->Lignes();
     l.indexEdite = modification ? CadreImputation->IndexCourant() : -1;
     return AppliquerControleLigne(
-        ControlerLigneLiquidation(l), *PanelImp, [this](const QString& m) { return CadreImputation->AccepterDepassement(m); },
+        ControlerLigneLiquidation(l), *PanelImp, [this](const QString& m, Currency depasse) { return CadreImputation->AccepterDepassement(m, depasse); },
         [this](const QString& m) { avertir(m); });
 }
 
