@@ -9,9 +9,11 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "framework/column_length.h"
 #include "framework/message_dialog.h"
 #include "framework/tools.h"
 #include "framework/ui/combo_tools.h"
+#include "framework/ui/entry_limit.h"
 #include "framework/ui/guarded_handler.h"
 #include "framework/user.h"
 #include "pilvo/budget/imputation_lines.h"
@@ -133,13 +135,16 @@ void TfrmDetailLiquidation::construire() {
     auto* lReference = libelle(QStringLiteral("&Référence"), this);
     grille->addWidget(lReference, 1, 0);
     edReferences = new QLineEdit(this);
-    edReferences->setMaxLength(40);
+    TLimiteSaisie::Poser(edReferences, LongueurColonne(dm_.Connexion(), QStringLiteral("LIQUIDATIONS"), QStringLiteral("REFERENCE"), 40),
+                         QStringLiteral("La référence"));
     lReference->setBuddy(edReferences);
     grille->addWidget(edReferences, 1, 1, 1, 3);
     auto* lCommentaire = libelle(QStringLiteral("&Commentaire"), this);
     grille->addWidget(lCommentaire, 2, 0);
     edCommentaires = new QLineEdit(this);
-    edCommentaires->setMaxLength(60);
+    TLimiteSaisie::Poser(edCommentaires,
+                         LongueurColonne(dm_.Connexion(), QStringLiteral("LIQUIDATIONS"), QStringLiteral("COMMENTAIRE"), 60),
+                         QStringLiteral("Le commentaire"));
     lCommentaire->setBuddy(edCommentaires);
     grille->addWidget(edCommentaires, 2, 1, 1, 3);
     lbTiers = libelle(QStringLiteral("&Tiers"), this);
@@ -169,7 +174,8 @@ void TfrmDetailLiquidation::construire() {
     LblDemat = libelle(QStringLiteral("N° de facture"), this);
     grille->addWidget(LblDemat, 4, 0);
     EdDemat = new QLineEdit(this);
-    EdDemat->setMaxLength(40);
+    TLimiteSaisie::Poser(EdDemat, LongueurColonne(dm_.Connexion(), QStringLiteral("LIQUIDATIONS"), QStringLiteral("NO_FACTURE"), 40),
+                         QStringLiteral("Le numéro de facture"));
     LblDemat->setBuddy(EdDemat);
     grille->addWidget(EdDemat, 4, 1, 1, 3);
     principal->addLayout(grille);
