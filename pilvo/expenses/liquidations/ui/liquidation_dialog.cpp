@@ -155,6 +155,11 @@ void TfrmDetailLiquidation::construire() {
     ImTiers = libelle(QStringLiteral("!"), this);
     ImTiers->setToolTip(QStringLiteral("Coordonnées bancaires incomplètes"));
     grille->addWidget(ImTiers, 3, 3);
+    // The "!" warns of the chosen payee's incomplete bank data, and of nothing else.
+    connect(cbTiers, &QComboBox::currentIndexChanged, this, [this](int i) {
+        ImTiers->setVisible(i >= 0 && i < static_cast<int>(tiersIncomplets_.size()) &&
+                            tiersIncomplets_[static_cast<std::size_t>(i)]);
+    });
     rgTotale = new QGroupBox(QStringLiteral("Liquidation"), this);
     auto* totale = new QHBoxLayout(rgTotale);
     rbTotale = new QRadioButton(QStringLiteral("T&otale"), rgTotale);
@@ -760,6 +765,8 @@ void TfrmDetailLiquidation::RemplirTiers() {
     if (mode_ != mCreation && liquidation_->TiersId() != -1) garder = liquidation_->TiersId();
     cbTiers->clear();
     tiers_.clear();
+    tiersIncomplets_.clear();
+    ImTiers->hide();
     const std::int64_t fournisseur = pnFournisseur->GetFournisseurId();
     if (fournisseur == -1) return;
     dm_.OuvrirTiers(fournisseur);
@@ -767,17 +774,18 @@ void TfrmDetailLiquidation::RemplirTiers() {
     for (q.First(); !q.Eof(); q.Next()) {
         QString texte = q.FieldByName(QStringLiteral("RAISON_SOCIALE")).AsString() + QStringLiteral(" - ") +
                         q.FieldByName(QStringLiteral("VILLE")).AsString();
-        if (q.FieldByName(QStringLiteral("RIB_OK")).AsString() == QLatin1String("N"))
-            texte += QStringLiteral("***Incomplet***");
-        cbTiers->addItem(texte);
+        const bool incomplet = q.FieldByName(QStringLiteral("RIB_OK")).AsString() == QLatin1String("N");
+        if (incomplet) texte += QStringLiteral("***Incomplet***");
         tiers_.push_back(q.FieldByName(QStringLiteral("TIERS_ID")).AsLargeInt());
+        tiersIncomplets_.push_back(incomplet);
+        cbTiers->addItem(texte);
     }
     const bool aucun = tiers_.empty();
-    cbTiers->addItem(QString());
     tiers_.push_back(-1);
+    tiersIncomplets_.push_back(false);
+    cbTiers->addItem(QString());
     cbTiers->setEnabled(!aucun && mode_ != mVisualisation);
     lbTiers->setEnabled(!aucun);
-    ImTiers->setVisible(!aucun);
     choisirTiers(garder);
 }
 

@@ -107,7 +107,13 @@ void TfrmDetailLiqExtourne::construire() {
     cbTiers->setEnabled(false);
     gd->addWidget(cbTiers, 2, 1, 1, 2);
     ImTiers = new QLabel(QStringLiteral("!"), gbDefinitive);
+    ImTiers->setToolTip(QStringLiteral("Coordonnées bancaires incomplètes"));
     ImTiers->setVisible(false);
+    // The "!" warns of the chosen payee's incomplete bank data, and of nothing else.
+    connect(cbTiers, &QComboBox::currentIndexChanged, this, [this](int i) {
+        ImTiers->setVisible(i >= 0 && i < static_cast<int>(tiersIncomplets_.size()) &&
+                            tiersIncomplets_[static_cast<std::size_t>(i)]);
+    });
     gd->addWidget(ImTiers, 2, 3);
     edNoFacture = new QLineEdit(gbDefinitive);
     lbNoFacture = libelle(QStringLiteral("&N° de facture"), edNoFacture, gbDefinitive);
@@ -259,19 +265,22 @@ void TfrmDetailLiqExtourne::remplirTiers() {
         garder = mode_ == mCreation || liq_.tiersId == -1 ? tiersChoisi() : liq_.tiersId;
     cbTiers->clear();
     tiers_.clear();
+    tiersIncomplets_.clear();
+    ImTiers->hide();
     const std::int64_t fournisseur = pnFournisseur->GetFournisseurId();
     if (fournisseur != -1)
         for (const TTiersFournisseur& t : dm_->TiersDuFournisseur(fournisseur)) {
-            cbTiers->addItem(t.Texte());
             tiers_.push_back(t.id);
+            tiersIncomplets_.push_back(!t.ribOk);
+            cbTiers->addItem(t.Texte());
         }
     const bool aucun = tiers_.empty();
     cbTiers->setEnabled(!aucun && mode_ != mVisualisation);
     lbTiers->setEnabled(!aucun);
-    ImTiers->setVisible(!aucun);
     if (aucun) return;
-    cbTiers->addItem(QString());
     tiers_.push_back(-1);
+    tiersIncomplets_.push_back(false);
+    cbTiers->addItem(QString());
     choisirTiers(garder);
 }
 
