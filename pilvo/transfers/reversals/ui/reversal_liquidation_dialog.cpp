@@ -4,9 +4,11 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
+#include "framework/column_length.h"
 #include "framework/exceptions.h"
 #include "framework/main_data_module.h"
 #include "framework/message_dialog.h"
+#include "framework/ui/entry_limit.h"
 #include "framework/ui/guarded_handler.h"
 #include "framework/user.h"
 #include "pilvo/budget/imputation_lines.h"
@@ -99,7 +101,9 @@ void TfrmDetailLiqExtourne::construire() {
     gd->addWidget(sePJ, 0, 3);
     edReferences = new QLineEdit(gbDefinitive);
     gd->addWidget(libelle(QStringLiteral("&Références"), edReferences, gbDefinitive), 1, 0);
-    edReferences->setMaxLength(40);
+    TLimiteSaisie::Poser(edReferences,
+                         LongueurColonne(main_.MyConnection(), QStringLiteral("LIQUIDATIONS"), QStringLiteral("REFERENCE"), 40),
+                         QStringLiteral("La référence"));
     gd->addWidget(edReferences, 1, 1, 1, 3);
     cbTiers = new QComboBox(gbDefinitive);
     lbTiers = libelle(QStringLiteral("&Tiers"), cbTiers, gbDefinitive);
@@ -118,7 +122,9 @@ void TfrmDetailLiqExtourne::construire() {
     edNoFacture = new QLineEdit(gbDefinitive);
     lbNoFacture = libelle(QStringLiteral("&N° de facture"), edNoFacture, gbDefinitive);
     gd->addWidget(lbNoFacture, 3, 0);
-    edNoFacture->setMaxLength(40);
+    TLimiteSaisie::Poser(edNoFacture,
+                         LongueurColonne(main_.MyConnection(), QStringLiteral("LIQUIDATIONS"), QStringLiteral("NO_FACTURE"), 40),
+                         QStringLiteral("Le numéro de facture"));
     gd->addWidget(edNoFacture, 3, 1, 1, 3);
     CadreImputation = new budget::TCadreImputation(main_.MyConnection(), contexte_.etablissementId, gbDefinitive);
     CadreImputation->setMinimumHeight(160);
