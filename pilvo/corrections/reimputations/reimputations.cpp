@@ -856,7 +856,7 @@ std::vector<std::pair<QString, QString>> TdmReimputations::RemplirValeursSelecti
     return r;
 }
 
-std::vector<TdmReimputations::TLigneEdition> TdmReimputations::Edition(int selection, const QString& valeur, int kind, int tri) {
+TdmReimputations::TRequete TdmReimputations::RequeteEdition(int selection, const QString& valeur, int kind, int tri) {
     db::NamedValues v = restrictions();
     v.push_back({T("EID"), EtabId()});
     const QString filtre = criteres(selection, valeur, v);
@@ -865,11 +865,25 @@ std::vector<TdmReimputations::TLigneEdition> TdmReimputations::Edition(int selec
     const QString sql =
         parties(kind,
                 T("R.REIMPUTATION_ID AS ID, :TYPE AS TYPE, R.BUDGETAIRE, B.NUMERO AS BNUMERO, M.NUMERO AS PIECE, SR.CODE AS SRCODE, "
-                  "CR.NUMERO AS CRNUMERO, D.CODE AS DCODE, A.CODE AS ACODE, SR2.CODE, CR2.NUMERO, D2.CODE, A2.CODE, X.MONTANT"),
+                  "CR.NUMERO AS CRNUMERO, D.CODE AS DCODE, A.CODE AS ACODE, SR2.CODE AS SRCODE2, CR2.NUMERO AS CRNUMERO2, "
+                  "D2.CODE AS DCODE2, A2.CODE AS ACODE2, X.MONTANT, CONCAT(:TYPE, '-', B.NUMERO) AS GROUPE"),
                 true, filtre) +
-        (tri == 1 ? T(" ORDER BY TYPE, SRCODE, DCODE, ACODE, CRNUMERO, ID") : T(" ORDER BY TYPE, ID"));
+        (tri == 1 ? T(" ORDER BY TYPE, SRCODE, DCODE, ACODE, CRNUMERO, BNUMERO, ID") : T(" ORDER BY TYPE, BNUMERO, ID"));
+    return {sql, v};
+}
+
+void TdmReimputations::PreparerEdition(db::Query& q, int selection, const QString& valeur, int kind, int tri) {
+    const TRequete rq = RequeteEdition(selection, valeur, kind, tri);
+    q.Close();
+    q.SetSQL(rq.sql);
+    db::Bind(q, rq.valeurs);
+    q.Open();
+}
+
+std::vector<TdmReimputations::TLigneEdition> TdmReimputations::Edition(int selection, const QString& valeur, int kind, int tri) {
+    const TRequete rq = RequeteEdition(selection, valeur, kind, tri);
     std::vector<TLigneEdition> l;
-    auto q = db::OpenStatement(c(), sql, v);
+    auto q = db::OpenStatement(c(), rq.sql, rq.valeurs);
     for (q->First(); !q->Eof(); q->Next()) {
         TLigneEdition e;
         e.id = q->Fields(0).AsLargeInt();

@@ -182,6 +182,10 @@ class TdmReimputations {
         Currency montant;
     };
     std::vector<TLigneEdition> Edition(int selection, const QString& valeur, int kind, int tri);
+    // The same rows for the report: ID, TYPE, BUDGETAIRE, BNUMERO, PIECE, SRCODE, CRNUMERO, DCODE, ACODE,
+    // their receiving-line twins SRCODE2 ... ACODE2, MONTANT; by kind, slip, then as the list.
+    TRequete RequeteEdition(int selection, const QString& valeur, int kind, int tri);
+    void PreparerEdition(db::Query& q, int selection, const QString& valeur, int kind, int tri);
 
   private:
     TdmMain& dm_;

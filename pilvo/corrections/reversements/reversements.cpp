@@ -914,14 +914,14 @@ int TdmReversements::InfosReversementCourantInchangees(const TReversementLu& lig
 
 // ---- the prints ----
 
-std::vector<TdmReversements::TLigneEdition> TdmReversements::Edition(int kind, int selection, const QString& valeur, int tri) {
+TdmReversements::TRequete TdmReversements::RequeteEdition(int kind, int selection, const QString& valeur, int tri) {
     db::NamedValues v = restrictions();
     const QString filtre = criteres(selection, valeur, v);
     const bool marche = kind == 1;
     QString sql =
-        T("SELECT R.REVERSEMENT_ID, SR.CODE, CR.NUMERO, D.CODE, A.CODE, R.MONTANT, R.DATE_SAISIE, R.REFERENCE, R.NB_PIECES, "
-          "F.RAISON_SOCIALE, R.NO_FACTURE") +
-        (marche ? T(", RM.LIBELLE, RM.CODE, PA.LIBELLE_ABREGE, RS.EPCP, RS.MONTANT") : T()) +
+        T("SELECT R.REVERSEMENT_ID, SR.CODE AS SERVICE, CR.NUMERO AS COMPTE, D.CODE AS DOMAINE, A.CODE AS ACTIVITE, R.MONTANT, "
+          "R.DATE_SAISIE AS DATESAISIE, R.REFERENCE, R.NB_PIECES AS NOMBREPIECES, F.RAISON_SOCIALE AS FOURNISSEUR, R.NO_FACTURE") +
+        (marche ? T(", RM.LIBELLE, RM.CODE, PA.LIBELLE_ABREGE, RS.EPCP, RS.MONTANT AS MONTANTMARCHE") : T()) +
         T(" FROM REVERSEMENTS R JOIN IMPUTATIONS I ON I.IMPUTATION_ID = R.IMPUTATION_ID "
           "JOIN SERVICES S ON S.SERVICE_ID = I.SERVICE_ID "
           "JOIN SERVICES_REFERENCES SR ON SR.SERVICE_REFERENCE_ID = S.SERVICE_REFERENCE_ID "
@@ -937,8 +937,22 @@ std::vector<TdmReversements::TLigneEdition> TdmReversements::Edition(int kind, i
         T("WHERE R.ORDRE_REVERSEMENT_ID IS NULL AND R.ETABLISSEMENT_ID = :ETAB AND") + T::fromLatin1(kRestrictions) + filtre +
         (tri == 1 ? T(" ORDER BY SR.CODE, CR.NUMERO, R.REVERSEMENT_ID") : T(" ORDER BY R.DATE_SAISIE, R.REVERSEMENT_ID")) +
         (marche ? T(", RM.CODE, PA.LIBELLE_ABREGE, RS.EPCP") : T());
+    return {sql, v};
+}
+
+void TdmReversements::PreparerEdition(db::Query& q, int kind, int selection, const QString& valeur, int tri) {
+    const TRequete rq = RequeteEdition(kind, selection, valeur, tri);
+    q.Close();
+    q.SetSQL(rq.sql);
+    db::Bind(q, rq.valeurs);
+    q.Open();
+}
+
+std::vector<TdmReversements::TLigneEdition> TdmReversements::Edition(int kind, int selection, const QString& valeur, int tri) {
+    const bool marche = kind == 1;
+    const TRequete rq = RequeteEdition(kind, selection, valeur, tri);
     std::vector<TLigneEdition> l;
-    auto q = db::OpenStatement(c(), sql, v);
+    auto q = db::OpenStatement(c(), rq.sql, rq.valeurs);
     for (q->First(); !q->Eof(); q->Next()) {
         TLigneEdition e;
         e.id = q->Fields(0).AsLargeInt();

@@ -228,6 +228,11 @@ class TdmReversements {
         Currency montantMarche;
     };
     std::vector<TLigneEdition> Edition(int kind, int selection, const QString& valeur, int tri);
+    // The same rows for the report: REVERSEMENT_ID, SERVICE, COMPTE, DOMAINE, ACTIVITE, MONTANT, DATESAISIE,
+    // REFERENCE, NOMBREPIECES, FOURNISSEUR, NO_FACTURE and, for the split, LIBELLE, CODE, LIBELLE_ABREGE,
+    // EPCP, MONTANTMARCHE.
+    TRequete RequeteEdition(int kind, int selection, const QString& valeur, int tri);
+    void PreparerEdition(db::Query& q, int kind, int selection, const QString& valeur, int tri);
 
   private:
     TdmMain& dm_;
