@@ -117,6 +117,12 @@ const char* const kRecetteEligible =
     "AND (RI.REIMPUTATION_ID IS NULL OR EXISTS (SELECT 1 FROM REIMPUTATIONS RM WHERE RM.REIMPUTATION_ID = RI.REIMPUTATION_ID "
     "AND RM.REJET_ID IS NULL AND (RM.CERTIFICAT_REIMPUTATION_ID IS NOT NULL OR RM.NUMERO IS NOT NULL))) AND ";
 
+// The list's columns over the parts' aliases.
+const char* const kColonnesListe =
+    "R.REIMPUTATION_ID, :TYPE AS TYPE, R.BUDGETAIRE AS RBUDGETAIRE, B.NUMERO AS BNUMERO, M.NUMERO AS NUMERO_PIECE, "
+    "I.SERVICE_ID, SR.CODE AS SRCODE, I.DOMAINE_ID, D.CODE AS DCODE, I.ACTIVITE_ID, A.CODE AS ACODE, "
+    "I.COMPTE_ID, CR.NUMERO AS COREFNUMERO, SUM(X.MONTANT) AS SOMME";
+
 const char* const kMontantRecette =
     "CASE WHEN RI.FACTURE_EXT_ID IS NULL THEN MONTANT_AREDUIRE(RI.RECETTE_IMPUTATION_ID) "
     "ELSE MONTANT_AREDUIRE_EXT(RI.RECETTE_IMPUTATION_ID) END";
@@ -369,6 +375,37 @@ Currency TdmReimputations::ChargerLignesReimputation(std::int64_t id, int type, 
         throw;
     }
     return total;
+}
+
+std::vector<TLigneRecue> TdmReimputations::LignesBudgetaires(int type) {
+    std::vector<TLigneRecue> r;
+    db::NamedValues v = restrictions();
+    v.push_back({T("U"), type == trMandat ? T("D") : T("R")});
+    auto q = db::OpenStatement(
+        c(),
+        T("SELECT I.IMPUTATION_ID, I.SERVICE_ID, SR.CODE, I.DOMAINE_ID, D.CODE, I.ACTIVITE_ID, A.CODE, I.COMPTE_ID, CR.NUMERO, "
+          "C.COMPTE_REFERENCE_ID FROM IMPUTATIONS I0") +
+            codes(T("I0.IMPUTATION_ID"), QString()) +
+            T("WHERE SR.ETABLISSEMENT_ID = :ETAB AND UPPER(S.UTILISATION) = :U AND") + restriction(T("I")) +
+            T("ORDER BY SR.CODE, D.CODE, A.CODE, CR.NUMERO"),
+        v);
+    for (q->First(); !q->Eof(); q->Next()) {
+        auto i = [&](int k) { return q->Fields(k).IsNull() ? -1 : q->Fields(k).AsInteger(); };
+        TLigneRecue l;
+        l.imputationId = i(0);
+        l.serviceId = i(1);
+        l.codeService = q->Fields(2).AsString().trimmed();
+        l.domaineId = i(3);
+        l.codeDomaine = q->Fields(4).AsString().trimmed();
+        l.activiteId = i(5);
+        l.codeActivite = q->Fields(6).AsString().trimmed();
+        l.compte = i(7);
+        l.numeroCompte = q->Fields(8).AsString().trimmed();
+        l.disponible = type == trMandat ? DisponibleDepense(l.serviceId, l.domaineId, l.activiteId)
+                                        : DisponibleRecette(l.serviceId, l.domaineId, i(9), l.activiteId);
+        r.push_back(l);
+    }
+    return r;
 }
 
 Currency TdmReimputations::DisponibleDepense(int serviceId, int domaineId, int activiteId) {
@@ -798,13 +835,28 @@ TdmReimputations::TRequete TdmReimputations::RequeteListe(int selection, const Q
     q.valeurs.push_back({T("EID"), EtabId()});
     const QString filtre = criteres(selection, valeur, q.valeurs);
     q.sql = parties(kind,
-                    T("R.REIMPUTATION_ID, :TYPE AS TYPE, R.BUDGETAIRE AS RBUDGETAIRE, B.NUMERO AS BNUMERO, M.NUMERO AS NUMERO_PIECE, "
-                      "I.SERVICE_ID, SR.CODE AS SRCODE, I.DOMAINE_ID, D.CODE AS DCODE, I.ACTIVITE_ID, A.CODE AS ACODE, "
-                      "I.COMPTE_ID, CR.NUMERO AS COREFNUMERO, SUM(X.MONTANT) AS SOMME"),
+                    T::fromLatin1(kColonnesListe),
                     false, filtre) +
             (tri == 1 ? T(" ORDER BY TYPE, SRCODE, DCODE, ACODE, COREFNUMERO, REIMPUTATION_ID")
                       : T(" ORDER BY TYPE, REIMPUTATION_ID"));
     return q;
+}
+
+void TdmReimputations::DefinirRequeteGrilleVisu(db::PagedQuery& q, int selection, const QString& valeur, int kind, int tri) {
+    db::NamedValues v = restrictions();
+    v.push_back({T("EID"), EtabId()});
+    const QString filtre = criteres(selection, valeur, v);
+    std::vector<db::OrderKey> ordre{{T("TYPE")}};
+    if (tri == 1)
+        for (const char* k : {"SRCODE", "DCODE", "ACODE", "COREFNUMERO"}) ordre.push_back({T::fromLatin1(k)});
+    ordre.push_back({T("REIMPUTATION_ID")});
+    q.Close();
+    q.SetSQL(parties(kind,
+                     T::fromLatin1(kColonnesListe),
+                     false, filtre),
+             ordre);
+    for (const db::NamedValue& x : v) q.ParamByName(x.name).SetValue(x.value);
+    q.Open();
 }
 
 std::vector<TReimputationListee> TdmReimputations::Liste(int selection, const QString& valeur, int kind, int tri) {

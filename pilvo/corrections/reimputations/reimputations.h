@@ -23,6 +23,7 @@
 
 #include "framework/session_context.h"
 #include "pilvo/revenues/revenue_lines.h"
+#include "platform/db/paged_query.h"
 #include "platform/db/query.h"
 #include "platform/db/statement.h"
 #include "platform/text/currency.h"
@@ -124,6 +125,9 @@ class TdmReimputations {
     QString GetDebiteur(std::int64_t recetteImputationId);
     // The receiving lines of a re-imputation, with each line's available credit; their total.
     Currency ChargerLignesReimputation(std::int64_t id, int type, std::vector<TLigneRecue>& lignes);
+    // The existing budget lines a receiving line may take: the establishment's lines of the use
+    // (type 1 expenses, 2 revenues) within the user's restrictions, with their available credit.
+    std::vector<TLigneRecue> LignesBudgetaires(int type);
     Currency DisponibleDepense(int serviceId, int domaineId, int activiteId);
     Currency DisponibleRecette(int serviceId, int domaineId, int compteReferenceId, int activiteId);
     // The listed row against the base: -1 none; 0 unchanged; 1 its amount changed; 2 gone; 3 frozen
@@ -169,6 +173,8 @@ class TdmReimputations {
     };
     TRequete RequeteListe(int selection, const QString& valeur, int kind, int tri);
     std::vector<TReimputationListee> Liste(int selection, const QString& valeur, int kind, int tri);
+    // The list's grid: the same rows read a page at a time.
+    void DefinirRequeteGrilleVisu(db::PagedQuery& q, int selection, const QString& valeur, int kind, int tri);
     std::vector<std::pair<QString, QString>> RemplirValeursSelection(int selection);
 
     // ---- the print: one row per receiving line, with the source's and the receiving line's codes ----

@@ -258,6 +258,19 @@ TdmReversements::TChaine TdmReversements::ChargerLiquidationReversement(std::int
     return ch;
 }
 
+std::vector<TLigneCombo> TdmReversements::Fournisseurs() {
+    std::vector<TLigneCombo> r;
+    auto q = db::OpenStatement(c(), T("SELECT FOURNISSEUR_ID, CONCAT(NUMERO, ' - ', RAISON_SOCIALE) FROM FOURNISSEURS "
+                                      "ORDER BY RAISON_SOCIALE, FOURNISSEUR_ID"));
+    for (q->First(); !q->Eof(); q->Next()) r.push_back({q->Fields(1).AsString(), q->Fields(0).AsLargeInt(), Currency(), false});
+    return r;
+}
+
+bool TdmReversements::Dematerialise(std::int64_t fournisseurId) {
+    return db::Exists(c(), T("SELECT 1 FROM FOURNISSEURS WHERE FOURNISSEUR_ID = :F AND UPPER(DEMATERIALISE) = 'O'"),
+                      {{T("F"), id64(fournisseurId)}});
+}
+
 // ---- without prior mandate ----
 
 namespace {
@@ -327,6 +340,20 @@ QStringList TdmReversements::ChargerLignesAutorisees() {
         {{T("E"), session_.etablissementId}});
     for (q->First(); !q->Eof(); q->Next()) r << q->Fields(0).AsString();
     return r;
+}
+
+int TdmReversements::ChercherImputation(int serviceReferenceId, int domaineId, int activiteId, int compteReferenceId) {
+    return static_cast<int>(db::ScalarInteger(
+        c(),
+        T("SELECT MIN(I.IMPUTATION_ID) FROM IMPUTATIONS I JOIN SERVICES S ON S.SERVICE_ID = I.SERVICE_ID "
+          "JOIN COMPTES C ON C.COMPTE_ID = I.COMPTE_ID WHERE S.SERVICE_REFERENCE_ID = :SR AND UPPER(S.UTILISATION) = 'D' "
+          "AND C.COMPTE_REFERENCE_ID = :CR AND C.ETABLISSEMENT_ID = :E AND I.DOMAINE_ID <=> :D AND I.ACTIVITE_ID <=> :A"),
+        {{T("SR"), serviceReferenceId},
+         {T("CR"), compteReferenceId},
+         {T("E"), session_.etablissementId},
+         {T("D"), idOuNull(domaineId)},
+         {T("A"), idOuNull(activiteId)}},
+        -1));
 }
 
 bool TdmReversements::LigneAutorisee(const QStringList& cles, const QString& service, const QString& domaine,
@@ -847,6 +874,21 @@ TReversementLu lireLigne(db::Query& q) {
     return r;
 }
 }  // namespace
+
+void TdmReversements::DefinirRequeteGrilleVisu(db::PagedQuery& q, int selection, const QString& valeur, int tri) {
+    db::NamedValues v = restrictions();
+    const QString filtre = criteres(selection, valeur, v);
+    std::vector<db::OrderKey> ordre;
+    if (tri == 1)
+        ordre = {{T("SCODE")}, {T("DCODE")}, {T("ACODE")}, {T("CNUMERO")}};
+    else
+        ordre = {{T("DATE_SAISIE")}};
+    ordre.push_back({T("REVERSEMENT_ID")});
+    q.Close();
+    q.SetSQL(selectReversements(T("R.ORDRE_REVERSEMENT_ID IS NULL")) + filtre, ordre);
+    for (const db::NamedValue& x : v) q.ParamByName(x.name).SetValue(x.value);
+    q.Open();
+}
 
 std::vector<TReversementLu> TdmReversements::Liste(int selection, const QString& valeur, int tri) {
     const TRequete rq = RequeteListe(selection, valeur, tri);

@@ -23,6 +23,7 @@
 
 #include "framework/session_context.h"
 #include "pilvo/revenues/revenue_lines.h"
+#include "platform/db/paged_query.h"
 #include "platform/db/query.h"
 #include "platform/db/statement.h"
 #include "platform/text/currency.h"
@@ -130,6 +131,10 @@ class TdmReversements {
     };
     TChaine ChargerLiquidationReversement(std::int64_t ligneId);
 
+    // The suppliers ("numéro - raison sociale", by name) and whether one receives electronic invoices.
+    std::vector<TLigneCombo> Fournisseurs();
+    bool Dematerialise(std::int64_t fournisseurId);
+
     // ---- without prior mandate ----
     // What the budget line may take, for the kind: the establishment's stocked expense service
     // references (id the reference, "code - libellé"), the domains, the activities and the account
@@ -143,6 +148,8 @@ class TdmReversements {
     // Whether a budget line of the picker's grid is shown for the kind.
     static bool LigneAutorisee(const QStringList& cles, const QString& service, const QString& domaine,
                                const QString& activite, int kind);
+    // The expense budget line of those references, -1 when it is not open (nothing written).
+    int ChercherImputation(int serviceReferenceId, int domaineId, int activiteId, int compteReferenceId);
     // Why a typed activity code may not be created for the kind (empty: it may, as a subdivision when
     // `racinePredefinie`, its first five characters naming a predefined activity).
     static QString RefusActivite(const QString& code, int kind, bool racinePredefinie);
@@ -209,6 +216,8 @@ class TdmReversements {
     };
     TRequete RequeteListe(int selection, const QString& valeur, int tri);
     std::vector<TReversementLu> Liste(int selection, const QString& valeur, int tri);
+    // The list's grid: the same rows read a page at a time.
+    void DefinirRequeteGrilleVisu(db::PagedQuery& q, int selection, const QString& valeur, int tri);
     // The values a selection offers: (id as text, "code - libellé").
     std::vector<std::pair<QString, QString>> RemplirValeursSelection(int selection);
     // The reversement as stored now, within the restrictions; false when gone.
