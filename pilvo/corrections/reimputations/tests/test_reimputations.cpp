@@ -211,6 +211,21 @@ TEST_F(Reimputations, ARevenueLineOpensTheServiceAccountAndBudgetLineItNeeds) {
     qor::testing::ExpectBooksBalanced(Base());
 }
 
+// A write that cannot be done is told as itself, not as another user's change, and nothing stays.
+TEST_F(Reimputations, ARealFailureIsToldAsItself) {
+    TLigneRecue l;
+    l.codeService = QStringLiteral("XX");  // no service of that code in the establishment
+    l.compte = 3;
+    l.imputationId = -1;
+    l.numeroCompte = QStringLiteral("7067");
+    l.montant = M("10");
+    TSaisieReimputation s = Recette(8001, {l});
+    const TResultat r = Creer(s);
+    EXPECT_EQ(r.issue, Issue::Epuisee);
+    EXPECT_TRUE(r.message.startsWith(QStringLiteral("Détermination de ServiceId impossible"))) << r.message.toStdString();
+    EXPECT_EQ(Entier("SELECT COUNT(*) FROM REIMPUTATIONS"), 0);
+}
+
 TEST_F(Reimputations, AnExternalInvoiceLineTakesOneWholeLineOnItsServiceAndAccount) {
     TSaisieReimputation s = Recette(8002, {Sur(12, "80")});
     s.cleOrdre = QStringLiteral("610-2");

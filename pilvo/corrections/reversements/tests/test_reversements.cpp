@@ -166,6 +166,23 @@ TEST_F(Reversements, AModificationReplacesItsSplitAndARejectedOrderGivesTheLineB
     EXPECT_EQ(Compteur("REVERSEMENTS", 1), "0.00");
 }
 
+// A modification whose liquidation line the window could not show has no line to check again: refused.
+TEST_F(Reversements, AModificationWithoutItsLineIsRefused) {
+    TSaisieReversement s = Sur(7002, "20");
+    s.avecMarche = false;
+    s.marche.clear();
+    const TResultat r = Creer(s);
+    ASSERT_EQ(r.issue, Issue::Sauvee);
+    TReversementLu lue;
+    ASSERT_TRUE(dm->LireReversement(r.id, lue));
+    s.ligneId = -1;
+    s.montant = M("5");
+    const TResultat m = dm->Enregistrer(1, s, lue, {});
+    EXPECT_EQ(m.issue, Issue::Refusee);
+    EXPECT_EQ(m.message, textes::LigneIncorrecte());
+    EXPECT_EQ(Monnaie("SELECT MONTANT FROM REVERSEMENTS"), M("20"));
+}
+
 TEST_F(Reversements, WithoutMandateTheLineIsOpenedWithItsServiceAndAccount) {
     Sql("INSERT INTO DOMAINES_ACTIVITES_COMPTES (DOMAINE, ACTIVITE, COMPTE, UTILISATION) VALUES ('PEDA', '0LAB', '6037', 'D')");
     Sql("UPDATE DOMAINES SET RESERVE = 'O' WHERE DOMAINE_ID = 100");
