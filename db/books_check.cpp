@@ -91,16 +91,17 @@ std::vector<BooksInvariant> makeInvariants() {
                  budgetLineCounter(QStringLiteral("LIQUIDATIONS_EN_COURS_EXTOURNE"), attente.arg(kExtourne))});
     // Lines of the mandated liquidations, which the mandating moves from liquidated to charged. Once a
     // re-imputation moved part of a line to other budget lines (a validated one: MONTANT_REIMPUTE of
-    // the line; a certified one not rejected: its receiving lines), that part is charged where it
-    // went; a receiving line of a re-imputation still pending, or rejected, is charged nowhere (the
-    // corrections' triggers).
+    // the line, unless rejected since; a certified one not rejected: its receiving lines), that part is
+    // charged where it went; a receiving line of a re-imputation still pending, or rejected, is charged
+    // nowhere (the corrections' triggers).
     const QString charge = QStringLiteral(
         "SELECT LI.IMPUTATION_ID, SUM(IF(LI.REIMPUTATION_ID IS NOT NULL AND EXISTS (SELECT 1 FROM REIMPUTATIONS R "
         "WHERE R.REIMPUTATION_ID = LI.REIMPUTATION_ID AND NOT ((R.NUMERO IS NOT NULL OR R.CERTIFICAT_REIMPUTATION_ID "
-        "IS NOT NULL) AND R.REJET_ID IS NULL)), 0, LI.MONTANT) - LI.MONTANT_REIMPUTE - COALESCE((SELECT SUM(X.MONTANT) "
+        "IS NOT NULL) AND R.REJET_ID IS NULL)), 0, LI.MONTANT) - LI.MONTANT_REIMPUTE - COALESCE((SELECT SUM(X.MONTANT * "
+        "CASE WHEN R.NUMERO IS NULL AND R.CERTIFICAT_REIMPUTATION_ID IS NOT NULL AND R.REJET_ID IS NULL THEN 1 "
+        "WHEN R.NUMERO IS NOT NULL AND R.REJET_ID IS NOT NULL THEN -1 ELSE 0 END) "
         "FROM REIMPUTATIONS R JOIN LIQUIDATIONS_IMPUTATIONS X ON X.REIMPUTATION_ID = R.REIMPUTATION_ID "
-        "WHERE R.LIQUIDATION_IMPUTATION_ID = LI.LIQUIDATION_IMPUTATION_ID AND R.CERTIFICAT_REIMPUTATION_ID IS NOT NULL "
-        "AND R.NUMERO IS NULL AND R.REJET_ID IS NULL), 0)) AS TOTAL "
+        "WHERE R.LIQUIDATION_IMPUTATION_ID = LI.LIQUIDATION_IMPUTATION_ID), 0)) AS TOTAL "
         "FROM LIQUIDATIONS_IMPUTATIONS LI JOIN LIQUIDATIONS L ON L.LIQUIDATION_ID = "
         "LI.LIQUIDATION_ID WHERE L.MANDAT_ID IS NOT NULL AND %1 GROUP BY LI.IMPUTATION_ID");
     t.push_back({QStringLiteral("IMPUTATIONS.CHARGES_BRUTES"),

@@ -126,8 +126,8 @@ BEGIN
 END$$
 
 -- What may still be given by one liquidation line, to a reversement or a re-imputation: its amount,
--- less what validated re-imputations moved from it (MONTANT_REIMPUTE), less what certified
--- re-imputations not rejected moved, less the reversements put on a reversal order not rejected. The
+-- less what validated re-imputations moved from it (MONTANT_REIMPUTE, a rejected one given back), less
+-- what certified re-imputations not rejected moved, less the reversements put on a reversal order not rejected. The
 -- line's pending reversement is left out: it is the one a modification re-checks against this amount
 -- (a line holds one pending reversement at most). 0 for a line that does not exist.
 CREATE FUNCTION MONTANT_REVERSABLE(p_id BIGINT) RETURNS DECIMAL(15,4)
@@ -142,10 +142,14 @@ BEGIN
   IF v_montant IS NULL THEN
     RETURN 0;
   END IF;
-  SELECT COALESCE(SUM(X.MONTANT), 0) INTO v_certifie FROM REIMPUTATIONS R
+  -- Certified and not rejected: moved, though not in MONTANT_REIMPUTE; validated then rejected: in
+  -- MONTANT_REIMPUTE, given back.
+  SELECT COALESCE(SUM(X.MONTANT * CASE WHEN R.NUMERO IS NULL AND R.CERTIFICAT_REIMPUTATION_ID IS NOT NULL
+                                            AND R.REJET_ID IS NULL THEN 1
+                                       WHEN R.NUMERO IS NOT NULL AND R.REJET_ID IS NOT NULL THEN -1 ELSE 0 END), 0)
+    INTO v_certifie FROM REIMPUTATIONS R
     JOIN LIQUIDATIONS_IMPUTATIONS X ON X.REIMPUTATION_ID = R.REIMPUTATION_ID
-   WHERE R.LIQUIDATION_IMPUTATION_ID = p_id AND R.CERTIFICAT_REIMPUTATION_ID IS NOT NULL AND R.NUMERO IS NULL
-     AND R.REJET_ID IS NULL;
+   WHERE R.LIQUIDATION_IMPUTATION_ID = p_id;
   SELECT COALESCE(SUM(V.MONTANT), 0) INTO v_reverse FROM REVERSEMENTS V
     JOIN ORDRES_REVERSEMENT O ON O.ORDRE_REVERSEMENT_ID = V.ORDRE_REVERSEMENT_ID
    WHERE V.LIQUIDATION_IMPUTATION_ID = p_id AND V.REJET_ID IS NULL AND O.REJET_ID IS NULL;

@@ -170,6 +170,12 @@ TEST_F(Reimputations, AValidationRunNumbersThePendingOnesOnceAndMovesTheCharges)
     EXPECT_EQ(Compteur("CHARGES_BRUTES", 4), "0.00");
     EXPECT_EQ(rev->MontantReversable(7021), M("40"));
     qor::testing::ExpectBooksBalanced(Base());
+    // A validated one the accountant rejects with its mandate gives back too.
+    db::Run(Base(), QStringLiteral("UPDATE REIMPUTATIONS SET REJET_ID = 9 WHERE REIMPUTATION_ID = :R"),
+            {{QStringLiteral("R"), static_cast<long long>(a.id)}});
+    EXPECT_EQ(Compteur("CHARGES_BRUTES", 1), "140.00");
+    EXPECT_EQ(rev->MontantReversable(7001), M("100"));
+    qor::testing::ExpectBooksBalanced(Base());
 }
 
 TEST_F(Reimputations, ARevenueLineOpensTheServiceAccountAndBudgetLineItNeeds) {
