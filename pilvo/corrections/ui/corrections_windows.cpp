@@ -460,8 +460,9 @@ void TfrmVisuReversements::detail(int mode) {
     if (mode != 0) {
         lue.id = GetIdCourant();
         if (lue.id < 0) return;
-        for (const TReversementLu& r : dm_->Liste(std::max(0, cbSelection->currentIndex()), valeur(), std::max(0, cbTri->currentIndex())))
-            if (r.id == lue.id) lue = r;
+        // The row as the list read it: the dialog compares it with the stored one.
+        lue.raisonSociale = tqGrilleVisu_.FieldByName(q("RAISON_SOCIALE")).AsString();
+        lue.montant = tqGrilleVisu_.FieldByName(q("MONTANT")).AsCurrency();
     }
     try {
         if (TfrmDetailReversement::ShowCreateModal(*dm_, mode, lue, this) == 1) Actualiser();
@@ -835,12 +836,13 @@ void TfrmVisuReimputations::RefreshData() {
 }
 
 TReimputationListee TfrmVisuReimputations::courante() {
+    // The row as the list read it: the dialog compares its amount with the stored one.
     TReimputationListee r;
-    const std::int64_t id = GetIdCourant();
-    const QString valeur = cbSearch->currentIndex() >= 0 ? cbSearch->currentData().toString().trimmed() : q("-1");
-    for (const TReimputationListee& l : dm_->Liste(std::max(0, cbSelection->currentIndex()), valeur, std::max(0, cbType->currentIndex()),
-                                                   std::max(0, cbTri->currentIndex())))
-        if (l.id == id) r = l;
+    r.id = GetIdCourant();
+    if (r.id < 0) return r;
+    r.type = tqGrilleVisu_.FieldByName(q("TYPE")).AsInteger();
+    r.budgetaire = tqGrilleVisu_.FieldByName(q("RBUDGETAIRE")).AsString() != q("N");
+    r.somme = tqGrilleVisu_.FieldByName(q("SOMME")).AsCurrency();
     return r;
 }
 

@@ -114,6 +114,18 @@ TEST_F(CorrectionsWindows, AReimputationIsEnteredThroughItsDialogAndValidatedFro
     w.ActionAjouter->trigger();
     ASSERT_EQ(Nombre("REIMPUTATIONS"), 1);
     EXPECT_EQ(w.Module().Liste(0, QString(), 0, 0).size(), 1u);
+    // Modified from the list: its line comes back and a second one is added.
+    SetExecuteurDialogue([&](QDialog& d) {
+        auto& f = dynamic_cast<TfrmDetailReimputation&>(d);
+        EXPECT_EQ(f.twLignes->rowCount(), 1);
+        EXPECT_FALSE(f.cbLignes->isEnabled());
+        f.cbImputation->setCurrentIndex(f.cbImputation->findText(QStringLiteral("AP - PEDA - 0SOR - 6068")));
+        f.edMontantLigne->setText(QStringLiteral("40"));
+        EXPECT_EQ(f.AjouterLigne(), "");
+        return f.ValiderSaisie() ? QDialog::Accepted : QDialog::Rejected;
+    });
+    w.ActionModifier->trigger();
+    EXPECT_EQ(Entier("SELECT COUNT(*) FROM LIQUIDATIONS_IMPUTATIONS WHERE REIMPUTATION_ID IS NOT NULL"), 2);
     ValiderReimputationsBudgetaires();
     EXPECT_EQ(messages.Last().text, "Les réimputations budgétaires ont été validées");
     EXPECT_EQ(Entier("SELECT NUMERO FROM REIMPUTATIONS"), 1);
