@@ -239,6 +239,36 @@ TEST_F(Reversements, WithoutMandateTheLineIsOpenedWithItsServiceAndAccount) {
     qor::testing::ExpectBooksBalanced(Base());
 }
 
+// While the user is asked whether to open the line, another workstation opens its service, account and
+// line: the save finds and uses them, nothing is made twice and no line is made with a missing part.
+TEST_F(Reversements, ALineAnotherUserOpenedMeanwhileIsTheOneUsed) {
+    qor::testing::ProgramState autre;
+    TSaisieReversement s;
+    s.fournisseurId = 1;
+    s.montant = M("7");
+    s.serviceReferenceId = 3;
+    s.domaineId = 101;
+    s.activiteId = 200;
+    s.compteReferenceId = 6037;
+    int ligneAutre = -1;
+    const TResultat r = dm->Enregistrer(0, s, TReversementLu{}, [&] {
+        TdmReversements dmAutre(*autre.dm, autre.Context(), TRestrictionsUtilisateur{});
+        autre.dm->StartTrans(true);
+        ligneAutre = dmAutre.TrouverOuCreerImputation(3, 101, 200, 6037);
+        autre.dm->CommitTrans();
+        return true;
+    });
+    ASSERT_EQ(r.issue, Issue::Sauvee) << r.message.toStdString();
+    ASSERT_GT(ligneAutre, 0);
+    EXPECT_EQ(Entier("SELECT IMPUTATION_ID FROM REVERSEMENTS"), ligneAutre);
+    EXPECT_EQ(Entier("SELECT COUNT(*) FROM SERVICES WHERE SERVICE_REFERENCE_ID = 3"), 1);
+    EXPECT_EQ(Entier("SELECT COUNT(*) FROM COMPTES WHERE COMPTE_REFERENCE_ID = 6037"), 1);
+    EXPECT_EQ(Entier("SELECT COUNT(*) FROM IMPUTATIONS I JOIN COMPTES C ON C.COMPTE_ID = I.COMPTE_ID "
+                     "WHERE C.COMPTE_REFERENCE_ID = 6037"),
+              1);
+    qor::testing::ExpectBooksBalanced(Base());
+}
+
 TEST_F(Reversements, ADematerialisedSupplierNeedsACreditNoteNumberUsedOnlyOnce) {
     TSaisieReversement s = Sur(7021, "10");
     s.dematerialise = true;
