@@ -23,6 +23,8 @@
 #include "pilvo/corrections/reimputations/reimputation_report.h"
 #include "pilvo/corrections/reversements/reversement_reports.h"
 #include "pilvo/expenses/print_options/ui/print_option_dialog.h"
+#include "pilvo/references/references.h"
+#include "pilvo/references/ui/reference_windows.h"
 #include "pilvo/shell/main_services.h"
 #include "pilvo/shell/restrictions.h"
 #include "platform/report/ui/preview_dialog.h"
@@ -165,9 +167,64 @@ TfrmDetailReversement::TfrmDetailReversement(TdmReversements& dm, int mode, cons
     connect(cbMandats, &QComboBox::activated, this, guarded([this](int) { mandat(); }));
     connect(cbLiquidations, &QComboBox::activated, this, guarded([this](int) { liquidation(); }));
     twMarche->setVisible(dm_.AvecEpcp());
+    for (QComboBox* c : {cbDomaine, cbActivite}) {
+        c->setEditable(true);
+        c->setInsertPolicy(QComboBox::NoInsert);
+        connect(c->lineEdit(), &QLineEdit::editingFinished, this, guarded([this, c] { ElementQuitte(c); }));
+    }
     if (mode_ == 0) {
         remplir(cbBordereaux, dm_.RemplirComboBordereaux());
         genre();
+    }
+}
+
+void TfrmDetailReversement::ElementQuitte(QComboBox* combo) {
+    if (mode_ != 0 || rbAvecMandat->isChecked()) return;
+    const bool domaine = combo == cbDomaine;
+    const QString texte = combo->currentText().trimmed().toUpper();
+    if (texte.isEmpty() || (combo->currentIndex() >= 0 && combo->itemText(combo->currentIndex()) == combo->currentText())) return;
+    for (int i = 0; i < combo->count(); ++i)
+        if (combo->itemText(i).section(q(" - "), 0, 0).compare(texte, Qt::CaseInsensitive) == 0) {
+            combo->setCurrentIndex(i);
+            return;
+        }
+    const int sorte = rbRabais->isChecked() ? smRabais : smVariationsStock;
+    const auto recharger = [&] {
+        remplir(cbDomaine, dm_.DomainesSansMandat(sorte));
+        remplir(cbActivite, dm_.ActivitesSansMandat(sorte));
+    };
+    // The stock variations take only the domains their rules allow.
+    if (domaine && sorte != smRabais) {
+        recharger();
+        return;
+    }
+    if (MessageDlgQOR(domaine ? q("Ce code domaine n'existe pas, voulez-vous le créer ?")
+                              : q("Ce code activité n'existe pas, voulez-vous le créer ?"),
+                      mtWarning, mbYesNo, 0) != mrYes) {
+        recharger();
+        return;
+    }
+    references::TdmReferences refs(*dmMain(), ContexteSession());
+    QString code = texte, libelle, utilisation;
+    std::int64_t id = -1;
+    bool cree = false;
+    if (domaine) {
+        cree = references::TfrmVisuDomaines::CreerDomaine(refs, code, libelle, id);
+    } else {
+        const bool racine = refs.GetActiviteRacine(code, utilisation);
+        const QString refus = TdmReversements::RefusActivite(code, sorte, racine);
+        if (!refus.isEmpty())
+            avertir(refus);
+        else
+            cree = racine ? references::TfrmVisuActivites::SubdiviserActivite(refs, code, libelle, id, utilisation)
+                          : references::TfrmVisuActivites::CreerActivite(refs, code, libelle, id);
+    }
+    recharger();
+    if (cree) {
+        const int i = combo->findData(QVariant::fromValue<qlonglong>(id));
+        combo->setCurrentIndex(i);
+        if (i < 0)
+            avertir(domaine ? q("Le domaine que vous venez de créer n'est pas autorisé.") : q("Cette activité n'est pas autorisée."));
     }
 }
 

@@ -45,6 +45,10 @@ class TfrmDetailReversement : public QDialog {
     // Saves: true when saved (the dialog closes), false when it stays open (its message shown).
     bool ValiderSaisie();
     reversements::TSaisieReversement Saisie() const;
+    // A domain (rebates only) or an activity typed that the list does not hold: found by its code, or
+    // created on the fly when the kind's rules allow it (a subdivision of a predefined activity, never
+    // of "0CAP-" or "0PAR-", never a State activity "1..."); its refusal told.
+    void ElementQuitte(QComboBox* combo);
 
   private:
     reversements::TdmReversements& dm_;

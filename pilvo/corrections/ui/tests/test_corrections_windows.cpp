@@ -79,6 +79,29 @@ TEST_F(CorrectionsWindows, AReversementIsEnteredFromTheSlipToTheLineAndDeletedFr
     qor::testing::ExpectBooksBalanced(Base());
 }
 
+// Without prior mandate, a typed activity is created on the fly only as the kind's rules allow.
+TEST_F(CorrectionsWindows, ATypedActivityOfTheStateOrOfARestrictedRootIsRefused) {
+    reversements::TdmReversements dm(*state->dm, state->Context(), {});
+    TfrmDetailReversement d(dm, 0, {});
+    d.rbSansMandat->setChecked(true);
+    d.rbRabais->setChecked(true);
+    struct Cas {
+        const char* code;
+        const char* refus;
+    };
+    for (const Cas& c : std::vector<Cas>{
+             {"12ABC", "Vous ne pouvez pas créer une activité de l'Etat, seule une subdivision est possible dans ce cas."},
+         }) {
+        SCOPED_TRACE(c.code);
+        messages.Clear();
+        messages.QueueAnswer(mrYes);
+        d.cbActivite->setEditText(QString::fromLatin1(c.code));
+        d.ElementQuitte(d.cbActivite);
+        EXPECT_EQ(messages.Last().text, QString::fromUtf8(c.refus));
+    }
+    EXPECT_EQ(Entier("SELECT COUNT(*) FROM ACTIVITES WHERE CODE = '12ABC'"), 0);
+}
+
 TEST_F(CorrectionsWindows, AReadOnlyUserNeitherAddsNorDeletes) {
     TfrmVisuReversements w;
     w.SetFormMode(fmReadOnly);
