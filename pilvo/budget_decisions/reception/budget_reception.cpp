@@ -1204,8 +1204,9 @@ void TdmAssistRecepPrepaBud::ReceptionnerSRH() {
                                                                           "WHERE C.ETABLISSEMENT_ID = :ETAB AND CR.NUMERO = :N"),
                                                            {{"ETAB", session_.etablissementId}, {"N", compte}}, -1);
             db::NamedValues valeurs{{"LIBELLE", Texte(*t, r, QStringLiteral("LIBELLE"))},
-                        {"TYPE_RECETTE", Texte(*t, r, QStringLiteral("TYPE_REC")).toInt()},
-                        {"CREDNOU", montant(*t, r, QStringLiteral("CREDNOU"))},
+                        // The kind ("E", "C", "A") and the food-credit mark ("O", "N") are letters.
+                        {"TYPE_RECETTE", texteOuNull(Texte(*t, r, QStringLiteral("TYPE_REC")).trimmed().toUpper().left(1))},
+                        {"CREDNOU", texteOuNull(Texte(*t, r, QStringLiteral("CREDNOU")).trimmed().toUpper().left(1))},
                         {"NBRJOURS", Texte(*t, r, QStringLiteral("NBRJOURS")).toInt()},
                         {"NBRREPASJOUR", Texte(*t, r, QStringLiteral("NBRREPASJO")).toInt()},
                         {"NOMBRE", Texte(*t, r, QStringLiteral("NOMBRE")).toInt()},
