@@ -48,7 +48,7 @@ TdmSRH::TdmSRH(TdmMain& dm, const SessionContext& session) : dm_(dm), session_(s
 
 // ---- loading ----
 
-void TdmSRH::Charger() {
+void TdmSRH::Charger(bool calculer) {
     LireSRH();
     ChargerCompatibilites();
     recRat_.clear();
@@ -71,7 +71,7 @@ void TdmSRH::Charger() {
         ChargerDepenses();
         ChargerImputations();
     }
-    Recalculer();
+    if (calculer) Recalculer();
 }
 
 void TdmSRH::LireSRH() {

@@ -158,8 +158,9 @@ class TdmSRH {
     const SessionContext& Session() const { return session_; }
     TdmMain& Main() { return dm_; }
 
-    // Reads the service's row and both copies of every line, and the compatibility set.
-    void Charger();
+    // Reads the service's row and both copies of every line, and the compatibility set; then, unless
+    // told otherwise, calculates (a print wants the charges as stored).
+    void Charger(bool calculer = true);
 
     // ---- the working tables ----
     const std::vector<TChargeRepartie>& ListeCharges() const { return charges_; }
