@@ -266,6 +266,12 @@ void TfrmSaisieSRH::AfficherTotaux() {
 }
 
 void TfrmSaisieSRH::tabsSRHChange(int onglet) {
+    // Leaving the expenses for another tab with a charge not wholly distributed.
+    if (ongletPrecedent_ == 2 && onglet != 2 && dm_->ImputationsIncompletes())
+        MessageDlgQOR(q("La saisie  des domaines et activités pour les dépenses \"Charges de fonctionnement\" n'a pas été "
+                        "effectuée ou est incomplète."),
+                      mtWarning, mbOKOnly, 0);
+    ongletPrecedent_ = onglet;
     if (onglet == 2) {
         dm_->MettreAZeroImputations();
         rafraichir();

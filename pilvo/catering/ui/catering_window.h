@@ -75,6 +75,7 @@ class TfrmSaisieSRH : public QDialog {
     bool lectureSeule_ = false;
     bool enregistrement_ = false;
     bool fermeture_ = false;
+    int ongletPrecedent_ = 0;
 };
 
 }  // namespace qor::pilvo::catering

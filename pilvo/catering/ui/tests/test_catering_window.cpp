@@ -104,11 +104,21 @@ TEST_F(Fenetre, OpeningTheExpensesTabZeroesTheImputationsOfAChargeOfZero) {
     Service s(c());
     const int g = s.Charge("Gaz", 2, "0", 1);
     s.Imputation(g, 0, "RESTO", "0DENR", "40", 1);
+    const int eau = s.Charge("Eau", 2, "50", 2);
+    s.Imputation(eau, 0, "RESTO", "0DENR", "50", 2);
     auto f = fenetre();
     EXPECT_TRUE(f->Module().ImputationsIncompletes());
     f->tabsSRH->setCurrentIndex(2);
     EXPECT_FALSE(f->Module().ImputationsIncompletes());
     EXPECT_EQ(f->Module().TotalImputations(-g), Currency());
+    // Leaving the tab with a distribution incomplete is told.
+    f->tabsSRH->setCurrentIndex(0);
+    EXPECT_TRUE(messages.Messages().empty());
+    f->Module().EcrireImputation(-1, -eau, {QStringLiteral("PEDA"), QStringLiteral("13LAB"), m("5")});
+    f->tabsSRH->setCurrentIndex(2);
+    f->tabsSRH->setCurrentIndex(1);
+    ASSERT_EQ(messages.Messages().size(), 1u);
+    EXPECT_TRUE(messages.Last().text.startsWith(texte("La saisie  des domaines")));
 }
 
 TEST_F(Fenetre, TheRationnaireRevenueDialogWeighsRatesAndAmountsPerUnit) {
