@@ -87,6 +87,58 @@ QString chiffres(const QString& t) {
     return r;
 }
 
+// A code combo on its form line, filled.
+TComboCode* comboCode(QWidget* parent, QFormLayout* f, const QString& titre, bool activite, int longueur,
+                      const std::vector<TCodeLibelle>& liste) {
+    auto* c = new TComboCode(activite, longueur, parent);
+    c->Remplir(liste);
+    f->addRow(titre, c);
+    return c;
+}
+
+// The foot of a detail dialog: "Appliquer", OK, cancel and help; OK and "Appliquer" are the dialog's
+// to handle, and cancel too when `annulerGere`.
+QHBoxLayout* pied(QDialog* d, QPushButton*& appliquer, QPushButton*& ok, QPushButton*& annuler, bool annulerGere) {
+    auto* l = new QHBoxLayout;
+    l->addStretch();
+    appliquer = BoutonGere<TBoutonAppliquer>(d);
+    ok = BoutonGere<TBoutonOK>(d);
+    annuler = annulerGere ? static_cast<QPushButton*>(BoutonGere<TBoutonAnnuler>(d)) : new TBoutonAnnuler(d);
+    l->addWidget(appliquer);
+    l->addWidget(ok);
+    l->addWidget(annuler);
+    l->addWidget(new TBoutonAide(d));
+    return l;
+}
+
+void disposer(QDialog* d, QLayout* haut, QLayout* bas) {
+    auto* v = new QVBoxLayout(d);
+    v->addLayout(haut);
+    v->addLayout(bas);
+}
+
+// A domain or activity typed that names no item starts its creation on the fly, and the check stops
+// (the user validates again).
+bool codesEnAttente(TdmSRH& dm, TComboCode& domaine, TComboCode& activite, const QString& usage) {
+    if (domaine.EnAttente()) {
+        CreerALaVolee(dm, domaine, true, usage);
+        return true;
+    }
+    if (activite.EnAttente()) {
+        CreerALaVolee(dm, activite, false, usage);
+        return true;
+    }
+    return false;
+}
+
+// The revenue's domain, activity and account may be used together; otherwise the focus goes to the
+// domain when one is chosen, else to the activity.
+bool recetteCompatible(TdmSRH& dm, TComboCode& domaine, TComboCode& activite, TComboCode& compte) {
+    if (dm.TesterCompatibilite(domaine.CodeChoisi(), activite.CodeChoisi(), QStringLiteral("R"), compte.CodeChoisi())) return true;
+    (domaine.CodeChoisi().isEmpty() ? static_cast<QWidget*>(&activite) : &domaine)->setFocus();
+    return false;
+}
+
 }  // namespace
 
 // ---- code combos ----
@@ -232,15 +284,9 @@ TfrmDetailRecRat::TfrmDetailRecRat(TdmSRH& dm, int mode, int ligne, QWidget* par
     edMontant = montantEdit(this, dm.Decimales());
     edMontant->setEnabled(false);
     f->addRow(q("Montant"), edMontant);
-    cbDomaine = new TComboCode(false, 6, this);
-    cbDomaine->Remplir(dm.RequeteDomaines(true));
-    f->addRow(q("Domaine"), cbDomaine);
-    cbActivite = new TComboCode(true, 9, this);
-    cbActivite->Remplir(dm.RequeteActivites(true));
-    f->addRow(q("Activité"), cbActivite);
-    cbCompte = new TComboCode(false, 10, this);
-    cbCompte->Remplir(dm.RequeteComptes(true));
-    f->addRow(q("N° de compte"), cbCompte);
+    cbDomaine = comboCode(this, f, q("Domaine"), false, 6, dm.RequeteDomaines(true));
+    cbActivite = comboCode(this, f, q("Activité"), true, 9, dm.RequeteActivites(true));
+    cbCompte = comboCode(this, f, q("N° de compte"), false, 10, dm.RequeteComptes(true));
     edNbRepas = new QLineEdit(this);
     edNbRepas->setEnabled(false);
     QFont gras = edNbRepas->font();
@@ -256,19 +302,8 @@ TfrmDetailRecRat::TfrmDetailRecRat(TdmSRH& dm, int mode, int ligne, QWidget* par
     }
     droite->addStretch();
     if (!panneaux.empty()) haut->addLayout(droite, 1);
-    auto* pied = new QHBoxLayout;
-    pied->addStretch();
-    btAppliquer = BoutonGere<TBoutonAppliquer>(this);
-    btOK = BoutonGere<TBoutonOK>(this);
+    disposer(this, haut, pied(this, btAppliquer, btOK, btAnnuler, true));
     btOK->setText(q("Enregistrer et Fermer"));
-    btAnnuler = BoutonGere<TBoutonAnnuler>(this);
-    pied->addWidget(btAppliquer);
-    pied->addWidget(btOK);
-    pied->addWidget(btAnnuler);
-    pied->addWidget(new TBoutonAide(this));
-    auto* v = new QVBoxLayout(this);
-    v->addLayout(haut);
-    v->addLayout(pied);
     setWindowTitle(q("Recettes rationnaires"));
     connect(btOK, &QPushButton::clicked, this, guarded([this] { btOKClick(); }));
     connect(btAppliquer, &QPushButton::clicked, this, guarded([this] { btAppliClick(); }));
@@ -350,14 +385,7 @@ void TfrmDetailRecRat::Recalculer() {
 }
 
 bool TfrmDetailRecRat::Controler() {
-    if (cbDomaine->EnAttente()) {
-        CreerALaVolee(dm_, *cbDomaine, true, QStringLiteral("R"));
-        return false;
-    }
-    if (cbActivite->EnAttente()) {
-        CreerALaVolee(dm_, *cbActivite, false, QStringLiteral("R"));
-        return false;
-    }
+    if (codesEnAttente(dm_, *cbDomaine, *cbActivite, QStringLiteral("R"))) return false;
     if (cbCompte->currentText().trimmed().isEmpty()) {
         avertir(q("Vous devez saisir un compte."));
         cbCompte->setFocus();
@@ -408,11 +436,7 @@ bool TfrmDetailRecRat::Controler() {
         edLibelle->setFocus();
         return false;
     }
-    if (!dm_.TesterCompatibilite(cbDomaine->CodeChoisi(), cbActivite->CodeChoisi(), QStringLiteral("R"), cbCompte->CodeChoisi())) {
-        (cbDomaine->CodeChoisi().isEmpty() ? static_cast<QWidget*>(cbActivite) : cbDomaine)->setFocus();
-        return false;
-    }
-    return true;
+    return recetteCompatible(dm_, *cbDomaine, *cbActivite, *cbCompte);
 }
 
 void TfrmDetailRecRat::Enregistrer() {
@@ -467,27 +491,10 @@ TfrmDetailRecAut::TfrmDetailRecAut(TdmSRH& dm, int mode, int ligne, QWidget* par
     f->addRow(cn);
     edMontant = montantEdit(this, dm.Decimales());
     f->addRow(q("Montant"), edMontant);
-    cbDomaine = new TComboCode(false, 6, this);
-    cbDomaine->Remplir(dm.RequeteDomaines(true));
-    f->addRow(q("Domaine"), cbDomaine);
-    cbActivite = new TComboCode(true, 9, this);
-    cbActivite->Remplir(dm.RequeteActivites(true));
-    f->addRow(q("Activité"), cbActivite);
-    cbCompte = new TComboCode(false, 10, this);
-    cbCompte->Remplir(dm.RequeteComptes(false));
-    f->addRow(q("N° de compte"), cbCompte);
-    auto* pied = new QHBoxLayout;
-    pied->addStretch();
-    btAppliquer = BoutonGere<TBoutonAppliquer>(this);
-    btOK = BoutonGere<TBoutonOK>(this);
-    btAnnuler = new TBoutonAnnuler(this);
-    pied->addWidget(btAppliquer);
-    pied->addWidget(btOK);
-    pied->addWidget(btAnnuler);
-    pied->addWidget(new TBoutonAide(this));
-    auto* v = new QVBoxLayout(this);
-    v->addLayout(f);
-    v->addLayout(pied);
+    cbDomaine = comboCode(this, f, q("Domaine"), false, 6, dm.RequeteDomaines(true));
+    cbActivite = comboCode(this, f, q("Activité"), true, 9, dm.RequeteActivites(true));
+    cbCompte = comboCode(this, f, q("N° de compte"), false, 10, dm.RequeteComptes(false));
+    disposer(this, f, pied(this, btAppliquer, btOK, btAnnuler, false));
     connect(btOK, &QPushButton::clicked, this, guarded([this] { btOKClick(); }));
     connect(btAppliquer, &QPushButton::clicked, this, guarded([this] { btAppliClick(); }));
     // An account number that names no item is cleared when the field is left.
@@ -536,14 +543,7 @@ void TfrmDetailRecAut::InitDetail(int mode) {
 }
 
 bool TfrmDetailRecAut::Controler() {
-    if (cbDomaine->EnAttente()) {
-        CreerALaVolee(dm_, *cbDomaine, true, QStringLiteral("R"));
-        return false;
-    }
-    if (cbActivite->EnAttente()) {
-        CreerALaVolee(dm_, *cbActivite, false, QStringLiteral("R"));
-        return false;
-    }
+    if (codesEnAttente(dm_, *cbDomaine, *cbActivite, QStringLiteral("R"))) return false;
     if (edLibelle->text().trimmed().isEmpty()) {
         avertir(q("Vous devez saisir un libellé."));
         edLibelle->setFocus();
@@ -564,11 +564,7 @@ bool TfrmDetailRecAut::Controler() {
         cbCompte->setFocus();
         return false;
     }
-    if (!dm_.TesterCompatibilite(cbDomaine->CodeChoisi(), cbActivite->CodeChoisi(), QStringLiteral("R"), cbCompte->CodeChoisi())) {
-        (cbDomaine->CodeChoisi().isEmpty() ? static_cast<QWidget*>(cbActivite) : cbDomaine)->setFocus();
-        return false;
-    }
-    return true;
+    return recetteCompatible(dm_, *cbDomaine, *cbActivite, *cbCompte);
 }
 
 void TfrmDetailRecAut::Enregistrer() {
@@ -603,24 +599,9 @@ TfrmDetailImp::TfrmDetailImp(TdmSRH& dm, int mode, std::int64_t idDep, int ligne
     auto* f = new QFormLayout;
     edMontant = montantEdit(this, dm.Decimales());
     f->addRow(q("Montant"), edMontant);
-    cbDomaine = new TComboCode(false, 6, this);
-    cbDomaine->Remplir(dm.RequeteDomaines(false));
-    f->addRow(q("Domaine"), cbDomaine);
-    cbActivite = new TComboCode(true, 9, this);
-    cbActivite->Remplir(dm.RequeteActivites(false));
-    f->addRow(q("Activité"), cbActivite);
-    auto* pied = new QHBoxLayout;
-    pied->addStretch();
-    btAppliquer = BoutonGere<TBoutonAppliquer>(this);
-    btOK = BoutonGere<TBoutonOK>(this);
-    btAnnuler = new TBoutonAnnuler(this);
-    pied->addWidget(btAppliquer);
-    pied->addWidget(btOK);
-    pied->addWidget(btAnnuler);
-    pied->addWidget(new TBoutonAide(this));
-    auto* v = new QVBoxLayout(this);
-    v->addLayout(f);
-    v->addLayout(pied);
+    cbDomaine = comboCode(this, f, q("Domaine"), false, 6, dm.RequeteDomaines(false));
+    cbActivite = comboCode(this, f, q("Activité"), true, 9, dm.RequeteActivites(false));
+    disposer(this, f, pied(this, btAppliquer, btOK, btAnnuler, false));
     connect(btOK, &QPushButton::clicked, this, guarded([this] { btOKClick(); }));
     connect(btAppliquer, &QPushButton::clicked, this, guarded([this] { btAppliClick(); }));
     if (mode == 0 || mode == 3) {
@@ -654,14 +635,7 @@ bool TfrmDetailImp::Controler() {
         edMontant->setFocus();
         return false;
     }
-    if (cbDomaine->EnAttente()) {
-        CreerALaVolee(dm_, *cbDomaine, true, QStringLiteral("D"));
-        return false;
-    }
-    if (cbActivite->EnAttente()) {
-        CreerALaVolee(dm_, *cbActivite, false, QStringLiteral("D"));
-        return false;
-    }
+    if (codesEnAttente(dm_, *cbDomaine, *cbActivite, QStringLiteral("D"))) return false;
     if (cbDomaine->CodeChoisi().isEmpty()) {
         avertir(q("Le domaine est obligatoire."));
         cbDomaine->setFocus();
@@ -739,18 +713,7 @@ TfrmDetailDep::TfrmDetailDep(TdmSRH& dm, QWidget* parent) : QDialog(parent), dm_
     edTotal = new QLineEdit(this);
     edTotal->setEnabled(false);
     f->addRow(q("Total"), edTotal);
-    auto* pied = new QHBoxLayout;
-    pied->addStretch();
-    btAppliquer = BoutonGere<TBoutonAppliquer>(this);
-    btOK = BoutonGere<TBoutonOK>(this);
-    btAnnuler = new TBoutonAnnuler(this);
-    pied->addWidget(btAppliquer);
-    pied->addWidget(btOK);
-    pied->addWidget(btAnnuler);
-    pied->addWidget(new TBoutonAide(this));
-    auto* v = new QVBoxLayout(this);
-    v->addLayout(f);
-    v->addLayout(pied);
+    disposer(this, f, pied(this, btAppliquer, btOK, btAnnuler, false));
     connect(btOK, &QPushButton::clicked, this, guarded([this] { btOKClick(); }));
     connect(btAppliquer, &QPushButton::clicked, this, guarded([this] { btAppliClick(); }));
     connect(mAjouter, &QAction::triggered, this, guarded([this] { mAjouterClick(); }));
