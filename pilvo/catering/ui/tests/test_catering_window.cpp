@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 
+#include "db/testing/books_balanced.h"
 #include "db/testing/printers.h"
 #include "framework/exceptions.h"
 #include "framework/message_dialog.h"
@@ -98,6 +99,7 @@ TEST_F(Fenetre, TheSavesChecksComeInOrderAndTheFirstRefusesWhateverTheOthersSay)
     EXPECT_EQ(g2->result(), QDialog::Accepted);
     EXPECT_EQ(db::ScalarInteger(c(), "SELECT VERSION_SAISIE FROM SRH"), 1);
     EXPECT_EQ(db::ScalarCurrency(c(), "SELECT MONTANT FROM SRH_CHGFCT WHERE TYPE_CHGFCT = 0 AND DRAVO = 'N'"), m("-50"));
+    ExpectBooksBalanced(c());
 }
 
 TEST_F(Fenetre, OpeningTheExpensesTabZeroesTheImputationsOfAChargeOfZero) {
@@ -257,6 +259,17 @@ TEST_F(Fenetre, ReadOnlyOffersOnlyViewingAndClosesWithoutAsking) {
     messages.Clear();
     f->reject();
     EXPECT_TRUE(messages.Messages().empty());
+    // Without access nothing opens.
+    int montres = 0;
+    SetExecuteurDialogue([&](QDialog&) {
+        ++montres;
+        return int(QDialog::Rejected);
+    });
+    TfrmSaisieSRH::Executer(fmNone);
+    EXPECT_EQ(montres, 0);
+    TfrmSaisieSRH::Executer(fmReadOnly);
+    EXPECT_EQ(montres, 1);
+    SetExecuteurDialogue({});
     // Modify-only is read-only too; read-write asks before abandoning.
     EXPECT_TRUE(fenetre(fmModifyOnly)->LectureSeule());
     auto e = fenetre(fmReadWrite);
@@ -372,6 +385,7 @@ TEST_F(Fenetre, TheSecondUserToSaveIsToldItsWindowStaysOpenAndOkIsDisabled) {
     EXPECT_FALSE(seconde.btOK->isEnabled());
     EXPECT_EQ(seconde.Module().AutresRecettes()[0].v.montant, m("130"));
     EXPECT_EQ(db::ScalarCurrency(c(), "SELECT MONTANT FROM SRH_RECETTES WHERE DRAVO = 'N'"), m("120"));
+    ExpectBooksBalanced(c());
 }
 
 }  // namespace
