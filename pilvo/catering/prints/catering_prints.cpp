@@ -130,6 +130,10 @@ std::unique_ptr<report::Report> Programme::Rapport(const QString& titre, const Q
             }
             it->setFont(fi);
             it->setBold(fi.bold());
+            // Column heads (the charges' labels among them) wrap rather than overflow their column.
+            const bool titreColonne = genre == QLatin1Char('H');
+            it->setWordWrap(titreColonne);
+            it->setStretch(titreColonne);
         }
     });
     return r;
