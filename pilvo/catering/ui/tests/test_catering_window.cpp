@@ -238,6 +238,31 @@ TEST_F(Fenetre, AnExpenseMustBeWhollyDistributedAndAnImputationNotTwice) {
     f->Module().AnnulerImputations();
 }
 
+TEST_F(Fenetre, AChargeFromTheBudgetPreparationKeepsItsDistributionAndAZeroSharedChargeOnlyCloses) {
+    Service s(c());
+    s.Charge("Eau", 1, "0", 1);                   // shared, borne by no revenue: 0
+    const int gaz = s.Charge("Gaz", 2, "40", 2);  // global, with its budget copy
+    s.Imputation(gaz, 0, "RESTO", "0DENR", "40", 2);
+    auto f = fenetre();
+    TfrmDetailDep& d = *f->DetailDep();
+    ASSERT_EQ(f->Module().Charges().size(), 2u);
+    ASSERT_EQ(f->Module().Charges()[0].v.libelle, QStringLiteral("Eau"));
+    f->Module().DebuterImputations();
+    d.Initialiser(TTable::DepChg, 1, 0);
+    EXPECT_TRUE(d.btOK->isHidden());
+    EXPECT_EQ(d.btAnnuler->text(), QStringLiteral("Fermer"));
+    EXPECT_TRUE(d.edMontant->isHidden());
+    EXPECT_FALSE(d.mSupp->isVisible() && d.mSupp->isEnabled());
+    EXPECT_FALSE(d.mAjouter->isEnabled());
+    d.Initialiser(TTable::DepChg, 1, 1);
+    EXPECT_FALSE(d.btOK->isHidden());
+    EXPECT_FALSE(d.edLibelle->isEnabled());  // a charge's label is the budget preparation's
+    EXPECT_FALSE(d.mAjouter->isEnabled());   // its distribution is locked
+    EXPECT_FALSE(d.mSupp->isEnabled());
+    EXPECT_TRUE(d.mModifier->isEnabled());
+    f->Module().AnnulerImputations();
+}
+
 TEST_F(Fenetre, ReadOnlyOffersOnlyViewingAndClosesWithoutAsking) {
     Service s(c());
     Service::Recette r;
