@@ -4,6 +4,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QVBoxLayout>
 
@@ -368,6 +369,21 @@ void TfrmSaisieSRH::btOKClick() {
     } else {
         MessageDlgQOR(message, mtError, mbOKOnly, 0);
     }
+}
+
+void TfrmSaisieSRH::keyPressEvent(QKeyEvent* e) {
+    const bool entree = e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
+    QWidget* focus = focusWidget();
+    const bool surGrille = focus == gridRecRat || focus == gridRecAut || focus == gridDepChg || focus == gridDepAut;
+    if (!entree || !surGrille) {
+        QDialog::keyPressEvent(e);
+        return;
+    }
+    e->accept();
+    RunGuarded([this] {
+        MettreAJourMenus();
+        if (tabsSRH->currentIndex() == 2 ? mRepartir->isEnabled() : mModify->isEnabled()) mModifyClick();
+    });
 }
 
 bool TfrmSaisieSRH::ConfirmerAbandon() {

@@ -61,6 +61,10 @@ class TfrmSaisieSRH : public QDialog {
     QPushButton *btOK, *btCancel;
     TfrmDetailDep* DetailDep() { return detailDep_; }
 
+  protected:
+    // Enter on a grid of tabs 0 to 2 modifies (distributes) its line; it never presses the OK button.
+    void keyPressEvent(QKeyEvent* e) override;
+
   private:
     QTableView* grille(TTable t) const;
     TModeleLignes* modele(TTable t) const;

@@ -238,6 +238,28 @@ TEST_F(Fenetre, AnExpenseMustBeWhollyDistributedAndAnImputationNotTwice) {
     f->Module().AnnulerImputations();
 }
 
+TEST_F(Fenetre, EnterOnAGridModifiesItsLineAndNeverSaves) {
+    Service s(c());
+    Service::Recette r;
+    r.libelle = "Pensions";
+    r.montant = "10";
+    s.Ajouter(r, 1);
+    auto f = fenetre();
+    int ouverts = 0;
+    SetExecuteurDialogue([&](QDialog& d) {
+        if (dynamic_cast<TfrmDetailRecRat*>(&d)) ++ouverts;
+        return int(QDialog::Rejected);
+    });
+    f->show();
+    f->gridRecRat->setFocus();
+    f->gridRecRat->setCurrentIndex(f->gridRecRat->model()->index(0, 1));
+    QTest::keyClick(f->gridRecRat, Qt::Key_Return);
+    EXPECT_EQ(ouverts, 1);
+    EXPECT_NE(f->result(), QDialog::Accepted);
+    EXPECT_EQ(db::ScalarInteger(c(), "SELECT VERSION_SAISIE FROM SRH"), 0);
+    f->hide();
+}
+
 TEST_F(Fenetre, AChargeFromTheBudgetPreparationKeepsItsDistributionAndAZeroSharedChargeOnlyCloses) {
     Service s(c());
     s.Charge("Eau", 1, "0", 1);                   // shared, borne by no revenue: 0
