@@ -70,11 +70,22 @@ void filtrerEntier(QLineEdit* e, int min, int max, int longueur) {
     e->installEventFilter(new TFiltre(e, min, max));
 }
 
+// An amount edit of the dialogs: never negative, and a key that would take it above 99 999 999.99 is
+// refused.
 TNombreCurrency* montantEdit(QWidget* parent, int decimales) {
     auto* e = new TNombreCurrency(parent);
     e->SetSigne(false);
     e->SetDecimalCount(decimales);
     e->SetValue(Currency());
+    e->OnKeyPress = [e](QChar& touche) {
+        if (touche.isNull() || !touche.isDigit()) return;
+        QString t = e->text();
+        const int debut = e->hasSelectedText() ? e->selectionStart() : e->cursorPosition();
+        if (e->hasSelectedText()) t.remove(debut, e->selectedText().size());
+        t.insert(debut, touche);
+        const auto v = Currency::parseDecimal(NettoyerMontant(t).replace(QLatin1Char(','), QLatin1Char('.')));
+        if (v && *v > *Currency::parseDecimal(QStringLiteral("99999999.99"))) touche = QChar();
+    };
     return e;
 }
 

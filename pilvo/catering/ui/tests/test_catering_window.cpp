@@ -184,6 +184,11 @@ TEST_F(Fenetre, TheRationnaireRevenueDialogWeighsRatesAndAmountsPerUnit) {
     d.edNbRepasJour->clear();
     QTest::keyClicks(d.edNbRepasJour, QStringLiteral("4"));
     EXPECT_EQ(d.edNbRepasJour->text(), QString());
+    // An amount above 99 999 999.99 cannot be typed.
+    d.edPrixUnit->setFocus();
+    d.edPrixUnit->clear();
+    QTest::keyClicks(d.edPrixUnit, QStringLiteral("999999999"));
+    EXPECT_EQ(d.edPrixUnit->GetValue(), m("99999999"));
 }
 
 TEST_F(Fenetre, AnExpenseMustBeWhollyDistributedAndAnImputationNotTwice) {
