@@ -1127,7 +1127,8 @@ void TdmAssistRecepPrepaBud::ReceptionnerSRH() {
         for (int r = 0; r < t->RecordCount(); ++r) {
             if (t->IsDeleted(r)) continue;
             db::NamedValues v{{"ID", cle(srh)}, {"CALC", texteOuNull(Texte(*t, r, QStringLiteral("CALC_CNMPR")).left(1))}};
-            QStringList sets{QStringLiteral("CALC_CNMPR = :CALC")};
+            // A catering window opened before this reception may not save over what it brings.
+            QStringList sets{QStringLiteral("CALC_CNMPR = :CALC"), QStringLiteral("VERSION_SAISIE = VERSION_SAISIE + 1")};
             for (int k = 1; k <= 7; ++k) {
                 const QString nom = QStringLiteral("T%1").arg(k);
                 sets << QStringLiteral("TYPE_CHGFCT%1 = :%2").arg(k).arg(nom);

@@ -389,6 +389,20 @@ TEST_F(Srh, ABudgetReceivedThroughTheReceptionLoadsEachLineBesideItsBudgetCopy) 
     ASSERT_TRUE(srh->AutresDepenses()[0].b.has_value());
     for (const TLigneImp& i : srh->Imputations()) EXPECT_TRUE(i.b.has_value());
     EXPECT_FALSE(srh->PeutSupprimer(TTable::RecRat, 0));
+    // The executory budget received while the window is open: its save cannot overwrite what came.
+    reception_test::Archive e;
+    e.serviceInconnu = false;
+    e.montantSrh = QStringLiteral("250.25");
+    const QString dossierE = racine.filePath(QStringLiteral("arriveeE"));
+    QDir().mkpath(dossierE);
+    reception_test::Construire(e, racine.filePath(QStringLiteral("tablesE")),
+                               QDir(dossierE).filePath(pilvo::budget_reception::NomArchive(kEtab, 2024, true)));
+    pilvo::budget_reception::TdmAssistRecepPrepaBud r2(*state->dm, state->Context(), racine.filePath(QStringLiteral("travailE")));
+    ASSERT_TRUE(r2.CtrlReceptAutorise(dossierE));
+    ASSERT_TRUE(r2.Receptionner()) << messages.Last().text.toStdString();
+    QString message;
+    EXPECT_EQ(srh->Enregistrer(message), TResultatSauvegarde::Concurrence);
+    EXPECT_EQ(db::ScalarCurrency(c(), "SELECT MONTANT FROM SRH_RECETTES WHERE DRAVO = 'N'"), m("250.25"));
 }
 
 }  // namespace
