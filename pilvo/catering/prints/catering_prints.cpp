@@ -4,10 +4,13 @@
 #include <map>
 #include <tuple>
 
+#include "framework/message_dialog.h"
 #include "framework/report_heading.h"
+#include "framework/server_log.h"
 #include "framework/tools.h"
 #include "pilvo/catering/catering_service.h"
 #include "pilvo/shell/main_services.h"
+#include "platform/db/db_error.h"
 #include "platform/db/statement.h"
 #include "platform/report/data_source.h"
 #include "platform/text/formats.h"
@@ -184,7 +187,28 @@ struct Contexte {
     bool annexe = false;
 };
 
+Contexte lireEntete(TdmMain& dm, const SessionContext& s);
+
+// The header of the three prints; when it cannot be read the user is told, the log says why, and the
+// print goes on with what it has.
 Contexte lireContexte(TdmMain& dm, const SessionContext& s) {
+    try {
+        return lireEntete(dm, s);
+    } catch (const db::DbConnectionLost&) {
+        throw;
+    } catch (const db::DbError& e) {
+        dm.ServerLogClient().AddMsgError(q("DRAVO : Erreur de récupération des informations de l'entête"),
+                                         QString::fromUtf8(e.what()) + q(" TdmSRHImp.LireEntete"));
+        MessageDlgQOR(q("Erreurs, consulter le log."), mtError, mbOKOnly, 0);
+        Contexte c;
+        c.entete.etablissementId = s.etablissementId;
+        c.entete.exercice = s.anneeExercice;
+        c.entete.dateTravail = s.dateTravail;
+        return c;
+    }
+}
+
+Contexte lireEntete(TdmMain& dm, const SessionContext& s) {
     Contexte c;
     c.entete = TEntetePage::Lire(dm.MyConnection(), s.etablissementId);
     c.entete.exercice = s.anneeExercice;

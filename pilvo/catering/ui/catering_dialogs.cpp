@@ -32,6 +32,8 @@ class TFiltre : public QObject {
     TFiltre(QObject* parent, bool activite) : QObject(parent), code_(true), activite_(activite) {}
     // Whole-number filter.
     TFiltre(QObject* parent, int min, int max) : QObject(parent), min_(min), max_(max) {}
+    // Digits only, of any value (an account number).
+    explicit TFiltre(QObject* parent) : QObject(parent), chiffres_(true) {}
 
   protected:
     bool eventFilter(QObject* o, QEvent* e) override {
@@ -54,6 +56,7 @@ class TFiltre : public QObject {
             return false;
         }
         if (!c.isDigit()) return true;
+        if (chiffres_) return false;
         produit.insert(debut, c);
         bool ok = false;
         const int v = produit.toInt(&ok);
@@ -61,7 +64,7 @@ class TFiltre : public QObject {
     }
 
   private:
-    bool code_ = false, activite_ = false;
+    bool code_ = false, activite_ = false, chiffres_ = false;
     int min_ = 0, max_ = 0;
 };
 
@@ -99,9 +102,9 @@ QString chiffres(const QString& t) {
 }
 
 // A code combo on its form line, filled.
-TComboCode* comboCode(QWidget* parent, QFormLayout* f, const QString& titre, bool activite, int longueur,
+TComboCode* comboCode(QWidget* parent, QFormLayout* f, const QString& titre, TGenreCode genre,
                       const std::vector<TCodeLibelle>& liste) {
-    auto* c = new TComboCode(activite, longueur, parent);
+    auto* c = new TComboCode(genre, parent);
     c->Remplir(liste);
     f->addRow(titre, c);
     return c;
@@ -154,12 +157,12 @@ bool recetteCompatible(TdmSRH& dm, TComboCode& domaine, TComboCode& activite, TC
 
 // ---- code combos ----
 
-TComboCode::TComboCode(bool activite, int longueur, QWidget* parent) : QComboBox(parent), activite_(activite) {
+TComboCode::TComboCode(TGenreCode genre, QWidget* parent) : QComboBox(parent) {
     setEditable(true);
     setInsertPolicy(QComboBox::NoInsert);
     lineEdit()->setMaxLength(60);
-    lineEdit()->installEventFilter(new TFiltre(this, activite));
-    Q_UNUSED(longueur);
+    if (genre == TGenreCode::Compte) lineEdit()->installEventFilter(new TFiltre(this));
+    else lineEdit()->installEventFilter(new TFiltre(this, genre == TGenreCode::Activite));
 }
 
 void TComboCode::Remplir(const std::vector<TCodeLibelle>& liste) {
@@ -295,9 +298,9 @@ TfrmDetailRecRat::TfrmDetailRecRat(TdmSRH& dm, int mode, int ligne, QWidget* par
     edMontant = montantEdit(this, dm.Decimales());
     edMontant->setEnabled(false);
     f->addRow(q("Montant"), edMontant);
-    cbDomaine = comboCode(this, f, q("Domaine"), false, 6, dm.RequeteDomaines(true));
-    cbActivite = comboCode(this, f, q("Activité"), true, 9, dm.RequeteActivites(true));
-    cbCompte = comboCode(this, f, q("N° de compte"), false, 10, dm.RequeteComptes(true));
+    cbDomaine = comboCode(this, f, q("Domaine"), TGenreCode::Domaine, dm.RequeteDomaines(true));
+    cbActivite = comboCode(this, f, q("Activité"), TGenreCode::Activite, dm.RequeteActivites(true));
+    cbCompte = comboCode(this, f, q("N° de compte"), TGenreCode::Compte, dm.RequeteComptes(true));
     edNbRepas = new QLineEdit(this);
     edNbRepas->setEnabled(false);
     QFont gras = edNbRepas->font();
@@ -502,9 +505,9 @@ TfrmDetailRecAut::TfrmDetailRecAut(TdmSRH& dm, int mode, int ligne, QWidget* par
     f->addRow(cn);
     edMontant = montantEdit(this, dm.Decimales());
     f->addRow(q("Montant"), edMontant);
-    cbDomaine = comboCode(this, f, q("Domaine"), false, 6, dm.RequeteDomaines(true));
-    cbActivite = comboCode(this, f, q("Activité"), true, 9, dm.RequeteActivites(true));
-    cbCompte = comboCode(this, f, q("N° de compte"), false, 10, dm.RequeteComptes(false));
+    cbDomaine = comboCode(this, f, q("Domaine"), TGenreCode::Domaine, dm.RequeteDomaines(true));
+    cbActivite = comboCode(this, f, q("Activité"), TGenreCode::Activite, dm.RequeteActivites(true));
+    cbCompte = comboCode(this, f, q("N° de compte"), TGenreCode::Compte, dm.RequeteComptes(false));
     disposer(this, f, pied(this, btAppliquer, btOK, btAnnuler, false));
     connect(btOK, &QPushButton::clicked, this, guarded([this] { btOKClick(); }));
     connect(btAppliquer, &QPushButton::clicked, this, guarded([this] { btAppliClick(); }));
@@ -610,8 +613,8 @@ TfrmDetailImp::TfrmDetailImp(TdmSRH& dm, int mode, std::int64_t idDep, int ligne
     auto* f = new QFormLayout;
     edMontant = montantEdit(this, dm.Decimales());
     f->addRow(q("Montant"), edMontant);
-    cbDomaine = comboCode(this, f, q("Domaine"), false, 6, dm.RequeteDomaines(false));
-    cbActivite = comboCode(this, f, q("Activité"), true, 9, dm.RequeteActivites(false));
+    cbDomaine = comboCode(this, f, q("Domaine"), TGenreCode::Domaine, dm.RequeteDomaines(false));
+    cbActivite = comboCode(this, f, q("Activité"), TGenreCode::Activite, dm.RequeteActivites(false));
     disposer(this, f, pied(this, btAppliquer, btOK, btAnnuler, false));
     connect(btOK, &QPushButton::clicked, this, guarded([this] { btOKClick(); }));
     connect(btAppliquer, &QPushButton::clicked, this, guarded([this] { btAppliClick(); }));

@@ -23,21 +23,21 @@ namespace qor::pilvo::catering {
 
 class TModeleImputations;
 
-// A code combo: editable, one item per code ("CODE - Libellé", the code as its data); keys go
-// through the code filter.
+// What a code combo holds: a domain or an activity (keys through the code filter, the activity rule
+// for the second), or an account number (digits only).
+enum class TGenreCode { Domaine, Activite, Compte };
+
+// A code combo: editable, one item per code ("CODE - Libellé", the code as its data).
 class TComboCode : public QComboBox {
     Q_OBJECT
   public:
-    TComboCode(bool activite, int longueur, QWidget* parent = nullptr);
+    explicit TComboCode(TGenreCode genre, QWidget* parent = nullptr);
     void Remplir(const std::vector<TCodeLibelle>& liste);
     // The code of the item the text names (its code or its whole text), empty when none.
     QString CodeChoisi() const;
     // A text typed that names no item.
     bool EnAttente() const;
     void ChoisirCode(const QString& code);
-
-  private:
-    bool activite_;
 };
 
 // Starts the creation on the fly of the typed domain or activity (`usage` "R" or "D"): asks, creates

@@ -377,7 +377,7 @@ TEST_F(Fenetre, ACodeTypedThatDoesNotExistIsCreatedOnTheFly) {
         };
         QTimer::singleShot(0, *tick);
     };
-    TComboCode activite(true, 9);
+    TComboCode activite(TGenreCode::Activite);
     activite.Remplir(f->Module().RequeteActivites(false));
     activite.setEditText(QStringLiteral("5AB"));
     messages.QueueAnswer(mrYes);
@@ -385,7 +385,7 @@ TEST_F(Fenetre, ACodeTypedThatDoesNotExistIsCreatedOnTheFly) {
     EXPECT_TRUE(CreerALaVolee(f->Module(), activite, false, QStringLiteral("D")));
     EXPECT_EQ(activite.CodeChoisi(), QStringLiteral("05AB"));
     EXPECT_EQ(db::ScalarInteger(c(), "SELECT COUNT(*) FROM ACTIVITES WHERE CODE = '05AB'"), 1);
-    TComboCode domaine(false, 6);
+    TComboCode domaine(TGenreCode::Domaine);
     domaine.Remplir(f->Module().RequeteDomaines(false));
     domaine.setEditText(QStringLiteral("cuis"));
     messages.QueueAnswer(mrYes);
@@ -394,7 +394,7 @@ TEST_F(Fenetre, ACodeTypedThatDoesNotExistIsCreatedOnTheFly) {
     EXPECT_EQ(db::ScalarString(c(), "SELECT CODE FROM DOMAINES WHERE LIBELLE = 'Créé à la volée'"), "CUIS");
     EXPECT_EQ(db::ScalarString(c(), "SELECT COALESCE(UTILISATION, '') FROM DOMAINES WHERE CODE = 'CUIS'"), "");
     // The same code again is told, and nothing is doubled.
-    TComboCode encore(false, 6);
+    TComboCode encore(TGenreCode::Domaine);
     encore.setEditText(QStringLiteral("CUIS"));
     messages.Clear();
     messages.QueueAnswer(mrYes);
@@ -403,11 +403,15 @@ TEST_F(Fenetre, ACodeTypedThatDoesNotExistIsCreatedOnTheFly) {
     EXPECT_EQ(messages.Last().text, texte("Le code que vous avez saisi est déjà existant"));
     EXPECT_EQ(db::ScalarInteger(c(), "SELECT COUNT(*) FROM DOMAINES WHERE CODE = 'CUIS'"), 1);
     // A key the activity rule refuses in an empty combo.
-    TComboCode vide(true, 9);
+    TComboCode vide(TGenreCode::Activite);
     QTest::keyClicks(vide.lineEdit(), QStringLiteral("a"));
     EXPECT_EQ(vide.currentText(), QString());
     QTest::keyClicks(vide.lineEdit(), QStringLiteral("1b"));
     EXPECT_EQ(vide.currentText(), QStringLiteral("1B"));
+    // An account number takes digits only.
+    TComboCode compte(TGenreCode::Compte);
+    QTest::keyClicks(compte.lineEdit(), QStringLiteral("70a6-2"));
+    EXPECT_EQ(compte.currentText(), QStringLiteral("7062"));
 }
 
 TEST_F(Fenetre, TheSecondUserToSaveIsToldItsWindowStaysOpenAndOkIsDisabled) {
