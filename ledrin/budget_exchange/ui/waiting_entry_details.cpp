@@ -24,20 +24,6 @@ namespace {
 
 QString L(const char* s) { return QString::fromUtf8(s); }
 
-const char* libelleMotif(QChar c) {
-    switch (c.toLatin1()) {
-    case 'D': return "Dépassement de Crédits";
-    case 'I': return "Mauvaise imputation";
-    case 'R': return "Pièce d'origine rejetée";
-    case 'N': return "Compte anormalement négatif";
-    case 'A': return "Autre";
-    case 'M': return "Avoir précédent manquant";
-    case 'P': return "Pièce d'origine manquante";
-    case 'T': return "Pièce déjà traitée";
-    default: return "";
-    }
-}
-
 bool special() {
     const TUser* u = ContexteSession().user;
     return u && u->Special();
@@ -111,7 +97,7 @@ TfrmDetailEcritureAttente::TfrmDetailEcritureAttente(TfrmVisuEcritureAttente& li
     gbMotif = new QGroupBox(L(" Motif Rejet "), this);
     auto* lm = new QVBoxLayout(gbMotif);
     for (QChar c : lettres_) {
-        auto* b = new QRadioButton(L(libelleMotif(c)), gbMotif);
+        auto* b = new QRadioButton(TdmVisuEcritureAttente::LibelleMotif(c), gbMotif);
         b->setProperty("lettre", QString(c));
         lm->addWidget(b);
         motifs.push_back(b);
@@ -231,7 +217,7 @@ void TfrmDetailEcritureAttente::chargerEtat(const QString& etat, const QString& 
         b->setAutoExclusive(true);
     }
     if (QRadioButton* r = motif(QLatin1Char('R')))
-        r->setText(surExtourne ? L("Pièce d'origine absente") : L("Pièce d'origine rejetée"));
+        r->setText(TdmVisuEcritureAttente::LibelleMotif(QLatin1Char('R'), surExtourne));
     edCommentaire->setText(dm_.Courante().commentaire);
     const QChar lettre = rejet.isEmpty() ? QChar() : rejet.at(0);
     if (etat == QLatin1String("RA")) {
@@ -336,6 +322,10 @@ TfrmDetailEcritureMandatement::TfrmDetailEcritureMandatement(TfrmVisuEcritureAtt
     cbPaiement->setEditable(true);
     cbPaiement->setInsertPolicy(QComboBox::NoInsert);
     fp->addRow(L("Compte"), cbPaiement);
+    lbRoutePaiement = new QLabel(gbPaiement);
+    lbRoutePaiement->setObjectName(QStringLiteral("lbRoutePaiement"));
+    lbRoutePaiement->setWordWrap(true);
+    fp->addRow(lbRoutePaiement);
     chkDifferer = new QCheckBox(L("Paiement à différer"), gbPaiement);
     chkDestinataire = new QCheckBox(L("Destinataire à Modifier"), gbPaiement);
     chkDisquette = new QCheckBox(L("Disquette Banque de France"), gbPaiement);
@@ -349,7 +339,11 @@ TfrmDetailEcritureMandatement::TfrmDetailEcritureMandatement(TfrmVisuEcritureAtt
     brancherRecherche(cbPaiement);
     connect(cbNature->lineEdit(), &QLineEdit::textEdited, this, guarded([this] { proposerCompteLiaison(); }));
     connect(cbNature, &QComboBox::activated, this, guarded([this] { proposerCompteLiaison(); }));
+    connect(cbPaiement, &QComboBox::currentIndexChanged, this, guarded([this] { montrerRoutePaiement(); }));
+    connect(cbPaiement->lineEdit(), &QLineEdit::textEdited, this, guarded([this] { montrerRoutePaiement(); }));
 }
+
+void TfrmDetailEcritureMandatement::montrerRoutePaiement() { lbRoutePaiement->setText(dm_.RoutePaiement(IdCombo(cbPaiement))); }
 
 void TfrmDetailEcritureMandatement::proposerCompteLiaison() {
     SelectionnerDebut(cbLiaison, dm_.CompteLiaisonPropose(ExtraireNumero(cbNature->currentText())));
@@ -409,6 +403,7 @@ void TfrmDetailEcritureMandatement::ChargerEcriture() {
     const QString mode = o.modpait.isEmpty() ? o.modpai : o.modpait;
     RemplirCombo(cbPaiement, dm_.ComptesPaiement(mode == QLatin1String("8"), dm_.NumeroCompte(o.paiement)));
     if (o.fgnum == QLatin1String("00000A") && !o.paiement) SelectionnerDebut(cbPaiement, {});
+    montrerRoutePaiement();
     chargerEtat(o.etat, o.rejet, surExtourne, L("DIA"));
     if (o.etat == QLatin1String("RA")) {
         cbNature->setEnabled(false);
