@@ -88,13 +88,13 @@ std::vector<TdmVisuEcritureAttente::ColonneGrille> TdmVisuEcritureAttente::Colon
              {L("BORDEREAU"), L("Bordereau"), true, 7, 'R'},
              {L("NUMERO_PIECE"), L("Mandat"), true, 7, 'R'},
              {L("MONTANT"), L("              Montant"), true, 20, 'R'}};
-        if (onglet == 0) c.push_back({L("ECRCOD"), L("Origine"), true, 0, 'C'});
+        if (onglet == 0) c.push_back({L("ECRCOD"), L("Origine"), true, 3, 'C'});
         c.push_back(service);
-        c.push_back({L("NATURE"), L("Cpt.nature")});
-        c.push_back({L("LIAISON"), L("Cpt.liaison")});
+        c.push_back({L("NATURE"), L("Cpt.nature"), true, 10});
+        c.push_back({L("LIAISON"), L("Cpt.liaison"), true, 10});
         c.push_back(fournisseur);
         if (onglet == 0) {
-            c.push_back({L("PAIEMENT"), L("Cpt.paiement")});
+            c.push_back({L("PAIEMENT"), L("Cpt.paiement"), true, 10});
             c.push_back({L("TIERS"), L("Tiers"), true, 3, 'C'});
         }
         c.push_back(etat);
@@ -109,8 +109,8 @@ std::vector<TdmVisuEcritureAttente::ColonneGrille> TdmVisuEcritureAttente::Colon
              {L("NUMERO_PIECE"), L("Ordre"), true, 9},
              {L("MONTANT"), L("               Montant"), true, 20, 'R'},
              service,
-             {L("NATURE"), L("Compte par nature")},
-             {L("LIAISON"), L("Compte liaison")},
+             {L("NATURE"), L("Compte par nature"), true, 10},
+             {L("LIAISON"), L("Compte liaison"), true, 10},
              fournisseur,
              etat,
              motif,
@@ -125,10 +125,10 @@ std::vector<TdmVisuEcritureAttente::ColonneGrille> TdmVisuEcritureAttente::Colon
              {L("BORDEREAU"), L("Bordereau"), true, 9},
              {L("NUMERO_PIECE"), L("Ordre"), true, 9},
              {L("MONTANT"), L("Montant"), true, 20, 'R'}};
-        if (onglet != 6) c.push_back({L("ECRCOD"), L("Origine"), true, 0, 'C'});
+        if (onglet != 6) c.push_back({L("ECRCOD"), L("Origine"), true, 3, 'C'});
         c.push_back(service);
-        c.push_back({L("NATURE"), L("Compte par nature")});
-        c.push_back({L("LIAISON"), L("Compte liaison")});
+        c.push_back({L("NATURE"), L("Compte par nature"), true, 10});
+        c.push_back({L("LIAISON"), L("Compte liaison"), true, 10});
         c.push_back(etat);
         c.push_back(motif);
         for (const char* h : {"NCMPTE", "MONTANT_SUR_EXTOURNE"}) c.push_back(cache(h));
@@ -138,8 +138,8 @@ std::vector<TdmVisuEcritureAttente::ColonneGrille> TdmVisuEcritureAttente::Colon
         c = {id,
              {L("ECRCOD"), L("Type"), true, 9},
              service,
-             {L("NATURE"), L("Compte par nature")},
-             {L("FRNCERT"), L("N Certificat")},
+             {L("NATURE"), L("Compte par nature"), true, 10},
+             {L("FRNCERT"), L("N Certificat"), true, 12},
              {L("MONTANT"), L("               Montant"), true, 20, 'R'},
              etat,
              motif};

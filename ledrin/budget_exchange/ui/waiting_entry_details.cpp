@@ -37,6 +37,23 @@ QString compteBancaire(const QString& sepa, const QString& rib, const QString& i
     return FormaterRIB(rib);
 }
 
+// Shows or hides a field of a form with its caption (a hidden field never leaves its caption alone).
+void montrerLigne(QWidget* champ, bool visible) {
+    QWidget* parent = champ->parentWidget();
+    auto* f = parent ? qobject_cast<QFormLayout*>(parent->layout()) : nullptr;
+    if (f && f->indexOf(champ) >= 0)
+        f->setRowVisible(champ, visible);
+    else
+        champ->setVisible(visible);
+}
+
+// The caption of a form's field.
+void titreLigne(QWidget* champ, const QString& titre) {
+    QWidget* parent = champ->parentWidget();
+    auto* f = parent ? qobject_cast<QFormLayout*>(parent->layout()) : nullptr;
+    if (auto* l = f ? qobject_cast<QLabel*>(f->labelForField(champ)) : nullptr) l->setText(titre);
+}
+
 QLabel* champ(QFormLayout* f, const QString& titre, QWidget* parent) {
     auto* l = new QLabel(parent);
     l->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -491,7 +508,7 @@ void TfrmDetailEcritureDAO::ChargerEcriture() {
     const bool mx = o.ecrcod == QLatin1String("MX");
     lbService->setText(o.servcode);
     lbLibelleService->setText(dm_.GetLibelleService(o.servcode, o.ecrcod));
-    lbDisponible->setVisible(!mx);
+    montrerLigne(lbDisponible, !mx);
     lbDisponible->setText(mx ? QString() : dm_.GetDisponibleService(o.servcode, o.ecrcod));
     const auto natures = dm_.ComptesNature(o.ncmpte, dm_.NumeroCompte(o.nature));
     RemplirCombo(cbNature, natures);
@@ -507,7 +524,7 @@ void TfrmDetailEcritureDAO::ChargerEcriture() {
     lbLiquidation->setText(dm_.GetFanum(o.id));
     lbFournisseur->setText(o.fgrsoc);
     const bool ao = o.ecrcod == QLatin1String("AO");
-    lbFacture->setVisible(ao);
+    montrerLigne(lbFacture, ao);
     chkDematerialise->setVisible(ao);
     lbFacture->setText(o.noFacture);
     chkDematerialise->setChecked(o.dematerialise == QLatin1String("O"));
@@ -555,8 +572,10 @@ TfrmDetailEcritureAutomatique::TfrmDetailEcritureAutomatique(TfrmVisuEcritureAtt
     : TfrmDetailEcritureAttente(liste, mode, L("DIRNAMPT"), parent) {
     setObjectName(QStringLiteral("frmDetailEcritureAutomatique"));
     lbPiece->setVisible(true);
-    lbLiquidation->setVisible(false);
-    lbDisponible->setVisible(false);
+    // Revenues and reversements are orders, not mandates.
+    titreLigne(lbPiece, L("Ordre"));
+    montrerLigne(lbLiquidation, false);
+    montrerLigne(lbDisponible, false);
     auto* f = static_cast<QFormLayout*>(pnEcriture->layout());
     lbAvoir = champ(f, L("N° avoir"), pnEcriture);
     connect(cbNature->lineEdit(), &QLineEdit::textEdited, this, guarded([this] {
@@ -598,7 +617,7 @@ void TfrmDetailEcritureAutomatique::ChargerEcriture() {
                                         : QString());
     lbReference->setText(o.trref);
     lbAvoir->setText(o.noFacture);
-    lbAvoir->setVisible(o.ecrcod == QLatin1String("RV"));
+    montrerLigne(lbAvoir, o.ecrcod == QLatin1String("RV"));
     lbBordereau->setText(TdmVisuEcritureAttente::ExtraireBordereau(o.ecrcod, o.refecrit));
     lbPiece->setText(TdmVisuEcritureAttente::ExtraireOrdre(o.refecrit));
     const bool rx = o.ecrcod == QLatin1String("RX");
@@ -680,7 +699,7 @@ TfrmDetailEcritureReimputation::TfrmDetailEcritureReimputation(TfrmVisuEcritureA
     lbCertificat = champ(f, L("Certificat"), pnEcriture);
     cbNature->setVisible(false);
     cbLiaison->setEnabled(false);
-    lbDisponible->setVisible(false);
+    montrerLigne(lbDisponible, false);
     auto* principal = static_cast<QVBoxLayout*>(layout());
     auto* gb = new QGroupBox(L("Nouvelle prise en charge"), this);
     auto* lg = new QVBoxLayout(gb);
@@ -724,7 +743,11 @@ void TfrmDetailEcritureReimputation::ChargerEcriture() {
     lbLibelleService->setText(dm_.GetLibelleService(servcodeOrigine_, origine));
     lbNcmpte->setText(natureOrigine_ + L(" ") + liste_.ChampCourant(L("LIBELLE_NATURE")));
     lbLiaison->setText(liste_.ChampCourant(L("LIAISON")) + L(" ") + liste_.ChampCourant(L("LIBELLE_LIAISON")));
-    if (origine == QLatin1String("MD") || origine == QLatin1String("AO") || origine == QLatin1String("RG")) {
+    const bool mandat =
+        origine == QLatin1String("MD") || origine == QLatin1String("AO") || origine == QLatin1String("RG");
+    const bool recette = origine == QLatin1String("RC") || origine == QLatin1String("RR");
+    titreLigne(lbPiece, recette ? L("Ordre") : L("Mandat"));
+    if (mandat) {
         lbBordereau->setText(TdmVisuEcritureAttente::ExtraireBordereau(L("MD"), reference));
         lbPiece->setText(TdmVisuEcritureAttente::ExtraireMandat(reference));
         lbLiquidation->setText(dm_.GetFanum(liste_.ChampCourant(L("OPERATION_BUDGETAIRE_ID")).toLongLong()));

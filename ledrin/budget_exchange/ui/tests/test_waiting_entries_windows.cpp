@@ -8,7 +8,9 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QFormLayout>
 #include <QHeaderView>
+#include <QLabel>
 #include <QTest>
 
 #include "framework/establishments.h"
@@ -574,6 +576,8 @@ TEST_F(Fenetres, ColumnsKeepTheSupplierWholeAndTheReasonTakesTheRest) {
     Sql("UPDATE OPERATIONS_BUDGETAIRES SET ETAT_ECRITURE = 'RA', REJET = 'I' WHERE REFECRIT = '0002'");
     auto w = liste();
     w->resize(1600, 600);
+    w->show();
+    QApplication::processEvents();
     w->RefreshData(0);
     const auto colonnes = TdmVisuEcritureAttente::Colonnes(0);
     const auto indice = [&colonnes](const char* champ) {
@@ -591,6 +595,17 @@ TEST_F(Fenetres, ColumnsKeepTheSupplierWholeAndTheReasonTakesTheRest) {
     EXPECT_EQ(h->sectionSize(indice("TIERS")), qor::LargeurColonne(fm, 3, L("Tiers")));
     EXPECT_GE(h->sectionSize(indice("FGRSOC")), qor::LargeurColonne(fm, 30));
     EXPECT_GT(h->sectionSize(indice("MOTIF")), h->sectionSize(indice("TIERS")));
+    // No title is cut ("Compte par nature" on the revenue tabs).
+    for (int p = 0; p < 7; ++p) {
+        w->pcVisuOnglet->setCurrentIndex(p);
+        const auto c = TdmVisuEcritureAttente::Colonnes(p);
+        for (int i = 0; i < static_cast<int>(c.size()); ++i)
+            if (c[static_cast<std::size_t>(i)].visible) {
+                EXPECT_GE(h->sectionSize(i), fm.horizontalAdvance(c[static_cast<std::size_t>(i)].titre.trimmed()))
+                    << p << " " << c[static_cast<std::size_t>(i)].titre.toStdString();
+            }
+    }
+    w->pcVisuOnglet->setCurrentIndex(0);
     auto& q = w->DataModule().QueryGrille();
     bool vu = false;
     for (q.First(); !q.Eof(); q.Next())
@@ -644,4 +659,32 @@ TEST_F(Fenetres, DecidingTheLastEntryOffersTheValidationAtOnce) {
     EXPECT_TRUE(ligne(L("RECETTE   12        0033")).startsWith(L("RC/I/")));
     EXPECT_TRUE(validation->isEnabled()) << "the menus were computed again";
     EXPECT_EQ(validation->statusTip(), validation->text().remove(QLatin1Char('&')));
+}
+
+// A revenue's window names its piece an order ("Ordre"), never a mandate, and leaves out the
+// mandate's rows with their captions.
+TEST_F(Fenetres, ARevenueIsAnOrderNotAMandate) {
+    auto w = liste();
+    w->pcVisuOnglet->setCurrentIndex(2);
+    ASSERT_EQ(w->EcrcodCourant(), "RC");
+    QStringList titres, caches;
+    qor::SetExecuteurDialogue([&](QDialog& d) {
+        auto* a = qobject_cast<TfrmDetailEcritureAutomatique*>(&d);
+        EXPECT_NE(a, nullptr);
+        if (!a) return 0;
+        auto* f = qobject_cast<QFormLayout*>(a->pnEcriture->layout());
+        for (int r = 0; f && r < f->rowCount(); ++r) {
+            auto* l = qobject_cast<QLabel*>(f->itemAt(r, QFormLayout::LabelRole) ? f->itemAt(r, QFormLayout::LabelRole)->widget() : nullptr);
+            if (!l) continue;
+            (f->isRowVisible(r) ? titres : caches) << l->text();
+        }
+        a->btFermer->click();
+        return 0;
+    });
+    w->View();
+    EXPECT_TRUE(titres.contains(L("Ordre"))) << titres.join(L("|")).toStdString();
+    EXPECT_FALSE(titres.contains(L("Mandat")));
+    EXPECT_FALSE(titres.contains(L("Liquidation")));
+    EXPECT_FALSE(titres.contains(L("Disponible")));
+    EXPECT_TRUE(caches.contains(L("N° avoir"))) << "a revenue has no credit note number";
 }
