@@ -103,7 +103,11 @@ TfrmDetailEcritureAttente::TfrmDetailEcritureAttente(TfrmVisuEcritureAttente& li
     ligneMontant->addWidget(lbHorsExtourne, 1);
     f->addRow(L("Montant"), ligneMontant);
     lbReference = champ(f, L("Référence"), pnEcriture);
-    lbDisponible = champ(f, L("Disponible"), pnEcriture);
+    // The general ledger's own view of the service: the credits received with the budget less the
+    // mandates confirmed here, which the budget program's figure (its own commitments) need not equal.
+    lbDisponible = champ(f, L("Disponible comptable"), pnEcriture);
+    lbDisponible->setToolTip(L("Crédits du service reçus du budget, moins les écritures confirmées en comptabilité "
+                               "générale"));
     lbBordereau = champ(f, L("Bordereau"), pnEcriture);
     lbPiece = champ(f, L("Mandat"), pnEcriture);
     lbLiquidation = champ(f, L("Liquidation"), pnEcriture);
