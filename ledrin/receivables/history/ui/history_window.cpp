@@ -193,24 +193,6 @@ void TfrmDetailHistoEncaissements::keyPressEvent(QKeyEvent* e) {
 
 // ---- the list ----
 
-void TLignesHistorique::Remplir(const QStringList& champs, const std::vector<QStringList>& lignes) {
-    std::vector<db::ColumnInfo> colonnes;
-    for (const QString& c : champs) {
-        db::ColumnInfo colonne;
-        colonne.name = c;
-        colonnes.push_back(colonne);
-    }
-    BeginFill(std::move(colonnes));
-    for (const QStringList& l : lignes) {
-        for (const QString& cellule : l) {
-            const QByteArray u = cellule.toUtf8();
-            AddCell(u.constData(), static_cast<std::size_t>(u.size()));
-        }
-        AddRow();
-    }
-    EndFill();
-}
-
 namespace {
 
 QStringList etablissementsUtilisateur() {

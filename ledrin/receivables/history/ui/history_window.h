@@ -16,7 +16,7 @@
 #include "framework/form_modes.h"
 #include "framework/session_context.h"
 #include "framework/ui/list_window.h"
-#include "platform/db/dataset.h"
+#include "framework/ui/text_rows_dataset.h"
 #include "ledrin/receivables/history/collection_history.h"
 
 namespace qor::report {
@@ -50,13 +50,6 @@ class TfrmDetailHistoEncaissements : public QDialog {
   private:
     TfrmVisuHistoEncaissements& liste_;
     void aller(int ligne);
-};
-
-// The history's rows as the list template's grid reads them: one text row per line, in the order
-// the data module gave (column 0 the line's id).
-class TLignesHistorique : public db::Dataset {
-  public:
-    void Remplir(const QStringList& champs, const std::vector<QStringList>& lignes);
 };
 
 // The list: a child window of the main window on the list template, with its menu "Historique des
@@ -125,7 +118,7 @@ class TfrmVisuHistoEncaissements : public TfrmModeleVisu {
     bool verrou_ = false;
     bool remplissage_ = false;
     std::vector<LigneHistorique> liste_;
-    TLignesHistorique lignes_;
+    TLignesTexte lignes_;  // the grid's rows, in the data module's order
     std::vector<LigneRecherche> recherche_;
     ConditionList conditions_;
     Executeur executeur_;
