@@ -1,6 +1,7 @@
 #include "ledrin/settlement/ui/settlement_window.h"
 
 #include <QHeaderView>
+#include <QLayout>
 #include <QMenuBar>
 
 #include "framework/main_data_module.h"
