@@ -3,6 +3,7 @@
 
 #include "framework/exceptions.h"
 #include "framework/main_data_module.h"
+#include "framework/main_queries.h"
 #include "framework/transaction_guard.h"
 #include "platform/db/db_error.h"
 
@@ -145,6 +146,7 @@ db::Query& TdmCreancesEnAttente::OuvrirGrille(const QString& etablissement, cons
         grille_->Close();
         grille_->SetSQL(sql);
         db::Bind(*grille_, v);
+        grille_->SetDisplayHandler(QStringLiteral("MONTANT"), &MainQueries::ChampMontantGetText);
         grille_->Open();
         return *grille_;
     } catch (const std::exception& e) {

@@ -10,6 +10,7 @@
 #include "framework/message_dialog.h"
 #include "framework/tools.h"
 #include "framework/ui/guarded_handler.h"
+#include "framework/ui/list_window.h"
 #include "framework/ui/main_form.h"
 #include "framework/ui/session.h"
 #include "ledrin/receivables/recovery/slip_report.h"
@@ -167,6 +168,12 @@ void TfrmVisuRecouvrementDocuments::remplirDetail(QTreeWidgetItem* node) {
     lbValeurTotal->setVisible(false);
     if (!node) return;
     QHeaderView* h = DBGrilleDetail->horizontalHeader();
+    // A width never narrower than its title nor than what it shows (a date, an account number).
+    const QFontMetrics fm(DBGrilleDetail->font());
+    const auto largeur = [&](int colonne, int pixels, int caracteres) {
+        const QStandardItem* t = detail_->horizontalHeaderItem(colonne);
+        h->resizeSection(colonne, std::max(pixels, LargeurColonne(fm, caracteres, t ? t->text() : QString())));
+    };
     std::optional<Currency> total;
     const auto date = [](const QDate& d) { return d.isValid() ? d.toString(QStringLiteral("dd/MM/yyyy")) : QString(); };
     if (!node->parent()) {
@@ -189,7 +196,7 @@ void TfrmVisuRecouvrementDocuments::remplirDetail(QTreeWidgetItem* node) {
             somme += l.montant;
         }
         total = somme;
-        h->resizeSection(2, 65);
+        largeur(2, 65, 10);
         SetColumnToResize(3);
     } else {
         const NoeudDocuments n = NoeudCourant();
@@ -203,9 +210,9 @@ void TfrmVisuRecouvrementDocuments::remplirDetail(QTreeWidgetItem* node) {
                                     cellule(l.debiteur), cellule(date(l.date))});
                 somme += l.montant;
             }
-            h->resizeSection(1, 50);
-            h->resizeSection(2, 120);
-            h->resizeSection(4, 60);
+            largeur(1, 50, 8);
+            largeur(2, 120, 12);
+            largeur(4, 60, 10);
             SetColumnToResize(3);
         } else {
             lbTitreDetail->setText(L("Bordereau N° ") + QString::number(n.numero) + QStringLiteral(" du ") +
@@ -217,8 +224,8 @@ void TfrmVisuRecouvrementDocuments::remplirDetail(QTreeWidgetItem* node) {
                                     cellule(l.compte), cellule(l.debiteur), cellule(MontantToStr(l.montant), true)});
                 somme += l.montant;
             }
-            h->resizeSection(2, 65);
-            h->resizeSection(4, 130);
+            largeur(2, 65, 8);
+            largeur(4, 130, 12);
             SetColumnToResize(3);
         }
         total = somme;

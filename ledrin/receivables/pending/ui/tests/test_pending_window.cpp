@@ -8,6 +8,7 @@
 
 #include "framework/globals.h"
 #include "framework/message_dialog.h"
+#include "framework/tools.h"
 #include "framework/ui/numeric_edit.h"
 #include "ledrin/receivables/pending/ui/pending_receivables_window.h"
 #include "ledrin/receivables/receivables/ui/receivable_detail_window.h"
@@ -62,6 +63,8 @@ TEST_F(FenetreAttente, ValidationWaitsForEveryAccount) {
     EXPECT_EQ(w.NombreLignes(), 2);
     EXPECT_EQ(w.Cellule(1, QStringLiteral("COMPTE")), "4119X");
     EXPECT_EQ(w.Cellule(1, QStringLiteral("ADMIS")), "N");
+    EXPECT_EQ(w.Cellule(1, QStringLiteral("MONTANT")), qor::MontantToStr(qor::Currency::fromUnits(50)))
+        << "an amount as amounts show";
     EXPECT_FALSE(w.ActionValider->isEnabled());
     TfrmDetailCreanceEnAttente d(w.Module(), QString::fromLatin1(kCollege), QStringLiteral("2"), QString(), {990962});
     d.cbCompte->setEditText(QStringLiteral("9999"));
