@@ -544,3 +544,30 @@ TEST_F(SecondProgram, TheProgramsOwnKeysWorkFromInsideAChild) {
     EXPECT_TRUE(fermer);
     EXPECT_TRUE(f.FermerFenetres());
 }
+
+// A greyed action whose rules say why shows the reason as its hint, over its menu item too; once
+// enabled again it shows its own hint.
+TEST_F(SecondProgram, AGreyedActionsHintSaysWhy) {
+    ProgramDescription p = testProgram();
+    p.actions[1].hint = QStringLiteral("Pièces en attente");
+    bool libre = false;
+    p.menuOpenHooks[QStringLiteral("&Fichier")] = [&libre](const MenuContext&) {
+        MenuState s;
+        s.actions[QStringLiteral("ActionEnAttente")] =
+            ActionState{true, libre, libre ? QString() : QStringLiteral("Rien n'attend|Aucune pièce n'attend encore.")};
+        return s;
+    };
+    TMainForm f(p);
+    f.SetMenuContextProvider(&SecondProgram::agency);
+    EXPECT_TRUE(f.Menu("&Fichier > Suivi")->toolTipsVisible());
+    emit f.Menu("&Fichier")->aboutToShow();
+    QAction* a = f.Action("ActionEnAttente");
+    EXPECT_FALSE(a->isEnabled());
+    EXPECT_EQ(a->toolTip(), QStringLiteral("Rien n'attend"));
+    EXPECT_EQ(a->statusTip(), QStringLiteral("Aucune pièce n'attend encore."));
+    libre = true;
+    emit f.Menu("&Fichier")->aboutToShow();
+    EXPECT_TRUE(a->isEnabled());
+    EXPECT_EQ(a->toolTip(), QStringLiteral("Pièces en attente"));
+    EXPECT_EQ(a->statusTip(), QStringLiteral("Pièces en attente"));
+}
