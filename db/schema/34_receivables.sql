@@ -152,6 +152,8 @@ CREATE TABLE ELEVES (
   NOM              VARCHAR(60) NOT NULL DEFAULT '',
   PRENOM           VARCHAR(60) NULL,
   DEBITEUR_ID      BIGINT      NULL,
+  QUALITE_ELEVE_ID    VARCHAR(3) NULL, -- for the direct debits: the quality and income category
+  CATEGORIE_REVENU_ID INT        NULL, -- that price the pupil (-1: no category chosen)
   PRIMARY KEY (ELEVE_ID),
   UNIQUE KEY UK_ELEVES_NUMERO (ETABLISSEMENT_ID, NUMERO),
   KEY IX_ELEVES_DEBITEUR (DEBITEUR_ID)
