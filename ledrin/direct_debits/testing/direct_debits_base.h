@@ -42,8 +42,10 @@ long long Compte(const QString& etablissement, const QString& numero);
 // A debtor of the college with its current mandate (state "A" signed on 2017-09-01 when `rum` is not
 // empty, else none), and its pupils' numbers; returns the debtor id.
 struct Debiteur {
+    explicit Debiteur(QString n, QString r = QString()) : nom(std::move(n)), rum(std::move(r)) {}
     QString nom, prenom = QStringLiteral("Jean");
-    QString rum, iban = QStringLiteral("FR7630001007941234567890185"), bic = QStringLiteral("BDFEFRPPCCT");
+    QString rum;
+    QString iban = QStringLiteral("FR7630001007941234567890185"), bic = QStringLiteral("BDFEFRPPCCT");
     QString titulaire;
     QString ok = QStringLiteral("O");
     QString etablissement = QStringLiteral("0750002B");
