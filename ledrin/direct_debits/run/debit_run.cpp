@@ -126,6 +126,34 @@ QString TdmAssistPrelevement::GetTarifManquant(const QString& etablissement) {
     return texte(*q, "QUALITE_ELEVE_ID") + QStringLiteral(" - ") + q->Fields(1).AsString();
 }
 
+ControleDateReglement TdmAssistPrelevement::ControlerDateReglement(const QDate& reglement, const QDate& echeance) {
+    ControleDateReglement c;
+    c.presentation = RetrancherJoursOuvres(3, reglement);
+    const auto refus = [&](const char* m) {
+        c.genre = ControleDateReglement::Refusee;
+        c.message = L(m);
+        return c;
+    };
+    if (GetStatutJourBDF(reglement) != QLatin1Char('O'))
+        return refus("La date de règlement doit être un jour ouvré de la Banque de France.");
+    if (!c.presentation.isValid())
+        return refus("La date de présentation ne peut être calculée. Veuillez compléter le calendrier Banque de France.");
+    if (reglement > ctx_.dateTravail.addDays(45))
+        return refus("La date de règlement ne doit pas être postérieure de plus de 45 jours calendaires de la date de travail.");
+    if (reglement != echeance) {
+        c.genre = ControleDateReglement::Avertissement;
+        c.message = L("Vous avez choisi une date de règlement différente de la date d'échéance : vous devez prendre vos "
+                      "dispositions afin de pouvoir faire face aux obligations réglementaires liées aux dates d'échéances.");
+    }
+    if (c.presentation < ctx_.dateTravail) {
+        // Told after the warning above when both apply.
+        c.genre = ControleDateReglement::Question;
+        c.message = L("La date limite de présentation correspondant à la date de règlement est dépassée. \rVoulez-vous "
+                      "modifier la date de règlement ?");
+    }
+    return c;
+}
+
 bool TdmAssistPrelevement::ComptesPrelevementRenseignes(const QString& etablissement) {
     return db::Exists(dm_.MyConnection(),
                       QStringLiteral("SELECT 1 FROM ETABLISSEMENTS WHERE ETABLISSEMENT_ID = :e AND COMPTE_PRLVT IS NOT NULL "

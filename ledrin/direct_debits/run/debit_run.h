@@ -28,6 +28,13 @@ struct EtablissementRun {
     QString code, patronyme;
     int etabId = 0;
 };
+// The settlement date's checks of the wizard, in their order: the first that fails decides.
+struct ControleDateReglement {
+    enum Genre { Acceptee, Refusee, Avertissement, Question } genre = Acceptee;
+    QString message;
+    QDate presentation;  // three open days before; invalid when it cannot be counted
+};
+
 struct EcheanceRun {
     std::int64_t id = 0;
     QDate reglement;
@@ -51,6 +58,10 @@ class TdmAssistPrelevement {
     // The first quality (and category code) of a debtor to collect without a tariff, or with one still
     // to enter, as "quality - code"; "XX" when none.
     QString GetTarifManquant(const QString& etablissement);
+    // Refused: a day the Banque de France is not open, a presentation date that cannot be counted, a
+    // date more than 45 days after the working date. Told: a date other than the due date. Asked (Yes
+    // stays on the page): a presentation date already past.
+    ControleDateReglement ControlerDateReglement(const QDate& reglement, const QDate& echeance);
     bool ComptesPrelevementRenseignes(const QString& etablissement);
     bool IsPrelevementPrecedent(const QString& etablissement);
     TEtabAPrelever OuvrirEtabAPrelever(const QString& etablissement);
