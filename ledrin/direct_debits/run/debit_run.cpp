@@ -154,6 +154,11 @@ ControleDateReglement TdmAssistPrelevement::ControlerDateReglement(const QDate& 
     return c;
 }
 
+bool TdmAssistPrelevement::ModeSepa() {
+    return db::Exists(dm_.MyConnection(),
+                      QStringLiteral("SELECT 1 FROM CONSTANTES WHERE UPPER(TRIM(SEPA)) = 'O' AND LEFT(CODE_METROPOLE, 1) <> 'T'"));
+}
+
 bool TdmAssistPrelevement::ComptesPrelevementRenseignes(const QString& etablissement) {
     return db::Exists(dm_.MyConnection(),
                       QStringLiteral("SELECT 1 FROM ETABLISSEMENTS WHERE ETABLISSEMENT_ID = :e AND COMPTE_PRLVT IS NOT NULL "

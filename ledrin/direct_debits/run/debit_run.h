@@ -62,6 +62,8 @@ class TdmAssistPrelevement {
     // date more than 45 days after the working date. Told: a date other than the due date. Asked (Yes
     // stays on the page): a presentation date already past.
     ControleDateReglement ControlerDateReglement(const QDate& reglement, const QDate& echeance);
+    // SEPA runs: CONSTANTES.SEPA "O" and a zone other than "T".
+    bool ModeSepa();
     bool ComptesPrelevementRenseignes(const QString& etablissement);
     bool IsPrelevementPrecedent(const QString& etablissement);
     TEtabAPrelever OuvrirEtabAPrelever(const QString& etablissement);

@@ -135,6 +135,13 @@ std::vector<ElementTarif> TdmVisuTarifsPrelvts::SelectCategorie(const QString& e
     }
 }
 
+bool TdmVisuTarifsPrelvts::UtiliseCategories(const QString& etablissement) {
+    return !etablissement.isEmpty() &&
+           db::Exists(dm_.MyConnection(),
+                      QStringLiteral("SELECT 1 FROM ETABLISSEMENTS WHERE ETABLISSEMENT_ID = :e AND CATEGORIE_REVENU = 'O'"),
+                      {{QStringLiteral("e"), etablissement}});
+}
+
 bool TdmVisuTarifsPrelvts::ExisteTarif(const QString& etablissement, const QString& qualite, int categorie) {
     try {
         return db::Exists(dm_.MyConnection(),

@@ -54,6 +54,8 @@ class TdmVisuTarifsPrelvts {
     std::vector<ElementTarif> SelectQualiteSansTarifUpdate(const QString& etablissement, const QString& qualite);
     // The default category, then the establishment's own by code (id, code, label).
     std::vector<ElementTarif> SelectCategorie(const QString& etablissement);
+    // The establishment uses income categories (CATEGORIE_REVENU "O").
+    bool UtiliseCategories(const QString& etablissement);
     bool ExisteTarif(const QString& etablissement, const QString& qualite, int categorie);
     bool IsTarifUtilise(const TCurrentIDs& t);
 

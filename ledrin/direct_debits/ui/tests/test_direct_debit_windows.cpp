@@ -1,0 +1,144 @@
+// The direct debits' windows driven as a user does: the run wizard through an advance run to its
+// files (the flag "E" refused to a second workstation on the first page, the amount kept from a user
+// without the special profile flag), the calendar window refusing to close a day with a due date,
+// and the tariffs window refusing a second tariff.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QTemporaryDir>
+
+#include "framework/globals.h"
+#include "framework/main_data_module.h"
+#include "framework/message_dialog.h"
+#include "ledrin/direct_debits/testing/direct_debits_base.h"
+#include "ledrin/direct_debits/ui/calendar_window.h"
+#include "ledrin/direct_debits/ui/run_wizard.h"
+#include "ledrin/direct_debits/ui/tariffs_window.h"
+
+using namespace debits_test;
+using namespace qor::ledrin::direct_debits::ui;
+
+namespace {
+
+void app() {
+    if (qApp) return;
+    static int argc = 1;
+    static char name[] = "test_direct_debit_windows";
+    static char* argv[] = {name, nullptr};
+    new QApplication(argc, argv);
+}
+
+class Fenetres : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        app();
+        PreparerBase();
+        qor::SetDmMain(poste.dm.get());
+        qor::DateTravail = QDate(2018, 6, 15);
+        qor::AnneeExercice = 2018;
+        qor::DecimalesMonetaires = 2;
+    }
+    void TearDown() override { qor::SetDmMain(nullptr); }
+    Poste poste;
+    qor::ScriptedMessageDialog boite;
+    qor::ScopedMessageDialog installee{boite};
+};
+
+TEST_F(Fenetres, AnAdvanceRunThroughTheWizard) {
+    QTemporaryDir dossier;
+    AjouterTarif(QStringLiteral("0750002B"), QStringLiteral("2"), 1, QStringLiteral("120"));
+    const long long a = AjouterDebiteur(Debiteur(QStringLiteral("ARNAUD"), QStringLiteral("RUMA")));
+    AjouterEleve(a, QStringLiteral("00001"), QStringLiteral("2"));
+    AjouterEcheance(QStringLiteral("0750002B"), QDate(2018, 7, 2));
+    AjouterEcheance(QStringLiteral("0750002B"), QDate(2018, 6, 20));
+
+    // Another workstation's run of the establishment holds the flag: page 1 refuses.
+    Poste autre;
+    qor::ledrin::direct_debits::run::TdmAssistPrelevement dm2(*autre.dm, College());
+    ASSERT_TRUE(dm2.PoserFlag(QStringLiteral("0750002B")));
+    {
+        TfrmAssistPrelevement w(*poste.dm);
+        w.cbEtablissement->setCurrentIndex(2);  // 0750002B
+        EXPECT_EQ(w.cbEcheance->currentText(), QStringLiteral("20/06/2018"));  // the earliest only
+        EXPECT_FALSE(w.cbEcheance->isEnabled());
+        w.btNextClick();
+        EXPECT_EQ(w.pcReception->currentIndex(), TfrmAssistPrelevement::Debut);
+        EXPECT_TRUE(boite.Last().text.startsWith(QString::fromUtf8("Un traitement est en cours de réalisation")));
+    }
+    dm2.LibererFlag(QStringLiteral("0750002B"));
+
+    boite.Clear();
+    TfrmAssistPrelevement w(*poste.dm);
+    w.cbEtablissement->setCurrentIndex(2);
+    w.btNextClick();
+    ASSERT_EQ(w.pcReception->currentIndex(), TfrmAssistPrelevement::APrelever);  // an advance run: no allocation pages
+    EXPECT_EQ(Entier("SELECT COUNT(*) FROM W_FLAGS WHERE ETABLISSEMENT_ID = '0750002B' AND FLAG = 'E'"), 1);
+    ASSERT_EQ(w.sgAPrelever->rowCount(), 1);
+    bool ouvert = false;
+    w.executeur = [&](TfrmDetailPrelevement&) { ouvert = true; return 0; };
+    w.ModifierMontant(0);  // no special profile flag: no dialog
+    EXPECT_FALSE(ouvert);
+    w.btNextClick();
+    ASSERT_EQ(w.pcReception->currentIndex(), TfrmAssistPrelevement::Dates);
+    w.dtReglement->setDate(QDate(2018, 7, 31));  // 46 days after the working date
+    w.btNextClick();
+    EXPECT_EQ(w.pcReception->currentIndex(), TfrmAssistPrelevement::Dates);
+    w.dtReglement->setDate(QDate(2018, 6, 20));
+    w.btNextClick();
+    ASSERT_EQ(w.pcReception->currentIndex(), TfrmAssistPrelevement::Editions);
+    w.btNextClick();
+    w.edDossier->setText(dossier.path());
+    w.btNextClick();
+    ASSERT_EQ(w.pcReception->currentIndex(), TfrmAssistPrelevement::Validation);
+    w.btEndClick();
+    EXPECT_TRUE(w.Reussi());
+    EXPECT_EQ(w.pcReception->currentIndex(), TfrmAssistPrelevement::CompteRendu);
+    EXPECT_EQ(w.lbResultat->text(), QString::fromUtf8("Prélèvement correctement effectué"));
+    EXPECT_EQ(QDir(dossier.path()).entryList(QDir::Files), QStringList({QStringLiteral("Prelev_FRST_0750002B_%1.xml")
+                                                                            .arg(QDate::currentDate().toString(QStringLiteral("yyyyMMdd")))}));
+    w.done(0);
+    EXPECT_EQ(Entier("SELECT COUNT(*) FROM W_FLAGS"), 0);  // released on closing
+    EXPECT_EQ(Entier("SELECT COUNT(*) FROM ECHEANCES_PRELEVEMENTS WHERE DATE_LANCEMENT IS NULL"), 1);
+}
+
+TEST_F(Fenetres, TheCalendarWindowKeepsADayWithADueDateOpen) {
+    AjouterEcheance(QStringLiteral("0750002B"), QDate(2018, 6, 20));
+    TfrmVisuCalendrierBDF w(*poste.dm, qor::fmReadWrite);
+    w.dtDebut->setDate(QDate(2018, 6, 18));
+    w.dtFin->setDate(QDate(2018, 6, 24));
+    w.cbStatut->setCurrentIndex(2);  // "Fermé"
+    ASSERT_EQ(w.sgCalendrier->rowCount(), 2);  // the weekend
+    EXPECT_EQ(w.sgCalendrier->item(0, 0)->text(), QStringLiteral("Samedi 23"));
+    w.cbStatut->setCurrentIndex(0);
+    w.sgCalendrier->setCurrentCell(2, 0);  // Wednesday 20
+    w.executeur = [](TfrmDetailCalendrierBDF& d) {
+        d.rgStatut->button(1)->setChecked(true);
+        return static_cast<int>(QDialog::Accepted);
+    };
+    w.Modifier();
+    EXPECT_EQ(boite.Last().text, QString::fromUtf8("Une échéance existe pour cette date, le jour ne peut être fermé !"));
+    EXPECT_EQ(Texte("SELECT STATUT FROM CALENDRIER_BDF WHERE DATE_BDF = '2018-06-20'"), QStringLiteral("O"));
+}
+
+TEST_F(Fenetres, TheTariffsWindowRefusesASecondTariff) {
+    AjouterTarif(QStringLiteral("0750002B"), QStringLiteral("2"), 1, QStringLiteral("120"));
+    Sql("UPDATE ETABLISSEMENTS SET CATEGORIE_REVENU = 'O' WHERE ETABLISSEMENT_ID = '0750002B'");
+    TfrmVisuTarifsPrelvts w(*poste.dm, qor::fmReadWrite);
+    ASSERT_EQ(w.grille->rowCount(), 1);
+    EXPECT_EQ(w.grille->item(0, 3)->text(), QStringLiteral("120.00"));
+    bool refuse = false;
+    w.executeur = [&](TfrmDetailTarifPrelev& d) {
+        d.cbEtablissement->setCurrentIndex(d.cbEtablissement->findData(QStringLiteral("0750002B")));
+        d.cbQualite->setCurrentIndex(d.cbQualite->findData(QStringLiteral("2")));
+        d.edMontant->setText(QStringLiteral("99"));
+        refuse = !d.Valider();
+        return 0;
+    };
+    w.Ajouter();
+    EXPECT_TRUE(refuse);
+    EXPECT_EQ(boite.Last().text, QString::fromUtf8("Ce tarif existe déjà dans l'établissement. Veuillez corriger votre saisie."));
+    EXPECT_EQ(Entier("SELECT COUNT(*) FROM TARIFS_PRELEVEMENTS"), 1);
+}
+
+}  // namespace
