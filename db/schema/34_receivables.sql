@@ -149,7 +149,7 @@ CREATE TABLE PARAMETRES (
 CREATE TABLE ELEVES (
   ELEVE_ID         BIGINT      NOT NULL,
   ETABLISSEMENT_ID VARCHAR(8)  NOT NULL,
-  NUMERO           VARCHAR(5)  NOT NULL,
+  NUMERO           VARCHAR(20) NOT NULL, -- five digits, or more when the student records give more
   NOM              VARCHAR(60) NOT NULL DEFAULT '',
   PRENOM           VARCHAR(60) NULL,
   DEBITEUR_ID      BIGINT      NULL,
