@@ -123,9 +123,11 @@ int main(int argc, char** argv) {
     p.utilise = r.utilise;
     p.creancesAPrelever = r.creancesAPrelever;
     p.totalAffecte = r.totalAffecte;
+    const long long questions = bench::StatutSession(dm.MyConnection(), "Questions");
     t.restart();
     const auto execution = sepa::ExecuterPrelevement(module, p, QDateTime(QDate(2018, 6, 15), QTime(9, 0)));
     std::printf("TIME debits-adjustment-run %.3f\n", bench::Secondes(t));
+    std::printf("debits-adjustment-run: %lld statements\n", bench::StatutSession(dm.MyConnection(), "Questions") - questions);
     if (!execution.ok) {
         std::printf("debits: the run failed: %s\n", execution.message.toUtf8().constData());
         ++fautes;

@@ -545,12 +545,14 @@ void ecrireLignes(TdmMain& dm, bool pourOrdre, std::int64_t document, std::int64
     const receipts::Resultat r = receipts::EcrireLignesDocument(dm, pourOrdre, document, compte, edition);
     if (!r.Ok())
         throw EQorError(!r.texte.isEmpty() ? r.texte : dm.GetMessageTexte(r.message));
-    for (const auto& l : edition.lignes)
-        db::Run(dm.MyConnection(),
-                QStringLiteral("UPDATE LIGNES_ENCAISSEMENTS L JOIN CREANCES C ON C.CREANCE_ID = L.CREANCE_ID JOIN ELEVES EL "
-                               "ON EL.ETABLISSEMENT_ID = C.ETABLISSEMENT_ID AND EL.NUMERO = C.NUMERO_ELEVE SET L.DEBITEUR_ID = "
-                               "EL.DEBITEUR_ID WHERE L.LIGNE_ENCAISSEMENT_ID = :l"),
-                {{QStringLiteral("l"), I(l.LIGNE_ENCAISSEMENT_ID())}});
+    // The debtor of each line, set in one statement for the document.
+    db::Run(dm.MyConnection(),
+            QStringLiteral("UPDATE LIGNES_ENCAISSEMENTS L JOIN CREANCES C ON C.CREANCE_ID = L.CREANCE_ID JOIN ELEVES EL ON "
+                           "EL.ETABLISSEMENT_ID = C.ETABLISSEMENT_ID AND EL.NUMERO = C.NUMERO_ELEVE SET L.DEBITEUR_ID = "
+                           "EL.DEBITEUR_ID WHERE L.") +
+                (pourOrdre ? QStringLiteral("TROP_PERCU_ID") : QStringLiteral("ENCAISSEMENT_COMPTABLE_ID")) +
+                QStringLiteral(" = :d"),
+            {{QStringLiteral("d"), I(document)}});
 }
 
 }  // namespace
