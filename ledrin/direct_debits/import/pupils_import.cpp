@@ -127,6 +127,12 @@ bool TdmAssistRecepResponsables::EstSACD(const QString& etablissement) {
                       {{QStringLiteral("e"), etablissement}});
 }
 
+bool TdmAssistRecepResponsables::CategoriesGerees(const QString& etablissement) {
+    return db::Exists(Main().MyConnection(),
+                      QStringLiteral("SELECT 1 FROM ETABLISSEMENTS WHERE ETABLISSEMENT_ID = :e AND CATEGORIE_REVENU = 'O'"),
+                      {{QStringLiteral("e"), etablissement}});
+}
+
 QString TdmAssistRecepResponsables::LireSupportSACD(const QString& etablissement) {
     return db::ScalarString(Main().MyConnection(), QStringLiteral("SELECT SUPPORT_ID FROM SACD_SUPPORTS WHERE SACD_ID = :e"),
                             {{QStringLiteral("e"), etablissement}});

@@ -40,6 +40,8 @@ class TdmAssistRecepResponsables : public TdmReceptions {
     // True when a full reception is due; a failed read is logged and raised (never taken for "no").
     bool TestReceptDeb(const QString& etablissement);
     bool EstSACD(const QString& etablissement);
+    // The establishment manages income categories (CATEGORIE_REVENU "O").
+    bool CategoriesGerees(const QString& etablissement);
     QString LireSupportSACD(const QString& etablissement);
     // The code the file is named after: the support's for an annex with separate accounts.
     QString CodeFichier(const QString& etablissement);

@@ -7,6 +7,8 @@
 #include "ledrin/direct_debits/ui/calendar_window.h"
 #include "ledrin/direct_debits/ui/tariffs_window.h"
 #include "ledrin/direct_debits/ui/run_wizard.h"
+#include "ledrin/direct_debits/ui/import_wizard.h"
+#include "framework/message_dialog.h"
 
 namespace qor::ledrin::direct_debits::ui {
 
@@ -23,6 +25,17 @@ void RegisterDirectDebitWindows() {
         TdmMain* dm = dmMain();
         if (!dm || mode == fmNone) return;
         TfrmVisuTarifsPrelvts w(*dm, mode);
+        w.exec();
+    });
+    TMainForm::RegisterOpener(QStringLiteral("ActionPAPrepaReception"), [](const ActionDef& action, TFormMode mode) {
+        TdmMain* dm = dmMain();
+        // A reception writes: read-write access only.
+        if (!dm || mode != fmReadWrite) return;
+        MessageDlgQOR(QString::fromUtf8("Avant toute réception, il est conseillé d'effectuer une extraction de l'historique des "
+                                        "mandats."),
+                      mtWarning, mbOKOnly, 0);
+        TfrmAssistRecepResponsables w(*dm);
+        w.setWindowTitle(action.windowCaption);
         w.exec();
     });
     TMainForm::RegisterOpener(QStringLiteral("ActionPAPrelevement"), [](const ActionDef& action, TFormMode mode) {

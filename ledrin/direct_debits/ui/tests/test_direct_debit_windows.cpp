@@ -15,6 +15,8 @@
 #include "ledrin/direct_debits/ui/calendar_window.h"
 #include "ledrin/direct_debits/ui/run_wizard.h"
 #include "ledrin/direct_debits/ui/tariffs_window.h"
+#include "ledrin/direct_debits/ui/import_wizard.h"
+#include "platform/zip/zip_archive.h"
 
 using namespace debits_test;
 using namespace qor::ledrin::direct_debits::ui;
@@ -139,6 +141,41 @@ TEST_F(Fenetres, TheTariffsWindowRefusesASecondTariff) {
     EXPECT_TRUE(refuse);
     EXPECT_EQ(boite.Last().text, QString::fromUtf8("Ce tarif existe déjà dans l'établissement. Veuillez corriger votre saisie."));
     EXPECT_EQ(Entier("SELECT COUNT(*) FROM TARIFS_PRELEVEMENTS"), 1);
+}
+
+TEST_F(Fenetres, ThePupilsImportThroughItsWizard) {
+    QTemporaryDir dossier;
+    TfrmAssistRecepResponsables w(*poste.dm);
+    w.cbEtablissement->setCurrentIndex(w.cbEtablissement->findData(QStringLiteral("0750002B")));
+    w.edDossierReception->setText(dossier.path());
+    w.btNextClick();  // no export in the folder
+    EXPECT_EQ(w.pcReception->currentIndex(), 0);
+    EXPECT_TRUE(boite.Last().text.startsWith(QStringLiteral("Le fichier de transfert est introuvable en ")));
+    {
+        auto z = qor::zip::ZipArchive::Open(QDir(dossier.path()).filePath(QStringLiteral("ExportXML_QOR_0750002B.zip")),
+                                            qor::zip::ZipArchive::Mode::Create);
+        z->AddData(QStringLiteral("0750002B.xml"),
+                   "<?xml version=\"1.0\" encoding=\"UTF-8\"?><B><PARAMETRES><UAJ>0750002B</UAJ><ANNEE_SCOLAIRE>2017"
+                   "</ANNEE_SCOLAIRE></PARAMETRES><DONNEES><ELEVES><ELEVE><ELENOET>7</ELENOET><NOM>PETIT</NOM><PRENOM>Lou"
+                   "</PRENOM><CODE_REGIME>5</CODE_REGIME><RESP_FINANCIER><NOM>PETIT</NOM><PRENOM>Marc</PRENOM>"
+                   "</RESP_FINANCIER></ELEVE></ELEVES></DONNEES></B>");
+        z->Commit();
+    }
+    w.btNextClick();
+    ASSERT_EQ(w.pcReception->currentIndex(), 1);
+    w.btEndClick();
+    ASSERT_EQ(w.pcReception->currentIndex(), 2);
+    EXPECT_FALSE(w.StSansQualite->isHidden());  // quality 5 is unknown
+    EXPECT_EQ(Lignes("SELECT E.NUMERO, COALESCE(E.QUALITE_ELEVE_ID, '-'), D.NOM FROM ELEVES E JOIN DEBITEURS D ON D.DEBITEUR_ID = "
+                     "E.DEBITEUR_ID"),
+              QStringLiteral("00007|-|PETIT"));
+    // Done for the school year: a second reception is refused on the first page.
+    TfrmAssistRecepResponsables encore(*poste.dm);
+    encore.cbEtablissement->setCurrentIndex(encore.cbEtablissement->findData(QStringLiteral("0750002B")));
+    encore.edDossierReception->setText(dossier.path());
+    encore.btNextClick();
+    EXPECT_EQ(encore.pcReception->currentIndex(), 0);
+    EXPECT_EQ(boite.Last().text, QString::fromUtf8("La réception des responsables a déjà été effectuée pour cet établissement."));
 }
 
 }  // namespace
