@@ -16,6 +16,9 @@
 #include "ledrin/direct_debits/ui/run_wizard.h"
 #include "ledrin/direct_debits/ui/tariffs_window.h"
 #include "ledrin/direct_debits/ui/import_wizard.h"
+#include "framework/establishment_choice.h"
+#include "framework/establishments.h"
+#include "ledrin/direct_debits/calendar/bdf_calendar.h"
 #include "platform/zip/zip_archive.h"
 
 using namespace debits_test;
@@ -141,6 +144,24 @@ TEST_F(Fenetres, TheTariffsWindowRefusesASecondTariff) {
     EXPECT_TRUE(refuse);
     EXPECT_EQ(boite.Last().text, QString::fromUtf8("Ce tarif existe déjà dans l'établissement. Veuillez corriger votre saisie."));
     EXPECT_EQ(Entier("SELECT COUNT(*) FROM TARIFS_PRELEVEMENTS"), 1);
+}
+
+// The shell's due-date alert at the choice of an establishment, on the table's calendar: 7 open days
+// before the due date it shows, with the presentation limit 3 open days before.
+TEST_F(Fenetres, TheDueDateAlertReadsTheCalendar) {
+    qor::FormatDateCourt = QStringLiteral("dd/mm/yyyy");
+    AjouterEcheance(QStringLiteral("0750002B"), QDate(2018, 6, 20));
+    qor::TEtablissement college;
+    college.Load(QStringLiteral("0750002B"));
+    qor::ledrin::direct_debits::calendar::CalendrierBDFTable calendrier(*poste.dm);
+    qor::AlerteEcheancesPrelevement(*poste.dm, calendrier, college, false, QDate(2018, 6, 8));
+    EXPECT_TRUE(boite.Messages().empty());  // 8 June: before 11 June, the seventh open day back
+    qor::AlerteEcheancesPrelevement(*poste.dm, calendrier, college, false, QDate(2018, 6, 11));
+    ASSERT_EQ(boite.Messages().size(), 1u);
+    EXPECT_EQ(boite.Last().lines,
+              (QStringList{QString::fromUtf8("Prélèvements à effectuer pour l'établissement 0750002B COLLEGE VOLTAIRE"), QString(),
+                           QString::fromUtf8("Date d'échéance : 20/06/2018"),
+                           QString::fromUtf8("Date limite de présentation du prélèvement : 15/06/2018")}));
 }
 
 TEST_F(Fenetres, ThePupilsImportThroughItsWizard) {
