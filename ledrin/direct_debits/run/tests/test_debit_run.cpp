@@ -125,4 +125,38 @@ TEST_F(Run, EstablishmentsAndDueDatesOffered) {
     EXPECT_EQ(t.ibanDepot, QStringLiteral("FR7610107001011234567890129"));
 }
 
+// A refund's beneficiary: the debtor's own when his holder (or "holder/n") with his bank details
+// exists; otherwise a new one, "/n" after the holder's first 28 characters when the name is taken,
+// the LIKE's wildcards of the holder read as themselves.
+TEST_F(Run, BeneficiariesOfTheRefunds) {
+    TLigneDebiteur l;
+    l.titulaire = QStringLiteral("DUPONT_JEAN");
+    l.iban = QStringLiteral("FR7630001007941234567890185");
+    l.bic = QStringLiteral("BDFEFRPPCCT");
+    l.mandatId = 1;
+    const auto premier = dm.GetBeneficiaireDebiteur(l, QStringLiteral("0750002B"));
+    EXPECT_EQ(dm.GetBeneficiaireDebiteur(l, QStringLiteral("0750002B")), premier);  // found again
+    // Another holder whose name the pattern "DUPONT_JEAN/%" would match were "_" a wildcard.
+    Sql("INSERT INTO BENEFICIAIRES_PAIEMENTS (BENEFICIAIRE_PAIEMENT_ID, ETABLISSEMENT_ID, NUMERO, RAISON_SOCIALE, ORIGINE) VALUES "
+        "(990001, '0750002B', '90100B', 'DUPONTXJEAN/7', 'C')");
+    l.iban = QStringLiteral("FR7610107001011234567890129");  // other bank details: a beneficiary of his own
+    const auto second = dm.GetBeneficiaireDebiteur(l, QStringLiteral("0750002B"));
+    EXPECT_NE(second, premier);
+    EXPECT_EQ(Texte(QStringLiteral("SELECT RAISON_SOCIALE FROM BENEFICIAIRES_PAIEMENTS WHERE BENEFICIAIRE_PAIEMENT_ID = %1").arg(second)),
+              QStringLiteral("DUPONT_JEAN/1"));
+    l.iban = QStringLiteral("FR9630001007940000000000079");
+    const auto troisieme = dm.GetBeneficiaireDebiteur(l, QStringLiteral("0750002B"));
+    EXPECT_EQ(Texte(QStringLiteral("SELECT RAISON_SOCIALE FROM BENEFICIAIRES_PAIEMENTS WHERE BENEFICIAIRE_PAIEMENT_ID = %1").arg(troisieme)),
+              QStringLiteral("DUPONT_JEAN/2"));
+    // A holder of 30 characters: the suffix read after its first 28, the name cut to make room.
+    l.titulaire = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ1234");
+    const auto long1 = dm.GetBeneficiaireDebiteur(l, QStringLiteral("0750002B"));
+    l.iban = QStringLiteral("FR8630001007941111111111196");
+    const auto long2 = dm.GetBeneficiaireDebiteur(l, QStringLiteral("0750002B"));
+    EXPECT_NE(long1, long2);
+    EXPECT_EQ(Texte(QStringLiteral("SELECT RAISON_SOCIALE FROM BENEFICIAIRES_PAIEMENTS WHERE BENEFICIAIRE_PAIEMENT_ID = %1").arg(long2)),
+              QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ12/1"));
+    EXPECT_EQ(Entier("SELECT COUNT(DISTINCT NUMERO) FROM BENEFICIAIRES_PAIEMENTS"), Entier("SELECT COUNT(*) FROM BENEFICIAIRES_PAIEMENTS"));
+}
+
 }  // namespace
