@@ -15,6 +15,9 @@
 #include "framework/ui/standard_buttons.h"
 #include "framework/user.h"
 #include "framework/bank_identifiers.h"
+#include "framework/report_heading.h"
+#include "ledrin/direct_debits/sepa/run_documents.h"
+#include "platform/report/ui/preview_dialog.h"
 
 namespace qor::ledrin::direct_debits::ui {
 
@@ -140,6 +143,21 @@ TfrmAssistPrelevement::TfrmAssistPrelevement(TdmMain& dm, QWidget* owner)
     cbRapport = new QCheckBox(L("Rapport d'accompagnement"), this);
     cbLettres = new QCheckBox(L("Lettres d'information aux débiteurs"), this);
     for (QCheckBox* c : {cbBordereau, cbRapport, cbLettres}) l->addWidget(c);
+    auto* editer = new QPushButton(QStringLiteral("Editer"), this);
+    l->addWidget(editer, 0, Qt::AlignLeft);
+    connect(editer, &QPushButton::clicked, this, guarded([this] {
+                // The transmission sheet of each sequence with a positive total, then the list of the collections.
+                const TEntetePage entete = TEntetePage::Lire(main_.MyConnection(), dm_.Session().etablissementId);
+                Sequences sequences;
+                for (auto& ligne : plan_.aPrelever) sequences.MajLigne(&ligne);
+                sequences.Nettoyer();
+                if (cbBordereau->isChecked())
+                    for (const auto& [code, s] : sequences.Toutes())
+                        if (s.Total() > Currency() && !code.isNull())
+                            report::ui::preview(*sepa::CreerBordereauTransmission(entete, plan_, s, QDate::currentDate()), this);
+                if (cbRapport->isChecked())
+                    if (auto liste = sepa::CreerListeAPrelever(entete, plan_, false)) report::ui::preview(*liste, this);
+            }));
     l->addStretch();
     page(pcReception, L("Vous devez renseigner le dossier de transfert."), l);
     edDossier = new QLineEdit(this);
