@@ -17,6 +17,7 @@
 #include "ledrin/direct_debits/sepa/run_execution.h"
 #include "ledrin/direct_debits/testing/direct_debits_base.h"
 #include "db/testing/test_database.h"
+#include "platform/file/testing/full_disk.h"
 
 using namespace debits_test;
 using namespace qor::ledrin::direct_debits;
@@ -198,6 +199,24 @@ TEST_F(FichierPrelevement, ARefusedCommitLeavesNoRowAndNoFile) {
               0);
     EXPECT_EQ(Texte(QStringLiteral("SELECT VERSE FROM DEBITEURS WHERE DEBITEUR_ID = %1").arg(a)), QStringLiteral("0.0000"));
     EXPECT_TRUE(poste.Journal(QString::fromUtf8("LEDR : Erreur à l'execution du prélèvement : ")));
+}
+
+// A full disk: the file cannot be written before the commit, so the run is rolled back whole and the
+// folder holds nothing the run wrote.
+TEST_F(FichierPrelevement, AFullDiskRunsNothing) {
+    qor::file::testing::FullDisk disque;
+    if (!disque.ready()) GTEST_SKIP() << disque.reason().toStdString();
+    const long long a = AjouterDebiteur(Debiteur(QStringLiteral("ARNAUD"), QStringLiteral("RUMA")));
+    AjouterEleve(a, QStringLiteral("00001"), QStringLiteral("2"));
+    AjouterEcheance(QStringLiteral("0750002B"), QDate(2018, 6, 20));
+    auto p = planAvance(QDate(2018, 6, 20));
+    p.dossier = disque.path();
+    const auto r = sepa::ExecuterPrelevement(dm, p, creation);
+    EXPECT_FALSE(r.ok);
+    EXPECT_TRUE(disque.leftFiles().isEmpty()) << disque.leftFiles().join(QLatin1Char(',')).toStdString();
+    EXPECT_EQ(Entier("SELECT COUNT(*) FROM PRELEVEMENTS") + Entier("SELECT COUNT(*) FROM ECHEANCES_PRELEVEMENTS WHERE "
+                                                                   "DATE_LANCEMENT IS NOT NULL"),
+              0);
 }
 
 TEST_F(FichierPrelevement, AMandateWithoutSignatureStopsTheRunNamingTheDebtor) {
