@@ -107,6 +107,49 @@ TEST_F(Fenetres, AnAdvanceRunThroughTheWizard) {
     EXPECT_EQ(Entier("SELECT COUNT(*) FROM ECHEANCES_PRELEVEMENTS WHERE DATE_LANCEMENT IS NULL"), 1);
 }
 
+TEST_F(Fenetres, AnAdjustmentRunWithARefundThroughTheWizard) {
+    QTemporaryDir dossier;
+    Debiteur a(QStringLiteral("ARNAUD"), QStringLiteral("RUMA"));
+    a.verse = QStringLiteral("100");
+    const long long da = AjouterDebiteur(a);
+    AjouterEleve(da, QStringLiteral("00001"), QStringLiteral("2"));
+    AjouterCreance(QStringLiteral("00001"), QDate(2018, 1, 10), QStringLiteral("130"));
+    Debiteur b(QStringLiteral("BERNARD"), QStringLiteral("RUMB"));
+    b.verse = QStringLiteral("150");
+    const long long db_ = AjouterDebiteur(b);
+    AjouterEleve(db_, QStringLiteral("00002"), QStringLiteral("2"));
+    AjouterCreance(QStringLiteral("00002"), QDate(2018, 1, 10), QStringLiteral("130"));
+    AjouterEcheance(QStringLiteral("0750002B"), QDate(2018, 6, 20), 1);
+
+    TfrmAssistPrelevement w(*poste.dm);
+    w.cbEtablissement->setCurrentIndex(2);
+    EXPECT_TRUE(w.lbType->text().startsWith(QStringLiteral("AJUSTEMENT")));
+    w.btNextClick();
+    ASSERT_EQ(w.pcReception->currentIndex(), TfrmAssistPrelevement::Affectation);
+    w.btNextClick();
+    ASSERT_EQ(w.pcReception->currentIndex(), TfrmAssistPrelevement::NonPreleves);
+    ASSERT_EQ(w.sgNonPreleves->rowCount(), 1);
+    EXPECT_EQ(w.sgNonPreleves->item(0, 2)->text(), QStringLiteral("Non"));
+    w.BasculerRemboursement(0);
+    EXPECT_EQ(w.sgNonPreleves->item(0, 2)->text(), QStringLiteral("Oui"));
+    w.btNextClick();
+    ASSERT_EQ(w.pcReception->currentIndex(), TfrmAssistPrelevement::Remboursements);
+    w.btNextClick();
+    ASSERT_EQ(w.pcReception->currentIndex(), TfrmAssistPrelevement::APrelever);
+    ASSERT_EQ(w.sgAPrelever->rowCount(), 1);
+    for (int p : {TfrmAssistPrelevement::Dates, TfrmAssistPrelevement::Editions, TfrmAssistPrelevement::Dossier}) {
+        w.btNextClick();
+        ASSERT_EQ(w.pcReception->currentIndex(), p);
+    }
+    w.edDossier->setText(dossier.path());
+    w.btNextClick();
+    w.btEndClick();
+    ASSERT_TRUE(w.Reussi());
+    EXPECT_EQ(Lignes("SELECT NOM, VERSE, UTILISE, DEGAGE FROM DEBITEURS ORDER BY NOM"),
+              QStringLiteral("ARNAUD|130.0000|130.0000|0.0000\nBERNARD|150.0000|130.0000|20.0000"));
+    EXPECT_EQ(Entier("SELECT COUNT(*) FROM PAIEMENTS_MANUELS"), 1);
+}
+
 TEST_F(Fenetres, TheCalendarWindowKeepsADayWithADueDateOpen) {
     AjouterEcheance(QStringLiteral("0750002B"), QDate(2018, 6, 20));
     TfrmVisuCalendrierBDF w(*poste.dm, qor::fmReadWrite);
