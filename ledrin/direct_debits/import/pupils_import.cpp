@@ -423,6 +423,27 @@ bool TdmAssistRecepResponsables::Executer(const QString& etablissement, bool cat
                 throw EQorError(L("Il existe déjà un élève avec le numéro ") + e->Fields(5).AsString());
             }
         }
+        // Debtors left without pupils, direct debits or receipt lines whose mandate was last used more
+        // than 14 months ago lose their mandates, and go when nothing of their advances remains.
+        {
+            const QDate limite = Contexte().dateTravail.addMonths(-14).addDays(-1);
+            auto o = db::OpenStatement(c, QStringLiteral("SELECT D.DEBITEUR_ID FROM DEBITEURS D WHERE D.ETABLISSEMENT_ID = :e AND NOT "
+                                                         "EXISTS (SELECT 1 FROM ELEVES EL WHERE EL.DEBITEUR_ID = D.DEBITEUR_ID) AND NOT "
+                                                         "EXISTS (SELECT 1 FROM PRELEVEMENTS P WHERE P.DEBITEUR_ID = D.DEBITEUR_ID) AND NOT "
+                                                         "EXISTS (SELECT 1 FROM LIGNES_ENCAISSEMENTS L WHERE L.DEBITEUR_ID = "
+                                                         "D.DEBITEUR_ID) AND EXISTS (SELECT 1 FROM MANDATS_SEPA M WHERE M.DEBITEUR_ID = "
+                                                         "D.DEBITEUR_ID AND M.DATE_UTILISATION < :l) FOR UPDATE"),
+                                       {{QStringLiteral("e"), etablissement}, {QStringLiteral("l"), limite}});
+            std::vector<std::int64_t> obsoletes;
+            for (o->First(); !o->Eof(); o->Next()) obsoletes.push_back(o->Fields(0).AsLargeInt());
+            if (!obsoletes.empty()) {
+                db::NamedValues v;
+                const QString in = db::InCondition(QStringLiteral("DEBITEUR_ID"), QStringLiteral("o"), obsoletes, v);
+                db::Run(c, QStringLiteral("UPDATE DEBITEURS SET MANDAT_SEPA_ID = NULL WHERE ") + in, v);
+                db::Run(c, QStringLiteral("DELETE FROM MANDATS_SEPA WHERE ") + in, v);
+                db::Run(c, QStringLiteral("DELETE FROM DEBITEURS WHERE AVANCES_EX_ANT + VERSE - UTILISE - DEGAGE = 0 AND ") + in, v);
+            }
+        }
         if (categories) {
             // The missing tariffs, still to enter, for every pair the file brings.
             db::Run(c, QStringLiteral("INSERT INTO TARIFS_PRELEVEMENTS (TARIF_PRELEVEMENT_ID, ETABLISSEMENT_ID, QUALITE_ELEVE_ID, "

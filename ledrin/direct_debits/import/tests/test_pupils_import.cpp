@@ -168,6 +168,27 @@ TEST_F(Import, RefusedFilesStoreNothing) {
     EXPECT_THROW(dm.CheminZip(dossier.path(), QStringLiteral("0750009Z")), qor::EQorError);
 }
 
+// A debtor without pupils, direct debits or receipt lines, whose mandate was last used 15 months ago,
+// loses its mandates; with a zero advance balance it goes.
+TEST_F(Import, ObsoleteDebtors) {
+    Debiteur garde(QStringLiteral("GARDE"), QStringLiteral("RUMG"));
+    garde.utilisation = QDate(2017, 3, 10);
+    garde.verse = QStringLiteral("12");
+    const long long g = AjouterDebiteur(garde);
+    Debiteur part(QStringLiteral("PART"), QStringLiteral("RUMP"));
+    part.utilisation = QDate(2017, 3, 10);
+    const long long p = AjouterDebiteur(part);
+    Debiteur recent(QStringLiteral("RECENT"), QStringLiteral("RUMR"));
+    recent.utilisation = QDate(2017, 6, 10);
+    const long long r = AjouterDebiteur(recent);
+    dm.ReceptionXML(fabriquer(QStringLiteral("0750002B"), QJsonArray{}), QStringLiteral("0750002B"), false, QStringLiteral("0750002B"));
+    dm.Executer(QStringLiteral("0750002B"), false);
+    EXPECT_EQ(Lignes(QStringLiteral("SELECT D.NOM, COUNT(M.MANDAT_SEPA_ID) FROM DEBITEURS D LEFT JOIN MANDATS_SEPA M ON "
+                                    "M.DEBITEUR_ID = D.DEBITEUR_ID WHERE D.DEBITEUR_ID IN (%1, %2, %3) GROUP BY D.NOM ORDER BY D.NOM")
+                         .arg(g).arg(p).arg(r)),
+              QStringLiteral("GARDE|0\nRECENT|1"));
+}
+
 // Two users read at once (one file each, into the same work tables): each execution writes its own rows.
 TEST_F(Import, TwoImportsNeverMixTheirRows) {
     const QString a = fabriquer(QStringLiteral("0750002B"), QJsonArray{eleve("1", "COLLEGE", "2", resp("PARENT", "A", "FR7630001007941234567890185"))});
