@@ -72,6 +72,85 @@ std::unique_ptr<report::Report> CreerListeAPrelever(const TEntetePage& entete, c
     return r;
 }
 
+std::unique_ptr<report::Report> CreerListeNonPreleves(const TEntetePage& entete, const PlanPrelevement& plan, int trimestre,
+                                                      int exercice) {
+    auto source = std::make_unique<report::TableDataSource>(
+        QStringList{QStringLiteral("DEBITEUR"), QStringLiteral("MCALCULE"), QStringLiteral("AREMBOURSER"),
+                    QStringLiteral("TITULAIRE"), QStringLiteral("IBAN"), QStringLiteral("BIC")});
+    Currency total;
+    for (const auto& l : plan.nonPreleves) {
+        total += l.aRembourser;
+        source->addRow({l.numero + QLatin1Char(' ') + l.nom + QLatin1Char(' ') + l.prenom, MontantToStr(l.calcule),
+                        l.aRembourser != Currency() ? QStringLiteral("Oui") : QString(), l.titulaire,
+                        FormaterIBAN(l.iban).trimmed(), l.bic});
+    }
+    if (source->rowCount() == 0) return nullptr;
+    auto r = std::make_unique<report::Report>();
+    r->setTitle(L("Aperçu avant impression des débiteurs non prélevés"));
+    r->setDocumentName(QStringLiteral("Debiteurs non preleves"));
+    r->pageSetup().orientation = report::Orientation::Landscape;
+    r->setDataSource(std::move(source));
+    Band& h = AjouterEntetePage(*r, entete, QStringLiteral("DEBITEURS NON PRELEVES"), QStringLiteral("Exercice "),
+                                TStyleEntete::AcademieDe);
+    h.addText(QStringLiteral("Etablissement : ") + plan.etab.code + QStringLiteral(" - ") + plan.etab.patronyme, QRectF(0, 30, 140, 4));
+    h.addText(L("Echéance : ") + plan.echeance.toString(QStringLiteral("dd/MM/yyyy")), QRectF(0, 34, 80, 4));
+    h.addText(QStringLiteral("AJUSTEMENT : Trimestre %1 - %2").arg(trimestre).arg(exercice), QRectF(80, 34, 80, 4));
+    const struct {
+        const char* titre;
+        double x, w;
+    } colonnes[] = {{"Débiteur", 0, 80}, {"Avances - Reste dû", 80, 30}, {"A Rembourser", 110, 25},
+                    {"Titulaire du compte", 135, 55}, {"IBAN", 190, 60}, {"BIC", 250, 30}};
+    for (const auto& c : colonnes) h.addText(L(c.titre), QRectF(c.x, 39, c.w, 4)).setBold(true);
+    h.setHeight(44);
+    Band& d = r->addBand(BandKind::Detail);
+    const char* champs[] = {"DEBITEUR", "MCALCULE", "AREMBOURSER", "TITULAIRE", "IBAN", "BIC"};
+    for (std::size_t i = 0; i < std::size(champs); ++i)
+        d.addField(QString::fromLatin1(champs[i]), QRectF(colonnes[i].x, 0, colonnes[i].w, 4));
+    d.setHeight(4.5);
+    Band& s = r->addBand(BandKind::Summary);
+    s.addText(L("Total à Rembourser : ") + MontantToStr(total), QRectF(0, 2, 120, 4)).setBold(true);
+    s.setHeight(8);
+    return r;
+}
+
+std::unique_ptr<report::Report> CreerBordereauPrelevements(const PlanPrelevement& plan, const run::TSequence& sequence,
+                                                           const QDate& dateTravail) {
+    auto source = std::make_unique<report::TableDataSource>(
+        QStringList{QStringLiteral("TITULAIRE"), QStringLiteral("BIC"), QStringLiteral("MONTANT"), QStringLiteral("IBAN"),
+                    QStringLiteral("CORRESPIND")});
+    for (const run::TLigneDebiteur* l : sequence.Lignes()) {
+        if (l->aPrelever.rounded(2) == Currency()) continue;
+        source->addRow({l->titulaire, l->bic, MontantToStr(l->aPrelever), FormaterIBAN(l->iban).trimmed(),
+                        plan.etab.remettantAbrege + l->numero + plan.echeance.toString(QStringLiteral("dd/MM/yyyy"))});
+    }
+    auto r = std::make_unique<report::Report>();
+    r->setTitle(L("Aperçu avant édition des documents du prélèvement"));
+    r->setDocumentName(QStringLiteral("Bordereau des prelevements effectues"));
+    r->setDataSource(std::move(source));
+    Band& h = r->addBand(BandKind::PageHeader);
+    h.addText(plan.etab.remettantAbrege.toUpper(), QRectF(0, 0, 90, 5)).setBold(true);
+    h.addText(QStringLiteral("BORDEREAU TG *"), QRectF(90, 0, 50, 5));
+    h.addText(dateTravail.toString(QStringLiteral("dd/MM/yyyy")), QRectF(150, 0, 40, 5));
+    h.addText(QStringLiteral("BORDEREAU DES PRELEVEMENTS EFFECTUES"), QRectF(0, 7, 190, 6)).setBold(true);
+    h.addText(L("Type de prélèvement SEPA : ") + sequence.Libelle(), QRectF(0, 14, 120, 5));
+    const struct {
+        const char* titre;
+        double x, w;
+    } colonnes[] = {{"Nom du titulaire", 0, 55}, {"BIC", 55, 25}, {"Montant", 80, 25}, {"IBAN", 105, 50},
+                    {"Correspondance individuelle", 155, 40}};
+    for (const auto& c : colonnes) h.addText(L(c.titre), QRectF(c.x, 21, c.w, 4)).setBold(true);
+    h.setHeight(26);
+    Band& d = r->addBand(BandKind::Detail);
+    const char* champs[] = {"TITULAIRE", "BIC", "MONTANT", "IBAN", "CORRESPIND"};
+    for (std::size_t i = 0; i < std::size(champs); ++i)
+        d.addField(QString::fromLatin1(champs[i]), QRectF(colonnes[i].x, 0, colonnes[i].w, 4));
+    d.setHeight(4.5);
+    Band& s = r->addBand(BandKind::Summary);
+    s.addText(QStringLiteral("** Total ** ") + MontantToStr(sequence.Total()), QRectF(60, 2, 80, 4)).setBold(true);
+    s.setHeight(8);
+    return r;
+}
+
 std::unique_ptr<report::Report> CreerBordereauTransmission(const TEntetePage& entete, const PlanPrelevement& plan,
                                                            const run::TSequence& sequence, const QDate& jour) {
     (void)entete;

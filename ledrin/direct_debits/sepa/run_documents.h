@@ -14,6 +14,12 @@ namespace qor::ledrin::direct_debits::sepa {
 
 // "PRELEVEMENTS A EFFECTUER"; null when no line is to print.
 std::unique_ptr<report::Report> CreerListeAPrelever(const TEntetePage& entete, const PlanPrelevement& plan, bool differences);
+// "DEBITEURS NON PRELEVES" of an adjustment run, with the total to refund; null when none.
+std::unique_ptr<report::Report> CreerListeNonPreleves(const TEntetePage& entete, const PlanPrelevement& plan, int trimestre,
+                                                      int exercice);
+// "BORDEREAU DES PRELEVEMENTS EFFECTUES" of one sequence: its collections (amount rounded not 0).
+std::unique_ptr<report::Report> CreerBordereauPrelevements(const PlanPrelevement& plan, const run::TSequence& sequence,
+                                                           const QDate& dateTravail);
 // "BORDEREAU DE TRANSMISSION D'UN FICHIER DE SDD" of one sequence, the file made on `jour`.
 std::unique_ptr<report::Report> CreerBordereauTransmission(const TEntetePage& entete, const PlanPrelevement& plan,
                                                            const run::TSequence& sequence, const QDate& jour);

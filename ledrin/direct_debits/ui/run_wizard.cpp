@@ -151,12 +151,13 @@ TfrmAssistPrelevement::TfrmAssistPrelevement(TdmMain& dm, QWidget* owner)
                 Sequences sequences;
                 for (auto& ligne : plan_.aPrelever) sequences.MajLigne(&ligne);
                 sequences.Nettoyer();
-                if (cbBordereau->isChecked())
-                    for (const auto& [code, s] : sequences.Toutes())
-                        if (s.Total() > Currency() && !code.isNull())
-                            report::ui::preview(*sepa::CreerBordereauTransmission(entete, plan_, s, QDate::currentDate()), this);
-                if (cbRapport->isChecked())
-                    if (auto liste = sepa::CreerListeAPrelever(entete, plan_, false)) report::ui::preview(*liste, this);
+                for (const auto& [code, s] : sequences.Toutes()) {
+                    if (s.Total() <= Currency() || code.isNull()) continue;
+                    if (cbBordereau->isChecked())
+                        report::ui::preview(*sepa::CreerBordereauTransmission(entete, plan_, s, QDate::currentDate()), this);
+                    if (cbRapport->isChecked())
+                        report::ui::preview(*sepa::CreerBordereauPrelevements(plan_, s, dm_.Session().dateTravail), this);
+                }
             }));
     l->addStretch();
     page(pcReception, L("Vous devez renseigner le dossier de transfert."), l);

@@ -88,4 +88,23 @@ TEST_F(Documents, TheTransmissionSheetOfASequence) {
     EXPECT_TRUE(p.contains(qor::MontantToStr(eur("1264.5")).rightJustified(17, QLatin1Char('0'))));
 }
 
+TEST_F(Documents, TheAccompanyingListAndTheDebtorsNotCollected) {
+    run::Sequences s;
+    for (auto& l : plan.aPrelever) s.MajLigne(&l);
+    plan.etab.remettantAbrege = QStringLiteral("CLG VOLTAIRE");
+    const QString b = sepa::CreerBordereauPrelevements(plan, *s.Trouver(QLatin1Char('R')), QDate(2018, 6, 15))->render()->pageTextDump(0);
+    for (const char* attendu : {"BORDEREAU DES PRELEVEMENTS EFFECTUES", "CLG VOLTAIRE", "RCUR", "CLG VOLTAIRE00042W20/06/2018",
+                                "ARNAUD JEAN", "BERNARD JEAN"})
+        EXPECT_TRUE(b.contains(QString::fromUtf8(attendu))) << attendu << "\n" << b.toStdString();
+    EXPECT_FALSE(sepa::CreerListeNonPreleves(entete, plan, 1, 2018));
+    auto l = ligne("CARON", "20", "0");
+    l.calcule = eur("20");
+    l.aRembourser = eur("20");
+    plan.nonPreleves.push_back(l);
+    const QString n = sepa::CreerListeNonPreleves(entete, plan, 1, 2018)->render()->pageTextDump(0);
+    EXPECT_TRUE(n.contains(QStringLiteral("DEBITEURS NON PRELEVES")));
+    EXPECT_TRUE(n.contains(QStringLiteral("AJUSTEMENT : Trimestre 1 - 2018")));
+    EXPECT_TRUE(n.contains(QString::fromUtf8("Total à Rembourser : ") + qor::MontantToStr(eur("20"))));
+}
+
 }  // namespace
