@@ -16,6 +16,7 @@
 #include "ledrin/direct_debits/ui/run_wizard.h"
 #include "ledrin/direct_debits/ui/tariffs_window.h"
 #include "ledrin/direct_debits/ui/import_wizard.h"
+#include "ledrin/direct_debits/ui/pupil_window.h"
 #include "framework/establishment_choice.h"
 #include "framework/establishments.h"
 #include "ledrin/direct_debits/calendar/bdf_calendar.h"
@@ -148,6 +149,37 @@ TEST_F(Fenetres, AnAdjustmentRunWithARefundThroughTheWizard) {
     EXPECT_EQ(Lignes("SELECT NOM, VERSE, UTILISE, DEGAGE FROM DEBITEURS ORDER BY NOM"),
               QStringLiteral("ARNAUD|130.0000|130.0000|0.0000\nBERNARD|150.0000|130.0000|20.0000"));
     EXPECT_EQ(Entier("SELECT COUNT(*) FROM PAIEMENTS_MANUELS"), 1);
+}
+
+// The pupil form: the fields required in order, the number padded, a missing tariff only warned about.
+TEST_F(Fenetres, ThePupilForm) {
+    qor::TQualites qualites;
+    qualites.Add({QStringLiteral("2"), QStringLiteral("DEMI-PENSIONNAIRE")});
+    qualites.Add({QStringLiteral("3"), QStringLiteral("INTERNE")});
+    qor::TCategories categories;
+    categories.Add({1, QStringLiteral("D"), QStringLiteral("DEFAUT")});
+    qor::TTarifsPrelev tarifs;
+    tarifs.Add({1, QStringLiteral("2"), 1, qor::Currency()});
+    TfrmDetailEleve f(TfrmDetailEleve::Creation);
+    f.Preparer(QStringLiteral("0750002B"), QStringLiteral("COLLEGE VOLTAIRE"), false, QStringLiteral("MARTIN Paul"), nullptr,
+               qualites, categories, tarifs);
+    EXPECT_FALSE(f.Valider());
+    EXPECT_EQ(boite.Last().text, QString::fromUtf8("La saisie du numéro élève est obligatoire."));
+    f.edNumero->setText(QStringLiteral("42"));
+    emit f.edNumero->editingFinished();
+    EXPECT_EQ(f.GetNumero(), QStringLiteral("00042"));
+    EXPECT_FALSE(f.Valider());
+    EXPECT_EQ(boite.Last().text, QString::fromUtf8("La saisie du nom est obligatoire."));
+    f.edNom->setText(QStringLiteral("MARTIN"));
+    f.edPrenom->setText(QStringLiteral("Lea"));
+    boite.Clear();
+    EXPECT_TRUE(f.Valider());  // quality 2, category 1: priced
+    EXPECT_TRUE(boite.Messages().empty());
+    f.cbQualite->setCurrentIndex(1);
+    EXPECT_TRUE(f.Valider());  // quality 3 has no tariff: a warning that does not block
+    EXPECT_EQ(boite.Last().text, QString::fromUtf8("Attention : la qualité de cet élève n'est liée à aucun tarif"));
+    EXPECT_EQ(f.GetQualite(), QStringLiteral("3"));
+    EXPECT_EQ(f.GetCategorie(), 1);
 }
 
 TEST_F(Fenetres, TheCalendarWindowKeepsADayWithADueDateOpen) {
