@@ -184,6 +184,38 @@ TEST_F(FichierPrelevement, AnAdvanceRunsFilesAppearOnceCommitted) {
     EXPECT_EQ(f.readAll(), premier);
 }
 
+// A run resumed from the history writes its files again from the rows recorded, each line under the
+// mandate the collection used (its reference and its signature date), and records no direct debit.
+TEST_F(FichierPrelevement, AResumedRunWritesItsFilesAgain) {
+    const long long a = AjouterDebiteur(Debiteur(QStringLiteral("ARNAUD"), QStringLiteral("RUMA")));
+    AjouterEleve(a, QStringLiteral("00001"), QStringLiteral("2"));
+    AjouterEcheance(QStringLiteral("0750002B"), QDate(2018, 6, 20));
+    ASSERT_TRUE(sepa::ExecuterPrelevement(dm, planAvance(QDate(2018, 6, 20)), creation).ok);
+    // The debtor's mandate changed since: a new version in force, signed later.
+    Sql(QStringLiteral("UPDATE MANDATS_SEPA SET ETAT = 'M' WHERE DEBITEUR_ID = %1").arg(a));
+    Sql(QStringLiteral("INSERT INTO MANDATS_SEPA (MANDAT_SEPA_ID, DEBITEUR_ID, ETAT, ORIGINE, SIGNATURE, RUM, TITULAIRE_COMPTE, IBAN, "
+                       "BIC) VALUES (970001, %1, 'A', 'S', '2018-06-01', 'RUMA2', 'ARNAUD Jean', 'FR7630001007941234567890185', "
+                       "'BDFEFRPPCCT')").arg(a));
+    Sql(QStringLiteral("UPDATE DEBITEURS SET MANDAT_SEPA_ID = 970001 WHERE DEBITEUR_ID = %1").arg(a));
+
+    QTemporaryDir autreDossier;
+    sepa::PlanPrelevement p;
+    p.type = run::TypeRun::Reprise;
+    p.etab = dm.OuvrirEtabAPrelever(QStringLiteral("0750002B"));
+    p.echeance = QDate(2018, 6, 20);
+    p.reglement = QDate(2018, 6, 21);
+    p.dossier = autreDossier.path();
+    p.aPrelever = dm.LignesReprise(QStringLiteral("0750002B"), QDate(2018, 6, 20));
+    ASSERT_EQ(p.aPrelever.size(), 1u);
+    const long long avant = Entier("SELECT COUNT(*) FROM PRELEVEMENTS");
+    const auto r = sepa::ExecuterPrelevement(dm, p, creation);
+    ASSERT_TRUE(r.ok) << r.message.toStdString();
+    EXPECT_EQ(Entier("SELECT COUNT(*) FROM PRELEVEMENTS"), avant);
+    ASSERT_EQ(r.fichiers.size(), 1);
+    validerSchema(r.fichiers[0]);
+    EXPECT_EQ(lire(r.fichiers[0]).value(2), QStringLiteral("1234.5|RUMA|2017-09-01|false||ARNAUD Jean"));
+}
+
 TEST_F(FichierPrelevement, ARefusedCommitLeavesNoRowAndNoFile) {
     const long long a = AjouterDebiteur(Debiteur(QStringLiteral("ARNAUD"), QStringLiteral("RUMA")));
     AjouterEleve(a, QStringLiteral("00001"), QStringLiteral("2"));
