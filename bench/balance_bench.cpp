@@ -48,22 +48,22 @@ void lire(db::Connection& c, const QString& sql) {
     q.Open();
 }
 
-// Lines (from, to]: ten lines an entry, entries of origin BE one in ten.
+// Lines (from, to]: ten lines an entry, entries of origin BE one in ten, written in bulk.
 void ajouterLignes(db::Connection& admin, long long de, long long a) {
+    qor::bench::EnMasse masse(admin, {QStringLiteral("ECRITURES"), QStringLiteral("LIGNES_ECRITURES")});
     admin.Execute(QStringLiteral("INSERT INTO ECRITURES (ECRITURE_ID, ETABLISSEMENT_ID, VALEURS, ORIGINE) "
                                  "SELECT seq, '0750001A', 'G', IF(seq MOD 10 = 0, 'BE', 'OC') FROM seq_%1_to_%2")
                       .arg(de / 10 + 1)
                       .arg(a / 10));
-    admin.Execute(
-        QStringLiteral("INSERT INTO LIGNES_ECRITURES (LIGNE_ECRITURE_ID, ECRITURE_ID, COMPTE_CG_ID, NUMERO_LIGNE, "
-                       "DEBIT, CREDIT) "
-                       "SELECT seq, 1 + (seq - 1) DIV 10, 1 + (seq * 7919) MOD 1000, 1 + (seq - 1) MOD 10, "
+    qor::bench::InsererLignesEcritures(
+        admin, QStringLiteral("LIGNE_ECRITURE_ID, ECRITURE_ID, COMPTE_CG_ID, NUMERO_LIGNE, DEBIT, CREDIT"),
+        QStringLiteral("SELECT seq, 1 + (seq - 1) DIV 10, 1 + (seq * 7919) MOD 1000, 1 + (seq - 1) MOD 10, "
                        "IF(seq MOD 2 = 0, (seq MOD 997) + 0.25, NULL), IF(seq MOD 2 = 1, (seq MOD 991) + 0.5, NULL) "
                        "FROM seq_%1_to_%2")
             .arg(de + 1)
             .arg(a));
+    qor::bench::RecopierEcritures(admin);
     admin.Execute(QStringLiteral("ANALYZE TABLE LIGNES_ECRITURES, ECRITURES"));
-    qor::bench::PurgerJournalPreparation(admin);
 }
 
 // The same lines as a ledger journal: one transaction per entry, each line a virtual posting (the

@@ -5,9 +5,14 @@
 #include <QDate>
 #include <QElapsedTimer>
 #include <QString>
+#include <QStringList>
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "db/testing/test_database.h"
 #include "framework/establishments.h"
@@ -30,6 +35,95 @@ inline std::unique_ptr<db::Connection> ConnexionPreparation(const qor::testing::
 // pays for the purge of its own setup's journal at its first transaction.
 inline void PurgerJournalPreparation(db::Connection& c) {
     c.Execute(QStringLiteral("DELETE FROM W_JOURNAL WHERE CONNEXION = CONNECTION_ID()"));
+}
+
+// A fixture written in bulk. While it lives, the named tables' triggers are set aside (dropped, their
+// definitions kept) and this connection checks neither foreign nor unique keys; when it goes they are
+// put back, the same definitions in the same order, and the keys checked again. A row trigger costs
+// more than the row it follows: a fixture of 10^6 entry lines took minutes under them and takes
+// seconds without. What the triggers would have written for each row (an entry's values copied on
+// its lines, the draft numbers, the change journal, the counters) the fixture writes itself, once,
+// set-based, before the triggers come back (RecopierEcritures for the entries and their lines); the
+// change journal of the setup is not wanted anyway. The rows must be as the triggers would have let
+// them: nothing checks them here.
+class EnMasse {
+public:
+    EnMasse(db::Connection& c, const QStringList& tables) : c_(c) {
+        for (const QString& table : tables) {
+            db::Query q(&c_, QStringLiteral("SELECT TRIGGER_NAME, ACTION_TIMING, EVENT_MANIPULATION, EVENT_OBJECT_TABLE, "
+                                            "ACTION_STATEMENT, SQL_MODE, DEFINER FROM information_schema.TRIGGERS "
+                                            "WHERE TRIGGER_SCHEMA = DATABASE() AND LOWER(EVENT_OBJECT_TABLE) = LOWER(:t) "
+                                            "ORDER BY EVENT_MANIPULATION, ACTION_TIMING, ACTION_ORDER"));
+            q.ParamByName(QStringLiteral("t")).SetAsString(table);
+            q.Open();
+            for (q.First(); !q.Eof(); q.Next()) {
+                const QString definer = q.Fields(6).AsString();
+                const qsizetype at = definer.lastIndexOf(QLatin1Char('@'));
+                declencheurs_.push_back(
+                    {q.Fields(0).AsString(), q.Fields(5).AsString(),
+                     QStringLiteral("CREATE DEFINER = `%1`@`%2` TRIGGER `%3` %4 %5 ON `%6` FOR EACH ROW %7")
+                         .arg(definer.left(at), definer.mid(at + 1), q.Fields(0).AsString(), q.Fields(1).AsString(),
+                              q.Fields(2).AsString(), q.Fields(3).AsString(), q.Fields(4).AsString())});
+            }
+        }
+        for (const Declencheur& d : declencheurs_) c_.Execute(QStringLiteral("DROP TRIGGER `%1`").arg(d.nom));
+        c_.Execute(QStringLiteral("SET SESSION foreign_key_checks = 0, unique_checks = 0"));
+    }
+    // A fixture without its triggers would measure something else: a failure to put them back ends
+    // the benchmark.
+    ~EnMasse() {
+        try {
+            c_.Execute(QStringLiteral("SET SESSION foreign_key_checks = 1, unique_checks = 1"));
+            c_.Execute(QStringLiteral("SET @qor_en_masse_mode = @@SESSION.sql_mode"));
+            for (const Declencheur& d : declencheurs_) {
+                db::Query mode(&c_, QStringLiteral("SET SESSION sql_mode = :m"));
+                mode.ParamByName(QStringLiteral("m")).SetAsString(d.mode);
+                mode.ExecSQL();
+                c_.Execute(d.creation);
+            }
+            c_.Execute(QStringLiteral("SET SESSION sql_mode = @qor_en_masse_mode"));
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "bench: the fixture's triggers could not be put back: %s\n", e.what());
+            std::abort();
+        }
+    }
+    EnMasse(const EnMasse&) = delete;
+    EnMasse& operator=(const EnMasse&) = delete;
+
+private:
+    struct Declencheur {
+        QString nom, mode, creation;
+    };
+    db::Connection& c_;
+    std::vector<Declencheur> declencheurs_;
+};
+
+// Inside an EnMasse of LIGNES_ECRITURES: entry lines written by one statement, `colonnes` the lines'
+// own columns (ECRITURE_ID among them) and `select` their rows, each line with the copy of its
+// entry's values the line trigger would have made (origin, establishment, values, draft number,
+// whether it is a draft), so that no second pass rewrites the lines and their indexes.
+inline void InsererLignesEcritures(db::Connection& c, const QString& colonnes, const QString& select) {
+    c.Execute(QStringLiteral("INSERT INTO LIGNES_ECRITURES (%1, ORIGINE, ECRITURE_ETABLISSEMENT_ID, ECRITURE_VALEURS, "
+                             "ECRITURE_BROUILLARD, EST_BROUILLARD) WITH X (%1) AS (%2) SELECT X.*, E.ORIGINE, "
+                             "E.ETABLISSEMENT_ID, E.VALEURS, E.NUMERO_BROUILLARD, COALESCE(E.NUMERO_ECRITURE, 0) = 0 "
+                             "FROM X LEFT JOIN ECRITURES E ON E.ECRITURE_ID = X.ECRITURE_ID")
+                  .arg(colonnes, select));
+}
+
+// Inside an EnMasse of ECRITURES and LIGNES_ECRITURES: what their triggers give the rows written
+// since, set once. Each line whose copy of its entry's values is not made yet (no establishment: not
+// written by InsererLignesEcritures) gets it; each draft (a draft number, no entry number) not yet
+// holding its number in NUMEROS_BROUILLARD takes it there.
+inline void RecopierEcritures(db::Connection& c) {
+    c.Execute(QStringLiteral("UPDATE LIGNES_ECRITURES L JOIN ECRITURES E ON E.ECRITURE_ID = L.ECRITURE_ID "
+                             "SET L.ORIGINE = E.ORIGINE, L.ECRITURE_ETABLISSEMENT_ID = E.ETABLISSEMENT_ID, "
+                             "L.ECRITURE_VALEURS = E.VALEURS, L.ECRITURE_BROUILLARD = E.NUMERO_BROUILLARD, "
+                             "L.EST_BROUILLARD = COALESCE(E.NUMERO_ECRITURE, 0) = 0 "
+                             "WHERE L.ECRITURE_ETABLISSEMENT_ID IS NULL"));
+    c.Execute(QStringLiteral("INSERT INTO NUMEROS_BROUILLARD (ETABLISSEMENT_ID, VALEURS, NUMERO_BROUILLARD, ECRITURE_ID) "
+                             "SELECT E.ETABLISSEMENT_ID, E.VALEURS, E.NUMERO_BROUILLARD, E.ECRITURE_ID FROM ECRITURES E "
+                             "WHERE E.NUMERO_BROUILLARD > 0 AND COALESCE(E.NUMERO_ECRITURE, 0) = 0 "
+                             "AND NOT EXISTS (SELECT 1 FROM NUMEROS_BROUILLARD N WHERE N.ECRITURE_ID = E.ECRITURE_ID)"));
 }
 
 // The seconds elapsed on a started timer.

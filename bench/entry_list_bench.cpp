@@ -48,15 +48,20 @@ int main(int argc, char** argv) {
     QElapsedTimer fill;
     fill.start();
     // Drafts numbered in the reverse of their identifiers, so that the draft order is not the table's.
-    admin->Execute(
-        "INSERT INTO ECRITURES (ECRITURE_ID, ETABLISSEMENT_ID, VALEURS, NUMERO_BROUILLARD, NUMERO_ECRITURE, "
-        "DATE_SAISIE, ORIGINE) SELECT seq, '0750001A', 'G', 100001 - seq, IF(seq MOD 2 = 0, 0, NULL), "
-        "'2018-01-01' + INTERVAL (seq MOD 150) DAY, 'OC' FROM seq_1_to_100000");
-    admin->Execute(
-        "INSERT INTO LIGNES_ECRITURES (LIGNE_ECRITURE_ID, ECRITURE_ID, COMPTE_CG_ID, NUMERO_LIGNE, REFERENCE, "
-        "DEBIT, CREDIT) SELECT seq, 1 + (seq - 1) DIV 10, 1 + (seq * 7919) MOD 1000, 1 + (seq - 1) MOD 10, "
-        "CONCAT('PIECE ', seq), IF(seq MOD 2 = 0, (seq MOD 997) + 0.25, NULL), "
-        "IF(seq MOD 2 = 1, (seq MOD 997) + 0.25, NULL) FROM seq_1_to_1000000");
+    {
+        // In bulk: the entries, then their lines with their entries' copied values, then the drafts' numbers.
+        bench::EnMasse masse(*admin, {QStringLiteral("ECRITURES"), QStringLiteral("LIGNES_ECRITURES")});
+        admin->Execute(
+            "INSERT INTO ECRITURES (ECRITURE_ID, ETABLISSEMENT_ID, VALEURS, NUMERO_BROUILLARD, NUMERO_ECRITURE, "
+            "DATE_SAISIE, ORIGINE) SELECT seq, '0750001A', 'G', 100001 - seq, IF(seq MOD 2 = 0, 0, NULL), "
+            "'2018-01-01' + INTERVAL (seq MOD 150) DAY, 'OC' FROM seq_1_to_100000");
+        bench::InsererLignesEcritures(
+            *admin, QStringLiteral("LIGNE_ECRITURE_ID, ECRITURE_ID, COMPTE_CG_ID, NUMERO_LIGNE, REFERENCE, DEBIT, CREDIT"),
+            QStringLiteral("SELECT seq, 1 + (seq - 1) DIV 10, 1 + (seq * 7919) MOD 1000, 1 + (seq - 1) MOD 10, "
+                           "CONCAT('PIECE ', seq), IF(seq MOD 2 = 0, (seq MOD 997) + 0.25, NULL), "
+                           "IF(seq MOD 2 = 1, (seq MOD 997) + 0.25, NULL) FROM seq_1_to_1000000"));
+        bench::RecopierEcritures(*admin);
+    }
     admin->Execute("ANALYZE TABLE ECRITURES, LIGNES_ECRITURES");
     qor::bench::PurgerJournalPreparation(*admin);
     std::printf("1 000 000 draft lines written: %.1f s\n", seconds(fill));

@@ -1,12 +1,12 @@
 // Backup and restore of a year base holding 1 000 000 entry lines (100 000 entries of ten lines),
 // with the real mariadb-dump and mariadb, as a maintenance account this bench creates: the dump alone,
-// the whole backup (dump, rights, encrypted archive), then the restore (one load into the trial base,
-// the check of its objects, the move of its tables under the base's name). The anchor is the restore
-// as it was before, replayed here on the same dump: a load into the trial base, the base dropped, a
-// second load under its own name, the trial base dropped. Run through scripts/bench.
+// the whole backup (dump, rights, encrypted archive), then the restore (the archive read and judged,
+// one load into the trial base, the check of its objects, the move of its tables under the base's
+// name). The anchor is one plain load of the same dump by the same client into a base of its own.
+// Run through scripts/bench.
 //   Prints TIME mirelo-dump-1e6, mirelo-archive-1e6, mirelo-backup-1e6, mirelo-load-1e6,
-//   mirelo-restore-1e6, mirelo-restore-two-loads-1e6 <s> and
-//   RATIO mirelo-restore-1e6 <restore s> <two-loads restore s> <ratio>.
+//   mirelo-restore-1e6, mirelo-restore-before-load-1e6 (from the restore's start to its load's) <s> and
+//   RATIO mirelo-restore-1e6 <restore s> <plain load s> <ratio>.
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <sys/stat.h>
 
+#include "bench_support.h"
 #include "db/testing/test_database.h"
 #include "db/year_database.h"
 #include "mirelo/archive_format.h"
@@ -59,15 +60,20 @@ int main(int argc, char** argv) {
             "INSERT INTO COMPTES_CG (COMPTE_CG_ID, ETABLISSEMENT_ID, NUMERO, LIBELLE, CLASSE) "
             "SELECT seq, '0750001A', CONCAT(1 + (seq - 1) DIV 125, LPAD((seq - 1) MOD 125, 3, '0')), "
             "CONCAT('Compte ', seq), 1 + (seq - 1) DIV 125 FROM seq_1_to_1000");
-        admin->Execute(
-            "INSERT INTO ECRITURES (ECRITURE_ID, ETABLISSEMENT_ID, VALEURS, NUMERO_BROUILLARD, NUMERO_ECRITURE, "
-            "DATE_SAISIE, ORIGINE) SELECT seq, '0750001A', 'G', 100001 - seq, IF(seq MOD 2 = 0, 0, NULL), "
-            "'2018-01-01' + INTERVAL (seq MOD 150) DAY, 'OC' FROM seq_1_to_100000");
-        admin->Execute(
-            "INSERT INTO LIGNES_ECRITURES (LIGNE_ECRITURE_ID, ECRITURE_ID, COMPTE_CG_ID, NUMERO_LIGNE, REFERENCE, "
-            "DEBIT, CREDIT) SELECT seq, 1 + (seq - 1) DIV 10, 1 + (seq * 7919) MOD 1000, 1 + (seq - 1) MOD 10, "
-            "CONCAT('PIECE ', seq), IF(seq MOD 2 = 0, (seq MOD 997) + 0.25, NULL), "
-            "IF(seq MOD 2 = 1, (seq MOD 997) + 0.25, NULL) FROM seq_1_to_1000000");
+        {
+            // In bulk: the entries, then their lines with their entries' copied values, then the drafts' numbers.
+            bench::EnMasse masse(*admin, {QStringLiteral("ECRITURES"), QStringLiteral("LIGNES_ECRITURES")});
+            admin->Execute(
+                "INSERT INTO ECRITURES (ECRITURE_ID, ETABLISSEMENT_ID, VALEURS, NUMERO_BROUILLARD, NUMERO_ECRITURE, "
+                "DATE_SAISIE, ORIGINE) SELECT seq, '0750001A', 'G', 100001 - seq, IF(seq MOD 2 = 0, 0, NULL), "
+                "'2018-01-01' + INTERVAL (seq MOD 150) DAY, 'OC' FROM seq_1_to_100000");
+            bench::InsererLignesEcritures(
+                *admin, QStringLiteral("LIGNE_ECRITURE_ID, ECRITURE_ID, COMPTE_CG_ID, NUMERO_LIGNE, REFERENCE, DEBIT, CREDIT"),
+                QStringLiteral("SELECT seq, 1 + (seq - 1) DIV 10, 1 + (seq * 7919) MOD 1000, 1 + (seq - 1) MOD 10, "
+                               "CONCAT('PIECE ', seq), IF(seq MOD 2 = 0, (seq MOD 997) + 0.25, NULL), "
+                               "IF(seq MOD 2 = 1, (seq MOD 997) + 0.25, NULL) FROM seq_1_to_1000000"));
+            bench::RecopierEcritures(*admin);
+        }
 
         QTemporaryDir dir;
         const QString secretFile = dir.filePath(QStringLiteral("secret.ini"));
@@ -115,17 +121,17 @@ int main(int argc, char** argv) {
         verifier("restore");
         dm.SetApresDemarrage({});
 
-        // The anchor: the same dump loaded twice, as the restore did before.
+        // The anchor: one plain load of the same dump, its database lines renamed for a base of its own.
         const QString rst = base + QStringLiteral("_rst");
-        const QString entreeRst = dm.NomFichierTemp(QStringLiteral(".sql")), entreeBase = dm.NomFichierTemp(QStringLiteral(".sql"));
+        const QString entreeRst = dm.NomFichierTemp(QStringLiteral(".sql"));
         {
             auto z = zip::ZipArchive::Open(archive, zip::ZipArchive::Mode::Read);
             const QString entree = z->Entries().front().name;
             zip::ZipLimits limites;
             limites.maxRatio = 1000;
             const QByteArray texte = z->Read(entree, mirelo::MotDePasseArchive(entree).toLatin1(), limites);
-            QFile a(entreeRst), c(entreeBase);
-            if (!a.open(QIODevice::WriteOnly) || !c.open(QIODevice::WriteOnly)) throw std::runtime_error("cannot write the loads");
+            QFile a(entreeRst);
+            if (!a.open(QIODevice::WriteOnly)) throw std::runtime_error("cannot write the load");
             const QByteArray ancien = "`" + base.toLatin1() + "`", nouveau = "`" + rst.toLatin1() + "`";
             for (qsizetype debut = 0; debut < texte.size();) {
                 qsizetype finLigne = texte.indexOf('\n', debut);
@@ -134,7 +140,6 @@ int main(int argc, char** argv) {
                 debut = finLigne;
                 if (ligne.startsWith("-- Dump completed on")) break;
                 if (ligne.startsWith("/*!40000 DROP DATABASE IF EXISTS ")) continue;
-                c.write(ligne);
                 if (mirelo::LigneDeBase(ligne)) ligne.replace(ancien, nouveau);
                 a.write(ligne);
             }
@@ -142,26 +147,20 @@ int main(int argc, char** argv) {
         const QString client = dm.TrouverOutil(QStringLiteral("mariadb"));
         t.restart();
         if (dm.Executer(client, {QStringLiteral("--sandbox"), QStringLiteral("--batch")}, entreeRst).code != 0)
-            throw std::runtime_error("trial load failed");
-        const qint64 premiereNs = t.nsecsElapsed();
-        schema::DropDatabase(dm.Connexion(), base);
-        if (dm.Executer(client, {QStringLiteral("--sandbox"), QStringLiteral("--batch")}, entreeBase).code != 0)
-            throw std::runtime_error("second load failed");
+            throw std::runtime_error("plain load failed");
+        const qint64 chargementNs = t.nsecsElapsed();
         schema::DropDatabase(dm.Connexion(), rst);
-        const qint64 deuxChargementsNs = t.nsecsElapsed();
         QFile::remove(entreeRst);
-        QFile::remove(entreeBase);
-        verifier("two-loads restore");
         std::printf("dump %.1f MB, archive %.1f MB\n", static_cast<double>(tailleDump) / 1e6,
                     static_cast<double>(QFileInfo(archive).size()) / 1e6);
         std::printf("TIME mirelo-dump-1e6 %.2f\n", seconds(dumpNs));
         std::printf("TIME mirelo-archive-1e6 %.2f\n", seconds(sauvegardeNs - dumpNs));
         std::printf("TIME mirelo-backup-1e6 %.2f\n", seconds(sauvegardeNs));
-        std::printf("TIME mirelo-load-1e6 %.2f\n", seconds(premiereNs));
+        std::printf("TIME mirelo-load-1e6 %.2f\n", seconds(chargementNs));
         std::printf("TIME mirelo-restore-1e6 %.2f\n", seconds(restaurationNs));
-        std::printf("TIME mirelo-restore-two-loads-1e6 %.2f\n", seconds(deuxChargementsNs));
-        std::printf("RATIO mirelo-restore-1e6 %.2f %.2f %.2f\n", seconds(restaurationNs), seconds(deuxChargementsNs),
-                    seconds(restaurationNs) / seconds(deuxChargementsNs));
+        std::printf("TIME mirelo-restore-before-load-1e6 %.2f\n", seconds(departs.front()));
+        std::printf("RATIO mirelo-restore-1e6 %.2f %.2f %.2f\n", seconds(restaurationNs), seconds(chargementNs),
+                    seconds(restaurationNs) / seconds(chargementNs));
         admin->Execute(QStringLiteral("DROP USER IF EXISTS 'KlvInst'@'127.0.0.1'"));
         return 0;
     } catch (const std::exception& e) {

@@ -6,7 +6,8 @@
 //   Prints TIME supply-edition-500-pdf and TIME supply-validation-2000, and
 //   RATIO supply-edition-500-pdf <edition s> <the same documents' PDF alone s> <ratio> (what the
 //   numbering, grouping and reads add to the prints) and
-//   RATIO supply-validation-2000 <validation s> <one INSERT ... SELECT of the same commitments s> <ratio>.
+//   RATIO supply-validation-2000 <validation s> <the same rows written by plain set-based statements s> <ratio>
+//   (run alternately, best of three each, both checked to leave the same rows).
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QTemporaryDir>
@@ -160,8 +161,54 @@ int main(int argc, char** argv) {
     });
     remettreSaisis(*admin, true);
 
-    // The validation: 2 000 edited orders into commitments, committed; put back edited between runs.
-    double tempsValidation = 1e9;
+    // The validation: 2 000 edited orders into commitments, committed, and its anchor: the same
+    // commitments (identifiers from the same generator), budget lines and orders' state written by
+    // plain set-based statements in one plain transaction. Alternately, the orders put back edited
+    // before each; both must leave the same rows.
+    db::Connection& c = session.dm.MyConnection();
+    const auto ensemble = [&] {
+        QElapsedTimer t;
+        t.start();
+        c.Execute("START TRANSACTION");
+        c.Execute("INSERT INTO ENGAGEMENTS (ENGAGEMENT_ID, NUMERO, DATE_SAISIE, REFERENCE, FOURNISSEUR_ID, MARCHE, "
+                  "ETABLISSEMENT_ID, APPROVISIONNEMENT_ID, LIQUIDATION_TOTALE) SELECT GEN_ID(), "
+                  "CONCAT(TRIM(S.CODE), '-', TRIM(A.NUMERO)), A.DATE_EDITION, A.REFERENCE, A.FOURNISSEUR_ID, "
+                  "IF(UPPER(A.MARCHE) = 'O', 'O', 'N'), S.ETABLISSEMENT_ID, A.APPROVISIONNEMENT_ID, 'N' "
+                  "FROM APPROVISIONNEMENTS A JOIN SERIES S ON S.SERIE_ID = A.SERIE_ID WHERE S.ETABLISSEMENT_ID = '0750001A' "
+                  "AND A.CONFIRME = 'N' AND A.DATE_EDITION IS NOT NULL AND UPPER(S.ENGAGEMENT) = 'O' "
+                  "AND UPPER(A.ANTICIPE) IN ('N', 'R') ORDER BY S.CODE, A.NUMERO, A.APPROVISIONNEMENT_ID");
+        c.Execute("INSERT INTO ENGAGEMENT_IMPUTE (ENGAGEMENT_ID, IMPUTATION_ID, MONTANT, MONTANT_DISPONIBLE) "
+                  "SELECT E.ENGAGEMENT_ID, I.IMPUTATION_ID, ROUND(I.MONTANT, 2), ROUND(I.MONTANT, 2) FROM ENGAGEMENTS E "
+                  "JOIN APPROV_IMPUTATIONS I ON I.APPROVISIONNEMENT_ID = E.APPROVISIONNEMENT_ID "
+                  "WHERE E.ETABLISSEMENT_ID = '0750001A' AND E.APPROVISIONNEMENT_ID IS NOT NULL "
+                  "ORDER BY E.ENGAGEMENT_ID, I.APPRO_IMPUTATION_ID");
+        c.Execute("UPDATE APPROVISIONNEMENTS SET CONFIRME = 'O', DATE_EDITION = '2024-03-15' WHERE CONFIRME = 'N' "
+                  "AND DATE_EDITION IS NOT NULL AND UPPER(ANTICIPE) IN ('N', 'R') "
+                  "AND SERIE_ID IN (SELECT SERIE_ID FROM SERIES WHERE ETABLISSEMENT_ID = '0750001A')");
+        c.Execute("COMMIT");
+        return bench::Secondes(t);
+    };
+    // What a validation left, the commitments named by their orders.
+    admin->Execute("SET SESSION group_concat_max_len = 100000000");
+    const auto empreinte = [&] {
+        QString r;
+        for (const char* sql : {
+                 "SELECT GROUP_CONCAT(CONCAT_WS(',', APPROVISIONNEMENT_ID, NUMERO, DATE_SAISIE, REFERENCE, FOURNISSEUR_ID, "
+                 "MARCHE, ETABLISSEMENT_ID, LIQUIDATION_TOTALE) ORDER BY APPROVISIONNEMENT_ID SEPARATOR ';') FROM ENGAGEMENTS",
+                 "SELECT GROUP_CONCAT(CONCAT_WS(',', E.APPROVISIONNEMENT_ID, EI.IMPUTATION_ID, EI.MONTANT, EI.MONTANT_DISPONIBLE) "
+                 "ORDER BY E.APPROVISIONNEMENT_ID, EI.IMPUTATION_ID SEPARATOR ';') FROM ENGAGEMENT_IMPUTE EI "
+                 "JOIN ENGAGEMENTS E ON E.ENGAGEMENT_ID = EI.ENGAGEMENT_ID",
+                 "SELECT GROUP_CONCAT(CONCAT_WS(',', IMPUTATION_ID, ENGAGEMENTS_EN_COURS) ORDER BY IMPUTATION_ID SEPARATOR ';') "
+                 "FROM IMPUTATIONS",
+                 "SELECT GROUP_CONCAT(CONCAT_WS(',', FOURNISSEUR_ID, ENGAGE_EN_COURS, ENGAGE_EXERCICE) ORDER BY FOURNISSEUR_ID "
+                 "SEPARATOR ';') FROM FOURNISSEUR_TRAVAILLE_AVEC WHERE ETABLISSEMENT_ID = '0750001A'",
+                 "SELECT GROUP_CONCAT(CONCAT_WS(',', APPROVISIONNEMENT_ID, CONFIRME, DATE_EDITION) ORDER BY APPROVISIONNEMENT_ID "
+                 "SEPARATOR ';') FROM APPROVISIONNEMENTS",
+             })
+            r += db::ScalarString(*admin, QString::fromLatin1(sql)) + QLatin1Char('\n');
+        return r;
+    };
+    double tempsValidation = 1e9, tempsEnsemble = 1e9;
     TResultatValidation validation;
     for (int essai = 0; essai < 3; ++essai) {
         remettreEdites(*admin);
@@ -174,26 +221,13 @@ int main(int argc, char** argv) {
                          validation.engagements, validation.message.toUtf8().constData());
             return 1;
         }
-    }
-    // The anchor: the same commitments and budget lines in two set statements, in one transaction.
-    double tempsEnsemble = 1e9;
-    for (int essai = 0; essai < 3; ++essai) {
+        const QString programme = empreinte();
         remettreEdites(*admin);
-        db::Connection& c = session.dm.MyConnection();
-        QElapsedTimer t;
-        t.start();
-        c.Execute("START TRANSACTION");
-        c.Execute("INSERT INTO ENGAGEMENTS (ENGAGEMENT_ID, NUMERO, DATE_SAISIE, REFERENCE, FOURNISSEUR_ID, MARCHE, "
-                  "ETABLISSEMENT_ID, APPROVISIONNEMENT_ID, LIQUIDATION_TOTALE) SELECT 50000000 + A.APPROVISIONNEMENT_ID, "
-                  "CONCAT(S.CODE, '-', A.NUMERO), A.DATE_EDITION, A.REFERENCE, A.FOURNISSEUR_ID, A.MARCHE, '0750001A', "
-                  "A.APPROVISIONNEMENT_ID, 'N' FROM APPROVISIONNEMENTS A JOIN SERIES S ON S.SERIE_ID = A.SERIE_ID "
-                  "WHERE A.CONFIRME = 'N'");
-        c.Execute("INSERT INTO ENGAGEMENT_IMPUTE (ENGAGEMENT_ID, IMPUTATION_ID, MONTANT, MONTANT_DISPONIBLE) "
-                  "SELECT 50000000 + APPROVISIONNEMENT_ID, IMPUTATION_ID, MONTANT, MONTANT FROM APPROV_IMPUTATIONS "
-                  "WHERE APPROVISIONNEMENT_ID > 10000");
-        c.Execute("UPDATE APPROVISIONNEMENTS SET CONFIRME = 'O' WHERE CONFIRME = 'N'");
-        c.Execute("COMMIT");
-        tempsEnsemble = std::min(tempsEnsemble, bench::Secondes(t));
+        tempsEnsemble = std::min(tempsEnsemble, ensemble());
+        if (empreinte() != programme) {
+            std::fprintf(stderr, "the anchor did not write the validation's rows\n");
+            return 1;
+        }
     }
     std::printf("TIME supply-edition-500-pdf %.4f\n", tempsEdition);
     std::printf("TIME supply-validation-2000 %.4f\n", tempsValidation);

@@ -90,15 +90,45 @@ std::vector<BooksInvariant> makeInvariants() {
     t.push_back({QStringLiteral("IMPUTATIONS.LIQUIDATIONS_EN_COURS_EXTOURNE"),
                  budgetLineCounter(QStringLiteral("LIQUIDATIONS_EN_COURS_EXTOURNE"), attente.arg(kExtourne))});
     // Lines of the mandated liquidations, which the mandating moves from liquidated to charged. Once a
-    // reimputation moved part of a line to another budget line (MONTANT_REIMPUTE of the line, a new
-    // line naming the reimputation), that part is charged where it went.
-    const QString charge = QStringLiteral("SELECT LI.IMPUTATION_ID, SUM(LI.MONTANT - LI.MONTANT_REIMPUTE) AS TOTAL "
-                                          "FROM LIQUIDATIONS_IMPUTATIONS LI JOIN LIQUIDATIONS L ON L.LIQUIDATION_ID = "
-                                          "LI.LIQUIDATION_ID WHERE L.MANDAT_ID IS NOT NULL AND %1 GROUP BY LI.IMPUTATION_ID");
+    // re-imputation moved part of a line to other budget lines (a validated one: MONTANT_REIMPUTE of
+    // the line, unless rejected since; a certified one not rejected: its receiving lines), that part is
+    // charged where it went; a receiving line of a re-imputation still pending, or rejected, is charged
+    // nowhere (the corrections' triggers).
+    const QString charge = QStringLiteral(
+        "SELECT LI.IMPUTATION_ID, SUM(IF(LI.REIMPUTATION_ID IS NOT NULL AND EXISTS (SELECT 1 FROM REIMPUTATIONS R "
+        "WHERE R.REIMPUTATION_ID = LI.REIMPUTATION_ID AND NOT ((R.NUMERO IS NOT NULL OR R.CERTIFICAT_REIMPUTATION_ID "
+        "IS NOT NULL) AND R.REJET_ID IS NULL)), 0, LI.MONTANT) - LI.MONTANT_REIMPUTE - COALESCE((SELECT SUM(X.MONTANT * "
+        "CASE WHEN R.NUMERO IS NULL AND R.CERTIFICAT_REIMPUTATION_ID IS NOT NULL AND R.REJET_ID IS NULL THEN 1 "
+        "WHEN R.NUMERO IS NOT NULL AND R.REJET_ID IS NOT NULL THEN -1 ELSE 0 END) "
+        "FROM REIMPUTATIONS R JOIN LIQUIDATIONS_IMPUTATIONS X ON X.REIMPUTATION_ID = R.REIMPUTATION_ID "
+        "WHERE R.LIQUIDATION_IMPUTATION_ID = LI.LIQUIDATION_IMPUTATION_ID), 0)) AS TOTAL "
+        "FROM LIQUIDATIONS_IMPUTATIONS LI JOIN LIQUIDATIONS L ON L.LIQUIDATION_ID = "
+        "LI.LIQUIDATION_ID WHERE L.MANDAT_ID IS NOT NULL AND %1 GROUP BY LI.IMPUTATION_ID");
     t.push_back({QStringLiteral("IMPUTATIONS.CHARGES_BRUTES"),
                  budgetLineCounter(QStringLiteral("CHARGES_BRUTES"), charge.arg(kOrdinaire))});
     t.push_back({QStringLiteral("IMPUTATIONS.CHARGES_BRUTES_EXTOURNE"),
                  budgetLineCounter(QStringLiteral("CHARGES_BRUTES_EXTOURNE"), charge.arg(kExtourne))});
+    // Reversements: every reversement of the line that neither it nor its reversal order is rejected,
+    // pending ones included (the corrections' triggers).
+    t.push_back({QStringLiteral("IMPUTATIONS.REVERSEMENTS"),
+                 budgetLineCounter(QStringLiteral("REVERSEMENTS"),
+                                   QStringLiteral("SELECT R.IMPUTATION_ID, SUM(R.MONTANT) AS TOTAL FROM REVERSEMENTS R "
+                                                  "LEFT JOIN ORDRES_REVERSEMENT O ON O.ORDRE_REVERSEMENT_ID = R.ORDRE_REVERSEMENT_ID "
+                                                  "WHERE R.REJET_ID IS NULL AND O.REJET_ID IS NULL GROUP BY R.IMPUTATION_ID"))});
+    // What a source line's validated re-imputations moved away (the validation run raises it once per
+    // re-imputation): on a line that is the source of a re-imputation, the receiving lines of its
+    // numbered budgetary ones.
+    const QString reimpute = QStringLiteral(
+        "SELECT CONCAT('%1 ', S.%2) AS LIGNE, COALESCE((SELECT SUM(X.MONTANT) FROM REIMPUTATIONS R JOIN %3 X "
+        "ON X.REIMPUTATION_ID = R.REIMPUTATION_ID WHERE R.%2 = S.%2 AND R.BUDGETAIRE = 'O' AND R.NUMERO IS NOT NULL), 0) "
+        "AS ATTENDU, S.MONTANT_REIMPUTE AS TROUVE FROM %3 S WHERE EXISTS (SELECT 1 FROM REIMPUTATIONS R0 WHERE R0.%2 = S.%2) "
+        "HAVING ATTENDU <> TROUVE");
+    t.push_back({QStringLiteral("LIQUIDATIONS_IMPUTATIONS.MONTANT_REIMPUTE"),
+                 reimpute.arg(QStringLiteral("ligne de liquidation"), QStringLiteral("LIQUIDATION_IMPUTATION_ID"),
+                              QStringLiteral("LIQUIDATIONS_IMPUTATIONS"))});
+    t.push_back({QStringLiteral("RECETTES_IMPUTATIONS.MONTANT_REIMPUTE"),
+                 reimpute.arg(QStringLiteral("ligne de recette"), QStringLiteral("RECETTE_IMPUTATION_ID"),
+                              QStringLiteral("RECETTES_IMPUTATIONS"))});
 
     // ---- services ----
     // A service's credits are what its budget lines are budgeted (the budget reception, then each
@@ -252,8 +282,27 @@ std::vector<BooksInvariant> makeInvariants() {
                   QStringLiteral("SELECT LSM.NOMENCLATURE_MARCHE_ID, LSM.EPCP, LSM.MONTANT FROM LIQUIDATION_SUR_MARCHE LSM "
                                  "JOIN LIQUIDATIONS_AFFECTATIONS LA ON LA.LIQUIDATION_AFFECTATION_ID = LSM.LIQUIDATION_AFFECTATION_ID "
                                  "WHERE LA.DONNE_A_REAFFECTATION_ID IS NOT NULL"));
-    // (REVERSE_*, REJET_MANDAT_* and REJET_REV_* belong to the reversements and rejections, which
-    // write nothing yet: their rows come with them.)
+    // Reversed: the splits of every reversement, pending or issued (a rejected one stays counted there
+    // and raises the rejected-reversal totals, which the forecast takes off). (REJET_MANDAT_* and
+    // REJET_REV_* belong to the rejections: their rows come with them.)
+    addMarketPair(t, QStringLiteral("REVERSE"),
+                  QStringLiteral("SELECT NOMENCLATURE_MARCHE_ID, EPCP, MONTANT FROM REVERSEMENT_SUR_MARCHE"));
+    // A liquidation's market line counts as reversed what the splits of its lines' reversements not
+    // rejected hold of its entry and forecast flag (its current assignment, one no reaffectation
+    // touched).
+    t.push_back({QStringLiteral("LIQUIDATION_SUR_MARCHE.REVERSE"),
+                 QStringLiteral(
+                     "SELECT CONCAT('liquidation ', LA.LIQUIDATION_ID, ' nomenclature ', LSM.NOMENCLATURE_MARCHE_ID, ' ', "
+                     "LSM.EPCP) AS LIGNE, COALESCE((SELECT SUM(RS.MONTANT) FROM REVERSEMENT_SUR_MARCHE RS "
+                     "JOIN REVERSEMENTS R ON R.REVERSEMENT_ID = RS.REVERSEMENT_ID "
+                     "JOIN LIQUIDATIONS_IMPUTATIONS LI ON LI.LIQUIDATION_IMPUTATION_ID = R.LIQUIDATION_IMPUTATION_ID "
+                     "LEFT JOIN ORDRES_REVERSEMENT O ON O.ORDRE_REVERSEMENT_ID = R.ORDRE_REVERSEMENT_ID "
+                     "WHERE LI.LIQUIDATION_ID = LA.LIQUIDATION_ID AND RS.NOMENCLATURE_MARCHE_ID = LSM.NOMENCLATURE_MARCHE_ID "
+                     "AND RS.EPCP <=> LSM.EPCP AND R.REJET_ID IS NULL AND O.REJET_ID IS NULL), 0) AS ATTENDU, "
+                     "LSM.REVERSE AS TROUVE FROM LIQUIDATION_SUR_MARCHE LSM JOIN LIQUIDATIONS_AFFECTATIONS LA "
+                     "ON LA.LIQUIDATION_AFFECTATION_ID = LSM.LIQUIDATION_AFFECTATION_ID "
+                     "WHERE LA.DONNE_A_REAFFECTATION_ID IS NULL AND LA.RECOIT_DE_REAFFECTATION_ID IS NULL "
+                     "HAVING ATTENDU <> TROUVE")});
 
     // ---- general ledger ----
     t.push_back({QStringLiteral("ECRITURES.EQUILIBRE"),

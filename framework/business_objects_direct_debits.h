@@ -2,6 +2,7 @@
 // What the direct debits of school fees look up: the debtor row of the debtor grid, and the tariffs,
 // pupil qualities and income categories by which a pupil's direct debits are priced. The direct-debit
 // data modules fill the lists.
+#include <QDate>
 #include <QString>
 #include <cstdint>
 #include <memory>
@@ -25,6 +26,22 @@ class TDebiteur : public TItemUpdatable {
     // Advances carried from earlier years.
     Currency AVANCES_EX_ANT() const { return avancesExAnt_; }
     const QString& NUMERO() const { return numero_; }
+    std::int64_t DEBITEUR_ID() const { return FID.toLongLong(); }
+    void SetNom(const QString& v) { SetTracked(nom_, v); }
+    void SetPrenom(const QString& v) { SetTracked(prenom_, v); }
+    void SetAvancesExAnt(Currency v) { SetTracked(avancesExAnt_, v); }
+    void SetNumero(const QString& v) { SetTracked(numero_, v); }
+
+    // The rest of the row, as the debtor windows load and save it (plain values).
+    QString ETABLISSEMENT_ID, ADRESSE_1, ADRESSE_2, CODE_POSTAL, VILLE, TITULAIRE_COMPTE, COMMENTAIRE;
+    bool OK_POUR_PRELEVER = false;
+    QDate DEBUT_PRELEV;                  // invalid: none
+    Currency VERSE, UTILISE, DEGAGE;     // advances paid in, used and released
+    Currency MONTANT_ECHEANCIER;
+    QDate DATE_ECHEANCIER;
+    std::int64_t MANDAT_SEPA_ID = 0;     // 0: none
+    // AVANCES_EX_ANT + VERSE - UTILISE - DEGAGE.
+    Currency TotalAvances() const { return avancesExAnt_ + VERSE - UTILISE - DEGAGE; }
 
   private:
     QString nom_, prenom_, numero_;

@@ -8,6 +8,7 @@
 #include <QVariant>
 #include <functional>
 #include <map>
+#include <utility>
 #include <vector>
 
 #include "framework/form_modes.h"
@@ -62,8 +63,12 @@ struct ActionDef {
 };
 
 struct ActionState {
+    ActionState(bool v = true, bool e = true, QString r = {}) : visible(v), enabled(e), raison(std::move(r)) {}
     bool visible = true;
     bool enabled = true;
+    // Why a shown action is disabled, in the user's words: its hint ("short|long") while it stays
+    // so; empty: its own hint.
+    QString raison;
     bool operator==(const ActionState&) const = default;
 };
 

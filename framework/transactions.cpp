@@ -20,7 +20,33 @@ std::map<const TdmMain*, std::function<void()>>& actionsAvantValidation() {
     static std::map<const TdmMain*, std::function<void()>> actions;
     return actions;
 }
+
+// What each module does once one of its commits went through (DefinirApresValidation).
+std::map<const TdmMain*, std::function<void()>>& actionsApresValidation() {
+    static std::map<const TdmMain*, std::function<void()>> actions;
+    return actions;
+}
+
+void executerApresValidation(TdmMain& dm) {
+    auto& actions = actionsApresValidation();
+    const auto it = actions.find(&dm);
+    if (it == actions.end() || !it->second) return;
+    const std::function<void()> action = it->second;
+    try {
+        action();
+    } catch (const std::exception& e) {
+        // The save is in the base: what follows it may fail without making it fail.
+        dm.Log('W', currentProgram().longLogPrefix + QString::fromUtf8(e.what()), QStringLiteral("TdmMain.ApresValidation"));
+    }
+}
 }  // namespace
+
+void DefinirApresValidation(TdmMain& dm, std::function<void()> action) {
+    if (action)
+        actionsApresValidation()[&dm] = std::move(action);
+    else
+        actionsApresValidation().erase(&dm);
+}
 
 AvantValidation::AvantValidation(TdmMain& dm, std::function<void()> action) : dm_(dm) {
     auto& actions = actionsAvantValidation();
@@ -124,7 +150,10 @@ void TdmMain::CommitTrans() {
 void TdmMain::commitUnderProtocol(const std::function<void()>& raiseConflict) {
     if (InTransaction()) AvantValidation::Executer(*this);
     if (!IsServeurDistant()) {
-        if (InTransaction()) connection_->Commit();
+        if (InTransaction()) {
+            connection_->Commit();
+            executerApresValidation(*this);
+        }
         return;
     }
     // The open end, the lock, the test, the COMMIT, the release and the end number in one call: the
@@ -139,7 +168,9 @@ void TdmMain::commitUnderProtocol(const std::function<void()>& raiseConflict) {
     const int issue = qrValider_->IsEmpty() ? -1 : qrValider_->Fields(0).AsInteger();
     qrValider_->Close();
     switch (issue) {
-        case 0: return;
+        case 0:
+            executerApresValidation(*this);
+            return;
         case 1:
             // Rolled back by the server with its registration.
             if (InTransaction()) Rollback();

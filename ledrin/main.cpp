@@ -6,6 +6,7 @@
 #include "framework/ui/program_start.h"
 #include "platform/report/ui/preview_dialog.h"
 #include "ledrin/budget_exchange/ui/entries_reception_wizard.h"
+#include "ledrin/direct_debits/ui/direct_debit_windows.h"
 #include "ledrin/budget_exchange/ui/opening_balances_window.h"
 #include "ledrin/budget_exchange/ui/draft_card_window.h"
 #include "ledrin/budget_exchange/ui/epcp_reception_wizard.h"
@@ -140,6 +141,8 @@ int main(int argc, char** argv) {
     qor::ledrin::reminders::RegisterLetterTemplateWindows();
     qor::ledrin::reminders::RegisterRemindersWizard();
     qor::ledrin::history::RegisterHistoryWindows();
+    // The direct debits, and the calendar the due-date alert reads at the choice of an establishment.
+    qor::ledrin::direct_debits::ui::RegisterDirectDebitWindows();
     // The balance's "Voir Encaissements": the collection history on the payment account.
     qor::ledrin::ledger::TfrmBalances::SetLienEncaissements(
         {[](const QString& compteCgId) { return qor::ledrin::history::ExisteEncaissements(*qor::dmMain(), compteCgId); },

@@ -1,5 +1,7 @@
 #include "mirelo/archive_format.h"
 
+#include <cctype>
+
 #include <QFile>
 #include <algorithm>
 #include <QRegularExpression>
@@ -253,11 +255,39 @@ Lexeme analyser(const QByteArray& ligne, Etat& e) {
         lx.code += c;
     }
     if (dansIdent) lx.idents << ident;
-    // Bare qualifiers (mysql.user, other_base.t).
+    // Bare qualifiers (mysql.user, other_base.t). A line where no "." is followed by a name (a dump's
+    // row of numbers) has none: the expression is spared its bytes.
+    bool point = false;
+    for (qsizetype i = lx.code.indexOf('.'); i >= 0 && !point; i = lx.code.indexOf('.', i + 1)) {
+        qsizetype j = i + 1;
+        while (j < lx.code.size() && std::isspace(static_cast<unsigned char>(lx.code[j]))) ++j;
+        point = j < lx.code.size() && (std::isalpha(static_cast<unsigned char>(lx.code[j])) || lx.code[j] == '_' ||
+                                       lx.code[j] == '`' || lx.code[j] == '*');
+    }
+    if (!point) return lx;
     static const QRegularExpression nu(QStringLiteral("(?<![A-Za-z0-9_$`'])([A-Za-z_$][A-Za-z0-9_$]*)\\s*\\.\\s*[A-Za-z_`*]"));
     const QString code = QString::fromLatin1(lx.code);
     for (auto it = nu.globalMatch(code); it.hasNext();) lx.qualifs << it.next().captured(1).toLatin1();
     return lx;
+}
+
+// A dump's data as it writes it: "INSERT INTO `I` VALUES", then one line per row, "(1,'',NULL,2.5000),"
+// (the strings blank here), the last ending in ";". No line rule of VerifierDump can match a line of
+// such bytes alone (each word they look for has a letter other than e, n, u and l, none of them looks
+// at digits, signs or commas alone, and no client command is spelt with them), so the lexer's own
+// checks judge it whole: most of a dump's lines, read once instead of by every rule.
+bool ligneDeDonnees(const QByteArray& code) {
+    static const QByteArray debut("INSERT INTO `I` VALUES");
+    const qsizetype depuis = code.startsWith(debut) ? debut.size() : 0;
+    for (qsizetype i = depuis; i < code.size(); ++i) {
+        const char c = code[i];
+        if ((c >= '0' && c <= '9') || c == '.' || c == ',' || c == '(' || c == ')' || c == '-' || c == '+' ||
+            c == '\'' || c == ' ' || c == ';' || c == 'e' || c == 'E' || c == 'N' || c == 'U' || c == 'L' ||
+            c == 'n' || c == 'u' || c == 'l')
+            continue;
+        return false;
+    }
+    return !code.isEmpty();
 }
 
 const QStringList& commandesClient() {
@@ -366,6 +396,11 @@ Verdict VerifierDump(const QString& cheminDump, const QString& base, const QStri
         const bool debutHorsTexte = etat.quote == 0;
         const Lexeme lx = analyser(ligne, etat);
         if (lx.barreHorsTexte) return refuser(QStringLiteral("commande du client"));
+        // A line of data: every rule below would pass it.
+        if (debutHorsTexte && !corpsRoutine && lx.qualifs.isEmpty() && ligneDeDonnees(lx.code)) {
+            if (lx.code.trimmed().endsWith(';')) tableEnCours.clear();
+            continue;
+        }
         const QString code = QString::fromLatin1(lx.code).trimmed();
         if (debutHorsTexte) {
             const QString premier = code.section(QLatin1Char(' '), 0, 0).toLower();

@@ -312,6 +312,16 @@ void TdmSauvRest::Restauration(const QString& archive, bool enregistrer) {
     }
     const qint64 taille = QFileInfo(archive).size();
     if (dm_.MotDePasse() == kErreur) fail(QStringLiteral("Mirelo : Erreur lors du calcul du mot de passe."));
+    // The suite's own objects are read on a connection of their own while the archive is read and
+    // judged here (the server is idle meanwhile), and while the dump loads if that takes longer: the
+    // base they are read from is made on the server, which the load would otherwise share with it.
+    // Whatever fails before the load waits for the reading to end (the future's end).
+    const db::ConnectionParams parametres = dm_.ParametresMaintenance();
+    std::future<const ObjetsSuite*> suiteLue = std::async(std::launch::async, [parametres, base = b.BASE]() {
+        db::Connection c;
+        c.Open(parametres);
+        return &objetsDeLaSuite(c, base);
+    });
     Nettoyage temporaires;
     const QString dump = dm_.NomFichierTemp();
     temporaires.fichiers << dump;
@@ -444,13 +454,6 @@ void TdmSauvRest::Restauration(const QString& archive, bool enregistrer) {
     } catch (const std::exception& e) {
         fail(QStringLiteral("Mirelo : Erreur lors de l'execution de la restauration : ") + texte(e));
     }
-    // The suite's own objects are read while the dump loads, on a connection of their own.
-    const db::ConnectionParams parametres = dm_.ParametresMaintenance();
-    std::future<const ObjetsSuite*> suiteLue = std::async(std::launch::async, [parametres, base = b.BASE]() {
-        db::Connection c;
-        c.Open(parametres);
-        return &objetsDeLaSuite(c, base);
-    });
     if (!charger(entreeRst, sortie)) abandonner(QStringLiteral("Mirelo : Erreur lors de l'execution de la restauration : ") + sortie);
     // What the load stored is judged before anything may call it: routines, triggers and views are
     // the suite's own or can never act with more rights than the base's account.

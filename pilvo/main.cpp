@@ -26,6 +26,8 @@
 #include "pilvo/transfers/ui/supply_set_window.h"
 #include "pilvo/supply_orders/ui/supply_orders_window.h"
 #include "platform/report/ui/preview_dialog.h"
+#include "pilvo/corrections/ui/corrections_windows.h"
+#include "pilvo/catering/ui/register_catering_windows.h"
 
 int main(int argc, char** argv) {
     qor::pilvo::references::RegisterReferenceWindows();
@@ -58,6 +60,8 @@ int main(int argc, char** argv) {
                 QStringLiteral("PILVO"), qor::pilvo::orders::TfrmVisuBordereauxOrdres::NiveauAcces(mode), fournisseur,
                 qor::pilvo::orders::TfrmVisuBordereauxOrdres::UnFournisseur);
         });
+    qor::pilvo::corrections::RegisterCorrectionsWindows();
+    qor::pilvo::catering::RegisterCateringWindows();
     // A printing failure in the preview reaches the user through the suite's message box.
     qor::report::ui::PreviewDialog::setErrorHandler(
         [](QWidget*, const QString& message) { qor::MessageDlgQOR(message, qor::mtError, qor::mbOKOnly, 0); });

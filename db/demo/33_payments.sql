@@ -141,14 +141,7 @@ INSERT INTO LIGNES_ECRITURES (LIGNE_ECRITURE_ID, ECRITURE_ID, COMPTE_CG_ID, NUME
 VALUES (GEN_ID(), @ecriture, @liaison_b, 1, 'Bord.  12 Mdt. 3', 540.00, NULL),
        (GEN_ID(), @ecriture, @paiement_b, 2, 'Bord.  12 Mdt. 3', NULL, 540.00);
 
--- ---- the Banque de France calendar: open on weekdays, closed on weekends and public holidays ----
-INSERT INTO CALENDRIER_BDF (DATE_BDF, STATUT)
-WITH RECURSIVE jours (d) AS (SELECT DATE('2018-01-01') UNION ALL SELECT d + INTERVAL 1 DAY FROM jours
-                             WHERE d < '2019-01-31')
-SELECT d, IF(DAYOFWEEK(d) IN (1, 7) OR d IN ('2018-01-01', '2018-04-02', '2018-05-01', '2018-05-08', '2018-05-10',
-                                            '2018-05-21', '2018-07-14', '2018-08-15', '2018-11-01', '2018-11-11',
-                                            '2018-12-25', '2018-12-26', '2019-01-01'), 'F', 'O')
-  FROM jours;
+-- The Banque de France calendar is reference data (data/36_direct_debits.sql).
 
 -- ---- payment orders: manual payments validated by the June 8 run on the college's liaison accounts
 -- giving rise to orders ("PMLON", and "PMLOS" for those the authorising officer signs too); the first

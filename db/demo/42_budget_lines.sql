@@ -63,14 +63,15 @@ INSERT INTO SERVICES_DOMAINES (SERVICE_CODE, DOMAINE_CODE) VALUES ('AP', 'RESTO'
 INSERT INTO SERVICES_ACTIVITES (SERVICE_CODE, ACTIVITE_CODE) VALUES ('VE', '0DENR');
 
 -- LYCEE CONDORCET's further budget lines (expense lines per account, a revenue line). The expense
--- counters start at zero: the demonstration's commitments, liquidations and mandates move them.
+-- counters start at zero: the demonstration's commitments, liquidations, mandates and reversements
+-- move them.
 INSERT INTO IMPUTATIONS (IMPUTATION_ID, SERVICE_ID, DOMAINE_ID, ACTIVITE_ID, COMPTE_ID, VALIDE, BUDGETISE,
                          REVERSEMENTS, RECETTES_BRUTES, ANNULATIONS_RECETTES, RECETTES_EN_COURS) VALUES
   (4201, 1, 4201, 4201, 4202, 'O', 8500, 0, 0, 0, 0),
-  (4202, 1, 4201, 4201, 1, 'O', 3000, 40, 0, 0, 0),
+  (4202, 1, 4201, 4201, 1, 'O', 3000, 0, 0, 0, 0),
   (4203, 1, 2, 4202, 4, 'O', 14000, 0, 0, 0, 0),
   (4204, 2, 4202, 4206, 1, 'O', 5200, 0, 0, 0, 0),
-  (4205, 4, 4203, 4203, 4201, 'O', 160000, 210, 0, 0, 0),
+  (4205, 4, 4203, 4203, 4201, 'O', 160000, 0, 0, 0, 0),
   (4206, 4, 4203, 4204, 4204, 'O', 12000, 0, 0, 0, 0),
   (4207, 3, 1, 4206, 4202, 'O', 22000, 0, 0, 0, 0),
   (4208, 3, 1, 4206, 4206, 'N', 0, 0, 0, 0, 0),

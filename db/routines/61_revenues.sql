@@ -190,22 +190,30 @@ END$$
 
 -- What may still be reduced of one revenue line: its amount, less the reductions that name it and are
 -- not on a rejected reduction order (the waiting ones included), less what re-imputations moved from
--- it. 0 for a line that does not exist.
+-- it: the validated ones (MONTANT_REIMPUTE, a rejected one given back) and the certified ones not
+-- rejected. 0 for a line that does not exist.
 CREATE FUNCTION MONTANT_AREDUIRE(p_id BIGINT) RETURNS DECIMAL(15,4)
 READS SQL DATA
 BEGIN
   DECLARE v_montant DECIMAL(15,4) DEFAULT NULL;
   DECLARE v_reimpute DECIMAL(15,4) DEFAULT 0;
   DECLARE v_reduit DECIMAL(15,4) DEFAULT 0;
+  DECLARE v_certifie DECIMAL(15,4) DEFAULT 0;
   SELECT MONTANT, MONTANT_REIMPUTE INTO v_montant, v_reimpute FROM RECETTES_IMPUTATIONS
    WHERE RECETTE_IMPUTATION_ID = p_id;
   IF v_montant IS NULL THEN
     RETURN 0;
   END IF;
+  SELECT COALESCE(SUM(X.MONTANT * CASE WHEN R.NUMERO IS NULL AND R.CERTIFICAT_REIMPUTATION_ID IS NOT NULL
+                                            AND R.REJET_ID IS NULL THEN 1
+                                       WHEN R.NUMERO IS NOT NULL AND R.REJET_ID IS NOT NULL THEN -1 ELSE 0 END), 0)
+    INTO v_certifie FROM REIMPUTATIONS R
+    JOIN RECETTES_IMPUTATIONS X ON X.REIMPUTATION_ID = R.REIMPUTATION_ID
+   WHERE R.RECETTE_IMPUTATION_ID = p_id;
   SELECT COALESCE(SUM(A.MONTANT), 0) INTO v_reduit FROM ANNULS_RECETTES_SAISIES A
     LEFT JOIN ORDRES_ANNUL_RECETTES O ON O.ORDRE_ANNUL_RECETTE_ID = A.ORDRE_ANNUL_RECETTE_ID
    WHERE A.RECETTE_IMPUTATION_ID = p_id AND (A.ORDRE_ANNUL_RECETTE_ID IS NULL OR O.REJET_ID IS NULL);
-  RETURN v_montant - COALESCE(v_reimpute, 0) - v_reduit;
+  RETURN v_montant - COALESCE(v_reimpute, 0) - v_certifie - v_reduit;
 END$$
 
 -- The same over a line of an external invoice, whose credit notes reduce it too.

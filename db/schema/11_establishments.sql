@@ -93,6 +93,10 @@ CREATE TABLE ETABLISSEMENTS (
   COMPTE_PRLVT            INT          NULL,
   COMPTE_REJET_PRLVT      INT          NULL,
   COMPTE_PAIEMENT         INT          NULL,
+  COMPTE_AVANCE           INT          NULL, -- for the direct debits: the debtors' advances,
+  COMPTE_REMBOURSEMENT    INT          NULL, -- their refunds,
+  PRELEVEMENT_MIN         DECIMAL(15,4) NULL, -- the smallest amount a run collects
+  DATE_RECEPT_DEB         DATE         NULL, -- and the last reception of the pupils
   TYPE_SRH                CHAR(1)      NOT NULL DEFAULT 'N',
   NB_UTIL_PILVO           INT          NOT NULL DEFAULT 0, -- for the budget program's start
   EPCP                    CHAR(1)      NOT NULL DEFAULT 'N', -- for the budget program's start
@@ -131,6 +135,8 @@ CREATE TABLE COMPTES_DEPOTS (
   GUICHET_BDF      VARCHAR(5)    NULL, -- for the settlements: the Banque de France branch,
   REMETTANT_BDF    VARCHAR(6)    NULL, -- remitter code
   COMPENSATION_BDF VARCHAR(60)   NULL, -- and clearing label of the bank file
+  ICS_UTILISE      CHAR(1)       NULL, -- for the direct debits: "O" once a run used the ICS,
+  TITULAIRE        VARCHAR(70)   NULL, -- and the creditor's name their files carry
   PRIMARY KEY (COMPTE_DEPOT_ID),
   KEY IX_COMPTES_DEPOTS_ETABLISSEMENT (ETABLISSEMENT_ID),
   KEY IX_COMPTES_DEPOTS_ICS (ICS)

@@ -69,6 +69,7 @@ CREATE TABLE COMPTES_FINANCIERS (
 CREATE TABLE TRIMESTRES (
   TRIMESTRE_ID INT  NOT NULL,
   DEBUT        DATE NOT NULL,
+  RANG         INT  NULL, -- for the direct debits: the term's order in the exercise
   PRIMARY KEY (TRIMESTRE_ID)
 ) ENGINE=InnoDB;
 
@@ -79,23 +80,49 @@ CREATE TABLE EXPERIMENTATEURS (
   PRIMARY KEY (ETABLISSEMENT_ID)
 ) ENGINE=InnoDB;
 
--- ETAT "A": the mandate is in force.
+-- Every version of every SEPA mandate of a debtor. ETAT "A" in force, "N" no mandate (bank details
+-- only), "M" superseded by a change, "R" revoked, "C" lapsed (14 months and a day unused). ORIGINE "S"
+-- signed, "M" migrated from an earlier authorisation, null for an "N" row. RUM: the mandate reference,
+-- null when none; one mandate in force per reference (RUM_ACTIF, unique). DATE_UTILISATION: the last
+-- direct debit that used it.
 CREATE TABLE MANDATS_SEPA (
-  MANDAT_SEPA_ID BIGINT  NOT NULL,
-  DEBITEUR_ID    BIGINT  NOT NULL,
-  ETAT           CHAR(1) NOT NULL DEFAULT 'N',
+  MANDAT_SEPA_ID   BIGINT      NOT NULL,
+  DEBITEUR_ID      BIGINT      NOT NULL,
+  DATE_MANDAT_SEPA DATE        NULL,
+  ETAT             CHAR(1)     NOT NULL DEFAULT 'N',
+  ORIGINE          CHAR(1)     NULL,
+  SIGNATURE        DATE        NULL,
+  RUM              VARCHAR(35) NULL,
+  TITULAIRE_COMPTE VARCHAR(70) NULL,
+  IBAN             VARCHAR(34) NULL,
+  BIC              VARCHAR(11) NULL,
+  DATE_UTILISATION DATE        NULL,
+  DATE_MAJ         DATE        NULL,
+  RUM_ACTIF        VARCHAR(35) AS (IF(ETAT = 'A', NULLIF(RUM, ''), NULL)) PERSISTENT,
   PRIMARY KEY (MANDAT_SEPA_ID),
-  KEY IX_MANDATS_SEPA_DEBITEUR (DEBITEUR_ID)
+  UNIQUE KEY UK_MANDATS_SEPA_RUM_ACTIF (RUM_ACTIF),
+  KEY IX_MANDATS_SEPA_DEBITEUR (DEBITEUR_ID, ETAT),
+  CONSTRAINT CK_MANDATS_SEPA_ETAT CHECK (ETAT IN ('A', 'N', 'M', 'R', 'C')),
+  CONSTRAINT CK_MANDATS_SEPA_ORIGINE CHECK (ORIGINE IS NULL OR ORIGINE IN ('', 'S', 'M'))
 ) ENGINE=InnoDB;
 
 -- Due dates of the direct debits; STOP_ALERTE "O" silences the due-date alert for one of them.
+-- AVANCE_AJUST "AV" advance, "AJ" adjustment (a quarter TRIMESTRE of the exercise EXERCICE);
+-- DATE_LANCEMENT null until a run draws it, with SEPA ("O" a SEPA run) and CREANCIER (the creditor's
+-- name the run's files carried).
 CREATE TABLE ECHEANCES_PRELEVEMENTS (
-  ECHEANCE_PRELEVEMENT_ID BIGINT     NOT NULL,
-  ETABLISSEMENT_ID        VARCHAR(8) NOT NULL,
-  DATE_REGLEMENT          DATE       NOT NULL,
-  DATE_LANCEMENT          DATE       NULL,
-  STOP_ALERTE             CHAR(1)    NULL,
+  ECHEANCE_PRELEVEMENT_ID BIGINT      NOT NULL,
+  ETABLISSEMENT_ID        VARCHAR(8)  NOT NULL,
+  DATE_REGLEMENT          DATE        NOT NULL,
+  DATE_LANCEMENT          DATE        NULL,
+  STOP_ALERTE             CHAR(1)     NULL,
+  AVANCE_AJUST            CHAR(2)     NULL,
+  TRIMESTRE               INT         NULL,
+  EXERCICE                INT         NULL,
+  SEPA                    CHAR(1)     NULL,
+  CREANCIER               VARCHAR(70) NULL,
   PRIMARY KEY (ECHEANCE_PRELEVEMENT_ID),
-  KEY IX_ECHEANCES_PRELEVEMENTS_ETABLISSEMENT (ETABLISSEMENT_ID, DATE_REGLEMENT)
+  UNIQUE KEY UK_ECHEANCES_PRELEVEMENTS_DATE (ETABLISSEMENT_ID, DATE_REGLEMENT),
+  KEY IX_ECHEANCES_PRELEVEMENTS_REGLEMENT (DATE_REGLEMENT)
 ) ENGINE=InnoDB;
 

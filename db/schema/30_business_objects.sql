@@ -28,46 +28,79 @@ CREATE TABLE BORDEREAUX (
 -- ---- direct debits ----
 -- The persons financially responsible for pupils; AVANCES_EX_ANT: advances carried from earlier years.
 -- OK_POUR_PRELEVER "O": the school fees of the pupils in his charge are paid by direct debit, for the
--- receivables dated from DEBUT_PRELEV on (any date when it is null).
+-- receivables dated from DEBUT_PRELEV on (any date when it is null). NUMERO: five digits (or more) and
+-- the check letter, unique in the base (GEN_ID_DEBITEUR() never gives a value twice). VERSE, UTILISE,
+-- DEGAGE: advances paid in, used on receivables and released (refunded); the advance total is
+-- AVANCES_EX_ANT + VERSE - UTILISE - DEGAGE. MANDAT_SEPA_ID: the current mandate row ("A" or "N");
+-- PRELEVEMENT_DER_ID and PRELEVEMENT_AVDER_ID: the last two direct debits (or refunds) of the debtor.
+-- MONTANT_ECHEANCIER, DATE_ECHEANCIER: the last printed schedule.
 CREATE TABLE DEBITEURS (
-  DEBITEUR_ID      BIGINT        NOT NULL,
-  ETABLISSEMENT_ID VARCHAR(8)    NOT NULL,
-  NUMERO           VARCHAR(20)   NULL,
-  NOM              VARCHAR(60)   NOT NULL DEFAULT '',
-  PRENOM           VARCHAR(60)   NULL,
-  AVANCES_EX_ANT   DECIMAL(15,4) NOT NULL DEFAULT 0,
-  OK_POUR_PRELEVER CHAR(1)       NOT NULL DEFAULT 'N',
-  DEBUT_PRELEV     DATE          NULL,
+  DEBITEUR_ID          BIGINT        NOT NULL,
+  ETABLISSEMENT_ID     VARCHAR(8)    NOT NULL,
+  NUMERO               VARCHAR(20)   NULL,
+  NOM                  VARCHAR(60)   NOT NULL DEFAULT '',
+  PRENOM               VARCHAR(60)   NULL,
+  ADRESSE_1            VARCHAR(60)   NULL,
+  ADRESSE_2            VARCHAR(60)   NULL,
+  CODE_POSTAL          VARCHAR(10)   NULL,
+  VILLE                VARCHAR(60)   NULL,
+  TITULAIRE_COMPTE     VARCHAR(60)   NULL,
+  DOMICILIATION        VARCHAR(60)   NULL,
+  RIB                  VARCHAR(30)   NULL,
+  COMMENTAIRE          VARCHAR(255)  NULL,
+  AVANCES_EX_ANT       DECIMAL(15,4) NOT NULL DEFAULT 0,
+  VERSE                DECIMAL(15,4) NOT NULL DEFAULT 0,
+  UTILISE              DECIMAL(15,4) NOT NULL DEFAULT 0,
+  DEGAGE               DECIMAL(15,4) NOT NULL DEFAULT 0,
+  OK_POUR_PRELEVER     CHAR(1)       NOT NULL DEFAULT 'N',
+  DEBUT_PRELEV         DATE          NULL,
+  MONTANT_ECHEANCIER   DECIMAL(15,4) NULL,
+  DATE_ECHEANCIER      DATE          NULL,
+  MANDAT_SEPA_ID       BIGINT        NULL,
+  PRELEVEMENT_DER_ID   BIGINT        NULL,
+  PRELEVEMENT_AVDER_ID BIGINT        NULL,
+  DATE_MAJ             DATE          NULL,
   PRIMARY KEY (DEBITEUR_ID),
-  KEY IX_DEBITEURS_ETABLISSEMENT (ETABLISSEMENT_ID)
+  UNIQUE KEY UK_DEBITEURS_NUMERO (NUMERO),
+  KEY IX_DEBITEURS_ETABLISSEMENT (ETABLISSEMENT_ID, NOM, PRENOM),
+  KEY IX_DEBITEURS_MANDAT (MANDAT_SEPA_ID),
+  CONSTRAINT CK_DEBITEURS_AVANCES_EX_ANT CHECK (AVANCES_EX_ANT >= 0)
 ) ENGINE=InnoDB;
 
--- Pupils' qualities (boarder, half-boarder...).
+-- Pupils' qualities (boarder, half-boarder...); "9" an absent pupil, never priced.
 CREATE TABLE QUALITES_ELEVES (
   QUALITE_ELEVE_ID VARCHAR(3)  NOT NULL,
   LIBELLE_LONG     VARCHAR(60) NOT NULL DEFAULT '',
+  LIBELLE_COURT    VARCHAR(20) NOT NULL DEFAULT '',
   PRIMARY KEY (QUALITE_ELEVE_ID)
 ) ENGINE=InnoDB;
 
--- DEFAUT "O": the one shared default category.
+-- DEFAUT "O": the one shared default category (no establishment); the others are an establishment's own,
+-- one per code.
 CREATE TABLE CATEGORIES_REVENUS (
   CATEGORIE_REVENU_ID INT         NOT NULL,
   ETABLISSEMENT_ID    VARCHAR(8)  NULL,
   DEFAUT              CHAR(1)     NOT NULL DEFAULT 'N',
   CODE                VARCHAR(10) NOT NULL DEFAULT '',
   LIBELLE             VARCHAR(60) NOT NULL DEFAULT '',
-  PRIMARY KEY (CATEGORIE_REVENU_ID)
+  PRIMARY KEY (CATEGORIE_REVENU_ID),
+  UNIQUE KEY UK_CATEGORIES_REVENUS_CODE (ETABLISSEMENT_ID, CODE)
 ) ENGINE=InnoDB;
 
--- The amount of a pupil's direct debits by quality and income category.
+-- The advance a pupil of a quality and income category pays at each advance due date, one per
+-- establishment, quality and category (the unique key refuses a second one made meanwhile). AUTO "O":
+-- made by the pupils import, amount still to enter; any change by hand sets "N".
 CREATE TABLE TARIFS_PRELEVEMENTS (
   TARIF_PRELEVEMENT_ID BIGINT        NOT NULL,
   ETABLISSEMENT_ID     VARCHAR(8)    NOT NULL,
-  QUALITE_ELEVE_ID     VARCHAR(3)    NULL,
-  CATEGORIE_REVENU_ID  INT           NULL,
-  MONTANT              DECIMAL(15,4) NOT NULL DEFAULT 0,
+  QUALITE_ELEVE_ID     VARCHAR(3)    NOT NULL,
+  CATEGORIE_REVENU_ID  INT           NOT NULL,
+  MONTANT              DECIMAL(15,4) NULL,
+  AUTO                 CHAR(1)       NOT NULL DEFAULT 'N',
   PRIMARY KEY (TARIF_PRELEVEMENT_ID),
-  KEY IX_TARIFS_PRELEVEMENTS_ETABLISSEMENT (ETABLISSEMENT_ID)
+  UNIQUE KEY UK_TARIFS_PRELEVEMENTS (ETABLISSEMENT_ID, QUALITE_ELEVE_ID, CATEGORIE_REVENU_ID),
+  CONSTRAINT CK_TARIFS_PRELEVEMENTS_AUTO CHECK (AUTO IN ('O', 'N')),
+  CONSTRAINT CK_TARIFS_PRELEVEMENTS_MONTANT CHECK (MONTANT IS NULL OR MONTANT >= 0)
 ) ENGINE=InnoDB;
 
 -- ---- cash-office authorisations ----

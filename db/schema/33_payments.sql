@@ -257,7 +257,8 @@ CREATE TABLE REGLEMENTS (
 ) ENGINE=InnoDB;
 
 -- The Banque de France's days: STATUT "O" open, "F" closed, "I" not known; a day without a row counts
--- as closed.
+-- as closed for a settlement and as not known for a direct-debit run. Its rows are reference data
+-- (data/36_direct_debits.sql); a day carrying a direct-debit due date is never closed.
 CREATE TABLE CALENDRIER_BDF (
   DATE_BDF DATE    NOT NULL,
   STATUT   CHAR(1) NOT NULL DEFAULT 'I',

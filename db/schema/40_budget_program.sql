@@ -44,11 +44,14 @@ CREATE TABLE COMPTES (
 -- ---- establishment state read by the main window ----
 
 -- The catering service (SRH) of an establishment. TYPE_CHGFCT1..7: how each of the seven operating
--- charges is shared out, as the budget preparation set it; CALC_CNMPR "O": the cost of the meals
--- not served is computed.
+-- charges is shared out, as the budget preparation set it; CALC_CNMPR beginning with "O": the average
+-- unit cost of a meal is computed. VERSION_SAISIE: the number of saves of the working copy, read when
+-- the entry window loads it and checked under a lock of this row when it saves, so that a save never
+-- overwrites another user's unseen.
 CREATE TABLE SRH (
   SRH_ID           INT         NOT NULL,
   ETABLISSEMENT_ID VARCHAR(8)  NOT NULL,
+  VERSION_SAISIE   INT         NOT NULL DEFAULT 0,
   TYPE_CHGFCT1     VARCHAR(10) NULL,
   TYPE_CHGFCT2     VARCHAR(10) NULL,
   TYPE_CHGFCT3     VARCHAR(10) NULL,
@@ -80,8 +83,8 @@ CREATE TABLE SRH_RECETTES (
   SRH_RECETTE_ID INT           NOT NULL,
   SRH_ID         INT           NOT NULL,
   LIBELLE        VARCHAR(100)  NULL,
-  TYPE_RECETTE   SMALLINT      NULL,
-  CREDNOU        DECIMAL(15,4) NULL,
+  TYPE_RECETTE   CHAR(1)       NULL,     -- "E" pupils, "C" guests, "A" other revenue
+  CREDNOU        CHAR(1)       NULL,     -- other revenue: "O" assigned to the food credit, "N" not
   NBRJOURS       INT           NULL,
   NBRREPASJOUR   INT           NULL,
   NOMBRE         INT           NULL,
@@ -93,7 +96,7 @@ CREATE TABLE SRH_RECETTES (
   INDEX_ID       INT           NULL,
   DRAVO          CHAR(1)       NOT NULL DEFAULT 'N',
   PRIMARY KEY (SRH_RECETTE_ID),
-  KEY IX_SRH_RECETTES_SRH (SRH_ID, DRAVO)
+  KEY IX_SRH_RECETTES_SRH (SRH_ID, DRAVO, INDEX_ID)
 ) ENGINE=InnoDB;
 
 -- The share of one operating charge that one revenue bears (an amount or a rate), in both copies;

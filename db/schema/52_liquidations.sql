@@ -83,13 +83,15 @@ CREATE TABLE LIQUIDATIONS_AFFECTATIONS (
   KEY IX_LIQUIDATIONS_AFFECTATIONS_DONNE (DONNE_A_REAFFECTATION_ID)
 ) ENGINE=InnoDB;
 
--- The part of a market line reversed since mandating.
+-- The part of a market line reversed since mandating: REVERSE is what the pending and issued
+-- reversements of the liquidation's lines hold of it (moved by relative updates as they are written,
+-- deleted or rejected); what remains to reverse is MONTANT - REVERSE.
 CREATE TABLE LIQUIDATION_SUR_MARCHE (
   LIQUIDATION_AFFECTATION_ID INT           NOT NULL,
   NOMENCLATURE_MARCHE_ID     INT           NOT NULL,
   EPCP                       CHAR(1)       NOT NULL DEFAULT 'N',
   MONTANT                    DECIMAL(15,4) NOT NULL DEFAULT 0,
-  REVERSE                    DECIMAL(15,4) NOT NULL DEFAULT 0, -- for the mandating
+  REVERSE                    DECIMAL(15,4) NOT NULL DEFAULT 0, -- for the mandating and the corrections
   PRIMARY KEY (LIQUIDATION_AFFECTATION_ID, NOMENCLATURE_MARCHE_ID, EPCP),
   KEY IX_LIQUIDATION_SUR_MARCHE_NOMENCLATURE (NOMENCLATURE_MARCHE_ID)
 ) ENGINE=InnoDB;

@@ -46,11 +46,15 @@ CREATE TABLE MOTIFS_REJETS (
   PRIMARY KEY (MOTIF_REJET_ID)
 ) ENGINE=InnoDB;
 
--- Reimputations: a budgetary one (BUDGETAIRE "O") dates from its validation, another from the
--- print of its certificate.
--- Reimputations; BUDGETAIRE "O" for the budget ones, NUMERO set once validated.
--- A re-imputation is still pending while it has neither certificate nor number; the check reads
--- them through their liquidation line.
+-- Re-imputations: part of a printed document's line (a mandated liquidation line, type 1, or a line
+-- of a revenue order, type 2: the one source column set) moved onto other budget lines, the receiving
+-- lines naming it (LIQUIDATIONS_IMPUTATIONS / RECETTES_IMPUTATIONS.REIMPUTATION_ID). BUDGETAIRE "O"
+-- when every receiving line keeps the source's service and account. Pending while it has neither
+-- NUMERO (the budgetary validation run's number, with DATE_VALIDATION) nor certificate; from then on
+-- it is frozen, and the budget lines' charges (revenues) have moved from the source's budget line to
+-- the receiving ones (routines/55_corrections); a rejection (REJET_ID) gives them back.
+-- A source line takes at most one pending re-imputation: the keys on the generated columns refuse a
+-- second one, whoever writes it.
 CREATE TABLE REIMPUTATIONS (
   REIMPUTATION_ID            INT     NOT NULL,
   ETAB_ID                    INT     NOT NULL,
@@ -61,9 +65,18 @@ CREATE TABLE REIMPUTATIONS (
   RECETTE_IMPUTATION_ID      INT     NULL,
   CERTIFICAT_REIMPUTATION_ID INT     NULL,
   REJET_ID                   BIGINT  NULL,
+  -- for the corrections: the source of a pending re-imputation, null once validated or certified
+  LIQUIDATION_EN_ATTENTE     INT AS (IF(NUMERO IS NULL AND CERTIFICAT_REIMPUTATION_ID IS NULL,
+                                        LIQUIDATION_IMPUTATION_ID, NULL)) PERSISTENT,
+  RECETTE_EN_ATTENTE         INT AS (IF(NUMERO IS NULL AND CERTIFICAT_REIMPUTATION_ID IS NULL,
+                                        RECETTE_IMPUTATION_ID, NULL)) PERSISTENT,
   PRIMARY KEY (REIMPUTATION_ID),
+  UNIQUE KEY UX_REIMPUTATIONS_LIQUIDATION_EN_ATTENTE (LIQUIDATION_EN_ATTENTE),
+  UNIQUE KEY UX_REIMPUTATIONS_RECETTE_EN_ATTENTE (RECETTE_EN_ATTENTE),
   KEY IX_REIMPUTATIONS_ETAB (ETAB_ID, BUDGETAIRE),
-  KEY IX_REIMPUTATIONS_LIQUIDATION_IMPUTATION (LIQUIDATION_IMPUTATION_ID)
+  KEY IX_REIMPUTATIONS_NUMERO (ETAB_ID, NUMERO),
+  KEY IX_REIMPUTATIONS_LIQUIDATION_IMPUTATION (LIQUIDATION_IMPUTATION_ID),
+  KEY IX_REIMPUTATIONS_RECETTE_IMPUTATION (RECETTE_IMPUTATION_ID)
 ) ENGINE=InnoDB;
 
 -- TRANSFERT_ECRITURE_ID: the entries set that sent the certificate to general accounting, null

@@ -420,7 +420,7 @@ TEST_F(Documents, DirectDebitLookUps) {
     db::Run(TdmModeleModule::RequiredConnection(), QStringLiteral(
         "INSERT INTO TARIFS_PRELEVEMENTS (TARIF_PRELEVEMENT_ID, ETABLISSEMENT_ID, "
         "QUALITE_ELEVE_ID, CATEGORIE_REVENU_ID, MONTANT) VALUES (91, '0750001A', 'DP', 1, 150), "
-        "(92, '0750001A', 'DP', 2, 180), (93, '0750001A', 'DP', 1, 999), "
+        "(92, '0750001A', 'DP', 2, 180), (93, '0750002B', 'DP', 1, 999), "
         "(94, '0750001A', 'IN', 2, 420)"));
 
     auto d = db::OpenStatement(TdmModeleModule::RequiredConnection(), QStringLiteral("SELECT * FROM DEBITEURS"));

@@ -170,6 +170,20 @@ QList<QWidget*> MdiChildWindowHost::ChildWindows() const {
 void MdiChildWindowHost::AddChild(QWidget* window) {
     QMdiSubWindow* frame = area_->addSubWindow(window);
     frame->setAttribute(Qt::WA_DeleteOnClose);
+    // The frame's own menu gives its commands the desktop's keys (Close is Ctrl+W here): a key the
+    // program's main window uses for one of its actions stays the program's, rather than meeting the
+    // frame's as an ambiguous shortcut that runs neither.
+    if (QMenu* menu = frame->systemMenu())
+        if (QWidget* main = area_->window()) {
+            QList<QKeySequence> prises;
+            for (const QAction* programme : main->findChildren<QAction*>(Qt::FindDirectChildrenOnly))
+                prises += programme->shortcuts();
+            for (QAction* propre : menu->actions()) {
+                QList<QKeySequence> touches = propre->shortcuts();
+                if (touches.removeIf([&](const QKeySequence& k) { return prises.contains(k); }) > 0)
+                    propre->setShortcuts(touches);
+            }
+        }
     frame->installEventFilter(this);
     PlaceChild(window);
     frame->show();

@@ -8,6 +8,7 @@
 
 #include "framework/establishments.h"
 #include "framework/globals.h"
+#include "framework/ui/date_edit.h"
 #include "framework/message_dialog.h"
 #include "framework/tools.h"
 #include "platform/db/dataset.h"
@@ -123,7 +124,10 @@ void AjusterLongueurSaisie(QWidget* control, const db::Dataset& query, const QSt
 
 void FormaterDateTimePickers(QWidget* owner) {
     const QString format = toQtDateFormat(FormatDateCourt);
-    for (QDateEdit* picker : owner->findChildren<QDateEdit*>()) picker->setDisplayFormat(format);
+    for (QDateEdit* picker : owner->findChildren<QDateEdit*>()) {
+        if (auto* saisissable = qobject_cast<TDateEdit*>(picker)) saisissable->SetFormatAffiche(format);
+        else picker->setDisplayFormat(format);
+    }
 }
 
 void OrdonnerBoutons(QWidget* bar) {

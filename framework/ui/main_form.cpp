@@ -113,6 +113,8 @@ QMenu* TMainForm::menuFor(const QString& path) {
         menu = parentMenu->addMenu(path.mid(cut + 3));
     }
     menu->setObjectName(path);
+    // An item's hint shows over it, so a greyed item can say why it is greyed.
+    menu->setToolTipsVisible(true);
     menus_.insert(path, menu);
     return menu;
 }
@@ -334,7 +336,18 @@ void TMainForm::applyStates(const MenuState& r) {
     for (auto it = r.actions.cbegin(); it != r.actions.cend(); ++it) {
         if (QAction* a = actions_.value(it->first)) {
             a->setVisible(it->second.visible);
-            a->setEnabled(it->second.visible && it->second.enabled);
+            const bool enabled = it->second.visible && it->second.enabled;
+            a->setEnabled(enabled);
+            if (const ActionDef* def = FindActionIn(program_.actions, it->first)) {
+                // A disabled action says why when its rules know; otherwise its own hint comes back.
+                if (!enabled && !it->second.raison.isEmpty()) {
+                    AppliquerConseil(a, it->second.raison);
+                } else {
+                    a->setToolTip(QString());
+                    a->setStatusTip(TexteSansMnemonique(def->caption));
+                    AppliquerConseil(a, def->hint);
+                }
+            }
         }
     }
     for (auto it = r.menus.cbegin(); it != r.menus.cend(); ++it) {

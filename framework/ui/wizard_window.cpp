@@ -10,6 +10,7 @@
 #include "framework/message_dialog.h"
 #include "framework/ui/child_window_host.h"
 #include "framework/ui/guarded_handler.h"
+#include "framework/ui/icons.h"
 #include "framework/ui/standard_buttons.h"
 
 namespace qor {
@@ -21,6 +22,32 @@ TfrmModeleAssistant::TfrmModeleAssistant(QWidget* owner) : QDialog(owner) {
     pnImage = new QFrame(this);
     pnImage->setObjectName(QStringLiteral("pnImage"));
     pnImage->setFixedWidth(150);
+    pnImage->setFrameShape(QFrame::StyledPanel);
+    pnImage->setAutoFillBackground(true);
+    pnImage->setBackgroundRole(QPalette::Base);
+    {
+        auto* l = new QVBoxLayout(pnImage);
+        lbImage = new QLabel(pnImage);
+        lbImage->setObjectName(QStringLiteral("lbImage"));
+        lbImage->setAlignment(Qt::AlignHCenter);
+        lbImage->setPixmap(IconeSuite().pixmap(96, 96));
+        lbTitreAssistant = new QLabel(pnImage);
+        lbTitreAssistant->setObjectName(QStringLiteral("lbTitreAssistant"));
+        lbTitreAssistant->setWordWrap(true);
+        lbTitreAssistant->setAlignment(Qt::AlignHCenter);
+        QFont gras = lbTitreAssistant->font();
+        gras.setBold(true);
+        lbTitreAssistant->setFont(gras);
+        lbEtape = new QLabel(pnImage);
+        lbEtape->setObjectName(QStringLiteral("lbEtape"));
+        lbEtape->setAlignment(Qt::AlignHCenter);
+        l->addSpacing(12);
+        l->addWidget(lbImage);
+        l->addSpacing(8);
+        l->addWidget(lbTitreAssistant);
+        l->addWidget(lbEtape);
+        l->addStretch(1);
+    }
     pcReception = new QTabWidget(this);
     pcReception->setObjectName(QStringLiteral("pcReception"));
     pcReception->tabBar()->hide();
@@ -79,7 +106,23 @@ void TfrmModeleAssistant::pcReceptionChange() {
     btEnd->setEnabled(p < n - 1);
     btCancel->setVisible(p == n - 1);
     btAnnuler->setVisible(p < n - 1);
+    montrerEtape();
     ChangementPage(p);
+}
+
+void TfrmModeleAssistant::montrerEtape() {
+    int rang = 0, total = 0;
+    for (int i = 0; i < pcReception->count(); ++i) {
+        if (!pcReception->isTabVisible(i)) continue;
+        ++total;
+        if (i <= pcReception->currentIndex()) ++rang;
+    }
+    lbEtape->setText(total > 1 ? QStringLiteral("Etape %1 sur %2").arg(rang).arg(total) : QString());
+}
+
+void TfrmModeleAssistant::changeEvent(QEvent* event) {
+    QDialog::changeEvent(event);
+    if (event->type() == QEvent::WindowTitleChange) lbTitreAssistant->setText(windowTitle());
 }
 
 void TfrmModeleAssistant::GoToPage(int index) {

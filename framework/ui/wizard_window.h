@@ -4,6 +4,7 @@
 // user leaves it (ControlePage) and performs the operation on "Terminer" from the second-to-last page
 // (Executer); the last page shows the outcome.
 #include <QDialog>
+#include <QLabel>
 #include <QFrame>
 #include <QPushButton>
 #include <QTabWidget>
@@ -36,7 +37,12 @@ class TfrmModeleAssistant : public QDialog {
     // The folder dialog of the wizards that ask for a transfer folder.
     TFolderDialog* fdRepCG;
 
+    // The left panel: the suite's picture over the wizard's title and the page reached, unless an
+    // heir puts its own picture there.
     QFrame* pnImage;
+    QLabel* lbImage;
+    QLabel* lbTitreAssistant;
+    QLabel* lbEtape;  // "Etape 2 sur 4" among the pages shown
     QTabWidget* pcReception;
     QFrame* pnToolsBar;
     QPushButton* btPrevious;
@@ -52,12 +58,14 @@ class TfrmModeleAssistant : public QDialog {
     void reject() override;
 
   protected:
+    void changeEvent(QEvent* event) override;
     virtual void ChangementPage(int page) = 0;
     virtual bool ControlePage(int page) = 0;
     virtual void Executer() = 0;
 
   private:
     int helpContext_ = 0;
+    void montrerEtape();
     int visiblePage(int from, int step) const;
 };
 

@@ -320,6 +320,7 @@ int TdmAssistValidSession::validerBrouillards(QChar valeurs, const QDate& date, 
     const auto [menues, diverses] = GetComptesDAO();
     const int validees = ValiderBrouillardsEnBloc(connexion(), session_, valeurs, date, base, menues, diverses,
                                                   session_.exerciceCourant);
+    daoDeLaSession_ = validees > 0 && daoEntre(valeurs, base, base + validees);
     if (passationNonValidee) {
         if (valeurs == QLatin1Char('G'))
             MajFlagEditionPassation(dpBalanceGenerale, session_.etablissementId, inventaire);
@@ -330,10 +331,23 @@ int TdmAssistValidSession::validerBrouillards(QChar valeurs, const QDate& date, 
     return validees;
 }
 
+bool TdmAssistValidSession::daoEntre(QChar valeurs, int base, int fin) {
+    return db::Exists(connexion(),
+                      QStringLiteral("SELECT 1 FROM ECRITURES E FORCE INDEX (IX_ECRITURES_NUMERO) STRAIGHT_JOIN "
+                                     "ECRITURES_DAO D ON D.ECRITURE_ID = E.ECRITURE_ID WHERE E.ETABLISSEMENT_ID = "
+                                     ":ETABLISSEMENT_ID AND E.VALEURS = :VALEURS AND E.NUMERO_ECRITURE > :BASE AND "
+                                     "E.NUMERO_ECRITURE <= :FIN LIMIT 1"),
+                      {{"ETABLISSEMENT_ID", session_.etablissementId},
+                       {"VALEURS", QString(valeurs)},
+                       {"BASE", base},
+                       {"FIN", fin}});
+}
+
 TResultatValidation TdmAssistValidSession::Executer(QChar valeurs, const QDate& date,
                                                     bool passationNonValidee) {
     TResultatValidation r;
     r.texteResultat = msg::SessionNonValidee;
+    daoDeLaSession_ = false;
     const bool inventaire = passationNonValidee && ExisteEcrituresInventaire();
     dm_.StartTrans(true);
     if (dm_.ExisteFlag(session_.etablissementId, kFlagE) || !dm_.PoserFlag(session_.etablissementId, kFlagE)) {
@@ -384,7 +398,8 @@ TResultatValidation TdmAssistValidSession::Executer(QChar valeurs, const QDate& 
     r.texteResultat =
         (valeurs == QLatin1Char('I') ? msg::SessionInactiveValidee : msg::SessionGeneraleValidee) +
         TexteDateExercice(date);
-    r.noteDAO = valeurs == QLatin1Char('G') && ExisteDAONonTransferees();
+    // The note speaks of this session's entries: it shows only when they hold such expenses.
+    r.noteDAO = valeurs == QLatin1Char('G') && daoDeLaSession_;
     return r;
 }
 

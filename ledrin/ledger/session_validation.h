@@ -63,7 +63,9 @@ struct TResultatValidation {
     bool succes = false;
     QString messageUtilisateur;  // shown in a warning box when the validation failed
     QString texteResultat;       // the last page's line
-    bool noteDAO = false;        // show the note on expenses paid before authorisation
+    // Show the note on expenses paid before authorisation: this validation recorded some (general
+    // values only), still to be completed and sent.
+    bool noteDAO = false;
     int nombreValidees = 0;
 };
 
@@ -106,6 +108,9 @@ class TdmAssistValidSession : public TdmModeleModule {
 
     db::Connection& connexion() { return dm_.MyConnection(); }
     int validerBrouillards(QChar valeurs, const QDate& date, bool passationNonValidee, bool inventaire);
+    // Whether the entries numbered (base, fin] of those values hold an expense paid before authorisation.
+    bool daoEntre(QChar valeurs, int base, int fin);
+    bool daoDeLaSession_ = false;
 };
 
 }  // namespace qor::ledrin::ledger

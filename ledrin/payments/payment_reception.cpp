@@ -3,13 +3,16 @@
 // that two users receiving at once never both pay it (the later one is told to try again).
 #include "ledrin/payments/payment_reception.h"
 
+#include <algorithm>
 #include <map>
 
 #include "framework/exceptions.h"
+#include "framework/id_blocks.h"
 #include "framework/main_data_module.h"
 #include "framework/transaction_guard.h"
 #include "ledrin/payments/validation_in_progress.h"
 #include "platform/db/db_error.h"
+#include "platform/db/json_rows.h"
 #include "platform/db/statement.h"
 
 namespace qor::ledrin::payments {
@@ -381,48 +384,66 @@ void TdmAssistRecepPaiements::beneficiaires(const QString& etablissement) {
             it->second.ca = q->Fields(12).IsNull() ? Currency() : q->Fields(12).AsCurrency();
         }
     }
-    for (const QString& numero : ordre) {
-        const Fournisseur& f = fournisseurs[numero];
+    if (ordre.empty()) return;
+    db::Connection& c = dm_.MyConnection();
+    // Each supplier's beneficiary in the establishment, if it has one, all read in one statement: the
+    // run makes at most one per number, so none it makes is looked for.
+    std::vector<std::int64_t> existants(ordre.size(), -1);
+    {
+        db::JsonRows numeros;
+        for (std::size_t k = 0; k < ordre.size(); ++k) numeros.Add({static_cast<long long>(k), ordre[k]});
+        auto e = db::OpenStatement(c, QStringLiteral(
+            "SELECT J.K, (SELECT MIN(b.BENEFICIAIRE_PAIEMENT_ID) FROM BENEFICIAIRES_PAIEMENTS b WHERE b.NUMERO = J.N AND "
+            "b.ETABLISSEMENT_ID = :e) FROM JSON_TABLE(:n, '$[*]' COLUMNS (K INT PATH '$[0]', N VARCHAR(4000) PATH '$[1]')) J"),
+            {{QStringLiteral("n"), numeros.Text()}, {QStringLiteral("e"), etablissement}});
+        for (e->First(); !e->Eof(); e->Next())
+            if (!e->Fields(1).IsNull()) existants[static_cast<std::size_t>(e->Fields(0).AsInteger())] = e->Fields(1).AsLargeInt();
+    }
+    const auto nouveaux = static_cast<int>(std::count(existants.begin(), existants.end(), -1));
+    const auto ids = NouveauxIdentifiants(dm_, nouveaux);
+    db::JsonRows majs, insertions;
+    std::size_t prochain = 0;
+    for (std::size_t k = 0; k < ordre.size(); ++k) {
+        const Fournisseur& f = fournisseurs[ordre[k]];
         q->SetRecNo(f.ligne);
-        const std::int64_t existant = getBeneficiaireId(numero, etablissement);
-        db::NamedValues v{{QStringLiteral("a1"), texte(*q, "FGADR1")},
-                          {QStringLiteral("a2"), texte(*q, "FGADR2")},
-                          {QStringLiteral("cp"), texte(*q, "FGCDP")},
-                          {QStringLiteral("ville"), texte(*q, "FGVIL")},
-                          {QStringLiteral("rib"), rtrim(texte(*q, "FGRIB"))},
-                          {QStringLiteral("sepa"), texte(*q, "SEPA")},
-                          {QStringLiteral("iban"), texte(*q, "IBAN")},
-                          {QStringLiteral("bic"), texte(*q, "BIC")},
-                          {QStringLiteral("mode"), mode(*q, "MODPAI")},
-                          {QStringLiteral("ca"), f.ca}};
+        const std::int64_t id = existants[k] > 0 ? existants[k] : ids[prochain++];
+        (existants[k] > 0 ? majs : insertions)
+            .Add({static_cast<long long>(id), texte(*q, "FGADR1"), texte(*q, "FGADR2"), texte(*q, "FGCDP"),
+                  texte(*q, "FGVIL"), rtrim(texte(*q, "FGRIB")), texte(*q, "SEPA"), texte(*q, "IBAN"), texte(*q, "BIC"),
+                  mode(*q, "MODPAI"), f.ca, texte(*q, "FGRSOC"), texte(*q, "FGDOMI"), ordre[k]});
+    }
+    const QString colonnes = QStringLiteral(
+        "'$[*]' COLUMNS (ID BIGINT PATH '$[0]', A1 VARCHAR(4000) PATH '$[1]', A2 VARCHAR(4000) PATH '$[2]', "
+        "CP VARCHAR(4000) PATH '$[3]', VILLE VARCHAR(4000) PATH '$[4]', RIB VARCHAR(4000) PATH '$[5]', "
+        "SEPA VARCHAR(4000) PATH '$[6]', IBAN VARCHAR(4000) PATH '$[7]', BIC VARCHAR(4000) PATH '$[8]', "
+        "MODE BIGINT PATH '$[9]', CA DECIMAL(30,4) PATH '$[10]', NOM VARCHAR(4000) PATH '$[11]', "
+        "DOMI VARCHAR(4000) PATH '$[12]', NUMERO VARCHAR(4000) PATH '$[13]')");
+    if (!majs.Empty()) {
         try {
-            if (existant > 0) {
-                v.push_back({QStringLiteral("id"), static_cast<long long>(existant)});
-                db::Run(dm_.MyConnection(),
-                        QStringLiteral("UPDATE BENEFICIAIRES_PAIEMENTS SET ADRESSE1 = :a1, ADRESSE2 = :a2, "
-                                       "CODE_POSTAL = :cp, VILLE = :ville, RIB = :rib, SEPA = :sepa, IBAN = :iban, "
-                                       "BIC = :bic, MODE_PAIEMENT_ID = :mode, CA_ORDO = :ca "
-                                       "WHERE BENEFICIAIRE_PAIEMENT_ID = :id"),
-                        v);
-            } else {
-                v.push_back({QStringLiteral("id"), static_cast<long long>(dm_.GetNewId())});
-                v.push_back({QStringLiteral("e"), etablissement});
-                v.push_back({QStringLiteral("nom"), texte(*q, "FGRSOC")});
-                v.push_back({QStringLiteral("domi"), texte(*q, "FGDOMI")});
-                v.push_back({QStringLiteral("numero"), numero});
-                db::Run(dm_.MyConnection(),
-                        QStringLiteral("INSERT INTO BENEFICIAIRES_PAIEMENTS (BENEFICIAIRE_PAIEMENT_ID, "
-                                       "ETABLISSEMENT_ID, MODE_PAIEMENT_ID, RAISON_SOCIALE, ADRESSE1, ADRESSE2, "
-                                       "CODE_POSTAL, VILLE, RIB, SEPA, IBAN, BIC, DOMICILIATION, ORIGINE, CA_ORDO, "
-                                       "NUMERO) VALUES (:id, :e, :mode, :nom, :a1, :a2, :cp, :ville, :rib, :sepa, "
-                                       ":iban, :bic, :domi, 'O', :ca, :numero)"),
-                        v);
-            }
+            db::Run(c, QStringLiteral("UPDATE BENEFICIAIRES_PAIEMENTS b JOIN JSON_TABLE(:b, ") + colonnes +
+                           QStringLiteral(") J ON b.BENEFICIAIRE_PAIEMENT_ID = J.ID SET b.ADRESSE1 = J.A1, b.ADRESSE2 = J.A2, "
+                                          "b.CODE_POSTAL = J.CP, b.VILLE = J.VILLE, b.RIB = J.RIB, b.SEPA = J.SEPA, "
+                                          "b.IBAN = J.IBAN, b.BIC = J.BIC, b.MODE_PAIEMENT_ID = J.MODE, b.CA_ORDO = J.CA"),
+                    {{QStringLiteral("b"), majs.Text()}});
         } catch (const db::DbError& e) {
             dm_.Log('I', L("LEDRIN : insertion dans la table BENEFICIAIRES_PAIEMENTS impossible.") +
                              QStringLiteral(" ") + e.text(),
-                    existant > 0 ? QStringLiteral("TdmAssistRecepPaiements.MajBenef")
-                                 : QStringLiteral("TdmAssistRecepPaiements.InsBenef"));
+                    QStringLiteral("TdmAssistRecepPaiements.MajBenef"));
+            throw;
+        }
+    }
+    if (!insertions.Empty()) {
+        try {
+            db::Run(c, QStringLiteral("INSERT INTO BENEFICIAIRES_PAIEMENTS (BENEFICIAIRE_PAIEMENT_ID, ETABLISSEMENT_ID, "
+                                      "MODE_PAIEMENT_ID, RAISON_SOCIALE, ADRESSE1, ADRESSE2, CODE_POSTAL, VILLE, RIB, SEPA, "
+                                      "IBAN, BIC, DOMICILIATION, ORIGINE, CA_ORDO, NUMERO) SELECT J.ID, :e, J.MODE, J.NOM, "
+                                      "J.A1, J.A2, J.CP, J.VILLE, J.RIB, J.SEPA, J.IBAN, J.BIC, J.DOMI, 'O', J.CA, J.NUMERO "
+                                      "FROM JSON_TABLE(:b, ") + colonnes + QStringLiteral(") J"),
+                    {{QStringLiteral("b"), insertions.Text()}, {QStringLiteral("e"), etablissement}});
+        } catch (const db::DbError& e) {
+            dm_.Log('I', L("LEDRIN : insertion dans la table BENEFICIAIRES_PAIEMENTS impossible.") +
+                             QStringLiteral(" ") + e.text(),
+                    QStringLiteral("TdmAssistRecepPaiements.InsBenef"));
             throw;
         }
     }
@@ -570,13 +591,12 @@ void TdmAssistRecepPaiements::mandats(const QString& etablissement, int etabId) 
                                kColonnesDocument + kDocuments + kEligible + QStringLiteral(" AND ") + kMandat +
                                    QStringLiteral(" AND cl.ETABLISSEMENT_ID = :e ORDER BY o.OPERATION_BUDGETAIRE_ID"),
                                {{QStringLiteral("e"), etablissement}});
+    std::vector<Ligne> lignes;
+    std::vector<std::pair<long long, long long>> documents;  // each payment's mandate and liaison account
     for (q->First(); !q->Eof(); q->Next()) {
         Ligne l;
         l.fgnum = texte(*q, "FGNUM");
         l.etsnum = texte(*q, "ETSNUM");
-        fournisseurEnCours_ = l.fgnum;
-        l.paiement = insertPaiement(etablissement, QStringLiteral("I"), etabId);
-        l.beneficiaire = insertPaiementOrdo(l.paiement, l.fgnum, etablissement);
         receveur(*q, l.nom, l.rib, l.domiciliation, l.type);
         bool pmtd = false;
         if (!q->Fields(16).IsNull()) {
@@ -595,24 +615,29 @@ void TdmAssistRecepPaiements::mandats(const QString& etablissement, int etabId) 
         l.reference = texte(*q, "TRREF");
         l.compte = q->Fields(14).AsLargeInt();
         l.differer = differer(*q);
-        insertLigne(l);
-        const long long liaison = q->Fields(15).AsLargeInt();
-        try {
-            db::Query& maj = prepare(majMandat_, QStringLiteral("UPDATE OPERATIONS_BUDGETAIRES SET PAIEMENT_ID = :p, "
-                                                                "COMPTE_LIAISON_PAIEMENT_ID = :l WHERE "
-                                                                "OPERATION_BUDGETAIRE_ID = :id AND PAIEMENT_ID IS NULL"));
-            db::Bind(maj, {{QStringLiteral("p"), static_cast<long long>(l.paiement)},
-                           {QStringLiteral("l"), liaison},
-                           {QStringLiteral("id"), q->Fields(0).AsLargeInt()}});
-            const auto n = maj.ExecSQL();
-            // Another user received it since this run read it.
-            if (n != 1) throw EConcurrence();
-        } catch (const db::DbError& e) {
-            dm_.Log('I', L("LEDRIN : mise à jour dans la table OPERATIONS_BUDGETAIRES impossible.") +
-                             QStringLiteral(" ") + e.text(),
-                    QStringLiteral("TdmAssistRecepPaiements.MajMandat"));
-            throw;
-        }
+        lignes.push_back(std::move(l));
+        documents.emplace_back(q->Fields(0).AsLargeInt(), q->Fields(15).AsLargeInt());
+    }
+    q.reset();
+    if (lignes.empty()) return;
+    ecrirePaiements(etablissement, etabId, lignes);
+    db::JsonRows marques;
+    for (std::size_t k = 0; k < lignes.size(); ++k)
+        marques.Add({documents[k].first, static_cast<long long>(lignes[k].paiement), documents[k].second});
+    try {
+        const auto n = db::Run(dm_.MyConnection(),
+                               QStringLiteral("UPDATE OPERATIONS_BUDGETAIRES o JOIN JSON_TABLE(:m, '$[*]' COLUMNS (ID BIGINT "
+                                              "PATH '$[0]', P BIGINT PATH '$[1]', L BIGINT PATH '$[2]')) J ON "
+                                              "o.OPERATION_BUDGETAIRE_ID = J.ID SET o.PAIEMENT_ID = J.P, "
+                                              "o.COMPTE_LIAISON_PAIEMENT_ID = J.L WHERE o.PAIEMENT_ID IS NULL"),
+                               {{QStringLiteral("m"), marques.Text()}});
+        // Another user received one of them since this run read it.
+        if (static_cast<std::size_t>(n) != documents.size()) throw EConcurrence();
+    } catch (const db::DbError& e) {
+        dm_.Log('I', L("LEDRIN : mise à jour dans la table OPERATIONS_BUDGETAIRES impossible.") +
+                         QStringLiteral(" ") + e.text(),
+                QStringLiteral("TdmAssistRecepPaiements.MajMandat"));
+        throw;
     }
 }
 
@@ -629,15 +654,17 @@ void TdmAssistRecepPaiements::reconstitutions(const QString& etablissement, int 
         {{QStringLiteral("e"), etablissement}});
     if (q->IsEmpty()) return;
     const std::int64_t compte = CompteParDefautPMECR(etablissement);
+    std::vector<Ligne> lignes;
+    std::vector<std::vector<std::int64_t>> operations;  // the slip's rows each payment pays
     q->First();
     while (!q->Eof()) {
         const int premiere = q->RecNo();
         const QString c543 = texte(*q, "C543"), bord = texte(*q, "BORD");
         Currency somme;
-        std::vector<std::int64_t> operations;  // the slip's rows this payment pays
+        std::vector<std::int64_t> ops;
         for (; !q->Eof() && texte(*q, "C543") == c543 && texte(*q, "BORD") == bord; q->Next()) {
             somme += q->Fields(4).AsCurrency();
-            operations.push_back(q->Fields(0).AsLargeInt());
+            ops.push_back(q->Fields(0).AsLargeInt());
         }
         const bool fin = q->Eof();
         const int suivante = q->RecNo();
@@ -645,9 +672,6 @@ void TdmAssistRecepPaiements::reconstitutions(const QString& etablissement, int 
         Ligne l;
         l.fgnum = texte(*q, "FGNUM");
         l.etsnum = texte(*q, "ETSNUM");
-        fournisseurEnCours_ = l.fgnum;
-        l.paiement = insertPaiement(etablissement, QStringLiteral("I"), etabId);
-        l.beneficiaire = insertPaiementOrdo(l.paiement, l.fgnum, etablissement);
         receveur(*q, l.nom, l.rib, l.domiciliation, l.type);
         l.reglement = estDiversCreanciers(l.nom) ? QStringLiteral("N") : QStringLiteral("O");
         l.type = QStringLiteral("B");
@@ -658,105 +682,138 @@ void TdmAssistRecepPaiements::reconstitutions(const QString& etablissement, int 
         l.liaison = q->FieldByName(QStringLiteral("CPT_LIA_ID")).AsLargeInt();
         l.compte = compte;
         l.differer = differer(*q);
-        insertLigne(l);
+        lignes.push_back(std::move(l));
+        operations.push_back(std::move(ops));
+        if (fin) break;
+        q->SetRecNo(suivante);
+    }
+    q.reset();
+    ecrirePaiements(etablissement, etabId, lignes);
+    // Each slip's rows marked by one statement.
+    for (std::size_t k = 0; k < lignes.size(); ++k) {
         try {
             // Exactly the rows summed: one another user received since this run read them leaves the
             // payment's amount wrong, and the whole reception is refused.
-            db::NamedValues v{{QStringLiteral("p"), static_cast<long long>(l.paiement)},
-                              {QStringLiteral("l"), static_cast<long long>(l.liaison)}};
+            db::NamedValues v{{QStringLiteral("p"), static_cast<long long>(lignes[k].paiement)},
+                              {QStringLiteral("l"), static_cast<long long>(lignes[k].liaison)}};
             const QString parmi = db::InCondition(QStringLiteral("OPERATION_BUDGETAIRE_ID"), QStringLiteral("o"),
-                                                  operations, v);
+                                                  operations[k], v);
             const auto n = db::Run(dm_.MyConnection(),
                     QStringLiteral("UPDATE OPERATIONS_BUDGETAIRES SET PAIEMENT_ID = :p, COMPTE_LIAISON_PAIEMENT_ID = :l "
                                    "WHERE ") + parmi +
                         QStringLiteral(" AND ECRCOD = 'RG' AND RECONSTITUTION_AVANCE = 'O' AND PAIEMENT_ID IS NULL AND "
                                        "ETAT_ECRITURE = 'OK' AND DATE_VALIDATION IS NOT NULL"),
                     v);
-            if (static_cast<std::size_t>(n) != operations.size()) throw EConcurrence();
+            if (static_cast<std::size_t>(n) != operations[k].size()) throw EConcurrence();
         } catch (const db::DbError& e) {
             dm_.Log('I', L("LEDRIN : mise à jour dans la table OPERATIONS_BUDGETAIRES impossible.") +
                              QStringLiteral(" ") + e.text(),
                     QStringLiteral("TdmAssistRecepPaiements.MajDepReg"));
             throw;
         }
-        if (fin) break;
-        q->SetRecNo(suivante);
     }
 }
 
-std::int64_t TdmAssistRecepPaiements::insertPaiement(const QString& etablissement, const QString& origine, int etabId) {
-    const std::int64_t id = dm_.GetNewId();
+// The payments of these lines, each with its one line, written as sets: the beneficiaries of the
+// suppliers not met yet in the run and the payees named read in one statement each, the identifiers
+// drawn as one block (each payment's, then its line's), then the payments, their budget rows and their
+// lines in one insert each. A supplier without beneficiary in the establishment gives -1, which the key
+// refuses, naming the first such supplier.
+void TdmAssistRecepPaiements::ecrirePaiements(const QString& etablissement, int etabId, std::vector<Ligne>& lignes) {
+    if (lignes.empty()) return;
+    db::Connection& c = dm_.MyConnection();
+    const auto cle = [&](const Ligne& l) { return etablissement + QLatin1Char('/') + l.fgnum; };
+    {
+        db::JsonRows inconnus;
+        std::vector<QString> cles;
+        for (const Ligne& l : lignes)
+            if (!beneficiaires_.count(cle(l)) && std::find(cles.begin(), cles.end(), cle(l)) == cles.end()) {
+                inconnus.Add({static_cast<long long>(cles.size()), l.fgnum});
+                cles.push_back(cle(l));
+            }
+        if (!inconnus.Empty()) {
+            for (const QString& k : cles) beneficiaires_[k] = -1;
+            auto q = db::OpenStatement(c, QStringLiteral(
+                "SELECT J.K, (SELECT MIN(b.BENEFICIAIRE_PAIEMENT_ID) FROM BENEFICIAIRES_PAIEMENTS b WHERE b.NUMERO = J.N "
+                "AND b.ETABLISSEMENT_ID = :e) FROM JSON_TABLE(:n, '$[*]' COLUMNS (K INT PATH '$[0]', N VARCHAR(4000) "
+                "PATH '$[1]')) J"), {{QStringLiteral("n"), inconnus.Text()}, {QStringLiteral("e"), etablissement}});
+            for (q->First(); !q->Eof(); q->Next())
+                if (!q->Fields(1).IsNull())
+                    beneficiaires_[cles[static_cast<std::size_t>(q->Fields(0).AsInteger())]] = q->Fields(1).AsLargeInt();
+        }
+    }
+    fournisseurEnCours_ = lignes.back().fgnum;
+    for (Ligne& l : lignes) l.beneficiaire = beneficiaires_[cle(l)];
+    for (const Ligne& l : lignes)
+        if (l.beneficiaire <= 0) {
+            fournisseurEnCours_ = l.fgnum;
+            break;
+        }
+    // The payee of each line paid to a payee: the first of its name among its beneficiary's.
+    std::vector<std::int64_t> destinataires(lignes.size(), -1);
+    {
+        db::JsonRows nommes;
+        for (std::size_t k = 0; k < lignes.size(); ++k)
+            if (lignes[k].type == QLatin1String("D"))
+                nommes.Add({static_cast<long long>(k), static_cast<long long>(lignes[k].beneficiaire), lignes[k].nom});
+        if (!nommes.Empty()) {
+            auto q = db::OpenStatement(c, QStringLiteral(
+                "SELECT J.K, (SELECT MIN(d.DESTINATAIRE_PAIEMENT_ID) FROM DESTINATAIRES_PAIEMENTS d WHERE "
+                "d.BENEFICIAIRE_PAIEMENT_ID = J.B AND d.RAISON_SOCIALE = J.N) FROM JSON_TABLE(:d, '$[*]' COLUMNS "
+                "(K INT PATH '$[0]', B BIGINT PATH '$[1]', N VARCHAR(4000) PATH '$[2]')) J"),
+                {{QStringLiteral("d"), nommes.Text()}});
+            for (q->First(); !q->Eof(); q->Next())
+                if (!q->Fields(1).IsNull())
+                    destinataires[static_cast<std::size_t>(q->Fields(0).AsInteger())] = q->Fields(1).AsLargeInt();
+        }
+    }
+    const auto ids = NouveauxIdentifiants(dm_, 2 * static_cast<int>(lignes.size()));
+    db::JsonRows paiements, ordo, rangs;
+    for (std::size_t k = 0; k < lignes.size(); ++k) {
+        Ligne& l = lignes[k];
+        l.paiement = ids[2 * k];
+        paiements.Add({static_cast<long long>(l.paiement)});
+        ordo.Add({static_cast<long long>(l.paiement), static_cast<long long>(l.beneficiaire)});
+        rangs.Add({static_cast<long long>(ids[2 * k + 1]), static_cast<long long>(l.compte),
+                   static_cast<long long>(l.paiement), l.montant, l.reference, l.differer, l.reglement, l.type, l.rib,
+                   l.domiciliation,
+                   l.type == QLatin1String("D") ? db::Value(static_cast<long long>(destinataires[k])) : db::Value()});
+    }
     try {
-        db::Query& ins = prepare(insPaiement_, QStringLiteral("INSERT INTO PAIEMENTS (PAIEMENT_ID, ETABLISSEMENT_ID, "
-                                                              "ORIGINE_ID, ETAB_ID) VALUES (:id, :e, :o, :n)"));
-        db::Bind(ins, {{QStringLiteral("id"), static_cast<long long>(id)},
-                       {QStringLiteral("e"), etablissement},
-                       {QStringLiteral("o"), origine},
-                       {QStringLiteral("n"), etabId}});
-        ins.ExecSQL();
+        db::Run(c, QStringLiteral("INSERT INTO PAIEMENTS (PAIEMENT_ID, ETABLISSEMENT_ID, ORIGINE_ID, ETAB_ID) SELECT J.ID, "
+                                  ":e, 'I', :n FROM JSON_TABLE(:p, '$[*]' COLUMNS (ID BIGINT PATH '$[0]')) J"),
+                {{QStringLiteral("p"), paiements.Text()}, {QStringLiteral("e"), etablissement},
+                 {QStringLiteral("n"), etabId}});
     } catch (const db::DbError& e) {
         dm_.Log('I', L("LEDRIN : insertion dans la table PAIEMENTS impossible.") + QStringLiteral(" ") + e.text(),
                 QStringLiteral("TdmAssistRecepPaiements.InsertPaiement"));
         throw;
     }
-    return id;
-}
-
-// A supplier without beneficiary in the establishment gives -1, which the key refuses.
-std::int64_t TdmAssistRecepPaiements::insertPaiementOrdo(std::int64_t paiement, const QString& fgnum,
-                                                         const QString& etablissement) {
-    const QString cle = etablissement + QLatin1Char('/') + fgnum;
-    const auto connu = beneficiaires_.find(cle);
-    const std::int64_t beneficiaire =
-        connu != beneficiaires_.end() ? connu->second : (beneficiaires_[cle] = getBeneficiaireId(fgnum, etablissement));
     try {
-        db::Query& ins = prepare(insOrdo_, QStringLiteral("INSERT INTO PAIEMENTS_ORDO (PAIEMENT_ID, "
-                                                          "BENEFICIAIRE_PAIEMENT_ID) VALUES (:p, :b)"));
-        db::Bind(ins, {{QStringLiteral("p"), static_cast<long long>(paiement)},
-                       {QStringLiteral("b"), static_cast<long long>(beneficiaire)}});
-        ins.ExecSQL();
+        db::Run(c, QStringLiteral("INSERT INTO PAIEMENTS_ORDO (PAIEMENT_ID, BENEFICIAIRE_PAIEMENT_ID) SELECT J.P, J.B FROM "
+                                  "JSON_TABLE(:o, '$[*]' COLUMNS (P BIGINT PATH '$[0]', B BIGINT PATH '$[1]')) J"),
+                {{QStringLiteral("o"), ordo.Text()}});
     } catch (const db::DbError& e) {
         dm_.Log('I',
-                L("LEDRIN : insertion dans la table PAIEMENTS_ORDO impossible. Fournisseur ") + fgnum +
+                L("LEDRIN : insertion dans la table PAIEMENTS_ORDO impossible. Fournisseur ") + fournisseurEnCours_ +
                     L(" non réceptionné") + QStringLiteral(" ") + e.text(),
                 QStringLiteral("TdmAssistRecepPaiements.InsertPaiementOrdo"));
         throw;
     }
-    return beneficiaire;
-}
-
-void TdmAssistRecepPaiements::insertLigne(const Ligne& l) {
-    const std::int64_t destinataire = l.type == QLatin1String("D") ? getDestinataireId(l.beneficiaire, l.nom) : -1;
     try {
-        db::Query& ins = prepare(
-            insLigne_, QStringLiteral("INSERT INTO LIGNES_PAIEMENTS (LIGNE_PAIEMENT_ID, COMPTE_CG_ID, PAIEMENT_ID, MONTANT, "
-                                      "REFERENCE, DIFFERER, REGLEMENT, TYPE_DESTINATAIRE_ID, RIB, DOMICILIATION, "
-                                      "DESTINATAIRE_PAIEMENT_ID) VALUES (:id, :c, :p, :m, :ref, :diff, :regl, :type, :rib, "
-                                      ":domi, :dest)"));
-        db::Bind(ins, {{QStringLiteral("id"), static_cast<long long>(dm_.GetNewId())},
-                       {QStringLiteral("c"), static_cast<long long>(l.compte)},
-                       {QStringLiteral("p"), static_cast<long long>(l.paiement)},
-                       {QStringLiteral("m"), l.montant},
-                       {QStringLiteral("ref"), l.reference},
-                       {QStringLiteral("diff"), l.differer},
-                       {QStringLiteral("regl"), l.reglement},
-                       {QStringLiteral("type"), l.type},
-                       {QStringLiteral("rib"), l.rib},
-                       {QStringLiteral("domi"), l.domiciliation},
-                       {QStringLiteral("dest"), l.type == QLatin1String("D")
-                                                    ? db::Value(static_cast<long long>(destinataire))
-                                                    : db::Value()}});
-        ins.ExecSQL();
+        db::Run(c, QStringLiteral(
+            "INSERT INTO LIGNES_PAIEMENTS (LIGNE_PAIEMENT_ID, COMPTE_CG_ID, PAIEMENT_ID, MONTANT, REFERENCE, DIFFERER, "
+            "REGLEMENT, TYPE_DESTINATAIRE_ID, RIB, DOMICILIATION, DESTINATAIRE_PAIEMENT_ID) SELECT J.ID, J.C, J.P, J.M, "
+            "J.REF, J.DIFF, J.REGL, J.TYPE, J.RIB, J.DOMI, J.DEST FROM JSON_TABLE(:l, '$[*]' COLUMNS (ID BIGINT PATH '$[0]', "
+            "C BIGINT PATH '$[1]', P BIGINT PATH '$[2]', M DECIMAL(30,4) PATH '$[3]', REF VARCHAR(4000) PATH '$[4]', "
+            "DIFF VARCHAR(4000) PATH '$[5]', REGL VARCHAR(4000) PATH '$[6]', TYPE VARCHAR(4000) PATH '$[7]', "
+            "RIB VARCHAR(4000) PATH '$[8]', DOMI VARCHAR(4000) PATH '$[9]', DEST BIGINT PATH '$[10]')) J"),
+                {{QStringLiteral("l"), rangs.Text()}});
     } catch (const db::DbError& e) {
         dm_.Log('I', L("LEDRIN : insertion dans la table LIGNES_PAIEMENTS impossible.") + QStringLiteral(" ") + e.text(),
                 QStringLiteral("TdmAssistRecepPaiements.InsertLignePaiement"));
         throw;
     }
-}
-
-db::Query& TdmAssistRecepPaiements::prepare(std::unique_ptr<db::Query>& q, const QString& sql) {
-    if (!q) q = db::NewStatement(dm_.MyConnection(), sql);
-    return *q;
 }
 
 std::int64_t TdmAssistRecepPaiements::getBeneficiaireId(const QString& numero, const QString& etablissement) {

@@ -90,25 +90,19 @@ class TdmAssistRecepPaiements {
     void regrouper(const QString& etablissement, const std::vector<TLigneRegroupement>& grille);
     void mandats(const QString& etablissement, int etabId);
     void reconstitutions(const QString& etablissement, int etabId);
-    std::int64_t insertPaiement(const QString& etablissement, const QString& origine, int etabId);
-    std::int64_t insertPaiementOrdo(std::int64_t paiement, const QString& fgnum, const QString& etablissement);
-    void insertLigne(const Ligne& l);
+    void ecrirePaiements(const QString& etablissement, int etabId, std::vector<Ligne>& lignes);
     std::int64_t getBeneficiaireId(const QString& numero, const QString& etablissement);
     std::int64_t getDestinataireId(std::int64_t beneficiaire, const QString& nom);
     QString messageEchec(const std::exception& e) const;
 
-    // A statement of the run prepared once and run again with each row's values.
-    db::Query& prepare(std::unique_ptr<db::Query>& q, const QString& sql);
-
     TdmMain& dm_;
     SessionContext ctx_;
     QStringList etablissements_;
-    QString fournisseurEnCours_;  // the supplier of the last payment begun, for the failure's text
-    // Within one run: the beneficiary of each establishment and number, the "PMTD" answer of each
-    // reference account, and the statements written once per payment.
+    QString fournisseurEnCours_;  // the supplier a failed write names: the first without beneficiary
+    // Within one run: the beneficiary of each establishment and number, and the "PMTD" answer of each
+    // reference account.
     std::map<QString, std::int64_t> beneficiaires_;
     std::map<std::int64_t, bool> pmtd_;
-    std::unique_ptr<db::Query> insPaiement_, insOrdo_, insLigne_, majMandat_;
 };
 
 }  // namespace qor::ledrin::payments

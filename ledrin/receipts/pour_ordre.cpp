@@ -215,15 +215,7 @@ Resultat TdmEncaissementsPourOrdre::Supprimer(std::int64_t id) {
                 "AND V.ARCHIVE = 'N' WHERE L.TROP_PERCU_ID = :id AND V.ANNULEE = 'O'"),
                 {{QStringLiteral("id"), I(id)}}))
             return {273, {}};
-        auto s = db::OpenStatement(dm_.MyConnection(), QStringLiteral(
-            "SELECT CREANCE_ID, SUM(MONTANT) FROM LIGNES_ENCAISSEMENTS WHERE TROP_PERCU_ID = :id AND CREANCE_ID IS NOT NULL "
-            "GROUP BY CREANCE_ID ORDER BY CREANCE_ID"), {{QStringLiteral("id"), I(id)}});
-        std::vector<std::pair<std::int64_t, Currency>> sommes;
-        for (s->First(); !s->Eof(); s->Next()) sommes.emplace_back(s->Fields(0).AsLargeInt(), s->Fields(1).AsCurrency());
-        for (const auto& [creance, somme] : sommes) {
-            const auto realise = LireMontantRealise(dm_, creance, false);
-            if (realise) EcrireMontantRealise(dm_, creance, *realise - somme);
-        }
+        RendreMontantsLignes(dm_, true, id);
         db::Run(dm_.MyConnection(), QStringLiteral("DELETE FROM LIGNES_ENCAISSEMENTS WHERE TROP_PERCU_ID = :id"),
                 {{QStringLiteral("id"), I(id)}});
         db::Run(dm_.MyConnection(), QStringLiteral("DELETE FROM TROP_PERCUS WHERE TROP_PERCU_ID = :id"),

@@ -3,13 +3,16 @@
 #include "ledrin/receipts/receipts.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 #include "framework/exceptions.h"
+#include "framework/id_blocks.h"
 #include "framework/main_data_module.h"
 #include "framework/tools.h"
 #include "framework/transaction_guard.h"
 #include "framework/user.h"
 #include "platform/db/db_error.h"
+#include "platform/db/json_rows.h"
 #include "platform/db/statement.h"
 
 namespace qor::ledrin::receipts {
@@ -429,114 +432,229 @@ std::vector<LigneEncaissement> TdmEncaissements::ListeLignesEncaissement(std::in
 
 namespace {
 
-void ecrireLigne(TdmMain& dm, LigneEncaissement& l) {
-    const db::NamedValues v{{QStringLiteral("enc"), idOuNul(l.ENCAISSEMENT_COMPTABLE_ID())},
-                            {QStringLiteral("tp"), idOuNul(l.TROP_PERCU_ID())},
-                            {QStringLiteral("cr"), idOuNul(l.CREANCE_ID())},
-                            {QStringLiteral("cpt"), idOuNul(l.COMPTE_CG_ID())},
-                            {QStringLiteral("m"), l.MONTANT()},
-                            {QStringLiteral("ext"), l.RECETTE_EXTERNE() ? QStringLiteral("O") : QStringLiteral("N")},
-                            {QStringLiteral("ref"), l.REFERENCE().trimmed()}};
-    if (l.Etat() == isNew) {
-        db::NamedValues w = v;
-        const std::int64_t id = dm.GetNewId();
-        w.push_back({QStringLiteral("id"), I(id)});
-        db::Run(dm.MyConnection(), QStringLiteral(
-            "INSERT INTO LIGNES_ENCAISSEMENTS (LIGNE_ENCAISSEMENT_ID, ENCAISSEMENT_COMPTABLE_ID, TROP_PERCU_ID, "
-            "CREANCE_ID, COMPTE_CG_ID, MONTANT, RECETTE_EXTERNE, REFERENCE) VALUES (:id, :enc, :tp, :cr, :cpt, :m, "
-            ":ext, :ref)"), w);
-        l.SetLigneEncaissementID(id);
-    } else if (l.Etat() == isModified) {
-        db::NamedValues w = v;
-        w.push_back({QStringLiteral("id"), I(l.LIGNE_ENCAISSEMENT_ID())});
-        db::Run(dm.MyConnection(), QStringLiteral(
-            "UPDATE LIGNES_ENCAISSEMENTS SET ENCAISSEMENT_COMPTABLE_ID = :enc, TROP_PERCU_ID = :tp, CREANCE_ID = :cr, "
-            "COMPTE_CG_ID = :cpt, MONTANT = :m, RECETTE_EXTERNE = :ext, REFERENCE = :ref "
-            "WHERE LIGNE_ENCAISSEMENT_ID = :id"), w);
-    }
+// A receivable as a save found it under lock: its current version's account, whether it is
+// cancelled, its total, and its realised amount.
+struct CreanceVerrouillee {
+    std::int64_t compteId = 0;
+    bool annulee = false;
+    Currency total, realise;
+};
+
+// Each receivable's current version and realised amount, every row read with a locking read, in one
+// statement; a receivable without a current version is absent. The set is read in the order of its
+// keys, so two saves lock their common receivables in one order.
+std::unordered_map<std::int64_t, CreanceVerrouillee> verrouillerCreances(TdmMain& dm, std::vector<std::int64_t> ids) {
+    std::unordered_map<std::int64_t, CreanceVerrouillee> r;
+    std::sort(ids.begin(), ids.end());
+    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+    if (ids.empty()) return r;
+    db::JsonRows cles;
+    for (const auto id : ids) cles.Add({I(id)});
+    auto q = db::OpenStatement(dm.MyConnection(), QStringLiteral(
+        "SELECT STRAIGHT_JOIN C.CREANCE_ID, V.COMPTE_CG_ID, V.ANNULEE, V.MONTANT_TOTAL, C.MONTANT_REALISE "
+        "FROM JSON_TABLE(:ids, '$[*]' COLUMNS (ID BIGINT PATH '$[0]')) J "
+        "JOIN CREANCES C ON C.CREANCE_ID = J.ID "
+        "JOIN VERSIONS_CREANCES V ON V.CREANCE_ID = C.CREANCE_ID AND V.ARCHIVE = 'N' FOR UPDATE"),
+        {{QStringLiteral("ids"), cles.Text()}});
+    for (q->First(); !q->Eof(); q->Next())
+        r.try_emplace(q->Fields(0).AsLargeInt(),
+                      CreanceVerrouillee{q->Fields(1).AsLargeInt(), q->Fields(2).AsString() == QLatin1String("O"),
+                                         q->Fields(3).AsCurrency(), q->Fields(4).AsCurrency()});
+    return r;
+}
+
+// The realised amounts of a set of receivables ([receivable, amount] rows), in one statement.
+void ecrireRealises(TdmMain& dm, const db::JsonRows& montants) {
+    db::Run(dm.MyConnection(),
+            QStringLiteral("UPDATE CREANCES C JOIN JSON_TABLE(:montants, '$[*]' COLUMNS (ID BIGINT PATH '$[0]', "
+                           "M DECIMAL(30,4) PATH '$[1]')) J ON C.CREANCE_ID = J.ID SET C.MONTANT_REALISE = J.M"),
+            {{QStringLiteral("montants"), montants.Text()}});
+}
+
+// A stored line of the document: its receivable (0: an account line) and amount.
+struct LigneStockee {
+    std::int64_t creanceId = 0;
+    Currency montant;
+};
+
+// What a stored row counted on `creance`: its amount while it still stands on that receivable.
+Currency montantStocke(const std::unordered_map<std::int64_t, LigneStockee>& stockees, std::int64_t ligneId,
+                       std::int64_t creance) {
+    const auto it = stockees.find(ligneId);
+    return it != stockees.end() && it->second.creanceId == creance ? it->second.montant : Currency();
+}
+
+QString ouiNon(bool b) { return b ? QStringLiteral("O") : QStringLiteral("N"); }
+
+// The columns of a line as JSON_TABLE reads them back, in the order lignesJson writes them; each type
+// is wider than its column's, so that a value the column cannot hold is refused by the write itself.
+const char* const kColonnesLigne =
+    "'$[*]' COLUMNS (ID BIGINT PATH '$[0]', ENC BIGINT PATH '$[1]', TP BIGINT PATH '$[2]', CR BIGINT PATH '$[3]', "
+    "CPT BIGINT PATH '$[4]', M DECIMAL(30,4) PATH '$[5]', EXT VARCHAR(100) PATH '$[6]', REF VARCHAR(4000) PATH '$[7]')";
+
+void ajouterLigne(db::JsonRows& rows, const LigneEncaissement& l) {
+    rows.Add({I(l.LIGNE_ENCAISSEMENT_ID()), idOuNul(l.ENCAISSEMENT_COMPTABLE_ID()), idOuNul(l.TROP_PERCU_ID()),
+              idOuNul(l.CREANCE_ID()), idOuNul(l.COMPTE_CG_ID()), l.MONTANT(), ouiNon(l.RECETTE_EXTERNE()),
+              l.REFERENCE().trimmed()});
 }
 
 }  // namespace
 
-// The lines of a receipt or of a "pour ordre" receipt, in list order, then the deletion queue; the
-// first refusal ends the save (the caller's guard rolls back).
+// The lines of a receipt or of a "pour ordre" receipt, checked in list order, then the deletion
+// queue; the first refusal ends the save (the caller's guard rolls back). The checks read every
+// receivable under lock first, and the document's stored lines, in two statements; once every line
+// passed, the rows are written as sets (the new lines in one insert, the changed ones in one update,
+// the removed ones in one delete, the realised amounts in one update), whatever the number of lines.
 Resultat EcrireLignesDocument(TdmMain& dm, bool pourOrdre, std::int64_t documentId, std::int64_t compteId,
                               EditionLignes& e) {
     const QString colonne = pourOrdre ? QStringLiteral("TROP_PERCU_ID") : QStringLiteral("ENCAISSEMENT_COMPTABLE_ID");
+    std::vector<std::int64_t> creances;
+    for (const LigneEncaissement& l : e.lignes)
+        if (l.CREANCE_ID() != 0) creances.push_back(l.CREANCE_ID());
+    for (const LigneEncaissement& q : e.aSupprimer)
+        if (q.CreancePourOrdreID() != 0) creances.push_back(q.CreancePourOrdreID());
+    const auto verrouillees = verrouillerCreances(dm, std::move(creances));
+    std::unordered_map<std::int64_t, LigneStockee> stockees;  // by line id
+    std::unordered_map<std::int64_t, int> stockeesParCreance;
+    {
+        auto q = db::OpenStatement(dm.MyConnection(),
+                                   QStringLiteral("SELECT LIGNE_ENCAISSEMENT_ID, CREANCE_ID, MONTANT FROM LIGNES_ENCAISSEMENTS "
+                                                  "WHERE ") + colonne + QStringLiteral(" = :d"),
+                                   {{QStringLiteral("d"), I(documentId)}});
+        for (q->First(); !q->Eof(); q->Next()) {
+            const std::int64_t creance = q->Fields(1).IsNull() ? 0 : q->Fields(1).AsLargeInt();
+            stockees[q->Fields(0).AsLargeInt()] = {creance, q->Fields(2).AsCurrency()};
+            if (creance != 0) ++stockeesParCreance[creance];
+        }
+    }
+
+    std::vector<LigneEncaissement*> nouvelles, modifiees;
+    std::unordered_map<std::int64_t, Currency> realises;  // the realised amounts to write, by receivable
+    std::vector<std::int64_t> ordreRealises;
+    const auto ecrireRealise = [&](std::int64_t creance, Currency montant) {
+        if (realises.insert_or_assign(creance, montant).second) ordreRealises.push_back(creance);
+    };
+    const auto rattacher = [&](LigneEncaissement& l) {
+        if (pourOrdre) l.SetTropPercuID(documentId);
+        else l.SetEncaissementID(documentId);
+    };
+    const auto ecrire = [&](LigneEncaissement& l) {
+        if (l.Etat() == isNew) nouvelles.push_back(&l);
+        else if (l.Etat() == isModified) modifiees.push_back(&l);
+    };
     for (std::size_t i = 0; i < e.lignes.size(); ++i) {
         LigneEncaissement& l = e.lignes[i];
-        if (l.CREANCE_ID() != 0) {
-            const bool doublon = std::any_of(e.lignes.begin() + static_cast<std::ptrdiff_t>(i) + 1, e.lignes.end(),
-                                             [&](const LigneEncaissement& o) { return o.CREANCE_ID() == l.CREANCE_ID(); });
-            const auto stockees = db::ScalarInteger(
-                dm.MyConnection(),
-                QStringLiteral("SELECT COUNT(*) FROM LIGNES_ENCAISSEMENTS WHERE ") + colonne +
-                    QStringLiteral(" = :d AND CREANCE_ID = :c"),
-                {{QStringLiteral("d"), I(documentId)}, {QStringLiteral("c"), I(l.CREANCE_ID())}});
-            if (doublon || stockees > 1) return {279, {}};
-        } else {
+        if (l.CREANCE_ID() == 0) {
             if (l.COMPTE_CG_ID() == compteId) return {pourOrdre ? 393 : 174, {}};
-            if (pourOrdre) l.SetTropPercuID(documentId);
-            else l.SetEncaissementID(documentId);
-            ecrireLigne(dm, l);
+            rattacher(l);
+            ecrire(l);
             continue;
         }
+        const bool doublon = std::any_of(e.lignes.begin() + static_cast<std::ptrdiff_t>(i) + 1, e.lignes.end(),
+                                         [&](const LigneEncaissement& o) { return o.CREANCE_ID() == l.CREANCE_ID(); });
+        const auto n = stockeesParCreance.find(l.CREANCE_ID());
+        if (doublon || (n != stockeesParCreance.end() && n->second > 1)) return {279, {}};
         const QString numero = l.NumeroCreance();
-        // The receivable's current version, its account and whether it is cancelled, under lock.
-        auto v = db::OpenStatement(dm.MyConnection(), QStringLiteral(
-            "SELECT V.COMPTE_CG_ID, V.ANNULEE, V.MONTANT_TOTAL, C.MONTANT_REALISE FROM CREANCES C "
-            "JOIN VERSIONS_CREANCES V ON V.CREANCE_ID = C.CREANCE_ID AND V.ARCHIVE = 'N' "
-            "WHERE C.CREANCE_ID = :c FOR UPDATE"), {{QStringLiteral("c"), I(l.CREANCE_ID())}});
-        if (v->IsEmpty() || v->Fields(0).AsLargeInt() == compteId)
+        const auto v = verrouillees.find(l.CREANCE_ID());
+        if (v == verrouillees.end() || v->second.compteId == compteId)
             return {0, L("Le compte de la créance ") + numero + L(" est identique au compte de l'encaissement.")};
-        const bool annulee = v->Fields(1).AsString() == QLatin1String("O");
-        if (l.Verifie() && annulee) return {0, L("La créance ") + numero + L(" a été annulée.")};
+        const CreanceVerrouillee& c = v->second;
+        if (l.Verifie() && c.annulee) return {0, L("La créance ") + numero + L(" a été annulée.")};
         {
             Currency total, realise;
-            if (!annulee && v->Fields(3).AsCurrency() < v->Fields(2).AsCurrency()) {
-                total = v->Fields(2).AsCurrency();
-                realise = v->Fields(3).AsCurrency();
+            if (!c.annulee && c.realise < c.total) {
+                total = c.total;
+                realise = c.realise;
             }
             if (total - (realise + l.MONTANT() - l.MontantAffecte()) < Currency())
                 return {0, L("Dépassement du reste à réaliser de la créance ") + numero};
         }
-        if (pourOrdre) l.SetTropPercuID(documentId);
-        else l.SetEncaissementID(documentId);
+        rattacher(l);
+        // A receivable stands once in the list: what this line makes of it is final until the queue.
         if (l.LIGNE_ENCAISSEMENT_ID() != 0) {
-            if (annulee) continue;  // neither written nor counted
-            const Currency realise = v->Fields(3).AsCurrency();
-            const Currency ancien = db::ScalarCurrency(
-                dm.MyConnection(),
-                QStringLiteral("SELECT COALESCE(SUM(MONTANT), 0) FROM LIGNES_ENCAISSEMENTS WHERE LIGNE_ENCAISSEMENT_ID = :l "
-                               "AND CREANCE_ID = :c"),
-                {{QStringLiteral("l"), I(l.LIGNE_ENCAISSEMENT_ID())}, {QStringLiteral("c"), I(l.CREANCE_ID())}});
+            if (c.annulee) continue;  // neither written nor counted
             const bool ecrit = l.Etat() != isUnchanged;
-            ecrireLigne(dm, l);
-            if (ecrit) EcrireMontantRealise(dm, l.CREANCE_ID(), realise - ancien + l.MONTANT());
+            const Currency ancien = montantStocke(stockees, l.LIGNE_ENCAISSEMENT_ID(), l.CREANCE_ID());
+            ecrire(l);
+            if (ecrit) ecrireRealise(l.CREANCE_ID(), c.realise - ancien + l.MONTANT());
         } else {
-            ecrireLigne(dm, l);
-            EcrireMontantRealise(dm, l.CREANCE_ID(), v->Fields(3).AsCurrency() + l.MONTANT());
+            ecrire(l);
+            ecrireRealise(l.CREANCE_ID(), c.realise + l.MONTANT());
         }
     }
+    std::vector<std::int64_t> supprimees;
     for (const LigneEncaissement& q : e.aSupprimer) {
-        if (q.CreancePourOrdreID() != 0) {
+        const std::int64_t creance = q.CreancePourOrdreID();
+        if (creance != 0) {
             // What the stored row counted goes back to the receivable it was stored on, cancelled or
             // not: the realised amount always equals the lines that remain.
-            const auto realise = LireMontantRealise(dm, q.CreancePourOrdreID(), false);
-            if (realise) {
-                const Currency stocke = db::ScalarCurrency(
-                    dm.MyConnection(),
-                    QStringLiteral("SELECT COALESCE(SUM(MONTANT), 0) FROM LIGNES_ENCAISSEMENTS WHERE LIGNE_ENCAISSEMENT_ID = :l "
-                                   "AND CREANCE_ID = :c"),
-                    {{QStringLiteral("l"), I(q.LIGNE_ENCAISSEMENT_ID())}, {QStringLiteral("c"), I(q.CreancePourOrdreID())}});
-                EcrireMontantRealise(dm, q.CreancePourOrdreID(), *realise - stocke);
+            if (const auto v = verrouillees.find(creance); v != verrouillees.end()) {
+                const auto deja = realises.find(creance);
+                const Currency realise = deja != realises.end() ? deja->second : v->second.realise;
+                ecrireRealise(creance, realise - montantStocke(stockees, q.LIGNE_ENCAISSEMENT_ID(), creance));
             }
         }
-        db::Run(dm.MyConnection(), QStringLiteral("DELETE FROM LIGNES_ENCAISSEMENTS WHERE LIGNE_ENCAISSEMENT_ID = :l AND ") +
-                                       colonne + QStringLiteral(" = :d"),
-                {{QStringLiteral("l"), I(q.LIGNE_ENCAISSEMENT_ID())}, {QStringLiteral("d"), I(documentId)}});
+        supprimees.push_back(q.LIGNE_ENCAISSEMENT_ID());
+    }
+
+    db::Connection& c = dm.MyConnection();
+    if (!supprimees.empty()) {
+        db::JsonRows cles;
+        for (const auto id : supprimees) cles.Add({I(id)});
+        db::Run(c, QStringLiteral("DELETE L FROM JSON_TABLE(:ids, '$[*]' COLUMNS (ID BIGINT PATH '$[0]')) J "
+                                  "JOIN LIGNES_ENCAISSEMENTS L ON L.LIGNE_ENCAISSEMENT_ID = J.ID WHERE L.") +
+                       colonne + QStringLiteral(" = :d"),
+                {{QStringLiteral("ids"), cles.Text()}, {QStringLiteral("d"), I(documentId)}});
+    }
+    if (!modifiees.empty()) {
+        db::JsonRows lignes;
+        for (const LigneEncaissement* l : modifiees) ajouterLigne(lignes, *l);
+        db::Run(c, QStringLiteral("UPDATE LIGNES_ENCAISSEMENTS L JOIN JSON_TABLE(:lignes, ") +
+                       QLatin1String(kColonnesLigne) +
+                       QStringLiteral(") J ON L.LIGNE_ENCAISSEMENT_ID = J.ID SET L.ENCAISSEMENT_COMPTABLE_ID = J.ENC, "
+                                      "L.TROP_PERCU_ID = J.TP, L.CREANCE_ID = J.CR, L.COMPTE_CG_ID = J.CPT, L.MONTANT = J.M, "
+                                      "L.RECETTE_EXTERNE = J.EXT, L.REFERENCE = J.REF"),
+                {{QStringLiteral("lignes"), lignes.Text()}});
+    }
+    if (!nouvelles.empty()) {
+        // The new lines take their identifiers in list order, as one draw.
+        const auto ids = NouveauxIdentifiants(dm, static_cast<int>(nouvelles.size()));
+        db::JsonRows lignes;
+        for (std::size_t k = 0; k < nouvelles.size(); ++k) {
+            nouvelles[k]->SetLigneEncaissementID(ids[k]);
+            ajouterLigne(lignes, *nouvelles[k]);
+        }
+        db::Run(c, QStringLiteral("INSERT INTO LIGNES_ENCAISSEMENTS (LIGNE_ENCAISSEMENT_ID, ENCAISSEMENT_COMPTABLE_ID, "
+                                  "TROP_PERCU_ID, CREANCE_ID, COMPTE_CG_ID, MONTANT, RECETTE_EXTERNE, REFERENCE) "
+                                  "SELECT ID, ENC, TP, CR, CPT, M, EXT, REF FROM JSON_TABLE(:lignes, ") +
+                       QLatin1String(kColonnesLigne) + QStringLiteral(") J"),
+                {{QStringLiteral("lignes"), lignes.Text()}});
+    }
+    if (!ordreRealises.empty()) {
+        db::JsonRows montants;
+        for (const auto creance : ordreRealises) montants.Add({I(creance), realises.at(creance)});
+        ecrireRealises(dm, montants);
     }
     return {};
+}
+
+void RendreMontantsLignes(TdmMain& dm, bool pourOrdre, std::int64_t documentId) {
+    const QString colonne = pourOrdre ? QStringLiteral("TROP_PERCU_ID") : QStringLiteral("ENCAISSEMENT_COMPTABLE_ID");
+    auto s = db::OpenStatement(dm.MyConnection(), QStringLiteral("SELECT CREANCE_ID, SUM(MONTANT) FROM LIGNES_ENCAISSEMENTS WHERE ") +
+                                                      colonne + QStringLiteral(" = :id AND CREANCE_ID IS NOT NULL GROUP BY CREANCE_ID"),
+                               {{QStringLiteral("id"), I(documentId)}});
+    std::vector<std::pair<std::int64_t, Currency>> sommes;
+    std::vector<std::int64_t> creances;
+    for (s->First(); !s->Eof(); s->Next()) {
+        sommes.emplace_back(s->Fields(0).AsLargeInt(), s->Fields(1).AsCurrency());
+        creances.push_back(sommes.back().first);
+    }
+    const auto verrouillees = verrouillerCreances(dm, std::move(creances));
+    db::JsonRows montants;
+    for (const auto& [creance, somme] : sommes)
+        if (const auto v = verrouillees.find(creance); v != verrouillees.end())
+            montants.Add({I(creance), v->second.realise - somme});
+    if (!montants.Empty()) ecrireRealises(dm, montants);
 }
 
 Resultat TdmEncaissements::ecrireLignes(std::int64_t encaissementId, std::int64_t compteId, EditionLignes& e) {
@@ -688,15 +806,7 @@ Resultat TdmEncaissements::Supprimer(std::int64_t id) {
                 {{QStringLiteral("id"), I(id)}}))
             return {273, {}};
         if (!q->Fields(1).IsNull()) return {274, {}};
-        auto s = db::OpenStatement(dm_.MyConnection(), QStringLiteral(
-            "SELECT CREANCE_ID, SUM(MONTANT) FROM LIGNES_ENCAISSEMENTS WHERE ENCAISSEMENT_COMPTABLE_ID = :id "
-            "AND CREANCE_ID IS NOT NULL GROUP BY CREANCE_ID ORDER BY CREANCE_ID"), {{QStringLiteral("id"), I(id)}});
-        std::vector<std::pair<std::int64_t, Currency>> sommes;
-        for (s->First(); !s->Eof(); s->Next()) sommes.emplace_back(s->Fields(0).AsLargeInt(), s->Fields(1).AsCurrency());
-        for (const auto& [creance, somme] : sommes) {
-            const auto realise = LireMontantRealise(dm_, creance, false);
-            if (realise) EcrireMontantRealise(dm_, creance, *realise - somme);
-        }
+        RendreMontantsLignes(dm_, false, id);
         db::Run(dm_.MyConnection(), QStringLiteral("DELETE FROM LIGNES_ENCAISSEMENTS WHERE ENCAISSEMENT_COMPTABLE_ID = :id"),
                 {{QStringLiteral("id"), I(id)}});
         db::Run(dm_.MyConnection(), QStringLiteral("DELETE FROM ENCAISSEMENTS_COMPTABLES WHERE ENCAISSEMENT_COMPTABLE_ID = :id"),

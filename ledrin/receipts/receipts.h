@@ -222,9 +222,15 @@ void EcrireMontantRealise(TdmMain& dm, std::int64_t creanceId, Currency montant)
 // answers for the receivable it is stored on, a new one for the one it names.
 bool LigneSurCreanceNonAnnulee(TdmMain& dm, const LigneEncaissement& ligne);
 
-// Writes the lines of a receipt (or of a "pour ordre" receipt) in list order, then the deletion
-// queue, inside the caller's transaction; the first refusal ends it (nothing to commit).
+// Writes the lines of a receipt (or of a "pour ordre" receipt), checked in list order, then the
+// deletion queue, inside the caller's transaction; the first refusal ends it (nothing to commit). The
+// receivables are read under lock and the rows written as sets: a few statements whatever the lines.
 Resultat EcrireLignesDocument(TdmMain& dm, bool pourOrdre, std::int64_t documentId, std::int64_t compteId,
                               EditionLignes& edition);
+
+// Gives what the receivable lines of a receipt (or of a "pour ordre" receipt) counted back to their
+// receivables, inside the caller's transaction, before the lines go: every receivable with a current
+// version read under lock and rewritten from that value, in three statements whatever the lines.
+void RendreMontantsLignes(TdmMain& dm, bool pourOrdre, std::int64_t documentId);
 
 }  // namespace qor::ledrin::receipts

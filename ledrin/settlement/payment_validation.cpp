@@ -195,7 +195,8 @@ std::vector<TdmValidationPaiements::Ligne> TdmValidationPaiements::DefinirRequet
             l.date = q->Fields(4).IsNull() ? QDate() : q->Fields(4).AsDateTime().date();
             l.paiement = q->Fields(5).AsLargeInt();
             l.annule = texte(*q, 6);
-            total += l.montant;
+            // A cancelled payment is listed (it goes with the run) but pays nothing.
+            if (l.annule != QLatin1String("O")) total += l.montant;
             r.push_back(l);
         }
     } catch (const std::exception& e) {

@@ -113,7 +113,8 @@ class TdmValidationPaiements {
     };
     // The pending rows (`run` invalid: internal lines and manual payments pending, external payments
     // pending or cancelled) or the rows of one run, every line kept (two equal lines of a split
-    // payment are two rows), with their total; ordered by establishment, amount, name, reference.
+    // payment are two rows), with their total (a cancelled payment counted out); ordered by
+    // establishment, amount, name, reference.
     std::vector<Ligne> DefinirRequeteGrilleVisu(const QDateTime& run, Currency& total);
     // The runs, most recent first (the validation tree's nodes under "en attente").
     std::vector<QDateTime> ConstruireArbre();

@@ -1,5 +1,7 @@
 #include "ledrin/settlement/settlements.h"
 
+#include <QStringList>
+
 #include "framework/exceptions.h"
 #include "framework/main_data_module.h"
 #include "framework/transaction_guard.h"
@@ -85,6 +87,69 @@ std::vector<TNoeudEtablissement> TdmReglement::ConstruireArbre() {
         throw;
     }
     return arbre;
+}
+
+std::vector<TdmReglement::Ecartes> TdmReglement::PaiementsEcartes() {
+    // The awaiting payments of every establishment, whatever its deposit account.
+    const QString sansCompte = QStringLiteral("JOIN PAIEMENTS p ON p.PAIEMENT_ID = %1.PAIEMENT_ID ");
+    const QString enAttente =
+        QStringLiteral("SELECT p.ETABLISSEMENT_ID AS ETAB, l.MONTANT FROM LIGNES_PAIEMENTS l ") +
+        sansCompte.arg(QStringLiteral("l")) + QStringLiteral("JOIN COMPTES_CG c ON c.COMPTE_CG_ID = l.COMPTE_CG_ID WHERE ") +
+        kAttente.arg(QStringLiteral("l")) + QStringLiteral("AND l.REGLEMENT = 'O' AND ") + kPmtd +
+        QStringLiteral(" UNION ALL SELECT p.ETABLISSEMENT_ID, m.MONTANT FROM PAIEMENTS_MANUELS m ") +
+        sansCompte.arg(QStringLiteral("m")) +
+        QStringLiteral("JOIN COMPTES_CG c ON c.COMPTE_CG_ID = m.COMPTE_PAIEMENT_ID WHERE ") +
+        kAttente.arg(QStringLiteral("m")) + QStringLiteral("AND ") + kPmtd +
+        QStringLiteral(" UNION ALL SELECT p.ETABLISSEMENT_ID, x.MONTANT FROM PAIEMENTS_EXTERNES x ") +
+        sansCompte.arg(QStringLiteral("x")) + QStringLiteral("WHERE ") + kAttente.arg(QStringLiteral("x")) +
+        QStringLiteral("AND x.ANNULE = 'N'");
+    const QString sql =
+        QStringLiteral("SELECT e.ETABLISSEMENT_ID, COALESCE(e.PATRONYME, ''), CASE WHEN cd.COMPTE_DEPOT_ID IS NULL THEN 1 "
+                       "WHEN t.TENEUR_ID IS NULL THEN 2 WHEN COALESCE(TRIM(t.CODIQUE), '') = '' OR "
+                       "COALESCE(TRIM(t.IBAN), '') = '' THEN 3 WHEN COALESCE(TRIM(cd.GUICHET_BDF), '') = '' OR "
+                       "COALESCE(TRIM(cd.REMETTANT_BDF), '') = '' THEN 4 ELSE 0 END AS RAISON, COUNT(*), "
+                       "SUM(a.MONTANT) FROM (") +
+        enAttente +
+        QStringLiteral(") a JOIN ETABLISSEMENTS e ON e.ETABLISSEMENT_ID = a.ETAB LEFT JOIN COMPTES_DEPOTS cd ON "
+                       "cd.COMPTE_DEPOT_ID = e.COMPTE_DEPOT_ID LEFT JOIN TENEURS_COMPTES t ON t.TENEUR_ID = cd.TENEUR_ID "
+                       "WHERE :ag IN (e.ETABLISSEMENT_ID, COALESCE(e.AGENCE_ID, '')) GROUP BY e.ETABLISSEMENT_ID, "
+                       "e.PATRONYME, RAISON HAVING RAISON > 0 ORDER BY e.ETABLISSEMENT_ID");
+    static const char* const kRaisons[] = {
+        "", "l'établissement n'a pas de compte de dépôt", "son compte de dépôt n'a pas de teneur de compte",
+        "le codique ou l'IBAN du teneur de compte manque",
+        "les codes Banque de France (guichet, remettant) du compte de dépôt manquent"};
+    std::vector<Ecartes> r;
+    try {
+        TransactionGuard lecture(dm_);
+        const QString agence = ctx_.agence.isEmpty() ? ctx_.etablissementId : ctx_.agence;
+        auto q = db::OpenStatement(dm_.MyConnection(), sql, {{QStringLiteral("ag"), agence}});
+        for (q->First(); !q->Eof(); q->Next()) {
+            Ecartes e;
+            e.etablissementId = q->Fields(0).AsString();
+            e.patronyme = q->Fields(1).AsString().trimmed();
+            const int raison = static_cast<int>(q->Fields(2).AsInteger());
+            e.raison = L(kRaisons[raison < 0 || raison > 4 ? 0 : raison]);
+            e.nombre = static_cast<int>(q->Fields(3).AsInteger());
+            e.total = q->Fields(4).AsCurrency();
+            r.push_back(e);
+        }
+    } catch (const std::exception& e) {
+        dm_.Log('I', L("LEDRIN : Erreur lors de la lecture des paiements que le règlement ne peut reprendre : ") +
+                         QString::fromUtf8(e.what()),
+                QStringLiteral("TdmReglement.PaiementsEcartes"));
+        throw;
+    }
+    return r;
+}
+
+QString TdmReglement::TexteEcartes(const std::vector<Ecartes>& ecartes) const {
+    QStringList lignes;
+    for (const Ecartes& e : ecartes)
+        lignes << L("%1 %2 : %3 paiement%4 (%5) : %6.")
+                      .arg(e.etablissementId, e.patronyme, QString::number(e.nombre), e.nombre > 1 ? L("s") : QString(),
+                           e.total.toString(ctx_.nbDecimales), e.raison);
+    if (lignes.isEmpty()) return {};
+    return L("Paiements validés qu'un règlement ne peut pas payer :\n") + lignes.join(QLatin1Char('\n'));
 }
 
 TdmReglement::Detail TdmReglement::VisuDetailReglement(int compteDepot, std::int64_t reglement) {

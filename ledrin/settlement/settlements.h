@@ -126,6 +126,18 @@ class TdmReglement {
         Currency total;
     };
     Detail VisuDetailReglement(int compteDepot, std::int64_t reglement);
+    // The validated payments awaiting settlement of the agency's establishments that a settlement
+    // cannot pay as they stand, by establishment, with what is missing (the first of: a deposit
+    // account, its account holder, the holder's codique and IBAN, the account's Banque de France
+    // branch and remitter codes).
+    struct Ecartes {
+        QString etablissementId, patronyme, raison;
+        int nombre = 0;
+        Currency total;
+    };
+    std::vector<Ecartes> PaiementsEcartes();
+    // "0750002B COLLEGE X : 2 paiements (150.00) : ..." one line each; '' when none.
+    QString TexteEcartes(const std::vector<Ecartes>& ecartes) const;
     // The payments settled by the settlements of the deposit accounts the establishment owns.
     Detail VisuDetailEtablissement(const QString& etablissement);
     // The rows of the same: by establishment, payment account, reference.

@@ -6,6 +6,13 @@
 
 namespace qor::ledrin {
 
+const QString kValidationAttendDecisions = QString::fromUtf8(
+    "Des écritures en attente ne sont ni confirmées ni rejetées|Validation impossible : des écritures automatiques "
+    "en attente ne sont ni confirmées ni rejetées (Ecritures en attente...).");
+const QString kValidationSansEcriture = QString::fromUtf8(
+    "Aucune écriture automatique à valider|Validation impossible : aucune écriture automatique en attente n'est "
+    "confirmée ou rejetée.");
+
 namespace {
 
 const QString CG = QStringLiteral("&Comptabilité Générale");
@@ -216,8 +223,11 @@ public:
         // 6. The euro converter.
         if (!in_.convertisseurEuro) hide("ActionConvertisseur");
         // 7. Automatic entries can be validated only when every waiting one has its state.
-        if (st("ActionEcrAutoValidation").enabled)
-            st("ActionEcrAutoValidation").enabled = in_.opeBudAvecEtat && !in_.opeBudSansEtat;
+        if (st("ActionEcrAutoValidation").enabled && !(in_.opeBudAvecEtat && !in_.opeBudSansEtat)) {
+            auto& v = st("ActionEcrAutoValidation");
+            v.enabled = false;
+            v.raison = in_.opeBudSansEtat ? kValidationAttendDecisions : kValidationSansEcriture;
+        }
         // 8. Overseas zones.
         if (in_.codeMetropole == QLatin1Char('E')) {
             for (const char* a : {"ActionADInventaireAppro", "ActionPSInventaireAppro", "ActionADPVCaisse", "ActionPSPVCaisse",

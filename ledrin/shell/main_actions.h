@@ -74,6 +74,11 @@ MenuInputs MenuInputsFrom(const MenuContext& context);
 // Ledrin's menu rules as the main window runs them: the computation above over the context.
 MenuState LedrinMenuRules(const MenuContext& context);
 
+// The hints of a greyed "Validation..." of the automatic entries: some waiting entry has no state
+// yet; none has one.
+extern const QString kValidationAttendDecisions;
+extern const QString kValidationSansEcriture;
+
 // The menus that warn as the user opens them: "Passation de &service" (messages 495, 496 or 653 when
 // brouillards or budget operations are pending) and "&Encaissements" (the agency's quarters not set).
 extern const QString kMenuPassation;

@@ -356,6 +356,8 @@ TEST_F(SaveRestore, HostileOrBrokenArchivesAreRefusedAndLeaveTheBaseUnchanged) {
         {"shell escape in a comment", avantFin("/* \\! touch /tmp/mirelo_pwned */"), base()},
         {"grant after a block comment's quote", avantFin("/* l'un */ GRANT ALL ON *.* TO `x`@`%`; /* l'autre */"), base()},
         {"mysql qualifier", avantFin("INSERT INTO mysql.user VALUES ();"), base()},
+        {"a file read in a row of data", avantFin("INSERT INTO `mir_t` VALUES\n(4,'x'),\n(5,LOAD_FILE('/etc/passwd'));"), base()},
+        {"a grant after a row of data", avantFin("INSERT INTO `mir_t` VALUES\n(4,'x'),\n(5,'y');GRANT ALL ON *.* TO `x`@`%`;"), base()},
         {"quoted mysql qualifier", avantFin("DELETE FROM `mysql`.`db`;"), base()},
         {"file access", avantFin("SELECT 1 INTO OUTFILE '/tmp/x';"), base()},
         {"dynamic SQL run by the load", avantFin("PREPARE s FROM @x; EXECUTE s;"), base()},

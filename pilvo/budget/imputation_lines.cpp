@@ -4,6 +4,7 @@
 #include <exception>
 
 #include "framework/message_dialog.h"
+#include "framework/tools.h"
 #include "pilvo/budget/code_order.h"
 #include "platform/db/statement.h"
 
@@ -17,6 +18,10 @@ bool confirmer(const QString& texte, TMsgDlgType genre) {
 }
 
 }  // namespace
+
+QString QuestionDepassement(const QString& message, Currency depassement) {
+    return message + QStringLiteral("\nMontant du dépassement : ") + MontantToStr(depassement);
+}
 
 // ---- one line ----
 
@@ -285,25 +290,28 @@ bool TImputationList::controler() {
     const QString codeService = premiere.codeService;
 
     dep.LireDisponible(service, -1, -1, -1, true);
-    if (dep.creditsService + totalPrecedent() - total < Currency()) {
+    if (const Currency reste = dep.creditsService + totalPrecedent() - total; reste < Currency()) {
         if (!utilisateurSpecial) {
             avertir(QStringLiteral("Vous n'êtes pas autorisé à dépasser le crédit disponible du service %1").arg(codeService));
             return true;
         }
-        if (!confirmer(QStringLiteral("Avertissement : Dépassement du crédit Disponible du service %1").arg(codeService),
+        if (!confirmer(QuestionDepassement(
+                           QStringLiteral("Avertissement : Dépassement du crédit Disponible du service %1").arg(codeService),
+                           -reste),
                        mtInformation))
             return true;
     }
     for (const auto& g : groupes_) {
         dep.LireDisponible(service, g.domaineId, -1, -1, false);
-        if (dep.montantDisponible + domainePrecedent(g.domaineId) - g.total < Currency()) {
+        if (const Currency reste = dep.montantDisponible + domainePrecedent(g.domaineId) - g.total; reste < Currency()) {
             if (!utilisateurSpecial) {
                 avertir(QStringLiteral("Vous n'êtes pas autorisé à dépasser le crédit Disponible du domaine %1 - %2")
                             .arg(codeService, g.codeDomaine));
                 return true;
             }
-            if (!confirmer(QStringLiteral("Avertissement : Dépassement du crédit Disponible du domaine %1 - %2")
-                               .arg(codeService, g.codeDomaine),
+            if (!confirmer(QuestionDepassement(QStringLiteral("Avertissement : Dépassement du crédit Disponible du domaine %1 - %2")
+                                                   .arg(codeService, g.codeDomaine),
+                                               -reste),
                            mtInformation))
                 return true;
             continue;  // the domain's overrun was accepted: its lines are not questioned
@@ -311,14 +319,16 @@ bool TImputationList::controler() {
         for (int i = g.premier; i <= g.dernier; ++i) {
             const auto& l = GetLigne(i);
             dep.LireDisponible(service, g.domaineId, l.ActiviteId(), -1, false);
-            if (dep.montantDisponible + activitePrecedente(g.domaineId, l.ActiviteId()) - l.Montant() < Currency()) {
+            const Currency reste = dep.montantDisponible + activitePrecedente(g.domaineId, l.ActiviteId()) - l.Montant();
+            if (reste < Currency()) {
                 const QString codes = QStringLiteral("%1 - %2 - %3").arg(codeService, g.codeDomaine, l.codeActivite);
                 if (!utilisateurSpecial) {
                     avertir(QStringLiteral("Vous n'êtes pas autorisé à dépasser le crédit disponible de la ligne budgétaire ") +
                             codes);
                     return true;
                 }
-                if (!confirmer(QStringLiteral("Dépassement du crédit Disponible de la ligne budgétaire ") + codes,
+                if (!confirmer(QuestionDepassement(QStringLiteral("Dépassement du crédit Disponible de la ligne budgétaire ") + codes,
+                                                   -reste),
                                mtWarning))
                     return true;
             }

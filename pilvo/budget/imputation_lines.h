@@ -97,6 +97,10 @@ class TDepassementBudget {
     db::Connection& connexion_;
 };
 
+// The question put to a user allowed to go past the credit: the overrun's message, then by how much
+// the document goes past it, so that OK is given knowing the amount.
+QString QuestionDepassement(const QString& message, Currency depassement);
+
 class TImputationList : public TItemUpdatableList {
   public:
     explicit TImputationList(db::Connection& connexion);

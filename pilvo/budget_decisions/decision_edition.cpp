@@ -18,8 +18,16 @@ namespace {
 
 db::Value cle(std::int64_t id) { return db::Value(static_cast<long long>(id)); }
 
-const QStringList kColonnes{QStringLiteral("PAGE"), QStringLiteral("TEXTE"), QStringLiteral("C1"), QStringLiteral("C2"),
-                            QStringLiteral("C3"),   QStringLiteral("C4"),    QStringLiteral("C5"), QStringLiteral("C6")};
+const QStringList kColonnes{QStringLiteral("PAGE"), QStringLiteral("TEXTE"), QStringLiteral("C1"),
+                            QStringLiteral("C2"),   QStringLiteral("C3"),    QStringLiteral("C4"),
+                            QStringLiteral("C5"),   QStringLiteral("C6"),    QStringLiteral("AUTORITES")};
+
+// The budget forecasts (B8.2, B9.1 and their second pages) keep two empty columns on the right for
+// the control authorities' own figures; their heading rows carry the frame's caption.
+const QString kCadreAutorites = QStringLiteral("Cadre reservé aux Autorités de Contrôle");
+bool piecePrevisions(const QString& page) {
+    return page.startsWith(QLatin1String("B8.2")) || page.startsWith(QLatin1String("B9.1"));
+}
 
 // The change a line brings to its budget line: receiving lines and emitting lines of a "plus" code
 // add, emitting lines of a "minus" code take off.
@@ -113,6 +121,41 @@ std::unique_ptr<report::Report> TdmDBMEdition::CreerDocument(const QString& nom,
     for (int i = 0; i < 6; ++i)
         detail.addField(QStringLiteral("C%1").arg(i + 1), QRectF(texte + i * colonne, 0.3, colonne, 4.2))
             .setAlignment(Qt::AlignRight | Qt::AlignTop);
+    detail.setBeforePrint([](report::BandEvent& e) { e.band().setVisible(!piecePrevisions(e.text(QStringLiteral("PAGE")))); });
+    // The forecasts: the same text and six columns, narrower, then the authorities' two columns,
+    // framed and left empty. Their long headings wrap within their columns.
+    Band& previsions = r->addBand(BandKind::Detail);
+    previsions.setHeight(4.6);
+    const double texteP = 57, colonneP = 28, autorites = texteP + 6 * colonneP;
+    auto& libelle = previsions.addField(QStringLiteral("TEXTE"), QRectF(0, 0.3, texteP, 4.2));
+    libelle.setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    libelle.setWordWrap(true);
+    libelle.setStretch(true);
+    for (int i = 0; i < 6; ++i) {
+        auto& f = previsions.addField(QStringLiteral("C%1").arg(i + 1), QRectF(texteP + i * colonneP, 0.3, colonneP - 1, 4.2));
+        f.setAlignment(Qt::AlignRight | Qt::AlignTop);
+        f.setWordWrap(true);
+        f.setStretch(true);
+    }
+    auto& cadre = previsions.addField(QStringLiteral("AUTORITES"), QRectF(autorites + 1, 0.3, 2 * colonneP - 2, 4.2));
+    cadre.setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    cadre.setWordWrap(true);
+    cadre.setStretch(true);
+    // The caption's row frames both columns as one; a row of figures frames each; a title row none.
+    report::BoxItem& entete = previsions.addBox(QRectF(autorites, 0, 2 * colonneP, 4.6));
+    entete.setStretchWithBand(true);
+    report::BoxItem* colonnes[2];
+    for (int i = 0; i < 2; ++i) {
+        colonnes[i] = &previsions.addBox(QRectF(autorites + i * colonneP, 0, colonneP, 4.6));
+        colonnes[i]->setStretchWithBand(true);
+    }
+    previsions.setBeforePrint([&entete, colonnes](report::BandEvent& e) {
+        e.band().setVisible(piecePrevisions(e.text(QStringLiteral("PAGE"))));
+        const bool legende = !e.text(QStringLiteral("AUTORITES")).isEmpty();
+        const bool chiffres = !legende && !e.text(QStringLiteral("C1")).isEmpty();
+        entete.setVisible(legende);
+        for (report::BoxItem* b : colonnes) b->setVisible(chiffres);
+    });
     return r;
 }
 
@@ -565,7 +608,7 @@ void pieceB82(std::vector<QStringList>& l, const TChiffresEdition& c, bool vote,
                  QStringLiteral("Rappel des crédits ouverts (Budget initial + DBM exécutoires)"), titreVariation,
                  QStringLiteral("Total des crédits ouverts"),
                  QStringLiteral("Rappel des recettes admises (Budget initial + DBM exécutoires)"), titreVariation,
-                 QStringLiteral("Total des prévisions de recettes")});
+                 QStringLiteral("Total des prévisions de recettes"), kCadreAutorites});
     auto six = [](Currency d, Currency pd, Currency r, Currency pr) {
         return QStringList{montant(d), montant(pd), montant(d + pd), montant(r), montant(pr), montant(r + pr)};
     };
@@ -579,7 +622,8 @@ void pieceB82(std::vector<QStringList>& l, const TChiffresEdition& c, bool vote,
     l.push_back({p2, QStringLiteral("CAF ou IAF"), montant(c.cafRappel(vote)), montant(c.cafVariation()),
                  montant(c.cafTotal(vote))});
     l.push_back({p2, QStringLiteral("SECTION OPERATIONS EN CAPITAL"), QString(),
-                 QStringLiteral("Proposition du chef d'établissement soumises au vote du CA")});
+                 QStringLiteral("Proposition du chef d'établissement soumises au vote du CA"), QString(), QString(),
+                 QString(), QString(), kCadreAutorites});
     l.push_back(QStringList{p2, QStringLiteral("OPERATIONS EN CAPITAL")} + six(c.capD, c.capPropD, c.capR, c.capPropR));
     l.push_back(QStringList{p2, QStringLiteral("Total dépenses et recettes inscrites au budget")} +
                 six(c.fonctD + c.capD, c.fonctPropD + c.capPropD, c.fonctR + c.capR, c.fonctPropR + c.capPropR));

@@ -335,7 +335,7 @@ std::unique_ptr<report::Report> etatOrdres(const TBordereauOrdres& b, const TPar
     r->setDataSource(std::move(source));
     Band& h = r->addBand(BandKind::PageHeader);
     const double y = blocEtablissement(h, b.famille, p, false);
-    h.setHeight(y + 20);
+    h.setHeight(y + 23);
     auto& titre = h.addText(TitreOrdre(b.famille, b.executoire), QRectF(0, y + 1, kLargeur, 6));
     titre.setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     titre.setBold(true);
@@ -343,25 +343,33 @@ std::unique_ptr<report::Report> etatOrdres(const TBordereauOrdres& b, const TPar
     const double t = y + 9;
     texte(h, T("REFERENCES DU DEBITEUR"), 0, t, 70, true);
     texte(h, T("REFERENCES DU TITRE"), 72, t, 120, true, Qt::AlignHCenter);
+    // Each heading and each value wraps within its own column: a long reference (its column holds 60
+    // characters) or a two-word heading never runs into its neighbour.
+    const auto enColonne = [](report::TextualItem& it) -> report::TextualItem& {
+        it.setWordWrap(true);
+        it.setStretch(true);
+        return it;
+    };
     const char* const tetes[] = {"EXERCICE ORIGINE", "DATE EMISSION", "N° BORD.", "N° ORDRE", "REFERENCE"};
-    for (int i = 0; i < 5; ++i) texte(h, T::fromUtf8(tetes[i]), 72 + 24.0 * i, t + 4, 24, true);
+    for (int i = 0; i < 5; ++i) enColonne(texte(h, T::fromUtf8(tetes[i]), 72 + 24.0 * i, t + 4, 23, true));
     texte(h, T("IMPUTATION"), 192, t, 30, true);
     texte(h, T("SOMME DUE"), 222, t, 25, true, Qt::AlignRight);
     texte(h, T("OBSERVATIONS"), 250, t, kLargeur - 250, true);
     Band& d = r->addBand(BandKind::Detail);
     d.setHeight(120);
     d.setBeforePrint([](BandEvent&) {});
-    champ(d, "DEBITEUR", 0, 2, 70);
+    enColonne(champ(d, "DEBITEUR", 0, 2, 70));
     texte(d, QString::number(p.exercice), 72, 2, 24);
     champ(d, "EMISSION", 96, 2, 24);
     champ(d, "BORDEREAU", 120, 2, 24);
     champ(d, "ORDRE", 144, 2, 24);
-    champ(d, "REFERENCE", 168, 2, 24);
-    champ(d, "IMPUTATION", 192, 2, 30);
+    enColonne(champ(d, "REFERENCE", 168, 2, 23));
+    enColonne(champ(d, "IMPUTATION", 192, 2, 29));
     champ(d, "MONTANT", 222, 2, 25, p.masqueMontant, Qt::AlignRight);
-    champ(d, "OBSERVATIONS", 250, 2, kLargeur - 250);
-    champ(d, "PIECES", 0, 10, 70);
-    champ(d, "EXTOURNE", 72, 10, 100).setBold(true);
+    enColonne(champ(d, "OBSERVATIONS", 250, 2, kLargeur - 250));
+    // Below the values, clear of a reference wrapped over several lines.
+    champ(d, "PIECES", 0, 22, 70);
+    champ(d, "EXTOURNE", 72, 22, 96).setBold(true);
     // One page per order and imputation.
     Band& pied = r->addBand(BandKind::PageFooter);
     pied.setHeight(1);

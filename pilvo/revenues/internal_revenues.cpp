@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "framework/column_length.h"
 #include "framework/exceptions.h"
 #include "framework/main_data_module.h"
 #include "framework/server_log.h"
@@ -319,12 +320,8 @@ QStringList TdmRecettes::Debiteurs() {
     return l;
 }
 
-int TdmRecettes::LongueurColonne(const QString& colonne) {
-    auto q = db::OpenStatement(dm_.MyConnection(),
-                               T("SELECT REFERENCE, DEBITEUR, COMMENTAIRE FROM RECETTES_SAISIES WHERE 1 = 0"));
-    for (const db::ColumnInfo& c : q->Columns())
-        if (c.name.compare(colonne, Qt::CaseInsensitive) == 0) return c.size;
-    return 0;
+int TdmRecettes::LongueurColonne(const QString& colonne, int plafond) {
+    return qor::LongueurColonne(dm_.MyConnection(), T("RECETTES_SAISIES"), colonne, plafond);
 }
 
 std::int64_t TdmRecettes::GetRecetteCourante() const {

@@ -107,8 +107,8 @@ class TdmRecettes {
     // The distinct debtors of the establishment's revenues, alphabetical.
     QStringList Debiteurs();
     // How many characters the columns of a revenue's texts hold (REFERENCE, DEBITEUR, COMMENTAIRE;
-    // 0 when unknown), so that no edit takes more than is stored.
-    int LongueurColonne(const QString& colonne);
+    // 0 when unknown), at most `plafond` when above 0, so that no edit takes more than is stored.
+    int LongueurColonne(const QString& colonne, int plafond = 0);
 
     // The current row (an index into Liste(), -1 when empty) and its revenue.
     int courant = -1;

@@ -223,6 +223,8 @@ class Computation {
         // 4, 5. Receptions awaiting confirmation.
         if (!in_.daoEnAttente) st("ActionDAOenAttente").enabled = false;
         if (!in_.liqExtEnAttente) st("ActionLiqExtAttente").enabled = false;
+        // The budgetary validation runs only while a budgetary re-imputation waits for its number.
+        if (!in_.reimputationsSansNumero) st("ActionValidationReimputations").enabled = false;
         // 6. Reversal of the previous year's items only for an establishment that paid ahead.
         const bool payeEnAvance = in_.paiementExAnt == QLatin1String("E");
         if (!payeEnAvance) {
@@ -433,6 +435,7 @@ MenuInputs MenuInputsFrom(const MenuContext& c) {
     if (!code.isEmpty()) in.codeMetropole = code.at(0);
     in.approAnticipes = c.StateBool(QStringLiteral("ApproAnticipes"), in.approAnticipes);
     in.approRecus = c.StateBool(QStringLiteral("ApproRecus"), in.approRecus);
+    in.reimputationsSansNumero = c.StateBool(QStringLiteral("ReimputationsSansNumero"), in.reimputationsSansNumero);
     return in;
 }
 

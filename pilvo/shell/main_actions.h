@@ -64,6 +64,7 @@ struct MenuInputs {
     QChar codeMetropole = QLatin1Char('M');
     bool approAnticipes = false;       // anticipated orders received (ANTICIPE "R")
     bool approRecus = false;           // received orders of the previous year
+    bool reimputationsSansNumero = false;  // budgetary re-imputations wait for their validation run
     bool lecteurPdf = false;
     std::function<bool(const QString& file)> documentExists;
     // Actions whose window exists in this build; the others keep their visibility but stay disabled.

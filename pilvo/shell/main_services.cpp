@@ -284,4 +284,91 @@ void MainServices::LireIdentifiantsEtablissement() {
     IdCompte7588 = GetCompte7588();
 }
 
+// ---- the budgetary re-imputations' validation ----
+
+namespace {
+const QString& etabIdSql() {
+    static const QString t = QStringLiteral("(SELECT ETAB_ID FROM ETABLISSEMENTS WHERE ETABLISSEMENT_ID = :e)");
+    return t;
+}
+}  // namespace
+
+int MainServices::GetMaxNumeroReimputation() {
+    try {
+        // A locking read: inside a run, what another run has just committed is seen.
+        return static_cast<int>(db::ScalarInteger(
+            dm_.MyConnection(),
+            QStringLiteral("SELECT COALESCE(MAX(NUMERO), 0) FROM REIMPUTATIONS WHERE ETAB_ID = ") + etabIdSql() +
+                QStringLiteral(" AND BUDGETAIRE = 'O'") + (dm_.InTransaction() ? QStringLiteral(" FOR UPDATE") : QString()),
+            {{QStringLiteral("e"), Value(etab())}}, 0));
+    } catch (const db::DbConflict&) {
+        throw;
+    } catch (const db::DbError&) {
+        throw EDBMAJImpossible(QStringLiteral("Récuperation du numero max de la table REIMPUTATIONS impossible."));
+    }
+}
+
+std::vector<std::int64_t> MainServices::OuvrirReimputationsSansNumero() {
+    std::vector<std::int64_t> ids;
+    try {
+        auto q = db::OpenStatement(dm_.MyConnection(),
+                                   QStringLiteral("SELECT REIMPUTATION_ID FROM REIMPUTATIONS WHERE ETAB_ID = ") + etabIdSql() +
+                                       QStringLiteral(" AND NUMERO IS NULL AND BUDGETAIRE = 'O' ORDER BY REIMPUTATION_ID") +
+                                       (dm_.InTransaction() ? QStringLiteral(" FOR UPDATE") : QString()),
+                                   {{QStringLiteral("e"), Value(etab())}});
+        for (q->First(); !q->Eof(); q->Next()) ids.push_back(q->Fields(0).AsLargeInt());
+    } catch (const db::DbConflict&) {
+        throw;
+    } catch (const db::DbError&) {
+        throw EDBMAJImpossible(QStringLiteral("Récuperation des ID de la table REIMPUTATIONS impossible dont le numero est nul "
+                                              "et le type budgetaire."));
+    }
+    return ids;
+}
+
+void MainServices::ValiderReimputation(std::int64_t reimputationId, int numero) {
+    const Value id(static_cast<long long>(reimputationId));
+    try {
+        auto r = db::OpenStatement(dm_.MyConnection(),
+                                   QStringLiteral("SELECT LIQUIDATION_IMPUTATION_ID, RECETTE_IMPUTATION_ID, DATE_VALIDATION, NUMERO "
+                                                  "FROM REIMPUTATIONS WHERE REIMPUTATION_ID = :r FOR UPDATE"),
+                                   {{QStringLiteral("r"), id}});
+        if (r->Eof() || !r->Fields(3).IsNull()) return;
+        if (r->Fields(2).IsNull()) {
+            // The source line gives what its receiving lines took, once.
+            const bool mandat = !r->Fields(0).IsNull();
+            const QString table = mandat ? QStringLiteral("LIQUIDATIONS_IMPUTATIONS") : QStringLiteral("RECETTES_IMPUTATIONS");
+            const QString cle = mandat ? QStringLiteral("LIQUIDATION_IMPUTATION_ID") : QStringLiteral("RECETTE_IMPUTATION_ID");
+            const Currency total = db::ScalarCurrency(
+                dm_.MyConnection(), QStringLiteral("SELECT COALESCE(SUM(MONTANT), 0) FROM %1 WHERE REIMPUTATION_ID = :r").arg(table),
+                {{QStringLiteral("r"), id}});
+            db::Run(dm_.MyConnection(),
+                    QStringLiteral("UPDATE %1 SET MONTANT_REIMPUTE = MONTANT_REIMPUTE + :m WHERE %2 = :s").arg(table, cle),
+                    {{QStringLiteral("m"), Value(total)},
+                     {QStringLiteral("s"), Value(static_cast<long long>(r->Fields(mandat ? 0 : 1).AsLargeInt()))}});
+        }
+        db::Run(dm_.MyConnection(),
+                QStringLiteral("UPDATE REIMPUTATIONS SET NUMERO = :n, DATE_VALIDATION = :d WHERE REIMPUTATION_ID = :r "
+                               "AND NUMERO IS NULL"),
+                {{QStringLiteral("n"), Value(numero)}, {QStringLiteral("d"), Value(session_.dateTravail)}, {QStringLiteral("r"), id}});
+    } catch (const db::DbConflict&) {
+        throw;
+    } catch (const db::DbError&) {
+        throw EDBMAJImpossible(QStringLiteral("Mise à jour champ numero de la table REIMPUTATIONS impossible."));
+    }
+}
+
+int MainServices::ValiderReimputations() {
+    TransactionGuard transaction(dm_, true);
+    // The establishment's row is the run's lock: a second run waits for the first one's commit and
+    // then reads the number it left.
+    db::Exists(dm_.MyConnection(), QStringLiteral("SELECT 1 FROM ETABLISSEMENTS WHERE ETABLISSEMENT_ID = :e FOR UPDATE"),
+               {{QStringLiteral("e"), Value(etab())}});
+    const int numero = GetMaxNumeroReimputation() + 1;
+    const std::vector<std::int64_t> ids = OuvrirReimputationsSansNumero();
+    for (std::int64_t id : ids) ValiderReimputation(id, numero);
+    transaction.Commit();
+    return static_cast<int>(ids.size());
+}
+
 }  // namespace qor::pilvo

@@ -11,6 +11,7 @@
 // a transaction of the main data module, committed or rolled back on every path.
 #include <QString>
 #include <cstdint>
+#include <vector>
 
 #include "framework/session_context.h"
 
@@ -76,6 +77,20 @@ class MainServices {
     // True when the catering follow-up's working revenues equal its working charges' and other
     // expenses' imputations plus the food-credit charge; otherwise the user is told and false.
     bool ControleRecetteDepenseSRH();
+
+    // ---- the budgetary re-imputations' validation ----
+    // The highest number of the establishment's budgetary re-imputations, 0 when none.
+    int GetMaxNumeroReimputation();
+    // The establishment's budgetary re-imputations without number, by id.
+    std::vector<std::int64_t> OuvrirReimputationsSansNumero();
+    // Inside the caller's transaction: raises the source line's MONTANT_REIMPUTE by the receiving
+    // lines' total (once: only while the re-imputation has no validation date), then numbers and dates
+    // it. One already numbered is left as it is.
+    void ValiderReimputation(std::int64_t reimputationId, int numero);
+    // The run of the menu: under the establishment's lock, in one transaction, every budgetary
+    // re-imputation without number gets the highest number + 1 and the working date; two runs at once
+    // never share a number nor validate a row twice. Returns how many were validated.
+    int ValiderReimputations();
 
     // ---- identifiers kept by the program ----
     int GetCompte7588();

@@ -145,6 +145,8 @@ void RegisterStateQueries() {
     test("ApproAnticipes", "SELECT 1 FROM SERIES S JOIN APPROVISIONNEMENTS A ON A.SERIE_ID = S.SERIE_ID "
                            "WHERE S.ETABLISSEMENT_ID = :e AND A.ANTICIPE = 'R' LIMIT 1");
     test("ApproRecus", "SELECT 1 FROM APPROV_RECEPT WHERE ETABLISSEMENT_ID = :e LIMIT 1");
+    test("ReimputationsSansNumero", "SELECT 1 FROM REIMPUTATIONS R JOIN ETABLISSEMENTS E ON E.ETAB_ID = R.ETAB_ID "
+                                    "WHERE E.ETABLISSEMENT_ID = :e AND R.NUMERO IS NULL AND R.BUDGETAIRE = 'O' LIMIT 1");
     RegisterStateQuery(QStringLiteral("CodeMetropole"),
                        [](TdmMain&, const SessionContext&) { return QVariant(QString(CodeMetropole)); });
 }

@@ -3,8 +3,13 @@
 #include <algorithm>
 #include <vector>
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonValue>
 #include <QMap>
+#include <QSet>
 
+#include "framework/id_blocks.h"
 #include "framework/tools.h"
 #include "framework/transaction_guard.h"
 #include "platform/db/db_error.h"
@@ -105,34 +110,92 @@ TResultatValidation TdmDocAppros::ValiderApprosEdites() {
         QStringList exclus;
         db::NamedValues valeursExclus;
         std::vector<long long> crees;
-        for (const TApproEdite& a : appros) {
-            if (!a.engagement || (a.anticipe != QLatin1String("N") && a.anticipe != QLatin1String("R"))) continue;
-            const long long id = dm_.GetNewId();
-            const QString numero = a.codeSerie + QLatin1Char('-') + a.numero;
+        std::vector<const TApproEdite*> aEngager;
+        for (const TApproEdite& a : appros)
+            if (a.engagement && (a.anticipe == QLatin1String("N") || a.anticipe == QLatin1String("R"))) aEngager.push_back(&a);
+        const auto numeroEngagement = [](const TApproEdite& a) { return a.codeSerie + QLatin1Char('-') + a.numero; };
+        // One commitment an order, one at a time: a number already used leaves its order edited (and
+        // is named to the user), the others go on.
+        const auto unParUn = [&] {
+            for (const TApproEdite* pa : aEngager) {
+                const TApproEdite& a = *pa;
+                const long long id = dm_.GetNewId();
+                const QString numero = numeroEngagement(a);
+                try {
+                    db::Run(c,
+                            q("INSERT INTO ENGAGEMENTS (ENGAGEMENT_ID, NUMERO, DATE_SAISIE, REFERENCE, FOURNISSEUR_ID, MARCHE, "
+                              "ETABLISSEMENT_ID, APPROVISIONNEMENT_ID, LIQUIDATION_TOTALE) "
+                              "VALUES (:ID, :NUMERO, :DATE, :REFERENCE, :FOURNISSEUR, :MARCHE, :E, :APPRO, 'N')"),
+                            {{q("ID"), id},
+                             {q("NUMERO"), numero},
+                             {q("DATE"), a.dateEdition.isValid() ? db::Value(a.dateEdition) : db::Value()},
+                             {q("REFERENCE"), a.reference},
+                             {q("FOURNISSEUR"), a.fournisseur},
+                             {q("MARCHE"), a.marche},
+                             {q("E"), session_.etablissementId},
+                             {q("APPRO"), a.id}});
+                } catch (const db::DbDuplicateKey&) {
+                    dm_.Log('I', q("PILVO : Numéro d'engagement déjà utilisé : ") + a.codeSerie + a.numero, tag);
+                    r.echecs << numero;
+                    const QString marque = QStringLiteral("X%1").arg(exclus.size());
+                    exclus << QLatin1Char(':') + marque;
+                    valeursExclus.push_back({marque, a.id});
+                    continue;
+                }
+                crees.push_back(id);
+                ++r.engagements;
+            }
+        };
+        // The usual case, no number taken: every commitment in one statement, its identifiers drawn
+        // in one block, its values the ones read above. A number taken meanwhile by another user
+        // makes the statement fail whole (the unique key): the orders are then taken one at a time.
+        bool libres = !aEngager.empty();
+        {
+            QSet<QString> vus;
+            for (const TApproEdite* a : aEngager) {
+                const QString numero = numeroEngagement(*a);
+                if (vus.contains(numero)) libres = false;
+                vus.insert(numero);
+            }
+        }
+        std::vector<std::int64_t> ids;
+        if (libres) {
+            QJsonArray numeros;
+            for (const TApproEdite* a : aEngager) numeros.append(numeroEngagement(*a));
+            libres = !db::Exists(c,
+                                 q("SELECT 1 FROM ENGAGEMENTS G JOIN JSON_TABLE(:NUMEROS, '$[*]' COLUMNS (NUMERO TEXT "
+                                   "PATH '$')) N ON N.NUMERO = G.NUMERO WHERE G.ETABLISSEMENT_ID = :E FOR UPDATE"),
+                                 {{q("NUMEROS"), QString::fromUtf8(QJsonDocument(numeros).toJson(QJsonDocument::Compact))},
+                                  {q("E"), session_.etablissementId}});
+        }
+        if (libres) {
+            ids = NouveauxIdentifiants(dm_, static_cast<int>(aEngager.size()));
+            QJsonArray lignes;
+            for (std::size_t k = 0; k < aEngager.size(); ++k) {
+                const TApproEdite& a = *aEngager[k];
+                const std::int64_t* f = a.fournisseur.get<std::int64_t>();
+                const QJsonValue fournisseur = f ? QJsonValue(static_cast<qint64>(*f)) : QJsonValue();
+                lignes.append(QJsonArray{static_cast<qint64>(ids[k]), numeroEngagement(a),
+                                         a.dateEdition.isValid() ? QJsonValue(a.dateEdition.toString(Qt::ISODate)) : QJsonValue(),
+                                         a.reference, fournisseur, a.marche, static_cast<qint64>(a.id)});
+            }
             try {
                 db::Run(c,
                         q("INSERT INTO ENGAGEMENTS (ENGAGEMENT_ID, NUMERO, DATE_SAISIE, REFERENCE, FOURNISSEUR_ID, MARCHE, "
-                          "ETABLISSEMENT_ID, APPROVISIONNEMENT_ID, LIQUIDATION_TOTALE) "
-                          "VALUES (:ID, :NUMERO, :DATE, :REFERENCE, :FOURNISSEUR, :MARCHE, :E, :APPRO, 'N')"),
-                        {{q("ID"), id},
-                         {q("NUMERO"), numero},
-                         {q("DATE"), a.dateEdition.isValid() ? db::Value(a.dateEdition) : db::Value()},
-                         {q("REFERENCE"), a.reference},
-                         {q("FOURNISSEUR"), a.fournisseur},
-                         {q("MARCHE"), a.marche},
-                         {q("E"), session_.etablissementId},
-                         {q("APPRO"), a.id}});
+                          "ETABLISSEMENT_ID, APPROVISIONNEMENT_ID, LIQUIDATION_TOTALE) SELECT J.ID, J.NUMERO, J.DATE_SAISIE, "
+                          "J.REFERENCE, J.FOURNISSEUR_ID, J.MARCHE, :E, J.APPRO, 'N' FROM JSON_TABLE(:LIGNES, '$[*]' COLUMNS ("
+                          "ID BIGINT PATH '$[0]', NUMERO TEXT PATH '$[1]', DATE_SAISIE DATE PATH '$[2]', "
+                          "REFERENCE TEXT PATH '$[3]', FOURNISSEUR_ID BIGINT PATH '$[4]', MARCHE VARCHAR(1) PATH '$[5]', "
+                          "APPRO BIGINT PATH '$[6]')) J ORDER BY J.ID"),
+                        {{q("LIGNES"), QString::fromUtf8(QJsonDocument(lignes).toJson(QJsonDocument::Compact))},
+                         {q("E"), session_.etablissementId}});
+                crees.assign(ids.begin(), ids.end());
+                r.engagements = static_cast<int>(crees.size());
             } catch (const db::DbDuplicateKey&) {
-                dm_.Log('I', q("PILVO : Numéro d'engagement déjà utilisé : ") + a.codeSerie + a.numero, tag);
-                r.echecs << numero;
-                const QString marque = QStringLiteral("X%1").arg(exclus.size());
-                exclus << QLatin1Char(':') + marque;
-                valeursExclus.push_back({marque, a.id});
-                continue;
+                libres = false;
             }
-            crees.push_back(id);
-            ++r.engagements;
         }
+        if (!libres) unParUn();
         // The new commitments' split and budget lines, copied from their orders a block at a time (the
         // commitment lines' triggers move the budget lines' and the suppliers' counters).
         constexpr int kBloc = 500;

@@ -6,6 +6,8 @@
 #include <QMenuBar>
 
 #include <QApplication>
+#include <QDialog>
+#include <QTimer>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMainWindow>
@@ -15,9 +17,11 @@
 #include <QToolBar>
 
 #include "db/testing/test_database.h"
+#include "framework/commit_hook.h"
 #include "framework/globals.h"
 #include "framework/main_data_module.h"
 #include "framework/ui/grid_rows.h"
+#include "framework/ui/list_refresh.h"
 #include "framework/ui/list_window.h"
 
 using namespace qor;
@@ -494,4 +498,65 @@ TEST(LargeurColonne, HoldsItsCharactersAndItsTitle) {
     const QString titre = QStringLiteral("Date de mandatement");
     EXPECT_GE(LargeurColonne(fm, 2, titre), fm.horizontalAdvance(titre));
     EXPECT_EQ(LargeurColonne(fm, 0), LargeurColonne(fm, -3));
+}
+
+// Once turned on, a save committed anywhere in the program has every open list re-read when the
+// program is back at rest: not while a modal dialog is open, nor while a transaction is under way;
+// several saves meanwhile make one refresh. A list of another program's start is left alone.
+TEST_F(ListWindow, OpenListsReReadAfterASaveOnceTheProgramIsAtRest) {
+    auto* w = TfrmModeleVisu::ShowCreate<TfrmVisuDocs>("Documents", fmReadWrite, 0);
+    ASSERT_NE(w, nullptr);
+    const auto commit = [&](const char* sql) {
+        dm->StartTrans();
+        exec(sql);
+        dm->CommitTrans();
+    };
+    const auto attendre = [] {
+        for (int i = 0; i < 5; ++i) {
+            QTest::qWait(20);
+            QCoreApplication::processEvents();
+        }
+    };
+    // Not turned on: a save leaves the list as it was read.
+    int avant = w->refreshes;
+    commit("UPDATE T_DOCS SET MONTANT = 11 WHERE ID = 1");
+    attendre();
+    EXPECT_EQ(w->refreshes, avant);
+
+    RafraichirListesApresValidation(*dm);
+    avant = w->refreshes;
+    commit("UPDATE T_DOCS SET MONTANT = 12 WHERE ID = 1");
+    commit("UPDATE T_DOCS SET MONTANT = 13 WHERE ID = 1");
+    attendre();
+    EXPECT_EQ(w->refreshes, avant + 1);
+    EXPECT_EQ(w->dm.qrListe.FieldByName("MONTANT").AsString(), QStringLiteral("13.00"));
+
+    // A transaction under way: the refresh waits for its end.
+    avant = w->refreshes;
+    commit("UPDATE T_DOCS SET MONTANT = 14 WHERE ID = 1");
+    dm->StartTrans();
+    attendre();
+    EXPECT_EQ(w->refreshes, avant);
+    dm->Rollback();
+    QTest::qWait(400);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(w->refreshes, avant + 1);
+
+    // A modal dialog open: the refresh waits until it closes.
+    avant = w->refreshes;
+    int pendantDialogue = -1;
+    QDialog d(&main);
+    QTimer::singleShot(0, &d, [&] {
+        commit("UPDATE T_DOCS SET MONTANT = 15 WHERE ID = 1");
+        QTimer::singleShot(300, &d, [&] {
+            pendantDialogue = w->refreshes;
+            d.reject();
+        });
+    });
+    d.exec();
+    EXPECT_EQ(pendantDialogue, avant);
+    QTest::qWait(400);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(w->refreshes, avant + 1);
+    DefinirApresValidation(*dm, {});
 }

@@ -28,7 +28,11 @@
 #include "framework/ui/tests/support_application.h"
 
 #include <QCloseEvent>
+#include <QLineEdit>
 #include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QTest>
 #include <QComboBox>
 #include <QPushButton>
 #include <QScrollBar>
@@ -506,4 +510,64 @@ TEST_F(SecondProgram, TheHandlersPrefixMayDifferFromTheLongPrefix) {
     RunGuarded([] { throw std::runtime_error("boom"); });
     ASSERT_FALSE(log.isEmpty());
     EXPECT_EQ(log.last(), QStringLiteral("EGESTION : Erreur imprévue : boom"));
+}
+
+// A key of the program's own actions works from inside a child window too: the child's frame, whose
+// menu gives Close the desktop's Ctrl+W, leaves it to the program instead of both being refused as
+// ambiguous; the frame's other keys stay.
+TEST_F(SecondProgram, TheProgramsOwnKeysWorkFromInsideAChild) {
+    ProgramDescription p = testProgram();
+    for (ActionDef& d : p.actions)
+        if (d.name == QLatin1String("ActionOuvrir")) d.shortcut = QStringLiteral("Ctrl+W");
+    TMainForm f(p);
+    f.show();
+    QAction* ouvrir = f.findChild<QAction*>(QStringLiteral("ActionOuvrir"), Qt::FindDirectChildrenOnly);
+    ASSERT_NE(ouvrir, nullptr);
+    ouvrir->setVisible(true);
+    ouvrir->setEnabled(true);
+    int declenchee = 0;
+    QObject::connect(ouvrir, &QAction::triggered, [&] { ++declenchee; });
+    auto* child = new ChildWithMenus(QStringLiteral("Liste"));
+    auto* edit = new QLineEdit(child);
+    CurrentChildWindowHost()->AddChild(child);
+    f.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+    edit->setFocus();
+    QTest::keyClick(edit, Qt::Key_W, Qt::ControlModifier);
+    EXPECT_EQ(declenchee, 1);
+    EXPECT_TRUE(child->isVisible());  // the frame did not close
+    auto* frame = qobject_cast<QMdiSubWindow*>(child->parentWidget());
+    ASSERT_NE(frame, nullptr);
+    bool fermer = false;
+    for (QAction* a : frame->systemMenu()->actions())
+        if (a->shortcuts().contains(QKeySequence(Qt::CTRL | Qt::Key_F4))) fermer = true;
+    EXPECT_TRUE(fermer);
+    EXPECT_TRUE(f.FermerFenetres());
+}
+
+// A greyed action whose rules say why shows the reason as its hint, over its menu item too; once
+// enabled again it shows its own hint.
+TEST_F(SecondProgram, AGreyedActionsHintSaysWhy) {
+    ProgramDescription p = testProgram();
+    p.actions[1].hint = QStringLiteral("Pièces en attente");
+    bool libre = false;
+    p.menuOpenHooks[QStringLiteral("&Fichier")] = [&libre](const MenuContext&) {
+        MenuState s;
+        s.actions[QStringLiteral("ActionEnAttente")] =
+            ActionState{true, libre, libre ? QString() : QStringLiteral("Rien n'attend|Aucune pièce n'attend encore.")};
+        return s;
+    };
+    TMainForm f(p);
+    f.SetMenuContextProvider(&SecondProgram::agency);
+    EXPECT_TRUE(f.Menu("&Fichier > Suivi")->toolTipsVisible());
+    emit f.Menu("&Fichier")->aboutToShow();
+    QAction* a = f.Action("ActionEnAttente");
+    EXPECT_FALSE(a->isEnabled());
+    EXPECT_EQ(a->toolTip(), QStringLiteral("Rien n'attend"));
+    EXPECT_EQ(a->statusTip(), QStringLiteral("Aucune pièce n'attend encore."));
+    libre = true;
+    emit f.Menu("&Fichier")->aboutToShow();
+    EXPECT_TRUE(a->isEnabled());
+    EXPECT_EQ(a->toolTip(), QStringLiteral("Pièces en attente"));
+    EXPECT_EQ(a->statusTip(), QStringLiteral("Pièces en attente"));
 }

@@ -172,3 +172,19 @@ TEST_F(Wizard, ShowCreateModalReturnsTheResultAndFreesTheWizard) {
     EXPECT_EQ(TfrmModeleAssistant::ShowCreateModal<Assistant>("Réception du budget"), mrCancel);
     EXPECT_EQ(Assistant::alive, 0);
 }
+
+// The left panel is never empty: the suite's picture, the wizard's title and the step reached among
+// the pages shown.
+TEST(WizardPanel, ShowsThePictureTheTitleAndTheStep) {
+    ensureApplication();
+    Assistant w(nullptr, 4);
+    w.setWindowTitle(QStringLiteral("Réception des paiements"));
+    w.pcReception->setTabVisible(1, false);
+    w.GoToPage(0);
+    EXPECT_FALSE(w.lbImage->pixmap().isNull());
+    EXPECT_EQ(w.lbTitreAssistant->text(), QStringLiteral("Réception des paiements"));
+    EXPECT_EQ(w.lbEtape->text(), QStringLiteral("Etape 1 sur 3"));
+    w.btNextClick();
+    EXPECT_EQ(w.pcReception->currentIndex(), 2);
+    EXPECT_EQ(w.lbEtape->text(), QStringLiteral("Etape 2 sur 3"));
+}

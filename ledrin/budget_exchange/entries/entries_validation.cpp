@@ -32,6 +32,16 @@ QString cleDatee(const QString& colonne, const QString& valeur, const QString& c
 
 }  // namespace
 
+QString ConditionPaiementImmediat(const QString& compte) {
+    return L("EXISTS (SELECT 1 FROM COMPTES_CG p JOIN FONCTION_COMPTE f ON f.COMPTE_REFERENCE_ID = "
+             "p.COMPTE_REFERENCE_ID WHERE p.COMPTE_CG_ID = %1 AND f.FONCTION_ID IN ('PMTC','PMTO')) AND NOT EXISTS "
+             "(SELECT 1 FROM COMPTES_CG p JOIN FONCTION_COMPTE f ON f.COMPTE_REFERENCE_ID = p.COMPTE_REFERENCE_ID "
+             "WHERE p.COMPTE_CG_ID = %1 AND f.FONCTION_ID IN ('VIRFD','PMLPO')) AND NOT EXISTS (SELECT 1 FROM "
+             "COMPTES_CG p JOIN AUTORISE_COMPTE a ON a.COMPTE_REFERENCE_ID = p.COMPTE_REFERENCE_ID WHERE "
+             "p.COMPTE_CG_ID = %1 AND a.AUTORISATION_ID = 'VIRCO')")
+        .arg(compte);
+}
+
 TdmValidationEcritureAuto::TdmValidationEcritureAuto(TdmMain& dm, const SessionContext& ctx) : dm_(dm), ctx_(ctx) {}
 
 TdmValidationEcritureAuto::~TdmValidationEcritureAuto() = default;
@@ -469,14 +479,7 @@ void TdmValidationEcritureAuto::GenererBordereau(const QString& code, const QStr
     // Payment: by payment account, then link account.
     QString filtre = L("o.ECRCOD = :k AND o.BORD = :b AND o.ETAT_ECRITURE = 'OK' AND o.DATE_VALIDATION IS NULL AND "
                        "o.COMPTE_PAIEMENT_ID IS NOT NULL");
-    if (ctx_.exerciceCourant)
-        filtre += L(" AND EXISTS (SELECT 1 FROM COMPTES_CG p JOIN FONCTION_COMPTE f ON f.COMPTE_REFERENCE_ID = "
-                    "p.COMPTE_REFERENCE_ID WHERE p.COMPTE_CG_ID = o.COMPTE_PAIEMENT_ID AND f.FONCTION_ID IN "
-                    "('PMTC','PMTO')) AND NOT EXISTS (SELECT 1 FROM COMPTES_CG p JOIN FONCTION_COMPTE f ON "
-                    "f.COMPTE_REFERENCE_ID = p.COMPTE_REFERENCE_ID WHERE p.COMPTE_CG_ID = o.COMPTE_PAIEMENT_ID AND "
-                    "f.FONCTION_ID IN ('VIRFD','PMLPO')) AND NOT EXISTS (SELECT 1 FROM COMPTES_CG p JOIN "
-                    "AUTORISE_COMPTE a ON a.COMPTE_REFERENCE_ID = p.COMPTE_REFERENCE_ID WHERE p.COMPTE_CG_ID = "
-                    "o.COMPTE_PAIEMENT_ID AND a.AUTORISATION_ID = 'VIRCO')");
+    if (ctx_.exerciceCourant) filtre += L(" AND ") + ConditionPaiementImmediat(L("o.COMPTE_PAIEMENT_ID"));
     const auto paiements =
         lire(filtre, L("o.COMPTE_PAIEMENT_ID, o.COMPTE_LIAISON_ID, o.OPERATION_BUDGETAIRE_ID"), bord, code);
     for (const auto& run : runs(paiements, [](const Entree& e) { return e.paiement.value_or(-1); })) {

@@ -25,6 +25,13 @@ class TdmEcritures;
 
 namespace qor::ledrin::budget_exchange {
 
+// On a current year's base, the condition (SQL, over the account id `compte`, an expression) under
+// which the validation writes a confirmed mandate's payment entry at once: a payment account for
+// payments by cheque or other means that is neither a transfer account nor one of the payment
+// orders. A mandate paid on any other account waits to be received as a payment. On a previous
+// year's base every payment is written at once.
+QString ConditionPaiementImmediat(const QString& compte);
+
 class TdmValidationEcritureAuto {
   public:
     TdmValidationEcritureAuto(TdmMain& dm, const SessionContext& ctx);

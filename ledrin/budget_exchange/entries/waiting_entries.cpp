@@ -57,6 +57,20 @@ QString TdmVisuEcritureAttente::TexteEtat(const QString& etat) {
     return {};
 }
 
+QString TdmVisuEcritureAttente::LibelleMotif(QChar lettre, bool surExtourne) {
+    switch (lettre.toLatin1()) {
+    case 'D': return L("Dépassement de Crédits");
+    case 'I': return L("Mauvaise imputation");
+    case 'R': return surExtourne ? L("Pièce d'origine absente") : L("Pièce d'origine rejetée");
+    case 'N': return L("Compte anormalement négatif");
+    case 'A': return L("Autre");
+    case 'M': return L("Avoir précédent manquant");
+    case 'P': return L("Pièce d'origine manquante");
+    case 'T': return L("Pièce déjà traitée");
+    default: return {};
+    }
+}
+
 int TdmVisuEcritureAttente::Onglet(const QString& c) {
     if (parmi(c, {"MD", "AO", "RG"})) return 0;
     if (c == QLatin1String("RV")) return 1;

@@ -39,6 +39,9 @@ class TdmVisuEcritureAttente {
     // ---- the list ----
     // The list text of a state: "En attente", "Confirmée", "Rejet comptable", "Rejet auto"; '' else.
     static QString TexteEtat(const QString& etat);
+    // The label of a one-letter rejection reason ('' for none); "R" is "Pièce d'origine absente" for an
+    // entry on a reversal's credit (`surExtourne`), "Pièce d'origine rejetée" otherwise.
+    static QString LibelleMotif(QChar lettre, bool surExtourne = false);
     // The tab (0 to 6) that lists a kind; -1 for an unknown kind.
     static int Onglet(const QString& ecrcod);
     // The list's filter and order for a selection (0 all, 1 rejected, 2 confirmed, 3 waiting) and a
@@ -91,6 +94,13 @@ class TdmVisuEcritureAttente {
     // The payment accounts; `modePaiement8`: the third party's payment mode, or the entry's when the
     // third party has none, is 8 (only a previous year's base lists them differently).
     ListeComptes ComptesPaiement(bool modePaiement8, const QString& numeroCourant);
+    // What becomes of a confirmed mandate paid on that account (-1: none chosen) once validated: the
+    // sentence the mandate's window shows under its payment account. The validation writes the
+    // payment entry at once on an account for cheques and other means (5151...); on any other
+    // (5120...) the payment waits to be received through "Réception des paiements".
+    QString RoutePaiement(std::int64_t compte);
+    static const QString kPaiementImmediat;  // "Validation : l'écriture de paiement est passée aussitôt..."
+    static const QString kPaiementEnAttente;  // "Validation : le paiement attendra d'être reçu..."
     // The link accounts of a kind; for external revenues (RE, AE) `prefere` is selected too, the
     // later of the two in number order winning.
     ListeComptes ComptesLiaison(const QString& ecrcod, const QString& prefere, const QString& numeroCourant);

@@ -4,6 +4,7 @@
 
 #include "framework/main_data_module.h"
 #include "framework/main_queries.h"
+#include "ledrin/budget_exchange/entries/entries_validation.h"
 #include "ledrin/budget_exchange/entries/waiting_entries.h"
 #include "platform/db/statement.h"
 
@@ -31,7 +32,9 @@ using C = TdmVisuEcritureAttente::ColonneGrille;
 const char* const kSelectEntrees =
     "SELECT o.OPERATION_BUDGETAIRE_ID, o.REFECRIT AS BORDEREAU, o.REFECRIT AS NUMERO_PIECE, o.MONTANT, o.ECRCOD, "
     "o.SERVCODE, COALESCE(nat.NUMERO, o.NCMPTE) AS NATURE, lia.NUMERO AS LIAISON, o.FGRSOC, pai.NUMERO AS PAIEMENT, "
-    "COALESCE(o.FTRSOC, '') AS TIERS, COALESCE(o.ETAT_ECRITURE, '') AS ETAT, o.NCMPTE, o.MONTANT_SUR_EXTOURNE, "
+    "COALESCE(o.FTRSOC, '') AS TIERS, COALESCE(o.ETAT_ECRITURE, '') AS ETAT, "
+    "IF(o.ETAT_ECRITURE IN ('RA','RC'), CONCAT(o.REJET, IF(o.MONTANT_SUR_EXTOURNE > 0, 'x', '')), '') AS MOTIF, "
+    "o.NCMPTE, o.MONTANT_SUR_EXTOURNE, "
     "o.FANUM, o.FANTNUM, o.FRNCERT, COALESCE(o.REFECRIT, '') AS TRI_REFERENCE, COALESCE(o.FANUM, 0) AS TRI_FANUM, "
     "COALESCE(nat.NUMERO, '') AS TRI_NATURE, COALESCE(o.SERVCODE, '') AS TRI_SERVICE, "
     "COALESCE(o.COMPTE_LIAISON_ID, 0) AS TRI_LIAISON "
@@ -48,7 +51,9 @@ const char* const kSelectEntrees =
 const char* const kSelectReimputations =
     "SELECT COALESCE(orig.OPERATION_BUDGETAIRE_ID, 0) AS OPERATION_BUDGETAIRE_ID, o.ECRCOD, "
     "orig.SERVCODE AS SERVCODE, COALESCE(nat.NUMERO, orig.NCMPTE) AS NATURE, o.FRNCERT, SUM(o.MONTANT) AS MONTANT, "
-    "COALESCE(o.ETAT_ECRITURE, '') AS ETAT, orig.REFECRIT AS ORIGINE_REFERENCE, orig.ECRCOD AS ORIGINE_ECRCOD, "
+    "COALESCE(o.ETAT_ECRITURE, '') AS ETAT, IF(COALESCE(o.ETAT_ECRITURE, '') IN ('RA','RC'), o.REJET, '') AS MOTIF, "
+    "orig.REFECRIT AS ORIGINE_REFERENCE, "
+    "orig.ECRCOD AS ORIGINE_ECRCOD, "
     "o.REJET, orig.FRNCERT AS ORIGINE_FRNCERT, lia.NUMERO AS LIAISON, o.FANTNUM, nat.LIBELLE AS LIBELLE_NATURE, "
     "lia.LIBELLE AS LIBELLE_LIAISON, COALESCE(o.COMMENTAIRE_REJET, '') AS COMMENTAIRE_REJET, "
     "COALESCE(orig.REFECRIT, '') AS TRI_REFERENCE, COALESCE(o.FANTNUM, 0) AS TRI_FANUM, "
@@ -70,7 +75,11 @@ std::vector<TdmVisuEcritureAttente::ColonneGrille> TdmVisuEcritureAttente::Colon
     const C id{L("OPERATION_BUDGETAIRE_ID"), {}, false};
     const auto cache = [](const char* champ) { return C{L(champ), {}, false}; };
     const C etat{L("ETAT"), L("Etat"), true, 16};
+    // Why an entry was rejected, beside its state: the one column that takes the grid's spare width.
+    const C motif{L("MOTIF"), L("Motif du rejet"), true, 12};
     const C service{L("SERVCODE"), L("Service"), true, 8};
+    // A supplier's name is read whole (it is at most 30 characters).
+    const C fournisseur{L("FGRSOC"), L("Fournisseur"), true, 30};
     std::vector<C> c;
     switch (ongletValide(onglet)) {
     case 0:
@@ -79,16 +88,17 @@ std::vector<TdmVisuEcritureAttente::ColonneGrille> TdmVisuEcritureAttente::Colon
              {L("BORDEREAU"), L("Bordereau"), true, 7, 'R'},
              {L("NUMERO_PIECE"), L("Mandat"), true, 7, 'R'},
              {L("MONTANT"), L("              Montant"), true, 20, 'R'}};
-        if (onglet == 0) c.push_back({L("ECRCOD"), L("Origine"), true, 0, 'C'});
+        if (onglet == 0) c.push_back({L("ECRCOD"), L("Origine"), true, 3, 'C'});
         c.push_back(service);
-        c.push_back({L("NATURE"), L("Cpt.nature")});
-        c.push_back({L("LIAISON"), L("Cpt.liaison")});
-        c.push_back({L("FGRSOC"), L("Fournisseur")});
+        c.push_back({L("NATURE"), L("Cpt.nature"), true, 10});
+        c.push_back({L("LIAISON"), L("Cpt.liaison"), true, 10});
+        c.push_back(fournisseur);
         if (onglet == 0) {
-            c.push_back({L("PAIEMENT"), L("Cpt.paiement")});
+            c.push_back({L("PAIEMENT"), L("Cpt.paiement"), true, 10});
             c.push_back({L("TIERS"), L("Tiers"), true, 3, 'C'});
         }
         c.push_back(etat);
+        c.push_back(motif);
         for (const char* h : {"NCMPTE", "MONTANT_SUR_EXTOURNE"}) c.push_back(cache(h));
         if (onglet == 5) c.push_back(cache("ECRCOD"));
         break;
@@ -99,10 +109,11 @@ std::vector<TdmVisuEcritureAttente::ColonneGrille> TdmVisuEcritureAttente::Colon
              {L("NUMERO_PIECE"), L("Ordre"), true, 9},
              {L("MONTANT"), L("               Montant"), true, 20, 'R'},
              service,
-             {L("NATURE"), L("Compte par nature")},
-             {L("LIAISON"), L("Compte liaison")},
-             {L("FGRSOC"), L("Fournisseur")},
+             {L("NATURE"), L("Compte par nature"), true, 10},
+             {L("LIAISON"), L("Compte liaison"), true, 10},
+             fournisseur,
              etat,
+             motif,
              cache("NCMPTE"),
              cache("ECRCOD"),
              cache("MONTANT_SUR_EXTOURNE")};
@@ -114,11 +125,12 @@ std::vector<TdmVisuEcritureAttente::ColonneGrille> TdmVisuEcritureAttente::Colon
              {L("BORDEREAU"), L("Bordereau"), true, 9},
              {L("NUMERO_PIECE"), L("Ordre"), true, 9},
              {L("MONTANT"), L("Montant"), true, 20, 'R'}};
-        if (onglet != 6) c.push_back({L("ECRCOD"), L("Origine"), true, 0, 'C'});
+        if (onglet != 6) c.push_back({L("ECRCOD"), L("Origine"), true, 3, 'C'});
         c.push_back(service);
-        c.push_back({L("NATURE"), L("Compte par nature")});
-        c.push_back({L("LIAISON"), L("Compte liaison")});
+        c.push_back({L("NATURE"), L("Compte par nature"), true, 10});
+        c.push_back({L("LIAISON"), L("Compte liaison"), true, 10});
         c.push_back(etat);
+        c.push_back(motif);
         for (const char* h : {"NCMPTE", "MONTANT_SUR_EXTOURNE"}) c.push_back(cache(h));
         if (onglet == 6) c.push_back(cache("ECRCOD"));
         break;
@@ -126,10 +138,11 @@ std::vector<TdmVisuEcritureAttente::ColonneGrille> TdmVisuEcritureAttente::Colon
         c = {id,
              {L("ECRCOD"), L("Type"), true, 9},
              service,
-             {L("NATURE"), L("Compte par nature")},
-             {L("FRNCERT"), L("N Certificat")},
+             {L("NATURE"), L("Compte par nature"), true, 10},
+             {L("FRNCERT"), L("N Certificat"), true, 12},
              {L("MONTANT"), L("               Montant"), true, 20, 'R'},
-             etat};
+             etat,
+             motif};
         for (const char* h : {"ORIGINE_REFERENCE", "ORIGINE_ECRCOD", "REJET", "ORIGINE_FRNCERT", "LIAISON",
                               "FANTNUM", "LIBELLE_NATURE", "LIBELLE_LIAISON", "COMMENTAIRE_REJET"})
             c.push_back(cache(h));
@@ -189,6 +202,10 @@ void TdmVisuEcritureAttente::ChargerGrille(int selection, int tri, int onglet) {
     q.SetDisplayHandler(L("MONTANT_SUR_EXTOURNE"), &MainQueries::ChampMontantGetText);
     q.SetDisplayHandler(L("TIERS"), [](const db::Field& f) { return f.AsString().isEmpty() ? L("N") : L("O"); });
     q.SetDisplayHandler(L("ETAT"), [](const db::Field& f) { return TexteEtat(f.AsString()); });
+    q.SetDisplayHandler(L("MOTIF"), [](const db::Field& f) {
+        const QString m = f.AsString();
+        return m.isEmpty() ? QString() : LibelleMotif(m.at(0), m.size() > 1);
+    });
     q.SetDisplayHandler(L("ECRCOD"), [reimputations](const db::Field& f) {
         if (!reimputations) return f.AsString();
         return f.AsString() == QLatin1String("MR") ? L("Mandat") : L("Recette");
@@ -264,6 +281,21 @@ TdmVisuEcritureAttente::ListeComptes TdmVisuEcritureAttente::ComptesPaiement(boo
         sql = comptes(fonction("'CAP'"));
     }
     return listeComptes(sql, {{L("e"), ctx_.etablissementId}}, {numeroCourant});
+}
+
+const QString TdmVisuEcritureAttente::kPaiementImmediat = QStringLiteral(
+    "Validation : l'écriture de paiement est passée aussitôt sur ce compte.");
+const QString TdmVisuEcritureAttente::kPaiementEnAttente = QStringLiteral(
+    "Validation : le paiement attendra d'être reçu dans « Réception des paiements ».");
+
+QString TdmVisuEcritureAttente::RoutePaiement(std::int64_t compte) {
+    if (compte < 0) return {};
+    if (!ctx_.exerciceCourant) return kPaiementImmediat;
+    const bool immediat = db::Exists(dm_.MyConnection(),
+                                     L("SELECT 1 FROM COMPTES_CG c WHERE c.COMPTE_CG_ID = :p AND ") +
+                                         ConditionPaiementImmediat(L("c.COMPTE_CG_ID")),
+                                     {{L("p"), compte}});
+    return immediat ? kPaiementImmediat : kPaiementEnAttente;
 }
 
 TdmVisuEcritureAttente::ListeComptes TdmVisuEcritureAttente::ComptesLiaison(const QString& ecrcod,

@@ -163,7 +163,7 @@ TEST_F(Liste, DisplayRulesAndReimputationGroups) {
     for (const auto& c : colonnes)
         if (c.visible) titres << c.titre.trimmed();
     EXPECT_EQ(titres, (QStringList{"Bordereau", "Mandat", "Montant", "Origine", "Service", "Cpt.nature",
-                                   "Cpt.liaison", "Fournisseur", "Cpt.paiement", "Tiers", "Etat"}));
+                                   "Cpt.liaison", "Fournisseur", "Cpt.paiement", "Tiers", "Etat", "Motif du rejet"}));
     for (int o = 0; o < 7; ++o) {
         dm.ChargerGrille(0, 0, o);
         for (int i = 0; i < static_cast<int>(TdmVisuEcritureAttente::Colonnes(o).size()); ++i)
@@ -271,4 +271,57 @@ TEST(ListeComptes, AccountListsByKindAndYear) {
     EXPECT_EQ(numeros(cap), QStringList{"4089901"});
     EXPECT_EQ(cap.selection, 0);
     Sql("DELETE FROM COMPTES_MOUVEMENTES");
+}
+
+// A rejected entry says why beside its state, whoever rejected it; a reason left on a confirmed entry
+// says nothing.
+TEST_F(Liste, ARejectionShowsItsReason) {
+    Sql("UPDATE OPERATIONS_BUDGETAIRES SET REJET = 'I' WHERE ECRCOD = 'RG'");
+    Sql("UPDATE OPERATIONS_BUDGETAIRES SET REJET = 'A' WHERE ECRCOD = 'AO'");
+    Sql("UPDATE OPERATIONS_BUDGETAIRES SET REJET = 'D' WHERE ECRCOD = 'MD' AND ETAT_ECRITURE = 'OK'");
+    Sql("UPDATE OPERATIONS_BUDGETAIRES SET REJET = 'R', MONTANT_SUR_EXTOURNE = 10 WHERE ECRCOD = 'RM'");
+    Sql("UPDATE OPERATIONS_BUDGETAIRES SET REJET = 'A' WHERE REFECRIT = 'MR3'");
+    TdmVisuEcritureAttente dm(*poste.dm, College());
+    struct Cas {
+        int onglet;
+        const char* ecrcod;
+        const char* motif;
+    };
+    for (const Cas& c : {Cas{0, "RG", "Mauvaise imputation"}, Cas{0, "AO", "Autre"}, Cas{0, "MD", ""},
+                         Cas{2, "RM", "Pièce d'origine absente"}, Cas{4, "Mandat", "Autre"}}) {
+        dm.ChargerGrille(0, 0, c.onglet);
+        auto& q = dm.QueryGrille();
+        q.FetchAll();
+        QStringList motifs;
+        for (q.First(); !q.Eof(); q.Next())
+            if (q.FieldByName(L("ECRCOD")).DisplayText() == L(c.ecrcod)) motifs << q.FieldByName(L("MOTIF")).DisplayText();
+        ASSERT_FALSE(motifs.isEmpty()) << c.ecrcod;
+        EXPECT_TRUE(motifs.contains(L(c.motif))) << c.ecrcod << ": " << motifs.join(L("|")).toStdString();
+        if (!*c.motif) {
+            EXPECT_EQ(motifs.count(QString()), motifs.size()) << "a confirmed mandate says no reason";
+        }
+    }
+    for (int o = 0; o < 7; ++o) {
+        bool vu = false;
+        for (const auto& col : TdmVisuEcritureAttente::Colonnes(o))
+            if (col.champ == L("MOTIF")) vu = col.visible && !col.titre.isEmpty();
+        EXPECT_TRUE(vu) << o;
+    }
+}
+
+// The mandate's window says what the validation will do with the payment: written at once on an
+// account for other means of payment (5151), waiting to be received on a bank account (5120); on a
+// previous year's base always at once.
+TEST_F(Liste, APaymentAccountTellsItsRoad) {
+    CreerCompte(L("5151"), true);
+    CreerCompte(L("5120"), true);
+    DonnerFonction(L("5151"), L("PMTO"));
+    DonnerFonction(L("5120"), L("PMTD"));
+    TdmVisuEcritureAttente dm(*poste.dm, College());
+    EXPECT_EQ(dm.RoutePaiement(Compte(L("5151"))), TdmVisuEcritureAttente::kPaiementImmediat);
+    EXPECT_EQ(dm.RoutePaiement(Compte(L("5120"))), TdmVisuEcritureAttente::kPaiementEnAttente);
+    EXPECT_EQ(dm.RoutePaiement(-1), QString());
+    TdmVisuEcritureAttente ancien(*poste.dm, College(false));
+    EXPECT_EQ(ancien.RoutePaiement(Compte(L("5120"))), TdmVisuEcritureAttente::kPaiementImmediat);
+    EXPECT_TRUE(TdmVisuEcritureAttente::kPaiementEnAttente.contains(L("« Réception des paiements »")));
 }

@@ -71,7 +71,7 @@ TfrmVisuEcritureAttente::TfrmVisuEcritureAttente(QWidget* parent)
                 if (!remplissage_) RefreshData(page());
             }));
     SetHelpContext(331);
-    SetColumnToResize(10);
+    SetColumnToResize(ColonneAjustee(0));
     RefreshData(0);
 }
 
@@ -120,8 +120,12 @@ int TfrmVisuEcritureAttente::AideDe(const QString& c) {
 }
 
 int TfrmVisuEcritureAttente::ColonneAjustee(int p) {
-    static const int kColonnes[] = {10, 7, 7, 7, 5, 7, 5};
-    return kColonnes[p < 0 || p > 6 ? 0 : p];
+    // The last shown column (the rejection's reason) takes what the others leave, so that a
+    // supplier's name and the narrow codes keep their own widths.
+    const auto colonnes = TdmVisuEcritureAttente::Colonnes(p);
+    for (int i = static_cast<int>(colonnes.size()) - 1; i >= 0; --i)
+        if (colonnes[static_cast<std::size_t>(i)].visible) return i;
+    return -1;
 }
 
 int TfrmVisuEcritureAttente::AidePage(int p) {
@@ -256,9 +260,12 @@ void TfrmVisuEcritureAttente::ouvrir(bool modification) {
         dmMain()->Log('I', L("LEDRIN : erreur lors de l'affichage de la fiche détail d'une ecriture en attente"),
                       QString::fromLatin1(tag));
         RafraichirPosition(page());
+        if (modification) RafraichirMenusPrincipaux();
         throw;
     }
     RafraichirPosition(page());
+    // A decision may have been the last one awaited: "Validation..." follows at once.
+    if (modification) RafraichirMenusPrincipaux();
 }
 
 void TfrmVisuEcritureAttente::Modify() { ouvrir(true); }

@@ -24,7 +24,7 @@ class TfrmVisuEcritureAttente : public TfrmModeleVisuAOnglet {
     static Famille FamilleDe(const QString& ecrcod);
     static QString Titre(const QString& ecrcod, bool surExtourne, bool modification);
     static int AideDe(const QString& ecrcod);
-    // Column to resize and help context of a page.
+    // Column that takes the grid's spare width (the last shown one) and help context of a page.
     static int ColonneAjustee(int page);
     static int AidePage(int page);
 

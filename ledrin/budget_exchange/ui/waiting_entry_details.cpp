@@ -24,20 +24,6 @@ namespace {
 
 QString L(const char* s) { return QString::fromUtf8(s); }
 
-const char* libelleMotif(QChar c) {
-    switch (c.toLatin1()) {
-    case 'D': return "Dépassement de Crédits";
-    case 'I': return "Mauvaise imputation";
-    case 'R': return "Pièce d'origine rejetée";
-    case 'N': return "Compte anormalement négatif";
-    case 'A': return "Autre";
-    case 'M': return "Avoir précédent manquant";
-    case 'P': return "Pièce d'origine manquante";
-    case 'T': return "Pièce déjà traitée";
-    default: return "";
-    }
-}
-
 bool special() {
     const TUser* u = ContexteSession().user;
     return u && u->Special();
@@ -49,6 +35,23 @@ QString compteBancaire(const QString& sepa, const QString& rib, const QString& i
     const SessionContext ctx = ContexteSession();
     if (ctx.codeMetropole == QLatin1Char('E') || modpai == QLatin1String("99")) return rib;
     return FormaterRIB(rib);
+}
+
+// Shows or hides a field of a form with its caption (a hidden field never leaves its caption alone).
+void montrerLigne(QWidget* champ, bool visible) {
+    QWidget* parent = champ->parentWidget();
+    auto* f = parent ? qobject_cast<QFormLayout*>(parent->layout()) : nullptr;
+    if (f && f->indexOf(champ) >= 0)
+        f->setRowVisible(champ, visible);
+    else
+        champ->setVisible(visible);
+}
+
+// The caption of a form's field.
+void titreLigne(QWidget* champ, const QString& titre) {
+    QWidget* parent = champ->parentWidget();
+    auto* f = parent ? qobject_cast<QFormLayout*>(parent->layout()) : nullptr;
+    if (auto* l = f ? qobject_cast<QLabel*>(f->labelForField(champ)) : nullptr) l->setText(titre);
 }
 
 QLabel* champ(QFormLayout* f, const QString& titre, QWidget* parent) {
@@ -100,7 +103,11 @@ TfrmDetailEcritureAttente::TfrmDetailEcritureAttente(TfrmVisuEcritureAttente& li
     ligneMontant->addWidget(lbHorsExtourne, 1);
     f->addRow(L("Montant"), ligneMontant);
     lbReference = champ(f, L("Référence"), pnEcriture);
-    lbDisponible = champ(f, L("Disponible"), pnEcriture);
+    // The general ledger's own view of the service: the credits received with the budget less the
+    // mandates confirmed here, which the budget program's figure (its own commitments) need not equal.
+    lbDisponible = champ(f, L("Disponible comptable"), pnEcriture);
+    lbDisponible->setToolTip(L("Crédits du service reçus du budget, moins les écritures confirmées en comptabilité "
+                               "générale"));
     lbBordereau = champ(f, L("Bordereau"), pnEcriture);
     lbPiece = champ(f, L("Mandat"), pnEcriture);
     lbLiquidation = champ(f, L("Liquidation"), pnEcriture);
@@ -111,7 +118,7 @@ TfrmDetailEcritureAttente::TfrmDetailEcritureAttente(TfrmVisuEcritureAttente& li
     gbMotif = new QGroupBox(L(" Motif Rejet "), this);
     auto* lm = new QVBoxLayout(gbMotif);
     for (QChar c : lettres_) {
-        auto* b = new QRadioButton(L(libelleMotif(c)), gbMotif);
+        auto* b = new QRadioButton(TdmVisuEcritureAttente::LibelleMotif(c), gbMotif);
         b->setProperty("lettre", QString(c));
         lm->addWidget(b);
         motifs.push_back(b);
@@ -231,7 +238,7 @@ void TfrmDetailEcritureAttente::chargerEtat(const QString& etat, const QString& 
         b->setAutoExclusive(true);
     }
     if (QRadioButton* r = motif(QLatin1Char('R')))
-        r->setText(surExtourne ? L("Pièce d'origine absente") : L("Pièce d'origine rejetée"));
+        r->setText(TdmVisuEcritureAttente::LibelleMotif(QLatin1Char('R'), surExtourne));
     edCommentaire->setText(dm_.Courante().commentaire);
     const QChar lettre = rejet.isEmpty() ? QChar() : rejet.at(0);
     if (etat == QLatin1String("RA")) {
@@ -336,6 +343,10 @@ TfrmDetailEcritureMandatement::TfrmDetailEcritureMandatement(TfrmVisuEcritureAtt
     cbPaiement->setEditable(true);
     cbPaiement->setInsertPolicy(QComboBox::NoInsert);
     fp->addRow(L("Compte"), cbPaiement);
+    lbRoutePaiement = new QLabel(gbPaiement);
+    lbRoutePaiement->setObjectName(QStringLiteral("lbRoutePaiement"));
+    lbRoutePaiement->setWordWrap(true);
+    fp->addRow(lbRoutePaiement);
     chkDifferer = new QCheckBox(L("Paiement à différer"), gbPaiement);
     chkDestinataire = new QCheckBox(L("Destinataire à Modifier"), gbPaiement);
     chkDisquette = new QCheckBox(L("Disquette Banque de France"), gbPaiement);
@@ -349,7 +360,11 @@ TfrmDetailEcritureMandatement::TfrmDetailEcritureMandatement(TfrmVisuEcritureAtt
     brancherRecherche(cbPaiement);
     connect(cbNature->lineEdit(), &QLineEdit::textEdited, this, guarded([this] { proposerCompteLiaison(); }));
     connect(cbNature, &QComboBox::activated, this, guarded([this] { proposerCompteLiaison(); }));
+    connect(cbPaiement, &QComboBox::currentIndexChanged, this, guarded([this] { montrerRoutePaiement(); }));
+    connect(cbPaiement->lineEdit(), &QLineEdit::textEdited, this, guarded([this] { montrerRoutePaiement(); }));
 }
+
+void TfrmDetailEcritureMandatement::montrerRoutePaiement() { lbRoutePaiement->setText(dm_.RoutePaiement(IdCombo(cbPaiement))); }
 
 void TfrmDetailEcritureMandatement::proposerCompteLiaison() {
     SelectionnerDebut(cbLiaison, dm_.CompteLiaisonPropose(ExtraireNumero(cbNature->currentText())));
@@ -409,6 +424,7 @@ void TfrmDetailEcritureMandatement::ChargerEcriture() {
     const QString mode = o.modpait.isEmpty() ? o.modpai : o.modpait;
     RemplirCombo(cbPaiement, dm_.ComptesPaiement(mode == QLatin1String("8"), dm_.NumeroCompte(o.paiement)));
     if (o.fgnum == QLatin1String("00000A") && !o.paiement) SelectionnerDebut(cbPaiement, {});
+    montrerRoutePaiement();
     chargerEtat(o.etat, o.rejet, surExtourne, L("DIA"));
     if (o.etat == QLatin1String("RA")) {
         cbNature->setEnabled(false);
@@ -496,7 +512,7 @@ void TfrmDetailEcritureDAO::ChargerEcriture() {
     const bool mx = o.ecrcod == QLatin1String("MX");
     lbService->setText(o.servcode);
     lbLibelleService->setText(dm_.GetLibelleService(o.servcode, o.ecrcod));
-    lbDisponible->setVisible(!mx);
+    montrerLigne(lbDisponible, !mx);
     lbDisponible->setText(mx ? QString() : dm_.GetDisponibleService(o.servcode, o.ecrcod));
     const auto natures = dm_.ComptesNature(o.ncmpte, dm_.NumeroCompte(o.nature));
     RemplirCombo(cbNature, natures);
@@ -512,7 +528,7 @@ void TfrmDetailEcritureDAO::ChargerEcriture() {
     lbLiquidation->setText(dm_.GetFanum(o.id));
     lbFournisseur->setText(o.fgrsoc);
     const bool ao = o.ecrcod == QLatin1String("AO");
-    lbFacture->setVisible(ao);
+    montrerLigne(lbFacture, ao);
     chkDematerialise->setVisible(ao);
     lbFacture->setText(o.noFacture);
     chkDematerialise->setChecked(o.dematerialise == QLatin1String("O"));
@@ -560,8 +576,10 @@ TfrmDetailEcritureAutomatique::TfrmDetailEcritureAutomatique(TfrmVisuEcritureAtt
     : TfrmDetailEcritureAttente(liste, mode, L("DIRNAMPT"), parent) {
     setObjectName(QStringLiteral("frmDetailEcritureAutomatique"));
     lbPiece->setVisible(true);
-    lbLiquidation->setVisible(false);
-    lbDisponible->setVisible(false);
+    // Revenues and reversements are orders, not mandates.
+    titreLigne(lbPiece, L("Ordre"));
+    montrerLigne(lbLiquidation, false);
+    montrerLigne(lbDisponible, false);
     auto* f = static_cast<QFormLayout*>(pnEcriture->layout());
     lbAvoir = champ(f, L("N° avoir"), pnEcriture);
     connect(cbNature->lineEdit(), &QLineEdit::textEdited, this, guarded([this] {
@@ -603,7 +621,7 @@ void TfrmDetailEcritureAutomatique::ChargerEcriture() {
                                         : QString());
     lbReference->setText(o.trref);
     lbAvoir->setText(o.noFacture);
-    lbAvoir->setVisible(o.ecrcod == QLatin1String("RV"));
+    montrerLigne(lbAvoir, o.ecrcod == QLatin1String("RV"));
     lbBordereau->setText(TdmVisuEcritureAttente::ExtraireBordereau(o.ecrcod, o.refecrit));
     lbPiece->setText(TdmVisuEcritureAttente::ExtraireOrdre(o.refecrit));
     const bool rx = o.ecrcod == QLatin1String("RX");
@@ -685,7 +703,7 @@ TfrmDetailEcritureReimputation::TfrmDetailEcritureReimputation(TfrmVisuEcritureA
     lbCertificat = champ(f, L("Certificat"), pnEcriture);
     cbNature->setVisible(false);
     cbLiaison->setEnabled(false);
-    lbDisponible->setVisible(false);
+    montrerLigne(lbDisponible, false);
     auto* principal = static_cast<QVBoxLayout*>(layout());
     auto* gb = new QGroupBox(L("Nouvelle prise en charge"), this);
     auto* lg = new QVBoxLayout(gb);
@@ -729,7 +747,11 @@ void TfrmDetailEcritureReimputation::ChargerEcriture() {
     lbLibelleService->setText(dm_.GetLibelleService(servcodeOrigine_, origine));
     lbNcmpte->setText(natureOrigine_ + L(" ") + liste_.ChampCourant(L("LIBELLE_NATURE")));
     lbLiaison->setText(liste_.ChampCourant(L("LIAISON")) + L(" ") + liste_.ChampCourant(L("LIBELLE_LIAISON")));
-    if (origine == QLatin1String("MD") || origine == QLatin1String("AO") || origine == QLatin1String("RG")) {
+    const bool mandat =
+        origine == QLatin1String("MD") || origine == QLatin1String("AO") || origine == QLatin1String("RG");
+    const bool recette = origine == QLatin1String("RC") || origine == QLatin1String("RR");
+    titreLigne(lbPiece, recette ? L("Ordre") : L("Mandat"));
+    if (mandat) {
         lbBordereau->setText(TdmVisuEcritureAttente::ExtraireBordereau(L("MD"), reference));
         lbPiece->setText(TdmVisuEcritureAttente::ExtraireMandat(reference));
         lbLiquidation->setText(dm_.GetFanum(liste_.ChampCourant(L("OPERATION_BUDGETAIRE_ID")).toLongLong()));

@@ -116,6 +116,7 @@ class TfrmDetailEcritureMandatement : public TfrmDetailEcritureAttente {
     QLabel* lbDomiciliationTiers;
     QGroupBox* gbPaiement;
     QComboBox* cbPaiement;
+    QLabel* lbRoutePaiement;  // what the validation does with the payment on that account
     QCheckBox* chkDifferer;
     QCheckBox* chkDestinataire;
     QCheckBox* chkDisquette;
@@ -127,6 +128,7 @@ class TfrmDetailEcritureMandatement : public TfrmDetailEcritureAttente {
 
   private:
     void proposerCompteLiaison();
+    void montrerRoutePaiement();
 };
 
 class TfrmDetailEcritureDAO : public TfrmDetailEcritureAttente {

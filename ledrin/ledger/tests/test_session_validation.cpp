@@ -152,6 +152,24 @@ TEST_F(Validation, ExpensesPaidBeforeAuthorisationAreRecordedFromCurrentOperatio
     EXPECT_EQ(Entier("SELECT COUNT(*) FROM ECRITURES_DAO"), 1);
 }
 
+// The closing note on expenses paid before authorisation speaks of the session's own entries: a later
+// session without any says nothing, though an earlier one's still waits to be sent.
+TEST_F(Validation, TheExpensesNoteShowsOnlyForASessionHoldingSome) {
+    Poste a;
+    Sql(QStringLiteral("UPDATE ETABLISSEMENTS SET COMPTE_MENUES_DEP = %1 WHERE ETABLISSEMENT_ID = '0750001A'")
+            .arg(Compte(Agence(), "47210")));
+    brouillard(a, 1, "47210", "5151", "OC", QLatin1Char('G'), "CAISSE JUIN");
+    TdmAssistValidSession v(*a.dm, Agence());
+    ASSERT_TRUE(v.Executer(QLatin1Char('G'), QDate(2018, 6, 14), false).succes);
+    EXPECT_EQ(Entier("SELECT COUNT(*) FROM ECRITURES_DAO WHERE TRANSFERT_CG_ID IS NULL"), 1);
+    brouillard(a, 1);
+    const TResultatValidation r = v.Executer(QLatin1Char('G'), QDate(2018, 6, 15), false);
+    ASSERT_TRUE(r.succes);
+    EXPECT_FALSE(r.noteDAO) << "this session holds no such expense";
+    brouillard(a, 1, "47210", "5151", "OC", QLatin1Char('G'), "CAISSE JUILLET");
+    EXPECT_TRUE(v.Executer(QLatin1Char('G'), QDate(2018, 6, 15), false).noteDAO);
+}
+
 TEST_F(Validation, AHandoverUnderWayHasItsDocumentsPrintedAgain) {
     Poste a;
     Sql("INSERT INTO PASSATIONS (PASSATION_ID, ETABLISSEMENT_ID, MOTIF, VALIDEE, BALANCE_GENERALE, "

@@ -3,6 +3,7 @@
 #include <QLocale>
 #include <QVBoxLayout>
 
+#include "framework/ui/date_edit.h"
 #include "framework/main_data_module.h"
 #include "framework/main_queries.h"
 #include "framework/message_dialog.h"
@@ -54,10 +55,9 @@ TfrmAssistValidSession::TfrmAssistValidSession(QWidget* owner)
     lbValeursDate = new QLabel(p2);
     lbDerniereValidation = new QLabel(QStringLiteral("Dernière validation "), p2);
     lbDerniereDate = new QLabel(p2);
-    dtpValidation = new QDateEdit(p2);
-    dtpValidation->setCalendarPopup(true);
-    dtpValidation->setDisplayFormat(QStringLiteral("dddd dd MMMM yyyy"));
-    dtpValidation->setLocale(QLocale(QLocale::French));
+    auto* date = new TDateEdit(p2);
+    date->SetFormatAffiche(QStringLiteral("dddd dd MMMM yyyy"));
+    dtpValidation = date;
     for (QWidget* w : std::initializer_list<QWidget*>{lbValeursDate, lbDerniereValidation, lbDerniereDate})
         l->addWidget(w);
     l->addWidget(new QLabel(QStringLiteral("Validation du"), p2));

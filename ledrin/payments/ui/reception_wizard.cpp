@@ -18,6 +18,7 @@
 #include "framework/report_heading.h"
 #include "framework/tools.h"
 #include "framework/ui/guarded_handler.h"
+#include "framework/ui/list_window.h"
 #include "framework/ui/main_form.h"
 #include "framework/ui/session.h"
 #include "framework/user.h"
@@ -51,6 +52,14 @@ QTableWidget* grille(QWidget* parent, const QStringList& titres) {
     g->setEditTriggers(QAbstractItemView::NoEditTriggers);
     g->verticalHeader()->setVisible(false);
     return g;
+}
+
+// Widens the columns whose title the width set would cut.
+void titresEntiers(QTableWidget* g) {
+    const QFontMetrics fm(g->horizontalHeader()->font());
+    for (int c = 0; c < g->columnCount(); ++c)
+        if (const QTableWidgetItem* t = g->horizontalHeaderItem(c))
+            g->setColumnWidth(c, std::max(g->columnWidth(c), LargeurColonne(fm, 0, t->text())));
 }
 
 QTableWidgetItem* cellule(const QString& t, bool droite = false) {
@@ -95,6 +104,7 @@ TfrmAssistRecepPaiements::TfrmAssistRecepPaiements(QWidget* owner) : TfrmModeleA
     grEtablissements = grille(TabSheet2bis, {L("Numéro"), QStringLiteral("Patronyme"), L("Total des paiements à générer")});
     grEtablissements->setColumnWidth(1, 130);
     grEtablissements->setColumnWidth(2, 150);
+    titresEntiers(grEtablissements);
     l->addWidget(grEtablissements);
     l->addWidget(new QLabel(L("Cliquez sur \"Visualiser\" (ou clic droit \"Visualiser\") pour voir les paiements de "
                               "l'établissement courant."),
@@ -136,6 +146,7 @@ TfrmAssistRecepPaiements::TfrmAssistRecepPaiements(QWidget* owner) : TfrmModeleA
     grRegroupement->setColumnWidth(0, 70);
     grRegroupement->setColumnWidth(1, 225);
     grRegroupement->setColumnWidth(2, 80);
+    titresEntiers(grRegroupement);
     l->addWidget(grRegroupement);
     l->addWidget(new QLabel(L("Double-cliquez (ou clic droit \"Modifier\") sur une ligne pour afficher le détail du regroupement"),
                             TabSheet3Bis));

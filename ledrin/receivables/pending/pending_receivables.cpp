@@ -3,6 +3,7 @@
 
 #include "framework/exceptions.h"
 #include "framework/main_data_module.h"
+#include "framework/main_queries.h"
 #include "framework/transaction_guard.h"
 #include "platform/db/db_error.h"
 
@@ -34,6 +35,8 @@ QString CreanceEnAttente::Annee() const {
 
 TdmCreancesEnAttente::TdmCreancesEnAttente(TdmMain& dm, const SessionContext& ctx, QStringList etablissements)
     : dm_(dm), ctx_(ctx), etablissements_(std::move(etablissements)) {}
+
+TdmCreancesEnAttente::~TdmCreancesEnAttente() = default;
 
 QString TdmCreancesEnAttente::filtreEtablissements(const QString& colonne, db::NamedValues& valeurs) const {
     QStringList marques;
@@ -106,23 +109,66 @@ std::vector<Ligne> TdmCreancesEnAttente::ListeNatures(const QString& etablisseme
     }
 }
 
+QString TdmCreancesEnAttente::sqlListe(const QString& etablissement, const QString& origine, const QString& nature,
+                                       bool courantes, db::NamedValues& v) const {
+    v = {{QStringLiteral("e"), etablissement}, {QStringLiteral("o"), origine}};
+    QString sql = QStringLiteral(
+        "SELECT DISTINCT C.CREANCE_ID, C.EXERCICE, C.TRIMESTRE_ID, C.DATE_CREANCE, V.MONTANT_TOTAL, V.REFERENCE, "
+        "V.DEBITEUR, V.COMPTE_CG_ID, G.NUMERO, C.COMPTE_RECEPTIONNE, C.ORIGINE, C.NATURE FROM CREANCES C "
+        "JOIN VERSIONS_CREANCES V ON V.CREANCE_ID = C.CREANCE_ID LEFT JOIN COMPTES_CG G ON G.COMPTE_CG_ID = "
+        "V.COMPTE_CG_ID WHERE C.EN_ATTENTE = 'O' AND C.ORIGINE = :o AND C.ETABLISSEMENT_ID = :e AND V.ARCHIVE = 'N'");
+    if (courantes) sql += QStringLiteral(" AND V.ANNULEE = 'N'");
+    if (sansNature(nature) || origine != QLatin1String("1"))
+        sql += QStringLiteral(" AND (C.NATURE IS NULL OR TRIM(C.NATURE) = '')");
+    else {
+        sql += QStringLiteral(" AND C.NATURE = :n");
+        v.push_back({QStringLiteral("n"), nature});
+    }
+    sql += filtreEtablissements(QStringLiteral("C.ETABLISSEMENT_ID"), v);
+    return sql;
+}
+
+db::Query& TdmCreancesEnAttente::OuvrirGrille(const QString& etablissement, const QString& origine,
+                                              const QString& nature) {
+    try {
+        db::NamedValues v;
+        // What each column shows, worked out with the rows: the year or the date, the account or the
+        // number received, "N" for a receivable not admitted yet.
+        const QString sql =
+            QStringLiteral("SELECT g.CREANCE_ID, CASE WHEN g.ORIGINE = '1' AND COALESCE(TRIM(g.NATURE), '') = '' THEN "
+                           "CONCAT(g.EXERCICE, ' - ', COALESCE(g.TRIMESTRE_ID, '')) ELSE DATE_FORMAT(g.DATE_CREANCE, "
+                           "'%d/%m/%Y') END AS ANNEE, g.MONTANT_TOTAL AS MONTANT, g.REFERENCE, g.DEBITEUR, "
+                           "COALESCE(g.NUMERO, g.COMPTE_RECEPTIONNE) AS COMPTE, IF(g.COMPTE_CG_ID IS NULL, 'N', '') AS "
+                           "ADMIS, g.COMPTE_CG_ID FROM (") +
+            sqlListe(etablissement, origine, nature, false, v) +
+            QStringLiteral(") g ORDER BY g.DATE_CREANCE, g.CREANCE_ID");
+        if (!grille_) grille_ = std::make_unique<db::Query>(&dm_.MyConnection());
+        grille_->Close();
+        grille_->SetSQL(sql);
+        db::Bind(*grille_, v);
+        grille_->SetDisplayHandler(QStringLiteral("MONTANT"), &MainQueries::ChampMontantGetText);
+        grille_->Open();
+        return *grille_;
+    } catch (const std::exception& e) {
+        dm_.Log('W', L("LEDR : Echec à la lecture des créances en attente.\r") + QString::fromUtf8(e.what()),
+                QStringLiteral("TdmCreancesEnAttente.RemplitGrilleVisu"));
+        throw;
+    }
+}
+
+bool TdmCreancesEnAttente::GrilleToutesAvecCompte() {
+    if (!grille_ || !grille_->Active() || grille_->IsEmpty()) return false;
+    const int colonne = static_cast<int>(grille_->FieldCount()) - 1;  // COMPTE_CG_ID
+    for (int r = 0; r < grille_->RecordCount(); ++r)
+        if (grille_->CellIsNull(r, colonne)) return false;
+    return true;
+}
+
 std::vector<CreanceEnAttente> TdmCreancesEnAttente::liste(const QString& etablissement, const QString& origine,
                                                           const QString& nature, bool courantes) {
     try {
-        db::NamedValues v{{QStringLiteral("e"), etablissement}, {QStringLiteral("o"), origine}};
-        QString sql = QStringLiteral(
-            "SELECT DISTINCT C.CREANCE_ID, C.EXERCICE, C.TRIMESTRE_ID, C.DATE_CREANCE, V.MONTANT_TOTAL, V.REFERENCE, "
-            "V.DEBITEUR, V.COMPTE_CG_ID, G.NUMERO, C.COMPTE_RECEPTIONNE, C.ORIGINE, C.NATURE FROM CREANCES C "
-            "JOIN VERSIONS_CREANCES V ON V.CREANCE_ID = C.CREANCE_ID LEFT JOIN COMPTES_CG G ON G.COMPTE_CG_ID = "
-            "V.COMPTE_CG_ID WHERE C.EN_ATTENTE = 'O' AND C.ORIGINE = :o AND C.ETABLISSEMENT_ID = :e AND V.ARCHIVE = 'N'");
-        if (courantes) sql += QStringLiteral(" AND V.ANNULEE = 'N'");
-        if (sansNature(nature) || origine != QLatin1String("1"))
-            sql += QStringLiteral(" AND (C.NATURE IS NULL OR TRIM(C.NATURE) = '')");
-        else {
-            sql += QStringLiteral(" AND C.NATURE = :n");
-            v.push_back({QStringLiteral("n"), nature});
-        }
-        sql += filtreEtablissements(QStringLiteral("C.ETABLISSEMENT_ID"), v);
+        db::NamedValues v;
+        QString sql = sqlListe(etablissement, origine, nature, courantes, v);
         sql += QStringLiteral(" ORDER BY C.DATE_CREANCE, C.CREANCE_ID");
         auto q = db::OpenStatement(dm_.MyConnection(), sql, v);
         std::vector<CreanceEnAttente> r;

@@ -6,9 +6,11 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "framework/session_context.h"
+#include "platform/db/query.h"
 #include "platform/db/statement.h"
 #include "platform/text/currency.h"
 
@@ -45,6 +47,7 @@ class TdmCreancesEnAttente {
   public:
     // `etablissements`: the user's establishments (the only ones offered).
     TdmCreancesEnAttente(TdmMain& dm, const SessionContext& ctx, QStringList etablissements);
+    ~TdmCreancesEnAttente();
 
     // Establishments kept in general accounting that have pending receivables, by id.
     std::vector<Ligne> ListeEtab();
@@ -54,6 +57,13 @@ class TdmCreancesEnAttente {
     // Current versions, by date then id. `nature`: empty or kFraisScolaires for none.
     std::vector<CreanceEnAttente> RemplitGrilleVisu(const QString& etablissement, const QString& origine,
                                                     const QString& nature);
+    // The same list as the window's grid shows it, held open for it: CREANCE_ID, ANNEE (for a pupil
+    // receivable without nature the exercise " - " quarter, else the date), MONTANT, REFERENCE,
+    // DEBITEUR, COMPTE (the account's number, or the number received), ADMIS ("N" without account),
+    // COMPTE_CG_ID.
+    db::Query& OuvrirGrille(const QString& etablissement, const QString& origine, const QString& nature);
+    // The grid holds rows and every one has an account (validation possible).
+    bool GrilleToutesAvecCompte();
     // True when every listed receivable has an account (validation possible).
     static bool ToutesAvecCompte(const std::vector<CreanceEnAttente>& liste);
 
@@ -82,7 +92,11 @@ class TdmCreancesEnAttente {
     SessionContext ctx_;
     QStringList etablissements_;
 
+    std::unique_ptr<db::Query> grille_;
+
     QString filtreEtablissements(const QString& colonne, db::NamedValues& valeurs) const;
+    QString sqlListe(const QString& etablissement, const QString& origine, const QString& nature, bool courantes,
+                     db::NamedValues& v) const;
     std::vector<CreanceEnAttente> liste(const QString& etablissement, const QString& origine, const QString& nature,
                                         bool courantes);
     std::vector<Compte> comptes(const QString& etablissement, bool horsFS);

@@ -17,6 +17,7 @@
 #include "framework/business_objects_receivables.h"
 #include "framework/exceptions.h"
 #include "framework/receptions.h"
+#include "platform/db/json_rows.h"
 #include "platform/text/currency.h"
 
 namespace qor::ledrin::receivables_reception {
@@ -138,6 +139,9 @@ class TdmAssistRecepCreance : public TdmReceptions {
     void chargerOrdres(const QString& type, db::Dataset& q);
     std::vector<std::int64_t> ids_;  // identifiers drawn ahead, in one statement per block
     std::int64_t nouvelId();
+    // The receivables and versions made, waiting to go to the server as two sets.
+    db::JsonRows creancesEnAttente_, versionsEnAttente_;
+    void ecrireEnAttente();
     std::int64_t insereCreance(TCreance& c);
     std::int64_t inserVersionCreance(TVersionCreance& v);
     std::int64_t NouvelleVersionCreance(std::int64_t versionId, Currency montant, std::int64_t receptionId,

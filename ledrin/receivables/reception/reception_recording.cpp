@@ -8,6 +8,7 @@
 #include "framework/transaction_guard.h"
 #include "ledrin/receivables/reception/receivable_reception.h"
 #include "platform/db/db_error.h"
+#include "platform/db/json_rows.h"
 #include "platform/db/statement.h"
 
 namespace qor::ledrin::receivables_reception {
@@ -226,78 +227,100 @@ bool TdmAssistRecepCreance::CalculerTropPercus(int genre) {
 
 // ---- writes ----
 
+// The receivables and versions made by the recording wait in two sets of rows and go to the server in
+// one insert each (ecrireEnAttente), before any statement that reads or changes stored receivables or
+// versions, and at the end of the recording; a set refused is told as its single insert was.
+const char* const kColonnesCreance =
+    "'$[*]' COLUMNS (ID BIGINT PATH '$[0]', ETAB VARCHAR(4000) PATH '$[1]', NUMERO VARCHAR(4000) PATH '$[2]', "
+    "ATTENTE VARCHAR(4000) PATH '$[3]', DATE_CREANCE DATE PATH '$[4]', ORIGINE VARCHAR(4000) PATH '$[5]', "
+    "COMPTE VARCHAR(4000) PATH '$[6]', REALISE DECIMAL(30,4) PATH '$[7]', EXERCICE BIGINT PATH '$[8]', "
+    "TRIMESTRE BIGINT PATH '$[9]', ELEVE VARCHAR(4000) PATH '$[10]', NATURE VARCHAR(4000) PATH '$[11]', "
+    "OPERATION BIGINT PATH '$[12]', BORDEREAU BIGINT PATH '$[13]', ORDRE BIGINT PATH '$[14]', "
+    "FACTURE VARCHAR(4000) PATH '$[15]', ETAB_ELEVE VARCHAR(4000) PATH '$[16]', ANNEE VARCHAR(4000) PATH '$[17]')";
+const char* const kColonnesVersion =
+    "'$[*]' COLUMNS (ID BIGINT PATH '$[0]', CREANCE BIGINT PATH '$[1]', ANNULEE VARCHAR(4000) PATH '$[2]', "
+    "ARCHIVE VARCHAR(4000) PATH '$[3]', DATE_VERSION DATE PATH '$[4]', MONTANT DECIMAL(30,4) PATH '$[5]', "
+    "REFERENCE VARCHAR(4000) PATH '$[6]', DEBITEUR VARCHAR(4000) PATH '$[7]', NO BIGINT PATH '$[8]', "
+    "COMPTE BIGINT PATH '$[9]', RECEPTION BIGINT PATH '$[10]', DIVISION VARCHAR(4000) PATH '$[11]', "
+    "ADRESSE_1 VARCHAR(4000) PATH '$[12]', ADRESSE_2 VARCHAR(4000) PATH '$[13]', CP VARCHAR(4000) PATH '$[14]', "
+    "VILLE VARCHAR(4000) PATH '$[15]', DELAI DATETIME PATH '$[16]', RECEXT BIGINT PATH '$[17]', "
+    "MEMOIRE BIGINT PATH '$[18]', CONSTATATION BIGINT PATH '$[19]', DATE_PAIEMENT DATE PATH '$[20]')";
+
+// Rows a set holds at most before it goes (a version's row is a few hundred bytes).
+constexpr int kLotEnAttente = 5000;
+
+void TdmAssistRecepCreance::ecrireEnAttente() {
+    if (!creancesEnAttente_.Empty()) {
+        const QString lignes = creancesEnAttente_.Text();
+        creancesEnAttente_ = db::JsonRows();
+        concurrent("Créance modifiée par un autre utilisateur. [insereCreance]", [&] {
+            db::Run(Main().MyConnection(),
+                    QStringLiteral("INSERT INTO CREANCES (CREANCE_ID, ETABLISSEMENT_ID, NUMERO, EN_ATTENTE, DATE_CREANCE, "
+                                   "ORIGINE, COMPTE_RECEPTIONNE, MONTANT_REALISE, EXERCICE, TRIMESTRE_ID, NUMERO_ELEVE, NATURE, "
+                                   "OPERATION_BUDGETAIRE_ID, BORDEREAU, ORDRE, FACTURE, ETAB_ELEVE, ANNEE_SCOLAIRE) SELECT ID, "
+                                   "ETAB, NUMERO, ATTENTE, DATE_CREANCE, ORIGINE, COMPTE, REALISE, EXERCICE, TRIMESTRE, ELEVE, "
+                                   "NATURE, OPERATION, BORDEREAU, ORDRE, FACTURE, ETAB_ELEVE, ANNEE FROM JSON_TABLE(:c, ") +
+                        QLatin1String(kColonnesCreance) + QStringLiteral(") J"),
+                    {{QStringLiteral("c"), lignes}});
+        });
+    }
+    if (!versionsEnAttente_.Empty()) {
+        const QString lignes = versionsEnAttente_.Text();
+        versionsEnAttente_ = db::JsonRows();
+        concurrent("Version de créance modifiée par un autre utilisateur. [inserVersionCreance]", [&] {
+            db::Run(Main().MyConnection(),
+                    QStringLiteral("INSERT INTO VERSIONS_CREANCES (VERSION_CREANCE_ID, CREANCE_ID, ANNULEE, ARCHIVE, "
+                                   "DATE_VERSION, MONTANT_TOTAL, REFERENCE, DEBITEUR, NO_VERSION, COMPTE_CG_ID, RECEPTION_ID, "
+                                   "DIVISION_ELEVE, ADRESSE_1, ADRESSE_2, CODE_POSTAL, VILLE, DELAI, RECETTE_EXT_RECEPT_ID, "
+                                   "MEMOIRE_RECEPT_ID, CONSTATATION, DATE_PAIEMENT) SELECT ID, CREANCE, ANNULEE, ARCHIVE, "
+                                   "DATE_VERSION, MONTANT, REFERENCE, DEBITEUR, NO, COMPTE, RECEPTION, DIVISION, ADRESSE_1, "
+                                   "ADRESSE_2, CP, VILLE, DELAI, RECEXT, MEMOIRE, CONSTATATION, DATE_PAIEMENT FROM "
+                                   "JSON_TABLE(:v, ") +
+                        QLatin1String(kColonnesVersion) + QStringLiteral(") J"),
+                    {{QStringLiteral("v"), lignes}});
+        });
+    }
+}
+
 std::int64_t TdmAssistRecepCreance::insereCreance(TCreance& c) {
-    return concurrent("Créance modifiée par un autre utilisateur. [insereCreance]", [&] {
-        const std::int64_t id = nouvelId();
-        const bool eleve = c.Origine == QLatin1String("1");
-        db::Run(Main().MyConnection(),
-                QStringLiteral("INSERT INTO CREANCES (CREANCE_ID, ETABLISSEMENT_ID, NUMERO, EN_ATTENTE, DATE_CREANCE, ORIGINE, "
-                               "COMPTE_RECEPTIONNE, MONTANT_REALISE, EXERCICE, TRIMESTRE_ID, NUMERO_ELEVE, NATURE, "
-                               "OPERATION_BUDGETAIRE_ID, BORDEREAU, ORDRE, FACTURE, ETAB_ELEVE, ANNEE_SCOLAIRE) VALUES (:id, "
-                               ":etab, :numero, :attente, :date, :origine, :compte, :realise, :exercice, :trimestre, :eleve, "
-                               ":nature, :operation, :bordereau, :ordre, :facture, :etabEleve, :annee)"),
-                {{QStringLiteral("id"), static_cast<long long>(id)},
-                 {QStringLiteral("etab"), c.EtablissementID},
-                 {QStringLiteral("numero"), c.Numero},
-                 {QStringLiteral("attente"), c.EnAttente ? QStringLiteral("O") : QStringLiteral("N")},
-                 {QStringLiteral("date"), dateOuNul(c.DateCreance)},
-                 {QStringLiteral("origine"), c.Origine},
-                 {QStringLiteral("compte"), texteOuNul(c.CompteReceptionne)},
-                 {QStringLiteral("realise"), c.MontantRealise},
-                 {QStringLiteral("exercice"), c.Exercice},
-                 {QStringLiteral("trimestre"), eleve && c.TrimestreID > 0 ? db::Value(c.TrimestreID) : db::Value()},
-                 {QStringLiteral("eleve"), eleve ? texteOuNul(c.NumeroEleve) : db::Value()},
-                 {QStringLiteral("nature"), eleve ? texteOuNul(c.Nature) : db::Value()},
-                 {QStringLiteral("operation"), eleve ? db::Value() : idOuNul(c.OperationBudgetaireID)},
-                 {QStringLiteral("bordereau"), eleve ? db::Value() : db::Value(c.Bordereau)},
-                 {QStringLiteral("ordre"), eleve ? db::Value() : db::Value(c.Ordre)},
-                 {QStringLiteral("facture"), c.Origine == QLatin1String("4") ? texteOuNul(c.Facture) : db::Value()},
-                 {QStringLiteral("etabEleve"), texteOuNul(c.EtabEleve)},
-                 {QStringLiteral("annee"), texteOuNul(c.AnneeScolaire)}});
-        c.CreanceID = id;
-        return id;
-    });
+    const std::int64_t id = nouvelId();
+    const bool eleve = c.Origine == QLatin1String("1");
+    creancesEnAttente_.Add({static_cast<long long>(id), c.EtablissementID, c.Numero,
+                            c.EnAttente ? QStringLiteral("O") : QStringLiteral("N"), dateOuNul(c.DateCreance), c.Origine,
+                            texteOuNul(c.CompteReceptionne), c.MontantRealise, c.Exercice,
+                            eleve && c.TrimestreID > 0 ? db::Value(c.TrimestreID) : db::Value(),
+                            eleve ? texteOuNul(c.NumeroEleve) : db::Value(), eleve ? texteOuNul(c.Nature) : db::Value(),
+                            eleve ? db::Value() : idOuNul(c.OperationBudgetaireID),
+                            eleve ? db::Value() : db::Value(c.Bordereau), eleve ? db::Value() : db::Value(c.Ordre),
+                            c.Origine == QLatin1String("4") ? texteOuNul(c.Facture) : db::Value(),
+                            texteOuNul(c.EtabEleve), texteOuNul(c.AnneeScolaire)});
+    c.CreanceID = id;
+    return id;
 }
 
 std::int64_t TdmAssistRecepCreance::inserVersionCreance(TVersionCreance& v) {
-    return concurrent("Version de créance modifiée par un autre utilisateur. [inserVersionCreance]", [&] {
-        const std::int64_t id = nouvelId();
-        db::Run(Main().MyConnection(),
-                QStringLiteral("INSERT INTO VERSIONS_CREANCES (VERSION_CREANCE_ID, CREANCE_ID, ANNULEE, ARCHIVE, DATE_VERSION, "
-                               "MONTANT_TOTAL, REFERENCE, DEBITEUR, NO_VERSION, COMPTE_CG_ID, RECEPTION_ID, DIVISION_ELEVE, "
-                               "ADRESSE_1, ADRESSE_2, CODE_POSTAL, VILLE, DELAI, RECETTE_EXT_RECEPT_ID, MEMOIRE_RECEPT_ID, "
-                               "CONSTATATION, DATE_PAIEMENT) VALUES (:id, :creance, :annulee, :archive, :dateVersion, "
-                               ":montant, :reference, :debiteur, :no, :compte, :reception, :division, :adresse1, :adresse2, "
-                               ":cp, :ville, :delai, :recext, :memoire, :constatation, :datePaiement)"),
-                {{QStringLiteral("id"), static_cast<long long>(id)},
-                 {QStringLiteral("creance"), static_cast<long long>(v.CREANCE_ID())},
-                 {QStringLiteral("annulee"), v.ANNULEE().isEmpty() ? QStringLiteral("N") : v.ANNULEE()},
-                 {QStringLiteral("archive"), v.ARCHIVE().isEmpty() ? QStringLiteral("N") : v.ARCHIVE()},
-                 {QStringLiteral("dateVersion"), dateOuNul(v.DATE_VERSION())},
-                 {QStringLiteral("montant"), v.MONTANT_TOTAL()},
-                 {QStringLiteral("reference"), texteOuNul(v.REFERENCE())},
-                 {QStringLiteral("debiteur"), texteOuNul(v.DEBITEUR())},
-                 {QStringLiteral("no"), v.NO_VERSION()},
-                 {QStringLiteral("compte"), idOuNul(v.COMPTE_CG_ID())},
-                 {QStringLiteral("reception"), v.RECEPTION_ID() ? idOuNul(*v.RECEPTION_ID()) : db::Value()},
-                 {QStringLiteral("division"), texteOuNul(v.DIVISION_ELEVE())},
-                 {QStringLiteral("adresse1"), texteOuNul(v.ADRESSE_1())},
-                 {QStringLiteral("adresse2"), texteOuNul(v.ADRESSE_2())},
-                 {QStringLiteral("cp"), texteOuNul(v.CODE_POSTAL())},
-                 {QStringLiteral("ville"), texteOuNul(v.VILLE())},
-                 {QStringLiteral("delai"), v.DELAI().isValid() ? db::Value(v.DELAI().startOfDay()) : db::Value()},
-                 {QStringLiteral("recext"), idOuNul(v.RECETTE_EXT_RECEPT_ID())},
-                 {QStringLiteral("memoire"), idOuNul(v.MEMOIRE_RECEPT_ID())},
-                 {QStringLiteral("constatation"), v.CONSTATATION() > 0 ? db::Value(v.CONSTATATION()) : db::Value()},
-                 {QStringLiteral("datePaiement"), dateOuNul(v.DATE_PAIEMENT())}});
-        v.SetVersionCreanceID(id);
-        return id;
-    });
+    const std::int64_t id = nouvelId();
+    versionsEnAttente_.Add({static_cast<long long>(id), static_cast<long long>(v.CREANCE_ID()),
+                            v.ANNULEE().isEmpty() ? QStringLiteral("N") : v.ANNULEE(),
+                            v.ARCHIVE().isEmpty() ? QStringLiteral("N") : v.ARCHIVE(), dateOuNul(v.DATE_VERSION()),
+                            v.MONTANT_TOTAL(), texteOuNul(v.REFERENCE()), texteOuNul(v.DEBITEUR()), v.NO_VERSION(),
+                            idOuNul(v.COMPTE_CG_ID()), v.RECEPTION_ID() ? idOuNul(*v.RECEPTION_ID()) : db::Value(),
+                            texteOuNul(v.DIVISION_ELEVE()), texteOuNul(v.ADRESSE_1()), texteOuNul(v.ADRESSE_2()),
+                            texteOuNul(v.CODE_POSTAL()), texteOuNul(v.VILLE()),
+                            v.DELAI().isValid() ? db::Value(v.DELAI().startOfDay()) : db::Value(),
+                            idOuNul(v.RECETTE_EXT_RECEPT_ID()), idOuNul(v.MEMOIRE_RECEPT_ID()),
+                            v.CONSTATATION() > 0 ? db::Value(v.CONSTATATION()) : db::Value(),
+                            dateOuNul(v.DATE_PAIEMENT())});
+    v.SetVersionCreanceID(id);
+    // A set's statement stays well within the server's packet size.
+    if (versionsEnAttente_.Count() >= kLotEnAttente) ecrireEnAttente();
+    return id;
 }
 
 std::int64_t TdmAssistRecepCreance::NouvelleVersionCreance(std::int64_t versionId, Currency montant,
                                                             std::int64_t receptionId, std::int64_t recetteExtId,
                                                             int constatation, QDate datePaiement) {
+    ecrireEnAttente();
     auto q = db::OpenStatement(Main().MyConnection(),
                                QStringLiteral("SELECT COMPTE_CG_ID, CREANCE_ID, RECEPTION_ID, DATE_VERSION, REFERENCE, "
                                               "DIVISION_ELEVE, DELAI, DEBITEUR, ADRESSE_1, ADRESSE_2, CODE_POSTAL, VILLE, "
@@ -335,6 +358,7 @@ std::int64_t TdmAssistRecepCreance::NouvelleVersionCreance(std::int64_t versionI
 
 void TdmAssistRecepCreance::majVersionCreance(std::int64_t versionId, const QString& archive, std::int64_t recetteExtId,
                                               Currency montant, bool montantDonne) {
+    ecrireEnAttente();
     concurrent("Version de créance modifiée par un autre utilisateur. [majVersionCreance]", [&] {
         QStringList sets;
         db::NamedValues valeurs{{QStringLiteral("v"), static_cast<long long>(versionId)}};
@@ -361,6 +385,7 @@ void TdmAssistRecepCreance::majVersionCreance(std::int64_t versionId, const QStr
 }
 
 void TdmAssistRecepCreance::majCreance(std::int64_t creanceId, Currency montant) {
+    ecrireEnAttente();
     concurrent("Créance modifiée par un autre utilisateur. [majCreance]", [&] {
         db::Run(Main().MyConnection(), QStringLiteral("UPDATE CREANCES SET MONTANT_REALISE = :m WHERE CREANCE_ID = :c"),
                 {{QStringLiteral("m"), montant}, {QStringLiteral("c"), static_cast<long long>(creanceId)}});
@@ -447,6 +472,9 @@ void TdmAssistRecepCreance::inserer(TCreanceAReceptionner& e, std::int64_t recep
 // ---- recording ----
 
 void TdmAssistRecepCreance::ReceptionnerCreances(int genre, const QString& numeroLot) {
+    // Rows left waiting by a recording that failed went with its rollback.
+    creancesEnAttente_ = db::JsonRows();
+    versionsEnAttente_ = db::JsonRows();
     switch (genre) {
         case Eleves: receptionnerEleves(numeroLot); break;
         case Recettes:
@@ -455,6 +483,7 @@ void TdmAssistRecepCreance::ReceptionnerCreances(int genre, const QString& numer
         case Memoires: receptionnerMemoires(); break;
         default: throw EQorError(QStringLiteral("Genre de réception inconnu : %1").arg(genre));
     }
+    ecrireEnAttente();
 }
 
 void TdmAssistRecepCreance::Enregistrer(int genre, const QString& numeroLot) {
@@ -470,13 +499,7 @@ void TdmAssistRecepCreance::receptionnerEleves(const QString& numeroLot) {
     if (liste_.empty()) return;
     const std::int64_t reception =
         insereReception(liste_.front().Creance.EtablissementID, QStringLiteral("CE"), numeroLot.trimmed().toInt());
-    auto adresses = db::NewStatement(
-        Main().MyConnection(),
-        QStringLiteral("UPDATE VERSIONS_CREANCES V JOIN CREANCES C ON C.CREANCE_ID = V.CREANCE_ID SET "
-                       "V.ADRESSE_1 = :a1, V.ADRESSE_2 = :a2, V.CODE_POSTAL = :cp, V.VILLE = :ville "
-                       "WHERE C.ETABLISSEMENT_ID = :e AND C.NUMERO_ELEVE = :eleve AND V.REFERENCE <=> :ref "
-                       "AND V.DEBITEUR <=> :deb AND NOT (V.ADRESSE_1 <=> :a1 AND V.ADRESSE_2 <=> :a2 AND "
-                       "V.CODE_POSTAL <=> :cp AND V.VILLE <=> :ville)"));
+    db::JsonRows adresses;  // the addresses to spread, in list order
     // The pupils that have receivables stored: only theirs can carry another address.
     std::set<QString> eleves;
     {
@@ -525,19 +548,29 @@ void TdmAssistRecepCreance::receptionnerEleves(const QString& numeroLot) {
             continue;
         // The last address sent for a pupil and a responsible person wins on every version.
         if (!eleves.insert(e.Creance.NumeroEleve).second ||
-            e.Creance.EtablissementID != liste_.front().Creance.EtablissementID) {
-            adresses->Close();
-            db::Bind(*adresses, {{QStringLiteral("a1"), texteOuNul(e.Version.ADRESSE_1())},
-                                 {QStringLiteral("a2"), texteOuNul(e.Version.ADRESSE_2())},
-                                 {QStringLiteral("cp"), texteOuNul(e.Version.CODE_POSTAL())},
-                                 {QStringLiteral("ville"), texteOuNul(e.Version.VILLE())},
-                                 {QStringLiteral("e"), e.Creance.EtablissementID},
-                                 {QStringLiteral("eleve"), e.Creance.NumeroEleve},
-                                 {QStringLiteral("ref"), texteOuNul(e.Version.REFERENCE())},
-                                 {QStringLiteral("deb"), texteOuNul(e.Version.DEBITEUR())}});
-            adresses->ExecSQL();
-        }
+            e.Creance.EtablissementID != liste_.front().Creance.EtablissementID)
+            adresses.Add({static_cast<long long>(adresses.Count()), e.Creance.EtablissementID, e.Creance.NumeroEleve,
+                          texteOuNul(e.Version.REFERENCE()), texteOuNul(e.Version.DEBITEUR()),
+                          texteOuNul(e.Version.ADRESSE_1()), texteOuNul(e.Version.ADRESSE_2()),
+                          texteOuNul(e.Version.CODE_POSTAL()), texteOuNul(e.Version.VILLE())});
     }
+    if (adresses.Empty()) return;
+    // The addresses go on at the end, in one statement: each version of a pupil and a responsible person
+    // takes the last address sent for them, as if each had been written in its turn (a version made or
+    // copied later in the run carries the pupil's and the person's reference and debtor, so it is
+    // matched too). Keys compare as the base compares them.
+    ecrireEnAttente();
+    db::Run(Main().MyConnection(), QStringLiteral(
+        "UPDATE (SELECT A.*, ROW_NUMBER() OVER (PARTITION BY A.E, A.ELEVE, A.REF, A.DEB ORDER BY A.K DESC) AS RANG "
+        "FROM JSON_TABLE(:a, '$[*]' COLUMNS (K INT PATH '$[0]', E VARCHAR(4000) PATH '$[1]', ELEVE VARCHAR(4000) PATH '$[2]', "
+        "REF VARCHAR(4000) PATH '$[3]', DEB VARCHAR(4000) PATH '$[4]', A1 VARCHAR(4000) PATH '$[5]', A2 VARCHAR(4000) "
+        "PATH '$[6]', CP VARCHAR(4000) PATH '$[7]', VILLE VARCHAR(4000) PATH '$[8]')) A) D "
+        "STRAIGHT_JOIN CREANCES C ON C.ETABLISSEMENT_ID = D.E AND C.NUMERO_ELEVE = D.ELEVE "
+        "STRAIGHT_JOIN VERSIONS_CREANCES V ON V.CREANCE_ID = C.CREANCE_ID "
+        "SET V.ADRESSE_1 = D.A1, V.ADRESSE_2 = D.A2, V.CODE_POSTAL = D.CP, V.VILLE = D.VILLE "
+        "WHERE D.RANG = 1 AND V.REFERENCE <=> D.REF AND V.DEBITEUR <=> D.DEB AND NOT (V.ADRESSE_1 <=> D.A1 AND "
+        "V.ADRESSE_2 <=> D.A2 AND V.CODE_POSTAL <=> D.CP AND V.VILLE <=> D.VILLE)"),
+        {{QStringLiteral("a"), adresses.Text()}});
 }
 
 void TdmAssistRecepCreance::receptionnerOrdres() {

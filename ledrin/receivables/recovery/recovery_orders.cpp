@@ -385,16 +385,19 @@ std::vector<NoeudDocuments> TdmRecouvrementDocuments::ConstruireArbre() {
         dm_.MyConnection(),
         QStringLiteral("SELECT E.ETABLISSEMENT_ID AS ETAB, E.PATRONYME, -1, -1 AS NUM, NULL, "
                        "IF(EXISTS(SELECT 1 FROM ORDRES_RECOUVREMENT O WHERE O.ETABLISSEMENT_ID = E.ETABLISSEMENT_ID AND "
-                       "O.BORDEREAU_ID IS NULL), 'ATT', 'NOA'), 0 AS TRI FROM ETABLISSEMENTS E WHERE E.COMPTA_GENE = 'O' AND ") +
+                       "O.BORDEREAU_ID IS NULL), 'ATT', 'NOA') AS ETAT, 0 AS TRI, NULL FROM ETABLISSEMENTS E WHERE "
+                       "E.COMPTA_GENE = 'O' AND ") +
             etabs +
             QStringLiteral(" AND EXISTS(SELECT 1 FROM ORDRES_RECOUVREMENT O WHERE O.ETABLISSEMENT_ID = E.ETABLISSEMENT_ID) "
                            "UNION ALL SELECT E.ETABLISSEMENT_ID, E.PATRONYME, B.BORDEREAU_ID, B.NUMERO, B.DATE_EDITION, "
-                           "IF(MAX(O.DATE_VALIDATION IS NULL) = 0, 'VAL', 'AVA'), 1 FROM BORDEREAUX B JOIN ETABLISSEMENTS E ON "
+                           "IF(MAX(O.DATE_VALIDATION IS NULL) = 0, 'VAL', 'AVA'), 1, MIN(O.DATE_SAISIE) FROM BORDEREAUX B "
+                           "JOIN ETABLISSEMENTS E ON "
                            "E.ETABLISSEMENT_ID = B.ETABLISSEMENT_ID JOIN ORDRES_RECOUVREMENT O ON O.BORDEREAU_ID = "
                            "B.BORDEREAU_ID WHERE B.ORIGINE = 'OR' AND E.COMPTA_GENE = 'O' AND ") +
             etabs +
             QStringLiteral(" GROUP BY E.ETABLISSEMENT_ID, E.PATRONYME, B.BORDEREAU_ID, B.NUMERO, B.DATE_EDITION "
-                           "ORDER BY ETAB, TRI, NUM DESC"),
+                           // Slips to validate before validated ones, each kind by number descending.
+                           "ORDER BY ETAB, TRI, ETAT, NUM DESC"),
         v);
     std::vector<NoeudDocuments> r;
     for (q->First(); !q->Eof(); q->Next()) {
@@ -405,10 +408,87 @@ std::vector<NoeudDocuments> TdmRecouvrementDocuments::ConstruireArbre() {
         n.numero = q->Fields(3).AsInteger();
         n.dateEdition = q->Fields(4).AsDate();
         n.etat = q->Fields(5).AsString();
+        if (!q->Fields(7).IsNull()) n.dateSaisie = q->Fields(7).AsDate();
         r.push_back(n);
     }
     return r;
 }
+
+std::vector<LigneDetailDocuments> TdmRecouvrementDocuments::Bordereaux(const QString& etablissementId) {
+    db::NamedValues v;
+    QString sql = QStringLiteral(
+                      "SELECT B.BORDEREAU_ID, B.ETABLISSEMENT_ID, B.NUMERO, B.DATE_EDITION, COALESCE(SUM(O.MONTANT), 0) "
+                      "FROM BORDEREAUX B JOIN ETABLISSEMENTS E ON E.ETABLISSEMENT_ID = B.ETABLISSEMENT_ID LEFT JOIN "
+                      "ORDRES_RECOUVREMENT O ON O.BORDEREAU_ID = B.BORDEREAU_ID AND O.ETABLISSEMENT_ID = "
+                      "B.ETABLISSEMENT_ID WHERE B.ORIGINE = 'OR' AND E.COMPTA_GENE = 'O' AND ") +
+                  restriction(QStringLiteral("B.ETABLISSEMENT_ID"), etablissements_, v);
+    if (!etablissementId.isEmpty()) {
+        sql += QStringLiteral(" AND B.ETABLISSEMENT_ID = :e AND O.ORDRE_RECOUVREMENT_ID IS NOT NULL");
+        v.push_back({QStringLiteral("e"), etablissementId});
+    }
+    sql += QStringLiteral(" GROUP BY B.BORDEREAU_ID, B.ETABLISSEMENT_ID, B.NUMERO, B.DATE_EDITION ORDER BY "
+                          "B.ETABLISSEMENT_ID, B.NUMERO");
+    dm_.RafraichirInstantane();
+    auto q = db::OpenStatement(dm_.MyConnection(), sql, v);
+    std::vector<LigneDetailDocuments> r;
+    for (q->First(); !q->Eof(); q->Next()) {
+        LigneDetailDocuments l;
+        l.id = q->Fields(0).AsLargeInt();
+        l.etablissementId = q->Fields(1).AsString().trimmed();
+        l.numero = q->Fields(2).AsInteger();
+        if (!q->Fields(3).IsNull()) l.date = q->Fields(3).AsDate();
+        l.montant = q->Fields(4).AsCurrency();
+        r.push_back(l);
+    }
+    return r;
+}
+
+namespace {
+
+std::vector<LigneDetailDocuments> ordres(db::Connection& cx, const QString& condition, const QString& ordre,
+                                         const db::NamedValues& v) {
+    auto q = db::OpenStatement(cx,
+                               QStringLiteral("SELECT O.ORDRE_RECOUVREMENT_ID, O.ETABLISSEMENT_ID, COALESCE(O.NUMERO, 0), "
+                                              "O.DATE_SAISIE, O.MONTANT, COALESCE(C.NUMERO, ''), COALESCE(O.DEBITEUR, '') "
+                                              "FROM ORDRES_RECOUVREMENT O LEFT JOIN COMPTES_CG C ON C.COMPTE_CG_ID = "
+                                              "O.COMPTE_CG_ID WHERE ") +
+                                   condition + QStringLiteral(" ORDER BY ") + ordre,
+                               v);
+    std::vector<LigneDetailDocuments> r;
+    for (q->First(); !q->Eof(); q->Next()) {
+        LigneDetailDocuments l;
+        l.id = q->Fields(0).AsLargeInt();
+        l.etablissementId = q->Fields(1).AsString().trimmed();
+        l.numero = q->Fields(2).AsInteger();
+        if (!q->Fields(3).IsNull()) l.date = q->Fields(3).AsDate();
+        l.montant = q->Fields(4).AsCurrency();
+        l.compte = q->Fields(5).AsString().trimmed();
+        l.debiteur = q->Fields(6).AsString();
+        r.push_back(l);
+    }
+    return r;
+}
+
+}  // namespace
+
+std::vector<LigneDetailDocuments> TdmRecouvrementDocuments::OrdresEnAttente(const QString& etablissementId) {
+    db::NamedValues v{{QStringLiteral("e"), etablissementId}};
+    const QString c = QStringLiteral("O.ETABLISSEMENT_ID = :e AND O.BORDEREAU_ID IS NULL AND ") +
+                      restriction(QStringLiteral("O.ETABLISSEMENT_ID"), etablissements_, v);
+    dm_.RafraichirInstantane();
+    return ordres(dm_.MyConnection(), c, QStringLiteral("O.DATE_SAISIE, O.ORDRE_RECOUVREMENT_ID"), v);
+}
+
+std::vector<LigneDetailDocuments> TdmRecouvrementDocuments::OrdresDuBordereau(const QString& etablissementId,
+                                                                           std::int64_t bordereauId, bool valides) {
+    db::NamedValues v{{QStringLiteral("e"), etablissementId}, {QStringLiteral("b"), static_cast<long long>(bordereauId)}};
+    const QString c = QStringLiteral("O.ETABLISSEMENT_ID = :e AND O.BORDEREAU_ID = :b AND O.DATE_VALIDATION IS ") +
+                      (valides ? QStringLiteral("NOT NULL") : QStringLiteral("NULL")) + QStringLiteral(" AND ") +
+                      restriction(QStringLiteral("O.ETABLISSEMENT_ID"), etablissements_, v);
+    dm_.RafraichirInstantane();
+    return ordres(dm_.MyConnection(), c, QStringLiteral("O.ORDRE_RECOUVREMENT_ID"), v);
+}
+
 
 std::optional<DonneesBordereau> TdmRecouvrementDocuments::LireBordereau(std::int64_t bordereauId) {
     auto& cx = dm_.MyConnection();

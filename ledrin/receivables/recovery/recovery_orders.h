@@ -130,6 +130,17 @@ struct NoeudDocuments {
     std::int64_t bordereauId = -1;
     int numero = -1;
     QDate dateEdition;
+    QDate dateSaisie;  // of the slip's earliest-entered order: the date its node shows
+};
+
+// A line of the documents window's detail: a slip (its establishment, number, date and the sum of
+// its orders) or an order (its number, account, debtor, amount, entry date).
+struct LigneDetailDocuments {
+    std::int64_t id = 0;
+    QString etablissementId, compte, debiteur;
+    int numero = 0;
+    QDate date;
+    Currency montant;
 };
 
 class TdmRecouvrementDocuments {
@@ -155,6 +166,13 @@ class TdmRecouvrementDocuments {
     // The tree below the root, by establishment: the waiting node first, then the slips by number
     // descending; only the user's establishments kept in general accounts.
     std::vector<NoeudDocuments> ConstruireArbre();
+    // The documents window's detail, in a fresh read: every 'OR' slip (`etablissementId` empty) or the
+    // establishment's slips with the sum of their orders, by establishment and number; the
+    // establishment's orders waiting for a slip, by entry date; a slip's orders, by id.
+    std::vector<LigneDetailDocuments> Bordereaux(const QString& etablissementId = QString());
+    std::vector<LigneDetailDocuments> OrdresEnAttente(const QString& etablissementId);
+    std::vector<LigneDetailDocuments> OrdresDuBordereau(const QString& etablissementId, std::int64_t bordereauId,
+                                                        bool valides);
     // The slip's lines and totals, as the current transaction sees them (inside a first printing too).
     std::optional<DonneesBordereau> LireBordereau(std::int64_t bordereauId);
 

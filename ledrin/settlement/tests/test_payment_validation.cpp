@@ -122,11 +122,13 @@ class Validation : public ::testing::Test {
 
 TEST_F(Validation, EntriesSnapshotsCertificatesAndStamps) {
     TdmValidationPaiements dm(*poste.dm, College(), kTous);
-    // The pending list keeps both equal lines of the split payment, in the list and in its total.
+    // The pending list keeps both equal lines of the split payment, in the list and in its total; the
+    // cancelled external payment is listed, marked, and left out of the total.
     qor::Currency total;
     auto attente = dm.DefinirRequeteGrilleVisu(QDateTime(), total);
     EXPECT_EQ(attente.size(), 8u);
-    EXPECT_EQ(total.toString(2), "211.00");
+    EXPECT_EQ(total.toString(2), "203.00");
+    EXPECT_EQ(std::count_if(attente.begin(), attente.end(), [](const auto& l) { return l.annule == "O"; }), 1);
     EXPECT_EQ(std::count_if(attente.begin(), attente.end(),
                             [](const auto& l) { return l.paiement == 11 && l.montant.toString(2) == "30.00"; }),
               2);

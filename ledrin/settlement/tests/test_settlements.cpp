@@ -415,3 +415,44 @@ TEST_F(Reglements, BankFilePaymentsInTheSlipsOrder) {
     EXPECT_EQ(bre(false, r.id), attendu);
     EXPECT_EQ(dm.ChargerListeBRE(false, 1, r.id, false).size(), 0u);
 }
+
+// The payments due that no settlement can pay as things stand say what they miss, the first missing
+// piece first; once the deposit account is complete nothing is left out.
+TEST_F(Reglements, PaymentsLeftOutSayWhatTheyMiss) {
+    Sql("DELETE FROM TENEURS_COMPTES");
+    Sql("INSERT INTO TENEURS_COMPTES (TENEUR_ID, LIBELLE, CODIQUE, IBAN) VALUES (5, 'DDFIP PARIS', '', "
+        "'FR7630001000010000000000147')");
+    struct Cas {
+        const char* nom;
+        QString sql;
+        QString raison;  // '' when nothing is left out
+    };
+    const std::vector<Cas> cas = {
+        {"no holder", {}, QString::fromUtf8("son compte de dépôt n'a pas de teneur de compte")},
+        {"holder without codique", QStringLiteral("UPDATE COMPTES_DEPOTS SET TENEUR_ID = 5"),
+         QString::fromUtf8("le codique ou l'IBAN du teneur de compte manque")},
+        {"no Banque de France codes", QStringLiteral("UPDATE TENEURS_COMPTES SET CODIQUE = '0750000'"),
+         QString::fromUtf8("les codes Banque de France (guichet, remettant) du compte de dépôt manquent")},
+        {"complete", QStringLiteral("UPDATE COMPTES_DEPOTS SET GUICHET_BDF = '75000', REMETTANT_BDF = '123456'"), {}},
+        {"no deposit account",
+         QStringLiteral("UPDATE ETABLISSEMENTS SET COMPTE_DEPOT_ID = NULL WHERE ETABLISSEMENT_ID = '0750002B'"),
+         QString::fromUtf8("l'établissement n'a pas de compte de dépôt")},
+    };
+    TdmReglement dm(*poste.dm, ctx);
+    for (const Cas& c : cas) {
+        if (!c.sql.isEmpty()) Sql(c.sql);
+        const auto ecartes = dm.PaiementsEcartes();
+        if (c.raison.isEmpty()) {
+            EXPECT_TRUE(ecartes.empty()) << c.nom;
+            EXPECT_EQ(dm.TexteEcartes(ecartes), QString()) << c.nom;
+            continue;
+        }
+        ASSERT_EQ(ecartes.size(), 1u) << c.nom;
+        EXPECT_EQ(ecartes[0].etablissementId, kCollege) << c.nom;
+        EXPECT_EQ(ecartes[0].nombre, 3) << c.nom << ": the line, the manual and the external payment due";
+        EXPECT_EQ(ecartes[0].total.toString(2), "60.00") << c.nom;
+        EXPECT_EQ(ecartes[0].raison, c.raison) << c.nom;
+        EXPECT_TRUE(dm.TexteEcartes(ecartes).contains(QStringLiteral("3 paiements (60.00) : ") + c.raison))
+            << dm.TexteEcartes(ecartes).toStdString();
+    }
+}

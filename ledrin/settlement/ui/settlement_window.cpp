@@ -1,6 +1,7 @@
 #include "ledrin/settlement/ui/settlement_window.h"
 
 #include <QHeaderView>
+#include <QLayout>
 #include <QMenuBar>
 
 #include "framework/main_data_module.h"
@@ -46,6 +47,12 @@ TfrmVisuReglement::TfrmVisuReglement(QWidget* parent) : TfrmModeleArbreVisu(pare
     DBGrilleDetail->setModel(grille_);
     DBGrilleDetail->setEditTriggers(QAbstractItemView::NoEditTriggers);
     dm_ = std::make_unique<TdmReglement>(*dmMain(), ContexteSession());
+    lbEcartes = new QLabel(pnDetail);
+    lbEcartes->setObjectName(QStringLiteral("lbEcartes"));
+    lbEcartes->setWordWrap(true);
+    lbEcartes->setStyleSheet(QStringLiteral("color: #a00000;"));
+    lbEcartes->hide();
+    pnDetail->layout()->addWidget(lbEcartes);
     apercu = [this](report::Report& r, const std::shared_ptr<const report::Document>& d) {
         return report::ui::previewWithFollower(r, d, nullptr, {}, this);
     };
@@ -98,6 +105,9 @@ void TfrmVisuReglement::Rafraichir(const QString& etablissement, std::int64_t re
     tvMaitre->setCurrentItem(choisi);
     for (QTreeWidgetItem* n = choisi; n; n = n->parent()) n->setExpanded(true);
     tvMaitreChange(choisi);
+    const QString ecartes = dm_->TexteEcartes(dm_->PaiementsEcartes());
+    lbEcartes->setText(ecartes);
+    lbEcartes->setVisible(!ecartes.isEmpty());
 }
 
 void TfrmVisuReglement::RefreshData() {

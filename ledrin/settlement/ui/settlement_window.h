@@ -3,6 +3,7 @@
 // the count and total of the node's payments; "Effectuer le règlement" runs the settlement wizard
 // on the pending node (a new settlement) or redoes a settlement.
 #include <QAction>
+#include <QLabel>
 #include <QStandardItemModel>
 #include <memory>
 
@@ -41,6 +42,8 @@ class TfrmVisuReglement : public TfrmModeleArbreVisu {
 
     QAction* ActionImprimer;
     QAction* ActionEffectuerReglement;
+    // Under the detail: the validated payments no settlement can pay yet, and what they miss.
+    QLabel* lbEcartes;
     // What the wizard's documents print through (the screen preview unless a test puts its own).
     TApercuDocuments apercu;
 

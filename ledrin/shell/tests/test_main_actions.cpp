@@ -281,3 +281,25 @@ TEST(MenuOpening, PassationAndEncaissementsWarnAsTheyOpen) {
     for (const ActionDef& d : Program().actions) found = found || d.menu.startsWith(kMenuPassation);
     EXPECT_TRUE(found);
 }
+
+// A greyed "Validation..." of the automatic entries says why: some waiting entry is undecided, or
+// none is decided; once it may run, its own hint is back.
+TEST(MenuComputation, AGreyedEntriesValidationSaysWhy) {
+    struct Case {
+        bool avecEtat, sansEtat, enabled;
+        QString raison;
+    };
+    const Case cases[] = {{true, false, true, {}},
+                          {true, true, false, kValidationAttendDecisions},
+                          {false, true, false, kValidationAttendDecisions},
+                          {false, false, false, kValidationSansEcriture}};
+    for (const Case& c : cases) {
+        MenuInputs in = agency();
+        in.opeBudAvecEtat = c.avecEtat;
+        in.opeBudSansEtat = c.sansEtat;
+        const ActionState s = ComputeMenus(in).actions.at(QStringLiteral("ActionEcrAutoValidation"));
+        EXPECT_EQ(s.enabled, c.enabled) << c.avecEtat << c.sansEtat;
+        EXPECT_EQ(s.raison, c.raison) << c.avecEtat << c.sansEtat;
+    }
+    EXPECT_TRUE(kValidationAttendDecisions.contains(QStringLiteral("ni confirmées ni rejetées")));
+}

@@ -133,7 +133,9 @@ TEST_F(Controle, SpecialUserIsQuestionedAndDecides) {
     remplir(liste, {{100, "PEDA", 203, "12SOR", 301}});
     boite.QueueAnswer(mrCancel);
     EXPECT_TRUE(liste.ControleDepassement());
-    EXPECT_EQ(boite.Last().text, "Dépassement du crédit Disponible de la ligne budgétaire AP - PEDA - 12SOR");
+    // The question says by how much the document goes past the line's 300.00.
+    EXPECT_EQ(boite.Last().text, "Dépassement du crédit Disponible de la ligne budgétaire AP - PEDA - 12SOR\n"
+                                 "Montant du dépassement : 1.00");
     EXPECT_TRUE(boite.Last().buttons.Contains(mbCancel));
     boite.QueueAnswer(mrOk);
     EXPECT_FALSE(liste.ControleDepassement());
@@ -144,7 +146,8 @@ TEST_F(Controle, SpecialUserIsQuestionedAndDecides) {
     boite.QueueAnswer(mrOk);
     EXPECT_FALSE(liste.ControleDepassement());
     ASSERT_EQ(boite.Messages().size(), 1u);
-    EXPECT_EQ(boite.Last().text, "Avertissement : Dépassement du crédit Disponible du domaine AP - PEDA");
+    EXPECT_EQ(boite.Last().text, "Avertissement : Dépassement du crédit Disponible du domaine AP - PEDA\n"
+                                 "Montant du dépassement : 65.00");
     EXPECT_EQ(boite.Last().kind, mtInformation);
 }
 

@@ -321,12 +321,12 @@ Currency TCadreImputation::DisponibleSaisie(bool modification) const {
     return p.Imputation().Dispo + precedent;
 }
 
-bool TCadreImputation::AccepterDepassement(const QString& message) const {
+bool TCadreImputation::AccepterDepassement(const QString& message, Currency depassement) const {
     if (!special_) {
         MessageDlgQOR(message, mtWarning, mbOKOnly, 0);
         return false;
     }
-    return MessageDlgQOR(message, mtWarning, TMsgDlgButtons{mbOK, mbCancel}, 0) == mrOk;
+    return MessageDlgQOR(QuestionDepassement(message, depassement), mtWarning, TMsgDlgButtons{mbOK, mbCancel}, 0) == mrOk;
 }
 
 void TCadreImputation::valider(bool& accepte, Currency montant) {
@@ -353,8 +353,10 @@ void TCadreImputation::valider(bool& accepte, Currency montant) {
             accepte = false;
             return;
         }
-        if (MessageDlgQOR(QStringLiteral("Dépassement du crédit Disponible de la ligne budgétaire ") + codes, mtWarning,
-                          TMsgDlgButtons{mbOK, mbCancel}, 0) != mrOk) {
+        const Currency depassement = montant - DisponibleSaisie(action_ == acModification);
+        if (MessageDlgQOR(QuestionDepassement(QStringLiteral("Dépassement du crédit Disponible de la ligne budgétaire ") + codes,
+                                              depassement),
+                          mtWarning, TMsgDlgButtons{mbOK, mbCancel}, 0) != mrOk) {
             accepte = false;
             return;
         }

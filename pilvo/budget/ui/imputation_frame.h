@@ -82,8 +82,9 @@ class TCadreImputation : public QWidget {
     // What the picked budget line still offers, the line's earlier amount in the document added back
     // when the line is being changed.
     Currency DisponibleSaisie(bool modification) const;
-    // An overrun met by a line: a SPECIAL user may go on with OK; anyone else is refused, same text.
-    bool AccepterDepassement(const QString& message) const;
+    // An overrun met by a line: a SPECIAL user may go on with OK, told by how much the line goes past
+    // the credit (`depassement`); anyone else is refused with the message alone.
+    bool AccepterDepassement(const QString& message, Currency depassement) const;
 
   protected:
     void resizeEvent(QResizeEvent* event) override;

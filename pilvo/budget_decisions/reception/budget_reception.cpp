@@ -1127,7 +1127,8 @@ void TdmAssistRecepPrepaBud::ReceptionnerSRH() {
         for (int r = 0; r < t->RecordCount(); ++r) {
             if (t->IsDeleted(r)) continue;
             db::NamedValues v{{"ID", cle(srh)}, {"CALC", texteOuNull(Texte(*t, r, QStringLiteral("CALC_CNMPR")).left(1))}};
-            QStringList sets{QStringLiteral("CALC_CNMPR = :CALC")};
+            // A catering window opened before this reception may not save over what it brings.
+            QStringList sets{QStringLiteral("CALC_CNMPR = :CALC"), QStringLiteral("VERSION_SAISIE = VERSION_SAISIE + 1")};
             for (int k = 1; k <= 7; ++k) {
                 const QString nom = QStringLiteral("T%1").arg(k);
                 sets << QStringLiteral("TYPE_CHGFCT%1 = :%2").arg(k).arg(nom);
@@ -1204,8 +1205,9 @@ void TdmAssistRecepPrepaBud::ReceptionnerSRH() {
                                                                           "WHERE C.ETABLISSEMENT_ID = :ETAB AND CR.NUMERO = :N"),
                                                            {{"ETAB", session_.etablissementId}, {"N", compte}}, -1);
             db::NamedValues valeurs{{"LIBELLE", Texte(*t, r, QStringLiteral("LIBELLE"))},
-                        {"TYPE_RECETTE", Texte(*t, r, QStringLiteral("TYPE_REC")).toInt()},
-                        {"CREDNOU", montant(*t, r, QStringLiteral("CREDNOU"))},
+                        // The kind ("E", "C", "A") and the food-credit mark ("O", "N") are letters.
+                        {"TYPE_RECETTE", texteOuNull(Texte(*t, r, QStringLiteral("TYPE_REC")).trimmed().toUpper().left(1))},
+                        {"CREDNOU", texteOuNull(Texte(*t, r, QStringLiteral("CREDNOU")).trimmed().toUpper().left(1))},
                         {"NBRJOURS", Texte(*t, r, QStringLiteral("NBRJOURS")).toInt()},
                         {"NBRREPASJOUR", Texte(*t, r, QStringLiteral("NBRREPASJO")).toInt()},
                         {"NOMBRE", Texte(*t, r, QStringLiteral("NOMBRE")).toInt()},

@@ -35,6 +35,20 @@ QString texte(const QString& pdf) {
     return QString::fromUtf8(p.readAllStandardOutput()).simplified();
 }
 
+// Each page's text, from pdftotext's reading order: a caption wrapped within its column reads whole.
+QStringList pagesDe(const QString& pdf) {
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+    if (!p.waitForFinished(60000) || p.exitCode() != 0) {
+        ADD_FAILURE() << "pdftotext failed";
+        return {};
+    }
+    QStringList pages = QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\f'), Qt::SkipEmptyParts);
+    for (QString& page : pages) page = page.simplified();
+    pages.removeAll(QString());
+    return pages;
+}
+
 class Gestion : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
@@ -72,6 +86,8 @@ class Gestion : public ::testing::Test {
         return l;
     }
     QString dernier() const { return texte(dossier.filePath(pdfs().last())); }
+    // The last PDF in reading order: the column headings wrapped within their columns read whole.
+    QString lecture() const { return pagesDe(dossier.filePath(pdfs().last())).join(QLatin1Char(' ')); }
     QString lettres(const QString& where) {
         return db::ScalarString(c(), "SELECT CONCAT(COALESCE(EDITION_CA, '-'), COALESCE(EDITION_AC, '-'), "
                                      "COALESCE(RESULTAT_CA_GLOBAL, '-'), COALESCE(RESULTAT_AC_GLOBAL, '-')) FROM DBM WHERE " +
@@ -152,7 +168,7 @@ TEST_F(Gestion, AVoteDbmGoesFromItsBoardEditionToItsValidation) {
     EXPECT_EQ(rappel(101), m("800"));
     EXPECT_EQ(rappel(102), m("1000"));
     EXPECT_GT(db::ScalarInteger(c(), "SELECT COUNT(*) FROM HISTORISE_SERVICES_VOTE WHERE DBM_ID = " + QString::number(id)), 0);
-    QString t = dernier();
+    QString t = lecture();
     for (const char* titre : {"Pièce B8.1", "Pièce B8.2", "Pièce B8.3", "PREVISIONS BUDGETAIRES",
                               "Décision budgétaire modificative soumise au vote du conseil d'administration",
                               "Proposition du chef d'établissement", "Tableau prévisonnel de financement", "CAF ou IAF",
@@ -176,7 +192,7 @@ TEST_F(Gestion, AVoteDbmGoesFromItsBoardEditionToItsValidation) {
     EXPECT_EQ(rappel(102), m("1200"));
     t = dernier();
     EXPECT_TRUE(t.contains(QStringLiteral("DECISION BUDGETAIRE MODIFICATIVE N° 4"))) << t.toStdString();
-    EXPECT_TRUE(t.contains(QStringLiteral("Vote du conseil d'Administration")));
+    EXPECT_TRUE(lecture().contains(QStringLiteral("Vote du conseil d'Administration")));
     EXPECT_TRUE(t.contains(QStringLiteral("D.B.M. n°4")));
 
     // Authority result "P": committed, nothing applied yet.
@@ -242,7 +258,7 @@ TEST_F(Gestion, InformationGroupingsMoveFromNToOToA) {
     ASSERT_TRUE(session->EditerCA(d));
     EXPECT_EQ(db::ScalarString(c(), "SELECT GROUP_CONCAT(EDITION_CA) FROM DBM WHERE TYPE = 'I'"), "O,O");
     EXPECT_EQ(db::ScalarString(c(), "SELECT GROUP_CONCAT(EDITION_CA) FROM REGROUPEMENTS_DBM_INFO"), "O");
-    const QString t = dernier();
+    const QString t = lecture();
     for (const char* titre : {"DECISIONS BUDGETAIRES MODIFICATIVES N° 1 à 2", "Regroupées du n° 1 à n° 2", "Pièce B9.1",
                               "Modification présentées", "Ces décisions sont exécutoires aux dates indiquées sur la pièce B10",
                               "présentées pour information au conseil d'administration"})
@@ -314,6 +330,37 @@ TEST_F(Gestion, TheInformationFileNamesTheEstablishmentAndNumbersTheDevelopments
                 "ETABLISSEMENT_ID = '0750001A'");
 }
 
+// The budget forecasts of a vote file (B8.2) and of an information file (B9.1) keep, right of their
+// six columns, the two empty columns of the control authorities under their caption, on both of their
+// pages; the other pieces have none.
+TEST_F(Gestion, TheForecastPiecesKeepTheAuthoritiesColumns) {
+    EcrireOperation(c(), 1, 1, 22, {{4, "E", "100"}, {1, "R", "100"}});
+    TDBMInfos categorie = TDBMInfos::CreateCategorie(2);
+    messages.QueueAnswer(mrYes);  // working capital not entered: go on
+    ASSERT_TRUE(session->EditerCA(categorie));
+    const QString pdf = dossier.filePath(pdfs().last());
+    const QStringList pages = pagesDe(pdf);
+    int avecCadre = 0;
+    for (const QString& page : pages) {
+        const bool previsions = page.contains(QStringLiteral("PREVISIONS BUDGETAIRES")) ||
+                                page.contains(QStringLiteral("SECTION OPERATIONS EN CAPITAL"));
+        const bool cadre = page.contains(QStringLiteral("Cadre reservé aux Autorités de Contrôle"));
+        EXPECT_EQ(cadre, previsions) << page.toStdString();
+        avecCadre += cadre ? 1 : 0;
+    }
+    EXPECT_EQ(avecCadre, 2);  // B8.2 and its capital page
+
+    EcrireOperation(c(), 2, 2, 21, {{4, "E", "10"}, {1, "R", "10"}});
+    TDBMInfos info = TDBMInfos::CreateCategorie(1);
+    ASSERT_TRUE(session->Valider(info, assistant()));
+    const std::int64_t id = db::ScalarInteger(c(), "SELECT MAX(DBM_ID) FROM DBM WHERE TYPE = 'I'");
+    TDBMInfos d = lire(id);
+    ASSERT_TRUE(session->EditerCA(d));
+    const QString b91 = pagesDe(dossier.filePath(pdfs().last())).join(QLatin1Char(' '));
+    ASSERT_TRUE(b91.contains(QStringLiteral("Pièce B9.1")));
+    EXPECT_EQ(b91.count(QStringLiteral("Cadre reservé aux Autorités de Contrôle")), 2);
+}
+
 TEST_F(Gestion, TheWorkingCapitalFiguresAreExact) {
     // A levy on the working capital (code 293) of 300 into the capital section, with the levy's
     // revenue on 1068 and budgeted grants on 1311.
@@ -363,8 +410,8 @@ TEST_F(Gestion, ARefusedVoteIsEditedForTheAuthoritiesWithItsTransmissionLetter) 
     EXPECT_EQ(s.Edition().LibelleNumeros(), "2 (Refusée)");
     const QString t = dernier();
     EXPECT_TRUE(t.contains(QStringLiteral("DECISION BUDGETAIRE MODIFICATIVE N° 2 (Refusée)")));
-    EXPECT_TRUE(t.contains(QStringLiteral("Proposition du chef d'établissement")));
-    EXPECT_FALSE(t.contains(QStringLiteral("Vote du conseil d'Administration")));
+    EXPECT_TRUE(lecture().contains(QStringLiteral("Proposition du chef d'établissement")));
+    EXPECT_FALSE(lecture().contains(QStringLiteral("Vote du conseil d'Administration")));
     // The transmission letter, three copies, naming the information DBM in between.
     EXPECT_EQ(t.count(QStringLiteral("OBJET : Transmission d'une décision modificative au budget de l'exercice 2024.")), 3);
     EXPECT_TRUE(t.contains(QStringLiteral("au cours de la séance du 10/03/2024.")));

@@ -74,7 +74,7 @@ class DemoServiceAvailable : public ::testing::Test {
 TEST_F(DemoServiceAvailable, PickerAndBudgetViewShowTheSumOfTheLinesAndACommitmentMovesBoth) {
     auto avant = arbre();
     const TInfoNode& vue = ap(*avant);
-    EXPECT_EQ(vue.Disponible, *Currency::parseDecimal(QStringLiteral("30294.10")));
+    EXPECT_EQ(vue.Disponible, *Currency::parseDecimal(QStringLiteral("30559.60")));  // with line 4202's pending reversements
     EXPECT_EQ(vue.SommeDisponible(cbDepenses), vue.Disponible);
     EXPECT_EQ(picker(), vue.Disponible);
 
@@ -99,7 +99,7 @@ TEST_F(DemoServiceAvailable, PickerAndBudgetViewShowTheSumOfTheLinesAndACommitme
 
     auto apres = arbre();
     const TInfoNode& vueApres = ap(*apres);
-    EXPECT_EQ(vueApres.Disponible, *Currency::parseDecimal(QStringLiteral("30144.10")));
+    EXPECT_EQ(vueApres.Disponible, *Currency::parseDecimal(QStringLiteral("30409.60")));
     EXPECT_EQ(vueApres.SommeDisponible(cbDepenses), vueApres.Disponible);
     EXPECT_EQ(picker(), vueApres.Disponible);
 }

@@ -72,7 +72,8 @@ ControleEngagement ControlerLigne(const LigneAControler& l) {
         }
     }
     if (l.controlerCredit && l.montant > l.disponible)
-        return {QStringLiteral("Dépassement des crédits disponibles"), ChampEngagement::Montant, true};
+        return {QStringLiteral("Dépassement des crédits disponibles"), ChampEngagement::Montant, true,
+                l.montant - l.disponible};
     return {};
 }
 

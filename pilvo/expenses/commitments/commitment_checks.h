@@ -21,6 +21,7 @@ struct ControleEngagement {
     QString message;
     ChampEngagement focus = ChampEngagement::Aucun;
     bool depassement = false;  // the message is the overrun, which a SPECIAL user may go past
+    Currency montantDepassement{};  // by how much, for an overrun
     bool Accepte() const { return message.isEmpty(); }
 };
 

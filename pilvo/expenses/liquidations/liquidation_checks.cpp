@@ -189,27 +189,31 @@ bool doublon(const LigneSaisie& l, bool compte) {
     return false;
 }
 
-bool depasse(const LigneSaisie& l, bool surEngagement) {
+// By how much the line goes past what its budget line offers (0 or less: it does not).
+Currency depassement(const LigneSaisie& l, bool surEngagement) {
     const Currency reserve =
         surEngagement && l.disponibleEngagement > Currency() ? l.disponibleEngagement : Currency();
-    return l.montant - reserve > l.disponible;
+    return l.montant - reserve - l.disponible;
+}
+
+ResultatLigne refusDepassement(Currency montant) {
+    return {QStringLiteral("Dépassement des crédits disponibles"), ChampLigne::Montant, true, montant};
 }
 
 const ResultatLigne kDoublon{QStringLiteral("Cette ligne d'imputation existe déjà"), ChampLigne::Service};
-const ResultatLigne kDepassement{QStringLiteral("Dépassement des crédits disponibles"), ChampLigne::Montant, true};
 }  // namespace
 
 ResultatLigne ControlerLigneLiquidation(const LigneSaisie& l) {
     if (ResultatLigne r = choixManquant(l); !r.Accepte()) return r;
     if (doublon(l, true)) return kDoublon;
-    if (depasse(l, true)) return kDepassement;
+    if (const Currency d = depassement(l, true); d > Currency()) return refusDepassement(d);
     return {};
 }
 
 ResultatLigne ControlerLigneDAO(const LigneSaisie& l) {
     if (ResultatLigne r = choixManquant(l); !r.Accepte()) return r;
     // A DAO consumes no commitment: the whole amount is new consumption.
-    if (depasse(l, false)) return kDepassement;
+    if (const Currency d = depassement(l, false); d > Currency()) return refusDepassement(d);
     if (doublon(l, false)) return kDoublon;
     if (l.codeService == QLatin1String("SRH") && l.codeActivite.startsWith(QLatin1String("0DENR")) &&
         !l.numeroCompte.startsWith(QLatin1String("6011")))

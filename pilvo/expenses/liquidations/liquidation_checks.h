@@ -99,6 +99,7 @@ struct ResultatLigne {
     QString message;
     ChampLigne focus = ChampLigne::Aucun;
     bool depassement = false;  // the message is the overrun, which a SPECIAL user may go past
+    Currency montantDepassement{};  // by how much, for an overrun
     bool Accepte() const { return message.isEmpty(); }
 };
 
@@ -125,13 +126,13 @@ ResultatLigne ControlerLigneLiquidation(const LigneSaisie& l);
 ResultatLigne ControlerLigneDAO(const LigneSaisie& l);
 
 // How a document's line dialog answers a check, for the liquidation and the DAO alike: accepted, or
-// the overrun offered to `accepterDepassement` (a SPECIAL user may go past it), any other refusal
+// the overrun offered to `accepterDepassement` with its amount (a SPECIAL user may go past it), any other refusal
 // told by `avertir`; a refused line puts the focus on the field at fault of the picker `panel`.
 template <class Panel, class Accepter, class Avertir>
 bool AppliquerControleLigne(const ResultatLigne& r, Panel& panel, Accepter accepterDepassement, Avertir avertir) {
     if (r.Accepte()) return true;
     if (r.depassement) {
-        if (accepterDepassement(r.message)) return true;
+        if (accepterDepassement(r.message, r.montantDepassement)) return true;
     } else {
         avertir(r.message);
     }

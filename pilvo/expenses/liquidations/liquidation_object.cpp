@@ -1,12 +1,14 @@
 #include "pilvo/expenses/liquidations/liquidation_object.h"
 
 #include "framework/exceptions.h"
+#include "framework/id_blocks.h"
 #include "pilvo/budget/imputation_lines.h"
 #include "pilvo/expenses/liquidations/liquidations.h"
 #include "pilvo/expenses/liquidations/lookups.h"
 #include "pilvo/market/market_assignment.h"
 #include "pilvo/market/market_split.h"
 #include "platform/db/db_error.h"
+#include "platform/db/json_rows.h"
 #include "platform/db/statement.h"
 
 using namespace qor::pilvo::budget;
@@ -96,10 +98,22 @@ void TObjLiquidation::RelireEngagement() {
     dm_.OuvrirImputationsEngagement(engagementId_);
 }
 
+// The living lines of the document.
+int TObjLiquidation::lignesVivantes() const {
+    int n = 0;
+    if (imputations_)
+        for (int i = 0; i < imputations_->Count(); ++i) n += vivante(imputations_->GetLigne(i)) ? 1 : 0;
+    return n;
+}
+
 std::int64_t TObjLiquidation::Inserer() {
     if (engagementId_ != -1) RelireEngagement();
     db::Connection& c = dm_.Connexion();
-    liquidationId_ = dm_.Main().GetNewId();
+    // The liquidation's, its lines' and its split's identifiers, drawn as one block.
+    const int lignes = lignesVivantes();
+    std::vector<std::int64_t> ids = NouveauxIdentifiants(dm_.Main(), lignes + 2);
+    liquidationId_ = ids.front();
+    const std::int64_t affectationId = ids.back();
     numero_ = static_cast<int>(
         db::ScalarInteger(c, QStringLiteral("SELECT COALESCE(MAX(NUMERO), 0) FROM LIQUIDATIONS "
                                             "WHERE ETABLISSEMENT_ID = :ETABLISSEMENT_ID"),
@@ -127,9 +141,8 @@ std::int64_t TObjLiquidation::Inserer() {
          {QStringLiteral("DEMATERIALISE"), dematerialise_}},
         QStringLiteral("Erreur à la création d'une liquidation"), retenter(kMiseAJourImpossible));
 
-    if (imputations_) InsererImputations();
+    if (imputations_) InsererImputations(std::vector<std::int64_t>(ids.begin() + 1, ids.end() - 1));
 
-    const std::int64_t affectationId = dm_.Main().GetNewId();
     dm_.ExecuteQuery(QStringLiteral("INSERT INTO LIQUIDATIONS_AFFECTATIONS (LIQUIDATION_AFFECTATION_ID, "
                                     "LIQUIDATION_ID, MARCHE) VALUES (:ID, :LIQUIDATION_ID, :MARCHE)"),
                      {{QStringLiteral("ID"), static_cast<long long>(affectationId)},
@@ -152,12 +165,17 @@ void TObjLiquidation::consommerEngagement() {
     const auto surDoublon = remonter(QStringLiteral("Erreur à la mise à jour de l'engagement"));
     const bool totale = partielle_ == kLiquidationTotale;
     const db::NamedValues engagement{{QStringLiteral("ENGAGEMENT_ID"), static_cast<long long>(engagementId_)}};
-    if (totale)
-        dm_.ExecuteQuery(QStringLiteral("UPDATE ENGAGEMENTS SET LIQUIDATION_TOTALE = 'O' "
-                                        "WHERE ENGAGEMENT_ID = :ENGAGEMENT_ID"),
+    if (totale) {
+        // Closed, and nothing left committed on its lines, in one statement (the commitment read again
+        // under lock has lines: RelireEngagement found their sum).
+        dm_.ExecuteQuery(QStringLiteral("UPDATE ENGAGEMENTS E JOIN ENGAGEMENT_IMPUTE EI ON EI.ENGAGEMENT_ID = E.ENGAGEMENT_ID "
+                                        "SET E.LIQUIDATION_TOTALE = 'O', EI.MONTANT_DISPONIBLE = 0, EI.MONTANT = 0 "
+                                        "WHERE E.ENGAGEMENT_ID = :ENGAGEMENT_ID"),
                          engagement, logTexte, surDoublon);
+        return;
+    }
     // What remains committed on a line is what is still available on it.
-    if (totale || montant_ >= disponibleEngagement_) {
+    if (montant_ >= disponibleEngagement_) {
         dm_.ExecuteQuery(QStringLiteral("UPDATE ENGAGEMENT_IMPUTE SET MONTANT_DISPONIBLE = 0, MONTANT = 0 "
                                         "WHERE ENGAGEMENT_ID = :ENGAGEMENT_ID"),
                          engagement, logTexte, surDoublon);
@@ -241,22 +259,40 @@ void TObjLiquidation::consommerEngagementSurMarche() {
     }
 }
 
-void TObjLiquidation::InsererImputations() {
+void TObjLiquidation::InsererImputations(std::vector<std::int64_t> ids) {
     if (!imputations_) return;
+    const int n = lignesVivantes();
+    if (n == 0) return;
+    if (static_cast<int>(ids.size()) < n) ids = NouveauxIdentifiants(dm_.Main(), n);
+    // Which lines picked on an existing budget line name it still, all read in one statement.
+    std::vector<bool> existante(static_cast<std::size_t>(imputations_->Count()), false);
+    {
+        db::JsonRows choisies;
+        for (int i = 0; i < imputations_->Count(); ++i) {
+            const TUneLigneImputation& l = imputations_->GetLigne(i);
+            if (vivante(l) && l.ImputationId() > 0)
+                choisies.Add({i, l.ImputationId(), l.ServiceId(),
+                              l.DomaineId() == -1 ? db::Value() : db::Value(l.DomaineId()),
+                              l.ActiviteId() == -1 ? db::Value() : db::Value(l.ActiviteId())});
+        }
+        if (!choisies.Empty()) {
+            auto q = db::OpenStatement(dm_.Connexion(), QStringLiteral(
+                "SELECT STRAIGHT_JOIN J.K FROM JSON_TABLE(:L, '$[*]' COLUMNS (K INT PATH '$[0]', ID BIGINT PATH '$[1]', "
+                "S BIGINT PATH '$[2]', D BIGINT PATH '$[3]', A BIGINT PATH '$[4]')) J JOIN IMPUTATIONS I ON "
+                "I.IMPUTATION_ID = J.ID AND I.SERVICE_ID = J.S AND I.DOMAINE_ID <=> J.D AND I.ACTIVITE_ID <=> J.A"),
+                {{QStringLiteral("L"), choisies.Text()}});
+            for (q->First(); !q->Eof(); q->Next()) existante[static_cast<std::size_t>(q->Fields(0).AsInteger())] = true;
+        }
+    }
+    db::JsonRows rangs;
+    std::size_t k = 0;
     for (int i = 0; i < imputations_->Count(); ++i) {
         const TUneLigneImputation& l = imputations_->GetLigne(i);
         if (!vivante(l)) continue;
         // A line picked on an existing budget line names it; otherwise its account (a reference account)
         // is opened and its budget line found or made.
         int imputationId = -1;
-        if (l.ImputationId() > 0 &&
-            db::Exists(dm_.Connexion(),
-                       QStringLiteral("SELECT 1 FROM IMPUTATIONS WHERE IMPUTATION_ID = :ID AND SERVICE_ID = :S AND "
-                                      "DOMAINE_ID <=> :D AND ACTIVITE_ID <=> :A"),
-                       {{QStringLiteral("ID"), l.ImputationId()},
-                        {QStringLiteral("S"), l.ServiceId()},
-                        {QStringLiteral("D"), l.DomaineId() == -1 ? db::Value() : db::Value(l.DomaineId())},
-                        {QStringLiteral("A"), l.ActiviteId() == -1 ? db::Value() : db::Value(l.ActiviteId())}})) {
+        if (existante[static_cast<std::size_t>(i)]) {
             imputationId = l.ImputationId();
         } else {
             const int compteId =
@@ -264,16 +300,16 @@ void TObjLiquidation::InsererImputations() {
             RechercheImputation(dm_.Main(), l.ServiceId(), l.DomaineId(), l.ActiviteId(), compteId, true,
                                 imputationId);
         }
-        dm_.ExecuteQuery(QStringLiteral("INSERT INTO LIQUIDATIONS_IMPUTATIONS (LIQUIDATION_IMPUTATION_ID, "
-                                        "LIQUIDATION_ID, IMPUTATION_ID, MONTANT) VALUES (:ID, :LIQUIDATION_ID, "
-                                        ":IMPUTATION_ID, :MONTANT)"),
-                         {{QStringLiteral("ID"), static_cast<long long>(dm_.Main().GetNewId())},
-                          {QStringLiteral("LIQUIDATION_ID"), static_cast<long long>(liquidationId_)},
-                          {QStringLiteral("IMPUTATION_ID"), imputationId},
-                          {QStringLiteral("MONTANT"), l.Montant()}},
-                         QStringLiteral("Erreur à la création d'une imputation de liquidation"),
-                         remonter(QStringLiteral("Erreur à la création d'une ligne de liquidation")));
+        rangs.Add({static_cast<long long>(ids[k++]), static_cast<long long>(liquidationId_), imputationId, l.Montant()});
     }
+    // The lines in one statement.
+    dm_.ExecuteQuery(QStringLiteral("INSERT INTO LIQUIDATIONS_IMPUTATIONS (LIQUIDATION_IMPUTATION_ID, LIQUIDATION_ID, "
+                                    "IMPUTATION_ID, MONTANT) SELECT ID, LIQUIDATION, IMPUTATION, MONTANT FROM "
+                                    "JSON_TABLE(:LIGNES, '$[*]' COLUMNS (ID BIGINT PATH '$[0]', LIQUIDATION BIGINT PATH "
+                                    "'$[1]', IMPUTATION BIGINT PATH '$[2]', MONTANT DECIMAL(30,4) PATH '$[3]')) J"),
+                     {{QStringLiteral("LIGNES"), rangs.Text()}},
+                     QStringLiteral("Erreur à la création d'une imputation de liquidation"),
+                     remonter(QStringLiteral("Erreur à la création d'une ligne de liquidation")));
 }
 
 void TObjLiquidation::SupprimerImputations() {

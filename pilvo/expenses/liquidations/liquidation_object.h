@@ -6,13 +6,14 @@
 // EDBRemonter (stop and tell the user); the object never commits nor rolls back.
 //
 // Creation writes, in this order: the commitment read again (closed or emptied by another user meanwhile
-// stops the save), the new id, the number (the establishment's highest + 1; two users taking the same
+// stops the save), the new ids (the liquidation's, its lines' and its split's, one block), the number (the establishment's highest + 1; two users taking the same
 // number meet the unique key and the second retries), the liquidation row, its budget lines, its
 // assignment row and split, then what it consumes of the commitment's lines and split. Modification
 // rewrites the header and, unless the liquidation came from an expense paid before authorisation
 // (origin "D"), its lines and split; the commitment is never touched again.
 #include <QString>
 #include <cstdint>
+#include <vector>
 
 #include "platform/text/currency.h"
 
@@ -65,7 +66,8 @@ class TObjLiquidation {
 
     // Steps of Inserer and Modifier.
     void RelireEngagement();
-    void InsererImputations();
+    // The living lines in one statement, on `ids` (drawn here when fewer than the lines).
+    void InsererImputations(std::vector<std::int64_t> ids = {});
     void SupprimerImputations();
 
     // ---- the fields ----
@@ -95,6 +97,7 @@ class TObjLiquidation {
     void SetImputations(budget::TImputationList* imputations) { imputations_ = imputations; }
 
   private:
+    int lignesVivantes() const;
     void consommerEngagement();
     void consommerEngagementSurMarche();
 

@@ -851,8 +851,10 @@ void TdmLiquidations::SolderEngagementSurMarche(std::int64_t engagementId) {
                 ColonneCumul(CumulMarche::Engage, epcp),
                 qrInfosMarcheEng.FieldByName(QStringLiteral("Montant")).AsCurrency());
         }
-        db::Run(Connexion(), QStringLiteral("DELETE FROM ENGAGEMENT_SUR_MARCHE WHERE ENGAGEMENT_ID = :ID"),
-                {{QStringLiteral("ID"), static_cast<long long>(engagementId)}});
+        // None read under lock: none to delete, and none can come meanwhile.
+        if (!qrInfosMarcheEng.IsEmpty())
+            db::Run(Connexion(), QStringLiteral("DELETE FROM ENGAGEMENT_SUR_MARCHE WHERE ENGAGEMENT_ID = :ID"),
+                    {{QStringLiteral("ID"), static_cast<long long>(engagementId)}});
     } catch (const db::DbLockTimeout&) {
         throw EDBRetenter(kBaseImpossible);
     }

@@ -430,10 +430,12 @@ const char* const kPaires =
     "WHERE %2 GROUP BY I.SERVICE_ID, I.COMPTE_ID, SR.TYPE_SERVICE, SR.ORDRE, SR.CODE, CR.NUMERO "
     "ORDER BY SR.TYPE_SERVICE, SR.ORDRE, SR.CODE, CR.NUMERO, I.SERVICE_ID, I.COMPTE_ID";
 
-// The lines of the slip's mandates.
+// The lines of the slip's mandates, read from the slip's mandates on: whatever the server's statistics
+// say of tables the run has just filled (a plan that scanned every liquidation of the base, and the
+// slip's mandates for each line, took minutes in a base of several establishments).
 const char* const kLignesBordereau =
-    "FROM LIQUIDATIONS_IMPUTATIONS LI JOIN MANDATS M ON M.MANDAT_ID = LI.MANDAT_ID "
-    "JOIN LIQUIDATIONS L ON L.LIQUIDATION_ID = LI.LIQUIDATION_ID WHERE M.BORDEREAU_ID = :BORDEREAU ";
+    "FROM MANDATS M STRAIGHT_JOIN LIQUIDATIONS_IMPUTATIONS LI ON LI.MANDAT_ID = M.MANDAT_ID "
+    "STRAIGHT_JOIN LIQUIDATIONS L ON L.LIQUIDATION_ID = LI.LIQUIDATION_ID WHERE M.BORDEREAU_ID = :BORDEREAU ";
 
 }  // namespace
 
@@ -506,8 +508,9 @@ int TdmMandatement::CreerMandats(std::int64_t bordereauId, const QDate& debut, c
     const std::int64_t prisesLiquidations = db::Run(
         connexion(),
         QStringLiteral(
-            "UPDATE LIQUIDATIONS L JOIN (SELECT LI.LIQUIDATION_ID, MIN(M.NUMERO) AS NUMERO FROM LIQUIDATIONS_IMPUTATIONS LI "
-            "JOIN MANDATS M ON M.MANDAT_ID = LI.MANDAT_ID WHERE M.BORDEREAU_ID = :BORDEREAU GROUP BY LI.LIQUIDATION_ID) X "
+            "UPDATE LIQUIDATIONS L JOIN (SELECT LI.LIQUIDATION_ID, MIN(M.NUMERO) AS NUMERO FROM MANDATS M "
+            "STRAIGHT_JOIN LIQUIDATIONS_IMPUTATIONS LI ON LI.MANDAT_ID = M.MANDAT_ID WHERE M.BORDEREAU_ID = :BORDEREAU "
+            "GROUP BY LI.LIQUIDATION_ID) X "
             "ON X.LIQUIDATION_ID = L.LIQUIDATION_ID "
             "JOIN MANDATS M ON M.BORDEREAU_ID = :BORDEREAU AND M.NUMERO = X.NUMERO "
             "JOIN FOURNISSEURS F ON F.FOURNISSEUR_ID = L.FOURNISSEUR_ID "
@@ -530,11 +533,11 @@ int TdmMandatement::CreerMandats(std::int64_t bordereauId, const QDate& debut, c
     // Each mandate: the sum of its lines, the pieces of the liquidations it leads (once each).
     db::Run(connexion(),
             QStringLiteral("UPDATE MANDATS M "
-                           "LEFT JOIN (SELECT LI.MANDAT_ID, SUM(LI.MONTANT) AS MONTANT FROM LIQUIDATIONS_IMPUTATIONS LI "
-                           "JOIN MANDATS MM ON MM.MANDAT_ID = LI.MANDAT_ID WHERE MM.BORDEREAU_ID = :BORDEREAU "
+                           "LEFT JOIN (SELECT LI.MANDAT_ID, SUM(LI.MONTANT) AS MONTANT FROM MANDATS MM "
+                           "STRAIGHT_JOIN LIQUIDATIONS_IMPUTATIONS LI ON LI.MANDAT_ID = MM.MANDAT_ID WHERE MM.BORDEREAU_ID = :BORDEREAU "
                            "GROUP BY LI.MANDAT_ID) A ON A.MANDAT_ID = M.MANDAT_ID "
-                           "LEFT JOIN (SELECT L.MANDAT_ID, SUM(COALESCE(L.NB_PIECES_MODIFIE, 0)) AS PIECES FROM LIQUIDATIONS L "
-                           "JOIN MANDATS MM ON MM.MANDAT_ID = L.MANDAT_ID WHERE MM.BORDEREAU_ID = :BORDEREAU "
+                           "LEFT JOIN (SELECT L.MANDAT_ID, SUM(COALESCE(L.NB_PIECES_MODIFIE, 0)) AS PIECES FROM MANDATS MM "
+                           "STRAIGHT_JOIN LIQUIDATIONS L ON L.MANDAT_ID = MM.MANDAT_ID WHERE MM.BORDEREAU_ID = :BORDEREAU "
                            "GROUP BY L.MANDAT_ID) P ON P.MANDAT_ID = M.MANDAT_ID "
                            "SET M.MONTANT = COALESCE(A.MONTANT, 0), M.NB_PIECES = COALESCE(P.PIECES, 0) "
                            "WHERE M.BORDEREAU_ID = :BORDEREAU"),
@@ -543,8 +546,8 @@ int TdmMandatement::CreerMandats(std::int64_t bordereauId, const QDate& debut, c
     // The suppliers: the date of their last mandate, and what was waiting for it (a line charged to a
     // reversal mandate within its amount never counted there; the part beyond it, DEPASSEMENT "O", did).
     db::Run(connexion(),
-            QStringLiteral("UPDATE FOURNISSEURS F JOIN (SELECT DISTINCT L.FOURNISSEUR_ID FROM LIQUIDATIONS L "
-                           "JOIN MANDATS M ON M.MANDAT_ID = L.MANDAT_ID WHERE M.BORDEREAU_ID = :BORDEREAU) X "
+            QStringLiteral("UPDATE FOURNISSEURS F JOIN (SELECT DISTINCT L.FOURNISSEUR_ID FROM MANDATS M "
+                           "STRAIGHT_JOIN LIQUIDATIONS L ON L.MANDAT_ID = M.MANDAT_ID WHERE M.BORDEREAU_ID = :BORDEREAU) X "
                            "ON X.FOURNISSEUR_ID = F.FOURNISSEUR_ID SET F.DATE_MANDAT = :DATE"),
             {{QStringLiteral("BORDEREAU"), bordereauId}, {QStringLiteral("DATE"), session_.dateTravail}});
     db::Run(connexion(),
@@ -612,8 +615,8 @@ void TdmMandatement::RegrouperPiecesMenuesDepenses(std::int64_t bordereauId) {
     auto q = db::OpenStatement(
         connexion(),
         QStringLiteral("SELECT DISTINCT L.LIQUIDATION_ID, COALESCE(L.REFERENCE, '') AS REFERENCE, B.NUMERO AS NO_BORDEREAU, "
-                       "M.NUMERO AS NO_MANDAT, M.MANDAT_ID, L.NUMERO, COALESCE(L.NB_PIECES_MODIFIE, 0) AS PIECES FROM LIQUIDATIONS L "
-                       "JOIN MANDATS M ON M.MANDAT_ID = L.MANDAT_ID JOIN BORDEREAUX B ON B.BORDEREAU_ID = M.BORDEREAU_ID "
+                       "M.NUMERO AS NO_MANDAT, M.MANDAT_ID, L.NUMERO, COALESCE(L.NB_PIECES_MODIFIE, 0) AS PIECES FROM MANDATS M "
+                       "STRAIGHT_JOIN LIQUIDATIONS L ON L.MANDAT_ID = M.MANDAT_ID JOIN BORDEREAUX B ON B.BORDEREAU_ID = M.BORDEREAU_ID "
                        "WHERE M.BORDEREAU_ID = :BORDEREAU AND UPPER(L.ORIGINE) = 'M' "
                        "ORDER BY REFERENCE, M.NUMERO, L.NUMERO, L.LIQUIDATION_ID"),
         {{QStringLiteral("BORDEREAU"), bordereauId}});

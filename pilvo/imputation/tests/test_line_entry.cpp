@@ -94,7 +94,8 @@ TEST_F(Saisie, EachKindChecksItsLineLevelByLevel) {
     const char* domaineAP = "Vous n'êtes pas autorisé à dépasser le crédit Disponible du domaine AP - PEDA";
     const char* ligneSOR = "Vous n'êtes pas autorisé à dépasser le crédit disponible de la ligne budgétaire AP - PEDA - 12SOR";
     const char* serviceSOR = "Vous n'êtes pas autorisé à dépasser le crédit disponible du service SOR";
-    const char* question = "Avertissement : Dépassement du crédit Disponible du domaine AP - PEDA";
+    const char* question = "Avertissement : Dépassement du crédit Disponible du domaine AP - PEDA\n"
+                           "Montant du dépassement : 65.00";
     const char* dom = "Vous n'êtes pas autorisé à dépasser le crédit disponible du domaine.";
     const char* svc = "Vous n'êtes pas autorisé à dépasser le crédit disponible du service.";
     std::vector<Cas> cas;

@@ -3,6 +3,8 @@
 // the missing sentence of a previous exercise's slip edited after its end, lines A to E, a mémoire
 // listing several services counted once, the remainder of a reversal order on a reprint, and the list
 // print's total without its rejected order, its group totals, and a mémoire kept on one page.
+#include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include "pilvo/expenses/mandating/tests/documents_fixture.h"
@@ -20,13 +22,14 @@ QVariant A(const char* s) { return QVariant::fromValue(M(s)); }
 
 // The orders query of a slip: one row per order and imputation.
 std::unique_ptr<TableDataSource> Ordres(const std::vector<int>& numeros, const QDate& edition,
-                                        const char* montant = "100.00") {
+                                        const char* montant = "100.00", const char* reference = nullptr) {
     auto t = std::make_unique<TableDataSource>(
         QStringList{"COLUMN1", "COLUMN2", "COLUMN3", "COLUMN4", "COLUMN5", "COLUMN6", "COLUMN7", "COLUMN10", "COLUMN11",
                     "COLUMN13", "COLUMN14", "COLUMN15", "COLUMN16", "COLUMN17", "COLUMN18"});
     for (int n : numeros)
         t->addRow({QStringLiteral("DEBITEUR %1").arg(n), edition.isValid() ? QVariant(edition) : QVariant(), 4, n,
-                   QStringLiteral("AP"), QStringLiteral("7067"), A(montant), QStringLiteral("REF%1").arg(n), 2,
+                   QStringLiteral("AP"), QStringLiteral("7067"), A(montant),
+                   reference ? QString::fromUtf8(reference) : QStringLiteral("REF%1").arg(n), 2,
                    A("30.00"), 1, A("1000.00"), 7, n == numeros.front() ? QStringLiteral("X") : QStringLiteral("I"),
                    QStringLiteral("note")});
     return t;
@@ -38,6 +41,37 @@ QString Texte(const TDocumentOrdres& doc, const QTemporaryDir& dossier, const ch
     const QString pdf = dossier.filePath(QString::fromLatin1(nom));
     report::writePdf(*doc.document, pdf);
     return mandating_test::PdfPages(pdf).join(QLatin1Char('\f')).simplified();
+}
+
+// The words of a PDF's pages with their boxes (points), as pdftotext lays them out.
+struct Mot {
+    int page;
+    QRectF boite;
+    QString texte;
+};
+std::vector<Mot> Mots(const QString& pdf) {
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
+    if (!p.waitForFinished(60000) || p.exitCode() != 0) {
+        ADD_FAILURE() << "pdftotext failed";
+        return {};
+    }
+    const QString html = QString::fromUtf8(p.readAllStandardOutput());
+    static const QRegularExpression page(QStringLiteral("<page |<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" "
+                                                        "xMax=\"([0-9.]+)\" yMax=\"([0-9.]+)\">([^<]*)</word>"));
+    std::vector<Mot> mots;
+    int n = 0;
+    for (auto it = page.globalMatch(html); it.hasNext();) {
+        const auto m = it.next();
+        if (m.captured(0).startsWith(QLatin1String("<page"))) {
+            ++n;
+            continue;
+        }
+        mots.push_back({n, QRectF(QPointF(m.captured(1).toDouble(), m.captured(2).toDouble()),
+                                  QPointF(m.captured(3).toDouble(), m.captured(4).toDouble())),
+                        m.captured(5)});
+    }
+    return mots;
 }
 
 class DocumentsOrdres : public ::testing::Test {
@@ -316,3 +350,28 @@ TEST_F(DocumentsOrdres, TheReversalListsCreditNoteLineAndSupplierTotals) {
 }
 
 }  // namespace
+
+// An order's reference as long as its column allows wraps within its own column: no word of the
+// order's page runs into another (the reference into the imputation), and the reference reads whole.
+TEST_F(DocumentsOrdres, ALongReferenceStaysInItsColumn) {
+    const char* reference = "LOCATION SALLE POLYVALENTE DU 12 AU 14 MARS CLUB DE JUDO DU 5E";
+    const auto ordres = Ordres({8}, QDate(2024, 3, 15), "150.00", reference);
+    const TableDataSource vide = Vide();
+    const TDocumentOrdres doc = MettreEnPageOrdres(TFamilleOrdres::Recette, *ordres, vide, vide, nullptr, p, false, {});
+    const QString pdf = dossier.filePath(QStringLiteral("reference.pdf"));
+    report::writePdf(*doc.document, pdf);
+    const std::vector<Mot> mots = Mots(pdf);
+    // Every word of the reference is printed, none cut.
+    QStringList lus;
+    for (const Mot& m : mots)
+        if (m.page == 1) lus << m.texte;
+    for (const QString& mot : QString::fromUtf8(reference).split(QLatin1Char(' ')))
+        EXPECT_TRUE(lus.contains(mot)) << mot.toStdString() << "\n" << lus.join(' ').toStdString();
+    for (size_t i = 0; i < mots.size(); ++i)
+        for (size_t j = i + 1; j < mots.size(); ++j) {
+            if (mots[i].page != 1 || mots[j].page != 1) continue;
+            const QRectF commun = mots[i].boite.intersected(mots[j].boite);
+            EXPECT_FALSE(commun.width() > 0.5 && commun.height() > 0.5)
+                << mots[i].texte.toStdString() << " over " << mots[j].texte.toStdString();
+        }
+}

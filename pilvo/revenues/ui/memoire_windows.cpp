@@ -8,15 +8,18 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <tuple>
 
+#include "framework/column_length.h"
 #include "framework/globals.h"
 #include "framework/main_data_module.h"
 #include "framework/message_dialog.h"
 #include "framework/tools.h"
-#include "framework/user.h"
 #include "framework/ui/dialog_runner.h"
+#include "framework/ui/entry_limit.h"
 #include "framework/ui/guarded_handler.h"
 #include "framework/ui/session.h"
+#include "framework/user.h"
 #include "pilvo/budget/imputation_lines.h"
 #include "pilvo/references/references.h"
 #include "pilvo/references/ui/reference_windows.h"
@@ -96,11 +99,12 @@ TfrmDetailMemoire::TfrmDetailMemoire(TdmMemoires& dm, int mode, std::int64_t mem
     cbImputation = new QComboBox(PanelDetail);
     cbImputation->setObjectName(q("cbImputation"));
     edCommande = new QLineEdit(PanelDetail);
-    edCommande->setMaxLength(30);
     edService = new QLineEdit(PanelDetail);
-    edService->setMaxLength(60);
     edCode = new QLineEdit(PanelDetail);
-    edCode->setMaxLength(10);
+    for (const auto& [edit, colonne, nom] : {std::tuple{edCommande, "COMMANDE", "La référence de commande"},
+                                             std::tuple{edService, "SERVICE", "La référence service"},
+                                             std::tuple{edCode, "CODE", "Le code service"}})
+        TLimiteSaisie::Poser(edit, LongueurColonne(dmMain()->MyConnection(), q("MEMOIRES"), q(colonne)), q(nom));
     lvPrestations = new QTreeWidget(PanelDetail);
     lvPrestations->setHeaderLabels({q("Prestation"), q("Coût unitaire"), q("Quantité"), q("Montant")});
     lbTotal = new QLabel(PanelDetail);

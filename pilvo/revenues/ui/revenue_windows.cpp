@@ -7,11 +7,12 @@
 #include "framework/main_data_module.h"
 #include "framework/message_dialog.h"
 #include "framework/tools.h"
-#include "framework/user.h"
 #include "framework/ui/advanced_selection_window.h"
 #include "framework/ui/dialog_runner.h"
+#include "framework/ui/entry_limit.h"
 #include "framework/ui/guarded_handler.h"
 #include "framework/ui/session.h"
+#include "framework/user.h"
 #include "pilvo/revenues/revenue_list_report.h"
 #include "pilvo/shell/restrictions.h"
 #include "platform/report/ui/preview_dialog.h"
@@ -66,20 +67,7 @@ TfrmDetailRecInt::TfrmDetailRecInt(TdmRecettes& dm, int mode, TfrmVisuRecint* li
     // No text is cut silently: each edit takes at most what its column holds (the debtor and the
     // comment within their usual 40 and 60), and a key or a paste beyond that says so.
     const auto limiter = [this](QLineEdit* e, const QString& colonne, int usuel, const QString& nom) {
-        const int stockee = dm_.LongueurColonne(colonne);
-        const int n = stockee > 0 ? (usuel > 0 ? std::min(usuel, stockee) : stockee) : usuel;
-        e->setMaxLength(n);
-        e->setToolTip(QStringLiteral("%1 caractères au plus").arg(n));
-        connect(e, &QLineEdit::inputRejected, this, [this, e, n, nom] {
-            if (e->text().size() < n) return;
-            lbLongueur->setText(nom + QStringLiteral(" est limité%1 à %2 caractères.")
-                                          .arg(nom.startsWith(q("La ")) ? q("e") : QString())
-                                          .arg(n));
-            lbLongueur->show();
-        });
-        connect(e, &QLineEdit::textChanged, this, [this, e, n](const QString& t) {
-            if (t.size() < n && lbLongueur->isVisible() && e->hasFocus()) lbLongueur->hide();
-        });
+        TLimiteSaisie::Poser(e, dm_.LongueurColonne(colonne, usuel), nom, lbLongueur);
     };
     limiter(cbDebiteur->lineEdit(), q("DEBITEUR"), 40, q("Le débiteur"));
     limiter(edReference, q("REFERENCE"), 0, q("La référence"));

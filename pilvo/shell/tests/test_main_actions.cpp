@@ -211,7 +211,12 @@ TEST(PilvoActions, ExercisesZonesAndReversals) {
 
     MenuInputs attente = executoire();
     attente.daoEnAttente = false;
-    check("nothing awaiting", attente, {{"ActionDAOenAttente", true, false}, {"ActionLiqExtAttente", true, true}});
+    check("nothing awaiting", attente,
+          {{"ActionDAOenAttente", true, false}, {"ActionLiqExtAttente", true, true},
+           {"ActionValidationReimputations", true, false}});
+    MenuInputs aValider = executoire();
+    aValider.reimputationsSansNumero = true;
+    check("budgetary re-imputations to validate", aValider, {{"ActionValidationReimputations", true, true}});
     // The external liquidations submenu is always hidden.
     EXPECT_FALSE(menu(ComputeMenus(executoire()), menus::kLiquidationsExternes).visible);
 }

@@ -9,6 +9,10 @@ namespace qor::pilvo {
 // The words of Pilvo's splash window: "Comptabilité" and "Budgétaire".
 SplashTexts Splash();
 
+// Pilvo's main window as the suite's start makes it (connection, login, establishment choice),
+// with its open lists re-read after every save; null when the start stopped.
+std::unique_ptr<QWidget> CreerFenetrePrincipale(TdmMain& dm);
+
 // Registers the state queries of Pilvo's menu rules and runs the suite's start with Pilvo's
 // description; the exit code of the program.
 int Demarrer(int argc, char** argv);

@@ -12,6 +12,7 @@
 #include "framework/message_dialog.h"
 #include "framework/tools.h"
 #include "framework/ui/dialog_runner.h"
+#include "framework/ui/entry_limit.h"
 #include "framework/ui/guarded_handler.h"
 #include "framework/ui/standard_buttons.h"
 #include "pilvo/suppliers/ui/supplier_panel.h"
@@ -21,9 +22,11 @@ namespace qor::pilvo::suppliers {
 
 namespace {
 
-QLineEdit* champ(QWidget* parent, int longueur, bool majuscules = false) {
+// A text of the supplier at most `longueur` characters long (the width the suppliers' sets and prints
+// give it), saying so when a key or a paste goes beyond; `nom` names it as a sentence begins.
+QLineEdit* champ(QWidget* parent, int longueur, const char* nom, bool majuscules = false) {
     auto* e = new QLineEdit(parent);
-    e->setMaxLength(longueur);
+    TLimiteSaisie::Poser(e, longueur, QString::fromUtf8(nom));
     QObject::connect(e, &QLineEdit::textEdited, e, [e, majuscules](const QString& t) {
         const QString u = SansCaracteresInterdits(majuscules ? t.toUpper() : t);
         if (u != t) {
@@ -52,9 +55,9 @@ TfrmDetailFournisseur::TfrmDetailFournisseur(TdmFournisseurs& dm, QWidget* owner
     auto* v = new QVBoxLayout(this);
     auto* entete = new QGridLayout;
     edNoFournisseur = grise(this);
-    edRaison = champ(this, 30, true);
+    edRaison = champ(this, 30, "La raison sociale", true);
     cbDemat = new QCheckBox(QStringLiteral("Dématérialise"), this);
-    edIdentifiant = champ(this, 20);
+    edIdentifiant = champ(this, 20, "L'identifiant");
     entete->addWidget(new QLabel(QStringLiteral("Numéro"), this), 0, 0);
     entete->addWidget(edNoFournisseur, 0, 1);
     entete->addWidget(new QLabel(QStringLiteral("Raison sociale"), this), 0, 2);
@@ -69,13 +72,13 @@ TfrmDetailFournisseur::TfrmDetailFournisseur(TdmFournisseurs& dm, QWidget* owner
     auto* g = new QGridLayout(tsGeneral);
     gbAdresse = new QGroupBox(tsGeneral);
     auto* fa = new QFormLayout(gbAdresse);
-    edAdresse1 = champ(gbAdresse, 40);
-    edAdresse2 = champ(gbAdresse, 40);
-    edCodePostal = champ(gbAdresse, 5);
-    edVille = champ(gbAdresse, 30, true);
-    edTelephone = champ(gbAdresse, 20);
-    edFax = champ(gbAdresse, 20);
-    edEMail = champ(gbAdresse, 60);
+    edAdresse1 = champ(gbAdresse, 40, "La ligne d'adresse");
+    edAdresse2 = champ(gbAdresse, 40, "La ligne d'adresse");
+    edCodePostal = champ(gbAdresse, 5, "Le code postal");
+    edVille = champ(gbAdresse, 30, "La ville", true);
+    edTelephone = champ(gbAdresse, 20, "Le numéro de téléphone");
+    edFax = champ(gbAdresse, 20, "Le numéro de télécopie");
+    edEMail = champ(gbAdresse, 60, "Le courriel");
     fa->addRow(QStringLiteral("Adresse"), edAdresse1);
     fa->addRow(QString(), edAdresse2);
     fa->addRow(QStringLiteral("Code postal"), edCodePostal);
@@ -94,8 +97,8 @@ TfrmDetailFournisseur::TfrmDetailFournisseur(TdmFournisseurs& dm, QWidget* owner
     banque.Creer(tsGeneral, QStringLiteral("Mode de paiement"));
     gbContact = new QGroupBox(tsGeneral);
     auto* fc = new QFormLayout(gbContact);
-    edContact = champ(gbContact, 30);
-    edCommentaire = champ(gbContact, 60);
+    edContact = champ(gbContact, 30, "Le contact");
+    edCommentaire = champ(gbContact, 60, "Le commentaire");
     fc->addRow(QStringLiteral("Contact"), edContact);
     fc->addRow(QStringLiteral("Commentaire"), edCommentaire);
     g->addWidget(gbAdresse, 0, 0);
@@ -143,7 +146,7 @@ TfrmDetailFournisseur::TfrmDetailFournisseur(TdmFournisseurs& dm, QWidget* owner
     edLiqExercice->setToolTip(QStringLiteral("Total des liquidations - total des reversements"));
     fl->addRow(QStringLiteral("En cours"), edLiqCours);
     fl->addRow(QStringLiteral("Exercice net"), edLiqExercice);
-    edReferenceClt = champ(tsEtablissement, 30);
+    edReferenceClt = champ(tsEtablissement, 30, "La référence client");
     gbSeuil = new QGroupBox(QStringLiteral("Seuil des marchés"), tsEtablissement);
     auto* fs = new QVBoxLayout(gbSeuil);
     cbSoumis = new QCheckBox(QStringLiteral("Soumis au seuil des marchés"), gbSeuil);

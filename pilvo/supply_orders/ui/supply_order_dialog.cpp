@@ -7,10 +7,12 @@
 #include <QKeyEvent>
 #include <QVBoxLayout>
 
+#include "framework/column_length.h"
 #include "framework/message_dialog.h"
 #include "framework/tools.h"
 #include "framework/ui/child_window_host.h"
 #include "framework/ui/dialog_runner.h"
+#include "framework/ui/entry_limit.h"
 #include "framework/ui/guarded_handler.h"
 #include "framework/user.h"
 #include "pilvo/market/ui/market_split_dialog.h"
@@ -244,7 +246,9 @@ void TfrmDetailAppro::construire() {
     auto* g = new QGridLayout(gbSpecifique);
     edReference = new QLineEdit(gbSpecifique);
     edReference->setObjectName(q("edReference"));
-    edReference->setMaxLength(60);
+    TLimiteSaisie::Poser(edReference,
+                         LongueurColonne(dm_.Main().MyConnection(), q("APPROVISIONNEMENTS"), q("REFERENCE"), 60),
+                         q("La référence"));
     cbDestinataire = comboSaisie(gbSpecifique, "cbDestinataire", 30);
     cbPointLivraison = comboSaisie(gbSpecifique, "cbPointLivraison", 30);
     cbOperation = comboSaisie(gbSpecifique, "cbOperation", 30);

@@ -8,11 +8,15 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QFormLayout>
+#include <QHeaderView>
+#include <QLabel>
 #include <QTest>
 
 #include "framework/establishments.h"
 #include "framework/globals.h"
 #include "framework/message_dialog.h"
+#include "framework/state_queries.h"
 #include "framework/transaction_guard.h"
 #include "framework/ui/dialog_runner.h"
 #include "framework/ui/main_form.h"
@@ -23,6 +27,8 @@
 #include "platform/report/report_output.h"
 #include "ledrin/budget_exchange/ui/waiting_entries_window.h"
 #include "ledrin/budget_exchange/ui/waiting_entry_details.h"
+#include "ledrin/shell/ledrin_program.h"
+#include "ledrin/shell/main_actions.h"
 
 using namespace reception_test;
 using namespace qor::ledrin::budget_exchange;
@@ -562,4 +568,146 @@ TEST_F(Fenetres, ExpenseWindowByKind) {
         w->Modify();
         EXPECT_TRUE(vu) << c.code;
     }
+}
+
+// The grid keeps a supplier's name whole and the O/N of a third party narrow: the rejection's reason,
+// the last column, takes the spare width; a rejected entry's reason shows in it.
+TEST_F(Fenetres, ColumnsKeepTheSupplierWholeAndTheReasonTakesTheRest) {
+    Sql("UPDATE OPERATIONS_BUDGETAIRES SET ETAT_ECRITURE = 'RA', REJET = 'I' WHERE REFECRIT = '0002'");
+    auto w = liste();
+    w->resize(1600, 600);
+    w->show();
+    QApplication::processEvents();
+    w->RefreshData(0);
+    const auto colonnes = TdmVisuEcritureAttente::Colonnes(0);
+    const auto indice = [&colonnes](const char* champ) {
+        for (int i = 0; i < static_cast<int>(colonnes.size()); ++i)
+            if (colonnes[static_cast<std::size_t>(i)].champ == QLatin1String(champ)) return i;
+        return -1;
+    };
+    for (int p = 0; p < 7; ++p) {
+        const auto c = TdmVisuEcritureAttente::Colonnes(p);
+        ASSERT_GE(TfrmVisuEcritureAttente::ColonneAjustee(p), 0);
+        EXPECT_EQ(c[static_cast<std::size_t>(TfrmVisuEcritureAttente::ColonneAjustee(p))].champ, "MOTIF") << p;
+    }
+    const QFontMetrics fm(w->DBGrid_VisuListe->font());
+    QHeaderView* h = w->DBGrid_VisuListe->horizontalHeader();
+    EXPECT_EQ(h->sectionSize(indice("TIERS")), qor::LargeurColonne(fm, 3, L("Tiers")));
+    EXPECT_GE(h->sectionSize(indice("FGRSOC")), qor::LargeurColonne(fm, 30));
+    EXPECT_GT(h->sectionSize(indice("MOTIF")), h->sectionSize(indice("TIERS")));
+    // No title is cut ("Compte par nature" on the revenue tabs).
+    for (int p = 0; p < 7; ++p) {
+        w->pcVisuOnglet->setCurrentIndex(p);
+        const auto c = TdmVisuEcritureAttente::Colonnes(p);
+        for (int i = 0; i < static_cast<int>(c.size()); ++i)
+            if (c[static_cast<std::size_t>(i)].visible) {
+                EXPECT_GE(h->sectionSize(i), fm.horizontalAdvance(c[static_cast<std::size_t>(i)].titre.trimmed()))
+                    << p << " " << c[static_cast<std::size_t>(i)].titre.toStdString();
+            }
+    }
+    w->pcVisuOnglet->setCurrentIndex(0);
+    auto& q = w->DataModule().QueryGrille();
+    bool vu = false;
+    for (q.First(); !q.Eof(); q.Next())
+        if (q.FieldByName(L("ECRCOD")).AsString() == L("AO")) {
+            vu = true;
+            const QModelIndex i = w->dsGrilleVisu->index(q.RecNo() - 1, indice("MOTIF"));
+            EXPECT_EQ(w->dsGrilleVisu->data(i).toString(), L("Mauvaise imputation"));
+            EXPECT_EQ(q.FieldByName(L("ETAT")).DisplayText(), L("Rejet auto"));
+        }
+    EXPECT_TRUE(vu);
+}
+
+// Deciding the last waiting entry computes the main window's menus again: "Validation..." may run
+// at once, without "Actualiser Menus"; while it may not, its hint says why.
+TEST_F(Fenetres, DecidingTheLastEntryOffersTheValidationAtOnce) {
+    qor::ledrin::RegisterStateQueries();
+    RegisterWaitingEntriesWindows();
+    qor::TMainForm form(qor::ledrin::Program());
+    form.SetMenuContextProvider([] {
+        qor::MenuContext c;
+        c.session = College();
+        c.accessMode = [](const QString&) { return qor::fmReadWrite; };
+        c.granted = [](const QString&) { return true; };
+        c.available = [](const QString&) { return true; };
+        c.state = [session = c.session](const QString& query) {
+            // Only the waiting entries' facts: the others keep their defaults.
+            if (!query.startsWith(L("ExisteOpeBud"))) return QVariant();
+            return qor::AskStateQuery(query, *qor::dmMain(), session);
+        };
+        return c;
+    });
+    Sql("UPDATE OPERATIONS_BUDGETAIRES SET ETAT_ECRITURE = 'OK' WHERE REFECRIT <> 'RECETTE   12        0033'");
+    form.RafraichirMenus();
+    QAction* validation = form.Action("ActionEcrAutoValidation");
+    ASSERT_NE(validation, nullptr);
+    EXPECT_FALSE(validation->isEnabled());
+    EXPECT_EQ(validation->statusTip(), qor::ledrin::kValidationAttendDecisions.section(L("|"), 1));
+    auto w = liste();
+    w->pcVisuOnglet->setCurrentIndex(2);
+    ASSERT_EQ(w->EcrcodCourant(), "RC");
+    qor::SetExecuteurDialogue([&](QDialog& d) {
+        auto* a = qobject_cast<TfrmDetailEcritureAutomatique*>(&d);
+        EXPECT_NE(a, nullptr);
+        if (!a) return 0;
+        a->chkRejet->click();
+        cocherMotif(*a, QLatin1Char('I'));
+        a->btOk->click();
+        return 0;
+    });
+    w->Modify();
+    EXPECT_TRUE(ligne(L("RECETTE   12        0033")).startsWith(L("RC/I/")));
+    EXPECT_TRUE(validation->isEnabled()) << "the menus were computed again";
+    EXPECT_EQ(validation->statusTip(), validation->text().remove(QLatin1Char('&')));
+}
+
+// A revenue's window names its piece an order ("Ordre"), never a mandate, and leaves out the
+// mandate's rows with their captions.
+TEST_F(Fenetres, ARevenueIsAnOrderNotAMandate) {
+    auto w = liste();
+    w->pcVisuOnglet->setCurrentIndex(2);
+    ASSERT_EQ(w->EcrcodCourant(), "RC");
+    QStringList titres, caches;
+    qor::SetExecuteurDialogue([&](QDialog& d) {
+        auto* a = qobject_cast<TfrmDetailEcritureAutomatique*>(&d);
+        EXPECT_NE(a, nullptr);
+        if (!a) return 0;
+        auto* f = qobject_cast<QFormLayout*>(a->pnEcriture->layout());
+        for (int r = 0; f && r < f->rowCount(); ++r) {
+            auto* l = qobject_cast<QLabel*>(f->itemAt(r, QFormLayout::LabelRole) ? f->itemAt(r, QFormLayout::LabelRole)->widget() : nullptr);
+            if (!l) continue;
+            (f->isRowVisible(r) ? titres : caches) << l->text();
+        }
+        a->btFermer->click();
+        return 0;
+    });
+    w->View();
+    EXPECT_TRUE(titres.contains(L("Ordre"))) << titres.join(L("|")).toStdString();
+    EXPECT_FALSE(titres.contains(L("Mandat")));
+    EXPECT_FALSE(titres.contains(L("Liquidation")));
+    EXPECT_FALSE(titres.contains(L("Disponible comptable")));
+    EXPECT_TRUE(caches.contains(L("N° avoir"))) << "a revenue has no credit note number";
+}
+
+// The mandate's window shows the service's available credit as the general ledger counts it, and
+// says so: the credits received less what was confirmed here.
+TEST_F(Fenetres, TheAvailableCreditIsLabelledAsTheLedgersOwn) {
+    Sql("UPDATE SERVICES s JOIN SERVICES_REFERENCES r ON r.SERVICE_REFERENCE_ID = s.SERVICE_REFERENCE_ID "
+        "SET s.CREDITS_COMPTABLE = 29149.60, s.MOUVEMENTS_COMPTABLE = 0, s.VISIBLE_COMPTABLE = 'O' "
+        "WHERE r.CODE = 'A1' AND s.UTILISATION = 'D'");
+    auto w = liste();
+    QString titre, valeur;
+    qor::SetExecuteurDialogue([&](QDialog& d) {
+        auto* m = qobject_cast<TfrmDetailEcritureMandatement*>(&d);
+        EXPECT_NE(m, nullptr);
+        if (!m) return 0;
+        auto* f = qobject_cast<QFormLayout*>(m->pnEcriture->layout());
+        if (auto* l = qobject_cast<QLabel*>(f->labelForField(m->lbDisponible))) titre = l->text();
+        valeur = m->lbDisponible->text();
+        m->btFermer->click();
+        return 0;
+    });
+    w->View();
+    EXPECT_EQ(titre, L("Disponible comptable"));
+    EXPECT_TRUE(valeur.contains(L("149.60"))) << valeur.toStdString();
 }

@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QRegularExpression>
+#include <QTest>
 #include <QTemporaryDir>
 
 #include "framework/globals.h"
@@ -204,4 +205,23 @@ TEST_F(AssistantValidation, OpenEntryListFollowsTheValidation) {
     ASSERT_TRUE(valide);
     QCoreApplication::processEvents();
     EXPECT_EQ(liste.dsGrilleVisu->rowCount(), 0);
+}
+
+// The validation date may be typed, not only picked in the calendar: "12062018" makes the session's
+// date, shown again in the field's long format once left.
+TEST_F(AssistantValidation, ATypedDateIsTheSessionsDate) {
+    brouillard("6064", "4011", "10");
+    TfrmAssistValidSession w;
+    w.show();
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    w.btNextClick();
+    ASSERT_EQ(w.pcReception->currentIndex(), 1);
+    w.dtpValidation->setFocus();
+    QApplication::processEvents();
+    QTest::keyClicks(w.dtpValidation, QStringLiteral("12062018"));
+    w.btNextClick();
+    ASSERT_EQ(w.pcReception->currentIndex(), 2);
+    EXPECT_EQ(w.lbValeursConfirmation->text(), QStringLiteral("Validation des valeurs générales au 12/06/2018"));
+    EXPECT_EQ(w.dtpValidation->text(), QStringLiteral("mardi 12 juin 2018"));
 }

@@ -7,7 +7,9 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QHeaderView>
 #include <QRadioButton>
+#include <QTableWidget>
 #include <QTemporaryDir>
 
 #include "framework/establishments.h"
@@ -133,4 +135,16 @@ TEST_F(Assistant, SepaFileOfAForeignEstablishmentStaysOnItsPage) {
     a->btNextClick();
     EXPECT_EQ(a->pcReception->currentWidget(), a->TabSheet2);
     EXPECT_EQ(boite.Messages().back().text, QString::fromUtf8("L'établissement n'est pas traité en comptabilité générale."));
+}
+
+// The establishments' and groupings' grids show their column titles whole.
+TEST_F(Assistant, ColumnTitlesAreNotCut) {
+    auto w = assistant();
+    for (QTableWidget* g : {w->grEtablissements, w->grRegroupement}) {
+        const QFontMetrics fm(g->horizontalHeader()->font());
+        for (int c = 0; c < g->columnCount(); ++c) {
+            const QString titre = g->horizontalHeaderItem(c)->text();
+            EXPECT_GE(g->columnWidth(c), fm.horizontalAdvance(titre) + 8) << titre.toStdString();
+        }
+    }
 }

@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "framework/ui/date_edit.h"
 #include "framework/exceptions.h"
 #include "framework/globals.h"
 #include "framework/main_data_module.h"
@@ -119,12 +120,13 @@ TfrmDetailImpressEtatsAnnexes::TfrmDetailImpressEtatsAnnexes(TdmEtatsAnnexesDocs
     edTitreColonne = new QLineEdit;
     edTitreColonne->setMaxLength(30);
     f->addRow(QStringLiteral("Titre de la colonne observation"), edTitreColonne);
-    dtDebut = new QDateEdit(QDate(contexte_.anneeExercice, 1, 1));
-    dtFin = new QDateEdit(contexte_.dateTravail);
-    for (QDateEdit* d : {dtDebut, dtFin}) {
-        d->setCalendarPopup(true);
-        d->setDisplayFormat(QStringLiteral("dddd d MMMM yyyy"));
-    }
+    auto* debut = new TDateEdit;
+    auto* fin = new TDateEdit;
+    debut->setDate(QDate(contexte_.anneeExercice, 1, 1));
+    fin->setDate(contexte_.dateTravail);
+    for (TDateEdit* d : {debut, fin}) d->SetFormatAffiche(QStringLiteral("dddd d MMMM yyyy"));
+    dtDebut = debut;
+    dtFin = fin;
     f->addRow(QStringLiteral("Du"), dtDebut);
     f->addRow(QStringLiteral("Au"), dtFin);
     boutons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);

@@ -11,9 +11,12 @@
 #include "framework/globals.h"
 #include "framework/message_dialog.h"
 #include "framework/tools.h"
+#include "framework/grid_columns.h"
 #include "framework/ui/advanced_selection_window.h"
+#include "framework/ui/dataset_model.h"
 #include "framework/ui/extraction_window.h"
 #include "framework/ui/guarded_handler.h"
+#include "framework/ui/numeric_edit.h"
 #include "framework/ui/main_form.h"
 #include "framework/ui/session.h"
 #include "framework/report_heading.h"
@@ -190,65 +193,89 @@ void TfrmDetailHistoEncaissements::keyPressEvent(QKeyEvent* e) {
 
 // ---- the list ----
 
+namespace {
+
+QStringList etablissementsUtilisateur() {
+    QStringList ids;
+    if (EtablissementsAccessibles)
+        for (int i = 0; i < EtablissementsAccessibles->Count(); ++i) ids << EtablissementsAccessibles->Items(i).ETABLISSEMENT_ID;
+    return ids;
+}
+
+TFormMode niveau() { return UtilisateurCourant ? UtilisateurCourant->GetNiveauAcces(kAction) : fmNone; }
+
+// The grid's columns: the line's id (hidden), then what the list shows.
+const std::vector<TColonneGrille>& colonnesGrille() {
+    static const std::vector<TColonneGrille> c = {
+        {QStringLiteral("LIGNE_ENCAISSEMENT_ID"), {}, 0, Qt::AlignLeft},
+        {QStringLiteral("ETABLISSEMENT_ID"), QStringLiteral("Etab.  "), 8, Qt::AlignLeft},
+        {QStringLiteral("NUMERO_CREANCE"), L("Créance"), 10, Qt::AlignLeft},
+        {QStringLiteral("NUMERO_VAVUV"), QStringLiteral("Origine"), 8, Qt::AlignLeft},
+        {QStringLiteral("NUMERO"), L("Numéro"), 6, Qt::AlignRight},
+        {QStringLiteral("FQE_SUPPORT"), QStringLiteral("FQE/FE Ag/Sup"), 4, Qt::AlignRight},
+        {QStringLiteral("FQE_ETAB"), QStringLiteral("FQE Etab/FE"), 4, Qt::AlignRight},
+        {QStringLiteral("COMPTE_LIAISON"), QStringLiteral("Cpt. liaison"), 8, Qt::AlignLeft},
+        {QStringLiteral("COMPTE_PAIEMENT"), QStringLiteral("Cpt. paiement "), 8, Qt::AlignLeft},
+        {QStringLiteral("DATE_SAISIE"), QStringLiteral("Date saisie"), 10, Qt::AlignLeft},
+        {QStringLiteral("MONTANT"), QStringLiteral("Montant"), 14, Qt::AlignRight},
+        {QStringLiteral("REFERENCE"), L("Référence"), 20, Qt::AlignLeft},
+        {QStringLiteral("TIREUR"), QStringLiteral("Tireur"), 20, Qt::AlignLeft},
+        {QStringLiteral("NUMERO_CHEQUE"), L("N° chèque"), 10, Qt::AlignLeft}};
+    return c;
+}
+constexpr int kColonneReference = 11;
+
+}  // namespace
+
+TfrmVisuHistoEncaissements::TfrmVisuHistoEncaissements(QWidget* parent)
+    : TfrmVisuHistoEncaissements(*dmMain(), ContexteSession(), etablissementsUtilisateur(), fmReadOnly, true, parent) {}
+
 TfrmVisuHistoEncaissements::TfrmVisuHistoEncaissements(TdmMain& dm, const SessionContext& ctx, QStringList etablissements,
                                                        TFormMode mode, bool chargerTout, QWidget* parent)
-    : QDialog(parent), main_(dm), ctx_(ctx), dm_(dm, std::move(etablissements)), mode_(mode) {
+    : TfrmModeleVisu(parent), main_(dm), ctx_(ctx), dm_(dm, std::move(etablissements)) {
     setObjectName(QStringLiteral("frmVisuHistoEncaissements"));
     setWindowTitle(QStringLiteral("Historiques des encaissements"));
-    auto* l = new QVBoxLayout(this);
-    auto* haut = new QHBoxLayout;
-    cbSelection = new QComboBox(this);
+    // The template's selection row takes the history's kinds, its search combo their lists.
+    disconnect(cbSelection, &QComboBox::currentIndexChanged, this, nullptr);
+    cbSelection->clear();
     cbSelection->addItems(LibellesSelections());
-    cbRecherche = new QComboBox(this);
+    lbSelection->setText(L("Sélection"));
+    cbRecherche = cbSearch;
+    cbRecherche->setEditable(false);
     cbRecherche->setVisible(false);
-    cbRecherche->setMinimumContentsLength(30);
-    cbOrigine = new QComboBox(this);
-    cbOrigine->addItems(LibellesOrigines());
-    cbTri = new QComboBox(this);
+    mmSelection = mSelAvancee;
+    cbTri->clear();
     cbTri->addItems(LibellesTris());
-    haut->addWidget(new QLabel(L("Sélection"), this));
-    haut->addWidget(cbSelection);
-    haut->addWidget(cbRecherche, 1);
-    haut->addWidget(new QLabel(QStringLiteral("Origine"), this));
-    haut->addWidget(cbOrigine);
-    haut->addWidget(new QLabel(QStringLiteral("Tri"), this));
-    haut->addWidget(cbTri);
-    l->addLayout(haut);
-    mmSelection = new QPlainTextEdit(this);
-    mmSelection->setReadOnly(true);
-    mmSelection->setMaximumHeight(70);
-    mmSelection->setVisible(false);
-    l->addWidget(mmSelection);
-    grille = new QTableWidget(this);
-    grille->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    grille->setSelectionBehavior(QAbstractItemView::SelectRows);
-    grille->setSelectionMode(QAbstractItemView::SingleSelection);
-    grille->verticalHeader()->hide();
-    l->addWidget(grille, 1);
-    auto* bas = new QHBoxLayout;
-    btVisualiser = new QPushButton(QStringLiteral("Visualiser"), this);
-    btImprimer = new QPushButton(QStringLiteral("Imprimer"), this);
-    btExtraire = new QPushButton(QStringLiteral("&Extraire"), this);
-    btExtraire->setToolTip(L("Extraire les données"));
-    btExtraire->setShortcut(QKeySequence(QStringLiteral("Ctrl+Alt+E")));
-    btActualiser = new QPushButton(QStringLiteral("Actualiser"), this);
-    for (QPushButton* b : {btVisualiser, btImprimer, btExtraire, btActualiser}) bas->addWidget(b);
-    bas->addStretch();
-    lbTotal = new QLabel(this);
-    bas->addWidget(new QLabel(QStringLiteral("Total :"), this));
-    bas->addWidget(lbTotal);
-    l->addLayout(bas);
-    connect(btVisualiser, &QPushButton::clicked, this, guarded([this] { Visualiser(); }));
-    connect(btImprimer, &QPushButton::clicked, this, guarded([this] { Imprimer(); }));
-    connect(btActualiser, &QPushButton::clicked, this, guarded([this] { RefreshData(); }));
-    connect(btExtraire, &QPushButton::clicked, this, guarded([this] {
+    lbTri->setText(QStringLiteral("Tri"));
+    lbOrigine = new QLabel(QStringLiteral("Origine"), pnSelection);
+    cbOrigine = new QComboBox(pnSelection);
+    cbOrigine->setObjectName(QStringLiteral("cbOrigine"));
+    cbOrigine->addItems(LibellesOrigines());
+    ActionAjouter->setVisible(false);
+    ActionSupprimer->setVisible(false);
+    ActionModifier->setVisible(false);
+    ActionExtraire = new QAction(QStringLiteral("&Extraire"), this);
+    ActionExtraire->setObjectName(QStringLiteral("ActionExtraire"));
+    AppliquerConseil(ActionExtraire, QStringLiteral("Extraire|Extraire les données"));
+    ActionExtraire->setShortcut(QKeySequence(QStringLiteral("Ctrl+Alt+E")));
+    ActionExtraire->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    addAction(ActionExtraire);
+    DBGrid_VisuListe->addAction(ActionExtraire);
+    AddUserToolAction(ActionExtraire);
+    MenuPropre(QStringLiteral("Historique des encaissements"),
+               {ActionVisualiser, ActionSeparateur2, ActionImprimer, ActionExtraire, ActionSeparateur3, ActionActualiser});
+    dsGrilleVisu->SetDataset(&lignes_);
+    SetColumnToResize(kColonneReference);
+    AfficherTotal(true);
+    lbTotal->setText(QStringLiteral("Total :"));
+
+    connect(ActionExtraire, &QAction::triggered, this, guarded([this] {
                 int information = 0, format = 1;
                 QString chemin;
                 TfrmExtractions::ChoixExtraction(QStringLiteral("Extraction de l'historique encaissements"), 10612,
                                                  information, false, false, format, chemin);
                 if (!chemin.isEmpty()) Extraire(chemin, format);
             }));
-    connect(grille, &QTableWidget::cellDoubleClicked, this, guarded([this](int, int) { Visualiser(); }));
     connect(cbSelection, &QComboBox::currentIndexChanged, this, guarded([this](int i) { ChoisirSelection(i); }));
     connect(cbRecherche, &QComboBox::currentIndexChanged, this, guarded([this](int) {
                 if (!remplissage_) RefreshData();
@@ -257,7 +284,26 @@ TfrmVisuHistoEncaissements::TfrmVisuHistoEncaissements(TdmMain& dm, const Sessio
         connect(c, &QComboBox::currentIndexChanged, this, guarded([this](int) {
                     if (!remplissage_) RefreshData();
                 }));
-    if (chargerTout) RefreshData();
+    SetFormMode(mode);
+    SetVisuOptions(voSelectionner | voTrier);
+    if (chargerTout)
+        RefreshData();
+    else
+        remplirGrille();
+}
+
+TfrmVisuHistoEncaissements::~TfrmVisuHistoEncaissements() { dsGrilleVisu->SetDataset(nullptr); }
+
+// The origin stands beside the sort; the search list and the advanced selection's text beside the kind.
+void TfrmVisuHistoEncaissements::ResizeRule() {
+    TfrmModeleVisu::ResizeRule();
+    if (!cbOrigine) return;
+    const int s = cbSelection ? cbSelection->currentIndex() : 0;
+    cbRecherche->setVisible(cbSelection->isVisible() && s >= shEtablissement && s <= shCheque);
+    const int y = cbTri->y(), h = cbTri->height();
+    lbOrigine->move(cbTri->geometry().right() + 16, y + 4);
+    lbOrigine->adjustSize();
+    cbOrigine->setGeometry(lbOrigine->geometry().right() + 8, y, 180, h);
 }
 
 void TfrmVisuHistoEncaissements::SetVerrou(bool verrou) {
@@ -332,46 +378,61 @@ CriteresHisto TfrmVisuHistoEncaissements::Criteres() const {
     return c;
 }
 
+int TfrmVisuHistoEncaissements::LigneCourante() const {
+    return NombreLignes() > 0 ? lignes_.RecNo() - 1 : -1;
+}
+
 void TfrmVisuHistoEncaissements::SetLigneCourante(int ligne) {
-    if (ligne >= 0 && ligne < grille->rowCount()) grille->setCurrentCell(ligne, 1);
+    if (ligne < 0 || ligne >= NombreLignes()) return;
+    lignes_.SetRecNo(ligne + 1);
+    syncGridToDataset();
+}
+
+QString TfrmVisuHistoEncaissements::Cellule(int ligne, int colonne) const {
+    if (ligne < 0 || ligne >= NombreLignes() || colonne < 0 || colonne >= lignes_.FieldCount()) return {};
+    return lignes_.CellText(ligne, colonne);
+}
+
+void TfrmVisuHistoEncaissements::remplirGrille() {
+    QStringList champs;
+    for (const TColonneGrille& c : colonnesGrille()) champs << c.champ;
+    std::vector<QStringList> lignes;
+    lignes.reserve(liste_.size());
+    for (const LigneHistorique& h : liste_)
+        lignes.push_back({QString::number(h.ligneId), h.etablissementId, h.numeroCreance, h.numeroVavuv,
+                          QString::number(h.numero), FicheSupport(h, ctx_.agence), FicheEtablissementListe(h, ctx_.agence),
+                          h.compteLiaison, h.comptePaiement,
+                          // The whole date: a year cut to two digits reads ambiguously.
+                          h.dateSaisie.toString(QStringLiteral("dd/MM/yyyy")), MontantToStr(h.montant), h.reference,
+                          h.tireur, h.numeroCheque});
+    lignes_.Remplir(champs, lignes);
 }
 
 void TfrmVisuHistoEncaissements::RefreshData() {
-    liste_ = dm_.DefinirRequeteGlobale(Criteres());
-    const QStringList titres{QStringLiteral("Encaissement_Id"), QStringLiteral("Etab.  "), L("Créance"),
-                             QStringLiteral("Origine"), L("Numéro"), QStringLiteral("FQE/FE Ag/Sup"),
-                             QStringLiteral("FQE Etab/FE"), QStringLiteral("Cpt. liaison"), QStringLiteral("Cpt. paiement "),
-                             QStringLiteral("Date saisie"), QStringLiteral("Montant"), L("Référence"),
-                             QStringLiteral("Tireur"), L("N° chèque")};
-    grille->clear();
-    grille->setColumnCount(static_cast<int>(titres.size()));
-    grille->setHorizontalHeaderLabels(titres);
-    grille->setColumnHidden(0, true);
-    grille->setRowCount(static_cast<int>(liste_.size()));
+    // The re-read sees what the others committed and comes back on the line it showed.
+    RelireListe([this] {
+        liste_ = dm_.DefinirRequeteGlobale(Criteres());
+        remplirGrille();
+    });
+    dsGrilleVisu->Reset();
+    AppliquerColonnes(DBGrid_VisuListe, dsGrilleVisu, colonnesGrille());
     Currency total;
-    for (std::size_t i = 0; i < liste_.size(); ++i) {
-        const LigneHistorique& h = liste_[i];
-        const int r = static_cast<int>(i);
-        const QStringList cellules{QString::number(h.encaissementId), h.etablissementId, h.numeroCreance, h.numeroVavuv,
-                                   QString::number(h.numero), FicheSupport(h, ctx_.agence),
-                                   FicheEtablissementListe(h, ctx_.agence), h.compteLiaison, h.comptePaiement,
-                                   // The whole date: a year cut to two digits reads ambiguously.
-                                   h.dateSaisie.toString(QStringLiteral("dd/MM/yyyy")), MontantToStr(h.montant),
-                                   h.reference, h.tireur, h.numeroCheque};
-        for (int c = 0; c < cellules.size(); ++c) {
-            auto* item = new QTableWidgetItem(cellules.at(c));
-            if (c == 5 || c == 6 || c == 10) item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-            grille->setItem(r, c, item);
-        }
-        total += h.montant;
-    }
-    grille->horizontalHeader()->setSectionResizeMode(11, QHeaderView::Stretch);
-    lbTotal->setText(MontantToStr(total));
-    if (!liste_.empty()) grille->setCurrentCell(0, 1);
-    const bool rien = liste_.empty();
-    btVisualiser->setEnabled(!rien);
-    btImprimer->setEnabled(!rien);
-    btExtraire->setEnabled(!rien);
+    for (const LigneHistorique& h : liste_) total += h.montant;
+    nbcTotal->SetValue(total);
+    syncGridToDataset();
+    RedimensionnerColonne();
+    dsGrilleVisuDataChange();
+}
+
+void TfrmVisuHistoEncaissements::dsGrilleVisuDataChange() {
+    if (!ActionExtraire) return;
+    const bool rien = NombreLignes() == 0;
+    ActionAjouter->setVisible(false);
+    ActionSupprimer->setVisible(false);
+    ActionModifier->setVisible(false);
+    ActionVisualiser->setEnabled(!rien);
+    ActionImprimer->setEnabled(!rien);
+    ActionExtraire->setEnabled(!rien);
 }
 
 bool TfrmVisuHistoEncaissements::FiltrerCompte(const QString& texte) {
@@ -395,7 +456,7 @@ bool TfrmVisuHistoEncaissements::FiltrerCompte(const QString& texte) {
 }
 
 void TfrmVisuHistoEncaissements::Visualiser() {
-    if (liste_.empty() || grille->currentRow() < 0) return;
+    if (liste_.empty() || LigneCourante() < 0) return;
     try {
         TfrmDetailHistoEncaissements f(*this, this);
         if (!f.Charger()) return;
@@ -459,19 +520,6 @@ bool TfrmVisuHistoEncaissements::Extraire(const QString& fichier, int format) {
 
 // ---- openers ----
 
-namespace {
-
-QStringList etablissementsUtilisateur() {
-    QStringList ids;
-    if (EtablissementsAccessibles)
-        for (int i = 0; i < EtablissementsAccessibles->Count(); ++i) ids << EtablissementsAccessibles->Items(i).ETABLISSEMENT_ID;
-    return ids;
-}
-
-TFormMode niveau() { return UtilisateurCourant ? UtilisateurCourant->GetNiveauAcces(kAction) : fmNone; }
-
-}  // namespace
-
 bool EncaissementsVisiblesSession() { return niveau() != fmNone; }
 
 void OuvrirEncaissementsDuCompte(const QString& ligneCompte) {
@@ -480,20 +528,20 @@ void OuvrirEncaissementsDuCompte(const QString& ligneCompte) {
     // Reached from the balance: the access is checked again.
     if (!dm || mode == fmNone) return;
     const SessionContext ctx = ContexteSession();
-    TfrmVisuHistoEncaissements w(*dm, ctx, etablissementsUtilisateur(), mode, false);
-    w.SetVerrou(!ctx.EstAgence());
-    if (!w.FiltrerCompte(ctx.etablissementId + QStringLiteral(" - ") + ligneCompte)) return;
-    w.exec();
+    auto* w = TfrmModeleVisu::ShowCreate<TfrmVisuHistoEncaissements>(QStringLiteral("Historiques des encaissements"), mode,
+                                                                     voSelectionner | voTrier);
+    if (!w) return;
+    w->SetVerrou(!ctx.EstAgence());
+    if (!w->FiltrerCompte(ctx.etablissementId + QStringLiteral(" - ") + ligneCompte)) w->close();
 }
 
 void RegisterHistoryWindows() {
     TMainForm::RegisterOpener(kAction, [](const ActionDef& action, TFormMode mode) {
         TdmMain* dm = dmMain();
         if (!dm || mode == fmNone) return;
-        TfrmVisuHistoEncaissements w(*dm, ContexteSession(), etablissementsUtilisateur(), mode);
-        w.setWindowTitle(action.windowCaption.isEmpty() ? QStringLiteral("Historiques des encaissements")
-                                                        : action.windowCaption);
-        w.exec();
+        TfrmModeleVisu::ShowCreate<TfrmVisuHistoEncaissements>(
+            action.windowCaption.isEmpty() ? QStringLiteral("Historiques des encaissements") : action.windowCaption, mode,
+            voSelectionner | voTrier);
     });
 }
 

@@ -1,7 +1,8 @@
 #pragma once
-// The collection history's list (TfrmVisuHistoEncaissements): selection kind and its search list,
-// origin, sort, the grid with its total, the detail of a line (TfrmDetailHistoEncaissements), the
-// extraction. It only reads. Opened from the menu, or from the balance filtered on a payment account.
+// The collection history's list (TfrmVisuHistoEncaissements, a child window of the main window):
+// selection kind and its search list, origin, sort, the grid with its total, the detail of a line
+// (TfrmDetailHistoEncaissements), the extraction. It only reads. Opened from the menu, or from the
+// balance filtered on a payment account.
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
@@ -9,12 +10,13 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QTableWidget>
 #include <functional>
 #include <vector>
 
 #include "framework/form_modes.h"
 #include "framework/session_context.h"
+#include "framework/ui/list_window.h"
+#include "framework/ui/text_rows_dataset.h"
 #include "ledrin/receivables/history/collection_history.h"
 
 namespace qor::report {
@@ -50,12 +52,18 @@ class TfrmDetailHistoEncaissements : public QDialog {
     void aller(int ligne);
 };
 
-class TfrmVisuHistoEncaissements : public QDialog {
+// The list: a child window of the main window on the list template, with its menu "Historique des
+// encaissements" (Visualiser, Imprimer, Extraire, Actualiser), the selection and sort rows, the
+// origin beside the sort, and the total under the grid.
+class TfrmVisuHistoEncaissements : public TfrmModeleVisu {
     Q_OBJECT
   public:
+    // The opener's: the program's main data module and session, the user's establishments.
+    explicit TfrmVisuHistoEncaissements(QWidget* parent = nullptr);
     // `etablissements`: the user's establishments.
     TfrmVisuHistoEncaissements(TdmMain& dm, const SessionContext& ctx, QStringList etablissements, TFormMode mode,
                                bool chargerTout = true, QWidget* parent = nullptr);
+    ~TfrmVisuHistoEncaissements() override;
     // The selection kind may no longer be changed; the payment accounts offered are the current
     // establishment's.
     void SetVerrou(bool verrou);
@@ -63,7 +71,7 @@ class TfrmVisuHistoEncaissements : public QDialog {
     // after the warning "Pas d'encaissement à afficher pour <texte>", when no line has that text.
     bool FiltrerCompte(const QString& texte);
     void ChoisirSelection(int kind, bool parUtilisateur = true);
-    void RefreshData();
+    void RefreshData() override;
     void Visualiser();
     // "Imprimer": the history of the selection, previewed when it has lines (`apercu` in tests).
     void Imprimer();
@@ -76,8 +84,12 @@ class TfrmVisuHistoEncaissements : public QDialog {
     CriteresHisto Criteres() const;
     const std::vector<LigneHistorique>& Liste() const { return liste_; }
     TdmHistoEncaissements& Module() { return dm_; }
-    int LigneCourante() const { return grille->currentRow(); }
+    // The grid's current row (0-based, -1 none), moved by the detail's navigator.
+    int LigneCourante() const;
     void SetLigneCourante(int ligne);
+    // The grid as the user reads it: its rows and a cell's text (columns as shown, 0 the hidden id).
+    int NombreLignes() const { return lignes_.Active() ? lignes_.RecordCount() : 0; }
+    QString Cellule(int ligne, int colonne) const;
     QString Agence() const { return ctx_.agence; }
 
     // Runs the detail dialog (exec() when not set) and the advanced-selection dialog (the suite's
@@ -87,26 +99,33 @@ class TfrmVisuHistoEncaissements : public QDialog {
     using SelectionAvancee = std::function<bool(ConditionList&)>;
     void SetSelectionAvancee(SelectionAvancee s) { avancee_ = std::move(s); }
 
-    QComboBox *cbSelection, *cbRecherche, *cbOrigine, *cbTri;
-    QPlainTextEdit* mmSelection;
-    QTableWidget* grille;
-    QLabel* lbTotal;
-    QPushButton *btVisualiser, *btImprimer, *btExtraire, *btActualiser;
+    QComboBox* cbRecherche = nullptr;  // the template's search combo
+    QComboBox* cbOrigine = nullptr;
+    QLabel* lbOrigine = nullptr;
+    QPlainTextEdit* mmSelection = nullptr;  // the template's advanced-selection text
+    QAction* ActionExtraire = nullptr;
+
+  protected:
+    void View() override { Visualiser(); }
+    void Print() override { Imprimer(); }
+    void dsGrilleVisuDataChange() override;
+    void ResizeRule() override;
 
   private:
     TdmMain& main_;
     SessionContext ctx_;
     TdmHistoEncaissements dm_;
-    TFormMode mode_;
     bool verrou_ = false;
     bool remplissage_ = false;
     std::vector<LigneHistorique> liste_;
+    TLignesTexte lignes_;  // the grid's rows, in the data module's order
     std::vector<LigneRecherche> recherche_;
     ConditionList conditions_;
     Executeur executeur_;
     SelectionAvancee avancee_;
     Apercu apercu_;
     void remplirRecherche(int kind);
+    void remplirGrille();
 };
 
 // The balance's "Voir E&ncaissements": offered when the user may open the history at all; opens it

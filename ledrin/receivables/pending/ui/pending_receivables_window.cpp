@@ -77,40 +77,70 @@ bool TfrmDetailCreanceEnAttente::Enregistrer() {
     return false;
 }
 
+namespace {
+
+QStringList etablissementsUtilisateur() {
+    QStringList ids;
+    if (EtablissementsAccessibles)
+        for (int i = 0; i < EtablissementsAccessibles->Count(); ++i) ids << EtablissementsAccessibles->Items(i).ETABLISSEMENT_ID;
+    return ids;
+}
+
+QAction* actionPropre(QWidget* w, const char* nom, const QString& texte, const QString& conseil) {
+    auto* a = new QAction(texte, w);
+    a->setObjectName(QString::fromLatin1(nom));
+    AppliquerConseil(a, conseil);
+    a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    w->addAction(a);
+    return a;
+}
+
+}  // namespace
+
+TfrmVisuCreancesEnAttente::TfrmVisuCreancesEnAttente(QWidget* parent)
+    : TfrmVisuCreancesEnAttente(*dmMain(), ContexteSession(), etablissementsUtilisateur(), fmReadWrite, parent) {}
+
 TfrmVisuCreancesEnAttente::TfrmVisuCreancesEnAttente(TdmMain& dm, const SessionContext& ctx, QStringList etablissements,
                                                      int mode, QWidget* parent)
-    : QDialog(parent), main_(dm), ctx_(ctx),
-      dm_(std::make_unique<TdmCreancesEnAttente>(dm, ctx, std::move(etablissements))),
-      mode_(mode) {
+    : TfrmModeleVisu(parent), main_(dm), ctx_(ctx),
+      dm_(std::make_unique<TdmCreancesEnAttente>(dm, ctx, std::move(etablissements))) {
     setObjectName(QStringLiteral("frmVisuCreancesEnAttente"));
     setWindowTitle(QStringLiteral("Créances en attente"));
-    auto* l = new QVBoxLayout(this);
-    auto* selection = new QHBoxLayout;
-    cbEtablissement = new QComboBox(this);
-    cbOrigine = new QComboBox(this);
-    cbNature = new QComboBox(this);
-    selection->addWidget(new QLabel(QStringLiteral("Etablissement"), this));
-    selection->addWidget(cbEtablissement);
-    selection->addWidget(cbOrigine);
-    selection->addWidget(cbNature);
-    l->addLayout(selection);
-    grille = new QTableWidget(this);
-    grille->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    grille->setSelectionBehavior(QAbstractItemView::SelectRows);
-    grille->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    l->addWidget(grille);
-    auto* boutons = new QHBoxLayout;
-    btVisualiser = new QPushButton(QStringLiteral("Visualiser"), this);
-    btModifier = new QPushButton(QStringLiteral("Modifier"), this);
-    btModifierTout = new QPushButton(QStringLiteral("Modifier Tout"), this);
-    btValider = new QPushButton(QStringLiteral("Valider"), this);
-    btImprimer = new QPushButton(QStringLiteral("Imprimer"), this);
-    boutons->addWidget(btImprimer);
-    boutons->addWidget(btVisualiser);
-    boutons->addWidget(btModifier);
-    boutons->addWidget(btModifierTout);
-    boutons->addWidget(btValider);
-    l->addLayout(boutons);
+    SetHelpContext(10220);
+    construire();
+    SetFormMode(static_cast<TFormMode>(mode));
+    SetVisuOptions(voSelectionner);
+}
+
+void TfrmVisuCreancesEnAttente::construire() {
+    // The selection row holds the establishment: the template's own choices and search box give way.
+    cbEtablissement = cbSelection;
+    disconnect(cbSelection, &QComboBox::currentIndexChanged, this, nullptr);
+    cbSelection->clear();
+    lbSelection->setText(QStringLiteral("Etablissement"));
+    cbSearch->hide();
+    cbOrigine = new QComboBox(pnSelection);
+    cbOrigine->setObjectName(QStringLiteral("cbOrigine"));
+    cbNature = new QComboBox(pnSelection);
+    cbNature->setObjectName(QStringLiteral("cbNature"));
+    ActionAjouter->setVisible(false);
+    ActionSupprimer->setVisible(false);
+    ActionModifierTout = actionPropre(this, "ActionModifierTout", QStringLiteral("Modifier &Tout..."),
+                                      QStringLiteral("Modifier Tout|Donner un compte de liaison aux créances "
+                                                     "sélectionnées, ou à toutes sans sélection"));
+    ActionValider = actionPropre(this, "ActionValider", QStringLiteral("Va&lider"),
+                                 QStringLiteral("Valider|Valider les créances en attente de la sélection"));
+    for (QAction* a : {ActionModifierTout, ActionValider}) {
+        DBGrid_VisuListe->addAction(a);
+        AddUserToolAction(a);
+    }
+    MenuPropre(QStringLiteral("Créances en attente"),
+               {ActionModifier, ActionModifierTout, ActionSeparateur1, ActionVisualiser, ActionSeparateur2, ActionImprimer,
+                ActionSeparateur3, ActionValider, ActionActualiser});
+    // Several receivables may be picked for "Modifier Tout".
+    DBGrid_VisuListe->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    // The debtor takes the free width.
+    SetColumnToResize(4);
 
     chargement_ = true;
     for (const Ligne& e : dm_->ListeEtab()) cbEtablissement->addItem(e.Texte(), e.code);
@@ -122,8 +152,10 @@ TfrmVisuCreancesEnAttente::TfrmVisuCreancesEnAttente(TdmMain& dm, const SessionC
     ouvert_ = true;
     cbEtablissement->setCurrentIndex(0);
     chargerOrigines();
+    dsGrilleVisu->SetDataset(&dm_->OuvrirGrille(cbEtablissement->currentData().toString(), origine(), nature()));
     chargement_ = false;
     connect(cbEtablissement, &QComboBox::currentIndexChanged, this, guarded([this](int) {
+                if (chargement_) return;
                 chargement_ = true;
                 chargerOrigines();
                 chargement_ = false;
@@ -133,27 +165,35 @@ TfrmVisuCreancesEnAttente::TfrmVisuCreancesEnAttente(TdmMain& dm, const SessionC
         connect(c, &QComboBox::currentIndexChanged, this, guarded([this](int) {
                     if (!chargement_) RefreshData();
                 }));
-    connect(btImprimer, &QPushButton::clicked, this, guarded([this] { Imprimer(); }));
-    connect(btValider, &QPushButton::clicked, this, guarded([this] {
+    connect(ActionValider, &QAction::triggered, this, guarded([this] {
                 if (MessageDlgQOR(main_.GetMessageTexte(322), mtConfirmation, mbYesNo, 0) == mrYes) Valider();
             }));
-    connect(btModifierTout, &QPushButton::clicked, this, guarded([this] { modifierTout(); }));
-    connect(btModifier, &QPushButton::clicked, this, guarded([this] { Modifier(); }));
-    connect(btVisualiser, &QPushButton::clicked, this, guarded([this] { Visualiser(); }));
-    connect(grille, &QTableWidget::cellDoubleClicked, this, guarded([this](int, int) {
-                if (mode_ == fmReadWrite)
-                    Modifier();
-                else
-                    Visualiser();
-            }));
+    connect(ActionModifierTout, &QAction::triggered, this, guarded([this] { modifierTout(); }));
     RefreshData();
 }
 
-void TfrmVisuCreancesEnAttente::modifierTout() {
-    if (mode_ != fmReadWrite) return;
+void TfrmVisuCreancesEnAttente::ResizeRule() {
+    TfrmModeleVisu::ResizeRule();
+    cbSearch->hide();
+    if (!cbOrigine) return;
+    // The origin and the pupils' nature stand beside the establishment.
+    const int y = cbSelection->y(), h = cbSelection->height();
+    cbOrigine->setGeometry(cbSelection->geometry().right() + 8, y, 160, h);
+    cbNature->setGeometry(cbOrigine->geometry().right() + 8, y, 220, h);
+}
+
+std::vector<std::int64_t> TfrmVisuCreancesEnAttente::selectionnees() const {
     std::vector<std::int64_t> ids;
-    for (const QModelIndex& i : grille->selectionModel()->selectedRows())
-        ids.push_back(liste_[static_cast<std::size_t>(i.row())].creanceId);
+    const db::Dataset* q = dsGrilleVisu->Dataset();
+    if (!q || !q->Active()) return ids;
+    for (const QModelIndex& i : DBGrid_VisuListe->selectionModel()->selectedRows())
+        ids.push_back(q->CellValue(i.row(), 0).toLongLong());
+    return ids;
+}
+
+void TfrmVisuCreancesEnAttente::modifierTout() {
+    if (FormMode() != fmReadWrite || !ouvert_) return;
+    const std::vector<std::int64_t> ids = selectionnees();
     static const char* const genres[] = {"élèves", "recettes", "reversements", "recettes externes", "recettes mémoires"};
     const int o = origine().toInt();
     TfrmDetailCreanceEnAttente d(*dm_, cbEtablissement->currentText(), origine(), nature(), ids, this);
@@ -163,15 +203,34 @@ void TfrmVisuCreancesEnAttente::modifierTout() {
     if (d.exec() == QDialog::Accepted) RefreshData();
 }
 
-std::int64_t TfrmVisuCreancesEnAttente::idCourant() const {
-    const int r = grille->currentRow();
-    return r >= 0 && r < static_cast<int>(liste_.size()) ? liste_[static_cast<std::size_t>(r)].creanceId : 0;
+int TfrmVisuCreancesEnAttente::NombreLignes() const {
+    const db::Dataset* q = dsGrilleVisu->Dataset();
+    return q && q->Active() ? q->RecordCount() : 0;
+}
+
+QString TfrmVisuCreancesEnAttente::Cellule(int ligne, const QString& champ) const {
+    auto* q = const_cast<db::Dataset*>(dsGrilleVisu->Dataset());
+    if (!q || !q->Active() || ligne < 0 || ligne >= q->RecordCount()) return {};
+    for (int c = 0; c < q->FieldCount(); ++c)
+        if (q->Columns()[static_cast<std::size_t>(c)].name.compare(champ, Qt::CaseInsensitive) == 0)
+            return q->CellDisplayText(ligne, c);
+    return {};
+}
+
+int TfrmVisuCreancesEnAttente::LigneCourante() const {
+    return NombreLignes() > 0 ? DBGrid_VisuListe->currentIndex().row() : -1;
+}
+
+void TfrmVisuCreancesEnAttente::AllerLigne(int ligne) {
+    if (ligne < 0 || ligne >= NombreLignes()) return;
+    DBGrid_VisuListe->setCurrentIndex(dsGrilleVisu->index(ligne, 1));
+    DBGrid_VisuListe->selectRow(ligne);
 }
 
 void TfrmVisuCreancesEnAttente::Modifier() {
-    // Reached from a button and the keyboard: the access is checked again.
-    if (mode_ != fmReadWrite || liste_.empty()) return;
-    if (grille->selectionModel()->selectedRows().size() > 1) {
+    // Reached from the actions and the keyboard: the access is checked again.
+    if (FormMode() != fmReadWrite || NombreLignes() == 0) return;
+    if (DBGrid_VisuListe->selectionModel()->selectedRows().size() > 1) {
         modifierTout();
         return;
     }
@@ -179,12 +238,12 @@ void TfrmVisuCreancesEnAttente::Modifier() {
 }
 
 void TfrmVisuCreancesEnAttente::Visualiser() {
-    if (liste_.empty()) return;
+    if (NombreLignes() == 0) return;
     ouvrirDetail(false);
 }
 
 void TfrmVisuCreancesEnAttente::ouvrirDetail(bool modification) {
-    const std::int64_t id = idCourant();
+    const std::int64_t id = GetIdCourant();
     if (id <= 0) return;
     receivables::TdmCreances creances(main_, ctx_);
     using receivables::TfrmDetailCreance;
@@ -199,10 +258,10 @@ void TfrmVisuCreancesEnAttente::ouvrirDetail(bool modification) {
     if (modification)
         // "Suivant": the list moves to its next row and shows what was just saved; 0 at its end.
         f.SetSuivante([this]() -> std::int64_t {
-            const int r = grille->currentRow() + 1;
-            if (r <= 0 || r >= static_cast<int>(liste_.size())) return 0;
-            const std::int64_t suivante = liste_[static_cast<std::size_t>(r)].creanceId;
-            grille->setCurrentCell(r, 0);
+            const int r = LigneCourante() + 1;
+            if (r <= 0 || r >= NombreLignes()) return 0;
+            AllerLigne(r);
+            const std::int64_t suivante = GetIdCourant();
             RefreshData();
             return suivante;
         });
@@ -213,7 +272,7 @@ void TfrmVisuCreancesEnAttente::ouvrirDetail(bool modification) {
     RefreshData();
 }
 
-TfrmVisuCreancesEnAttente::~TfrmVisuCreancesEnAttente() = default;
+TfrmVisuCreancesEnAttente::~TfrmVisuCreancesEnAttente() { dsGrilleVisu->SetDataset(nullptr); }
 
 void TfrmVisuCreancesEnAttente::chargerOrigines() {
     const QString etab = cbEtablissement->currentData().toString();
@@ -230,44 +289,48 @@ QString TfrmVisuCreancesEnAttente::nature() const {
 
 void TfrmVisuCreancesEnAttente::RefreshData() {
     if (!ouvert_) return;
-    // The list comes back on the receivable it showed, on its first row when that one is gone.
-    const std::int64_t courant = idCourant();
-    main_.RafraichirInstantane();
     cbNature->setVisible(origine() == QLatin1String("1"));
-    liste_ = dm_->RemplitGrilleVisu(cbEtablissement->currentData().toString(), origine(), nature());
+    // The re-read sees what the others committed and comes back on the receivable it showed (the
+    // first row when that one is gone).
+    RelireListe([this] { dm_->OuvrirGrille(cbEtablissement->currentData().toString(), origine(), nature()); });
+    dsGrilleVisu->Reset();
+    presenterColonnes();
+    syncGridToDataset();
+    RedimensionnerColonne();
+    dsGrilleVisuDataChange();
+}
+
+void TfrmVisuCreancesEnAttente::presenterColonnes() {
     const bool eleve = origine() == QLatin1String("1");
     const bool avecNature = eleve && !nature().isEmpty() && nature() != kFraisScolaires;
-    grille->clear();
-    grille->setColumnCount(6);
-    grille->setHorizontalHeaderLabels({eleve && !avecNature ? QStringLiteral("Année-Trimestre") : QStringLiteral(" Date "),
-                                       QStringLiteral("Montant"), QStringLiteral("Référence"),
-                                       eleve ? QStringLiteral("Responsable") : QStringLiteral("Débiteur"),
-                                       QStringLiteral("Compte"), QStringLiteral("Admis")});
-    grille->setRowCount(static_cast<int>(liste_.size()));
-    for (std::size_t i = 0; i < liste_.size(); ++i) {
-        const auto& c = liste_[i];
-        const int r = static_cast<int>(i);
-        grille->setItem(r, 0, new QTableWidgetItem(eleve ? c.Annee() : c.dateCreance.toString(QStringLiteral("dd/MM/yyyy"))));
-        auto* montant = new QTableWidgetItem(MontantToStr(c.montant));
-        montant->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        grille->setItem(r, 1, montant);
-        grille->setItem(r, 2, new QTableWidgetItem(c.reference));
-        grille->setItem(r, 3, new QTableWidgetItem(c.debiteur));
-        grille->setItem(r, 4, new QTableWidgetItem(c.Compte()));
-        grille->setItem(r, 5, new QTableWidgetItem(c.Admis()));
-    }
-    // Each column as wide as its title and what it shows.
-    grille->resizeColumnsToContents();
-    int ligne = liste_.empty() ? -1 : 0;
-    for (std::size_t i = 0; i < liste_.size(); ++i)
-        if (liste_[i].creanceId == courant) ligne = static_cast<int>(i);
-    if (ligne >= 0) grille->setCurrentCell(ligne, 0);
-    const bool rw = mode_ == fmReadWrite;
-    btModifier->setEnabled(rw && !liste_.empty());
-    btVisualiser->setEnabled(!liste_.empty());
-    btModifierTout->setEnabled(rw && !liste_.empty());
-    btImprimer->setEnabled(!liste_.empty());
-    btValider->setEnabled(rw && TdmCreancesEnAttente::ToutesAvecCompte(liste_));
+    const QStringList titres{QString(), eleve && !avecNature ? QStringLiteral("Année-Trimestre") : QStringLiteral(" Date "),
+                             QStringLiteral("Montant"), QStringLiteral("Référence"),
+                             eleve ? QStringLiteral("Responsable") : QStringLiteral("Débiteur"), QStringLiteral("Compte"),
+                             QStringLiteral("Admis")};
+    for (int c = 0; c < titres.size() && c < dsGrilleVisu->columnCount(); ++c) dsGrilleVisu->SetColumnTitle(c, titres[c]);
+    QHeaderView* h = DBGrid_VisuListe->horizontalHeader();
+    for (int c = 0; c < dsGrilleVisu->columnCount(); ++c) h->setSectionHidden(c, c == 0 || c >= titres.size());
+    const QFontMetrics fm(DBGrid_VisuListe->font());
+    h->resizeSection(1, LargeurColonne(fm, 10, titres[1]));
+    h->resizeSection(2, 127);
+    h->resizeSection(3, LargeurColonne(fm, 20, titres[3]));
+    h->resizeSection(5, LargeurColonne(fm, 10, titres[5]));
+    h->resizeSection(6, LargeurColonne(fm, 1, titres[6]));
+}
+
+void TfrmVisuCreancesEnAttente::dsGrilleVisuDataChange() {
+    if (!ActionValider) return;
+    const bool lignes = NombreLignes() > 0;
+    const bool rw = FormMode() == fmReadWrite;
+    ActionAjouter->setVisible(false);
+    ActionSupprimer->setVisible(false);
+    ActionModifier->setEnabled(rw && lignes);
+    ActionModifierTout->setVisible(rw);
+    ActionModifierTout->setEnabled(rw && lignes);
+    ActionValider->setVisible(rw);
+    ActionValider->setEnabled(rw && dm_ && dm_->GrilleToutesAvecCompte());
+    ActionVisualiser->setEnabled(lignes);
+    ActionImprimer->setEnabled(lignes);
 }
 
 void TfrmVisuCreancesEnAttente::Imprimer() {
@@ -286,8 +349,8 @@ void TfrmVisuCreancesEnAttente::Imprimer() {
 }
 
 int TfrmVisuCreancesEnAttente::Valider() {
-    // Reached from a button: the access is checked again.
-    if (mode_ != fmReadWrite) return 0;
+    // Reached from an action: the access is checked again.
+    if (FormMode() != fmReadWrite || !ouvert_) return 0;
     int n = 0;
     try {
         n = dm_->ValideCreances(cbEtablissement->currentData().toString(), origine(), nature());
@@ -310,10 +373,7 @@ int TfrmVisuCreancesEnAttente::Valider() {
 }
 
 bool TfrmVisuCreancesEnAttente::ModifierTout(std::int64_t compteId) {
-    std::vector<std::int64_t> ids;
-    for (const QModelIndex& i : grille->selectionModel()->selectedRows())
-        ids.push_back(liste_[static_cast<std::size_t>(i.row())].creanceId);
-    dm_->ModifierCreances(cbEtablissement->currentData().toString(), origine(), nature(), ids, compteId);
+    dm_->ModifierCreances(cbEtablissement->currentData().toString(), origine(), nature(), selectionnees(), compteId);
     RefreshData();
     return true;
 }
@@ -322,13 +382,13 @@ void RegisterPendingWindows() {
     TMainForm::RegisterOpener(QStringLiteral("ActionCreancesEnAttente"), [](const ActionDef& action, TFormMode mode) {
         TdmMain* dm = dmMain();
         if (!dm || mode == fmNone) return;
-        QStringList ids;
-        if (EtablissementsAccessibles)
-            for (int i = 0; i < EtablissementsAccessibles->Count(); ++i) ids << EtablissementsAccessibles->Items(i).ETABLISSEMENT_ID;
-        TfrmVisuCreancesEnAttente w(*dm, ContexteSession(), ids, mode);
-        if (!w.Ouvert()) return;
-        w.setWindowTitle(action.windowCaption);
-        w.exec();
+        if (!FindChildWindow<TfrmVisuCreancesEnAttente>() && !MainQueries(*dm).ExisteCreancesEnAttente()) {
+            MessageDlgQOR(dm->GetMessageTexte(449), mtInformation, mbOKOnly, 0);
+            return;
+        }
+        auto* w = TfrmModeleVisu::ShowCreate<TfrmVisuCreancesEnAttente>(action.windowCaption, mode, voSelectionner);
+        // No establishment kept in general accounting has any: message 449 said so, the window goes.
+        if (w && !w->Ouvert()) w->close();
         RafraichirMenusPrincipaux();
     });
 }

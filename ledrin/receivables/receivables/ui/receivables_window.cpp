@@ -63,7 +63,9 @@ TfrmVisuCreances::TfrmVisuCreances(QWidget* parent) : TfrmModeleVisu(parent) {
     cbSearch->addItems(etablissements_);
     edAtteindre->setMaxLength(30);
     AfficherTotal(true);
-    lbTotal->setText(QStringLiteral("Total à Réaliser"));
+    // The total is what is left to collect (amounts less what was collected), not the amounts': its
+    // title says so.
+    lbTotal->setText(QStringLiteral("Total reste à réaliser"));
 
     connect(cbSelection, &QComboBox::currentIndexChanged, this, guarded([this](int) { selectionChangee(); }));
     connect(cbSearch, &QComboBox::currentIndexChanged, this, guarded([this](int) {

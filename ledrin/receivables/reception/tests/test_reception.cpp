@@ -784,6 +784,24 @@ TEST_F(Reception, LastAddressSentWinsOnThePupilsVersions) {
               "9 VIEILLE RUE|LYON");
 }
 
+// Within one set, the pupil's last line for a responsible person gives its address to every version of
+// that person's, those the set makes before it included, the reference matched as the base compares it.
+TEST_F(Reception, LastAddressInTheSetWinsOnTheVersionsItMade) {
+    auto m = module(poste);
+    Lot lot;
+    lot.lignes = {Eleve("00012", "41191", "100", "C", {{"FMEVOYA", "ROME"}, {"FMEADR1", "1 RUE HAUTE"}}),
+                  Eleve("00012", "41191", "50", "C", {{"FMEVOYA", "ROME"}, {"FMEADR1", "2 RUE BASSE"}}),
+                  Eleve("00012", "41191", "20", "C", {{"FMEVOYA", "ROME"}, {"FMEADR1", "3 RUE NEUVE"},
+                                                      {"FMEREF", QString::fromUtf8("dupont léa")}}),
+                  Eleve("00012", "41191", "10", "C", {{"FMEVOYA", "ROME"}, {"FMEADR1", "4 AUTRE RUE"},
+                                                      {"FMERESP", QStringLiteral("MME DURAND")}})};
+    ASSERT_TRUE(recevoir(*m, lot));
+    EXPECT_EQ(Texte(QStringLiteral("SELECT GROUP_CONCAT(CONCAT(V.MONTANT_TOTAL + 0, ' ', V.ADRESSE_1) ORDER BY V.MONTANT_TOTAL "
+                                   "SEPARATOR ', ') FROM VERSIONS_CREANCES V JOIN CREANCES C ON C.CREANCE_ID = V.CREANCE_ID "
+                                   "WHERE C.NUMERO_ELEVE = '00012'")),
+              "10.0000 4 AUTRE RUE, 20.0000 3 RUE NEUVE, 50.0000 3 RUE NEUVE, 100.0000 3 RUE NEUVE");
+}
+
 // The state of the external revenues that already carry a litigation letter, printed before the
 // reception changes them, and the captions and column titles of the other prints by kind.
 TEST_F(Reception, StateOfReceivablesWithLettersAndEachKindsColumns) {

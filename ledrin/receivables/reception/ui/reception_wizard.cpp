@@ -106,19 +106,27 @@ TfrmAssistReceptionCreances::TfrmAssistReceptionCreances(QWidget* owner)
     grOrdres->setSelectionMode(QAbstractItemView::SingleSelection);
     l->addWidget(grOrdres);
 
-    QWidget* p5 = nouvellePage(pcReception, l);
-    lbControles = new QLabel(p5);
-    lbControles->setWordWrap(true);
-    l->addWidget(lbControles);
-    btExisteDeja = new QPushButton(QStringLiteral("Imprimer les créances existant déjà"), p5);
-    btTropPercus = new QPushButton(QStringLiteral("Editer les Trop-Perçus"), p5);
-    btAutresElements = new QPushButton(QStringLiteral("Imprimer les créances concernant d'autres éléments financiers"), p5);
-    btEtatCreances = new QPushButton(QStringLiteral("Editer"), p5);
-    l->addWidget(btExisteDeja);
-    l->addWidget(btAutresElements);
-    l->addWidget(btEtatCreances);
-    l->addWidget(btTropPercus);
-    l->addStretch();
+    // One page per report, each shown only when what it prints exists.
+    const auto pageRapport = [this, &l](const QString& texte, const QString& bouton, QLabel*& label) {
+        QWidget* p = nouvellePage(pcReception, l);
+        label = new QLabel(texte, p);
+        label->setWordWrap(true);
+        label->setTextFormat(Qt::RichText);
+        l->addWidget(label);
+        auto* b = new QPushButton(bouton, p);
+        l->addWidget(b);
+        l->addStretch();
+        return b;
+    };
+    btExisteDeja = pageRapport(L(" Cliquez sur Imprimer pour obtenir la liste des créances existant déjà.."),
+                               QStringLiteral("Imprimer"), lbExistantes);
+    btAutresElements = pageRapport(L(" Cliquez sur Imprimer pour obtenir la liste des créances concernant "
+                                     "<b>d'autres éléments financiers</b>"),
+                                   QStringLiteral("Imprimer"), lbAutres);
+    btEtatCreances = pageRapport(L(" Cliquez sur Editer pour obtenir l'état des créances."), QStringLiteral("Editer"),
+                                 lbEtat);
+    btTropPercus = pageRapport(L(" Cliquez sur Editer pour obtenir la liste des Trop-Perçus."), QStringLiteral("Editer"),
+                               lbTropPercus);
 
     QWidget* p6 = nouvellePage(pcReception, l);
     lbTerminer = new QLabel(QStringLiteral(" Cliquez sur Terminer pour effectuer la réception."), p6);
@@ -184,11 +192,16 @@ void TfrmAssistReceptionCreances::visibilite() {
     pcReception->setTabVisible(PageEtablissement, etab);
     pcReception->setTabVisible(PageDossier, eleves);
     pcReception->setTabVisible(PageOrdres, ordres);
+    pcReception->setTabVisible(PageEtat, genre_ == RecettesExternes);
+    pcReception->setTabVisible(PageTropPercus, !ordres);
 }
 
 void TfrmAssistReceptionCreances::ChangementPage(int page) {
-    static const int aides[] = {10201, 10204, 10202, 10205, 10203, 10206, 10209, 10210};
-    if (page >= 0 && page < 8) SetHelpContext(aides[page]);
+    static const int aides[] = {10201, 10204, 10202, 10205, 10203, 10206, 10211, 10207, 10208, 10209, 10210};
+    const bool enAvant = page >= pagePrecedente_;
+    const int precedente = pagePrecedente_;
+    pagePrecedente_ = page;
+    if (page >= 0 && page <= PageFin) SetHelpContext(aides[page]);
     const QString titre = QStringLiteral("Réception des créances ") + LibelleGenre(genre_);
     setWindowTitle(page == 0 ? QStringLiteral("Réception des créances") : titre);
     if (page == PageLecture) {
@@ -197,40 +210,67 @@ void TfrmAssistReceptionCreances::ChangementPage(int page) {
             t += QLatin1Char('\n') + L("Les créances vont êtres transférées dans le BA SRH de l'établissement indiqué");
         lbLecture->setText(t);
     }
-    if (page != PageOrdres && page != PageControles) btNext->setEnabled(true);
+    if (page != PageOrdres) btNext->setEnabled(true);
     if (page == PageOrdres) afficherSelection();
-    if (page == PageControles) {
-        // After the orders are picked: what the recording will meet.
-        QStringList lignes;
-        besoinExistantes_ = dm_->VerifierCreancesExistantes(genre_);
-        besoinAutres_ = dm_->ExisteAutresElementsFinanciers(genre_);
-        besoinTropPercus_ = dm_->CalculerTropPercus(genre_);
-        // Read before anything changes them: the external revenues already in litigation.
-        besoinEtat_ = false;
-        if (genre_ == RecettesExternes) {
-            try {
-                besoinEtat_ = PreparerEtatCreances(*dm_)->rowCount() > 0;
-            } catch (const std::exception& e) {
-                dmMain()->Log('E', L("LEDRIN : Erreur lors de la vérification de l'état des créances : ") + QString::fromUtf8(e.what()),
-                              QStringLiteral("TfrmAssistReceptionCreances.PreparePage7"));
-                MessageDlgQOR(dmMain()->GetMessageTexte(334), mtError, mbOKOnly, 0);
-            }
+    // Coming from the orders (or what precedes them): what the recording will meet is read again.
+    if (enAvant && page >= PageExistantes && precedente < PageExistantes) verifier();
+    if (page >= PageExistantes && page <= PageTropPercus) {
+        if (!besoin(page)) {
+            // Nothing to print here: on to the next page shown, in the direction of travel.
+            const int pas = enAvant ? 1 : -1;
+            for (int i = page + pas; i >= 0 && i < pcReception->count(); i += pas)
+                if (pcReception->isTabVisible(i)) {
+                    GoToPage(i);
+                    return;
+                }
+            return;
         }
-        if (besoinExistantes_) lignes << QStringLiteral("Certaines créances existent déjà.");
-        if (besoinAutres_) lignes << QStringLiteral("Certaines créances concernent d'autres éléments financiers.");
-        if (besoinEtat_) lignes << QStringLiteral(" Cliquez sur Editer pour obtenir l'état des créances.");
-        if (besoinTropPercus_) lignes << QStringLiteral("La réception entraîne des trop-perçus.");
-        lbControles->setText(lignes.isEmpty() ? QStringLiteral("Aucune anomalie.") : lignes.join(QLatin1Char('\n')));
-        btExisteDeja->setVisible(besoinExistantes_);
-        btAutresElements->setVisible(besoinAutres_);
-        btTropPercus->setVisible(besoinTropPercus_);
-        btEtatCreances->setVisible(besoinEtat_);
         majSuivantControles();
     }
 }
 
+void TfrmAssistReceptionCreances::verifier() {
+    besoinExistantes_ = besoinAutres_ = besoinTropPercus_ = besoinEtat_ = false;
+    const auto echec = [](const char* texte, const std::exception& e, const char* methode) {
+        dmMain()->Log('E', L(texte) + QString::fromUtf8(e.what()), QString::fromLatin1(methode));
+        MessageDlgQOR(dmMain()->GetMessageTexte(334), mtError, mbOKOnly, 0);
+    };
+    try {
+        besoinExistantes_ = dm_->VerifierCreancesExistantes(genre_);
+    } catch (const std::exception& e) {
+        echec("LEDRIN : Erreur lors de la vérification des créances existantes : ", e,
+              "TfrmAssistReceptionCreances.PreparePage5");
+    }
+    besoinAutres_ = dm_->ExisteAutresElementsFinanciers(genre_);
+    try {
+        besoinTropPercus_ = dm_->CalculerTropPercus(genre_);
+    } catch (const std::exception& e) {
+        echec("LEDRIN : Erreur lors du calcul des trop perçus : ", e, "TfrmAssistReceptionCreances.PreparePage8");
+    }
+    // Read before anything changes them: the external revenues already in litigation.
+    if (genre_ == RecettesExternes) {
+        try {
+            besoinEtat_ = PreparerEtatCreances(*dm_)->rowCount() > 0;
+        } catch (const std::exception& e) {
+            echec("LEDRIN : Erreur lors de la vérification de l'état des créances : ", e,
+                  "TfrmAssistReceptionCreances.PreparePage7");
+        }
+    }
+}
+
+bool TfrmAssistReceptionCreances::besoin(int page) const {
+    switch (page) {
+        case PageExistantes: return besoinExistantes_;
+        case PageAutres: return besoinAutres_;
+        case PageEtat: return besoinEtat_;
+        case PageTropPercus: return besoinTropPercus_;
+        default: return false;
+    }
+}
+
 void TfrmAssistReceptionCreances::majSuivantControles() {
-    if (pcReception->currentIndex() == PageControles) btNext->setEnabled(ControlePage(PageControles));
+    const int p = pcReception->currentIndex();
+    if (p >= PageExistantes && p <= PageTropPercus) btNext->setEnabled(ControlePage(p));
 }
 
 bool TfrmAssistReceptionCreances::apercu(report::Report& etat) {
@@ -300,9 +340,10 @@ bool TfrmAssistReceptionCreances::ControlePage(int page) {
                 return false;
             }
         }
-        case PageControles:
-            return (!besoinExistantes_ || existantesImprimees_) && (!besoinAutres_ || autresImprimees_) &&
-                   (!besoinTropPercus_ || tropPercusImprimes_) && (!besoinEtat_ || etatImprime_);
+        case PageExistantes: return !besoinExistantes_ || existantesImprimees_;
+        case PageAutres: return !besoinAutres_ || autresImprimees_;
+        case PageEtat: return !besoinEtat_ || etatImprime_;
+        case PageTropPercus: return !besoinTropPercus_ || tropPercusImprimes_;
         case PageOrdres: {
             for (const auto& e : dm_->Liste())
                 if (e.AReceptionner) return true;
@@ -347,10 +388,14 @@ void TfrmAssistReceptionCreances::ImprimerCreances(int mode) {
         if (mode == 2) autresImprimees_ = autresImprimees_ || imprime;
         majSuivantControles();
     } catch (const std::exception& e) {
-        dmMain()->Log('E', L("LEDRIN : Erreur lors de la visualisation des créances : ") + QString::fromUtf8(e.what()),
+        dmMain()->Log('E',
+                      (mode == 0 ? L("LEDRIN : Erreur lors de la visualisation des créances : ")
+                                 : L("LEDRIN : Erreur lors de la visualisation des créances existantes : ")) +
+                          QString::fromUtf8(e.what()),
                       QStringLiteral("TfrmAssistReceptionCreances.btVisualiserClick"));
         MessageDlgQOR(dmMain()->GetMessageTexte(334), mtError, mbOKOnly, 0);
-        if (pcReception->currentIndex() == PageControles) btNext->setEnabled(false);
+        if (pcReception->currentIndex() >= PageExistantes && pcReception->currentIndex() <= PageTropPercus)
+            btNext->setEnabled(false);
     }
 }
 
@@ -364,7 +409,8 @@ void TfrmAssistReceptionCreances::ImprimerTropPercus() {
         dmMain()->Log('E', L("LEDRIN : Erreur lors de la visualisation des trop perçus : ") + QString::fromUtf8(e.what()),
                       QStringLiteral("TfrmAssistReceptionCreances.btTropPercusClick"));
         MessageDlgQOR(dmMain()->GetMessageTexte(334), mtError, mbOKOnly, 0);
-        if (pcReception->currentIndex() == PageControles) btNext->setEnabled(false);
+        if (pcReception->currentIndex() >= PageExistantes && pcReception->currentIndex() <= PageTropPercus)
+            btNext->setEnabled(false);
     }
 }
 
@@ -378,7 +424,8 @@ void TfrmAssistReceptionCreances::ImprimerEtatCreances() {
         dmMain()->Log('E', L("LEDRIN : Erreur lors de la visualisation de l'état des créances : ") + QString::fromUtf8(e.what()),
                       QStringLiteral("TfrmAssistReceptionCreances.btEtatCreancesClick"));
         MessageDlgQOR(dmMain()->GetMessageTexte(334), mtError, mbOKOnly, 0);
-        if (pcReception->currentIndex() == PageControles) btNext->setEnabled(false);
+        if (pcReception->currentIndex() >= PageExistantes && pcReception->currentIndex() <= PageTropPercus)
+            btNext->setEnabled(false);
     }
 }
 

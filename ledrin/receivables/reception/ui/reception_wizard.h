@@ -25,8 +25,22 @@ namespace qor::ledrin::receivables_reception {
 class TfrmAssistReceptionCreances : public TfrmModeleAssistant {
     Q_OBJECT
   public:
-    // Pages in order.
-    enum Page { PageGenre, PageEtablissement, PageDossier, PageLecture, PageOrdres, PageControles, PageTerminer, PageFin };
+    // Pages in order. The four report pages (the receivables existing already, those on other
+    // financial elements, the state of the external revenues' receivables, the overpayments) show
+    // only when what they print exists, each keeping Suivant until its report was printed.
+    enum Page {
+        PageGenre,
+        PageEtablissement,
+        PageDossier,
+        PageLecture,
+        PageOrdres,
+        PageExistantes,
+        PageAutres,
+        PageEtat,
+        PageTropPercus,
+        PageTerminer,
+        PageFin
+    };
 
     explicit TfrmAssistReceptionCreances(QWidget* owner = nullptr);
     ~TfrmAssistReceptionCreances() override;
@@ -65,7 +79,10 @@ class TfrmAssistReceptionCreances : public TfrmModeleAssistant {
     QPushButton* btTropPercus;
     QPushButton* btEtatCreances;
     QTableWidget* grOrdres;
-    QLabel* lbControles;
+    QLabel* lbExistantes;
+    QLabel* lbAutres;
+    QLabel* lbEtat;
+    QLabel* lbTropPercus;
     QLabel* lbTerminer;
     QLabel* lbResultat1;
     QLabel* lbResultat2;
@@ -86,7 +103,12 @@ class TfrmAssistReceptionCreances : public TfrmModeleAssistant {
     // every report of what was found to be printed (a preview alone is not enough).
     bool besoinExistantes_ = false, besoinAutres_ = false, besoinTropPercus_ = false, besoinEtat_ = false;
     bool existantesImprimees_ = false, autresImprimees_ = false, tropPercusImprimes_ = false, etatImprime_ = false;
+    int pagePrecedente_ = PageGenre;
     void majSuivantControles();
+    // What the recording will meet, read once the orders are picked (the pages of the reports follow).
+    void verifier();
+    // The report page's need; an unneeded page is passed in the direction of travel.
+    bool besoin(int page) const;
     bool apercu(report::Report& etat);
 
     void visibilite();

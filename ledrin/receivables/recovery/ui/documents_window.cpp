@@ -1,12 +1,16 @@
 #include "ledrin/receivables/recovery/ui/documents_window.h"
 
 #include <QHBoxLayout>
+#include <QHeaderView>
+#include <QMenuBar>
 #include <QVBoxLayout>
 
 #include "framework/establishments.h"
 #include "framework/globals.h"
 #include "framework/message_dialog.h"
+#include "framework/tools.h"
 #include "framework/ui/guarded_handler.h"
+#include "framework/ui/list_window.h"
 #include "framework/ui/main_form.h"
 #include "framework/ui/session.h"
 #include "ledrin/receivables/recovery/slip_report.h"
@@ -23,64 +27,117 @@ constexpr int kIndex = Qt::UserRole;  // position of the node in noeuds_, -1 for
 
 }  // namespace
 
+namespace {
+
+QStringList etablissementsUtilisateur() {
+    QStringList ids;
+    if (EtablissementsAccessibles)
+        for (int i = 0; i < EtablissementsAccessibles->Count(); ++i) ids << EtablissementsAccessibles->Items(i).ETABLISSEMENT_ID;
+    return ids;
+}
+
+QAction* action(QWidget* w, const char* nom, const QString& texte, const QString& conseil) {
+    auto* a = new QAction(texte, w);
+    a->setObjectName(QString::fromLatin1(nom));
+    AppliquerConseil(a, conseil);
+    return a;
+}
+
+QStandardItem* cellule(const QString& texte, bool droite = false) {
+    auto* c = new QStandardItem(texte);
+    if (droite) c->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    return c;
+}
+
+}  // namespace
+
+TfrmVisuRecouvrementDocuments::TfrmVisuRecouvrementDocuments(QWidget* parent)
+    : TfrmVisuRecouvrementDocuments(*dmMain(), ContexteSession(), etablissementsUtilisateur(), fmReadWrite, parent) {}
+
 TfrmVisuRecouvrementDocuments::TfrmVisuRecouvrementDocuments(TdmMain& dm, const SessionContext& ctx, QStringList etablissements,
                                                              TFormMode mode, QWidget* parent)
-    : QDialog(parent), main_(dm), dm_(dm, ctx, std::move(etablissements)), mode_(mode) {
+    : TfrmModeleArbreVisu(parent), main_(dm), dm_(dm, ctx, std::move(etablissements)) {
     setObjectName(QStringLiteral("frmVisuRecouvrementDocuments"));
-    auto* l = new QVBoxLayout(this);
-    tvMaitre = new QTreeWidget(this);
-    tvMaitre->setHeaderHidden(true);
-    l->addWidget(tvMaitre);
-    auto* b = new QHBoxLayout;
-    btEditer = new QPushButton(QStringLiteral("Editer"), this);
-    btReediter = new QPushButton(L("Rééditer"), this);
-    btValider = new QPushButton(QStringLiteral("Valider"), this);
-    btActualiser = new QPushButton(QStringLiteral("Actualiser"), this);
-    for (QPushButton* x : {btEditer, btReediter, btValider, btActualiser}) b->addWidget(x);
-    btEditer->setToolTip(QStringLiteral("Editer les ordres de recouvrement"));
-    btReediter->setToolTip(L("Rééditer les ordres de recouvrements"));
-    btValider->setToolTip(QStringLiteral("Valider les ordres de recouvrement"));
-    btActualiser->setToolTip(QStringLiteral("Actualiser les informations concernant les ordres de recouvrement"));
-    // The operations are only for a read-write access; a read-only one sees the tree.
-    for (QPushButton* x : {btEditer, btReediter, btValider}) x->setVisible(mode_ == fmReadWrite);
-    l->addLayout(b);
-    connect(tvMaitre, &QTreeWidget::currentItemChanged, this, guarded([this](QTreeWidgetItem*, QTreeWidgetItem*) { actions(); }));
-    connect(btEditer, &QPushButton::clicked, this, guarded([this] { Editer(); }));
-    connect(btReediter, &QPushButton::clicked, this, guarded([this] { Reediter(); }));
-    connect(btValider, &QPushButton::clicked, this, guarded([this] { Valider(); }));
-    connect(btActualiser, &QPushButton::clicked, this, guarded([this] { RafraichirArbre(); }));
+    setWindowTitle(QStringLiteral("Documents des Recouvrements"));
+    lbTitreMaitre->setText(QStringLiteral("Ordres et Bordereaux"));
+    AppliquerConseil(ActionActualiser,
+                     QStringLiteral("Actualiser|Actualiser les informations concernant les ordres de recouvrement"));
+    ActionEditer = action(this, "ActionEditer", QStringLiteral("&Editer"),
+                          QStringLiteral("Editer|Editer les ordres de recouvrement"));
+    ActionReediter = action(this, "ActionReediter", L("&Rééditer"), L("Rééditer|Rééditer les ordres de recouvrements"));
+    ActionValider = action(this, "ActionValider", QStringLiteral("&Valider"),
+                           QStringLiteral("Valider|Valider les ordres de recouvrement"));
+    for (int i = 0; i < 2; ++i) {
+        auto* s = new QAction(this);
+        s->setSeparator(true);
+        separateurs_ << s;
+    }
+    const QList<QAction*> menu{ActionEditer, ActionReediter, separateurs_[0], ActionValider, separateurs_[1], ActionActualiser};
+    tvMaitre->addActions(menu);
+    tvMaitre->setContextMenuPolicy(Qt::ActionsContextMenu);
+    if (QMenuBar* barre = findChild<QMenuBar*>()) barre->addMenu(QStringLiteral("Documents de recouvrement"))->addActions(menu);
+    detail_ = new QStandardItemModel(this);
+    DBGrilleDetail->setModel(detail_);
+    DBGrilleDetail->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    connect(ActionEditer, &QAction::triggered, this, guarded([this] { Editer(); }));
+    connect(ActionReediter, &QAction::triggered, this, guarded([this] { Reediter(); }));
+    connect(ActionValider, &QAction::triggered, this, guarded([this] { Valider(); }));
+    // The pop-up's actions follow the node as it is now.
+    connect(tvMaitre, &QTreeWidget::customContextMenuRequested, this, guarded([this](const QPoint&) { actions(); }));
+    connect(tvMaitre, &QTreeWidget::itemDoubleClicked, this, guarded([this](QTreeWidgetItem*, int) { RafraichirArbre(); }));
+    SetFormMode(mode);
+    AppliquerMode();
     RafraichirArbre();
+}
+
+void TfrmVisuRecouvrementDocuments::AppliquerMode() {
+    // The operations are only for a read-write access; any other one sees the tree and refreshes it.
+    const bool rw = FormMode() == fmReadWrite;
+    for (QAction* a : {ActionEditer, ActionReediter, ActionValider, separateurs_[0], separateurs_[1]}) a->setVisible(rw);
+    actions();
+}
+
+TfrmVisuRecouvrementDocuments::~TfrmVisuRecouvrementDocuments() { ViderArbre(); }
+
+QList<QAction*> TfrmVisuRecouvrementDocuments::ToolBarActions() const {
+    QList<QAction*> l{ActionEditer, ActionReediter, ActionValider};
+    l += TfrmModeleArbreVisu::ToolBarActions();
+    return l;
 }
 
 void TfrmVisuRecouvrementDocuments::RafraichirArbre() {
     const NoeudDocuments avant = NoeudCourant();
     main_.RafraichirInstantane();
     noeuds_ = dm_.ConstruireArbre();
-    const QSignalBlocker bloque(tvMaitre);
-    tvMaitre->clear();
-    auto* racine = new QTreeWidgetItem(tvMaitre, {QStringLiteral("Bordereaux des recouvrements")});
-    racine->setData(0, kIndex, -1);
-    QTreeWidgetItem* etab = nullptr;
-    QString dernier;
-    for (std::size_t i = 0; i < noeuds_.size(); ++i) {
-        const auto& n = noeuds_[i];
-        if (!etab || n.etablissementId != dernier) {
-            etab = new QTreeWidgetItem(racine, {L("N° établissement ") + n.etablissementId});
-            etab->setToolTip(0, n.patronyme);
-            etab->setData(0, kIndex, -1);
-            dernier = n.etablissementId;
+    QTreeWidgetItem* racine = nullptr;
+    {
+        const QSignalBlocker bloque(tvMaitre);
+        ViderArbre();
+        racine = new QTreeWidgetItem(tvMaitre, {QStringLiteral("Bordereaux des recouvrements")});
+        racine->setData(0, kIndex, -1);
+        QTreeWidgetItem* etab = nullptr;
+        QString dernier;
+        for (std::size_t i = 0; i < noeuds_.size(); ++i) {
+            const auto& n = noeuds_[i];
+            if (!etab || n.etablissementId != dernier) {
+                etab = new QTreeWidgetItem(racine, {L("N° établissement ") + n.etablissementId});
+                etab->setToolTip(0, n.patronyme);
+                etab->setData(0, kIndex, -1);
+                dernier = n.etablissementId;
+            }
+            // A slip shows the entry date of its earliest-entered order.
+            const QString texte = n.bordereauId < 0 ? QStringLiteral("En attente")
+                                                    : L("N° ") + QString::number(n.numero) + QStringLiteral(" du ") +
+                                                          n.dateSaisie.toString(QStringLiteral("dd/MM/yyyy")) +
+                                                          (n.etat == QLatin1String("VAL") ? L(" (Validé)") : L(" (A valider)"));
+            auto* item = new QTreeWidgetItem(etab, {texte});
+            item->setData(0, kIndex, static_cast<int>(i));
         }
-        const QString texte = n.bordereauId < 0 ? QStringLiteral("En attente")
-                                                : L("N° ") + QString::number(n.numero) + QStringLiteral(" du ") +
-                                                      n.dateEdition.toString(QStringLiteral("dd/MM/yyyy")) +
-                                                      (n.etat == QLatin1String("VAL") ? L(" (Validé)") : L(" (A valider)"));
-        auto* item = new QTreeWidgetItem(etab, {texte});
-        item->setData(0, kIndex, static_cast<int>(i));
+        tvMaitre->expandAll();
+        tvMaitre->setCurrentItem(racine);
+        selectionner(avant.etablissementId, avant.bordereauId);
     }
-    tvMaitre->expandAll();
-    tvMaitre->setCurrentItem(racine);
-    selectionner(avant.etablissementId, avant.bordereauId);
-    actions();
+    tvMaitreChange(tvMaitre->currentItem());
 }
 
 void TfrmVisuRecouvrementDocuments::selectionner(const QString& etablissementId, std::int64_t bordereauId) {
@@ -99,12 +156,97 @@ NoeudDocuments TfrmVisuRecouvrementDocuments::NoeudCourant() const {
     return i < 0 || i >= static_cast<int>(noeuds_.size()) ? NoeudDocuments{} : noeuds_[static_cast<std::size_t>(i)];
 }
 
+void TfrmVisuRecouvrementDocuments::tvMaitreChange(QTreeWidgetItem* node) {
+    remplirDetail(node);
+    actions();
+}
+
+void TfrmVisuRecouvrementDocuments::remplirDetail(QTreeWidgetItem* node) {
+    detail_->clear();
+    lbValeurTotal->clear();
+    lbTotal->setVisible(false);
+    lbValeurTotal->setVisible(false);
+    if (!node) return;
+    QHeaderView* h = DBGrilleDetail->horizontalHeader();
+    // A width never narrower than its title nor than what it shows (a date, an account number).
+    const QFontMetrics fm(DBGrilleDetail->font());
+    const auto largeur = [&](int colonne, int pixels, int caracteres) {
+        const QStandardItem* t = detail_->horizontalHeaderItem(colonne);
+        h->resizeSection(colonne, std::max(pixels, LargeurColonne(fm, caracteres, t ? t->text() : QString())));
+    };
+    std::optional<Currency> total;
+    const auto date = [](const QDate& d) { return d.isValid() ? d.toString(QStringLiteral("dd/MM/yyyy")) : QString(); };
+    if (!node->parent()) {
+        lbTitreDetail->setText(QStringLiteral("Bordereaux des recouvrements"));
+        detail_->setHorizontalHeaderLabels({QString(), QStringLiteral("Etablissement"), QStringLiteral("Bordereau"),
+                                            QStringLiteral("Date")});
+        for (const auto& l : dm_.Bordereaux())
+            detail_->appendRow({cellule(QString::number(l.id)), cellule(l.etablissementId),
+                                cellule(QString::number(l.numero), true), cellule(date(l.date))});
+        SetColumnToResize(2);
+    } else if (!node->parent()->parent()) {
+        const QString etab = node->text(0).mid(QStringLiteral("N° établissement ").size());
+        lbTitreDetail->setText(L("Bordereaux des recouvrements de l'établissement N° ") + etab);
+        detail_->setHorizontalHeaderLabels({QString(), QStringLiteral("Bordereau"), QStringLiteral("Date"),
+                                            QStringLiteral("Montant")});
+        Currency somme;
+        for (const auto& l : dm_.Bordereaux(etab)) {
+            detail_->appendRow({cellule(QString::number(l.id)), cellule(QString::number(l.numero), true),
+                                cellule(date(l.date)), cellule(MontantToStr(l.montant), true)});
+            somme += l.montant;
+        }
+        total = somme;
+        largeur(2, 65, 10);
+        SetColumnToResize(3);
+    } else {
+        const NoeudDocuments n = NoeudCourant();
+        Currency somme;
+        if (n.bordereauId < 0) {
+            lbTitreDetail->setText(L("Ordres de recouvrement en attente de l'établissement N° ") + n.etablissementId);
+            detail_->setHorizontalHeaderLabels({QString(), QStringLiteral("Compte"), QStringLiteral("Montant"),
+                                                L("Débiteur"), QStringLiteral("Date saisie")});
+            for (const auto& l : dm_.OrdresEnAttente(n.etablissementId)) {
+                detail_->appendRow({cellule(QString::number(l.id)), cellule(l.compte), cellule(MontantToStr(l.montant), true),
+                                    cellule(l.debiteur), cellule(date(l.date))});
+                somme += l.montant;
+            }
+            largeur(1, 50, 8);
+            largeur(2, 120, 12);
+            largeur(4, 60, 10);
+            SetColumnToResize(3);
+        } else {
+            lbTitreDetail->setText(L("Bordereau N° ") + QString::number(n.numero) + QStringLiteral(" du ") +
+                                   date(n.dateSaisie) + L(" de l'établissement N° ") + n.etablissementId);
+            detail_->setHorizontalHeaderLabels({QString(), QStringLiteral("Ordre"), QStringLiteral("Compte"),
+                                                L("Débiteur"), QStringLiteral("Montant")});
+            for (const auto& l : dm_.OrdresDuBordereau(n.etablissementId, n.bordereauId, n.etat == QLatin1String("VAL"))) {
+                detail_->appendRow({cellule(QString::number(l.id)), cellule(QString::number(l.numero), true),
+                                    cellule(l.compte), cellule(l.debiteur), cellule(MontantToStr(l.montant), true)});
+                somme += l.montant;
+            }
+            largeur(2, 65, 8);
+            largeur(4, 130, 12);
+            SetColumnToResize(3);
+        }
+        total = somme;
+    }
+    DBGrilleDetail->setColumnHidden(0, true);
+    DBGrilleDetail->setEnabled(detail_->rowCount() > 0);
+    if (total) {
+        lbTotal->setText(QStringLiteral("Total"));
+        lbValeurTotal->setText(MontantToStr(*total));
+        lbTotal->setVisible(true);
+        lbValeurTotal->setVisible(true);
+    }
+    RedimensionnerColonne();
+}
+
 void TfrmVisuRecouvrementDocuments::actions() {
     const NoeudDocuments n = NoeudCourant();
-    const bool rw = mode_ == fmReadWrite;
-    btEditer->setEnabled(rw && n.etat == QLatin1String("ATT"));
-    btValider->setEnabled(rw && n.etat == QLatin1String("AVA"));
-    btReediter->setEnabled(rw && n.etat == QLatin1String("VAL"));
+    const bool rw = FormMode() == fmReadWrite;
+    ActionEditer->setEnabled(rw && n.etat == QLatin1String("ATT"));
+    ActionValider->setEnabled(rw && n.etat == QLatin1String("AVA"));
+    ActionReediter->setEnabled(rw && n.etat == QLatin1String("VAL"));
 }
 
 bool TfrmVisuRecouvrementDocuments::imprimer(const DonneesBordereau& d) {
@@ -121,7 +263,7 @@ bool TfrmVisuRecouvrementDocuments::imprimer(const DonneesBordereau& d) {
 bool TfrmVisuRecouvrementDocuments::Editer() {
     // Reached from a button: the access and the node are checked again.
     const NoeudDocuments n = NoeudCourant();
-    if (mode_ != fmReadWrite || n.etat != QLatin1String("ATT")) return false;
+    if (FormMode() != fmReadWrite || n.etat != QLatin1String("ATT")) return false;
     if (dm_.ExisteEditionAValider(n.etablissementId)) {
         MessageDlgQOR(main_.GetMessageTexte(430), mtWarning, mbOKOnly, 0);
         return false;
@@ -157,7 +299,7 @@ bool TfrmVisuRecouvrementDocuments::Editer() {
 
 bool TfrmVisuRecouvrementDocuments::Reediter() {
     const NoeudDocuments n = NoeudCourant();
-    if (mode_ != fmReadWrite || n.etat != QLatin1String("VAL")) return false;
+    if (FormMode() != fmReadWrite || n.etat != QLatin1String("VAL")) return false;
     main_.RafraichirInstantane();
     const auto d = dm_.LireBordereau(n.bordereauId);
     return d && imprimer(*d);
@@ -213,7 +355,7 @@ void TfrmAssistRecouvRenumCreances::Executer() {
 int TfrmVisuRecouvrementDocuments::Valider() {
     const NoeudDocuments n = NoeudCourant();
     // Reached from a button: the access is checked again.
-    if (mode_ != fmReadWrite || n.etat != QLatin1String("AVA")) return 0;
+    if (FormMode() != fmReadWrite || n.etat != QLatin1String("AVA")) return 0;
     TfrmAssistRecouvRenumCreances assistant(dm_, n.bordereauId, this);
     if (assistant_)
         assistant_(assistant);
@@ -225,14 +367,10 @@ int TfrmVisuRecouvrementDocuments::Valider() {
 
 void RegisterRecoveryDocumentsWindow() {
     TMainForm::RegisterOpener(QStringLiteral("ActionRecouvrementEdition"), [](const ActionDef& action, TFormMode mode) {
-        TdmMain* dm = dmMain();
-        if (!dm || mode == fmNone) return;
-        QStringList ids;
-        if (EtablissementsAccessibles)
-            for (int i = 0; i < EtablissementsAccessibles->Count(); ++i) ids << EtablissementsAccessibles->Items(i).ETABLISSEMENT_ID;
-        TfrmVisuRecouvrementDocuments w(*dm, ContexteSession(), ids, mode);
-        w.setWindowTitle(action.windowCaption.isEmpty() ? QStringLiteral("Documents des recouvrements") : action.windowCaption);
-        w.exec();
+        if (!dmMain() || mode == fmNone) return;
+        TfrmModeleArbreVisu::ShowCreate<TfrmVisuRecouvrementDocuments>(
+            action.windowCaption.isEmpty() ? QStringLiteral("Documents des Recouvrements") : action.windowCaption, mode);
+        if (auto* w = FindChildWindow<TfrmVisuRecouvrementDocuments>()) w->AppliquerMode();
     });
 }
 

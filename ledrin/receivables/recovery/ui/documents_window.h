@@ -2,14 +2,16 @@
 // The documents of the recovery orders: a tree of the establishments, their waiting orders and their
 // slips; "Editer" prints a new slip of the waiting orders (numbered only when the print went out),
 // "Rééditer" prints a validated slip again and writes nothing, "Valider" validates a printed slip.
-#include <QDialog>
-#include <QPushButton>
+#include <QAction>
+#include <QStandardItemModel>
 #include <QTreeWidget>
 #include <functional>
 
 #include <QLabel>
 
 #include "framework/form_modes.h"
+#include "framework/session_context.h"
+#include "framework/ui/tree_list_window.h"
 #include "framework/ui/wizard_window.h"
 #include "ledrin/receivables/recovery/recovery_orders.h"
 
@@ -42,11 +44,18 @@ class TfrmAssistRecouvRenumCreances : public TfrmModeleAssistant {
     int valides_ = 0;
 };
 
-class TfrmVisuRecouvrementDocuments : public QDialog {
+// The documents window: a child window of the main window on the tree template. The tree ("Ordres et
+// Bordereaux") holds the root, the establishments, their waiting orders and their slips; the detail
+// grid shows the selected node's slips or orders with their total; the menu "Documents de
+// recouvrement", the tree's pop-up and the tool bar hold Editer, Rééditer, Valider and Actualiser.
+class TfrmVisuRecouvrementDocuments : public TfrmModeleArbreVisu {
     Q_OBJECT
   public:
+    // The opener's: the program's main data module and session, the user's establishments.
+    explicit TfrmVisuRecouvrementDocuments(QWidget* parent = nullptr);
     TfrmVisuRecouvrementDocuments(TdmMain& dm, const SessionContext& ctx, QStringList etablissements, TFormMode mode,
                                   QWidget* parent = nullptr);
+    ~TfrmVisuRecouvrementDocuments() override;
     void RafraichirArbre();
     // The node's establishment, state and slip; state empty for the root and establishment nodes.
     NoeudDocuments NoeudCourant() const;
@@ -61,23 +70,31 @@ class TfrmVisuRecouvrementDocuments : public QDialog {
     // Runs the validation wizard (exec() when not set). Tests drive it.
     using Assistant = std::function<void(TfrmAssistRecouvRenumCreances&)>;
     void SetAssistant(Assistant a) { assistant_ = std::move(a); }
+    QList<QAction*> ToolBarActions() const override;
+    QStandardItemModel* Detail() const { return detail_; }
+    // Editer, Rééditer, Valider and their separators shown in read-write access only.
+    void AppliquerMode();
 
-    QTreeWidget* tvMaitre;
-    QPushButton* btEditer;
-    QPushButton* btReediter;
-    QPushButton* btValider;
-    QPushButton* btActualiser;
+    QAction* ActionEditer;
+    QAction* ActionReediter;
+    QAction* ActionValider;
+
+  protected:
+    void RefreshData() override { RafraichirArbre(); }
+    void tvMaitreChange(QTreeWidgetItem* node) override;
 
   private:
     TdmMain& main_;
     TdmRecouvrementDocuments dm_;
-    TFormMode mode_;
     Apercu apercu_;
     Assistant assistant_;
     std::vector<NoeudDocuments> noeuds_;
+    QStandardItemModel* detail_;
+    QList<QAction*> separateurs_;
     void actions();
     bool imprimer(const DonneesBordereau& d);
     void selectionner(const QString& etablissementId, std::int64_t bordereauId);
+    void remplirDetail(QTreeWidgetItem* node);
 };
 
 void RegisterRecoveryDocumentsWindow();

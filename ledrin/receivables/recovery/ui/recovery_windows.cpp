@@ -12,6 +12,8 @@
 #include "framework/globals.h"
 #include "framework/message_dialog.h"
 #include "framework/tools.h"
+#include "framework/grid_columns.h"
+#include "framework/ui/dataset_model.h"
 #include "framework/ui/guarded_handler.h"
 #include "framework/ui/main_form.h"
 #include "framework/ui/numeric_edit.h"
@@ -221,94 +223,102 @@ bool TfrmDetailRecouvrement::Enregistrer() {
 
 // ---- the list ----
 
+namespace {
+
+QStringList etablissementsUtilisateur() {
+    QStringList ids;
+    if (EtablissementsAccessibles)
+        for (int i = 0; i < EtablissementsAccessibles->Count(); ++i) ids << EtablissementsAccessibles->Items(i).ETABLISSEMENT_ID;
+    return ids;
+}
+
+QStringList lignesUtilisateur() { return EtablissementsAccessibles ? EtablissementsAccessibles->LignesCombo() : QStringList(); }
+
+const std::vector<TColonneGrille>& colonnesGrille() {
+    static const std::vector<TColonneGrille> c = {
+        {QStringLiteral("ORDRE_RECOUVREMENT_ID"), {}, 0, Qt::AlignLeft},
+        {QStringLiteral("ETABLISSEMENT_ID"), QStringLiteral("Etablissement"), 8, Qt::AlignLeft},
+        {QStringLiteral("COMPTE"), QStringLiteral("Compte de liaison"), 10, Qt::AlignLeft},
+        {QStringLiteral("REFERENCE"), L("Référence"), 0, Qt::AlignLeft},
+        {QStringLiteral("MONTANT"), QStringLiteral("Montant"), 0, Qt::AlignRight},
+        {QStringLiteral("DEBITEUR"), L("Débiteur"), 0, Qt::AlignLeft}};
+    return c;
+}
+
+}  // namespace
+
+TfrmVisuRecouvrement::TfrmVisuRecouvrement(QWidget* parent)
+    : TfrmVisuRecouvrement(*dmMain(), ContexteSession(), etablissementsUtilisateur(), lignesUtilisateur(), fmReadWrite,
+                           parent) {}
+
 TfrmVisuRecouvrement::TfrmVisuRecouvrement(TdmMain& dm, const SessionContext& ctx, QStringList etablissements,
                                            QStringList lignesEtablissements, TFormMode mode, QWidget* parent)
-    : QDialog(parent), main_(dm), dm_(dm, ctx, std::move(etablissements)), lignes_(std::move(lignesEtablissements)),
-      mode_(mode) {
+    : TfrmModeleVisu(parent), main_(dm), dm_(dm, ctx, std::move(etablissements)),
+      lignesEtab_(std::move(lignesEtablissements)) {
     setObjectName(QStringLiteral("frmVisuRecouvrement"));
-    auto* l = new QVBoxLayout(this);
-    auto* haut = new QHBoxLayout;
-    cbSelection = new QComboBox(this);
-    cbSelection->addItems({QStringLiteral("Tous"), QStringLiteral("Un établissement")});
-    cbEtablissement = new QComboBox(this);
-    cbEtablissement->addItems(lignes_);
-    cbEtablissement->setVisible(false);
-    cbTri = new QComboBox(this);
-    cbTri->addItems({QStringLiteral("Ordre Chronologique"), QStringLiteral("Compte de liaison ")});
-    haut->addWidget(cbSelection);
-    haut->addWidget(cbEtablissement);
-    haut->addWidget(cbTri);
-    l->addLayout(haut);
-    grille = new QTableWidget(this);
-    grille->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    grille->setSelectionBehavior(QAbstractItemView::SelectRows);
-    grille->setSelectionMode(QAbstractItemView::SingleSelection);
-    l->addWidget(grille);
-    auto* boutons = new QHBoxLayout;
-    btAjouter = new QPushButton(QStringLiteral("Ajouter"), this);
-    btModifier = new QPushButton(QStringLiteral("Modifier"), this);
-    btSupprimer = new QPushButton(QStringLiteral("Supprimer"), this);
-    btVisualiser = new QPushButton(QStringLiteral("Visualiser"), this);
-    btImprimer = new QPushButton(QStringLiteral("Imprimer"), this);
-    for (QPushButton* b : {btAjouter, btModifier, btSupprimer, btVisualiser, btImprimer}) boutons->addWidget(b);
-    l->addLayout(boutons);
-    const bool rw = mode_ == fmReadWrite;
-    for (QPushButton* b : {btAjouter, btModifier, btSupprimer}) b->setVisible(rw);
-    connect(btAjouter, &QPushButton::clicked, this, guarded([this] { Ajouter(); }));
-    connect(btModifier, &QPushButton::clicked, this, guarded([this] { Modifier(); }));
-    connect(btSupprimer, &QPushButton::clicked, this, guarded([this] { Supprimer(); }));
-    connect(btVisualiser, &QPushButton::clicked, this, guarded([this] { Visualiser(); }));
-    connect(btImprimer, &QPushButton::clicked, this, guarded([this] { Imprimer(); }));
-    connect(grille, &QTableWidget::cellDoubleClicked, this, guarded([this](int, int) {
-                if (mode_ == fmReadWrite)
-                    Modifier();
-                else
-                    Visualiser();
-            }));
-    connect(cbSelection, &QComboBox::currentIndexChanged, this, guarded([this](int i) {
-                cbEtablissement->setVisible(i != 0);
-                RefreshData();
-            }));
-    for (QComboBox* c : {cbEtablissement, cbTri})
+    setWindowTitle(QStringLiteral("Saisie des Recouvrements"));
+    SetHelpContext(10240);
+    {
+        const QSignalBlocker b1(cbSelection), b2(cbSearch), b3(cbTri);
+        cbSelection->clear();
+        cbSelection->addItems({QStringLiteral("Tous"), QStringLiteral("Un établissement")});
+        // The establishment box, shown while the selection is not "Tous" (the template's rule).
+        cbEtablissement = cbSearch;
+        cbEtablissement->setEditable(false);
+        cbEtablissement->clear();
+        cbEtablissement->addItems(lignesEtab_);
+        cbTri->clear();
+        cbTri->addItems({QStringLiteral("Ordre Chronologique"), QStringLiteral("Compte de liaison ")});
+    }
+    MenuPropre(QStringLiteral("Recouvrements"));
+    dsGrilleVisu->SetDataset(&lignes_);
+    // The debtor takes the free width.
+    SetColumnToResize(5);
+    for (QComboBox* c : {cbSelection, cbEtablissement, cbTri})
         connect(c, &QComboBox::currentIndexChanged, this, guarded([this](int) { RefreshData(); }));
+    SetFormMode(mode);
+    SetVisuOptions(voSelectionner | voTrier);
     RefreshData();
 }
 
-std::int64_t TfrmVisuRecouvrement::idCourant() const {
-    const int r = grille->currentRow();
-    return r >= 0 && r < static_cast<int>(liste_.size()) ? liste_[static_cast<std::size_t>(r)].id : 0;
+TfrmVisuRecouvrement::~TfrmVisuRecouvrement() { dsGrilleVisu->SetDataset(nullptr); }
+
+QString TfrmVisuRecouvrement::Cellule(int ligne, int colonne) const {
+    if (ligne < 0 || ligne >= NombreLignes() || colonne < 0 || colonne >= lignes_.FieldCount()) return {};
+    return lignes_.CellText(ligne, colonne);
+}
+
+void TfrmVisuRecouvrement::remplir() {
+    liste_ = dm_.RemplitGrilleVisu(cbSelection->currentIndex(), cbEtablissement->currentText().left(8).trimmed(),
+                                   cbTri->currentIndex());
+    QStringList champs;
+    for (const TColonneGrille& c : colonnesGrille()) champs << c.champ;
+    std::vector<QStringList> lignes;
+    for (const LigneOrdre& o : liste_)
+        lignes.push_back({QString::number(o.id), o.etablissementId, o.compte, o.reference, MontantToStr(o.montant), o.debiteur});
+    lignes_.Remplir(champs, lignes);
 }
 
 void TfrmVisuRecouvrement::RefreshData() {
-    if (const auto id = idCourant()) courant_ = id;
-    main_.RafraichirInstantane();
-    liste_ = dm_.RemplitGrilleVisu(cbSelection->currentIndex(), cbEtablissement->currentText().left(8).trimmed(),
-                                   cbTri->currentIndex());
-    grille->clear();
-    grille->setColumnCount(5);
-    grille->setHorizontalHeaderLabels({QStringLiteral("Etablissement"), QStringLiteral("Compte de liaison"), L("Référence"),
-                                       QStringLiteral("Montant"), L("Débiteur")});
-    grille->horizontalHeader()->setStretchLastSection(true);
-    grille->setRowCount(static_cast<int>(liste_.size()));
-    int ligne = liste_.empty() ? -1 : 0;
-    for (std::size_t i = 0; i < liste_.size(); ++i) {
-        const auto& o = liste_[i];
-        const int r = static_cast<int>(i);
-        grille->setItem(r, 0, new QTableWidgetItem(o.etablissementId));
-        grille->setItem(r, 1, new QTableWidgetItem(o.compte));
-        grille->setItem(r, 2, new QTableWidgetItem(o.reference));
-        auto* montant = new QTableWidgetItem(MontantToStr(o.montant));
-        montant->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        grille->setItem(r, 3, montant);
-        grille->setItem(r, 4, new QTableWidgetItem(o.debiteur));
-        if (o.id == courant_) ligne = r;
-    }
-    if (ligne >= 0) grille->setCurrentCell(ligne, 0);
-    const bool rw = mode_ == fmReadWrite, rien = liste_.empty();
-    btModifier->setEnabled(rw && !rien);
-    btSupprimer->setEnabled(rw && !rien);
-    btVisualiser->setEnabled(!rien);
-    btImprimer->setEnabled(!rien);
+    // The re-read sees what the others committed and comes back on the order it showed.
+    RelireListe([this] { remplir(); });
+    dsGrilleVisu->Reset();
+    AppliquerColonnes(DBGrid_VisuListe, dsGrilleVisu, colonnesGrille());
+    QHeaderView* h = DBGrid_VisuListe->horizontalHeader();
+    h->resizeSection(3, 290);
+    h->resizeSection(4, 120);
+    syncGridToDataset();
+    RedimensionnerColonne();
+    dsGrilleVisuDataChange();
+}
+
+void TfrmVisuRecouvrement::dsGrilleVisuDataChange() {
+    const bool rw = FormMode() == fmReadWrite, rien = NombreLignes() == 0;
+    ActionAjouter->setEnabled(rw);
+    ActionModifier->setEnabled(rw && !rien);
+    ActionSupprimer->setEnabled(rw && !rien);
+    ActionVisualiser->setEnabled(!rien);
+    ActionImprimer->setEnabled(!rien);
 }
 
 void TfrmVisuRecouvrement::Imprimer() {
@@ -333,7 +343,7 @@ void TfrmVisuRecouvrement::Imprimer() {
 
 int TfrmVisuRecouvrement::ouvrir(TfrmDetailRecouvrement::Mode mode, std::int64_t id, const QString& titre,
                                  std::int64_t* cree) {
-    TfrmDetailRecouvrement f(dm_, mode, id, lignes_, this);
+    TfrmDetailRecouvrement f(dm_, mode, id, lignesEtab_, this);
     if (!f.Charge()) return QDialog::Rejected;
     f.setWindowTitle(titre);
     const int r = executeur_ ? executeur_(f) : f.exec();
@@ -342,51 +352,50 @@ int TfrmVisuRecouvrement::ouvrir(TfrmDetailRecouvrement::Mode mode, std::int64_t
 }
 
 void TfrmVisuRecouvrement::Ajouter() {
-    // Reached from a button: the access is checked again.
-    if (mode_ != fmReadWrite) return;
+    // Reached from an action: the access is checked again.
+    if (FormMode() != fmReadWrite) return;
     std::int64_t cree = 0;
-    if (ouvrir(TfrmDetailRecouvrement::Creation, 0, L("Création d'un recouvrement"), &cree) == QDialog::Accepted) {
-        courant_ = cree;
-        grille->setCurrentCell(-1, -1);
-    }
+    const bool ok = ouvrir(TfrmDetailRecouvrement::Creation, 0, L("Création d'un recouvrement"), &cree) == QDialog::Accepted;
     RefreshData();
+    if (ok && cree) {
+        Positionner(cree);
+        syncGridToDataset();
+        dsGrilleVisuDataChange();
+    }
 }
 
 void TfrmVisuRecouvrement::Modifier() {
-    if (mode_ != fmReadWrite || !idCourant()) return;
-    ouvrir(TfrmDetailRecouvrement::Modification, idCourant(), L("Modification d'un recouvrement"));
+    const std::int64_t id = GetIdCourant();
+    if (FormMode() != fmReadWrite || id <= 0) return;
+    ouvrir(TfrmDetailRecouvrement::Modification, id, L("Modification d'un recouvrement"));
     RefreshData();
 }
 
 void TfrmVisuRecouvrement::Visualiser() {
-    if (!idCourant()) return;
-    ouvrir(TfrmDetailRecouvrement::Visualisation, idCourant(), L("Visualisation d'un recouvrement"));
+    const std::int64_t id = GetIdCourant();
+    if (id <= 0) return;
+    ouvrir(TfrmDetailRecouvrement::Visualisation, id, L("Visualisation d'un recouvrement"));
     RefreshData();
 }
 
 void TfrmVisuRecouvrement::Supprimer() {
-    if (mode_ != fmReadWrite || !idCourant()) return;
-    const int r = grille->currentRow();
-    const int voisin = r + 1 < static_cast<int>(liste_.size()) ? r + 1 : r - 1;
-    const std::int64_t apres = voisin >= 0 ? liste_[static_cast<std::size_t>(voisin)].id : 0;
-    const std::int64_t id = idCourant();
-    courant_ = ouvrir(TfrmDetailRecouvrement::Suppression, id, L("Suppression d'un recouvrement")) == QDialog::Accepted ? apres : id;
-    grille->setCurrentCell(-1, -1);
+    const std::int64_t id = GetIdCourant();
+    if (FormMode() != fmReadWrite || id <= 0) return;
+    // The row after the deleted one (before it when it was the last) becomes current.
+    const std::int64_t apres = GetIdSuivant();
+    const bool supprime = ouvrir(TfrmDetailRecouvrement::Suppression, id, L("Suppression d'un recouvrement")) == QDialog::Accepted;
     RefreshData();
+    Positionner(supprime ? apres : id);
+    syncGridToDataset();
+    dsGrilleVisuDataChange();
 }
 
 void RegisterRecoveryWindows() {
     TMainForm::RegisterOpener(QStringLiteral("ActionRecouvrementSaisie"), [](const ActionDef& action, TFormMode mode) {
-        TdmMain* dm = dmMain();
-        if (!dm || mode == fmNone) return;
-        QStringList ids, lignes;
-        if (EtablissementsAccessibles) {
-            for (int i = 0; i < EtablissementsAccessibles->Count(); ++i) ids << EtablissementsAccessibles->Items(i).ETABLISSEMENT_ID;
-            lignes = EtablissementsAccessibles->LignesCombo();
-        }
-        TfrmVisuRecouvrement w(*dm, ContexteSession(), ids, lignes, mode);
-        w.setWindowTitle(action.windowCaption.isEmpty() ? QStringLiteral("Saisie des Recouvrements") : action.windowCaption);
-        w.exec();
+        if (!dmMain() || mode == fmNone) return;
+        TfrmModeleVisu::ShowCreate<TfrmVisuRecouvrement>(
+            action.windowCaption.isEmpty() ? QStringLiteral("Saisie des Recouvrements") : action.windowCaption, mode,
+            voSelectionner | voTrier);
     });
 }
 

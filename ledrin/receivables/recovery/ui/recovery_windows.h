@@ -8,12 +8,14 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
-#include <QTableWidget>
 #include <functional>
 #include <memory>
 #include <vector>
 
 #include "framework/form_modes.h"
+#include "framework/session_context.h"
+#include "framework/ui/list_window.h"
+#include "framework/ui/text_rows_dataset.h"
 #include "ledrin/receivables/recovery/recovery_orders.h"
 
 namespace qor {
@@ -65,12 +67,18 @@ class TfrmDetailRecouvrement : public QDialog {
     QString etablissementChoisi() const;
 };
 
-class TfrmVisuRecouvrement : public QDialog {
+// The list of the orders still without number: a child window of the main window on the list
+// template (selection "Tous" / "Un établissement" with the establishment box, the sort), whose
+// Ajouter, Modifier, Supprimer, Visualiser and Imprimer open the order dialog or print the list.
+class TfrmVisuRecouvrement : public TfrmModeleVisu {
     Q_OBJECT
   public:
+    // The opener's: the program's main data module and session, the user's establishments.
+    explicit TfrmVisuRecouvrement(QWidget* parent = nullptr);
     TfrmVisuRecouvrement(TdmMain& dm, const SessionContext& ctx, QStringList etablissements, QStringList lignesEtablissements,
                          TFormMode mode, QWidget* parent = nullptr);
-    void RefreshData();
+    ~TfrmVisuRecouvrement() override;
+    void RefreshData() override;
     // Runs the order dialog (exec() when not set); answers its result. Tests drive it.
     using Executeur = std::function<int(TfrmDetailRecouvrement&)>;
     void SetExecuteur(Executeur e) { executeur_ = std::move(e); }
@@ -84,28 +92,32 @@ class TfrmVisuRecouvrement : public QDialog {
     void SetApercu(Apercu a) { apercu_ = std::move(a); }
     const std::vector<LigneOrdre>& Liste() const { return liste_; }
     TdmVisuRecouvrement& Module() { return dm_; }
+    // The grid as the user reads it: its rows, a cell (columns as shown, 0 the hidden id), the
+    // current row (0-based, -1 none).
+    int NombreLignes() const { return lignes_.Active() ? lignes_.RecordCount() : 0; }
+    QString Cellule(int ligne, int colonne) const;
+    int LigneCourante() const { return NombreLignes() > 0 ? lignes_.RecNo() - 1 : -1; }
 
-    QComboBox* cbSelection;
-    QComboBox* cbEtablissement;
-    QComboBox* cbTri;
-    QTableWidget* grille;
-    QPushButton* btAjouter;
-    QPushButton* btModifier;
-    QPushButton* btSupprimer;
-    QPushButton* btVisualiser;
-    QPushButton* btImprimer;
+    QComboBox* cbEtablissement = nullptr;  // the template's search combo
+
+  protected:
+    void Add() override { Ajouter(); }
+    void Modify() override { Modifier(); }
+    void View() override { Visualiser(); }
+    void Delete() override { Supprimer(); }
+    void Print() override { Imprimer(); }
+    void dsGrilleVisuDataChange() override;
 
   private:
     TdmMain& main_;
     TdmVisuRecouvrement dm_;
     Apercu apercu_;
-    QStringList lignes_;
-    TFormMode mode_;
+    QStringList lignesEtab_;
     std::vector<LigneOrdre> liste_;
-    std::int64_t courant_ = 0;
+    TLignesTexte lignes_;  // the grid's rows, in the data module's order
     Executeur executeur_;
     int ouvrir(TfrmDetailRecouvrement::Mode mode, std::int64_t id, const QString& titre, std::int64_t* cree = nullptr);
-    std::int64_t idCourant() const;
+    void remplir();
 };
 
 void RegisterRecoveryWindows();

@@ -305,7 +305,8 @@ TEST_F(Cadre, OverrunIsRefusedForAnOrdinaryUserAndQuestionedForASpecialOne) {
     Document d(*c, true);
     boite.QueueAnswer(mrOk);
     saisir(d, "PEDA", "12SOR", "400", [&] { d.cadre->Ajouter(); });
-    EXPECT_EQ(boite.Last().text, "Dépassement du crédit Disponible de la ligne budgétaire AP - PEDA - 12SOR");
+    EXPECT_EQ(boite.Last().text, "Dépassement du crédit Disponible de la ligne budgétaire AP - PEDA - 12SOR\n"
+                                 "Montant du dépassement : 100.00");
     ASSERT_EQ(d.cadre->Lignes().Count(), 1);
     EXPECT_EQ(d.cadre->Lignes().GetLigne(0).Disponible(), Currency::fromUnits(-100));
 }

@@ -133,9 +133,9 @@ inline void Construire(const Archive& a, const QString& dossier, const QString& 
         ecrire(dossier, "SRH_CF.DBF", {n("INDEX_CHG", 3, 0), c("LIBELLE", 40), c("TYPE_CF", 10), n("MONTANT")},
                {{"1", "Gaz", "GLOBAL", mt}, {"2", "Eau", "TAUXMONT", mt}});
         ecrire(dossier, "SRH_REC.DBF",
-               {c("LIBELLE", 40), n("TYPE_REC", 2, 0), n("CREDNOU"), n("NBRJOURS", 4, 0), n("NBRREPASJO", 4, 0),
+               {c("LIBELLE", 40), c("TYPE_REC", 1), c("CREDNOU", 1), n("NBRJOURS", 4, 0), n("NBRREPASJO", 4, 0),
                 n("NOMBRE", 6, 0), n("PRIXUNIT"), n("MONTANT"), c("DOMAINE", 10), c("ACTIVITE", 10), c("COMPTE_ID", 10)},
-               {{"Pensions", "1", "0", "140", "1", "300", "3.50", mt, "PEDA", "13LAB", "7067"}});
+               {{"Pensions", "E", "", "140", "1", "300", "3.50", mt, "PEDA", "13LAB", "7067"}});
         ecrire(dossier, "SRH_DEP.DBF", {c("LIBELLE", 40), n("MONTANT")}, {{"Denrées", mt}});
         ecrire(dossier, "SRH_IMPD.DBF", {c("LIBELLE", 40), c("DOMAINE", 10), c("ACTIVITE", 10), n("MONTANT")},
                {{"Denrées", "PEDA", "", mt}});

@@ -87,7 +87,7 @@ TEST(ClassicPanelOnTheDemoBase, PicksChapterAccountAndManagementCode) {
               QStringList({"6063 - Fournitures d'entretien", "6068 - Autres matières et fournitures",
                            "6251 - Voyages et déplacements"}));
     taper(p->ComboCompte(), "6068");
-    EXPECT_EQ(p->GetDisponibleTexte(2), montant("14299.60"));
+    EXPECT_EQ(p->GetDisponibleTexte(2), montant("14565.10"));  // the pending reversements of line 4202 count
     EXPECT_EQ(textes(p->ComboCodeGestion()),
               QStringList({"EPS - Équipements sportifs", "LABO - Laboratoires"}));
     taper(p->ComboCodeGestion(), "l");

@@ -510,7 +510,8 @@ TEST_F(Engagements, TwoUsersSpendingOneCreditAtOnceTheSecondIsRefusedAndTheCredi
         EXPECT_EQ(rb.issue, IssueEngagement::Refuse);
         ASSERT_EQ(messages.Messages().size(), 1u);
         EXPECT_EQ(messages.Last().text,
-                  special ? QStringLiteral("Dépassement du crédit Disponible de la ligne budgétaire AP - PEDA - 13LAB")
+                  special ? QStringLiteral("Dépassement du crédit Disponible de la ligne budgétaire AP - PEDA - 13LAB\n"
+                                           "Montant du dépassement : 200.00")
                           : QStringLiteral("Vous n'êtes pas autorisé à dépasser le crédit disponible de la ligne "
                                            "budgétaire AP - PEDA - 13LAB"));
         EXPECT_EQ(texte("SELECT GROUP_CONCAT(NUMERO) FROM ENGAGEMENTS"), QStringLiteral("A600"));
@@ -901,12 +902,13 @@ TEST_F(Engagements, ALineOverTheBudgetLinesCreditIsAnOverrunAfterTheOtherChecks)
         const char *activite, *montant, *disponible;
         const char* message;
         bool depassement;
+        const char* montantDepassement;  // what a user allowed to go past it is told
     } cas[] = {
-        {"within the credit", "13EPS", "80", "80", "", false},
-        {"a cent over", "13EPS", "80.01", "80", "Dépassement des crédits disponibles", true},
-        {"no credit left", "13EPS", "1", "0", "Dépassement des crédits disponibles", true},
-        {"a duplicate over the credit", "13LAB", "500", "80", "Cette ligne d'imputation existe déjà", false},
-        {"an amount of zero over no credit", "13EPS", "0", "-5", "Le montant doit être strictement positif", false},
+        {"within the credit", "13EPS", "80", "80", "", false, "0"},
+        {"a cent over", "13EPS", "80.01", "80", "Dépassement des crédits disponibles", true, "0.01"},
+        {"no credit left", "13EPS", "1", "0", "Dépassement des crédits disponibles", true, "1"},
+        {"a duplicate over the credit", "13LAB", "500", "80", "Cette ligne d'imputation existe déjà", false, "0"},
+        {"an amount of zero over no credit", "13EPS", "0", "-5", "Le montant doit être strictement positif", false, "0"},
     };
     for (const auto& c : cas) {
         LigneAControler l;
@@ -920,5 +922,6 @@ TEST_F(Engagements, ALineOverTheBudgetLinesCreditIsAnOverrunAfterTheOtherChecks)
         const ControleEngagement k = ControlerLigne(l);
         EXPECT_EQ(k.message, QString::fromUtf8(c.message)) << c.cas;
         EXPECT_EQ(k.depassement, c.depassement) << c.cas;
+        EXPECT_EQ(k.montantDepassement, Euros(c.montantDepassement)) << c.cas;
     }
 }

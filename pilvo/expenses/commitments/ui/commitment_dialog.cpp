@@ -5,8 +5,10 @@
 #include <QKeyEvent>
 #include <QVBoxLayout>
 
+#include "framework/column_length.h"
 #include "framework/message_dialog.h"
 #include "framework/ui/child_window_host.h"
+#include "framework/ui/entry_limit.h"
 #include "framework/ui/guarded_handler.h"
 #include "framework/user.h"
 #include "pilvo/market/ui/market_split_dialog.h"
@@ -79,7 +81,6 @@ void TfrmDetailEngagement::construire() {
     ln->addWidget(new QLabel(QStringLiteral("Numéro"), pnNumero));
     edNumero = new QLineEdit(pnNumero);
     edNumero->setObjectName(QStringLiteral("edNumero"));
-    edNumero->setMaxLength(7);
     edNumero->setFixedWidth(110);
     ln->addWidget(edNumero);
     ln->addStretch();
@@ -102,7 +103,6 @@ void TfrmDetailEngagement::construire() {
     lg->addWidget(new QLabel(QStringLiteral("Référence"), gbEngagement));
     edReference = new QLineEdit(gbEngagement);
     edReference->setObjectName(QStringLiteral("edReference"));
-    edReference->setMaxLength(60);
     lg->addWidget(edReference, 1);
     pnMarche = new TPanelMarche(gbEngagement);
     pnMarche->SetAcces(TPanelMarche::AMAJ);
@@ -111,7 +111,13 @@ void TfrmDetailEngagement::construire() {
     lg->addWidget(pnMarche);
     l->addWidget(gbEngagement);
 
-    CadreImputation = new TCadreImputation(dm_.Main().MyConnection(), dm_.Session().etablissementId, this);
+    // The number and the reference take what their columns hold, and say so when a key goes beyond.
+    db::Connection& base = dm_.Main().MyConnection();
+    TLimiteSaisie::Poser(edNumero, LongueurColonne(base, QStringLiteral("ENGAGEMENTS"), QStringLiteral("NUMERO"), 7),
+                         QStringLiteral("Le numéro"));
+    TLimiteSaisie::Poser(edReference, LongueurColonne(base, QStringLiteral("ENGAGEMENTS"), QStringLiteral("REFERENCE"), 60),
+                         QStringLiteral("La référence"));
+    CadreImputation = new TCadreImputation(base, dm_.Session().etablissementId, this);
     CadreImputation->setMinimumHeight(220);
     l->addWidget(CadreImputation, 1);
 
@@ -180,7 +186,7 @@ void TfrmDetailEngagement::brancherSaisie() {
         const ControleEngagement k = ControlerLigne(l);
         if (k.Accepte()) return true;
         if (k.depassement) {
-            if (CadreImputation->AccepterDepassement(k.message)) return true;
+            if (CadreImputation->AccepterDepassement(k.message, k.montantDepassement)) return true;
         } else {
             avertir(k.message);
         }

@@ -7,12 +7,14 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "framework/column_length.h"
 #include "framework/message_dialog.h"
 #include "framework/tools.h"
-#include "framework/user.h"
+#include "framework/ui/entry_limit.h"
 #include "framework/ui/guarded_handler.h"
 #include "framework/ui/session.h"
 #include "framework/ui/standard_buttons.h"
+#include "framework/user.h"
 #include "pilvo/budget/imputation_lines.h"
 #include "pilvo/budget/picker_model.h"
 #include "pilvo/budget/ui/budget_line_picker.h"
@@ -96,11 +98,14 @@ void TfrmDetailDAO::construire() {
     edMontant->setEnabled(false);
     edMontant->setMaxLength(14);
     edReference = new QLineEdit(description);
-    edReference->setMaxLength(40);
+    TLimiteSaisie::Poser(edReference, LongueurColonne(dm_.Main().MyConnection(), QStringLiteral("DAO"), QStringLiteral("REFERENCE"), 40),
+                         QStringLiteral("La référence"));
     sePieces = new QSpinBox(description);
     sePieces->setRange(0, 999);
     edCommentaire = new QLineEdit(description);
-    edCommentaire->setMaxLength(60);
+    TLimiteSaisie::Poser(edCommentaire,
+                         LongueurColonne(dm_.Main().MyConnection(), QStringLiteral("DAO"), QStringLiteral("COMMENTAIRE"), 60),
+                         QStringLiteral("Le commentaire"));
     form->addRow(QStringLiteral("Nature"), edNature_);
     form->addRow(QStringLiteral("Date"), edDate_);
     form->addRow(QStringLiteral("Montant"), edMontant);
@@ -281,7 +286,7 @@ bool TfrmDetailDAO::controlerLigne(Currency montant) {
     l.lignes = &CadreImputation->Lignes();
     l.indexEdite = modification ? CadreImputation->IndexCourant() : -1;
     return AppliquerControleLigne(
-        ControlerLigneDAO(l), *PanelImp, [this](const QString& m) { return CadreImputation->AccepterDepassement(m); }, avertir);
+        ControlerLigneDAO(l), *PanelImp, [this](const QString& m, Currency depasse) { return CadreImputation->AccepterDepassement(m, depasse); }, avertir);
 }
 
 int TfrmDetailDAO::ChargerInfosDAO() {

@@ -308,3 +308,22 @@ TEST(LiquidationLineChecks, EachFaultOfAPickedLineGivesItsMessageInTheDocumentsO
     }
 }
 
+// An overrun carries by how much the line goes past the credit, the commitment's part taken off for a
+// liquidation only: a user allowed to go past it is told that amount.
+TEST(LiquidationLineChecks, AnOverrunCarriesItsAmount) {
+    LignesDocument d;
+    const struct {
+        const char *montant, *disponible, *engagement, *liquidation, *dao;
+    } cas[] = {
+        {"100.01", "100", "0", "0.01", "0.01"},
+        {"150.01", "100", "50", "0.01", "50.01"},
+        {"50", "0", "50", "0", "50"},
+    };
+    for (const auto& k : cas) {
+        const CasLigne c{"", "AP", "DOM1", "ACT2", "6063", k.montant, k.disponible, k.engagement, -1, "", ""};
+        const LigneSaisie l = ligneDuCas(c, d.lignes);
+        EXPECT_EQ(ControlerLigneLiquidation(l).montantDepassement, Montant(k.liquidation)) << k.montant;
+        EXPECT_EQ(ControlerLigneDAO(l).montantDepassement, Montant(k.dao)) << k.montant;
+    }
+}
+

@@ -9,9 +9,11 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "framework/column_length.h"
 #include "framework/message_dialog.h"
 #include "framework/tools.h"
 #include "framework/ui/combo_tools.h"
+#include "framework/ui/entry_limit.h"
 #include "framework/ui/guarded_handler.h"
 #include "framework/user.h"
 #include "pilvo/budget/imputation_lines.h"
@@ -133,13 +135,16 @@ void TfrmDetailLiquidation::construire() {
     auto* lReference = libelle(QStringLiteral("&Référence"), this);
     grille->addWidget(lReference, 1, 0);
     edReferences = new QLineEdit(this);
-    edReferences->setMaxLength(40);
+    TLimiteSaisie::Poser(edReferences, LongueurColonne(dm_.Connexion(), QStringLiteral("LIQUIDATIONS"), QStringLiteral("REFERENCE"), 40),
+                         QStringLiteral("La référence"));
     lReference->setBuddy(edReferences);
     grille->addWidget(edReferences, 1, 1, 1, 3);
     auto* lCommentaire = libelle(QStringLiteral("&Commentaire"), this);
     grille->addWidget(lCommentaire, 2, 0);
     edCommentaires = new QLineEdit(this);
-    edCommentaires->setMaxLength(60);
+    TLimiteSaisie::Poser(edCommentaires,
+                         LongueurColonne(dm_.Connexion(), QStringLiteral("LIQUIDATIONS"), QStringLiteral("COMMENTAIRE"), 60),
+                         QStringLiteral("Le commentaire"));
     lCommentaire->setBuddy(edCommentaires);
     grille->addWidget(edCommentaires, 2, 1, 1, 3);
     lbTiers = libelle(QStringLiteral("&Tiers"), this);
@@ -150,6 +155,11 @@ void TfrmDetailLiquidation::construire() {
     ImTiers = libelle(QStringLiteral("!"), this);
     ImTiers->setToolTip(QStringLiteral("Coordonnées bancaires incomplètes"));
     grille->addWidget(ImTiers, 3, 3);
+    // The "!" warns of the chosen payee's incomplete bank data, and of nothing else.
+    connect(cbTiers, &QComboBox::currentIndexChanged, this, [this](int i) {
+        ImTiers->setVisible(i >= 0 && i < static_cast<int>(tiersIncomplets_.size()) &&
+                            tiersIncomplets_[static_cast<std::size_t>(i)]);
+    });
     rgTotale = new QGroupBox(QStringLiteral("Liquidation"), this);
     auto* totale = new QHBoxLayout(rgTotale);
     rbTotale = new QRadioButton(QStringLiteral("T&otale"), rgTotale);
@@ -169,7 +179,8 @@ void TfrmDetailLiquidation::construire() {
     LblDemat = libelle(QStringLiteral("N° de facture"), this);
     grille->addWidget(LblDemat, 4, 0);
     EdDemat = new QLineEdit(this);
-    EdDemat->setMaxLength(40);
+    TLimiteSaisie::Poser(EdDemat, LongueurColonne(dm_.Connexion(), QStringLiteral("LIQUIDATIONS"), QStringLiteral("NO_FACTURE"), 40),
+                         QStringLiteral("Le numéro de facture"));
     LblDemat->setBuddy(EdDemat);
     grille->addWidget(EdDemat, 4, 1, 1, 3);
     principal->addLayout(grille);
@@ -342,7 +353,7 @@ bool TfrmDetailLiquidation::controlerLigne(Currency montant) {
     l.lignes = &CadreImputation->Lignes();
     l.indexEdite = modification ? CadreImputation->IndexCourant() : -1;
     return AppliquerControleLigne(
-        ControlerLigneLiquidation(l), *PanelImp, [this](const QString& m) { return CadreImputation->AccepterDepassement(m); },
+        ControlerLigneLiquidation(l), *PanelImp, [this](const QString& m, Currency depasse) { return CadreImputation->AccepterDepassement(m, depasse); },
         [this](const QString& m) { avertir(m); });
 }
 
@@ -754,6 +765,8 @@ void TfrmDetailLiquidation::RemplirTiers() {
     if (mode_ != mCreation && liquidation_->TiersId() != -1) garder = liquidation_->TiersId();
     cbTiers->clear();
     tiers_.clear();
+    tiersIncomplets_.clear();
+    ImTiers->hide();
     const std::int64_t fournisseur = pnFournisseur->GetFournisseurId();
     if (fournisseur == -1) return;
     dm_.OuvrirTiers(fournisseur);
@@ -761,17 +774,18 @@ void TfrmDetailLiquidation::RemplirTiers() {
     for (q.First(); !q.Eof(); q.Next()) {
         QString texte = q.FieldByName(QStringLiteral("RAISON_SOCIALE")).AsString() + QStringLiteral(" - ") +
                         q.FieldByName(QStringLiteral("VILLE")).AsString();
-        if (q.FieldByName(QStringLiteral("RIB_OK")).AsString() == QLatin1String("N"))
-            texte += QStringLiteral("***Incomplet***");
-        cbTiers->addItem(texte);
+        const bool incomplet = q.FieldByName(QStringLiteral("RIB_OK")).AsString() == QLatin1String("N");
+        if (incomplet) texte += QStringLiteral("***Incomplet***");
         tiers_.push_back(q.FieldByName(QStringLiteral("TIERS_ID")).AsLargeInt());
+        tiersIncomplets_.push_back(incomplet);
+        cbTiers->addItem(texte);
     }
     const bool aucun = tiers_.empty();
-    cbTiers->addItem(QString());
     tiers_.push_back(-1);
+    tiersIncomplets_.push_back(false);
+    cbTiers->addItem(QString());
     cbTiers->setEnabled(!aucun && mode_ != mVisualisation);
     lbTiers->setEnabled(!aucun);
-    ImTiers->setVisible(!aucun);
     choisirTiers(garder);
 }
 

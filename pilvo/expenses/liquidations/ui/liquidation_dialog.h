@@ -138,6 +138,7 @@ class TfrmDetailLiquidation : public QDialog {
     std::unique_ptr<suppliers::TdmFournisseurs> fournisseurs_;
     std::vector<TObjCbEngagement> engagements_;
     std::vector<std::int64_t> tiers_;  // the payee of each line of cbTiers (-1 the last, empty line)
+    std::vector<bool> tiersIncomplets_;  // whether each line's payee has incomplete bank data
     std::vector<LigneEngagementFiltre> lignesEngagement_;
     std::vector<Currency> disponiblesEngagement_;  // what the commitment still holds on each of those lines
     std::function<void()> rafraichirListe_;

@@ -693,12 +693,22 @@ void TfrmVisuMandatement::ActionEditionExecute() {
     const bool dejaEdite = dm_->CurrentBordereauEstEdite(bordereauEnEdition_);
     const TParametresMandatement p = TParametresMandatement::De(dm_->Main().MyConnection(), dm_->Session(),
                                                                 MasqueMontantEdition(), FormatDateCourt);
+    // The slip's market list, for an establishment that follows them, goes with the slip as its
+    // follower: printed where the slip is printed, read on the slip's snapshot, never a second
+    // preview opening by itself once the first is closed.
+    const bool avecListeMarche =
+        epcp_ && (type == TTypeImpression::Ensemble || (type == TTypeImpression::Bordereau && dejaEdite));
+    bool listeMarcheVide = false;
     TResultatImpression r;
     try {
-        r = ImprimerDocumentBordereau(*dm_, bordereauEnEdition_, type, p,
-                                      [this](report::Report& principal, std::shared_ptr<const report::Document> doc) {
-                                          Apercu(principal, std::move(doc));
-                                      });
+        r = ImprimerDocumentBordereau(
+            *dm_, bordereauEnEdition_, type, p,
+            [this, avecListeMarche, &listeMarcheVide](report::Report& principal, std::shared_ptr<const report::Document> doc) {
+                ListeImprimee marche;
+                if (avecListeMarche) marche = preparerListe(2, bordereauEnEdition_);
+                listeMarcheVide = avecListeMarche && !marche.etat;
+                Apercu(principal, std::move(doc), marche.etat.get(), marche.document);
+            });
     } catch (const std::exception& e) {
         dm_->Main().Log('I', QStringLiteral("PILVO : Erreur à l'édition des mandats et de leur bordereau : ") +
                                  QString::fromUtf8(e.what()),
@@ -710,9 +720,8 @@ void TfrmVisuMandatement::ActionEditionExecute() {
         return;
     }
     if (!r.message.isEmpty()) avertir(r.message);
-    if (r.issue == TIssueImpression::Imprime && epcp_ &&
-        (type == TTypeImpression::Ensemble || (type == TTypeImpression::Bordereau && dejaEdite)))
-        imprimerListe(2, bordereauEnEdition_);
+    if (r.issue == TIssueImpression::Imprime && listeMarcheVide)
+        avertir(QStringLiteral("Aucune affectation de mandat à imprimer..."));
     RefreshDataDocuments(noeud);
 }
 
@@ -896,38 +905,46 @@ void TfrmVisuMandatement::ActionEditionListeExecute() {
 
 void TfrmVisuMandatement::ActionEditionListeAffectExecute() { imprimerListe(2, 0); }
 
+TfrmVisuMandatement::ListeImprimee TfrmVisuMandatement::preparerListe(int liste, std::int64_t bordereau) {
+    ListeImprimee l;
+    const TSelectionMandats s = liste == 1 ? selectionListe(true) : selectionAffect(true);
+    dm_->DefinirRequeteEdition(s, bordereau, static_cast<TTypeListe>(liste));
+    db::Query& q = dm_->tqEditionListe();
+    q.Open();
+    if (q.IsEmpty()) {
+        q.Close();
+        return l;
+    }
+    const TEntetePage entete = TEntetePage::Lire(dm_->Main().MyConnection(), dm_->Session().etablissementId);
+    if (liste == 1) {
+        OptionsListeMandats o;
+        o.tri = s.tri;
+        o.ligneCritere = ligneCritere();
+        o.exerciceCourant = dm_->Session().exerciceCourant;
+        o.masque = MasqueMontantEdition();
+        l.etat = CreerListeMandats(q, o, entete);
+    } else {
+        OptionsListeMarche o;
+        o.tri = s.tri;
+        o.ligneCritere = bordereau > 0 ? QString() : ligneCritereAffect();
+        o.apresBordereau = bordereau > 0;
+        o.masque = MasqueMontantEdition();
+        l.etat = CreerListeMarche(q, o, entete);
+    }
+    l.document = l.etat->render();
+    q.Close();
+    return l;
+}
+
 void TfrmVisuMandatement::imprimerListe(int liste, std::int64_t bordereau) {
     try {
-        const TSelectionMandats s = liste == 1 ? selectionListe(true) : selectionAffect(true);
-        dm_->DefinirRequeteEdition(s, bordereau, static_cast<TTypeListe>(liste));
-        db::Query& q = dm_->tqEditionListe();
-        q.Open();
-        if (q.IsEmpty()) {
-            q.Close();
+        ListeImprimee l = preparerListe(liste, bordereau);
+        if (!l.etat) {
             avertir(liste == 1 ? QStringLiteral("Aucun mandat à imprimer...")
                                : QStringLiteral("Aucune affectation de mandat à imprimer..."));
             return;
         }
-        const TEntetePage entete = TEntetePage::Lire(dm_->Main().MyConnection(), dm_->Session().etablissementId);
-        std::unique_ptr<report::Report> etat;
-        if (liste == 1) {
-            OptionsListeMandats o;
-            o.tri = s.tri;
-            o.ligneCritere = ligneCritere();
-            o.exerciceCourant = dm_->Session().exerciceCourant;
-            o.masque = MasqueMontantEdition();
-            etat = CreerListeMandats(q, o, entete);
-        } else {
-            OptionsListeMarche o;
-            o.tri = s.tri;
-            o.ligneCritere = bordereau > 0 ? QString() : ligneCritereAffect();
-            o.apresBordereau = bordereau > 0;
-            o.masque = MasqueMontantEdition();
-            etat = CreerListeMarche(q, o, entete);
-        }
-        const std::shared_ptr<const report::Document> doc = etat->render();
-        q.Close();
-        Apercu(*etat, doc);
+        Apercu(*l.etat, l.document);
     } catch (const std::exception&) {
         dm_->Main().Log('I', QStringLiteral("PILVO : Erreur lors de l'édition de la liste des mandats"),
                         QStringLiteral("TfrmVisuMandatement.ActionEditionListeExecute"));
@@ -1019,8 +1036,13 @@ int TfrmVisuMandatement::DemanderImpression(int& choix) {
     return TfrmImpressionMandatement::Demander(choix, this);
 }
 
-void TfrmVisuMandatement::Apercu(report::Report& principal, std::shared_ptr<const report::Document> document) {
-    report::ui::previewWithFollower(principal, document, nullptr, nullptr, this);
+void TfrmVisuMandatement::Apercu(report::Report& principal, std::shared_ptr<const report::Document> document,
+                                 report::Report* suivant, std::shared_ptr<const report::Document> documentSuivant) {
+    if (apercu_) {
+        apercu_(principal, document, suivant, documentSuivant);
+        return;
+    }
+    report::ui::previewWithFollower(principal, document, suivant, documentSuivant, this);
 }
 
 void TfrmVisuMandatement::Visualiser(std::int64_t id, int liste) {

@@ -112,10 +112,15 @@ class TfrmVisuMandatement : public MergingChildWindow {
     // The dialogs and the preview, which tests replace.
     int DemanderDates(QDate& debut, QDate& fin, const QDate& dateTravail, const QDate& premiere);
     int DemanderImpression(int& choix);
-    void Apercu(report::Report& principal, std::shared_ptr<const report::Document> document);
+    // `suivant`, when given, is printed after the first wherever the first is printed (its follower).
+    void Apercu(report::Report& principal, std::shared_ptr<const report::Document> document,
+                report::Report* suivant = nullptr, std::shared_ptr<const report::Document> documentSuivant = {});
     void Visualiser(std::int64_t id, int liste);
     std::function<int(QDate&, QDate&, const QDate&, const QDate&)> demanderDates_;
     std::function<int(int&)> demanderImpression_;
+    std::function<void(report::Report&, std::shared_ptr<const report::Document>, report::Report*,
+                       std::shared_ptr<const report::Document>)>
+        apercu_;
     std::function<void(std::int64_t, int)> visualiser_;
 
     // ---- controls (named as the window's own components) ----
@@ -187,6 +192,12 @@ class TfrmVisuMandatement : public MergingChildWindow {
     QString valeurAffect(bool pourEdition) const;
     QString ligneCritere() const;
     QString ligneCritereAffect() const;
+    // A printed list laid out, or no report when it has no row.
+    struct ListeImprimee {
+        std::unique_ptr<report::Report> etat;
+        std::shared_ptr<const report::Document> document;
+    };
+    ListeImprimee preparerListe(int liste, std::int64_t bordereau);
     void imprimerListe(int liste, std::int64_t bordereau);
     bool selectionnerValeur(int code, const QString& texte);
 };

@@ -7,16 +7,18 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
+#include "framework/column_length.h"
 #include "framework/exceptions.h"
+#include "framework/globals.h"
 #include "framework/main_data_module.h"
 #include "framework/message_dialog.h"
-#include "framework/globals.h"
 #include "framework/tools.h"
-#include "framework/user.h"
 #include "framework/ui/dialog_runner.h"
+#include "framework/ui/entry_limit.h"
 #include "framework/ui/guarded_handler.h"
 #include "framework/ui/main_form.h"
 #include "framework/ui/session.h"
+#include "framework/user.h"
 #include "pilvo/references/references.h"
 #include "pilvo/references/ui/reference_windows.h"
 #include "pilvo/revenues/reductions/reduction_list_report.h"
@@ -110,7 +112,8 @@ TfrmDetailReduction::TfrmDetailReduction(TdmReductions& dm, int mode, const TRed
 
     auto* formulaire = new QFormLayout();
     edDebiteur = new QLineEdit(this);
-    edDebiteur->setMaxLength(40);
+    TLimiteSaisie::Poser(edDebiteur, LongueurColonne(dmMain()->MyConnection(), q("ANNULS_RECETTES_SAISIES"), q("DEBITEUR"), 40),
+                         q("Le débiteur"));
     formulaire->addRow(q("Débiteur"), edDebiteur);
     cbService = new QComboBox(this);
     cbDomaine = new QComboBox(this);
@@ -141,9 +144,12 @@ TfrmDetailReduction::TfrmDetailReduction(TdmReductions& dm, int mode, const TRed
     edMontant = new QLineEdit(reduction);
     edMontant->setMaxLength(14);
     edReference = new QLineEdit(reduction);
-    edReference->setMaxLength(30);
     edCommentaire = new QLineEdit(reduction);
-    edCommentaire->setMaxLength(60);
+    TLimiteSaisie::Poser(edReference, LongueurColonne(dmMain()->MyConnection(), q("ANNULS_RECETTES_SAISIES"), q("REFERENCE")),
+                         q("La référence"));
+    TLimiteSaisie::Poser(edCommentaire,
+                         LongueurColonne(dmMain()->MyConnection(), q("ANNULS_RECETTES_SAISIES"), q("COMMENTAIRE"), 60),
+                         q("Le commentaire"));
     sePieces = new QSpinBox(reduction);
     sePieces->setRange(0, 9999);
     lr->addRow(q("Montant"), edMontant);

@@ -7,6 +7,7 @@
 #include <QTest>
 
 #include "framework/message_dialog.h"
+#include "framework/ui/entry_limit.h"
 #include "ledrin/ledger/tests/references_fixture.h"
 #include "pilvo/suppliers/ui/supplier_panel.h"
 #include "pilvo/suppliers/ui/supplier_window.h"
@@ -311,3 +312,22 @@ TEST_F(Fenetres, PanelOffersTheSuppliersOfTheReversalMandatesALiquidationMayTake
 
 }  // namespace
 
+
+// A supplier's texts stop at their widths and say so: the name at 30 characters, the e-mail at 60.
+TEST_F(Fenetres, TheSuppliersTextsStopAtTheirWidthsVisibly) {
+    TfrmDetailFournisseur w(*dm);
+    ASSERT_TRUE(w.Preparer(0, QString(), QStringLiteral("NOUVEAU")));
+    const struct {
+        QLineEdit* edit;
+        int longueur;
+        const char* avis;
+    } cas[] = {{w.edRaison, 30, "La raison sociale est limitée à 30 caractères."},
+               {w.edEMail, 60, "Le courriel est limité à 60 caractères."}};
+    for (const auto& c : cas) {
+        c.edit->clear();
+        QTest::keyClicks(c.edit, QString(c.longueur + 5, QLatin1Char('A')));
+        EXPECT_EQ(c.edit->text().size(), c.longueur);
+        ASSERT_NE(TLimiteSaisie::De(c.edit), nullptr);
+        EXPECT_EQ(TLimiteSaisie::De(c.edit)->Avis(), QString::fromUtf8(c.avis));
+    }
+}

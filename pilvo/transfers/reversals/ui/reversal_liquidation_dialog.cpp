@@ -4,9 +4,11 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
+#include "framework/column_length.h"
 #include "framework/exceptions.h"
 #include "framework/main_data_module.h"
 #include "framework/message_dialog.h"
+#include "framework/ui/entry_limit.h"
 #include "framework/ui/guarded_handler.h"
 #include "framework/user.h"
 #include "pilvo/budget/imputation_lines.h"
@@ -90,7 +92,9 @@ void TfrmDetailLiqExtourne::construire() {
     gd->addWidget(sePJ, 0, 3);
     edReferences = new QLineEdit(gbDefinitive);
     gd->addWidget(libelle(QStringLiteral("&Références"), edReferences, gbDefinitive), 1, 0);
-    edReferences->setMaxLength(40);
+    TLimiteSaisie::Poser(edReferences,
+                         LongueurColonne(main_.MyConnection(), QStringLiteral("LIQUIDATIONS"), QStringLiteral("REFERENCE"), 40),
+                         QStringLiteral("La référence"));
     gd->addWidget(edReferences, 1, 1, 1, 3);
     cbTiers = new QComboBox(gbDefinitive);
     lbTiers = libelle(QStringLiteral("&Tiers"), cbTiers, gbDefinitive);
@@ -98,12 +102,20 @@ void TfrmDetailLiqExtourne::construire() {
     cbTiers->setEnabled(false);
     gd->addWidget(cbTiers, 2, 1, 1, 2);
     ImTiers = new QLabel(QStringLiteral("!"), gbDefinitive);
+    ImTiers->setToolTip(QStringLiteral("Coordonnées bancaires incomplètes"));
     ImTiers->setVisible(false);
+    // The "!" warns of the chosen payee's incomplete bank data, and of nothing else.
+    connect(cbTiers, &QComboBox::currentIndexChanged, this, [this](int i) {
+        ImTiers->setVisible(i >= 0 && i < static_cast<int>(tiersIncomplets_.size()) &&
+                            tiersIncomplets_[static_cast<std::size_t>(i)]);
+    });
     gd->addWidget(ImTiers, 2, 3);
     edNoFacture = new QLineEdit(gbDefinitive);
     lbNoFacture = libelle(QStringLiteral("&N° de facture"), edNoFacture, gbDefinitive);
     gd->addWidget(lbNoFacture, 3, 0);
-    edNoFacture->setMaxLength(40);
+    TLimiteSaisie::Poser(edNoFacture,
+                         LongueurColonne(main_.MyConnection(), QStringLiteral("LIQUIDATIONS"), QStringLiteral("NO_FACTURE"), 40),
+                         QStringLiteral("Le numéro de facture"));
     gd->addWidget(edNoFacture, 3, 1, 1, 3);
     CadreImputation = new budget::TCadreImputation(main_.MyConnection(), contexte_.etablissementId, gbDefinitive);
     CadreImputation->setMinimumHeight(160);
@@ -241,19 +253,22 @@ void TfrmDetailLiqExtourne::remplirTiers() {
         garder = mode_ == mCreation || liq_.tiersId == -1 ? tiersChoisi() : liq_.tiersId;
     cbTiers->clear();
     tiers_.clear();
+    tiersIncomplets_.clear();
+    ImTiers->hide();
     const std::int64_t fournisseur = pnFournisseur->GetFournisseurId();
     if (fournisseur != -1)
         for (const TTiersFournisseur& t : dm_->TiersDuFournisseur(fournisseur)) {
-            cbTiers->addItem(t.Texte());
             tiers_.push_back(t.id);
+            tiersIncomplets_.push_back(!t.ribOk);
+            cbTiers->addItem(t.Texte());
         }
     const bool aucun = tiers_.empty();
     cbTiers->setEnabled(!aucun && mode_ != mVisualisation);
     lbTiers->setEnabled(!aucun);
-    ImTiers->setVisible(!aucun);
     if (aucun) return;
-    cbTiers->addItem(QString());
     tiers_.push_back(-1);
+    tiersIncomplets_.push_back(false);
+    cbTiers->addItem(QString());
     choisirTiers(garder);
 }
 

@@ -91,6 +91,7 @@ class TfrmDetailLiqExtourne : public QDialog {
     TDomActDepassement depassement_;
     std::vector<TComboExtourne1> mandats_;
     std::vector<std::int64_t> tiers_;
+    std::vector<bool> tiersIncomplets_;  // whether each line's payee has incomplete bank data
     Currency dernierMontant_, reste_;
     Currency principalStocke_;  // the stored main lines of the liquidation, as loaded
     std::int64_t dernierFournisseur_ = -1;

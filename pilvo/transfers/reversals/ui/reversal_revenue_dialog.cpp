@@ -6,9 +6,11 @@
 #include <QLineEdit>
 #include <QVBoxLayout>
 
+#include "framework/column_length.h"
 #include "framework/exceptions.h"
 #include "framework/main_data_module.h"
 #include "framework/message_dialog.h"
+#include "framework/ui/entry_limit.h"
 #include "framework/ui/guarded_handler.h"
 #include "pilvo/budget/imputation_lines.h"
 #include "pilvo/budget/ui/imputation_frame.h"
@@ -89,7 +91,8 @@ void TfrmDetailRecettesExtourne::construire() {
     gd->addWidget(libelle(QStringLiteral("&Pièces jointes"), sePJ, gbDefinitive), 0, 2);
     gd->addWidget(sePJ, 0, 3);
     edReferences = new QLineEdit(gbDefinitive);
-    edReferences->setMaxLength(30);
+    TLimiteSaisie::Poser(edReferences, LongueurColonne(main_.MyConnection(), QStringLiteral("RECETTES_SAISIES"), QStringLiteral("REFERENCE")),
+                         QStringLiteral("La référence"));
     gd->addWidget(libelle(QStringLiteral("&Références"), edReferences, gbDefinitive), 1, 0);
     gd->addWidget(edReferences, 1, 1, 1, 3);
     CadreImputation = new budget::TCadreImputation(main_.MyConnection(), contexte_.etablissementId, gbDefinitive);

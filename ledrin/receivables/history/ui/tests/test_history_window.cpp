@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QMenu>
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
@@ -17,6 +18,7 @@
 #include "framework/message_dialog.h"
 #include "framework/tools.h"
 #include "ledrin/receivables/history/tests/support_history.h"
+#include "framework/ui/numeric_edit.h"
 #include "ledrin/receivables/history/ui/history_window.h"
 #include "platform/report/report.h"
 #include "platform/report/report_output.h"
@@ -106,21 +108,21 @@ TEST_F(FenetreHistorique, FromTheBalanceItListsThePaymentAccountOrSaysThereIsNot
 
 TEST_F(FenetreHistorique, GridShowsTheWholeDateAndTheTotal) {
     auto w = fenetre(College());
-    ASSERT_EQ(w->grille->rowCount(), 4);
+    ASSERT_EQ(w->NombreLignes(), 4);
     w->cbTri->setCurrentIndex(1);  // by number: lines 1, 2, 3, 4
-    EXPECT_EQ(w->grille->item(0, 9)->text(), QStringLiteral("02/03/2018"));
-    EXPECT_EQ(w->grille->item(0, 5)->text(), QStringLiteral("3"));
-    EXPECT_EQ(w->grille->item(0, 6)->text(), QStringLiteral("7"));
-    EXPECT_EQ(w->grille->item(2, 5)->text(), QString());  // agency sheet numbered 0
-    EXPECT_EQ(w->lbTotal->text(), qor::MontantToStr(qor::Currency::fromRaw(1405000)));
-    EXPECT_TRUE(w->btVisualiser->isEnabled());
+    EXPECT_EQ(w->Cellule(0, 9), QStringLiteral("02/03/2018"));
+    EXPECT_EQ(w->Cellule(0, 5), QStringLiteral("3"));
+    EXPECT_EQ(w->Cellule(0, 6), QStringLiteral("7"));
+    EXPECT_EQ(w->Cellule(2, 5), QString());  // agency sheet numbered 0
+    EXPECT_EQ(w->nbcTotal->Value(), qor::Currency::fromRaw(1405000));
+    EXPECT_TRUE(w->ActionVisualiser->isEnabled());
     // A selection that lists nothing leaves nothing to view or extract.
     w->cbSelection->setCurrentIndex(shCreance);
     w->cbRecherche->setCurrentIndex(-1);
     w->RefreshData();
-    EXPECT_EQ(w->grille->rowCount(), 0);
-    EXPECT_FALSE(w->btVisualiser->isEnabled());
-    EXPECT_FALSE(w->btExtraire->isEnabled());
+    EXPECT_EQ(w->NombreLignes(), 0);
+    EXPECT_FALSE(w->ActionVisualiser->isEnabled());
+    EXPECT_FALSE(w->ActionExtraire->isEnabled());
 }
 
 TEST_F(FenetreHistorique, DetailFollowsTheSheetRulesAndNavigates) {
@@ -222,7 +224,7 @@ TEST_F(FenetreHistorique, PrintShowsTheSelectionItsLinesAndTheTotal) {
     w->cbSelection->setCurrentIndex(shEtablissement);
     w->cbRecherche->setCurrentIndex(w->cbRecherche->findText(QStringLiteral("0750002B - COLLEGE VOLTAIRE")));
     w->cbOrigine->setCurrentIndex(ohRecetteExterne);
-    ASSERT_EQ(w->grille->rowCount(), 2);
+    ASSERT_EQ(w->NombreLignes(), 2);
     QTemporaryDir dossier;
     const QString pdf = dossier.filePath(QStringLiteral("histo.pdf"));
     int apercus = 0;
@@ -243,4 +245,25 @@ TEST_F(FenetreHistorique, PrintShowsTheSelectionItsLinesAndTheTotal) {
     w->cbOrigine->setCurrentIndex(ohRecetteMemoire);
     w->Imprimer();
     EXPECT_EQ(apercus, 1);
+}
+
+// The history is a child window of the main window on the list template: its menu "Historique des
+// encaissements" with Extraire (hinted, Ctrl+Alt+E) beside the template's actions, the selection and
+// sort rows, the total under the grid; nothing is added, modified or deleted there.
+TEST_F(FenetreHistorique, AChildWindowWithItsMenuTheExtractionAndTheTotal) {
+    auto w = fenetre(College());
+    EXPECT_NE(qobject_cast<qor::MergingChildWindow*>(w.get()), nullptr);
+    const QList<QMenu*> menus = w->OwnMenus();
+    ASSERT_FALSE(menus.isEmpty());
+    EXPECT_EQ(menus.first()->title(), QStringLiteral("Historique des encaissements"));
+    EXPECT_TRUE(menus.first()->actions().contains(w->ActionExtraire));
+    EXPECT_EQ(w->ActionExtraire->statusTip(), QStringLiteral("Extraire les données"));
+    EXPECT_EQ(w->ActionExtraire->shortcut(), QKeySequence(QStringLiteral("Ctrl+Alt+E")));
+    EXPECT_TRUE(w->ToolBarActions().contains(w->ActionExtraire));
+    EXPECT_FALSE(w->ActionAjouter->isVisible());
+    EXPECT_FALSE(w->ActionModifier->isVisible());
+    EXPECT_FALSE(w->ActionSupprimer->isVisible());
+    EXPECT_EQ(w->VisuOptions(), qor::voSelectionner | qor::voTrier);
+    EXPECT_TRUE(w->pnTotal->isVisibleTo(w.get()));
+    EXPECT_EQ(w->ColumnToResize(), 11);
 }

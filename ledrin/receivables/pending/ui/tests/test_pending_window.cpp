@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QMenu>
 
 #include "framework/globals.h"
 #include "framework/message_dialog.h"
+#include "framework/tools.h"
 #include "framework/ui/numeric_edit.h"
 #include "ledrin/receivables/pending/ui/pending_receivables_window.h"
 #include "ledrin/receivables/receivables/ui/receivable_detail_window.h"
@@ -58,10 +60,12 @@ TEST_F(FenetreAttente, ValidationWaitsForEveryAccount) {
     enAttente(990962, 0);
     TfrmVisuCreancesEnAttente w(*poste.dm, College(), {QString::fromLatin1(kCollege)});
     ASSERT_TRUE(w.Ouvert());
-    EXPECT_EQ(w.grille->rowCount(), 2);
-    EXPECT_EQ(w.grille->item(1, 4)->text(), "4119X");
-    EXPECT_EQ(w.grille->item(1, 5)->text(), "N");
-    EXPECT_FALSE(w.btValider->isEnabled());
+    EXPECT_EQ(w.NombreLignes(), 2);
+    EXPECT_EQ(w.Cellule(1, QStringLiteral("COMPTE")), "4119X");
+    EXPECT_EQ(w.Cellule(1, QStringLiteral("ADMIS")), "N");
+    EXPECT_EQ(w.Cellule(1, QStringLiteral("MONTANT")), qor::MontantToStr(qor::Currency::fromUnits(50)))
+        << "an amount as amounts show";
+    EXPECT_FALSE(w.ActionValider->isEnabled());
     TfrmDetailCreanceEnAttente d(w.Module(), QString::fromLatin1(kCollege), QStringLiteral("2"), QString(), {990962});
     d.cbCompte->setEditText(QStringLiteral("9999"));
     EXPECT_FALSE(d.Enregistrer());
@@ -69,9 +73,9 @@ TEST_F(FenetreAttente, ValidationWaitsForEveryAccount) {
     d.cbCompte->setCurrentIndex(0);
     EXPECT_TRUE(d.Enregistrer());
     w.RefreshData();
-    EXPECT_TRUE(w.btValider->isEnabled());
+    EXPECT_TRUE(w.ActionValider->isEnabled());
     EXPECT_EQ(w.Valider(), 2);
-    EXPECT_EQ(w.grille->rowCount(), 0);
+    EXPECT_EQ(w.NombreLignes(), 0);
     EXPECT_EQ(Entier(QStringLiteral("SELECT COUNT(*) FROM CREANCES WHERE EN_ATTENTE = 'O'")), 0);
     // Nothing pending any more: the window does not open.
     TfrmVisuCreancesEnAttente vide(*poste.dm, College(), {QString::fromLatin1(kCollege)});
@@ -88,8 +92,8 @@ TEST_F(FenetreAttente, SuivantGivesEachReceivableItsAccountDownTheList) {
     enAttente(990973, 0);
     using qor::ledrin::receivables::TfrmDetailCreance;
     TfrmVisuCreancesEnAttente w(*poste.dm, College(), {QString::fromLatin1(kCollege)});
-    ASSERT_EQ(w.grille->rowCount(), 3);
-    w.grille->setCurrentCell(1, 0);
+    ASSERT_EQ(w.NombreLignes(), 3);
+    w.AllerLigne(1);
     std::vector<long long> vus;
     int resultat = -1;
     w.SetExecuteurDetail([&](TfrmDetailCreance& f) {
@@ -109,12 +113,12 @@ TEST_F(FenetreAttente, SuivantGivesEachReceivableItsAccountDownTheList) {
     EXPECT_EQ(Texte(QStringLiteral("SELECT GROUP_CONCAT(COALESCE(COMPTE_CG_ID, 0) ORDER BY CREANCE_ID) FROM VERSIONS_CREANCES "
                                    "WHERE CREANCE_ID IN (990971, 990972, 990973)")),
               QStringLiteral("0,%1,%1").arg(comptes.divers));
-    EXPECT_EQ(w.grille->currentRow(), 2);
-    EXPECT_EQ(w.grille->item(0, 5)->text(), "N");
-    EXPECT_EQ(w.grille->item(2, 5)->text(), "");
+    EXPECT_EQ(w.LigneCourante(), 2);
+    EXPECT_EQ(w.Cellule(0, QStringLiteral("ADMIS")), "N");
+    EXPECT_EQ(w.Cellule(2, QStringLiteral("ADMIS")), "");
 
     // Visualisation: no OK, nothing written.
-    w.grille->setCurrentCell(0, 0);
+    w.AllerLigne(0);
     bool vu = false;
     w.SetExecuteurDetail([&](TfrmDetailCreance& f) {
         vu = true;
@@ -132,8 +136,9 @@ TEST_F(FenetreAttente, SuivantGivesEachReceivableItsAccountDownTheList) {
     lecture.SetExecuteurDetail([&](TfrmDetailCreance&) { ouvert = true; return 0; });
     lecture.Modifier();
     EXPECT_FALSE(ouvert);
-    EXPECT_FALSE(lecture.btModifier->isEnabled());
-    EXPECT_TRUE(lecture.btVisualiser->isEnabled());
+    EXPECT_FALSE(lecture.ActionModifier->isEnabled());
+    EXPECT_TRUE(lecture.ActionVisualiser->isEnabled());
+    EXPECT_FALSE(lecture.ActionValider->isVisible());
 }
 
 // An establishment paid online: validating its pupils' receivables reminds the user to send them to
@@ -188,4 +193,29 @@ TEST_F(FenetreAttente, ValidationMeetingAnotherWorkstationSaysSoAndLogsWhy) {
                       l.texte.size() > 80;
     EXPECT_TRUE(journalise);
     EXPECT_EQ(Entier(QStringLiteral("SELECT COUNT(*) FROM CREANCES WHERE EN_ATTENTE = 'O'")), 1);
+}
+
+// The window is a child of the main window, on the list template: its own menu "Créances en
+// attente" with the template's actions and its own, each with its hint; the establishment in the
+// selection row; the debtor's column takes the free width.
+TEST_F(FenetreAttente, AChildWindowWithItsMenuAndHints) {
+    enAttente(990991, comptes.divers);
+    auto* w = new TfrmVisuCreancesEnAttente(*poste.dm, College(), {QString::fromLatin1(kCollege)});
+    std::unique_ptr<TfrmVisuCreancesEnAttente> garde(w);
+    ASSERT_TRUE(w->Ouvert());
+    EXPECT_NE(qobject_cast<qor::MergingChildWindow*>(w), nullptr);
+    const QList<QMenu*> menus = w->OwnMenus();
+    ASSERT_FALSE(menus.isEmpty());
+    EXPECT_EQ(menus.first()->title(), QString::fromUtf8("Créances en attente"));
+    QStringList actions;
+    for (QAction* a : menus.first()->actions())
+        if (!a->isSeparator()) actions << a->objectName();
+    EXPECT_TRUE(actions.contains(QStringLiteral("ActionValider")));
+    EXPECT_TRUE(actions.contains(QStringLiteral("ActionModifierTout")));
+    EXPECT_EQ(w->ActionValider->statusTip(), QString::fromUtf8("Valider les créances en attente de la sélection"));
+    EXPECT_TRUE(w->ToolBarActions().contains(w->ActionValider));
+    EXPECT_EQ(w->lbSelection->text(), QStringLiteral("Etablissement"));
+    EXPECT_EQ(w->cbEtablissement->currentData().toString(), QString::fromLatin1(kCollege));
+    EXPECT_EQ(w->ColumnToResize(), 4);
+    EXPECT_EQ(w->HelpContext(), 10220);
 }

@@ -88,6 +88,7 @@ TEST_F(Fenetres, DrillDownOpensTheListOnTheAccountReadOnlyOffTheAgency) {
     EXPECT_EQ(w->Filtre().compteId, comptes.divers);
     EXPECT_EQ(w->dsGrilleVisu->rowCount(), 1);
     EXPECT_EQ(w->nbcTotal->GetValue(), Currency::fromUnits(100));
+    EXPECT_EQ(w->lbTotal->text(), QString::fromUtf8("Total reste à réaliser")) << "the total sums what is left to collect";
     delete w;
     // An account line the establishment's receivables do not carry: a warning, no window.
     OuvrirCreancesDuCompte(QStringLiteral("41191 - Compte 41191"));

@@ -79,10 +79,14 @@ TEST_F(Assistant, OrdersPickedInTheGridAndTheOneLeftOutStays) {
     w.BasculerOrdre(2);
     EXPECT_EQ(w.grOrdres->item(1, 5)->text(), "N");
     EXPECT_TRUE(w.btNext->isEnabled());
-    w.btNextClick();
-    EXPECT_EQ(w.pcReception->currentIndex(), TfrmAssistReceptionCreances::PageControles);
+    // Nothing existing, no other financial element, no overpayment: straight to "Terminer", and back
+    // over the same pages.
     w.btNextClick();
     EXPECT_EQ(w.pcReception->currentIndex(), TfrmAssistReceptionCreances::PageTerminer);
+    w.btPreviousClick();
+    EXPECT_EQ(w.pcReception->currentIndex(), TfrmAssistReceptionCreances::PageOrdres);
+    w.btNextClick();
+    ASSERT_EQ(w.pcReception->currentIndex(), TfrmAssistReceptionCreances::PageTerminer);
     w.btEndClick();
     EXPECT_EQ(w.pcReception->currentIndex(), TfrmAssistReceptionCreances::PageFin);
     EXPECT_EQ(Entier(QStringLiteral("SELECT COUNT(*) FROM CREANCES")), 2);
@@ -105,26 +109,23 @@ TEST_F(Assistant, FolderWithoutThePupilFilesStaysOnItsPage) {
     EXPECT_EQ(Entier(QStringLiteral("SELECT COUNT(*) FROM RECEPTIONS")), 0);
 }
 
-// An order received once and sent again: the checks page finds the receivables existing already and
+// An order received once and sent again: the page of the receivables existing already shows and
 // keeps Suivant until their list is printed; a preview closed without printing is not enough.
 TEST_F(Assistant, SuivantWaitsForTheExistingReceivablesToBePrinted) {
     ordre(990961, 1, "100");
-    const auto parcourir = [&](TfrmAssistReceptionCreances& w) {
+    const auto parcourir = [&](TfrmAssistReceptionCreances& w, TfrmAssistReceptionCreances::Page attendue) {
         w.ChoisirEtablissements({QStringLiteral("0750002B - COLLEGE VOLTAIRE")},
                                 {{QString::fromLatin1(kCollege), QStringLiteral("B")}});
         w.rbGenres[1]->setChecked(true);
         w.btNextClick();
         w.btNextClick();
         w.btNextClick();
-        ASSERT_EQ(w.pcReception->currentIndex(), TfrmAssistReceptionCreances::PageControles)
+        ASSERT_EQ(w.pcReception->currentIndex(), attendue)
             << (boite.Messages().empty() ? std::string() : boite.Last().text.toStdString());
     };
     {
         TfrmAssistReceptionCreances w;
-        parcourir(w);
-        EXPECT_TRUE(w.btNext->isEnabled());
-        EXPECT_TRUE(w.btExisteDeja->isHidden());
-        w.btNextClick();
+        parcourir(w, TfrmAssistReceptionCreances::PageTerminer);
         w.btEndClick();
         ASSERT_EQ(Entier(QStringLiteral("SELECT COUNT(*) FROM CREANCES")), 1);
     }
@@ -136,11 +137,12 @@ TEST_F(Assistant, SuivantWaitsForTheExistingReceivablesToBePrinted) {
         ++apercus;
         return imprimer;
     });
-    parcourir(w);
-    EXPECT_FALSE(w.btExisteDeja->isHidden());
+    parcourir(w, TfrmAssistReceptionCreances::PageExistantes);
+    EXPECT_TRUE(w.btExisteDeja->isVisibleTo(&w));
+    EXPECT_EQ(w.HelpContext(), 10206);
     EXPECT_FALSE(w.btNext->isEnabled());
     w.btNextClick();
-    EXPECT_EQ(w.pcReception->currentIndex(), TfrmAssistReceptionCreances::PageControles);
+    EXPECT_EQ(w.pcReception->currentIndex(), TfrmAssistReceptionCreances::PageExistantes);
     w.btExisteDeja->click();
     EXPECT_EQ(apercus, 1);
     EXPECT_FALSE(w.btNext->isEnabled());
@@ -151,6 +153,7 @@ TEST_F(Assistant, SuivantWaitsForTheExistingReceivablesToBePrinted) {
     EXPECT_EQ(w.pcReception->currentIndex(), TfrmAssistReceptionCreances::PageTerminer);
     // Back on the page: printed already, Suivant stays available.
     w.btPreviousClick();
+    EXPECT_EQ(w.pcReception->currentIndex(), TfrmAssistReceptionCreances::PageExistantes);
     EXPECT_TRUE(w.btNext->isEnabled());
 }
 
@@ -179,15 +182,15 @@ TEST_F(Assistant, ExternalRevenuesInLitigationAskForTheirStateFirst) {
         w.ChoisirEtablissements({QStringLiteral("0750002B - COLLEGE VOLTAIRE")},
                                 {{QString::fromLatin1(kCollege), QStringLiteral("B")}});
         w.rbGenres[3]->setChecked(true);
-        for (int i = 0; i < 5 && w.pcReception->currentIndex() != TfrmAssistReceptionCreances::PageControles; ++i) w.btNextClick();
-        ASSERT_EQ(w.pcReception->currentIndex(), TfrmAssistReceptionCreances::PageControles)
+        for (int i = 0; i < 5 && w.pcReception->currentIndex() < TfrmAssistReceptionCreances::PageExistantes; ++i)
+            w.btNextClick();
+        ASSERT_GE(w.pcReception->currentIndex(), TfrmAssistReceptionCreances::PageExistantes)
             << (boite.Messages().empty() ? std::string() : boite.Last().text.toStdString());
     };
     {
         TfrmAssistReceptionCreances w;
         parcourir(w);
-        EXPECT_TRUE(w.btEtatCreances->isHidden());
-        w.btNextClick();
+        EXPECT_EQ(w.pcReception->currentIndex(), TfrmAssistReceptionCreances::PageTerminer);
         poste.log.clear();
         w.btEndClick();
         ASSERT_EQ(Entier(QStringLiteral("SELECT COUNT(*) FROM CREANCES")), 1);
@@ -210,13 +213,16 @@ TEST_F(Assistant, ExternalRevenuesInLitigationAskForTheirStateFirst) {
         return imprimer;
     });
     parcourir(w);
-    ASSERT_FALSE(w.btEtatCreances->isHidden());
-    EXPECT_TRUE(w.lbControles->text().contains(QString::fromUtf8(" Cliquez sur Editer pour obtenir l'état des créances.")));
-    if (!w.btExisteDeja->isHidden()) {
+    if (w.pcReception->currentIndex() == TfrmAssistReceptionCreances::PageExistantes) {
         imprimer = true;
         w.btExisteDeja->click();
         imprimer = false;
+        w.btNextClick();
     }
+    ASSERT_EQ(w.pcReception->currentIndex(), TfrmAssistReceptionCreances::PageEtat);
+    EXPECT_EQ(w.HelpContext(), 10207);
+    EXPECT_EQ(w.lbEtat->text(), QString::fromUtf8(" Cliquez sur Editer pour obtenir l'état des créances."));
+    EXPECT_EQ(w.btEtatCreances->text(), QStringLiteral("Editer"));
     EXPECT_FALSE(w.btNext->isEnabled());
     w.btEtatCreances->click();
     EXPECT_FALSE(w.btNext->isEnabled());  // closed without printing

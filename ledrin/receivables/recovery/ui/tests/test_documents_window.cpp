@@ -103,8 +103,8 @@ TEST_F(Documents, PrintNumbersOnlyWhenItWentOutAndValidationClosesTheSlip) {
     QTreeWidgetItem* attente = noeud(w.tvMaitre, QStringLiteral("En attente"));
     ASSERT_NE(attente, nullptr);
     w.tvMaitre->setCurrentItem(attente);
-    EXPECT_TRUE(w.btEditer->isEnabled());
-    EXPECT_FALSE(w.btValider->isEnabled());
+    EXPECT_TRUE(w.ActionEditer->isEnabled());
+    EXPECT_FALSE(w.ActionValider->isEnabled());
 
     int apercus = 0;
     w.SetApercu([&](qor::report::Report&, const qor::report::Document&) { ++apercus; return false; });
@@ -132,8 +132,8 @@ TEST_F(Documents, PrintNumbersOnlyWhenItWentOutAndValidationClosesTheSlip) {
     EXPECT_EQ(apercus, 2);  // order forms and slip once, as one document
 
     w.tvMaitre->setCurrentItem(noeud(w.tvMaitre, QString::fromUtf8("N° 1 du")));
-    EXPECT_TRUE(w.btValider->isEnabled());
-    EXPECT_FALSE(w.btReediter->isEnabled());
+    EXPECT_TRUE(w.ActionValider->isEnabled());
+    EXPECT_FALSE(w.ActionReediter->isEnabled());
     int pages = -1;
     QString resultat;
     w.SetAssistant([&](TfrmAssistRecouvRenumCreances& a) {
@@ -151,8 +151,8 @@ TEST_F(Documents, PrintNumbersOnlyWhenItWentOutAndValidationClosesTheSlip) {
     ASSERT_NE(valide, nullptr);
     EXPECT_TRUE(valide->text(0).endsWith(QString::fromUtf8("(Validé)")));
     w.tvMaitre->setCurrentItem(valide);
-    EXPECT_TRUE(w.btReediter->isEnabled());
-    EXPECT_FALSE(w.btValider->isEnabled());
+    EXPECT_TRUE(w.ActionReediter->isEnabled());
+    EXPECT_FALSE(w.ActionValider->isEnabled());
     const auto avant = Entier(QStringLiteral("SELECT COUNT(*) FROM ORDRES_RECOUVREMENT WHERE NUMERO IS NOT NULL"));
     EXPECT_TRUE(w.Reediter());
     EXPECT_EQ(Entier(QStringLiteral("SELECT COUNT(*) FROM ORDRES_RECOUVREMENT WHERE NUMERO IS NOT NULL")), avant);
@@ -264,9 +264,9 @@ TEST_F(Documents, APrintThatFailsSaysWhyAndNumbersNothing) {
 TEST_F(Documents, ReadOnlyHidesTheOperations) {
     ordre(100);
     TfrmVisuRecouvrementDocuments w(*poste.dm, College(), {QString::fromLatin1(kCollege)}, qor::fmReadOnly);
-    for (QPushButton* b : {w.btEditer, w.btReediter, w.btValider}) EXPECT_TRUE(b->isHidden()) << b->text().toStdString();
-    EXPECT_FALSE(w.btActualiser->isHidden());
-    EXPECT_EQ(w.btEditer->toolTip(), QStringLiteral("Editer les ordres de recouvrement"));
+    for (QAction* a : {w.ActionEditer, w.ActionReediter, w.ActionValider}) EXPECT_FALSE(a->isVisible()) << a->text().toStdString();
+    EXPECT_TRUE(w.ActionActualiser->isVisible());
+    EXPECT_EQ(w.ActionEditer->statusTip(), QStringLiteral("Editer les ordres de recouvrement"));
     w.tvMaitre->setCurrentItem(noeud(w.tvMaitre, QStringLiteral("En attente")));
     EXPECT_FALSE(w.Editer());
     EXPECT_EQ(Entier(QStringLiteral("SELECT COUNT(*) FROM ORDRES_RECOUVREMENT WHERE NUMERO IS NULL")), 1);
@@ -296,5 +296,49 @@ TEST_F(Documents, AValidationMeetingALockSaysTheRecordsAreInUse) {
     EXPECT_EQ(page, 0);
     EXPECT_TRUE(boite.Last().text.startsWith(poste.dm->GetMessageTexte(329))) << boite.Last().text.toStdString();
     EXPECT_EQ(Entier(QStringLiteral("SELECT COUNT(*) FROM CREANCES WHERE ORDRE_RECOUVREMENT_ID IS NOT NULL")), 0);
+    qor::testing::ExpectBooksBalanced(poste.dm->MyConnection());
+}
+
+// The window is a child of the main window on the tree template: the detail grid shows the selected
+// node's orders or slips with their total; under an establishment the waiting orders come first,
+// then the slips to validate, then the validated ones, each kind by number descending.
+TEST_F(Documents, TheDetailShowsEachNodesLinesWithTheirTotal) {
+    ordre(100);
+    ordre(40);
+    TfrmVisuRecouvrementDocuments w(*poste.dm, College(), {QString::fromLatin1(kCollege)}, qor::fmReadWrite);
+    EXPECT_NE(qobject_cast<qor::MergingChildWindow*>(&w), nullptr);
+    EXPECT_EQ(w.lbTitreMaitre->text(), QStringLiteral("Ordres et Bordereaux"));
+    EXPECT_TRUE(w.ToolBarActions().contains(w.ActionValider));
+    EXPECT_EQ(w.ActionValider->statusTip(), QStringLiteral("Valider les ordres de recouvrement"));
+    w.tvMaitre->setCurrentItem(noeud(w.tvMaitre, QStringLiteral("En attente")));
+    EXPECT_EQ(w.lbTitreDetail->text(), QString::fromUtf8("Ordres de recouvrement en attente de l'établissement N° 0750002B"));
+    EXPECT_EQ(w.Detail()->rowCount(), 2);
+    EXPECT_EQ(w.lbValeurTotal->text(), qor::MontantToStr(Currency::fromUnits(140)));
+    w.SetApercu([](qor::report::Report&, const qor::report::Document&) { return true; });
+    ASSERT_TRUE(w.Editer());
+    w.tvMaitre->setCurrentItem(noeud(w.tvMaitre, QString::fromUtf8("N° 1 du")));
+    EXPECT_TRUE(w.lbTitreDetail->text().startsWith(QString::fromUtf8("Bordereau N° 1 du 15/06/2018 de l'établissement")));
+    EXPECT_EQ(w.Detail()->rowCount(), 2);
+    EXPECT_EQ(w.lbValeurTotal->text(), qor::MontantToStr(Currency::fromUnits(140)));
+    w.SetAssistant([](TfrmAssistRecouvRenumCreances& a) { a.btEndClick(); });
+    ASSERT_EQ(w.Valider(), 2);
+    ordre(10);
+    w.RafraichirArbre();
+    w.tvMaitre->setCurrentItem(noeud(w.tvMaitre, QStringLiteral("En attente")));
+    ASSERT_TRUE(w.Editer());
+    QTreeWidgetItem* etab = noeud(w.tvMaitre, QString::fromUtf8("N° établissement 0750002B"));
+    ASSERT_NE(etab, nullptr);
+    ASSERT_EQ(etab->childCount(), 3);
+    EXPECT_EQ(etab->child(0)->text(0), QStringLiteral("En attente"));
+    EXPECT_TRUE(etab->child(1)->text(0).startsWith(QString::fromUtf8("N° 2 du"))) << etab->child(1)->text(0).toStdString();
+    EXPECT_TRUE(etab->child(1)->text(0).endsWith(QStringLiteral("(A valider)")));
+    EXPECT_TRUE(etab->child(2)->text(0).endsWith(QString::fromUtf8("(Validé)")));
+    w.tvMaitre->setCurrentItem(etab);
+    EXPECT_EQ(w.Detail()->rowCount(), 2) << "the establishment's two slips";
+    EXPECT_EQ(w.lbValeurTotal->text(), qor::MontantToStr(Currency::fromUnits(150)));
+    w.tvMaitre->setCurrentItem(w.tvMaitre->topLevelItem(0));
+    EXPECT_EQ(w.lbTitreDetail->text(), QStringLiteral("Bordereaux des recouvrements"));
+    EXPECT_EQ(w.Detail()->rowCount(), 2);
+    EXPECT_FALSE(w.lbValeurTotal->isVisibleTo(&w)) << "no total for the root";
     qor::testing::ExpectBooksBalanced(poste.dm->MyConnection());
 }

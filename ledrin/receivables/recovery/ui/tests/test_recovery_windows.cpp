@@ -3,6 +3,8 @@
 // modification is refused (message 319) and stays as printed; a read-only list offers no entry.
 #include <gtest/gtest.h>
 
+#include <QMenu>
+
 #include <QApplication>
 
 #include "framework/globals.h"
@@ -62,8 +64,8 @@ class Fenetres : public ::testing::Test {
 
 TEST_F(Fenetres, DialogRefusesBadInputThenSavesAndTheListShowsTheOrder) {
     TfrmVisuRecouvrement w(*poste.dm, College(), {QString::fromLatin1(kCollege)}, lignes, qor::fmReadWrite);
-    EXPECT_EQ(w.grille->rowCount(), 0);
-    EXPECT_FALSE(w.btModifier->isEnabled());
+    EXPECT_EQ(w.NombreLignes(), 0);
+    EXPECT_FALSE(w.ActionModifier->isEnabled());
     std::vector<QString> messages;
     w.SetExecuteur([&](TfrmDetailRecouvrement& f) {
         EXPECT_FALSE(f.cbCompte->isEnabled());  // no establishment yet
@@ -88,9 +90,9 @@ TEST_F(Fenetres, DialogRefusesBadInputThenSavesAndTheListShowsTheOrder) {
     w.Ajouter();
     EXPECT_EQ(messages, (std::vector<QString>{poste.dm->GetMessageTexte(45), poste.dm->GetMessageTexte(284),
                                               poste.dm->GetMessageTexte(287)}));
-    ASSERT_EQ(w.grille->rowCount(), 1);
-    EXPECT_EQ(w.grille->currentRow(), 0);
-    EXPECT_EQ(w.grille->item(0, 4)->text(), "SARL DUPONT");
+    ASSERT_EQ(w.NombreLignes(), 1);
+    EXPECT_EQ(w.LigneCourante(), 0);
+    EXPECT_EQ(w.Cellule(0, 5), "SARL DUPONT");
     EXPECT_EQ(Texte(QStringLiteral("SELECT CONCAT(VILLE, '/', ADRESSE_1 IS NULL, '/', ADRESSE_2) FROM ORDRES_RECOUVREMENT")),
               "PARIS/1/BP 4");
     int apercus = 0;
@@ -112,12 +114,33 @@ TEST_F(Fenetres, DialogRefusesBadInputThenSavesAndTheListShowsTheOrder) {
     EXPECT_TRUE(refuse);
     EXPECT_EQ(boite.Last().text, poste.dm->GetMessageTexte(319));
     EXPECT_EQ(Texte(QStringLiteral("SELECT CAST(MONTANT AS DECIMAL(8,2)) FROM ORDRES_RECOUVREMENT")), "75.00");
-    EXPECT_EQ(w.grille->rowCount(), 0);  // numbered: no longer in the entry list
+    EXPECT_EQ(w.NombreLignes(), 0);  // numbered: no longer in the entry list
 
     TfrmVisuRecouvrement lecture(*poste.dm, College(), {QString::fromLatin1(kCollege)}, lignes, qor::fmReadOnly);
-    EXPECT_TRUE(lecture.btAjouter->isHidden());
+    EXPECT_TRUE(!lecture.ActionAjouter->isVisible());
     bool ouvert = false;
     lecture.SetExecuteur([&](TfrmDetailRecouvrement&) { ouvert = true; return 0; });
     lecture.Ajouter();
     EXPECT_FALSE(ouvert);
+}
+
+// The entry list is a child window of the main window on the list template: the selection row
+// ("Tous", "Un établissement" with the establishment box) and the sort, the debtor taking the free
+// width, its own menu holding the template's actions.
+TEST_F(Fenetres, TheEntryListIsAChildWindowOnTheListTemplate) {
+    TfrmVisuRecouvrement w(*poste.dm, College(), {QString::fromLatin1(kCollege)}, lignes, qor::fmReadWrite);
+    w.show();
+    EXPECT_NE(qobject_cast<qor::MergingChildWindow*>(&w), nullptr);
+    EXPECT_EQ(w.VisuOptions(), qor::voSelectionner | qor::voTrier);
+    EXPECT_EQ(w.cbSelection->count(), 2);
+    EXPECT_EQ(w.cbTri->itemText(1), QStringLiteral("Compte de liaison "));
+    EXPECT_FALSE(w.cbEtablissement->isVisibleTo(&w)) << "\"Tous\": no establishment box";
+    w.cbSelection->setCurrentIndex(1);
+    EXPECT_TRUE(w.cbEtablissement->isVisibleTo(&w));
+    EXPECT_EQ(w.ColumnToResize(), 5);
+    EXPECT_EQ(w.HelpContext(), 10240);
+    ASSERT_FALSE(w.OwnMenus().isEmpty());
+    EXPECT_TRUE(w.OwnMenus().first()->actions().contains(w.ActionAjouter));
+    EXPECT_TRUE(w.ActionAjouter->isEnabled());
+    EXPECT_FALSE(w.ActionVisualiser->isEnabled()) << "an empty list";
 }

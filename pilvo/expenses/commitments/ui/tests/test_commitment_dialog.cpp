@@ -8,6 +8,7 @@
 
 #include "db/testing/printers.h"
 #include "framework/message_dialog.h"
+#include "framework/ui/entry_limit.h"
 #include "pilvo/expenses/commitments/tests/commitments_fixture.h"
 #include "pilvo/expenses/commitments/ui/commitment_dialog.h"
 
@@ -163,4 +164,30 @@ TEST_F(Dialogue, CreationRefusesADashAsItIsTypedAndViewOffersOnlyClose) {
     EXPECT_FALSE(v.edMontant->isEnabled());
     EXPECT_FALSE(v.pnMarche->cbMarche->isEnabled());
     EXPECT_TRUE(v.pnMarche->GetIsMarche());
+}
+
+// The reference typed beyond what its column holds (60) stops there and says so, and what is
+// saved is what the edit shows; the number likewise stops at its 7 characters.
+TEST_F(Dialogue, ATextTypedBeyondItsColumnStopsThereVisiblyAndIsSavedWhole) {
+    TfrmDetailEngagement f(*poste->dm, TfrmDetailEngagement::mdModification);
+    ASSERT_TRUE(f.ChargerEngagement());
+    const QString longue = QStringLiteral("Microscopes binoculaires et lames colorees pour les travaux pratiques de SVT");
+    ASSERT_GT(longue.size(), 60);
+    f.edReference->clear();
+    QTest::keyClicks(f.edReference, longue);
+    EXPECT_EQ(f.edReference->text(), longue.left(60));
+    ASSERT_NE(TLimiteSaisie::De(f.edReference), nullptr);
+    EXPECT_EQ(TLimiteSaisie::De(f.edReference)->Avis(), QStringLiteral("La référence est limitée à 60 caractères."));
+    EXPECT_EQ(f.edReference->toolTip(), QStringLiteral("60 caractères au plus"));
+    // Shorter again: the notice goes.
+    QTest::keyClick(f.edReference, Qt::Key_Backspace);
+    EXPECT_TRUE(TLimiteSaisie::De(f.edReference)->Avis().isEmpty());
+    QTest::keyClicks(f.edReference, QStringLiteral("T"));
+    EXPECT_TRUE(f.Valider());
+    EXPECT_EQ(texte("SELECT REFERENCE FROM ENGAGEMENTS WHERE ENGAGEMENT_ID = 50"), longue.left(59) + QStringLiteral("T"));
+
+    TfrmDetailEngagement n(*poste->dm, TfrmDetailEngagement::mdCreation);
+    QTest::keyClicks(n.edNumero, QStringLiteral("RB100001"));
+    EXPECT_EQ(n.edNumero->text(), QStringLiteral("RB10000"));
+    EXPECT_EQ(TLimiteSaisie::De(n.edNumero)->Avis(), QStringLiteral("Le numéro est limité à 7 caractères."));
 }

@@ -362,3 +362,25 @@ TEST(DialogueEssai, DISABLED_ShowForATry) {
     std::int64_t cree = -1;
     TfrmDetailLiquidation::ShowCreateModal(dm, qEnvironmentVariableIntValue("QOR_ESSAI_MODE"), slTout, cree);
 }
+
+// The "!" beside the payee tells of the chosen payee's incomplete bank data only: not for a supplier
+// with complete bank data and no payee chosen, nor once the payee's data is complete.
+TEST_F(Dialogue, ThePayeesWarningShowsOnlyForAPayeeWithIncompleteBankData) {
+    auto f = ouvrir(TfrmDetailLiquidation::mCreation);
+    f->show();
+    saisirSansEngagement(*f, "10", "Ballons");
+    ASSERT_EQ(f->cbTiers->count(), 2);  // GAMMA (incomplete) and no payee
+    EXPECT_EQ(f->cbTiers->currentText(), QString());
+    EXPECT_FALSE(f->ImTiers->isVisible());
+    f->cbTiers->setCurrentIndex(0);
+    EXPECT_TRUE(f->cbTiers->currentText().endsWith(QStringLiteral("***Incomplet***")));
+    EXPECT_TRUE(f->ImTiers->isVisible());
+    f->cbTiers->setCurrentIndex(1);
+    EXPECT_FALSE(f->ImTiers->isVisible());
+
+    state->dm->MyConnection().Execute("UPDATE RECOUVRE SET RIB_OK = 'O' WHERE TIERS_ID = 5201");
+    f->pnFournisseurFournisseurChange();
+    f->cbTiers->setCurrentIndex(0);
+    EXPECT_EQ(f->cbTiers->currentText(), QStringLiteral("GAMMA - LYON"));
+    EXPECT_FALSE(f->ImTiers->isVisible());
+}

@@ -11,11 +11,13 @@
 #include <QTreeWidget>
 
 #include "../../tests/mandating_fixture.h"
+#include "db/testing/books_balanced.h"
 #include "framework/message_dialog.h"
 #include "ledrin/ledger/ui/balance_window.h"
 #include "pilvo/expenses/mandating/mandate_account_link.h"
 #include "pilvo/expenses/mandating/ui/mandate_detail_dialog.h"
 #include "pilvo/expenses/mandating/ui/mandating_window.h"
+#include "platform/report/report.h"
 #include "platform/report/report_output.h"
 
 using namespace qor::ledrin::ledger;
@@ -310,3 +312,47 @@ TEST_F(FenetreMandatement, AnOpeningFilterThatMatchesNothingWarnsAndCloses) {
 }
 
 }  // namespace
+
+// An establishment that follows its procurement: the slip printed with its mandates carries its
+// market list as its follower, printed where the slip goes; no second preview opens by itself after
+// the first.
+TEST_F(FenetreMandatement, TheSlipsMarketListFollowsTheSlipInsteadOfOpeningASecondPreview) {
+    // The counters start from what the rows count; the liquidations are counted as a user's are.
+    CreerBudget(true);
+    qor::testing::SemerMarche(Base());
+    // Another test's general-ledger entries, which have no place in these books.
+    Base().Execute(QStringLiteral("DELETE FROM LIGNES_ECRITURES WHERE LIGNE_ECRITURE_ID IN (55801, 55802)"));
+    Base().Execute(QStringLiteral("DELETE FROM ECRITURES WHERE ECRITURE_ID IN (55801, 55802)"));
+    Base().Execute("UPDATE IMPUTATIONS SET LIQUIDATIONS_EN_COURS = 0, LIQUIDATIONS_EN_COURS_EXTOURNE = 0");
+    Base().Execute("UPDATE FOURNISSEUR_TRAVAILLE_AVEC SET LIQUIDE_EN_COURS = 0, LIQUIDE_EXERCICE = 0");
+    Base().Execute("UPDATE NOMENCLATURES_MARCHES SET ENGAGE_EPCP = 0, ENGAGE_NON_PREVU = 0, LIQUIDE_EPCP = 0, "
+                   "LIQUIDE_NON_PREVU = 0, MANDATE_EPCP = 0, MANDATE_NON_PREVU = 0, REAFFECTE_EPCP = 0, REAFFECTE_NON_PREVU = 0");
+    Ajouter(Liquidation{.id = 1, .numero = 1, .lignes = {{1, "100.00"}}, .marche = "O"}, true);
+    Ajouter(Liquidation{.id = 2, .numero = 2, .lignes = {{2, "40.00"}}}, true);
+    Base().Execute("INSERT INTO LIQUIDATION_SUR_MARCHE (LIQUIDATION_AFFECTATION_ID, NOMENCLATURE_MARCHE_ID, EPCP, MONTANT) "
+                   "VALUES (1, 1, 'O', 100)");
+    Base().Execute("UPDATE NOMENCLATURES_MARCHES SET LIQUIDE_EPCP = 100 WHERE NOMENCLATURE_MARCHE_ID = 1");
+    ScopedMessageDialog scoped(messages);
+    Ouvrir(QStringLiteral("PILVO"), 3);
+    struct Apercu {
+        QString document, suivant;
+    };
+    std::vector<Apercu> apercus;
+    fenetre->apercu_ = [&](report::Report& principal, std::shared_ptr<const report::Document>, report::Report* suivant,
+                           std::shared_ptr<const report::Document> docSuivant) {
+        apercus.push_back({principal.documentName(), suivant ? suivant->documentName() : QString()});
+        if (suivant) {
+            EXPECT_NE(docSuivant, nullptr);
+        }
+        emit principal.printingCompleted();
+    };
+    fenetre->tvMaitre->setCurrentItem(fenetre->tvMaitre->topLevelItem(0)->child(0));
+    fenetre->Mandatement();
+    fenetre->ActionEditionExecute();
+    ASSERT_EQ(apercus.size(), 1u);
+    EXPECT_FALSE(apercus[0].suivant.isEmpty());
+    EXPECT_NE(apercus[0].suivant, apercus[0].document);
+    EXPECT_EQ(Texte(QStringLiteral("SELECT GROUP_CONCAT(EDITE) FROM MANDATS")), QStringLiteral("O,O"));
+    EXPECT_TRUE(messages.textes.isEmpty()) << messages.textes.join(QLatin1Char('|')).toStdString();
+    qor::testing::ExpectBooksBalanced(Base());
+}

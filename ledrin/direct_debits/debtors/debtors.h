@@ -1,0 +1,141 @@
+#pragma once
+// The debtors of the direct debits (DEBITEURS), the pupils in their charge (ELEVES) and the versions of
+// their SEPA mandates (MANDATS_SEPA): the data module the debtor windows read and write through. A
+// debtor, his pupils and his mandate rows change together in one transaction (`Enregistrer`), which
+// re-reads the debtor's advance amounts under lock and refuses the save when a run changed them since
+// the window loaded him. No widgets: the windows pass what the user typed and a function that asks
+// the user the questions of a save.
+#include <QDate>
+#include <QString>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "framework/business_objects_direct_debits.h"
+#include "framework/session_context.h"
+#include "platform/db/query.h"
+#include "platform/text/currency.h"
+
+namespace qor {
+class TdmMain;
+}
+
+namespace qor::ledrin::direct_debits::debtors {
+
+// The framework's debtor, copyable so that a window can keep the debtor as loaded beside the one
+// being typed.
+class FicheDebiteur : public TDebiteur {
+  public:
+    FicheDebiteur() = default;
+    FicheDebiteur(std::int64_t id, const QString& numero, Currency avancesExAnt, const QString& prenom,
+                  const QString& nom)
+        : TDebiteur(id, numero, avancesExAnt, prenom, nom) {}
+    FicheDebiteur(const FicheDebiteur& o) : TDebiteur() { CopierDe(o); }
+    FicheDebiteur& operator=(const FicheDebiteur& o) {
+        if (this != &o) CopierDe(o);
+        return *this;
+    }
+    ~FicheDebiteur() override = default;
+    void CopierDe(const TDebiteur& o);
+};
+
+// A pupil in memory (ELEVE_ID -1 while not stored).
+struct TEleve {
+    std::int64_t ELEVE_ID = -1;
+    QString NOM, PRENOM, NUMERO, QUALITE_ELEVE_ID;
+    int CATEGORIE_REVENU_ID = -1;
+};
+using TEleves = std::vector<TEleve>;
+
+// A mandate row.
+struct TMandatSEPA {
+    std::int64_t MANDAT_SEPA_ID = 0;
+    QString ETAT, ORIGINE, RUM, TITULAIRE_COMPTE, IBAN, BIC;
+    QDate SIGNATURE, DATE_MANDAT_SEPA, DATE_UTILISATION, DATE_MAJ;
+};
+
+// The debtor's number from a value of GEN_ID_DEBITEUR(): five digits (never cut) and the check letter.
+QString NumeroDebiteur(std::int64_t valeur);
+// The mandate reference: the ICS, the date as yyyymmdd, "SRH" and the debtor number; "++" in front for
+// a migrated debtor.
+QString ConstruireRUM(const QString& ics, const QDate& date, const QString& numeroDebiteur, bool migre);
+// A pupil number as stored: left-padded with "0" to 5 characters.
+QString NumeroEleve(const QString& saisi);
+
+// The mandate state the detail window chose.
+enum class EtatChoisi { Signe = 0, Migre = 1, SansMandat = 2 };
+
+// What the detail window saves: the debtor (new when `nouveau`), his pupils, the mandate as typed.
+struct SaisieDebiteur {
+    bool nouveau = false;
+    FicheDebiteur debiteur;  // id and number drawn for a new one
+    TEleves eleves;
+    EtatChoisi etat = EtatChoisi::SansMandat;
+    QDate signature, migration;
+    QString rum, titulaire, iban, bic;
+};
+
+class TdmDebiteurs {
+  public:
+    TdmDebiteurs(TdmMain& dm, const SessionContext& ctx);
+
+    // A yes/no question to the user (warning); true for Yes.
+    using Question = std::function<bool(const QString& texte)>;
+
+    // ---- reading ----
+    // Columns DEBITEUR_ID, NUMERO, LENOM, MONTANT_ECHEANCIER, TOTAV, OK_POUR_PRELEVER, NOM, PRENOM,
+    // ETABLISSEMENT_ID, PATRONYME, AVANCES_EX_ANT; selection kinds 0-9 and sorts 0-2.
+    db::Query& OuvrirListe(const QString& etablissement, int selection, const QString& valeur, int tri);
+    // The debtor with his current mandate; nullopt when he is gone.
+    std::optional<FicheDebiteur> ChargerDetail(std::int64_t debiteurId, TMandatSEPA* mandat = nullptr);
+    std::int64_t GetNouveauNumero();
+    void ChargerReferentiels(std::int64_t debiteurId, const QString& etablissement, TQualites& qualites,
+                             TCategories& categories, TTarifsPrelev& tarifs, TEleves& eleves);
+    // Rows other than "A" with a reference, newest first.
+    std::vector<TMandatSEPA> OuvrirHistoriqueMandats(std::int64_t debiteurId);
+    QString OuvrirICS(const QString& etablissement);
+    bool IsMandatActifUtilise(std::int64_t debiteurId);
+    // True when the debtor is gone or his paid, used or released advances differ from `charge`'s.
+    bool CumulsModifies(const TDebiteur& charge, bool verrouiller = false);
+    Currency GetTotalAvances(std::int64_t debiteurId);
+    Currency ResteARealiserDebiteur(std::int64_t debiteurId, const QString& etablissement);
+    bool ExisteEcheanceNonPrelevee(const QString& etablissement);
+    // True when a receivable subject to direct debit, not fully collected, dated before `date`, carries
+    // the number of one of the pupils. A failed read is logged and raised (never taken for "no").
+    bool IsCreanceAnterieure(const QString& etablissement, const TEleves& eleves, const QDate& date);
+
+    // ---- writing (in the caller's transaction) ----
+    void InsererDebiteur(const TDebiteur& d);
+    void ModifierDebiteur(const TDebiteur& d);
+    // Refusals raise EQorError with their message ("Il existe déjà un élève avec le numéro ...").
+    void EnregistrerEleves(std::int64_t debiteurId, const QString& etablissement, const TEleves& eleves,
+                           const Question& question);
+    void CreerMandat(std::int64_t debiteurId, EtatChoisi etat, const QDate& signature, const QDate& migration,
+                     const QDate& utilisation, const QString& titulaire, const QString& iban, const QString& bic,
+                     const QString& rum);
+    // `charge`: the debtor as loaded with his current mandate.
+    void MajMandat(const TMandatSEPA& courant, const TDebiteur& charge, EtatChoisi etat, const QString& rum,
+                   const QString& titulaire, const QString& iban, const QString& bic, const QDate& utilisation,
+                   const QDate& signature, const QDate& migration);
+
+    // ---- one save, one transaction ----
+    // The debtor, his pupils and his mandate; `charge` is the debtor and mandate as loaded (modification).
+    // Refused (EQorError, nothing written) when a run changed his advances meanwhile or a pupil refuses.
+    void Enregistrer(const SaisieDebiteur& s, const TDebiteur* charge, const TMandatSEPA* mandatCharge,
+                     const Question& question);
+    // The deletion with its checks (direct debits, receipt lines, then the question on a positive
+    // advance total), all made again under lock in the deletion's transaction; true when deleted.
+    // `message` receives the refusal to show.
+    bool SuppDebiteur(std::int64_t debiteurId, const Question& confirmer, QString& message);
+    // Makes a version of the history the active mandate again, in one transaction.
+    void RappelerMandat(std::int64_t mandatId, std::int64_t debiteurId);
+
+  private:
+    TdmMain& dm_;
+    SessionContext ctx_;
+    std::unique_ptr<db::Query> liste_;
+};
+
+}  // namespace qor::ledrin::direct_debits::debtors

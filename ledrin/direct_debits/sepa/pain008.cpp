@@ -1,0 +1,179 @@
+#include "ledrin/direct_debits/sepa/pain008.h"
+
+#include <pugixml.hpp>
+
+#include "framework/exceptions.h"
+#include "framework/main_data_module.h"
+#include "ledrin/payments/sepa_values.h"
+#include "platform/db/statement.h"
+
+namespace qor::ledrin::direct_debits::sepa {
+
+using namespace qor::ledrin::payments;
+
+namespace {
+
+QString L(const char* s) { return QString::fromUtf8(s); }
+db::Value I(std::int64_t v) { return db::Value(static_cast<long long>(v)); }
+
+pugi::xml_node noeud(pugi::xml_node parent, const char* nom) { return parent.append_child(nom); }
+void valeur(pugi::xml_node parent, const char* nom, const QString& v) {
+    parent.append_child(nom).text().set(v.toUtf8().constData());
+}
+// The free-text formatter, then the length check of the element.
+QString texte(const QString& v, int n, const char* tag) { return ValideMaxText(FormateTexteXML(v, n), n, QString::fromLatin1(tag)); }
+
+struct Ecrivain : pugi::xml_writer {
+    QByteArray octets;
+    void write(const void* data, size_t size) override {
+        octets.append(static_cast<const char*>(data), static_cast<qsizetype>(size));
+    }
+};
+
+}  // namespace
+
+TdmPrelevementXML::TdmPrelevementXML(TdmMain& dm, const SessionContext& ctx) : dm_(dm), ctx_(ctx) {}
+
+QString TdmPrelevementXML::MsgId(const QDateTime& creation, int compteur, const QString& remettant) {
+    const QDate j = creation.date();
+    return QStringLiteral("200475AC-DFT-SDD-") + j.toString(QStringLiteral("yy")) +
+           QString::number(j.dayOfYear()).rightJustified(3, QLatin1Char('0')) + QLatin1Char('-') +
+           QString::number(compteur % 1000).rightJustified(3, QLatin1Char('0')) + QStringLiteral("-F") + remettant.left(7);
+}
+
+QString TdmPrelevementXML::NomFichier(const QString& libelle, const QString& remettant, const QDate& jour, int rang) {
+    QString nom = QStringLiteral("Prelev_") + libelle + QLatin1Char('_') + remettant + QLatin1Char('_') +
+                  jour.toString(QStringLiteral("yyyyMMdd"));
+    if (rang > 1) nom += QLatin1Char('_') + QString::number(rang).rightJustified(3, QLatin1Char('0'));
+    nom += QStringLiteral(".xml");
+    nom.remove(QLatin1Char('/')).remove(QLatin1Char(' ')).remove(QLatin1Char(':'));
+    return nom;
+}
+
+QDate TdmPrelevementXML::GetDateSignature(std::int64_t mandatId) {
+    auto q = db::OpenStatement(dm_.MyConnection(), QStringLiteral("SELECT SIGNATURE FROM MANDATS_SEPA WHERE MANDAT_SEPA_ID = :m"),
+                               {{QStringLiteral("m"), I(mandatId)}});
+    return q->IsEmpty() || q->Fields(0).IsNull() ? QDate() : q->Fields(0).AsDate();
+}
+
+ModificationsMandat TdmPrelevementXML::GetModificationsMandat(std::int64_t precedent, const QString& bic,
+                                                              const QString& iban, const QString& creancier) {
+    ModificationsMandat m;
+    if (precedent <= 0) return m;
+    auto c = db::OpenStatement(dm_.MyConnection(),
+                               QStringLiteral("SELECT EP.CREANCIER FROM PRELEVEMENTS P JOIN ECHEANCES_PRELEVEMENTS EP ON "
+                                              "EP.ECHEANCE_PRELEVEMENT_ID = P.ECHEANCE_PRELEVEMENT_ID WHERE P.PRELEVEMENT_ID = :p"),
+                               {{QStringLiteral("p"), I(precedent)}});
+    if (!c->IsEmpty()) {
+        const QString ancien = c->Fields(0).IsNull() ? QString() : c->Fields(0).AsString();
+        if (FormateTexteXML(ancien, 70) != FormateTexteXML(creancier, 70)) {
+            m.creancier = true;
+            m.creancierPrecedent = ancien;
+        }
+    }
+    auto b = db::OpenStatement(dm_.MyConnection(),
+                               QStringLiteral("SELECT M.IBAN, M.BIC FROM PRELEVEMENTS P JOIN MANDATS_SEPA M ON M.MANDAT_SEPA_ID = "
+                                              "P.MANDAT_SEPA_ID WHERE P.PRELEVEMENT_ID = :p"),
+                               {{QStringLiteral("p"), I(precedent)}});
+    QString ibanTexte = iban, bicTexte = bic;
+    if (!b->IsEmpty()) {
+        const QString ancienIban = b->Fields(0).IsNull() ? QString() : b->Fields(0).AsString().trimmed();
+        const QString ancienBic = b->Fields(1).IsNull() ? QString() : b->Fields(1).AsString().trimmed();
+        if (!ancienIban.isEmpty() && ancienIban != iban) {
+            m.iban = true;
+            ibanTexte = ancienIban;
+        }
+        if (!ancienBic.isEmpty() && ancienBic != bic) {
+            m.bic = true;
+            bicTexte = ancienBic;
+        }
+    }
+    m.ibanPrecedent = ibanTexte;
+    m.bicPrecedent = bicTexte;
+    m.changementBanque = run::ChangementBanque(ibanTexte, bicTexte, iban, bic);
+    return m;
+}
+
+QByteArray TdmPrelevementXML::DocumentXML(const run::TSequence& sequence, const run::TEtabAPrelever& etab,
+                                          const QDate& reglement, const QDate& echeance, const QDateTime& creation,
+                                          int compteur) {
+    const QString libelle = sequence.Libelle();
+    pugi::xml_document doc;
+    auto decl = doc.append_child(pugi::node_declaration);
+    decl.append_attribute("version") = "1.0";
+    decl.append_attribute("encoding") = "UTF-8";
+    auto racine = doc.append_child("Document");
+    racine.append_attribute("xmlns") = "urn:iso:std:iso:20022:tech:xsd:pain.008.001.02";
+    racine.append_attribute("xmlns:xsi") = "http://www.w3.org/2001/XMLSchema-instance";
+    auto init = noeud(racine, "CstmrDrctDbtInitn");
+
+    auto grp = noeud(init, "GrpHdr");
+    valeur(grp, "MsgId", ValideMaxText(MsgId(creation, compteur, etab.remettantCode), 35, QStringLiteral("MsgId")));
+    valeur(grp, "CreDtTm", ValideISODateTime(FormateDateHeureXML(creation), QStringLiteral("CreDtTm")));
+    valeur(grp, "NbOfTxs", ValideMaxNumericText(QString::number(sequence.Nombre()), 15, QStringLiteral("NbOfTxs")));
+    valeur(grp, "CtrlSum", ValideDecimalNumber(FormateDecimalXML(sequence.Total()), QStringLiteral("CtrlSum")));
+    valeur(noeud(grp, "InitgPty"), "Nm", texte(etab.remettantCode + QLatin1Char('-') + etab.remettantNom, 70, "InitgPty>Nm"));
+
+    auto pmt = noeud(init, "PmtInf");
+    valeur(pmt, "PmtInfId", texte(etab.ics + QLatin1Char('-') + FormateDateXML(echeance) + libelle, 35, "PmtInfId"));
+    valeur(pmt, "PmtMtd", QStringLiteral("DD"));
+    auto tp = noeud(pmt, "PmtTpInf");
+    valeur(noeud(tp, "SvcLvl"), "Cd", ValideServiceLevelCode(QStringLiteral("SEPA"), QStringLiteral("PmtTpInf>SvcLvl>Cd")));
+    valeur(noeud(tp, "LclInstrm"), "Cd", QStringLiteral("CORE"));
+    valeur(tp, "SeqTp", sequence.Code() == QLatin1Char('R') ? QStringLiteral("RCUR") : QStringLiteral("FRST"));
+    valeur(pmt, "ReqdColltnDt", ValideISODate(FormateDateXML(reglement), QStringLiteral("ReqdColltnDt")));
+    valeur(noeud(pmt, "Cdtr"), "Nm", texte(etab.teneurLibelle, 70, "Cdtr>Nm"));
+    valeur(noeud(noeud(pmt, "CdtrAcct"), "Id"), "IBAN", ValideIBANIdentifier(etab.teneurIban, QStringLiteral("CdtrAcct>Id>IBAN")));
+    valeur(noeud(noeud(pmt, "CdtrAgt"), "FinInstnId"), "BIC",
+           ValideBICIdentifier(QStringLiteral("BDFEFRPPCCT"), QStringLiteral("DbtrAgt>FinInstnId>BIC")));
+    auto ultime = noeud(pmt, "UltmtCdtr");
+    valeur(ultime, "Nm", texte(etab.creancier, 70, "UltmtCdtr>Nm"));
+    valeur(noeud(noeud(noeud(ultime, "Id"), "OrgId"), "Othr"), "Id",
+           ValideIBANIdentifier(etab.ibanDepot, QStringLiteral("UltmtCdtr>OrgId>Id")));
+    valeur(pmt, "ChrgBr", ValideChargeBearerTypeCode(QStringLiteral("SLEV"), QStringLiteral("ChrgBr")));
+    auto schema = noeud(noeud(noeud(noeud(pmt, "CdtrSchmeId"), "Id"), "PrvtId"), "Othr");
+    valeur(schema, "Id", texte(etab.ics, 35, "CdtrSchmeId>PrvtId>Id"));
+    valeur(noeud(schema, "SchmeNm"), "Prtry", QStringLiteral("SEPA"));
+
+    const QString ustrd = etab.remettantNom.left(30).toUpper() + QStringLiteral("-RESTAURATION ET HEBERGEMENT-ECHEANCE DU ") +
+                          echeance.toString(QStringLiteral("dd/MM/yy"));
+    for (const run::TLigneDebiteur* l : sequence.Lignes()) {
+        auto tx = noeud(pmt, "DrctDbtTxInf");
+        valeur(noeud(tx, "PmtId"), "EndToEndId",
+               texte(QStringLiteral("1D") + etab.codique + etab.remettantAbrege + l->numero + echeance.toString(QStringLiteral("yyMMdd")),
+                     35, "DrctDbtTxInf>PmtId>EndToEndId"));
+        auto montant = noeud(tx, "InstdAmt");
+        montant.append_attribute("Ccy") = "EUR";
+        montant.text().set(ValideCurrencyAndAmount(FormateMontantXML(l->aPrelever), QStringLiteral("InstdAmt")).toUtf8().constData());
+        auto mandat = noeud(noeud(tx, "DrctDbtTx"), "MndtRltdInf");
+        valeur(mandat, "MndtId", l->rum);
+        const QDate signature = GetDateSignature(l->mandatFichierId);
+        if (!signature.isValid())
+            throw EQorError(L("Le mandat du débiteur %1 - %2 %3 n'a pas de date de signature : le prélèvement ne peut être "
+                              "effectué.").arg(l->numero, l->nom, l->prenom));
+        valeur(mandat, "DtOfSgntr", ValideISODate(FormateDateXML(signature), QStringLiteral("DtOfSgntr")));
+        const ModificationsMandat m = GetModificationsMandat(l->dernierPrelevement, l->bic, l->iban, etab.creancier);
+        valeur(mandat, "AmdmntInd", m.Indicateur() ? QStringLiteral("true") : QStringLiteral("false"));
+        if (m.Indicateur()) {
+            auto details = noeud(mandat, "AmdmntInfDtls");
+            if (m.creancier)
+                valeur(noeud(details, "OrgnlCdtrSchmeId"), "Nm",
+                       texte(m.creancierPrecedent, 70, "AmdmntInfDtls>OrgnlCdtrSchmeId>Name"));
+            if (m.changementBanque)
+                valeur(noeud(noeud(noeud(details, "OrgnlDbtrAgt"), "FinInstnId"), "Othr"), "Id",
+                       ValideMaxText(QStringLiteral("SMNDA"), 70, QStringLiteral("OrgnlDbtrAgt>FinInstnId>Othr>Id>BIC")));
+            else if (m.iban)
+                valeur(noeud(noeud(details, "OrgnlDbtrAcct"), "Id"), "IBAN",
+                       ValideIBANIdentifier(m.ibanPrecedent, QStringLiteral("OrgnlDbtrAcct>Id>IBAN")));
+        }
+        valeur(noeud(noeud(tx, "DbtrAgt"), "FinInstnId"), "BIC", ValideBICIdentifier(l->bic, QStringLiteral("DbtrAgt>FinInstnId>BIC")));
+        valeur(noeud(tx, "Dbtr"), "Nm", texte(l->titulaire, 70, "Debtor>Name"));
+        valeur(noeud(noeud(tx, "DbtrAcct"), "Id"), "IBAN", ValideIBANIdentifier(l->iban, QStringLiteral("DbtrAcct>Id>IBAN")));
+        valeur(noeud(tx, "RmtInf"), "Ustrd", texte(ustrd, 140, "RmtInf>Ustrd"));
+    }
+    Ecrivain e;
+    doc.save(e, "  ", pugi::format_default, pugi::encoding_utf8);
+    return e.octets;
+}
+
+}  // namespace qor::ledrin::direct_debits::sepa

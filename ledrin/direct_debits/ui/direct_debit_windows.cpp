@@ -1,0 +1,52 @@
+#include "ledrin/direct_debits/ui/direct_debit_windows.h"
+
+#include "framework/main_data_module.h"
+#include "framework/ui/main_form.h"
+#include "framework/ui/session.h"
+#include "ledrin/direct_debits/calendar/bdf_calendar.h"
+#include "ledrin/direct_debits/ui/calendar_window.h"
+#include "ledrin/direct_debits/ui/tariffs_window.h"
+#include "ledrin/direct_debits/ui/run_wizard.h"
+#include "ledrin/direct_debits/ui/import_wizard.h"
+#include "framework/message_dialog.h"
+
+namespace qor::ledrin::direct_debits::ui {
+
+void RegisterDirectDebitWindows() {
+    Session::SetCalendrierFactory(
+        [](TdmMain& dm) -> std::unique_ptr<CalendrierBDF> { return std::make_unique<calendar::CalendrierBDFTable>(dm); });
+    TMainForm::RegisterOpener(QStringLiteral("ActionParamCalendrierBDF"), [](const ActionDef&, TFormMode mode) {
+        TdmMain* dm = dmMain();
+        if (!dm || mode == fmNone) return;
+        TfrmVisuCalendrierBDF w(*dm, mode);
+        w.exec();
+    });
+    TMainForm::RegisterOpener(QStringLiteral("ActionPAPrepaTarifs"), [](const ActionDef&, TFormMode mode) {
+        TdmMain* dm = dmMain();
+        if (!dm || mode == fmNone) return;
+        TfrmVisuTarifsPrelvts w(*dm, mode);
+        w.exec();
+    });
+    TMainForm::RegisterOpener(QStringLiteral("ActionPAPrepaReception"), [](const ActionDef& action, TFormMode mode) {
+        TdmMain* dm = dmMain();
+        // A reception writes: read-write access only.
+        if (!dm || mode != fmReadWrite) return;
+        MessageDlgQOR(QString::fromUtf8("Avant toute réception, il est conseillé d'effectuer une extraction de l'historique des "
+                                        "mandats."),
+                      mtWarning, mbOKOnly, 0);
+        TfrmAssistRecepResponsables w(*dm);
+        w.setWindowTitle(action.windowCaption);
+        w.exec();
+    });
+    TMainForm::RegisterOpener(QStringLiteral("ActionPAPrelevement"), [](const ActionDef& action, TFormMode mode) {
+        TdmMain* dm = dmMain();
+        // A run writes: read-write access only.
+        if (!dm || mode != fmReadWrite) return;
+        TfrmAssistPrelevement w(*dm);
+        w.setWindowTitle(action.windowCaption.isEmpty() ? QStringLiteral("Génération des prélèvements automatiques")
+                                                        : action.windowCaption);
+        w.exec();
+    });
+}
+
+}  // namespace qor::ledrin::direct_debits::ui

@@ -1,0 +1,119 @@
+#include "ledrin/direct_debits/ui/import_wizard.h"
+
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "framework/exceptions.h"
+#include "framework/main_data_module.h"
+#include "framework/message_dialog.h"
+#include "framework/session_context.h"
+#include "framework/ui/guarded_handler.h"
+
+namespace qor::ledrin::direct_debits::ui {
+
+namespace {
+QString L(const char* s) { return QString::fromUtf8(s); }
+}  // namespace
+
+TfrmAssistRecepResponsables::TfrmAssistRecepResponsables(TdmMain& dm, QWidget* owner)
+    : TfrmModeleAssistant(owner), dm_(dm, CurrentSessionContext()) {
+    setObjectName(QStringLiteral("frmAssistRecepResponsables"));
+    auto* p1 = new QWidget(pcReception);
+    auto* l1 = new QVBoxLayout(p1);
+    l1->addWidget(new QLabel(L("Cet assistant va vous guider pour réceptionner "), p1));
+    l1->addWidget(new QLabel(L("les responsables et leurs élèves"), p1));
+    auto* f = new QFormLayout;
+    cbEtablissement = new QComboBox(p1);
+    cbEtablissement->addItem(QString(), QString());
+    for (const auto& [code, nom] : dm_.Etablissements()) cbEtablissement->addItem(nom, code);
+    edDossierReception = new QLineEdit(p1);
+    auto* parcourir = new QPushButton(QStringLiteral("Parcourir"), p1);
+    auto* h = new QHBoxLayout;
+    h->addWidget(edDossierReception, 1);
+    h->addWidget(parcourir);
+    f->addRow(QStringLiteral("Etablissement"), cbEtablissement);
+    f->addRow(QStringLiteral("Dossier"), h);
+    l1->addLayout(f);
+    l1->addStretch();
+    pcReception->addTab(p1, QString());
+    auto* p2 = new QWidget(pcReception);
+    auto* l2 = new QVBoxLayout(p2);
+    LabelCliqImprimer = new QLabel(p2);
+    l2->addWidget(LabelCliqImprimer);
+    l2->addWidget(new QLabel(L("Cliquez sur Terminer pour effectuer la réception."), p2));
+    l2->addStretch();
+    pcReception->addTab(p2, QString());
+    auto* p3 = new QWidget(pcReception);
+    auto* l3 = new QVBoxLayout(p3);
+    l3->addWidget(new QLabel(L("Réception correctement terminée."), p3));
+    StSansQualite = new QLabel(L("Certains élèves ont été réceptionnés sans qualité, vous devez saisir leur qualité en gestion "
+                                 "des débiteurs."), p3);
+    PanelMsg = new QLabel(L("La réception a pu créer des doublons au niveau des débiteurs.\n(création d'un débiteur qui existait "
+                            "déjà)\nVous devez vérifier si des doublons ont été créés."), p3);
+    l3->addWidget(StSansQualite);
+    l3->addWidget(PanelMsg);
+    l3->addStretch();
+    pcReception->addTab(p3, QString());
+    connect(cbEtablissement, &QComboBox::currentIndexChanged, this, guarded([this](int) {
+                questionPosee_ = false;
+                categories_ = false;
+            }));
+    connect(parcourir, &QPushButton::clicked, this, guarded([this] {
+                if (fdRepCG->Execute()) edDossierReception->setText(fdRepCG->Directory());
+                edDossierReception->setFocus();
+            }));
+    GoToPage(0);
+}
+
+bool TfrmAssistRecepResponsables::ControlePage(int page) {
+    if (page != 0) return lu_;
+    const QString e = etablissement();
+    if (e.isEmpty()) return false;
+    categories_ = dm_.CategoriesGerees(e);
+    if (!dm_.TestReceptDeb(e)) {
+        if (!questionPosee_)
+            MessageDlgQOR(L("La réception des responsables a déjà été effectuée pour cet établissement."), mtWarning, mbOKOnly, 0);
+        questionPosee_ = true;
+        return false;
+    }
+    try {
+        dm_.CheminZip(edDossierReception->text(), dm_.CodeFichier(e));
+    } catch (const EQorError& x) {
+        MessageDlgQOR(x.Message(), mtWarning, mbOKOnly, 0);
+        return false;
+    }
+    return true;
+}
+
+void TfrmAssistRecepResponsables::ChangementPage(int page) {
+    SetHelpContext(10721 + page);
+    if (page == 1) {
+        lu_ = false;
+        btEnd->setEnabled(false);
+        LabelCliqImprimer->setText(L("Cliquez sur Imprimer pour éditer la liste des responsables à réceptionner."));
+        const QString e = etablissement();
+        try {
+            const QString code = dm_.CodeFichier(e);
+            lecture_ = dm_.ReceptionXML(dm_.CheminZip(edDossierReception->text(), code), e, categories_, code);
+        } catch (const EQorError& x) {
+            MessageDlgQOR(x.Message(), mtWarning, mbOKOnly, 0);
+            GoToPage(0);
+            return;
+        }
+        lu_ = true;
+        btEnd->setEnabled(true);
+    }
+    if (page == 2) StSansQualite->setVisible(lecture_.sansQualite);
+}
+
+void TfrmAssistRecepResponsables::Executer() {
+    try {
+        PanelMsg->setVisible(dm_.Executer(etablissement(), categories_));
+    } catch (const std::exception&) {
+        throw EQorError(L("Erreur lors de la réception des responsables."));
+    }
+}
+
+}  // namespace qor::ledrin::direct_debits::ui

@@ -1,0 +1,434 @@
+#include "ledrin/direct_debits/ui/run_wizard.h"
+
+#include <QDir>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "framework/globals.h"
+#include "framework/main_data_module.h"
+#include "framework/message_dialog.h"
+#include "framework/session_context.h"
+#include "framework/tools.h"
+#include "framework/ui/guarded_handler.h"
+#include "framework/ui/standard_buttons.h"
+#include "framework/user.h"
+#include "framework/bank_identifiers.h"
+#include "framework/report_heading.h"
+#include "ledrin/direct_debits/sepa/run_documents.h"
+#include "platform/report/ui/preview_dialog.h"
+
+namespace qor::ledrin::direct_debits::ui {
+
+using namespace qor::ledrin::direct_debits::run;
+
+namespace {
+
+QString L(const char* s) { return QString::fromUtf8(s); }
+
+QWidget* page(QTabWidget* pc, const QString& titre, QVBoxLayout*& l) {
+    auto* w = new QWidget(pc);
+    l = new QVBoxLayout(w);
+    auto* t = new QLabel(titre, w);
+    QFont f = t->font();
+    f.setBold(true);
+    t->setFont(f);
+    l->addWidget(t);
+    pc->addTab(w, titre);
+    return w;
+}
+
+QTableWidget* grille(QWidget* parent, const QStringList& titres) {
+    auto* g = new QTableWidget(parent);
+    g->setColumnCount(static_cast<int>(titres.size()));
+    g->setHorizontalHeaderLabels(titres);
+    g->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    g->setSelectionBehavior(QAbstractItemView::SelectRows);
+    return g;
+}
+
+QTableWidgetItem* montant(Currency m) {
+    auto* i = new QTableWidgetItem(MontantToStr(m));
+    i->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    return i;
+}
+
+}  // namespace
+
+// ---- the amount dialog ----
+
+TfrmDetailPrelevement::TfrmDetailPrelevement(bool ajustement, TLigneDebiteur& ligne, Currency minimum, QWidget* parent)
+    : QDialog(parent), ajustement_(ajustement), ligne_(ligne), minimum_(minimum) {
+    setWindowTitle(L("Modification d'un prélèvement"));
+    auto* l = new QVBoxLayout(this);
+    auto* f = new QFormLayout;
+    f->addRow(L("Débiteur"), new QLabel(ligne.numero + QStringLiteral(" - ") + ligne.nom + QLatin1Char(' ') + ligne.prenom, this));
+    f->addRow(L("Montant échéancier"), new QLabel(MontantToStr(ligne.echeancier), this));
+    f->addRow(ajustement ? L("Reste dû") : L("Montant calculé"), new QLabel(MontantToStr(ligne.calcule), this));
+    edMontant = new QLineEdit(ligne.aPrelever.toString(DecimalesMonetaires), this);
+    f->addRow(L("A prélever :"), edMontant);
+    f->addRow(QStringLiteral("Titulaire"), new QLabel(ligne.titulaire, this));
+    f->addRow(QStringLiteral("IBAN"), new QLabel(FormaterIBAN(ligne.iban), this));
+    f->addRow(QStringLiteral("BIC"), new QLabel(ligne.bic, this));
+    l->addLayout(f);
+    auto pied = PiedOKAnnulerAide(this);
+    pied.BoutonOK->SetModalResult(0);
+    l->addLayout(pied.ligne);
+    connect(pied.BoutonOK, &QPushButton::clicked, this, guarded([this] {
+                if (Valider()) accept();
+            }));
+    edMontant->setFocus();
+}
+
+bool TfrmDetailPrelevement::Valider() {
+    const auto m = Currency::parse(edMontant->text().trimmed().replace(QLatin1Char(','), QLatin1Char('.')));
+    bool question = false;
+    const QString refus = m ? ControlerMontantAPrelever(ajustement_, *m, ligne_.calcule, minimum_, question)
+                            : L("Le montant à prélever doit positif ou nul.");
+    if (!refus.isEmpty()) {
+        if (!question || MessageDlgQOR(refus, mtConfirmation, TMsgDlgButtons{mbOK, mbCancel}, 0) != mrOk) {
+            if (!question) MessageDlgQOR(refus, mtWarning, mbOKOnly, 0);
+            edMontant->setFocus();
+            return false;
+        }
+    }
+    ligne_.aPrelever = *m;
+    return true;
+}
+
+// ---- the wizard ----
+
+TfrmAssistPrelevement::TfrmAssistPrelevement(TdmMain& dm, QWidget* owner)
+    : TfrmModeleAssistant(owner), main_(dm), dm_(dm, CurrentSessionContext()) {
+    setObjectName(QStringLiteral("frmAssistPrelevement"));
+    resize(760, 420);
+    QVBoxLayout* l = nullptr;
+    page(pcReception, L("Cet assistant va vous guider pour effectuer un prélèvement"), l);
+    auto* f = new QFormLayout;
+    cbEtablissement = new QComboBox(this);
+    cbEcheance = new QComboBox(this);
+    cbEcheance->setEnabled(false);
+    lbType = new QLabel(this);
+    f->addRow(QStringLiteral("Etablissement"), cbEtablissement);
+    f->addRow(L("Echéance"), cbEcheance);
+    f->addRow(QString(), lbType);
+    l->addLayout(f);
+    l->addStretch();
+    page(pcReception, L("Veuillez patienter pendant l'affectation des avances des débiteurs aux créances."), l);
+    l->addWidget(new QLabel(QStringLiteral("AFFECTATION TERMINEE"), this));
+    l->addStretch();
+    page(pcReception, L("Débiteurs non prélevés"), l);
+    sgNonPreleves = grille(this, {L("Débiteur"), L("Avance - Reste dû"), QStringLiteral("Rembourser")});
+    l->addWidget(sgNonPreleves);
+    page(pcReception, L("Remboursement des débiteurs"), l);
+    l->addWidget(new QLabel(L("Vous avez demandé le remboursement de certains débiteurs :"), this));
+    l->addWidget(new QLabel(L("Un paiement en attente va être automatiquement généré pour chacun de ces débiteurs."), this));
+    l->addStretch();
+    page(pcReception, L("Débiteurs à prélever"), l);
+    sgAPrelever = grille(this, {L("Débiteur"), L("A Prélever"), L("Echéancier")});
+    l->addWidget(sgAPrelever);
+    page(pcReception, L("Saisissez la date de règlement"), l);
+    dtReglement = new QDateEdit(this);
+    dtReglement->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+    dtReglement->setCalendarPopup(true);
+    lbPresentation = new QLabel(this);
+    auto* fd = new QFormLayout;
+    fd->addRow(L("Date de règlement"), dtReglement);
+    fd->addRow(L("Date de présentation"), lbPresentation);
+    l->addLayout(fd);
+    l->addStretch();
+    page(pcReception, L("Cliquez sur Editer pour imprimer les documents du prélèvement."), l);
+    cbBordereau = new QCheckBox(L("Bordereau de prélèvement"), this);
+    cbRapport = new QCheckBox(L("Rapport d'accompagnement"), this);
+    cbLettres = new QCheckBox(L("Lettres d'information aux débiteurs"), this);
+    for (QCheckBox* c : {cbBordereau, cbRapport, cbLettres}) l->addWidget(c);
+    auto* editer = new QPushButton(QStringLiteral("Editer"), this);
+    l->addWidget(editer, 0, Qt::AlignLeft);
+    connect(editer, &QPushButton::clicked, this, guarded([this] {
+                // The transmission sheet of each sequence with a positive total, then the list of the collections.
+                const TEntetePage entete = TEntetePage::Lire(main_.MyConnection(), dm_.Session().etablissementId);
+                Sequences sequences;
+                for (auto& ligne : plan_.aPrelever) sequences.MajLigne(&ligne);
+                sequences.Nettoyer();
+                for (const auto& [code, s] : sequences.Toutes()) {
+                    if (s.Total() <= Currency() || code.isNull()) continue;
+                    if (cbBordereau->isChecked())
+                        report::ui::preview(*sepa::CreerBordereauTransmission(entete, plan_, s, QDate::currentDate()), this);
+                    if (cbRapport->isChecked())
+                        report::ui::preview(*sepa::CreerBordereauPrelevements(plan_, s, dm_.Session().dateTravail), this);
+                }
+            }));
+    l->addStretch();
+    page(pcReception, L("Vous devez renseigner le dossier de transfert."), l);
+    edDossier = new QLineEdit(this);
+    auto* parcourir = new QPushButton(QStringLiteral("Parcourir"), this);
+    auto* h = new QHBoxLayout;
+    h->addWidget(new QLabel(QStringLiteral("Dossier de transfert"), this));
+    h->addWidget(edDossier, 1);
+    h->addWidget(parcourir);
+    l->addLayout(h);
+    l->addStretch();
+    page(pcReception, L("Cliquez sur Terminer pour valider le prélèvement."), l);
+    l->addStretch();
+    page(pcReception, L("Compte rendu"), l);
+    lbResultat = new QLabel(this);
+    l->addWidget(lbResultat);
+    l->addStretch();
+
+    etablissements_ = dm_.OuvrirEtablissements();
+    cbEtablissement->addItem(QString());
+    for (const auto& e : etablissements_) cbEtablissement->addItem(e.code + QStringLiteral(" - ") + e.patronyme);
+    connect(cbEtablissement, &QComboBox::currentIndexChanged, this, guarded([this](int i) { ChoisirEtablissement(i); }));
+    connect(sgNonPreleves, &QTableWidget::cellDoubleClicked, this, guarded([this](int r, int) { BasculerRemboursement(r); }));
+    connect(sgAPrelever, &QTableWidget::cellDoubleClicked, this, guarded([this](int r, int) { ModifierMontant(r); }));
+    connect(dtReglement, &QDateEdit::dateChanged, this, guarded([this](QDate d) {
+                const QDate p = dm_.RetrancherJoursOuvres(3, d);
+                lbPresentation->setText(p.isValid() ? p.toString(QStringLiteral("dd/MM/yyyy")) : QString());
+            }));
+    connect(parcourir, &QPushButton::clicked, this, guarded([this] {
+                if (fdRepCG->Execute()) edDossier->setText(fdRepCG->Directory());
+            }));
+    GoToPage(Debut);
+}
+
+TfrmAssistPrelevement::~TfrmAssistPrelevement() {
+    try {
+        liberer();
+    } catch (...) {
+        // The flag of a lost connection is taken back by the next one who asks.
+    }
+}
+
+void TfrmAssistPrelevement::done(int r) {
+    RunGuarded([this] { liberer(); });
+    TfrmModeleAssistant::done(r);
+}
+
+void TfrmAssistPrelevement::liberer() {
+    if (flague_.isEmpty()) return;
+    const QString e = flague_;
+    flague_.clear();
+    dm_.LibererFlag(e);
+}
+
+QString TfrmAssistPrelevement::texteDebiteur(const TLigneDebiteur& l) const {
+    return l.numero + QStringLiteral(" - ") + l.nom + QLatin1Char(' ') + l.prenom;
+}
+
+void TfrmAssistPrelevement::ChoisirEtablissement(int index) {
+    liberer();
+    echeance_.reset();
+    cbEcheance->clear();
+    lbType->clear();
+    btNext->setEnabled(false);
+    if (index <= 0 || index > static_cast<int>(etablissements_.size())) return;
+    const auto echeances = dm_.OuvrirEcheances(etablissements_[static_cast<std::size_t>(index - 1)].code);
+    if (echeances.empty()) {
+        MessageDlgQOR(L("Il n'y a pas d'échéance à prélever pour cet établissement."), mtWarning, mbOKOnly, 0);
+        return;
+    }
+    // A run always takes the earliest due date not launched.
+    echeance_ = echeances.front();
+    cbEcheance->addItem(echeance_->reglement.toString(QStringLiteral("dd/MM/yyyy")));
+    lbType->setText(echeance_->Ajustement() ? QStringLiteral("AJUSTEMENT    Trimestre %1 - %2").arg(echeance_->trimestre).arg(echeance_->exercice)
+                                            : QStringLiteral("AVANCE"));
+    btNext->setEnabled(true);
+}
+
+void TfrmAssistPrelevement::ChangementPage(int p) {
+    if (p == Debut) btNext->setEnabled(echeance_.has_value());
+    if (p == Affectation && echeance_) {
+        std::vector<DebiteurAjustement> debiteurs;
+        std::vector<CreanceAjustement> creances;
+        dm_.DonneesAjustement(plan_.etab.code, echeance_->trimestre, echeance_->exercice, debiteurs, creances);
+        if (debiteurs.empty()) {
+            MessageDlgQOR(L("Aucun débiteur concerné : prélèvement impossible."), mtWarning, mbOKOnly, 0);
+            btNext->setEnabled(false);
+            return;
+        }
+        auto r = AffecterAvances(debiteurs, creances, plan_.etab.minimum);
+        plan_.aPrelever = std::move(r.aPrelever);
+        plan_.nonPreleves = std::move(r.nonPreleves);
+        plan_.affectations = std::move(r.affectations);
+        plan_.utilise = std::move(r.utilise);
+        plan_.creancesAPrelever = std::move(r.creancesAPrelever);
+        plan_.totalAffecte = r.totalAffecte;
+        pcReception->setTabVisible(NonPreleves, !plan_.nonPreleves.empty());
+        pcReception->setTabVisible(Remboursements, false);
+        for (int i = APrelever; i <= Dossier; ++i) pcReception->setTabVisible(i, !plan_.aPrelever.empty());
+        remplirGrilles();
+        btNext->setEnabled(true);
+    }
+    if (p == Validation || p == CompteRendu) {
+        if (p == CompteRendu)
+            lbResultat->setText(reussi_ ? L("Prélèvement correctement effectué") : L("Prélèvement non effectué"));
+    }
+}
+
+void TfrmAssistPrelevement::preparer() {
+    const auto& e = etablissements_[static_cast<std::size_t>(cbEtablissement->currentIndex() - 1)];
+    plan_ = sepa::PlanPrelevement();
+    plan_.type = echeance_->Ajustement() ? TypeRun::Ajustement : TypeRun::Avance;
+    plan_.etab = dm_.OuvrirEtabAPrelever(e.code);
+    plan_.echeanceId = echeance_->id;
+    plan_.echeance = echeance_->reglement;
+    plan_.sepa = dm_.ModeSepa();
+    if (plan_.type == TypeRun::Avance) plan_.aPrelever = dm_.LignesAvance(e.code);
+    for (int i = 0; i < pcReception->count(); ++i) pcReception->setTabVisible(i, true);
+    if (plan_.type != TypeRun::Ajustement)
+        for (int i : {Affectation, NonPreleves, Remboursements}) pcReception->setTabVisible(i, false);
+    const QDate travail = dm_.Session().dateTravail;
+    dtReglement->setMinimumDate(std::min(travail, plan_.echeance));
+    dtReglement->setDate(plan_.echeance);
+    remplirGrilles();
+}
+
+void TfrmAssistPrelevement::remplirGrilles() {
+    sgNonPreleves->setRowCount(static_cast<int>(plan_.nonPreleves.size()));
+    for (std::size_t i = 0; i < plan_.nonPreleves.size(); ++i) {
+        const auto& l = plan_.nonPreleves[i];
+        const int r = static_cast<int>(i);
+        sgNonPreleves->setItem(r, 0, new QTableWidgetItem(texteDebiteur(l)));
+        sgNonPreleves->setItem(r, 1, montant(l.calcule));
+        auto* c = new QTableWidgetItem(l.calcule > Currency() ? (l.aRembourser > Currency() ? QStringLiteral("Oui") : QStringLiteral("Non"))
+                                                             : QStringLiteral(" - "));
+        c->setTextAlignment(Qt::AlignCenter);
+        sgNonPreleves->setItem(r, 2, c);
+    }
+    sgAPrelever->setRowCount(static_cast<int>(plan_.aPrelever.size()));
+    for (std::size_t i = 0; i < plan_.aPrelever.size(); ++i) {
+        const auto& l = plan_.aPrelever[i];
+        const int r = static_cast<int>(i);
+        sgAPrelever->setItem(r, 0, new QTableWidgetItem(texteDebiteur(l)));
+        sgAPrelever->setItem(r, 1, montant(l.aPrelever));
+        sgAPrelever->setItem(r, 2, l.echeancier.rounded(2) != l.aPrelever.rounded(2) ? montant(l.echeancier) : new QTableWidgetItem());
+    }
+}
+
+void TfrmAssistPrelevement::BasculerRemboursement(int ligne) {
+    if (ligne < 0 || ligne >= static_cast<int>(plan_.nonPreleves.size())) return;
+    auto& l = plan_.nonPreleves[static_cast<std::size_t>(ligne)];
+    if (l.calcule <= Currency()) return;
+    l.aRembourser = l.aRembourser > Currency() ? Currency() : l.calcule;
+    remplirGrilles();
+}
+
+void TfrmAssistPrelevement::ModifierMontant(int ligne) {
+    const TUser* u = dm_.Session().user;
+    if (!u || !u->Special() || ligne < 0 || ligne >= static_cast<int>(plan_.aPrelever.size())) return;
+    auto& l = plan_.aPrelever[static_cast<std::size_t>(ligne)];
+    TfrmDetailPrelevement d(plan_.type == TypeRun::Ajustement, l, plan_.etab.minimum, this);
+    executeur ? executeur(d) : d.exec();
+    remplirGrilles();
+}
+
+bool TfrmAssistPrelevement::ControlePage(int p) {
+    switch (p) {
+    case Debut: {
+        if (!echeance_) {
+            MessageDlgQOR(L("La date d'échéance doit être renseignée."), mtWarning, mbOKOnly, 0);
+            return false;
+        }
+        const QString code = etablissements_[static_cast<std::size_t>(cbEtablissement->currentIndex() - 1)].code;
+        const QDate d = echeance_->reglement;
+        if (dm_.ExisteJoursInconnus(d.addDays(-6), d.addDays(3)) &&
+            MessageDlgQOR(L("Calendrier Banque de France inconnu autour de la date d'échéance. Il est conseillé de le compléter "
+                            "avant de lancer le prélèvement."),
+                          mtConfirmation, TMsgDlgButtons{mbOK, mbCancel}, 0) != mrCancel)
+            return false;
+        if (!echeance_->Ajustement()) {
+            const QString manque = dm_.GetTarifManquant(code);
+            if (manque != QLatin1String("XX")) {
+                MessageDlgQOR(L("Complétez la saisie de la tarification (ligne ") + manque + QLatin1Char(')'), mtWarning, mbOKOnly, 0);
+                return false;
+            }
+        }
+        if (!dm_.ComptesPrelevementRenseignes(code)) {
+            MessageDlgQOR(L("Traitement impossible. Vous devez renseigner les zones 'Prélèvements', 'Rejets' et 'Remboursements'\r"
+                            "dans l'onglet prélèvement des paramètres de l'établissement."),
+                          mtWarning, mbOKOnly, 0);
+            return false;
+        }
+        if (flague_.isEmpty()) {
+            if (!dm_.PoserFlag(code)) {
+                MessageDlgQOR(L("Un traitement est en cours de réalisation pour l'établissement et ne vous permet pas d'exécuter "
+                                "cette transaction. Veuillez ré-essayer."),
+                              mtWarning, mbOKOnly, 0);
+                return false;
+            }
+            flague_ = code;
+        }
+        dm_.ControleCaduciteMandat(code, d);
+        if (dm_.IsPrelevementPrecedent(code))
+            MessageDlgQOR(L("Rappel : \rIl est nécessaire d'avoir enregistré les rejets du prélèvement précédent avant de lancer "
+                            "celui-ci."),
+                          mtInformation, mbOKOnly, 0);
+        preparer();
+        if (plan_.type == TypeRun::Avance && plan_.aPrelever.empty()) {
+            MessageDlgQOR(L("Il n'y a pas de débiteur à prélever pour cet établissement."), mtWarning, mbOKOnly, 0);
+            return false;
+        }
+        return true;
+    }
+    case NonPreleves: {
+        bool rembourse = false;
+        for (const auto& l : plan_.nonPreleves) rembourse = rembourse || l.aRembourser > Currency();
+        pcReception->setTabVisible(Remboursements, rembourse);
+        return true;
+    }
+    case APrelever: {
+        Currency total;
+        int nombre = 0;
+        bool lettres = false;
+        for (const auto& l : plan_.aPrelever) {
+            if (l.aPrelever.rounded(2) != Currency()) ++nombre;
+            total += l.aPrelever.rounded(2);
+            lettres = lettres || l.aPrelever.rounded(2) != l.echeancier.rounded(2);
+        }
+        cbLettres->setEnabled(lettres);
+        cbLettres->setChecked(lettres);
+        cbBordereau->setChecked(true);
+        cbRapport->setChecked(true);
+        if (nombre == 0 && MessageDlgQOR(L("Il n'y a aucun prélèvement à effectuer."), mtConfirmation, TMsgDlgButtons{mbOK, mbCancel}, 0) != mrOk)
+            return false;
+        for (int i : {Dates, Editions, Dossier}) pcReception->setTabVisible(i, nombre > 0);
+        return true;
+    }
+    case Dates: {
+        const auto c = dm_.ControlerDateReglement(dtReglement->date(), plan_.echeance);
+        if (c.genre == ControleDateReglement::Refusee) {
+            MessageDlgQOR(c.message, mtWarning, mbOKOnly, 0);
+            return false;
+        }
+        if (c.genre == ControleDateReglement::Avertissement) MessageDlgQOR(c.message, mtWarning, mbOKOnly, 0);
+        if (c.genre == ControleDateReglement::Question && MessageDlgQOR(c.message, mtConfirmation, mbYesNo, 0) == mrYes)
+            return false;
+        plan_.reglement = dtReglement->date();
+        return true;
+    }
+    case Dossier: {
+        QString dossier = edDossier->text().trimmed();
+        if (dossier.isEmpty()) {
+            MessageDlgQOR(L("Vous devez renseigner le dossier de transfert."), mtWarning, mbOKOnly, 0);
+            return false;
+        }
+        if (!QDir(dossier).exists()) {
+            MessageDlgQOR(L("Dossier de transfert introuvable."), mtWarning, mbOKOnly, 0);
+            return false;
+        }
+        plan_.dossier = dossier;
+        return true;
+    }
+    default: return true;
+    }
+}
+
+void TfrmAssistPrelevement::Executer() {
+    if (plan_.reglement.isNull()) plan_.reglement = plan_.echeance;
+    const auto r = sepa::ExecuterPrelevement(dm_, plan_);
+    reussi_ = r.ok;
+    if (!r.message.isEmpty()) MessageDlgQOR(r.message, r.ok ? mtWarning : mtError, mbOKOnly, 0);
+}
+
+}  // namespace qor::ledrin::direct_debits::ui

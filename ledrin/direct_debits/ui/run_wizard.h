@@ -1,0 +1,95 @@
+#pragma once
+// "Génération des prélèvements automatiques" (TfrmAssistPrelevement): one run of an establishment for
+// its earliest due date not launched. Leaving the first page holds the establishment's flag "E" (a
+// second user is told "Un traitement est en cours...") and lets the mandates lapse; the allocation of
+// an adjustment run is computed in memory; "Terminer" hands the whole run to its execution, which
+// writes it in one transaction and puts its files in place once committed. The flag is released
+// when the establishment changes and when the wizard closes. The amount of a line changes only for a
+// user with the special profile flag (TfrmDetailPrelevement).
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTableWidget>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "framework/ui/wizard_window.h"
+#include "ledrin/direct_debits/run/debit_run.h"
+#include "ledrin/direct_debits/sepa/run_execution.h"
+
+namespace qor {
+class TdmMain;
+}
+
+namespace qor::ledrin::direct_debits::ui {
+
+class TfrmDetailPrelevement : public QDialog {
+    Q_OBJECT
+  public:
+    TfrmDetailPrelevement(bool ajustement, run::TLigneDebiteur& ligne, Currency minimum, QWidget* parent = nullptr);
+    // OK's checks; true when the line took the typed amount.
+    bool Valider();
+    QLineEdit* edMontant;
+
+  private:
+    bool ajustement_;
+    run::TLigneDebiteur& ligne_;
+    Currency minimum_;
+};
+
+class TfrmAssistPrelevement : public TfrmModeleAssistant {
+    Q_OBJECT
+  public:
+    enum Page { Debut, Affectation, NonPreleves, Remboursements, APrelever, Dates, Editions, Dossier, Validation, CompteRendu };
+    explicit TfrmAssistPrelevement(TdmMain& dm, QWidget* owner = nullptr);
+    ~TfrmAssistPrelevement() override;
+
+    void ChoisirEtablissement(int index);
+    // Double click on the grids: refund on/off, the amount dialog.
+    void BasculerRemboursement(int ligne);
+    void ModifierMontant(int ligne);
+    bool Reussi() const { return reussi_; }
+    // Closing releases the flag.
+    void done(int r) override;
+    run::TdmAssistPrelevement& Module() { return dm_; }
+    const std::vector<run::TLigneDebiteur>& LignesAPrelever() const { return plan_.aPrelever; }
+    const std::vector<run::TLigneDebiteur>& LignesNonPrelevees() const { return plan_.nonPreleves; }
+    // Runs the amount dialog (exec() when not set); tests drive it.
+    std::function<int(TfrmDetailPrelevement&)> executeur;
+
+    QComboBox* cbEtablissement;
+    QComboBox* cbEcheance;
+    QLabel* lbType;
+    QTableWidget* sgNonPreleves;
+    QTableWidget* sgAPrelever;
+    QDateEdit* dtReglement;
+    QLabel* lbPresentation;
+    QCheckBox* cbBordereau;
+    QCheckBox* cbRapport;
+    QCheckBox* cbLettres;
+    QLineEdit* edDossier;
+    QLabel* lbResultat;
+
+  protected:
+    void ChangementPage(int page) override;
+    bool ControlePage(int page) override;
+    void Executer() override;
+
+  private:
+    TdmMain& main_;
+    run::TdmAssistPrelevement dm_;
+    std::vector<run::EtablissementRun> etablissements_;
+    std::optional<run::EcheanceRun> echeance_;
+    QString flague_;
+    sepa::PlanPrelevement plan_;
+    bool reussi_ = false;
+    void liberer();
+    void preparer();
+    void remplirGrilles();
+    QString texteDebiteur(const run::TLigneDebiteur& l) const;
+};
+
+}  // namespace qor::ledrin::direct_debits::ui

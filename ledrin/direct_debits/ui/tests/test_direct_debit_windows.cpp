@@ -1,0 +1,277 @@
+// The direct debits' windows driven as a user does: the run wizard through an advance run to its
+// files (the flag "E" refused to a second workstation on the first page, the amount kept from a user
+// without the special profile flag), the calendar window refusing to close a day with a due date,
+// and the tariffs window refusing a second tariff.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QTemporaryDir>
+
+#include "framework/globals.h"
+#include "framework/main_data_module.h"
+#include "framework/message_dialog.h"
+#include "ledrin/direct_debits/testing/direct_debits_base.h"
+#include "ledrin/direct_debits/ui/calendar_window.h"
+#include "ledrin/direct_debits/ui/run_wizard.h"
+#include "ledrin/direct_debits/ui/tariffs_window.h"
+#include "ledrin/direct_debits/ui/import_wizard.h"
+#include "ledrin/direct_debits/ui/pupil_window.h"
+#include "framework/establishment_choice.h"
+#include "framework/establishments.h"
+#include "ledrin/direct_debits/calendar/bdf_calendar.h"
+#include "platform/zip/zip_archive.h"
+
+using namespace debits_test;
+using namespace qor::ledrin::direct_debits::ui;
+
+namespace {
+
+void app() {
+    if (qApp) return;
+    static int argc = 1;
+    static char name[] = "test_direct_debit_windows";
+    static char* argv[] = {name, nullptr};
+    new QApplication(argc, argv);
+}
+
+class Fenetres : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        app();
+        PreparerBase();
+        qor::SetDmMain(poste.dm.get());
+        qor::DateTravail = QDate(2018, 6, 15);
+        qor::AnneeExercice = 2018;
+        qor::DecimalesMonetaires = 2;
+    }
+    void TearDown() override { qor::SetDmMain(nullptr); }
+    Poste poste;
+    qor::ScriptedMessageDialog boite;
+    qor::ScopedMessageDialog installee{boite};
+};
+
+TEST_F(Fenetres, AnAdvanceRunThroughTheWizard) {
+    QTemporaryDir dossier;
+    AjouterTarif(QStringLiteral("0750002B"), QStringLiteral("2"), 1, QStringLiteral("120"));
+    const long long a = AjouterDebiteur(Debiteur(QStringLiteral("ARNAUD"), QStringLiteral("RUMA")));
+    AjouterEleve(a, QStringLiteral("00001"), QStringLiteral("2"));
+    AjouterEcheance(QStringLiteral("0750002B"), QDate(2018, 7, 2));
+    AjouterEcheance(QStringLiteral("0750002B"), QDate(2018, 6, 20));
+
+    // Another workstation's run of the establishment holds the flag: page 1 refuses.
+    Poste autre;
+    qor::ledrin::direct_debits::run::TdmAssistPrelevement dm2(*autre.dm, College());
+    ASSERT_TRUE(dm2.PoserFlag(QStringLiteral("0750002B")));
+    {
+        TfrmAssistPrelevement w(*poste.dm);
+        w.cbEtablissement->setCurrentIndex(2);  // 0750002B
+        EXPECT_EQ(w.cbEcheance->currentText(), QStringLiteral("20/06/2018"));  // the earliest only
+        EXPECT_FALSE(w.cbEcheance->isEnabled());
+        w.btNextClick();
+        EXPECT_EQ(w.pcReception->currentIndex(), TfrmAssistPrelevement::Debut);
+        EXPECT_TRUE(boite.Last().text.startsWith(QString::fromUtf8("Un traitement est en cours de réalisation")));
+    }
+    dm2.LibererFlag(QStringLiteral("0750002B"));
+
+    boite.Clear();
+    TfrmAssistPrelevement w(*poste.dm);
+    w.cbEtablissement->setCurrentIndex(2);
+    w.btNextClick();
+    ASSERT_EQ(w.pcReception->currentIndex(), TfrmAssistPrelevement::APrelever);  // an advance run: no allocation pages
+    EXPECT_EQ(Entier("SELECT COUNT(*) FROM W_FLAGS WHERE ETABLISSEMENT_ID = '0750002B' AND FLAG = 'E'"), 1);
+    ASSERT_EQ(w.sgAPrelever->rowCount(), 1);
+    bool ouvert = false;
+    w.executeur = [&](TfrmDetailPrelevement&) { ouvert = true; return 0; };
+    w.ModifierMontant(0);  // no special profile flag: no dialog
+    EXPECT_FALSE(ouvert);
+    w.btNextClick();
+    ASSERT_EQ(w.pcReception->currentIndex(), TfrmAssistPrelevement::Dates);
+    w.dtReglement->setDate(QDate(2018, 7, 31));  // 46 days after the working date
+    w.btNextClick();
+    EXPECT_EQ(w.pcReception->currentIndex(), TfrmAssistPrelevement::Dates);
+    w.dtReglement->setDate(QDate(2018, 6, 20));
+    w.btNextClick();
+    ASSERT_EQ(w.pcReception->currentIndex(), TfrmAssistPrelevement::Editions);
+    w.btNextClick();
+    w.edDossier->setText(dossier.path());
+    w.btNextClick();
+    ASSERT_EQ(w.pcReception->currentIndex(), TfrmAssistPrelevement::Validation);
+    w.btEndClick();
+    EXPECT_TRUE(w.Reussi());
+    EXPECT_EQ(w.pcReception->currentIndex(), TfrmAssistPrelevement::CompteRendu);
+    EXPECT_EQ(w.lbResultat->text(), QString::fromUtf8("Prélèvement correctement effectué"));
+    EXPECT_EQ(QDir(dossier.path()).entryList(QDir::Files), QStringList({QStringLiteral("Prelev_FRST_0750002B_%1.xml")
+                                                                            .arg(QDate::currentDate().toString(QStringLiteral("yyyyMMdd")))}));
+    w.done(0);
+    EXPECT_EQ(Entier("SELECT COUNT(*) FROM W_FLAGS"), 0);  // released on closing
+    EXPECT_EQ(Entier("SELECT COUNT(*) FROM ECHEANCES_PRELEVEMENTS WHERE DATE_LANCEMENT IS NULL"), 1);
+}
+
+TEST_F(Fenetres, AnAdjustmentRunWithARefundThroughTheWizard) {
+    QTemporaryDir dossier;
+    Debiteur a(QStringLiteral("ARNAUD"), QStringLiteral("RUMA"));
+    a.verse = QStringLiteral("100");
+    const long long da = AjouterDebiteur(a);
+    AjouterEleve(da, QStringLiteral("00001"), QStringLiteral("2"));
+    AjouterCreance(QStringLiteral("00001"), QDate(2018, 1, 10), QStringLiteral("130"));
+    Debiteur b(QStringLiteral("BERNARD"), QStringLiteral("RUMB"));
+    b.verse = QStringLiteral("150");
+    const long long db_ = AjouterDebiteur(b);
+    AjouterEleve(db_, QStringLiteral("00002"), QStringLiteral("2"));
+    AjouterCreance(QStringLiteral("00002"), QDate(2018, 1, 10), QStringLiteral("130"));
+    AjouterEcheance(QStringLiteral("0750002B"), QDate(2018, 6, 20), 1);
+
+    TfrmAssistPrelevement w(*poste.dm);
+    w.cbEtablissement->setCurrentIndex(2);
+    EXPECT_TRUE(w.lbType->text().startsWith(QStringLiteral("AJUSTEMENT")));
+    w.btNextClick();
+    ASSERT_EQ(w.pcReception->currentIndex(), TfrmAssistPrelevement::Affectation);
+    w.btNextClick();
+    ASSERT_EQ(w.pcReception->currentIndex(), TfrmAssistPrelevement::NonPreleves);
+    ASSERT_EQ(w.sgNonPreleves->rowCount(), 1);
+    EXPECT_EQ(w.sgNonPreleves->item(0, 2)->text(), QStringLiteral("Non"));
+    w.BasculerRemboursement(0);
+    EXPECT_EQ(w.sgNonPreleves->item(0, 2)->text(), QStringLiteral("Oui"));
+    w.btNextClick();
+    ASSERT_EQ(w.pcReception->currentIndex(), TfrmAssistPrelevement::Remboursements);
+    w.btNextClick();
+    ASSERT_EQ(w.pcReception->currentIndex(), TfrmAssistPrelevement::APrelever);
+    ASSERT_EQ(w.sgAPrelever->rowCount(), 1);
+    for (int p : {TfrmAssistPrelevement::Dates, TfrmAssistPrelevement::Editions, TfrmAssistPrelevement::Dossier}) {
+        w.btNextClick();
+        ASSERT_EQ(w.pcReception->currentIndex(), p);
+    }
+    w.edDossier->setText(dossier.path());
+    w.btNextClick();
+    w.btEndClick();
+    ASSERT_TRUE(w.Reussi());
+    EXPECT_EQ(Lignes("SELECT NOM, VERSE, UTILISE, DEGAGE FROM DEBITEURS ORDER BY NOM"),
+              QStringLiteral("ARNAUD|130.0000|130.0000|0.0000\nBERNARD|150.0000|130.0000|20.0000"));
+    EXPECT_EQ(Entier("SELECT COUNT(*) FROM PAIEMENTS_MANUELS"), 1);
+}
+
+// The pupil form: the fields required in order, the number padded, a missing tariff only warned about.
+TEST_F(Fenetres, ThePupilForm) {
+    qor::TQualites qualites;
+    qualites.Add({QStringLiteral("2"), QStringLiteral("DEMI-PENSIONNAIRE")});
+    qualites.Add({QStringLiteral("3"), QStringLiteral("INTERNE")});
+    qor::TCategories categories;
+    categories.Add({1, QStringLiteral("D"), QStringLiteral("DEFAUT")});
+    qor::TTarifsPrelev tarifs;
+    tarifs.Add({1, QStringLiteral("2"), 1, qor::Currency()});
+    TfrmDetailEleve f(TfrmDetailEleve::Creation);
+    f.Preparer(QStringLiteral("0750002B"), QStringLiteral("COLLEGE VOLTAIRE"), false, QStringLiteral("MARTIN Paul"), nullptr,
+               qualites, categories, tarifs);
+    EXPECT_FALSE(f.Valider());
+    EXPECT_EQ(boite.Last().text, QString::fromUtf8("La saisie du numéro élève est obligatoire."));
+    f.edNumero->setText(QStringLiteral("42"));
+    emit f.edNumero->editingFinished();
+    EXPECT_EQ(f.GetNumero(), QStringLiteral("00042"));
+    EXPECT_FALSE(f.Valider());
+    EXPECT_EQ(boite.Last().text, QString::fromUtf8("La saisie du nom est obligatoire."));
+    f.edNom->setText(QStringLiteral("MARTIN"));
+    f.edPrenom->setText(QStringLiteral("Lea"));
+    boite.Clear();
+    EXPECT_TRUE(f.Valider());  // quality 2, category 1: priced
+    EXPECT_TRUE(boite.Messages().empty());
+    f.cbQualite->setCurrentIndex(1);
+    EXPECT_TRUE(f.Valider());  // quality 3 has no tariff: a warning that does not block
+    EXPECT_EQ(boite.Last().text, QString::fromUtf8("Attention : la qualité de cet élève n'est liée à aucun tarif"));
+    EXPECT_EQ(f.GetQualite(), QStringLiteral("3"));
+    EXPECT_EQ(f.GetCategorie(), 1);
+}
+
+TEST_F(Fenetres, TheCalendarWindowKeepsADayWithADueDateOpen) {
+    AjouterEcheance(QStringLiteral("0750002B"), QDate(2018, 6, 20));
+    TfrmVisuCalendrierBDF w(*poste.dm, qor::fmReadWrite);
+    w.dtDebut->setDate(QDate(2018, 6, 18));
+    w.dtFin->setDate(QDate(2018, 6, 24));
+    w.cbStatut->setCurrentIndex(2);  // "Fermé"
+    ASSERT_EQ(w.sgCalendrier->rowCount(), 2);  // the weekend
+    EXPECT_EQ(w.sgCalendrier->item(0, 0)->text(), QStringLiteral("Samedi 23"));
+    w.cbStatut->setCurrentIndex(0);
+    w.sgCalendrier->setCurrentCell(2, 0);  // Wednesday 20
+    w.executeur = [](TfrmDetailCalendrierBDF& d) {
+        d.rgStatut->button(1)->setChecked(true);
+        return static_cast<int>(QDialog::Accepted);
+    };
+    w.Modifier();
+    EXPECT_EQ(boite.Last().text, QString::fromUtf8("Une échéance existe pour cette date, le jour ne peut être fermé !"));
+    EXPECT_EQ(Texte("SELECT STATUT FROM CALENDRIER_BDF WHERE DATE_BDF = '2018-06-20'"), QStringLiteral("O"));
+}
+
+TEST_F(Fenetres, TheTariffsWindowRefusesASecondTariff) {
+    AjouterTarif(QStringLiteral("0750002B"), QStringLiteral("2"), 1, QStringLiteral("120"));
+    Sql("UPDATE ETABLISSEMENTS SET CATEGORIE_REVENU = 'O' WHERE ETABLISSEMENT_ID = '0750002B'");
+    TfrmVisuTarifsPrelvts w(*poste.dm, qor::fmReadWrite);
+    ASSERT_EQ(w.grille->rowCount(), 1);
+    EXPECT_EQ(w.grille->item(0, 3)->text(), QStringLiteral("120.00"));
+    bool refuse = false;
+    w.executeur = [&](TfrmDetailTarifPrelev& d) {
+        d.cbEtablissement->setCurrentIndex(d.cbEtablissement->findData(QStringLiteral("0750002B")));
+        d.cbQualite->setCurrentIndex(d.cbQualite->findData(QStringLiteral("2")));
+        d.edMontant->setText(QStringLiteral("99"));
+        refuse = !d.Valider();
+        return 0;
+    };
+    w.Ajouter();
+    EXPECT_TRUE(refuse);
+    EXPECT_EQ(boite.Last().text, QString::fromUtf8("Ce tarif existe déjà dans l'établissement. Veuillez corriger votre saisie."));
+    EXPECT_EQ(Entier("SELECT COUNT(*) FROM TARIFS_PRELEVEMENTS"), 1);
+}
+
+// The shell's due-date alert at the choice of an establishment, on the table's calendar: 7 open days
+// before the due date it shows, with the presentation limit 3 open days before.
+TEST_F(Fenetres, TheDueDateAlertReadsTheCalendar) {
+    qor::FormatDateCourt = QStringLiteral("dd/mm/yyyy");
+    AjouterEcheance(QStringLiteral("0750002B"), QDate(2018, 6, 20));
+    qor::TEtablissement college;
+    college.Load(QStringLiteral("0750002B"));
+    qor::ledrin::direct_debits::calendar::CalendrierBDFTable calendrier(*poste.dm);
+    qor::AlerteEcheancesPrelevement(*poste.dm, calendrier, college, false, QDate(2018, 6, 8));
+    EXPECT_TRUE(boite.Messages().empty());  // 8 June: before 11 June, the seventh open day back
+    qor::AlerteEcheancesPrelevement(*poste.dm, calendrier, college, false, QDate(2018, 6, 11));
+    ASSERT_EQ(boite.Messages().size(), 1u);
+    EXPECT_EQ(boite.Last().lines,
+              (QStringList{QString::fromUtf8("Prélèvements à effectuer pour l'établissement 0750002B COLLEGE VOLTAIRE"), QString(),
+                           QString::fromUtf8("Date d'échéance : 20/06/2018"),
+                           QString::fromUtf8("Date limite de présentation du prélèvement : 15/06/2018")}));
+}
+
+TEST_F(Fenetres, ThePupilsImportThroughItsWizard) {
+    QTemporaryDir dossier;
+    TfrmAssistRecepResponsables w(*poste.dm);
+    w.cbEtablissement->setCurrentIndex(w.cbEtablissement->findData(QStringLiteral("0750002B")));
+    w.edDossierReception->setText(dossier.path());
+    w.btNextClick();  // no export in the folder
+    EXPECT_EQ(w.pcReception->currentIndex(), 0);
+    EXPECT_TRUE(boite.Last().text.startsWith(QStringLiteral("Le fichier de transfert est introuvable en ")));
+    {
+        auto z = qor::zip::ZipArchive::Open(QDir(dossier.path()).filePath(QStringLiteral("ExportXML_QOR_0750002B.zip")),
+                                            qor::zip::ZipArchive::Mode::Create);
+        z->AddData(QStringLiteral("0750002B.xml"),
+                   "<?xml version=\"1.0\" encoding=\"UTF-8\"?><B><PARAMETRES><UAJ>0750002B</UAJ><ANNEE_SCOLAIRE>2017"
+                   "</ANNEE_SCOLAIRE></PARAMETRES><DONNEES><ELEVES><ELEVE><ELENOET>7</ELENOET><NOM>PETIT</NOM><PRENOM>Lou"
+                   "</PRENOM><CODE_REGIME>5</CODE_REGIME><RESP_FINANCIER><NOM>PETIT</NOM><PRENOM>Marc</PRENOM>"
+                   "</RESP_FINANCIER></ELEVE></ELEVES></DONNEES></B>");
+        z->Commit();
+    }
+    w.btNextClick();
+    ASSERT_EQ(w.pcReception->currentIndex(), 1);
+    w.btEndClick();
+    ASSERT_EQ(w.pcReception->currentIndex(), 2);
+    EXPECT_FALSE(w.StSansQualite->isHidden());  // quality 5 is unknown
+    EXPECT_EQ(Lignes("SELECT E.NUMERO, COALESCE(E.QUALITE_ELEVE_ID, '-'), D.NOM FROM ELEVES E JOIN DEBITEURS D ON D.DEBITEUR_ID = "
+                     "E.DEBITEUR_ID"),
+              QStringLiteral("00007|-|PETIT"));
+    // Done for the school year: a second reception is refused on the first page.
+    TfrmAssistRecepResponsables encore(*poste.dm);
+    encore.cbEtablissement->setCurrentIndex(encore.cbEtablissement->findData(QStringLiteral("0750002B")));
+    encore.edDossierReception->setText(dossier.path());
+    encore.btNextClick();
+    EXPECT_EQ(encore.pcReception->currentIndex(), 0);
+    EXPECT_EQ(boite.Last().text, QString::fromUtf8("La réception des responsables a déjà été effectuée pour cet établissement."));
+}
+
+}  // namespace

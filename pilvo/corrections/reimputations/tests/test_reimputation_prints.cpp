@@ -1,0 +1,105 @@
+// "Liste des réimputations saisies" read back from its PDF: each receiving line with both lines'
+// codes, a total per slip, the budgetary flag, and a restricted user's print.
+#include <gtest/gtest.h>
+
+#include <QGuiApplication>
+#include <QTemporaryDir>
+
+#include "pilvo/corrections/reimputations/reimputation_report.h"
+#include "pilvo/corrections/reimputations/reimputations.h"
+#include "pilvo/corrections/reversements/reversements.h"
+#include "pilvo/corrections/reversements/tests/corrections_fixture.h"
+#include "platform/report/report_output.h"
+
+using namespace qor;
+using namespace qor::pilvo;
+using namespace qor::pilvo::reimputations;
+using namespace qor::pilvo::corrections_test;
+
+namespace {
+
+// The report lays its texts out with Qt Gui's fonts.
+void app() {
+    if (QGuiApplication::instance()) return;
+    static int argc = 1;
+    static char nom[] = "test_reimputation_prints";
+    static char* argv[] = {nom, nullptr};
+    new QGuiApplication(argc, argv);
+}
+
+TLigneRecue Ligne(int imputation, int service, const char* s, int domaine, const char* d, int activite, const char* a, int compte,
+                  const char* c, const char* montant) {
+    TLigneRecue l;
+    l.imputationId = imputation;
+    l.serviceId = service;
+    l.codeService = QString::fromLatin1(s);
+    l.domaineId = domaine;
+    l.codeDomaine = QString::fromLatin1(d);
+    l.activiteId = activite;
+    l.codeActivite = QString::fromLatin1(a);
+    l.compte = compte;
+    l.numeroCompte = QString::fromLatin1(c);
+    l.montant = M(montant);
+    return l;
+}
+
+class ReimputationPrints : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() { app(); }
+    void SetUp() override {
+        CreerDocuments();
+        state = std::make_unique<qor::testing::ProgramState>();
+        dm = std::make_unique<TdmReimputations>(*state->dm, state->Context(), TRestrictionsUtilisateur{});
+        reversements::TdmReversements rev(*state->dm, state->Context(), {});
+        const auto creer = [&](std::int64_t ligne, std::vector<TLigneRecue> lignes) {
+            TSaisieReimputation s;
+            s.sourceId = ligne;
+            s.montantOffert = rev.MontantReversable(ligne);
+            s.lignes = std::move(lignes);
+            TLigneReimputation source;
+            ASSERT_TRUE(dm->FillLigneReimputation(source, ligne, QStringLiteral("D")));
+            ASSERT_EQ(dm->Enregistrer(0, s, source, {}).issue, Issue::Sauvee);
+        };
+        creer(7001, {Ligne(2, 11, "AP", 101, "SCIE", 200, "0LAB", 1, "6068", "60"),
+                     Ligne(3, 11, "AP", 100, "PEDA", 201, "0SOR", 1, "6068", "40")});
+        creer(7021, {Ligne(4, 12, "VS", 100, "PEDA", 200, "0LAB", 1, "6068", "15.25")});
+    }
+    QStringList Imprimer(TdmReimputations& module) {
+        db::Query q(&state->dm->MyConnection());
+        module.PreparerEdition(q, 0, QString(), 0, 0);
+        auto r = CreerListeReimputations(q, TEntetePage::Lire(Base(), QStringLiteral("0750001A")),
+                                         TitreSelectionReimputations(0, 0, QString(), 0), 2);
+        const QString pdf = dossier.filePath(QStringLiteral("reimp.pdf"));
+        report::writePdf(*r->render(), pdf);
+        return qor::testing::PdfPages(pdf);
+    }
+    QTemporaryDir dossier;
+    std::unique_ptr<qor::testing::ProgramState> state;
+    std::unique_ptr<TdmReimputations> dm;
+};
+
+TEST_F(ReimputationPrints, EachReceivingLineWithBothImputationsAndATotalPerSlip) {
+    const QStringList pages = Imprimer(*dm);
+    ASSERT_EQ(pages.size(), 1);
+    const QString& p = pages[0];
+    for (const char* attendu : {"Liste des réimputations saisies", "Tous types - Pour la totalité - Par ordre chronologique",
+                                "Imputation d'origine", "Nouvelle imputation", "Dépense", "SCIE", "0SOR", "60.00", "40.00",
+                                "15.25", "Oui", "Non"})
+        EXPECT_TRUE(p.contains(QString::fromUtf8(attendu))) << attendu << "\n" << p.toStdString();
+    // Slip 1 totals 100.00, slip 2 15.25.
+    EXPECT_EQ(p.count(QStringLiteral("Total :")), 2) << p.toStdString();
+    EXPECT_TRUE(p.contains(QStringLiteral("100.00")));
+}
+
+TEST_F(ReimputationPrints, ARestrictedUserPrintsOnlyWhatHeMaySee) {
+    Sql("INSERT INTO PROFILS_POUR_SERVICES (RESTRICTION_SERVICE_ID, SERVICE_ID) VALUES (7, 1)");
+    TdmReimputations restreint(*state->dm, state->Context(), TRestrictionsUtilisateur{7, 0, 0});
+    db::Query q(&state->dm->MyConnection());
+    restreint.PreparerEdition(q, 0, QString(), 0, 0);
+    // The one onto VS starts from an AP line but lands outside AP: left out; the AP one is kept.
+    int n = 0;
+    for (q.First(); !q.Eof(); q.Next()) ++n;
+    EXPECT_EQ(n, 2);
+}
+
+}  // namespace

@@ -1,0 +1,987 @@
+#include "pilvo/corrections/ui/corrections_windows.h"
+
+#include <QButtonGroup>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QVBoxLayout>
+
+#include "framework/exceptions.h"
+#include "framework/globals.h"
+#include "framework/main_data_module.h"
+#include "framework/message_dialog.h"
+#include "framework/report_heading.h"
+#include "framework/server_log.h"
+#include "framework/tools.h"
+#include "framework/user.h"
+#include "framework/ui/dialog_runner.h"
+#include "framework/ui/guarded_handler.h"
+#include "framework/ui/main_form.h"
+#include "framework/ui/session.h"
+#include "pilvo/corrections/reimputations/reimputation_report.h"
+#include "pilvo/corrections/reversements/reversement_reports.h"
+#include "pilvo/expenses/print_options/ui/print_option_dialog.h"
+#include "pilvo/references/references.h"
+#include "pilvo/references/ui/reference_windows.h"
+#include "pilvo/shell/main_services.h"
+#include "pilvo/shell/restrictions.h"
+#include "platform/report/ui/preview_dialog.h"
+
+namespace qor::pilvo::corrections {
+
+using namespace reversements;
+using reimputations::TdmReimputations;
+using reimputations::TLigneRecue;
+using reimputations::TReimputationListee;
+
+namespace {
+
+QString q(const char* t) { return QString::fromUtf8(t); }
+
+revenues::TRestrictionsUtilisateur restrictionsSession(TdmMain& dm) {
+    const SessionContext s = ContexteSession();
+    if (!s.user) return {};
+    const TRestrictions r = TRestrictions::Charger(dm.MyConnection(), s.user->UtilisateurId(), s.etablissementId);
+    return {r.RestrictionServiceId(), r.RestrictionDomaineId(), r.RestrictionActiviteId()};
+}
+
+template <class L>
+void remplir(QComboBox* cb, const std::vector<L>& lignes) {
+    cb->clear();
+    for (const L& l : lignes) cb->addItem(l.texte, QVariant::fromValue<qlonglong>(l.id));
+    cb->setCurrentIndex(-1);
+}
+
+std::int64_t idDe(const QComboBox* cb) { return cb->currentIndex() < 0 ? -1 : cb->currentData().toLongLong(); }
+
+Currency montantDe(const QLineEdit* e) {
+    const QString t = e->text().trimmed();
+    return t.isEmpty() ? Currency() : Currency::parse(t).value_or(Currency());
+}
+
+void avertir(const QString& m) {
+    if (!m.isEmpty()) MessageDlgQOR(m, mtWarning, mbOKOnly, 0);
+}
+
+QString codeLigne(const TLigneRecue& l) {
+    return l.codeService + q(" - ") + l.codeDomaine + q(" - ") + l.codeActivite + q(" - ") + l.numeroCompte;
+}
+
+}  // namespace
+
+// ---- the reversement dialog ----
+
+TfrmDetailReversement::TfrmDetailReversement(TdmReversements& dm, int mode, const TReversementLu& lue, QWidget* owner)
+    : QDialog(owner), dm_(dm), mode_(mode), lue_(lue) {
+    setObjectName(q("frmDetailReversement"));
+    setWindowTitle(mode == 0 ? q("Création d'un reversement")
+                   : mode == 1 ? q("Modification d'un reversement")
+                               : q("Visualisation d'un reversement"));
+    auto* racine = new QVBoxLayout(this);
+    auto* genreBox = new QGroupBox(this);
+    auto* lg = new QGridLayout(genreBox);
+    rbAvecMandat = new QRadioButton(q("Avec mandat préalable"), genreBox);
+    rbSansMandat = new QRadioButton(q("Sans mandat préalable"), genreBox);
+    rbAvecMandat->setChecked(true);
+    lg->addWidget(rbAvecMandat, 0, 0);
+    lg->addWidget(rbSansMandat, 1, 0);
+    cbBordereaux = new QComboBox(genreBox);
+    cbMandats = new QComboBox(genreBox);
+    cbLiquidations = new QComboBox(genreBox);
+    stMontantAReverser = new QLabel(genreBox);
+    lg->addWidget(new QLabel(q("Bordereau"), genreBox), 0, 1);
+    lg->addWidget(cbBordereaux, 0, 2);
+    lg->addWidget(new QLabel(q("Mandat"), genreBox), 1, 1);
+    lg->addWidget(cbMandats, 1, 2);
+    lg->addWidget(new QLabel(q("Liquidation"), genreBox), 2, 1);
+    lg->addWidget(cbLiquidations, 2, 2);
+    auto* aReverser = new QLabel(q("A reverser"), genreBox);
+    aReverser->setStyleSheet(q("font-weight: bold"));
+    lg->addWidget(aReverser, 0, 3);
+    lg->addWidget(stMontantAReverser, 1, 3);
+    rbStock = new QRadioButton(q("Variations de stock"), genreBox);
+    rbRabais = new QRadioButton(q("Rabais, remises et ristournes"), genreBox);
+    auto* sorte = new QButtonGroup(this);
+    sorte->addButton(rbStock);
+    sorte->addButton(rbRabais);
+    lg->addWidget(rbStock, 3, 1);
+    lg->addWidget(rbRabais, 3, 2);
+    racine->addWidget(genreBox);
+
+    auto* imputation = new QGroupBox(q("Fournisseur "), this);
+    auto* li = new QFormLayout(imputation);
+    cbFournisseur = new QComboBox(imputation);
+    ckDematerialise = new QCheckBox(q("Dématérialisé"), imputation);
+    ckDematerialise->setEnabled(false);
+    li->addRow(q("Fournisseur"), cbFournisseur);
+    li->addRow(QString(), ckDematerialise);
+    cbService = new QComboBox(imputation);
+    cbDomaine = new QComboBox(imputation);
+    cbActivite = new QComboBox(imputation);
+    cbCompte = new QComboBox(imputation);
+    li->addRow(q("Service"), cbService);
+    li->addRow(q("Domaine"), cbDomaine);
+    li->addRow(q("Activité"), cbActivite);
+    li->addRow(q("Compte"), cbCompte);
+    racine->addWidget(imputation);
+
+    auto* rev = new QGroupBox(q("Reversement"), this);
+    auto* lr = new QFormLayout(rev);
+    edMontant = new QLineEdit(rev);
+    edMontant->setMaxLength(14);
+    edReference = new QLineEdit(rev);
+    edReference->setMaxLength(30);
+    edCommentaires = new QLineEdit(rev);
+    edCommentaires->setMaxLength(60);
+    sePieces = new QSpinBox(rev);
+    sePieces->setRange(0, 9999);
+    EdDemat = new QLineEdit(rev);
+    EdDemat->setMaxLength(40);
+    lr->addRow(q("Montant"), edMontant);
+    lr->addRow(q("Référence"), edReference);
+    lr->addRow(q("Commentaire"), edCommentaires);
+    lr->addRow(q("Pièces jointes"), sePieces);
+    lr->addRow(q("N° d'avoir"), EdDemat);
+    twMarche = new QTableWidget(0, 5, rev);
+    twMarche->setHorizontalHeaderLabels({q("Rubrique"), q("Procédure"), q("EPCP"), q("Reste"), q("Montant")});
+    twMarche->horizontalHeader()->setStretchLastSection(true);
+    lr->addRow(q("Marché"), twMarche);
+    racine->addWidget(rev);
+
+    auto* boutons = new QDialogButtonBox(this);
+    btOK = boutons->addButton(q("OK"), QDialogButtonBox::AcceptRole);
+    btAnnuler = boutons->addButton(q("Annuler"), QDialogButtonBox::RejectRole);
+    racine->addWidget(boutons);
+    connect(btAnnuler, &QPushButton::clicked, this, &QDialog::reject);
+    connect(btOK, &QPushButton::clicked, this, guarded([this] {
+                if (ValiderSaisie()) accept();
+            }));
+    remplir(cbFournisseur, dm_.Fournisseurs());
+    connect(cbFournisseur, &QComboBox::currentIndexChanged, this,
+            guarded([this](int) { ckDematerialise->setChecked(idDe(cbFournisseur) >= 0 && dm_.Dematerialise(idDe(cbFournisseur))); }));
+    connect(rbAvecMandat, &QRadioButton::toggled, this, guarded([this](bool) { genre(); }));
+    connect(rbStock, &QRadioButton::toggled, this, guarded([this](bool) { sansMandat(); }));
+    connect(cbBordereaux, &QComboBox::activated, this, guarded([this](int) { bordereau(); }));
+    connect(cbMandats, &QComboBox::activated, this, guarded([this](int) { mandat(); }));
+    connect(cbLiquidations, &QComboBox::activated, this, guarded([this](int) { liquidation(); }));
+    twMarche->setVisible(dm_.AvecEpcp());
+    for (QComboBox* c : {cbDomaine, cbActivite}) {
+        c->setEditable(true);
+        c->setInsertPolicy(QComboBox::NoInsert);
+        connect(c->lineEdit(), &QLineEdit::editingFinished, this, guarded([this, c] { ElementQuitte(c); }));
+    }
+    if (mode_ == 0) {
+        remplir(cbBordereaux, dm_.RemplirComboBordereaux());
+        genre();
+    }
+}
+
+void TfrmDetailReversement::ElementQuitte(QComboBox* combo) {
+    if (mode_ != 0 || rbAvecMandat->isChecked()) return;
+    const bool domaine = combo == cbDomaine;
+    const QString texte = combo->currentText().trimmed().toUpper();
+    if (texte.isEmpty() || (combo->currentIndex() >= 0 && combo->itemText(combo->currentIndex()) == combo->currentText())) return;
+    for (int i = 0; i < combo->count(); ++i)
+        if (combo->itemText(i).section(q(" - "), 0, 0).compare(texte, Qt::CaseInsensitive) == 0) {
+            combo->setCurrentIndex(i);
+            return;
+        }
+    const int sorte = rbRabais->isChecked() ? smRabais : smVariationsStock;
+    const auto recharger = [&] {
+        remplir(cbDomaine, dm_.DomainesSansMandat(sorte));
+        remplir(cbActivite, dm_.ActivitesSansMandat(sorte));
+    };
+    // The stock variations take only the domains their rules allow.
+    if (domaine && sorte != smRabais) {
+        recharger();
+        return;
+    }
+    if (MessageDlgQOR(domaine ? q("Ce code domaine n'existe pas, voulez-vous le créer ?")
+                              : q("Ce code activité n'existe pas, voulez-vous le créer ?"),
+                      mtWarning, mbYesNo, 0) != mrYes) {
+        recharger();
+        return;
+    }
+    references::TdmReferences refs(*dmMain(), ContexteSession());
+    QString code = texte, libelle, utilisation;
+    std::int64_t id = -1;
+    bool cree = false;
+    if (domaine) {
+        cree = references::TfrmVisuDomaines::CreerDomaine(refs, code, libelle, id);
+    } else {
+        const bool racine = refs.GetActiviteRacine(code, utilisation);
+        const QString refus = TdmReversements::RefusActivite(code, sorte, racine);
+        if (!refus.isEmpty())
+            avertir(refus);
+        else
+            cree = racine ? references::TfrmVisuActivites::SubdiviserActivite(refs, code, libelle, id, utilisation)
+                          : references::TfrmVisuActivites::CreerActivite(refs, code, libelle, id);
+    }
+    recharger();
+    if (cree) {
+        const int i = combo->findData(QVariant::fromValue<qlonglong>(id));
+        combo->setCurrentIndex(i);
+        if (i < 0)
+            avertir(domaine ? q("Le domaine que vous venez de créer n'est pas autorisé.") : q("Cette activité n'est pas autorisée."));
+    }
+}
+
+void TfrmDetailReversement::genre() {
+    if (mode_ != 0) return;
+    const bool avec = rbAvecMandat->isChecked();
+    for (QWidget* w : std::initializer_list<QWidget*>{cbBordereaux, cbMandats, cbLiquidations, stMontantAReverser}) w->setVisible(avec);
+    rbStock->setVisible(!avec);
+    rbRabais->setVisible(!avec);
+    for (QComboBox* c : {cbService, cbDomaine, cbActivite, cbCompte}) c->setEnabled(!avec);
+    cbFournisseur->setEnabled(!avec);
+    cbFournisseur->setCurrentIndex(-1);
+    marche_.clear();
+    afficherMarche();
+    if (!avec) {
+        rbStock->setChecked(true);
+        sansMandat();
+    } else {
+        cbBordereaux->setCurrentIndex(-1);
+        cbMandats->clear();
+        cbLiquidations->clear();
+        cbMandats->setEnabled(false);
+        cbLiquidations->setEnabled(false);
+    }
+}
+
+void TfrmDetailReversement::sansMandat() {
+    if (mode_ != 0 || rbAvecMandat->isChecked()) return;
+    const int sorte = rbRabais->isChecked() ? smRabais : smVariationsStock;
+    remplir(cbService, dm_.ServicesSansMandat());
+    remplir(cbDomaine, dm_.DomainesSansMandat(sorte));
+    remplir(cbActivite, dm_.ActivitesSansMandat(sorte));
+    remplir(cbCompte, dm_.ComptesSansMandat(smRabais));
+}
+
+void TfrmDetailReversement::bordereau() {
+    cbLiquidations->clear();
+    cbLiquidations->setEnabled(false);
+    stMontantAReverser->clear();
+    cbFournisseur->setCurrentIndex(-1);
+    if (idDe(cbBordereaux) < 0) {
+        cbMandats->clear();
+        cbMandats->setEnabled(false);
+        return;
+    }
+    remplir(cbMandats, dm_.RemplirComboMandats(idDe(cbBordereaux), true));
+    cbMandats->setEnabled(true);
+}
+
+void TfrmDetailReversement::mandat() {
+    stMontantAReverser->clear();
+    cbFournisseur->setCurrentIndex(-1);
+    if (idDe(cbMandats) < 0) {
+        cbLiquidations->clear();
+        cbLiquidations->setEnabled(false);
+        return;
+    }
+    cbLiquidations->clear();
+    for (const TLigneCombo& l : dm_.RemplirComboLiquidations(idDe(cbMandats), true)) {
+        cbLiquidations->addItem(l.texte, QVariant::fromValue<qlonglong>(l.id));
+        cbLiquidations->setItemData(cbLiquidations->count() - 1, l.montant.toString(4), Qt::UserRole + 1);
+    }
+    cbLiquidations->setCurrentIndex(-1);
+    cbLiquidations->setEnabled(true);
+}
+
+void TfrmDetailReversement::liquidation() {
+    const std::int64_t ligne = idDe(cbLiquidations);
+    marche_.clear();
+    if (ligne < 0) {
+        stMontantAReverser->clear();
+        afficherMarche();
+        return;
+    }
+    offert_ = Currency::parse(cbLiquidations->currentData(Qt::UserRole + 1).toString()).value_or(Currency());
+    stMontantAReverser->setText(MontantToStr(offert_));
+    const std::int64_t f = dm_.GetFournisseurID(ligne);
+    cbFournisseur->setCurrentIndex(cbFournisseur->findData(QVariant::fromValue<qlonglong>(f)));
+    if (dm_.AvecEpcp()) marche_ = dm_.LireMarcheLiquidation(ligne);
+    afficherMarche();
+}
+
+void TfrmDetailReversement::afficherMarche() {
+    twMarche->setRowCount(static_cast<int>(marche_.size()));
+    for (int i = 0; i < static_cast<int>(marche_.size()); ++i) {
+        const TPartMarche& p = marche_[static_cast<std::size_t>(i)];
+        const auto cellule = [&](int c, const QString& t, bool modifiable) {
+            auto* it = new QTableWidgetItem(t);
+            if (!modifiable) it->setFlags(it->flags() & ~Qt::ItemIsEditable);
+            twMarche->setItem(i, c, it);
+        };
+        cellule(0, QString::number(p.rubriqueId), false);
+        cellule(1, QString::number(p.procedureId), false);
+        cellule(2, p.epcp, false);
+        cellule(3, MontantToStr(p.reference), false);
+        cellule(4, p.montant.toString(2), mode_ != 2);
+    }
+}
+
+TSaisieReversement TfrmDetailReversement::Saisie() const {
+    TSaisieReversement s;
+    const bool avec = mode_ == 0 ? rbAvecMandat->isChecked() : lue_.ligneId >= 0;
+    s.ligneId = avec ? (mode_ == 0 ? idDe(cbLiquidations) : lue_.ligneId) : -1;
+    s.montantOffert = offert_;
+    s.fournisseurId = idDe(cbFournisseur);
+    s.dematerialise = ckDematerialise->isChecked();
+    s.noAvoir = EdDemat->text();
+    s.reference = edReference->text();
+    s.commentaire = edCommentaires->text();
+    s.nbPieces = sePieces->value();
+    s.montant = montantDe(edMontant);
+    s.marche = marche_;
+    for (int i = 0; i < twMarche->rowCount() && i < static_cast<int>(s.marche.size()); ++i)
+        s.marche[static_cast<std::size_t>(i)].montant =
+            Currency::parse(twMarche->item(i, 4)->text().trimmed()).value_or(Currency());
+    s.avecMarche = !s.marche.empty();
+    if (!avec && mode_ == 0) {
+        s.serviceReferenceId = static_cast<int>(idDe(cbService));
+        s.domaineId = static_cast<int>(idDe(cbDomaine));
+        s.activiteId = static_cast<int>(idDe(cbActivite));
+        s.compteReferenceId = static_cast<int>(idDe(cbCompte));
+        if (s.serviceReferenceId >= 0 && s.compteReferenceId >= 0)
+            s.imputationId = dm_.ChercherImputation(s.serviceReferenceId, s.domaineId, s.activiteId, s.compteReferenceId);
+    }
+    return s;
+}
+
+bool TfrmDetailReversement::ValiderSaisie() {
+    if (mode_ == 2) return false;
+    TSaisieReversement s = Saisie();
+    const QString refus = dm_.ControlerSaisie(mode_, lue_.id, s, s.ligneId >= 0 || (mode_ == 0 && rbAvecMandat->isChecked()),
+                                              [](const QString& question) {
+                                                  return MessageDlgQOR(question, mtWarning, mbYesNo, 0) == mrYes;
+                                              });
+    if (!refus.isEmpty()) {
+        avertir(refus);
+        return false;
+    }
+    const TResultat r = dm_.Enregistrer(mode_ == 1 ? 1 : 0, s, lue_, [] {
+        return MessageDlgQOR(q("Ligne non ouverte au budget. Validez-vous ?"), mtWarning, mbYesNo, 0) == mrYes;
+    });
+    if (r.issue == Issue::Sauvee) return true;
+    avertir(r.message);
+    if (r.issue == Issue::Epuisee) btOK->setEnabled(false);
+    return false;
+}
+
+bool TfrmDetailReversement::charger() {
+    TReversementLu frais;
+    switch (dm_.InfosReversementCourantInchangees(lue_, frais)) {
+        case 1:
+            if (MessageDlgQOR(q("Le reversement a été modifié !\rVoulez-vous éditer ses nouvelles valeurs ?"), mtWarning, mbYesNo, 0) !=
+                mrYes)
+                return false;
+            break;
+        case 2:
+            avertir(q("Le reversement a été supprimé par un autre utilisateur !\rPensez à rafraîchir votre affichage."));
+            return false;
+        case 3:
+            avertir(q("Le reversement a été inclus sur un bordereau de reversements et ne peut donc plus être modifié !\r"
+                      "Pensez à rafraîchir votre affichage."));
+            return false;
+        default: break;
+    }
+    if (frais.id >= 0) lue_ = frais;
+    rbAvecMandat->setChecked(lue_.ligneId >= 0);
+    rbSansMandat->setChecked(lue_.ligneId < 0);
+    for (QWidget* w : std::initializer_list<QWidget*>{rbAvecMandat, rbSansMandat, rbStock, rbRabais, cbBordereaux, cbMandats,
+                                                      cbLiquidations, cbService, cbDomaine, cbActivite, cbCompte})
+        w->setEnabled(false);
+    if (lue_.ligneId >= 0) {
+        const TdmReversements::TChaine ch = dm_.ChargerLiquidationReversement(lue_.ligneId);
+        if (!ch.trouvee) {
+            // The budget line cannot be shown: the save has no line to check again and refuses.
+            avertir(textes::LigneIncorrecte());
+        } else {
+            cbBordereaux->addItem(ch.bordereau);
+            cbMandats->addItem(ch.mandat);
+            cbLiquidations->addItem(ch.ligne.texte, QVariant::fromValue<qlonglong>(ch.ligne.id));
+            offert_ = ch.ligne.montant;
+            stMontantAReverser->setText(MontantToStr(offert_));
+        }
+        if (lue_.marche && dm_.AvecEpcp()) marche_ = dm_.ChargerMarcheReversement(lue_.id, lue_.ligneId);
+    }
+    cbService->addItem(lue_.codeService);
+    cbDomaine->addItem(lue_.codeDomaine);
+    cbActivite->addItem(lue_.codeActivite);
+    cbCompte->addItem(lue_.numeroCompte);
+    cbFournisseur->setCurrentIndex(cbFournisseur->findData(QVariant::fromValue<qlonglong>(lue_.fournisseurId)));
+    cbFournisseur->setEnabled(mode_ == 1 && lue_.ligneId < 0);
+    edMontant->setText(lue_.montant.toString(2));
+    edReference->setText(lue_.reference.trimmed());
+    edCommentaires->setText(lue_.commentaire.trimmed());
+    sePieces->setValue(lue_.nbPieces);
+    EdDemat->setText(lue_.noAvoir.trimmed());
+    afficherMarche();
+    if (mode_ == 2) {
+        for (QWidget* w : std::initializer_list<QWidget*>{edMontant, edReference, edCommentaires, sePieces, EdDemat, twMarche,
+                                                          cbFournisseur})
+            w->setEnabled(false);
+        btOK->setVisible(false);
+        btAnnuler->setText(q("Fermer"));
+    }
+    return true;
+}
+
+int TfrmDetailReversement::ShowCreateModal(TdmReversements& dm, int mode, const TReversementLu& lue, QWidget* owner) {
+    TfrmDetailReversement d(dm, mode, lue, owner);
+    if (mode != 0 && !d.charger()) return 2;
+    return ExecuterDialogue(d);
+}
+
+// ---- the reversements list ----
+
+TfrmVisuReversements::TfrmVisuReversements(QWidget* parent) : TfrmModeleVisu(parent) {
+    setObjectName(q("frmVisuReversements"));
+    TdmMain* dm = dmMain();
+    if (!dm) throw EQorError(q("QOR non initialisée"));
+    try {
+        dm_ = std::make_unique<TdmReversements>(*dm, ContexteSession(), restrictionsSession(*dm));
+    } catch (const std::exception&) {
+        dm->ServerLogClient().AddMsgError(q("PILVO : Erreur à la création du DataModule associé à VisuReversements"),
+                                          q("TfrmVisuReversements.FormCreate"));
+        throw;
+    }
+    tqGrilleVisu_.SetConnection(&dm->MyConnection());
+    MenuPropre(q("&Reversements"));
+    cbSelection->clear();
+    cbSelection->addItems({q("Tout"), q("Un service"), q("Un domaine"), q("Une activité"), q("Un compte"), q("Un fournisseur"),
+                           q("Un N° d avoir")});
+    cbTri->clear();
+    cbTri->addItems({q("Ordre chronologique"), q("Imputation")});
+    edRecherche = new QLineEdit(pnSelection);
+    edRecherche->setVisible(false);
+    if (auto* l = pnSelection->layout()) l->addWidget(edRecherche);
+    connect(cbSelection, &QComboBox::activated, this, guarded([this](int) { selectionChangee(); }));
+    connect(cbSearch, &QComboBox::activated, this, guarded([this](int) { Actualiser(); }));
+    connect(cbTri, &QComboBox::activated, this, guarded([this](int) { Actualiser(); }));
+    connect(edRecherche, &QLineEdit::textChanged, this, guarded([this](const QString&) { Actualiser(); }));
+    SetVisuOptions(voSelectionner | voTrier);
+    SetColumnToResize(3);
+    tqGrilleVisu_.SetDisplayHandler(q("MONTANT"), [](const db::Field& f) { return f.IsNull() ? QString() : MontantToStr(f.AsCurrency()); });
+    tqGrilleVisu_.SetDisplayHandler(q("DEMATERIALISE"), [](const db::Field& f) {
+        return f.AsString().trimmed().toUpper() == q("O") ? q("Oui") : QString();
+    });
+    RefreshData();
+}
+
+TfrmVisuReversements::~TfrmVisuReversements() { dsGrilleVisu->SetDataset(nullptr); }
+
+QString TfrmVisuReversements::valeur() const {
+    if (cbSelection->currentIndex() == 6) return edRecherche->text();
+    return cbSearch->currentIndex() >= 0 ? cbSearch->currentData().toString().trimmed() : q("-1");
+}
+
+void TfrmVisuReversements::selectionChangee() {
+    const int selection = std::max(0, cbSelection->currentIndex());
+    cbSearch->clear();
+    edRecherche->setVisible(selection == 6);
+    cbSearch->setVisible(selection > 0 && selection < 6);
+    if (selection == 6) {
+        edRecherche->clear();
+        edRecherche->setFocus();
+    } else {
+        for (const auto& [id, texte] : dm_->RemplirValeursSelection(selection)) cbSearch->addItem(texte, id);
+        if (cbSearch->count() > 0) cbSearch->setCurrentIndex(0);
+    }
+    Actualiser();
+}
+
+void TfrmVisuReversements::RefreshData() {
+    RelireListe([&] {
+        dsGrilleVisu->SetDataset(nullptr);
+        dm_->DefinirRequeteGrilleVisu(tqGrilleVisu_, std::max(0, cbSelection->currentIndex()), valeur(),
+                                      std::max(0, cbTri->currentIndex()));
+        dsGrilleVisu->SetDataset(&tqGrilleVisu_);
+        const char* const titres[] = {nullptr, "Service", "Domaine", "Activité", "Compte", "Montant", "Fournisseur", "Démat."};
+        for (int c = 0; c < 18; ++c) {
+            if (c < 8 && titres[c]) dsGrilleVisu->SetColumnTitle(c, q(titres[c]));
+            DBGrid_VisuListe->setColumnHidden(c, c >= 8 || !titres[c]);
+        }
+    });
+    dsGrilleVisuDataChange();
+}
+
+void TfrmVisuReversements::detail(int mode) {
+    // The level is checked again: a handler never writes beyond the window's access.
+    if (mode != 2 && FormMode() != fmReadWrite) return;
+    TReversementLu lue;
+    if (mode != 0) {
+        lue.id = GetIdCourant();
+        if (lue.id < 0) return;
+        // The row as the list read it: the dialog compares it with the stored one.
+        lue.raisonSociale = tqGrilleVisu_.FieldByName(q("RAISON_SOCIALE")).AsString();
+        lue.montant = tqGrilleVisu_.FieldByName(q("MONTANT")).AsCurrency();
+    }
+    try {
+        if (TfrmDetailReversement::ShowCreateModal(*dm_, mode, lue, this) == 1) Actualiser();
+    } catch (const std::exception&) {
+        dmMain()->ServerLogClient().AddMsgInfo(q("PILVO : Erreur lors de l'affichage de la fiche détail d'un reversement"),
+                                               q("TfrmVisuReversements.VisuModif"));
+        throw;
+    }
+}
+
+void TfrmVisuReversements::Add() { detail(0); }
+void TfrmVisuReversements::Modify() { detail(1); }
+void TfrmVisuReversements::View() { detail(2); }
+
+void TfrmVisuReversements::Delete() {
+    if (FormMode() != fmReadWrite) return;
+    const std::int64_t id = GetIdCourant();
+    if (id < 0) return;
+    if (MessageDlgQOR(q("Etes-vous sûr de vouloir supprimer ce reversement ?"), mtWarning, mbYesNo, 0) != mrYes) return;
+    const TResultat r = dm_->Supprimer(id);
+    if (r.issue == Issue::Refusee) avertir(r.message);
+    if (r.issue == Issue::Sauvee) Actualiser();
+}
+
+void TfrmVisuReversements::dsGrilleVisuDataChange() {
+    const bool vide = !dm_ || GetIdCourant() < 0;
+    const bool ecriture = FormMode() == fmReadWrite;
+    ActionModifier->setEnabled(ecriture && !vide);
+    ActionSupprimer->setEnabled(ecriture && !vide);
+    ActionVisualiser->setEnabled(!vide);
+    ActionImprimer->setEnabled(!vide);
+}
+
+void TfrmVisuReversements::Print() {
+    int kind = 0;
+    if (dm_->AvecEpcp()) {
+        kind = print_options::TfrmImpDepensesEPCP::ChoixImpression(this, q("Impression des reversements"), true, true, 3601);
+        if (kind < 0) return;
+    }
+    const int selection = std::max(0, cbSelection->currentIndex()), tri = std::max(0, cbTri->currentIndex());
+    db::Query edition(&dmMain()->MyConnection());
+    dm_->PreparerEdition(edition, kind, selection, valeur(), tri);
+    if (edition.IsEmpty()) {
+        avertir(q("Aucun reversement à imprimer..."));
+        return;
+    }
+    const TEntetePage e = TEntetePage::Lire(dmMain()->MyConnection(), ContexteSession().etablissementId);
+    const QString titre = TitreSelectionReversements(selection, selection == 6 ? edRecherche->text() : cbSearch->currentText(), tri);
+    auto r = kind == 0 ? CreerListeReversements(edition, e, titre, NbDecimales) : CreerAffectationsReversements(edition, e, titre, NbDecimales);
+    report::ui::preview(*r, this);
+}
+
+// ---- the re-imputation dialog ----
+
+TfrmDetailReimputation::TfrmDetailReimputation(TdmReimputations& dm, int mode, const TReimputationListee& listee, QWidget* owner)
+    : QDialog(owner), dm_(dm), mode_(mode), listee_(listee) {
+    setObjectName(q("frmDetailReimputation"));
+    setWindowTitle((mode == 0 ? q("Création ") : mode == 1 ? q("Modification ") : q("Visualisation ")) + q("Réimputation"));
+    rev_ = std::make_unique<TdmReversements>(*dmMain(), ContexteSession(), restrictionsSession(*dmMain()));
+    auto* racine = new QVBoxLayout(this);
+    auto* haut = new QGroupBox(this);
+    auto* lh = new QGridLayout(haut);
+    rbMandat = new QRadioButton(q("Mandat"), haut);
+    rbRecette = new QRadioButton(q("Recette"), haut);
+    rbMandat->setChecked(true);
+    lh->addWidget(rbMandat, 0, 0);
+    lh->addWidget(rbRecette, 1, 0);
+    cbBordereaux = new QComboBox(haut);
+    cbPieces = new QComboBox(haut);
+    cbLignes = new QComboBox(haut);
+    lh->addWidget(new QLabel(q("Bordereau"), haut), 0, 1);
+    lh->addWidget(cbBordereaux, 0, 2);
+    lh->addWidget(new QLabel(q("Mandat / Ordre"), haut), 1, 1);
+    lh->addWidget(cbPieces, 1, 2);
+    lh->addWidget(new QLabel(q("Liquidation / Recette"), haut), 2, 1);
+    lh->addWidget(cbLignes, 2, 2);
+    auto* titreMontant = new QLabel(q("Montant à réimputer"), haut);
+    titreMontant->setStyleSheet(q("font-weight: bold"));
+    lbMontant = new QLabel(haut);
+    lh->addWidget(titreMontant, 0, 3);
+    lh->addWidget(lbMontant, 1, 3);
+    edTiers = new QLineEdit(haut);
+    edTiers->setMaxLength(40);
+    edTiers->setEnabled(false);
+    lh->addWidget(new QLabel(q("Fournisseur / Débiteur"), haut), 3, 0);
+    lh->addWidget(edTiers, 3, 1, 1, 3);
+    racine->addWidget(haut);
+
+    auto* lignes = new QGroupBox(q("Lignes de réimputation"), this);
+    auto* ll = new QGridLayout(lignes);
+    cbImputation = new QComboBox(lignes);
+    edMontantLigne = new QLineEdit(lignes);
+    btAjouterLigne = new QPushButton(q("Ajouter..."), lignes);
+    btSupprimerLigne = new QPushButton(q("Supprimer"), lignes);
+    ll->addWidget(cbImputation, 0, 0);
+    ll->addWidget(edMontantLigne, 0, 1);
+    ll->addWidget(btAjouterLigne, 0, 2);
+    ll->addWidget(btSupprimerLigne, 0, 3);
+    twLignes = new QTableWidget(0, 6, lignes);
+    twLignes->setHorizontalHeaderLabels({q("Service"), q("Domaine"), q("Activité"), q("Compte"), q("Montant"), q("Disponible")});
+    twLignes->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    twLignes->setSelectionBehavior(QAbstractItemView::SelectRows);
+    ll->addWidget(twLignes, 1, 0, 1, 4);
+    racine->addWidget(lignes);
+
+    auto* boutons = new QDialogButtonBox(this);
+    btOK = boutons->addButton(q("OK"), QDialogButtonBox::AcceptRole);
+    btAnnuler = boutons->addButton(q("Annuler"), QDialogButtonBox::RejectRole);
+    racine->addWidget(boutons);
+    connect(btAnnuler, &QPushButton::clicked, this, &QDialog::reject);
+    connect(btOK, &QPushButton::clicked, this, guarded([this] {
+                if (ValiderSaisie()) accept();
+            }));
+    connect(btAjouterLigne, &QPushButton::clicked, this, guarded([this] { avertir(AjouterLigne()); }));
+    connect(btSupprimerLigne, &QPushButton::clicked, this, guarded([this] {
+                const int r = twLignes->currentRow();
+                if (r < 0 || r >= static_cast<int>(lignes_.size())) return;
+                if (MessageDlgQOR(q("Etes-vous sûr de vouloir supprimer cette ligne d'imputation ?"), mtWarning, mbYesNo, 0) != mrYes)
+                    return;
+                lignes_.erase(lignes_.begin() + r);
+                afficherLignes();
+            }));
+    connect(rbMandat, &QRadioButton::toggled, this, guarded([this](bool) { genre(); }));
+    connect(cbBordereaux, &QComboBox::activated, this, guarded([this](int) { bordereau(); }));
+    connect(cbPieces, &QComboBox::activated, this, guarded([this](int) { piece(); }));
+    connect(cbLignes, &QComboBox::activated, this, guarded([this](int) { ligneSource(); }));
+    if (mode_ == 0) genre();
+}
+
+void TfrmDetailReimputation::genre() {
+    if (mode_ != 0) return;
+    // A change of kind, slip or document empties the lines entered.
+    lignes_.clear();
+    sourceId_ = -1;
+    lbMontant->clear();
+    edTiers->clear();
+    cbPieces->clear();
+    cbLignes->clear();
+    if (type() == reimputations::trMandat)
+        remplir(cbBordereaux, rev_->RemplirComboBordereaux());
+    else
+        remplir(cbBordereaux, dm_.RemplirComboBordereaux());
+    offertes_ = dm_.LignesBudgetaires(type());
+    cbImputation->clear();
+    for (const TLigneRecue& l : offertes_) cbImputation->addItem(codeLigne(l));
+    afficherLignes();
+}
+
+void TfrmDetailReimputation::bordereau() {
+    lignes_.clear();
+    sourceId_ = -1;
+    cbLignes->clear();
+    cbPieces->clear();
+    if (idDe(cbBordereaux) >= 0) {
+        if (type() == reimputations::trMandat) {
+            remplir(cbPieces, rev_->RemplirComboMandats(idDe(cbBordereaux), false));
+        } else {
+            for (const auto& o : dm_.RemplirComboOrdres(idDe(cbBordereaux))) cbPieces->addItem(o.texte, o.cle);
+            cbPieces->setCurrentIndex(-1);
+        }
+    }
+    afficherLignes();
+}
+
+void TfrmDetailReimputation::piece() {
+    lignes_.clear();
+    sourceId_ = -1;
+    cbLignes->clear();
+    if (cbPieces->currentIndex() >= 0) {
+        if (type() == reimputations::trMandat) {
+            for (const TLigneCombo& l : rev_->RemplirComboLiquidations(cbPieces->currentData().toLongLong(), false)) {
+                cbLignes->addItem(l.texte, QVariant::fromValue<qlonglong>(l.id));
+                cbLignes->setItemData(cbLignes->count() - 1, l.montant.toString(4), Qt::UserRole + 1);
+            }
+        } else {
+            cle_ = cbPieces->currentData().toString();
+            for (const auto& l : dm_.RemplirComboRecettes(cle_)) {
+                cbLignes->addItem(l.texte, QVariant::fromValue<qlonglong>(l.id));
+                cbLignes->setItemData(cbLignes->count() - 1, l.montant.toString(4), Qt::UserRole + 1);
+            }
+        }
+        cbLignes->setCurrentIndex(-1);
+    }
+    afficherLignes();
+}
+
+void TfrmDetailReimputation::ligneSource() {
+    lignes_.clear();
+    sourceId_ = idDe(cbLignes);
+    if (sourceId_ >= 0) {
+        offert_ = Currency::parse(cbLignes->currentData(Qt::UserRole + 1).toString()).value_or(Currency());
+        lbMontant->setText(MontantToStr(offert_));
+        dm_.FillLigneReimputation(source_, sourceId_, type() == reimputations::trMandat ? q("D") : q("R"));
+        edTiers->setText(type() == reimputations::trMandat ? dm_.GetFournisseur(sourceId_) : dm_.GetDebiteur(sourceId_));
+    }
+    afficherLignes();
+}
+
+QString TfrmDetailReimputation::AjouterLigne() {
+    if (mode_ == 2) return {};
+    if (sourceId_ < 0) return type() == reimputations::trMandat ? q("Vous devez sélectionner une liquidation mandatée")
+                                                                : q("Vous devez sélectionner une recette");
+    const int i = cbImputation->currentIndex();
+    if (i < 0 || i >= static_cast<int>(offertes_.size())) return q("Vous devez sélectionner un service");
+    TLigneRecue l = offertes_[static_cast<std::size_t>(i)];
+    l.montant = montantDe(edMontantLigne);
+    const QString refus = TdmReimputations::ControlerLigne(l, lignes_, -1, source_, type());
+    if (!refus.isEmpty()) return refus;
+    // On the expense side a user without the special right never goes past the available credit.
+    if (type() == reimputations::trMandat && l.montant > l.disponible) {
+        const TUser* u = ContexteSession().user;
+        if (!u || !u->Special()) return q("Dépassement des crédits disponibles");
+        if (MessageDlgQOR(q("Dépassement des crédits disponibles"), mtWarning, TMsgDlgButtons{mbOK, mbCancel}, 0) != mrOk) return {};
+    }
+    lignes_.push_back(l);
+    afficherLignes();
+    return {};
+}
+
+void TfrmDetailReimputation::afficherLignes() {
+    twLignes->setRowCount(static_cast<int>(lignes_.size()));
+    for (int r = 0; r < static_cast<int>(lignes_.size()); ++r) {
+        const TLigneRecue& l = lignes_[static_cast<std::size_t>(r)];
+        const QString cellules[] = {l.codeService, l.codeDomaine, l.codeActivite, l.numeroCompte, MontantToStr(l.montant),
+                                    MontantToStr(l.disponible)};
+        for (int c = 0; c < 6; ++c) twLignes->setItem(r, c, new QTableWidgetItem(cellules[c]));
+    }
+    const bool saisie = mode_ != 2 && sourceId_ >= 0;
+    // An external invoice's line takes one line only.
+    const bool externe = type() == reimputations::trRecette && sourceId_ >= 0 && dm_.EstRecetteExterne(sourceId_);
+    btAjouterLigne->setEnabled(saisie && !(externe && lignes_.size() == 1));
+    btSupprimerLigne->setEnabled(saisie && !lignes_.empty());
+}
+
+bool TfrmDetailReimputation::ValiderSaisie() {
+    if (mode_ == 2) return false;
+    reimputations::TSaisieReimputation s;
+    s.type = type();
+    s.sourceId = sourceId_;
+    s.cleOrdre = cle_;
+    s.montantOffert = offert_;
+    s.lignes = lignes_;
+    const QString refus = dm_.ControlerSaisie(s, source_);
+    if (!refus.isEmpty()) {
+        avertir(refus);
+        return false;
+    }
+    const reimputations::TResultat r = dm_.Enregistrer(mode_ == 1 ? 1 : 0, s, source_, listee_);
+    if (r.issue == reimputations::Issue::Sauvee) return true;
+    avertir(r.message);
+    if (r.issue == reimputations::Issue::Epuisee) btOK->setEnabled(false);
+    return false;
+}
+
+bool TfrmDetailReimputation::charger() {
+    switch (dm_.InfosReimputationCouranteInchangees(listee_)) {
+        case 2: avertir(reimputations::textes::Supprimee()); return false;
+        case 3:
+            if (mode_ == 1) {
+                avertir(dm_.FaitPartieCertificat(listee_.id) ? reimputations::textes::Certifiee() : reimputations::textes::Validee());
+                return false;
+            }
+            break;
+        default: break;
+    }
+    rbMandat->setChecked(listee_.type == reimputations::trMandat);
+    rbRecette->setChecked(listee_.type == reimputations::trRecette);
+    for (QWidget* w : std::initializer_list<QWidget*>{rbMandat, rbRecette, cbBordereaux, cbPieces, cbLignes}) w->setEnabled(false);
+    // The source of the listed row, read again.
+    const bool mandat = listee_.type == reimputations::trMandat;
+    sourceId_ = db::ScalarInteger(dmMain()->MyConnection(),
+                                  mandat ? q("SELECT LIQUIDATION_IMPUTATION_ID FROM REIMPUTATIONS WHERE REIMPUTATION_ID = :R")
+                                         : q("SELECT RECETTE_IMPUTATION_ID FROM REIMPUTATIONS WHERE REIMPUTATION_ID = :R"),
+                                  {{q("R"), static_cast<long long>(listee_.id)}}, -1);
+    if (sourceId_ < 0) return false;
+    dm_.FillLigneReimputation(source_, sourceId_, mandat ? q("D") : q("R"));
+    if (mandat) {
+        const TdmReversements::TChaine ch = rev_->ChargerLiquidationReversement(sourceId_);
+        cbBordereaux->addItem(ch.bordereau);
+        cbPieces->addItem(ch.mandat);
+        cbLignes->addItem(ch.ligne.texte);
+        offert_ = ch.ligne.montant;
+        edTiers->setText(dm_.GetFournisseur(sourceId_));
+    } else {
+        const TdmReimputations::TChaine ch = dm_.ChargerRecetteReimputation(sourceId_);
+        cbBordereaux->addItem(ch.bordereau);
+        cbPieces->addItem(ch.ordre);
+        cbLignes->addItem(ch.ligne.texte);
+        offert_ = ch.ligne.montant;
+        cle_ = ch.ligne.cle;
+        edTiers->setText(dm_.GetDebiteur(sourceId_));
+    }
+    lbMontant->setText(MontantToStr(offert_));
+    dm_.ChargerLignesReimputation(listee_.id, listee_.type, lignes_);
+    offertes_ = dm_.LignesBudgetaires(listee_.type);
+    for (const TLigneRecue& l : offertes_) cbImputation->addItem(codeLigne(l));
+    afficherLignes();
+    if (mode_ == 2) {
+        for (QWidget* w : std::initializer_list<QWidget*>{cbImputation, edMontantLigne, btAjouterLigne, btSupprimerLigne}) w->setEnabled(false);
+        btOK->setVisible(false);
+        btAnnuler->setText(q("Fermer"));
+    }
+    return true;
+}
+
+int TfrmDetailReimputation::ShowCreateModal(TdmReimputations& dm, int mode, const TReimputationListee& listee, QWidget* owner) {
+    TfrmDetailReimputation d(dm, mode, listee, owner);
+    if (mode != 0 && !d.charger()) return 2;
+    return ExecuterDialogue(d);
+}
+
+// ---- the re-imputations list ----
+
+TfrmVisuReimputations::TfrmVisuReimputations(QWidget* parent) : TfrmModeleVisu(parent) {
+    setObjectName(q("frmVisuReimputations"));
+    TdmMain* dm = dmMain();
+    if (!dm) throw EQorError(q("QOR non initialisée"));
+    try {
+        dm_ = std::make_unique<TdmReimputations>(*dm, ContexteSession(), restrictionsSession(*dm));
+    } catch (const std::exception&) {
+        dm->ServerLogClient().AddMsgError(q("PILVO : Erreur à la création du DataModule associé à VisuReimputations"),
+                                          q("TfrmVisuReimputations.Create"));
+        throw;
+    }
+    tqGrilleVisu_.SetConnection(&dm->MyConnection());
+    MenuPropre(q("Réim&putations"));
+    cbSelection->clear();
+    cbSelection->addItems({q("Tout"), q("Un service"), q("Un domaine"), q("Une activité"), q("Un compte")});
+    cbTri->clear();
+    cbTri->addItems({q("Ordre chronologique"), q("Imputation")});
+    cbType = new QComboBox(pnSelection);
+    cbType->addItems({q("Tous types"), q("Réimputations de mandats"), q("Réimputations de recettes")});
+    if (auto* l = pnSelection->layout()) {
+        l->addWidget(new QLabel(q("Type"), pnSelection));
+        l->addWidget(cbType);
+    }
+    connect(cbSelection, &QComboBox::activated, this, guarded([this](int) {
+                cbSearch->clear();
+                const int selection = std::max(0, cbSelection->currentIndex());
+                for (const auto& [code, texte] : dm_->RemplirValeursSelection(selection)) cbSearch->addItem(texte, code);
+                cbSearch->setVisible(selection > 0);
+                if (cbSearch->count() > 0) cbSearch->setCurrentIndex(0);
+                Actualiser();
+            }));
+    for (QComboBox* c : {cbSearch, cbTri, cbType}) connect(c, &QComboBox::activated, this, guarded([this](int) { Actualiser(); }));
+    SetVisuOptions(voSelectionner | voTrier);
+    SetColumnToResize(6);
+    tqGrilleVisu_.SetDisplayHandler(q("SOMME"), [](const db::Field& f) { return f.IsNull() ? QString() : MontantToStr(f.AsCurrency()); });
+    tqGrilleVisu_.SetDisplayHandler(q("TYPE"), [](const db::Field& f) { return f.AsInteger() == 1 ? q("Mandat") : q("Recette"); });
+    tqGrilleVisu_.SetDisplayHandler(q("RBUDGETAIRE"), [](const db::Field& f) { return f.AsString() == q("N") ? q("Non") : q("Oui"); });
+    RefreshData();
+}
+
+TfrmVisuReimputations::~TfrmVisuReimputations() { dsGrilleVisu->SetDataset(nullptr); }
+
+void TfrmVisuReimputations::RefreshData() {
+    const QString valeur = cbSearch->currentIndex() >= 0 ? cbSearch->currentData().toString().trimmed() : q("-1");
+    RelireListe([&] {
+        dsGrilleVisu->SetDataset(nullptr);
+        dm_->DefinirRequeteGrilleVisu(tqGrilleVisu_, std::max(0, cbSelection->currentIndex()), valeur,
+                                      std::max(0, cbType->currentIndex()), std::max(0, cbTri->currentIndex()));
+        dsGrilleVisu->SetDataset(&tqGrilleVisu_);
+        const char* const titres[] = {nullptr,  "Type", "Budgétaire", "Bordereau", "Mandat/Ordre", nullptr, " Service ",
+                                      nullptr,  " Domaine ", nullptr, " Activité ", nullptr, " Compte ", "Montant"};
+        for (int c = 0; c < 14; ++c) {
+            if (titres[c]) dsGrilleVisu->SetColumnTitle(c, q(titres[c]));
+            DBGrid_VisuListe->setColumnHidden(c, !titres[c]);
+        }
+    });
+    dsGrilleVisuDataChange();
+}
+
+TReimputationListee TfrmVisuReimputations::courante() {
+    // The row as the list read it: the dialog compares its amount with the stored one.
+    TReimputationListee r;
+    r.id = GetIdCourant();
+    if (r.id < 0) return r;
+    r.type = tqGrilleVisu_.FieldByName(q("TYPE")).AsInteger();
+    r.budgetaire = tqGrilleVisu_.FieldByName(q("RBUDGETAIRE")).AsString() != q("N");
+    r.somme = tqGrilleVisu_.FieldByName(q("SOMME")).AsCurrency();
+    return r;
+}
+
+void TfrmVisuReimputations::detail(int mode) {
+    if (mode != 2 && FormMode() != fmReadWrite) return;
+    const TReimputationListee r = mode == 0 ? TReimputationListee{} : courante();
+    if (mode != 0 && r.id < 0) return;
+    try {
+        if (TfrmDetailReimputation::ShowCreateModal(*dm_, mode, r, this) == 1) Actualiser();
+    } catch (const std::exception&) {
+        dmMain()->ServerLogClient().AddMsgInfo(q("PILVO : Erreur lors de l'affichage de la fiche détail d'une réimputation"),
+                                               q("TfrmVisuReimputations.VisuModif"));
+        throw;
+    }
+}
+
+void TfrmVisuReimputations::Add() { detail(0); }
+void TfrmVisuReimputations::Modify() { detail(1); }
+void TfrmVisuReimputations::View() { detail(2); }
+
+void TfrmVisuReimputations::Delete() {
+    if (FormMode() != fmReadWrite) return;
+    const std::int64_t id = GetIdCourant();
+    if (id < 0) return;
+    if (MessageDlgQOR(q("Etes-vous sûr de vouloir supprimer cette réimputation ?"), mtWarning, mbYesNo, 0) != mrYes) return;
+    const reimputations::TResultat r = dm_->Supprimer(id);
+    if (r.issue == reimputations::Issue::Refusee) avertir(r.message);
+    if (r.issue == reimputations::Issue::Sauvee) Actualiser();
+}
+
+void TfrmVisuReimputations::dsGrilleVisuDataChange() {
+    const bool vide = !dm_ || GetIdCourant() < 0;
+    const bool ecriture = FormMode() == fmReadWrite;
+    ActionModifier->setEnabled(ecriture && !vide);
+    ActionSupprimer->setEnabled(ecriture && !vide);
+    ActionVisualiser->setEnabled(!vide);
+    ActionImprimer->setEnabled(!vide);
+}
+
+void TfrmVisuReimputations::Print() {
+    const int selection = std::max(0, cbSelection->currentIndex()), tri = std::max(0, cbTri->currentIndex()),
+              kind = std::max(0, cbType->currentIndex());
+    const QString valeur = cbSearch->currentIndex() >= 0 ? cbSearch->currentData().toString().trimmed() : q("-1");
+    db::Query edition(&dmMain()->MyConnection());
+    dm_->PreparerEdition(edition, selection, valeur, kind, tri);
+    if (edition.IsEmpty()) {
+        avertir(q("Aucune réimputation en attente..."));
+        return;
+    }
+    auto r = reimputations::CreerListeReimputations(
+        edition, TEntetePage::Lire(dmMain()->MyConnection(), ContexteSession().etablissementId),
+        reimputations::TitreSelectionReimputations(kind, selection, cbSearch->currentText(), tri), NbDecimales);
+    report::ui::preview(*r, this);
+}
+
+// ---- the main menu ----
+
+void ValiderReimputationsBudgetaires() {
+    TdmMain* dm = dmMain();
+    if (!dm) return;
+    MainServices(*dm, ContexteSession()).ValiderReimputations();
+    if (TMainForm* f = TMainForm::Instance()) {
+        for (auto* w : f->findChildren<TfrmVisuReimputations*>()) w->Rafraichir();
+        f->RafraichirMenus();
+    }
+    MessageDlgQOR(q("Les réimputations budgétaires ont été validées"), mtWarning, mbOKOnly, 0);
+}
+
+void RegisterCorrectionsWindows() {
+    TMainForm::RegisterOpener(q("ActionReversementSaisie"), [](const ActionDef&, TFormMode mode) {
+        TfrmModeleVisu::ShowCreate<TfrmVisuReversements>(q("Reversements - ") + ContexteSession().etablissementId, mode,
+                                                         voSelectionner | voTrier);
+    });
+    TMainForm::RegisterOpener(q("ActionSaisieReimputations"), [](const ActionDef&, TFormMode mode) {
+        TfrmModeleVisu::ShowCreate<TfrmVisuReimputations>(q("Réimputations - ") + ContexteSession().etablissementId, mode,
+                                                          voSelectionner | voTrier);
+    });
+    TMainForm::RegisterOpener(q("ActionValidationReimputations"), [](const ActionDef&, TFormMode mode) {
+        // The level is checked again: a read-only user runs nothing.
+        if (mode != fmReadWrite) return;
+        ValiderReimputationsBudgetaires();
+    });
+}
+
+}  // namespace qor::pilvo::corrections

@@ -1,0 +1,166 @@
+#pragma once
+// The corrections' windows: the pending reversements and re-imputations lists (each over a
+// PagedQuery of its data module) with their entry dialogs and prints, and the main menu's
+// "Validation des réimputations budgétaires". Every handler checks the window's level again before it
+// writes; every save is one call of the data module, which re-checks at the base what the dialog
+// showed.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTableWidget>
+#include <memory>
+
+#include "framework/ui/list_window.h"
+#include "pilvo/corrections/reimputations/reimputations.h"
+#include "pilvo/corrections/reversements/reversements.h"
+#include "platform/db/paged_query.h"
+
+namespace qor::pilvo::corrections {
+
+class TfrmDetailReversement : public QDialog {
+    Q_OBJECT
+  public:
+    // Mode 0 create, 1 modify, 2 view `lue`.
+    TfrmDetailReversement(reversements::TdmReversements& dm, int mode, const reversements::TReversementLu& lue,
+                          QWidget* owner = nullptr);
+    // 1 when saved, 2 otherwise (not loaded, cancelled).
+    static int ShowCreateModal(reversements::TdmReversements& dm, int mode, const reversements::TReversementLu& lue,
+                               QWidget* owner = nullptr);
+
+    QRadioButton *rbAvecMandat, *rbSansMandat, *rbStock, *rbRabais;
+    QComboBox *cbBordereaux, *cbMandats, *cbLiquidations;
+    QComboBox *cbFournisseur, *cbService, *cbDomaine, *cbActivite, *cbCompte;
+    QCheckBox* ckDematerialise;
+    QLabel* stMontantAReverser;
+    QLineEdit *edMontant, *edReference, *edCommentaires, *EdDemat;
+    QSpinBox* sePieces;
+    QTableWidget* twMarche;  // the market split: heading, procedure, forecast flag, bound, amount
+    QPushButton *btOK, *btAnnuler;
+
+    // Saves: true when saved (the dialog closes), false when it stays open (its message shown).
+    bool ValiderSaisie();
+    reversements::TSaisieReversement Saisie() const;
+    // A domain (rebates only) or an activity typed that the list does not hold: found by its code, or
+    // created on the fly when the kind's rules allow it (a subdivision of a predefined activity, never
+    // of "0CAP-" or "0PAR-", never a State activity "1..."); its refusal told.
+    void ElementQuitte(QComboBox* combo);
+
+  private:
+    reversements::TdmReversements& dm_;
+    int mode_;
+    reversements::TReversementLu lue_;
+    reversements::TSplit marche_;
+    Currency offert_;
+    void genre();
+    void sansMandat();
+    void bordereau();
+    void mandat();
+    void liquidation();
+    void afficherMarche();
+    bool charger();
+};
+
+class TfrmVisuReversements : public TfrmModeleVisu {
+    Q_OBJECT
+  public:
+    explicit TfrmVisuReversements(QWidget* parent = nullptr);
+    ~TfrmVisuReversements() override;
+    reversements::TdmReversements& Module() { return *dm_; }
+    QLineEdit* edRecherche;
+
+  protected:
+    void RefreshData() override;
+    void Add() override;
+    void Modify() override;
+    void View() override;
+    void Delete() override;
+    void Print() override;
+    void dsGrilleVisuDataChange() override;
+
+  private:
+    std::unique_ptr<reversements::TdmReversements> dm_;
+    db::PagedQuery tqGrilleVisu_;
+    QString valeur() const;
+    void selectionChangee();
+    void detail(int mode);
+};
+
+class TfrmDetailReimputation : public QDialog {
+    Q_OBJECT
+  public:
+    TfrmDetailReimputation(reimputations::TdmReimputations& dm, int mode, const reimputations::TReimputationListee& listee,
+                           QWidget* owner = nullptr);
+    static int ShowCreateModal(reimputations::TdmReimputations& dm, int mode, const reimputations::TReimputationListee& listee,
+                               QWidget* owner = nullptr);
+
+    QRadioButton *rbMandat, *rbRecette;
+    QComboBox *cbBordereaux, *cbPieces, *cbLignes;  // slip, mandate or order, liquidation or revenue line
+    QLabel* lbMontant;
+    QLineEdit* edTiers;  // the supplier or the debtor
+    QComboBox* cbImputation;
+    QLineEdit* edMontantLigne;
+    QPushButton *btAjouterLigne, *btSupprimerLigne;
+    QTableWidget* twLignes;  // the receiving lines: service, domain, activity, account, amount, available
+    QPushButton *btOK, *btAnnuler;
+
+    bool ValiderSaisie();
+    // Adds the picked budget line with the typed amount; its refusal's message, empty when added.
+    QString AjouterLigne();
+
+  private:
+    reimputations::TdmReimputations& dm_;
+    int mode_;
+    reimputations::TReimputationListee listee_;
+    std::unique_ptr<reversements::TdmReversements> rev_;
+    reimputations::TLigneReimputation source_;
+    std::vector<reimputations::TLigneRecue> lignes_, offertes_;
+    Currency offert_;
+    QString cle_;
+    std::int64_t sourceId_ = -1;
+    int type() const { return rbRecette->isChecked() ? reimputations::trRecette : reimputations::trMandat; }
+    void genre();
+    void bordereau();
+    void piece();
+    void ligneSource();
+    void afficherLignes();
+    bool charger();
+};
+
+class TfrmVisuReimputations : public TfrmModeleVisu {
+    Q_OBJECT
+  public:
+    explicit TfrmVisuReimputations(QWidget* parent = nullptr);
+    ~TfrmVisuReimputations() override;
+    reimputations::TdmReimputations& Module() { return *dm_; }
+    QComboBox* cbType;
+    void Rafraichir() { Actualiser(); }
+
+  protected:
+    void RefreshData() override;
+    void Add() override;
+    void Modify() override;
+    void View() override;
+    void Delete() override;
+    void Print() override;
+    void dsGrilleVisuDataChange() override;
+
+  private:
+    std::unique_ptr<reimputations::TdmReimputations> dm_;
+    db::PagedQuery tqGrilleVisu_;
+    reimputations::TReimputationListee courante();
+    void detail(int mode);
+};
+
+// The main menu's run: validates the budgetary re-imputations, refreshes the open lists and says so.
+void ValiderReimputationsBudgetaires();
+
+// Opens the lists from ActionReversementSaisie and ActionSaisieReimputations, and runs
+// ActionValidationReimputations.
+void RegisterCorrectionsWindows();
+
+}  // namespace qor::pilvo::corrections
