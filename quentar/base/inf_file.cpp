@@ -1,0 +1,102 @@
+#include "quentar/base/inf_file.h"
+
+#include <QFile>
+
+#include "platform/text/codepage.h"
+#include "quentar/base/tools.h"
+
+namespace qor::quentar {
+
+bool TFileINF::Charger(const QString& chemin) {
+    QFile f(chemin);
+    if (!f.open(QIODevice::ReadOnly)) {
+        erreur_ = f.errorString();
+        return false;
+    }
+    return ChargerOctets(f.readAll(), chemin);
+}
+
+bool TFileINF::ChargerOctets(const QByteArray& octets, const QString& chemin) {
+    courante_ = nullptr;
+    const QString texte = decodeCodePage(octets, "CP1252");
+    QStringList lignes = texte.split(QLatin1Char('\n'));
+    QStringList* recoit = nullptr;
+    for (QString ligne : lignes) {
+        if (ligne.endsWith(QLatin1Char('\r'))) ligne.chop(1);
+        if (ligne.startsWith(QLatin1Char(';'))) continue;
+        if (ligne.startsWith(QLatin1Char('[')) && ligne.endsWith(QLatin1Char(']'))) {
+            recoit = &sections_[MajSansAccent(ligne.mid(1, ligne.size() - 2))];
+            continue;
+        }
+        if (EstVide(ligne)) continue;
+        if (recoit == nullptr) {
+            erreur_ = QStringLiteral("Fichier ") + chemin + QStringLiteral(" corrompu");
+            return false;
+        }
+        recoit->append(ligne);
+    }
+    substituerVariables();
+    return true;
+}
+
+void TFileINF::substituerVariables() {
+    auto it = sections_.find(QStringLiteral("VARIABLES"));
+    if (it == sections_.end()) return;
+    for (qsizetype v = 0; v < it->second.size(); ++v) {
+        const QString nom = ItemDe(it->second[v], QStringLiteral("Nom"));
+        const QString valeur = ItemDe(it->second[v], QStringLiteral("Valeur"));
+        if (nom.isEmpty()) continue;
+        const QString marque = QLatin1Char('{') + nom + QLatin1Char('}');
+        for (auto& [nomSection, lignes] : sections_)
+            for (qsizetype i = 0; i < lignes.size(); ++i) {
+                if (&lignes == &it->second && i == v) continue;
+                lignes[i] = Remplacer(lignes[i], marque, valeur, false);
+            }
+    }
+}
+
+void TFileINF::Vider() {
+    sections_.clear();
+    courante_ = nullptr;
+}
+
+bool TFileINF::ChoisirSection(const QString& nom) {
+    const auto it = sections_.find(MajSansAccent(nom));
+    courante_ = it == sections_.end() ? nullptr : &it->second;
+    return courante_ != nullptr;
+}
+
+int TFileINF::NombreLignes() const { return courante_ ? int(courante_->size()) : 0; }
+
+QString TFileINF::Ligne(int index) const {
+    return courante_ && index >= 0 && index < courante_->size() ? (*courante_)[index] : QString();
+}
+
+QString TFileINF::LireValeur(const QString& cle, const QString& defaut) const {
+    if (!courante_) return defaut;
+    const QString p = MajSansAccent(cle) + QLatin1Char('=');
+    for (const QString& l : *courante_)
+        if (MajSansAccent(l.left(p.size())) == p) {
+            const QString v = l.mid(p.size()).trimmed();
+            return EstVide(v) ? defaut : v;
+        }
+    return defaut;
+}
+
+QString TFileINF::ItemDe(const QString& ligne, const QString& cle, const QString& defaut) {
+    const QString p = MajSansAccent(cle) + QLatin1Char(':');
+    const qsizetype pos = MajSansAccent(ligne).indexOf(p);
+    if (pos < 0) return defaut;
+    QString reste = ligne.mid(pos + p.size());
+    const qsizetype fin = reste.indexOf(QLatin1Char(';'));
+    if (fin >= 0) reste = reste.left(fin);
+    reste = reste.trimmed();
+    return EstVide(reste) ? defaut : reste;
+}
+
+QString TFileINF::LireItem(int index, const QString& cle, const QString& defaut) const {
+    if (!courante_ || index < 0 || index >= courante_->size()) return defaut;
+    return ItemDe((*courante_)[index], cle, defaut);
+}
+
+}  // namespace qor::quentar
