@@ -268,3 +268,20 @@ TEST(QuentarCatalogue, EstablishmentCodeOfTheRun) {
     e.cat.interactions.choisirEtablissement = [](const QStringList& l) { return l.last(); };
     EXPECT_EQ(e.cat.CodeEtablissement(), "7654321B");
 }
+
+TEST(QuentarCatalogue, TheDemoCatalogueReads) {
+    RacineEssai r;
+    TParamInstall param(r.installation);
+    TListAppliTarsk cat(r.installation, param);
+    ASSERT_TRUE(cat.LireCatalogue(qEnvironmentVariable("QOR_SOURCE_DIR") + "/quentar/Catalogue/catalog.inf"))
+        << cat.Erreur().toStdString();
+    QStringList noms;
+    for (const auto& e : cat.entrees) noms << e->nom;
+    EXPECT_EQ(noms, QStringList({"LocalMy", "BaseAnnee", "Ledrin", "Pilvo", "Torvane", "Mirelo"}));
+    EXPECT_FALSE(cat.MonoposteSeul());
+    EXPECT_EQ(cat.ChercherEntree("BaseAnnee")->NomAffiche(), "Base de l'exercice 2018");
+    EXPECT_EQ(cat.ChercherEntree("Ledrin")->NomAffiche(), "Comptabilité générale (Ledrin)");
+    cat.type = TypeInstall::Monoposte;
+    EXPECT_EQ(cat.ChercherEntree("Pilvo")->DetailCourant()->taille, qint64(28.5 * 1024 * 1024));
+    EXPECT_EQ(cat.ChercherEntree("Ledrin")->DetailCourant()->outils.size(), 2u);
+}
