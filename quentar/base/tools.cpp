@@ -94,24 +94,6 @@ QString AjouterSeparateur(const QString& chemin) {
     return chemin + QLatin1Char('\\');
 }
 
-int ComparerVersions(const QString& a, const QString& b) {
-    const QStringList pa = a.trimmed().split(QLatin1Char('.'));
-    const QStringList pb = b.trimmed().split(QLatin1Char('.'));
-    for (qsizetype i = 0; i < std::max(pa.size(), pb.size()); ++i) {
-        bool okA = true, okB = true;
-        const qlonglong na = i < pa.size() ? pa[i].toLongLong(&okA) : 0;
-        const qlonglong nb = i < pb.size() ? pb[i].toLongLong(&okB) : 0;
-        if (okA != okB) return okA ? 1 : -1;
-        if (!okA) {
-            const int c = QString::compare(pa[i], pb[i]);
-            if (c != 0) return c < 0 ? -1 : 1;
-            continue;
-        }
-        if (na != nb) return na < nb ? -1 : 1;
-    }
-    return 0;
-}
-
 QString DevelopperRegistre(const QString& texte, const LecteurRegistre& registre) {
     static const QStringList racines = {QStringLiteral("HKCR"), QStringLiteral("HKCU"), QStringLiteral("HKLM"),
                                         QStringLiteral("HKU"), QStringLiteral("HKCC")};

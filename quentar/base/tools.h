@@ -5,6 +5,8 @@
 #include <QStringList>
 #include <functional>
 
+#include "platform/text/versions.h"
+
 namespace qor::quentar {
 
 // Upper-cased, with the accented small letters of the installer's files folded (à â ä → A, ç → C,
@@ -26,10 +28,6 @@ QString ReelEnTexte(double x, int decimales);
 QString TailleEnClair(qint64 octets);
 // The path with a final "\" unless empty or ending with "\" or ":".
 QString AjouterSeparateur(const QString& chemin);
-
-// Versions compared number by number ("1.10.0" above "1.9.0"); a part that is not a number (the
-// "?" of a file without version) ranks below every number. -1, 0 or 1.
-int ComparerVersions(const QString& a, const QString& b);
 
 // Looks up a registry string: root ("HKLM", "HKCU", ...), key path and value name; false when the
 // root, the key or the value does not exist.

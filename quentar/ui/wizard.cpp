@@ -325,7 +325,7 @@ bool TFormMain::TestMySQLServerInstalled(TypeInstall type) {
         inst_.LireRegistre(QStringLiteral("HKLM"), QString::fromLatin1(kCleInstallation), QStringLiteral("PortMySQL"), port);
         const QString version = VersionServeur(QStringLiteral("localhost"), port.isEmpty() ? 3306 : port.toInt());
         const QString minimum = EstVide(local->version) ? QStringLiteral("10.11") : local->version;
-        ok = !version.isEmpty() && ComparerVersions(version.section(QLatin1Char('-'), 0, 0), minimum) >= 0;
+        ok = !version.isEmpty() && ComparerVersions(version, minimum) >= 0;
     }
     if (!ok)
         boites_.erreur(QStringLiteral("Le serveur MariaDB n'est pas installé ou ne répond pas.\r\nVeuillez contacter le "

@@ -43,15 +43,6 @@ TEST(QuentarTools, TextsAndSizes) {
     EXPECT_FALSE(EstVide("\t"));
 }
 
-TEST(QuentarTools, VersionsCompareNumberByNumber) {
-    EXPECT_EQ(ComparerVersions("1.10.0", "1.9.0"), 1);
-    EXPECT_EQ(ComparerVersions("1.9.0", "1.10.0"), -1);
-    EXPECT_EQ(ComparerVersions("1.2.0", "1.2.0"), 0);
-    EXPECT_EQ(ComparerVersions("1.2", "1.2.0"), 0);
-    EXPECT_EQ(ComparerVersions("?.?.?", "0.0.1"), -1);  // a file without version is below every version
-    EXPECT_EQ(ComparerVersions("10.11.6", "10.11"), 1);
-}
-
 TEST(QuentarTools, RegistryExpressions) {
     const LecteurRegistre reg = [](const QString& r, const QString& k, const QString& v, QString& out) {
         if (r == "HKLM" && k == "Software\\X" && v == "Dir") {
