@@ -2,6 +2,8 @@
 
 #include <QFile>
 
+#include <vector>
+
 #include "platform/text/codepage.h"
 #include "quentar/base/tools.h"
 
@@ -42,16 +44,29 @@ bool TFileINF::ChargerOctets(const QByteArray& octets, const QString& chemin) {
 void TFileINF::substituerVariables() {
     auto it = sections_.find(QStringLiteral("VARIABLES"));
     if (it == sections_.end()) return;
-    for (qsizetype v = 0; v < it->second.size(); ++v) {
-        const QString nom = ItemDe(it->second[v], QStringLiteral("Nom"));
-        const QString valeur = ItemDe(it->second[v], QStringLiteral("Valeur"));
+    // Each line's normalised form is kept beside it and made again only when the line changes, so
+    // that a variable absent from a line costs one search.
+    struct Ligne {
+        QString* texte;
+        QString normale;
+    };
+    std::vector<Ligne> lignes;
+    std::vector<std::size_t> lignesVariables;
+    for (auto& [nomSection, contenu] : sections_)
+        for (qsizetype i = 0; i < contenu.size(); ++i) {
+            if (&contenu == &it->second) lignesVariables.push_back(lignes.size());
+            lignes.push_back({&contenu[i], MajSansAccent(contenu[i])});
+        }
+    for (std::size_t v : lignesVariables) {
+        const QString nom = ItemDe(*lignes[v].texte, QStringLiteral("Nom"));
+        const QString valeur = ItemDe(*lignes[v].texte, QStringLiteral("Valeur"));
         if (nom.isEmpty()) continue;
-        const QString marque = QLatin1Char('{') + nom + QLatin1Char('}');
-        for (auto& [nomSection, lignes] : sections_)
-            for (qsizetype i = 0; i < lignes.size(); ++i) {
-                if (&lignes == &it->second && i == v) continue;
-                lignes[i] = Remplacer(lignes[i], marque, valeur, false);
-            }
+        const QString marque = MajSansAccent(QLatin1Char('{') + nom + QLatin1Char('}'));
+        for (std::size_t i = 0; i < lignes.size(); ++i) {
+            if (i == v || !lignes[i].normale.contains(marque)) continue;
+            *lignes[i].texte = Remplacer(*lignes[i].texte, marque, valeur, false);
+            lignes[i].normale = MajSansAccent(*lignes[i].texte);
+        }
     }
 }
 

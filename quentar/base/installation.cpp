@@ -119,10 +119,16 @@ std::vector<Unite> Installation::Unites() const {
         unites.push_back({QString(QLatin1Char(lettre)) + QLatin1Char(':'), kUniteLocale, CheminSysteme(m.point), {}, {}});
         ++lettre;
     }
-    lettre = std::max(lettre, 'F');
+    // Network units from F: on (after the local disks), then A: and B:, which no disk takes here.
+    std::vector<char> libres;
+    for (char l = std::max(lettre, 'F'); l <= 'Z'; ++l) libres.push_back(l);
+    libres.push_back('A');
+    libres.push_back('B');
+    std::size_t suivante = 0;
     for (const Montage& m : reseau) {
-        if (lettre > 'Z') break;
-        Unite u{QString(QLatin1Char(lettre)) + QLatin1Char(':'), kUniteReseau, CheminSysteme(m.point), {}, {}};
+        if (suivante >= libres.size()) break;
+        const char l = libres[suivante++];
+        Unite u{QString(QLatin1Char(l)) + QLatin1Char(':'), kUniteReseau, CheminSysteme(m.point), {}, {}};
         QString source = m.source;
         if (source.startsWith(QStringLiteral("//"))) {  // cifs: //server/share/rest
             source = source.mid(2);
@@ -138,7 +144,6 @@ std::vector<Unite> Installation::Unites() const {
         while (u.chemin.endsWith(QLatin1Char('/'))) u.chemin.chop(1);
         u.chemin.replace(QLatin1Char('/'), QLatin1Char('\\'));
         unites.push_back(u);
-        ++lettre;
     }
     return unites;
 }
@@ -162,6 +167,7 @@ QStringList Installation::ListerLecteurs(TypeUnite type, const QString& serveur)
         }
         r << u.lettre;
     }
+    r.sort();  // from A: to Z:
     return r;
 }
 

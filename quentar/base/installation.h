@@ -3,7 +3,7 @@
 // throw-away folder in the tests) under which every system path lies; the registry, kept as keys of
 // the installation's ini-format store (HKLM) and of the user's (HKCU); and the units, the drive
 // letters the installer's files speak of, each mapped to a folder: the local file systems from C:
-// on, then the nfs and cifs mounts of /proc/self/mountinfo from F: on at the earliest.
+// on, then the nfs and cifs mounts of /proc/self/mountinfo from F: on at the earliest (then A:, B:).
 #include <QString>
 #include <QStringList>
 #include <vector>
