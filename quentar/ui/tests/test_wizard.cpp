@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -138,6 +139,19 @@ TEST(QuentarWizard, TheCodeDialogChecksAsItIsTyped) {
     EXPECT_EQ(SaisirCodeEtablissement(nullptr), "");
 }
 
+TEST(QuentarWizard, TheUnitDialog) {
+    RacineEssai r;
+    r.AjouterReseau("/mnt/f", "//srv1/tarsk");
+    EXPECT_EQ(ChoisirUnite(r.installation, "m", kUniteReseau, {}, nullptr), "F:");  // the only one, no dialog
+    TFormSelectUnite d("m", kUniteReseau, {"E:", "F:"});
+    EXPECT_EQ(d.windowTitle(), "Sélection d'une unité réseau");
+    EXPECT_EQ(d.liste->currentText(), "F:");
+    EXPECT_TRUE(d.ok->isEnabled());
+    TFormSelectUnite vide("m", kUniteLocale, {});
+    EXPECT_EQ(vide.windowTitle(), "Sélection d'un disque local");
+    EXPECT_FALSE(vide.ok->isEnabled());
+}
+
 TEST(QuentarWizard, AnUnreadableCatalogueShowsItsErrorAndAnEmptyList) {
     Essai e;
     e.Fichier("catalog.inf", {"Version=1", "[Applications]"});
@@ -240,6 +254,8 @@ TEST(QuentarWizard, EachNetworkKind) {
         e.r.AjouterReseau("/mnt/g", "//srv2/tarsk");
         e.r.Ecrire(CheminParametres("F:"), "[General]\r\nSourceMDP=1234567W\r\nHostIBServer=srv1\r\nHostPlateforme=LINUX\r\n");
         e.r.Ecrire(CheminParametres("G:"), "[General]\r\nHostIBServer=srv2\r\n");  // NOVELL: not offered
+        int choix = 0;
+        e.boites.choisirServeur = [&](const QStringList&) { return ++choix, 0; };
         auto w = e.Ouvrir();
         w->btnSuivant->click();
         w->btnType[c.bouton]->click();
@@ -249,6 +265,7 @@ TEST(QuentarWizard, EachNetworkKind) {
         EXPECT_EQ(w->btnParametres->isVisible(), c.parametres);
         EXPECT_EQ(w->Catalogue().parametres->chemin, CheminParametres("F:"));
         EXPECT_EQ(e.codesDemandes, 0);
+        EXPECT_EQ(choix, 0);  // srv2's file says NOVELL: one server only, taken without a question
         if (c.bouton == 1) {
             EXPECT_TRUE(e.r.Existe(CheminParametres("C:")));  // the client's own record
         }
