@@ -1,6 +1,8 @@
 #include "quentar/base/tools.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QProcess>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
@@ -145,6 +147,28 @@ bool CheminRelatifSur(const QString& chemin, QString& resultat) {
     if (parties.isEmpty()) return false;
     resultat = parties.join(QLatin1Char('/'));
     return true;
+}
+
+bool Executer(const QString& programme, const QStringList& arguments, bool attendre, bool sansMessages, int* code) {
+    const QFileInfo info(programme.trimmed());
+    if (!info.isAbsolute() || !info.isFile() || !info.isExecutable()) return false;
+    QProcess p;
+    p.setProgram(info.absoluteFilePath());
+    p.setArguments(arguments);
+    p.setProcessChannelMode(QProcess::ForwardedChannels);
+    p.setInputChannelMode(QProcess::ForwardedInputChannel);
+    if (!attendre) return QProcess::startDetached(info.absoluteFilePath(), arguments);
+    p.start();
+    if (!p.waitForStarted()) return false;
+    while (p.state() != QProcess::NotRunning && !p.waitForFinished(sansMessages ? -1 : 50))
+        QCoreApplication::processEvents();
+    if (code) *code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    return true;
+}
+
+int ExecuterEtAttendre(const QString& programme, const QStringList& arguments, bool sansMessages) {
+    int code = -1;
+    return Executer(programme, arguments, true, sansMessages, &code) ? code : -1;
 }
 
 static void supprimerArbre(const QString& chemin) {

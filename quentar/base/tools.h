@@ -44,6 +44,15 @@ QString DevelopperEnvironnement(const QString& texte);
 // refused (false). `resultat` gets the path with "/" separators.
 bool CheminRelatifSur(const QString& chemin, QString& resultat);
 
+// Starts a program with an argument list (never through a shell, so no argument is ever split or
+// interpreted). Only a program named by an absolute path to an existing executable regular file is
+// started. With `attendre`, waits for its end, letting the program's events run meanwhile unless
+// `sansMessages`, and gives its exit code in `code`. False when it could not be started.
+bool Executer(const QString& programme, const QStringList& arguments, bool attendre, bool sansMessages,
+              int* code = nullptr);
+// Executer with waiting: the exit code, -1 when it could not be started or did not end normally.
+int ExecuterEtAttendre(const QString& programme, const QStringList& arguments, bool sansMessages = true);
+
 // Deletes the folder tree; a symbolic link inside is removed itself, never followed; a link given
 // as the folder is removed, its target left alone. Always true: failures are ignored.
 bool SupprimerDossier(const QString& dossier);

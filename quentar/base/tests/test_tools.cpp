@@ -128,3 +128,27 @@ TEST(QuentarTools, TemporaryFoldersArePrivate) {
     EXPECT_EQ(st.st_mode & 0777, 0700u);
     EXPECT_NE(CreerDossierTemporaire(tmp.path(), "ZIP"), d);
 }
+
+TEST(QuentarTools, ProgramsRunWithAnArgumentListAndNoShell) {
+    QTemporaryDir tmp;
+    struct Cas {
+        QString programme;
+        QStringList arguments;
+        int code;
+    };
+    const Cas cas[] = {
+        {"/bin/sh", {"-c", "exit 3"}, 3},
+        // Each argument arrives whole: spaces, ";" and "$" are not read by any shell on the way.
+        {"/bin/sh", {"-c", "[ \"$1\" = 'a b;$HOME' ] && exit $#", "x", "a b;$HOME"}, 1},
+        {"/nonexistent/programme", {}, -1},
+        {"sh", {"-c", "exit 0"}, -1},     // a bare name is never looked up in the PATH
+        {tmp.path(), {}, -1},             // a folder
+    };
+    for (const Cas& c : cas) EXPECT_EQ(ExecuterEtAttendre(c.programme, c.arguments), c.code) << c.programme.toStdString();
+    // A file that is not executable is not started.
+    QFile f(tmp.path() + "/script");
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("#!/bin/sh\nexit 0\n");
+    f.close();
+    EXPECT_EQ(ExecuterEtAttendre(tmp.path() + "/script", {}), -1);
+}
