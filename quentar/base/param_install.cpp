@@ -84,6 +84,18 @@ QString TParamInstall::UniteDuFichier() const {
     return {};
 }
 
+bool TParamInstall::DossierDesinstallation(int type, QString& dossier) const {
+    static const char* const kDossiers[4] = {"Serveur\\", "Client\\", "Monopost\\", "Admin\\"};
+    dossier.clear();
+    if (type < 0 || type > 3) return false;
+    const QString lecteur =
+        type == 0 ? chemin.left(2)
+                  : DevelopperRegistre(QStringLiteral("{reg:HKLM\\Software\\Kelvane\\KLV_Inst,Local}"), inst_->Registre());
+    if (lecteur.isEmpty() || lecteur.size() > 3 || lecteur.contains(QLatin1Char('{'))) return false;
+    dossier = lecteur + QStringLiteral("\\ZuvErov\\KLV_Inst") + QStringLiteral("\\UnInstal\\") + QLatin1String(kDossiers[type]);
+    return true;
+}
+
 QString TParamInstall::CheminInterBase() const {
     if (EstVide(dossierIB) && plateforme == QStringLiteral("LINUX")) return QStringLiteral("/usr/interbase");
     return dossierIB;

@@ -49,6 +49,10 @@ class TParamInstall {
     // The letter of the file's drive when it is one of the set's units, else empty.
     QString UniteDuFichier() const;
     void OublierUnitesGroupes();
+    // Where the uninstall archives of an install kind lie (0 server, 1 client, 2 standalone, 3
+    // administrator): on the parameter file's drive for the server, on the recorded local disk
+    // otherwise. False with an empty folder when that drive is unknown.
+    bool DossierDesinstallation(int type, QString& dossier) const;
 
     // Units, by letter.
     int AjouterUnite(const QString& lettre);  // -1 for a blank letter

@@ -184,3 +184,29 @@ TEST(QuentarParam, RecordedUnitsLiveInTheInstallationStore) {
     EXPECT_THROW(LireUniteEnregistree(r.installation, 5), std::runtime_error);
     EXPECT_TRUE(r.installation.MagasinMachine().startsWith(r.dir.path()));
 }
+
+TEST(QuentarParam, UninstallFolders) {
+    RacineEssai r;
+    r.AjouterReseau("/mnt/f", "//srv/tarsk");
+    r.Ecrire(CheminParametres("F:"), "[General]\r\n");
+    TParamInstall p(r.installation);
+    ASSERT_TRUE(p.LireDepuisUnite("F:"));
+    QString d;
+    ASSERT_TRUE(p.DossierDesinstallation(0, d));
+    EXPECT_EQ(d, "F:\\ZuvErov\\KLV_Inst\\UnInstal\\Serveur\\");
+    EXPECT_FALSE(p.DossierDesinstallation(2, d));  // no local disk recorded yet
+    EXPECT_TRUE(d.isEmpty());
+    EcrireUniteEnregistree(r.installation, kUniteLocale, "C:");
+    struct Cas {
+        int type;
+        QString dossier;
+    };
+    const Cas cas[] = {{1, "C:\\ZuvErov\\KLV_Inst\\UnInstal\\Client\\"},
+                       {2, "C:\\ZuvErov\\KLV_Inst\\UnInstal\\Monopost\\"},
+                       {3, "C:\\ZuvErov\\KLV_Inst\\UnInstal\\Admin\\"}};
+    for (const Cas& c : cas) {
+        ASSERT_TRUE(p.DossierDesinstallation(c.type, d));
+        EXPECT_EQ(d, c.dossier);
+    }
+    EXPECT_FALSE(p.DossierDesinstallation(4, d));
+}
