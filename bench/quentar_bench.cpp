@@ -92,7 +92,7 @@ int main(int argc, char** argv) {
         ui::Boites b;
         b.erreur = [](const QString& m) { std::fprintf(stderr, "%s\n", qPrintable(m)); };
         b.information = b.erreur;
-        b.choisirServeur = [](const QStringList&) { return 0; };
+        b.choisirServeur = [](const QStringList&, bool) { return 0; };
         ui::TFormMain w(inst, r + "/Catalogue/catalog.inf", b);
         w.btnSuivant->click();
         w.btnType[0]->click();

@@ -134,6 +134,33 @@ TFormSelectUnite::TFormSelectUnite(const QString& message, TypeUnite type, const
     connect(annuler, &QPushButton::clicked, this, &QDialog::reject);
 }
 
+TFormSelectDriveParam::TFormSelectDriveParam(const QStringList& serveurs, bool ajout, QWidget* parent) : QDialog(parent) {
+    SansBoutonsTitre(this);
+    setWindowTitle(QStringLiteral("Serveurs MySQL disponibles"));
+    auto* v = new QVBoxLayout(this);
+    liste = new QListWidget(this);
+    liste->addItems(serveurs);
+    v->addWidget(liste);
+    auto* b = new QHBoxLayout;
+    ajouter = new QPushButton(QStringLiteral("Ajouter un serveur"), this);
+    ajouter->setVisible(ajout);
+    ajouter->setEnabled(ajout);
+    ok = new QPushButton(QStringLiteral("OK"), this);
+    auto* annuler = new QPushButton(QStringLiteral("Annuler"), this);
+    ok->setEnabled(false);
+    b->addWidget(ajouter);
+    b->addStretch();
+    b->addWidget(ok);
+    b->addWidget(annuler);
+    v->addLayout(b);
+    connect(liste, &QListWidget::itemSelectionChanged, this, [this] { ok->setEnabled(!liste->selectedItems().isEmpty()); });
+    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+    connect(annuler, &QPushButton::clicked, this, &QDialog::reject);
+    connect(ajouter, &QPushButton::clicked, this, [this] { done(kAjout); });
+}
+
+int TFormSelectDriveParam::Choisi() const { return liste->currentRow(); }
+
 QString SaisirCodeEtablissement(QWidget* parent) {
     TFormCreateEts d(parent);
     return d.exec() == QDialog::Accepted ? d.frame->Code() : QString();

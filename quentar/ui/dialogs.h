@@ -54,6 +54,19 @@ class TFormSelectUnite : public QDialog {
     QPushButton* ok;
 };
 
+// "Serveurs MySQL disponibles": the servers whose units hold a parameter file, and the button that
+// declares a new one when that is possible. exec() answers Accepted, Rejected or kAjout.
+class TFormSelectDriveParam : public QDialog {
+    Q_OBJECT
+  public:
+    static constexpr int kAjout = 2;
+    TFormSelectDriveParam(const QStringList& serveurs, bool ajout, QWidget* parent = nullptr);
+    int Choisi() const;
+    QListWidget* liste;
+    QPushButton* ok;
+    QPushButton* ajouter;
+};
+
 // The code typed, or empty when cancelled.
 QString SaisirCodeEtablissement(QWidget* parent);
 // The only drive at once; otherwise the dialog; empty when cancelled.

@@ -1,6 +1,7 @@
 #include "quentar/ui/wizard.h"
 
 #include <QButtonGroup>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -19,6 +20,7 @@
 
 #include <stdexcept>
 
+#include "platform/file/whole_file.h"
 #include "quentar/base/server_probe.h"
 #include "quentar/base/tools.h"
 #include "quentar/ui/dialogs.h"
@@ -78,16 +80,24 @@ TFormMain::TFormMain(const Installation& installation, const QString& cheminCata
             return d.exec() == QDialog::Accepted ? d.Choisi() : QString();
         };
     if (!boites_.choisirUnite)
-        boites_.choisirUnite = [this](TypeUnite type, const QString& message) {
-            return ChoisirUnite(inst_, message, type, {}, this);
+        boites_.choisirUnite = [this](TypeUnite type, const QString& message, const QString& serveur) {
+            return ChoisirUnite(inst_, message, type, serveur, this);
         };
     if (!boites_.choisirServeur)
-        boites_.choisirServeur = [this](const QStringList& serveurs) {
-            bool ok = false;
-            const QString s = QInputDialog::getItem(this, QStringLiteral("Serveurs MySQL disponibles"),
-                                                    QStringLiteral("Serveurs MySQL disponibles"), serveurs, -1, false, &ok);
-            return ok ? int(serveurs.indexOf(s)) : -1;
+        boites_.choisirServeur = [this](const QStringList& serveurs, bool ajout) {
+            TFormSelectDriveParam d(serveurs, ajout, this);
+            const int r = d.exec();
+            return r == QDialog::Accepted ? d.Choisi() : r == TFormSelectDriveParam::kAjout ? kAjouterServeur : -1;
         };
+    if (!boites_.choisirHote)
+        boites_.choisirHote = [this](const QStringList& machines) {
+            bool ok = false;
+            const QString m = QInputDialog::getItem(this, QStringLiteral("Serveur MySQL"),
+                                                    QStringLiteral("Sur quelle machine est hébergé le serveur MySQL ?"),
+                                                    machines, 0, false, &ok);
+            return ok ? m : QString();
+        };
+    nomProgramme = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
 
     setWindowTitle(QStringLiteral("Installation - QOR MySQL"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
@@ -364,14 +374,65 @@ QString TFormMain::ChoisirUniteReseau() {
         items.push_back(e.get());
         noms << e->serveur.toUpper() + QStringLiteral(" (") + e->plateforme + QStringLiteral(")");
     }
+    const bool ajout = nomProgramme.toUpper() == QStringLiteral("QUENTAR") && cat_->type == TypeInstall::Serveur &&
+                       !sansFichier.isEmpty();
     if (items.empty()) {
-        boites_.information(sansFichier.isEmpty() ? QStringLiteral("Votre poste n'a accès à aucune unité réseau !")
-                                                  : QStringLiteral("Aucun fichier de paramètres valide n'a été trouvé sur le réseau"));
+        if (sansFichier.isEmpty()) {
+            boites_.information(QStringLiteral("Votre poste n'a accès à aucune unité réseau !"));
+            return {};
+        }
+        if (!ajout) {
+            boites_.information(QStringLiteral("Aucun fichier de paramètres valide n'a été trouvé sur le réseau"));
+            return {};
+        }
+        return AjouterServeur(sansFichier);
+    }
+    if (items.size() == 1 && !ajout) return items.front()->chemin.left(2);
+    const int choix = boites_.choisirServeur(noms, ajout);
+    if (choix == kAjouterServeur && ajout) return AjouterServeur(sansFichier);
+    return choix >= 0 && choix < int(items.size()) ? items[std::size_t(choix)]->chemin.left(2) : QString();
+}
+
+QString TFormMain::AjouterServeur(const QStringList& sansFichier) {
+    const QString plateforme = QStringLiteral("LINUX");  // the only platform a server can have here
+    QString machine;
+    for (;;) {
+        machine = boites_.choisirHote(sansFichier);
+        if (machine.isEmpty()) return {};
+        if (boites_.question(QStringLiteral("Confirmez-vous que votre serveur MySQL\r\nest installé sur la machine ") +
+                             machine + QStringLiteral("\r\n") + QStringLiteral("et qu'il s'agit d'un serveur ") +
+                             plateforme + QStringLiteral(" ?")))
+            break;
+    }
+    const QString lecteur = boites_.choisirUnite(
+        kUniteReseau,
+        QStringLiteral("Veuillez indiquer l'unité réseau du serveur %1 où le programme pourra enregistrer les "
+                       "paramètres pour ce type d'installation.")
+            .arg(machine),
+        machine);
+    if (lecteur.isEmpty()) return {};
+    const QString fichier = inst_.Resoudre(CheminParametres(lecteur));
+    const QString dossier = QFileInfo(fichier).path();
+    const QString conseil = QStringLiteral("\r\nVérifiez vos droits en écriture sur cette unité");
+    if (fichier.isEmpty() || !QDir().mkpath(dossier)) {
+        boites_.erreur(QStringLiteral("Impossible de créer le répertoire \r\n") + dossier + conseil);
         return {};
     }
-    if (items.size() == 1) return items.front()->chemin.left(2);
-    const int choix = boites_.choisirServeur(noms);
-    return choix >= 0 && choix < int(items.size()) ? items[std::size_t(choix)]->chemin.left(2) : QString();
+    TParamInstall nouveau(inst_);
+    try {
+        if (!QFileInfo::exists(fichier)) file::WriteWholeFile(fichier, {});
+    } catch (const file::FileWriteError& e) {
+        boites_.erreur(e.text() + conseil);
+        return {};
+    }
+    if (!nouveau.Lire(CheminParametres(lecteur))) return {};
+    nouveau.serveur = machine;
+    nouveau.plateforme = plateforme;
+    if (!nouveau.Ecrire()) {
+        boites_.erreur(nouveau.erreur + conseil);
+        return {};
+    }
+    return lecteur;
 }
 
 QString TFormMain::ChoisirUniteLocale() {
@@ -390,7 +451,8 @@ QString TFormMain::ChoisirUniteLocale() {
                                      : boites_.choisirUnite(kUniteLocale,
                                                             QStringLiteral("Veuillez indiquer le disque local où le programme "
                                                                            "pourra enregistrer les paramètres pour ce type "
-                                                                           "d'installation."));
+                                                                           "d'installation."),
+                                                            {});
         if (disque.isEmpty()) throw std::runtime_error("Aucun disque local n'a été sélectionné");
         const QString fichier = inst_.Resoudre(CheminParametres(disque));
         const QString dossier = QFileInfo(fichier).path();

@@ -30,11 +30,16 @@ struct Boites {
     std::function<bool(const QString&)> question;  // Yes/No
     std::function<QString()> saisirCode;
     std::function<QString(const QStringList&)> choisirEtablissement;
-    // A drive among several (kind, message); empty when cancelled.
-    std::function<QString(TypeUnite, const QString&)> choisirUnite;
-    // The server among the parameter files found on the network: an index, or -1 when cancelled.
-    std::function<int(const QStringList&)> choisirServeur;
+    // A drive of that type (of that server when one is given); empty when cancelled.
+    std::function<QString(TypeUnite, const QString& message, const QString& serveur)> choisirUnite;
+    // The server among those whose units hold a parameter file: an index, kAjouterServeur when the
+    // user asks to declare a new one (offered only when `ajout`), or -1 when cancelled.
+    std::function<int(const QStringList&, bool ajout)> choisirServeur;
+    // The machine of a new server among `machines`; empty when cancelled.
+    std::function<QString(const QStringList& machines)> choisirHote;
 };
+
+inline constexpr int kAjouterServeur = -2;
 
 class TFormMain : public QDialog {
     Q_OBJECT
@@ -68,6 +73,9 @@ class TFormMain : public QDialog {
     void Suivant();
     void Precedent();
 
+    // The executable's name: a new server may be declared only by the installer itself.
+    QString nomProgramme;
+
   private:
     const Installation& inst_;
     Boites boites_;
@@ -86,6 +94,7 @@ class TFormMain : public QDialog {
     bool LoadParam();
     QString ChoisirUniteReseau();
     QString ChoisirUniteLocale();
+    QString AjouterServeur(const QStringList& sansFichier);
     bool DemanderUnitesGroupes();
     void RemplirListe();
     void RafraichirEtats();

@@ -58,7 +58,7 @@ struct Essai {
             ++codesDemandes;
             return code;
         };
-        boites.choisirServeur = [](const QStringList&) { return 0; };
+        boites.choisirServeur = [](const QStringList&, bool) { return 0; };
         Fichier("catalog.inf", {"[Groupes]", "Nom: QOR ; NomLong: Programmes ; Ordre: 1", "[Applications]",
                                 "Nom: Ledrin ; Groupe: QOR ; Info: ledrin.inf", "[Outils]",
                                 "Nom: LocalMy ; Info: LocalMy.inf"});
@@ -255,7 +255,7 @@ TEST(QuentarWizard, EachNetworkKind) {
         e.r.Ecrire(CheminParametres("F:"), "[General]\r\nSourceMDP=1234567W\r\nHostIBServer=srv1\r\nHostPlateforme=LINUX\r\n");
         e.r.Ecrire(CheminParametres("G:"), "[General]\r\nHostIBServer=srv2\r\n");  // NOVELL: not offered
         int choix = 0;
-        e.boites.choisirServeur = [&](const QStringList&) { return ++choix, 0; };
+        e.boites.choisirServeur = [&](const QStringList&, bool) { return ++choix, 0; };
         auto w = e.Ouvrir();
         w->btnSuivant->click();
         w->btnType[c.bouton]->click();
@@ -275,6 +275,42 @@ TEST(QuentarWizard, EachNetworkKind) {
         // Clicking the kind already chosen changes nothing.
         w->btnPrecedent->click();
         Cocher(*w, 0);
+    }
+}
+
+TEST(QuentarWizard, ANewServerIsDeclaredOnItsUnit) {
+    for (const QString& programme : {QString("quentar"), QString("autre")}) {
+        Essai e;
+        e.r.AjouterReseau("/mnt/f", "//srv9/tarsk");
+        QStringList proposees, questions;
+        e.boites.choisirHote = [&](const QStringList& machines) {
+            proposees = machines;
+            return machines.first();
+        };
+        e.boites.question = [&](const QString& q) {
+            questions << q;
+            return questions.size() > 1;  // "No" once: the host dialog comes again
+        };
+        auto w = e.Ouvrir();
+        w->nomProgramme = programme;
+        w->btnSuivant->click();
+        w->btnType[0]->click();
+        w->btnSuivant->click();
+        if (programme != "quentar") {  // only the installer itself declares a server
+            EXPECT_EQ(w->PageCourante(), TFormMain::kTypeInstall);
+            EXPECT_EQ(e.infos, QStringList({"Aucun fichier de paramètres valide n'a été trouvé sur le réseau"}));
+            EXPECT_EQ(e.erreurs, QStringList({"Impossible de déterminer l'unité du fichier de paramètres"}));
+            continue;
+        }
+        ASSERT_EQ(w->PageCourante(), TFormMain::kListeAppli) << e.erreurs.join("\n").toStdString();
+        EXPECT_EQ(proposees, QStringList({"SRV9"}));
+        ASSERT_EQ(questions.size(), 2);
+        EXPECT_EQ(questions[0], "Confirmez-vous que votre serveur MySQL\r\nest installé sur la machine SRV9\r\n"
+                                "et qu'il s'agit d'un serveur LINUX ?");
+        EXPECT_EQ(w->titreListe->text(), "Installation du serveur SRV9 (LINUX)");
+        EXPECT_TRUE(e.r.Lire(CheminParametres("F:"))
+                        .startsWith("[General]\r\nSourceMDP=1234567W\r\nHostIBServer=SRV9\r\nHostIBPath=/usr/interbase\r\n"
+                                    "HostPlateforme=LINUX\r\n"));
     }
 }
 
