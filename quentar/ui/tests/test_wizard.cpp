@@ -139,6 +139,33 @@ TEST(QuentarWizard, TheCodeDialogChecksAsItIsTyped) {
     EXPECT_EQ(SaisirCodeEtablissement(nullptr), "");
 }
 
+TEST(QuentarWizard, CancelAsksBeforeLeaving) {
+    Essai e;
+    QStringList questions;
+    bool reponse = false;
+    e.boites.question = [&](const QString& q) {
+        questions << q;
+        return reponse;
+    };
+    auto w = e.Ouvrir();
+    w->btnAnnuler->click();
+    EXPECT_TRUE(w->isVisible());  // "No": the wizard stays
+    ASSERT_EQ(questions.size(), 1);
+    EXPECT_EQ(questions[0], "L'installation des applications du ministère de\r\nl'Kelvane n'est pas terminée.\r\n\r\n"
+                            "Etes-vous certain de vouloir quitter le programme ?");
+    reponse = true;
+    w->btnAnnuler->click();
+    EXPECT_FALSE(w->isVisible());
+}
+
+TEST(QuentarWizard, TheEstablishmentChoice) {
+    TFormSelectEts d({"1234567W", "7654321B"});
+    EXPECT_FALSE(d.ok->isEnabled());
+    d.liste->setCurrentRow(1);
+    EXPECT_TRUE(d.ok->isEnabled());
+    EXPECT_EQ(d.Choisi(), "7654321B");
+}
+
 TEST(QuentarWizard, TheUnitDialog) {
     RacineEssai r;
     r.AjouterReseau("/mnt/f", "//srv1/tarsk");
@@ -272,9 +299,17 @@ TEST(QuentarWizard, EachNetworkKind) {
         if (c.bouton == 3) {
             EXPECT_NE(w->Catalogue().parametres, &w->Parametres());  // a second copy for the run
         }
-        // Clicking the kind already chosen changes nothing.
-        w->btnPrecedent->click();
+        // Clicking the kind already chosen changes nothing, selections included; another kind
+        // deselects everything.
         Cocher(*w, 0);
+        EXPECT_NE(w->Catalogue().ChercherEntree("Ledrin")->Etat(), 0);
+        w->btnPrecedent->click();
+        ASSERT_EQ(w->PageCourante(), TFormMain::kTypeInstall);
+        w->btnType[c.bouton]->click();
+        EXPECT_NE(w->Catalogue().ChercherEntree("Ledrin")->Etat(), 0);
+        w->btnType[c.bouton == 0 ? 1 : 0]->click();
+        EXPECT_EQ(w->Catalogue().ChercherEntree("Ledrin")->Etat(), 0);
+        EXPECT_FALSE(w->btnType[c.bouton]->isChecked());
     }
 }
 
