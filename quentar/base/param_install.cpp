@@ -144,7 +144,8 @@ bool TParamInstall::Lire(const QString& cheminFichier) {
     if (inf.ChoisirSection(QStringLiteral("Unites")))
         for (int i = 0; i < inf.NombreLignes(); ++i) {
             const QString lettre = inf.LireItem(i, QStringLiteral("Lettre"));
-            if (EstVide(lettre))
+            // A unit is a drive letter: anything else could make a path of its own.
+            if (EstVide(lettre) || !EstLecteur(lettre) || !lettre[0].isLetter())
                 return echec(QStringLiteral("Fichier ") + cheminFichier + QStringLiteral(" corrompu"));
             unites_[std::size_t(AjouterUnite(lettre))].cheminLocal = inf.LireItem(i, QStringLiteral("CheminLocal"));
         }
@@ -153,8 +154,11 @@ bool TParamInstall::Lire(const QString& cheminFichier) {
         for (int i = 0; i < inf.NombreLignes(); ++i) {
             const QString nom = inf.LireItem(i, QStringLiteral("Groupe"));
             if (nom.isEmpty()) continue;
+            const QString unite = inf.LireItem(i, QStringLiteral("Unite"));
+            if (!unite.isEmpty() && (!EstLecteur(unite) || !unite[0].isLetter()))
+                return echec(QStringLiteral("Fichier ") + cheminFichier + QStringLiteral(" corrompu"));
             TGroupeAppli& g = groupes_[std::size_t(AjouterGroupe(nom, nullptr, -1))];
-            ChoisirUniteGroupe(g, inf.LireItem(i, QStringLiteral("Unite")));
+            ChoisirUniteGroupe(g, unite);
         }
     return true;
 }

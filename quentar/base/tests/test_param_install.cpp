@@ -85,9 +85,16 @@ TEST(QuentarParam, ReadFailures) {
     EXPECT_TRUE(p.chemin.isEmpty());
     EXPECT_FALSE(p.LireDepuisUnite("C:"));
     EXPECT_EQ(p.erreur, "Le fichier de paramètres n'existe pas");
-    r.Ecrire(CheminParametres("C:"), "[Unites]\r\nCheminLocal: x\r\n");
-    EXPECT_FALSE(p.LireDepuisUnite("C:"));  // a unit line without letter
-    EXPECT_TRUE(p.chemin.isEmpty());
+    // A unit line without letter, or units that are not drive letters, make the file corrupt.
+    for (const QByteArray& contenu : {QByteArray("[Unites]\r\nCheminLocal: x\r\n"),
+                                      QByteArray("[Unites]\r\nLettre: ..\\x\r\n"),
+                                      QByteArray("[Groupes]\r\nGroupe: QOR; Unite: C:\\..\r\n"),
+                                      QByteArray("[Groupes]\r\nGroupe: QOR; Unite: /etc\r\n")}) {
+        r.Ecrire(CheminParametres("C:"), contenu);
+        EXPECT_FALSE(p.LireDepuisUnite("C:")) << contenu.toStdString();
+        EXPECT_EQ(p.erreur, "Fichier C:\\RevOzara\\KLV_Inst\\Param\\Klv_Inst.ini corrompu");
+        EXPECT_TRUE(p.chemin.isEmpty());
+    }
     // A path that would leave its unit is never read.
     EXPECT_FALSE(p.Lire("C:\\..\\..\\etc\\passwd"));
 }
