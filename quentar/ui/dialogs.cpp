@@ -1,6 +1,8 @@
 #include "quentar/ui/dialogs.h"
 
 #include <QComboBox>
+#include <QGroupBox>
+#include <QRadioButton>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -160,6 +162,34 @@ TFormSelectDriveParam::TFormSelectDriveParam(const QStringList& serveurs, bool a
 }
 
 int TFormSelectDriveParam::Choisi() const { return liste->currentRow(); }
+
+TFormSelectHost::TFormSelectHost(const QStringList& machines, QWidget* parent) : QDialog(parent) {
+    SansBoutonsTitre(this);
+    setWindowTitle(QStringLiteral("Serveur MySQL"));
+    auto* v = new QVBoxLayout(this);
+    v->addWidget(new QLabel(QStringLiteral("Sur quelle machine est hébergé le serveur MySQL ?"), this));
+    liste = new QComboBox(this);
+    liste->setEditable(false);
+    liste->addItems(machines);
+    liste->setCurrentIndex(-1);
+    v->addWidget(liste);
+    auto* plateforme = new QGroupBox(QStringLiteral("Il s'agit d'un serveur"), this);
+    auto* serveurLinux = new QRadioButton(QStringLiteral("Linux"), plateforme);
+    serveurLinux->setChecked(true);
+    (new QVBoxLayout(plateforme))->addWidget(serveurLinux);
+    v->addWidget(plateforme);
+    auto* b = new QHBoxLayout;
+    ok = new QPushButton(QStringLiteral("OK"), this);
+    auto* annuler = new QPushButton(QStringLiteral("Annuler"), this);
+    ok->setEnabled(false);
+    b->addStretch();
+    b->addWidget(ok);
+    b->addWidget(annuler);
+    v->addLayout(b);
+    connect(liste, &QComboBox::currentIndexChanged, this, [this](int i) { ok->setEnabled(i >= 0); });
+    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+    connect(annuler, &QPushButton::clicked, this, &QDialog::reject);
+}
 
 QString SaisirCodeEtablissement(QWidget* parent) {
     TFormCreateEts d(parent);

@@ -67,6 +67,15 @@ class TFormSelectDriveParam : public QDialog {
     QPushButton* ajouter;
 };
 
+// "Serveur MySQL": the machine of a new server and its platform (Linux, the only one offered).
+class TFormSelectHost : public QDialog {
+    Q_OBJECT
+  public:
+    explicit TFormSelectHost(const QStringList& machines, QWidget* parent = nullptr);
+    QComboBox* liste;
+    QPushButton* ok;
+};
+
 // The code typed, or empty when cancelled.
 QString SaisirCodeEtablissement(QWidget* parent);
 // The only drive at once; otherwise the dialog; empty when cancelled.

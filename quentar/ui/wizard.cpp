@@ -1,11 +1,11 @@
 #include "quentar/ui/wizard.h"
 
 #include <QButtonGroup>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QHBoxLayout>
-#include <QInputDialog>
 #include <QLabel>
 #include <QListWidget>
 #include <QMessageBox>
@@ -91,11 +91,8 @@ TFormMain::TFormMain(const Installation& installation, const QString& cheminCata
         };
     if (!boites_.choisirHote)
         boites_.choisirHote = [this](const QStringList& machines) {
-            bool ok = false;
-            const QString m = QInputDialog::getItem(this, QStringLiteral("Serveur MySQL"),
-                                                    QStringLiteral("Sur quelle machine est hébergé le serveur MySQL ?"),
-                                                    machines, 0, false, &ok);
-            return ok ? m : QString();
+            TFormSelectHost d(machines, this);
+            return d.exec() == QDialog::Accepted ? d.liste->currentText() : QString();
         };
     nomProgramme = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
 

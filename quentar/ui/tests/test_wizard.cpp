@@ -166,6 +166,21 @@ TEST(QuentarWizard, TheEstablishmentChoice) {
     EXPECT_EQ(d.Choisi(), "7654321B");
 }
 
+TEST(QuentarWizard, TheServerDialogs) {
+    TFormSelectHost h({"SRV1", "SRV2"});
+    EXPECT_FALSE(h.ok->isEnabled());
+    h.liste->setCurrentIndex(1);
+    EXPECT_TRUE(h.ok->isEnabled());
+    TFormSelectDriveParam d({"SRV1 (LINUX)", "SRV2 (LINUX)"}, false);
+    EXPECT_EQ(d.Choisi(), -1);  // nothing preselected
+    EXPECT_FALSE(d.ok->isEnabled());
+    EXPECT_TRUE(d.ajouter->isHidden());
+    d.liste->setCurrentRow(0);
+    EXPECT_TRUE(d.ok->isEnabled());
+    TFormSelectDriveParam a({}, true);
+    EXPECT_FALSE(a.ajouter->isHidden());
+}
+
 TEST(QuentarWizard, TheUnitDialog) {
     RacineEssai r;
     r.AjouterReseau("/mnt/f", "//srv1/tarsk");
