@@ -101,8 +101,14 @@ std::vector<Unite> Installation::Unites() const {
             const qsizetype tiret = champs.indexOf(QStringLiteral("-"));
             if (champs.size() < 5 || tiret < 5 || tiret + 2 >= champs.size()) continue;
             Montage m{sansEchappement(champs[4]), champs[tiret + 1], sansEchappement(champs[tiret + 2])};
-            if (estReseau(m.type)) reseau.push_back(m);
-            else if (estLocal(m.type)) locaux.push_back(m);
+            if (estReseau(m.type)) {
+                reseau.push_back(m);
+            } else if (estLocal(m.type) && champs[3] == QStringLiteral("/") &&
+                       QFileInfo(CheminSysteme(m.point)).isDir()) {
+                // A disk is the whole of a file system mounted on a folder: a file or a sub-tree bound
+                // elsewhere (a container's /etc/hosts) is not one.
+                locaux.push_back(m);
+            }
         }
     }
     if (locaux.empty() || std::none_of(locaux.begin(), locaux.end(), [](const Montage& m) { return m.point == "/"; }))

@@ -179,6 +179,29 @@ TEST(QuentarParam, ScanOfTheNetworkUnits) {
     EXPECT_EQ(liste.ChercherUnite("F:"), nullptr);
 }
 
+TEST(QuentarParam, UnitsOfTheMountTable) {
+    RacineEssai r;
+    r.AjouterLocal("/srv/disque");
+    r.AjouterReseau("/mnt/n", "srv:/export/tarsk", "nfs");
+    // A file bound over another (as a container's /etc/hosts) and a sub-tree bound elsewhere are no disks.
+    r.Ecrire("C:\\etc\\hosts", "x");
+    QFile table(r.dir.path() + "/proc/self/mountinfo");
+    ASSERT_TRUE(table.open(QIODevice::Append));
+    table.write("60 1 8:1 /var/lib/x/hosts /etc/hosts rw - ext4 /dev/sda1 rw\n"
+                "61 1 8:1 /home/partage /partage rw - ext4 /dev/sda1 rw\n");
+    table.close();
+    QDir().mkpath(r.dir.path() + "/partage");
+    EXPECT_EQ(r.installation.ListerLecteurs(kUniteLocale), QStringList({"C:", "D:"}));
+    EXPECT_EQ(r.installation.ListerLecteurs(kUniteReseau), QStringList({"F:"}));
+    EXPECT_EQ(r.installation.Resoudre("D:\\a\\b.txt"), r.dir.path() + "/srv/disque/a/b.txt");
+    EXPECT_EQ(r.installation.Resoudre("d:"), r.dir.path() + "/srv/disque");
+    EXPECT_EQ(r.installation.Resoudre("D:\\..\\..\\etc"), "");
+    EXPECT_EQ(r.installation.Resoudre("Q:\\x"), "");
+    EXPECT_EQ(r.installation.CheminUNC("F:"), "\\\\srv\\export\\tarsk");
+    EXPECT_EQ(r.installation.FormeServeur("F:\\a"), "srv:export:\\tarsk\\a");
+    EXPECT_EQ(r.installation.CheminUNC("D:\\a"), "D:\\a");  // a local path stays as it is
+}
+
 TEST(QuentarParam, RecordedUnitsLiveInTheInstallationStore) {
     RacineEssai r;
     EXPECT_EQ(LireUniteEnregistree(r.installation, kUniteLocale), "");
