@@ -10,6 +10,8 @@
 #include <stdexcept>
 #include <vector>
 
+#include "platform/text/versions.h"
+
 namespace qor::mirelo {
 
 // A failure whose text is the log entry; the caller raises its operation's own message after it.
@@ -86,8 +88,7 @@ QSet<QString> TablesMemoireSuite();
 // True for a database line of a valid dump (the lines a restore renames).
 bool LigneDeBase(const QByteArray& ligne);
 
-// Versions compared as numbers, part by part ("10.11" > "5.7"); -1, 0 or 1.
-int ComparerVersions(const QString& a, const QString& b);
+// Versions are compared by ComparerVersions of platform/text/versions.h.
 
 // ---- a dump of an older server, adapted to this one ----
 

@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# Tries the installer without harm to this machine: a throw-away installation root (mktemp -d) that
+# holds every system path the installer reads or writes, a MariaDB server of its own on that root's
+# data folder and a free port (never another program's server), and the demo catalogue.
+#   quentar/demo.sh        (from the worktree; builds the program first)
+set -euo pipefail
+HERE="$(cd "$(dirname "$0")" && pwd)"
+ROOT="$(cd "$HERE/.." && pwd)"
+cmake --build "$ROOT/build" -j4 --target quentar
+
+RACINE="$(mktemp -d)"
+# shellcheck source=../scripts/lib/dbserver.sh
+source "$ROOT/scripts/lib/dbserver.sh"
+dbserver_start "$RACINE/var/lib/mysql"
+
+# The workstation as the installer sees it: the server program where the catalogue's LocalMy entry
+# looks for it, and the port the server answers on in the installation's registry store.
+mkdir -p "$RACINE/usr/sbin" "$RACINE/etc/qor"
+ln -s "$(command -v mariadbd)" "$RACINE/usr/sbin/mariadbd"
+printf '[Software\\Kelvane\\KLV_Inst]\nPortMySQL=%s\n' "$DB_PORT" > "$RACINE/etc/qor/registry.ini"
+
+echo "Installation root: $RACINE (kept for inspection)"
+cd "$HERE"
+env -u QOR_SYSTEM_CONFIG_DIR QUENTAR_RACINE="$RACINE" \
+  "$ROOT/build/quentar/quentar"

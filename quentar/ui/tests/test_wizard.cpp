@@ -1,0 +1,387 @@
+#include "quentar/ui/wizard.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLabel>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextEdit>
+#include <QTimer>
+#include <QToolButton>
+
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include "platform/text/codepage.h"
+#include "quentar/base/testing/racine_essai.h"
+#include "quentar/ui/dialogs.h"
+
+using namespace qor::quentar;
+using namespace qor::quentar::ui;
+using qor::quentar::testing::RacineEssai;
+using catalogue::TypeInstall;
+
+namespace {
+
+
+// A port on which nothing answers.
+int PortLibre() {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t l = sizeof a;
+    ::bind(fd, reinterpret_cast<sockaddr*>(&a), l);
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &l);
+    ::close(fd);
+    return ntohs(a.sin_port);
+}
+
+struct Essai {
+    RacineEssai r;
+    QStringList erreurs, infos;
+    QString code = "1234567W";
+    int codesDemandes = 0;
+    Boites boites;
+    Essai() {
+        boites.erreur = [this](const QString& m) { erreurs << m; };
+        boites.information = [this](const QString& m) { infos << m; };
+        boites.avertissement = [this](const QString& m) { infos << m; };
+        boites.question = [](const QString&) { return false; };
+        boites.saisirCode = [this] {
+            ++codesDemandes;
+            return code;
+        };
+        boites.choisirServeur = [](const QStringList&, bool) { return 0; };
+        Fichier("catalog.inf", {"[Groupes]", "Nom: QOR ; NomLong: Programmes ; Ordre: 1", "[Applications]",
+                                "Nom: Ledrin ; Groupe: QOR ; Info: ledrin.inf", "[Outils]",
+                                "Nom: LocalMy ; Info: LocalMy.inf"});
+        Fichier("ledrin.inf", {"[Application]", "Nom=Ledrin", "NomLong=Comptabilité générale", "Signature={Unite}\\RevOzara\\Ledrin\\ledrin",
+                               "[Composants]", "Nom: Prog ; NomLong: Programme ; Action: Copier",
+                               "Nom: Aide ; NomLong: Aide ; Action: Copier",
+                               "[Serveur]", "Composants=Prog Aide", "Taille=10 MO", "[Client]", "Composants=Prog",
+                               "[Monoposte]", "Composants=Prog Aide", "Taille=20 MO", "[Administrateur]", "Composants=Prog"});
+        Fichier("LocalMy.inf", {"[Application]", "Nom=LocalMy", "Version=10.11", "Signature=C:\\usr\\sbin\\mariadbd"});
+        r.Ecrire("C:\\usr\\sbin\\mariadbd", "programme");
+    }
+    void Fichier(const QString& nom, const QStringList& lignes) {
+        const QString chemin = r.dir.path() + "/Catalogue/" + nom;
+        QDir().mkpath(QFileInfo(chemin).path());
+        qor::file::WriteWholeFile(chemin, {qor::encodeCodePage(lignes.join("\r\n") + "\r\n", "CP1252")});
+    }
+    void Port(int port) {
+        ASSERT_TRUE(r.installation.EcrireRegistre("HKLM", kCleInstallation, "PortMySQL", QString::number(port)));
+    }
+    std::unique_ptr<TFormMain> Ouvrir() {
+        auto w = std::make_unique<TFormMain>(r.installation, r.dir.path() + "/Catalogue/catalog.inf", boites);
+        w->show();
+        return w;
+    }
+};
+
+struct Paragraphe {
+    QString texte;
+    bool gras;
+    int retrait;
+    bool operator==(const Paragraphe& o) const { return texte == o.texte && gras == o.gras && retrait == o.retrait; }
+};
+std::ostream& operator<<(std::ostream& os, const Paragraphe& p) {
+    return os << "{" << p.texte.toStdString() << ", " << p.gras << ", " << p.retrait << "}";
+}
+
+std::vector<Paragraphe> Resume(QTextEdit* e) {
+    std::vector<Paragraphe> r;
+    for (QTextBlock b = e->document()->begin(); b.isValid(); b = b.next())
+        r.push_back({b.text(), b.charFormat().fontWeight() == QFont::Bold ||
+                                   (b.begin() != b.end() && b.begin().fragment().charFormat().fontWeight() == QFont::Bold),
+                     int(b.blockFormat().leftMargin())});
+    return r;
+}
+
+void Cocher(TFormMain& w, int ligne) {
+    QListWidgetItem* item = w.liste->item(ligne);
+    ASSERT_NE(item, nullptr);
+    item->setCheckState(Qt::Checked);
+}
+
+}  // namespace
+
+TEST(QuentarWizard, TheCodeDialogChecksAsItIsTyped) {
+    struct Cas {
+        QString frappe, affiche;
+        bool invalide, ok;
+    };
+    const Cas cas[] = {{"1234567W", "1234567W", false, true},
+                       {"1234567w", "1234567W", false, true},
+                       {"1234567X", "1234567X", true, false},
+                       {"123", "123", false, false}};
+    for (const Cas& c : cas) {
+        TFormCreateEts d;
+        d.show();
+        QTest::keyClicks(d.frame->edit, c.frappe);
+        EXPECT_EQ(d.frame->Code(), c.affiche) << c.frappe.toStdString();
+        EXPECT_EQ(d.frame->invalide->isVisible(), c.invalide) << c.frappe.toStdString();
+        EXPECT_EQ(d.ok->isEnabled(), c.ok) << c.frappe.toStdString();
+    }
+    // Cancelled after a complete code: nothing.
+    QTimer::singleShot(0, [] {
+        auto* d = qobject_cast<TFormCreateEts*>(QApplication::activeModalWidget());
+        ASSERT_NE(d, nullptr);
+        QTest::keyClicks(d->frame->edit, "1234567W");
+        d->annuler->click();
+    });
+    EXPECT_EQ(SaisirCodeEtablissement(nullptr), "");
+}
+
+TEST(QuentarWizard, CancelAsksBeforeLeaving) {
+    Essai e;
+    QStringList questions;
+    bool reponse = false;
+    e.boites.question = [&](const QString& q) {
+        questions << q;
+        return reponse;
+    };
+    auto w = e.Ouvrir();
+    w->btnAnnuler->click();
+    EXPECT_TRUE(w->isVisible());  // "No": the wizard stays
+    ASSERT_EQ(questions.size(), 1);
+    EXPECT_EQ(questions[0], "L'installation des applications du ministère de\r\nl'Kelvane n'est pas terminée.\r\n\r\n"
+                            "Etes-vous certain de vouloir quitter le programme ?");
+    reponse = true;
+    w->btnAnnuler->click();
+    EXPECT_FALSE(w->isVisible());
+}
+
+TEST(QuentarWizard, TheEstablishmentChoice) {
+    TFormSelectEts d({"1234567W", "7654321B"});
+    EXPECT_FALSE(d.ok->isEnabled());
+    d.liste->setCurrentRow(1);
+    EXPECT_TRUE(d.ok->isEnabled());
+    EXPECT_EQ(d.Choisi(), "7654321B");
+}
+
+TEST(QuentarWizard, TheServerDialogs) {
+    TFormSelectHost h({"SRV1", "SRV2"});
+    EXPECT_FALSE(h.ok->isEnabled());
+    h.liste->setCurrentIndex(1);
+    EXPECT_TRUE(h.ok->isEnabled());
+    TFormSelectDriveParam d({"SRV1 (LINUX)", "SRV2 (LINUX)"}, false);
+    EXPECT_EQ(d.Choisi(), -1);  // nothing preselected
+    EXPECT_FALSE(d.ok->isEnabled());
+    EXPECT_TRUE(d.ajouter->isHidden());
+    d.liste->setCurrentRow(0);
+    EXPECT_TRUE(d.ok->isEnabled());
+    TFormSelectDriveParam a({}, true);
+    EXPECT_FALSE(a.ajouter->isHidden());
+}
+
+TEST(QuentarWizard, TheUnitDialog) {
+    RacineEssai r;
+    r.AjouterReseau("/mnt/f", "//srv1/tarsk");
+    EXPECT_EQ(ChoisirUnite(r.installation, "m", kUniteReseau, {}, nullptr), "F:");  // the only one, no dialog
+    TFormSelectUnite d("m", kUniteReseau, {"E:", "F:"});
+    EXPECT_EQ(d.windowTitle(), "Sélection d'une unité réseau");
+    EXPECT_EQ(d.liste->currentText(), "F:");
+    EXPECT_TRUE(d.ok->isEnabled());
+    TFormSelectUnite vide("m", kUniteLocale, {});
+    EXPECT_EQ(vide.windowTitle(), "Sélection d'un disque local");
+    EXPECT_FALSE(vide.ok->isEnabled());
+}
+
+TEST(QuentarWizard, AnUnreadableCatalogueShowsItsErrorAndAnEmptyList) {
+    Essai e;
+    e.Fichier("catalog.inf", {"Version=1", "[Applications]"});
+    auto w = e.Ouvrir();
+    ASSERT_EQ(e.erreurs.size(), 1);
+    EXPECT_TRUE(e.erreurs[0].endsWith("catalog.inf corrompu")) << e.erreurs[0].toStdString();
+    EXPECT_EQ(w->PageCourante(), TFormMain::kBienvenue);
+    EXPECT_TRUE(w->Catalogue().entrees.empty());
+}
+
+TEST(QuentarWizard, MonoposteWithoutAnAnsweringServerKeepsNoKind) {
+    Essai e;
+    e.Port(PortLibre());
+    auto w = e.Ouvrir();
+    w->btnSuivant->click();
+    ASSERT_EQ(w->PageCourante(), TFormMain::kTypeInstall);
+    w->btnType[2]->click();
+    EXPECT_EQ(w->Type(), TypeInstall::Aucun);
+    EXPECT_FALSE(w->btnType[2]->isChecked());
+    EXPECT_EQ(w->commentaires->toPlainText(), "Sélectionnez un type d'installation");
+    ASSERT_EQ(e.erreurs.size(), 1);
+    EXPECT_TRUE(e.erreurs[0].startsWith("Le serveur MariaDB n'est pas installé ou ne répond pas."));
+    w->btnSuivant->click();
+    EXPECT_EQ(w->PageCourante(), TFormMain::kTypeInstall);
+    // Without the program the signature names, no kind either, whatever answers.
+    w->btnType[0]->click();
+    EXPECT_EQ(w->Type(), TypeInstall::Serveur);
+}
+
+TEST(QuentarWizard, MonoposteOnOneLocalDiskUpToTheSummary) {
+    const QByteArray port = qgetenv("QOR_TEST_DB_PORT");
+    if (port.isEmpty()) GTEST_SKIP() << "no test server";
+    Essai e;
+    e.Port(port.toInt());
+    QByteArray fichier;
+    for (int demarrage = 0; demarrage < 2; ++demarrage) {
+        auto w = e.Ouvrir();
+        w->btnSuivant->click();
+        w->btnType[2]->click();
+        ASSERT_EQ(w->Type(), TypeInstall::Monoposte) << e.erreurs.join("\n").toStdString();
+        EXPECT_EQ(w->commentaireListe->text(), "Veuillez sélectionner ci-dessous les modules à installer sur ce poste.");
+        w->btnSuivant->click();
+        ASSERT_EQ(w->PageCourante(), TFormMain::kListeAppli) << e.erreurs.join("\n").toStdString();
+        EXPECT_TRUE(e.erreurs.isEmpty()) << e.erreurs.join("\n").toStdString();
+        // The only local disk holds the file, created without a question, and the store records it.
+        EXPECT_EQ(LireUniteEnregistree(e.r.installation, kUniteLocale), "C:");
+        EXPECT_EQ(e.codesDemandes, 1);  // asked once, on the first start
+        ASSERT_EQ(w->liste->count(), 1);
+        EXPECT_EQ(w->liste->item(0)->text(), "Comptabilité générale");
+        w->btnSuivant->click();
+        EXPECT_EQ(w->PageCourante(), TFormMain::kListeAppli);  // nothing selected
+        Cocher(*w, 0);
+        EXPECT_EQ(w->taille->text(), "20.0 Mo");
+        w->btnSuivant->click();
+        ASSERT_EQ(w->PageCourante(), TFormMain::kResume);
+        EXPECT_TRUE(w->btnInstaller->isVisible());
+        EXPECT_FALSE(w->btnInstaller->isEnabled());
+        EXPECT_FALSE(w->btnSuivant->isVisible());
+        const std::vector<Paragraphe> attendu = {
+            {"Type d'installation :", true, 0},
+            {"Installation d'un poste client autonome", false, 10},
+            {" ", false, 0},
+            {"Etablissement concerné par cette session d'installation :", true, 0},
+            {"1234567W", false, 10},
+            {" ", false, 0},
+            {"Applications à installer :", true, 0},
+            {"• Comptabilité générale", true, 10},
+            {"Unité : C:\\", false, 20},
+            {"Détail : Programme, Aide", false, 20},
+            {" ", false, 0},
+            {" ", false, 0},
+        };
+        if (demarrage == 0) {
+            EXPECT_EQ(Resume(w->resume), attendu);
+            fichier = e.r.Lire(CheminParametres("C:"));
+            EXPECT_TRUE(fichier.startsWith("[General]\r\nSourceMDP=1234567W\r\nHostPlateforme=WINDOWS\r\n")) << fichier.toStdString();
+            EXPECT_TRUE(fichier.contains("Groupe: QOR; Unite: C:\r\n"));
+        } else {
+            // The second start: the code is the file's, asked of no one, and not shown as chosen.
+            EXPECT_EQ(Resume(w->resume).size(), attendu.size() - 3);
+            EXPECT_EQ(e.r.Lire(CheminParametres("C:")), fichier);
+        }
+        w->btnPrecedent->click();
+        EXPECT_EQ(w->PageCourante(), TFormMain::kListeAppli);
+    }
+}
+
+TEST(QuentarWizard, EachNetworkKind) {
+    struct Cas {
+        int bouton;
+        QString titre;
+        bool parametres;
+    };
+    const Cas cas[] = {{0, "Installation du serveur srv1 (LINUX)", true},
+                       {1, "Installation d'un poste client en réseau", false},
+                       {3, "Installation d'un poste administrateur", true}};
+    for (const Cas& c : cas) {
+        Essai e;
+        e.r.AjouterReseau("/mnt/f", "//srv1/tarsk");
+        e.r.AjouterReseau("/mnt/g", "//srv2/tarsk");
+        e.r.Ecrire(CheminParametres("F:"), "[General]\r\nSourceMDP=1234567W\r\nHostIBServer=srv1\r\nHostPlateforme=LINUX\r\n");
+        e.r.Ecrire(CheminParametres("G:"), "[General]\r\nHostIBServer=srv2\r\n");  // NOVELL: not offered
+        int choix = 0;
+        e.boites.choisirServeur = [&](const QStringList&, bool) { return ++choix, 0; };
+        auto w = e.Ouvrir();
+        w->btnSuivant->click();
+        w->btnType[c.bouton]->click();
+        w->btnSuivant->click();
+        ASSERT_EQ(w->PageCourante(), TFormMain::kListeAppli) << e.erreurs.join("\n").toStdString();
+        EXPECT_EQ(w->titreListe->text(), c.titre);
+        EXPECT_EQ(w->btnParametres->isVisible(), c.parametres);
+        EXPECT_EQ(w->Catalogue().parametres->chemin, CheminParametres("F:"));
+        EXPECT_EQ(e.codesDemandes, 0);
+        EXPECT_EQ(choix, 0);  // srv2's file says NOVELL: one server only, taken without a question
+        if (c.bouton == 1) {
+            EXPECT_TRUE(e.r.Existe(CheminParametres("C:")));  // the client's own record
+        }
+        if (c.bouton == 3) {
+            EXPECT_NE(w->Catalogue().parametres, &w->Parametres());  // a second copy for the run
+        }
+        // Clicking the kind already chosen changes nothing, selections included; another kind
+        // deselects everything.
+        Cocher(*w, 0);
+        EXPECT_NE(w->Catalogue().ChercherEntree("Ledrin")->Etat(), 0);
+        w->btnPrecedent->click();
+        ASSERT_EQ(w->PageCourante(), TFormMain::kTypeInstall);
+        w->btnType[c.bouton]->click();
+        EXPECT_NE(w->Catalogue().ChercherEntree("Ledrin")->Etat(), 0);
+        w->btnType[c.bouton == 0 ? 1 : 0]->click();
+        EXPECT_EQ(w->Catalogue().ChercherEntree("Ledrin")->Etat(), 0);
+        EXPECT_FALSE(w->btnType[c.bouton]->isChecked());
+    }
+}
+
+TEST(QuentarWizard, ANewServerIsDeclaredOnItsUnit) {
+    for (const QString& programme : {QString("quentar"), QString("autre")}) {
+        Essai e;
+        e.r.AjouterReseau("/mnt/f", "//srv9/tarsk");
+        QStringList proposees, questions;
+        e.boites.choisirHote = [&](const QStringList& machines) {
+            proposees = machines;
+            return machines.first();
+        };
+        e.boites.question = [&](const QString& q) {
+            questions << q;
+            return questions.size() > 1;  // "No" once: the host dialog comes again
+        };
+        auto w = e.Ouvrir();
+        w->nomProgramme = programme;
+        w->btnSuivant->click();
+        w->btnType[0]->click();
+        w->btnSuivant->click();
+        if (programme != "quentar") {  // only the installer itself declares a server
+            EXPECT_EQ(w->PageCourante(), TFormMain::kTypeInstall);
+            EXPECT_EQ(e.infos, QStringList({"Aucun fichier de paramètres valide n'a été trouvé sur le réseau"}));
+            EXPECT_EQ(e.erreurs, QStringList({"Impossible de déterminer l'unité du fichier de paramètres"}));
+            continue;
+        }
+        ASSERT_EQ(w->PageCourante(), TFormMain::kListeAppli) << e.erreurs.join("\n").toStdString();
+        EXPECT_EQ(proposees, QStringList({"SRV9"}));
+        ASSERT_EQ(questions.size(), 2);
+        EXPECT_EQ(questions[0], "Confirmez-vous que votre serveur MySQL\r\nest installé sur la machine SRV9\r\n"
+                                "et qu'il s'agit d'un serveur LINUX ?");
+        EXPECT_EQ(w->titreListe->text(), "Installation du serveur SRV9 (LINUX)");
+        EXPECT_TRUE(e.r.Lire(CheminParametres("F:"))
+                        .startsWith("[General]\r\nSourceMDP=1234567W\r\nHostIBServer=SRV9\r\nHostIBPath=/usr/interbase\r\n"
+                                    "HostPlateforme=LINUX\r\n"));
+    }
+}
+
+TEST(QuentarWizard, AMonoposteOnlyCatalogueSkipsTheKindPage) {
+    const QByteArray port = qgetenv("QOR_TEST_DB_PORT");
+    if (port.isEmpty()) GTEST_SKIP() << "no test server";
+    Essai e;
+    e.Port(port.toInt());
+    e.Fichier("ledrin.inf", {"[Application]", "Nom=Ledrin", "[Composants]", "Nom: Prog ; Action: Copier",
+                             "[Monoposte]", "Composants=Prog"});
+    auto w = e.Ouvrir();
+    ASSERT_TRUE(w->MonoposteSeul());
+    EXPECT_EQ(w->Type(), TypeInstall::Monoposte);
+    w->btnSuivant->click();
+    EXPECT_EQ(w->PageCourante(), TFormMain::kListeAppli) << e.erreurs.join("\n").toStdString();
+    w->btnPrecedent->click();
+    EXPECT_EQ(w->PageCourante(), TFormMain::kBienvenue);
+}
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
