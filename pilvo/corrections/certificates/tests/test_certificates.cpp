@@ -10,9 +10,7 @@
 
 #include "pilvo/corrections/certificates/certificate_report.h"
 #include "pilvo/corrections/certificates/certificates.h"
-#include "pilvo/corrections/reimputations/reimputations.h"
-#include "pilvo/corrections/reversements/reversements.h"
-#include "pilvo/corrections/reversements/tests/corrections_fixture.h"
+#include "pilvo/corrections/reimputations/tests/reimputation_fixture.h"
 #include "pilvo/expenses/tests/lock_wait.h"
 #include "platform/report/report_output.h"
 
@@ -42,39 +40,8 @@ class Certificates : public ::testing::Test {
         state = std::make_unique<qor::testing::ProgramState>();
         dm = std::make_unique<TdmCertificats>(*state->dm, state->Context());
     }
-    // A re-imputation of a liquidation line onto one existing budget line, saved as the entry does.
     std::int64_t Reimputer(std::int64_t ligne, int imputation, const char* montant) {
-        reimputations::TdmReimputations r(*state->dm, state->Context(), {});
-        reversements::TdmReversements rev(*state->dm, state->Context(), {});
-        reimputations::TSaisieReimputation s;
-        s.sourceId = ligne;
-        s.montantOffert = rev.MontantReversable(ligne);
-        auto q = db::OpenStatement(Base(),
-                                   QStringLiteral("SELECT I.SERVICE_ID, SR.CODE, I.DOMAINE_ID, D.CODE, I.ACTIVITE_ID, A.CODE, I.COMPTE_ID, "
-                                                  "CR.NUMERO FROM IMPUTATIONS I JOIN SERVICES S ON S.SERVICE_ID = I.SERVICE_ID "
-                                                  "JOIN SERVICES_REFERENCES SR ON SR.SERVICE_REFERENCE_ID = S.SERVICE_REFERENCE_ID "
-                                                  "JOIN COMPTES C ON C.COMPTE_ID = I.COMPTE_ID JOIN COMPTES_REFERENCES CR "
-                                                  "ON CR.COMPTE_REFERENCE_ID = C.COMPTE_REFERENCE_ID JOIN DOMAINES D ON "
-                                                  "D.DOMAINE_ID = I.DOMAINE_ID JOIN ACTIVITES A ON A.ACTIVITE_ID = I.ACTIVITE_ID "
-                                                  "WHERE I.IMPUTATION_ID = :I"),
-                                   {{QStringLiteral("I"), imputation}});
-        reimputations::TLigneRecue l;
-        l.imputationId = imputation;
-        l.serviceId = q->Fields(0).AsInteger();
-        l.codeService = q->Fields(1).AsString();
-        l.domaineId = q->Fields(2).AsInteger();
-        l.codeDomaine = q->Fields(3).AsString();
-        l.activiteId = q->Fields(4).AsInteger();
-        l.codeActivite = q->Fields(5).AsString();
-        l.compte = q->Fields(6).AsInteger();
-        l.numeroCompte = q->Fields(7).AsString();
-        l.montant = M(montant);
-        s.lignes = {l};
-        reimputations::TLigneReimputation source;
-        EXPECT_TRUE(r.FillLigneReimputation(source, ligne, QStringLiteral("D")));
-        const auto res = r.Enregistrer(0, s, source, {});
-        EXPECT_EQ(res.issue, reimputations::Issue::Sauvee) << res.message.toStdString();
-        return res.id;
+        return corrections_test::Reimputer(*state->dm, state->Context(), ligne, imputation, montant);
     }
     void TroisEnAttente() {
         Reimputer(7021, 4, "15.25");  // onto VS
@@ -170,9 +137,7 @@ TEST_F(Certificates, AReprintKeepsNumbersAndDatesAndWritesNothing) {
 TEST_F(Certificates, ALineMadeByAnEarlierCertificateAndARevenueCertificateTellTheirReference) {
     const std::int64_t premier = Reimputer(7021, 4, "15.25");
     ASSERT_EQ(dm->Editer(Imprimante()).issue, IssueEdition::Editee);
-    const std::int64_t recue = Entier("SELECT LIQUIDATION_IMPUTATION_ID FROM LIQUIDATIONS_IMPUTATIONS WHERE REIMPUTATION_ID = :R",
-                                      {{QStringLiteral("R"), static_cast<long long>(premier)}});
-    Reimputer(recue, 5, "5");
+    Reimputer(LigneRecue(premier), 5, "5");
     // An external invoice's line re-imputed onto another line of its revenue service.
     Sql("INSERT INTO REIMPUTATIONS (REIMPUTATION_ID, ETAB_ID, BUDGETAIRE, RECETTE_IMPUTATION_ID) VALUES (9500, 1, 'N', 8002)");
     Sql("INSERT INTO RECETTES_IMPUTATIONS (RECETTE_IMPUTATION_ID, FACTURE_EXT_ID, IMPUTATION_ID, MONTANT, REIMPUTATION_ID) "
