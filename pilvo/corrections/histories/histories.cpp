@@ -358,4 +358,169 @@ TResultatMaj TdmHistorique::MajNbPieces(std::int64_t id, int nbListe, int n) {
     }
 }
 
+namespace {
+
+// The columns every feuillet part gives, in this order: id, date, slip, number, service code and
+// label, account number and label, amount, reference, pieces, rejection id, kind, document flag,
+// certificate flag, service type and rank.
+const char* const kServiceCompte = "SR.CODE, SR.LIBELLE, CR.NUMERO, CR.LIBELLE";
+
+QString partiesEditionMandats(bool unService) {
+    const QString service = unService ? T(" AND SR.CODE = :CODE") : T();
+    const QString commun = T(" JOIN MANDATS M ON M.MANDAT_ID = L.MANDAT_ID JOIN BORDEREAUX B ON B.BORDEREAU_ID = M.BORDEREAU_ID ");
+    const QString ou = T(" WHERE L.ETABLISSEMENT_ID = :ETAB AND UPPER(M.EDITE) = 'O' AND B.DATE_EDITION IS NOT NULL") + service;
+    const QString liquidations =
+        T("SELECT L.LIQUIDATION_ID, B.DATE_MANDATEMENT, B.NUMERO AS BNUM, M.NUMERO AS MNUM, %1, SUM(LI.MONTANT), L.REFERENCE, "
+          "COALESCE(L.NB_PIECES_MODIFIE, 0), L.REJET_ID, 1 AS SORTE, 1, 0, SR.TYPE_SERVICE AS TS, SR.ORDRE AS OS "
+          "FROM LIQUIDATIONS_IMPUTATIONS LI JOIN LIQUIDATIONS L ON L.LIQUIDATION_ID = LI.LIQUIDATION_ID")
+            .arg(T(kServiceCompte)) +
+        commun + T("JOIN IMPUTATIONS I ON I.IMPUTATION_ID = LI.IMPUTATION_ID") + T(kLigne) + ou +
+        T(" AND LI.REIMPUTATION_ID IS NULL GROUP BY L.LIQUIDATION_ID, B.DATE_MANDATEMENT, B.NUMERO, M.NUMERO, SR.CODE, SR.LIBELLE, "
+          "CR.NUMERO, CR.LIBELLE, L.REFERENCE, L.NB_PIECES_MODIFIE, L.REJET_ID, SR.TYPE_SERVICE, SR.ORDRE");
+    const QString certificat =
+        T(" FROM REIMPUTATIONS R JOIN CERTIFICATS_REIMPUTATION CE ON CE.CERTIFICAT_REIMPUTATION_ID = R.CERTIFICAT_REIMPUTATION_ID "
+          "JOIN LIQUIDATIONS_IMPUTATIONS S0 ON S0.LIQUIDATION_IMPUTATION_ID = R.LIQUIDATION_IMPUTATION_ID "
+          "JOIN LIQUIDATIONS_IMPUTATIONS X ON X.REIMPUTATION_ID = R.REIMPUTATION_ID "
+          "JOIN LIQUIDATIONS L ON L.LIQUIDATION_ID = S0.LIQUIDATION_ID") +
+        commun;
+    const QString emission =
+        T("SELECT S0.LIQUIDATION_IMPUTATION_ID, CE.DATE_EDITION, B.NUMERO, M.NUMERO, %1, -SUM(X.MONTANT), "
+          "CONCAT('CERT. REIMPUTATION N°', CE.NUMERO), 0, R.REJET_ID, 2, 0, 0, SR.TYPE_SERVICE, SR.ORDRE")
+            .arg(T(kServiceCompte)) +
+        certificat + T("JOIN IMPUTATIONS I ON I.IMPUTATION_ID = S0.IMPUTATION_ID") + T(kLigne) + ou +
+        T(" AND R.REJET_ID IS NULL GROUP BY S0.LIQUIDATION_IMPUTATION_ID, CE.CERTIFICAT_REIMPUTATION_ID, CE.DATE_EDITION, CE.NUMERO, "
+          "B.NUMERO, M.NUMERO, SR.CODE, SR.LIBELLE, CR.NUMERO, CR.LIBELLE, R.REJET_ID, SR.TYPE_SERVICE, SR.ORDRE");
+    const QString reception =
+        T("SELECT MIN(X.LIQUIDATION_IMPUTATION_ID) - 1, CE.DATE_EDITION, B.NUMERO, M.NUMERO, %1, SUM(X.MONTANT), "
+          "CONCAT('CERT. REIMPUTATION N°', CE.NUMERO), 0, R.REJET_ID, 3, 0, 1, SR.TYPE_SERVICE, SR.ORDRE")
+            .arg(T(kServiceCompte)) +
+        certificat + T("JOIN IMPUTATIONS I ON I.IMPUTATION_ID = X.IMPUTATION_ID") + T(kLigne) + ou +
+        T(" GROUP BY CE.CERTIFICAT_REIMPUTATION_ID, CE.DATE_EDITION, CE.NUMERO, B.NUMERO, M.NUMERO, SR.CODE, SR.LIBELLE, CR.NUMERO, "
+          "CR.LIBELLE, R.REJET_ID, SR.TYPE_SERVICE, SR.ORDRE");
+    return liquidations + T(" UNION ") + emission + T(" UNION ") + reception + T(" ORDER BY TS, OS, 5, 7, MNUM, 1");
+}
+
+QString partiesEditionRecettes(bool unService) {
+    const QString service = unService ? T(" AND I.SERVICE_ID = :CODE") : T();
+    QStringList parts;
+    // The orders' own documents: kinds 1 (entered), 4 (invoices for services), 5 (their corrections), 6 (external invoices).
+    const int sortes[] = {1, 4, 5, 6};
+    for (int k = 0; k < 4; ++k) {
+        const TSource& src = kSourcesRecettes[k];
+        QString from = T(src.from);
+        from.replace(T(" JOIN BORDEREAUX B"), T(kLigne) + T(" JOIN BORDEREAUX B"));
+        QString p = T("SELECT %1, B.DATE_EDITION, B.NUMERO AS BNUM, O.NUMERO AS ONUM, %2, %3, O.REFERENCE, O.NB_PIECES_MODIFIE, "
+                      "O.REJET_ID, %4 AS SORTE, 1, 0, SR.TYPE_SERVICE, SR.ORDRE")
+                        .arg(k == 0 ? T("RS.RECETTE_SAISIE_ID") : T("O.ORDRE_RECETTES_ID"), T(kServiceCompte), T(src.montant))
+                        .arg(sortes[k]) +
+                    from + T("B.ETABLISSEMENT_ID = :ETAB AND B.DATE_EDITION IS NOT NULL") + service;
+        if (src.somme)
+            p += T(" GROUP BY %1, B.DATE_EDITION, B.NUMERO, O.NUMERO, SR.CODE, SR.LIBELLE, CR.NUMERO, CR.LIBELLE, O.REFERENCE, "
+                   "O.NB_PIECES_MODIFIE, O.REJET_ID, SR.TYPE_SERVICE, SR.ORDRE")
+                     .arg(k == 0 ? T("RS.RECETTE_SAISIE_ID") : T("O.ORDRE_RECETTES_ID"));
+        parts << p;
+    }
+    // The two sides of a certificate.
+    const QString certificat =
+        T(" FROM REIMPUTATIONS R JOIN CERTIFICATS_REIMPUTATION CE ON CE.CERTIFICAT_REIMPUTATION_ID = R.CERTIFICAT_REIMPUTATION_ID "
+          "JOIN RECETTES_IMPUTATIONS S0 ON S0.RECETTE_IMPUTATION_ID = R.RECETTE_IMPUTATION_ID "
+          "JOIN RECETTES_IMPUTATIONS X ON X.REIMPUTATION_ID = R.REIMPUTATION_ID "
+          "LEFT JOIN RECETTES_SAISIES RS ON RS.RECETTE_SAISIE_ID = S0.RECETTE_SAISIE_ID "
+          "LEFT JOIN FACTURES_EXT F ON F.FACTURE_EXT_ID = S0.FACTURE_EXT_ID "
+          "JOIN ORDRES_RECETTES O ON O.ORDRE_RECETTES_ID = COALESCE(RS.ORDRE_RECETTES_ID, F.ORDRE_RECETTES_ID) "
+          "JOIN BORDEREAUX B ON B.BORDEREAU_ID = O.BORDEREAU_ID ");
+    const QString ou = T(" WHERE B.ETABLISSEMENT_ID = :ETAB AND B.DATE_EDITION IS NOT NULL") + service;
+    parts << T("SELECT S0.RECETTE_IMPUTATION_ID, CASE WHEN S0.REIMPUTATION_ID IS NULL OR S0.MONTANT_REIMPUTE = 0 THEN B.DATE_EDITION "
+               "ELSE CE.DATE_EDITION END, B.NUMERO, O.NUMERO, %1, -SUM(X.MONTANT), CONCAT('CERT. REIMPUTATION N°', CE.NUMERO), 0, "
+               "R.REJET_ID, 2, 0, 0, SR.TYPE_SERVICE, SR.ORDRE")
+                     .arg(T(kServiceCompte)) +
+                 certificat + T("JOIN IMPUTATIONS I ON I.IMPUTATION_ID = S0.IMPUTATION_ID") + T(kLigne) + ou +
+                 T(" AND R.REJET_ID IS NULL GROUP BY S0.RECETTE_IMPUTATION_ID, S0.REIMPUTATION_ID, S0.MONTANT_REIMPUTE, "
+                   "CE.CERTIFICAT_REIMPUTATION_ID, CE.DATE_EDITION, CE.NUMERO, B.DATE_EDITION, B.NUMERO, O.NUMERO, SR.CODE, "
+                   "SR.LIBELLE, CR.NUMERO, CR.LIBELLE, R.REJET_ID, SR.TYPE_SERVICE, SR.ORDRE");
+    parts << T("SELECT MIN(X.RECETTE_IMPUTATION_ID) - 1, CE.DATE_EDITION, B.NUMERO, O.NUMERO, %1, SUM(X.MONTANT), "
+               "CONCAT('CERT. REIMPUTATION N°', CE.NUMERO), 0, R.REJET_ID, 3, 0, 1, SR.TYPE_SERVICE, SR.ORDRE")
+                     .arg(T(kServiceCompte)) +
+                 certificat + T("JOIN IMPUTATIONS I ON I.IMPUTATION_ID = X.IMPUTATION_ID") + T(kLigne) + ou +
+                 T(" GROUP BY CE.CERTIFICAT_REIMPUTATION_ID, CE.DATE_EDITION, CE.NUMERO, B.NUMERO, O.NUMERO, SR.CODE, SR.LIBELLE, "
+                   "CR.NUMERO, CR.LIBELLE, R.REJET_ID, SR.TYPE_SERVICE, SR.ORDRE");
+    return parts.join(T(" UNION ")) + T(" ORDER BY 5, 7, 2, BNUM, ONUM, SORTE, 10");
+}
+
+QString partiesEditionReversements(bool unService) {
+    return T("SELECT R.REVERSEMENT_ID, B.DATE_EDITION, B.NUMERO AS BNUM, O.NUMERO AS ONUM, %1, R.MONTANT, R.REFERENCE, "
+             "R.NB_PIECES_MODIFIE, O.REJET_ID, 1, 1, 0, SR.TYPE_SERVICE, SR.ORDRE, R.DATE_SAISIE AS DS FROM REVERSEMENTS R "
+             "JOIN ORDRES_REVERSEMENT O ON O.ORDRE_REVERSEMENT_ID = R.ORDRE_REVERSEMENT_ID JOIN BORDEREAUX B ON "
+             "B.BORDEREAU_ID = O.BORDEREAU_ID JOIN IMPUTATIONS I ON I.IMPUTATION_ID = R.IMPUTATION_ID")
+               .arg(T(kServiceCompte)) +
+           T(kLigne) + T("WHERE R.ETABLISSEMENT_ID = :ETAB AND B.DATE_EDITION IS NOT NULL") +
+           (unService ? T(" AND I.SERVICE_ID = :CODE") : T()) + T(" ORDER BY 5, 7, DS, BNUM, ONUM");
+}
+
+QString partiesEditionReductions(bool unService) {
+    QStringList parts;
+    for (const TSource& src : kSourcesReductions) {
+        QString from = T(src.from);
+        from.replace(T(" JOIN BORDEREAUX B"), T(kLigne) + T(" JOIN BORDEREAUX B"));
+        parts << T("SELECT DISTINCT O.ORDRE_ANNUL_RECETTE_ID, B.DATE_EDITION, B.NUMERO AS BNUM, O.NUMERO AS ONUM, %1, %2, O.REFERENCE, "
+                   "O.NB_PIECES_MODIFIE, O.REJET_ID, 1, 1, 0, SR.TYPE_SERVICE, SR.ORDRE")
+                         .arg(T(kServiceCompte), src.sorte == 1 ? T("AS0.MONTANT") : T("O.MONTANT")) +
+                     from + T("B.DATE_EDITION IS NOT NULL AND SR.ETABLISSEMENT_ID = :ETAB") +
+                     (unService ? T(" AND I.SERVICE_ID = :CODE") : T());
+    }
+    return parts.join(T(" UNION ")) + T(" ORDER BY 5, 7, BNUM, ONUM");
+}
+
+}  // namespace
+
+std::vector<TLigneFeuillet> TdmHistorique::Edition(int selection, const QString& code) {
+    const bool unService = selection == 1;
+    QString sql;
+    switch (membre_) {
+    case TMembre::Mandats: sql = partiesEditionMandats(unService); break;
+    case TMembre::Recettes: sql = partiesEditionRecettes(unService); break;
+    case TMembre::Reversements: sql = partiesEditionReversements(unService); break;
+    case TMembre::Reductions: sql = partiesEditionReductions(unService); break;
+    }
+    db::NamedValues v{{T("ETAB"), session_.etablissementId}};
+    if (unService) v.push_back({T("CODE"), code.trimmed()});
+    std::vector<TLigneFeuillet> lignes;
+    auto q = db::OpenStatement(dm_.MyConnection(), sql, v);
+    QString compte, service, dernierMandat;
+    for (q->First(); !q->Eof(); q->Next()) {
+        TLigneFeuillet l;
+        l.date = q->Fields(1).AsDate();
+        l.bordereau = q->Fields(2).AsString();
+        l.numero = q->Fields(3).AsString();
+        l.codeService = q->Fields(4).AsString().trimmed();
+        l.libelleService = q->Fields(5).AsString().trimmed();
+        l.compte = q->Fields(6).AsString().trimmed();
+        l.libelleCompte = q->Fields(7).AsString().trimmed();
+        l.montant = q->Fields(8).AsCurrency();
+        l.reference = q->Fields(9).AsString().trimmed();
+        l.pieces = q->Fields(10).IsNull() ? 0 : q->Fields(10).AsInteger();
+        l.rejet = !q->Fields(11).IsNull();
+        l.sorte = q->Fields(12).AsInteger();
+        // A rejected reversement prints its own (positive) amount under "REJET", the others minus theirs.
+        l.montantRejet = membre_ == TMembre::Reversements ? l.montant : -l.montant;
+        l.nbCertificats = q->Fields(14).AsInteger();
+        if (l.codeService != service || l.compte != compte) {
+            service = l.codeService;
+            compte = l.compte;
+            dernierMandat.clear();
+        }
+        if (membre_ == TMembre::Mandats) {
+            // Two liquidations of one mandate count one mandate of the account.
+            if (l.sorte == 1 && l.numero != dernierMandat) {
+                l.nbDocuments = 1;
+                dernierMandat = l.numero;
+            }
+        } else {
+            l.nbDocuments = q->Fields(13).AsInteger();
+        }
+        lignes.push_back(l);
+    }
+    return lignes;
+}
+
 }  // namespace qor::pilvo::histories
