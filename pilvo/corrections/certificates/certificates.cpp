@@ -80,11 +80,24 @@ int TdmCertificats::EtabId() {
     return etabId_;
 }
 
-std::vector<TLigneCertificat> TdmCertificats::liste(bool certifiees) {
+QString TdmCertificats::requeteListe(bool certifiees) {
     TdmReimputations r(dm_, session_, reimputations::TRestrictionsUtilisateur{});
     const QString colonnes = T(kColonnesListe).arg(certifiees ? T("CE.CERTIFICAT_REIMPUTATION_ID") : T("R.REIMPUTATION_ID"));
-    QString sql = r.Parties(0, colonnes, false, QString(), certifiees ? TPortee::Certifiees : TPortee::EnAttenteCertificat,
-                            T(", CE.CERTIFICAT_REIMPUTATION_ID, CE.NUMERO"));
+    return r.Parties(0, colonnes, false, QString(), certifiees ? TPortee::Certifiees : TPortee::EnAttenteCertificat,
+                     T(", CE.CERTIFICAT_REIMPUTATION_ID, CE.NUMERO"));
+}
+
+void TdmCertificats::DefinirRequeteGrilleVisu(db::PagedQuery& q, bool certifiees) {
+    q.Close();
+    q.SetSQL(requeteListe(certifiees), certifiees ? std::vector<db::OrderKey>{{T("CNUMERO"), true}, {T("COLUMN1")}}
+                                                  : std::vector<db::OrderKey>{{T("TYPE")}, {T("COLUMN1")}});
+    q.ParamByName(T("EID")).SetValue(EtabId());
+    q.ParamByName(T("ETAB")).SetValue(session_.etablissementId);
+    q.Open();
+}
+
+std::vector<TLigneCertificat> TdmCertificats::liste(bool certifiees) {
+    QString sql = requeteListe(certifiees);
     if (certifiees) sql += T(" ORDER BY CNUMERO DESC, TYPE, BNUMERO");
     std::vector<TLigneCertificat> l;
     try {

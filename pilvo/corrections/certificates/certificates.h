@@ -15,6 +15,7 @@
 #include "framework/session_context.h"
 #include "pilvo/corrections/certificates/certificate_report.h"
 #include "platform/db/dataset.h"
+#include "platform/db/paged_query.h"
 #include "platform/db/query.h"
 #include "platform/text/currency.h"
 
@@ -46,6 +47,8 @@ class TdmCertificats {
 
     std::vector<TLigneCertificat> VoirListeReimputationsEnAttente();
     std::vector<TLigneCertificat> VoirListeCertificats();  // latest first
+    // The same lists for the window's grid, a page at a time.
+    void DefinirRequeteGrilleVisu(db::PagedQuery& q, bool certifiees);
     // The establishment's highest number + 1 (1 when none), as the open transaction sees it.
     int GetNouveauNumero();
     // Inside the open transaction: one certificate per waiting re-imputation, numbered in turn; their ids.
@@ -67,6 +70,7 @@ class TdmCertificats {
     int etabId_ = -1;
     int EtabId();
     std::vector<TLigneCertificat> liste(bool certifiees);
+    QString requeteListe(bool certifiees);
 };
 
 namespace textes {
