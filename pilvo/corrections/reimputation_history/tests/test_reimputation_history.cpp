@@ -3,9 +3,14 @@
 // user's list and print, and the re-read before the detail. Ends with the books check.
 #include <gtest/gtest.h>
 
+#include <QGuiApplication>
+#include <QTemporaryDir>
+
 #include "pilvo/corrections/reimputation_history/reimputation_history.h"
 #include "pilvo/corrections/reimputations/tests/reimputation_fixture.h"
+#include "pilvo/corrections/reimputations/reimputation_report.h"
 #include "pilvo/shell/main_services.h"
+#include "platform/report/report_output.h"
 
 using namespace qor;
 using namespace qor::pilvo;
@@ -14,8 +19,17 @@ using namespace qor::pilvo::corrections_test;
 
 namespace {
 
+void app() {
+    if (QGuiApplication::instance()) return;
+    static int argc = 1;
+    static char nom[] = "test_reimputation_history";
+    static char* argv[] = {nom, nullptr};
+    new QGuiApplication(argc, argv);
+}
+
 class ReimputationHistory : public ::testing::Test {
   protected:
+    static void SetUpTestSuite() { app(); }
     void SetUp() override {
         CreerDocuments();
         state = std::make_unique<qor::testing::ProgramState>();
@@ -142,6 +156,26 @@ TEST_F(ReimputationHistory, TheReReadTellsAChangedTotalAGoneOneAndACertifiedOne)
     EXPECT_EQ(h.Reimputations().ChargerLignesReimputation(budgetaire, 1, lignes), M("60"));
     ASSERT_EQ(lignes.size(), 1u);
     EXPECT_EQ(lignes[0].codeDomaine, QStringLiteral("SCIE"));
+}
+
+TEST_F(ReimputationHistory, ThePrintShowsEachReceivingLineWithItsRejectionAndNumber) {
+    TdmReimputationsHistorique h(*state->dm, state->Context(), {});
+    db::Query q(&state->dm->MyConnection());
+    h.DefinirRequeteEdition(q, 2, QStringLiteral("Comptable"), 0);
+    q.Open();
+    auto r = reimputations::CreerListeReimputations(q, TEntetePage::Lire(Base(), QStringLiteral("0750001A")),
+                                                    TitreSelectionHistorique(2, QStringLiteral("Comptable"), 0), 2, true);
+    QTemporaryDir dossier;
+    const QString pdf = dossier.filePath(QStringLiteral("histo.pdf"));
+    report::writePdf(*r->render(), pdf);
+    const QString p = qor::testing::PdfPages(pdf).join(QStringLiteral("\n"));
+    for (const char* attendu : {"HISTORIQUE DES REIMPUTATIONS", "Nature : Comptable - Par ordre chronologique", "Rejet", "15.25",
+                                "10.00", "30.00", "Non"})
+        EXPECT_TRUE(p.contains(QString::fromUtf8(attendu))) << attendu << "\n" << p.toStdString();
+    EXPECT_FALSE(p.contains(QStringLiteral("60.00"))) << p.toStdString();  // the budgetary one is not of this nature
+    // The rejected one's line carries "O" and its certificate's number 5.
+    const QString rejet = p.mid(p.indexOf(QStringLiteral("10.00")), 80).simplified();
+    EXPECT_TRUE(rejet.contains(QStringLiteral("O 5"))) << rejet.toStdString();
 }
 
 }  // namespace
