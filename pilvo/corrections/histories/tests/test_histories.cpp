@@ -85,6 +85,26 @@ TEST_F(Histories, ARevenueOrderHasNoParentAndMovesTheLaterRevenueSlips) {
     qor::testing::ExpectBooksBalanced(Base());
 }
 
+TEST_F(Histories, AReductionOrderIsListedAndMovesTheLaterReductionSlips) {
+    Sql("INSERT INTO BORDEREAUX (BORDEREAU_ID, ETABLISSEMENT_ID, NUMERO, ORIGINE, DATE_EDITION, TOTAL_NB_PIECES_ANTERIEURS) VALUES "
+        "(530, '0750001A', 1, 'AR', '2024-03-08', NULL), (531, '0750001A', 2, 'AR', '2024-03-09', 1)");
+    Sql("INSERT INTO ORDRES_ANNUL_RECETTES (ORDRE_ANNUL_RECETTE_ID, ETABLISSEMENT_ID, NUMERO, BORDEREAU_ID, MONTANT, REFERENCE, "
+        "NB_PIECES, NB_PIECES_MODIFIE) VALUES (630, '0750001A', 1, 530, 12, 'Trop perçu', 1, 1)");
+    Sql("INSERT INTO ANNULS_RECETTES_SAISIES (ANNUL_RECETTE_SAISIE_ID, ORDRE_ANNUL_RECETTE_ID, RECETTE_IMPUTATION_ID, IMPUTATION_ID, "
+        "MONTANT, ETABLISSEMENT_ID, NUMERO) VALUES (631, 630, 8001, 11, 12, '0750001A', 1)");
+    TdmHistoReductions h(*state->dm, state->Context());
+    EXPECT_EQ(Colonne(h, 0, QString(), 0), (std::vector<QString>{"630"}));
+    EXPECT_EQ(Colonne(h, 1, QStringLiteral("21"), 5, true), (std::vector<QString>{"12.00"}));
+    ASSERT_EQ(h.RemplirValeursSelection(1).size(), 1u);
+    TDocumentHistorique doc;
+    ASSERT_EQ(h.InfosCourantInchangees(630, 1, 1, doc), 0);
+    EXPECT_EQ(doc.reference, QStringLiteral("Trop perçu"));
+    ASSERT_EQ(h.MajNbPieces(630, 1, 4).issue, IssueMaj::Sauvee);
+    EXPECT_EQ(Anterieurs(531), 4);
+    EXPECT_EQ(Anterieurs(530), 0);
+    qor::testing::ExpectBooksBalanced(Base());
+}
+
 TEST_F(Histories, TheListsKeepThePrintedDocumentsAndTheChosenService) {
     TdmHistoMandats mandats(*state->dm, state->Context());
     EXPECT_EQ(Colonne(mandats, 0, QString(), 0), (std::vector<QString>{"700", "701", "702"}));
