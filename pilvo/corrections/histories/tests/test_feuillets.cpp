@@ -118,12 +118,27 @@ TEST_F(Feuillets, AReversementRejectedWithItsOrderPrintsRejetAndItsAmount) {
     EXPECT_TRUE(pages[1].contains(QStringLiteral("(ORDRES DE REVERSEMENTS)"))) << tout;
 }
 
-TEST_F(Feuillets, TheBooksHoldOverTheFeuilletsDocuments) {
+TEST_F(Feuillets, RevenueOrdersWithACertificatesTwoSides) {
+    // 30.00 of the external invoice's line certified onto the revenue line of the PEDA domain.
+    Sql("INSERT INTO CERTIFICATS_REIMPUTATION (CERTIFICAT_REIMPUTATION_ID, ETABLISSEMENT_ID, NUMERO, DATE_EDITION) VALUES "
+        "(9003, '0750001A', 3, '2024-03-12')");
+    Sql("INSERT INTO REIMPUTATIONS (REIMPUTATION_ID, ETAB_ID, BUDGETAIRE, RECETTE_IMPUTATION_ID) VALUES (9500, 1, 'N', 8002)");
+    Sql("INSERT INTO RECETTES_IMPUTATIONS (RECETTE_IMPUTATION_ID, FACTURE_EXT_ID, IMPUTATION_ID, MONTANT, REIMPUTATION_ID) "
+        "VALUES (9501, 720, 12, 30, 9500)");
+    Sql("UPDATE REIMPUTATIONS SET CERTIFICAT_REIMPUTATION_ID = 9003 WHERE REIMPUTATION_ID = 9500");
     TdmHistoRecettes h(*state->dm, state->Context());
     const QStringList pages = Imprimer(h);
-    ASSERT_FALSE(pages.isEmpty());
-    EXPECT_TRUE(pages[0].contains(QStringLiteral("FEUILLET BUDGETAIRE DES ORDRES DE RECETTES")));
-    EXPECT_TRUE(pages[0].contains(QStringLiteral("200.00"))) << pages[0].toStdString();
+    const std::string tout = pages.join(QStringLiteral("\n=====\n")).toStdString();
+    ASSERT_EQ(pages.size(), 2) << tout;
+    const QString& p = pages[0];
+    EXPECT_TRUE(p.contains(QStringLiteral("FEUILLET BUDGETAIRE DES ORDRES DE RECETTES"))) << tout;
+    EXPECT_TRUE(p.contains(QStringLiteral("-30.00"))) << tout;
+    EXPECT_TRUE(p.contains(QStringLiteral("CERT. REIMPUTATION N°3"))) << tout;
+    // The entered revenue and the invoice: one order counted twice (one per source), the certificate once.
+    EXPECT_TRUE(p.contains(QStringLiteral("200.00"))) << tout;
+    const QString cert = p.mid(p.indexOf(QStringLiteral("NOMBRE CERT. :")), 30).simplified();
+    EXPECT_TRUE(cert.startsWith(QStringLiteral("NOMBRE CERT. : 1"))) << cert.toStdString();
+    EXPECT_TRUE(pages[1].contains(QStringLiteral("TOTAL DU SERVICE AP"))) << tout;
     qor::testing::ExpectBooksBalanced(Base());
 }
 
