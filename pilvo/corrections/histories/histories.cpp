@@ -343,10 +343,14 @@ TResultatMaj TdmHistorique::MajNbPieces(std::int64_t id, int nbListe, int n) {
         const int delta = n - ancien;
         db::Run(c(), T("UPDATE %1 SET NB_PIECES_MODIFIE = :N WHERE %2 = :ID").arg(T(d.table), T(d.cle)), {{T("N"), n}, {T("ID"), cle}});
         if (d.parent) db::Run(c(), T(d.parent), {{T("D"), delta}, {T("ID"), cle}});
+        // A relative move of a running total: two users changing two documents of one origin both move
+        // the later slips, and the change journal must not take that for a conflict.
+        db::Run(c(), T("SET @qor_journal_cumul = 1"));
         db::Run(c(),
                 T("UPDATE BORDEREAUX SET TOTAL_NB_PIECES_ANTERIEURS = COALESCE(TOTAL_NB_PIECES_ANTERIEURS, 0) + :D "
                   "WHERE ETABLISSEMENT_ID = :ETAB AND UPPER(ORIGINE) = :O AND NUMERO > :NUM"),
                 {{T("D"), delta}, {T("ETAB"), session_.etablissementId}, {T("O"), T(d.origine)}, {T("NUM"), numero}});
+        db::Run(c(), T("SET @qor_journal_cumul = NULL"));
         tx.Commit();
         return {IssueMaj::Sauvee, QString()};
     } catch (const EConcurrence&) {

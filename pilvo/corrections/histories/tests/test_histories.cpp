@@ -169,4 +169,22 @@ TEST_F(Histories, TwoUsersOnOneDocumentMoveTheLaterSlipsOnce) {
     qor::testing::ExpectBooksBalanced(Base());
 }
 
+TEST_F(Histories, TwoUsersOnTwoDocumentsOfOneOriginBothMoveTheSlipsAfterThem) {
+    qor::testing::ProgramState autre;
+    TdmHistoMandats a(*state->dm, state->Context()), b(*autre.dm, autre.Context());
+    TResultatMaj second;
+    // The second user changes another mandate's liquidation and commits while the first is between
+    // its check and its writes: both move slip 3, neither is refused.
+    a.SetSondeAvantEcriture([&] {
+        std::thread t([&] { second = b.MajNbPieces(701, 0, 2); });
+        t.join();
+    });
+    const TResultatMaj premier = a.MajNbPieces(700, 3, 5);
+    EXPECT_EQ(second.issue, IssueMaj::Sauvee) << second.message.toStdString();
+    EXPECT_EQ(premier.issue, IssueMaj::Sauvee) << premier.message.toStdString();
+    EXPECT_EQ(Anterieurs(501), 5);
+    EXPECT_EQ(Anterieurs(502), 7);
+    qor::testing::ExpectBooksBalanced(Base());
+}
+
 }  // namespace
