@@ -206,6 +206,21 @@ std::vector<BooksInvariant> makeInvariants() {
                                 "1 PRECEDING) AS ANTERIEUR FROM BORDEREAUX B LEFT JOIN (SELECT BORDEREAU_ID, SUM(MONTANT) "
                                 "AS TOTAL FROM MANDATS GROUP BY BORDEREAU_ID) T ON T.BORDEREAU_ID = B.BORDEREAU_ID "
                                 "WHERE UPPER(B.ORIGINE) = 'MD') X WHERE COALESCE(X.ANTERIEUR, 0) <> COALESCE(X.TOTAL_ANTERIEURS, 0)")});
+    // Every slip of a document origin carries the supporting documents of the earlier slips of its
+    // origin and establishment: a mandate slip its mandates' NB_PIECES, a reversement slip its orders'
+    // NB_PIECES, a revenue or reduction slip its orders' NB_PIECES_MODIFIE (null on the first).
+    t.push_back({QStringLiteral("BORDEREAUX.TOTAL_NB_PIECES_ANTERIEURS"),
+                 QStringLiteral("SELECT CONCAT('bordereau ', X.ORIGINE, ' n° ', X.NUMERO, ' de ', X.ETABLISSEMENT_ID) AS LIGNE, "
+                                "COALESCE(X.ANTERIEUR, 0) AS ATTENDU, COALESCE(X.TOTAL_NB_PIECES_ANTERIEURS, 0) AS TROUVE FROM ("
+                                "SELECT B.NUMERO, UPPER(B.ORIGINE) AS ORIGINE, B.ETABLISSEMENT_ID, B.TOTAL_NB_PIECES_ANTERIEURS, "
+                                "SUM(COALESCE(P.PIECES, 0)) OVER (PARTITION BY B.ETABLISSEMENT_ID, UPPER(B.ORIGINE) ORDER BY B.NUMERO "
+                                "ROWS BETWEEN UNBOUNDED PRECEDING AND 1 PRECEDING) AS ANTERIEUR FROM BORDEREAUX B LEFT JOIN ("
+                                "SELECT BORDEREAU_ID, SUM(COALESCE(NB_PIECES, 0)) AS PIECES FROM MANDATS GROUP BY BORDEREAU_ID "
+                                "UNION ALL SELECT BORDEREAU_ID, SUM(COALESCE(NB_PIECES, 0)) FROM ORDRES_REVERSEMENT GROUP BY BORDEREAU_ID "
+                                "UNION ALL SELECT BORDEREAU_ID, SUM(NB_PIECES_MODIFIE) FROM ORDRES_RECETTES GROUP BY BORDEREAU_ID "
+                                "UNION ALL SELECT BORDEREAU_ID, SUM(NB_PIECES_MODIFIE) FROM ORDRES_ANNUL_RECETTES GROUP BY BORDEREAU_ID"
+                                ") P ON P.BORDEREAU_ID = B.BORDEREAU_ID WHERE UPPER(B.ORIGINE) IN ('MD', 'RV', 'RC', 'AR')) X "
+                                "WHERE COALESCE(X.ANTERIEUR, 0) <> COALESCE(X.TOTAL_NB_PIECES_ANTERIEURS, 0)")});
 
     // ---- what the entries set carries to general accounting ----
     // Every order of a printed revenue slip goes in the slip's set whole and once: its amount is the

@@ -27,6 +27,7 @@
 #include "pilvo/supply_orders/ui/supply_orders_window.h"
 #include "platform/report/ui/preview_dialog.h"
 #include "pilvo/corrections/ui/corrections_windows.h"
+#include "pilvo/corrections/ui/history_windows.h"
 #include "pilvo/catering/ui/register_catering_windows.h"
 
 int main(int argc, char** argv) {
@@ -61,6 +62,7 @@ int main(int argc, char** argv) {
                 qor::pilvo::orders::TfrmVisuBordereauxOrdres::UnFournisseur);
         });
     qor::pilvo::corrections::RegisterCorrectionsWindows();
+    qor::pilvo::corrections::RegisterHistoryWindows();
     qor::pilvo::catering::RegisterCateringWindows();
     // A printing failure in the preview reaches the user through the suite's message box.
     qor::report::ui::PreviewDialog::setErrorHandler(

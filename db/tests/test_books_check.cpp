@@ -119,6 +119,9 @@ INSTANTIATE_TEST_SUITE_P(
                  "MANDATS.MONTANT", "mandat n° 2 de 0750001A : attendu 780.40, trouvé 781.00"},
         Breakage{"slip's running total changed", "UPDATE BORDEREAUX SET TOTAL_ANTERIEURS = 1000 WHERE BORDEREAU_ID = 54002",
                  "BORDEREAUX.TOTAL_ANTERIEURS", "bordereau n° 2 de 0750001A : attendu 1130.40, trouvé 1000.00"},
+        Breakage{"slip's earlier supporting documents changed",
+                 "UPDATE BORDEREAUX SET TOTAL_NB_PIECES_ANTERIEURS = COALESCE(TOTAL_NB_PIECES_ANTERIEURS, 0) + 3 WHERE BORDEREAU_ID = 54002",
+                 "BORDEREAUX.TOTAL_NB_PIECES_ANTERIEURS", "bordereau MD n° 2 de 0750001A : attendu"},
         // The known fault of a liquidation on two service-account pairs: its second pair's line
         // counts in the mandate of that pair, while the liquidation names the first one.
         Breakage{"line in two mandates",

@@ -41,22 +41,33 @@ QString TitreSelectionReimputations(int kind, int selection, const QString& vale
 }
 
 std::unique_ptr<report::Report> CreerListeReimputations(db::Dataset& lignes, const TEntetePage& e, const QString& titreSelection,
-                                                        int decimales) {
-    auto r = NouvelleListePaysage(lignes, q("Aperçu avant impression des réimputations en attente"), q("Reimputations en attente"));
-    Band& entete = AjouterEntetePage(*r, e, q("Liste des réimputations saisies"), q("Exercice :"), TStyleEntete::AcademieDe);
+                                                        int decimales, bool historique) {
+    auto r = historique ? NouvelleListePaysage(lignes, q("Aperçu avant impression de l'historique des réimputations en attente"),
+                                               q("Reimputations historisé"))
+                        : NouvelleListePaysage(lignes, q("Aperçu avant impression des réimputations en attente"), q("Reimputations en attente"));
+    Band& entete = AjouterEntetePage(*r, e, historique ? q("HISTORIQUE DES REIMPUTATIONS") : q("Liste des réimputations saisies"),
+                                     q("Exercice :"), TStyleEntete::AcademieDe);
     entete.addText(titreSelection, QRectF(0, 22, 280, 4.5)).setBold(true);
     entete.setHeight(28);
+    // The history narrows the domain and activity columns to hold "Rejet" and the number.
+    const double d = historique ? 4 : 0, a = historique ? 8 : 0;
+    const double imp = 92 - 2 * (d + a);  // an imputation's four codes
+    const double x2 = 56 + imp, x3 = x2 + 26, fin = x3 + imp;
 
     Band& titres = r->addBand(BandKind::ColumnHeader);
     titreColonne(titres, q("Type de\nRéimputation"), 0, 0, 22, 10);
     titreColonne(titres, q("Bordereau"), 22, 0, 18, 10);
     titreColonne(titres, q("Ordre"), 40, 0, 16, 10);
-    titreColonne(titres, q("Imputation d'origine"), 56, 0, 92, 5);
-    titreColonne(titres, q(" Service   Domaine      Activité         Compte "), 56, 5, 92, 5);
-    titreColonne(titres, q("Montant"), 148, 0, 26, 10);
-    titreColonne(titres, q("Nouvelle imputation"), 174, 0, 92, 5);
-    titreColonne(titres, q(" Service   Domaine      Activité         Compte  "), 174, 5, 92, 5);
-    titreColonne(titres, q("Budgétaire"), 266, 0, 18, 10);
+    titreColonne(titres, q("Imputation d'origine"), 56, 0, imp, 5);
+    titreColonne(titres, q(" Service   Domaine      Activité         Compte "), 56, 5, imp, 5);
+    titreColonne(titres, q("Montant"), x2, 0, 26, 10);
+    titreColonne(titres, q("Nouvelle imputation"), x3, 0, imp, 5);
+    titreColonne(titres, q(" Service   Domaine      Activité         Compte  "), x3, 5, imp, 5);
+    titreColonne(titres, q("Budgétaire"), fin, 0, 18, 10);
+    if (historique) {
+        titreColonne(titres, q("Rejet"), fin + 18, 0, 10, 10);
+        titreColonne(titres, q("Certificat/\nRéimput. Nb"), fin + 28, 0, 16, 10);
+    }
     titres.setHeight(11);
 
     // A total per slip (of one kind).
@@ -65,8 +76,8 @@ std::unique_ptr<report::Report> CreerListeReimputations(db::Dataset& lignes, con
     r->addSum(q("totalBordereau"), q("MONTANT")).resetOnGroup(q("bordereau"));
     Band& pied = g.footer();
     pied.setHeight(7);
-    pied.addText(q("Total  :"), QRectF(120, 1, 26, 4.5)).setBold(true);
-    auto& v = pied.addVariable(q("totalBordereau"), report::VariableView::Current, QRectF(148, 1, 25, 4.5), MasqueMontantEdition());
+    pied.addText(q("Total  :"), QRectF(x2 - 28, 1, 26, 4.5)).setBold(true);
+    auto& v = pied.addVariable(q("totalBordereau"), report::VariableView::Current, QRectF(x2, 1, 25, 4.5), MasqueMontantEdition());
     v.setAlignment(Qt::AlignRight | Qt::AlignTop);
     v.setBold(true);
 
@@ -74,20 +85,30 @@ std::unique_ptr<report::Report> CreerListeReimputations(db::Dataset& lignes, con
     calcule(ligne, [](const RenderContext& c) { return c.text(q("TYPE")).trimmed() == q("1") ? q("Dépense") : q("Recettes"); }, 0, 22);
     calcule(ligne, texte("BNUMERO"), 22, 18).setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     calcule(ligne, texte("PIECE"), 40, 16).setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    calcule(ligne, texte("SRCODE"), 56, 20);
-    calcule(ligne, texte("DCODE"), 76, 22);
-    calcule(ligne, texte("ACODE"), 98, 28);
-    calcule(ligne, texte("CRNUMERO"), 126, 22);
+    const double largeurs[] = {20, 22 - d, 28 - a, 22};
+    auto codes = [&](double x, const char* s, const char* dd, const char* aa, const char* c) {
+        const char* const colonnes[] = {s, dd, aa, c};
+        for (int k = 0; k < 4; ++k) {
+            calcule(ligne, texte(colonnes[k]), x, largeurs[k]);
+            x += largeurs[k];
+        }
+    };
+    codes(56, "SRCODE", "DCODE", "ACODE", "CRNUMERO");
     const int dec = decimales;
-    calcule(ligne, [dec](const RenderContext& c) { return MontantToStr(c.currency(q("MONTANT")).rounded(dec)); }, 148, 25)
+    calcule(ligne, [dec](const RenderContext& c) { return MontantToStr(c.currency(q("MONTANT")).rounded(dec)); }, x2, 25)
         .setAlignment(Qt::AlignRight | Qt::AlignTop);
-    calcule(ligne, texte("SRCODE2"), 174, 20);
-    calcule(ligne, texte("DCODE2"), 194, 22);
-    calcule(ligne, texte("ACODE2"), 216, 28);
-    calcule(ligne, texte("CRNUMERO2"), 244, 22);
-    calcule(ligne, [](const RenderContext& c) { return c.text(q("BUDGETAIRE")).trimmed() == q("N") ? q("Non") : q("Oui"); }, 266,
+    codes(x3, "SRCODE2", "DCODE2", "ACODE2", "CRNUMERO2");
+    calcule(ligne, [](const RenderContext& c) { return c.text(q("BUDGETAIRE")).trimmed() == q("N") ? q("Non") : q("Oui"); }, fin,
             18)
         .setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    if (historique) {
+        calcule(ligne, [](const RenderContext& c) { return c.value(q("R_REJET_ID")).isNull() ? QString() : q("O"); }, fin + 18, 10)
+            .setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+        calcule(ligne, [](const RenderContext& c) {
+            return c.text(q("RBUDGETAIRE")).trimmed() == q("O") ? c.text(q("R_NUMERO")) : c.text(q("CER_NUMERO"));
+        }, fin + 28, 16)
+            .setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    }
     ligne.setHeight(4.5);
     return r;
 }

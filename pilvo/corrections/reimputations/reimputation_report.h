@@ -15,7 +15,9 @@ namespace qor::pilvo::reimputations {
 // value's text, the order (0 chronological, 1 imputation).
 QString TitreSelectionReimputations(int kind, int selection, const QString& valeur, int tri);
 
+// `historique`: the history's print, "HISTORIQUE DES REIMPUTATIONS", with the rejection and the
+// validation's or the certificate's number.
 std::unique_ptr<report::Report> CreerListeReimputations(db::Dataset& lignes, const TEntetePage& entete,
-                                                        const QString& titreSelection, int decimales);
+                                                        const QString& titreSelection, int decimales, bool historique = false);
 
 }  // namespace qor::pilvo::reimputations

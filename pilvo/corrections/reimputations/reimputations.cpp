@@ -786,7 +786,8 @@ QString TdmReimputations::criteres(int selection, const QString& valeur, db::Nam
 // document number and codes (aliases I, S, SR, C, CR, D, A) and to the receiving lines X with their
 // codes (aliases I2...). `colonnes` uses the aliases, :TYPE for the kind number; `parLigne` false
 // groups by re-imputation.
-QString TdmReimputations::parties(int kind, const QString& colonnes, bool parLigne, const QString& filtre) const {
+QString TdmReimputations::Parties(int kind, const QString& colonnes, bool parLigne, const QString& filtre, TPortee portee,
+                                   const QString& groupe) const {
     struct Partie {
         int type;
         const char* source;  // from REIMPUTATIONS R to the slip B, the document number as PIECE
@@ -811,19 +812,35 @@ QString TdmReimputations::parties(int kind, const QString& colonnes, bool parLig
     };
     QStringList sql;
     for (const Partie& p : toutes) {
-        if ((kind == 1 && p.type != 1) || (kind == 2 && p.type == 1)) continue;
+        if ((kind == 1 && p.type != 1) || (kind == 2 && p.type == 1) || (kind == 3 && p.type != 2) || (kind == 4 && p.type != 3))
+            continue;
         const QString recues = T::fromLatin1(p.recues);
-        QString s = T("SELECT ") + QString(colonnes).replace(T(":TYPE"), QString::number(p.type == 1 ? 1 : 2)) +
+        QString etat;
+        switch (portee) {
+        case TPortee::EnCours:
+            etat = T("R.NUMERO IS NULL AND R.CERTIFICAT_REIMPUTATION_ID IS NULL AND") + restriction(T("I")) +
+                   T("AND NOT EXISTS (SELECT 1 FROM ") + recues +
+                   T(" XR JOIN IMPUTATIONS IR ON IR.IMPUTATION_ID = XR.IMPUTATION_ID WHERE XR.REIMPUTATION_ID = R.REIMPUTATION_ID "
+                     "AND NOT (") +
+                   restriction(T("IR")) + T("))");
+            break;
+        case TPortee::Historique:
+            etat = T("(R.NUMERO IS NOT NULL OR R.CERTIFICAT_REIMPUTATION_ID IS NOT NULL) AND") + restriction(T("I"));
+            break;
+        case TPortee::EnAttenteCertificat:
+            etat = T("R.NUMERO IS NULL AND R.CERTIFICAT_REIMPUTATION_ID IS NULL AND R.BUDGETAIRE = 'N'");
+            break;
+        case TPortee::Certifiees: etat = T("R.CERTIFICAT_REIMPUTATION_ID IS NOT NULL"); break;
+        }
+        QString s = T("SELECT ") +
+                    QString(colonnes).replace(T(":TYPE"), QString::number(p.type == 1 ? 1 : 2)).replace(T(":RECUES"), recues) +
                     T(" FROM REIMPUTATIONS R") + T::fromLatin1(p.source) + codes(T("S0.IMPUTATION_ID"), QString()) + T(" JOIN ") +
                     recues + T(" X ON X.REIMPUTATION_ID = R.REIMPUTATION_ID") + (parLigne ? codes(T("X.IMPUTATION_ID"), T("2")) : T()) +
-                    T(" WHERE R.ETAB_ID = :EID AND B.ETABLISSEMENT_ID = :ETAB AND R.NUMERO IS NULL AND R.CERTIFICAT_REIMPUTATION_ID IS NULL AND") + restriction(T("I")) +
-                    T("AND NOT EXISTS (SELECT 1 FROM ") + recues +
-                    T(" XR JOIN IMPUTATIONS IR ON IR.IMPUTATION_ID = XR.IMPUTATION_ID WHERE XR.REIMPUTATION_ID = R.REIMPUTATION_ID "
-                      "AND NOT (") +
-                    restriction(T("IR")) + T("))") + filtre;
+                    T(" LEFT JOIN CERTIFICATS_REIMPUTATION CE ON CE.CERTIFICAT_REIMPUTATION_ID = R.CERTIFICAT_REIMPUTATION_ID") +
+                    T(" WHERE R.ETAB_ID = :EID AND B.ETABLISSEMENT_ID = :ETAB AND ") + etat + filtre;
         if (!parLigne)
             s += T(" GROUP BY R.REIMPUTATION_ID, R.BUDGETAIRE, B.NUMERO, M.NUMERO, I.SERVICE_ID, SR.CODE, I.DOMAINE_ID, D.CODE, "
-                   "I.ACTIVITE_ID, A.CODE, I.COMPTE_ID, CR.NUMERO");
+                   "I.ACTIVITE_ID, A.CODE, I.COMPTE_ID, CR.NUMERO") + groupe;
         sql << s;
     }
     return sql.join(T(" UNION ALL "));
@@ -834,7 +851,7 @@ TdmReimputations::TRequete TdmReimputations::RequeteListe(int selection, const Q
     q.valeurs = restrictions();
     q.valeurs.push_back({T("EID"), EtabId()});
     const QString filtre = criteres(selection, valeur, q.valeurs);
-    q.sql = parties(kind,
+    q.sql = Parties(kind,
                     T::fromLatin1(kColonnesListe),
                     false, filtre) +
             (tri == 1 ? T(" ORDER BY TYPE, SRCODE, DCODE, ACODE, COREFNUMERO, REIMPUTATION_ID")
@@ -851,7 +868,7 @@ void TdmReimputations::DefinirRequeteGrilleVisu(db::PagedQuery& q, int selection
         for (const char* k : {"SRCODE", "DCODE", "ACODE", "COREFNUMERO"}) ordre.push_back({T::fromLatin1(k)});
     ordre.push_back({T("REIMPUTATION_ID")});
     q.Close();
-    q.SetSQL(parties(kind,
+    q.SetSQL(Parties(kind,
                      T::fromLatin1(kColonnesListe),
                      false, filtre),
              ordre);
@@ -897,7 +914,7 @@ std::vector<std::pair<QString, QString>> TdmReimputations::RemplirValeursSelecti
                                  T(", ' - ', ") + T::fromLatin1(libelle[selection]) + T(") AS LIB");
         auto q = db::OpenStatement(
             c(),
-            T("SELECT CODE, LIB FROM (") + parties(0, colonnes, true, T(" AND ") + T::fromLatin1(code[selection]) + T(" IS NOT NULL")) +
+            T("SELECT CODE, LIB FROM (") + Parties(0, colonnes, true, T(" AND ") + T::fromLatin1(code[selection]) + T(" IS NOT NULL")) +
                 T(") V GROUP BY CODE, LIB ORDER BY LIB"),
             v);
         for (q->First(); !q->Eof(); q->Next()) r.emplace_back(q->Fields(0).AsString(), q->Fields(1).AsString());
@@ -915,7 +932,7 @@ TdmReimputations::TRequete TdmReimputations::RequeteEdition(int selection, const
     // Both lines' codes by aliased joins of the budget-line tables (I for the source, I2 for the
     // receiving line); the print keeps to the list's restrictions.
     const QString sql =
-        parties(kind,
+        Parties(kind,
                 T("R.REIMPUTATION_ID AS ID, :TYPE AS TYPE, R.BUDGETAIRE, B.NUMERO AS BNUMERO, M.NUMERO AS PIECE, SR.CODE AS SRCODE, "
                   "CR.NUMERO AS CRNUMERO, D.CODE AS DCODE, A.CODE AS ACODE, SR2.CODE AS SRCODE2, CR2.NUMERO AS CRNUMERO2, "
                   "D2.CODE AS DCODE2, A2.CODE AS ACODE2, X.MONTANT, CONCAT(:TYPE, '-', B.NUMERO) AS GROUPE"),

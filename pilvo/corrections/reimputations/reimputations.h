@@ -193,6 +193,22 @@ class TdmReimputations {
     TRequete RequeteEdition(int selection, const QString& valeur, int kind, int tri);
     void PreparerEdition(db::Query& q, int selection, const QString& valeur, int kind, int tri);
 
+    // ---- the union the lists and prints of re-imputations read ----
+    // Which re-imputations: pending (the entry's, wholly within the user's restrictions), closed (the
+    // history's: validated or certified, the source's budget line within the restrictions), waiting
+    // for their certificate, certified (these two for every user).
+    enum class TPortee { EnCours, Historique, EnAttenteCertificat, Certifiees };
+    // The parts of `kind` (0 all, 1 mandates, 2 revenues, 3 entered revenues, 4 external invoices),
+    // each from REIMPUTATIONS R through the source line S0 to the slip B (the document M, its number
+    // M.NUMERO), the source's budget line and codes (aliases I, S, SR, C, CR, D, A), the receiving
+    // lines X (their codes I2 ... when `parLigne`) and the certificate CE. `colonnes` may use :TYPE
+    // (1 a mandate, 2 a revenue) and :RECUES (the receiving lines' table); without `parLigne` a part
+    // is grouped by re-imputation, `groupe` adding columns to the grouping. Binds :EID, :ETAB and,
+    // for the two user scopes, :RS, :RD, :RA.
+    QString Parties(int kind, const QString& colonnes, bool parLigne, const QString& filtre, TPortee portee = TPortee::EnCours,
+                    const QString& groupe = QString()) const;
+    db::NamedValues Restrictions() { return restrictions(); }
+
   private:
     TdmMain& dm_;
     SessionContext session_;
@@ -201,7 +217,6 @@ class TdmReimputations {
     db::Connection& c();
     db::NamedValues restrictions();
     QString criteres(int selection, const QString& valeur, db::NamedValues& v) const;
-    QString parties(int kind, const QString& colonnes, bool parLigne, const QString& filtre) const;
 };
 
 namespace textes {

@@ -31,6 +31,13 @@
 
 namespace qor::pilvo::corrections {
 
+revenues::TRestrictionsUtilisateur RestrictionsSession(TdmMain& dm) {
+    const SessionContext s = ContexteSession();
+    if (!s.user) return {};
+    const TRestrictions r = TRestrictions::Charger(dm.MyConnection(), s.user->UtilisateurId(), s.etablissementId);
+    return {r.RestrictionServiceId(), r.RestrictionDomaineId(), r.RestrictionActiviteId()};
+}
+
 using namespace reversements;
 using reimputations::TdmReimputations;
 using reimputations::TLigneRecue;
@@ -40,12 +47,7 @@ namespace {
 
 QString q(const char* t) { return QString::fromUtf8(t); }
 
-revenues::TRestrictionsUtilisateur restrictionsSession(TdmMain& dm) {
-    const SessionContext s = ContexteSession();
-    if (!s.user) return {};
-    const TRestrictions r = TRestrictions::Charger(dm.MyConnection(), s.user->UtilisateurId(), s.etablissementId);
-    return {r.RestrictionServiceId(), r.RestrictionDomaineId(), r.RestrictionActiviteId()};
-}
+revenues::TRestrictionsUtilisateur restrictionsSession(TdmMain& dm) { return RestrictionsSession(dm); }
 
 template <class L>
 void remplir(QComboBox* cb, const std::vector<L>& lignes) {

@@ -22,6 +22,9 @@
 
 namespace qor::pilvo::corrections {
 
+// The session user's service, domain and activity restrictions.
+revenues::TRestrictionsUtilisateur RestrictionsSession(TdmMain& dm);
+
 class TfrmDetailReversement : public QDialog {
     Q_OBJECT
   public:

@@ -1,0 +1,141 @@
+// The histories' and certificates' windows driven as a user does: a mandate's supporting documents
+// changed through its dialog, a read-only user who cannot, the view that writes nothing; the history
+// of re-imputations and its view-only detail; "Editer" from the certificates' window, kept only
+// when printed, and refused to a read-only user.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QTemporaryDir>
+
+#include "framework/message_dialog.h"
+#include "framework/ui/dialog_runner.h"
+#include "pilvo/corrections/histories/tests/histories_fixture.h"
+#include "pilvo/corrections/reimputations/tests/reimputation_fixture.h"
+#include "pilvo/corrections/ui/history_windows.h"
+#include "pilvo/shell/main_services.h"
+#include "platform/report/report_output.h"
+
+using namespace qor;
+using namespace qor::pilvo;
+using namespace qor::pilvo::corrections;
+using namespace qor::pilvo::histories_test;
+
+namespace {
+
+void app() {
+    if (qApp) return;
+    static int argc = 1;
+    static char name[] = "test_history_windows";
+    static char* argv[] = {name, nullptr};
+    new QApplication(argc, argv);
+}
+
+class HistoryWindows : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() { app(); }
+    void SetUp() override {
+        CreerHistoriques();
+        state = std::make_unique<qor::testing::ProgramState>();
+    }
+    void TearDown() override {
+        SetExecuteurDialogue({});
+        state.reset();
+    }
+    std::unique_ptr<qor::testing::ProgramState> state;
+    ScriptedMessageDialog messages;
+    ScopedMessageDialog scope{messages};
+};
+
+TEST_F(HistoryWindows, AMandatesPiecesChangeThroughItsDialogAndAViewWritesNothing) {
+    TfrmVisuHistoMandats w;
+    w.SetFormMode(fmReadWrite);
+    ASSERT_EQ(w.GetIdCourant(), 700);
+    ASSERT_TRUE(w.ActionModifier->isEnabled());
+    SetExecuteurDialogue([&](QDialog& d) {
+        auto& f = dynamic_cast<TfrmDetailHistorique&>(d);
+        EXPECT_EQ(f.windowTitle(), QStringLiteral("Modification d'un historique de mandat"));
+        EXPECT_EQ(f.seNbPieces->value(), 3);
+        EXPECT_EQ(f.edMontant->text(), QStringLiteral("150.00"));
+        f.seNbPieces->setValue(5);
+        EXPECT_TRUE(f.btOKClick());
+        return QDialog::Accepted;
+    });
+    w.ActionModifier->trigger();
+    EXPECT_EQ(Pieces("MANDATS", "MANDAT_ID", 600), 5);
+    EXPECT_EQ(Anterieurs(502), 5);
+    EXPECT_EQ(w.GetIdCourant(), 700);
+    // A view shows "Fermer" and writes nothing.
+    SetExecuteurDialogue([&](QDialog& d) {
+        auto& f = dynamic_cast<TfrmDetailHistorique&>(d);
+        EXPECT_FALSE(f.btOK->isVisible() && f.btOK->isVisibleTo(&f));
+        EXPECT_EQ(f.btCancel->text(), QStringLiteral("Fermer"));
+        f.seNbPieces->setValue(9);
+        EXPECT_FALSE(f.btOKClick());
+        return QDialog::Rejected;
+    });
+    w.ActionVisualiser->trigger();
+    EXPECT_EQ(Pieces("MANDATS", "MANDAT_ID", 600), 5);
+    qor::testing::ExpectBooksBalanced(Base());
+}
+
+TEST_F(HistoryWindows, AReadOnlyUserCannotModify) {
+    TfrmVisuHistoReversements w;
+    w.SetFormMode(fmReadOnly);
+    EXPECT_FALSE(w.ActionModifier->isEnabled());
+    bool ouvert = false;
+    SetExecuteurDialogue([&](QDialog&) {
+        ouvert = true;
+        return QDialog::Rejected;
+    });
+    w.ActionModifierExecute();  // Enter in the grid: the view, never the modification
+    EXPECT_TRUE(ouvert);
+    EXPECT_EQ(Pieces("ORDRES_REVERSEMENT", "ORDRE_REVERSEMENT_ID", 620), 3);
+}
+
+TEST_F(HistoryWindows, TheCertificatesWindowEditsOnlyWhenPrintedAndOnlyForReadWrite) {
+    Reimputer(*state->dm, state->Context(), 7021, 4, "15.25");
+    {
+        TfrmVisuCertificats lecture;
+        lecture.SetFormMode(fmReadOnly);
+        EXPECT_FALSE(lecture.ActionEditionCertificats->isVisible());
+        lecture.ActionEditionCertificatsExecute();
+        EXPECT_EQ(Entier("SELECT COUNT(*) FROM CERTIFICATS_REIMPUTATION"), 0);
+    }
+    TfrmVisuCertificats w;
+    w.SetFormMode(fmReadWrite);
+    EXPECT_EQ(w.GetIdCourant() > 0, true);
+    // Headless, the preview closed unprinted keeps nothing; printed from it, the certificate is kept.
+    QTemporaryDir dossier;
+    report::setHeadless(report::HeadlessSettings{dossier.path(), false});
+    w.ActionEditionCertificatsExecute();
+    EXPECT_EQ(Entier("SELECT COUNT(*) FROM CERTIFICATS_REIMPUTATION"), 0);
+    report::setHeadless(report::HeadlessSettings{dossier.path(), true});
+    w.ActionEditionCertificatsExecute();
+    report::setHeadless(std::nullopt);
+    EXPECT_EQ(Entier("SELECT COUNT(*) FROM CERTIFICATS_REIMPUTATION WHERE NUMERO = 1"), 1);
+    EXPECT_EQ(w.GetIdCourant(), -1);  // nothing waits any more
+    w.tvMaitre->setCurrentItem(w.tvMaitre->topLevelItem(1));
+    EXPECT_GT(w.GetIdCourant(), 0);
+    EXPECT_TRUE(w.ActionReEdition->isEnabled());
+    qor::testing::ExpectBooksBalanced(Base());
+}
+
+TEST_F(HistoryWindows, TheHistoryOfReimputationsOpensItsDetailViewOnly) {
+    Reimputer(*state->dm, state->Context(), 7001, 2, "60");
+    MainServices(*state->dm, state->Context()).ValiderReimputations();
+    TfrmHistoriqueReimputations w;
+    w.SetFormMode(fmReadWrite);
+    EXPECT_FALSE(w.ActionModifier->isVisible() && w.ActionModifier->isEnabled());
+    ASSERT_TRUE(w.ActionVisualiser->isEnabled());
+    SetExecuteurDialogue([&](QDialog& d) {
+        auto& f = dynamic_cast<TfrmDetailReimputationHistorique&>(d);
+        EXPECT_EQ(f.windowTitle(), QStringLiteral("Visualisation d'une réimputation historisée"));
+        EXPECT_EQ(f.edNature->text(), QStringLiteral("Budgétaire"));
+        EXPECT_EQ(f.edNumero->text(), QStringLiteral("1"));
+        EXPECT_EQ(f.twLignes->rowCount(), 1);
+        return QDialog::Rejected;
+    });
+    w.ActionVisualiser->trigger();
+}
+
+}  // namespace
