@@ -1,7 +1,10 @@
 // The collection history over 200 000 receipt lines posted on the sheets of two establishments (half
 // with a receivable): the whole history sorted by establishment, one drawer's lines, the external
-// revenues, and the XML extraction of the whole history. Run through scripts/bench.
-//   Prints TIME collection-history-2e5-all <s>, TIME collection-history-2e5-drawer <s>,
+// revenues, and the XML extraction of the whole history; first the list's first page (its time and
+// what it adds to the process's peak memory) and, for each other sort, the page after the first.
+// Run through scripts/bench.
+//   Prints TIME collection-history-2e5-first-page <s>, TIME collection-history-2e5-sort<N>-next-page <s>,
+//   TIME collection-history-2e5-all <s>, TIME collection-history-2e5-drawer <s>,
 //   TIME collection-history-2e5-external <s>, TIME collection-history-2e5-xml <s>, and checks the counts.
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -67,7 +70,26 @@ int main(int argc, char** argv) {
     t.start();
     poste.dm->RafraichirInstantane();
     std::printf("first snapshot after loading %.3f\n", Secondes(t));
+    // The list's first screen, before anything else is read (the process's peak memory grows by what
+    // it holds), then the list read page after page to its end.
+    const long long avant = bench::PicMemoireKo();
+    constexpr int kPage = 200;
     t.start();
+    const PageHistorique premiere = dm.LirePage({}, {}, kPage);
+    std::printf("TIME collection-history-2e5-first-page %.3f (%zu lines, peak +%lld KB)\n", Secondes(t),
+                premiere.lignes.size(), bench::PicMemoireKo() - avant);
+    bool pagesOk = premiere.lignes.size() == static_cast<std::size_t>(kPage);
+    for (int tri = 1; tri < LibellesTris().size(); ++tri) {
+        CriteresHisto c;
+        c.tri = tri;
+        t.restart();
+        const PageHistorique p = dm.LirePage(c, {}, kPage);
+        t.restart();
+        const PageHistorique p2 = dm.LirePage(c, p.suite, kPage);
+        std::printf("TIME collection-history-2e5-sort%d-next-page %.3f\n", tri, Secondes(t));
+        pagesOk = pagesOk && p2.lignes.size() == static_cast<std::size_t>(kPage);
+    }
+    t.restart();
     const auto tout = dm.DefinirRequeteGlobale({});
     std::printf("TIME collection-history-2e5-all %.3f (%zu lines)\n", Secondes(t), tout.size());
     CriteresHisto tireur;
@@ -86,5 +108,5 @@ int main(int argc, char** argv) {
     TdmHistoEncaissements::ExtractionExecute(dossier.filePath(QStringLiteral("h.xml")), tout, QString::fromLatin1(kAgence),
                                              QString::fromLatin1(kCollege), 2018);
     std::printf("TIME collection-history-2e5-xml %.3f\n", Secondes(t));
-    return tout.size() == 2u * kRecus && un.size() == 400u && ext.size() == 10000u ? 0 : 1;
+    return pagesOk && tout.size() == 2u * kRecus && un.size() == 400u && ext.size() == 10000u ? 0 : 1;
 }

@@ -1,6 +1,7 @@
 #include "ledrin/receivables/history/collection_history.h"
 
 #include <algorithm>
+#include <stdexcept>
 
 #include "framework/extraction_writer.h"
 #include "framework/tools.h"
@@ -279,62 +280,133 @@ QString TdmHistoEncaissements::partie(const Source& s, bool avecCreance, const C
     return sql;
 }
 
-QString TdmHistoEncaissements::TexteRequete(const CriteresHisto& c, db::NamedValues& v) {
+namespace {
+
+// The history's columns by position (1 to 21), as its parts name them.
+const char* const kColonnes[] = {"ENCAISSEMENT_ID", "ETABLISSEMENT_ID", "NUMERO_CREANCE", "NUMERO_VAVUV", "NUMERO",
+                                 "FICHE_AGENCE", "FICHE_ETAB", "COMPTE_LIAISON", "COMPTE_PAIEMENT", "DATE_SAISIE",
+                                 "MONTANT", "REFERENCE", "RECETTE_EXTERNE", "NUMERO_JOURNAL", "LIBELLE_ETAT_ANNEXE",
+                                 "ORIGINE", "COMPTE_CG_ID", "TIREUR", "LIGNE_ENCAISSEMENT_ID", "NUMERO_CHEQUE",
+                                 "TYPE_ENCAIS"};
+
+// Each sort's positions; the line's id last makes every order total.
+const std::vector<int>& positions(int tri) {
+    static const std::vector<int> kTris[] = {{2, 4, 5, 19},     {5, 2, 4, 19},     {12, 2, 4, 5, 19},
+                                             {18, 2, 4, 5, 19}, {9, 2, 4, 5, 19},  {16, 2, 4, 5, 19},
+                                             {8, 2, 4, 5, 19},  {11, 2, 4, 5, 19}};
+    return kTris[tri >= 0 && tri < 8 ? tri : 0];
+}
+
+QString positionsTri(int tri) {
+    QStringList r;
+    for (int p : positions(tri)) r << QString::number(p);
+    return r.join(QStringLiteral(", "));
+}
+
+}  // namespace
+
+QStringList ColonnesTri(int tri) {
+    QStringList r;
+    for (int p : positions(tri)) r << QString::fromLatin1(kColonnes[p - 1]);
+    return r;
+}
+
+QStringList TdmHistoEncaissements::parties(const CriteresHisto& c, db::NamedValues& v) {
     // Lines without receivable have no origin code nor number: a filter on either leaves them out.
     bool sansCreance = !(c.origine > 0 && c.origine != ohRecetteExterne) && c.selection != shCreance;
     if (c.selection == shAvancee)
         for (const auto& cond : c.conditions)
             if (cond.critere == crCreance) sansCreance = false;
     const auto& presentes = sourcesPresentes();
-    QStringList parties;
+    QStringList r;
     for (std::size_t i = 0; i < std::size(kSources); ++i) {
         const Source& s = kSources[i];
         if (!presentes[i] || (c.selection == shCheque && !s.cheque)) continue;
-        parties << partie(s, true, c, v);
-        if (sansCreance) parties << partie(s, false, c, v);
+        r << partie(s, true, c, v);
+        if (sansCreance) r << partie(s, false, c, v);
     }
-    static const char* const kTris[] = {"2, 4, 5, 19",      "5, 2, 4, 19",     "12, 2, 4, 5, 19", "18, 2, 4, 5, 19",
-                                        "9, 2, 4, 5, 19",   "16, 2, 4, 5, 19", "8, 2, 4, 5, 19",  "11, 2, 4, 5, 19"};
-    const int tri = c.tri >= 0 && c.tri < 8 ? c.tri : 0;
-    return parties.join(QStringLiteral(" UNION ALL ")) + QStringLiteral(" ORDER BY ") + QString::fromLatin1(kTris[tri]);
+    return r;
 }
 
-std::vector<LigneHistorique> TdmHistoEncaissements::DefinirRequeteGlobale(const CriteresHisto& c) {
+QString TdmHistoEncaissements::TexteRequete(const CriteresHisto& c, db::NamedValues& v) {
+    return parties(c, v).join(QStringLiteral(" UNION ALL ")) + QStringLiteral(" ORDER BY ") + positionsTri(c.tri);
+}
+
+QString TdmHistoEncaissements::TexteRequetePage(const CriteresHisto& c, const std::vector<db::Value>& apres,
+                                                int taille, db::NamedValues& v) {
+    const QStringList cles = ColonnesTri(c.tri);
+    if (!apres.empty() && apres.size() != static_cast<std::size_t>(cles.size()))
+        throw std::invalid_argument("history page: key of another sort");
+    QString ordre;
+    for (const QString& k : cles) ordre += (ordre.isEmpty() ? QStringLiteral(" ORDER BY H.") : QStringLiteral(", H.")) + k;
+    // After the last row held, each key NULL-safe (a NULL sorts first): k0 > v0 OR (k0 <=> v0 AND
+    // k1 > v1) OR ...
+    QString suite;
+    if (!apres.empty()) {
+        QString egal;
+        QStringList termes;
+        for (int i = 0; i < cles.size(); ++i) {
+            const QString col = QStringLiteral("H.") + cles[i], nom = QStringLiteral(":cle%1").arg(i);
+            termes << QLatin1Char('(') + egal + QLatin1Char('(') + col + QStringLiteral(" > ") + nom +
+                          QStringLiteral(" OR (") + nom + QStringLiteral(" IS NULL AND ") + col +
+                          QStringLiteral(" IS NOT NULL)))");
+            egal += col + QStringLiteral(" <=> ") + nom + QStringLiteral(" AND ");
+            v.push_back({QStringLiteral("cle%1").arg(i), apres[static_cast<std::size_t>(i)]});
+        }
+        suite = QStringLiteral(" WHERE ") + termes.join(QStringLiteral(" OR "));
+    }
+    // Each part gives its own first rows after the key, so that the server never builds nor sorts the
+    // whole history for one page; the page is the first rows of these.
+    const QString limite = QStringLiteral(" LIMIT ") + QString::number(std::max(1, taille));
+    QStringList branches;
+    for (const QString& p : parties(c, v))
+        branches << QStringLiteral("(SELECT * FROM (") + p + QStringLiteral(") H") + suite + ordre + limite +
+                        QLatin1Char(')');
+    QString dehors = ordre;
+    dehors.replace(QStringLiteral("H."), QString());
+    return branches.join(QStringLiteral(" UNION ALL ")) + dehors + limite;
+}
+
+namespace {
+
+LigneHistorique lireLigne(db::Query& q) {
+    LigneHistorique l;
+    l.encaissementId = q.Fields(0).AsLargeInt();
+    l.etablissementId = q.Fields(1).AsString().trimmed();
+    l.numeroCreance = q.Fields(2).AsString().trimmed();
+    l.numeroVavuv = q.Fields(3).AsString().trimmed();
+    l.numero = q.Fields(4).AsInteger();
+    l.ficheAgence = q.Fields(5).IsNull() ? QString() : q.Fields(5).AsString();
+    l.ficheEtablissement = q.Fields(6).IsNull() ? QString() : q.Fields(6).AsString();
+    l.compteLiaison = q.Fields(7).AsString().trimmed();
+    l.comptePaiement = q.Fields(8).AsString().trimmed();
+    l.dateSaisie = q.Fields(9).AsDate();
+    l.montant = q.Fields(10).AsCurrency();
+    l.reference = q.Fields(11).AsString();
+    l.recetteExterne = q.Fields(12).AsString();
+    l.numeroJournal = q.Fields(13).AsInteger();
+    l.libelleEtatAnnexe = q.Fields(14).AsString();
+    l.origine = q.Fields(15).AsString().trimmed();
+    l.compteCgId = q.Fields(16).AsLargeInt();
+    l.tireur = q.Fields(17).AsString();
+    l.ligneId = q.Fields(18).AsLargeInt();
+    l.numeroCheque = q.Fields(19).AsString().trimmed();
+    l.typeEncais = q.Fields(20).AsString().trimmed();
+    return l;
+}
+
+}  // namespace
+
+template <class F>
+void TdmHistoEncaissements::lire(const CriteresHisto& c, bool instantane, const QString& sql, const db::NamedValues& v,
+                                 F ligne) {
     try {
-        dm_.RafraichirInstantane();
-        db::NamedValues v;
-        const QString sql = TexteRequete(c, v);
+        if (instantane) dm_.RafraichirInstantane();
         auto statement = db::NewStatement(dm_.MyConnection(), sql, v);
         db::Query& q = *statement;
         if (c.selection == shAvancee) LierParametresSelection(q, c.conditions, criteres_, operateurs_);
         q.Open();
-        std::vector<LigneHistorique> r;
-        for (q.First(); !q.Eof(); q.Next()) {
-            LigneHistorique l;
-            l.encaissementId = q.Fields(0).AsLargeInt();
-            l.etablissementId = q.Fields(1).AsString().trimmed();
-            l.numeroCreance = q.Fields(2).AsString().trimmed();
-            l.numeroVavuv = q.Fields(3).AsString().trimmed();
-            l.numero = q.Fields(4).AsInteger();
-            l.ficheAgence = q.Fields(5).IsNull() ? QString() : q.Fields(5).AsString();
-            l.ficheEtablissement = q.Fields(6).IsNull() ? QString() : q.Fields(6).AsString();
-            l.compteLiaison = q.Fields(7).AsString().trimmed();
-            l.comptePaiement = q.Fields(8).AsString().trimmed();
-            l.dateSaisie = q.Fields(9).AsDate();
-            l.montant = q.Fields(10).AsCurrency();
-            l.reference = q.Fields(11).AsString();
-            l.recetteExterne = q.Fields(12).AsString();
-            l.numeroJournal = q.Fields(13).AsInteger();
-            l.libelleEtatAnnexe = q.Fields(14).AsString();
-            l.origine = q.Fields(15).AsString().trimmed();
-            l.compteCgId = q.Fields(16).AsLargeInt();
-            l.tireur = q.Fields(17).AsString();
-            l.ligneId = q.Fields(18).AsLargeInt();
-            l.numeroCheque = q.Fields(19).AsString().trimmed();
-            l.typeEncais = q.Fields(20).AsString().trimmed();
-            r.push_back(std::move(l));
-        }
-        return r;
+        for (q.First(); !q.Eof(); q.Next()) ligne(q);
     } catch (const std::exception& e) {
         dm_.Log('I',
                 L("LEDRIN : Erreur lors de la construction de la requête de recherche des données de l'historique "
@@ -342,6 +414,31 @@ std::vector<LigneHistorique> TdmHistoEncaissements::DefinirRequeteGlobale(const 
                 QStringLiteral("TdmHistoEncaissements.DefinirRequeteGlobale"));
         throw;
     }
+}
+
+std::vector<LigneHistorique> TdmHistoEncaissements::DefinirRequeteGlobale(const CriteresHisto& c) {
+    db::NamedValues v;
+    const QString sql = TexteRequete(c, v);
+    std::vector<LigneHistorique> r;
+    lire(c, true, sql, v, [&](db::Query& q) { r.push_back(lireLigne(q)); });
+    return r;
+}
+
+PageHistorique TdmHistoEncaissements::LirePage(const CriteresHisto& c, const std::vector<db::Value>& apres,
+                                               int taille) {
+    db::NamedValues v;
+    const QString sql = TexteRequetePage(c, apres, taille, v);
+    const QStringList cles = ColonnesTri(c.tri);
+    PageHistorique page;
+    lire(c, apres.empty(), sql, v, [&](db::Query& q) {
+        page.lignes.push_back(lireLigne(q));
+        page.suite.clear();
+        for (const QString& k : cles)
+            page.suite.push_back(db::Value::fromVariant(q.CellValue(q.GetBookmark(), q.FindField(k)->Index())));
+    });
+    page.complete = static_cast<int>(page.lignes.size()) < std::max(1, taille);
+    if (page.lignes.empty()) page.suite = apres;
+    return page;
 }
 
 namespace {

@@ -85,6 +85,17 @@ QString FicheEtablissementAffichee(const LigneHistorique& l, const QString& agen
 // ordre" (0, so empty), else the establishment sheet as above.
 QString FicheEtablissementListe(const LigneHistorique& l, const QString& agence);
 
+// The output columns a sort orders by, in order (the line's id last: every order is total).
+QStringList ColonnesTri(int tri);
+
+// One page of the history: its lines in the sort's order, the sort keys of its last line (what the
+// next page starts after) and whether no line follows.
+struct PageHistorique {
+    std::vector<LigneHistorique> lignes;
+    std::vector<db::Value> suite;
+    bool complete = false;
+};
+
 class TdmHistoEncaissements {
   public:
     // `etablissements`: the user's establishments; nothing of another one is listed or offered.
@@ -95,6 +106,13 @@ class TdmHistoEncaissements {
     std::vector<LigneHistorique> DefinirRequeteGlobale(const CriteresHisto& criteres);
     // The statement DefinirRequeteGlobale runs (for its tests and the benchmark's plan).
     QString TexteRequete(const CriteresHisto& criteres, db::NamedValues& valeurs);
+    // The same history a page at a time, for the list: the `taille` lines that follow the sort keys
+    // `apres` (a page's `suite`; empty for the first page, which also takes a fresh snapshot). Each
+    // kind of receipt gives its own first lines after the key, so a page never costs the whole sort.
+    // The pages, one after the other, are DefinirRequeteGlobale's lines in its order.
+    PageHistorique LirePage(const CriteresHisto& criteres, const std::vector<db::Value>& apres, int taille);
+    QString TexteRequetePage(const CriteresHisto& criteres, const std::vector<db::Value>& apres, int taille,
+                             db::NamedValues& valeurs);
 
     std::vector<LigneRecherche> RechercherNumeroCreances();                              // number, "number - reference"
     QStringList RechercherTireurs();
@@ -127,6 +145,9 @@ class TdmHistoEncaissements {
     OperateurList operateurs_;
     std::optional<std::vector<bool>> presentes_;
     const std::vector<bool>& sourcesPresentes();
+    QStringList parties(const CriteresHisto& c, db::NamedValues& v);
+    template <class F>
+    void lire(const CriteresHisto& c, bool instantane, const QString& sql, const db::NamedValues& v, F ligne);
     QString partie(const Source& s, bool avecCreance, const CriteresHisto& c, db::NamedValues& v) const;
     QString restriction(const QString& colonne, db::NamedValues& v) const;
 };

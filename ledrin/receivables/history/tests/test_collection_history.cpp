@@ -123,6 +123,54 @@ TEST_F(Historique, SortsByTheirColumns) {
 
 // The sheet columns: another establishment's lines show the agency sheet then their own; a sheet
 // numbered 0 is empty; the agency's lines show their own sheet first and nothing second.
+// The list's pages, read one after the other from any page size, are the whole read's lines in its
+// order, for every sort and a few selections: ties on every sort key (same drawer, reference, amount,
+// origin, accounts) and NULL keys (a line without receivable nor reference, nor account of its own)
+// are ordered the same way on both paths and no line repeats or goes missing at a page's edge.
+TEST_F(Historique, PagesGiveTheWholeReadInItsOrder) {
+    Sql(QStringLiteral("INSERT INTO ENCAISSEMENTS_COMPTABLES (ENCAISSEMENT_COMPTABLE_ID, NUMERO, ETAB_ID, COMPTE_CG_ID, "
+                       "TIREUR, NUMERO_CHEQUE, DATE_SAISIE, DATE_VALIDATION) VALUES "
+                       "(6, 6, 2, 990031, 'MARTIN', '', '2018-03-03', '2018-03-05'), "
+                       "(7, 7, 1, 990032, 'MARTIN', '', '2018-03-03', '2018-03-05')"));
+    Sql(QStringLiteral("INSERT INTO LIGNES_ENCAISSEMENTS (LIGNE_ENCAISSEMENT_ID, ENCAISSEMENT_COMPTABLE_ID, CREANCE_ID, "
+                       "VERSION_CREANCE_ID, COMPTE_CG_ID, REFERENCE, MONTANT, RECETTE_EXTERNE, ETAT, FICHE_ETAB_ID, "
+                       "FICHE_AGENCE_ID) VALUES "
+                       "(8, 6, 2, 12, NULL, NULL, 40, 'O', NULL, '101', 201), "
+                       "(9, 6, NULL, NULL, NULL, NULL, 40, 'N', NULL, '101', 201), "
+                       "(10, 6, 2, 12, NULL, NULL, 60, 'N', NULL, '101', 201), "
+                       "(11, 7, 3, 13, NULL, NULL, 25, 'N', NULL, '102', NULL), "
+                       "(12, 7, NULL, NULL, %1, 'DON', 15.5, 'O', '4', '102', NULL)")
+            .arg(comptes.divers));
+    auto dm = module();
+    CriteresHisto externes;
+    externes.origine = ohRecetteExterne;
+    CriteresHisto tireur;
+    tireur.selection = shTireur;
+    tireur.valeur = QStringLiteral("MARTIN");
+    CriteresHisto avancee;
+    avancee.selection = shAvancee;
+    avancee.conditions = {condition(crReference, qor::opDifferent, "DON")};
+    for (const CriteresHisto& selection : {CriteresHisto{}, externes, tireur, avancee})
+        for (int tri = 0; tri < LibellesTris().size(); ++tri) {
+            CriteresHisto k = selection;
+            k.tri = tri;
+            const std::vector<long long> attendu = lignes(dm.DefinirRequeteGlobale(k));
+            ASSERT_FALSE(attendu.empty());
+            for (int taille : {1, 2, 5, 100}) {
+                std::vector<long long> lues;
+                PageHistorique page = dm.LirePage(k, {}, taille);
+                for (int n = 0;; ++n) {
+                    ASSERT_LE(page.lignes.size(), static_cast<std::size_t>(taille));
+                    for (const auto& l : page.lignes) lues.push_back(l.ligneId);
+                    if (page.complete || n > 20) break;
+                    page = dm.LirePage(k, page.suite, taille);
+                }
+                EXPECT_EQ(lues, attendu) << "sort " << tri << ", selection " << k.selection << ", origin "
+                                         << k.origine << ", page of " << taille;
+            }
+        }
+}
+
 TEST_F(Historique, SheetColumnsFollowTheAgencyRule) {
     auto dm = module();
     CriteresHisto k;
