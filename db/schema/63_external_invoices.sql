@@ -4,6 +4,9 @@
 -- entries set that sent the document to general accounting, null until then.
 
 -- NUMERO: the invoice number as printed; COMPTE_CL4: the class-4 account the accountant records it on.
+-- SERVICE, DOMAINE, ACTIVITE, COMPTE_CL7: the codes as the sending application wrote them (the budget
+-- line found for them is the invoice's RECETTES_IMPUTATIONS row). ETAT: 'A' admitted, 'M' to be
+-- modified (no budget line was found at reception: no row yet), 'V' validated.
 CREATE TABLE FACTURES_EXT (
   FACTURE_EXT_ID        BIGINT        NOT NULL,
   ETABLISSEMENT_ID      VARCHAR(8)    NOT NULL,
@@ -16,13 +19,20 @@ CREATE TABLE FACTURES_EXT (
   VILLE                 VARCHAR(40)   NULL,
   DATE_FACTURE          DATE          NULL,
   COMPTE_CL4            VARCHAR(10)   NULL,
+  SERVICE               VARCHAR(10)   NULL,
+  DOMAINE               VARCHAR(10)   NULL,
+  ACTIVITE              VARCHAR(10)   NULL,
+  COMPTE_CL7            VARCHAR(10)   NULL,
+  ETAT                  CHAR(1)       NOT NULL DEFAULT 'A',
   RECEPTION_ID          INT           NULL,
   NB_PIECES             INT           NOT NULL DEFAULT 0,
   COMMENTAIRE           VARCHAR(100)  NULL,
   TRANSFERT_ECRITURE_ID BIGINT        NULL,
   PRIMARY KEY (FACTURE_EXT_ID),
   KEY IX_FACTURES_EXT_ORDRE (ORDRE_RECETTES_ID),
-  KEY IX_FACTURES_EXT_TRANSFERT (ETABLISSEMENT_ID, TRANSFERT_ECRITURE_ID)
+  KEY IX_FACTURES_EXT_TRANSFERT (ETABLISSEMENT_ID, TRANSFERT_ECRITURE_ID),
+  KEY IX_FACTURES_EXT_NUMERO (ETABLISSEMENT_ID, NUMERO),
+  KEY IX_FACTURES_EXT_RECEPTION (RECEPTION_ID)
 ) ENGINE=InnoDB;
 
 CREATE TABLE AVOIRS_EXT (
@@ -35,8 +45,10 @@ CREATE TABLE AVOIRS_EXT (
   TRANSFERT_ECRITURE_ID  BIGINT        NULL,
   RECEPTION_ID           INT           NULL, -- the reception that brought it
   NB_PIECES              INT           NOT NULL DEFAULT 0,
+  ETAT                   CHAR(1)       NOT NULL DEFAULT 'A', -- 'A' admitted, 'V' validated
   COMMENTAIRE            VARCHAR(100)  NULL,
   PRIMARY KEY (AVOIR_EXT_ID),
   KEY IX_AVOIRS_EXT_ORDRE (ORDRE_ANNUL_RECETTE_ID),
-  KEY IX_AVOIRS_EXT_LIGNE (RECETTE_IMPUTATION_ID)
+  KEY IX_AVOIRS_EXT_LIGNE (RECETTE_IMPUTATION_ID),
+  KEY IX_AVOIRS_EXT_RECEPTION (RECEPTION_ID)
 ) ENGINE=InnoDB;
