@@ -15,6 +15,7 @@ CREATE TABLE RECEPTIONS (
   CONFIRME              CHAR(1)     NOT NULL DEFAULT 'N',
   ORIGINE               VARCHAR(2)  NULL,
   DATE_RECEPTION        DATE        NULL,
+  DATE_CONFIRMATION     DATE        NULL, -- when its documents were validated (CONFIRME 'O')
   NUMERO                INT         NULL,
   ETAB_ORIGINE          VARCHAR(12) NOT NULL DEFAULT '',
   TRANSFERT_ECRITURE_ID BIGINT      NULL,
