@@ -10,7 +10,9 @@
 namespace qor::pilvo::external {
 
 namespace {
-QString T(const char* s) { return QString::fromUtf8(s); }
+QString T(const char* s) {
+    return QString::fromUtf8(s);
+}
 
 // A reception whose documents are all admitted, with at least one: a reception still holding an
 // invoice to be modified waits for it, so that a run never validates half a reception.
@@ -25,15 +27,21 @@ const char* const kReceptionAValider =
 TdmAssistValidRecExternes::TdmAssistValidRecExternes(TdmMain& dm, const SessionContext& contexte)
     : dm_(dm), contexte_(contexte) {}
 
-db::Connection& TdmAssistValidRecExternes::conn() { return dm_.MyConnection(); }
+db::Connection& TdmAssistValidRecExternes::conn() {
+    return dm_.MyConnection();
+}
 
-QStringList TdmAssistValidRecExternes::FacturesARecalculer() { return facturesARecalculer(false); }
+QStringList TdmAssistValidRecExternes::FacturesARecalculer() {
+    return facturesARecalculer(false);
+}
 
 QStringList TdmAssistValidRecExternes::facturesARecalculer(bool verrou) {
     auto q = db::OpenStatement(
         conn(),
-        T("SELECT DISTINCT F.NUMERO FROM FACTURES_EXT F JOIN RECETTES_IMPUTATIONS RI ON RI.FACTURE_EXT_ID = F.FACTURE_EXT_ID "
-          "JOIN RECETTES_EXTOURNES X ON X.RECETTE_EXTOURNE_ID = RI.RECETTE_EXTOURNE_ID WHERE F.ETABLISSEMENT_ID = :E "
+        T("SELECT DISTINCT F.NUMERO FROM FACTURES_EXT F JOIN RECETTES_IMPUTATIONS RI ON RI.FACTURE_EXT_ID = "
+          "F.FACTURE_EXT_ID "
+          "JOIN RECETTES_EXTOURNES X ON X.RECETTE_EXTOURNE_ID = RI.RECETTE_EXTOURNE_ID WHERE "
+          "F.ETABLISSEMENT_ID = :E "
           "AND F.ETAT <> 'V' AND RI.DEPASSEMENT = 'O' AND X.MONTANT <> X.MONTANT_REALISE ORDER BY F.NUMERO") +
             (verrou ? T(" LOCK IN SHARE MODE") : QString()),
         {{QStringLiteral("E"), contexte_.etablissementId}});
@@ -49,7 +57,8 @@ QString TdmAssistValidRecExternes::MessageRecalcul(const QStringList& factures) 
 
 std::int64_t TdmAssistValidRecExternes::chercher(bool verrou) {
     return db::ScalarInteger(conn(),
-                             T("SELECT R.RECEPTION_ID ") + T(kReceptionAValider) + T(" ORDER BY R.NUMERO, R.RECEPTION_ID LIMIT 1") +
+                             T("SELECT R.RECEPTION_ID ") + T(kReceptionAValider) +
+                                 T(" ORDER BY R.NUMERO, R.RECEPTION_ID LIMIT 1") +
                                  (verrou ? T(" FOR UPDATE") : QString()),
                              {{QStringLiteral("E"), contexte_.etablissementId}}, -1);
 }
@@ -70,8 +79,10 @@ int TdmAssistValidRecExternes::Valider() {
         // one reads it again.
         if (choisie > 0) {
             const QString confirme = db::ScalarString(
-                conn(), T("SELECT CONFIRME FROM RECEPTIONS WHERE RECEPTION_ID = :R FOR UPDATE"), {{QStringLiteral("R"), choisie}});
-            if (confirme == QLatin1String("O")) throw EDBMAJImpossible(T("Validation effectuée par un autre utilisateur"));
+                conn(), T("SELECT CONFIRME FROM RECEPTIONS WHERE RECEPTION_ID = :R FOR UPDATE"),
+                {{QStringLiteral("R"), choisie}});
+            if (confirme == QLatin1String("O"))
+                throw EDBMAJImpossible(T("Validation effectuée par un autre utilisateur"));
         }
         const QStringList aRecalculer = facturesARecalculer(true);
         if (!aRecalculer.isEmpty()) throw EDBMAJImpossible(MessageRecalcul(aRecalculer));
@@ -84,14 +95,16 @@ int TdmAssistValidRecExternes::Valider() {
         const db::NamedValues r{{QStringLiteral("R"), reception}};
         db::Run(conn(), T("UPDATE AVOIRS_EXT SET ETAT = 'V' WHERE RECEPTION_ID = :R AND ETAT = 'A'"), r);
         db::Run(conn(), T("UPDATE FACTURES_EXT SET ETAT = 'V' WHERE RECEPTION_ID = :R AND ETAT = 'A'"), r);
-        db::Run(conn(), T("UPDATE RECEPTIONS SET CONFIRME = 'O', DATE_CONFIRMATION = :D WHERE RECEPTION_ID = :R"),
+        db::Run(conn(),
+                T("UPDATE RECEPTIONS SET CONFIRME = 'O', DATE_CONFIRMATION = :D WHERE RECEPTION_ID = :R"),
                 {{QStringLiteral("D"), contexte_.dateTravail}, {QStringLiteral("R"), reception}});
         transaction.Commit();
         reception_ = reception;
         dm_.Log('I', prefixe + T("La validation des recettes externes est correctement effectuée."), tag);
         return 1;
     } catch (const std::exception& e) {
-        dm_.Log('E', prefixe + T("La validation des recettes externes n'est pas correctement effectuée."), QString::fromUtf8(e.what()));
+        dm_.Log('E', prefixe + T("La validation des recettes externes n'est pas correctement effectuée."),
+                QString::fromUtf8(e.what()));
         throw;
     }
 }

@@ -20,9 +20,9 @@
 #include "framework/main_data_module.h"
 #include "pilvo/expenses/tests/lock_wait.h"
 #include "pilvo/external/revenues/revenue_reception.h"
-#include "support_external.h"
 #include "platform/db/connection.h"
 #include "platform/db/statement.h"
+#include "support_external.h"
 
 using namespace qor::pilvo::external;
 using namespace external_test;
@@ -34,7 +34,8 @@ namespace {
 struct Ligne {
     QString etab = QString::fromLatin1(kEtab), facture;
     int avoir = 0;
-    QString service = QStringLiteral("FC"), domaine = QStringLiteral("STAGE"), compte = QStringLiteral("98661");
+    QString service = QStringLiteral("FC"), domaine = QStringLiteral("STAGE"),
+            compte = QStringLiteral("98661");
     QString montant = QStringLiteral("100.00");
     QString debiteur = QStringLiteral("STAGIAIRE");
 };
@@ -52,12 +53,13 @@ Ligne Avoir(const char* n, int av, const char* montant = "10.00") {
 
 struct Jeu {
     Jeu() = default;
-    Jeu(std::vector<Ligne> l, const QString& e = QString::fromLatin1(kEtab)) : lignes(std::move(l)), etab(e) {}
+    Jeu(std::vector<Ligne> l, const QString& e = QString::fromLatin1(kEtab))
+        : lignes(std::move(l)), etab(e) {}
     std::vector<Ligne> lignes;
     QString etab = QString::fromLatin1(kEtab);
     int exercice = 2018, numero = 1;
-    bool minuscules = false;     // the entries' names in lower case
-    QStringList autres;          // further entries (written by python's zipfile: "../x", "/abs", "LISEZMOI.TXT")
+    bool minuscules = false;  // the entries' names in lower case
+    QStringList autres;       // further entries (written by python's zipfile: "../x", "/abs", "LISEZMOI.TXT")
     bool sansEntete = false;
 };
 
@@ -104,29 +106,35 @@ std::unique_ptr<Depot> Deposer(const Jeu& jeu) {
     QJsonObject o;
     QJsonArray lignes;
     for (const Ligne& l : jeu.lignes)
-        lignes.append(QJsonArray{l.etab, l.facture, l.avoir, l.service, l.domaine, l.compte, l.montant, l.debiteur});
+        lignes.append(
+            QJsonArray{l.etab, l.facture, l.avoir, l.service, l.domaine, l.compte, l.montant, l.debiteur});
     o[QStringLiteral("lignes")] = lignes;
-    o[QStringLiteral("factures")] = jeu.minuscules ? QStringLiteral("factures.dbf") : QStringLiteral("FACTURES.DBF");
-    o[QStringLiteral("enteteNom")] = jeu.minuscules ? QStringLiteral("facturesc.dbf") : QStringLiteral("FACTURESC.DBF");
+    o[QStringLiteral("factures")] =
+        jeu.minuscules ? QStringLiteral("factures.dbf") : QStringLiteral("FACTURES.DBF");
+    o[QStringLiteral("enteteNom")] =
+        jeu.minuscules ? QStringLiteral("facturesc.dbf") : QStringLiteral("FACTURESC.DBF");
     o[QStringLiteral("entete")] = !jeu.sansEntete;
     o[QStringLiteral("etab")] = jeu.etab;
     o[QStringLiteral("exercice")] = jeu.exercice;
     o[QStringLiteral("numero")] = jeu.numero;
     Executer(QStringLiteral("/usr/bin/python3"),
-             {QStringLiteral("-c"), QString::fromUtf8(kEcrire), QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact)),
-              d->source.path()});
+             {QStringLiteral("-c"), QString::fromUtf8(kEcrire),
+              QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact)), d->source.path()});
     d->zip = d->sortie.filePath(QStringLiteral("tessaly.zip"));
     QStringList args{QStringLiteral("-j"), QStringLiteral("-q"), d->zip};
     for (const QString& f : QDir(d->source.path()).entryList(QDir::Files)) args << d->source.filePath(f);
     Executer(QStringLiteral("zip"), args);
-    if (!jeu.autres.isEmpty()) Executer(QStringLiteral("/usr/bin/python3"), QStringList{QStringLiteral("-c"), QString::fromUtf8(kAjouter), d->zip} + jeu.autres);
+    if (!jeu.autres.isEmpty())
+        Executer(QStringLiteral("/usr/bin/python3"),
+                 QStringList{QStringLiteral("-c"), QString::fromUtf8(kAjouter), d->zip} + jeu.autres);
     return d;
 }
 
 long long Stockes() {
-    return qor::db::ScalarInteger(Base(), QStringLiteral(
-        "SELECT (SELECT COUNT(*) FROM FACTURES_EXT WHERE ETABLISSEMENT_ID = '0750086R') + (SELECT COUNT(*) FROM RECEPTIONS "
-        "WHERE ETABLISSEMENT_ID = '0750086R')"));
+    return qor::db::ScalarInteger(
+        Base(), QStringLiteral("SELECT (SELECT COUNT(*) FROM FACTURES_EXT WHERE ETABLISSEMENT_ID = "
+                               "'0750086R') + (SELECT COUNT(*) FROM RECEPTIONS "
+                               "WHERE ETABLISSEMENT_ID = '0750086R')"));
 }
 
 // "key state line" of every line.
@@ -176,12 +184,20 @@ TEST_F(ReceptionRecettesExternes, RefusedSetsStoreNothing) {
         {"other exercise", autreExercice, "Ce transfert ne concerne pas l'exercice."},
         {"number past the next", suivant, "Le précédent transfert n'a pas été réceptionné."},
         {"invoice and credit note on one piece", meme,
-         "Vous devez modifier votre transfert : il comporte des avoirs et des factures se rapportant à la même pièce d'origine."},
-        {"twin keys, letter case ignored", jumeaux, "Ce transfert comporte plusieurs lignes pour une même pièce : f1."},
-        {"a line of another establishment", ligneEtrangere, "Ce transfert comporte des lignes d'un autre établissement : F3."},
-        {"an extra entry", extra, "Le fichier de transfert tessaly.zip contient « LISEZMOI.TXT », qui n'est pas un fichier du transfert."},
-        {"a climbing name", remonte, "Le fichier de transfert tessaly.zip contient « ../x », qui n'est pas un fichier du transfert."},
-        {"an absolute name", absolu, "Le fichier de transfert tessaly.zip contient « /tmp/abs.dbf », qui n'est pas un fichier du transfert."},
+         "Vous devez modifier votre transfert : il comporte des avoirs et des factures se rapportant à la "
+         "même pièce d'origine."},
+        {"twin keys, letter case ignored", jumeaux,
+         "Ce transfert comporte plusieurs lignes pour une même pièce : f1."},
+        {"a line of another establishment", ligneEtrangere,
+         "Ce transfert comporte des lignes d'un autre établissement : F3."},
+        {"an extra entry", extra,
+         "Le fichier de transfert tessaly.zip contient « LISEZMOI.TXT », qui n'est pas un fichier du "
+         "transfert."},
+        {"a climbing name", remonte,
+         "Le fichier de transfert tessaly.zip contient « ../x », qui n'est pas un fichier du transfert."},
+        {"an absolute name", absolu,
+         "Le fichier de transfert tessaly.zip contient « /tmp/abs.dbf », qui n'est pas un fichier du "
+         "transfert."},
         {"no header file", sansEntete, "Le fichier ZIP ne contient pas de fichier de recettes externes."},
     };
     for (const Cas& c : cas) {
@@ -194,19 +210,25 @@ TEST_F(ReceptionRecettesExternes, RefusedSetsStoreNothing) {
         EXPECT_FALSE(QFileInfo::exists(QDir(depot->reception.path()).filePath(QStringLiteral("../x"))));
     }
     TdmAssistRecepRecExt dm(*poste.dm, Contexte());
-    EXPECT_EQ(dm.ControleFichier(QStringLiteral("/nonexistent/t.zip"), QDir::tempPath()).toStdString(), "Le fichier choisi n'existe pas.");
+    EXPECT_EQ(dm.ControleFichier(QStringLiteral("/nonexistent/t.zip"), QDir::tempPath()).toStdString(),
+              "Le fichier choisi n'existe pas.");
 }
 
 // The lines' states A, I, B, P, C, E; the recording of the accepted ones; the same set again refused.
 TEST_F(ReceptionRecettesExternes, StatesAndRecording) {
     // A first reception leaves an invoice on line 986501 and one charged to a reversal order.
-    Sql(QStringLiteral("INSERT INTO RECEPTIONS (RECEPTION_ID, ETABLISSEMENT_ID, ORIGINE, NUMERO, CONFIRME) VALUES "
-                       "(986601, '0750086R', 'RE', 1, 'O')"));
-    Sql(QStringLiteral("INSERT INTO FACTURES_EXT (FACTURE_EXT_ID, ETABLISSEMENT_ID, NUMERO, MONTANT, RECEPTION_ID, ETAT) VALUES "
-                       "(986701, '0750086R', 'OLD1', 500, 986601, 'V'), (986702, '0750086R', 'R100', 300, 986601, 'V'), "
-                       "(986703, '0750086R', 'OLDM', 50, 986601, 'V')"));
-    Sql(QStringLiteral("INSERT INTO RECETTES_IMPUTATIONS (RECETTE_IMPUTATION_ID, IMPUTATION_ID, FACTURE_EXT_ID, MONTANT, "
-                       "RECETTE_EXTOURNE_ID) VALUES (986801, 986501, 986701, 500, NULL), (986802, 986501, 986702, 300, 986901)"));
+    Sql(QStringLiteral(
+        "INSERT INTO RECEPTIONS (RECEPTION_ID, ETABLISSEMENT_ID, ORIGINE, NUMERO, CONFIRME) VALUES "
+        "(986601, '0750086R', 'RE', 1, 'O')"));
+    Sql(QStringLiteral(
+        "INSERT INTO FACTURES_EXT (FACTURE_EXT_ID, ETABLISSEMENT_ID, NUMERO, MONTANT, RECEPTION_ID, ETAT) "
+        "VALUES "
+        "(986701, '0750086R', 'OLD1', 500, 986601, 'V'), (986702, '0750086R', 'R100', 300, 986601, 'V'), "
+        "(986703, '0750086R', 'OLDM', 50, 986601, 'V')"));
+    Sql(QStringLiteral(
+        "INSERT INTO RECETTES_IMPUTATIONS (RECETTE_IMPUTATION_ID, IMPUTATION_ID, FACTURE_EXT_ID, MONTANT, "
+        "RECETTE_EXTOURNE_ID) VALUES (986801, 986501, 986701, 500, NULL), (986802, 986501, 986702, 300, "
+        "986901)"));
     Jeu jeu;
     jeu.numero = 2;
     jeu.minuscules = true;
@@ -218,13 +240,16 @@ TEST_F(ReceptionRecettesExternes, StatesAndRecording) {
     Ligne autreLigne = Avoir("OLD1", 2, "20.00");
     autreLigne.compte = QStringLiteral("98662");
     autreLigne.domaine.clear();
-    jeu.lignes = {Facture("F1", "1234.56"), inconnu, nonBudgetise, Avoir("OLD1", 1, "25.50"), autreLigne, Avoir("R100", 1),
-                  Avoir("OLDM", 1), Avoir("NOPE", 1)};
+    jeu.lignes = {Facture("F1", "1234.56"),  inconnu,         nonBudgetise,
+                  Avoir("OLD1", 1, "25.50"), autreLigne,      Avoir("R100", 1),
+                  Avoir("OLDM", 1),          Avoir("NOPE", 1)};
     auto depot = Deposer(jeu);
     TdmAssistRecepRecExt dm(*poste.dm, Contexte());
-    // The re-imputation check and the documents check of the opening: the invoices are validated but carried by no order.
+    // The re-imputation check and the documents check of the opening: the invoices are validated but carried
+    // by no order.
     EXPECT_EQ(dm.ControleLancement().toStdString(),
-              "Vous devez valider et éditer toutes les factures en attente avant de réceptionner un nouveau transfert.");
+              "Vous devez valider et éditer toutes les factures en attente avant de réceptionner un nouveau "
+              "transfert.");
     ASSERT_EQ(dm.ControleFichier(depot->zip, depot->reception.path()).toStdString(), "");
     EXPECT_EQ(Etats(dm), "F1@0 A|F2@0 I|F3@0 B|NOPE@1 P|OLD1@1 A|OLD1@2 C|OLDM@1 P|R100@1 E");
     EXPECT_TRUE(dm.AvoirsRejetes());
@@ -232,22 +257,36 @@ TEST_F(ReceptionRecettesExternes, StatesAndRecording) {
     EXPECT_EQ(dm.ControleRejets(false).toStdString(), "Vous devez éditer la liste des recettes externes.");
     EXPECT_EQ(dm.ControleRejets(true), QString());
     const auto reception = dm.Receptionner();
-    EXPECT_EQ(Texte(QStringLiteral("SELECT CONCAT(ORIGINE, ' ', NUMERO, ' ', CONFIRME) FROM RECEPTIONS WHERE RECEPTION_ID = %1").arg(reception)),
-              "RE 2 N");
-    EXPECT_EQ(Texte(QStringLiteral("SELECT GROUP_CONCAT(CONCAT(F.NUMERO, ' ', F.ETAT, ' ', F.MONTANT, ' ', COALESCE(RI.IMPUTATION_ID, '-')) "
-                                   "ORDER BY F.NUMERO SEPARATOR '|') FROM FACTURES_EXT F LEFT JOIN RECETTES_IMPUTATIONS RI ON "
-                                   "RI.FACTURE_EXT_ID = F.FACTURE_EXT_ID WHERE F.RECEPTION_ID = %1").arg(reception)),
-              "F1 A 1234.5600 986501|F2 M 100.0000 -|F3 M 100.0000 -");
-    // Both credit notes of OLD1 on its invoice's line, the incoherent one included; the line's cancellations moved once.
-    EXPECT_EQ(Texte(QStringLiteral("SELECT GROUP_CONCAT(CONCAT(NUMERO, ' ', RECETTE_IMPUTATION_ID, ' ', MONTANT, ' ', ETAT) ORDER BY NUMERO "
-                                   "SEPARATOR '|') FROM AVOIRS_EXT WHERE RECEPTION_ID = %1").arg(reception)),
+    EXPECT_EQ(
+        Texte(
+            QStringLiteral(
+                "SELECT CONCAT(ORIGINE, ' ', NUMERO, ' ', CONFIRME) FROM RECEPTIONS WHERE RECEPTION_ID = %1")
+                .arg(reception)),
+        "RE 2 N");
+    EXPECT_EQ(
+        Texte(QStringLiteral(
+                  "SELECT GROUP_CONCAT(CONCAT(F.NUMERO, ' ', F.ETAT, ' ', F.MONTANT, ' ', "
+                  "COALESCE(RI.IMPUTATION_ID, '-')) "
+                  "ORDER BY F.NUMERO SEPARATOR '|') FROM FACTURES_EXT F LEFT JOIN RECETTES_IMPUTATIONS RI ON "
+                  "RI.FACTURE_EXT_ID = F.FACTURE_EXT_ID WHERE F.RECEPTION_ID = %1")
+                  .arg(reception)),
+        "F1 A 1234.5600 986501|F2 M 100.0000 -|F3 M 100.0000 -");
+    // Both credit notes of OLD1 on its invoice's line, the incoherent one included; the line's cancellations
+    // moved once.
+    EXPECT_EQ(Texte(QStringLiteral("SELECT GROUP_CONCAT(CONCAT(NUMERO, ' ', RECETTE_IMPUTATION_ID, ' ', "
+                                   "MONTANT, ' ', ETAT) ORDER BY NUMERO "
+                                   "SEPARATOR '|') FROM AVOIRS_EXT WHERE RECEPTION_ID = %1")
+                        .arg(reception)),
               "1 986801 25.5000 A|2 986801 20.0000 A");
-    EXPECT_EQ(Texte(QStringLiteral("SELECT ANNULATIONS_RECETTES FROM IMPUTATIONS WHERE IMPUTATION_ID = 986501")), "45.5000");
+    EXPECT_EQ(
+        Texte(QStringLiteral("SELECT ANNULATIONS_RECETTES FROM IMPUTATIONS WHERE IMPUTATION_ID = 986501")),
+        "45.5000");
     qor::testing::ExpectBooksBalanced(Base());
 
     // The same zip again: its number was received.
     TdmAssistRecepRecExt encore(*poste.dm, Contexte());
-    EXPECT_EQ(encore.ControleFichier(depot->zip, depot->reception.path()).toStdString(), "Ce transfert a déjà été réceptionné.");
+    EXPECT_EQ(encore.ControleFichier(depot->zip, depot->reception.path()).toStdString(),
+              "Ce transfert a déjà été réceptionné.");
 }
 
 TEST_F(ReceptionRecettesExternes, OnlyRejectedCreditNotesCannotBeReceived) {
@@ -264,7 +303,8 @@ TEST_F(ReceptionRecettesExternes, AFailureRollsEverythingBack) {
     auto depot = Deposer(Jeu{{Facture("F1"), Facture("F2")}});
     TdmAssistRecepRecExt dm(*poste.dm, Contexte());
     ASSERT_EQ(dm.ControleFichier(depot->zip, depot->reception.path()).toStdString(), "");
-    dm.SetAvantLignes([&] { qor::db::Run(poste.dm->MyConnection(), QStringLiteral("SELECT * FROM TABLE_ABSENTE_986")); });
+    dm.SetAvantLignes(
+        [&] { qor::db::Run(poste.dm->MyConnection(), QStringLiteral("SELECT * FROM TABLE_ABSENTE_986")); });
     EXPECT_ANY_THROW(dm.Receptionner());
     EXPECT_EQ(Stockes(), 0);
 }
@@ -280,8 +320,8 @@ TEST_F(ReceptionRecettesExternes, TwoUsersReceiveOneZipAtOnce) {
     auto journal = qor::testing::TestDatabase::Instance().ConnectApp();
     qor::TdmModeleModule::SetMainConnection(journal.get());
     auto administrateur = qor::testing::TestDatabase::Instance().ConnectAdmin();
-    const auto connexion =
-        static_cast<unsigned long>(qor::db::ScalarInteger(autre.dm->MyConnection(), QStringLiteral("SELECT CONNECTION_ID()")));
+    const auto connexion = static_cast<unsigned long>(
+        qor::db::ScalarInteger(autre.dm->MyConnection(), QStringLiteral("SELECT CONNECTION_ID()")));
     QString refus;
     std::thread t;
     premier.SetAvantLignes([&] {
@@ -294,13 +334,16 @@ TEST_F(ReceptionRecettesExternes, TwoUsersReceiveOneZipAtOnce) {
                 refus = QString::fromUtf8(e.what());
             }
         });
-        EXPECT_TRUE(qor::testing::AttendreVerrou(*administrateur, connexion, QStringLiteral("%INSERT INTO RECEPTIONS%")));
+        EXPECT_TRUE(qor::testing::AttendreVerrou(*administrateur, connexion,
+                                                 QStringLiteral("%INSERT INTO RECEPTIONS%")));
     });
     premier.Receptionner();
     t.join();
     EXPECT_EQ(refus.toStdString(), "Un autre utilisateur est en train d'effectuer la même réception");
-    EXPECT_EQ(Texte(QStringLiteral("SELECT COUNT(*) FROM RECEPTIONS WHERE ETABLISSEMENT_ID = '0750086R'")), "1");
-    EXPECT_EQ(Texte(QStringLiteral("SELECT COUNT(*) FROM FACTURES_EXT WHERE ETABLISSEMENT_ID = '0750086R'")), "1");
+    EXPECT_EQ(Texte(QStringLiteral("SELECT COUNT(*) FROM RECEPTIONS WHERE ETABLISSEMENT_ID = '0750086R'")),
+              "1");
+    EXPECT_EQ(Texte(QStringLiteral("SELECT COUNT(*) FROM FACTURES_EXT WHERE ETABLISSEMENT_ID = '0750086R'")),
+              "1");
     qor::TdmModeleModule::SetMainConnection(nullptr);
     qor::testing::ExpectBooksBalanced(Base());
 }

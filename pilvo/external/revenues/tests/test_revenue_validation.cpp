@@ -22,21 +22,31 @@ namespace {
 // Receptions 1 and 2 of origin "RE", each with an admitted invoice on line 986501; reception 1 has a
 // credit note on its invoice.
 void DeuxReceptions() {
-    Sql(QStringLiteral("INSERT INTO RECEPTIONS (RECEPTION_ID, ETABLISSEMENT_ID, ORIGINE, NUMERO, CONFIRME) VALUES "
-                       "(986601, '0750086R', 'RE', 1, 'N'), (986602, '0750086R', 'RE', 2, 'N')"));
-    Sql(QStringLiteral("INSERT INTO FACTURES_EXT (FACTURE_EXT_ID, ETABLISSEMENT_ID, NUMERO, MONTANT, RECEPTION_ID, ETAT) VALUES "
-                       "(986701, '0750086R', 'F1', 100, 986601, 'A'), (986702, '0750086R', 'F2', 200, 986602, 'A')"));
-    Sql(QStringLiteral("INSERT INTO RECETTES_IMPUTATIONS (RECETTE_IMPUTATION_ID, IMPUTATION_ID, FACTURE_EXT_ID, MONTANT) VALUES "
+    Sql(QStringLiteral(
+        "INSERT INTO RECEPTIONS (RECEPTION_ID, ETABLISSEMENT_ID, ORIGINE, NUMERO, CONFIRME) VALUES "
+        "(986601, '0750086R', 'RE', 1, 'N'), (986602, '0750086R', 'RE', 2, 'N')"));
+    Sql(QStringLiteral(
+        "INSERT INTO FACTURES_EXT (FACTURE_EXT_ID, ETABLISSEMENT_ID, NUMERO, MONTANT, RECEPTION_ID, ETAT) "
+        "VALUES "
+        "(986701, '0750086R', 'F1', 100, 986601, 'A'), (986702, '0750086R', 'F2', 200, 986602, 'A')"));
+    Sql(
+        QStringLiteral("INSERT INTO RECETTES_IMPUTATIONS (RECETTE_IMPUTATION_ID, IMPUTATION_ID, "
+                       "FACTURE_EXT_ID, MONTANT) VALUES "
                        "(986801, 986501, 986701, 100), (986802, 986501, 986702, 200)"));
-    Sql(QStringLiteral("INSERT INTO AVOIRS_EXT (AVOIR_EXT_ID, RECETTE_IMPUTATION_ID, RECEPTION_ID, NUMERO, MONTANT, ETAT) VALUES "
+    Sql(
+        QStringLiteral("INSERT INTO AVOIRS_EXT (AVOIR_EXT_ID, RECETTE_IMPUTATION_ID, RECEPTION_ID, NUMERO, "
+                       "MONTANT, ETAT) VALUES "
                        "(986711, 986801, 986601, 1, 10, 'A')"));
 }
 
 QString Etats() {
-    return Texte(QStringLiteral(
-        "SELECT CONCAT((SELECT GROUP_CONCAT(CONCAT(NUMERO, CONFIRME, COALESCE(DATE_CONFIRMATION, '-')) ORDER BY NUMERO) FROM RECEPTIONS "
-        "WHERE ETABLISSEMENT_ID = '0750086R'), ' ', (SELECT GROUP_CONCAT(CONCAT(NUMERO, ETAT) ORDER BY NUMERO) FROM FACTURES_EXT "
-        "WHERE ETABLISSEMENT_ID = '0750086R'), ' ', (SELECT GROUP_CONCAT(ETAT) FROM AVOIRS_EXT WHERE AVOIR_EXT_ID = 986711))"));
+    return Texte(
+        QStringLiteral("SELECT CONCAT((SELECT GROUP_CONCAT(CONCAT(NUMERO, CONFIRME, "
+                       "COALESCE(DATE_CONFIRMATION, '-')) ORDER BY NUMERO) FROM RECEPTIONS "
+                       "WHERE ETABLISSEMENT_ID = '0750086R'), ' ', (SELECT GROUP_CONCAT(CONCAT(NUMERO, ETAT) "
+                       "ORDER BY NUMERO) FROM FACTURES_EXT "
+                       "WHERE ETABLISSEMENT_ID = '0750086R'), ' ', (SELECT GROUP_CONCAT(ETAT) FROM "
+                       "AVOIRS_EXT WHERE AVOIR_EXT_ID = 986711))"));
 }
 
 class ValidationRecettesExternes : public ::testing::Test {
@@ -67,7 +77,9 @@ TEST_F(ValidationRecettesExternes, OneReceptionPerRun) {
 
 // A reception still holding an invoice to be modified is not validated by halves.
 TEST_F(ValidationRecettesExternes, AReceptionWithAnInvoiceToModifyWaits) {
-    Sql(QStringLiteral("INSERT INTO FACTURES_EXT (FACTURE_EXT_ID, ETABLISSEMENT_ID, NUMERO, MONTANT, RECEPTION_ID, ETAT) VALUES "
+    Sql(
+        QStringLiteral("INSERT INTO FACTURES_EXT (FACTURE_EXT_ID, ETABLISSEMENT_ID, NUMERO, MONTANT, "
+                       "RECEPTION_ID, ETAT) VALUES "
                        "(986703, '0750086R', 'F3', 50, 986601, 'M')"));
     TdmAssistValidRecExternes dm(*poste.dm, Contexte());
     ASSERT_TRUE(dm.ChercherReception());
@@ -78,21 +90,27 @@ TEST_F(ValidationRecettesExternes, AReceptionWithAnInvoiceToModifyWaits) {
 
 // An excess row on an order that has room again blocks, inside the validation too.
 TEST_F(ValidationRecettesExternes, AStaleExcessBlocks) {
-    Sql(QStringLiteral("INSERT INTO RECETTES_EXTOURNES (RECETTE_EXTOURNE_ID, ETABLISSEMENT_ID, NUMERO, MONTANT, MONTANT_REALISE) "
+    Sql(
+        QStringLiteral("INSERT INTO RECETTES_EXTOURNES (RECETTE_EXTOURNE_ID, ETABLISSEMENT_ID, NUMERO, "
+                       "MONTANT, MONTANT_REALISE) "
                        "VALUES (986901, '0750086R', 1, 600, 600)"));
-    Sql(QStringLiteral("UPDATE RECETTES_IMPUTATIONS SET RECETTE_EXTOURNE_ID = 986901, DEPASSEMENT = 'O' WHERE RECETTE_IMPUTATION_ID = 986802"));
+    Sql(
+        QStringLiteral("UPDATE RECETTES_IMPUTATIONS SET RECETTE_EXTOURNE_ID = 986901, DEPASSEMENT = 'O' "
+                       "WHERE RECETTE_IMPUTATION_ID = 986802"));
     TdmAssistValidRecExternes dm(*poste.dm, Contexte());
     EXPECT_TRUE(dm.AucunDepassementARecalculer());
     ASSERT_TRUE(dm.ChercherReception());
     // Another document gives 100 back to the order once the wizard has looked.
-    Sql(QStringLiteral("UPDATE RECETTES_EXTOURNES SET MONTANT_REALISE = 500 WHERE RECETTE_EXTOURNE_ID = 986901"));
+    Sql(QStringLiteral(
+        "UPDATE RECETTES_EXTOURNES SET MONTANT_REALISE = 500 WHERE RECETTE_EXTOURNE_ID = 986901"));
     EXPECT_EQ(dm.FacturesARecalculer().join(QLatin1Char(',')).toStdString(), "F2");
     try {
         dm.Valider();
         ADD_FAILURE() << "validated";
     } catch (const qor::EDBMAJImpossible& e) {
         EXPECT_EQ(e.Message().toStdString(),
-                  "Vous devez retourner en modification de la facture n° F2 pour recalcul du montant sur extourne.");
+                  "Vous devez retourner en modification de la facture n° F2 pour recalcul du montant sur "
+                  "extourne.");
     }
     EXPECT_EQ(Etats().toStdString(), "1N-,2N- F1A,F2A A");
 }
@@ -106,13 +124,15 @@ TEST_F(ValidationRecettesExternes, TwoValidationsAtOnce) {
     auto journal = qor::testing::TestDatabase::Instance().ConnectApp();
     qor::TdmModeleModule::SetMainConnection(journal.get());
     auto administrateur = qor::testing::TestDatabase::Instance().ConnectAdmin();
-    const auto connexion =
-        static_cast<unsigned long>(qor::db::ScalarInteger(autre.dm->MyConnection(), QStringLiteral("SELECT CONNECTION_ID()")));
+    const auto connexion = static_cast<unsigned long>(
+        qor::db::ScalarInteger(autre.dm->MyConnection(), QStringLiteral("SELECT CONNECTION_ID()")));
     QString refus;
     std::thread t;
     premier.SetAvantVerrou([&] {
         // The first holds the reception before the second asks for it.
-        qor::db::ScalarString(poste.dm->MyConnection(), QStringLiteral("SELECT CONFIRME FROM RECEPTIONS WHERE RECEPTION_ID = 986601 FOR UPDATE"));
+        qor::db::ScalarString(
+            poste.dm->MyConnection(),
+            QStringLiteral("SELECT CONFIRME FROM RECEPTIONS WHERE RECEPTION_ID = 986601 FOR UPDATE"));
         t = std::thread([&] {
             try {
                 second.Valider();
@@ -120,7 +140,8 @@ TEST_F(ValidationRecettesExternes, TwoValidationsAtOnce) {
                 refus = QString::fromUtf8(e.what());
             }
         });
-        EXPECT_TRUE(qor::testing::AttendreVerrou(*administrateur, connexion, QStringLiteral("%FROM RECEPTIONS%")));
+        EXPECT_TRUE(
+            qor::testing::AttendreVerrou(*administrateur, connexion, QStringLiteral("%FROM RECEPTIONS%")));
     });
     EXPECT_EQ(premier.Valider(), 1);
     t.join();
