@@ -58,8 +58,11 @@ CREATE TABLE TRANSFERTS_REC_EXT (
   ETABLISSEMENT_ID     VARCHAR(8) NOT NULL,
   NUMERO               INT        NOT NULL,
   DATE_TRANSFERT       DATE       NULL,
+  -- 'T' Ledrin's sets of the external receipts it accounted, 'R' Pilvo's RECEXT sets of conventions:
+  -- each kind numbered on its own from 1
+  GENRE                CHAR(1)    NOT NULL DEFAULT 'T',
   PRIMARY KEY (TRANSFERT_REC_EXT_ID),
-  UNIQUE KEY UK_TRANSFERTS_REC_EXT_NUMERO (ETABLISSEMENT_ID, NUMERO)
+  UNIQUE KEY UK_TRANSFERTS_REC_EXT_NUMERO (ETABLISSEMENT_ID, GENRE, NUMERO)
 ) ENGINE=InnoDB;
 
 -- The invoices-for-services sets the budget-accounting program sends to the receipts side, numbered
