@@ -61,7 +61,10 @@ void TdmRecExtEnAttente::sauver(const std::function<void()>& ecrire) {
     const ResultatSauvegarde r = SauverAvecReprises<EDBMAJCumul>(
         dm_, 3, ecrire,
         [this](const QString& texte) { dm_.Log('E', texte, QStringLiteral("TdmRecExtEnAttente.Sauver")); });
-    if (r.issue != IssueSauvegarde::Sauvee) throw EDBMAJImpossible(TexteEchecSauvegarde(r));
+    if (r.issue != IssueSauvegarde::Sauvee)
+        throw EDBMAJImpossible(r.issue == IssueSauvegarde::Arretee && !r.message.isEmpty()
+                                   ? r.message
+                                   : TexteEchecSauvegarde(r));
 }
 
 std::vector<TLigneRecExtAttente> TdmRecExtEnAttente::RemplitGrilleVisu(SelectionRecExt selection,
