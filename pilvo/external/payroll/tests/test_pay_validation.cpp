@@ -86,17 +86,21 @@ TEST_F(ValidationPayes, GroupsIntoLiquidations) {
     Sql(QStringLiteral("UPDATE PAYES_IMPUTATIONS SET COMPTE_ID = 986302 WHERE PAYE_IMPUTATION_ID = 986923"));
     ASSERT_TRUE(dm.ToutesCompletes());
     // A reception of another kind is not confirmed with them.
-    Sql(QStringLiteral("INSERT INTO RECEPTIONS (RECEPTION_ID, ETABLISSEMENT_ID, ORIGINE, NUMERO, CONFIRME) VALUES (986612, "
-                       "'0750086R', 'RE', 1, 'N')"));
+    Sql(QStringLiteral(
+        "INSERT INTO RECEPTIONS (RECEPTION_ID, ETABLISSEMENT_ID, ORIGINE, NUMERO, CONFIRME) VALUES (986612, "
+        "'0750086R', 'RE', 1, 'N')"));
     const TResultatValidationPaye r = dm.Valider();
     ASSERT_TRUE(r.validee) << r.message.toStdString();
     EXPECT_EQ(r.liquidations, 1);
-    EXPECT_EQ(Texte(QStringLiteral("SELECT CONCAT(COUNT(*), ' ', MAX(L.ORIGINE), ' ', (SELECT SUM(LI.MONTANT) FROM "
-                                   "LIQUIDATIONS_IMPUTATIONS LI JOIN LIQUIDATIONS X ON X.LIQUIDATION_ID = LI.LIQUIDATION_ID WHERE "
-                                   "X.ETABLISSEMENT_ID = '0750086R'), ' ', MAX(L.NB_PIECES), ' ', MAX(L.REFERENCE)) FROM LIQUIDATIONS L "
-                                   "WHERE L.ETABLISSEMENT_ID = '0750086R'"))
-                  .toStdString(),
-              "1 P 175.5000 5 Paye de mars 2018 personnels A");
+    EXPECT_EQ(
+        Texte(QStringLiteral("SELECT CONCAT(COUNT(*), ' ', MAX(L.ORIGINE), ' ', (SELECT SUM(LI.MONTANT) FROM "
+                             "LIQUIDATIONS_IMPUTATIONS LI JOIN LIQUIDATIONS X ON X.LIQUIDATION_ID = "
+                             "LI.LIQUIDATION_ID WHERE "
+                             "X.ETABLISSEMENT_ID = '0750086R'), ' ', MAX(L.NB_PIECES), ' ', "
+                             "MAX(L.REFERENCE)) FROM LIQUIDATIONS L "
+                             "WHERE L.ETABLISSEMENT_ID = '0750086R'"))
+            .toStdString(),
+        "1 P 175.5000 5 Paye de mars 2018 personnels A");
     EXPECT_EQ(Texte(QStringLiteral("SELECT GROUP_CONCAT(CONCAT(RECEPTION_ID, CONFIRME) ORDER BY "
                                    "RECEPTION_ID) FROM RECEPTIONS WHERE "
                                    "ETABLISSEMENT_ID = '0750086R'"))
