@@ -11,6 +11,7 @@
 #include "framework/ui/guarded_handler.h"
 #include "framework/ui/main_form.h"
 #include "framework/ui/session.h"
+#include "pilvo/external/ui/revenue_reception_wizard.h"
 
 namespace qor::pilvo::external {
 
@@ -159,6 +160,14 @@ void RegisterExternalWindows() {
             if (mode != fmReadWrite) return;
             TfrmModeleAssistant::ShowCreateModal<TfrmAssistRecepLiqExt>(
                 action.windowCaption.isEmpty() ? QStringLiteral("Réception des liquidations externes")
+                                               : action.windowCaption);
+            RafraichirMenusPrincipaux();
+        });
+    TMainForm::RegisterOpener(
+        QStringLiteral("ActionRecExtReception"), [](const ActionDef& action, TFormMode mode) {
+            if (mode != fmReadWrite) return;
+            TfrmModeleAssistant::ShowCreateModal<TfrmAssistRecepRecExt>(
+                action.windowCaption.isEmpty() ? QStringLiteral("Réception des recettes externes")
                                                : action.windowCaption);
             RafraichirMenusPrincipaux();
         });
