@@ -8,6 +8,7 @@
 #include "pilvo/budget/imputation_lines.h"
 #include "pilvo/expenses/liquidations/liquidation_object.h"
 #include "pilvo/expenses/liquidations/liquidations.h"
+#include "pilvo/shell/save_loop.h"
 #include "platform/db/db_error.h"
 #include "platform/db/statement.h"
 
@@ -153,6 +154,47 @@ TResultatValidationPaye TdmLiqExt::Valider() {
               "liquidation)\rVeuillez re-essayer "
               "ultèrieurement."),
             0};
+}
+
+void TdmLiqExt::AffecterCompteNature(std::int64_t payeId, int compteReferenceId) {
+    db::Connection& c = dm_.MyConnection();
+    const ResultatSauvegarde r = SauverAvecReprises<EDBMAJCumul>(
+        dm_, 3,
+        [&] {
+            // The record's reception, locked: a validation running now finishes before this reads it.
+            const QString confirme = db::ScalarString(
+                c,
+                T("SELECT R.CONFIRME FROM RECEPTIONS R JOIN PAYES P ON P.RECEPTION_ID = R.RECEPTION_ID WHERE "
+                  "P.PAYE_ID = :P AND "
+                  "R.ETABLISSEMENT_ID = :E FOR UPDATE"),
+                {{QStringLiteral("P"), payeId}, {QStringLiteral("E"), contexte_.etablissementId}});
+            if (confirme != QLatin1String("N"))
+                throw EDBMAJImpossible(
+                    T("La liquidation a été validée par un autre utilisateur. \rPensez à actualiser vos "
+                      "données. "));
+            // The establishment's account of that reference; its unique key settles two users opening it at
+            // once.
+            db::Run(c,
+                    T("INSERT IGNORE INTO COMPTES (COMPTE_ID, COMPTE_REFERENCE_ID, ETABLISSEMENT_ID) VALUES "
+                      "(:ID, :R, :E)"),
+                    {{QStringLiteral("ID"), dm_.GetNewId()},
+                     {QStringLiteral("R"), compteReferenceId},
+                     {QStringLiteral("E"), contexte_.etablissementId}});
+            const std::int64_t compte = db::ScalarInteger(
+                c,
+                T("SELECT COMPTE_ID FROM COMPTES WHERE COMPTE_REFERENCE_ID = :R AND ETABLISSEMENT_ID = :E"),
+                {{QStringLiteral("R"), compteReferenceId}, {QStringLiteral("E"), contexte_.etablissementId}},
+                -1);
+            db::Run(c, T("UPDATE PAYES_IMPUTATIONS SET COMPTE_ID = :C WHERE PAYE_ID = :P"),
+                    {{QStringLiteral("C"), compte}, {QStringLiteral("P"), payeId}});
+        },
+        [this](const QString& texte) {
+            dm_.Log('E', texte, QStringLiteral("TdmLiqExt.AffecterCompteNature"));
+        });
+    if (r.issue != IssueSauvegarde::Sauvee)
+        throw EDBMAJImpossible(r.issue == IssueSauvegarde::Arretee && !r.message.isEmpty()
+                                   ? r.message
+                                   : TexteEchecSauvegarde(r));
 }
 
 }  // namespace qor::pilvo::external

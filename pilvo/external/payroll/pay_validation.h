@@ -34,6 +34,11 @@ class TdmLiqExt {
     bool LiqExtEnAttente();
     TResultatValidationPaye Valider();
 
+    // The detail's save: every line of the record gets the establishment's account of that reference
+    // account (opened when the establishment has none) as nature account. Raises EDBMAJImpossible with
+    // what stopped it (the record validated meanwhile, another user's change), nothing written.
+    void AffecterCompteNature(std::int64_t payeId, int compteReferenceId);
+
     // Tests: runs in each attempt once the receptions are locked.
     void SetApresVerrou(std::function<void()> f) { apresVerrou_ = std::move(f); }
 

@@ -134,3 +134,33 @@ TEST_F(ValidationPayes, TwoValidationsAtOnce) {
     qor::TdmModeleModule::SetMainConnection(nullptr);
     qor::testing::ExpectBooksBalanced(Base());
 }
+
+// The detail's nature account: given to every line of the record, the establishment's account opened
+// when missing; refused once the record's reception is validated.
+TEST_F(ValidationPayes, TheNatureAccount) {
+    Sql(QStringLiteral(
+        "DELETE FROM COMPTES WHERE COMPTE_REFERENCE_ID = 986209 AND ETABLISSEMENT_ID = '0750086R'"));
+    Sql(
+        QStringLiteral("INSERT INTO COMPTES_REFERENCES (COMPTE_REFERENCE_ID, NUMERO, LIBELLE, UTILISATION) "
+                       "VALUES (986209, '98669', "
+                       "'Traitements', 'D') ON DUPLICATE KEY UPDATE UTILISATION = 'D'"));
+    TdmLiqExt dm(*poste.dm, Contexte());
+    dm.AffecterCompteNature(986901, 986209);
+    EXPECT_EQ(Texte(QStringLiteral("SELECT CONCAT(COUNT(DISTINCT PI.COMPTE_ID), ' ', "
+                                   "MAX(C.COMPTE_REFERENCE_ID)) FROM PAYES_IMPUTATIONS PI "
+                                   "JOIN COMPTES C ON C.COMPTE_ID = PI.COMPTE_ID WHERE PI.PAYE_ID = 986901"))
+                  .toStdString(),
+              "1 986209");
+    Sql(QStringLiteral("UPDATE RECEPTIONS SET CONFIRME = 'O' WHERE RECEPTION_ID = 986611"));
+    try {
+        dm.AffecterCompteNature(986902, 986209);
+        ADD_FAILURE() << "saved";
+    } catch (const qor::EDBMAJImpossible& e) {
+        EXPECT_EQ(
+            e.Message().toStdString(),
+            "La liquidation a été validée par un autre utilisateur. \rPensez à actualiser vos données. ");
+    }
+    EXPECT_EQ(
+        Texte(QStringLiteral("SELECT COMPTE_ID FROM PAYES_IMPUTATIONS WHERE PAYE_IMPUTATION_ID = 986923")),
+        "986302");
+}
