@@ -151,6 +151,7 @@ void TdmAssistRecepRecExt::Dezipper(const QString& zip, const QString& dossier) 
 
 void TdmAssistRecepRecExt::LireFichiers(const QString& dossier) {
     lignes_.clear();
+    lignesBudget_.clear();
     etabEntete_.clear();
     exerciceEntete_ = numeroEntete_ = 0;
     AttenduJeu attendu = AttenduJeu::DuContexte(Contexte());
@@ -220,50 +221,59 @@ void TdmAssistRecepRecExt::controler(TObjFact& l) {
     const QString e = Contexte().etablissementId;
     l.etat = QStringLiteral("A");
     l.imputationId = -1;
-    const std::int64_t service =
-        db::ScalarInteger(conn(),
-                          T("SELECT S.SERVICE_ID FROM SERVICES S JOIN SERVICES_REFERENCES R ON "
-                            "R.SERVICE_REFERENCE_ID = S.SERVICE_REFERENCE_ID "
-                            "WHERE S.UTILISATION = 'R' AND R.ETABLISSEMENT_ID = :E AND R.CODE = :C ORDER BY "
-                            "S.SERVICE_ID LIMIT 1"),
-                          {{QStringLiteral("E"), e}, {QStringLiteral("C"), l.service}}, -1);
-    auto code = [&](const char* table, const char* id, const QString& valeur) -> std::int64_t {
-        if (valeur.isEmpty()) return 0;
-        return db::ScalarInteger(
+    // Lines of one budget line are many: its codes are looked up once per reading.
+    const QString cle = QStringList{l.service, l.domaine, l.activite, l.compte7}.join(QChar(0x1f));
+    const auto connue = lignesBudget_.find(cle);
+    if (connue != lignesBudget_.end()) {
+        l.etat = connue->second.first;
+        l.imputationId = connue->second.second;
+    } else {
+        const std::int64_t service = db::ScalarInteger(
             conn(),
-            QStringLiteral("SELECT %1 FROM %2 WHERE ETABLISSEMENT_ID = :E AND CODE = :C LIMIT 1")
-                .arg(QString::fromLatin1(id), QString::fromLatin1(table)),
-            {{QStringLiteral("E"), e}, {QStringLiteral("C"), valeur}}, -1);
-    };
-    const std::int64_t domaine = code("DOMAINES", "DOMAINE_ID", l.domaine);
-    const std::int64_t activite = code("ACTIVITES", "ACTIVITE_ID", l.activite);
-    const std::int64_t reference =
-        db::ScalarInteger(conn(),
-                          T("SELECT COMPTE_REFERENCE_ID FROM COMPTES_REFERENCES WHERE NUMERO = :N AND "
-                            "COALESCE(UTILISATION, '') <> 'D' LIMIT 1"),
-                          {{QStringLiteral("N"), l.compte7}}, -1);
-    if (service < 0 || domaine < 0 || activite < 0 || reference < 0) l.etat = QStringLiteral("I");
-    if (l.etat == QLatin1String("A")) {
-        const std::int64_t compte = db::ScalarInteger(
-            conn(),
-            T("SELECT COMPTE_ID FROM COMPTES WHERE COMPTE_REFERENCE_ID = :R AND ETABLISSEMENT_ID = :E"),
-            {{QStringLiteral("R"), reference}, {QStringLiteral("E"), e}}, -1);
-        const std::int64_t ligne =
-            compte < 0
-                ? -1
-                : db::ScalarInteger(
-                      conn(),
-                      T("SELECT IMPUTATION_ID FROM IMPUTATIONS WHERE SERVICE_ID = :S AND COMPTE_ID = :C AND "
-                        "DOMAINE_ID <=> :D AND ACTIVITE_ID <=> :A ORDER BY IMPUTATION_ID LIMIT 1"),
-                      {{QStringLiteral("S"), service},
-                       {QStringLiteral("C"), compte},
-                       {QStringLiteral("D"), domaine > 0 ? db::Value(domaine) : db::Value()},
-                       {QStringLiteral("A"), activite > 0 ? db::Value(activite) : db::Value()}},
-                      -1);
-        if (ligne < 0)
-            l.etat = QStringLiteral("B");
-        else
-            l.imputationId = static_cast<int>(ligne);
+            T("SELECT S.SERVICE_ID FROM SERVICES S JOIN SERVICES_REFERENCES R ON "
+              "R.SERVICE_REFERENCE_ID = S.SERVICE_REFERENCE_ID "
+              "WHERE S.UTILISATION = 'R' AND R.ETABLISSEMENT_ID = :E AND R.CODE = :C ORDER BY "
+              "S.SERVICE_ID LIMIT 1"),
+            {{QStringLiteral("E"), e}, {QStringLiteral("C"), l.service}}, -1);
+        auto code = [&](const char* table, const char* id, const QString& valeur) -> std::int64_t {
+            if (valeur.isEmpty()) return 0;
+            return db::ScalarInteger(
+                conn(),
+                QStringLiteral("SELECT %1 FROM %2 WHERE ETABLISSEMENT_ID = :E AND CODE = :C LIMIT 1")
+                    .arg(QString::fromLatin1(id), QString::fromLatin1(table)),
+                {{QStringLiteral("E"), e}, {QStringLiteral("C"), valeur}}, -1);
+        };
+        const std::int64_t domaine = code("DOMAINES", "DOMAINE_ID", l.domaine);
+        const std::int64_t activite = code("ACTIVITES", "ACTIVITE_ID", l.activite);
+        const std::int64_t reference =
+            db::ScalarInteger(conn(),
+                              T("SELECT COMPTE_REFERENCE_ID FROM COMPTES_REFERENCES WHERE NUMERO = :N AND "
+                                "COALESCE(UTILISATION, '') <> 'D' LIMIT 1"),
+                              {{QStringLiteral("N"), l.compte7}}, -1);
+        if (service < 0 || domaine < 0 || activite < 0 || reference < 0) l.etat = QStringLiteral("I");
+        if (l.etat == QLatin1String("A")) {
+            const std::int64_t compte = db::ScalarInteger(
+                conn(),
+                T("SELECT COMPTE_ID FROM COMPTES WHERE COMPTE_REFERENCE_ID = :R AND ETABLISSEMENT_ID = :E"),
+                {{QStringLiteral("R"), reference}, {QStringLiteral("E"), e}}, -1);
+            const std::int64_t ligne =
+                compte < 0 ? -1
+                           : db::ScalarInteger(
+                                 conn(),
+                                 T("SELECT IMPUTATION_ID FROM IMPUTATIONS WHERE SERVICE_ID = :S AND "
+                                   "COMPTE_ID = :C AND "
+                                   "DOMAINE_ID <=> :D AND ACTIVITE_ID <=> :A ORDER BY IMPUTATION_ID LIMIT 1"),
+                                 {{QStringLiteral("S"), service},
+                                  {QStringLiteral("C"), compte},
+                                  {QStringLiteral("D"), domaine > 0 ? db::Value(domaine) : db::Value()},
+                                  {QStringLiteral("A"), activite > 0 ? db::Value(activite) : db::Value()}},
+                                 -1);
+            if (ligne < 0)
+                l.etat = QStringLiteral("B");
+            else
+                l.imputationId = static_cast<int>(ligne);
+        }
+        lignesBudget_[cle] = {l.etat, l.imputationId};
     }
     if (!l.EstAvoir()) return;
     l.etat = QStringLiteral("A");

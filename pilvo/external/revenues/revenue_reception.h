@@ -13,6 +13,7 @@
 #include <QStringList>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <vector>
 
 #include "framework/receptions.h"
@@ -98,6 +99,7 @@ class TdmAssistRecepRecExt : public TdmReceptions {
     int exerciceEntete_ = 0, numeroEntete_ = 0;
     int etabId_ = -1;
     std::function<void()> avantLignes_;
+    std::map<QString, std::pair<QString, int>> lignesBudget_;  // codes -> state, budget line
 
     db::Connection& conn();
     void controler(TObjFact& l);
