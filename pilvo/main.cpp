@@ -29,6 +29,7 @@
 #include "pilvo/corrections/ui/corrections_windows.h"
 #include "pilvo/corrections/ui/history_windows.h"
 #include "pilvo/catering/ui/register_catering_windows.h"
+#include "pilvo/external/ui/pay_reception_wizard.h"
 
 int main(int argc, char** argv) {
     qor::pilvo::references::RegisterReferenceWindows();
@@ -64,6 +65,7 @@ int main(int argc, char** argv) {
     qor::pilvo::corrections::RegisterCorrectionsWindows();
     qor::pilvo::corrections::RegisterHistoryWindows();
     qor::pilvo::catering::RegisterCateringWindows();
+    qor::pilvo::external::RegisterExternalWindows();
     // A printing failure in the preview reaches the user through the suite's message box.
     qor::report::ui::PreviewDialog::setErrorHandler(
         [](QWidget*, const QString& message) { qor::MessageDlgQOR(message, qor::mtError, qor::mbOKOnly, 0); });

@@ -196,9 +196,44 @@ CREATE TABLE EMPLOIS (
   KEY IX_EMPLOIS_ETABLISSEMENT (ETABLISSEMENT_ID)
 ) ENGINE=InnoDB;
 
+-- External pay liquidations received from a payroll application, one per record of its pfcgf.dbf,
+-- waiting under their reception (RECEPTIONS of origin "PY") until validated into liquidations.
+-- ERREURS: the record's rejection codes ("F" unknown supplier, "T" not a total invoice, "O" another
+-- origin); REJET 'O' when it or one of its lines carries a code (never validated).
 CREATE TABLE PAYES (
-  PAYE_ID      INT NOT NULL,
-  RECEPTION_ID INT NULL,
+  PAYE_ID            BIGINT       NOT NULL,
+  RECEPTION_ID       INT          NULL,
+  FOURNISSEUR_ID     BIGINT       NULL,
+  NUMERO_FOURNISSEUR VARCHAR(6)   NULL,
+  REFERENCE          VARCHAR(60)  NULL,
+  COMPTE_REGLEMENT   VARCHAR(10)  NULL,
+  COMPTE_LIAISON     VARCHAR(10)  NULL,
+  PARTIELLE          CHAR(1)      NULL,
+  ORIGINE            CHAR(1)      NULL,
+  NB_PIECES          INT          NOT NULL DEFAULT 0,
+  ERREURS            VARCHAR(5)   NOT NULL DEFAULT '',
+  REJET              CHAR(1)      NOT NULL DEFAULT 'N',
+  DATE_SAISIE        DATE         NULL,
+  LIQUIDATION_ID     BIGINT       NULL, -- the liquidation it became once validated
   PRIMARY KEY (PAYE_ID),
   KEY IX_PAYES_RECEPTION (RECEPTION_ID)
+) ENGINE=InnoDB;
+
+-- One amount line of an external pay liquidation: the chapter, account and management code as
+-- received, the budget line found for them (none: ERREURS "I"), the nature account (none for a class
+-- heading until the user chooses one). ERREURS: "I" no budget line, "M" a negative amount.
+CREATE TABLE PAYES_IMPUTATIONS (
+  PAYE_IMPUTATION_ID BIGINT        NOT NULL,
+  PAYE_ID            BIGINT        NOT NULL,
+  IMPUTATION_ID      INT           NULL,
+  COMPTE_ID          INT           NULL,
+  EURO_ID            INT           NULL,
+  MONTANT            DECIMAL(15,4) NOT NULL DEFAULT 0,
+  ERREURS            VARCHAR(5)    NOT NULL DEFAULT '',
+  CHAPITRE           VARCHAR(3)    NULL,
+  COMPTE             VARCHAR(7)    NULL,
+  CODE_GESTION       VARCHAR(5)    NULL,
+  PRIMARY KEY (PAYE_IMPUTATION_ID),
+  KEY IX_PAYES_IMPUTATIONS_PAYE (PAYE_ID),
+  KEY IX_PAYES_IMPUTATIONS_IMPUTATION (IMPUTATION_ID)
 ) ENGINE=InnoDB;

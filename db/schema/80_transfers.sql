@@ -15,11 +15,16 @@ CREATE TABLE RECEPTIONS (
   CONFIRME              CHAR(1)     NOT NULL DEFAULT 'N',
   ORIGINE               VARCHAR(2)  NULL,
   DATE_RECEPTION        DATE        NULL,
+  DATE_CONFIRMATION     DATE        NULL, -- when its documents were validated (CONFIRME 'O')
+  -- the digest of the files a reception of files without number took (the pay liquidations): the
+  -- same files are never received twice
+  EMPREINTE             VARCHAR(64) NULL,
   NUMERO                INT         NULL,
   ETAB_ORIGINE          VARCHAR(12) NOT NULL DEFAULT '',
   TRANSFERT_ECRITURE_ID BIGINT      NULL,
   PRIMARY KEY (RECEPTION_ID),
   UNIQUE KEY UK_RECEPTIONS_NUMERO (ETABLISSEMENT_ID, ORIGINE, ETAB_ORIGINE, NUMERO),
+  UNIQUE KEY UK_RECEPTIONS_EMPREINTE (ETABLISSEMENT_ID, ORIGINE, EMPREINTE),
   KEY IX_RECEPTIONS_ETABLISSEMENT (ETABLISSEMENT_ID),
   KEY IX_RECEPTIONS_ATTENTE (ETABLISSEMENT_ID, CONFIRME, ORIGINE),
   KEY IX_RECEPTIONS_TRANSFERT_ECRITURE (TRANSFERT_ECRITURE_ID)
@@ -57,8 +62,11 @@ CREATE TABLE TRANSFERTS_REC_EXT (
   ETABLISSEMENT_ID     VARCHAR(8) NOT NULL,
   NUMERO               INT        NOT NULL,
   DATE_TRANSFERT       DATE       NULL,
+  -- 'T' Ledrin's sets of the external receipts it accounted, 'R' Pilvo's RECEXT sets of conventions:
+  -- each kind numbered on its own from 1
+  GENRE                CHAR(1)    NOT NULL DEFAULT 'T',
   PRIMARY KEY (TRANSFERT_REC_EXT_ID),
-  UNIQUE KEY UK_TRANSFERTS_REC_EXT_NUMERO (ETABLISSEMENT_ID, NUMERO)
+  UNIQUE KEY UK_TRANSFERTS_REC_EXT_NUMERO (ETABLISSEMENT_ID, GENRE, NUMERO)
 ) ENGINE=InnoDB;
 
 -- The invoices-for-services sets the budget-accounting program sends to the receipts side, numbered

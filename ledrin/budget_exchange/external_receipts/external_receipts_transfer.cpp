@@ -115,7 +115,7 @@ std::vector<TransfertTessaly> TdmTessalyTransfert::ArbreTransferts() {
     std::vector<TransfertTessaly> r(1);
     auto t = db::OpenStatement(dm_.MyConnection(),
                                QStringLiteral("SELECT TRANSFERT_REC_EXT_ID, NUMERO, DATE_TRANSFERT FROM TRANSFERTS_REC_EXT "
-                                              "WHERE ETABLISSEMENT_ID = :e ORDER BY NUMERO"),
+                                              "WHERE ETABLISSEMENT_ID = :e AND GENRE = 'T' ORDER BY NUMERO"),
                                {{QStringLiteral("e"), ctx_.etablissementId}});
     for (t->First(); !t->Eof(); t->Next())
         r.push_back({t->Fields(0).AsLargeInt(), t->Fields(1).AsInteger(),
@@ -176,7 +176,7 @@ std::vector<LigneRecetteTessaly> TdmTessalyTransfert::VoirListeRecettesExternes(
 std::pair<int, QDate> TdmTessalyTransfert::LireTransfert(std::int64_t transfertId) {
     auto q = db::OpenStatement(dm_.MyConnection(),
                                QStringLiteral("SELECT NUMERO, DATE_TRANSFERT FROM TRANSFERTS_REC_EXT WHERE "
-                                              "TRANSFERT_REC_EXT_ID = :t AND ETABLISSEMENT_ID = :e"),
+                                              "TRANSFERT_REC_EXT_ID = :t AND ETABLISSEMENT_ID = :e AND GENRE = 'T'"),
                                {{QStringLiteral("t"), static_cast<long long>(transfertId)},
                                 {QStringLiteral("e"), ctx_.etablissementId}});
     if (q->IsEmpty()) throw EQorError(QStringLiteral("Le transfert à reprendre n'existe plus."));
@@ -186,7 +186,8 @@ std::pair<int, QDate> TdmTessalyTransfert::LireTransfert(std::int64_t transfertI
 std::int64_t TdmTessalyTransfert::CreerTransfert(int& numero) {
     db::Connection& cx = dm_.MyConnection();
     numero = static_cast<int>(db::ScalarInteger(
-        cx, QStringLiteral("SELECT COALESCE(MAX(NUMERO) + 1, 1) FROM TRANSFERTS_REC_EXT WHERE ETABLISSEMENT_ID = :e"),
+        cx, QStringLiteral("SELECT COALESCE(MAX(NUMERO) + 1, 1) FROM TRANSFERTS_REC_EXT WHERE ETABLISSEMENT_ID = :e AND "
+                           "GENRE = 'T'"),
         {{QStringLiteral("e"), ctx_.etablissementId}}, 1));
     const std::int64_t id = dm_.GetNewId();
     db::Run(cx,
