@@ -1,0 +1,372 @@
+// The change of year between two real bases on the test server: the previous base opened, reserved,
+// locked and typed; the common, user and budget copies; one outcome for both bases.
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+
+#include "db/testing/books_balanced.h"
+#include "framework/password.h"
+#include "platform/db/statement.h"
+#include "torvane/rollover/ledger_rollover.h"
+#include "torvane/rollover/rollover_run.h"
+#include "torvane/rollover/year_rollover.h"
+#include "torvane/shell/tests/support_administration.h"
+
+using namespace qor;
+using namespace qor::torvane;
+using namespace qor::torvane::rollover;
+using namespace qor::torvane::testing;
+
+namespace {
+
+db::ConnectionParams sur(const QString& base) {
+    db::ConnectionParams p = qor::testing::TestDatabase::Instance().AppParams();
+    p.database = base;
+    return p;
+}
+
+std::unique_ptr<db::Connection> ouvrir(const QString& base) {
+    auto c = std::make_unique<db::Connection>();
+    c->Open(sur(base));
+    return c;
+}
+
+QString valeur(db::Connection& c, const QString& sql) { return db::ScalarString(c, sql); }
+
+// Two year bases made afresh: a closing 2017 and a 2018 waiting for its change of year.
+struct DeuxBases {
+    QString ancienne, nouvelle;
+    DeuxBases() {
+        auto& t = qor::testing::TestDatabase::Instance();
+        ancienne = t.CreateExtraDatabase(QStringLiteral("p17"));
+        nouvelle = t.CreateExtraDatabase(QStringLiteral("n18"));
+        auto a = ouvrir(ancienne);
+        a->Execute("INSERT INTO CONSTANTES (CONSTANTES_ID, ANNEE_EXERCICE, CODE_METROPOLE, EXERCICE, NOMENCLATURE_REFERENCE, "
+                   "NB_DECIMALES, MAX_NATURE_DEPENSE, A_BASCULER) VALUES (1, 2017, 'M', 'C', 'R', 2, 800, 'N')");
+        a->Execute("INSERT INTO REGIONS (REGION_ID, LIBELLE) VALUES (23, 'HAUTE-NORMANDIE'), (28, 'NORMANDIE')");
+        a->Execute("INSERT INTO MINISTERE (MINISTERE_ID, LIBELLE, LIBELLE_ABREGE) VALUES (1, 'EDUCATION NATIONALE  ', 'EN')");
+        a->Execute("INSERT INTO COLLECTIVITES (COLLECTIVITE_ID, COLLECTIVITE, LIBELLE, REGION_ID) VALUES "
+                   "(10, 'REGION', 'HAUTE-NORMANDIE ', 23), (11, 'COMMUNE', 'ROUEN ', NULL)");
+        a->Execute("INSERT INTO ETABLISSEMENTS (ETABLISSEMENT_ID, ETAB_ID, AGENCE_ID, PATRONYME, COMPTA_BUD, COMPTA_GENE, "
+                   "LETTRE_ENCAISSEMENTS, COLLECTIVITE_ID, MINISTERE_ID, VUREN, SIRET) VALUES "
+                   "('0760001A', 101, '0760001A', 'AGENCE  ', 'O', 'O', 'A', 10, 1, 'N', '123  '),"
+                   "('0760002B', 102, NULL, 'LYCEE B', 'O', 'N', 'B', 11, 1, 'N', NULL),"
+                   "('0760003C', 103, NULL, 'VUREN C', 'O', 'N', 'C', NULL, NULL, 'O', NULL),"
+                   "('0760004D', 104, NULL, 'AUTRE D', 'N', 'N', 'D', NULL, NULL, 'N', NULL)");
+        a->Execute("INSERT INTO UTILISATEURS (UTILISATEUR_ID, NOM, MOT_DE_PASSE) VALUES (0, 'TORVANE', 'ancien'), "
+                   "(201, 'durand  ', 'h1'), (202, 'martin', 'h2'), (203, 'petit', 'h3')");
+        a->Execute("INSERT INTO PROFILS (PROFIL_ID, LIBELLE, PREDEFINI, SPECIAL) VALUES (1, 'ADMINISTRATEUR', 'O', 'N'), "
+                   "(301, '  ', 'N', 'N'), (302, 'GESTION', 'N', 'N'), (303, '', 'N', 'O')");
+        a->Execute("INSERT INTO RESTRICTIONS_SERVICES (RESTRICTION_SERVICE_ID) VALUES (401)");
+        a->Execute("INSERT INTO ACCEDE (UTILISATEUR_ID, ETABLISSEMENT_ID, PROFIL_ID, RESTRICTION_SERVICE_ID) VALUES "
+                   "(201, '0760001A', 302, NULL), (202, '0760002B', 301, 401), (203, '0760003C', 302, NULL), "
+                   "(203, '0760004D', 302, NULL)");
+        a->Execute("INSERT INTO DONNE_ACCES (PROFIL_ID, LIGNE_MENU_ID, NIVEAU_ACCES) "
+                   "SELECT 302, LIGNE_MENU_ID, 2 FROM LIGNES_MENUS ORDER BY LIGNE_MENU_ID LIMIT 3");
+        a->Execute("INSERT INTO FOURNISSEURS (FOURNISSEUR_ID, NUMERO, RAISON_SOCIALE, VAVUV_AVANCE, DATE_MANDAT) VALUES "
+                   "(502, '00123A', 'PAPETERIE ', NULL, '2017-03-04 10:11:12'),"
+                   "(503, '00124B', 'ANCIEN NOM                 /17', NULL, NULL),"
+                   "(504, '00125C', 'AVANCE', '7', NULL), (505, '0009XZ', 'SANS NUMERO', '', NULL)");
+        a->Execute("INSERT INTO TIERS (TIERS_ID, RAISON_SOCIALE, VILLE) VALUES (601, 'TIERS 1', 'ROUEN'), (602, 'TIERS 2', 'CAEN')");
+        a->Execute("INSERT INTO RECOUVRE (TIERS_ID, FOURNISSEUR_ID) VALUES (601, 502), (602, 503)");
+        a->Execute("INSERT INTO TVA (TVA_ID, TAUX) VALUES (701, 20.0000)");
+        a->Execute("INSERT INTO PIECES_VURE (PIECES_VURE_ID, VERROU_APPLI) VALUES (1, 'N') ON DUPLICATE KEY UPDATE VERROU_APPLI = 'N'");
+
+        auto n = ouvrir(nouvelle);
+        n->Execute("INSERT INTO CONSTANTES (CONSTANTES_ID, ANNEE_EXERCICE, A_BASCULER) VALUES (1, 2018, 'O')");
+        n->Execute("INSERT INTO REGIONS (REGION_ID, LIBELLE) VALUES (23, 'HAUTE-NORMANDIE'), (28, 'NORMANDIE')");
+        n->Execute("INSERT INTO REGROUPEMENT_REGIONS (ANCIEN_ID, NOUVEL_ID) VALUES (23, 28)");
+        n->Execute("INSERT INTO UTILISATEURS (UTILISATEUR_ID, NOM, MOT_DE_PASSE) VALUES (0, 'TORVANE', 'nouveau')");
+        n->Execute("INSERT INTO PROFILS (PROFIL_ID, LIBELLE, PREDEFINI, SPECIAL) VALUES (1, 'ADMINISTRATEUR', 'O', 'N')");
+        n->Execute("INSERT INTO TVA (TVA_ID, TAUX) VALUES (9, 5.5000)");
+    }
+};
+
+// The administration program on the new base and the change of year's two modules.
+struct Assistant {
+    Poste poste;
+    TdmAssistBasculement annee;
+    TdmAssistBasculementLedrin ledrin;
+    QStringList vuren;
+    Assistant(const DeuxBases& b) : poste(sur(b.nouvelle)), annee(*poste.dm, poste.session), ledrin(annee) {
+        annee.SetParametresAnterieurs(sur(b.ancienne));
+    }
+};
+
+}  // namespace
+
+TEST(ParametresAnterieurs, ServeurSectionEtPort) {
+    struct Cas {
+        const char* nom;
+        const char* contenu;
+        const char* serveur;  // nullptr: refused
+        unsigned port;
+    };
+    const Cas cas[] = {
+        {"aucune section des programmes", "[ADMIN2017]\nSRV=srv-admin\n", nullptr, 0},
+        {"serveur de l'administration", "[ADMIN2017]\nSRV=srv-admin\n[PILVO2017]\nSRV=x\n", "srv-admin", 3306},
+        {"port de l'administration", "[ADMIN2017]\nSRV=srv-admin\nPORT=3310\n[LEDRIN2017]\nSRV=x\n", "srv-admin", 3310},
+        {"repli sur la régie", "[ADMIN2017]\nSRV=\n[RADEV2017]\nSRV=srv-regie\nPORT=3307\n", "srv-regie", 3307},
+        {"aucun serveur", "[ADMIN2017]\nSRV=\n[RADEV2017]\nSRV=\n", nullptr, 0},
+    };
+    QTemporaryDir dir;
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.nom);
+        const QString path = dir.filePath(QStringLiteral("t.ini"));
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(c.contenu);
+        f.close();
+        db::ConnectionParams courant;
+        courant.host = "srv-2018";
+        courant.database = "qor2018";
+        courant.user = "QORUSER2018";
+        courant.password = "secret";
+        QString raison;
+        const auto p = LireParametresAnterieurs(config::IniFile(path), courant, 2018, raison);
+        if (!c.serveur) {
+            EXPECT_FALSE(p.has_value());
+            EXPECT_TRUE(raison.startsWith("TORVANE : Installation incomplète")) << raison.toStdString();
+            continue;
+        }
+        ASSERT_TRUE(p.has_value());
+        EXPECT_EQ(p->host, QString::fromUtf8(c.serveur));
+        EXPECT_EQ(p->port, c.port);
+        EXPECT_EQ(p->database, "qor2017");
+        EXPECT_EQ(p->user, "QORUSER2017");
+        EXPECT_EQ(p->password, "secret");
+    }
+}
+
+TEST(Ouverture, AccueilSelonLaBaseAnterieure) {
+    DeuxBases b;
+    {
+        // Somebody on the previous base: refused, and the base is not locked.
+        auto autre = ouvrir(b.ancienne);
+        Assistant w(b);
+        const EtatOuverture e = w.annee.Ouvrir(w.vuren);
+        EXPECT_TRUE(e.Connecte);
+        EXPECT_FALSE(e.BaseSeule);
+        EXPECT_EQ(LibelleAccueil(e), "D'autres utilisateurs travaillent sur la base de données de l'exercice antérieur. Le "
+                                     "basculement ne peut pas avoir lieu !");
+        EXPECT_EQ(valeur(*autre, "SELECT VERROU_APPLI FROM PIECES_VURE"), "N");
+    }
+    {
+        // A previous base that cannot be reached.
+        Assistant w(b);
+        db::ConnectionParams p = sur(b.ancienne);
+        p.database = b.ancienne + "_absente";
+        w.annee.SetParametresAnterieurs(p);
+        const EtatOuverture e = w.annee.Ouvrir(w.vuren);
+        EXPECT_FALSE(e.Connecte);
+        EXPECT_TRUE(LibelleAccueil(e).startsWith("Impossible de se connecter"));
+    }
+    {
+        // Alone: locked, typed, the financial-statement establishment hidden; given back on closing.
+        auto w = std::make_unique<Assistant>(b);
+        const EtatOuverture e = w->annee.Ouvrir(w->vuren);
+        EXPECT_TRUE(e.Connecte && e.BaseSeule && e.BaseInitialisee && e.BaseVerrouillee && e.InitTerminee);
+        EXPECT_EQ(LibelleAccueil(e), "Cet assistant va vous guider pour effectuer le basculement comptable.");
+        EXPECT_EQ(w->annee.Type(), kLesDeux);
+        EXPECT_EQ(w->annee.CodeMetropole(), QChar('M'));
+        EXPECT_EQ(w->vuren, QStringList{"0760003CON"});
+        // The lock is committed at once: another session sees it ("Base verrouillée" at its start).
+        {
+            auto autre = ouvrir(b.ancienne);
+            EXPECT_EQ(valeur(*autre, "SELECT VERROU_APPLI FROM PIECES_VURE"), "O");
+            // The flags are cleared in the wizard's open transaction only.
+            EXPECT_EQ(valeur(*autre, "SELECT CONCAT(COMPTA_BUD, COMPTA_GENE) FROM ETABLISSEMENTS WHERE VUREN = 'O'"), "ON");
+        }
+        w.reset();
+        auto apres = ouvrir(b.ancienne);
+        EXPECT_EQ(valeur(*apres, "SELECT VERROU_APPLI FROM PIECES_VURE"), "N");
+        EXPECT_EQ(valeur(*apres, "SELECT CONCAT(COMPTA_BUD, COMPTA_GENE) FROM ETABLISSEMENTS WHERE VUREN = 'O'"), "ON");
+        EXPECT_EQ(db::ScalarInteger(*apres, "SELECT IS_FREE_LOCK(:n)", {{"n", NomVerrouBasculement(b.ancienne)}}), 1);
+    }
+    {
+        // Not initialised: the base is not locked.
+        ouvrir(b.ancienne)->Execute("DELETE FROM CONSTANTES");
+        Assistant w(b);
+        const EtatOuverture e = w.annee.Ouvrir(w.vuren);
+        EXPECT_FALSE(e.BaseInitialisee);
+        EXPECT_TRUE(LibelleAccueil(e).startsWith("La base de l'ancien exercice n'est pas initialisée."));
+        EXPECT_FALSE(w.annee.Verrouillee());
+    }
+}
+
+TEST(Ouverture, DeuxAdministrateursALaFois) {
+    DeuxBases b;
+    Assistant premier(b), second(b);
+    // Both reach the base before either checks it: the first reserves it, the second is refused
+    // and leaves, so that the first finds itself alone.
+    ASSERT_TRUE(premier.annee.Connexion());
+    ASSERT_TRUE(second.annee.Connexion());
+    ASSERT_TRUE(premier.annee.ReserverBase());
+    const EtatOuverture refuse = second.annee.Ouvrir(second.vuren);
+    EXPECT_FALSE(refuse.BaseSeule);
+    EXPECT_FALSE(second.annee.Connecte());
+    const EtatOuverture e = premier.annee.Ouvrir(premier.vuren);
+    EXPECT_TRUE(e.BaseSeule && e.BaseVerrouillee && e.InitTerminee);
+}
+
+TEST(TypeDeBase, SelonLesDrapeaux) {
+    DeuxBases b;
+    struct Cas {
+        const char* drapeaux;  // COMPTA_BUD, COMPTA_GENE per establishment, the others at N
+        int type;
+    } cas[] = {{"OO", kLesDeux}, {"ON", kComptaBudgetaire}, {"NO", kComptaGenerale}, {"NN", kAucune}};
+    auto a = ouvrir(b.ancienne);
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.drapeaux);
+        a->Execute("UPDATE ETABLISSEMENTS SET COMPTA_BUD = 'N', COMPTA_GENE = 'N'");
+        db::Run(*a, "UPDATE ETABLISSEMENTS SET COMPTA_BUD = :b, COMPTA_GENE = :g WHERE ETABLISSEMENT_ID = '0760001A'",
+                {{"b", QString(QChar(c.drapeaux[0]))}, {"g", QString(QChar(c.drapeaux[1]))}});
+        Assistant w(b);
+        ASSERT_TRUE(w.annee.Connexion());
+        EXPECT_EQ(w.annee.TypeDeBase(), c.type);
+    }
+}
+
+TEST(Fournisseurs, NomDeLExerciceEtNumero) {
+    EXPECT_FALSE(FournisseurDeLExercice("PAPETERIE"));
+    EXPECT_TRUE(FournisseurDeLExercice("ANCIEN NOM                 /17"));
+    EXPECT_FALSE(FournisseurDeLExercice("ANCIEN NOM                 /A7"));
+    EXPECT_TRUE(FournisseurDeLExercice("  ANCIEN NOM                 /17  "));
+    EXPECT_EQ(ValeurNumeroFournisseur("00123A"), 123);
+    EXPECT_EQ(ValeurNumeroFournisseur("0009XZ"), 0);
+    EXPECT_EQ(ValeurNumeroFournisseur("00123A  "), 123);
+}
+
+TEST(Basculement, LesDeuxBasesEnUnSeulResultat) {
+    DeuxBases b;
+    auto w = std::make_unique<Assistant>(b);
+    ASSERT_TRUE(w->annee.Ouvrir(w->vuren).InitTerminee);
+    const ResultatBasculement r = Executer(*w->poste.dm, w->annee, w->ledrin, w->vuren);
+    ASSERT_TRUE(r.reussi) << r.erreur.toStdString();
+    EXPECT_TRUE(r.anterieureMarquee);
+    EXPECT_EQ(r.etapes.first(), "BasculerDonneesCommunes");
+    // Without the reference nomenclature the chart-dependent steps are passed over.
+    EXPECT_FALSE(r.etapes.contains("MAJBordereauxCheques"));
+    EXPECT_EQ(r.etapes.last(), "MAJElementsFinanciers");
+    const QStringList restreints = w->annee.AccesRestreints();
+    w.reset();
+
+    auto n = ouvrir(b.nouvelle);
+    auto a = ouvrir(b.ancienne);
+    // The constants of the new year.
+    EXPECT_EQ(valeur(*n, "SELECT CONCAT_WS('|', ANNEE_EXERCICE, EXERCICE, A_BASCULER, CODE_METROPOLE, MAX_NATURE_DEPENSE, "
+                         "NOMENCLATURE_REFERENCE, EURO_DATE_3) FROM CONSTANTES"),
+              "2018|C|N|M|1500.00|R|2002-02-17");
+    // The establishments of the filter; the financial-statement one stays behind; payments "E".
+    EXPECT_EQ(valeur(*n, "SELECT GROUP_CONCAT(ETABLISSEMENT_ID, PAIEMENT_EX_ANT ORDER BY 1) FROM ETABLISSEMENTS"),
+              "0760001AE,0760002BE");
+    EXPECT_EQ(valeur(*n, "SELECT CONCAT('[', SIRET, ']') FROM ETABLISSEMENTS WHERE ETABLISSEMENT_ID = '0760001A'"), "[123  ]");
+    // The merged region: the new id and its label.
+    EXPECT_EQ(valeur(*n, "SELECT CONCAT(REGION_ID, ':', LIBELLE) FROM COLLECTIVITES WHERE COLLECTIVITE_ID = 10"), "28:NORMANDIE");
+    EXPECT_EQ(valeur(*n, "SELECT CONCAT(COALESCE(REGION_ID, 'null'), ':', LIBELLE) FROM COLLECTIVITES WHERE COLLECTIVITE_ID = 11"),
+              "null:ROUEN ");
+    // Users in capitals, the administrator's row as the new base has it.
+    EXPECT_EQ(valeur(*n, "SELECT GROUP_CONCAT(NOM ORDER BY UTILISATEUR_ID) FROM UTILISATEURS"), "TORVANE,DURAND,MARTIN,PETIT");
+    EXPECT_EQ(valeur(*n, "SELECT MOT_DE_PASSE FROM UTILISATEURS WHERE UTILISATEUR_ID = 0"), "nouveau");
+    // Profiles: the predefined kept, the unnamed numbered in reading order.
+    EXPECT_EQ(valeur(*n, "SELECT GROUP_CONCAT(PROFIL_ID, '=', LIBELLE ORDER BY PROFIL_ID) FROM PROFILS"),
+              "1=ADMINISTRATEUR,301=sans_nom_1,302=GESTION,303=sans_nom_2");
+    // Accesses of the carried establishments; the restricted one stays restricted, its set empty.
+    EXPECT_EQ(valeur(*n, "SELECT GROUP_CONCAT(UTILISATEUR_ID, ETABLISSEMENT_ID, ':', COALESCE(RESTRICTION_SERVICE_ID, '-') "
+                         "ORDER BY 1) FROM ACCEDE"),
+              "2010760001A:-,2020760002B:401");
+    EXPECT_EQ(db::ScalarInteger(*n, "SELECT COUNT(*) FROM RESTRICTIONS_SERVICES WHERE RESTRICTION_SERVICE_ID = 401"), 1);
+    EXPECT_EQ(restreints, QStringList{"MARTIN (0760002B)"});
+    EXPECT_EQ(db::ScalarInteger(*n, "SELECT COUNT(*) FROM DONNE_ACCES WHERE PROFIL_ID = 302"), 3);
+    // Suppliers: the year's own and the advance cash office's stay behind; numbering after 00123A.
+    EXPECT_EQ(valeur(*n, "SELECT GROUP_CONCAT(FOURNISSEUR_ID ORDER BY 1) FROM FOURNISSEURS WHERE NUMERO <> '00000A'"), "502,505");
+    EXPECT_EQ(valeur(*n, "SELECT DATE_MANDAT FROM FOURNISSEURS WHERE FOURNISSEUR_ID = 502"), "2017-03-04");
+    EXPECT_EQ(db::ScalarInteger(*n, "SELECT MAX(ID) FROM gen_numero_fournisseur"), 123);
+    EXPECT_EQ(valeur(*n, "SELECT GROUP_CONCAT(TIERS_ID ORDER BY 1) FROM TIERS"), "601");
+    EXPECT_EQ(valeur(*n, "SELECT GROUP_CONCAT(CONCAT(TIERS_ID, '-', FOURNISSEUR_ID)) FROM RECOUVRE"), "601-502");
+    EXPECT_EQ(valeur(*n, "SELECT GROUP_CONCAT(TVA_ID) FROM TVA"), "701");
+    // The identifier generator goes on above every copied identifier.
+    EXPECT_GT(db::ScalarInteger(*n, "SELECT MAX(ID) FROM gen_identifiant"), 701);
+    // The previous base: a past year, its financial-statement flags back, unlocked.
+    EXPECT_EQ(valeur(*a, "SELECT CONCAT(EXERCICE, NOMENCLATURE_REFERENCE) FROM CONSTANTES"), "AO");
+    EXPECT_EQ(valeur(*a, "SELECT CONCAT(COMPTA_BUD, COMPTA_GENE) FROM ETABLISSEMENTS WHERE VUREN = 'O'"), "ON");
+    EXPECT_EQ(valeur(*a, "SELECT GROUP_CONCAT(DISTINCT PAIEMENT_EX_ANT) FROM ETABLISSEMENTS"), "E");
+    EXPECT_EQ(valeur(*a, "SELECT VERROU_APPLI FROM PIECES_VURE"), "N");
+    EXPECT_EQ(valeur(*n, "SELECT MARQUEE FROM BASCULEMENTS"), "O");
+    qor::testing::ExpectBooksBalanced(*n);
+    qor::testing::ExpectBooksBalanced(*a);
+}
+
+TEST(Basculement, SemenceDuGenerateur) {
+    DeuxBases b;
+    Assistant w(b);
+    ASSERT_TRUE(w.annee.Connexion());
+    auto n = ouvrir(b.nouvelle);
+    const std::int64_t courant = db::ScalarInteger(*n, "SELECT COALESCE(MAX(ID), 0) FROM gen_identifiant") + 100;
+    struct Cas {
+        std::int64_t ecart;  // MaxIdCopie - current
+        bool ecrit;
+    } cas[] = {{-1, false}, {0, true}, {5, true}};
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.ecart);
+        const std::int64_t avant = db::ScalarInteger(*n, "SELECT COALESCE(MAX(ID), 0) FROM gen_identifiant");
+        w.annee.MaxIdCopie = courant + c.ecart;
+        w.annee.InitialiserGenIdentifiant(courant);
+        const std::int64_t apres = db::ScalarInteger(*n, "SELECT COALESCE(MAX(ID), 0) FROM gen_identifiant");
+        EXPECT_EQ(apres, c.ecrit ? courant + c.ecart + 1 : avant);
+    }
+}
+
+TEST(Basculement, FournisseurEnDoubleRienNEstEcrit) {
+    DeuxBases b;
+    ouvrir(b.nouvelle)->Execute("INSERT INTO FOURNISSEURS (FOURNISSEUR_ID, NUMERO, RAISON_SOCIALE) VALUES (502, '00999A', 'DEJA')");
+    auto w = std::make_unique<Assistant>(b);
+    ASSERT_TRUE(w->annee.Ouvrir(w->vuren).InitTerminee);
+    const ResultatBasculement r = Executer(*w->poste.dm, w->annee, w->ledrin, w->vuren);
+    EXPECT_FALSE(r.reussi);
+    EXPECT_TRUE(w->poste.logged("Erreur lors du basculement -> "));
+    w.reset();
+    auto n = ouvrir(b.nouvelle);
+    auto a = ouvrir(b.ancienne);
+    EXPECT_EQ(valeur(*n, "SELECT A_BASCULER FROM CONSTANTES"), "O");
+    EXPECT_EQ(db::ScalarInteger(*n, "SELECT COUNT(*) FROM ETABLISSEMENTS"), 0);
+    EXPECT_EQ(db::ScalarInteger(*n, "SELECT COUNT(*) FROM BASCULEMENTS"), 0);
+    EXPECT_EQ(valeur(*a, "SELECT EXERCICE FROM CONSTANTES"), "C");
+    EXPECT_EQ(valeur(*a, "SELECT CONCAT(COMPTA_BUD, COMPTA_GENE) FROM ETABLISSEMENTS WHERE VUREN = 'O'"), "ON");
+    EXPECT_EQ(valeur(*a, "SELECT VERROU_APPLI FROM PIECES_VURE"), "N");
+}
+
+TEST(Basculement, RefusAuCommitDeLaNouvelleBaseRienNEstEcrit) {
+    DeuxBases b;
+    auto w = std::make_unique<Assistant>(b);
+    ASSERT_TRUE(w->annee.Ouvrir(w->vuren).InitTerminee);
+    PointsBasculement points;
+    points.avantCommitNouvelle = [] { throw db::DbError(1205, "HY000", "Lock wait timeout exceeded"); };
+    EXPECT_FALSE(Executer(*w->poste.dm, w->annee, w->ledrin, w->vuren, points).reussi);
+    w.reset();
+    EXPECT_EQ(valeur(*ouvrir(b.nouvelle), "SELECT A_BASCULER FROM CONSTANTES"), "O");
+    EXPECT_EQ(valeur(*ouvrir(b.ancienne), "SELECT EXERCICE FROM CONSTANTES"), "C");
+}
+
+TEST(Basculement, EchecEntreLesDeuxCommitsAcheveAuDemarrage) {
+    DeuxBases b;
+    auto w = std::make_unique<Assistant>(b);
+    ASSERT_TRUE(w->annee.Ouvrir(w->vuren).InitTerminee);
+    PointsBasculement points;
+    points.avantCommitAncienne = [] { throw db::DbError(2013, "HY000", "Lost connection to server during query"); };
+    const ResultatBasculement r = Executer(*w->poste.dm, w->annee, w->ledrin, w->vuren, points);
+    EXPECT_TRUE(r.reussi);
+    EXPECT_FALSE(r.anterieureMarquee);
+    w.reset();
+    EXPECT_EQ(valeur(*ouvrir(b.ancienne), "SELECT EXERCICE FROM CONSTANTES"), "C");
+    EXPECT_EQ(valeur(*ouvrir(b.nouvelle), "SELECT CONCAT(A_BASCULER, (SELECT MARQUEE FROM BASCULEMENTS)) FROM CONSTANTES"), "NN");
+
+    // The next start of the administration program completes it, once.
+    Poste demarrage(sur(b.nouvelle));
+    auto connecter = [](db::Connection& c, const QString& base, const QString&, unsigned) { c.Open(sur(base)); };
+    EXPECT_EQ(AcheverBasculements(*demarrage.dm, connecter), 1);
+    EXPECT_EQ(AcheverBasculements(*demarrage.dm, connecter), 0);
+    auto a = ouvrir(b.ancienne);
+    EXPECT_EQ(valeur(*a, "SELECT CONCAT(EXERCICE, NOMENCLATURE_REFERENCE) FROM CONSTANTES"), "AO");
+    EXPECT_EQ(valeur(*a, "SELECT CONCAT(COMPTA_BUD, COMPTA_GENE) FROM ETABLISSEMENTS WHERE VUREN = 'O'"), "ON");
+}
