@@ -41,6 +41,10 @@ ResultatBasculement Executer(TdmMain& dm, TdmAssistBasculement& annee, TdmAssist
             r.etapes << ledrin.MAJComptabiliteGenerale();
             annee.MaxIdCopie = ledrin.MaxIdCopie;
         }
+        if (annee.RegiesExistent()) {
+            annee.BasculerRegies();
+            r.etapes << QStringLiteral("BasculerRegies");
+        }
         annee.InitialiserGenIdentifiant(dm.GetNewId());
         // The previous base is owed its marking from the moment the new base holds the new year.
         const QString base = annee.Ancienne().Params().database;

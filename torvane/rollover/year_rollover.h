@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "framework/main_data_module.h"
 #include "framework/session_context.h"
@@ -108,6 +109,9 @@ public:
     void BasculerEtablissements();
     void BasculerUtilisateurs();
     void BasculerModesPaiements();
+    // The open cash offices carried (their identifiers), with their suppliers, sides, accounts and
+    // opening journals.
+    std::vector<std::int64_t> BasculerRegies();
     void BasculerFournisseurs();
     void BasculerReferencesCommandes();
     void BasculerClientsPrestations();

@@ -370,3 +370,42 @@ TEST(Basculement, EchecEntreLesDeuxCommitsAcheveAuDemarrage) {
     EXPECT_EQ(valeur(*a, "SELECT CONCAT(EXERCICE, NOMENCLATURE_REFERENCE) FROM CONSTANTES"), "AO");
     EXPECT_EQ(valeur(*a, "SELECT CONCAT(COMPTA_BUD, COMPTA_GENE) FROM ETABLISSEMENTS WHERE VUREN = 'O'"), "ON");
 }
+
+TEST(Basculement, RegiesOuvertesEtLeursSoldes) {
+    DeuxBases b;
+    {
+        auto a = ouvrir(b.ancienne);
+        a->Execute("INSERT INTO FOURNISSEURS_REGIES (FOURNISSEUR_VAVUV_ID, RAISON_SOCIALE) VALUES (801, 'BOULANGERIE')");
+        a->Execute("INSERT INTO REGIES (VAVUV_ID, ETABLISSEMENT_ID, REGISSEUR, NUMERO, CLOTUREE, CAUTION) VALUES "
+                   "(901, '0760001A', 'DUPONT', 1, 'N', 300.0000), (902, '0760004D', 'LEROY', 2, 'N', NULL), "
+                   "(903, '0760001A', 'FERMEE', 3, 'O', NULL), (904, '0760003C', 'VUREN', 4, 'N', NULL), "
+                   "(905, '0760001A', 'SANS NUMERO', 0, 'N', NULL)");
+        a->Execute("INSERT INTO REGIES_AVANCES (VAVUV_ID, COMPTE_VAVUV_AVANCE, AVANCE) VALUES (901, '5411', 500.0000)");
+        a->Execute("UPDATE NOMENCLATURE_REGIES SET SENS = 'C' WHERE NUMERO = '4011'");
+        a->Execute("INSERT INTO REGIES_COMPTES (VAVUV_COMPTE_ID, VAVUV_ID, NUMERO, DEBIT, CREDIT) VALUES "
+                   "(1001, 901, 5311, 120, 20), (1002, 901, 4011, 80, 50), (1003, 901, 9999, 7, 0), (1004, 902, 5311, 10, 0), "
+                   "(1005, 903, 5311, 1, 0)");
+        ouvrir(b.nouvelle)->Execute("UPDATE NOMENCLATURE_REGIES SET SENS = 'C' WHERE NUMERO = '4011'");
+    }
+    auto w = std::make_unique<Assistant>(b);
+    ASSERT_TRUE(w->annee.Ouvrir(w->vuren).InitTerminee);
+    ASSERT_TRUE(w->annee.RegiesExistent());
+    const ResultatBasculement r = Executer(*w->poste.dm, w->annee, w->ledrin, w->vuren);
+    ASSERT_TRUE(r.reussi) << r.erreur.toStdString();
+    w.reset();
+    auto n = ouvrir(b.nouvelle);
+    EXPECT_EQ(valeur(*n, "SELECT GROUP_CONCAT(VAVUV_ID ORDER BY 1) FROM REGIES"), "901,902");
+    EXPECT_EQ(valeur(*n, "SELECT CAUTION FROM REGIES WHERE VAVUV_ID = 901"), "300.0000");
+    // The establishment a cash office needs, made with its five columns only.
+    EXPECT_EQ(valeur(*n, "SELECT CONCAT(PATRONYME, COMPTA_BUD, COMPTA_GENE) FROM ETABLISSEMENTS WHERE ETABLISSEMENT_ID = '0760004D'"),
+              "AUTRE DNN");
+    EXPECT_EQ(valeur(*n, "SELECT GROUP_CONCAT(CONCAT_WS(':', VAVUV_COMPTE_ID, DEBIT, CREDIT, DEBIT_EX_ANT, CREDIT_EX_ANT) "
+                         "ORDER BY 1) FROM REGIES_COMPTES"),
+              "1001:100.0000:0.0000:100.0000:0.0000,1002:0.0000:-30.0000:0.0000:-30.0000,1004:10.0000:0.0000:10.0000:0.0000");
+    EXPECT_EQ(valeur(*n, "SELECT GROUP_CONCAT(CONCAT_WS(':', JOURNAL_GENERAL_VAVUV_ID, VAVUV_ID, NUMERO_JOURNAL, TOTAL) "
+                         "ORDER BY 1) FROM JOURNAUX_GENERAUX_REGIES"),
+              "0:901:0:100.0000,1:902:0:10.0000");
+    EXPECT_EQ(valeur(*n, "SELECT AVANCE FROM REGIES_AVANCES WHERE VAVUV_ID = 901"), "500.0000");
+    EXPECT_EQ(valeur(*n, "SELECT RAISON_SOCIALE FROM FOURNISSEURS_REGIES"), "BOULANGERIE");
+    qor::testing::ExpectBooksBalanced(*n);
+}
