@@ -3,6 +3,8 @@
 #include "platform/db/statement.h"
 #include "torvane/rollover/ledger_rollover.h"
 #include "torvane/rollover/year_rollover.h"
+#include "torvane/shell/administration.h"
+#include "torvane/shell/torvane_program.h"
 
 namespace qor::torvane::rollover {
 
@@ -113,6 +115,26 @@ int AcheverBasculements(
         }
     }
     return n;
+}
+
+int AcheverBasculementsAuDemarrage(TdmMain& dm) {
+    try {
+        if (!db::Exists(dm.MyConnection(), QStringLiteral("SELECT 1 FROM BASCULEMENTS WHERE MARQUEE = 'N'"))) return 0;
+    } catch (const std::exception& e) {
+        dm.Log('I', kPrefixe + QString::fromUtf8(e.what()), QStringLiteral("TdmAssistBasculement.AcheverBasculements"));
+        return 0;
+    }
+    const db::ConnectionParams anterieure = ParametresExerciceAnterieur(dm.ConnectionParams(), Specificites().annee);
+    return AcheverBasculements(dm, [&](db::Connection& c, const QString& base, const QString& serveur, unsigned port) {
+        db::ConnectionParams p = anterieure;
+        p.database = base;
+        if (!serveur.isEmpty() && serveur != p.host) {
+            p.host = serveur;
+            p.unixSocket.clear();
+        }
+        p.port = port;
+        c.Open(p);
+    });
 }
 
 }  // namespace qor::torvane::rollover

@@ -42,4 +42,8 @@ ResultatBasculement Executer(TdmMain& dm, TdmAssistBasculement& annee, TdmAssist
 int AcheverBasculements(TdmMain& dm,
                         const std::function<void(db::Connection&, const QString& base, const QString& serveur, unsigned port)>& connecter);
 
+// The same at the program's start, over the previous bases' application account: nothing when no
+// change of year is owed (or when the base does not hold the table yet).
+int AcheverBasculementsAuDemarrage(TdmMain& dm);
+
 }  // namespace qor::torvane::rollover

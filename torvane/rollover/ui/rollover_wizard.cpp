@@ -1,0 +1,131 @@
+#include "torvane/rollover/ui/rollover_wizard.h"
+
+#include <QVBoxLayout>
+
+#include "framework/main_data_module.h"
+#include "framework/message_dialog.h"
+#include "framework/ui/main_form.h"
+#include "framework/ui/session.h"
+
+namespace qor::torvane::rollover {
+
+namespace {
+
+QLabel* texte(QWidget* page, const QString& t) {
+    auto* l = new QLabel(t, page);
+    l->setWordWrap(true);
+    page->layout()->addWidget(l);
+    return l;
+}
+
+}  // namespace
+
+TfrmAssistBasculement::TfrmAssistBasculement(QWidget* owner, const std::optional<db::ConnectionParams>& parametres)
+    : TfrmModeleAssistant(owner), session_(ContexteSession()) {
+    setObjectName(QStringLiteral("frmAssistBasculement"));
+    for (int i = 0; i < kNombrePages; ++i) {
+        auto* page = new QWidget(pcReception);
+        page->setLayout(new QVBoxLayout(page));
+        pcReception->addTab(page, QString::number(i));
+    }
+    lbAccueil = texte(pcReception->widget(kAccueil), QString());
+    texte(pcReception->widget(kControles), QStringLiteral("Les contrôles préalables au basculement sont effectués."));
+    texte(pcReception->widget(kExecution), QStringLiteral("Cliquez sur Terminer pour effectuer le basculement. "));
+    lbFin = texte(pcReception->widget(kFin), QString());
+    lbRestreints = texte(pcReception->widget(kFin), QString());
+    // The pages of the pending items, cash-office answers and lists come with the controls; until
+    // then only the welcome, controls, execute and final pages are shown.
+    for (int i = 0; i < kNombrePages; ++i)
+        pcReception->setTabVisible(i, i == kAccueil || i == kControles || i == kExecution || i == kFin);
+
+    annee_ = std::make_unique<TdmAssistBasculement>(*dmMain(), session_);
+    ledrin_ = std::make_unique<TdmAssistBasculementLedrin>(*annee_);
+    if (parametres) annee_->SetParametresAnterieurs(*parametres);
+    etat_ = annee_->Ouvrir(vuren_);
+    if (!etat_.InitTerminee)
+        MessageDlgQOR(QStringLiteral("Une erreur est survenue lors de l'initialisation de basculement !"), mtWarning, mbOKOnly, 0);
+    else if (!etat_.Connecte)
+        MessageDlgQOR(QStringLiteral("Impossible de se connecter à la base de données de l'ancien exercice, le basculement ne "
+                                     "peut donc pas avoir lieu."),
+                      mtWarning, mbOKOnly, 0);
+    if (etat_.BaseVerrouillee && etat_.InitTerminee) {
+        ledrin_->NomenclatureRef();
+        ledrin_->ExistePrelevements();
+        ledrin_->AssistantInitialise = true;
+    }
+    {
+        const QSignalBlocker bloque(pcReception);
+        pcReception->setCurrentIndex(kAccueil);
+    }
+    pcReceptionChange();
+}
+
+TfrmAssistBasculement::~TfrmAssistBasculement() {
+    // The modules give the previous base back: its open transaction rolled back (the hidden flags
+    // with it), its lock released.
+    ledrin_.reset();
+    annee_.reset();
+}
+
+void TfrmAssistBasculement::reglesBoutons(int p) {
+    btPrevious->setEnabled(p != kAccueil && p != kFin);
+    btNext->setVisible(p < kExecution);
+    btEnd->setVisible(p >= kExecution);
+    btEnd->setEnabled(p == kExecution);
+    btCancel->setVisible(p == kFin);
+    btAnnuler->setVisible(p != kFin);
+}
+
+void TfrmAssistBasculement::ChangementPage(int p) {
+    static const std::map<int, int> aides = {{0, 41}, {10, 49}, {14, 53}, {16, 54}};
+    if (const auto a = aides.find(p); a != aides.end()) SetHelpContext(a->second);
+    reglesBoutons(p);
+    if (p == kAccueil) {
+        const bool ok = etat_.Connecte && etat_.BaseSeule && etat_.BaseVerrouillee && etat_.InitTerminee;
+        QString t = LibelleAccueil(etat_);
+        if (ok)
+            t += QStringLiteral("\n\nAvant d'effectuer le basculement, assurez vous que :\n- les données de l'exercice antérieur "
+                                "ont été sauvegardées");
+        lbAccueil->setText(t);
+        btNext->setEnabled(ok);
+    } else if (p == kControles) {
+        btNext->setEnabled(true);
+    } else if (p == kFin) {
+        lbFin->setText(reussi_ ? QStringLiteral("Le basculement de la comptabilité a été réalisé avec succès.\n\nPensez à "
+                                                "effectuer une sauvegarde avant de commencer tout travail.")
+                               : QStringLiteral("ATTENTION : un problème est survenu lors du basculement. Celui-ci n'a donc "
+                                                "pas pu être effectué. Consultez le journal de l'application pour plus de "
+                                                "détails."));
+        lbRestreints->setText(fin_.join(QLatin1Char('\n')));
+        lbRestreints->setVisible(reussi_ && !fin_.isEmpty());
+    }
+}
+
+bool TfrmAssistBasculement::ControlePage(int) { return true; }
+
+void TfrmAssistBasculement::Executer() {
+    const ResultatBasculement r = rollover::Executer(*dmMain(), *annee_, *ledrin_, vuren_, points_);
+    vuren_.clear();
+    reussi_ = r.reussi;
+    fin_.clear();
+    if (!reussi_) {
+        MessageDlgQOR(QStringLiteral("Impossible de faire le basculement."), mtWarning, mbOKOnly, 0);
+        return;
+    }
+    if (!annee_->AccesRestreints().isEmpty())
+        fin_ << QStringLiteral("Les accès restreints de ces utilisateurs ont été reconduits vides, à compléter dans "
+                               "\"Utilisateurs et profils\" :")
+             << annee_->AccesRestreints();
+    if (!r.anterieureMarquee)
+        fin_ << QStringLiteral("La base de l'exercice antérieur sera marquée comme exercice antérieur au prochain démarrage.");
+}
+
+void RegisterRolloverWizard() {
+    TMainForm::RegisterOpener(QStringLiteral("ActionBasculement"), [](const ActionDef& action, TFormMode) {
+        TfrmModeleAssistant::ShowCreateModal<TfrmAssistBasculement>(action.windowCaption);
+        // Once the change of year is done the other administration actions open.
+        RafraichirMenusPrincipaux();
+    });
+}
+
+}  // namespace qor::torvane::rollover
