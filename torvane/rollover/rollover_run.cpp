@@ -65,11 +65,14 @@ ResultatBasculement Executer(TdmMain& dm, TdmAssistBasculement& annee, TdmAssist
     } catch (const std::exception& e) {
         r.erreur = QString::fromUtf8(e.what());
         dm.Log('I', kPrefixe + QStringLiteral("Erreur lors du basculement -> ") + r.erreur, kTag);
-        annee.RollbackOLD();
+        // A connection lost takes its transaction with it: nothing more to undo on that base.
+        try {
+            annee.RollbackOLD();
+        } catch (const std::exception&) {
+        }
         try {
             dm.Rollback();
         } catch (const std::exception&) {
-            // The connection lost takes its transaction with it.
         }
         return r;
     }
@@ -82,7 +85,10 @@ ResultatBasculement Executer(TdmMain& dm, TdmAssistBasculement& annee, TdmAssist
         marquerFait(annee.Nouvelle(), annee.Ancienne().Params().database);
         r.anterieureMarquee = true;
     } catch (const std::exception& e) {
-        annee.RollbackOLD();
+        try {
+            annee.RollbackOLD();
+        } catch (const std::exception&) {
+        }
         dm.Log('E',
                kPrefixe + QStringLiteral("La base de l'exercice antérieur sera marquée au prochain démarrage : ") +
                    QString::fromUtf8(e.what()),

@@ -348,3 +348,49 @@ TEST(Basculement, RegiesOuvertesEtLeursSoldes) {
     EXPECT_EQ(valeur(*n, "SELECT RAISON_SOCIALE FROM FOURNISSEURS_REGIES"), "BOULANGERIE");
     qor::testing::ExpectBooksBalanced(*n);
 }
+
+namespace {
+
+// The checksums of the tables the change of year writes, as another session sees them.
+QString sommes(const QString& base) {
+    auto c = ouvrir(base);
+    QStringList r;
+    for (const char* t : {"CONSTANTES", "ETABLISSEMENTS", "COLLECTIVITES", "UTILISATEURS", "PROFILS", "ACCEDE", "DONNE_ACCES",
+                          "MODES_PAIEMENTS", "FOURNISSEURS", "TIERS", "RECOUVRE", "TVA", "gen_identifiant", "BASCULEMENTS"}) {
+        auto q = db::OpenStatement(*c, QStringLiteral("CHECKSUM TABLE ") + QString::fromLatin1(t));
+        r << q->Fields(1).AsString();
+    }
+    return r.join(QLatin1Char(','));
+}
+
+}  // namespace
+
+TEST(Basculement, InterrompuLesDeuxBasesIntactesPuisRepris) {
+    DeuxBases b;
+    const QString ancienneAvant = sommes(b.ancienne), nouvelleAvant = sommes(b.nouvelle);
+    {
+        auto w = std::make_unique<Assistant>(b);
+        ASSERT_TRUE(w->annee.Ouvrir(w->vuren).InitTerminee);
+        // The program dies half-way: the server drops both of its connections before either commits.
+        PointsBasculement points;
+        points.avantCommitNouvelle = [&] {
+            auto admin = qor::testing::TestDatabase::Instance().ConnectAdmin();
+            admin->Execute(QStringLiteral("KILL %1").arg(w->poste.conn().ConnectionId()));
+            admin->Execute(QStringLiteral("KILL %1").arg(w->annee.Ancienne().ConnectionId()));
+        };
+        EXPECT_FALSE(Executer(*w->poste.dm, w->annee, w->ledrin, w->vuren, points).reussi);
+    }
+    EXPECT_EQ(sommes(b.nouvelle), nouvelleAvant);
+    // The previous base keeps the dead wizard's application lock, and nothing else of it.
+    EXPECT_EQ(sommes(b.ancienne), ancienneAvant);
+    auto a = ouvrir(b.ancienne);
+    EXPECT_EQ(valeur(*a, "SELECT CONCAT(COMPTA_BUD, COMPTA_GENE) FROM ETABLISSEMENTS WHERE VUREN = 'O'"), "ON");
+    EXPECT_EQ(valeur(*a, "SELECT EXERCICE FROM CONSTANTES"), "C");
+    a.reset();
+    // The dead wizard's lock went with its connection: the next one opens the base and goes through.
+    auto w = std::make_unique<Assistant>(b);
+    ASSERT_TRUE(w->annee.Ouvrir(w->vuren).BaseVerrouillee);
+    EXPECT_TRUE(Executer(*w->poste.dm, w->annee, w->ledrin, w->vuren).reussi);
+    w.reset();
+    EXPECT_EQ(valeur(*ouvrir(b.ancienne), "SELECT CONCAT(EXERCICE, (SELECT VERROU_APPLI FROM PIECES_VURE)) FROM CONSTANTES"), "AN");
+}
