@@ -118,4 +118,18 @@ void TdmAssistBasculementLedrin::MAJBordereauxCheques() {
     }
 }
 
+report::Report& TdmAssistBasculementLedrin::EditionPaiements(PaiementsEnAttente genre, const QDate& date) {
+    db::Connection& ancienne = ConnexionPour(QStringLiteral("qrEditPaiementsDiffOld"));
+    ppRptPaiements_.reset();
+    qrEditPaiementsOld_ = RequetePaiementsEnAttente(ancienne, genre);
+    const QString agence = db::ScalarString(
+        ancienne, QStringLiteral("SELECT ETABLISSEMENT_ID FROM ETABLISSEMENTS WHERE ETABLISSEMENT_ID = AGENCE_ID "
+                                 "AND LETTRE_ENCAISSEMENTS = 'A' ORDER BY ETABLISSEMENT_ID"));
+    TEntetePage entete = TEntetePage::Lire(ancienne, agence);
+    entete.exercice = static_cast<int>(db::ScalarInteger(ancienne, QStringLiteral("SELECT ANNEE_EXERCICE FROM CONSTANTES")));
+    entete.dateTravail = date;
+    ppRptPaiements_ = CreerEtatPaiements(*qrEditPaiementsOld_, genre, entete, MasqueMontantAnterieur(ancienne), date);
+    return *ppRptPaiements_;
+}
+
 }  // namespace qor::torvane::rollover

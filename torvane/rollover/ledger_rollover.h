@@ -6,9 +6,13 @@
 #include <QStringList>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "platform/db/connection.h"
+#include "platform/db/query.h"
+#include "platform/report/report.h"
+#include "torvane/rollover/pending_reports.h"
 
 namespace qor::torvane::rollover {
 
@@ -72,8 +76,14 @@ public:
 
     void MAJBordereauxCheques();
 
+    // The pending-payment reports over the previous base (their rows stay open with the module):
+    // the agency's header, the previous year, `date` as the print date.
+    report::Report& EditionPaiements(PaiementsEnAttente genre, const QDate& date);
+
 private:
     TdmAssistBasculement& annee_;
+    std::unique_ptr<db::Query> qrEditPaiementsOld_;
+    std::unique_ptr<report::Report> ppRptPaiements_;
 };
 
 }  // namespace qor::torvane::rollover

@@ -2,12 +2,16 @@
 // locked and typed; the common, user and budget copies; one outcome for both bases.
 #include <gtest/gtest.h>
 
+#include <QGuiApplication>
 #include <QTemporaryDir>
+#include <iostream>
 
 #include "db/testing/books_balanced.h"
 #include "framework/password.h"
 #include "platform/db/statement.h"
 #include "torvane/rollover/ledger_rollover.h"
+#include "platform/report/document.h"
+#include "torvane/rollover/pending_reports.h"
 #include "torvane/rollover/rollover_run.h"
 #include "torvane/rollover/year_rollover.h"
 #include "torvane/rollover/tests/support_rollover.h"
@@ -393,4 +397,49 @@ TEST(Basculement, InterrompuLesDeuxBasesIntactesPuisRepris) {
     EXPECT_TRUE(Executer(*w->poste.dm, w->annee, w->ledrin, w->vuren).reussi);
     w.reset();
     EXPECT_EQ(valeur(*ouvrir(b.ancienne), "SELECT CONCAT(EXERCICE, (SELECT VERROU_APPLI FROM PIECES_VURE)) FROM CONSTANTES"), "AN");
+}
+
+TEST(EtatsPaiements, DifferesEtManuels) {
+    // The report engine measures text with the application's fonts.
+    static int argc = 1;
+    static char nom[] = "test_year_rollover";
+    static char* argv[] = {nom, nullptr};
+    if (!qApp) new QGuiApplication(argc, argv);
+    DeuxBases b;
+    auto a = ouvrir(b.ancienne);
+    a->Execute("SET SESSION foreign_key_checks = 0");
+    a->Execute("INSERT INTO BENEFICIAIRES_PAIEMENTS (BENEFICIAIRE_PAIEMENT_ID, RAISON_SOCIALE) VALUES (1, 'SARL BENEF')");
+    a->Execute("INSERT INTO PAIEMENTS (PAIEMENT_ID, ETABLISSEMENT_ID, ORIGINE_ID) VALUES (1101, '0760001A', 1), "
+               "(1102, '0760001A', 2), (1103, '0760001A', 3), (1105, '0760001A', 3), (1106, '0760001A', 3), (1104, '0760002B', 3)");
+    a->Execute("INSERT INTO PAIEMENTS_ORDO (PAIEMENT_ID, BENEFICIAIRE_PAIEMENT_ID) VALUES (1101, 1)");
+    a->Execute("INSERT INTO OPERATIONS_BUDGETAIRES (OPERATION_BUDGETAIRE_ID, ETSNUM, PAIEMENT_ID, ECRCOD, REFECRIT) "
+               "VALUES (1201, '0760001A', 1101, 'MD', 'MANDAT 42')");
+    a->Execute("INSERT INTO LIGNES_PAIEMENTS (LIGNE_PAIEMENT_ID, PAIEMENT_ID, TYPE_DESTINATAIRE_ID, MONTANT, DIFFERER) "
+               "VALUES (1301, 1101, 'B', 10, 'O'), (1302, 1101, 'B', 20, 'O'), (1303, 1101, 'B', 99, 'N')");
+    a->Execute("INSERT INTO PAIEMENTS_EXTERNES (PAIEMENT_EXTERNE_ID, PAIEMENT_ID, MONTANT, REFERENCE_1, DESTINATAIRE, DIFFERER, "
+               "ANNULE) VALUES (1401, 1102, 50, 'EXT ANNULE', 'M. EXTERNE', 'O', 'O')");
+    a->Execute("INSERT INTO PAIEMENTS_MANUELS (PAIEMENT_MANUEL_ID, PAIEMENT_ID, MONTANT, REFERENCE, BENEFICIAIRE_PAIEMENT_ID, "
+               "TYPE_DESTINATAIRE_ID, DIFFERER, DATE_VALIDATION) VALUES (1501, 1103, 5, 'MANUEL DIFF', 1, 'O', 'O', NULL), "
+               "(1502, 1105, 7, 'MANUEL ATTENTE', 1, 'B', 'N', NULL), (1503, 1106, 8, 'MANUEL VALIDE', 1, 'B', 'N', '2017-05-05'), "
+               "(1504, 1104, 9, 'BUDGET SEUL', 1, 'B', 'N', NULL)");
+    a->Execute("UPDATE CONSTANTES SET NB_DECIMALES = 0");
+    EXPECT_EQ(MasqueMontantAnterieur(*a), "0,.");
+    Assistant w(b);
+    ASSERT_TRUE(w.annee.Connexion());
+    const QString d = w.ledrin.EditionPaiements(PaiementsEnAttente::Differes, QDate(2017, 12, 30)).render()->textDump();
+    if (qEnvironmentVariableIsSet("QOR_VOIR_ETAT")) std::cout << d.toStdString() << std::endl;
+    EXPECT_TRUE(d.contains("PAIEMENTS DIFFERES au 30/12/2017")) << d.toStdString();
+    EXPECT_TRUE(d.contains("Exercice 2017"));
+    EXPECT_TRUE(d.contains("AGENCE 0760001A"));
+    EXPECT_EQ(d.count("MANDAT 42"), 1);  // its second line shows amount and recipient only
+    EXPECT_TRUE(d.contains("EXT ANNULE"));
+    EXPECT_TRUE(d.contains("DIVERS CREANCIERS"));
+    EXPECT_FALSE(d.contains("MANUEL ATTENTE"));
+    EXPECT_TRUE(d.contains(" R  35\n")) << d.toStdString();  // 10 + 20 + 0 (cancelled) + 5, no decimals
+
+    const QString m = w.ledrin.EditionPaiements(PaiementsEnAttente::Manuels, QDate(2017, 12, 30)).render()->textDump();
+    EXPECT_TRUE(m.contains("PAIEMENTS MANUELS au 30/12/2017"));
+    EXPECT_TRUE(m.contains("MANUEL ATTENTE"));
+    EXPECT_FALSE(m.contains("MANUEL VALIDE"));
+    EXPECT_FALSE(m.contains("BUDGET SEUL"));  // an establishment without general accounts
 }
