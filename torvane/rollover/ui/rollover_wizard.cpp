@@ -4,7 +4,12 @@
 
 #include "framework/main_data_module.h"
 #include "framework/message_dialog.h"
+#include "framework/ui/dialog_runner.h"
+#include "framework/ui/guarded_handler.h"
 #include "framework/ui/main_form.h"
+#include "platform/db/statement.h"
+#include "platform/report/document.h"
+#include "platform/report/ui/preview_dialog.h"
 #include "framework/ui/session.h"
 
 namespace qor::torvane::rollover {
@@ -31,10 +36,29 @@ TfrmAssistBasculement::TfrmAssistBasculement(QWidget* owner, const std::optional
     lbAccueil = texte(pcReception->widget(kAccueil), QString());
     texte(pcReception->widget(kControles), QStringLiteral("Les contrôles préalables au basculement sont effectués."));
     texte(pcReception->widget(kExecution), QStringLiteral("Cliquez sur Terminer pour effectuer le basculement. "));
+    const QString nonConserves = QStringLiteral("Si vous ne souhaitez pas les traiter, ils ne seront pas conservés dans le "
+                                                "nouvel exercice.");
+    texte(pcReception->widget(kPaiementsDifferes),
+          QStringLiteral("Des paiements différés sont en attente de traitement. Si vous voulez les traiter avant le "
+                         "basculement, vous devez abandonner cette procédure."));
+    texte(pcReception->widget(kPaiementsDifferes), nonConserves);
+    texte(pcReception->widget(kPaiementsDifferes), QStringLiteral("Vous pouvez les éditer en cliquant sur Imprimer. "));
+    btEditerPD = new QPushButton(QStringLiteral("Imprimer"), pcReception->widget(kPaiementsDifferes));
+    pcReception->widget(kPaiementsDifferes)->layout()->addWidget(btEditerPD);
+    texte(pcReception->widget(kPaiementsManuels),
+          QStringLiteral("Des paiements manuels sont en attente de traitement. Si vous voulez les traiter avant le "
+                         "basculement, vous devez abandonner cette procédure."));
+    texte(pcReception->widget(kPaiementsManuels), nonConserves);
+    texte(pcReception->widget(kPaiementsManuels), QStringLiteral("Vous pouvez les éditer en cliquant sur Imprimer. "));
+    BtPMEA = new QPushButton(QStringLiteral("Imprimer"), pcReception->widget(kPaiementsManuels));
+    pcReception->widget(kPaiementsManuels)->layout()->addWidget(BtPMEA);
+    connect(btEditerPD, &QPushButton::clicked, this, guarded([this] { imprimer(PaiementsEnAttente::Differes); }));
+    connect(BtPMEA, &QPushButton::clicked, this, guarded([this] { imprimer(PaiementsEnAttente::Manuels); }));
     lbFin = texte(pcReception->widget(kFin), QString());
     lbRestreints = texte(pcReception->widget(kFin), QString());
-    // The pages of the pending items, cash-office answers and lists come with the controls; until
-    // then only the welcome, controls, execute and final pages are shown.
+    // The pages of the cash-office answers, subdivisions and lists come with the controls; until then
+    // the welcome, controls, execute and final pages are shown, and the pending payments' pages when
+    // the previous base holds some.
     for (int i = 0; i < kNombrePages; ++i)
         pcReception->setTabVisible(i, i == kAccueil || i == kControles || i == kExecution || i == kFin);
 
@@ -52,6 +76,13 @@ TfrmAssistBasculement::TfrmAssistBasculement(QWidget* owner, const std::optional
         ledrin_->NomenclatureRef();
         ledrin_->ExistePrelevements();
         ledrin_->AssistantInitialise = true;
+        // The pending payments of a base with general accounts, each page shown when it has some.
+        if (annee_->Type() == kComptaGenerale || annee_->Type() == kLesDeux) {
+            pcReception->setTabVisible(
+                kPaiementsDifferes, !RequetePaiementsEnAttente(annee_->Ancienne(), PaiementsEnAttente::Differes)->IsEmpty());
+            pcReception->setTabVisible(
+                kPaiementsManuels, !RequetePaiementsEnAttente(annee_->Ancienne(), PaiementsEnAttente::Manuels)->IsEmpty());
+        }
     }
     {
         const QSignalBlocker bloque(pcReception);
@@ -77,7 +108,7 @@ void TfrmAssistBasculement::reglesBoutons(int p) {
 }
 
 void TfrmAssistBasculement::ChangementPage(int p) {
-    static const std::map<int, int> aides = {{0, 41}, {10, 49}, {14, 53}, {16, 54}};
+    static const std::map<int, int> aides = {{0, 41}, {4, 44}, {5, 45}, {10, 49}, {14, 53}, {16, 54}};
     if (const auto a = aides.find(p); a != aides.end()) SetHelpContext(a->second);
     reglesBoutons(p);
     if (p == kAccueil) {
@@ -88,6 +119,8 @@ void TfrmAssistBasculement::ChangementPage(int p) {
                                 "ont été sauvegardées");
         lbAccueil->setText(t);
         btNext->setEnabled(ok);
+    } else if (p == kPaiementsDifferes || p == kPaiementsManuels) {
+        btNext->setEnabled(true);
     } else if (p == kControles) {
         btNext->setEnabled(true);
     } else if (p == kFin) {
@@ -102,6 +135,14 @@ void TfrmAssistBasculement::ChangementPage(int p) {
 }
 
 bool TfrmAssistBasculement::ControlePage(int) { return true; }
+
+void TfrmAssistBasculement::imprimer(PaiementsEnAttente genre) {
+    report::Report& etat = ledrin_->EditionPaiements(genre, QDate::currentDate());
+    report::ui::PreviewDialog apercu(etat, etat.render(), this);
+    apercu.setWindowTitle(QStringLiteral("Aperçu/Impression de l'état"));
+    apercu.setWindowState(apercu.windowState() | Qt::WindowMaximized);
+    ExecuterDialogue(apercu);
+}
 
 void TfrmAssistBasculement::Executer() {
     const ResultatBasculement r = rollover::Executer(*dmMain(), *annee_, *ledrin_, vuren_, points_);

@@ -18,7 +18,7 @@ class TfrmAssistBasculement : public TfrmModeleAssistant {
     Q_OBJECT
 public:
     // The pages, by their index in the page control.
-    enum Page { kAccueil = 0, kControles = 10, kExecution = 14, kSepa = 15, kFin = 16, kNombrePages = 17 };
+    enum Page { kAccueil = 0, kPaiementsDifferes = 4, kPaiementsManuels = 5, kControles = 10, kExecution = 14, kSepa = 15, kFin = 16, kNombrePages = 17 };
 
     // Opens the previous base at once (connection, reservation, checks, lock); `parametres` replaces
     // the installation's settings (tests).
@@ -30,6 +30,8 @@ public:
     QLabel* lbAccueil;
     QLabel* lbFin;
     QLabel* lbRestreints;
+    QPushButton* btEditerPD;
+    QPushButton* BtPMEA;
 
     // Test seams of the execute step.
     PointsBasculement& Points() { return points_; }
@@ -49,6 +51,7 @@ private:
     PointsBasculement points_;
     QStringList fin_;
     void reglesBoutons(int page);
+    void imprimer(PaiementsEnAttente genre);
 };
 
 // The main menu's "Basculement de la comptabilité" opens the wizard; the menus follow its outcome.

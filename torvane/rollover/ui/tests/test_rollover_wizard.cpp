@@ -7,6 +7,7 @@
 
 #include "framework/main_data_module.h"
 #include "framework/message_dialog.h"
+#include "framework/ui/dialog_runner.h"
 #include "torvane/rollover/tests/support_rollover.h"
 #include "torvane/rollover/ui/rollover_wizard.h"
 #include "torvane/shell/tests/support_administration.h"
@@ -129,4 +130,27 @@ TEST_F(Assistant, EchecMontreSurLaPageFinale) {
     EXPECT_EQ(valeur(*ouvrir(bases->ancienne), "SELECT CONCAT(EXERCICE, (SELECT VERROU_APPLI FROM PIECES_VURE)) FROM CONSTANTES"),
               "CN");
     EXPECT_EQ(drapeauxVuren(), "ON");
+}
+
+TEST_F(Assistant, PaiementsDifferesMontresEtImprimes) {
+    auto a = ouvrir(bases->ancienne);
+    a->Execute("SET SESSION foreign_key_checks = 0");
+    a->Execute("INSERT INTO PAIEMENTS (PAIEMENT_ID, ETABLISSEMENT_ID, ORIGINE_ID) VALUES (1102, '0760001A', 2)");
+    a->Execute("INSERT INTO PAIEMENTS_EXTERNES (PAIEMENT_EXTERNE_ID, PAIEMENT_ID, MONTANT, REFERENCE_1, DESTINATAIRE, DIFFERER, "
+               "ANNULE) VALUES (1401, 1102, 50, 'EXT DIFFERE', 'M. EXTERNE', 'O', 'N')");
+    a.reset();
+    TfrmAssistBasculement w(nullptr, sur(bases->ancienne));
+    EXPECT_TRUE(w.pcReception->isTabVisible(TfrmAssistBasculement::kPaiementsDifferes));
+    EXPECT_FALSE(w.pcReception->isTabVisible(TfrmAssistBasculement::kPaiementsManuels));
+    w.btNextClick();
+    ASSERT_EQ(w.pcReception->currentIndex(), TfrmAssistBasculement::kPaiementsDifferes);
+    EXPECT_TRUE(w.btNext->isEnabled());
+    QString titre;
+    const auto avant = SetExecuteurDialogue([&](QDialog& d) {
+        titre = d.windowTitle();
+        return int(QDialog::Accepted);
+    });
+    w.btEditerPD->click();
+    SetExecuteurDialogue(avant);
+    EXPECT_EQ(titre, "Aperçu/Impression de l'état");
 }
