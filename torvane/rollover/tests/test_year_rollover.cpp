@@ -2,6 +2,7 @@
 // locked and typed; the common, user and budget copies; one outcome for both bases.
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QGuiApplication>
 #include <QTemporaryDir>
 #include <iostream>
@@ -442,4 +443,50 @@ TEST(EtatsPaiements, DifferesEtManuels) {
     EXPECT_TRUE(m.contains("MANUEL ATTENTE"));
     EXPECT_FALSE(m.contains("MANUEL VALIDE"));
     EXPECT_FALSE(m.contains("BUDGET SEUL"));  // an establishment without general accounts
+}
+
+namespace {
+
+QString demo(const QString& fichier) {
+    QFile f(qEnvironmentVariable("QOR_SOURCE_DIR") + QStringLiteral("/torvane/rollover/demo/") + fichier);
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << fichier.toStdString();
+    return QString::fromUtf8(f.readAll());
+}
+
+}  // namespace
+
+// The demo's two bases: the suite's demo base brought back to 2017 and a fresh 2018, changed over.
+TEST(Basculement, BasesDeDemonstration) {
+    auto& t = qor::testing::TestDatabase::Instance();
+    schema::CreateOptions avecDemo;
+    avecDemo.demo = true;
+    const QString ancienne = t.CreateExtraDatabase(QStringLiteral("d17"), avecDemo);
+    const QString nouvelle = t.CreateExtraDatabase(QStringLiteral("d18"));
+    ouvrir(ancienne)->ExecuteScript(demo(QStringLiteral("qor2017.sql")));
+    ouvrir(nouvelle)->ExecuteScript(demo(QStringLiteral("qor2018.sql")));
+    const std::int64_t etablissements = db::ScalarInteger(
+        *ouvrir(ancienne), "SELECT COUNT(*) FROM ETABLISSEMENTS WHERE VUREN <> 'O' AND (COMPTA_GENE = 'O' OR COMPTA_BUD = 'O')");
+
+    Poste poste(sur(nouvelle));
+    TdmAssistBasculement annee(*poste.dm, poste.session);
+    TdmAssistBasculementLedrin ledrin(annee);
+    annee.SetParametresAnterieurs(sur(ancienne));
+    QStringList vuren;
+    ASSERT_TRUE(annee.Ouvrir(vuren).InitTerminee);
+    EXPECT_EQ(annee.Type(), kLesDeux);
+    EXPECT_EQ(vuren, QStringList{"0750009VON"});
+    const ResultatBasculement r = Executer(*poste.dm, annee, ledrin, vuren);
+    ASSERT_TRUE(r.reussi) << r.erreur.toStdString();
+    EXPECT_TRUE(annee.AccesRestreints().contains("STAGIAIRE (0750002B)"));
+
+    auto n = ouvrir(nouvelle);
+    EXPECT_EQ(db::ScalarInteger(*n, "SELECT COUNT(*) FROM ETABLISSEMENTS"), etablissements);
+    EXPECT_EQ(valeur(*n, "SELECT GROUP_CONCAT(VAVUV_ID ORDER BY 1) FROM REGIES WHERE VAVUV_ID >= 900001"), "900001,900002");
+    EXPECT_EQ(valeur(*n, "SELECT CREDIT FROM REGIES_COMPTES WHERE VAVUV_COMPTE_ID = 900102"), "-30.0000");
+    EXPECT_EQ(valeur(*n, "SELECT CONCAT(ANNEE_EXERCICE, A_BASCULER) FROM CONSTANTES"), "2018N");
+    EXPECT_EQ(valeur(*n, "SELECT MOT_DE_PASSE FROM UTILISATEURS WHERE UTILISATEUR_ID = 0"),
+              valeur(*ouvrir(nouvelle), "SELECT MOT_DE_PASSE FROM UTILISATEURS WHERE NOM = 'TORVANE'"));
+    EXPECT_EQ(db::ScalarInteger(*n, "SELECT COUNT(*) FROM FOURNISSEURS WHERE FOURNISSEUR_ID = 900302"), 0);
+    qor::testing::ExpectBooksBalanced(*n);
+    qor::testing::ExpectBooksBalanced(*ouvrir(ancienne));
 }
