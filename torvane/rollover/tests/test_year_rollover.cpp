@@ -487,6 +487,38 @@ TEST(Basculement, BasesDeDemonstration) {
     EXPECT_EQ(valeur(*n, "SELECT MOT_DE_PASSE FROM UTILISATEURS WHERE UTILISATEUR_ID = 0"),
               valeur(*ouvrir(nouvelle), "SELECT MOT_DE_PASSE FROM UTILISATEURS WHERE NOM = 'TORVANE'"));
     EXPECT_EQ(db::ScalarInteger(*n, "SELECT COUNT(*) FROM FOURNISSEURS WHERE FOURNISSEUR_ID = 900302"), 0);
+    // Nothing lost: per copied table, the rows and amounts the change carries, read independently.
+    auto a = ouvrir(ancienne);
+    struct Total {
+        const char* table;
+        const char* mesure;
+    } totaux[] = {{"MODES_PAIEMENTS", "COUNT(*)"},          {"TVA", "CONCAT(COUNT(*), '/', SUM(TAUX))"},
+                  {"ARTICLES", "CONCAT(COUNT(*), '/', COALESCE(SUM(PRIX_UNITAIRE), 0))"},
+                  {"DESTINATAIRES", "COUNT(*)"},          {"SIGNATAIRES", "COUNT(*)"},
+                  {"MINISTERE", "COUNT(*)"},              {"COLLECTIVITES", "COUNT(*)"},
+                  {"FOURNISSEURS_REGIES", "COUNT(*)"},    {"UTILISATEURS", "COUNT(*)"}};
+    for (const Total& total : totaux) {
+        SCOPED_TRACE(total.table);
+        const QString sql =
+            QStringLiteral("SELECT %1 FROM %2").arg(QString::fromLatin1(total.mesure), QString::fromLatin1(total.table));
+        EXPECT_EQ(valeur(*n, sql), valeur(*a, sql));
+    }
+    // The new base keeps the shape of a base created anew: tables, columns, keys, triggers, routines.
+    const QString reference = t.CreateExtraDatabase(QStringLiteral("r18"));
+    auto forme = [&](const QString& base) {
+        QStringList lignes;
+        for (const char* q :
+             {"SELECT GROUP_CONCAT(CONCAT(TABLE_NAME, '.', COLUMN_NAME, ':', COLUMN_TYPE, ':', IS_NULLABLE) ORDER BY TABLE_NAME, "
+              "ORDINAL_POSITION SEPARATOR ',') FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = :b",
+              "SELECT GROUP_CONCAT(CONCAT(TABLE_NAME, '.', CONSTRAINT_NAME, ':', CONSTRAINT_TYPE) ORDER BY 1 SEPARATOR ',') "
+              "FROM information_schema.TABLE_CONSTRAINTS WHERE CONSTRAINT_SCHEMA = :b",
+              "SELECT GROUP_CONCAT(TRIGGER_NAME ORDER BY 1) FROM information_schema.TRIGGERS WHERE TRIGGER_SCHEMA = :b",
+              "SELECT GROUP_CONCAT(ROUTINE_NAME ORDER BY 1) FROM information_schema.ROUTINES WHERE ROUTINE_SCHEMA = :b"})
+            lignes << db::ScalarString(*n, QString::fromLatin1(q), {{"b", base}});
+        return lignes;
+    };
+    EXPECT_EQ(forme(nouvelle), forme(reference));
+    EXPECT_EQ(valeur(*n, "SELECT COUNT(*) FROM LIGNES_MENUS"), valeur(*ouvrir(reference), "SELECT COUNT(*) FROM LIGNES_MENUS"));
     qor::testing::ExpectBooksBalanced(*n);
-    qor::testing::ExpectBooksBalanced(*ouvrir(ancienne));
+    qor::testing::ExpectBooksBalanced(*a);
 }
