@@ -5,6 +5,8 @@
 #include "platform/db/db_error.h"
 #include "platform/db/query.h"
 #include "platform/db/statement.h"
+#include "torvane/rollover/pending_reports.h"
+#include "torvane/rollover/reversal_list.h"
 #include "torvane/rollover/row_copy.h"
 #include "torvane/shell/administration.h"
 #include "torvane/shell/torvane_program.h"
@@ -528,6 +530,35 @@ void TdmAssistBasculement::BasculerModesPaiements() {
     db::Run(Nouvelle(), codeMetropole_ == QLatin1Char('T')
                             ? QStringLiteral("UPDATE CLASSEMENTS_REGLEMENTS SET LIBELLE = COALESCE(LIBELLE_TOM, LIBELLE)")
                             : QStringLiteral("UPDATE CLASSEMENTS_REGLEMENTS SET LIBELLE = COALESCE(LIBELLE_METROPOLE, LIBELLE)"));
+}
+
+// ---- unrealised reversal orders ----
+
+bool TdmAssistBasculement::PreparerListesExtourne() {
+    tqEditionListeMandatsExtourne_ = RequeteMandatsExtourne(*ancienne_);
+    tqEditionListeRecettesExtourne_ = RequeteRecettesExtourne(*ancienne_);
+    return MandatsExtourne() || RecettesExtourne();
+}
+
+bool TdmAssistBasculement::MandatsExtourne() const {
+    return tqEditionListeMandatsExtourne_ && !tqEditionListeMandatsExtourne_->IsEmpty();
+}
+
+bool TdmAssistBasculement::RecettesExtourne() const {
+    return tqEditionListeRecettesExtourne_ && !tqEditionListeRecettesExtourne_->IsEmpty();
+}
+
+report::Report& TdmAssistBasculement::EditionExtourne() {
+    if (!tqEditionListeMandatsExtourne_) PreparerListesExtourne();
+    listeExtourne_.reset();
+    TEntetePage entete;
+    entete.academie = db::ScalarString(*ancienne_, QStringLiteral("SELECT AC.LIBELLE FROM ETABLISSEMENTS E JOIN ACADEMIES AC "
+                                                                  "ON AC.ACADEMIE_ID = E.ACADEMIE_ID ORDER BY E.ETABLISSEMENT_ID"));
+    entete.exercice = static_cast<int>(db::ScalarInteger(*ancienne_, QStringLiteral("SELECT ANNEE_EXERCICE FROM CONSTANTES")));
+    entete.dateTravail = QDate::currentDate();
+    listeExtourne_ = CreerListeExtourne(*tqEditionListeMandatsExtourne_, *tqEditionListeRecettesExtourne_, entete,
+                                        MasqueMontantAnterieur(*ancienne_));
+    return *listeExtourne_;
 }
 
 }  // namespace qor::torvane::rollover

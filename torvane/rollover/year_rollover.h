@@ -15,6 +15,8 @@
 #include "framework/session_context.h"
 #include "platform/config/ini_file.h"
 #include "platform/db/connection.h"
+#include "platform/db/query.h"
+#include "platform/report/report.h"
 
 namespace qor::torvane::rollover {
 
@@ -119,6 +121,15 @@ public:
     // The users whose restricted accesses were carried with empty sets ("NOM (établissement)").
     const QStringList& AccesRestreints() const { return accesRestreints_; }
 
+    // ---- the unrealised reversal orders (budget bases) ----
+    // Opens both lists; false when both are empty.
+    bool PreparerListesExtourne();
+    bool MandatsExtourne() const;
+    bool RecettesExtourne() const;
+    // The list over the lists prepared (they stay open with the module).
+    report::Report& EditionExtourne();
+    report::Report* DerniereListeExtourne() { return listeExtourne_.get(); }
+
     // Test seam: runs after the previous base was checked free and before it is locked.
     void SetAvantVerrou(std::function<void()> f) { avantVerrou_ = std::move(f); }
 
@@ -134,6 +145,8 @@ private:
     QChar codeMetropole_;
     QStringList accesRestreints_;
     std::function<void()> avantVerrou_;
+    std::unique_ptr<db::Query> tqEditionListeMandatsExtourne_, tqEditionListeRecettesExtourne_;
+    std::unique_ptr<report::Report> listeExtourne_;
 
     void log(char niveau, const QString& texte, const QString& tag) const;
     QString filtreEtablissements(const QString& alias) const;

@@ -13,6 +13,7 @@
 #include "torvane/rollover/ledger_rollover.h"
 #include "platform/report/document.h"
 #include "torvane/rollover/pending_reports.h"
+#include "torvane/rollover/reversal_list.h"
 #include "torvane/rollover/rollover_run.h"
 #include "torvane/rollover/year_rollover.h"
 #include "torvane/rollover/tests/support_rollover.h"
@@ -521,4 +522,34 @@ TEST(Basculement, BasesDeDemonstration) {
     EXPECT_EQ(valeur(*n, "SELECT COUNT(*) FROM LIGNES_MENUS"), valeur(*ouvrir(reference), "SELECT COUNT(*) FROM LIGNES_MENUS"));
     qor::testing::ExpectBooksBalanced(*n);
     qor::testing::ExpectBooksBalanced(*a);
+}
+
+TEST(Extourne, ListeDesOrdresNonRealises) {
+    static int argc = 1;
+    static char nom[] = "test_year_rollover";
+    static char* argv[] = {nom, nullptr};
+    if (!qApp) new QGuiApplication(argc, argv);
+    EXPECT_EQ(SansZerosDeTete("000045"), "45");
+    EXPECT_EQ(SansZerosDeTete("0000"), "");
+    EXPECT_EQ(TitreExtourne(false, true), "Il subsiste des ordres de recettes d'extourne non réalisés");
+    EXPECT_EQ(TitreApercuExtourne(false, true), "Aperçu avant impression des recettes d'extourne non réalisées");
+    DeuxBases b;
+    Assistant w(b);
+    ASSERT_TRUE(w.annee.Connexion());
+    EXPECT_FALSE(w.annee.PreparerListesExtourne());
+    ExtournesNonRealisees(b.ancienne);
+    ASSERT_TRUE(w.annee.PreparerListesExtourne());
+    EXPECT_TRUE(w.annee.MandatsExtourne() && w.annee.RecettesExtourne());
+    report::Report& liste = w.annee.EditionExtourne();
+    EXPECT_EQ(liste.title(), "Aperçu avant impression des mandats et recettes d'extourne non réalisés");
+    const QString d = liste.render()->textDump();
+    if (qEnvironmentVariableIsSet("QOR_VOIR_ETAT")) std::cout << d.toStdString() << std::endl;
+    EXPECT_TRUE(d.contains("LISTE DES MANDATS D'EXTOURNE NON REALISES"));
+    EXPECT_TRUE(d.contains("LISTE DES ORDRES DE RECETTES D'EXTOURNE NON REALISES"));
+    EXPECT_TRUE(d.contains("ALO - 99061 - 99068"));  // the reversal's own account differs from the imputation's
+    EXPECT_TRUE(d.contains("LIQ 2016"));
+    EXPECT_FALSE(d.contains("SOLDEE"));
+    EXPECT_TRUE(d.contains(" 45\n"));     // the liquidation number without its leading zeros
+    EXPECT_TRUE(d.contains("FAMILLE DURAND"));
+    EXPECT_TRUE(d.contains(" R  150.00\n"));
 }

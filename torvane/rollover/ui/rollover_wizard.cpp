@@ -10,6 +10,7 @@
 #include "platform/db/statement.h"
 #include "platform/report/document.h"
 #include "platform/report/ui/preview_dialog.h"
+#include "torvane/rollover/reversal_list.h"
 #include "framework/ui/session.h"
 
 namespace qor::torvane::rollover {
@@ -36,6 +37,11 @@ TfrmAssistBasculement::TfrmAssistBasculement(QWidget* owner, const std::optional
     lbAccueil = texte(pcReception->widget(kAccueil), QString());
     texte(pcReception->widget(kControles), QStringLiteral("Les contrôles préalables au basculement sont effectués."));
     texte(pcReception->widget(kExecution), QStringLiteral("Cliquez sur Terminer pour effectuer le basculement. "));
+    lbTitreExtourne = texte(pcReception->widget(kExtourne), QString());
+    texte(pcReception->widget(kExtourne), QStringLiteral("Vous devez les imprimer afin de pouvoir poursuivre le basculement."));
+    btEditerExtourne = new QPushButton(QStringLiteral("Imprimer"), pcReception->widget(kExtourne));
+    pcReception->widget(kExtourne)->layout()->addWidget(btEditerExtourne);
+    connect(btEditerExtourne, &QPushButton::clicked, this, guarded([this] { btEditerExtourneClick(); }));
     const QString nonConserves = QStringLiteral("Si vous ne souhaitez pas les traiter, ils ne seront pas conservés dans le "
                                                 "nouvel exercice.");
     texte(pcReception->widget(kPaiementsDifferes),
@@ -76,6 +82,12 @@ TfrmAssistBasculement::TfrmAssistBasculement(QWidget* owner, const std::optional
         ledrin_->NomenclatureRef();
         ledrin_->ExistePrelevements();
         ledrin_->AssistantInitialise = true;
+        // The unrealised reversal orders of a budget base must be printed before going on.
+        if (annee_->Type() == kComptaBudgetaire || annee_->Type() == kLesDeux) {
+            const bool reste = annee_->PreparerListesExtourne();
+            pcReception->setTabVisible(kExtourne, reste);
+            lbTitreExtourne->setText(TitreExtourne(annee_->MandatsExtourne(), annee_->RecettesExtourne()));
+        }
         // The pending payments of a base with general accounts, each page shown when it has some.
         if (annee_->Type() == kComptaGenerale || annee_->Type() == kLesDeux) {
             pcReception->setTabVisible(
@@ -108,7 +120,7 @@ void TfrmAssistBasculement::reglesBoutons(int p) {
 }
 
 void TfrmAssistBasculement::ChangementPage(int p) {
-    static const std::map<int, int> aides = {{0, 41}, {4, 44}, {5, 45}, {10, 49}, {14, 53}, {16, 54}};
+    static const std::map<int, int> aides = {{0, 41}, {2, 55}, {4, 44}, {5, 45}, {10, 49}, {14, 53}, {16, 54}};
     if (const auto a = aides.find(p); a != aides.end()) SetHelpContext(a->second);
     reglesBoutons(p);
     if (p == kAccueil) {
@@ -119,6 +131,8 @@ void TfrmAssistBasculement::ChangementPage(int p) {
                                 "ont été sauvegardées");
         lbAccueil->setText(t);
         btNext->setEnabled(ok);
+    } else if (p == kExtourne) {
+        btNext->setEnabled(extourneImprimee_);
     } else if (p == kPaiementsDifferes || p == kPaiementsManuels) {
         btNext->setEnabled(true);
     } else if (p == kControles) {
@@ -134,7 +148,26 @@ void TfrmAssistBasculement::ChangementPage(int p) {
     }
 }
 
-bool TfrmAssistBasculement::ControlePage(int) { return true; }
+bool TfrmAssistBasculement::ControlePage(int p) { return p != kExtourne || extourneImprimee_; }
+
+void TfrmAssistBasculement::btEditerExtourneClick() {
+    extourneImprimee_ = false;
+    try {
+        report::Report& liste = annee_->EditionExtourne();
+        // Printed means printed: the list on paper (or in its PDF) lets the change of year go on.
+        connect(&liste, &report::Report::printingCompleted, this, [this] { extourneImprimee_ = true; });
+        report::ui::PreviewDialog apercu(liste, liste.render(), this);
+        apercu.setWindowTitle(liste.title());
+        apercu.setWindowState(apercu.windowState() | Qt::WindowMaximized);
+        ExecuterDialogue(apercu);
+    } catch (const std::exception& e) {
+        dmMain()->Log('I', QStringLiteral("TORVANE : Erreur lors de l'édition de l'extourne non réalisée : ") +
+                               QString::fromUtf8(e.what()),
+                      QStringLiteral("TfrmAssistBasculement.btEditerExtourneClick"));
+        MessageDlgQOR(QStringLiteral("Impossible d'éditer la liste des extournes non réalisées."), mtWarning, mbOKOnly, 0);
+    }
+    btNext->setEnabled(extourneImprimee_);
+}
 
 void TfrmAssistBasculement::imprimer(PaiementsEnAttente genre) {
     report::Report& etat = ledrin_->EditionPaiements(genre, QDate::currentDate());

@@ -18,7 +18,7 @@ class TfrmAssistBasculement : public TfrmModeleAssistant {
     Q_OBJECT
 public:
     // The pages, by their index in the page control.
-    enum Page { kAccueil = 0, kPaiementsDifferes = 4, kPaiementsManuels = 5, kControles = 10, kExecution = 14, kSepa = 15, kFin = 16, kNombrePages = 17 };
+    enum Page { kAccueil = 0, kExtourne = 2, kPaiementsDifferes = 4, kPaiementsManuels = 5, kControles = 10, kExecution = 14, kSepa = 15, kFin = 16, kNombrePages = 17 };
 
     // Opens the previous base at once (connection, reservation, checks, lock); `parametres` replaces
     // the installation's settings (tests).
@@ -26,10 +26,14 @@ public:
     ~TfrmAssistBasculement() override;
 
     const EtatOuverture& Etat() const { return etat_; }
+    TdmAssistBasculement& Annee() { return *annee_; }
     bool BasculementReussi() const { return reussi_; }
     QLabel* lbAccueil;
     QLabel* lbFin;
     QLabel* lbRestreints;
+    QLabel* lbTitreExtourne;
+    QPushButton* btEditerExtourne;
+    bool ExtourneImprimee() const { return extourneImprimee_; }
     QPushButton* btEditerPD;
     QPushButton* BtPMEA;
 
@@ -48,10 +52,12 @@ private:
     EtatOuverture etat_;
     QStringList vuren_;
     bool reussi_ = false;
+    bool extourneImprimee_ = false;
     PointsBasculement points_;
     QStringList fin_;
     void reglesBoutons(int page);
     void imprimer(PaiementsEnAttente genre);
+    void btEditerExtourneClick();
 };
 
 // The main menu's "Basculement de la comptabilité" opens the wizard; the menus follow its outcome.

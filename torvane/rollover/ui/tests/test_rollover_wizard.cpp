@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QTemporaryDir>
 
 #include "framework/main_data_module.h"
 #include "framework/message_dialog.h"
@@ -153,4 +154,29 @@ TEST_F(Assistant, PaiementsDifferesMontresEtImprimes) {
     w.btEditerPD->click();
     SetExecuteurDialogue(avant);
     EXPECT_EQ(titre, "Aperçu/Impression de l'état");
+}
+
+TEST_F(Assistant, ExtourneAImprimerAvantDePoursuivre) {
+    ExtournesNonRealisees(bases->ancienne);
+    TfrmAssistBasculement w(nullptr, sur(bases->ancienne));
+    ASSERT_TRUE(w.pcReception->isTabVisible(TfrmAssistBasculement::kExtourne));
+    EXPECT_EQ(w.lbTitreExtourne->text(), "Il subsiste des mandats et des ordres de recettes d'extourne non réalisés");
+    w.btNextClick();
+    ASSERT_EQ(w.pcReception->currentIndex(), TfrmAssistBasculement::kExtourne);
+    EXPECT_FALSE(w.btNext->isEnabled());
+    // The preview closed without printing: the user stays on the page.
+    const auto avant = SetExecuteurDialogue([](QDialog&) { return int(QDialog::Rejected); });
+    w.btEditerExtourne->click();
+    EXPECT_FALSE(w.ExtourneImprimee());
+    EXPECT_FALSE(w.btNext->isEnabled());
+    // Printed (to a PDF here): the change of year goes on.
+    QTemporaryDir dossier;
+    SetExecuteurDialogue([&](QDialog&) {
+        w.Annee().DerniereListeExtourne()->printToPdf(dossier.filePath(QStringLiteral("extourne.pdf")));
+        return int(QDialog::Accepted);
+    });
+    w.btEditerExtourne->click();
+    SetExecuteurDialogue(avant);
+    EXPECT_TRUE(w.ExtourneImprimee());
+    EXPECT_TRUE(w.btNext->isEnabled());
 }
