@@ -105,7 +105,13 @@ void TdmAssistBasculement::BasculerFournisseurs() {
                                 "WHERE W.REFERENCE_CLIENT IS NOT NULL AND W.REFERENCE_CLIENT <> '' AND F.NUMERO <> '00000A' "
                                 "ORDER BY W.FOURNISSEUR_ID, W.ETABLISSEMENT_ID");
     ref.ignorees = {1452};
-    ref.avant = [&](Ligne& l) { return portes.contains(l.Entier(QStringLiteral("FOURNISSEUR_ID"))); };
+    // The table has no key to the establishments: one the new base lacks is skipped here, not left
+    // dangling.
+    ref.avant = [&](Ligne& l) {
+        return portes.contains(l.Entier(QStringLiteral("FOURNISSEUR_ID"))) &&
+               db::Exists(Nouvelle(), QStringLiteral("SELECT 1 FROM ETABLISSEMENTS WHERE ETABLISSEMENT_ID = :e"),
+                          {{QStringLiteral("e"), l.Texte(QStringLiteral("ETABLISSEMENT_ID"))}});
+    };
     Copier(Ancienne(), Nouvelle(), ref, MaxIdCopie);
 }
 

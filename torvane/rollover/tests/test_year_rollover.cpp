@@ -230,6 +230,9 @@ TEST(Basculement, LesDeuxBasesEnUnSeulResultat) {
     EXPECT_EQ(valeur(*n, "SELECT GROUP_CONCAT(TIERS_ID ORDER BY 1) FROM TIERS"), "601");
     EXPECT_EQ(valeur(*n, "SELECT GROUP_CONCAT(CONCAT(TIERS_ID, '-', FOURNISSEUR_ID)) FROM RECOUVRE"), "601-502");
     EXPECT_EQ(valeur(*n, "SELECT GROUP_CONCAT(TVA_ID) FROM TVA"), "701");
+    // Customer references: one of an establishment the new base lacks is skipped (1452), an empty one too.
+    EXPECT_EQ(valeur(*n, "SELECT GROUP_CONCAT(ETABLISSEMENT_ID, '=', REFERENCE_CLIENT) FROM FOURNISSEUR_TRAVAILLE_AVEC"),
+              "0760001A=CLIENT-A");
     // The identifier generator goes on above every copied identifier.
     EXPECT_GT(db::ScalarInteger(*n, "SELECT MAX(ID) FROM gen_identifiant"), 701);
     // The previous base: a past year, its financial-statement flags back, unlocked.
