@@ -1,5 +1,5 @@
 // Torvane, the administration program: its description over the suite's shell, and the windows of
-// its users and rights, establishments and application parameters. Without its presence value in
+// its users and rights, establishments, application parameters and change of year. Without its presence value in
 // the installation's settings it ends at once, without a message.
 #include "framework/message_dialog.h"
 #include "framework/ui/program_start.h"
@@ -7,6 +7,8 @@
 #include "torvane/establishments/ui/establishment_windows.h"
 #include "torvane/parameters/ui/register_parameters.h"
 #include "torvane/rights/ui/users_profiles_window.h"
+#include "torvane/rollover/rollover_run.h"
+#include "torvane/rollover/ui/rollover_wizard.h"
 #include "torvane/shell/torvane_program.h"
 #include "torvane/shell/ui/torvane_start.h"
 
@@ -16,9 +18,15 @@ int main(int argc, char** argv) {
     qor::torvane::rights::RegisterRightsWindows();
     qor::torvane::establishments::RegisterEstablishmentWindows();
     qor::torvane::parameters::RegisterParametersDialog();
+    qor::torvane::rollover::RegisterRolloverWizard();
     // A printing failure in the preview reaches the user through the suite's message box.
     qor::report::ui::PreviewDialog::setErrorHandler(
         [](QWidget*, const QString& message) { qor::MessageDlgQOR(message, qor::mtError, qor::mbOKOnly, 0); });
     return qor::RunProgram(argc, argv, qor::torvane::Program(),
-                           {QStringLiteral("Administration"), QString()}, qor::torvane::CreateMainWindow);
+                           {QStringLiteral("Administration"), QString()}, [](qor::TdmMain& dm) {
+                               auto fenetre = qor::torvane::CreateMainWindow(dm);
+                               // A change of year whose previous base was left unmarked is completed now.
+                               if (fenetre) qor::torvane::rollover::AcheverBasculementsAuDemarrage(dm);
+                               return fenetre;
+                           });
 }

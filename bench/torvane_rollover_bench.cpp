@@ -1,0 +1,99 @@
+// The change of year over a large closing base: 200 establishments, 2 000 users with five accesses
+// each, 20 000 suppliers (a tiers for one in ten), 200 open cash offices with their accounts. Times
+// the opening (connection, reservation, checks, lock), the execute step with both commits, how long
+// each base stays locked, and the peak memory. Run through scripts/bench.
+#include <sys/resource.h>
+
+#include <QElapsedTimer>
+#include <cstdio>
+
+#include "bench_support.h"
+#include "db/testing/test_database.h"
+#include "framework/main_data_module.h"
+#include "framework/session_context.h"
+#include "platform/db/statement.h"
+#include "torvane/rollover/ledger_rollover.h"
+#include "torvane/rollover/rollover_run.h"
+#include "torvane/rollover/year_rollover.h"
+#include "torvane/shell/torvane_program.h"
+
+using namespace qor;
+using namespace qor::torvane::rollover;
+
+namespace {
+double seconds(const QElapsedTimer& t) { return static_cast<double>(t.nsecsElapsed()) / 1e9; }
+
+db::ConnectionParams sur(const QString& base) {
+    db::ConnectionParams p = qor::testing::TestDatabase::Instance().AppParams();
+    p.database = base;
+    return p;
+}
+}  // namespace
+
+int main() {
+    setCurrentProgram(torvane::Program());
+    auto& tdb = qor::testing::TestDatabase::Instance();
+    const QString ancienne = tdb.CreateExtraDatabase(QStringLiteral("b17"));
+    const QString nouvelle = tdb.CreateExtraDatabase(QStringLiteral("b18"));
+    {
+        db::Connection a;
+        a.Open(sur(ancienne));
+        a.Execute("INSERT INTO CONSTANTES (CONSTANTES_ID, ANNEE_EXERCICE, EXERCICE) VALUES (1, 2017, 'C')");
+        a.Execute("INSERT INTO ETABLISSEMENTS (ETABLISSEMENT_ID, ETAB_ID, PATRONYME, COMPTA_BUD, COMPTA_GENE, LETTRE_ENCAISSEMENTS) "
+                  "SELECT CONCAT('E', LPAD(seq, 7, '0')), seq, CONCAT('ETABLISSEMENT ', seq), 'O', IF(seq MOD 2, 'O', 'N'), "
+                  "'B' FROM seq_1_to_200");
+        a.Execute("INSERT INTO UTILISATEURS (UTILISATEUR_ID, NOM, MOT_DE_PASSE) SELECT seq, CONCAT('UTILISATEUR', seq), 'h' "
+                  "FROM seq_1_to_2000");
+        a.Execute("INSERT INTO PROFILS (PROFIL_ID, LIBELLE) SELECT seq, CONCAT('Profil ', seq) FROM seq_1_to_20");
+        a.Execute("INSERT INTO DONNE_ACCES (PROFIL_ID, LIGNE_MENU_ID, NIVEAU_ACCES) SELECT P.PROFIL_ID, L.LIGNE_MENU_ID, 1 "
+                  "FROM PROFILS P JOIN LIGNES_MENUS L");
+        a.Execute("INSERT IGNORE INTO ACCEDE (UTILISATEUR_ID, ETABLISSEMENT_ID, PROFIL_ID) SELECT U.seq, "
+                  "CONCAT('E', LPAD(1 + (U.seq * 7 + K.seq * 37) MOD 200, 7, '0')), 1 + U.seq MOD 20 "
+                  "FROM seq_1_to_2000 U CROSS JOIN seq_0_to_4 K");
+        a.Execute("INSERT INTO FOURNISSEURS (FOURNISSEUR_ID, NUMERO, RAISON_SOCIALE) SELECT 100000 + seq, "
+                  "CONCAT(LPAD(seq, 5, '0'), 'A'), CONCAT('FOURNISSEUR ', seq) FROM seq_1_to_20000");
+        a.Execute("INSERT INTO TIERS (TIERS_ID, RAISON_SOCIALE, VILLE) SELECT 200000 + seq, CONCAT('TIERS ', seq), 'PARIS' "
+                  "FROM seq_1_to_2000");
+        a.Execute("INSERT INTO RECOUVRE (TIERS_ID, FOURNISSEUR_ID) SELECT 200000 + seq, 100000 + seq * 10 FROM seq_1_to_2000");
+        a.Execute("INSERT INTO REGIES (VAVUV_ID, ETABLISSEMENT_ID, REGISSEUR, NUMERO, CLOTUREE) SELECT 300000 + seq, "
+                  "CONCAT('E', LPAD(seq, 7, '0')), CONCAT('REGISSEUR ', seq), 1, 'N' FROM seq_1_to_200");
+        a.Execute("INSERT INTO REGIES_COMPTES (VAVUV_COMPTE_ID, VAVUV_ID, NUMERO, DEBIT, CREDIT) SELECT 400000 + R.seq * 10 + K.seq, "
+                  "300000 + R.seq, ELT(K.seq + 1, 4011, 4111, 5311, 5411, 5412), 100, 40 FROM seq_1_to_200 R CROSS JOIN seq_0_to_4 K");
+        qor::bench::PurgerJournalPreparation(a);
+    }
+    db::Connection n;
+    n.Open(sur(nouvelle));
+    n.Execute("INSERT INTO CONSTANTES (CONSTANTES_ID, ANNEE_EXERCICE, A_BASCULER) VALUES (1, 2018, 'O')");
+
+    SessionContext session;
+    TdmMain dm;
+    dm.OpenConnection(sur(nouvelle));
+    QElapsedTimer total;
+    total.start();
+    double ouverture = 0, execution = 0, verrouAncienne = 0;
+    ResultatBasculement r;
+    {
+        TdmAssistBasculement annee(dm, session);
+        TdmAssistBasculementLedrin ledrin(annee);
+        annee.SetParametresAnterieurs(sur(ancienne));
+        QStringList vuren;
+        QElapsedTimer t;
+        t.start();
+        annee.Ouvrir(vuren);
+        ouverture = seconds(t);
+        t.restart();
+        r = Executer(dm, annee, ledrin, vuren);
+        execution = seconds(t);
+    }
+    verrouAncienne = seconds(total);
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    std::printf("change of year (%s): opening %.3f s, execute and both commits %.3f s (the new base's transaction), "
+                "previous base locked %.3f s, peak memory %ld MB\n",
+                r.reussi ? "done" : "FAILED", ouverture, execution, verrouAncienne, u.ru_maxrss / 1024);
+    std::printf("  carried: %lld suppliers, %lld accesses, %lld cash-office accounts\n",
+                static_cast<long long>(db::ScalarInteger(n, "SELECT COUNT(*) FROM FOURNISSEURS")),
+                static_cast<long long>(db::ScalarInteger(n, "SELECT COUNT(*) FROM ACCEDE")),
+                static_cast<long long>(db::ScalarInteger(n, "SELECT COUNT(*) FROM REGIES_COMPTES")));
+    return r.reussi ? 0 : 1;
+}

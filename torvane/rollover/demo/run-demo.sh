@@ -1,0 +1,67 @@
+#!/usr/bin/env bash
+# The change-of-year demo in a data folder of its own: a closing base qor2017 (the suite's demo base
+# brought back to 2017, with cash offices, a financial-statement establishment and a restricted user)
+# and a fresh qor2018 waiting for its change of year, on a private server; then Torvane on qor2018.
+#   torvane/rollover/demo/run-demo.sh          (QOR_DEMO_BASCULEMENT: the data folder)
+#   torvane/rollover/demo/run-demo.sh --reset  (both bases made again)
+set -euo pipefail
+ROOT="$(cd "$(dirname "$0")/../../.." && pwd)"
+HERE="$ROOT/torvane/rollover/demo"
+source "$ROOT/scripts/lib/build.sh"
+source "$ROOT/scripts/lib/dbserver.sh"
+DATA="${QOR_DEMO_BASCULEMENT:-${XDG_DATA_HOME:-$HOME/.local/share}/qor-basculement}"
+mkdir -p "$DATA" && chmod 700 "$DATA"
+CONFIG_DIR="$DATA/installation"
+mkdir -p "$CONFIG_DIR" && chmod 700 "$CONFIG_DIR"
+
+qor_build "$ROOT" torvane qor-dbcreate
+dbserver_start "$DATA/mariadb" "$(find_free_port)"
+trap dbserver_stop EXIT
+SQL=(mariadb --no-defaults --socket="$DB_SOCKET" -uroot)
+
+SECRET="$CONFIG_DIR/compte-base.secret"
+[ -s "$SECRET" ] || (umask 077; head -c 18 /dev/urandom | base64 | tr -d '/+=\n' > "$SECRET")
+if [ "${1:-}" = --reset ]; then
+  "${SQL[@]}" -e "DROP DATABASE IF EXISTS qor2017; DROP DATABASE IF EXISTS qor2018;"
+fi
+if ! "${SQL[@]}" -e "USE qor2017" 2>/dev/null; then
+  "$ROOT/build/db/qor-dbcreate" --socket "$DB_SOCKET" --database qor2017 --demo \
+    --app-user QORUSER2017 --app-host 127.0.0.1 --app-password-file "$SECRET"
+  "${SQL[@]}" qor2017 < "$HERE/qor2017.sql"
+fi
+if ! "${SQL[@]}" -e "USE qor2018" 2>/dev/null; then
+  "$ROOT/build/db/qor-dbcreate" --socket "$DB_SOCKET" --database qor2018 \
+    --app-user QORUSER2018 --app-host 127.0.0.1 --app-password-file "$SECRET"
+  "${SQL[@]}" qor2018 < "$HERE/qor2018.sql"
+fi
+
+# Torvane's installation: the current year's section and the previous year's that the change of year
+# reads (its server, and the sections of the programs that worked on it).
+cat > "$CONFIG_DIR/registry.ini" <<INI
+[SOFTWARE\Kelvane\QOR]
+ADMIN2018=
+INI_ADMIN_2018=$CONFIG_DIR/admin.ini
+INI
+cat > "$CONFIG_DIR/admin.ini" <<INI
+[ADMIN2018]
+SRV=127.0.0.1
+PORT=$DB_PORT
+BASE=qor2018
+COMPTE=QORUSER2018
+TMP=$DATA/transferts
+SECRET=$CONFIG_DIR/compte-base-admin.ini
+[ADMIN2017]
+SRV=127.0.0.1
+PORT=$DB_PORT
+[LEDRIN2017]
+SRV=127.0.0.1
+TMP=$DATA/transferts2017
+[PILVO2017]
+SRV=127.0.0.1
+TMP=$DATA/transferts2017
+INI
+(umask 077; printf '[ADMIN2018]\nMOT_DE_PASSE=%s\nMOT_DE_PASSE_INITIAL=bienvenue\n' "$(cat "$SECRET")" \
+   > "$CONFIG_DIR/compte-base-admin.ini")
+mkdir -p "$DATA/transferts" "$DATA/transferts2017"
+export QOR_SYSTEM_CONFIG_DIR="$CONFIG_DIR"
+"$ROOT/build/torvane/torvane" "${@:2}"

@@ -1,0 +1,135 @@
+#include "torvane/rollover/ledger_rollover.h"
+
+#include "platform/db/db_error.h"
+#include "platform/db/statement.h"
+#include "torvane/rollover/row_copy.h"
+#include "torvane/rollover/year_rollover.h"
+
+namespace qor::torvane::rollover {
+
+TdmAssistBasculementLedrin::TdmAssistBasculementLedrin(TdmAssistBasculement& annee) : annee_(annee) {}
+
+bool TdmAssistBasculementLedrin::SurAncienneBase(const QString& nom) {
+    return nom.contains(QStringLiteral("OLD"), Qt::CaseInsensitive) || nom == QLatin1String("qrSource");
+}
+
+db::Connection& TdmAssistBasculementLedrin::ConnexionPour(const QString& nom) {
+    return SurAncienneBase(nom) ? annee_.Ancienne() : annee_.Nouvelle();
+}
+
+bool TdmAssistBasculementLedrin::NomenclatureRef() {
+    NomenclatureReference =
+        db::ScalarString(ConnexionPour(QStringLiteral("qrTravailOLD")),
+                         QStringLiteral("SELECT NOMENCLATURE_REFERENCE FROM CONSTANTES"))
+            .trimmed()
+            .toUpper() == QLatin1String("O");
+    return NomenclatureReference;
+}
+
+bool TdmAssistBasculementLedrin::ExistePrelevements() {
+    PrelevementsExistent = db::Exists(ConnexionPour(QStringLiteral("qrTravailOLD")),
+                                      QStringLiteral("SELECT 1 FROM ETABLISSEMENTS WHERE PRELEVEMENT = 'O' AND COMPTA_GENE = 'O'"));
+    return PrelevementsExistent;
+}
+
+const std::vector<EtapeComptaGenerale>& TdmAssistBasculementLedrin::Etapes() {
+    using E = EtapeComptaGenerale;
+    static const std::vector<E> etapes = {
+        {QStringLiteral("maj_creances"), E::Toujours, {}},
+        {QStringLiteral("maj_teneurs"), E::Toujours, {}},
+        {QStringLiteral("MAJAgences"), E::Toujours, {}},
+        {QStringLiteral("MAJEtabAgence"), E::Toujours, {}},
+        {QStringLiteral("MAJBenefPaiements"), E::Toujours, {}},
+        {QStringLiteral("MAJDestPaiements"), E::Toujours, {}},
+        {QStringLiteral("MAJAgencesBancaires"), E::Toujours, {}},
+        {QStringLiteral("MAJVillesBancaires"), E::Toujours, {}},
+        {QStringLiteral("MAJLettresRelances"), E::Toujours, {}},
+        {QStringLiteral("MAJTrimestres"), E::Toujours, {}},
+        {QStringLiteral("MAJPlanComptable"), E::SiNomenclatureReference, {}},
+        {QStringLiteral("MAJTeneurs"), E::Toujours, {}},
+        {QStringLiteral("MAJComptesDepots"), E::Toujours, {}},
+        {QStringLiteral("MAJEtabComptesDepots"), E::Toujours, {}},
+        {QStringLiteral("MAJCreances"), E::Toujours, {}},
+        {QStringLiteral("MAJPrelevement"), E::SiPrelevements, {}},
+        {QStringLiteral("MAJTelepaiement"), E::SiAssistantInitialise, {}},
+        {QStringLiteral("MAJEtabCpteSacd"), E::Toujours, {}},
+        {QStringLiteral("MAJRegies"), E::SiNomenclatureReference, {}},
+        {QStringLiteral("InitComptesMouvementes"), E::SiNomenclatureReference, {}},
+        {QStringLiteral("MAJBordereauxCheques"), E::SiNomenclatureReference,
+         [](TdmAssistBasculementLedrin& m) { m.MAJBordereauxCheques(); }},
+        {QStringLiteral("MAJBilanEntree"), E::SiNomenclatureReference, {}},
+        {QStringLiteral("MAJElementsFinanciers"), E::Toujours, {}},
+    };
+    return etapes;
+}
+
+const std::vector<ControleBasculement>& TdmAssistBasculementLedrin::Controles() {
+    static const std::vector<ControleBasculement> controles;
+    return controles;
+}
+
+QStringList TdmAssistBasculementLedrin::MAJComptabiliteGenerale() {
+    QStringList faites;
+    for (const EtapeComptaGenerale& e : Etapes()) {
+        const bool a = e.quand == EtapeComptaGenerale::Toujours ||
+                       (e.quand == EtapeComptaGenerale::SiNomenclatureReference && NomenclatureReference) ||
+                       (e.quand == EtapeComptaGenerale::SiPrelevements && PrelevementsExistent) ||
+                       (e.quand == EtapeComptaGenerale::SiAssistantInitialise && AssistantInitialise);
+        if (!a) continue;
+        if (e.faire) e.faire(*this);
+        faites << e.nom;
+    }
+    return faites;
+}
+
+void TdmAssistBasculementLedrin::MAJBordereauxCheques() {
+    auto source = db::OpenStatement(
+        ConnexionPour(QStringLiteral("qrCompteBordCheqOLD")),
+        QStringLiteral("SELECT B.BORDEREAU_CHEQUE_ID, B.COMPTE_DEPOT_ID, B.TYPE_BORDEREAU, B.NB_CHEQUES_MAX, C.NUMERO, "
+                       "C.ETABLISSEMENT_ID FROM BORDEREAUX_CHEQUES B "
+                       "JOIN COMPTES_DEPOTS D ON D.COMPTE_DEPOT_ID = B.COMPTE_DEPOT_ID "
+                       "JOIN ETABLISSEMENTS E ON E.ETABLISSEMENT_ID = D.ETABLISSEMENT_ID AND E.COMPTA_GENE = 'O' "
+                       "JOIN COMPTES_CG C ON C.COMPTE_CG_ID = B.COMPTE_CG_ID "
+                       "JOIN COMPTES_REFERENCES_PLAN R ON R.COMPTE_REFERENCE_ID = C.COMPTE_REFERENCE_ID "
+                       "ORDER BY B.BORDEREAU_CHEQUE_ID"));
+    db::Connection& nouvelle = ConnexionPour(QStringLiteral("qrInsertBordChq"));
+    for (source->First(); !source->Eof(); source->Next()) {
+        const std::int64_t id = source->Fields(0).AsLargeInt();
+        const std::int64_t compte = db::ScalarInteger(
+            nouvelle, QStringLiteral("SELECT COMPTE_CG_ID FROM COMPTES_CG WHERE ETABLISSEMENT_ID = :etab AND NUMERO = :numero"),
+            {{QStringLiteral("etab"), source->Fields(5).AsString()}, {QStringLiteral("numero"), source->Fields(4).AsString()}},
+            -1);
+        if (compte >= 0) {
+            try {
+                db::Run(nouvelle,
+                        QStringLiteral("INSERT INTO BORDEREAUX_CHEQUES (BORDEREAU_CHEQUE_ID, COMPTE_DEPOT_ID, COMPTE_CG_ID, "
+                                       "TYPE_BORDEREAU, NB_CHEQUES_MAX) VALUES (:id, :depot, :compte, :type, :nb)"),
+                        {{QStringLiteral("id"), static_cast<long long>(id)},
+                         {QStringLiteral("depot"), static_cast<long long>(source->Fields(1).AsLargeInt())},
+                         {QStringLiteral("compte"), static_cast<long long>(compte)},
+                         {QStringLiteral("type"), ValeurChamp(source->Fields(2))},
+                         {QStringLiteral("nb"), std::min(source->Fields(3).AsInteger(), 200)}});
+            } catch (const db::DbError& e) {
+                // A type already there, or a deposit account the new base does not hold: not carried.
+                if (e.code() != 1062 && e.code() != 1452) throw;
+            }
+        }
+        MaxIdCopie = std::max(MaxIdCopie, id);
+    }
+}
+
+report::Report& TdmAssistBasculementLedrin::EditionPaiements(PaiementsEnAttente genre, const QDate& date) {
+    db::Connection& ancienne = ConnexionPour(QStringLiteral("qrEditPaiementsDiffOld"));
+    ppRptPaiements_.reset();
+    qrEditPaiementsOld_ = RequetePaiementsEnAttente(ancienne, genre);
+    const QString agence = db::ScalarString(
+        ancienne, QStringLiteral("SELECT ETABLISSEMENT_ID FROM ETABLISSEMENTS WHERE ETABLISSEMENT_ID = AGENCE_ID "
+                                 "AND LETTRE_ENCAISSEMENTS = 'A' ORDER BY ETABLISSEMENT_ID"));
+    TEntetePage entete = TEntetePage::Lire(ancienne, agence);
+    entete.exercice = static_cast<int>(db::ScalarInteger(ancienne, QStringLiteral("SELECT ANNEE_EXERCICE FROM CONSTANTES")));
+    entete.dateTravail = date;
+    ppRptPaiements_ = CreerEtatPaiements(*qrEditPaiementsOld_, genre, entete, MasqueMontantAnterieur(ancienne), date);
+    return *ppRptPaiements_;
+}
+
+}  // namespace qor::torvane::rollover

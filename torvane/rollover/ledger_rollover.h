@@ -1,0 +1,89 @@
+#pragma once
+// The general-accounting side of the change of year: the connection rule that binds each of its
+// queries to the previous or the new base by name, the rows the wizard's grids show and edit, the
+// copy driver as a table of its steps, and the cheque remittance types.
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "platform/db/connection.h"
+#include "platform/db/query.h"
+#include "platform/report/report.h"
+#include "torvane/rollover/pending_reports.h"
+
+namespace qor::torvane::rollover {
+
+class TdmAssistBasculement;
+
+// One cash-office authorisation (or receipt nature) of the wizard's grids.
+struct THabilVavuv {
+    QString Id, Etablissement, Regisseur, Compte;
+    QString Etat;  // "Oui", "Non", "O" or "N"
+    bool Visible = false;
+};
+
+// A subdivided link account of the receivables and the user's answer.
+struct TCptesSubdivises {
+    QString Etablissement, CompteExEnCours, CompteExAnt;
+    std::int64_t CompteExEnCoursId = 0, CompteExAntId = 0;
+    QString Reconduire = QStringLiteral("Non");
+};
+
+class TdmAssistBasculementLedrin;
+
+// One step of the copy driver: when it runs and what it does.
+struct EtapeComptaGenerale {
+    enum Quand { Toujours, SiNomenclatureReference, SiPrelevements, SiAssistantInitialise };
+    QString nom;
+    Quand quand;
+    // Empty: the step carries nothing yet (its tables are not part of this base's schema).
+    std::function<void(TdmAssistBasculementLedrin&)> faire;
+};
+
+// A check before the change of year: its code, whether it blocks, and what it finds.
+struct ControleBasculement {
+    QString code;
+    bool bloquant;
+    std::function<QStringList(TdmAssistBasculementLedrin&)> trouver;
+};
+
+class TdmAssistBasculementLedrin {
+public:
+    explicit TdmAssistBasculementLedrin(TdmAssistBasculement& annee);
+
+    // The connection rule: a query whose name holds "OLD" (any case), and "qrSource", read the
+    // previous base; every other query the new one.
+    static bool SurAncienneBase(const QString& nomRequete);
+    db::Connection& ConnexionPour(const QString& nomRequete);
+
+    std::int64_t MaxIdCopie = 0;
+    bool NomenclatureReference = false;
+    bool PrelevementsExistent = false;
+    bool AssistantInitialise = false;
+
+    // The previous year's CONSTANTES.NOMENCLATURE_REFERENCE, trimmed and in capitals, is "O".
+    bool NomenclatureRef();
+    bool ExistePrelevements();
+    // The steps in their fixed order, and the driver that runs those whose condition holds.
+    static const std::vector<EtapeComptaGenerale>& Etapes();
+    // The names of the steps run, in order.
+    QStringList MAJComptabiliteGenerale();
+    // The checks of the previous year (filled with the controls).
+    static const std::vector<ControleBasculement>& Controles();
+
+    void MAJBordereauxCheques();
+
+    // The pending-payment reports over the previous base (their rows stay open with the module):
+    // the agency's header, the previous year, `date` as the print date.
+    report::Report& EditionPaiements(PaiementsEnAttente genre, const QDate& date);
+
+private:
+    TdmAssistBasculement& annee_;
+    std::unique_ptr<db::Query> qrEditPaiementsOld_;
+    std::unique_ptr<report::Report> ppRptPaiements_;
+};
+
+}  // namespace qor::torvane::rollover

@@ -1,0 +1,558 @@
+// The change of year between two real bases on the test server: the previous base opened, reserved,
+// locked and typed; the common, user and budget copies; one outcome for both bases.
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QGuiApplication>
+#include <QTemporaryDir>
+#include <iostream>
+
+#include "db/testing/books_balanced.h"
+#include "framework/password.h"
+#include "platform/db/statement.h"
+#include "torvane/rollover/ledger_rollover.h"
+#include "platform/report/document.h"
+#include "torvane/rollover/pending_reports.h"
+#include "torvane/rollover/reversal_list.h"
+#include "torvane/rollover/rollover_run.h"
+#include "torvane/rollover/year_rollover.h"
+#include "torvane/rollover/tests/support_rollover.h"
+#include "torvane/shell/tests/support_administration.h"
+
+using namespace qor;
+using namespace qor::torvane;
+using namespace qor::torvane::rollover;
+using namespace qor::torvane::testing;
+using namespace qor::torvane::rollover::testing;
+
+namespace {
+
+// The administration program on the new base and the change of year's two modules.
+struct Assistant {
+    Poste poste;
+    TdmAssistBasculement annee;
+    TdmAssistBasculementLedrin ledrin;
+    QStringList vuren;
+    Assistant(const DeuxBases& b) : poste(sur(b.nouvelle)), annee(*poste.dm, poste.session), ledrin(annee) {
+        annee.SetParametresAnterieurs(sur(b.ancienne));
+    }
+};
+
+}  // namespace
+
+TEST(ParametresAnterieurs, ServeurSectionEtPort) {
+    struct Cas {
+        const char* nom;
+        const char* contenu;
+        const char* serveur;  // nullptr: refused
+        unsigned port;
+    };
+    const Cas cas[] = {
+        {"aucune section des programmes", "[ADMIN2017]\nSRV=srv-admin\n", nullptr, 0},
+        {"serveur de l'administration", "[ADMIN2017]\nSRV=srv-admin\n[PILVO2017]\nSRV=x\n", "srv-admin", 3306},
+        {"port de l'administration", "[ADMIN2017]\nSRV=srv-admin\nPORT=3310\n[LEDRIN2017]\nSRV=x\n", "srv-admin", 3310},
+        {"repli sur la régie", "[ADMIN2017]\nSRV=\n[RADEV2017]\nSRV=srv-regie\nPORT=3307\n", "srv-regie", 3307},
+        {"aucun serveur", "[ADMIN2017]\nSRV=\n[RADEV2017]\nSRV=\n", nullptr, 0},
+    };
+    QTemporaryDir dir;
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.nom);
+        const QString path = dir.filePath(QStringLiteral("t.ini"));
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(c.contenu);
+        f.close();
+        db::ConnectionParams courant;
+        courant.host = "srv-2018";
+        courant.database = "qor2018";
+        courant.user = "QORUSER2018";
+        courant.password = "secret";
+        QString raison;
+        const auto p = LireParametresAnterieurs(config::IniFile(path), courant, 2018, raison);
+        if (!c.serveur) {
+            EXPECT_FALSE(p.has_value());
+            EXPECT_TRUE(raison.startsWith("TORVANE : Installation incomplète")) << raison.toStdString();
+            continue;
+        }
+        ASSERT_TRUE(p.has_value());
+        EXPECT_EQ(p->host, QString::fromUtf8(c.serveur));
+        EXPECT_EQ(p->port, c.port);
+        EXPECT_EQ(p->database, "qor2017");
+        EXPECT_EQ(p->user, "QORUSER2017");
+        EXPECT_EQ(p->password, "secret");
+    }
+}
+
+TEST(Ouverture, AccueilSelonLaBaseAnterieure) {
+    DeuxBases b;
+    {
+        // Somebody on the previous base: refused, and the base is not locked.
+        auto autre = ouvrir(b.ancienne);
+        Assistant w(b);
+        const EtatOuverture e = w.annee.Ouvrir(w.vuren);
+        EXPECT_TRUE(e.Connecte);
+        EXPECT_FALSE(e.BaseSeule);
+        EXPECT_EQ(LibelleAccueil(e), "D'autres utilisateurs travaillent sur la base de données de l'exercice antérieur. Le "
+                                     "basculement ne peut pas avoir lieu !");
+        EXPECT_EQ(valeur(*autre, "SELECT VERROU_APPLI FROM PIECES_VURE"), "N");
+    }
+    {
+        // A previous base that cannot be reached.
+        Assistant w(b);
+        db::ConnectionParams p = sur(b.ancienne);
+        p.database = b.ancienne + "_absente";
+        w.annee.SetParametresAnterieurs(p);
+        const EtatOuverture e = w.annee.Ouvrir(w.vuren);
+        EXPECT_FALSE(e.Connecte);
+        EXPECT_TRUE(LibelleAccueil(e).startsWith("Impossible de se connecter"));
+    }
+    {
+        // Alone: locked, typed, the financial-statement establishment hidden; given back on closing.
+        auto w = std::make_unique<Assistant>(b);
+        const EtatOuverture e = w->annee.Ouvrir(w->vuren);
+        EXPECT_TRUE(e.Connecte && e.BaseSeule && e.BaseInitialisee && e.BaseVerrouillee && e.InitTerminee);
+        EXPECT_EQ(LibelleAccueil(e), "Cet assistant va vous guider pour effectuer le basculement comptable.");
+        EXPECT_EQ(w->annee.Type(), kLesDeux);
+        EXPECT_EQ(w->annee.CodeMetropole(), QChar('M'));
+        EXPECT_EQ(w->vuren, QStringList{"0760003CON"});
+        // The lock is committed at once: another session sees it ("Base verrouillée" at its start).
+        {
+            auto autre = ouvrir(b.ancienne);
+            EXPECT_EQ(valeur(*autre, "SELECT VERROU_APPLI FROM PIECES_VURE"), "O");
+            // The flags are cleared in the wizard's open transaction only.
+            EXPECT_EQ(valeur(*autre, "SELECT CONCAT(COMPTA_BUD, COMPTA_GENE) FROM ETABLISSEMENTS WHERE VUREN = 'O'"), "ON");
+        }
+        w.reset();
+        auto apres = ouvrir(b.ancienne);
+        EXPECT_EQ(valeur(*apres, "SELECT VERROU_APPLI FROM PIECES_VURE"), "N");
+        EXPECT_EQ(valeur(*apres, "SELECT CONCAT(COMPTA_BUD, COMPTA_GENE) FROM ETABLISSEMENTS WHERE VUREN = 'O'"), "ON");
+        EXPECT_EQ(db::ScalarInteger(*apres, "SELECT IS_FREE_LOCK(:n)", {{"n", NomVerrouBasculement(b.ancienne)}}), 1);
+    }
+    {
+        // Not initialised: the base is not locked.
+        ouvrir(b.ancienne)->Execute("DELETE FROM CONSTANTES");
+        Assistant w(b);
+        const EtatOuverture e = w.annee.Ouvrir(w.vuren);
+        EXPECT_FALSE(e.BaseInitialisee);
+        EXPECT_TRUE(LibelleAccueil(e).startsWith("La base de l'ancien exercice n'est pas initialisée."));
+        EXPECT_FALSE(w.annee.Verrouillee());
+    }
+}
+
+TEST(Ouverture, DeuxAdministrateursALaFois) {
+    DeuxBases b;
+    Assistant premier(b), second(b);
+    // Both reach the base before either checks it: the first reserves it, the second is refused
+    // and leaves, so that the first finds itself alone.
+    ASSERT_TRUE(premier.annee.Connexion());
+    ASSERT_TRUE(second.annee.Connexion());
+    ASSERT_TRUE(premier.annee.ReserverBase());
+    const EtatOuverture refuse = second.annee.Ouvrir(second.vuren);
+    EXPECT_FALSE(refuse.BaseSeule);
+    EXPECT_FALSE(second.annee.Connecte());
+    const EtatOuverture e = premier.annee.Ouvrir(premier.vuren);
+    EXPECT_TRUE(e.BaseSeule && e.BaseVerrouillee && e.InitTerminee);
+}
+
+TEST(TypeDeBase, SelonLesDrapeaux) {
+    DeuxBases b;
+    struct Cas {
+        const char* drapeaux;  // COMPTA_BUD, COMPTA_GENE per establishment, the others at N
+        int type;
+    } cas[] = {{"OO", kLesDeux}, {"ON", kComptaBudgetaire}, {"NO", kComptaGenerale}, {"NN", kAucune}};
+    auto a = ouvrir(b.ancienne);
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.drapeaux);
+        a->Execute("UPDATE ETABLISSEMENTS SET COMPTA_BUD = 'N', COMPTA_GENE = 'N'");
+        db::Run(*a, "UPDATE ETABLISSEMENTS SET COMPTA_BUD = :b, COMPTA_GENE = :g WHERE ETABLISSEMENT_ID = '0760001A'",
+                {{"b", QString(QChar(c.drapeaux[0]))}, {"g", QString(QChar(c.drapeaux[1]))}});
+        Assistant w(b);
+        ASSERT_TRUE(w.annee.Connexion());
+        EXPECT_EQ(w.annee.TypeDeBase(), c.type);
+    }
+}
+
+TEST(Fournisseurs, NomDeLExerciceEtNumero) {
+    EXPECT_FALSE(FournisseurDeLExercice("PAPETERIE"));
+    EXPECT_TRUE(FournisseurDeLExercice("ANCIEN NOM                 /17"));
+    EXPECT_FALSE(FournisseurDeLExercice("ANCIEN NOM                 /A7"));
+    EXPECT_TRUE(FournisseurDeLExercice("  ANCIEN NOM                 /17  "));
+    EXPECT_EQ(ValeurNumeroFournisseur("00123A"), 123);
+    EXPECT_EQ(ValeurNumeroFournisseur("0009XZ"), 0);
+    EXPECT_EQ(ValeurNumeroFournisseur("00123A  "), 123);
+}
+
+TEST(Basculement, LesDeuxBasesEnUnSeulResultat) {
+    DeuxBases b;
+    auto w = std::make_unique<Assistant>(b);
+    ASSERT_TRUE(w->annee.Ouvrir(w->vuren).InitTerminee);
+    const ResultatBasculement r = Executer(*w->poste.dm, w->annee, w->ledrin, w->vuren);
+    ASSERT_TRUE(r.reussi) << r.erreur.toStdString();
+    EXPECT_TRUE(r.anterieureMarquee);
+    EXPECT_EQ(r.etapes.first(), "BasculerDonneesCommunes");
+    // Without the reference nomenclature the chart-dependent steps are passed over.
+    EXPECT_FALSE(r.etapes.contains("MAJBordereauxCheques"));
+    EXPECT_EQ(r.etapes.last(), "MAJElementsFinanciers");
+    const QStringList restreints = w->annee.AccesRestreints();
+    w.reset();
+
+    auto n = ouvrir(b.nouvelle);
+    auto a = ouvrir(b.ancienne);
+    // The constants of the new year.
+    EXPECT_EQ(valeur(*n, "SELECT CONCAT_WS('|', ANNEE_EXERCICE, EXERCICE, A_BASCULER, CODE_METROPOLE, MAX_NATURE_DEPENSE, "
+                         "NOMENCLATURE_REFERENCE, EURO_DATE_3) FROM CONSTANTES"),
+              "2018|C|N|M|1500.00|R|2002-02-17");
+    // The establishments of the filter; the financial-statement one stays behind; payments "E".
+    EXPECT_EQ(valeur(*n, "SELECT GROUP_CONCAT(ETABLISSEMENT_ID, PAIEMENT_EX_ANT ORDER BY 1) FROM ETABLISSEMENTS"),
+              "0760001AE,0760002BE");
+    EXPECT_EQ(valeur(*n, "SELECT CONCAT('[', SIRET, ']') FROM ETABLISSEMENTS WHERE ETABLISSEMENT_ID = '0760001A'"), "[123  ]");
+    // The merged region: the new id and its label.
+    EXPECT_EQ(valeur(*n, "SELECT CONCAT(REGION_ID, ':', LIBELLE) FROM COLLECTIVITES WHERE COLLECTIVITE_ID = 10"), "28:NORMANDIE");
+    EXPECT_EQ(valeur(*n, "SELECT CONCAT(COALESCE(REGION_ID, 'null'), ':', LIBELLE) FROM COLLECTIVITES WHERE COLLECTIVITE_ID = 11"),
+              "null:ROUEN ");
+    // Users in capitals, the administrator's row as the new base has it.
+    EXPECT_EQ(valeur(*n, "SELECT GROUP_CONCAT(NOM ORDER BY UTILISATEUR_ID) FROM UTILISATEURS"), "TORVANE,DURAND,MARTIN,PETIT");
+    EXPECT_EQ(valeur(*n, "SELECT MOT_DE_PASSE FROM UTILISATEURS WHERE UTILISATEUR_ID = 0"), "nouveau");
+    // Profiles: the predefined kept, the unnamed numbered in reading order.
+    EXPECT_EQ(valeur(*n, "SELECT GROUP_CONCAT(PROFIL_ID, '=', LIBELLE ORDER BY PROFIL_ID) FROM PROFILS"),
+              "1=ADMINISTRATEUR,301=sans_nom_1,302=GESTION,303=sans_nom_2");
+    // Accesses of the carried establishments; the restricted one stays restricted, its set empty.
+    EXPECT_EQ(valeur(*n, "SELECT GROUP_CONCAT(UTILISATEUR_ID, ETABLISSEMENT_ID, ':', COALESCE(RESTRICTION_SERVICE_ID, '-') "
+                         "ORDER BY 1) FROM ACCEDE"),
+              "2010760001A:-,2020760002B:401");
+    EXPECT_EQ(db::ScalarInteger(*n, "SELECT COUNT(*) FROM RESTRICTIONS_SERVICES WHERE RESTRICTION_SERVICE_ID = 401"), 1);
+    EXPECT_EQ(restreints, QStringList{"MARTIN (0760002B)"});
+    EXPECT_EQ(db::ScalarInteger(*n, "SELECT COUNT(*) FROM DONNE_ACCES WHERE PROFIL_ID = 302"), 3);
+    // Suppliers: the year's own and the advance cash office's stay behind; numbering after 00123A.
+    EXPECT_EQ(valeur(*n, "SELECT GROUP_CONCAT(FOURNISSEUR_ID ORDER BY 1) FROM FOURNISSEURS WHERE NUMERO <> '00000A'"), "502,505");
+    EXPECT_EQ(valeur(*n, "SELECT DATE_MANDAT FROM FOURNISSEURS WHERE FOURNISSEUR_ID = 502"), "2017-03-04");
+    EXPECT_EQ(db::ScalarInteger(*n, "SELECT MAX(ID) FROM gen_numero_fournisseur"), 123);
+    EXPECT_EQ(valeur(*n, "SELECT GROUP_CONCAT(TIERS_ID ORDER BY 1) FROM TIERS"), "601");
+    EXPECT_EQ(valeur(*n, "SELECT GROUP_CONCAT(CONCAT(TIERS_ID, '-', FOURNISSEUR_ID)) FROM RECOUVRE"), "601-502");
+    EXPECT_EQ(valeur(*n, "SELECT GROUP_CONCAT(TVA_ID) FROM TVA"), "701");
+    // Customer references: one of an establishment the new base lacks is skipped (1452), an empty one too.
+    EXPECT_EQ(valeur(*n, "SELECT GROUP_CONCAT(ETABLISSEMENT_ID, '=', REFERENCE_CLIENT) FROM FOURNISSEUR_TRAVAILLE_AVEC"),
+              "0760001A=CLIENT-A");
+    // The identifier generator goes on above every copied identifier.
+    EXPECT_GT(db::ScalarInteger(*n, "SELECT MAX(ID) FROM gen_identifiant"), 701);
+    // The previous base: a past year, its financial-statement flags back, unlocked.
+    EXPECT_EQ(valeur(*a, "SELECT CONCAT(EXERCICE, NOMENCLATURE_REFERENCE) FROM CONSTANTES"), "AO");
+    EXPECT_EQ(valeur(*a, "SELECT CONCAT(COMPTA_BUD, COMPTA_GENE) FROM ETABLISSEMENTS WHERE VUREN = 'O'"), "ON");
+    EXPECT_EQ(valeur(*a, "SELECT GROUP_CONCAT(DISTINCT PAIEMENT_EX_ANT) FROM ETABLISSEMENTS"), "E");
+    EXPECT_EQ(valeur(*a, "SELECT VERROU_APPLI FROM PIECES_VURE"), "N");
+    EXPECT_EQ(valeur(*n, "SELECT MARQUEE FROM BASCULEMENTS"), "O");
+    qor::testing::ExpectBooksBalanced(*n);
+    qor::testing::ExpectBooksBalanced(*a);
+}
+
+TEST(Basculement, SemenceDuGenerateur) {
+    DeuxBases b;
+    Assistant w(b);
+    ASSERT_TRUE(w.annee.Connexion());
+    auto n = ouvrir(b.nouvelle);
+    const std::int64_t courant = db::ScalarInteger(*n, "SELECT COALESCE(MAX(ID), 0) FROM gen_identifiant") + 100;
+    struct Cas {
+        std::int64_t ecart;  // MaxIdCopie - current
+        bool ecrit;
+    } cas[] = {{-1, false}, {0, true}, {5, true}};
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.ecart);
+        const std::int64_t avant = db::ScalarInteger(*n, "SELECT COALESCE(MAX(ID), 0) FROM gen_identifiant");
+        w.annee.MaxIdCopie = courant + c.ecart;
+        w.annee.InitialiserGenIdentifiant(courant);
+        const std::int64_t apres = db::ScalarInteger(*n, "SELECT COALESCE(MAX(ID), 0) FROM gen_identifiant");
+        EXPECT_EQ(apres, c.ecrit ? courant + c.ecart + 1 : avant);
+    }
+}
+
+TEST(Basculement, FournisseurEnDoubleRienNEstEcrit) {
+    DeuxBases b;
+    ouvrir(b.nouvelle)->Execute("INSERT INTO FOURNISSEURS (FOURNISSEUR_ID, NUMERO, RAISON_SOCIALE) VALUES (502, '00999A', 'DEJA')");
+    auto w = std::make_unique<Assistant>(b);
+    ASSERT_TRUE(w->annee.Ouvrir(w->vuren).InitTerminee);
+    const ResultatBasculement r = Executer(*w->poste.dm, w->annee, w->ledrin, w->vuren);
+    EXPECT_FALSE(r.reussi);
+    EXPECT_TRUE(w->poste.logged("Erreur lors du basculement -> "));
+    w.reset();
+    auto n = ouvrir(b.nouvelle);
+    auto a = ouvrir(b.ancienne);
+    EXPECT_EQ(valeur(*n, "SELECT A_BASCULER FROM CONSTANTES"), "O");
+    EXPECT_EQ(db::ScalarInteger(*n, "SELECT COUNT(*) FROM ETABLISSEMENTS"), 0);
+    EXPECT_EQ(db::ScalarInteger(*n, "SELECT COUNT(*) FROM BASCULEMENTS"), 0);
+    EXPECT_EQ(valeur(*a, "SELECT EXERCICE FROM CONSTANTES"), "C");
+    EXPECT_EQ(valeur(*a, "SELECT CONCAT(COMPTA_BUD, COMPTA_GENE) FROM ETABLISSEMENTS WHERE VUREN = 'O'"), "ON");
+    EXPECT_EQ(valeur(*a, "SELECT VERROU_APPLI FROM PIECES_VURE"), "N");
+}
+
+TEST(Basculement, RefusAuCommitDeLaNouvelleBaseRienNEstEcrit) {
+    DeuxBases b;
+    auto w = std::make_unique<Assistant>(b);
+    ASSERT_TRUE(w->annee.Ouvrir(w->vuren).InitTerminee);
+    PointsBasculement points;
+    points.avantCommitNouvelle = [] { throw db::DbError(1205, "HY000", "Lock wait timeout exceeded"); };
+    EXPECT_FALSE(Executer(*w->poste.dm, w->annee, w->ledrin, w->vuren, points).reussi);
+    w.reset();
+    EXPECT_EQ(valeur(*ouvrir(b.nouvelle), "SELECT A_BASCULER FROM CONSTANTES"), "O");
+    EXPECT_EQ(valeur(*ouvrir(b.ancienne), "SELECT EXERCICE FROM CONSTANTES"), "C");
+}
+
+TEST(Basculement, EchecEntreLesDeuxCommitsAcheveAuDemarrage) {
+    DeuxBases b;
+    auto w = std::make_unique<Assistant>(b);
+    ASSERT_TRUE(w->annee.Ouvrir(w->vuren).InitTerminee);
+    PointsBasculement points;
+    points.avantCommitAncienne = [] { throw db::DbError(2013, "HY000", "Lost connection to server during query"); };
+    const ResultatBasculement r = Executer(*w->poste.dm, w->annee, w->ledrin, w->vuren, points);
+    EXPECT_TRUE(r.reussi);
+    EXPECT_FALSE(r.anterieureMarquee);
+    w.reset();
+    EXPECT_EQ(valeur(*ouvrir(b.ancienne), "SELECT EXERCICE FROM CONSTANTES"), "C");
+    EXPECT_EQ(valeur(*ouvrir(b.nouvelle), "SELECT CONCAT(A_BASCULER, (SELECT MARQUEE FROM BASCULEMENTS)) FROM CONSTANTES"), "NN");
+
+    // The next start of the administration program completes it, once.
+    Poste demarrage(sur(b.nouvelle));
+    auto connecter = [](db::Connection& c, const QString& base, const QString&, unsigned) { c.Open(sur(base)); };
+    EXPECT_EQ(AcheverBasculements(*demarrage.dm, connecter), 1);
+    EXPECT_EQ(AcheverBasculements(*demarrage.dm, connecter), 0);
+    auto a = ouvrir(b.ancienne);
+    EXPECT_EQ(valeur(*a, "SELECT CONCAT(EXERCICE, NOMENCLATURE_REFERENCE) FROM CONSTANTES"), "AO");
+    EXPECT_EQ(valeur(*a, "SELECT CONCAT(COMPTA_BUD, COMPTA_GENE) FROM ETABLISSEMENTS WHERE VUREN = 'O'"), "ON");
+}
+
+TEST(Basculement, RegiesOuvertesEtLeursSoldes) {
+    DeuxBases b;
+    {
+        auto a = ouvrir(b.ancienne);
+        a->Execute("INSERT INTO FOURNISSEURS_REGIES (FOURNISSEUR_VAVUV_ID, RAISON_SOCIALE) VALUES (801, 'BOULANGERIE')");
+        a->Execute("INSERT INTO REGIES (VAVUV_ID, ETABLISSEMENT_ID, REGISSEUR, NUMERO, CLOTUREE, CAUTION) VALUES "
+                   "(901, '0760001A', 'DUPONT', 1, 'N', 300.0000), (902, '0760004D', 'LEROY', 2, 'N', NULL), "
+                   "(903, '0760001A', 'FERMEE', 3, 'O', NULL), (904, '0760003C', 'VUREN', 4, 'N', NULL), "
+                   "(905, '0760001A', 'SANS NUMERO', 0, 'N', NULL)");
+        a->Execute("INSERT INTO REGIES_AVANCES (VAVUV_ID, COMPTE_VAVUV_AVANCE, AVANCE) VALUES (901, '5411', 500.0000)");
+        a->Execute("UPDATE NOMENCLATURE_REGIES SET SENS = 'C' WHERE NUMERO = '4011'");
+        a->Execute("INSERT INTO REGIES_COMPTES (VAVUV_COMPTE_ID, VAVUV_ID, NUMERO, DEBIT, CREDIT) VALUES "
+                   "(1001, 901, 5311, 120, 20), (1002, 901, 4011, 80, 50), (1003, 901, 9999, 7, 0), (1004, 902, 5311, 10, 0), "
+                   "(1005, 903, 5311, 1, 0)");
+        ouvrir(b.nouvelle)->Execute("UPDATE NOMENCLATURE_REGIES SET SENS = 'C' WHERE NUMERO = '4011'");
+    }
+    auto w = std::make_unique<Assistant>(b);
+    ASSERT_TRUE(w->annee.Ouvrir(w->vuren).InitTerminee);
+    ASSERT_TRUE(w->annee.RegiesExistent());
+    const ResultatBasculement r = Executer(*w->poste.dm, w->annee, w->ledrin, w->vuren);
+    ASSERT_TRUE(r.reussi) << r.erreur.toStdString();
+    w.reset();
+    auto n = ouvrir(b.nouvelle);
+    EXPECT_EQ(valeur(*n, "SELECT GROUP_CONCAT(VAVUV_ID ORDER BY 1) FROM REGIES"), "901,902");
+    EXPECT_EQ(valeur(*n, "SELECT CAUTION FROM REGIES WHERE VAVUV_ID = 901"), "300.0000");
+    // The establishment a cash office needs, made with its five columns only.
+    EXPECT_EQ(valeur(*n, "SELECT CONCAT(PATRONYME, COMPTA_BUD, COMPTA_GENE) FROM ETABLISSEMENTS WHERE ETABLISSEMENT_ID = '0760004D'"),
+              "AUTRE DNN");
+    EXPECT_EQ(valeur(*n, "SELECT GROUP_CONCAT(CONCAT_WS(':', VAVUV_COMPTE_ID, DEBIT, CREDIT, DEBIT_EX_ANT, CREDIT_EX_ANT) "
+                         "ORDER BY 1) FROM REGIES_COMPTES"),
+              "1001:100.0000:0.0000:100.0000:0.0000,1002:0.0000:-30.0000:0.0000:-30.0000,1004:10.0000:0.0000:10.0000:0.0000");
+    EXPECT_EQ(valeur(*n, "SELECT GROUP_CONCAT(CONCAT_WS(':', JOURNAL_GENERAL_VAVUV_ID, VAVUV_ID, NUMERO_JOURNAL, TOTAL) "
+                         "ORDER BY 1) FROM JOURNAUX_GENERAUX_REGIES"),
+              "0:901:0:100.0000,1:902:0:10.0000");
+    EXPECT_EQ(valeur(*n, "SELECT AVANCE FROM REGIES_AVANCES WHERE VAVUV_ID = 901"), "500.0000");
+    EXPECT_EQ(valeur(*n, "SELECT RAISON_SOCIALE FROM FOURNISSEURS_REGIES"), "BOULANGERIE");
+    qor::testing::ExpectBooksBalanced(*n);
+}
+
+namespace {
+
+// The checksums of the tables the change of year writes, as another session sees them.
+QString sommes(const QString& base) {
+    auto c = ouvrir(base);
+    QStringList r;
+    for (const char* t : {"CONSTANTES", "ETABLISSEMENTS", "COLLECTIVITES", "UTILISATEURS", "PROFILS", "ACCEDE", "DONNE_ACCES",
+                          "MODES_PAIEMENTS", "FOURNISSEURS", "TIERS", "RECOUVRE", "TVA", "gen_identifiant", "BASCULEMENTS"}) {
+        auto q = db::OpenStatement(*c, QStringLiteral("CHECKSUM TABLE ") + QString::fromLatin1(t));
+        r << q->Fields(1).AsString();
+    }
+    return r.join(QLatin1Char(','));
+}
+
+}  // namespace
+
+TEST(Basculement, InterrompuLesDeuxBasesIntactesPuisRepris) {
+    DeuxBases b;
+    const QString ancienneAvant = sommes(b.ancienne), nouvelleAvant = sommes(b.nouvelle);
+    {
+        auto w = std::make_unique<Assistant>(b);
+        ASSERT_TRUE(w->annee.Ouvrir(w->vuren).InitTerminee);
+        // The program dies half-way: the server drops both of its connections before either commits.
+        PointsBasculement points;
+        points.avantCommitNouvelle = [&] {
+            auto admin = qor::testing::TestDatabase::Instance().ConnectAdmin();
+            admin->Execute(QStringLiteral("KILL %1").arg(w->poste.conn().ConnectionId()));
+            admin->Execute(QStringLiteral("KILL %1").arg(w->annee.Ancienne().ConnectionId()));
+        };
+        EXPECT_FALSE(Executer(*w->poste.dm, w->annee, w->ledrin, w->vuren, points).reussi);
+    }
+    EXPECT_EQ(sommes(b.nouvelle), nouvelleAvant);
+    // The previous base keeps the dead wizard's application lock, and nothing else of it.
+    EXPECT_EQ(sommes(b.ancienne), ancienneAvant);
+    auto a = ouvrir(b.ancienne);
+    EXPECT_EQ(valeur(*a, "SELECT CONCAT(COMPTA_BUD, COMPTA_GENE) FROM ETABLISSEMENTS WHERE VUREN = 'O'"), "ON");
+    EXPECT_EQ(valeur(*a, "SELECT EXERCICE FROM CONSTANTES"), "C");
+    a.reset();
+    // The dead wizard's lock went with its connection: the next one opens the base and goes through.
+    auto w = std::make_unique<Assistant>(b);
+    ASSERT_TRUE(w->annee.Ouvrir(w->vuren).BaseVerrouillee);
+    EXPECT_TRUE(Executer(*w->poste.dm, w->annee, w->ledrin, w->vuren).reussi);
+    w.reset();
+    EXPECT_EQ(valeur(*ouvrir(b.ancienne), "SELECT CONCAT(EXERCICE, (SELECT VERROU_APPLI FROM PIECES_VURE)) FROM CONSTANTES"), "AN");
+}
+
+TEST(EtatsPaiements, DifferesEtManuels) {
+    // The report engine measures text with the application's fonts.
+    static int argc = 1;
+    static char nom[] = "test_year_rollover";
+    static char* argv[] = {nom, nullptr};
+    if (!qApp) new QGuiApplication(argc, argv);
+    DeuxBases b;
+    auto a = ouvrir(b.ancienne);
+    a->Execute("SET SESSION foreign_key_checks = 0");
+    a->Execute("INSERT INTO BENEFICIAIRES_PAIEMENTS (BENEFICIAIRE_PAIEMENT_ID, RAISON_SOCIALE) VALUES (1, 'SARL BENEF')");
+    a->Execute("INSERT INTO PAIEMENTS (PAIEMENT_ID, ETABLISSEMENT_ID, ORIGINE_ID) VALUES (1101, '0760001A', 1), "
+               "(1102, '0760001A', 2), (1103, '0760001A', 3), (1105, '0760001A', 3), (1106, '0760001A', 3), (1104, '0760002B', 3)");
+    a->Execute("INSERT INTO PAIEMENTS_ORDO (PAIEMENT_ID, BENEFICIAIRE_PAIEMENT_ID) VALUES (1101, 1)");
+    a->Execute("INSERT INTO OPERATIONS_BUDGETAIRES (OPERATION_BUDGETAIRE_ID, ETSNUM, PAIEMENT_ID, ECRCOD, REFECRIT) "
+               "VALUES (1201, '0760001A', 1101, 'MD', 'MANDAT 42')");
+    a->Execute("INSERT INTO LIGNES_PAIEMENTS (LIGNE_PAIEMENT_ID, PAIEMENT_ID, TYPE_DESTINATAIRE_ID, MONTANT, DIFFERER) "
+               "VALUES (1301, 1101, 'B', 10, 'O'), (1302, 1101, 'B', 20, 'O'), (1303, 1101, 'B', 99, 'N')");
+    a->Execute("INSERT INTO PAIEMENTS_EXTERNES (PAIEMENT_EXTERNE_ID, PAIEMENT_ID, MONTANT, REFERENCE_1, DESTINATAIRE, DIFFERER, "
+               "ANNULE) VALUES (1401, 1102, 50, 'EXT ANNULE', 'M. EXTERNE', 'O', 'O')");
+    a->Execute("INSERT INTO PAIEMENTS_MANUELS (PAIEMENT_MANUEL_ID, PAIEMENT_ID, MONTANT, REFERENCE, BENEFICIAIRE_PAIEMENT_ID, "
+               "TYPE_DESTINATAIRE_ID, DIFFERER, DATE_VALIDATION) VALUES (1501, 1103, 5, 'MANUEL DIFF', 1, 'O', 'O', NULL), "
+               "(1502, 1105, 7, 'MANUEL ATTENTE', 1, 'B', 'N', NULL), (1503, 1106, 8, 'MANUEL VALIDE', 1, 'B', 'N', '2017-05-05'), "
+               "(1504, 1104, 9, 'BUDGET SEUL', 1, 'B', 'N', NULL)");
+    a->Execute("UPDATE CONSTANTES SET NB_DECIMALES = 0");
+    EXPECT_EQ(MasqueMontantAnterieur(*a), "0,.");
+    Assistant w(b);
+    ASSERT_TRUE(w.annee.Connexion());
+    const QString d = w.ledrin.EditionPaiements(PaiementsEnAttente::Differes, QDate(2017, 12, 30)).render()->textDump();
+    if (qEnvironmentVariableIsSet("QOR_VOIR_ETAT")) std::cout << d.toStdString() << std::endl;
+    EXPECT_TRUE(d.contains("PAIEMENTS DIFFERES au 30/12/2017")) << d.toStdString();
+    EXPECT_TRUE(d.contains("Exercice 2017"));
+    EXPECT_TRUE(d.contains("AGENCE 0760001A"));
+    EXPECT_EQ(d.count("MANDAT 42"), 1);  // its second line shows amount and recipient only
+    EXPECT_TRUE(d.contains("EXT ANNULE"));
+    EXPECT_TRUE(d.contains("DIVERS CREANCIERS"));
+    EXPECT_FALSE(d.contains("MANUEL ATTENTE"));
+    EXPECT_TRUE(d.contains(" R  35\n")) << d.toStdString();  // 10 + 20 + 0 (cancelled) + 5, no decimals
+
+    const QString m = w.ledrin.EditionPaiements(PaiementsEnAttente::Manuels, QDate(2017, 12, 30)).render()->textDump();
+    EXPECT_TRUE(m.contains("PAIEMENTS MANUELS au 30/12/2017"));
+    EXPECT_TRUE(m.contains("MANUEL ATTENTE"));
+    EXPECT_FALSE(m.contains("MANUEL VALIDE"));
+    EXPECT_FALSE(m.contains("BUDGET SEUL"));  // an establishment without general accounts
+}
+
+namespace {
+
+QString demo(const QString& fichier) {
+    QFile f(qEnvironmentVariable("QOR_SOURCE_DIR") + QStringLiteral("/torvane/rollover/demo/") + fichier);
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << fichier.toStdString();
+    return QString::fromUtf8(f.readAll());
+}
+
+}  // namespace
+
+// The demo's two bases: the suite's demo base brought back to 2017 and a fresh 2018, changed over.
+TEST(Basculement, BasesDeDemonstration) {
+    auto& t = qor::testing::TestDatabase::Instance();
+    schema::CreateOptions avecDemo;
+    avecDemo.demo = true;
+    const QString ancienne = t.CreateExtraDatabase(QStringLiteral("d17"), avecDemo);
+    const QString nouvelle = t.CreateExtraDatabase(QStringLiteral("d18"));
+    ouvrir(ancienne)->ExecuteScript(demo(QStringLiteral("qor2017.sql")));
+    ouvrir(nouvelle)->ExecuteScript(demo(QStringLiteral("qor2018.sql")));
+    const std::int64_t etablissements = db::ScalarInteger(
+        *ouvrir(ancienne), "SELECT COUNT(*) FROM ETABLISSEMENTS WHERE VUREN <> 'O' AND (COMPTA_GENE = 'O' OR COMPTA_BUD = 'O')");
+
+    Poste poste(sur(nouvelle));
+    TdmAssistBasculement annee(*poste.dm, poste.session);
+    TdmAssistBasculementLedrin ledrin(annee);
+    annee.SetParametresAnterieurs(sur(ancienne));
+    QStringList vuren;
+    ASSERT_TRUE(annee.Ouvrir(vuren).InitTerminee);
+    EXPECT_EQ(annee.Type(), kLesDeux);
+    EXPECT_EQ(vuren, QStringList{"0750009VON"});
+    const ResultatBasculement r = Executer(*poste.dm, annee, ledrin, vuren);
+    ASSERT_TRUE(r.reussi) << r.erreur.toStdString();
+    EXPECT_TRUE(annee.AccesRestreints().contains("STAGIAIRE (0750002B)"));
+
+    auto n = ouvrir(nouvelle);
+    EXPECT_EQ(db::ScalarInteger(*n, "SELECT COUNT(*) FROM ETABLISSEMENTS"), etablissements);
+    EXPECT_EQ(valeur(*n, "SELECT GROUP_CONCAT(VAVUV_ID ORDER BY 1) FROM REGIES WHERE VAVUV_ID >= 900001"), "900001,900002");
+    EXPECT_EQ(valeur(*n, "SELECT CREDIT FROM REGIES_COMPTES WHERE VAVUV_COMPTE_ID = 900102"), "-30.0000");
+    EXPECT_EQ(valeur(*n, "SELECT CONCAT(ANNEE_EXERCICE, A_BASCULER) FROM CONSTANTES"), "2018N");
+    EXPECT_EQ(valeur(*n, "SELECT MOT_DE_PASSE FROM UTILISATEURS WHERE UTILISATEUR_ID = 0"),
+              valeur(*ouvrir(nouvelle), "SELECT MOT_DE_PASSE FROM UTILISATEURS WHERE NOM = 'TORVANE'"));
+    EXPECT_EQ(db::ScalarInteger(*n, "SELECT COUNT(*) FROM FOURNISSEURS WHERE FOURNISSEUR_ID = 900302"), 0);
+    // Nothing lost: per copied table, the rows and amounts the change carries, read independently.
+    auto a = ouvrir(ancienne);
+    struct Total {
+        const char* table;
+        const char* mesure;
+    } totaux[] = {{"MODES_PAIEMENTS", "COUNT(*)"},          {"TVA", "CONCAT(COUNT(*), '/', SUM(TAUX))"},
+                  {"ARTICLES", "CONCAT(COUNT(*), '/', COALESCE(SUM(PRIX_UNITAIRE), 0))"},
+                  {"DESTINATAIRES", "COUNT(*)"},          {"SIGNATAIRES", "COUNT(*)"},
+                  {"MINISTERE", "COUNT(*)"},              {"COLLECTIVITES", "COUNT(*)"},
+                  {"FOURNISSEURS_REGIES", "COUNT(*)"},    {"UTILISATEURS", "COUNT(*)"}};
+    for (const Total& total : totaux) {
+        SCOPED_TRACE(total.table);
+        const QString sql =
+            QStringLiteral("SELECT %1 FROM %2").arg(QString::fromLatin1(total.mesure), QString::fromLatin1(total.table));
+        EXPECT_EQ(valeur(*n, sql), valeur(*a, sql));
+    }
+    // The new base keeps the shape of a base created anew: tables, columns, keys, triggers, routines.
+    const QString reference = t.CreateExtraDatabase(QStringLiteral("r18"));
+    auto forme = [&](const QString& base) {
+        QStringList lignes;
+        for (const char* q :
+             {"SELECT GROUP_CONCAT(CONCAT(TABLE_NAME, '.', COLUMN_NAME, ':', COLUMN_TYPE, ':', IS_NULLABLE) ORDER BY TABLE_NAME, "
+              "ORDINAL_POSITION SEPARATOR ',') FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = :b",
+              "SELECT GROUP_CONCAT(CONCAT(TABLE_NAME, '.', CONSTRAINT_NAME, ':', CONSTRAINT_TYPE) ORDER BY 1 SEPARATOR ',') "
+              "FROM information_schema.TABLE_CONSTRAINTS WHERE CONSTRAINT_SCHEMA = :b",
+              "SELECT GROUP_CONCAT(TRIGGER_NAME ORDER BY 1) FROM information_schema.TRIGGERS WHERE TRIGGER_SCHEMA = :b",
+              "SELECT GROUP_CONCAT(ROUTINE_NAME ORDER BY 1) FROM information_schema.ROUTINES WHERE ROUTINE_SCHEMA = :b"})
+            lignes << db::ScalarString(*n, QString::fromLatin1(q), {{"b", base}});
+        return lignes;
+    };
+    EXPECT_EQ(forme(nouvelle), forme(reference));
+    EXPECT_EQ(valeur(*n, "SELECT COUNT(*) FROM LIGNES_MENUS"), valeur(*ouvrir(reference), "SELECT COUNT(*) FROM LIGNES_MENUS"));
+    qor::testing::ExpectBooksBalanced(*n);
+    qor::testing::ExpectBooksBalanced(*a);
+}
+
+TEST(Extourne, ListeDesOrdresNonRealises) {
+    static int argc = 1;
+    static char nom[] = "test_year_rollover";
+    static char* argv[] = {nom, nullptr};
+    if (!qApp) new QGuiApplication(argc, argv);
+    EXPECT_EQ(SansZerosDeTete("000045"), "45");
+    EXPECT_EQ(SansZerosDeTete("0000"), "");
+    EXPECT_EQ(TitreExtourne(false, true), "Il subsiste des ordres de recettes d'extourne non réalisés");
+    EXPECT_EQ(TitreApercuExtourne(false, true), "Aperçu avant impression des recettes d'extourne non réalisées");
+    DeuxBases b;
+    Assistant w(b);
+    ASSERT_TRUE(w.annee.Connexion());
+    EXPECT_FALSE(w.annee.PreparerListesExtourne());
+    ExtournesNonRealisees(b.ancienne);
+    ASSERT_TRUE(w.annee.PreparerListesExtourne());
+    EXPECT_TRUE(w.annee.MandatsExtourne() && w.annee.RecettesExtourne());
+    report::Report& liste = w.annee.EditionExtourne();
+    EXPECT_EQ(liste.title(), "Aperçu avant impression des mandats et recettes d'extourne non réalisés");
+    const QString d = liste.render()->textDump();
+    if (qEnvironmentVariableIsSet("QOR_VOIR_ETAT")) std::cout << d.toStdString() << std::endl;
+    EXPECT_TRUE(d.contains("LISTE DES MANDATS D'EXTOURNE NON REALISES"));
+    EXPECT_TRUE(d.contains("LISTE DES ORDRES DE RECETTES D'EXTOURNE NON REALISES"));
+    EXPECT_TRUE(d.contains("ALO - 99061 - 99068"));  // the reversal's own account differs from the imputation's
+    EXPECT_TRUE(d.contains("LIQ 2016"));
+    EXPECT_FALSE(d.contains("SOLDEE"));
+    EXPECT_TRUE(d.contains(" 45\n"));     // the liquidation number without its leading zeros
+    EXPECT_TRUE(d.contains("FAMILLE DURAND"));
+    EXPECT_TRUE(d.contains(" R  150.00\n"));
+}

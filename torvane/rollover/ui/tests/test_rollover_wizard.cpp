@@ -1,0 +1,182 @@
+// The change-of-year wizard driven as the administrator would: the welcome page as a table of the
+// previous base's states, a Ledrin started meanwhile refused, the financial-statement flags back
+// after a cancel and after success, a failed change shown on the final page.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QTemporaryDir>
+
+#include "framework/main_data_module.h"
+#include "framework/message_dialog.h"
+#include "framework/ui/dialog_runner.h"
+#include "torvane/rollover/tests/support_rollover.h"
+#include "torvane/rollover/ui/rollover_wizard.h"
+#include "torvane/shell/tests/support_administration.h"
+
+using namespace qor;
+using namespace qor::torvane;
+using namespace qor::torvane::rollover;
+using namespace qor::torvane::rollover::testing;
+
+namespace {
+
+void app() {
+    if (qApp) return;
+    static int argc = 1;
+    static char name[] = "test_rollover_wizard";
+    static char* argv[] = {name, nullptr};
+    new QApplication(argc, argv);
+}
+
+class Assistant : public ::testing::Test {
+protected:
+    ScriptedMessageDialog messages;
+    std::unique_ptr<ScopedMessageDialog> scope;
+    std::unique_ptr<DeuxBases> bases;
+    std::unique_ptr<qor::torvane::testing::Poste> poste;
+    static void SetUpTestSuite() { app(); }
+    void SetUp() override {
+        scope = std::make_unique<ScopedMessageDialog>(messages);
+        bases = std::make_unique<DeuxBases>();
+        poste = std::make_unique<qor::torvane::testing::Poste>(sur(bases->nouvelle));
+        SetDmMain(poste->dm.get());
+    }
+    void TearDown() override { SetDmMain(nullptr); }
+    QString drapeauxVuren() {
+        return valeur(*ouvrir(bases->ancienne), "SELECT CONCAT(COMPTA_BUD, COMPTA_GENE) FROM ETABLISSEMENTS WHERE VUREN = 'O'");
+    }
+};
+
+}  // namespace
+
+TEST_F(Assistant, AccueilSelonLaBaseAnterieure) {
+    struct Cas {
+        const char* nom;
+        std::function<void()> preparer;
+        std::function<db::ConnectionParams()> parametres;
+        const char* debut;
+        bool suivant;
+    };
+    std::unique_ptr<db::Connection> autre;
+    const Cas cas[] = {
+        {"prête", [] {}, [&] { return sur(bases->ancienne); }, "Cet assistant va vous guider", true},
+        {"sans CONSTANTES", [&] { ouvrir(bases->ancienne)->Execute("DELETE FROM CONSTANTES"); },
+         [&] { return sur(bases->ancienne); }, "La base de l'ancien exercice n'est pas initialisée.", false},
+        {"un Ledrin sur la base", [&] { autre = ouvrir(bases->ancienne); }, [&] { return sur(bases->ancienne); },
+         "D'autres utilisateurs travaillent", false},
+        {"base introuvable", [&] { autre.reset(); },
+         [&] {
+             db::ConnectionParams p = sur(bases->ancienne);
+             p.port = 1;
+             return p;
+         },
+         "Impossible de se connecter à la base de données de l'exercice antérieur.", false},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.nom);
+        c.preparer();
+        messages.QueueAnswer(mrOk);
+        TfrmAssistBasculement w(nullptr, c.parametres());
+        EXPECT_TRUE(w.lbAccueil->text().startsWith(QString::fromUtf8(c.debut))) << w.lbAccueil->text().toStdString();
+        EXPECT_EQ(w.btNext->isEnabled(), c.suivant);
+        EXPECT_FALSE(w.btPrevious->isEnabled());
+    }
+}
+
+TEST_F(Assistant, AnnulerRendLaBaseEtSesDrapeaux) {
+    {
+        TfrmAssistBasculement w(nullptr, sur(bases->ancienne));
+        ASSERT_TRUE(w.btNext->isEnabled());
+        EXPECT_EQ(valeur(*ouvrir(bases->ancienne), "SELECT VERROU_APPLI FROM PIECES_VURE"), "O");
+    }
+    EXPECT_EQ(valeur(*ouvrir(bases->ancienne), "SELECT VERROU_APPLI FROM PIECES_VURE"), "N");
+    EXPECT_EQ(drapeauxVuren(), "ON");
+    EXPECT_EQ(valeur(*ouvrir(bases->nouvelle), "SELECT A_BASCULER FROM CONSTANTES"), "O");
+}
+
+TEST_F(Assistant, BasculementJusquALaPageFinale) {
+    {
+        TfrmAssistBasculement w(nullptr, sur(bases->ancienne));
+        w.btNextClick();
+        EXPECT_EQ(w.pcReception->currentIndex(), TfrmAssistBasculement::kControles);
+        w.btNextClick();
+        EXPECT_EQ(w.pcReception->currentIndex(), TfrmAssistBasculement::kExecution);
+        EXPECT_TRUE(w.btEnd->isVisibleTo(&w) && w.btEnd->isEnabled());
+        w.btEndClick();
+        EXPECT_EQ(w.pcReception->currentIndex(), TfrmAssistBasculement::kFin);
+        EXPECT_TRUE(w.BasculementReussi());
+        EXPECT_TRUE(w.lbFin->text().startsWith("Le basculement de la comptabilité a été réalisé avec succès."));
+        EXPECT_TRUE(w.lbRestreints->text().contains("MARTIN (0760002B)"));
+        EXPECT_FALSE(w.btPrevious->isEnabled());
+        EXPECT_TRUE(w.btCancel->isVisibleTo(&w));
+    }
+    EXPECT_EQ(valeur(*ouvrir(bases->nouvelle), "SELECT A_BASCULER FROM CONSTANTES"), "N");
+    EXPECT_EQ(valeur(*ouvrir(bases->ancienne), "SELECT CONCAT(EXERCICE, (SELECT VERROU_APPLI FROM PIECES_VURE)) FROM CONSTANTES"),
+              "AN");
+    EXPECT_EQ(drapeauxVuren(), "ON");
+}
+
+TEST_F(Assistant, EchecMontreSurLaPageFinale) {
+    ouvrir(bases->nouvelle)->Execute("INSERT INTO FOURNISSEURS (FOURNISSEUR_ID, NUMERO, RAISON_SOCIALE) VALUES (502, '00999A', 'X')");
+    {
+        TfrmAssistBasculement w(nullptr, sur(bases->ancienne));
+        w.GoToPage(TfrmAssistBasculement::kExecution);
+        messages.QueueAnswer(mrOk);
+        w.btEndClick();
+        EXPECT_EQ(messages.Last().text, "Impossible de faire le basculement.");
+        EXPECT_FALSE(w.BasculementReussi());
+        EXPECT_TRUE(w.lbFin->text().startsWith("ATTENTION : un problème est survenu lors du basculement."));
+    }
+    EXPECT_EQ(valeur(*ouvrir(bases->nouvelle), "SELECT A_BASCULER FROM CONSTANTES"), "O");
+    EXPECT_EQ(valeur(*ouvrir(bases->ancienne), "SELECT CONCAT(EXERCICE, (SELECT VERROU_APPLI FROM PIECES_VURE)) FROM CONSTANTES"),
+              "CN");
+    EXPECT_EQ(drapeauxVuren(), "ON");
+}
+
+TEST_F(Assistant, PaiementsDifferesMontresEtImprimes) {
+    auto a = ouvrir(bases->ancienne);
+    a->Execute("SET SESSION foreign_key_checks = 0");
+    a->Execute("INSERT INTO PAIEMENTS (PAIEMENT_ID, ETABLISSEMENT_ID, ORIGINE_ID) VALUES (1102, '0760001A', 2)");
+    a->Execute("INSERT INTO PAIEMENTS_EXTERNES (PAIEMENT_EXTERNE_ID, PAIEMENT_ID, MONTANT, REFERENCE_1, DESTINATAIRE, DIFFERER, "
+               "ANNULE) VALUES (1401, 1102, 50, 'EXT DIFFERE', 'M. EXTERNE', 'O', 'N')");
+    a.reset();
+    TfrmAssistBasculement w(nullptr, sur(bases->ancienne));
+    EXPECT_TRUE(w.pcReception->isTabVisible(TfrmAssistBasculement::kPaiementsDifferes));
+    EXPECT_FALSE(w.pcReception->isTabVisible(TfrmAssistBasculement::kPaiementsManuels));
+    w.btNextClick();
+    ASSERT_EQ(w.pcReception->currentIndex(), TfrmAssistBasculement::kPaiementsDifferes);
+    EXPECT_TRUE(w.btNext->isEnabled());
+    QString titre;
+    const auto avant = SetExecuteurDialogue([&](QDialog& d) {
+        titre = d.windowTitle();
+        return int(QDialog::Accepted);
+    });
+    w.btEditerPD->click();
+    SetExecuteurDialogue(avant);
+    EXPECT_EQ(titre, "Aperçu/Impression de l'état");
+}
+
+TEST_F(Assistant, ExtourneAImprimerAvantDePoursuivre) {
+    ExtournesNonRealisees(bases->ancienne);
+    TfrmAssistBasculement w(nullptr, sur(bases->ancienne));
+    ASSERT_TRUE(w.pcReception->isTabVisible(TfrmAssistBasculement::kExtourne));
+    EXPECT_EQ(w.lbTitreExtourne->text(), "Il subsiste des mandats et des ordres de recettes d'extourne non réalisés");
+    w.btNextClick();
+    ASSERT_EQ(w.pcReception->currentIndex(), TfrmAssistBasculement::kExtourne);
+    EXPECT_FALSE(w.btNext->isEnabled());
+    // The preview closed without printing: the user stays on the page.
+    const auto avant = SetExecuteurDialogue([](QDialog&) { return int(QDialog::Rejected); });
+    w.btEditerExtourne->click();
+    EXPECT_FALSE(w.ExtourneImprimee());
+    EXPECT_FALSE(w.btNext->isEnabled());
+    // Printed (to a PDF here): the change of year goes on.
+    QTemporaryDir dossier;
+    SetExecuteurDialogue([&](QDialog&) {
+        w.Annee().DerniereListeExtourne()->printToPdf(dossier.filePath(QStringLiteral("extourne.pdf")));
+        return int(QDialog::Accepted);
+    });
+    w.btEditerExtourne->click();
+    SetExecuteurDialogue(avant);
+    EXPECT_TRUE(w.ExtourneImprimee());
+    EXPECT_TRUE(w.btNext->isEnabled());
+}
