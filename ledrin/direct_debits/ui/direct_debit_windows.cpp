@@ -10,6 +10,7 @@
 #include "ledrin/direct_debits/ui/import_wizard.h"
 #include "ledrin/direct_debits/ui/advances_wizard.h"
 #include "ledrin/direct_debits/ui/history_window.h"
+#include "ledrin/direct_debits/ui/refund_window.h"
 #include "framework/ui/tree_list_window.h"
 #include "framework/message_dialog.h"
 
@@ -53,6 +54,10 @@ void RegisterDirectDebitWindows() {
     TMainForm::RegisterOpener(QStringLiteral("ActionPAHistoPrelevements"), [](const ActionDef& action, TFormMode mode) {
         TfrmModeleArbreVisu::ShowCreate<TfrmVisuHistoPrelevements>(
             action.windowCaption.isEmpty() ? QStringLiteral("Historique des prélèvements") : action.windowCaption, mode);
+    });
+    TMainForm::RegisterOpener(QStringLiteral("ActionPAHistoRemboursements"), [](const ActionDef& action, TFormMode mode) {
+        TfrmModeleArbreVisu::ShowCreate<TfrmVisuHistoRemboursement>(
+            action.windowCaption.isEmpty() ? QStringLiteral("Historique des remboursements") : action.windowCaption, mode);
     });
     TMainForm::RegisterOpener(QStringLiteral("ActionSoldeAvances"), [](const ActionDef& action, TFormMode mode) {
         TdmMain* dm = dmMain();

@@ -13,6 +13,7 @@
 #include "ledrin/direct_debits/testing/direct_debits_base.h"
 #include "ledrin/direct_debits/ui/advances_wizard.h"
 #include "ledrin/direct_debits/ui/history_window.h"
+#include "ledrin/direct_debits/ui/refund_window.h"
 
 using namespace debits_test;
 using namespace qor::ledrin::direct_debits::ui;
@@ -110,6 +111,24 @@ TEST_F(Historique, TheSettlementWizardToItsResult) {
     EXPECT_EQ(w.lbResultat->text(), QString::fromUtf8("Solde des avances correctement terminé"));
     EXPECT_EQ(w.lbDetail->text(), QString::fromUtf8("L'encaissement pour ordre n° 1 a été généré."));
     EXPECT_EQ(Texte("SELECT MONTANT FROM TROP_PERCUS"), QStringLiteral("60.0000"));
+}
+
+TEST_F(Historique, TheRefundsOfADueDate) {
+    const long long d = AjouterDebiteur(Debiteur(QStringLiteral("ARNAUD")));
+    const long long e = AjouterEcheance(QStringLiteral("0750002B"), QDate(2018, 6, 20), 1);
+    Sql(QStringLiteral("UPDATE ECHEANCES_PRELEVEMENTS SET DATE_LANCEMENT = '2018-06-10' WHERE ECHEANCE_PRELEVEMENT_ID = %1").arg(e));
+    Sql(QStringLiteral("INSERT INTO PRELEVEMENTS (PRELEVEMENT_ID, DEBITEUR_ID, ECHEANCE_PRELEVEMENT_ID, M_REMBOURSE) VALUES "
+                       "(%1, %2, %3, 20)").arg(d + 1000).arg(d).arg(e));
+    TfrmVisuHistoRemboursement w;
+    EXPECT_EQ(w.LignesDetail(), 1);
+    ASSERT_TRUE(w.ChoisirNoeud(QStringLiteral("0750002B"), QStringLiteral("20/06/2018")));
+    EXPECT_EQ(w.Cellule(0, 0), QStringLiteral("D%1 - ARNAUD Jean").arg(d));
+    EXPECT_EQ(w.lbValeurTotal->text(), qor::MontantToStr(*qor::Currency::parse(QStringLiteral("20"))));
+    // Refreshed once the refund is gone: back on the root.
+    Sql("DELETE FROM PRELEVEMENTS");
+    w.ActionActualiserExecute();
+    EXPECT_EQ(w.tvMaitre->currentItem()->text(0), QStringLiteral("Remboursements"));
+    EXPECT_EQ(w.LignesDetail(), 0);
 }
 
 }  // namespace
