@@ -1,7 +1,17 @@
 // The advance account's justification on its data module: the year's advance collections without the
 // rejected ones, the refunds of the year, a receipt line reached twice counted once, a balance of
-// 0.005 in TOTAV but not in the list, and the two footnotes' rules (1 000.004 against 1 000.00).
+// 0.005 in TOTAV but not in the list, the two footnotes' rules (1 000.004 against 1 000.00) and the
+// recapitulation as printed.
 #include <gtest/gtest.h>
+
+#include <QGuiApplication>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include "framework/globals.h"
+#include "framework/tools.h"
+#include "ledrin/direct_debits/advances/justification_report.h"
+#include "platform/report/document.h"
 
 #include "ledrin/direct_debits/advances/justification.h"
 #include "ledrin/direct_debits/advances/settlement.h"
@@ -103,6 +113,49 @@ TEST_F(Justif, EstablishmentsOfferedHaveAnAdvanceAccount) {
     Sql("UPDATE ETABLISSEMENTS SET PRELEVEMENT = 'N' WHERE ETABLISSEMENT_ID = '0750001A'");
     EXPECT_EQ(dm.SelectEtablissement().size(), 1u);  // no direct debit and no debtor
     Sql("UPDATE ETABLISSEMENTS SET PRELEVEMENT = 'O' WHERE ETABLISSEMENT_ID = '0750001A'");
+}
+
+}  // namespace
+
+namespace {
+
+// The recapitulation as printed: pdftotext reads back its lines, the balance and the footnote.
+TEST_F(Justif, TheRecapitulationAsPrinted) {
+    if (!qApp) {
+        static int argc = 1;
+        static char name[] = "test_justification";
+        static char* argv[] = {name, nullptr};
+        new QGuiApplication(argc, argv);
+    }
+    qor::DecimalesMonetaires = 2;
+    qor::TEntetePage entete;
+    entete.academie = QStringLiteral("PARIS");
+    entete.etablissementId = kCollege;
+    entete.patronyme = QStringLiteral("COLLEGE VOLTAIRE");
+    entete.exercice = 2018;
+    entete.dateTravail = QDate(2018, 6, 15);
+    advances::Justification j;
+    j.soldeExAnt = eur("1000.004");
+    j.totav = eur("1000");
+    const advances::EtablissementJustification etab{kCollege, QStringLiteral("COLLEGE VOLTAIRE"), QStringLiteral("4191"),
+                                                     QStringLiteral("Avances")};
+    QTemporaryDir dossier;
+    const QString pdf = dossier.filePath(QStringLiteral("recap.pdf"));
+    advances::CreerRecapitulatif(entete, etab, j)->printToPdf(pdf);
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    ASSERT_TRUE(p.waitForFinished(60000));
+    const QString texte = QString::fromUtf8(p.readAllStandardOutput());
+    EXPECT_TRUE(texte.contains(QStringLiteral("RECAPITULATIF DE L'AIDE A LA JUSTIFICATION DU SOLDE DU COMPTE D'AVANCE"))) << texte.toStdString();
+    EXPECT_TRUE(texte.contains(QString::fromUtf8("Compte d'avance 4191")));
+    EXPECT_TRUE(texte.contains(QString::fromUtf8("Solde des avances")));
+    EXPECT_TRUE(texte.contains(QStringLiteral("000.00")) || texte.contains(QStringLiteral("000,00"))) << texte.toStdString();
+    EXPECT_TRUE(texte.contains(QString::fromUtf8("automatiquement peuvent entraîner une différence")));
+    // The advances list: the same figures rounded to cents agree, no footnote.
+    const QString liste = advances::CreerListeAvances(entete, etab, j, 2)->render()->pageTextDump(0);
+    EXPECT_FALSE(liste.contains(QStringLiteral("Des modifications manuelles")));
+    j.soldeExAnt = eur("1000");
+    EXPECT_FALSE(advances::CreerRecapitulatif(entete, etab, j)->render()->pageTextDump(0).contains(QStringLiteral("Des modifications")));
 }
 
 }  // namespace
