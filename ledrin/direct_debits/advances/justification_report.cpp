@@ -1,5 +1,7 @@
 #include "ledrin/direct_debits/advances/justification_report.h"
 
+#include <algorithm>
+
 #include "framework/tools.h"
 #include "platform/report/data_source.h"
 
@@ -54,6 +56,51 @@ std::unique_ptr<report::Report> CreerRecapitulatif(const TEntetePage& entete, co
                   QRectF(0, 10, 190, 4));
         s.setHeight(16);
     }
+    return r;
+}
+
+std::unique_ptr<report::Report> CreerListeFigure(const TEntetePage& entete, const EtablissementJustification& etab,
+                                                 const Justification& j, int figure) {
+    struct Def {
+        const char *titre, *apercu, *document, *total;
+        const std::vector<LigneJustification>* lignes;
+    };
+    const Def defs[] = {
+        {"AVANCES DES EXERCICES ANTERIEURS - ETABLISSEMENT ",
+         "Aperçu avant impression des soldes des avances des exercices antérieurs", "Avances ex anterieur", "Total",
+         &j.listeSoldeExAnt},
+        {"PRELEVEMENTS  D'AVANCE DE L'ETABLISSEMENT ", "Aperçu avant impression des prélèvements d'avance", "Prelevements avances",
+         "Total", &j.listePrelevement},
+        {"ENCAISSEMENTS SUR AVANCES DE L'ETABLISSEMENT ", "Aperçu avant impression des encaissements sur avance",
+         "Encaissements sur avance", "Total général des encaissements sur avance", &j.listeEncaissement},
+        {"REMBOURSEMENTS  D'AVANCES DE L'ETABLISSEMENT ", "Aperçu avant impression des remboursements d'avance",
+         "Remboursements d'avance", "Total", &j.listeRemboursement},
+    };
+    const Def& d = defs[std::clamp(figure, 0, 3)];
+    auto source = std::make_unique<report::TableDataSource>(
+        QStringList{QStringLiteral("DATE"), QStringLiteral("LIBELLE"), QStringLiteral("MONTANT")});
+    Currency total;
+    for (const LigneJustification& l : *d.lignes) {
+        const QString libelle = figure == 2 ? QStringLiteral("%1 - ").arg(l.encaissement) + l.reference + QStringLiteral(" - ") + l.creance
+                                            : l.Debiteur();
+        source->addRow({l.date.isValid() ? l.date.toString(QStringLiteral("dd/MM/yyyy")) : QString(), libelle, MontantToStr(l.montant)});
+        total += l.montant;
+    }
+    auto r = nouveau(L(d.apercu), L(d.document), std::move(source));
+    Band& h = AjouterEntetePage(*r, entete, L(d.titre) + etab.code + (figure == 0 ? QString() : QStringLiteral(" - ") + etab.patronyme));
+    h.addText(figure == 2 ? L("Encaissement - Référence - Créance") : L("Débiteur"), QRectF(30, 34, 120, 5)).setBold(true);
+    h.addText(figure == 2 ? QStringLiteral("Saisie") : L("Echéance"), QRectF(0, 34, 30, 5)).setBold(true);
+    h.addText(QStringLiteral("Montant"), QRectF(150, 34, 40, 5)).setBold(true);
+    h.setHeight(40);
+    Band& b = r->addBand(BandKind::Detail);
+    b.addField(QStringLiteral("DATE"), QRectF(0, 0, 30, 5));
+    b.addField(QStringLiteral("LIBELLE"), QRectF(30, 0, 120, 5));
+    b.addField(QStringLiteral("MONTANT"), QRectF(150, 0, 40, 5)).setAlignment(Qt::AlignRight);
+    b.setHeight(5);
+    Band& s = r->addBand(BandKind::Summary);
+    s.addText(L(d.total), QRectF(0, 2, 150, 5)).setBold(true);
+    s.addText(MontantToStr(total), QRectF(150, 2, 40, 5)).setAlignment(Qt::AlignRight);
+    s.setHeight(9);
     return r;
 }
 

@@ -12,6 +12,10 @@ namespace qor::ledrin::direct_debits::advances {
 
 std::unique_ptr<report::Report> CreerRecapitulatif(const TEntetePage& entete, const EtablissementJustification& etab,
                                                    const Justification& j);
+// The list behind one figure (Justification::Liste*: 0 advances brought forward, 1 advance
+// collections, 2 receipts on advance, 3 refunds), with its total.
+std::unique_ptr<report::Report> CreerListeFigure(const TEntetePage& entete, const EtablissementJustification& etab,
+                                                 const Justification& j, int figure);
 std::unique_ptr<report::Report> CreerListeAvances(const TEntetePage& entete, const EtablissementJustification& etab,
                                                   const Justification& j, int decimales);
 

@@ -11,6 +11,7 @@
 #include "ledrin/direct_debits/ui/advances_wizard.h"
 #include "ledrin/direct_debits/ui/history_window.h"
 #include "ledrin/direct_debits/ui/refund_window.h"
+#include "ledrin/direct_debits/ui/justification_wizard.h"
 #include "framework/ui/tree_list_window.h"
 #include "framework/message_dialog.h"
 
@@ -58,6 +59,13 @@ void RegisterDirectDebitWindows() {
     TMainForm::RegisterOpener(QStringLiteral("ActionPAHistoRemboursements"), [](const ActionDef& action, TFormMode mode) {
         TfrmModeleArbreVisu::ShowCreate<TfrmVisuHistoRemboursement>(
             action.windowCaption.isEmpty() ? QStringLiteral("Historique des remboursements") : action.windowCaption, mode);
+    });
+    TMainForm::RegisterOpener(QStringLiteral("ActionPASuiviJustif"), [](const ActionDef& action, TFormMode mode) {
+        TdmMain* dm = dmMain();
+        if (!dm || mode == fmNone) return;
+        TfrmAssistJustification w(*dm);
+        if (!action.windowCaption.isEmpty()) w.setWindowTitle(action.windowCaption);
+        w.exec();
     });
     TMainForm::RegisterOpener(QStringLiteral("ActionSoldeAvances"), [](const ActionDef& action, TFormMode mode) {
         TdmMain* dm = dmMain();

@@ -14,6 +14,8 @@
 #include "ledrin/direct_debits/ui/advances_wizard.h"
 #include "ledrin/direct_debits/ui/history_window.h"
 #include "ledrin/direct_debits/ui/refund_window.h"
+#include "ledrin/direct_debits/ui/justification_wizard.h"
+#include "platform/report/document.h"
 
 using namespace debits_test;
 using namespace qor::ledrin::direct_debits::ui;
@@ -129,6 +131,31 @@ TEST_F(Historique, TheRefundsOfADueDate) {
     w.ActionActualiserExecute();
     EXPECT_EQ(w.tvMaitre->currentItem()->text(0), QStringLiteral("Remboursements"));
     EXPECT_EQ(w.LignesDetail(), 0);
+}
+
+TEST_F(Historique, TheJustificationWizardPageByPage) {
+    Debiteur a(QStringLiteral("ARNAUD"));
+    a.avancesExAnt = QStringLiteral("15");
+    AjouterDebiteur(a);
+    TfrmAssistJustification w(*poste.dm);
+    std::vector<QString> imprimes;
+    w.apercu = [&](qor::report::Report& r) { imprimes.push_back(r.render()->pageTextDump(0)); };
+    w.cbEtablissement->setCurrentIndex(1);  // the college
+    EXPECT_TRUE(w.edCompte->text().startsWith(QStringLiteral("4191")));
+    w.btNextClick();
+    EXPECT_TRUE(w.btImprimer->isEnabled());  // advances brought forward
+    w.Imprimer();
+    ASSERT_EQ(imprimes.size(), 1u);
+    EXPECT_TRUE(imprimes[0].contains(QStringLiteral("AVANCES DES EXERCICES ANTERIEURS - ETABLISSEMENT 0750002B")));
+    w.btNextClick();
+    EXPECT_FALSE(w.btImprimer->isEnabled());  // no advance collection
+    w.btNextClick();
+    w.btNextClick();
+    w.btNextClick();
+    w.Imprimer();  // the recapitulation, then the debtors holding an advance
+    ASSERT_EQ(imprimes.size(), 3u);
+    EXPECT_TRUE(imprimes[1].contains(QStringLiteral("RECAPITULATIF")));
+    EXPECT_TRUE(imprimes[2].contains(QStringLiteral("ARNAUD")));
 }
 
 }  // namespace
