@@ -17,6 +17,9 @@
 #include "framework/ui/session.h"
 #include "framework/ui/standard_buttons.h"
 #include "framework/user.h"
+#include "framework/report_heading.h"
+#include "ledrin/direct_debits/history/debit_history_report.h"
+#include "platform/report/ui/preview_dialog.h"
 
 namespace qor::ledrin::direct_debits::ui {
 
@@ -94,13 +97,16 @@ TfrmVisuHistoPrelevements::TfrmVisuHistoPrelevements(QWidget* parent) : TfrmMode
     SetHelpContext(1091);
     dm_ = std::make_unique<TdmVisuHistoPrelevements>(*dmMain(), ContexteSession());
     lbTitreMaitre->setText(L("Prélèvements"));
+    ActionImprimer = new QAction(QStringLiteral("&Imprimer"), this);
+    ActionImprimer->setShortcut(QKeySequence(QStringLiteral("Ctrl+P")));
+    connect(ActionImprimer, &QAction::triggered, this, guarded([this] { ActionImprimerExecute(); }));
     ActionRejeter = new QAction(L("Rejeter le prélèvement"), this);
     ActionModifierRejet = new QAction(L("Modifier le rejet"), this);
     ActionAnnulerRejet = new QAction(L("Annuler le rejet"), this);
     connect(ActionRejeter, &QAction::triggered, this, guarded([this] { ActionRejeterExecute(); }));
     connect(ActionModifierRejet, &QAction::triggered, this, guarded([this] { ActionModifierRejetExecute(); }));
     connect(ActionAnnulerRejet, &QAction::triggered, this, guarded([this] { ActionAnnulerRejetExecute(); }));
-    if (pmDetails) pmDetails->addActions({ActionRejeter, ActionModifierRejet, ActionAnnulerRejet});
+    if (pmDetails) pmDetails->addActions({ActionImprimer, ActionRejeter, ActionModifierRejet, ActionAnnulerRejet});
     // The rejects are the runs' business: read-write access to the runs, or no user (a tool).
     droitRejet_ = !UtilisateurCourant || UtilisateurCourant->GetNiveauAcces(QStringLiteral("ActionPAPrelevement")) == fmReadWrite;
     for (QAction* a : {ActionRejeter, ActionModifierRejet, ActionAnnulerRejet}) a->setVisible(droitRejet_);
@@ -112,7 +118,22 @@ TfrmVisuHistoPrelevements::TfrmVisuHistoPrelevements(QWidget* parent) : TfrmMode
 
 TfrmVisuHistoPrelevements::~TfrmVisuHistoPrelevements() = default;
 
-QList<QAction*> TfrmVisuHistoPrelevements::ToolBarActions() const { return TfrmModeleArbreVisu::ToolBarActions(); }
+QList<QAction*> TfrmVisuHistoPrelevements::ToolBarActions() const {
+    QList<QAction*> a{ActionImprimer};
+    a << TfrmModeleArbreVisu::ToolBarActions();
+    return a;
+}
+
+void TfrmVisuHistoPrelevements::ActionImprimerExecute() {
+    const TNoeudPrelvt* n = noeud(tvMaitre->currentItem());
+    if (!n || !n->reglement.isValid() || lignes_.empty()) return;
+    const TEntetePage entete = TEntetePage::Lire(dmMain()->MyConnection(), ContexteSession().etablissementId);
+    auto r = CreerEtatPrelevements(entete, n->etablissement, n->nom, n->reglement, lignes_);
+    if (apercu)
+        apercu(*r);
+    else
+        report::ui::preview(*r, this);
+}
 
 const TNoeudPrelvt* TfrmVisuHistoPrelevements::noeud(QTreeWidgetItem* item) const {
     auto* d = dynamic_cast<DonneeNoeud*>(item ? NodeData(item) : nullptr);
@@ -227,6 +248,7 @@ void TfrmVisuHistoPrelevements::tvMaitreChange(QTreeWidgetItem* item) {
     }
     DBGrilleDetail->setEnabled(modele_->rowCount() > 0);
     if (modele_->rowCount() > 0) DBGrilleDetail->setCurrentIndex(modele_->index(0, 0));
+    ActionImprimer->setEnabled(n && n->reglement.isValid() && !lignes_.empty());
     actionsRejet();
 }
 

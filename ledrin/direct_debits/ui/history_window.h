@@ -16,6 +16,7 @@
 
 #include "framework/ui/tree_list_window.h"
 #include "ledrin/direct_debits/history/debit_history.h"
+#include "platform/report/report.h"
 
 namespace qor::ledrin::direct_debits::ui {
 
@@ -42,6 +43,7 @@ class TfrmVisuHistoPrelevements : public TfrmModeleArbreVisu {
     int LignesDetail() const { return modele_->rowCount(); }
     QString Cellule(int ligne, int colonne) const;
 
+    void ActionImprimerExecute();
     void ActionRejeterExecute();
     void ActionModifierRejetExecute();
     void ActionAnnulerRejetExecute();
@@ -49,7 +51,10 @@ class TfrmVisuHistoPrelevements : public TfrmModeleArbreVisu {
 
     // Runs the reject dialog (exec() when not set); tests drive it.
     std::function<int(TfrmDetailRejet&)> executeur;
+    // Shows a report (the maximised preview when not set); tests collect them.
+    std::function<void(report::Report&)> apercu;
 
+    QAction* ActionImprimer;
     QAction* ActionRejeter;
     QAction* ActionModifierRejet;
     QAction* ActionAnnulerRejet;

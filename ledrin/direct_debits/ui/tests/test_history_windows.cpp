@@ -89,6 +89,14 @@ TEST_F(Historique, ARejectEnteredAndCancelledThroughTheWindow) {
     EXPECT_EQ(w.Cellule(0, 0), QStringLiteral("Avt DDR"));
     EXPECT_TRUE(w.ActionAnnulerRejet->isEnabled());
     EXPECT_FALSE(w.ActionRejeter->isEnabled());
+    // The due date's print marks the reject.
+    QString imprime;
+    w.apercu = [&](qor::report::Report& r) { imprime = r.render()->pageTextDump(0); };
+    ASSERT_TRUE(w.ActionImprimer->isEnabled());
+    w.ActionImprimerExecute();
+    EXPECT_TRUE(imprime.contains(QStringLiteral("PRELEVEMENTS EFFECTUES")));
+    EXPECT_TRUE(imprime.contains(QStringLiteral("ARNAUD")));
+    EXPECT_TRUE(imprime.contains(QStringLiteral("AV"))) << imprime.toStdString();
 
     boite.QueueAnswer(qor::mrYes);
     w.ActionAnnulerRejetExecute();
