@@ -6,10 +6,13 @@
 // that computes the amounts again. No widgets.
 #include <QDate>
 #include <QString>
+#include <QStringList>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "framework/session_context.h"
+#include "platform/report/report.h"
 #include "platform/text/currency.h"
 
 namespace qor {
@@ -34,6 +37,12 @@ struct EcheancierDebiteur {
     Currency Montant() const { return lignes.empty() ? Currency() : lignes.front().montant; }
 };
 
+// Who writes the letters: the establishment (an SACD's support establishment) and its agency.
+struct ExpediteurEcheancier {
+    QString etablissement, telephone, fax, email, ics;
+    QString agence, adresse1, adresse2, codePostal, ville, comptable, agenceTelephone, agenceFax, agenceEmail;
+};
+
 class TdmAssistEcheanciers {
   public:
     TdmAssistEcheanciers(TdmMain& dm, const SessionContext& ctx);
@@ -45,6 +54,7 @@ class TdmAssistEcheanciers {
     // not empty, bound) only those debtors.
     std::vector<EcheancierDebiteur> Echeanciers(const QString& etablissement, bool changes,
                                                 const std::vector<std::int64_t>& ids = {});
+    ExpediteurEcheancier LireExpediteur(const QString& etablissement);
     // Once printed: the amount and the working date on these debtors, their amounts computed again.
     void MajDebiteurs(const QString& etablissement, const std::vector<std::int64_t>& imprimes);
 
@@ -52,5 +62,9 @@ class TdmAssistEcheanciers {
     TdmMain& dm_;
     SessionContext ctx_;
 };
+
+// The letters, one page per debtor.
+std::unique_ptr<report::Report> CreerEcheanciers(const ExpediteurEcheancier& exp, const QDate& dateTravail,
+                                                 const std::vector<EcheancierDebiteur>& debiteurs);
 
 }  // namespace qor::ledrin::direct_debits::follow_up

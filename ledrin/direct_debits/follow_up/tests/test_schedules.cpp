@@ -1,8 +1,14 @@
 // The schedules on their data module: 40.00 + 25.50 over three due dates not drawn gives three lines
 // of 65.50 ("(*)" on the adjustment one, the drawn one left out); the checks' messages (no due date,
 // missing tariffs, an absent pupil never asking one); debtors at zero; the changed-only print and the
-// amounts recorded on the printed debtors only.
+// amounts recorded on the printed debtors only; a letter as printed.
 #include <gtest/gtest.h>
+
+#include <QGuiApplication>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include "framework/globals.h"
 
 #include "ledrin/direct_debits/follow_up/schedules.h"
 #include "ledrin/direct_debits/testing/direct_debits_base.h"
@@ -82,6 +88,45 @@ TEST_F(Echeanciers, ChangedOnlyPrintsAndRecordsTheChangedDebtorsOnly) {
               QStringLiteral("ARNAUD|40.0000|2018-01-02\nBERNARD|40.0000|2018-06-15"));
     // The selection of a debtor window: that debtor only, his id bound.
     EXPECT_EQ(dm.Echeanciers(kCollege, false, {a}).size(), 1u);
+}
+
+}  // namespace
+
+namespace {
+
+// A letter as printed: pdftotext reads back the sender, the debtor, the three lines and the mark.
+TEST_F(Echeanciers, TheLetterAsPrinted) {
+    if (!qApp) {
+        static int argc = 1;
+        static char name[] = "test_schedules";
+        static char* argv[] = {name, nullptr};
+        new QGuiApplication(argc, argv);
+    }
+    qor::DecimalesMonetaires = 2;
+    AjouterEcheance(kCollege, QDate(2018, 9, 20));
+    AjouterEcheance(kCollege, QDate(2018, 12, 20), 3);
+    AjouterTarif(kCollege, QStringLiteral("2"), 1, QStringLiteral("40"));
+    AjouterTarif(kCollege, QStringLiteral("3"), 1, QStringLiteral("25.50"));
+    const long long a = AjouterDebiteur(Debiteur(QStringLiteral("ARNAUD"), QStringLiteral("FR19ZZZ65432120170901SRH00042W")));
+    AjouterEleve(a, QStringLiteral("00001"), QStringLiteral("2"));
+    AjouterEleve(a, QStringLiteral("00002"), QStringLiteral("3"));
+    const ExpediteurEcheancier x = dm.LireExpediteur(kCollege);
+    EXPECT_EQ(x.ics, QStringLiteral("FR19ZZZ654321"));
+    EXPECT_EQ(x.agence, QStringLiteral("LYCEE AGENCE"));
+    QTemporaryDir dossier;
+    const QString pdf = dossier.filePath(QStringLiteral("echeanciers.pdf"));
+    CreerEcheanciers(x, QDate(2018, 6, 15), dm.Echeanciers(kCollege, false))->printToPdf(pdf);
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    ASSERT_TRUE(p.waitForFinished(60000));
+    const QString texte = QString::fromUtf8(p.readAllStandardOutput());
+    EXPECT_TRUE(texte.contains(QStringLiteral("Agence comptable : LYCEE AGENCE"))) << texte.toStdString();
+    EXPECT_TRUE(texte.contains(QString::fromUtf8("Identifiant Créancier SEPA : FR19ZZZ654321")));
+    EXPECT_TRUE(texte.contains(QStringLiteral("ARNAUD Jean")));
+    EXPECT_TRUE(texte.contains(QStringLiteral("20/09/2018")));
+    EXPECT_TRUE(texte.contains(QStringLiteral("(*)")));
+    EXPECT_EQ(texte.count(QStringLiteral("65.50")) + texte.count(QStringLiteral("65,50")), 2);
+    EXPECT_TRUE(texte.contains(QString::fromUtf8("Référence Unique de Mandat : FR19ZZZ65432120170901SRH00042W")));
 }
 
 }  // namespace
