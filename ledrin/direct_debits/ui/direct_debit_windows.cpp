@@ -12,6 +12,7 @@
 #include "ledrin/direct_debits/ui/history_window.h"
 #include "ledrin/direct_debits/ui/refund_window.h"
 #include "ledrin/direct_debits/ui/justification_wizard.h"
+#include "ledrin/direct_debits/ui/schedules_wizard.h"
 #include "framework/ui/tree_list_window.h"
 #include "framework/message_dialog.h"
 
@@ -64,6 +65,14 @@ void RegisterDirectDebitWindows() {
         TdmMain* dm = dmMain();
         if (!dm || mode == fmNone) return;
         TfrmAssistJustification w(*dm);
+        if (!action.windowCaption.isEmpty()) w.setWindowTitle(action.windowCaption);
+        w.exec();
+    });
+    TMainForm::RegisterOpener(QStringLiteral("ActionPAPrepaEcheanciers"), [](const ActionDef& action, TFormMode mode) {
+        TdmMain* dm = dmMain();
+        // The print records the amounts on the debtors: read-write access only.
+        if (!dm || mode != fmReadWrite) return;
+        TfrmAssistEcheanciers w(*dm);
         if (!action.windowCaption.isEmpty()) w.setWindowTitle(action.windowCaption);
         w.exec();
     });

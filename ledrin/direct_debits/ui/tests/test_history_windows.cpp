@@ -15,6 +15,7 @@
 #include "ledrin/direct_debits/ui/history_window.h"
 #include "ledrin/direct_debits/ui/refund_window.h"
 #include "ledrin/direct_debits/ui/justification_wizard.h"
+#include "ledrin/direct_debits/ui/schedules_wizard.h"
 #include "platform/report/document.h"
 
 using namespace debits_test;
@@ -164,6 +165,27 @@ TEST_F(Historique, TheJustificationWizardPageByPage) {
     ASSERT_EQ(imprimes.size(), 3u);
     EXPECT_TRUE(imprimes[1].contains(QStringLiteral("RECAPITULATIF")));
     EXPECT_TRUE(imprimes[2].contains(QStringLiteral("ARNAUD")));
+}
+
+TEST_F(Historique, TheSchedulesWizardRecordsOnlyOncePrinted) {
+    AjouterEcheance(QStringLiteral("0750002B"), QDate(2018, 9, 20));
+    AjouterTarif(QStringLiteral("0750002B"), QStringLiteral("2"), 1, QStringLiteral("40"));
+    const long long a = AjouterDebiteur(Debiteur(QStringLiteral("ARNAUD")));
+    AjouterEleve(a, QStringLiteral("00001"), QStringLiteral("2"));
+    TfrmAssistEcheanciers w(*poste.dm);
+    w.cbEtablissement->setCurrentIndex(w.cbEtablissement->findData(QStringLiteral("0750002B")));
+    w.btNextClick();
+    ASSERT_EQ(w.pcReception->currentIndex(), static_cast<int>(TfrmAssistEcheanciers::Edition));
+    EXPECT_FALSE(w.btEnd->isEnabled());
+    bool imprimer = false;
+    w.apercu = [&](qor::report::Report&) { return imprimer; };
+    w.btEditerClick();  // previewed, not printed: nothing recorded
+    EXPECT_FALSE(w.btEnd->isEnabled());
+    EXPECT_EQ(Texte("SELECT MONTANT_ECHEANCIER FROM DEBITEURS"), QString());
+    imprimer = true;
+    w.btEditerClick();
+    EXPECT_TRUE(w.btEnd->isEnabled());
+    EXPECT_EQ(Texte("SELECT MONTANT_ECHEANCIER FROM DEBITEURS"), QStringLiteral("40.0000"));
 }
 
 }  // namespace
