@@ -13,6 +13,7 @@
 #include "ledrin/direct_debits/ui/refund_window.h"
 #include "ledrin/direct_debits/ui/justification_wizard.h"
 #include "ledrin/direct_debits/ui/schedules_wizard.h"
+#include "ledrin/direct_debits/ui/mandate_forms_window.h"
 #include "framework/ui/tree_list_window.h"
 #include "framework/message_dialog.h"
 
@@ -73,6 +74,13 @@ void RegisterDirectDebitWindows() {
         // The print records the amounts on the debtors: read-write access only.
         if (!dm || mode != fmReadWrite) return;
         TfrmAssistEcheanciers w(*dm);
+        if (!action.windowCaption.isEmpty()) w.setWindowTitle(action.windowCaption);
+        w.exec();
+    });
+    TMainForm::RegisterOpener(QStringLiteral("ActionPAPrepaAutorisations"), [](const ActionDef& action, TFormMode mode) {
+        TdmMain* dm = dmMain();
+        if (!dm || mode == fmNone) return;
+        TfrmEditionPrepaPrelevement w(*dm);
         if (!action.windowCaption.isEmpty()) w.setWindowTitle(action.windowCaption);
         w.exec();
     });

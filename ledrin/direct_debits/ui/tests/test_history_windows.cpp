@@ -16,6 +16,7 @@
 #include "ledrin/direct_debits/ui/refund_window.h"
 #include "ledrin/direct_debits/ui/justification_wizard.h"
 #include "ledrin/direct_debits/ui/schedules_wizard.h"
+#include "ledrin/direct_debits/ui/mandate_forms_window.h"
 #include "platform/report/document.h"
 
 using namespace debits_test;
@@ -186,6 +187,23 @@ TEST_F(Historique, TheSchedulesWizardRecordsOnlyOncePrinted) {
     w.btEditerClick();
     EXPECT_TRUE(w.btEnd->isEnabled());
     EXPECT_EQ(Texte("SELECT MONTANT_ECHEANCIER FROM DEBITEURS"), QStringLiteral("40.0000"));
+}
+
+TEST_F(Historique, TheMandateFormOfAnEstablishment) {
+    TfrmEditionPrepaPrelevement w(*poste.dm);
+    EXPECT_FALSE(w.BoutonOK->isEnabled());
+    QString imprime;
+    int copies = 0;
+    w.apercu = [&](qor::report::Report& r, int n) {
+        imprime = r.render()->pageTextDump(0);
+        copies = n;
+    };
+    w.cbEtablissement->setCurrentIndex(w.cbEtablissement->findData(QStringLiteral("0750002B")));
+    ASSERT_TRUE(w.BoutonOK->isEnabled());
+    w.seExemplaires->setValue(3);
+    w.Valider();
+    EXPECT_TRUE(imprime.contains(QStringLiteral("FR 19 ZZZ 654321"))) << imprime.toStdString();
+    EXPECT_EQ(copies, 3);
 }
 
 }  // namespace
