@@ -2,9 +2,11 @@
 // mandate, a pupil and three open school-fee receivables (15 000), written by set-based inserts; then
 // an adjustment run computed and executed (the allocation, a "pour ordre" receipt, the collections'
 // receipt lines, the direct debits and the pain.008 file), a pain.008 document of 5 000 collections,
-// and the import of 3 000 pupils (read into the work tables, then written). Run through scripts/bench.
+// the import of 3 000 pupils (read into the work tables, then written), the advance account's
+// justification over the run's receipt lines, 200 rejects entered one by one on the run's collections,
+// the settlement of the advances left, and the schedules of the 5 000 debtors over three due dates to PDF. Run through scripts/bench.
 //   Prints TIME debits-<step> <s> and the counts; fails when a count or the books disagree.
-#include <QCoreApplication>
+#include <QGuiApplication>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <cstdio>
@@ -12,6 +14,10 @@
 #include "bench_support.h"
 #include "db/books_check.h"
 #include "db/testing/test_database.h"
+#include "ledrin/direct_debits/advances/justification.h"
+#include "ledrin/direct_debits/advances/settlement.h"
+#include "ledrin/direct_debits/follow_up/schedules.h"
+#include "ledrin/direct_debits/history/debit_history.h"
 #include "ledrin/direct_debits/import/pupils_import.h"
 #include "ledrin/direct_debits/run/debit_run.h"
 #include "ledrin/direct_debits/sepa/pain008.h"
@@ -87,7 +93,7 @@ QByteArray exportXml(int n) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
+    QGuiApplication app(argc, argv);
     qor::setCurrentProgram(qor::ledrin::Program());
     auto& tdb = qor::testing::TestDatabase::Instance();
     auto admin = bench::ConnexionPreparation(tdb);
@@ -132,6 +138,51 @@ int main(int argc, char** argv) {
         std::printf("debits: the run failed: %s\n", execution.message.toUtf8().constData());
         ++fautes;
     }
+
+    // The justification over the run's receipt lines.
+    advances::TdmAssistJustification justification(dm, ctx);
+    t.restart();
+    const auto j = justification.Calculer(QStringLiteral("0750001A"));
+    std::printf("TIME debits-justification %.3f\n", bench::Secondes(t));
+    std::printf("debits: justification of %zu receipt lines, %zu debtors holding an advance\n", j.listeEncaissement.size(),
+                j.listeAvance.size());
+
+    // 200 rejects, each in its transaction, on the run's collections.
+    history::TdmVisuHistoPrelevements histo(dm, ctx);
+    Currency total;
+    bool rejet = false;
+    const auto collectes = histo.OuvrirEcheance(QStringLiteral("0750001A"), QDate(2018, 6, 20), total, rejet);
+    t.restart();
+    int rejets = 0;
+    for (std::size_t i = 0; i < collectes.size() && rejets < 200; i += 7)
+        rejets += histo.EnregistreRejet(history::ModeRejet::Rejet, collectes[i].prelevementId, QStringLiteral("P")).enregistre;
+    std::printf("TIME debits-rejects-200 %.3f\n", bench::Secondes(t));
+    std::printf("debits: %d rejects of %zu collections\n", rejets, collectes.size());
+    fautes += rejets != std::min<int>(200, static_cast<int>((collectes.size() + 6) / 7));
+
+    // The settlement of what advances are left.
+    advances::TdmAssistSoldeAvances solde(dm, ctx);
+    t.restart();
+    const auto s = solde.Executer(QStringLiteral("0750001A"));
+    std::printf("TIME debits-advances-settlement %.3f\n", bench::Secondes(t));
+    fautes += !s.effectue;
+
+    // The schedules of the 5 000 debtors to PDF.
+    admin->Execute(QStringLiteral("INSERT INTO TARIFS_PRELEVEMENTS (TARIF_PRELEVEMENT_ID, ETABLISSEMENT_ID, QUALITE_ELEVE_ID, "
+                                  "CATEGORIE_REVENU_ID, MONTANT, AUTO) VALUES (900001, '0750001A', '2', 1, 42.5, 'N')"));
+    admin->Execute(QStringLiteral("INSERT INTO ECHEANCES_PRELEVEMENTS (ECHEANCE_PRELEVEMENT_ID, ETABLISSEMENT_ID, DATE_REGLEMENT, "
+                                  "AVANCE_AJUST) VALUES (2, '0750001A', '2018-09-20', 'AV'), (3, '0750001A', '2018-10-20', 'AV'), "
+                                  "(4, '0750001A', '2018-12-20', 'AV')"));
+    follow_up::TdmAssistEcheanciers echeanciers(dm, ctx);
+    t.restart();
+    const auto lettres = echeanciers.Echeanciers(QStringLiteral("0750001A"), false);
+    std::printf("TIME debits-schedules-read %.3f\n", bench::Secondes(t));
+    t.restart();
+    follow_up::CreerEcheanciers(echeanciers.LireExpediteur(QStringLiteral("0750001A")), ctx.dateTravail, lettres)
+        ->printToPdf(dossier.filePath(QStringLiteral("echeanciers.pdf")));
+    std::printf("TIME debits-schedules-pdf-5000 %.3f\n", bench::Secondes(t));
+    std::printf("debits: %zu schedule letters\n", lettres.size());
+    fautes += lettres.size() != kDebiteurs;
 
     // A file of 5 000 collections.
     run::Sequences sequences;

@@ -6,7 +6,8 @@
 -- One row per debtor and run: M_CALCULE what the run computed, M_PRELEVE what it collected,
 -- M_REMBOURSE what it refunded (a refund collects nothing). TYPE_SEQUENCE "F" first, "R" recurrent,
 -- "M" first under a migrated mandate, empty when none; MANDAT_SEPA_ID the mandate the collection used
--- (null outside SEPA); TITULAIRE, RIB, DOMICILIATION the bank details of a run outside SEPA.
+-- (null outside SEPA); TITULAIRE, RIB, DOMICILIATION the bank details of a run outside SEPA; REJET
+-- "O" while the collection stands rejected (its REJETS_PRELEVEMENTS row), null otherwise.
 CREATE TABLE PRELEVEMENTS (
   PRELEVEMENT_ID          BIGINT        NOT NULL,
   DEBITEUR_ID             BIGINT        NOT NULL,
@@ -19,6 +20,7 @@ CREATE TABLE PRELEVEMENTS (
   TITULAIRE               VARCHAR(70)   NULL,
   RIB                     VARCHAR(30)   NULL,
   DOMICILIATION           VARCHAR(60)   NULL,
+  REJET                   CHAR(1)       NULL,
   PRIMARY KEY (PRELEVEMENT_ID),
   UNIQUE KEY UK_PRELEVEMENTS_DEBITEUR_ECHEANCE (ECHEANCE_PRELEVEMENT_ID, DEBITEUR_ID),
   KEY IX_PRELEVEMENTS_DEBITEUR (DEBITEUR_ID),
@@ -27,6 +29,26 @@ CREATE TABLE PRELEVEMENTS (
       REFERENCES ECHEANCES_PRELEVEMENTS (ECHEANCE_PRELEVEMENT_ID),
   CONSTRAINT FK_PRELEVEMENTS_DEBITEUR FOREIGN KEY (DEBITEUR_ID) REFERENCES DEBITEURS (DEBITEUR_ID),
   CONSTRAINT CK_PRELEVEMENTS_MONTANTS CHECK (M_PRELEVE >= 0 AND M_REMBOURSE >= 0)
+) ENGINE=InnoDB;
+
+-- A collection's reject, entered by hand: one per collection (the unique key keeps a second user's
+-- out). AVANT_APRES_DDR "A" rejected before the settlement date, "P" after; CREANCE_ID the receivable
+-- an adjustment reject created; ANNULE_AVANCE_OK "O" when an advance reject took the advance back, "N"
+-- when it could not; ECRITURE_ID and ECRITURE_DEPOT_ID the draft entries that took it back (the second
+-- in the establishment holding the deposit account, when another holds it), so that a cancellation
+-- restores the advance only while they still stand.
+CREATE TABLE REJETS_PRELEVEMENTS (
+  REJET_PRELEVEMENT_ID BIGINT  NOT NULL,
+  PRELEVEMENT_ID       BIGINT  NOT NULL,
+  AVANT_APRES_DDR      CHAR(1) NOT NULL,
+  CREANCE_ID           BIGINT  NULL,
+  ANNULE_AVANCE_OK     CHAR(1) NULL,
+  ECRITURE_ID          BIGINT  NULL,
+  ECRITURE_DEPOT_ID    BIGINT  NULL,
+  PRIMARY KEY (REJET_PRELEVEMENT_ID),
+  UNIQUE KEY UK_REJETS_PRELEVEMENTS_PRELEVEMENT (PRELEVEMENT_ID),
+  CONSTRAINT FK_REJETS_PRELEVEMENTS_PRELEVEMENT FOREIGN KEY (PRELEVEMENT_ID) REFERENCES PRELEVEMENTS (PRELEVEMENT_ID),
+  CONSTRAINT CK_REJETS_PRELEVEMENTS_ETAT CHECK (AVANT_APRES_DDR IN ('A', 'P'))
 ) ENGINE=InnoDB;
 
 -- The pain.008 files of a day, whoever wrote them: INC_JOUR their rank in the day (the message

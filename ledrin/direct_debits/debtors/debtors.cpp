@@ -86,16 +86,20 @@ TdmDebiteurs::TdmDebiteurs(TdmMain& dm, const SessionContext& ctx) : dm_(dm), ct
 
 // ---- reading ----
 
-db::Query& TdmDebiteurs::OuvrirListe(const QString& etablissement, int selection, const QString& valeur, int tri) {
-    db::NamedValues v{{QStringLiteral("e"), etablissement}};
-    QString sql = QStringLiteral(
-        "SELECT D.DEBITEUR_ID, D.NUMERO, CONCAT(D.NOM, ' ', COALESCE(D.PRENOM, '')) AS LENOM, D.MONTANT_ECHEANCIER, "
+RequeteListe ComposerListe(const QString& etablissement, int selection, const QString& valeur, int tri) {
+    RequeteListe r;
+    r.valeurs = {{QStringLiteral("e"), etablissement}};
+    r.colonnes = QStringLiteral(
+        "D.DEBITEUR_ID, D.NUMERO, CONCAT(D.NOM, ' ', COALESCE(D.PRENOM, '')) AS LENOM, D.MONTANT_ECHEANCIER, "
         "D.AVANCES_EX_ANT + D.VERSE - D.UTILISE - D.DEGAGE AS TOTAV, D.OK_POUR_PRELEVER, D.NOM, D.PRENOM, "
-        "D.ETABLISSEMENT_ID, E.PATRONYME, D.AVANCES_EX_ANT FROM DEBITEURS D "
-        "JOIN ETABLISSEMENTS E ON E.ETABLISSEMENT_ID = D.ETABLISSEMENT_ID "
-        "LEFT JOIN MANDATS_SEPA M ON M.MANDAT_SEPA_ID = D.MANDAT_SEPA_ID WHERE D.ETABLISSEMENT_ID = :e ");
+        "D.ETABLISSEMENT_ID, E.PATRONYME, D.AVANCES_EX_ANT");
+    r.jointures = QStringLiteral(
+        "DEBITEURS D JOIN ETABLISSEMENTS E ON E.ETABLISSEMENT_ID = D.ETABLISSEMENT_ID "
+        "LEFT JOIN MANDATS_SEPA M ON M.MANDAT_SEPA_ID = D.MANDAT_SEPA_ID");
+    QString& sql = r.condition;
+    sql = QStringLiteral("D.ETABLISSEMENT_ID = :e ");
     const bool avecValeur = !valeur.isEmpty();
-    if (avecValeur) v.push_back({QStringLiteral("v"), valeur});
+    if (avecValeur) r.valeurs.push_back({QStringLiteral("v"), valeur});
     switch (selection) {
     case 1: sql += QStringLiteral("AND UPPER(D.OK_POUR_PRELEVER) = 'O' "); break;
     case 2: sql += QStringLiteral("AND (D.OK_POUR_PRELEVER IS NULL OR UPPER(D.OK_POUR_PRELEVER) <> 'O') "); break;
@@ -116,10 +120,17 @@ db::Query& TdmDebiteurs::OuvrirListe(const QString& etablissement, int selection
         break;
     default: break;
     }
-    sql += tri == 1 ? QStringLiteral("ORDER BY D.NUMERO")
-         : tri == 2 ? QStringLiteral("ORDER BY TOTAV, D.NUMERO")
-                    : QStringLiteral("ORDER BY LENOM");
-    liste_ = db::OpenStatement(dm_.MyConnection(), sql, v);
+    if (avecValeur && !sql.contains(QLatin1String(":v"))) r.valeurs.pop_back();
+    r.ordre = tri == 1 ? QStringLiteral("D.NUMERO") : tri == 2 ? QStringLiteral("TOTAV, D.NUMERO") : QStringLiteral("LENOM");
+    return r;
+}
+
+db::Query& TdmDebiteurs::OuvrirListe(const QString& etablissement, int selection, const QString& valeur, int tri) {
+    const RequeteListe r = ComposerListe(etablissement, selection, valeur, tri);
+    liste_ = db::OpenStatement(dm_.MyConnection(),
+                               QStringLiteral("SELECT ") + r.colonnes + QStringLiteral(" FROM ") + r.jointures +
+                                   QStringLiteral(" WHERE ") + r.condition + QStringLiteral("ORDER BY ") + r.ordre,
+                               r.valeurs);
     return *liste_;
 }
 

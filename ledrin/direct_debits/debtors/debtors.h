@@ -16,6 +16,7 @@
 #include "framework/business_objects_direct_debits.h"
 #include "framework/session_context.h"
 #include "platform/db/query.h"
+#include "platform/db/statement.h"
 #include "platform/text/currency.h"
 
 namespace qor {
@@ -76,6 +77,15 @@ struct SaisieDebiteur {
     QDate signature, migration;
     QString rum, titulaire, iban, bic;
 };
+
+// The debtor list's statement in parts, every value bound: the list and the extraction of the
+// mandates' history compose theirs from them (never by editing a statement's text).
+struct RequeteListe {
+    QString colonnes, jointures, condition, ordre;
+    db::NamedValues valeurs;
+};
+// Selection kinds 0-9 and sorts 0-2 of the list.
+RequeteListe ComposerListe(const QString& etablissement, int selection, const QString& valeur, int tri);
 
 class TdmDebiteurs {
   public:

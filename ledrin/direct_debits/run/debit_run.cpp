@@ -181,7 +181,7 @@ TEtabAPrelever TdmAssistPrelevement::OuvrirEtabAPrelever(const QString& etabliss
                        "R.PATRONYME_ABREGE AS R_ABREGE, R.PATRONYME AS R_NOM, A.COMPTABLE, A.TELEPHONE, A.EMAIL, "
                        "T.LIBELLE AS T_LIBELLE, T.CODIQUE, T.IBAN AS T_IBAN, E.PRELEVEMENT_MIN, CD.REMETTANT_BDF, "
                        "CD.GUICHET_BDF, CD.RIB AS CD_RIB, CD.IBAN AS CD_IBAN, CD.ICS, CD.TITULAIRE, E.COMPTE_PRLVT, "
-                       "E.COMPTE_AVANCE, E.COMPTE_REMBOURSEMENT, E.COMPTE_PAIEMENT, E.COMPTE_DEPOT_ID, E.COMPTE_ETJUM_ID "
+                       "E.COMPTE_AVANCE, E.COMPTE_REMBOURSEMENT, E.COMPTE_PAIEMENT, E.COMPTE_DEPOT_ID, E.COMPTE_ETJUM_ID, E.COMPTE_REJET_PRLVT, E.LETTRE_ENCAISSEMENTS "
                        "FROM ETABLISSEMENTS E LEFT JOIN COMPTES_DEPOTS CD ON CD.COMPTE_DEPOT_ID = E.COMPTE_DEPOT_ID "
                        "LEFT JOIN ETABLISSEMENTS R ON R.ETABLISSEMENT_ID = CD.ETABLISSEMENT_ID "
                        "LEFT JOIN ETABLISSEMENTS A ON A.ETABLISSEMENT_ID = E.AGENCE_ID "
@@ -215,6 +215,8 @@ TEtabAPrelever TdmAssistPrelevement::OuvrirEtabAPrelever(const QString& etabliss
     t.comptePaiement = entier(*q, "COMPTE_PAIEMENT");
     t.compteDepotId = static_cast<int>(entier(*q, "COMPTE_DEPOT_ID"));
     t.compteLiaison = entier(*q, "COMPTE_ETJUM_ID");
+    t.compteRejet = entier(*q, "COMPTE_REJET_PRLVT");
+    t.lettreEncaissements = texte(*q, "LETTRE_ENCAISSEMENTS");
     return t;
 }
 
@@ -608,8 +610,8 @@ int TdmAssistPrelevement::CreEncOrdre(const TEtabAPrelever& etab, std::int64_t e
     });
 }
 
-void TdmAssistPrelevement::GenereEcriture(const QString& etablissement, std::int64_t debit, std::int64_t credit, Currency m,
-                                          const QString& reference) {
+std::int64_t TdmAssistPrelevement::GenereEcriture(const QString& etablissement, std::int64_t debit, std::int64_t credit,
+                                                  Currency m, const QString& reference) {
     SessionContext autre = ctx_;
     autre.etablissementId = etablissement;
     ledger::TdmEcritures ecritures(dm_, autre);
@@ -630,6 +632,7 @@ void TdmAssistPrelevement::GenereEcriture(const QString& etablissement, std::int
                 QStringLiteral("TdmAssistPrelevement.GenereEcriture"));
         throw;
     }
+    return ecriture;
 }
 
 std::int64_t TdmAssistPrelevement::GetCompteIdFonction(const QString& fonction, const QString& etablissement) {

@@ -108,8 +108,8 @@ class TdmAssistPrelevement {
     // A "pour ordre" receipt on the advance account with its lines; its number.
     int CreEncOrdre(const TEtabAPrelever& etab, std::int64_t echeanceId, Currency total, const QString& reference,
                     const std::vector<Affectation>& affectations);
-    // A draft entry of two lines in the establishment.
-    void GenereEcriture(const QString& etablissement, std::int64_t debit, std::int64_t credit, Currency montant,
+    // A draft entry of two lines in the establishment; its id.
+    std::int64_t GenereEcriture(const QString& etablissement, std::int64_t debit, std::int64_t credit, Currency montant,
                         const QString& reference);
     std::int64_t GetCompteIdFonction(const QString& fonction, const QString& etablissement);
     // The refund's payment awaiting validation and its beneficiary (found or created).

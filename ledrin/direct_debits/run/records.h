@@ -31,6 +31,8 @@ struct TEtabAPrelever {
     std::int64_t comptePrelevement = 0, compteAvance = 0, compteRemboursement = 0, comptePaiement = 0;
     int compteDepotId = 0;
     std::int64_t compteLiaison = 0;
+    std::int64_t compteRejet = 0;    // the receivables of adjustment rejects
+    QString lettreEncaissements;      // the establishment's receipt letter
 };
 
 struct TLigneDebiteur {

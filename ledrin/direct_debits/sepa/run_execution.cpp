@@ -130,6 +130,17 @@ ResultatExecution ExecuterPrelevement(TdmAssistPrelevement& dm, PlanPrelevement 
             if (p.type != TypeRun::Reprise) {
                 dm.EcheanceLancee(p.echeanceId, p.etab.creancier, p.sepa);
                 dm.MajICSUtilise(p.etab.compteDepotId);
+            } else {
+                // The files of a resumed run would present a collection already rejected: the run's rows
+                // are read under lock (a reject entered meanwhile is waited for) and one reject refuses it.
+                db::OpenStatement(main.MyConnection(),
+                                  QStringLiteral("SELECT PRELEVEMENT_ID FROM PRELEVEMENTS WHERE ECHEANCE_PRELEVEMENT_ID = :e FOR UPDATE"),
+                                  {{QStringLiteral("e"), I(p.echeanceId)}});
+                if (db::Exists(main.MyConnection(),
+                               QStringLiteral("SELECT 1 FROM PRELEVEMENTS WHERE ECHEANCE_PRELEVEMENT_ID = :e AND REJET = 'O' "
+                                              "LOCK IN SHARE MODE"),
+                               {{QStringLiteral("e"), I(p.echeanceId)}}))
+                    throw EQorError(L("Un prélèvement de cette échéance a été rejeté : sa reprise n'est plus possible."));
             }
             if (p.type == TypeRun::Ajustement) {
                 posterAffectations(dm, p);

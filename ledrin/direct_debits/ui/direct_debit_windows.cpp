@@ -8,6 +8,13 @@
 #include "ledrin/direct_debits/ui/tariffs_window.h"
 #include "ledrin/direct_debits/ui/run_wizard.h"
 #include "ledrin/direct_debits/ui/import_wizard.h"
+#include "ledrin/direct_debits/ui/advances_wizard.h"
+#include "ledrin/direct_debits/ui/history_window.h"
+#include "ledrin/direct_debits/ui/refund_window.h"
+#include "ledrin/direct_debits/ui/justification_wizard.h"
+#include "ledrin/direct_debits/ui/schedules_wizard.h"
+#include "ledrin/direct_debits/ui/mandate_forms_window.h"
+#include "framework/ui/tree_list_window.h"
 #include "framework/message_dialog.h"
 
 namespace qor::ledrin::direct_debits::ui {
@@ -45,6 +52,44 @@ void RegisterDirectDebitWindows() {
         TfrmAssistPrelevement w(*dm);
         w.setWindowTitle(action.windowCaption.isEmpty() ? QStringLiteral("Génération des prélèvements automatiques")
                                                         : action.windowCaption);
+        w.exec();
+    });
+    TMainForm::RegisterOpener(QStringLiteral("ActionPAHistoPrelevements"), [](const ActionDef& action, TFormMode mode) {
+        TfrmModeleArbreVisu::ShowCreate<TfrmVisuHistoPrelevements>(
+            action.windowCaption.isEmpty() ? QStringLiteral("Historique des prélèvements") : action.windowCaption, mode);
+    });
+    TMainForm::RegisterOpener(QStringLiteral("ActionPAHistoRemboursements"), [](const ActionDef& action, TFormMode mode) {
+        TfrmModeleArbreVisu::ShowCreate<TfrmVisuHistoRemboursement>(
+            action.windowCaption.isEmpty() ? QStringLiteral("Historique des remboursements") : action.windowCaption, mode);
+    });
+    TMainForm::RegisterOpener(QStringLiteral("ActionPASuiviJustif"), [](const ActionDef& action, TFormMode mode) {
+        TdmMain* dm = dmMain();
+        if (!dm || mode == fmNone) return;
+        TfrmAssistJustification w(*dm);
+        if (!action.windowCaption.isEmpty()) w.setWindowTitle(action.windowCaption);
+        w.exec();
+    });
+    TMainForm::RegisterOpener(QStringLiteral("ActionPAPrepaEcheanciers"), [](const ActionDef& action, TFormMode mode) {
+        TdmMain* dm = dmMain();
+        // The print records the amounts on the debtors: read-write access only.
+        if (!dm || mode != fmReadWrite) return;
+        TfrmAssistEcheanciers w(*dm);
+        if (!action.windowCaption.isEmpty()) w.setWindowTitle(action.windowCaption);
+        w.exec();
+    });
+    TMainForm::RegisterOpener(QStringLiteral("ActionPAPrepaAutorisations"), [](const ActionDef& action, TFormMode mode) {
+        TdmMain* dm = dmMain();
+        if (!dm || mode == fmNone) return;
+        TfrmEditionPrepaPrelevement w(*dm);
+        if (!action.windowCaption.isEmpty()) w.setWindowTitle(action.windowCaption);
+        w.exec();
+    });
+    TMainForm::RegisterOpener(QStringLiteral("ActionSoldeAvances"), [](const ActionDef& action, TFormMode mode) {
+        TdmMain* dm = dmMain();
+        // A settlement writes: read-write access only.
+        if (!dm || mode != fmReadWrite) return;
+        TfrmAssistSoldeAvances w(*dm);
+        if (!action.windowCaption.isEmpty()) w.setWindowTitle(action.windowCaption);
         w.exec();
     });
 }

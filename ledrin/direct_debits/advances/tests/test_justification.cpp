@@ -1,0 +1,161 @@
+// The advance account's justification on its data module: the year's advance collections without the
+// rejected ones, the refunds of the year, a receipt line reached twice counted once, a balance of
+// 0.005 in TOTAV but not in the list, the two footnotes' rules (1 000.004 against 1 000.00) and the
+// recapitulation as printed.
+#include <gtest/gtest.h>
+
+#include <QGuiApplication>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include "framework/globals.h"
+#include "framework/tools.h"
+#include "ledrin/direct_debits/advances/justification_report.h"
+#include "platform/report/document.h"
+
+#include "ledrin/direct_debits/advances/justification.h"
+#include "ledrin/direct_debits/advances/settlement.h"
+#include "ledrin/direct_debits/testing/direct_debits_base.h"
+
+using namespace debits_test;
+using namespace qor::ledrin::direct_debits;
+using qor::Currency;
+
+namespace {
+
+const QString kCollege = QStringLiteral("0750002B");
+Currency eur(const char* s) { return *Currency::parse(QString::fromLatin1(s)); }
+
+class Justif : public ::testing::Test {
+  protected:
+    void SetUp() override { PreparerBase(); }
+    Poste poste;
+    advances::TdmAssistJustification dm{*poste.dm, College()};
+
+    long long echeance(const QDate& d, int trimestre, const char* lancement) {
+        const long long e = AjouterEcheance(kCollege, d, trimestre);
+        Sql(QStringLiteral("UPDATE ECHEANCES_PRELEVEMENTS SET DATE_LANCEMENT = '%1' WHERE ECHEANCE_PRELEVEMENT_ID = %2")
+                .arg(QString::fromLatin1(lancement)).arg(e));
+        return e;
+    }
+    long long prelevement(long long debiteur, long long echeance, const char* preleve, const char* rembourse = "0") {
+        static long long id = 8800000;
+        Sql(QStringLiteral("INSERT INTO PRELEVEMENTS (PRELEVEMENT_ID, DEBITEUR_ID, ECHEANCE_PRELEVEMENT_ID, M_PRELEVE, M_REMBOURSE) "
+                           "VALUES (%1, %2, %3, %4, %5)")
+                .arg(++id).arg(debiteur).arg(echeance).arg(QString::fromLatin1(preleve), QString::fromLatin1(rembourse)));
+        return id;
+    }
+};
+
+TEST_F(Justif, FiguresAndTheirLists) {
+    Debiteur a(QStringLiteral("ARNAUD"));
+    a.avancesExAnt = QStringLiteral("15");
+    a.verse = QStringLiteral("100");
+    const long long da = AjouterDebiteur(a);
+    AjouterEleve(da, QStringLiteral("00001"), QStringLiteral("2"));
+    Debiteur b(QStringLiteral("BERNARD"));
+    b.verse = QStringLiteral("0.005");
+    const long long dbb = AjouterDebiteur(b);
+    const long long av = echeance(QDate(2018, 2, 20), 0, "2018-02-10");
+    prelevement(da, av, "100");
+    const long long rejete = prelevement(dbb, av, "40");
+    Sql(QStringLiteral("INSERT INTO REJETS_PRELEVEMENTS (REJET_PRELEVEMENT_ID, PRELEVEMENT_ID, AVANT_APRES_DDR) VALUES (1, %1, 'A')")
+            .arg(rejete));
+    const long long ancienne = echeance(QDate(2017, 11, 20), 0, "2017-11-10");
+    prelevement(da, ancienne, "999");  // another year
+    const long long aj = echeance(QDate(2018, 6, 20), 1, "2018-06-10");
+    prelevement(dbb, aj, "0", "7.5");
+    // 60 of the advance settled on a receivable of the college, by the settlement's receipt.
+    AjouterCreance(QStringLiteral("00001"), QDate(2018, 1, 10), QStringLiteral("60"));
+    advances::TdmAssistSoldeAvances solde(*poste.dm, College());
+    ASSERT_EQ(solde.Executer(kCollege).numero, 1);
+
+    const advances::Justification j = dm.Calculer(kCollege);
+    EXPECT_EQ(j.soldeExAnt, eur("15"));
+    EXPECT_EQ(j.prelevement, eur("100"));
+    EXPECT_EQ(j.encaissement, eur("60"));
+    EXPECT_EQ(j.remboursement, eur("7.5"));
+    EXPECT_EQ(j.totav, eur("55.005"));  // 15 + 100 - 60, and 0.005
+    EXPECT_EQ(j.Solde(), eur("47.5"));
+    ASSERT_EQ(j.listePrelevement.size(), 1u);
+    EXPECT_EQ(j.listePrelevement[0].nom, QStringLiteral("ARNAUD"));
+    ASSERT_EQ(j.listeEncaissement.size(), 1u);  // reached by the receivable's establishment only
+    EXPECT_EQ(j.listeEncaissement[0].encaissement, 1);
+    EXPECT_EQ(j.listeRemboursement.size(), 1u);
+    ASSERT_EQ(j.listeAvance.size(), 1u);  // 0.005 counted in TOTAV, not listed
+    EXPECT_EQ(j.listeAvance[0].montant, eur("55"));
+    EXPECT_EQ(j.listeSoldeExAnt.size(), 1u);
+}
+
+TEST_F(Justif, FootnotesAsTheBalanceAndTheAdvancesDiffer) {
+    struct Ligne {
+        const char* solde;
+        const char* totav;
+        bool recap, avances;
+    };
+    for (const Ligne& l : std::vector<Ligne>{{"1000.00", "1000.00", false, false},
+                                             {"1000.004", "1000.00", true, false},
+                                             {"1000.005", "1000.00", true, true}}) {
+        SCOPED_TRACE(l.solde);
+        advances::Justification j;
+        j.soldeExAnt = eur(l.solde);
+        j.totav = eur(l.totav);
+        EXPECT_EQ(j.NoteRecapitulatif(), l.recap);
+        EXPECT_EQ(j.NoteAvances(2), l.avances);
+    }
+}
+
+TEST_F(Justif, EstablishmentsOfferedHaveAnAdvanceAccount) {
+    const auto e = dm.SelectEtablissement();
+    ASSERT_EQ(e.size(), 2u);
+    EXPECT_EQ(e[1].code, kCollege);
+    EXPECT_EQ(e[1].compteNumero, QStringLiteral("4191"));
+    Sql("UPDATE ETABLISSEMENTS SET PRELEVEMENT = 'N' WHERE ETABLISSEMENT_ID = '0750001A'");
+    EXPECT_EQ(dm.SelectEtablissement().size(), 1u);  // no direct debit and no debtor
+    Sql("UPDATE ETABLISSEMENTS SET PRELEVEMENT = 'O' WHERE ETABLISSEMENT_ID = '0750001A'");
+}
+
+}  // namespace
+
+namespace {
+
+// The recapitulation as printed: pdftotext reads back its lines, the balance and the footnote.
+TEST_F(Justif, TheRecapitulationAsPrinted) {
+    if (!qApp) {
+        static int argc = 1;
+        static char name[] = "test_justification";
+        static char* argv[] = {name, nullptr};
+        new QGuiApplication(argc, argv);
+    }
+    qor::DecimalesMonetaires = 2;
+    qor::TEntetePage entete;
+    entete.academie = QStringLiteral("PARIS");
+    entete.etablissementId = kCollege;
+    entete.patronyme = QStringLiteral("COLLEGE VOLTAIRE");
+    entete.exercice = 2018;
+    entete.dateTravail = QDate(2018, 6, 15);
+    advances::Justification j;
+    j.soldeExAnt = eur("1000.004");
+    j.totav = eur("1000");
+    const advances::EtablissementJustification etab{kCollege, QStringLiteral("COLLEGE VOLTAIRE"), QStringLiteral("4191"),
+                                                     QStringLiteral("Avances")};
+    QTemporaryDir dossier;
+    const QString pdf = dossier.filePath(QStringLiteral("recap.pdf"));
+    advances::CreerRecapitulatif(entete, etab, j)->printToPdf(pdf);
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    ASSERT_TRUE(p.waitForFinished(60000));
+    const QString texte = QString::fromUtf8(p.readAllStandardOutput());
+    EXPECT_TRUE(texte.contains(QStringLiteral("RECAPITULATIF DE L'AIDE A LA JUSTIFICATION DU SOLDE DU COMPTE D'AVANCE"))) << texte.toStdString();
+    EXPECT_TRUE(texte.contains(QString::fromUtf8("Compte d'avance 4191")));
+    EXPECT_TRUE(texte.contains(QString::fromUtf8("Solde des avances")));
+    EXPECT_TRUE(texte.contains(QStringLiteral("000.00")) || texte.contains(QStringLiteral("000,00"))) << texte.toStdString();
+    EXPECT_TRUE(texte.contains(QString::fromUtf8("automatiquement peuvent entraîner une différence")));
+    // The advances list: the same figures rounded to cents agree, no footnote.
+    const QString liste = advances::CreerListeAvances(entete, etab, j, 2)->render()->pageTextDump(0);
+    EXPECT_FALSE(liste.contains(QStringLiteral("Des modifications manuelles")));
+    j.soldeExAnt = eur("1000");
+    EXPECT_FALSE(advances::CreerRecapitulatif(entete, etab, j)->render()->pageTextDump(0).contains(QStringLiteral("Des modifications")));
+}
+
+}  // namespace

@@ -1,0 +1,131 @@
+// The refund history window. No SQL here.
+#include "ledrin/direct_debits/ui/refund_window.h"
+
+#include "framework/main_data_module.h"
+#include "framework/tools.h"
+#include "framework/ui/session.h"
+
+namespace qor::ledrin::direct_debits::ui {
+
+using namespace qor::ledrin::direct_debits::history;
+
+namespace {
+
+QString L(const char* s) { return QString::fromUtf8(s); }
+
+struct DonneeNoeud : TreeNodeData {
+    TNoeudRembst noeud;
+};
+
+QStandardItem* cellule(const QString& t, bool droite = false) {
+    auto* i = new QStandardItem(t);
+    if (droite) i->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    return i;
+}
+
+}  // namespace
+
+TfrmVisuHistoRemboursement::TfrmVisuHistoRemboursement(QWidget* parent) : TfrmModeleArbreVisu(parent) {
+    setObjectName(QStringLiteral("frmVisuHistoRemboursement"));
+    SetHelpContext(1092);
+    dm_ = std::make_unique<TdmVisuHistoRemboursements>(*dmMain(), ContexteSession());
+    lbTitreMaitre->setText(QStringLiteral("Remboursements"));
+    modele_ = new QStandardItemModel(this);
+    DBGrilleDetail->setModel(modele_);
+    RefreshData();
+}
+
+TfrmVisuHistoRemboursement::~TfrmVisuHistoRemboursement() = default;
+
+const TNoeudRembst* TfrmVisuHistoRemboursement::noeud(QTreeWidgetItem* item) const {
+    auto* d = dynamic_cast<DonneeNoeud*>(item ? NodeData(item) : nullptr);
+    return d ? &d->noeud : nullptr;
+}
+
+void TfrmVisuHistoRemboursement::RefreshData() {
+    const TNoeudRembst* avant = noeud(tvMaitre->currentItem());
+    const TNoeudRembst ancien = avant ? *avant : TNoeudRembst{};
+    ViderArbre();
+    auto* racine = new QTreeWidgetItem(tvMaitre, {QStringLiteral("Remboursements")});
+    SetNodeData(racine, std::make_unique<DonneeNoeud>());
+    QTreeWidgetItem* etab = nullptr;
+    for (const TNoeudRembst& n : dm_->ConstruireArbre()) {
+        if (!etab || noeud(etab)->etablissement != n.etablissement) {
+            etab = new QTreeWidgetItem(racine, {n.etablissement});
+            auto d = std::make_unique<DonneeNoeud>();
+            d->noeud.etablissement = n.etablissement;
+            d->noeud.nom = n.nom;
+            SetNodeData(etab, std::move(d));
+        }
+        auto* item = new QTreeWidgetItem(etab, {n.reglement.toString(QStringLiteral("dd/MM/yyyy"))});
+        auto d = std::make_unique<DonneeNoeud>();
+        d->noeud = n;
+        SetNodeData(item, std::move(d));
+    }
+    racine->setExpanded(true);
+    QTreeWidgetItem* choisi = racine;
+    for (QTreeWidgetItemIterator it(tvMaitre); *it; ++it) {
+        const TNoeudRembst* n = noeud(*it);
+        if (n && !ancien.etablissement.isEmpty() && n->etablissement == ancien.etablissement && n->reglement == ancien.reglement) {
+            choisi = *it;
+            break;
+        }
+    }
+    tvMaitre->setCurrentItem(choisi);
+    tvMaitreChange(choisi);
+}
+
+void TfrmVisuHistoRemboursement::ActionActualiserExecute() {
+    dmMain()->RafraichirInstantane();
+    RefreshData();
+}
+
+bool TfrmVisuHistoRemboursement::ChoisirNoeud(const QString& etablissement, const QString& texte) {
+    for (QTreeWidgetItemIterator it(tvMaitre); *it; ++it) {
+        const TNoeudRembst* n = noeud(*it);
+        if (!n || n->etablissement != etablissement) continue;
+        if (texte.isEmpty() ? n->reglement.isValid() : (*it)->text(0) != texte) continue;
+        tvMaitre->setCurrentItem(*it);
+        tvMaitreChange(*it);
+        return true;
+    }
+    return false;
+}
+
+QString TfrmVisuHistoRemboursement::Cellule(int ligne, int colonne) const {
+    const QStandardItem* i = modele_->item(ligne, colonne);
+    return i ? i->text() : QString();
+}
+
+void TfrmVisuHistoRemboursement::tvMaitreChange(QTreeWidgetItem* item) {
+    modele_->clear();
+    lbValeurTotal->clear();
+    const TNoeudRembst* n = noeud(item);
+    if (!n) return;
+    const int niveau = n->etablissement.isEmpty() ? 0 : n->reglement.isValid() ? 2 : 1;
+    Currency total;
+    const auto lignes = dm_->RemplirGrille(n->etablissement, niveau, n->reglement, total);
+    if (niveau == 2) {
+        lbTitreDetail->setText(L("Remboursements de l'établissement ") + n->etablissement + QStringLiteral(" - ") + n->nom +
+                               L(" échéance du ") + n->reglement.toString(QStringLiteral("dd/MM/yyyy")));
+        modele_->setHorizontalHeaderLabels({L("Débiteur"), QStringLiteral("Montant")});
+        for (const auto& l : lignes) modele_->appendRow({cellule(l.debiteur), cellule(MontantToStr(l.montant), true)});
+    } else {
+        lbTitreDetail->setText(niveau == 0 ? QStringLiteral("Remboursements")
+                                           : L("Remboursements de l'établissement ") + n->etablissement + QStringLiteral(" - ") + n->nom);
+        QStringList titres;
+        if (niveau == 0) titres << QStringLiteral("Etablissement");
+        titres << L("Echéance") << QStringLiteral("Total des remboursements");
+        modele_->setHorizontalHeaderLabels(titres);
+        for (const auto& l : lignes) {
+            QList<QStandardItem*> r;
+            if (niveau == 0) r << cellule(l.etablissement);
+            r << cellule(l.reglement.toString(QStringLiteral("dd/MM/yyyy"))) << cellule(MontantToStr(l.montant), true);
+            modele_->appendRow(r);
+        }
+    }
+    lbValeurTotal->setText(MontantToStr(total));
+    DBGrilleDetail->setEnabled(modele_->rowCount() > 0);
+}
+
+}  // namespace qor::ledrin::direct_debits::ui
