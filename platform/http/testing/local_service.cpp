@@ -106,6 +106,18 @@ std::unique_ptr<LocalServer> LocalServer::Https(const Pki& pki, const QJsonObjec
     return Start(args, logFile, routesFile);
 }
 
+std::unique_ptr<LocalServer> LocalServer::Plain(const Pki& pki, const QJsonObject& routes) {
+    const QString tag = QString::number(QRandomGenerator::global()->generate(), 16);
+    const QString routesFile = pki.file("routes-" + tag + ".json");
+    const QString logFile = pki.file("requests-" + tag + ".jsonl");
+    file::WriteWholeFile(routesFile, {QJsonDocument(routes).toJson()});
+    auto s = Start({"https", routesFile, logFile, "--cert", pki.file("server.crt"), "--key", pki.file("server.key"),
+                    "--plain"},
+                   logFile, routesFile);
+    s->plain_ = true;
+    return s;
+}
+
 std::unique_ptr<LocalServer> LocalServer::ConnectProxy(const QString& dir, const QString& user,
                                                        const QString& password) {
     const QString logFile = dir + "/connect-" + QString::number(QRandomGenerator::global()->generate(), 16) + ".jsonl";

@@ -41,6 +41,8 @@ public:
     static std::unique_ptr<LocalServer> Https(const Pki& pki, const QJsonObject& routes,
                                               const QString& certName = QStringLiteral("server"),
                                               bool requireClient = true, const QString& maxTls = {});
+    // The same scripted answers without TLS (a test service on "http:").
+    static std::unique_ptr<LocalServer> Plain(const Pki& pki, const QJsonObject& routes);
     static std::unique_ptr<LocalServer> ConnectProxy(const QString& dir, const QString& user = {},
                                                      const QString& password = {});
     static std::unique_ptr<LocalServer> Socks5(const QString& dir, const QString& user = {},
@@ -48,7 +50,7 @@ public:
 
     int port() const { return port_; }
     bool started() const { return port_ > 0; }
-    QString base() const { return QStringLiteral("https://127.0.0.1:%1/").arg(port_); }
+    QString base() const { return QStringLiteral("%1://127.0.0.1:%2/").arg(plain_ ? "http" : "https").arg(port_); }
     void setRoutes(const QJsonObject& routes) const;
     QList<QJsonObject> requests() const;  // one per request seen, in order
     QString logText() const;              // the raw record, to check that no secret reached it
@@ -60,6 +62,7 @@ private:
     QString log_;
     QString routes_;
     int port_ = 0;
+    bool plain_ = false;
 };
 
 // {"METHOD /path": [answer...]} helpers for the routes object.

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Scripted local servers for the HTTPS client's tests, on 127.0.0.1 only.
 
-  service.py https ROUTES LOG --cert C --key K [--client-ca CA] [--max-tls 1.1]
+  service.py https ROUTES LOG --cert C --key K [--client-ca CA] [--max-tls 1.1] [--plain]
   service.py connect LOG [--user U --password P]
   service.py socks5 LOG [--user U --password P]
 
@@ -85,7 +85,8 @@ def https(args):
             pass
     server = ThreadingHTTPServer(("127.0.0.1", 0), Handler)
     server.daemon_threads = True
-    server.socket = ctx.wrap_socket(server.socket, server_side=True)
+    if not args.plain:
+        server.socket = ctx.wrap_socket(server.socket, server_side=True)
     print("PORT %d" % server.server_address[1], flush=True)
     server.serve_forever()
 
@@ -229,6 +230,7 @@ def main():
     h.add_argument("--key", required=True)
     h.add_argument("--client-ca")
     h.add_argument("--max-tls")
+    h.add_argument("--plain", action="store_true")
     for name in ("connect", "socks5"):
         s = sub.add_parser(name)
         s.add_argument("log")
