@@ -112,7 +112,10 @@ void TdmAssistRecepEncTP::ReceptionXML(const std::function<void()>& pendant) {
     encaissements_.clear();
     TRecupAsynch worker(params_, QString::number(DernierNumeroPaiement()), Contexte().etablissementId, delais);
     worker.Attendre([this](const QString& l) { Main().Log('I', currentProgram().longLogPrefix + l, kTagReception); },
-                    pendant);
+                    [&] {
+                        if (pendant) pendant();
+                        if (arret.load()) worker.Arreter();
+                    });
     if (!worker.Resultat())
         throw EXmlBarvelSynchro(QStringLiteral("Code http %1 : \r\n").arg(worker.CodeHttp()) + worker.MessageErreur());
     Charger(worker.LignesRecues());

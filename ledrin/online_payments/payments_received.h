@@ -3,6 +3,7 @@
 // payment can be tied to its receivable, a receipt line and the receivable's new realised amount.
 #pragma once
 
+#include <atomic>
 #include <functional>
 #include <vector>
 
@@ -67,6 +68,8 @@ public:
 
     const std::vector<EncaissementTP>& Encaissements() const { return encaissements_; }
     int AnneeScolaireReception() const;
+    // Set when the window waiting for the exchange is closed: the exchange stops at once.
+    std::atomic<bool> arret{false};
     TSynchroDelais delais;
     // Runs between the checks of a payment and its inserts (tests hold a second user there).
     std::function<void()> sonde;

@@ -255,7 +255,11 @@ ResultatEnvoi TdmCreancesTP::TransfertXML(const QString& etablissement,
     if (avantEnvoi) avantEnvoi();
     if (progres) progres(0, 0, QStringLiteral("Synchronisation avec le téléservice de paiement"));
     TEnvoiAsynch worker(params_, document, etablissement, delais);
-    worker.Attendre([this](const QString& l) { dm_.Log('I', currentProgram().longLogPrefix + l, kTagLog); }, pendant);
+    worker.Attendre([this](const QString& l) { dm_.Log('I', currentProgram().longLogPrefix + l, kTagLog); },
+                    [&] {
+                        if (pendant) pendant();
+                        if (arret.load()) worker.Arreter();
+                    });
     if (!worker.Resultat()) {
         res.erreur = worker.MessageErreur().contains(QStringLiteral("TPA_DISABLED"))
                          ? QStringLiteral("Le téléservice n'est pas ouvert pour cet établissement")

@@ -3,6 +3,7 @@
 // transfer of origin 'TP' committed only once the service has reported the task "REUSSI".
 #pragma once
 
+#include <atomic>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -69,6 +70,8 @@ public:
                                const std::function<void()>& pendant = {},
                                const std::function<void()>& avantEnvoi = {});
 
+    // Set when the window waiting for the exchange is closed: the exchange stops at once.
+    std::atomic<bool> arret{false};
     TSynchroDelais delais;
     const TSynchroParams& Params() const { return params_; }
 

@@ -9,6 +9,8 @@
 #include <QRandomGenerator>
 #include <QRegularExpression>
 
+#include "framework/globals.h"
+#include "framework/main_queries.h"
 #include "platform/file/whole_file.h"
 #include "platform/http/http_client.h"
 #include "platform/zip/zip_archive.h"
@@ -114,6 +116,10 @@ TSynchroParams LireParametresSynchro(const QString& dossierPartage, const QStrin
     }
     if (!urlDepartement.isEmpty()) p.url = urlDepartement + QStringLiteral("/barvel/api/flux/");
     return p;
+}
+
+TSynchroParams ParametresSession(TdmMain& dm, QString* erreur) {
+    return LireParametresSynchro(RepTransfert, MainQueries(dm).GetUrlBarvel(), erreur);
 }
 
 QString TexteSansBalises(const QString& texte) {

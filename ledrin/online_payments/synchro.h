@@ -15,6 +15,10 @@
 #include <QString>
 #include <QStringList>
 
+namespace qor {
+class TdmMain;
+}
+
 namespace qor::ledrin::online_payments {
 
 // The connection record each exchange data module keeps and copies into its worker.
@@ -154,6 +158,10 @@ public:
 private:
     QStringList recues_;
 };
+
+// The settings of the session's establishment: the settings file under the installation's shared
+// folder (`RepTransfert`), else the URL of the establishment's département.
+TSynchroParams ParametresSession(TdmMain& dm, QString* erreur = nullptr);
 
 inline const QString kFluxCreances = QStringLiteral("ts-tpa-creances");
 inline const QString kFluxTransactions = QStringLiteral("ts-tpa-transactions");
