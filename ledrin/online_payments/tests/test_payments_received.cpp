@@ -7,11 +7,16 @@
 
 #include <thread>
 
+#include <QGuiApplication>
+#include <QProcess>
+#include <QRegularExpression>
+
 #include <QJsonArray>
 #include <QTemporaryDir>
 
 #include "db/testing/books_balanced.h"
 #include "framework/exceptions.h"
+#include "ledrin/online_payments/online_reports.h"
 #include "ledrin/online_payments/payments_received.h"
 #include "ledrin/receivables/receivables/tests/support_receivables.h"
 #include "pilvo/expenses/tests/lock_wait.h"
@@ -235,6 +240,44 @@ TEST_F(Reception, TwoUsersReceivingAtOnceRecordThePaymentsOnce) {
     EXPECT_EQ(Entier("SELECT COUNT(*) FROM LIGNES_ENCAISSEMENTS"), 2);
     EXPECT_EQ(Texte("SELECT MONTANT_REALISE FROM CREANCES WHERE NUMERO = 'E001'"), "40.0000");
     qor::testing::ExpectBooksBalanced(Connexion());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Reception, TheListOfPaymentsReceivedPrintsTheirTotal) {
+    if (!qApp) {
+        static int argc = 1;
+        static char name[] = "test_payments_received";
+        static char* argv[] = {name, nullptr};
+        new QGuiApplication(argc, argv);
+    }
+    Poste poste;
+    auto m = Module(poste);
+    m->Charger(Document({{101, "E001", "40"}, {102, "E002", "60,5"}, {103, "E003", "1234.25", "Dupont &amp; Fils"}}));
+    auto lignes = PreparerEncaissementsRecus(*m);
+    qor::TEntetePage entete;
+    entete.academie = "PARIS";
+    entete.etablissementId = "0750002B";
+    entete.patronyme = "COLLEGE VOLTAIRE";
+    entete.exercice = 2018;
+    entete.dateTravail = QDate(2018, 6, 15);
+    entete.masqueMontant = "0,.00";
+    auto r = EditerEncaissementsRecus(*lignes, entete);
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath("recus.pdf");
+    r->printToPdf(pdf);
+    QProcess p;
+    p.start("pdftotext", {"-layout", pdf, "-"});
+    ASSERT_TRUE(p.waitForFinished(30000));
+    const QString texte = QString::fromUtf8(p.readAllStandardOutput());
+    EXPECT_TRUE(texte.contains("LISTE DES ENCAISSEMENTS DU TELEPAIEMENT RECEPTIONNES au 15/06/2018")) << texte.toStdString();
+    EXPECT_TRUE(texte.contains("Dupont & Fils")) << texte.toStdString();
+    EXPECT_TRUE(texte.contains("Partie versante"));
+    const QStringList total = texte.split('\n').filter("Total général");
+    ASSERT_EQ(total.size(), 1);
+    EXPECT_TRUE(total[0].contains(QRegularExpression("1 334[.,]75"))) << total[0].toStdString();
 }
 
 }  // namespace

@@ -13,6 +13,8 @@
 #include "framework/ui/guarded_handler.h"
 #include "framework/ui/main_form.h"
 #include "framework/ui/session.h"
+#include "ledrin/online_payments/online_reports.h"
+#include "platform/report/ui/preview_dialog.h"
 #include <openssl/crypto.h>
 
 namespace qor::ledrin::online_payments {
@@ -196,6 +198,9 @@ TfrmAssistRecepEncTP::TfrmAssistRecepEncTP(QWidget* owner, const TSynchroParams*
                                                 QStringLiteral("Créance"), QStringLiteral("Objet")});
     grEncaissements->setEditTriggers(QAbstractItemView::NoEditTriggers);
     l->addWidget(grEncaissements);
+    btImprimer = new QPushButton(QStringLiteral("Imprimer"), p2);
+    l->addWidget(btImprimer);
+    connect(btImprimer, &QPushButton::clicked, this, guarded([this] { Imprimer(); }));
     QWidget* p3 = NouvellePage(pcReception, l);
     lbResultat = new QLabel(p3);
     lbResultat->setWordWrap(true);
@@ -295,6 +300,14 @@ bool TfrmAssistRecepEncTP::ControlePage(int page) {
                             .arg(manque ? QStringLiteral(", certaines créances sont inconnues (encaissements à modifier)")
                                         : QString()));
     return true;
+}
+
+void TfrmAssistRecepEncTP::Imprimer() {
+    if (!dm_) return;
+    auto lignes = PreparerEncaissementsRecus(*dm_);
+    auto etat = EditerEncaissementsRecus(*lignes, TEntetePage::Courant());
+    imprime_ = false;
+    imprime_ = apercu ? apercu(*etat) : report::ui::preview(*etat, this);
 }
 
 void TfrmAssistRecepEncTP::Executer() {

@@ -5,12 +5,17 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QTableWidget>
 #include <memory>
 
 #include "framework/ui/wizard_window.h"
 #include "ledrin/online_payments/payments_received.h"
 #include "ledrin/online_payments/receivables_sent.h"
+
+namespace qor::report {
+class Report;
+}
 
 namespace qor::ledrin::online_payments {
 
@@ -61,7 +66,11 @@ class TfrmAssistRecepEncTP : public TfrmModeleAssistant {
     QComboBox* cbEtablissement;
     QLabel* lbReception;
     QTableWidget* grEncaissements;
+    QPushButton* btImprimer;
     QLabel* lbControle;
+    // The preview of the list of payments received (tests replace it); true when printed to the end.
+    std::function<bool(qor::report::Report&)> apercu;
+    bool Imprime() const { return imprime_; }
     QLabel* lbResultat;
 
   public slots:
@@ -78,6 +87,8 @@ class TfrmAssistRecepEncTP : public TfrmModeleAssistant {
     QString erreurParametres_;
     std::unique_ptr<TdmAssistRecepEncTP> dm_;
     bool enCours_ = false;
+    bool imprime_ = false;
+    void Imprimer();
 };
 
 // The openers of "Transfert des créances vers le télépaiement" and "Réception encaissements

@@ -14,6 +14,8 @@
 #include "ledrin/online_payments/ui/online_wizards.h"
 #include "ledrin/receivables/receivables/tests/support_receivables.h"
 #include "platform/http/testing/local_service.h"
+#include "platform/report/document.h"
+#include "platform/report/report.h"
 
 using namespace receivables_test;
 using namespace qor::ledrin::online_payments;
@@ -142,6 +144,14 @@ TEST_F(Assistants, TheReceptionWizardListsThenRecordsThePayments) {
         EXPECT_EQ(w.grEncaissements->rowCount(), 1);
         EXPECT_EQ(w.grEncaissements->item(0, 3)->text(), QStringLiteral("25,5"));
         EXPECT_EQ(Entier("SELECT COUNT(*) FROM TELEPAIEMENTS"), 0);
+        int pages = 0;
+        w.apercu = [&](qor::report::Report& r) {
+            pages = r.render()->pageCount();
+            return true;
+        };
+        w.btImprimer->click();
+        EXPECT_EQ(pages, 1);
+        EXPECT_TRUE(w.Imprime());
         w.btEndClick();
         EXPECT_EQ(w.lbResultat->text(), QStringLiteral("La réception est terminée : 1 nouveau(x) paiement(s) enregistré(s)."));
         EXPECT_EQ(Texte("SELECT MONTANT_REALISE FROM CREANCES WHERE CREANCE_ID = 1"), QStringLiteral("25.5000"));
