@@ -34,27 +34,44 @@ QString LibelleEtat(const QString& etat) {
 
 TdmEncaissementTP::TdmEncaissementTP(TdmMain& dm, const SessionContext& contexte) : dm_(dm), contexte_(contexte) {}
 
+db::PagedQuery& TdmEncaissementTP::OuvrirGrilleVisu(const QString& etablissement, const QDate& debut, const QDate& fin,
+                                                    bool parTireur) {
+    if (!grille_) grille_ = std::make_unique<db::PagedQuery>(&dm_.MyConnection());
+    db::PagedQuery& q = *grille_;
+    q.Close();
+    std::vector<db::OrderKey> ordre;
+    if (parTireur) ordre.push_back({QStringLiteral("TIREUR")});
+    ordre.push_back({QStringLiteral("NUMERO")});
+    ordre.push_back({QStringLiteral("ENCAISSEMENT_TP_ID")});
+    q.SetSQL(QStringLiteral("SELECT R.ENCAISSEMENT_TP_ID, R.NUMERO, R.TIREUR, R.MONTANT, G.NUMERO AS COMPTE_PAIEMENT, "
+                            "R.DATE_SAISIE, R.ETAT FROM ENCAISSEMENTS_TP R JOIN ETABLISSEMENTS E ON E.ETAB_ID = R.ETAB_ID "
+                            "LEFT JOIN COMPTES_CG G ON G.COMPTE_CG_ID = R.COMPTE_CG_ID WHERE E.ETABLISSEMENT_ID = :E AND "
+                            "R.DATE_VALIDATION IS NULL AND R.DATE_SAISIE BETWEEN :D AND :F"),
+             std::move(ordre));
+    q.ParamByName(QStringLiteral("E")).SetValue(etablissement);
+    q.ParamByName(QStringLiteral("D")).SetValue(debut);
+    q.ParamByName(QStringLiteral("F")).SetValue(fin);
+    q.SetDisplayHandler(QStringLiteral("ETAT"), [](const db::Field& f) { return LibelleEtat(f.AsString()); });
+    q.Open();
+    return q;
+}
+
 std::vector<EncaissementEnAttente> TdmEncaissementTP::EncaissementsEnAttente(const QString& etablissement,
                                                                              const QDate& debut, const QDate& fin,
                                                                              bool parTireur) {
-    auto q = db::OpenStatement(
-        dm_.MyConnection(),
-        QStringLiteral("SELECT R.ENCAISSEMENT_TP_ID, R.NUMERO, R.TIREUR, R.MONTANT, G.NUMERO AS COMPTE_PAIEMENT, "
-                       "R.DATE_SAISIE, R.ETAT FROM ENCAISSEMENTS_TP R JOIN ETABLISSEMENTS E ON E.ETAB_ID = R.ETAB_ID "
-                       "LEFT JOIN COMPTES_CG G ON G.COMPTE_CG_ID = R.COMPTE_CG_ID WHERE E.ETABLISSEMENT_ID = :E AND "
-                       "R.DATE_VALIDATION IS NULL AND R.DATE_SAISIE BETWEEN :D AND :F ORDER BY ") +
-            (parTireur ? QStringLiteral("R.TIREUR, R.NUMERO") : QStringLiteral("R.NUMERO")),
-        {{QStringLiteral("E"), etablissement}, {QStringLiteral("D"), debut}, {QStringLiteral("F"), fin}});
+    db::PagedQuery& q = OuvrirGrilleVisu(etablissement, debut, fin, parTireur);
+    q.FetchAll();
     std::vector<EncaissementEnAttente> out;
-    for (; !q->Eof(); q->Next()) {
+    for (q.First(); !q.Eof(); q.Next()) {
         EncaissementEnAttente e;
-        e.id = q->Fields(0).AsLargeInt();
-        e.numero = q->Fields(1).AsInteger();
-        e.tireur = q->Fields(2).AsString();
-        e.montant = q->Fields(3).AsCurrency();
-        e.comptePaiement = q->Fields(4).IsNull() ? QString() : q->Fields(4).AsString();
-        e.dateSaisie = q->Fields(5).AsDate();
-        e.etat = q->Fields(6).AsString();
+        e.id = q.FieldByName(QStringLiteral("ENCAISSEMENT_TP_ID")).AsLargeInt();
+        e.numero = q.FieldByName(QStringLiteral("NUMERO")).AsInteger();
+        e.tireur = q.FieldByName(QStringLiteral("TIREUR")).AsString();
+        e.montant = q.FieldByName(QStringLiteral("MONTANT")).AsCurrency();
+        db::Field& compte = q.FieldByName(QStringLiteral("COMPTE_PAIEMENT"));
+        e.comptePaiement = compte.IsNull() ? QString() : compte.AsString();
+        e.dateSaisie = q.FieldByName(QStringLiteral("DATE_SAISIE")).AsDate();
+        e.etat = q.FieldByName(QStringLiteral("ETAT")).AsString();
         out.push_back(e);
     }
     return out;

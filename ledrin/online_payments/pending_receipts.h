@@ -10,7 +10,10 @@
 #include <QDate>
 #include <QString>
 
+#include <memory>
+
 #include "framework/session_context.h"
+#include "platform/db/paged_query.h"
 #include "platform/text/currency.h"
 
 namespace qor {
@@ -53,8 +56,12 @@ class TdmEncaissementTP {
 public:
     TdmEncaissementTP(TdmMain& dm, const SessionContext& contexte);
 
-    // Pending receipts of an establishment entered between the two dates, by receipt number (or by
-    // payer then number when `parTireur`).
+    // The pending receipts of an establishment entered between the two dates, read a page at a time,
+    // by receipt number (or by payer then number when `parTireur`): ENCAISSEMENT_TP_ID, NUMERO, TIREUR,
+    // MONTANT, COMPTE_PAIEMENT, DATE_SAISIE, ETAT (shown through `LibelleEtat`).
+    db::PagedQuery& OuvrirGrilleVisu(const QString& etablissement, const QDate& debut, const QDate& fin,
+                                     bool parTireur = false);
+    // The same rows read whole, for a print or a check.
     std::vector<EncaissementEnAttente> EncaissementsEnAttente(const QString& etablissement, const QDate& debut,
                                                               const QDate& fin, bool parTireur = false);
     // The receipt's lines as stored, each unchanged, applied amount = amount.
@@ -72,6 +79,7 @@ public:
 private:
     TdmMain& dm_;
     SessionContext contexte_;
+    std::unique_ptr<db::PagedQuery> grille_;
 };
 
 }  // namespace qor::ledrin::online_payments

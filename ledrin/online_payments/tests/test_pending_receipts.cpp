@@ -11,6 +11,7 @@
 #include "ledrin/online_payments/pending_receipts.h"
 #include "ledrin/receivables/receivables/tests/support_receivables.h"
 #include "pilvo/expenses/tests/lock_wait.h"
+#include "platform/db/paged_query.h"
 
 using namespace qor;
 using namespace qor::ledrin::online_payments;
@@ -176,6 +177,23 @@ TEST_F(Correction, OfTwoUsersCorrectingOneReceiptTheSecondIsRefused) {
     EXPECT_EQ(Texte("SELECT GROUP_CONCAT(MONTANT ORDER BY LIGNE_ENCAISSEMENT_ID) FROM LIGNES_ENCAISSEMENTS WHERE "
                     "ENCAISSEMENT_TP_ID = 1").toStdString(), "60.0000,40.0000");
     qor::testing::ExpectBooksBalanced(Connexion());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Correction, TheListIsReadAPageAtATime) {
+    Sql("INSERT INTO ENCAISSEMENTS_TP (ENCAISSEMENT_TP_ID, ETAB_ID, NUMERO, ETAT, MONTANT, TIREUR, DATE_SAISIE) "
+        "SELECT 1000 + seq, 2, 1000 + seq, 'A', 1, 'LISTE', '2018-06-12' FROM seq_1_to_450");
+    db::PagedQuery& q = dm.OuvrirGrilleVisu(kCollege, QDate(2018, 6, 1), QDate(2018, 6, 30));
+    EXPECT_EQ(q.RecordCount(), db::PagedQuery::kDefaultPageSize);
+    EXPECT_TRUE(q.CanFetchMore());
+    q.First();
+    EXPECT_EQ(q.FieldByName("NUMERO").AsInteger(), 7);
+    EXPECT_EQ(q.FieldByName("ETAT").DisplayText(), "A modifier");
+    EXPECT_EQ(q.Sum("MONTANT"), Currency::fromUnits(555));  // 100 + 5 + 450 × 1
+    EXPECT_EQ(dm.EncaissementsEnAttente(kCollege, QDate(2018, 6, 1), QDate(2018, 6, 30)).size(), 452u);
 }
 
 }  // namespace
