@@ -14,6 +14,7 @@
 #include "framework/ui/main_form.h"
 #include "framework/ui/session.h"
 #include "ledrin/online_payments/online_reports.h"
+#include "ledrin/online_payments/ui/pending_receipts_window.h"
 #include "platform/report/ui/preview_dialog.h"
 #include <openssl/crypto.h>
 
@@ -334,6 +335,7 @@ void TfrmAssistRecepEncTP::reject() {
 }
 
 void RegisterOnlinePaymentWindows() {
+    RegisterPendingReceiptsWindow();
     TMainForm::RegisterOpener(QStringLiteral("ActionTransfertCreanceTP"), [](const ActionDef& action, TFormMode mode) {
         if (mode != fmReadWrite) return;
         TfrmModeleAssistant::ShowCreateModal<TfrmAssistTransfertCreancesTP>(action.windowCaption);

@@ -1,0 +1,31 @@
+#pragma once
+// "Encaissements TP en attente": the pending online receipts of one establishment, read a page at a
+// time, by number or by payer. One window at a time; its access is that of the cash-office pending
+// receipts ("ActionEncRegisseurAttente").
+#include <memory>
+
+#include "framework/ui/list_window.h"
+#include "ledrin/online_payments/pending_receipts.h"
+
+namespace qor::ledrin::online_payments {
+
+class TfrmVisuEncaissementsTP : public TfrmModeleVisu {
+    Q_OBJECT
+  public:
+    explicit TfrmVisuEncaissementsTP(QWidget* parent = nullptr);
+    ~TfrmVisuEncaissementsTP() override;
+    TdmEncaissementTP& DataModule() { return *dm_; }
+    // The establishments offered ("id - name").
+    void ChoisirEtablissements(const QStringList& lignes);
+
+  protected:
+    void RefreshData() override;
+
+  private:
+    std::unique_ptr<TdmEncaissementTP> dm_;
+    bool remplissage_ = false;
+};
+
+void RegisterPendingReceiptsWindow();
+
+}  // namespace qor::ledrin::online_payments
