@@ -145,8 +145,13 @@ bool TdmCreancesTP::isPelevement(const QString& etablissement) {
     }
 }
 
+bool TdmCreancesTP::Prelevement(const QString& etablissement) {
+    if (!prelevement_ || prelevement_->first != etablissement) prelevement_.emplace(etablissement, isPelevement(etablissement));
+    return prelevement_->second;
+}
+
 bool TdmCreancesTP::CreanceSoumisePrelev(const QString& etablissement, bool fraisScolaires, std::int64_t creanceId) {
-    if (!fraisScolaires || !isPelevement(etablissement)) return false;
+    if (!fraisScolaires || !Prelevement(etablissement)) return false;
     try {
         return db::Exists(dm_.MyConnection(),
                           QStringLiteral("SELECT 1 FROM CREANCES C JOIN ELEVES EL ON EL.NUMERO = C.NUMERO_ELEVE AND "
@@ -176,6 +181,7 @@ int TdmCreancesTP::AnneeScolaireCreance(const CreanceTP& c) {
 
 QStringList TdmCreancesTP::Document(const QString& etablissement, const std::vector<CreanceTP>& creances,
                                     const QDateTime& horodatage) {
+    prelevement_.reset();
     QByteArray texte;
     QXmlStreamWriter w(&texte);
     w.setAutoFormatting(true);
@@ -227,6 +233,7 @@ ResultatEnvoi TdmCreancesTP::TransfertXML(const QString& etablissement,
         return res;
     }
     TransactionGuard tg(dm_);
+    prelevement_.reset();
     SessionContext ctx = contexte_;
     ctx.etablissementId = etablissement;
     TdmReceptions receptions(dm_, ctx);

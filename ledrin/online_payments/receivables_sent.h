@@ -79,6 +79,9 @@ private:
     TdmMain& dm_;
     SessionContext contexte_;
     TSynchroParams params_;
+    // The direct-debit switch of one establishment, read once per document.
+    std::optional<std::pair<QString, bool>> prelevement_;
+    bool Prelevement(const QString& etablissement);
 };
 
 }  // namespace qor::ledrin::online_payments
