@@ -65,4 +65,98 @@ std::unique_ptr<report::Report> EditerEncaissementsRecus(const report::TableData
     return r;
 }
 
+std::unique_ptr<report::TableDataSource> PreparerListeCreances(TdmCreancesTP& dm, const QString& etablissement) {
+    auto t = std::make_unique<report::TableDataSource>(
+        QStringList{"ETABLISSEMENT", "NUMEROCOMPTE", "ORIGINE", "NUMERO", "NUMERO_ELEVE", "ANNEE", "CONSTATATION",
+                    "MONTANT_TOTAL", "REFERENCE", "DEBITEUR", "OBJET", "DATE_TRIM", "LIMITE", "MONTANT_RESTE", "PRELEV"});
+    for (const CreanceTP& c : dm.Creances(etablissement)) {
+        const int annee = dm.AnneeScolaireCreance(c);
+        t->addRow({c.etablissementId + QStringLiteral(" ") + c.patronyme, c.numeroCompte, c.origine, c.numero, c.numeroEleve,
+                   annee == 0 ? QString() : QString::number(annee),
+                   c.constatation ? QString::number(*c.constatation) : QString(), QVariant::fromValue(c.montantTotal),
+                   c.reference, c.debiteur, c.objet,
+                   TexteDateExercice(c.dateCreance) + (c.trimestre ? QStringLiteral(" T%1").arg(*c.trimestre) : QString()),
+                   TexteDateExercice(c.limite), QVariant::fromValue(c.montantReste),
+                   dm.CreanceSoumisePrelev(c.etablissementId, c.fraisScolaires(), c.creanceId) ? QStringLiteral("O")
+                                                                                             : QStringLiteral("N")});
+    }
+    return t;
+}
+
+std::unique_ptr<report::Report> EditerListeCreances(const report::TableDataSource& lignes, const TEntetePage& entete) {
+    auto r = std::make_unique<report::Report>();
+    r->setDocumentName(QStringLiteral("Creances avant transfert télépaiement"));
+    r->setTitle(QStringLiteral("Aperçu/Impression des créances par régisseur"));
+    r->pageSetup().orientation = report::Orientation::Landscape;
+    r->pageSetup().margins = QMarginsF(6.35, 6.35, 6.35, 6.35);
+    QFont police = r->defaultFont();
+    police.setPointSizeF(7);
+    r->setDefaultFont(police);
+    r->setDataSource(&lignes);
+    AjouterEntetePage(*r, entete, QStringLiteral("CREANCES DU TELEPAIEMENT"), QStringLiteral("Exercice "),
+                      TStyleEntete::AcademieDe);
+    const QString masque = entete.masqueMontant.isEmpty() ? MasqueMontantEdition() : entete.masqueMontant;
+    struct Colonne {
+        const char* titre;
+        const char* champ;
+        double w;
+        bool montant;
+    };
+    const Colonne cols[] = {{"Compte de liaison", "NUMEROCOMPTE", 18, false},
+                            {"Orig.", "ORIGINE", 8, false},
+                            {"Numéro de creance", "NUMERO", 24, false},
+                            {"Identif. élève", "NUMERO_ELEVE", 14, false},
+                            {"Année Scol", "ANNEE", 12, false},
+                            {"N° Const", "CONSTATATION", 12, false},
+                            {"Montant global de la créance", "MONTANT_TOTAL", 22, true},
+                            {"Référence", "REFERENCE", 34, false},
+                            {"Responsable", "DEBITEUR", 34, false},
+                            {"Nature", "OBJET", 26, false},
+                            {"Date Trim", "DATE_TRIM", 22, false},
+                            {"Date limite", "LIMITE", 18, false},
+                            {"Reste à réaliser", "MONTANT_RESTE", 22, true},
+                            {"Prelev", "PRELEV", 10, false}};
+    double x = 0, xTotal = 0, xReste = 0;
+    report::Group& etab = r->addGroup(QStringLiteral("etab"), QStringLiteral("ETABLISSEMENT"));
+    report::Group& compte = r->addGroup(QStringLiteral("compte"), QStringLiteral("NUMEROCOMPTE"));
+    etab.header().addText(QStringLiteral("Etablissement"), QRectF(0, 0, 25, 4.5)).setBold(true);
+    etab.header().addField(QStringLiteral("ETABLISSEMENT"), QRectF(26, 0, 150, 4.5));
+    Band& ligne = r->addBand(BandKind::Detail);
+    for (const Colonne& c : cols) {
+        auto& t = etab.header().addText(QString::fromUtf8(c.titre), QRectF(x, 5, c.w, 8));
+        t.setWordWrap(true);
+        t.setBold(true);
+        t.setFrame(report::Frame::all());
+        auto& f = ligne.addField(QString::fromLatin1(c.champ), QRectF(x + 0.5, 0, c.w - 1, 4.5), c.montant ? masque : QString());
+        if (c.montant) f.setAlignment(Qt::AlignRight);
+        if (QLatin1String(c.champ) == QLatin1String("MONTANT_TOTAL")) xTotal = x;
+        if (QLatin1String(c.champ) == QLatin1String("MONTANT_RESTE")) xReste = x;
+        x += c.w;
+    }
+    etab.header().setHeight(14);
+    ligne.setHeight(5);
+    const auto totaux = [&](Band& b, const QString& libelle, const QString& champLibelle, const QString& suffixe) {
+        b.addLine(QLineF(0, 0.5, x, 0.5));
+        b.addText(libelle, QRectF(0, 1.5, 40, 4.5)).setBold(true);
+        if (!champLibelle.isEmpty()) b.addField(champLibelle, QRectF(41, 1.5, 60, 4.5));
+        b.addVariable(QStringLiteral("total") + suffixe, report::VariableView::Current, QRectF(xTotal + 0.5, 1.5, 21, 4.5),
+                      masque)
+            .setAlignment(Qt::AlignRight);
+        b.addVariable(QStringLiteral("reste") + suffixe, report::VariableView::Current, QRectF(xReste + 0.5, 1.5, 21, 4.5),
+                      masque)
+            .setAlignment(Qt::AlignRight);
+        b.setHeight(7);
+    };
+    r->addSum(QStringLiteral("total_etab"), QStringLiteral("MONTANT_TOTAL")).resetOnGroup(QStringLiteral("etab"));
+    r->addSum(QStringLiteral("reste_etab"), QStringLiteral("MONTANT_RESTE")).resetOnGroup(QStringLiteral("etab"));
+    r->addSum(QStringLiteral("total_compte"), QStringLiteral("MONTANT_TOTAL")).resetOnGroup(QStringLiteral("compte"));
+    r->addSum(QStringLiteral("reste_compte"), QStringLiteral("MONTANT_RESTE")).resetOnGroup(QStringLiteral("compte"));
+    r->addSum(QStringLiteral("total"), QStringLiteral("MONTANT_TOTAL"));
+    r->addSum(QStringLiteral("reste"), QStringLiteral("MONTANT_RESTE"));
+    totaux(compte.footer(), QStringLiteral("Total compte de liaison"), QStringLiteral("NUMEROCOMPTE"), QStringLiteral("_compte"));
+    totaux(etab.footer(), QStringLiteral("Total établissement"), QStringLiteral("ETABLISSEMENT"), QStringLiteral("_etab"));
+    totaux(r->addBand(BandKind::Summary), QStringLiteral("Total général"), QString(), QString());
+    return r;
+}
+
 }  // namespace qor::ledrin::online_payments

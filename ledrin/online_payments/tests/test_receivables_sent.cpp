@@ -6,12 +6,15 @@
 
 #include <thread>
 
+#include <QGuiApplication>
 #include <QJsonArray>
+#include <QRegularExpression>
 #include <QProcess>
 #include <QTemporaryDir>
 
 #include "db/testing/books_balanced.h"
 #include "framework/exceptions.h"
+#include "ledrin/online_payments/online_reports.h"
 #include "ledrin/online_payments/receivables_sent.h"
 #include "ledrin/receivables/receivables/tests/support_receivables.h"
 #include "pilvo/expenses/tests/lock_wait.h"
@@ -254,6 +257,45 @@ TEST_F(CreancesTP, TwoUsersSendingOneEstablishmentMakeOnePost) {
     EXPECT_EQ(posts, 1);
     EXPECT_EQ(Entier("SELECT COUNT(*) FROM TRANSFERTS_CG WHERE ORIGINE = 'TP'"), 1);
     EXPECT_EQ(Entier("SELECT COUNT(*) FROM TRANSFERTS_TP"), 2);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(CreancesTP, TheListBeforeTransferTotalsEachLiaisonAccount) {
+    if (!qApp) {
+        static int argc = 1;
+        static char name[] = "test_receivables_sent";
+        static char* argv[] = {name, nullptr};
+        new QGuiApplication(argc, argv);
+    }
+    Poste poste;
+    auto m = Module(poste, "https://127.0.0.1:9/");
+    auto lignes = PreparerListeCreances(*m, kCollege);
+    qor::TEntetePage entete;
+    entete.academie = "PARIS";
+    entete.exercice = 2018;
+    entete.dateTravail = QDate(2018, 6, 15);
+    entete.masqueMontant = "0,.00";
+    auto r = EditerListeCreances(*lignes, entete);
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath("creances.pdf");
+    r->printToPdf(pdf);
+    QProcess p;
+    p.start("pdftotext", {"-layout", pdf, "-"});
+    ASSERT_TRUE(p.waitForFinished(30000));
+    const QStringList texte = QString::fromUtf8(p.readAllStandardOutput()).split('\n');
+    const QStringList comptes = texte.filter("Total compte de liaison");
+    ASSERT_EQ(comptes.size(), 2);
+    EXPECT_TRUE(comptes[0].contains("41191") && comptes[0].contains(QRegularExpression("100[.,]00.*70[.,]00")))
+        << comptes[0].toStdString();
+    EXPECT_TRUE(comptes[1].contains("41192") && comptes[1].contains(QRegularExpression("12[.,]50.*12[.,]50")))
+        << comptes[1].toStdString();
+    const QStringList general = texte.filter(QString::fromUtf8("Total général"));
+    ASSERT_EQ(general.size(), 1);
+    EXPECT_TRUE(general[0].contains(QRegularExpression("112[.,]50.*82[.,]50"))) << general[0].toStdString();
+    EXPECT_EQ(texte.filter("CREANCES DU TELEPAIEMENT").size(), 1);
 }
 
 }  // namespace

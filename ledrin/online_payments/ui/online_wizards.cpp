@@ -73,6 +73,9 @@ TfrmAssistTransfertCreancesTP::TfrmAssistTransfertCreancesTP(QWidget* owner, con
     l->addWidget(cbEtablissement);
     lbCompte = new QLabel(p0);
     l->addWidget(lbCompte);
+    btVisualiser = new QPushButton(QStringLiteral("Imprimer"), p0);
+    l->addWidget(btVisualiser);
+    connect(btVisualiser, &QPushButton::clicked, this, guarded([this] { Visualiser(); }));
     lbParametres = new QLabel(p0);
     lbParametres->setWordWrap(true);
     l->addWidget(lbParametres);
@@ -104,6 +107,18 @@ void TfrmAssistTransfertCreancesTP::ChoisirEtablissements(const QStringList& lig
 
 QString TfrmAssistTransfertCreancesTP::Etablissement() const {
     return cbEtablissement->currentText().section(QStringLiteral(" - "), 0, 0).trimmed();
+}
+
+void TfrmAssistTransfertCreancesTP::Visualiser() {
+    if (Etablissement().isEmpty()) return;
+    auto lignes = PreparerListeCreances(*dm_, Etablissement());
+    if (lignes->rowCount() == 0) {
+        MessageDlgQOR(QStringLiteral("Aucune créance ne répond aux critéres pour le télépaiement."), mtWarning, mbOKOnly, 0);
+        return;
+    }
+    auto etat = EditerListeCreances(*lignes, TEntetePage::Courant());
+    if (apercu) apercu(*etat);
+    else report::ui::preview(*etat, this);
 }
 
 void TfrmAssistTransfertCreancesTP::ChangementPage(int page) {

@@ -32,6 +32,9 @@ class TfrmAssistTransfertCreancesTP : public TfrmModeleAssistant {
     std::function<QByteArray()> demanderPhrase;
 
     QComboBox* cbEtablissement;
+    QPushButton* btVisualiser;
+    // The preview of the list before transfer (tests replace it).
+    std::function<bool(qor::report::Report&)> apercu;
     QLabel* lbCompte;
     QLabel* lbParametres;
     QProgressBar* pbTransfert;
@@ -48,6 +51,7 @@ class TfrmAssistTransfertCreancesTP : public TfrmModeleAssistant {
 
   private:
     QString Etablissement() const;
+    void Visualiser();
     std::unique_ptr<TdmCreancesTP> dm_;
     QString erreurParametres_;
     bool enCours_ = false;

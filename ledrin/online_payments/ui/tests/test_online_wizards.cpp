@@ -106,6 +106,13 @@ TEST_F(Assistants, TheSendWizardRecordsTheTransfer) {
     };
     w.ChoisirEtablissements({QStringLiteral("0750002B - COLLEGE VOLTAIRE")});
     EXPECT_EQ(w.lbCompte->text(), QStringLiteral("1 créance(s) à transférer"));
+    int pagesListe = 0;
+    w.apercu = [&](qor::report::Report& r) {
+        pagesListe = r.render()->pageCount();
+        return true;
+    };
+    w.btVisualiser->click();
+    EXPECT_EQ(pagesListe, 1);
     w.btNextClick();
     ASSERT_EQ(w.pcReception->currentIndex(), TfrmAssistTransfertCreancesTP::PageTerminer);
     w.btEndClick();
