@@ -1,5 +1,10 @@
 #include "ledrin/online_payments/online_reports.h"
 
+#include "framework/main_data_module.h"
+#include "ledrin/online_payments/pending_receipts.h"
+#include "platform/db/query.h"
+#include "platform/db/statement.h"
+
 namespace qor::ledrin::online_payments {
 
 using report::Band;
@@ -60,6 +65,94 @@ std::unique_ptr<report::Report> EditerEncaissementsRecus(const report::TableData
     resume.addLine(QLineF(0, 0.5, x, 0.5));
     resume.addText(QStringLiteral("Total général"), QRectF(0, 1.5, 40, 4.5)).setBold(true);
     resume.addVariable(QStringLiteral("total"), report::VariableView::Current, QRectF(xMontant + 0.5, 1.5, 27, 4.5), masque)
+        .setAlignment(Qt::AlignRight);
+    resume.setHeight(7);
+    return r;
+}
+
+std::unique_ptr<report::TableDataSource> PreparerListeEncaissements(TdmMain& dm, const QString& etablissement,
+                                                                    const QDate& debut, const QDate& fin, bool parTireur) {
+    auto q = db::OpenStatement(
+        dm.MyConnection(),
+        QStringLiteral("SELECT R.ENCAISSEMENT_TP_ID, R.NUMERO, R.TIREUR, R.DATE_SAISIE, R.MONTANT, G.NUMERO AS COMPTE_PAIEMENT, "
+                       "C.NUMERO AS NUMCREANCE, C.TRIMESTRE_ID AS TRIM, GL.NUMERO AS COMPTE_LIAISON, L.MONTANT AS MONTANTLIGNE, "
+                       "L.REFERENCE, R.ETAT FROM ENCAISSEMENTS_TP R JOIN ETABLISSEMENTS E ON E.ETAB_ID = R.ETAB_ID "
+                       "LEFT JOIN COMPTES_CG G ON G.COMPTE_CG_ID = R.COMPTE_CG_ID "
+                       "LEFT JOIN LIGNES_ENCAISSEMENTS L ON L.ENCAISSEMENT_TP_ID = R.ENCAISSEMENT_TP_ID "
+                       "LEFT JOIN CREANCES C ON C.CREANCE_ID = L.CREANCE_ID LEFT JOIN COMPTES_CG GL ON GL.COMPTE_CG_ID = "
+                       "L.COMPTE_CG_ID WHERE E.ETABLISSEMENT_ID = :E AND R.DATE_VALIDATION IS NULL AND R.DATE_SAISIE "
+                       "BETWEEN :D AND :F ORDER BY ") +
+            (parTireur ? QStringLiteral("R.TIREUR, R.NUMERO, L.LIGNE_ENCAISSEMENT_ID")
+                       : QStringLiteral("R.NUMERO, L.LIGNE_ENCAISSEMENT_ID")),
+        {{QStringLiteral("E"), etablissement}, {QStringLiteral("D"), debut}, {QStringLiteral("F"), fin}});
+    auto t = std::make_unique<report::TableDataSource>(
+        QStringList{"RECU", "NUMERO", "DATE_SAISIE", "MONTANT", "COMPTE_PAIEMENT", "TIREUR", "NUMCREANCE", "TRIM",
+                    "COMPTE_LIAISON", "MONTANTLIGNE", "REFERENCE", "ETAT", "MONTANT_RECU"});
+    std::int64_t precedent = -1;
+    const auto texte = [&](int i) { return q->Fields(i).IsNull() ? QString() : q->Fields(i).AsString(); };
+    for (; !q->Eof(); q->Next()) {
+        const std::int64_t id = q->Fields(0).AsLargeInt();
+        const bool premiere = id != precedent;  // a receipt's own columns print, and count, on its first line
+        precedent = id;
+        const Currency montant = q->Fields(4).AsCurrency();
+        t->addRow({QString::number(id), premiere ? texte(1) : QString(),
+                   premiere ? TexteDateExercice(q->Fields(3).AsDate()) : QString(),
+                   premiere ? QVariant::fromValue(montant) : QVariant(), premiere ? texte(5) : QString(),
+                   premiere ? texte(2) : QString(), texte(6), texte(7), texte(8),
+                   q->Fields(9).IsNull() ? QVariant() : QVariant::fromValue(q->Fields(9).AsCurrency()), texte(10),
+                   premiere ? LibelleEtat(texte(11)) : QString(), QVariant::fromValue(premiere ? montant : Currency())});
+    }
+    return t;
+}
+
+std::unique_ptr<report::Report> EditerListeEncaissements(const report::TableDataSource& lignes, const TEntetePage& entete,
+                                                         const QString& etablissement) {
+    auto r = std::make_unique<report::Report>();
+    r->setDocumentName(QStringLiteral("Encaissements télépaiement en attente"));
+    r->setTitle(QStringLiteral("Aperçu/Impression des encaissements de télépaiement en attente"));
+    r->pageSetup().orientation = report::Orientation::Landscape;
+    r->pageSetup().margins = QMarginsF(6.35, 6.35, 6.35, 6.35);
+    QFont police = r->defaultFont();
+    police.setPointSizeF(8);
+    r->setDefaultFont(police);
+    r->setDataSource(&lignes);
+    Band& entetePage = AjouterEntetePage(*r, entete, QStringLiteral("LISTES DES ENCAISSEMENTS DE TELEPAIEMENT EN ATTENTE"),
+                                         QStringLiteral("Exercice "), TStyleEntete::AcademieDe);
+    entetePage.addText(QStringLiteral("Etablissement :    ") + etablissement, QRectF(0, entetePage.height(), 150, 4.5));
+    entetePage.setHeight(entetePage.height() + 5);
+    const QString masque = entete.masqueMontant.isEmpty() ? MasqueMontantEdition() : entete.masqueMontant;
+    struct Colonne {
+        const char* titre;
+        const char* champ;
+        double w;
+        bool montant;
+    };
+    const Colonne cols[] = {{"Num.", "NUMERO", 14, false},         {"Date", "DATE_SAISIE", 20, false},
+                            {"Montant Total", "MONTANT", 24, true}, {"Compte de paiement", "COMPTE_PAIEMENT", 22, false},
+                            {"Partie versante", "TIREUR", 44, false}, {"Numéro de creance", "NUMCREANCE", 30, false},
+                            {"Trim.", "TRIM", 10, false},          {"Compte de Liaison", "COMPTE_LIAISON", 22, false},
+                            {"Montant", "MONTANTLIGNE", 24, true},  {"Référence", "REFERENCE", 50, false},
+                            {"Etat", "ETAT", 20, false}};
+    Band& titres = r->addBand(BandKind::ColumnHeader);
+    Band& ligne = r->addBand(BandKind::Detail);
+    double x = 0, xMontant = 0;
+    for (const Colonne& c : cols) {
+        auto& t = titres.addText(QString::fromUtf8(c.titre), QRectF(x, 0, c.w, 8));
+        t.setWordWrap(true);
+        t.setBold(true);
+        t.setFrame(report::Frame::all());
+        auto& f = ligne.addField(QString::fromLatin1(c.champ), QRectF(x + 0.5, 0, c.w - 1, 4.5), c.montant ? masque : QString());
+        if (c.montant) f.setAlignment(Qt::AlignRight);
+        if (QLatin1String(c.champ) == QLatin1String("MONTANT")) xMontant = x;
+        x += c.w;
+    }
+    titres.setHeight(9);
+    ligne.setHeight(5);
+    r->addSum(QStringLiteral("total"), QStringLiteral("MONTANT_RECU"));
+    Band& resume = r->addBand(BandKind::Summary);
+    resume.addLine(QLineF(0, 0.5, x, 0.5));
+    resume.addText(QStringLiteral("Total général"), QRectF(0, 1.5, 30, 4.5)).setBold(true);
+    resume.addVariable(QStringLiteral("total"), report::VariableView::Current, QRectF(xMontant + 0.5, 1.5, 23, 4.5), masque)
         .setAlignment(Qt::AlignRight);
     resume.setHeight(7);
     return r;

@@ -24,4 +24,13 @@ std::unique_ptr<report::TableDataSource> PreparerListeCreances(TdmCreancesTP& dm
 // the totals of the receivables and of what is left to collect, then "Total général".
 std::unique_ptr<report::Report> EditerListeCreances(const report::TableDataSource& lignes, const TEntetePage& entete);
 
+// The pending receipts of an establishment between two dates with their lines (a receipt without
+// line keeps one row), by number or by payer.
+std::unique_ptr<report::TableDataSource> PreparerListeEncaissements(TdmMain& dm, const QString& etablissement,
+                                                                    const QDate& debut, const QDate& fin, bool parTireur);
+// "LISTES DES ENCAISSEMENTS DE TELEPAIEMENT EN ATTENTE": a receipt's columns on its first line only;
+// "Total général" counts each receipt once.
+std::unique_ptr<report::Report> EditerListeEncaissements(const report::TableDataSource& lignes, const TEntetePage& entete,
+                                                         const QString& etablissement);
+
 }  // namespace qor::ledrin::online_payments

@@ -7,7 +7,14 @@
 
 #include <thread>
 
+#include <QGuiApplication>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
 #include "db/testing/books_balanced.h"
+#include "framework/report_heading.h"
+#include "ledrin/online_payments/online_reports.h"
 #include "ledrin/online_payments/pending_receipts.h"
 #include "ledrin/receivables/receivables/tests/support_receivables.h"
 #include "pilvo/expenses/tests/lock_wait.h"
@@ -194,6 +201,43 @@ TEST_F(Correction, TheListIsReadAPageAtATime) {
     EXPECT_EQ(q.FieldByName("ETAT").DisplayText(), "A modifier");
     EXPECT_EQ(q.Sum("MONTANT"), Currency::fromUnits(555));  // 100 + 5 + 450 × 1
     EXPECT_EQ(dm.EncaissementsEnAttente(kCollege, QDate(2018, 6, 1), QDate(2018, 6, 30)).size(), 452u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Correction, ThePrintedListCountsAThreeLineReceiptOnce) {
+    if (!qApp) {
+        static int argc = 1;
+        static char name[] = "test_pending_receipts";
+        static char* argv[] = {name, nullptr};
+        new QGuiApplication(argc, argv);
+    }
+    // Receipt 1 in three lines: 60 on X, 25 and 15 without receivable.
+    Sql("UPDATE LIGNES_ENCAISSEMENTS SET MONTANT = 25 WHERE LIGNE_ENCAISSEMENT_ID = 2");
+    Sql("INSERT INTO LIGNES_ENCAISSEMENTS (LIGNE_ENCAISSEMENT_ID, ENCAISSEMENT_TP_ID, COMPTE_CG_ID, MONTANT, ETAT) VALUES "
+        "(4, 1, 990004, 15, 'M')");
+    auto lignes = PreparerListeEncaissements(*poste.dm, kCollege, QDate(2018, 6, 1), QDate(2018, 6, 30), false);
+    EXPECT_EQ(lignes->rowCount(), 4);
+    qor::TEntetePage entete;
+    entete.academie = "PARIS";
+    entete.exercice = 2018;
+    entete.dateTravail = QDate(2018, 6, 15);
+    entete.masqueMontant = "0,.00";
+    auto r = EditerListeEncaissements(*lignes, entete, "0750002B    COLLEGE VOLTAIRE");
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath("attente.pdf");
+    r->printToPdf(pdf);
+    QProcess p;
+    p.start("pdftotext", {"-layout", pdf, "-"});
+    ASSERT_TRUE(p.waitForFinished(30000));
+    const QStringList texte = QString::fromUtf8(p.readAllStandardOutput()).split('\n');
+    const QStringList general = texte.filter(QString::fromUtf8("Total général"));
+    ASSERT_EQ(general.size(), 1);
+    EXPECT_TRUE(general[0].contains(QRegularExpression("105[.,]00"))) << general[0].toStdString();
+    EXPECT_EQ(texte.filter("A modifier").size(), 1);
+    EXPECT_EQ(texte.filter("LISTES DES ENCAISSEMENTS DE TELEPAIEMENT EN ATTENTE").size(), 1);
 }
 
 }  // namespace

@@ -10,6 +10,8 @@
 #include "framework/ui/main_form.h"
 #include "framework/ui/session.h"
 #include "framework/user.h"
+#include "ledrin/online_payments/online_reports.h"
+#include "platform/report/ui/preview_dialog.h"
 
 namespace qor::ledrin::online_payments {
 
@@ -55,6 +57,20 @@ void TfrmVisuEncaissementsTP::RefreshData() {
                                               ctx.dateTravail.isValid() ? ctx.dateTravail : QDate::currentDate(),
                                               cbTri->currentIndex() == 1);
     dsGrilleVisu->SetDataset(&q);
+}
+
+void TfrmVisuEncaissementsTP::Preview() {
+    const QString ligne = cbSelection->currentText();
+    const QString etab = ligne.section(QStringLiteral(" - "), 0, 0).trimmed();
+    if (etab.isEmpty()) return;
+    const SessionContext ctx = ContexteSession();
+    auto lignes = PreparerListeEncaissements(*dmMain(), etab, QDate(1900, 1, 1),
+                                             ctx.dateTravail.isValid() ? ctx.dateTravail : QDate::currentDate(),
+                                             cbTri->currentIndex() == 1);
+    auto etat = EditerListeEncaissements(*lignes, TEntetePage::Courant(),
+                                         etab + QStringLiteral("    ") + ligne.section(QStringLiteral(" - "), 1));
+    if (apercu) apercu(*etat);
+    else report::ui::preview(*etat, this);
 }
 
 void RegisterPendingReceiptsWindow() {

@@ -10,6 +10,8 @@
 #include "framework/ui/dataset_model.h"
 #include "ledrin/online_payments/ui/pending_receipts_window.h"
 #include "ledrin/receivables/receivables/tests/support_receivables.h"
+#include "platform/report/document.h"
+#include "platform/report/report.h"
 
 using namespace receivables_test;
 using namespace qor::ledrin::online_payments;
@@ -49,6 +51,13 @@ TEST(ListeEncaissementsTP, ShowsTheEstablishmentsPendingReceipts) {
         w.cbTri->setCurrentIndex(1);
         EXPECT_EQ(model->data(model->index(0, tireur)).toString(), "ARAGON");
         EXPECT_EQ(model->data(model->index(0, etat)).toString(), QString::fromUtf8("Modifié"));
+        int pages = 0;
+        w.apercu = [&](qor::report::Report& r) {
+            pages = r.render()->pageCount();
+            return true;
+        };
+        w.Imprimer();
+        EXPECT_EQ(pages, 1);
     }
     qor::EtablissementCourant = nullptr;
     qor::SetDmMain(nullptr);
