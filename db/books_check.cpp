@@ -319,6 +319,22 @@ std::vector<BooksInvariant> makeInvariants() {
                      "WHERE LA.DONNE_A_REAFFECTATION_ID IS NULL AND LA.RECOIT_DE_REAFFECTATION_ID IS NULL "
                      "HAVING ATTENDU <> TROUVE")});
 
+    // ---- online payments ----
+    // A receivable paid online has realised exactly what its receipt lines carry, online or not.
+    t.push_back({QStringLiteral("CREANCES.MONTANT_REALISE (télépaiements)"),
+                 QStringLiteral("SELECT CONCAT('créance ', C.NUMERO, ' de ', C.ETABLISSEMENT_ID) AS LIGNE, S.TOTAL AS ATTENDU, "
+                                "C.MONTANT_REALISE AS TROUVE FROM CREANCES C JOIN (SELECT CREANCE_ID, SUM(MONTANT) AS TOTAL, "
+                                "MAX(ENCAISSEMENT_TP_ID IS NOT NULL) AS EN_LIGNE FROM LIGNES_ENCAISSEMENTS "
+                                "WHERE CREANCE_ID IS NOT NULL GROUP BY CREANCE_ID) S ON S.CREANCE_ID = C.CREANCE_ID "
+                                "WHERE S.EN_LIGNE = 1 AND C.MONTANT_REALISE <> S.TOTAL")});
+    // An online receipt admitted ("A") or corrected ("M") is the sum of its lines.
+    t.push_back({QStringLiteral("ENCAISSEMENTS_TP.MONTANT"),
+                 QStringLiteral("SELECT CONCAT('encaissement TP ', R.NUMERO, ' (établissement ', R.ETAB_ID, ')') AS LIGNE, "
+                                "COALESCE(S.TOTAL, 0) AS ATTENDU, R.MONTANT AS TROUVE FROM ENCAISSEMENTS_TP R LEFT JOIN "
+                                "(SELECT ENCAISSEMENT_TP_ID, SUM(MONTANT) AS TOTAL FROM LIGNES_ENCAISSEMENTS WHERE "
+                                "ENCAISSEMENT_TP_ID IS NOT NULL GROUP BY ENCAISSEMENT_TP_ID) S ON S.ENCAISSEMENT_TP_ID = "
+                                "R.ENCAISSEMENT_TP_ID WHERE R.ETAT IN ('A', 'M') AND R.MONTANT <> COALESCE(S.TOTAL, 0)")});
+
     // ---- general ledger ----
     t.push_back({QStringLiteral("ECRITURES.EQUILIBRE"),
                  QStringLiteral("SELECT CONCAT('écriture ', E.ECRITURE_ID, ' de ', E.ETABLISSEMENT_ID, "

@@ -52,6 +52,7 @@
 #include "pilvo/expenses/mandating/order_account_links.h"
 #include "pilvo/orders/reversal/ui/reversal_window.h"
 #include "pilvo/orders/ui/slip_windows.h"
+#include "ledrin/online_payments/ui/online_wizards.h"
 
 int main(int argc, char** argv) {
     // The state queries of the menu rules, then the windows of the subsystems; the other actions stay
@@ -143,6 +144,8 @@ int main(int argc, char** argv) {
     qor::ledrin::history::RegisterHistoryWindows();
     // The direct debits, and the calendar the due-date alert reads at the choice of an establishment.
     qor::ledrin::direct_debits::ui::RegisterDirectDebitWindows();
+    // The online payments: the receivables sent and the payments received.
+    qor::ledrin::online_payments::RegisterOnlinePaymentWindows();
     // The balance's "Voir Encaissements": the collection history on the payment account.
     qor::ledrin::ledger::TfrmBalances::SetLienEncaissements(
         {[](const QString& compteCgId) { return qor::ledrin::history::ExisteEncaissements(*qor::dmMain(), compteCgId); },

@@ -102,6 +102,8 @@ CREATE TABLE ETABLISSEMENTS (
   COMPTE_PRLVT            INT          NULL,
   COMPTE_REJET_PRLVT      INT          NULL,
   COMPTE_PAIEMENT         INT          NULL,
+  COMPTE_TP_ID            BIGINT       NULL, -- the account online-payment receipts are recorded on
+  NUM_MAX_TP              INT          NOT NULL DEFAULT 0, -- last online payment received before this base
   COMPTE_AVANCE           INT          NULL, -- for the direct debits: the debtors' advances,
   COMPTE_REMBOURSEMENT    INT          NULL, -- their refunds,
   PRELEVEMENT_MIN         DECIMAL(15,4) NULL, -- the smallest amount a run collects

@@ -160,10 +160,16 @@ CREATE TABLE ELEVES (
   KEY IX_ELEVES_DEBITEUR (DEBITEUR_ID)
 ) ENGINE=InnoDB;
 
--- The receivable versions sent to the online-payment service, by the transfer that carried them.
+-- The receivable versions sent to the online-payment service, by the transfer that carried them:
+-- REALISE_TOTAL the receivable's realised amount when sent, REALISE_TP the online payments recorded
+-- under its number by then, PRELEVEMENT "O" when it is collected by direct debit.
 CREATE TABLE TRANSFERTS_TP (
-  TRANSFERT_CG_ID    BIGINT NOT NULL,
-  VERSION_CREANCE_ID BIGINT NOT NULL,
+  TRANSFERT_CG_ID    BIGINT        NOT NULL,
+  VERSION_CREANCE_ID BIGINT        NOT NULL,
+  REALISE_TOTAL      DECIMAL(15,4) NOT NULL DEFAULT 0,
+  REALISE_TP         DECIMAL(15,4) NOT NULL DEFAULT 0,
+  PRELEVEMENT        CHAR(1)       NOT NULL DEFAULT 'N',
   PRIMARY KEY (TRANSFERT_CG_ID, VERSION_CREANCE_ID),
-  KEY IX_TRANSFERTS_TP_VERSION (VERSION_CREANCE_ID)
+  KEY IX_TRANSFERTS_TP_VERSION (VERSION_CREANCE_ID),
+  CONSTRAINT CK_TRANSFERTS_TP_PRELEVEMENT CHECK (PRELEVEMENT IN ('O', 'N'))
 ) ENGINE=InnoDB;

@@ -140,7 +140,16 @@ INSTANTIATE_TEST_SUITE_P(
         Breakage{"market mandates moved", "UPDATE NOMENCLATURES_MARCHES SET MANDATE_EPCP = MANDATE_EPCP - 300 WHERE NOMENCLATURE_MARCHE_ID = 1",
                  "NOMENCLATURES_MARCHES.MANDATE_EPCP", "nomenclature 1"},
         Breakage{"market reaffectations moved", "UPDATE NOMENCLATURES_MARCHES SET REAFFECTE_EPCP = 0 WHERE NOMENCLATURE_MARCHE_ID = 1",
-                 "NOMENCLATURES_MARCHES.REAFFECTE_EPCP", "attendu 350.00, trouvé 0.00"}));
+                 "NOMENCLATURES_MARCHES.REAFFECTE_EPCP", "attendu 350.00, trouvé 0.00"},
+        Breakage{"receivable paid online short of its lines",
+                 "INSERT INTO CREANCES (CREANCE_ID, NUMERO, ETABLISSEMENT_ID, MONTANT_REALISE) SELECT 999901, 'TP1', "
+                 "MIN(ETABLISSEMENT_ID), 0 FROM ETABLISSEMENTS; INSERT INTO LIGNES_ENCAISSEMENTS (LIGNE_ENCAISSEMENT_ID, "
+                 "ENCAISSEMENT_TP_ID, CREANCE_ID, MONTANT) VALUES (999901, 999902, 999901, 8)",
+                 "CREANCES.MONTANT_REALISE (télépaiements)", "créance TP1 de 0750001A : attendu 8.00, trouvé 0.00"},
+        Breakage{"admitted online receipt without its lines",
+                 "INSERT INTO ENCAISSEMENTS_TP (ENCAISSEMENT_TP_ID, ETAB_ID, NUMERO, ETAT, MONTANT) SELECT 999901, "
+                 "MIN(ETAB_ID), 1, 'A', 12.5 FROM ETABLISSEMENTS",
+                 "ENCAISSEMENTS_TP.MONTANT", "encaissement TP 1 (établissement 1) : attendu 0.00, trouvé 12.50"}));
 
 // The base keeps a service's credits and movements from its budget lines, whoever writes them: a
 // line added, budgeted, moved to another service or removed, an expense counter or a revenue one moved.
