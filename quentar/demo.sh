@@ -2,11 +2,12 @@
 # Tries the installer without harm to this machine: a throw-away installation root (mktemp -d) that
 # holds every system path the installer reads or writes, a MariaDB server of its own on that root's
 # data folder and a free port (never another program's server), and the demo catalogue.
-#   quentar/demo.sh        (from the worktree; builds the program first)
+#   scripts/run quentar, or quentar/demo.sh (from the worktree; builds the program first)
 set -euo pipefail
 HERE="$(cd "$(dirname "$0")" && pwd)"
 ROOT="$(cd "$HERE/.." && pwd)"
-cmake --build "$ROOT/build" -j4 --target quentar
+# scripts/run quentar has built it already.
+[ "${QOR_QUENTAR_BUILT:-0}" = 1 ] || cmake --build "$ROOT/build" -j4 --target quentar
 
 RACINE="$(mktemp -d)"
 # shellcheck source=../scripts/lib/dbserver.sh
