@@ -83,6 +83,25 @@ std::vector<TNoeudTRF> TdmVisuTransfertRecExt::RemplirArbre() {
     return r;
 }
 
+std::unique_ptr<db::Query> TdmVisuTransfertRecExt::echeances(const TLigneRecExt& l) {
+    const bool avenant = l.avenant != 0;
+    return db::OpenStatement(conn(),
+                             avenant ? T("SELECT DATE_ECHEANCE, MONTANT FROM ECHEANCES WHERE "
+                                         "AVENANT_ID = :X ORDER BY DATE_ECHEANCE, ECHEANCE_ID")
+                                     : T("SELECT DATE_ECHEANCE, MONTANT FROM ECHEANCES WHERE "
+                                         "CONVENTION_ID = :X AND AVENANT_ID IS NULL "
+                                         "ORDER BY DATE_ECHEANCE, ECHEANCE_ID"),
+                             {{QStringLiteral("X"), avenant ? l.avenantId : l.conventionId}});
+}
+
+std::vector<TEcheanceRecExt> TdmVisuTransfertRecExt::Echeances(const TLigneRecExt& ligne) {
+    std::vector<TEcheanceRecExt> v;
+    auto e = echeances(ligne);
+    for (e->First(); !e->Eof(); e->Next())
+        v.push_back({e->Fields(0).IsNull() ? QDate() : e->Fields(0).AsDate(), e->Fields(1).AsCurrency()});
+    return v;
+}
+
 std::vector<TLigneRecExt> TdmVisuTransfertRecExt::Ensemble(std::int64_t transfertId) {
     return lire(transfertId, false);
 }
@@ -243,13 +262,7 @@ int TdmVisuTransfertRecExt::EffectuerTransfert(const QString& dossier, std::int6
         frecext.SetBoolean(r, 11, l.fin);
         const bool avenant = l.avenant != 0;
         const db::NamedValues cible{{QStringLiteral("X"), avenant ? l.avenantId : l.conventionId}};
-        auto e = db::OpenStatement(conn(),
-                                   avenant ? T("SELECT DATE_ECHEANCE, MONTANT FROM ECHEANCES WHERE "
-                                               "AVENANT_ID = :X ORDER BY DATE_ECHEANCE, ECHEANCE_ID")
-                                           : T("SELECT DATE_ECHEANCE, MONTANT FROM ECHEANCES WHERE "
-                                               "CONVENTION_ID = :X AND AVENANT_ID IS NULL "
-                                               "ORDER BY DATE_ECHEANCE, ECHEANCE_ID"),
-                                   cible);
+        auto e = echeances(l);
         for (e->First(); !e->Eof(); e->Next()) {
             const int k = feche.AppendRecord();
             feche.SetString(k, 0, etab);

@@ -12,6 +12,7 @@
 #include <QStringList>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "framework/session_context.h"
@@ -21,6 +22,7 @@ namespace qor {
 class TdmMain;
 namespace db {
 class Connection;
+class Query;
 }
 }  // namespace qor
 
@@ -34,6 +36,12 @@ struct TLigneRecExt {
     Currency montant;
     QString reference, imputation, compte4, debiteur, adresse, codePostal, ville;
     bool fin = false;
+};
+
+// One instalment of a convention or amendment.
+struct TEcheanceRecExt {
+    QDate date;
+    Currency montant;
 };
 
 // A node of the tree: the root, the set awaiting transfer, or one former transfer.
@@ -57,6 +65,8 @@ class TdmVisuTransfertRecExt {
     std::vector<TNoeudTRF> RemplirArbre();
     // The set awaiting transfer (transfertId < 0) or that of a former transfer.
     std::vector<TLigneRecExt> Ensemble(std::int64_t transfertId);
+    // A convention's own instalments (amendment 0) or an amendment's, by date.
+    std::vector<TEcheanceRecExt> Echeances(const TLigneRecExt& ligne);
 
     // Writes the set's files into `dossier`: a new transfer (transfertId < 0) or the redo of one; the
     // transfer number. Raises EDBMAJImpossible with the refusal ("Un autre utilisateur est en train
@@ -74,6 +84,7 @@ class TdmVisuTransfertRecExt {
 
     db::Connection& conn();
     std::vector<TLigneRecExt> lire(std::int64_t transfertId, bool verrou);
+    std::unique_ptr<db::Query> echeances(const TLigneRecExt& ligne);
 };
 
 }  // namespace qor::pilvo::external

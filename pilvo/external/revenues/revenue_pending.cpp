@@ -23,13 +23,15 @@ QString Select(bool avoirs, const QString& filtre) {
                            "RI.RECETTE_EXTOURNE_ID, ") +
                              imputation +
                              T(" AS IMPUTATION, F.DEBITEUR, AV.MONTANT, AV.NB_PIECES, AV.ETAT, CONCAT_WS(' - "
-                               "', F.SERVICE, F.COMPTE_CL7) "
+                               "', F.SERVICE, F.COMPTE_CL7), "
+                               "-CASE WHEN RI.RECETTE_EXTOURNE_ID IS NULL THEN AV.MONTANT ELSE RI.MONTANT END "
                                "FROM AVOIRS_EXT AV JOIN RECETTES_IMPUTATIONS RI ON RI.RECETTE_IMPUTATION_ID "
                                "= AV.RECETTE_IMPUTATION_ID "
                                "JOIN FACTURES_EXT F ON F.FACTURE_EXT_ID = RI.FACTURE_EXT_ID ")
                        : T("SELECT F.FACTURE_EXT_ID, 0, F.NUMERO, 0, RI.RECETTE_EXTOURNE_ID, ") + imputation +
                              T(" AS IMPUTATION, F.DEBITEUR, F.MONTANT, F.NB_PIECES, F.ETAT, CONCAT_WS(' - ', "
-                               "F.SERVICE, F.COMPTE_CL7) "
+                               "F.SERVICE, F.COMPTE_CL7), "
+                               "CASE WHEN RI.RECETTE_EXTOURNE_ID IS NULL THEN F.MONTANT ELSE RI.MONTANT END "
                                "FROM FACTURES_EXT F LEFT JOIN RECETTES_IMPUTATIONS RI ON RI.FACTURE_EXT_ID = "
                                "F.FACTURE_EXT_ID "
                                "AND RI.DEPASSEMENT = 'N' ");
@@ -118,6 +120,7 @@ std::vector<TLigneRecExtAttente> TdmRecExtEnAttente::RemplitGrilleVisu(Selection
         l.montant = q->Fields(7).AsCurrency();
         l.nbPieces = q->Fields(8).AsInteger();
         l.etat = q->Fields(9).AsString();
+        l.montantImpression = q->Fields(11).AsCurrency();
         tousAdmis = tousAdmis && l.etat == QLatin1String("A");
         lignes.push_back(std::move(l));
     }

@@ -29,6 +29,8 @@ struct TLigneRecExtAttente {
     bool surExtourne = false;
     QString imputation, debiteur;
     Currency montant;
+    // What the print shows: a credit note negative; a document on a reversal order, the order's share.
+    Currency montantImpression;
     int nbPieces = 0;
     QString etat;  // "A", "M"
 };

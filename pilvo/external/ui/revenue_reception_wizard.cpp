@@ -13,6 +13,8 @@
 #include "framework/ui/list_window.h"
 #include "framework/ui/main_form.h"
 #include "framework/ui/session.h"
+#include "pilvo/external/revenues/revenue_reception_report.h"
+#include "platform/report/ui/preview_dialog.h"
 
 namespace qor::pilvo::external {
 
@@ -35,6 +37,7 @@ QLabel* gras(const QString& texte, QWidget* parent) {
 TfrmAssistRecepRecExt::TfrmAssistRecepRecExt(QWidget* owner)
     : TfrmModeleAssistant(owner), dm_(std::make_unique<TdmAssistRecepRecExt>(*dmMain(), ContexteSession())) {
     setObjectName(QStringLiteral("frmAssistRecepRecExt"));
+    imprimer = [this](report::Report& etat) { return report::ui::preview(etat, this); };
     QVBoxLayout* l = nullptr;
     QWidget* p1 = nouvellePage(pcReception, l);
     l->addWidget(new QLabel(
@@ -64,6 +67,10 @@ TfrmAssistRecepRecExt::TfrmAssistRecepRecExt(QWidget* owner)
                                        QStringLiteral("Imputation"), QStringLiteral("Montant"),
                                        QStringLiteral("Débiteur"), QStringLiteral("Etat")});
     l->addWidget(grille);
+    actImprimer = new QAction(QStringLiteral("&Imprimer"), grille);
+    grille->setContextMenuPolicy(Qt::ActionsContextMenu);
+    grille->addAction(actImprimer);
+    connect(actImprimer, &QAction::triggered, this, guarded([this] { ImprimerClick(); }));
     for (const char* e : {"I", "B", "P", "C", "E"})
         l->addWidget(new QLabel(LegendeEtat(QString::fromLatin1(e)), p3));
     lbRejetes = gras(QStringLiteral("Des avoirs ont été rejetés."), p3);
@@ -135,6 +142,19 @@ void TfrmAssistRecepRecExt::remplirGrille() {
     }
     if (courante >= 0 && courante < grille->rowCount()) grille->setCurrentCell(courante, 0);
     lbRejetes->setVisible(dm_->AvoirsRejetes());
+    actImprimer->setEnabled(grille->rowCount() > 0);
+}
+
+void TfrmAssistRecepRecExt::ImprimerClick() {
+    if (dm_->Lignes().empty()) return;
+    const std::unique_ptr<report::Report> etat = EditionListeReception(dm_->Lignes(), TEntetePage::Courant());
+    bool fait = false;
+    connect(etat.get(), &report::Report::printingCompleted, this, [&fait] { fait = true; });
+    // Once printed, the flag stays for this reception.
+    if (imprimer(*etat) || fait) {
+        imprime_ = true;
+        fichierImprime_ = edFichier->text();
+    }
 }
 
 bool TfrmAssistRecepRecExt::ControlePage(int page) {
@@ -149,10 +169,11 @@ bool TfrmAssistRecepRecExt::ControlePage(int page) {
             MessageDlgQOR(refus, mtWarning, mbOKOnly, 0);
             return false;
         }
+        // A print of another set's lines does not stand for this one's.
+        if (edFichier->text() != fichierImprime_) imprime_ = false;
     }
     if (page == 2) {
-        // The list of the lines is not printed from this wizard yet: a set with rejected credit notes
-        // cannot be received from it.
+        // Rejected credit notes never reach the base: their list must have been printed first.
         const QString refus = dm_->ControleRejets(imprime_);
         if (!refus.isEmpty()) {
             MessageDlgQOR(refus, mtWarning, mbOKOnly, 0);

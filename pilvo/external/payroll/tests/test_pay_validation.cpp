@@ -4,12 +4,17 @@
 // turned into nothing; only the pay receptions read are confirmed; two validations at once.
 #include <gtest/gtest.h>
 
+#include <QGuiApplication>
+#include <QProcess>
+#include <QTemporaryDir>
+
 #include <thread>
 
 #include "db/testing/books_balanced.h"
 #include "db/testing/test_database.h"
 #include "framework/data_module.h"
 #include "pilvo/expenses/tests/lock_wait.h"
+#include "pilvo/external/payroll/pay_list_report.h"
 #include "pilvo/external/payroll/pay_validation.h"
 #include "pilvo/external/revenues/tests/support_external.h"
 #include "platform/db/statement.h"
@@ -163,4 +168,47 @@ TEST_F(ValidationPayes, TheNatureAccount) {
     EXPECT_EQ(
         Texte(QStringLiteral("SELECT COMPTE_ID FROM PAYES_IMPUTATIONS WHERE PAYE_IMPUTATION_ID = 986923")),
         "986302");
+}
+
+// The printed list under each selection, read back by pdftotext: a record once with its lines, its
+// faults told; nothing to print gives no report.
+TEST_F(ValidationPayes, ThePrintedList) {
+    static int argc = 1;
+    static char nom[] = "test_pay_validation";
+    static char* argv[] = {nom, nullptr};
+    static QGuiApplication app(argc, argv);
+    Sql(QStringLiteral("UPDATE PAYES SET ERREURS = 'F' WHERE PAYE_ID = 986903"));
+    Sql(QStringLiteral("UPDATE PAYES_IMPUTATIONS SET ERREURS = 'I' WHERE PAYE_IMPUTATION_ID = 986924"));
+    qor::TEntetePage entete;
+    entete.academie = QStringLiteral("PARIS");
+    entete.etablissementId = QString::fromLatin1(kEtab);
+    entete.exercice = 2018;
+    entete.dateTravail = QDate(2018, 3, 15);
+    QTemporaryDir d;
+    const auto texte = [&](int selection) {
+        auto r = EditionLiqExt(Base(), QString::fromLatin1(kEtab), selection, entete);
+        if (!r) return QString();
+        const QString pdf = d.filePath(QStringLiteral("liste.pdf"));
+        r->printToPdf(pdf);
+        QProcess p;
+        p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+        EXPECT_TRUE(p.waitForFinished(60000));
+        return QString::fromUtf8(p.readAllStandardOutput());
+    };
+    const QString toutes = texte(0);
+    EXPECT_TRUE(toutes.contains(QStringLiteral("LIQUIDATIONS EXTERNES EN ATTENTE"))) << toutes.toStdString();
+    EXPECT_TRUE(toutes.contains(QStringLiteral("Toutes les liquidations")));
+    EXPECT_EQ(toutes.count(QStringLiteral("Paye de mars 2018 personnels AED")), 1);
+    EXPECT_EQ(toutes.count(QStringLiteral("Paye de mars 2018 personnels AESH")), 1);
+    EXPECT_EQ(toutes.count(QStringLiteral("Inconnu")), 1);
+    EXPECT_EQ(toutes.count(QStringLiteral(" PAY ")), 4);  // one per amount line
+    EXPECT_TRUE(toutes.contains(QStringLiteral("Fournisseur inconnu")));
+    EXPECT_TRUE(toutes.contains(QStringLiteral("Imputation incorrecte")));
+    EXPECT_TRUE(toutes.contains(QStringLiteral("012345")));
+    const QString rejetees = texte(2);
+    EXPECT_TRUE(rejetees.contains(QStringLiteral("Liquidations rejetées")));
+    EXPECT_TRUE(rejetees.contains(QStringLiteral("Inconnu")));
+    EXPECT_FALSE(rejetees.contains(QStringLiteral("AED")));
+    // No line holds a class heading: nothing to complete, no report.
+    EXPECT_EQ(EditionLiqExt(Base(), QString::fromLatin1(kEtab), 1, entete), nullptr);
 }

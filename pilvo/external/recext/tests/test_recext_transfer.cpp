@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -17,6 +18,7 @@
 #include "framework/exceptions.h"
 #include "framework/transfers.h"
 #include "pilvo/expenses/tests/lock_wait.h"
+#include "pilvo/external/recext/recext_report.h"
 #include "pilvo/external/recext/recext_transfer.h"
 #include "pilvo/external/revenues/tests/support_external.h"
 #include "platform/db/statement.h"
@@ -230,4 +232,54 @@ TEST_F(TransfertRecExt, TwoSendsAtOnce) {
         "1");
     EXPECT_TRUE(QDir(deux.path()).entryList(QDir::Files).isEmpty());
     qor::TdmModeleModule::SetMainConnection(nullptr);
+}
+
+// The printed list of the set awaiting, then of the transfer that took it, read back by pdftotext.
+TEST_F(TransfertRecExt, TheSetsPrintedListsByConvention) {
+    static int argc = 1;
+    static char nom[] = "test_recext_transfer";
+    static char* argv[] = {nom, nullptr};
+    static QGuiApplication app(argc, argv);
+    TdmVisuTransfertRecExt dm(*poste.dm, Contexte());
+    qor::TEntetePage entete;
+    entete.academie = QStringLiteral("PARIS");
+    entete.etablissementId = QString::fromLatin1(kEtab);
+    entete.exercice = 2018;
+    entete.dateTravail = QDate(2018, 3, 15);
+    entete.masqueMontant = QStringLiteral("# ##0.00");
+    QTemporaryDir d;
+    const auto texte = [&](qor::report::Report& r) {
+        const QString pdf = d.filePath(QStringLiteral("liste.pdf"));
+        r.printToPdf(pdf);
+        return Executer(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    };
+
+    auto attente = EditionRecExt(dm, -1, entete);
+    EXPECT_EQ(attente->documentName().toStdString(), "Recettes externes en attente de tranfert");
+    const QString a = texte(*attente);
+    EXPECT_TRUE(a.contains(QStringLiteral("LISTE DES RECETTES EXTERNES EN ATTENTE DE TRANSFERT au 15/03/2018")))
+        << a.toStdString();
+    EXPECT_TRUE(a.contains(QStringLiteral("Exercice 2018")));
+    EXPECT_TRUE(a.contains(QStringLiteral("A12 00")));
+    EXPECT_TRUE(a.contains(QStringLiteral("A12 03")));
+    EXPECT_FALSE(a.contains(QStringLiteral("A12 05")));  // waiting
+    EXPECT_FALSE(a.contains(QStringLiteral("B7")));      // without order
+    EXPECT_EQ(a.count(QStringLiteral("Total")), 2);
+    EXPECT_EQ(a.count(QStringLiteral("Oui")), 1);  // amendment 3 ends its convention
+    EXPECT_EQ(a.count(QStringLiteral("ENTREPRISE")), 2);  // once per convention or amendment
+    EXPECT_TRUE(a.contains(QStringLiteral("30/06/2018")));
+
+    QTemporaryDir travail;
+    ASSERT_EQ(dm.EffectuerTransfert(travail.path(), -1), 1);
+    std::int64_t id = -1;
+    for (const TNoeudTRF& n : dm.RemplirArbre())
+        if (n.genre == 2) id = n.id;
+    ASSERT_GT(id, 0);
+    auto transfere = EditionRecExt(dm, id, entete);
+    EXPECT_EQ(transfere->documentName().toStdString(), "Recettes externes transferees");
+    const QString t = texte(*transfere);
+    EXPECT_TRUE(t.contains(QStringLiteral("LISTE DES RECETTES EXTERNES TRANSFEREES au 15/03/2018")));
+    EXPECT_TRUE(t.contains(QStringLiteral("A12 00")));
+    EXPECT_TRUE(t.contains(QStringLiteral("A12 03")));
+    EXPECT_EQ(texte(*EditionRecExt(dm, -1, entete)).count(QStringLiteral("Total")), 0);
 }

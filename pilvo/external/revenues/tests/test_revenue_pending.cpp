@@ -3,14 +3,20 @@
 // order gives the share back; two invoices on one order at once share it without passing it.
 #include <gtest/gtest.h>
 
+#include <QGuiApplication>
+#include <QProcess>
+#include <QTemporaryDir>
+
 #include <thread>
 
 #include "db/testing/books_balanced.h"
 #include "db/testing/test_database.h"
 #include "framework/data_module.h"
 #include "framework/exceptions.h"
+#include "framework/tools.h"
 #include "pilvo/expenses/tests/lock_wait.h"
 #include "pilvo/external/revenues/revenue_pending.h"
+#include "pilvo/external/revenues/revenue_pending_report.h"
 #include "platform/db/statement.h"
 #include "support_external.h"
 
@@ -177,4 +183,51 @@ TEST_F(RecettesExternesEnAttente, TwoInvoicesOnOneOrderAtOnce) {
     EXPECT_EQ(Realise().toStdString(), "1000.0000");
     qor::TdmModeleModule::SetMainConnection(nullptr);
     qor::testing::ExpectBooksBalanced(Base());
+}
+
+// The printed list: an invoice on a reversal order prints the order's share, a credit note its
+// negated amount, each document once with its state, and the signed total.
+TEST_F(RecettesExternesEnAttente, ThePrintedList) {
+    static int argc = 1;
+    static char nom[] = "test_revenue_pending";
+    static char* argv[] = {nom, nullptr};
+    static QGuiApplication app(argc, argv);
+    TdmRecExtEnAttente dm(*poste.dm, Contexte());
+    dm.EnregistrerExtourne(986701, 986901, 2, QString());
+    bool admis = false;
+    const auto lignes = dm.RemplitGrilleVisu(SelectionRecExt::Tout, QString(), 0, admis);
+    ASSERT_EQ(lignes.size(), 3u);
+    EXPECT_EQ(lignes[0].montantImpression.toString(2).toStdString(), "600.00");
+    EXPECT_EQ(lignes[0].montant.toString(2).toStdString(), "1000.00");
+    EXPECT_EQ(lignes[1].montantImpression.toString(2).toStdString(), "500.00");
+    EXPECT_EQ(lignes[2].montantImpression.toString(2).toStdString(), "-20.00");
+
+    qor::TEntetePage entete;
+    entete.academie = QStringLiteral("PARIS");
+    entete.etablissementId = QString::fromLatin1(kEtab);
+    entete.exercice = 2018;
+    entete.dateTravail = QDate(2018, 3, 15);
+    auto etat = EditionRecExtEnAttente(lignes, entete, QString(), QStringLiteral("N° de facture"));
+    EXPECT_EQ(etat->documentName().toStdString(), "Recettes externes en attente");
+    QTemporaryDir d;
+    const QString pdf = d.filePath(QStringLiteral("attente.pdf"));
+    etat->printToPdf(pdf);
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    ASSERT_TRUE(p.waitForFinished(60000));
+    const QString t = QString::fromUtf8(p.readAllStandardOutput());
+    EXPECT_TRUE(t.contains(QStringLiteral("LISTE DES RECETTES EXTERNES EN ATTENTE au 15/03/2018"))) << t.toStdString();
+    EXPECT_TRUE(t.contains(QStringLiteral("Tri : N° de facture")));
+    EXPECT_FALSE(t.contains(QStringLiteral("Sélection")));
+    EXPECT_EQ(t.count(QStringLiteral("Admis")), 3);
+    EXPECT_EQ(t.count(QStringLiteral("Oui")), 1);
+    for (const char* m : {"600", "500", "-20"})
+        EXPECT_TRUE(t.contains(qor::MontantToStr(qor::Currency::parseDecimal(QString::fromLatin1(m)).value()))) << m;
+    QString total;
+    for (const QString& l : t.split(QLatin1Char('\n')))
+        if (l.contains(QStringLiteral("Total général"))) total = l;
+    total.remove(QLatin1Char(' ')).remove(QChar(0x00A0)).remove(QChar(0x202F));
+    EXPECT_TRUE(total.endsWith(QString(qor::MontantToStr(qor::Currency::parseDecimal(QStringLiteral("1080")).value()))
+                                   .remove(QLatin1Char(' ')).remove(QChar(0x00A0)).remove(QChar(0x202F))))
+        << total.toStdString();
 }

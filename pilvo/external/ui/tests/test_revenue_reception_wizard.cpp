@@ -5,11 +5,13 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include "framework/establishments.h"
 #include "framework/globals.h"
 #include "framework/message_dialog.h"
+#include "framework/tools.h"
 #include "framework/ui/main_form.h"
 #include "pilvo/external/revenues/tests/support_external.h"
 #include "pilvo/external/ui/pay_reception_wizard.h"
@@ -32,8 +34,9 @@ QApplication& app() {
     return a;
 }
 
-// A zip of two invoices, written by our dBase writer and zipper.
-QString Zip(const QString& dossier, int exercice) {
+// A zip of two invoices (and a credit note on an invoice never received), written by our dBase
+// writer and zipper.
+QString Zip(const QString& dossier, int exercice, bool avoirOrphelin = false) {
     dbf::DbfTable f({{QStringLiteral("ETSNUM"), 'C', 8, 0},
                      {QStringLiteral("FACTN"), 'C', 13, 0},
                      {QStringLiteral("AVOIR"), 'N', 3, 0},
@@ -59,6 +62,17 @@ QString Zip(const QString& dossier, int exercice) {
         f.SetCurrency(r, 9, Currency::parseDecimal(QStringLiteral("250")).value());
         f.SetString(r, 10, QStringLiteral("STAGIAIRE"));
     }
+    if (avoirOrphelin) {
+        const int r = f.AppendRecord();
+        f.SetString(r, 0, QString::fromLatin1(kEtab));
+        f.SetString(r, 1, QStringLiteral("W9"));
+        f.SetInteger(r, 2, 1);
+        f.SetString(r, 4, QStringLiteral("FC"));
+        f.SetString(r, 5, QStringLiteral("STAGE"));
+        f.SetString(r, 7, QStringLiteral("98661"));
+        f.SetCurrency(r, 9, Currency::parseDecimal(QStringLiteral("40")).value());
+        f.SetString(r, 10, QStringLiteral("PARTENAIRE"));
+    }
     f.Save(QDir(dossier).filePath(QStringLiteral("FACTURES.DBF")));
     dbf::DbfTable e({{QStringLiteral("XETSNUM"), 'C', 8, 0},
                      {QStringLiteral("XEANEX"), 'N', 4, 0},
@@ -69,7 +83,8 @@ QString Zip(const QString& dossier, int exercice) {
     e.SetInteger(r, 1, exercice);
     e.SetInteger(r, 2, 1);
     e.Save(QDir(dossier).filePath(QStringLiteral("FACTURESC.DBF")));
-    const QString zip = QDir(dossier).filePath(QStringLiteral("tessaly%1.zip").arg(exercice));
+    const QString zip =
+        QDir(dossier).filePath(QStringLiteral("tessaly%1%2.zip").arg(exercice).arg(avoirOrphelin ? "a" : ""));
     zip::ZipFiles(zip, dossier, {QStringLiteral("FACTURES.DBF"), QStringLiteral("FACTURESC.DBF")});
     return zip;
 }
@@ -150,4 +165,79 @@ TEST_F(AssistantRecettesExternes, RefusesThenReceives) {
               "W1A,W2A");
     EXPECT_TRUE(QFileInfo::exists(
         QDir(racine.path()).filePath(QStringLiteral("TRANSF/0750086R/RECEXT/FACTURES.DBF"))));
+}
+
+TEST_F(AssistantRecettesExternes, RejectedCreditNotesPassOnceTheirListIsPrinted) {
+    TfrmAssistRecepRecExt w;
+    ASSERT_FALSE(w.Bloque());
+    w.btNextClick();
+    w.edFichier->setText(Zip(source.path(), 2018, true));
+    w.btNextClick();
+    ASSERT_EQ(w.pcReception->currentIndex(), 2);
+    ASSERT_EQ(w.grille->rowCount(), 3);
+    EXPECT_TRUE(w.lbRejetes->isVisibleTo(&w));
+    EXPECT_TRUE(w.actImprimer->isEnabled());
+    w.btNextClick();
+    EXPECT_EQ(w.pcReception->currentIndex(), 2);
+    EXPECT_EQ(box.Last().text.toStdString(), "Vous devez éditer la liste des recettes externes.");
+
+    // A preview closed without printing leaves the page shut.
+    w.imprimer = [](report::Report&) { return false; };
+    w.ImprimerClick();
+    w.btNextClick();
+    EXPECT_EQ(w.pcReception->currentIndex(), 2);
+
+    // Printed into a PDF whole: the list names the rejected credit note, and the page opens.
+    const QString pdf = QDir(source.path()).filePath(QStringLiteral("liste.pdf"));
+    QString titre;
+    w.imprimer = [&](report::Report& etat) {
+        titre = etat.title();
+        etat.printToPdf(pdf);
+        return false;  // the completed print alone sets the flag
+    };
+    w.ImprimerClick();
+    EXPECT_EQ(titre.toStdString(), "Liste des recettes externes réceptionnées");
+    EXPECT_TRUE(w.Imprime());
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    ASSERT_TRUE(p.waitForFinished(60000));
+    const QString texte = QString::fromUtf8(p.readAllStandardOutput());
+    EXPECT_TRUE(texte.contains(QStringLiteral("Pièce d'origine manquante"))) << texte.toStdString();
+    EXPECT_TRUE(texte.contains(MontantToStr(Currency::parseDecimal(QStringLiteral("-40")).value()))) << texte.toStdString();
+    w.btNextClick();
+    ASSERT_EQ(w.pcReception->currentIndex(), 3);
+    w.btEndClick();
+    EXPECT_TRUE(w.lbReussie->isVisibleTo(&w));
+    EXPECT_EQ(Texte(QStringLiteral("SELECT GROUP_CONCAT(NUMERO ORDER BY NUMERO) FROM FACTURES_EXT WHERE "
+                                   "ETABLISSEMENT_ID = '0750086R'"))
+                  .toStdString(),
+              "W1,W2");
+    EXPECT_EQ(Texte(QStringLiteral("SELECT COUNT(*) FROM AVOIRS_EXT")).toStdString(), "0");
+}
+
+TEST_F(AssistantRecettesExternes, APrintOfAnotherSetDoesNotStandForThisOne) {
+    TfrmAssistRecepRecExt w;
+    w.btNextClick();
+    w.edFichier->setText(Zip(source.path(), 2018, true));
+    w.btNextClick();
+    ASSERT_EQ(w.pcReception->currentIndex(), 2);
+    w.imprimer = [](report::Report&) { return true; };
+    w.ImprimerClick();
+    w.btPreviousClick();
+    ASSERT_EQ(w.pcReception->currentIndex(), 1);
+    // The same set again keeps its print; another one asks for its own.
+    w.btNextClick();
+    ASSERT_EQ(w.pcReception->currentIndex(), 2);
+    w.btNextClick();
+    ASSERT_EQ(w.pcReception->currentIndex(), 3);
+    w.btPreviousClick();
+    w.btPreviousClick();
+    ASSERT_EQ(w.pcReception->currentIndex(), 1);
+    QDir(source.path()).mkdir(QStringLiteral("autre"));
+    w.edFichier->setText(Zip(QDir(source.path()).filePath(QStringLiteral("autre")), 2018, true));
+    w.btNextClick();
+    ASSERT_EQ(w.pcReception->currentIndex(), 2);
+    w.btNextClick();
+    EXPECT_EQ(w.pcReception->currentIndex(), 2);
+    EXPECT_EQ(box.Last().text.toStdString(), "Vous devez éditer la liste des recettes externes.");
 }
