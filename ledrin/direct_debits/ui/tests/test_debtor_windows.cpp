@@ -1,0 +1,218 @@
+// The debtor form and its mandates' history driven as a user does, over the program's own debtors
+// data module: the new debtor's number and mandate reference, the mandate rules of OK, the revocation
+// asked first, a lapsed mandate shown as none, the recall refused on a lapsed or used mandate, and a
+// view that changes nothing.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+
+#include "framework/globals.h"
+#include "framework/main_data_module.h"
+#include "framework/message_dialog.h"
+#include "framework/session_context.h"
+#include "framework/tools.h"
+#include "ledrin/direct_debits/testing/direct_debits_base.h"
+#include "ledrin/direct_debits/ui/debtor_window.h"
+#include "ledrin/direct_debits/ui/pupil_window.h"
+#include "db/testing/books_balanced.h"
+
+using namespace debits_test;
+using namespace qor::ledrin::direct_debits::ui;
+namespace debtors = qor::ledrin::direct_debits::debtors;
+
+namespace {
+
+void app() {
+    if (qApp) return;
+    static int argc = 1;
+    static char name[] = "test_debtor_windows";
+    static char* argv[] = {name, nullptr};
+    new QApplication(argc, argv);
+}
+QString U(const char* s) { return QString::fromUtf8(s); }
+
+class FenetresDebiteurs : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        app();
+        PreparerBase();
+        qor::SetDmMain(poste.dm.get());
+        qor::DateTravail = QDate(2018, 6, 15);
+        qor::AnneeExercice = 2018;
+        qor::DecimalesMonetaires = 2;
+        AjouterTarif(QStringLiteral("0750002B"), QStringLiteral("2"), 1, QStringLiteral("40"));
+    }
+    void TearDown() override { qor::SetDmMain(nullptr); }
+    // The counter's next value is 42.
+    void Compteur42() {
+        Sql(QStringLiteral("DELETE FROM gen_numero_debiteur"));
+        Sql(QStringLiteral("INSERT INTO gen_numero_debiteur (ID) VALUES (41)"));
+    }
+    void Coordonnees(TfrmDetailDebiteur& w) {
+        w.edTitulaire->setText(QStringLiteral("DUPONT Jean"));
+        w.edIBAN->setText(QStringLiteral("FR7630001007941234567890185"));
+        w.edBIC->setText(QStringLiteral("BDFEFRPPCCT"));
+    }
+    Poste poste;
+    qor::ScriptedMessageDialog boite;
+    qor::ScopedMessageDialog installee{boite};
+    debtors::TdmDebiteurs dm{*poste.dm, College()};
+};
+
+TEST_F(FenetresDebiteurs, ANewDebtorGetsItsNumberAndMandateReference) {
+    Compteur42();
+    TfrmDetailDebiteur w(*poste.dm, dm, qor::fmAjout, -1, QStringLiteral("0750002B"));
+    EXPECT_EQ(w.edNumero->text(), QStringLiteral("00042W"));
+    EXPECT_FALSE(w.edNumero->isEnabled());
+    const QString jour = QDate::currentDate().toString(QStringLiteral("yyyyMMdd"));
+    w.rbSigne->setChecked(true);
+    EXPECT_EQ(w.edRUM->text(), QStringLiteral("FR19ZZZ654321") + jour + QStringLiteral("SRH00042W"));
+    EXPECT_FALSE(w.dtSignature->isHidden());
+    EXPECT_TRUE(w.dtMigration->isHidden());
+    w.rbMigre->setChecked(true);
+    EXPECT_EQ(w.edRUM->text(), QStringLiteral("++FR19ZZZ654321") + jour + QStringLiteral("SRH00042W"));
+    w.rbSansMandat->setChecked(true);
+    EXPECT_TRUE(w.edRUM->text().isEmpty());
+    w.rbSigne->setChecked(true);
+
+    // A pupil through the pupil form; then the establishment is fixed.
+    w.executeur = [](TfrmDetailEleve& f) {
+        f.edNumero->setText(QStringLiteral("7"));
+        f.edNom->setText(QStringLiteral("DUPONT"));
+        f.edPrenom->setText(QStringLiteral("Lea"));
+        f.cbQualite->setCurrentIndex(f.cbQualite->findData(QStringLiteral("2")));
+        return static_cast<int>(QDialog::Accepted);
+    };
+    w.AjouterEleve();
+    ASSERT_EQ(w.sgEleves->rowCount(), 1);
+    EXPECT_EQ(w.sgEleves->item(0, 4)->text(), qor::MontantToStr(qor::Currency::fromUnits(40)));
+    EXPECT_FALSE(w.cbEtablissement->isEnabled());
+
+    w.edNom->setText(QStringLiteral("DUPONT"));
+    w.edPrenom->setText(QStringLiteral("Jean"));
+    EXPECT_FALSE(w.Valider());  // a mandate without its bank details
+    EXPECT_EQ(boite.Last().text, qor::PrepareMessageText(U("Vous devez renseigner les coordonnées bancaires.")));
+    EXPECT_EQ(w.onglets->currentIndex(), TfrmDetailDebiteur::General);
+    Coordonnees(w);
+    ASSERT_TRUE(w.Valider());
+    EXPECT_EQ(Lignes(QStringLiteral("SELECT D.NUMERO, D.NOM, M.ETAT, M.ORIGINE, M.RUM FROM DEBITEURS D JOIN MANDATS_SEPA M "
+                                    "ON M.MANDAT_SEPA_ID = D.MANDAT_SEPA_ID")),
+              QStringLiteral("00042W|DUPONT|A|S|FR19ZZZ654321") + jour + QStringLiteral("SRH00042W"));
+    EXPECT_EQ(Texte(QStringLiteral("SELECT NUMERO FROM ELEVES")), QStringLiteral("00007"));
+}
+
+TEST_F(FenetresDebiteurs, OkRulesRefuseAndWriteNothing) {
+    struct Cas {
+        const char* nom;
+        bool ok;
+        int etat;  // 0 signed, 1 migrated, 2 none
+        bool coordonnees;
+        const char* message;
+    } cas[] = {
+        {"", false, 2, false, "La saisie du nom est obligatoire."},
+        {"DUPONT", true, 2, true, "Un débiteur ne peut être \" OK pour prélèvement \" sans mandat actif. "},
+        {"DUPONT", false, 1, false, "Vous devez renseigner les coordonnées bancaires."},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.message);
+        TfrmDetailDebiteur w(*poste.dm, dm, qor::fmAjout, -1, QStringLiteral("0750002B"));
+        w.edNom->setText(U(c.nom));
+        w.edPrenom->setText(QStringLiteral("Jean"));
+        w.cbOkPrelevement->setChecked(c.ok);
+        (c.etat == 0 ? w.rbSigne : c.etat == 1 ? w.rbMigre : w.rbSansMandat)->setChecked(true);
+        if (c.coordonnees) Coordonnees(w);
+        EXPECT_FALSE(w.Valider());
+        EXPECT_EQ(boite.Last().text, qor::PrepareMessageText(U(c.message)));
+    }
+    // A negative advance brought forward.
+    TfrmDetailDebiteur w(*poste.dm, dm, qor::fmAjout, -1, QStringLiteral("0750002B"));
+    w.edNom->setText(QStringLiteral("DUPONT"));
+    w.edPrenom->setText(QStringLiteral("Jean"));
+    w.edAvancesExAnt->setText(QStringLiteral("-5"));
+    EXPECT_FALSE(w.Valider());
+    EXPECT_EQ(w.onglets->currentIndex(), TfrmDetailDebiteur::Operations);
+    EXPECT_EQ(Entier("SELECT COUNT(*) FROM DEBITEURS"), 0);
+    EXPECT_EQ(Entier("SELECT COUNT(*) FROM MANDATS_SEPA"), 0);
+}
+
+TEST_F(FenetresDebiteurs, RevokingAsksFirstThenTheHistoryRecallsIt) {
+    Debiteur d(QStringLiteral("ARNAUD"), QStringLiteral("RUMA"));
+    d.titulaire = QStringLiteral("ARNAUD Jean");
+    const long long id = AjouterDebiteur(d);
+    {
+        TfrmDetailDebiteur w(*poste.dm, dm, qor::fmModification, id);
+        EXPECT_TRUE(w.rbSigne->isChecked());
+        EXPECT_FALSE(w.rbMigre->isEnabled());
+        EXPECT_EQ(w.edRUM->text(), QStringLiteral("RUMA"));
+        EXPECT_FALSE(w.edNom->isEnabled());
+        w.cbOkPrelevement->setChecked(false);
+        w.rbSansMandat->setChecked(true);
+        boite.QueueAnswer(qor::mrNo);
+        EXPECT_FALSE(w.Valider());
+        EXPECT_EQ(boite.Last().text, qor::PrepareMessageText(U("Confirmez-vous la révocation du mandat de prélèvement ?")));
+        EXPECT_EQ(w.onglets->currentIndex(), TfrmDetailDebiteur::Mandat);
+        EXPECT_EQ(Texte(QStringLiteral("SELECT ETAT FROM MANDATS_SEPA")), QStringLiteral("A"));
+        boite.QueueAnswer(qor::mrYes);
+        ASSERT_TRUE(w.Valider());
+    }
+    EXPECT_EQ(Entier("SELECT COUNT(*) FROM DEBITEURS WHERE MANDAT_SEPA_ID IS NOT NULL AND MANDAT_SEPA_ID IN "
+                     "(SELECT MANDAT_SEPA_ID FROM MANDATS_SEPA WHERE ETAT = 'A')"),
+              0);
+    {
+        TfrmDetailDebiteur w(*poste.dm, dm, qor::fmModification, id);
+        EXPECT_TRUE(w.rbSansMandat->isChecked());
+        EXPECT_TRUE(w.edRUM->text().isEmpty());
+        EXPECT_TRUE(w.edUtilisation->text().isEmpty());
+        bool vu = false;
+        w.historique = [&](TfrmMandatsDebiteur& h) {
+            vu = true;
+            ASSERT_EQ(h.Lignes(), 1);
+            EXPECT_EQ(h.grille->item(0, 1)->text(), QStringLiteral("Revoc"));
+            EXPECT_TRUE(h.RappelPossible(0));
+            boite.QueueAnswer(qor::mrYes);
+            h.Rappeler(0);
+            EXPECT_EQ(h.Lignes(), 0);
+        };
+        w.VoirHistorique();
+        EXPECT_TRUE(vu);
+        EXPECT_TRUE(w.rbSigne->isChecked());  // reloaded with the recalled version
+        EXPECT_EQ(w.edRUM->text(), QStringLiteral("RUMA"));
+    }
+    EXPECT_EQ(Texte(QStringLiteral("SELECT M.ETAT FROM DEBITEURS D JOIN MANDATS_SEPA M ON M.MANDAT_SEPA_ID = D.MANDAT_SEPA_ID")),
+              QStringLiteral("A"));
+    qor::testing::ExpectBooksBalanced(poste.dm->MyConnection());
+}
+
+TEST_F(FenetresDebiteurs, ALapsedMandateShowsNoneAndIsNeverRecalled) {
+    const long long id = AjouterDebiteur(Debiteur(QStringLiteral("ARNAUD"), QStringLiteral("RUMA")));
+    Sql(QStringLiteral("UPDATE MANDATS_SEPA SET ETAT = 'C'"));
+    Sql(QStringLiteral("UPDATE DEBITEURS SET OK_POUR_PRELEVER = 'N'"));
+    TfrmDetailDebiteur w(*poste.dm, dm, qor::fmModification, id);
+    EXPECT_TRUE(w.rbSansMandat->isChecked());
+    EXPECT_TRUE(w.edRUM->text().isEmpty());
+    TfrmMandatsDebiteur h(dm, id, false);
+    ASSERT_EQ(h.Lignes(), 1);
+    EXPECT_EQ(h.grille->item(0, 1)->text(), QStringLiteral("Caduc"));
+    EXPECT_TRUE(h.RappelVisible(0));
+    EXPECT_FALSE(h.RappelPossible(0));
+    h.Rappeler(0);
+    EXPECT_EQ(Texte(QStringLiteral("SELECT ETAT FROM MANDATS_SEPA")), QStringLiteral("C"));
+    // Read-only: never offered.
+    TfrmMandatsDebiteur lecture(dm, id, true);
+    EXPECT_FALSE(lecture.RappelVisible(0));
+}
+
+TEST_F(FenetresDebiteurs, AViewIsReadOnly) {
+    const long long id = AjouterDebiteur(Debiteur(QStringLiteral("ARNAUD"), QStringLiteral("RUMA")));
+    TfrmDetailDebiteur w(*poste.dm, dm, qor::fmVisualisation, id);
+    EXPECT_FALSE(w.btOK->isVisibleTo(&w));
+    for (QWidget* c : std::initializer_list<QWidget*>{w.edAdresse1, w.edIBAN, w.edAvancesExAnt, w.rbSigne, w.rbSansMandat,
+                                                      w.cbOkPrelevement, w.cbEtablissement, w.edNom})
+        EXPECT_FALSE(c->isEnabled());
+    EXPECT_FALSE(w.btAjouterEleve->isVisibleTo(&w));
+    EXPECT_TRUE(w.btHistorique->isEnabled());
+    w.rbSansMandat->setChecked(true);  // even forced, nothing is proposed
+    EXPECT_EQ(w.edRUM->text(), QStringLiteral("RUMA"));
+}
+
+}  // namespace
