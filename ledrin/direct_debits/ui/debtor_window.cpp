@@ -15,11 +15,10 @@
 #include "framework/message_dialog.h"
 #include "framework/session_context.h"
 #include "framework/tools.h"
-#include "framework/user.h"
 #include "framework/ui/guarded_handler.h"
 #include "framework/ui/standard_buttons.h"
+#include "ledrin/direct_debits/debtors/debtor_list.h"
 #include "ledrin/direct_debits/ui/pupil_window.h"
-#include "platform/db/statement.h"
 
 namespace qor::ledrin::direct_debits::ui {
 
@@ -60,27 +59,8 @@ bool lisible(const QLineEdit* e) {
 }
 bool question(const QString& texte) { return MessageDlgQOR(texte, mtConfirmation, mbYesNo, 0) == mrYes; }
 
-// The establishments offered: the debtor's own for a stored one, else those of the user that collect
-// by direct debit.
 std::vector<EtablissementDebiteur> lireEtablissements(TdmMain& dm, const QString& seul) {
-    const SessionContext ctx = CurrentSessionContext();
-    db::NamedValues v;
-    QString sql = QStringLiteral(
-        "SELECT E.ETABLISSEMENT_ID, E.PATRONYME, E.PRELEVEMENT, E.CATEGORIE_REVENU FROM ETABLISSEMENTS E WHERE ");
-    if (!seul.isEmpty()) {
-        sql += QStringLiteral("E.ETABLISSEMENT_ID = :e");
-        v.push_back({QStringLiteral("e"), seul});
-    } else {
-        v.push_back({QStringLiteral("u"), ctx.user ? ctx.user->UtilisateurId() : -1});
-        sql += QStringLiteral("E.PRELEVEMENT = 'O' AND (:u < 0 OR EXISTS (SELECT 1 FROM ACCEDE A WHERE "
-                              "A.ETABLISSEMENT_ID = E.ETABLISSEMENT_ID AND A.UTILISATEUR_ID = :u))");
-    }
-    auto q = db::OpenStatement(dm.MyConnection(), sql + QStringLiteral(" ORDER BY E.ETABLISSEMENT_ID"), v);
-    std::vector<EtablissementDebiteur> r;
-    for (q->First(); !q->Eof(); q->Next())
-        r.push_back({q->Fields(0).AsString(), q->Fields(1).AsString(), q->Fields(2).AsString() == QLatin1String("O"),
-                     q->Fields(3).AsString() == QLatin1String("O")});
-    return r;
+    return debtors::LireEtablissements(dm, CurrentSessionContext(), seul);
 }
 }  // namespace
 

@@ -17,7 +17,7 @@
 #include "framework/business_objects_direct_debits.h"
 #include "framework/form_modes.h"
 #include "framework/ui/standard_buttons.h"
-#include "ledrin/direct_debits/debtors/debtors.h"
+#include "ledrin/direct_debits/debtors/debtor_list.h"
 
 namespace qor {
 class TdmMain;
@@ -27,11 +27,7 @@ namespace qor::ledrin::direct_debits::ui {
 
 class TfrmDetailEleve;
 
-// An establishment the debtor form offers, with what it uses.
-struct EtablissementDebiteur {
-    QString code, patronyme;
-    bool prelevement = false, categories = false;
-};
+using EtablissementDebiteur = debtors::EtablissementDebiteurs;
 
 class TfrmDetailDebiteur : public QDialog {
     Q_OBJECT

@@ -12,6 +12,7 @@
 #include "framework/session_context.h"
 #include "framework/tools.h"
 #include "ledrin/direct_debits/testing/direct_debits_base.h"
+#include "ledrin/direct_debits/ui/debtor_list_window.h"
 #include "ledrin/direct_debits/ui/debtor_window.h"
 #include "ledrin/direct_debits/ui/pupil_window.h"
 #include "db/testing/books_balanced.h"
@@ -213,6 +214,103 @@ TEST_F(FenetresDebiteurs, AViewIsReadOnly) {
     EXPECT_TRUE(w.btHistorique->isEnabled());
     w.rbSansMandat->setChecked(true);  // even forced, nothing is proposed
     EXPECT_EQ(w.edRUM->text(), QStringLiteral("RUMA"));
+}
+
+// The list's selection kinds: the debtors each shows, by name.
+TEST_F(FenetresDebiteurs, TheListShowsTheDebtorsOfEachCriterion) {
+    Debiteur a(QStringLiteral("ARNAUD"), QStringLiteral("RUMA"));
+    a.titulaire = QStringLiteral("ARNAUD Jean");
+    a.verse = QStringLiteral("30");
+    const long long ida = AjouterDebiteur(a);
+    AjouterEleve(ida, QStringLiteral("00001"), QStringLiteral("2"));
+    Debiteur b(QStringLiteral("BERNARD"));
+    b.ok = QStringLiteral("N");
+    b.titulaire = QStringLiteral("BERNARD Luc");
+    AjouterDebiteur(b);
+    Debiteur c(QStringLiteral("CARON"), QStringLiteral("RUMC"));
+    c.iban = QStringLiteral("FR7630004000031234567890143");
+    AjouterDebiteur(c);
+    Sql(QStringLiteral("UPDATE ELEVES SET NOM = 'ARNAUD', PRENOM = 'Lea'"));
+
+    auto* w = TfrmVisuDebiteurs::ShowCreate(U("Débiteurs du prélèvement automatique"), qor::fmReadWrite);
+    ASSERT_NE(w, nullptr);
+    w->cbEtablissement->setCurrentIndex(w->cbEtablissement->findData(QStringLiteral("0750002B")));
+    const auto noms = [&] {
+        QStringList r;
+        for (w->qrListe.First(); !w->qrListe.Eof(); w->qrListe.Next())
+            r << w->qrListe.FieldByName(QStringLiteral("NOM")).AsString();
+        return r.join(QLatin1Char(','));
+    };
+    struct Cas {
+        int selection;
+        QString valeur;  // the search box's text
+        QString attendu;
+    } cas[] = {
+        {0, {}, QStringLiteral("ARNAUD,BERNARD,CARON")},
+        {1, {}, QStringLiteral("ARNAUD,CARON")},
+        {2, {}, QStringLiteral("BERNARD")},
+        {3, {}, QStringLiteral("ARNAUD")},
+        {4, {}, QStringLiteral("ARNAUD")},
+        {5, QStringLiteral("BERNARD Luc"), QStringLiteral("BERNARD")},
+        {6, QStringLiteral("ARNAUD Lea"), QStringLiteral("ARNAUD")},
+        {7, Texte(QStringLiteral("SELECT NUMERO FROM DEBITEURS WHERE NOM = 'CARON'")), QStringLiteral("CARON")},
+        {8, QStringLiteral("RUMA"), QStringLiteral("ARNAUD")},
+        {9, QStringLiteral("FR7630004000031234567890143"), QStringLiteral("CARON")},
+    };
+    for (const Cas& k : cas) {
+        SCOPED_TRACE(k.selection);
+        w->cbSelection->setCurrentIndex(k.selection);
+        EXPECT_EQ(w->cbSearch->isVisibleTo(w), k.selection >= 5);
+        if (!k.valeur.isEmpty()) {
+            const int i = w->cbSearch->findText(k.valeur);
+            ASSERT_GE(i, 0);
+            w->cbSearch->setCurrentIndex(i);
+        }
+        EXPECT_EQ(noms(), k.attendu);
+    }
+    w->cbSelection->setCurrentIndex(0);
+    w->cbTri->setCurrentIndex(2);  // by advance total: ARNAUD's 30 last
+    EXPECT_EQ(noms(), QStringLiteral("BERNARD,CARON,ARNAUD"));
+    delete w;
+}
+
+// A mandate unused too long lapses on a refresh, but not when the user may only read.
+TEST_F(FenetresDebiteurs, AReadOnlyRefreshWritesNothing) {
+    Debiteur a(QStringLiteral("ARNAUD"), QStringLiteral("RUMA"));
+    a.utilisation = QDate(2014, 1, 6);
+    AjouterDebiteur(a);
+    {
+        auto* w = TfrmVisuDebiteurs::ShowCreate(U("Débiteurs du prélèvement automatique"), qor::fmReadOnly);
+        ASSERT_NE(w, nullptr);
+        w->cbEtablissement->setCurrentIndex(w->cbEtablissement->findData(QStringLiteral("0750002B")));
+        w->RefreshdataAndLocate(-1);
+        EXPECT_FALSE(w->ActionAjouter->isVisible());
+        delete w;
+    }
+    EXPECT_EQ(Lignes(QStringLiteral("SELECT ETAT FROM MANDATS_SEPA")), QStringLiteral("A"));
+    auto* w = TfrmVisuDebiteurs::ShowCreate(U("Débiteurs du prélèvement automatique"), qor::fmReadWrite);
+    ASSERT_NE(w, nullptr);
+    w->cbEtablissement->setCurrentIndex(w->cbEtablissement->findData(QStringLiteral("0750002B")));
+    w->RefreshdataAndLocate(-1);
+    delete w;
+    EXPECT_EQ(Lignes(QStringLiteral("SELECT ETAT FROM MANDATS_SEPA ORDER BY ETAT")), QStringLiteral("C\nN"));
+    EXPECT_EQ(Texte(QStringLiteral("SELECT OK_POUR_PRELEVER FROM DEBITEURS")), QStringLiteral("N"));
+}
+
+// The list's Add opens the form on the establishment chosen, and comes back on the new debtor.
+TEST_F(FenetresDebiteurs, TheListAddsThroughTheDebtorForm) {
+    auto* w = TfrmVisuDebiteurs::ShowCreate(U("Débiteurs du prélèvement automatique"), qor::fmReadWrite);
+    ASSERT_NE(w, nullptr);
+    w->cbEtablissement->setCurrentIndex(w->cbEtablissement->findData(QStringLiteral("0750002B")));
+    w->executeur = [](TfrmDetailDebiteur& f) {
+        EXPECT_EQ(f.cbEtablissement->currentData().toString(), QStringLiteral("0750002B"));
+        f.edNom->setText(QStringLiteral("DUPONT"));
+        f.edPrenom->setText(QStringLiteral("Jean"));
+        return f.Valider() ? static_cast<int>(QDialog::Accepted) : static_cast<int>(QDialog::Rejected);
+    };
+    w->Add();
+    EXPECT_EQ(w->GetIdCourant(), Entier("SELECT DEBITEUR_ID FROM DEBITEURS WHERE NOM = 'DUPONT'"));
+    delete w;
 }
 
 }  // namespace
