@@ -175,6 +175,16 @@ TfrmDetailDebiteur::TfrmDetailDebiteur(TdmMain& dm, debtors::TdmDebiteurs& debit
     fo->addRow(QStringLiteral("Total avances"), edTotalAvances);
     fo->addRow(L("Total créances"), edTotalCreances);
     fo->addRow(QStringLiteral("Solde avances"), edSoldeAvances);
+    btPrelevements = new QPushButton(L("Voir Prélèvements ..."), o);
+    btRemboursements = new QPushButton(QStringLiteral("Voir Remboursements ..."), o);
+    fo->addRow(btPrelevements);
+    fo->addRow(btRemboursements);
+    connect(btPrelevements, &QPushButton::clicked, this, guarded([this] {
+                TfrmOperationsDebiteur::ShowCreateModal(main_, dm_, id_, 0, operations);
+            }));
+    connect(btRemboursements, &QPushButton::clicked, this, guarded([this] {
+                TfrmOperationsDebiteur::ShowCreateModal(main_, dm_, id_, 2, operations);
+            }));
     onglets->addTab(o, L("Opérations"));
 
     // "Mandat"
@@ -571,6 +581,65 @@ bool TfrmDetailDebiteur::Valider() {
         return refuser(ex.Message(), Eleves, nullptr);
     }
     return true;
+}
+
+// ---- the year's direct debits and refunds ----
+
+bool TfrmOperationsDebiteur::ShowCreateModal(TdmMain& dm, debtors::TdmDebiteurs& debiteurs, std::int64_t debiteurId,
+                                             int genre, const std::function<void(TfrmOperationsDebiteur&)>& montrer) {
+    auto lignes = genre == 0 ? debtors::LirePrelevements(dm, debiteurId, AnneeExercice)
+                             : debtors::LireRemboursements(dm, debiteurId, AnneeExercice);
+    if (lignes.empty()) {
+        MessageDlgQOR(genre == 0 ? L("Il n'y a pas de prélèvement pour ce débiteur.")
+                                 : L("Il n'y a pas de remboursement pour ce débiteur."),
+                      mtInformation, mbOKOnly, 0);
+        return false;
+    }
+    TfrmOperationsDebiteur f(debiteurs, debiteurId, genre, std::move(lignes));
+    if (montrer)
+        montrer(f);
+    else
+        f.exec();
+    return true;
+}
+
+TfrmOperationsDebiteur::TfrmOperationsDebiteur(debtors::TdmDebiteurs& debiteurs, std::int64_t debiteurId, int genre,
+                                               std::vector<debtors::LigneOperation> lignes, QWidget* parent)
+    : QDialog(parent) {
+    const bool prelevements = genre == 0;
+    setWindowTitle(prelevements ? L("Prélèvements d'un débiteur") : L("Remboursements d'un débiteur"));
+    auto* l = new QVBoxLayout(this);
+    auto* entete = champ(this, 0, false);
+    if (const auto d = debiteurs.ChargerDetail(debiteurId))
+        entete->setText(d->ETABLISSEMENT_ID + QStringLiteral("   ") + d->NUMERO() + QStringLiteral("   ") + d->NOM() +
+                        QLatin1Char(' ') + d->PRENOM());
+    l->addWidget(entete);
+    grille = new QTableWidget(0, prelevements ? 3 : 2, this);
+    grille->setHorizontalHeaderLabels(prelevements ? QStringList{L("Echéance"), QStringLiteral("Montant "), QStringLiteral("Rejet")}
+                                                   : QStringList{L("Echéance"), QStringLiteral("Montant ")});
+    grille->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    Currency total;
+    for (const auto& o : lignes) {
+        const int r = grille->rowCount();
+        grille->insertRow(r);
+        QString echeance = o.echeance.toString(kDate);
+        if (prelevements && o.avanceAjust == QLatin1String("AJ")) echeance += QStringLiteral("   Ajust.");
+        grille->setItem(r, 0, new QTableWidgetItem(echeance));
+        grille->setItem(r, 1, new QTableWidgetItem(prelevements ? debtors::MontantAffiche(o) : MontantToStr(o.montant)));
+        if (prelevements) grille->setItem(r, 2, new QTableWidgetItem(o.rejet.isEmpty() ? QString() : QStringLiteral("Oui")));
+        total += o.montant;
+    }
+    if (prelevements) total = debtors::TotalPrelevements(lignes);
+    edTotal = champ(this, 0, false);
+    edTotal->setText(MontantToStr(total));
+    l->addWidget(grille);
+    auto* h = new QHBoxLayout;
+    h->addWidget(new QLabel(QStringLiteral("Total"), this));
+    h->addWidget(edTotal);
+    auto* fermer = new QPushButton(QStringLiteral("Fermer"), this);
+    connect(fermer, &QPushButton::clicked, this, &QDialog::reject);
+    h->addWidget(fermer);
+    l->addLayout(h);
 }
 
 // ---- the mandates' history ----

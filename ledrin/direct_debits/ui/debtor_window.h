@@ -18,6 +18,7 @@
 #include "framework/form_modes.h"
 #include "framework/ui/standard_buttons.h"
 #include "ledrin/direct_debits/debtors/debtor_list.h"
+#include "ledrin/direct_debits/debtors/operations_report.h"
 
 namespace qor {
 class TdmMain;
@@ -64,6 +65,8 @@ class TfrmDetailDebiteur : public QDialog {
     QDateEdit *dtSignature, *dtMigration;
     QLineEdit *edRUM, *edUtilisation;
     TBoutonOK* btOK;
+    QPushButton *btPrelevements, *btRemboursements;
+    std::function<void(class TfrmOperationsDebiteur&)> operations;  // shows the dialog (exec() when unset)
     QPushButton *btHistorique, *btAjouterEleve, *btModifierEleve, *btSupprimerEleve, *btVoirEleve;
 
   private:
@@ -91,6 +94,20 @@ class TfrmDetailDebiteur : public QDialog {
     debtors::EtatChoisi etat() const;
     int ouvrirEleve(TfrmDetailEleve& f);
     bool refuser(const QString& texte, int onglet, QWidget* focus);
+};
+
+// "Prélèvements d'un débiteur" (genre 0) and "Remboursements d'un débiteur" (genre 2): the year's lines
+// and their total, read-only.
+class TfrmOperationsDebiteur : public QDialog {
+    Q_OBJECT
+  public:
+    // Shows nothing but the message when the debtor has no such line; false then.
+    static bool ShowCreateModal(TdmMain& dm, debtors::TdmDebiteurs& debiteurs, std::int64_t debiteurId, int genre,
+                                const std::function<void(TfrmOperationsDebiteur&)>& montrer = {});
+    TfrmOperationsDebiteur(debtors::TdmDebiteurs& debiteurs, std::int64_t debiteurId, int genre,
+                           std::vector<debtors::LigneOperation> lignes, QWidget* parent = nullptr);
+    QTableWidget* grille;
+    QLineEdit* edTotal;
 };
 
 class TfrmMandatsDebiteur : public QDialog {

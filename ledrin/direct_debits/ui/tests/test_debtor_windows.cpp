@@ -313,4 +313,33 @@ TEST_F(FenetresDebiteurs, TheListAddsThroughTheDebtorForm) {
     delete w;
 }
 
+// The direct debits' dialog of the form: a rejected advance between parentheses and out of the total.
+TEST_F(FenetresDebiteurs, TheDirectDebitsDialogLeavesARejectedAdvanceOut) {
+    const long long d = AjouterDebiteur(Debiteur(QStringLiteral("ARNAUD"), QStringLiteral("RUMA")));
+    TfrmDetailDebiteur w(*poste.dm, dm, qor::fmVisualisation, d);
+    w.btPrelevements->click();
+    EXPECT_EQ(boite.Last().text, qor::PrepareMessageText(U("Il n'y a pas de prélèvement pour ce débiteur.")));
+    const long long av = AjouterEcheance(QStringLiteral("0750002B"), QDate(2018, 2, 5));
+    const long long aj = AjouterEcheance(QStringLiteral("0750002B"), QDate(2018, 4, 5), 2);
+    Sql(QStringLiteral("UPDATE ECHEANCES_PRELEVEMENTS SET DATE_LANCEMENT = DATE_REGLEMENT"));
+    Sql(QStringLiteral("INSERT INTO PRELEVEMENTS (PRELEVEMENT_ID, DEBITEUR_ID, ECHEANCE_PRELEVEMENT_ID, M_PRELEVE) VALUES "
+                       "(800001, %1, %2, 60), (800002, %1, %3, 25)")
+            .arg(d)
+            .arg(av)
+            .arg(aj));
+    Sql(QStringLiteral("INSERT INTO REJETS_PRELEVEMENTS (REJET_PRELEVEMENT_ID, PRELEVEMENT_ID, AVANT_APRES_DDR) VALUES "
+                       "(800001, 800001, 'A')"));
+    bool vu = false;
+    w.operations = [&](TfrmOperationsDebiteur& f) {
+        vu = true;
+        ASSERT_EQ(f.grille->rowCount(), 2);
+        EXPECT_EQ(f.grille->item(0, 1)->text(), QStringLiteral("(") + qor::MontantToStr(qor::Currency::fromUnits(60)) + QStringLiteral(")"));
+        EXPECT_EQ(f.grille->item(0, 2)->text(), QStringLiteral("Oui"));
+        EXPECT_EQ(f.grille->item(1, 0)->text(), QStringLiteral("05/04/2018   Ajust."));
+        EXPECT_EQ(f.edTotal->text(), qor::MontantToStr(qor::Currency::fromUnits(25)));
+    };
+    w.btPrelevements->click();
+    EXPECT_TRUE(vu);
+}
+
 }  // namespace
