@@ -578,6 +578,15 @@ bool TfrmDetailDebiteur::Valider() {
     try {
         dm_.Enregistrer(s, s.nouveau ? nullptr : &charge_, s.nouveau ? nullptr : &mandat_, &question);
     } catch (const EQorError& ex) {
+        // Another user (or a run) changed his advances since this form loaded him: nothing was written,
+        // and the form closes so that he is loaded again.
+        if (!s.nouveau && dm_.CumulsModifies(charge_)) {
+            MessageDlgQOR(L("La saisie de ce débiteur ne peut être validée. \rLes informations que vous manipulez ont "
+                            "été modifiées par un autre utilisateur."),
+                          mtWarning, mbOKOnly, 0);
+            reject();
+            return false;
+        }
         return refuser(ex.Message(), Eleves, nullptr);
     }
     return true;

@@ -342,4 +342,25 @@ TEST_F(FenetresDebiteurs, TheDirectDebitsDialogLeavesARejectedAdvanceOut) {
     EXPECT_TRUE(vu);
 }
 
+// Two workstations hold the same debtor while a run adds to his advances: the save is refused with
+// the concurrency message, the form closes, nothing of it is written.
+TEST_F(FenetresDebiteurs, ASaveAfterARunChangedTheAdvancesIsRefused) {
+    const long long d = AjouterDebiteur(Debiteur(QStringLiteral("ARNAUD"), QStringLiteral("RUMA")));
+    Poste autre;
+    debtors::TdmDebiteurs dm2(*autre.dm, College());
+    TfrmDetailDebiteur w1(*poste.dm, dm, qor::fmModification, d);
+    TfrmDetailDebiteur w2(*autre.dm, dm2, qor::fmModification, d);
+    Sql(QStringLiteral("UPDATE DEBITEURS SET VERSE = VERSE + 40 WHERE DEBITEUR_ID = %1").arg(d));  // the run
+    for (TfrmDetailDebiteur* w : {&w1, &w2}) {
+        w->edCommentaire->setText(QStringLiteral("CHANGE"));
+        EXPECT_FALSE(w->Valider());
+        EXPECT_EQ(w->result(), QDialog::Rejected);
+        EXPECT_EQ(boite.Last().text,
+                  qor::PrepareMessageText(U("La saisie de ce débiteur ne peut être validée. \rLes informations que vous "
+                                            "manipulez ont été modifiées par un autre utilisateur.")));
+    }
+    EXPECT_EQ(Lignes(QStringLiteral("SELECT COALESCE(COMMENTAIRE, '-') = 'CHANGE', CAST(VERSE AS DECIMAL(10,2)) FROM DEBITEURS")),
+              QStringLiteral("0|40.00"));
+}
+
 }  // namespace
