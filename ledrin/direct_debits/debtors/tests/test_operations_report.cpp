@@ -7,9 +7,11 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <tuple>
 
 #include "framework/globals.h"
 #include "framework/tools.h"
+#include "ledrin/direct_debits/debtors/mandate_history_report.h"
 #include "ledrin/direct_debits/debtors/operations_report.h"
 #include "ledrin/direct_debits/testing/direct_debits_base.h"
 
@@ -109,6 +111,47 @@ TEST_F(Operations, ARejectedAdvanceIsShownInParenthesesAndLeftOut) {
     EXPECT_TRUE(texte2.contains(QString::fromUtf8("Remboursements de prélèvements :"))) << texte2.toStdString();
     EXPECT_TRUE(texte2.contains(QStringLiteral("05/04/2018")));
     EXPECT_FALSE(texte2.contains(QStringLiteral("Rejet")));
+}
+
+// The mandates' history print: the versions other than the one in force, newest first, for the chosen
+// debtor only; the footnote on every page.
+TEST_F(Operations, TheMandatesHistoryNewestFirst) {
+    const long long a = AjouterDebiteur(Debiteur(QStringLiteral("ARNAUD"), QStringLiteral("RUMA")));
+    const long long b = AjouterDebiteur(Debiteur(QStringLiteral("BERNARD"), QStringLiteral("RUMB")));
+    for (const auto& [etat, rum, jour] : {std::tuple{"R", "RUMA1", "2018-01-10"}, std::tuple{"M", "RUMA2", "2018-03-12"}})
+        Sql(QStringLiteral("INSERT INTO MANDATS_SEPA (MANDAT_SEPA_ID, DEBITEUR_ID, ETAT, ORIGINE, RUM, TITULAIRE_COMPTE, IBAN, BIC, "
+                           "SIGNATURE, DATE_MANDAT_SEPA, DATE_MAJ) SELECT MANDAT_SEPA_ID + %1, DEBITEUR_ID, '%2', ORIGINE, "
+                           "'%3', TITULAIRE_COMPTE, IBAN, BIC, SIGNATURE, DATE_MANDAT_SEPA, '%4' FROM MANDATS_SEPA WHERE "
+                           "ETAT = 'A'")
+                .arg(QLatin1String(etat) == QLatin1String("R") ? 5000 : 6000)
+                .arg(QLatin1String(etat), QLatin1String(rum), QLatin1String(jour)));
+    const auto tous = LireHistoMandats(*poste.dm, QStringLiteral("0750002B"), {}, 1);
+    EXPECT_EQ(tous.size(), 4u);
+    const auto lignes = LireHistoMandats(*poste.dm, QStringLiteral("0750002B"), {a}, 0);
+    ASSERT_EQ(lignes.size(), 2u);
+    EXPECT_EQ(lignes[0].etat + lignes[1].etat, QStringLiteral("MR"));
+    EXPECT_EQ(lignes[0].rum, QStringLiteral("RUMA2"));
+    EXPECT_TRUE(LireHistoMandats(*poste.dm, QStringLiteral("0750001A"), {}, 0).empty());
+    (void)b;
+
+    qor::TEntetePage entete;
+    entete.academie = QStringLiteral("PARIS");
+    entete.etablissementId = QStringLiteral("0750002B");
+    entete.patronyme = QStringLiteral("COLLEGE VOLTAIRE");
+    entete.exercice = 2018;
+    entete.dateTravail = QDate(2018, 6, 15);
+    QTemporaryDir dossier;
+    const QString pdf = dossier.filePath(QStringLiteral("mandats.pdf"));
+    CreerHistoMandats(entete, QStringLiteral("0750002B"), QStringLiteral("COLLEGE VOLTAIRE"), lignes)->printToPdf(pdf);
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    ASSERT_TRUE(p.waitForFinished(60000));
+    const QString texte = QString::fromUtf8(p.readAllStandardOutput());
+    EXPECT_TRUE(texte.contains(QStringLiteral("DEBITEURS : HISTORIQUES DES MANDATS"))) << texte.toStdString();
+    EXPECT_TRUE(texte.contains(QString::fromUtf8("(*) C = Mandat Caduc, M = Mandat Modifié, R = Mandat Révoqué")));
+    EXPECT_EQ(texte.count(QStringLiteral("- ARNAUD Jean")), 1) << texte.toStdString();
+    EXPECT_LT(texte.indexOf(QStringLiteral("RUMA2")), texte.indexOf(QStringLiteral("RUMA1")));
+    EXPECT_FALSE(texte.contains(QStringLiteral("BERNARD")));
 }
 
 }  // namespace
