@@ -16,6 +16,7 @@
 #include "ledrin/direct_debits/ui/mandate_forms_window.h"
 #include "framework/ui/tree_list_window.h"
 #include "framework/message_dialog.h"
+#include "ledrin/direct_debits/ui/debtor_list_window.h"
 
 namespace qor::ledrin::direct_debits::ui {
 
@@ -92,6 +93,7 @@ void RegisterDirectDebitWindows() {
         if (!action.windowCaption.isEmpty()) w.setWindowTitle(action.windowCaption);
         w.exec();
     });
+    RegisterDebtorWindows();
 }
 
 }  // namespace qor::ledrin::direct_debits::ui

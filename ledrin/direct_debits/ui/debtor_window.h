@@ -1,0 +1,138 @@
+#pragma once
+// The debtor form (TfrmDetailDebiteur) in creation, modification and view, with its tabs "Général",
+// "Elèves", "Opérations" and "Mandat", and the read-only history of the debtor's mandates
+// (TfrmMandatsDebiteur) with the recall of its newest version. Nothing is written before OK: the
+// save is one transaction of `TdmDebiteurs::Enregistrer`.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDialog>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <functional>
+
+#include "framework/business_objects_direct_debits.h"
+#include "framework/form_modes.h"
+#include "framework/ui/standard_buttons.h"
+#include "ledrin/direct_debits/debtors/debtor_list.h"
+#include "ledrin/direct_debits/debtors/operations_report.h"
+
+namespace qor {
+class TdmMain;
+}
+
+namespace qor::ledrin::direct_debits::ui {
+
+class TfrmDetailEleve;
+
+using EtablissementDebiteur = debtors::EtablissementDebiteurs;
+
+class TfrmDetailDebiteur : public QDialog {
+    Q_OBJECT
+  public:
+    enum Onglet { General = 0, Eleves = 1, Operations = 2, Mandat = 3 };
+    // `etablissement`: the one preselected for a new debtor.
+    TfrmDetailDebiteur(TdmMain& dm, debtors::TdmDebiteurs& debiteurs, TFormAcces mode, std::int64_t debiteurId,
+                       const QString& etablissement = QString(), QWidget* parent = nullptr);
+    // OK's checks and save; true when the form is to close.
+    bool Valider();
+    // The mandate state chosen (also run when the establishment changes).
+    void ChoisirEtat();
+    // The pupil actions; `executeur` shows the pupil form (exec() when unset).
+    void AjouterEleve();
+    void ModifierEleve();
+    void SupprimerEleve();
+    void VoirHistorique();
+    std::function<int(TfrmDetailEleve&)> executeur;
+    std::function<void(class TfrmMandatsDebiteur&)> historique;  // shows the history (exec() when unset)
+    std::int64_t DebiteurId() const { return id_; }
+    const debtors::TEleves& ListeEleves() const { return eleves_; }
+
+    QComboBox* cbEtablissement;
+    QLineEdit *edNumero, *edMaj, *edNom, *edPrenom;
+    QTabWidget* onglets;
+    QLineEdit *edAdresse1, *edAdresse2, *edCodePostal, *edVille, *edTitulaire, *edIBAN, *edBIC, *edCommentaire;
+    QCheckBox* cbOkPrelevement;
+    QDateEdit* dtDebut;
+    QLineEdit *edDateEdition, *edMontantEdite, *edMontantActuel;
+    QTableWidget* sgEleves;
+    QLineEdit* edTotalPrelevement;
+    QLineEdit *edAvancesExAnt, *edVerse, *edUtilise, *edDegage, *edTotalAvances, *edTotalCreances, *edSoldeAvances;
+    QRadioButton *rbSigne, *rbMigre, *rbSansMandat;
+    QDateEdit *dtSignature, *dtMigration;
+    QLineEdit *edRUM, *edUtilisation;
+    TBoutonOK* btOK;
+    QPushButton *btPrelevements, *btRemboursements;
+    std::function<void(class TfrmOperationsDebiteur&)> operations;  // shows the dialog (exec() when unset)
+    QPushButton *btHistorique, *btAjouterEleve, *btModifierEleve, *btSupprimerEleve, *btVoirEleve;
+
+  private:
+    TdmMain& main_;
+    debtors::TdmDebiteurs& dm_;
+    TFormAcces mode_;
+    std::int64_t id_;
+    QString numero_;
+    std::vector<EtablissementDebiteur> etablissements_;
+    debtors::FicheDebiteur charge_;
+    debtors::TMandatSEPA mandat_;
+    debtors::TEleves eleves_;
+    TQualites qualites_;
+    TCategories categories_;
+    TTarifsPrelev tarifs_;
+    Currency totalCreances_;
+    bool chargement_ = false;
+
+    void afficher();
+    void remplirEleves();
+    void recalculer();
+    void appliquerOk();
+    void etablissementChoisi();
+    const EtablissementDebiteur* etablissement() const;
+    debtors::EtatChoisi etat() const;
+    int ouvrirEleve(TfrmDetailEleve& f);
+    bool refuser(const QString& texte, int onglet, QWidget* focus);
+};
+
+// "Prélèvements d'un débiteur" (genre 0) and "Remboursements d'un débiteur" (genre 2): the year's lines
+// and their total, read-only.
+class TfrmOperationsDebiteur : public QDialog {
+    Q_OBJECT
+  public:
+    // Shows nothing but the message when the debtor has no such line; false then.
+    static bool ShowCreateModal(TdmMain& dm, debtors::TdmDebiteurs& debiteurs, std::int64_t debiteurId, int genre,
+                                const std::function<void(TfrmOperationsDebiteur&)>& montrer = {});
+    TfrmOperationsDebiteur(debtors::TdmDebiteurs& debiteurs, std::int64_t debiteurId, int genre,
+                           std::vector<debtors::LigneOperation> lignes, QWidget* parent = nullptr);
+    QTableWidget* grille;
+    QLineEdit* edTotal;
+};
+
+class TfrmMandatsDebiteur : public QDialog {
+    Q_OBJECT
+  public:
+    // Shows nothing and returns false when the debtor has no history (the message said so).
+    static bool ShowCreateModal(debtors::TdmDebiteurs& dm, std::int64_t debiteurId, bool lectureSeule,
+                                const std::function<void(TfrmMandatsDebiteur&)>& montrer = {});
+    TfrmMandatsDebiteur(debtors::TdmDebiteurs& dm, std::int64_t debiteurId, bool lectureSeule, QWidget* parent = nullptr);
+    void Remplir();
+    // Whether "Rappeler" is offered and enabled on `ligne`.
+    bool RappelVisible(int ligne) const;
+    bool RappelPossible(int ligne) const;
+    void Rappeler(int ligne);
+    int Lignes() const { return static_cast<int>(versions_.size()); }
+
+    QLineEdit* edDebiteur;
+    QTableWidget* grille;
+
+  private:
+    debtors::TdmDebiteurs& dm_;
+    std::int64_t id_;
+    bool lectureSeule_;
+    std::vector<debtors::TMandatSEPA> versions_;
+    bool actifUtilise_ = false;
+};
+
+}  // namespace qor::ledrin::direct_debits::ui

@@ -1,0 +1,366 @@
+// The debtor form and its mandates' history driven as a user does, over the program's own debtors
+// data module: the new debtor's number and mandate reference, the mandate rules of OK, the revocation
+// asked first, a lapsed mandate shown as none, the recall refused on a lapsed or used mandate, and a
+// view that changes nothing.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+
+#include "framework/globals.h"
+#include "framework/main_data_module.h"
+#include "framework/message_dialog.h"
+#include "framework/session_context.h"
+#include "framework/tools.h"
+#include "ledrin/direct_debits/testing/direct_debits_base.h"
+#include "ledrin/direct_debits/ui/debtor_list_window.h"
+#include "ledrin/direct_debits/ui/debtor_window.h"
+#include "ledrin/direct_debits/ui/pupil_window.h"
+#include "db/testing/books_balanced.h"
+
+using namespace debits_test;
+using namespace qor::ledrin::direct_debits::ui;
+namespace debtors = qor::ledrin::direct_debits::debtors;
+
+namespace {
+
+void app() {
+    if (qApp) return;
+    static int argc = 1;
+    static char name[] = "test_debtor_windows";
+    static char* argv[] = {name, nullptr};
+    new QApplication(argc, argv);
+}
+QString U(const char* s) { return QString::fromUtf8(s); }
+
+class FenetresDebiteurs : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        app();
+        PreparerBase();
+        qor::SetDmMain(poste.dm.get());
+        qor::DateTravail = QDate(2018, 6, 15);
+        qor::AnneeExercice = 2018;
+        qor::DecimalesMonetaires = 2;
+        AjouterTarif(QStringLiteral("0750002B"), QStringLiteral("2"), 1, QStringLiteral("40"));
+    }
+    void TearDown() override { qor::SetDmMain(nullptr); }
+    // The counter's next value is 42.
+    void Compteur42() {
+        Sql(QStringLiteral("DELETE FROM gen_numero_debiteur"));
+        Sql(QStringLiteral("INSERT INTO gen_numero_debiteur (ID) VALUES (41)"));
+    }
+    void Coordonnees(TfrmDetailDebiteur& w) {
+        w.edTitulaire->setText(QStringLiteral("DUPONT Jean"));
+        w.edIBAN->setText(QStringLiteral("FR7630001007941234567890185"));
+        w.edBIC->setText(QStringLiteral("BDFEFRPPCCT"));
+    }
+    Poste poste;
+    qor::ScriptedMessageDialog boite;
+    qor::ScopedMessageDialog installee{boite};
+    debtors::TdmDebiteurs dm{*poste.dm, College()};
+};
+
+TEST_F(FenetresDebiteurs, ANewDebtorGetsItsNumberAndMandateReference) {
+    Compteur42();
+    TfrmDetailDebiteur w(*poste.dm, dm, qor::fmAjout, -1, QStringLiteral("0750002B"));
+    EXPECT_EQ(w.edNumero->text(), QStringLiteral("00042W"));
+    EXPECT_FALSE(w.edNumero->isEnabled());
+    const QString jour = QDate::currentDate().toString(QStringLiteral("yyyyMMdd"));
+    w.rbSigne->setChecked(true);
+    EXPECT_EQ(w.edRUM->text(), QStringLiteral("FR19ZZZ654321") + jour + QStringLiteral("SRH00042W"));
+    EXPECT_FALSE(w.dtSignature->isHidden());
+    EXPECT_TRUE(w.dtMigration->isHidden());
+    w.rbMigre->setChecked(true);
+    EXPECT_EQ(w.edRUM->text(), QStringLiteral("++FR19ZZZ654321") + jour + QStringLiteral("SRH00042W"));
+    w.rbSansMandat->setChecked(true);
+    EXPECT_TRUE(w.edRUM->text().isEmpty());
+    w.rbSigne->setChecked(true);
+
+    // A pupil through the pupil form; then the establishment is fixed.
+    w.executeur = [](TfrmDetailEleve& f) {
+        f.edNumero->setText(QStringLiteral("7"));
+        f.edNom->setText(QStringLiteral("DUPONT"));
+        f.edPrenom->setText(QStringLiteral("Lea"));
+        f.cbQualite->setCurrentIndex(f.cbQualite->findData(QStringLiteral("2")));
+        return static_cast<int>(QDialog::Accepted);
+    };
+    w.AjouterEleve();
+    ASSERT_EQ(w.sgEleves->rowCount(), 1);
+    EXPECT_EQ(w.sgEleves->item(0, 4)->text(), qor::MontantToStr(qor::Currency::fromUnits(40)));
+    EXPECT_FALSE(w.cbEtablissement->isEnabled());
+
+    w.edNom->setText(QStringLiteral("DUPONT"));
+    w.edPrenom->setText(QStringLiteral("Jean"));
+    EXPECT_FALSE(w.Valider());  // a mandate without its bank details
+    EXPECT_EQ(boite.Last().text, qor::PrepareMessageText(U("Vous devez renseigner les coordonnées bancaires.")));
+    EXPECT_EQ(w.onglets->currentIndex(), TfrmDetailDebiteur::General);
+    Coordonnees(w);
+    ASSERT_TRUE(w.Valider());
+    EXPECT_EQ(Lignes(QStringLiteral("SELECT D.NUMERO, D.NOM, M.ETAT, M.ORIGINE, M.RUM FROM DEBITEURS D JOIN MANDATS_SEPA M "
+                                    "ON M.MANDAT_SEPA_ID = D.MANDAT_SEPA_ID")),
+              QStringLiteral("00042W|DUPONT|A|S|FR19ZZZ654321") + jour + QStringLiteral("SRH00042W"));
+    EXPECT_EQ(Texte(QStringLiteral("SELECT NUMERO FROM ELEVES")), QStringLiteral("00007"));
+}
+
+TEST_F(FenetresDebiteurs, OkRulesRefuseAndWriteNothing) {
+    struct Cas {
+        const char* nom;
+        bool ok;
+        int etat;  // 0 signed, 1 migrated, 2 none
+        bool coordonnees;
+        const char* message;
+    } cas[] = {
+        {"", false, 2, false, "La saisie du nom est obligatoire."},
+        {"DUPONT", true, 2, true, "Un débiteur ne peut être \" OK pour prélèvement \" sans mandat actif. "},
+        {"DUPONT", false, 1, false, "Vous devez renseigner les coordonnées bancaires."},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.message);
+        TfrmDetailDebiteur w(*poste.dm, dm, qor::fmAjout, -1, QStringLiteral("0750002B"));
+        w.edNom->setText(U(c.nom));
+        w.edPrenom->setText(QStringLiteral("Jean"));
+        w.cbOkPrelevement->setChecked(c.ok);
+        (c.etat == 0 ? w.rbSigne : c.etat == 1 ? w.rbMigre : w.rbSansMandat)->setChecked(true);
+        if (c.coordonnees) Coordonnees(w);
+        EXPECT_FALSE(w.Valider());
+        EXPECT_EQ(boite.Last().text, qor::PrepareMessageText(U(c.message)));
+    }
+    // A negative advance brought forward.
+    TfrmDetailDebiteur w(*poste.dm, dm, qor::fmAjout, -1, QStringLiteral("0750002B"));
+    w.edNom->setText(QStringLiteral("DUPONT"));
+    w.edPrenom->setText(QStringLiteral("Jean"));
+    w.edAvancesExAnt->setText(QStringLiteral("-5"));
+    EXPECT_FALSE(w.Valider());
+    EXPECT_EQ(w.onglets->currentIndex(), TfrmDetailDebiteur::Operations);
+    EXPECT_EQ(Entier("SELECT COUNT(*) FROM DEBITEURS"), 0);
+    EXPECT_EQ(Entier("SELECT COUNT(*) FROM MANDATS_SEPA"), 0);
+}
+
+TEST_F(FenetresDebiteurs, RevokingAsksFirstThenTheHistoryRecallsIt) {
+    Debiteur d(QStringLiteral("ARNAUD"), QStringLiteral("RUMA"));
+    d.titulaire = QStringLiteral("ARNAUD Jean");
+    const long long id = AjouterDebiteur(d);
+    {
+        TfrmDetailDebiteur w(*poste.dm, dm, qor::fmModification, id);
+        EXPECT_TRUE(w.rbSigne->isChecked());
+        EXPECT_FALSE(w.rbMigre->isEnabled());
+        EXPECT_EQ(w.edRUM->text(), QStringLiteral("RUMA"));
+        EXPECT_FALSE(w.edNom->isEnabled());
+        w.cbOkPrelevement->setChecked(false);
+        w.rbSansMandat->setChecked(true);
+        boite.QueueAnswer(qor::mrNo);
+        EXPECT_FALSE(w.Valider());
+        EXPECT_EQ(boite.Last().text, qor::PrepareMessageText(U("Confirmez-vous la révocation du mandat de prélèvement ?")));
+        EXPECT_EQ(w.onglets->currentIndex(), TfrmDetailDebiteur::Mandat);
+        EXPECT_EQ(Texte(QStringLiteral("SELECT ETAT FROM MANDATS_SEPA")), QStringLiteral("A"));
+        boite.QueueAnswer(qor::mrYes);
+        ASSERT_TRUE(w.Valider());
+    }
+    EXPECT_EQ(Entier("SELECT COUNT(*) FROM DEBITEURS WHERE MANDAT_SEPA_ID IS NOT NULL AND MANDAT_SEPA_ID IN "
+                     "(SELECT MANDAT_SEPA_ID FROM MANDATS_SEPA WHERE ETAT = 'A')"),
+              0);
+    {
+        TfrmDetailDebiteur w(*poste.dm, dm, qor::fmModification, id);
+        EXPECT_TRUE(w.rbSansMandat->isChecked());
+        EXPECT_TRUE(w.edRUM->text().isEmpty());
+        EXPECT_TRUE(w.edUtilisation->text().isEmpty());
+        bool vu = false;
+        w.historique = [&](TfrmMandatsDebiteur& h) {
+            vu = true;
+            ASSERT_EQ(h.Lignes(), 1);
+            EXPECT_EQ(h.grille->item(0, 1)->text(), QStringLiteral("Revoc"));
+            EXPECT_TRUE(h.RappelPossible(0));
+            boite.QueueAnswer(qor::mrYes);
+            h.Rappeler(0);
+            EXPECT_EQ(h.Lignes(), 0);
+        };
+        w.VoirHistorique();
+        EXPECT_TRUE(vu);
+        EXPECT_TRUE(w.rbSigne->isChecked());  // reloaded with the recalled version
+        EXPECT_EQ(w.edRUM->text(), QStringLiteral("RUMA"));
+    }
+    EXPECT_EQ(Texte(QStringLiteral("SELECT M.ETAT FROM DEBITEURS D JOIN MANDATS_SEPA M ON M.MANDAT_SEPA_ID = D.MANDAT_SEPA_ID")),
+              QStringLiteral("A"));
+    qor::testing::ExpectBooksBalanced(poste.dm->MyConnection());
+}
+
+TEST_F(FenetresDebiteurs, ALapsedMandateShowsNoneAndIsNeverRecalled) {
+    const long long id = AjouterDebiteur(Debiteur(QStringLiteral("ARNAUD"), QStringLiteral("RUMA")));
+    Sql(QStringLiteral("UPDATE MANDATS_SEPA SET ETAT = 'C'"));
+    Sql(QStringLiteral("UPDATE DEBITEURS SET OK_POUR_PRELEVER = 'N'"));
+    TfrmDetailDebiteur w(*poste.dm, dm, qor::fmModification, id);
+    EXPECT_TRUE(w.rbSansMandat->isChecked());
+    EXPECT_TRUE(w.edRUM->text().isEmpty());
+    TfrmMandatsDebiteur h(dm, id, false);
+    ASSERT_EQ(h.Lignes(), 1);
+    EXPECT_EQ(h.grille->item(0, 1)->text(), QStringLiteral("Caduc"));
+    EXPECT_TRUE(h.RappelVisible(0));
+    EXPECT_FALSE(h.RappelPossible(0));
+    h.Rappeler(0);
+    EXPECT_EQ(Texte(QStringLiteral("SELECT ETAT FROM MANDATS_SEPA")), QStringLiteral("C"));
+    // Read-only: never offered.
+    TfrmMandatsDebiteur lecture(dm, id, true);
+    EXPECT_FALSE(lecture.RappelVisible(0));
+}
+
+TEST_F(FenetresDebiteurs, AViewIsReadOnly) {
+    const long long id = AjouterDebiteur(Debiteur(QStringLiteral("ARNAUD"), QStringLiteral("RUMA")));
+    TfrmDetailDebiteur w(*poste.dm, dm, qor::fmVisualisation, id);
+    EXPECT_FALSE(w.btOK->isVisibleTo(&w));
+    for (QWidget* c : std::initializer_list<QWidget*>{w.edAdresse1, w.edIBAN, w.edAvancesExAnt, w.rbSigne, w.rbSansMandat,
+                                                      w.cbOkPrelevement, w.cbEtablissement, w.edNom})
+        EXPECT_FALSE(c->isEnabled());
+    EXPECT_FALSE(w.btAjouterEleve->isVisibleTo(&w));
+    EXPECT_TRUE(w.btHistorique->isEnabled());
+    w.rbSansMandat->setChecked(true);  // even forced, nothing is proposed
+    EXPECT_EQ(w.edRUM->text(), QStringLiteral("RUMA"));
+}
+
+// The list's selection kinds: the debtors each shows, by name.
+TEST_F(FenetresDebiteurs, TheListShowsTheDebtorsOfEachCriterion) {
+    Debiteur a(QStringLiteral("ARNAUD"), QStringLiteral("RUMA"));
+    a.titulaire = QStringLiteral("ARNAUD Jean");
+    a.verse = QStringLiteral("30");
+    const long long ida = AjouterDebiteur(a);
+    AjouterEleve(ida, QStringLiteral("00001"), QStringLiteral("2"));
+    Debiteur b(QStringLiteral("BERNARD"));
+    b.ok = QStringLiteral("N");
+    b.titulaire = QStringLiteral("BERNARD Luc");
+    AjouterDebiteur(b);
+    Debiteur c(QStringLiteral("CARON"), QStringLiteral("RUMC"));
+    c.iban = QStringLiteral("FR7630004000031234567890143");
+    AjouterDebiteur(c);
+    Sql(QStringLiteral("UPDATE ELEVES SET NOM = 'ARNAUD', PRENOM = 'Lea'"));
+
+    auto* w = TfrmVisuDebiteurs::ShowCreate(U("Débiteurs du prélèvement automatique"), qor::fmReadWrite);
+    ASSERT_NE(w, nullptr);
+    w->cbEtablissement->setCurrentIndex(w->cbEtablissement->findData(QStringLiteral("0750002B")));
+    const auto noms = [&] {
+        QStringList r;
+        for (w->qrListe.First(); !w->qrListe.Eof(); w->qrListe.Next())
+            r << w->qrListe.FieldByName(QStringLiteral("NOM")).AsString();
+        return r.join(QLatin1Char(','));
+    };
+    struct Cas {
+        int selection;
+        QString valeur;  // the search box's text
+        QString attendu;
+    } cas[] = {
+        {0, {}, QStringLiteral("ARNAUD,BERNARD,CARON")},
+        {1, {}, QStringLiteral("ARNAUD,CARON")},
+        {2, {}, QStringLiteral("BERNARD")},
+        {3, {}, QStringLiteral("ARNAUD")},
+        {4, {}, QStringLiteral("ARNAUD")},
+        {5, QStringLiteral("BERNARD Luc"), QStringLiteral("BERNARD")},
+        {6, QStringLiteral("ARNAUD Lea"), QStringLiteral("ARNAUD")},
+        {7, Texte(QStringLiteral("SELECT NUMERO FROM DEBITEURS WHERE NOM = 'CARON'")), QStringLiteral("CARON")},
+        {8, QStringLiteral("RUMA"), QStringLiteral("ARNAUD")},
+        {9, QStringLiteral("FR7630004000031234567890143"), QStringLiteral("CARON")},
+    };
+    for (const Cas& k : cas) {
+        SCOPED_TRACE(k.selection);
+        w->cbSelection->setCurrentIndex(k.selection);
+        EXPECT_EQ(w->cbSearch->isVisibleTo(w), k.selection >= 5);
+        if (!k.valeur.isEmpty()) {
+            const int i = w->cbSearch->findText(k.valeur);
+            ASSERT_GE(i, 0);
+            w->cbSearch->setCurrentIndex(i);
+        }
+        EXPECT_EQ(noms(), k.attendu);
+    }
+    w->cbSelection->setCurrentIndex(0);
+    w->cbTri->setCurrentIndex(2);  // by advance total: ARNAUD's 30 last
+    EXPECT_EQ(noms(), QStringLiteral("BERNARD,CARON,ARNAUD"));
+    delete w;
+}
+
+// A mandate unused too long lapses on a refresh, but not when the user may only read.
+TEST_F(FenetresDebiteurs, AReadOnlyRefreshWritesNothing) {
+    Debiteur a(QStringLiteral("ARNAUD"), QStringLiteral("RUMA"));
+    a.utilisation = QDate(2014, 1, 6);
+    AjouterDebiteur(a);
+    {
+        auto* w = TfrmVisuDebiteurs::ShowCreate(U("Débiteurs du prélèvement automatique"), qor::fmReadOnly);
+        ASSERT_NE(w, nullptr);
+        w->cbEtablissement->setCurrentIndex(w->cbEtablissement->findData(QStringLiteral("0750002B")));
+        w->RefreshdataAndLocate(-1);
+        EXPECT_FALSE(w->ActionAjouter->isVisible());
+        delete w;
+    }
+    EXPECT_EQ(Lignes(QStringLiteral("SELECT ETAT FROM MANDATS_SEPA")), QStringLiteral("A"));
+    auto* w = TfrmVisuDebiteurs::ShowCreate(U("Débiteurs du prélèvement automatique"), qor::fmReadWrite);
+    ASSERT_NE(w, nullptr);
+    w->cbEtablissement->setCurrentIndex(w->cbEtablissement->findData(QStringLiteral("0750002B")));
+    w->RefreshdataAndLocate(-1);
+    delete w;
+    EXPECT_EQ(Lignes(QStringLiteral("SELECT ETAT FROM MANDATS_SEPA ORDER BY ETAT")), QStringLiteral("C\nN"));
+    EXPECT_EQ(Texte(QStringLiteral("SELECT OK_POUR_PRELEVER FROM DEBITEURS")), QStringLiteral("N"));
+}
+
+// The list's Add opens the form on the establishment chosen, and comes back on the new debtor.
+TEST_F(FenetresDebiteurs, TheListAddsThroughTheDebtorForm) {
+    auto* w = TfrmVisuDebiteurs::ShowCreate(U("Débiteurs du prélèvement automatique"), qor::fmReadWrite);
+    ASSERT_NE(w, nullptr);
+    w->cbEtablissement->setCurrentIndex(w->cbEtablissement->findData(QStringLiteral("0750002B")));
+    w->executeur = [](TfrmDetailDebiteur& f) {
+        EXPECT_EQ(f.cbEtablissement->currentData().toString(), QStringLiteral("0750002B"));
+        f.edNom->setText(QStringLiteral("DUPONT"));
+        f.edPrenom->setText(QStringLiteral("Jean"));
+        return f.Valider() ? static_cast<int>(QDialog::Accepted) : static_cast<int>(QDialog::Rejected);
+    };
+    w->Add();
+    EXPECT_EQ(w->GetIdCourant(), Entier("SELECT DEBITEUR_ID FROM DEBITEURS WHERE NOM = 'DUPONT'"));
+    delete w;
+}
+
+// The direct debits' dialog of the form: a rejected advance between parentheses and out of the total.
+TEST_F(FenetresDebiteurs, TheDirectDebitsDialogLeavesARejectedAdvanceOut) {
+    const long long d = AjouterDebiteur(Debiteur(QStringLiteral("ARNAUD"), QStringLiteral("RUMA")));
+    TfrmDetailDebiteur w(*poste.dm, dm, qor::fmVisualisation, d);
+    w.btPrelevements->click();
+    EXPECT_EQ(boite.Last().text, qor::PrepareMessageText(U("Il n'y a pas de prélèvement pour ce débiteur.")));
+    const long long av = AjouterEcheance(QStringLiteral("0750002B"), QDate(2018, 2, 5));
+    const long long aj = AjouterEcheance(QStringLiteral("0750002B"), QDate(2018, 4, 5), 2);
+    Sql(QStringLiteral("UPDATE ECHEANCES_PRELEVEMENTS SET DATE_LANCEMENT = DATE_REGLEMENT"));
+    Sql(QStringLiteral("INSERT INTO PRELEVEMENTS (PRELEVEMENT_ID, DEBITEUR_ID, ECHEANCE_PRELEVEMENT_ID, M_PRELEVE) VALUES "
+                       "(800001, %1, %2, 60), (800002, %1, %3, 25)")
+            .arg(d)
+            .arg(av)
+            .arg(aj));
+    Sql(QStringLiteral("INSERT INTO REJETS_PRELEVEMENTS (REJET_PRELEVEMENT_ID, PRELEVEMENT_ID, AVANT_APRES_DDR) VALUES "
+                       "(800001, 800001, 'A')"));
+    bool vu = false;
+    w.operations = [&](TfrmOperationsDebiteur& f) {
+        vu = true;
+        ASSERT_EQ(f.grille->rowCount(), 2);
+        EXPECT_EQ(f.grille->item(0, 1)->text(), QStringLiteral("(") + qor::MontantToStr(qor::Currency::fromUnits(60)) + QStringLiteral(")"));
+        EXPECT_EQ(f.grille->item(0, 2)->text(), QStringLiteral("Oui"));
+        EXPECT_EQ(f.grille->item(1, 0)->text(), QStringLiteral("05/04/2018   Ajust."));
+        EXPECT_EQ(f.edTotal->text(), qor::MontantToStr(qor::Currency::fromUnits(25)));
+    };
+    w.btPrelevements->click();
+    EXPECT_TRUE(vu);
+}
+
+// Two workstations hold the same debtor while a run adds to his advances: the save is refused with
+// the concurrency message, the form closes, nothing of it is written.
+TEST_F(FenetresDebiteurs, ASaveAfterARunChangedTheAdvancesIsRefused) {
+    const long long d = AjouterDebiteur(Debiteur(QStringLiteral("ARNAUD"), QStringLiteral("RUMA")));
+    Poste autre;
+    debtors::TdmDebiteurs dm2(*autre.dm, College());
+    TfrmDetailDebiteur w1(*poste.dm, dm, qor::fmModification, d);
+    TfrmDetailDebiteur w2(*autre.dm, dm2, qor::fmModification, d);
+    Sql(QStringLiteral("UPDATE DEBITEURS SET VERSE = VERSE + 40 WHERE DEBITEUR_ID = %1").arg(d));  // the run
+    for (TfrmDetailDebiteur* w : {&w1, &w2}) {
+        w->edCommentaire->setText(QStringLiteral("CHANGE"));
+        EXPECT_FALSE(w->Valider());
+        EXPECT_EQ(w->result(), QDialog::Rejected);
+        EXPECT_EQ(boite.Last().text,
+                  qor::PrepareMessageText(U("La saisie de ce débiteur ne peut être validée. \rLes informations que vous "
+                                            "manipulez ont été modifiées par un autre utilisateur.")));
+    }
+    EXPECT_EQ(Lignes(QStringLiteral("SELECT COALESCE(COMMENTAIRE, '-') = 'CHANGE', CAST(VERSE AS DECIMAL(10,2)) FROM DEBITEURS")),
+              QStringLiteral("0|40.00"));
+}
+
+}  // namespace
