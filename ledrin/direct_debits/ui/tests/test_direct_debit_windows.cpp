@@ -21,6 +21,8 @@
 #include "framework/establishments.h"
 #include "ledrin/direct_debits/calendar/bdf_calendar.h"
 #include "platform/zip/zip_archive.h"
+#include "platform/report/data_source.h"
+#include "platform/report/report.h"
 
 using namespace debits_test;
 using namespace qor::ledrin::direct_debits::ui;
@@ -272,6 +274,35 @@ TEST_F(Fenetres, ThePupilsImportThroughItsWizard) {
     encore.btNextClick();
     EXPECT_EQ(encore.pcReception->currentIndex(), 0);
     EXPECT_EQ(boite.Last().text, QString::fromUtf8("La réception des responsables a déjà été effectuée pour cet établissement."));
+}
+
+// "Im&primer..." of both lists prints what the list shows: the calendar's filtered days, the tariffs.
+TEST_F(Fenetres, ThePrintActionsPrintTheListedRows) {
+    TfrmVisuCalendrierBDF c(*poste.dm, qor::fmReadOnly);
+    c.dtDebut->setDate(QDate(2018, 6, 18));
+    c.dtFin->setDate(QDate(2018, 6, 24));
+    c.cbStatut->setCurrentIndex(2);  // "Fermé": the weekend
+    QString titre;
+    int lignes = -1;
+    const auto lire = [&](qor::report::Report& r) {
+        titre = r.title();
+        lignes = r.dataSource()->rowCount();
+    };
+    c.apercu = lire;
+    ASSERT_TRUE(c.ActionImprimer->isEnabled());
+    c.ActionImprimer->trigger();
+    EXPECT_EQ(titre, QString::fromUtf8("Aperçu/Impression du Calendrier Banque de France"));
+    EXPECT_EQ(lignes, 2);
+
+    TfrmVisuTarifsPrelvts t(*poste.dm, qor::fmReadOnly);
+    EXPECT_FALSE(t.btImprimer->isEnabled());  // nothing listed
+    AjouterTarif(QStringLiteral("0750002B"), QStringLiteral("2"), 1, QStringLiteral("120"));
+    t.RefreshData();
+    t.apercu = lire;
+    ASSERT_TRUE(t.btImprimer->isEnabled());
+    t.btImprimer->click();
+    EXPECT_EQ(titre, QString::fromUtf8("Aperçu avant impression de la tarification des prélèvements d'avance"));
+    EXPECT_EQ(lignes, 1);
 }
 
 }  // namespace
