@@ -305,4 +305,51 @@ TEST_F(Fenetres, ThePrintActionsPrintTheListedRows) {
     EXPECT_EQ(lignes, 1);
 }
 
+// A second reception of the school year, categories managed: asked until accepted, then the page
+// lists and prints only the category changes, "Terminer" applies them, and closing reminds that the
+// schedules must be printed again.
+TEST_F(Fenetres, TheImportWizardUpdatesTheCategoriesOnceAccepted) {
+    Sql("UPDATE ETABLISSEMENTS SET CATEGORIE_REVENU = 'O', DATE_RECEPT_DEB = '2018-06-01' WHERE ETABLISSEMENT_ID = '0750002B'");
+    AjouterEleve(AjouterDebiteur(Debiteur(QStringLiteral("PETIT"))), QStringLiteral("00007"), QStringLiteral("2"), 1);
+    QTemporaryDir dossier;
+    {
+        auto z = qor::zip::ZipArchive::Open(QDir(dossier.path()).filePath(QStringLiteral("ExportXML_QOR_0750002B.zip")),
+                                            qor::zip::ZipArchive::Mode::Create);
+        z->AddData(QStringLiteral("0750002B.xml"),
+                   "<?xml version=\"1.0\" encoding=\"UTF-8\"?><B><PARAMETRES><UAJ>0750002B</UAJ><ANNEE_SCOLAIRE>2017"
+                   "</ANNEE_SCOLAIRE></PARAMETRES><DONNEES><ELEVES><ELEVE><ELENOET>7</ELENOET><NOM>PETIT</NOM><PRENOM>Lou"
+                   "</PRENOM><CODE_REGIME>2</CODE_REGIME><CODE_CATEGORIE>A</CODE_CATEGORIE><LIB_CATEGORIE>BOURSIER"
+                   "</LIB_CATEGORIE><RESP_FINANCIER><NOM>PETIT</NOM><PRENOM>Jean</PRENOM></RESP_FINANCIER></ELEVE>"
+                   "</ELEVES></DONNEES></B>");
+        z->Commit();
+    }
+    TfrmAssistRecepResponsables w(*poste.dm);
+    w.cbEtablissement->setCurrentIndex(w.cbEtablissement->findData(QStringLiteral("0750002B")));
+    w.edDossierReception->setText(dossier.path());
+    boite.QueueAnswer(qor::mrNo);
+    w.btNextClick();
+    EXPECT_EQ(w.pcReception->currentIndex(), 0);
+    EXPECT_TRUE(boite.Last().text.contains(QString::fromUtf8("ne prendra en compte que les modifications de catégorie"))) << boite.Last().text.toStdString();
+    EXPECT_FALSE(w.MiseAJour());
+    boite.QueueAnswer(qor::mrYes);
+    w.btNextClick();
+    ASSERT_EQ(w.pcReception->currentIndex(), 1);
+    EXPECT_TRUE(w.MiseAJour());
+    EXPECT_EQ(w.LblMessageTerminer->text(), QString::fromUtf8("Cliquez sur terminer pour effectuer la mise à jour."));
+    EXPECT_EQ(w.btEdition->text(), QString::fromUtf8("Changements catégories"));
+    int lignes = -1;
+    w.apercu = [&](qor::report::Report& r) { lignes = r.dataSource()->rowCount(); };
+    w.btEdition->click();
+    EXPECT_EQ(lignes, 1);
+    w.btEndClick();
+    ASSERT_EQ(w.pcReception->currentIndex(), 2);
+    EXPECT_EQ(Lignes("SELECT C.CODE FROM ELEVES E JOIN CATEGORIES_REVENUS C ON C.CATEGORIE_REVENU_ID = E.CATEGORIE_REVENU_ID"),
+              QStringLiteral("A"));
+    EXPECT_EQ(Entier("SELECT COUNT(*) FROM DEBITEURS"), 1);
+    w.reject();
+    EXPECT_EQ(boite.Last().text, QString::fromUtf8("Suite à la modification des catégories de revenus de certains élèves, vous devez "
+                                                   "relancer l'édition des échéanciers."));
+    Sql("UPDATE ETABLISSEMENTS SET CATEGORIE_REVENU = 'N', DATE_RECEPT_DEB = NULL WHERE ETABLISSEMENT_ID = '0750002B'");
+}
+
 }  // namespace
