@@ -11,7 +11,9 @@
 #include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTableWidget>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -22,6 +24,9 @@
 
 namespace qor {
 class TdmMain;
+namespace report {
+class Report;
+}
 }
 
 namespace qor::ledrin::direct_debits::ui {
@@ -59,6 +64,14 @@ class TfrmAssistPrelevement : public TfrmModeleAssistant {
     const std::vector<run::TLigneDebiteur>& LignesNonPrelevees() const { return plan_.nonPreleves; }
     // Runs the amount dialog (exec() when not set); tests drive it.
     std::function<int(TfrmDetailPrelevement&)> executeur;
+    // Shows a print (the preview when not set); tests print it.
+    std::function<void(report::Report&)> apercu;
+    // "Editer" of the documents page: each sequence's transmission sheet and list as checked, then
+    // the information letters; "Suivant" comes back once every document printed has gone out
+    // whole (the reports' printingCompleted), or at once when none is asked for.
+    void EditerDocuments();
+    // "Editer" of the refunds page: the refund letters.
+    void EditerRemboursements();
 
     QComboBox* cbEtablissement;
     QComboBox* cbEcheance;
@@ -70,6 +83,8 @@ class TfrmAssistPrelevement : public TfrmModeleAssistant {
     QCheckBox* cbBordereau;
     QCheckBox* cbRapport;
     QCheckBox* cbLettres;
+    QPushButton* btEditer;
+    QPushButton* btEditerRemboursements;
     QLineEdit* edDossier;
     QLabel* lbResultat;
 

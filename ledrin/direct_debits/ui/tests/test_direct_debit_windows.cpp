@@ -95,6 +95,17 @@ TEST_F(Fenetres, AnAdvanceRunThroughTheWizard) {
     w.dtReglement->setDate(QDate(2018, 6, 20));
     w.btNextClick();
     ASSERT_EQ(w.pcReception->currentIndex(), TfrmAssistPrelevement::Editions);
+    // "Suivant" waits for the documents to go out whole: a preview closed unprinted keeps it off.
+    EXPECT_FALSE(w.btNext->isEnabled());
+    int documents = 0;
+    w.apercu = [&](qor::report::Report&) { ++documents; };
+    w.btEditer->click();
+    EXPECT_EQ(documents, 3);  // the sheet and the list of the one sequence, the information letters
+    EXPECT_FALSE(w.btNext->isEnabled());
+    QTemporaryDir pdfs;
+    w.apercu = [&](qor::report::Report& r) { r.printToPdf(pdfs.filePath(QString::number(++documents) + QStringLiteral(".pdf"))); };
+    w.btEditer->click();
+    EXPECT_TRUE(w.btNext->isEnabled());
     w.btNextClick();
     w.edDossier->setText(dossier.path());
     w.btNextClick();
