@@ -148,6 +148,11 @@ TEST_F(Fenetres, AnAdjustmentRunWithARefundThroughTheWizard) {
     EXPECT_EQ(w.sgNonPreleves->item(0, 2)->text(), QStringLiteral("Oui"));
     w.btNextClick();
     ASSERT_EQ(w.pcReception->currentIndex(), TfrmAssistPrelevement::Remboursements);
+    int lettres = -1;
+    w.apercu = [&](qor::report::Report& r) { lettres = r.dataSource()->rowCount(); };
+    w.btEditerRemboursements->click();
+    EXPECT_EQ(lettres, 1);  // the refund letter of the debtor marked "Oui"
+    w.apercu = nullptr;
     w.btNextClick();
     ASSERT_EQ(w.pcReception->currentIndex(), TfrmAssistPrelevement::APrelever);
     ASSERT_EQ(w.sgAPrelever->rowCount(), 1);
