@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QKeyEvent>
 #include <QDir>
 #include <QTemporaryDir>
 
@@ -366,6 +368,46 @@ TEST_F(Fenetres, TheImportWizardUpdatesTheCategoriesOnceAccepted) {
     EXPECT_EQ(boite.Last().text, QString::fromUtf8("Suite à la modification des catégories de revenus de certains élèves, vous devez "
                                                    "relancer l'édition des échéanciers."));
     Sql("UPDATE ETABLISSEMENTS SET CATEGORIE_REVENU = 'N', DATE_RECEPT_DEB = NULL WHERE ETABLISSEMENT_ID = '0750002B'");
+}
+
+// The quality box takes digits only, as a type-ahead of at most two, emptied a second after the last.
+TEST_F(Fenetres, ThePupilFormsQualityTypeAhead) {
+    qor::TQualites qualites;
+    for (const char* q : {"1", "12", "2", "3"}) qualites.Add({QString::fromLatin1(q), QStringLiteral("Q") + QString::fromLatin1(q)});
+    qor::TCategories categories;
+    categories.Add({1, QStringLiteral("D"), QStringLiteral("DEFAUT")});
+    qor::TTarifsPrelev tarifs;
+    TfrmDetailEleve f(TfrmDetailEleve::Creation);
+    f.Preparer(QStringLiteral("0750002B"), QStringLiteral("COLLEGE VOLTAIRE"), false, QStringLiteral("MARTIN Paul"), nullptr,
+               qualites, categories, tarifs);
+    f.cbQualite->setCurrentIndex(3);
+    const auto taper = [&](Qt::Key k, const QString& texte) {
+        QKeyEvent e(QEvent::KeyPress, k, Qt::NoModifier, texte);
+        QApplication::sendEvent(f.cbQualite, &e);
+    };
+    const struct {
+        Qt::Key touche;
+        const char *texte, *tampon, *qualite;
+    } cas[] = {
+        {Qt::Key_A, "a", "", "3"},      // a letter does nothing
+        {Qt::Key_1, "1", "1", "1"},     // the first line beginning with "1"
+        {Qt::Key_2, "2", "12", "12"},
+        {Qt::Key_3, "3", "12", "12"},   // two digits at most
+        {Qt::Key_Down, "", "12", "12"}, // nor does an arrow
+    };
+    for (const auto& c : cas) {
+        taper(c.touche, QString::fromLatin1(c.texte));
+        EXPECT_EQ(f.TamponQualite(), QString::fromLatin1(c.tampon)) << c.texte;
+        EXPECT_EQ(f.GetQualite(), QString::fromLatin1(c.qualite)) << c.texte;
+    }
+    EXPECT_TRUE(f.tmQualite->isActive());
+    EXPECT_EQ(f.tmQualite->interval(), 1000);
+    QElapsedTimer attente;
+    attente.start();
+    while (!f.TamponQualite().isEmpty() && attente.elapsed() < 3000) QApplication::processEvents(QEventLoop::AllEvents, 50);
+    EXPECT_TRUE(f.TamponQualite().isEmpty());
+    taper(Qt::Key_2, QStringLiteral("2"));  // a fresh start after the pause
+    EXPECT_EQ(f.GetQualite(), QStringLiteral("2"));
 }
 
 }  // namespace
