@@ -181,6 +181,25 @@ TfrmAssistPrelevement::TfrmAssistPrelevement(TdmMain& dm, QWidget* owner)
     connect(cbEtablissement, &QComboBox::currentIndexChanged, this, guarded([this](int i) { ChoisirEtablissement(i); }));
     connect(sgNonPreleves, &QTableWidget::cellDoubleClicked, this, guarded([this](int r, int) { BasculerRemboursement(r); }));
     connect(sgAPrelever, &QTableWidget::cellDoubleClicked, this, guarded([this](int r, int) { ModifierMontant(r); }));
+    {
+        const auto action = [this](QTableWidget* g, const QString& texte, const QString& raccourci, std::function<void()> faire) {
+            auto* a = new QAction(texte, g);
+            if (!raccourci.isEmpty()) {
+                a->setShortcut(QKeySequence(raccourci));
+                a->setShortcutContext(Qt::WidgetShortcut);
+            }
+            connect(a, &QAction::triggered, this, guarded(std::move(faire)));
+            g->setContextMenuPolicy(Qt::ActionsContextMenu);
+            g->addAction(a);
+            return a;
+        };
+        action(sgNonPreleves, QStringLiteral("Modifier"), QString(), [this] { BasculerRemboursement(sgNonPreleves->currentRow()); });
+        ActionImprimerNonPreleves = action(sgNonPreleves, QStringLiteral("Imprimer"), QStringLiteral("Ctrl+P"), [this] { ImprimerNonPreleves(); });
+        action(sgAPrelever, QStringLiteral("Modifier"), QString(), [this] { ModifierMontant(sgAPrelever->currentRow()); });
+        ActionImprimerTout = action(sgAPrelever, QStringLiteral("Imprimer Tout"), QStringLiteral("Ctrl+P"), [this] { ImprimerAPrelever(false); });
+        ActionImprimerDifferences =
+            action(sgAPrelever, QString::fromUtf8("Imprimer les différences"), QString(), [this] { ImprimerAPrelever(true); });
+    }
     connect(dtReglement, &QDateEdit::dateChanged, this, guarded([this](QDate d) {
                 const QDate p = dm_.RetrancherJoursOuvres(3, d);
                 lbPresentation->setText(p.isValid() ? p.toString(QStringLiteral("dd/MM/yyyy")) : QString());
@@ -466,6 +485,32 @@ void TfrmAssistPrelevement::EditerRemboursements() {
     auto r = sepa::CreerLettresRemboursement(sepa::LireExpediteurLettres(main_.MyConnection(), dm_.Session().etablissementId), plan_,
                                              dm_.Session().dateTravail, [this](std::int64_t d) { return dm_.GetElevesDebiteur(d); });
     if (!r) return;
+    if (apercu)
+        apercu(*r);
+    else
+        report::ui::preview(*r, this);
+}
+
+void TfrmAssistPrelevement::ImprimerNonPreleves() {
+    if (!echeance_ || plan_.nonPreleves.empty()) return;
+    auto r = sepa::CreerListeNonPreleves(TEntetePage::Lire(main_.MyConnection(), dm_.Session().etablissementId), plan_,
+                                         echeance_->trimestre, echeance_->exercice);
+    if (!r) return;
+    if (apercu)
+        apercu(*r);
+    else
+        report::ui::preview(*r, this);
+}
+
+void TfrmAssistPrelevement::ImprimerAPrelever(bool differences) {
+    if (plan_.aPrelever.empty()) return;
+    auto r = sepa::CreerListeAPrelever(TEntetePage::Lire(main_.MyConnection(), dm_.Session().etablissementId), plan_, differences);
+    if (!r) {
+        if (differences)
+            MessageDlgQOR(L("Il n'y a pas de différence entre les montants à prélever et les montants des échéanciers."), mtWarning,
+                          mbOKOnly, 0);
+        return;
+    }
     if (apercu)
         apercu(*r);
     else

@@ -6,6 +6,7 @@
 // writes it in one transaction and puts its files in place once committed. The flag is released
 // when the establishment changes and when the wizard closes. The amount of a line changes only for a
 // user with the special profile flag (TfrmDetailPrelevement).
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -72,6 +73,10 @@ class TfrmAssistPrelevement : public TfrmModeleAssistant {
     void EditerDocuments();
     // "Editer" of the refunds page: the refund letters.
     void EditerRemboursements();
+    // The grids' pop-up prints: the debtors not collected; the debtors to collect, all or only those
+    // whose amount differs from their schedule.
+    void ImprimerNonPreleves();
+    void ImprimerAPrelever(bool differences);
 
     QComboBox* cbEtablissement;
     QComboBox* cbEcheance;
@@ -84,6 +89,9 @@ class TfrmAssistPrelevement : public TfrmModeleAssistant {
     QCheckBox* cbRapport;
     QCheckBox* cbLettres;
     QPushButton* btEditer;
+    QAction* ActionImprimerNonPreleves;
+    QAction* ActionImprimerTout;
+    QAction* ActionImprimerDifferences;
     QPushButton* btEditerRemboursements;
     QLineEdit* edDossier;
     QLabel* lbResultat;

@@ -154,6 +154,12 @@ TEST_F(Fenetres, AnAdjustmentRunWithARefundThroughTheWizard) {
     w.apercu = [&](qor::report::Report& r) { lettres = r.dataSource()->rowCount(); };
     w.btEditerRemboursements->click();
     EXPECT_EQ(lettres, 1);  // the refund letter of the debtor marked "Oui"
+    QString titre;
+    w.apercu = [&](qor::report::Report& r) { titre = r.title(); };
+    w.ActionImprimerNonPreleves->trigger();
+    EXPECT_EQ(titre, QString::fromUtf8("Aperçu avant impression des débiteurs non prélevés"));
+    w.ActionImprimerTout->trigger();
+    EXPECT_EQ(titre, QString::fromUtf8("Aperçu avant impression des prélèvements à effectuer"));
     w.apercu = nullptr;
     w.btNextClick();
     ASSERT_EQ(w.pcReception->currentIndex(), TfrmAssistPrelevement::APrelever);
