@@ -194,7 +194,7 @@ std::int64_t TdmAssistRecepResponsables::rechercherDebiteur(const QString& etabl
 }
 
 LectureResponsables TdmAssistRecepResponsables::ReceptionXML(const QString& chemin, const QString& etablissement,
-                                                             bool categories, const QString& code) {
+                                                             bool categories, const QString& code, bool miseAJour) {
     // Only the file of the code, read in memory within its size bound.
     const QString nomXml = code + QStringLiteral(".xml");
     QByteArray octets;
@@ -253,7 +253,25 @@ LectureResponsables TdmAssistRecepResponsables::ReceptionXML(const QString& chem
         QString qualite = valeur(e, "CODE_REGIME");
         if (!qualites.contains(qualite)) qualite = QStringLiteral("I");
         const QString nvCode = texteNoeud(e.child("CODE_CATEGORIE")).trimmed(), libCat = texteNoeud(e.child("LIB_CATEGORIE")).trimmed();
-        const QString majCat = categories && (nvCode.isEmpty() || libCat.isEmpty()) ? QStringLiteral("I") : QString();
+        QString majCat = categories && (nvCode.isEmpty() || libCat.isEmpty()) ? QStringLiteral("I") : QString();
+        QString ancCode;
+        if (miseAJour && categories && majCat.isEmpty()) {
+            // The category the base knows for that pupil; only a known pupil is updated.
+            auto connu = db::OpenStatement(c,
+                                           QStringLiteral("SELECT COALESCE(EL.QUALITE_ELEVE_ID, ''), COALESCE(C.CODE, ''), "
+                                                          "COALESCE(C.LIBELLE, '') FROM ELEVES EL LEFT JOIN CATEGORIES_REVENUS C ON "
+                                                          "C.CATEGORIE_REVENU_ID = EL.CATEGORIE_REVENU_ID WHERE EL.ETABLISSEMENT_ID = :e "
+                                                          "AND EL.NUMERO = :n"),
+                                           {{QStringLiteral("e"), etablissement}, {QStringLiteral("n"), numero}});
+            if (!connu->IsEmpty()) {
+                const QString q = connu->Fields(0).AsString().trimmed();
+                if (!q.isEmpty()) qualite = q;
+                if (connu->Fields(1).AsString() != nvCode || connu->Fields(2).AsString() != libCat) {
+                    ancCode = connu->Fields(1).AsString();
+                    majCat = QStringLiteral("M");
+                }
+            }
+        }
         r.categories = r.categories || !nvCode.isEmpty();
         const pugi::xml_node p = e.child("RESP_FINANCIER");
         const QString nom = texteNoeud(p.child("NOM")).left(30).trimmed(), prenom = texteNoeud(p.child("PRENOM")).left(30);
@@ -282,12 +300,12 @@ LectureResponsables TdmAssistRecepResponsables::ReceptionXML(const QString& chem
         }
         db::Run(c,
                 QStringLiteral("INSERT INTO W_ELEVES (CONNEXION, ELEVE_ID, QUALITE_ELEVE_ID, DEBITEUR_ID, NUMERO, NOM, PRENOM, "
-                               "MAJ_CODE_CATEGORIE, NV_CODE_CATEGORIE, LIB_CATEGORIE) VALUES (CONNECTION_ID(), :id, :q, :d, :n, "
-                               ":nom, :p, :maj, :nv, :lib)"),
+                               "MAJ_CODE_CATEGORIE, ANC_CODE_CATEGORIE, NV_CODE_CATEGORIE, LIB_CATEGORIE) VALUES (CONNECTION_ID(), "
+                               ":id, :q, :d, :n, :nom, :p, :maj, :anc, :nv, :lib)"),
                 {{QStringLiteral("id"), I(Main().GetNewId())}, {QStringLiteral("q"), qualite}, {QStringLiteral("d"), I(d < 0 ? -d : d)},
                  {QStringLiteral("n"), numero}, {QStringLiteral("nom"), texteNoeud(e.child("NOM")).left(30)},
                  {QStringLiteral("p"), texteNoeud(e.child("PRENOM")).left(30)}, {QStringLiteral("maj"), majCat},
-                 {QStringLiteral("nv"), nvCode}, {QStringLiteral("lib"), libCat}});
+                 {QStringLiteral("anc"), texteOuNul(ancCode)}, {QStringLiteral("nv"), nvCode}, {QStringLiteral("lib"), libCat}});
         ++r.eleves;
         r.sansResponsable = r.sansResponsable || d == 0;
         r.sansQualite = r.sansQualite || qualite == QLatin1String("I");
@@ -328,7 +346,7 @@ int TdmAssistRecepResponsables::obtenirCategorie(const QString& code, const QStr
     return id;
 }
 
-bool TdmAssistRecepResponsables::Executer(const QString& etablissement, bool categories) {
+bool TdmAssistRecepResponsables::Executer(const QString& etablissement, bool categories, bool miseAJour) {
     auto& c = Main().MyConnection();
     try {
         TransactionGuard trans(Main());
@@ -337,6 +355,13 @@ bool TdmAssistRecepResponsables::Executer(const QString& etablissement, bool cat
                 {{QStringLiteral("e"), etablissement}});
         const bool avaitDebiteurs = db::Exists(c, QStringLiteral("SELECT 1 FROM DEBITEURS WHERE ETABLISSEMENT_ID = :e"),
                                                {{QStringLiteral("e"), etablissement}});
+        if (miseAJour && categories) {
+            mettreAJourCategories(etablissement);
+            completerTarifs(etablissement);
+            viderTravail();
+            trans.Commit();
+            return avaitDebiteurs;
+        }
         db::Run(c, QStringLiteral("DELETE FROM ELEVES WHERE ETABLISSEMENT_ID = :e"), {{QStringLiteral("e"), etablissement}});
         auto r = db::OpenStatement(c, QStringLiteral("SELECT DEBITEUR_ID, NOM, PRENOM, ADRESSE_1, ADRESSE_2, CODE_POSTAL, VILLE, "
                                                      "TITULAIRE_COMPTE, COALESCE(IBAN, ''), COALESCE(BIC, ''), MANDAT_SEPA_ID, "
@@ -444,42 +469,86 @@ bool TdmAssistRecepResponsables::Executer(const QString& etablissement, bool cat
                 db::Run(c, QStringLiteral("DELETE FROM DEBITEURS WHERE AVANCES_EX_ANT + VERSE - UTILISE - DEGAGE = 0 AND ") + in, v);
             }
         }
-        if (categories) {
-            // The missing tariffs, still to enter, for every pair the file brings.
-            db::Run(c, QStringLiteral("INSERT INTO TARIFS_PRELEVEMENTS (TARIF_PRELEVEMENT_ID, ETABLISSEMENT_ID, QUALITE_ELEVE_ID, "
-                                      "CATEGORIE_REVENU_ID, AUTO) SELECT GEN_ID(), :e, P.QUALITE_ELEVE_ID, P.CATEGORIE_REVENU_ID, 'O' "
-                                      "FROM (SELECT DISTINCT EL.QUALITE_ELEVE_ID, EL.CATEGORIE_REVENU_ID FROM ELEVES EL WHERE "
-                                      "EL.ETABLISSEMENT_ID = :e AND EL.QUALITE_ELEVE_ID IS NOT NULL) P WHERE NOT EXISTS (SELECT 1 "
-                                      "FROM TARIFS_PRELEVEMENTS T WHERE T.ETABLISSEMENT_ID = :e AND T.QUALITE_ELEVE_ID = "
-                                      "P.QUALITE_ELEVE_ID AND T.CATEGORIE_REVENU_ID = P.CATEGORIE_REVENU_ID)"),
-                    {{QStringLiteral("e"), etablissement}});
-            try {
-                db::Run(c, QStringLiteral("DELETE T FROM TARIFS_PRELEVEMENTS T JOIN CATEGORIES_REVENUS C ON C.CATEGORIE_REVENU_ID = "
-                                          "T.CATEGORIE_REVENU_ID AND C.DEFAUT <> 'O' WHERE T.ETABLISSEMENT_ID = :e AND NOT EXISTS "
-                                          "(SELECT 1 FROM ELEVES EL WHERE EL.ETABLISSEMENT_ID = :e AND EL.QUALITE_ELEVE_ID = "
-                                          "T.QUALITE_ELEVE_ID AND EL.CATEGORIE_REVENU_ID = T.CATEGORIE_REVENU_ID)"),
-                        {{QStringLiteral("e"), etablissement}});
-                db::Run(c, QStringLiteral("DELETE C FROM CATEGORIES_REVENUS C WHERE C.ETABLISSEMENT_ID = :e AND C.DEFAUT <> 'O' AND "
-                                          "NOT EXISTS (SELECT 1 FROM ELEVES EL WHERE EL.CATEGORIE_REVENU_ID = C.CATEGORIE_REVENU_ID) "
-                                          "AND NOT EXISTS (SELECT 1 FROM TARIFS_PRELEVEMENTS T WHERE T.CATEGORIE_REVENU_ID = "
-                                          "C.CATEGORIE_REVENU_ID)"),
-                        {{QStringLiteral("e"), etablissement}});
-            } catch (const db::DbError& x) {
-                Main().Log('E', L("LEDR : Erreur à la suppression des catégories non utilisées  - ") + x.text(),
-                           QStringLiteral("TdmMain.TestReceptDeb"));
-                throw;
-            }
-        }
+        if (categories) completerTarifs(etablissement);
         db::Run(c, QStringLiteral("UPDATE ETABLISSEMENTS SET DATE_RECEPT_DEB = :j WHERE ETABLISSEMENT_ID = :e"),
                 {{QStringLiteral("j"), Contexte().dateTravail}, {QStringLiteral("e"), etablissement}});
-        db::Run(c, QStringLiteral("DELETE FROM W_ELEVES WHERE CONNEXION = CONNECTION_ID()"));
-        db::Run(c, QStringLiteral("DELETE FROM W_RESPONSABLES WHERE CONNEXION = CONNECTION_ID()"));
+        viderTravail();
         trans.Commit();
         return avaitDebiteurs;
     } catch (const std::exception& x) {
         Main().Log('E', QString::fromUtf8(x.what()), QStringLiteral("TdmAssistRecepResponsables.InsertionResponsables"));
         throw;
     }
+}
+
+void TdmAssistRecepResponsables::viderTravail() {
+    auto& c = Main().MyConnection();
+    db::Run(c, QStringLiteral("DELETE FROM W_ELEVES WHERE CONNEXION = CONNECTION_ID()"));
+    db::Run(c, QStringLiteral("DELETE FROM W_RESPONSABLES WHERE CONNEXION = CONNECTION_ID()"));
+}
+
+void TdmAssistRecepResponsables::completerTarifs(const QString& etablissement) {
+    auto& c = Main().MyConnection();
+        // The missing tariffs, still to enter, for every pair the file brings.
+        db::Run(c, QStringLiteral("INSERT INTO TARIFS_PRELEVEMENTS (TARIF_PRELEVEMENT_ID, ETABLISSEMENT_ID, QUALITE_ELEVE_ID, "
+                                  "CATEGORIE_REVENU_ID, AUTO) SELECT GEN_ID(), :e, P.QUALITE_ELEVE_ID, P.CATEGORIE_REVENU_ID, 'O' "
+                                  "FROM (SELECT DISTINCT EL.QUALITE_ELEVE_ID, EL.CATEGORIE_REVENU_ID FROM ELEVES EL WHERE "
+                                  "EL.ETABLISSEMENT_ID = :e AND EL.QUALITE_ELEVE_ID IS NOT NULL) P WHERE NOT EXISTS (SELECT 1 "
+                                  "FROM TARIFS_PRELEVEMENTS T WHERE T.ETABLISSEMENT_ID = :e AND T.QUALITE_ELEVE_ID = "
+                                  "P.QUALITE_ELEVE_ID AND T.CATEGORIE_REVENU_ID = P.CATEGORIE_REVENU_ID)"),
+                {{QStringLiteral("e"), etablissement}});
+        try {
+            db::Run(c, QStringLiteral("DELETE T FROM TARIFS_PRELEVEMENTS T JOIN CATEGORIES_REVENUS C ON C.CATEGORIE_REVENU_ID = "
+                                      "T.CATEGORIE_REVENU_ID AND C.DEFAUT <> 'O' WHERE T.ETABLISSEMENT_ID = :e AND NOT EXISTS "
+                                      "(SELECT 1 FROM ELEVES EL WHERE EL.ETABLISSEMENT_ID = :e AND EL.QUALITE_ELEVE_ID = "
+                                      "T.QUALITE_ELEVE_ID AND EL.CATEGORIE_REVENU_ID = T.CATEGORIE_REVENU_ID)"),
+                    {{QStringLiteral("e"), etablissement}});
+            db::Run(c, QStringLiteral("DELETE C FROM CATEGORIES_REVENUS C WHERE C.ETABLISSEMENT_ID = :e AND C.DEFAUT <> 'O' AND "
+                                      "NOT EXISTS (SELECT 1 FROM ELEVES EL WHERE EL.CATEGORIE_REVENU_ID = C.CATEGORIE_REVENU_ID) "
+                                      "AND NOT EXISTS (SELECT 1 FROM TARIFS_PRELEVEMENTS T WHERE T.CATEGORIE_REVENU_ID = "
+                                      "C.CATEGORIE_REVENU_ID)"),
+                    {{QStringLiteral("e"), etablissement}});
+        } catch (const db::DbError& x) {
+            Main().Log('E', L("LEDR : Erreur à la suppression des catégories non utilisées  - ") + x.text(),
+                       QStringLiteral("TdmMain.TestReceptDeb"));
+            throw;
+        }
+}
+
+void TdmAssistRecepResponsables::mettreAJourCategories(const QString& etablissement) {
+    auto& c = Main().MyConnection();
+    auto w = db::OpenStatement(c, QStringLiteral("SELECT NUMERO, COALESCE(NV_CODE_CATEGORIE, ''), COALESCE(LIB_CATEGORIE, '') FROM "
+                                                 "W_ELEVES WHERE CONNEXION = CONNECTION_ID() AND MAJ_CODE_CATEGORIE = 'M'"));
+    for (w->First(); !w->Eof(); w->Next())
+        db::Run(c, QStringLiteral("UPDATE ELEVES SET CATEGORIE_REVENU_ID = :c WHERE ETABLISSEMENT_ID = :e AND NUMERO = :n"),
+                {{QStringLiteral("c"), obtenirCategorie(w->Fields(1).AsString(), w->Fields(2).AsString(), etablissement)},
+                 {QStringLiteral("e"), etablissement}, {QStringLiteral("n"), w->Fields(0).AsString()}});
+}
+
+std::vector<LigneEdition> TdmAssistRecepResponsables::LignesEdition(bool changementsCategorie) {
+    auto q = db::OpenStatement(
+        Main().MyConnection(),
+        QStringLiteral("SELECT DISTINCT UPPER(COALESCE(R.NOM, '')), COALESCE(R.PRENOM, ''), E.NUMERO, UPPER(COALESCE(E.NOM, '')), "
+                       "COALESCE(E.PRENOM, ''), COALESCE(E.QUALITE_ELEVE_ID, ''), COALESCE(Q.LIBELLE_COURT, ''), "
+                       "COALESCE(E.NV_CODE_CATEGORIE, ''), COALESCE(E.LIB_CATEGORIE, ''), COALESCE(E.ANC_CODE_CATEGORIE, ''), "
+                       "E.ELEVE_ID FROM W_RESPONSABLES R JOIN W_ELEVES E ON E.CONNEXION = R.CONNEXION AND E.DEBITEUR_ID = "
+                       "R.DEBITEUR_ID LEFT JOIN QUALITES_ELEVES Q ON Q.QUALITE_ELEVE_ID = E.QUALITE_ELEVE_ID WHERE R.CONNEXION = "
+                       "CONNECTION_ID() AND (:maj = 0 OR E.MAJ_CODE_CATEGORIE = 'M') ORDER BY 1, 2, 4, 5, 3"),
+        {{QStringLiteral("maj"), changementsCategorie ? 1 : 0}});
+    std::vector<LigneEdition> r;
+    for (q->First(); !q->Eof(); q->Next()) {
+        const auto t = [&](int i) { return q->Fields(i).AsString(); };
+        const QString responsable = (t(0) + QLatin1Char(' ') + t(1)).trimmed();
+        r.push_back({responsable.isEmpty() ? QStringLiteral("(*)") : responsable,
+                     t(2) + QStringLiteral(" - ") + (t(3) + QLatin1Char(' ') + t(4)).trimmed(),
+                     t(5).trimmed() + QStringLiteral(" - ") + t(6), t(7) + QStringLiteral(" - ") + t(8), t(9)});
+    }
+    return r;
+}
+
+bool TdmAssistRecepResponsables::ExisteChangementsCategorie() {
+    return db::Exists(Main().MyConnection(),
+                      QStringLiteral("SELECT 1 FROM W_ELEVES WHERE CONNEXION = CONNECTION_ID() AND MAJ_CODE_CATEGORIE = 'M'"));
 }
 
 }  // namespace qor::ledrin::direct_debits::import

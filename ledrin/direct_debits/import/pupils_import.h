@@ -25,6 +25,12 @@ namespace qor::ledrin::direct_debits::import {
 // decimal number; a reference still open at the end is dropped; an unknown name gives nothing.
 QString DecoderTexteXML(const QString& texte);
 
+// A line of the prints of what a reading will receive: the person, the pupil, its quality and new
+// category (code " - " label), and in update mode the category it had.
+struct LigneEdition {
+    QString responsable, eleve, qualite, categorie, ancienne;
+};
+
 // What a reading found.
 struct LectureResponsables {
     int eleves = 0, responsables = 0;
@@ -51,12 +57,22 @@ class TdmAssistRecepResponsables : public TdmReceptions {
 
     // Reads the zip's "<code>.xml" into this connection's work tables in one transaction (emptied
     // first). Refusals raise EQorError with their message; nothing stays of a refused reading.
+    // In update mode (`miseAJour`, categories managed) a known pupil whose category code or label
+    // differs from the file's is marked "M" with its old code, and keeps its known quality.
     LectureResponsables ReceptionXML(const QString& zip, const QString& etablissement, bool categories,
-                                     const QString& code);
+                                     const QString& code, bool miseAJour = false);
     // Writes the work tables into the establishment's debtors, pupils, mandates (and categories and
     // tariffs when they are managed) in one transaction, then empties them. True when the
     // establishment had debtors before.
-    bool Executer(const QString& etablissement, bool categories);
+    // In update mode only the known pupils marked "M" change category (then the tariffs are completed
+    // and the unused ones dropped); debtors, mandates and the reception date stay as they are.
+    bool Executer(const QString& etablissement, bool categories, bool miseAJour = false);
+
+    // The lines to print from this connection's work tables, by person then pupil: every person and
+    // pupil read, or in update mode only the pupils whose category changed.
+    std::vector<LigneEdition> LignesEdition(bool changementsCategorie);
+    // A pupil of the work tables is marked "M" (its category changes).
+    bool ExisteChangementsCategorie();
 
     // The largest size of the XML file read (bytes).
     qint64 tailleMax = qint64(64) << 20;
@@ -67,6 +83,10 @@ class TdmAssistRecepResponsables : public TdmReceptions {
                                     const QString& a1, const QString& a2, const QString& cp, const QString& ville,
                                     const QString& iban, std::int64_t& mandat);
     int obtenirCategorie(const QString& code, const QString& libelle, const QString& etablissement);
+    void viderTravail();
+    // The missing tariffs (still to enter) of the pupils' pairs, then the unused tariffs and categories dropped.
+    void completerTarifs(const QString& etablissement);
+    void mettreAJourCategories(const QString& etablissement);
     void nouveauMandat(std::int64_t debiteur, const QString& titulaire, const QString& iban, const QString& bic);
 };
 

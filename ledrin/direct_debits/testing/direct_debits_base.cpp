@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QGuiApplication>
+#include <QProcess>
+#include <QTemporaryDir>
+
 #include "db/testing/test_database.h"
 #include "framework/program_description.h"
 #include "ledrin/shell/ledrin_program.h"
@@ -235,6 +239,24 @@ long long AjouterCreance(const QString& numeroEleve, const QDate& date, const QS
             .arg(Compte(QStringLiteral("0750002B"), QStringLiteral("4112")))
             .arg(montant, numeroEleve));
     return id;
+}
+
+QStringList PagesPdf(report::Report& etat) {
+    if (!qApp) {
+        static int argc = 1;
+        static char name[] = "direct_debits_test";
+        static char* argv[] = {name, nullptr};
+        new QGuiApplication(argc, argv);
+    }
+    QTemporaryDir dossier;
+    const QString pdf = dossier.filePath(QStringLiteral("etat.pdf"));
+    etat.printToPdf(pdf);
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    EXPECT_TRUE(p.waitForFinished(60000));
+    QStringList pages = QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\f'));
+    while (!pages.isEmpty() && pages.last().trimmed().isEmpty()) pages.removeLast();
+    return pages;
 }
 
 }  // namespace debits_test

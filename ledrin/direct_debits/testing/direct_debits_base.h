@@ -12,6 +12,7 @@
 
 #include "framework/main_data_module.h"
 #include "framework/session_context.h"
+#include "platform/report/report.h"
 
 namespace debits_test {
 
@@ -65,5 +66,8 @@ long long AjouterEcheance(const QString& etablissement, const QDate& reglement, 
 // A school-fee receivable of a pupil: its current version on 4112 for `montant`, `realise` collected.
 long long AjouterCreance(const QString& numeroEleve, const QDate& date, const QString& montant,
                          const QString& realise = QStringLiteral("0"), int trimestre = 1);
+
+// The pages of a print as `pdftotext -layout` reads them (a GUI application made first when none).
+QStringList PagesPdf(qor::report::Report& etat);
 
 }  // namespace debits_test

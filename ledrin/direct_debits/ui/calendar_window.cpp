@@ -7,6 +7,9 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include "ledrin/direct_debits/calendar/calendar_report.h"
+#include "platform/report/ui/preview_dialog.h"
+
 #include "framework/main_data_module.h"
 #include "framework/message_dialog.h"
 #include "framework/session_context.h"
@@ -83,7 +86,12 @@ TfrmVisuCalendrierBDF::TfrmVisuCalendrierBDF(TdmMain& dm, TFormMode mode, QWidge
     btOuvre = new QPushButton(L("Tout &Ouvré"), this);
     btFerme = new QPushButton(L("Tout &Fermé"), this);
     btInconnu = new QPushButton(QStringLiteral("Tout &Inconnu"), this);
-    for (QPushButton* x : {btModifier, btOuvre, btFerme, btInconnu}) b->addWidget(x);
+    btImprimer = new QPushButton(QStringLiteral("Im&primer..."), this);
+    for (QPushButton* x : {btModifier, btOuvre, btFerme, btInconnu, btImprimer}) b->addWidget(x);
+    ActionImprimer = new QAction(QStringLiteral("Im&primer..."), this);
+    ActionImprimer->setShortcut(QKeySequence(QStringLiteral("Ctrl+P")));
+    sgCalendrier->setContextMenuPolicy(Qt::ActionsContextMenu);
+    sgCalendrier->addAction(ActionImprimer);
     l->addLayout(b);
     btModifier->setVisible(mode_ == fmReadWrite);
 
@@ -111,6 +119,8 @@ TfrmVisuCalendrierBDF::TfrmVisuCalendrierBDF(TdmMain& dm, TFormMode mode, QWidge
     connect(btOuvre, &QPushButton::clicked, this, guarded([this] { Groupe(TObjetDayCal::Ouvre); }));
     connect(btFerme, &QPushButton::clicked, this, guarded([this] { Groupe(TObjetDayCal::Ferme); }));
     connect(btInconnu, &QPushButton::clicked, this, guarded([this] { Groupe(TObjetDayCal::Inconnu); }));
+    connect(btImprimer, &QPushButton::clicked, this, guarded([this] { Imprimer(); }));
+    connect(ActionImprimer, &QAction::triggered, this, guarded([this] { Imprimer(); }));
     AfficherJours();
 }
 
@@ -145,6 +155,8 @@ void TfrmVisuCalendrierBDF::actions() {
     const bool rw = mode_ == fmReadWrite;
     btModifier->setEnabled(rw && jour);
     for (QPushButton* x : {btOuvre, btFerme, btInconnu}) x->setEnabled(rw && jour);
+    btImprimer->setEnabled(!liste_.empty());
+    ActionImprimer->setEnabled(!liste_.empty());
 }
 
 void TfrmVisuCalendrierBDF::Modifier() {
@@ -168,6 +180,15 @@ void TfrmVisuCalendrierBDF::Groupe(TObjetDayCal::Statut statut) {
     const QString message = dm_.UpdateGroupeDateCal(liste_, statut);
     if (!message.isEmpty()) MessageDlgQOR(message, mtWarning, mbOKOnly, 0);
     AfficherJours();
+}
+
+void TfrmVisuCalendrierBDF::Imprimer() {
+    if (liste_.empty()) return;
+    auto r = calendar::CreerEtatCalendrier(TEntetePage::Courant(), dtDebut->date(), dtFin->date(), liste_);
+    if (apercu)
+        apercu(*r);
+    else
+        report::ui::preview(*r, this);
 }
 
 }  // namespace qor::ledrin::direct_debits::ui

@@ -8,6 +8,7 @@
 #include <QDialog>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QAction>
 #include <functional>
 #include <vector>
 
@@ -16,7 +17,10 @@
 
 namespace qor {
 class TdmMain;
+namespace report {
+class Report;
 }
+}  // namespace qor
 
 namespace qor::ledrin::direct_debits::ui {
 
@@ -37,9 +41,13 @@ class TfrmVisuCalendrierBDF : public QDialog {
     void AfficherJours();
     void Modifier();
     void Groupe(calendar::TObjetDayCal::Statut statut);
+    // "Im&primer...": the print of the listed days over the chosen period.
+    void Imprimer();
     const std::vector<calendar::TObjetDayCal>& Listes() const { return liste_; }
     // Runs the day dialog (exec() when not set); tests drive it.
     std::function<int(TfrmDetailCalendrierBDF&)> executeur;
+    // Shows the print (the preview when not set); tests read it.
+    std::function<void(report::Report&)> apercu;
 
     QComboBox* cbJour;
     QComboBox* cbStatut;
@@ -50,6 +58,8 @@ class TfrmVisuCalendrierBDF : public QDialog {
     QPushButton* btOuvre;
     QPushButton* btFerme;
     QPushButton* btInconnu;
+    QPushButton* btImprimer;
+    QAction* ActionImprimer;
 
   private:
     TdmMain& main_;

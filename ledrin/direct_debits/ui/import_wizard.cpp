@@ -10,6 +10,9 @@
 #include "framework/message_dialog.h"
 #include "framework/session_context.h"
 #include "framework/ui/guarded_handler.h"
+#include "framework/report_heading.h"
+#include "ledrin/direct_debits/import/pupils_import_report.h"
+#include "platform/report/ui/preview_dialog.h"
 
 namespace qor::ledrin::direct_debits::ui {
 
@@ -42,7 +45,11 @@ TfrmAssistRecepResponsables::TfrmAssistRecepResponsables(TdmMain& dm, QWidget* o
     auto* l2 = new QVBoxLayout(p2);
     LabelCliqImprimer = new QLabel(p2);
     l2->addWidget(LabelCliqImprimer);
-    l2->addWidget(new QLabel(L("Cliquez sur Terminer pour effectuer la réception."), p2));
+    btEdition = new QPushButton(QStringLiteral("Imprimer"), p2);
+    btEdition->setEnabled(false);
+    l2->addWidget(btEdition, 0, Qt::AlignLeft);
+    LblMessageTerminer = new QLabel(L("Cliquez sur Terminer pour effectuer la réception."), p2);
+    l2->addWidget(LblMessageTerminer);
     l2->addStretch();
     pcReception->addTab(p2, QString());
     auto* p3 = new QWidget(pcReception);
@@ -59,7 +66,9 @@ TfrmAssistRecepResponsables::TfrmAssistRecepResponsables(TdmMain& dm, QWidget* o
     connect(cbEtablissement, &QComboBox::currentIndexChanged, this, guarded([this](int) {
                 questionPosee_ = false;
                 categories_ = false;
+                miseAJour_ = false;
             }));
+    connect(btEdition, &QPushButton::clicked, this, guarded([this] { Imprimer(); }));
     connect(parcourir, &QPushButton::clicked, this, guarded([this] {
                 if (fdRepCG->Execute()) edDossierReception->setText(fdRepCG->Directory());
                 edDossierReception->setFocus();
@@ -73,10 +82,23 @@ bool TfrmAssistRecepResponsables::ControlePage(int page) {
     if (e.isEmpty()) return false;
     categories_ = dm_.CategoriesGerees(e);
     if (!dm_.TestReceptDeb(e)) {
-        if (!questionPosee_)
-            MessageDlgQOR(L("La réception des responsables a déjà été effectuée pour cet établissement."), mtWarning, mbOKOnly, 0);
-        questionPosee_ = true;
-        return false;
+        if (categories_) {
+            // Asked again until accepted; accepted, it holds while the establishment stays chosen.
+            if (!miseAJour_) {
+                if (MessageDlgQOR(L("La réception des responsables a déjà été effectuée pour cet établissement.\rCette nouvelle "
+                                    "réception ne prendra en compte que les modifications de catégorie.\rSouhaitez-vous continuer ?"),
+                                  mtConfirmation, mbYesNo, 0) != mrYes)
+                    return false;
+                miseAJour_ = true;
+                questionPosee_ = true;
+                LblMessageTerminer->setText(L("Cliquez sur terminer pour effectuer la mise à jour."));
+            }
+        } else {
+            if (!questionPosee_)
+                MessageDlgQOR(L("La réception des responsables a déjà été effectuée pour cet établissement."), mtWarning, mbOKOnly, 0);
+            questionPosee_ = true;
+            return false;
+        }
     }
     try {
         dm_.CheminZip(edDossierReception->text(), dm_.CodeFichier(e));
@@ -92,28 +114,61 @@ void TfrmAssistRecepResponsables::ChangementPage(int page) {
     if (page == 1) {
         lu_ = false;
         btEnd->setEnabled(false);
+        btEdition->setEnabled(false);
+        LblMessageTerminer->setVisible(true);
         LabelCliqImprimer->setText(L("Cliquez sur Imprimer pour éditer la liste des responsables à réceptionner."));
         const QString e = etablissement();
         try {
             const QString code = dm_.CodeFichier(e);
-            lecture_ = dm_.ReceptionXML(dm_.CheminZip(edDossierReception->text(), code), e, categories_, code);
+            lecture_ = dm_.ReceptionXML(dm_.CheminZip(edDossierReception->text(), code), e, categories_, code, miseAJour_);
         } catch (const EQorError& x) {
             MessageDlgQOR(x.Message(), mtWarning, mbOKOnly, 0);
             GoToPage(0);
             return;
         }
+        if (miseAJour_) {
+            btEdition->setText(QString::fromUtf8("Changements catégories"));
+            if (!dm_.ExisteChangementsCategorie()) {
+                LabelCliqImprimer->setText(L("Aucun responsable à mettre à jour."));
+                LblMessageTerminer->setVisible(false);
+                return;
+            }
+            LabelCliqImprimer->setText(L("Cliquez sur le bouton correspondant pour obtenir la liste des modifications."));
+        }
         lu_ = true;
         btEnd->setEnabled(true);
+        btEdition->setEnabled(true);
     }
     if (page == 2) StSansQualite->setVisible(lecture_.sansQualite);
 }
 
 void TfrmAssistRecepResponsables::Executer() {
     try {
-        PanelMsg->setVisible(dm_.Executer(etablissement(), categories_));
+        PanelMsg->setVisible(dm_.Executer(etablissement(), categories_, miseAJour_) && !miseAJour_);
     } catch (const std::exception&) {
         throw EQorError(L("Erreur lors de la réception des responsables."));
     }
+}
+
+void TfrmAssistRecepResponsables::reject() {
+    const bool rappel = miseAJour_ && pcReception->currentIndex() == pcReception->count() - 1;
+    TfrmModeleAssistant::reject();
+    if (rappel && !isVisible())
+        MessageDlgQOR(L("Suite à la modification des catégories de revenus de certains élèves, vous devez relancer l'édition des "
+                        "échéanciers."),
+                      mtInformation, mbOKOnly, 0);
+}
+
+void TfrmAssistRecepResponsables::Imprimer() {
+    if (!lu_) return;
+    const TEntetePage entete = TEntetePage::Courant();
+    const QString nom = cbEtablissement->currentText();
+    auto r = miseAJour_ ? import::CreerEtatElevesAMettreAJour(entete, nom, dm_.LignesEdition(true))
+                        : import::CreerEtatResponsables(entete, nom, dm_.LignesEdition(false), categories_);
+    if (apercu)
+        apercu(*r);
+    else
+        report::ui::preview(*r, this);
 }
 
 }  // namespace qor::ledrin::direct_debits::ui

@@ -1,5 +1,7 @@
 #include "ledrin/direct_debits/ui/pupil_window.h"
 
+#include <QKeyEvent>
+
 #include <QFormLayout>
 #include <QVBoxLayout>
 
@@ -28,6 +30,11 @@ TfrmDetailEleve::TfrmDetailEleve(Mode mode, QWidget* parent) : QDialog(parent), 
     edPrenom = new QLineEdit(this);
     edPrenom->setMaxLength(30);
     cbQualite = new QComboBox(this);
+    cbQualite->installEventFilter(this);
+    tmQualite = new QTimer(this);
+    tmQualite->setSingleShot(true);
+    tmQualite->setInterval(1000);
+    connect(tmQualite, &QTimer::timeout, this, [this] { tampon_.clear(); });
     cbCategorie = new QComboBox(this);
     lbCategorie = new QLabel(L("Catégorie"), this);
     for (QLineEdit* e : {edEtablissement, edDebiteur}) e->setEnabled(false);
@@ -106,6 +113,33 @@ bool TfrmDetailEleve::Valider() {
                           ? L("Attention : la catégorie choisie n'est liée à aucun tarif en rapport avec la qualité de cet élève")
                           : L("Attention : la qualité de cet élève n'est liée à aucun tarif"),
                       mtWarning, mbOKOnly, 0);
+    return true;
+}
+
+bool TfrmDetailEleve::eventFilter(QObject* objet, QEvent* evenement) {
+    if (objet != cbQualite || evenement->type() != QEvent::KeyPress) return QDialog::eventFilter(objet, evenement);
+    const auto* touche = static_cast<QKeyEvent*>(evenement);
+    // The keys that leave or close the form keep their use; any other key but a digit does nothing.
+    switch (touche->key()) {
+        case Qt::Key_Tab:
+        case Qt::Key_Backtab:
+        case Qt::Key_Escape:
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            return QDialog::eventFilter(objet, evenement);
+        default:
+            break;
+    }
+    const QString t = touche->text();
+    if (t.size() == 1 && t.at(0).isDigit() && t.at(0).unicode() < 128 && tampon_.size() < 2) {
+        tampon_ += t;
+        for (int i = 0; i < cbQualite->count(); ++i)
+            if (cbQualite->itemText(i).startsWith(tampon_)) {
+                cbQualite->setCurrentIndex(i);
+                break;
+            }
+        tmQualite->start();
+    }
     return true;
 }
 

@@ -7,6 +7,7 @@
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTimer>
 
 #include "framework/business_objects_direct_debits.h"
 #include "ledrin/direct_debits/debtors/debtors.h"
@@ -37,8 +38,16 @@ class TfrmDetailEleve : public QDialog {
     QComboBox* cbQualite;
     QComboBox* cbCategorie;
     QLabel* lbCategorie;
+    // The quality box's type-ahead: up to two digits select the first quality beginning with them;
+    // emptied a second after the last digit.
+    QTimer* tmQualite;
+    const QString& TamponQualite() const { return tampon_; }
+
+  protected:
+    bool eventFilter(QObject* objet, QEvent* evenement) override;
 
   private:
+    QString tampon_;
     Mode mode_;
     const TTarifsPrelev* tarifs_ = nullptr;
 };

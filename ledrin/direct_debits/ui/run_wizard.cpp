@@ -1,5 +1,7 @@
 #include "ledrin/direct_debits/ui/run_wizard.h"
 
+#include <algorithm>
+
 #include <QDir>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -18,6 +20,7 @@
 #include "framework/report_heading.h"
 #include "ledrin/direct_debits/sepa/run_documents.h"
 #include "platform/report/ui/preview_dialog.h"
+#include "ledrin/direct_debits/sepa/run_letters.h"
 
 namespace qor::ledrin::direct_debits::ui {
 
@@ -124,6 +127,9 @@ TfrmAssistPrelevement::TfrmAssistPrelevement(TdmMain& dm, QWidget* owner)
     page(pcReception, L("Remboursement des débiteurs"), l);
     l->addWidget(new QLabel(L("Vous avez demandé le remboursement de certains débiteurs :"), this));
     l->addWidget(new QLabel(L("Un paiement en attente va être automatiquement généré pour chacun de ces débiteurs."), this));
+    btEditerRemboursements = new QPushButton(QStringLiteral("Editer"), this);
+    l->addWidget(btEditerRemboursements, 0, Qt::AlignLeft);
+    connect(btEditerRemboursements, &QPushButton::clicked, this, guarded([this] { EditerRemboursements(); }));
     l->addStretch();
     page(pcReception, L("Débiteurs à prélever"), l);
     sgAPrelever = grille(this, {L("Débiteur"), L("A Prélever"), L("Echéancier")});
@@ -143,22 +149,15 @@ TfrmAssistPrelevement::TfrmAssistPrelevement(TdmMain& dm, QWidget* owner)
     cbRapport = new QCheckBox(L("Rapport d'accompagnement"), this);
     cbLettres = new QCheckBox(L("Lettres d'information aux débiteurs"), this);
     for (QCheckBox* c : {cbBordereau, cbRapport, cbLettres}) l->addWidget(c);
-    auto* editer = new QPushButton(QStringLiteral("Editer"), this);
-    l->addWidget(editer, 0, Qt::AlignLeft);
-    connect(editer, &QPushButton::clicked, this, guarded([this] {
-                // The transmission sheet of each sequence with a positive total, then the list of the collections.
-                const TEntetePage entete = TEntetePage::Lire(main_.MyConnection(), dm_.Session().etablissementId);
-                Sequences sequences;
-                for (auto& ligne : plan_.aPrelever) sequences.MajLigne(&ligne);
-                sequences.Nettoyer();
-                for (const auto& [code, s] : sequences.Toutes()) {
-                    if (s.Total() <= Currency() || code.isNull()) continue;
-                    if (cbBordereau->isChecked())
-                        report::ui::preview(*sepa::CreerBordereauTransmission(entete, plan_, s, QDate::currentDate()), this);
-                    if (cbRapport->isChecked())
-                        report::ui::preview(*sepa::CreerBordereauPrelevements(plan_, s, dm_.Session().dateTravail), this);
-                }
-            }));
+    btEditer = new QPushButton(QStringLiteral("Editer"), this);
+    l->addWidget(btEditer, 0, Qt::AlignLeft);
+    connect(btEditer, &QPushButton::clicked, this, guarded([this] { EditerDocuments(); }));
+    for (QCheckBox* c : {cbBordereau, cbRapport, cbLettres})
+        connect(c, &QCheckBox::toggled, this, guarded([this](bool) {
+                    if (pcReception->currentIndex() == Editions && !cbBordereau->isChecked() && !cbRapport->isChecked() &&
+                        !cbLettres->isChecked())
+                        btNext->setEnabled(true);
+                }));
     l->addStretch();
     page(pcReception, L("Vous devez renseigner le dossier de transfert."), l);
     edDossier = new QLineEdit(this);
@@ -182,6 +181,25 @@ TfrmAssistPrelevement::TfrmAssistPrelevement(TdmMain& dm, QWidget* owner)
     connect(cbEtablissement, &QComboBox::currentIndexChanged, this, guarded([this](int i) { ChoisirEtablissement(i); }));
     connect(sgNonPreleves, &QTableWidget::cellDoubleClicked, this, guarded([this](int r, int) { BasculerRemboursement(r); }));
     connect(sgAPrelever, &QTableWidget::cellDoubleClicked, this, guarded([this](int r, int) { ModifierMontant(r); }));
+    {
+        const auto action = [this](QTableWidget* g, const QString& texte, const QString& raccourci, std::function<void()> faire) {
+            auto* a = new QAction(texte, g);
+            if (!raccourci.isEmpty()) {
+                a->setShortcut(QKeySequence(raccourci));
+                a->setShortcutContext(Qt::WidgetShortcut);
+            }
+            connect(a, &QAction::triggered, this, guarded(std::move(faire)));
+            g->setContextMenuPolicy(Qt::ActionsContextMenu);
+            g->addAction(a);
+            return a;
+        };
+        action(sgNonPreleves, QStringLiteral("Modifier"), QString(), [this] { BasculerRemboursement(sgNonPreleves->currentRow()); });
+        ActionImprimerNonPreleves = action(sgNonPreleves, QStringLiteral("Imprimer"), QStringLiteral("Ctrl+P"), [this] { ImprimerNonPreleves(); });
+        action(sgAPrelever, QStringLiteral("Modifier"), QString(), [this] { ModifierMontant(sgAPrelever->currentRow()); });
+        ActionImprimerTout = action(sgAPrelever, QStringLiteral("Imprimer Tout"), QStringLiteral("Ctrl+P"), [this] { ImprimerAPrelever(false); });
+        ActionImprimerDifferences =
+            action(sgAPrelever, QString::fromUtf8("Imprimer les différences"), QString(), [this] { ImprimerAPrelever(true); });
+    }
     connect(dtReglement, &QDateEdit::dateChanged, this, guarded([this](QDate d) {
                 const QDate p = dm_.RetrancherJoursOuvres(3, d);
                 lbPresentation->setText(p.isValid() ? p.toString(QStringLiteral("dd/MM/yyyy")) : QString());
@@ -260,6 +278,8 @@ void TfrmAssistPrelevement::ChangementPage(int p) {
         remplirGrilles();
         btNext->setEnabled(true);
     }
+    if (p == Editions)
+        btNext->setEnabled(!cbBordereau->isChecked() && !cbRapport->isChecked() && !cbLettres->isChecked());
     if (p == Validation || p == CompteRendu) {
         if (p == CompteRendu)
             lbResultat->setText(reussi_ ? L("Prélèvement correctement effectué") : L("Prélèvement non effectué"));
@@ -429,6 +449,72 @@ void TfrmAssistPrelevement::Executer() {
     const auto r = sepa::ExecuterPrelevement(dm_, plan_);
     reussi_ = r.ok;
     if (!r.message.isEmpty()) MessageDlgQOR(r.message, r.ok ? mtWarning : mtError, mbOKOnly, 0);
+}
+
+void TfrmAssistPrelevement::EditerDocuments() {
+    btNext->setEnabled(false);
+    const TEntetePage entete = TEntetePage::Lire(main_.MyConnection(), dm_.Session().etablissementId);
+    std::vector<std::unique_ptr<report::Report>> documents;
+    Sequences sequences;
+    for (auto& ligne : plan_.aPrelever) sequences.MajLigne(&ligne);
+    sequences.Nettoyer();
+    for (const auto& [code, s] : sequences.Toutes()) {
+        if (s.Total() <= Currency() || code.isNull()) continue;
+        if (cbBordereau->isChecked()) documents.push_back(sepa::CreerBordereauTransmission(entete, plan_, s, QDate::currentDate()));
+        if (cbRapport->isChecked()) documents.push_back(sepa::CreerBordereauPrelevements(plan_, s, dm_.Session().dateTravail));
+    }
+    if (cbLettres->isChecked())
+        if (auto r = sepa::CreerLettresInformation(sepa::LireExpediteurLettres(main_.MyConnection(), dm_.Session().etablissementId),
+                                                   plan_, dm_.Session().dateTravail,
+                                                   [this](std::int64_t d) { return dm_.GetElevesDebiteur(d); }))
+            documents.push_back(std::move(r));
+    // Each document counts once it went out whole; a preview closed unprinted keeps "Suivant" off.
+    auto imprimes = std::make_shared<std::vector<bool>>(documents.size(), false);
+    for (std::size_t i = 0; i < documents.size(); ++i) {
+        report::Report& doc = *documents[i];
+        connect(&doc, &report::Report::printingCompleted, this, [imprimes, i] { (*imprimes)[i] = true; });
+        if (apercu)
+            apercu(doc);
+        else
+            report::ui::preview(doc, this);
+    }
+    btNext->setEnabled(std::all_of(imprimes->begin(), imprimes->end(), [](bool b) { return b; }));
+}
+
+void TfrmAssistPrelevement::EditerRemboursements() {
+    auto r = sepa::CreerLettresRemboursement(sepa::LireExpediteurLettres(main_.MyConnection(), dm_.Session().etablissementId), plan_,
+                                             dm_.Session().dateTravail, [this](std::int64_t d) { return dm_.GetElevesDebiteur(d); });
+    if (!r) return;
+    if (apercu)
+        apercu(*r);
+    else
+        report::ui::preview(*r, this);
+}
+
+void TfrmAssistPrelevement::ImprimerNonPreleves() {
+    if (!echeance_ || plan_.nonPreleves.empty()) return;
+    auto r = sepa::CreerListeNonPreleves(TEntetePage::Lire(main_.MyConnection(), dm_.Session().etablissementId), plan_,
+                                         echeance_->trimestre, echeance_->exercice);
+    if (!r) return;
+    if (apercu)
+        apercu(*r);
+    else
+        report::ui::preview(*r, this);
+}
+
+void TfrmAssistPrelevement::ImprimerAPrelever(bool differences) {
+    if (plan_.aPrelever.empty()) return;
+    auto r = sepa::CreerListeAPrelever(TEntetePage::Lire(main_.MyConnection(), dm_.Session().etablissementId), plan_, differences);
+    if (!r) {
+        if (differences)
+            MessageDlgQOR(L("Il n'y a pas de différence entre les montants à prélever et les montants des échéanciers."), mtWarning,
+                          mbOKOnly, 0);
+        return;
+    }
+    if (apercu)
+        apercu(*r);
+    else
+        report::ui::preview(*r, this);
 }
 
 }  // namespace qor::ledrin::direct_debits::ui

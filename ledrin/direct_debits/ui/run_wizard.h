@@ -6,12 +6,15 @@
 // writes it in one transaction and puts its files in place once committed. The flag is released
 // when the establishment changes and when the wizard closes. The amount of a line changes only for a
 // user with the special profile flag (TfrmDetailPrelevement).
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTableWidget>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -22,6 +25,9 @@
 
 namespace qor {
 class TdmMain;
+namespace report {
+class Report;
+}
 }
 
 namespace qor::ledrin::direct_debits::ui {
@@ -59,6 +65,18 @@ class TfrmAssistPrelevement : public TfrmModeleAssistant {
     const std::vector<run::TLigneDebiteur>& LignesNonPrelevees() const { return plan_.nonPreleves; }
     // Runs the amount dialog (exec() when not set); tests drive it.
     std::function<int(TfrmDetailPrelevement&)> executeur;
+    // Shows a print (the preview when not set); tests print it.
+    std::function<void(report::Report&)> apercu;
+    // "Editer" of the documents page: each sequence's transmission sheet and list as checked, then
+    // the information letters; "Suivant" comes back once every document printed has gone out
+    // whole (the reports' printingCompleted), or at once when none is asked for.
+    void EditerDocuments();
+    // "Editer" of the refunds page: the refund letters.
+    void EditerRemboursements();
+    // The grids' pop-up prints: the debtors not collected; the debtors to collect, all or only those
+    // whose amount differs from their schedule.
+    void ImprimerNonPreleves();
+    void ImprimerAPrelever(bool differences);
 
     QComboBox* cbEtablissement;
     QComboBox* cbEcheance;
@@ -70,6 +88,11 @@ class TfrmAssistPrelevement : public TfrmModeleAssistant {
     QCheckBox* cbBordereau;
     QCheckBox* cbRapport;
     QCheckBox* cbLettres;
+    QPushButton* btEditer;
+    QAction* ActionImprimerNonPreleves;
+    QAction* ActionImprimerTout;
+    QAction* ActionImprimerDifferences;
+    QPushButton* btEditerRemboursements;
     QLineEdit* edDossier;
     QLabel* lbResultat;
 

@@ -6,6 +6,9 @@
 #include <QVBoxLayout>
 
 #include "framework/main_data_module.h"
+#include "framework/report_heading.h"
+#include "ledrin/direct_debits/tariffs/tariffs_report.h"
+#include "platform/report/ui/preview_dialog.h"
 #include "framework/message_dialog.h"
 #include "framework/session_context.h"
 #include "framework/ui/guarded_handler.h"
@@ -141,6 +144,14 @@ TfrmVisuTarifsPrelvts::TfrmVisuTarifsPrelvts(TdmMain& dm, TFormMode mode, QWidge
         b->addWidget(x);
         x->setVisible(mode_ == fmReadWrite);
     }
+    btImprimer = new QPushButton(QStringLiteral("Im&primer..."), this);
+    b->addWidget(btImprimer);
+    ActionImprimer = new QAction(QStringLiteral("Im&primer..."), this);
+    ActionImprimer->setShortcut(QKeySequence(QStringLiteral("Ctrl+P")));
+    grille->setContextMenuPolicy(Qt::ActionsContextMenu);
+    grille->addAction(ActionImprimer);
+    connect(btImprimer, &QPushButton::clicked, this, guarded([this] { Imprimer(); }));
+    connect(ActionImprimer, &QAction::triggered, this, guarded([this] { Imprimer(); }));
     l->addLayout(b);
     connect(cbSelection, &QComboBox::currentIndexChanged, this, guarded([this](int i) {
                 cbEtablissement->setVisible(i == 1);
@@ -184,6 +195,8 @@ void TfrmVisuTarifsPrelvts::actions() {
     const bool lignes = grille->rowCount() > 0;
     btModifier->setEnabled(mode_ == fmReadWrite && lignes);
     btSupprimer->setEnabled(mode_ == fmReadWrite && lignes);
+    btImprimer->setEnabled(lignes);
+    ActionImprimer->setEnabled(lignes);
 }
 
 void TfrmVisuTarifsPrelvts::lireCourant() {
@@ -228,6 +241,15 @@ void TfrmVisuTarifsPrelvts::Supprimer() {
         if (!refus.isEmpty()) MessageDlgQOR(refus, mtWarning, mbOKOnly, 0);
     }
     RefreshData();
+}
+
+void TfrmVisuTarifsPrelvts::Imprimer() {
+    if (grille->rowCount() == 0) return;
+    auto r = CreerEtatTarifs(TEntetePage::Courant(), dm_.Liste());
+    if (apercu)
+        apercu(*r);
+    else
+        report::ui::preview(*r, this);
 }
 
 }  // namespace qor::ledrin::direct_debits::ui

@@ -1,6 +1,7 @@
 #pragma once
 // "Tarification des prélèvements" (TfrmVisuTarifsPrelvts): the tariffs of all the establishments or of
 // one, and the tariff dialog (TfrmDetailTarifPrelev) in creation, modification and view.
+#include <QAction>
 #include <QComboBox>
 #include <QDialog>
 #include <QLabel>
@@ -14,6 +15,9 @@
 
 namespace qor {
 class TdmMain;
+namespace report {
+class Report;
+}
 }
 
 namespace qor::ledrin::direct_debits::ui {
@@ -49,7 +53,11 @@ class TfrmVisuTarifsPrelvts : public QDialog {
     void Ajouter();
     void Modifier();
     void Supprimer();
+    // "Im&primer...": the print of the listed tariffs.
+    void Imprimer();
     std::function<int(TfrmDetailTarifPrelev&)> executeur;
+    // Shows the print (the preview when not set); tests read it.
+    std::function<void(report::Report&)> apercu;
 
     QComboBox* cbSelection;
     QComboBox* cbEtablissement;
@@ -57,6 +65,8 @@ class TfrmVisuTarifsPrelvts : public QDialog {
     QPushButton* btAjouter;
     QPushButton* btModifier;
     QPushButton* btSupprimer;
+    QPushButton* btImprimer;
+    QAction* ActionImprimer;
 
   private:
     TdmMain& main_;

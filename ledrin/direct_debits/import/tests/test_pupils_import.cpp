@@ -14,6 +14,7 @@
 
 #include "framework/exceptions.h"
 #include "ledrin/direct_debits/import/pupils_import.h"
+#include "ledrin/direct_debits/import/pupils_import_report.h"
 #include "ledrin/direct_debits/testing/direct_debits_base.h"
 
 using namespace debits_test;
@@ -205,6 +206,93 @@ TEST_F(Import, TwoImportsNeverMixTheirRows) {
               QStringLiteral("0750001A|00001|AGENCE\n0750001A|00002|AGENCE\n0750002B|00001|COLLEGE"));
     EXPECT_EQ(Lignes("SELECT ETABLISSEMENT_ID, PRENOM FROM DEBITEURS ORDER BY ETABLISSEMENT_ID"),
               QStringLiteral("0750001A|B\n0750002B|A"));
+}
+
+// What the reading will receive as printed: persons in capitals, pupils numbered, "(*)" for a pupil
+// without a person and the note that it is not kept; the category column only with categories.
+TEST_F(Import, ThePrintOfWhatWillBeReceived) {
+    const QString zip = fabriquer(QStringLiteral("0750002B"), QJsonArray{
+        eleve("123", "MARTIN", "2", resp("martin", "Paul", "FR7630001007941234567890185")),
+        eleve("300", "SEUL", "3"),
+    });
+    dm.ReceptionXML(zip, QStringLiteral("0750002B"), false, QStringLiteral("0750002B"));
+    const auto lignes = dm.LignesEdition(false);
+    ASSERT_EQ(lignes.size(), 2u);
+    EXPECT_EQ(lignes[0].responsable, QStringLiteral("(*)"));
+    EXPECT_EQ(lignes[1].responsable, QStringLiteral("MARTIN Paul"));
+    EXPECT_EQ(lignes[1].eleve, QStringLiteral("00123 - MARTIN Eve"));
+    auto r = CreerEtatResponsables(qor::TEntetePage::Courant(), QStringLiteral("COLLEGE VOLTAIRE"), lignes, false);
+    const QString texte = PagesPdf(*r).join(QLatin1Char('\f'));
+    EXPECT_TRUE(texte.contains(QStringLiteral("RESPONSABLES A RECEPTIONNER"))) << texte.toStdString();
+    EXPECT_TRUE(texte.contains(QStringLiteral("Etablissement : COLLEGE VOLTAIRE")));
+    EXPECT_TRUE(texte.contains(QStringLiteral("MARTIN Paul")));
+    EXPECT_TRUE(texte.contains(QStringLiteral("00300 - SEUL Eve")));
+    EXPECT_TRUE(texte.contains(QString::fromUtf8("(*) Les élèves sans responsable ne sont pas conservés.")));
+    EXPECT_FALSE(texte.contains(QString::fromUtf8("Catégorie")));
+}
+
+// A second reception of the school year with categories managed only moves the known pupils whose
+// category changed (code or label), prints them with their old and new codes, completes the
+// tariffs and drops the unused ones; persons, new pupils and the reception date stay as they were.
+TEST_F(Import, ASecondReceptionUpdatesTheCategories) {
+    Sql("UPDATE ETABLISSEMENTS SET CATEGORIE_REVENU = 'O' WHERE ETABLISSEMENT_ID = '0750002B'");
+    const auto avec = [](QJsonObject e, const char* code, const char* libelle) {
+        e.insert(QStringLiteral("CODE_CATEGORIE"), QString::fromUtf8(code));
+        e.insert(QStringLiteral("LIB_CATEGORIE"), QString::fromUtf8(libelle));
+        return e;
+    };
+    const char* iban = "FR7630001007941234567890185";
+    const QString premier = fabriquer(QStringLiteral("0750002B"), QJsonArray{
+        avec(eleve("101", "MARTIN", "2", resp("MARTIN", "Paul", iban)), "A", "BOURSIER"),
+        avec(eleve("102", "MARTIN", "2", resp("MARTIN", "Paul", iban)), "B", "AUTRE"),
+        avec(eleve("103", "DURAND", "3", resp("DURAND", "Anne", "", "75002")), "A", "BOURSIER"),
+        avec(eleve("105", "DURAND", "2", resp("DURAND", "Anne", "", "75002")), "B", "AUTRE"),
+    });
+    dm.ReceptionXML(premier, QStringLiteral("0750002B"), true, QStringLiteral("0750002B"));
+    dm.Executer(QStringLiteral("0750002B"), true);
+    ASSERT_FALSE(dm.TestReceptDeb(QStringLiteral("0750002B")));
+    Sql("UPDATE ETABLISSEMENTS SET DATE_RECEPT_DEB = '2017-09-20' WHERE ETABLISSEMENT_ID = '0750002B'");
+    const long long debiteurs = Entier("SELECT COUNT(*) FROM DEBITEURS");
+
+    const QString second = fabriquer(QStringLiteral("0750002B"), QJsonArray{
+        avec(eleve("101", "MARTIN", "2", resp("MARTIN", "Paul", iban)), "B", "AUTRE"),       // moves to B
+        avec(eleve("102", "MARTIN", "2", resp("MARTIN", "Paul", iban)), "B", "AUTRE"),       // unchanged
+        avec(eleve("103", "DURAND", "9", resp("DURAND", "Anne", "", "75002")), "C", "NOUVEAU"),  // a new category
+        avec(eleve("104", "NOUVEL", "2", resp("NOUVEL", "Max", "", "75004")), "A", "BOURSIER"),  // unknown: not taken
+        eleve("105", "DURAND", "2", resp("DURAND", "Anne", "", "75002")),                   // no category: left alone
+    });
+    dm.ReceptionXML(second, QStringLiteral("0750002B"), true, QStringLiteral("0750002B"), true);
+    EXPECT_TRUE(dm.ExisteChangementsCategorie());
+    const struct {
+        const char *numero, *attendu;  // flag|old code|new code|quality in the work table
+    } cas[] = {{"00101", "M|A|B|2"}, {"00102", "|-|B|2"}, {"00103", "M|A|C|3"}, {"00104", "|-|A|2"}, {"00105", "I|-||2"}};
+    for (const auto& c : cas)
+        EXPECT_EQ(Lignes(QStringLiteral("SELECT MAJ_CODE_CATEGORIE, ANC_CODE_CATEGORIE, NV_CODE_CATEGORIE, QUALITE_ELEVE_ID FROM "
+                                        "W_ELEVES WHERE NUMERO = '%1'").arg(QString::fromLatin1(c.numero))),
+                  QString::fromLatin1(c.attendu))
+            << c.numero;  // 103 keeps its known quality 3, not the file's 9
+    const auto lignes = dm.LignesEdition(true);
+    ASSERT_EQ(lignes.size(), 2u);
+    auto r = CreerEtatElevesAMettreAJour(qor::TEntetePage::Courant(), QStringLiteral("COLLEGE VOLTAIRE"), lignes);
+    const QString texte = PagesPdf(*r).join(QLatin1Char('\f'));
+    EXPECT_TRUE(texte.contains(QStringLiteral("ELEVES A METTRE A JOUR"))) << texte.toStdString();
+    EXPECT_TRUE(texte.contains(QString::fromUtf8("Ancienne catégorie")));
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("00101 - MARTIN Eve\\s+A\\s+B")).match(texte).hasMatch()) << texte.toStdString();
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("00103 - DURAND Eve\\s+A\\s+C")).match(texte).hasMatch());
+
+    dm.Executer(QStringLiteral("0750002B"), true, true);
+    EXPECT_EQ(Lignes("SELECT E.NUMERO, C.CODE, C.LIBELLE FROM ELEVES E JOIN CATEGORIES_REVENUS C ON C.CATEGORIE_REVENU_ID = "
+                     "E.CATEGORIE_REVENU_ID ORDER BY E.NUMERO").toStdString(),
+              "00101|B|AUTRE\n00102|B|AUTRE\n00103|C|NOUVEAU\n00105|B|AUTRE");
+    // A is no longer used: its tariffs and the category go; C's tariff is created, still to enter.
+    EXPECT_EQ(Lignes("SELECT C.CODE, T.QUALITE_ELEVE_ID, T.AUTO FROM TARIFS_PRELEVEMENTS T JOIN CATEGORIES_REVENUS C ON "
+                     "C.CATEGORIE_REVENU_ID = T.CATEGORIE_REVENU_ID WHERE T.ETABLISSEMENT_ID = '0750002B' ORDER BY 1, 2").toStdString(),
+              "B|2|O\nC|3|O");
+    EXPECT_EQ(Entier("SELECT COUNT(*) FROM CATEGORIES_REVENUS WHERE ETABLISSEMENT_ID = '0750002B' AND CODE = 'A'"), 0);
+    EXPECT_EQ(Entier("SELECT COUNT(*) FROM DEBITEURS"), debiteurs);
+    EXPECT_EQ(Texte("SELECT DATE_RECEPT_DEB FROM ETABLISSEMENTS WHERE ETABLISSEMENT_ID = '0750002B'"), QStringLiteral("2017-09-20"));
+    EXPECT_EQ(Entier("SELECT COUNT(*) FROM W_ELEVES") + Entier("SELECT COUNT(*) FROM W_RESPONSABLES"), 0);
+    Sql("UPDATE ETABLISSEMENTS SET CATEGORIE_REVENU = 'N' WHERE ETABLISSEMENT_ID = '0750002B'");
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QKeyEvent>
 #include <QDir>
 #include <QTemporaryDir>
 
@@ -21,6 +23,8 @@
 #include "framework/establishments.h"
 #include "ledrin/direct_debits/calendar/bdf_calendar.h"
 #include "platform/zip/zip_archive.h"
+#include "platform/report/data_source.h"
+#include "platform/report/report.h"
 
 using namespace debits_test;
 using namespace qor::ledrin::direct_debits::ui;
@@ -93,6 +97,17 @@ TEST_F(Fenetres, AnAdvanceRunThroughTheWizard) {
     w.dtReglement->setDate(QDate(2018, 6, 20));
     w.btNextClick();
     ASSERT_EQ(w.pcReception->currentIndex(), TfrmAssistPrelevement::Editions);
+    // "Suivant" waits for the documents to go out whole: a preview closed unprinted keeps it off.
+    EXPECT_FALSE(w.btNext->isEnabled());
+    int documents = 0;
+    w.apercu = [&](qor::report::Report&) { ++documents; };
+    w.btEditer->click();
+    EXPECT_EQ(documents, 3);  // the sheet and the list of the one sequence, the information letters
+    EXPECT_FALSE(w.btNext->isEnabled());
+    QTemporaryDir pdfs;
+    w.apercu = [&](qor::report::Report& r) { r.printToPdf(pdfs.filePath(QString::number(++documents) + QStringLiteral(".pdf"))); };
+    w.btEditer->click();
+    EXPECT_TRUE(w.btNext->isEnabled());
     w.btNextClick();
     w.edDossier->setText(dossier.path());
     w.btNextClick();
@@ -135,6 +150,17 @@ TEST_F(Fenetres, AnAdjustmentRunWithARefundThroughTheWizard) {
     EXPECT_EQ(w.sgNonPreleves->item(0, 2)->text(), QStringLiteral("Oui"));
     w.btNextClick();
     ASSERT_EQ(w.pcReception->currentIndex(), TfrmAssistPrelevement::Remboursements);
+    int lettres = -1;
+    w.apercu = [&](qor::report::Report& r) { lettres = r.dataSource()->rowCount(); };
+    w.btEditerRemboursements->click();
+    EXPECT_EQ(lettres, 1);  // the refund letter of the debtor marked "Oui"
+    QString titre;
+    w.apercu = [&](qor::report::Report& r) { titre = r.title(); };
+    w.ActionImprimerNonPreleves->trigger();
+    EXPECT_EQ(titre, QString::fromUtf8("Aperçu avant impression des débiteurs non prélevés"));
+    w.ActionImprimerTout->trigger();
+    EXPECT_EQ(titre, QString::fromUtf8("Aperçu avant impression des prélèvements à effectuer"));
+    w.apercu = nullptr;
     w.btNextClick();
     ASSERT_EQ(w.pcReception->currentIndex(), TfrmAssistPrelevement::APrelever);
     ASSERT_EQ(w.sgAPrelever->rowCount(), 1);
@@ -272,6 +298,122 @@ TEST_F(Fenetres, ThePupilsImportThroughItsWizard) {
     encore.btNextClick();
     EXPECT_EQ(encore.pcReception->currentIndex(), 0);
     EXPECT_EQ(boite.Last().text, QString::fromUtf8("La réception des responsables a déjà été effectuée pour cet établissement."));
+}
+
+// "Im&primer..." of both lists prints what the list shows: the calendar's filtered days, the tariffs.
+TEST_F(Fenetres, ThePrintActionsPrintTheListedRows) {
+    TfrmVisuCalendrierBDF c(*poste.dm, qor::fmReadOnly);
+    c.dtDebut->setDate(QDate(2018, 6, 18));
+    c.dtFin->setDate(QDate(2018, 6, 24));
+    c.cbStatut->setCurrentIndex(2);  // "Fermé": the weekend
+    QString titre;
+    int lignes = -1;
+    const auto lire = [&](qor::report::Report& r) {
+        titre = r.title();
+        lignes = r.dataSource()->rowCount();
+    };
+    c.apercu = lire;
+    ASSERT_TRUE(c.ActionImprimer->isEnabled());
+    c.ActionImprimer->trigger();
+    EXPECT_EQ(titre, QString::fromUtf8("Aperçu/Impression du Calendrier Banque de France"));
+    EXPECT_EQ(lignes, 2);
+
+    TfrmVisuTarifsPrelvts t(*poste.dm, qor::fmReadOnly);
+    EXPECT_FALSE(t.btImprimer->isEnabled());  // nothing listed
+    AjouterTarif(QStringLiteral("0750002B"), QStringLiteral("2"), 1, QStringLiteral("120"));
+    t.RefreshData();
+    t.apercu = lire;
+    ASSERT_TRUE(t.btImprimer->isEnabled());
+    t.btImprimer->click();
+    EXPECT_EQ(titre, QString::fromUtf8("Aperçu avant impression de la tarification des prélèvements d'avance"));
+    EXPECT_EQ(lignes, 1);
+}
+
+// A second reception of the school year, categories managed: asked until accepted, then the page
+// lists and prints only the category changes, "Terminer" applies them, and closing reminds that the
+// schedules must be printed again.
+TEST_F(Fenetres, TheImportWizardUpdatesTheCategoriesOnceAccepted) {
+    Sql("UPDATE ETABLISSEMENTS SET CATEGORIE_REVENU = 'O', DATE_RECEPT_DEB = '2018-06-01' WHERE ETABLISSEMENT_ID = '0750002B'");
+    AjouterEleve(AjouterDebiteur(Debiteur(QStringLiteral("PETIT"))), QStringLiteral("00007"), QStringLiteral("2"), 1);
+    QTemporaryDir dossier;
+    {
+        auto z = qor::zip::ZipArchive::Open(QDir(dossier.path()).filePath(QStringLiteral("ExportXML_QOR_0750002B.zip")),
+                                            qor::zip::ZipArchive::Mode::Create);
+        z->AddData(QStringLiteral("0750002B.xml"),
+                   "<?xml version=\"1.0\" encoding=\"UTF-8\"?><B><PARAMETRES><UAJ>0750002B</UAJ><ANNEE_SCOLAIRE>2017"
+                   "</ANNEE_SCOLAIRE></PARAMETRES><DONNEES><ELEVES><ELEVE><ELENOET>7</ELENOET><NOM>PETIT</NOM><PRENOM>Lou"
+                   "</PRENOM><CODE_REGIME>2</CODE_REGIME><CODE_CATEGORIE>A</CODE_CATEGORIE><LIB_CATEGORIE>BOURSIER"
+                   "</LIB_CATEGORIE><RESP_FINANCIER><NOM>PETIT</NOM><PRENOM>Jean</PRENOM></RESP_FINANCIER></ELEVE>"
+                   "</ELEVES></DONNEES></B>");
+        z->Commit();
+    }
+    TfrmAssistRecepResponsables w(*poste.dm);
+    w.cbEtablissement->setCurrentIndex(w.cbEtablissement->findData(QStringLiteral("0750002B")));
+    w.edDossierReception->setText(dossier.path());
+    boite.QueueAnswer(qor::mrNo);
+    w.btNextClick();
+    EXPECT_EQ(w.pcReception->currentIndex(), 0);
+    EXPECT_TRUE(boite.Last().text.contains(QString::fromUtf8("ne prendra en compte que les modifications de catégorie"))) << boite.Last().text.toStdString();
+    EXPECT_FALSE(w.MiseAJour());
+    boite.QueueAnswer(qor::mrYes);
+    w.btNextClick();
+    ASSERT_EQ(w.pcReception->currentIndex(), 1);
+    EXPECT_TRUE(w.MiseAJour());
+    EXPECT_EQ(w.LblMessageTerminer->text(), QString::fromUtf8("Cliquez sur terminer pour effectuer la mise à jour."));
+    EXPECT_EQ(w.btEdition->text(), QString::fromUtf8("Changements catégories"));
+    int lignes = -1;
+    w.apercu = [&](qor::report::Report& r) { lignes = r.dataSource()->rowCount(); };
+    w.btEdition->click();
+    EXPECT_EQ(lignes, 1);
+    w.btEndClick();
+    ASSERT_EQ(w.pcReception->currentIndex(), 2);
+    EXPECT_EQ(Lignes("SELECT C.CODE FROM ELEVES E JOIN CATEGORIES_REVENUS C ON C.CATEGORIE_REVENU_ID = E.CATEGORIE_REVENU_ID"),
+              QStringLiteral("A"));
+    EXPECT_EQ(Entier("SELECT COUNT(*) FROM DEBITEURS"), 1);
+    w.reject();
+    EXPECT_EQ(boite.Last().text, QString::fromUtf8("Suite à la modification des catégories de revenus de certains élèves, vous devez "
+                                                   "relancer l'édition des échéanciers."));
+    Sql("UPDATE ETABLISSEMENTS SET CATEGORIE_REVENU = 'N', DATE_RECEPT_DEB = NULL WHERE ETABLISSEMENT_ID = '0750002B'");
+}
+
+// The quality box takes digits only, as a type-ahead of at most two, emptied a second after the last.
+TEST_F(Fenetres, ThePupilFormsQualityTypeAhead) {
+    qor::TQualites qualites;
+    for (const char* q : {"1", "12", "2", "3"}) qualites.Add({QString::fromLatin1(q), QStringLiteral("Q") + QString::fromLatin1(q)});
+    qor::TCategories categories;
+    categories.Add({1, QStringLiteral("D"), QStringLiteral("DEFAUT")});
+    qor::TTarifsPrelev tarifs;
+    TfrmDetailEleve f(TfrmDetailEleve::Creation);
+    f.Preparer(QStringLiteral("0750002B"), QStringLiteral("COLLEGE VOLTAIRE"), false, QStringLiteral("MARTIN Paul"), nullptr,
+               qualites, categories, tarifs);
+    f.cbQualite->setCurrentIndex(3);
+    const auto taper = [&](Qt::Key k, const QString& texte) {
+        QKeyEvent e(QEvent::KeyPress, k, Qt::NoModifier, texte);
+        QApplication::sendEvent(f.cbQualite, &e);
+    };
+    const struct {
+        Qt::Key touche;
+        const char *texte, *tampon, *qualite;
+    } cas[] = {
+        {Qt::Key_A, "a", "", "3"},      // a letter does nothing
+        {Qt::Key_1, "1", "1", "1"},     // the first line beginning with "1"
+        {Qt::Key_2, "2", "12", "12"},
+        {Qt::Key_3, "3", "12", "12"},   // two digits at most
+        {Qt::Key_Down, "", "12", "12"}, // nor does an arrow
+    };
+    for (const auto& c : cas) {
+        taper(c.touche, QString::fromLatin1(c.texte));
+        EXPECT_EQ(f.TamponQualite(), QString::fromLatin1(c.tampon)) << c.texte;
+        EXPECT_EQ(f.GetQualite(), QString::fromLatin1(c.qualite)) << c.texte;
+    }
+    EXPECT_TRUE(f.tmQualite->isActive());
+    EXPECT_EQ(f.tmQualite->interval(), 1000);
+    QElapsedTimer attente;
+    attente.start();
+    while (!f.TamponQualite().isEmpty() && attente.elapsed() < 3000) QApplication::processEvents(QEventLoop::AllEvents, 50);
+    EXPECT_TRUE(f.TamponQualite().isEmpty());
+    taper(Qt::Key_2, QStringLiteral("2"));  // a fresh start after the pause
+    EXPECT_EQ(f.GetQualite(), QStringLiteral("2"));
 }
 
 }  // namespace
