@@ -1,4 +1,5 @@
 #include "ledrin/cash_office_rights/ui/authorisation_windows.h"
+#include "ledrin/cash_office_rights/ui/documents_window.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -599,6 +600,7 @@ void RegisterAuthorisationWindows() {
     TMainForm::RegisterOpener(QStringLiteral("ActionCloture"), [](const ActionDef& action, TFormMode mode) {
         TfrmVisuCloture::ShowCreate(action.windowCaption, mode);
     });
+    RegisterDocumentsWindow();
 }
 
 }  // namespace qor::ledrin::cash_office_rights
