@@ -55,6 +55,20 @@ std::vector<CompteNature> ComptesOfferts(const std::vector<CompteNature>& compte
     return out;
 }
 
+std::vector<CompteCandidat> TdmNaturesDepRec::ComptesAutorises(GenreNature genre, const QString& etablissementId) {
+    if (!dm_.InTransaction()) dm_.RafraichirInstantane();
+    std::vector<CompteCandidat> out;
+    auto q = db::OpenStatement(dm_.MyConnection(), QStringLiteral(
+        "SELECT C.COMPTE_CG_ID, C.NUMERO, C.LIBELLE FROM COMPTES_CG C "
+        "JOIN AUTORISE_COMPTE A ON A.COMPTE_REFERENCE_ID = C.COMPTE_REFERENCE_ID "
+        "WHERE C.ETABLISSEMENT_ID = :e AND A.AUTORISATION_ID = :a ORDER BY C.NUMERO, C.LIBELLE"),
+        {{QStringLiteral("e"), etablissementId},
+         {QStringLiteral("a"), genre == GenreNature::Depense ? QStringLiteral("RGDEP") : QStringLiteral("RRAG")}});
+    for (q->First(); !q->Eof(); q->Next())
+        out.push_back({q->Fields(0).AsString().trimmed(), q->Fields(1).AsString().trimmed(), q->Fields(2).AsString().trimmed()});
+    return out;
+}
+
 bool TdmNaturesDepRec::IsNatureSupprimee(GenreNature genre, const QString& code) {
     if (!dm_.InTransaction()) dm_.RafraichirInstantane();
     const QString table = genre == GenreNature::Depense ? QStringLiteral("NATURES_DEPENSES") : QStringLiteral("NATURES_RECETTES");

@@ -56,9 +56,17 @@ std::vector<CompteNature> ComptesOfferts(const std::vector<CompteNature>& compte
                                          const QString& service);
 
 // The base's answers for the checks above, read on the module's connection.
+// An account of the establishment a nature may be posted to.
+struct CompteCandidat {
+    QString id, numero, libelle;
+};
+
 class TdmNaturesDepRec {
   public:
     explicit TdmNaturesDepRec(TdmMain& dm) : dm_(dm) {}
+    // The establishment's accounts holding the kind's authorisation ("RRAG" receipts, "RGDEP"
+    // expenses), by number.
+    std::vector<CompteCandidat> ComptesAutorises(GenreNature genre, const QString& etablissementId);
     bool IsNatureSupprimee(GenreNature genre, const QString& code);
     // A usable nature of another authorisation is posted to that account of the establishment.
     bool CompteUtilise(GenreNature genre, const QString& etablissementId, const QString& numero, long long habilitationId);
