@@ -78,3 +78,35 @@ TEST_F(DialogueNature, RefusedAddsNothingAcceptedIsSavedWithTheAuthorisation) {
 }
 
 }  // namespace
+
+#include "framework/ui/dialog_runner.h"
+#include "ledrin/cash_office_rights/ui/authorisation_windows.h"
+
+namespace {
+
+TEST_F(DialogueNature, DetailWindowAddsANatureThroughTheDialog) {
+    app();
+    SetDmMain(a.dm.get());
+    auto h = Nouvelle(kEtab, QStringLiteral("ZZ NATURE FENETRE"));
+    h->NaturesRecettes().Clear();
+    TdmVisuHabilitation dm(*a.dm, Contexte());
+    TfrmDetailHabilitation w(dm, *h, mdModification, Contexte());
+    EXPECT_EQ(w.lvNatRec->count(), 0);
+    EXPECT_EQ(w.lvNatDep->count(), 1);
+    const auto ancien = SetExecuteurDialogue([](QDialog& d) {
+        auto& n = dynamic_cast<TfrmDetailNature&>(d);
+        n.SetAvertissement([](int, const QString&) {});
+        n.cbCompte->setCurrentIndex(0);
+        n.edCode->setText(QStringLiteral("CANTINE"));
+        n.edLibelle->setText(QStringLiteral("Cantine"));
+        return n.btOKClick() ? QDialog::Accepted : QDialog::Rejected;
+    });
+    w.btAjoutNatRec->click();
+    SetExecuteurDialogue(ancien);
+    ASSERT_EQ(w.lvNatRec->count(), 1);
+    EXPECT_EQ(w.lvNatRec->item(0)->text(), "CANTINE - Cantine");
+    EXPECT_EQ(h->NaturesRecettes().CountUtilisables(), 1);
+    SetDmMain(nullptr);
+}
+
+}  // namespace
