@@ -55,6 +55,8 @@ enum PorteeSuppression { psTout = 3, psAvances = 1, psRecettes = 2 };
 class TdmVisuHabilitation {
   public:
     TdmVisuHabilitation(TdmMain& dm, const SessionContext& ctx);
+    // The main data module it reads through (its dialogs read through it too).
+    TdmMain& Main() const { return dm_; }
 
     // The open authorisations of the establishment for the list window (all establishments when
     // empty), of one type label when `libelleType` is given: HABILITATION_VAVUV_ID, NOM (the

@@ -50,6 +50,131 @@ int TdmDocumentsVavuv::MarquerImprimes(std::int64_t habilitationId, const std::v
     return static_cast<int>(n);
 }
 
+std::vector<LigneRegisseur> TdmDocumentsVavuv::Regisseurs(const QString& etablissementId) {
+    if (!dm_.InTransaction()) dm_.RafraichirInstantane();
+    std::vector<LigneRegisseur> out;
+    auto q = db::OpenStatement(dm_.MyConnection(), QStringLiteral(
+        "SELECT R.REGISSEUR_ID, R.NOM, H.HABILITATION_VAVUV_ID FROM HABILITATIONS_REGIES H "
+        "JOIN REGISSEURS R ON R.REGISSEUR_ID = H.REGISSEUR_ID WHERE H.ETABLISSEMENT_ID = :e "
+        "ORDER BY R.NOM, R.REGISSEUR_ID, H.HABILITATION_VAVUV_ID"),
+        {{QStringLiteral("e"), etablissementId}});
+    for (q->First(); !q->Eof(); q->Next())
+        out.push_back({q->Fields(0).AsInteger(), q->Fields(2).AsInteger(), q->Fields(1).AsString().trimmed()});
+    return out;
+}
+
+std::optional<EnteteDocuments> TdmDocumentsVavuv::Entete(std::int64_t habilitationId, const QString& etablissementId) {
+    if (!dm_.InTransaction()) dm_.RafraichirInstantane();
+    const db::NamedValues v{{QStringLiteral("h"), static_cast<long long>(habilitationId)},
+                            {QStringLiteral("e"), etablissementId}};
+    auto q = db::OpenStatement(dm_.MyConnection(), QStringLiteral(
+        "SELECT H.OBJET, H.TYPE_HABILITATION_ID, T.LIBELLE, H.DATE_CLOTURE, "
+        "(SELECT COUNT(*) FROM MOYENS_REGLEMENT M WHERE M.HABILITATION_VAVUV_ID = H.HABILITATION_VAVUV_ID AND M.UTILISABLE = 'O'), "
+        "(SELECT COUNT(*) FROM NATURES_RECETTES N WHERE N.HABILITATION_VAVUV_ID = H.HABILITATION_VAVUV_ID AND N.UTILISABLE = 'O'), "
+        "(SELECT COUNT(*) FROM NATURES_DEPENSES N WHERE N.HABILITATION_VAVUV_ID = H.HABILITATION_VAVUV_ID AND N.UTILISABLE = 'O') "
+        "FROM HABILITATIONS_REGIES H JOIN TYPES_HABILITATIONS T ON T.TYPE_HABILITATION_ID = H.TYPE_HABILITATION_ID "
+        "WHERE H.HABILITATION_VAVUV_ID = :h AND H.ETABLISSEMENT_ID = :e"), v);
+    if (q->Eof()) return std::nullopt;
+    EnteteDocuments e;
+    e.objet = q->Fields(0).AsString().trimmed();
+    e.type = q->Fields(1).AsString().trimmed();
+    e.libelleType = q->Fields(2).AsString().trimmed();
+    e.cloturee = !q->Fields(3).IsNull();
+    const bool moyens = q->Fields(4).AsInteger() > 0, recettes = q->Fields(5).AsInteger() > 0,
+               depenses = q->Fields(6).AsInteger() > 0;
+    if (e.type == QLatin1String("RR")) e.complete = moyens && recettes;
+    else if (e.type == QLatin1String("RA")) e.complete = moyens && depenses;
+    else e.complete = moyens && recettes && depenses;
+    return e;
+}
+
+DonneesDocuments TdmDocumentsVavuv::Donnees(std::int64_t habilitationId) {
+    if (!dm_.InTransaction()) dm_.RafraichirInstantane();
+    db::Connection& c = dm_.MyConnection();
+    const db::NamedValues v{{QStringLiteral("h"), static_cast<long long>(habilitationId)}};
+    DonneesDocuments d;
+    auto q = db::OpenStatement(c, QStringLiteral(
+        "SELECT H.TYPE_HABILITATION_ID, H.OBJET, E.PATRONYME, E.ADRESSE1, E.ADRESSE2, E.CODE_POSTAL, E.VILLE, "
+        "E.CHEF_ETABLISSEMENT, H.DUREE, H.DATE_HABILITATION, H.DATE_MUTATION, H.DATE_CLOTURE, H.COMPTE_DEPOT_ID, "
+        "D.MONTANT_MAX, H.CAUTION, H.INDEMNITE, R.ENCAISSE_MAX, A.AVANCE, G.NOM, S.NOM, P.NOM, D.TENEUR, D.CCP_TRESOR, "
+        "D.LIBELLE, D.RIB, D.BIC, D.IBAN, TE.LIBELLE, H.ETABLISSEMENT_ID "
+        "FROM HABILITATIONS_REGIES H JOIN ETABLISSEMENTS E ON E.ETABLISSEMENT_ID = H.ETABLISSEMENT_ID "
+        "LEFT JOIN COMPTES_DEPOTS D ON D.COMPTE_DEPOT_ID = H.COMPTE_DEPOT_ID "
+        "LEFT JOIN HABILITATIONS_REGIES_RECETTES R ON R.HABILITATION_VAVUV_ID = H.HABILITATION_VAVUV_ID "
+        "LEFT JOIN HABILITATIONS_AVANCES A ON A.HABILITATION_VAVUV_ID = H.HABILITATION_VAVUV_ID "
+        "LEFT JOIN REGISSEURS G ON G.REGISSEUR_ID = H.REGISSEUR_ID "
+        "LEFT JOIN REGISSEURS S ON S.REGISSEUR_ID = H.REGISSEUR_SUPPLEANT_ID "
+        "LEFT JOIN REGISSEURS P ON P.REGISSEUR_ID = H.REGISSEUR_PRECEDENT_ID "
+        "LEFT JOIN COMPTES_DEPOTS ED ON ED.COMPTE_DEPOT_ID = E.COMPTE_DEPOT_ID "
+        "LEFT JOIN TENEURS_COMPTES TE ON TE.TENEUR_ID = ED.TENEUR_ID "
+        "WHERE H.HABILITATION_VAVUV_ID = :h"), v);
+    if (q->Eof()) return d;
+    const auto t = [&](int i) { return q->Fields(i).AsString().trimmed(); };
+    d.type = t(0);
+    d.objet = t(1);
+    d.patronyme = t(2);
+    d.adresse1 = t(3);
+    d.adresse2 = t(4);
+    d.codePostal = t(5);
+    d.ville = t(6);
+    d.chef = t(7);
+    d.duree = static_cast<int>(q->Fields(8).AsInteger());
+    d.dateHabilitation = q->Fields(9).AsDate();
+    d.dateMutation = q->Fields(10).AsDate();
+    d.dateCloture = q->Fields(11).AsDate();
+    d.avecCompteDepot = !q->Fields(12).IsNull();
+    d.depotMax = q->Fields(13).AsCurrency();
+    d.caution = q->Fields(14).AsCurrency();
+    d.indemnite = q->Fields(15).AsCurrency();
+    d.encaisseMax = q->Fields(16).AsCurrency();
+    d.avance = q->Fields(17).AsCurrency();
+    d.regisseur = t(18);
+    d.suppleant = t(19);
+    d.precedent = t(20);
+    d.teneurDepot = t(21);
+    d.ccpTresor = t(22);
+    d.libelleDepot = t(23);
+    d.rib = t(24);
+    d.bic = t(25);
+    d.iban = t(26);
+    d.teneurEtablissement = t(27);
+    const QString etab = t(28);
+    // The accountant signs for the establishment chosen at login.
+    auto a = db::OpenStatement(c, QStringLiteral("SELECT COMPTABLE, LIBELLE_COMPTABLE FROM ETABLISSEMENTS WHERE ETABLISSEMENT_ID = :e"),
+                               {{QStringLiteral("e"), ctx_.etablissementId}});
+    if (!a->Eof()) {
+        d.comptable = a->Fields(0).AsString().trimmed();
+        d.libelleComptable = a->Fields(1).AsString().trimmed();
+    }
+    auto nr = db::OpenStatement(c, QStringLiteral(
+        "SELECT C.LIBELLE FROM NATURES_RECETTES N JOIN COMPTES_CG C ON C.COMPTE_CG_ID = N.COMPTE_CG_ID "
+        "WHERE N.HABILITATION_VAVUV_ID = :h AND N.UTILISABLE = 'O' ORDER BY N.CODE, N.NATURE_RECETTE_ID"), v);
+    for (nr->First(); !nr->Eof(); nr->Next()) d.naturesRecettes << nr->Fields(0).AsString().trimmed();
+    auto nd = db::OpenStatement(c, QStringLiteral(
+        "SELECT C.LIBELLE, N.MONTANT_MAX FROM NATURES_DEPENSES N JOIN COMPTES_CG C ON C.COMPTE_CG_ID = N.COMPTE_CG_ID "
+        "WHERE N.HABILITATION_VAVUV_ID = :h AND N.UTILISABLE = 'O' ORDER BY N.CODE, N.NATURE_DEPENSE_ID"), v);
+    for (nd->First(); !nd->Eof(); nd->Next())
+        d.naturesDepenses.emplace_back(nd->Fields(0).AsString().trimmed(), nd->Fields(1).AsCurrency());
+    const QString possibles = QStringLiteral(
+        "SELECT COUNT(*) FROM COMPTES_CG C JOIN AUTORISE_COMPTE A ON A.COMPTE_REFERENCE_ID = C.COMPTE_REFERENCE_ID "
+        "WHERE C.ETABLISSEMENT_ID = :e AND A.AUTORISATION_ID = :a");
+    d.comptesRecettes = static_cast<int>(db::ScalarInteger(c, possibles, {{QStringLiteral("e"), etab}, {QStringLiteral("a"), QStringLiteral("RRAG")}}));
+    d.comptesDepenses = static_cast<int>(db::ScalarInteger(c, possibles, {{QStringLiteral("e"), etab}, {QStringLiteral("a"), QStringLiteral("RGDEP")}}));
+    d.compte5151 = db::ScalarInteger(c, QStringLiteral(
+        "SELECT COUNT(*) FROM MOYENS_REGLEMENT M JOIN COMPTES_CG C ON C.COMPTE_CG_ID = M.COMPTE_CG_ID "
+        "WHERE M.HABILITATION_VAVUV_ID = :h AND M.UTILISABLE = 'O' AND C.NUMERO LIKE '5151%'"), v) > 0;
+    return d;
+}
+
+QString TdmDocumentsVavuv::LibelleEtat(const QString& etat) {
+    if (etats_.empty()) {
+        auto q = db::OpenStatement(dm_.MyConnection(), QStringLiteral("SELECT ETAT_ID, LIBELLE FROM ETAT_DOCUMENT"));
+        for (q->First(); !q->Eof(); q->Next()) etats_[q->Fields(0).AsString().trimmed()] = q->Fields(1).AsString().trimmed();
+    }
+    const auto it = etats_.find(etat);
+    return it == etats_.end() ? etat : it->second;
+}
+
 bool TdmDocumentsVavuv::ToutImprime(std::int64_t habilitationId) {
     const auto demandes = Demandes(habilitationId);
     if (demandes.empty()) return false;

@@ -6,9 +6,12 @@
 // the cash-office program once every request is printed.
 #include <QString>
 #include <cstdint>
+#include <map>
+#include <optional>
 #include <vector>
 
 #include "framework/session_context.h"
+#include "ledrin/cash_office_rights/documents/document_texts.h"
 
 namespace qor {
 class TdmMain;
@@ -26,9 +29,30 @@ struct DemandeDocument {
 // régisseur "...); empty for a number outside the list.
 QString LibelleDocument(int document);
 
+// One line of the régisseurs' list: a régisseur and the authorisation he holds (closed ones too).
+struct LigneRegisseur {
+    std::int64_t regisseurId = 0, habilitationId = 0;
+    QString nom;
+};
+
+// The authorisation the window shows: its object, type and label, whether it is closed, and whether
+// it holds what its type needs (means and the natures of its sides) to be sent.
+struct EnteteDocuments {
+    QString objet, type, libelleType;
+    bool cloturee = false, complete = false;
+};
+
 class TdmDocumentsVavuv {
   public:
     TdmDocumentsVavuv(TdmMain& dm, const SessionContext& ctx);
+    // The régisseurs of the establishment's authorisations, by name.
+    std::vector<LigneRegisseur> Regisseurs(const QString& etablissementId);
+    // Empty when the authorisation is not one of the establishment's.
+    std::optional<EnteteDocuments> Entete(std::int64_t habilitationId, const QString& etablissementId);
+    // Everything the authorisation's documents print.
+    DonneesDocuments Donnees(std::int64_t habilitationId);
+    // The state labels of ETAT_DOCUMENT, by state.
+    QString LibelleEtat(const QString& etat);
     // The authorisation's requests, by document number.
     std::vector<DemandeDocument> Demandes(std::int64_t habilitationId);
     // After the printer took them whole: the printable requests among `documents` become "E", in one
@@ -39,6 +63,7 @@ class TdmDocumentsVavuv {
 
   private:
     TdmMain& dm_;
+    std::map<QString, QString> etats_;
     SessionContext ctx_;
 };
 

@@ -1,4 +1,6 @@
 #include "ledrin/cash_office_rights/ui/authorisation_windows.h"
+#include "ledrin/cash_office_rights/ui/documents_window.h"
+#include "ledrin/cash_office_rights/ui/nature_dialog.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -115,6 +117,10 @@ TfrmDetailHabilitation::TfrmDetailHabilitation(TdmVisuHabilitation& dm, THabilVa
     fr->addRow(QStringLiteral("Montant encaisse maximum"), edEncaisseMax);
     fr->addRow(QStringLiteral("Fonds de caisse maximum"), edFondsMax);
     fr->addRow(QStringLiteral("Périodicité des justificatifs"), sePerJustifRE);
+    lvNatRec = new QListWidget(recettes);
+    btAjoutNatRec = new QPushButton(QString::fromUtf8("Ajouter une nature..."), recettes);
+    fr->addRow(QStringLiteral("Natures de recettes"), lvNatRec);
+    fr->addRow(QString(), btAjoutNatRec);
     pcHabilitation->addTab(recettes, QStringLiteral("Régie de recettes"));
 
     auto* avances = new QWidget;
@@ -125,6 +131,16 @@ TfrmDetailHabilitation::TfrmDetailHabilitation(TdmVisuHabilitation& dm, THabilVa
     fa->addRow(QStringLiteral("Montant moyen mensuel des dépenses"), edMontMoyMensDep);
     fa->addRow(QStringLiteral("Montant de l'avance"), edMontAvance);
     fa->addRow(QStringLiteral("Périodicité des justificatifs"), sePerJustifAV);
+    lvNatDep = new QListWidget(avances);
+    btAjoutNatDep = new QPushButton(QString::fromUtf8("Ajouter une nature..."), avances);
+    fa->addRow(QString::fromUtf8("Natures de dépenses"), lvNatDep);
+    fa->addRow(QString(), btAjoutNatDep);
+    for (auto [bouton, genre] : {std::pair{btAjoutNatRec, GenreNature::Recette}, std::pair{btAjoutNatDep, GenreNature::Depense}})
+        connect(bouton, &QPushButton::clicked, this, guarded([this, g = genre] {
+                    if (mode_ != mdCreation && mode_ != mdModification) return;
+                    TfrmDetailNature d(dm_.Main(), h_, g, this);
+                    if (ExecuterDialogue(d) == QDialog::Accepted) AfficherNatures();
+                }));
     pcHabilitation->addTab(avances, QStringLiteral("Régie d'avances"));
 
     auto* boutons = new QHBoxLayout;
@@ -163,6 +179,7 @@ TfrmDetailHabilitation::TfrmDetailHabilitation(TdmVisuHabilitation& dm, THabilVa
     } else {
         afficher();
     }
+    AfficherNatures();
     TRegisseurs regisseurs;
     dm_.GetRegisseurs(h_, regisseurs);
     for (int i = 0; i < regisseurs.Count(); ++i) cbRegisseur->addItem(regisseurs.Regisseur(i).NOM());
@@ -195,6 +212,21 @@ int TfrmDetailHabilitation::ShowCreateModal(TdmVisuHabilitation& dm, THabilVavuv
 
 QString TfrmDetailHabilitation::type() const {
     return rbMixte->isChecked() ? QStringLiteral("RRA") : rbAvances->isChecked() ? QStringLiteral("RA") : QStringLiteral("RR");
+}
+
+void TfrmDetailHabilitation::AfficherNatures() {
+    lvNatRec->clear();
+    lvNatDep->clear();
+    const auto ligne = [](const TNatureRegie& n) { return n.CODE() + QStringLiteral(" - ") + n.LIBELLE(); };
+    for (int i = 0; i < h_.NaturesRecettes().Count(); ++i) {
+        const auto& n = h_.NaturesRecettes().Nature(i);
+        if (n.Etat() != isDeleted && n.UTILISABLE() == QLatin1Char('O')) lvNatRec->addItem(ligne(n));
+    }
+    for (int i = 0; i < h_.NaturesDepenses().Count(); ++i) {
+        const auto& n = h_.NaturesDepenses().Nature(i);
+        if (n.Etat() != isDeleted && n.UTILISABLE() == QLatin1Char('O'))
+            lvNatDep->addItem(ligne(n) + QStringLiteral(" - ") + MontantToStr(n.MONTANT_MAX()));
+    }
 }
 
 void TfrmDetailHabilitation::afficher() {
@@ -599,6 +631,7 @@ void RegisterAuthorisationWindows() {
     TMainForm::RegisterOpener(QStringLiteral("ActionCloture"), [](const ActionDef& action, TFormMode mode) {
         TfrmVisuCloture::ShowCreate(action.windowCaption, mode);
     });
+    RegisterDocumentsWindow();
 }
 
 }  // namespace qor::ledrin::cash_office_rights

@@ -1,4 +1,5 @@
 #pragma once
+#include <QListWidget>
 // The cash-office authorisations of the current establishment (TfrmVisuHabilitation) and the detail
 // window that creates, modifies, shows or deletes one (TfrmDetailHabilitation). The detail window
 // checks the entry for comfort (the OK button's rules) and hands the authorisation to the data
@@ -44,6 +45,10 @@ class TfrmDetailHabilitation : public QDialog {
     QLineEdit *edMontMoyMensRec, *edEncaisseMax, *edFondsMax, *edMontMoyMensDep, *edMontAvance;
     QSpinBox *sePerJustifRE, *sePerJustifAV;
     QPushButton *btOK, *btAnnuler;
+    // The usable natures of each side, and the buttons that add one through the nature dialog.
+    QListWidget *lvNatRec, *lvNatDep;
+    QPushButton *btAjoutNatRec, *btAjoutNatDep;
+    void AfficherNatures();
 
   private:
     TdmVisuHabilitation& dm_;

@@ -1,0 +1,92 @@
+#include "ledrin/cash_office_rights/nature_checks.h"
+
+#include "framework/main_data_module.h"
+#include "platform/db/statement.h"
+#include "platform/text/formats.h"
+
+namespace qor::ledrin::cash_office_rights {
+
+ResultatNature ControlerNature(const SaisieNature& s, const std::vector<CompteNature>& comptes,
+                               const std::vector<AutreNature>& autres, Currency maximumAutorise,
+                               const std::function<bool(const QString&)>& compteUtiliseAilleurs,
+                               const std::function<bool(const QString&)>& codeSupprime) {
+    const bool depense = s.genre == GenreNature::Depense;
+    // A receipt nature's account is chosen once; an expense nature's in every mode.
+    if (s.ajout || depense) {
+        const QString numero = s.numeroCompte.trimmed();
+        if (numero.isEmpty()) return {12, {}};
+        bool autorise = false;
+        for (const auto& c : comptes) autorise = autorise || (c.numero == numero && c.autorise);
+        if (!autorise) return {76, {}};
+        bool utilise = numero != s.numeroCompteActuel && compteUtiliseAilleurs && compteUtiliseAilleurs(numero);
+        for (const auto& a : autres)
+            utilise = utilise || (!a.supprimee && a.utilisable && a.code.compare(s.codeActuel, Qt::CaseInsensitive) != 0 &&
+                                  a.numeroCompte == numero);
+        if (utilise) return {78, {}};
+    }
+    const QString code = s.code.trimmed();
+    if (code.isEmpty()) return {81, {}};
+    if (!depense && code.toUpper() == QLatin1String("INDETER"))
+        return {0, QString::fromUtf8("Le code INDETER n'est pas autorisé lors de l'habilitation d'une nature de recette")};
+    const int supprimee = depense ? 133 : 132;
+    if (code.compare(s.codeActuel.trimmed(), Qt::CaseInsensitive) != 0) {
+        if (codeSupprime && codeSupprime(code)) return {supprimee, {}};
+        for (const auto& a : autres)
+            if (!a.supprimee && a.code.trimmed().compare(code, Qt::CaseInsensitive) == 0)
+                return {a.utilisable ? 82 : supprimee, {}};
+    }
+    if (s.libelle.trimmed().isEmpty()) return {134, {}};
+    if (depense) {
+        // An amount that is no number is no maximum.
+        const auto m = readNumber(s.maximum);
+        if (!m || *m <= Currency()) return {150, {}};
+        if (*m > maximumAutorise) return {151, {}};
+    }
+    return {};
+}
+
+std::vector<CompteNature> ComptesOfferts(const std::vector<CompteNature>& comptes, const QString& zone,
+                                         const QString& service) {
+    const QString prefixe = service.trimmed();
+    if (zone != QLatin1String("E") || !prefixe.startsWith(QLatin1Char('6'))) return comptes;
+    std::vector<CompteNature> out;
+    for (const auto& c : comptes)
+        if (c.numero.startsWith(prefixe)) out.push_back(c);
+    return out;
+}
+
+std::vector<CompteCandidat> TdmNaturesDepRec::ComptesAutorises(GenreNature genre, const QString& etablissementId) {
+    if (!dm_.InTransaction()) dm_.RafraichirInstantane();
+    std::vector<CompteCandidat> out;
+    auto q = db::OpenStatement(dm_.MyConnection(), QStringLiteral(
+        "SELECT C.COMPTE_CG_ID, C.NUMERO, C.LIBELLE FROM COMPTES_CG C "
+        "JOIN AUTORISE_COMPTE A ON A.COMPTE_REFERENCE_ID = C.COMPTE_REFERENCE_ID "
+        "WHERE C.ETABLISSEMENT_ID = :e AND A.AUTORISATION_ID = :a ORDER BY C.NUMERO, C.LIBELLE"),
+        {{QStringLiteral("e"), etablissementId},
+         {QStringLiteral("a"), genre == GenreNature::Depense ? QStringLiteral("RGDEP") : QStringLiteral("RRAG")}});
+    for (q->First(); !q->Eof(); q->Next())
+        out.push_back({q->Fields(0).AsString().trimmed(), q->Fields(1).AsString().trimmed(), q->Fields(2).AsString().trimmed()});
+    return out;
+}
+
+bool TdmNaturesDepRec::IsNatureSupprimee(GenreNature genre, const QString& code) {
+    if (!dm_.InTransaction()) dm_.RafraichirInstantane();
+    const QString table = genre == GenreNature::Depense ? QStringLiteral("NATURES_DEPENSES") : QStringLiteral("NATURES_RECETTES");
+    return db::ScalarInteger(dm_.MyConnection(),
+                             QStringLiteral("SELECT COUNT(*) FROM %1 WHERE CODE = :c AND UTILISABLE = 'N'").arg(table),
+                             {{QStringLiteral("c"), code.trimmed()}}) > 0;
+}
+
+bool TdmNaturesDepRec::CompteUtilise(GenreNature genre, const QString& etablissementId, const QString& numero,
+                                     long long habilitationId) {
+    if (!dm_.InTransaction()) dm_.RafraichirInstantane();
+    const QString table = genre == GenreNature::Depense ? QStringLiteral("NATURES_DEPENSES") : QStringLiteral("NATURES_RECETTES");
+    return db::ScalarInteger(dm_.MyConnection(),
+                             QStringLiteral("SELECT COUNT(*) FROM %1 N JOIN COMPTES_CG C ON C.COMPTE_CG_ID = N.COMPTE_CG_ID "
+                                            "WHERE C.ETABLISSEMENT_ID = :e AND C.NUMERO = :n AND N.UTILISABLE = 'O' "
+                                            "AND N.HABILITATION_VAVUV_ID <> :h").arg(table),
+                             {{QStringLiteral("e"), etablissementId}, {QStringLiteral("n"), numero},
+                              {QStringLiteral("h"), habilitationId}}) > 0;
+}
+
+}  // namespace qor::ledrin::cash_office_rights

@@ -1,0 +1,103 @@
+// The natures dialogs' checks as one table: account typed, authorised and free; code required,
+// "indeter" refused for receipts only, a withdrawn code (132/133), a code already used (82); label;
+// the expense maximum up to the constant (150/151); the accounts offered abroad for service "6AB";
+// and the base's answer for a code withdrawn in another establishment.
+#include <gtest/gtest.h>
+
+#include "ledrin/cash_office_rights/nature_checks.h"
+#include "ledrin/cash_office_rights/tests/support_habilitations.h"
+
+using namespace habilitations_test;
+
+namespace {
+
+struct Cas {
+    const char* nom;
+    SaisieNature saisie;
+    int message;
+    bool texte = false;
+};
+
+SaisieNature R(const char* numero, const char* code, const char* libelle = "Repas") {
+    SaisieNature s;
+    s.numeroCompte = QString::fromUtf8(numero);
+    s.code = QString::fromUtf8(code);
+    s.libelle = QString::fromUtf8(libelle);
+    return s;
+}
+SaisieNature D(const char* numero, const char* code, const char* maximum) {
+    SaisieNature s = R(numero, code, "Fournitures");
+    s.genre = GenreNature::Depense;
+    s.maximum = QString::fromUtf8(maximum);
+    return s;
+}
+SaisieNature Modif(SaisieNature s, const char* codeActuel, const char* compteActuel) {
+    s.ajout = false;
+    s.codeActuel = QString::fromUtf8(codeActuel);
+    s.numeroCompteActuel = QString::fromUtf8(compteActuel);
+    return s;
+}
+
+TEST(ControleNatures, Table) {
+    const std::vector<CompteNature> comptes = {{"7067", true}, {"7068", true}, {"7088", false}, {"6068", true}, {"6AB1", true}};
+    const std::vector<AutreNature> autres = {{"CANTINE", "7068", true, false}, {"VIEUX", "7061", false, false},
+                                             {"EFFACE", "7062", true, true}};
+    const auto ailleurs = [](const QString& n) { return n == QLatin1String("6AB1"); };
+    const auto supprime = [](const QString& c) { return c.compare(QLatin1String("RETIRE"), Qt::CaseInsensitive) == 0; };
+    const Currency max = Currency::fromUnits(1000);
+    const std::vector<Cas> cas = {
+        {"accepted receipt", R("7067", "REPAS"), 0},
+        {"no account", R("  ", "REPAS"), 12},
+        {"account without the authorisation", R("7088", "REPAS"), 76},
+        {"account of another nature of the list", R("7068", "REPAS"), 78},
+        {"account of another authorisation", D("6AB1", "F", "10"), 78},
+        {"an own account stays its own", Modif(D("6AB1", "F", "10"), "F", "6AB1"), 0},
+        {"receipt account not checked when modified", Modif(R("7088", "REPAS"), "REPAS", "7088"), 0},
+        {"no code", R("7067", "  "), 81},
+        {"indeter refused for a receipt", R("7067", " indeter "), 0, true},
+        {"indeter allowed for an expense", D("6068", "Indeter", "10"), 0},
+        {"receipt code withdrawn elsewhere", R("7067", "retire"), 132},
+        {"expense code withdrawn elsewhere", D("6068", "RETIRE", "10"), 133},
+        {"code of a withdrawn nature of the list", R("7067", "vieux"), 132},
+        {"code already used", R("7067", "cantine"), 82},
+        {"code of a deleted nature is free", R("7067", "EFFACE"), 0},
+        {"unchanged code passes", Modif(R("7067", "CANTINE"), "cantine", "7067"), 0},
+        {"no label", R("7067", "REPAS", " "), 134},
+        {"maximum 0", D("6068", "F", "0"), 150},
+        {"maximum negative", D("6068", "F", "-1"), 150},
+        {"maximum not a number", D("6068", "F", "12a"), 150},
+        {"maximum the constant", D("6068", "F", "1000.00"), 0},
+        {"maximum one cent more", D("6068", "F", "1000,01"), 151},
+        {"deleting over the constant is refused", Modif(D("6068", "F", "1500"), "F", "6068"), 151},
+    };
+    for (const auto& c : cas) {
+        const ResultatNature r = ControlerNature(c.saisie, comptes, autres, max, ailleurs, supprime);
+        EXPECT_EQ(r.message, c.message) << c.nom;
+        EXPECT_EQ(!r.texte.isEmpty(), c.texte) << c.nom;
+    }
+}
+
+TEST(ControleNatures, AccountsOfferedAbroadFollowTheService) {
+    const std::vector<CompteNature> comptes = {{"6068", true}, {"6AB1", true}, {"6AB2", true}, {"6AC1", true}};
+    EXPECT_EQ(ComptesOfferts(comptes, QStringLiteral("E"), QStringLiteral("6AB")).size(), 2u);
+    EXPECT_EQ(ComptesOfferts(comptes, QStringLiteral("M"), QStringLiteral("6AB")).size(), 4u);
+    EXPECT_EQ(ComptesOfferts(comptes, QStringLiteral("E"), QStringLiteral("AB")).size(), 4u);
+}
+
+using NaturesBase = HabilitationsBase;
+
+TEST_F(NaturesBase, WithdrawnCodeOfAnotherEstablishmentAndAccountOfAnotherAuthorisation) {
+    TdmVisuHabilitation dm(*a.dm, Contexte());
+    auto h = Nouvelle(kEtab2, QStringLiteral("ZZ NATURES"));
+    ASSERT_TRUE(dm.Enregistrer(*h, mdCreation).Ok());
+    TdmNaturesDepRec n(*a.dm);
+    EXPECT_FALSE(n.IsNatureSupprimee(GenreNature::Recette, QStringLiteral("REPAS")));
+    EXPECT_TRUE(n.CompteUtilise(GenreNature::Recette, kEtab2, QStringLiteral("7067"), -1));
+    EXPECT_FALSE(n.CompteUtilise(GenreNature::Recette, kEtab2, QStringLiteral("7067"), h->ID().toLongLong()));
+    EXPECT_FALSE(n.CompteUtilise(GenreNature::Recette, kEtab, QStringLiteral("7067"), -1));
+    Sql(QStringLiteral("UPDATE NATURES_RECETTES SET UTILISABLE = 'N' WHERE HABILITATION_VAVUV_ID = %1").arg(h->ID()));
+    EXPECT_TRUE(n.IsNatureSupprimee(GenreNature::Recette, QStringLiteral("REPAS")));
+    EXPECT_FALSE(n.IsNatureSupprimee(GenreNature::Depense, QStringLiteral("REPAS")));
+}
+
+}  // namespace

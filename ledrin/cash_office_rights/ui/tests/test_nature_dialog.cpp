@@ -1,0 +1,112 @@
+// The nature dialog: only the establishment's accounts authorised for the kind are offered; a
+// refused entry adds nothing; an accepted one is added to the authorisation and written by its save.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+
+#include "framework/globals.h"
+#include "ledrin/cash_office_rights/tests/support_habilitations.h"
+#include "ledrin/cash_office_rights/ui/nature_dialog.h"
+
+using namespace habilitations_test;
+
+namespace {
+
+void app() {
+    if (qApp) return;
+    static int argc = 1;
+    static char name[] = "test_nature_dialog";
+    static char* argv[] = {name, nullptr};
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    new QApplication(argc, argv);
+}
+
+using DialogueNature = HabilitationsBase;
+
+TEST_F(DialogueNature, RefusedAddsNothingAcceptedIsSavedWithTheAuthorisation) {
+    app();
+    const Currency ancien = MaxNatureDepense;
+    MaxNatureDepense = Currency::fromUnits(1000);
+    auto h = Nouvelle(kEtab, QStringLiteral("ZZ NATURE DIALOGUE"));
+    h->NaturesRecettes().Clear();
+    std::vector<int> messages;
+    QStringList textes;
+    TfrmDetailNature r(*a.dm, *h, GenreNature::Recette);
+    r.SetAvertissement([&](int m, const QString& t) {
+        messages.push_back(m);
+        textes << t;
+    });
+    ASSERT_EQ(r.cbCompte->count(), 1);  // only the receipt-nature account
+    EXPECT_EQ(r.cbCompte->itemText(0), "7067 - Prestations");
+    r.cbCompte->setCurrentIndex(0);
+    r.edCode->setText(QStringLiteral(" indeter "));
+    r.edLibelle->setText(QStringLiteral("Repas"));
+    EXPECT_FALSE(r.btOKClick());
+    EXPECT_FALSE(textes.value(0).isEmpty());
+    r.cbCompte->setEditText(QStringLiteral("6068"));
+    r.edCode->setText(QStringLiteral("repas"));
+    EXPECT_FALSE(r.btOKClick());
+    EXPECT_EQ(messages.back(), 76);
+    EXPECT_EQ(h->NaturesRecettes().Count(), 0);
+    r.cbCompte->setCurrentIndex(0);
+    EXPECT_TRUE(r.btOKClick());
+    ASSERT_EQ(h->NaturesRecettes().Count(), 1);
+    EXPECT_EQ(h->NaturesRecettes().Nature(0).CODE(), "REPAS");
+
+    TfrmDetailNature d(*a.dm, *h, GenreNature::Depense);
+    d.SetAvertissement([&](int m, const QString&) { messages.push_back(m); });
+    h->NaturesDepenses().Clear();
+    ASSERT_EQ(d.cbCompte->count(), 1);
+    d.cbCompte->setCurrentIndex(0);
+    d.edCode->setText(QStringLiteral("FOURN"));
+    d.edLibelle->setText(QStringLiteral("Fournitures"));
+    d.edMontantMax->setText(QStringLiteral("1000,01"));
+    EXPECT_FALSE(d.btOKClick());
+    EXPECT_EQ(messages.back(), 151);
+    d.edMontantMax->setText(QStringLiteral("1000,00"));
+    EXPECT_TRUE(d.btOKClick());
+
+    TdmVisuHabilitation dm(*a.dm, Contexte());
+    ASSERT_TRUE(dm.Enregistrer(*h, mdCreation).Ok());
+    EXPECT_EQ(Texte(QStringLiteral("SELECT CONCAT(CODE, ' ', UTILISABLE) FROM NATURES_RECETTES WHERE HABILITATION_VAVUV_ID = %1")
+                        .arg(h->ID())),
+              "REPAS O");
+    EXPECT_EQ(Texte(QStringLiteral("SELECT CONCAT(CODE, ' ', MONTANT_MAX) FROM NATURES_DEPENSES WHERE HABILITATION_VAVUV_ID = %1")
+                        .arg(h->ID())),
+              "FOURN 1000.0000");
+    MaxNatureDepense = ancien;
+}
+
+}  // namespace
+
+#include "framework/ui/dialog_runner.h"
+#include "ledrin/cash_office_rights/ui/authorisation_windows.h"
+
+namespace {
+
+TEST_F(DialogueNature, DetailWindowAddsANatureThroughTheDialog) {
+    app();
+    SetDmMain(a.dm.get());
+    auto h = Nouvelle(kEtab, QStringLiteral("ZZ NATURE FENETRE"));
+    h->NaturesRecettes().Clear();
+    TdmVisuHabilitation dm(*a.dm, Contexte());
+    TfrmDetailHabilitation w(dm, *h, mdModification, Contexte());
+    EXPECT_EQ(w.lvNatRec->count(), 0);
+    EXPECT_EQ(w.lvNatDep->count(), 1);
+    const auto ancien = SetExecuteurDialogue([](QDialog& d) {
+        auto& n = dynamic_cast<TfrmDetailNature&>(d);
+        n.SetAvertissement([](int, const QString&) {});
+        n.cbCompte->setCurrentIndex(0);
+        n.edCode->setText(QStringLiteral("CANTINE"));
+        n.edLibelle->setText(QStringLiteral("Cantine"));
+        return n.btOKClick() ? QDialog::Accepted : QDialog::Rejected;
+    });
+    w.btAjoutNatRec->click();
+    SetExecuteurDialogue(ancien);
+    ASSERT_EQ(w.lvNatRec->count(), 1);
+    EXPECT_EQ(w.lvNatRec->item(0)->text(), "CANTINE - Cantine");
+    EXPECT_EQ(h->NaturesRecettes().CountUtilisables(), 1);
+    SetDmMain(nullptr);
+}
+
+}  // namespace
