@@ -134,7 +134,7 @@ const char* kTransmission =
     "périodicité fixée dans l'annexe jointe et minimum une fois par mois.";
 
 SectionDocument decisionRecettes(const DonneesDocuments& d) {
-    SectionDocument s{10, {L("DECISION PORTANT INSTITUTION D'UNE REGIE DE RECETTES")}, {}};
+    SectionDocument s{10, {L("DECISION PORTANT INSTITUTION D'UNE VAVUV DE RECETTES")}, {}};
     QStringList& l = s.lignes;
     l << L("Etablissement  :") + QStringLiteral(" ") + d.patronyme;
     visas(l, true);
@@ -151,7 +151,7 @@ SectionDocument decisionRecettes(const DonneesDocuments& d) {
 }
 
 SectionDocument decisionAvances(const DonneesDocuments& d) {
-    SectionDocument s{11, {L("DECISION PORTANT INSTITUTION D'UNE REGIE D'AVANCES")}, {}};
+    SectionDocument s{11, {L("DECISION PORTANT INSTITUTION D'UNE VAVUV D'AVANCES")}, {}};
     QStringList& l = s.lignes;
     visas(l, false);
     l << L("Le chef d'établissement,") << L("Etablissement : ") + d.patronyme << QString() << L("Arrête") << QString();
@@ -167,7 +167,7 @@ SectionDocument decisionAvances(const DonneesDocuments& d) {
 }
 
 SectionDocument decisionMixte(const DonneesDocuments& d) {
-    SectionDocument s{12, {L("DECISION PORTANT INSTITUTION "), L("D'UNE REGIE DE RECETTES ET D'AVANCES ")}, {}};
+    SectionDocument s{12, {L("DECISION PORTANT INSTITUTION "), L("D'UNE VAVUV DE RECETTES ET D'AVANCES ")}, {}};
     QStringList& l = s.lignes;
     l << L("Etablissement :  ") + d.patronyme << QString();
     visas(l, false);

@@ -77,7 +77,7 @@ TEST(TextesDocuments, CreationDecisionsChooseTheirArticles) {
           "L'avoir maximum sur ce compte est fixé à 1", "500.00. "},
          {"Article 9", "(1) Décret", " - Repas"}},
         {"advances, listed natures", QStringLiteral("RA"), 365, 1, 2, false,
-         {"DECISION PORTANT INSTITUTION D'UNE REGIE D'AVANCES", "Fournitures - 50.00",
+         {"DECISION PORTANT INSTITUTION D'UNE VAVUV D'AVANCES", "Fournitures - 50.00",
           "Le montant de l'avance est fixé à 600.00.", "Article 9 - ",
           "des régies de recettes et des régies d'avances \n"},
          {"Article 10"}},
@@ -167,7 +167,7 @@ TEST_F(DocumentsImprimes, SavedAuthorisationPrintsItsElevenKindsOfSection) {
     p.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
     ASSERT_TRUE(p.waitForFinished(30000));
     const QString t = QString::fromUtf8(p.readAllStandardOutput()).simplified();
-    for (const char* attendu : {"D'UNE REGIE DE RECETTES ET D'AVANCES", "COLLEGE DES REGIES", "TITRE III",
+    for (const char* attendu : {"D'UNE VAVUV DE RECETTES ET D'AVANCES", "COLLEGE DES REGIES", "TITRE III",
                                 "Article 12 - Le régisseur percevra", "OBJET : Ouverture d'un compte courant Trésor",
                                 "ACTE DE NOMINATION D'UN REGISSEUR ET SUPPLEANT(S)", "régisseur suppléant de recettes et d'avances",
                                 "RELATIVE A LA FIXATION DU CAUTIONNEMENT", "ATTESTATION ADMINISTRATIVE", "Clôture de régie"})

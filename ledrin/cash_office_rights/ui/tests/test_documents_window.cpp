@@ -91,7 +91,7 @@ TEST_F(FenetreDocuments, PrintedOnlyWhenThePrintWentOutAndSentOnlyWhenAllPrinted
     p.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
     ASSERT_TRUE(p.waitForFinished(30000));
     const QString texte = QString::fromUtf8(p.readAllStandardOutput()).simplified();
-    EXPECT_TRUE(texte.contains(L("D'UNE REGIE DE RECETTES ET D'AVANCES"))) << texte.toStdString();
+    EXPECT_TRUE(texte.contains(L("D'UNE VAVUV DE RECETTES ET D'AVANCES"))) << texte.toStdString();
     EXPECT_TRUE(texte.contains(L("ACTE DE NOMINATION D'UN REGISSEUR ET SUPPLEANT(S)")));
     EXPECT_FALSE(texte.contains(L("RELATIVE A LA FIXATION DU CAUTIONNEMENT")));
     EXPECT_FALSE(w->ActionTransfertHabilitation->isEnabled());
