@@ -220,7 +220,6 @@ void TfrmVisuHistorique::VisuModif(int mode) {
         if (TfrmDetailHistorique::ShowCreateModal(*dm_, mode, id, s, nb, this) == 1) Actualiser();
     } catch (const std::exception&) {
         dmMain()->ServerLogClient().AddMsgInfo(q(famille(membre_).erreurDetail), q(famille(membre_).fenetre) + q(".VisuModif"));
-        if (dmMain()->InTransaction()) dmMain()->Rollback();
         throw;
     }
 }
@@ -400,7 +399,6 @@ void TfrmHistoriqueReimputations::View() {
     } catch (const std::exception&) {
         dmMain()->ServerLogClient().AddMsgInfo(q("PILVO : Erreur lors de l'affichage de la fiche détail d'une réimputation"),
                                                q("TfrmHistoriqueReimputations.VisuModif"));
-        if (dmMain()->InTransaction()) dmMain()->Rollback();
         throw;
     }
 }
