@@ -281,21 +281,39 @@ LectureResponsables TdmAssistRecepResponsables::ReceptionXML(const QString& chem
         const QString a1 = texteNoeud(p.child("LIGNE1_ADRESSE")), a2 = texteNoeud(p.child("LIGNE2_ADRESSE"));
         const QString suite = (texteNoeud(p.child("LIGNE3_ADRESSE")) + QLatin1Char(' ') + texteNoeud(p.child("LIGNE4_ADRESSE"))).trimmed();
         const QString cp = texteNoeud(p.child("CODE_POSTAL")), ville = texteNoeud(p.child("LIBELLE_POSTAL")).left(30);
-        const QString majBanque = p && categories && (iban.isEmpty() || bic.isEmpty()) ? QStringLiteral("I") : QString();
+        QString majBanque = p && categories && (iban.isEmpty() || bic.isEmpty()) ? QStringLiteral("I") : QString();
         std::int64_t mandat = 0;
         const std::int64_t d = rechercherDebiteur(etablissement, nom, prenom, a1, a2, cp, ville, iban, mandat);
+        QString ancIban, ancBic;
+        if (p && miseAJour && categories && majBanque.isEmpty() && d != 0) {
+            // Only the bank details of a known pupil's own debtor are updated: a person the file
+            // matches to another or to a new debtor is none of this update's business.
+            const std::int64_t connu = LireBanqueEleve(numero, etablissement, ancIban, ancBic);
+            if (connu != 0 && connu == (d < 0 ? -d : d) && (ancIban != iban || ancBic != bic)) {
+                majBanque = QStringLiteral("M");
+                if (d < 0)  // the person came with an earlier pupil: marked now
+                    db::Run(c, QStringLiteral("UPDATE W_RESPONSABLES SET MAJ_IBAN_BIC = 'M', ANC_IBAN = :ai, ANC_BIC = :ab WHERE "
+                                              "CONNEXION = CONNECTION_ID() AND DEBITEUR_ID = :d AND COALESCE(MAJ_IBAN_BIC, '') = ''"),
+                            {{QStringLiteral("ai"), ancIban}, {QStringLiteral("ab"), ancBic}, {QStringLiteral("d"), I(-d)}});
+            } else {
+                ancIban.clear();
+                ancBic.clear();
+            }
+        }
         if (d >= 0) {
             db::Run(c,
                     QStringLiteral("INSERT INTO W_RESPONSABLES (CONNEXION, DEBITEUR_ID, NOM, PRENOM, ADRESSE_1, ADRESSE_2, CODE_POSTAL, "
-                                   "VILLE, TITULAIRE_COMPTE, IBAN, BIC, MANDAT_SEPA_ID, DOMICILIATION, COMMENTAIRE, MAJ_IBAN_BIC) "
-                                   "VALUES (CONNECTION_ID(), :d, :nom, :prenom, :a1, :a2, :cp, :v, :t, :i, :b, :m, :dom, :com, :maj)"),
+                                   "VILLE, TITULAIRE_COMPTE, IBAN, BIC, MANDAT_SEPA_ID, DOMICILIATION, COMMENTAIRE, MAJ_IBAN_BIC, "
+                                   "ANC_IBAN, ANC_BIC) VALUES (CONNECTION_ID(), :d, :nom, :prenom, :a1, :a2, :cp, :v, :t, :i, :b, :m, "
+                                   ":dom, :com, :maj, :ai, :ab)"),
                     {{QStringLiteral("d"), I(d)}, {QStringLiteral("nom"), nom}, {QStringLiteral("prenom"), prenom},
                      {QStringLiteral("a1"), a1}, {QStringLiteral("a2"), a2}, {QStringLiteral("cp"), cp}, {QStringLiteral("v"), ville},
                      {QStringLiteral("t"), texteNoeud(p.child("LL_COMPTE"))}, {QStringLiteral("i"), texteOuNul(iban)},
                      {QStringLiteral("b"), texteOuNul(bic)}, {QStringLiteral("m"), mandat > 0 ? I(mandat) : db::Value()},
                      {QStringLiteral("dom"), texteNoeud(p.child("LL_BANQUE"))},
                      {QStringLiteral("com"), suite.isEmpty() ? QString() : QStringLiteral("Suite adresse : ") + suite},
-                     {QStringLiteral("maj"), majBanque}});
+                     {QStringLiteral("maj"), majBanque}, {QStringLiteral("ai"), texteOuNul(ancIban)},
+                     {QStringLiteral("ab"), texteOuNul(ancBic)}});
             if (d > 0) ++r.responsables;
         }
         db::Run(c,
@@ -324,6 +342,90 @@ void TdmAssistRecepResponsables::nouveauMandat(std::int64_t debiteur, const QStr
              {QStringLiteral("t"), titulaire}, {QStringLiteral("i"), iban}, {QStringLiteral("b"), bic}});
     db::Run(Main().MyConnection(), QStringLiteral("UPDATE DEBITEURS SET MANDAT_SEPA_ID = :m WHERE DEBITEUR_ID = :d"),
             {{QStringLiteral("m"), I(m)}, {QStringLiteral("d"), I(debiteur)}});
+}
+
+void TdmAssistRecepResponsables::appliquerBanque(std::int64_t debiteur, std::int64_t mandat, const QString& titulaire,
+                                                 const QString& iban, const QString& bic) {
+    auto& c = Main().MyConnection();
+    if (mandat <= 0) {
+        nouveauMandat(debiteur, titulaire, iban, bic);
+        return;
+    }
+    // A mandate in force is never touched; an "N" row takes the new details in place; a revoked or
+    // lapsed one is followed by a new "N" row. Compared under lock, so that details another user
+    // entered meanwhile are not taken for a change.
+    auto m = db::OpenStatement(c, QStringLiteral("SELECT ETAT, COALESCE(IBAN, ''), COALESCE(BIC, ''), COALESCE(TITULAIRE_COMPTE, '') "
+                                                 "FROM MANDATS_SEPA WHERE MANDAT_SEPA_ID = :m FOR UPDATE"),
+                               {{QStringLiteral("m"), I(mandat)}});
+    if (m->IsEmpty()) return;
+    const QString etat = m->Fields(0).AsString();
+    if (etat != QLatin1String("N") && etat != QLatin1String("R") && etat != QLatin1String("C")) return;
+    const bool change = (!iban.isEmpty() && m->Fields(1).AsString() != iban) || (!bic.isEmpty() && m->Fields(2).AsString() != bic) ||
+                        (!titulaire.isEmpty() && m->Fields(3).AsString() != titulaire);
+    if (!change) return;
+    if (etat == QLatin1String("N"))
+        db::Run(c, QStringLiteral("UPDATE MANDATS_SEPA SET DATE_MANDAT_SEPA = :j, DATE_MAJ = :j, TITULAIRE_COMPTE = :t, IBAN = :i, "
+                                  "BIC = :b WHERE MANDAT_SEPA_ID = :m"),
+                {{QStringLiteral("j"), Contexte().dateTravail}, {QStringLiteral("t"), titulaire}, {QStringLiteral("i"), iban},
+                 {QStringLiteral("b"), bic}, {QStringLiteral("m"), I(mandat)}});
+    else
+        nouveauMandat(debiteur, titulaire, iban, bic);
+}
+
+void TdmAssistRecepResponsables::mettreAJourMandats(const QString& etablissement) {
+    auto& c = Main().MyConnection();
+    auto w = db::OpenStatement(c, QStringLiteral("SELECT DEBITEUR_ID, COALESCE(TITULAIRE_COMPTE, ''), COALESCE(IBAN, ''), "
+                                                 "COALESCE(BIC, '') FROM W_RESPONSABLES WHERE CONNEXION = CONNECTION_ID() AND "
+                                                 "MAJ_IBAN_BIC = 'M' AND DEBITEUR_ID <> 0"));
+    for (w->First(); !w->Eof(); w->Next()) {
+        const std::int64_t d = w->Fields(0).AsLargeInt();
+        // The debtor read again under lock: one deleted or moved meanwhile is left alone, and its
+        // current mandate is the one of now.
+        auto deb = db::OpenStatement(c, QStringLiteral("SELECT MANDAT_SEPA_ID FROM DEBITEURS WHERE DEBITEUR_ID = :d AND "
+                                                       "ETABLISSEMENT_ID = :e FOR UPDATE"),
+                                     {{QStringLiteral("d"), I(d)}, {QStringLiteral("e"), etablissement}});
+        if (deb->IsEmpty()) continue;
+        appliquerBanque(d, deb->Fields(0).IsNull() ? 0 : deb->Fields(0).AsLargeInt(), w->Fields(1).AsString().trimmed(),
+                        w->Fields(2).AsString().trimmed(), w->Fields(3).AsString().trimmed());
+    }
+}
+
+std::int64_t TdmAssistRecepResponsables::LireBanqueEleve(const QString& numero, const QString& etablissement, QString& iban,
+                                                         QString& bic) {
+    iban.clear();
+    bic.clear();
+    auto q = db::OpenStatement(Main().MyConnection(),
+                               QStringLiteral("SELECT D.DEBITEUR_ID, COALESCE(M.IBAN, ''), COALESCE(M.BIC, '') FROM ELEVES EL JOIN "
+                                              "DEBITEURS D ON D.DEBITEUR_ID = EL.DEBITEUR_ID LEFT JOIN MANDATS_SEPA M ON "
+                                              "M.MANDAT_SEPA_ID = D.MANDAT_SEPA_ID WHERE EL.ETABLISSEMENT_ID = :e AND EL.NUMERO = :n"),
+                               {{QStringLiteral("e"), etablissement}, {QStringLiteral("n"), numero}});
+    if (q->IsEmpty()) return 0;
+    iban = q->Fields(1).AsString().trimmed();
+    bic = q->Fields(2).AsString().trimmed();
+    return q->Fields(0).AsLargeInt();
+}
+
+bool TdmAssistRecepResponsables::ExisteChangementsBancaires() {
+    return db::Exists(Main().MyConnection(),
+                      QStringLiteral("SELECT 1 FROM W_ELEVES E JOIN W_RESPONSABLES R ON R.CONNEXION = E.CONNEXION AND R.DEBITEUR_ID = "
+                                     "E.DEBITEUR_ID WHERE E.CONNEXION = CONNECTION_ID() AND R.MAJ_IBAN_BIC = 'M'"));
+}
+
+std::vector<LigneBancaire> TdmAssistRecepResponsables::LignesChangementsBancaires() {
+    auto q = db::OpenStatement(
+        Main().MyConnection(),
+        QStringLiteral("SELECT DISTINCT UPPER(COALESCE(R.NOM, '')), COALESCE(R.PRENOM, ''), E.NUMERO, UPPER(COALESCE(E.NOM, '')), "
+                       "COALESCE(E.PRENOM, ''), COALESCE(R.ANC_IBAN, ''), COALESCE(R.ANC_BIC, ''), COALESCE(R.IBAN, ''), "
+                       "COALESCE(R.BIC, ''), E.ELEVE_ID FROM W_RESPONSABLES R JOIN W_ELEVES E ON E.CONNEXION = R.CONNEXION AND "
+                       "E.DEBITEUR_ID = R.DEBITEUR_ID WHERE R.CONNEXION = CONNECTION_ID() AND R.MAJ_IBAN_BIC = 'M' ORDER BY 1, 2, 4, "
+                       "5, 3"));
+    std::vector<LigneBancaire> r;
+    for (q->First(); !q->Eof(); q->Next()) {
+        const auto t = [&](int i) { return q->Fields(i).AsString(); };
+        r.push_back({(t(0) + QLatin1Char(' ') + t(1)).trimmed(), t(2) + QStringLiteral(" - ") + (t(3) + QLatin1Char(' ') + t(4)).trimmed(),
+                     t(5), t(6), t(7), t(8)});
+    }
+    return r;
 }
 
 int TdmAssistRecepResponsables::obtenirCategorie(const QString& code, const QString& libelle, const QString& etablissement) {
@@ -357,6 +459,7 @@ bool TdmAssistRecepResponsables::Executer(const QString& etablissement, bool cat
                                                {{QStringLiteral("e"), etablissement}});
         if (miseAJour && categories) {
             mettreAJourCategories(etablissement);
+            mettreAJourMandats(etablissement);
             completerTarifs(etablissement);
             viderTravail();
             trans.Commit();
@@ -376,7 +479,8 @@ bool TdmAssistRecepResponsables::Executer(const QString& etablissement, bool cat
                               {QStringLiteral("v"), t(6)}, {QStringLiteral("com"), t(12)},
                               {QStringLiteral("j"), Contexte().dateTravail}};
             const db::NamedValues banque{{QStringLiteral("tit"), t(7)}, {QStringLiteral("dom"), t(11)}};
-            auto existant = db::OpenStatement(c, QStringLiteral("SELECT OK_POUR_PRELEVER FROM DEBITEURS WHERE DEBITEUR_ID = :d FOR UPDATE"),
+            auto existant = db::OpenStatement(c, QStringLiteral("SELECT OK_POUR_PRELEVER, MANDAT_SEPA_ID FROM DEBITEURS WHERE "
+                                                                 "DEBITEUR_ID = :d FOR UPDATE"),
                                               {{QStringLiteral("d"), I(d)}});
             if (!existant->IsEmpty()) {
                 const bool garde = iban.isEmpty() || existant->Fields(0).AsString() == QLatin1String("O");
@@ -388,30 +492,8 @@ bool TdmAssistRecepResponsables::Executer(const QString& etablissement, bool cat
                                QStringLiteral(" WHERE DEBITEUR_ID = :d"),
                         u);
                 if (garde) continue;
-                if (r->Fields(10).IsNull()) {
-                    nouveauMandat(d, t(7), iban, bic);
-                    continue;
-                }
-                // The current mandate: one in force is never touched; an "N" row takes the new details in
-                // place; a revoked or lapsed one is followed by a new "N" row.
-                auto m = db::OpenStatement(c, QStringLiteral("SELECT ETAT, COALESCE(IBAN, ''), COALESCE(BIC, ''), "
-                                                             "COALESCE(TITULAIRE_COMPTE, '') FROM MANDATS_SEPA WHERE "
-                                                             "MANDAT_SEPA_ID = :m FOR UPDATE"),
-                                           {{QStringLiteral("m"), I(r->Fields(10).AsLargeInt())}});
-                if (m->IsEmpty()) continue;
-                const QString etat = m->Fields(0).AsString();
-                if (etat != QLatin1String("N") && etat != QLatin1String("R") && etat != QLatin1String("C")) continue;
-                const bool change = (!iban.isEmpty() && m->Fields(1).AsString() != iban) ||
-                                    (!bic.isEmpty() && m->Fields(2).AsString() != bic) ||
-                                    (!t(7).isEmpty() && m->Fields(3).AsString() != t(7));
-                if (!change) continue;
-                if (etat == QLatin1String("N"))
-                    db::Run(c, QStringLiteral("UPDATE MANDATS_SEPA SET DATE_MANDAT_SEPA = :j, DATE_MAJ = :j, TITULAIRE_COMPTE = :t, "
-                                              "IBAN = :i, BIC = :b WHERE MANDAT_SEPA_ID = :m"),
-                            {{QStringLiteral("j"), Contexte().dateTravail}, {QStringLiteral("t"), t(7)}, {QStringLiteral("i"), iban},
-                             {QStringLiteral("b"), bic}, {QStringLiteral("m"), I(r->Fields(10).AsLargeInt())}});
-                else
-                    nouveauMandat(d, t(7), iban, bic);
+                // The debtor's mandate as it stands now, not as read with the file.
+                appliquerBanque(d, existant->Fields(1).IsNull() ? 0 : existant->Fields(1).AsLargeInt(), t(7), iban, bic);
             } else {
                 db::NamedValues n = v;
                 n.insert(n.end(), banque.begin(), banque.end());

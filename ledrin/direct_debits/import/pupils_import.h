@@ -31,6 +31,12 @@ struct LigneEdition {
     QString responsable, eleve, qualite, categorie, ancienne;
 };
 
+// A line of the print of the bank changes: the person, the pupil, the details the base knows and
+// those of the file.
+struct LigneBancaire {
+    QString responsable, eleve, ancIban, ancBic, iban, bic;
+};
+
 // What a reading found.
 struct LectureResponsables {
     int eleves = 0, responsables = 0;
@@ -58,14 +64,18 @@ class TdmAssistRecepResponsables : public TdmReceptions {
     // Reads the zip's "<code>.xml" into this connection's work tables in one transaction (emptied
     // first). Refusals raise EQorError with their message; nothing stays of a refused reading.
     // In update mode (`miseAJour`, categories managed) a known pupil whose category code or label
-    // differs from the file's is marked "M" with its old code, and keeps its known quality.
+    // differs from the file's is marked "M" with its old code, and keeps its known quality; a known
+    // pupil's person, matched to that pupil's debtor, whose IBAN or BIC differs from those of the
+    // debtor's current mandate is marked "M" with the known ones.
     LectureResponsables ReceptionXML(const QString& zip, const QString& etablissement, bool categories,
                                      const QString& code, bool miseAJour = false);
     // Writes the work tables into the establishment's debtors, pupils, mandates (and categories and
     // tariffs when they are managed) in one transaction, then empties them. True when the
     // establishment had debtors before.
-    // In update mode only the known pupils marked "M" change category (then the tariffs are completed
-    // and the unused ones dropped); debtors, mandates and the reception date stay as they are.
+    // In update mode only the known pupils marked "M" change category, and the persons marked "M" get
+    // the file's bank details (on their current mandate, read again under lock: one in force is
+    // never touched); then the tariffs are completed and the unused ones dropped; the debtors' other
+    // details and the reception date stay as they are.
     bool Executer(const QString& etablissement, bool categories, bool miseAJour = false);
 
     // The lines to print from this connection's work tables, by person then pupil: every person and
@@ -73,6 +83,13 @@ class TdmAssistRecepResponsables : public TdmReceptions {
     std::vector<LigneEdition> LignesEdition(bool changementsCategorie);
     // A pupil of the work tables is marked "M" (its category changes).
     bool ExisteChangementsCategorie();
+    // A pupil of the work tables has a person marked "M" (its bank details change).
+    bool ExisteChangementsBancaires();
+    // The persons whose bank details change, by person then pupil, with their pupils.
+    std::vector<LigneBancaire> LignesChangementsBancaires();
+    // The debtor of the establishment's pupil of that number (0 when none) and the IBAN and BIC of
+    // its current mandate (empty when none).
+    std::int64_t LireBanqueEleve(const QString& numero, const QString& etablissement, QString& iban, QString& bic);
 
     // The largest size of the XML file read (bytes).
     qint64 tailleMax = qint64(64) << 20;
@@ -87,6 +104,11 @@ class TdmAssistRecepResponsables : public TdmReceptions {
     // The missing tariffs (still to enter) of the pupils' pairs, then the unused tariffs and categories dropped.
     void completerTarifs(const QString& etablissement);
     void mettreAJourCategories(const QString& etablissement);
+    // Update mode: the persons marked "M" get a mandate, or their current one changed (see appliquerBanque).
+    void mettreAJourMandats(const QString& etablissement);
+    // The file's bank details applied to the debtor's current mandate (none: a new one).
+    void appliquerBanque(std::int64_t debiteur, std::int64_t mandat, const QString& titulaire, const QString& iban,
+                         const QString& bic);
     void nouveauMandat(std::int64_t debiteur, const QString& titulaire, const QString& iban, const QString& bic);
 };
 

@@ -47,7 +47,13 @@ TfrmAssistRecepResponsables::TfrmAssistRecepResponsables(TdmMain& dm, QWidget* o
     l2->addWidget(LabelCliqImprimer);
     btEdition = new QPushButton(QStringLiteral("Imprimer"), p2);
     btEdition->setEnabled(false);
-    l2->addWidget(btEdition, 0, Qt::AlignLeft);
+    btEdition2 = new QPushButton(QStringLiteral("Imprimer"), p2);
+    btEdition2->setVisible(false);
+    auto* boutons = new QHBoxLayout;
+    boutons->addWidget(btEdition);
+    boutons->addWidget(btEdition2);
+    boutons->addStretch();
+    l2->addLayout(boutons);
     LblMessageTerminer = new QLabel(L("Cliquez sur Terminer pour effectuer la réception."), p2);
     l2->addWidget(LblMessageTerminer);
     l2->addStretch();
@@ -69,6 +75,7 @@ TfrmAssistRecepResponsables::TfrmAssistRecepResponsables(TdmMain& dm, QWidget* o
                 miseAJour_ = false;
             }));
     connect(btEdition, &QPushButton::clicked, this, guarded([this] { Imprimer(); }));
+    connect(btEdition2, &QPushButton::clicked, this, guarded([this] { ImprimerChangementsBancaires(); }));
     connect(parcourir, &QPushButton::clicked, this, guarded([this] {
                 if (fdRepCG->Execute()) edDossierReception->setText(fdRepCG->Directory());
                 edDossierReception->setFocus();
@@ -115,6 +122,7 @@ void TfrmAssistRecepResponsables::ChangementPage(int page) {
         lu_ = false;
         btEnd->setEnabled(false);
         btEdition->setEnabled(false);
+        btEdition2->setEnabled(false);
         LblMessageTerminer->setVisible(true);
         LabelCliqImprimer->setText(L("Cliquez sur Imprimer pour éditer la liste des responsables à réceptionner."));
         const QString e = etablissement();
@@ -126,9 +134,16 @@ void TfrmAssistRecepResponsables::ChangementPage(int page) {
             GoToPage(0);
             return;
         }
+        btEdition->setVisible(true);
+        btEdition2->setVisible(false);
         if (miseAJour_) {
+            // One button per kind of change there is; the bank one takes the first's place alone.
             btEdition->setText(QString::fromUtf8("Changements catégories"));
-            if (!dm_.ExisteChangementsCategorie()) {
+            btEdition2->setText(QStringLiteral("Changements bancaires"));
+            const bool categories = dm_.ExisteChangementsCategorie(), banques = dm_.ExisteChangementsBancaires();
+            btEdition->setVisible(categories);
+            btEdition2->setVisible(banques);
+            if (!categories && !banques) {
                 LabelCliqImprimer->setText(L("Aucun responsable à mettre à jour."));
                 LblMessageTerminer->setVisible(false);
                 return;
@@ -138,6 +153,7 @@ void TfrmAssistRecepResponsables::ChangementPage(int page) {
         lu_ = true;
         btEnd->setEnabled(true);
         btEdition->setEnabled(true);
+        btEdition2->setEnabled(true);
     }
     if (page == 2) StSansQualite->setVisible(lecture_.sansQualite);
 }
@@ -165,6 +181,16 @@ void TfrmAssistRecepResponsables::Imprimer() {
     const QString nom = cbEtablissement->currentText();
     auto r = miseAJour_ ? import::CreerEtatElevesAMettreAJour(entete, nom, dm_.LignesEdition(true))
                         : import::CreerEtatResponsables(entete, nom, dm_.LignesEdition(false), categories_);
+    if (apercu)
+        apercu(*r);
+    else
+        report::ui::preview(*r, this);
+}
+
+void TfrmAssistRecepResponsables::ImprimerChangementsBancaires() {
+    if (!lu_ || !miseAJour_) return;
+    auto r = import::CreerEtatChangementsBancaires(TEntetePage::Courant(), cbEtablissement->currentText(),
+                                                   dm_.LignesChangementsBancaires());
     if (apercu)
         apercu(*r);
     else

@@ -3,7 +3,8 @@
 // folder of the student-records export (page 1, which checks that a reception is due and that the
 // zip is there), the reading into the work tables (page 2, "Imprimer" prints what will be received),
 // the reception (page 3). An establishment already received this school year is refused, unless it
-// manages income categories and the user accepts the update of the pupils' categories only.
+// manages income categories and the user accepts the update of the pupils' categories and of their
+// persons' bank details only.
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -34,6 +35,9 @@ class TfrmAssistRecepResponsables : public TfrmModeleAssistant {
     QPushButton* btEdition;
     // Prints the list of what will be received, in update mode the pupils whose category changes.
     void Imprimer();
+    // Update mode, "Changements bancaires": the persons whose bank details change.
+    QPushButton* btEdition2;
+    void ImprimerChangementsBancaires();
     bool MiseAJour() const { return miseAJour_; }
     // Shows the print (the preview when not set); tests read it.
     std::function<void(report::Report&)> apercu;

@@ -295,4 +295,109 @@ TEST_F(Import, ASecondReceptionUpdatesTheCategories) {
     Sql("UPDATE ETABLISSEMENTS SET CATEGORIE_REVENU = 'N' WHERE ETABLISSEMENT_ID = '0750002B'");
 }
 
+// A second reception of the school year also brings the known pupils' persons' new bank details:
+// the persons whose IBAN or BIC differs from their debtor's current mandate are listed ("Changements
+// bancaires", landscape, the base's details then the file's) and, on "Terminer", an "N" mandate takes
+// them in place, a revoked or lapsed one is followed by a new "N" one, one in force is never touched,
+// a debtor without a mandate gets one; a new person or an unchanged one is left alone. The mandate
+// is read again under lock when written: one another workstation put in force, or already gave the
+// new details, since the reading stays as it is.
+TEST_F(Import, ASecondReceptionUpdatesTheBankDetails) {
+    Sql("UPDATE ETABLISSEMENTS SET CATEGORIE_REVENU = 'O' WHERE ETABLISSEMENT_ID = '0750002B'");
+    // Each person's own old and new IBAN (the file's persons are told apart by their IBAN).
+    const auto ancien = [](std::size_t i) { return QStringLiteral("FR76300010079400000000%1").arg(i, 3, 10, QLatin1Char('0')); };
+    const auto nouveau = [](std::size_t i) { return QStringLiteral("FR76101070010100000000%1").arg(i, 3, 10, QLatin1Char('0')); };
+    const struct {
+        const char* nom;
+        const char* etat;      // the current mandate's state, "" for none
+        bool nouvelIban;       // the file's IBAN: the new one, else the old
+        const char* bic;
+        const char* ensuite;   // what another workstation does after the reading ("" nothing)
+        const char* drapeau;   // MAJ_IBAN_BIC|ANC_IBAN|ANC_BIC read
+        const char* mandats;   // the debtor's mandates afterwards: current first, then the others by id
+    } cas[] = {
+        {"ENATTENTE", "N", true, "BDFEFRPPCCT", "", "M|@A|BDFEFRPPCCT",
+         "N @N BDFEFRPPCCT (same row)"},
+        {"REVOQUE", "R", true, "BDFEFRPPCCT", "", "M|@A|BDFEFRPPCCT",
+         "N @N BDFEFRPPCCT; R @A BDFEFRPPCCT"},
+        {"CADUC", "C", false, "AGRIFRPP882", "", "M|@A|BDFEFRPPCCT",
+         "N @A AGRIFRPP882; C @A BDFEFRPPCCT"},
+        {"ENVIGUEUR", "A", true, "BDFEFRPPCCT", "", "M|@A|BDFEFRPPCCT",
+         "A @A BDFEFRPPCCT (same row)"},
+        {"SANSMANDAT", "", true, "BDFEFRPPCCT", "", "M|-|-", "N @N BDFEFRPPCCT"},
+        {"INCHANGE", "N", false, "BDFEFRPPCCT", "", "|-|-", "N @A BDFEFRPPCCT (same row)"},
+        {"ACTIVEAILLEURS", "N", true, "BDFEFRPPCCT", "UPDATE MANDATS_SEPA SET ETAT = 'A' WHERE MANDAT_SEPA_ID = %1",
+         "M|@A|BDFEFRPPCCT", "A @A BDFEFRPPCCT (same row)"},
+        {"DEJASAISI", "R", true, "BDFEFRPPCCT",
+         "UPDATE MANDATS_SEPA SET IBAN = '%2', TITULAIRE_COMPTE = 'DEJASAISI Jean' WHERE "
+         "MANDAT_SEPA_ID = %1",
+         "M|@A|BDFEFRPPCCT", "R @N BDFEFRPPCCT (same row)"},
+    };
+    QJsonArray eleves;
+    std::vector<long long> debiteurs, mandats;
+    const auto attendu = [&](const char* modele, std::size_t i) {
+        return QString::fromUtf8(modele).replace(QStringLiteral("@A"), ancien(i)).replace(QStringLiteral("@N"), nouveau(i));
+    };
+    int numero = 500;
+    for (std::size_t i = 0; i < std::size(cas); ++i) {
+        const auto& c = cas[i];
+        Debiteur d(QString::fromUtf8(c.nom), *c.etat ? QStringLiteral("RUM") + QString::fromUtf8(c.nom) : QString());
+        d.ok = QStringLiteral("N");
+        d.iban = ancien(i);
+        debiteurs.push_back(AjouterDebiteur(d));
+        if (*c.etat)
+            Sql(QStringLiteral("UPDATE MANDATS_SEPA SET ETAT = '%1' WHERE DEBITEUR_ID = %2").arg(QString::fromUtf8(c.etat)).arg(debiteurs.back()));
+        mandats.push_back(Entier(QStringLiteral("SELECT COALESCE(MANDAT_SEPA_ID, 0) FROM DEBITEURS WHERE DEBITEUR_ID = %1").arg(debiteurs.back())));
+        const QString n = QString::number(++numero);
+        AjouterEleve(debiteurs.back(), n.rightJustified(5, QLatin1Char('0')), QStringLiteral("2"));
+        QJsonObject r = resp(c.nom, "Jean", (c.nouvelIban ? nouveau(i) : ancien(i)).toUtf8().constData(), "75001", "1 rue de Paris");
+        r.insert(QStringLiteral("BIC"), QString::fromUtf8(c.bic));
+        r.insert(QStringLiteral("LL_COMPTE"), QString::fromUtf8(c.nom) + QStringLiteral(" Jean"));
+        eleves.append(eleve(n.toUtf8().constData(), c.nom, "2", r));
+    }
+    eleves.append(eleve("600", "NOUVEL", "2", resp("NOUVEL", "Max", "FR7610107001011234567890129", "75004")));  // an unknown pupil and person
+    const long long avant = Entier("SELECT COUNT(*) FROM DEBITEURS");
+
+    dm.ReceptionXML(fabriquer(QStringLiteral("0750002B"), eleves), QStringLiteral("0750002B"), true, QStringLiteral("0750002B"), true);
+    EXPECT_TRUE(dm.ExisteChangementsBancaires());
+    for (std::size_t i = 0; i < std::size(cas); ++i)
+        EXPECT_EQ(Lignes(QStringLiteral("SELECT MAJ_IBAN_BIC, ANC_IBAN, ANC_BIC FROM W_RESPONSABLES WHERE DEBITEUR_ID = %1").arg(debiteurs[i])).toStdString(),
+                  attendu(cas[i].drapeau, i).toStdString())
+            << cas[i].nom;
+    EXPECT_EQ(Lignes("SELECT COALESCE(MAJ_IBAN_BIC, '') FROM W_RESPONSABLES WHERE NOM = 'NOUVEL'"), QString());
+
+    // The list: the base's details, then the file's, on the pupil's line.
+    const auto lignes = dm.LignesChangementsBancaires();
+    EXPECT_EQ(lignes.size(), 7u);
+    auto etat = CreerEtatChangementsBancaires(qor::TEntetePage::Courant(), QStringLiteral("COLLEGE VOLTAIRE"), lignes);
+    EXPECT_EQ(etat->pageSetup().orientation, qor::report::Orientation::Landscape);
+    EXPECT_EQ(etat->documentName(), QStringLiteral("Responsables changements bancaires"));
+    const QString texte = PagesPdf(*etat).join(QLatin1Char('\f'));
+    EXPECT_TRUE(texte.contains(QStringLiteral("INFORMATIONS BANCAIRES A METTRE A JOUR"))) << texte.toStdString();
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("Responsable\\s+Elève\\s+Info QOR\\s+Info Elvanor")).match(texte).hasMatch())
+        << texte.toStdString();
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("REVOQUE Jean\\s+00502 - REVOQUE Eve\\s+") + ancien(1) +
+                                   QStringLiteral("\\s+BDFEFRPPCCT\\s+") + nouveau(1) + QStringLiteral("\\s+BDFEFRPPCCT"))
+                    .match(texte).hasMatch())
+        << texte.toStdString();
+    EXPECT_FALSE(texte.contains(QStringLiteral("INCHANGE")));
+
+    for (std::size_t i = 0; i < std::size(cas); ++i)
+        if (*cas[i].ensuite) Sql(QString::fromUtf8(cas[i].ensuite).arg(mandats[i]).arg(nouveau(i)));
+    dm.Executer(QStringLiteral("0750002B"), true, true);
+    for (std::size_t i = 0; i < std::size(cas); ++i) {
+        const long long courant = Entier(QStringLiteral("SELECT COALESCE(MANDAT_SEPA_ID, 0) FROM DEBITEURS WHERE DEBITEUR_ID = %1").arg(debiteurs[i]));
+        QString vu = Lignes(QStringLiteral("SELECT CONCAT(ETAT, ' ', IBAN, ' ', BIC) FROM MANDATS_SEPA WHERE MANDAT_SEPA_ID = %1").arg(courant));
+        if (courant == mandats[i]) vu += QStringLiteral(" (same row)");
+        const QString autres = Lignes(QStringLiteral("SELECT CONCAT(ETAT, ' ', IBAN, ' ', BIC) FROM MANDATS_SEPA WHERE DEBITEUR_ID = %1 AND "
+                                                     "MANDAT_SEPA_ID <> %2 ORDER BY MANDAT_SEPA_ID").arg(debiteurs[i]).arg(courant));
+        if (!autres.isEmpty()) vu += QStringLiteral("; ") + autres;
+        EXPECT_EQ(vu.toStdString(), attendu(cas[i].mandats, i).toStdString()) << cas[i].nom;
+    }
+    EXPECT_EQ(Entier("SELECT COUNT(*) FROM DEBITEURS"), avant);  // the new person is not created
+    EXPECT_EQ(Entier("SELECT COUNT(*) FROM MANDATS_SEPA WHERE ETAT = 'N' AND DATE_MANDAT_SEPA = '2018-06-15'"), 4);
+    EXPECT_EQ(Entier("SELECT COUNT(*) FROM W_ELEVES") + Entier("SELECT COUNT(*) FROM W_RESPONSABLES"), 0);
+    Sql("UPDATE ETABLISSEMENTS SET CATEGORIE_REVENU = 'N' WHERE ETABLISSEMENT_ID = '0750002B'");
+}
+
 }  // namespace

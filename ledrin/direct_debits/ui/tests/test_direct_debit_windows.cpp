@@ -361,6 +361,7 @@ TEST_F(Fenetres, TheImportWizardUpdatesTheCategoriesOnceAccepted) {
     EXPECT_TRUE(w.MiseAJour());
     EXPECT_EQ(w.LblMessageTerminer->text(), QString::fromUtf8("Cliquez sur terminer pour effectuer la mise à jour."));
     EXPECT_EQ(w.btEdition->text(), QString::fromUtf8("Changements catégories"));
+    EXPECT_FALSE(w.btEdition2->isVisibleTo(&w));  // no bank change
     int lignes = -1;
     w.apercu = [&](qor::report::Report& r) { lignes = r.dataSource()->rowCount(); };
     w.btEdition->click();
@@ -373,6 +374,54 @@ TEST_F(Fenetres, TheImportWizardUpdatesTheCategoriesOnceAccepted) {
     w.reject();
     EXPECT_EQ(boite.Last().text, QString::fromUtf8("Suite à la modification des catégories de revenus de certains élèves, vous devez "
                                                    "relancer l'édition des échéanciers."));
+    Sql("UPDATE ETABLISSEMENTS SET CATEGORIE_REVENU = 'N', DATE_RECEPT_DEB = NULL WHERE ETABLISSEMENT_ID = '0750002B'");
+}
+
+// The update with bank changes only: the categories' button hidden, "Changements bancaires" alone
+// prints the landscape list, "Terminer" updates the mandate still to sign in place.
+TEST_F(Fenetres, TheImportWizardListsAndAppliesTheBankChanges) {
+    Sql("UPDATE ETABLISSEMENTS SET CATEGORIE_REVENU = 'O', DATE_RECEPT_DEB = '2018-06-01' WHERE ETABLISSEMENT_ID = '0750002B'");
+    const long long d = AjouterDebiteur(Debiteur(QStringLiteral("PETIT"), QStringLiteral("RUMPETIT")));
+    Sql(QStringLiteral("UPDATE MANDATS_SEPA SET ETAT = 'N' WHERE DEBITEUR_ID = %1").arg(d));
+    AjouterEleve(d, QStringLiteral("00007"), QStringLiteral("2"), 1);
+    QTemporaryDir dossier;
+    {
+        auto z = qor::zip::ZipArchive::Open(QDir(dossier.path()).filePath(QStringLiteral("ExportXML_QOR_0750002B.zip")),
+                                            qor::zip::ZipArchive::Mode::Create);
+        z->AddData(QStringLiteral("0750002B.xml"),
+                   "<?xml version=\"1.0\" encoding=\"UTF-8\"?><B><PARAMETRES><UAJ>0750002B</UAJ><ANNEE_SCOLAIRE>2017"
+                   "</ANNEE_SCOLAIRE></PARAMETRES><DONNEES><ELEVES><ELEVE><ELENOET>7</ELENOET><NOM>PETIT</NOM><PRENOM>Lou"
+                   "</PRENOM><CODE_REGIME>2</CODE_REGIME><CODE_CATEGORIE>D</CODE_CATEGORIE><LIB_CATEGORIE>DEFAUT"
+                   "</LIB_CATEGORIE><RESP_FINANCIER><NOM>PETIT</NOM><PRENOM>Jean</PRENOM><LIGNE1_ADRESSE>1 rue de Paris"
+                   "</LIGNE1_ADRESSE><CODE_POSTAL>75001</CODE_POSTAL><LIBELLE_POSTAL>PARIS</LIBELLE_POSTAL><LL_COMPTE>PETIT Jean"
+                   "</LL_COMPTE><IBAN_CODE_PAYS_CLE>FR76</IBAN_CODE_PAYS_CLE><RIB>10107001011234567890129</RIB><BIC>BDFEFRPPCCT"
+                   "</BIC></RESP_FINANCIER></ELEVE></ELEVES></DONNEES></B>");
+        z->Commit();
+    }
+    TfrmAssistRecepResponsables w(*poste.dm);
+    w.cbEtablissement->setCurrentIndex(w.cbEtablissement->findData(QStringLiteral("0750002B")));
+    w.edDossierReception->setText(dossier.path());
+    boite.QueueAnswer(qor::mrYes);
+    w.btNextClick();
+    ASSERT_EQ(w.pcReception->currentIndex(), 1);
+    EXPECT_FALSE(w.btEdition->isVisibleTo(&w));
+    ASSERT_TRUE(w.btEdition2->isVisibleTo(&w));
+    EXPECT_EQ(w.btEdition2->text(), QStringLiteral("Changements bancaires"));
+    EXPECT_EQ(w.LabelCliqImprimer->text(), QString::fromUtf8("Cliquez sur le bouton correspondant pour obtenir la liste des modifications."));
+    QString document;
+    int lignes = -1;
+    w.apercu = [&](qor::report::Report& r) {
+        document = r.documentName();
+        lignes = r.dataSource()->rowCount();
+    };
+    w.btEdition2->click();
+    EXPECT_EQ(document, QStringLiteral("Responsables changements bancaires"));
+    EXPECT_EQ(lignes, 1);
+    w.btEndClick();
+    ASSERT_EQ(w.pcReception->currentIndex(), 2);
+    EXPECT_EQ(Lignes(QStringLiteral("SELECT M.ETAT, M.IBAN, M.RUM FROM DEBITEURS D JOIN MANDATS_SEPA M ON M.MANDAT_SEPA_ID = "
+                                    "D.MANDAT_SEPA_ID WHERE D.DEBITEUR_ID = %1").arg(d)),
+              QStringLiteral("N|FR7610107001011234567890129|RUMPETIT"));
     Sql("UPDATE ETABLISSEMENTS SET CATEGORIE_REVENU = 'N', DATE_RECEPT_DEB = NULL WHERE ETABLISSEMENT_ID = '0750002B'");
 }
 
