@@ -26,10 +26,6 @@ QDate date(db::Dataset& q, const char* nom) {
 
 // A receivable of the establishment subject to direct debit: current version neither archived nor
 // cancelled, on a school-fee account ("FRSCO"), not pending, from a pupil (origin 1).
-const QString kSoumise = QStringLiteral(
-    "C.ETABLISSEMENT_ID = :e AND C.EN_ATTENTE = 'N' AND C.ORIGINE = '1' AND V.ARCHIVE = 'N' AND V.ANNULEE = 'N' "
-    "AND EXISTS (SELECT 1 FROM COMPTES_CG G JOIN FONCTION_COMPTE F ON F.COMPTE_REFERENCE_ID = G.COMPTE_REFERENCE_ID "
-    "AND F.FONCTION_ID = 'FRSCO' WHERE G.COMPTE_CG_ID = V.COMPTE_CG_ID) ");
 
 TMandatSEPA lireMandat(db::Dataset& q) {
     TMandatSEPA m;
@@ -48,6 +44,14 @@ TMandatSEPA lireMandat(db::Dataset& q) {
 }
 
 }  // namespace
+
+const QString& ConditionCreanceSoumise() {
+    static const QString condition = QStringLiteral(
+    "C.ETABLISSEMENT_ID = :e AND C.EN_ATTENTE = 'N' AND C.ORIGINE = '1' AND V.ARCHIVE = 'N' AND V.ANNULEE = 'N' "
+    "AND EXISTS (SELECT 1 FROM COMPTES_CG G JOIN FONCTION_COMPTE F ON F.COMPTE_REFERENCE_ID = G.COMPTE_REFERENCE_ID "
+    "AND F.FONCTION_ID = 'FRSCO' WHERE G.COMPTE_CG_ID = V.COMPTE_CG_ID) ");
+    return condition;
+}
 
 QString NumeroDebiteur(std::int64_t valeur) { return NumeroAvecLettreCle(valeur, 5); }
 
@@ -265,7 +269,7 @@ Currency TdmDebiteurs::ResteARealiserDebiteur(std::int64_t debiteurId, const QSt
                        "V ON V.CREANCE_ID = C.CREANCE_ID JOIN ELEVES EL ON EL.ETABLISSEMENT_ID = C.ETABLISSEMENT_ID AND "
                        "EL.NUMERO = C.NUMERO_ELEVE JOIN DEBITEURS D ON D.DEBITEUR_ID = EL.DEBITEUR_ID WHERE D.DEBITEUR_ID "
                        "= :d AND ") +
-            kSoumise + QStringLiteral("AND (D.DEBUT_PRELEV IS NULL OR C.DATE_CREANCE >= D.DEBUT_PRELEV)"),
+            ConditionCreanceSoumise() + QStringLiteral("AND (D.DEBUT_PRELEV IS NULL OR C.DATE_CREANCE >= D.DEBUT_PRELEV)"),
         {{QStringLiteral("d"), I(debiteurId)}, {QStringLiteral("e"), etablissement}});
 }
 
@@ -287,7 +291,7 @@ bool TdmDebiteurs::IsCreanceAnterieure(const QString& etablissement, const TElev
         return db::Exists(dm_.MyConnection(),
                           QStringLiteral("SELECT 1 FROM CREANCES C JOIN VERSIONS_CREANCES V ON V.CREANCE_ID = C.CREANCE_ID "
                                          "WHERE ") +
-                              kSoumise + QStringLiteral("AND C.MONTANT_REALISE < V.MONTANT_TOTAL AND C.DATE_CREANCE < :j AND ") +
+                              ConditionCreanceSoumise() + QStringLiteral("AND C.MONTANT_REALISE < V.MONTANT_TOTAL AND C.DATE_CREANCE < :j AND ") +
                               in,
                           v);
     } catch (const db::DbError& e) {

@@ -62,6 +62,9 @@ QString NumeroDebiteur(std::int64_t valeur);
 // The mandate reference: the ICS, the date as yyyymmdd, "SRH" and the debtor number; "++" in front for
 // a migrated debtor.
 QString ConstruireRUM(const QString& ics, const QDate& date, const QString& numeroDebiteur, bool migre);
+// The condition on a receivable C and its version V that makes it one collected by direct debit in
+// the establishment bound as :e (school fees, current and not cancelled, not held back).
+const QString& ConditionCreanceSoumise();
 // A pupil number as stored: left-padded with "0" to 5 characters.
 QString NumeroEleve(const QString& saisi);
 
