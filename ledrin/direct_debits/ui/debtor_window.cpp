@@ -1,5 +1,7 @@
 #include "ledrin/direct_debits/ui/debtor_window.h"
 
+#include <QAction>
+#include <QApplication>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -19,6 +21,8 @@
 #include "framework/ui/standard_buttons.h"
 #include "ledrin/direct_debits/debtors/debtor_list.h"
 #include "ledrin/direct_debits/ui/pupil_window.h"
+#include "framework/report_heading.h"
+#include "platform/report/ui/preview_dialog.h"
 
 namespace qor::ledrin::direct_debits::ui {
 
@@ -176,15 +180,17 @@ TfrmDetailDebiteur::TfrmDetailDebiteur(TdmMain& dm, debtors::TdmDebiteurs& debit
     fo->addRow(L("Total créances"), edTotalCreances);
     fo->addRow(QStringLiteral("Solde avances"), edSoldeAvances);
     btPrelevements = new QPushButton(L("Voir Prélèvements ..."), o);
+    btEncaissements = new QPushButton(QStringLiteral("Voir Encaissements ..."), o);
     btRemboursements = new QPushButton(QStringLiteral("Voir Remboursements ..."), o);
-    fo->addRow(btPrelevements);
-    fo->addRow(btRemboursements);
-    connect(btPrelevements, &QPushButton::clicked, this, guarded([this] {
-                TfrmOperationsDebiteur::ShowCreateModal(main_, dm_, id_, 0, operations);
-            }));
-    connect(btRemboursements, &QPushButton::clicked, this, guarded([this] {
-                TfrmOperationsDebiteur::ShowCreateModal(main_, dm_, id_, 2, operations);
-            }));
+    btCreances = new QPushButton(L("Voir Créances ..."), o);
+    int genre = 0;
+    for (QPushButton* b : {btPrelevements, btEncaissements, btRemboursements, btCreances}) {
+        fo->addRow(b);
+        connect(b, &QPushButton::clicked, this, guarded([this, genre] {
+                    TfrmOperationsDebiteur::ShowCreateModal(main_, dm_, id_, genre, operations);
+                }));
+        ++genre;
+    }
     onglets->addTab(o, L("Opérations"));
 
     // "Mandat"
@@ -594,54 +600,69 @@ bool TfrmDetailDebiteur::Valider() {
 
 // ---- the year's direct debits and refunds ----
 
+namespace {
+const char* const kVide[] = {"Il n'y a pas de prélèvement pour ce débiteur.",
+                             "Il n'y a pas d'encaissement issu de prélèvement pour ce débiteur.",
+                             "Il n'y a pas de remboursement pour ce débiteur.",
+                             "Il n'y a pas de créance soumise à prélèvement pour ce débiteur."};
+const char* const kTitres[] = {"Prélèvements d'un débiteur", "Encaissements issus de prélèvement pour un débiteur",
+                               "Remboursements d'un débiteur", "Créances soumises à prélèvement pour un débiteur"};
+}  // namespace
+
 bool TfrmOperationsDebiteur::ShowCreateModal(TdmMain& dm, debtors::TdmDebiteurs& debiteurs, std::int64_t debiteurId,
                                              int genre, const std::function<void(TfrmOperationsDebiteur&)>& montrer) {
-    auto lignes = genre == 0 ? debtors::LirePrelevements(dm, debiteurId, AnneeExercice)
-                             : debtors::LireRemboursements(dm, debiteurId, AnneeExercice);
-    if (lignes.empty()) {
-        MessageDlgQOR(genre == 0 ? L("Il n'y a pas de prélèvement pour ce débiteur.")
-                                 : L("Il n'y a pas de remboursement pour ce débiteur."),
-                      mtInformation, mbOKOnly, 0);
+    auto f = std::make_unique<TfrmOperationsDebiteur>(dm, debiteurs, debiteurId, genre);
+    if (f->Vide()) {
+        MessageDlgQOR(L(kVide[genre]), mtInformation, mbOKOnly, 0);
         return false;
     }
-    TfrmOperationsDebiteur f(debiteurs, debiteurId, genre, std::move(lignes));
     if (montrer)
-        montrer(f);
+        montrer(*f);
     else
-        f.exec();
+        f->exec();
     return true;
 }
 
-TfrmOperationsDebiteur::TfrmOperationsDebiteur(debtors::TdmDebiteurs& debiteurs, std::int64_t debiteurId, int genre,
-                                               std::vector<debtors::LigneOperation> lignes, QWidget* parent)
-    : QDialog(parent) {
-    const bool prelevements = genre == 0;
-    setWindowTitle(prelevements ? L("Prélèvements d'un débiteur") : L("Remboursements d'un débiteur"));
+TfrmOperationsDebiteur::TfrmOperationsDebiteur(TdmMain& dm, debtors::TdmDebiteurs& debiteurs, std::int64_t debiteurId, int genre,
+                                               QWidget* parent)
+    : QDialog(parent), main_(dm), id_(debiteurId), genre_(genre) {
+    setWindowTitle(L(kTitres[genre]));
+    if (const auto d = debiteurs.ChargerDetail(debiteurId)) debiteur_ = *d;
+    for (const auto& e : lireEtablissements(dm, debiteur_.ETABLISSEMENT_ID))
+        if (e.code == debiteur_.ETABLISSEMENT_ID) patronyme_ = e.patronyme;
     auto* l = new QVBoxLayout(this);
     auto* entete = champ(this, 0, false);
-    if (const auto d = debiteurs.ChargerDetail(debiteurId))
-        entete->setText(d->ETABLISSEMENT_ID + QStringLiteral("   ") + d->NUMERO() + QStringLiteral("   ") + d->NOM() +
-                        QLatin1Char(' ') + d->PRENOM());
+    entete->setText(debiteur_.ETABLISSEMENT_ID + QStringLiteral(" - ") + patronyme_ + QStringLiteral("   ") + debiteur_.NUMERO() +
+                    QStringLiteral("   ") + debiteur_.NOM() + QLatin1Char(' ') + debiteur_.PRENOM());
     l->addWidget(entete);
-    grille = new QTableWidget(0, prelevements ? 3 : 2, this);
-    grille->setHorizontalHeaderLabels(prelevements ? QStringList{L("Echéance"), QStringLiteral("Montant "), QStringLiteral("Rejet")}
-                                                   : QStringList{L("Echéance"), QStringLiteral("Montant ")});
+    cbOkPrelevement = new QCheckBox(L("Ok pour prélèvement"), this);
+    cbOkPrelevement->setChecked(debiteur_.OK_POUR_PRELEVER);
+    cbOkPrelevement->setEnabled(false);
+    cbSoldees = new QCheckBox(L("Créances soldées"), this);
+    cbOkPrelevement->setVisible(genre == 3);
+    cbSoldees->setVisible(genre == 3);
+    auto* cases = new QHBoxLayout;
+    cases->addWidget(cbOkPrelevement);
+    cases->addWidget(cbSoldees);
+    cases->addStretch();
+    l->addLayout(cases);
+    static const QStringList colonnes[] = {
+        {L("Echéance"), QStringLiteral("Montant "), QStringLiteral("Rejet")},
+        {QStringLiteral("Date"), QStringLiteral("Type "), L("Numéro"), L("Créance"), L("Référence"), QStringLiteral("Cpt. Liaison"),
+         QStringLiteral("Montant")},
+        {L("Echéance"), QStringLiteral("Montant ")},
+        {QStringLiteral("Cpt. liaison"), L("Numéro"), L("Référence"), QStringLiteral("Montant"), L("Reste à réaliser")}};
+    grille = new QTableWidget(0, static_cast<int>(colonnes[genre].size()), this);
+    grille->setHorizontalHeaderLabels(colonnes[genre]);
     grille->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    Currency total;
-    for (const auto& o : lignes) {
-        const int r = grille->rowCount();
-        grille->insertRow(r);
-        QString echeance = o.echeance.toString(kDate);
-        if (prelevements && o.avanceAjust == QLatin1String("AJ")) echeance += QStringLiteral("   Ajust.");
-        grille->setItem(r, 0, new QTableWidgetItem(echeance));
-        grille->setItem(r, 1, new QTableWidgetItem(prelevements ? debtors::MontantAffiche(o) : MontantToStr(o.montant)));
-        if (prelevements) grille->setItem(r, 2, new QTableWidgetItem(o.rejet.isEmpty() ? QString() : QStringLiteral("Oui")));
-        total += o.montant;
-    }
-    if (prelevements) total = debtors::TotalPrelevements(lignes);
-    edTotal = champ(this, 0, false);
-    edTotal->setText(MontantToStr(total));
+    grille->setContextMenuPolicy(Qt::ActionsContextMenu);
+    ActionImprimer = new QAction(QStringLiteral("Imprimer"), this);
+    ActionImprimer->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
+    grille->addAction(ActionImprimer);
+    addAction(ActionImprimer);
+    connect(ActionImprimer, &QAction::triggered, this, guarded([this] { Imprimer(); }));
     l->addWidget(grille);
+    edTotal = champ(this, 0, false);
     auto* h = new QHBoxLayout;
     h->addWidget(new QLabel(QStringLiteral("Total"), this));
     h->addWidget(edTotal);
@@ -649,6 +670,71 @@ TfrmOperationsDebiteur::TfrmOperationsDebiteur(debtors::TdmDebiteurs& debiteurs,
     connect(fermer, &QPushButton::clicked, this, &QDialog::reject);
     h->addWidget(fermer);
     l->addLayout(h);
+    connect(cbSoldees, &QCheckBox::toggled, this, guarded([this](bool) {
+                QApplication::setOverrideCursor(Qt::WaitCursor);
+                struct Retour {
+                    ~Retour() { QApplication::restoreOverrideCursor(); }
+                } retour;
+                Remplir();
+            }));
+    Remplir();
+}
+
+void TfrmOperationsDebiteur::Remplir() {
+    grille->setRowCount(0);
+    const auto ligne = [this](const QStringList& cellules) {
+        const int r = grille->rowCount();
+        grille->insertRow(r);
+        for (int i = 0; i < cellules.size(); ++i) grille->setItem(r, i, new QTableWidgetItem(cellules[i]));
+    };
+    Currency total;
+    switch (genre_) {
+    case 0:
+    case 2:
+        operations_ = genre_ == 0 ? debtors::LirePrelevements(main_, id_, AnneeExercice) : debtors::LireRemboursements(main_, id_, AnneeExercice);
+        for (const auto& o : operations_) {
+            QString echeance = o.echeance.toString(kDate);
+            if (genre_ == 0 && o.avanceAjust == QLatin1String("AJ")) echeance += QStringLiteral("   Ajust.");
+            if (genre_ == 0)
+                ligne({echeance, debtors::MontantAffiche(o), o.rejet.isEmpty() ? QString() : QStringLiteral("Oui")});
+            else
+                ligne({echeance, MontantToStr(o.montant)});
+            total += o.montant;
+        }
+        if (genre_ == 0) total = debtors::TotalPrelevements(operations_);
+        break;
+    case 1:
+        encaissements_ = debtors::LireEncaissements(main_, id_);
+        for (const auto& e : encaissements_)
+            ligne({e.echeance.toString(kDate), debtors::LibelleTypeEncaissement(e.type, false), e.numero, e.numCreance, e.reference,
+                   e.compte, MontantToStr(e.montant)});
+        total = debtors::TotalEncaissements(encaissements_);
+        break;
+    default:
+        creances_ = debtors::LireCreances(main_, id_, debiteur_.ETABLISSEMENT_ID, cbSoldees->isChecked());
+        for (const auto& c : creances_)
+            ligne({c.compte, c.numCreance, c.reference, MontantToStr(c.montant), MontantToStr(c.Reste())});
+        total = debtors::TotalRestes(creances_);
+        break;
+    }
+    edTotal->setText(MontantToStr(total));
+}
+
+bool TfrmOperationsDebiteur::Vide() const { return grille->rowCount() == 0; }
+
+void TfrmOperationsDebiteur::Imprimer() {
+    const TEntetePage entete = TEntetePage::Courant();
+    std::unique_ptr<report::Report> r;
+    switch (genre_) {
+    case 0:
+    case 2: r = debtors::CreerEtatOperations(entete, debiteur_, patronyme_, genre_, operations_); break;
+    case 1: r = debtors::CreerEtatEncaissements(entete, debiteur_, patronyme_, encaissements_); break;
+    default: r = debtors::CreerEtatCreances(entete, debiteur_, patronyme_, creances_); break;
+    }
+    if (apercu)
+        apercu(*r);
+    else
+        report::ui::preview(*r, this);
 }
 
 // ---- the mandates' history ----

@@ -22,7 +22,10 @@
 
 namespace qor {
 class TdmMain;
+namespace report {
+class Report;
 }
+}  // namespace qor
 
 namespace qor::ledrin::direct_debits::ui {
 
@@ -65,7 +68,7 @@ class TfrmDetailDebiteur : public QDialog {
     QDateEdit *dtSignature, *dtMigration;
     QLineEdit *edRUM, *edUtilisation;
     TBoutonOK* btOK;
-    QPushButton *btPrelevements, *btRemboursements;
+    QPushButton *btPrelevements, *btEncaissements, *btRemboursements, *btCreances;
     std::function<void(class TfrmOperationsDebiteur&)> operations;  // shows the dialog (exec() when unset)
     QPushButton *btHistorique, *btAjouterEleve, *btModifierEleve, *btSupprimerEleve, *btVoirEleve;
 
@@ -96,18 +99,38 @@ class TfrmDetailDebiteur : public QDialog {
     bool refuser(const QString& texte, int onglet, QWidget* focus);
 };
 
-// "Prélèvements d'un débiteur" (genre 0) and "Remboursements d'un débiteur" (genre 2): the year's lines
-// and their total, read-only.
+// The four dialogs of a debtor's operations, read-only, each with its total and its print ("Imprimer",
+// Ctrl+P): "Prélèvements d'un débiteur" (genre 0, the year's), "Encaissements issus de prélèvement
+// pour un débiteur" (1), "Remboursements d'un débiteur" (2, the year's) and "Créances soumises à
+// prélèvement pour un débiteur" (3, those still to collect, or all with "Créances soldées").
 class TfrmOperationsDebiteur : public QDialog {
     Q_OBJECT
   public:
     // Shows nothing but the message when the debtor has no such line; false then.
     static bool ShowCreateModal(TdmMain& dm, debtors::TdmDebiteurs& debiteurs, std::int64_t debiteurId, int genre,
                                 const std::function<void(TfrmOperationsDebiteur&)>& montrer = {});
-    TfrmOperationsDebiteur(debtors::TdmDebiteurs& debiteurs, std::int64_t debiteurId, int genre,
-                           std::vector<debtors::LigneOperation> lignes, QWidget* parent = nullptr);
+    TfrmOperationsDebiteur(TdmMain& dm, debtors::TdmDebiteurs& debiteurs, std::int64_t debiteurId, int genre,
+                           QWidget* parent = nullptr);
+    // Reads the lines again (the receivables as "Créances soldées" asks).
+    void Remplir();
+    bool Vide() const;
+    void Imprimer();
+    // Shows the print (the preview when not set); tests read it.
+    std::function<void(report::Report&)> apercu;
     QTableWidget* grille;
     QLineEdit* edTotal;
+    QCheckBox *cbOkPrelevement, *cbSoldees;
+    QAction* ActionImprimer;
+
+  private:
+    TdmMain& main_;
+    std::int64_t id_;
+    int genre_;
+    debtors::FicheDebiteur debiteur_;
+    QString patronyme_;
+    std::vector<debtors::LigneOperation> operations_;
+    std::vector<debtors::LigneEncaissementDebiteur> encaissements_;
+    std::vector<debtors::LigneCreanceDebiteur> creances_;
 };
 
 class TfrmMandatsDebiteur : public QDialog {

@@ -342,6 +342,51 @@ TEST_F(FenetresDebiteurs, TheDirectDebitsDialogLeavesARejectedAdvanceOut) {
     EXPECT_TRUE(vu);
 }
 
+// The receipts' and receivables' dialogs: the message when there is nothing, the receivables still
+// to collect then all with "Créances soldées", each dialog's print on its lines.
+TEST_F(FenetresDebiteurs, TheReceiptsAndReceivablesDialogs) {
+    const long long d = AjouterDebiteur(Debiteur(QStringLiteral("ARNAUD"), QStringLiteral("RUMA")));
+    TfrmDetailDebiteur w(*poste.dm, dm, qor::fmVisualisation, d);
+    w.btEncaissements->click();
+    EXPECT_EQ(boite.Last().text, qor::PrepareMessageText(U("Il n'y a pas d'encaissement issu de prélèvement pour ce débiteur.")));
+    w.btCreances->click();
+    EXPECT_EQ(boite.Last().text, qor::PrepareMessageText(U("Il n'y a pas de créance soumise à prélèvement pour ce débiteur.")));
+    AjouterEleve(d, QStringLiteral("00042"), QStringLiteral("2"));
+    const long long c = AjouterCreance(QStringLiteral("00042"), QDate(2018, 1, 10), QStringLiteral("100"), QStringLiteral("60"));
+    AjouterCreance(QStringLiteral("00042"), QDate(2018, 1, 12), QStringLiteral("50"), QStringLiteral("50"));
+    const long long trop = 870001;
+    Sql(QStringLiteral("INSERT INTO TROP_PERCUS (TROP_PERCU_ID, ETABLISSEMENT_ID, NUMERO, MONTANT, DATE_SAISIE) VALUES (%1, "
+                       "'0750002B', 8, 15, '2018-05-02')").arg(trop));
+    Sql(QStringLiteral("INSERT INTO LIGNES_ENCAISSEMENTS (LIGNE_ENCAISSEMENT_ID, CREANCE_ID, TROP_PERCU_ID, MONTANT, REFERENCE, "
+                       "DEBITEUR_ID) VALUES (870002, %1, %2, 15, 'R4', %3)").arg(c).arg(trop).arg(d));
+    int imprimees = -1;
+    bool vu = false;
+    w.operations = [&](TfrmOperationsDebiteur& f) {
+        vu = true;
+        f.apercu = [&](qor::report::Report& r) { imprimees = r.dataSource()->rowCount(); };
+        if (f.windowTitle() == U("Encaissements issus de prélèvement pour un débiteur")) {
+            ASSERT_EQ(f.grille->rowCount(), 1);
+            EXPECT_EQ(f.grille->item(0, 1)->text(), QStringLiteral("Pour ordre"));
+            EXPECT_EQ(f.edTotal->text(), qor::MontantToStr(qor::Currency::fromUnits(15)));
+        } else {
+            EXPECT_TRUE(f.cbOkPrelevement->isChecked());
+            EXPECT_FALSE(f.cbOkPrelevement->isEnabled());
+            ASSERT_EQ(f.grille->rowCount(), 1);
+            EXPECT_EQ(f.edTotal->text(), qor::MontantToStr(qor::Currency::fromUnits(40)));
+            f.cbSoldees->setChecked(true);
+            EXPECT_EQ(f.grille->rowCount(), 2);
+            EXPECT_EQ(f.edTotal->text(), qor::MontantToStr(qor::Currency::fromUnits(40)));
+        }
+        f.ActionImprimer->trigger();
+        EXPECT_EQ(imprimees, f.grille->rowCount());
+    };
+    w.btEncaissements->click();
+    EXPECT_TRUE(vu);
+    vu = false;
+    w.btCreances->click();
+    EXPECT_TRUE(vu);
+}
+
 // Two workstations hold the same debtor while a run adds to his advances: the save is refused with
 // the concurrency message, the form closes, nothing of it is written.
 TEST_F(FenetresDebiteurs, ASaveAfterARunChangedTheAdvancesIsRefused) {
