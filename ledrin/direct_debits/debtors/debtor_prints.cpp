@@ -105,6 +105,17 @@ std::vector<DebiteurImprime> LireImpression(TdmDebiteurs& debiteurs, TdmMain& dm
     return lus;
 }
 
+std::vector<std::int64_t> IdsListe(TdmMain& dm, const QString& etablissement, int selection, const QString& valeur, int tri) {
+    const RequeteListe r = ComposerListe(etablissement, selection, valeur, tri);
+    auto q = db::OpenStatement(dm.MyConnection(),
+                               QStringLiteral("SELECT ") + r.colonnes + QStringLiteral(" FROM ") + r.jointures + QStringLiteral(" WHERE ") +
+                                   r.condition + QStringLiteral(" ORDER BY ") + r.ordre + QStringLiteral(", D.DEBITEUR_ID"),
+                               r.valeurs);
+    std::vector<std::int64_t> ids;
+    for (q->First(); !q->Eof(); q->Next()) ids.push_back(q->Fields(0).AsLargeInt());
+    return ids;
+}
+
 QString LibelleFiltre(int selection, const QString& valeur, bool selectionnes) {
     if (selectionnes) return L("Débiteurs sélectionnés");
     switch (selection) {

@@ -38,6 +38,8 @@ struct DebiteurImprime {
 // empty, with their pupils and what remains to collect of their receivables.
 std::vector<DebiteurImprime> LireImpression(TdmDebiteurs& debiteurs, TdmMain& dm, const QString& etablissement, int selection,
                                             const QString& valeur, int tri, const std::vector<std::int64_t>& ids);
+// The ids of the list's debtors, in its order.
+std::vector<std::int64_t> IdsListe(TdmMain& dm, const QString& etablissement, int selection, const QString& valeur, int tri);
 // The caption of a selection kind in the prints ("Pour l'élève " + value...); "Débiteurs sélectionnés"
 // when only the selected ones are printed.
 QString LibelleFiltre(int selection, const QString& valeur, bool selectionnes);

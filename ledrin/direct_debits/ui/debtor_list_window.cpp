@@ -1,8 +1,17 @@
 #include "ledrin/direct_debits/ui/debtor_list_window.h"
 
+#include <QAction>
+#include <QApplication>
 #include <QHBoxLayout>
+#include <QMenu>
 
+#include "framework/exceptions.h"
 #include "framework/globals.h"
+#include "framework/ui/extraction_window.h"
+#include "framework/ui/guarded_handler.h"
+#include "ledrin/direct_debits/debtors/debtor_prints.h"
+#include "ledrin/direct_debits/debtors/mandate_history.h"
+#include "ledrin/direct_debits/ui/debtor_prints_window.h"
 #include "framework/main_data_module.h"
 #include "framework/ui/main_form.h"
 #include "framework/message_dialog.h"
@@ -20,7 +29,6 @@ constexpr int kHelp = 1081;
 TfrmVisuDebiteurs::TfrmVisuDebiteurs(QWidget* parent) : TfrmModeleVisu(parent) {
     setObjectName(QStringLiteral("frmVisuDebiteurs"));
     SetHelpContext(kHelp);
-    MenuPropre(QStringLiteral("Suivi des débiteurs"));
     dm_ = std::make_unique<debtors::TdmDebiteurs>(*dmMain(), CurrentSessionContext());
     qrListe.SetConnection(&dmMain()->MyConnection());
     dsGrilleVisu->SetDataset(&qrListe);
@@ -44,6 +52,45 @@ TfrmVisuDebiteurs::TfrmVisuDebiteurs(QWidget* parent) : TfrmModeleVisu(parent) {
     connect(cbTri, &QComboBox::currentIndexChanged, this, guarded([this](int) {
                 if (!chargement_) RefreshdataAndLocate(-1);
             }));
+    DBGrid_VisuListe->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    const auto action = [this](const QString& titre) {
+        auto* a = new QAction(titre, this);
+        DBGrid_VisuListe->addAction(a);
+        addAction(a);
+        return a;
+    };
+    ActionVoirPrelevements = action(L("Voir Prélèvements..."));
+    ActionVoirEncaissements = action(QStringLiteral("Voir Encaissements..."));
+    ActionVoirRemboursements = action(QStringLiteral("Voir Remboursements..."));
+    ActionVoirCreances = action(L("Voir Créances..."));
+    ActionVoirHistorique = action(QStringLiteral("Voir Historique des Mandats..."));
+    auto* separateur = new QAction(this);
+    separateur->setSeparator(true);
+    DBGrid_VisuListe->addAction(separateur);
+    ActionExtraire = action(QStringLiteral("Extraire Historique des Mandats..."));
+    ActionExtraire->setShortcut(QKeySequence(QStringLiteral("Ctrl+Alt+E")));
+    auto* outil = new QAction(QStringLiteral("Ex&traction"), this);
+    connect(outil, &QAction::triggered, ActionExtraire, &QAction::trigger);
+    AddUserToolAction(outil);
+    if (QMenu* menu = MenuPropre(QStringLiteral("Suivi des débiteurs"))) {
+        menu->addSeparator();
+        menu->addActions({ActionVoirPrelevements, ActionVoirEncaissements, ActionVoirRemboursements, ActionVoirCreances,
+                          ActionVoirHistorique, separateur, ActionExtraire});
+    }
+    int genre = 0;
+    for (QAction* a : {ActionVoirPrelevements, ActionVoirEncaissements, ActionVoirRemboursements, ActionVoirCreances}) {
+        connect(a, &QAction::triggered, this, guarded([this, genre] {
+                    const std::int64_t id = GetIdCourant();
+                    if (id > 0) TfrmOperationsDebiteur::ShowCreateModal(*dmMain(), *dm_, id, genre, operations);
+                }));
+        ++genre;
+    }
+    connect(ActionVoirHistorique, &QAction::triggered, this, guarded([this] {
+                const std::int64_t id = GetIdCourant();
+                if (id > 0) TfrmMandatsDebiteur::ShowCreateModal(*dm_, id, FormMode() != fmReadWrite, historique);
+            }));
+    connect(ActionExtraire, &QAction::triggered, this, guarded([this] { ExtraireHistorique(); }));
+    connect(edAtteindre, &QLineEdit::textEdited, this, guarded([this](const QString& t) { Atteindre(t); }));
     SetColumnToResize(2);
     chargement_ = false;
     selectionChangee();
@@ -124,6 +171,96 @@ void TfrmVisuDebiteurs::Delete() {
         id, [](const QString& t) { return MessageDlgQOR(t, mtConfirmation, mbYesNo, 0) == mrYes; }, refus);
     if (!refus.isEmpty()) MessageDlgQOR(refus, mtWarning, mbOKOnly, 0);
     if (supprime) RefreshdataAndLocate(GetIdSuivant());
+}
+
+QString TfrmVisuDebiteurs::valeurRecherche() const {
+    return cbSelection->currentIndex() >= 5 ? cbSearch->currentData().toString() : QString();
+}
+
+std::vector<std::int64_t> TfrmVisuDebiteurs::IdsSelectionnes() const {
+    std::vector<std::int64_t> ids;
+    if (!qrListe.Active()) return ids;
+    for (const QModelIndex& i : DBGrid_VisuListe->selectionModel()->selectedRows(0))
+        ids.push_back(qrListe.CellValue(i.row(), 0).toLongLong());
+    return ids;
+}
+
+void TfrmVisuDebiteurs::Atteindre(const QString& texte) {
+    if (texte.isEmpty() || !qrListe.Active()) return;
+    // The names held so far first; the rest of the list read only when none of them matches.
+    for (bool tout = false;; tout = true) {
+        for (int r = 0; r < qrListe.RecordCount(); ++r)
+            if (qrListe.CellText(r, 2).startsWith(texte, Qt::CaseInsensitive)) {
+                Positionner(qrListe.CellValue(r, 0).toLongLong());
+                return;
+            }
+        if (tout || !qrListe.CanFetchMore()) return;
+        const std::int64_t courant = GetIdCourant();
+        qrListe.FetchAll();
+        Positionner(courant);
+    }
+}
+
+void TfrmVisuDebiteurs::Print() {
+    ListeAImprimer liste;
+    liste.etablissement = etablissement();
+    liste.selection = std::max(0, cbSelection->currentIndex());
+    liste.tri = std::max(0, cbTri->currentIndex());
+    if (liste.selection >= 5 && cbSearch->currentIndex() >= 0) {
+        liste.valeur = valeurRecherche();
+        liste.texte = cbSearch->currentText();
+    }
+    liste.selectionnes = IdsSelectionnes();
+    liste.debiteurs = liste.selectionnes;
+    // A search that chose some debtors: with no row selected, the histories cover every row shown.
+    const int s = liste.selection;
+    if (liste.debiteurs.empty() && (s == 5 || s == 6 || s == 8 || s == 9))
+        liste.debiteurs = debtors::IdsListe(*dmMain(), liste.etablissement, s, liste.valeur, liste.tri);
+    const std::int64_t id = GetIdCourant();
+    TfrmImpDebiteurs::ShowCreateModal(*dmMain(), *dm_, std::move(liste), impression);
+    Positionner(id);
+}
+
+void TfrmVisuDebiteurs::ExtraireHistorique() {
+    debtors::TdmExtractDebiteurs extraction(*dmMain(), CurrentSessionContext());
+    extraction.PreparerExtraction(etablissement(), std::max(0, cbSelection->currentIndex()), valeurRecherche(),
+                                  std::max(0, cbTri->currentIndex()), IdsSelectionnes());
+    if (extraction.Lignes().empty()) {
+        MessageDlgQOR(L("Il n'y a pas d'historique de mandat à extraire."), mtInformation, mbOKOnly, 0);
+        return;
+    }
+    QString fichier;
+    int format = 0;
+    if (choixFichier) {
+        if (!choixFichier(fichier, format)) return;
+    } else {
+        int information = 0;
+        TfrmExtractions::ChoixExtraction(QStringLiteral("Extraction des historiques de mandat"), 10821, information, false, false,
+                                         format, fichier);
+    }
+    if (fichier.isEmpty()) return;
+    QString message;
+    {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        struct Retour {
+            ~Retour() { QApplication::restoreOverrideCursor(); }
+        } retour;
+        try {
+            message = extraction.Extraire(fichier, format);
+        } catch (const EQorError& e) {
+            message = e.Message();
+        }
+    }
+    const bool reussi = message == L("L'historique de mandat a été extrait avec succès.");
+    MessageDlgQOR(message, reussi ? mtInformation : mtWarning, mbOKOnly, 0);
+}
+
+void TfrmVisuDebiteurs::dsGrilleVisuDataChange() {
+    if (!ActionVoirPrelevements) return;
+    const bool lignes = qrListe.Active() && !qrListe.IsEmpty();
+    for (QAction* a : {ActionVoirPrelevements, ActionVoirEncaissements, ActionVoirRemboursements, ActionVoirCreances,
+                       ActionVoirHistorique, ActionExtraire, ActionImprimer, ActionVisualiser})
+        a->setEnabled(lignes);
 }
 
 void RegisterDebtorWindows() {

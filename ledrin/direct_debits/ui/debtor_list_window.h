@@ -13,6 +13,9 @@
 namespace qor::ledrin::direct_debits::ui {
 
 class TfrmDetailDebiteur;
+class TfrmImpDebiteurs;
+class TfrmOperationsDebiteur;
+class TfrmMandatsDebiteur;
 
 class TfrmVisuDebiteurs : public TfrmModeleVisu {
     Q_OBJECT
@@ -34,15 +37,35 @@ class TfrmVisuDebiteurs : public TfrmModeleVisu {
     void Delete() override;
     void Modify() override;
     void View() override;
+    // "Im&primer...": the print dialog on the rows selected (or shown).
+    void Print() override;
+    // Moves to the first row whose name begins with `texte` (case ignored); none: the row stays.
+    void Atteindre(const QString& texte);
+    // "Extraire Historique des Mandats...": the history of the selected (or shown) debtors.
+    void ExtraireHistorique();
+    // The ids of the rows selected in the grid, in the grid's order of selection.
+    std::vector<std::int64_t> IdsSelectionnes() const;
+
+    // The menu "Suivi des débiteurs" besides the template's actions.
+    QAction *ActionVoirPrelevements = nullptr, *ActionVoirEncaissements = nullptr, *ActionVoirRemboursements = nullptr,
+            *ActionVoirCreances = nullptr, *ActionVoirHistorique = nullptr, *ActionExtraire = nullptr;
+    // Hooks of the dialogs (exec() when unset) and of the extraction's file choice (the extraction
+    // dialog when unset; false: cancelled).
+    std::function<void(TfrmImpDebiteurs&)> impression;
+    std::function<void(TfrmOperationsDebiteur&)> operations;
+    std::function<void(TfrmMandatsDebiteur&)> historique;
+    std::function<bool(QString& fichier, int& format)> choixFichier;
 
   protected:
     void RefreshData() override { RefreshdataAndLocate(-1); }
+    void dsGrilleVisuDataChange() override;
 
   private:
     std::unique_ptr<debtors::TdmDebiteurs> dm_;
     std::vector<debtors::EtablissementDebiteurs> etablissements_;
     bool chargement_ = true;
     QString etablissement() const;
+    QString valeurRecherche() const;
     void selectionChangee();
     int ouvrir(TfrmDetailDebiteur& f);
 };

@@ -14,6 +14,10 @@
 #include "ledrin/direct_debits/testing/direct_debits_base.h"
 #include "ledrin/direct_debits/ui/debtor_list_window.h"
 #include "ledrin/direct_debits/ui/debtor_window.h"
+#include "ledrin/direct_debits/ui/debtor_prints_window.h"
+#include "platform/report/data_source.h"
+#include <QFile>
+#include <QTemporaryDir>
 #include "ledrin/direct_debits/ui/pupil_window.h"
 #include "db/testing/books_balanced.h"
 
@@ -271,6 +275,120 @@ TEST_F(FenetresDebiteurs, TheListShowsTheDebtorsOfEachCriterion) {
     w->cbSelection->setCurrentIndex(0);
     w->cbTri->setCurrentIndex(2);  // by advance total: ARNAUD's 30 last
     EXPECT_EQ(noms(), QStringLiteral("BERNARD,CARON,ARNAUD"));
+    delete w;
+}
+
+// The list's print dialog and its histories as a table of criteria: nothing selected forces "Tous
+// les débiteurs affichés"; criterion 7 prints the chosen debtor's mandates with no row selected;
+// criteria 5, 6, 8, 9 cover the rows shown; criteria 0-4 the whole establishment; a selected row only
+// that one. "Atteindre" moves to the first name that begins with the text, and stays on no match.
+TEST_F(FenetresDebiteurs, TheListPrintsAndGoesToAName) {
+    const long long ida = AjouterDebiteur(Debiteur(QStringLiteral("ARNAUD"), QStringLiteral("RUMA")));
+    const long long idb = AjouterDebiteur(Debiteur(QStringLiteral("BERNARD"), QStringLiteral("RUMB")));
+    AjouterEleve(ida, QStringLiteral("00001"), QStringLiteral("2"));
+    Sql(QStringLiteral("UPDATE ELEVES SET NOM = 'DUPONT', PRENOM = 'Lea'"));
+    // Each has a revoked version besides the mandate in force.
+    Sql(QStringLiteral("INSERT INTO MANDATS_SEPA (MANDAT_SEPA_ID, DEBITEUR_ID, ETAT, ORIGINE, RUM, TITULAIRE_COMPTE, IBAN, BIC, "
+                       "SIGNATURE, DATE_MANDAT_SEPA, DATE_MAJ) SELECT MANDAT_SEPA_ID + 5000, DEBITEUR_ID, 'R', ORIGINE, CONCAT(RUM, "
+                       "'OLD'), TITULAIRE_COMPTE, IBAN, BIC, SIGNATURE, DATE_MANDAT_SEPA, '2018-01-10' FROM MANDATS_SEPA WHERE ETAT = 'A'"));
+    auto* w = TfrmVisuDebiteurs::ShowCreate(U("Débiteurs du prélèvement automatique"), qor::fmReadWrite);
+    ASSERT_NE(w, nullptr);
+    w->cbEtablissement->setCurrentIndex(w->cbEtablissement->findData(QStringLiteral("0750002B")));
+
+    w->edAtteindre->setText(QStringLiteral("BER"));
+    w->Atteindre(QStringLiteral("BER"));
+    EXPECT_EQ(w->GetIdCourant(), idb);
+    w->Atteindre(QStringLiteral("ZZZ"));
+    EXPECT_EQ(w->GetIdCourant(), idb);
+    w->Atteindre(QStringLiteral("arn"));
+    EXPECT_EQ(w->GetIdCourant(), ida);
+
+    struct Cas {
+        int selection;
+        QString recherche;  // the search box's text
+        bool selectionner;  // select BERNARD's row first
+        QString attendu;    // the debtors of the printed mandates' history
+    } cas[] = {
+        {0, {}, false, QStringLiteral("ARNAUD BERNARD")},
+        {7, Texte(QStringLiteral("SELECT NUMERO FROM DEBITEURS WHERE NOM = 'BERNARD'")), false, QStringLiteral("BERNARD")},
+        {6, QStringLiteral("DUPONT Lea"), false, QStringLiteral("ARNAUD")},
+        {0, {}, true, QStringLiteral("BERNARD")},
+    };
+    for (const Cas& k : cas) {
+        SCOPED_TRACE(k.selection);
+        w->cbSelection->setCurrentIndex(k.selection);
+        if (!k.recherche.isEmpty()) w->cbSearch->setCurrentIndex(w->cbSearch->findText(k.recherche));
+        w->DBGrid_VisuListe->clearSelection();
+        if (k.selectionner) {
+            w->Positionner(idb);
+            w->DBGrid_VisuListe->selectRow(w->DBGrid_VisuListe->currentIndex().row());
+        }
+        QString imprime;
+        w->impression = [&](TfrmImpDebiteurs& f) {
+            EXPECT_EQ(f.rbSelectionnes->isChecked(), k.selectionner);
+            EXPECT_EQ(f.rbSelectionnes->isEnabled() && f.rbSelectionnes->parentWidget()->isEnabled(), k.selectionner);
+            f.rbHistoMandats->setChecked(true);
+            f.apercu = [&](qor::report::Report& r) {
+                QStringList debiteurs;
+                for (int i = 0; i < r.dataSource()->rowCount(); ++i) {
+                    const QString d = r.dataSource()->value(i, 0).toString().section(QStringLiteral(" - "), 1).section(QLatin1Char(' '), 0, 0);
+                    if (!debiteurs.contains(d)) debiteurs << d;
+                }
+                imprime = debiteurs.join(QLatin1Char(' '));
+            };
+            EXPECT_TRUE(f.Imprimer());
+        };
+        w->Print();
+        EXPECT_EQ(imprime, k.attendu);
+    }
+    // The operations history of debtors without any: the message, no print.
+    w->cbSelection->setCurrentIndex(0);
+    w->impression = [&](TfrmImpDebiteurs& f) {
+        f.rbHistoOperations->setChecked(true);
+        f.apercu = [](qor::report::Report&) { ADD_FAILURE() << "printed"; };
+        EXPECT_FALSE(f.Imprimer());
+    };
+    w->Print();
+    EXPECT_EQ(boite.Last().text, qor::PrepareMessageText(U("Aucune opération pour les débiteurs !")));
+    delete w;
+}
+
+// The list's extraction of the mandates' history: nothing to extract, the message and no file; else
+// the file chosen, written whole, and the success told; cancelling the choice writes nothing.
+TEST_F(FenetresDebiteurs, TheListExtractsTheMandatesHistory) {
+    AjouterDebiteur(Debiteur(QStringLiteral("ARNAUD"), QStringLiteral("RUMA")));
+    auto* w = TfrmVisuDebiteurs::ShowCreate(U("Débiteurs du prélèvement automatique"), qor::fmReadWrite);
+    ASSERT_NE(w, nullptr);
+    w->cbEtablissement->setCurrentIndex(w->cbEtablissement->findData(QStringLiteral("0750002B")));
+    QTemporaryDir dossier;
+    const QString fichier = dossier.filePath(QStringLiteral("histo.xml"));
+    bool demande = false;
+    w->choixFichier = [&](QString& f, int& format) {
+        demande = true;
+        f = fichier;
+        format = 1;
+        return true;
+    };
+    w->ActionExtraire->trigger();
+    EXPECT_FALSE(demande);
+    EXPECT_EQ(boite.Last().text, qor::PrepareMessageText(U("Il n'y a pas d'historique de mandat à extraire.")));
+    EXPECT_FALSE(QFile::exists(fichier));
+    Sql(QStringLiteral("UPDATE MANDATS_SEPA SET ETAT = 'R', DATE_MAJ = '2018-01-10'"));
+    w->choixFichier = [&](QString&, int&) { return false; };
+    w->ActionExtraire->trigger();
+    EXPECT_FALSE(QFile::exists(fichier));
+    w->choixFichier = [&](QString& f, int& format) {
+        f = fichier;
+        format = 1;
+        return true;
+    };
+    w->ActionExtraire->trigger();
+    EXPECT_EQ(boite.Last().text, qor::PrepareMessageText(U("L'historique de mandat a été extrait avec succès.")));
+    QFile f(fichier);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray octets = f.readAll();  // UTF-16 with its byte-order mark
+    const QString texte = QString::fromUtf16(reinterpret_cast<const char16_t*>(octets.constData()), octets.size() / 2);
+    EXPECT_TRUE(texte.contains(QStringLiteral("<RUM>RUMA</RUM>"))) << texte.toStdString();
     delete w;
 }
 
