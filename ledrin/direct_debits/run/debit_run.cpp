@@ -284,6 +284,13 @@ std::vector<TLigneDebiteur> TdmAssistPrelevement::LignesAvance(const QString& et
     return r;
 }
 
+std::int64_t TdmAssistPrelevement::GetEcheanceId(const QString& etablissement, const QDate& reglement) {
+    return db::ScalarInteger(dm_.MyConnection(),
+                             QStringLiteral("SELECT ECHEANCE_PRELEVEMENT_ID FROM ECHEANCES_PRELEVEMENTS WHERE ETABLISSEMENT_ID = :e AND "
+                                            "DATE_REGLEMENT = :d ORDER BY ECHEANCE_PRELEVEMENT_ID LIMIT 1"),
+                             {{QStringLiteral("e"), etablissement}, {QStringLiteral("d"), reglement}});
+}
+
 std::vector<TLigneDebiteur> TdmAssistPrelevement::LignesReprise(const QString& etablissement, const QDate& echeance) {
     auto q = db::OpenStatement(
         dm_.MyConnection(),

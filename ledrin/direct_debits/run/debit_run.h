@@ -74,6 +74,8 @@ class TdmAssistPrelevement {
     // ---- the lines ----
     std::vector<TLigneDebiteur> LignesAvance(const QString& etablissement);
     std::vector<TLigneDebiteur> LignesReprise(const QString& etablissement, const QDate& echeance);
+    // The establishment's due date settled on that day (0 when none).
+    std::int64_t GetEcheanceId(const QString& etablissement, const QDate& reglement);
     // The adjustment debtors and their open school-fee receivables up to the quarter's rank.
     void DonneesAjustement(const QString& etablissement, int trimestreId, int exercice,
                            std::vector<DebiteurAjustement>& debiteurs, std::vector<CreanceAjustement>& creances);

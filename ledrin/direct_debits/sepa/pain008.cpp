@@ -66,7 +66,9 @@ ModificationsMandat TdmPrelevementXML::GetModificationsMandat(std::int64_t prece
                                {{QStringLiteral("p"), I(precedent)}});
     if (!c->IsEmpty()) {
         const QString ancien = c->Fields(0).IsNull() ? QString() : c->Fields(0).AsString();
-        if (FormateTexteXML(ancien, 70) != FormateTexteXML(creancier, 70)) {
+        // A previous run that recorded no creditor tells of no change (an empty original name could
+        // not be sent either).
+        if (!ancien.trimmed().isEmpty() && FormateTexteXML(ancien, 70) != FormateTexteXML(creancier, 70)) {
             m.creancier = true;
             m.creancierPrecedent = ancien;
         }

@@ -19,6 +19,7 @@
 #include "framework/user.h"
 #include "framework/report_heading.h"
 #include "ledrin/direct_debits/history/debit_history_report.h"
+#include "ledrin/direct_debits/ui/run_wizard.h"
 #include "platform/report/ui/preview_dialog.h"
 
 namespace qor::ledrin::direct_debits::ui {
@@ -106,10 +107,13 @@ TfrmVisuHistoPrelevements::TfrmVisuHistoPrelevements(QWidget* parent) : TfrmMode
     connect(ActionRejeter, &QAction::triggered, this, guarded([this] { ActionRejeterExecute(); }));
     connect(ActionModifierRejet, &QAction::triggered, this, guarded([this] { ActionModifierRejetExecute(); }));
     connect(ActionAnnulerRejet, &QAction::triggered, this, guarded([this] { ActionAnnulerRejetExecute(); }));
-    if (pmDetails) pmDetails->addActions({ActionImprimer, ActionRejeter, ActionModifierRejet, ActionAnnulerRejet});
+    ActionReprise = new QAction(L("Effectuer un prélèvement"), this);
+    ActionReprise->setEnabled(false);
+    connect(ActionReprise, &QAction::triggered, this, guarded([this] { ActionRepriseExecute(); }));
+    if (pmDetails) pmDetails->addActions({ActionImprimer, ActionRejeter, ActionModifierRejet, ActionAnnulerRejet, ActionReprise});
     // The rejects are the runs' business: read-write access to the runs, or no user (a tool).
     droitRejet_ = !UtilisateurCourant || UtilisateurCourant->GetNiveauAcces(QStringLiteral("ActionPAPrelevement")) == fmReadWrite;
-    for (QAction* a : {ActionRejeter, ActionModifierRejet, ActionAnnulerRejet}) a->setVisible(droitRejet_);
+    for (QAction* a : {ActionRejeter, ActionModifierRejet, ActionAnnulerRejet, ActionReprise}) a->setVisible(droitRejet_);
     modele_ = new QStandardItemModel(this);
     DBGrilleDetail->setModel(modele_);
     connect(DBGrilleDetail->selectionModel(), &QItemSelectionModel::currentRowChanged, this, guarded([this] { actionsRejet(); }));
@@ -210,6 +214,7 @@ void TfrmVisuHistoPrelevements::tvMaitreChange(QTreeWidgetItem* item) {
     modele_->clear();
     lignes_.clear();
     rejetsPossibles_ = false;
+    reprisePossible_ = false;
     lbValeurTotal->clear();
     const TNoeudPrelvt* n = noeud(item);
     if (n) {
@@ -235,6 +240,7 @@ void TfrmVisuHistoPrelevements::tvMaitreChange(QTreeWidgetItem* item) {
             bool rejet = false;
             lignes_ = dm_->OuvrirEcheance(n->etablissement, n->reglement, total, rejet);
             rejetsPossibles_ = dm_->RejetsPossibles(n->etablissement, n->reglement);
+            reprisePossible_ = rejetsPossibles_ && dm_->ReprisePossible(n->etablissement, n->reglement);
             modele_->setHorizontalHeaderLabels({QStringLiteral("Rejet"), L("Débiteur"), QStringLiteral("Montant"),
                                                 QStringLiteral("Titulaire"), L("N° de compte"), QStringLiteral("Domiciliation"),
                                                 QStringLiteral("RUM")});
@@ -259,6 +265,15 @@ void TfrmVisuHistoPrelevements::actionsRejet() {
     ActionRejeter->setEnabled(possible && !rejete);
     ActionModifierRejet->setEnabled(rejete);
     ActionAnnulerRejet->setEnabled(rejete);
+    ActionReprise->setEnabled(droitRejet_ && reprisePossible_);
+}
+
+void TfrmVisuHistoPrelevements::ActionRepriseExecute() {
+    const TNoeudPrelvt* n = noeud(tvMaitre->currentItem());
+    if (!n || !n->reglement.isValid() || !droitRejet_) return;
+    TfrmAssistPrelevement::ShowCreateModal(*dmMain(), L("Reprise d'un prélèvement"), true,
+                                           n->reglement.toString(QStringLiteral("dd/MM/yyyy")), n->etablissement, reprise);
+    ActionActualiserExecute();
 }
 
 void TfrmVisuHistoPrelevements::ActionRejeterExecute() { enregistrer(ModeRejet::Rejet); }

@@ -4,7 +4,8 @@
 // ("Rejeter le prélèvement", "Modifier le rejet", "Annuler le rejet") through "Saisie d'un rejet de
 // prélèvement" (TfrmDetailRejet). The reject actions show only to a user with read-write access to the
 // runs, and are enabled only on the latest SEPA due date of an establishment in the current exercise;
-// the data module checks all of it again under lock. No SQL here.
+// the data module checks all of it again under lock. "Effectuer un prélèvement" resumes the due
+// date's run through the run wizard. No SQL here.
 #include <QAction>
 #include <QButtonGroup>
 #include <QDialog>
@@ -19,6 +20,8 @@
 #include "platform/report/report.h"
 
 namespace qor::ledrin::direct_debits::ui {
+
+class TfrmAssistPrelevement;
 
 class TfrmDetailRejet : public QDialog {
     Q_OBJECT
@@ -47,17 +50,24 @@ class TfrmVisuHistoPrelevements : public TfrmModeleArbreVisu {
     void ActionRejeterExecute();
     void ActionModifierRejetExecute();
     void ActionAnnulerRejetExecute();
+    // "Effectuer un prélèvement": the run wizard resumes the due date's run ("Reprise d'un
+    // prélèvement"); offered on the latest due date of an establishment until one of its
+    // collections is rejected, to a user with read-write access to the runs.
+    void ActionRepriseExecute();
     void ActionActualiserExecute() override;
 
     // Runs the reject dialog (exec() when not set); tests drive it.
     std::function<int(TfrmDetailRejet&)> executeur;
     // Shows a report (the maximised preview when not set); tests collect them.
     std::function<void(report::Report&)> apercu;
+    // Runs the resumed run's wizard (exec() when not set); tests drive it.
+    std::function<int(TfrmAssistPrelevement&)> reprise;
 
     QAction* ActionImprimer;
     QAction* ActionRejeter;
     QAction* ActionModifierRejet;
     QAction* ActionAnnulerRejet;
+    QAction* ActionReprise;
     QList<QAction*> ToolBarActions() const override;
 
   protected:
@@ -70,6 +80,7 @@ class TfrmVisuHistoPrelevements : public TfrmModeleArbreVisu {
     std::vector<history::LigneHistorique> lignes_;
     bool droitRejet_ = false;
     bool rejetsPossibles_ = false;
+    bool reprisePossible_ = false;
     const history::TNoeudPrelvt* noeud(QTreeWidgetItem* item) const;
     void actionsRejet();
     void enregistrer(history::ModeRejet mode);

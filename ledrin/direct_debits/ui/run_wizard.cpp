@@ -107,14 +107,28 @@ TfrmAssistPrelevement::TfrmAssistPrelevement(TdmMain& dm, QWidget* owner)
     setObjectName(QStringLiteral("frmAssistPrelevement"));
     resize(760, 420);
     QVBoxLayout* l = nullptr;
-    page(pcReception, L("Cet assistant va vous guider pour effectuer un prélèvement"), l);
+    QWidget* debut = page(pcReception, L("Cet assistant va vous guider pour effectuer un prélèvement"), l);
+    lbTitreDebut_ = debut->findChild<QLabel*>();
     auto* f = new QFormLayout;
     cbEtablissement = new QComboBox(this);
     cbEcheance = new QComboBox(this);
     cbEcheance->setEnabled(false);
     lbType = new QLabel(this);
-    f->addRow(QStringLiteral("Etablissement"), cbEtablissement);
-    f->addRow(L("Echéance"), cbEcheance);
+    // A resumed run shows its establishment and due date, read-only, instead of the combos.
+    edEtablissementReprise = new QLineEdit(this);
+    edEcheanceReprise = new QLineEdit(this);
+    auto* ligneEtab = new QHBoxLayout;
+    ligneEtab->addWidget(cbEtablissement, 1);
+    ligneEtab->addWidget(edEtablissementReprise, 1);
+    auto* ligneEch = new QHBoxLayout;
+    ligneEch->addWidget(cbEcheance, 1);
+    ligneEch->addWidget(edEcheanceReprise, 1);
+    for (QLineEdit* e : {edEtablissementReprise, edEcheanceReprise}) {
+        e->setReadOnly(true);
+        e->setVisible(false);
+    }
+    f->addRow(QStringLiteral("Etablissement"), ligneEtab);
+    f->addRow(L("Echéance"), ligneEch);
     f->addRow(QString(), lbType);
     l->addLayout(f);
     l->addStretch();
@@ -234,6 +248,43 @@ QString TfrmAssistPrelevement::texteDebiteur(const TLigneDebiteur& l) const {
     return l.numero + QStringLiteral(" - ") + l.nom + QLatin1Char(' ') + l.prenom;
 }
 
+int TfrmAssistPrelevement::ShowCreateModal(TdmMain& dm, const QString& caption, bool reprise, const QString& echeance,
+                                           const QString& etablissement, const std::function<int(TfrmAssistPrelevement&)>& montrer) {
+    TfrmAssistPrelevement w(dm);
+    w.setWindowTitle(caption);
+    if (reprise) w.PreparerReprise(etablissement.left(8), QDate::fromString(echeance, QStringLiteral("dd/MM/yyyy")));
+    return montrer ? montrer(w) : w.exec();
+}
+
+QString TfrmAssistPrelevement::codeChoisi() const {
+    if (reprise_) return codeReprise_;
+    const int i = cbEtablissement->currentIndex();
+    return i > 0 && i <= static_cast<int>(etablissements_.size()) ? etablissements_[static_cast<std::size_t>(i - 1)].code : QString();
+}
+
+void TfrmAssistPrelevement::PreparerReprise(const QString& etablissement, const QDate& echeance) {
+    liberer();
+    reprise_ = true;
+    codeReprise_ = etablissement.trimmed();
+    echeanceReprise_ = echeance;
+    echeance_.reset();
+    if (lbTitreDebut_) lbTitreDebut_->setText(L("Cet assistant va vous guider pour effectuer une reprise de prélèvement"));
+    cbEtablissement->setVisible(false);
+    cbEcheance->setVisible(false);
+    edEtablissementReprise->setVisible(true);
+    edEcheanceReprise->setVisible(true);
+    // The establishment as code and name.
+    QString nom;
+    for (const auto& e : etablissements_)
+        if (e.code == codeReprise_) nom = e.patronyme;
+    if (nom.isEmpty()) nom = dm_.OuvrirEtabAPrelever(codeReprise_).patronyme;
+    edEtablissementReprise->setText(codeReprise_ + QStringLiteral(" - ") + nom);
+    edEcheanceReprise->setText(echeance.toString(QStringLiteral("dd/MM/yyyy")));
+    lbType->setText(QStringLiteral("REPRISE"));
+    sgAPrelever->setHorizontalHeaderLabels({L("Débiteur"), L("A prélever"), L("Echéancier")});
+    btNext->setEnabled(echeance.isValid() && !codeReprise_.isEmpty());
+}
+
 void TfrmAssistPrelevement::ChoisirEtablissement(int index) {
     liberer();
     echeance_.reset();
@@ -255,7 +306,7 @@ void TfrmAssistPrelevement::ChoisirEtablissement(int index) {
 }
 
 void TfrmAssistPrelevement::ChangementPage(int p) {
-    if (p == Debut) btNext->setEnabled(echeance_.has_value());
+    if (p == Debut) btNext->setEnabled(reprise_ ? echeanceReprise_.isValid() : echeance_.has_value());
     if (p == Affectation && echeance_) {
         std::vector<DebiteurAjustement> debiteurs;
         std::vector<CreanceAjustement> creances;
@@ -278,8 +329,12 @@ void TfrmAssistPrelevement::ChangementPage(int p) {
         remplirGrilles();
         btNext->setEnabled(true);
     }
-    if (p == Editions)
-        btNext->setEnabled(!cbBordereau->isChecked() && !cbRapport->isChecked() && !cbLettres->isChecked());
+    if (p == Editions) {
+        // A resumed run's documents may be left out; a new run's must be printed first.
+        cbBordereau->setEnabled(reprise_);
+        cbRapport->setEnabled(reprise_);
+        btNext->setEnabled(reprise_ || (!cbBordereau->isChecked() && !cbRapport->isChecked() && !cbLettres->isChecked()));
+    }
     if (p == Validation || p == CompteRendu) {
         if (p == CompteRendu)
             lbResultat->setText(reussi_ ? L("Prélèvement correctement effectué") : L("Prélèvement non effectué"));
@@ -287,20 +342,27 @@ void TfrmAssistPrelevement::ChangementPage(int p) {
 }
 
 void TfrmAssistPrelevement::preparer() {
-    const auto& e = etablissements_[static_cast<std::size_t>(cbEtablissement->currentIndex() - 1)];
+    const QString code = codeChoisi();
     plan_ = sepa::PlanPrelevement();
-    plan_.type = echeance_->Ajustement() ? TypeRun::Ajustement : TypeRun::Avance;
-    plan_.etab = dm_.OuvrirEtabAPrelever(e.code);
-    plan_.echeanceId = echeance_->id;
-    plan_.echeance = echeance_->reglement;
+    plan_.etab = dm_.OuvrirEtabAPrelever(code);
     plan_.sepa = dm_.ModeSepa();
-    if (plan_.type == TypeRun::Avance) plan_.aPrelever = dm_.LignesAvance(e.code);
+    const QDate travail = dm_.Session().dateTravail;
+    if (reprise_) {
+        plan_.type = TypeRun::Reprise;
+        plan_.echeance = echeanceReprise_;
+        plan_.echeanceId = dm_.GetEcheanceId(code, echeanceReprise_);
+        plan_.aPrelever = dm_.LignesReprise(code, echeanceReprise_);
+    } else {
+        plan_.type = echeance_->Ajustement() ? TypeRun::Ajustement : TypeRun::Avance;
+        plan_.echeanceId = echeance_->id;
+        plan_.echeance = echeance_->reglement;
+        if (plan_.type == TypeRun::Avance) plan_.aPrelever = dm_.LignesAvance(code);
+    }
     for (int i = 0; i < pcReception->count(); ++i) pcReception->setTabVisible(i, true);
     if (plan_.type != TypeRun::Ajustement)
         for (int i : {Affectation, NonPreleves, Remboursements}) pcReception->setTabVisible(i, false);
-    const QDate travail = dm_.Session().dateTravail;
     dtReglement->setMinimumDate(std::min(travail, plan_.echeance));
-    dtReglement->setDate(plan_.echeance);
+    dtReglement->setDate(reprise_ ? travail : plan_.echeance);
     remplirGrilles();
 }
 
@@ -336,7 +398,7 @@ void TfrmAssistPrelevement::BasculerRemboursement(int ligne) {
 
 void TfrmAssistPrelevement::ModifierMontant(int ligne) {
     const TUser* u = dm_.Session().user;
-    if (!u || !u->Special() || ligne < 0 || ligne >= static_cast<int>(plan_.aPrelever.size())) return;
+    if (reprise_ || !u || !u->Special() || ligne < 0 || ligne >= static_cast<int>(plan_.aPrelever.size())) return;
     auto& l = plan_.aPrelever[static_cast<std::size_t>(ligne)];
     TfrmDetailPrelevement d(plan_.type == TypeRun::Ajustement, l, plan_.etab.minimum, this);
     executeur ? executeur(d) : d.exec();
@@ -346,6 +408,24 @@ void TfrmAssistPrelevement::ModifierMontant(int ligne) {
 bool TfrmAssistPrelevement::ControlePage(int p) {
     switch (p) {
     case Debut: {
+        if (reprise_) {
+            // Nothing to check: the run is recorded. Its establishment is held while it is resumed.
+            if (flague_.isEmpty()) {
+                if (!dm_.PoserFlag(codeReprise_)) {
+                    MessageDlgQOR(L("Un traitement est en cours de réalisation pour l'établissement et ne vous permet pas "
+                                    "d'exécuter cette transaction. Veuillez ré-essayer."),
+                                  mtWarning, mbOKOnly, 0);
+                    return false;
+                }
+                flague_ = codeReprise_;
+            }
+            preparer();
+            if (plan_.aPrelever.empty()) {
+                MessageDlgQOR(L("Il n'y a pas de débiteur à prélever pour cet établissement."), mtWarning, mbOKOnly, 0);
+                return false;
+            }
+            return true;
+        }
         if (!echeance_) {
             MessageDlgQOR(L("La date d'échéance doit être renseignée."), mtWarning, mbOKOnly, 0);
             return false;

@@ -5,7 +5,8 @@
 // an adjustment run is computed in memory; "Terminer" hands the whole run to its execution, which
 // writes it in one transaction and puts its files in place once committed. The flag is released
 // when the establishment changes and when the wizard closes. The amount of a line changes only for a
-// user with the special profile flag (TfrmDetailPrelevement).
+// user with the special profile flag (TfrmDetailPrelevement), and never in a resumed run, which
+// only prints the documents of a recorded run and writes its files again.
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
@@ -52,6 +53,17 @@ class TfrmAssistPrelevement : public TfrmModeleAssistant {
     enum Page { Debut, Affectation, NonPreleves, Remboursements, APrelever, Dates, Editions, Dossier, Validation, CompteRendu };
     explicit TfrmAssistPrelevement(TdmMain& dm, QWidget* owner = nullptr);
     ~TfrmAssistPrelevement() override;
+
+    // The wizard with its caption; in resume mode ("REPRISE") on the run already recorded for the
+    // establishment (its first 8 characters are its code) and the due date (dd/MM/yyyy): nothing is
+    // computed nor posted again, its documents are printed and its files written once more.
+    static int ShowCreateModal(TdmMain& dm, const QString& caption, bool reprise = false, const QString& echeance = {},
+                               const QString& etablissement = {},
+                               const std::function<int(TfrmAssistPrelevement&)>& montrer = {});
+    // Puts the wizard in resume mode on that run.
+    void PreparerReprise(const QString& etablissement, const QDate& echeance);
+    bool Reprise() const { return reprise_; }
+    QLineEdit *edEtablissementReprise, *edEcheanceReprise;
 
     void ChoisirEtablissement(int index);
     // Double click on the grids: refund on/off, the amount dialog.
@@ -109,6 +121,11 @@ class TfrmAssistPrelevement : public TfrmModeleAssistant {
     QString flague_;
     sepa::PlanPrelevement plan_;
     bool reussi_ = false;
+    bool reprise_ = false;
+    QString codeReprise_;
+    QDate echeanceReprise_;
+    QLabel* lbTitreDebut_ = nullptr;
+    QString codeChoisi() const;
     void liberer();
     void preparer();
     void remplirGrilles();

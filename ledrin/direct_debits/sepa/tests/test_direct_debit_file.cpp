@@ -269,6 +269,7 @@ TEST_F(FichierPrelevement, AmendmentsOfTheMandates) {
     const long long ancienne = echeanceLancee(QDate(2018, 3, 20), QStringLiteral("COLLEGE VOLTAIRE"));
     const long long renommee = echeanceLancee(QDate(2018, 3, 21), QStringLiteral("ANCIEN NOM"));
     const long long remboursement = echeanceLancee(QDate(2018, 4, 20), QStringLiteral("COLLEGE VOLTAIRE"));
+    const long long sansCreancier = echeanceLancee(QDate(2018, 3, 22), QString());
     const auto debiteur = [&](const char* nom, const char* rum) {
         const long long d = AjouterDebiteur(Debiteur(QString::fromLatin1(nom), QString::fromLatin1(rum)));
         AjouterEleve(d, QStringLiteral("0") + QString::fromLatin1(nom).right(4), QStringLiteral("3"));
@@ -285,6 +286,8 @@ TEST_F(FichierPrelevement, AmendmentsOfTheMandates) {
     precedent(debiteur("AMD4", "RUM4"), ancienne, QStringLiteral("RUM4"), QStringLiteral("FR9630001007940000000000079"),
               QStringLiteral("BDFEFRPPCCT"));
     precedent(debiteur("AMD5", "RUM5"), renommee, QStringLiteral("RUM5"), iban, QStringLiteral("BDFEFRPPCCT"));
+    // A previous run that recorded no creditor: no change to tell (an empty name cannot be sent).
+    precedent(debiteur("AMD6", "RUM6"), sansCreancier, QStringLiteral("RUM6"), iban, QStringLiteral("BDFEFRPPCCT"));
     AjouterEcheance(QStringLiteral("0750002B"), QDate(2018, 6, 20));
 
     const auto r = sepa::ExecuterPrelevement(dm, planAvance(QDate(2018, 6, 20)), creation);
@@ -304,6 +307,7 @@ TEST_F(FichierPrelevement, AmendmentsOfTheMandates) {
                        "</Id></OrgnlDbtrAcct></AmdmntInfDtls>|AMD4 Jean"),
         QStringLiteral(".5|RUM5|2017-09-01|true|<AmdmntInfDtls><OrgnlCdtrSchmeId><Nm>ANCIENNOM</Nm></OrgnlCdtrSchmeId>"
                        "</AmdmntInfDtls>|AMD5 Jean"),
+        QStringLiteral(".5|RUM6|2017-09-01|false||AMD6 Jean"),
     }).join(QLatin1Char('\n')).toStdString());
 }
 

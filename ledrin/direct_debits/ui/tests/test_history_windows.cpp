@@ -13,6 +13,9 @@
 #include "ledrin/direct_debits/testing/direct_debits_base.h"
 #include "ledrin/direct_debits/ui/advances_wizard.h"
 #include "ledrin/direct_debits/ui/history_window.h"
+#include "ledrin/direct_debits/ui/run_wizard.h"
+#include <QDir>
+#include <QTemporaryDir>
 #include "ledrin/direct_debits/ui/refund_window.h"
 #include "ledrin/direct_debits/ui/justification_wizard.h"
 #include "ledrin/direct_debits/ui/schedules_wizard.h"
@@ -105,6 +108,85 @@ TEST_F(Historique, ARejectEnteredAndCancelledThroughTheWindow) {
     EXPECT_EQ(boite.Last().text, QString::fromUtf8("Annulation du rejet enregistrée : la créance correspondante a été supprimée"));
     EXPECT_EQ(w.Cellule(0, 0), QString());
     EXPECT_EQ(Entier("SELECT COUNT(*) FROM REJETS_PRELEVEMENTS"), 0);
+}
+
+// "Effectuer un prélèvement" on the latest due date resumes its run through the run wizard in its
+// resume mode: the recorded lines, read-only, the documents optional, the files written again and
+// not a row posted; once a collection of the due date is rejected the resume is no longer offered.
+TEST_F(Historique, TheLatestRunIsResumedThroughTheWizard) {
+    const long long d = AjouterDebiteur(Debiteur(QStringLiteral("ARNAUD"), QStringLiteral("RUMA")));
+    const long long mandat = Entier(QStringLiteral("SELECT MANDAT_SEPA_ID FROM DEBITEURS WHERE DEBITEUR_ID = %1").arg(d));
+    const long long ancienne = AjouterEcheance(QStringLiteral("0750002B"), QDate(2018, 3, 20), 1);
+    const long long derniere = AjouterEcheance(QStringLiteral("0750002B"), QDate(2018, 6, 20), 1);
+    Sql("UPDATE ECHEANCES_PRELEVEMENTS SET SEPA = 'O', DATE_LANCEMENT = '2018-03-01'");
+    Sql(QStringLiteral("INSERT INTO PRELEVEMENTS (PRELEVEMENT_ID, DEBITEUR_ID, ECHEANCE_PRELEVEMENT_ID, MANDAT_SEPA_ID, "
+                       "M_CALCULE, M_PRELEVE, TYPE_SEQUENCE) VALUES (%1, %2, %3, %4, 30, 30, 'F'), (%5, %2, %6, %4, 45, 45, 'R')")
+            .arg(d + 1000).arg(d).arg(ancienne).arg(mandat).arg(d + 1001).arg(derniere));
+    Sql(QStringLiteral("UPDATE DEBITEURS SET PRELEVEMENT_DER_ID = %1, PRELEVEMENT_AVDER_ID = %2 WHERE DEBITEUR_ID = %3")
+            .arg(d + 1001).arg(d + 1000).arg(d));
+    const long long lignes = Entier("SELECT COUNT(*) FROM PRELEVEMENTS") + Entier("SELECT COUNT(*) FROM LIGNES_ENCAISSEMENTS");
+
+    TfrmVisuHistoPrelevements w;
+    ASSERT_TRUE(w.ChoisirNoeud(QStringLiteral("0750002B"), QStringLiteral("20/03/2018 Ajust")));
+    EXPECT_FALSE(w.ActionReprise->isEnabled());
+    ASSERT_TRUE(w.ChoisirNoeud(QStringLiteral("0750002B"), QStringLiteral("20/06/2018 Ajust")));
+    ASSERT_TRUE(w.ActionReprise->isEnabled());
+    QTemporaryDir dossier;
+    bool vu = false;
+    w.reprise = [&](TfrmAssistPrelevement& a) {
+        vu = true;
+        EXPECT_EQ(a.windowTitle(), QString::fromUtf8("Reprise d'un prélèvement"));
+        EXPECT_TRUE(a.Reprise());
+        EXPECT_EQ(a.lbType->text(), QStringLiteral("REPRISE"));
+        EXPECT_TRUE(a.edEtablissementReprise->text().startsWith(QStringLiteral("0750002B - ")));
+        EXPECT_EQ(a.edEcheanceReprise->text(), QStringLiteral("20/06/2018"));
+        EXPECT_FALSE(a.cbEtablissement->isVisibleTo(&a));
+        a.btNextClick();
+        EXPECT_EQ(a.pcReception->currentIndex(), TfrmAssistPrelevement::APrelever);
+        EXPECT_EQ(a.sgAPrelever->horizontalHeaderItem(1)->text(), QString::fromUtf8("A prélever"));
+        EXPECT_EQ(a.LignesAPrelever().size(), 1u);
+        EXPECT_EQ(a.sgAPrelever->item(0, 1)->text(), qor::MontantToStr(qor::Currency::fromUnits(45)));
+        bool modifie = false;
+        a.executeur = [&](TfrmDetailPrelevement&) {
+            modifie = true;
+            return 0;
+        };
+        a.ModifierMontant(0);
+        EXPECT_FALSE(modifie);  // an amount never changes in a resumed run
+        a.btNextClick();
+        EXPECT_EQ(a.pcReception->currentIndex(), TfrmAssistPrelevement::Dates);
+        EXPECT_EQ(a.dtReglement->date(), QDate(2018, 6, 15));  // the working date
+        a.dtReglement->setDate(QDate(2018, 6, 20));
+        a.btNextClick();
+        EXPECT_EQ(a.pcReception->currentIndex(), TfrmAssistPrelevement::Editions);
+        EXPECT_TRUE(a.btNext->isEnabled());  // the documents may be left out
+        EXPECT_TRUE(a.cbBordereau->isEnabled());
+        a.btNextClick();
+        a.edDossier->setText(dossier.path());
+        a.btNextClick();
+        EXPECT_EQ(a.pcReception->currentIndex(), TfrmAssistPrelevement::Validation);
+        a.btEndClick();
+        EXPECT_TRUE(a.Reussi()) << boite.Last().text.toStdString();
+        a.done(0);
+        return 1;
+    };
+    w.ActionRepriseExecute();
+    ASSERT_TRUE(vu);
+    EXPECT_EQ(QDir(dossier.path()).entryList(QDir::Files),
+              QStringList({QStringLiteral("Prelev_RCUR_0750002B_%1.xml").arg(QDate::currentDate().toString(QStringLiteral("yyyyMMdd")))}));
+    EXPECT_EQ(Entier("SELECT COUNT(*) FROM PRELEVEMENTS") + Entier("SELECT COUNT(*) FROM LIGNES_ENCAISSEMENTS"), lignes);
+    EXPECT_EQ(Entier("SELECT COUNT(*) FROM W_FLAGS"), 0);
+
+    // A reject of the due date: no resume any more.
+    ASSERT_TRUE(w.ChoisirNoeud(QStringLiteral("0750002B"), QStringLiteral("20/06/2018 Ajust")));
+    ASSERT_TRUE(w.ChoisirLigne(0));
+    w.executeur = [&](TfrmDetailRejet& dialogue) {
+        dialogue.rgRejet->button(1)->click();
+        return static_cast<int>(QDialog::Accepted);
+    };
+    w.ActionRejeterExecute();
+    ASSERT_TRUE(w.ChoisirNoeud(QStringLiteral("0750002B"), QStringLiteral("20/06/2018 Ajust")));
+    EXPECT_FALSE(w.ActionReprise->isEnabled());
 }
 
 TEST_F(Historique, TheSettlementWizardToItsResult) {
