@@ -78,4 +78,24 @@ std::vector<LigneRemboursement> TdmVisuHistoRemboursements::RemplirGrille(const 
     return r;
 }
 
+std::vector<LigneRemboursement> TdmVisuHistoRemboursements::Imprimer(const QString& etablissement, int niveau,
+                                                                      const QDate& reglement) {
+    auto q = db::OpenStatement(
+        dm_.MyConnection(),
+        QStringLiteral("SELECT EP.ETABLISSEMENT_ID, CONCAT(D.NUMERO, ' - ', D.NOM, ' ', COALESCE(D.PRENOM, '')), EP.DATE_REGLEMENT, "
+                       "P.M_REMBOURSE ") +
+            kRemboursements +
+            QStringLiteral("AND EP.ETABLISSEMENT_ID = :e AND EP.DATE_REGLEMENT IS NOT NULL AND (:niveau = 1 OR EP.DATE_REGLEMENT = "
+                           ":d) ORDER BY EP.ETABLISSEMENT_ID, EP.DATE_REGLEMENT DESC, D.NOM, D.PRENOM, D.NUMERO"),
+        {{QStringLiteral("u"), db::Value(ctx_.user ? ctx_.user->UtilisateurId() : -1)},
+         {QStringLiteral("e"), etablissement},
+         {QStringLiteral("niveau"), niveau},
+         {QStringLiteral("d"), reglement.isValid() ? db::Value(reglement) : db::Value()}});
+    std::vector<LigneRemboursement> r;
+    for (q->First(); !q->Eof(); q->Next())
+        r.push_back({q->Fields(0).AsString().trimmed(), q->Fields(1).AsString().trimmed(), q->Fields(2).AsDate(),
+                     q->Fields(3).AsCurrency()});
+    return r;
+}
+
 }  // namespace qor::ledrin::direct_debits::history

@@ -1,7 +1,8 @@
 #pragma once
 // The history of refunds (TdmVisuHistoRemboursements): the adjustment due dates launched in the
 // exercise that refunded a debtor, by establishment the user may access and settlement date latest
-// first, with the sums of a level or the refunds of a due date. It only reads. No widgets.
+// first, with the sums of a level or the refunds of a due date, and their print "REMBOURSEMENTS
+// EFFECTUES" (`refund_history_report.*`). It only reads. No widgets.
 #include <QDate>
 #include <QString>
 #include <vector>
@@ -37,6 +38,10 @@ class TdmVisuHistoRemboursements {
     // Level 0 the root, 1 an establishment, 2 a settlement date; the rows and their total.
     std::vector<LigneRemboursement> RemplirGrille(const QString& etablissement, int niveau, const QDate& reglement,
                                                   Currency& total);
+
+    // The print's refunds: of an establishment (level 1), by settlement date latest first, or of one
+    // of its settlement dates (level 2), by debtor; any launch year.
+    std::vector<LigneRemboursement> Imprimer(const QString& etablissement, int niveau, const QDate& reglement);
 
   private:
     TdmMain& dm_;

@@ -3,7 +3,11 @@
 
 #include "framework/main_data_module.h"
 #include "framework/tools.h"
+#include "framework/report_heading.h"
+#include "framework/ui/guarded_handler.h"
 #include "framework/ui/session.h"
+#include "ledrin/direct_debits/history/refund_history_report.h"
+#include "platform/report/ui/preview_dialog.h"
 
 namespace qor::ledrin::direct_debits::ui {
 
@@ -32,7 +36,32 @@ TfrmVisuHistoRemboursement::TfrmVisuHistoRemboursement(QWidget* parent) : TfrmMo
     lbTitreMaitre->setText(QStringLiteral("Remboursements"));
     modele_ = new QStandardItemModel(this);
     DBGrilleDetail->setModel(modele_);
+    ActionImprimer = new QAction(QStringLiteral("&Imprimer"), this);
+    ActionImprimer->setShortcut(QKeySequence(QStringLiteral("Ctrl+P")));
+    ActionImprimer->setEnabled(false);
+    connect(ActionImprimer, &QAction::triggered, this, guarded([this] { ActionImprimerExecute(); }));
+    tvMaitre->setContextMenuPolicy(Qt::ActionsContextMenu);
+    tvMaitre->addAction(ActionImprimer);
+    addAction(ActionImprimer);
     RefreshData();
+}
+
+QList<QAction*> TfrmVisuHistoRemboursement::ToolBarActions() const {
+    QList<QAction*> a{ActionImprimer};
+    a << TfrmModeleArbreVisu::ToolBarActions();
+    return a;
+}
+
+void TfrmVisuHistoRemboursement::ActionImprimerExecute() {
+    const TNoeudRembst* n = noeud(tvMaitre->currentItem());
+    if (!n || n->etablissement.isEmpty()) return;
+    const int niveau = n->reglement.isValid() ? 2 : 1;
+    const TEntetePage entete = TEntetePage::Lire(dmMain()->MyConnection(), ContexteSession().etablissementId);
+    auto r = CreerEtatRemboursements(entete, n->etablissement, n->nom, dm_->Imprimer(n->etablissement, niveau, n->reglement));
+    if (apercu)
+        apercu(*r);
+    else
+        report::ui::preview(*r, this);
 }
 
 TfrmVisuHistoRemboursement::~TfrmVisuHistoRemboursement() = default;
@@ -101,6 +130,7 @@ void TfrmVisuHistoRemboursement::tvMaitreChange(QTreeWidgetItem* item) {
     modele_->clear();
     lbValeurTotal->clear();
     const TNoeudRembst* n = noeud(item);
+    if (ActionImprimer) ActionImprimer->setEnabled(n && !n->etablissement.isEmpty());
     if (!n) return;
     const int niveau = n->etablissement.isEmpty() ? 0 : n->reglement.isValid() ? 2 : 1;
     Currency total;

@@ -218,6 +218,28 @@ TEST_F(Historique, TheRefundsOfADueDate) {
     ASSERT_TRUE(w.ChoisirNoeud(QStringLiteral("0750002B"), QStringLiteral("20/06/2018")));
     EXPECT_EQ(w.Cellule(0, 0), QStringLiteral("D%1 - ARNAUD Jean").arg(d));
     EXPECT_EQ(w.lbValeurTotal->text(), qor::MontantToStr(*qor::Currency::parse(QStringLiteral("20"))));
+    // The print of the due date, and of the establishment with another due date; never at the root.
+    const long long e2 = AjouterEcheance(QStringLiteral("0750002B"), QDate(2018, 3, 20), 1);
+    Sql(QStringLiteral("UPDATE ECHEANCES_PRELEVEMENTS SET DATE_LANCEMENT = '2018-03-10' WHERE ECHEANCE_PRELEVEMENT_ID = %1").arg(e2));
+    Sql(QStringLiteral("INSERT INTO PRELEVEMENTS (PRELEVEMENT_ID, DEBITEUR_ID, ECHEANCE_PRELEVEMENT_ID, M_REMBOURSE) VALUES "
+                       "(%1, %2, %3, 7.5), (%4, %5, %3, 2.5)")
+            .arg(d + 1001).arg(d).arg(e2).arg(d + 1002).arg(AjouterDebiteur(Debiteur(QStringLiteral("BERNARD")))));
+    w.ActionActualiserExecute();
+    QString imprime;
+    w.apercu = [&](qor::report::Report& r) { imprime = r.render()->pageTextDump(0); };
+    ASSERT_TRUE(w.ChoisirNoeud(QStringLiteral("0750002B"), QStringLiteral("20/06/2018")));
+    ASSERT_TRUE(w.ActionImprimer->isEnabled());
+    w.ActionImprimerExecute();
+    EXPECT_TRUE(imprime.contains(QStringLiteral("REMBOURSEMENTS EFFECTUES"))) << imprime.toStdString();
+    EXPECT_FALSE(imprime.contains(QStringLiteral("20/03/2018")));
+    ASSERT_TRUE(w.ChoisirNoeud(QStringLiteral("0750002B")));
+    w.ActionImprimerExecute();
+    EXPECT_EQ(imprime.count(QStringLiteral("20/03/2018")), 1) << imprime.toStdString();  // once for its two refunds
+    EXPECT_LT(imprime.indexOf(QStringLiteral("20/06/2018")), imprime.indexOf(QStringLiteral("20/03/2018")));  // latest first
+    EXPECT_TRUE(imprime.contains(qor::MontantToStr(*qor::Currency::parse(QStringLiteral("30")))));  // the total
+    w.tvMaitre->setCurrentItem(w.tvMaitre->topLevelItem(0));
+    ASSERT_TRUE(w.ChoisirNoeud(QStringLiteral("0750002B"), QStringLiteral("20/06/2018")));
+    Sql(QStringLiteral("DELETE FROM PRELEVEMENTS WHERE ECHEANCE_PRELEVEMENT_ID = %1").arg(e2));
     // Refreshed once the refund is gone: back on the root.
     Sql("DELETE FROM PRELEVEMENTS");
     w.ActionActualiserExecute();
