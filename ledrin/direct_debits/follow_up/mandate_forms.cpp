@@ -1,5 +1,7 @@
 #include "ledrin/direct_debits/follow_up/mandate_forms.h"
 
+#include <algorithm>
+
 #include "framework/main_data_module.h"
 #include "framework/user.h"
 #include "platform/db/statement.h"
@@ -73,11 +75,16 @@ QString IcsEnGroupes(const QString& ics) {
     return ics.mid(0, 2) + QLatin1Char(' ') + ics.mid(2, 2) + QLatin1Char(' ') + ics.mid(4, 3) + QLatin1Char(' ') + ics.mid(7, 6);
 }
 
-std::unique_ptr<report::Report> CreerMandatSEPA(const Creancier& c) {
+std::unique_ptr<report::Report> CreerMandatSEPA(const Creancier& c, int exemplaires) {
     auto r = std::make_unique<report::Report>();
     r->setTitle(L("Aperçu avant impression Mandat de prélèvement"));
     r->setDocumentName(QStringLiteral("Mandat de prelevement SEPA"));
-    Band& b = r->addBand(BandKind::Title);
+    // The copies asked are in the document itself, a form a page: printed or saved, they all go.
+    auto source = std::make_unique<report::TableDataSource>(QStringList{QStringLiteral("EXEMPLAIRE")});
+    for (int i = 0; i < std::max(1, exemplaires); ++i) source->addRow({QString::number(i)});
+    r->setDataSource(std::move(source));
+    r->addGroup(QStringLiteral("exemplaire"), QStringLiteral("EXEMPLAIRE")).setNewPage(true);
+    Band& b = r->addBand(BandKind::Detail);
     double y = 0;
     auto ligne = [&](const QString& t, double h = 5, bool gras = false) {
         auto& item = b.addText(t, QRectF(0, y, 190, h));

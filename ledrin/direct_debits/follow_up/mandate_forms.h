@@ -39,6 +39,7 @@ class TdmEditionPrepaPrelevement {
 
 // "FR12ZZZ123456" as "FR 12 ZZZ 123456".
 QString IcsEnGroupes(const QString& ics);
-std::unique_ptr<report::Report> CreerMandatSEPA(const Creancier& c);
+// The blank form, `exemplaires` copies of it, one a page.
+std::unique_ptr<report::Report> CreerMandatSEPA(const Creancier& c, int exemplaires = 1);
 
 }  // namespace qor::ledrin::direct_debits::follow_up

@@ -38,7 +38,7 @@ TfrmEditionPrepaPrelevement::TfrmEditionPrepaPrelevement(TdmMain& dm, QWidget* p
 void TfrmEditionPrepaPrelevement::Valider() {
     const QString code = cbEtablissement->currentData().toString();
     if (code.isEmpty()) return;
-    auto r = follow_up::CreerMandatSEPA(dm_.OuvrirCreancier(code));
+    auto r = follow_up::CreerMandatSEPA(dm_.OuvrirCreancier(code), seExemplaires->value());
     if (apercu)
         apercu(*r, seExemplaires->value());
     else

@@ -297,9 +297,11 @@ TEST_F(Historique, TheMandateFormOfAnEstablishment) {
     TfrmEditionPrepaPrelevement w(*poste.dm);
     EXPECT_FALSE(w.BoutonOK->isEnabled());
     QString imprime;
-    int copies = 0;
+    int copies = 0, pages = 0;
     w.apercu = [&](qor::report::Report& r, int n) {
-        imprime = r.render()->pageTextDump(0);
+        const auto document = r.render();
+        imprime = document->pageTextDump(0);
+        pages = document->pageCount();
         copies = n;
     };
     w.cbEtablissement->setCurrentIndex(w.cbEtablissement->findData(QStringLiteral("0750002B")));
@@ -308,6 +310,7 @@ TEST_F(Historique, TheMandateFormOfAnEstablishment) {
     w.Valider();
     EXPECT_TRUE(imprime.contains(QStringLiteral("FR 19 ZZZ 654321"))) << imprime.toStdString();
     EXPECT_EQ(copies, 3);
+    EXPECT_EQ(pages, 3);  // the copies are in the document: a form a page
 }
 
 }  // namespace
