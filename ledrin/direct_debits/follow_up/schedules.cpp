@@ -30,6 +30,12 @@ const QString kLignes = QStringLiteral(
 
 TdmAssistEcheanciers::TdmAssistEcheanciers(TdmMain& dm, const SessionContext& ctx) : dm_(dm), ctx_(ctx) {}
 
+int TdmAssistEcheanciers::NombreEcheances(const QString& etablissement) {
+    return static_cast<int>(db::ScalarInteger(dm_.MyConnection(),
+                                              QStringLiteral("SELECT COUNT(*) FROM ECHEANCES_PRELEVEMENTS WHERE ETABLISSEMENT_ID = :e"),
+                                              {{QStringLiteral("e"), etablissement}}));
+}
+
 QString TdmAssistEcheanciers::ControlerEcheancier(const QString& etablissement) {
     const db::NamedValues e{{QStringLiteral("e"), etablissement}};
     if (!db::Exists(dm_.MyConnection(), QStringLiteral("SELECT 1 FROM ECHEANCES_PRELEVEMENTS WHERE ETABLISSEMENT_ID = :e"), e))

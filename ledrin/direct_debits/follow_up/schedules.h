@@ -48,6 +48,8 @@ class TdmAssistEcheanciers {
     TdmAssistEcheanciers(TdmMain& dm, const SessionContext& ctx);
     // The refusal to show, empty when the schedules may be printed.
     QString ControlerEcheancier(const QString& etablissement);
+    // The establishment's due dates, drawn or not.
+    int NombreEcheances(const QString& etablissement);
     // A debtor collected whose pupils' tariffs come to nothing.
     bool ControlerMontantsNuls(const QString& etablissement);
     // The debtors' schedules by name; `changes` keeps those whose recorded amount differs, `ids` (when

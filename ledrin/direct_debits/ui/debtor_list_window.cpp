@@ -11,6 +11,8 @@
 #include "framework/ui/guarded_handler.h"
 #include "ledrin/direct_debits/debtors/debtor_prints.h"
 #include "ledrin/direct_debits/debtors/mandate_history.h"
+#include "ledrin/direct_debits/follow_up/schedules.h"
+#include "platform/report/ui/preview_dialog.h"
 #include "ledrin/direct_debits/ui/debtor_prints_window.h"
 #include "framework/main_data_module.h"
 #include "framework/ui/main_form.h"
@@ -67,6 +69,7 @@ TfrmVisuDebiteurs::TfrmVisuDebiteurs(QWidget* parent) : TfrmModeleVisu(parent) {
     auto* separateur = new QAction(this);
     separateur->setSeparator(true);
     DBGrid_VisuListe->addAction(separateur);
+    ActionEditerEcheancier = action(L("Editer Echéancier..."));
     ActionExtraire = action(QStringLiteral("Extraire Historique des Mandats..."));
     ActionExtraire->setShortcut(QKeySequence(QStringLiteral("Ctrl+Alt+E")));
     auto* outil = new QAction(QStringLiteral("Ex&traction"), this);
@@ -75,7 +78,7 @@ TfrmVisuDebiteurs::TfrmVisuDebiteurs(QWidget* parent) : TfrmModeleVisu(parent) {
     if (QMenu* menu = MenuPropre(QStringLiteral("Suivi des débiteurs"))) {
         menu->addSeparator();
         menu->addActions({ActionVoirPrelevements, ActionVoirEncaissements, ActionVoirRemboursements, ActionVoirCreances,
-                          ActionVoirHistorique, separateur, ActionExtraire});
+                          ActionVoirHistorique, separateur, ActionEditerEcheancier, ActionExtraire});
     }
     int genre = 0;
     for (QAction* a : {ActionVoirPrelevements, ActionVoirEncaissements, ActionVoirRemboursements, ActionVoirCreances}) {
@@ -90,6 +93,7 @@ TfrmVisuDebiteurs::TfrmVisuDebiteurs(QWidget* parent) : TfrmModeleVisu(parent) {
                 if (id > 0) TfrmMandatsDebiteur::ShowCreateModal(*dm_, id, FormMode() != fmReadWrite, historique);
             }));
     connect(ActionExtraire, &QAction::triggered, this, guarded([this] { ExtraireHistorique(); }));
+    connect(ActionEditerEcheancier, &QAction::triggered, this, guarded([this] { EditerEcheancier(); }));
     connect(edAtteindre, &QLineEdit::textEdited, this, guarded([this](const QString& t) { Atteindre(t); }));
     SetColumnToResize(2);
     chargement_ = false;
@@ -255,11 +259,45 @@ void TfrmVisuDebiteurs::ExtraireHistorique() {
     MessageDlgQOR(message, reussi ? mtInformation : mtWarning, mbOKOnly, 0);
 }
 
+void TfrmVisuDebiteurs::EditerEcheancier() {
+    const std::vector<std::int64_t> ids = IdsSelectionnes();
+    if (ids.empty()) {
+        MessageDlgQOR(L("Aucun débiteur n'est sélectionné."), mtWarning, mbOKOnly, 0);
+        return;
+    }
+    const std::int64_t id = GetIdCourant();
+    const QString e = etablissement();
+    follow_up::TdmAssistEcheanciers echeanciers(*dmMain(), CurrentSessionContext());
+    if (echeanciers.NombreEcheances(e) < 1) {
+        MessageDlgQOR(L("L'échéancier de l'établissement doit contenir au moins une échéance."), mtWarning, mbOKOnly, 0);
+        return;
+    }
+    // The list comes back on its row whether the letters went out or not.
+    struct Retour {
+        TfrmVisuDebiteurs* w;
+        std::int64_t id;
+        ~Retour() {
+            RunGuarded([this] { w->RefreshdataAndLocate(id); });
+        }
+    } retour{this, id};
+    const auto debiteurs = echeanciers.Echeanciers(e, false, ids);
+    if (debiteurs.empty()) {
+        MessageDlgQOR(L("La sélection ne comprend pas de débiteurs dont l'échéancier puisse être édité."), mtWarning, mbOKOnly, 0);
+        return;
+    }
+    auto r = follow_up::CreerEcheanciers(echeanciers.LireExpediteur(e), CurrentSessionContext().dateTravail, debiteurs);
+    const bool imprime = apercuEcheanciers ? apercuEcheanciers(*r) : report::ui::preview(*r, this);
+    if (!imprime) return;
+    std::vector<std::int64_t> imprimes;
+    for (const auto& d : debiteurs) imprimes.push_back(d.debiteurId);
+    echeanciers.MajDebiteurs(e, imprimes);
+}
+
 void TfrmVisuDebiteurs::dsGrilleVisuDataChange() {
     if (!ActionVoirPrelevements) return;
     const bool lignes = qrListe.Active() && !qrListe.IsEmpty();
     for (QAction* a : {ActionVoirPrelevements, ActionVoirEncaissements, ActionVoirRemboursements, ActionVoirCreances,
-                       ActionVoirHistorique, ActionExtraire, ActionImprimer, ActionVisualiser})
+                       ActionVoirHistorique, ActionExtraire, ActionEditerEcheancier, ActionImprimer, ActionVisualiser})
         a->setEnabled(lignes);
 }
 

@@ -9,6 +9,7 @@
 #include "framework/ui/list_window.h"
 #include "ledrin/direct_debits/debtors/debtor_list.h"
 #include "platform/db/paged_query.h"
+#include "platform/report/report.h"
 
 namespace qor::ledrin::direct_debits::ui {
 
@@ -43,18 +44,24 @@ class TfrmVisuDebiteurs : public TfrmModeleVisu {
     void Atteindre(const QString& texte);
     // "Extraire Historique des Mandats...": the history of the selected (or shown) debtors.
     void ExtraireHistorique();
+    // "Editer Echéancier...": the schedule letters of the selected debtors; once printed, their
+    // amount and date recorded (on them only).
+    void EditerEcheancier();
     // The ids of the rows selected in the grid, in the grid's order of selection.
     std::vector<std::int64_t> IdsSelectionnes() const;
 
     // The menu "Suivi des débiteurs" besides the template's actions.
     QAction *ActionVoirPrelevements = nullptr, *ActionVoirEncaissements = nullptr, *ActionVoirRemboursements = nullptr,
-            *ActionVoirCreances = nullptr, *ActionVoirHistorique = nullptr, *ActionExtraire = nullptr;
+            *ActionVoirCreances = nullptr, *ActionVoirHistorique = nullptr, *ActionExtraire = nullptr,
+            *ActionEditerEcheancier = nullptr;
     // Hooks of the dialogs (exec() when unset) and of the extraction's file choice (the extraction
     // dialog when unset; false: cancelled).
     std::function<void(TfrmImpDebiteurs&)> impression;
     std::function<void(TfrmOperationsDebiteur&)> operations;
     std::function<void(TfrmMandatsDebiteur&)> historique;
     std::function<bool(QString& fichier, int& format)> choixFichier;
+    // Shows the schedule letters (the preview when unset); true when they were printed.
+    std::function<bool(report::Report&)> apercuEcheanciers;
 
   protected:
     void RefreshData() override { RefreshdataAndLocate(-1); }

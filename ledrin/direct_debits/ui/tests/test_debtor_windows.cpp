@@ -353,6 +353,40 @@ TEST_F(FenetresDebiteurs, TheListPrintsAndGoesToAName) {
     delete w;
 }
 
+// "Editer Echéancier..." of the list: nothing selected, the warning; no due date, the warning; the
+// letters of the selected debtor only, and once printed his amount recorded, not the other's.
+TEST_F(FenetresDebiteurs, TheListPrintsTheSchedulesOfTheSelectedDebtors) {
+    const long long a = AjouterDebiteur(Debiteur(QStringLiteral("ARNAUD"), QStringLiteral("RUMA")));
+    const long long b = AjouterDebiteur(Debiteur(QStringLiteral("BERNARD"), QStringLiteral("RUMB")));
+    AjouterEleve(a, QStringLiteral("00001"), QStringLiteral("2"));
+    AjouterEleve(b, QStringLiteral("00002"), QStringLiteral("2"));  // priced 40 by the fixture
+    auto* w = TfrmVisuDebiteurs::ShowCreate(U("Débiteurs du prélèvement automatique"), qor::fmReadWrite);
+    ASSERT_NE(w, nullptr);
+    w->cbEtablissement->setCurrentIndex(w->cbEtablissement->findData(QStringLiteral("0750002B")));
+    int lettres = 0;
+    w->apercuEcheanciers = [&](qor::report::Report& r) {
+        lettres = r.dataSource() ? r.dataSource()->rowCount() : -1;
+        return true;
+    };
+    w->DBGrid_VisuListe->clearSelection();
+    w->ActionEditerEcheancier->trigger();
+    EXPECT_EQ(boite.Last().text, qor::PrepareMessageText(U("Aucun débiteur n'est sélectionné.")));
+    w->Positionner(b);
+    w->DBGrid_VisuListe->selectRow(w->DBGrid_VisuListe->currentIndex().row());
+    w->ActionEditerEcheancier->trigger();
+    EXPECT_EQ(boite.Last().text, qor::PrepareMessageText(U("L'échéancier de l'établissement doit contenir au moins une échéance.")));
+    EXPECT_EQ(lettres, 0);
+    AjouterEcheance(QStringLiteral("0750002B"), QDate(2018, 9, 20));
+    w->Positionner(b);
+    w->DBGrid_VisuListe->selectRow(w->DBGrid_VisuListe->currentIndex().row());
+    w->ActionEditerEcheancier->trigger();
+    EXPECT_NE(lettres, 0);
+    EXPECT_EQ(w->GetIdCourant(), b);  // back on his row
+    EXPECT_EQ(Lignes(QStringLiteral("SELECT NOM, CAST(MONTANT_ECHEANCIER AS DECIMAL(10,2)) FROM DEBITEURS ORDER BY NOM")),
+              QStringLiteral("ARNAUD|-\nBERNARD|40.00"));  // only the printed debtor recorded
+    delete w;
+}
+
 // The list's extraction of the mandates' history: nothing to extract, the message and no file; else
 // the file chosen, written whole, and the success told; cancelling the choice writes nothing.
 TEST_F(FenetresDebiteurs, TheListExtractsTheMandatesHistory) {
