@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QHBoxLayout>
+#include <QLineEdit>
 #include <QMenu>
 
 #include "framework/exceptions.h"
@@ -95,6 +96,7 @@ TfrmVisuDebiteurs::TfrmVisuDebiteurs(QWidget* parent) : TfrmModeleVisu(parent) {
     connect(ActionExtraire, &QAction::triggered, this, guarded([this] { ExtraireHistorique(); }));
     connect(ActionEditerEcheancier, &QAction::triggered, this, guarded([this] { EditerEcheancier(); }));
     connect(edAtteindre, &QLineEdit::textEdited, this, guarded([this](const QString& t) { Atteindre(t); }));
+    connect(cbSearch->lineEdit(), &QLineEdit::textEdited, this, guarded([this](const QString& t) { CompleterRecherche(t); }));
     SetColumnToResize(2);
     chargement_ = false;
     selectionChangee();
@@ -187,6 +189,26 @@ std::vector<std::int64_t> TfrmVisuDebiteurs::IdsSelectionnes() const {
     for (const QModelIndex& i : DBGrid_VisuListe->selectionModel()->selectedRows(0))
         ids.push_back(qrListe.CellValue(i.row(), 0).toLongLong());
     return ids;
+}
+
+void TfrmVisuDebiteurs::CompleterRecherche(const QString& texte) {
+    int trouve = -1;
+    if (!texte.isEmpty())
+        for (int i = 0; i < cbSearch->count() && trouve < 0; ++i)
+            if (cbSearch->itemText(i).startsWith(texte, Qt::CaseInsensitive)) trouve = i;
+    if (cbSearch->currentIndex() != trouve)
+        cbSearch->setCurrentIndex(trouve);  // refreshes the list
+    else
+        RefreshdataAndLocate(-1);
+    QLineEdit* saisie = cbSearch->lineEdit();
+    if (trouve < 0) {
+        saisie->setText(texte);
+        saisie->setCursorPosition(static_cast<int>(texte.size()));
+        return;
+    }
+    const QString complet = cbSearch->itemText(trouve);
+    saisie->setText(complet);
+    saisie->setSelection(static_cast<int>(texte.size()), static_cast<int>(complet.size() - texte.size()));
 }
 
 void TfrmVisuDebiteurs::Atteindre(const QString& texte) {

@@ -40,6 +40,10 @@ class TfrmVisuDebiteurs : public TfrmModeleVisu {
     void View() override;
     // "Im&primer...": the print dialog on the rows selected (or shown).
     void Print() override;
+    // The search box typed into: the first value (in list order) that begins with `texte`, case
+    // ignored, is chosen and shown whole, its completed part selected, and the list refreshed; none:
+    // nothing is chosen and the typed text stays.
+    void CompleterRecherche(const QString& texte);
     // Moves to the first row whose name begins with `texte` (case ignored); none: the row stays.
     void Atteindre(const QString& texte);
     // "Extraire Historique des Mandats...": the history of the selected (or shown) debtors.

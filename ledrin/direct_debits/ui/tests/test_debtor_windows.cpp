@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QLineEdit>
+#include <QTest>
 
 #include "framework/globals.h"
 #include "framework/main_data_module.h"
@@ -294,6 +296,19 @@ TEST_F(FenetresDebiteurs, TheListPrintsAndGoesToAName) {
     auto* w = TfrmVisuDebiteurs::ShowCreate(U("Débiteurs du prélèvement automatique"), qor::fmReadWrite);
     ASSERT_NE(w, nullptr);
     w->cbEtablissement->setCurrentIndex(w->cbEtablissement->findData(QStringLiteral("0750002B")));
+
+    // Typing "dup" in the pupils' search box chooses DUPONT Lea and lists her debtor; "zz" chooses none.
+    w->cbSelection->setCurrentIndex(6);
+    w->cbSearch->lineEdit()->clear();
+    QTest::keyClicks(w->cbSearch->lineEdit(), QStringLiteral("dup"));
+    EXPECT_EQ(w->cbSearch->currentText(), QStringLiteral("DUPONT Lea"));
+    EXPECT_EQ(w->cbSearch->lineEdit()->selectedText(), QStringLiteral("ONT Lea"));
+    EXPECT_EQ(w->GetIdCourant(), ida);
+    EXPECT_EQ(w->qrListe.RecordCount(), 1);
+    w->CompleterRecherche(QStringLiteral("zz"));
+    EXPECT_EQ(w->cbSearch->currentIndex(), -1);
+    EXPECT_EQ(w->cbSearch->lineEdit()->text(), QStringLiteral("zz"));
+    w->cbSelection->setCurrentIndex(0);
 
     w->edAtteindre->setText(QStringLiteral("BER"));
     w->Atteindre(QStringLiteral("BER"));
