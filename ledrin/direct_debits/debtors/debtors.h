@@ -93,6 +93,7 @@ RequeteListe ComposerListe(const QString& etablissement, int selection, const QS
 class TdmDebiteurs {
   public:
     TdmDebiteurs(TdmMain& dm, const SessionContext& ctx);
+    TdmMain& Main() { return dm_; }
 
     // A yes/no question to the user (warning); true for Yes.
     using Question = std::function<bool(const QString& texte)>;

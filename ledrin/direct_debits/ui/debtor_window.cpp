@@ -21,6 +21,7 @@
 #include "framework/ui/standard_buttons.h"
 #include "ledrin/direct_debits/debtors/debtor_list.h"
 #include "ledrin/direct_debits/ui/pupil_window.h"
+#include "ledrin/direct_debits/debtors/mandate_history_report.h"
 #include "framework/report_heading.h"
 #include "platform/report/ui/preview_dialog.h"
 
@@ -771,9 +772,15 @@ TfrmMandatsDebiteur::TfrmMandatsDebiteur(debtors::TdmDebiteurs& dm, std::int64_t
     auto* rappel = new QAction(QStringLiteral("Rappeler"), grille);
     grille->addAction(rappel);
     connect(rappel, &QAction::triggered, this, guarded([this] { Rappeler(grille->currentRow()); }));
+    ActionImprimer = new QAction(QStringLiteral("Imprimer"), grille);
+    ActionImprimer->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
+    grille->insertAction(rappel, ActionImprimer);
+    addAction(ActionImprimer);
+    connect(ActionImprimer, &QAction::triggered, this, guarded([this] { Imprimer(); }));
     connect(grille, &QTableWidget::currentCellChanged, this, [this, rappel](int r) {
         rappel->setVisible(RappelVisible(r));
         rappel->setEnabled(RappelPossible(r));
+        ActionImprimer->setVisible(r >= 0);
     });
     auto* fermer = new QPushButton(QStringLiteral("Fermer"), this);
     connect(fermer, &QPushButton::clicked, this, &QDialog::reject);
@@ -784,6 +791,25 @@ TfrmMandatsDebiteur::TfrmMandatsDebiteur(debtors::TdmDebiteurs& dm, std::int64_t
     Remplir();
     rappel->setVisible(RappelVisible(grille->currentRow()));
     rappel->setEnabled(RappelPossible(grille->currentRow()));
+    ActionImprimer->setVisible(grille->currentRow() >= 0);
+}
+
+void TfrmMandatsDebiteur::Imprimer() {
+    const auto d = dm_.ChargerDetail(id_);
+    if (!d) return;
+    QString patronyme;
+    for (const auto& e : lireEtablissements(dm_.Main(), d->ETABLISSEMENT_ID))
+        if (e.code == d->ETABLISSEMENT_ID) patronyme = e.patronyme;
+    const auto lignes = debtors::LireHistoMandats(dm_.Main(), d->ETABLISSEMENT_ID, {id_}, 0);
+    if (lignes.empty()) {
+        MessageDlgQOR(L("Aucun mandat historisé à éditer"), mtInformation, mbOKOnly, 0);
+        return;
+    }
+    auto r = debtors::CreerHistoMandats(TEntetePage::Courant(), d->ETABLISSEMENT_ID, patronyme, lignes);
+    if (apercu)
+        apercu(*r);
+    else
+        report::ui::preview(*r, this);
 }
 
 void TfrmMandatsDebiteur::Remplir() {

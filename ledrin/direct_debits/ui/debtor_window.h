@@ -145,6 +145,11 @@ class TfrmMandatsDebiteur : public QDialog {
     bool RappelVisible(int ligne) const;
     bool RappelPossible(int ligne) const;
     void Rappeler(int ligne);
+    // "Imprimer" (Ctrl+P, shown on a row): the debtor's mandates' history.
+    void Imprimer();
+    QAction* ActionImprimer;
+    // Shows the print (the preview when not set); tests read it.
+    std::function<void(report::Report&)> apercu;
     int Lignes() const { return static_cast<int>(versions_.size()); }
 
     QLineEdit* edDebiteur;

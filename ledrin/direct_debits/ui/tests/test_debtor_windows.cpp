@@ -176,6 +176,13 @@ TEST_F(FenetresDebiteurs, RevokingAsksFirstThenTheHistoryRecallsIt) {
             ASSERT_EQ(h.Lignes(), 1);
             EXPECT_EQ(h.grille->item(0, 1)->text(), QStringLiteral("Revoc"));
             EXPECT_TRUE(h.RappelPossible(0));
+            // Its print: the debtor's versions other than the one in force.
+            int imprimees = -1;
+            h.apercu = [&](qor::report::Report& r) { imprimees = r.dataSource()->rowCount(); };
+            h.grille->setCurrentCell(0, 0);
+            ASSERT_TRUE(h.ActionImprimer->isVisible());
+            h.ActionImprimer->trigger();
+            EXPECT_EQ(imprimees, 1);
             boite.QueueAnswer(qor::mrYes);
             h.Rappeler(0);
             EXPECT_EQ(h.Lignes(), 0);
