@@ -12,8 +12,7 @@
 #include "framework/ui/guarded_handler.h"
 #include "ledrin/direct_debits/debtors/debtor_prints.h"
 #include "ledrin/direct_debits/debtors/mandate_history.h"
-#include "ledrin/direct_debits/follow_up/schedules.h"
-#include "platform/report/ui/preview_dialog.h"
+
 #include "ledrin/direct_debits/ui/debtor_prints_window.h"
 #include "framework/main_data_module.h"
 #include "framework/ui/main_form.h"
@@ -157,6 +156,7 @@ void TfrmVisuDebiteurs::Modify() {
     const std::int64_t id = GetIdCourant();
     if (id < 0) return;
     TfrmDetailDebiteur f(*dmMain(), *dm_, fmModification, id, QString(), this);
+    f.ActiverSuivant([this](std::int64_t d) { return IdApres(d); }, [this](std::int64_t d) { RefreshdataAndLocate(d); });
     ouvrir(f);
     RefreshdataAndLocate(f.DebiteurId());
 }
@@ -288,12 +288,6 @@ void TfrmVisuDebiteurs::EditerEcheancier() {
         return;
     }
     const std::int64_t id = GetIdCourant();
-    const QString e = etablissement();
-    follow_up::TdmAssistEcheanciers echeanciers(*dmMain(), CurrentSessionContext());
-    if (echeanciers.NombreEcheances(e) < 1) {
-        MessageDlgQOR(L("L'échéancier de l'établissement doit contenir au moins une échéance."), mtWarning, mbOKOnly, 0);
-        return;
-    }
     // The list comes back on its row whether the letters went out or not.
     struct Retour {
         TfrmVisuDebiteurs* w;
@@ -302,17 +296,23 @@ void TfrmVisuDebiteurs::EditerEcheancier() {
             RunGuarded([this] { w->RefreshdataAndLocate(id); });
         }
     } retour{this, id};
-    const auto debiteurs = echeanciers.Echeanciers(e, false, ids);
-    if (debiteurs.empty()) {
-        MessageDlgQOR(L("La sélection ne comprend pas de débiteurs dont l'échéancier puisse être édité."), mtWarning, mbOKOnly, 0);
-        return;
+    EditerEcheanciersDebiteurs(*dmMain(), etablissement(), ids, apercuEcheanciers, this);
+}
+
+std::int64_t TfrmVisuDebiteurs::IdApres(std::int64_t id) {
+    if (!qrListe.Active()) return -1;
+    for (;;) {
+        for (int r = 0; r < qrListe.RecordCount(); ++r)
+            if (qrListe.CellValue(r, 0).toLongLong() == id) {
+                if (r + 1 < qrListe.RecordCount()) return qrListe.CellValue(r + 1, 0).toLongLong();
+                if (!qrListe.CanFetchMore()) return -1;
+                break;
+            }
+        if (!qrListe.CanFetchMore()) return -1;
+        const std::int64_t courant = GetIdCourant();
+        qrListe.FetchMore();
+        Positionner(courant);
     }
-    auto r = follow_up::CreerEcheanciers(echeanciers.LireExpediteur(e), CurrentSessionContext().dateTravail, debiteurs);
-    const bool imprime = apercuEcheanciers ? apercuEcheanciers(*r) : report::ui::preview(*r, this);
-    if (!imprime) return;
-    std::vector<std::int64_t> imprimes;
-    for (const auto& d : debiteurs) imprimes.push_back(d.debiteurId);
-    echeanciers.MajDebiteurs(e, imprimes);
 }
 
 void TfrmVisuDebiteurs::dsGrilleVisuDataChange() {

@@ -51,6 +51,8 @@ class TfrmVisuDebiteurs : public TfrmModeleVisu {
     // "Editer Echéancier...": the schedule letters of the selected debtors; once printed, their
     // amount and date recorded (on them only).
     void EditerEcheancier();
+    // The id of the list's row after that debtor's (-1: none).
+    std::int64_t IdApres(std::int64_t id);
     // The ids of the rows selected in the grid, in the grid's order of selection.
     std::vector<std::int64_t> IdsSelectionnes() const;
 

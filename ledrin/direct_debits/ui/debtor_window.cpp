@@ -22,6 +22,7 @@
 #include "ledrin/direct_debits/debtors/debtor_list.h"
 #include "ledrin/direct_debits/ui/pupil_window.h"
 #include "ledrin/direct_debits/debtors/mandate_history_report.h"
+#include "ledrin/direct_debits/follow_up/schedules.h"
 #include "framework/report_heading.h"
 #include "platform/report/ui/preview_dialog.h"
 
@@ -227,6 +228,10 @@ TfrmDetailDebiteur::TfrmDetailDebiteur(TdmMain& dm, debtors::TdmDebiteurs& debit
     btOK = pied.BoutonOK;
     btOK->SetModalResult(0);
     btOK->setVisible(mode_ != fmVisualisation);
+    btSuivant = new QPushButton(QStringLiteral("Suivant"), this);
+    btSuivant->setVisible(false);
+    pied.ligne->insertWidget(0, btSuivant);
+    connect(btSuivant, &QPushButton::clicked, this, guarded([this] { Suivant(); }));
     l->addLayout(pied.ligne);
     connect(btOK, &QPushButton::clicked, this, guarded([this] {
                 if (Valider()) accept();
@@ -582,6 +587,7 @@ bool TfrmDetailDebiteur::Valider() {
     s.titulaire = titulaire;
     s.iban = iban;
     s.bic = bic;
+    const Currency actuel = montant(edMontantActuel), edite = montant(edMontantEdite);
     try {
         dm_.Enregistrer(s, s.nouveau ? nullptr : &charge_, s.nouveau ? nullptr : &mandat_, &question);
     } catch (const EQorError& ex) {
@@ -596,7 +602,74 @@ bool TfrmDetailDebiteur::Valider() {
         }
         return refuser(ex.Message(), Eleves, nullptr);
     }
+    if (s.debiteur.OK_POUR_PRELEVER) proposerEcheancier(s.nouveau, actuel, edite);
     return true;
+}
+
+void TfrmDetailDebiteur::proposerEcheancier(bool nouveau, Currency actuel, Currency edite) {
+    if (actuel.isZero()) return;
+    const QString e = cbEtablissement->currentData().toString();
+    QString question;
+    if (nouveau) {
+        if (dm_.ExisteEcheanceNonPrelevee(e)) question = L("Voulez-vous éditer un échéancier pour ce nouveau débiteur ?");
+    } else if (actuel != edite && (edite.isZero() || (edite > Currency() && dm_.ExisteEcheanceNonPrelevee(e)))) {
+        question = L("Le montant de prélèvement du débiteur a changé. Voulez-vous éditer le nouvel échéancier ?");
+    }
+    if (question.isEmpty() || MessageDlgQOR(question, mtConfirmation, mbYesNo, 0) != mrYes) return;
+    EditerEcheanciersDebiteurs(main_, e, {id_}, apercuEcheancier, this);
+}
+
+void TfrmDetailDebiteur::ActiverSuivant(std::function<std::int64_t(std::int64_t)> suivant,
+                                        std::function<void(std::int64_t)> localiser) {
+    suivant_ = std::move(suivant);
+    localiser_ = std::move(localiser);
+    majSuivant();
+}
+
+void TfrmDetailDebiteur::majSuivant() {
+    const bool visible = mode_ == fmModification && suivant_ && suivant_(id_) > 0;
+    btSuivant->setVisible(visible);
+    // In a modification through the list, "Suivant" is the default button.
+    btSuivant->setDefault(visible);
+    btOK->setDefault(!visible);
+}
+
+void TfrmDetailDebiteur::Suivant() {
+    if (!suivant_) return;
+    const std::int64_t suivant = suivant_(id_);
+    if (!Valider()) return;
+    if (suivant <= 0) {
+        accept();
+        return;
+    }
+    // This debtor saved (his own transaction): the next one of the list, the list on him.
+    id_ = suivant;
+    if (localiser_) localiser_(id_);
+    afficher();
+    majSuivant();
+    if (onglets->currentIndex() == General) cbOkPrelevement->setFocus();
+}
+
+void EditerEcheanciersDebiteurs(TdmMain& dm, const QString& etablissement, const std::vector<std::int64_t>& ids,
+                                const std::function<bool(report::Report&)>& apercu, QWidget* parent) {
+    if (ids.empty()) return;
+    follow_up::TdmAssistEcheanciers echeanciers(dm, CurrentSessionContext());
+    if (echeanciers.NombreEcheances(etablissement) < 1) {
+        MessageDlgQOR(L("L'échéancier de l'établissement doit contenir au moins une échéance."), mtWarning, mbOKOnly, 0);
+        return;
+    }
+    const auto debiteurs = echeanciers.Echeanciers(etablissement, false, ids);
+    if (debiteurs.empty()) {
+        MessageDlgQOR(L("La sélection ne comprend pas de débiteurs dont l'échéancier puisse être édité."), mtWarning, mbOKOnly, 0);
+        return;
+    }
+    auto r = follow_up::CreerEcheanciers(echeanciers.LireExpediteur(etablissement), CurrentSessionContext().dateTravail, debiteurs);
+    const bool imprime = apercu ? apercu(*r) : report::ui::preview(*r, parent);
+    if (!imprime) return;
+    // Recorded on the debtors whose letters went out, and only on them.
+    std::vector<std::int64_t> imprimes;
+    for (const auto& d : debiteurs) imprimes.push_back(d.debiteurId);
+    echeanciers.MajDebiteurs(etablissement, imprimes);
 }
 
 // ---- the year's direct debits and refunds ----

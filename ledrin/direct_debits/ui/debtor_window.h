@@ -31,6 +31,13 @@ namespace qor::ledrin::direct_debits::ui {
 
 class TfrmDetailEleve;
 
+// The schedule letters of these debtors of the establishment (the debtor form and the list): refused
+// without a due date or when none of them has a schedule to print; once printed, the amounts and
+// date recorded on them. `apercu` shows the print (the preview when unset) and says whether it went
+// out.
+void EditerEcheanciersDebiteurs(TdmMain& dm, const QString& etablissement, const std::vector<std::int64_t>& ids,
+                                const std::function<bool(report::Report&)>& apercu, QWidget* parent);
+
 using EtablissementDebiteur = debtors::EtablissementDebiteurs;
 
 class TfrmDetailDebiteur : public QDialog {
@@ -49,6 +56,13 @@ class TfrmDetailDebiteur : public QDialog {
     void ModifierEleve();
     void SupprimerEleve();
     void VoirHistorique();
+    // "Suivant" of a modification from the list: `suivant` gives the list's row after a debtor (-1 for
+    // none), `localiser` puts the list on a debtor. Saves, then shows the next debtor.
+    void ActiverSuivant(std::function<std::int64_t(std::int64_t)> suivant, std::function<void(std::int64_t)> localiser);
+    void Suivant();
+    QPushButton* btSuivant;
+    // Shows the schedule letters asked after a save (the preview when unset); true when printed.
+    std::function<bool(report::Report&)> apercuEcheancier;
     std::function<int(TfrmDetailEleve&)> executeur;
     std::function<void(class TfrmMandatsDebiteur&)> historique;  // shows the history (exec() when unset)
     std::int64_t DebiteurId() const { return id_; }
@@ -87,6 +101,11 @@ class TfrmDetailDebiteur : public QDialog {
     TTarifsPrelev tarifs_;
     Currency totalCreances_;
     bool chargement_ = false;
+    std::function<std::int64_t(std::int64_t)> suivant_;
+    std::function<void(std::int64_t)> localiser_;
+    void majSuivant();
+    // After a save: the question of printing the debtor's schedule, and its print.
+    void proposerEcheancier(bool nouveau, Currency actuel, Currency edite);
 
     void afficher();
     void remplirEleves();

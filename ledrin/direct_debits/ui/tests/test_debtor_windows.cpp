@@ -409,6 +409,55 @@ TEST_F(FenetresDebiteurs, TheListPrintsTheSchedulesOfTheSelectedDebtors) {
     delete w;
 }
 
+// "Suivant" of a modification from the list saves the debtor shown and shows the next one, the list
+// on him; on the last one it is hidden. After a save whose amount changed, the schedule is offered
+// and, printed, recorded on the debtor.
+TEST_F(FenetresDebiteurs, SuivantSavesAndGoesOnThenTheScheduleIsOffered) {
+    const long long a = AjouterDebiteur(Debiteur(QStringLiteral("ARNAUD"), QStringLiteral("RUMA")));
+    const long long b = AjouterDebiteur(Debiteur(QStringLiteral("BERNARD"), QStringLiteral("RUMB")));
+    auto* w = TfrmVisuDebiteurs::ShowCreate(U("Débiteurs du prélèvement automatique"), qor::fmReadWrite);
+    ASSERT_NE(w, nullptr);
+    w->cbEtablissement->setCurrentIndex(w->cbEtablissement->findData(QStringLiteral("0750002B")));
+    w->Positionner(a);
+    bool vu = false;
+    w->executeur = [&](TfrmDetailDebiteur& f) {
+        vu = true;
+        EXPECT_TRUE(f.btSuivant->isVisibleTo(&f));
+        EXPECT_TRUE(f.btSuivant->isDefault());
+        f.edCommentaire->setText(QStringLiteral("PREMIER"));
+        f.Suivant();
+        EXPECT_EQ(f.DebiteurId(), b);
+        EXPECT_EQ(f.edNom->text(), QStringLiteral("BERNARD"));
+        EXPECT_FALSE(f.btSuivant->isVisibleTo(&f));  // the last row
+        EXPECT_EQ(w->GetIdCourant(), b);
+        f.edCommentaire->setText(QStringLiteral("SECOND"));
+        return f.Valider() ? static_cast<int>(QDialog::Accepted) : static_cast<int>(QDialog::Rejected);
+    };
+    w->Modify();
+    ASSERT_TRUE(vu);
+    EXPECT_EQ(Lignes("SELECT NOM, COMMENTAIRE FROM DEBITEURS ORDER BY NOM"), QStringLiteral("ARNAUD|PREMIER\nBERNARD|SECOND"));
+    EXPECT_EQ(w->GetIdCourant(), b);
+    delete w;
+
+    // ARNAUD's pupil priced 40 and no schedule printed yet: the question after the save.
+    AjouterEleve(a, QStringLiteral("00001"), QStringLiteral("2"));
+    AjouterEcheance(QStringLiteral("0750002B"), QDate(2018, 9, 20));
+    for (const bool oui : {false, true}) {
+        SCOPED_TRACE(oui);
+        TfrmDetailDebiteur f(*poste.dm, dm, qor::fmModification, a);
+        bool imprime = false;
+        f.apercuEcheancier = [&](qor::report::Report&) { return imprime = true; };
+        boite.QueueAnswer(oui ? qor::mrYes : qor::mrNo);
+        ASSERT_TRUE(f.Valider());
+        EXPECT_EQ(boite.Last().text,
+                  qor::PrepareMessageText(U("Le montant de prélèvement du débiteur a changé. Voulez-vous éditer le nouvel échéancier ?")));
+        EXPECT_EQ(imprime, oui);
+        EXPECT_EQ(Texte(QStringLiteral("SELECT COALESCE(CAST(MONTANT_ECHEANCIER AS DECIMAL(10,2)), '-') FROM DEBITEURS WHERE "
+                                       "DEBITEUR_ID = %1").arg(a)),
+                  oui ? QStringLiteral("40.00") : QStringLiteral("-"));
+    }
+}
+
 // The list's extraction of the mandates' history: nothing to extract, the message and no file; else
 // the file chosen, written whole, and the success told; cancelling the choice writes nothing.
 TEST_F(FenetresDebiteurs, TheListExtractsTheMandatesHistory) {
