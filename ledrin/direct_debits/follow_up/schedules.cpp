@@ -174,4 +174,15 @@ void TdmAssistEcheanciers::MajDebiteurs(const QString& etablissement, const std:
     }
 }
 
+bool TdmAssistEcheanciers::ImprimerEcheanciers(const QString& etablissement, const std::vector<EcheancierDebiteur>& debiteurs,
+                                               const std::function<bool(report::Report&)>& montrer) {
+    auto r = CreerEcheanciers(LireExpediteur(etablissement), ctx_.dateTravail, debiteurs);
+    if (!montrer(*r)) return false;
+    // Printed: the amounts recorded on the debtors whose letters went out, and only on them.
+    std::vector<std::int64_t> ids;
+    for (const auto& d : debiteurs) ids.push_back(d.debiteurId);
+    MajDebiteurs(etablissement, ids);
+    return true;
+}
+
 }  // namespace qor::ledrin::direct_debits::follow_up

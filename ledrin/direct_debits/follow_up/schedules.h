@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -59,6 +60,10 @@ class TdmAssistEcheanciers {
     ExpediteurEcheancier LireExpediteur(const QString& etablissement);
     // Once printed: the amount and the working date on these debtors, their amounts computed again.
     void MajDebiteurs(const QString& etablissement, const std::vector<std::int64_t>& imprimes);
+    // The letters of these debtors handed to `montrer`; when it says they went out, their amounts
+    // recorded (MajDebiteurs). True when printed.
+    bool ImprimerEcheanciers(const QString& etablissement, const std::vector<EcheancierDebiteur>& debiteurs,
+                             const std::function<bool(report::Report&)>& montrer);
 
   private:
     TdmMain& dm_;

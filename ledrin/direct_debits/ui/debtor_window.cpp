@@ -663,13 +663,8 @@ void EditerEcheanciersDebiteurs(TdmMain& dm, const QString& etablissement, const
         MessageDlgQOR(L("La sélection ne comprend pas de débiteurs dont l'échéancier puisse être édité."), mtWarning, mbOKOnly, 0);
         return;
     }
-    auto r = follow_up::CreerEcheanciers(echeanciers.LireExpediteur(etablissement), CurrentSessionContext().dateTravail, debiteurs);
-    const bool imprime = apercu ? apercu(*r) : report::ui::preview(*r, parent);
-    if (!imprime) return;
-    // Recorded on the debtors whose letters went out, and only on them.
-    std::vector<std::int64_t> imprimes;
-    for (const auto& d : debiteurs) imprimes.push_back(d.debiteurId);
-    echeanciers.MajDebiteurs(etablissement, imprimes);
+    echeanciers.ImprimerEcheanciers(etablissement, debiteurs,
+                                    [&](report::Report& r) { return apercu ? apercu(r) : report::ui::preview(r, parent); });
 }
 
 // ---- the year's direct debits and refunds ----

@@ -102,13 +102,9 @@ void TfrmAssistEcheanciers::btEditerClick() {
         MessageDlgQOR(L("Pas d'échéanciers à éditer pour cet établissement."), mtWarning, mbOKOnly, 0);
         return;
     }
-    auto r = follow_up::CreerEcheanciers(dm_.LireExpediteur(etab), CurrentSessionContext().dateTravail, debiteurs);
-    const bool imprime = apercu ? apercu(*r) : report::ui::preview(*r, this);
-    if (!imprime) return;
-    // Printed: the amounts recorded on the debtors whose letters went out.
-    std::vector<std::int64_t> ids;
-    for (const auto& d : debiteurs) ids.push_back(d.debiteurId);
-    dm_.MajDebiteurs(etab, ids);
+    if (!dm_.ImprimerEcheanciers(etab, debiteurs,
+                                 [this](report::Report& r) { return apercu ? apercu(r) : report::ui::preview(r, this); }))
+        return;
     imprime_ = true;
     btEnd->setEnabled(true);
 }
