@@ -104,6 +104,8 @@ TfrmVisuTransfertRecExt::~TfrmVisuTransfertRecExt() = default;
 
 void TfrmVisuTransfertRecExt::Ouvrir(const QString& caption, TFormMode mode) {
     ShowCreate<TfrmVisuTransfertRecExt>(caption.isEmpty() ? kTitre : caption, mode);
+    // The actions follow the access level, known once the window is open.
+    if (auto* w = FindChildWindow<TfrmVisuTransfertRecExt>()) w->RefreshData();
 }
 
 QList<QAction*> TfrmVisuTransfertRecExt::ToolBarActions() const {
