@@ -108,6 +108,7 @@ TfrmDetailLiqExt::TfrmDetailLiqExt(TdmLiqExt& dm, int mode, QWidget* parent) : Q
     pnImputation->Connecter(dm.Connexion());
     pnImputation->Recharger();
     pnImputation->SetEnabled(false);
+    pnImputation->setMinimumHeight(110);
     racine->addWidget(pnImputation);
 
     auto* montant = new QGroupBox(QStringLiteral("Montant"), this);
@@ -132,7 +133,7 @@ TfrmDetailLiqExt::TfrmDetailLiqExt(TdmLiqExt& dm, int mode, QWidget* parent) : Q
     btAnnuler->setVisible(!visu);
     btFermer->setVisible(visu);
     cbCompteNature->setEnabled(!visu);
-    resize(640, 640);
+    resize(640, 720);
 }
 
 TfrmDetailLiqExt::~TfrmDetailLiqExt() { pnImputation->Deconnecter(); }

@@ -165,6 +165,8 @@ void TfrmVisuTransfertRecExt::tvMaitreChange(QTreeWidgetItem* node) {
     ActionTransferer->setEnabled(false);
     ActionImprimer->setEnabled(false);
     modele_->clear();
+    lbTotal->setVisible(false);
+    lbValeurTotal->setVisible(false);
     auto* d = dynamic_cast<DonneeNoeud*>(NodeData(node));
     if (!d) return;
     const TNoeudTRF& n = d->noeud;
@@ -184,7 +186,9 @@ void TfrmVisuTransfertRecExt::tvMaitreChange(QTreeWidgetItem* node) {
                                             : QStringLiteral("Recettes externes du transfert ") + node->text(0));
         modele_->setHorizontalHeaderLabels(
             {QStringLiteral("Convention"), QStringLiteral("Avenant"), QStringLiteral("Imputation"), QStringLiteral("Montant")});
+        Currency total;
         for (const TLigneRecExt& l : dm_->Ensemble(n.genre == 1 ? -1 : n.id)) {
+            total += l.montant;
             auto* montant = new QStandardItem(MontantToStr(l.montant));
             montant->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
             modele_->appendRow({new QStandardItem(l.convention),
@@ -192,6 +196,10 @@ void TfrmVisuTransfertRecExt::tvMaitreChange(QTreeWidgetItem* node) {
                                 new QStandardItem(l.imputation), montant});
         }
         const bool lignes = modele_->rowCount() > 0;
+        lbTotal->setVisible(true);
+        lbValeurTotal->setVisible(true);
+        lbValeurTotal->setText(MontantToStr(total));
+        DBGrilleDetail->horizontalHeader()->setSectionResizeMode(2, QHeaderView::Stretch);
         ActionTransferer->setEnabled(lignes && FormMode() == fmReadWrite);
         ActionImprimer->setEnabled(lignes);
         SetColumnToResize(2);

@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 
 #include "framework/exceptions.h"
+#include "framework/grid_columns.h"
 #include "framework/main_data_module.h"
 #include "framework/message_dialog.h"
 #include "framework/report_heading.h"
@@ -170,6 +171,7 @@ bool TfrmDetailRecetteExterne::Charger(const TDocumentListe& document) {
     preparerImputation();
     activerControles();
     recalculerExtourne(true);
+    if (mode_ == mModification) sePieces->setFocus();
     return true;
 }
 
@@ -517,18 +519,25 @@ void TfrmVisuRecExtEnAttente::RefreshData() {
         tousAdmis_ = false;
     }
     dsGrilleVisu->SetDataset(&dm_->qrGrilleVisu);
-    AppliquerColonnes(DBGrid_VisuListe, dsGrilleVisu,
-                      {{QStringLiteral("NUM_FAC"), QStringLiteral("Facture"), 13},
-                       {QStringLiteral("NUM_AV"), QStringLiteral("Avoir"), 5},
-                       {QStringLiteral("EXTOURNE"), QStringLiteral("Extourne"), 8},
-                       {QStringLiteral("IMPUTATION"), QStringLiteral("Imputation"), 20},
-                       {QStringLiteral("DEBITEUR"), T("Débiteur"), 30},
-                       {QStringLiteral("MONTANT"), QStringLiteral("Montant"), 14, Qt::AlignRight},
-                       {QStringLiteral("NB_PIECES"), QStringLiteral("Nb Pj"), 5, Qt::AlignRight},
-                       {QStringLiteral("ETAT"), QStringLiteral("Etat"), 10}});
-    // The imputation column takes the free width.
-    for (int c = 0; c < dm_->qrGrilleVisu.FieldCount(); ++c)
-        if (dm_->qrGrilleVisu.Columns().at(static_cast<size_t>(c)).name == QLatin1String("IMPUTATION")) SetColumnToResize(c);
+    const std::vector<TColonneGrille> colonnes = {
+        {QStringLiteral("NUM_FAC"), QStringLiteral("Facture"), 11},
+        {QStringLiteral("NUM_AV"), QStringLiteral("Avoir"), 5},
+        {QStringLiteral("EXTOURNE"), QStringLiteral("Extourne"), 8},
+        {QStringLiteral("IMPUTATION"), QStringLiteral("Imputation"), 20},
+        {QStringLiteral("DEBITEUR"), T("Débiteur"), 24},
+        {QStringLiteral("MONTANT"), QStringLiteral("Montant"), 14, Qt::AlignRight},
+        {QStringLiteral("NB_PIECES"), QStringLiteral("Nb Pj"), 5, Qt::AlignRight},
+        {QStringLiteral("ETAT"), QStringLiteral("Etat"), 10}};
+    AppliquerColonnes(DBGrid_VisuListe, dsGrilleVisu, colonnes);
+    // The columns in the list's order; the imputation takes the free width.
+    QHeaderView* entete = DBGrid_VisuListe->horizontalHeader();
+    int rang = 0;
+    for (const TColonneGrille& col : colonnes)
+        for (int c = 0; c < dm_->qrGrilleVisu.FieldCount(); ++c)
+            if (dm_->qrGrilleVisu.Columns().at(static_cast<size_t>(c)).name == col.champ) {
+                entete->moveSection(entete->visualIndex(c), rang++);
+                if (col.champ == QLatin1String("IMPUTATION")) SetColumnToResize(c);
+            }
     if (courant.id > 0)
         dm_->qrGrilleVisu.LocateRow(courant.avoir ? QStringLiteral("AVOIR_EXT_ID") : QStringLiteral("FACTURE_EXT_ID"),
                                     db::Value(static_cast<long long>(courant.id)));
