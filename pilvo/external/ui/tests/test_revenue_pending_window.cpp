@@ -261,3 +261,32 @@ TEST_F(FenetresRecettesExternes, AReadOnlyUserLooksAndNeverWrites) {
     EXPECT_EQ(Texte(QStringLiteral("SELECT NB_PIECES FROM FACTURES_EXT WHERE FACTURE_EXT_ID = 986701")).toStdString(), "1");
     form.FermerFenetres();
 }
+
+TEST_F(FenetresRecettesExternes, NextSavesAndShowsTheFollowingDocument) {
+    TMainForm form(pilvo::Program());
+    TfrmVisuRecExtEnAttente* w = Ouvrir(form);
+    ASSERT_NE(w, nullptr);
+    Aller(*w, "FACTURE_EXT_ID", 986701);
+    QStringList vus;
+    SetExecuteurDialogue([&](QDialog& d) {
+        auto& f = dynamic_cast<TfrmDetailRecetteExterne&>(d);
+        vus << f.edFacture->text() + QLatin1Char('/') + f.edAvoir->text();
+        f.edCommentaire->setText(QStringLiteral("vu"));
+        f.btSuivant->click();
+        vus << f.edFacture->text() + QLatin1Char('/') + f.edAvoir->text();
+        f.btAnnuler->click();
+        return f.result();
+    });
+    w->Modify();
+    EXPECT_EQ(vus.join(QLatin1Char(' ')).toStdString(), "F1/ F1/1");
+    // The invoice was saved on its own line before the next document showed.
+    EXPECT_EQ(Texte(QStringLiteral("SELECT CONCAT(F.COMMENTAIRE, ' ', RI.IMPUTATION_ID) FROM FACTURES_EXT F JOIN "
+                                   "RECETTES_IMPUTATIONS RI ON RI.FACTURE_EXT_ID = F.FACTURE_EXT_ID WHERE "
+                                   "F.FACTURE_EXT_ID = 986701"))
+                  .toStdString(),
+              "vu 986501");
+    EXPECT_TRUE(Texte(QStringLiteral("SELECT COALESCE(COMMENTAIRE, '') FROM AVOIRS_EXT WHERE AVOIR_EXT_ID = 986711"))
+                    .isEmpty());
+    qor::testing::ExpectBooksBalanced(Base());
+    form.FermerFenetres();
+}
