@@ -19,6 +19,7 @@
 #include "pilvo/external/ui/pay_list_window.h"
 #include "pilvo/external/ui/pay_reception_wizard.h"
 #include "pilvo/shell/pilvo_program.h"
+#include "platform/report/report.h"
 
 using namespace qor;
 using namespace qor::pilvo::external;
@@ -153,6 +154,10 @@ TEST_F(FenetresPayes, ANatureAccountIsChosenThenAllAreValidated) {
     EXPECT_EQ(vus, 1);
     EXPECT_EQ(Natures().toStdString(), "Q782,Q782,-");
     EXPECT_TRUE(w->ActionValider->isEnabled());
+    int apercus = 0;
+    w->SetApercu([&](report::Report&) { ++apercus; });
+    w->Print();
+    EXPECT_EQ(apercus, 1);
     box.QueueAnswer(mrOk);
     w->ActionValiderExecute();
     EXPECT_EQ(box.Last().text.toStdString(), "Validation correctement terminée");
@@ -161,6 +166,10 @@ TEST_F(FenetresPayes, ANatureAccountIsChosenThenAllAreValidated) {
                   .toStdString(),
               "1 P");
     EXPECT_TRUE(q.IsEmpty());
+    // Nothing left to print: told, no preview.
+    w->Print();
+    EXPECT_EQ(apercus, 1);
+    EXPECT_EQ(box.Last().text.toStdString(), "Aucune liquidation externe à imprimer...");
     qor::testing::ExpectBooksBalanced(Base());
     form.FermerFenetres();
 }

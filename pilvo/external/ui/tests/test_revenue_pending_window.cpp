@@ -21,6 +21,7 @@
 #include "pilvo/external/ui/pay_reception_wizard.h"
 #include "pilvo/external/ui/revenue_pending_window.h"
 #include "pilvo/shell/pilvo_program.h"
+#include "platform/report/report.h"
 #include "framework/tools.h"
 
 using namespace qor;
@@ -133,6 +134,11 @@ TEST_F(FenetresRecettesExternes, TheActionOpensTheListWithItsSelections) {
               "F1//" + M(100) + "/Admis F1/1/" + M(10) + "/Admis F1/2/" + M(0) + "/Admis F2//" + M(1000) + "/A modifier");
     // An invoice to modify keeps the validation closed.
     EXPECT_FALSE(w->ActionValider->isEnabled());
+    // "Im&primer..." previews the list as selected.
+    int apercus = 0;
+    w->SetApercu([&](report::Report&) { ++apercus; });
+    w->Print();
+    EXPECT_EQ(apercus, 1);
     EXPECT_TRUE(w->ActionModifier->isEnabled());
     // "Sur extourne" / "Oui": nothing is charged yet.
     w->cbSelection->setCurrentIndex(5);
@@ -288,5 +294,27 @@ TEST_F(FenetresRecettesExternes, NextSavesAndShowsTheFollowingDocument) {
     EXPECT_TRUE(Texte(QStringLiteral("SELECT COALESCE(COMMENTAIRE, '') FROM AVOIRS_EXT WHERE AVOIR_EXT_ID = 986711"))
                     .isEmpty());
     qor::testing::ExpectBooksBalanced(Base());
+    form.FermerFenetres();
+}
+
+TEST_F(FenetresRecettesExternes, ACreditNoteOnAReversalOrderIsNotOpened) {
+    Sql(QStringLiteral("INSERT INTO RECETTES_IMPUTATIONS (RECETTE_IMPUTATION_ID, IMPUTATION_ID, FACTURE_EXT_ID, "
+                       "MONTANT, RECETTE_EXTOURNE_ID, DEPASSEMENT) VALUES (986802, 986503, 986702, 600, 986901, 'N')"));
+    Sql(QStringLiteral("UPDATE FACTURES_EXT SET ETAT = 'A' WHERE FACTURE_EXT_ID = 986702"));
+    Sql(QStringLiteral("INSERT INTO AVOIRS_EXT (AVOIR_EXT_ID, RECETTE_IMPUTATION_ID, RECEPTION_ID, NUMERO, MONTANT, "
+                       "ETAT, NB_PIECES) VALUES (986713, 986802, 986601, 1, 20, 'A', 1)"));
+    TMainForm form(pilvo::Program());
+    TfrmVisuRecExtEnAttente* w = Ouvrir(form);
+    ASSERT_NE(w, nullptr);
+    Aller(*w, "AVOIR_EXT_ID", 986713);
+    EXPECT_EQ(w->Module().qrGrilleVisu.FieldByName(QStringLiteral("EXTOURNE")).AsString().toStdString(), "Oui");
+    int vus = 0;
+    SetExecuteurDialogue([&](QDialog&) { return ++vus, QDialog::Rejected; });
+    w->Modify();
+    EXPECT_EQ(vus, 0);
+    EXPECT_EQ(box.Last().text.toStdString(),
+              "Il n'est pas possible de modifier un avoir qui porte sur une recette d'extourne.");
+    // Every document is admitted: the validation opens on "L'ensemble".
+    EXPECT_TRUE(w->ActionValider->isEnabled());
     form.FermerFenetres();
 }
