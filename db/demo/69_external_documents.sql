@@ -7,6 +7,22 @@
 --   * a reception "PY" of the outside payroll with one complete pay record and one rejected.
 -- The imputation rows are written as the reception writes them: the triggers count them on their lines.
 
+-- The external documents of the confirmed receptions (db/demo/63_revenue_orders.sql) were validated
+-- with their reception: they are no longer pending.
+UPDATE FACTURES_EXT F JOIN RECEPTIONS R ON R.RECEPTION_ID = F.RECEPTION_ID SET F.ETAT = 'V'
+ WHERE R.CONFIRME = 'O' AND F.ETAT <> 'V';
+UPDATE AVOIRS_EXT A JOIN RECEPTIONS R ON R.RECEPTION_ID = A.RECEPTION_ID SET A.ETAT = 'V'
+ WHERE R.CONFIRME = 'O' AND A.ETAT <> 'V';
+UPDATE RECEPTIONS SET DATE_CONFIRMATION = DATE_RECEPTION
+ WHERE ORIGINE = 'FE' AND CONFIRME = 'O' AND DATE_CONFIRMATION IS NULL;
+
+-- The continuing-education service "FC" of revenue use, without budget line yet: the detail of an
+-- external revenue offers only it, and a line opened on it is created by the save.
+INSERT INTO SERVICES_REFERENCES (SERVICE_REFERENCE_ID, ETABLISSEMENT_ID, CODE, LIBELLE, TYPE_SERVICE, ORDRE,
+                                 PREDEFINI, STOCK) VALUES
+  (69001, '0750001A', 'FC', 'Formation continue', 'G', 9, 'N', 'N');
+INSERT INTO SERVICES (SERVICE_ID, SERVICE_REFERENCE_ID, UTILISATION) VALUES (69001, 69001, 'R');
+
 INSERT INTO RECEPTIONS (RECEPTION_ID, ETABLISSEMENT_ID, ORIGINE, CONFIRME, DATE_RECEPTION, NUMERO) VALUES
   (69001, '0750001A', 'RE', 'N', '2018-05-02', 1),
   (69002, '0750001A', 'PY', 'N', '2018-05-03', NULL);
@@ -15,11 +31,11 @@ INSERT INTO FACTURES_EXT (FACTURE_EXT_ID, ETABLISSEMENT_ID, NUMERO, MONTANT, DEB
                           DATE_FACTURE, COMPTE_CL4, SERVICE, DOMAINE, ACTIVITE, COMPTE_CL7, ETAT, RECEPTION_ID,
                           NB_PIECES) VALUES
   (69001, '0750001A', 'FC2018-101', 450.00, 'SARL BATIMENTS DU CENTRE', '12 rue des Artisans', '75011', 'PARIS',
-   '2018-04-25', '4111', 'AP', '0', '13FIN', '7411', 'A', 69001, 1),
+   '2018-04-25', '4111', 'FC', '0', '13FIN', '7411', 'A', 69001, 1),
   (69002, '0750001A', 'FC2018-102', 780.00, 'ASSOCIATION FORMATION PLUS', '3 quai de Seine', '75019', 'PARIS',
-   '2018-04-26', '4111', 'AP', 'STAGES', '0STAG', '7067', 'M', 69001, 1),
+   '2018-04-26', '4111', 'FC', 'STAGES', '0STAG', '7067', 'M', 69001, 1),
   (69003, '0750001A', 'FC2018-103', 200.00, 'REGION ILE-DE-FRANCE', '2 rue Simone Veil', '93400', 'SAINT-OUEN',
-   '2018-04-27', '4111', 'AP', 'SUBV', '0SUBV', '7442', 'M', 69001, 1);
+   '2018-04-27', '4111', 'FC', 'SUBV', '0SUBV', '7442', 'M', 69001, 1);
 
 INSERT INTO RECETTES_IMPUTATIONS (RECETTE_IMPUTATION_ID, RECETTE_SAISIE_ID, FACTURE_EXT_ID, IMPUTATION_ID, MONTANT,
                                   MONTANT_REIMPUTE, RECETTE_EXTOURNE_ID, DEPASSEMENT) VALUES

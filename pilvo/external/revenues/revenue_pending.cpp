@@ -253,8 +253,10 @@ std::vector<TOrdreExtourne> TdmRecExtEnAttente::GetRecExtourne(const QString& de
     auto q = db::OpenStatement(
         conn(),
         T("SELECT X.RECETTE_EXTOURNE_ID, COALESCE(X.NUMERO, 0), COALESCE(X.NO_ORDRE, 0), COALESCE(X.NO_BORDEREAU, 0), "
-          "X.MONTANT, X.MONTANT_REALISE, X.REFERENCE, X.DEBITEUR, SR.CODE, CR.NUMERO FROM RECETTES_EXTOURNES X "
-          "LEFT JOIN IMPUTATIONS I ON I.IMPUTATION_ID = X.IMPUTATION_ID LEFT JOIN SERVICES S ON S.SERVICE_ID = "
+          "X.MONTANT, X.MONTANT_REALISE, X.REFERENCE, X.DEBITEUR, SR.CODE, CR.NUMERO, CONCAT_WS(' - ', SR.CODE, D.CODE, "
+          "A.CODE, CR.NUMERO) FROM RECETTES_EXTOURNES X LEFT JOIN IMPUTATIONS I ON I.IMPUTATION_ID = X.IMPUTATION_ID "
+          "LEFT JOIN DOMAINES D ON D.DOMAINE_ID = I.DOMAINE_ID LEFT JOIN ACTIVITES A ON A.ACTIVITE_ID = I.ACTIVITE_ID "
+          "LEFT JOIN SERVICES S ON S.SERVICE_ID = "
           "I.SERVICE_ID LEFT JOIN SERVICES_REFERENCES SR ON SR.SERVICE_REFERENCE_ID = S.SERVICE_REFERENCE_ID "
           "LEFT JOIN COMPTES C ON C.COMPTE_ID = I.COMPTE_ID LEFT JOIN COMPTES_REFERENCES CR ON "
           "CR.COMPTE_REFERENCE_ID = C.COMPTE_REFERENCE_ID WHERE X.ETABLISSEMENT_ID = :E AND X.DEBITEUR = :D AND "
@@ -272,6 +274,7 @@ std::vector<TOrdreExtourne> TdmRecExtEnAttente::GetRecExtourne(const QString& de
         o.debiteur = q->Fields(7).AsString();
         o.service = q->Fields(8).AsString();
         o.compte = q->Fields(9).AsString();
+        o.imputation = q->Fields(10).AsString();
         r.push_back(std::move(o));
     }
     return r;

@@ -70,6 +70,7 @@ struct TOrdreExtourne {
     int numero = 0, noOrdre = 0, noBordereau = 0;
     Currency montant, realise;
     QString reference, debiteur, service, compte;
+    QString imputation;  // its budget line: service, domain, activity and account
     // "<number> : <service> - <account>", as the order combo shows it.
     QString Texte() const;
 };

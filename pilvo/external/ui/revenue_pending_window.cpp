@@ -293,7 +293,8 @@ void TfrmDetailRecetteExterne::cbOrdreChange() {
         m->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
         grLignes->setItem(r, 1, m);
     };
-    ligne(o->service + T(" - OP-N-1 - 0PAR- - ") + o->compte, surOrdre);
+    // The order's own line takes what it has left; the excess goes to "0PEXP" of "OP-N-1".
+    ligne(o->imputation, surOrdre);
     if (doc_.montant > surOrdre) ligne(o->service + T(" - OP-N-1 - 0PEXP - ") + o->compte, doc_.montant - surOrdre);
     ligne(QStringLiteral("Total"), doc_.montant);
 }
