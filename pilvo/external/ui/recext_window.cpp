@@ -14,7 +14,6 @@
 #include "framework/ui/main_form.h"
 #include "framework/ui/session.h"
 #include "pilvo/external/recext/recext_report.h"
-#include "platform/db/statement.h"
 #include "platform/report/report.h"
 #include "platform/report/ui/preview_dialog.h"
 
@@ -46,18 +45,6 @@ TfrmTransfertRecExt::~TfrmTransfertRecExt() = default;
 void TfrmTransfertRecExt::InitialiserTransfert() {
     DefinirGenre(QStringLiteral("RECEXT"), PartieEtablissementTransfert(Contexte().etablissementId),
                  TdmVisuTransfertRecExt::Fichiers());
-}
-
-void TfrmTransfertRecExt::ProposerDossier() {
-    const bool integree =
-        db::ScalarString(Main().MyConnection(),
-                         QStringLiteral("SELECT COMPTA_GENE FROM ETABLISSEMENTS WHERE ETABLISSEMENT_ID = :ETAB"),
-                         {{QStringLiteral("ETAB"), Contexte().etablissementId}})
-            .trimmed()
-            .toUpper() == QLatin1String("O");
-    edRepertoire()->setText(integree ? DossierStandardTransfert(RepTransfert, Contexte().etablissementId,
-                                                                QStringLiteral("RECEXT"))
-                                     : QString());
 }
 
 int TfrmTransfertRecExt::EffectuerTransfert() {

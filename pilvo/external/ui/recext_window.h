@@ -31,7 +31,6 @@ class TfrmTransfertRecExt : public TfrmModeleTransfertCB_CG {
     void InitialiserTransfert() override;
     // The reception of the previous RECEXT set is not asked for.
     bool ControlerTransfertsPrecedents() override { return true; }
-    void ProposerDossier() override;
 
   private:
     std::unique_ptr<TdmVisuTransfertRecExt> dm_;
