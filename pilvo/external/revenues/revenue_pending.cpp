@@ -2,6 +2,7 @@
 
 #include "framework/exceptions.h"
 #include "framework/main_data_module.h"
+#include "pilvo/budget/imputation_lines.h"
 #include "pilvo/expenses/liquidations/lookups.h"
 #include "pilvo/shell/save_loop.h"
 #include "pilvo/transfers/reversals/reversal_lines.h"
@@ -278,6 +279,21 @@ std::vector<TOrdreExtourne> TdmRecExtEnAttente::GetRecExtourne(const QString& de
         r.push_back(std::move(o));
     }
     return r;
+}
+
+Currency TdmRecExtEnAttente::DisponibleDepassement(std::int64_t ordreId) {
+    auto ordre = db::OpenStatement(conn(),
+                                   T("SELECT I.SERVICE_ID, I.COMPTE_ID FROM RECETTES_EXTOURNES X JOIN IMPUTATIONS I ON "
+                                     "I.IMPUTATION_ID = X.IMPUTATION_ID WHERE X.RECETTE_EXTOURNE_ID = :O"),
+                                   {{QStringLiteral("O"), ordreId}});
+    const reversals::TDomActDepassement da =
+        reversals::DomaineActiviteDepassement(dm_, contexte_.etablissementId, QStringLiteral("0PEXP"));
+    if (ordre->IsEmpty() || da.domaineId <= 0 || da.activiteId <= 0) return Currency();
+    budget::TDepassementBudget d(conn());
+    d.genre = budget::TDepassementBudget::Recette;
+    d.Reset();
+    d.LireDisponible(ordre->Fields(0).AsInteger(), da.domaineId, da.activiteId, ordre->Fields(1).AsInteger(), false);
+    return d.disponibleTrouve ? d.montantDisponible : Currency();
 }
 
 bool TdmRecExtEnAttente::DepassementARecalculer(std::int64_t factureId) {

@@ -111,6 +111,9 @@ class TdmRecExtEnAttente {
     // A debtor's reversal orders still open, with `courant` (the order an invoice is charged to) even
     // when it is fully realised.
     std::vector<TOrdreExtourne> GetRecExtourne(const QString& debiteur, std::int64_t courant);
+    // What the excess line of an order ("0PEXP" of "OP-N-1", the order's service and account) still
+    // has to collect; 0 when that line is not opened yet.
+    Currency DisponibleDepassement(std::int64_t ordreId);
     // The invoice has an excess row on an order that has room again: its split must be made again.
     bool DepassementARecalculer(std::int64_t factureId);
 

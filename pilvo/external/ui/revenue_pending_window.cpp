@@ -338,10 +338,17 @@ bool TfrmDetailRecetteExterne::controler() {
             avertir(T("Vous devez sélectionner un ordre de recette d'extourne dans la liste."));
             return false;
         }
-        if (doc_.montant > dm_.ResteAExtourner(o->id, doc_.factureId))
+        const Currency reste = dm_.ResteAExtourner(o->id, doc_.factureId);
+        if (doc_.montant > reste) {
             avertir(T("Attention : \r\nLe montant de la recette définitive est supérieur au montant de la recette "
                       "provisoire. La différence va être imputée sur le budget courant en produits exceptionnels. "
                       "\r\nImputation : Domaine OP-N-1, Activité 0PEXP"));
+            // Advisory: the excess beyond its line's forecast does not stop the save.
+            const Currency zero;
+            const Currency excedent = doc_.montant - (reste < zero ? zero : reste);
+            if (excedent > dm_.DisponibleDepassement(o->id))
+                avertir(T("ATTENTION : dépassement des prévisions de recettes de la ligne budgétaire"));
+        }
         return true;
     }
     const auto* service = RCBCImp->GetServiceItem();

@@ -190,7 +190,10 @@ TEST_F(FenetresRecettesExternes, AnInvoiceOnAReversalOrderIsSplitThenGivenBack) 
     EXPECT_EQ(reste.toStdString(), M(600));
     EXPECT_EQ(lignes.toStdString(), "FC - OP-N-1 - 0PAR- - 98661=" + M(600) + ";FC - OP-N-1 - 0PEXP - 98661=" + M(400) +
                                        ";Total=" + M(1000));
-    EXPECT_TRUE(box.Last().text.startsWith(QStringLiteral("Attention : "))) << box.Last().text.toStdString();
+    // The excess is told, then that its line (not opened yet) has no forecast for it.
+    ASSERT_GE(box.Messages().size(), 2u);
+    EXPECT_TRUE(box.Messages()[box.Messages().size() - 2].text.startsWith(QStringLiteral("Attention : ")));
+    EXPECT_EQ(box.Last().text.toStdString(), "ATTENTION : dépassement des prévisions de recettes de la ligne budgétaire");
     EXPECT_EQ(Lignes().toStdString(), "1000 0PAR-=600N,0PEXP=400O A");
     // Opened again: the invoice's own share is not counted as taken by others.
     Aller(*w, "FACTURE_EXT_ID", 986702);
