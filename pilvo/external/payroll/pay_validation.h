@@ -71,6 +71,7 @@ class TdmLiqExt {
     void SetCurrentPaye(std::int64_t payeId);
 
     const SessionContext& Contexte() const { return contexte_; }
+    TdmMain& Main() { return dm_; }
     db::Connection& Connexion();
     // The establishment's account of a reference account, -1 when it has none.
     int CompteDeReference(int compteReferenceId);

@@ -19,6 +19,10 @@
 #include "framework/ui/standard_buttons.h"
 #include "pilvo/chapters/ui/classic_panel.h"
 #include "pilvo/external/payroll/pay_list_report.h"
+#include "pilvo/suppliers/suppliers.h"
+#include "pilvo/suppliers/ui/supplier_panel.h"
+#include "pilvo/suppliers/ui/supplier_window.h"
+#include "framework/user.h"
 #include "platform/report/report.h"
 #include "platform/report/ui/preview_dialog.h"
 
@@ -36,12 +40,14 @@ TfrmDetailLiqExt::TfrmDetailLiqExt(TdmLiqExt& dm, int mode, QWidget* parent) : Q
     setWindowTitle(mode == mModification ? T("Modification d'une liquidation externe")
                                          : T("Visualisation d'une liquidation externe"));
     auto* racine = new QVBoxLayout(this);
-    auto* fournisseur = new QGroupBox(QStringLiteral("Fournisseur"), this);
-    auto* lf = new QHBoxLayout(fournisseur);
-    edFournisseur = new QLineEdit(fournisseur);
-    edFournisseur->setReadOnly(true);
-    lf->addWidget(edFournisseur);
-    racine->addWidget(fournisseur);
+    pnFournisseur = new suppliers::TPanelFournisseur(this);
+    pnFournisseur->setTitle(QStringLiteral("Fournisseur"));
+    pnFournisseur->ChargerFournisseurs();
+    pnFournisseur->setMinimumHeight(72);
+    pnFournisseur->SetAcces(suppliers::TAcces::AccesVisu);
+    racine->addWidget(pnFournisseur);
+    connect(pnFournisseur, &suppliers::TPanelFournisseur::btDetailClick, this,
+            guarded([this] { pnFournisseurbtDetailClick(); }));
 
     auto* reception = new QGroupBox(this);
     auto* lr = new QHBoxLayout(reception);
@@ -166,7 +172,7 @@ int TfrmDetailLiqExt::Charger(std::int64_t payeId, int compteIdListe) {
 void TfrmDetailLiqExt::afficher() {
     lbReception->setText(T("Réception du ") + liq_.dateReception.toString(QStringLiteral("dd/MM/yyyy")));
     edValidite->setText(liq_.rejet ? T("Liquidation rejetée") : T("Liquidation valide"));
-    edFournisseur->setText(liq_.fournisseur);
+    pnFournisseur->SetFournisseurId(liq_.fournisseurId);
     if (liq_.imputationId > 0) pnImputation->SelectImputation(liq_.imputationId);
     cbCompteNature->clear();
     if (pnImputation->IsCompteGlobal()) {
@@ -214,6 +220,14 @@ void TfrmDetailLiqExt::afficher() {
         }
         cbMontantNegatif->setChecked(liq_.MontantNegatif());
     }
+}
+
+void TfrmDetailLiqExt::pnFournisseurbtDetailClick() {
+    const TUser* u = dm_.Contexte().user;
+    const bool droit = u && u->GetNiveauAcces(QStringLiteral("ActionFournisseurs")) == fmReadWrite;
+    // The suppliers' data module lives for the call only.
+    suppliers::TdmFournisseurs fournisseurs(dm_.Main(), dm_.Contexte());
+    suppliers::OuvrirFicheFournisseur(fournisseurs, *pnFournisseur, droit && mode_ == mModification ? 1 : 2, this);
 }
 
 void TfrmDetailLiqExt::BtOkClick() {

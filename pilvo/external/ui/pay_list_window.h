@@ -28,6 +28,9 @@ class Report;
 namespace qor::pilvo::chapters {
 class TPanelImputation;
 }
+namespace qor::pilvo::suppliers {
+class TPanelFournisseur;
+}
 
 namespace qor::pilvo::external {
 
@@ -45,8 +48,10 @@ class TfrmDetailLiqExt : public QDialog {
     // mrYes when the record is to be shown.
     int Charger(std::int64_t payeId, int compteIdListe);
     void BtOkClick();
+    // The supplier card, in view mode unless this dialog modifies and the user may change suppliers.
+    void pnFournisseurbtDetailClick();
 
-    QLineEdit* edFournisseur;
+    suppliers::TPanelFournisseur* pnFournisseur;
     QLabel* lbReception;
     QLineEdit* edValidite;
     QComboBox* cbCompteNature;

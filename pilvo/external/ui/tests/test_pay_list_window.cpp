@@ -19,6 +19,7 @@
 #include "pilvo/external/ui/pay_list_window.h"
 #include "pilvo/external/ui/pay_reception_wizard.h"
 #include "pilvo/shell/pilvo_program.h"
+#include "pilvo/suppliers/ui/supplier_panel.h"
 #include "platform/report/report.h"
 
 using namespace qor;
@@ -139,7 +140,7 @@ TEST_F(FenetresPayes, ANatureAccountIsChosenThenAllAreValidated) {
         ++vus;
         EXPECT_EQ(f.windowTitle().toStdString(), "Modification d'une liquidation externe");
         EXPECT_EQ(f.edValidite->text().toStdString(), "Liquidation valide");
-        EXPECT_EQ(f.edFournisseur->text().toStdString(), "012345 - RECTORAT");
+        EXPECT_EQ(f.pnFournisseur->GetFournisseurId(), 986081);
         EXPECT_FALSE(f.gbRejet->isVisibleTo(&f));
         EXPECT_GE(f.cbCompteNature->findText(QStringLiteral("Q782 - Nature Q2")), 0);
         // Text that names no account: nothing saved, the dialog stays.
@@ -198,18 +199,25 @@ TEST_F(FenetresPayes, AReadOnlyUserLooksOnly) {
     EXPECT_FALSE(w->ActionValider->isVisible());
     Aller(*w, 986901);
     int vus = 0;
+    QString fiche;
     SetExecuteurDialogue([&](QDialog& d) {
-        auto& f = dynamic_cast<TfrmDetailLiqExt&>(d);
+        auto* f = dynamic_cast<TfrmDetailLiqExt*>(&d);
+        if (!f) {  // the supplier's card, opened by "Détail"
+            fiche = d.windowTitle();
+            return static_cast<int>(QDialog::Rejected);
+        }
         ++vus;
-        EXPECT_FALSE(f.cbCompteNature->isEnabled());
-        EXPECT_FALSE(f.btOK->isVisibleTo(&f));
-        f.btFermer->click();
-        return f.result();
+        EXPECT_FALSE(f->cbCompteNature->isEnabled());
+        EXPECT_FALSE(f->btOK->isVisibleTo(f));
+        emit f->pnFournisseur->btDetailClick();
+        f->btFermer->click();
+        return f->result();
     });
     w->Modify();  // refused in the handler
     EXPECT_EQ(vus, 0);
     w->View();
     EXPECT_EQ(vus, 1);
+    EXPECT_TRUE(fiche.startsWith(QStringLiteral("Visualisation d'un fournisseur"))) << fiche.toStdString();
     w->ActionValiderExecute();  // refused in the handler
     EXPECT_EQ(Natures().toStdString(), "-,-,-");
     EXPECT_EQ(Texte(QStringLiteral("SELECT CONFIRME FROM RECEPTIONS WHERE RECEPTION_ID = 986611")).toStdString(), "N");
