@@ -11,6 +11,7 @@
 #include "pilvo/shell/save_loop.h"
 #include "platform/db/db_error.h"
 #include "platform/db/statement.h"
+#include "framework/tools.h"
 
 namespace qor::pilvo::external {
 
@@ -22,7 +23,112 @@ const int kTentatives = 3;
 const QString kAutre = QStringLiteral("Validation effectuée par un autre utilisateur");
 }  // namespace
 
-TdmLiqExt::TdmLiqExt(TdmMain& dm, const SessionContext& contexte) : dm_(dm), contexte_(contexte) {}
+TdmLiqExt::TdmLiqExt(TdmMain& dm, const SessionContext& contexte)
+    : qrGrilleVisu(&dm.MyConnection()), dm_(dm), contexte_(contexte) {
+    qrGrilleVisu.SetDisplayHandler(QStringLiteral("MONTANT"),
+                                   [](const db::Field& f) { return f.IsNull() ? QString() : MontantToStr(f.AsCurrency()); });
+}
+
+bool TLiqExt::ImputationIncorrecte() const {
+    for (const TLigneLiqExt& l : lignes)
+        if (l.erreurs.contains(QLatin1Char('I'))) return true;
+    return false;
+}
+
+bool TLiqExt::MontantNegatif() const {
+    for (const TLigneLiqExt& l : lignes)
+        if (l.montant <= Currency()) return true;
+    return false;
+}
+
+void TdmLiqExt::DefinirRequeteGrilleVisu(int selection) {
+    QString filtre;
+    if (selection == 1) filtre = T(" AND PI.COMPTE LIKE '%.%' AND P.REJET = 'N'");
+    if (selection == 2) filtre = T(" AND P.REJET = 'O'");
+    qrGrilleVisu.Close();
+    qrGrilleVisu.SetSQL(
+        T("SELECT P.PAYE_ID AS PAYE_ID, MAX(CONCAT(COALESCE(PI.CHAPITRE, ''), ' - ', COALESCE(PI.COMPTE, ''))) AS "
+          "CHAPITRE_COMPTE, CASE WHEN MAX(PI.COMPTE) LIKE '%.%' THEN COALESCE(N.NUMERO, '') ELSE '' END AS NUMERO, "
+          "SUM(PI.MONTANT) AS MONTANT, MAX(CASE WHEN FO.FOURNISSEUR_ID IS NULL THEN '' ELSE CONCAT(FO.NUMERO, ' - ', "
+          "COALESCE(FO.RAISON_SOCIALE, '')) END) AS FOURNISSEUR, CASE WHEN P.REJET = 'O' THEN 'Oui' ELSE '' END AS "
+          "REJET, COALESCE(PI.COMPTE_ID, -1) AS COMPTE_ID, P.REJET AS CODE_REJET, COALESCE(N.NUMERO, '') AS "
+          "NUMERO_TRI FROM PAYES P JOIN RECEPTIONS R ON R.RECEPTION_ID = P.RECEPTION_ID JOIN PAYES_IMPUTATIONS PI ON "
+          "PI.PAYE_ID = P.PAYE_ID LEFT JOIN COMPTES C ON C.COMPTE_ID = PI.COMPTE_ID LEFT JOIN COMPTES_REFERENCES N "
+          "ON N.COMPTE_REFERENCE_ID = C.COMPTE_REFERENCE_ID LEFT JOIN FOURNISSEURS FO ON FO.FOURNISSEUR_ID = "
+          "P.FOURNISSEUR_ID WHERE R.ETABLISSEMENT_ID = :E AND R.ORIGINE = 'PY' AND R.CONFIRME = 'N'") +
+            filtre + T(" GROUP BY P.PAYE_ID, N.NUMERO, P.REJET, PI.COMPTE_ID"),
+        {{T("CHAPITRE_COMPTE")}, {T("NUMERO_TRI")}, {T("PAYE_ID")}, {T("COMPTE_ID")}});
+    if (db::Param* p = qrGrilleVisu.FindParam(QStringLiteral("E"))) p->SetValue(contexte_.etablissementId);
+    qrGrilleVisu.Open();
+}
+
+std::int64_t TdmLiqExt::GetCurrentPaye() {
+    if (!qrGrilleVisu.Active() || qrGrilleVisu.IsEmpty()) return -1;
+    return qrGrilleVisu.FieldByName(QStringLiteral("PAYE_ID")).AsLargeInt();
+}
+
+void TdmLiqExt::SetCurrentPaye(std::int64_t payeId) {
+    if (qrGrilleVisu.Active()) qrGrilleVisu.LocateRow(QStringLiteral("PAYE_ID"), db::Value(static_cast<long long>(payeId)));
+}
+
+std::optional<TLiqExt> TdmLiqExt::LireLiquidation(std::int64_t payeId) {
+    db::Connection& c = dm_.MyConnection();
+    auto q = db::OpenStatement(
+        c,
+        T("SELECT P.PAYE_ID, P.FOURNISSEUR_ID, P.REJET, P.REFERENCE, P.DATE_SAISIE, P.ERREURS, P.NUMERO_FOURNISSEUR, "
+          "P.PARTIELLE, P.ORIGINE, P.NB_PIECES, MIN(PI.IMPUTATION_ID), PI.CHAPITRE, PI.COMPTE, PI.COMPTE_ID, "
+          "SUM(PI.MONTANT), R.CONFIRME, R.DATE_RECEPTION, MAX(CASE WHEN FO.FOURNISSEUR_ID IS NULL THEN '' ELSE "
+          "CONCAT(FO.NUMERO, ' - ', COALESCE(FO.RAISON_SOCIALE, '')) END) FROM PAYES P JOIN RECEPTIONS R ON "
+          "R.RECEPTION_ID = P.RECEPTION_ID JOIN PAYES_IMPUTATIONS PI ON PI.PAYE_ID = P.PAYE_ID LEFT JOIN "
+          "FOURNISSEURS FO ON FO.FOURNISSEUR_ID = P.FOURNISSEUR_ID WHERE P.PAYE_ID = :P AND R.ETABLISSEMENT_ID = :E "
+          "GROUP BY P.PAYE_ID, P.FOURNISSEUR_ID, P.REJET, P.REFERENCE, P.DATE_SAISIE, P.ERREURS, "
+          "P.NUMERO_FOURNISSEUR, P.PARTIELLE, P.ORIGINE, P.NB_PIECES, R.CONFIRME, R.DATE_RECEPTION, PI.CHAPITRE, "
+          "PI.COMPTE, PI.COMPTE_ID ORDER BY PI.COMPTE_ID LIMIT 1"),
+        {{QStringLiteral("P"), payeId}, {QStringLiteral("E"), contexte_.etablissementId}});
+    if (q->IsEmpty()) return std::nullopt;
+    TLiqExt l;
+    l.payeId = q->Fields(0).AsLargeInt();
+    l.fournisseurId = q->Fields(1).IsNull() ? -1 : q->Fields(1).AsLargeInt();
+    l.rejet = q->Fields(2).AsString() == QLatin1String("O");
+    l.reference = q->Fields(3).AsString();
+    l.dateSaisie = q->Fields(4).AsDate();
+    l.erreurs = q->Fields(5).AsString();
+    l.numeroFournisseur = q->Fields(6).AsString();
+    l.partielle = q->Fields(7).AsString();
+    l.origine = q->Fields(8).AsString();
+    l.nbPieces = q->Fields(9).AsInteger();
+    l.imputationId = q->Fields(10).IsNull() ? -1 : q->Fields(10).AsInteger();
+    l.chapitre = q->Fields(11).AsString();
+    l.compte = q->Fields(12).AsString();
+    l.compteId = q->Fields(13).IsNull() ? -1 : q->Fields(13).AsInteger();
+    l.montant = q->Fields(14).AsCurrency();
+    l.confirme = q->Fields(15).AsString() != QLatin1String("N");
+    l.dateReception = q->Fields(16).AsDate();
+    l.fournisseur = q->Fields(17).AsString();
+    auto lignes = db::OpenStatement(c,
+                                    T("SELECT COALESCE(CODE_GESTION, ''), MONTANT, ERREURS FROM PAYES_IMPUTATIONS "
+                                      "WHERE PAYE_ID = :P ORDER BY PAYE_IMPUTATION_ID"),
+                                    {{QStringLiteral("P"), payeId}});
+    for (lignes->First(); !lignes->Eof(); lignes->Next())
+        l.lignes.push_back({lignes->Fields(0).AsString(), lignes->Fields(1).AsCurrency(), lignes->Fields(2).AsString()});
+    return l;
+}
+
+db::Connection& TdmLiqExt::Connexion() {
+    return dm_.MyConnection();
+}
+
+int TdmLiqExt::CompteDeReference(int compteReferenceId) {
+    return static_cast<int>(db::ScalarInteger(
+        dm_.MyConnection(), T("SELECT COMPTE_ID FROM COMPTES WHERE COMPTE_REFERENCE_ID = :R AND ETABLISSEMENT_ID = :E"),
+        {{QStringLiteral("R"), compteReferenceId}, {QStringLiteral("E"), contexte_.etablissementId}}, -1));
+}
+
+int TdmLiqExt::EtatLiquidation(std::int64_t payeId, int compteIdListe) {
+    const std::optional<TLiqExt> l = LireLiquidation(payeId);
+    if (!l || l->confirme) return 3;
+    return l->compteId != compteIdListe ? 1 : 0;
+}
 
 bool TdmLiqExt::ToutesCompletes() {
     return !db::Exists(dm_.MyConnection(),

@@ -5,11 +5,14 @@
 // invoice's stored share given back first), the "0PEXP" line of "OP-N-1" the rest, and the order's
 // realised amount moves by the difference, never set from a value a window showed.
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "framework/session_context.h"
+#include "platform/db/paged_query.h"
 #include "platform/text/currency.h"
 
 namespace qor {
@@ -38,6 +41,40 @@ struct TLigneRecExtAttente {
 // Selections of the list: all, one invoice, one domain, one activity, one account, on reversal or not.
 enum class SelectionRecExt { Tout = 0, Facture, Domaine, Activite, Compte, SurExtourne };
 
+// One item of a selection's search list: the filter value and its text.
+struct TValeurFiltreRecExt {
+    QString id;
+    QString texte;
+};
+
+// One pending document as the detail window shows it. For an invoice in state "M" the budget-line
+// ids are -1; `ordreId` is the reversal order its row carries (-1 when none).
+struct TDocumentRecExt {
+    std::int64_t factureId = 0, avoirId = 0;
+    QString facture;
+    int avoir = 0;
+    Currency montant;
+    int nbPieces = 0;
+    QString etat;
+    QString debiteur, adresse, codePostal, ville;
+    int imputationId = -1, serviceId = -1, domaineId = -1, activiteId = -1, compteId = -1;
+    QString service, domaine, activite, compte;  // the codes received
+    std::int64_t ordreId = -1;
+    QString debiteurExtourne;
+    QString commentaire;
+};
+
+// A reversal revenue order a debtor's invoice may be charged to.
+struct TOrdreExtourne {
+    std::int64_t id = -1;
+    int numero = 0, noOrdre = 0, noBordereau = 0;
+    Currency montant, realise;
+    QString reference, debiteur, service, compte;
+    QString imputation;  // its budget line: service, domain, activity and account
+    // "<number> : <service> - <account>", as the order combo shows it.
+    QString Texte() const;
+};
+
 // What a save on a reversal order wrote.
 struct TRepartitionExtourne {
     Currency surOrdre, depassement;
@@ -46,12 +83,39 @@ struct TRepartitionExtourne {
 class TdmRecExtEnAttente {
   public:
     TdmRecExtEnAttente(TdmMain& dm, const SessionContext& contexte);
+    const SessionContext& Contexte() const { return contexte_; }
+    db::Connection& Connexion() { return conn(); }
 
     // The pending documents (state other than "V") of the establishment; `tousAdmis` true when there is
     // at least one and every one is "A". Filter value: the id chosen (selection 5: "0" yes, "1" no).
     // Sort 0 by invoice number, 1 by imputation.
     std::vector<TLigneRecExtAttente> RemplitGrilleVisu(SelectionRecExt selection, const QString& filtre,
                                                        int tri, bool& tousAdmis);
+    // The same list for the window's grid, read a page at a time (qrGrilleVisu); columns
+    // FACTURE_EXT_ID, AVOIR_EXT_ID, NUM_FAC, NUM_AV, EXTOURNE ("Oui" or blank), IMPUTATION (the received
+    // service and account for a document on a reversal order), DEBITEUR, MONTANT, NB_PIECES, ETAT
+    // ("A modifier" or "Admis"). Returns whether the list holds documents and all are admitted.
+    bool OuvrirGrilleVisu(SelectionRecExt selection, const QString& filtre, int tri);
+    db::PagedQuery qrGrilleVisu;
+
+    // The search list of a selection (invoice, domain, activity, account; the two fixed items of
+    // "Sur extourne"), over the pending documents.
+    std::vector<TValeurFiltreRecExt> ListeFiltre(SelectionRecExt selection);
+
+    // One pending document of the establishment; none when it is gone or validated.
+    std::optional<TDocumentRecExt> RechercheFacture(std::int64_t factureId);
+    std::optional<TDocumentRecExt> RechercheAvoir(std::int64_t avoirId);
+    // The debtors of the establishment's open reversal orders, and of `courant` (the order an invoice is
+    // charged to) even when it is fully realised.
+    QStringList GetDebiteurs(std::int64_t courant);
+    // A debtor's reversal orders still open, with `courant` (the order an invoice is charged to) even
+    // when it is fully realised.
+    std::vector<TOrdreExtourne> GetRecExtourne(const QString& debiteur, std::int64_t courant);
+    // What the excess line of an order ("0PEXP" of "OP-N-1", the order's service and account) still
+    // has to collect; 0 when that line is not opened yet.
+    Currency DisponibleDepassement(std::int64_t ordreId);
+    // The invoice has an excess row on an order that has room again: its split must be made again.
+    bool DepassementARecalculer(std::int64_t factureId);
 
     // An invoice on the current budget: its budget line of (service, domain, activity, account),
     // created when missing; a charge to a reversal order given back; state "A".

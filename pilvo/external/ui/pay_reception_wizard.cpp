@@ -11,6 +11,9 @@
 #include "framework/ui/guarded_handler.h"
 #include "framework/ui/main_form.h"
 #include "framework/ui/session.h"
+#include "pilvo/external/ui/pay_list_window.h"
+#include "pilvo/external/ui/recext_window.h"
+#include "pilvo/external/ui/revenue_pending_window.h"
 #include "pilvo/external/ui/revenue_reception_wizard.h"
 
 namespace qor::pilvo::external {
@@ -171,6 +174,16 @@ void RegisterExternalWindows() {
                                                : action.windowCaption);
             RafraichirMenusPrincipaux();
         });
+    // The lists open for every level the rights give; their handlers refuse writing to a read-only user.
+    TMainForm::RegisterOpener(QStringLiteral("ActionRecExtEnAttente"), [](const ActionDef& action, TFormMode mode) {
+        TfrmVisuRecExtEnAttente::Ouvrir(action.windowCaption, mode);
+    });
+    TMainForm::RegisterOpener(QStringLiteral("ActionRecExtTransfert"), [](const ActionDef& action, TFormMode mode) {
+        TfrmVisuTransfertRecExt::Ouvrir(action.windowCaption, mode);
+    });
+    TMainForm::RegisterOpener(QStringLiteral("ActionLiqExtAttente"), [](const ActionDef& action, TFormMode mode) {
+        TfrmVisuLiqExt::Ouvrir(action.windowCaption, mode);
+    });
 }
 
 }  // namespace qor::pilvo::external
