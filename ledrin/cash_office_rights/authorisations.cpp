@@ -184,6 +184,37 @@ void TdmVisuHabilitation::GetTypeHabils(TTypeHabils& types) {
     types.Load(*q);
 }
 
+std::vector<CompteRegie> TdmVisuHabilitation::GetCptCG(const THabilVavuv& h) {
+    auto q = db::OpenStatement(c(), QStringLiteral(
+        "SELECT C.COMPTE_CG_ID, C.NUMERO, C.LIBELLE, F.FONCTION_ID, EXISTS (SELECT 1 FROM HABILITATIONS_REGIES H "
+        "LEFT JOIN HABILITATIONS_REGIES_RECETTES R ON R.HABILITATION_VAVUV_ID = H.HABILITATION_VAVUV_ID "
+        "LEFT JOIN HABILITATIONS_AVANCES A ON A.HABILITATION_VAVUV_ID = H.HABILITATION_VAVUV_ID "
+        "WHERE H.HABILITATION_VAVUV_ID <> :h AND H.VALIDATION_CLOTURE <> 'O' AND C.COMPTE_CG_ID IN "
+        "(R.COMPTE_HABILITATION_ID, R.COMPTE_SUIVI_ID, A.COMPTE_HABILITATION_ID, A.COMPTE_SUIVI_ID)) AS UTILISE "
+        "FROM COMPTES_CG C JOIN FONCTION_COMPTE F ON F.COMPTE_REFERENCE_ID = C.COMPTE_REFERENCE_ID "
+        "WHERE C.ETABLISSEMENT_ID = :e AND F.FONCTION_ID IN ('RGREC', 'RECRG', 'RGAVA', 'DEPRG') "
+        "ORDER BY C.NUMERO, C.COMPTE_CG_ID, F.FONCTION_ID"),
+        {{QStringLiteral("e"), h.Etablissement().ETABLISSEMENT_ID}, {QStringLiteral("h"), static_cast<long long>(idDe(h))}});
+    std::vector<CompteRegie> out;
+    for (q->First(); !q->Eof(); q->Next()) {
+        const QString id = q->Fields(0).AsString().trimmed();
+        if (out.empty() || out.back().id != id)
+            out.push_back({id, q->Fields(1).AsString().trimmed(), q->Fields(2).AsString().trimmed(), {},
+                           q->Fields(4).AsInteger() != 0});
+        out.back().fonctions << q->Fields(3).AsString().trimmed();
+    }
+    return out;
+}
+
+void TdmVisuHabilitation::GetServices(const QString& etablissementId, TServices& services) {
+    auto q = db::OpenStatement(c(), QStringLiteral(
+        "SELECT SR.SERVICE_REFERENCE_ID, SR.LIBELLE, '' AS UTILISATION, SR.CODE FROM SERVICES_REFERENCES SR "
+        "WHERE SR.ETABLISSEMENT_ID = :e AND NOT EXISTS (SELECT 1 FROM SERVICES S WHERE "
+        "S.SERVICE_REFERENCE_ID = SR.SERVICE_REFERENCE_ID AND S.UTILISATION = 'R') ORDER BY SR.CODE"),
+        {{QStringLiteral("e"), etablissementId}});
+    services.Load(*q);
+}
+
 void TdmVisuHabilitation::GetRegisseurs(const THabilVavuv& h, TRegisseurs& regisseurs) {
     auto q = db::OpenStatement(c(), QStringLiteral(
         "SELECT DISTINCT R.REGISSEUR_ID, R.NOM, R.GRADE FROM REGISSEURS R WHERE NOT EXISTS (SELECT 1 FROM "
@@ -323,6 +354,22 @@ Enregistrement TdmVisuHabilitation::Enregistrer(THabilVavuv& h, int mode, int po
                 h.CompteDepot().ID() == QLatin1String("-1") && IsCompteDepotExistant(h.CompteDepot().RIB(), true))
                 throw Refuse{{0, QStringLiteral("Compte de dépôt %1 déjà créé pour une autre régie. Veuillez le modifier.")
                                      .arg(h.CompteDepot().RIB())}};
+        }
+        if ((mode == mdCreation || mode == mdModification) && h.TRANSFERE() != QLatin1Char('O')) {
+            // One régie account per authorisation: checked again under the establishment's lock.
+            QStringList ids;
+            if (!h.IsVavuvAvances()) ids << h.Recette().CompteHabilitation().ID() << h.Recette().CompteSuivi().ID();
+            if (!h.IsVavuvRecettes()) ids << h.Avance().CompteHabilitation().ID() << h.Avance().CompteSuivi().ID();
+            for (const QString& compte : ids)
+                if (!idOuNull(compte).isNull() &&
+                    db::Exists(c(), QStringLiteral(
+                        "SELECT 1 FROM HABILITATIONS_REGIES H "
+                        "LEFT JOIN HABILITATIONS_REGIES_RECETTES R ON R.HABILITATION_VAVUV_ID = H.HABILITATION_VAVUV_ID "
+                        "LEFT JOIN HABILITATIONS_AVANCES A ON A.HABILITATION_VAVUV_ID = H.HABILITATION_VAVUV_ID "
+                        "WHERE H.HABILITATION_VAVUV_ID <> :h AND H.VALIDATION_CLOTURE <> 'O' AND :c IN "
+                        "(R.COMPTE_HABILITATION_ID, R.COMPTE_SUIVI_ID, A.COMPTE_HABILITATION_ID, A.COMPTE_SUIVI_ID)"),
+                        {{QStringLiteral("h"), static_cast<long long>(idDe(h))}, {QStringLiteral("c"), idOuNull(compte)}}))
+                    throw Refuse{{11, {}}};
         }
         if (apresControles) apresControles();
 

@@ -75,6 +75,11 @@ class TdmVisuHabilitation {
     // The authorisation with its parts, usable means and natures; false when it no longer exists.
     bool Charger(std::int64_t id, THabilVavuv& habilitation);
     void GetTypeHabils(TTypeHabils& types);
+    // The establishment's accounts with a function of a side ("RGREC", "RECRG", "RGAVA", "DEPRG"),
+    // by number, each marked used when a part of another authorisation holds it.
+    std::vector<CompteRegie> GetCptCG(const THabilVavuv& habilitation);
+    // The establishment's services the advances may be restricted to (not revenue-only), by code.
+    void GetServices(const QString& etablissementId, TServices& services);
     // Every régisseur but those who are the régisseur of another authorisation of the establishment.
     void GetRegisseurs(const THabilVavuv& habilitation, TRegisseurs& regisseurs);
     // Some régisseur has this name (letter case ignored).

@@ -27,6 +27,18 @@ void app() {
     new QApplication(argc, argv);
 }
 
+// Chooses each side's authorisation and follow-up accounts, as the user would.
+void Comptes(TfrmDetailHabilitation& w) {
+    for (auto [combo, ligne] : {std::pair{w.cbCptRecHabil, "4711 - Regie de recettes"},
+                                std::pair{w.cbCptRecSuivi, "4712 - Suivi des recettes"},
+                                std::pair{w.cbCptAvHabil, "4721 - Regie d avances"},
+                                std::pair{w.cbCptAvSuivi, "4722 - Suivi des avances"}}) {
+        const int i = combo->findText(QString::fromUtf8(ligne));
+        ASSERT_GE(i, 0) << ligne;
+        combo->setCurrentIndex(i);
+    }
+}
+
 class Fenetres : public HabilitationsBase {
   protected:
     void SetUp() override {
@@ -72,6 +84,9 @@ TEST_F(Fenetres, CreationRefusedByItsChecksWritesNothing) {
     w.edMontMoyMensRec->setText(QStringLiteral("1 000,00"));
     w.edEncaisseMax->setText(QStringLiteral("500,00"));
     EXPECT_FALSE(w.btOKClick());
+    EXPECT_EQ(boite.Last().text, a.dm->GetMessageTexte(12));  // no account
+    Comptes(w);
+    EXPECT_FALSE(w.btOKClick());
     EXPECT_EQ(boite.Last().text, a.dm->GetMessageTexte(155));  // no means of payment
     EXPECT_EQ(Entier(QStringLiteral("SELECT COUNT(*) FROM HABILITATIONS_REGIES WHERE ETABLISSEMENT_ID = '0759901R'")), 0);
 }
@@ -87,6 +102,7 @@ TEST_F(Fenetres, ModificationSavedThenACopyChangedMeanwhileRefused) {
         EXPECT_EQ(w.edObjet->text(), "RESTAURATION");
         EXPECT_TRUE(w.rbMixte->isChecked());
         w.edObjet->setText(QStringLiteral("RESTAURATION SCOLAIRE"));
+        Comptes(w);
         EXPECT_TRUE(w.btOKClick()) << boite.Last().text.toStdString();
     }
     EXPECT_EQ(Texte(QStringLiteral("SELECT OBJET FROM HABILITATIONS_REGIES WHERE HABILITATION_VAVUV_ID = %1").arg(id)),
@@ -96,6 +112,8 @@ TEST_F(Fenetres, ModificationSavedThenACopyChangedMeanwhileRefused) {
     copie.SetBareme(&bareme);
     ASSERT_TRUE(dm.Charger(id.toLongLong(), copie));
     TfrmDetailHabilitation w(dm, copie, mdModification, Contexte());
+    // The accounts saved are the ones shown.
+    EXPECT_EQ(w.cbCptAvSuivi->currentText(), "4722 - Suivi des avances");
     Sql(QStringLiteral("UPDATE HABILITATIONS_REGIES SET OBJET = 'FOYER' WHERE HABILITATION_VAVUV_ID = %1").arg(id));
     w.edGrade->setText(QStringLiteral("Attaché"));
     EXPECT_FALSE(w.btOKClick());

@@ -53,9 +53,9 @@ TEST_F(DialogueNature, RefusedAddsNothingAcceptedIsSavedWithTheAuthorisation) {
     ASSERT_EQ(h->NaturesRecettes().Count(), 1);
     EXPECT_EQ(h->NaturesRecettes().Nature(0).CODE(), "REPAS");
 
+    h->NaturesDepenses().Clear();
     TfrmDetailNature d(*a.dm, *h, GenreNature::Depense);
     d.SetAvertissement([&](int m, const QString&) { messages.push_back(m); });
-    h->NaturesDepenses().Clear();
     ASSERT_EQ(d.cbCompte->count(), 1);
     d.cbCompte->setCurrentIndex(0);
     d.edCode->setText(QStringLiteral("FOURN"));
