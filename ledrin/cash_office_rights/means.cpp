@@ -145,7 +145,6 @@ std::vector<AutreMoyen> AutresMoyens(const THabilVavuv& h, const TMoyenReglement
             }
         a.utilisable = m.UTILISABLE() == QLatin1String("O");
         a.supprime = m.Etat() == isDeleted;
-        a.cote = m.AVANCE_RECETTE();
         out.push_back(a);
     }
     return out;

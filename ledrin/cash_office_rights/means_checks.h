@@ -26,7 +26,6 @@ struct AutreMoyen {
     QString code, numeroCompte;
     QStringList fonctions;
     bool utilisable = true, supprime = false;
-    QString cote;  // AVANCE_RECETTE: "RR", "RA", "RRA"
 };
 
 // What a typed RIB is in the base.

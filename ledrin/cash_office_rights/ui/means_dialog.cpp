@@ -361,9 +361,12 @@ bool TfrmDetailMoyensReglement::btOKClick() {
         if (libre && libre->ccpTresor != (c->A("DEPCC") ? QLatin1Char('C') : QLatin1Char('T')) && !libre->ccpTresor.isNull())
             s.ribConnu = RibConnu::LibreAutreType;
     }
+    // Every account of the side is acceptable to the checks, which tell why one the list left out is
+    // refused (used, or a kind the authorisation holds already).
     std::vector<CompteMoyen> offerts;
-    for (const CompteOffert* o : ComptesProposes(comptes_, h_, cote_, mode_ == mdCreation ? nullptr : moyen_))
-        offerts.push_back({o->numero, o->fonctions, o->utiliseAilleurs});
+    for (const CompteOffert& o : comptes_)
+        if (o.autorisation == cote_ || (partage_ && c && o.id == c->id))
+            offerts.push_back({o.numero, o.fonctions, o.utiliseAilleurs});
     const ResultatMoyen r = ControlerMoyen(s, offerts, AutresMoyens(h_, mode_ == mdCreation ? nullptr : moyen_), sepa_, zone_);
     if (!r.Ok()) {
         if (r.message == 80 || r.message == 270) btAppliquer->setEnabled(false);
