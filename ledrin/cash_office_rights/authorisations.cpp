@@ -456,15 +456,54 @@ Enregistrement TdmVisuHabilitation::Cloturer(THabilVavuv& h, QDate date) {
     }, kActionCloture);
 }
 
+int ControlerSoldes(const QString& type, const SoldesCloture& s) {
+    if (type == QLatin1String("RR")) return s.recettes.Solde() ? 0 : 66;
+    if (type == QLatin1String("RA")) return s.avances.Solde() ? 0 : 67;
+    if (type == QLatin1String("RRA")) return s.recettes.Solde() && s.avances.Solde() ? 0 : 68;
+    return 0;
+}
+
+int TdmVisuHabilitation::DocumentsClotureImprimes(const THabilVavuv& h, bool verrou) {
+    return static_cast<int>(db::ScalarInteger(c(), QStringLiteral(
+        "SELECT COUNT(*) FROM (SELECT DOCUMENT_VAVUV_ID FROM EDITION_DOC_VAVUV WHERE HABILITATION_VAVUV_ID = :h AND "
+        "DOCUMENT_VAVUV_ID IN (71, 80) AND ETAT_ID = 'E'%1) D").arg(verrou ? QStringLiteral(" FOR UPDATE") : QString()),
+        {{QStringLiteral("h"), static_cast<long long>(idDe(h))}}));
+}
+
+SoldesCloture TdmVisuHabilitation::GetSoldesCloture(const THabilVavuv& h, bool verrou) {
+    if (!verrou && !dm_.InTransaction()) dm_.RafraichirInstantane();
+    SoldesCloture s;
+    // Each side from its own part: never guessed from the order of the account numbers.
+    for (auto [table, solde] : {std::pair{QStringLiteral("HABILITATIONS_REGIES_RECETTES"), &s.recettes},
+                                std::pair{QStringLiteral("HABILITATIONS_AVANCES"), &s.avances}}) {
+        auto q = db::OpenStatement(c(), QStringLiteral(
+            "SELECT C.COMPTE_CG_ID, C.NUMERO, C.LIBELLE, C.ETABLISSEMENT_ID FROM %1 P JOIN COMPTES_CG C "
+            "ON C.COMPTE_CG_ID = P.COMPTE_HABILITATION_ID WHERE P.HABILITATION_VAVUV_ID = :h").arg(table),
+            {{QStringLiteral("h"), static_cast<long long>(idDe(h))}});
+        if (q->IsEmpty()) continue;
+        solde->numero = q->Fields(1).AsString().trimmed();
+        solde->libelle = q->Fields(2).AsString().trimmed();
+        // Locked, the lines read cannot change nor new ones come until the validation commits.
+        auto t = db::OpenStatement(c(), QStringLiteral(
+            "SELECT L.DEBIT, L.CREDIT FROM LIGNES_ECRITURES L JOIN ECRITURES E ON E.ECRITURE_ID = L.ECRITURE_ID "
+            "WHERE L.COMPTE_CG_ID = :c AND E.ETABLISSEMENT_ID = :e%1").arg(verrou ? QStringLiteral(" FOR UPDATE") : QString()),
+            {{QStringLiteral("c"), q->Fields(0).AsString().trimmed().toLongLong()},
+             {QStringLiteral("e"), q->Fields(3).AsString().trimmed()}});
+        for (t->First(); !t->Eof(); t->Next()) {
+            solde->debit = solde->debit + t->Fields(0).AsCurrency();
+            solde->credit = solde->credit + t->Fields(1).AsCurrency();
+        }
+    }
+    return s;
+}
+
 Enregistrement TdmVisuHabilitation::ValiderCloture(THabilVavuv& h) {
     if (!h.DATE_CLOTURE().isValid()) return {62, {}};
     return executer(h, true, [&] {
         const long long id = idDe(h);
-        // The closing documents must be printed first.
-        if (db::Exists(c(), QStringLiteral("SELECT 1 FROM EDITION_DOC_VAVUV WHERE HABILITATION_VAVUV_ID = :h AND "
-                                           "DOCUMENT_VAVUV_ID IN (71, 80) AND ETAT_ID <> 'E' FOR UPDATE"),
-                       {{QStringLiteral("h"), id}}))
-            throw Refuse{{0, QStringLiteral("Les documents de clôture de la régie doivent être édités avant sa validation.")}};
+        // The closing documents must be printed first, and the régie accounts balanced.
+        if (DocumentsClotureImprimes(h, true) < DocumentsClotureAttendus(h)) throw Refuse{{65, {}}};
+        if (const int m = ControlerSoldes(h.Type().ID(), GetSoldesCloture(h, true))) throw Refuse{{m, {}}};
         db::Run(c(), QStringLiteral("UPDATE HABILITATIONS_REGIES SET VALIDATION_CLOTURE = 'O', COMPTE_DEPOT_ID = NULL "
                                     "WHERE HABILITATION_VAVUV_ID = :h"),
                 {{QStringLiteral("h"), id}});

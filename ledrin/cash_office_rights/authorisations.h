@@ -52,6 +52,20 @@ struct Enregistrement {
 // Which part a deletion removes: the whole authorisation, or one side of a mixed one.
 enum PorteeSuppression { psTout = 3, psAvances = 1, psRecettes = 2 };
 
+// One side's authorisation account at the closing: its number, label and the totals of its entry
+// lines in the establishment (an account without lines, or no account, is balanced).
+struct SoldeRegie {
+    QString numero, libelle;
+    Currency debit, credit;
+    bool Solde() const { return debit == credit; }
+};
+struct SoldesCloture {
+    SoldeRegie recettes, avances;
+};
+// 0 when every side of the type is balanced; otherwise 66 (receipts), 67 (advances) or 68 (both
+// sides of a mixed authorisation are needed).
+int ControlerSoldes(const QString& type, const SoldesCloture& soldes);
+
 class TdmVisuHabilitation {
   public:
     TdmVisuHabilitation(TdmMain& dm, const SessionContext& ctx);
@@ -107,9 +121,15 @@ class TdmVisuHabilitation {
     // refused beyond the exercise): its natures and means withdrawn, documents 71 and, with a surety,
     // 80 requested.
     Enregistrement Cloturer(THabilVavuv& h, QDate date);
-    // The closing validated once its documents are printed (62 without a closing date): the deposit
-    // account is freed for another authorisation.
+    // The closing validated (62 without a closing date) once its documents are printed (65: 71, and
+    // 80 with a surety) and its side accounts balanced (66, 67, 68), both checked again under lock:
+    // the deposit account is freed for another authorisation.
     Enregistrement ValiderCloture(THabilVavuv& h);
+    // The printed closing documents (71, 80) of the authorisation, and how many it needs.
+    int DocumentsClotureImprimes(const THabilVavuv& h, bool verrou = false);
+    static int DocumentsClotureAttendus(const THabilVavuv& h) { return h.GetCaution().isZero() ? 1 : 2; }
+    // Each side's authorisation account and its totals, chosen by the part it belongs to.
+    SoldesCloture GetSoldesCloture(const THabilVavuv& h, bool verrou = false);
 
     // Tests: runs inside the save, after its checks and before its first write.
     std::function<void()> apresControles;

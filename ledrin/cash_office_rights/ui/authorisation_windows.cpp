@@ -1,4 +1,5 @@
 #include "ledrin/cash_office_rights/ui/authorisation_windows.h"
+#include "ledrin/cash_office_rights/ui/closing_wizard.h"
 #include "ledrin/cash_office_rights/ui/documents_window.h"
 #include "ledrin/cash_office_rights/ui/means_dialog.h"
 #include "ledrin/cash_office_rights/ui/nature_dialog.h"
@@ -785,8 +786,15 @@ TfrmVisuCloture::TfrmVisuCloture(QWidget* parent) : TfrmModeleVisu(parent) {
     ActionValiderCloture = new QAction(QStringLiteral("&Valider..."), this);
     AddUserToolAction(ActionValiderCloture);
     connect(ActionValiderCloture, &QAction::triggered, this, guarded([this] {
-                const Enregistrement r = Valider();
-                if (!r.Ok()) avertir(r.message, r.texte);
+                if (FormMode() != fmReadWrite) return;
+                THabilVavuv h;
+                if (!charger(h)) return;
+                if (!h.DATE_CLOTURE().isValid()) {
+                    avertir(62);
+                } else {
+                    TfrmAssistValidCloture w(*dm_, h, this);
+                    if (w.ControlePage0()) ExecuterDialogue(w);
+                }
                 RefreshData();
             }));
     connect(this, &ListWindowBase::CurrentRowChanged, this, guarded([this] { dsGrilleVisuDataChange(); }));

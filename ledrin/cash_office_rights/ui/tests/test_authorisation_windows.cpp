@@ -187,3 +187,61 @@ TEST_F(Fenetres, ClosingListEntersTheDateThenValidates) {
 }
 
 }  // namespace
+
+#include "framework/tools.h"
+#include "ledrin/cash_office_rights/ui/closing_wizard.h"
+
+namespace {
+
+// The validation wizard: not shown before the closing documents are printed (65); its second page
+// shows each side's account from its own part, "Suivant" refused while the advance account shows a
+// debit (68); once balanced, "Terminer" validates.
+TEST_F(Fenetres, ClosingWizardChecksDocumentsThenBalances) {
+    TdmVisuHabilitation dm(*a.dm, Contexte());
+    auto h = Nouvelle(kEtab, QStringLiteral("ZZ ASSISTANT"));
+    h->Recette().CompteHabilitation().SetID(QString::number(Compte(kEtab, 4)));
+    h->Avance().CompteHabilitation().SetID(QString::number(Compte(kEtab, 6)));
+    ASSERT_TRUE(dm.Enregistrer(*h, mdCreation).Ok());
+    const QString id = h->ID();
+    Sql(QStringLiteral("UPDATE HABILITATIONS_REGIES SET TRANSFERE = 'O' WHERE HABILITATION_VAVUV_ID = %1").arg(id));
+    h = Lue(dm, id);
+    ASSERT_TRUE(dm.Cloturer(*h, Contexte().dateTravail).Ok());
+    h = Lue(dm, id);
+    {
+        TfrmAssistValidCloture w(dm, *h);
+        EXPECT_FALSE(w.ControlePage0());
+        EXPECT_EQ(boite.Last().text, a.dm->GetMessageTexte(65));
+    }
+    Sql(QStringLiteral("UPDATE EDITION_DOC_VAVUV SET ETAT_ID = 'E' WHERE HABILITATION_VAVUV_ID = %1").arg(id));
+    Sql(QStringLiteral("INSERT INTO ECRITURES (ECRITURE_ID, ETABLISSEMENT_ID, VALEURS) VALUES (99701, '%1', 'G')").arg(kEtab));
+    Sql(QStringLiteral("INSERT INTO LIGNES_ECRITURES (LIGNE_ECRITURE_ID, ECRITURE_ID, COMPTE_CG_ID, NUMERO_LIGNE, DEBIT, CREDIT) "
+                       "VALUES (99701, 99701, %1, 1, 40, 0), (99702, 99701, %2, 2, 0, 40)")
+            .arg(Compte(kEtab, 6)).arg(Compte(kEtab, 1)));
+    TfrmAssistValidCloture w(dm, *h);
+    ASSERT_TRUE(w.ControlePage0());
+    w.btNextClick();
+    ASSERT_EQ(w.pcReception->currentIndex(), 1);
+    EXPECT_EQ(w.gbRecette.compte->text(), "4711 - Regie de recettes");
+    EXPECT_TRUE(w.gbRecette.solde->isChecked());
+    EXPECT_EQ(w.gbAvance.compte->text(), "4721 - Regie d avances");
+    EXPECT_TRUE(w.gbAvance.debiteur->isChecked());
+    EXPECT_EQ(w.gbAvance.montantDebiteur->text(), MontantToStr(Currency::fromUnits(40)));
+    w.btNextClick();
+    EXPECT_EQ(boite.Last().text, a.dm->GetMessageTexte(68));
+    EXPECT_EQ(w.pcReception->currentIndex(), 1);
+
+    Sql(QStringLiteral("UPDATE LIGNES_ECRITURES SET COMPTE_CG_ID = %1 WHERE LIGNE_ECRITURE_ID = 99702").arg(Compte(kEtab, 6)));
+    w.btPreviousClick();
+    w.btNextClick();
+    EXPECT_TRUE(w.gbAvance.solde->isChecked());
+    w.btNextClick();
+    ASSERT_EQ(w.pcReception->currentIndex(), 2);
+    w.btEndClick();
+    EXPECT_EQ(w.pcReception->currentIndex(), 3);
+    EXPECT_EQ(Texte(QStringLiteral("SELECT VALIDATION_CLOTURE FROM HABILITATIONS_REGIES WHERE HABILITATION_VAVUV_ID = %1").arg(id)),
+              "O");
+    Sql(QStringLiteral("DELETE FROM LIGNES_ECRITURES WHERE ECRITURE_ID = 99701"));
+    Sql(QStringLiteral("DELETE FROM ECRITURES WHERE ECRITURE_ID = 99701"));
+}
+
+}  // namespace
