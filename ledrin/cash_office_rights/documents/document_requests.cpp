@@ -1,6 +1,7 @@
 #include "ledrin/cash_office_rights/documents/document_requests.h"
 
 #include "framework/main_data_module.h"
+#include "framework/user.h"
 #include "framework/transaction_guard.h"
 #include "platform/db/query.h"
 #include "platform/db/statement.h"
@@ -40,6 +41,8 @@ std::vector<DemandeDocument> TdmDocumentsVavuv::Demandes(std::int64_t habilitati
 
 int TdmDocumentsVavuv::MarquerImprimes(std::int64_t habilitationId, const std::vector<int>& documents) {
     if (documents.empty()) return 0;
+    // A reprint in read-only access changes no state ("E" stays "E", "A" waits for a writer).
+    if (ctx_.user && ctx_.user->GetNiveauAcces(QStringLiteral("ActionDocumentsVavuv")) != fmReadWrite) return 0;
     TransactionGuard trans(dm_);
     db::NamedValues v{{QStringLiteral("h"), static_cast<long long>(habilitationId)}};
     std::vector<std::int64_t> liste(documents.begin(), documents.end());
