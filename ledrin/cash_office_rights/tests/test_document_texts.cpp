@@ -175,3 +175,34 @@ TEST_F(DocumentsImprimes, SavedAuthorisationPrintsItsElevenKindsOfSection) {
 }
 
 }  // namespace
+
+namespace {
+
+// A creation decision long enough for two pages: its second page, and only it, says "- Suite -"
+// under the address block and title printed again; another document on the same report starts
+// without it.
+TEST(DocumentsPagination, DecisionFollowingPagesSayContinued) {
+    application();
+    DonneesDocuments d = Base(QStringLiteral("RR"));
+    d.naturesRecettes.clear();
+    for (int i = 1; i <= 70; ++i) d.naturesRecettes << QStringLiteral("Nature numero %1").arg(i);
+    d.comptesRecettes = 200;
+    const auto sections = SectionsDocuments(d, {10, 30}, QDate(2018, 6, 15), false);
+    QTemporaryDir dir;
+    const QString pdf = QDir(dir.path()).filePath(QStringLiteral("suite.pdf"));
+    RapportDocuments(d, sections)->printToPdf(pdf);
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    ASSERT_TRUE(p.waitForFinished(30000));
+    const QStringList pages = QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\f'), Qt::SkipEmptyParts);
+    ASSERT_GE(pages.size(), 3);
+    EXPECT_FALSE(pages[0].contains(QStringLiteral("- Suite -")));
+    EXPECT_TRUE(pages[1].contains(QStringLiteral("- Suite -")));
+    EXPECT_TRUE(pages[1].contains(QStringLiteral("DECISION PORTANT INSTITUTION D'UNE VAVUV DE RECETTES")));
+    EXPECT_TRUE(pages[1].contains(QStringLiteral("Nature numero 70")));
+    const QString derniere = pages.back();
+    EXPECT_TRUE(derniere.contains(QStringLiteral("NOMINATION")));
+    EXPECT_FALSE(derniere.contains(QStringLiteral("- Suite -")));
+}
+
+}  // namespace
