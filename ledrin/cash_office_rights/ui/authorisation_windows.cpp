@@ -22,6 +22,9 @@
 #include "framework/ui/guarded_handler.h"
 #include "framework/ui/main_form.h"
 #include "framework/ui/session.h"
+#include "ledrin/cash_office_rights/documents/document_requests.h"
+#include "platform/report/report.h"
+#include "platform/report/ui/preview_dialog.h"
 
 namespace qor::ledrin::cash_office_rights {
 
@@ -691,8 +694,29 @@ void TfrmVisuHabilitation::dsGrilleVisuDataChange() {
     ActionModifier->setEnabled(rw && lignes);
     ActionSupprimer->setEnabled(rw && lignes);
     ActionVisualiser->setEnabled(lignes);
+    ActionImprimer->setEnabled(lignes);
     ActionMuter->setEnabled(rw && lignes &&
                             dm_->qrGrilleVisu.FieldByName(QStringLiteral("TRANSFERE")).AsString().trimmed() == QLatin1String("O"));
+}
+
+void TfrmVisuHabilitation::Print() {
+    const std::int64_t id = GetIdCourant();
+    if (id <= 0) return;
+    TdmDocumentsVavuv documents(*dmMain(), ContexteSession());
+    const auto fiche = documents.Fiche(id);
+    if (!fiche) {
+        avertir(2);
+        return;
+    }
+    auto rapport = RapportFiche(*fiche, ModeSEPA, ContexteSession().codeMetropole);
+    if (apercuFiche) {
+        apercuFiche(*rapport);
+        return;
+    }
+    report::ui::PreviewDialog apercu(*rapport, rapport->render(), this);
+    apercu.setWindowTitle(rapport->title());
+    apercu.showMaximized();
+    apercu.exec();
 }
 
 void TfrmVisuHabilitation::ActionMuterExecute() {

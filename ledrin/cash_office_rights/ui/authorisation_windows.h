@@ -14,11 +14,16 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTabWidget>
+#include <functional>
 #include <memory>
 
 #include "framework/ui/list_window.h"
 #include "ledrin/cash_office_rights/authorisations.h"
 #include "ledrin/cash_office_rights/nature_checks.h"
+
+namespace qor::report {
+class Report;
+}
 
 namespace qor::ledrin::cash_office_rights {
 
@@ -93,6 +98,9 @@ class TfrmVisuHabilitation : public TfrmModeleVisu {
     // "Muter...": the change of régisseur of a transferred authorisation.
     QAction* ActionMuter;
     void ActionMuterExecute();
+    // "Imprimer...": the sheet of the current authorisation, previewed (a test puts its own preview).
+    void Print() override;
+    std::function<void(report::Report&)> apercuFiche;
 
   protected:
     void Add() override;

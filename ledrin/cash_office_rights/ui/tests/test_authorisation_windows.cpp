@@ -245,3 +245,30 @@ TEST_F(Fenetres, ClosingWizardChecksDocumentsThenBalances) {
 }
 
 }  // namespace
+
+#include "platform/report/report.h"
+
+namespace {
+
+// "Imprimer..." of the list previews the current authorisation's sheet; read-only access prints too.
+TEST_F(Fenetres, ListPrintsTheCurrentSheet) {
+    const QString id = Creer();
+    TEtablissement courant;
+    courant.ETABLISSEMENT_ID = kEtab;
+    EtablissementCourant = &courant;
+    AnneeExercice = 2018;
+    DateTravail = Contexte().dateTravail;
+    auto* w = TfrmVisuHabilitation::ShowCreate(QStringLiteral("Habilitations"), fmReadOnly);
+    ASSERT_NE(w, nullptr);
+    w->Positionner(id.toLongLong());
+    EXPECT_TRUE(w->ActionImprimer->isEnabled());
+    QString imprime;
+    w->apercuFiche = [&](report::Report& r) { imprime = r.documentName(); };
+    w->ActionImprimer->trigger();
+    EXPECT_EQ(imprime, "Habilitation de vavuv");
+    w->close();
+    delete w;
+    EtablissementCourant = nullptr;
+}
+
+}  // namespace
