@@ -237,9 +237,12 @@ TfrmDetailHabilitation::TfrmDetailHabilitation(TdmVisuHabilitation& dm, THabilVa
                     }
                 }));
     for (QRadioButton* b : {rbRecettes, rbAvances, rbMixte, rbPermanente, rbTemporaire})
-        connect(b, &QRadioButton::toggled, this, guarded([this](bool) {
+        connect(b, &QRadioButton::toggled, this, guarded([this, fg](bool) {
                     pcHabilitation->setTabVisible(1, type() != QLatin1String("RA"));
                     pcHabilitation->setTabVisible(2, type() != QLatin1String("RR"));
+                    // The period belongs to a temporary cash office only.
+                    fg->setRowVisible(dtpDateDebut, rbTemporaire->isChecked());
+                    fg->setRowVisible(dtpDateFin, rbTemporaire->isChecked());
                     dtpDateDebut->setEnabled(rbTemporaire->isChecked() && mode_ != mdVisualisation);
                     dtpDateFin->setEnabled(rbTemporaire->isChecked() && mode_ != mdVisualisation);
                     calculer();

@@ -272,3 +272,43 @@ TEST_F(Fenetres, ListPrintsTheCurrentSheet) {
 }
 
 }  // namespace
+
+namespace {
+
+// "Valider..." of the closing list: 62 without a closing date; with one, the wizard shown once its
+// documents are printed (65 before).
+TEST_F(Fenetres, ClosingListValidateOpensTheWizard) {
+    const QString id = Creer();
+    Sql(QStringLiteral("UPDATE HABILITATIONS_REGIES SET TRANSFERE = 'O' WHERE HABILITATION_VAVUV_ID = %1").arg(id));
+    TEtablissement courant;
+    courant.ETABLISSEMENT_ID = kEtab;
+    EtablissementCourant = &courant;
+    AnneeExercice = 2018;
+    DateTravail = Contexte().dateTravail;
+    QStringList dialogues;
+    const auto ancien = SetExecuteurDialogue([&](QDialog& d) {
+        dialogues << d.windowTitle();
+        return QDialog::Rejected;
+    });
+    auto* w = TfrmVisuCloture::ShowCreate(QStringLiteral("Clôture de régie"), fmReadWrite);
+    ASSERT_NE(w, nullptr);
+    w->Positionner(id.toLongLong());
+    ASSERT_TRUE(w->ActionValiderCloture->isEnabled());
+    w->ActionValiderCloture->trigger();
+    EXPECT_EQ(boite.Last().text, a.dm->GetMessageTexte(62));
+    ASSERT_TRUE(w->Cloturer(QDate(2018, 6, 30)).Ok());
+    w->RefreshData();
+    w->Positionner(id.toLongLong());
+    w->ActionValiderCloture->trigger();
+    EXPECT_EQ(boite.Last().text, a.dm->GetMessageTexte(65));
+    EXPECT_TRUE(dialogues.isEmpty());
+    Sql(QStringLiteral("UPDATE EDITION_DOC_VAVUV SET ETAT_ID = 'E' WHERE HABILITATION_VAVUV_ID = %1").arg(id));
+    w->ActionValiderCloture->trigger();
+    EXPECT_EQ(dialogues, QStringList{QString::fromUtf8("Validation de clôture de régie")});
+    SetExecuteurDialogue(ancien);
+    w->close();
+    delete w;
+    EtablissementCourant = nullptr;
+}
+
+}  // namespace
