@@ -356,7 +356,8 @@ Enregistrement TdmVisuHabilitation::Enregistrer(THabilVavuv& h, int mode, int po
                                      .arg(h.CompteDepot().RIB())}};
         }
         if ((mode == mdCreation || mode == mdModification) && h.TRANSFERE() != QLatin1Char('O')) {
-            // One régie account per authorisation: checked again under the establishment's lock.
+            // One régie account per authorisation: checked again under the establishment's lock, by a
+            // locking read, which sees what the other workstation committed while this one waited.
             QStringList ids;
             if (!h.IsVavuvAvances()) ids << h.Recette().CompteHabilitation().ID() << h.Recette().CompteSuivi().ID();
             if (!h.IsVavuvRecettes()) ids << h.Avance().CompteHabilitation().ID() << h.Avance().CompteSuivi().ID();
@@ -367,7 +368,8 @@ Enregistrement TdmVisuHabilitation::Enregistrer(THabilVavuv& h, int mode, int po
                         "LEFT JOIN HABILITATIONS_REGIES_RECETTES R ON R.HABILITATION_VAVUV_ID = H.HABILITATION_VAVUV_ID "
                         "LEFT JOIN HABILITATIONS_AVANCES A ON A.HABILITATION_VAVUV_ID = H.HABILITATION_VAVUV_ID "
                         "WHERE H.HABILITATION_VAVUV_ID <> :h AND H.VALIDATION_CLOTURE <> 'O' AND :c IN "
-                        "(R.COMPTE_HABILITATION_ID, R.COMPTE_SUIVI_ID, A.COMPTE_HABILITATION_ID, A.COMPTE_SUIVI_ID)"),
+                        "(R.COMPTE_HABILITATION_ID, R.COMPTE_SUIVI_ID, A.COMPTE_HABILITATION_ID, A.COMPTE_SUIVI_ID) "
+                        "LIMIT 1 FOR UPDATE"),
                         {{QStringLiteral("h"), static_cast<long long>(idDe(h))}, {QStringLiteral("c"), idOuNull(compte)}}))
                     throw Refuse{{11, {}}};
         }
