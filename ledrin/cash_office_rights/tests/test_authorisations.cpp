@@ -152,6 +152,24 @@ TEST_F(Habilitations, OneRegieAccountForTwoAuthorisationsAtOnce) {
     qor::testing::ExpectBooksBalanced(Connexion());
 }
 
+// A means whose account has no function (a plain account the side is authorised for) is read back
+// with the others: it does not vanish from the window and the set.
+TEST_F(Habilitations, MeansOnAnAccountWithoutFunctionIsReadBack) {
+    TdmVisuHabilitation dm(*a.dm, Contexte());
+    auto h = Nouvelle(kEtab, QStringLiteral("ZZ SANS FONCTION"));
+    TMoyenReglement& m = h->MoyenReglements().AddMoyenReglement();
+    m.Compte()->SetID(QString::number(Compte(kEtab, 2)));
+    m.SetCODE(QStringLiteral("DIV"));
+    m.SetLIBELLE(QStringLiteral("Divers"));
+    m.SetUTILISABLE(QStringLiteral("O"));
+    m.SetAVANCE_RECETTE(QStringLiteral("RR"));
+    ASSERT_TRUE(dm.Enregistrer(*h, mdCreation).Ok());
+    auto lue = Lue(dm, h->ID());
+    ASSERT_EQ(lue->MoyenReglements().Count(), 2);
+    EXPECT_EQ(lue->MoyenReglements().Moyen(1).CODE(), "DIV");
+    EXPECT_EQ(lue->MoyenReglements().Moyen(1).Compte()->NUMERO(), "7067");
+}
+
 // Both read the authorisation; the second to save would overwrite the first's change with its copy.
 TEST_F(Habilitations, OneAuthorisationSavedFromTwoCopies) {
     TdmVisuHabilitation creation(*a.dm, Contexte());
