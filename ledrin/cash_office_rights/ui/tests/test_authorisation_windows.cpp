@@ -312,3 +312,41 @@ TEST_F(Fenetres, ClosingListValidateOpensTheWizard) {
 }
 
 }  // namespace
+
+namespace {
+
+// The advances' authorised service: the pseudo-service first (saved as none), the establishment's
+// services after; one chosen is saved, a code no service has is refused (15).
+TEST_F(Fenetres, ServiceChosenIsSavedAndAnUnknownOneRefused) {
+    Sql(QStringLiteral("DELETE FROM SERVICES_REFERENCES WHERE SERVICE_REFERENCE_ID = 99801"));
+    Sql(QStringLiteral("INSERT INTO SERVICES_REFERENCES (SERVICE_REFERENCE_ID, ETABLISSEMENT_ID, CODE, LIBELLE) VALUES "
+                       "(99801, '%1', 'ABC', 'Cantine')").arg(kEtab));
+    const QString id = Creer();
+    TdmVisuHabilitation dm(*a.dm, Contexte());
+    THabilVavuv h;
+    h.SetBareme(&bareme);
+    ASSERT_TRUE(dm.Charger(id.toLongLong(), h));
+    {
+        TfrmDetailHabilitation w(dm, h, mdModification, Contexte());
+        ASSERT_EQ(w.cbService->count(), 2);
+        EXPECT_EQ(w.cbService->currentText(), " - Tous les services");
+        EXPECT_EQ(w.cbService->itemText(1), "ABC - Cantine");
+        Comptes(w);
+        w.cbService->setEditText(QStringLiteral("ZZZ - Inconnu"));
+        EXPECT_FALSE(w.btOKClick());
+        EXPECT_EQ(boite.Last().text, a.dm->GetMessageTexte(15));
+        w.cbService->setCurrentIndex(1);
+        ASSERT_TRUE(w.btOKClick()) << boite.Last().text.toStdString();
+    }
+    EXPECT_EQ(Entier(QStringLiteral("SELECT SERVICE_REFERENCE_ID FROM HABILITATIONS_AVANCES WHERE HABILITATION_VAVUV_ID = %1").arg(id)),
+              99801);
+    THabilVavuv lue;
+    lue.SetBareme(&bareme);
+    ASSERT_TRUE(dm.Charger(id.toLongLong(), lue));
+    TfrmDetailHabilitation w(dm, lue, mdModification, Contexte());
+    EXPECT_EQ(w.cbService->currentText(), "ABC - Cantine");
+    Sql(QStringLiteral("UPDATE HABILITATIONS_AVANCES SET SERVICE_REFERENCE_ID = NULL WHERE HABILITATION_VAVUV_ID = %1").arg(id));
+    Sql(QStringLiteral("DELETE FROM SERVICES_REFERENCES WHERE SERVICE_REFERENCE_ID = 99801"));
+}
+
+}  // namespace
