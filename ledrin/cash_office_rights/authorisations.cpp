@@ -68,7 +68,8 @@ bool TdmVisuHabilitation::droitEcriture(const QString& action) const {
 
 void TdmVisuHabilitation::InitialiserGrilleVisu(const QString& etablissementId, const QString& libelleType) {
     QString sql = QStringLiteral(
-        "SELECT H.HABILITATION_VAVUV_ID, R.NOM, H.OBJET, T.LIBELLE, H.DUREE, H.TRANSFERE FROM HABILITATIONS_REGIES H "
+        "SELECT H.HABILITATION_VAVUV_ID, R.NOM, H.OBJET, T.LIBELLE, H.DUREE, H.TRANSFERE, "
+        "CASE H.TRANSFERE WHEN 'O' THEN 'Oui' ELSE 'Non' END AS TRANSFERE_TEXTE FROM HABILITATIONS_REGIES H "
         "JOIN REGISSEURS R ON R.REGISSEUR_ID = H.REGISSEUR_ID "
         "JOIN TYPES_HABILITATIONS T ON T.TYPE_HABILITATION_ID = H.TYPE_HABILITATION_ID WHERE H.DATE_CLOTURE IS NULL");
     db::NamedValues v;

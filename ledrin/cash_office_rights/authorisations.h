@@ -74,7 +74,7 @@ class TdmVisuHabilitation {
 
     // The open authorisations of the establishment for the list window (all establishments when
     // empty), of one type label when `libelleType` is given: HABILITATION_VAVUV_ID, NOM (the
-    // régisseur), OBJET, LIBELLE (the type), DUREE, TRANSFERE.
+    // régisseur), OBJET, LIBELLE (the type), DUREE, TRANSFERE, and TRANSFERE_TEXTE ("Oui"/"Non") shown.
     void InitialiserGrilleVisu(const QString& etablissementId, const QString& libelleType);
     db::Query qrGrilleVisu;
     // The closing list: the transferred open authorisations and the closed ones not validated yet, of

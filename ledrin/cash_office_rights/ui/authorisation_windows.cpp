@@ -682,9 +682,11 @@ void TfrmVisuHabilitation::RefreshData() {
     const QString type = cbSelection->currentIndex() > 0 ? cbSelection->currentText() : QString();
     RelireListe([&] { dm_->InitialiserGrilleVisu(ContexteSession().etablissementId, type); });
     dsGrilleVisu->Reset();
-    static const char* const titres[] = {"Id", "Régisseur", "Objet", "Type", "Durée", "Transférée"};
-    for (int c = 0; c < 6; ++c) dsGrilleVisu->SetColumnTitle(c, QString::fromUtf8(titres[c]));
+    static const char* const titres[] = {"Id", "Régisseur", "Objet", "Type", "Durée", "TRANSFERE", "Transférée"};
+    for (int c = 0; c < 7; ++c) dsGrilleVisu->SetColumnTitle(c, QString::fromUtf8(titres[c]));
     DBGrid_VisuListe->horizontalHeader()->setSectionHidden(0, true);
+    // The flag reads "Oui" / "Non".
+    DBGrid_VisuListe->horizontalHeader()->setSectionHidden(5, true);
     syncGridToDataset();
     RedimensionnerColonne();
     dsGrilleVisuDataChange();
@@ -843,7 +845,8 @@ void TfrmVisuCloture::RefreshData() {
     dsGrilleVisu->Reset();
     static const char* const titres[] = {"Id", "Régisseur", "Objet", "Type", "Date de clôture", "Transférée", "Validée"};
     for (int c = 0; c < 7; ++c) dsGrilleVisu->SetColumnTitle(c, QString::fromUtf8(titres[c]));
-    DBGrid_VisuListe->horizontalHeader()->setSectionHidden(0, true);
+    // The two flags only decide what the actions allow.
+    for (int c : {0, 5, 6}) DBGrid_VisuListe->horizontalHeader()->setSectionHidden(c, true);
     syncGridToDataset();
     RedimensionnerColonne();
     dsGrilleVisuDataChange();

@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QHeaderView>
 #include <QTemporaryDir>
 
 #include "framework/globals.h"
@@ -261,6 +262,9 @@ TEST_F(Fenetres, ListPrintsTheCurrentSheet) {
     auto* w = TfrmVisuHabilitation::ShowCreate(QStringLiteral("Habilitations"), fmReadOnly);
     ASSERT_NE(w, nullptr);
     w->Positionner(id.toLongLong());
+    // The transfer flag reads "Non", the raw one hidden.
+    EXPECT_EQ(w->DBGrid_VisuListe->model()->index(0, 6).data().toString(), "Non");
+    EXPECT_TRUE(w->DBGrid_VisuListe->horizontalHeader()->isSectionHidden(5));
     EXPECT_TRUE(w->ActionImprimer->isEnabled());
     QString imprime;
     w->apercuFiche = [&](report::Report& r) { imprime = r.documentName(); };
