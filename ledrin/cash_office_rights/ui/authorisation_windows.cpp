@@ -287,8 +287,37 @@ TfrmDetailHabilitation::TfrmDetailHabilitation(TdmVisuHabilitation& dm, THabilVa
                            static_cast<QWidget*>(cbCptAvHabil), static_cast<QWidget*>(cbCptAvSuivi)})
             w->setEnabled(false);
     }
+    if (mode == mdModification && rbTemporaire->isChecked() && h_.DATE_FIN_HABILITATION().isValid() &&
+        h_.DATE_FIN_HABILITATION() < ctx_.dateTravail)
+        verrouiller(true);
+    connect(dtpDateFin, &QDateEdit::dateChanged, this, guarded([this](QDate fin) {
+                if (verrouExpire_ && fin > ctx_.dateTravail) verrouiller(false);
+            }));
     etatActions();
     calculer();
+}
+
+void TfrmDetailHabilitation::verrouiller(bool verrou) {
+    verrouExpire_ = verrou;
+    const bool transferee = h_.TRANSFERE() == QLatin1Char('O');
+    for (QWidget* w : {static_cast<QWidget*>(cbRegisseur), static_cast<QWidget*>(edObjet),
+                       static_cast<QWidget*>(rbPermanente), static_cast<QWidget*>(rbTemporaire),
+                       static_cast<QWidget*>(edRegSupl)})
+        w->setEnabled(!verrou && !transferee);
+    edGrade->setEnabled(!verrou);
+    dtpDateDebut->setEnabled(!verrou);
+    dtpDateFin->setEnabled(true);
+    // The side tabs' fields; their lists stay open for viewing.
+    for (int t = 1; t < pcHabilitation->count(); ++t)
+        for (QWidget* w : pcHabilitation->widget(t)->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            if (w == lvMoyRegRec->parentWidget() || w == lvMoyRegAv->parentWidget() || w == lvNatRec->parentWidget() ||
+                w == lvNatDep->parentWidget() || qobject_cast<QLabel*>(w))
+                continue;
+            const bool compte = w == cbCptRecHabil || w == cbCptRecSuivi || w == cbCptAvHabil || w == cbCptAvSuivi;
+            if (w == edCauGen || w == edIndGen) continue;
+            w->setEnabled(!verrou && !(compte && transferee));
+        }
+    etatActions();
 }
 
 void TfrmDetailHabilitation::chargerListes() {
@@ -377,16 +406,17 @@ void TfrmDetailHabilitation::etatActions() {
     for (auto [lv, a] : {std::pair{lvMoyRegRec, &actMoyRec}, std::pair{lvMoyRegAv, &actMoyAv},
                          std::pair{lvNatRec, &actNatRec}, std::pair{lvNatDep, &actNatDep}}) {
         const bool ligne = lv->currentItem() != nullptr;
-        a->ajouter->setEnabled(saisie);
-        a->modifier->setEnabled(saisie && ligne);
-        a->supprimer->setEnabled(saisie && ligne);
+        const bool ecriture = saisie && !verrouExpire_;
+        a->ajouter->setEnabled(ecriture);
+        a->modifier->setEnabled(ecriture && ligne);
+        a->supprimer->setEnabled(ecriture && ligne);
         a->visualiser->setEnabled(ligne);
     }
 }
 
 void TfrmDetailHabilitation::ouvrirMoyen(bool recettes, int mode) {
     const bool saisie = mode_ == mdCreation || mode_ == mdModification;
-    if (mode != mdVisualisation && !saisie) return;
+    if (mode != mdVisualisation && (!saisie || verrouExpire_)) return;
     QListWidget* lv = recettes ? lvMoyRegRec : lvMoyRegAv;
     TMoyenReglement* m = nullptr;
     if (mode != mdCreation) {
@@ -405,7 +435,7 @@ void TfrmDetailHabilitation::ouvrirMoyen(bool recettes, int mode) {
 
 void TfrmDetailHabilitation::ouvrirNature(GenreNature genre, int mode) {
     const bool saisie = mode_ == mdCreation || mode_ == mdModification;
-    if (mode != mdVisualisation && !saisie) return;
+    if (mode != mdVisualisation && (!saisie || verrouExpire_)) return;
     const bool depense = genre == GenreNature::Depense;
     QListWidget* lv = depense ? lvNatDep : lvNatRec;
     TNatureRegie* n = nullptr;

@@ -65,6 +65,9 @@ class TfrmDetailHabilitation : public QDialog {
     void AfficherMoyensReglement();
     // Leaving the service combo: abroad, a "6..." service keeps only the expense natures of its accounts.
     void cbServiceExit();
+    // A temporary authorisation ended before the working date, opened for modification: only its end
+    // date, its type and the viewing of its lists are open, until the end is moved past the working date.
+    bool VerrouExpire() const { return verrouExpire_; }
 
   private:
     TdmVisuHabilitation& dm_;
@@ -72,6 +75,8 @@ class TfrmDetailHabilitation : public QDialog {
     int mode_;
     SessionContext ctx_;
     bool pret_ = true;
+    bool verrouExpire_ = false;
+    void verrouiller(bool verrou);
     std::vector<CompteRegie> comptes_;
     TServices services_;
     QString type() const;

@@ -354,3 +354,34 @@ TEST_F(Fenetres, ServiceChosenIsSavedAndAnUnknownOneRefused) {
 }
 
 }  // namespace
+
+namespace {
+
+// A temporary authorisation ended before the working date opens locked for modification: only its
+// end date (and viewing) is open; moving the end past the working date unlocks the window.
+TEST_F(Fenetres, ExpiredTemporaryAuthorisationOpensLocked) {
+    TdmVisuHabilitation dm(*a.dm, Contexte());
+    auto h = Nouvelle(kEtab, QStringLiteral("ZZ EXPIREE"));
+    h->SetDuree(9);
+    h->SetPeriode(QDate(2018, 6, 1), QDate(2018, 6, 10));
+    ASSERT_TRUE(dm.Enregistrer(*h, mdCreation).Ok());
+    THabilVavuv lue;
+    lue.SetBareme(&bareme);
+    ASSERT_TRUE(dm.Charger(h->ID().toLongLong(), lue));
+    TfrmDetailHabilitation w(dm, lue, mdModification, Contexte());
+    ASSERT_TRUE(w.VerrouExpire());
+    EXPECT_FALSE(w.edObjet->isEnabled());
+    EXPECT_FALSE(w.edGrade->isEnabled());
+    EXPECT_FALSE(w.dtpDateDebut->isEnabled());
+    EXPECT_TRUE(w.dtpDateFin->isEnabled());
+    EXPECT_FALSE(w.edMontAvance->isEnabled());
+    EXPECT_FALSE(w.actMoyRec.ajouter->isEnabled());
+    EXPECT_TRUE(w.lvMoyRegRec->isEnabled());
+    w.dtpDateFin->setDate(QDate(2018, 7, 1));
+    EXPECT_FALSE(w.VerrouExpire());
+    EXPECT_TRUE(w.edObjet->isEnabled());
+    EXPECT_TRUE(w.edMontAvance->isEnabled());
+    EXPECT_TRUE(w.actMoyRec.ajouter->isEnabled());
+}
+
+}  // namespace
