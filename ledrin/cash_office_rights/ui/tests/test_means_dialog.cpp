@@ -224,3 +224,48 @@ TEST_F(DialogueMoyens, DeletingATransferredMeansWithdrawsIt) {
 }
 
 }  // namespace
+
+namespace {
+
+// A free Treasury account of the base chosen in the RIB list becomes the authorisation's deposit
+// account at the save (no new account made); the list offers no account another authorisation holds.
+TEST_F(DialogueMoyens, FreeDepositAccountChosenFromTheList) {
+    Sql(QStringLiteral("INSERT INTO COMPTES_DEPOTS (COMPTE_DEPOT_ID, RIB, LIBELLE, CCP_TRESOR, MONTANT_MAX) VALUES "
+                       "(99102, '30001000640000001234559', 'Tresor libre', 'T', 900), "
+                       "(99103, '30002005500000157845Z02', 'Tresor pris', 'T', 100)"));
+    TdmVisuHabilitation dm(*a.dm, Contexte());
+    auto autre = Nouvelle(kEtab2, QStringLiteral("ZZ DETENTEUR"));
+    ASSERT_TRUE(dm.Enregistrer(*autre, mdCreation).Ok());
+    Sql(QStringLiteral("UPDATE HABILITATIONS_REGIES SET COMPTE_DEPOT_ID = 99103 WHERE HABILITATION_VAVUV_ID = %1").arg(autre->ID()));
+    auto h = Nouvelle(kEtab, QStringLiteral("ZZ LIBRE"));
+    ASSERT_TRUE(dm.Enregistrer(*h, mdCreation).Ok());
+    auto lue = Lue(dm, h->ID());
+    const long long comptes = Entier(QStringLiteral("SELECT COUNT(*) FROM COMPTES_DEPOTS"));
+    {
+        TfrmDetailMoyensReglement d(*a.dm, *lue, nullptr, mdCreation, QStringLiteral("MRRRC"), false, QString());
+        d.SetAvertissement([this](int n, const QString&) { messages.push_back(n); });
+        // The other authorisation's account is not offered.
+        const int libre = d.cbRIB->findText(QStringLiteral("30001 00064 00000012345 59"));
+        ASSERT_GE(libre, 0);
+        EXPECT_EQ(d.cbRIB->findText(QStringLiteral("30002 00550 0000157845Z 02")), -1);
+        Compte(d, "5151");
+        d.edCode->setText(QStringLiteral("DEP"));
+        d.edLibelle->setText(QStringLiteral("Tresor"));
+        d.rbCompteDepot->setChecked(true);
+        d.cbRIB->setCurrentIndex(libre);
+        d.edLibelleCptDep->setText(QStringLiteral("Tresor libre"));
+        d.cbTeneurCpt->setEditText(QStringLiteral("DRFIP PARIS"));
+        d.edMaxAuto->setText(QStringLiteral("900"));
+        ASSERT_TRUE(d.btOKClick()) << (messages.empty() ? 0 : messages.back());
+    }
+    EXPECT_EQ(lue->CompteDepot().ID(), "99102");
+    ASSERT_TRUE(dm.Enregistrer(*lue, mdModification).Ok());
+    EXPECT_EQ(Entier(QStringLiteral("SELECT COMPTE_DEPOT_ID FROM HABILITATIONS_REGIES WHERE HABILITATION_VAVUV_ID = %1").arg(h->ID())),
+              99102);
+    EXPECT_EQ(Entier(QStringLiteral("SELECT COUNT(*) FROM COMPTES_DEPOTS")), comptes);
+    Sql(QStringLiteral("UPDATE HABILITATIONS_REGIES SET COMPTE_DEPOT_ID = NULL WHERE ETABLISSEMENT_ID IN ('0759901R', '0759902R')"));
+    Sql(QStringLiteral("DELETE FROM TENEURS_COMPTES WHERE LIBELLE = 'DRFIP PARIS'"));
+    Sql(QStringLiteral("DELETE FROM COMPTES_DEPOTS WHERE COMPTE_DEPOT_ID IN (99102, 99103)"));
+}
+
+}  // namespace
