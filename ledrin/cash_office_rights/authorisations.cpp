@@ -186,16 +186,25 @@ void TdmVisuHabilitation::GetTypeHabils(TTypeHabils& types) {
 }
 
 std::vector<CompteRegie> TdmVisuHabilitation::GetCptCG(const THabilVavuv& h) {
+    // The accounts the parts of the other open authorisations hold, gathered once.
+    QStringList tenus;
+    db::NamedValues v{{QStringLiteral("e"), h.Etablissement().ETABLISSEMENT_ID}};
+    int n = 0;
+    for (const char* table : {"HABILITATIONS_REGIES_RECETTES", "HABILITATIONS_AVANCES"})
+        for (const char* colonne : {"COMPTE_HABILITATION_ID", "COMPTE_SUIVI_ID"}) {
+            const QString p = QStringLiteral("h%1").arg(++n);
+            tenus << QStringLiteral("SELECT P.%1 AS COMPTE_CG_ID FROM %2 P JOIN HABILITATIONS_REGIES H ON "
+                                    "H.HABILITATION_VAVUV_ID = P.HABILITATION_VAVUV_ID WHERE H.HABILITATION_VAVUV_ID <> :%3 "
+                                    "AND H.VALIDATION_CLOTURE <> 'O' AND P.%1 IS NOT NULL")
+                         .arg(QLatin1String(colonne), QLatin1String(table), p);
+            v.push_back({p, static_cast<long long>(idDe(h))});
+        }
     auto q = db::OpenStatement(c(), QStringLiteral(
-        "SELECT C.COMPTE_CG_ID, C.NUMERO, C.LIBELLE, F.FONCTION_ID, EXISTS (SELECT 1 FROM HABILITATIONS_REGIES H "
-        "LEFT JOIN HABILITATIONS_REGIES_RECETTES R ON R.HABILITATION_VAVUV_ID = H.HABILITATION_VAVUV_ID "
-        "LEFT JOIN HABILITATIONS_AVANCES A ON A.HABILITATION_VAVUV_ID = H.HABILITATION_VAVUV_ID "
-        "WHERE H.HABILITATION_VAVUV_ID <> :h AND H.VALIDATION_CLOTURE <> 'O' AND C.COMPTE_CG_ID IN "
-        "(R.COMPTE_HABILITATION_ID, R.COMPTE_SUIVI_ID, A.COMPTE_HABILITATION_ID, A.COMPTE_SUIVI_ID)) AS UTILISE "
+        "SELECT C.COMPTE_CG_ID, C.NUMERO, C.LIBELLE, F.FONCTION_ID, U.COMPTE_CG_ID IS NOT NULL AS UTILISE "
         "FROM COMPTES_CG C JOIN FONCTION_COMPTE F ON F.COMPTE_REFERENCE_ID = C.COMPTE_REFERENCE_ID "
+        "LEFT JOIN (SELECT DISTINCT COMPTE_CG_ID FROM (%1) T) U ON U.COMPTE_CG_ID = C.COMPTE_CG_ID "
         "WHERE C.ETABLISSEMENT_ID = :e AND F.FONCTION_ID IN ('RGREC', 'RECRG', 'RGAVA', 'DEPRG') "
-        "ORDER BY C.NUMERO, C.COMPTE_CG_ID, F.FONCTION_ID"),
-        {{QStringLiteral("e"), h.Etablissement().ETABLISSEMENT_ID}, {QStringLiteral("h"), static_cast<long long>(idDe(h))}});
+        "ORDER BY C.NUMERO, C.COMPTE_CG_ID, F.FONCTION_ID").arg(tenus.join(QStringLiteral(" UNION ALL "))), v);
     std::vector<CompteRegie> out;
     for (q->First(); !q->Eof(); q->Next()) {
         const QString id = q->Fields(0).AsString().trimmed();
