@@ -1,9 +1,9 @@
 #include "ledrin/cash_office_rights/ui/nature_dialog.h"
 
-#include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QPushButton>
+#include <QSet>
 
 #include "framework/business_objects_cash_office.h"
 #include "framework/establishments.h"
@@ -111,11 +111,11 @@ void TfrmDetailNature::remplirComptes() {
     std::vector<CompteNature> tous;
     for (const auto& c : comptes_) tous.push_back({c.numero, true});
     const QString zone = CodeMetropole.isNull() ? QString() : QString(CodeMetropole);
-    const std::vector<CompteNature> permis = depense ? ComptesOfferts(tous, zone, service_) : tous;
+    QSet<QString> permis;
+    for (const auto& p : depense ? ComptesOfferts(tous, zone, service_) : tous) permis.insert(p.numero);
     cbCompte->clear();
     for (const auto& c : comptes_) {
-        bool ok = false;
-        for (const auto& p : permis) ok = ok || p.numero == c.numero;
+        const bool ok = permis.contains(c.numero);
         const bool propre = nature_ && nature_->Compte() && nature_->Compte()->ID() == c.id;
         if (propre || (ok && !tenu(c.id))) cbCompte->addItem(c.numero + QStringLiteral(" - ") + c.libelle, c.id);
     }
