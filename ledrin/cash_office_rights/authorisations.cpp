@@ -68,7 +68,8 @@ bool TdmVisuHabilitation::droitEcriture(const QString& action) const {
 
 void TdmVisuHabilitation::InitialiserGrilleVisu(const QString& etablissementId, const QString& libelleType) {
     QString sql = QStringLiteral(
-        "SELECT H.HABILITATION_VAVUV_ID, R.NOM, H.OBJET, T.LIBELLE, H.DUREE, H.TRANSFERE FROM HABILITATIONS_REGIES H "
+        "SELECT H.HABILITATION_VAVUV_ID, R.NOM, H.OBJET, T.LIBELLE, H.DUREE, H.TRANSFERE, "
+        "CASE H.TRANSFERE WHEN 'O' THEN 'Oui' ELSE 'Non' END AS TRANSFERE_TEXTE FROM HABILITATIONS_REGIES H "
         "JOIN REGISSEURS R ON R.REGISSEUR_ID = H.REGISSEUR_ID "
         "JOIN TYPES_HABILITATIONS T ON T.TYPE_HABILITATION_ID = H.TYPE_HABILITATION_ID WHERE H.DATE_CLOTURE IS NULL");
     db::NamedValues v;
@@ -157,7 +158,7 @@ bool TdmVisuHabilitation::Charger(std::int64_t id, THabilVavuv& h) {
         "M.TRANSFERE, M.BORDEREAU, M.NB_CHEQUES_BORDEREAU, M.AVANCE_RECETTE, C.NUMERO AS NUMERO_CG, "
         "C.LIBELLE AS LIBELLE_CG, F.FONCTION_ID FROM MOYENS_REGLEMENT M "
         "JOIN COMPTES_CG C ON C.COMPTE_CG_ID = M.COMPTE_CG_ID "
-        "JOIN FONCTION_COMPTE F ON F.COMPTE_REFERENCE_ID = C.COMPTE_REFERENCE_ID "
+        "LEFT JOIN FONCTION_COMPTE F ON F.COMPTE_REFERENCE_ID = C.COMPTE_REFERENCE_ID "
         "WHERE M.HABILITATION_VAVUV_ID = :h AND M.UTILISABLE = 'O' ORDER BY M.CODE, M.MOYEN_REGLEMENT_ID, F.FONCTION_ID"), v);
     h.MoyenReglements().Load(*m);
     const QString natures = QStringLiteral(
@@ -182,6 +183,46 @@ void TdmVisuHabilitation::GetTypeHabils(TTypeHabils& types) {
     auto q = db::OpenStatement(c(), QStringLiteral(
         "SELECT TYPE_HABILITATION_ID, LIBELLE FROM TYPES_HABILITATIONS ORDER BY LIBELLE"));
     types.Load(*q);
+}
+
+std::vector<CompteRegie> TdmVisuHabilitation::GetCptCG(const THabilVavuv& h) {
+    // The accounts the parts of the other open authorisations hold, gathered once.
+    QStringList tenus;
+    db::NamedValues v{{QStringLiteral("e"), h.Etablissement().ETABLISSEMENT_ID}};
+    int n = 0;
+    for (const char* table : {"HABILITATIONS_REGIES_RECETTES", "HABILITATIONS_AVANCES"})
+        for (const char* colonne : {"COMPTE_HABILITATION_ID", "COMPTE_SUIVI_ID"}) {
+            const QString p = QStringLiteral("h%1").arg(++n);
+            tenus << QStringLiteral("SELECT P.%1 AS COMPTE_CG_ID FROM %2 P JOIN HABILITATIONS_REGIES H ON "
+                                    "H.HABILITATION_VAVUV_ID = P.HABILITATION_VAVUV_ID WHERE H.HABILITATION_VAVUV_ID <> :%3 "
+                                    "AND H.VALIDATION_CLOTURE <> 'O' AND P.%1 IS NOT NULL")
+                         .arg(QLatin1String(colonne), QLatin1String(table), p);
+            v.push_back({p, static_cast<long long>(idDe(h))});
+        }
+    auto q = db::OpenStatement(c(), QStringLiteral(
+        "SELECT C.COMPTE_CG_ID, C.NUMERO, C.LIBELLE, F.FONCTION_ID, U.COMPTE_CG_ID IS NOT NULL AS UTILISE "
+        "FROM COMPTES_CG C JOIN FONCTION_COMPTE F ON F.COMPTE_REFERENCE_ID = C.COMPTE_REFERENCE_ID "
+        "LEFT JOIN (SELECT DISTINCT COMPTE_CG_ID FROM (%1) T) U ON U.COMPTE_CG_ID = C.COMPTE_CG_ID "
+        "WHERE C.ETABLISSEMENT_ID = :e AND F.FONCTION_ID IN ('RGREC', 'RECRG', 'RGAVA', 'DEPRG') "
+        "ORDER BY C.NUMERO, C.COMPTE_CG_ID, F.FONCTION_ID").arg(tenus.join(QStringLiteral(" UNION ALL "))), v);
+    std::vector<CompteRegie> out;
+    for (q->First(); !q->Eof(); q->Next()) {
+        const QString id = q->Fields(0).AsString().trimmed();
+        if (out.empty() || out.back().id != id)
+            out.push_back({id, q->Fields(1).AsString().trimmed(), q->Fields(2).AsString().trimmed(), {},
+                           q->Fields(4).AsInteger() != 0});
+        out.back().fonctions << q->Fields(3).AsString().trimmed();
+    }
+    return out;
+}
+
+void TdmVisuHabilitation::GetServices(const QString& etablissementId, TServices& services) {
+    auto q = db::OpenStatement(c(), QStringLiteral(
+        "SELECT SR.SERVICE_REFERENCE_ID, SR.LIBELLE, '' AS UTILISATION, SR.CODE FROM SERVICES_REFERENCES SR "
+        "WHERE SR.ETABLISSEMENT_ID = :e AND NOT EXISTS (SELECT 1 FROM SERVICES S WHERE "
+        "S.SERVICE_REFERENCE_ID = SR.SERVICE_REFERENCE_ID AND S.UTILISATION = 'R') ORDER BY SR.CODE"),
+        {{QStringLiteral("e"), etablissementId}});
+    services.Load(*q);
 }
 
 void TdmVisuHabilitation::GetRegisseurs(const THabilVavuv& h, TRegisseurs& regisseurs) {
@@ -324,6 +365,24 @@ Enregistrement TdmVisuHabilitation::Enregistrer(THabilVavuv& h, int mode, int po
                 throw Refuse{{0, QStringLiteral("Compte de dépôt %1 déjà créé pour une autre régie. Veuillez le modifier.")
                                      .arg(h.CompteDepot().RIB())}};
         }
+        if ((mode == mdCreation || mode == mdModification) && h.TRANSFERE() != QLatin1Char('O')) {
+            // One régie account per authorisation: checked again under the establishment's lock, by a
+            // locking read, which sees what the other workstation committed while this one waited.
+            QStringList ids;
+            if (!h.IsVavuvAvances()) ids << h.Recette().CompteHabilitation().ID() << h.Recette().CompteSuivi().ID();
+            if (!h.IsVavuvRecettes()) ids << h.Avance().CompteHabilitation().ID() << h.Avance().CompteSuivi().ID();
+            for (const QString& compte : ids)
+                if (!idOuNull(compte).isNull() &&
+                    db::Exists(c(), QStringLiteral(
+                        "SELECT 1 FROM HABILITATIONS_REGIES H "
+                        "LEFT JOIN HABILITATIONS_REGIES_RECETTES R ON R.HABILITATION_VAVUV_ID = H.HABILITATION_VAVUV_ID "
+                        "LEFT JOIN HABILITATIONS_AVANCES A ON A.HABILITATION_VAVUV_ID = H.HABILITATION_VAVUV_ID "
+                        "WHERE H.HABILITATION_VAVUV_ID <> :h AND H.VALIDATION_CLOTURE <> 'O' AND :c IN "
+                        "(R.COMPTE_HABILITATION_ID, R.COMPTE_SUIVI_ID, A.COMPTE_HABILITATION_ID, A.COMPTE_SUIVI_ID) "
+                        "LIMIT 1 FOR UPDATE"),
+                        {{QStringLiteral("h"), static_cast<long long>(idDe(h))}, {QStringLiteral("c"), idOuNull(compte)}}))
+                    throw Refuse{{11, {}}};
+        }
         if (apresControles) apresControles();
 
         if (mode == mdSuppression) {
@@ -409,15 +468,54 @@ Enregistrement TdmVisuHabilitation::Cloturer(THabilVavuv& h, QDate date) {
     }, kActionCloture);
 }
 
+int ControlerSoldes(const QString& type, const SoldesCloture& s) {
+    if (type == QLatin1String("RR")) return s.recettes.Solde() ? 0 : 66;
+    if (type == QLatin1String("RA")) return s.avances.Solde() ? 0 : 67;
+    if (type == QLatin1String("RRA")) return s.recettes.Solde() && s.avances.Solde() ? 0 : 68;
+    return 0;
+}
+
+int TdmVisuHabilitation::DocumentsClotureImprimes(const THabilVavuv& h, bool verrou) {
+    return static_cast<int>(db::ScalarInteger(c(), QStringLiteral(
+        "SELECT COUNT(*) FROM (SELECT DOCUMENT_VAVUV_ID FROM EDITION_DOC_VAVUV WHERE HABILITATION_VAVUV_ID = :h AND "
+        "DOCUMENT_VAVUV_ID IN (71, 80) AND ETAT_ID = 'E'%1) D").arg(verrou ? QStringLiteral(" FOR UPDATE") : QString()),
+        {{QStringLiteral("h"), static_cast<long long>(idDe(h))}}));
+}
+
+SoldesCloture TdmVisuHabilitation::GetSoldesCloture(const THabilVavuv& h, bool verrou) {
+    if (!verrou && !dm_.InTransaction()) dm_.RafraichirInstantane();
+    SoldesCloture s;
+    // Each side from its own part: never guessed from the order of the account numbers.
+    for (auto [table, solde] : {std::pair{QStringLiteral("HABILITATIONS_REGIES_RECETTES"), &s.recettes},
+                                std::pair{QStringLiteral("HABILITATIONS_AVANCES"), &s.avances}}) {
+        auto q = db::OpenStatement(c(), QStringLiteral(
+            "SELECT C.COMPTE_CG_ID, C.NUMERO, C.LIBELLE, C.ETABLISSEMENT_ID FROM %1 P JOIN COMPTES_CG C "
+            "ON C.COMPTE_CG_ID = P.COMPTE_HABILITATION_ID WHERE P.HABILITATION_VAVUV_ID = :h").arg(table),
+            {{QStringLiteral("h"), static_cast<long long>(idDe(h))}});
+        if (q->IsEmpty()) continue;
+        solde->numero = q->Fields(1).AsString().trimmed();
+        solde->libelle = q->Fields(2).AsString().trimmed();
+        // Locked, the lines read cannot change nor new ones come until the validation commits.
+        auto t = db::OpenStatement(c(), QStringLiteral(
+            "SELECT L.DEBIT, L.CREDIT FROM LIGNES_ECRITURES L JOIN ECRITURES E ON E.ECRITURE_ID = L.ECRITURE_ID "
+            "WHERE L.COMPTE_CG_ID = :c AND E.ETABLISSEMENT_ID = :e%1").arg(verrou ? QStringLiteral(" FOR UPDATE") : QString()),
+            {{QStringLiteral("c"), q->Fields(0).AsString().trimmed().toLongLong()},
+             {QStringLiteral("e"), q->Fields(3).AsString().trimmed()}});
+        for (t->First(); !t->Eof(); t->Next()) {
+            solde->debit = solde->debit + t->Fields(0).AsCurrency();
+            solde->credit = solde->credit + t->Fields(1).AsCurrency();
+        }
+    }
+    return s;
+}
+
 Enregistrement TdmVisuHabilitation::ValiderCloture(THabilVavuv& h) {
     if (!h.DATE_CLOTURE().isValid()) return {62, {}};
     return executer(h, true, [&] {
         const long long id = idDe(h);
-        // The closing documents must be printed first.
-        if (db::Exists(c(), QStringLiteral("SELECT 1 FROM EDITION_DOC_VAVUV WHERE HABILITATION_VAVUV_ID = :h AND "
-                                           "DOCUMENT_VAVUV_ID IN (71, 80) AND ETAT_ID <> 'E' FOR UPDATE"),
-                       {{QStringLiteral("h"), id}}))
-            throw Refuse{{0, QStringLiteral("Les documents de clôture de la régie doivent être édités avant sa validation.")}};
+        // The closing documents must be printed first, and the régie accounts balanced.
+        if (DocumentsClotureImprimes(h, true) < DocumentsClotureAttendus(h)) throw Refuse{{65, {}}};
+        if (const int m = ControlerSoldes(h.Type().ID(), GetSoldesCloture(h, true))) throw Refuse{{m, {}}};
         db::Run(c(), QStringLiteral("UPDATE HABILITATIONS_REGIES SET VALIDATION_CLOTURE = 'O', COMPTE_DEPOT_ID = NULL "
                                     "WHERE HABILITATION_VAVUV_ID = :h"),
                 {{QStringLiteral("h"), id}});

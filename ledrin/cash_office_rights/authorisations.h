@@ -52,6 +52,20 @@ struct Enregistrement {
 // Which part a deletion removes: the whole authorisation, or one side of a mixed one.
 enum PorteeSuppression { psTout = 3, psAvances = 1, psRecettes = 2 };
 
+// One side's authorisation account at the closing: its number, label and the totals of its entry
+// lines in the establishment (an account without lines, or no account, is balanced).
+struct SoldeRegie {
+    QString numero, libelle;
+    Currency debit, credit;
+    bool Solde() const { return debit == credit; }
+};
+struct SoldesCloture {
+    SoldeRegie recettes, avances;
+};
+// 0 when every side of the type is balanced; otherwise 66 (receipts), 67 (advances) or 68 (both
+// sides of a mixed authorisation are needed).
+int ControlerSoldes(const QString& type, const SoldesCloture& soldes);
+
 class TdmVisuHabilitation {
   public:
     TdmVisuHabilitation(TdmMain& dm, const SessionContext& ctx);
@@ -60,7 +74,7 @@ class TdmVisuHabilitation {
 
     // The open authorisations of the establishment for the list window (all establishments when
     // empty), of one type label when `libelleType` is given: HABILITATION_VAVUV_ID, NOM (the
-    // régisseur), OBJET, LIBELLE (the type), DUREE, TRANSFERE.
+    // régisseur), OBJET, LIBELLE (the type), DUREE, TRANSFERE, and TRANSFERE_TEXTE ("Oui"/"Non") shown.
     void InitialiserGrilleVisu(const QString& etablissementId, const QString& libelleType);
     db::Query qrGrilleVisu;
     // The closing list: the transferred open authorisations and the closed ones not validated yet, of
@@ -75,6 +89,11 @@ class TdmVisuHabilitation {
     // The authorisation with its parts, usable means and natures; false when it no longer exists.
     bool Charger(std::int64_t id, THabilVavuv& habilitation);
     void GetTypeHabils(TTypeHabils& types);
+    // The establishment's accounts with a function of a side ("RGREC", "RECRG", "RGAVA", "DEPRG"),
+    // by number, each marked used when a part of another authorisation holds it.
+    std::vector<CompteRegie> GetCptCG(const THabilVavuv& habilitation);
+    // The establishment's services the advances may be restricted to (not revenue-only), by code.
+    void GetServices(const QString& etablissementId, TServices& services);
     // Every régisseur but those who are the régisseur of another authorisation of the establishment.
     void GetRegisseurs(const THabilVavuv& habilitation, TRegisseurs& regisseurs);
     // Some régisseur has this name (letter case ignored).
@@ -102,9 +121,15 @@ class TdmVisuHabilitation {
     // refused beyond the exercise): its natures and means withdrawn, documents 71 and, with a surety,
     // 80 requested.
     Enregistrement Cloturer(THabilVavuv& h, QDate date);
-    // The closing validated once its documents are printed (62 without a closing date): the deposit
-    // account is freed for another authorisation.
+    // The closing validated (62 without a closing date) once its documents are printed (65: 71, and
+    // 80 with a surety) and its side accounts balanced (66, 67, 68), both checked again under lock:
+    // the deposit account is freed for another authorisation.
     Enregistrement ValiderCloture(THabilVavuv& h);
+    // The printed closing documents (71, 80) of the authorisation, and how many it needs.
+    int DocumentsClotureImprimes(const THabilVavuv& h, bool verrou = false);
+    static int DocumentsClotureAttendus(const THabilVavuv& h) { return h.GetCaution().isZero() ? 1 : 2; }
+    // Each side's authorisation account and its totals, chosen by the part it belongs to.
+    SoldesCloture GetSoldesCloture(const THabilVavuv& h, bool verrou = false);
 
     // Tests: runs inside the save, after its checks and before its first write.
     std::function<void()> apresControles;

@@ -35,6 +35,25 @@ QString ExtraireCodeService(const QString& texte) {
     return code;
 }
 
+Refus ControlerCompte(const QString& fonction, const QString& numero, const std::vector<CompteRegie>& comptes,
+                      bool transferee, const QStringList& actuels, const QString& champ) {
+    const QString n = numero.trimmed();
+    if (n.isEmpty()) return refus(12, champ);
+    bool existe = false, subdivision = false, utilise = false;
+    for (const CompteRegie& c : comptes) {
+        if (c.numero != n) continue;
+        existe = true;
+        subdivision = subdivision || c.fonctions.contains(fonction);
+        bool regie = false;
+        for (const char* f : {"RGAVA", "RGREC", "DEPRG", "RECRG"}) regie = regie || c.fonctions.contains(QLatin1String(f));
+        utilise = utilise || (regie && c.utilise && !actuels.contains(c.id));
+    }
+    if (!existe) return refus(9, champ);
+    if (!subdivision) return refus(10, champ);
+    if (!transferee && utilise) return refus(11, champ);
+    return {};
+}
+
 int MessageRegisseurUtilise(const QString& type, const QString& existant) {
     const bool rr = existant == QLatin1String("RR"), ra = existant == QLatin1String("RA");
     if (type == QLatin1String("RR")) return ra ? 304 : 39;
@@ -73,6 +92,23 @@ Refus ControlerSaisie(const SaisieHabilitation& s, const THabilVavuv& h) {
         if (s.periodiciteAvances < 1 || s.periodiciteAvances > 31) return refus(34, QStringLiteral("sePerJustifAV"));
         const QString code = ExtraireCodeService(s.texteService);
         if (!code.isEmpty() && !s.codesServices.contains(code)) return refus(15, QStringLiteral("cbService"));
+    }
+    if (s.verifierComptes) {
+        const struct {
+            bool cote;
+            const char* fonction;
+            const QString& numero;
+            const char* champ;
+        } roles[] = {{recettes, "RGREC", s.compteRecHabil, "cbCptRecHabil"},
+                     {recettes, "RECRG", s.compteRecSuivi, "cbCptRecSuivi"},
+                     {avances, "RGAVA", s.compteAvHabil, "cbCptAvHabil"},
+                     {avances, "DEPRG", s.compteAvSuivi, "cbCptAvSuivi"}};
+        for (const auto& r : roles)
+            if (r.cote)
+                if (const Refus c = ControlerCompte(QLatin1String(r.fonction), r.numero, s.comptes, s.transferee,
+                                                    s.comptesActuels, QLatin1String(r.champ));
+                    !c.Ok())
+                    return c;
     }
     const TMoyenReglements& moyens = h.MoyenReglements();
     const bool moyenAvance = moyens.CountAvances() > 0, moyenRecette = moyens.CountRecettes() > 0,

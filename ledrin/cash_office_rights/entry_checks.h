@@ -6,6 +6,7 @@
 #include <QDate>
 #include <QString>
 #include <QStringList>
+#include <vector>
 
 #include "platform/text/currency.h"
 
@@ -19,6 +20,14 @@ namespace qor::ledrin::cash_office_rights {
 constexpr int kNumeroMaximum = 999;
 
 enum ModeSaisie { mdCreation = 0, mdModification = 1, mdVisualisation = 2, mdSuppression = 3 };
+
+// An account of the establishment a side may use (its functions: "RGREC", "RECRG", "RGAVA",
+// "DEPRG"), and whether a part of another authorisation uses it.
+struct CompteRegie {
+    QString id, numero, libelle;
+    QStringList fonctions;
+    bool utilise = false;
+};
 
 // What the detail window holds when the user presses OK.
 struct SaisieHabilitation {
@@ -34,6 +43,13 @@ struct SaisieHabilitation {
     int periodiciteAvances = 1;
     QString texteService;        // the service combo's text ("ABC - Libellé"), empty for none
     QStringList codesServices;   // the codes of the services offered
+    // The four account combos' numbers (receipt authorisation and follow-up, advance authorisation
+    // and follow-up), checked against `comptes` when `verifierComptes` (the window offers them);
+    // `comptesActuels`: the ids the authorisation holds now (never "used" for itself).
+    bool verifierComptes = false;
+    std::vector<CompteRegie> comptes;
+    QString compteRecHabil, compteRecSuivi, compteAvHabil, compteAvSuivi;
+    QStringList comptesActuels;
 };
 
 // The first rule that fails: a catalogue message number, or a text of its own; `champ` names the
@@ -53,6 +69,10 @@ QString ExtraireCodeService(const QString& texte);
 // means of payment and natures entered so far. The régisseur's own check and the accounts' are the
 // data module's (they read the base).
 Refus ControlerSaisie(const SaisieHabilitation& saisie, const THabilVavuv& habilitation);
+// One account combo (`fonction` the role's function): 12 none typed, 9 not the establishment's,
+// 10 without the function, 11 used by another authorisation (not checked once transferred).
+Refus ControlerCompte(const QString& fonction, const QString& numero, const std::vector<CompteRegie>& comptes,
+                      bool transferee, const QStringList& actuels, const QString& champ);
 // The message refusing a régisseur of type `existant` for an authorisation of type `type`.
 int MessageRegisseurUtilise(const QString& type, const QString& existant);
 

@@ -1,7 +1,11 @@
 #include "ledrin/cash_office_rights/documents/document_requests.h"
 
+#include "framework/business_objects_cash_office.h"
+#include "framework/establishments.h"
 #include "framework/main_data_module.h"
 #include "framework/transaction_guard.h"
+#include "framework/user.h"
+#include "ledrin/cash_office_rights/authorisations.h"
 #include "platform/db/query.h"
 #include "platform/db/statement.h"
 
@@ -40,6 +44,8 @@ std::vector<DemandeDocument> TdmDocumentsVavuv::Demandes(std::int64_t habilitati
 
 int TdmDocumentsVavuv::MarquerImprimes(std::int64_t habilitationId, const std::vector<int>& documents) {
     if (documents.empty()) return 0;
+    // A reprint in read-only access changes no state ("E" stays "E", "A" waits for a writer).
+    if (ctx_.user && ctx_.user->GetNiveauAcces(QStringLiteral("ActionDocumentsVavuv")) != fmReadWrite) return 0;
     TransactionGuard trans(dm_);
     db::NamedValues v{{QStringLiteral("h"), static_cast<long long>(habilitationId)}};
     std::vector<std::int64_t> liste(documents.begin(), documents.end());
@@ -181,6 +187,75 @@ bool TdmDocumentsVavuv::ToutImprime(std::int64_t habilitationId) {
     for (const auto& d : demandes)
         if (d.etat != QLatin1String("E")) return false;
     return true;
+}
+
+std::optional<FicheHabilitation> TdmDocumentsVavuv::Fiche(std::int64_t habilitationId) {
+    TdmVisuHabilitation lecture(dm_, ctx_);
+    TChap2Art4_Vs bareme;
+    lecture.GetRegCompt(bareme);
+    THabilVavuv h;
+    h.SetBareme(&bareme);
+    if (!lecture.Charger(habilitationId, h)) return std::nullopt;
+    FicheHabilitation f;
+    f.type = h.Type().ID();
+    f.exercice = ctx_.anneeExercice;
+    f.dateTravail = ctx_.dateTravail;
+    f.duree = h.GetDuree();  // also the surety and indemnity of today's scale
+    f.debut = h.DATE_DEB_HABILITATION();
+    f.fin = h.DATE_FIN_HABILITATION();
+    f.dateHabilitation = h.DATE_HABILITATION();
+    f.objet = h.OBJET();
+    f.regisseur = h.Regisseur().NOM();
+    f.grade = h.Regisseur().GRADE();
+    f.suppleant = h.Suppleant().NOM();
+    f.caution = h.GetCaution();
+    f.indemnite = h.GetIndemnite();
+    f.recettesMensuelles = h.Recette().RECETTES_MENSUELLES();
+    f.encaisseMax = h.Recette().ENCAISSE_MAX();
+    f.fondsCaisse = h.Recette().FONDS_CAISSE_MAX();
+    f.periodiciteRecettes = h.Recette().PERIODICITE_JUSTIF();
+    f.depensesMensuelles = h.Avance().DEPENSES_MENSUELLES();
+    f.avance = h.Avance().AVANCE();
+    f.periodiciteAvances = h.Avance().PERIODICITE_JUSTIFS();
+    f.service = h.Avance().Service().CODE();
+    f.rib = h.CompteDepot().RIB();
+    f.bic = h.CompteDepot().BIC();
+    f.iban = h.CompteDepot().IBAN();
+    const auto numero = [&](const QString& id) {
+        return id.trimmed().isEmpty() ? QString()
+                                      : db::ScalarString(dm_.MyConnection(), QStringLiteral("SELECT NUMERO FROM COMPTES_CG WHERE COMPTE_CG_ID = :c"),
+                                                         {{QStringLiteral("c"), id.trimmed().toLongLong()}});
+    };
+    f.compteRecettes = numero(h.Recette().CompteHabilitation().ID());
+    f.compteAvances = numero(h.Avance().CompteHabilitation().ID());
+    auto e = db::OpenStatement(dm_.MyConnection(), QStringLiteral(
+        "SELECT E.ETABLISSEMENT_ID, E.PATRONYME, E.VILLE, (SELECT A.LIBELLE FROM ETABLISSEMENTS X JOIN ACADEMIES A ON "
+        "A.ACADEMIE_ID = X.ACADEMIE_ID WHERE X.ETABLISSEMENT_ID = :courant) FROM ETABLISSEMENTS E WHERE E.ETABLISSEMENT_ID = :e"),
+        {{QStringLiteral("e"), h.Etablissement().ETABLISSEMENT_ID}, {QStringLiteral("courant"), ctx_.etablissementId}});
+    if (!e->IsEmpty()) {
+        f.etablissementId = e->Fields(0).AsString().trimmed();
+        f.patronyme = e->Fields(1).AsString().trimmed();
+        f.ville = e->Fields(2).AsString().trimmed();
+        f.academie = e->Fields(3).AsString().trimmed();
+    }
+    const TMoyenReglements& moyens = h.MoyenReglements();
+    for (int i = 0; i < moyens.Count(); ++i) {
+        const TMoyenReglement& m = moyens.Moyen(i);
+        if (!m.IsUtilisable()) continue;
+        f.moyens.push_back({m.CODE(), m.LIBELLE(), m.Compte() ? m.Compte()->NUMERO() : QString(), m.AVANCE_RECETTE(),
+                            m.IsDepot(), m.BORDEREAU() == QLatin1String("O"), m.NB_CHEQUES_BORDEREAU()});
+    }
+    for (int i = 0; i < h.NaturesRecettes().Count(); ++i) {
+        const auto& n = h.NaturesRecettes().Nature(i);
+        if (n.UTILISABLE() == QLatin1Char('O'))
+            f.naturesRecettes.push_back({n.CODE(), n.LIBELLE(), n.Compte() ? n.Compte()->NUMERO() : QString(), {}});
+    }
+    for (int i = 0; i < h.NaturesDepenses().Count(); ++i) {
+        const auto& n = h.NaturesDepenses().Nature(i);
+        if (n.UTILISABLE() == QLatin1Char('O'))
+            f.naturesDepenses.push_back({n.CODE(), n.LIBELLE(), n.Compte() ? n.Compte()->NUMERO() : QString(), n.MONTANT_MAX()});
+    }
+    return f;
 }
 
 }  // namespace qor::ledrin::cash_office_rights

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "framework/session_context.h"
+#include "ledrin/cash_office_rights/documents/authorisation_sheet.h"
 #include "ledrin/cash_office_rights/documents/document_texts.h"
 
 namespace qor {
@@ -51,6 +52,9 @@ class TdmDocumentsVavuv {
     std::optional<EnteteDocuments> Entete(std::int64_t habilitationId, const QString& etablissementId);
     // Everything the authorisation's documents print.
     DonneesDocuments Donnees(std::int64_t habilitationId);
+    // What the authorisation sheet prints (surety and indemnity as the scale gives them today); none
+    // when the authorisation is gone.
+    std::optional<FicheHabilitation> Fiche(std::int64_t habilitationId);
     // The state labels of ETAT_DOCUMENT, by state.
     QString LibelleEtat(const QString& etat);
     // The authorisation's requests, by document number.

@@ -413,16 +413,18 @@ std::unique_ptr<report::Report> RapportDocuments(const DonneesDocuments& d, cons
     r->setTitle(L("Aperçu/Impression des documents d'habilitation"));
     r->setDocumentName(QStringLiteral("Documents d'habilitation"));
     auto source = std::make_unique<report::TableDataSource>(QStringList{
-        QStringLiteral("SECTION"), QStringLiteral("TITRE"), QStringLiteral("LIGNE")});
+        QStringLiteral("SECTION"), QStringLiteral("TITRE"), QStringLiteral("LIGNE"), QStringLiteral("DOCUMENT")});
     for (std::size_t i = 0; i < sections.size(); ++i)
         for (const QString& ligne : sections[i].lignes)
-            source->addRow({static_cast<int>(i), sections[i].titre.join(QLatin1Char('\n')), ligne});
+            source->addRow({static_cast<int>(i), sections[i].titre.join(QLatin1Char('\n')), ligne, sections[i].document});
     r->setDataSource(std::move(source));
     const double largeur = r->pageSetup().size().width() - r->pageSetup().margins.left() - r->pageSetup().margins.right();
     // Each document on pages of its own, under the address block and its title.
     report::Group& g = r->addGroup(QStringLiteral("section"), QStringLiteral("SECTION"));
     g.setNewPage(true);
     g.setResetPageNumbers(true);
+    // Every page of a document starts under its address block and title.
+    g.setReprintHeader(true);
     QString adresse = d.patronyme + QLatin1Char('\n') + d.adresse1;
     if (!d.adresse2.isEmpty()) adresse += QLatin1Char('\n') + d.adresse2;
     adresse += QLatin1Char('\n') + d.codePostal + QLatin1Char(' ') + d.ville;
@@ -432,6 +434,13 @@ std::unique_ptr<report::Report> RapportDocuments(const DonneesDocuments& d, cons
     titre.setWordWrap(true);
     titre.setStretch(true);
     titre.setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    // A creation decision's following pages say so above the title.
+    auto& suite = g.header().addMemo(QStringLiteral("- Suite -"), QRectF(0, 24, largeur, 5));
+    suite.setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    g.header().setBeforePrint([&suite](report::BandEvent& e) {
+        const int document = e.value(QStringLiteral("DOCUMENT")).toInt();
+        suite.setVisible(e.pageNumber() > 1 && (document == 10 || document == 11 || document == 12));
+    });
     g.header().setHeight(45);
     report::Band& detail = r->addBand(report::BandKind::Detail);
     auto& ligne = detail.addField(QStringLiteral("LIGNE"), QRectF(0, 0, largeur, 4.5));

@@ -47,8 +47,10 @@ inline SessionContext Contexte() {
     return s;
 }
 
-// The accounts each establishment offers: the cash (a means of both sides), a receipt-nature
-// account and an expense-nature account; their ids: 99010n1.. for the first, 99020n1.. the second.
+// The accounts each establishment offers: 1 the cash (a means of both sides), 2 a receipt-nature
+// account, 3 an expense-nature account, 4 to 7 the receipt and advance sides' authorisation and
+// follow-up accounts, 8 a Treasury deposit account (a means of both sides); their ids: 990100n for
+// the first, 990200n the second.
 inline long long Compte(const QString& etab, int n) { return (etab == kEtab ? 9901000 : 9902000) + n; }
 
 class HabilitationsBase : public ::testing::Test {
@@ -65,14 +67,29 @@ class HabilitationsBase : public ::testing::Test {
         Sql(QStringLiteral("INSERT IGNORE INTO COMPTES_REFERENCES_PLAN (COMPTE_REFERENCE_ID, NUMERO, LIBELLE) VALUES "
                            "(990001, '99053110', 'Caisse'), (990002, '99070670', 'Prestations'), "
                            "(990003, '99060680', 'Fournitures')"));
-        Sql(QStringLiteral("INSERT IGNORE INTO FONCTION_COMPTE (COMPTE_REFERENCE_ID, FONCTION_ID) VALUES (990001, 'CAISS')"));
+        Sql(QStringLiteral("INSERT IGNORE INTO COMPTES_REFERENCES_PLAN (COMPTE_REFERENCE_ID, NUMERO, LIBELLE) VALUES "
+                           "(990004, '99047110', 'Regie de recettes'), (990005, '99047120', 'Suivi des recettes'), "
+                           "(990006, '99047210', 'Regie d avances'), (990007, '99047220', 'Suivi des avances'), "
+                           "(990008, '99051510', 'Compte au Tresor')"));
+        Sql(QStringLiteral("INSERT IGNORE INTO FONCTION_COMPTE (COMPTE_REFERENCE_ID, FONCTION_ID) VALUES (990001, 'CAISS'), "
+                           "(990004, 'RGREC'), (990005, 'RECRG'), (990006, 'RGAVA'), (990007, 'DEPRG'), (990008, 'DEPTR')"));
         Sql(QStringLiteral("INSERT IGNORE INTO AUTORISE_COMPTE (COMPTE_REFERENCE_ID, AUTORISATION_ID) VALUES "
-                           "(990001, 'MRRRC'), (990001, 'MRRAV'), (990002, 'RRAG'), (990003, 'RGDEP')"));
-        for (const QString& e : {kEtab, kEtab2})
+                           "(990001, 'MRRRC'), (990001, 'MRRAV'), (990002, 'RRAG'), (990003, 'RGDEP'), "
+                           "(990008, 'MRRRC'), (990008, 'MRRAV')"));
+        for (const QString& e : {kEtab, kEtab2}) {
             Sql(QStringLiteral("INSERT IGNORE INTO COMPTES_CG (COMPTE_CG_ID, ETABLISSEMENT_ID, COMPTE_REFERENCE_ID, NUMERO, "
                                "LIBELLE, CLASSE) VALUES (%1, '%4', 990001, '5311', 'Caisse', '5'), "
                                "(%2, '%4', 990002, '7067', 'Prestations', '7'), (%3, '%4', 990003, '6068', 'Fournitures', '6')")
                     .arg(Compte(e, 1)).arg(Compte(e, 2)).arg(Compte(e, 3)).arg(e));
+            // Each side's authorisation and follow-up accounts, and a Treasury deposit account.
+            Sql(QStringLiteral("INSERT IGNORE INTO COMPTES_CG (COMPTE_CG_ID, ETABLISSEMENT_ID, COMPTE_REFERENCE_ID, NUMERO, "
+                               "LIBELLE, CLASSE) VALUES (%1, '%6', 990004, '4711', 'Regie de recettes', '4'), "
+                               "(%2, '%6', 990005, '4712', 'Suivi des recettes', '4'), "
+                               "(%3, '%6', 990006, '4721', 'Regie d avances', '4'), "
+                               "(%4, '%6', 990007, '4722', 'Suivi des avances', '4'), "
+                               "(%5, '%6', 990008, '5151', 'Compte au Tresor', '5')")
+                    .arg(Compte(e, 4)).arg(Compte(e, 5)).arg(Compte(e, 6)).arg(Compte(e, 7)).arg(Compte(e, 8)).arg(e));
+        }
     }
   protected:
     void SetUp() override {

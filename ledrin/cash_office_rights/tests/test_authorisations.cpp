@@ -113,6 +113,63 @@ TEST_F(Habilitations, TwoCreationsAtOnceGetDistinctNumbers) {
                                     "'0759901R'")), 2);
 }
 
+// One régie account given to two new authorisations at once: the second workstation checks the
+// account while the first is between its check and its write; it waits for the establishment, then
+// finds the account taken (11) and writes nothing.
+TEST_F(Habilitations, OneRegieAccountForTwoAuthorisationsAtOnce) {
+    TdmVisuHabilitation dmA(*a.dm, Contexte()), dmB(*b.dm, Contexte());
+    auto premiere = Nouvelle(kEtab, QStringLiteral("ZZ COMPTE UN"));
+    auto seconde = Nouvelle(kEtab, QStringLiteral("ZZ COMPTE DEUX"));
+    for (THabilVavuv* h : {premiere.get(), seconde.get()}) h->Recette().CompteHabilitation().SetID(QString::number(Compte(kEtab, 4)));
+    Enregistrement rB;
+    std::thread t;
+    dmA.apresControles = [&] {
+        t = std::thread([&] { rB = dmB.Enregistrer(*seconde, mdCreation); });
+        auto admin = qor::testing::TestDatabase::Instance().ConnectAdmin();
+        EXPECT_TRUE(qor::testing::AttendreVerrou(*admin, b.dm->MyConnection().ConnectionId(),
+                                                 QStringLiteral("SELECT 1 FROM ETABLISSEMENTS%FOR UPDATE")));
+    };
+    const Enregistrement rA = dmA.Enregistrer(*premiere, mdCreation);
+    if (t.joinable()) t.join();
+    ASSERT_TRUE(rA.Ok()) << rA.message;
+    EXPECT_EQ(rB.message, 11);
+    EXPECT_TRUE(seconde->ID().isEmpty());
+    EXPECT_EQ(Entier(QStringLiteral("SELECT COUNT(*) FROM HABILITATIONS_REGIES WHERE ETABLISSEMENT_ID = '0759901R'")), 1);
+    // The account another establishment's authorisation would name is its own: no conflict there.
+    auto ailleurs = Nouvelle(kEtab2, QStringLiteral("ZZ COMPTE AILLEURS"));
+    ailleurs->Recette().CompteHabilitation().SetID(QString::number(Compte(kEtab2, 4)));
+    EXPECT_TRUE(dmB.Enregistrer(*ailleurs, mdCreation).Ok());
+    // The window offers it no more in the establishment, and says why when it is typed.
+    const std::vector<CompteRegie> comptes = dmB.GetCptCG(*seconde);
+    bool utilise = false;
+    for (const CompteRegie& c : comptes) utilise = utilise || (c.numero == QLatin1String("4711") && c.utilise);
+    EXPECT_TRUE(utilise);
+    EXPECT_EQ(ControlerCompte(QStringLiteral("RGREC"), QStringLiteral("4711"), comptes, false, {}, {}).message, 11);
+    EXPECT_EQ(ControlerCompte(QStringLiteral("RECRG"), QStringLiteral("4711"), comptes, false, {}, {}).message, 10);
+    EXPECT_EQ(ControlerCompte(QStringLiteral("RGREC"), QStringLiteral("9999"), comptes, false, {}, {}).message, 9);
+    EXPECT_EQ(ControlerCompte(QStringLiteral("RGREC"), QString(), comptes, false, {}, {}).message, 12);
+    EXPECT_TRUE(ControlerCompte(QStringLiteral("RGREC"), QStringLiteral("4711"), comptes, true, {}, {}).Ok());
+    qor::testing::ExpectBooksBalanced(Connexion());
+}
+
+// A means whose account has no function (a plain account the side is authorised for) is read back
+// with the others: it does not vanish from the window and the set.
+TEST_F(Habilitations, MeansOnAnAccountWithoutFunctionIsReadBack) {
+    TdmVisuHabilitation dm(*a.dm, Contexte());
+    auto h = Nouvelle(kEtab, QStringLiteral("ZZ SANS FONCTION"));
+    TMoyenReglement& m = h->MoyenReglements().AddMoyenReglement();
+    m.Compte()->SetID(QString::number(Compte(kEtab, 2)));
+    m.SetCODE(QStringLiteral("DIV"));
+    m.SetLIBELLE(QStringLiteral("Divers"));
+    m.SetUTILISABLE(QStringLiteral("O"));
+    m.SetAVANCE_RECETTE(QStringLiteral("RR"));
+    ASSERT_TRUE(dm.Enregistrer(*h, mdCreation).Ok());
+    auto lue = Lue(dm, h->ID());
+    ASSERT_EQ(lue->MoyenReglements().Count(), 2);
+    EXPECT_EQ(lue->MoyenReglements().Moyen(1).CODE(), "DIV");
+    EXPECT_EQ(lue->MoyenReglements().Moyen(1).Compte()->NUMERO(), "7067");
+}
+
 // Both read the authorisation; the second to save would overwrite the first's change with its copy.
 TEST_F(Habilitations, OneAuthorisationSavedFromTwoCopies) {
     TdmVisuHabilitation creation(*a.dm, Contexte());

@@ -107,3 +107,77 @@ TEST_F(Mutation, ModificationFromACopyReadBeforeTheClosing) {
 }
 
 }  // namespace
+
+namespace {
+
+// An entry of two lines (debit on the first account, credit on the second).
+void Ecriture(long long id, long long debit, long long credit, int montant) {
+    Sql(QStringLiteral("INSERT INTO ECRITURES (ECRITURE_ID, ETABLISSEMENT_ID, VALEURS) VALUES (%1, '%2', 'G')").arg(id).arg(kEtab));
+    Sql(QStringLiteral("INSERT INTO LIGNES_ECRITURES (LIGNE_ECRITURE_ID, ECRITURE_ID, COMPTE_CG_ID, NUMERO_LIGNE, DEBIT, CREDIT, "
+                       "ECRITURE_ETABLISSEMENT_ID, ECRITURE_VALEURS) VALUES (%1, %1, %2, 1, %4, 0, '%5', 'G'), "
+                       "(%1 + 1, %1, %3, 2, 0, %4, '%5', 'G')")
+            .arg(id).arg(debit).arg(credit).arg(montant).arg(kEtab));
+}
+
+// A mixed authorisation whose receipt account is balanced and whose advance account shows a debit:
+// each side is read from its own part (the receipt account's number sorts first, yet it is the
+// receipts'), the validation is refused with 68 until the advance account is balanced too.
+TEST_F(Mutation, ClosingNeedsEachSidesAccountBalanced) {
+    TdmVisuHabilitation dm(*a.dm, Contexte());
+    auto h = Nouvelle(kEtab, QStringLiteral("ZZ SOLDES"));
+    h->Recette().CompteHabilitation().SetID(QString::number(Compte(kEtab, 4)));
+    h->Avance().CompteHabilitation().SetID(QString::number(Compte(kEtab, 6)));
+    ASSERT_TRUE(dm.Enregistrer(*h, mdCreation).Ok());
+    const QString id = h->ID();
+    Sql(QStringLiteral("UPDATE HABILITATIONS_REGIES SET TRANSFERE = 'O' WHERE HABILITATION_VAVUV_ID = %1").arg(id));
+    h = Lue(dm, id);
+    ASSERT_TRUE(dm.Cloturer(*h, Contexte().dateTravail).Ok());
+    Sql(QStringLiteral("UPDATE EDITION_DOC_VAVUV SET ETAT_ID = 'E' WHERE HABILITATION_VAVUV_ID = %1").arg(id));
+    Ecriture(99501, Compte(kEtab, 4), Compte(kEtab, 4), 100);
+    Ecriture(99503, Compte(kEtab, 6), Compte(kEtab, 1), 50);
+
+    h = Lue(dm, id);
+    const SoldesCloture s = dm.GetSoldesCloture(*h);
+    EXPECT_EQ(s.recettes.numero, "4711");
+    EXPECT_TRUE(s.recettes.Solde());
+    EXPECT_EQ(s.avances.numero, "4721");
+    EXPECT_EQ(s.avances.debit - s.avances.credit, Currency::fromUnits(50));
+    EXPECT_EQ(dm.ValiderCloture(*h).message, 68);
+
+    struct Cas { const char* type; bool recettes, avances; int message; };
+    for (const Cas& c : {Cas{"RR", true, false, 0}, Cas{"RR", false, true, 66}, Cas{"RA", true, false, 67},
+                         Cas{"RA", false, true, 0}, Cas{"RRA", true, false, 68}, Cas{"RRA", true, true, 0}}) {
+        SoldesCloture t;
+        if (!c.recettes) t.recettes.debit = Currency::fromUnits(1);
+        if (!c.avances) t.avances.credit = Currency::fromUnits(1);
+        EXPECT_EQ(ControlerSoldes(QString::fromUtf8(c.type), t), c.message) << c.type << c.recettes << c.avances;
+    }
+
+    Ecriture(99505, Compte(kEtab, 1), Compte(kEtab, 6), 50);
+    h = Lue(dm, id);
+    ASSERT_TRUE(dm.ValiderCloture(*h).Ok());
+    EXPECT_EQ(Texte(QStringLiteral("SELECT VALIDATION_CLOTURE FROM HABILITATIONS_REGIES WHERE HABILITATION_VAVUV_ID = %1").arg(id)),
+              "O");
+    qor::testing::ExpectBooksBalanced(Connexion());
+    Sql(QStringLiteral("DELETE FROM LIGNES_ECRITURES WHERE ECRITURE_ID IN (99501, 99503, 99505)"));
+    Sql(QStringLiteral("DELETE FROM ECRITURES WHERE ECRITURE_ID IN (99501, 99503, 99505)"));
+}
+
+// Without a surety only document 71 must be printed; a request missing is not a printed one.
+TEST_F(Mutation, ClosingDocumentsCountedAsPrinted) {
+    const QString id = Creer(QStringLiteral("ZZ DOCUMENTS"));
+    Sql(QStringLiteral("UPDATE HABILITATIONS_REGIES SET TRANSFERE = 'O', CAUTION = 0 WHERE HABILITATION_VAVUV_ID = %1").arg(id));
+    TdmVisuHabilitation dm(*a.dm, Contexte());
+    auto h = Lue(dm, id);
+    ASSERT_TRUE(dm.Cloturer(*h, Contexte().dateTravail).Ok());
+    Sql(QStringLiteral("DELETE FROM EDITION_DOC_VAVUV WHERE HABILITATION_VAVUV_ID = %1 AND DOCUMENT_VAVUV_ID = 71").arg(id));
+    h = Lue(dm, id);
+    EXPECT_EQ(TdmVisuHabilitation::DocumentsClotureAttendus(*h), 1);
+    EXPECT_EQ(dm.ValiderCloture(*h).message, 65);
+    Sql(QStringLiteral("INSERT INTO EDITION_DOC_VAVUV (EDITION_DOC_VAVUV_ID, HABILITATION_VAVUV_ID, DOCUMENT_VAVUV_ID, ETAT_ID) "
+                       "VALUES (99601, %1, 71, 'E')").arg(id));
+    h = Lue(dm, id);
+    EXPECT_TRUE(dm.ValiderCloture(*h).Ok());
+}
+
+}  // namespace

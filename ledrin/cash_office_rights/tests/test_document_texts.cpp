@@ -8,6 +8,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include "ledrin/cash_office_rights/documents/authorisation_sheet.h"
 #include "ledrin/cash_office_rights/documents/document_requests.h"
 #include "ledrin/cash_office_rights/documents/document_texts.h"
 #include "ledrin/cash_office_rights/tests/support_habilitations.h"
@@ -172,6 +173,104 @@ TEST_F(DocumentsImprimes, SavedAuthorisationPrintsItsElevenKindsOfSection) {
                                 "ACTE DE NOMINATION D'UN REGISSEUR ET SUPPLEANT(S)", "régisseur suppléant de recettes et d'avances",
                                 "RELATIVE A LA FIXATION DU CAUTIONNEMENT", "ATTESTATION ADMINISTRATIVE", "Clôture de régie"})
         EXPECT_TRUE(t.contains(L(attendu))) << attendu;
+}
+
+}  // namespace
+
+namespace {
+
+// A creation decision long enough for two pages: its second page, and only it, says "- Suite -"
+// under the address block and title printed again; another document on the same report starts
+// without it.
+TEST(DocumentsPagination, DecisionFollowingPagesSayContinued) {
+    application();
+    DonneesDocuments d = Base(QStringLiteral("RR"));
+    d.naturesRecettes.clear();
+    for (int i = 1; i <= 70; ++i) d.naturesRecettes << QStringLiteral("Nature numero %1").arg(i);
+    d.comptesRecettes = 200;
+    const auto sections = SectionsDocuments(d, {10, 30}, QDate(2018, 6, 15), false);
+    QTemporaryDir dir;
+    const QString pdf = QDir(dir.path()).filePath(QStringLiteral("suite.pdf"));
+    RapportDocuments(d, sections)->printToPdf(pdf);
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    ASSERT_TRUE(p.waitForFinished(30000));
+    const QStringList pages = QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\f'), Qt::SkipEmptyParts);
+    ASSERT_GE(pages.size(), 3);
+    EXPECT_FALSE(pages[0].contains(QStringLiteral("- Suite -")));
+    EXPECT_TRUE(pages[1].contains(QStringLiteral("- Suite -")));
+    EXPECT_TRUE(pages[1].contains(QStringLiteral("DECISION PORTANT INSTITUTION D'UNE VAVUV DE RECETTES")));
+    EXPECT_TRUE(pages[1].contains(QStringLiteral("Nature numero 70")));
+    const QString derniere = pages.back();
+    EXPECT_TRUE(derniere.contains(QStringLiteral("NOMINATION")));
+    EXPECT_FALSE(derniere.contains(QStringLiteral("- Suite -")));
+}
+
+}  // namespace
+
+namespace {
+
+QStringList Pages(report::Report& r) {
+    QTemporaryDir dir;
+    const QString pdf = QDir(dir.path()).filePath(QStringLiteral("fiche.pdf"));
+    r.printToPdf(pdf);
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    EXPECT_TRUE(p.waitForFinished(30000));
+    QStringList pages = QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\f'), Qt::SkipEmptyParts);
+    for (QString& page : pages) page = page.simplified();
+    pages.removeAll(QString());
+    return pages;
+}
+
+TEST(FicheHabilitation, DurationAndPeriodicityTexts) {
+    const QDate d(2018, 6, 15);
+    EXPECT_EQ(TexteDureeFiche(365, {}, {}), "Permanente");
+    EXPECT_EQ(TexteDureeFiche(1, d, d.addDays(1)), "Du 15/06/2018 au 16/06/2018 (1 jour)");
+    EXPECT_EQ(TexteDureeFiche(30, d, d.addDays(30)), "Du 15/06/2018 au 15/07/2018 (30 jours)");
+    EXPECT_EQ(TextePeriodicite(1), "1 Jour");
+    EXPECT_EQ(TextePeriodicite(2), "2 Jours");
+}
+
+using FicheImprimee = HabilitationsBase;
+
+// A saved mixed authorisation's sheet: the receipt section on the first page, the advance section on
+// the next, each with its account and lists; a temporary one of one day prints "(1 jour)" and no
+// indemnity; a receipts-only one has no advance section.
+TEST_F(FicheImprimee, SheetOfSavedAuthorisations) {
+    application();
+    TdmVisuHabilitation dm(*a.dm, Contexte());
+    auto h = Nouvelle(kEtab, QStringLiteral("ZZ FICHE"));
+    h->Recette().CompteHabilitation().SetID(QString::number(Compte(kEtab, 4)));
+    h->Avance().CompteHabilitation().SetID(QString::number(Compte(kEtab, 6)));
+    ASSERT_TRUE(dm.Enregistrer(*h, mdCreation).Ok());
+    TdmDocumentsVavuv docs(*a.dm, Contexte());
+    auto f = docs.Fiche(h->ID().toLongLong());
+    ASSERT_TRUE(f);
+    QStringList pages = Pages(*RapportFiche(*f, false, QLatin1Char(' ')));
+    ASSERT_EQ(pages.size(), 2);
+    for (const char* attendu : {"HABILITATION DE LA VAVUV DE RECETTES 4711 AU 15/06/2018", "DUREE Permanente",
+                                "REGISSEUR ZZ FICHE", "INDEMNITE", "ENCAISSE MAXIMUM 500.00", "CAI Caisse 5311",
+                                "Sans Bordereau", "NATURES DE RECETTES", "REPAS Repas 7067", "COLLEGE DES REGIES"})
+        EXPECT_TRUE(pages[0].contains(L(attendu))) << attendu << "\n" << pages[0].toStdString();
+    EXPECT_FALSE(pages[0].contains(QStringLiteral("D'AVANCES")));
+    for (const char* attendu : {"HABILITATION DE LA VAVUV D'AVANCES 4721 AU 15/06/2018", "AVANCE 600.00",
+                                "SERVICE AUTORISE Tous", "FOURN Fournitures 6068 50.00", "PERIODICITE DES JUSTIFICATIFS 10 Jours"})
+        EXPECT_TRUE(pages[1].contains(L(attendu))) << attendu << "\n" << pages[1].toStdString();
+
+    auto t = Nouvelle(kEtab, QStringLiteral("ZZ FICHE UN JOUR"));
+    t->Type().SetID(QStringLiteral("RR"));
+    t->NaturesDepenses().Clear();
+    t->SetDuree(1);
+    t->SetPeriode(QDate(2018, 6, 20), QDate(2018, 6, 21));
+    ASSERT_TRUE(dm.Enregistrer(*t, mdCreation).Ok());
+    f = docs.Fiche(t->ID().toLongLong());
+    ASSERT_TRUE(f);
+    pages = Pages(*RapportFiche(*f, false, QLatin1Char(' ')));
+    ASSERT_EQ(pages.size(), 1);
+    EXPECT_TRUE(pages[0].contains(QStringLiteral("Du 20/06/2018 au 21/06/2018 (1 jour)"))) << pages[0].toStdString();
+    EXPECT_FALSE(pages[0].contains(QStringLiteral("INDEMNITE")));
+    EXPECT_FALSE(pages[0].contains(QStringLiteral("D'AVANCES")));
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "framework/establishments.h"
 #include "framework/exceptions.h"
 #include "framework/main_data_module.h"
+#include "framework/user.h"
 #include "framework/transaction_guard.h"
 #include "ledrin/cash_office_rights/authorisations.h"
 #include "platform/db/db_error.h"
@@ -100,6 +101,9 @@ bool TdmTransfertHR::AMemeImplantation(const QString& etablissement, int numero)
 }
 
 void TdmTransfertHR::Transferer(std::int64_t id, const QString& dossier) {
+    // The sending writes the flags: read-write access to the documents only.
+    if (ctx_.user && ctx_.user->GetNiveauAcces(QStringLiteral("ActionDocumentsVavuv")) != fmReadWrite)
+        throw EQorError(dm_.GetMessageTexte(249));
     TdmVisuHabilitation lecture(dm_, ctx_);
     bareme_.Clear();
     lecture.GetRegCompt(bareme_);

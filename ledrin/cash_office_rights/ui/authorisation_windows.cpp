@@ -1,10 +1,14 @@
 #include "ledrin/cash_office_rights/ui/authorisation_windows.h"
+#include "ledrin/cash_office_rights/ui/closing_wizard.h"
 #include "ledrin/cash_office_rights/ui/documents_window.h"
+#include "ledrin/cash_office_rights/ui/means_dialog.h"
 #include "ledrin/cash_office_rights/ui/nature_dialog.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QCompleter>
+#include <QGridLayout>
 #include <QLabel>
 #include <QVBoxLayout>
 #include <optional>
@@ -18,6 +22,9 @@
 #include "framework/ui/guarded_handler.h"
 #include "framework/ui/main_form.h"
 #include "framework/ui/session.h"
+#include "ledrin/cash_office_rights/documents/document_requests.h"
+#include "platform/report/report.h"
+#include "platform/report/ui/preview_dialog.h"
 
 namespace qor::ledrin::cash_office_rights {
 
@@ -42,6 +49,38 @@ QSpinBox* periode(QWidget* parent, const char* nom) {
     s->setRange(0, 31);
     s->setValue(1);
     return s;
+}
+
+// A combo that finds the first line beginning with what is typed, letter case ignored.
+QComboBox* comboRecherche(QWidget* parent, const char* nom) {
+    auto* c = new QComboBox(parent);
+    c->setObjectName(QString::fromLatin1(nom));
+    c->setEditable(true);
+    c->setInsertPolicy(QComboBox::NoInsert);
+    c->completer()->setCaseSensitivity(Qt::CaseInsensitive);
+    c->completer()->setCompletionMode(QCompleter::InlineCompletion);
+    return c;
+}
+
+// A list and its four actions under it.
+TfrmDetailHabilitation::Actions liste(QFormLayout* f, const QString& titre, QListWidget*& lv, const char* nom) {
+    auto* boite = new QWidget;
+    auto* v = new QVBoxLayout(boite);
+    v->setContentsMargins(0, 0, 0, 0);
+    lv = new QListWidget(boite);
+    lv->setObjectName(QString::fromLatin1(nom));
+    lv->setMinimumHeight(70);
+    v->addWidget(lv);
+    auto* h = new QHBoxLayout;
+    TfrmDetailHabilitation::Actions a{new QPushButton(QStringLiteral("&Ajouter..."), boite),
+                                      new QPushButton(QStringLiteral("&Modifier..."), boite),
+                                      new QPushButton(QStringLiteral("&Supprimer"), boite),
+                                      new QPushButton(QStringLiteral("Visualiser..."), boite)};
+    for (auto* b : {a.ajouter, a.modifier, a.supprimer, a.visualiser}) h->addWidget(b);
+    h->addStretch();
+    v->addLayout(h);
+    f->addRow(titre, boite);
+    return a;
 }
 
 // The amount typed, with a comma or a point; none for a text that is no amount.
@@ -117,10 +156,13 @@ TfrmDetailHabilitation::TfrmDetailHabilitation(TdmVisuHabilitation& dm, THabilVa
     fr->addRow(QStringLiteral("Montant encaisse maximum"), edEncaisseMax);
     fr->addRow(QStringLiteral("Fonds de caisse maximum"), edFondsMax);
     fr->addRow(QStringLiteral("Périodicité des justificatifs"), sePerJustifRE);
-    lvNatRec = new QListWidget(recettes);
-    btAjoutNatRec = new QPushButton(QString::fromUtf8("Ajouter une nature..."), recettes);
-    fr->addRow(QStringLiteral("Natures de recettes"), lvNatRec);
-    fr->addRow(QString(), btAjoutNatRec);
+    cbCptRecHabil = comboRecherche(recettes, "cbCptRecHabil");
+    cbCptRecSuivi = comboRecherche(recettes, "cbCptRecSuivi");
+    fr->insertRow(0, QStringLiteral("Compte d'habilitation"), cbCptRecHabil);
+    fr->insertRow(1, QStringLiteral("Compte de suivi"), cbCptRecSuivi);
+    actMoyRec = liste(fr, QStringLiteral("Moyens de règlement"), lvMoyRegRec, "lvMoyRegRec");
+    actNatRec = liste(fr, QStringLiteral("Natures de recettes"), lvNatRec, "lvNatRec");
+    btAjoutNatRec = actNatRec.ajouter;
     pcHabilitation->addTab(recettes, QStringLiteral("Régie de recettes"));
 
     auto* avances = new QWidget;
@@ -131,16 +173,40 @@ TfrmDetailHabilitation::TfrmDetailHabilitation(TdmVisuHabilitation& dm, THabilVa
     fa->addRow(QStringLiteral("Montant moyen mensuel des dépenses"), edMontMoyMensDep);
     fa->addRow(QStringLiteral("Montant de l'avance"), edMontAvance);
     fa->addRow(QStringLiteral("Périodicité des justificatifs"), sePerJustifAV);
-    lvNatDep = new QListWidget(avances);
-    btAjoutNatDep = new QPushButton(QString::fromUtf8("Ajouter une nature..."), avances);
-    fa->addRow(QString::fromUtf8("Natures de dépenses"), lvNatDep);
-    fa->addRow(QString(), btAjoutNatDep);
-    for (auto [bouton, genre] : {std::pair{btAjoutNatRec, GenreNature::Recette}, std::pair{btAjoutNatDep, GenreNature::Depense}})
-        connect(bouton, &QPushButton::clicked, this, guarded([this, g = genre] {
-                    if (mode_ != mdCreation && mode_ != mdModification) return;
-                    TfrmDetailNature d(dm_.Main(), h_, g, this);
-                    if (ExecuterDialogue(d) == QDialog::Accepted) AfficherNatures();
+    cbCptAvHabil = comboRecherche(avances, "cbCptAvHabil");
+    cbCptAvSuivi = comboRecherche(avances, "cbCptAvSuivi");
+    cbService = comboRecherche(avances, "cbService");
+    fa->insertRow(0, QStringLiteral("Compte d'habilitation"), cbCptAvHabil);
+    fa->insertRow(1, QStringLiteral("Compte de suivi"), cbCptAvSuivi);
+    fa->addRow(QStringLiteral("Service autorisé"), cbService);
+    actMoyAv = liste(fa, QStringLiteral("Moyens de règlement"), lvMoyRegAv, "lvMoyRegAv");
+    actNatDep = liste(fa, QString::fromUtf8("Natures de dépenses"), lvNatDep, "lvNatDep");
+    btAjoutNatDep = actNatDep.ajouter;
+    connect(cbService->lineEdit(), &QLineEdit::editingFinished, this, guarded([this] { cbServiceExit(); }));
+    connect(cbService, &QComboBox::activated, this, guarded([this](int) { cbServiceExit(); }));
+    for (auto [a, cote] : {std::pair{&actMoyRec, true}, std::pair{&actMoyAv, false}}) {
+        connect(a->ajouter, &QPushButton::clicked, this, guarded([this, r = cote] { ouvrirMoyen(r, mdCreation); }));
+        connect(a->modifier, &QPushButton::clicked, this, guarded([this, r = cote] { ouvrirMoyen(r, mdModification); }));
+        connect(a->supprimer, &QPushButton::clicked, this, guarded([this, r = cote] { ouvrirMoyen(r, mdSuppression); }));
+        connect(a->visualiser, &QPushButton::clicked, this, guarded([this, r = cote] { ouvrirMoyen(r, mdVisualisation); }));
+    }
+    for (auto [a, genre] : {std::pair{&actNatRec, GenreNature::Recette}, std::pair{&actNatDep, GenreNature::Depense}}) {
+        connect(a->ajouter, &QPushButton::clicked, this, guarded([this, g = genre] { ouvrirNature(g, mdCreation); }));
+        connect(a->modifier, &QPushButton::clicked, this, guarded([this, g = genre] { ouvrirNature(g, mdModification); }));
+        connect(a->supprimer, &QPushButton::clicked, this, guarded([this, g = genre] { ouvrirNature(g, mdSuppression); }));
+        connect(a->visualiser, &QPushButton::clicked, this, guarded([this, g = genre] { ouvrirNature(g, mdVisualisation); }));
+    }
+    // A double click modifies the line (views it in view mode).
+    for (auto [lv, ouvrir] : {std::pair<QListWidget*, std::function<void(int)>>{lvMoyRegRec, [this](int m) { ouvrirMoyen(true, m); }},
+                              {lvMoyRegAv, [this](int m) { ouvrirMoyen(false, m); }},
+                              {lvNatRec, [this](int m) { ouvrirNature(GenreNature::Recette, m); }},
+                              {lvNatDep, [this](int m) { ouvrirNature(GenreNature::Depense, m); }}}) {
+        connect(lv, &QListWidget::itemDoubleClicked, this, guarded([this, ouvrir = ouvrir](QListWidgetItem*) {
+                    if (mode_ == mdModification || mode_ == mdCreation) ouvrir(mdModification);
+                    else if (mode_ == mdVisualisation) ouvrir(mdVisualisation);
                 }));
+        connect(lv, &QListWidget::currentRowChanged, this, guarded([this](int) { etatActions(); }));
+    }
     pcHabilitation->addTab(avances, QStringLiteral("Régie d'avances"));
 
     auto* boutons = new QHBoxLayout;
@@ -160,10 +226,23 @@ TfrmDetailHabilitation::TfrmDetailHabilitation(TdmVisuHabilitation& dm, THabilVa
             }));
     for (QLineEdit* e : {edMontMoyMensRec, edMontAvance})
         connect(e, &QLineEdit::editingFinished, this, guarded([this] { calculer(); }));
+    for (QRadioButton* b : {rbRecettes, rbAvances, rbMixte})
+        connect(b, &QRadioButton::toggled, this, guarded([this](bool coche) {
+                    if (!coche || mode_ == mdSuppression || mode_ == mdVisualisation) return;
+                    // The means dialog reads the type; a new authorisation's means follow it.
+                    h_.Type().SetID(type());
+                    if (mode_ == mdCreation && type() != QLatin1String("RRA")) {
+                        h_.MoyenReglements().AppliquerTypeHabil(type());
+                        AfficherMoyensReglement();
+                    }
+                }));
     for (QRadioButton* b : {rbRecettes, rbAvances, rbMixte, rbPermanente, rbTemporaire})
-        connect(b, &QRadioButton::toggled, this, guarded([this](bool) {
+        connect(b, &QRadioButton::toggled, this, guarded([this, fg](bool) {
                     pcHabilitation->setTabVisible(1, type() != QLatin1String("RA"));
                     pcHabilitation->setTabVisible(2, type() != QLatin1String("RR"));
+                    // The period belongs to a temporary cash office only.
+                    fg->setRowVisible(dtpDateDebut, rbTemporaire->isChecked());
+                    fg->setRowVisible(dtpDateFin, rbTemporaire->isChecked());
                     dtpDateDebut->setEnabled(rbTemporaire->isChecked() && mode_ != mdVisualisation);
                     dtpDateFin->setEnabled(rbTemporaire->isChecked() && mode_ != mdVisualisation);
                     calculer();
@@ -179,7 +258,9 @@ TfrmDetailHabilitation::TfrmDetailHabilitation(TdmVisuHabilitation& dm, THabilVa
     } else {
         afficher();
     }
+    chargerListes();
     AfficherNatures();
+    AfficherMoyensReglement();
     TRegisseurs regisseurs;
     dm_.GetRegisseurs(h_, regisseurs);
     for (int i = 0; i < regisseurs.Count(); ++i) cbRegisseur->addItem(regisseurs.Regisseur(i).NOM());
@@ -189,15 +270,187 @@ TfrmDetailHabilitation::TfrmDetailHabilitation(TdmVisuHabilitation& dm, THabilVa
         for (QWidget* w : {static_cast<QWidget*>(pcHabilitation), static_cast<QWidget*>(rbRecettes),
                            static_cast<QWidget*>(rbAvances), static_cast<QWidget*>(rbMixte)})
             w->setEnabled(false);
+        // The lists stay usable, to view their lines.
+        pcHabilitation->setEnabled(true);
+        for (int t = 0; t < pcHabilitation->count(); ++t)
+            for (QWidget* w : pcHabilitation->widget(t)->findChildren<QWidget*>())
+                if (!qobject_cast<QListWidget*>(w) && !qobject_cast<QLabel*>(w) && w->parentWidget() == pcHabilitation->widget(t))
+                    w->setEnabled(false);
+        for (QListWidget* lv : {lvMoyRegRec, lvMoyRegAv, lvNatRec, lvNatDep}) lv->parentWidget()->setEnabled(true);
     } else if (mode == mdSuppression) {
         pcHabilitation->setEnabled(false);
     } else if (h_.TRANSFERE() == QLatin1Char('O')) {
-        // What the cash office received keeps its régisseur, object and duration.
+        // What the cash office received keeps its régisseur, object, duration and accounts.
         for (QWidget* w : {static_cast<QWidget*>(cbRegisseur), static_cast<QWidget*>(edObjet),
-                           static_cast<QWidget*>(rbPermanente), static_cast<QWidget*>(rbTemporaire)})
+                           static_cast<QWidget*>(rbPermanente), static_cast<QWidget*>(rbTemporaire),
+                           static_cast<QWidget*>(cbCptRecHabil), static_cast<QWidget*>(cbCptRecSuivi),
+                           static_cast<QWidget*>(cbCptAvHabil), static_cast<QWidget*>(cbCptAvSuivi)})
             w->setEnabled(false);
     }
+    if (mode == mdModification && rbTemporaire->isChecked() && h_.DATE_FIN_HABILITATION().isValid() &&
+        h_.DATE_FIN_HABILITATION() < ctx_.dateTravail)
+        verrouiller(true);
+    connect(dtpDateFin, &QDateEdit::dateChanged, this, guarded([this](QDate fin) {
+                if (verrouExpire_ && fin > ctx_.dateTravail) verrouiller(false);
+            }));
+    etatActions();
     calculer();
+}
+
+void TfrmDetailHabilitation::verrouiller(bool verrou) {
+    verrouExpire_ = verrou;
+    const bool transferee = h_.TRANSFERE() == QLatin1Char('O');
+    for (QWidget* w : {static_cast<QWidget*>(cbRegisseur), static_cast<QWidget*>(edObjet),
+                       static_cast<QWidget*>(rbPermanente), static_cast<QWidget*>(rbTemporaire),
+                       static_cast<QWidget*>(edRegSupl)})
+        w->setEnabled(!verrou && !transferee);
+    edGrade->setEnabled(!verrou);
+    dtpDateDebut->setEnabled(!verrou);
+    dtpDateFin->setEnabled(true);
+    // The side tabs' fields; their lists stay open for viewing.
+    for (int t = 1; t < pcHabilitation->count(); ++t)
+        for (QWidget* w : pcHabilitation->widget(t)->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            if (w == lvMoyRegRec->parentWidget() || w == lvMoyRegAv->parentWidget() || w == lvNatRec->parentWidget() ||
+                w == lvNatDep->parentWidget() || qobject_cast<QLabel*>(w))
+                continue;
+            const bool compte = w == cbCptRecHabil || w == cbCptRecSuivi || w == cbCptAvHabil || w == cbCptAvSuivi;
+            if (w == edCauGen || w == edIndGen) continue;
+            w->setEnabled(!verrou && !(compte && transferee));
+        }
+    etatActions();
+}
+
+void TfrmDetailHabilitation::chargerListes() {
+    comptes_ = dm_.GetCptCG(h_);
+    const struct {
+        QComboBox* combo;
+        const char* fonction;
+        const TCompteCG& actuel;
+    } roles[] = {{cbCptRecHabil, "RGREC", h_.Recette().CompteHabilitation()},
+                 {cbCptRecSuivi, "RECRG", h_.Recette().CompteSuivi()},
+                 {cbCptAvHabil, "RGAVA", h_.Avance().CompteHabilitation()},
+                 {cbCptAvSuivi, "DEPRG", h_.Avance().CompteSuivi()}};
+    for (const auto& r : roles) {
+        r.combo->clear();
+        // Free accounts of the role, and the one the part holds.
+        for (const CompteRegie& c : comptes_)
+            if (c.fonctions.contains(QLatin1String(r.fonction)) && (!c.utilise || c.id == r.actuel.ID()))
+                r.combo->addItem(c.numero + QStringLiteral(" - ") + c.libelle, c.id);
+        choisirCompte(r.combo, r.actuel.ID());
+    }
+    services_.Clear();
+    dm_.GetServices(h_.Etablissement().ETABLISSEMENT_ID, services_);
+    cbService->clear();
+    cbService->addItem(QStringLiteral(" - Tous les services"), QStringLiteral("   "));
+    for (int i = 0; i < services_.Count(); ++i)
+        cbService->addItem(services_.Service(i).CODE() + QStringLiteral(" - ") + services_.Service(i).LIBELLE().trimmed(),
+                           services_.Service(i).ID());
+    const QString service = h_.Avance().Service().ID().trimmed();
+    const int i = service.isEmpty() ? 0 : cbService->findData(service);
+    cbService->setCurrentIndex(std::max(i, 0));
+}
+
+void TfrmDetailHabilitation::choisirCompte(QComboBox* combo, const QString& id) {
+    const int i = id.isEmpty() ? -1 : combo->findData(id);
+    combo->setCurrentIndex(i);
+    if (i < 0) combo->setEditText(QString());
+}
+
+QString TfrmDetailHabilitation::idCompte(const QComboBox* combo) const {
+    const int i = combo->findText(combo->currentText());
+    return i >= 0 ? combo->itemData(i).toString() : QString();
+}
+
+QString TfrmDetailHabilitation::serviceId() const {
+    const int i = cbService->findText(cbService->currentText());
+    return i >= 0 ? cbService->itemData(i).toString() : QString();
+}
+
+void TfrmDetailHabilitation::cbServiceExit() {
+    const QString code = cbService->currentText().left(3).trimmed();
+    if (ctx_.codeMetropole != QLatin1Char('E') || !code.startsWith(QLatin1Char('6'))) return;
+    const TNaturesDepenses& natures = h_.NaturesDepenses();
+    for (int i = 0; i < natures.Count(); ++i) {
+        const TNatureDepense& n = natures.Nature(i);
+        if (n.Etat() != isDeleted && n.Compte() && !n.Compte()->NUMERO().startsWith(code)) {
+            avertir(0, QString::fromUtf8("Des comptes de natures de dépenses ne correspondent pas au service autorisé, "
+                                         "vous devez les supprimer."));
+            const QString saved = h_.Avance().Service().ID().trimmed();
+            const int k = saved.isEmpty() ? 0 : cbService->findData(saved);
+            cbService->setCurrentIndex(std::max(k, 0));
+            return;
+        }
+    }
+}
+
+void TfrmDetailHabilitation::AfficherMoyensReglement() {
+    lvMoyRegRec->clear();
+    lvMoyRegAv->clear();
+    const TMoyenReglements& moyens = h_.MoyenReglements();
+    for (int i = 0; i < moyens.Count(); ++i) {
+        const TMoyenReglement& m = moyens.Moyen(i);
+        if (!m.IsUtilisable()) continue;
+        const QString ligne = m.CODE() + QStringLiteral(" - ") + m.LIBELLE() + QStringLiteral(" - ") +
+                              (m.Compte() ? m.Compte()->NUMERO() : QString());
+        for (auto [lv, cote] : {std::pair{lvMoyRegRec, m.IsRecette()}, std::pair{lvMoyRegAv, m.IsAvance()}})
+            if (cote || m.IsMixte()) {
+                auto* item = new QListWidgetItem(ligne, lv);
+                item->setData(Qt::UserRole, i);
+            }
+    }
+    etatActions();
+}
+
+void TfrmDetailHabilitation::etatActions() {
+    const bool saisie = mode_ == mdCreation || mode_ == mdModification;
+    for (auto [lv, a] : {std::pair{lvMoyRegRec, &actMoyRec}, std::pair{lvMoyRegAv, &actMoyAv},
+                         std::pair{lvNatRec, &actNatRec}, std::pair{lvNatDep, &actNatDep}}) {
+        const bool ligne = lv->currentItem() != nullptr;
+        const bool ecriture = saisie && !verrouExpire_;
+        a->ajouter->setEnabled(ecriture);
+        a->modifier->setEnabled(ecriture && ligne);
+        a->supprimer->setEnabled(ecriture && ligne);
+        a->visualiser->setEnabled(ligne);
+    }
+}
+
+void TfrmDetailHabilitation::ouvrirMoyen(bool recettes, int mode) {
+    const bool saisie = mode_ == mdCreation || mode_ == mdModification;
+    if (mode != mdVisualisation && (!saisie || verrouExpire_)) return;
+    QListWidget* lv = recettes ? lvMoyRegRec : lvMoyRegAv;
+    TMoyenReglement* m = nullptr;
+    if (mode != mdCreation) {
+        const QListWidgetItem* item = lv->currentItem();
+        if (!item) return;
+        m = &h_.MoyenReglements().Moyen(item->data(Qt::UserRole).toInt());
+    }
+    if (saisie) h_.Type().SetID(type());
+    TfrmDetailMoyensReglement d(dm_.Main(), h_, m, mode, recettes ? QStringLiteral("MRRRC") : QStringLiteral("MRRAV"),
+                                ModeSEPA, QString(ctx_.codeMetropole), this);
+    d.apresAppliquer = [this] { AfficherMoyensReglement(); };
+    ExecuterDialogue(d);
+    AfficherMoyensReglement();
+    if (lv->count() > 0) lv->setCurrentRow(0);
+}
+
+void TfrmDetailHabilitation::ouvrirNature(GenreNature genre, int mode) {
+    const bool saisie = mode_ == mdCreation || mode_ == mdModification;
+    if (mode != mdVisualisation && (!saisie || verrouExpire_)) return;
+    const bool depense = genre == GenreNature::Depense;
+    QListWidget* lv = depense ? lvNatDep : lvNatRec;
+    TNatureRegie* n = nullptr;
+    if (mode != mdCreation) {
+        const QListWidgetItem* item = lv->currentItem();
+        if (!item) return;
+        const int i = item->data(Qt::UserRole).toInt();
+        n = depense ? static_cast<TNatureRegie*>(&h_.NaturesDepenses().Nature(i))
+                    : static_cast<TNatureRegie*>(&h_.NaturesRecettes().Nature(i));
+    }
+    TfrmDetailNature d(dm_.Main(), h_, genre, mode, n, cbService->currentText().left(3), this);
+    d.apresAppliquer = [this] { AfficherNatures(); };
+    ExecuterDialogue(d);
+    AfficherNatures();
+    if (lv->count() > 0) lv->setCurrentRow(mode == mdCreation ? lv->count() - 1 : 0);
 }
 
 int TfrmDetailHabilitation::ShowCreateModal(TdmVisuHabilitation& dm, THabilVavuv& habilitation, int mode,
@@ -220,13 +473,16 @@ void TfrmDetailHabilitation::AfficherNatures() {
     const auto ligne = [](const TNatureRegie& n) { return n.CODE() + QStringLiteral(" - ") + n.LIBELLE(); };
     for (int i = 0; i < h_.NaturesRecettes().Count(); ++i) {
         const auto& n = h_.NaturesRecettes().Nature(i);
-        if (n.Etat() != isDeleted && n.UTILISABLE() == QLatin1Char('O')) lvNatRec->addItem(ligne(n));
+        if (n.Etat() != isDeleted && n.UTILISABLE() == QLatin1Char('O'))
+            (new QListWidgetItem(ligne(n), lvNatRec))->setData(Qt::UserRole, i);
     }
     for (int i = 0; i < h_.NaturesDepenses().Count(); ++i) {
         const auto& n = h_.NaturesDepenses().Nature(i);
         if (n.Etat() != isDeleted && n.UTILISABLE() == QLatin1Char('O'))
-            lvNatDep->addItem(ligne(n) + QStringLiteral(" - ") + MontantToStr(n.MONTANT_MAX()));
+            (new QListWidgetItem(ligne(n) + QStringLiteral(" - ") + MontantToStr(n.MONTANT_MAX()), lvNatDep))
+                ->setData(Qt::UserRole, i);
     }
+    etatActions();
 }
 
 void TfrmDetailHabilitation::afficher() {
@@ -273,6 +529,18 @@ SaisieHabilitation TfrmDetailHabilitation::Saisie() const {
     s.depensesMensuelles = lire(edMontMoyMensDep);
     s.avance = lire(edMontAvance);
     s.periodiciteAvances = sePerJustifAV->value();
+    s.texteService = cbService->currentText();
+    for (int i = 0; i < services_.Count(); ++i) s.codesServices << services_.Service(i).CODE();
+    s.verifierComptes = true;
+    s.comptes = comptes_;
+    // A line chosen gives its number; otherwise the text typed is the number.
+    const auto numero = [](const QComboBox* c) { return c->currentText().section(QStringLiteral(" - "), 0, 0).trimmed(); };
+    s.compteRecHabil = numero(cbCptRecHabil);
+    s.compteRecSuivi = numero(cbCptRecSuivi);
+    s.compteAvHabil = numero(cbCptAvHabil);
+    s.compteAvSuivi = numero(cbCptAvSuivi);
+    s.comptesActuels << h_.Recette().CompteHabilitation().ID() << h_.Recette().CompteSuivi().ID()
+                     << h_.Avance().CompteHabilitation().ID() << h_.Avance().CompteSuivi().ID();
     return s;
 }
 
@@ -293,6 +561,28 @@ void TfrmDetailHabilitation::ecranVersHabilitation() {
         h_.SetPeriode(s.debut, s.fin);
     } else {
         h_.SetDuree(THabilVavuv::kPermanent);
+    }
+    // The accounts: the chosen lines' (a number typed names the first account of that number).
+    const auto compte = [&](const QComboBox* combo, const QString& numero) {
+        QString id = idCompte(combo);
+        for (const CompteRegie& c : comptes_)
+            if (id.isEmpty() && c.numero == numero) id = c.id;
+        return id;
+    };
+    // A part whose account or service changed is written again.
+    const auto poser = [](TItemUpdatable& partie, TItemUpdatable& cible, const QString& id) {
+        if (cible.ID().trimmed() == id.trimmed()) return;
+        cible.SetID(id);
+        if (partie.Etat() != isNew) partie.SetEtat(isModified);
+    };
+    if (s.type != QLatin1String("RA")) {
+        poser(h_.Recette(), h_.Recette().CompteHabilitation(), compte(cbCptRecHabil, s.compteRecHabil));
+        poser(h_.Recette(), h_.Recette().CompteSuivi(), compte(cbCptRecSuivi, s.compteRecSuivi));
+    }
+    if (s.type != QLatin1String("RR")) {
+        poser(h_.Avance(), h_.Avance().CompteHabilitation(), compte(cbCptAvHabil, s.compteAvHabil));
+        poser(h_.Avance(), h_.Avance().CompteSuivi(), compte(cbCptAvSuivi, s.compteAvSuivi));
+        poser(h_.Avance(), h_.Avance().Service(), serviceId());
     }
     if (s.type != QLatin1String("RA")) {
         h_.Recette().SetRECETTES_MENSUELLES(s.recettesMensuelles);
@@ -422,9 +712,11 @@ void TfrmVisuHabilitation::RefreshData() {
     const QString type = cbSelection->currentIndex() > 0 ? cbSelection->currentText() : QString();
     RelireListe([&] { dm_->InitialiserGrilleVisu(ContexteSession().etablissementId, type); });
     dsGrilleVisu->Reset();
-    static const char* const titres[] = {"Id", "Régisseur", "Objet", "Type", "Durée", "Transférée"};
-    for (int c = 0; c < 6; ++c) dsGrilleVisu->SetColumnTitle(c, QString::fromUtf8(titres[c]));
+    static const char* const titres[] = {"Id", "Régisseur", "Objet", "Type", "Durée", "TRANSFERE", "Transférée"};
+    for (int c = 0; c < 7; ++c) dsGrilleVisu->SetColumnTitle(c, QString::fromUtf8(titres[c]));
     DBGrid_VisuListe->horizontalHeader()->setSectionHidden(0, true);
+    // The flag reads "Oui" / "Non".
+    DBGrid_VisuListe->horizontalHeader()->setSectionHidden(5, true);
     syncGridToDataset();
     RedimensionnerColonne();
     dsGrilleVisuDataChange();
@@ -437,8 +729,29 @@ void TfrmVisuHabilitation::dsGrilleVisuDataChange() {
     ActionModifier->setEnabled(rw && lignes);
     ActionSupprimer->setEnabled(rw && lignes);
     ActionVisualiser->setEnabled(lignes);
+    ActionImprimer->setEnabled(lignes);
     ActionMuter->setEnabled(rw && lignes &&
                             dm_->qrGrilleVisu.FieldByName(QStringLiteral("TRANSFERE")).AsString().trimmed() == QLatin1String("O"));
+}
+
+void TfrmVisuHabilitation::Print() {
+    const std::int64_t id = GetIdCourant();
+    if (id <= 0) return;
+    TdmDocumentsVavuv documents(*dmMain(), ContexteSession());
+    const auto fiche = documents.Fiche(id);
+    if (!fiche) {
+        avertir(2);
+        return;
+    }
+    auto rapport = RapportFiche(*fiche, ModeSEPA, ContexteSession().codeMetropole);
+    if (apercuFiche) {
+        apercuFiche(*rapport);
+        return;
+    }
+    report::ui::PreviewDialog apercu(*rapport, rapport->render(), this);
+    apercu.setWindowTitle(rapport->title());
+    apercu.showMaximized();
+    apercu.exec();
 }
 
 void TfrmVisuHabilitation::ActionMuterExecute() {
@@ -532,8 +845,15 @@ TfrmVisuCloture::TfrmVisuCloture(QWidget* parent) : TfrmModeleVisu(parent) {
     ActionValiderCloture = new QAction(QStringLiteral("&Valider..."), this);
     AddUserToolAction(ActionValiderCloture);
     connect(ActionValiderCloture, &QAction::triggered, this, guarded([this] {
-                const Enregistrement r = Valider();
-                if (!r.Ok()) avertir(r.message, r.texte);
+                if (FormMode() != fmReadWrite) return;
+                THabilVavuv h;
+                if (!charger(h)) return;
+                if (!h.DATE_CLOTURE().isValid()) {
+                    avertir(62);
+                } else {
+                    TfrmAssistValidCloture w(*dm_, h, this);
+                    if (w.ControlePage0()) ExecuterDialogue(w);
+                }
                 RefreshData();
             }));
     connect(this, &ListWindowBase::CurrentRowChanged, this, guarded([this] { dsGrilleVisuDataChange(); }));
@@ -555,7 +875,8 @@ void TfrmVisuCloture::RefreshData() {
     dsGrilleVisu->Reset();
     static const char* const titres[] = {"Id", "Régisseur", "Objet", "Type", "Date de clôture", "Transférée", "Validée"};
     for (int c = 0; c < 7; ++c) dsGrilleVisu->SetColumnTitle(c, QString::fromUtf8(titres[c]));
-    DBGrid_VisuListe->horizontalHeader()->setSectionHidden(0, true);
+    // The two flags only decide what the actions allow.
+    for (int c : {0, 5, 6}) DBGrid_VisuListe->horizontalHeader()->setSectionHidden(c, true);
     syncGridToDataset();
     RedimensionnerColonne();
     dsGrilleVisuDataChange();

@@ -14,10 +14,16 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTabWidget>
+#include <functional>
 #include <memory>
 
 #include "framework/ui/list_window.h"
 #include "ledrin/cash_office_rights/authorisations.h"
+#include "ledrin/cash_office_rights/nature_checks.h"
+
+namespace qor::report {
+class Report;
+}
 
 namespace qor::ledrin::cash_office_rights {
 
@@ -45,10 +51,23 @@ class TfrmDetailHabilitation : public QDialog {
     QLineEdit *edMontMoyMensRec, *edEncaisseMax, *edFondsMax, *edMontMoyMensDep, *edMontAvance;
     QSpinBox *sePerJustifRE, *sePerJustifAV;
     QPushButton *btOK, *btAnnuler;
-    // The usable natures of each side, and the buttons that add one through the nature dialog.
-    QListWidget *lvNatRec, *lvNatDep;
+    // Each side's two accounts (authorisation and follow-up) and the advances' authorised service.
+    QComboBox *cbCptRecHabil, *cbCptRecSuivi, *cbCptAvHabil, *cbCptAvSuivi, *cbService;
+    // The usable means of payment and natures of each side, each list with its four actions (the
+    // dialogs in their add, modify, delete and view modes).
+    struct Actions {
+        QPushButton *ajouter, *modifier, *supprimer, *visualiser;
+    };
+    QListWidget *lvMoyRegRec, *lvMoyRegAv, *lvNatRec, *lvNatDep;
+    Actions actMoyRec, actMoyAv, actNatRec, actNatDep;
     QPushButton *btAjoutNatRec, *btAjoutNatDep;
     void AfficherNatures();
+    void AfficherMoyensReglement();
+    // Leaving the service combo: abroad, a "6..." service keeps only the expense natures of its accounts.
+    void cbServiceExit();
+    // A temporary authorisation ended before the working date, opened for modification: only its end
+    // date, its type and the viewing of its lists are open, until the end is moved past the working date.
+    bool VerrouExpire() const { return verrouExpire_; }
 
   private:
     TdmVisuHabilitation& dm_;
@@ -56,7 +75,18 @@ class TfrmDetailHabilitation : public QDialog {
     int mode_;
     SessionContext ctx_;
     bool pret_ = true;
+    bool verrouExpire_ = false;
+    void verrouiller(bool verrou);
+    std::vector<CompteRegie> comptes_;
+    TServices services_;
     QString type() const;
+    void chargerListes();
+    void choisirCompte(QComboBox* combo, const QString& id);
+    QString idCompte(const QComboBox* combo) const;
+    QString serviceId() const;
+    void ouvrirMoyen(bool recettes, int mode);
+    void ouvrirNature(GenreNature genre, int mode);
+    void etatActions();
     void afficher();
     void ecranVersHabilitation();
     void calculer();
@@ -73,6 +103,9 @@ class TfrmVisuHabilitation : public TfrmModeleVisu {
     // "Muter...": the change of régisseur of a transferred authorisation.
     QAction* ActionMuter;
     void ActionMuterExecute();
+    // "Imprimer...": the sheet of the current authorisation, previewed (a test puts its own preview).
+    void Print() override;
+    std::function<void(report::Report&)> apercuFiche;
 
   protected:
     void Add() override;

@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QHeaderView>
 #include <QTemporaryDir>
 
 #include "framework/globals.h"
@@ -25,6 +26,18 @@ void app() {
     static char name[] = "test_authorisation_windows";
     static char* argv[] = {name, nullptr};
     new QApplication(argc, argv);
+}
+
+// Chooses each side's authorisation and follow-up accounts, as the user would.
+void Comptes(TfrmDetailHabilitation& w) {
+    for (auto [combo, ligne] : {std::pair{w.cbCptRecHabil, "4711 - Regie de recettes"},
+                                std::pair{w.cbCptRecSuivi, "4712 - Suivi des recettes"},
+                                std::pair{w.cbCptAvHabil, "4721 - Regie d avances"},
+                                std::pair{w.cbCptAvSuivi, "4722 - Suivi des avances"}}) {
+        const int i = combo->findText(QString::fromUtf8(ligne));
+        ASSERT_GE(i, 0) << ligne;
+        combo->setCurrentIndex(i);
+    }
 }
 
 class Fenetres : public HabilitationsBase {
@@ -72,6 +85,9 @@ TEST_F(Fenetres, CreationRefusedByItsChecksWritesNothing) {
     w.edMontMoyMensRec->setText(QStringLiteral("1 000,00"));
     w.edEncaisseMax->setText(QStringLiteral("500,00"));
     EXPECT_FALSE(w.btOKClick());
+    EXPECT_EQ(boite.Last().text, a.dm->GetMessageTexte(12));  // no account
+    Comptes(w);
+    EXPECT_FALSE(w.btOKClick());
     EXPECT_EQ(boite.Last().text, a.dm->GetMessageTexte(155));  // no means of payment
     EXPECT_EQ(Entier(QStringLiteral("SELECT COUNT(*) FROM HABILITATIONS_REGIES WHERE ETABLISSEMENT_ID = '0759901R'")), 0);
 }
@@ -87,6 +103,7 @@ TEST_F(Fenetres, ModificationSavedThenACopyChangedMeanwhileRefused) {
         EXPECT_EQ(w.edObjet->text(), "RESTAURATION");
         EXPECT_TRUE(w.rbMixte->isChecked());
         w.edObjet->setText(QStringLiteral("RESTAURATION SCOLAIRE"));
+        Comptes(w);
         EXPECT_TRUE(w.btOKClick()) << boite.Last().text.toStdString();
     }
     EXPECT_EQ(Texte(QStringLiteral("SELECT OBJET FROM HABILITATIONS_REGIES WHERE HABILITATION_VAVUV_ID = %1").arg(id)),
@@ -96,6 +113,8 @@ TEST_F(Fenetres, ModificationSavedThenACopyChangedMeanwhileRefused) {
     copie.SetBareme(&bareme);
     ASSERT_TRUE(dm.Charger(id.toLongLong(), copie));
     TfrmDetailHabilitation w(dm, copie, mdModification, Contexte());
+    // The accounts saved are the ones shown.
+    EXPECT_EQ(w.cbCptAvSuivi->currentText(), "4722 - Suivi des avances");
     Sql(QStringLiteral("UPDATE HABILITATIONS_REGIES SET OBJET = 'FOYER' WHERE HABILITATION_VAVUV_ID = %1").arg(id));
     w.edGrade->setText(QStringLiteral("Attaché"));
     EXPECT_FALSE(w.btOKClick());
@@ -166,6 +185,203 @@ TEST_F(Fenetres, ClosingListEntersTheDateThenValidates) {
     w->close();
     delete w;
     EtablissementCourant = nullptr;
+}
+
+}  // namespace
+
+#include "framework/tools.h"
+#include "ledrin/cash_office_rights/ui/closing_wizard.h"
+
+namespace {
+
+// The validation wizard: not shown before the closing documents are printed (65); its second page
+// shows each side's account from its own part, "Suivant" refused while the advance account shows a
+// debit (68); once balanced, "Terminer" validates.
+TEST_F(Fenetres, ClosingWizardChecksDocumentsThenBalances) {
+    TdmVisuHabilitation dm(*a.dm, Contexte());
+    auto h = Nouvelle(kEtab, QStringLiteral("ZZ ASSISTANT"));
+    h->Recette().CompteHabilitation().SetID(QString::number(Compte(kEtab, 4)));
+    h->Avance().CompteHabilitation().SetID(QString::number(Compte(kEtab, 6)));
+    ASSERT_TRUE(dm.Enregistrer(*h, mdCreation).Ok());
+    const QString id = h->ID();
+    Sql(QStringLiteral("UPDATE HABILITATIONS_REGIES SET TRANSFERE = 'O' WHERE HABILITATION_VAVUV_ID = %1").arg(id));
+    h = Lue(dm, id);
+    ASSERT_TRUE(dm.Cloturer(*h, Contexte().dateTravail).Ok());
+    h = Lue(dm, id);
+    {
+        TfrmAssistValidCloture w(dm, *h);
+        EXPECT_FALSE(w.ControlePage0());
+        EXPECT_EQ(boite.Last().text, a.dm->GetMessageTexte(65));
+    }
+    Sql(QStringLiteral("UPDATE EDITION_DOC_VAVUV SET ETAT_ID = 'E' WHERE HABILITATION_VAVUV_ID = %1").arg(id));
+    Sql(QStringLiteral("INSERT INTO ECRITURES (ECRITURE_ID, ETABLISSEMENT_ID, VALEURS) VALUES (99701, '%1', 'G')").arg(kEtab));
+    Sql(QStringLiteral("INSERT INTO LIGNES_ECRITURES (LIGNE_ECRITURE_ID, ECRITURE_ID, COMPTE_CG_ID, NUMERO_LIGNE, DEBIT, CREDIT) "
+                       "VALUES (99701, 99701, %1, 1, 40, 0), (99702, 99701, %2, 2, 0, 40)")
+            .arg(Compte(kEtab, 6)).arg(Compte(kEtab, 1)));
+    TfrmAssistValidCloture w(dm, *h);
+    ASSERT_TRUE(w.ControlePage0());
+    w.btNextClick();
+    ASSERT_EQ(w.pcReception->currentIndex(), 1);
+    EXPECT_EQ(w.gbRecette.compte->text(), "4711 - Regie de recettes");
+    EXPECT_TRUE(w.gbRecette.solde->isChecked());
+    EXPECT_EQ(w.gbAvance.compte->text(), "4721 - Regie d avances");
+    EXPECT_TRUE(w.gbAvance.debiteur->isChecked());
+    EXPECT_EQ(w.gbAvance.montantDebiteur->text(), MontantToStr(Currency::fromUnits(40)));
+    w.btNextClick();
+    EXPECT_EQ(boite.Last().text, a.dm->GetMessageTexte(68));
+    EXPECT_EQ(w.pcReception->currentIndex(), 1);
+
+    Sql(QStringLiteral("UPDATE LIGNES_ECRITURES SET COMPTE_CG_ID = %1 WHERE LIGNE_ECRITURE_ID = 99702").arg(Compte(kEtab, 6)));
+    w.btPreviousClick();
+    w.btNextClick();
+    EXPECT_TRUE(w.gbAvance.solde->isChecked());
+    w.btNextClick();
+    ASSERT_EQ(w.pcReception->currentIndex(), 2);
+    w.btEndClick();
+    EXPECT_EQ(w.pcReception->currentIndex(), 3);
+    EXPECT_EQ(Texte(QStringLiteral("SELECT VALIDATION_CLOTURE FROM HABILITATIONS_REGIES WHERE HABILITATION_VAVUV_ID = %1").arg(id)),
+              "O");
+    Sql(QStringLiteral("DELETE FROM LIGNES_ECRITURES WHERE ECRITURE_ID = 99701"));
+    Sql(QStringLiteral("DELETE FROM ECRITURES WHERE ECRITURE_ID = 99701"));
+}
+
+}  // namespace
+
+#include "platform/report/report.h"
+
+namespace {
+
+// "Imprimer..." of the list previews the current authorisation's sheet; read-only access prints too.
+TEST_F(Fenetres, ListPrintsTheCurrentSheet) {
+    const QString id = Creer();
+    TEtablissement courant;
+    courant.ETABLISSEMENT_ID = kEtab;
+    EtablissementCourant = &courant;
+    AnneeExercice = 2018;
+    DateTravail = Contexte().dateTravail;
+    auto* w = TfrmVisuHabilitation::ShowCreate(QStringLiteral("Habilitations"), fmReadOnly);
+    ASSERT_NE(w, nullptr);
+    w->Positionner(id.toLongLong());
+    // The transfer flag reads "Non", the raw one hidden.
+    EXPECT_EQ(w->DBGrid_VisuListe->model()->index(0, 6).data().toString(), "Non");
+    EXPECT_TRUE(w->DBGrid_VisuListe->horizontalHeader()->isSectionHidden(5));
+    EXPECT_TRUE(w->ActionImprimer->isEnabled());
+    QString imprime;
+    w->apercuFiche = [&](report::Report& r) { imprime = r.documentName(); };
+    w->ActionImprimer->trigger();
+    EXPECT_EQ(imprime, "Habilitation de vavuv");
+    w->close();
+    delete w;
+    EtablissementCourant = nullptr;
+}
+
+}  // namespace
+
+namespace {
+
+// "Valider..." of the closing list: 62 without a closing date; with one, the wizard shown once its
+// documents are printed (65 before).
+TEST_F(Fenetres, ClosingListValidateOpensTheWizard) {
+    const QString id = Creer();
+    Sql(QStringLiteral("UPDATE HABILITATIONS_REGIES SET TRANSFERE = 'O' WHERE HABILITATION_VAVUV_ID = %1").arg(id));
+    TEtablissement courant;
+    courant.ETABLISSEMENT_ID = kEtab;
+    EtablissementCourant = &courant;
+    AnneeExercice = 2018;
+    DateTravail = Contexte().dateTravail;
+    QStringList dialogues;
+    const auto ancien = SetExecuteurDialogue([&](QDialog& d) {
+        dialogues << d.windowTitle();
+        return QDialog::Rejected;
+    });
+    auto* w = TfrmVisuCloture::ShowCreate(QStringLiteral("Clôture de régie"), fmReadWrite);
+    ASSERT_NE(w, nullptr);
+    w->Positionner(id.toLongLong());
+    ASSERT_TRUE(w->ActionValiderCloture->isEnabled());
+    w->ActionValiderCloture->trigger();
+    EXPECT_EQ(boite.Last().text, a.dm->GetMessageTexte(62));
+    ASSERT_TRUE(w->Cloturer(QDate(2018, 6, 30)).Ok());
+    w->RefreshData();
+    w->Positionner(id.toLongLong());
+    w->ActionValiderCloture->trigger();
+    EXPECT_EQ(boite.Last().text, a.dm->GetMessageTexte(65));
+    EXPECT_TRUE(dialogues.isEmpty());
+    Sql(QStringLiteral("UPDATE EDITION_DOC_VAVUV SET ETAT_ID = 'E' WHERE HABILITATION_VAVUV_ID = %1").arg(id));
+    w->ActionValiderCloture->trigger();
+    EXPECT_EQ(dialogues, QStringList{QString::fromUtf8("Validation de clôture de régie")});
+    SetExecuteurDialogue(ancien);
+    w->close();
+    delete w;
+    EtablissementCourant = nullptr;
+}
+
+}  // namespace
+
+namespace {
+
+// The advances' authorised service: the pseudo-service first (saved as none), the establishment's
+// services after; one chosen is saved, a code no service has is refused (15).
+TEST_F(Fenetres, ServiceChosenIsSavedAndAnUnknownOneRefused) {
+    Sql(QStringLiteral("DELETE FROM SERVICES_REFERENCES WHERE SERVICE_REFERENCE_ID = 99801"));
+    Sql(QStringLiteral("INSERT INTO SERVICES_REFERENCES (SERVICE_REFERENCE_ID, ETABLISSEMENT_ID, CODE, LIBELLE) VALUES "
+                       "(99801, '%1', 'ABC', 'Cantine')").arg(kEtab));
+    const QString id = Creer();
+    TdmVisuHabilitation dm(*a.dm, Contexte());
+    THabilVavuv h;
+    h.SetBareme(&bareme);
+    ASSERT_TRUE(dm.Charger(id.toLongLong(), h));
+    {
+        TfrmDetailHabilitation w(dm, h, mdModification, Contexte());
+        ASSERT_EQ(w.cbService->count(), 2);
+        EXPECT_EQ(w.cbService->currentText(), " - Tous les services");
+        EXPECT_EQ(w.cbService->itemText(1), "ABC - Cantine");
+        Comptes(w);
+        w.cbService->setEditText(QStringLiteral("ZZZ - Inconnu"));
+        EXPECT_FALSE(w.btOKClick());
+        EXPECT_EQ(boite.Last().text, a.dm->GetMessageTexte(15));
+        w.cbService->setCurrentIndex(1);
+        ASSERT_TRUE(w.btOKClick()) << boite.Last().text.toStdString();
+    }
+    EXPECT_EQ(Entier(QStringLiteral("SELECT SERVICE_REFERENCE_ID FROM HABILITATIONS_AVANCES WHERE HABILITATION_VAVUV_ID = %1").arg(id)),
+              99801);
+    THabilVavuv lue;
+    lue.SetBareme(&bareme);
+    ASSERT_TRUE(dm.Charger(id.toLongLong(), lue));
+    TfrmDetailHabilitation w(dm, lue, mdModification, Contexte());
+    EXPECT_EQ(w.cbService->currentText(), "ABC - Cantine");
+    Sql(QStringLiteral("UPDATE HABILITATIONS_AVANCES SET SERVICE_REFERENCE_ID = NULL WHERE HABILITATION_VAVUV_ID = %1").arg(id));
+    Sql(QStringLiteral("DELETE FROM SERVICES_REFERENCES WHERE SERVICE_REFERENCE_ID = 99801"));
+}
+
+}  // namespace
+
+namespace {
+
+// A temporary authorisation ended before the working date opens locked for modification: only its
+// end date (and viewing) is open; moving the end past the working date unlocks the window.
+TEST_F(Fenetres, ExpiredTemporaryAuthorisationOpensLocked) {
+    TdmVisuHabilitation dm(*a.dm, Contexte());
+    auto h = Nouvelle(kEtab, QStringLiteral("ZZ EXPIREE"));
+    h->SetDuree(9);
+    h->SetPeriode(QDate(2018, 6, 1), QDate(2018, 6, 10));
+    ASSERT_TRUE(dm.Enregistrer(*h, mdCreation).Ok());
+    THabilVavuv lue;
+    lue.SetBareme(&bareme);
+    ASSERT_TRUE(dm.Charger(h->ID().toLongLong(), lue));
+    TfrmDetailHabilitation w(dm, lue, mdModification, Contexte());
+    ASSERT_TRUE(w.VerrouExpire());
+    EXPECT_FALSE(w.edObjet->isEnabled());
+    EXPECT_FALSE(w.edGrade->isEnabled());
+    EXPECT_FALSE(w.dtpDateDebut->isEnabled());
+    EXPECT_TRUE(w.dtpDateFin->isEnabled());
+    EXPECT_FALSE(w.edMontAvance->isEnabled());
+    EXPECT_FALSE(w.actMoyRec.ajouter->isEnabled());
+    EXPECT_TRUE(w.lvMoyRegRec->isEnabled());
+    w.dtpDateFin->setDate(QDate(2018, 7, 1));
+    EXPECT_FALSE(w.VerrouExpire());
+    EXPECT_TRUE(w.edObjet->isEnabled());
+    EXPECT_TRUE(w.edMontAvance->isEnabled());
+    EXPECT_TRUE(w.actMoyRec.ajouter->isEnabled());
 }
 
 }  // namespace

@@ -53,9 +53,9 @@ TEST_F(DialogueNature, RefusedAddsNothingAcceptedIsSavedWithTheAuthorisation) {
     ASSERT_EQ(h->NaturesRecettes().Count(), 1);
     EXPECT_EQ(h->NaturesRecettes().Nature(0).CODE(), "REPAS");
 
+    h->NaturesDepenses().Clear();
     TfrmDetailNature d(*a.dm, *h, GenreNature::Depense);
     d.SetAvertissement([&](int m, const QString&) { messages.push_back(m); });
-    h->NaturesDepenses().Clear();
     ASSERT_EQ(d.cbCompte->count(), 1);
     d.cbCompte->setCurrentIndex(0);
     d.edCode->setText(QStringLiteral("FOURN"));
@@ -107,6 +107,68 @@ TEST_F(DialogueNature, DetailWindowAddsANatureThroughTheDialog) {
     EXPECT_EQ(w.lvNatRec->item(0)->text(), "CANTINE - Cantine");
     EXPECT_EQ(h->NaturesRecettes().CountUtilisables(), 1);
     SetDmMain(nullptr);
+}
+
+}  // namespace
+
+#include "framework/message_dialog.h"
+#include "framework/tools.h"
+
+namespace {
+
+// Modify, view and delete: the modification is stored in the nature; a transferred nature keeps its
+// code; the view changes nothing; a deletion runs no entry check (a maximum above today's constant
+// does not keep it), answered No it leaves the nature, Yes withdraws a transferred one.
+TEST_F(DialogueNature, ModifyViewAndDeleteModes) {
+    app();
+    ScriptedMessageDialog boite;
+    ScopedMessageDialog portee(boite);
+    const Currency ancien = MaxNatureDepense;
+    MaxNatureDepense = Currency::fromUnits(1000);
+    auto h = Nouvelle(kEtab, QStringLiteral("ZZ NATURE MODES"));
+    TdmVisuHabilitation dm(*a.dm, Contexte());
+    ASSERT_TRUE(dm.Enregistrer(*h, mdCreation).Ok());
+    Sql(QStringLiteral("UPDATE NATURES_DEPENSES SET TRANSFERE = 'O' WHERE HABILITATION_VAVUV_ID = %1").arg(h->ID()));
+    auto lue = Lue(dm, h->ID());
+    TNatureRecette& r = lue->NaturesRecettes().Nature(0);
+    TNatureDepense& d = lue->NaturesDepenses().Nature(0);
+
+    TfrmDetailNature modif(*a.dm, *lue, GenreNature::Recette, mdModification, &r);
+    EXPECT_FALSE(modif.cbCompte->isEnabled());
+    EXPECT_EQ(modif.cbCompte->currentText(), "7067 - Prestations");
+    modif.edCode->setText(QStringLiteral("cantine"));
+    modif.edLibelle->setText(QStringLiteral("Cantine"));
+    EXPECT_TRUE(modif.btOKClick());
+    EXPECT_EQ(r.CODE(), "CANTINE");
+    EXPECT_EQ(r.Etat(), isModified);
+
+    TfrmDetailNature transferee(*a.dm, *lue, GenreNature::Depense, mdModification, &d);
+    EXPECT_FALSE(transferee.edCode->isEnabled());
+    EXPECT_EQ(transferee.edMontantMax->text(), MontantToStr(Currency::fromUnits(50)));
+
+    TfrmDetailNature vue(*a.dm, *lue, GenreNature::Depense, mdVisualisation, &d);
+    EXPECT_FALSE(vue.btOK->isVisibleTo(&vue));
+    EXPECT_FALSE(vue.edLibelle->isEnabled());
+    EXPECT_FALSE(vue.btOKClick());
+
+    MaxNatureDepense = Currency::fromUnits(10);  // below the nature's 50
+    TfrmDetailNature suppr(*a.dm, *lue, GenreNature::Depense, mdSuppression, &d);
+    boite.QueueAnswer(mrNo);
+    EXPECT_TRUE(suppr.btOKClick());
+    EXPECT_NE(d.Etat(), isDeleted);
+    boite.QueueAnswer(mrYes);
+    EXPECT_TRUE(suppr.btOKClick());
+    EXPECT_TRUE(boite.Last().text.contains(QString::fromUtf8("nature de dépenses")));
+    EXPECT_EQ(d.Etat(), isDeleted);
+    EXPECT_EQ(d.UTILISABLE(), QLatin1Char('N'));
+    MaxNatureDepense = ancien;
+
+    ASSERT_TRUE(dm.Enregistrer(*lue, mdModification).Ok());
+    EXPECT_EQ(Texte(QStringLiteral("SELECT CONCAT(CODE, ' ', UTILISABLE) FROM NATURES_DEPENSES WHERE HABILITATION_VAVUV_ID = %1")
+                        .arg(h->ID())),
+              "FOURN N");
+    EXPECT_EQ(Texte(QStringLiteral("SELECT CODE FROM NATURES_RECETTES WHERE HABILITATION_VAVUV_ID = %1").arg(h->ID())),
+              "CANTINE");
 }
 
 }  // namespace
