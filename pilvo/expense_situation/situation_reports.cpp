@@ -331,6 +331,16 @@ std::unique_ptr<report::Report> CreerEtatSituation(const Situation& s, const Doc
                                                    const TEntetePage& entete) {
     // Every line first: nothing is built when one cannot be computed.
     const std::vector<LigneEdition> lignes = LignesEdition(s, entete.masqueMontant);
+    const bool recap = s.type == TypeSituation::RecapService || s.type == TypeSituation::RecapDomaineActivite;
+    return CreerEtatLignes(lignes, TitreSituation(s), PresentationSituation(s), NotesSituation(s, attente), ApercuSituation(s),
+                           recap ? QStringLiteral("Récapitulatif de la situation des dépenses engagées")
+                                 : QStringLiteral("Situation des dépenses engagées"),
+                           entete);
+}
+
+std::unique_ptr<report::Report> CreerEtatLignes(const std::vector<LigneEdition>& lignes, const QString& titre,
+                                                const QString& presentation, const QStringList& notes, const QString& apercu,
+                                                const QString& document, const TEntetePage& entete) {
     QStringList colonnes{QStringLiteral("PAGE"), QStringLiteral("GENRE"), QStringLiteral("T1"), QStringLiteral("T2"),
                          QStringLiteral("T3"), QStringLiteral("GRAS")};
     for (int i = 0; i < 7; ++i) colonnes << QStringLiteral("M%1").arg(i);
@@ -342,10 +352,8 @@ std::unique_ptr<report::Report> CreerEtatSituation(const Situation& s, const Doc
     }
 
     auto r = std::make_unique<report::Report>();
-    r->setTitle(ApercuSituation(s));
-    r->setDocumentName(s.type == TypeSituation::RecapService || s.type == TypeSituation::RecapDomaineActivite
-                           ? QStringLiteral("Récapitulatif de la situation des dépenses engagées")
-                           : QStringLiteral("Situation des dépenses engagées"));
+    r->setTitle(apercu);
+    r->setDocumentName(document);
     r->pageSetup().orientation = report::Orientation::Landscape;
     r->pageSetup().margins = QMarginsF(10, 10, 10, 10);
     QFont police = r->defaultFont();
@@ -353,7 +361,7 @@ std::unique_ptr<report::Report> CreerEtatSituation(const Situation& s, const Doc
     r->setDefaultFont(police);
     r->setDataSource(std::move(source));
 
-    Band& haut = AjouterEntetePage(*r, entete, TitreSituation(s));
+    Band& haut = AjouterEntetePage(*r, entete, titre);
     for (auto& item : haut.items()) {
         // The shared header is laid out for a portrait page: its right column moves to the landscape edge.
         QRectF place = item->rect();
@@ -361,7 +369,6 @@ std::unique_ptr<report::Report> CreerEtatSituation(const Situation& s, const Doc
         else if (place.width() >= 190) place.setWidth(kLargeurPage);
         item->setRect(place);
     }
-    const QString presentation = PresentationSituation(s);
     if (!presentation.isEmpty()) {
         auto& p = haut.addText(presentation, QRectF(0, 21.5, kLargeurPage, 4.5));
         p.setAlignment(Qt::AlignHCenter | Qt::AlignTop);
@@ -414,7 +421,6 @@ std::unique_ptr<report::Report> CreerEtatSituation(const Situation& s, const Doc
         e.band().setHeight(titres ? 7.5 : travers ? 6 : 5);
     });
 
-    const QStringList notes = NotesSituation(s, attente);
     if (!notes.isEmpty()) {
         Band& bas = r->addBand(BandKind::PageFooter);
         double y = 0;

@@ -45,4 +45,11 @@ std::vector<LigneEdition> LignesEdition(const Situation& situation, const QStrin
 std::unique_ptr<report::Report> CreerEtatSituation(const Situation& situation, const DocumentsEnAttente& attente,
                                                    const TEntetePage& entete);
 
+// The landscape document of a situation's printed lines: the page header with the title and the
+// presentation line, one band over the lines (a new page at each new page key), the footnotes at the
+// foot of every page. The revenue situation prints its own lines through it.
+std::unique_ptr<report::Report> CreerEtatLignes(const std::vector<LigneEdition>& lignes, const QString& titre,
+                                                const QString& presentation, const QStringList& notes, const QString& apercu,
+                                                const QString& document, const TEntetePage& entete);
+
 }  // namespace qor::pilvo::expense_situation
