@@ -165,6 +165,13 @@ int TdmBordereauxDAO::NumeroBordereau(std::int64_t bordereauId) {
                                               {{T("B"), static_cast<long long>(bordereauId)}}, 0));
 }
 
+std::pair<QString, QString> TdmBordereauxDAO::LireSignataires() {
+    auto q = db::OpenStatement(dm_.MyConnection(), T("SELECT CHEF_ETABLISSEMENT, COMPTABLE FROM ETABLISSEMENTS WHERE ETABLISSEMENT_ID = :E"),
+                               {{T("E"), session_.etablissementId}});
+    if (q->Eof()) return {};
+    return {texte(q->Fields(0)).trimmed(), texte(q->Fields(1)).trimmed()};
+}
+
 TResultatBordereau TdmBordereauxDAO::Editer(const QString& origine, int niveauAcces, const TImpressionBordereau& imprimer) {
     if (niveauAcces < 3) return {IssueBordereau::Refuse, textes::LectureSeuleBordereau()};
     const QString detail = T("TfrmVisuBordereauxDAO.ActionEditionBordereauExecute");

@@ -11,6 +11,7 @@
 #include <QString>
 #include <cstdint>
 #include <functional>
+#include <utility>
 #include <vector>
 
 #include "framework/session_context.h"
@@ -77,6 +78,8 @@ class TdmBordereauxDAO {
     // transaction sees it.
     int ProchainNumero(const QString& origine);
     int NumeroBordereau(std::int64_t bordereauId);
+    // The authorising officer and the accounting officer, for the slip's signatures.
+    std::pair<QString, QString> LireSignataires();
 
     // "Editer": refused below the read-write level (3); one transaction from the numbering to the end
     // of the print.
