@@ -54,18 +54,31 @@ Currency TLigneCumulDepenses::MontantNet() const { return zero(mandats) - zero(m
 
 TdmCumuls::TdmCumuls(TdmMain& dm, const SessionContext& session) : dm_(dm), session_(session) {}
 
-std::vector<TLigneCumulDepenses> TdmCumuls::CumulDepenses(const QString& numero) {
+void TdmCumuls::DefinirRequeteDepenses(db::Query& q, const QString& numero) {
     QString sql = T(kCumulDepenses).arg(T(kNetLigne));
     db::NamedValues v{{T("AEtab"), session_.etablissementId}};
     if (!numero.isEmpty()) {
         sql += T(" AND CR.NUMERO = :ANumero");
         v.push_back({T("ANumero"), numero});
     }
-    sql += T(" ORDER BY CR.NUMERO");
-    auto q = db::OpenStatement(dm_.MyConnection(), sql, v);
+    q.Close();
+    q.SetSQL(sql + T(" ORDER BY CR.NUMERO"));
+    db::Bind(q, v);
+}
+
+void TdmCumuls::DefinirRequeteRecettes(db::Query& q, int compteId) {
+    q.Close();
+    q.SetSQL(T("CALL recettes_cumul(:AEtab, :ACMPT_ID)"));
+    db::Bind(q, {{T("AEtab"), session_.etablissementId}, {T("ACMPT_ID"), compteId < 0 ? db::Value() : db::Value(compteId)}});
+}
+
+std::vector<TLigneCumulDepenses> TdmCumuls::CumulDepenses(const QString& numero) {
+    db::Query q(&dm_.MyConnection());
+    DefinirRequeteDepenses(q, numero);
+    q.Open();
     std::vector<TLigneCumulDepenses> out;
-    for (q->First(); !q->Eof(); q->Next())
-        out.push_back({q->Fields(0).AsString(), somme(q->Fields(1)), somme(q->Fields(2)), somme(q->Fields(3))});
+    for (q.First(); !q.Eof(); q.Next())
+        out.push_back({q.Fields(0).AsString(), somme(q.Fields(1)), somme(q.Fields(2)), somme(q.Fields(3))});
     return out;
 }
 
@@ -79,9 +92,10 @@ std::vector<TCompteCumul> TdmCumuls::ComptesDepenses() {
 }
 
 std::vector<TLigneCumulRecettes> TdmCumuls::CumulRecettes(int compteId) {
-    auto q = db::OpenStatement(dm_.MyConnection(), T("CALL recettes_cumul(:AEtab, :ACMPT_ID)"),
-                               {{T("AEtab"), session_.etablissementId},
-                                {T("ACMPT_ID"), compteId < 0 ? db::Value() : db::Value(compteId)}});
+    db::Query requete(&dm_.MyConnection());
+    DefinirRequeteRecettes(requete, compteId);
+    requete.Open();
+    db::Query* q = &requete;
     std::vector<TLigneCumulRecettes> out;
     for (q->First(); !q->Eof(); q->Next()) {
         TLigneCumulRecettes l;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "framework/session_context.h"
+#include "platform/db/query.h"
 #include "platform/text/currency.h"
 
 namespace qor {
@@ -43,6 +44,10 @@ class TdmCumuls {
   public:
     TdmCumuls(TdmMain& dm, const SessionContext& session);
 
+    // The windows' lists: the expense query (columns COMPTE, MANDATS, MANDATSEXT, REVERSEMENTS,
+    // LIBELLE) and the call of recettes_cumul, their values bound; the caller opens them.
+    void DefinirRequeteDepenses(db::Query& q, const QString& numero = {});
+    void DefinirRequeteRecettes(db::Query& q, int compteId = -1);
     // The expense rows, every account or (`numero` not empty) that account number only.
     std::vector<TLigneCumulDepenses> CumulDepenses(const QString& numero = {});
     // The accounts the expense window lists, by number.

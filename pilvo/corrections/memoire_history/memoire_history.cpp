@@ -178,7 +178,8 @@ TdmHistMemoires::Requete TdmHistMemoires::requeteListe(const TSelectionMemoires&
             T("%1 AS REJET_ID, %2 AS MEMOIRE_ID, %3 AS DATE_SAISIE, M.NUMERO AS MNUMERO, %4 AS RMNUMERO, I.SERVICE_ID, "
               "SR.CODE AS SRCODE, I.DOMAINE_ID, D.CODE AS DCODE, I.ACTIVITE_ID, A.CODE AS ACODE, I.COMPTE_ID, "
               "CR.NUMERO AS CNUMERO, %5 AS MONTANT, CL.NOM, %6 AS EDITION, %3 AS DATE_SAISIE2, %7 AS ORDRE_RECETTES_ID, "
-              "%8 AS OAR_ORDRE_ANNUL_RECETTE_ID, %9 AS TYPE")
+              "%8 AS OAR_ORDRE_ANNUL_RECETTE_ID, %9 AS TYPE, "
+              "IF(%4 = 0, CONCAT(M.NUMERO, ''), CONCAT(M.NUMERO, ' - ', %4)) AS NUMERO_DOC")
                 .arg(T(p.rejet), T(p.id), T(p.date), T(p.rmnumero))
                 .arg(parLignes ? T("X.TOTAL") : T(p.montant), T(p.edition), T(p.ordre), T(p.annulation), T(p.type));
         const QString base = T(" FROM ") + T(p.from).mid(5) + T(p.ordres) + T(kLigne);
@@ -196,7 +197,7 @@ TdmHistMemoires::Requete TdmHistMemoires::requeteListe(const TSelectionMemoires&
         QString interne = T("SELECT ") + colonnes + T(", LP.PRESTATION_ID, PP.NOM AS PRESTATION_NOM") + base + total + where;
         QString externe = T("SELECT DISTINCT M.REJET_ID, M.MEMOIRE_ID, M.DATE_SAISIE, M.MNUMERO, M.RMNUMERO, M.SERVICE_ID, "
                             "M.SRCODE, M.DOMAINE_ID, M.DCODE, M.ACTIVITE_ID, M.ACODE, M.COMPTE_ID, M.CNUMERO, M.MONTANT, M.NOM, "
-                            "M.EDITION, M.DATE_SAISIE2, M.ORDRE_RECETTES_ID, M.OAR_ORDRE_ANNUL_RECETTE_ID, M.TYPE FROM (") +
+                            "M.EDITION, M.DATE_SAISIE2, M.ORDRE_RECETTES_ID, M.OAR_ORDRE_ANNUL_RECETTE_ID, M.TYPE, M.NUMERO_DOC FROM (") +
                           interne + T(") M");
         if (s.selection == sePrestation) externe += T(" WHERE M.PRESTATION_ID = :SEL");
         else if (!clause.isEmpty()) externe += T(" WHERE ") + clause;
