@@ -18,16 +18,9 @@ using It = Lignes::const_iterator;
 const char* const kTitresMontants[7] = {"CREDITS OUVERTS", "CHARGES BRUTES",        "REVERSEMENTS", "CHARGES NETTES",
                                         "ENGAGEMENTS EN COURS", "LIQUIDATIONS", "DISPONIBLE"};
 
-// Calls `f` on each run of consecutive rows with the same key.
 void parGroupe(It debut, It fin, const std::function<QString(const LigneSituation&)>& cle,
                const std::function<void(It, It)>& f) {
-    while (debut != fin) {
-        It suite = debut;
-        const QString k = cle(*debut);
-        while (suite != fin && cle(*suite) == k) ++suite;
-        f(debut, suite);
-        debut = suite;
-    }
+    ParGroupe(debut, fin, cle, f);
 }
 
 Montants somme(It debut, It fin) {

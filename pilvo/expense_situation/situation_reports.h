@@ -33,6 +33,19 @@ struct LigneEdition {
     int page = 0;  // a new value starts a new page
 };
 
+// Calls `f(debut, fin)` on each run of consecutive rows with the same `cle(row)`: the groups of a
+// situation already in its order.
+template <class It, class Cle, class F>
+void ParGroupe(It debut, It fin, const Cle& cle, const F& f) {
+    while (debut != fin) {
+        It suite = debut;
+        const auto k = cle(*debut);
+        while (suite != fin && cle(*suite) == k) ++suite;
+        f(debut, suite);
+        debut = suite;
+    }
+}
+
 // The titles, presentation line and footnotes the dialog sets before printing.
 QString TitreSituation(const Situation& situation);
 QString PresentationSituation(const Situation& situation);

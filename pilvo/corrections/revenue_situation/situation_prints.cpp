@@ -15,15 +15,8 @@ using T = QString;
 const char* const kTitres[7] = {"PREVISIONS\nRECETTES", "RECETTES\nBRUTES", "ANNULATIONS\nRECETTES", "RECETTES\nNETTES",
                                 "LIQUIDATIONS DE\nRECETTES EN COURS", "MOINS VALUES", "PLUS VALUES"};
 
-// Runs of consecutive rows with the same key.
 void parGroupe(It debut, It fin, const std::function<QString(const LigneSituation&)>& cle, const std::function<void(It, It)>& f) {
-    while (debut != fin) {
-        It suite = debut;
-        const QString k = cle(*debut);
-        while (suite != fin && cle(*suite) == k) ++suite;
-        f(debut, suite);
-        debut = suite;
-    }
+    expense_situation::ParGroupe(debut, fin, cle, f);
 }
 
 Montants somme(It debut, It fin) {
