@@ -399,15 +399,22 @@ memoire_history::TSelectionMemoires TfrmVisuHistMemoires::SelectionCourante(bool
     return s;
 }
 
+void TfrmVisuHistMemoires::ouvrirSelectionAvancee() {
+    if (editeurConditions_) {
+        editeurConditions_(conditions_);
+        return;
+    }
+    TdmSelectionsAvancees selections;
+    SelectionAvancee(T("Sélection avancée de l'historique des mémoires"), CreerOperateurs(), dm_->Criteres(), conditions_,
+                     selections, T("HISTMEM"), nomSelection_);
+}
+
 void TfrmVisuHistMemoires::selectionChangee() {
     const int selection = std::max(0, cbSelection->currentIndex());
     cbSearch->clear();
     if (selection == memoire_history::seAvancee) {
         cbSearch->setVisible(false);
-        TdmSelectionsAvancees selections;
-        QString nom;
-        SelectionAvancee(T("Sélection avancée de l'historique des mémoires"), CreerOperateurs(), dm_->Criteres(), conditions_,
-                         selections, T("HISTMEM"), nom);
+        ouvrirSelectionAvancee();
     } else {
         conditions_.clear();
         cbSearch->setVisible(selection > 0);
@@ -420,7 +427,8 @@ void TfrmVisuHistMemoires::selectionChangee() {
 void TfrmVisuHistMemoires::RefreshData() {
     if (cbSelection->currentIndex() == memoire_history::seAvancee && dm_->CriteresIncompatibles(conditions_)) {
         avertir(T("Sélection impossible : critères incompatibles (montant et prestation)"));
-        selectionChangee();
+        // The conditions are edited again; the list is read at the next refresh, never with both.
+        ouvrirSelectionAvancee();
         return;
     }
     RelireListe([&] {

@@ -108,6 +108,8 @@ class TfrmVisuHistMemoires : public TfrmModeleVisu {
     db::PagedQuery& Liste() { return tqGrilleVisu_; }
     memoire_history::TSelectionMemoires SelectionCourante(bool extraction = false) const;
     void SetConditions(const ConditionList& c) { conditions_ = c; }
+    // Who edits the advanced conditions (the framework's dialog when none is set).
+    void SetEditeurConditions(std::function<void(ConditionList&)> e) { editeurConditions_ = std::move(e); }
     void ActionExtraireExecute();
     void SetChoixFichier(ChoixFichier choix) { choixFichier_ = std::move(choix); }
     bool Fermee() const { return fermee_; }
@@ -132,7 +134,11 @@ class TfrmVisuHistMemoires : public TfrmModeleVisu {
     bool chargement_ = true;
     bool fermee_ = false;
 
+    QString nomSelection_;
+    std::function<void(ConditionList&)> editeurConditions_;
+
     void selectionChangee();
+    void ouvrirSelectionAvancee();
     void initialiserDates();
 };
 

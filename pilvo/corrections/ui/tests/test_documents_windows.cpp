@@ -137,6 +137,27 @@ TEST_F(DocumentsWindows, TheMemoiresHistoryListsCorrectionsAndShowsTheirDetail) 
     EXPECT_EQ(vus, (QStringList{QStringLiteral("Visualisation d'un rectificatif de mémoire|Ordre d'annulation de recettes|7|Imputation erronée"),
                                 QStringLiteral("Ordre de Recettes|4|50.00")}));
     EXPECT_EQ(TfrmDetailMemoireHisto::ShowCreateModal(w, 1, 900, false), mrCancel);
+    // "13 - 1", a correction of 0 without order: no order fields at all.
+    w.Liste().First();
+    for (int i = 0; i < 4; ++i) w.Liste().Next();
+    SetExecuteurDialogue([&](QDialog& d) {
+        auto& f = dynamic_cast<TfrmDetailMemoireHisto&>(d);
+        EXPECT_EQ(f.lbOrdre->text(), QStringLiteral("Sans incidence budgétaire"));
+        EXPECT_TRUE(f.edOrdre->isHidden());
+        EXPECT_TRUE(f.lbOrdreNonEdite->isHidden());
+        EXPECT_TRUE(f.edRejet->isHidden());
+        EXPECT_TRUE(f.edActivite->text().isEmpty());  // its line has no activity: not " - "
+        return 0;
+    });
+    TfrmDetailMemoireHisto::ShowCreateModal(w, 2, w.Liste().FieldByName(QStringLiteral("MEMOIRE_ID")).AsLargeInt(), w.RejeteCourant());
+    // Montant and prestation together are refused and the conditions edited again; the list keeps.
+    int ouvertures = 0;
+    w.SetEditeurConditions([&](ConditionList&) { ++ouvertures; });
+    w.cbSelection->setCurrentIndex(6);
+    w.SetConditions({{6, opDepuis, QStringLiteral("10"), QString()}, {7, opEgal, QStringLiteral("REPAS"), QString()}});
+    w.Actualiser();
+    EXPECT_EQ(messages.Last().text, QStringLiteral("Sélection impossible : critères incompatibles (montant et prestation)"));
+    EXPECT_EQ(ouvertures, 1);
 }
 
 TEST_F(DocumentsWindows, TheCumulWindowsListOneAccountWhenAsked) {
