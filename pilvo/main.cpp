@@ -28,6 +28,8 @@
 #include "platform/report/ui/preview_dialog.h"
 #include "pilvo/corrections/ui/corrections_windows.h"
 #include "pilvo/corrections/ui/history_windows.h"
+#include "pilvo/corrections/ui/documents_windows.h"
+#include "pilvo/expenses/dao/ui/dao_slip_window.h"
 #include "pilvo/catering/ui/register_catering_windows.h"
 #include "pilvo/external/ui/pay_reception_wizard.h"
 
@@ -64,6 +66,8 @@ int main(int argc, char** argv) {
         });
     qor::pilvo::corrections::RegisterCorrectionsWindows();
     qor::pilvo::corrections::RegisterHistoryWindows();
+    qor::pilvo::corrections::RegisterDocumentsWindows();
+    qor::pilvo::dao::RegisterDaoSlipWindows();
     qor::pilvo::catering::RegisterCateringWindows();
     qor::pilvo::external::RegisterExternalWindows();
     // A printing failure in the preview reaches the user through the suite's message box.

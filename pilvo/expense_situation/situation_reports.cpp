@@ -18,16 +18,9 @@ using It = Lignes::const_iterator;
 const char* const kTitresMontants[7] = {"CREDITS OUVERTS", "CHARGES BRUTES",        "REVERSEMENTS", "CHARGES NETTES",
                                         "ENGAGEMENTS EN COURS", "LIQUIDATIONS", "DISPONIBLE"};
 
-// Calls `f` on each run of consecutive rows with the same key.
 void parGroupe(It debut, It fin, const std::function<QString(const LigneSituation&)>& cle,
                const std::function<void(It, It)>& f) {
-    while (debut != fin) {
-        It suite = debut;
-        const QString k = cle(*debut);
-        while (suite != fin && cle(*suite) == k) ++suite;
-        f(debut, suite);
-        debut = suite;
-    }
+    ParGroupe(debut, fin, cle, f);
 }
 
 Montants somme(It debut, It fin) {
@@ -331,6 +324,16 @@ std::unique_ptr<report::Report> CreerEtatSituation(const Situation& s, const Doc
                                                    const TEntetePage& entete) {
     // Every line first: nothing is built when one cannot be computed.
     const std::vector<LigneEdition> lignes = LignesEdition(s, entete.masqueMontant);
+    const bool recap = s.type == TypeSituation::RecapService || s.type == TypeSituation::RecapDomaineActivite;
+    return CreerEtatLignes(lignes, TitreSituation(s), PresentationSituation(s), NotesSituation(s, attente), ApercuSituation(s),
+                           recap ? QStringLiteral("Récapitulatif de la situation des dépenses engagées")
+                                 : QStringLiteral("Situation des dépenses engagées"),
+                           entete);
+}
+
+std::unique_ptr<report::Report> CreerEtatLignes(const std::vector<LigneEdition>& lignes, const QString& titre,
+                                                const QString& presentation, const QStringList& notes, const QString& apercu,
+                                                const QString& document, const TEntetePage& entete) {
     QStringList colonnes{QStringLiteral("PAGE"), QStringLiteral("GENRE"), QStringLiteral("T1"), QStringLiteral("T2"),
                          QStringLiteral("T3"), QStringLiteral("GRAS")};
     for (int i = 0; i < 7; ++i) colonnes << QStringLiteral("M%1").arg(i);
@@ -342,10 +345,8 @@ std::unique_ptr<report::Report> CreerEtatSituation(const Situation& s, const Doc
     }
 
     auto r = std::make_unique<report::Report>();
-    r->setTitle(ApercuSituation(s));
-    r->setDocumentName(s.type == TypeSituation::RecapService || s.type == TypeSituation::RecapDomaineActivite
-                           ? QStringLiteral("Récapitulatif de la situation des dépenses engagées")
-                           : QStringLiteral("Situation des dépenses engagées"));
+    r->setTitle(apercu);
+    r->setDocumentName(document);
     r->pageSetup().orientation = report::Orientation::Landscape;
     r->pageSetup().margins = QMarginsF(10, 10, 10, 10);
     QFont police = r->defaultFont();
@@ -353,7 +354,7 @@ std::unique_ptr<report::Report> CreerEtatSituation(const Situation& s, const Doc
     r->setDefaultFont(police);
     r->setDataSource(std::move(source));
 
-    Band& haut = AjouterEntetePage(*r, entete, TitreSituation(s));
+    Band& haut = AjouterEntetePage(*r, entete, titre);
     for (auto& item : haut.items()) {
         // The shared header is laid out for a portrait page: its right column moves to the landscape edge.
         QRectF place = item->rect();
@@ -361,7 +362,6 @@ std::unique_ptr<report::Report> CreerEtatSituation(const Situation& s, const Doc
         else if (place.width() >= 190) place.setWidth(kLargeurPage);
         item->setRect(place);
     }
-    const QString presentation = PresentationSituation(s);
     if (!presentation.isEmpty()) {
         auto& p = haut.addText(presentation, QRectF(0, 21.5, kLargeurPage, 4.5));
         p.setAlignment(Qt::AlignHCenter | Qt::AlignTop);
@@ -414,7 +414,6 @@ std::unique_ptr<report::Report> CreerEtatSituation(const Situation& s, const Doc
         e.band().setHeight(titres ? 7.5 : travers ? 6 : 5);
     });
 
-    const QStringList notes = NotesSituation(s, attente);
     if (!notes.isEmpty()) {
         Band& bas = r->addBand(BandKind::PageFooter);
         double y = 0;

@@ -33,6 +33,19 @@ struct LigneEdition {
     int page = 0;  // a new value starts a new page
 };
 
+// Calls `f(debut, fin)` on each run of consecutive rows with the same `cle(row)`: the groups of a
+// situation already in its order.
+template <class It, class Cle, class F>
+void ParGroupe(It debut, It fin, const Cle& cle, const F& f) {
+    while (debut != fin) {
+        It suite = debut;
+        const auto k = cle(*debut);
+        while (suite != fin && cle(*suite) == k) ++suite;
+        f(debut, suite);
+        debut = suite;
+    }
+}
+
 // The titles, presentation line and footnotes the dialog sets before printing.
 QString TitreSituation(const Situation& situation);
 QString PresentationSituation(const Situation& situation);
@@ -44,5 +57,12 @@ std::vector<LigneEdition> LignesEdition(const Situation& situation, const QStrin
 
 std::unique_ptr<report::Report> CreerEtatSituation(const Situation& situation, const DocumentsEnAttente& attente,
                                                    const TEntetePage& entete);
+
+// The landscape document of a situation's printed lines: the page header with the title and the
+// presentation line, one band over the lines (a new page at each new page key), the footnotes at the
+// foot of every page. The revenue situation prints its own lines through it.
+std::unique_ptr<report::Report> CreerEtatLignes(const std::vector<LigneEdition>& lignes, const QString& titre,
+                                                const QString& presentation, const QStringList& notes, const QString& apercu,
+                                                const QString& document, const TEntetePage& entete);
 
 }  // namespace qor::pilvo::expense_situation

@@ -1,0 +1,71 @@
+-- The revenue totals per account of an establishment (the window "Cumul des opérations par compte de
+-- recettes" calls it): for each of its accounts that carries at least one of them,
+--   * ARECETTES: the lines of the entered revenues and external invoices put on a revenue order that
+--     is not rejected, each line net of what re-imputations moved from it (validated or certified and
+--     not rejected: the same rule as MONTANT_AREDUIRE), the receiving line of a re-imputation counting
+--     once that re-imputation is validated or certified and not rejected;
+--   * ARECETTESEXT: the same lines realising a reversal revenue order (RECETTE_EXTOURNE_ID set) within
+--     it (DEPASSEMENT "N");
+--   * AREDUCTIONS: the reductions of entered revenues and the credit notes of external invoices put on
+--     a reduction order that is not rejected;
+--   * AMONTANTNET = ARECETTES - ARECETTESEXT - AREDUCTIONS;
+-- then the account's label and id. p_compte NULL gives every account, else that one only. Ordered by
+-- account number.
+
+DELIMITER $$
+
+CREATE PROCEDURE recettes_cumul(IN p_etab VARCHAR(8), IN p_compte INT)
+READS SQL DATA
+BEGIN
+  SELECT CR.NUMERO AS ACMPTE, R.RECETTES AS ARECETTES, R.RECETTES_EXT AS ARECETTESEXT, A.REDUCTIONS AS AREDUCTIONS,
+         COALESCE(R.RECETTES, 0) - COALESCE(R.RECETTES_EXT, 0) - COALESCE(A.REDUCTIONS, 0) AS AMONTANTNET,
+         CR.LIBELLE AS ALIBELLE, C.COMPTE_ID AS ACOMPTE_ID
+    FROM COMPTES C
+    JOIN COMPTES_REFERENCES CR ON CR.COMPTE_REFERENCE_ID = C.COMPTE_REFERENCE_ID
+    LEFT JOIN (
+      SELECT I.COMPTE_ID,
+             SUM(RI.MONTANT - RI.MONTANT_REIMPUTE - COALESCE(X.CORRECTION, 0)) AS RECETTES,
+             SUM(CASE WHEN RI.RECETTE_EXTOURNE_ID IS NOT NULL AND RI.DEPASSEMENT = 'N'
+                      THEN RI.MONTANT - RI.MONTANT_REIMPUTE - COALESCE(X.CORRECTION, 0) END) AS RECETTES_EXT
+        FROM RECETTES_IMPUTATIONS RI
+        LEFT JOIN RECETTES_SAISIES RS ON RS.RECETTE_SAISIE_ID = RI.RECETTE_SAISIE_ID
+        LEFT JOIN FACTURES_EXT F ON F.FACTURE_EXT_ID = RI.FACTURE_EXT_ID
+        JOIN ORDRES_RECETTES O ON O.ORDRE_RECETTES_ID = COALESCE(RS.ORDRE_RECETTES_ID, F.ORDRE_RECETTES_ID)
+        JOIN IMPUTATIONS I ON I.IMPUTATION_ID = RI.IMPUTATION_ID
+        LEFT JOIN REIMPUTATIONS RR ON RR.REIMPUTATION_ID = RI.REIMPUTATION_ID
+        -- What re-imputations moved from a line beyond MONTANT_REIMPUTE: the certified ones not rejected
+        -- (counted there only once validated), less the validated ones rejected since (given back).
+        LEFT JOIN (
+          SELECT R.RECETTE_IMPUTATION_ID AS SOURCE,
+                 SUM(XR.MONTANT * CASE WHEN R.NUMERO IS NULL AND R.CERTIFICAT_REIMPUTATION_ID IS NOT NULL
+                                            AND R.REJET_ID IS NULL THEN 1
+                                       WHEN R.NUMERO IS NOT NULL AND R.REJET_ID IS NOT NULL THEN -1 ELSE 0 END) AS CORRECTION
+            FROM REIMPUTATIONS R JOIN RECETTES_IMPUTATIONS XR ON XR.REIMPUTATION_ID = R.REIMPUTATION_ID
+           WHERE R.RECETTE_IMPUTATION_ID IS NOT NULL
+           GROUP BY R.RECETTE_IMPUTATION_ID) X ON X.SOURCE = RI.RECETTE_IMPUTATION_ID
+       WHERE O.ETABLISSEMENT_ID = p_etab AND O.REJET_ID IS NULL
+         AND (RI.REIMPUTATION_ID IS NULL
+              OR (RR.REJET_ID IS NULL AND (RR.NUMERO IS NOT NULL OR RR.CERTIFICAT_REIMPUTATION_ID IS NOT NULL)))
+       GROUP BY I.COMPTE_ID) R ON R.COMPTE_ID = C.COMPTE_ID
+    LEFT JOIN (
+      SELECT Z.COMPTE_ID, SUM(Z.MONTANT) AS REDUCTIONS FROM (
+        SELECT I.COMPTE_ID, AR.MONTANT
+          FROM ANNULS_RECETTES_SAISIES AR
+          JOIN ORDRES_ANNUL_RECETTES OA ON OA.ORDRE_ANNUL_RECETTE_ID = AR.ORDRE_ANNUL_RECETTE_ID
+          LEFT JOIN RECETTES_IMPUTATIONS RI ON RI.RECETTE_IMPUTATION_ID = AR.RECETTE_IMPUTATION_ID
+          JOIN IMPUTATIONS I ON I.IMPUTATION_ID = COALESCE(AR.IMPUTATION_ID, RI.IMPUTATION_ID)
+         WHERE OA.ETABLISSEMENT_ID = p_etab AND OA.REJET_ID IS NULL
+        UNION ALL
+        SELECT I.COMPTE_ID, AV.MONTANT
+          FROM AVOIRS_EXT AV
+          JOIN ORDRES_ANNUL_RECETTES OA ON OA.ORDRE_ANNUL_RECETTE_ID = AV.ORDRE_ANNUL_RECETTE_ID
+          JOIN RECETTES_IMPUTATIONS RI ON RI.RECETTE_IMPUTATION_ID = AV.RECETTE_IMPUTATION_ID
+          JOIN IMPUTATIONS I ON I.IMPUTATION_ID = RI.IMPUTATION_ID
+         WHERE OA.ETABLISSEMENT_ID = p_etab AND OA.REJET_ID IS NULL) Z
+       GROUP BY Z.COMPTE_ID) A ON A.COMPTE_ID = C.COMPTE_ID
+   WHERE C.ETABLISSEMENT_ID = p_etab AND (p_compte IS NULL OR C.COMPTE_ID = p_compte)
+     AND (R.COMPTE_ID IS NOT NULL OR A.COMPTE_ID IS NOT NULL)
+   ORDER BY CR.NUMERO;
+END$$
+
+DELIMITER ;
