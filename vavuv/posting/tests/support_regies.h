@@ -52,8 +52,8 @@ inline SessionContext Contexte() {
 inline long long Compte(int numero) { return 993000000LL + numero; }
 
 // Removes everything the tests made for the fixture's cash offices.
-inline void ViderRegies() {
-    const QString des = QStringLiteral("VAVUV_ID IN (SELECT VAVUV_ID FROM REGIES WHERE ETABLISSEMENT_ID = '%1')").arg(kEtab);
+inline void ViderRegies(const QString& etab = kEtab) {
+    const QString des = QStringLiteral("VAVUV_ID IN (SELECT VAVUV_ID FROM REGIES WHERE ETABLISSEMENT_ID = '%1')").arg(etab);
     Sql(QStringLiteral("DELETE FROM ECRITURES_COMPTES_REGIES WHERE OPERATION_VAVUV_ID IN (SELECT OPERATION_VAVUV_ID FROM "
                        "OPERATIONS_REGIES WHERE %1)").arg(des));
     Sql(QStringLiteral("DELETE FROM TYPE_OP_REG WHERE OPERATION_VAVUV_ID IN (SELECT OPERATION_VAVUV_ID FROM "
@@ -62,7 +62,7 @@ inline void ViderRegies() {
                           "REGIES_RECETTES", "REGIES_AVANCES", "RECEPTIONS_HABILITATIONS_REGIES", "REGIES_COMPTES",
                           "PROFILS_POUR_REGIES"})
         Sql(QStringLiteral("DELETE FROM %1 WHERE %2").arg(QLatin1String(t), des));
-    Sql(QStringLiteral("DELETE FROM REGIES WHERE ETABLISSEMENT_ID = '%1'").arg(kEtab));
+    Sql(QStringLiteral("DELETE FROM REGIES WHERE ETABLISSEMENT_ID = '%1'").arg(etab));
 }
 
 // The fixture's establishment and its cash office kRegie ("M. TESTEUR", number 7), with its accounts.
