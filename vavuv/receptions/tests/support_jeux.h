@@ -16,6 +16,7 @@ namespace regies_test {
 
 struct MoyenJeu {
     QString code, libelle, compte, cote, ncmpte, depotrib;
+    QString iban = QString();
 };
 struct NatureJeu {
     QString code, libelle;
@@ -143,6 +144,7 @@ inline void EcrireFichiers(const Jeu& j, const QString& dossier) {
             fixer(t, r, "c5ncmpte", m.compte);
             fixer(t, r, "ncmpte", m.ncmpte);
             fixer(t, r, "depotrib", m.depotrib);
+            fixer(t, r, "iban", m.iban);
         }
         t.Save(QDir(dossier).filePath(QStringLiteral("FCL5.dbf")));
     }
