@@ -80,11 +80,15 @@ TdmRegiesMod::Ligne TdmRegiesMod::lire(std::int64_t compte, bool verrou) {
     l.numero = q->Fields(0).AsInteger();
     l.debit = q->Fields(1).AsCurrency();
     l.credit = q->Fields(2).AsCurrency();
-    l.sens = db::ScalarString(dm_.MyConnection(),
-                              QStringLiteral("SELECT SENS FROM NOMENCLATURE_REGIES WHERE NUMERO = :n"),
-                              {{QStringLiteral("n"), QString::number(l.numero)}})
-                 .trimmed()
-                 .toUpper();
+    auto it = sens_.find(l.numero);
+    if (it == sens_.end())
+        it = sens_.emplace(l.numero, db::ScalarString(dm_.MyConnection(),
+                                                      QStringLiteral("SELECT SENS FROM NOMENCLATURE_REGIES WHERE NUMERO = :n"),
+                                                      {{QStringLiteral("n"), QString::number(l.numero)}})
+                                         .trimmed()
+                                         .toUpper())
+                 .first;
+    l.sens = it->second;
     return l;
 }
 

@@ -8,6 +8,7 @@
 // it was and the caller rolls the whole document back.
 #include <QString>
 #include <cstdint>
+#include <map>
 #include <memory>
 
 #include "framework/exceptions.h"
@@ -111,6 +112,8 @@ class TdmRegiesMod {
         QString sens;
     };
     Ligne lire(std::int64_t compte, bool verrou);
+    // The nomenclature's sense by account number, read once per module (reference rows of the year).
+    std::map<int, QString> sens_;
 };
 
 }  // namespace qor::vavuv::posting

@@ -31,8 +31,9 @@ bool ChoisirRegie(TMainForm& form, TdmMain& dm) {
     if (regie.Courante() && !form.FermerFenetres()) return true;
     const SessionContext ctx = ContexteVavuv(regie);
     TdmRegies regies(dm, ctx);
+    // At the start the main window is not shown yet: the choice is centred on the screen, not on it.
     TfrmSelectVavuv dialog(regies.SelectVavuv(UtilisateurCourant ? UtilisateurCourant->UtilisateurId() : -1), regie,
-                           &form);
+                           form.isVisible() ? &form : nullptr);
     if (dialog.exec() == QDialog::Accepted && dialog.Choisie() > 0) {
         TVavuv choisie;
         if (regies.Charger(dialog.Choisie(), choisie)) {

@@ -57,7 +57,7 @@ files['ETSREGIE.dbf'] = dbf([C('etsnum', 8), N('regnum', 3), N('duree', 3), D('d
                             [dict(etsnum='0750002B', regnum=1, duree=365, objet1='Cantine et voyages', regisseur='M. FABRE',
                                   gradreg='Adjoint gestionnaire', suppleant='MME PETIT', c545='5412', encaisse='1500',
                                   maxfond='100', moisrec='2500', perrec=30, moisdep='0', avance='0', perdep=0, depotmax='0',
-                                  indemnite='110', caution='300', cl5tres='CHQ', nbtres=20, etsdhab=datetime.date(2018, 1, 15),
+                                  indemnite='110', caution='300', cl5ccp='CHQ', nbccp=15, etsdhab=datetime.date(2018, 1, 15),
                                   etsutirec=True, etstr=True, agmetro='M', sepa='O')])
 files['FCL5.dbf'] = dbf([C('etsnum', 8), N('regnum', 3), C('ncmpte', 10), C('c5code', 7), C('c5lib', 15), L('c5uti'),
                          L('c5trans'), C('c5reg', 1), C('c5ncmpte', 10), C('depotrib', 30), C('depottype', 1), C('sepa', 1),
