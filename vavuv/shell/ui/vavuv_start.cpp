@@ -9,6 +9,7 @@
 #include "platform/text/formats.h"
 #include "vavuv/shell/cash_offices.h"
 #include "vavuv/shell/start_checks.h"
+#include "vavuv/shell/ui/application_parameters_window.h"
 #include "vavuv/shell/ui/select_vavuv_window.h"
 
 namespace qor::vavuv {
@@ -81,6 +82,9 @@ std::unique_ptr<QWidget> CreateMainWindow(TdmMain& dm) {
                               [f, &dm](const ActionDef&, TFormMode) { ChoisirRegie(*f, dm); });
     TMainForm::RegisterOpener(QStringLiteral("ActionActualiserMenus"),
                               [f, &dm](const ActionDef&, TFormMode) { ActualiserMenus(*f, dm); });
+    TMainForm::RegisterOpener(QStringLiteral("ActionParametreAppliVavuv"), [f, &dm](const ActionDef& action, TFormMode) {
+        TfrmParamVavuv::Executer(action.windowCaption, dm, f);
+    });
     if (!ChoisirRegie(*form, dm)) {
         dm.RequestTerminate();
         return nullptr;
