@@ -20,6 +20,7 @@ bool TdmParamVavuv::AncienValide(const QString& ancien) {
 
 bool TdmParamVavuv::MajMotPasse(const QString& ancien, const QString& nouveau) {
     if (nouveau.trimmed().isEmpty()) return true;
+    if (MotDePasseTropLong(nouveau)) return false;
     try {
         TransactionGuard t(dm_);
         const QString stocke = db::ScalarString(

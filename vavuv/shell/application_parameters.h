@@ -22,7 +22,8 @@ class TdmParamVavuv {
     bool AncienValide(const QString& ancien);
     // Stores the new password's hash when it is not blank, in one transaction that first checks the
     // old one again on the locked row (another workstation may have changed it meanwhile); false,
-    // nothing written, when it no longer matches. A blank new password writes nothing.
+    // nothing written, when it no longer matches or the new one is too long. A blank new password
+    // writes nothing.
     bool MajMotPasse(const QString& ancien, const QString& nouveau);
 
     // The bounds of the entry date: 01/01 of the year (or today when earlier) to the working date's

@@ -32,6 +32,8 @@ TEST_F(Parametres, NothingTouchedWritesNothingAndAWrongOldPasswordChangesNothing
     EXPECT_EQ(stocke(), avant);
     EXPECT_FALSE(dm.AncienValide(QStringLiteral("autre")));
     EXPECT_FALSE(dm.MajMotPasse(QStringLiteral("autre"), QStringLiteral("nouveau")));
+    // Longer than a password may be: refused, never cut.
+    EXPECT_FALSE(dm.MajMotPasse(QStringLiteral("ancien"), QStringLiteral("ONZELETTRES")));
     EXPECT_EQ(stocke(), avant);
 }
 

@@ -27,10 +27,11 @@ namespace qor::vavuv {
 
 namespace {
 
+// No cut while typing: a password cut behind the mask would be stored shorter than the user believes;
+// the old one takes what the login takes, a new one too long is refused with a message.
 QLineEdit* champMotDePasse(QWidget* parent) {
     auto* e = new QLineEdit(parent);
     e->setEchoMode(QLineEdit::Password);
-    e->setMaxLength(kLongueurMaxMotDePasse);
     return e;
 }
 
@@ -127,6 +128,13 @@ bool TfrmParamVavuv::ControlerEcran() {
         if (MessageDlgQOR(QStringLiteral("La date de saisie n'appartient pas à l'exercice."), mtConfirmation, {mbOK, mbCancel}, 0) !=
             mrOk)
             return false;
+    }
+    if (ancienReconnu_ && MotDePasseTropLong(CedNewMotPasse->text())) {
+        pcParamAppli->setCurrentIndex(2);
+        MessageDlgQOR(QStringLiteral("Le mot de passe ne peut dépasser %1 caractères.").arg(kLongueurMaxMotDePasse), mtWarning,
+                      mbOKOnly, 0);
+        CedNewMotPasse->setFocus();
+        return false;
     }
     if (ancienReconnu_ && CedNewMotPasse->text().compare(CedConfMotPasse->text(), Qt::CaseInsensitive) != 0) {
         pcParamAppli->setCurrentIndex(2);
