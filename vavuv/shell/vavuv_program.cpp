@@ -23,7 +23,7 @@ const ProgramDescription& Program() {
         p.version = QStringLiteral("15.0.2");
         p.helpFile = QStringLiteral("VAVUV.hlp>second");
         p.registryRoot = QStringLiteral("\\SOFTWARE\\Kelvane\\QOR");
-        p.registryProgramKey = QStringLiteral("\\SOFTWARE\\Kelvane\\QOR\\VAVUV\\Régies de Recettes et d'Avances");
+        p.registryProgramKey = QStringLiteral("\\SOFTWARE\\Kelvane\\QOR\\VAVUV");  // the title follows it
         p.installIniValue = QStringLiteral("ZIV_UZIZI_2018");
         p.installIniSection = QStringLiteral("DADIV2018");
         p.userIniDefaultName = QStringLiteral("Regies.ini");
