@@ -344,6 +344,26 @@ std::vector<BooksInvariant> makeInvariants() {
                                 "ON LE.ECRITURE_ID = E.ECRITURE_ID GROUP BY E.ECRITURE_ID, E.ETABLISSEMENT_ID, "
                                 "E.NUMERO_ECRITURE, E.NUMERO_BROUILLARD HAVING SUM(COALESCE(LE.DEBIT, 0)) <> SUM(COALESCE(LE.CREDIT, 0))"),
                  QString(), QStringLiteral("débit"), QStringLiteral("crédit")});
+    // ---- cash offices ----
+    // An account's cumulatives are the sums of what the operations posted to it (checked for the
+    // cash offices that recorded an operation: an account's row alone carries no posting).
+    for (const char* sens : {"DEBIT", "CREDIT"})
+        t.push_back({QStringLiteral("REGIES_COMPTES.") + QLatin1String(sens),
+                     QStringLiteral("SELECT CONCAT('compte ', C.NUMERO, ' de la régie ', C.VAVUV_ID) AS LIGNE, "
+                                    "COALESCE(S.TOTAL, 0) AS ATTENDU, C.%1 AS TROUVE FROM REGIES_COMPTES C "
+                                    "LEFT JOIN (SELECT VAVUV_COMPTE_ID, SUM(MONTANT) AS TOTAL FROM ECRITURES_COMPTES_REGIES "
+                                    "WHERE SENS = '%2' GROUP BY VAVUV_COMPTE_ID) S ON S.VAVUV_COMPTE_ID = C.VAVUV_COMPTE_ID "
+                                    "WHERE EXISTS (SELECT 1 FROM OPERATIONS_REGIES O WHERE O.VAVUV_ID = C.VAVUV_ID) "
+                                    "AND C.%1 <> COALESCE(S.TOTAL, 0)")
+                         .arg(QLatin1String(sens), QLatin1String(sens).left(1))});
+    // Every means of payment and every nature of a cash office has an account of that cash office.
+    for (const char* table : {"MOYENS_REGLEMENTS_REGIES", "NATURES_RECETTES_REGIES", "NATURES_DEPENSES_REGIES"})
+        t.push_back({QLatin1String(table) + QStringLiteral(".VAVUV_COMPTE_ID"),
+                     QStringLiteral("SELECT CONCAT('%1 ', M.CODE, ' de la régie ', M.VAVUV_ID) AS LIGNE, "
+                                    "'un compte de la régie' AS ATTENDU, COALESCE(M.VAVUV_COMPTE_ID, 'aucun') AS TROUVE "
+                                    "FROM %1 M LEFT JOIN REGIES_COMPTES C ON C.VAVUV_COMPTE_ID = M.VAVUV_COMPTE_ID "
+                                    "AND C.VAVUV_ID = M.VAVUV_ID WHERE C.VAVUV_COMPTE_ID IS NULL")
+                         .arg(QLatin1String(table))});
     return t;
 }
 

@@ -148,6 +148,9 @@ CREATE TABLE REGIES (
   NUMERO            INT         NOT NULL DEFAULT 0,
   CLOTUREE          CHAR(1)     NOT NULL DEFAULT 'N',
   DATE_HABILITATION DATE        NULL,
+  -- for the cash-office program: a temporary authorisation's first and last days, as received
+  DATE_DEB_HABILITATION DATE    NULL,
+  DATE_FIN_HABILITATION DATE    NULL,
   DUREE             INT         NULL, -- the authorisation's terms, carried into the new year
   OBJET             VARCHAR(100) NULL,
   SUPPLEANT         VARCHAR(30) NULL,

@@ -1,5 +1,6 @@
--- The cash-office program's own tables that the change of year carries: the suppliers of the
--- advance cash offices, the two sides of each cash office's authorisation and its general journals.
+-- The cash-office program's own tables: the suppliers of the advance cash offices, the two sides of
+-- each cash office's authorisation, its means of payment and natures with their references, its
+-- operations and what they posted to its accounts, and its general journals.
 
 -- One supplier table for every cash office of the base (no cash-office column); never deleted.
 CREATE TABLE FOURNISSEURS_REGIES (
@@ -49,4 +50,130 @@ CREATE TABLE JOURNAUX_GENERAUX_REGIES (
   PRIMARY KEY (JOURNAL_GENERAL_VAVUV_ID),
   UNIQUE KEY UK_JOURNAUX_GENERAUX_REGIES_NUMERO (VAVUV_ID, NUMERO_JOURNAL),
   CONSTRAINT FK_JOURNAUX_GENERAUX_REGIES_REGIE FOREIGN KEY (VAVUV_ID) REFERENCES REGIES (VAVUV_ID)
+) ENGINE=InnoDB;
+
+-- The reference means of payment (one per kind of cash-office account: cash, cheques to cash, card,
+-- deposit accounts...): each cash office's means names one; rows come with the year's base.
+CREATE TABLE MOYENS_REGLEMENTS_REFERENCES (
+  MOYEN_REGLEMENT_REFERENCE_ID VARCHAR(10) NOT NULL,
+  NUMERO                       VARCHAR(10) NOT NULL DEFAULT '', -- the cash-office account it goes to
+  LIBELLE                      VARCHAR(60) NOT NULL DEFAULT '',
+  PRIMARY KEY (MOYEN_REGLEMENT_REFERENCE_ID),
+  KEY IX_MOYENS_REGLEMENTS_REFERENCES_NUMERO (NUMERO)
+) ENGINE=InnoDB;
+
+-- The reference receipt natures: "NORM" an ordinary nature, "INDET" the receipts to be assigned.
+CREATE TABLE NATURES_RECETTES_REFERENCES (
+  NATURE_RECETTE_REFERENCE_ID VARCHAR(10) NOT NULL,
+  LIBELLE                     VARCHAR(60) NOT NULL DEFAULT '',
+  PRIMARY KEY (NATURE_RECETTE_REFERENCE_ID)
+) ENGINE=InnoDB;
+
+-- A cash office's means of payment, as its authorisations brought them: a means serves the receipts
+-- side (VAVUV_RECETTE_ID), the advances side (VAVUV_AVANCE_ID) or both; a code once received stays
+-- (ACTIF 'N' once a later authorisation drops it). One code per cash office: two workstations
+-- receiving the same set never make a means twice.
+CREATE TABLE MOYENS_REGLEMENTS_REGIES (
+  MOYEN_REGLEMENT_VAVUV_ID     BIGINT        NOT NULL,
+  VAVUV_ID                     INT           NOT NULL,
+  VAVUV_RECETTE_ID             INT           NULL,
+  VAVUV_AVANCE_ID              INT           NULL,
+  VAVUV_COMPTE_ID              BIGINT        NULL,
+  MOYEN_REGLEMENT_REFERENCE_ID VARCHAR(10)   NULL,
+  CODE                         VARCHAR(7)    NOT NULL,
+  LIBELLE                      VARCHAR(30)   NOT NULL DEFAULT '',
+  EDITER_BORDEREAUX            CHAR(1)       NOT NULL DEFAULT 'N',
+  NB_CHEQUES_BORDEREAU         INT           NULL,
+  RIB                          VARCHAR(40)   NULL,
+  BIC                          VARCHAR(11)   NULL,
+  IBAN                         VARCHAR(34)   NULL,
+  MONTANT_MAX                  DECIMAL(15,4) NULL,
+  ACTIF                        CHAR(1)       NOT NULL DEFAULT 'O',
+  PRIMARY KEY (MOYEN_REGLEMENT_VAVUV_ID),
+  UNIQUE KEY UK_MOYENS_REGLEMENTS_REGIES_CODE (VAVUV_ID, CODE),
+  KEY IX_MOYENS_REGLEMENTS_REGIES_RECETTE (VAVUV_RECETTE_ID),
+  KEY IX_MOYENS_REGLEMENTS_REGIES_AVANCE (VAVUV_AVANCE_ID),
+  KEY IX_MOYENS_REGLEMENTS_REGIES_COMPTE (VAVUV_COMPTE_ID),
+  CONSTRAINT FK_MOYENS_REGLEMENTS_REGIES_REGIE FOREIGN KEY (VAVUV_ID) REFERENCES REGIES (VAVUV_ID),
+  CONSTRAINT FK_MOYENS_REGLEMENTS_REGIES_COMPTE FOREIGN KEY (VAVUV_COMPTE_ID) REFERENCES REGIES_COMPTES (VAVUV_COMPTE_ID),
+  CONSTRAINT FK_MOYENS_REGLEMENTS_REGIES_REFERENCE FOREIGN KEY (MOYEN_REGLEMENT_REFERENCE_ID)
+    REFERENCES MOYENS_REGLEMENTS_REFERENCES (MOYEN_REGLEMENT_REFERENCE_ID)
+) ENGINE=InnoDB;
+
+-- A cash office's receipt natures; one code per cash office.
+CREATE TABLE NATURES_RECETTES_REGIES (
+  NATURE_RECETTE_VAVUV_ID     BIGINT      NOT NULL,
+  VAVUV_ID                    INT         NOT NULL,
+  VAVUV_COMPTE_ID             BIGINT      NOT NULL,
+  NATURE_RECETTE_REFERENCE_ID VARCHAR(10) NOT NULL DEFAULT 'NORM',
+  CODE                        VARCHAR(7)  NOT NULL,
+  LIBELLE                     VARCHAR(30) NOT NULL DEFAULT '',
+  ACTIF                       CHAR(1)     NOT NULL DEFAULT 'O',
+  PRIMARY KEY (NATURE_RECETTE_VAVUV_ID),
+  UNIQUE KEY UK_NATURES_RECETTES_REGIES_CODE (VAVUV_ID, CODE),
+  KEY IX_NATURES_RECETTES_REGIES_COMPTE (VAVUV_COMPTE_ID),
+  CONSTRAINT FK_NATURES_RECETTES_REGIES_REGIE FOREIGN KEY (VAVUV_ID) REFERENCES REGIES (VAVUV_ID),
+  CONSTRAINT FK_NATURES_RECETTES_REGIES_COMPTE FOREIGN KEY (VAVUV_COMPTE_ID) REFERENCES REGIES_COMPTES (VAVUV_COMPTE_ID),
+  CONSTRAINT FK_NATURES_RECETTES_REGIES_REFERENCE FOREIGN KEY (NATURE_RECETTE_REFERENCE_ID)
+    REFERENCES NATURES_RECETTES_REFERENCES (NATURE_RECETTE_REFERENCE_ID)
+) ENGINE=InnoDB;
+
+-- A cash office's expense natures with their ceiling per expense and budget account; one code per
+-- cash office.
+CREATE TABLE NATURES_DEPENSES_REGIES (
+  NATURE_DEPENSE_VAVUV_ID     BIGINT        NOT NULL,
+  VAVUV_ID                    INT           NOT NULL,
+  VAVUV_COMPTE_ID             BIGINT        NOT NULL,
+  NATURE_DEPENSE_REFERENCE_ID VARCHAR(10)   NOT NULL DEFAULT 'NORM',
+  CODE                        VARCHAR(7)    NOT NULL,
+  LIBELLE                     VARCHAR(30)   NOT NULL DEFAULT '',
+  MONTANT_MAX                 DECIMAL(15,4) NOT NULL DEFAULT 0,
+  COMPTE_BUDGET               VARCHAR(10)   NOT NULL DEFAULT '',
+  ACTIF                       CHAR(1)       NOT NULL DEFAULT 'O',
+  PRIMARY KEY (NATURE_DEPENSE_VAVUV_ID),
+  UNIQUE KEY UK_NATURES_DEPENSES_REGIES_CODE (VAVUV_ID, CODE),
+  KEY IX_NATURES_DEPENSES_REGIES_COMPTE (VAVUV_COMPTE_ID),
+  CONSTRAINT FK_NATURES_DEPENSES_REGIES_REGIE FOREIGN KEY (VAVUV_ID) REFERENCES REGIES (VAVUV_ID),
+  CONSTRAINT FK_NATURES_DEPENSES_REGIES_COMPTE FOREIGN KEY (VAVUV_COMPTE_ID) REFERENCES REGIES_COMPTES (VAVUV_COMPTE_ID)
+) ENGINE=InnoDB;
+
+-- Every receipt, expense or other movement of a cash office: pending while JOURNEE_ID is null,
+-- waiting for the general journal while JOURNAL_GENERAL_VAVUV_ID is null. MOYEN_REGLEMENT_VAVUV_ID
+-- is 0 for an operation without a means of payment.
+CREATE TABLE OPERATIONS_REGIES (
+  OPERATION_VAVUV_ID       BIGINT NOT NULL,
+  VAVUV_ID                 INT    NOT NULL,
+  MOYEN_REGLEMENT_VAVUV_ID BIGINT NOT NULL DEFAULT 0,
+  JOURNEE_ID               BIGINT NULL,
+  JOURNAL_GENERAL_VAVUV_ID INT    NULL,
+  PRIMARY KEY (OPERATION_VAVUV_ID),
+  KEY IX_OPERATIONS_REGIES_REGIE (VAVUV_ID, JOURNEE_ID),
+  CONSTRAINT FK_OPERATIONS_REGIES_REGIE FOREIGN KEY (VAVUV_ID) REFERENCES REGIES (VAVUV_ID)
+) ENGINE=InnoDB;
+
+-- An operation's reference and its group (receipts 10/100, expenses 20/200, the other operations'
+-- groups).
+CREATE TABLE TYPE_OP_REG (
+  OPERATION_VAVUV_ID            BIGINT NOT NULL,
+  OPERATION_VAVUV_REFERENCE_ID  INT    NOT NULL,
+  GROUPE_OPERATION_VAVUV_REF_ID INT    NOT NULL,
+  PRIMARY KEY (OPERATION_VAVUV_ID),
+  CONSTRAINT FK_TYPE_OP_REG_OPERATION FOREIGN KEY (OPERATION_VAVUV_ID) REFERENCES OPERATIONS_REGIES (OPERATION_VAVUV_ID)
+) ENGINE=InnoDB;
+
+-- What each operation posted to each account of its cash office: the accounts' cumulatives are
+-- the sums of these postings (the books check compares them). SENS 'D' moved DEBIT, 'C' CREDIT;
+-- a negative amount takes back an earlier posting.
+CREATE TABLE ECRITURES_COMPTES_REGIES (
+  ECRITURE_COMPTE_VAVUV_ID BIGINT        NOT NULL,
+  OPERATION_VAVUV_ID       BIGINT        NOT NULL,
+  VAVUV_COMPTE_ID          BIGINT        NOT NULL,
+  SENS                     CHAR(1)       NOT NULL,
+  MONTANT                  DECIMAL(15,4) NOT NULL,
+  PRIMARY KEY (ECRITURE_COMPTE_VAVUV_ID),
+  KEY IX_ECRITURES_COMPTES_REGIES_COMPTE (VAVUV_COMPTE_ID),
+  KEY IX_ECRITURES_COMPTES_REGIES_OPERATION (OPERATION_VAVUV_ID),
+  CONSTRAINT FK_ECRITURES_COMPTES_REGIES_OPERATION FOREIGN KEY (OPERATION_VAVUV_ID)
+    REFERENCES OPERATIONS_REGIES (OPERATION_VAVUV_ID),
+  CONSTRAINT FK_ECRITURES_COMPTES_REGIES_COMPTE FOREIGN KEY (VAVUV_COMPTE_ID) REFERENCES REGIES_COMPTES (VAVUV_COMPTE_ID)
 ) ENGINE=InnoDB;

@@ -196,7 +196,7 @@ TEST_F(Etablissements, ANewCashOfficeGetsOneAccountPerNomenclatureNumber) {
     const int id = dm->CreerRegie(QStringLiteral("0590012T"), QStringLiteral("MARTIN"));
     dm->ValiderEdition();
     EXPECT_EQ(scalar(QStringLiteral("SELECT GROUP_CONCAT(NUMERO ORDER BY NUMERO) FROM REGIES_COMPTES WHERE VAVUV_ID = %1").arg(id)),
-              scalar(QStringLiteral("SELECT GROUP_CONCAT(CAST(NUMERO AS INT) ORDER BY NUMERO) FROM NOMENCLATURE_REGIES")));
+              scalar(QStringLiteral("SELECT GROUP_CONCAT(CAST(NUMERO AS INT) ORDER BY CAST(NUMERO AS INT)) FROM NOMENCLATURE_REGIES")));
     EXPECT_EQ(scalar(QStringLiteral("SELECT CLOTUREE FROM REGIES WHERE VAVUV_ID = %1").arg(id)), QStringLiteral("N"));
 }
 

@@ -94,7 +94,7 @@ TEST_F(Droits, WhatTorvaneWritesIsWhatTheLoginsRead) {
     ASSERT_TRUE((*p)->EnTransaction([&] {
         (*p)->AjouterLigneProfil(profil, 2002, 1);  // ActionModesPaiement, update
         (*p)->AjouterLigneProfil(profil, 2017, 0);  // ActionJournalGeneral, consultation
-        (*p)->AjouterLigneProfil(profil, 3001, 0);  // ActionEncaissementsRegie
+        (*p)->AjouterLigneProfil(profil, 3001, 0);  // ActionRecetteVavuv
         (*p)->AjouterAccesEtab(user, kE1, profil);
         (*p)->AjouterAccesEtab(user, kE2, profil);
         int n = 0;

@@ -329,11 +329,11 @@ TEST(Basculement, RegiesOuvertesEtLeursSoldes) {
                    "(903, '0760001A', 'FERMEE', 3, 'O', NULL), (904, '0760003C', 'VUREN', 4, 'N', NULL), "
                    "(905, '0760001A', 'SANS NUMERO', 0, 'N', NULL)");
         a->Execute("INSERT INTO REGIES_AVANCES (VAVUV_ID, COMPTE_VAVUV_AVANCE, AVANCE) VALUES (901, '5411', 500.0000)");
-        a->Execute("UPDATE NOMENCLATURE_REGIES SET SENS = 'C' WHERE NUMERO = '4011'");
+        a->Execute("UPDATE NOMENCLATURE_REGIES SET SENS = 'C' WHERE NUMERO = '471'");
         a->Execute("INSERT INTO REGIES_COMPTES (VAVUV_COMPTE_ID, VAVUV_ID, NUMERO, DEBIT, CREDIT) VALUES "
-                   "(1001, 901, 5311, 120, 20), (1002, 901, 4011, 80, 50), (1003, 901, 9999, 7, 0), (1004, 902, 5311, 10, 0), "
-                   "(1005, 903, 5311, 1, 0)");
-        ouvrir(b.nouvelle)->Execute("UPDATE NOMENCLATURE_REGIES SET SENS = 'C' WHERE NUMERO = '4011'");
+                   "(1001, 901, 531, 120, 20), (1002, 901, 471, 80, 50), (1003, 901, 9999, 7, 0), (1004, 902, 531, 10, 0), "
+                   "(1005, 903, 531, 1, 0)");
+        ouvrir(b.nouvelle)->Execute("UPDATE NOMENCLATURE_REGIES SET SENS = 'C' WHERE NUMERO = '471'");
     }
     auto w = std::make_unique<Assistant>(b);
     ASSERT_TRUE(w->annee.Ouvrir(w->vuren).InitTerminee);

@@ -1,0 +1,19 @@
+// Vavuv, the cash-office program: its description over the suite's shell, the choice of the cash
+// office in place of the establishment choice, and the windows of the subsystems this build holds.
+#include "framework/message_dialog.h"
+#include "framework/ui/program_start.h"
+#include "platform/report/ui/preview_dialog.h"
+#include "vavuv/receptions/ui/reception_wizard.h"
+#include "vavuv/shell/ui/vavuv_start.h"
+#include "vavuv/shell/vavuv_program.h"
+
+int main(int argc, char** argv) {
+    qor::vavuv::RegisterStateQueries();
+    qor::vavuv::receptions::RegisterReceptionWindows();
+    // A printing failure in the preview reaches the user through the suite's message box.
+    qor::report::ui::PreviewDialog::setErrorHandler(
+        [](QWidget*, const QString& message) { qor::MessageDlgQOR(message, qor::mtError, qor::mbOKOnly, 0); });
+    return qor::RunProgram(argc, argv, qor::vavuv::Program(),
+                           {QStringLiteral("Régies de Recettes"), QStringLiteral("et d'Avances")},
+                           [](qor::TdmMain& dm) { return qor::vavuv::CreateMainWindow(dm); });
+}

@@ -1,0 +1,227 @@
+#include "vavuv/posting/cash_office_posting.h"
+
+#include <QObject>
+#include <map>
+#include <stdexcept>
+
+#include "framework/main_data_module.h"
+#include "platform/db/statement.h"
+#include "platform/report/report.h"
+#include "platform/report/report_items.h"
+
+namespace qor::vavuv::posting {
+
+namespace {
+
+using db::NamedValues;
+
+// The message of a refused cumulative, by kind.
+int messageCumul(int type) {
+    switch (type) {
+        case kMoyenRecette:
+        case kMoyenDebit: return 559;
+        case kMoyenDepense:
+        case kMoyenCredit: return 561;
+        case kNatureRecette: return 560;
+        case kNatureDepense: return 562;
+        case kCompteDebit: return 580;
+        default: return 581;
+    }
+}
+
+}  // namespace
+
+bool MouvementDebit(int type) { return type == 0 || type == 3 || type == 4 || type == 6; }
+
+int MessageSens(int numero) {
+    static const std::map<int, int> messages{{470, 812},  {471, 813},  {472, 814}, {4123, 815}, {531, 816},
+                                             {5112, 817}, {5113, 784}, {5159, 818}, {5115, 819}, {512, 820},
+                                             {514, 821},  {5151, 822}, {542, 823}, {543, 824},  {544, 825},
+                                             {545, 826},  {600, 827},  {700, 828}};
+    const auto it = messages.find(numero);
+    // An account outside the table refuses with the generic message, never silently.
+    return it == messages.end() ? 582 : it->second;
+}
+
+TdmRegiesMod::TdmRegiesMod(TdmMain& dm, const SessionContext& ctx, const TVavuv& regie)
+    : dm_(dm), ctx_(ctx), regie_(regie) {}
+
+TdmRegiesMod::~TdmRegiesMod() = default;
+
+std::int64_t TdmRegiesMod::CreerOperation(int groupe, int reference, std::int64_t moyen) {
+    if (!dm_.InTransaction()) throw std::logic_error("CreerOperation hors transaction");
+    const std::int64_t id = dm_.GetNewId();
+    db::Run(dm_.MyConnection(),
+            QStringLiteral("INSERT INTO OPERATIONS_REGIES (OPERATION_VAVUV_ID, VAVUV_ID, MOYEN_REGLEMENT_VAVUV_ID) "
+                           "VALUES (:id, :regie, :moyen)"),
+            {{QStringLiteral("id"), id}, {QStringLiteral("regie"), regie_.VAVUV_ID}, {QStringLiteral("moyen"), moyen}});
+    db::Run(dm_.MyConnection(),
+            QStringLiteral("INSERT INTO TYPE_OP_REG (OPERATION_VAVUV_ID, OPERATION_VAVUV_REFERENCE_ID, "
+                           "GROUPE_OPERATION_VAVUV_REF_ID) VALUES (:id, :reference, :groupe)"),
+            {{QStringLiteral("id"), id}, {QStringLiteral("reference"), reference}, {QStringLiteral("groupe"), groupe}});
+    return id;
+}
+
+void TdmRegiesMod::SupprimerOperation(std::int64_t operation) {
+    const NamedValues v{{QStringLiteral("id"), operation}};
+    db::Run(dm_.MyConnection(), QStringLiteral("DELETE FROM TYPE_OP_REG WHERE OPERATION_VAVUV_ID = :id"), v);
+    db::Run(dm_.MyConnection(), QStringLiteral("DELETE FROM OPERATIONS_REGIES WHERE OPERATION_VAVUV_ID = :id"), v);
+}
+
+TdmRegiesMod::Ligne TdmRegiesMod::lire(std::int64_t compte, bool verrou) {
+    Ligne l;
+    auto q = db::OpenStatement(dm_.MyConnection(),
+                               QStringLiteral("SELECT NUMERO, DEBIT, CREDIT FROM REGIES_COMPTES "
+                                              "WHERE VAVUV_COMPTE_ID = :id AND VAVUV_ID = :regie") +
+                                   (verrou ? QStringLiteral(" FOR UPDATE") : QString()),
+                               {{QStringLiteral("id"), compte}, {QStringLiteral("regie"), regie_.VAVUV_ID}});
+    if (q->IsEmpty()) return l;
+    l.existe = true;
+    l.numero = q->Fields(0).AsInteger();
+    l.debit = q->Fields(1).AsCurrency();
+    l.credit = q->Fields(2).AsCurrency();
+    auto it = sens_.find(l.numero);
+    if (it == sens_.end())
+        it = sens_.emplace(l.numero, db::ScalarString(dm_.MyConnection(),
+                                                      QStringLiteral("SELECT SENS FROM NOMENCLATURE_REGIES WHERE NUMERO = :n"),
+                                                      {{QStringLiteral("n"), QString::number(l.numero)}})
+                                         .trimmed()
+                                         .toUpper())
+                 .first;
+    l.sens = it->second;
+    return l;
+}
+
+bool TdmRegiesMod::ControlerCumul(std::int64_t compte, int type, Currency montant) {
+    const Ligne l = lire(compte, false);
+    if (!l.existe) return true;
+    return ((MouvementDebit(type) ? l.debit : l.credit) + montant) >= Currency();
+}
+
+bool TdmRegiesMod::ControlerSens(std::int64_t compte, int type, Currency montant) {
+    const Ligne l = lire(compte, false);
+    if (!l.existe || l.sens.isEmpty()) return true;
+    const Currency solde = MouvementDebit(type) ? (l.debit + montant) - l.credit : l.debit - (l.credit + montant);
+    if (l.sens == QLatin1String("D")) return solde >= Currency();
+    if (l.sens == QLatin1String("C")) return solde <= Currency();
+    return false;
+}
+
+void TdmRegiesMod::MouvementerCompte(std::int64_t compte, int type, Currency montant, std::int64_t operation) {
+    if (!dm_.InTransaction()) throw std::logic_error("MouvementerCompte hors transaction");
+    if (type < 0 || type > 7) throw std::invalid_argument("MouvementerCompte : type de mouvement inconnu");
+    // The row is locked until the caller's commit: another cashier's posting to it waits, then reads
+    // what this one committed.
+    const Ligne l = compte > 0 ? lire(compte, true) : Ligne{};
+    if (!l.existe)
+        throw ECompteVavuv(QStringLiteral("Le compte de régie n° %1 n'existe pas pour la régie : l'opération n'est pas "
+                                          "enregistrée.")
+                               .arg(compte),
+                           0);
+    const bool debit = MouvementDebit(type);
+    if ((debit ? l.debit : l.credit) + montant < Currency())
+        throw ECompteVavuv(dm_.GetMessageTexte(messageCumul(type)), 0);
+    if (!l.sens.isEmpty()) {
+        const Currency solde = debit ? (l.debit + montant) - l.credit : l.debit - (l.credit + montant);
+        const bool ok = (l.sens == QLatin1String("D") && solde >= Currency()) ||
+                        (l.sens == QLatin1String("C") && solde <= Currency());
+        if (!ok) {
+            const int n = MessageSens(l.numero);
+            throw ECompteVavuv(dm_.GetMessageTexte(n), n);
+        }
+    }
+    // A relative move: the change journal takes it as a counter move, so two cashiers' postings to
+    // one account never make each other's commit fail.
+    db::Run(dm_.MyConnection(), QStringLiteral("SET @qor_journal_cumul = 1"));
+    try {
+        db::Run(dm_.MyConnection(),
+                debit ? QStringLiteral("UPDATE REGIES_COMPTES SET DEBIT = DEBIT + :m WHERE VAVUV_COMPTE_ID = :id")
+                      : QStringLiteral("UPDATE REGIES_COMPTES SET CREDIT = CREDIT + :m WHERE VAVUV_COMPTE_ID = :id"),
+                {{QStringLiteral("m"), montant}, {QStringLiteral("id"), compte}});
+    } catch (...) {
+        db::Run(dm_.MyConnection(), QStringLiteral("SET @qor_journal_cumul = NULL"));
+        throw;
+    }
+    db::Run(dm_.MyConnection(), QStringLiteral("SET @qor_journal_cumul = NULL"));
+    db::Run(dm_.MyConnection(),
+            QStringLiteral("INSERT INTO ECRITURES_COMPTES_REGIES (ECRITURE_COMPTE_VAVUV_ID, OPERATION_VAVUV_ID, "
+                           "VAVUV_COMPTE_ID, SENS, MONTANT) VALUES (:id, :operation, :compte, :sens, :m)"),
+            {{QStringLiteral("id"), dm_.GetNewId()},
+             {QStringLiteral("operation"), operation},
+             {QStringLiteral("compte"), compte},
+             {QStringLiteral("sens"), debit ? QStringLiteral("D") : QStringLiteral("C")},
+             {QStringLiteral("m"), montant}});
+}
+
+int TdmRegiesMod::GetNumeroCompte(std::int64_t compte) {
+    return static_cast<int>(db::ScalarInteger(dm_.MyConnection(),
+                                              QStringLiteral("SELECT NUMERO FROM REGIES_COMPTES WHERE VAVUV_COMPTE_ID = :id"),
+                                              {{QStringLiteral("id"), compte}}));
+}
+
+std::int64_t TdmRegiesMod::CompteDeNumero(int numero) {
+    return db::ScalarInteger(dm_.MyConnection(),
+                             QStringLiteral("SELECT VAVUV_COMPTE_ID FROM REGIES_COMPTES WHERE VAVUV_ID = :regie "
+                                            "AND NUMERO = :n ORDER BY VAVUV_COMPTE_ID LIMIT 1"),
+                             {{QStringLiteral("regie"), regie_.VAVUV_ID}, {QStringLiteral("n"), numero}});
+}
+
+Currency TdmRegiesMod::GetSoldeCaisse() { return GetSoldeCompte(531, 2); }
+
+Currency TdmRegiesMod::GetSoldeCompte(int numero, int mode) {
+    auto q = db::OpenStatement(dm_.MyConnection(),
+                               QStringLiteral("SELECT DEBIT, CREDIT FROM REGIES_COMPTES WHERE VAVUV_ID = :regie "
+                                              "AND NUMERO = :n ORDER BY VAVUV_COMPTE_ID LIMIT 1"),
+                               {{QStringLiteral("regie"), regie_.VAVUV_ID}, {QStringLiteral("n"), numero}});
+    if (q->IsEmpty()) return CalculerSolde(mode, Currency(), Currency());
+    return CalculerSolde(mode, q->Fields(1).AsCurrency(), q->Fields(0).AsCurrency());
+}
+
+Currency TdmRegiesMod::CalculerSolde(int mode, Currency credit, Currency debit) {
+    const Currency zero;
+    switch (mode) {
+        case 0: return debit - credit > zero ? debit - credit : zero;
+        case 1: return credit - debit > zero ? credit - debit : zero;
+        case 2: return debit - credit;
+        default: return zero;
+    }
+}
+
+QString TdmRegiesMod::CompteEntete(const TVavuv& r) {
+    switch (r.typeHabilitation) {
+        case 0: return r.compteRecette;
+        case 1: return r.compteAvance;
+        case 2: return r.compteRecette + QStringLiteral(" - ") + r.compteAvance;
+        default: return QString();
+    }
+}
+
+void TdmRegiesMod::PreparerDocument(report::Report& r, const QString& titre) {
+    using namespace report;
+    const double largeur = r.pageSetup().size().width() - r.pageSetup().margins.left() - r.pageSetup().margins.right();
+    Band& entete = r.addBand(BandKind::PageHeader);
+    entete.setHeight(34);
+    const auto texte = [&](const QString& t, double x, double y, double w, bool gras = false) -> TextItem& {
+        auto& item = entete.add<TextItem>(t, QRectF(x, y, w, 5));
+        item.setBold(gras);
+        return item;
+    };
+    texte(QStringLiteral("Académie de ") + regie_.academie, 0, 0, largeur * 0.6, true);
+    texte(QStringLiteral("EXERCICE"), largeur * 0.7, 0, 25, true);
+    texte(QString::number(ctx_.anneeExercice), largeur * 0.7 + 25, 0, 20);
+    texte(QStringLiteral("ETABLISSEMENT : ") + regie_.ETABLISSEMENT_ID + QLatin1Char(' ') + regie_.PATRONYME +
+              QLatin1Char(' ') + regie_.VILLE,
+          0, 6, largeur * 0.7);
+    texte(QStringLiteral("VAVUV          :") + QLatin1Char(' ') + CompteEntete(regie_), 0, 12, largeur * 0.7);
+    texte(QStringLiteral("REGISSEUR : ") + regie_.REGISSEUR, 0, 18, largeur * 0.7);
+    texte(QStringLiteral("PAGE : "), largeur * 0.7, 18, 15);
+    entete.add<SystemItem>(SystemValue::PageNumber, QRectF(largeur * 0.7 + 15, 18, 15, 5));
+    auto& t = texte(titre, 0, 26, largeur, true);
+    t.setAlignment(Qt::AlignHCenter);
+    t.setStretch(true);
+    *imprime_ = false;
+    // The caller that commits only once the print completed reads the flag.
+    QObject::connect(&r, &Report::printingCompleted, &r, [flag = imprime_] { *flag = true; });
+}
+
+}  // namespace qor::vavuv::posting

@@ -1,0 +1,119 @@
+#pragma once
+// The base of every cash-office screen's data module: each receipt, expense or other movement is
+// first an OPERATIONS_REGIES row with its TYPE_OP_REG row; its amounts are posted to the cash
+// office's accounts (REGIES_COMPTES) under the cumulative rule of their kind and the management
+// sense of the cash-office nomenclature, each posting recorded against its operation
+// (ECRITURES_COMPTES_REGIES) so that an account's cumulatives are always the sum of its postings.
+// Every posting runs inside the caller's transaction; a refusal (ECompteVavuv) leaves the account as
+// it was and the caller rolls the whole document back.
+#include <QString>
+#include <cstdint>
+#include <map>
+#include <memory>
+
+#include "framework/exceptions.h"
+#include "framework/session_context.h"
+#include "platform/text/currency.h"
+#include "vavuv/shell/cash_offices.h"
+
+namespace qor {
+class TdmMain;
+}
+namespace qor::report {
+class Report;
+class Band;
+}  // namespace qor::report
+
+namespace qor::vavuv::posting {
+
+// A refused posting: the catalogue number of its message (the sense table's, 582 for an account
+// outside it), 0 for a refused cumulative or a missing account (the text says which).
+class ECompteVavuv : public EQorError {
+  public:
+    ECompteVavuv(const QString& text, int numero) : EQorError(text), numero_(numero) {}
+    int Numero() const { return numero_; }
+
+  private:
+    int numero_;
+};
+
+// The kinds of posting: the cumulative column each moves.
+enum TypeMouvement : int {
+    kMoyenRecette = 0,       // DEBIT of a means-of-payment account (receipts)
+    kMoyenDepense = 1,       // CREDIT of a means-of-payment account (expenses)
+    kNatureRecette = 2,      // CREDIT of a receipt-nature account
+    kNatureDepense = 3,      // DEBIT of an expense-nature account
+    kMoyenDebit = 4,         // other operations
+    kMoyenCredit = 5,
+    kCompteDebit = 6,
+    kCompteCredit = 7,
+};
+
+// True for the kinds that move DEBIT.
+bool MouvementDebit(int type);
+// The catalogue message of the sense table for an account number; 582 outside it.
+int MessageSens(int numeroCompte);
+
+class TdmRegiesMod {
+  public:
+    TdmRegiesMod(TdmMain& dm, const SessionContext& ctx, const TVavuv& regie);
+    virtual ~TdmRegiesMod();
+    TdmRegiesMod(const TdmRegiesMod&) = delete;
+    TdmRegiesMod& operator=(const TdmRegiesMod&) = delete;
+
+    // Inside the caller's transaction: a new operation of the cash office with its reference and group;
+    // returns its id. The failure passes on.
+    std::int64_t CreerOperation(int groupe, int reference, std::int64_t moyen);
+    void SupprimerOperation(std::int64_t operation);
+
+    // Inside the caller's transaction: posts `montant` (signed) under `type` to the cash office's
+    // account `compte` for `operation`. The account's row is read with a lock, so that two cashiers
+    // posting to it at once are served one after the other, each on what the other committed; the
+    // column moves relatively. ECompteVavuv when the account is not the cash office's (or 0), when the
+    // cumulative would become negative, or when the management sense would not hold.
+    void MouvementerCompte(std::int64_t compte, int type, Currency montant, std::int64_t operation);
+    // The two rules on the row as this transaction sees it; a missing row passes both.
+    bool ControlerCumul(std::int64_t compte, int type, Currency montant);
+    bool ControlerSens(std::int64_t compte, int type, Currency montant);
+
+    int GetNumeroCompte(std::int64_t compte);
+    // The cash office's account of that number; 0 when it has none.
+    std::int64_t CompteDeNumero(int numero);
+    Currency GetSoldeCaisse();
+    // 0: the debit balance (0 when credit), 1: the credit balance, 2: signed DEBIT - CREDIT, else 0.
+    Currency GetSoldeCompte(int numero, int mode);
+    static Currency CalculerSolde(int mode, Currency credit, Currency debit);
+
+    // The cash-office account the report headers show: by type, the receipts account, the advances
+    // account, both joined by " - ", nothing for type 3.
+    static QString CompteEntete(const TVavuv& regie);
+    // Adds the cash-office header of the portrait and landscape documents to `r`: the académie line,
+    // "EXERCICE" and the year, the establishment, "VAVUV          :" with the cash-office account,
+    // "REGISSEUR : ", "PAGE : " and the centred title; the page-filling footer; and the printed flag,
+    // cleared now and set when `r` completes.
+    void PreparerDocument(report::Report& r, const QString& titre);
+    bool Imprime() const { return *imprime_; }
+
+    TdmMain& Main() const { return dm_; }
+    const SessionContext& Contexte() const { return ctx_; }
+    const TVavuv& Regie() const { return regie_; }
+
+  protected:
+    TdmMain& dm_;
+    SessionContext ctx_;
+    TVavuv regie_;
+
+  private:
+    std::shared_ptr<bool> imprime_ = std::make_shared<bool>(false);
+    struct Ligne {
+        bool existe = false;
+        int numero = 0;
+        Currency debit, credit;
+        QString sens;
+    };
+    Ligne lire(std::int64_t compte, bool verrou);
+    // The nomenclature's sense by account number, read once per module (reference rows of the year).
+    std::map<int, QString> sens_;
+};
+
+}  // namespace qor::vavuv::posting
