@@ -149,7 +149,11 @@ INSTANTIATE_TEST_SUITE_P(
         Breakage{"admitted online receipt without its lines",
                  "INSERT INTO ENCAISSEMENTS_TP (ENCAISSEMENT_TP_ID, ETAB_ID, NUMERO, ETAT, MONTANT) SELECT 999901, "
                  "MIN(ETAB_ID), 1, 'A', 12.5 FROM ETABLISSEMENTS",
-                 "ENCAISSEMENTS_TP.MONTANT", "encaissement TP 1 (établissement 1) : attendu 0.00, trouvé 12.50"}));
+                 "ENCAISSEMENTS_TP.MONTANT", "encaissement TP 1 (établissement 1) : attendu 0.00, trouvé 12.50"},
+        Breakage{"receipt line's copy of its drawer changed by hand",
+                 "UPDATE LIGNES_ENCAISSEMENTS SET TRI_TIREUR = 'PERSONNE' WHERE ENCAISSEMENT_COMPTABLE_ID IS NOT NULL "
+                 "ORDER BY LIGNE_ENCAISSEMENT_ID LIMIT 1",
+                 "LIGNES_ENCAISSEMENTS.TRI", "| PERSONNE |"}));
 
 // The base keeps a service's credits and movements from its budget lines, whoever writes them: a
 // line added, budgeted, moved to another service or removed, an expense counter or a revenue one moved.
