@@ -194,8 +194,8 @@ QString TdmHistoEncaissements::TexteListe(const CriteresHisto& c, db::NamedValue
         const QString a = QString::fromLatin1(s.alias), id = QString::fromLatin1(s.id);
         if (presentes[i]) {
             joints += QStringLiteral(" LEFT JOIN ") + QString::fromLatin1(s.table) + QLatin1Char(' ') + a +
-                      QStringLiteral(" FORCE INDEX (PRIMARY) ON ") + aucunAvant + a + QLatin1Char('.') + id + QStringLiteral(" = L.") + id +
-                      QStringLiteral(" AND ") + a + QStringLiteral(".DATE_VALIDATION IS NOT NULL") +
+                      QStringLiteral(" FORCE INDEX (PRIMARY) ON ") + aucunAvant + a + QLatin1Char('.') + id +
+                      QStringLiteral(" = L.") + id + QStringLiteral(" AND ") + a + QStringLiteral(".DATE_VALIDATION IS NOT NULL") +
                       QString::fromLatin1(s.joints);
             sources.push_back(&s);
         }
@@ -212,7 +212,9 @@ QString TdmHistoEncaissements::TexteListe(const CriteresHisto& c, db::NamedValue
         return r + QStringLiteral(" END");
     };
     const auto du = [](const char* colonne) {
-        return [colonne](const Source& s) { return QString::fromLatin1(s.alias) + QLatin1Char('.') + QString::fromLatin1(colonne); };
+        return [colonne](const Source& s) {
+            return QString::fromLatin1(s.alias) + QLatin1Char('.') + QString::fromLatin1(colonne);
+        };
     };
     const QString vavuv = parSorte([](const Source& s) { return QString::fromLatin1(s.vavuv); });
     const QString journal = parSorte([](const Source& s) { return QString::fromLatin1(s.journal); });
@@ -261,26 +263,29 @@ QString TdmHistoEncaissements::TexteListe(const CriteresHisto& c, db::NamedValue
         QStringLiteral("FE.TYPE AS TYPE_ENCAIS"),
         QStringLiteral("L.TRI_ETABLISSEMENT_ID, L.TRI_NUMERO_VAVUV, L.TRI_NUMERO, L.TRI_TIREUR, L.TRI_COMPTE_PAIEMENT, "
                        "L.TRI_REFERENCE, L.TRI_ORIGINE, L.TRI_COMPTE_LIAISON")};
-    QString sql = QStringLiteral("SELECT ") + colonnes.join(QStringLiteral(", ")) + QStringLiteral(" FROM LIGNES_ENCAISSEMENTS L") +
-                  joints +
-                  QStringLiteral(" JOIN FICHES_ENCAISSEMENTS FE FORCE INDEX (PRIMARY) ON FE.FICHE_ENCAISSEMENT_ID = L.FICHE_ETAB_ID "
-                                 "JOIN PARAMETRES PT FORCE INDEX (PRIMARY) ON PT.PAR_TYPE = 'TYPE_ENCAIS' AND PT.PAR_CODE = FE.TYPE "
-                                 "LEFT JOIN FICHES_ENCAISSEMENTS FA FORCE INDEX (PRIMARY) ON FA.FICHE_ENCAISSEMENT_ID = L.FICHE_AGENCE_ID "
-                                 "JOIN COMPTES_CG CP FORCE INDEX (PRIMARY) ON CP.COMPTE_CG_ID = ") +
-                  compte +
-                  QStringLiteral(" LEFT JOIN CREANCES C FORCE INDEX (PRIMARY) ON C.CREANCE_ID = L.CREANCE_ID "
-                                 "LEFT JOIN VERSIONS_CREANCES V FORCE INDEX (PRIMARY) ON L.CREANCE_ID IS NOT NULL "
-                                 "AND V.VERSION_CREANCE_ID = L.VERSION_CREANCE_ID "
-                                 "LEFT JOIN COMPTES_CG CL FORCE INDEX (PRIMARY) ON CL.COMPTE_CG_ID = IF(L.CREANCE_ID IS NULL, L.COMPTE_CG_ID, "
-                                 "V.COMPTE_CG_ID) "
-                                 "LEFT JOIN PARAMETRES PO FORCE INDEX (PRIMARY) ON PO.PAR_TYPE = 'ORIGINE' AND PO.PAR_CODE = "
-                                 "IF(L.CREANCE_ID IS NULL, L.ETAT, C.ORIGINE) WHERE ");
+    QString sql =
+        QStringLiteral("SELECT ") + colonnes.join(QStringLiteral(", ")) + QStringLiteral(" FROM LIGNES_ENCAISSEMENTS L") +
+        joints +
+        QStringLiteral(" JOIN FICHES_ENCAISSEMENTS FE FORCE INDEX (PRIMARY) ON FE.FICHE_ENCAISSEMENT_ID = L.FICHE_ETAB_ID "
+                       "JOIN PARAMETRES PT FORCE INDEX (PRIMARY) ON PT.PAR_TYPE = 'TYPE_ENCAIS' AND PT.PAR_CODE = FE.TYPE "
+                       "LEFT JOIN FICHES_ENCAISSEMENTS FA FORCE INDEX (PRIMARY) "
+                       "ON FA.FICHE_ENCAISSEMENT_ID = L.FICHE_AGENCE_ID "
+                       "JOIN COMPTES_CG CP FORCE INDEX (PRIMARY) ON CP.COMPTE_CG_ID = ") +
+        compte +
+        QStringLiteral(" LEFT JOIN CREANCES C FORCE INDEX (PRIMARY) ON C.CREANCE_ID = L.CREANCE_ID "
+                       "LEFT JOIN VERSIONS_CREANCES V FORCE INDEX (PRIMARY) ON L.CREANCE_ID IS NOT NULL "
+                       "AND V.VERSION_CREANCE_ID = L.VERSION_CREANCE_ID "
+                       "LEFT JOIN COMPTES_CG CL FORCE INDEX (PRIMARY) "
+                       "ON CL.COMPTE_CG_ID = IF(L.CREANCE_ID IS NULL, L.COMPTE_CG_ID, V.COMPTE_CG_ID) "
+                       "LEFT JOIN PARAMETRES PO FORCE INDEX (PRIMARY) ON PO.PAR_TYPE = 'ORIGINE' AND PO.PAR_CODE = "
+                       "IF(L.CREANCE_ID IS NULL, L.ETAT, C.ORIGINE) WHERE ");
     // A listed line has its receipt (of a kind with cheques for kind 5) and, with a receivable, its
     // receivable, version, liaison account and known origin.
     QStringList recus;
     for (const Source* s : sources)
         if (c.selection != shCheque || s->cheque) recus << recu(s) + QStringLiteral(" IS NOT NULL");
-    sql += recus.isEmpty() ? QStringLiteral("1 = 0") : QLatin1Char('(') + recus.join(QStringLiteral(" OR ")) + QLatin1Char(')');
+    sql += recus.isEmpty() ? QStringLiteral("1 = 0")
+                           : QLatin1Char('(') + recus.join(QStringLiteral(" OR ")) + QLatin1Char(')');
     sql += QStringLiteral(" AND (L.CREANCE_ID IS NULL OR (C.CREANCE_ID IS NOT NULL AND V.VERSION_CREANCE_ID IS NOT NULL "
                           "AND CL.COMPTE_CG_ID IS NOT NULL AND PO.PAR_CODE IS NOT NULL))");
     if (!sansCreance) sql += QStringLiteral(" AND L.CREANCE_ID IS NOT NULL");
