@@ -233,7 +233,8 @@ QString TdmHistoEncaissements::TexteListe(const CriteresHisto& c, db::NamedValue
     // The list's sheet columns by the agency rule (FicheSupport, FicheEtablissementListe), 0 shown empty.
     const QString agence = QStringLiteral("L.TRI_ETABLISSEMENT_ID = TRIM(:AGENCE)");
     lier(v, QStringLiteral("AGENCE"), QString());
-    // The grid's columns first, in its order, then the rest of the line and the sort keys.
+    // The grid's columns first, in its order, then the rest of the line and the sort keys (the
+    // positions LireLigneHistorique reads).
     const QStringList colonnes = {
         QStringLiteral("L.LIGNE_ENCAISSEMENT_ID"),
         QStringLiteral("L.TRI_ETABLISSEMENT_ID AS ETABLISSEMENT_ID"),
@@ -407,34 +408,33 @@ QString TdmHistoEncaissements::TexteRequetePage(const CriteresHisto& c, const st
 }
 
 LigneHistorique LireLigneHistorique(db::Dataset& q) {
-    const auto f = [&q](const char* nom) -> db::Field& {
-        db::Field* champ = q.FindField(QString::fromLatin1(nom));
-        if (!champ) throw db::DatasetError(std::string("history: no column ") + nom);
-        return *champ;
-    };
-    const auto texte = [&](const char* nom) { return f(nom).IsNull() ? QString() : f(nom).AsString(); };
+    // By position, as TexteListe lists them: a whole read takes every row.
+    enum { cLigne, cEtablissement, cCreance, cVavuv, cNumero, cSupport, cFqeEtab, cLiaison, cPaiement, cDate, cMontant,
+           cReference, cTireur, cCheque, cEncaissement, cFicheAgence, cFicheEtab, cExterne, cJournal, cEtatAnnexe,
+           cOrigine, cCompte, cType };
+    const auto texte = [&q](int i) { return q.Fields(i).IsNull() ? QString() : q.Fields(i).AsString(); };
     LigneHistorique l;
-    l.encaissementId = f("ENCAISSEMENT_ID").AsLargeInt();
-    l.etablissementId = texte("ETABLISSEMENT_ID").trimmed();
-    l.numeroCreance = texte("NUMERO_CREANCE").trimmed();
-    l.numeroVavuv = texte("NUMERO_VAVUV").trimmed();
-    l.numero = f("NUMERO").AsInteger();
-    l.ficheAgence = texte("FICHE_AGENCE");
-    l.ficheEtablissement = texte("FICHE_ETAB");
-    l.compteLiaison = texte("COMPTE_LIAISON").trimmed();
-    l.comptePaiement = texte("COMPTE_PAIEMENT").trimmed();
-    l.dateSaisie = f("DATE_SAISIE").AsDate();
-    l.montant = f("MONTANT").AsCurrency();
-    l.reference = texte("REFERENCE");
-    l.recetteExterne = texte("RECETTE_EXTERNE");
-    l.numeroJournal = f("NUMERO_JOURNAL").AsInteger();
-    l.libelleEtatAnnexe = texte("LIBELLE_ETAT_ANNEXE");
-    l.origine = texte("ORIGINE").trimmed();
-    l.compteCgId = f("COMPTE_CG_ID").AsLargeInt();
-    l.tireur = texte("TIREUR");
-    l.ligneId = f("LIGNE_ENCAISSEMENT_ID").AsLargeInt();
-    l.numeroCheque = texte("NUMERO_CHEQUE").trimmed();
-    l.typeEncais = texte("TYPE_ENCAIS").trimmed();
+    l.encaissementId = q.Fields(cEncaissement).AsLargeInt();
+    l.etablissementId = texte(cEtablissement).trimmed();
+    l.numeroCreance = texte(cCreance).trimmed();
+    l.numeroVavuv = texte(cVavuv).trimmed();
+    l.numero = q.Fields(cNumero).AsInteger();
+    l.ficheAgence = texte(cFicheAgence);
+    l.ficheEtablissement = texte(cFicheEtab);
+    l.compteLiaison = texte(cLiaison).trimmed();
+    l.comptePaiement = texte(cPaiement).trimmed();
+    l.dateSaisie = q.Fields(cDate).AsDate();
+    l.montant = q.Fields(cMontant).AsCurrency();
+    l.reference = texte(cReference);
+    l.recetteExterne = texte(cExterne);
+    l.numeroJournal = q.Fields(cJournal).AsInteger();
+    l.libelleEtatAnnexe = texte(cEtatAnnexe);
+    l.origine = texte(cOrigine).trimmed();
+    l.compteCgId = q.Fields(cCompte).AsLargeInt();
+    l.tireur = texte(cTireur);
+    l.ligneId = q.Fields(cLigne).AsLargeInt();
+    l.numeroCheque = texte(cCheque).trimmed();
+    l.typeEncais = texte(cType).trimmed();
     return l;
 }
 
@@ -485,7 +485,8 @@ PageHistorique TdmHistoEncaissements::LirePage(const CriteresHisto& c, const std
     PageHistorique page;
     lire(c, apres.empty(), sql, v, [&](db::Query& q) {
         page.lignes.push_back(LireLigneHistorique(q));
-        page.suite.clear();
+        if (q.GetBookmark() != q.RecordCount() - 1) return;
+        // The last row's keys: what the next page starts after.
         for (const QString& k : cles)
             page.suite.push_back(db::Value::fromVariant(q.CellValue(q.GetBookmark(), q.FindField(k)->Index())));
     });
