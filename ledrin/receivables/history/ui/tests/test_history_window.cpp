@@ -317,3 +317,23 @@ TEST_F(FenetreHistorique, ALongHistoryIsReadAPageAtATime) {
     w->Visualiser();
     EXPECT_EQ(vus, 1);
 }
+
+// The advanced selection reaches the paged list with its typed values bound.
+TEST_F(FenetreHistorique, TheAdvancedSelectionFiltersThePagedList) {
+    auto w = fenetre(College());
+    w->SetSelectionAvancee([](qor::ConditionList& conditions) {
+        qor::objConditionSelection c;
+        c.critere = 2;  // the reference
+        c.operateur = qor::opDifferent;
+        c.valeur1 = QStringLiteral("DON");
+        conditions = {c};
+        return true;
+    });
+    w->ChoisirSelection(shAvancee);
+    std::vector<long long> lignes;
+    for (int i = 0; i < w->NombreLignes(); ++i) lignes.push_back(w->Cellule(i, 0).toLongLong());
+    std::sort(lignes.begin(), lignes.end());
+    EXPECT_EQ(lignes, (std::vector<long long>{1, 3, 4}));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(w->nbcTotal->Value(), qor::Currency::fromRaw(1250000));
+}
