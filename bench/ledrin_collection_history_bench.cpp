@@ -1,9 +1,12 @@
 // The collection history over 200 000 receipt lines posted on the sheets of two establishments (half
 // with a receivable): the whole history sorted by establishment, one drawer's lines, the external
-// revenues, and the XML extraction of the whole history; first the list's first page (its time and
-// what it adds to the process's peak memory) and, for each other sort, the page after the first.
+// revenues, and the XML extraction of the whole history; first the window's list on its first screen
+// (its time and what it adds to the process's peak memory), its next screen and the server's total,
+// then the pages read by sort key: the first one and, for each other sort, the page after the first.
 // Run through scripts/bench.
-//   Prints TIME collection-history-2e5-first-page <s>, TIME collection-history-2e5-sort<N>-next-page <s>,
+//   Prints TIME collection-history-2e5-first-screen <s> (peak +KB), TIME collection-history-2e5-second-screen <s>,
+//   TIME collection-history-2e5-total <s>,
+//   TIME collection-history-2e5-first-page <s>, TIME collection-history-2e5-sort<N>-next-page <s>,
 //   TIME collection-history-2e5-all <s>, TIME collection-history-2e5-drawer <s>,
 //   TIME collection-history-2e5-external <s>, TIME collection-history-2e5-xml <s>, and checks the counts.
 #include <QCoreApplication>
@@ -75,10 +78,21 @@ int main(int argc, char** argv) {
     const long long avant = bench::PicMemoireKo();
     constexpr int kPage = 200;
     t.start();
+    auto liste = dm.OuvrirListe({}, QString::fromLatin1(kAgence));
+    const int premiereListe = liste->RecordCount();
+    std::printf("TIME collection-history-2e5-first-screen %.3f (%d lines, peak +%lld KB)\n", Secondes(t), premiereListe,
+                bench::PicMemoireKo() - avant);
+    t.restart();
+    liste->FetchMore();
+    std::printf("TIME collection-history-2e5-second-screen %.3f (%d lines)\n", Secondes(t), liste->RecordCount());
+    t.restart();
+    const Currency total = liste->Sum(QStringLiteral("MONTANT"));
+    std::printf("TIME collection-history-2e5-total %.3f (%s)\n", Secondes(t), qPrintable(total.toString(2)));
+    liste.reset();
+    t.restart();
     const PageHistorique premiere = dm.LirePage({}, {}, kPage);
-    std::printf("TIME collection-history-2e5-first-page %.3f (%zu lines, peak +%lld KB)\n", Secondes(t),
-                premiere.lignes.size(), bench::PicMemoireKo() - avant);
-    bool pagesOk = premiere.lignes.size() == static_cast<std::size_t>(kPage);
+    std::printf("TIME collection-history-2e5-first-page %.3f (%zu lines)\n", Secondes(t), premiere.lignes.size());
+    bool pagesOk = premiere.lignes.size() == static_cast<std::size_t>(kPage) && premiereListe == kPage;
     for (int tri = 1; tri < LibellesTris().size(); ++tri) {
         CriteresHisto c;
         c.tri = tri;
@@ -89,9 +103,11 @@ int main(int argc, char** argv) {
         std::printf("TIME collection-history-2e5-sort%d-next-page %.3f\n", tri, Secondes(t));
         pagesOk = pagesOk && p2.lignes.size() == static_cast<std::size_t>(kPage);
     }
+    const long long avantTout = bench::PicMemoireKo();
     t.restart();
     const auto tout = dm.DefinirRequeteGlobale({});
-    std::printf("TIME collection-history-2e5-all %.3f (%zu lines)\n", Secondes(t), tout.size());
+    std::printf("TIME collection-history-2e5-all %.3f (%zu lines, peak +%lld KB)\n", Secondes(t), tout.size(),
+                bench::PicMemoireKo() - avantTout);
     CriteresHisto tireur;
     tireur.selection = shTireur;
     tireur.valeur = QStringLiteral("TIREUR 17");

@@ -5,7 +5,8 @@
 // name). The anchor is one plain load of the same dump by the same client into a base of its own.
 // Run through scripts/bench.
 //   Prints TIME mirelo-dump-1e6, mirelo-archive-1e6, mirelo-backup-1e6, mirelo-load-1e6,
-//   mirelo-restore-1e6, mirelo-restore-before-load-1e6 (from the restore's start to its load's) <s> and
+//   mirelo-restore-1e6, mirelo-restore-before-load-1e6 (from the restore's start to its load's),
+//   mirelo-restore-own-load-1e6 (its load), mirelo-restore-after-load-1e6 (from its load's end) <s> and
 //   RATIO mirelo-restore-1e6 <restore s> <plain load s> <ratio>.
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -107,12 +108,13 @@ int main(int argc, char** argv) {
         const QString archive = sr.Sauvegarde(dir.path(), QStringLiteral("bench"));
         const qint64 sauvegardeNs = t.nsecsElapsed();
 
-        std::vector<qint64> departs;
+        std::vector<qint64> departs, fins;
         dm.SetApresDemarrage([&](qint64) { departs.push_back(t.nsecsElapsed()); });
+        dm.SetApresFin([&] { fins.push_back(t.nsecsElapsed()); });
         t.restart();
         sr.Restauration(archive, false);
         const qint64 restaurationNs = t.nsecsElapsed();
-        if (departs.size() != 1) throw std::runtime_error("unexpected client runs");
+        if (departs.size() != 1 || fins.size() != 1) throw std::runtime_error("unexpected client runs");
         auto verifier = [&](const char* quand) {
             db::Query q(admin.get(), QStringLiteral("SELECT COUNT(*) FROM `%1`.LIGNES_ECRITURES").arg(base));
             q.Open();
@@ -120,6 +122,7 @@ int main(int argc, char** argv) {
         };
         verifier("restore");
         dm.SetApresDemarrage({});
+        dm.SetApresFin({});
 
         // The anchor: one plain load of the same dump, its database lines renamed for a base of its own.
         const QString rst = base + QStringLiteral("_rst");
@@ -159,6 +162,8 @@ int main(int argc, char** argv) {
         std::printf("TIME mirelo-load-1e6 %.2f\n", seconds(chargementNs));
         std::printf("TIME mirelo-restore-1e6 %.2f\n", seconds(restaurationNs));
         std::printf("TIME mirelo-restore-before-load-1e6 %.2f\n", seconds(departs.front()));
+        std::printf("TIME mirelo-restore-own-load-1e6 %.2f\n", seconds(fins.front() - departs.front()));
+        std::printf("TIME mirelo-restore-after-load-1e6 %.2f\n", seconds(restaurationNs - fins.front()));
         std::printf("RATIO mirelo-restore-1e6 %.2f %.2f %.2f\n", seconds(restaurationNs), seconds(chargementNs),
                     seconds(restaurationNs) / seconds(chargementNs));
         admin->Execute(QStringLiteral("DROP USER IF EXISTS 'KlvInst'@'127.0.0.1'"));

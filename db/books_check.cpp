@@ -335,6 +335,46 @@ std::vector<BooksInvariant> makeInvariants() {
                                 "ENCAISSEMENT_TP_ID IS NOT NULL GROUP BY ENCAISSEMENT_TP_ID) S ON S.ENCAISSEMENT_TP_ID = "
                                 "R.ENCAISSEMENT_TP_ID WHERE R.ETAT IN ('A', 'M') AND R.MONTANT <> COALESCE(S.TOTAL, 0)")});
 
+    // ---- receipts ----
+    // A receipt line's copies of the collection history's sort keys equal their sources: its receipt
+    // (the first it names), receivable, version and accounts, "" or 0 where one is missing (the
+    // receipts' routines).
+    const QString cles = QStringLiteral(
+        "CONCAT_WS(' | ', %1ETABLISSEMENT_ID, %1NUMERO_VAVUV, %1NUMERO, %1TIREUR, %1COMPTE_PAIEMENT, %1REFERENCE, "
+        "%1ORIGINE, %1COMPTE_LIAISON)");
+    t.push_back({QStringLiteral("LIGNES_ENCAISSEMENTS.TRI"),
+                 QStringLiteral(
+                     "SELECT CONCAT('ligne d''encaissement ', X.LIGNE_ENCAISSEMENT_ID) AS LIGNE, %1 AS ATTENDU, %2 AS TROUVE "
+                     "FROM (SELECT L.LIGNE_ENCAISSEMENT_ID, L.TRI_ETABLISSEMENT_ID, L.TRI_NUMERO_VAVUV, L.TRI_NUMERO, L.TRI_TIREUR, "
+                     "L.TRI_COMPTE_PAIEMENT, L.TRI_REFERENCE, L.TRI_ORIGINE, L.TRI_COMPTE_LIAISON, COALESCE(IF(R3.TROP_PERCU_ID IS NULL, ET.ETABLISSEMENT_ID, R3.ETABLISSEMENT_ID), '') "
+                     "AS ETABLISSEMENT_ID, CASE WHEN R0.ENCAISSEMENT_COMPTABLE_ID IS NOT NULL THEN '' "
+                     "WHEN R1.ENCAISSEMENT_VAVUV_ID IS NOT NULL THEN COALESCE(CH.NUMERO, '') "
+                     "WHEN R2.ENCAISSEMENT_TP_ID IS NOT NULL THEN 'T.P.' WHEN R3.TROP_PERCU_ID IS NOT NULL THEN 'P.O.' "
+                     "ELSE '' END AS NUMERO_VAVUV, COALESCE(R0.NUMERO, R1.NUMERO, R2.NUMERO, R3.NUMERO, 0) AS NUMERO, "
+                     "COALESCE(R0.TIREUR, R1.TIREUR, R2.TIREUR, R3.TIREUR, '') AS TIREUR, COALESCE(CP.NUMERO, '') "
+                     "AS COMPTE_PAIEMENT, COALESCE(IF(L.CREANCE_ID IS NULL, L.REFERENCE, V.REFERENCE), '') AS REFERENCE, "
+                     "IF(L.CREANCE_ID IS NULL, '', COALESCE(C.ORIGINE, '')) AS ORIGINE, COALESCE(CL.NUMERO, '') AS COMPTE_LIAISON "
+                     "FROM LIGNES_ENCAISSEMENTS L "
+                     "LEFT JOIN ENCAISSEMENTS_COMPTABLES R0 ON R0.ENCAISSEMENT_COMPTABLE_ID = L.ENCAISSEMENT_COMPTABLE_ID "
+                     "LEFT JOIN ENCAISSEMENTS_VAVUV R1 ON L.ENCAISSEMENT_COMPTABLE_ID IS NULL "
+                     "AND R1.ENCAISSEMENT_VAVUV_ID = L.ENCAISSEMENT_VAVUV_ID "
+                     "LEFT JOIN RECEPTIONS_VAVUV RV ON RV.RECEPTION_VAVUV_ID = R1.RECEPTION_VAVUV_ID "
+                     "LEFT JOIN HABILITATIONS_REGIES_RECETTES H ON H.HABILITATION_VAVUV_ID = RV.HABILITATION_VAVUV_ID "
+                     "LEFT JOIN COMPTES_CG CH ON CH.COMPTE_CG_ID = H.COMPTE_HABILITATION_ID "
+                     "LEFT JOIN ENCAISSEMENTS_TP R2 ON L.ENCAISSEMENT_COMPTABLE_ID IS NULL AND L.ENCAISSEMENT_VAVUV_ID IS NULL "
+                     "AND R2.ENCAISSEMENT_TP_ID = L.ENCAISSEMENT_TP_ID "
+                     "LEFT JOIN TROP_PERCUS R3 ON L.ENCAISSEMENT_COMPTABLE_ID IS NULL AND L.ENCAISSEMENT_VAVUV_ID IS NULL "
+                     "AND L.ENCAISSEMENT_TP_ID IS NULL AND R3.TROP_PERCU_ID = L.TROP_PERCU_ID "
+                     "LEFT JOIN ETABLISSEMENTS ET ON ET.ETAB_ID = COALESCE(R0.ETAB_ID, R1.ETAB_ID, R2.ETAB_ID) "
+                     "LEFT JOIN COMPTES_CG CP ON CP.COMPTE_CG_ID = COALESCE(R0.COMPTE_CG_ID, R1.COMPTE_CG_ID, "
+                     "R2.COMPTE_CG_ID, R3.COMPTE_CG_ID) "
+                     "LEFT JOIN CREANCES C ON C.CREANCE_ID = L.CREANCE_ID "
+                     "LEFT JOIN VERSIONS_CREANCES V ON V.VERSION_CREANCE_ID = L.VERSION_CREANCE_ID "
+                     "LEFT JOIN COMPTES_CG CL ON CL.COMPTE_CG_ID = IF(L.CREANCE_ID IS NULL, L.COMPTE_CG_ID, V.COMPTE_CG_ID)) X "
+                     "WHERE %1 <> %2")
+                     .arg(cles.arg(QStringLiteral("X.")),
+                          cles.arg(QStringLiteral("X.TRI_")))});
+
     // ---- general ledger ----
     t.push_back({QStringLiteral("ECRITURES.EQUILIBRE"),
                  QStringLiteral("SELECT CONCAT('écriture ', E.ECRITURE_ID, ' de ', E.ETABLISSEMENT_ID, "

@@ -1,6 +1,12 @@
 #include "mirelo/base_objects.h"
 
 #include <algorithm>
+#include <atomic>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
 
 #include <QRegularExpression>
 #include <QStringList>
@@ -266,6 +272,87 @@ void creer(db::Connection& cx, const std::vector<ObjetBase>& objets, const QStri
     }
 }
 
+// A table's triggers, in their firing order, to be dropped or made in `base`.
+struct Groupe {
+    QString base;
+    std::vector<const ObjetBase*> declencheurs;
+};
+
+void grouper(const QString& base, const std::vector<ObjetBase>& objets, std::vector<Groupe>& groupes) {
+    const QString* table = nullptr;
+    for (const ObjetBase& o : objets) {
+        if (o.type != ObjetBase::Type::Declencheur) continue;
+        if (!table || o.table.compare(*table, Qt::CaseInsensitive) != 0) groupes.push_back({base, {}});
+        groupes.back().declencheurs.push_back(&o);
+        table = &o.table;
+    }
+}
+
+// Each trigger statement writes its table's trigger file and waits for the disk: a year base's few
+// hundred of them are shared among a few connections of their own (the connection's account and
+// server), one table's on one connection, in their order. Once a statement failed no further table
+// is begun; the first failure is raised once every connection is done.
+constexpr int kConnexionsDeclencheurs = 6;
+
+void parTable(db::Connection& cx, const std::vector<Groupe>& groupes,
+              const std::function<std::function<void(const Groupe&, const ObjetBase&)>(db::Connection&)>& ouvrir) {
+    if (groupes.empty()) return;
+    std::atomic<std::size_t> suivant{0};
+    std::atomic<bool> arret{false};
+    std::mutex verrou;
+    std::exception_ptr erreur;
+    const auto noter = [&] {
+        const std::lock_guard<std::mutex> garde(verrou);
+        if (!erreur) erreur = std::current_exception();
+        arret = true;
+    };
+    const db::ConnectionParams parametres = cx.Params();
+    std::vector<std::thread> fils;
+    const std::size_t n = std::min<std::size_t>(kConnexionsDeclencheurs, groupes.size());
+    for (std::size_t i = 0; i < n; ++i)
+        fils.emplace_back([&] {
+            try {
+                db::Connection c;
+                c.Open(parametres);
+                const auto faire = ouvrir(c);
+                for (std::size_t g = suivant++; g < groupes.size() && !arret; g = suivant++)
+                    for (const ObjetBase* o : groupes[g].declencheurs) faire(groupes[g], *o);
+            } catch (...) {
+                noter();
+            }
+        });
+    for (std::thread& f : fils) f.join();
+    if (erreur) std::rethrow_exception(erreur);
+}
+
+void supprimerDeclencheurs(db::Connection& cx, const std::vector<Groupe>& groupes) {
+    parTable(cx, groupes, [](db::Connection& c) {
+        return [&c](const Groupe& g, const ObjetBase& o) {
+            c.Execute(QStringLiteral("DROP TRIGGER IF EXISTS ") + qualifie(g.base, o.nom));
+        };
+    });
+}
+
+// The triggers of `objets`, read from `origine`, made in `cible`, each in its own mode and character set.
+void creerDeclencheurs(db::Connection& cx, const std::vector<ObjetBase>& objets, const QString& origine,
+                       const QString& cible) {
+    std::vector<Groupe> groupes;
+    grouper(cible, objets, groupes);
+    struct Session {
+        explicit Session(db::Connection& c) : mode(c), jeu(c) {}
+        ModeSession mode;
+        JeuSession jeu;
+    };
+    parTable(cx, groupes, [&](db::Connection& c) {
+        c.Execute(QStringLiteral("USE ") + ident(cible));
+        auto session = std::make_shared<Session>(c);
+        return [session, &origine, &cible](const Groupe&, const ObjetBase& o) {
+            session->mode.Changer(o.sqlMode);
+            session->jeu.Executer(renommer(o.creation, origine, cible), o.jeuClient, o.collationConnexion);
+        };
+    });
+}
+
 void renommage(const QString& de, const QStringList& tablesDe, const QString& vers, QStringList& paires) {
     for (const QString& t : tablesDe) paires << qualifie(de, t) + QStringLiteral(" TO ") + qualifie(vers, t);
 }
@@ -409,9 +496,21 @@ QStringList RemplacerBase(db::Connection& cx, const QString& essai, const QStrin
     const std::vector<ObjetBase> anciens = LireObjets(cx, base);
     const QStringList tablesNouvelles = lireTables(cx, essai), tablesAnciennes = lireTables(cx, base);
     cx.Execute(QStringLiteral("CREATE DATABASE ") + ident(attente) + clauseJeu(jeuAncien));
-    // A table keeps its triggers only within its base: they are taken off, and made again after.
-    supprimer(cx, essai, nouveaux, true);
-    supprimer(cx, base, anciens, true);
+    // A table keeps its triggers only within its base: they are taken off, and made again after. The
+    // old base gets its own back when taking them off failed.
+    try {
+        std::vector<Groupe> groupes;
+        grouper(essai, nouveaux, groupes);
+        grouper(base, anciens, groupes);
+        supprimerDeclencheurs(cx, groupes);
+    } catch (...) {
+        try {
+            supprimer(cx, base, LireObjets(cx, base), true);
+            creer(cx, anciens, base, base, true);
+        } catch (...) {
+        }
+        throw;
+    }
     QStringList aller, retour;
     renommage(base, tablesAnciennes, attente, aller);
     renommage(essai, tablesNouvelles, base, aller);
@@ -432,7 +531,7 @@ QStringList RemplacerBase(db::Connection& cx, const QString& essai, const QStrin
         if (jeuAncien.jeu != jeuNouveau.jeu || jeuAncien.collation != jeuNouveau.collation)
             cx.Execute(QStringLiteral("ALTER DATABASE ") + ident(base) + clauseJeu(jeuNouveau));
         creer(cx, nouveaux, essai, base, false);
-        creer(cx, nouveaux, essai, base, true);
+        creerDeclencheurs(cx, nouveaux, essai, base);
     } catch (...) {
         // The old content goes back, with its own objects.
         try {

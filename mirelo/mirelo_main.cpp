@@ -268,6 +268,7 @@ ResultatClient TdmMain::Executer(const QString& programme, const QStringList& ar
         p.kill();
         p.waitForFinished();
     }
+    if (apresFin_) apresFin_();
     r.code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
     r.sortie = p.readAll();
     return r;

@@ -88,6 +88,8 @@ class TdmMain {
                             const QString& entree = {}, int delaiMs = -1);
     // Test seam: called with the child's process id once it started.
     void SetApresDemarrage(std::function<void(qint64)> f) { apresDemarrage_ = std::move(f); }
+    // Test seam: called once the child ended (or was killed).
+    void SetApresFin(std::function<void()> f) { apresFin_ = std::move(f); }
 
     // ---- log ----
     void SetJournal(Journal j) { journal_ = std::move(j); }
@@ -108,6 +110,7 @@ class TdmMain {
     QString repTemp_;
     Journal journal_;
     std::function<void(qint64)> apresDemarrage_;
+    std::function<void()> apresFin_;
 };
 
 // Whether a base's minimal version allows this program to administer it.

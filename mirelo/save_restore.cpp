@@ -365,6 +365,32 @@ void TdmSauvRest::Restauration(const QString& archive, bool enregistrer) {
         QFile::remove(adapte);
         adapte = suivant;
     }
+    // The load's input: the dump without its rights lines and without its own drop of the base (the
+    // trial base is dropped here first, by the call that copes with what the server may leave in the
+    // folder; the load's CREATE DATABASE IF NOT EXISTS then goes into an emptied folder too), its
+    // database lines renamed for the trial base. The dump is loaded once, into the trial base: the
+    // base under its own name is only ever replaced whole, by moving the checked content in. It is
+    // written while the dump is judged, and used only once the dump passed.
+    const QString rst = b.BASE + QStringLiteral("_rst");
+    const QString entreeRst = dm_.NomFichierTemp(QStringLiteral(".sql"));
+    temporaires.fichiers << entreeRst;
+    std::future<void> entreeEcrite = std::async(std::launch::async, [&adapte, &entreeRst, &b, &rst] {
+        QFile src(adapte);
+        if (!src.open(QIODevice::ReadOnly)) throw MireloError(src.errorString());
+        auto a = creerPrive(entreeRst);
+        const QByteArray ancien = "`" + b.BASE.toLatin1() + "`", nouveau = "`" + rst.toLatin1() + "`";
+        while (!src.atEnd()) {
+            QByteArray ligne = src.readLine();
+            if (ligne.startsWith("-- Dump completed on")) break;
+            if (ligne.startsWith("/*!40000 DROP DATABASE IF EXISTS ")) continue;
+            // The check made sure every database line names the base alone.
+            if (LigneDeBase(ligne)) ligne.replace(ancien, nouveau);
+            // Each write is checked: a write the disk refused midway is lost, and the flush at the
+            // end would still succeed on what came after.
+            if (a->write(ligne) != ligne.size()) throw MireloError(a->errorString());
+        }
+        if (!a->flush()) throw MireloError(a->errorString());
+    });
     // Nothing reaches the server before the whole dump was read and judged.
     QStringList bases;
     try {
@@ -387,30 +413,8 @@ void TdmSauvRest::Restauration(const QString& archive, bool enregistrer) {
         dm_.Log('I', e.text(), detail);
         fail(kPasValide);
     }
-    // The load's input: the dump without its rights lines and without its own drop of the base (the
-    // trial base is dropped here first, by the call that copes with what the server may leave in the
-    // folder; the load's CREATE DATABASE IF NOT EXISTS then goes into an emptied folder too), its
-    // database lines renamed for the trial base. The dump is loaded once, into the trial base: the
-    // base under its own name is only ever replaced whole, by moving the checked content in.
-    const QString rst = b.BASE + QStringLiteral("_rst");
-    const QString entreeRst = dm_.NomFichierTemp(QStringLiteral(".sql"));
-    temporaires.fichiers << entreeRst;
     try {
-        QFile src(adapte);
-        if (!src.open(QIODevice::ReadOnly)) throw MireloError(src.errorString());
-        auto a = creerPrive(entreeRst);
-        const QByteArray ancien = "`" + b.BASE.toLatin1() + "`", nouveau = "`" + rst.toLatin1() + "`";
-        while (!src.atEnd()) {
-            QByteArray ligne = src.readLine();
-            if (ligne.startsWith("-- Dump completed on")) break;
-            if (ligne.startsWith("/*!40000 DROP DATABASE IF EXISTS ")) continue;
-            // The check made sure every database line names the base alone.
-            if (LigneDeBase(ligne)) ligne.replace(ancien, nouveau);
-            // Each write is checked: a write the disk refused midway is lost, and the flush at the
-            // end would still succeed on what came after.
-            if (a->write(ligne) != ligne.size()) throw MireloError(a->errorString());
-        }
-        if (!a->flush()) throw MireloError(a->errorString());
+        entreeEcrite.get();
     } catch (const std::exception& e) {
         fail(QStringLiteral("Mirelo : Erreur lors de l'extraction : ") + texte(e));
     }

@@ -156,7 +156,11 @@ INSTANTIATE_TEST_SUITE_P(
                  "REGIES_COMPTES.DEBIT", "compte 531 de la régie 101 : attendu 0.00, trouvé 12.00"},
         Breakage{"means of payment without its account",
                  "UPDATE MOYENS_REGLEMENTS_REGIES SET VAVUV_COMPTE_ID = NULL WHERE VAVUV_ID = 102",
-                 "MOYENS_REGLEMENTS_REGIES.VAVUV_COMPTE_ID", "MOYENS_REGLEMENTS_REGIES NUM de la régie 102"}));
+                 "MOYENS_REGLEMENTS_REGIES.VAVUV_COMPTE_ID", "MOYENS_REGLEMENTS_REGIES NUM de la régie 102"},
+        Breakage{"receipt line's copy of its drawer changed by hand",
+                 "UPDATE LIGNES_ENCAISSEMENTS SET TRI_TIREUR = 'PERSONNE' WHERE ENCAISSEMENT_COMPTABLE_ID IS NOT NULL "
+                 "ORDER BY LIGNE_ENCAISSEMENT_ID LIMIT 1",
+                 "LIGNES_ENCAISSEMENTS.TRI", "| PERSONNE |"}));
 
 // The base keeps a service's credits and movements from its budget lines, whoever writes them: a
 // line added, budgeted, moved to another service or removed, an expense counter or a revenue one moved.

@@ -32,6 +32,8 @@ bool estAgence(const LigneHistorique& l, const QString& agence) { return l.etabl
 
 const char* const kReference = "<$$REFERENCE$$>";
 const char* const kOrigine = "<$$ORIGINE$$>";
+const char* const kDateSaisie = "<$$DATE_SAISIE$$>";
+const char* const kTireur = "<$$TIREUR$$>";
 
 }  // namespace
 
@@ -63,40 +65,29 @@ QString FicheEtablissementListe(const LigneHistorique& l, const QString& agence)
 
 // One kind of receipt: its table and how its columns read.
 struct TdmHistoEncaissements::Source {
-    const char* from;          // the receipt R and its establishment ET
-    const char* id;            // the receipt's id, also the line's column naming it
-    const char* colonneLigne;  // LIGNES_ENCAISSEMENTS' column
-    const char* vavuv;         // history column 4
-    const char* journal;       // column 14
-    bool fiches;               // sheet numbers shown (not for cash-office receipts)
-    bool cheque;               // has a cheque number (kind 5 keeps to these)
-    const char* presence;      // "TABLE.COLUMN;..." the base must hold; empty: always there
+    const char* table;     // the receipt's table, read as `alias`
+    const char* alias;
+    const char* id;        // the receipt's id, also the line's column naming it
+    const char* joints;    // what else its columns read
+    const char* vavuv;     // history column 4
+    const char* journal;   // column 14
+    bool fiches;           // sheet numbers shown (not for cash-office receipts)
+    bool cheque;           // has a cheque number (kind 5 keeps to these)
+    const char* presence;  // "TABLE.COLUMN;..." the base must hold; empty: always there
 };
 
-namespace {
-
-const char* const kFromComptables = "ENCAISSEMENTS_COMPTABLES R JOIN ETABLISSEMENTS ET ON ET.ETAB_ID = R.ETAB_ID";
-const char* const kFromVavuv =
-    "ENCAISSEMENTS_VAVUV R JOIN ETABLISSEMENTS ET ON ET.ETAB_ID = R.ETAB_ID "
-    "LEFT JOIN RECEPTIONS_VAVUV RV ON RV.RECEPTION_VAVUV_ID = R.RECEPTION_VAVUV_ID "
-    "LEFT JOIN HABILITATIONS_REGIES_RECETTES H ON H.HABILITATION_VAVUV_ID = RV.HABILITATION_VAVUV_ID "
-    "LEFT JOIN COMPTES_CG CH ON CH.COMPTE_CG_ID = H.COMPTE_HABILITATION_ID";
-const char* const kFromTp = "ENCAISSEMENTS_TP R JOIN ETABLISSEMENTS ET ON ET.ETAB_ID = R.ETAB_ID";
-const char* const kFromTropPercus =
-    "TROP_PERCUS R JOIN ETABLISSEMENTS ET ON ET.ETABLISSEMENT_ID = R.ETABLISSEMENT_ID";
-
-}  // namespace
-
-// In the order of the history's parts.
+// In the order a line's receipt is looked for: a line naming several receipts belongs to the first.
 const TdmHistoEncaissements::Source kSources[] = {
-    {kFromComptables, "R.ENCAISSEMENT_COMPTABLE_ID", "ENCAISSEMENT_COMPTABLE_ID", "''", "0", true, true, ""},
-    {kFromVavuv, "R.ENCAISSEMENT_VAVUV_ID", "ENCAISSEMENT_VAVUV_ID", "COALESCE(CH.NUMERO, '')",
-     "COALESCE(RV.NUMERO_JOURNAL, 0)", false, true,
+    {"ENCAISSEMENTS_COMPTABLES", "R0", "ENCAISSEMENT_COMPTABLE_ID", "", "''", "0", true, true, ""},
+    {"ENCAISSEMENTS_VAVUV", "R1", "ENCAISSEMENT_VAVUV_ID",
+     " LEFT JOIN RECEPTIONS_VAVUV RV FORCE INDEX (PRIMARY) ON RV.RECEPTION_VAVUV_ID = R1.RECEPTION_VAVUV_ID"
+     " LEFT JOIN HABILITATIONS_REGIES_RECETTES H FORCE INDEX (PRIMARY) ON H.HABILITATION_VAVUV_ID = RV.HABILITATION_VAVUV_ID"
+     " LEFT JOIN COMPTES_CG CH FORCE INDEX (PRIMARY) ON CH.COMPTE_CG_ID = H.COMPTE_HABILITATION_ID",
+     "COALESCE(CH.NUMERO, '')", "COALESCE(RV.NUMERO_JOURNAL, 0)", false, true,
      "ENCAISSEMENTS_VAVUV.RECEPTION_VAVUV_ID;ENCAISSEMENTS_VAVUV.DATE_VALIDATION;RECEPTIONS_VAVUV.NUMERO_JOURNAL;"
      "HABILITATIONS_REGIES_RECETTES.COMPTE_HABILITATION_ID"},
-    {kFromTp, "R.ENCAISSEMENT_TP_ID", "ENCAISSEMENT_TP_ID", "'T.P.'", "0", true, false,
-     "ENCAISSEMENTS_TP.DATE_VALIDATION"},
-    {kFromTropPercus, "R.TROP_PERCU_ID", "TROP_PERCU_ID", "'P.O.'", "0", true, false,
+    {"ENCAISSEMENTS_TP", "R2", "ENCAISSEMENT_TP_ID", "", "'T.P.'", "0", true, false, "ENCAISSEMENTS_TP.DATE_VALIDATION"},
+    {"TROP_PERCUS", "R3", "TROP_PERCU_ID", "", "'P.O.'", "0", true, false,
      "TROP_PERCUS.DATE_VALIDATION;TROP_PERCUS.DATE_SAISIE"},
 };
 
@@ -109,16 +100,16 @@ TdmHistoEncaissements::TdmHistoEncaissements(TdmMain& dm, QStringList etablissem
     const QString etabs = QStringLiteral(
         "SELECT ETABLISSEMENT_ID, PATRONYME FROM ETABLISSEMENTS "
         "ORDER BY CASE WHEN AGENCE_ID = ETABLISSEMENT_ID THEN 0 ELSE 1 END, ETABLISSEMENT_ID");
-    AjouterCritere(criteres_, QStringLiteral("Etablissement"), QStringLiteral("ET.ETABLISSEMENT_ID"), tdTexte,
+    AjouterCritere(criteres_, QStringLiteral("Etablissement"), QStringLiteral("L.TRI_ETABLISSEMENT_ID"), tdTexte,
                    QStringLiteral("1,2"), tsListe, etabs, QStringLiteral("#0 - #1"));
-    AjouterCritere(criteres_, QStringLiteral("Date de saisie"), QStringLiteral("R.DATE_SAISIE"), tdDate,
+    AjouterCritere(criteres_, QStringLiteral("Date de saisie"), QString::fromLatin1(kDateSaisie), tdDate,
                    QStringLiteral("1,2,5,6,7"), tsDate);
     AjouterCritere(criteres_, L("Référence"), QString::fromLatin1(kReference), tdTexte,
                    QStringLiteral("1,2,3,4,5,6,7,10"), tsListe,
                    QStringLiteral("SELECT DISTINCT COALESCE(V.REFERENCE, L.REFERENCE) FROM LIGNES_ENCAISSEMENTS L "
                                   "LEFT JOIN VERSIONS_CREANCES V ON V.VERSION_CREANCE_ID = L.VERSION_CREANCE_ID "
                                   "WHERE L.FICHE_ETAB_ID IS NOT NULL ORDER BY 1"));
-    AjouterCritere(criteres_, QStringLiteral("Tireur"), QStringLiteral("R.TIREUR"), tdTexte,
+    AjouterCritere(criteres_, QStringLiteral("Tireur"), QString::fromLatin1(kTireur), tdTexte,
                    QStringLiteral("1,2,3,4,5,6,7,10"), tsListe,
                    QStringLiteral("SELECT DISTINCT TIREUR FROM ENCAISSEMENTS_COMPTABLES WHERE DATE_VALIDATION IS NOT "
                                   "NULL ORDER BY 1"));
@@ -186,39 +177,120 @@ void lier(db::NamedValues& v, const QString& nom, const db::Value& valeur) {
 
 }  // namespace
 
-QString TdmHistoEncaissements::partie(const Source& s, bool avecCreance, const CriteresHisto& c,
-                                      db::NamedValues& v) const {
-    const QString id = QString::fromLatin1(s.id);
-    QString sql = QStringLiteral("SELECT ") + id + QStringLiteral(" AS ENCAISSEMENT_ID, ET.ETABLISSEMENT_ID, ") +
-                  (avecCreance ? QStringLiteral("C.NUMERO") : QStringLiteral("''")) + QStringLiteral(" AS NUMERO_CREANCE, ") +
-                  QString::fromLatin1(s.vavuv) + QStringLiteral(" AS NUMERO_VAVUV, R.NUMERO, ") +
-                  (s.fiches ? QStringLiteral("FA.NUMERO") : QStringLiteral("NULL")) + QStringLiteral(" AS FICHE_AGENCE, ") +
-                  (s.fiches ? QStringLiteral("FE.NUMERO") : QStringLiteral("NULL")) +
-                  QStringLiteral(" AS FICHE_ETAB, CL.NUMERO AS COMPTE_LIAISON, CP.NUMERO AS COMPTE_PAIEMENT, "
-                                 "R.DATE_SAISIE, L.MONTANT, ") +
-                  (avecCreance ? QStringLiteral("V.REFERENCE") : QStringLiteral("L.REFERENCE")) +
-                  QStringLiteral(" AS REFERENCE, L.RECETTE_EXTERNE, ") + QString::fromLatin1(s.journal) +
-                  QStringLiteral(" AS NUMERO_JOURNAL, L.LIBELLE_ETAT_ANNEXE, ") +
-                  (avecCreance ? QStringLiteral("C.ORIGINE") : QStringLiteral("''")) +
-                  QStringLiteral(" AS ORIGINE, R.COMPTE_CG_ID, R.TIREUR, L.LIGNE_ENCAISSEMENT_ID, ") +
-                  (s.cheque ? QStringLiteral("R.NUMERO_CHEQUE") : QStringLiteral("''")) +
-                  QStringLiteral(" AS NUMERO_CHEQUE, FE.TYPE AS TYPE_ENCAIS FROM ") + QString::fromLatin1(s.from) +
-                  QStringLiteral(" JOIN LIGNES_ENCAISSEMENTS L ON L.") + QString::fromLatin1(s.colonneLigne) +
-                  QStringLiteral(" = ") + id +
-                  QStringLiteral(" JOIN FICHES_ENCAISSEMENTS FE ON FE.FICHE_ENCAISSEMENT_ID = L.FICHE_ETAB_ID "
-                                 "JOIN PARAMETRES PT ON PT.PAR_TYPE = 'TYPE_ENCAIS' AND PT.PAR_CODE = FE.TYPE "
-                                 "LEFT JOIN FICHES_ENCAISSEMENTS FA ON FA.FICHE_ENCAISSEMENT_ID = L.FICHE_AGENCE_ID "
-                                 "JOIN COMPTES_CG CP ON CP.COMPTE_CG_ID = R.COMPTE_CG_ID ");
-    sql += avecCreance
-               ? QStringLiteral("JOIN CREANCES C ON C.CREANCE_ID = L.CREANCE_ID "
-                                "JOIN VERSIONS_CREANCES V ON V.VERSION_CREANCE_ID = L.VERSION_CREANCE_ID "
-                                "JOIN COMPTES_CG CL ON CL.COMPTE_CG_ID = V.COMPTE_CG_ID "
-                                "JOIN PARAMETRES PO ON PO.PAR_TYPE = 'ORIGINE' AND PO.PAR_CODE = C.ORIGINE ")
-               : QStringLiteral("LEFT JOIN COMPTES_CG CL ON CL.COMPTE_CG_ID = L.COMPTE_CG_ID "
-                                "LEFT JOIN PARAMETRES PO ON PO.PAR_TYPE = 'ORIGINE' AND PO.PAR_CODE = L.ETAT ");
-    sql += QStringLiteral("WHERE R.DATE_VALIDATION IS NOT NULL AND L.CREANCE_ID IS ") +
-           (avecCreance ? QStringLiteral("NOT NULL") : QStringLiteral("NULL")) + QStringLiteral(" AND ") +
-           restriction(QStringLiteral("ET.ETABLISSEMENT_ID"), v);
+QString TdmHistoEncaissements::TexteListe(const CriteresHisto& c, db::NamedValues& v) {
+    // Lines without receivable have no origin code nor number: a filter on either leaves them out.
+    bool sansCreance = !(c.origine > 0 && c.origine != ohRecetteExterne) && c.selection != shCreance;
+    if (c.selection == shAvancee)
+        for (const auto& cond : c.conditions)
+            if (cond.critere == crCreance) sansCreance = false;
+    const auto& presentes = sourcesPresentes();
+    // A line's receipt: the first of the kinds present it names that is validated; its columns by kind.
+    // Every other table is read by its key from the line (FORCE INDEX): a small or empty table read
+    // whole through a join buffer would lose the lines' order, and each page would sort the history.
+    QString joints, aucunAvant;
+    std::vector<const Source*> sources;
+    for (std::size_t i = 0; i < std::size(kSources); ++i) {
+        const Source& s = kSources[i];
+        const QString a = QString::fromLatin1(s.alias), id = QString::fromLatin1(s.id);
+        if (presentes[i]) {
+            joints += QStringLiteral(" LEFT JOIN ") + QString::fromLatin1(s.table) + QLatin1Char(' ') + a +
+                      QStringLiteral(" FORCE INDEX (PRIMARY) ON ") + aucunAvant + a + QLatin1Char('.') + id +
+                      QStringLiteral(" = L.") + id + QStringLiteral(" AND ") + a + QStringLiteral(".DATE_VALIDATION IS NOT NULL") +
+                      QString::fromLatin1(s.joints);
+            sources.push_back(&s);
+        }
+        aucunAvant += QStringLiteral("L.") + id + QStringLiteral(" IS NULL AND ");
+    }
+    const auto recu = [](const Source* s) {
+        return QString::fromLatin1(s->alias) + QLatin1Char('.') + QString::fromLatin1(s->id);
+    };
+    const auto parSorte = [&](const std::function<QString(const Source&)>& colonne) {
+        if (sources.empty()) return QStringLiteral("NULL");
+        QString r = QStringLiteral("CASE");
+        for (const Source* s : sources)
+            r += QStringLiteral(" WHEN ") + recu(s) + QStringLiteral(" IS NOT NULL THEN ") + colonne(*s);
+        return r + QStringLiteral(" END");
+    };
+    const auto du = [](const char* colonne) {
+        return [colonne](const Source& s) {
+            return QString::fromLatin1(s.alias) + QLatin1Char('.') + QString::fromLatin1(colonne);
+        };
+    };
+    const QString vavuv = parSorte([](const Source& s) { return QString::fromLatin1(s.vavuv); });
+    const QString journal = parSorte([](const Source& s) { return QString::fromLatin1(s.journal); });
+    const auto fiche = [&](const char* table) {
+        return parSorte([table](const Source& s) {
+            return s.fiches ? QString::fromLatin1(table) + QStringLiteral(".NUMERO") : QStringLiteral("NULL");
+        });
+    };
+    const QString ficheAgence = fiche("FA"), ficheEtab = fiche("FE");
+    const QString dateSaisie = parSorte(du("DATE_SAISIE")), tireur = parSorte(du("TIREUR"));
+    const QString compte = parSorte(du("COMPTE_CG_ID"));
+    const QString cheque = parSorte([](const Source& s) {
+        return s.cheque ? QString::fromLatin1(s.alias) + QStringLiteral(".NUMERO_CHEQUE") : QStringLiteral("''");
+    });
+    const QString reference = QStringLiteral("IF(L.CREANCE_ID IS NULL, L.REFERENCE, V.REFERENCE)");
+    // The list's sheet columns by the agency rule (FicheSupport, FicheEtablissementListe), 0 shown empty.
+    const QString agence = QStringLiteral("L.TRI_ETABLISSEMENT_ID = TRIM(:AGENCE)");
+    lier(v, QStringLiteral("AGENCE"), QString());
+    // The grid's columns first, in its order, then the rest of the line and the sort keys (the
+    // positions LireLigneHistorique reads).
+    const QStringList colonnes = {
+        QStringLiteral("L.LIGNE_ENCAISSEMENT_ID"),
+        QStringLiteral("L.TRI_ETABLISSEMENT_ID AS ETABLISSEMENT_ID"),
+        QStringLiteral("IF(L.CREANCE_ID IS NULL, '', C.NUMERO) AS NUMERO_CREANCE"),
+        vavuv + QStringLiteral(" AS NUMERO_VAVUV"),
+        parSorte(du("NUMERO")) + QStringLiteral(" AS NUMERO"),
+        QStringLiteral("NULLIF(IF(") + agence + QStringLiteral(", ") + ficheEtab + QStringLiteral(", ") + ficheAgence +
+            QStringLiteral("), 0) AS FQE_SUPPORT"),
+        QStringLiteral("IF(") + vavuv + QStringLiteral(" NOT IN ('', 'T.P.'), NULLIF(") + journal +
+            QStringLiteral(", 0), IF(") + agence + QStringLiteral(", NULL, NULLIF(") + ficheEtab +
+            QStringLiteral(", 0))) AS FQE_ETAB"),
+        QStringLiteral("CL.NUMERO AS COMPTE_LIAISON"),
+        QStringLiteral("CP.NUMERO AS COMPTE_PAIEMENT"),
+        dateSaisie + QStringLiteral(" AS DATE_SAISIE"),
+        QStringLiteral("L.MONTANT"),
+        reference + QStringLiteral(" AS REFERENCE"),
+        tireur + QStringLiteral(" AS TIREUR"),
+        cheque + QStringLiteral(" AS NUMERO_CHEQUE"),
+        parSorte([&](const Source& s) { return recu(&s); }) + QStringLiteral(" AS ENCAISSEMENT_ID"),
+        ficheAgence + QStringLiteral(" AS FICHE_AGENCE"),
+        ficheEtab + QStringLiteral(" AS FICHE_ETAB"),
+        QStringLiteral("L.RECETTE_EXTERNE"),
+        journal + QStringLiteral(" AS NUMERO_JOURNAL"),
+        QStringLiteral("L.LIBELLE_ETAT_ANNEXE"),
+        QStringLiteral("IF(L.CREANCE_ID IS NULL, '', C.ORIGINE) AS ORIGINE"),
+        compte + QStringLiteral(" AS COMPTE_CG_ID"),
+        QStringLiteral("FE.TYPE AS TYPE_ENCAIS"),
+        QStringLiteral("L.TRI_ETABLISSEMENT_ID, L.TRI_NUMERO_VAVUV, L.TRI_NUMERO, L.TRI_TIREUR, L.TRI_COMPTE_PAIEMENT, "
+                       "L.TRI_REFERENCE, L.TRI_ORIGINE, L.TRI_COMPTE_LIAISON")};
+    QString sql =
+        QStringLiteral("SELECT ") + colonnes.join(QStringLiteral(", ")) + QStringLiteral(" FROM LIGNES_ENCAISSEMENTS L") +
+        joints +
+        QStringLiteral(" JOIN FICHES_ENCAISSEMENTS FE FORCE INDEX (PRIMARY) ON FE.FICHE_ENCAISSEMENT_ID = L.FICHE_ETAB_ID "
+                       "JOIN PARAMETRES PT FORCE INDEX (PRIMARY) ON PT.PAR_TYPE = 'TYPE_ENCAIS' AND PT.PAR_CODE = FE.TYPE "
+                       "LEFT JOIN FICHES_ENCAISSEMENTS FA FORCE INDEX (PRIMARY) "
+                       "ON FA.FICHE_ENCAISSEMENT_ID = L.FICHE_AGENCE_ID "
+                       "JOIN COMPTES_CG CP FORCE INDEX (PRIMARY) ON CP.COMPTE_CG_ID = ") +
+        compte +
+        QStringLiteral(" LEFT JOIN CREANCES C FORCE INDEX (PRIMARY) ON C.CREANCE_ID = L.CREANCE_ID "
+                       "LEFT JOIN VERSIONS_CREANCES V FORCE INDEX (PRIMARY) ON L.CREANCE_ID IS NOT NULL "
+                       "AND V.VERSION_CREANCE_ID = L.VERSION_CREANCE_ID "
+                       "LEFT JOIN COMPTES_CG CL FORCE INDEX (PRIMARY) "
+                       "ON CL.COMPTE_CG_ID = IF(L.CREANCE_ID IS NULL, L.COMPTE_CG_ID, V.COMPTE_CG_ID) "
+                       "LEFT JOIN PARAMETRES PO FORCE INDEX (PRIMARY) ON PO.PAR_TYPE = 'ORIGINE' AND PO.PAR_CODE = "
+                       "IF(L.CREANCE_ID IS NULL, L.ETAT, C.ORIGINE) WHERE ");
+    // A listed line has its receipt (of a kind with cheques for kind 5) and, with a receivable, its
+    // receivable, version, liaison account and known origin.
+    QStringList recus;
+    for (const Source* s : sources)
+        if (c.selection != shCheque || s->cheque) recus << recu(s) + QStringLiteral(" IS NOT NULL");
+    sql += recus.isEmpty() ? QStringLiteral("1 = 0")
+                           : QLatin1Char('(') + recus.join(QStringLiteral(" OR ")) + QLatin1Char(')');
+    sql += QStringLiteral(" AND (L.CREANCE_ID IS NULL OR (C.CREANCE_ID IS NOT NULL AND V.VERSION_CREANCE_ID IS NOT NULL "
+                          "AND CL.COMPTE_CG_ID IS NOT NULL AND PO.PAR_CODE IS NOT NULL))");
+    if (!sansCreance) sql += QStringLiteral(" AND L.CREANCE_ID IS NOT NULL");
+    sql += QStringLiteral(" AND ") + restriction(QStringLiteral("L.TRI_ETABLISSEMENT_ID"), v);
     // The origin: the external revenues by the line's flag, the others by the receivable's code.
     if (c.origine == ohRecetteExterne) {
         sql += QStringLiteral(" AND L.RECETTE_EXTERNE = 'O'");
@@ -228,7 +300,7 @@ QString TdmHistoEncaissements::partie(const Source& s, bool avecCreance, const C
     }
     switch (c.selection) {
     case shEtablissement:
-        sql += QStringLiteral(" AND ET.ETABLISSEMENT_ID = :ETABLISSEMENT_ID");
+        sql += QStringLiteral(" AND L.TRI_ETABLISSEMENT_ID = :ETABLISSEMENT_ID");
         lier(v, QStringLiteral("ETABLISSEMENT_ID"), c.valeur.isEmpty() ? QStringLiteral(" ") : c.valeur);
         break;
     case shCreance:
@@ -236,23 +308,24 @@ QString TdmHistoEncaissements::partie(const Source& s, bool avecCreance, const C
         lier(v, QStringLiteral("NUMERO_CREANCE"), c.valeur);
         break;
     case shTireur:
-        sql += QStringLiteral(" AND R.TIREUR = :TIREUR");
+        // The drawers offered are never empty: the copy is the drawer, and its index serves.
+        sql += QStringLiteral(" AND L.TRI_TIREUR = :TIREUR AND ") + tireur + QStringLiteral(" = :TIREUR");
         lier(v, QStringLiteral("TIREUR"), c.valeur);
         break;
     case shComptePaiement: {
         bool ok = false;
-        const long long compte = c.valeur.toLongLong(&ok);
-        sql += QStringLiteral(" AND R.COMPTE_CG_ID = :COMPTE_PAIEMENT");
-        lier(v, QStringLiteral("COMPTE_PAIEMENT"), ok ? db::Value(compte) : db::Value());
+        const long long id = c.valeur.toLongLong(&ok);
+        sql += QStringLiteral(" AND ") + compte + QStringLiteral(" = :COMPTE_PAIEMENT");
+        lier(v, QStringLiteral("COMPTE_PAIEMENT"), ok ? db::Value(id) : db::Value());
         break;
     }
     case shCheque:
-        sql += QStringLiteral(" AND R.NUMERO_CHEQUE = :NUMERO_CHEQUE");
+        sql += QStringLiteral(" AND ") + cheque + QStringLiteral(" = :NUMERO_CHEQUE");
         lier(v, QStringLiteral("NUMERO_CHEQUE"), c.valeur);
         break;
     case shAvancee: {
-        // Each condition from the criteria; the reference is the part's own, an origin of external
-        // revenue is the line's flag.
+        // Each condition from the criteria, on the line's own values; an origin of external revenue
+        // is the line's flag.
         const QString externe = LibellesOrigines().at(ohRecetteExterne);
         for (int p = 0; p < static_cast<int>(c.conditions.size()); ++p) {
             const objConditionSelection& cond = c.conditions[static_cast<std::size_t>(p)];
@@ -266,9 +339,10 @@ QString TdmHistoEncaissements::partie(const Source& s, bool avecCreance, const C
                             : QStringLiteral("(L.RECETTE_EXTERNE <> 'O')");
             } else {
                 texte = ConditionSQL(c.conditions, criteres_, operateurs_, p);
-                texte.replace(QString::fromLatin1(kReference),
-                              avecCreance ? QStringLiteral("V.REFERENCE") : QStringLiteral("L.REFERENCE"));
+                texte.replace(QString::fromLatin1(kReference), reference);
                 texte.replace(QString::fromLatin1(kOrigine), QStringLiteral("PO.PAR_VALEUR"));
+                texte.replace(QString::fromLatin1(kDateSaisie), dateSaisie);
+                texte.replace(QString::fromLatin1(kTireur), tireur);
             }
             sql += QStringLiteral(" AND ") + texte;
         }
@@ -280,56 +354,32 @@ QString TdmHistoEncaissements::partie(const Source& s, bool avecCreance, const C
     return sql;
 }
 
-namespace {
-
-// The history's columns by position (1 to 21), as its parts name them.
-const char* const kColonnes[] = {"ENCAISSEMENT_ID", "ETABLISSEMENT_ID", "NUMERO_CREANCE", "NUMERO_VAVUV", "NUMERO",
-                                 "FICHE_AGENCE", "FICHE_ETAB", "COMPTE_LIAISON", "COMPTE_PAIEMENT", "DATE_SAISIE",
-                                 "MONTANT", "REFERENCE", "RECETTE_EXTERNE", "NUMERO_JOURNAL", "LIBELLE_ETAT_ANNEXE",
-                                 "ORIGINE", "COMPTE_CG_ID", "TIREUR", "LIGNE_ENCAISSEMENT_ID", "NUMERO_CHEQUE",
-                                 "TYPE_ENCAIS"};
-
-// Each sort's positions; the line's id last makes every order total.
-const std::vector<int>& positions(int tri) {
-    static const std::vector<int> kTris[] = {{2, 4, 5, 19},     {5, 2, 4, 19},     {12, 2, 4, 5, 19},
-                                             {18, 2, 4, 5, 19}, {9, 2, 4, 5, 19},  {16, 2, 4, 5, 19},
-                                             {8, 2, 4, 5, 19},  {11, 2, 4, 5, 19}};
-    return kTris[tri >= 0 && tri < 8 ? tri : 0];
-}
-
-QString positionsTri(int tri) {
-    QStringList r;
-    for (int p : positions(tri)) r << QString::number(p);
-    return r.join(QStringLiteral(", "));
-}
-
-}  // namespace
-
 QStringList ColonnesTri(int tri) {
+    // Each sort reads its own index of the lines' copies; the line's id last makes every order total.
+    static const char* const kTris[][5] = {
+        {"TRI_ETABLISSEMENT_ID", "TRI_NUMERO_VAVUV", "TRI_NUMERO", nullptr, nullptr},
+        {"TRI_NUMERO", "TRI_ETABLISSEMENT_ID", "TRI_NUMERO_VAVUV", nullptr, nullptr},
+        {"TRI_REFERENCE", "TRI_ETABLISSEMENT_ID", "TRI_NUMERO_VAVUV", "TRI_NUMERO", nullptr},
+        {"TRI_TIREUR", "TRI_ETABLISSEMENT_ID", "TRI_NUMERO_VAVUV", "TRI_NUMERO", nullptr},
+        {"TRI_COMPTE_PAIEMENT", "TRI_ETABLISSEMENT_ID", "TRI_NUMERO_VAVUV", "TRI_NUMERO", nullptr},
+        {"TRI_ORIGINE", "TRI_ETABLISSEMENT_ID", "TRI_NUMERO_VAVUV", "TRI_NUMERO", nullptr},
+        {"TRI_COMPTE_LIAISON", "TRI_ETABLISSEMENT_ID", "TRI_NUMERO_VAVUV", "TRI_NUMERO", nullptr},
+        {"MONTANT", "TRI_ETABLISSEMENT_ID", "TRI_NUMERO_VAVUV", "TRI_NUMERO", nullptr}};
     QStringList r;
-    for (int p : positions(tri)) r << QString::fromLatin1(kColonnes[p - 1]);
-    return r;
+    for (const char* k : kTris[tri >= 0 && tri < 8 ? tri : 0])
+        if (k) r << QString::fromLatin1(k);
+    return r << QStringLiteral("LIGNE_ENCAISSEMENT_ID");
 }
 
-QStringList TdmHistoEncaissements::parties(const CriteresHisto& c, db::NamedValues& v) {
-    // Lines without receivable have no origin code nor number: a filter on either leaves them out.
-    bool sansCreance = !(c.origine > 0 && c.origine != ohRecetteExterne) && c.selection != shCreance;
-    if (c.selection == shAvancee)
-        for (const auto& cond : c.conditions)
-            if (cond.critere == crCreance) sansCreance = false;
-    const auto& presentes = sourcesPresentes();
-    QStringList r;
-    for (std::size_t i = 0; i < std::size(kSources); ++i) {
-        const Source& s = kSources[i];
-        if (!presentes[i] || (c.selection == shCheque && !s.cheque)) continue;
-        r << partie(s, true, c, v);
-        if (sansCreance) r << partie(s, false, c, v);
-    }
+std::vector<db::OrderKey> OrdreTri(int tri) {
+    std::vector<db::OrderKey> r;
+    for (const QString& k : ColonnesTri(tri)) r.push_back({k, false});
     return r;
 }
 
 QString TdmHistoEncaissements::TexteRequete(const CriteresHisto& c, db::NamedValues& v) {
-    return parties(c, v).join(QStringLiteral(" UNION ALL ")) + QStringLiteral(" ORDER BY ") + positionsTri(c.tri);
+    return QStringLiteral("SELECT * FROM (") + TexteListe(c, v) + QStringLiteral(") H ORDER BY ") +
+           ColonnesTri(c.tri).join(QStringLiteral(", "));
 }
 
 QString TdmHistoEncaissements::TexteRequetePage(const CriteresHisto& c, const std::vector<db::Value>& apres,
@@ -337,65 +387,68 @@ QString TdmHistoEncaissements::TexteRequetePage(const CriteresHisto& c, const st
     const QStringList cles = ColonnesTri(c.tri);
     if (!apres.empty() && apres.size() != static_cast<std::size_t>(cles.size()))
         throw std::invalid_argument("history page: key of another sort");
-    QString ordre;
-    for (const QString& k : cles) ordre += (ordre.isEmpty() ? QStringLiteral(" ORDER BY H.") : QStringLiteral(", H.")) + k;
-    // After the last row held, each key NULL-safe (a NULL sorts first): k0 > v0 OR (k0 <=> v0 AND
-    // k1 > v1) OR ...
+    // After the last row held: k0 > v0 OR (k0 = v0 AND k1 > v1) OR ... (the copies are never NULL),
+    // led by k0 >= v0 so that the sort's index starts there.
     QString suite;
     if (!apres.empty()) {
         QString egal;
         QStringList termes;
         for (int i = 0; i < cles.size(); ++i) {
             const QString col = QStringLiteral("H.") + cles[i], nom = QStringLiteral(":cle%1").arg(i);
-            termes << QLatin1Char('(') + egal + QLatin1Char('(') + col + QStringLiteral(" > ") + nom +
-                          QStringLiteral(" OR (") + nom + QStringLiteral(" IS NULL AND ") + col +
-                          QStringLiteral(" IS NOT NULL)))");
-            egal += col + QStringLiteral(" <=> ") + nom + QStringLiteral(" AND ");
+            termes << QLatin1Char('(') + egal + col + QStringLiteral(" > ") + nom + QLatin1Char(')');
+            egal += col + QStringLiteral(" = ") + nom + QStringLiteral(" AND ");
             v.push_back({QStringLiteral("cle%1").arg(i), apres[static_cast<std::size_t>(i)]});
         }
-        suite = QStringLiteral(" WHERE ") + termes.join(QStringLiteral(" OR "));
+        suite = QStringLiteral(" WHERE H.") + cles[0] + QStringLiteral(" >= :cle0 AND (") +
+                termes.join(QStringLiteral(" OR ")) + QLatin1Char(')');
     }
-    // Each part gives its own first rows after the key, so that the server never builds nor sorts the
-    // whole history for one page; the page is the first rows of these.
-    const QString limite = QStringLiteral(" LIMIT ") + QString::number(std::max(1, taille));
-    QStringList branches;
-    for (const QString& p : parties(c, v))
-        branches << QStringLiteral("(SELECT * FROM (") + p + QStringLiteral(") H") + suite + ordre + limite +
-                        QLatin1Char(')');
-    QString dehors = ordre;
-    dehors.replace(QStringLiteral("H."), QString());
-    return branches.join(QStringLiteral(" UNION ALL ")) + dehors + limite;
+    return QStringLiteral("SELECT * FROM (") + TexteListe(c, v) + QStringLiteral(") H") + suite +
+           QStringLiteral(" ORDER BY H.") + cles.join(QStringLiteral(", H.")) + QStringLiteral(" LIMIT ") +
+           QString::number(std::max(1, taille));
 }
 
-namespace {
-
-LigneHistorique lireLigne(db::Query& q) {
+LigneHistorique LireLigneHistorique(db::Dataset& q) {
+    // By position, as TexteListe lists them: a whole read takes every row.
+    enum { cLigne, cEtablissement, cCreance, cVavuv, cNumero, cSupport, cFqeEtab, cLiaison, cPaiement, cDate, cMontant,
+           cReference, cTireur, cCheque, cEncaissement, cFicheAgence, cFicheEtab, cExterne, cJournal, cEtatAnnexe,
+           cOrigine, cCompte, cType };
+    const auto texte = [&q](int i) { return q.Fields(i).IsNull() ? QString() : q.Fields(i).AsString(); };
     LigneHistorique l;
-    l.encaissementId = q.Fields(0).AsLargeInt();
-    l.etablissementId = q.Fields(1).AsString().trimmed();
-    l.numeroCreance = q.Fields(2).AsString().trimmed();
-    l.numeroVavuv = q.Fields(3).AsString().trimmed();
-    l.numero = q.Fields(4).AsInteger();
-    l.ficheAgence = q.Fields(5).IsNull() ? QString() : q.Fields(5).AsString();
-    l.ficheEtablissement = q.Fields(6).IsNull() ? QString() : q.Fields(6).AsString();
-    l.compteLiaison = q.Fields(7).AsString().trimmed();
-    l.comptePaiement = q.Fields(8).AsString().trimmed();
-    l.dateSaisie = q.Fields(9).AsDate();
-    l.montant = q.Fields(10).AsCurrency();
-    l.reference = q.Fields(11).AsString();
-    l.recetteExterne = q.Fields(12).AsString();
-    l.numeroJournal = q.Fields(13).AsInteger();
-    l.libelleEtatAnnexe = q.Fields(14).AsString();
-    l.origine = q.Fields(15).AsString().trimmed();
-    l.compteCgId = q.Fields(16).AsLargeInt();
-    l.tireur = q.Fields(17).AsString();
-    l.ligneId = q.Fields(18).AsLargeInt();
-    l.numeroCheque = q.Fields(19).AsString().trimmed();
-    l.typeEncais = q.Fields(20).AsString().trimmed();
+    l.encaissementId = q.Fields(cEncaissement).AsLargeInt();
+    l.etablissementId = texte(cEtablissement).trimmed();
+    l.numeroCreance = texte(cCreance).trimmed();
+    l.numeroVavuv = texte(cVavuv).trimmed();
+    l.numero = q.Fields(cNumero).AsInteger();
+    l.ficheAgence = texte(cFicheAgence);
+    l.ficheEtablissement = texte(cFicheEtab);
+    l.compteLiaison = texte(cLiaison).trimmed();
+    l.comptePaiement = texte(cPaiement).trimmed();
+    l.dateSaisie = q.Fields(cDate).AsDate();
+    l.montant = q.Fields(cMontant).AsCurrency();
+    l.reference = texte(cReference);
+    l.recetteExterne = texte(cExterne);
+    l.numeroJournal = q.Fields(cJournal).AsInteger();
+    l.libelleEtatAnnexe = texte(cEtatAnnexe);
+    l.origine = texte(cOrigine).trimmed();
+    l.compteCgId = q.Fields(cCompte).AsLargeInt();
+    l.tireur = texte(cTireur);
+    l.ligneId = q.Fields(cLigne).AsLargeInt();
+    l.numeroCheque = texte(cCheque).trimmed();
+    l.typeEncais = texte(cType).trimmed();
     return l;
 }
 
-}  // namespace
+void TdmHistoEncaissements::lierSelection(const CriteresHisto& c, const QString& sql, const db::NamedValues& v,
+                                          const std::function<void(const QString&, const db::Value&)>& lier) const {
+    for (const auto& [nom, valeur] : v) lier(nom, valeur);
+    if (c.selection != shAvancee) return;
+    // The advanced selection's values, typed by their criteria.
+    db::Query q(nullptr, sql);
+    LierParametresSelection(q, c.conditions, criteres_, operateurs_);
+    for (int i = 0; i < q.ParamCount(); ++i)
+        if (std::none_of(v.begin(), v.end(), [&](const auto& x) { return x.name == q.Params(i).Name(); }))
+            lier(q.Params(i).Name(), q.Params(i).GetValue());
+}
 
 template <class F>
 void TdmHistoEncaissements::lire(const CriteresHisto& c, bool instantane, const QString& sql, const db::NamedValues& v,
@@ -420,7 +473,7 @@ std::vector<LigneHistorique> TdmHistoEncaissements::DefinirRequeteGlobale(const 
     db::NamedValues v;
     const QString sql = TexteRequete(c, v);
     std::vector<LigneHistorique> r;
-    lire(c, true, sql, v, [&](db::Query& q) { r.push_back(lireLigne(q)); });
+    lire(c, true, sql, v, [&](db::Query& q) { r.push_back(LireLigneHistorique(q)); });
     return r;
 }
 
@@ -431,14 +484,42 @@ PageHistorique TdmHistoEncaissements::LirePage(const CriteresHisto& c, const std
     const QStringList cles = ColonnesTri(c.tri);
     PageHistorique page;
     lire(c, apres.empty(), sql, v, [&](db::Query& q) {
-        page.lignes.push_back(lireLigne(q));
-        page.suite.clear();
+        page.lignes.push_back(LireLigneHistorique(q));
+        if (q.GetBookmark() != q.RecordCount() - 1) return;
+        // The last row's keys: what the next page starts after.
         for (const QString& k : cles)
             page.suite.push_back(db::Value::fromVariant(q.CellValue(q.GetBookmark(), q.FindField(k)->Index())));
     });
     page.complete = static_cast<int>(page.lignes.size()) < std::max(1, taille);
     if (page.lignes.empty()) page.suite = apres;
     return page;
+}
+
+std::unique_ptr<db::PagedQuery> TdmHistoEncaissements::OuvrirListe(const CriteresHisto& c, const QString& agence) {
+    auto q = std::make_unique<db::PagedQuery>(&dm_.MyConnection());
+    OuvrirListe(*q, c, agence);
+    return q;
+}
+
+void TdmHistoEncaissements::OuvrirListe(db::PagedQuery& liste, const CriteresHisto& c, const QString& agence) {
+    db::PagedQuery* q = &liste;
+    try {
+        dm_.RafraichirInstantane();
+        db::NamedValues v;
+        const QString sql = TexteListe(c, v);
+        q->SetSQL(sql, OrdreTri(c.tri));
+        lierSelection(c, sql, v, [&](const QString& nom, const db::Value& valeur) {
+            if (db::Param* p = q->FindParam(nom)) p->SetValue(valeur);
+        });
+        q->ParamByName(QStringLiteral("AGENCE")).SetValue(agence.trimmed());
+        q->Open();
+    } catch (const std::exception& e) {
+        dm_.Log('I',
+                L("LEDRIN : Erreur lors de la construction de la requête de recherche des données de l'historique "
+                  "des encaissements") + QString::fromUtf8(e.what()),
+                QStringLiteral("TdmHistoEncaissements.DefinirRequeteGlobale"));
+        throw;
+    }
 }
 
 namespace {
@@ -602,11 +683,11 @@ std::optional<DetailHisto> TdmHistoEncaissements::Detail(std::int64_t ligneId, c
     const std::size_t kind = typeEncais == QLatin1String("FQE") ? 0 : typeEncais == QLatin1String("FE") ? 1
                            : typeEncais == QLatin1String("FQEPO") ? 3 : 2;
     if (!sourcesPresentes()[kind]) return std::nullopt;
-    const Source& s = kSources[kind];
-    const bool avecCreance = !numeroCreance.trimmed().isEmpty();
+    // A line listed with a receivable is read with it, one listed without, without.
     db::NamedValues v;
-    CriteresHisto tout;
-    const QString partieSql = partie(s, avecCreance, tout, v);
+    const QString partieSql = TexteListe(CriteresHisto{}, v) +
+                              (numeroCreance.trimmed().isEmpty() ? QStringLiteral(" AND L.CREANCE_ID IS NULL")
+                                                                 : QStringLiteral(" AND L.CREANCE_ID IS NOT NULL"));
     const QString sql =
         QStringLiteral("SELECT H.NUMERO, H.DATE_SAISIE, H.ETABLISSEMENT_ID, ET.PATRONYME, H.NUMERO_CREANCE, "
                        "H.REFERENCE, H.COMPTE_LIAISON, CL.LIBELLE, H.RECETTE_EXTERNE, H.MONTANT, H.TIREUR, "

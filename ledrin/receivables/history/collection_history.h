@@ -8,11 +8,14 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
 #include "framework/advanced_selection.h"
 #include "framework/main_data_module.h"
+#include "platform/db/paged_query.h"
 #include "platform/db/statement.h"
 #include "platform/text/currency.h"
 
@@ -85,8 +88,13 @@ QString FicheEtablissementAffichee(const LigneHistorique& l, const QString& agen
 // ordre" (0, so empty), else the establishment sheet as above.
 QString FicheEtablissementListe(const LigneHistorique& l, const QString& agence);
 
-// The output columns a sort orders by, in order (the line's id last: every order is total).
+// The output columns a sort orders by, in order: the lines' copies of the sort keys, which each sort
+// reads in one index, then the line's id (every order is total).
 QStringList ColonnesTri(int tri);
+std::vector<db::OrderKey> OrdreTri(int tri);
+
+// The current row of a read of the list's statement as a history row.
+LigneHistorique LireLigneHistorique(db::Dataset& q);
 
 // One page of the history: its lines in the sort's order, the sort keys of its last line (what the
 // next page starts after) and whether no line follows.
@@ -106,10 +114,19 @@ class TdmHistoEncaissements {
     std::vector<LigneHistorique> DefinirRequeteGlobale(const CriteresHisto& criteres);
     // The statement DefinirRequeteGlobale runs (for its tests and the benchmark's plan).
     QString TexteRequete(const CriteresHisto& criteres, db::NamedValues& valeurs);
-    // The same history a page at a time, for the list: the `taille` lines that follow the sort keys
-    // `apres` (a page's `suite`; empty for the first page, which also takes a fresh snapshot). Each
-    // kind of receipt gives its own first lines after the key, so a page never costs the whole sort.
-    // The pages, one after the other, are DefinirRequeteGlobale's lines in its order.
+    // The history of a selection as one SELECT without order: the line's id first, the columns of
+    // LigneHistorique, the
+    // list's two sheet columns FQE_SUPPORT and FQE_ETAB (by the agency rule, for the agency bound to
+    // :AGENCE) and the sort keys' copies. Driven by the receipt lines, so that a sort reads its index.
+    QString TexteListe(const CriteresHisto& criteres, db::NamedValues& valeurs);
+    // The list of the window: the history a page at a time in the sort's order, opened on its first
+    // page (a fresh snapshot first); `agence`: the current establishment's agency.
+    std::unique_ptr<db::PagedQuery> OuvrirListe(const CriteresHisto& criteres, const QString& agence);
+    // The same on the window's own query, re-run in place (its listener and display handlers kept).
+    void OuvrirListe(db::PagedQuery& liste, const CriteresHisto& criteres, const QString& agence);
+    // The same history a page at a time: the `taille` lines that follow the sort keys `apres` (a
+    // page's `suite`; empty for the first page, which also takes a fresh snapshot), read in the sort's
+    // index. The pages, one after the other, are DefinirRequeteGlobale's lines in its order.
     PageHistorique LirePage(const CriteresHisto& criteres, const std::vector<db::Value>& apres, int taille);
     QString TexteRequetePage(const CriteresHisto& criteres, const std::vector<db::Value>& apres, int taille,
                              db::NamedValues& valeurs);
@@ -145,10 +162,10 @@ class TdmHistoEncaissements {
     OperateurList operateurs_;
     std::optional<std::vector<bool>> presentes_;
     const std::vector<bool>& sourcesPresentes();
-    QStringList parties(const CriteresHisto& c, db::NamedValues& v);
     template <class F>
     void lire(const CriteresHisto& c, bool instantane, const QString& sql, const db::NamedValues& v, F ligne);
-    QString partie(const Source& s, bool avecCreance, const CriteresHisto& c, db::NamedValues& v) const;
+    void lierSelection(const CriteresHisto& c, const QString& sql, const db::NamedValues& v,
+                       const std::function<void(const QString&, const db::Value&)>& lier) const;
     QString restriction(const QString& colonne, db::NamedValues& v) const;
 };
 

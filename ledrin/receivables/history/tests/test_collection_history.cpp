@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "db/testing/books_balanced.h"
 #include "ledrin/receivables/history/collection_history.h"
 #include "ledrin/receivables/history/tests/support_history.h"
 
@@ -252,4 +253,35 @@ TEST_F(Historique, TheBalanceAsksWhetherAnAccountReceivedAny) {
     EXPECT_TRUE(ExisteEncaissements(*poste.dm, QString::number(kTresorCollege)));
     EXPECT_FALSE(ExisteEncaissements(*poste.dm, QString::number(comptes.divers)));
     EXPECT_FALSE(ExisteEncaissements(*poste.dm, QStringLiteral("x")));
+}
+
+// Each sort reads the lines' copies of its keys: they follow their sources (a receipt's drawer, a
+// version's reference, an account's number, a receivable's origin, a line moved to another receipt)
+// and the books check finds them equal.
+TEST_F(Historique, SortKeysFollowTheirSources) {
+    auto dm = module();
+    const struct {
+        const char* quoi;
+        const char* sql;
+        int tri;
+        std::vector<long long> avant, apres;
+    } cas[] = {
+        {"drawer", "UPDATE ENCAISSEMENTS_COMPTABLES SET TIREUR = 'AAA' WHERE ENCAISSEMENT_COMPTABLE_ID = 2", 3,
+         {1, 2, 4, 3}, {3, 1, 2, 4}},
+        {"reference", "UPDATE VERSIONS_CREANCES SET REFERENCE = 'AAA' WHERE VERSION_CREANCE_ID = 13", 2,
+         {1, 2, 4, 3}, {4, 1, 2, 3}},
+        {"payment account", "UPDATE COMPTES_CG SET NUMERO = '5152' WHERE COMPTE_CG_ID = 990032", 4, {4, 1, 2, 3},
+         {1, 2, 3, 4}},
+        {"origin", "UPDATE CREANCES SET ORIGINE = '2' WHERE CREANCE_ID = 3", 5, {2, 4, 1, 3}, {2, 1, 4, 3}},
+        {"receipt", "UPDATE LIGNES_ENCAISSEMENTS SET ENCAISSEMENT_COMPTABLE_ID = 3 WHERE LIGNE_ENCAISSEMENT_ID = 3", 0,
+         {4, 1, 2, 3}, {3, 4, 1, 2}},
+    };
+    for (const auto& c : cas) {
+        CriteresHisto k;
+        k.tri = c.tri;
+        EXPECT_EQ(lignes(dm.DefinirRequeteGlobale(k)), c.avant) << c.quoi;
+        Sql(QString::fromUtf8(c.sql));
+        EXPECT_EQ(lignes(dm.DefinirRequeteGlobale(k)), c.apres) << c.quoi;
+        qor::testing::ExpectBooksBalanced(poste.dm->MyConnection());
+    }
 }

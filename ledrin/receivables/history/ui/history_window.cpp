@@ -5,6 +5,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "framework/establishments.h"
@@ -107,11 +108,9 @@ TfrmDetailHistoEncaissements::TfrmDetailHistoEncaissements(TfrmVisuHistoEncaisse
 }
 
 bool TfrmDetailHistoEncaissements::Charger() {
-    const int r = liste_.LigneCourante();
-    const auto& lignes = liste_.Liste();
-    if (r < 0 || r >= static_cast<int>(lignes.size())) return false;
-    const LigneHistorique& ligne = lignes[static_cast<std::size_t>(r)];
-    const auto d = liste_.Module().Detail(ligne.ligneId, ligne.numeroCreance, ligne.typeEncais);
+    const std::optional<LigneHistorique> ligne = liste_.LigneCouranteLue();
+    if (!ligne) return false;
+    const auto d = liste_.Module().Detail(ligne->ligneId, ligne->numeroCreance, ligne->typeEncais);
     if (!d) return false;
     const auto joint = [](const QString& a, const QString& b) {
         return b.isEmpty() ? a : a + QStringLiteral(" - ") + b;
@@ -119,7 +118,7 @@ bool TfrmDetailHistoEncaissements::Charger() {
     edNumero->setText(QString::number(d->numero));
     edDate->setText(d->dateSaisie.toString(QStringLiteral("dd/MM/yyyy")));
     edEtablissement->setText(joint(d->etablissementId, d->patronyme));
-    const bool avecCreance = !ligne.numeroCreance.isEmpty();
+    const bool avecCreance = !ligne->numeroCreance.isEmpty();
     lbCreance->setEnabled(avecCreance);
     edCreance->setEnabled(avecCreance);
     edCreance->setText(avecCreance ? d->numeroCreance : QString());
@@ -137,7 +136,7 @@ bool TfrmDetailHistoEncaissements::Charger() {
     const QString agence = liste_.Agence();
     lbFiche1->setText(L("F.Q.E. agence"));
     lbFiche2->setText(L("F.Q.E. établissement"));
-    if (ligne.typeEncais == QLatin1String("FE")) {
+    if (ligne->typeEncais == QLatin1String("FE")) {
         edOrigine->setEnabled(true);
         edOrigine->setText(joint(d->numeroVavuv, d->libelleVavuv));
         for (QLineEdit* e : {edFiche1, edFiche2}) {
@@ -149,8 +148,8 @@ bool TfrmDetailHistoEncaissements::Charger() {
         return true;
     }
     edOrigine->setEnabled(false);
-    edOrigine->setText(ligne.typeEncais == QLatin1String("FETP")    ? L("Télépaiement")
-                       : ligne.typeEncais == QLatin1String("FQEPO") ? QStringLiteral("Pour ordre")
+    edOrigine->setText(ligne->typeEncais == QLatin1String("FETP")    ? L("Télépaiement")
+                       : ligne->typeEncais == QLatin1String("FQEPO") ? QStringLiteral("Pour ordre")
                                                                      : QString());
     edFicheEcriture->setEnabled(false);
     edFicheEcriture->clear();
@@ -171,15 +170,15 @@ bool TfrmDetailHistoEncaissements::Charger() {
 }
 
 void TfrmDetailHistoEncaissements::aller(int ligne) {
-    const int n = static_cast<int>(liste_.Liste().size());
-    if (n == 0) return;
-    liste_.SetLigneCourante(std::clamp(ligne, 0, n - 1));
+    // A row past the ones read is read first; past the list's end, the current row stays.
+    if (liste_.NombreLignes() == 0) return;
+    liste_.SetLigneCourante(std::max(ligne, 0));
     Charger();
 }
 void TfrmDetailHistoEncaissements::Premier() { aller(0); }
 void TfrmDetailHistoEncaissements::Precedent() { aller(liste_.LigneCourante() - 1); }
 void TfrmDetailHistoEncaissements::Suivant() { aller(liste_.LigneCourante() + 1); }
-void TfrmDetailHistoEncaissements::Dernier() { aller(static_cast<int>(liste_.Liste().size()) - 1); }
+void TfrmDetailHistoEncaissements::Dernier() { aller(liste_.LireTout() - 1); }
 
 void TfrmDetailHistoEncaissements::keyPressEvent(QKeyEvent* e) {
     switch (e->key()) {
@@ -264,7 +263,6 @@ TfrmVisuHistoEncaissements::TfrmVisuHistoEncaissements(TdmMain& dm, const Sessio
     AddUserToolAction(ActionExtraire);
     MenuPropre(QStringLiteral("Historique des encaissements"),
                {ActionVisualiser, ActionSeparateur2, ActionImprimer, ActionExtraire, ActionSeparateur3, ActionActualiser});
-    dsGrilleVisu->SetDataset(&lignes_);
     SetColumnToResize(kColonneReference);
     AfficherTotal(true);
     lbTotal->setText(QStringLiteral("Total :"));
@@ -286,10 +284,7 @@ TfrmVisuHistoEncaissements::TfrmVisuHistoEncaissements(TdmMain& dm, const Sessio
                 }));
     SetFormMode(mode);
     SetVisuOptions(voSelectionner | voTrier);
-    if (chargerTout)
-        RefreshData();
-    else
-        remplirGrille();
+    if (chargerTout) RefreshData();
 }
 
 TfrmVisuHistoEncaissements::~TfrmVisuHistoEncaissements() { dsGrilleVisu->SetDataset(nullptr); }
@@ -379,46 +374,64 @@ CriteresHisto TfrmVisuHistoEncaissements::Criteres() const {
 }
 
 int TfrmVisuHistoEncaissements::LigneCourante() const {
-    return NombreLignes() > 0 ? lignes_.RecNo() - 1 : -1;
+    return NombreLignes() > 0 ? liste_->RecNo() - 1 : -1;
 }
 
 void TfrmVisuHistoEncaissements::SetLigneCourante(int ligne) {
-    if (ligne < 0 || ligne >= NombreLignes()) return;
-    lignes_.SetRecNo(ligne + 1);
+    if (ligne < 0 || !liste_ || !liste_->Active()) return;
+    while (ligne >= liste_->RecordCount() && liste_->CanFetchMore()) liste_->FetchMore();
+    if (ligne >= NombreLignes()) return;
+    liste_->SetRecNo(ligne + 1);
     syncGridToDataset();
 }
 
-QString TfrmVisuHistoEncaissements::Cellule(int ligne, int colonne) const {
-    if (ligne < 0 || ligne >= NombreLignes() || colonne < 0 || colonne >= lignes_.FieldCount()) return {};
-    return lignes_.CellText(ligne, colonne);
+std::optional<LigneHistorique> TfrmVisuHistoEncaissements::LigneCouranteLue() const {
+    if (LigneCourante() < 0) return std::nullopt;
+    return LireLigneHistorique(*liste_);
 }
 
-void TfrmVisuHistoEncaissements::remplirGrille() {
-    QStringList champs;
-    for (const TColonneGrille& c : colonnesGrille()) champs << c.champ;
-    std::vector<QStringList> lignes;
-    lignes.reserve(liste_.size());
-    for (const LigneHistorique& h : liste_)
-        lignes.push_back({QString::number(h.ligneId), h.etablissementId, h.numeroCreance, h.numeroVavuv,
-                          QString::number(h.numero), FicheSupport(h, ctx_.agence), FicheEtablissementListe(h, ctx_.agence),
-                          h.compteLiaison, h.comptePaiement,
-                          // The whole date: a year cut to two digits reads ambiguously.
-                          h.dateSaisie.toString(QStringLiteral("dd/MM/yyyy")), MontantToStr(h.montant), h.reference,
-                          h.tireur, h.numeroCheque});
-    lignes_.Remplir(champs, lignes);
+int TfrmVisuHistoEncaissements::LireTout() {
+    if (!liste_ || !liste_->Active()) return 0;
+    const int courante = LigneCourante();
+    liste_->FetchAll();
+    if (courante >= 0) liste_->SetRecNo(courante + 1);
+    return NombreLignes();
+}
+
+QString TfrmVisuHistoEncaissements::Cellule(int ligne, int colonne) const {
+    const auto& colonnes = colonnesGrille();
+    if (ligne < 0 || ligne >= NombreLignes() || colonne < 0 || colonne >= static_cast<int>(colonnes.size())) return {};
+    const db::Field* f = liste_->FindField(colonnes[static_cast<std::size_t>(colonne)].champ);
+    return f ? dsGrilleVisu->data(dsGrilleVisu->index(ligne, f->Index())).toString().trimmed() : QString();
 }
 
 void TfrmVisuHistoEncaissements::RefreshData() {
-    // The re-read sees what the others committed and comes back on the line it showed.
+    // The re-read sees what the others committed and comes back on the line it showed; the list
+    // holds its first page, the next ones read as the grid scrolls.
+    // The same query is run again, so that the re-read reaches the line by its place in the new order.
+    if (!liste_) {
+        liste_ = std::make_unique<db::PagedQuery>(&main_.MyConnection());
+        // The whole date: a year cut to two digits reads ambiguously.
+        liste_->SetDisplayHandler(QStringLiteral("DATE_SAISIE"), [](const db::Field& f) {
+            return f.IsNull() ? QString() : f.AsDate().toString(QStringLiteral("dd/MM/yyyy"));
+        });
+        liste_->SetDisplayHandler(QStringLiteral("MONTANT"),
+                                  [](const db::Field& f) { return MontantToStr(f.AsCurrency()); });
+    }
     RelireListe([this] {
-        liste_ = dm_.DefinirRequeteGlobale(Criteres());
-        remplirGrille();
+        dm_.OuvrirListe(*liste_, Criteres(), ctx_.agence);
+        if (dsGrilleVisu->Dataset() != liste_.get()) dsGrilleVisu->SetDataset(liste_.get());
     });
     dsGrilleVisu->Reset();
     AppliquerColonnes(DBGrid_VisuListe, dsGrilleVisu, colonnesGrille());
-    Currency total;
-    for (const LigneHistorique& h : liste_) total += h.montant;
-    nbcTotal->SetValue(total);
+    // The total of the whole selection, summed by the server once the first screen is shown: at a few
+    // hundred thousand lines it costs the server about a second, the first page a few milliseconds.
+    nbcTotal->SetValue(Currency());
+    const int lecture = ++lectures_;
+    QTimer::singleShot(0, this, guarded([this, lecture] {
+                           if (lecture == lectures_ && liste_->Active())
+                               nbcTotal->SetValue(liste_->Sum(QStringLiteral("MONTANT")));
+                       }));
     syncGridToDataset();
     RedimensionnerColonne();
     dsGrilleVisuDataChange();
@@ -456,7 +469,7 @@ bool TfrmVisuHistoEncaissements::FiltrerCompte(const QString& texte) {
 }
 
 void TfrmVisuHistoEncaissements::Visualiser() {
-    if (liste_.empty() || LigneCourante() < 0) return;
+    if (LigneCourante() < 0) return;
     try {
         TfrmDetailHistoEncaissements f(*this, this);
         if (!f.Charger()) return;

@@ -11,12 +11,13 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <vector>
 
 #include "framework/form_modes.h"
 #include "framework/session_context.h"
 #include "framework/ui/list_window.h"
-#include "framework/ui/text_rows_dataset.h"
 #include "ledrin/receivables/history/collection_history.h"
 
 namespace qor::report {
@@ -82,13 +83,21 @@ class TfrmVisuHistoEncaissements : public TfrmModeleVisu {
     bool Extraire(const QString& fichier, int format);
 
     CriteresHisto Criteres() const;
-    const std::vector<LigneHistorique>& Liste() const { return liste_; }
     TdmHistoEncaissements& Module() { return dm_; }
-    // The grid's current row (0-based, -1 none), moved by the detail's navigator.
+    // The list's paged query (null before the first read): the rows read so far, the next page read
+    // when the grid scrolls to their end.
+    db::PagedQuery* Liste() const { return liste_.get(); }
+    // The grid's current row (0-based, -1 none), moved by the detail's navigator; a row not read yet
+    // is read first.
     int LigneCourante() const;
     void SetLigneCourante(int ligne);
-    // The grid as the user reads it: its rows and a cell's text (columns as shown, 0 the hidden id).
-    int NombreLignes() const { return lignes_.Active() ? lignes_.RecordCount() : 0; }
+    // The current row as a history line (none without one).
+    std::optional<LigneHistorique> LigneCouranteLue() const;
+    // The grid as the user reads it: its rows read so far and a cell's text (columns as shown, 0 the
+    // hidden id).
+    int NombreLignes() const { return liste_ && liste_->Active() ? liste_->RecordCount() : 0; }
+    // Reads the rest of the list; the number of its rows.
+    int LireTout();
     QString Cellule(int ligne, int colonne) const;
     QString Agence() const { return ctx_.agence; }
 
@@ -117,15 +126,14 @@ class TfrmVisuHistoEncaissements : public TfrmModeleVisu {
     TdmHistoEncaissements dm_;
     bool verrou_ = false;
     bool remplissage_ = false;
-    std::vector<LigneHistorique> liste_;
-    TLignesTexte lignes_;  // the grid's rows, in the data module's order
+    std::unique_ptr<db::PagedQuery> liste_;
+    int lectures_ = 0;  // the re-reads so far: a total asked before the last one is not shown
     std::vector<LigneRecherche> recherche_;
     ConditionList conditions_;
     Executeur executeur_;
     SelectionAvancee avancee_;
     Apercu apercu_;
     void remplirRecherche(int kind);
-    void remplirGrille();
 };
 
 // The balance's "Voir E&ncaissements": offered when the user may open the history at all; opens it

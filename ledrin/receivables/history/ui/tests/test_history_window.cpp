@@ -18,6 +18,7 @@
 #include "framework/message_dialog.h"
 #include "framework/tools.h"
 #include "ledrin/receivables/history/tests/support_history.h"
+#include "framework/ui/dataset_model.h"
 #include "framework/ui/numeric_edit.h"
 #include "ledrin/receivables/history/ui/history_window.h"
 #include "platform/report/report.h"
@@ -48,7 +49,7 @@ class FenetreHistorique : public ::testing::Test {
   protected:
     void SetUp() override {
         app();
-        PreparerHistorique();
+        comptes = PreparerHistorique();
         qor::SetDmMain(poste.dm.get());
     }
     void TearDown() override {
@@ -65,6 +66,7 @@ class FenetreHistorique : public ::testing::Test {
         s.etablissementId = QString::fromLatin1(kAgence);
         return s;
     }
+    Comptes comptes;
     Poste poste;
     qor::ScriptedMessageDialog boite;
     qor::ScopedMessageDialog installee{boite};
@@ -93,7 +95,7 @@ TEST_F(FenetreHistorique, FromTheBalanceItListsThePaymentAccountOrSaysThereIsNot
         EXPECT_EQ(w->cbSelection->isEnabled(), c.agence) << c.quoi;
         EXPECT_EQ(w->FiltrerCompte(QString::fromUtf8(c.texte)), c.trouve) << c.quoi;
         std::vector<long long> lignes;
-        for (const auto& l : w->Liste()) lignes.push_back(l.ligneId);
+        for (int i = 0; i < w->NombreLignes(); ++i) lignes.push_back(w->Cellule(i, 0).toLongLong());
         std::sort(lignes.begin(), lignes.end());
         EXPECT_EQ(lignes, c.lignes) << c.quoi;
         if (!c.trouve) {
@@ -114,6 +116,8 @@ TEST_F(FenetreHistorique, GridShowsTheWholeDateAndTheTotal) {
     EXPECT_EQ(w->Cellule(0, 5), QStringLiteral("3"));
     EXPECT_EQ(w->Cellule(0, 6), QStringLiteral("7"));
     EXPECT_EQ(w->Cellule(2, 5), QString());  // agency sheet numbered 0
+    // The total comes once the first screen is shown.
+    QCoreApplication::processEvents();
     EXPECT_EQ(w->nbcTotal->Value(), qor::Currency::fromRaw(1405000));
     EXPECT_TRUE(w->ActionVisualiser->isEnabled());
     // A selection that lists nothing leaves nothing to view or extract.
@@ -266,4 +270,70 @@ TEST_F(FenetreHistorique, AChildWindowWithItsMenuTheExtractionAndTheTotal) {
     EXPECT_EQ(w->VisuOptions(), qor::voSelectionner | qor::voTrier);
     EXPECT_TRUE(w->pnTotal->isVisibleTo(w.get()));
     EXPECT_EQ(w->ColumnToResize(), 11);
+}
+
+// A long history: the window holds its first page only, reads the next one when the grid scrolls to
+// its end, totals the whole selection on the server, and the detail's navigator reads up to the line
+// it goes to; a re-read comes back on the line shown, however deep.
+TEST_F(FenetreHistorique, ALongHistoryIsReadAPageAtATime) {
+    Sql(QStringLiteral("INSERT INTO LIGNES_ENCAISSEMENTS (LIGNE_ENCAISSEMENT_ID, ENCAISSEMENT_COMPTABLE_ID, COMPTE_CG_ID, "
+                       "REFERENCE, MONTANT, RECETTE_EXTERNE, FICHE_ETAB_ID, FICHE_AGENCE_ID) "
+                       "WITH RECURSIVE N(I) AS (SELECT 1 UNION ALL SELECT I + 1 FROM N WHERE I < 450) "
+                       "SELECT 1000 + I, 2, %1, CONCAT('LIGNE ', LPAD(I, 3, '0')), 1, 'N', '101', 201 FROM N")
+            .arg(comptes.divers));
+    auto w = fenetre(College());
+    qor::db::PagedQuery* liste = w->Liste();
+    ASSERT_NE(liste, nullptr);
+    EXPECT_EQ(liste->RowsFetched(), 200);
+    w->cbTri->setCurrentIndex(2);  // by reference: CANTINE T1, DON, INTERNAT, LIGNE 001..450, LOCATION
+    EXPECT_EQ(w->NombreLignes(), 200);
+    EXPECT_EQ(liste->RowsFetched(), 400);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(w->nbcTotal->Value(), qor::Currency::fromRaw(1405000 + 450 * 10000));
+    // The grid scrolled to the end of the rows held asks for the next page.
+    auto* modele = qobject_cast<qor::DatasetTableModel*>(w->DBGrid_VisuListe->model());
+    ASSERT_NE(modele, nullptr);
+    ASSERT_TRUE(modele->canFetchMore({}));
+    modele->fetchMore({});
+    EXPECT_EQ(w->NombreLignes(), 400);
+    EXPECT_EQ(modele->rowCount(), 400);
+    // The line 420th in the order is read when the window goes to it, and a re-read comes back on it.
+    w->SetLigneCourante(420);
+    EXPECT_EQ(w->LigneCourante(), 420);
+    EXPECT_EQ(w->Cellule(420, 11), QStringLiteral("LIGNE 418"));
+    w->RefreshData();
+    EXPECT_EQ(w->LigneCourante(), 420);
+    EXPECT_EQ(w->Cellule(w->LigneCourante(), 11), QStringLiteral("LIGNE 418"));
+    int vus = 0;
+    w->SetExecuteur([&](TfrmDetailHistoEncaissements& f) {
+        ++vus;
+        f.Dernier();
+        EXPECT_EQ(w->NombreLignes(), 454);
+        EXPECT_EQ(f.edReference->text(), QStringLiteral("LOCATION"));
+        f.Precedent();
+        EXPECT_EQ(f.edReference->text(), QStringLiteral("LIGNE 450"));
+        return 0;
+    });
+    w->Visualiser();
+    EXPECT_EQ(vus, 1);
+}
+
+// The advanced selection reaches the paged list with its typed values bound.
+TEST_F(FenetreHistorique, TheAdvancedSelectionFiltersThePagedList) {
+    auto w = fenetre(College());
+    w->SetSelectionAvancee([](qor::ConditionList& conditions) {
+        qor::objConditionSelection c;
+        c.critere = 2;  // the reference
+        c.operateur = qor::opDifferent;
+        c.valeur1 = QStringLiteral("DON");
+        conditions = {c};
+        return true;
+    });
+    w->ChoisirSelection(shAvancee);
+    std::vector<long long> lignes;
+    for (int i = 0; i < w->NombreLignes(); ++i) lignes.push_back(w->Cellule(i, 0).toLongLong());
+    std::sort(lignes.begin(), lignes.end());
+    EXPECT_EQ(lignes, (std::vector<long long>{1, 3, 4}));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(w->nbcTotal->Value(), qor::Currency::fromRaw(1250000));
 }
