@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QGuiApplication>
 #include <QTemporaryDir>
 #include <iostream>
@@ -447,6 +449,147 @@ TEST(EtatsPaiements, DifferesEtManuels) {
     EXPECT_TRUE(m.contains("MANUEL ATTENTE"));
     EXPECT_FALSE(m.contains("MANUEL VALIDE"));
     EXPECT_FALSE(m.contains("BUDGET SEUL"));  // an establishment without general accounts
+}
+
+namespace {
+
+// The pages of a report as pdftotext lays them out.
+QStringList PagesPdf(report::Report& r) {
+    QTemporaryDir dossier;
+    const QString pdf = dossier.filePath(QStringLiteral("etat.pdf"));
+    r.printToPdf(pdf);
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    EXPECT_TRUE(p.waitForFinished(20000));
+    QStringList pages = QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\f'));
+    if (!pages.isEmpty() && pages.last().trimmed().isEmpty()) pages.removeLast();
+    return pages;
+}
+
+// Receivables on link accounts of the previous chart, some with no counterpart in the new one.
+void CreancesSurComptesDeLiaison(const DeuxBases& b) {
+    auto a = ouvrir(b.ancienne);
+    a->Execute("SET SESSION foreign_key_checks = 0");
+    a->Execute("UPDATE CONSTANTES SET NOMENCLATURE_REFERENCE = 'O', NB_DECIMALES = 0");
+    a->Execute("UPDATE ETABLISSEMENTS SET COMPTA_GENE = 'O' WHERE ETABLISSEMENT_ID = '0760002B'");
+    a->Execute("INSERT INTO COMPTES_REFERENCES_PLAN (COMPTE_REFERENCE_ID, NUMERO, COMPTE_EX_ANT) VALUES "
+               "(98001, '49901', NULL), (98002, '49902', NULL), (98003, '49903', 98004), (98004, '49904', NULL)");
+    a->Execute("INSERT INTO COMPTES_CG (COMPTE_CG_ID, ETABLISSEMENT_ID, COMPTE_REFERENCE_ID, NUMERO, SUBDIVISION) VALUES "
+               "(8101, '0760001A', 98002, '49902', 'N'), (8102, '0760001A', 98003, '49903', 'N'), "
+               "(8103, '0760002B', 98002, '49902', 'N'), (8104, '0760002B', 98001, '49901', 'N')");
+    // receivable: establishment, origin, account, total, collected, convention, end of convention, due dates
+    struct C {
+        int id;
+        const char *etab, *origine;
+        int compte, total, realise;
+        const char *convention, *fin;
+        std::vector<int> echeances;
+    };
+    std::vector<C> creances = {
+        {9001, "0760001A", "4", 8102, 60, 0, "CONV-1", "N", {10, 20, 30}},
+        {9002, "0760001A", "4", 8102, 40, 40, "CONV-2", "N", {40}},  // paid, its convention not ended
+        {9003, "0760001A", "4", 8102, 50, 50, "CONV-3", "O", {50}},  // paid and ended
+        {9004, "0760002B", "1", 8103, 100, 30, nullptr, nullptr, {}},
+        {9005, "0760002B", "2", 8104, 70, 0, nullptr, nullptr, {70}},  // its account has a counterpart
+        {9006, "0760002B", "4", 8103, 90, 0, "CONV-6", "N", {90}},
+        {9007, "0760002B", "2", 8103, 15, 0, nullptr, nullptr, {15}},
+        {9008, "0760001A", "4", 8102, 200, 0, "CONV-8", "N", {}},
+    };
+    for (int i = 0; i < 20; ++i) creances.back().echeances.push_back(10);
+    int echeance = 9500;
+    for (const C& c : creances) {
+        db::Run(*a,
+                "INSERT INTO CREANCES (CREANCE_ID, NUMERO, DATE_CREANCE, TRIMESTRE_ID, ORIGINE, ETABLISSEMENT_ID, EXERCICE, "
+                "MONTANT_REALISE, CONVENTION) VALUES (:id, :numero, '2017-03-04', 2, :origine, :etab, 2017, :realise, :conv)",
+                {{"id", c.id}, {"numero", QString("17CA1%1").arg(c.id)}, {"origine", c.origine}, {"etab", c.etab},
+                 {"realise", c.realise}, {"conv", c.convention ? db::Value(c.convention) : db::Value()}});
+        db::Run(*a,
+                "INSERT INTO VERSIONS_CREANCES (VERSION_CREANCE_ID, CREANCE_ID, COMPTE_CG_ID, MONTANT_TOTAL, REFERENCE, "
+                "DEBITEUR, AVENANT, FIN_CONVENTION) VALUES (:id, :id, :compte, :total, :ref, 'FAMILLE DUPONT', 1, :fin)",
+                {{"id", c.id}, {"compte", c.compte}, {"total", c.total}, {"ref", QString("REF %1").arg(c.id)},
+                 {"fin", c.fin ? db::Value(c.fin) : db::Value()}});
+        int jour = 0;
+        for (int m : c.echeances)
+            db::Run(*a,
+                    "INSERT INTO ECHEANCES_CREANCES (ECHEANCE_CREANCE_ID, CREANCE_ID, DATE_ECHEANCE, MONTANT) VALUES "
+                    "(:e, :id, DATE_ADD('2017-09-01', INTERVAL :j DAY), :m)",
+                    {{"e", ++echeance}, {"id", c.id}, {"j", jour++}, {"m", m}});
+    }
+    // The new chart: 49902 may hold the agency's receivables only, 49903 stays but the old 49903 was the
+    // renumbered 49904, which is gone.
+    auto n = ouvrir(b.nouvelle);
+    n->Execute("INSERT INTO COMPTES_REFERENCES_PLAN (COMPTE_REFERENCE_ID, NUMERO) VALUES (98001, '49901'), (98002, '49902'), (98003, '49903')");
+    n->Execute("INSERT INTO AUTORISE_COMPTE (COMPTE_REFERENCE_ID, AUTORISATION_ID) VALUES (98001, 'CREET'), (98002, 'CREAG'), (98003, 'CREET')");
+}
+
+}  // namespace
+
+TEST(EtatsCreances, CreancesEnAttente) {
+    static int argc = 1;
+    static char nom[] = "test_year_rollover";
+    static char* argv[] = {nom, nullptr};
+    if (!qApp) new QGuiApplication(argc, argv);
+    DeuxBases b;
+    CreancesSurComptesDeLiaison(b);
+    Assistant w(b);
+    ASSERT_TRUE(w.annee.Connexion());
+    ASSERT_TRUE(w.ledrin.NomenclatureRef());
+    ASSERT_TRUE(w.ledrin.existeCreanceNonSoldee());
+    EXPECT_TRUE(w.ledrin.CreancesSoldees.isEmpty());
+    ASSERT_TRUE(w.ledrin.CreancesEnAttente());
+    // CREAG is enough for the agency's 49902, not for another establishment's; the old 49903 is looked for
+    // as 49904.
+    EXPECT_EQ(w.ledrin.ComptesSansCorresp.agence, QStringList{"98003"});
+    EXPECT_EQ(w.ledrin.ComptesSansCorresp.autres, QStringList{"98002"});
+
+    const QStringList pages = PagesPdf(w.ledrin.EditionCreancesEnAttente(QDate(2017, 12, 30)));
+    const QString tout = pages.join(QStringLiteral("\n"));
+    if (qEnvironmentVariableIsSet("QOR_VOIR_ETAT")) std::cout << tout.toStdString() << std::endl;
+    ASSERT_EQ(pages.size(), 3) << tout.toStdString();
+    // External revenues: 18 due dates on the first page, the new year, the agency.
+    for (const QString& p : pages.mid(0, 2)) {
+        EXPECT_TRUE(p.contains("CREANCES RECETTES EXTERNES EN ATTENTE")) << p.toStdString();
+        EXPECT_TRUE(p.contains("Exercice 2018"));
+        EXPECT_TRUE(p.contains("AGENCE"));
+    }
+    EXPECT_EQ(pages[0].count(QRegularExpression("\\d\\d/\\d\\d/2017 +\\d+\\s*\\n")), 18) << pages[0].toStdString();
+    EXPECT_TRUE(pages[0].contains("Page n°1"));
+    EXPECT_TRUE(pages[1].contains("Page n°2"));
+    // Three due dates, the receivable's columns once and its TOTAL; the paid receivable whose
+    // convention goes on is there, the ended one is not.
+    EXPECT_EQ(tout.count("CONV-1"), 1);
+    EXPECT_TRUE(QRegularExpression("TOTAL +60\\b").match(pages[0]).hasMatch()) << pages[0].toStdString();
+    EXPECT_TRUE(tout.contains("CONV-2"));
+    EXPECT_FALSE(tout.contains("CONV-3"));
+    // The long receivable's columns again on the next page, its total after its last due date.
+    EXPECT_EQ(tout.count("CONV-8"), 2);
+    EXPECT_TRUE(QRegularExpression("TOTAL +200\\b").match(pages[1]).hasMatch()) << pages[1].toStdString();
+    EXPECT_FALSE(QRegularExpression("TOTAL +\\d").match(pages[0].mid(pages[0].indexOf("CONV-8"))).hasMatch());
+    EXPECT_TRUE(pages[1].contains("ETABLISSEMENT : 0760002B LYCEE B"));
+    EXPECT_TRUE(pages[1].contains("CONV-6"));
+    // The other receivables: no external revenue, the pupil's year and quarter, no account with a
+    // counterpart, amounts without decimals.
+    const QString& autres = pages[2];
+    EXPECT_TRUE(autres.contains("CREANCES EN ATTENTE"));
+    EXPECT_FALSE(autres.contains("RECETTES EXTERNES"));
+    EXPECT_TRUE(autres.contains("Page n°3"));
+    EXPECT_TRUE(autres.contains("Exercice 2018"));
+    EXPECT_TRUE(autres.contains("ORIGINE : Elève"));
+    EXPECT_TRUE(autres.contains("Année - Trimestre"));
+    EXPECT_TRUE(autres.contains("Responsable"));
+    EXPECT_TRUE(QRegularExpression("2017 - 2 +70 +REF 9004").match(autres).hasMatch()) << autres.toStdString();
+    EXPECT_TRUE(autres.contains("ORIGINE : Recettes"));
+    EXPECT_TRUE(QRegularExpression("04/03/2017 +15 +REF 9007").match(autres).hasMatch());
+    EXPECT_FALSE(autres.contains("REF 9005"));
+    EXPECT_FALSE(autres.contains("REF 9006"));
+
+    // Only the agency's accounts: the other establishments are not read.
+    w.ledrin.ComptesSansCorresp.autres.clear();
+    const QString agence = PagesPdf(w.ledrin.EditionCreancesEnAttente(QDate(2017, 12, 30))).join("\n");
+    EXPECT_TRUE(agence.contains("CONV-1"));
+    EXPECT_FALSE(agence.contains("CONV-6"));
+    EXPECT_FALSE(agence.contains("CREANCES EN ATTENTE\n"));
+    qor::testing::ExpectBooksBalanced(*ouvrir(b.ancienne));
 }
 
 namespace {
