@@ -12,6 +12,7 @@
 #include "torvane/shell/torvane_program.h"
 #include "torvane/shell/ui/torvane_start.h"
 #include "torvane/wizards/ui/receivables_wizards.h"
+#include "torvane/wizards/ui/utility_wizards.h"
 
 int main(int argc, char** argv) {
     if (!qor::torvane::InstallationPresente()) return 0;
@@ -21,6 +22,7 @@ int main(int argc, char** argv) {
     qor::torvane::parameters::RegisterParametersDialog();
     qor::torvane::rollover::RegisterRolloverWizard();
     qor::torvane::wizards::RegisterReceivablesWizards();
+    qor::torvane::wizards::RegisterUtilityWizards();
     // A printing failure in the preview reaches the user through the suite's message box.
     qor::report::ui::PreviewDialog::setErrorHandler(
         [](QWidget*, const QString& message) { qor::MessageDlgQOR(message, qor::mtError, qor::mbOKOnly, 0); });

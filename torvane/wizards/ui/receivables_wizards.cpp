@@ -12,6 +12,7 @@
 #include "framework/ui/file_dialogs.h"
 #include "framework/ui/guarded_handler.h"
 #include "framework/ui/main_form.h"
+#include "torvane/wizards/ui/wizard_pages.h"
 
 namespace qor::torvane::wizards {
 
@@ -23,36 +24,10 @@ const QString kFiche = QStringLiteral(
     "Les modalités d'importation  et d'exportation des créances sont décrites dans une fiche Métier, diffusée avec la "
     "livraison de QOR à chaque exercice.");
 
-QWidget* page(QTabWidget* pc) {
-    auto* p = new QWidget(pc);
-    p->setLayout(new QVBoxLayout(p));
-    pc->addTab(p, QString::number(pc->count()));
-    return p;
-}
-
-QLabel* texte(QWidget* p, const QString& t) {
-    auto* l = new QLabel(t, p);
-    l->setWordWrap(true);
-    p->layout()->addWidget(l);
-    return l;
-}
-
-TCComboBox* listeEtablissements(QWidget* parent) {
-    auto* cb = new TCComboBox(parent);
-    cb->setObjectName(QStringLiteral("cbEtablissement"));
-    cb->SetListID(QStringLiteral("ETABLISSEMENT_ID"));
-    cb->SetListNumero(QStringLiteral("ETABLISSEMENT_ID"));
-    cb->SetListField(QStringLiteral("PATRONYME"));
-    cb->SetIgnoreCase(true);
-    return cb;
-}
-
-// The choices' panel shown, enabled or not, on `p`.
-void placer(QWidget* panneau, QWidget* p, bool actif) {
-    p->layout()->addWidget(panneau);
-    panneau->setEnabled(actif);
-    panneau->show();
-}
+QWidget* page(QTabWidget* pc) { return pages::Page(pc); }
+QLabel* texte(QWidget* p, const QString& t) { return pages::Texte(p, t); }
+TCComboBox* listeEtablissements(QWidget* parent) { return pages::ListeEtablissements(parent); }
+void placer(QWidget* panneau, QWidget* p, bool actif) { pages::Placer(panneau, p, actif); }
 
 }  // namespace
 
