@@ -1,6 +1,6 @@
 // Torvane, the administration program: its description over the suite's shell, and the windows of
-// its users and rights, establishments, application parameters and change of year. Without its presence value in
-// the installation's settings it ends at once, without a message.
+// its users and rights, establishments, application parameters, change of year and utility wizards.
+// Without its presence value in the installation's settings it ends at once, without a message.
 #include "framework/message_dialog.h"
 #include "framework/ui/program_start.h"
 #include "platform/report/ui/preview_dialog.h"

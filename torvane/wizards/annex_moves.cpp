@@ -1,6 +1,7 @@
 #include "torvane/wizards/annex_moves.h"
 
 #include <QDate>
+#include <map>
 
 #include "framework/exceptions.h"
 #include "framework/report_heading.h"
@@ -37,6 +38,8 @@ QString collision(const QString& recepteur) {
 
 std::vector<TCreance> lire(db::Dataset& q, TdmMain& dm, const QString& recepteur, const QString& lettre, RegleCompte regle) {
     std::vector<TCreance> creances;
+    // Receivables on one account share its target: each account looked for once.
+    std::map<QString, std::int64_t> cibles;
     for (q.First(); !q.Eof(); q.Next()) {
         TCreance c;
         c.CREANCE_ID = q.FieldByName(QStringLiteral("CREANCE_ID")).AsLargeInt();
@@ -45,7 +48,10 @@ std::vector<TCreance> lire(db::Dataset& q, TdmMain& dm, const QString& recepteur
         c.compte = q.FieldByName(QStringLiteral("NUMERO_COMPTE")).AsString().trimmed();
         c.compteReference = q.FieldByName(QStringLiteral("NUMERO_COMPTE_REF")).AsString().trimmed();
         c.subdivision = q.FieldByName(QStringLiteral("SUBDIVISION")).AsString().trimmed();
-        c.COMPTE_CG_ID = TrouverCompte(dm.MyConnection(), recepteur, c, regle);
+        const QString cle = c.compte + QLatin1Char('|') + c.compteReference + QLatin1Char('|') + c.subdivision;
+        const auto connu = cibles.find(cle);
+        c.COMPTE_CG_ID = connu != cibles.end() ? connu->second
+                                               : cibles[cle] = TrouverCompte(dm.MyConnection(), recepteur, c, regle);
         creances.push_back(c);
     }
     return creances;

@@ -7,6 +7,7 @@
 #include <map>
 
 #include "framework/exceptions.h"
+#include "framework/id_blocks.h"
 #include "framework/transaction_guard.h"
 #include "platform/db/db_error.h"
 #include "platform/db/statement.h"
@@ -315,7 +316,16 @@ void TdmAssistCreancesGRETA::Importer(const QString& recepteur, const QString& e
                            "module Comptabilité Générale, menu \"Créances en attente\"."));
     if (avantEcriture) avantEcriture();
     const QDate aujourdhui = QDate::currentDate();
-    const std::int64_t reception = dm_.GetNewId();
+    // Every identifier the import needs, drawn at once: the reception, two per receivable and one per
+    // litigation step.
+    const dbf::DbfTable& t = *tbSource_;
+    int besoin = 1;
+    for (int r = 0; r < t.RecordCount(); ++r)
+        if (!t.IsDeleted(r)) besoin += t.AsInteger(r, CONTENT) > 0 ? 3 : 2;
+    const std::vector<std::int64_t> ids = NouveauxIdentifiants(dm_, besoin);
+    std::size_t prochain = 0;
+    const auto nouvelId = [&] { return ids.at(prochain++); };
+    const std::int64_t reception = nouvelId();
     // The unique key of (receiver, origin, exporter, number) refuses a second reception of the pair.
     try {
         db::Run(c,
@@ -330,7 +340,6 @@ void TdmAssistCreancesGRETA::Importer(const QString& recepteur, const QString& e
         throw EDBRemonter(QStringLiteral("Une importation des créances de l'établissement ") + exportateur +
                           QStringLiteral(" a déjà été effectuée."));
     }
-    const dbf::DbfTable& t = *tbSource_;
     std::map<int, std::int64_t> derniers;
     for (int r = 0; r < t.RecordCount(); ++r) {
         if (t.IsDeleted(r)) continue;
@@ -354,7 +363,7 @@ void TdmAssistCreancesGRETA::Importer(const QString& recepteur, const QString& e
             facture = texte(FACTURE);
             if (exercice >= 2014 && !facture.isEmpty()) facture = IncrementerFacture(facture, increment);
         }
-        const std::int64_t creance = dm_.GetNewId();
+        const std::int64_t creance = nouvelId();
         db::Run(c,
                 QStringLiteral("INSERT INTO CREANCES (CREANCE_ID, ETABLISSEMENT_ID, NUMERO, EN_ATTENTE, "
                                "DATE_CREANCE, ORIGINE, "
@@ -381,7 +390,7 @@ void TdmAssistCreancesGRETA::Importer(const QString& recepteur, const QString& e
                            "VILLE, NO_VERSION) VALUES (:id, :compte, :creance, :reception, 'N', 'N', :d, "
                            ":total, :ref, :deb, "
                            ":a1, :a2, :cp, :ville, 1)"),
-            {{QStringLiteral("id"), static_cast<long long>(dm_.GetNewId())},
+            {{QStringLiteral("id"), static_cast<long long>(nouvelId())},
              {QStringLiteral("compte"), compte > 0 ? db::Value(static_cast<long long>(compte)) : db::Value()},
              {QStringLiteral("creance"), static_cast<long long>(creance)},
              {QStringLiteral("reception"), static_cast<long long>(reception)},
@@ -400,7 +409,7 @@ void TdmAssistCreancesGRETA::Importer(const QString& recepteur, const QString& e
                                    "ETAPE_CONTENTIEUX_ID, "
                                    "LETTRE_RELANCE_ID, DATE_EDITION) VALUES (:id, :c, :e, (SELECT "
                                    "MIN(LETTRE_RELANCE_ID) FROM LETTRES_RELANCES), :d)"),
-                    {{QStringLiteral("id"), static_cast<long long>(dm_.GetNewId())},
+                    {{QStringLiteral("id"), static_cast<long long>(nouvelId())},
                      {QStringLiteral("c"), static_cast<long long>(creance)},
                      {QStringLiteral("e"), static_cast<long long>(etape)},
                      {QStringLiteral("d"),
