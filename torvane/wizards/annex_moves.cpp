@@ -9,6 +9,7 @@
 #include "platform/db/statement.h"
 #include "platform/report/dataset_source.h"
 #include "torvane/shell/torvane_program.h"
+#include "torvane/wizards/bulk_rows.h"
 
 namespace qor::torvane::wizards {
 
@@ -163,23 +164,35 @@ bool DeplacerCreances(TdmMain& dm, const QString& recepteur, const std::vector<T
              {QStringLiteral("n"), static_cast<long long>(numero)},
              {QStringLiteral("d"), QDate::currentDate()},
              {QStringLiteral("e"), recepteur}});
+    // The moves written a few dozen at a time into a session table, then applied by two joins.
+    db::Run(c, QStringLiteral("CREATE TEMPORARY TABLE IF NOT EXISTS T_CREANCES_DEPLACEES (CREANCE_ID BIGINT NOT NULL PRIMARY "
+                              "KEY, VERSION_CREANCE_ID BIGINT NOT NULL, NUMERO VARCHAR(20) NOT NULL, COMPTE_CG_ID BIGINT NULL, "
+                              "COMPTE_RECEPTIONNE VARCHAR(15) NULL)"));
+    db::Run(c, QStringLiteral("DELETE FROM T_CREANCES_DEPLACEES"));
     bool enAttente = false;
+    std::vector<std::vector<db::Value>> lignes;
+    lignes.reserve(creances.size());
     for (const TCreance& k : creances) {
         const bool sansCompte = k.COMPTE_CG_ID < 0;
         enAttente = enAttente || sansCompte;
-        db::Run(c,
-                QStringLiteral("UPDATE CREANCES SET NUMERO = :n, ETABLISSEMENT_ID = :e, COMPTE_RECEPTIONNE = :cr, EN_ATTENTE = :a "
-                               "WHERE CREANCE_ID = :id"),
-                {{QStringLiteral("n"), k.NUMERO},
-                 {QStringLiteral("e"), recepteur},
-                 {QStringLiteral("cr"), sansCompte && !k.compte.isEmpty() ? db::Value(k.compte) : db::Value()},
-                 {QStringLiteral("a"), ouiNon(sansCompte)},
-                 {QStringLiteral("id"), static_cast<long long>(k.CREANCE_ID)}});
-        db::Run(c, QStringLiteral("UPDATE VERSIONS_CREANCES SET COMPTE_CG_ID = :c, RECEPTION_ID = :r WHERE VERSION_CREANCE_ID = :v"),
-                {{QStringLiteral("c"), sansCompte ? db::Value() : db::Value(static_cast<long long>(k.COMPTE_CG_ID))},
-                 {QStringLiteral("r"), static_cast<long long>(reception)},
-                 {QStringLiteral("v"), static_cast<long long>(k.VERSION_CREANCE_ID)}});
+        lignes.push_back({static_cast<long long>(k.CREANCE_ID), static_cast<long long>(k.VERSION_CREANCE_ID), k.NUMERO,
+                          sansCompte ? db::Value() : db::Value(static_cast<long long>(k.COMPTE_CG_ID)),
+                          sansCompte && !k.compte.isEmpty() ? db::Value(k.compte) : db::Value()});
     }
+    InsererParLots(c, QStringLiteral("T_CREANCES_DEPLACEES"),
+                   {QStringLiteral("CREANCE_ID"), QStringLiteral("VERSION_CREANCE_ID"), QStringLiteral("NUMERO"),
+                    QStringLiteral("COMPTE_CG_ID"), QStringLiteral("COMPTE_RECEPTIONNE")},
+                   lignes);
+    db::Run(c,
+            QStringLiteral("UPDATE CREANCES C JOIN T_CREANCES_DEPLACEES T ON T.CREANCE_ID = C.CREANCE_ID SET C.NUMERO = T.NUMERO, "
+                           "C.ETABLISSEMENT_ID = :e, C.COMPTE_RECEPTIONNE = T.COMPTE_RECEPTIONNE, "
+                           "C.EN_ATTENTE = IF(T.COMPTE_CG_ID IS NULL, 'O', 'N')"),
+            {{QStringLiteral("e"), recepteur}});
+    db::Run(c,
+            QStringLiteral("UPDATE VERSIONS_CREANCES V JOIN T_CREANCES_DEPLACEES T ON T.VERSION_CREANCE_ID = V.VERSION_CREANCE_ID "
+                           "SET V.COMPTE_CG_ID = T.COMPTE_CG_ID, V.RECEPTION_ID = :r"),
+            {{QStringLiteral("r"), static_cast<long long>(reception)}});
+    db::Run(c, QStringLiteral("DELETE FROM T_CREANCES_DEPLACEES"));
     return enAttente;
 }
 

@@ -14,6 +14,7 @@
 #include "platform/dbf/dbf_error.h"
 #include "platform/zip/zip_archive.h"
 #include "torvane/shell/zip_helpers.h"
+#include "torvane/wizards/bulk_rows.h"
 
 namespace qor::torvane::wizards {
 
@@ -341,6 +342,12 @@ void TdmAssistCreancesGRETA::Importer(const QString& recepteur, const QString& e
                           QStringLiteral(" a déjà été effectuée."));
     }
     std::map<int, std::int64_t> derniers;
+    std::map<QString, std::int64_t> comptes;
+    // The litigation steps carried take the base's first reminder letter.
+    const std::int64_t premiereLettre =
+        db::ScalarInteger(c, QStringLiteral("SELECT COALESCE(MIN(LETTRE_RELANCE_ID), -1) FROM LETTRES_RELANCES"), {}, -1);
+    const db::Value lettreRelance = premiereLettre < 0 ? db::Value() : db::Value(static_cast<long long>(premiereLettre));
+    std::vector<std::vector<db::Value>> lignesCreances, lignesVersions, lignesEditions;
     for (int r = 0; r < t.RecordCount(); ++r) {
         if (t.IsDeleted(r)) continue;
         const auto texte = [&](Champ f) { return t.AsString(r, f).trimmed(); };
@@ -355,7 +362,8 @@ void TdmAssistCreancesGRETA::Importer(const QString& recepteur, const QString& e
         QString attente = texte(ATTENTE);
         std::int64_t compte = 0;
         if (attente == QLatin1String("N")) {
-            compte = CompteCGID(recepteur, texte(NUMCPTE));
+            const auto connu = comptes.find(texte(NUMCPTE));
+            compte = connu != comptes.end() ? connu->second : comptes[texte(NUMCPTE)] = CompteCGID(recepteur, texte(NUMCPTE));
             if (compte == 0) attente = QStringLiteral("O");
         }
         QString facture;
@@ -364,58 +372,40 @@ void TdmAssistCreancesGRETA::Importer(const QString& recepteur, const QString& e
             if (exercice >= 2014 && !facture.isEmpty()) facture = IncrementerFacture(facture, increment);
         }
         const std::int64_t creance = nouvelId();
-        db::Run(c,
-                QStringLiteral("INSERT INTO CREANCES (CREANCE_ID, ETABLISSEMENT_ID, NUMERO, EN_ATTENTE, "
-                               "DATE_CREANCE, ORIGINE, "
-                               "EXERCICE, COMPTE_RECEPTIONNE, FACTURE, NUMERO_SAISIE, MONTANT_REALISE) "
-                               "VALUES (:id, :r, :n, :a, "
-                               ":d, :o, :x, :cr, :f, NULL, :m)"),
-                {{QStringLiteral("id"), static_cast<long long>(creance)},
-                 {QStringLiteral("r"), recepteur},
-                 {QStringLiteral("n"), numero},
-                 {QStringLiteral("a"), attente},
-                 {QStringLiteral("d"), t.IsNull(r, DATECRE) ? db::Value() : db::Value(t.AsDate(r, DATECRE))},
-                 {QStringLiteral("o"), QString::number(origine)},
-                 {QStringLiteral("x"), static_cast<long long>(exercice)},
-                 {QStringLiteral("cr"), texteOuNul(texte(NUMCPTE))},
-                 {QStringLiteral("f"), texteOuNul(facture)},
-                 {QStringLiteral("m"), t.AsCurrency(r, MREALISE)}});
+        lignesCreances.push_back({static_cast<long long>(creance), recepteur, numero, attente,
+                                  t.IsNull(r, DATECRE) ? db::Value() : db::Value(t.AsDate(r, DATECRE)), QString::number(origine),
+                                  static_cast<long long>(exercice), texteOuNul(texte(NUMCPTE)), texteOuNul(facture),
+                                  t.AsCurrency(r, MREALISE)});
         const bool adresse = origine == 4 || origine == 5;
-        db::Run(
-            c,
-            QStringLiteral("INSERT INTO VERSIONS_CREANCES (VERSION_CREANCE_ID, COMPTE_CG_ID, CREANCE_ID, "
-                           "RECEPTION_ID, ANNULEE, "
-                           "ARCHIVE, DATE_VERSION, MONTANT_TOTAL, REFERENCE, DEBITEUR, ADRESSE_1, ADRESSE_2, "
-                           "CODE_POSTAL, "
-                           "VILLE, NO_VERSION) VALUES (:id, :compte, :creance, :reception, 'N', 'N', :d, "
-                           ":total, :ref, :deb, "
-                           ":a1, :a2, :cp, :ville, 1)"),
-            {{QStringLiteral("id"), static_cast<long long>(nouvelId())},
-             {QStringLiteral("compte"), compte > 0 ? db::Value(static_cast<long long>(compte)) : db::Value()},
-             {QStringLiteral("creance"), static_cast<long long>(creance)},
-             {QStringLiteral("reception"), static_cast<long long>(reception)},
-             {QStringLiteral("d"), aujourdhui},
-             {QStringLiteral("total"), t.AsCurrency(r, MTOTAL)},
-             {QStringLiteral("ref"), texte(REFERENC)},
-             {QStringLiteral("deb"), texte(DEBITEUR)},
-             {QStringLiteral("a1"), adresse ? texte(ADR1) : QString()},
-             {QStringLiteral("a2"), adresse ? texte(ADR2) : QString()},
-             {QStringLiteral("cp"), adresse ? texte(CPOSTAL) : QString()},
-             {QStringLiteral("ville"), adresse ? texte(VILLE) : QString()}});
+        lignesVersions.push_back({static_cast<long long>(nouvelId()),
+                                  compte > 0 ? db::Value(static_cast<long long>(compte)) : db::Value(),
+                                  static_cast<long long>(creance), static_cast<long long>(reception), aujourdhui,
+                                  t.AsCurrency(r, MTOTAL), texte(REFERENC), texte(DEBITEUR), adresse ? texte(ADR1) : QString(),
+                                  adresse ? texte(ADR2) : QString(), adresse ? texte(CPOSTAL) : QString(),
+                                  adresse ? texte(VILLE) : QString()});
         const std::int64_t etape = t.AsInteger(r, CONTENT);
-        if (etape > 0) {
-            db::Run(c,
-                    QStringLiteral("INSERT INTO EDITIONS_CONTENTIEUX (EDITION_CONTENTIEUX_ID, CREANCE_ID, "
-                                   "ETAPE_CONTENTIEUX_ID, "
-                                   "LETTRE_RELANCE_ID, DATE_EDITION) VALUES (:id, :c, :e, (SELECT "
-                                   "MIN(LETTRE_RELANCE_ID) FROM LETTRES_RELANCES), :d)"),
-                    {{QStringLiteral("id"), static_cast<long long>(nouvelId())},
-                     {QStringLiteral("c"), static_cast<long long>(creance)},
-                     {QStringLiteral("e"), static_cast<long long>(etape)},
-                     {QStringLiteral("d"),
-                      t.IsNull(r, DATECON) ? db::Value() : db::Value(t.AsDate(r, DATECON))}});
-        }
+        if (etape > 0)
+            lignesEditions.push_back({static_cast<long long>(nouvelId()), static_cast<long long>(creance),
+                                      static_cast<long long>(etape), lettreRelance,
+                                      t.IsNull(r, DATECON) ? db::Value() : db::Value(t.AsDate(r, DATECON))});
     }
+    // Written a few dozen rows a statement.
+    InsererParLots(c, QStringLiteral("CREANCES"),
+                   {QStringLiteral("CREANCE_ID"), QStringLiteral("ETABLISSEMENT_ID"), QStringLiteral("NUMERO"),
+                    QStringLiteral("EN_ATTENTE"), QStringLiteral("DATE_CREANCE"), QStringLiteral("ORIGINE"),
+                    QStringLiteral("EXERCICE"), QStringLiteral("COMPTE_RECEPTIONNE"), QStringLiteral("FACTURE"),
+                    QStringLiteral("MONTANT_REALISE")},
+                   lignesCreances);
+    InsererParLots(c, QStringLiteral("VERSIONS_CREANCES"),
+                   {QStringLiteral("VERSION_CREANCE_ID"), QStringLiteral("COMPTE_CG_ID"), QStringLiteral("CREANCE_ID"),
+                    QStringLiteral("RECEPTION_ID"), QStringLiteral("DATE_VERSION"), QStringLiteral("MONTANT_TOTAL"),
+                    QStringLiteral("REFERENCE"), QStringLiteral("DEBITEUR"), QStringLiteral("ADRESSE_1"),
+                    QStringLiteral("ADRESSE_2"), QStringLiteral("CODE_POSTAL"), QStringLiteral("VILLE")},
+                   lignesVersions);
+    InsererParLots(c, QStringLiteral("EDITIONS_CONTENTIEUX"),
+                   {QStringLiteral("EDITION_CONTENTIEUX_ID"), QStringLiteral("CREANCE_ID"), QStringLiteral("ETAPE_CONTENTIEUX_ID"),
+                    QStringLiteral("LETTRE_RELANCE_ID"), QStringLiteral("DATE_EDITION")},
+                   lignesEditions);
     transaction.Commit();
     tbSource_.reset();
     SupprimerFichiers(dm_.GetRepTransfertTemp(), {kFichierCreances});
