@@ -208,6 +208,27 @@ TEST_F(Assistant, PaiementsDifferesMontresEtImprimes) {
     EXPECT_EQ(titre, "Aperçu/Impression de l'état");
 }
 
+// Receivables on link accounts without counterpart in the new chart: their page is shown and prints
+// its list.
+TEST_F(Assistant, CreancesEnAttenteMontreesEtImprimees) {
+    CreancesSurComptesDeLiaison(*bases);
+    TfrmAssistBasculement w(nullptr, sur(bases->ancienne));
+    ASSERT_TRUE(w.pcReception->isTabVisible(TfrmAssistBasculement::kCreancesEnAttente));
+    QString titre;
+    const auto avant = SetExecuteurDialogue([&](QDialog& d) {
+        titre = d.windowTitle();
+        return int(QDialog::Accepted);
+    });
+    w.BtEditerCreancesEnAttente->click();
+    SetExecuteurDialogue(avant);
+    EXPECT_EQ(titre, "Aperçu/Impression de l'état");
+}
+
+TEST_F(Assistant, PasDePageDesCreancesSansCompteSansCorrespondance) {
+    TfrmAssistBasculement w(nullptr, sur(bases->ancienne));
+    EXPECT_FALSE(w.pcReception->isTabVisible(TfrmAssistBasculement::kCreancesEnAttente));
+}
+
 TEST_F(Assistant, ExtourneAImprimerAvantDePoursuivre) {
     ExtournesNonRealisees(bases->ancienne);
     TfrmAssistBasculement w(nullptr, sur(bases->ancienne));
