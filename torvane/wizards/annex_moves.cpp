@@ -347,8 +347,11 @@ bool TdmAssistReIntegBA::Reintegrer() {
         if (db::Exists(c, QStringLiteral("SELECT 1 FROM CREANCES WHERE ETABLISSEMENT_ID = :a AND ORIGINE = '4' LOCK IN SHARE MODE"),
                        {{QStringLiteral("a"), A}}))
             throw EDBRemonter(QStringLiteral("Un GRETA ne peut être réintégré automatiquement dans son B.P."));
+        // The wizard's three receipt checks, made again as the base stands: a receipt line, or a slip.
         if (db::Exists(c,
-                       QStringLiteral("SELECT 1 FROM ENCAISSEMENTS_COMPTABLES WHERE ETAB_ID = :e LOCK IN SHARE MODE"),
+                       QStringLiteral("SELECT 1 FROM ENCAISSEMENTS_COMPTABLES E WHERE E.ETAB_ID = :e AND (E.NUMERO_BORDEREAU > 0 "
+                                      "OR EXISTS (SELECT 1 FROM LIGNES_ENCAISSEMENTS L WHERE L.ENCAISSEMENT_COMPTABLE_ID = "
+                                      "E.ENCAISSEMENT_COMPTABLE_ID)) LOCK IN SHARE MODE"),
                        {{QStringLiteral("e"), annexe_.etabId}}))
             throw EDBRemonter(QStringLiteral("Cette transaction ne peut être utilisée car des encaissements ont été saisis pour le "
                                              "budget annexe. Vous devez les supprimer et les saisir, après l'intégration, dans "

@@ -163,8 +163,10 @@ TEST_F(Annexes, ReintegrationRefusOuSansObjet) {
     };
     const Cas cas[] = {
         {"un GRETA", "INSERT INTO CREANCES (CREANCE_ID, ETABLISSEMENT_ID, NUMERO, ORIGINE) VALUES (9, '0760041S', 'X', '4')", true},
-        {"des encaissements saisis",
-         "INSERT INTO ENCAISSEMENTS_COMPTABLES (ENCAISSEMENT_COMPTABLE_ID, NUMERO, ETAB_ID, MONTANT, COMPTE_CG_ID) VALUES (9, 1, 9741, 3, 98101)", true},
+        {"un bordereau d'encaissements édité",
+         "INSERT INTO ENCAISSEMENTS_COMPTABLES (ENCAISSEMENT_COMPTABLE_ID, NUMERO, ETAB_ID, MONTANT, COMPTE_CG_ID, NUMERO_BORDEREAU) "
+         "VALUES (9, 1, 9741, 3, 98101, 2)",
+         true},
         {"rien à déplacer, sans prélèvement", "UPDATE ETABLISSEMENTS SET PRELEVEMENT = 'N' WHERE ETABLISSEMENT_ID = '0760041S'",
          false},
     };
