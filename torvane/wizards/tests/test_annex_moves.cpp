@@ -259,6 +259,21 @@ TEST_F(Annexes, TransfertSrh) {
     qor::testing::ExpectBooksBalanced(poste->conn());
 }
 
+TEST_F(Annexes, ListeSrhParPagesDe25) {
+    for (int i = 1; i <= 30; ++i)
+        creance(200 + i, "0760050P", QString("17CC1%1").arg(i, 7, 10, QChar('0')).append('0').toLatin1().constData(), 2017,
+                98301, "1");
+    TdmAssistTransfertSrhBa m(*poste->dm);
+    bool attente = false;
+    ASSERT_TRUE(m.PreparerTransfertSRH("0760050P", attente));
+    const QStringList p = pages(m.ImprimerCreancesATransferer());
+    ASSERT_EQ(p.size(), 2);
+    EXPECT_EQ(p[0].count("17CC1"), 25);
+    EXPECT_EQ(p[1].count("17CC1"), 5);
+    EXPECT_TRUE(p[1].contains(QRegularExpression("Nombre de créances : +30")));
+    EXPECT_TRUE(p[1].contains(QRegularExpression("Total +600[,.]00"))) << p[1].toStdString();  // 30 x (25 - 5)
+}
+
 TEST_F(Annexes, TransfertSrhCas) {
     struct Cas {
         const char* nom;
