@@ -15,6 +15,7 @@
 #include "framework/exceptions.h"
 #include "platform/db/statement.h"
 #include "platform/dbf/dbf_table.h"
+#include "platform/file/testing/full_disk.h"
 #include "platform/zip/zip_archive.h"
 #include "torvane/shell/tests/support_administration.h"
 #include "torvane/wizards/receivables_transfer.h"
@@ -213,6 +214,17 @@ TEST_F(Creances, ImportNumerosComptesFacturesEtRefus) {
     EXPECT_EQ(texte("SELECT COUNT(*) FROM CREANCES WHERE ETABLISSEMENT_ID = '0760030Z'"), "1");
     EXPECT_EQ(texte("SELECT COUNT(*) FROM RECEPTIONS"), "1");
     qor::testing::ExpectBooksBalanced(poste->conn());
+}
+
+// A full disk is never an export: the failure raised, no zip left half-written.
+TEST_F(Creances, ExportSurDisquePlein) {
+    qor::file::testing::FullDisk plein;
+    if (!plein.ready()) GTEST_SKIP() << plein.reason().toStdString();
+    exporteur();
+    TdmAssistCreancesGRETA m(*poste->dm);
+    ASSERT_TRUE(m.ExisteCreancesAExporter("0760010X"));
+    EXPECT_ANY_THROW(m.Exporter("0760010X", plein.path()));
+    EXPECT_TRUE(plein.leftFiles().isEmpty()) << plein.leftFiles().join(' ').toStdString();
 }
 
 TEST_F(Creances, NumerosDeFactureControles) {

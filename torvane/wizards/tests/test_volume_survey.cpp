@@ -11,6 +11,7 @@
 #include "db/testing/test_database.h"
 #include "framework/message_dialog.h"
 #include "platform/db/statement.h"
+#include "platform/file/testing/full_disk.h"
 #include "torvane/shell/tests/support_administration.h"
 #include "torvane/wizards/volume_survey.h"
 
@@ -101,6 +102,15 @@ TEST(Enquete, FichiersDeLAnneeAnterieure) {
     EXPECT_EQ(awk("{print $10, $11, $13, $14}", a), "1 " + seuls + " 2 7.00");
     EXPECT_EQ(awk("{print $1, $2, $3, $11}", b), "0760071B 0760070A BA 0");
     EXPECT_TRUE(lire(b).endsWith("|\r\n"));
+
+    // A full disk: the run fails, and no survey file is left half-written.
+    {
+        qor::file::testing::FullDisk plein;
+        if (plein.ready()) {
+            EXPECT_ANY_THROW(m.lanceEnquete(plein.path()));
+            EXPECT_TRUE(plein.leftFiles().isEmpty()) << plein.leftFiles().join(' ').toStdString();
+        }
+    }
 
     // No previous base: the warning, nothing written.
     QTemporaryDir vide;
