@@ -1,5 +1,6 @@
 // The change of year over a large closing base: 200 establishments, 2 000 users with five accesses
-// each, 20 000 suppliers (a tiers for one in ten), 200 open cash offices with their accounts. Times
+// each, 20 000 suppliers (a tiers for one in ten), 200 open cash offices with their accounts, and
+// 1 000 000 entry lines (100 000 entries of ten lines, written in bulk) that the change reads past. Times
 // the opening (connection, reservation, checks, lock), the execute step with both commits, how long
 // each base stays locked, and the peak memory. Run through scripts/bench.
 #include <sys/resource.h>
@@ -60,6 +61,25 @@ int main() {
         a.Execute("INSERT INTO REGIES_COMPTES (VAVUV_COMPTE_ID, VAVUV_ID, NUMERO, DEBIT, CREDIT) SELECT 400000 + R.seq * 10 + K.seq, "
                   "300000 + R.seq, ELT(K.seq + 1, 4011, 4111, 5311, 5411, 5412), 100, 40 FROM seq_1_to_200 R CROSS JOIN seq_0_to_4 K");
         qor::bench::PurgerJournalPreparation(a);
+        a.Execute("INSERT INTO COMPTES_CG (COMPTE_CG_ID, ETABLISSEMENT_ID, NUMERO, LIBELLE, CLASSE) "
+                  "SELECT seq, 'E0000001', CONCAT(1 + (seq - 1) DIV 125, LPAD((seq - 1) MOD 125, 3, '0')), "
+                  "CONCAT('Compte ', seq), 1 + (seq - 1) DIV 125 FROM seq_1_to_1000");
+    }
+    {
+        // The year's entries in bulk: the entries, their lines with their entries' copied values, the drafts.
+        auto admin = tdb.ConnectAdmin();
+        admin->Execute("USE `" + ancienne + "`");
+        qor::bench::EnMasse masse(*admin, {QStringLiteral("ECRITURES"), QStringLiteral("LIGNES_ECRITURES")});
+        admin->Execute("INSERT INTO ECRITURES (ECRITURE_ID, ETABLISSEMENT_ID, VALEURS, NUMERO_BROUILLARD, NUMERO_ECRITURE, "
+                       "DATE_SAISIE, ORIGINE) SELECT seq, 'E0000001', 'G', 0, seq, '2017-01-01' + INTERVAL (seq MOD 360) DAY, "
+                       "'OC' FROM seq_1_to_100000");
+        qor::bench::InsererLignesEcritures(
+            *admin, QStringLiteral("LIGNE_ECRITURE_ID, ECRITURE_ID, COMPTE_CG_ID, NUMERO_LIGNE, REFERENCE, DEBIT, CREDIT"),
+            QStringLiteral("SELECT seq, 1 + (seq - 1) DIV 10, 1 + (seq * 7919) MOD 1000, 1 + (seq - 1) MOD 10, "
+                           "CONCAT('PIECE ', seq), IF(seq MOD 2 = 0, (seq MOD 997) + 0.25, NULL), "
+                           "IF(seq MOD 2 = 1, ((seq + 1) MOD 997) + 0.25, NULL) FROM seq_1_to_1000000"));
+        qor::bench::RecopierEcritures(*admin);
+        qor::bench::PurgerJournalPreparation(*admin);
     }
     db::Connection n;
     n.Open(sur(nouvelle));
@@ -91,6 +111,8 @@ int main() {
     std::printf("change of year (%s): opening %.3f s, execute and both commits %.3f s (the new base's transaction), "
                 "previous base locked %.3f s, peak memory %ld MB\n",
                 r.reussi ? "done" : "FAILED", ouverture, execution, verrouAncienne, u.ru_maxrss / 1024);
+    std::printf("  previous base: %lld entry lines\n",
+                static_cast<long long>(db::ScalarInteger(n, "SELECT COUNT(*) FROM `" + ancienne + "`.LIGNES_ECRITURES")));
     std::printf("  carried: %lld suppliers, %lld accesses, %lld cash-office accounts\n",
                 static_cast<long long>(db::ScalarInteger(n, "SELECT COUNT(*) FROM FOURNISSEURS")),
                 static_cast<long long>(db::ScalarInteger(n, "SELECT COUNT(*) FROM ACCEDE")),

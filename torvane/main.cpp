@@ -1,6 +1,6 @@
 // Torvane, the administration program: its description over the suite's shell, and the windows of
-// its users and rights, establishments, application parameters and change of year. Without its presence value in
-// the installation's settings it ends at once, without a message.
+// its users and rights, establishments, application parameters, change of year and utility wizards.
+// Without its presence value in the installation's settings it ends at once, without a message.
 #include "framework/message_dialog.h"
 #include "framework/ui/program_start.h"
 #include "platform/report/ui/preview_dialog.h"
@@ -11,6 +11,8 @@
 #include "torvane/rollover/ui/rollover_wizard.h"
 #include "torvane/shell/torvane_program.h"
 #include "torvane/shell/ui/torvane_start.h"
+#include "torvane/wizards/ui/receivables_wizards.h"
+#include "torvane/wizards/ui/utility_wizards.h"
 
 int main(int argc, char** argv) {
     if (!qor::torvane::InstallationPresente()) return 0;
@@ -19,6 +21,8 @@ int main(int argc, char** argv) {
     qor::torvane::establishments::RegisterEstablishmentWindows();
     qor::torvane::parameters::RegisterParametersDialog();
     qor::torvane::rollover::RegisterRolloverWizard();
+    qor::torvane::wizards::RegisterReceivablesWizards();
+    qor::torvane::wizards::RegisterUtilityWizards();
     // A printing failure in the preview reaches the user through the suite's message box.
     qor::report::ui::PreviewDialog::setErrorHandler(
         [](QWidget*, const QString& message) { qor::MessageDlgQOR(message, qor::mtError, qor::mbOKOnly, 0); });

@@ -54,6 +54,7 @@ CREATE TABLE PIECES_VURE (
   PIECES_VURE_ID INT        NOT NULL DEFAULT 1,
   VERROU_APPLI   VARCHAR(3) NOT NULL DEFAULT 'N',
   NB_PJ_DEFAUT   INT        NOT NULL DEFAULT 0, -- for the administration
+  EDITION_GLOBALE INT       NOT NULL DEFAULT 0, -- a piece the financial statements edit together
   PRIMARY KEY (PIECES_VURE_ID)
 ) ENGINE=InnoDB;
 

@@ -118,16 +118,52 @@ void TdmAssistBasculementLedrin::MAJBordereauxCheques() {
     }
 }
 
-report::Report& TdmAssistBasculementLedrin::EditionPaiements(PaiementsEnAttente genre, const QDate& date) {
-    db::Connection& ancienne = ConnexionPour(QStringLiteral("qrEditPaiementsDiffOld"));
-    ppRptPaiements_.reset();
-    qrEditPaiementsOld_ = RequetePaiementsEnAttente(ancienne, genre);
+bool TdmAssistBasculementLedrin::existeCreanceNonSoldee() {
+    if (!creancesListees_) {
+        ListerCreancesNonSoldees(ConnexionPour(QStringLiteral("qrCreancesOLD")), CreancesNonSoldees, CreancesSoldees);
+        creancesListees_ = true;
+    }
+    return !CreancesNonSoldees.isEmpty();
+}
+
+bool TdmAssistBasculementLedrin::CreancesEnAttente() {
+    ComptesSansCorresp = {};
+    if (!NomenclatureReference) return existeCreanceNonSoldee();
+    existeCreanceNonSoldee();
+    ComptesSansCorresp = ChercherComptesSansCorrespondance(ConnexionPour(QStringLiteral("qrCreancesAgenceEnAttenteOld")),
+                                                           ConnexionPour(QStringLiteral("qrCptAutoriseCreance")),
+                                                           CreancesSoldees);
+    return !ComptesSansCorresp.vide();
+}
+
+report::Report& TdmAssistBasculementLedrin::EditionCreancesEnAttente(const QDate& date) {
+    db::Connection& ancienne = ConnexionPour(QStringLiteral("qrCreancesEnAttenteREOld"));
+    ppRptCreancesEnAttente_.reset();
+    qrCreancesEnAttenteREOld_ = RequeteCreancesEnAttenteRE(ancienne, ComptesSansCorresp, CreancesSoldees);
+    qrCreancesEnAttenteAutresOld_ = RequeteCreancesEnAttenteAutres(ancienne, ComptesSansCorresp, CreancesSoldees);
+    TEntetePage entete = EnteteAgence(ancienne, date);
+    // The list belongs to the year the receivables are carried into.
+    entete.exercice += 1;
+    ppRptCreancesEnAttente_ = CreerEtatCreancesEnAttente(*qrCreancesEnAttenteREOld_, *qrCreancesEnAttenteAutresOld_, entete,
+                                                         MasqueMontantAnterieur(ancienne));
+    return *ppRptCreancesEnAttente_;
+}
+
+TEntetePage TdmAssistBasculementLedrin::EnteteAgence(db::Connection& ancienne, const QDate& date) {
     const QString agence = db::ScalarString(
         ancienne, QStringLiteral("SELECT ETABLISSEMENT_ID FROM ETABLISSEMENTS WHERE ETABLISSEMENT_ID = AGENCE_ID "
                                  "AND LETTRE_ENCAISSEMENTS = 'A' ORDER BY ETABLISSEMENT_ID"));
     TEntetePage entete = TEntetePage::Lire(ancienne, agence);
     entete.exercice = static_cast<int>(db::ScalarInteger(ancienne, QStringLiteral("SELECT ANNEE_EXERCICE FROM CONSTANTES")));
     entete.dateTravail = date;
+    return entete;
+}
+
+report::Report& TdmAssistBasculementLedrin::EditionPaiements(PaiementsEnAttente genre, const QDate& date) {
+    db::Connection& ancienne = ConnexionPour(QStringLiteral("qrEditPaiementsDiffOld"));
+    ppRptPaiements_.reset();
+    qrEditPaiementsOld_ = RequetePaiementsEnAttente(ancienne, genre);
+    const TEntetePage entete = EnteteAgence(ancienne, date);
     ppRptPaiements_ = CreerEtatPaiements(*qrEditPaiementsOld_, genre, entete, MasqueMontantAnterieur(ancienne), date);
     return *ppRptPaiements_;
 }

@@ -12,6 +12,7 @@
 #include "platform/db/connection.h"
 #include "platform/db/query.h"
 #include "platform/report/report.h"
+#include "torvane/rollover/pending_receivables.h"
 #include "torvane/rollover/pending_reports.h"
 
 namespace qor::torvane::rollover {
@@ -80,10 +81,28 @@ public:
     // the agency's header, the previous year, `date` as the print date.
     report::Report& EditionPaiements(PaiementsEnAttente genre, const QDate& date);
 
+    // The receivables still owed (`CreancesNonSoldees`) and those the change leaves out as settled;
+    // once per run, before `CreancesEnAttente`.
+    QStringList CreancesNonSoldees, CreancesSoldees;
+    bool existeCreanceNonSoldee();
+    // The link accounts of pending receivables without a counterpart in the new chart. True when
+    // some were found; with a free nomenclature, true when any receivable is still owed.
+    ComptesSansCorrespondance ComptesSansCorresp;
+    bool CreancesEnAttente();
+    // The list of the receivables on those accounts, in its two sections, dated `date`, headed with
+    // the agency and the new year.
+    report::Report& EditionCreancesEnAttente(const QDate& date);
+
 private:
+    // The agency's header on the previous base, its year, dated `date`.
+    static TEntetePage EnteteAgence(db::Connection& ancienne, const QDate& date);
+
     TdmAssistBasculement& annee_;
     std::unique_ptr<db::Query> qrEditPaiementsOld_;
     std::unique_ptr<report::Report> ppRptPaiements_;
+    std::unique_ptr<db::Query> qrCreancesEnAttenteREOld_, qrCreancesEnAttenteAutresOld_;
+    std::unique_ptr<report::Report> ppRptCreancesEnAttente_;
+    bool creancesListees_ = false;
 };
 
 }  // namespace qor::torvane::rollover

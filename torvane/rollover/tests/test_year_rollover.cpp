@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QGuiApplication>
 #include <QTemporaryDir>
 #include <iostream>
@@ -447,6 +449,91 @@ TEST(EtatsPaiements, DifferesEtManuels) {
     EXPECT_TRUE(m.contains("MANUEL ATTENTE"));
     EXPECT_FALSE(m.contains("MANUEL VALIDE"));
     EXPECT_FALSE(m.contains("BUDGET SEUL"));  // an establishment without general accounts
+}
+
+namespace {
+
+// The pages of a report as pdftotext lays them out.
+QStringList PagesPdf(report::Report& r) {
+    QTemporaryDir dossier;
+    const QString pdf = dossier.filePath(QStringLiteral("etat.pdf"));
+    r.printToPdf(pdf);
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    EXPECT_TRUE(p.waitForFinished(20000));
+    QStringList pages = QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\f'));
+    if (!pages.isEmpty() && pages.last().trimmed().isEmpty()) pages.removeLast();
+    return pages;
+}
+
+}  // namespace
+
+TEST(EtatsCreances, CreancesEnAttente) {
+    static int argc = 1;
+    static char nom[] = "test_year_rollover";
+    static char* argv[] = {nom, nullptr};
+    if (!qApp) new QGuiApplication(argc, argv);
+    DeuxBases b;
+    CreancesSurComptesDeLiaison(b);
+    Assistant w(b);
+    ASSERT_TRUE(w.annee.Connexion());
+    ASSERT_TRUE(w.ledrin.NomenclatureRef());
+    ASSERT_TRUE(w.ledrin.existeCreanceNonSoldee());
+    EXPECT_TRUE(w.ledrin.CreancesSoldees.isEmpty());
+    ASSERT_TRUE(w.ledrin.CreancesEnAttente());
+    // CREAG is enough for the agency's 49902, not for another establishment's; the old 49903 is looked for
+    // as 49904.
+    EXPECT_EQ(w.ledrin.ComptesSansCorresp.agence, QStringList{"98003"});
+    EXPECT_EQ(w.ledrin.ComptesSansCorresp.autres, QStringList{"98002"});
+
+    const QStringList pages = PagesPdf(w.ledrin.EditionCreancesEnAttente(QDate(2017, 12, 30)));
+    const QString tout = pages.join(QStringLiteral("\n"));
+    if (qEnvironmentVariableIsSet("QOR_VOIR_ETAT")) std::cout << tout.toStdString() << std::endl;
+    ASSERT_EQ(pages.size(), 3) << tout.toStdString();
+    // External revenues: 18 due dates on the first page, the new year, the agency.
+    for (const QString& p : pages.mid(0, 2)) {
+        EXPECT_TRUE(p.contains("CREANCES RECETTES EXTERNES EN ATTENTE")) << p.toStdString();
+        EXPECT_TRUE(p.contains("Exercice 2018"));
+        EXPECT_TRUE(p.contains("AGENCE"));
+    }
+    EXPECT_EQ(pages[0].count(QRegularExpression("\\d\\d/\\d\\d/2017 +\\d+\\s*\\n")), 18) << pages[0].toStdString();
+    EXPECT_TRUE(pages[0].contains("Page n°1"));
+    EXPECT_TRUE(pages[1].contains("Page n°2"));
+    // Three due dates, the receivable's columns once and its TOTAL; the paid receivable whose
+    // convention goes on is there, the ended one is not.
+    EXPECT_EQ(tout.count("CONV-1"), 1);
+    EXPECT_TRUE(QRegularExpression("TOTAL +60\\b").match(pages[0]).hasMatch()) << pages[0].toStdString();
+    EXPECT_TRUE(tout.contains("CONV-2"));
+    EXPECT_FALSE(tout.contains("CONV-3"));
+    // The long receivable's columns again on the next page, its total after its last due date.
+    EXPECT_EQ(tout.count("CONV-8"), 2);
+    EXPECT_TRUE(QRegularExpression("TOTAL +200\\b").match(pages[1]).hasMatch()) << pages[1].toStdString();
+    EXPECT_FALSE(QRegularExpression("TOTAL +\\d").match(pages[0].mid(pages[0].indexOf("CONV-8"))).hasMatch());
+    EXPECT_TRUE(pages[1].contains("ETABLISSEMENT : 0760002B LYCEE B"));
+    EXPECT_TRUE(pages[1].contains("CONV-6"));
+    // The other receivables: no external revenue, the pupil's year and quarter, no account with a
+    // counterpart, amounts without decimals.
+    const QString& autres = pages[2];
+    EXPECT_TRUE(autres.contains("CREANCES EN ATTENTE"));
+    EXPECT_FALSE(autres.contains("RECETTES EXTERNES"));
+    EXPECT_TRUE(autres.contains("Page n°3"));
+    EXPECT_TRUE(autres.contains("Exercice 2018"));
+    EXPECT_TRUE(autres.contains("ORIGINE : Elève"));
+    EXPECT_TRUE(autres.contains("Année - Trimestre"));
+    EXPECT_TRUE(autres.contains("Responsable"));
+    EXPECT_TRUE(QRegularExpression("2017 - 2 +70 +REF 9004").match(autres).hasMatch()) << autres.toStdString();
+    EXPECT_TRUE(autres.contains("ORIGINE : Recettes"));
+    EXPECT_TRUE(QRegularExpression("04/03/2017 +15 +REF 9007").match(autres).hasMatch());
+    EXPECT_FALSE(autres.contains("REF 9005"));
+    EXPECT_FALSE(autres.contains("REF 9006"));
+
+    // Only the agency's accounts: the other establishments are not read.
+    w.ledrin.ComptesSansCorresp.autres.clear();
+    const QString agence = PagesPdf(w.ledrin.EditionCreancesEnAttente(QDate(2017, 12, 30))).join("\n");
+    EXPECT_TRUE(agence.contains("CONV-1"));
+    EXPECT_FALSE(agence.contains("CONV-6"));
+    EXPECT_FALSE(agence.contains("CREANCES EN ATTENTE\n"));
+    qor::testing::ExpectBooksBalanced(*ouvrir(b.ancienne));
 }
 
 namespace {

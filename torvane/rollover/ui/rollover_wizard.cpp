@@ -58,6 +58,14 @@ TfrmAssistBasculement::TfrmAssistBasculement(QWidget* owner, const std::optional
     texte(pcReception->widget(kPaiementsManuels), QStringLiteral("Vous pouvez les éditer en cliquant sur Imprimer. "));
     BtPMEA = new QPushButton(QStringLiteral("Imprimer"), pcReception->widget(kPaiementsManuels));
     pcReception->widget(kPaiementsManuels)->layout()->addWidget(BtPMEA);
+    texte(pcReception->widget(kCreancesEnAttente),
+          QStringLiteral("Des créances ont un compte de liaison sans correspondance dans le nouvel exercice, où elles seront "
+                         "considérées comme des « créances en attente » et devront être affectées à un nouveau compte de "
+                         "liaison."));
+    texte(pcReception->widget(kCreancesEnAttente), QStringLiteral("Cliquez sur \" Imprimer \" pour obtenir la liste correspondante."));
+    BtEditerCreancesEnAttente = new QPushButton(QStringLiteral("Imprimer"), pcReception->widget(kCreancesEnAttente));
+    pcReception->widget(kCreancesEnAttente)->layout()->addWidget(BtEditerCreancesEnAttente);
+    connect(BtEditerCreancesEnAttente, &QPushButton::clicked, this, guarded([this] { BtEditerCreancesEnAttenteClick(); }));
     connect(btEditerPD, &QPushButton::clicked, this, guarded([this] { imprimer(PaiementsEnAttente::Differes); }));
     connect(BtPMEA, &QPushButton::clicked, this, guarded([this] { imprimer(PaiementsEnAttente::Manuels); }));
     lbFin = texte(pcReception->widget(kFin), QString());
@@ -94,6 +102,9 @@ TfrmAssistBasculement::TfrmAssistBasculement(QWidget* owner, const std::optional
                 kPaiementsDifferes, !RequetePaiementsEnAttente(annee_->Ancienne(), PaiementsEnAttente::Differes)->IsEmpty());
             pcReception->setTabVisible(
                 kPaiementsManuels, !RequetePaiementsEnAttente(annee_->Ancienne(), PaiementsEnAttente::Manuels)->IsEmpty());
+            // Receivables whose link account has no counterpart in the new chart (a reference chart only).
+            ledrin_->existeCreanceNonSoldee();
+            pcReception->setTabVisible(kCreancesEnAttente, ledrin_->NomenclatureReference && ledrin_->CreancesEnAttente());
         }
     }
     {
@@ -120,7 +131,7 @@ void TfrmAssistBasculement::reglesBoutons(int p) {
 }
 
 void TfrmAssistBasculement::ChangementPage(int p) {
-    static const std::map<int, int> aides = {{0, 41}, {2, 55}, {4, 44}, {5, 45}, {10, 49}, {14, 53}, {16, 54}};
+    static const std::map<int, int> aides = {{0, 41}, {2, 55}, {4, 44}, {5, 45}, {10, 49}, {13, 52}, {14, 53}, {16, 54}};
     if (const auto a = aides.find(p); a != aides.end()) SetHelpContext(a->second);
     reglesBoutons(p);
     if (p == kAccueil) {
@@ -133,7 +144,7 @@ void TfrmAssistBasculement::ChangementPage(int p) {
         btNext->setEnabled(ok);
     } else if (p == kExtourne) {
         btNext->setEnabled(extourneImprimee_);
-    } else if (p == kPaiementsDifferes || p == kPaiementsManuels) {
+    } else if (p == kPaiementsDifferes || p == kPaiementsManuels || p == kCreancesEnAttente) {
         btNext->setEnabled(true);
     } else if (p == kControles) {
         btNext->setEnabled(true);
@@ -175,6 +186,21 @@ void TfrmAssistBasculement::imprimer(PaiementsEnAttente genre) {
     apercu.setWindowTitle(QStringLiteral("Aperçu/Impression de l'état"));
     apercu.setWindowState(apercu.windowState() | Qt::WindowMaximized);
     ExecuterDialogue(apercu);
+}
+
+void TfrmAssistBasculement::BtEditerCreancesEnAttenteClick() {
+    try {
+        report::Report& etat = ledrin_->EditionCreancesEnAttente(QDate::currentDate());
+        report::ui::PreviewDialog apercu(etat, etat.render(), this);
+        apercu.setWindowTitle(etat.title());
+        apercu.setWindowState(apercu.windowState() | Qt::WindowMaximized);
+        ExecuterDialogue(apercu);
+    } catch (const std::exception& e) {
+        dmMain()->Log('E', QStringLiteral("Erreur lors de la génération du report. ") + QString::fromUtf8(e.what()),
+                      QStringLiteral("TdmAssistBasculementLedrin.EditionCreancesEnAttente"));
+        MessageDlgQOR(QStringLiteral("Erreur lors de l'impression ! Consulter le journal de l'application pour en savoir plus."),
+                      mtWarning, mbOKOnly, 0);
+    }
 }
 
 void TfrmAssistBasculement::Executer() {

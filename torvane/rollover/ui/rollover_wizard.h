@@ -18,7 +18,7 @@ class TfrmAssistBasculement : public TfrmModeleAssistant {
     Q_OBJECT
 public:
     // The pages, by their index in the page control.
-    enum Page { kAccueil = 0, kExtourne = 2, kPaiementsDifferes = 4, kPaiementsManuels = 5, kControles = 10, kExecution = 14, kSepa = 15, kFin = 16, kNombrePages = 17 };
+    enum Page { kAccueil = 0, kExtourne = 2, kPaiementsDifferes = 4, kPaiementsManuels = 5, kControles = 10, kCreancesEnAttente = 13, kExecution = 14, kSepa = 15, kFin = 16, kNombrePages = 17 };
 
     // Opens the previous base at once (connection, reservation, checks, lock); `parametres` replaces
     // the installation's settings (tests).
@@ -36,6 +36,7 @@ public:
     bool ExtourneImprimee() const { return extourneImprimee_; }
     QPushButton* btEditerPD;
     QPushButton* BtPMEA;
+    QPushButton* BtEditerCreancesEnAttente;
 
     // Test seams of the execute step.
     PointsBasculement& Points() { return points_; }
@@ -57,6 +58,7 @@ private:
     QStringList fin_;
     void reglesBoutons(int page);
     void imprimer(PaiementsEnAttente genre);
+    void BtEditerCreancesEnAttenteClick();
     void btEditerExtourneClick();
 };
 

@@ -8,7 +8,11 @@
 
 #include "framework/main_data_module.h"
 #include "framework/message_dialog.h"
+#include "framework/program_description.h"
 #include "framework/ui/dialog_runner.h"
+#include "ledrin/shell/ledrin_program.h"
+#include "platform/config/ini_file.h"
+#include "platform/config/settings_store.h"
 #include "torvane/rollover/tests/support_rollover.h"
 #include "torvane/rollover/ui/rollover_wizard.h"
 #include "torvane/shell/tests/support_administration.h"
@@ -133,6 +137,54 @@ TEST_F(Assistant, EchecMontreSurLaPageFinale) {
     EXPECT_EQ(drapeauxVuren(), "ON");
 }
 
+// Ledrin started on the previous base while the wizard holds it goes through its own start-up (its
+// installation settings, its connection) and is refused there.
+TEST_F(Assistant, LedrinDemarreSurLaBaseVerrouilleeRefuse) {
+    auto w = std::make_unique<TfrmAssistBasculement>(nullptr, sur(bases->ancienne));
+    ASSERT_EQ(valeur(*ouvrir(bases->ancienne), "SELECT VERROU_APPLI FROM PIECES_VURE"), "O");
+
+    QTemporaryDir dossier;
+    const QByteArray systeme = qgetenv("QOR_SYSTEM_CONFIG_DIR"), utilisateur = qgetenv("XDG_CONFIG_HOME");
+    qputenv("QOR_SYSTEM_CONFIG_DIR", QFile::encodeName(dossier.filePath("sys")));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(dossier.filePath("user")));
+    const ProgramDescription torvane = currentProgram();
+    const ProgramDescription& ledrin = qor::ledrin::Program();
+    setCurrentProgram(ledrin);
+    const auto demarrer = [&] {
+        const db::ConnectionParams p = sur(bases->ancienne);
+        const QString ini = dossier.filePath("sys/ledrin.ini"), secret = dossier.filePath("sys/compte-base.secret");
+        config::SettingsStore registre(config::SettingsStore::SystemStorePath());
+        registre.OpenKey("\\SOFTWARE\\Kelvane\\QOR", true);
+        registre.WriteString(ledrin.installIniValue, ini);
+        config::IniFile f(ini);
+        f.WriteString(ledrin.installIniSection, "SRV", p.host.isEmpty() ? QStringLiteral("127.0.0.1") : p.host);
+        f.WriteString(ledrin.installIniSection, "TMP", dossier.filePath("transferts"));
+        f.WriteInteger(ledrin.installIniSection, "PORT", static_cast<int>(p.port));
+        f.WriteString(ledrin.installIniSection, "BASE", p.database);
+        f.WriteString(ledrin.installIniSection, "COMPTE", p.user);
+        f.WriteString(ledrin.installIniSection, "SECRET", secret);
+        config::IniFile::OpenSecret(secret).WriteString(ledrin.installIniSection, "MOT_DE_PASSE", p.password);
+        TdmMain dm;
+        dm.SetLog([](char, const QString&, const QString&) {});
+        dm.dmMainCreate([](QString&) { return true; });
+        return dm.Connecter();
+    };
+    const size_t avant = messages.Messages().size();
+    const bool demarre = demarrer();
+    ASSERT_FALSE(demarre);
+    ASSERT_EQ(messages.Messages().size(), avant + 1);
+    EXPECT_EQ(messages.Messages().back().text,
+              "Impossible de lancer l'application. Le Compte Financier ou le Basculement est en cours d'utilisation.");
+    // The wizard closed, the base is free again for Ledrin.
+    setCurrentProgram(torvane);
+    w.reset();
+    setCurrentProgram(ledrin);
+    EXPECT_TRUE(demarrer());
+    setCurrentProgram(torvane);
+    qputenv("QOR_SYSTEM_CONFIG_DIR", systeme);
+    qputenv("XDG_CONFIG_HOME", utilisateur);
+}
+
 TEST_F(Assistant, PaiementsDifferesMontresEtImprimes) {
     auto a = ouvrir(bases->ancienne);
     a->Execute("SET SESSION foreign_key_checks = 0");
@@ -154,6 +206,27 @@ TEST_F(Assistant, PaiementsDifferesMontresEtImprimes) {
     w.btEditerPD->click();
     SetExecuteurDialogue(avant);
     EXPECT_EQ(titre, "Aperçu/Impression de l'état");
+}
+
+// Receivables on link accounts without counterpart in the new chart: their page is shown and prints
+// its list.
+TEST_F(Assistant, CreancesEnAttenteMontreesEtImprimees) {
+    CreancesSurComptesDeLiaison(*bases);
+    TfrmAssistBasculement w(nullptr, sur(bases->ancienne));
+    ASSERT_TRUE(w.pcReception->isTabVisible(TfrmAssistBasculement::kCreancesEnAttente));
+    QString titre;
+    const auto avant = SetExecuteurDialogue([&](QDialog& d) {
+        titre = d.windowTitle();
+        return int(QDialog::Accepted);
+    });
+    w.BtEditerCreancesEnAttente->click();
+    SetExecuteurDialogue(avant);
+    EXPECT_EQ(titre, "Aperçu/Impression de l'état");
+}
+
+TEST_F(Assistant, PasDePageDesCreancesSansCompteSansCorrespondance) {
+    TfrmAssistBasculement w(nullptr, sur(bases->ancienne));
+    EXPECT_FALSE(w.pcReception->isTabVisible(TfrmAssistBasculement::kCreancesEnAttente));
 }
 
 TEST_F(Assistant, ExtourneAImprimerAvantDePoursuivre) {
