@@ -145,6 +145,7 @@ ParamAgenceCharge TdmParamAgence::Charger() {
     p.bordereauCarte = bordereau("CARTE", p.compteDepotId);
     p.bordereauCcp = bordereau("CCP", p.ccpId);
     p.comptesLiaison = ChargerComptesTelepaiement(dm_, p.etablissementId);
+    p.echeances = ChargerEcheances(dm_, p.etablissementId, contexte_.anneeExercice);
     return p;
 }
 
@@ -364,6 +365,10 @@ ResultatParam TdmParamAgence::Enregistrer(const ParamAgenceCharge& charge, Saisi
                 {{QStringLiteral("E"), etab}});
     Etape(6);
 
+    // 7. The due dates, with direct debit; one a run used meanwhile refuses the save.
+    if (prelevement && !InsererEcheance(dm_, etab, s.echeances)) return Refus(0, kEcheanceLancee);
+    Etape(7);
+
     // 8. The liaison accounts.
     ResultatParam r;
     if (s.telepaiement) r.comptesLiaisonModifies = MajComptesTelepaiement(dm_, etab, true, s.comptesLiaison);
@@ -452,6 +457,7 @@ ResultatParam TdmParamAgence::Enregistrer(const ParamAgenceCharge& charge, Saisi
     Etape(13);
     tg.Commit();
     s.comptesLiaison.Enregistree();
+    if (prelevement) s.echeances.Enregistree();
     r.enregistre = true;
     return r;
 }

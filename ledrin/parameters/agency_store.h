@@ -12,6 +12,7 @@
 #include <QString>
 
 #include "framework/session_context.h"
+#include "ledrin/parameters/due_dates.h"
 #include "ledrin/parameters/liaison_accounts.h"
 #include "platform/text/currency.h"
 
@@ -47,6 +48,7 @@ struct ParamAgenceCharge {
     bool prelevement = false, telepaiement = false, categorieRevenu = false;
     std::int64_t collectiviteId = 0;
     TListeComptesLiaison comptesLiaison;
+    TListeEcheances echeances;
 };
 
 // The dialog's values at validation. Ids -1: none.
@@ -65,6 +67,7 @@ struct SaisieParamAgence {
     std::int64_t compteAvance = -1, compteRemboursement = -1, comptePrelevement = -1, compteRejet = -1,
                  comptePaiement = -1;
     Currency prelevementMin;
+    TListeEcheances echeances;  // written with direct debit, marked written once committed
     bool telepaiement = false;
     std::int64_t compteTp = -1;
     TListeComptesLiaison comptesLiaison;

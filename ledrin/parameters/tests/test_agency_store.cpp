@@ -69,6 +69,7 @@ class MagasinAgence : public ::testing::Test {
         s.compteRemboursement = 990002;
         s.comptePrelevement = 990003;
         s.prelevementMin = Currency::fromUnits(5);
+        s.echeances = c.echeances;
         s.telepaiement = c.telepaiement;
         s.compteTp = 990011;
         s.comptesLiaison = c.comptesLiaison;
@@ -212,7 +213,7 @@ TEST_F(MagasinAgence, RefusalsWriteNothing) {
 
 // A failure at any step leaves the base as it was; only the ministry, written before, stays.
 TEST_F(MagasinAgence, AFailureAtEachStepLeavesTheBaseAsItWas) {
-    for (int etape : {3, 4, 6, 8, 9, 10, 12, 13}) {
+    for (int etape : {3, 4, 6, 7, 8, 9, 10, 12, 13}) {
         SetUp();
         const std::string avant = Base();
         TdmParamAgence dm(*poste.dm, Agence());
@@ -222,7 +223,7 @@ TEST_F(MagasinAgence, AFailureAtEachStepLeavesTheBaseAsItWas) {
         const ParamAgenceCharge c = dm.Charger();
         SaisieParamAgence s = Saisie(c);
         s.tresor.rib = QStringLiteral("RIB-B");
-        s.prelevement = false;
+        s.echeances.Ajouter(QDate(2018, 10, 5), false, 0, 0);
         s.telepaiement = false;
         s.ribCcp = QStringLiteral("CCP-B");
         s.patronyme = QStringLiteral("AUTRE");
