@@ -12,29 +12,13 @@
 #include <QString>
 
 #include "framework/session_context.h"
-#include "ledrin/parameters/due_dates.h"
-#include "ledrin/parameters/liaison_accounts.h"
-#include "platform/text/currency.h"
+#include "ledrin/parameters/store_common.h"
 
 namespace qor {
 class TdmMain;
 }
 
 namespace qor::ledrin::parameters {
-
-// A deposit account's bank details and its keeper.
-struct CompteTresor {
-    QString rib, titulaire, compensation, guichet, remettant, ics, iban, bic;
-    std::int64_t teneurId = 0;  // 0 or -1: a new keeper
-    QString teneurLibelle, teneurCodique, teneurIban;
-};
-
-// A slip setting of a deposit account ("BANC", "CARTE", "CCP").
-struct ReglageBordereau {
-    bool coche = false;
-    int nbMax = 0;
-    std::int64_t compteCgId = 0;
-};
 
 // What the dialog opened with: the state a save compares with.
 struct ParamAgenceCharge {
@@ -51,43 +35,16 @@ struct ParamAgenceCharge {
     TListeEcheances echeances;
 };
 
-// The dialog's values at validation. Ids -1: none.
-struct SaisieParamAgence {
-    QString patronyme, adresse1, adresse2, codePostal, ville, telephone, telecopie, email, patronymeAbrege,
-        chefEtablissement, comptable, libelleComptable;
-    bool methodeExtourne = false;
+// The agency dialog's values at validation.
+struct SaisieParamAgence : SaisieCommune {
+    QString comptable, libelleComptable;
     QString ministereLibelle, ministereAbrege;  // empty label: no ministry
     QString academieLibelle;                    // empty or unknown: no academy
-    std::int64_t compteDiverses = -1, compteMenues = -1;
-    CompteTresor tresor;
-    ReglageBordereau banc, carte, ccp;
-    bool prelevement = false;
-    // The user confirmed that a blank ICS gives up direct debit.
-    bool sansIcsConfirme = false;
-    std::int64_t compteAvance = -1, compteRemboursement = -1, comptePrelevement = -1, compteRejet = -1,
-                 comptePaiement = -1;
-    Currency prelevementMin;
-    TListeEcheances echeances;  // written with direct debit, marked written once committed
-    bool telepaiement = false;
-    std::int64_t compteTp = -1;
-    TListeComptesLiaison comptesLiaison;
-    bool gestionGlobalisee = false, alertePrelevement = false, categorieRevenu = false;
-    // The collectivity, when its block is editable: région, département, or another kind typed.
-    bool collectiviteEditable = false;
-    enum class Collectivite { Region, Departement, Autre } collectivite = Collectivite::Autre;
-    QString collectiviteId;  // the région's or département's id chosen
-    QString collectiviteLibelle, collectiviteType;
+    ReglageBordereau ccp;
     // The postal account: a blank RIB means none.
     QString ribCcp, emetteurCcp, libelleCcp;
     std::array<QDate, 3> debutTrimestre;
     std::array<int, 3> rangTrimestre{{1, 2, 3}};
-};
-
-struct ResultatParam {
-    bool enregistre = false;
-    int numeroMessage = 0;  // the catalogue's number of a refusal (240, 882), 0 otherwise
-    QString message;
-    bool comptesLiaisonModifies = false;  // message 881 to show
 };
 
 class TdmParamAgence {
@@ -119,8 +76,5 @@ class TdmParamAgence {
     TdmMain& dm_;
     SessionContext contexte_;
 };
-
-// An ICS whose check characters (positions 3-4) and national part (positions 8-13) are both blank.
-bool IcsVide(const QString& ics);
 
 }  // namespace qor::ledrin::parameters
