@@ -1,5 +1,6 @@
 #include "ledrin/parameters/agency_store.h"
 
+#include "framework/exceptions.h"
 #include "framework/main_data_module.h"
 #include "framework/transaction_guard.h"
 #include "ledrin/ledger/chart_helpers.h"
@@ -232,7 +233,12 @@ ResultatParam TdmParamAgence::Enregistrer(const ParamAgenceCharge& charge, Saisi
             db::Run(c, QStringLiteral("INSERT INTO TRIMESTRES (TRIMESTRE_ID, DEBUT, RANG) VALUES (:T, :D, :R)"), v);
     }
     Etape(13);
-    tg.Commit();
+    try {
+        tg.Commit();
+    } catch (const EConcurrence&) {
+        // Another user's save changed what this one wrote: nothing of it stays.
+        return RefusParam(240, kModifieParAutre);
+    }
     s.comptesLiaison.Enregistree();
     if (prelevement) s.echeances.Enregistree();
     r.enregistre = true;
