@@ -1,0 +1,250 @@
+// The posting sheets of online receipts, entries computed by hand: a support and two annexes give
+// three sheets numbered per establishment, the support's sheet carrying the annexes' mirror lines,
+// the annexes' lines debited on their own treasury-operation account; five lines on one pair of
+// accounts make one entry; each entry names its own sheet; 1 then 2; a run rolled back after its
+// print leaves nothing and the next prints the same numbers; a reprint equals the first print; the
+// refusals 262, 523, 887 and a flag held elsewhere write nothing; a receipt corrected during a run is
+// refused (240). The printed sheet is read back by pdftotext.
+#include <gtest/gtest.h>
+
+#include <QGuiApplication>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <thread>
+
+#include "db/testing/books_balanced.h"
+#include "ledrin/online_payments/pending_receipts.h"
+#include "ledrin/online_payments/posting/posting_sheet_report.h"
+#include "ledrin/online_payments/posting/posting_sheets.h"
+#include "ledrin/receivables/receivables/tests/support_receivables.h"
+#include "pilvo/expenses/tests/lock_wait.h"
+#include "platform/report/document.h"
+#include "platform/report/report_output.h"
+
+using namespace receivables_test;
+using namespace qor::ledrin::online_posting;
+using qor::Currency;
+
+namespace {
+
+const QDateTime kMoment(QDate(2018, 6, 15), QTime(10, 30));
+
+// The agency S (0750001A) supports the annexes A1 (0750002B) and A2 (0750003S). Every receipt was
+// paid on S's account 5159 (990803). In S's books A1's treasury-operation account is 18511
+// (990801), A2's 18512 (990802); each annex's own one is 1859 ('TRSRV'). S has three receipts of
+// five lines (10 + 20, 30 + 40, 50) credited on 41191 (990011), A1 one of 40 on its 41191 (990001),
+// A2 one of 25 on its 41191 (990021).
+class Fiches : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        for (const char* s : {"DELETE FROM LIGNES_ECRITURES", "DELETE FROM ECRITURES", "DELETE FROM LIGNES_ENCAISSEMENTS",
+                              "DELETE FROM ENCAISSEMENTS_TP", "DELETE FROM FICHES_ENCAISSEMENTS", "DELETE FROM W_FLAGS",
+                              "DELETE FROM SACD_SANS_PJ"})
+            Sql(QString::fromLatin1(s));
+        PreparerBase();
+        Sql("DELETE FROM COMPTES_CG WHERE COMPTE_CG_ID BETWEEN 990800 AND 990899");
+        Sql("DELETE FROM FONCTION_COMPTE WHERE COMPTE_REFERENCE_ID = 990901");
+        Sql("DELETE FROM COMPTES_REFERENCES_PLAN WHERE COMPTE_REFERENCE_ID = 990901");
+        Sql("INSERT INTO COMPTES_REFERENCES_PLAN (COMPTE_REFERENCE_ID, NUMERO, LIBELLE) VALUES (990901, '1859', 'TRSRV')");
+        Sql("INSERT INTO FONCTION_COMPTE (COMPTE_REFERENCE_ID, FONCTION_ID) VALUES (990901, 'TRSRV')");
+        Sql("INSERT INTO COMPTES_CG (COMPTE_CG_ID, ETABLISSEMENT_ID, NUMERO, LIBELLE, COMPTE_REFERENCE_ID) VALUES "
+            "(990801, '0750001A', '18511', 'A1', NULL), (990802, '0750001A', '18512', 'A2', NULL), "
+            "(990803, '0750001A', '5159', 'TRESOR', NULL), (990811, '0750002B', '1859', 'TRSRV', 990901), "
+            "(990812, '0750003S', '1859', 'TRSRV', 990901)");
+        Sql("INSERT INTO SACD_SANS_PJ (SACD_ID, ETABLISSEMENT_ID) VALUES ('0750002B', '0750001A'), ('0750003S', '0750001A')");
+        Sql("UPDATE ETABLISSEMENTS SET COMPTE_ETJUM_ID = CASE ETABLISSEMENT_ID WHEN '0750002B' THEN 990801 WHEN "
+            "'0750003S' THEN 990802 END WHERE ETABLISSEMENT_ID IN ('0750002B', '0750003S')");
+        Sql("INSERT INTO ENCAISSEMENTS_TP (ENCAISSEMENT_TP_ID, ETAB_ID, COMPTE_CG_ID, NUMERO, ETAT, MONTANT, TIREUR, "
+            "DATE_SAISIE) VALUES (1, 1, 990803, 1, 'A', 30, 'DUPONT', '2018-06-10'), (2, 1, 990803, 2, 'M', 70, 'MARTIN', "
+            "'2018-06-11'), (3, 1, 990803, 3, 'A', 50, 'DURAND', '2018-06-12'), (4, 2, 990803, 4, 'A', 40, 'ZOLA', "
+            "'2018-06-12'), (5, 3, 990803, 5, 'A', 25, 'HUGO', '2018-06-13')");
+        Sql("INSERT INTO LIGNES_ENCAISSEMENTS (LIGNE_ENCAISSEMENT_ID, ENCAISSEMENT_TP_ID, COMPTE_CG_ID, MONTANT, ETAT, "
+            "REFERENCE) VALUES (11, 1, 990011, 10, 'A', 'A'), (12, 1, 990011, 20, 'A', 'B'), (21, 2, 990011, 30, 'M', 'C'), "
+            "(22, 2, 990011, 40, 'M', 'D'), (31, 3, 990011, 50, 'A', 'E'), (41, 4, 990001, 40, 'A', 'F'), "
+            "(51, 5, 990021, 25, 'A', 'G')");
+    }
+    static qor::SessionContext Agence() {
+        qor::SessionContext s =
+            qor::SessionContext::ForEstablishment(QString::fromLatin1(kAgence), QString::fromLatin1(kAgence), 2);
+        s.anneeExercice = 2018;
+        s.dateTravail = QDate(2018, 6, 15);
+        return s;
+    }
+    std::string Ecritures() {
+        return Texte("SELECT GROUP_CONCAT(CONCAT(E.ETABLISSEMENT_ID, ':', E.NUMERO_BROUILLARD, ':', D.COMPTE_CG_ID, '/', "
+                     "C.COMPTE_CG_ID, ':', ROUND(D.DEBIT), ':', D.REFERENCE) ORDER BY E.ETABLISSEMENT_ID, D.COMPTE_CG_ID, "
+                     "C.COMPTE_CG_ID) FROM ECRITURES E JOIN LIGNES_ECRITURES D ON D.ECRITURE_ID = E.ECRITURE_ID AND "
+                     "D.NUMERO_LIGNE = 1 JOIN LIGNES_ECRITURES C ON C.ECRITURE_ID = E.ECRITURE_ID AND C.NUMERO_LIGNE = 2 "
+                     "WHERE E.ORIGINE = 'EN' AND E.NUMERO_ECRITURE = 0")
+            .toStdString();
+    }
+    std::string Fiches_() {
+        return Texte("SELECT GROUP_CONCAT(CONCAT(ETABLISSEMENT_ID, '#', NUMERO) ORDER BY ETABLISSEMENT_ID, NUMERO) FROM "
+                     "FICHES_ENCAISSEMENTS WHERE TYPE = 'FETP'")
+            .toStdString();
+    }
+    Poste poste;
+};
+
+TEST_F(Fiches, ASupportAndTwoAnnexesGiveThreeSheetsAndTheirEntries) {
+    TdmVisuFichesEcrituresTP dm(*poste.dm, Agence());
+    EXPECT_EQ(dm.EtablissementsEcrits(QString::fromLatin1(kAgence)).join(','), "0750001A,0750002B,0750003S");
+    std::vector<TEditionFE> imprime;
+    std::int64_t edition = 0;
+    {
+        EditionFETP run(dm, QString::fromLatin1(kAgence), kMoment);
+        ASSERT_FALSE(run.Vide());
+        imprime = run.Items();
+        edition = run.Edition();
+        // Seven lines: five own ones, and each annex line twice.
+        ASSERT_EQ(imprime.size(), 9u);
+        run.Terminer();
+    }
+    EXPECT_EQ(Fiches_(), "0750001A#1,0750002B#1,0750003S#1");
+    const std::string jour = " DU 15/06/2018";
+    // In the sheet's order: by debit, then credit account number (18511, 18512, 41191).
+    EXPECT_EQ(Ecritures(), "0750001A:3:990803/990011:150:FE.TP N° 1" + jour + ",0750001A:1:990803/990801:40:FE.TP N° 1" + jour +
+                               ",0750001A:2:990803/990802:25:FE.TP N° 1" + jour + ",0750002B:1:990811/990001:40:FE.TP N° 1" +
+                               jour + ",0750003S:1:990812/990021:25:FE.TP N° 1" + jour);
+    EXPECT_EQ(Entier("SELECT COUNT(*) FROM ENCAISSEMENTS_TP WHERE DATE_VALIDATION = '2018-06-15'"), 5);
+    // The annex line is on its own sheet and on its support's.
+    EXPECT_EQ(Texte("SELECT CONCAT(A.ETABLISSEMENT_ID, '/', S.ETABLISSEMENT_ID) FROM LIGNES_ENCAISSEMENTS L JOIN "
+                    "FICHES_ENCAISSEMENTS A ON A.FICHE_ENCAISSEMENT_ID = L.FICHE_ETAB_ID JOIN FICHES_ENCAISSEMENTS S ON "
+                    "S.FICHE_ENCAISSEMENT_ID = L.FICHE_AGENCE_ID WHERE L.LIGNE_ENCAISSEMENT_ID = 41"),
+              "0750002B/0750001A");
+    // A reprint of the support's sheet gives what was printed of it.
+    std::vector<TEditionFE> duSupport;
+    for (const auto& i : imprime)
+        if (i.etablissement == QLatin1String("0750001A")) duSupport.push_back(i);
+    const auto reedite = dm.Reedition(edition, QString::fromLatin1(kAgence));
+    ASSERT_EQ(reedite.size(), duSupport.size());
+    for (std::size_t k = 0; k < reedite.size(); ++k) {
+        EXPECT_EQ(CleFicheTP(reedite[k]), CleFicheTP(duSupport[k]));
+        EXPECT_EQ(reedite[k].montant, duSupport[k].montant);
+        EXPECT_EQ(reedite[k].numeroFiche, duSupport[k].numeroFiche);
+        EXPECT_EQ(reedite[k].dateEdition, duSupport[k].dateEdition);
+    }
+    // Posted lines are never taken again; a new receipt gets the next number.
+    Sql("INSERT INTO ENCAISSEMENTS_TP (ENCAISSEMENT_TP_ID, ETAB_ID, COMPTE_CG_ID, NUMERO, ETAT, MONTANT, TIREUR, DATE_SAISIE) "
+        "VALUES (6, 1, 990803, 6, 'A', 5, 'SAND', '2018-06-15')");
+    Sql("INSERT INTO LIGNES_ENCAISSEMENTS (LIGNE_ENCAISSEMENT_ID, ENCAISSEMENT_TP_ID, COMPTE_CG_ID, MONTANT, ETAT, REFERENCE) "
+        "VALUES (61, 6, 990011, 5, 'A', 'H')");
+    {
+        EditionFETP run(dm, QString::fromLatin1(kAgence), kMoment);
+        ASSERT_EQ(run.Items().size(), 1u);
+        EXPECT_EQ(run.Items()[0].numeroFiche, 2);
+        run.Terminer();
+    }
+    qor::testing::ExpectBooksBalanced(Connexion());
+}
+
+TEST_F(Fiches, ARunRolledBackAfterItsPrintLeavesNothing) {
+    TdmVisuFichesEcrituresTP dm(*poste.dm, Agence());
+    {
+        EditionFETP run(dm, QString::fromLatin1(kAgence), kMoment);
+        EXPECT_EQ(Fiches_(), "");  // not yet committed: another workstation sees nothing
+    }
+    EXPECT_EQ(Entier("SELECT COUNT(*) FROM FICHES_ENCAISSEMENTS"), 0);
+    EXPECT_EQ(Entier("SELECT COUNT(*) FROM LIGNES_ENCAISSEMENTS WHERE FICHE_ETAB_ID IS NOT NULL"), 0);
+    EXPECT_EQ(Entier("SELECT COUNT(*) FROM W_FLAGS"), 0);
+    EditionFETP run(dm, QString::fromLatin1(kAgence), kMoment);
+    for (const auto& i : run.Items()) EXPECT_EQ(i.numeroFiche, 1);
+}
+
+TEST_F(Fiches, RefusalsWriteNothing) {
+    struct Cas {
+        const char* nom;
+        const char* sql;
+        const char* message;
+    };
+    const Cas cas[] = {
+        {"262", "INSERT INTO ECRITURES (ECRITURE_ID, ETABLISSEMENT_ID, VALEURS, NUMERO_BROUILLARD, NUMERO_ECRITURE, "
+                "DATE_VALIDATION, ORIGINE) VALUES (992602, '0750001A', 'G', 1, 3, '2018-06-20', 'SA')",
+         "Edition impossible. Il y a eu une validation de session à une date postérieure à la date de travail courante."},
+        {"523", "INSERT INTO FICHES_ENCAISSEMENTS (FICHE_ENCAISSEMENT_ID, ETABLISSEMENT_ID, DATE_EDITION, TYPE, NUMERO) "
+                "VALUES (992701, '0750001A', '2018-06-16 08:00:00', 'FQE', 1)",
+         "Edition impossible. Des fiches ont été éditées à une date postérieure à la date de travail courante."},
+        {"887", "UPDATE ENCAISSEMENTS_TP SET ETAT = 'R' WHERE ENCAISSEMENT_TP_ID = 5",
+         "Il existe des encaissements à modifier pour cet établissement ou ses éventuels budgets annexes."},
+    };
+    for (const Cas& k : cas) {
+        SetUp();
+        Sql(QString::fromLatin1(k.sql));
+        TdmVisuFichesEcrituresTP dm(*poste.dm, Agence());
+        try {
+            EditionFETP run(dm, QString::fromLatin1(kAgence), kMoment);
+            ADD_FAILURE() << k.nom;
+        } catch (const ERefusFETP& e) {
+            EXPECT_EQ(QString::fromUtf8(e.what()), QString::fromUtf8(k.message)) << k.nom;
+        }
+        EXPECT_EQ(Entier("SELECT COUNT(*) FROM FICHES_ENCAISSEMENTS WHERE TYPE = 'FETP'"), 0) << k.nom;
+        EXPECT_EQ(Entier("SELECT COUNT(*) FROM W_FLAGS"), 0) << k.nom;
+    }
+}
+
+// Two users on overlapping establishments: the second is refused while the first holds its run.
+TEST_F(Fiches, RunsOnOverlappingEstablishments) {
+    TdmVisuFichesEcrituresTP dm(*poste.dm, Agence());
+    Poste autre;
+    qor::SessionContext ctx = Agence();
+    ctx.etablissementId = QStringLiteral("0750002B");
+    TdmVisuFichesEcrituresTP second(*autre.dm, ctx);
+    EditionFETP run(dm, QString::fromLatin1(kAgence), kMoment);
+    EXPECT_THROW(EditionFETP(second, QString::fromLatin1(kAgence), kMoment), ERefusFETP);
+    run.Terminer();
+    EXPECT_EQ(Fiches_(), "0750001A#1,0750002B#1,0750003S#1");
+}
+
+// A correction reaching a receipt the run holds waits, then finds it posted (240).
+TEST_F(Fiches, AReceiptCorrectedDuringARun) {
+    TdmVisuFichesEcrituresTP dm(*poste.dm, Agence());
+    Poste autre;
+    qor::ledrin::online_payments::TdmEncaissementTP correction(*autre.dm, College());
+    auto lignes = correction.Lignes(4);
+    ASSERT_EQ(lignes.size(), 1u);
+    lignes[0].reference = QStringLiteral("CHANGE");
+    lignes[0].maj = qor::ledrin::online_payments::LigneEncaissementTP::Maj::Modifiee;
+    EditionFETP run(dm, QString::fromLatin1(kAgence), kMoment);
+    auto admin = qor::testing::TestDatabase::Instance().ConnectAdmin();
+    qor::ledrin::online_payments::ResultatCorrection r;
+    std::thread fil([&] { r = correction.Corriger(4, Currency::fromUnits(40), lignes, {}); });
+    EXPECT_TRUE(qor::testing::AttendreVerrou(*admin, autre.dm->MyConnection().ConnectionId(), "%ENCAISSEMENTS_TP%FOR UPDATE%"));
+    run.Terminer();
+    fil.join();
+    EXPECT_EQ(r.numeroMessage, 240);
+    EXPECT_EQ(Texte("SELECT REFERENCE FROM LIGNES_ENCAISSEMENTS WHERE LIGNE_ENCAISSEMENT_ID = 41"), "F");
+    qor::testing::ExpectBooksBalanced(Connexion());
+}
+
+TEST_F(Fiches, ThePrintedSheet) {
+    if (!qApp) {
+        static int argc = 1;
+        static char nom[] = "test_posting_sheets";
+        static char* argv[] = {nom, nullptr};
+        new QGuiApplication(argc, argv);
+    }
+    TdmVisuFichesEcrituresTP dm(*poste.dm, Agence());
+    EditionFETP run(dm, QString::fromLatin1(kAgence), kMoment);
+    qor::TEntetePage entete;
+    entete.academie = QStringLiteral("Paris");
+    entete.exercice = 2018;
+    entete.dateTravail = QDate(2018, 6, 15);
+    auto etat = CreerEtatFichesEcrituresTP(entete, run.Items());
+    QTemporaryDir dossier;
+    const QString pdf = dossier.path() + QStringLiteral("/fetp.pdf");
+    qor::report::writePdf(*etat->render(), pdf);
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    ASSERT_TRUE(p.waitForFinished());
+    QStringList pages = QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\f'));
+    while (!pages.isEmpty() && pages.back().trimmed().isEmpty()) pages.removeLast();
+    ASSERT_EQ(pages.size(), 3);  // one sheet per establishment
+    const QString s = pages[0].simplified();
+    EXPECT_TRUE(s.contains(QStringLiteral("FICHE D'ECRITURES DES TELEPAIEMENTS N° 1 AU 15/06/2018"))) << s.toStdString();
+    EXPECT_TRUE(s.contains(QStringLiteral("Modif A.C."))) << s.toStdString();
+    EXPECT_TRUE(s.contains(QStringLiteral("SOUS-TOTAL 5159 / 41191"))) << s.toStdString();
+    EXPECT_TRUE(s.contains(QStringLiteral("TOTAL ETABLISSEMENT"))) << s.toStdString();
+    EXPECT_TRUE(s.contains(QStringLiteral("Oui"))) << s.toStdString();  // receipt 2 was corrected
+}
+
+}  // namespace
