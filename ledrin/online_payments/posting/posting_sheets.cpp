@@ -266,7 +266,10 @@ std::vector<TdmVisuFichesEcrituresTP::Ligne> TdmVisuFichesEcrituresTP::lignes(co
     if (edition < 0) {
         version = QStringLiteral("LEFT JOIN VERSIONS_CREANCES V ON V.CREANCE_ID = L.CREANCE_ID AND V.ARCHIVE = 'N' AND "
                                  "V.ANNULEE = 'N' ");
-        filtre = QStringLiteral("L.FICHE_ETAB_ID IS NULL AND R.DATE_VALIDATION IS NULL AND CP.ETABLISSEMENT_ID = :E AND ") +
+        // An annex's receipt paid on the annex's own account goes through its support's run as the
+        // annex's own line.
+        filtre = QStringLiteral("L.FICHE_ETAB_ID IS NULL AND R.DATE_VALIDATION IS NULL AND (CP.ETABLISSEMENT_ID = :E OR "
+                                "CP.ETABLISSEMENT_ID = A.ETABLISSEMENT_ID) AND ") +
                  kDeEtSesAnnexes;
     } else {
         version = QStringLiteral("LEFT JOIN VERSIONS_CREANCES V ON V.VERSION_CREANCE_ID = L.VERSION_CREANCE_ID ");

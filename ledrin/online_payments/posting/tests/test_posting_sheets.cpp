@@ -100,6 +100,31 @@ TEST_F(Fiches, ASupportAndTwoAnnexesGiveThreeSheetsAndTheirEntries) {
     qor::testing::ExpectBooksBalanced(Connexion());
 }
 
+// A receipt of an annex paid on the annex's own account goes through its support's run as the
+// annex's own line; another establishment's flag held (a session validation) refuses the run.
+TEST_F(Fiches, AnAnnexsReceiptPaidOnItsOwnAccount) {
+    Sql("INSERT INTO ENCAISSEMENTS_TP (ENCAISSEMENT_TP_ID, ETAB_ID, COMPTE_CG_ID, NUMERO, ETAT, MONTANT, TIREUR, DATE_SAISIE) "
+        "VALUES (7, 2, 990003, 7, 'A', 15, 'VERNE', '2018-06-14')");
+    Sql("INSERT INTO LIGNES_ENCAISSEMENTS (LIGNE_ENCAISSEMENT_ID, ENCAISSEMENT_TP_ID, COMPTE_CG_ID, MONTANT, ETAT, REFERENCE) "
+        "VALUES (71, 7, 990001, 15, 'A', 'I')");
+    TdmVisuFichesEcrituresTP dm(*poste.dm, Agence());
+    Poste autre;
+    ASSERT_TRUE(autre.dm->PoserFlag(QStringLiteral("0750002B"), QStringLiteral("E")));
+    EXPECT_THROW(EditionFETP(dm, QString::fromLatin1(kAgence), kMoment), ERefusFETP);
+    EXPECT_EQ(Entier("SELECT COUNT(*) FROM W_FLAGS"), 1);  // only the other's
+    autre.dm->LibererFlag(QStringLiteral("0750002B"), QStringLiteral("E"));
+    {
+        EditionFETP run(dm, QString::fromLatin1(kAgence), kMoment);
+        ASSERT_EQ(run.Items().size(), 10u);
+        run.Terminer();
+    }
+    EXPECT_NE(Ecritures().find("0750002B:2:990003/990001:15:"), std::string::npos) << Ecritures();
+    EXPECT_EQ(Entier("SELECT COUNT(*) FROM LIGNES_ENCAISSEMENTS WHERE LIGNE_ENCAISSEMENT_ID = 71 AND FICHE_AGENCE_ID IS NULL "
+                     "AND FICHE_ETAB_ID IS NOT NULL"),
+              1);
+    qor::testing::ExpectBooksBalanced(Connexion());
+}
+
 TEST_F(Fiches, ARunRolledBackAfterItsPrintLeavesNothing) {
     TdmVisuFichesEcrituresTP dm(*poste.dm, Agence());
     {
