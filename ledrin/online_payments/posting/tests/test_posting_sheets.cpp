@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 #include <thread>
 
+#include "db/books_check.h"
 #include "db/testing/books_balanced.h"
 #include "ledrin/online_payments/pending_receipts.h"
 #include "ledrin/online_payments/posting/posting_sheet_report.h"
@@ -98,6 +99,16 @@ TEST_F(Fiches, ASupportAndTwoAnnexesGiveThreeSheetsAndTheirEntries) {
         run.Terminer();
     }
     qor::testing::ExpectBooksBalanced(Connexion());
+    // The books check sees a posted receipt left undated, an entry short of its sheet, an annex
+    // line's two sheets of two runs.
+    Sql("UPDATE ENCAISSEMENTS_TP SET DATE_VALIDATION = NULL WHERE ENCAISSEMENT_TP_ID = 1");
+    Sql("UPDATE LIGNES_ECRITURES SET DEBIT = DEBIT - 1, CREDIT = CREDIT - 1 WHERE REFERENCE LIKE 'FE.TP N° 2 DU %'");
+    Sql("UPDATE FICHES_ENCAISSEMENTS SET EDITION_ID = EDITION_ID + 1 WHERE ETABLISSEMENT_ID = '0750002B'");
+    QStringList casses;
+    for (const auto& b : qor::db::CheckBooks(Connexion())) casses << b.name;
+    EXPECT_TRUE(casses.contains(QStringLiteral("ENCAISSEMENTS_TP.DATE_VALIDATION"))) << casses.join('|').toStdString();
+    EXPECT_TRUE(casses.contains(QStringLiteral("FICHES_ENCAISSEMENTS (FETP) = ECRITURES"))) << casses.join('|').toStdString();
+    EXPECT_TRUE(casses.contains(QStringLiteral("LIGNES_ENCAISSEMENTS.FICHE_AGENCE_ID"))) << casses.join('|').toStdString();
 }
 
 // A receipt of an annex paid on the annex's own account goes through its support's run as the
