@@ -334,6 +334,31 @@ std::vector<BooksInvariant> makeInvariants() {
                                 "(SELECT ENCAISSEMENT_TP_ID, SUM(MONTANT) AS TOTAL FROM LIGNES_ENCAISSEMENTS WHERE "
                                 "ENCAISSEMENT_TP_ID IS NOT NULL GROUP BY ENCAISSEMENT_TP_ID) S ON S.ENCAISSEMENT_TP_ID = "
                                 "R.ENCAISSEMENT_TP_ID WHERE R.ETAT IN ('A', 'M') AND R.MONTANT <> COALESCE(S.TOTAL, 0)")});
+    // An online receipt whose lines are on a posting sheet is dated: the run posts and dates together.
+    t.push_back({QStringLiteral("ENCAISSEMENTS_TP.DATE_VALIDATION"),
+                 QStringLiteral("SELECT CONCAT('encaissement TP ', R.NUMERO, ' (établissement ', R.ETAB_ID, ')') AS LIGNE, "
+                                "'daté' AS ATTENDU, 'non daté' AS TROUVE FROM ENCAISSEMENTS_TP R WHERE R.DATE_VALIDATION IS "
+                                "NULL AND EXISTS (SELECT 1 FROM LIGNES_ENCAISSEMENTS L WHERE L.ENCAISSEMENT_TP_ID = "
+                                "R.ENCAISSEMENT_TP_ID AND L.FICHE_ETAB_ID IS NOT NULL)")});
+    // The entries of an online-payment sheet ('FETP') carry what its lines carry: an annex's line
+    // counts on its own sheet and on its support's.
+    t.push_back({QStringLiteral("FICHES_ENCAISSEMENTS (FETP) = ECRITURES"),
+                 QStringLiteral("SELECT CONCAT('fiche TP ', F.NUMERO, ' de ', F.ETABLISSEMENT_ID) AS LIGNE, COALESCE((SELECT "
+                                "SUM(L.MONTANT) FROM LIGNES_ENCAISSEMENTS L WHERE L.FICHE_ETAB_ID = F.FICHE_ENCAISSEMENT_ID "
+                                "OR L.FICHE_AGENCE_ID = F.FICHE_ENCAISSEMENT_ID), 0) AS ATTENDU, COALESCE((SELECT "
+                                "SUM(LE.DEBIT) FROM LIGNES_ECRITURES LE JOIN ECRITURES E ON E.ECRITURE_ID = LE.ECRITURE_ID "
+                                "WHERE E.ETABLISSEMENT_ID = F.ETABLISSEMENT_ID AND E.ORIGINE = 'EN' AND LE.NUMERO_LIGNE = 1 "
+                                "AND LE.REFERENCE LIKE CONCAT('FE.TP N° ', F.NUMERO, ' DU %')), 0) AS TROUVE FROM "
+                                "FICHES_ENCAISSEMENTS F WHERE F.TYPE = 'FETP' HAVING ATTENDU <> TROUVE")});
+    // A line on two sheets is an annex's line: on its own sheet and on its support's, of one run.
+    t.push_back({QStringLiteral("LIGNES_ENCAISSEMENTS.FICHE_AGENCE_ID"),
+                 QStringLiteral("SELECT CONCAT('ligne d''encaissement ', L.LIGNE_ENCAISSEMENT_ID) AS LIGNE, "
+                                "CONCAT(FE.ETABLISSEMENT_ID, ' ', COALESCE(FE.EDITION_ID, '')) AS ATTENDU, "
+                                "CONCAT(FA.ETABLISSEMENT_ID, ' ', COALESCE(FA.EDITION_ID, '')) AS TROUVE FROM "
+                                "LIGNES_ENCAISSEMENTS L JOIN FICHES_ENCAISSEMENTS FE ON FE.FICHE_ENCAISSEMENT_ID = "
+                                "L.FICHE_ETAB_ID JOIN FICHES_ENCAISSEMENTS FA ON FA.FICHE_ENCAISSEMENT_ID = L.FICHE_AGENCE_ID "
+                                "WHERE L.ENCAISSEMENT_TP_ID IS NOT NULL AND (FA.ETABLISSEMENT_ID = FE.ETABLISSEMENT_ID OR NOT "
+                                "(FA.EDITION_ID <=> FE.EDITION_ID))")});
 
     // ---- receipts ----
     // A receipt line's copies of the collection history's sort keys equal their sources: its receipt

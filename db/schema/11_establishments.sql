@@ -179,8 +179,9 @@ CREATE TABLE SACD_SANS_PJ (
 
 -- Support establishment of a budget annex's service.
 CREATE TABLE SACD_SUPPORTS (
-  SACD_ID    VARCHAR(8) NOT NULL,
-  SUPPORT_ID VARCHAR(8) NOT NULL,
+  SACD_ID        VARCHAR(8) NOT NULL,
+  SUPPORT_ID     VARCHAR(8) NOT NULL,
+  COMPTE_SACD_ID BIGINT     NULL, -- the liaison account the paired-establishment parameters gave
   PRIMARY KEY (SACD_ID),
   KEY IX_SACD_SUPPORTS_SUPPORT (SUPPORT_ID)
 ) ENGINE=InnoDB;

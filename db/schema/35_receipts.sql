@@ -218,7 +218,7 @@ CREATE TABLE RECEPTIONS_VAVUV (
 
 -- Posting sheets of receipts: an entry sheet ('FE') posts the receipts of one reception of a cash
 -- office; a daily sheet ('FQE', or 'FQEPO' for the pour ordre receipts) those of one establishment at
--- one edition. NUMERO counts per establishment and type, FQEPO sheets all carry 0: NUMERO_UNIQUE keeps
+-- one edition; an online-payment sheet ('FETP') the online receipts of one establishment at one run. NUMERO counts per establishment and type, FQEPO sheets all carry 0: NUMERO_UNIQUE keeps
 -- two workstations from giving one number twice. EDITION_ID is shared by every sheet of one edition.
 -- The session validation may not date a session before the last sheet printed (DATE_EDITION).
 CREATE TABLE FICHES_ENCAISSEMENTS (
@@ -230,7 +230,7 @@ CREATE TABLE FICHES_ENCAISSEMENTS (
   VALIDE                CHAR(1)    NOT NULL DEFAULT 'O',
   RECEPTION_VAVUV_ID    BIGINT     NULL,
   EDITION_ID            BIGINT     NULL,
-  NUMERO_UNIQUE         INT        AS (IF(TYPE IN ('FE', 'FQE'), NUMERO, NULL)) PERSISTENT,
+  NUMERO_UNIQUE         INT        AS (IF(TYPE IN ('FE', 'FQE', 'FETP'), NUMERO, NULL)) PERSISTENT,
   PRIMARY KEY (FICHE_ENCAISSEMENT_ID),
   UNIQUE KEY UK_FICHES_ENCAISSEMENTS_NUMERO (ETABLISSEMENT_ID, TYPE, NUMERO_UNIQUE),
   KEY IX_FICHES_ENCAISSEMENTS_ETABLISSEMENT (ETABLISSEMENT_ID, DATE_EDITION),

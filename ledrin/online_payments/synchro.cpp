@@ -74,7 +74,36 @@ bool IdentifiantSain(const QString& id) {
 
 }  // namespace
 
-TSynchroParams LireParametresSynchro(const QString& dossierPartage, const QString& urlDepartement, QString* erreur) {
+int DetecterProxy(TSynchroParams& params, const http::ProxySources& sources) {
+    if (params.url.trimmed().isEmpty()) return 0;
+    QString proxy = http::WorkstationProxy(params.url, sources).trimmed();
+    if (proxy.contains(QLatin1Char('='))) {
+        QString pourHttp, pourHttps;
+        for (const QString& entree : proxy.split(QRegularExpression(QStringLiteral("[; ]+")), Qt::SkipEmptyParts)) {
+            const qsizetype egal = entree.indexOf(QLatin1Char('='));
+            if (egal <= 0) continue;
+            const QString schema = entree.left(egal).trimmed().toLower();
+            if (schema == QLatin1String("http")) pourHttp = entree.mid(egal + 1).trimmed();
+            else if (schema == QLatin1String("https")) pourHttps = entree.mid(egal + 1).trimmed();
+        }
+        const bool https = params.url.trimmed().toLower().startsWith(QLatin1String("https"));
+        proxy = https && !pourHttps.isEmpty() ? pourHttps : pourHttp;
+    }
+    if (proxy.isEmpty()) return 0;
+    const qsizetype deuxPoints = proxy.indexOf(QLatin1Char(':'));
+    if (deuxPoints < 0) {
+        params.proxyServer = proxy;
+        return 0;
+    }
+    params.proxyServer = proxy.left(deuxPoints);
+    bool nombre = false;
+    const int port = proxy.mid(deuxPoints + 1).toInt(&nombre);
+    params.proxyPort = QString::number(nombre ? port : 8080);
+    return 0;
+}
+
+TSynchroParams LireParametresSynchro(const QString& dossierPartage, const QString& urlDepartement, QString* erreur,
+                                     const http::ProxySources& proxy) {
     TSynchroParams p;
     if (erreur) erreur->clear();
     const QString chemin = QDir(dossierPartage).filePath(QStringLiteral("Telepaiement/config_ws.ini"));
@@ -114,7 +143,10 @@ TSynchroParams LireParametresSynchro(const QString& dossierPartage, const QStrin
                            QStringLiteral(" contient un mot de passe : il ne doit être lisible que par son propriétaire"));
         return p;
     }
-    if (!urlDepartement.isEmpty()) p.url = urlDepartement + QStringLiteral("/barvel/api/flux/");
+    if (!urlDepartement.isEmpty()) {
+        p.url = urlDepartement + QStringLiteral("/barvel/api/flux/");
+        DetecterProxy(p, proxy);
+    }
     return p;
 }
 

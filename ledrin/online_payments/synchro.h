@@ -15,6 +15,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "platform/http/system_proxy.h"
+
 namespace qor {
 class TdmMain;
 }
@@ -39,11 +41,19 @@ struct TSynchroParams {
     bool httpAutorise = false;
 };
 
-// Reads `dossierPartage`/Telepaiement/config_ws.ini, else builds the URL from the département's.
-// A settings file that others may write, or that others may read while it holds a proxy password,
-// is refused: the record stays empty and `erreur` says why.
+// Reads `dossierPartage`/Telepaiement/config_ws.ini, else builds the URL from the département's
+// and asks the workstation's settings (`proxy`) for its proxy. A settings file that others may
+// write, or that others may read while it holds a proxy password, is refused: the record stays
+// empty and `erreur` says why.
 TSynchroParams LireParametresSynchro(const QString& dossierPartage, const QString& urlDepartement,
-                                     QString* erreur = nullptr);
+                                     QString* erreur = nullptr,
+                                     const http::ProxySources& proxy = http::ProxySources::Workstation());
+
+// Fills the proxy server and port of a record whose URL is set from the workstation's settings:
+// a per-scheme list gives its "https" entry for an "https:" URL when that entry is set, else its
+// "http" entry; "host:port" is split at the first colon, a port that is not a number giving 8080.
+// Returns 0; a record without URL or a direct connection is left without proxy.
+int DetecterProxy(TSynchroParams& params, const http::ProxySources& sources);
 
 // Waits of the dialogue; the defaults are the service's, tests shorten them.
 struct TSynchroDelais {

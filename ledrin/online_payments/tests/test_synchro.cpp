@@ -123,7 +123,7 @@ TEST(SynchroSettings, FileFirstKeyEmptyUrlAndDepartementUrl) {
         QTemporaryDir folder;
         if (!c.file.isEmpty()) WriteSettings(folder.path(), c.file, c.perms);
         QString error;
-        const TSynchroParams p = LireParametresSynchro(folder.path(), c.departement, &error);
+        const TSynchroParams p = LireParametresSynchro(folder.path(), c.departement, &error, qor::http::ProxySources{});
         EXPECT_EQ(p.url, c.url);
         EXPECT_EQ(TBarvelSynchro(QString(), p).BaseUrl(), c.base);
         EXPECT_EQ(p.proxyServer, c.proxy);
@@ -131,6 +131,42 @@ TEST(SynchroSettings, FileFirstKeyEmptyUrlAndDepartementUrl) {
         if (c.error.isEmpty()) EXPECT_TRUE(error.isEmpty()) << error.toStdString();
         else EXPECT_TRUE(error.contains(c.error)) << error.toStdString();
         EXPECT_FALSE(error.contains("secret"));
+    }
+}
+
+// Without a settings file the workstation's proxy is asked for the département's URL.
+TEST(SynchroSettings, TheWorkstationsProxyForTheDepartementsUrl) {
+    struct Case {
+        const char* name;
+        const char* http;
+        const char* https;
+        const char* url;
+        const char* host;
+        const char* port;
+    };
+    const Case cases[] = {
+        {"the https entry for an https URL", "p1:3128", "p2:8443", "https://dep", "p2", "8443"},
+        {"the http entry when the https one is empty", "p1:3128", "", "https://dep", "p1", "3128"},
+        {"the http entry for an http URL", "p1:3128", "p2:8443", "http://dep", "p1", "3128"},
+        {"a port that is not a number", "p3:abc", "p3:abc", "https://dep", "p3", "8080"},
+        {"a host without port", "p4", "p4", "https://dep", "p4", ""},
+        {"no proxy", "", "", "https://dep", "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        qor::http::ProxySources sources;
+        sources.variable = [&c](const char* name) {
+            const std::string n(name);
+            return QString::fromLatin1(n == "http_proxy" ? c.http : n == "https_proxy" ? c.https : "");
+        };
+        QTemporaryDir folder;
+        QString error;
+        const TSynchroParams p = LireParametresSynchro(folder.path(), c.url, &error, sources);
+        EXPECT_EQ(p.proxyServer, c.host);
+        EXPECT_EQ(p.proxyPort, c.port);
+        // A settings file is taken as it is: no lookup.
+        WriteSettings(folder.path(), "URL_WS=https://a/\n", QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        EXPECT_TRUE(LireParametresSynchro(folder.path(), c.url, &error, sources).proxyServer.isEmpty());
     }
 }
 

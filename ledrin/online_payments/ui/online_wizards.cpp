@@ -8,6 +8,8 @@
 
 #include "framework/globals.h"
 #include "framework/main_data_module.h"
+#include "ledrin/online_payments/history/ui/history_window.h"
+#include "ledrin/online_payments/posting/ui/posting_sheet_windows.h"
 #include "framework/establishments.h"
 #include "framework/message_dialog.h"
 #include "framework/ui/guarded_handler.h"
@@ -351,6 +353,8 @@ void TfrmAssistRecepEncTP::reject() {
 
 void RegisterOnlinePaymentWindows() {
     RegisterPendingReceiptsWindow();
+    online_posting::RegisterPostingSheetWindows();
+    transfer_history::RegisterTransferHistoryWindow();
     TMainForm::RegisterOpener(QStringLiteral("ActionTransfertCreanceTP"), [](const ActionDef& action, TFormMode mode) {
         if (mode != fmReadWrite) return;
         TfrmModeleAssistant::ShowCreateModal<TfrmAssistTransfertCreancesTP>(action.windowCaption);

@@ -11,6 +11,7 @@
 #include "framework/ui/session.h"
 #include "framework/user.h"
 #include "ledrin/online_payments/online_reports.h"
+#include "ledrin/online_payments/ui/receipt_dialogs.h"
 #include "platform/report/ui/preview_dialog.h"
 
 namespace qor::ledrin::online_payments {
@@ -24,12 +25,9 @@ TfrmVisuEncaissementsTP::TfrmVisuEncaissementsTP(QWidget* parent)
     cbTri->clear();
     cbTri->addItems({QStringLiteral("Numéro"), QStringLiteral("Partie versante")});
     remplissage_ = false;
+    // The establishments the user may access that hold pending receipts.
     QStringList lignes;
-    if (EtablissementsAccessibles)
-        for (int i = 0; i < EtablissementsAccessibles->Count(); ++i) {
-            const TEtablissement& e = EtablissementsAccessibles->Items(i);
-            lignes << e.ETABLISSEMENT_ID + QStringLiteral(" - ") + e.PATRONYME;
-        }
+    for (const auto& e : dm_->EtablissementsEnAttente()) lignes << e.id + QStringLiteral(" - ") + e.patronyme;
     connect(cbSelection, &QComboBox::currentIndexChanged, this, guarded([this] {
                 if (!remplissage_) RefreshData();
             }));
@@ -49,8 +47,31 @@ void TfrmVisuEncaissementsTP::ChoisirEtablissements(const QStringList& lignes) {
     RefreshData();
 }
 
+QString TfrmVisuEncaissementsTP::etablissement() const {
+    return cbSelection->currentText().section(QStringLiteral(" - "), 0, 0).trimmed();
+}
+
+void TfrmVisuEncaissementsTP::ouvrir(bool lecture) {
+    const std::int64_t id = GetIdCourant();
+    if (id <= 0) return;
+    TfrmDetailEncaissementTP d(*dm_, etablissement(), id, lecture, this);
+    if (!d.Pret()) return;
+    if (executerDetail) executerDetail(d);
+    else d.exec();
+    if (lecture) return;
+    RefreshData();
+    Positionner(id);
+}
+
+void TfrmVisuEncaissementsTP::Modify() {
+    // With read-only access the receipt is shown instead.
+    ouvrir(FormMode() != fmReadWrite);
+}
+
+void TfrmVisuEncaissementsTP::View() { ouvrir(true); }
+
 void TfrmVisuEncaissementsTP::RefreshData() {
-    const QString etab = cbSelection->currentText().section(QStringLiteral(" - "), 0, 0).trimmed();
+    const QString etab = etablissement();
     if (etab.isEmpty()) return;
     const SessionContext ctx = ContexteSession();
     db::PagedQuery& q = dm_->OuvrirGrilleVisu(etab, QDate(1900, 1, 1),

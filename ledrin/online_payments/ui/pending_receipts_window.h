@@ -26,13 +26,19 @@ class TfrmVisuEncaissementsTP : public TfrmModeleVisu {
 
     // The preview of the printed list (tests replace it).
     std::function<bool(qor::report::Report&)> apercu;
+    // The receipt dialog runs through it (tests work the dialog there).
+    std::function<void(class TfrmDetailEncaissementTP&)> executerDetail;
 
   protected:
     void RefreshData() override;
     void Print() override { Preview(); }
     void Preview() override;
+    void Modify() override;
+    void View() override;
 
   private:
+    void ouvrir(bool lecture);
+    QString etablissement() const;
     std::unique_ptr<TdmEncaissementTP> dm_;
     bool remplissage_ = false;
 };

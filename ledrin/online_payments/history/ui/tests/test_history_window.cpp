@@ -1,0 +1,81 @@
+// The transfer history's window: "Tout" lists each version once with its transfer and the total of
+// the amounts; a transfer chosen lists its lines; the advanced selection's conditions shown and
+// applied; the detail of the last row offers no "Suivant" and moves back with "Précédent"; the print.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+
+#include "framework/globals.h"
+#include "framework/message_dialog.h"
+#include "framework/ui/dataset_model.h"
+#include "ledrin/online_payments/history/tests/support_history.h"
+#include "ledrin/online_payments/history/ui/history_window.h"
+#include "platform/report/document.h"
+#include "platform/report/report.h"
+
+using namespace history_test;
+using namespace qor::ledrin::transfer_history;
+
+namespace {
+
+void app() {
+    if (qApp) return;
+    static int argc = 1;
+    static char name[] = "test_history_window";
+    static char* argv[] = {name, nullptr};
+    new QApplication(argc, argv);
+}
+
+class FenetreHistorique : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        app();
+        PreparerTransferts();
+        qor::SetDmMain(poste.dm.get());
+        qor::DateTravail = QDate(2018, 6, 15);
+    }
+    void TearDown() override { qor::SetDmMain(nullptr); }
+    Poste poste;
+    qor::ScriptedMessageDialog boite;
+    qor::ScopedMessageDialog installee{boite};
+};
+
+TEST_F(FenetreHistorique, SelectionsDetailAndPrint) {
+    TfrmVisuHistoCreancesTP w;
+    w.SetFormMode(qor::fmReadOnly);
+    EXPECT_EQ(w.dsGrilleVisu->rowCount(), 4);
+    EXPECT_TRUE(w.ActionImprimer->isEnabled());
+    w.ChoisirSelection(stTransfert);
+    ASSERT_EQ(w.cbSearch->currentText(), "0750002B - COLLEGE VOLTAIRE");
+    w.cbSearch2->setCurrentIndex(w.cbSearch2->findText(QStringLiteral("2 - 01/04/2018")));
+    EXPECT_EQ(w.dsGrilleVisu->rowCount(), 2);
+    w.avancee = [](qor::ConditionList& c) {
+        c = {{5, qor::opEgal, QStringLiteral("00012"), QString(), -1, -1}};
+        return true;
+    };
+    w.ChoisirSelection(stAvancee);
+    EXPECT_EQ(w.dsGrilleVisu->rowCount(), 1);
+    EXPECT_TRUE(w.mmSelection->toPlainText().contains(QStringLiteral("No élève")));
+    w.ChoisirSelection(stTout);
+    w.cbTri->setCurrentIndex(1);  // by receivable: S001 last
+    ASSERT_EQ(w.dsGrilleVisu->rowCount(), 4);
+    w.dsGrilleVisu->Dataset()->Last();
+    bool vu = false;
+    w.executerDetail = [&](TfrmDetailCreanceTP& d) {
+        vu = true;
+        EXPECT_FALSE(d.btSuivant->isVisibleTo(&d));
+        EXPECT_TRUE(d.btPrecedent->isVisibleTo(&d));
+        const QString avant = d.lbNumero->text();
+        d.Precedent();
+        EXPECT_NE(d.lbNumero->text(), avant);
+        EXPECT_TRUE(d.btSuivant->isVisibleTo(&d));
+    };
+    w.Visualiser();
+    EXPECT_TRUE(vu);
+    int pages = 0;
+    w.apercu = [&](qor::report::Report& r) { pages = r.render()->pageCount(); };
+    w.Imprimer();
+    EXPECT_EQ(pages, 1);
+}
+
+}  // namespace

@@ -1,0 +1,248 @@
+#include "ledrin/parameters/agency_store.h"
+
+#include "framework/exceptions.h"
+#include "framework/main_data_module.h"
+#include "framework/transaction_guard.h"
+#include "ledrin/ledger/chart_helpers.h"
+#include "platform/db/query.h"
+#include "platform/db/statement.h"
+
+namespace qor::ledrin::parameters {
+
+namespace {
+
+std::int64_t Entier(db::Connection& c, const QString& sql, const db::NamedValues& v) {
+    auto q = db::OpenStatement(c, sql, v);
+    return q->IsEmpty() || q->Fields(0).IsNull() ? 0 : q->Fields(0).AsLargeInt();
+}
+
+}  // namespace
+
+TdmParamAgence::TdmParamAgence(TdmMain& dm, const SessionContext& contexte) : dm_(dm), contexte_(contexte) {}
+
+ParamAgenceCharge TdmParamAgence::Charger() {
+    if (!dm_.InTransaction()) dm_.RafraichirInstantane();
+    db::Connection& c = dm_.MyConnection();
+    ParamAgenceCharge p;
+    p.etablissementId = contexte_.etablissementId;
+    auto q = db::OpenStatement(c,
+                               QStringLiteral("SELECT E.AGENCE_ID, E.TYPE_STRUCTURE, E.COMPTE_DEPOT_ID, D.RIB, A.CCP_ID, P.RIB, "
+                                              "E.PRELEVEMENT, E.TELEPAIEMENT, E.CATEGORIE_REVENU, E.COLLECTIVITE_ID FROM "
+                                              "ETABLISSEMENTS E LEFT JOIN COMPTES_DEPOTS D ON D.COMPTE_DEPOT_ID = "
+                                              "E.COMPTE_DEPOT_ID LEFT JOIN AGENCES A ON A.AGENCE_ID = E.AGENCE_ID LEFT JOIN "
+                                              "COMPTES_DEPOTS P ON P.COMPTE_DEPOT_ID = A.CCP_ID WHERE E.ETABLISSEMENT_ID = :E"),
+                               {{QStringLiteral("E"), p.etablissementId}});
+    if (q->IsEmpty()) return p;
+    const auto texte = [&](int i) { return q->Fields(i).IsNull() ? QString() : q->Fields(i).AsString().trimmed(); };
+    const auto entier = [&](int i) { return q->Fields(i).IsNull() ? std::int64_t(0) : q->Fields(i).AsLargeInt(); };
+    p.agenceId = texte(0);
+    p.typeStructure = static_cast<int>(entier(1));
+    p.compteDepotId = entier(2);
+    p.ribTresor = texte(3);
+    p.ccpId = entier(4);
+    p.ribCcp = texte(5);
+    p.prelevement = texte(6) == QLatin1String("O");
+    p.telepaiement = texte(7) == QLatin1String("O");
+    p.categorieRevenu = texte(8) == QLatin1String("O");
+    p.collectiviteId = entier(9);
+    p.bordereauBanc = ExisteBordereau(dm_, QStringLiteral("BANC"), p.compteDepotId);
+    p.bordereauCarte = ExisteBordereau(dm_, QStringLiteral("CARTE"), p.compteDepotId);
+    p.bordereauCcp = ExisteBordereau(dm_, QStringLiteral("CCP"), p.ccpId);
+    p.comptesLiaison = ChargerComptesTelepaiement(dm_, p.etablissementId);
+    p.echeances = ChargerEcheances(dm_, p.etablissementId, contexte_.anneeExercice);
+    return p;
+}
+
+bool TdmParamAgence::VerifCreances() {
+    return !db::Exists(dm_.MyConnection(),
+                       QStringLiteral("SELECT 1 FROM CREANCES WHERE ORIGINE = '1' AND EXERCICE = :A"),
+                       {{QStringLiteral("A"), contexte_.anneeExercice}});
+}
+
+bool TdmParamAgence::ControlUnicRIBTresor(const QString& rib) {
+    return !db::Exists(dm_.MyConnection(),
+                       QStringLiteral("SELECT 1 FROM ETABLISSEMENTS E JOIN COMPTES_DEPOTS D ON D.COMPTE_DEPOT_ID = "
+                                      "E.COMPTE_DEPOT_ID WHERE COALESCE(E.TYPE_STRUCTURE, 0) <> 3 AND E.ETABLISSEMENT_ID "
+                                      "<> :E AND D.RIB = :R AND COALESCE(E.COMPTE_SACD, 1) <> 0"),
+                       {{QStringLiteral("E"), contexte_.etablissementId}, {QStringLiteral("R"), rib}});
+}
+
+bool TdmParamAgence::ExistePrelevement() { return parameters::ExistePrelevement(dm_, contexte_.etablissementId); }
+
+bool TdmParamAgence::ExisteDebiteurAutorise() {
+    return parameters::ExisteDebiteurAutorise(dm_, contexte_.etablissementId);
+}
+
+bool TdmParamAgence::ExisteEtabSRH(const QString& agence) {
+    return db::Exists(dm_.MyConnection(),
+                      QStringLiteral("SELECT 1 FROM SACD_SANS_PJ S JOIN ETABLISSEMENTS E ON E.ETABLISSEMENT_ID = S.SACD_ID "
+                                     "WHERE S.ETABLISSEMENT_ID = :A AND E.TYPE_SRH = 'O' AND E.COMPTA_GENE = 'O'"),
+                      {{QStringLiteral("A"), agence}});
+}
+
+bool TdmParamAgence::VerifEncaissement() { return parameters::VerifEncaissement(dm_, contexte_.etablissementId); }
+
+bool TdmParamAgence::VerifTransfert() { return parameters::VerifTransfert(dm_, contexte_.etablissementId); }
+
+ResultatParam TdmParamAgence::Enregistrer(const ParamAgenceCharge& charge, SaisieParamAgence& s) {
+    db::Connection& c = dm_.MyConnection();
+    const QString etab = charge.etablissementId;
+    const QString ics = IcsVide(s.tresor.ics) ? QString() : s.tresor.ics;
+    bool prelevement = s.prelevement;
+    if (prelevement && ics.isEmpty()) {
+        // A blank ICS gives up direct debit, but only once the user said so.
+        if (!s.sansIcsConfirme)
+            return RefusParam(0, QStringLiteral("L'ICS n'est pas renseigné : le prélèvement automatique ne peut pas être "
+                                           "conservé sans votre confirmation."));
+        prelevement = false;
+    }
+
+    // The ministry is written before the save's transaction: it stays when the save fails.
+    std::int64_t ministere = -1;
+    if (!s.ministereLibelle.trimmed().isEmpty()) {
+        TransactionGuard tm(dm_);
+        auto q = db::OpenStatement(c, QStringLiteral("SELECT MINISTERE_ID, LIBELLE_ABREGE FROM MINISTERE WHERE LIBELLE = :L "
+                                                     "FOR UPDATE"),
+                                   {{QStringLiteral("L"), s.ministereLibelle.trimmed()}});
+        if (!q->IsEmpty()) {
+            ministere = q->Fields(0).AsLargeInt();
+            if (q->Fields(1).AsString() != s.ministereAbrege)
+                db::Run(c, QStringLiteral("UPDATE MINISTERE SET LIBELLE_ABREGE = :A WHERE MINISTERE_ID = :M"),
+                        {{QStringLiteral("A"), s.ministereAbrege}, {QStringLiteral("M"), ministere}});
+        } else {
+            ministere = Entier(c, QStringLiteral("SELECT COALESCE(MAX(MINISTERE_ID), 0) + 1 FROM MINISTERE"), {});
+            db::Run(c, QStringLiteral("INSERT INTO MINISTERE (MINISTERE_ID, LIBELLE, LIBELLE_ABREGE) VALUES (:M, :L, :A)"),
+                    {{QStringLiteral("M"), ministere},
+                     {QStringLiteral("L"), s.ministereLibelle.trimmed()},
+                     {QStringLiteral("A"), s.ministereAbrege}});
+        }
+        tm.Commit();
+    }
+    const QString academie =
+        s.academieLibelle.trimmed().isEmpty()
+            ? QString()
+            : db::ScalarString(c, QStringLiteral("SELECT ACADEMIE_ID FROM ACADEMIES WHERE LIBELLE = :L"),
+                               {{QStringLiteral("L"), s.academieLibelle.trimmed()}});
+
+    TransactionGuard tg(dm_);
+    // What the dialog loaded, read again under lock: another user's save since refuses this one whole.
+    auto lu = db::OpenStatement(c,
+                                QStringLiteral("SELECT E.COMPTE_DEPOT_ID, D.RIB, A.CCP_ID, P.RIB, E.TYPE_STRUCTURE FROM "
+                                               "ETABLISSEMENTS E LEFT JOIN COMPTES_DEPOTS D ON D.COMPTE_DEPOT_ID = "
+                                               "E.COMPTE_DEPOT_ID LEFT JOIN AGENCES A ON A.AGENCE_ID = E.AGENCE_ID LEFT JOIN "
+                                               "COMPTES_DEPOTS P ON P.COMPTE_DEPOT_ID = A.CCP_ID WHERE E.ETABLISSEMENT_ID = :E "
+                                               "FOR UPDATE"),
+                                {{QStringLiteral("E"), etab}});
+    if (lu->IsEmpty()) return RefusParam(240, kModifieParAutre);
+    const auto texte = [&](int i) { return lu->Fields(i).IsNull() ? QString() : lu->Fields(i).AsString().trimmed(); };
+    const auto entier = [&](int i) { return lu->Fields(i).IsNull() ? std::int64_t(0) : lu->Fields(i).AsLargeInt(); };
+    if (entier(0) != charge.compteDepotId || texte(1) != charge.ribTresor || entier(2) != charge.ccpId ||
+        texte(3) != charge.ribCcp)
+        return RefusParam(240, kModifieParAutre);
+    const int typeStructure = static_cast<int>(entier(4));
+    const bool nouveauRib = s.tresor.rib.trimmed() != charge.ribTresor;
+    if (nouveauRib && !ControlUnicRIBTresor(s.tresor.rib.trimmed()))
+        return RefusParam(0, kRibUtilise);
+    if (!s.telepaiement && charge.telepaiement && VerifEncaissement())
+        return RefusParam(882, kEncaissementsTPEnAttente);
+
+    // 3. The Treasury account.
+    const std::int64_t depot = EcrireCompteTresor(dm_, etab, charge.compteDepotId, charge.ribTresor, charge.bordereauBanc,
+                                                  charge.bordereauCarte, s, ics, true);
+    Etape(3);
+
+    // 4. The collectivity.
+    const std::int64_t collectivite = EcrireCollectivite(dm_, charge.collectiviteId, s);
+    Etape(4);
+
+    // 6. The establishment's row; direct debit off withdraws every debtor's authorisation.
+    EcrireEtablissement(dm_, etab, s, prelevement, depot, typeStructure == 2 ? 2 : 1, collectivite,
+                        {{QStringLiteral("COMPTABLE"), db::Value(s.comptable)},
+                         {QStringLiteral("LIBELLE_COMPTABLE"), db::Value(s.libelleComptable)},
+                         {QStringLiteral("MINISTERE_ID"), IdOuNull(ministere)},
+                         {QStringLiteral("ACADEMIE_ID"), academie.isEmpty() ? db::Value() : db::Value(academie)},
+                         {QStringLiteral("TYPE_SRH"), db::Value(QStringLiteral("N"))}});
+    Etape(6);
+
+    // 7. The due dates, with direct debit; one a run used meanwhile refuses the save.
+    if (prelevement && !InsererEcheance(dm_, etab, s.echeances)) return RefusParam(0, kEcheanceLancee);
+    Etape(7);
+
+    // 8. The liaison accounts.
+    ResultatParam r;
+    if (s.telepaiement) r.comptesLiaisonModifies = MajComptesTelepaiement(dm_, etab, true, s.comptesLiaison);
+    else if (charge.telepaiement) MajComptesTelepaiement(dm_, etab, false, s.comptesLiaison);
+    Etape(8);
+
+    // 9. Revenue categories given up: every pupil back to the default category.
+    if (charge.categorieRevenu && !s.categorieRevenu) ReinitCategoriesRevenus(dm_, etab);
+    Etape(9);
+
+    // 10. The chart, once the nomenclature is locked.
+    if (ledger::IsNomenclatureVerrouillee(dm_)) {
+        SessionContext ctx = contexte_;
+        ctx.etablissementId = etab;
+        if (AucunCompteCG(dm_, etab)) ledger::CreerComptesCG(dm_, ctx, true);
+        const bool aRefaire = ComptesMouvementesARefaire(dm_, etab);
+        if (aRefaire) ledger::InitComptesMouvementes(dm_, ctx, QLatin1Char('P'));
+    }
+    Etape(10);
+
+    // 11-12. The agency's postal account; its "CCP" slips are that account's only.
+    std::int64_t ccp = charge.ccpId;
+    const QString ribCcp = s.ribCcp.trimmed();
+    if (ribCcp != charge.ribCcp) {
+        if (charge.ccpId > 0) {
+            MAJBordereauxChq(dm_, 3, {}, charge.ccpId, QStringLiteral("CCP"));
+            db::Run(c, QStringLiteral("UPDATE AGENCES SET CCP_ID = NULL WHERE CCP_ID = :A"), {{QStringLiteral("A"), charge.ccpId}});
+            db::Run(c, QStringLiteral("DELETE FROM COMPTES_DEPOTS WHERE COMPTE_DEPOT_ID = :A AND NOT EXISTS (SELECT 1 FROM "
+                                      "ETABLISSEMENTS WHERE COMPTE_DEPOT_ID = :A)"),
+                    {{QStringLiteral("A"), charge.ccpId}});
+        }
+        ccp = 0;
+        if (!ribCcp.isEmpty()) {
+            ccp = dm_.GetNewId();
+            db::Run(c, QStringLiteral("INSERT INTO COMPTES_DEPOTS (COMPTE_DEPOT_ID, RIB, LIBELLE, EMETTEUR, CCP_TRESOR, "
+                                      "ETABLISSEMENT_ID) VALUES (:ID, :R, :L, :EM, 'C', :E)"),
+                    {{QStringLiteral("ID"), ccp},
+                     {QStringLiteral("R"), ribCcp},
+                     {QStringLiteral("L"), s.libelleCcp},
+                     {QStringLiteral("EM"), s.emetteurCcp},
+                     {QStringLiteral("E"), etab}});
+            if (s.ccp.coche) MAJBordereauxChq(dm_, 1, s.ccp, ccp, QStringLiteral("CCP"));
+        }
+    } else if (ccp > 0) {
+        db::Run(c, QStringLiteral("UPDATE COMPTES_DEPOTS SET LIBELLE = :L, EMETTEUR = :EM WHERE COMPTE_DEPOT_ID = :ID"),
+                {{QStringLiteral("L"), s.libelleCcp}, {QStringLiteral("EM"), s.emetteurCcp}, {QStringLiteral("ID"), ccp}});
+        ReglerBordereau(dm_, s.ccp, charge.bordereauCcp, ccp, QStringLiteral("CCP"));
+    }
+    db::Run(c, QStringLiteral("UPDATE AGENCES SET CCP_ID = :C WHERE AGENCE_ID = :A"),
+            {{QStringLiteral("C"), IdOuNull(ccp)}, {QStringLiteral("A"), charge.agenceId}});
+    Etape(12);
+
+    // 13. The quarters.
+    for (int t = 0; t < 3; ++t) {
+        if (!s.debutTrimestre[static_cast<std::size_t>(t)].isValid()) continue;
+        const db::NamedValues v{{QStringLiteral("T"), t + 1},
+                                {QStringLiteral("D"), s.debutTrimestre[static_cast<std::size_t>(t)]},
+                                {QStringLiteral("R"), s.rangTrimestre[static_cast<std::size_t>(t)]}};
+        if (db::Exists(c, QStringLiteral("SELECT 1 FROM TRIMESTRES WHERE TRIMESTRE_ID = :T FOR UPDATE"),
+                       {{QStringLiteral("T"), t + 1}}))
+            db::Run(c, QStringLiteral("UPDATE TRIMESTRES SET DEBUT = :D, RANG = :R WHERE TRIMESTRE_ID = :T"), v);
+        else
+            db::Run(c, QStringLiteral("INSERT INTO TRIMESTRES (TRIMESTRE_ID, DEBUT, RANG) VALUES (:T, :D, :R)"), v);
+    }
+    Etape(13);
+    try {
+        tg.Commit();
+    } catch (const EConcurrence&) {
+        // Another user's save changed what this one wrote: nothing of it stays.
+        return RefusParam(240, kModifieParAutre);
+    }
+    s.comptesLiaison.Enregistree();
+    if (prelevement) s.echeances.Enregistree();
+    r.enregistre = true;
+    return r;
+}
+
+}  // namespace qor::ledrin::parameters

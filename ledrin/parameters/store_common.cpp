@@ -1,0 +1,282 @@
+#include "ledrin/parameters/store_common.h"
+
+#include "framework/main_data_module.h"
+#include "platform/db/query.h"
+
+namespace qor::ledrin::parameters {
+
+namespace {
+
+QString On(bool b) { return b ? QStringLiteral("O") : QStringLiteral("N"); }
+
+// The establishment and the SACD it supports.
+const QString kEtSesSacd = QStringLiteral("(SELECT :E UNION SELECT SACD_ID FROM SACD_SUPPORTS WHERE SUPPORT_ID = :E)");
+
+std::int64_t Suivant(db::Connection& c, const QString& sql) {
+    auto q = db::OpenStatement(c, sql);
+    return q->IsEmpty() || q->Fields(0).IsNull() ? 1 : q->Fields(0).AsLargeInt();
+}
+
+}  // namespace
+
+ResultatParam RefusParam(int numero, const QString& message) {
+    ResultatParam r;
+    r.numeroMessage = numero;
+    r.message = message;
+    return r;
+}
+
+bool IcsVide(const QString& ics) { return ics.mid(2, 2).trimmed().isEmpty() && ics.mid(7, 6).trimmed().isEmpty(); }
+
+db::Value IdOuNull(std::int64_t id) { return id <= 0 ? db::Value() : db::Value(static_cast<long long>(id)); }
+
+db::Value TexteOuNull(const QString& texte) {
+    QString v = texte;
+    while (v.endsWith(QLatin1Char(' '))) v.chop(1);
+    return v.isEmpty() ? db::Value() : db::Value(v);
+}
+
+bool ExistePrelevement(TdmMain& dm, const QString& etablissement) {
+    return db::Exists(dm.MyConnection(),
+                      QStringLiteral("SELECT 1 FROM PRELEVEMENTS P JOIN DEBITEURS D ON D.DEBITEUR_ID = P.DEBITEUR_ID WHERE "
+                                     "D.ETABLISSEMENT_ID = :E"),
+                      {{QStringLiteral("E"), etablissement}});
+}
+
+bool ExisteDebiteurAutorise(TdmMain& dm, const QString& etablissement) {
+    return db::Exists(dm.MyConnection(),
+                      QStringLiteral("SELECT 1 FROM DEBITEURS WHERE ETABLISSEMENT_ID = :E AND OK_POUR_PRELEVER = 'O'"),
+                      {{QStringLiteral("E"), etablissement}});
+}
+
+bool VerifEncaissement(TdmMain& dm, const QString& etablissement) {
+    return db::Exists(dm.MyConnection(),
+                      QStringLiteral("SELECT 1 FROM ENCAISSEMENTS_TP R JOIN ETABLISSEMENTS E ON E.ETAB_ID = R.ETAB_ID WHERE "
+                                     "R.DATE_VALIDATION IS NULL AND E.ETABLISSEMENT_ID IN ") +
+                          kEtSesSacd,
+                      {{QStringLiteral("E"), etablissement}});
+}
+
+bool VerifTransfert(TdmMain& dm, const QString& etablissement) {
+    return db::Exists(dm.MyConnection(),
+                      QStringLiteral("SELECT 1 FROM TRANSFERTS_CG WHERE ORIGINE = 'TP' AND ETABLISSEMENT_ID IN ") + kEtSesSacd,
+                      {{QStringLiteral("E"), etablissement}});
+}
+
+bool ExisteBordereau(TdmMain& dm, const QString& type, std::int64_t depot) {
+    return depot != 0 && db::Exists(dm.MyConnection(),
+                                    QStringLiteral("SELECT 1 FROM BORDEREAUX_CHEQUES WHERE TYPE_BORDEREAU = :T AND "
+                                                   "COMPTE_DEPOT_ID = :D"),
+                                    {{QStringLiteral("T"), type}, {QStringLiteral("D"), depot}});
+}
+
+bool AucunCompteCG(TdmMain& dm, const QString& etablissement) {
+    return !db::Exists(dm.MyConnection(), QStringLiteral("SELECT 1 FROM COMPTES_CG WHERE ETABLISSEMENT_ID = :E LIMIT 1"),
+                       {{QStringLiteral("E"), etablissement}});
+}
+
+bool ComptesMouvementesARefaire(TdmMain& dm, const QString& etablissement) {
+    db::Connection& c = dm.MyConnection();
+    const db::NamedValues v{{QStringLiteral("E"), etablissement}};
+    return !db::Exists(c, QStringLiteral("SELECT 1 FROM COMPTES_MOUVEMENTES M JOIN ETABLISSEMENTS E ON E.ETAB_ID = M.ETAB_ID "
+                                         "WHERE E.ETABLISSEMENT_ID = :E"),
+                       v) ||
+           db::Exists(c, QStringLiteral("SELECT 1 FROM COMPTES_MOUVEMENTES M JOIN ETABLISSEMENTS X ON X.ETAB_ID = M.ETAB_ID "
+                                        "JOIN COMPTES_CG G ON G.COMPTE_CG_ID = M.COMPTE_CG_ID JOIN ETABLISSEMENTS E ON "
+                                        "E.ETABLISSEMENT_ID = G.ETABLISSEMENT_ID WHERE X.ETABLISSEMENT_ID = :E AND "
+                                        "E.COMPTA_GENE = 'N'"),
+                      v);
+}
+
+void MAJBordereauxChq(TdmMain& dm, int mode, const ReglageBordereau& r, std::int64_t depot, const QString& type) {
+    db::Connection& c = dm.MyConnection();
+    if (mode == 1)
+        db::Run(c, QStringLiteral("INSERT INTO BORDEREAUX_CHEQUES (BORDEREAU_CHEQUE_ID, COMPTE_DEPOT_ID, TYPE_BORDEREAU, "
+                                  "NB_CHEQUES_MAX, COMPTE_CG_ID) VALUES (:ID, :D, :T, :N, :G)"),
+                {{QStringLiteral("ID"), dm.GetNewId()},
+                 {QStringLiteral("D"), depot},
+                 {QStringLiteral("T"), type},
+                 {QStringLiteral("N"), r.nbMax},
+                 {QStringLiteral("G"), IdOuNull(r.compteCgId)}});
+    else if (mode == 2)
+        db::Run(c, QStringLiteral("UPDATE BORDEREAUX_CHEQUES SET NB_CHEQUES_MAX = :N, COMPTE_CG_ID = :G WHERE "
+                                  "TYPE_BORDEREAU = :T AND COMPTE_DEPOT_ID = :D"),
+                {{QStringLiteral("N"), r.nbMax}, {QStringLiteral("G"), IdOuNull(r.compteCgId)}, {QStringLiteral("T"), type},
+                 {QStringLiteral("D"), depot}});
+    else
+        db::Run(c, QStringLiteral("DELETE FROM BORDEREAUX_CHEQUES WHERE TYPE_BORDEREAU = :T AND COMPTE_DEPOT_ID = :D"),
+                {{QStringLiteral("T"), type}, {QStringLiteral("D"), depot}});
+}
+
+void ReglerBordereau(TdmMain& dm, const ReglageBordereau& r, bool charge, std::int64_t depot, const QString& type) {
+    if (r.coche) MAJBordereauxChq(dm, charge ? 2 : 1, r, depot, type);
+    else if (charge) MAJBordereauxChq(dm, 3, r, depot, type);
+}
+
+std::int64_t MAJComptesDEPOTS(TdmMain& dm, const QString& etablissement, bool nouveau, std::int64_t actuel,
+                              const CompteTresor& t, const QString& ics) {
+    db::Connection& c = dm.MyConnection();
+    const bool nouveauTeneur = t.teneurId <= 0;
+    const std::int64_t teneur = nouveauTeneur ? dm.GetNewId() : t.teneurId;
+    const db::NamedValues vt{{QStringLiteral("ID"), teneur},
+                             {QStringLiteral("L"), t.teneurLibelle},
+                             {QStringLiteral("C"), TexteOuNull(t.teneurCodique)},
+                             {QStringLiteral("I"), TexteOuNull(t.teneurIban)}};
+    if (nouveauTeneur)
+        db::Run(c, QStringLiteral("INSERT INTO TENEURS_COMPTES (TENEUR_ID, LIBELLE, CODIQUE, IBAN) VALUES (:ID, :L, :C, :I)"), vt);
+    else
+        db::Run(c, QStringLiteral("UPDATE TENEURS_COMPTES SET LIBELLE = :L, CODIQUE = :C, IBAN = :I WHERE TENEUR_ID = :ID"), vt);
+    const std::int64_t id = nouveau ? dm.GetNewId() : actuel;
+    db::NamedValues v{{QStringLiteral("ID"), id},
+                      {QStringLiteral("TI"), t.titulaire},
+                      {QStringLiteral("CO"), t.compensation},
+                      {QStringLiteral("GU"), t.guichet},
+                      {QStringLiteral("RE"), t.remettant},
+                      {QStringLiteral("ICS"), ics},
+                      {QStringLiteral("IBAN"), TexteOuNull(t.iban)},
+                      {QStringLiteral("BIC"), TexteOuNull(t.bic)},
+                      {QStringLiteral("TE"), teneur}};
+    if (nouveau) {
+        // The RIB is written with a new account only: an account's RIB never changes.
+        v.push_back({QStringLiteral("RIB"), t.rib.trimmed()});
+        v.push_back({QStringLiteral("E"), etablissement});
+        db::Run(c, QStringLiteral("INSERT INTO COMPTES_DEPOTS (COMPTE_DEPOT_ID, RIB, TITULAIRE, COMPENSATION_BDF, GUICHET_BDF, "
+                                  "REMETTANT_BDF, ICS, CCP_TRESOR, ETABLISSEMENT_ID, IBAN, BIC, TENEUR_ID) VALUES (:ID, :RIB, "
+                                  ":TI, :CO, :GU, :RE, :ICS, 'T', :E, :IBAN, :BIC, :TE)"),
+                v);
+    } else {
+        db::Run(c, QStringLiteral("UPDATE COMPTES_DEPOTS SET TITULAIRE = :TI, COMPENSATION_BDF = :CO, GUICHET_BDF = :GU, "
+                                  "REMETTANT_BDF = :RE, ICS = :ICS, IBAN = :IBAN, BIC = :BIC, TENEUR_ID = :TE WHERE "
+                                  "COMPTE_DEPOT_ID = :ID"),
+                v);
+    }
+    return id;
+}
+
+std::int64_t EcrireCompteTresor(TdmMain& dm, const QString& etablissement, std::int64_t charge, const QString& ribCharge,
+                                bool bordereauBanc, bool bordereauCarte, const SaisieCommune& s, const QString& ics,
+                                bool remplacer) {
+    db::Connection& c = dm.MyConnection();
+    if (s.tresor.rib.trimmed() == ribCharge) {
+        if (charge == 0) return 0;
+        MAJComptesDEPOTS(dm, etablissement, false, charge, s.tresor, ics);
+        ReglerBordereau(dm, s.banc, bordereauBanc, charge, QStringLiteral("BANC"));
+        ReglerBordereau(dm, s.carte, bordereauCarte, charge, QStringLiteral("CARTE"));
+        return charge;
+    }
+    // The former account's slips go first, then every establishment on it moves to the new one.
+    if (charge != 0 && remplacer) {
+        MAJBordereauxChq(dm, 3, {}, charge, QStringLiteral("BANC"));
+        MAJBordereauxChq(dm, 3, {}, charge, QStringLiteral("CARTE"));
+    }
+    const std::int64_t depot = MAJComptesDEPOTS(dm, etablissement, true, 0, s.tresor, ics);
+    if (charge != 0 && remplacer) {
+        db::Run(c, QStringLiteral("UPDATE ETABLISSEMENTS SET COMPTE_DEPOT_ID = :N WHERE COMPTE_DEPOT_ID = :A"),
+                {{QStringLiteral("N"), depot}, {QStringLiteral("A"), charge}});
+        db::Run(c, QStringLiteral("DELETE FROM COMPTES_DEPOTS WHERE COMPTE_DEPOT_ID = :A AND NOT EXISTS (SELECT 1 FROM "
+                                  "AGENCES WHERE CCP_ID = :A)"),
+                {{QStringLiteral("A"), charge}});
+    }
+    if (s.banc.coche) MAJBordereauxChq(dm, 1, s.banc, depot, QStringLiteral("BANC"));
+    if (s.carte.coche) MAJBordereauxChq(dm, 1, s.carte, depot, QStringLiteral("CARTE"));
+    return depot;
+}
+
+std::int64_t EcrireCollectivite(TdmMain& dm, std::int64_t actuel, const SaisieCommune& s) {
+    if (!s.collectiviteEditable) return actuel;
+    db::Connection& c = dm.MyConnection();
+    const bool nouvelle = actuel <= 0;
+    const std::int64_t id =
+        nouvelle ? Suivant(c, QStringLiteral("SELECT MAX(COLLECTIVITE_ID) + 1 FROM COLLECTIVITES")) : actuel;
+    using K = SaisieCommune::Collectivite;
+    const db::NamedValues v{
+        {QStringLiteral("ID"), id},
+        {QStringLiteral("R"), s.collectivite == K::Region ? db::Value(s.collectiviteId.toLongLong()) : db::Value()},
+        {QStringLiteral("D"), s.collectivite == K::Departement ? db::Value(s.collectiviteId) : db::Value()},
+        {QStringLiteral("K"), s.collectivite == K::Region        ? QStringLiteral("REGION")
+                              : s.collectivite == K::Departement ? QStringLiteral("DEPARTEMENT")
+                                                                 : s.collectiviteType},
+        {QStringLiteral("L"), s.collectiviteLibelle}};
+    if (nouvelle)
+        db::Run(c, QStringLiteral("INSERT INTO COLLECTIVITES (COLLECTIVITE_ID, REGION_ID, DEPARTEMENT_ID, COLLECTIVITE, "
+                                  "LIBELLE) VALUES (:ID, :R, :D, :K, :L)"),
+                v);
+    else
+        db::Run(c, QStringLiteral("UPDATE COLLECTIVITES SET REGION_ID = :R, DEPARTEMENT_ID = :D, COLLECTIVITE = :K, "
+                                  "LIBELLE = :L WHERE COLLECTIVITE_ID = :ID"),
+                v);
+    return id;
+}
+
+void EcrireEtablissement(TdmMain& dm, const QString& etablissement, const SaisieCommune& s, bool prelevement,
+                         std::int64_t depot, int typeStructure, std::int64_t collectivite,
+                         const std::vector<std::pair<QString, db::Value>>& autres) {
+    db::Connection& c = dm.MyConnection();
+    QString sql = QStringLiteral(
+        "UPDATE ETABLISSEMENTS SET PATRONYME = :PAT, ADRESSE1 = :A1, ADRESSE2 = :A2, CODE_POSTAL = :CP, VILLE = :V, "
+        "TELEPHONE = :TEL, TELECOPIE = :FAX, EMAIL = :MEL, PATRONYME_ABREGE = :PA, CHEF_ETABLISSEMENT = :CHEF, "
+        "PAIEMENT_EX_ANT = :PEA, COMPTE_DIVERSES_DEP = :CDD, COMPTE_MENUES_DEP = :CMD, COMPTE_DEPOT_ID = :DEP, "
+        "PRELEVEMENT = :PRE, COMPTE_AVANCE = :CAV, COMPTE_REMBOURSEMENT = :CRE, COMPTE_PRLVT = :CPR, COMPTE_REJET_PRLVT = "
+        ":CRJ, COMPTE_PAIEMENT = :CPA, PRELEVEMENT_MIN = :PMIN, TELEPAIEMENT = :TP, COMPTE_TP_ID = :CTP, "
+        "GESTION_GLOBALISEE = :GG, TYPE_STRUCTURE = :TS, ALERTE_PRELEV = :AL, CATEGORIE_REVENU = :CAT");
+    db::NamedValues v{{QStringLiteral("PAT"), s.patronyme},
+                      {QStringLiteral("A1"), s.adresse1},
+                      {QStringLiteral("A2"), s.adresse2},
+                      {QStringLiteral("CP"), s.codePostal},
+                      {QStringLiteral("V"), s.ville},
+                      {QStringLiteral("TEL"), s.telephone},
+                      {QStringLiteral("FAX"), s.telecopie},
+                      {QStringLiteral("MEL"), s.email},
+                      {QStringLiteral("PA"), s.patronymeAbrege},
+                      {QStringLiteral("CHEF"), s.chefEtablissement},
+                      {QStringLiteral("PEA"), s.methodeExtourne ? QStringLiteral("E") : QStringLiteral("O")},
+                      {QStringLiteral("CDD"), IdOuNull(s.compteDiverses)},
+                      {QStringLiteral("CMD"), IdOuNull(s.compteMenues)},
+                      // A placeholder deposit account has a negative id.
+                      {QStringLiteral("DEP"), depot == 0 ? db::Value() : db::Value(static_cast<long long>(depot))},
+                      {QStringLiteral("PRE"), On(prelevement)},
+                      {QStringLiteral("CAV"), IdOuNull(s.compteAvance)},
+                      {QStringLiteral("CRE"), prelevement ? IdOuNull(s.compteRemboursement) : db::Value()},
+                      {QStringLiteral("CPR"), prelevement ? IdOuNull(s.comptePrelevement) : db::Value()},
+                      {QStringLiteral("CRJ"), prelevement ? IdOuNull(s.compteRejet) : db::Value()},
+                      {QStringLiteral("CPA"), prelevement ? IdOuNull(s.comptePaiement) : db::Value()},
+                      {QStringLiteral("PMIN"), prelevement ? s.prelevementMin : Currency()},
+                      // The column is NOT NULL: online payment off is "N", without an account.
+                      {QStringLiteral("TP"), On(s.telepaiement)},
+                      {QStringLiteral("CTP"), s.telepaiement ? IdOuNull(s.compteTp) : db::Value()},
+                      {QStringLiteral("GG"), On(s.gestionGlobalisee)},
+                      {QStringLiteral("TS"), typeStructure},
+                      {QStringLiteral("AL"), On(s.alertePrelevement)},
+                      {QStringLiteral("CAT"), On(s.categorieRevenu)},
+                      {QStringLiteral("E"), etablissement}};
+    if (s.collectiviteEditable && collectivite != 0) {
+        sql += QStringLiteral(", COLLECTIVITE_ID = :COL");
+        v.push_back({QStringLiteral("COL"), collectivite});
+    }
+    for (std::size_t i = 0; i < autres.size(); ++i) {
+        const QString p = QStringLiteral("X%1").arg(i);
+        sql += QStringLiteral(", ") + autres[i].first + QStringLiteral(" = :") + p;
+        v.push_back({p, autres[i].second});
+    }
+    sql += QStringLiteral(" WHERE ETABLISSEMENT_ID = :E");
+    db::Run(c, sql, v);
+    if (!prelevement)
+        db::Run(c, QStringLiteral("UPDATE DEBITEURS SET OK_POUR_PRELEVER = 'N' WHERE ETABLISSEMENT_ID = :E"),
+                {{QStringLiteral("E"), etablissement}});
+}
+
+void ReinitCategoriesRevenus(TdmMain& dm, const QString& etablissement) {
+    db::Connection& c = dm.MyConnection();
+    auto q = db::OpenStatement(c, QStringLiteral("SELECT CATEGORIE_REVENU_ID FROM CATEGORIES_REVENUS WHERE DEFAUT = 'O' LIMIT 1"));
+    const std::int64_t defaut = q->IsEmpty() ? 0 : q->Fields(0).AsLargeInt();
+    const db::NamedValues v{{QStringLiteral("E"), etablissement}, {QStringLiteral("D"), defaut}};
+    db::Run(c, QStringLiteral("UPDATE DEBITEURS SET MONTANT_ECHEANCIER = 0, DATE_ECHEANCIER = NULL WHERE DEBITEUR_ID IN "
+                              "(SELECT DEBITEUR_ID FROM ELEVES WHERE ETABLISSEMENT_ID = :E AND "
+                              "COALESCE(CATEGORIE_REVENU_ID, -1) <> :D)"),
+            v);
+    db::Run(c, QStringLiteral("UPDATE ELEVES SET CATEGORIE_REVENU_ID = :D WHERE ETABLISSEMENT_ID = :E"), v);
+    db::Run(c, QStringLiteral("DELETE FROM TARIFS_PRELEVEMENTS WHERE ETABLISSEMENT_ID = :E AND CATEGORIE_REVENU_ID <> :D"), v);
+    db::Run(c, QStringLiteral("DELETE FROM CATEGORIES_REVENUS WHERE ETABLISSEMENT_ID = :E"), {{QStringLiteral("E"), etablissement}});
+}
+
+}  // namespace qor::ledrin::parameters
