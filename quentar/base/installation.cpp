@@ -21,12 +21,16 @@ QString Installation::CheminSysteme(const QString& absolu) const {
 QString Installation::MagasinMachine() const { return CheminSysteme(config::SettingsStore::SystemStorePath()); }
 QString Installation::MagasinUtilisateur() const { return CheminSysteme(config::SettingsStore::UserStorePath()); }
 
+QString Installation::Magasin(const QString& racine) const {
+    if (racine.compare(QStringLiteral("HKLM"), Qt::CaseInsensitive) == 0) return MagasinMachine();
+    if (racine.compare(QStringLiteral("HKCU"), Qt::CaseInsensitive) == 0) return MagasinUtilisateur();
+    return {};
+}
+
 bool Installation::LireRegistre(const QString& racine, const QString& cle, const QString& valeur,
                                 QString& resultat) const {
-    QString magasin;
-    if (racine.compare(QStringLiteral("HKLM"), Qt::CaseInsensitive) == 0) magasin = MagasinMachine();
-    else if (racine.compare(QStringLiteral("HKCU"), Qt::CaseInsensitive) == 0) magasin = MagasinUtilisateur();
-    else return false;
+    const QString magasin = Magasin(racine);
+    if (magasin.isEmpty()) return false;
     try {
         config::SettingsStore store(magasin);
         if (!store.KeyExists(cle) || !store.OpenKey(cle, false) || !store.ValueExists(valeur)) return false;
@@ -39,15 +43,24 @@ bool Installation::LireRegistre(const QString& racine, const QString& cle, const
 
 bool Installation::EcrireRegistre(const QString& racine, const QString& cle, const QString& valeur,
                                   const QString& texte) const {
-    QString magasin;
-    if (racine.compare(QStringLiteral("HKLM"), Qt::CaseInsensitive) == 0) magasin = MagasinMachine();
-    else if (racine.compare(QStringLiteral("HKCU"), Qt::CaseInsensitive) == 0) magasin = MagasinUtilisateur();
-    else return false;
+    const QString magasin = Magasin(racine);
+    if (magasin.isEmpty()) return false;
     try {
         config::SettingsStore store(magasin);
         if (!store.OpenKey(cle, true)) return false;
         store.WriteString(valeur, texte);
         return true;
+    } catch (const config::ConfigError&) {
+        return false;
+    }
+}
+
+bool Installation::SupprimerCleRegistre(const QString& racine, const QString& cle) const {
+    const QString magasin = Magasin(racine);
+    if (magasin.isEmpty()) return false;
+    try {
+        config::SettingsStore store(magasin);
+        return store.DeleteKey(QLatin1Char('\\') + cle);
     } catch (const config::ConfigError&) {
         return false;
     }

@@ -34,9 +34,13 @@ class Installation {
     bool LireRegistre(const QString& racine, const QString& cle, const QString& valeur, QString& resultat) const;
     // False when the root cannot be written or the store cannot be saved.
     bool EcrireRegistre(const QString& racine, const QString& cle, const QString& valeur, const QString& texte) const;
+    // Removes a key with its values and sub-keys; false when it could not be removed.
+    bool SupprimerCleRegistre(const QString& racine, const QString& cle) const;
     LecteurRegistre Registre() const;
     QString MagasinMachine() const;
     QString MagasinUtilisateur() const;
+    // The store of a root ("HKLM", "HKCU"); empty for a root that holds nothing.
+    QString Magasin(const QString& racine) const;
 
     // The units, read again from the mount table at each call (a mount may come or go).
     std::vector<Unite> Unites() const;

@@ -149,15 +149,24 @@ bool CheminRelatifSur(const QString& chemin, QString& resultat) {
     return true;
 }
 
-bool Executer(const QString& programme, const QStringList& arguments, bool attendre, bool sansMessages, int* code) {
+static bool executer(const QString& programme, const QStringList& arguments, const QStringList* environnement,
+                     bool attendre, bool sansMessages, int* code) {
     const QFileInfo info(programme.trimmed());
     if (!info.isAbsolute() || !info.isFile() || !info.isExecutable()) return false;
+    if (!attendre) return QProcess::startDetached(info.absoluteFilePath(), arguments);
     QProcess p;
     p.setProgram(info.absoluteFilePath());
     p.setArguments(arguments);
+    if (environnement) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const QString& v : *environnement) {
+            const qsizetype egal = v.indexOf(QLatin1Char('='));
+            if (egal > 0) env.insert(v.left(egal), v.mid(egal + 1));
+        }
+        p.setProcessEnvironment(env);
+    }
     p.setProcessChannelMode(QProcess::ForwardedChannels);
     p.setInputChannelMode(QProcess::ForwardedInputChannel);
-    if (!attendre) return QProcess::startDetached(info.absoluteFilePath(), arguments);
     p.start();
     if (!p.waitForStarted()) return false;
     while (p.state() != QProcess::NotRunning && !p.waitForFinished(sansMessages ? -1 : 50))
@@ -166,9 +175,19 @@ bool Executer(const QString& programme, const QStringList& arguments, bool atten
     return true;
 }
 
+bool Executer(const QString& programme, const QStringList& arguments, bool attendre, bool sansMessages, int* code) {
+    return executer(programme, arguments, nullptr, attendre, sansMessages, code);
+}
+
 int ExecuterEtAttendre(const QString& programme, const QStringList& arguments, bool sansMessages) {
     int code = -1;
-    return Executer(programme, arguments, true, sansMessages, &code) ? code : -1;
+    return executer(programme, arguments, nullptr, true, sansMessages, &code) ? code : -1;
+}
+
+int ExecuterEtAttendre(const QString& programme, const QStringList& arguments, const QStringList& environnement,
+                       bool sansMessages) {
+    int code = -1;
+    return executer(programme, arguments, &environnement, true, sansMessages, &code) ? code : -1;
 }
 
 static void supprimerArbre(const QString& chemin) {

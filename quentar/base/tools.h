@@ -52,6 +52,10 @@ bool Executer(const QString& programme, const QStringList& arguments, bool atten
               int* code = nullptr);
 // Executer with waiting: the exit code, -1 when it could not be started or did not end normally.
 int ExecuterEtAttendre(const QString& programme, const QStringList& arguments, bool sansMessages = true);
+// The same, the child's environment being this one with `environnement` ("NOM=valeur") added: how a
+// secret reaches a child, never through its arguments, which every user of the machine can read.
+int ExecuterEtAttendre(const QString& programme, const QStringList& arguments, const QStringList& environnement,
+                       bool sansMessages);
 
 // Deletes the folder tree; a symbolic link inside is removed itself, never followed; a link given
 // as the folder is removed, its target left alone. Always true: failures are ignored.
