@@ -71,7 +71,7 @@ QString CheminSecretMaintenance(const Installation& installation, const TParamIn
 }
 
 std::unique_ptr<TComptesServeur> ComptesInstallation(const Installation& installation, const TParamInstall& param,
-                                                     TypeInstall type) {
+                                                     TypeInstall type, const QString& compte) {
     if (type != TypeInstall::Serveur && type != TypeInstall::Monoposte) return nullptr;
     auto valeur = [&](const char* nom, const QString& defaut) {
         QString v;
@@ -90,7 +90,7 @@ std::unique_ptr<TComptesServeur> ComptesInstallation(const Installation& install
         s.hote = param.serveur.trimmed();
         s.hotesPostes = valeur("HotesPostes", QString());
     }
-    return std::make_unique<TComptesServeur>(s, CheminSecretMaintenance(installation, param));
+    return std::make_unique<TComptesServeur>(s, CheminSecretMaintenance(installation, param), compte);
 }
 
 TSessionInstallation::TSessionInstallation(catalogue::TListAppliTarsk& catalogue, QString dossierProgrammes,

@@ -87,7 +87,8 @@ class TSessionInstallation {
 // pattern are values of HKLM "Software\Kelvane\KLV_Inst": "PortMySQL" (3306), "SocketMySQL"
 // ("/run/mysqld/mysqld.sock"), "HotesPostes".
 std::unique_ptr<TComptesServeur> ComptesInstallation(const Installation& installation, const TParamInstall& param,
-                                                     catalogue::TypeInstall type);
+                                                     catalogue::TypeInstall type,
+                                                     const QString& compte = QStringLiteral("KlvInst"));
 // The maintenance password's owner-only file: beside the parameter file, where every administration
 // workstation of the site finds the one password of the site's server. Empty without parameter file.
 QString CheminSecretMaintenance(const Installation& installation, const TParamInstall& param);

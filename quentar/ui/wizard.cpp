@@ -5,6 +5,8 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QInputDialog>
+#include <QLineEdit>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
@@ -94,7 +96,16 @@ TFormMain::TFormMain(const Installation& installation, const QString& cheminCata
             TFormSelectHost d(machines, this);
             return d.exec() == QDialog::Accepted ? d.liste->currentText() : QString();
         };
+    if (!boites_.motDePasseAdministrateur)
+        boites_.motDePasseAdministrateur = [this]() -> std::optional<QString> {
+            bool ok = false;
+            const QString mdp = QInputDialog::getText(this, windowTitle(),
+                                                      QStringLiteral("Mot de passe de l'administrateur (root) du serveur MySQL :"),
+                                                      QLineEdit::Password, QString(), &ok);
+            return ok ? std::optional<QString>(mdp) : std::nullopt;
+        };
     nomProgramme = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
+    dossierCatalogue_ = QFileInfo(cheminCatalogue).absolutePath();
 
     setWindowTitle(QStringLiteral("Installation - QOR MySQL"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
@@ -250,8 +261,7 @@ void TFormMain::construire() {
     btnParametres = new QPushButton(QStringLiteral("Paramètres"), this);
     btnFermer = new QPushButton(QStringLiteral("&Fermer"), this);
     btnImprimer = new QPushButton(QStringLiteral("&Imprimer"), this);
-    // The installation run and the parameters dialog come with the next part of the installer.
-    btnInstaller->setEnabled(false);
+    // The parameters dialog comes with the next part of the installer.
     btnParametres->setEnabled(false);
     for (QPushButton* b : {btnParametres, btnAnnuler, btnPrecedent, btnSuivant, btnInstaller, btnFermer, btnImprimer})
         barre->addWidget(b);
@@ -260,6 +270,7 @@ void TFormMain::construire() {
     connect(btnPrecedent, &QPushButton::clicked, this, &TFormMain::Precedent);
     connect(btnAnnuler, &QPushButton::clicked, this, &TFormMain::Annuler);
     connect(btnFermer, &QPushButton::clicked, this, &QDialog::reject);
+    connect(btnInstaller, &QPushButton::clicked, this, &TFormMain::Installer);
 }
 
 int TFormMain::PageCourante() const { return pages_->currentIndex(); }
@@ -291,6 +302,13 @@ void TFormMain::Precedent() {
 }
 
 void TFormMain::Annuler() {
+    if (enCours_) {
+        if (session_->ArretDemande())
+            boites_.information(QStringLiteral("Demande prise en compte, le programme termine la tâche en cours"));
+        else if (boites_.question(QStringLiteral("Souhaitez-vous réellement interrompre le traitement ?")))
+            session_->Arreter();
+        return;
+    }
     if (boites_.question(QStringLiteral("L'installation des applications du ministère de\r\nl'Kelvane n'est pas terminée.\r\n\r\n"
                                         "Etes-vous certain de vouloir quitter le programme ?")))
         reject();
@@ -353,11 +371,57 @@ bool TFormMain::ControlerPage() {
         }
         case kListeAppli:
             if (cat_->NombreComposantsSelectionnes() == 0) return false;
+            if (auto c = comptes()) {
+                if (!run::VerifierConnexions(*c, boites_.question,
+                                             [this](const QString& l) { cat_->Journaliser(l); }))
+                    return false;
+            }
             RemplirResume();
             return true;
         default:
             return true;
     }
+}
+
+std::unique_ptr<run::TComptesServeur> TFormMain::comptes() {
+    auto c = run::ComptesInstallation(inst_, *cat_->parametres, cat_->type, compteMaintenance);
+    if (c) c->motDePasseAdministrateur = boites_.motDePasseAdministrateur;
+    return c;
+}
+
+void TFormMain::Installer() {
+    if (PageCourante() != kResume || enCours_) return;
+    AfficherPage(kSuivi);
+    suivi->clear();
+    session_ = std::make_unique<run::TSessionInstallation>(*cat_, dossierCatalogue_, QCoreApplication::applicationFilePath());
+    session_->comptes = comptes();
+    session_->suivi = [this](const QString& ligne) {
+        suivi->appendPlainText(ligne);
+        // The window stays alive during the run: "&Annuler" is heard between two lines.
+        QCoreApplication::processEvents();
+    };
+    enCours_ = true;
+    const bool reussi = session_->Installer();
+    enCours_ = false;
+    if (!reussi) {
+        boites_.erreur(QStringLiteral("La session d'installation n'a pas abouti.\r\n\r\nConsulter les log pour plus d'informations"));
+        btnFermer->setVisible(true);
+        btnImprimer->setVisible(true);
+        btnAnnuler->setVisible(false);
+        return;
+    }
+    if (monoposteSeul_) {
+        boites_.information(QStringLiteral("Installation terminée."));
+        accept();
+        return;
+    }
+    if (!boites_.question(QStringLiteral("Installation terminée.\r\n\r\nVoulez-vous relancer une autre session d'installation ?"))) {
+        accept();
+        return;
+    }
+    cat_->SelectionnerTout(0);
+    cat_->OublierCode();
+    for (int page = kSuivi - 1; page >= kTypeInstall; --page) AfficherPage(page);
 }
 
 QString TFormMain::ChoisirUniteReseau() {

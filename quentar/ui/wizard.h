@@ -1,14 +1,16 @@
 #pragma once
 // The installer's wizard: welcome, the install kind, the applications of the catalogue, the summary
 // and the progress page. It finds and reads the parameter file of the kind, asks the establishment
-// code when the site has none and fills the summary. The installation run itself is not part of this
-// window yet: "&Installer" stays disabled.
+// code when the site has none, checks that nobody works on the suite's bases before the summary of a
+// server or standalone installation, and runs the installation with its log on the progress page.
 #include <QDialog>
 #include <QString>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "quentar/catalogue/catalogue.h"
+#include "quentar/run/installation_run.h"
 
 class QAbstractButton;
 class QLabel;
@@ -37,6 +39,8 @@ struct Boites {
     std::function<int(const QStringList&, bool ajout)> choisirServeur;
     // The machine of a new server among `machines`; empty when cancelled.
     std::function<QString(const QStringList& machines)> choisirHote;
+    // The administrator's password of another machine's server, for this run only (nullopt: cancelled).
+    std::function<std::optional<QString>()> motDePasseAdministrateur;
 };
 
 inline constexpr int kAjouterServeur = -2;
@@ -75,6 +79,12 @@ class TFormMain : public QDialog {
 
     // The executable's name: a new server may be declared only by the installer itself.
     QString nomProgramme;
+    // The server's maintenance account ("KlvInst"); the tests give one of their own.
+    QString compteMaintenance = QStringLiteral("KlvInst");
+
+    // "&Installer": the run, then what its outcome asks.
+    void Installer();
+    bool EnCours() const { return enCours_; }
 
   private:
     const Installation& inst_;
@@ -85,6 +95,10 @@ class TFormMain : public QDialog {
     QStackedWidget* pages_;
     bool monoposteSeul_ = false;
     bool remplissage_ = false;
+    QString dossierCatalogue_;
+    std::unique_ptr<run::TSessionInstallation> session_;
+    bool enCours_ = false;
+    std::unique_ptr<run::TComptesServeur> comptes();
 
     void construire();
     void AfficherPage(int index);

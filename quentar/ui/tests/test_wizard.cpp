@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QTextBlock>
@@ -16,10 +17,12 @@
 
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/text/codepage.h"
 #include "quentar/base/testing/racine_essai.h"
+#include "platform/db/connection.h"
 #include "quentar/ui/dialogs.h"
 
 using namespace qor::quentar;
@@ -250,7 +253,7 @@ TEST(QuentarWizard, MonoposteOnOneLocalDiskUpToTheSummary) {
         w->btnSuivant->click();
         ASSERT_EQ(w->PageCourante(), TFormMain::kResume);
         EXPECT_TRUE(w->btnInstaller->isVisible());
-        EXPECT_FALSE(w->btnInstaller->isEnabled());
+        EXPECT_TRUE(w->btnInstaller->isEnabled());
         EXPECT_FALSE(w->btnSuivant->isVisible());
         const std::vector<Paragraphe> attendu = {
             {"Type d'installation :", true, 0},
@@ -384,4 +387,53 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
+}
+
+TEST(QuentarWizard, AStandaloneInstallationRunsFromTheSummaryAndMakesTheServersAccount) {
+    const QByteArray port = qgetenv("QOR_TEST_DB_PORT");
+    const QString socket = qEnvironmentVariable("QOR_TEST_DB_SOCKET");
+    if (port.isEmpty() || socket.isEmpty()) GTEST_SKIP() << "no test server";
+    Essai e;
+    e.Port(port.toInt());
+    ASSERT_TRUE(e.r.installation.EcrireRegistre("HKLM", kCleInstallation, "SocketMySQL", socket));
+    // The package's program: copies its component (the signature) and logs it beside itself.
+    const QString prog = e.r.dir.path() + "/Catalogue/copier.sh";
+    qor::file::WriteWholeFile(prog, {"#!/bin/sh\nmkdir -p \"$QUENTAR_RACINE/RevOzara/Ledrin\" && echo 1 > \"$QUENTAR_RACINE/RevOzara/Ledrin/$1\"\n"
+                                     "echo \"copie de $1\" > \"$(dirname \"$0\")/copier.KLV\"\n"});
+    ::chmod(QFile::encodeName(prog).constData(), 0755);
+    e.Fichier("ledrin.inf", {"[Application]", "Nom=Ledrin", "NomLong=Comptabilité générale",
+                             "Signature={Unite}\\RevOzara\\Ledrin\\ledrin", "[Composants]",
+                             "Nom: Prog ; NomLong: Programme ; Action: copier.sh ledrin ; Signature: {Unite}\\RevOzara\\Ledrin\\ledrin",
+                             "[Serveur]", "Composants=Prog", "[Monoposte]", "Composants=Prog", "Taille=20 MO"});
+    QStringList questions;
+    e.boites.question = [&](const QString& q) {
+        questions << q;
+        return false;  // no other session
+    };
+    auto w = e.Ouvrir();
+    w->compteMaintenance = QStringLiteral("KlvW%1").arg(QCoreApplication::applicationPid());
+    w->btnSuivant->click();
+    w->btnType[2]->click();
+    w->btnSuivant->click();
+    ASSERT_EQ(w->PageCourante(), TFormMain::kListeAppli) << e.erreurs.join("\n").toStdString();
+    Cocher(*w, 0);
+    w->btnSuivant->click();
+    ASSERT_EQ(w->PageCourante(), TFormMain::kResume);
+    w->btnInstaller->click();
+    EXPECT_TRUE(e.erreurs.isEmpty()) << e.erreurs.join("\n").toStdString() << w->suivi->toPlainText().toStdString();
+    EXPECT_EQ(questions, QStringList{"Installation terminée.\r\n\r\nVoulez-vous relancer une autre session d'installation ?"});
+    EXPECT_TRUE(w->suivi->toPlainText().contains("copier> copie de ledrin"));
+    EXPECT_TRUE(e.r.Existe("C:\\RevOzara\\Ledrin\\ledrin"));
+    EXPECT_TRUE(e.r.Existe("C:\\RevOzara\\KLV_Inst\\Param\\LogFile.txt"));
+    EXPECT_TRUE(e.r.Existe("C:\\ZuvErov\\KLV_Inst\\UnInstal\\Monopost\\Ledrin.zip") == false);  // the program left no uninstall file
+    // The account exists at this machine with the site's secret, which logs in.
+    const QString secret = e.r.installation.Resoudre("C:\\RevOzara\\KLV_Inst\\Param\\maintenance.secret");
+    run::TComptesServeur c(run::ServeurMySQL{QStringLiteral("127.0.0.1"), port.toUInt(), socket, {}}, secret, w->compteMaintenance);
+    EXPECT_TRUE(c.TesterCompteMaintenance());
+    qor::db::ConnectionParams p;
+    p.unixSocket = socket;
+    p.user = QStringLiteral("root");
+    qor::db::Connection admin;
+    admin.Open(p);
+    admin.Execute(QStringLiteral("DROP USER '%1'@'127.0.0.1'").arg(w->compteMaintenance));
 }
