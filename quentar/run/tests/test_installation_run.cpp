@@ -244,3 +244,33 @@ TEST(QuentarRun, BuiltInActionsRunInTheirOrderAndFailWithTheirMessage) {
     EXPECT_TRUE(sans.Journal().contains("Echec de la création d'un utilisateur Interbase : Les outils InterBase ne sont pas installés sur ce poste"));
     EXPECT_TRUE(sans.Journal().contains("Echec : (CmdLine=CREERUTIL u p /UNST) Echec création de l'utilisateur"));
 }
+
+TEST(QuentarRun, TheDemoCataloguesProgramInstallsAProgramWithItsShortcutAndUninstallList) {
+    const QString source = qEnvironmentVariable("QOR_SOURCE_DIR") + "/quentar/Catalogue";
+    if (!QFileInfo::exists(source + "/installer")) GTEST_SKIP() << "QOR_SOURCE_DIR not set";
+    Essai e;
+    for (const QString& f : QDir(source).entryList(QDir::Files)) {
+        QFile::remove(e.catalogue + "/" + f);
+        ASSERT_TRUE(QFile::copy(source + "/" + f, e.catalogue + "/" + f)) << f.toStdString();
+    }
+    ::chmod(QFile::encodeName(e.catalogue + "/installer").constData(), 0755);
+    // The built programs the demo points at.
+    const QString programmes = e.r.dir.path() + "/build";
+    QDir().mkpath(programmes);
+    qor::file::WriteWholeFile(programmes + "/ledrin", {"#!/bin/sh\n"});
+    ::chmod(QFile::encodeName(programmes + "/ledrin").constData(), 0755);
+    qputenv("QOR_PROGRAMMES", programmes.toUtf8());
+    ASSERT_TRUE(e.cat.LireCatalogue(e.catalogue + "/catalog.inf")) << e.cat.Erreur().toStdString();
+    e.param.ChoisirUniteGroupe(*e.param.ChercherGroupe("QOR"), "C:");
+    e.cat.type = TypeInstall::Client;
+    for (auto& c : e.cat.ChercherEntree("Ledrin")->composants) c->selectionne = true;
+    ASSERT_TRUE(e.Session()->Installer()) << e.Journal().toStdString();
+    EXPECT_TRUE(QFileInfo(e.Local("C:\\RevOzara\\Ledrin\\ledrin")).isExecutable());
+    EXPECT_TRUE(e.cat.ChercherEntree("Ledrin")->Installe());  // signature and version found
+    EXPECT_TRUE(e.Journal().contains("installer> ledrin copié dans C:\\RevOzara\\Ledrin"));
+    EXPECT_TRUE(QFileInfo::exists(e.r.dir.path() + "/usr/share/applications/qor-ledrin.desktop"));
+    TConteneurZip zip(QDir::tempPath());
+    ASSERT_TRUE(zip.Ouvrir(e.Local("C:\\ZuvErov\\KLV_Inst\\UnInstal\\Client\\Ledrin.zip")));
+    EXPECT_EQ(zip.Noms(), (QStringList{"Ledrin/ledrin.lst", "Param.txt", "Ledrin.inf"}));
+    qunsetenv("QOR_PROGRAMMES");
+}
