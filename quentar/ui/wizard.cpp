@@ -26,6 +26,7 @@
 #include "quentar/base/server_probe.h"
 #include "quentar/base/tools.h"
 #include "quentar/ui/dialogs.h"
+#include "quentar/ui/parameters.h"
 
 namespace qor::quentar::ui {
 
@@ -261,8 +262,6 @@ void TFormMain::construire() {
     btnParametres = new QPushButton(QStringLiteral("Paramètres"), this);
     btnFermer = new QPushButton(QStringLiteral("&Fermer"), this);
     btnImprimer = new QPushButton(QStringLiteral("&Imprimer"), this);
-    // The parameters dialog comes with the next part of the installer.
-    btnParametres->setEnabled(false);
     for (QPushButton* b : {btnParametres, btnAnnuler, btnPrecedent, btnSuivant, btnInstaller, btnFermer, btnImprimer})
         barre->addWidget(b);
     v->addLayout(barre);
@@ -271,6 +270,7 @@ void TFormMain::construire() {
     connect(btnAnnuler, &QPushButton::clicked, this, &TFormMain::Annuler);
     connect(btnFermer, &QPushButton::clicked, this, &QDialog::reject);
     connect(btnInstaller, &QPushButton::clicked, this, &TFormMain::Installer);
+    connect(btnParametres, &QPushButton::clicked, this, &TFormMain::OuvrirParametres);
 }
 
 int TFormMain::PageCourante() const { return pages_->currentIndex(); }
@@ -590,18 +590,31 @@ bool TFormMain::LoadParam() {
 }
 
 bool TFormMain::DemanderUnitesGroupes() {
-    // The group dialog of the parameters window is not part of this wizard yet: a group without unit
-    // is installed on the parameter file's own unit, which the file then records.
     TParamInstall& p = *cat_->parametres;
     bool demande = false;
     for (auto& e : cat_->entrees) {
         if (e->outil || !e->AComposants() || e->groupe.isEmpty()) continue;
         TGroupeAppli* g = p.ChercherGroupe(e->groupe);
         if (!g || !EstVide(g->unite)) continue;
-        p.ChoisirUniteGroupe(*g, p.chemin.left(2));
+        const bool choisie = DemanderUniteGroupe(inst_, p, *g, cat_->type, [this](const QString& message, const QStringList&) {
+            return boites_.choisirUnite(TypeLocalInstall(cat_->type) ? kUniteLocale : kUniteReseau, message,
+                                        TypeLocalInstall(cat_->type) ? QString() : cat_->parametres->serveur);
+        });
+        if (!choisie) return false;
         demande = true;
     }
+    // A file that cannot be written keeps the page, without a message.
     return !demande || p.Ecrire();
+}
+
+void TFormMain::OuvrirParametres() {
+    TFormParamInstall d(cat_->type, *cat_->parametres, *param_, boites_, this);
+    if (ouvrirParametres) {
+        ouvrirParametres(d);
+    } else {
+        d.exec();
+    }
+    RafraichirEtats();
 }
 
 void TFormMain::RemplirListe() {

@@ -24,6 +24,8 @@ class QToolButton;
 
 namespace qor::quentar::ui {
 
+class TFormParamInstall;
+
 // What the wizard asks or tells through boxes; tests put their own answers here.
 struct Boites {
     std::function<void(const QString&)> erreur;
@@ -44,6 +46,11 @@ struct Boites {
 };
 
 inline constexpr int kAjouterServeur = -2;
+
+// A standalone or administrator workstation: its units are local disks.
+inline bool TypeLocalInstall(catalogue::TypeInstall t) {
+    return t == catalogue::TypeInstall::Monoposte || t == catalogue::TypeInstall::Admin;
+}
 
 class TFormMain : public QDialog {
     Q_OBJECT
@@ -82,6 +89,10 @@ class TFormMain : public QDialog {
     // The server's maintenance account ("KlvInst"); the tests give one of their own.
     QString compteMaintenance = QStringLiteral("KlvInst");
 
+    // "Paramètres": the parameters dialog over the file's set; tests drive it through
+    // `ouvrirParametres` instead of its modal loop.
+    void OuvrirParametres();
+    std::function<void(TFormParamInstall&)> ouvrirParametres;
     // "&Installer": the run, then what its outcome asks.
     void Installer();
     bool EnCours() const { return enCours_; }
