@@ -6,8 +6,6 @@
 #include <QRegularExpression>
 #include <QSysInfo>
 
-#include <sys/stat.h>
-
 #include "platform/db/db_error.h"
 #include "platform/file/whole_file.h"
 
@@ -37,24 +35,8 @@ QString DossierUnite(const QString& chemin) {
     return i < 0 ? QString() : chemin.left(i);
 }
 
-bool AUnLecteur(const QString& programme) {
-    return (programme.size() >= 2 && programme[1] == QLatin1Char(':') && programme[0].isLetter()) ||
-           programme.startsWith(QStringLiteral("\\\\"));
-}
 
-// Inside `dossier` once links and ".." are resolved.
-bool Dans(const QString& fichier, const QString& dossier) {
-    const QString f = QFileInfo(fichier).canonicalFilePath();
-    const QString d = QFileInfo(dossier).canonicalFilePath();
-    return !f.isEmpty() && !d.isEmpty() && f.startsWith(d + QLatin1Char('/'));
-}
 
-// A program someone else could have changed is not run with the installer's rights.
-bool EcritParAutrui(const QString& fichier) {
-    struct stat st {};
-    if (::stat(QFile::encodeName(fichier).constData(), &st) != 0) return true;
-    return (st.st_mode & (S_IWGRP | S_IWOTH)) != 0;
-}
 
 bool EstCetteMachine(const QString& hote) {
     const QString h = hote.trimmed().toLower();
@@ -341,31 +323,14 @@ bool TSessionInstallation::InstallerComposant(TComposant& c) {
     return true;
 }
 
-// The program of a command: a bare name lies in the catalogue's folder; a unit path must lead into
-// the catalogue or into the entry's temporary folder. Empty when neither holds it.
-QString TSessionInstallation::programmeDeCommande(const QString& programme) const {
-    if (!AUnLecteur(programme)) {
-        QString relatif;
-        if (!CheminRelatifSur(programme, relatif)) return {};
-        const QString chemin = programmes_ + QLatin1Char('/') + relatif;
-        return Dans(chemin, programmes_) ? chemin : QString();
-    }
-    const QString chemin = inst().Resoudre(programme);
-    if (chemin.isEmpty()) return {};
-    if (Dans(chemin, programmes_) || (!temporaire_.isEmpty() && Dans(chemin, temporaire_))) return chemin;
-    return {};
-}
-
 void TSessionInstallation::commandeExterne(TComposant& c, const QString& commande) {
     // Words split at spaces: the program, then its arguments, handed over as they are, no shell.
     QStringList mots = commande.split(QLatin1Char(' '), Qt::SkipEmptyParts);
     const QString programme = mots.takeFirst();
-    const QString local = programmeDeCommande(programme);
-    if (local.isEmpty())
-        throw Echec(QStringLiteral("Le programme \"") + programme + QStringLiteral("\" n'est pas dans le catalogue d'installation"));
-    if (EcritParAutrui(local))
-        throw Echec(QStringLiteral("Le programme \"") + programme +
-                    QStringLiteral("\" peut être modifié par d'autres utilisateurs que son propriétaire : il n'est pas lancé"));
+    // A program of the catalogue, or one a package left in this entry's temporary folder.
+    QString raison;
+    const QString local = ProgrammePermis(inst(), programme, {programmes_, temporaire_}, &raison);
+    if (local.isEmpty()) throw Echec(raison);
 
     const QFileInfo info(local);
     const QString journal = info.path() + QLatin1Char('/') + info.completeBaseName() + QStringLiteral(".KLV");

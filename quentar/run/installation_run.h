@@ -77,7 +77,6 @@ class TSessionInstallation {
     void enregistrerType();
     void ecrireVariables(catalogue::TAppliTarsk& appli);
     void commandeExterne(catalogue::TComposant& composant, const QString& commande);
-    QString programmeDeCommande(const QString& programme) const;
     void stockerDesinstallation(catalogue::TAppliTarsk& appli, TConteneurZip& zip, const QString& nomZip);
     void enregistrerJournal(bool echec);
 };
