@@ -150,7 +150,7 @@ bool CheminRelatifSur(const QString& chemin, QString& resultat) {
 }
 
 static bool executer(const QString& programme, const QStringList& arguments, const QStringList* environnement,
-                     bool attendre, bool sansMessages, int* code) {
+                     bool attendre, bool sansMessages, int* code, const QString& dossier = {}) {
     const QFileInfo info(programme.trimmed());
     if (!info.isAbsolute() || !info.isFile() || !info.isExecutable()) return false;
     if (!attendre) return QProcess::startDetached(info.absoluteFilePath(), arguments);
@@ -165,6 +165,7 @@ static bool executer(const QString& programme, const QStringList& arguments, con
         }
         p.setProcessEnvironment(env);
     }
+    if (!dossier.isEmpty()) p.setWorkingDirectory(dossier);
     p.setProcessChannelMode(QProcess::ForwardedChannels);
     p.setInputChannelMode(QProcess::ForwardedInputChannel);
     p.start();
@@ -188,6 +189,20 @@ int ExecuterEtAttendre(const QString& programme, const QStringList& arguments, c
                        bool sansMessages) {
     int code = -1;
     return executer(programme, arguments, &environnement, true, sansMessages, &code) ? code : -1;
+}
+
+int ExecuterDansDossier(const QString& programme, const QStringList& arguments, const QString& dossier) {
+    int code = -1;
+    return executer(programme, arguments, nullptr, true, false, &code, dossier) ? code : -1;
+}
+
+void SupprimerDossiersVides(const QString& dossier, const QString& jusqua) {
+    const QString fin = QDir::cleanPath(jusqua);
+    QString d = QDir::cleanPath(dossier);
+    while (!d.isEmpty() && d != fin && d.startsWith(fin + QLatin1Char('/'))) {
+        if (!QDir().rmdir(d)) return;  // not empty, or not ours to remove
+        d = QFileInfo(d).path();
+    }
 }
 
 static void supprimerArbre(const QString& chemin) {

@@ -252,8 +252,8 @@ bool TAppliTarsk::TestMiseAJour() {
 bool TAppliTarsk::ControleSuppressions() {
     for (const TAppliTemoin& t : suppressions) {
         if (!TemoinVrai(t)) continue;
-        // The removal itself is the removal wizard's; without it nothing can be removed here.
-        if (!catalogue->interactions.proposerSuppression || !catalogue->interactions.proposerSuppression(t.paquet))
+        // Without someone to offer the removal, nothing can be removed here.
+        if (!catalogue->interactions.proposerSuppression || !catalogue->interactions.proposerSuppression(*this, t.paquet))
             return false;
     }
     return true;

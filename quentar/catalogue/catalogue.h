@@ -24,8 +24,8 @@ class TAppliTarsk;
 struct Interactions {
     std::function<void(const QString&)> avertissement;  // warning box, OK
     std::function<void(const QString&)> information;    // information box, OK
-    // The removal of an older package offered before a selection: true when it was done.
-    std::function<bool(const QString& paquet)> proposerSuppression;
+    // The removal of an older package offered before the selection of `appli`: false refuses it.
+    std::function<bool(const TAppliTarsk& appli, const QString& paquet)> proposerSuppression;
     // The establishment choice among several codes (empty when cancelled) and the first code's entry.
     std::function<QString(const QStringList&)> choisirEtablissement;
     std::function<QString()> saisirCode;

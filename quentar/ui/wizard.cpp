@@ -26,6 +26,7 @@
 #include "quentar/base/server_probe.h"
 #include "quentar/base/tools.h"
 #include "quentar/ui/dialogs.h"
+#include "quentar/removal/removal.h"
 #include "quentar/ui/parameters.h"
 
 namespace qor::quentar::ui {
@@ -105,6 +106,11 @@ TFormMain::TFormMain(const Installation& installation, const QString& cheminCata
                                                       QLineEdit::Password, QString(), &ok);
             return ok ? std::optional<QString>(mdp) : std::nullopt;
         };
+    if (!boites_.choisirTypeDesinstallation)
+        boites_.choisirTypeDesinstallation = [this](const QString& texte) {
+            TFormSelectUnst d(texte, this);
+            return d.exec() == QDialog::Accepted ? d.Choix() : 0;
+        };
     nomProgramme = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
     dossierCatalogue_ = QFileInfo(cheminCatalogue).absolutePath();
 
@@ -119,11 +125,14 @@ TFormMain::TFormMain(const Installation& installation, const QString& cheminCata
     it.information = boites_.information;
     it.saisirCode = boites_.saisirCode;
     it.choisirEtablissement = boites_.choisirEtablissement;
-    // Removing an older package is the removal wizard's work, not built here: the selection waits.
-    it.proposerSuppression = [this](const QString& paquet) {
-        boites_.information(QStringLiteral("Le paquet ") + paquet +
-                            QStringLiteral(" doit d'abord être supprimé de ce poste."));
-        return false;
+    it.proposerSuppression = [this](const catalogue::TAppliTarsk& appli, const QString& paquet) {
+        removal::Boites b;
+        b.erreur = boites_.erreur;
+        b.question = boites_.question;
+        b.avertissement = boites_.question;
+        b.choisirType = boites_.choisirTypeDesinstallation;
+        removal::TUnInstalleur u(inst_, cat_->parametres, cat_->type, b, dossierCatalogue_);
+        return removal::RetirerAncienPaquet(u, cat_->parametres, appli.nomLong.isEmpty() ? appli.nom : appli.nomLong, paquet, b);
     };
     it.etablissementChoisi = [this](const QString& code) {
         lblEtab->setText(code);

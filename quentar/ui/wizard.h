@@ -43,6 +43,8 @@ struct Boites {
     std::function<QString(const QStringList& machines)> choisirHote;
     // The administrator's password of another machine's server, for this run only (nullopt: cancelled).
     std::function<std::optional<QString>()> motDePasseAdministrateur;
+    // "Choix du type de désinstallation": 0 cancelled, 1 the package's own program, 2 complete removal.
+    std::function<int(const QString& descriptionProgramme)> choisirTypeDesinstallation;
 };
 
 inline constexpr int kAjouterServeur = -2;
