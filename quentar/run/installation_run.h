@@ -60,6 +60,9 @@ class TSessionInstallation {
     // The files the last run wrote its log to.
     const QStringList& FichiersJournal() const { return fichiersJournal_; }
 
+    // A line of the run's log (the built-in actions write theirs).
+    void Journaliser(const QString& ligne) { journaliser(ligne); }
+
     bool InstallerAppli(catalogue::TAppliTarsk& appli);
     bool InstallerComposant(catalogue::TComposant& composant);
 
