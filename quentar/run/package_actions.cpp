@@ -50,6 +50,11 @@ std::unique_ptr<interbase::TIbManager> Manager(TComposant& c, const HooksInterBa
     m->motDePasse = interbase::MotDePasseSysdba(*cat.installation, p, &raison);
     if (!raison.isEmpty() || (!hote.isEmpty() && m->motDePasse.isEmpty()))
         throw Echec(QStringLiteral("Impossible de déterminer le mot de passe de l'utilisateur SYSDBA"));
+    // The security base of a server on this workstation, when it is not the server's own.
+    QString securite;
+    if (hote.isEmpty() && cat.installation->LireRegistre(QStringLiteral("HKLM"), QStringLiteral("Software\\InterBase Corp\\InterBase\\CurrentVersion"),
+                                                         QStringLiteral("SecurityDatabase"), securite))
+        m->baseSecurite = securite.trimmed();
     if (hooks.preparer) hooks.preparer(*m);
     return m;
 }

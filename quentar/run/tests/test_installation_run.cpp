@@ -1,4 +1,7 @@
 #include "quentar/run/installation_run.h"
+#include "quentar/run/package_actions.h"
+
+#include <QProcess>
 
 #include <gtest/gtest.h>
 
@@ -273,4 +276,65 @@ TEST(QuentarRun, TheDemoCataloguesProgramInstallsAProgramWithItsShortcutAndUnins
     ASSERT_TRUE(zip.Ouvrir(e.Local("C:\\ZuvErov\\KLV_Inst\\UnInstal\\Client\\Ledrin.zip")));
     EXPECT_EQ(zip.Noms(), (QStringList{"Ledrin/ledrin.lst", "Param.txt", "Ledrin.inf"}));
     qunsetenv("QOR_PROGRAMMES");
+}
+
+TEST(QuentarRun, ABaseIsRestoredAndAUserMadeByTheInterBaseToolsAndBothListedForTheRemoval) {
+    if (!QFileInfo("/usr/bin/gbak").isExecutable() || !QFileInfo("/usr/bin/isql-fb").isExecutable())
+        GTEST_SKIP() << "Firebird's tools are not installed";
+    Essai e;
+    QDir().mkpath(e.r.dir.path() + "/Pack");
+    auto isql = [&](const QString& script) {
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("ISC_USER", "SYSDBA");
+        p.setProcessEnvironment(env);
+        p.start("/usr/bin/isql-fb", {"-q"});
+        p.write(script.toUtf8());
+        p.closeWriteChannel();
+        p.waitForFinished(30000);
+    };
+    isql("create database '" + e.r.dir.path() + "/Pack/source.fdb';\ncreate table t(a int);\ncommit;\n");
+    isql("create database '" + e.r.dir.path() + "/Pack/securite.fdb';\ncommit;\n");
+    QProcess b;
+    b.start("/usr/bin/gbak", {"-b", "-user", "SYSDBA", e.r.dir.path() + "/Pack/source.fdb", e.r.dir.path() + "/Pack/base.gbk"});
+    ASSERT_TRUE(b.waitForFinished(30000));
+    ASSERT_TRUE(e.r.installation.EcrireRegistre("HKLM", "Software\\InterBase Corp\\InterBase\\CurrentVersion",
+                                                "SecurityDatabase", e.r.dir.path() + "/Pack/securite.fdb"));
+    e.Catalogue({"RESTAUREDB C:\\Pack\\base.gbk C:\\QOR\\BDD\\QOR.GDB /UNST, CREERUTIL LEDRIN mot-de-passe-9 /UNST"});
+    e.cat.type = TypeInstall::Monoposte;
+    auto* a = e.cat.ChercherEntree("A");
+    a->details[int(TypeInstall::Monoposte)] = a->details[int(TypeInstall::Client)];
+    QStringList enregistrees, avertissements;
+    auto s = e.Session();
+    HooksInterBase hooks;
+    hooks.enregistrerBase = [&](const TParamInstall&, TAppliTarsk& appli, const QString&, bool, const QString&,
+                                const QString& utilisateur, const QString& chemin) {
+        enregistrees << appli.nom + " " + chemin + " [" + utilisateur + "]";
+    };
+    hooks.avertissement = [&](const QString& m) { avertissements << m; };
+    s->interbase = ActionsPaquets(*s, hooks);
+    ASSERT_TRUE(s->Installer()) << e.Journal().toStdString();
+    EXPECT_TRUE(QFileInfo::exists(e.Local("C:\\QOR\\BDD\\QOR.GDB")));
+    EXPECT_TRUE(QDir(e.Local("C:\\QOR\\BDD")).entryList({"GDB*.TMP"}, QDir::Files).isEmpty());
+    EXPECT_EQ(enregistrees, QStringList{"A C:\\QOR\\BDD\\QOR.GDB []"});  // SYSDBA's base: no account recorded
+    EXPECT_TRUE(avertissements.isEmpty());
+    EXPECT_FALSE(e.Journal().contains("mot-de-passe-9"));
+    TConteneurZip zip(QDir::tempPath());
+    ASSERT_TRUE(zip.Ouvrir(e.Local("C:\\ZuvErov\\KLV_Inst\\UnInstal\\Monopost\\A.zip")));
+    QFile gdb(zip.Extraire("A/ListGDB.dat")), util(zip.Extraire("A/ListUtil.dat"));
+    ASSERT_TRUE(gdb.open(QIODevice::ReadOnly));
+    ASSERT_TRUE(util.open(QIODevice::ReadOnly));
+    EXPECT_EQ(gdb.readAll(), "C:\\QOR\\BDD\\QOR.GDB\r\n");
+    EXPECT_EQ(util.readAll(), "LEDRIN\r\n");
+
+    // Without -R an existing base is left as it is, and still registered.
+    e.Catalogue({"RESTAUREDB C:\\Pack\\base.gbk C:\\QOR\\BDD\\QOR.GDB"});
+    e.cat.type = TypeInstall::Monoposte;
+    a = e.cat.ChercherEntree("A");
+    a->details[int(TypeInstall::Monoposte)] = a->details[int(TypeInstall::Client)];
+    auto s2 = e.Session();
+    s2->interbase = ActionsPaquets(*s2, hooks);
+    ASSERT_TRUE(s2->Installer()) << e.Journal().toStdString();
+    EXPECT_TRUE(e.Journal().contains("Base de données déjà existante"));
+    EXPECT_EQ(enregistrees.size(), 2);
 }
