@@ -134,7 +134,7 @@ bool TIbManager::lancer(const QString& libelle, const QString& outil, const QStr
     const QString dossier = DossierOutils(inst_);
     if (dossier.isEmpty()) return echec(QStringLiteral("Interbase n'est pas installé"));
     const QString programme = dossier + QLatin1Char('/') + outil;
-    commande_ = QStringLiteral("\"") + programme + QStringLiteral("\" ") + arguments.join(QLatin1Char(' '));
+    commande_ = MasquerMotDePasse(QStringLiteral("\"") + programme + QStringLiteral("\" ") + arguments.join(QLatin1Char(' ')));
     sortie_ = SortieOutil();
     annule_ = false;
     enCours_ = true;
@@ -153,6 +153,7 @@ bool TIbManager::lancer(const QString& libelle, const QString& outil, const QStr
     if (!p.waitForStarted()) {
         enCours_ = false;
         sortie_.Ajouter(QStringLiteral("Echec du Create Process"));
+        if (fin) fin(false, libelle);
         return echec(QStringLiteral("Echec du Create Process"));
     }
     p.write(entree);
@@ -160,10 +161,10 @@ bool TIbManager::lancer(const QString& libelle, const QString& outil, const QStr
     QString enAttente;
     auto lire = [&] {
         enAttente += QString::fromLocal8Bit(p.readAll());
-        const qsizetype fin = std::max({enAttente.lastIndexOf(QLatin1Char('\n')), enAttente.lastIndexOf(QLatin1Char('\r'))});
-        if (fin < 0) return;
-        const QString complet = enAttente.left(fin + 1);
-        enAttente = enAttente.mid(fin + 1);
+        const qsizetype finLigne = std::max({enAttente.lastIndexOf(QLatin1Char('\n')), enAttente.lastIndexOf(QLatin1Char('\r'))});
+        if (finLigne < 0) return;
+        const QString complet = enAttente.left(finLigne + 1);
+        enAttente = enAttente.mid(finLigne + 1);
         const int avant = int(sortie_.Lignes().size());
         sortie_.AjouterTexte(complet);
         if (suivi)
@@ -190,6 +191,7 @@ bool TIbManager::lancer(const QString& libelle, const QString& outil, const QStr
     enCours_ = false;
     int resultat = ResultatOutil(code, outil, sortie_);
     if (annule_) resultat = -1;  // a stopped tool never counts as done, whatever it answered
+    if (fin) fin(resultat == 0, libelle);
     if (resultat == 0) return true;
     return echec(QStringLiteral("L'action \"") + MasquerMotDePasse(commande_) + QStringLiteral("\" n'a pas abouti"));
 }

@@ -67,6 +67,8 @@ class TIbManager {
     // Each output line as it comes (the progress window); the caption of the action first.
     std::function<void(const QString& libelle)> debut;
     std::function<void(const QString& ligne)> suivi;
+    // The end of a tool's run: the progress window closes, a failure shows the error window.
+    std::function<void(bool reussi, const QString& libelle)> fin;
     // Asked when the base could not be copied before its restore: true to go on all the same.
     std::function<bool(const QString& question)> confirmerSansCopie;
     // Asks the running tool to stop (SIGINT, as Ctrl+C would).

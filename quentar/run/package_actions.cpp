@@ -34,27 +34,10 @@ void AjouterAListe(const QString& fichier, const QString& valeur) {
 
 namespace {
 
-// The tools' manager for the server of the parameter set: this workstation's for a standalone one.
 std::unique_ptr<interbase::TIbManager> Manager(TComposant& c, const HooksInterBase& hooks) {
     catalogue::TListAppliTarsk& cat = *c.appli->catalogue;
     if (!cat.parametres) throw Echec(QStringLiteral("Impossible d'acceder au fichier de paramètres"));
-    const TParamInstall& p = *cat.parametres;
-    QString hote;
-    if (cat.type != TypeInstall::Monoposte) {
-        hote = p.serveur.trimmed();
-        if (hote.isEmpty())
-            throw Echec(QStringLiteral("Le nom de la machine sur laquelle est installé le serveur Interbase n'est pas renseigné"));
-    }
-    auto m = std::make_unique<interbase::TIbManager>(*cat.installation, hote, p.plateforme, p.CheminInterBase());
-    QString raison;
-    m->motDePasse = interbase::MotDePasseSysdba(*cat.installation, p, &raison);
-    if (!raison.isEmpty() || (!hote.isEmpty() && m->motDePasse.isEmpty()))
-        throw Echec(QStringLiteral("Impossible de déterminer le mot de passe de l'utilisateur SYSDBA"));
-    // The security base of a server on this workstation, when it is not the server's own.
-    QString securite;
-    if (hote.isEmpty() && cat.installation->LireRegistre(QStringLiteral("HKLM"), QStringLiteral("Software\\InterBase Corp\\InterBase\\CurrentVersion"),
-                                                         QStringLiteral("SecurityDatabase"), securite))
-        m->baseSecurite = securite.trimmed();
+    auto m = ManagerInterBase(*cat.installation, *cat.parametres, cat.type);
     if (hooks.preparer) hooks.preparer(*m);
     return m;
 }
@@ -159,6 +142,27 @@ void RestaurerBase(TSessionInstallation& s, const HooksInterBase& hooks, const Q
 }
 
 }  // namespace
+
+std::unique_ptr<interbase::TIbManager> ManagerInterBase(const Installation& installation, const TParamInstall& p,
+                                                        TypeInstall type) {
+    QString hote;
+    if (type != TypeInstall::Monoposte) {
+        hote = p.serveur.trimmed();
+        if (hote.isEmpty())
+            throw Echec(QStringLiteral("Le nom de la machine sur laquelle est installé le serveur Interbase n'est pas renseigné"));
+    }
+    auto m = std::make_unique<interbase::TIbManager>(installation, hote, p.plateforme, p.CheminInterBase());
+    QString raison;
+    m->motDePasse = interbase::MotDePasseSysdba(installation, p, &raison);
+    if (!raison.isEmpty() || (!hote.isEmpty() && m->motDePasse.isEmpty()))
+        throw Echec(QStringLiteral("Impossible de déterminer le mot de passe de l'utilisateur SYSDBA"));
+    // The security base of a server on this workstation, when it is not the server's own.
+    QString securite;
+    if (hote.isEmpty() && installation.LireRegistre(QStringLiteral("HKLM"), QStringLiteral("Software\\InterBase Corp\\InterBase\\CurrentVersion"),
+                                                    QStringLiteral("SecurityDatabase"), securite))
+        m->baseSecurite = securite.trimmed();
+    return m;
+}
 
 ActionsInterBase ActionsPaquets(TSessionInstallation& session, HooksInterBase hooks) {
     ActionsInterBase a;

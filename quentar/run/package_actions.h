@@ -23,6 +23,11 @@ struct HooksInterBase {
 
 ActionsInterBase ActionsPaquets(TSessionInstallation& session, HooksInterBase hooks);
 
+// The tools' manager for the InterBase server of the parameter set (this workstation's for a
+// standalone installation), with SYSDBA's secret and the security base set. Raises Echec.
+std::unique_ptr<interbase::TIbManager> ManagerInterBase(const Installation& installation, const TParamInstall& param,
+                                                        catalogue::TypeInstall type);
+
 // Adds a value to a sorted list file without duplicates (one value per line).
 void AjouterAListe(const QString& fichier, const QString& valeur);
 

@@ -27,6 +27,8 @@
 #include "quentar/base/tools.h"
 #include "quentar/ui/dialogs.h"
 #include "quentar/removal/removal.h"
+#include "quentar/run/package_actions.h"
+#include "quentar/ui/ib_windows.h"
 #include "quentar/ui/parameters.h"
 
 namespace qor::quentar::ui {
@@ -113,6 +115,7 @@ TFormMain::TFormMain(const Installation& installation, const QString& cheminCata
         };
     nomProgramme = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
     dossierCatalogue_ = QFileInfo(cheminCatalogue).absolutePath();
+    svg_ = std::make_unique<interbase::TDMSvg>(inst_);
 
     setWindowTitle(QStringLiteral("Installation - QOR MySQL"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
@@ -132,6 +135,16 @@ TFormMain::TFormMain(const Installation& installation, const QString& cheminCata
         b.avertissement = boites_.question;
         b.choisirType = boites_.choisirTypeDesinstallation;
         removal::TUnInstalleur u(inst_, cat_->parametres, cat_->type, b, dossierCatalogue_);
+        u.interbase.supprimerUtilisateur = [this](const TParamInstall& p, const QString& utilisateur) {
+            try {
+                auto m = run::ManagerInterBase(inst_, p, cat_->type);
+                preparerInterBase(*m);
+                m->SupprimerUtilisateur(utilisateur);  // a failure shows its window; the removal goes on
+            } catch (const run::Echec& e) {
+                boites_.erreur(e.texte());
+            }
+        };
+        u.interbase.desactiverBase = [this](const TParamInstall& p, const QString& base) { svg_->Desactiver(p, base); };
         return removal::RetirerAncienPaquet(u, cat_->parametres, appli.nomLong.isEmpty() ? appli.nom : appli.nomLong, paquet, b);
     };
     it.etablissementChoisi = [this](const QString& code) {
@@ -392,6 +405,12 @@ bool TFormMain::ControlerPage() {
     }
 }
 
+void TFormMain::preparerInterBase(interbase::TIbManager& m) {
+    if (!progressionIB_) progressionIB_ = std::make_unique<TFCopyProgressIB>(this);
+    LierFenetres(m, *progressionIB_, this, montrerErreursInterBase);
+    m.confirmerSansCopie = boites_.question;
+}
+
 std::unique_ptr<run::TComptesServeur> TFormMain::comptes() {
     auto c = run::ComptesInstallation(inst_, *cat_->parametres, cat_->type, compteMaintenance);
     if (c) c->motDePasseAdministrateur = boites_.motDePasseAdministrateur;
@@ -404,6 +423,16 @@ void TFormMain::Installer() {
     suivi->clear();
     session_ = std::make_unique<run::TSessionInstallation>(*cat_, dossierCatalogue_, QCoreApplication::applicationFilePath());
     session_->comptes = comptes();
+    run::HooksInterBase hooks;
+    hooks.preparer = [this](interbase::TIbManager& m) { preparerInterBase(m); };
+    hooks.avertissement = boites_.avertissement;
+    hooks.enregistrerBase = [this](const TParamInstall& p, catalogue::TAppliTarsk& appli, const QString& code, bool zavora,
+                                   const QString& motDePasse, const QString& utilisateur, const QString& chemin) {
+        const TGroupeAppli* g = appli.groupe.isEmpty() ? nullptr : const_cast<TParamInstall&>(p).ChercherGroupe(appli.groupe);
+        svg_->Enregistrer(p, appli.nom, appli.NomAffiche(), g ? g->nom : appli.groupe, g ? g->NomAffiche() : appli.groupe,
+                          zavora, motDePasse, utilisateur, chemin, code);
+    };
+    session_->interbase = run::ActionsPaquets(*session_, hooks);
     session_->suivi = [this](const QString& ligne) {
         suivi->appendPlainText(ligne);
         // The window stays alive during the run: "&Annuler" is heard between two lines.

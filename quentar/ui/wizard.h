@@ -10,6 +10,8 @@
 #include <optional>
 
 #include "quentar/catalogue/catalogue.h"
+#include "quentar/interbase/backup_base.h"
+#include "quentar/interbase/ib_manager.h"
 #include "quentar/run/installation_run.h"
 
 class QAbstractButton;
@@ -25,6 +27,7 @@ class QToolButton;
 namespace qor::quentar::ui {
 
 class TFormParamInstall;
+class TFCopyProgressIB;
 
 // What the wizard asks or tells through boxes; tests put their own answers here.
 struct Boites {
@@ -95,6 +98,8 @@ class TFormMain : public QDialog {
     // `ouvrirParametres` instead of its modal loop.
     void OuvrirParametres();
     std::function<void(TFormParamInstall&)> ouvrirParametres;
+    // The InterBase tools' error window after a failed tool (the tests read the log instead).
+    bool montrerErreursInterBase = true;
     // "&Installer": the run, then what its outcome asks.
     void Installer();
     bool EnCours() const { return enCours_; }
@@ -110,6 +115,9 @@ class TFormMain : public QDialog {
     bool remplissage_ = false;
     QString dossierCatalogue_;
     std::unique_ptr<run::TSessionInstallation> session_;
+    std::unique_ptr<interbase::TDMSvg> svg_;
+    std::unique_ptr<TFCopyProgressIB> progressionIB_;
+    void preparerInterBase(interbase::TIbManager& m);
     bool enCours_ = false;
     std::unique_ptr<run::TComptesServeur> comptes();
 
