@@ -73,6 +73,8 @@ class TIbManager {
     std::function<bool(const QString& question)> confirmerSansCopie;
     // Asks the running tool to stop (SIGINT, as Ctrl+C would).
     void Annuler() { annule_ = true; }
+    bool AnnulationDemandee() const { return annule_; }
+    bool EnCours() const { return enCours_; }
 
     bool AjouterUtilisateur(const QString& nom, const QString& mdp, const QString& nomFamille = {},
                             const QString& deuxiemePrenom = {}, const QString& prenom = {});

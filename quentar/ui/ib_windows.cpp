@@ -5,6 +5,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -47,6 +48,8 @@ TFCopyProgressIB::TFCopyProgressIB(QWidget* parent) : QDialog(parent) {
 }
 
 void TFCopyProgressIB::Commencer(const QString& libelle, const QString& fichier) {
+    annuler->setText(QStringLiteral("Annuler"));
+    annuler->setEnabled(true);
     action->setText(libelle);
     base->setText(fichier);
     ligne->setText(QStringLiteral("Attente de la fin du processus"));
@@ -84,7 +87,15 @@ TFormIbErrorMessage::TFormIbErrorMessage(const QString& description, const QStri
 }
 
 void LierFenetres(interbase::TIbManager& m, TFCopyProgressIB& progression, QWidget* parent, bool montrerErreur) {
-    QObject::connect(progression.annuler, &QPushButton::clicked, &progression, [&m] { m.Annuler(); });
+    QObject::connect(progression.annuler, &QPushButton::clicked, &progression, [&m, &progression] {
+        if (progression.annuler->text() == QStringLiteral("OK") || !m.EnCours()) {
+            progression.hide();
+            return;
+        }
+        m.Annuler();
+        progression.annuler->setEnabled(false);
+        QMessageBox::information(&progression, progression.windowTitle(), QStringLiteral("La demande d'annulation est prise en compte"));
+    });
     m.debut = [&m, &progression](const QString& libelle) {
         const bool restauration = libelle == QStringLiteral("Restauration d'une base de données");
         progression.Commencer(libelle, restauration ? QFileInfo(m.fichierSauvegarde).fileName() : QString());
@@ -93,6 +104,10 @@ void LierFenetres(interbase::TIbManager& m, TFCopyProgressIB& progression, QWidg
     };
     m.suivi = [&progression](const QString& l) { progression.Ligne(l); };
     m.fin = [&m, &progression, parent, montrerErreur](bool reussi, const QString& libelle) {
+        if (m.AnnulationDemandee() && montrerErreur)
+            QMessageBox::information(&progression, progression.windowTitle(), QStringLiteral("Operation annulée"));
+        progression.annuler->setText(QStringLiteral("OK"));
+        progression.annuler->setEnabled(true);
         progression.hide();
         if (reussi || !montrerErreur) return;
         TFormIbErrorMessage e(libelle, m.DerniereCommande(), m.Sortie().Lignes(), parent);

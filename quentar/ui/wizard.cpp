@@ -1,6 +1,7 @@
 #include "quentar/ui/wizard.h"
 
 #include <QButtonGroup>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
@@ -28,12 +29,14 @@
 #include "quentar/ui/dialogs.h"
 #include "quentar/removal/removal.h"
 #include "quentar/run/package_actions.h"
+#include "quentar/ui/detail_window.h"
 #include "quentar/ui/ib_windows.h"
 #include "quentar/ui/parameters.h"
 
 namespace qor::quentar::ui {
 
 using catalogue::TAppliTarsk;
+using catalogue::TComposant;
 using catalogue::TypeInstall;
 
 namespace {
@@ -147,6 +150,7 @@ TFormMain::TFormMain(const Installation& installation, const QString& cheminCata
         u.interbase.desactiverBase = [this](const TParamInstall& p, const QString& base) { svg_->Desactiver(p, base); };
         return removal::RetirerAncienPaquet(u, cat_->parametres, appli.nomLong.isEmpty() ? appli.nom : appli.nomLong, paquet, b);
     };
+    it.outilRequis = [this](const QString& texte) { AfficherInformation(texte); };
     it.etablissementChoisi = [this](const QString& code) {
         lblEtab->setText(code);
         panneauEtab->setVisible(true);
@@ -228,7 +232,19 @@ void TFormMain::construire() {
     vl->addWidget(new QLabel(QStringLiteral("Liste des modules disponibles :"), listePage));
     liste = new QListWidget(listePage);
     vl->addWidget(liste, 1);
-    vl->addWidget(new QLabel(QStringLiteral("Description"), listePage));
+    // The expert mode's box is hidden: the page behaves as a user knows it, unless it is ticked.
+    caseExpert = new QCheckBox(QStringLiteral("Mode &Expert"), listePage);
+    caseExpert->setVisible(false);
+    vl->addWidget(caseExpert);
+    auto* hd = new QHBoxLayout;
+    hd->addWidget(new QLabel(QStringLiteral("Description"), listePage));
+    hd->addStretch();
+    lblNbComposants = new QLabel(listePage);
+    hd->addWidget(lblNbComposants);
+    btnDetail = new QPushButton(QStringLiteral("&Detail"), listePage);
+    btnDetail->setVisible(false);
+    hd->addWidget(btnDetail);
+    vl->addLayout(hd);
     description = new QPlainTextEdit(listePage);
     description->setReadOnly(true);
     vl->addWidget(description);
@@ -246,10 +262,13 @@ void TFormMain::construire() {
     vl->addLayout(hb);
     connect(liste, &QListWidget::itemChanged, this, &TFormMain::itemChange);
     connect(liste, &QListWidget::currentItemChanged, this, [this](QListWidgetItem* item) {
-        if (!item) return;
-        if (auto* e = cat_->ChercherEntree(item->data(Qt::UserRole).toString()))
-            description->setPlainText(e->TexteDescription());
+        if (item)
+            if (auto* e = cat_->ChercherEntree(item->data(Qt::UserRole).toString()))
+                description->setPlainText(e->TexteDescription());
+        majDetail();
     });
+    connect(caseExpert, &QCheckBox::toggled, this, [this] { RemplirListe(); });
+    connect(btnDetail, &QPushButton::clicked, this, &TFormMain::OuvrirDetail);
     pages_->addWidget(listePage);
 
     auto* resumePage = new QWidget(pages_);
@@ -284,6 +303,9 @@ void TFormMain::construire() {
     btnParametres = new QPushButton(QStringLiteral("Paramètres"), this);
     btnFermer = new QPushButton(QStringLiteral("&Fermer"), this);
     btnImprimer = new QPushButton(QStringLiteral("&Imprimer"), this);
+    // A hidden test button whose click does nothing, as the bar has always held one.
+    btnTestInterbase = new QPushButton(QStringLiteral("btnTestInterbase"), this);
+    btnTestInterbase->setVisible(false);
     for (QPushButton* b : {btnParametres, btnAnnuler, btnPrecedent, btnSuivant, btnInstaller, btnFermer, btnImprimer})
         barre->addWidget(b);
     v->addLayout(barre);
@@ -664,7 +686,7 @@ void TFormMain::RemplirListe() {
     QColor couleur = info;
     bool premier = true;
     for (auto& e : cat_->entrees) {
-        if (e->outil || e->nom == QStringLiteral("GDB_SVG") || !e->AComposants()) continue;
+        if ((e->outil && !ModeExpert()) || e->nom == QStringLiteral("GDB_SVG") || !e->AComposants()) continue;
         auto* item = new QListWidgetItem(e->NomAffiche(), liste);
         item->setData(Qt::UserRole, e->nom);
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
@@ -679,8 +701,10 @@ void TFormMain::RemplirListe() {
         if (e->AComposants() && (e->TemoinVrai(e->obligatoire) || e->TemoinVrai(e->conseillee))) e->ChoisirEtat(1);
     btnSuivant->setEnabled(true);
     remplissage_ = false;
-    if (liste->count() > 0) liste->setCurrentRow(0);
+    // In expert mode no item is current once the list is filled again.
+    if (liste->count() > 0 && !ModeExpert()) liste->setCurrentRow(0);
     RafraichirEtats();
+    majDetail();
 }
 
 void TFormMain::RafraichirEtats() {
@@ -692,7 +716,8 @@ void TFormMain::RafraichirEtats() {
         if (!e) continue;
         const int etat = e->Etat();
         item->setCheckState(etat == 0 ? Qt::Unchecked : etat == 1 ? Qt::Checked : Qt::PartiallyChecked);
-        const bool active = e->Installable();
+        // A tool a selected component needs stays ticked and cannot be unticked.
+        const bool active = e->Installable() && !(etat == 1 && e->OutilVerrouille());
         item->setFlags(active ? item->flags() | Qt::ItemIsEnabled : item->flags() & ~Qt::ItemIsEnabled);
     }
     afficherTaille();
@@ -708,6 +733,57 @@ void TFormMain::itemChange(QListWidgetItem* item) {
     e->ChoisirEtat(item->checkState() == Qt::Unchecked ? 0 : 1);
     description->setPlainText(e->TexteDescription());
     RafraichirEtats();
+    AfficherNbComposants();
+}
+
+bool TFormMain::ModeExpert() const { return caseExpert->isChecked(); }
+
+void TFormMain::AfficherInformation(const QString& texte) {
+    if (ModeExpert()) boites_.information(texte);
+}
+
+void TFormMain::majDetail() {
+    QListWidgetItem* item = liste->currentItem();
+    TAppliTarsk* e = item ? cat_->ChercherEntree(item->data(Qt::UserRole).toString()) : nullptr;
+    const catalogue::TInstallDetail* d = e ? e->DetailCourant() : nullptr;
+    btnDetail->setVisible(e && ModeExpert() && d && d->composants.size() >= 2);
+    btnDetail->setEnabled(e && e->Installable());
+    AfficherNbComposants();
+}
+
+void TFormMain::AfficherNbComposants() {
+    QListWidgetItem* item = liste->currentItem();
+    TAppliTarsk* e = item ? cat_->ChercherEntree(item->data(Qt::UserRole).toString()) : nullptr;
+    const catalogue::TInstallDetail* d = e ? e->DetailCourant() : nullptr;
+    if (!btnDetail->isVisible() || !d) {
+        lblNbComposants->clear();
+    } else {
+        const qint64 t = qint64(d->composants.size());
+        qint64 n = 0;
+        for (const TComposant* c : d->composants) n += c->selectionne ? 1 : 0;
+        lblNbComposants->setText(QString::number(n) + QLatin1Char(' ') +
+                                 QStringLiteral("composant@ sélectionné@ sur ").replace(QLatin1Char('@'), n >= 2 ? QStringLiteral("s") : QString()) +
+                                 QString::number(t));
+    }
+    afficherTaille();
+}
+
+void TFormMain::OuvrirDetail() {
+    QListWidgetItem* item = liste->currentItem();
+    TAppliTarsk* e = item ? cat_->ChercherEntree(item->data(Qt::UserRole).toString()) : nullptr;
+    if (!e) return;
+    {
+        TFormDetail d(this, *e);
+        if (panneauEtab->isVisible()) d.MontrerEtablissement(lblEtab->text());
+        if (ouvrirDetail) ouvrirDetail(d);
+        else d.exec();
+    }
+    const int etat = e->Etat();
+    remplissage_ = true;
+    item->setCheckState(etat == 0 ? Qt::Unchecked : etat == 1 ? Qt::Checked : Qt::PartiallyChecked);
+    remplissage_ = false;
+    RafraichirEtats();
+    AfficherNbComposants();
 }
 
 void TFormMain::RemplirResume() {

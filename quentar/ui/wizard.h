@@ -15,6 +15,7 @@
 #include "quentar/run/installation_run.h"
 
 class QAbstractButton;
+class QCheckBox;
 class QLabel;
 class QListWidget;
 class QListWidgetItem;
@@ -28,6 +29,7 @@ namespace qor::quentar::ui {
 
 class TFormParamInstall;
 class TFCopyProgressIB;
+class TFormDetail;
 
 // What the wizard asks or tells through boxes; tests put their own answers here.
 struct Boites {
@@ -85,6 +87,17 @@ class TFormMain : public QDialog {
     QLabel* lblEtab;
     QTextEdit* resume;
     QPlainTextEdit* suivi;
+    // Expert mode: its box (hidden), "&Detail" and the component count; the hidden test button.
+    QCheckBox* caseExpert;
+    QPushButton* btnDetail;
+    QLabel* lblNbComposants;
+    QPushButton* btnTestInterbase;
+    bool ModeExpert() const;
+    void AfficherInformation(const QString& texte);
+    void AfficherNbComposants();
+    void OuvrirDetail();
+    // Tests drive the detail window through this instead of its modal loop.
+    std::function<void(TFormDetail&)> ouvrirDetail;
 
     void Suivant();
     void Precedent();
@@ -118,6 +131,7 @@ class TFormMain : public QDialog {
     std::unique_ptr<interbase::TDMSvg> svg_;
     std::unique_ptr<TFCopyProgressIB> progressionIB_;
     void preparerInterBase(interbase::TIbManager& m);
+    void majDetail();
     bool enCours_ = false;
     std::unique_ptr<run::TComptesServeur> comptes();
 

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
@@ -23,6 +24,7 @@
 #include "platform/text/codepage.h"
 #include "quentar/base/testing/racine_essai.h"
 #include "platform/db/connection.h"
+#include "quentar/ui/detail_window.h"
 #include "quentar/ui/dialogs.h"
 
 using namespace qor::quentar;
@@ -436,4 +438,83 @@ TEST(QuentarWizard, AStandaloneInstallationRunsFromTheSummaryAndMakesTheServersA
     qor::db::Connection admin;
     admin.Open(p);
     admin.Execute(QStringLiteral("DROP USER '%1'@'127.0.0.1'").arg(w->compteMaintenance));
+}
+
+TEST(QuentarWizard, ExpertModeShowsToolsLocksTheRequiredOneAndChoosesComponentsOneByOne) {
+    const QByteArray port = qgetenv("QOR_TEST_DB_PORT");
+    if (port.isEmpty()) GTEST_SKIP() << "no test server";
+    Essai e;
+    e.Port(port.toInt());
+    e.Fichier("catalog.inf", {"[Groupes]", "Nom: QOR ; NomLong: Programmes ; Ordre: 1", "[Applications]",
+                              "Nom: Ledrin ; Groupe: QOR ; Info: ledrin.inf", "[Outils]", "Nom: LocalMy ; Info: LocalMy.inf",
+                              "Nom: Outil ; Groupe: QOR ; Info: outil.inf"});
+    e.Fichier("outil.inf", {"[Application]", "Nom=Outil", "NomLong=Outil commun", "Signature={reg:HKLM\\Software\\Outil,Chemin}\\o",
+                            "[Composants]", "Nom: O ; Action: x", "[Monoposte]", "Composants=O"});
+    e.Fichier("ledrin.inf", {"[Application]", "Nom=Ledrin", "NomLong=Comptabilité générale",
+                             "Signature={Unite}\\RevOzara\\Ledrin\\ledrin", "[Composants]",
+                             "Nom: Prog ; NomLong: Programme ; Action: x", "Nom: Aide ; NomLong: Aide ; Action: x",
+                             "Nom: Modeles ; NomLong: Modèles ; Action: x", "[Dependances]", "Composant: Aide ; Requiert: Prog",
+                             "[Serveur]", "Composants=Prog", "[Monoposte]", "Composants=Prog Aide Modeles", "Requiert=Outil"});
+    QStringList infos;
+    e.boites.information = [&](const QString& m) { infos << m; };
+    auto w = e.Ouvrir();
+    w->btnSuivant->click();
+    w->btnType[2]->click();
+    w->btnSuivant->click();
+    ASSERT_EQ(w->PageCourante(), TFormMain::kListeAppli) << e.erreurs.join("\n").toStdString();
+    // The box is hidden and unticked: no tool is listed, no detail, no count, no information.
+    EXPECT_FALSE(w->caseExpert->isVisible());
+    EXPECT_FALSE(w->btnTestInterbase->isVisible());
+    ASSERT_EQ(w->liste->count(), 1);
+    Cocher(*w, 0);
+    EXPECT_FALSE(w->btnDetail->isVisible());
+    EXPECT_TRUE(w->lblNbComposants->text().isEmpty());
+    EXPECT_TRUE(infos.isEmpty());
+    EXPECT_EQ(w->Catalogue().ChercherEntree("Outil")->Etat(), 1);  // required all the same
+
+    w->caseExpert->setChecked(true);
+    ASSERT_EQ(w->liste->count(), 2);  // the tool appears, never GDB_SVG
+    EXPECT_EQ(w->liste->currentRow(), -1);
+    auto item = [&](const QString& texte) {
+        const auto l = w->liste->findItems(texte, Qt::MatchExactly);
+        return l.isEmpty() ? nullptr : l.first();
+    };
+    QListWidgetItem* outil = item("Outil commun");
+    ASSERT_NE(outil, nullptr);
+    EXPECT_EQ(outil->checkState(), Qt::Checked);
+    EXPECT_FALSE(outil->flags() & Qt::ItemIsEnabled);  // locked by the selected components
+    QListWidgetItem* ledrin = item("Comptabilité générale");
+    w->liste->setCurrentItem(ledrin);
+    EXPECT_TRUE(w->btnDetail->isVisible());
+    EXPECT_EQ(w->lblNbComposants->text(), "3 composants sélectionnés sur 3");
+
+    w->ouvrirDetail = [&](qor::quentar::ui::TFormDetail& d) {
+        EXPECT_EQ(d.windowTitle(), "Comptabilité générale");
+        ASSERT_EQ(d.liste->count(), 3);
+        d.liste->item(0)->setCheckState(Qt::Unchecked);  // Prog: Aide needs it, so it goes too
+        EXPECT_EQ(d.liste->item(1)->checkState(), Qt::Unchecked);
+        EXPECT_EQ(d.liste->item(2)->checkState(), Qt::Checked);
+        d.liste->setCurrentRow(1);
+        EXPECT_TRUE(d.description->toPlainText().contains("nécessite l'installation de \"Programme\""));
+    };
+    w->OuvrirDetail();
+    EXPECT_EQ(ledrin->checkState(), Qt::PartiallyChecked);
+    EXPECT_EQ(w->lblNbComposants->text(), "1 composant sélectionné sur 3");
+
+    // Every component unticked: the application is unticked and the tool may be unticked again.
+    w->ouvrirDetail = [&](qor::quentar::ui::TFormDetail& d) { d.liste->item(2)->setCheckState(Qt::Unchecked); };
+    w->OuvrirDetail();
+    EXPECT_EQ(ledrin->checkState(), Qt::Unchecked);
+    EXPECT_TRUE(outil->flags() & Qt::ItemIsEnabled);
+
+    // Ticking again in expert mode tells why the tool comes with it.
+    w->Catalogue().ChercherEntree("Outil")->ChoisirEtat(0);
+    infos.clear();
+    ledrin->setCheckState(Qt::Checked);
+    ASSERT_EQ(infos.size(), 1);
+    EXPECT_EQ(infos[0], "L'outil \"Outil commun\" va être installé :\r\n\r\nInformation manquante dans la base de registre :\r\n"
+                        "HKLM\\Software\\Outil,Chemin");
+    w->caseExpert->setChecked(false);
+    EXPECT_EQ(w->liste->count(), 1);
+    EXPECT_EQ(w->Catalogue().ChercherEntree("Outil")->Etat(), 1);  // hidden, still selected
 }
