@@ -164,3 +164,24 @@ TEST(QuentarInterBase, AStoppedToolNeverCountsAsDoneAndTheCredentialsStayInItsEn
     EXPECT_TRUE(m.FermerBase(""));
     EXPECT_FALSE(QFile::exists(trace));
 }
+
+TEST(QuentarInterBase, AUsersPasswordReachesGsecOnItsInputNeverItsArguments) {
+    RacineEssai r;
+    const QString outils = r.dir.path() + "/ib/bin";
+    QDir().mkpath(outils);
+    const QString args = r.dir.path() + "/args", entree = r.dir.path() + "/entree";
+    qor::file::WriteWholeFile(outils + "/gsec", {("#!/bin/sh\ncat /proc/$$/cmdline | tr '\\0' ' ' > '" + args.toUtf8() +
+                                                  "'\ncat > '" + entree.toUtf8() + "'\n")});
+    ::chmod(QFile::encodeName(outils + "/gsec").constData(), 0755);
+    ASSERT_TRUE(r.installation.EcrireRegistre("HKLM", "Software\\InterBase Corp\\InterBase\\CurrentVersion", "RootDirectory",
+                                              r.dir.path() + "/ib"));
+    TIbManager m(r.installation, "", "LINUX", "");
+    m.motDePasse = "sysdba-secret";
+    ASSERT_TRUE(m.AjouterUtilisateur("PILVO", "utilisateur-secret", "Martin", "", "Paul")) << m.Erreur().toStdString();
+    QFile a(args), e(entree);
+    ASSERT_TRUE(a.open(QIODevice::ReadOnly));
+    ASSERT_TRUE(e.open(QIODevice::ReadOnly));
+    const QByteArray ligne = a.readAll();
+    EXPECT_FALSE(ligne.contains("secret")) << ligne.toStdString();
+    EXPECT_EQ(e.readAll(), "add PILVO -pw utilisateur-secret -fname Paul -lname Martin\nquit\n");
+}
