@@ -21,16 +21,6 @@ void requireIdentifier(const QString& name, const char* what) {
         throw std::invalid_argument(std::string(what) + " invalide : « " + name.toStdString() + " »");
 }
 
-QString quoteString(db::Connection& conn, const QString& text) {
-    // DDL (CREATE USER) takes no bound parameter: the server library escapes the literal.
-    const QByteArray in = text.toUtf8();
-    std::string out(static_cast<size_t>(in.size()) * 2 + 1, '\0');
-    const unsigned long n = mysql_real_escape_string(conn.Handle(), out.data(), in.constData(),
-                                                     static_cast<unsigned long>(in.size()));
-    out.resize(n);
-    return QLatin1Char('\'') + QString::fromStdString(out) + QLatin1Char('\'');
-}
-
 void runFolder(db::Connection& conn, const QString& folder) {
     for (const QString& file : ScriptFiles(folder)) {
         try {
@@ -243,7 +233,7 @@ void GrantApplicationAccount(db::Connection& admin, const QString& database, con
     if (!hostRe.match(host).hasMatch()) throw std::invalid_argument("Hôte invalide");
     const QString account = QStringLiteral("'%1'@'%2'").arg(user, host);
     if (password) {
-        const QString pass = quoteString(admin, *password);
+        const QString pass = admin.QuoteString(*password);
         admin.Execute(QStringLiteral("CREATE USER IF NOT EXISTS %1 IDENTIFIED BY %2").arg(account, pass));
         admin.Execute(QStringLiteral("ALTER USER %1 IDENTIFIED BY %2").arg(account, pass));
     } else {

@@ -18,9 +18,17 @@ dbserver_start "$RACINE/var/lib/mysql"
 # looks for it, and the port the server answers on in the installation's registry store.
 mkdir -p "$RACINE/usr/sbin" "$RACINE/etc/qor"
 ln -s "$(command -v mariadbd)" "$RACINE/usr/sbin/mariadbd"
-printf '[Software\\Kelvane\\KLV_Inst]\nPortMySQL=%s\n' "$DB_PORT" > "$RACINE/etc/qor/registry.ini"
+printf '[Software\\Kelvane\\KLV_Inst]\nPortMySQL=%s\nSocketMySQL=%s\n' "$DB_PORT" "$DB_SOCKET" > "$RACINE/etc/qor/registry.ini"
+
+# The built programs the demo catalogue's install program copies (those not built yet are told by the
+# run's log), and the server it creates the year base on.
+PROGRAMMES="$RACINE/opt/qor-build"
+mkdir -p "$PROGRAMMES"
+for p in ledrin/ledrin pilvo/pilvo torvane/torvane mirelo/mirelo db/qor-dbcreate; do
+  if [ -x "$ROOT/build/$p" ]; then ln -s "$ROOT/build/$p" "$PROGRAMMES/$(basename "$p")"; fi
+done
 
 echo "Installation root: $RACINE (kept for inspection)"
 cd "$HERE"
-env -u QOR_SYSTEM_CONFIG_DIR QUENTAR_RACINE="$RACINE" \
+env -u QOR_SYSTEM_CONFIG_DIR QUENTAR_RACINE="$RACINE" QOR_PROGRAMMES="$PROGRAMMES" QOR_SOCKET_MYSQL="$DB_SOCKET" \
   "$ROOT/build/quentar/quentar"

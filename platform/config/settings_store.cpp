@@ -26,6 +26,18 @@ QString SettingsStore::resolve(const QString& keyPath) const {
     return rel.isEmpty() ? current_ : current_ + QLatin1Char('\\') + rel;
 }
 
+bool SettingsStore::DeleteKey(const QString& keyPath) {
+    const QString key = resolve(keyPath);
+    if (key.isEmpty()) return false;  // never the whole store
+    IniFile ini(path_);
+    const QString prefix = key + QLatin1Char('\\');
+    for (const QString& s : ini.Sections())
+        if (s.compare(key, Qt::CaseInsensitive) == 0 || s.startsWith(prefix, Qt::CaseInsensitive)) ini.EraseSection(s);
+    if (open_ && (current_.compare(key, Qt::CaseInsensitive) == 0 || current_.startsWith(prefix, Qt::CaseInsensitive)))
+        CloseKey();
+    return !KeyExists(QLatin1Char('\\') + key);
+}
+
 bool SettingsStore::KeyExists(const QString& keyPath) const {
     const QString key = resolve(keyPath);
     if (key.isEmpty()) return true;  // the root

@@ -27,6 +27,9 @@ class SettingsStore {
     // The open key, without leading or trailing "\"; empty when none is open.
     const QString& CurrentPath() const { return current_; }
     bool KeyExists(const QString& keyPath) const;
+    // Removes the key with its values and sub-keys (the open key is closed when it is among them).
+    // True when nothing of it is left; ConfigError when the file cannot be written.
+    bool DeleteKey(const QString& keyPath);
 
     bool ValueExists(const QString& name) const;
     // Empty when the value is missing.

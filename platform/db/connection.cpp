@@ -166,6 +166,15 @@ void Connection::ExecuteBytes(const QByteArray& s) {
     drainResults();
 }
 
+QString Connection::QuoteString(const QString& text) {
+    const QByteArray in = text.toUtf8();
+    std::string out(static_cast<size_t>(in.size()) * 2 + 1, '\0');
+    const unsigned long n = mysql_real_escape_string(Handle(), out.data(), in.constData(),
+                                                     static_cast<unsigned long>(in.size()));
+    out.resize(n);
+    return QLatin1Char('\'') + QString::fromStdString(out) + QLatin1Char('\'');
+}
+
 void Connection::ExecuteScript(const QString& script) {
     QString delimiter = QStringLiteral(";");
     QString current;

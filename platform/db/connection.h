@@ -89,6 +89,9 @@ public:
     // A script of several statements separated by ";" — "DELIMITER xx" lines change the separator,
     // as in the files of db/. Comments are skipped.
     void ExecuteScript(const QString& script);
+    // A string literal for a statement that takes no bound parameter (CREATE USER ... IDENTIFIED BY):
+    // quoted and escaped by the client library for this connection's character set.
+    QString QuoteString(const QString& text);
 
     void StartTransaction();
     void Commit();

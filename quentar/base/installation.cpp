@@ -6,6 +6,8 @@
 
 #include <algorithm>
 
+#include <sys/stat.h>
+
 #include "platform/config/ini_file.h"
 #include "platform/config/settings_store.h"
 
@@ -21,12 +23,16 @@ QString Installation::CheminSysteme(const QString& absolu) const {
 QString Installation::MagasinMachine() const { return CheminSysteme(config::SettingsStore::SystemStorePath()); }
 QString Installation::MagasinUtilisateur() const { return CheminSysteme(config::SettingsStore::UserStorePath()); }
 
+QString Installation::Magasin(const QString& racine) const {
+    if (racine.compare(QStringLiteral("HKLM"), Qt::CaseInsensitive) == 0) return MagasinMachine();
+    if (racine.compare(QStringLiteral("HKCU"), Qt::CaseInsensitive) == 0) return MagasinUtilisateur();
+    return {};
+}
+
 bool Installation::LireRegistre(const QString& racine, const QString& cle, const QString& valeur,
                                 QString& resultat) const {
-    QString magasin;
-    if (racine.compare(QStringLiteral("HKLM"), Qt::CaseInsensitive) == 0) magasin = MagasinMachine();
-    else if (racine.compare(QStringLiteral("HKCU"), Qt::CaseInsensitive) == 0) magasin = MagasinUtilisateur();
-    else return false;
+    const QString magasin = Magasin(racine);
+    if (magasin.isEmpty()) return false;
     try {
         config::SettingsStore store(magasin);
         if (!store.KeyExists(cle) || !store.OpenKey(cle, false) || !store.ValueExists(valeur)) return false;
@@ -39,15 +45,36 @@ bool Installation::LireRegistre(const QString& racine, const QString& cle, const
 
 bool Installation::EcrireRegistre(const QString& racine, const QString& cle, const QString& valeur,
                                   const QString& texte) const {
-    QString magasin;
-    if (racine.compare(QStringLiteral("HKLM"), Qt::CaseInsensitive) == 0) magasin = MagasinMachine();
-    else if (racine.compare(QStringLiteral("HKCU"), Qt::CaseInsensitive) == 0) magasin = MagasinUtilisateur();
-    else return false;
+    const QString magasin = Magasin(racine);
+    if (magasin.isEmpty()) return false;
     try {
         config::SettingsStore store(magasin);
         if (!store.OpenKey(cle, true)) return false;
         store.WriteString(valeur, texte);
         return true;
+    } catch (const config::ConfigError&) {
+        return false;
+    }
+}
+
+bool Installation::SupprimerValeurRegistre(const QString& racine, const QString& cle, const QString& valeur) const {
+    const QString magasin = Magasin(racine);
+    if (magasin.isEmpty()) return false;
+    try {
+        config::SettingsStore store(magasin);
+        if (!store.KeyExists(QLatin1Char('\\') + cle) || !store.OpenKey(QLatin1Char('\\') + cle, false)) return false;
+        return store.DeleteValue(valeur);
+    } catch (const config::ConfigError&) {
+        return false;
+    }
+}
+
+bool Installation::SupprimerCleRegistre(const QString& racine, const QString& cle) const {
+    const QString magasin = Magasin(racine);
+    if (magasin.isEmpty()) return false;
+    try {
+        config::SettingsStore store(magasin);
+        return store.DeleteKey(QLatin1Char('\\') + cle);
     } catch (const config::ConfigError&) {
         return false;
     }
@@ -214,6 +241,53 @@ QString Installation::Resoudre(const QString& chemin) const {
         return QDir::cleanPath(u.dossier + QLatin1Char('/') + relatif);
     }
     return {};
+}
+
+}  // namespace qor::quentar
+
+namespace qor::quentar {
+
+namespace {
+
+bool Dans(const QString& fichier, const QString& dossier) {
+    const QString f = QFileInfo(fichier).canonicalFilePath();
+    const QString d = QFileInfo(dossier).canonicalFilePath();
+    return !f.isEmpty() && !d.isEmpty() && f.startsWith(d + QLatin1Char('/'));
+}
+
+bool EcritParAutrui(const QString& chemin) {
+    struct stat st {};
+    if (::stat(QFile::encodeName(chemin).constData(), &st) != 0) return true;
+    return (st.st_mode & (S_IWGRP | S_IWOTH)) != 0;
+}
+
+}  // namespace
+
+QString ProgrammePermis(const Installation& installation, const QString& programme, const QStringList& dossiers,
+                        QString* raison) {
+    auto refus = [&](const QString& r) {
+        if (raison) *raison = r;
+        return QString();
+    };
+    const QString p = programme.trimmed();
+    const bool lecteur = (p.size() >= 2 && p[1] == QLatin1Char(':') && p[0].isLetter()) || p.startsWith(QStringLiteral("\\\\"));
+    QString chemin;
+    if (!lecteur) {
+        QString relatif;
+        if (dossiers.isEmpty() || !CheminRelatifSur(p, relatif)) chemin.clear();
+        else chemin = dossiers.first() + QLatin1Char('/') + relatif;
+    } else {
+        chemin = installation.Resoudre(p);
+    }
+    bool dedans = false;
+    for (const QString& d : dossiers) dedans = dedans || (!chemin.isEmpty() && !d.isEmpty() && Dans(chemin, d));
+    if (!dedans)
+        return refus(QStringLiteral("Le programme \"") + p + QStringLiteral("\" n'est pas dans le catalogue d'installation"));
+    const QString reel = QFileInfo(chemin).canonicalFilePath();
+    if (EcritParAutrui(reel) || EcritParAutrui(QFileInfo(reel).path()))
+        return refus(QStringLiteral("Le programme \"") + p +
+                     QStringLiteral("\" peut être modifié par d'autres utilisateurs que son propriétaire : il n'est pas lancé"));
+    return reel;
 }
 
 }  // namespace qor::quentar

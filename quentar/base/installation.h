@@ -34,9 +34,15 @@ class Installation {
     bool LireRegistre(const QString& racine, const QString& cle, const QString& valeur, QString& resultat) const;
     // False when the root cannot be written or the store cannot be saved.
     bool EcrireRegistre(const QString& racine, const QString& cle, const QString& valeur, const QString& texte) const;
+    // Removes one value of a key (the key opened without being created); false when it was not there.
+    bool SupprimerValeurRegistre(const QString& racine, const QString& cle, const QString& valeur) const;
+    // Removes a key with its values and sub-keys; false when it could not be removed.
+    bool SupprimerCleRegistre(const QString& racine, const QString& cle) const;
     LecteurRegistre Registre() const;
     QString MagasinMachine() const;
     QString MagasinUtilisateur() const;
+    // The store of a root ("HKLM", "HKCU"); empty for a root that holds nothing.
+    QString Magasin(const QString& racine) const;
 
     // The units, read again from the mount table at each call (a mount may come or go).
     std::vector<Unite> Unites() const;
@@ -57,6 +63,13 @@ class Installation {
     static bool estReseau(const QString& type);
     static bool estLocal(const QString& type);
 };
+
+// The program a catalogue or a package names, as the folder it lies in: a bare relative name is taken
+// in the first of `dossiers`; a unit path ("C:\x\setup") is resolved below the root. Empty when it
+// does not lie inside one of `dossiers` once links and ".." are resolved, or when someone other than
+// its owner may change it (the program or its folder): such a program is never run.
+QString ProgrammePermis(const Installation& installation, const QString& programme, const QStringList& dossiers,
+                        QString* raison = nullptr);
 
 // The server part of a network path: the leading "\\" removed, up to the next "\".
 QString ServeurUNC(const QString& chemin);

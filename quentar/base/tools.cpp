@@ -149,15 +149,25 @@ bool CheminRelatifSur(const QString& chemin, QString& resultat) {
     return true;
 }
 
-bool Executer(const QString& programme, const QStringList& arguments, bool attendre, bool sansMessages, int* code) {
+static bool executer(const QString& programme, const QStringList& arguments, const QStringList* environnement,
+                     bool attendre, bool sansMessages, int* code, const QString& dossier = {}) {
     const QFileInfo info(programme.trimmed());
     if (!info.isAbsolute() || !info.isFile() || !info.isExecutable()) return false;
+    if (!attendre) return QProcess::startDetached(info.absoluteFilePath(), arguments);
     QProcess p;
     p.setProgram(info.absoluteFilePath());
     p.setArguments(arguments);
+    if (environnement) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const QString& v : *environnement) {
+            const qsizetype egal = v.indexOf(QLatin1Char('='));
+            if (egal > 0) env.insert(v.left(egal), v.mid(egal + 1));
+        }
+        p.setProcessEnvironment(env);
+    }
+    if (!dossier.isEmpty()) p.setWorkingDirectory(dossier);
     p.setProcessChannelMode(QProcess::ForwardedChannels);
     p.setInputChannelMode(QProcess::ForwardedInputChannel);
-    if (!attendre) return QProcess::startDetached(info.absoluteFilePath(), arguments);
     p.start();
     if (!p.waitForStarted()) return false;
     while (p.state() != QProcess::NotRunning && !p.waitForFinished(sansMessages ? -1 : 50))
@@ -166,9 +176,33 @@ bool Executer(const QString& programme, const QStringList& arguments, bool atten
     return true;
 }
 
+bool Executer(const QString& programme, const QStringList& arguments, bool attendre, bool sansMessages, int* code) {
+    return executer(programme, arguments, nullptr, attendre, sansMessages, code);
+}
+
 int ExecuterEtAttendre(const QString& programme, const QStringList& arguments, bool sansMessages) {
     int code = -1;
-    return Executer(programme, arguments, true, sansMessages, &code) ? code : -1;
+    return executer(programme, arguments, nullptr, true, sansMessages, &code) ? code : -1;
+}
+
+int ExecuterEtAttendre(const QString& programme, const QStringList& arguments, const QStringList& environnement,
+                       bool sansMessages) {
+    int code = -1;
+    return executer(programme, arguments, &environnement, true, sansMessages, &code) ? code : -1;
+}
+
+int ExecuterDansDossier(const QString& programme, const QStringList& arguments, const QString& dossier) {
+    int code = -1;
+    return executer(programme, arguments, nullptr, true, false, &code, dossier) ? code : -1;
+}
+
+void SupprimerDossiersVides(const QString& dossier, const QString& jusqua) {
+    const QString fin = QDir::cleanPath(jusqua);
+    QString d = QDir::cleanPath(dossier);
+    while (!d.isEmpty() && d != fin && d.startsWith(fin + QLatin1Char('/'))) {
+        if (!QDir().rmdir(d)) return;  // not empty, or not ours to remove
+        d = QFileInfo(d).path();
+    }
 }
 
 static void supprimerArbre(const QString& chemin) {

@@ -52,6 +52,16 @@ bool Executer(const QString& programme, const QStringList& arguments, bool atten
               int* code = nullptr);
 // Executer with waiting: the exit code, -1 when it could not be started or did not end normally.
 int ExecuterEtAttendre(const QString& programme, const QStringList& arguments, bool sansMessages = true);
+// The same, the child's environment being this one with `environnement` ("NOM=valeur") added: how a
+// secret reaches a child, never through its arguments, which every user of the machine can read.
+int ExecuterEtAttendre(const QString& programme, const QStringList& arguments, const QStringList& environnement,
+                       bool sansMessages);
+
+// Executer with waiting, in `dossier` as the child's current folder: the exit code, -1 when it could
+// not be started or did not end normally.
+int ExecuterDansDossier(const QString& programme, const QStringList& arguments, const QString& dossier);
+// Removes `dossier` and then its parents, up to `jusqua` excluded, as long as they hold nothing.
+void SupprimerDossiersVides(const QString& dossier, const QString& jusqua);
 
 // Deletes the folder tree; a symbolic link inside is removed itself, never followed; a link given
 // as the folder is removed, its target left alone. Always true: failures are ignored.

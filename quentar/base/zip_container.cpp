@@ -17,8 +17,18 @@ TConteneurZip::~TConteneurZip() {
     SupprimerDossier(travail_);
 }
 
+const std::vector<zip::ZipEntryInfo>& TConteneurZip::entrees() const {
+    if (!entrees_) entrees_ = zip_ ? zip_->Entries() : std::vector<zip::ZipEntryInfo>();
+    return *entrees_;
+}
+
+void TConteneurZip::oublier(const QString& nom) {
+    if (entrees_) std::erase_if(*entrees_, [&](const zip::ZipEntryInfo& e) { return e.name == nom; });
+}
+
 bool TConteneurZip::Ouvrir(const QString& fichierZip) {
     Fermer();
+    entrees_.reset();
     try {
         const bool existe = QFileInfo::exists(fichierZip);
         zip_ = zip::ZipArchive::Open(fichierZip, existe ? zip::ZipArchive::Mode::Update : zip::ZipArchive::Mode::Create);
@@ -32,8 +42,9 @@ bool TConteneurZip::Ouvrir(const QString& fichierZip) {
 
 void TConteneurZip::Fermer() {
     if (!zip_) return;
-    const bool vide = zip_->Entries().empty();
+    const bool vide = entrees().empty();
     zip_.reset();
+    entrees_.reset();
     if (vide && QFileInfo::exists(fichier_)) QFile::remove(fichier_);
     fichier_.clear();
 }
@@ -45,16 +56,16 @@ void TConteneurZip::DefinirDossier(const QString& dossier) {
 
 int TConteneurZip::Chercher(const QString& nom) const {
     if (!zip_) return -1;
-    const auto entrees = zip_->Entries();
-    for (std::size_t i = 0; i < entrees.size(); ++i)
-        if (entrees[i].name == nom) return int(i);
+    const auto& e = entrees();
+    for (std::size_t i = 0; i < e.size(); ++i)
+        if (e[i].name == nom) return int(i);
     return -1;
 }
 
 QStringList TConteneurZip::Noms() const {
     QStringList r;
     if (zip_)
-        for (const auto& e : zip_->Entries()) r << e.name;
+        for (const auto& e : entrees()) r << e.name;
     return r;
 }
 
@@ -62,7 +73,7 @@ bool TConteneurZip::nomSur(const QString& nom, QString* relatif) const {
     if (nom.contains(QLatin1Char('\\'))) return false;  // a stored name uses "/" only
     QString r;
     if (!CheminRelatifSur(nom, r) || r != nom) return false;
-    for (const auto& e : zip_->Entries())
+    for (const auto& e : entrees())
         if (e.name == nom && e.notRegularFile) return false;
     if (relatif) *relatif = r;
     return true;
@@ -103,7 +114,7 @@ bool TConteneurZip::ExtraireTout(const QString& cible, const QString& dossierArc
     // Every name is checked before anything is written: an archive holding one name that could
     // lead elsewhere, or a link, is not trusted for any of its files.
     QStringList noms;
-    for (const auto& e : zip_->Entries()) {
+    for (const auto& e : entrees()) {
         if (!nomSur(e.name, nullptr))
             return echec(QStringLiteral("Nom de fichier refusé dans l'archive : ") + e.name);
         if (!e.name.startsWith(prefixe)) continue;
@@ -140,9 +151,20 @@ bool TConteneurZip::Ajouter(const QString& fichier) {
     const QString n = info.fileName();
     try {
         // The copy already stored there goes first, and the bare name when the folder is not the root.
-        if (Chercher(dossier_ + n) >= 0) zip_->Remove(dossier_ + n);
-        if (!dossier_.isEmpty() && Chercher(n) >= 0) zip_->Remove(n);
+        if (Chercher(dossier_ + n) >= 0) {
+            zip_->Remove(dossier_ + n);
+            oublier(dossier_ + n);
+        }
+        if (!dossier_.isEmpty() && Chercher(n) >= 0) {
+            zip_->Remove(n);
+            oublier(n);
+        }
         zip_->AddData(dossier_ + n, f.readAll());
+        if (entrees_) {
+            zip::ZipEntryInfo ajoute;
+            ajoute.name = dossier_ + n;
+            entrees_->push_back(ajoute);
+        }
     } catch (const zip::ZipError& e) {
         return echec(e.text());
     }
@@ -160,6 +182,7 @@ bool TConteneurZip::Enregistrer() {
     if (!zip_) return echec(QStringLiteral("Fichier ZIP non valide"));
     try {
         zip_->Commit();
+        entrees_.reset();
         zip_ = zip::ZipArchive::Open(fichier_, zip::ZipArchive::Mode::Update);
     } catch (const zip::ZipError& e) {
         return echec(e.text());

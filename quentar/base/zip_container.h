@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 #include <memory>
+#include <optional>
+#include <vector>
 
 #include "platform/zip/zip_archive.h"
 
@@ -52,6 +54,11 @@ class TConteneurZip {
         return false;
     }
     bool nomSur(const QString& nom, QString* relatif) const;
+    // The archive's entries, read once and kept in step with what this container adds and removes:
+    // reading them again for each name made an archive of n files cost n² reads.
+    mutable std::optional<std::vector<zip::ZipEntryInfo>> entrees_;
+    const std::vector<zip::ZipEntryInfo>& entrees() const;
+    void oublier(const QString& nom);
 };
 
 }  // namespace qor::quentar

@@ -252,8 +252,8 @@ bool TAppliTarsk::TestMiseAJour() {
 bool TAppliTarsk::ControleSuppressions() {
     for (const TAppliTemoin& t : suppressions) {
         if (!TemoinVrai(t)) continue;
-        // The removal itself is the removal wizard's; without it nothing can be removed here.
-        if (!catalogue->interactions.proposerSuppression || !catalogue->interactions.proposerSuppression(t.paquet))
+        // Without someone to offer the removal, nothing can be removed here.
+        if (!catalogue->interactions.proposerSuppression || !catalogue->interactions.proposerSuppression(*this, t.paquet))
             return false;
     }
     return true;
@@ -269,7 +269,49 @@ void TAppliTarsk::SelectionnerOutilsRequis() {
         if (catalogue->FichierExiste(s) &&
             (EstVide(o->version) || !o->controleVersion || ComparerVersions(o->VersionInstallee(), o->version) >= 0))
             continue;
+        if (catalogue->interactions.outilRequis)
+            catalogue->interactions.outilRequis(QStringLiteral("L'outil \"") + o->nomLong + QStringLiteral("\" va être installé :\r\n\r\n") +
+                                                o->RaisonOutilRequis());
         o->ChoisirEtat(1);
+    }
+}
+
+QString TAppliTarsk::RaisonOutilRequis() const {
+    const QString chemin = SignatureDeveloppee();
+    QString raison;
+    const qsizetype reg = chemin.indexOf(QStringLiteral("{reg:"));
+    if (reg >= 0) {
+        const qsizetype fin = chemin.indexOf(QLatin1Char('}'), reg);
+        raison = QStringLiteral("Information manquante dans la base de registre :\r\n") +
+                 chemin.mid(reg + 5, fin < 0 ? -1 : fin - reg - 5);
+    }
+    const bool existe = catalogue->FichierExiste(chemin);
+    if (existe && controleVersion && !EstVide(version) && ComparerVersions(VersionInstallee(), version) < 0)
+        raison = QStringLiteral("Mauvaise version de fichier\r\nFichier : ") + chemin + QStringLiteral("\r\nVersion attendue : ") +
+                 version + QStringLiteral("\r\nVersion trouvée : ") + VersionInstallee();
+    if (!existe && raison.isEmpty()) raison = QStringLiteral("Fichier manquant :\r\n") + chemin + QStringLiteral("\r\n\r\n");
+    return raison;
+}
+
+bool TAppliTarsk::OutilVerrouille() const {
+    if (!outil || Installe()) return false;
+    for (const auto& e : catalogue->entrees) {
+        const TInstallDetail* d = e->DetailCourant();
+        if (!d || std::find(d->outils.begin(), d->outils.end(), this) == d->outils.end()) continue;
+        for (const TComposant* c : d->composants)
+            if (c->selectionne) return true;
+    }
+    return false;
+}
+
+void DeselectionnerImpossibles(TAppliTarsk& appli) {
+    for (bool change = true; change;) {
+        change = false;
+        for (auto& c : appli.composants)
+            if (c->selectionne && !c->Installable()) {
+                c->selectionne = false;
+                change = true;
+            }
     }
 }
 

@@ -24,11 +24,13 @@ class TAppliTarsk;
 struct Interactions {
     std::function<void(const QString&)> avertissement;  // warning box, OK
     std::function<void(const QString&)> information;    // information box, OK
-    // The removal of an older package offered before a selection: true when it was done.
-    std::function<bool(const QString& paquet)> proposerSuppression;
+    // The removal of an older package offered before the selection of `appli`: false refuses it.
+    std::function<bool(const TAppliTarsk& appli, const QString& paquet)> proposerSuppression;
     // The establishment choice among several codes (empty when cancelled) and the first code's entry.
     std::function<QString(const QStringList&)> choisirEtablissement;
     std::function<QString()> saisirCode;
+    // Told just before a tool an application requires is selected for it, with why (expert mode shows it).
+    std::function<void(const QString&)> outilRequis;
     std::function<void(const QString&)> etablissementChoisi;
     std::function<void()> etablissementOublie;
 };
@@ -118,6 +120,13 @@ class TAppliTarsk : public TBasicItem {
     // Whether the marker's expression holds (the expression counts only with a group unit).
     bool TemoinVrai(const TAppliTemoin& t) const;
 
+    // A tool that is not installed and that a kind section with a selected component requires: it
+    // cannot be unticked. An application is never locked.
+    bool OutilVerrouille() const;
+    // Why a required tool is about to be selected (the missing registry value, the file's version, the
+    // missing file); empty when it would not be.
+    QString RaisonOutilRequis() const;
+
     bool LireDescription(const QString& chemin, QString& erreur);
     bool TestMiseAJour();
     bool ControleSuppressions();
@@ -162,6 +171,9 @@ class TListAppliTarsk {
     QString code_;
     bool verifierCycles();
 };
+
+// Deselects, pass after pass, every selected component of the entry that cannot be installed.
+void DeselectionnerImpossibles(TAppliTarsk& appli);
 
 // "1,5 MO" → 1 572 864 bytes; an unknown unit gives 0.
 qint64 TailleEnOctets(const QString& texte);

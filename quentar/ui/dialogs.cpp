@@ -191,6 +191,28 @@ TFormSelectHost::TFormSelectHost(const QStringList& machines, QWidget* parent) :
     connect(annuler, &QPushButton::clicked, this, &QDialog::reject);
 }
 
+TFormSelectUnst::TFormSelectUnst(const QString& descriptionProgramme, QWidget* parent) : QDialog(parent) {
+    setWindowTitle(QStringLiteral("Choix du type de désinstallation"));
+    auto* v = new QVBoxLayout(this);
+    v->addWidget(new QLabel(QStringLiteral("Que souhaitez-vous faire :"), this));
+    programme = new QRadioButton(descriptionProgramme, this);
+    programme->setChecked(true);
+    complete = new QRadioButton(QStringLiteral("Supprimer complètement l'application"), this);
+    v->addWidget(programme);
+    v->addWidget(complete);
+    auto* b = new QHBoxLayout;
+    ok = new QPushButton(QStringLiteral("OK"), this);
+    auto* annuler = new QPushButton(QStringLiteral("Annuler"), this);
+    b->addStretch();
+    b->addWidget(ok);
+    b->addWidget(annuler);
+    v->addLayout(b);
+    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+    connect(annuler, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+int TFormSelectUnst::Choix() const { return complete->isChecked() ? 2 : 1; }
+
 QString SaisirCodeEtablissement(QWidget* parent) {
     TFormCreateEts d(parent);
     return d.exec() == QDialog::Accepted ? d.frame->Code() : QString();

@@ -11,6 +11,7 @@ class QLabel;
 class QLineEdit;
 class QListWidget;
 class QPushButton;
+class QRadioButton;
 
 namespace qor::quentar::ui {
 
@@ -73,6 +74,18 @@ class TFormSelectHost : public QDialog {
   public:
     explicit TFormSelectHost(const QStringList& machines, QWidget* parent = nullptr);
     QComboBox* liste;
+    QPushButton* ok;
+};
+
+// "Choix du type de désinstallation": the package's own uninstall program (the first choice, the
+// default) or the complete removal. Choix(): 1 or 2.
+class TFormSelectUnst : public QDialog {
+    Q_OBJECT
+  public:
+    explicit TFormSelectUnst(const QString& descriptionProgramme, QWidget* parent = nullptr);
+    int Choix() const;
+    QRadioButton* programme;
+    QRadioButton* complete;
     QPushButton* ok;
 };
 

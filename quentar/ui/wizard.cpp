@@ -1,10 +1,13 @@
 #include "quentar/ui/wizard.h"
 
 #include <QButtonGroup>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QInputDialog>
+#include <QLineEdit>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
@@ -24,10 +27,16 @@
 #include "quentar/base/server_probe.h"
 #include "quentar/base/tools.h"
 #include "quentar/ui/dialogs.h"
+#include "quentar/removal/removal.h"
+#include "quentar/run/package_actions.h"
+#include "quentar/ui/detail_window.h"
+#include "quentar/ui/ib_windows.h"
+#include "quentar/ui/parameters.h"
 
 namespace qor::quentar::ui {
 
 using catalogue::TAppliTarsk;
+using catalogue::TComposant;
 using catalogue::TypeInstall;
 
 namespace {
@@ -94,7 +103,22 @@ TFormMain::TFormMain(const Installation& installation, const QString& cheminCata
             TFormSelectHost d(machines, this);
             return d.exec() == QDialog::Accepted ? d.liste->currentText() : QString();
         };
+    if (!boites_.motDePasseAdministrateur)
+        boites_.motDePasseAdministrateur = [this]() -> std::optional<QString> {
+            bool ok = false;
+            const QString mdp = QInputDialog::getText(this, windowTitle(),
+                                                      QStringLiteral("Mot de passe de l'administrateur (root) du serveur MySQL :"),
+                                                      QLineEdit::Password, QString(), &ok);
+            return ok ? std::optional<QString>(mdp) : std::nullopt;
+        };
+    if (!boites_.choisirTypeDesinstallation)
+        boites_.choisirTypeDesinstallation = [this](const QString& texte) {
+            TFormSelectUnst d(texte, this);
+            return d.exec() == QDialog::Accepted ? d.Choix() : 0;
+        };
     nomProgramme = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
+    dossierCatalogue_ = QFileInfo(cheminCatalogue).absolutePath();
+    svg_ = std::make_unique<interbase::TDMSvg>(inst_);
 
     setWindowTitle(QStringLiteral("Installation - QOR MySQL"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
@@ -107,12 +131,26 @@ TFormMain::TFormMain(const Installation& installation, const QString& cheminCata
     it.information = boites_.information;
     it.saisirCode = boites_.saisirCode;
     it.choisirEtablissement = boites_.choisirEtablissement;
-    // Removing an older package is the removal wizard's work, not built here: the selection waits.
-    it.proposerSuppression = [this](const QString& paquet) {
-        boites_.information(QStringLiteral("Le paquet ") + paquet +
-                            QStringLiteral(" doit d'abord être supprimé de ce poste."));
-        return false;
+    it.proposerSuppression = [this](const catalogue::TAppliTarsk& appli, const QString& paquet) {
+        removal::Boites b;
+        b.erreur = boites_.erreur;
+        b.question = boites_.question;
+        b.avertissement = boites_.question;
+        b.choisirType = boites_.choisirTypeDesinstallation;
+        removal::TUnInstalleur u(inst_, cat_->parametres, cat_->type, b, dossierCatalogue_);
+        u.interbase.supprimerUtilisateur = [this](const TParamInstall& p, const QString& utilisateur) {
+            try {
+                auto m = run::ManagerInterBase(inst_, p, cat_->type);
+                preparerInterBase(*m);
+                m->SupprimerUtilisateur(utilisateur);  // a failure shows its window; the removal goes on
+            } catch (const run::Echec& e) {
+                boites_.erreur(e.texte());
+            }
+        };
+        u.interbase.desactiverBase = [this](const TParamInstall& p, const QString& base) { svg_->Desactiver(p, base); };
+        return removal::RetirerAncienPaquet(u, cat_->parametres, appli.nomLong.isEmpty() ? appli.nom : appli.nomLong, paquet, b);
     };
+    it.outilRequis = [this](const QString& texte) { AfficherInformation(texte); };
     it.etablissementChoisi = [this](const QString& code) {
         lblEtab->setText(code);
         panneauEtab->setVisible(true);
@@ -194,7 +232,19 @@ void TFormMain::construire() {
     vl->addWidget(new QLabel(QStringLiteral("Liste des modules disponibles :"), listePage));
     liste = new QListWidget(listePage);
     vl->addWidget(liste, 1);
-    vl->addWidget(new QLabel(QStringLiteral("Description"), listePage));
+    // The expert mode's box is hidden: the page behaves as a user knows it, unless it is ticked.
+    caseExpert = new QCheckBox(QStringLiteral("Mode &Expert"), listePage);
+    caseExpert->setVisible(false);
+    vl->addWidget(caseExpert);
+    auto* hd = new QHBoxLayout;
+    hd->addWidget(new QLabel(QStringLiteral("Description"), listePage));
+    hd->addStretch();
+    lblNbComposants = new QLabel(listePage);
+    hd->addWidget(lblNbComposants);
+    btnDetail = new QPushButton(QStringLiteral("&Detail"), listePage);
+    btnDetail->setVisible(false);
+    hd->addWidget(btnDetail);
+    vl->addLayout(hd);
     description = new QPlainTextEdit(listePage);
     description->setReadOnly(true);
     vl->addWidget(description);
@@ -212,10 +262,13 @@ void TFormMain::construire() {
     vl->addLayout(hb);
     connect(liste, &QListWidget::itemChanged, this, &TFormMain::itemChange);
     connect(liste, &QListWidget::currentItemChanged, this, [this](QListWidgetItem* item) {
-        if (!item) return;
-        if (auto* e = cat_->ChercherEntree(item->data(Qt::UserRole).toString()))
-            description->setPlainText(e->TexteDescription());
+        if (item)
+            if (auto* e = cat_->ChercherEntree(item->data(Qt::UserRole).toString()))
+                description->setPlainText(e->TexteDescription());
+        majDetail();
     });
+    connect(caseExpert, &QCheckBox::toggled, this, [this] { RemplirListe(); });
+    connect(btnDetail, &QPushButton::clicked, this, &TFormMain::OuvrirDetail);
     pages_->addWidget(listePage);
 
     auto* resumePage = new QWidget(pages_);
@@ -250,9 +303,9 @@ void TFormMain::construire() {
     btnParametres = new QPushButton(QStringLiteral("Paramètres"), this);
     btnFermer = new QPushButton(QStringLiteral("&Fermer"), this);
     btnImprimer = new QPushButton(QStringLiteral("&Imprimer"), this);
-    // The installation run and the parameters dialog come with the next part of the installer.
-    btnInstaller->setEnabled(false);
-    btnParametres->setEnabled(false);
+    // A hidden test button whose click does nothing, as the bar has always held one.
+    btnTestInterbase = new QPushButton(QStringLiteral("btnTestInterbase"), this);
+    btnTestInterbase->setVisible(false);
     for (QPushButton* b : {btnParametres, btnAnnuler, btnPrecedent, btnSuivant, btnInstaller, btnFermer, btnImprimer})
         barre->addWidget(b);
     v->addLayout(barre);
@@ -260,6 +313,8 @@ void TFormMain::construire() {
     connect(btnPrecedent, &QPushButton::clicked, this, &TFormMain::Precedent);
     connect(btnAnnuler, &QPushButton::clicked, this, &TFormMain::Annuler);
     connect(btnFermer, &QPushButton::clicked, this, &QDialog::reject);
+    connect(btnInstaller, &QPushButton::clicked, this, &TFormMain::Installer);
+    connect(btnParametres, &QPushButton::clicked, this, &TFormMain::OuvrirParametres);
 }
 
 int TFormMain::PageCourante() const { return pages_->currentIndex(); }
@@ -291,6 +346,13 @@ void TFormMain::Precedent() {
 }
 
 void TFormMain::Annuler() {
+    if (enCours_) {
+        if (session_->ArretDemande())
+            boites_.information(QStringLiteral("Demande prise en compte, le programme termine la tâche en cours"));
+        else if (boites_.question(QStringLiteral("Souhaitez-vous réellement interrompre le traitement ?")))
+            session_->Arreter();
+        return;
+    }
     if (boites_.question(QStringLiteral("L'installation des applications du ministère de\r\nl'Kelvane n'est pas terminée.\r\n\r\n"
                                         "Etes-vous certain de vouloir quitter le programme ?")))
         reject();
@@ -353,11 +415,73 @@ bool TFormMain::ControlerPage() {
         }
         case kListeAppli:
             if (cat_->NombreComposantsSelectionnes() == 0) return false;
+            if (auto c = comptes()) {
+                if (!run::VerifierConnexions(*c, boites_.question,
+                                             [this](const QString& l) { cat_->Journaliser(l); }))
+                    return false;
+            }
             RemplirResume();
             return true;
         default:
             return true;
     }
+}
+
+void TFormMain::preparerInterBase(interbase::TIbManager& m) {
+    if (!progressionIB_) progressionIB_ = std::make_unique<TFCopyProgressIB>(this);
+    LierFenetres(m, *progressionIB_, this, montrerErreursInterBase);
+    m.confirmerSansCopie = boites_.question;
+}
+
+std::unique_ptr<run::TComptesServeur> TFormMain::comptes() {
+    auto c = run::ComptesInstallation(inst_, *cat_->parametres, cat_->type, compteMaintenance);
+    if (c) c->motDePasseAdministrateur = boites_.motDePasseAdministrateur;
+    return c;
+}
+
+void TFormMain::Installer() {
+    if (PageCourante() != kResume || enCours_) return;
+    AfficherPage(kSuivi);
+    suivi->clear();
+    session_ = std::make_unique<run::TSessionInstallation>(*cat_, dossierCatalogue_, QCoreApplication::applicationFilePath());
+    session_->comptes = comptes();
+    run::HooksInterBase hooks;
+    hooks.preparer = [this](interbase::TIbManager& m) { preparerInterBase(m); };
+    hooks.avertissement = boites_.avertissement;
+    hooks.enregistrerBase = [this](const TParamInstall& p, catalogue::TAppliTarsk& appli, const QString& code, bool zavora,
+                                   const QString& motDePasse, const QString& utilisateur, const QString& chemin) {
+        const TGroupeAppli* g = appli.groupe.isEmpty() ? nullptr : const_cast<TParamInstall&>(p).ChercherGroupe(appli.groupe);
+        svg_->Enregistrer(p, appli.nom, appli.NomAffiche(), g ? g->nom : appli.groupe, g ? g->NomAffiche() : appli.groupe,
+                          zavora, motDePasse, utilisateur, chemin, code);
+    };
+    session_->interbase = run::ActionsPaquets(*session_, hooks);
+    session_->suivi = [this](const QString& ligne) {
+        suivi->appendPlainText(ligne);
+        // The window stays alive during the run: "&Annuler" is heard between two lines.
+        QCoreApplication::processEvents();
+    };
+    enCours_ = true;
+    const bool reussi = session_->Installer();
+    enCours_ = false;
+    if (!reussi) {
+        boites_.erreur(QStringLiteral("La session d'installation n'a pas abouti.\r\n\r\nConsulter les log pour plus d'informations"));
+        btnFermer->setVisible(true);
+        btnImprimer->setVisible(true);
+        btnAnnuler->setVisible(false);
+        return;
+    }
+    if (monoposteSeul_) {
+        boites_.information(QStringLiteral("Installation terminée."));
+        accept();
+        return;
+    }
+    if (!boites_.question(QStringLiteral("Installation terminée.\r\n\r\nVoulez-vous relancer une autre session d'installation ?"))) {
+        accept();
+        return;
+    }
+    cat_->SelectionnerTout(0);
+    cat_->OublierCode();
+    for (int page = kSuivi - 1; page >= kTypeInstall; --page) AfficherPage(page);
 }
 
 QString TFormMain::ChoisirUniteReseau() {
@@ -526,18 +650,31 @@ bool TFormMain::LoadParam() {
 }
 
 bool TFormMain::DemanderUnitesGroupes() {
-    // The group dialog of the parameters window is not part of this wizard yet: a group without unit
-    // is installed on the parameter file's own unit, which the file then records.
     TParamInstall& p = *cat_->parametres;
     bool demande = false;
     for (auto& e : cat_->entrees) {
         if (e->outil || !e->AComposants() || e->groupe.isEmpty()) continue;
         TGroupeAppli* g = p.ChercherGroupe(e->groupe);
         if (!g || !EstVide(g->unite)) continue;
-        p.ChoisirUniteGroupe(*g, p.chemin.left(2));
+        const bool choisie = DemanderUniteGroupe(inst_, p, *g, cat_->type, [this](const QString& message, const QStringList&) {
+            return boites_.choisirUnite(TypeLocalInstall(cat_->type) ? kUniteLocale : kUniteReseau, message,
+                                        TypeLocalInstall(cat_->type) ? QString() : cat_->parametres->serveur);
+        });
+        if (!choisie) return false;
         demande = true;
     }
+    // A file that cannot be written keeps the page, without a message.
     return !demande || p.Ecrire();
+}
+
+void TFormMain::OuvrirParametres() {
+    TFormParamInstall d(cat_->type, *cat_->parametres, *param_, boites_, this);
+    if (ouvrirParametres) {
+        ouvrirParametres(d);
+    } else {
+        d.exec();
+    }
+    RafraichirEtats();
 }
 
 void TFormMain::RemplirListe() {
@@ -549,7 +686,7 @@ void TFormMain::RemplirListe() {
     QColor couleur = info;
     bool premier = true;
     for (auto& e : cat_->entrees) {
-        if (e->outil || e->nom == QStringLiteral("GDB_SVG") || !e->AComposants()) continue;
+        if ((e->outil && !ModeExpert()) || e->nom == QStringLiteral("GDB_SVG") || !e->AComposants()) continue;
         auto* item = new QListWidgetItem(e->NomAffiche(), liste);
         item->setData(Qt::UserRole, e->nom);
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
@@ -564,8 +701,10 @@ void TFormMain::RemplirListe() {
         if (e->AComposants() && (e->TemoinVrai(e->obligatoire) || e->TemoinVrai(e->conseillee))) e->ChoisirEtat(1);
     btnSuivant->setEnabled(true);
     remplissage_ = false;
-    if (liste->count() > 0) liste->setCurrentRow(0);
+    // In expert mode no item is current once the list is filled again.
+    if (liste->count() > 0 && !ModeExpert()) liste->setCurrentRow(0);
     RafraichirEtats();
+    majDetail();
 }
 
 void TFormMain::RafraichirEtats() {
@@ -577,7 +716,8 @@ void TFormMain::RafraichirEtats() {
         if (!e) continue;
         const int etat = e->Etat();
         item->setCheckState(etat == 0 ? Qt::Unchecked : etat == 1 ? Qt::Checked : Qt::PartiallyChecked);
-        const bool active = e->Installable();
+        // A tool a selected component needs stays ticked and cannot be unticked.
+        const bool active = e->Installable() && !(etat == 1 && e->OutilVerrouille());
         item->setFlags(active ? item->flags() | Qt::ItemIsEnabled : item->flags() & ~Qt::ItemIsEnabled);
     }
     afficherTaille();
@@ -593,6 +733,57 @@ void TFormMain::itemChange(QListWidgetItem* item) {
     e->ChoisirEtat(item->checkState() == Qt::Unchecked ? 0 : 1);
     description->setPlainText(e->TexteDescription());
     RafraichirEtats();
+    AfficherNbComposants();
+}
+
+bool TFormMain::ModeExpert() const { return caseExpert->isChecked(); }
+
+void TFormMain::AfficherInformation(const QString& texte) {
+    if (ModeExpert()) boites_.information(texte);
+}
+
+void TFormMain::majDetail() {
+    QListWidgetItem* item = liste->currentItem();
+    TAppliTarsk* e = item ? cat_->ChercherEntree(item->data(Qt::UserRole).toString()) : nullptr;
+    const catalogue::TInstallDetail* d = e ? e->DetailCourant() : nullptr;
+    btnDetail->setVisible(e && ModeExpert() && d && d->composants.size() >= 2);
+    btnDetail->setEnabled(e && e->Installable());
+    AfficherNbComposants();
+}
+
+void TFormMain::AfficherNbComposants() {
+    QListWidgetItem* item = liste->currentItem();
+    TAppliTarsk* e = item ? cat_->ChercherEntree(item->data(Qt::UserRole).toString()) : nullptr;
+    const catalogue::TInstallDetail* d = e ? e->DetailCourant() : nullptr;
+    if (!btnDetail->isVisible() || !d) {
+        lblNbComposants->clear();
+    } else {
+        const qint64 t = qint64(d->composants.size());
+        qint64 n = 0;
+        for (const TComposant* c : d->composants) n += c->selectionne ? 1 : 0;
+        lblNbComposants->setText(QString::number(n) + QLatin1Char(' ') +
+                                 QStringLiteral("composant@ sélectionné@ sur ").replace(QLatin1Char('@'), n >= 2 ? QStringLiteral("s") : QString()) +
+                                 QString::number(t));
+    }
+    afficherTaille();
+}
+
+void TFormMain::OuvrirDetail() {
+    QListWidgetItem* item = liste->currentItem();
+    TAppliTarsk* e = item ? cat_->ChercherEntree(item->data(Qt::UserRole).toString()) : nullptr;
+    if (!e) return;
+    {
+        TFormDetail d(this, *e);
+        if (panneauEtab->isVisible()) d.MontrerEtablissement(lblEtab->text());
+        if (ouvrirDetail) ouvrirDetail(d);
+        else d.exec();
+    }
+    const int etat = e->Etat();
+    remplissage_ = true;
+    item->setCheckState(etat == 0 ? Qt::Unchecked : etat == 1 ? Qt::Checked : Qt::PartiallyChecked);
+    remplissage_ = false;
+    RafraichirEtats();
+    AfficherNbComposants();
 }
 
 void TFormMain::RemplirResume() {

@@ -1,16 +1,21 @@
 #pragma once
 // The installer's wizard: welcome, the install kind, the applications of the catalogue, the summary
 // and the progress page. It finds and reads the parameter file of the kind, asks the establishment
-// code when the site has none and fills the summary. The installation run itself is not part of this
-// window yet: "&Installer" stays disabled.
+// code when the site has none, checks that nobody works on the suite's bases before the summary of a
+// server or standalone installation, and runs the installation with its log on the progress page.
 #include <QDialog>
 #include <QString>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "quentar/catalogue/catalogue.h"
+#include "quentar/interbase/backup_base.h"
+#include "quentar/interbase/ib_manager.h"
+#include "quentar/run/installation_run.h"
 
 class QAbstractButton;
+class QCheckBox;
 class QLabel;
 class QListWidget;
 class QListWidgetItem;
@@ -21,6 +26,10 @@ class QTextEdit;
 class QToolButton;
 
 namespace qor::quentar::ui {
+
+class TFormParamInstall;
+class TFCopyProgressIB;
+class TFormDetail;
 
 // What the wizard asks or tells through boxes; tests put their own answers here.
 struct Boites {
@@ -37,9 +46,18 @@ struct Boites {
     std::function<int(const QStringList&, bool ajout)> choisirServeur;
     // The machine of a new server among `machines`; empty when cancelled.
     std::function<QString(const QStringList& machines)> choisirHote;
+    // The administrator's password of another machine's server, for this run only (nullopt: cancelled).
+    std::function<std::optional<QString>()> motDePasseAdministrateur;
+    // "Choix du type de désinstallation": 0 cancelled, 1 the package's own program, 2 complete removal.
+    std::function<int(const QString& descriptionProgramme)> choisirTypeDesinstallation;
 };
 
 inline constexpr int kAjouterServeur = -2;
+
+// A standalone or administrator workstation: its units are local disks.
+inline bool TypeLocalInstall(catalogue::TypeInstall t) {
+    return t == catalogue::TypeInstall::Monoposte || t == catalogue::TypeInstall::Admin;
+}
 
 class TFormMain : public QDialog {
     Q_OBJECT
@@ -69,12 +87,35 @@ class TFormMain : public QDialog {
     QLabel* lblEtab;
     QTextEdit* resume;
     QPlainTextEdit* suivi;
+    // Expert mode: its box (hidden), "&Detail" and the component count; the hidden test button.
+    QCheckBox* caseExpert;
+    QPushButton* btnDetail;
+    QLabel* lblNbComposants;
+    QPushButton* btnTestInterbase;
+    bool ModeExpert() const;
+    void AfficherInformation(const QString& texte);
+    void AfficherNbComposants();
+    void OuvrirDetail();
+    // Tests drive the detail window through this instead of its modal loop.
+    std::function<void(TFormDetail&)> ouvrirDetail;
 
     void Suivant();
     void Precedent();
 
     // The executable's name: a new server may be declared only by the installer itself.
     QString nomProgramme;
+    // The server's maintenance account ("KlvInst"); the tests give one of their own.
+    QString compteMaintenance = QStringLiteral("KlvInst");
+
+    // "Paramètres": the parameters dialog over the file's set; tests drive it through
+    // `ouvrirParametres` instead of its modal loop.
+    void OuvrirParametres();
+    std::function<void(TFormParamInstall&)> ouvrirParametres;
+    // The InterBase tools' error window after a failed tool (the tests read the log instead).
+    bool montrerErreursInterBase = true;
+    // "&Installer": the run, then what its outcome asks.
+    void Installer();
+    bool EnCours() const { return enCours_; }
 
   private:
     const Installation& inst_;
@@ -85,6 +126,14 @@ class TFormMain : public QDialog {
     QStackedWidget* pages_;
     bool monoposteSeul_ = false;
     bool remplissage_ = false;
+    QString dossierCatalogue_;
+    std::unique_ptr<run::TSessionInstallation> session_;
+    std::unique_ptr<interbase::TDMSvg> svg_;
+    std::unique_ptr<TFCopyProgressIB> progressionIB_;
+    void preparerInterBase(interbase::TIbManager& m);
+    void majDetail();
+    bool enCours_ = false;
+    std::unique_ptr<run::TComptesServeur> comptes();
 
     void construire();
     void AfficherPage(int index);

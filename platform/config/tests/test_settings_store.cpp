@@ -76,6 +76,24 @@ TEST_F(SettingsStoreTest, WritesFromAnotherStoreOnTheSameFileAreNotLost) {
     EXPECT_EQ(a.ReadString(QStringLiteral("y")), QStringLiteral("2"));
 }
 
+TEST_F(SettingsStoreTest, DeletingAKeyTakesItsSubKeysAndLeavesItsNeighbours) {
+    SettingsStore reg(file());
+    for (const char* k : {"\\S\\KLV\\Temp", "\\S\\KLV\\Temp\\Sous", "\\S\\KLV\\TempAutre", "\\S\\KLV"}) {
+        ASSERT_TRUE(reg.OpenKey(QString::fromLatin1(k), true));
+        reg.WriteString(QStringLiteral("v"), QString::fromLatin1(k));
+    }
+    ASSERT_TRUE(reg.OpenKey(QStringLiteral("\\S\\KLV\\Temp\\Sous"), false));
+    EXPECT_TRUE(reg.DeleteKey(QStringLiteral("\\s\\klv\\temp")));
+    EXPECT_TRUE(reg.CurrentPath().isEmpty());  // the open key was inside
+    EXPECT_FALSE(reg.KeyExists(QStringLiteral("\\S\\KLV\\Temp")));
+    EXPECT_FALSE(reg.KeyExists(QStringLiteral("\\S\\KLV\\Temp\\Sous")));
+    ASSERT_TRUE(reg.OpenKey(QStringLiteral("\\S\\KLV\\TempAutre"), false));
+    EXPECT_EQ(reg.ReadString(QStringLiteral("v")), QStringLiteral("\\S\\KLV\\TempAutre"));
+    ASSERT_TRUE(reg.OpenKey(QStringLiteral("\\S\\KLV"), false));
+    EXPECT_EQ(reg.ReadString(QStringLiteral("v")), QStringLiteral("\\S\\KLV"));
+    EXPECT_FALSE(reg.DeleteKey(QStringLiteral("\\")));  // never the whole store
+}
+
 TEST_F(SettingsStoreTest, AStoreThatCannotBeWrittenFailsToCreateAndRefusesWrites) {
     QFile plain(dir.filePath(QStringLiteral("plain")));
     ASSERT_TRUE(plain.open(QIODevice::WriteOnly));

@@ -4,9 +4,11 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QTextBlock>
@@ -16,10 +18,13 @@
 
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/text/codepage.h"
 #include "quentar/base/testing/racine_essai.h"
+#include "platform/db/connection.h"
+#include "quentar/ui/detail_window.h"
 #include "quentar/ui/dialogs.h"
 
 using namespace qor::quentar;
@@ -250,7 +255,7 @@ TEST(QuentarWizard, MonoposteOnOneLocalDiskUpToTheSummary) {
         w->btnSuivant->click();
         ASSERT_EQ(w->PageCourante(), TFormMain::kResume);
         EXPECT_TRUE(w->btnInstaller->isVisible());
-        EXPECT_FALSE(w->btnInstaller->isEnabled());
+        EXPECT_TRUE(w->btnInstaller->isEnabled());
         EXPECT_FALSE(w->btnSuivant->isVisible());
         const std::vector<Paragraphe> attendu = {
             {"Type d'installation :", true, 0},
@@ -384,4 +389,132 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
+}
+
+TEST(QuentarWizard, AStandaloneInstallationRunsFromTheSummaryAndMakesTheServersAccount) {
+    const QByteArray port = qgetenv("QOR_TEST_DB_PORT");
+    const QString socket = qEnvironmentVariable("QOR_TEST_DB_SOCKET");
+    if (port.isEmpty() || socket.isEmpty()) GTEST_SKIP() << "no test server";
+    Essai e;
+    e.Port(port.toInt());
+    ASSERT_TRUE(e.r.installation.EcrireRegistre("HKLM", kCleInstallation, "SocketMySQL", socket));
+    // The package's program: copies its component (the signature) and logs it beside itself.
+    const QString prog = e.r.dir.path() + "/Catalogue/copier.sh";
+    qor::file::WriteWholeFile(prog, {"#!/bin/sh\nmkdir -p \"$QUENTAR_RACINE/RevOzara/Ledrin\" && echo 1 > \"$QUENTAR_RACINE/RevOzara/Ledrin/$1\"\n"
+                                     "echo \"copie de $1\" > \"$(dirname \"$0\")/copier.KLV\"\n"});
+    ::chmod(QFile::encodeName(prog).constData(), 0755);
+    e.Fichier("ledrin.inf", {"[Application]", "Nom=Ledrin", "NomLong=Comptabilité générale",
+                             "Signature={Unite}\\RevOzara\\Ledrin\\ledrin", "[Composants]",
+                             "Nom: Prog ; NomLong: Programme ; Action: copier.sh ledrin ; Signature: {Unite}\\RevOzara\\Ledrin\\ledrin",
+                             "[Serveur]", "Composants=Prog", "[Monoposte]", "Composants=Prog", "Taille=20 MO"});
+    QStringList questions;
+    e.boites.question = [&](const QString& q) {
+        questions << q;
+        return false;  // no other session
+    };
+    auto w = e.Ouvrir();
+    w->compteMaintenance = QStringLiteral("KlvW%1").arg(QCoreApplication::applicationPid());
+    w->btnSuivant->click();
+    w->btnType[2]->click();
+    w->btnSuivant->click();
+    ASSERT_EQ(w->PageCourante(), TFormMain::kListeAppli) << e.erreurs.join("\n").toStdString();
+    Cocher(*w, 0);
+    w->btnSuivant->click();
+    ASSERT_EQ(w->PageCourante(), TFormMain::kResume);
+    w->btnInstaller->click();
+    EXPECT_TRUE(e.erreurs.isEmpty()) << e.erreurs.join("\n").toStdString() << w->suivi->toPlainText().toStdString();
+    EXPECT_EQ(questions, QStringList{"Installation terminée.\r\n\r\nVoulez-vous relancer une autre session d'installation ?"});
+    EXPECT_TRUE(w->suivi->toPlainText().contains("copier> copie de ledrin"));
+    EXPECT_TRUE(e.r.Existe("C:\\RevOzara\\Ledrin\\ledrin"));
+    EXPECT_TRUE(e.r.Existe("C:\\RevOzara\\KLV_Inst\\Param\\LogFile.txt"));
+    EXPECT_TRUE(e.r.Existe("C:\\ZuvErov\\KLV_Inst\\UnInstal\\Monopost\\Ledrin.zip") == false);  // the program left no uninstall file
+    // The account exists at this machine with the site's secret, which logs in.
+    const QString secret = e.r.installation.Resoudre("C:\\RevOzara\\KLV_Inst\\Param\\maintenance.secret");
+    run::TComptesServeur c(run::ServeurMySQL{QStringLiteral("127.0.0.1"), port.toUInt(), socket, {}}, secret, w->compteMaintenance);
+    EXPECT_TRUE(c.TesterCompteMaintenance());
+    qor::db::ConnectionParams p;
+    p.unixSocket = socket;
+    p.user = QStringLiteral("root");
+    qor::db::Connection admin;
+    admin.Open(p);
+    admin.Execute(QStringLiteral("DROP USER '%1'@'127.0.0.1'").arg(w->compteMaintenance));
+}
+
+TEST(QuentarWizard, ExpertModeShowsToolsLocksTheRequiredOneAndChoosesComponentsOneByOne) {
+    const QByteArray port = qgetenv("QOR_TEST_DB_PORT");
+    if (port.isEmpty()) GTEST_SKIP() << "no test server";
+    Essai e;
+    e.Port(port.toInt());
+    e.Fichier("catalog.inf", {"[Groupes]", "Nom: QOR ; NomLong: Programmes ; Ordre: 1", "[Applications]",
+                              "Nom: Ledrin ; Groupe: QOR ; Info: ledrin.inf", "[Outils]", "Nom: LocalMy ; Info: LocalMy.inf",
+                              "Nom: Outil ; Groupe: QOR ; Info: outil.inf"});
+    e.Fichier("outil.inf", {"[Application]", "Nom=Outil", "NomLong=Outil commun", "Signature={reg:HKLM\\Software\\Outil,Chemin}\\o",
+                            "[Composants]", "Nom: O ; Action: x", "[Monoposte]", "Composants=O"});
+    e.Fichier("ledrin.inf", {"[Application]", "Nom=Ledrin", "NomLong=Comptabilité générale",
+                             "Signature={Unite}\\RevOzara\\Ledrin\\ledrin", "[Composants]",
+                             "Nom: Prog ; NomLong: Programme ; Action: x", "Nom: Aide ; NomLong: Aide ; Action: x",
+                             "Nom: Modeles ; NomLong: Modèles ; Action: x", "[Dependances]", "Composant: Aide ; Requiert: Prog",
+                             "[Serveur]", "Composants=Prog", "[Monoposte]", "Composants=Prog Aide Modeles", "Requiert=Outil"});
+    QStringList infos;
+    e.boites.information = [&](const QString& m) { infos << m; };
+    auto w = e.Ouvrir();
+    w->btnSuivant->click();
+    w->btnType[2]->click();
+    w->btnSuivant->click();
+    ASSERT_EQ(w->PageCourante(), TFormMain::kListeAppli) << e.erreurs.join("\n").toStdString();
+    // The box is hidden and unticked: no tool is listed, no detail, no count, no information.
+    EXPECT_FALSE(w->caseExpert->isVisible());
+    EXPECT_FALSE(w->btnTestInterbase->isVisible());
+    ASSERT_EQ(w->liste->count(), 1);
+    Cocher(*w, 0);
+    EXPECT_FALSE(w->btnDetail->isVisible());
+    EXPECT_TRUE(w->lblNbComposants->text().isEmpty());
+    EXPECT_TRUE(infos.isEmpty());
+    EXPECT_EQ(w->Catalogue().ChercherEntree("Outil")->Etat(), 1);  // required all the same
+
+    w->caseExpert->setChecked(true);
+    ASSERT_EQ(w->liste->count(), 2);  // the tool appears, never GDB_SVG
+    EXPECT_EQ(w->liste->currentRow(), -1);
+    auto item = [&](const QString& texte) {
+        const auto l = w->liste->findItems(texte, Qt::MatchExactly);
+        return l.isEmpty() ? nullptr : l.first();
+    };
+    QListWidgetItem* outil = item("Outil commun");
+    ASSERT_NE(outil, nullptr);
+    EXPECT_EQ(outil->checkState(), Qt::Checked);
+    EXPECT_FALSE(outil->flags() & Qt::ItemIsEnabled);  // locked by the selected components
+    QListWidgetItem* ledrin = item("Comptabilité générale");
+    w->liste->setCurrentItem(ledrin);
+    EXPECT_TRUE(w->btnDetail->isVisible());
+    EXPECT_EQ(w->lblNbComposants->text(), "3 composants sélectionnés sur 3");
+
+    w->ouvrirDetail = [&](qor::quentar::ui::TFormDetail& d) {
+        EXPECT_EQ(d.windowTitle(), "Comptabilité générale");
+        ASSERT_EQ(d.liste->count(), 3);
+        d.liste->item(0)->setCheckState(Qt::Unchecked);  // Prog: Aide needs it, so it goes too
+        EXPECT_EQ(d.liste->item(1)->checkState(), Qt::Unchecked);
+        EXPECT_EQ(d.liste->item(2)->checkState(), Qt::Checked);
+        d.liste->setCurrentRow(1);
+        EXPECT_TRUE(d.description->toPlainText().contains("nécessite l'installation de \"Programme\""));
+    };
+    w->OuvrirDetail();
+    EXPECT_EQ(ledrin->checkState(), Qt::PartiallyChecked);
+    EXPECT_EQ(w->lblNbComposants->text(), "1 composant sélectionné sur 3");
+
+    // Every component unticked: the application is unticked and the tool may be unticked again.
+    w->ouvrirDetail = [&](qor::quentar::ui::TFormDetail& d) { d.liste->item(2)->setCheckState(Qt::Unchecked); };
+    w->OuvrirDetail();
+    EXPECT_EQ(ledrin->checkState(), Qt::Unchecked);
+    EXPECT_TRUE(outil->flags() & Qt::ItemIsEnabled);
+
+    // Ticking again in expert mode tells why the tool comes with it.
+    w->Catalogue().ChercherEntree("Outil")->ChoisirEtat(0);
+    infos.clear();
+    ledrin->setCheckState(Qt::Checked);
+    ASSERT_EQ(infos.size(), 1);
+    EXPECT_EQ(infos[0], "L'outil \"Outil commun\" va être installé :\r\n\r\nInformation manquante dans la base de registre :\r\n"
+                        "HKLM\\Software\\Outil,Chemin");
+    w->caseExpert->setChecked(false);
+    EXPECT_EQ(w->liste->count(), 1);
+    EXPECT_EQ(w->Catalogue().ChercherEntree("Outil")->Etat(), 1);  // hidden, still selected
 }
