@@ -45,6 +45,8 @@ TfrmParamAppli::TfrmParamAppli(TdmMain& dm, QWidget* parent, QDate aujourdhui)
     : QDialog(parent), store_(dm), aujourdhui_(aujourdhui.isValid() ? aujourdhui : QDate::currentDate()) {
     setWindowTitle(QStringLiteral("Paramètres de Comptabilité Générale"));
     setObjectName(QStringLiteral("frmParamAppli"));
+    // Wide enough for the caption and the configuration file's path.
+    setMinimumWidth(460);
     auto* racine = new QVBoxLayout(this);
     pcParamAppli = new QTabWidget(this);
     racine->addWidget(pcParamAppli);
@@ -187,8 +189,11 @@ bool TfrmParamAppli::ControlerSaisie() {
     }
     pcParamAppli->setCurrentWidget(tsUtilisateur);
     if (MessageDlgQOR(QStringLiteral("Confirmation du mot de passe incorrecte \rVoulez-vous corriger ? "), mtInformation,
-                      mbYesNo, 0) == mrYes)
+                      mbYesNo, 0) == mrYes) {
+        edConfMotPasse->setFocus();
+        edConfMotPasse->selectAll();
         return false;
+    }
     edNewMotPasse->clear();
     edConfMotPasse->clear();
     return true;

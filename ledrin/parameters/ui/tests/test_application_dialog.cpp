@@ -195,6 +195,7 @@ TEST_F(ParamAppli, WhatLeavesThePasswordAsItWas) {
         qor::ScopedMessageDialog s{b};
         for (int r : c.reponses) b.QueueAnswer(r);
         TfrmParamAppli d(*poste.dm, nullptr, kAujourdhui);
+        d.show();
         d.edOldMotPasse->setText(QString::fromUtf8(c.ancien));
         d.edNewMotPasse->setText(QString::fromUtf8(c.nouveau));
         d.edConfMotPasse->setText(QString::fromUtf8(c.confirmation));
@@ -213,6 +214,8 @@ TEST_F(ParamAppli, WhatLeavesThePasswordAsItWas) {
         // What was typed stays for a correction.
         if (!c.ferme) {
             EXPECT_EQ(d.edNewMotPasse->text(), QString::fromUtf8(c.nouveau)) << c.nom;
+            // The field to correct has the focus.
+            EXPECT_EQ(d.focusWidget(), c.reponses.empty() ? d.edNewMotPasse : d.edConfMotPasse) << c.nom;
         }
     }
 }
