@@ -11,7 +11,9 @@
 #include "framework/message_dialog.h"
 #include "framework/password.h"
 #include "framework/user.h"
+#include "framework/ui/main_form.h"
 #include "ledrin/parameters/ui/application_dialog.h"
+#include "ledrin/parameters/ui/register_parameters.h"
 #include "ledrin/receivables/receivables/tests/support_receivables.h"
 
 using namespace receivables_test;
@@ -95,6 +97,11 @@ TEST(BornesDateSaisie, TheExerciseAndNeverAfterToday) {
         EXPECT_EQ(debut, c.debut) << c.nom;
         EXPECT_EQ(fin, c.fin) << c.nom;
     }
+}
+
+TEST(Ouvreurs, TheParametersMenuOpensTheApplicationParameters) {
+    RegisterParameterWindows();
+    EXPECT_TRUE(qor::TMainForm::HasOpener(QStringLiteral("ActionParamApplication")));
 }
 
 TEST_F(ParamAppli, ThePickerIsBoundedAndTodayReadsInFrenchWhateverTheLocale) {
