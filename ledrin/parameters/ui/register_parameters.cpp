@@ -1,0 +1,15 @@
+#include "ledrin/parameters/ui/register_parameters.h"
+
+#include "framework/ui/main_form.h"
+#include "ledrin/parameters/ui/application_dialog.h"
+
+namespace qor::ledrin::parameters {
+
+void RegisterParameterWindows() {
+    TMainForm::RegisterOpener(QStringLiteral("ActionParamApplication"), [](const ActionDef&, TFormMode) {
+        TfrmParamAppli::ShowCreateModal(TMainForm::Instance());
+        RafraichirMenusPrincipaux();
+    });
+}
+
+}  // namespace qor::ledrin::parameters
