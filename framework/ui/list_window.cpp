@@ -318,7 +318,9 @@ void ListWindowBase::RelireListe(const std::function<void()>& reopen) {
     }
     syncing_ = false;
     dsGrilleVisu->Reset();
-    if (paged && paged->Active() && !place.empty()) paged->FetchThrough(place);
+    // A window may give the grid another query in `reopen` (the one read before may be gone): the row's
+    // place is sought again only in the query that was read before.
+    if (paged && dsGrilleVisu->Paged() == paged && paged->Active() && !place.empty()) paged->FetchThrough(place);
     Positionner(id);
 }
 
