@@ -274,7 +274,13 @@ bool TIbManager::Restaurer(const QString& cheminLocalUnite) {
     if (reseau) {
         copie = CreerDossierTemporaire(QDir::tempPath(), QStringLiteral("GBK"));
         const QString cible = copie + QLatin1Char('/') + QFileInfo(sauvegarde).fileName();
-        if (copie.isEmpty() || !QFile::copy(sauvegarde, cible)) {
+        bool copiee = !copie.isEmpty();
+        try {
+            if (copiee) file::CopyWholeFile(sauvegarde, cible);
+        } catch (const file::FileWriteError&) {
+            copiee = false;
+        }
+        if (!copiee) {
             SupprimerDossier(copie);
             return echec(QStringLiteral("Echec de la copie en local du fichier GBK à restaurer"));
         }
