@@ -105,6 +105,20 @@ std::vector<CreanceRegie> TdmCreancesRegisseurs::OuvrirListe(const FiltreCreance
     return r;
 }
 
+db::Query& TdmCreancesRegisseurs::OuvrirGrille(const FiltreCreances& filtre) {
+    db::NamedValues v;
+    const QString where = conditions(filtre, v);
+    qrGrille_ = db::OpenStatement(
+        dm_.MyConnection(),
+        QStringLiteral("SELECT C.CREANCE_VAVUV_ID, C.NUMERO, COALESCE(P.PAR_VALEUR, '') AS PAR_VALEUR, N.CODE, C.REFERENCE, C.MONTANT, "
+                       "CASE WHEN C.MONTANT_REALISE IS NULL THEN NULL WHEN C.MONTANT > C.MONTANT_REALISE THEN C.MONTANT - "
+                       "C.MONTANT_REALISE ELSE 0 END AS RESTE, C.DEBITEUR, C.TRIMESTRE, N.LIBELLE, C.ADRESSE_1, C.ADRESSE_2, "
+                       "C.CODE_POSTAL, C.VILLE") +
+            kJointures + where + QStringLiteral(" ORDER BY ") + ordre(filtre.tri),
+        v);
+    return *qrGrille_;
+}
+
 QStringList TdmCreancesRegisseurs::Trimestres() {
     auto q = db::OpenStatement(dm_.MyConnection(),
                                QStringLiteral("SELECT DISTINCT TRIMESTRE FROM CREANCES_REGIES WHERE VAVUV_ID = :r AND TRIMESTRE <> '0' "

@@ -55,6 +55,9 @@ class TdmCreancesRegisseurs : public posting::TdmRegiesMod {
     using posting::TdmRegiesMod::TdmRegiesMod;
 
     std::vector<CreanceRegie> OuvrirListe(const FiltreCreances& filtre);
+    // The grid's dataset: CREANCE_VAVUV_ID, NUMERO, PAR_VALEUR, CODE, REFERENCE, MONTANT, RESTE (never
+    // below zero, null when nothing was collected), DEBITEUR, then the rest of the receivable.
+    db::Query& OuvrirGrille(const FiltreCreances& filtre);
     // The distinct quarters other than 0, ascending; the natures used (code, label) by code.
     QStringList Trimestres();
     std::vector<std::pair<QString, QString>> Natures();
@@ -75,6 +78,7 @@ class TdmCreancesRegisseurs : public posting::TdmRegiesMod {
     static inline const QString kExtractionFaite = QStringLiteral("Les créances ont été extraites avec succès.");
 
   private:
+    std::unique_ptr<db::Query> qrGrille_;
     QString conditions(const FiltreCreances& f, db::NamedValues& v) const;
     void ecrireXml(const QString& chemin, const std::vector<EcheanceRegie>& lignes);
     void ecrireDbf(const QString& chemin, const std::vector<EcheanceRegie>& lignes);

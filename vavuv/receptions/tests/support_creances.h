@@ -7,7 +7,6 @@
 #include <QTemporaryDir>
 #include <vector>
 
-#include "support_gui.h"
 #include "support_jeux.h"
 
 namespace regies_test {

@@ -9,6 +9,7 @@
 #include "platform/file/testing/full_disk.h"
 #include "framework/tools.h"
 #include "support_creances.h"
+#include "support_gui.h"
 #include "vavuv/receptions/cash_office_receivables.h"
 #include "vavuv/receptions/receivables_reception.h"
 

@@ -11,6 +11,7 @@
 #include "platform/report/report.h"
 #include "framework/tools.h"
 #include "support_creances.h"
+#include "support_gui.h"
 #include "vavuv/receptions/receivables_reception.h"
 
 using namespace regies_test;
