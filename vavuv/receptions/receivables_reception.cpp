@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 
+#include "framework/id_blocks.h"
 #include "framework/main_data_module.h"
 #include "framework/receptions.h"
 #include "framework/transaction_guard.h"
@@ -26,6 +27,48 @@ QString empreinteFichier(const QString& chemin) {
 }
 
 db::Value dateOuNull(const QDate& d) { return d.isValid() ? db::Value(d) : db::Value(); }
+
+// Rows of one table inserted a block at a time: one statement of up to kBloc rows, every value a
+// bound parameter.
+class Insertions {
+  public:
+    static constexpr int kBloc = 25;
+    // `avant`: the table whose waiting rows these name, written first.
+    Insertions(db::Connection& c, QString table, QStringList colonnes, Insertions* avant = nullptr)
+        : c_(c), table_(std::move(table)), colonnes_(std::move(colonnes)), avant_(avant) {}
+    void Ajouter(std::vector<db::Value> ligne) {
+        lignes_.push_back(std::move(ligne));
+        if (lignes_.size() >= kBloc) Vider();
+    }
+    // Writes what is waiting; the caller does so before anything reads the table.
+    void Vider() {
+        if (avant_) avant_->Vider();
+        if (lignes_.empty()) return;
+        QStringList valeurs;
+        db::NamedValues v;
+        v.reserve(lignes_.size() * static_cast<std::size_t>(colonnes_.size()));
+        for (std::size_t r = 0; r < lignes_.size(); ++r) {
+            QStringList noms;
+            for (int k = 0; k < colonnes_.size(); ++k) {
+                const QString nom = QStringLiteral("v%1_%2").arg(r).arg(k);
+                noms << QLatin1Char(':') + nom;
+                v.push_back({nom, lignes_[r][static_cast<std::size_t>(k)]});
+            }
+            valeurs << QLatin1Char('(') + noms.join(QStringLiteral(", ")) + QLatin1Char(')');
+        }
+        db::Run(c_, QStringLiteral("INSERT INTO %1 (%2) VALUES %3").arg(table_, colonnes_.join(QStringLiteral(", ")),
+                                                                      valeurs.join(QStringLiteral(", "))),
+                v);
+        lignes_.clear();
+    }
+
+  private:
+    db::Connection& c_;
+    QString table_;
+    QStringList colonnes_;
+    Insertions* avant_;
+    std::vector<std::vector<db::Value>> lignes_;
+};
 
 }  // namespace
 
@@ -147,21 +190,29 @@ void TdmAssistantReceptionCreances::Executer() {
     db::Run(dm_.MyConnection(), QStringLiteral("DELETE FROM CREANCES_REGIES WHERE VAVUV_ID = :r"),
             {{QStringLiteral("r"), regie_.VAVUV_ID}});
 
-    auto insCreance = db::NewStatement(
-        dm_.MyConnection(),
-        QStringLiteral("INSERT INTO CREANCES_REGIES (CREANCE_VAVUV_ID, VAVUV_ID, NATURE_RECETTE_VAVUV_ID, NUMERO, ORIGINE, TRIMESTRE, "
-                       "FACTURE, REFERENCE, DEBITEUR, ADRESSE_1, ADRESSE_2, CODE_POSTAL, VILLE, MONTANT, MONTANT_REALISE, "
-                       "MONTANT_REALISE_RECU, UTILISEE) VALUES (:id, :r, :nature, :numero, :origine, :trim, :facture, :ref, "
-                       ":debiteur, :adr1, :adr2, :cp, :ville, :montant, :realise, :realise, 'N')"));
-    auto insEcheance = db::NewStatement(
-        dm_.MyConnection(), QStringLiteral("INSERT INTO ECHEANCES_CREANCES_REGIES (ECHEANCE_CREANCE_VAVUV_ID, CREANCE_VAVUV_ID, "
-                                           "DATE_ECHEANCE, MONTANT) VALUES (:id, :creance, :date, :montant)"));
+    // The rows go by blocks of a few dozen per statement, every value bound.
+    Insertions creances(dm_.MyConnection(), QStringLiteral("CREANCES_REGIES"),
+                        {QStringLiteral("CREANCE_VAVUV_ID"), QStringLiteral("VAVUV_ID"), QStringLiteral("NATURE_RECETTE_VAVUV_ID"),
+                         QStringLiteral("NUMERO"), QStringLiteral("ORIGINE"), QStringLiteral("TRIMESTRE"), QStringLiteral("FACTURE"),
+                         QStringLiteral("REFERENCE"), QStringLiteral("DEBITEUR"), QStringLiteral("ADRESSE_1"),
+                         QStringLiteral("ADRESSE_2"), QStringLiteral("CODE_POSTAL"), QStringLiteral("VILLE"), QStringLiteral("MONTANT"),
+                         QStringLiteral("MONTANT_REALISE"), QStringLiteral("MONTANT_REALISE_RECU"), QStringLiteral("UTILISEE")});
+    Insertions echeances(dm_.MyConnection(), QStringLiteral("ECHEANCES_CREANCES_REGIES"),
+                         {QStringLiteral("ECHEANCE_CREANCE_VAVUV_ID"), QStringLiteral("CREANCE_VAVUV_ID"),
+                          QStringLiteral("DATE_ECHEANCE"), QStringLiteral("MONTANT")},
+                         &creances);
+    // The identifiers in one draw: one per receivable and one per due date it keeps.
+    int nbIds = 0;
+    for (std::size_t r = 0; r < jeu_.lignes.size(); ++r)
+        if (r == 0 || jeu_.lignes[r].CANUM != jeu_.lignes[r - 1].CANUM)
+            nbIds += 2;
+        else if (jeu_.lignes[r].CAORI == QLatin1String("4"))
+            ++nbIds;
+    const std::vector<std::int64_t> ids = NouveauxIdentifiants(dm_, nbIds);
+    std::size_t prochain = 0;
+    const auto nouvelId = [&] { return ids.at(prochain++); };
     const auto echeance = [&](std::int64_t creance, const TObjetReport& o) {
-        db::Bind(*insEcheance, {{QStringLiteral("id"), dm_.GetNewId()},
-                                {QStringLiteral("creance"), creance},
-                                {QStringLiteral("date"), dateOuNull(o.CADATE)},
-                                {QStringLiteral("montant"), o.CADEBIT}});
-        insEcheance->ExecSQL();
+        echeances.Ajouter({nouvelId(), creance, dateOuNull(o.CADATE), o.CADEBIT});
     };
     QString code;
     std::int64_t nature = 0;
@@ -189,29 +240,18 @@ void TdmAssistantReceptionCreances::Executer() {
                 throw EVavuvNonValide(QStringLiteral("Impossible de réceptionner les créances : La nature de recette ") + code +
                                       QStringLiteral(" n'est pas habilitée pour cette régie"));
         }
-        creance = dm_.GetNewId();
+        creance = nouvelId();
         // The total due is what the set says the receivable was worth: its collected part is told
         // apart and must not be counted twice.
-        db::Bind(*insCreance, {{QStringLiteral("id"), creance},
-                               {QStringLiteral("r"), regie_.VAVUV_ID},
-                               {QStringLiteral("nature"), nature},
-                               {QStringLiteral("numero"), o.CANUM},
-                               {QStringLiteral("origine"), o.CAORI},
-                               {QStringLiteral("trim"), o.CATRIM},
-                               {QStringLiteral("facture"), o.CAFACTN},
-                               {QStringLiteral("ref"), o.CAREF},
-                               {QStringLiteral("debiteur"), o.CARESP},
-                               {QStringLiteral("adr1"), o.CAADRESP},
-                               {QStringLiteral("adr2"), o.CABDRESP},
-                               {QStringLiteral("cp"), o.CACDPRESP},
-                               {QStringLiteral("ville"), o.CACORESP.left(30)},
-                               {QStringLiteral("montant"), externe ? o.CATDEB : o.CADEBIT},
-                               {QStringLiteral("realise"), externe ? o.CATCRED : o.CACREDIT}});
-        insCreance->ExecSQL();
+        const Currency realise = externe ? o.CATCRED : o.CACREDIT;
+        creances.Ajouter({creance, regie_.VAVUV_ID, nature, o.CANUM, o.CAORI, o.CATRIM, o.CAFACTN, o.CAREF, o.CARESP, o.CAADRESP,
+                          o.CABDRESP, o.CACDPRESP, o.CACORESP.left(30), externe ? o.CATDEB : o.CADEBIT, realise, realise,
+                          QStringLiteral("N")});
         echeance(creance, o);
         ++nbCreances;
         ++nbEcheances;
     }
+    echeances.Vider();
     db::Run(dm_.MyConnection(),
             QStringLiteral("INSERT INTO RECEPTIONS_CREANCES_REGIES (RECEPTION_CREANCE_ID, VAVUV_ID, ZIP, EMPREINTE, DATE_SITUATION, "
                            "NB_CREANCES, NB_ECHEANCES, DATE_RECEPTION, UTILISATEUR) VALUES (:id, :r, :zip, :empreinte, :date, :nb, "

@@ -281,3 +281,28 @@ TEST_F(ReceptionCreances, AReceiptEnteredWhileTheOtherReceivesTheSetIsSeenInside
     EXPECT_NE(creances(), propre);  // the receipt's collected amount, nothing replaced
     EXPECT_TRUE(creances().contains(QStringLiteral("2018100000002,1,CANT,80.0000,30.0000"))) << creances().toStdString();
 }
+
+TEST_F(ReceptionCreances, ASetOfManyReceivablesIsReceivedWhole) {
+    // More rows than one statement carries: every receivable with all its due dates.
+    JeuCreances j;
+    for (int i = 0; i < 70; ++i) {
+        CreanceJeu c;
+        c.numero = QStringLiteral("20184%1").arg(i, 8, 10, QLatin1Char('0'));
+        c.origine = QStringLiteral("4");
+        c.catdeb = QStringLiteral("300");
+        c.echeances = {EcheanceJeu{QStringLiteral("0"), QDate(2018, 3, 1), QStringLiteral("100"), QStringLiteral("0")},
+                       EcheanceJeu{QStringLiteral("0"), QDate(2018, 4, 1), QStringLiteral("100"), QStringLiteral("0")},
+                       EcheanceJeu{QStringLiteral("0"), QDate(2018, 5, 1), QStringLiteral("100"), QStringLiteral("0")}};
+        j.creances.push_back(c);
+    }
+    ZipperCreances(j, dossier.path());
+    ASSERT_EQ(recevoir(), QString());
+    EXPECT_EQ(Entier(QStringLiteral("SELECT COUNT(*) FROM CREANCES_REGIES WHERE VAVUV_ID = %1").arg(kRegie)), 70);
+    EXPECT_EQ(Entier(QStringLiteral("SELECT COUNT(*) FROM ECHEANCES_CREANCES_REGIES E JOIN CREANCES_REGIES C ON C.CREANCE_VAVUV_ID = "
+                                    "E.CREANCE_VAVUV_ID WHERE C.VAVUV_ID = %1 GROUP BY C.CREANCE_VAVUV_ID ORDER BY COUNT(*) LIMIT 1")
+                         .arg(kRegie)),
+              3);
+    EXPECT_EQ(Entier(QStringLiteral("SELECT COUNT(*) FROM ECHEANCES_CREANCES_REGIES E JOIN CREANCES_REGIES C ON C.CREANCE_VAVUV_ID = "
+                                    "E.CREANCE_VAVUV_ID WHERE C.VAVUV_ID = %1").arg(kRegie)),
+              210);
+}
