@@ -1,6 +1,10 @@
 #include "vavuv/receipts/receipts.h"
 
+#include <QFont>
+
 #include "framework/main_data_module.h"
+#include "framework/tools.h"
+#include "platform/report/report.h"
 #include "framework/transaction_guard.h"
 #include "platform/db/db_error.h"
 #include "platform/db/statement.h"
@@ -304,6 +308,112 @@ void TdmRecetteRegisseur::Supprimer(std::int64_t recetteId, std::int64_t compte,
             {{QStringLiteral("op"), operation}});
     SupprimerOperation(operation);
     t.Commit();
+}
+
+std::unique_ptr<report::Report> TdmRecetteRegisseur::ImprimerRecettesEnAttente(bool parMoyen, const QString& sousTitre) {
+    using namespace report;
+    if (!dm_.InTransaction()) dm_.RafraichirInstantane();
+    auto q = db::OpenStatement(
+        dm_.MyConnection(),
+        QStringLiteral("SELECT R.RECETTE_REGIE_ID, R.NUMERO, R.DATE_RECETTE, R.MONTANT, M.CODE, R.TIREUR, R.NUMERO_CHEQUE, "
+                       "COALESCE(L.NUMERO_CREANCE, ''), COALESCE(N.CODE, ''), COALESCE(L.MONTANT, 0), COALESCE(L.REFERENCE, ''), "
+                       "COALESCE(L.RECETTE_EXTERNE, 'N') FROM RECETTES_REGIES R JOIN OPERATIONS_REGIES O ON O.OPERATION_VAVUV_ID = "
+                       "R.OPERATION_VAVUV_ID JOIN MOYENS_REGLEMENTS_REGIES M ON M.MOYEN_REGLEMENT_VAVUV_ID = "
+                       "R.MOYEN_REGLEMENT_VAVUV_ID LEFT JOIN LIGNES_RECETTES_REGIES L ON L.RECETTE_VAVUV_ID = R.RECETTE_REGIE_ID "
+                       "LEFT JOIN NATURES_RECETTES_REGIES N ON N.NATURE_RECETTE_VAVUV_ID = L.NATURE_RECETTE_VAVUV_ID WHERE "
+                       "R.VAVUV_ID = :r AND O.JOURNEE_ID IS NULL ORDER BY ") +
+            (parMoyen ? QStringLiteral("M.CODE, R.NUMERO, N.CODE, L.LIGNE_RECETTE_VAVUV_ID")
+                      : QStringLiteral("R.NUMERO, N.CODE, L.LIGNE_RECETTE_VAVUV_ID")),
+        {{QStringLiteral("r"), regie_.VAVUV_ID}});
+    // Nothing to print is said as such.
+    if (q->IsEmpty()) throw EQorError(QStringLiteral("Aucune recette à imprimer."));
+    auto source = std::make_unique<TableDataSource>(
+        QStringList{QStringLiteral("NUMERO"), QStringLiteral("DATE"), QStringLiteral("TOTAL"), QStringLiteral("MOYEN"),
+                    QStringLiteral("TIREUR"), QStringLiteral("CHEQUE"), QStringLiteral("CREANCE"), QStringLiteral("TRIM"),
+                    QStringLiteral("NATURE"), QStringLiteral("MONTANT"), QStringLiteral("REFERENCE"), QStringLiteral("EXTERNE"),
+                    QStringLiteral("MOYEN_GROUPE")});
+    std::int64_t precedente = -1;
+    for (q->First(); !q->Eof(); q->Next()) {
+        const bool premiere = q->Fields(0).AsLargeInt() != precedente;
+        precedente = q->Fields(0).AsLargeInt();
+        const QString creance = q->Fields(7).AsString();
+        const QString trim = creance.mid(12, 1);
+        const auto seul = [&](const QVariant& v) { return premiere ? v : QVariant(); };
+        source->addRow({seul(q->Fields(1).AsInteger()),
+                        seul(q->Fields(2).IsNull() ? QString() : q->Fields(2).AsDate().toString(QStringLiteral("dd/MM/yyyy"))),
+                        seul(QVariant::fromValue(q->Fields(3).AsCurrency())), seul(q->Fields(4).AsString()), seul(q->Fields(5).AsString()),
+                        seul(q->Fields(6).AsString()), creance,
+                        trim == QLatin1String("1") || trim == QLatin1String("2") || trim == QLatin1String("3") ? trim : QString(),
+                        q->Fields(8).AsString(), QVariant::fromValue(q->Fields(9).AsCurrency()), q->Fields(10).AsString(),
+                        q->Fields(11).AsString() == QLatin1String("O") ? QStringLiteral("Oui") : QString(), q->Fields(4).AsString()});
+    }
+    auto rep = std::make_unique<Report>();
+    rep->setTitle(QStringLiteral("Aperçu/Impression des recettes saisies"));
+    rep->setDocumentName(QStringLiteral("Recettes regisseur en attente"));
+    rep->pageSetup().orientation = Orientation::Landscape;
+    QFont police = rep->defaultFont();
+    police.setPointSizeF(8);
+    rep->setDefaultFont(police);
+    rep->setDataSource(std::move(source));
+    PreparerDocument(*rep, QStringLiteral("RECETTES EN ATTENTE au ") + ctx_.dateTravail.toString(QStringLiteral("dd/MM/yyyy")));
+    constexpr double h = 4.5;
+    struct Colonne {
+        const char *titre, *champ;
+        double x, w;
+        bool montant;
+    };
+    const Colonne cols[] = {{"Num.", "NUMERO", 0, 12, false},        {"Date", "DATE", 12, 20, false},
+                            {"Montant Total", "TOTAL", 32, 26, true}, {"Moyen de règlement", "MOYEN", 58, 22, false},
+                            {"Tireur", "TIREUR", 80, 44, false},      {"Numéro de chèque", "CHEQUE", 124, 26, false},
+                            {"Créance", "CREANCE", 150, 26, false},   {"Trim.", "TRIM", 176, 10, false},
+                            {"Nature de recettes", "NATURE", 186, 22, false}, {"Montant", "MONTANT", 208, 24, true},
+                            {"Référence", "REFERENCE", 232, 38, false}, {"Rec. Ext.", "EXTERNE", 270, 12, false}};
+    Band& tete = rep->addBand(BandKind::PageHeader);
+    double y = 0;
+    tete.addText(sousTitre, QRectF(0, 0, 282, h)).setAlignment(Qt::AlignHCenter);
+    y = h + 1;
+    for (const Colonne& c : cols) {
+        auto& t = tete.addText(QString::fromUtf8(c.titre), QRectF(c.x, y, c.w, 8));
+        t.setBold(true);
+        t.setAlignment(Qt::AlignHCenter);
+        t.setFrame(Frame::all());
+    }
+    tete.setHeight(y + 9);
+    Band& ligne = rep->addBand(BandKind::Detail);
+    for (const Colonne& c : cols) {
+        const QString champ = QString::fromLatin1(c.champ);
+        if (c.montant)
+            ligne.addComputed([champ](const RenderContext& ctx) -> ComputedValue {
+                     return ctx.isNull(champ) ? QString() : MontantToStr(ctx.currency(champ));
+                 },
+                 QRectF(c.x, 0, c.w - 1, h))
+                .setAlignment(Qt::AlignRight);
+        else
+            ligne.addField(champ, QRectF(c.x + 0.5, 0, c.w - 1, h));
+    }
+    ligne.setHeight(h + 0.5);
+    // A receipt's amount sits on its first line only: the sums count each receipt once.
+    const auto total = [&](Band& b, const QString& libelle, const QString& variable) {
+        b.addLine(QLineF(32, 0.5, 58, 0.5), 0.4);
+        b.addComputed([libelle](const RenderContext& ctx) -> ComputedValue {
+                 return libelle.isEmpty() ? QStringLiteral("Total ") + ctx.text(QStringLiteral("MOYEN_GROUPE")) : libelle;
+             },
+             QRectF(0, 1.5, 32, h))
+            .setBold(true);
+        b.addComputed([variable](const RenderContext& ctx) -> ComputedValue { return MontantToStr(ctx.variable(variable)); },
+                      QRectF(32, 1.5, 25, h))
+            .setAlignment(Qt::AlignRight);
+        b.setHeight(h + 3);
+    };
+    rep->addSum(QStringLiteral("totalGeneral"), QStringLiteral("TOTAL"));
+    if (parMoyen) {
+        rep->addSum(QStringLiteral("totalMoyen"), QStringLiteral("TOTAL")).resetOnGroup(QStringLiteral("moyen"));
+        Group& moyen = rep->addGroup(QStringLiteral("moyen"), QStringLiteral("MOYEN_GROUPE"));
+        moyen.header().setVisible(false);
+        total(moyen.footer(), QString(), QStringLiteral("totalMoyen"));
+    }
+    total(rep->addBand(BandKind::Summary), QStringLiteral("Total général"), QStringLiteral("totalGeneral"));
+    return rep;
 }
 
 }  // namespace qor::vavuv::receipts

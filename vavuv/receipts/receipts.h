@@ -9,11 +9,16 @@
 #include <QString>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "framework/exceptions.h"
 #include "platform/text/currency.h"
 #include "vavuv/posting/cash_office_posting.h"
+
+namespace qor::report {
+class Report;
+}
 
 namespace qor::vavuv::receipts {
 
@@ -62,6 +67,12 @@ class TdmRecetteRegisseur : public posting::TdmRegiesMod {
     void Enregistrer(TRecette& recette, std::vector<TLigneRecette>& lignes, const std::vector<TLigneRecette>& supprimees);
     // Deletes a pending receipt as listed, with its lines, postings and receivable amounts.
     void Supprimer(std::int64_t recetteId, std::int64_t compte, Currency montant);
+
+    // The pending receipts' list, one line per receipt line, "RECETTES EN ATTENTE au <date>": by
+    // number, or grouped by means of payment with a total per means; each receipt's amount is
+    // printed and counted on its first line only. EQorError "Aucune recette à imprimer." when there
+    // is none.
+    std::unique_ptr<report::Report> ImprimerRecettesEnAttente(bool parMoyen, const QString& sousTitre = QString());
 
     // Testing: runs inside the writing transaction, before its own checks.
     void SetAvantEcriture(std::function<void()> hook) { avantEcriture_ = std::move(hook); }

@@ -2,12 +2,16 @@
 // a line moved from one receivable to another, a receivable still used by another receipt, a
 // deletion that gives back every cumulative, the bank kept only for a slip, the refusals (on a slip,
 // changed by another user) that write nothing, and two lines on one receivable saved at once.
+#include <QProcess>
 #include <thread>
 
 #include "db/testing/books_balanced.h"
 #include "framework/transaction_guard.h"
 #include "vavuv/receipts/receipts.h"
+#include "framework/tools.h"
+#include "platform/report/report.h"
 #include "vavuv/receptions/tests/support_creances.h"
+#include "vavuv/receptions/tests/support_gui.h"
 
 using namespace regies_test;
 using namespace qor::vavuv::receipts;
@@ -209,4 +213,39 @@ TEST_F(Recettes, TwoReceiptsSavedAtOnceTakeDistinctNumbersAndBothCountOnTheirRec
     EXPECT_EQ(r.numero, 2);
     EXPECT_EQ(creance(1), QStringLiteral("25.0000O"));
     qor::testing::ExpectBooksBalanced(Base());
+}
+
+TEST_F(Recettes, ThePendingListCountsEachReceiptOnceInItsTotals) {
+    TdmRecetteRegisseur dm(*poste.dm, Contexte(), regie());
+    try {
+        dm.ImprimerRecettesEnAttente(true);
+        ADD_FAILURE() << "an empty print";
+    } catch (const qor::EQorError& e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("Aucune recette à imprimer."));
+    }
+    enregistrer({ligne(30, QStringLiteral("2018200000001")), ligne(20, QString(), kCant)});
+    enregistrer({ligne(40)}, kChq);
+    enregistrer({ligne(10)});
+    const auto texte = [&](bool parMoyen) {
+        auto rep = dm.ImprimerRecettesEnAttente(parMoyen, QStringLiteral("Tireur DUPONT"));
+        const QString pdf = QDir(temp.path()).filePath(QStringLiteral("attente.pdf"));
+        rep->printToPdf(pdf);
+        QProcess p;
+        p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+        p.waitForFinished(60000);
+        return QString::fromUtf8(p.readAllStandardOutput());
+    };
+    const auto ligneDe = [](const QString& t, const QString& debut) {
+        const int i = t.indexOf(debut);
+        return i < 0 ? QString() : t.mid(i, t.indexOf(QLatin1Char('\n'), i) - i).simplified();
+    };
+    const QString parMoyen = texte(true);
+    EXPECT_TRUE(parMoyen.contains(QStringLiteral("RECETTES EN ATTENTE au 15/06/2018"))) << parMoyen.toStdString();
+    EXPECT_TRUE(parMoyen.contains(QStringLiteral("Tireur DUPONT")));
+    EXPECT_EQ(ligneDe(parMoyen, QStringLiteral("Total CHQ")), QStringLiteral("Total CHQ ") + qor::MontantToStr(M(40)));
+    EXPECT_EQ(ligneDe(parMoyen, QStringLiteral("Total NUM")), QStringLiteral("Total NUM ") + qor::MontantToStr(M(60)));
+    EXPECT_EQ(ligneDe(parMoyen, QStringLiteral("Total général")), QStringLiteral("Total général ") + qor::MontantToStr(M(100)));
+    const QString parNumero = texte(false);
+    EXPECT_FALSE(parNumero.contains(QStringLiteral("Total NUM")));
+    EXPECT_EQ(ligneDe(parNumero, QStringLiteral("Total général")), QStringLiteral("Total général ") + qor::MontantToStr(M(100)));
 }
