@@ -310,6 +310,22 @@ void TdmRecetteRegisseur::Supprimer(std::int64_t recetteId, std::int64_t compte,
     t.Commit();
 }
 
+bool TdmRecetteRegisseur::DernierChequeTireur(const QString& tireur, const std::vector<int>& regies, std::int64_t& agence,
+                                              std::int64_t& ville) {
+    std::vector<std::int64_t> ids(regies.begin(), regies.end());
+    db::NamedValues v{{QStringLiteral("tireur"), tireur}};
+    const QString dans = db::InCondition(QStringLiteral("VAVUV_ID"), QStringLiteral("regie"), ids, v);
+    auto q = db::OpenStatement(dm_.MyConnection(),
+                               QStringLiteral("SELECT COALESCE(AGENCE_BANCAIRE_ID, 0), COALESCE(VILLE_BANCAIRE_ID, 0) FROM RECETTES_REGIES "
+                                              "WHERE TIREUR = :tireur AND BORDEREAU = 'O' AND ") +
+                                   dans + QStringLiteral(" ORDER BY RECETTE_REGIE_ID DESC LIMIT 1"),
+                               v);
+    if (q->IsEmpty()) return false;
+    agence = q->Fields(0).AsLargeInt();
+    ville = q->Fields(1).AsLargeInt();
+    return true;
+}
+
 std::unique_ptr<report::Report> TdmRecetteRegisseur::ImprimerRecettesEnAttente(bool parMoyen, const QString& sousTitre) {
     using namespace report;
     if (!dm_.InTransaction()) dm_.RafraichirInstantane();

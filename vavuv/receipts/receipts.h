@@ -68,6 +68,11 @@ class TdmRecetteRegisseur : public posting::TdmRegiesMod {
     // Deletes a pending receipt as listed, with its lines, postings and receivable amounts.
     void Supprimer(std::int64_t recetteId, std::int64_t compte, Currency montant);
 
+    // The bank agency and town of the drawer's latest receipt for a slip, looked for only in the cash
+    // offices the user may open (`regies`, as the cash-office choice offers them: a drawer's bank is
+    // never learnt from a cash office the user has no access to); false when there is none.
+    bool DernierChequeTireur(const QString& tireur, const std::vector<int>& regies, std::int64_t& agence, std::int64_t& ville);
+
     // The pending receipts' list, one line per receipt line, "RECETTES EN ATTENTE au <date>": by
     // number, or grouped by means of payment with a total per means; each receipt's amount is
     // printed and counted on its first line only. EQorError "Aucune recette à imprimer." when there

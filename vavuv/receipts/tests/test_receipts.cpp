@@ -249,3 +249,30 @@ TEST_F(Recettes, ThePendingListCountsEachReceiptOnceInItsTotals) {
     EXPECT_FALSE(parNumero.contains(QStringLiteral("Total NUM")));
     EXPECT_EQ(ligneDe(parNumero, QStringLiteral("Total général")), QStringLiteral("Total général ") + qor::MontantToStr(M(100)));
 }
+
+TEST_F(Recettes, TheDrawersLastBankIsLookedForOnlyInTheCashOfficesTheUserMayOpen) {
+    Sql("INSERT IGNORE INTO AGENCES_BANCAIRES (AGENCE_BANCAIRE_ID, CODE, LIBELLE) VALUES (993401, '99301', 'A'), (993402, '99302', 'B')");
+    Sql("INSERT IGNORE INTO VILLES_BANCAIRES (VILLE_BANCAIRE_ID, CODE, LIBELLE) VALUES (993401, '99301', 'V')");
+    TdmRecetteRegisseur dm(*poste.dm, Contexte(), regie());
+    TRecette r = recette(kChq);
+    r.tireur = QStringLiteral("MARTIN");
+    r.bordereau = true;
+    r.agenceBancaireId = r.villeBancaireId = 993401;
+    std::vector<TLigneRecette> lignes{ligne(10)};
+    dm.Enregistrer(r, lignes, {});
+    // A later cheque of the same drawer in a cash office the user may not open.
+    Sql(QStringLiteral("INSERT INTO REGIES (VAVUV_ID, ETABLISSEMENT_ID, REGISSEUR, NUMERO) VALUES (99302, '%1', 'M. AUTRE', 8)").arg(kEtab));
+    Sql("INSERT INTO RECETTES_REGIES (RECETTE_REGIE_ID, VAVUV_ID, NUMERO, TIREUR, BORDEREAU, AGENCE_BANCAIRE_ID, VILLE_BANCAIRE_ID) "
+        "VALUES (999999999, 99302, 1, 'MARTIN', 'O', 993402, 993401)");
+    std::int64_t agence = 0, ville = 0;
+    ASSERT_TRUE(dm.DernierChequeTireur(QStringLiteral("MARTIN"), {kRegie}, agence, ville));
+    EXPECT_EQ(agence, 993401);
+    ASSERT_TRUE(dm.DernierChequeTireur(QStringLiteral("MARTIN"), {kRegie, 99302}, agence, ville));
+    EXPECT_EQ(agence, 993402);
+    EXPECT_FALSE(dm.DernierChequeTireur(QStringLiteral("MARTIN"), {}, agence, ville));
+    EXPECT_FALSE(dm.DernierChequeTireur(QStringLiteral("DURAND"), {kRegie}, agence, ville));
+    Sql("DELETE FROM RECETTES_REGIES WHERE RECETTE_REGIE_ID = 999999999");
+    ViderCreances();
+    Sql("DELETE FROM AGENCES_BANCAIRES WHERE AGENCE_BANCAIRE_ID IN (993401, 993402)");
+    Sql("DELETE FROM VILLES_BANCAIRES WHERE VILLE_BANCAIRE_ID = 993401");
+}
