@@ -429,6 +429,19 @@ std::vector<BooksInvariant> makeInvariants() {
                                     "FROM %1 M LEFT JOIN REGIES_COMPTES C ON C.VAVUV_COMPTE_ID = M.VAVUV_COMPTE_ID "
                                     "AND C.VAVUV_ID = M.VAVUV_ID WHERE C.VAVUV_COMPTE_ID IS NULL")
                          .arg(QLatin1String(table))});
+    // A cash-office receipt is the sum of its lines.
+    t.push_back({QStringLiteral("RECETTES_REGIES.MONTANT"),
+                 QStringLiteral("SELECT CONCAT('recette ', R.NUMERO, ' de la régie ', R.VAVUV_ID) AS LIGNE, COALESCE(S.TOTAL, 0) AS "
+                                "ATTENDU, R.MONTANT AS TROUVE FROM RECETTES_REGIES R LEFT JOIN (SELECT RECETTE_VAVUV_ID, SUM(MONTANT) "
+                                "AS TOTAL FROM LIGNES_RECETTES_REGIES GROUP BY RECETTE_VAVUV_ID) S ON S.RECETTE_VAVUV_ID = "
+                                "R.RECETTE_REGIE_ID WHERE R.VAVUV_ID IS NOT NULL AND R.MONTANT <> COALESCE(S.TOTAL, 0)")});
+    // A received receivable's collected amount is what the set said plus the lines entered on it since.
+    t.push_back({QStringLiteral("CREANCES_REGIES.MONTANT_REALISE"),
+                 QStringLiteral("SELECT CONCAT('créance ', C.NUMERO, ' de la régie ', C.VAVUV_ID) AS LIGNE, C.MONTANT_REALISE_RECU + "
+                                "COALESCE(S.TOTAL, 0) AS ATTENDU, C.MONTANT_REALISE AS TROUVE FROM CREANCES_REGIES C LEFT JOIN "
+                                "(SELECT CREANCE_VAVUV_ID, SUM(MONTANT) AS TOTAL FROM LIGNES_RECETTES_REGIES WHERE CREANCE_VAVUV_ID IS "
+                                "NOT NULL GROUP BY CREANCE_VAVUV_ID) S ON S.CREANCE_VAVUV_ID = C.CREANCE_VAVUV_ID "
+                                "WHERE C.MONTANT_REALISE <> C.MONTANT_REALISE_RECU + COALESCE(S.TOTAL, 0)")});
     return t;
 }
 

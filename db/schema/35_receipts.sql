@@ -158,7 +158,21 @@ CREATE TABLE RECETTES_REGIES (
   AGENCE_BANCAIRE_ID        BIGINT NULL,
   VILLE_BANCAIRE_ID         BIGINT NULL,
   BORDEREAU_CHEQUE_VAVUV_ID BIGINT NULL,
+  -- the cash-office program's receipt: its operation (pending while its JOURNEE_ID is null), its
+  -- number unique per cash office, amount (the sum of its lines), drawer and means
+  OPERATION_VAVUV_ID        BIGINT        NULL,
+  VAVUV_ID                  INT           NULL,
+  NUMERO                    INT           NULL,
+  MONTANT                   DECIMAL(15,4) NOT NULL DEFAULT 0,
+  TIREUR                    VARCHAR(30)   NOT NULL DEFAULT '',
+  DATE_RECETTE              DATE          NULL,
+  MOYEN_REGLEMENT_VAVUV_ID  BIGINT        NULL,
+  BORDEREAU                 CHAR(1)       NOT NULL DEFAULT 'N',
+  NUMERO_CHEQUE             VARCHAR(15)   NOT NULL DEFAULT '',
+  DATE_EDITION              DATE          NULL,
   PRIMARY KEY (RECETTE_REGIE_ID),
+  UNIQUE KEY UK_RECETTES_REGIES_NUMERO (VAVUV_ID, NUMERO),
+  KEY IX_RECETTES_REGIES_OPERATION (OPERATION_VAVUV_ID),
   KEY IX_RECETTES_REGIES_AGENCE (AGENCE_BANCAIRE_ID),
   KEY IX_RECETTES_REGIES_VILLE (VILLE_BANCAIRE_ID)
 ) ENGINE=InnoDB;

@@ -151,16 +151,22 @@ INSTANTIATE_TEST_SUITE_P(
                  "MIN(ETAB_ID), 1, 'A', 12.5 FROM ETABLISSEMENTS",
                  "ENCAISSEMENTS_TP.MONTANT", "encaissement TP 1 (établissement 1) : attendu 0.00, trouvé 12.50"},
         Breakage{"cash-office account moved without its posting",
-                 "INSERT INTO OPERATIONS_REGIES (OPERATION_VAVUV_ID, VAVUV_ID) VALUES (999901, 101); "
-                 "UPDATE REGIES_COMPTES SET DEBIT = 12 WHERE VAVUV_COMPTE_ID = 1010531",
-                 "REGIES_COMPTES.DEBIT", "compte 531 de la régie 101 : attendu 0.00, trouvé 12.00"},
+                 "INSERT INTO OPERATIONS_REGIES (OPERATION_VAVUV_ID, VAVUV_ID) VALUES (999901, 102); "
+                 "UPDATE REGIES_COMPTES SET DEBIT = 12 WHERE VAVUV_COMPTE_ID = 1020531",
+                 "REGIES_COMPTES.DEBIT", "compte 531 de la régie 102 : attendu 0.00, trouvé 12.00"},
         Breakage{"means of payment without its account",
                  "UPDATE MOYENS_REGLEMENTS_REGIES SET VAVUV_COMPTE_ID = NULL WHERE VAVUV_ID = 102",
                  "MOYENS_REGLEMENTS_REGIES.VAVUV_COMPTE_ID", "MOYENS_REGLEMENTS_REGIES NUM de la régie 102"},
         Breakage{"receipt line's copy of its drawer changed by hand",
                  "UPDATE LIGNES_ENCAISSEMENTS SET TRI_TIREUR = 'PERSONNE' WHERE ENCAISSEMENT_COMPTABLE_ID IS NOT NULL "
                  "ORDER BY LIGNE_ENCAISSEMENT_ID LIMIT 1",
-                 "LIGNES_ENCAISSEMENTS.TRI", "| PERSONNE |"}));
+                 "LIGNES_ENCAISSEMENTS.TRI", "| PERSONNE |"},
+        Breakage{"cash-office receipt unlike its lines",
+                 "UPDATE RECETTES_REGIES SET MONTANT = 25 WHERE VAVUV_ID = 101 AND NUMERO = 1",
+                 "RECETTES_REGIES.MONTANT", "recette 1 de la régie 101 : attendu 20.00, trouvé 25.00"},
+        Breakage{"receivable collected without its line",
+                 "UPDATE CREANCES_REGIES SET MONTANT_REALISE = MONTANT_REALISE + 5 WHERE NUMERO = '2018100000101'",
+                 "CREANCES_REGIES.MONTANT_REALISE", "créance 2018100000101 de la régie 101 : attendu 60.00, trouvé 65.00"}));
 
 // The base keeps a service's credits and movements from its budget lines, whoever writes them: a
 // line added, budgeted, moved to another service or removed, an expense counter or a revenue one moved.

@@ -5,7 +5,7 @@
 #include <functional>
 
 #include "framework/transfers.h"
-#include "platform/dbf/dbf_table.h"
+#include "vavuv/receptions/set_reader.h"
 
 namespace qor::vavuv::receptions {
 
@@ -21,94 +21,10 @@ const QStringList& FichiersObligatoires() {
     return f;
 }
 
-namespace {
-
-// The file of that name in the folder, whatever its letter case; empty when absent.
-QString trouver(const QString& dossier, const QString& nom) {
-    const QDir d(dossier);
-    for (const QString& f : d.entryList(QDir::Files))
-        if (f.compare(nom, Qt::CaseInsensitive) == 0) return d.filePath(f);
-    return QString();
-}
-
-// One file being read: each value through the field's own reader, a fault named.
-class Lecteur {
-  public:
-    Lecteur(const QString& dossier, const QString& nom) : nom_(nom) {
-        const QString chemin = trouver(dossier, nom);
-        if (!chemin.isEmpty()) table_ = dbf::DbfTable::Open(chemin);
-    }
-    bool Present() const { return table_ != nullptr; }
-    int Lignes() const { return table_ ? table_->RecordCount() : 0; }
-    bool Supprimee(int r) const { return table_->IsDeleted(r); }
-    void SetLigne(int r) { ligne_ = r; }
-
-    [[noreturn]] void refuser(const QString& champ, const QString& raison) const {
-        throw ETransfertInvalide(QStringLiteral("Fichier %1, ligne %2, champ %3 : %4")
-                                     .arg(nom_)
-                                     .arg(ligne_ + 1)
-                                     .arg(champ, raison));
-    }
-    template <class F>
-    auto lire(const QString& champ, F f) const {
-        const int i = table_->FieldIndex(champ);
-        if (i < 0) refuser(champ, QStringLiteral("le champ est absent du fichier."));
-        try {
-            return f(i);
-        } catch (const ETransfertInvalide&) {
-            throw;
-        } catch (const std::exception& e) {
-            refuser(champ, QString::fromUtf8(e.what()));
-        }
-    }
-    // A text, right-trimmed; empty when the field is absent and `facultatif`.
-    QString Texte(const QString& champ, bool facultatif = false, bool rogner = true) const {
-        if (facultatif && table_->FieldIndex(champ) < 0) return QString();
-        const QString t = lire(champ, [&](int i) { return table_->IsNull(ligne_, i) ? QString() : table_->AsString(ligne_, i); });
-        if (ContientCaractereControle(t)) refuser(champ, QStringLiteral("le texte contient un caractère de contrôle."));
-        QString s = t;
-        while (rogner && s.endsWith(QLatin1Char(' '))) s.chop(1);
-        return s;
-    }
-    // A whole number, 0 when empty; never below zero.
-    int Entier(const QString& champ) const {
-        const std::int64_t v = lire(champ, [&](int i) { return table_->IsNull(ligne_, i) ? std::int64_t(0) : table_->AsInteger(ligne_, i); });
-        if (v < 0 || v > 99999) refuser(champ, QStringLiteral("la valeur %1 est hors des bornes.").arg(v));
-        return static_cast<int>(v);
-    }
-    Currency Montant(const QString& champ) const {
-        const Currency c = lire(champ, [&](int i) { return table_->IsNull(ligne_, i) ? Currency() : table_->AsCurrency(ligne_, i); });
-        if (c < Currency()) refuser(champ, QStringLiteral("le montant %1 est négatif.").arg(c.toString(2)));
-        return c;
-    }
-    QDate Date(const QString& champ) const {
-        return lire(champ, [&](int i) { return table_->IsNull(ligne_, i) ? QDate() : table_->AsDate(ligne_, i); });
-    }
-    bool Logique(const QString& champ) const {
-        return lire(champ, [&](int i) { return !table_->IsNull(ligne_, i) && table_->AsBoolean(ligne_, i); });
-    }
-
-  private:
-    QString nom_;
-    std::unique_ptr<dbf::DbfTable> table_;
-    int ligne_ = 0;
-};
-
-template <class T>
-void chaqueLigne(Lecteur& l, std::vector<T>& out, const std::function<T(Lecteur&)>& lire) {
-    for (int r = 0; r < l.Lignes(); ++r) {
-        if (l.Supprimee(r)) continue;
-        l.SetLigne(r);
-        out.push_back(lire(l));
-    }
-}
-
-}  // namespace
-
 JeuHabilitation LireJeuHabilitation(const QString& dossier) {
     JeuHabilitation j;
     {
-        Lecteur l(dossier, QStringLiteral("QOR2930.DBF"));
+        LecteurJeu l(dossier, QStringLiteral("QOR2930.DBF"));
         if (!l.Present() || l.Lignes() == 0)
             throw ETransfertInvalide(QStringLiteral("Fichier QOR2930.DBF : aucune ligne."));
         l.SetLigne(0);
@@ -133,8 +49,8 @@ JeuHabilitation LireJeuHabilitation(const QString& dossier) {
         q.IBAN = l.Texte(QStringLiteral("IBAN"), true);
     }
     {
-        Lecteur l(dossier, QStringLiteral("ETSREGIE.DBF"));
-        chaqueLigne<TETSREGIE>(l, j.etsregie, [](Lecteur& e) {
+        LecteurJeu l(dossier, QStringLiteral("ETSREGIE.DBF"));
+        ChaqueLigneJeu<TETSREGIE>(l, j.etsregie, [](LecteurJeu& e) {
             TETSREGIE t;
             t.ETSNUM = e.Texte(QStringLiteral("ETSNUM"));
             t.REGISSEUR = e.Texte(QStringLiteral("REGISSEUR"));
@@ -177,8 +93,8 @@ JeuHabilitation LireJeuHabilitation(const QString& dossier) {
         });
     }
     {
-        Lecteur l(dossier, QStringLiteral("FCL5.DBF"));
-        chaqueLigne<TFCL5>(l, j.moyens, [](Lecteur& e) {
+        LecteurJeu l(dossier, QStringLiteral("FCL5.DBF"));
+        ChaqueLigneJeu<TFCL5>(l, j.moyens, [](LecteurJeu& e) {
             TFCL5 m;
             m.C5CODE = e.Texte(QStringLiteral("C5CODE")).trimmed();
             if (m.C5CODE.isEmpty()) e.refuser(QStringLiteral("C5CODE"), QStringLiteral("le code est vide."));
@@ -197,8 +113,8 @@ JeuHabilitation LireJeuHabilitation(const QString& dossier) {
         });
     }
     {
-        Lecteur l(dossier, QStringLiteral("FCL4REC.DBF"));
-        chaqueLigne<TFCL4REC>(l, j.naturesRecettes, [](Lecteur& e) {
+        LecteurJeu l(dossier, QStringLiteral("FCL4REC.DBF"));
+        ChaqueLigneJeu<TFCL4REC>(l, j.naturesRecettes, [](LecteurJeu& e) {
             TFCL4REC n;
             n.C4CODE = e.Texte(QStringLiteral("C4CODE")).trimmed();
             if (n.C4CODE.isEmpty()) e.refuser(QStringLiteral("C4CODE"), QStringLiteral("le code est vide."));
@@ -207,8 +123,8 @@ JeuHabilitation LireJeuHabilitation(const QString& dossier) {
         });
     }
     {
-        Lecteur l(dossier, QStringLiteral("FCL4DEP.DBF"));
-        chaqueLigne<TFCL4DEP>(l, j.naturesDepenses, [](Lecteur& e) {
+        LecteurJeu l(dossier, QStringLiteral("FCL4DEP.DBF"));
+        ChaqueLigneJeu<TFCL4DEP>(l, j.naturesDepenses, [](LecteurJeu& e) {
             TFCL4DEP n;
             n.C4CODE = e.Texte(QStringLiteral("C4CODE")).trimmed();
             if (n.C4CODE.isEmpty()) e.refuser(QStringLiteral("C4CODE"), QStringLiteral("le code est vide."));
@@ -219,8 +135,8 @@ JeuHabilitation LireJeuHabilitation(const QString& dossier) {
         });
     }
     {
-        Lecteur l(dossier, QStringLiteral("FBQE.DBF"));
-        chaqueLigne<TFBQE>(l, j.agences, [](Lecteur& e) {
+        LecteurJeu l(dossier, QStringLiteral("FBQE.DBF"));
+        ChaqueLigneJeu<TFBQE>(l, j.agences, [](LecteurJeu& e) {
             TFBQE b;
             b.BQNUM = e.Texte(QStringLiteral("BQNUM")).trimmed();
             b.BQLIB = e.Texte(QStringLiteral("BQLIB"));
@@ -231,8 +147,8 @@ JeuHabilitation LireJeuHabilitation(const QString& dossier) {
         });
     }
     {
-        Lecteur l(dossier, QStringLiteral("FVBQE.DBF"));
-        chaqueLigne<TFVBQE>(l, j.villes, [](Lecteur& e) {
+        LecteurJeu l(dossier, QStringLiteral("FVBQE.DBF"));
+        ChaqueLigneJeu<TFVBQE>(l, j.villes, [](LecteurJeu& e) {
             TFVBQE v;
             v.VNUM = e.Texte(QStringLiteral("VNUM")).trimmed();
             v.VLIB = e.Texte(QStringLiteral("VLIB"));

@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 
 #include "platform/report/report.h"
+#include "support_gui.h"
 #include "support_jeux.h"
 #include "vavuv/receptions/authorisation_reception.h"
 #include "vavuv/receptions/habilitation_parameters.h"
@@ -46,23 +47,6 @@ class Parametres : public RegiesBase {
     QTemporaryDir temp, dossier;
 };
 
-// Fonts and the PDF writer need a GUI application; tests run on the offscreen platform.
-class Gui : public ::testing::Environment {
-  public:
-    void SetUp() override {
-        if (QGuiApplication::instance()) return;
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        app_ = std::make_unique<QGuiApplication>(argc_, argv_);
-    }
-    void TearDown() override { app_.reset(); }
-
-  private:
-    int argc_ = 1;
-    char nom_[8] = "vavuv";
-    char* argv_[2] = {nom_, nullptr};
-    std::unique_ptr<QGuiApplication> app_;
-};
-const auto* const gui = ::testing::AddGlobalTestEnvironment(new Gui);
 
 QString pdftotext(const QString& pdf) {
     QProcess p;

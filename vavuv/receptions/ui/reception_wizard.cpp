@@ -10,6 +10,8 @@
 #include "framework/ui/guarded_handler.h"
 #include "framework/ui/main_form.h"
 #include "vavuv/receptions/ui/habilitation_parameters_window.h"
+#include "vavuv/receptions/ui/receivables_list_window.h"
+#include "vavuv/receptions/ui/receivables_wizard.h"
 #include "vavuv/shell/start_checks.h"
 
 namespace qor::vavuv::receptions {
@@ -110,6 +112,8 @@ void TfrmAssistRecepHabilitation::btParcourirClick() {
 }
 
 void RegisterReceptionWindows() {
+    RegisterReceivablesReception();
+    RegisterReceivablesList();
     TMainForm::RegisterOpener(QStringLiteral("ActionReceptionHabilitation"), [](const ActionDef& action, TFormMode mode) {
         if (mode != fmReadWrite) return;
         TfrmModeleAssistant::ShowCreateModal<TfrmAssistRecepHabilitation>(action.windowCaption);

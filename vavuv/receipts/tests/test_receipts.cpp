@@ -1,0 +1,278 @@
+// A régisseur's receipts: numbers (the first, after a gap, and two saved at once), an amount changed,
+// a line moved from one receivable to another, a receivable still used by another receipt, a
+// deletion that gives back every cumulative, the bank kept only for a slip, the refusals (on a slip,
+// changed by another user) that write nothing, and two lines on one receivable saved at once.
+#include <QProcess>
+#include <thread>
+
+#include "db/testing/books_balanced.h"
+#include "framework/transaction_guard.h"
+#include "vavuv/receipts/receipts.h"
+#include "framework/tools.h"
+#include "platform/report/report.h"
+#include "vavuv/receptions/tests/support_creances.h"
+#include "vavuv/receptions/tests/support_gui.h"
+
+using namespace regies_test;
+using namespace qor::vavuv::receipts;
+
+namespace {
+
+Currency M(int n) { return Currency::fromUnits(n); }
+constexpr long long kNum = 993201, kChq = 993202;
+constexpr long long kRepas = 993101, kCant = 993102;
+
+class Recettes : public CreancesBase {
+  protected:
+    void SetUp() override {
+        CreancesBase::SetUp();
+        Sql(QStringLiteral("INSERT INTO MOYENS_REGLEMENTS_REGIES (MOYEN_REGLEMENT_VAVUV_ID, VAVUV_ID, VAVUV_RECETTE_ID, VAVUV_COMPTE_ID, "
+                           "CODE, LIBELLE, EDITER_BORDEREAUX, ACTIF) VALUES (%1, %3, %3, %4, 'NUM', 'Numéraire', 'N', 'O'), "
+                           "(%2, %3, %3, %5, 'CHQ', 'Chèques', 'O', 'O')")
+                .arg(kNum).arg(kChq).arg(kRegie).arg(Compte(531)).arg(Compte(5112)));
+        // A and B received with nothing collected, C with 30 collected by the accounting officer.
+        for (const auto& [numero, realise] : {std::pair{"2018200000001", 0}, std::pair{"2018200000002", 0}, std::pair{"2018200000003", 30}})
+            Sql(QStringLiteral("INSERT INTO CREANCES_REGIES (CREANCE_VAVUV_ID, VAVUV_ID, NATURE_RECETTE_VAVUV_ID, NUMERO, ORIGINE, MONTANT, "
+                               "MONTANT_REALISE, MONTANT_REALISE_RECU) VALUES (%1, %2, %3, '%4', '2', 100, %5, %5)")
+                    .arg(993300 + QString::fromLatin1(numero).right(1).toInt()).arg(kRegie).arg(kRepas).arg(QLatin1String(numero))
+                    .arg(realise));
+    }
+    static TLigneRecette ligne(int montant, const QString& creance = QString(), long long nature = kRepas) {
+        TLigneRecette l;
+        l.montant = M(montant);
+        l.numeroCreance = creance;
+        l.natureRecetteId = nature;
+        l.vavuvCompteId = Compte(700);
+        l.code = nature == kRepas ? QStringLiteral("REPAS") : QStringLiteral("CANT");
+        return l;
+    }
+    static TRecette recette(long long moyen = kNum) {
+        TRecette r;
+        r.moyenReglementId = moyen;
+        r.vavuvCompteId = moyen == kNum ? Compte(531) : Compte(5112);
+        r.tireur = QStringLiteral("DUPONT");
+        return r;
+    }
+    TRecette enregistrer(std::vector<TLigneRecette> lignes, long long moyen = kNum) {
+        TdmRecetteRegisseur dm(*poste.dm, Contexte(), regie());
+        TRecette r = recette(moyen);
+        dm.Enregistrer(r, lignes, {});
+        return r;
+    }
+    static QString creance(int n) {
+        return Texte(QStringLiteral("SELECT CONCAT(MONTANT_REALISE, UTILISEE) FROM CREANCES_REGIES WHERE CREANCE_VAVUV_ID = %1").arg(993300 + n));
+    }
+    static QString cumuls() {
+        return Texte(QStringLiteral("SELECT GROUP_CONCAT(CONCAT(NUMERO, ':', DEBIT, '/', CREDIT) ORDER BY NUMERO) FROM REGIES_COMPTES "
+                                    "WHERE VAVUV_ID = %1 AND (DEBIT <> 0 OR CREDIT <> 0)").arg(kRegie));
+    }
+};
+
+}  // namespace
+
+TEST_F(Recettes, NumbersStartAtOneAndFollowTheHighest) {
+    EXPECT_EQ(enregistrer({ligne(10)}).numero, 1);
+    EXPECT_EQ(enregistrer({ligne(10)}).numero, 2);
+    Sql(QStringLiteral("UPDATE RECETTES_REGIES SET NUMERO = 7 WHERE VAVUV_ID = %1 AND NUMERO = 2").arg(kRegie));
+    EXPECT_EQ(enregistrer({ligne(10)}).numero, 8);
+    EXPECT_EQ(cumuls(), QStringLiteral("531:30.0000/0.0000,700:0.0000/30.0000"));
+    qor::testing::ExpectBooksBalanced(Base());
+}
+
+TEST_F(Recettes, AChangedAmountPostsTheDifferenceAndAMovedLineMovesItsReceivable) {
+    TRecette r = enregistrer({ligne(100, QStringLiteral("2018200000001"))});
+    EXPECT_EQ(creance(1), QStringLiteral("100.0000O"));
+    TdmRecetteRegisseur dm(*poste.dm, Contexte(), regie());
+    std::vector<TLigneRecette> lignes;
+    ASSERT_TRUE(dm.Charger(r.recetteId, Compte(531), M(100), r, lignes));
+    ASSERT_EQ(lignes.size(), 1u);
+    lignes[0].montant = M(120);
+    lignes[0].numeroCreance = QStringLiteral("2018200000002");
+    lignes[0].etat = EtatLigne::Modifiee;
+    dm.Enregistrer(r, lignes, {});
+    EXPECT_EQ(r.montant, M(120));
+    EXPECT_EQ(cumuls(), QStringLiteral("531:120.0000/0.0000,700:0.0000/120.0000"));
+    EXPECT_EQ(Entier(QStringLiteral("SELECT SUM(MONTANT) FROM ECRITURES_COMPTES_REGIES WHERE OPERATION_VAVUV_ID = %1 AND VAVUV_COMPTE_ID = %2")
+                         .arg(r.operationVavuvId).arg(Compte(531))),
+              120);  // 100, then 20
+    EXPECT_EQ(creance(1), QStringLiteral("0.0000N"));
+    EXPECT_EQ(creance(2), QStringLiteral("120.0000O"));
+    qor::testing::ExpectBooksBalanced(Base());
+}
+
+TEST_F(Recettes, AReceivableStaysUsedWhileAnotherReceiptCarriesIt) {
+    TRecette premiere = enregistrer({ligne(20, QStringLiteral("2018200000003"))});
+    enregistrer({ligne(15, QStringLiteral("2018200000003"))});
+    EXPECT_EQ(creance(3), QStringLiteral("65.0000O"));  // 30 sent + 20 + 15
+    const QString avant = cumuls();
+    TdmRecetteRegisseur dm(*poste.dm, Contexte(), regie());
+    dm.Supprimer(premiere.recetteId, Compte(531), M(20));
+    EXPECT_EQ(creance(3), QStringLiteral("45.0000O"));
+    EXPECT_EQ(cumuls(), QStringLiteral("531:15.0000/0.0000,700:0.0000/15.0000"));
+    EXPECT_NE(cumuls(), avant);
+    qor::testing::ExpectBooksBalanced(Base());
+}
+
+TEST_F(Recettes, ADeletionGivesBackEveryCumulative) {
+    const QString avant = cumuls();
+    const QString a = creance(1), c = creance(3);
+    TRecette r = enregistrer({ligne(40, QStringLiteral("2018200000001")), ligne(25, QStringLiteral("2018200000003"), kCant), ligne(5)}, kChq);
+    EXPECT_EQ(r.montant, M(70));
+    TdmRecetteRegisseur dm(*poste.dm, Contexte(), regie());
+    dm.Supprimer(r.recetteId, Compte(5112), M(70));
+    EXPECT_EQ(cumuls(), avant);
+    EXPECT_EQ(creance(1), a);
+    EXPECT_EQ(creance(3), QStringLiteral("30.0000N"));
+    EXPECT_EQ(c, QStringLiteral("30.0000N"));
+    EXPECT_EQ(Entier(QStringLiteral("SELECT COUNT(*) FROM OPERATIONS_REGIES WHERE VAVUV_ID = %1").arg(kRegie)), 0);
+    qor::testing::ExpectBooksBalanced(Base());
+}
+
+TEST_F(Recettes, TheBankIsKeptOnlyForASlip) {
+    Sql("INSERT IGNORE INTO AGENCES_BANCAIRES (AGENCE_BANCAIRE_ID, CODE, LIBELLE) VALUES (993401, '99301', 'BANQUE')");
+    Sql("INSERT IGNORE INTO VILLES_BANCAIRES (VILLE_BANCAIRE_ID, CODE, LIBELLE) VALUES (993401, '99301', 'VILLE')");
+    for (bool bordereau : {false, true}) {
+        TdmRecetteRegisseur dm(*poste.dm, Contexte(), regie());
+        TRecette r = recette(kChq);
+        r.bordereau = bordereau;
+        r.agenceBancaireId = r.villeBancaireId = 993401;
+        std::vector<TLigneRecette> lignes{ligne(10)};
+        dm.Enregistrer(r, lignes, {});
+        EXPECT_EQ(Texte(QStringLiteral("SELECT CONCAT(BORDEREAU, COALESCE(AGENCE_BANCAIRE_ID, '-'), COALESCE(VILLE_BANCAIRE_ID, '-')) "
+                                       "FROM RECETTES_REGIES WHERE RECETTE_REGIE_ID = %1").arg(r.recetteId)),
+                  bordereau ? QStringLiteral("O993401993401") : QStringLiteral("N--"));
+    }
+    ViderCreances();
+    Sql("DELETE FROM AGENCES_BANCAIRES WHERE AGENCE_BANCAIRE_ID = 993401");
+    Sql("DELETE FROM VILLES_BANCAIRES WHERE VILLE_BANCAIRE_ID = 993401");
+}
+
+TEST_F(Recettes, AReceiptOnASlipOrChangedByAnotherUserIsRefusedAndNothingWritten) {
+    TRecette r = enregistrer({ligne(50, QStringLiteral("2018200000001"))}, kChq);
+    const QString avant = cumuls() + creance(1);
+    TdmRecetteRegisseur dm(*poste.dm, Contexte(), regie());
+    TRecette lue;
+    std::vector<TLigneRecette> lignes;
+    ASSERT_TRUE(dm.Charger(r.recetteId, Compte(5112), M(50), lue, lignes));
+    lignes[0].montant = M(60);
+    lignes[0].etat = EtatLigne::Modifiee;
+    // The other workstation changes the receipt between the reading and the save.
+    Poste autre;
+    dm.SetAvantEcriture([&] {
+        TdmRecetteRegisseur dm2(*autre.dm, Contexte(), regie());
+        TRecette r2;
+        std::vector<TLigneRecette> l2;
+        ASSERT_TRUE(dm2.Charger(r.recetteId, Compte(5112), M(50), r2, l2));
+        l2[0].montant = M(55);
+        l2[0].etat = EtatLigne::Modifiee;
+        dm2.Enregistrer(r2, l2, {});
+    });
+    try {
+        TRecette copie = lue;
+        std::vector<TLigneRecette> l = lignes;
+        dm.Enregistrer(copie, l, {});
+        ADD_FAILURE() << "saved over another user's change";
+    } catch (const ERecetteRefusee& e) {
+        EXPECT_EQ(e.Numero(), 240);
+    }
+    EXPECT_EQ(creance(1), QStringLiteral("55.0000O"));  // the other's save, not ours
+    dm.SetAvantEcriture({});
+    // On a printed slip: neither changed nor deleted.
+    Sql("INSERT IGNORE INTO BORDEREAUX_CHEQUES_REGIES (BORDEREAU_CHEQUE_VAVUV_ID) VALUES (993501)");
+    Sql(QStringLiteral("UPDATE RECETTES_REGIES SET BORDEREAU_CHEQUE_VAVUV_ID = 993501 WHERE RECETTE_REGIE_ID = %1").arg(r.recetteId));
+    const QString fige = cumuls() + creance(1);
+    try {
+        dm.Supprimer(r.recetteId, Compte(5112), M(55));
+        ADD_FAILURE() << "deleted from a slip";
+    } catch (const ERecetteRefusee& e) {
+        EXPECT_EQ(e.Numero(), 280);
+        EXPECT_EQ(e.Message(), QStringLiteral("Validation impossible : bordereau chèque déjà édité. Pensez à rafraîchir votre affichage"));
+    }
+    EXPECT_EQ(cumuls() + creance(1), fige);
+    EXPECT_NE(fige, avant);
+    Sql(QStringLiteral("UPDATE RECETTES_REGIES SET BORDEREAU_CHEQUE_VAVUV_ID = NULL WHERE RECETTE_REGIE_ID = %1").arg(r.recetteId));
+    Sql("DELETE FROM BORDEREAUX_CHEQUES_REGIES WHERE BORDEREAU_CHEQUE_VAVUV_ID = 993501");
+    qor::testing::ExpectBooksBalanced(Base());
+}
+
+TEST_F(Recettes, TwoReceiptsSavedAtOnceTakeDistinctNumbersAndBothCountOnTheirReceivable) {
+    Poste autre;
+    TdmRecetteRegisseur dm(*poste.dm, Contexte(), regie());
+    TRecette r = recette();
+    std::vector<TLigneRecette> lignes{ligne(10, QStringLiteral("2018200000001"))};
+    TRecette r2 = recette();
+    // The other workstation saves its receipt, on the same receivable, between this one's start and
+    // its number: this one meets the number taken and takes the next.
+    dm.SetAvantEcriture([&] {
+        TdmRecetteRegisseur dm2(*autre.dm, Contexte(), regie());
+        std::vector<TLigneRecette> l2{ligne(15, QStringLiteral("2018200000001"))};
+        dm2.Enregistrer(r2, l2, {});
+    });
+    dm.Enregistrer(r, lignes, {});
+    EXPECT_EQ(r2.numero, 1);
+    EXPECT_EQ(r.numero, 2);
+    EXPECT_EQ(creance(1), QStringLiteral("25.0000O"));
+    qor::testing::ExpectBooksBalanced(Base());
+}
+
+TEST_F(Recettes, ThePendingListCountsEachReceiptOnceInItsTotals) {
+    TdmRecetteRegisseur dm(*poste.dm, Contexte(), regie());
+    try {
+        dm.ImprimerRecettesEnAttente(true);
+        ADD_FAILURE() << "an empty print";
+    } catch (const qor::EQorError& e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("Aucune recette à imprimer."));
+    }
+    enregistrer({ligne(30, QStringLiteral("2018200000001")), ligne(20, QString(), kCant)});
+    enregistrer({ligne(40)}, kChq);
+    enregistrer({ligne(10)});
+    const auto texte = [&](bool parMoyen) {
+        auto rep = dm.ImprimerRecettesEnAttente(parMoyen, QStringLiteral("Tireur DUPONT"));
+        const QString pdf = QDir(temp.path()).filePath(QStringLiteral("attente.pdf"));
+        rep->printToPdf(pdf);
+        QProcess p;
+        p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+        p.waitForFinished(60000);
+        return QString::fromUtf8(p.readAllStandardOutput());
+    };
+    const auto ligneDe = [](const QString& t, const QString& debut) {
+        const int i = t.indexOf(debut);
+        return i < 0 ? QString() : t.mid(i, t.indexOf(QLatin1Char('\n'), i) - i).simplified();
+    };
+    const QString parMoyen = texte(true);
+    EXPECT_TRUE(parMoyen.contains(QStringLiteral("RECETTES EN ATTENTE au 15/06/2018"))) << parMoyen.toStdString();
+    EXPECT_TRUE(parMoyen.contains(QStringLiteral("Tireur DUPONT")));
+    EXPECT_EQ(ligneDe(parMoyen, QStringLiteral("Total CHQ")), QStringLiteral("Total CHQ ") + qor::MontantToStr(M(40)));
+    EXPECT_EQ(ligneDe(parMoyen, QStringLiteral("Total NUM")), QStringLiteral("Total NUM ") + qor::MontantToStr(M(60)));
+    EXPECT_EQ(ligneDe(parMoyen, QStringLiteral("Total général")), QStringLiteral("Total général ") + qor::MontantToStr(M(100)));
+    const QString parNumero = texte(false);
+    EXPECT_FALSE(parNumero.contains(QStringLiteral("Total NUM")));
+    EXPECT_EQ(ligneDe(parNumero, QStringLiteral("Total général")), QStringLiteral("Total général ") + qor::MontantToStr(M(100)));
+}
+
+TEST_F(Recettes, TheDrawersLastBankIsLookedForOnlyInTheCashOfficesTheUserMayOpen) {
+    Sql("INSERT IGNORE INTO AGENCES_BANCAIRES (AGENCE_BANCAIRE_ID, CODE, LIBELLE) VALUES (993401, '99301', 'A'), (993402, '99302', 'B')");
+    Sql("INSERT IGNORE INTO VILLES_BANCAIRES (VILLE_BANCAIRE_ID, CODE, LIBELLE) VALUES (993401, '99301', 'V')");
+    TdmRecetteRegisseur dm(*poste.dm, Contexte(), regie());
+    TRecette r = recette(kChq);
+    r.tireur = QStringLiteral("MARTIN");
+    r.bordereau = true;
+    r.agenceBancaireId = r.villeBancaireId = 993401;
+    std::vector<TLigneRecette> lignes{ligne(10)};
+    dm.Enregistrer(r, lignes, {});
+    // A later cheque of the same drawer in a cash office the user may not open.
+    Sql(QStringLiteral("INSERT INTO REGIES (VAVUV_ID, ETABLISSEMENT_ID, REGISSEUR, NUMERO) VALUES (99302, '%1', 'M. AUTRE', 8)").arg(kEtab));
+    Sql("INSERT INTO RECETTES_REGIES (RECETTE_REGIE_ID, VAVUV_ID, NUMERO, TIREUR, BORDEREAU, AGENCE_BANCAIRE_ID, VILLE_BANCAIRE_ID) "
+        "VALUES (999999999, 99302, 1, 'MARTIN', 'O', 993402, 993401)");
+    std::int64_t agence = 0, ville = 0;
+    ASSERT_TRUE(dm.DernierChequeTireur(QStringLiteral("MARTIN"), {kRegie}, agence, ville));
+    EXPECT_EQ(agence, 993401);
+    ASSERT_TRUE(dm.DernierChequeTireur(QStringLiteral("MARTIN"), {kRegie, 99302}, agence, ville));
+    EXPECT_EQ(agence, 993402);
+    EXPECT_FALSE(dm.DernierChequeTireur(QStringLiteral("MARTIN"), {}, agence, ville));
+    EXPECT_FALSE(dm.DernierChequeTireur(QStringLiteral("DURAND"), {kRegie}, agence, ville));
+    Sql("DELETE FROM RECETTES_REGIES WHERE RECETTE_REGIE_ID = 999999999");
+    ViderCreances();
+    Sql("DELETE FROM AGENCES_BANCAIRES WHERE AGENCE_BANCAIRE_ID IN (993401, 993402)");
+    Sql("DELETE FROM VILLES_BANCAIRES WHERE VILLE_BANCAIRE_ID = 993401");
+}

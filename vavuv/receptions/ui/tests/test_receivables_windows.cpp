@@ -1,0 +1,125 @@
+// The receivables' windows as the régisseur drives them: the wizard refuses a folder without the
+// set and stays, receives the set and says so, and tells a nature the cash office may not collect
+// by its code while the receivables stay; the list is empty at first (nothing to view or print),
+// then shows the receivables, filters on a quarter and prints.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QTemporaryDir>
+
+#include "framework/globals.h"
+#include "framework/message_dialog.h"
+#include "platform/report/document.h"
+#include "platform/report/report.h"
+#include "vavuv/receptions/tests/support_creances.h"
+#include "vavuv/receptions/ui/receivables_list_window.h"
+#include "vavuv/receptions/ui/receivables_wizard.h"
+
+using namespace regies_test;
+using namespace qor::vavuv::receptions;
+
+namespace {
+
+// Left for the process's end to reclaim: destroyed among the exit handlers, after the fonts the
+// print used, it would run their clean-up twice.
+QApplication& app() {
+    static int argc = 1;
+    static char nom[] = "test";
+    static char* argv[] = {nom, nullptr};
+    static QApplication* a = new QApplication(argc, argv);
+    return *a;
+}
+
+class FenetresCreances : public CreancesBase {
+  protected:
+    void SetUp() override {
+        app();
+        CreancesBase::SetUp();
+        qor::SetDmMain(poste.dm.get());
+        qor::AnneeExercice = 2018;
+        qor::DateTravail = QDate(2018, 6, 15);
+        qor::RepTransfert = QString();
+        RegieCourante() = regie();
+    }
+    void TearDown() override {
+        RegieCourante() = TVavuv();
+        qor::SetDmMain(nullptr);
+        CreancesBase::TearDown();
+    }
+    static JeuCreances jeu(const QString& code = QStringLiteral("REPAS")) {
+        JeuCreances j;
+        CreanceJeu a;
+        a.numero = QStringLiteral("2018200000001");
+        a.code = code;
+        CreanceJeu b;
+        b.numero = QStringLiteral("2018100000002");
+        b.origine = QStringLiteral("1");
+        b.code = QStringLiteral("CANT");
+        b.echeances = {EcheanceJeu{QStringLiteral("2"), QDate(2018, 4, 1), QStringLiteral("80"), QStringLiteral("20")}};
+        j.creances = {a, b};
+        return j;
+    }
+    // Drives the wizard through its pages on `chemin`; the last page's text.
+    QString recevoir(const QString& chemin) {
+        TfrmAssistantReceptionCreances w;
+        w.edDossierReception->setText(chemin);
+        w.btNextClick();
+        if (w.pcReception->currentIndex() != 1) return QStringLiteral("(page %1)").arg(w.pcReception->currentIndex());
+        w.btNextClick();
+        w.btEndClick();
+        EXPECT_EQ(w.pcReception->currentIndex(), 3);
+        return w.lbResultat->text();
+    }
+};
+
+}  // namespace
+
+TEST_F(FenetresCreances, TheWizardReceivesTheSetAndTellsARefusedNatureByItsCode) {
+    qor::ScriptedMessageDialog box;
+    qor::ScopedMessageDialog scope{box};
+    QTemporaryDir vide;
+    EXPECT_EQ(recevoir(vide.path()), QStringLiteral("(page 0)"));
+    ASSERT_FALSE(box.Messages().empty());
+    EXPECT_TRUE(box.Last().text.startsWith(QStringLiteral("Le fichier de transfert est introuvable en "))) << qPrintable(box.Last().text);
+
+    ZipperCreances(jeu(), dossier.path());
+    EXPECT_EQ(recevoir(dossier.path()), kPriseEnChargeFaite);
+    const QString avant = creances();
+    ZipperCreances(jeu(QStringLiteral("ANCIEN")), dossier.path());
+    EXPECT_EQ(recevoir(dossier.path()), kPriseEnChargeNonFaite);
+    EXPECT_EQ(box.Last().text,
+              QStringLiteral("Impossible de réceptionner les créances : La nature de recette ANCIEN n'est pas habilitée pour cette régie"));
+    EXPECT_EQ(creances(), avant);
+    // Nothing of the set stays in the work folder once the wizard is gone.
+    EXPECT_TRUE(QDir(poste.dm->GetRepTransfertTemp()).entryList({QStringLiteral("*.dbf"), QStringLiteral("*.DBF")}).isEmpty());
+    qor::testing::ExpectBooksBalanced(Base());
+}
+
+TEST_F(FenetresCreances, TheListIsEmptyThenShowsFiltersAndPrintsTheReceivables) {
+    qor::ScriptedMessageDialog box;
+    qor::ScopedMessageDialog scope{box};
+    {
+        TfrmVisuEncCreances vide;
+        vide.SetFormMode(qor::fmReadOnly);
+        EXPECT_FALSE(vide.ActionVisualiser->isEnabled());
+        EXPECT_FALSE(vide.ActionImprimer->isEnabled());
+    }
+    ZipperCreances(jeu(), dossier.path());
+    ASSERT_EQ(recevoir(dossier.path()), kPriseEnChargeFaite);
+    TfrmVisuEncCreances w;
+    w.SetFormMode(qor::fmReadOnly);
+    EXPECT_EQ(w.dsGrilleVisu->rowCount(), 2);
+    EXPECT_TRUE(w.ActionVisualiser->isEnabled());
+    EXPECT_FALSE(w.ActionAjouter->isEnabled());
+    w.cbSelection->setCurrentIndex(1);
+    EXPECT_FALSE(w.cbTrimestre->isHidden());
+    EXPECT_EQ(w.cbTrimestre->currentText(), QStringLiteral("2"));
+    EXPECT_EQ(w.dsGrilleVisu->rowCount(), 1);
+    int pages = 0;
+    w.apercu = [&](qor::report::Report& r) {
+        pages = static_cast<int>(r.render()->pageCount());
+        return true;
+    };
+    w.ActionImprimer->trigger();
+    EXPECT_EQ(pages, 1);
+}
