@@ -37,7 +37,7 @@ int ResultatOutil(int codeSortie, const QString& outil, const SortieOutil& sorti
 // The folder of the tools: HKLM "Software\InterBase Corp\InterBase\CurrentVersion" value
 // "RootDirectory" + "bin", else Debian's Firebird (/usr/bin) when its gbak is there; empty when none.
 QString DossierOutils(const Installation& installation);
-// The security base gsec works on, as the Part of the old servers gives it (empty without host when
+// The security base gsec works on, as the old servers place it (empty without host when
 // the tools' folder does not end with "bin").
 QString CheminBaseSecurite(const QString& hote, const QString& plateforme, const QString& dossierOutils,
                            const QString& dossierIB);
