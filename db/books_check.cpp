@@ -344,6 +344,26 @@ std::vector<BooksInvariant> makeInvariants() {
                                 "ON LE.ECRITURE_ID = E.ECRITURE_ID GROUP BY E.ECRITURE_ID, E.ETABLISSEMENT_ID, "
                                 "E.NUMERO_ECRITURE, E.NUMERO_BROUILLARD HAVING SUM(COALESCE(LE.DEBIT, 0)) <> SUM(COALESCE(LE.CREDIT, 0))"),
                  QString(), QStringLiteral("débit"), QStringLiteral("crédit")});
+    // ---- handover of the accounting post ----
+    // One handover under way per establishment (the unique key guards it; a copy without it is caught).
+    t.push_back({QStringLiteral("PASSATIONS.UNE_EN_COURS"),
+                 QStringLiteral("SELECT CONCAT('passations en cours de ', ETABLISSEMENT_ID) AS LIGNE, 1 AS ATTENDU, "
+                                "COUNT(*) AS TROUVE FROM PASSATIONS WHERE VALIDEE = 'N' AND PASS_GRP_TERM = 'N' "
+                                "GROUP BY ETABLISSEMENT_ID HAVING COUNT(*) > 1")});
+    // A group closed at the agency leaves no member's earlier handover open, validated or not.
+    t.push_back({QStringLiteral("PASSATIONS.GROUPE_TERMINE"),
+                 QStringLiteral("SELECT CONCAT('passation ', P.PASSATION_ID, ' de ', P.ETABLISSEMENT_ID, "
+                                "' restée ouverte dans le groupe clos de ', E.AGENCE_ID) AS LIGNE, 0 AS ATTENDU, 1 AS TROUVE "
+                                "FROM PASSATIONS P JOIN ETABLISSEMENTS E ON E.ETABLISSEMENT_ID = P.ETABLISSEMENT_ID "
+                                "WHERE P.PASS_GRP_TERM = 'N' AND P.ETABLISSEMENT_ID <> E.AGENCE_ID "
+                                "AND EXISTS (SELECT 1 FROM PASSATIONS A WHERE A.ETABLISSEMENT_ID = E.AGENCE_ID AND "
+                                "A.MOTIF <> 'O' AND A.VALIDEE = 'O' AND A.PASS_GRP_TERM = 'O' AND A.DATE_REMISE_SERVICE >= "
+                                "P.DATE_REMISE_SERVICE)")});
+    // A line justified here is worth its quantity times its unit value.
+    t.push_back({QStringLiteral("INVENTAIRES.VALEUR_GLOBALE"),
+                 QStringLiteral("SELECT CONCAT('ligne d''inventaire ', INVENTAIRE_ID, ' de ', ETABLISSEMENT_ID) AS LIGNE, "
+                                "ROUND(NOMBRE * VALEUR_UNITAIRE, 4) AS ATTENDU, VALEUR_GLOBALE AS TROUVE FROM INVENTAIRES "
+                                "WHERE TYPE_JUSTIF = 'G' AND VALEUR_GLOBALE <> ROUND(NOMBRE * VALEUR_UNITAIRE, 4)")});
     return t;
 }
 
