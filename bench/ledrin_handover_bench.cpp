@@ -1,6 +1,6 @@
 // The handover documents of a large establishment: the handover-day balance of the general values of
 // 5 000 accounts over 1 000 000 entry lines (one entry in ten an opening balance) read and printed to
-// PDF, and the 10 000 lines of a supplies inventory read for the statement. Run through scripts/bench.
+// PDF, and the 10 000 lines of a supplies inventory read and printed to PDF. Run through scripts/bench.
 //   Prints TIME <name> <seconds>.
 #include <QElapsedTimer>
 #include <QGuiApplication>
@@ -72,8 +72,14 @@ int main(int argc, char** argv) {
     std::printf("TIME handover-balance-1e6-read %.3f (%zu accounts)\n", lecture, lignes.size());
     std::printf("TIME handover-balance-1e6-pdf %.3f\n", pdf);
     TdmInventaireAPPRO inventaire(dm, s);
-    std::size_t n = 0;
-    const double inv = qor::bench::Meilleur([&] { n = inventaire.RechercherDonnneesReport().size(); });
-    std::printf("TIME handover-inventory-1e4-read %.3f (%zu lines)\n", inv, n);
+    std::vector<LigneInventaireEdition> lignesInventaire;
+    const double inv = qor::bench::Meilleur([&] { lignesInventaire = inventaire.RechercherDonnneesReport(); });
+    const double invPdf = qor::bench::Meilleur([&] {
+        auto etat = CreerEtatInventaire(lignesInventaire, 0, s.dateTravail, entete, {});
+        const auto doc = etat->render();
+        report::writePdf(*doc, dossier.filePath(QStringLiteral("inventaire.pdf")));
+    });
+    std::printf("TIME handover-inventory-1e4-read %.3f (%zu lines)\n", inv, lignesInventaire.size());
+    std::printf("TIME handover-inventory-1e4-pdf %.3f\n", invPdf);
     return 0;
 }

@@ -5,6 +5,8 @@
 #include "framework/transaction_guard.h"
 #include "platform/db/db_error.h"
 #include "platform/db/statement.h"
+#include "platform/report/data_source.h"
+#include "platform/report/report.h"
 
 namespace qor::ledrin::handover {
 
@@ -198,6 +200,139 @@ void TdmInventaireAPPRO::MajFlagInventaire() {
     TransactionGuard tg(dm_);
     MajFlagEdition(dpInventaire, true, contexte_.etablissementId);
     tg.Commit();
+}
+
+}  // namespace qor::ledrin::handover
+
+namespace qor::ledrin::handover {
+
+using namespace report;
+
+namespace {
+constexpr double kLigneInv = 4.5;
+TextItem& texteInv(Band& b, const QString& t, double x, double y, double w, Qt::Alignment a = Qt::AlignLeft) {
+    TextItem& i = b.addText(t, QRectF(x, y, w, kLigneInv));
+    i.setAlignment(a | Qt::AlignTop);
+    return i;
+}
+QVariant nonNul(Currency c) { return c == Currency() ? QVariant() : QVariant::fromValue(c); }
+}  // namespace
+
+std::unique_ptr<Report> CreerEtatInventaire(const std::vector<LigneInventaireEdition>& lignes, int origine,
+                                            const QDate& date, const TEntetePage& entete,
+                                            const SignaturesInventaire& signatures) {
+    auto r = std::make_unique<Report>();
+    r->pageSetup().orientation = Orientation::Landscape;
+    r->pageSetup().margins = QMarginsF(6.35, 6.35, 6.35, 6.35);
+    r->setTitle(QStringLiteral("Aperçu avant impression de l'inventaire des approvisionnements."));
+    r->setDocumentName(QStringLiteral("Inventaire approvisionnements"));
+    r->setPrintDate(entete.dateTravail);
+    QFont police = r->defaultFont();
+    police.setPointSizeF(8);
+    r->setDefaultFont(police);
+    auto source = std::make_unique<TableDataSource>(QStringList{"compte", "numero", "designation", "unite", "nombre",
+                                                                "vu", "valeur", "observations"});
+    for (const LigneInventaireEdition& l : lignes)
+        source->addRow({QString::number(l.compteReferenceId), l.numero, l.designation, l.unite, nonNul(l.nombre),
+                        nonNul(l.valeurUnitaire), QVariant::fromValue(l.valeurGlobale), l.observations});
+    r->setDataSource(std::move(source));
+    const QString masque = entete.masqueMontant.isEmpty() ? MasqueMontantEdition() : entete.masqueMontant;
+    const QString titre = lignes.empty()
+                              ? QStringLiteral("INVENTAIRE DES APPROVISIONNEMENTS EN MAGASIN  -  ETAT NEANT")
+                              : QStringLiteral("INVENTAIRE DES APPROVISIONNEMENTS EN MAGASIN");
+    Band& h = AjouterEntetePage(*r, entete, titre, QStringLiteral("Exercice : "), TStyleEntete::Etat);
+    const double y0 = h.height();
+    h.setHeight(y0 + 22);
+    texteInv(h, QStringLiteral(" AU ") + entete.Date(date), 90, y0, 104, Qt::AlignHCenter).setBold(true);
+    const struct {
+        const char* texte;
+        double x, w;
+    } colonnes[] = {{"Numéro des Comptes", 0, 22},          {"Désignation des approvisionnements en magasin", 23, 70},
+                    {"Unité", 94, 20},                       {"Quantité", 115, 22},
+                    {"Valeur Unitaire de remplacement", 138, 30}, {"Valeur Totale", 169, 30},
+                    {"Total par compte", 200, 30},           {"Observations", 231, 53}};
+    for (const auto& c : colonnes) {
+        auto& m = h.addMemo(QString::fromUtf8(c.texte), QRectF(c.x, y0 + 6, c.w, 9));
+        m.setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+        m.setWordWrap(true);
+        m.setBold(true);
+    }
+    auto& report = texteInv(h, QStringLiteral("Report"), 0, y0 + 16.5, 60);
+    report.setBold(true);
+    report.setName(QStringLiteral("report"));
+    auto& reportMontant = h.addVariable(QStringLiteral("cumul"), VariableView::CarriedIn, QRectF(169, y0 + 16.5, 30, kLigneInv), masque);
+    reportMontant.setAlignment(Qt::AlignRight | Qt::AlignTop);
+    reportMontant.setBold(true);
+    reportMontant.setName(QStringLiteral("reportMontant"));
+    h.setBeforePrint([](BandEvent& e) {
+        const bool suite = e.pageNumber() > 1;
+        e.band().findItem(QStringLiteral("report"))->setVisible(suite);
+        e.band().findItem(QStringLiteral("reportMontant"))->setVisible(suite);
+    });
+    r->addSum(QStringLiteral("cumul"), QStringLiteral("valeur"));
+    r->addSum(QStringLiteral("compte"), QStringLiteral("valeur")).resetOnGroup(QStringLiteral("compte"));
+    Group& g = r->addGroup(QStringLiteral("compte"), QStringLiteral("compte"));
+    g.header().setHeight(0.6);
+    g.header().addLine(QLineF(0, 0.3, 284, 0.3), 0.1);
+    Band& d = r->addBand(BandKind::Detail);
+    d.setHeight(kLigneInv);
+    d.addField(QStringLiteral("numero"), QRectF(0, 0, 22, kLigneInv));
+    d.addField(QStringLiteral("designation"), QRectF(23, 0, 70, kLigneInv));
+    d.addField(QStringLiteral("unite"), QRectF(94, 0, 20, kLigneInv));
+    d.addField(QStringLiteral("nombre"), QRectF(115, 0, 22, kLigneInv), masque).setAlignment(Qt::AlignRight | Qt::AlignTop);
+    d.addField(QStringLiteral("vu"), QRectF(138, 0, 30, kLigneInv), QStringLiteral("0,.000")).setAlignment(Qt::AlignRight | Qt::AlignTop);
+    d.addField(QStringLiteral("valeur"), QRectF(169, 0, 30, kLigneInv), masque).setAlignment(Qt::AlignRight | Qt::AlignTop);
+    d.addField(QStringLiteral("observations"), QRectF(231, 0, 53, kLigneInv));
+    Band& pg = g.footer();
+    pg.setHeight(kLigneInv);
+    auto& tc = pg.addVariable(QStringLiteral("compte"), VariableView::Current, QRectF(200, 0, 30, kLigneInv), masque);
+    tc.setAlignment(Qt::AlignRight | Qt::AlignTop);
+    Band& pied = r->addBand(BandKind::PageFooter);
+    pied.setHeight(6);
+    auto& ar = texteInv(pied, QStringLiteral("A Reporter"), 0, 1, 60);
+    ar.setBold(true);
+    ar.setName(QStringLiteral("aReporter"));
+    auto& arm = pied.addVariable(QStringLiteral("cumul"), VariableView::CarriedOut, QRectF(169, 1, 30, kLigneInv), masque);
+    arm.setAlignment(Qt::AlignRight | Qt::AlignTop);
+    arm.setBold(true);
+    arm.setName(QStringLiteral("aReporterMontant"));
+    pied.setBeforePrint([](BandEvent& e) {
+        const bool suite = !e.isLastPage();
+        e.band().findItem(QStringLiteral("aReporter"))->setVisible(suite);
+        e.band().findItem(QStringLiteral("aReporterMontant"))->setVisible(suite);
+    });
+    Band& s = r->addBand(BandKind::Summary);
+    s.setHeight(origine == 1 ? 32 : 8);
+    s.addLine(QLineF(0, 0.5, 284, 0.5), 0.3);
+    texteInv(s, QStringLiteral("Total Général"), 0, 1.5, 60).setBold(true);
+    auto& tg = s.addVariable(QStringLiteral("cumul"), VariableView::Current, QRectF(169, 1.5, 30, kLigneInv), masque);
+    tg.setAlignment(Qt::AlignRight | Qt::AlignTop);
+    tg.setBold(true);
+    if (origine == 1) {
+        const QStringList gauche{QStringLiteral("Certifié véritable : "),
+                                 QStringLiteral("A ") + signatures.ville + QStringLiteral(", le ") + entete.Date(date),
+                                 signatures.estAgence ? QStringLiteral("Le Gestionnaire Comptable, ")
+                                                      : QStringLiteral("Le Gestionnaire, "),
+                                 signatures.estAgence ? signatures.comptable : signatures.gestionnaire};
+        const QStringList droite{QStringLiteral("Vu et vérifié : "), QStringLiteral(" "), QStringLiteral("L'Ordonnateur, "),
+                                 signatures.chefEtablissement};
+        for (int i = 0; i < 4; ++i) {
+            texteInv(s, gauche[i], 20, 9 + 5 * i, 100);
+            texteInv(s, droite[i], 170, 9 + 5 * i, 100);
+        }
+    }
+    return r;
+}
+
+void TdmInventaireAPPRO::Imprimer(int origine, const TEntetePage& entete, const SignaturesInventaire& signatures,
+                                  const ledger::TApercu& apercu, bool* imprime) {
+    const auto lignes = RechercherDonnneesReport();
+    auto etat = CreerEtatInventaire(lignes, origine, DateInventaire(origine), entete, signatures);
+    bool fait = false;
+    QObject::connect(etat.get(), &Report::printingCompleted, [&fait] { fait = true; });
+    apercu(*etat);
+    if (imprime) *imprime = fait;
+    if (fait) MajFlagInventaire();
 }
 
 }  // namespace qor::ledrin::handover

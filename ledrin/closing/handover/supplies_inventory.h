@@ -6,7 +6,15 @@
 #include <cstdint>
 #include <vector>
 
+#include <memory>
+
+#include "framework/report_heading.h"
 #include "ledrin/closing/handover/handover_base.h"
+#include "ledrin/ledger/general_journal.h"
+
+namespace qor::report {
+class Report;
+}
 
 namespace qor::ledrin::handover {
 
@@ -45,6 +53,19 @@ struct ResultatInventaire {
 // A "G" line's value: quantity times unit value, kept at four decimals, rounded to nearest.
 Currency CalculerValeurTotale(Currency nombre, Currency valeurUnitaire);
 
+// What the statement's signature blocks name (ordinary document only).
+struct SignaturesInventaire {
+    bool estAgence = false;
+    QString ville, comptable, gestionnaire, chefEtablissement;
+};
+
+// The statement: a line per inventory line, "Total par compte" after each account's last line, the
+// running total carried from page to page ("Report", "A Reporter"), "Total Général"; the signature
+// blocks for an ordinary document (origin 1).
+std::unique_ptr<report::Report> CreerEtatInventaire(const std::vector<LigneInventaireEdition>& lignes, int origine,
+                                                    const QDate& date, const TEntetePage& entete,
+                                                    const SignaturesInventaire& signatures);
+
 class TdmInventaireAPPRO : public TdmPassationMod {
   public:
     using TdmPassationMod::TdmPassationMod;
@@ -61,6 +82,9 @@ class TdmInventaireAPPRO : public TdmPassationMod {
     QDate DateInventaire(int origine);
     // Printed to the end: the flag of the handover under way.
     void MajFlagInventaire();
+    // Prints through `apercu`; the flag only when printing completed.
+    void Imprimer(int origine, const TEntetePage& entete, const SignaturesInventaire& signatures,
+                  const ledger::TApercu& apercu, bool* imprime = nullptr);
 };
 
 }  // namespace qor::ledrin::handover

@@ -4,10 +4,17 @@
 // kept to the handover under way.
 #include <gtest/gtest.h>
 
+#include <QGuiApplication>
+#include <QProcess>
+#include <QTemporaryDir>
+
 #include "db/testing/books_balanced.h"
 #include "db/testing/test_database.h"
 #include "ledrin/closing/handover/supplies_inventory.h"
 #include "ledrin/closing/handover/tests/support_handover.h"
+#include "platform/report/report.h"
+#include "platform/report/report_output.h"
+#include "platform/text/formats.h"
 
 using namespace handover_test;
 using namespace qor::ledrin::handover;
@@ -128,6 +135,89 @@ TEST_F(Inventaire, FlagAndDateOfTheHandoverUnderWay) {
     EXPECT_EQ(dm.DateInventaire(1), QDate(2018, 6, 15));
     dm.MajFlagInventaire();
     EXPECT_EQ(Texte("SELECT GROUP_CONCAT(CONCAT(PASSATION_ID, INVENTAIRE) ORDER BY PASSATION_ID) FROM PASSATIONS"), "1N,2O");
+}
+
+TEST_F(Inventaire, AStatementOfThreePagesCarriesItsTotals) {
+    static int argc = 1;
+    static char nom[] = "test";
+    static char* argv[] = {nom, nullptr};
+    static QGuiApplication* app = QGuiApplication::instance() ? nullptr : new QGuiApplication(argc, argv);
+    (void)app;
+    TdmInventaireAPPRO dm(*poste.dm, College());
+    std::vector<TLignesJustif> l;
+    const int n = 80;
+    for (int i = 1; i <= n; ++i) {
+        l.push_back(Ligne("", QLatin1Char('G'), "3", "1.255"));
+        l.back().designation = QStringLiteral("Article %1").arg(i, 3, 10, QLatin1Char('0'));
+    }
+    ASSERT_TRUE(dm.EnregistrerLignesJustif(l).enregistre);
+    Sql("INSERT INTO PASSATIONS (PASSATION_ID, ETABLISSEMENT_ID, MOTIF, DATE_JUSTIF_INVENTAIRE, INVENTAIRE) VALUES "
+        "(1, '0750002B', 'C', '2018-06-18', 'N')");
+    qor::TEntetePage entete;
+    entete.etablissementId = QString::fromLatin1(kCollege);
+    entete.exercice = 2018;
+    entete.dateTravail = QDate(2018, 6, 15);
+    entete.masqueMontant = QStringLiteral("0,.00");
+    QTemporaryDir dossier;
+    QString pdf;
+    bool imprime = false;
+    dm.Imprimer(1, entete, {false, QStringLiteral("PARIS"), QStringLiteral("M. C"), QStringLiteral("M. GESTION"),
+                            QStringLiteral("Mme CHEF")},
+                [&](qor::report::Report& r) {
+                    const auto doc = r.render();
+                    pdf = qor::report::runHeadless(r, *doc, {dossier.path(), true});
+                },
+                &imprime);
+    ASSERT_TRUE(imprime);
+    EXPECT_EQ(Texte("SELECT INVENTAIRE FROM PASSATIONS"), "O");
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    p.waitForFinished(30000);
+    QStringList pages = QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\f'), Qt::SkipEmptyParts);
+    while (!pages.isEmpty() && pages.back().trimmed().isEmpty()) pages.removeLast();
+    ASSERT_GE(pages.size(), 3);
+    const auto montant = [](int lignes) { return qor::formatMask(C("3.765") * lignes, QStringLiteral("0,.00")); };
+    int cumul = 0;
+    for (int k = 0; k < pages.size(); ++k) {
+        const QString page = pages[k].simplified();
+        const int avant = cumul;
+        cumul += static_cast<int>(page.count(QStringLiteral("Article ")));
+        if (k > 0) {
+            EXPECT_TRUE(page.contains(QStringLiteral("Report ") + montant(avant))) << k << page.toStdString();
+        }
+        if (k + 1 < pages.size()) {
+            EXPECT_TRUE(page.contains(QStringLiteral("A Reporter ") + montant(cumul))) << k << page.toStdString();
+        } else {
+            EXPECT_FALSE(page.contains(QStringLiteral("A Reporter")));
+        }
+    }
+    EXPECT_EQ(cumul, n);
+    const QString fin = pages.back().simplified();
+    EXPECT_TRUE(fin.contains(QStringLiteral("Total Général ") + montant(n))) << fin.toStdString();  // 301,20
+    EXPECT_TRUE(fin.contains(QStringLiteral("Le Gestionnaire,")) && fin.contains(QStringLiteral("M. GESTION")) &&
+                fin.contains(QStringLiteral("Certifié véritable")))
+        << fin.toStdString();
+    EXPECT_TRUE(pages.front().contains(QStringLiteral(" AU 18/06/2018")) || pages.front().contains(QStringLiteral(" AU 15/06/2018")));
+}
+
+TEST_F(Inventaire, NoLineIsAnEtatNeant) {
+    static int argc = 1;
+    static char nom[] = "test";
+    static char* argv[] = {nom, nullptr};
+    static QGuiApplication* app = QGuiApplication::instance() ? nullptr : new QGuiApplication(argc, argv);
+    (void)app;
+    TdmInventaireAPPRO dm(*poste.dm, College());
+    qor::TEntetePage entete;
+    entete.masqueMontant = QStringLiteral("0,.00");
+    QTemporaryDir dossier;
+    QString pdf;
+    bool imprime = true;
+    dm.Imprimer(0, entete, {}, [&](qor::report::Report& r) {
+        const auto doc = r.render();
+        pdf = qor::report::runHeadless(r, *doc, {dossier.path(), false});
+    }, &imprime);
+    EXPECT_FALSE(imprime);
+    EXPECT_TRUE(pdf.isEmpty());
 }
 
 }  // namespace
