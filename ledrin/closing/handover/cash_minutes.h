@@ -8,7 +8,16 @@
 #include <optional>
 #include <vector>
 
+#include <functional>
+#include <memory>
+
+#include "framework/report_heading.h"
 #include "ledrin/closing/handover/handover_base.h"
+#include "ledrin/ledger/general_journal.h"
+
+namespace qor::report {
+class Report;
+}
 
 namespace qor::ledrin::handover {
 
@@ -64,6 +73,24 @@ QString SuffixeFranc(Currency valeur);
 // An active value's checks: 570 an empty label, 571 an amount not above 0; 0 accepted.
 int ControlerValeurActive(const QString& libelle, Currency montant);
 
+// What the printed minutes show.
+struct EditionPVCaisse {
+    QString titre, sousTitre, comptable;
+    QDate date;
+    bool franc = false;
+    bool quantites = true;       // hidden at an attached establishment without a change of map
+    bool numeraireAgence = false;  // "Numéraire détaillé dans la caisse de l'agence comptable"
+    bool signatures = false;
+    QString ville, chefEtablissement;
+    std::vector<Numeraire> numeraires;
+    std::vector<std::pair<QString, Currency>> etablissements;  // "id - name" and its 531 balance
+    std::vector<TValeurActive> actives;
+    std::vector<TValeurInactive> inactives;
+    Currency soldePCHAR;
+};
+
+std::unique_ptr<report::Report> CreerEtatPVCaisse(const EditionPVCaisse& e, const TEntetePage& entete);
+
 class TdmPVCaisse : public TdmPassationMod {
   public:
     using TdmPassationMod::TdmPassationMod;
@@ -84,6 +111,9 @@ class TdmPVCaisse : public TdmPassationMod {
     // Scope 0 prints only a count equal to the cash of the agency's establishments.
     bool PeutImprimer(int portee);
     void ApresImpression(bool imprime);
+    // Prints the minutes (false, nothing printed, when scope 0 disagrees with the cash: message 511).
+    bool Imprimer(int origine, int portee, const TEntetePage& entete, const ledger::TApercu& apercu,
+                  bool* imprime = nullptr);
 
     // Runs inside the save's transaction once the establishment is locked.
     std::function<void()> sonde;

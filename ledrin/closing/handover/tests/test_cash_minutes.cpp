@@ -4,6 +4,9 @@
 // users saving one count (the second refused).
 #include <gtest/gtest.h>
 
+#include <QGuiApplication>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <thread>
 
 #include "db/testing/books_balanced.h"
@@ -11,6 +14,8 @@
 #include "ledrin/closing/handover/cash_minutes.h"
 #include "ledrin/closing/handover/tests/support_handover.h"
 #include "pilvo/expenses/tests/lock_wait.h"
+#include "platform/report/report.h"
+#include "platform/report/report_output.h"
 
 using namespace handover_test;
 using namespace qor::ledrin::handover;
@@ -168,6 +173,93 @@ TEST_F(Caisse, TwoUsersSaveOneCount) {
     EXPECT_FALSE(rb.enregistre);
     EXPECT_EQ(rb.message, 240);
     EXPECT_EQ(Compte(), "4:2,11:3");
+}
+
+// The minutes printed headless: the PDF's text (empty when not printed).
+QString Imprimer(TdmPVCaisse& dm, int origine, int portee, bool* imprime, bool* accord) {
+    static int argc = 1;
+    static char nom[] = "test";
+    static char* argv[] = {nom, nullptr};
+    static QGuiApplication* app = QGuiApplication::instance() ? nullptr : new QGuiApplication(argc, argv);
+    (void)app;
+    QTemporaryDir dossier;
+    QString pdf;
+    qor::TEntetePage entete;
+    entete.etablissementId = dm.Contexte().etablissementId;
+    entete.exercice = 2018;
+    entete.dateTravail = QDate(2018, 6, 15);
+    entete.masqueMontant = QStringLiteral("0,.00");
+    *accord = dm.Imprimer(origine, portee, entete, [&](qor::report::Report& r) {
+        const auto doc = r.render();
+        pdf = qor::report::runHeadless(r, *doc, {dossier.path(), true});
+    }, imprime);
+    if (pdf.isEmpty()) return {};
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    p.waitForFinished(30000);
+    return QString::fromUtf8(p.readAllStandardOutput()).simplified();
+}
+
+TEST_F(Caisse, TheMinutesPrinted) {
+    Ecriture(kAgence, 1, 2, "60");
+    Ecriture(kCollege, 1, 2, "40.60");
+    Ecriture(kAgence, 3, 8, "25", "CF", QLatin1Char('I'));
+    Sql("INSERT INTO PASSATIONS (PASSATION_ID, ETABLISSEMENT_ID, MOTIF, DATE_REMISE_SERVICE, PV_CAISSE) VALUES "
+        "(1, '0750001A', 'C', '2018-06-20 10:00:00', 'N')");
+    TdmPVCaisse dm(*poste.dm, Agence());
+    bool imprime = false, accord = true;
+    EXPECT_TRUE(Imprimer(dm, 0, 0, &imprime, &accord).isEmpty());
+    EXPECT_FALSE(accord);  // nothing counted yet: message 511
+    std::vector<TValeurActive> v(1);
+    v[0].libelle = QStringLiteral("Timbres");
+    v[0].montant = C("12.5");
+    ASSERT_TRUE(dm.Enregistrer(0, Comptes(dm.OuvrirNumeraires()), v).enregistre);
+    const QString t = Imprimer(dm, 0, 0, &imprime, &accord);
+    EXPECT_TRUE(accord);
+    EXPECT_TRUE(imprime);
+    EXPECT_TRUE(t.contains(QStringLiteral("PROCES-VERBAL DE CAISSE ET DE PORTEFEUILLE A LA DATE DU 20/06/2018"))) << t.toStdString();
+    EXPECT_TRUE(t.contains(QStringLiteral("BILLETS :"))) << t.toStdString();
+    EXPECT_TRUE(t.contains(QStringLiteral("2 de 50.00 Euros 100.00"))) << t.toStdString();
+    EXPECT_TRUE(t.contains(QStringLiteral("3 de 0.20 Euro 0.60"))) << t.toStdString();
+    EXPECT_TRUE(t.contains(QStringLiteral("TOTAL 100.60"))) << t.toStdString();
+    EXPECT_TRUE(t.contains(QStringLiteral("0750001A - LYCEE AGENCE Solde 531 = 60.00"))) << t.toStdString();
+    EXPECT_TRUE(t.contains(QStringLiteral("0750002B - COLLEGE VOLTAIRE Solde 531 = 40.60"))) << t.toStdString();
+    EXPECT_FALSE(t.contains(QStringLiteral("SRH VOLTAIRE"))) << t.toStdString();
+    EXPECT_TRUE(t.contains(QStringLiteral("- Timbres 12.50"))) << t.toStdString();
+    EXPECT_TRUE(t.contains(QStringLiteral("- 861 Compte 861 25.00"))) << t.toStdString();
+    EXPECT_TRUE(t.contains(QStringLiteral("Solde créditeur des comptes 863 = 25.00"))) << t.toStdString();
+    EXPECT_EQ(Texte("SELECT PV_CAISSE FROM PASSATIONS"), "O");
+}
+
+TEST_F(Caisse, AnAttachedEstablishmentsMinutesAndPacificFrancs) {
+    Ecriture(kCollege, 1, 2, "40");
+    Sql("INSERT INTO PASSATIONS (PASSATION_ID, ETABLISSEMENT_ID, MOTIF, DATE_REMISE_SERVICE) VALUES "
+        "(1, '0750002B', 'C', '2018-06-20 10:00:00')");
+    TdmPVCaisse dm(*poste.dm, College());
+    std::vector<TValeurActive> v;
+    ASSERT_TRUE(dm.Enregistrer(2, Comptes(dm.OuvrirNumeraires(), 0, 200), v).enregistre);
+    bool imprime = false, accord = false;
+    const QString t = Imprimer(dm, 0, 2, &imprime, &accord);
+    EXPECT_TRUE(t.contains(QStringLiteral("PROCES VERBAL DE CAISSE ET DE PORTEFEUILLE A LA DATE DU 20/06/2018"))) << t.toStdString();
+    EXPECT_TRUE(t.contains(QStringLiteral("Numéraire détaillé dans la caisse"))) << t.toStdString();
+    EXPECT_TRUE(t.contains(QStringLiteral("de l'agence comptable"))) << t.toStdString();
+    EXPECT_FALSE(t.contains(QStringLiteral("200 de 0.20"))) << t.toStdString();  // no quantities
+    EXPECT_TRUE(t.contains(QStringLiteral("de 0.20 Euro 40.00"))) << t.toStdString();
+    qor::SessionContext s = College();
+    s.codeMetropole = QLatin1Char('T');
+    Sql("DELETE FROM PVCAISSE");
+    Sql("DELETE FROM LIGNES_ECRITURES WHERE COMPTE_CG_ID >= 990000");
+    Ecriture(kCollege, 1, 2, "15000");
+    TdmPVCaisse franc(*poste.dm, s);
+    std::vector<CompteNumeraire> comptes;
+    for (const Numeraire& n : franc.OuvrirNumeraires())
+        comptes.push_back({n.numeraireId, n.suffixe == QLatin1String("10000") || n.suffixe == QLatin1String("5000") ? 1 : 0, false});
+    ASSERT_TRUE(franc.Enregistrer(2, comptes, v).enregistre);
+    const QString f = Imprimer(franc, 1, 0, &imprime, &accord);
+    EXPECT_TRUE(f.contains(QStringLiteral("1 de 10 000.00 Francs 10 000.00"))) << f.toStdString();
+    EXPECT_TRUE(f.contains(QStringLiteral("de 1.00 Franc 0.00"))) << f.toStdString();
+    EXPECT_TRUE(f.contains(QStringLiteral("TOTAL 15 000.00"))) << f.toStdString();
+    EXPECT_TRUE(f.contains(QStringLiteral("L'Ordonnateur"))) << f.toStdString();
 }
 
 }  // namespace
