@@ -5,6 +5,9 @@
 #include "framework/transaction_guard.h"
 #include "platform/db/db_error.h"
 #include "platform/db/statement.h"
+#include "platform/report/data_source.h"
+#include "platform/report/report.h"
+#include "platform/text/formats.h"
 
 namespace qor::ledrin::handover {
 
@@ -328,6 +331,146 @@ ResultatValidationPV TdmAssistPVRemiseService::ValiderPassation() {
         r.message = kErreurValidation;
     }
     return r;
+}
+
+}  // namespace qor::ledrin::handover
+
+namespace qor::ledrin::handover {
+
+using namespace report;
+
+std::unique_ptr<Report> CreerEtatPVRemise(const std::vector<SectionPV>& sections, const TEntetePage& entete) {
+    auto r = std::make_unique<Report>();
+    r->pageSetup().orientation = Orientation::Landscape;
+    r->pageSetup().margins = QMarginsF(6.35, 6.35, 6.35, 6.35);
+    r->setTitle(QStringLiteral("Aperçu avant impression des documents de PV de remise de service."));
+    r->setDocumentName(QStringLiteral("PV de remise de service"));
+    r->setPrintDate(entete.dateTravail);
+    QFont police = r->defaultFont();
+    police.setPointSizeF(9);
+    r->setDefaultFont(police);
+    auto source = std::make_unique<TableDataSource>(QStringList{"section", "entete", "piece", "ligne"});
+    int n = 0;
+    for (const SectionPV& s : sections) {
+        ++n;
+        for (const QString& l : s.lignes) source->addRow({n, s.entete, s.piece, l});
+    }
+    r->setDataSource(std::move(source));
+    Band& h = AjouterEntetePage(*r, entete, QString(), QStringLiteral("Exercice : "), TStyleEntete::Etat);
+    (void)h;
+    Group& g = r->addGroup(QStringLiteral("section"), QStringLiteral("section"));
+    g.setNewPage(true);
+    g.header().setHeight(12);
+    auto& titre = g.header().addField(QStringLiteral("entete"), QRectF(40, 0, 204, 5));
+    titre.setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    titre.setBold(true);
+    auto& piece = g.header().addComputed(
+        [](const RenderContext& c) { return ComputedValue(QStringLiteral("PIECE N° : ") + c.text(QStringLiteral("piece"))); },
+        QRectF(234, 0, 50, 5));
+    piece.setAlignment(Qt::AlignRight | Qt::AlignTop);
+    Band& d = r->addBand(BandKind::Detail);
+    d.setHeight(5);
+    auto& ligne = d.addField(QStringLiteral("ligne"), QRectF(0, 0, 284, 5));
+    ligne.setWordWrap(true);
+    return r;
+}
+
+std::vector<SectionPV> TdmPVRemiseService::ContenuPV() {
+    std::vector<SectionPV> r;
+    if (!passation_) return r;
+    const QString& etab = contexte_.etablissementId;
+    const bool ouverture = motif() == QLatin1Char('O');
+    auto a = db::OpenStatement(connexion(),
+                               QStringLiteral("SELECT REPRESENTANT_TPG, INSCRIT_AFCM, NO_AFCM, DATE_AFCM, GARANTIE_AFCM, "
+                                              "CAUTION FROM AGENCES WHERE AGENCE_ID = :AGENCE"),
+                               {{kAgence, contexte_.agence}});
+    const auto txt = [&](int i) { return a->IsEmpty() || a->Fields(i).IsNull() ? QString() : a->Fields(i).AsString().trimmed(); };
+    const QString representant = txt(0);
+    const bool afcm = txt(1) == QLatin1String("O");
+    const Currency garantie = a->IsEmpty() ? Currency()
+                              : afcm       ? (a->Fields(4).IsNull() ? Currency() : a->Fields(4).AsCurrency())
+                                           : (a->Fields(5).IsNull() ? Currency() : a->Fields(5).AsCurrency());
+    auto e = db::OpenStatement(connexion(),
+                               QStringLiteral("SELECT (SELECT COMPTABLE FROM ETABLISSEMENTS WHERE ETABLISSEMENT_ID = :AGENCE), "
+                                              "CHEF_ETABLISSEMENT, VILLE, PATRONYME FROM ETABLISSEMENTS WHERE "
+                                              "ETABLISSEMENT_ID = :ETABLISSEMENT_ID"),
+                               {{kAgence, contexte_.agence}, {kEtab, etab}});
+    const auto et = [&](int i) { return e->IsEmpty() || e->Fields(i).IsNull() ? QString() : e->Fields(i).AsString().trimmed(); };
+    const QString sortant = ouverture ? QStringLiteral("///////////////") : et(0);
+    const QString entrant = passation_->comptableEntrant;
+    const QString date = passation_->dateRemiseService.date().toString(QStringLiteral("dd/MM/yyyy"));
+    const QString heure = QStringLiteral("%1 H %2")
+                              .arg(passation_->dateRemiseService.time().hour())
+                              .arg(passation_->dateRemiseService.time().minute(), 2, 10, QLatin1Char('0'));
+    const QString masque = MasqueMontantEdition();
+    const auto montant = [&](Currency c) { return formatMask(c, masque); };
+    SectionPV premiere{QStringLiteral("PROCES-VERBAL DE REMISE DE SERVICE CONSTATANT"), QStringLiteral("21"), {}};
+    premiere.lignes << QStringLiteral("1 - La situation des services confiés à : ") + sortant;
+    if (!ouverture)
+        premiere.lignes << QStringLiteral("        Grade : ") + passation_->gradeSortant
+                        << QStringLiteral("        Agent comptable sortant");
+    premiere.lignes << QStringLiteral("2 - De la remise de ces services à : ") + entrant
+                    << QStringLiteral("        Grade : ") + passation_->gradeEntrant
+                    << QStringLiteral("        Agent comptable entrant");
+    premiere.lignes << QStringLiteral("        Le ") + date + QStringLiteral(" à ") + heure + QStringLiteral(" nous soussignés ") +
+                           et(1) + QStringLiteral(" ou son représentant avons procédé à la remise de service de : ") +
+                           (ouverture ? sortant + QStringLiteral(" à ") + entrant
+                                      : sortant + QStringLiteral(", agent comptable sortant à ") + entrant) +
+                           QStringLiteral(", agent comptable entrant, en présence de ") + representant +
+                           QStringLiteral(", représentant le Trésorier-Payeur général.");
+    if (ouverture) {
+        premiere.lignes << QStringLiteral("OUVERTURE DU POSTE COMPTABLE");
+    } else {
+        premiere.lignes << QStringLiteral("SITUATION DES SERVICES")
+                        << QStringLiteral("Compte de caisse ") + montant(SoldeTresorerie())
+                        << QStringLiteral("        Billets de banque ") + montant(MontantPVCaisse(QLatin1Char('B')))
+                        << QStringLiteral("        Pièces de monnaie ") + montant(MontantPVCaisse(QLatin1Char('P')));
+    }
+    r.push_back(premiere);
+    if (!ouverture)
+        r.push_back({QStringLiteral("PROCES-VERBAL DE REMISE DE SERVICE"), QStringLiteral("21"),
+                     {QStringLiteral("ANNEXE A LA SITUATION DES SERVICES"),
+                      QStringLiteral("Les soldes portés sur le procès-verbal de remise de service correspondent à la "
+                                     "balance de remise de service.")}});
+    SectionPV seconde{QStringLiteral("PROCES-VERBAL DE REMISE DE SERVICE"), QStringLiteral("21"), {}};
+    seconde.lignes << QStringLiteral("De l'inventaire des denrées et marchandises existant en magasin, il ressort qu'à ce "
+                                     "jour, la valeur des approvisionnements de toute nature s'élève à ") +
+                          montant(MontantTotalInventaire(etab)) +
+                          QStringLiteral(", et que la valeur du patrimoine est, d'après les comptes du bilan, estimée à ") +
+                          montant(ValeurPatrimoine()) + QStringLiteral("(valeur brute).")
+                   << QStringLiteral("REMISE DE SERVICES")
+                   << entrant + QStringLiteral(", nouvel agent comptable, ... l'extrait d'inscription n° ") + txt(2) +
+                          QStringLiteral(" ... pour une somme de ") + montant(garantie) +
+                          QStringLiteral(" au cautionnement d'égale somme.")
+                   << QStringLiteral("OBSERVATIONS")
+                   << QStringLiteral("- Compte financier présenté à l'autorité académique : ") +
+                          (passation_->anneeAcademie ? QString::number(*passation_->anneeAcademie) : QString());
+    r.push_back(seconde);
+    if (!ouverture)
+        r.push_back({QStringLiteral("ATTESTATION ADMINISTRATIVE"), QStringLiteral("22"),
+                     {QStringLiteral("Vu le procès-verbal de remise de service du ") + date,
+                      QStringLiteral("        Le chef d'établissement soussigné, ordonnateur des dépenses et des recettes "
+                                     "du ") + et(3),
+                      QStringLiteral("estime que ") + sortant + QStringLiteral(", ") + passation_->gradeSortant +
+                          QStringLiteral(", agent comptable sortant (1) :")}});
+    return r;
+}
+
+bool TdmPVRemiseService::Initialiser(const TEntetePage& entete, const ledger::TApercu& apercu, bool* imprime) {
+    if (imprime) *imprime = false;
+    if (!ControlerAvantImpression()) return false;
+    std::vector<SectionPV> sections;
+    dm_.LectureCoherente([&] {
+        chargerPassation();
+        sections = ContenuPV();
+    });
+    auto etat = CreerEtatPVRemise(sections, entete);
+    bool fait = false;
+    QObject::connect(etat.get(), &Report::printingCompleted, [&fait] { fait = true; });
+    apercu(*etat);
+    if (imprime) *imprime = fait;
+    ApresImpression(fait);
+    return true;
 }
 
 }  // namespace qor::ledrin::handover

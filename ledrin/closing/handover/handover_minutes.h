@@ -7,7 +7,15 @@
 
 #include <functional>
 
+#include <memory>
+
+#include "framework/report_heading.h"
 #include "ledrin/closing/handover/handover_base.h"
+#include "ledrin/ledger/general_journal.h"
+
+namespace qor::report {
+class Report;
+}
 
 namespace qor::ledrin::handover {
 
@@ -30,6 +38,14 @@ struct ResultatValidationPV {
     bool validee = false;
     QString message;
 };
+
+// The minutes' text: sections (first part, annex, second part, administrative certificate), each a
+// list of lines; a section begins a page.
+struct SectionPV {
+    QString entete, piece;
+    QStringList lignes;
+};
+std::unique_ptr<report::Report> CreerEtatPVRemise(const std::vector<SectionPV>& sections, const TEntetePage& entete);
 
 class TdmPVRemiseService : public TdmPassationMod {
   public:
@@ -56,6 +72,10 @@ class TdmPVRemiseService : public TdmPassationMod {
     bool ControlerAvantImpression();
     // After the preview: the minutes count as printed only when printing completed.
     void ApresImpression(bool imprime);
+    // The sections of the minutes of the handover under way.
+    std::vector<SectionPV> ContenuPV();
+    // The checks, then the print; the flag only when printing completed. False when a check refused.
+    bool Initialiser(const TEntetePage& entete, const ledger::TApercu& apercu, bool* imprime = nullptr);
 
   protected:
     DialoguePV dialogue_;

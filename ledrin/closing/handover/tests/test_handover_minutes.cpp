@@ -5,10 +5,16 @@
 // no other agency's), the incoming accountant named, and read-only access refused.
 #include <gtest/gtest.h>
 
+#include <QGuiApplication>
+#include <QProcess>
+#include <QTemporaryDir>
+
 #include "db/testing/books_balanced.h"
 #include "db/testing/test_database.h"
 #include "ledrin/closing/handover/handover_minutes.h"
 #include "ledrin/closing/handover/tests/support_handover.h"
+#include "platform/report/report.h"
+#include "platform/report/report_output.h"
 
 using namespace handover_test;
 using namespace qor::ledrin::handover;
@@ -256,6 +262,53 @@ TEST_F(Minutes, ValueOfTheAssets) {
     Ecriture(kCollege, 7, 4, "300");
     TdmPVRemiseService dm(*poste.dm, College(), Dialogue());
     EXPECT_EQ(dm.ValeurPatrimoine(), qor::Currency::fromUnits(300));
+}
+
+QString ImprimerPV(TdmPVRemiseService& dm, bool* imprime) {
+    static int argc = 1;
+    static char nom[] = "test";
+    static char* argv[] = {nom, nullptr};
+    static QGuiApplication* app = QGuiApplication::instance() ? nullptr : new QGuiApplication(argc, argv);
+    (void)app;
+    QTemporaryDir dossier;
+    QString pdf;
+    qor::TEntetePage entete;
+    entete.etablissementId = dm.Contexte().etablissementId;
+    entete.masqueMontant = QStringLiteral("0,.00");
+    dm.Initialiser(entete, [&](qor::report::Report& r) {
+        const auto doc = r.render();
+        pdf = qor::report::runHeadless(r, *doc, {dossier.path(), true});
+    }, imprime);
+    if (pdf.isEmpty()) return {};
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    p.waitForFinished(30000);
+    return QString::fromUtf8(p.readAllStandardOutput()).simplified();
+}
+
+TEST_F(Minutes, TheMinutesOfAChangeOfAccountantAndOfAnOpening) {
+    Passation(1, kCollege, "C");
+    Sql("UPDATE PASSATIONS SET PV_REMISE = 'N', GRADE_SORTANT = 'APAE', GRADE_ENTRANT = 'AAE'");
+    TdmPVRemiseService dm(*poste.dm, College(), Dialogue());
+    bool imprime = false;
+    const QString c = ImprimerPV(dm, &imprime);
+    EXPECT_TRUE(imprime);
+    EXPECT_EQ(Texte("SELECT PV_REMISE FROM PASSATIONS"), "O");
+    EXPECT_TRUE(c.contains(QStringLiteral("1 - La situation des services confiés à : M. SORTANT"))) << c.toStdString();
+    EXPECT_TRUE(c.contains(QStringLiteral("Agent comptable sortant"))) << c.toStdString();
+    EXPECT_TRUE(c.contains(QStringLiteral("ATTESTATION ADMINISTRATIVE"))) << c.toStdString();
+    EXPECT_TRUE(c.contains(QStringLiteral("PIECE N° : 22"))) << c.toStdString();
+    EXPECT_TRUE(c.contains(QStringLiteral("ANNEXE A LA SITUATION DES SERVICES"))) << c.toStdString();
+    Sql("DELETE FROM PASSATIONS");
+    Passation(2, kCollege, "O");
+    Sql("UPDATE PASSATIONS SET PV_REMISE = 'N'");
+    TdmPVRemiseService o(*poste.dm, College(), Dialogue());
+    const QString t = ImprimerPV(o, &imprime);
+    EXPECT_TRUE(t.contains(QStringLiteral("1 - La situation des services confiés à : ///////////////"))) << t.toStdString();
+    EXPECT_TRUE(t.contains(QStringLiteral("OUVERTURE DU POSTE COMPTABLE"))) << t.toStdString();
+    EXPECT_FALSE(t.contains(QStringLiteral("ATTESTATION ADMINISTRATIVE"))) << t.toStdString();
+    EXPECT_FALSE(t.contains(QStringLiteral("Agent comptable sortant"))) << t.toStdString();
+    EXPECT_EQ(Texte("SELECT PV_REMISE FROM PASSATIONS"), "O");
 }
 
 }  // namespace
