@@ -442,6 +442,26 @@ std::vector<BooksInvariant> makeInvariants() {
                                 "(SELECT CREANCE_VAVUV_ID, SUM(MONTANT) AS TOTAL FROM LIGNES_RECETTES_REGIES WHERE CREANCE_VAVUV_ID IS "
                                 "NOT NULL GROUP BY CREANCE_VAVUV_ID) S ON S.CREANCE_VAVUV_ID = C.CREANCE_VAVUV_ID "
                                 "WHERE C.MONTANT_REALISE <> C.MONTANT_REALISE_RECU + COALESCE(S.TOTAL, 0)")});
+    // ---- handover of the accounting post ----
+    // One handover under way per establishment (the unique key guards it; a copy without it is caught).
+    t.push_back({QStringLiteral("PASSATIONS.UNE_EN_COURS"),
+                 QStringLiteral("SELECT CONCAT('passations en cours de ', ETABLISSEMENT_ID) AS LIGNE, 1 AS ATTENDU, "
+                                "COUNT(*) AS TROUVE FROM PASSATIONS WHERE VALIDEE = 'N' AND PASS_GRP_TERM = 'N' "
+                                "GROUP BY ETABLISSEMENT_ID HAVING COUNT(*) > 1")});
+    // A group closed at the agency leaves no member's earlier handover open, validated or not.
+    t.push_back({QStringLiteral("PASSATIONS.GROUPE_TERMINE"),
+                 QStringLiteral("SELECT CONCAT('passation ', P.PASSATION_ID, ' de ', P.ETABLISSEMENT_ID, "
+                                "' restée ouverte dans le groupe clos de ', E.AGENCE_ID) AS LIGNE, 0 AS ATTENDU, 1 AS TROUVE "
+                                "FROM PASSATIONS P JOIN ETABLISSEMENTS E ON E.ETABLISSEMENT_ID = P.ETABLISSEMENT_ID "
+                                "WHERE P.PASS_GRP_TERM = 'N' AND P.ETABLISSEMENT_ID <> E.AGENCE_ID "
+                                "AND EXISTS (SELECT 1 FROM PASSATIONS A WHERE A.ETABLISSEMENT_ID = E.AGENCE_ID AND "
+                                "A.MOTIF <> 'O' AND A.VALIDEE = 'O' AND A.PASS_GRP_TERM = 'O' AND A.DATE_REMISE_SERVICE >= "
+                                "P.DATE_REMISE_SERVICE)")});
+    // A line justified here is worth its quantity times its unit value.
+    t.push_back({QStringLiteral("INVENTAIRES.VALEUR_GLOBALE"),
+                 QStringLiteral("SELECT CONCAT('ligne d''inventaire ', INVENTAIRE_ID, ' de ', ETABLISSEMENT_ID) AS LIGNE, "
+                                "ROUND(NOMBRE * VALEUR_UNITAIRE, 4) AS ATTENDU, VALEUR_GLOBALE AS TROUVE FROM INVENTAIRES "
+                                "WHERE TYPE_JUSTIF = 'G' AND VALEUR_GLOBALE <> ROUND(NOMBRE * VALEUR_UNITAIRE, 4)")});
     return t;
 }
 

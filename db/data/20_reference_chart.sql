@@ -182,11 +182,14 @@ DROP TEMPORARY TABLE tmp_plan_reference;
 -- Roots. Functions: INTET liaison between budgets (subdivided in a main budget), TRSRV treasury of a
 -- budget annex, VALIN inactive values, PCHAR and BLOUV counterparts of the opening entries, BLCLO
 -- closing balance, DAO expense paid before authorisation, BACP5 class-5 account of a budget annex,
--- PAIMT/PMTD/PMTO/PMTC payment accounts, PMLPO/PMLON/PMLOS liaison accounts.
+-- PAIMT/PMTD/PMTO/PMTC payment accounts, PMLPO/PMLON/PMLOS liaison accounts; for the handover
+-- documents CAISS cash, DEPTR Treasury deposit, LIAET liaison between establishments, VALEN values to
+-- be cashed, VIRFD fund transfers, PMECR settlements being processed, TVALP/TVALC inactive values in
+-- portfolio/held by a correspondent.
 -- Authorisations: SUB mandatory subdivision, NSUB no subdivision, LIAIM/LIAIR liaison account of
 -- class-6/class-7 accounts, MVTET/MVTAG moved by the establishment/the agency, CREAG/CREET
 -- receivable, ENCAG/ENCET collection, TPAG/TPET receipt "pour ordre", RRAG/RRET cash office for
--- receipts.
+-- receipts, SJUST/ZJUST accounts whose balance is developed (ZJUST also when nil).
 INSERT INTO RACINES (RACINE_ID, RACINE, RACINE_EXCEPTION_1, RACINE_EXCEPTION_2, COMPTE_VAVUV_ID) VALUES
   (1, '185', NULL, NULL, NULL),
   (2, '86', NULL, NULL, NULL),
@@ -210,19 +213,25 @@ INSERT INTO RACINES (RACINE_ID, RACINE, RACINE_EXCEPTION_1, RACINE_EXCEPTION_2, 
   (20, '11', NULL, NULL, NULL),
   (21, '12', NULL, NULL, NULL),
   (22, '5112', NULL, NULL, NULL),
-  (23, '581', NULL, NULL, NULL);
+  (23, '581', NULL, NULL, NULL),
+  (24, '861', NULL, NULL, NULL),
+  (25, '862', NULL, NULL, NULL);
 
 INSERT INTO FONCTION_RACINE (RACINE_ID, FONCTION_ID) VALUES
-  (1, 'INTET'), (1, 'TRSRV'),
+  (1, 'INTET'), (1, 'TRSRV'), (1, 'LIAET'),
   (2, 'VALIN'),
   (3, 'PCHAR'),
   (4, 'BLOUV'),
   (5, 'BLCLO'),
   (6, 'DAO'),
-  (7, 'PMLPO'),
+  (7, 'PMLPO'), (7, 'PMECR'),
   (9, 'PAIMT'), (9, 'PMTD'),
-  (10, 'PAIMT'), (10, 'PMTO'),
-  (11, 'PAIMT'), (11, 'PMTC'), (11, 'BACP5'),
+  (10, 'PAIMT'), (10, 'PMTO'), (10, 'DEPTR'),
+  (11, 'PAIMT'), (11, 'PMTC'), (11, 'BACP5'), (11, 'CAISS'),
+  (22, 'VALEN'),
+  (23, 'VIRFD'),
+  (24, 'TVALP'),
+  (25, 'TVALC'),
   (13, 'PMLON'),
   (14, 'PMLOS');
 
@@ -230,15 +239,15 @@ INSERT INTO AUTORISE_RACINE (RACINE_ID, AUTORISATION_ID) VALUES
   (4, 'NSUB'),
   (5, 'NSUB'),
   (6, 'SUB'),
-  (7, 'SUB'), (7, 'LIAIM'),
-  (8, 'SUB'), (8, 'LIAIR'),
+  (7, 'SUB'), (7, 'LIAIM'), (7, 'ZJUST'),
+  (8, 'SUB'), (8, 'LIAIR'), (8, 'ZJUST'),
   (9, 'SUB'), (9, 'MVTAG'),
   (10, 'MVTAG'),
   (11, 'MVTET'),
   (12, 'ENCET'), (12, 'MVTET'),
-  (13, 'LIAIM'),
-  (14, 'LIAIM'),
-  (15, 'CREET'), (15, 'LIAIR'),
+  (13, 'LIAIM'), (13, 'SJUST'),
+  (14, 'LIAIM'), (14, 'SJUST'),
+  (15, 'CREET'), (15, 'LIAIR'), (15, 'SJUST'),
   (16, 'CREAG'),
   (17, 'TPET'),
   (18, 'RRET'), (18, 'SUB'), (18, 'MVTET'),

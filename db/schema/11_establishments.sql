@@ -162,6 +162,14 @@ CREATE TABLE AGENCES (
   DISQUETTE_BDF CHAR(1) NOT NULL DEFAULT 'N', -- for the reception of automatic entries: pay by treasury disk
   FARPI_ID  INT        NULL,                   -- for the cheque slips: the agency's Farpi treasury account,
   FARPI     CHAR(1)    NOT NULL DEFAULT 'N',    -- 'O' when the agency uses Farpi slips
+  -- for the handover of the accounting post: the public-finance representative, the A.F.C.M.
+  -- registration that stands in for the accountant's bond, and the bond itself
+  REPRESENTANT_TPG VARCHAR(30)   NULL,
+  INSCRIT_AFCM     CHAR(1)       NOT NULL DEFAULT 'N',
+  NO_AFCM          VARCHAR(10)   NULL,
+  DATE_AFCM        DATE          NULL,
+  GARANTIE_AFCM    DECIMAL(19,4) NULL,
+  CAUTION          DECIMAL(19,4) NULL,
   PRIMARY KEY (AGENCE_ID),
   CONSTRAINT FK_AGENCES_CCP FOREIGN KEY (CCP_ID) REFERENCES COMPTES_DEPOTS (COMPTE_DEPOT_ID)
 ) ENGINE=InnoDB;

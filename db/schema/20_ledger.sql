@@ -176,18 +176,44 @@ CREATE TABLE ECRITURES_DAO (
   CONSTRAINT FK_ECRITURES_DAO_ECRITURE FOREIGN KEY (ECRITURE_ID) REFERENCES ECRITURES (ECRITURE_ID)
 ) ENGINE=InnoDB;
 
--- Handover documents that a session validation makes to be printed again ("N").
--- MOTIF "O" opening of an establishment, "A" change of accounting card, "C" change of accounting officer.
+-- The handovers of the accounting post, one row per handover of an establishment: its parameters, the
+-- printed flag of each statutory document (a session validation sends some back to "N") and its state
+-- (under way: VALIDEE and PASS_GRP_TERM "N"; validated; closed with its group).
 CREATE TABLE PASSATIONS (
-  PASSATION_ID     INT        NOT NULL,
-  ETABLISSEMENT_ID VARCHAR(8) NOT NULL,
-  MOTIF            CHAR(1)    NULL,
-  VALIDEE          CHAR(1)    NOT NULL DEFAULT 'N',
-  PASS_GRP_TERM    CHAR(1)    NULL,
-  BALANCE_GENERALE CHAR(1)    NOT NULL DEFAULT 'N',
-  BALANCE_INACTIVE CHAR(1)    NOT NULL DEFAULT 'N',
-  INVENTAIRE       CHAR(1)    NOT NULL DEFAULT 'N',
-  PV_REMISE        CHAR(1)    NOT NULL DEFAULT 'N',
+  PASSATION_ID              INT          NOT NULL,
+  ETABLISSEMENT_ID          VARCHAR(8)   NOT NULL,
+  MOTIF                     CHAR(1)      NULL,     -- 'C' change of accountant, 'A' change of map, 'O' opening
+  DATE_REMISE_SERVICE       DATETIME     NULL,
+  DATE_JUSTIF_INVENTAIRE    DATE         NULL,
+  DATE_DEV_CPT_TITRES       DATE         NULL,
+  COMPTABLE_ENTRANT         VARCHAR(30)  NULL,
+  GRADE_ENTRANT             VARCHAR(20)  NULL,
+  GRADE_SORTANT             VARCHAR(20)  NULL,
+  AVANCEMENT                VARCHAR(150) NULL,
+  DERNIER_MANDAT            INT          NULL,
+  DERNIER_BORD_MANDAT       INT          NULL,
+  DERNIER_ORDRE_REVERSEMENT INT          NULL,
+  DERNIER_BORD_REVERSEMENT  INT          NULL,
+  DERNIER_ORDRE_RECETTE     INT          NULL,
+  DERNIER_BORD_RECETTE      INT          NULL,
+  DERNIER_ORDRE_ANNULL_REC  INT          NULL,
+  DERNIER_BORD_ANNULL_REC   INT          NULL,
+  ANNEE_ACADEMIE            INT          NULL,
+  ANNEE_COLLECTIVITE        INT          NULL,
+  ANNEE_JUGE                INT          NULL,
+  ANNEE_ETAT                INT          NULL,
+  -- Printed flag of each statutory document: 'O' printed, 'N' to print; NULL: not asked (an opening).
+  BALANCE_GENERALE          CHAR(1)      NULL DEFAULT 'N',
+  BALANCE_INACTIVE          CHAR(1)      NULL DEFAULT 'N',
+  INVENTAIRE                CHAR(1)      NULL DEFAULT 'N',
+  PV_CAISSE                 CHAR(1)      NULL DEFAULT 'N',
+  CONCORDANCE               CHAR(1)      NULL DEFAULT 'N',
+  PV_REMISE                 CHAR(1)      NOT NULL DEFAULT 'N',
+  VALIDEE                   CHAR(1)      NOT NULL DEFAULT 'N',
+  PASS_GRP_TERM             CHAR(1)      NOT NULL DEFAULT 'N',
+  -- The establishment while its handover is under way: one handover under way per establishment.
+  EN_COURS                  VARCHAR(8)   AS (IF(VALIDEE = 'N' AND PASS_GRP_TERM = 'N', ETABLISSEMENT_ID, NULL)) PERSISTENT,
   PRIMARY KEY (PASSATION_ID),
-  KEY IX_PASSATIONS_ETABLISSEMENT (ETABLISSEMENT_ID)
+  UNIQUE KEY UK_PASSATIONS_EN_COURS (EN_COURS),
+  KEY IX_PASSATIONS_ETABLISSEMENT (ETABLISSEMENT_ID, VALIDEE, PASS_GRP_TERM)
 ) ENGINE=InnoDB;

@@ -1,0 +1,32 @@
+// The demonstration base's handover: a change of accountant under way at the agency whose counted cash
+// equals its cash balance, so that the cash minutes can be printed, and inventory lines to justify.
+#include <gtest/gtest.h>
+
+#include "db/testing/books_balanced.h"
+#include "db/testing/test_database.h"
+#include "framework/main_data_module.h"
+#include "ledrin/closing/handover/handover_base.h"
+#include "platform/db/statement.h"
+
+using namespace qor::ledrin::handover;
+
+TEST(Demonstration, TheAgencysHandoverIsUnderWayWithItsCashCounted) {
+    const QString base = qor::testing::TestDatabase::Instance().CreateExtraDatabase(QStringLiteral("demo"), [] {
+        qor::schema::CreateOptions o;
+        o.demo = true;
+        return o;
+    }());
+    auto params = qor::testing::TestDatabase::Instance().AppParams();
+    params.database = base;
+    qor::TdmMain dm;
+    dm.OpenConnection(params);
+    qor::SessionContext s = qor::SessionContext::ForEstablishment(QStringLiteral("0750001A"), QStringLiteral("0750001A"), 1);
+    TdmPassationMod p(dm, s);
+    const auto passation = p.SelectionnerInfoPassation(QStringLiteral("0750001A"));
+    ASSERT_TRUE(passation);
+    EXPECT_EQ(passation->motif, QLatin1Char('C'));
+    EXPECT_GT(p.SoldeCaisse(true, QStringLiteral("0750001A")), qor::Currency());
+    EXPECT_TRUE(p.ControlerPVCaisse(true));
+    EXPECT_EQ(p.MontantTotalInventaire(QStringLiteral("0750001A")), qor::Currency::fromUnits(1380) + *qor::Currency::parse(QStringLiteral("0.20")));
+    qor::testing::ExpectBooksBalanced(dm.MyConnection());
+}
