@@ -3,6 +3,7 @@
 // a change by another user, and two workstations saving at once.
 #include <thread>
 
+#include "db/books_check.h"
 #include "pilvo/expenses/tests/lock_wait.h"
 #include "support_depenses.h"
 #include "vavuv/expenses/expenses.h"
@@ -341,4 +342,19 @@ TEST_F(Expenses, TwoExpensesSavedAtOnceTakeDistinctNumbersAndNeverOverdrawTheAdv
     EXPECT_EQ(d2.NUMERO, 2);
     EXPECT_EQ(cumuls(600), QStringLiteral("100.0000/0.0000"));
     qor::testing::ExpectBooksBalanced(Base());
+}
+
+TEST_F(Expenses, TheBooksCheckFindsAnExpenseOffItsLinesAndATillOffItsExpenses) {
+    RecevoirAvance(*poste.dm, 100);
+    const long long id = creer(kNum, "10");
+    const auto casses = [] {
+        QStringList n;
+        for (const auto& b : qor::db::CheckBooks(Base())) n << b.name;
+        n.sort();
+        return n.join(QLatin1Char(','));
+    };
+    EXPECT_EQ(casses(), QString());
+    Sql(QStringLiteral("UPDATE DEPENSES_REGIES SET MONTANT = 11 WHERE DEPENSE_VAVUV_ID = %1").arg(id));
+    EXPECT_EQ(casses(), QStringLiteral("DEPENSES_REGIES.MONTANT,REGIES_COMPTES.CAISSE"));
+    Sql(QStringLiteral("UPDATE DEPENSES_REGIES SET MONTANT = 10 WHERE DEPENSE_VAVUV_ID = %1").arg(id));
 }
