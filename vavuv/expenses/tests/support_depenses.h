@@ -13,6 +13,14 @@ inline constexpr long long kNum = 993100001, kCarte = 993100002;
 inline constexpr long long kFourn = 993200001, kLivres = 993200002, kAncienne = 993200003;
 inline constexpr long long kFournisseur = 993300001;
 
+// The fixture's cash office with the authorisation type its sides give.
+inline TVavuv RegieTypee() {
+    TVavuv r = Regie();
+    Poste p;
+    r.typeHabilitation = TdmRegies(*p.dm, Contexte()).selectTypeHabilVavuv(kRegie).type;
+    return r;
+}
+
 inline void ViderDepenses() {
     const QString des = QStringLiteral("VAVUV_ID = %1").arg(kRegie);
     Sql(QStringLiteral("DELETE FROM LIGNES_DEPENSES_REGIES WHERE DEPENSE_VAVUV_ID IN (SELECT DEPENSE_VAVUV_ID FROM "
