@@ -8,6 +8,9 @@
 #include "framework/transaction_guard.h"
 #include "platform/db/db_error.h"
 #include "platform/db/statement.h"
+#include "platform/report/data_source.h"
+#include "platform/report/report.h"
+#include "platform/report/report_items.h"
 
 namespace qor::vavuv::expenses {
 
@@ -541,6 +544,115 @@ std::int64_t TdmdepenseRegisseur::EnregistrerFournisseur(int mode, std::int64_t 
                 .arg(mode == 0 ? QStringLiteral("créé") : QStringLiteral("modifié"), ctx_.login, nom),
             QStringLiteral("TdmdepenseRegisseur.EnregistrerFournisseur"));
     return nouveau;
+}
+
+std::unique_ptr<report::Report> TdmdepenseRegisseur::DocumentDepenses(int selection, int tri, Currency montant,
+                                                                      const QString& valeur) {
+    using namespace report;
+    db::NamedValues v{{QStringLiteral("regie"), regie_.VAVUV_ID}};
+    QString sql = QStringLiteral("SELECT D.NUMERO, D.MONTANT, D.DATE_DEPENSE, M.CODE, F.RAISON_SOCIALE, N.CODE, L.MONTANT, "
+                                 "L.LIBELLE, L.SERVICE ") +
+                  kEnAttente.left(kEnAttente.indexOf(QStringLiteral(" WHERE "))) +
+                  QStringLiteral(" JOIN LIGNES_DEPENSES_REGIES L ON L.DEPENSE_VAVUV_ID = D.DEPENSE_VAVUV_ID JOIN "
+                                 "NATURES_DEPENSES_REGIES N ON N.NATURE_DEPENSE_VAVUV_ID = L.NATURE_DEPENSE_VAVUV_ID") +
+                  kEnAttente.mid(kEnAttente.indexOf(QStringLiteral(" WHERE ")));
+    QString sousTitre;
+    if (selection == 1) {
+        sql += QStringLiteral(" AND M.CODE = :valeur");
+        v.push_back({QStringLiteral("valeur"), valeur});
+        sousTitre = QStringLiteral("Moyen de règlement ") + valeur;
+    } else if (selection == 2) {
+        sql += QStringLiteral(" AND F.RAISON_SOCIALE = :valeur");
+        v.push_back({QStringLiteral("valeur"), valeur});
+        sousTitre = QStringLiteral("Fournisseur ") + valeur;
+    } else if (selection == 3) {
+        sql += QStringLiteral(" AND D.MONTANT = :montant");
+        v.push_back({QStringLiteral("montant"), montant});
+        sousTitre = QStringLiteral("Montant ") + MontantToStr(montant);
+    }
+    sql += tri == 1   ? QStringLiteral(" ORDER BY M.CODE, M.LIBELLE, D.NUMERO, N.CODE")
+           : tri == 2 ? QStringLiteral(" ORDER BY F.RAISON_SOCIALE, D.NUMERO, N.CODE")
+                      : QStringLiteral(" ORDER BY D.NUMERO, N.CODE");
+    const QStringList colonnes{QStringLiteral("NUMERO"), QStringLiteral("TOTAL"),    QStringLiteral("DATE"),
+                               QStringLiteral("MOYEN"),  QStringLiteral("FOURNISSEUR"), QStringLiteral("NATURE"),
+                               QStringLiteral("MONTANT"), QStringLiteral("REFERENCE"), QStringLiteral("SERVICE"),
+                               QStringLiteral("PREMIERE")};
+    auto source = std::make_unique<TableDataSource>(colonnes);
+    auto q = db::OpenStatement(dm_.MyConnection(), sql, v);
+    int dernier = -1;
+    for (q->First(); !q->Eof(); q->Next()) {
+        const int numero = q->Fields(0).AsInteger();
+        // An expense counts once in the totals, whatever its number of lines: only its first line
+        // carries its total.
+        const bool premiere = numero != dernier;
+        dernier = numero;
+        source->addRow({QString::number(numero), QVariant::fromValue(premiere ? q->Fields(1).AsCurrency() : Currency()),
+                        q->Fields(2).AsDateTime().date().toString(QStringLiteral("dd/MM/yyyy")), q->Fields(3).AsString(),
+                        q->Fields(4).AsString(), q->Fields(5).AsString(), QVariant::fromValue(q->Fields(6).AsCurrency()),
+                        q->Fields(7).AsString(), q->Fields(8).AsString(), premiere ? QStringLiteral("O") : QStringLiteral("N")});
+    }
+    if (source->rowCount() == 0) throw EQorError(QStringLiteral("Aucune dépense en attente : il n'y a rien à imprimer."));
+    auto r = std::make_unique<Report>();
+    r->pageSetup().orientation = Orientation::Landscape;
+    r->pageSetup().margins = QMarginsF(10, 6.35, 10, 10);
+    r->setTitle(QStringLiteral("Aperçu/Impression des dépenses saisies"));
+    r->setDocumentName(QStringLiteral("Depenses regisseur en attente"));
+    PreparerDocument(*r, QStringLiteral("LISTE DES DEPENSES EN ATTENTE AU ") +
+                             ctx_.dateTravail.toString(QStringLiteral("dd/MM/yyyy")));
+    r->setDataSource(std::move(source));
+    Band& titre = r->addBand(BandKind::Title);
+    titre.add<TextItem>(sousTitre, QRectF(0, 0, 277, 5)).setAlignment(Qt::AlignHCenter);
+    const double x[] = {0, 16, 40, 70, 100, 160, 190, 215, 262, 277};
+    const QString entetes[] = {QStringLiteral("Num."),        QStringLiteral("Date"),    QStringLiteral("Montant Total"),
+                               QStringLiteral("Moyen de règlement"), QStringLiteral("Fournisseur"),
+                               QStringLiteral("Nature de dépense"), QStringLiteral("Montant"), QStringLiteral("Référence"),
+                               QStringLiteral("Service")};
+    Band& h = r->addBand(BandKind::ColumnHeader);
+    for (int i = 0; i < 9; ++i) {
+        auto& t = h.add<TextItem>(entetes[i], QRectF(x[i], 1, x[i + 1] - x[i] - 1, 5));
+        t.setBold(true);
+        if (i == 2 || i == 6) t.setAlignment(Qt::AlignRight);
+    }
+    const auto cellule = [](Band& b, std::function<QString(const RenderContext&)> f, QRectF rect, bool droite = false) {
+        auto& item = b.add<ComputedItem>([f = std::move(f)](const RenderContext& c) { return ComputedValue(f(c)); }, rect);
+        if (droite) item.setAlignment(Qt::AlignRight);
+    };
+    const auto surPremiere = [](const QString& col) {
+        return [col](const RenderContext& c) {
+            return c.text(QStringLiteral("PREMIERE")) == QLatin1String("O") ? c.text(col) : QString();
+        };
+    };
+    Band& d = r->addBand(BandKind::Detail);
+    cellule(d, surPremiere(QStringLiteral("NUMERO")), QRectF(x[0], 0.5, 15, 5));
+    cellule(d, surPremiere(QStringLiteral("DATE")), QRectF(x[1], 0.5, 23, 5));
+    cellule(d,
+            [](const RenderContext& c) {
+                return c.text(QStringLiteral("PREMIERE")) == QLatin1String("O") ? MontantToStr(c.currency(QStringLiteral("TOTAL")))
+                                                                                : QString();
+            },
+            QRectF(x[2], 0.5, 29, 5), true);
+    cellule(d, surPremiere(QStringLiteral("MOYEN")), QRectF(x[3], 0.5, 29, 5));
+    cellule(d, surPremiere(QStringLiteral("FOURNISSEUR")), QRectF(x[4], 0.5, 59, 5));
+    cellule(d, [](const RenderContext& c) { return c.text(QStringLiteral("NATURE")); }, QRectF(x[5], 0.5, 29, 5));
+    cellule(d, [](const RenderContext& c) { return MontantToStr(c.currency(QStringLiteral("MONTANT"))); },
+            QRectF(x[6], 0.5, 24, 5), true);
+    cellule(d, [](const RenderContext& c) { return c.text(QStringLiteral("REFERENCE")); }, QRectF(x[7], 0.5, 46, 5));
+    cellule(d, [](const RenderContext& c) { return c.text(QStringLiteral("SERVICE")); }, QRectF(x[8], 0.5, 15, 5));
+    r->addSum(QStringLiteral("general"), QStringLiteral("TOTAL"));
+    if (tri == 1) {
+        Group& g = r->addGroup(QStringLiteral("moyen"), QStringLiteral("MOYEN"));
+        r->addSum(QStringLiteral("moyen"), QStringLiteral("TOTAL")).resetOnGroup(QStringLiteral("moyen"));
+        cellule(g.footer(),
+                [](const RenderContext& c) { return QStringLiteral("Total ") + c.text(QStringLiteral("MOYEN")); },
+                QRectF(x[0], 1, 40, 5));
+        cellule(g.footer(), [](const RenderContext& c) { return MontantToStr(c.variable(QStringLiteral("moyen"))); },
+                QRectF(x[2], 1, 29, 5), true);
+    }
+    Band& s = r->addBand(BandKind::Summary);
+    s.add<TextItem>(QStringLiteral("Total général"), QRectF(x[0], 2, 40, 5)).setBold(true);
+    cellule(s, [](const RenderContext& c) { return MontantToStr(c.variable(QStringLiteral("general"))); },
+            QRectF(x[2], 2, 29, 5), true);
+    return r;
 }
 
 }  // namespace qor::vavuv::expenses

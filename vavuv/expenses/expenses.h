@@ -9,10 +9,15 @@
 #include <QString>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "platform/text/currency.h"
 #include "vavuv/posting/cash_office_posting.h"
+
+namespace qor::report {
+class Report;
+}
 
 namespace qor::vavuv::expenses {
 
@@ -128,6 +133,11 @@ class TdmdepenseRegisseur : public posting::TdmRegiesMod {
     std::vector<Fournisseur> Fournisseurs();
     std::vector<QString> FournisseursEnAttente();
     std::vector<std::pair<QString, QString>> MoyensEnAttente();
+
+    // "LISTE DES DEPENSES EN ATTENTE AU <date>": one line per expense line of the selection, the
+    // expense's own columns on its first line only, a sub-total per means with sort 1, "Total
+    // général" counting each expense once. An empty selection prints nothing: EQorError saying so.
+    std::unique_ptr<report::Report> DocumentDepenses(int selection, int tri, Currency montant, const QString& valeur);
 
     bool FournisseurUtilise(std::int64_t fournisseur);
     // The supplier dialog's checks: 551 empty name, 552 the name of another supplier (ignoring case).

@@ -5,6 +5,8 @@
 
 #include "db/books_check.h"
 #include "pilvo/expenses/tests/lock_wait.h"
+#include "framework/tools.h"
+#include "pdf_texte.h"
 #include "support_depenses.h"
 #include "vavuv/expenses/expenses.h"
 
@@ -12,6 +14,8 @@ using namespace depenses_test;
 using namespace qor::vavuv::expenses;
 
 namespace {
+
+const auto* const gui = ::testing::AddGlobalTestEnvironment(new Gui);
 
 Currency M(const char* t) { return *Currency::parse(QString::fromLatin1(t)); }
 
@@ -357,4 +361,23 @@ TEST_F(Expenses, TheBooksCheckFindsAnExpenseOffItsLinesAndATillOffItsExpenses) {
     Sql(QStringLiteral("UPDATE DEPENSES_REGIES SET MONTANT = 11 WHERE DEPENSE_VAVUV_ID = %1").arg(id));
     EXPECT_EQ(casses(), QStringLiteral("DEPENSES_REGIES.MONTANT,REGIES_COMPTES.CAISSE"));
     Sql(QStringLiteral("UPDATE DEPENSES_REGIES SET MONTANT = 10 WHERE DEPENSE_VAVUV_ID = %1").arg(id));
+}
+
+TEST_F(Expenses, ThePendingListPrintsEachExpenseOnceInItsTotalsAndAnEmptyOneNothing) {
+    EXPECT_THROW(dm->DocumentDepenses(0, 0, Currency(), QString()), qor::EQorError);
+    RecevoirAvance(*poste.dm, 500);
+    TDepense d = Depense(kNum, "70");
+    Lignes l{Ligne("FOURN", kFourn, "50"), Ligne("LIVRES", kLivres, "20")};
+    dm->Enregistrer(d, l);
+    creer(kCarte, "30");
+    auto document = dm->DocumentDepenses(0, 1, Currency(), QString());
+    const QString imprime = TexteDuPdf(*document);
+    for (const char* attendu : {"LISTE DES DEPENSES EN ATTENTE AU 15/06/2018", "Total NUM", "Total CB", "Total général",
+                                "PAPETERIE MARTIN", "LIVRES"})
+        EXPECT_TRUE(imprime.contains(QString::fromUtf8(attendu))) << attendu << "\n" << imprime.toStdString();
+    // 70 + 30: the two-line expense counts once.
+    EXPECT_TRUE(imprime.contains(qor::MontantToStr(Currency::fromUnits(100)))) << imprime.toStdString();
+    EXPECT_FALSE(imprime.contains(qor::MontantToStr(Currency::fromUnits(170))));
+    // A selection of nothing prints nothing.
+    EXPECT_THROW(dm->DocumentDepenses(3, 0, M("1"), QString()), qor::EQorError);
 }
