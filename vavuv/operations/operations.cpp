@@ -7,7 +7,11 @@
 #include "framework/exceptions.h"
 #include "framework/main_data_module.h"
 #include "framework/transaction_guard.h"
+#include "framework/tools.h"
 #include "platform/db/statement.h"
+#include "platform/report/data_source.h"
+#include "platform/report/report.h"
+#include "platform/report/report_items.h"
 
 namespace qor::vavuv::operations {
 
@@ -496,6 +500,69 @@ void TdmOperationsRegies::Modifier(const TGroupeOperation& saisi, const TGroupeO
     if (avantEcriture) avantEcriture();
     appliquer(*g, cible, stocke);
     t.Commit();
+}
+
+std::unique_ptr<report::Report> TdmOperationsRegies::Document(int direction, const std::vector<TGroupeOperation>& lignes) {
+    using namespace report;
+    const QStringList colonnes{QStringLiteral("OPERATION"),        QStringLiteral("PARTIE_VERSANTE"),
+                               QStringLiteral("MONTANT_CAISSE"),   QStringLiteral("MONTANT_DEPOT"),
+                               QStringLiteral("MONTANT_CHEQUEBC"), QStringLiteral("MONTANT_CARTE"),
+                               QStringLiteral("MONTANT_CHEQUEVAC"), QStringLiteral("MONTANT_AUTRE")};
+    auto source = std::make_unique<TableDataSource>(colonnes);
+    const Colonne ordre[] = {kCaisse, kDepot, kCheque, kCarte, kChequeVacances, kAutre};
+    for (const TGroupeOperation& o : lignes) {
+        if (o.Groupe <= 0) continue;
+        std::vector<QVariant> cellules{QString::number(o.Groupe) + QStringLiteral(" - ") + o.Libelle, o.PartieVersante};
+        for (Colonne c : ordre) cellules.push_back(o.Montant(c) == Currency() ? QString() : MontantToStr(o.Montant(c)));
+        source->addRow(cellules);
+    }
+    if (source->rowCount() == 0) throw EQorError(QStringLiteral("Aucune opération en attente : il n'y a rien à imprimer."));
+    static const char* const titres[] = {"VERSEMENTS DE L'AGENT COMPTABLE", "VERSEMENTS A L'AGENT COMPTABLE",
+                                         "MOUVEMENTS INTERNES"};
+    static const char* const documents[] = {"Versement de l'agent comptable", "Versement a l'agent comptable",
+                                            "Mouvements internes"};
+    static const char* const apercus[] = {"Aperçu avant impression des versements de l'agent comptable",
+                                          "Aperçu avant impression des versements à l'agent comptable",
+                                          "Aperçu avant impression des mouvements internes"};
+    const int d = std::clamp(direction, 0, 2);
+    auto r = std::make_unique<Report>();
+    r->pageSetup().orientation = Orientation::Landscape;
+    r->pageSetup().margins = QMarginsF(10, 6.35, 10, 10);
+    r->setTitle(QString::fromUtf8(apercus[d]));
+    r->setDocumentName(QString::fromUtf8(documents[d]));
+    PreparerDocument(*r, QString::fromUtf8(titres[d]));
+    r->setDataSource(std::move(source));
+    Band& titre = r->addBand(BandKind::Title);
+    titre.add<TextItem>(QStringLiteral("LISTE DES OPERATIONS EN ATTENTE AU ") +
+                            ctx_.dateTravail.toString(QStringLiteral("dd/MM/yyyy")),
+                        QRectF(0, 0, 277, 5))
+        .setAlignment(Qt::AlignHCenter);
+    const double largeurs[] = {74, 57, 22, 22, 22, 22, 21, 21};
+    const QString entetes[] = {QStringLiteral("OPERATION"),
+                               QStringLiteral("PARTIE VERSANTE"),
+                               QStringLiteral("MONTANT CAISSE"),
+                               QStringLiteral("MONTANT\nCOMPTE DEPOT"),
+                               QStringLiteral("MONTANT\nCHEQUES BANCAIRES"),
+                               QStringLiteral("MONTANT CARTE BANCAIRE"),
+                               QStringLiteral("MONTANT\nCHEQUES VACANCES"),
+                               QStringLiteral("MONTANT NON AFFECTE\nPAR MOYEN DE REGLEMENT")};
+    Band& h = r->addBand(BandKind::ColumnHeader);
+    Band& b = r->addBand(BandKind::Detail);
+    double x = 0;
+    for (int i = 0; i < 8; ++i) {
+        auto& t = h.add<TextItem>(entetes[i], QRectF(x, 1, largeurs[i] - 1, 10));
+        t.setWordWrap(true);
+        t.setFont(QFont(QStringLiteral("DejaVu Sans Condensed"), 7));
+        const QString col = colonnes[i];
+        auto& c = b.add<ComputedItem>([col](const RenderContext& ctx) { return ComputedValue(ctx.text(col)); },
+                                      QRectF(x, 0.5, largeurs[i] - 1, 5));
+        if (i >= 2) {
+            t.setAlignment(Qt::AlignRight);
+            c.setAlignment(Qt::AlignRight);
+        }
+        x += largeurs[i];
+    }
+    return r;
 }
 
 void TdmOperationsRegies::Supprimer(const TGroupeOperation& charge) {

@@ -13,10 +13,15 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <vector>
 
 #include "platform/text/currency.h"
 #include "vavuv/posting/cash_office_posting.h"
+
+namespace qor::report {
+class Report;
+}
 
 namespace qor::vavuv::operations {
 
@@ -85,6 +90,9 @@ class TdmOperationsRegies : public posting::TdmRegiesMod {
     // One row per group with a pending operation of the direction (end-of-period groups left out), in
     // group order; an empty list gives one row of group 0.
     std::vector<TGroupeOperation> RemplirGrille(int direction);
+    // The list of a direction as printed: the rows in their order, each group's paying party, an
+    // empty cell wherever the list has one. An empty list prints nothing: EQorError saying so.
+    std::unique_ptr<report::Report> Document(int direction, const std::vector<TGroupeOperation>& lignes);
     // The stored amounts of the group's pending operation, by column; Groupe -1 when there is none.
     TGroupeOperation ChargerGroupe(int groupe);
 

@@ -6,7 +6,9 @@
 
 #include "db/books_check.h"
 #include "framework/transaction_guard.h"
+#include "framework/tools.h"
 #include "pilvo/expenses/tests/lock_wait.h"
+#include "vavuv/expenses/tests/pdf_texte.h"
 #include "vavuv/operations/operations.h"
 #include "vavuv/posting/tests/support_regies.h"
 
@@ -15,6 +17,8 @@ using namespace qor::vavuv::operations;
 using qor::vavuv::posting::ECompteVavuv;
 
 namespace {
+
+const auto* const gui = ::testing::AddGlobalTestEnvironment(new depenses_test::Gui);
 
 constexpr long long kMoyen0 = 993400000;
 const char* const kMoyens[] = {"NUMER", "DEPOTT", "CBENC", "CHVAC", "CARREC", "CARDEP"};
@@ -391,4 +395,16 @@ TEST_F(Operations, TheBooksCheckFindsAnUnbalancedOperationATillOffItsLinesAndASe
         t.Commit();
     }
     EXPECT_EQ(casses(), QStringLiteral("AUTRES_OPERATIONS_REGIES.UNE_PAR_GROUPE,LIGNES_AUTRES_OPERATIONS.EQUILIBRE"));
+}
+
+TEST_F(Operations, TheListPrintsItsRowsWithTheirPayingPartyAndNothingWhenEmpty) {
+    EXPECT_THROW(dm->Document(2, dm->RemplirGrille(2)), qor::EQorError);
+    dm->Ajouter(Saisie(30, {{kDepot, "25"}}));
+    dm->Ajouter(Saisie(40, {{kAutre, "7"}}));
+    const QString imprime = depenses_test::TexteDuPdf(*dm->Document(2, dm->RemplirGrille(2)));
+    for (const char* attendu : {"MOUVEMENTS INTERNES", "LISTE DES OPERATIONS EN ATTENTE AU 15/06/2018",
+                                "30 - Retrait du compte de dépôt en caisse", "40 - Justification des dépenses", "Régisseur",
+                                "OPERATION", "PARTIE VERSANTE"})
+        EXPECT_TRUE(imprime.contains(QString::fromUtf8(attendu))) << attendu << "\n" << imprime.toStdString();
+    EXPECT_TRUE(imprime.contains(qor::MontantToStr(M("25"))));
 }
