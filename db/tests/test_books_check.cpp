@@ -151,9 +151,13 @@ INSTANTIATE_TEST_SUITE_P(
                  "MIN(ETAB_ID), 1, 'A', 12.5 FROM ETABLISSEMENTS",
                  "ENCAISSEMENTS_TP.MONTANT", "encaissement TP 1 (établissement 1) : attendu 0.00, trouvé 12.50"},
         Breakage{"cash-office account moved without its posting",
-                 "INSERT INTO OPERATIONS_REGIES (OPERATION_VAVUV_ID, VAVUV_ID) VALUES (999901, 101); "
-                 "UPDATE REGIES_COMPTES SET DEBIT = 12 WHERE VAVUV_COMPTE_ID = 1010531",
-                 "REGIES_COMPTES.DEBIT", "compte 531 de la régie 101 : attendu 0.00, trouvé 12.00"},
+                 "INSERT INTO OPERATIONS_REGIES (OPERATION_VAVUV_ID, VAVUV_ID) VALUES (999901, 102); "
+                 "UPDATE REGIES_COMPTES SET DEBIT = 12 WHERE VAVUV_COMPTE_ID = 1020600",
+                 "REGIES_COMPTES.DEBIT", "compte 600 de la régie 102 : attendu 0.00, trouvé 12.00"},
+        Breakage{"cash-office till moved without its documents",
+                 "UPDATE REGIES_COMPTES SET CREDIT = CREDIT + 5 WHERE VAVUV_COMPTE_ID = 1010531",
+                 "REGIES_COMPTES.CREDIT", "de la régie 101 : attendu",
+                 "REGIES_COMPTES.CAISSE"},
         Breakage{"means of payment without its account",
                  "UPDATE MOYENS_REGLEMENTS_REGIES SET VAVUV_COMPTE_ID = NULL WHERE VAVUV_ID = 102",
                  "MOYENS_REGLEMENTS_REGIES.VAVUV_COMPTE_ID", "MOYENS_REGLEMENTS_REGIES NUM de la régie 102"}));
