@@ -35,6 +35,13 @@ Currency LimiteCarte(QChar code) {
     return Currency();
 }
 
+Currency MontantPropose(Currency montant, const std::vector<TLignedepense>& lignes) {
+    Currency reste = montant;
+    for (const TLignedepense& l : lignes)
+        if (l.etat != TLignedepense::kSupprimee) reste -= l.montant;
+    return plancher(reste);
+}
+
 std::vector<DepenseListee> TdmdepenseRegisseur::ChargerDepenses(int selection, int tri, Currency montant,
                                                                 const QString& valeur) {
     db::NamedValues v{{QStringLiteral("regie"), regie_.VAVUV_ID}};

@@ -93,6 +93,8 @@ struct Refus {
 
 // The card limit per operation by geographic code: "M" and "D" 5 000, "T" 600 000, else 0.
 Currency LimiteCarte(QChar codeGeographique);
+// What a new line proposes: the expense's amount less its lines not removed, never below 0.
+Currency MontantPropose(Currency montant, const std::vector<TLignedepense>& lignes);
 
 class TdmdepenseRegisseur : public posting::TdmRegiesMod {
   public:

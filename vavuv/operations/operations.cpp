@@ -109,6 +109,18 @@ const DefinitionGroupe* Definition(int groupe) {
     return nullptr;
 }
 
+int LigneApresSuppression(const std::vector<TGroupeOperation>& lignes, int groupe) {
+    for (std::size_t i = 0; i < lignes.size(); ++i)
+        if (lignes[i].Groupe > groupe) return i == 0 ? 0 : static_cast<int>(i) - 1;
+    return lignes.empty() ? 0 : static_cast<int>(lignes.size()) - 1;
+}
+
+int LigneDuGroupe(const std::vector<TGroupeOperation>& lignes, int groupe) {
+    for (std::size_t i = 0; i < lignes.size(); ++i)
+        if (lignes[i].Groupe == groupe) return static_cast<int>(i);
+    return -1;
+}
+
 std::map<QString, TMR> TdmOperationsRegies::ListeMoyensReglement() {
     std::map<QString, TMR> moyens;
     auto q = db::OpenStatement(dm_.MyConnection(),

@@ -77,6 +77,12 @@ struct Controle {
     bool Accepte() const { return message == 0 && texte.isEmpty(); }
 };
 
+// The row a list selects after deleting `groupe`'s: the row before the first one of a greater group
+// (row 0 when that is the first), else the last row.
+int LigneApresSuppression(const std::vector<TGroupeOperation>& lignes, int groupe);
+// The row of a group after an addition or modification; -1 when none holds it.
+int LigneDuGroupe(const std::vector<TGroupeOperation>& lignes, int groupe);
+
 class TdmOperationsRegies : public posting::TdmRegiesMod {
   public:
     using TdmRegiesMod::TdmRegiesMod;

@@ -242,6 +242,14 @@ TEST_F(Expenses, LinesArePostedByTheirStateAndARefusedSaveKeepsThemAsTyped) {
     qor::testing::ExpectBooksBalanced(Base());
 }
 
+TEST(ExpenseLines, ANewLineProposesWhatIsLeftNeverLessThanZero) {
+    TLignedepense retiree = Ligne("LIVRES", kLivres, "40");
+    retiree.etat = TLignedepense::kSupprimee;
+    EXPECT_EQ(MontantPropose(M("100"), {}), M("100"));
+    EXPECT_EQ(MontantPropose(M("100"), {Ligne("FOURN", kFourn, "60.01"), retiree}), M("39.99"));
+    EXPECT_EQ(MontantPropose(M("100"), {Ligne("FOURN", kFourn, "120")}), Currency());
+}
+
 TEST_F(Expenses, ANatureInUseIsNotOfferedAndIsOfferedAgainOnceItsLineIsRemoved) {
     const auto codes = [](const std::vector<NatureOfferte>& n) {
         QStringList c;

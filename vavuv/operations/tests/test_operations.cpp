@@ -283,6 +283,15 @@ TEST_F(Operations, TheListsShowEachGroupInItsColumnAndAnInactiveMeansNeverHalves
     EXPECT_EQ(rows[1].Groupe, 32);
     EXPECT_EQ(rows[1].MontantCaisse, M("15"));
     EXPECT_EQ(rows[2].MontantAutre, M("7"));
+    EXPECT_EQ(LigneDuGroupe(rows, 32), 1);
+    // Deleting 32 of 30, 32, 40 selects 30; deleting the last group, the new last row.
+    auto sans32 = rows;
+    sans32.erase(sans32.begin() + 1);
+    EXPECT_EQ(LigneApresSuppression(sans32, 32), 0);
+    auto sans40 = rows;
+    sans40.pop_back();
+    EXPECT_EQ(LigneApresSuppression(sans40, 40), 1);
+    EXPECT_EQ(LigneApresSuppression({TGroupeOperation{}}, 40), 0);
     // DEPOTT made inactive: the stored group 30 still changes on both sides, and is deleted whole.
     Sql(QStringLiteral("UPDATE MOYENS_REGLEMENTS_REGIES SET ACTIF = 'N' WHERE MOYEN_REGLEMENT_REFERENCE_ID = 'DEPOTT' "
                        "AND VAVUV_ID = %1").arg(kRegie));
