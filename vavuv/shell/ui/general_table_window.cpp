@@ -18,6 +18,7 @@
 #include "platform/report/report.h"
 #include "platform/report/ui/preview_dialog.h"
 #include "vavuv/shell/start_checks.h"
+#include "vavuv/shell/ui/cash_count_window.h"
 
 namespace qor::vavuv {
 
@@ -162,6 +163,9 @@ void TfrmDocumentsdeSaisie::Imprimer() {
 void RegisterSituationWindows() {
     TMainForm::RegisterOpener(QStringLiteral("ActionTableauGeneral"), [](const ActionDef& action, TFormMode) {
         TfrmTableauGeneral::Executer(action.windowCaption, TMainForm::Instance());
+    });
+    TMainForm::RegisterOpener(QStringLiteral("ActionSituationCaisse"), [](const ActionDef& action, TFormMode mode) {
+        TfrmVisuSituationCaisse::ShowCreateModal(action.windowCaption, mode, TMainForm::Instance());
     });
     TMainForm::RegisterOpener(QStringLiteral("ActionDocumentSaisie"), [](const ActionDef& action, TFormMode) {
         TfrmDocumentsdeSaisie::Executer(action.windowCaption, TMainForm::Instance());

@@ -1,8 +1,10 @@
-// "Tableau général" and "Documents de saisie" as the régisseur opens them: the side pages and the
-// control by authorisation type, the regularisation shown as computed; the sheets offered by type.
+// "Tableau général", "Documents de saisie" and "Situation de la caisse" as the régisseur opens them:
+// the side pages and the control by authorisation type, the regularisation shown as computed; the
+// sheets offered by type; the till count stored only equal to the cent, and not in read-only access.
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTabWidget>
@@ -10,8 +12,10 @@
 #include <QTemporaryDir>
 
 #include "framework/globals.h"
+#include "framework/message_dialog.h"
 #include "framework/tools.h"
 #include "vavuv/expenses/tests/support_depenses.h"
+#include "vavuv/shell/ui/cash_count_window.h"
 #include "vavuv/shell/ui/general_table_window.h"
 
 using namespace depenses_test;
@@ -37,6 +41,7 @@ class Fenetres : public DepensesBase {
         DepensesBase::SetUp();
         qor::SetDmMain(poste.dm.get());
         qor::AnneeExercice = 2018;
+        qor::NbDecimales = 2;
         qor::DateTravail = QDate(2018, 6, 15);
     }
 };
@@ -76,4 +81,32 @@ TEST_F(Fenetres, AnAdvancesOnlyOfficeIsOfferedOnlyTheExpensesSheet) {
     EXPECT_TRUE(w.rbDepenses->isChecked());
     EXPECT_EQ(w.seExemplaires->value(), 1);
     EXPECT_EQ(w.seExemplaires->maximum(), 999);
+}
+
+TEST_F(Fenetres, TheTillCountIsStoredOnlyEqualToTheCentAndReadOnlyCountsNothing) {
+    RecevoirAvance(*poste.dm, 50);
+    RegieCourante() = RegieTypee();
+    qor::ScriptedMessageDialog box;
+    qor::ScopedMessageDialog scope{box};
+    qor::vavuv::TfrmVisuSituationCaisse w(qor::fmReadWrite);
+    ASSERT_EQ(w.quantites.size(), 15u);
+    EXPECT_FALSE(w.btEditer->isEnabled());  // nothing counted yet
+    w.quantites[3]->setValue(1);             // one 50 note...
+    w.quantites[14]->setValue(1);            // ...and one cent: 0,01 off
+    EXPECT_EQ(w.lbTotalSaisi->text(), qor::MontantToStr(*Currency::parse(QStringLiteral("50.01"))));
+    box.QueueAnswer(qor::mrOk);
+    EXPECT_FALSE(w.Valider());
+    EXPECT_EQ(box.Last().text, poste.dm->GetMessageTexte(483));
+    EXPECT_EQ(Entier(QStringLiteral("SELECT COUNT(*) FROM REGIES_CAISSES WHERE VAVUV_ID = %1").arg(kRegie)), 0);
+    w.quantites[14]->setValue(0);
+    EXPECT_TRUE(w.Valider());
+    EXPECT_TRUE(w.btEditer->isEnabled());
+    // A change of quantity needs the count stored again before it prints.
+    w.quantites[14]->setValue(1);
+    EXPECT_FALSE(w.btEditer->isEnabled());
+    // Read only: nothing to count or store.
+    qor::vavuv::TfrmVisuSituationCaisse lecture(qor::fmReadOnly);
+    EXPECT_FALSE(lecture.quantites[0]->isEnabled());
+    EXPECT_FALSE(lecture.btEnregistrer->isEnabled());
+    EXPECT_FALSE(lecture.btEditer->isEnabled());
 }
