@@ -29,6 +29,23 @@ QString date(const SessionContext& ctx) { return ctx.dateTravail.toString(QStrin
 
 }  // namespace
 
+TdmSituationDispo::~TdmSituationDispo() = default;
+
+db::Query& TdmSituationDispo::OuvrirGrille() {
+    if (!grille_)
+        grille_ = db::NewStatement(
+            dm_.MyConnection(),
+            QStringLiteral("SELECT C.VAVUV_COMPTE_ID, CONCAT(C.NUMERO, ' - ', COALESCE(N.LIBELLE, '')) AS COMPTE, C.DEBIT, "
+                           "C.CREDIT, GREATEST(C.DEBIT - C.CREDIT, 0) AS SOLDE_DEBITEUR, GREATEST(C.CREDIT - C.DEBIT, 0) AS "
+                           "SOLDE_CREDITEUR FROM REGIES_COMPTES C LEFT JOIN NOMENCLATURE_REGIES N ON N.NUMERO = C.NUMERO "
+                           "WHERE C.VAVUV_ID = :regie AND (C.DEBIT <> 0 OR C.CREDIT <> 0) ORDER BY CAST(C.NUMERO AS CHAR)"),
+            {{QStringLiteral("regie"), regie_.VAVUV_ID}});
+    grille_->Close();
+    dm_.RafraichirInstantane();
+    grille_->Open();
+    return *grille_;
+}
+
 std::vector<CompteDispo> TdmSituationDispo::ChargerComptes() {
     std::vector<CompteDispo> comptes;
     auto q = db::OpenStatement(dm_.MyConnection(),

@@ -15,6 +15,9 @@
 namespace qor::report {
 class Report;
 }
+namespace qor::db {
+class Query;
+}
 
 namespace qor::vavuv::expenses {
 
@@ -31,11 +34,18 @@ struct CompteDispo {
 class TdmSituationDispo : public posting::TdmRegiesMod {
   public:
     using TdmRegiesMod::TdmRegiesMod;
+    ~TdmSituationDispo() override;
+    // The list's grid query (COMPTE, DEBIT, CREDIT, SOLDE_DEBITEUR, SOLDE_CREDITEUR, the id first),
+    // opened again on what others committed.
+    db::Query& OuvrirGrille();
     // The cash office's accounts whose debit or credit is not 0, by number.
     std::vector<CompteDispo> ChargerComptes();
     // "SITUATION DES DISPONIBILITES au <date>", a sub-total per class and the total. An empty list
     // prints nothing: EQorError saying there is nothing to print.
     std::unique_ptr<report::Report> Document();
+
+  private:
+    std::unique_ptr<db::Query> grille_;
 };
 
 struct Numeraire {

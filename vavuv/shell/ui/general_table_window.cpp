@@ -18,6 +18,7 @@
 #include "platform/report/report.h"
 #include "platform/report/ui/preview_dialog.h"
 #include "vavuv/shell/start_checks.h"
+#include "vavuv/shell/ui/availabilities_window.h"
 #include "vavuv/shell/ui/cash_count_window.h"
 
 namespace qor::vavuv {
@@ -163,6 +164,14 @@ void TfrmDocumentsdeSaisie::Imprimer() {
 void RegisterSituationWindows() {
     TMainForm::RegisterOpener(QStringLiteral("ActionTableauGeneral"), [](const ActionDef& action, TFormMode) {
         TfrmTableauGeneral::Executer(action.windowCaption, TMainForm::Instance());
+    });
+    TMainForm::RegisterOpener(QStringLiteral("ActionSituationDispo"), [](const ActionDef& action, TFormMode mode) {
+        const TVavuv& regie = RegieCourante();
+        if (expenses::TdmSituationDispo(*dmMain(), ContexteVavuv(regie), regie).ChargerComptes().empty()) {
+            dmMain()->GetMessage(585);
+            return;
+        }
+        TfrmModeleVisu::ShowCreate<TfrmVisuSituationDispo>(action.windowCaption, mode, 0);
     });
     TMainForm::RegisterOpener(QStringLiteral("ActionSituationCaisse"), [](const ActionDef& action, TFormMode mode) {
         TfrmVisuSituationCaisse::ShowCreateModal(action.windowCaption, mode, TMainForm::Instance());

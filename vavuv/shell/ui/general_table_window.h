@@ -57,7 +57,7 @@ class TfrmDocumentsdeSaisie : public QDialog {
     std::unique_ptr<expenses::TdmDocumentsdeSaisie> dm_;
 };
 
-// The main window's openers of these two dialogs.
+// The main window's openers of these dialogs, the till count and the availabilities' list.
 void RegisterSituationWindows();
 
 }  // namespace qor::vavuv

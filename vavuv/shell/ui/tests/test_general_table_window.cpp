@@ -15,6 +15,7 @@
 #include "framework/message_dialog.h"
 #include "framework/tools.h"
 #include "vavuv/expenses/tests/support_depenses.h"
+#include "vavuv/shell/ui/availabilities_window.h"
 #include "vavuv/shell/ui/cash_count_window.h"
 #include "vavuv/shell/ui/general_table_window.h"
 
@@ -22,20 +23,26 @@ using namespace depenses_test;
 
 namespace {
 
-QApplication& app() {
-    static int argc = 1;
-    static char nom[] = "test";
-    static char* argv[] = {nom, nullptr};
-    static QApplication a(argc, argv);
-    return a;
-}
+// The application lives from the first test to the end of the run, ended before the statics Qt's own
+// exit routines read.
+class Application : public ::testing::Environment {
+  public:
+    void SetUp() override { app_ = std::make_unique<QApplication>(argc_, argv_); }
+    void TearDown() override { app_.reset(); }
+
+  private:
+    int argc_ = 1;
+    char nom_[5] = "test";
+    char* argv_[2] = {nom_, nullptr};
+    std::unique_ptr<QApplication> app_;
+};
+const auto* const application = ::testing::AddGlobalTestEnvironment(new Application);
 
 class Fenetres : public DepensesBase {
   protected:
     Poste poste;
     QTemporaryDir temp;
     void SetUp() override {
-        app();
         setCurrentProgram(qor::vavuv::Program());
         qputenv("TMPDIR", QFile::encodeName(temp.path()));
         DepensesBase::SetUp();
@@ -109,4 +116,20 @@ TEST_F(Fenetres, TheTillCountIsStoredOnlyEqualToTheCentAndReadOnlyCountsNothing)
     EXPECT_FALSE(lecture.quantites[0]->isEnabled());
     EXPECT_FALSE(lecture.btEnregistrer->isEnabled());
     EXPECT_FALSE(lecture.btEditer->isEnabled());
+}
+
+TEST_F(Fenetres, TheAvailabilitiesListShowsTheMovedAccountsAndOffersOnlyPrintAndRefresh) {
+    RecevoirAvance(*poste.dm, 100);
+    RegieCourante() = RegieTypee();
+    qor::vavuv::TfrmVisuSituationDispo w;
+    w.SetFormMode(qor::fmReadWrite);
+    ASSERT_EQ(w.dsGrilleVisu->rowCount(), 2);  // 531 and 543
+    QStringList comptes;
+    for (int c = 0; c < w.dsGrilleVisu->columnCount(); ++c)
+        if (w.dsGrilleVisu->headerData(c, Qt::Horizontal).toString() == QStringLiteral("Compte"))
+            for (int r = 0; r < 2; ++r) comptes << w.dsGrilleVisu->data(w.dsGrilleVisu->index(r, c)).toString();
+    EXPECT_EQ(comptes, QStringList({QStringLiteral("531 - Caisse"), QStringLiteral("543 - Avance")}));
+    EXPECT_TRUE(w.ActionImprimer->isEnabled());
+    EXPECT_FALSE(w.ActionAjouter->isVisible());
+    EXPECT_FALSE(w.ActionSupprimer->isVisible());
 }
