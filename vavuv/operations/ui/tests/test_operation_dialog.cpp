@@ -6,12 +6,16 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QTableWidget>
 #include <QTemporaryDir>
+#include <tuple>
 
 #include "framework/globals.h"
 #include "framework/message_dialog.h"
 #include "framework/transaction_guard.h"
+#include "framework/tools.h"
 #include "vavuv/operations/ui/operation_dialog.h"
+#include "vavuv/operations/ui/operations_lists.h"
 #include "vavuv/posting/tests/support_regies.h"
 
 using namespace regies_test;
@@ -127,5 +131,44 @@ TEST_F(Dialogue, ADeletionShowsNoDialogAndAValidatedGroupGives618) {
     EXPECT_EQ(TfrmDetailOperationVavuv::ShowCreateModal(*dm, 2, qor::fmModification, o), 0);
     EXPECT_EQ(box.Last().text, poste.dm->GetMessageTexte(618));
     Sql(QStringLiteral("UPDATE OPERATIONS_REGIES SET JOURNEE_ID = NULL WHERE VAVUV_ID = %1").arg(kRegie));
+    qor::testing::ExpectBooksBalanced(Base());
+}
+
+TEST_F(Dialogue, TheInternalMovementsListShowsEachGroupInItsColumnAndSelectsTheRowBeforeADeletedOne) {
+    qor::ScopedMessageDialog scope{box};
+    qor::SetDmMain(poste.dm.get());
+    RegieCourante() = Regie();
+    for (auto [g, c, m] : {std::tuple{30, kDepot, 25}, std::tuple{32, kCaisse, 15}, std::tuple{40, kAutre, 7}}) {
+        TGroupeOperation o;
+        o.Groupe = g;
+        o.Montant(c) = Currency::fromUnits(m);
+        if (g == 40) {
+            // 600 debit against 470 credit: 470 needs its debit first.
+            qor::TransactionGuard t(*poste.dm);
+            const auto op = dm->CreerOperation(10, 100, 0);
+            dm->MouvementerCompte(Compte(470), qor::vavuv::posting::kCompteDebit, Currency::fromUnits(7), op);
+            dm->MouvementerCompte(Compte(471), qor::vavuv::posting::kCompteCredit, Currency::fromUnits(7), op);
+            t.Commit();
+        }
+        dm->Ajouter(o);
+    }
+    TfrmModeleVisuMVTInternes w;
+    w.SetFormMode(qor::fmReadWrite);
+    ASSERT_EQ(w.sgOperations->rowCount(), 3);
+    EXPECT_EQ(w.sgOperations->item(0, 2)->text(), qor::MontantToStr(Currency::fromUnits(25)));  // deposit column
+    EXPECT_EQ(w.sgOperations->item(0, 1)->text(), QString());
+    EXPECT_EQ(w.sgOperations->item(1, 1)->text(), qor::MontantToStr(Currency::fromUnits(15)));  // cash column
+    w.Selectionner(1);
+    box.QueueAnswer(qor::mrYes);
+    w.Delete();
+    ASSERT_EQ(w.sgOperations->rowCount(), 2);
+    EXPECT_EQ(w.LigneCourante(), 0);
+    EXPECT_EQ(w.Lignes()[0].Groupe, 30);
+    // Read only: view and print, no change.
+    TfrmModeleVisuMVTInternes lecture;
+    lecture.SetFormMode(qor::fmReadOnly);
+    EXPECT_FALSE(lecture.ActionAjouter->isVisible());
+    EXPECT_FALSE(lecture.ActionSupprimer->isVisible());
+    EXPECT_TRUE(lecture.ActionImprimer->isEnabled());
     qor::testing::ExpectBooksBalanced(Base());
 }
