@@ -498,8 +498,7 @@ Refus TdmdepenseRegisseur::ControlerFournisseur(std::int64_t id, const QString& 
     if (nom.trimmed().isEmpty()) return {551, dm_.GetMessageTexte(551)};
     if (db::Exists(dm_.MyConnection(),
                    QStringLiteral("SELECT 1 FROM FOURNISSEURS_REGIES WHERE UPPER(RAISON_SOCIALE) = UPPER(:nom) "
-                                  "AND FOURNISSEUR_VAVUV_ID <> :id") +
-                       (dm_.InTransaction() ? QStringLiteral(" FOR UPDATE") : QString()),
+                                  "AND FOURNISSEUR_VAVUV_ID <> :id"),
                    {{QStringLiteral("nom"), nom.trimmed()}, {QStringLiteral("id"), id}}))
         return {552, dm_.GetMessageTexte(552)};
     return {};
@@ -512,10 +511,8 @@ std::int64_t TdmdepenseRegisseur::EnregistrerFournisseur(int mode, std::int64_t 
         throw ECompteVavuv(QStringLiteral("Vous n'avez pas le droit de modifier les fournisseurs."), 0);
     const QString nom = f.raisonSociale.trimmed().toUpper();
     TransactionGuard t(dm_);
-    // Every supplier save is serialised on the table's first row: the name check then sees the other
-    // workstation's new supplier.
-    db::Run(dm_.MyConnection(), QStringLiteral("SELECT VAVUV_ID FROM REGIES WHERE VAVUV_ID = :regie FOR UPDATE"),
-            {{QStringLiteral("regie"), regie_.VAVUV_ID}});
+    // The name's unique key is the guard between workstations (of any cash office): the check below
+    // gives the message, the key refuses what two saves at once would both pass.
     const Refus r = ControlerFournisseur(mode == 0 ? -1 : id, nom);
     if (!r.Accepte()) throw ECompteVavuv(r.texte, r.message);
     const std::int64_t nouveau = mode == 0 ? dm_.GetNewId() : id;
@@ -524,11 +521,16 @@ std::int64_t TdmdepenseRegisseur::EnregistrerFournisseur(int mode, std::int64_t 
                             {QStringLiteral("adresse"), f.adresse.trimmed()},
                             {QStringLiteral("cp"), f.codePostal.trimmed()},
                             {QStringLiteral("ville"), f.ville.trimmed()}};
+    const auto ecrire = [&](const QString& sql) {
+        try {
+            db::Run(dm_.MyConnection(), sql, v);
+        } catch (const db::DbDuplicateKey&) {
+            throw ECompteVavuv(dm_.GetMessageTexte(552), 552);
+        }
+    };
     if (mode == 0) {
-        db::Run(dm_.MyConnection(),
-                QStringLiteral("INSERT INTO FOURNISSEURS_REGIES (FOURNISSEUR_VAVUV_ID, RAISON_SOCIALE, ADRESSE, "
-                               "CODE_POSTAL, VILLE) VALUES (:id, :nom, :adresse, :cp, :ville)"),
-                v);
+        ecrire(QStringLiteral("INSERT INTO FOURNISSEURS_REGIES (FOURNISSEUR_VAVUV_ID, RAISON_SOCIALE, ADRESSE, "
+                              "CODE_POSTAL, VILLE) VALUES (:id, :nom, :adresse, :cp, :ville)"));
     } else {
         auto q = db::OpenStatement(dm_.MyConnection(),
                                    QStringLiteral("SELECT RAISON_SOCIALE FROM FOURNISSEURS_REGIES WHERE "
@@ -539,10 +541,8 @@ std::int64_t TdmdepenseRegisseur::EnregistrerFournisseur(int mode, std::int64_t 
         // A supplier an expense names keeps its name: the expenses printed under it stay true.
         if (ancien != nom && FournisseurUtilise(id))
             throw ECompteVavuv(QStringLiteral("La raison sociale d'un fournisseur utilisé ne peut pas être modifiée."), 0);
-        db::Run(dm_.MyConnection(),
-                QStringLiteral("UPDATE FOURNISSEURS_REGIES SET RAISON_SOCIALE = :nom, ADRESSE = :adresse, "
-                               "CODE_POSTAL = :cp, VILLE = :ville WHERE FOURNISSEUR_VAVUV_ID = :id"),
-                v);
+        ecrire(QStringLiteral("UPDATE FOURNISSEURS_REGIES SET RAISON_SOCIALE = :nom, ADRESSE = :adresse, "
+                              "CODE_POSTAL = :cp, VILLE = :ville WHERE FOURNISSEUR_VAVUV_ID = :id"));
     }
     t.Commit();
     dm_.Log('I',

@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "db/books_check.h"
+#include "platform/db/db_error.h"
 #include "pilvo/expenses/tests/lock_wait.h"
 #include "framework/tools.h"
 #include "pdf_texte.h"
@@ -296,6 +297,10 @@ TEST_F(Expenses, SuppliersHaveOneNameAndAUsedOneKeepsIt) {
               QStringLiteral("ESSAI LIBRAIRIE|LYON"));
     f.raisonSociale = QStringLiteral("PAPETERIE MARTIN");
     EXPECT_EQ(refus([&] { dm->EnregistrerFournisseur(0, -1, f, true); }), 552);
+    // Another cash office's workstation saving the same name at the same moment meets the key.
+    EXPECT_THROW(Sql("INSERT INTO FOURNISSEURS_REGIES (FOURNISSEUR_VAVUV_ID, RAISON_SOCIALE) VALUES (993300009, "
+                     "'papeterie martin')"),
+                 qor::db::DbDuplicateKey);
     // Without read-write on the expenses, "Détail" changes nothing.
     f.raisonSociale = QStringLiteral("ESSAI LIBRAIRIE CENTRALE");
     EXPECT_EQ(refus([&] { dm->EnregistrerFournisseur(1, id, f, false); }), 0);
