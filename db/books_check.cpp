@@ -462,6 +462,49 @@ std::vector<BooksInvariant> makeInvariants() {
                  QStringLiteral("SELECT CONCAT('ligne d''inventaire ', INVENTAIRE_ID, ' de ', ETABLISSEMENT_ID) AS LIGNE, "
                                 "ROUND(NOMBRE * VALEUR_UNITAIRE, 4) AS ATTENDU, VALEUR_GLOBALE AS TROUVE FROM INVENTAIRES "
                                 "WHERE TYPE_JUSTIF = 'G' AND VALEUR_GLOBALE <> ROUND(NOMBRE * VALEUR_UNITAIRE, 4)")});
+    // An expense is the sum of its lines.
+    t.push_back({QStringLiteral("DEPENSES_REGIES.MONTANT"),
+                 QStringLiteral("SELECT CONCAT('dépense ', D.NUMERO, ' de la régie ', D.VAVUV_ID) AS LIGNE, "
+                                "COALESCE(S.TOTAL, 0) AS ATTENDU, D.MONTANT AS TROUVE FROM DEPENSES_REGIES D LEFT JOIN "
+                                "(SELECT DEPENSE_VAVUV_ID, SUM(MONTANT) AS TOTAL FROM LIGNES_DEPENSES_REGIES GROUP BY "
+                                "DEPENSE_VAVUV_ID) S ON S.DEPENSE_VAVUV_ID = D.DEPENSE_VAVUV_ID WHERE D.MONTANT <> COALESCE(S.TOTAL, 0)")});
+    // Each other operation has two lines, one debit and one credit of the same amount.
+    t.push_back({QStringLiteral("LIGNES_AUTRES_OPERATIONS.EQUILIBRE"),
+                 QStringLiteral("SELECT CONCAT('autre opération ', A.AUTRE_OPERATION_VAVUV_ID, ' (', COUNT(L.LIGNE_AUTRE_OPERATION_ID), "
+                                "' lignes)') AS LIGNE, COALESCE(SUM(L.MONTANT_DEBIT), 0) AS ATTENDU, "
+                                "COALESCE(SUM(L.MONTANT_CREDIT), 0) AS TROUVE FROM AUTRES_OPERATIONS_REGIES A LEFT JOIN "
+                                "LIGNES_AUTRES_OPERATIONS L ON L.AUTRE_OPERATION_VAVUV_ID = A.AUTRE_OPERATION_VAVUV_ID "
+                                "GROUP BY A.AUTRE_OPERATION_VAVUV_ID HAVING COUNT(L.LIGNE_AUTRE_OPERATION_ID) <> 2 "
+                                "OR COALESCE(SUM(L.MONTANT_DEBIT), 0) <> COALESCE(SUM(L.MONTANT_CREDIT), 0)"),
+                 QString(), QStringLiteral("débit"), QStringLiteral("crédit")});
+    // The till (531) is what the other documents posted to it, less the cash expenses, plus the
+    // cash lines of the other operations (debit less credit): those two counted from their records.
+    t.push_back({QStringLiteral("REGIES_COMPTES.CAISSE"),
+                 QStringLiteral(
+                     "SELECT CONCAT('caisse de la régie ', C.VAVUV_ID) AS LIGNE, COALESCE(R.TOTAL, 0) - COALESCE(X.TOTAL, 0) "
+                     "+ COALESCE(L.TOTAL, 0) AS ATTENDU, C.DEBIT - C.CREDIT AS TROUVE FROM REGIES_COMPTES C "
+                     "LEFT JOIN (SELECT E.VAVUV_COMPTE_ID, SUM(IF(E.SENS = 'D', E.MONTANT, -E.MONTANT)) AS TOTAL FROM "
+                     "ECRITURES_COMPTES_REGIES E WHERE NOT EXISTS (SELECT 1 FROM DEPENSES_REGIES D WHERE D.OPERATION_VAVUV_ID = "
+                     "E.OPERATION_VAVUV_ID) AND NOT EXISTS (SELECT 1 FROM AUTRES_OPERATIONS_REGIES A WHERE "
+                     "A.OPERATION_VAVUV_ID = E.OPERATION_VAVUV_ID) GROUP BY E.VAVUV_COMPTE_ID) R ON R.VAVUV_COMPTE_ID = "
+                     "C.VAVUV_COMPTE_ID "
+                     "LEFT JOIN (SELECT D.VAVUV_ID, SUM(D.MONTANT) AS TOTAL FROM DEPENSES_REGIES D JOIN MOYENS_REGLEMENTS_REGIES M "
+                     "ON M.MOYEN_REGLEMENT_VAVUV_ID = D.MOYEN_REGLEMENT_VAVUV_ID WHERE M.MOYEN_REGLEMENT_REFERENCE_ID = 'NUMER' "
+                     "GROUP BY D.VAVUV_ID) X ON X.VAVUV_ID = C.VAVUV_ID "
+                     "LEFT JOIN (SELECT M.VAVUV_ID, SUM(L.MONTANT_DEBIT - L.MONTANT_CREDIT) AS TOTAL FROM LIGNES_AUTRES_OPERATIONS L "
+                     "JOIN MOYENS_REGLEMENTS_REGIES M ON M.MOYEN_REGLEMENT_VAVUV_ID = L.MOYEN_REGLEMENT_VAVUV_ID WHERE "
+                     "M.MOYEN_REGLEMENT_REFERENCE_ID = 'NUMER' GROUP BY M.VAVUV_ID) L ON L.VAVUV_ID = C.VAVUV_ID "
+                     "WHERE C.NUMERO = 531 AND EXISTS (SELECT 1 FROM OPERATIONS_REGIES O WHERE O.VAVUV_ID = C.VAVUV_ID) "
+                     "AND C.DEBIT - C.CREDIT <> COALESCE(R.TOTAL, 0) - COALESCE(X.TOTAL, 0) + COALESCE(L.TOTAL, 0)")});
+    // A cash office holds at most one pending operation per group: one per reference of the group.
+    t.push_back({QStringLiteral("AUTRES_OPERATIONS_REGIES.UNE_PAR_GROUPE"),
+                 QStringLiteral("SELECT CONCAT('groupe ', T.GROUPE_OPERATION_VAVUV_REF_ID, ' référence ', "
+                                "T.OPERATION_VAVUV_REFERENCE_ID, ' de la régie ', O.VAVUV_ID) AS LIGNE, 1 AS ATTENDU, "
+                                "COUNT(*) AS TROUVE FROM AUTRES_OPERATIONS_REGIES A JOIN OPERATIONS_REGIES O ON "
+                                "O.OPERATION_VAVUV_ID = A.OPERATION_VAVUV_ID JOIN TYPE_OP_REG T ON T.OPERATION_VAVUV_ID = "
+                                "O.OPERATION_VAVUV_ID WHERE O.JOURNEE_ID IS NULL GROUP BY O.VAVUV_ID, "
+                                "T.GROUPE_OPERATION_VAVUV_REF_ID, T.OPERATION_VAVUV_REFERENCE_ID HAVING COUNT(*) > 1"),
+                 QString(), QStringLiteral("opérations en attente au plus"), QStringLiteral("trouvées")});
     return t;
 }
 

@@ -2,14 +2,16 @@
 -- each cash office's authorisation, its means of payment and natures with their references, its
 -- operations and what they posted to its accounts, and its general journals.
 
--- One supplier table for every cash office of the base (no cash-office column); never deleted.
+-- One supplier table for every cash office of the base (no cash-office column); never deleted. A
+-- name is one supplier, letter case aside (the collation ignores it), whichever cash office saves it.
 CREATE TABLE FOURNISSEURS_REGIES (
   FOURNISSEUR_VAVUV_ID INT          NOT NULL,
   RAISON_SOCIALE       VARCHAR(60)  NOT NULL DEFAULT '',
   ADRESSE              VARCHAR(100) NOT NULL DEFAULT '',
   CODE_POSTAL          VARCHAR(10)  NOT NULL DEFAULT '',
   VILLE                VARCHAR(60)  NOT NULL DEFAULT '',
-  PRIMARY KEY (FOURNISSEUR_VAVUV_ID)
+  PRIMARY KEY (FOURNISSEUR_VAVUV_ID),
+  UNIQUE KEY UK_FOURNISSEURS_REGIES_RAISON_SOCIALE (RAISON_SOCIALE)
 ) ENGINE=InnoDB;
 
 -- The advances side of a cash office; periodicities in days.

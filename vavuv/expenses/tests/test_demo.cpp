@@ -1,0 +1,51 @@
+// The demonstration base's cash-office entries: M. LAMBERT's pending expenses, his other operations in
+// their lists, the till count agreeing with the cash account, and the books check holding.
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+
+#include "db/testing/books_balanced.h"
+#include "db/testing/test_database.h"
+#include "framework/main_data_module.h"
+#include "vavuv/expenses/expenses.h"
+#include "vavuv/expenses/situations.h"
+#include "vavuv/shell/cash_offices.h"
+#include "vavuv/shell/vavuv_program.h"
+
+using namespace qor;
+using namespace qor::vavuv;
+using namespace qor::vavuv::expenses;
+
+TEST(Demonstration, MLambertsPendingExpensesAndTillCountAreThereAndTheBooksHold) {
+    setCurrentProgram(vavuv::Program());
+    QTemporaryDir temp;
+    qputenv("TMPDIR", QFile::encodeName(temp.path()));
+    auto& base = qor::testing::TestDatabase::Instance();
+    schema::CreateOptions options;
+    options.demo = true;
+    const QString nom = base.CreateExtraDatabase(QStringLiteral("vavuv_demo_depenses"), options);
+    db::ConnectionParams p = base.AppParams();
+    p.database = nom;
+    TdmMain dm;
+    dm.SetLog([](char, const QString&, const QString&) {});
+    dm.OpenConnection(p);
+    SessionContext ctx;
+    ctx.anneeExercice = 2018;
+    ctx.dateTravail = QDate(2018, 6, 20);
+    ctx.login = QStringLiteral("REGISSEUR");
+    ctx.codeMetropole = QLatin1Char('M');
+    TdmRegies regies(dm, ctx);
+    TVavuv lambert;
+    ASSERT_TRUE(regies.Charger(101, lambert));
+    ctx.etablissementId = lambert.ETABLISSEMENT_ID;
+    TdmdepenseRegisseur depenses(dm, ctx, lambert);
+    const auto liste = depenses.ChargerDepenses(0, 0, Currency(), QString());
+    ASSERT_EQ(liste.size(), 2u);
+    EXPECT_EQ(liste[0].codeMoyen, QStringLiteral("NUM"));
+    EXPECT_EQ(liste[1].codeMoyen, QStringLiteral("CB"));
+    EXPECT_EQ(depenses.ChargerLignes(liste[1].DEPENSE_VAVUV_ID).size(), 2u);
+    TdmSituationCaisse caisse(dm, ctx, lambert);
+    EXPECT_EQ(caisse.GetSoldeCompteCaisse(), *Currency::parse(QStringLiteral("184.50")));
+    EXPECT_TRUE(caisse.NumeraireEgalSolde());
+    qor::testing::ExpectBooksBalanced(dm.MyConnection());
+}

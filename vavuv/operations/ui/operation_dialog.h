@@ -1,0 +1,44 @@
+#pragma once
+// The other-operation dialog: creation (the groups offered), modification and view of a group's
+// pending operation, and deletion without showing itself. Each group opens only its columns; the
+// checks refuse or ask (599 Yes/No, the receipts question Yes/Ignore) before the save, which the data
+// module checks again in its transaction.
+#include <QDialog>
+#include <array>
+
+#include "framework/form_modes.h"
+#include "vavuv/operations/operations.h"
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+
+namespace qor::vavuv::operations {
+
+class TfrmDetailOperationVavuv : public QDialog {
+    Q_OBJECT
+  public:
+    TfrmDetailOperationVavuv(TdmOperationsRegies& dm, int direction, TFormAcces mode, TGroupeOperation& objet,
+                             QWidget* parent = nullptr);
+    // 0 for a deletion or a group gone (618); else the dialog's result (1 saved, 2 cancelled).
+    static int ShowCreateModal(TdmOperationsRegies& dm, int direction, TFormAcces mode, TGroupeOperation& objet,
+                               QWidget* parent = nullptr);
+
+    void ActiverControles();
+    // The checks, the questions and the save; false when the dialog stays open.
+    bool Valider();
+
+    QComboBox* cbGrpOperations = nullptr;
+    std::array<QLineEdit*, kNombreColonnes> montants{};
+    QLabel* lbLimite = nullptr;
+
+  private:
+    TGroupeOperation saisi() const;
+    TdmOperationsRegies& dm_;
+    int direction_;
+    TFormAcces mode_;
+    TGroupeOperation& objet_;
+    TGroupeOperation stocke_;
+};
+
+}  // namespace qor::vavuv::operations

@@ -1,0 +1,174 @@
+// The other-operation dialog as the régisseur uses it: a group opens only its columns, 599 asks and
+// No keeps the dialog open, Yes saves; a deletion runs without the dialog; a group validated meanwhile
+// gives 618 and no dialog.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <tuple>
+
+#include "framework/globals.h"
+#include "framework/message_dialog.h"
+#include "framework/transaction_guard.h"
+#include "framework/tools.h"
+#include "vavuv/operations/ui/operation_dialog.h"
+#include "vavuv/operations/ui/operations_lists.h"
+#include "vavuv/posting/tests/support_regies.h"
+
+using namespace regies_test;
+using namespace qor::vavuv::operations;
+
+namespace {
+
+class Application : public ::testing::Environment {
+  public:
+    void SetUp() override { app_ = std::make_unique<QApplication>(argc_, argv_); }
+    void TearDown() override { app_.reset(); }
+
+  private:
+    int argc_ = 1;
+    char nom_[5] = "test";
+    char* argv_[2] = {nom_, nullptr};
+    std::unique_ptr<QApplication> app_;
+};
+const auto* const application = ::testing::AddGlobalTestEnvironment(new Application);
+
+class Dialogue : public RegiesBase {
+  protected:
+    Poste poste;
+    std::unique_ptr<TdmOperationsRegies> dm;
+    qor::ScriptedMessageDialog box;
+    void SetUp() override {
+        Vider();
+        RegiesBase::SetUp();
+        setCurrentProgram(qor::vavuv::Program());
+        Sql(QStringLiteral("INSERT INTO REGIES_AVANCES (VAVUV_ID, AVANCE) VALUES (%1, 100)").arg(kRegie));
+        const char* moyens[] = {"NUMER", "DEPOTT"};
+        const int comptes[] = {531, 5151};
+        for (int i = 0; i < 2; ++i)
+            Sql(QStringLiteral("INSERT INTO MOYENS_REGLEMENTS_REGIES (MOYEN_REGLEMENT_VAVUV_ID, VAVUV_ID, VAVUV_AVANCE_ID, "
+                               "VAVUV_COMPTE_ID, MOYEN_REGLEMENT_REFERENCE_ID, CODE) VALUES (%1, %2, %2, %3, '%4', '%4')")
+                    .arg(993400000 + i)
+                    .arg(kRegie)
+                    .arg(Compte(comptes[i]))
+                    .arg(QLatin1String(moyens[i])));
+        dm = std::make_unique<TdmOperationsRegies>(*poste.dm, Contexte(), Regie());
+        qor::TransactionGuard t(*poste.dm);
+        const auto op = dm->CreerOperation(10, 100, 0);
+        dm->MouvementerCompte(Compte(5151), qor::vavuv::posting::kMoyenDebit, Currency::fromUnits(500), op);
+        dm->MouvementerCompte(Compte(543), qor::vavuv::posting::kCompteCredit, Currency::fromUnits(100), op);
+        dm->MouvementerCompte(Compte(700), qor::vavuv::posting::kCompteCredit, Currency::fromUnits(400), op);
+        t.Commit();
+    }
+    void TearDown() override {
+        dm.reset();
+        Vider();
+        RegiesBase::TearDown();
+    }
+    static void Vider() {
+        Sql(QStringLiteral("DELETE L FROM LIGNES_AUTRES_OPERATIONS L JOIN AUTRES_OPERATIONS_REGIES A ON "
+                           "A.AUTRE_OPERATION_VAVUV_ID = L.AUTRE_OPERATION_VAVUV_ID JOIN OPERATIONS_REGIES O ON "
+                           "O.OPERATION_VAVUV_ID = A.OPERATION_VAVUV_ID WHERE O.VAVUV_ID = %1").arg(kRegie));
+        Sql(QStringLiteral("DELETE A FROM AUTRES_OPERATIONS_REGIES A JOIN OPERATIONS_REGIES O ON O.OPERATION_VAVUV_ID = "
+                           "A.OPERATION_VAVUV_ID WHERE O.VAVUV_ID = %1").arg(kRegie));
+    }
+    static void choisir(TfrmDetailOperationVavuv& d, int groupe) {
+        d.cbGrpOperations->setCurrentIndex(d.cbGrpOperations->findData(groupe));
+    }
+};
+
+}  // namespace
+
+TEST_F(Dialogue, AGroupOpensItsColumnsAndTheAdvanceQuestionDecides) {
+    qor::ScopedMessageDialog scope{box};
+    TGroupeOperation o;
+    TfrmDetailOperationVavuv d(*dm, 2, qor::fmAjout, o);
+    choisir(d, 30);
+    EXPECT_TRUE(d.montants[kDepot]->isEnabled());
+    EXPECT_FALSE(d.montants[kCaisse]->isEnabled());
+    EXPECT_FALSE(d.montants[kAutre]->isEnabled());
+    // Nothing typed: 578.
+    box.QueueAnswer(qor::mrOk);
+    EXPECT_FALSE(d.Valider());
+    EXPECT_EQ(box.Last().text, poste.dm->GetMessageTexte(578));
+    d.montants[kDepot]->setText(QStringLiteral("25,00"));
+    EXPECT_TRUE(d.Valider());
+    EXPECT_EQ(o.Groupe, 30);
+    EXPECT_EQ(dm->ChargerGroupe(30).MontantDepot, Currency::fromUnits(25));
+
+    // Group 12 beyond the advance: No keeps the dialog, Yes saves.
+    TGroupeOperation a;
+    TfrmDetailOperationVavuv e(*dm, 0, qor::fmAjout, a);
+    choisir(e, 12);
+    e.montants[kCaisse]->setText(QStringLiteral("10"));
+    box.QueueAnswer(qor::mrNo);
+    EXPECT_FALSE(e.Valider());
+    EXPECT_TRUE(box.Last().text.startsWith(QStringLiteral("Dépassement du maximum autorisé"))) << box.Last().text.toStdString();
+    EXPECT_EQ(box.Last().buttons, qor::mbYesNo);
+    EXPECT_EQ(dm->ChargerGroupe(12).Groupe, -1);
+    box.QueueAnswer(qor::mrYes);
+    EXPECT_TRUE(e.Valider());
+    EXPECT_EQ(dm->ChargerGroupe(12).MontantCaisse, Currency::fromUnits(10));
+    qor::testing::ExpectBooksBalanced(Base());
+}
+
+TEST_F(Dialogue, ADeletionShowsNoDialogAndAValidatedGroupGives618) {
+    qor::ScopedMessageDialog scope{box};
+    TGroupeOperation saisi;
+    saisi.Groupe = 30;
+    saisi.MontantDepot = Currency::fromUnits(20);
+    dm->Ajouter(saisi);
+    TGroupeOperation o;
+    o.Groupe = 30;
+    EXPECT_EQ(TfrmDetailOperationVavuv::ShowCreateModal(*dm, 2, qor::fmSuppression, o), 0);
+    EXPECT_EQ(dm->ChargerGroupe(30).Groupe, -1);
+    dm->Ajouter(saisi);
+    Sql(QStringLiteral("UPDATE OPERATIONS_REGIES SET JOURNEE_ID = 1 WHERE VAVUV_ID = %1").arg(kRegie));
+    box.QueueAnswer(qor::mrOk);
+    EXPECT_EQ(TfrmDetailOperationVavuv::ShowCreateModal(*dm, 2, qor::fmModification, o), 0);
+    EXPECT_EQ(box.Last().text, poste.dm->GetMessageTexte(618));
+    Sql(QStringLiteral("UPDATE OPERATIONS_REGIES SET JOURNEE_ID = NULL WHERE VAVUV_ID = %1").arg(kRegie));
+    qor::testing::ExpectBooksBalanced(Base());
+}
+
+TEST_F(Dialogue, TheInternalMovementsListShowsEachGroupInItsColumnAndSelectsTheRowBeforeADeletedOne) {
+    qor::ScopedMessageDialog scope{box};
+    qor::SetDmMain(poste.dm.get());
+    RegieCourante() = Regie();
+    for (auto [g, c, m] : {std::tuple{30, kDepot, 25}, std::tuple{32, kCaisse, 15}, std::tuple{40, kAutre, 7}}) {
+        TGroupeOperation o;
+        o.Groupe = g;
+        o.Montant(c) = Currency::fromUnits(m);
+        if (g == 40) {
+            // 600 debit against 470 credit: 470 needs its debit first.
+            qor::TransactionGuard t(*poste.dm);
+            const auto op = dm->CreerOperation(10, 100, 0);
+            dm->MouvementerCompte(Compte(470), qor::vavuv::posting::kCompteDebit, Currency::fromUnits(7), op);
+            dm->MouvementerCompte(Compte(471), qor::vavuv::posting::kCompteCredit, Currency::fromUnits(7), op);
+            t.Commit();
+        }
+        dm->Ajouter(o);
+    }
+    TfrmModeleVisuMVTInternes w;
+    w.SetFormMode(qor::fmReadWrite);
+    ASSERT_EQ(w.sgOperations->rowCount(), 3);
+    EXPECT_EQ(w.sgOperations->item(0, 2)->text(), qor::MontantToStr(Currency::fromUnits(25)));  // deposit column
+    EXPECT_EQ(w.sgOperations->item(0, 1)->text(), QString());
+    EXPECT_EQ(w.sgOperations->item(1, 1)->text(), qor::MontantToStr(Currency::fromUnits(15)));  // cash column
+    w.Selectionner(1);
+    box.QueueAnswer(qor::mrYes);
+    w.Delete();
+    ASSERT_EQ(w.sgOperations->rowCount(), 2);
+    EXPECT_EQ(w.LigneCourante(), 0);
+    EXPECT_EQ(w.Lignes()[0].Groupe, 30);
+    // Read only: view and print, no change.
+    TfrmModeleVisuMVTInternes lecture;
+    lecture.SetFormMode(qor::fmReadOnly);
+    EXPECT_FALSE(lecture.ActionAjouter->isVisible());
+    EXPECT_FALSE(lecture.ActionSupprimer->isVisible());
+    EXPECT_TRUE(lecture.ActionImprimer->isEnabled());
+    qor::testing::ExpectBooksBalanced(Base());
+}

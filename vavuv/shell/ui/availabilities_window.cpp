@@ -1,0 +1,51 @@
+#include "vavuv/shell/ui/availabilities_window.h"
+
+#include "framework/globals.h"
+#include "framework/grid_columns.h"
+#include "framework/main_data_module.h"
+#include "platform/db/query.h"
+#include "platform/report/report.h"
+#include "platform/report/ui/preview_dialog.h"
+#include "vavuv/shell/start_checks.h"
+
+namespace qor::vavuv {
+
+TfrmVisuSituationDispo::TfrmVisuSituationDispo(QWidget* parent) : TfrmModeleVisu(parent) {
+    setObjectName(QStringLiteral("frmVisuSituationDispo"));
+    const TVavuv& regie = RegieCourante();
+    dm_ = std::make_unique<expenses::TdmSituationDispo>(*dmMain(), ContexteVavuv(regie), regie);
+    pnSelection->setVisible(false);
+    dsGrilleVisu->SetDataset(&dm_->OuvrirGrille());
+    SetColumnToResize(1);
+    RefreshData();
+}
+
+TfrmVisuSituationDispo::~TfrmVisuSituationDispo() { dsGrilleVisu->SetDataset(nullptr); }
+
+void TfrmVisuSituationDispo::RefreshData() {
+    RelireListe([this] { dm_->OuvrirGrille(); });
+    dsGrilleVisu->Reset();
+    AppliquerColonnes(DBGrid_VisuListe, dsGrilleVisu,
+                      {{QStringLiteral("COMPTE"), QStringLiteral("Compte"), 30},
+                       {QStringLiteral("DEBIT"), QStringLiteral("Total débit"), 14, Qt::AlignRight},
+                       {QStringLiteral("CREDIT"), QStringLiteral("Total crédit"), 14, Qt::AlignRight},
+                       {QStringLiteral("SOLDE_DEBITEUR"), QStringLiteral("Solde débiteur"), 14, Qt::AlignRight},
+                       {QStringLiteral("SOLDE_CREDITEUR"), QStringLiteral("Solde créditeur"), 14, Qt::AlignRight}});
+    RedimensionnerColonne();
+    dsGrilleVisuDataChange();
+}
+
+void TfrmVisuSituationDispo::dsGrilleVisuDataChange() {
+    // Nothing is entered here, whatever the access: the template's mode shows them again.
+    for (QAction* a : {ActionAjouter, ActionModifier, ActionSupprimer, ActionVisualiser, ActionSeparateur1, ActionSeparateur2})
+        a->setVisible(false);
+    const db::Dataset* d = dsGrilleVisu->Dataset();
+    ActionImprimer->setEnabled(d && d->Active() && !d->IsEmpty());
+}
+
+void TfrmVisuSituationDispo::Print() {
+    auto document = dm_->Document();
+    report::ui::preview(*document, this);
+}
+
+}  // namespace qor::vavuv
