@@ -333,6 +333,21 @@ Currency TdmAssistVerifPerio::Ecart(int mode, Currency a, Currency b) {
 
 // ---- controls 1 and 2: balance and general journal -------------------------------------------------
 
+CommentaireC01 CommenterBalanceJournal(const TotauxBalanceJournal& t) {
+    const QString bloquant = QStringLiteral("BLOQUANT AU COMPTE FINANCIER");
+    const QString nonBloquant = QStringLiteral("NON BLOQUANT AU COMPTE FINANCIER");
+    const bool balance = t.balanceDebit == t.balanceCredit, journal = t.journalDebit == t.journalCredit;
+    if (balance && journal && t.balanceDebit != t.journalDebit)
+        return {QStringLiteral("Anomalie non bloquante au compte financier : Discordance entre la balance et le journal "
+                               "général"),
+                nonBloquant};
+    if (!balance && journal)
+        return {QStringLiteral("Anomalie bloquante au compte financier : Balance déséquilibrée"), bloquant};
+    if (balance && !journal)
+        return {QStringLiteral("Anomalie non bloquante au compte financier : Journal général déséquilibré"), nonBloquant};
+    return {QStringLiteral("Anomalie bloquante au compte financier : Balance et journal général déséquilibrés"), bloquant};
+}
+
 void TdmAssistVerifPerio::totauxEcritures(int type, QChar valeurs, Currency& debit, Currency& credit) {
     const db::NamedValues v{{"ETAB", ctx_.etablissementId}, {"VALEURS", QString(valeurs)}};
     QString sql;

@@ -74,6 +74,12 @@ struct TotauxBalanceJournal {
     Currency balanceDebit, balanceCredit, journalDebit, journalCredit;
 };
 
+// The comment and blocking label of a balance and journal in anomaly.
+struct CommentaireC01 {
+    QString commentaire, bloquant;
+};
+CommentaireC01 CommenterBalanceJournal(const TotauxBalanceJournal& t);
+
 struct TDonneesReportC03 {
     QString numero, libelle;
     Currency soldeDebiteur, soldeCrediteur;
