@@ -64,11 +64,12 @@ CREATE TABLE DEPRECIATIONS (
   PRIMARY KEY (RANG)
 ) ENGINE=InnoDB;
 
--- Stock-variation accounts (class 6 or 7) and the stock reference accounts they move with.
+-- Stock-variation accounts (class 6 or 7) and the stock reference accounts they move with; a pair
+-- delivered twice counts once.
 CREATE TABLE STOCKS_ENCOURS (
   NUMERO_CPT_REF      VARCHAR(15) NOT NULL,
   NUMERO_CPT_REF_PLAN VARCHAR(15) NOT NULL,
-  PRIMARY KEY (NUMERO_CPT_REF, NUMERO_CPT_REF_PLAN)
+  KEY IX_STOCKS_ENCOURS_PAIRE (NUMERO_CPT_REF, NUMERO_CPT_REF_PLAN)
 ) ENGINE=InnoDB;
 
 -- The accounts each establishment (by ETAB_ID) may move.
