@@ -53,6 +53,7 @@
 #include "pilvo/orders/reversal/ui/reversal_window.h"
 #include "pilvo/orders/ui/slip_windows.h"
 #include "ledrin/online_payments/ui/online_wizards.h"
+#include "ledrin/closing/verification/ui/verification_wizard.h"
 
 int main(int argc, char** argv) {
     // The state queries of the menu rules, then the windows of the subsystems; the other actions stay
@@ -146,6 +147,7 @@ int main(int argc, char** argv) {
     qor::ledrin::direct_debits::ui::RegisterDirectDebitWindows();
     // The online payments: the receivables sent and the payments received.
     qor::ledrin::online_payments::RegisterOnlinePaymentWindows();
+    qor::ledrin::verification::RegisterVerificationWindows();
     // The balance's "Voir Encaissements": the collection history on the payment account.
     qor::ledrin::ledger::TfrmBalances::SetLienEncaissements(
         {[](const QString& compteCgId) { return qor::ledrin::history::ExisteEncaissements(*qor::dmMain(), compteCgId); },
