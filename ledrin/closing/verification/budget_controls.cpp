@@ -317,11 +317,14 @@ std::uint8_t TdmAssistVerifPerio::controleClasses67(int numero) {
         if (!reference.isEmpty()) {
             auto r = db::OpenStatement(
                 c,
+                // Only the operations that refer to another are joined, each to its own by the
+                // establishment, the codes and the document number (the index of the documents).
                 QStringLiteral("SELECT O.COMPTE_PRISE_EN_CHARGE_ID, CAST(SUM(M.MONTANT) AS DECIMAL(19,5)) FROM "
-                               "OPERATIONS_BUDGETAIRES M JOIN OPERATIONS_BUDGETAIRES O ON O.FANUM = M.FANTNUM AND O.BORD = "
-                               "M.BORD AND O.NORD = M.NORD AND O.ETSNUM = M.ETSNUM AND O.ECRCOD IN (") +
+                               "OPERATIONS_BUDGETAIRES M STRAIGHT_JOIN OPERATIONS_BUDGETAIRES O ON O.ETSNUM = M.ETSNUM AND "
+                               "O.FANUM = M.FANTNUM AND O.BORD = M.BORD AND O.NORD = M.NORD AND O.ECRCOD IN (") +
                     in +
-                    QStringLiteral(") WHERE M.ETSNUM = :ETAB AND COALESCE(M.REJET, '') = '' AND M.ECRCOD IN (") +
+                    QStringLiteral(") WHERE M.ETSNUM = :ETAB AND M.FANTNUM IS NOT NULL AND COALESCE(M.REJET, '') = '' AND "
+                                   "M.ECRCOD IN (") +
                     reference +
                     QStringLiteral(") AND O.COMPTE_PRISE_EN_CHARGE_ID IS NOT NULL GROUP BY O.COMPTE_PRISE_EN_CHARGE_ID"),
                 etab);
