@@ -54,6 +54,7 @@
 #include "pilvo/orders/ui/slip_windows.h"
 #include "ledrin/online_payments/ui/online_wizards.h"
 #include "ledrin/parameters/ui/register_parameters.h"
+#include "ledrin/closing/verification/ui/verification_wizard.h"
 
 int main(int argc, char** argv) {
     // The state queries of the menu rules, then the windows of the subsystems; the other actions stay
@@ -148,6 +149,7 @@ int main(int argc, char** argv) {
     // The online payments: the receivables sent and the payments received.
     qor::ledrin::online_payments::RegisterOnlinePaymentWindows();
     qor::ledrin::parameters::RegisterParameterWindows();
+    qor::ledrin::verification::RegisterVerificationWindows();
     // The balance's "Voir Encaissements": the collection history on the payment account.
     qor::ledrin::ledger::TfrmBalances::SetLienEncaissements(
         {[](const QString& compteCgId) { return qor::ledrin::history::ExisteEncaissements(*qor::dmMain(), compteCgId); },

@@ -25,7 +25,25 @@ CREATE TABLE FONCTION_COMPTE (
   KEY IX_FONCTION_COMPTE_FONCTION (FONCTION_ID)
 ) ENGINE=InnoDB;
 
--- Balance equalities of the periodic checks: reference accounts of each side.
+-- ---- reference tables of the periodic verification (delivered with the base, read only) ----
+
+-- Cross-class equalities: each rule compares the debits of the exercise on its debit-side references
+-- with the credits of the exercise on its credit-side ones. REGLE "EC" is the rule set the periodic
+-- verification reads; CONDITIONS "C" skips a rule whose credit side has no line, "A" ("B") sums the
+-- credit (debit) side over a group head and its annexes; SUBDIVISION "O" compares subdivision by
+-- subdivision.
+CREATE TABLE EGALITES (
+  EGALITE_ID  INT          NOT NULL,
+  LIBELLE     VARCHAR(100) NOT NULL DEFAULT '',
+  CONDITIONS  CHAR(1)      NULL,
+  REGLE       VARCHAR(2)   NOT NULL DEFAULT 'EC',
+  SUBDIVISION CHAR(1)      NULL,
+  PRIMARY KEY (EGALITE_ID),
+  KEY IX_EGALITES_REGLE (REGLE, LIBELLE)
+) ENGINE=InnoDB;
+
+-- The reference accounts of each side of a rule (the chart's rebuild empties and refills them with
+-- the reference chart, so they carry no foreign key to EGALITES).
 CREATE TABLE EGALITES_DEBITS (
   EGALITE_ID          INT NOT NULL,
   COMPTE_REFERENCE_ID INT NOT NULL,
@@ -36,6 +54,22 @@ CREATE TABLE EGALITES_CREDITS (
   EGALITE_ID          INT NOT NULL,
   COMPTE_REFERENCE_ID INT NOT NULL,
   PRIMARY KEY (EGALITE_ID, COMPTE_REFERENCE_ID)
+) ENGINE=InnoDB;
+
+-- Fixed assets and their depreciation accounts, by the beginning of their numbers, in RANG order.
+CREATE TABLE DEPRECIATIONS (
+  RANG            INT         NOT NULL,
+  VALEUR_INITIALE VARCHAR(15) NOT NULL,
+  DEPRECIATION    VARCHAR(15) NOT NULL,
+  PRIMARY KEY (RANG)
+) ENGINE=InnoDB;
+
+-- Stock-variation accounts (class 6 or 7) and the stock reference accounts they move with; a pair
+-- delivered twice counts once.
+CREATE TABLE STOCKS_ENCOURS (
+  NUMERO_CPT_REF      VARCHAR(15) NOT NULL,
+  NUMERO_CPT_REF_PLAN VARCHAR(15) NOT NULL,
+  KEY IX_STOCKS_ENCOURS_PAIRE (NUMERO_CPT_REF, NUMERO_CPT_REF_PLAN)
 ) ENGINE=InnoDB;
 
 -- The accounts each establishment (by ETAB_ID) may move.
