@@ -63,10 +63,54 @@ const std::vector<EtapeComptaGenerale>& TdmAssistBasculementLedrin::Etapes() {
     return etapes;
 }
 
-const std::vector<ControleBasculement>& TdmAssistBasculementLedrin::Controles() {
-    static const std::vector<ControleBasculement> controles;
-    return controles;
+bool TdmAssistBasculementLedrin::ControlesBloquants(int typeBase, const std::vector<THabilVavuv>& habilA,
+                                                    const std::vector<THabilVavuv>& habilB,
+                                                    const std::vector<THabilVavuv>& habilC) {
+    if (typeBase == kComptaBudgetaire) return false;
+    return annee_.ExecuterControles(SectionControle::ComptaGenerale, true, [&](ContexteControles& x) {
+        x.assistantInitialise = AssistantInitialise;
+        x.habilA = habilA;
+        x.habilB = habilB;
+        x.habilC = habilC;
+    });
 }
+
+bool TdmAssistBasculementLedrin::ControlesNonBloquants(const std::vector<THabilVavuv>& habilD) {
+    const QStringList faits = {QStringLiteral("RG19d"), QStringLiteral("RG25"), QStringLiteral("RG28"), QStringLiteral("RG29")};
+    ContexteControles x = annee_.ContexteDesControles();
+    x.habilD = habilD;
+    bool trouve = false;
+    try {
+        for (const QString& code : faits) trouve = annee_.Controles().Executer(x, code) || trouve;
+    } catch (const std::exception& e) {
+        // A check that only informs does not hold the change back.
+        annee_.Main().GererErreur(e, 759, 762, QStringLiteral("TdmAssistBasculementLedrin.ControlesNonBloquants"));
+        return false;
+    }
+    return trouve || Resultats().Trouve(QStringLiteral("RG14")) || Resultats().Trouve(QStringLiteral("RG15"));
+}
+
+bool TdmAssistBasculementLedrin::ControleRG14() {
+    ContexteControles x = annee_.ContexteDesControles();
+    try {
+        return annee_.Controles().Executer(x, QStringLiteral("RG14"));
+    } catch (const std::exception& e) {
+        annee_.Main().Log('E', QString::fromUtf8(e.what()) + QStringLiteral(" TdmAssistBasculementLedrin.ControleRG14"), {});
+        throw;
+    }
+}
+
+bool TdmAssistBasculementLedrin::ControleRG15() {
+    ContexteControles x = annee_.ContexteDesControles();
+    try {
+        return annee_.Controles().Executer(x, QStringLiteral("RG15"));
+    } catch (const std::exception& e) {
+        annee_.Main().Log('E', QString::fromUtf8(e.what()) + QStringLiteral(" TdmAssistBasculementLedrin.ControleRG15"), {});
+        throw;
+    }
+}
+
+const ResultatsControles& TdmAssistBasculementLedrin::Resultats() const { return annee_.Controles(); }
 
 QStringList TdmAssistBasculementLedrin::MAJComptabiliteGenerale() {
     QStringList faites;

@@ -14,17 +14,11 @@
 #include "platform/report/report.h"
 #include "torvane/rollover/pending_receivables.h"
 #include "torvane/rollover/pending_reports.h"
+#include "torvane/rollover/rollover_checks.h"
 
 namespace qor::torvane::rollover {
 
 class TdmAssistBasculement;
-
-// One cash-office authorisation (or receipt nature) of the wizard's grids.
-struct THabilVavuv {
-    QString Id, Etablissement, Regisseur, Compte;
-    QString Etat;  // "Oui", "Non", "O" or "N"
-    bool Visible = false;
-};
 
 // A subdivided link account of the receivables and the user's answer.
 struct TCptesSubdivises {
@@ -42,13 +36,6 @@ struct EtapeComptaGenerale {
     Quand quand;
     // Empty: the step carries nothing yet (its tables are not part of this base's schema).
     std::function<void(TdmAssistBasculementLedrin&)> faire;
-};
-
-// A check before the change of year: its code, whether it blocks, and what it finds.
-struct ControleBasculement {
-    QString code;
-    bool bloquant;
-    std::function<QStringList(TdmAssistBasculementLedrin&)> trouver;
 };
 
 class TdmAssistBasculementLedrin {
@@ -72,8 +59,15 @@ public:
     static const std::vector<EtapeComptaGenerale>& Etapes();
     // The names of the steps run, in order.
     QStringList MAJComptabiliteGenerale();
-    // The checks of the previous year (filled with the controls).
-    static const std::vector<ControleBasculement>& Controles();
+    // The general-accounting checks (none when the previous base keeps the budget accounts only),
+    // over the wizard's cash-office grids: true when one found something. RG14 and RG15 are made when
+    // the wizard chooses its pages and count in the non-blocking answer as last made.
+    bool ControlesBloquants(int typeBase, const std::vector<THabilVavuv>& habilA, const std::vector<THabilVavuv>& habilB,
+                            const std::vector<THabilVavuv>& habilC);
+    bool ControlesNonBloquants(const std::vector<THabilVavuv>& habilD);
+    bool ControleRG14();
+    bool ControleRG15();
+    const ResultatsControles& Resultats() const;
 
     void MAJBordereauxCheques();
 

@@ -147,6 +147,9 @@ bool TdmAssistBasculement::CreationOldAliasBDE() {
         QString raison;
         parametres_ = LireParametresAnterieurs(ini, dm_.ConnectionParams(), Specificites().annee, raison);
         if (!parametres_) log('I', raison, kTagAlias);
+        const QString an = QString::number(Specificites().annee - 1);
+        racinePilvo_ = ini.ReadString(QStringLiteral("PILVO") + an, QStringLiteral("TMP"));
+        racineLedrin_ = ini.ReadString(QStringLiteral("LEDRIN") + an, QStringLiteral("TMP"));
         return parametres_.has_value();
     } catch (const std::exception& e) {
         log('I', kPrefixe + texte(e), kTagAlias);
@@ -559,6 +562,60 @@ report::Report& TdmAssistBasculement::EditionExtourne() {
     listeExtourne_ = CreerListeExtourne(*tqEditionListeMandatsExtourne_, *tqEditionListeRecettesExtourne_, entete,
                                         MasqueMontantAnterieur(*ancienne_));
     return *listeExtourne_;
+}
+
+// ---- the checks before the change ----
+
+ContexteControles TdmAssistBasculement::ContexteDesControles() {
+    ContexteControles x;
+    x.ancienne = ancienne_.get();
+    x.exerciceAnterieur = Specificites().annee - 1;
+    x.racinePilvo = racinePilvo_;
+    x.racineLedrin = racineLedrin_;
+    x.dossierTravail = dm_.GetRepTransfertTemp();
+    x.codeMetropole = codeMetropole_;
+    return x;
+}
+
+bool TdmAssistBasculement::ExecuterControles(SectionControle section, bool bloquant,
+                                             const std::function<void(ContexteControles&)>& habil) {
+    ContexteControles x = ContexteDesControles();
+    if (habil) habil(x);
+    bool trouve = false;
+    for (const ControleBasculement& c : TableControles()) {
+        if (c.section != section || c.bloquant != bloquant) continue;
+        try {
+            trouve = controles_.Executer(x, c.code) || trouve;
+        } catch (const std::exception& e) {
+            if (bloquant) {
+                dm_.GererErreur(e, -1, 762, QStringLiteral("TdmAssistBasculementLedrin.Controle") + c.code);
+                throw;
+            }
+            // A check that only informs does not hold the change back.
+            dm_.GererErreur(e, 759, 762, QStringLiteral("TdmAssistBasculementLedrin.ControlesNonBloquants"));
+            return false;
+        }
+        for (const QString& a : controles_.Resultat(c.code).avis) log('W', kPrefixe + a, QStringLiteral("TdmAssistBasculement.Controles"));
+    }
+    return trouve;
+}
+
+bool TdmAssistBasculement::ControlesBloquantsPilvo(int type) {
+    if (type == kComptaGenerale) return false;
+    return ExecuterControles(SectionControle::ComptaBudgetaire, true);
+}
+
+bool TdmAssistBasculement::ControlesNonBloquantsPilvo(int type) {
+    if (type == kComptaGenerale) return false;
+    return ExecuterControles(SectionControle::ComptaBudgetaire, false);
+}
+
+bool TdmAssistBasculement::ControlesBloquantsRegies() {
+    return regiesExistent_ && ExecuterControles(SectionControle::Regies, true);
+}
+
+bool TdmAssistBasculement::ControlesNonBloquantsRegies() {
+    return regiesExistent_ && ExecuterControles(SectionControle::Regies, false);
 }
 
 }  // namespace qor::torvane::rollover
