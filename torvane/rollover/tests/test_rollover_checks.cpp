@@ -4,12 +4,15 @@
 
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include "framework/transfers.h"
 #include "platform/db/statement.h"
 #include "platform/dbf/dbf_table.h"
 #include "platform/zip/zip_archive.h"
+#include "torvane/rollover/controls_report.h"
 #include "torvane/rollover/ledger_rollover.h"
 #include "torvane/rollover/rollover_checks.h"
 #include "torvane/rollover/tests/support_rollover.h"
@@ -548,4 +551,66 @@ TEST(Controles, SelonLeTypeDeBaseEtLesErreurs) {
     // A failing blocking check goes to the wizard.
     EXPECT_ANY_THROW(w.ledrin.ControlesBloquants(kLesDeux, {}, {}, {}));
     admin.Execute("ALTER TABLE TROP_PERCUS_X RENAME TO TROP_PERCUS");
+}
+
+namespace {
+
+QString TextePdf(report::Report& r) {
+    QTemporaryDir dossier;
+    const QString pdf = dossier.filePath(QStringLiteral("etat.pdf"));
+    r.printToPdf(pdf);
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    EXPECT_TRUE(p.waitForFinished(20000));
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+}  // namespace
+
+TEST(EtatControles, SectionsDansLOrdreEtDeuxImpressionsPareilles) {
+    static int argc = 1;
+    static char nom[] = "test_rollover_checks";
+    static char* argv[] = {nom, nullptr};
+    if (!qApp) new QGuiApplication(argc, argv);
+    DeuxBases b;
+    Assistant w(b);
+    ASSERT_TRUE(w.annee.Connexion());
+    auto a = ouvrir(b.ancienne);
+    a->Execute("SET SESSION foreign_key_checks = 0");
+    a->Execute("INSERT INTO OPERATIONS_BUDGETAIRES (OPERATION_BUDGETAIRE_ID, ETSNUM) VALUES (1, '0760001A')");
+    a->Execute("INSERT INTO LIQUIDATIONS (LIQUIDATION_ID, ETABLISSEMENT_ID, NUMERO, ORIGINE) VALUES (1, '0760002B', 1, 'X'), "
+               "(2, '0760002B', 2, 'L'), (3, '0760001A', 3, 'L')");
+    a->Execute("INSERT INTO REGIES (VAVUV_ID, ETABLISSEMENT_ID, REGISSEUR, NUMERO) VALUES (1, '0760001A', 'DUPONT', 1)");
+    a->Execute("INSERT INTO REGIES_COMPTES (VAVUV_COMPTE_ID, VAVUV_ID, NUMERO, DEBIT, CREDIT) VALUES (1, 1, '531', 100, 90)");
+    w.ledrin.AssistantInitialise = true;
+    const std::vector<THabilVavuv> habilC = {{"1", "0760001A", "DUPONT", "", "Non", true}};
+    EXPECT_TRUE(w.ledrin.ControlesBloquants(kLesDeux, {}, {}, habilC));
+    EXPECT_TRUE(w.annee.ControlesBloquantsPilvo(kLesDeux));
+    EXPECT_TRUE(w.annee.ControlesNonBloquantsPilvo(kLesDeux));
+    ContexteControles x = w.annee.ContexteDesControles();
+    EXPECT_TRUE(w.annee.Controles().Executer(x, "CaisseNonSoldee"));
+
+    auto etat = CreerEtatControles(w.annee.Controles(), kLesDeux, true, TEntetePage::Lire(w.annee.Ancienne(), "0760001A"));
+    const QString une = TextePdf(*etat);
+    const QString deux = TextePdf(*etat);
+    EXPECT_EQ(une, deux);
+    const QStringList ordre = {
+        "LISTE DES CONTROLES DE COMPTABILITE GENERALE", "Contrôles bloquants",
+        "Validation des écritures en provenance de la Comptabilité Budgétaire",
+        "Vous devez valider la réception des écritures automatiques de l'établissement 0760001A.",
+        "Habilitations de régies", "Vous devez transférer la clôture de la régie DUPONT de l'établissement 0760001A.",
+        "LISTE DES CONTROLES DE COMPTABILITE BUDGETAIRE", "Contrôles bloquants",
+        "Vous devez effectuer le mandatement pour l'établissement suivant :", "0760002B LYCEE B",
+        "Contrôles non bloquants", "Les établissements concernés sont :", "0760001A AGENCE", "0760002B LYCEE B",
+        "LISTE DES CONTROLES DE REGIES", "Contrôles bloquants", "Le compte de caisse doit être soldé. La régie concernée est :",
+        "DUPONT (0760001A AGENCE)"};
+    qsizetype pos = 0;
+    for (const QString& t : ordre) {
+        const qsizetype i = une.indexOf(t, pos);
+        EXPECT_GE(i, 0) << t.toStdString() << "\n" << une.toStdString();
+        if (i >= 0) pos = i + t.size();
+    }
+    EXPECT_TRUE(une.contains("BASCULEMENT COMPTABLE"));
+    // The cash offices' non-blocking part found nothing: not printed.
+    EXPECT_FALSE(une.contains("Seuls les comptes"));
 }
