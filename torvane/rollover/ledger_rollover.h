@@ -71,6 +71,22 @@ public:
 
     void MAJBordereauxCheques();
 
+    // ---- the chart of accounts ----
+    // The new-year account of that establishment and number; false (both 0) when there is none.
+    bool CompteCGNouvBase(const QString& etablissement, const QString& numero, std::int64_t& compteRefId,
+                          std::int64_t& compteId);
+    // The new-year counterpart of a previous-year account (same establishment, same number); -1 when
+    // there is none.
+    std::int64_t CompteNouvBaseId(std::int64_t compteAncien);
+    // Every general-accounting establishment's accounts from the new plan and its previous accounts
+    // (an annex keeps 581 only of its cash accounts), then their link accounts.
+    void MAJPlanComptable();
+    void MAJComptesCG();
+    void MAJCompteAffectation();
+    // The accounts each establishment moves (its own, its support's, its agency's); a second run adds
+    // nothing.
+    void InitComptesMouvementes();
+
     // The pending-payment reports over the previous base (their rows stay open with the module):
     // the agency's header, the previous year, `date` as the print date.
     report::Report& EditionPaiements(PaiementsEnAttente genre, const QDate& date);
