@@ -59,7 +59,8 @@ const std::vector<EtapeComptaGenerale>& TdmAssistBasculementLedrin::Etapes() {
          [](TdmAssistBasculementLedrin& m) { m.InitComptesMouvementes(); }},
         {QStringLiteral("MAJBordereauxCheques"), E::SiNomenclatureReference,
          [](TdmAssistBasculementLedrin& m) { m.MAJBordereauxCheques(); }},
-        {QStringLiteral("MAJBilanEntree"), E::SiNomenclatureReference, {}},
+        {QStringLiteral("MAJBilanEntree"), E::SiNomenclatureReference,
+         [](TdmAssistBasculementLedrin& m) { m.MAJBilanEntree(); }},
         {QStringLiteral("MAJElementsFinanciers"), E::Toujours, {}},
     };
     return etapes;

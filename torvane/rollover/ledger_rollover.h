@@ -20,6 +20,12 @@ namespace qor::torvane::rollover {
 
 class TdmAssistBasculement;
 
+// An establishment of the opening balances and the number of the last entry put in its draft.
+struct TEcriture {
+    QString etablissement;
+    int brouillard = 0;
+};
+
 // A subdivided link account of the receivables and the user's answer.
 struct TCptesSubdivises {
     QString Etablissement, CompteExEnCours, CompteExAnt;
@@ -86,6 +92,11 @@ public:
     // The accounts each establishment moves (its own, its support's, its agency's); a second run adds
     // nothing.
     void InitComptesMouvementes();
+
+    // The opening balances: per establishment, its 185 then its 5 accounts' debit then credit balances
+    // as entries balanced on its 890, numbered in its draft from 1. An establishment that has lines
+    // to balance and no 890 stops the change (EQorError naming it).
+    void MAJBilanEntree();
 
     // The pending-payment reports over the previous base (their rows stay open with the module):
     // the agency's header, the previous year, `date` as the print date.

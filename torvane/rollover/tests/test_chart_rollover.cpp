@@ -2,6 +2,8 @@
 // bases: subdivisions, an annex's cash accounts, link accounts and the moved accounts.
 #include <gtest/gtest.h>
 
+#include "db/testing/books_balanced.h"
+#include "framework/exceptions.h"
 #include "platform/db/statement.h"
 #include "torvane/rollover/ledger_rollover.h"
 #include "torvane/rollover/tests/support_rollover.h"
@@ -123,4 +125,115 @@ TEST(PlanComptable, ComptesSubdivisionsAnnexeEtLiaisons) {
               "40121,40122,40123,41110,46710,5151");
     // The annex is not listed without an establishment carrying it.
     EXPECT_EQ(db::ScalarInteger(*n, "SELECT COUNT(*) FROM COMPTES_MOUVEMENTES WHERE ETAB_ID = 105"), 0);
+}
+
+namespace {
+
+// Balances of the previous year: the agency 1851 debit 30, 1852 credit 30, 5151 debit 100, 5411
+// credit 40 and a 5300 balanced; the annex a 5151 debit the new year does not keep for it; an
+// establishment whose accounts all balance.
+void Soldes(const DeuxBases& b) {
+    auto a = ouvrir(b.ancienne);
+    a->Execute("SET SESSION foreign_key_checks = 0");
+    a->Execute("UPDATE ETABLISSEMENTS SET COMPTA_GENE = 'O' WHERE ETABLISSEMENT_ID = '0760002B'");
+    a->Execute("INSERT INTO ETABLISSEMENTS (ETABLISSEMENT_ID, ETAB_ID, AGENCE_ID, PATRONYME, COMPTA_BUD, COMPTA_GENE, "
+               "TYPE_STRUCTURE) VALUES ('0760005E', 105, '0760001A', 'ANNEXE', 'O', 'O', 3)");
+    a->Execute("INSERT INTO COMPTES_CG (COMPTE_CG_ID, ETABLISSEMENT_ID, COMPTE_REFERENCE_ID, NUMERO, CLASSE) VALUES "
+               "(201, '0760001A', 1, '1851', '1'), (202, '0760001A', 1, '1852', '1'), (203, '0760001A', 1, '5151', '5'), "
+               "(204, '0760001A', 1, '5411', '5'), (205, '0760001A', 1, '5300', '5'), (206, '0760005E', 1, '5151', '5'), "
+               "(207, '0760002B', 1, '5151', '5')");
+    a->Execute("INSERT INTO LIGNES_ECRITURES (LIGNE_ECRITURE_ID, ECRITURE_ID, COMPTE_CG_ID, DEBIT, CREDIT) VALUES "
+               "(1, 1, 201, 30, NULL), (2, 1, 202, NULL, 30), (3, 2, 203, 150, NULL), (4, 2, 203, NULL, 50), "
+               "(5, 3, 204, 10, 50), (6, 3, 205, 20, 20), (7, 4, 206, 12.5, NULL), (8, 5, 207, 7, 7)");
+    auto n = ouvrir(b.nouvelle);
+    n->Execute("SET SESSION foreign_key_checks = 0");
+    n->Execute("INSERT INTO ETABLISSEMENTS (ETABLISSEMENT_ID, ETAB_ID, AGENCE_ID, PATRONYME, COMPTA_BUD, COMPTA_GENE, "
+               "TYPE_STRUCTURE) VALUES ('0760001A', 101, '0760001A', 'AGENCE', 'O', 'O', 1), "
+               "('0760002B', 102, '0760001A', 'LYCEE B', 'O', 'O', 1), ('0760005E', 105, '0760001A', 'ANNEXE', 'O', 'O', 3)");
+    n->Execute("SET SESSION foreign_key_checks = 1");
+}
+
+void Comptes(db::Connection& n, const char* etab, const QStringList& numeros, int base) {
+    for (const QString& num : numeros)
+        n.Execute(QStringLiteral("INSERT INTO COMPTES_CG (COMPTE_CG_ID, ETABLISSEMENT_ID, COMPTE_REFERENCE_ID, NUMERO, CLASSE) "
+                                 "SELECT %1, '%2', MIN(COMPTE_REFERENCE_ID), '%3', '%4' FROM COMPTES_REFERENCES_PLAN")
+                      .arg(base++)
+                      .arg(QString::fromUtf8(etab), num, num.left(1)));
+}
+
+}  // namespace
+
+TEST(BilanEntree, SoldesEn185Et5EquilibresSur890) {
+    DeuxBases b;
+    Soldes(b);
+    Assistant w(b);
+    ASSERT_TRUE(w.annee.Connexion());
+    auto n = ouvrir(b.nouvelle);
+    Comptes(*n, "0760001A", {"1851", "1852", "5151", "5411", "5300", "890"}, 5001);
+    Comptes(*n, "0760002B", {"5151", "890"}, 5101);
+    Comptes(*n, "0760005E", {"890"}, 5201);
+    w.ledrin.MaxIdCopie = 60000;
+    w.ledrin.MAJBilanEntree();
+
+    struct Ligne {
+        const char* etab;
+        int brouillard;
+        const char* compte;
+        const char* debit;
+        const char* credit;
+    };
+    const Ligne attendu[] = {
+        {"0760001A", 1, "1851", "30.0000", ""},   {"0760001A", 1, "890", "", "30.0000"},
+        {"0760001A", 2, "1852", "", "30.0000"},   {"0760001A", 2, "890", "30.0000", ""},
+        {"0760001A", 3, "5151", "100.0000", ""},  {"0760001A", 3, "890", "", "100.0000"},
+        {"0760001A", 4, "5411", "", "40.0000"},   {"0760001A", 4, "890", "40.0000", ""},
+    };
+    auto q = db::OpenStatement(*n, "SELECT E.ETABLISSEMENT_ID, E.NUMERO_BROUILLARD, C.NUMERO, COALESCE(L.DEBIT, ''), "
+                                   "COALESCE(L.CREDIT, ''), E.ORIGINE, E.BILAN_ENTREE, L.REFERENCE FROM ECRITURES E JOIN "
+                                   "LIGNES_ECRITURES L ON L.ECRITURE_ID = E.ECRITURE_ID JOIN COMPTES_CG C ON C.COMPTE_CG_ID = "
+                                   "L.COMPTE_CG_ID ORDER BY E.ETABLISSEMENT_ID, E.NUMERO_BROUILLARD, L.NUMERO_LIGNE");
+    int i = 0;
+    for (q->First(); !q->Eof(); q->Next(), ++i) {
+        ASSERT_LT(i, 8);
+        SCOPED_TRACE(i);
+        EXPECT_EQ(q->Fields(0).AsString(), attendu[i].etab);
+        EXPECT_EQ(q->Fields(1).AsInteger(), attendu[i].brouillard);
+        EXPECT_EQ(q->Fields(2).AsString(), attendu[i].compte);
+        EXPECT_EQ(q->Fields(3).AsString(), attendu[i].debit);
+        EXPECT_EQ(q->Fields(4).AsString(), attendu[i].credit);
+        EXPECT_EQ(q->Fields(5).AsString(), "BE");
+        EXPECT_EQ(q->Fields(6).AsString(), "O");
+        EXPECT_EQ(q->Fields(7).AsString(), "BILAN D'ENTREE");
+    }
+    EXPECT_EQ(i, 8);
+    // The annex's 5151 has no counterpart: no entry, nothing else for the balanced establishment.
+    EXPECT_EQ(db::ScalarInteger(*n, "SELECT COUNT(*) FROM ECRITURES WHERE ETABLISSEMENT_ID <> '0760001A'"), 0);
+    // Identifiers follow one another from the start value, and the start value ends at the last.
+    EXPECT_EQ(db::ScalarInteger(*n, "SELECT MIN(ECRITURE_ID) FROM ECRITURES"), 60001);
+    EXPECT_EQ(w.ledrin.MaxIdCopie, 60000 + 4 + 8);
+    EXPECT_EQ(db::ScalarInteger(*n, "SELECT GREATEST(MAX(L.LIGNE_ECRITURE_ID), MAX(L.ECRITURE_ID)) FROM LIGNES_ECRITURES L"),
+              w.ledrin.MaxIdCopie);
+    qor::testing::ExpectBooksBalanced(*n);
+}
+
+TEST(BilanEntree, SansCompte890LeBasculementSArreteEnNommantLEtablissement) {
+    DeuxBases b;
+    Soldes(b);
+    Assistant w(b);
+    ASSERT_TRUE(w.annee.Connexion());
+    auto n = ouvrir(b.nouvelle);
+    Comptes(*n, "0760001A", {"1851", "1852", "5151", "5411", "890"}, 5001);
+    Comptes(*n, "0760002B", {"5151"}, 5101);
+    // 0760002B's 5151 is balanced: it needs no 890. Make it owe something.
+    auto a = ouvrir(b.ancienne);
+    a->Execute("UPDATE LIGNES_ECRITURES SET DEBIT = 9 WHERE LIGNE_ECRITURE_ID = 8");
+    try {
+        w.ledrin.MAJBilanEntree();
+        ADD_FAILURE() << "no 890 went through";
+    } catch (const EQorError& e) {
+        EXPECT_TRUE(e.Message().contains("0760002B")) << e.Message().toStdString();
+        EXPECT_TRUE(e.Message().contains("890"));
+    }
+    // No line on no account (the wizard's rollback takes back the agency's entries written before).
+    EXPECT_EQ(db::ScalarInteger(*n, "SELECT COUNT(*) FROM LIGNES_ECRITURES WHERE COMPTE_CG_ID IS NULL"), 0);
 }
