@@ -43,14 +43,15 @@ const std::vector<EtapeComptaGenerale>& TdmAssistBasculementLedrin::Etapes() {
         {QStringLiteral("MAJDestPaiements"), E::Toujours, {}},
         {QStringLiteral("MAJAgencesBancaires"), E::Toujours, {}},
         {QStringLiteral("MAJVillesBancaires"), E::Toujours, {}},
-        {QStringLiteral("MAJLettresRelances"), E::Toujours, {}},
-        {QStringLiteral("MAJTrimestres"), E::Toujours, {}},
+        {QStringLiteral("MAJLettresRelances"), E::Toujours, [](TdmAssistBasculementLedrin& m) { m.MAJLettresRelances(); }},
+        {QStringLiteral("MAJTrimestres"), E::Toujours, [](TdmAssistBasculementLedrin& m) { m.MAJTrimestres(); }},
         {QStringLiteral("MAJPlanComptable"), E::SiNomenclatureReference,
          [](TdmAssistBasculementLedrin& m) { m.MAJPlanComptable(); }},
         {QStringLiteral("MAJTeneurs"), E::Toujours, {}},
         {QStringLiteral("MAJComptesDepots"), E::Toujours, {}},
         {QStringLiteral("MAJEtabComptesDepots"), E::Toujours, {}},
-        {QStringLiteral("MAJCreances"), E::Toujours, {}},
+        {QStringLiteral("MAJCreances"), E::Toujours,
+         [](TdmAssistBasculementLedrin& m) { m.MAJCreances(m.ListeSubdivisions); }},
         {QStringLiteral("MAJPrelevement"), E::SiPrelevements, {}},
         {QStringLiteral("MAJTelepaiement"), E::SiAssistantInitialise, {}},
         {QStringLiteral("MAJEtabCpteSacd"), E::Toujours, {}},
@@ -127,6 +128,36 @@ QStringList TdmAssistBasculementLedrin::MAJComptabiliteGenerale() {
         faites << e.nom;
     }
     return faites;
+}
+
+void TdmAssistBasculementLedrin::MAJLettresRelances() {
+    Copie c;
+    c.table = QStringLiteral("LETTRES_RELANCES");
+    c.colonnes = {QStringLiteral("LETTRE_RELANCE_ID"), QStringLiteral("LIBELLE"), QStringLiteral("TEXTE")};
+    // The suite's own letter is the new year's already; a letter whose label the new year holds stays
+    // the new year's one (the editions find it by its label).
+    c.source = QStringLiteral("SELECT LETTRE_RELANCE_ID, LIBELLE, TEXTE FROM LETTRES_RELANCES WHERE LETTRE_RELANCE_ID <> 1 "
+                              "ORDER BY LETTRE_RELANCE_ID");
+    c.identifiant = QStringLiteral("LETTRE_RELANCE_ID");
+    c.blancsGardes = {QStringLiteral("TEXTE")};
+    c.ignorees = {1062};
+    Copier(ConnexionPour(QStringLiteral("qrLettresOLD")), ConnexionPour(QStringLiteral("qrInsertLettre")), c, MaxIdCopie);
+}
+
+void TdmAssistBasculementLedrin::MAJTrimestres() {
+    db::Connection& nouvelle = ConnexionPour(QStringLiteral("qrInsertTrimestre"));
+    const int an = static_cast<int>(db::ScalarInteger(nouvelle, QStringLiteral("SELECT ANNEE_EXERCICE FROM CONSTANTES")));
+    // The new base may hold terms of its creation: the change gives them the year's dates.
+    const struct {
+        int id;
+        QDate debut;
+        int rang;
+    } termes[] = {{1, QDate(an, 9, 2), 3}, {2, QDate(an, 1, 1), 1}, {3, QDate(an, 4, 15), 2}};
+    for (const auto& t : termes)
+        db::Run(nouvelle,
+                QStringLiteral("INSERT INTO TRIMESTRES (TRIMESTRE_ID, DEBUT, RANG) VALUES (:id, :d, :r) "
+                               "ON DUPLICATE KEY UPDATE DEBUT = VALUES(DEBUT), RANG = VALUES(RANG)"),
+                {{QStringLiteral("id"), t.id}, {QStringLiteral("d"), t.debut}, {QStringLiteral("r"), t.rang}});
 }
 
 void TdmAssistBasculementLedrin::MAJBordereauxCheques() {

@@ -35,6 +35,9 @@ struct TCptesSubdivises {
 
 class TdmAssistBasculementLedrin;
 
+// The new root followed by the number without as many first characters as the old root has.
+QString RemplacerRacine(const QString& numero, const QString& ancienneRacine, const QString& nouvelleRacine);
+
 // One step of the copy driver: when it runs and what it does.
 struct EtapeComptaGenerale {
     enum Quand { Toujours, SiNomenclatureReference, SiPrelevements, SiAssistantInitialise };
@@ -76,6 +79,9 @@ public:
     const ResultatsControles& Resultats() const;
 
     void MAJBordereauxCheques();
+    // The dunning letters but the suite's own, and the year's three school terms.
+    void MAJLettresRelances();
+    void MAJTrimestres();
 
     // ---- the chart of accounts ----
     // The new-year account of that establishment and number; false (both 0) when there is none.
@@ -97,6 +103,17 @@ public:
     // as entries balanced on its 890, numbered in its draft from 1. An establishment that has lines
     // to balance and no 890 stops the change (EQorError naming it).
     void MAJBilanEntree();
+
+    // ---- the receivables ----
+    // The subdivided receivable accounts and the user's answers (the wizard's grid).
+    std::vector<TCptesSubdivises> ListeSubdivisions;
+    // Re-creates the establishment's subdivisions of the current reference number under the former
+    // one's root, when that root exists in the new year.
+    void SubdivCompteExAnt(const QString& etablissement, const QString& courant, const QString& ancien);
+    // The receivables still to collect with their current versions (on the counterpart of their
+    // account allowed to carry receivables, else pending), their external revenues and their
+    // litigation editions.
+    void MAJCreances(const std::vector<TCptesSubdivises>& subdivisions);
 
     // The pending-payment reports over the previous base (their rows stay open with the module):
     // the agency's header, the previous year, `date` as the print date.

@@ -237,3 +237,113 @@ TEST(BilanEntree, SansCompte890LeBasculementSArreteEnNommantLEtablissement) {
     // No line on no account (the wizard's rollback takes back the agency's entries written before).
     EXPECT_EQ(db::ScalarInteger(*n, "SELECT COUNT(*) FROM LIGNES_ECRITURES WHERE COMPTE_CG_ID IS NULL"), 0);
 }
+
+namespace {
+
+// Receivables of the previous year on accounts with and without a counterpart allowed to carry them.
+void Creances(const DeuxBases& b) {
+    auto a = ouvrir(b.ancienne);
+    a->Execute("SET SESSION foreign_key_checks = 0");
+    a->Execute("UPDATE ETABLISSEMENTS SET COMPTA_GENE = 'O' WHERE ETABLISSEMENT_ID = '0760002B'");
+    a->Execute("INSERT INTO COMPTES_CG (COMPTE_CG_ID, ETABLISSEMENT_ID, COMPTE_REFERENCE_ID, NUMERO, CLASSE) VALUES "
+               "(101, '0760001A', 1, '4111', '4'), (103, '0760001A', 1, '4112', '4'), (104, '0760002B', 1, '4112', '4'), "
+               "(105, '0760001A', 1, '4119', '4')");
+    a->Execute("INSERT INTO CREANCES (CREANCE_ID, NUMERO, ORIGINE, ETABLISSEMENT_ID, EXERCICE, MONTANT_REALISE, NUMERO_ELEVE, "
+               "FACTURE, COMPTE_RECEPTIONNE) VALUES "
+               "(1, 'C1', '1', '0760001A', 2017, 0, '123456', NULL, NULL), (2, 'C2', '2', '0760002B', 2017, 10, NULL, '', NULL), "
+               "(3, 'C3', '2', '0760001A', 2017, 0, '1234567', NULL, NULL), (4, 'C4', '2', '0760001A', 2017, 0, NULL, NULL, 'X'), "
+               "(5, 'C5', '2', '0760001A', 2017, 50, NULL, NULL, NULL), (7, 'C7', '4', '0760001A', 2017, 0, NULL, 'F1  ', NULL), "
+               "(8, 'C8', '4', '0760001A', 2017, 0, NULL, 'F2', NULL)");
+    a->Execute("INSERT INTO VERSIONS_CREANCES (VERSION_CREANCE_ID, CREANCE_ID, COMPTE_CG_ID, MONTANT_TOTAL, ARCHIVE, ANNULEE, "
+               "NO_VERSION, RECETTE_EXT_RECEPT_ID, DEBITEUR) VALUES "
+               "(11, 1, 101, 100, 'N', 'N', 2, NULL, 'DURAND  '), (10, 1, 101, 90, 'O', 'N', 1, NULL, 'DURAND'), "
+               "(12, 2, 104, 100, 'N', 'N', 1, NULL, NULL), (13, 3, 103, 100, 'N', 'N', 1, NULL, NULL), "
+               "(14, 4, 105, 100, 'N', 'N', 1, NULL, NULL), (15, 5, 101, 50, 'N', 'N', 1, NULL, NULL), "
+               "(17, 7, 101, 100, 'N', 'N', 1, 9001, NULL), (18, 8, 101, 100, 'N', 'N', 1, 9002, NULL)");
+    a->Execute("INSERT INTO RECETTES_EXT_RECEPTIONNEES (RECETTE_EXT_RECEPT_ID, FACTURE, ETABLISSEMENT_ID, EXERCICE, MONTANT, "
+               "DEBITEUR, OPERATION_BUDGETAIRE_ID) VALUES (9001, 'F1', '0760001A', 2017, 100, 'GRETA', 555)");
+    a->Execute("INSERT INTO ETAPES_CONTENTIEUX (ETAPE_CONTENTIEUX_ID, LIBELLE) VALUES (1, 'RELANCE'), (2, 'MISE EN DEMEURE') "
+               "ON DUPLICATE KEY UPDATE LIBELLE = VALUES(LIBELLE)");
+    a->Execute("INSERT INTO LETTRES_RELANCES (LETTRE_RELANCE_ID, LIBELLE, TEXTE) VALUES (77, 'RAPPEL', 'Merci')");
+    a->Execute("INSERT INTO EDITIONS_CONTENTIEUX (EDITION_CONTENTIEUX_ID, CREANCE_ID, ETAPE_CONTENTIEUX_ID, LETTRE_RELANCE_ID) "
+               "VALUES (31, 1, 1, 0), (32, 1, 2, 77), (35, 5, 1, NULL)");
+    auto n = ouvrir(b.nouvelle);
+    n->Execute("SET SESSION foreign_key_checks = 0");
+    n->Execute("INSERT INTO ETABLISSEMENTS (ETABLISSEMENT_ID, ETAB_ID, AGENCE_ID, PATRONYME, COMPTA_BUD, COMPTA_GENE, "
+               "TYPE_STRUCTURE) VALUES ('0760001A', 101, '0760001A', 'AGENCE', 'O', 'O', 1), "
+               "('0760002B', 102, '0760001A', 'LYCEE B', 'O', 'O', 1)");
+    n->Execute("DELETE FROM AUTORISE_COMPTE");
+    n->Execute("DELETE FROM COMPTES_REFERENCES_PLAN");
+    n->Execute("INSERT INTO COMPTES_REFERENCES_PLAN (COMPTE_REFERENCE_ID, NUMERO, LIBELLE, TYPE_ETABLISSEMENT) VALUES "
+               "(99021, '4111', 'FAMILLES', 'A'), (99022, '4112', 'AGENCE', 'A')");
+    n->Execute("INSERT INTO AUTORISE_COMPTE (COMPTE_REFERENCE_ID, AUTORISATION_ID) VALUES (99021, 'CREET'), (99022, 'CREAG')");
+    n->Execute("INSERT INTO COMPTES_CG (COMPTE_CG_ID, ETABLISSEMENT_ID, COMPTE_REFERENCE_ID, NUMERO, CLASSE) VALUES "
+               "(5001, '0760001A', 99021, '4111', '4'), (5002, '0760001A', 99022, '4112', '4'), "
+               "(5003, '0760002B', 99022, '4112', '4')");
+    n->Execute("SET SESSION foreign_key_checks = 1");
+}
+
+}  // namespace
+
+TEST(Creances, ReportEnAttenteCompteEleveRecetteExterneEtContentieux) {
+    DeuxBases b;
+    Creances(b);
+    Assistant w(b);
+    ASSERT_TRUE(w.annee.Connexion());
+    auto n = ouvrir(b.nouvelle);
+    w.ledrin.NomenclatureReference = true;
+    w.ledrin.MaxIdCopie = 0;
+    w.ledrin.MAJLettresRelances();
+    w.ledrin.MAJCreances({});
+
+    struct Attendu {
+        const char* nom;
+        int creance;
+        const char* ligne;  // EN_ATTENTE|COMPTE_RECEPTIONNE|NUMERO_ELEVE|FACTURE|account|RECETTE_EXT|DEBITEUR; nullptr: absent
+    };
+    const Attendu cas[] = {
+        {"compte correspondant CREET, version courante", 1, "N||123456||4111||DURAND"},
+        {"CREAG hors agence : en attente sous l'ancien numéro", 2, "O|4112|||||"},
+        {"CREAG pour l'agence", 3, "N||34567||4112||"},
+        {"sans correspondant : en attente", 4, "O|4119|||||"},
+        {"soldée : pas reportée", 5, nullptr},
+        {"sa recette externe reportée avec elle", 7, "N|||F1|4111|9001|"},
+        {"recette externe absente : la facture seule", 8, "N|||F2|4111||"},
+    };
+    for (const Attendu& c : cas) {
+        SCOPED_TRACE(c.nom);
+        const QString ligne = db::ScalarString(
+            *n,
+            "SELECT CONCAT_WS('|', C.EN_ATTENTE, COALESCE(C.COMPTE_RECEPTIONNE, ''), COALESCE(C.NUMERO_ELEVE, ''), "
+            "COALESCE(C.FACTURE, ''), COALESCE(K.NUMERO, ''), COALESCE(V.RECETTE_EXT_RECEPT_ID, ''), COALESCE(V.DEBITEUR, '')) "
+            "FROM CREANCES C JOIN VERSIONS_CREANCES V ON V.CREANCE_ID = C.CREANCE_ID LEFT JOIN COMPTES_CG K ON "
+            "K.COMPTE_CG_ID = V.COMPTE_CG_ID WHERE C.CREANCE_ID = :c",
+            {{"c", c.creance}});
+        EXPECT_EQ(ligne, c.ligne ? QString::fromUtf8(c.ligne) : QString());
+    }
+    // One version each, the current one; the external revenue loses its budget operation.
+    EXPECT_EQ(db::ScalarInteger(*n, "SELECT COUNT(*) FROM VERSIONS_CREANCES WHERE CREANCE_ID = 1"), 1);
+    EXPECT_EQ(db::ScalarString(*n, "SELECT CONCAT(DEBITEUR, '|', COALESCE(OPERATION_BUDGETAIRE_ID, '')) FROM "
+                                   "RECETTES_EXT_RECEPTIONNEES WHERE RECETTE_EXT_RECEPT_ID = 9001"),
+              "GRETA|");
+    // Litigation: no letter stays empty; a letter goes with its label.
+    EXPECT_EQ(db::ScalarString(*n, "SELECT GROUP_CONCAT(CONCAT(E.EDITION_CONTENTIEUX_ID, ':', COALESCE(L.LIBELLE, '-')) "
+                                   "ORDER BY E.EDITION_CONTENTIEUX_ID) FROM EDITIONS_CONTENTIEUX E LEFT JOIN LETTRES_RELANCES L "
+                                   "ON L.LETTRE_RELANCE_ID = E.LETTRE_RELANCE_ID"),
+              "31:-,32:RAPPEL");
+    EXPECT_GE(w.ledrin.MaxIdCopie, 9001);
+    qor::testing::ExpectBooksBalanced(*n);
+}
+
+TEST(Creances, SansNomenclatureDeReferenceToutEnAttente) {
+    DeuxBases b;
+    Creances(b);
+    Assistant w(b);
+    ASSERT_TRUE(w.annee.Connexion());
+    w.ledrin.NomenclatureReference = false;
+    w.ledrin.MAJCreances({});
+    auto n = ouvrir(b.nouvelle);
+    EXPECT_EQ(db::ScalarInteger(*n, "SELECT COUNT(*) FROM CREANCES WHERE EN_ATTENTE = 'N'"), 0);
+    EXPECT_EQ(db::ScalarInteger(*n, "SELECT COUNT(*) FROM VERSIONS_CREANCES WHERE COMPTE_CG_ID IS NOT NULL"), 0);
+    EXPECT_EQ(db::ScalarInteger(*n, "SELECT COUNT(*) FROM CREANCES"), 6);
+}
