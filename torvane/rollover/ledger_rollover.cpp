@@ -35,7 +35,7 @@ bool TdmAssistBasculementLedrin::ExistePrelevements() {
 const std::vector<EtapeComptaGenerale>& TdmAssistBasculementLedrin::Etapes() {
     using E = EtapeComptaGenerale;
     static const std::vector<E> etapes = {
-        {QStringLiteral("maj_creances"), E::Toujours, {}},
+        {QStringLiteral("maj_creances"), E::Toujours, [](TdmAssistBasculementLedrin& m) { m.maj_creances(); }},
         {QStringLiteral("maj_teneurs"), E::Toujours, {}},
         {QStringLiteral("MAJAgences"), E::Toujours, {}},
         {QStringLiteral("MAJEtabAgence"), E::Toujours, {}},
@@ -126,8 +126,30 @@ QStringList TdmAssistBasculementLedrin::MAJComptabiliteGenerale() {
         if (!a) continue;
         if (e.faire) e.faire(*this);
         faites << e.nom;
+        if (ApresEtape) ApresEtape(e.nom);
     }
     return faites;
+}
+
+void TdmAssistBasculementLedrin::maj_creances() {
+    db::Connection& ancienne = ConnexionPour(QStringLiteral("qrMajCreancesOLD"));
+    try {
+        if (db::Exists(ancienne, QStringLiteral("SELECT 1 FROM VERSIONS_BASE WHERE VERSION = '15.9'"))) return;
+        // The pupil's establishment of the receivables before 2015: an establishment without vouchers
+        // names its support when a pupil is named; another its own code when the receivable's number
+        // carries it.
+        db::Run(ancienne,
+                QStringLiteral("UPDATE CREANCES C LEFT JOIN SACD_SANS_PJ S ON S.SACD_ID = C.ETABLISSEMENT_ID SET C.ETAB_ELEVE = "
+                               "CASE WHEN C.ORIGINE IS NULL OR C.ORIGINE <> '1' THEN NULL "
+                               "WHEN S.SACD_ID IS NOT NULL THEN IF(COALESCE(C.NUMERO_ELEVE, '') <> '', S.ETABLISSEMENT_ID, NULL) "
+                               "WHEN SUBSTRING(C.NUMERO, 6, 2) = SUBSTRING(C.ETABLISSEMENT_ID, 7, 2) THEN C.ETABLISSEMENT_ID "
+                               "ELSE NULL END WHERE C.EXERCICE < 2015"));
+        db::Run(ancienne, QStringLiteral("INSERT INTO VERSIONS_BASE (VERSION) VALUES ('15.9')"));
+    } catch (const std::exception& e) {
+        annee_.Main().Log('E', QStringLiteral("LEDR : Erreur lors de la mise à jour des créances ") + QString::fromUtf8(e.what()),
+                          QStringLiteral("TdmAssistBasculementLedrin.maj_creances"));
+        throw;
+    }
 }
 
 void TdmAssistBasculementLedrin::MAJLettresRelances() {

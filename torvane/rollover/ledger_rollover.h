@@ -68,6 +68,11 @@ public:
     static const std::vector<EtapeComptaGenerale>& Etapes();
     // The names of the steps run, in order.
     QStringList MAJComptabiliteGenerale();
+    // Test seam: after each step the driver ran, with its name.
+    std::function<void(const QString& etape)> ApresEtape;
+    // The previous base's receivables before 2015 get their pupil's establishment, once (its version
+    // row goes with the previous base's transaction).
+    void maj_creances();
     // The general-accounting checks (none when the previous base keeps the budget accounts only),
     // over the wizard's cash-office grids: true when one found something. RG14 and RG15 are made when
     // the wizard chooses its pages and count in the non-blocking answer as last made.

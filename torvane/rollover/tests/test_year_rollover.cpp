@@ -699,3 +699,105 @@ TEST(Extourne, ListeDesOrdresNonRealises) {
     EXPECT_TRUE(d.contains("FAMILLE DURAND"));
     EXPECT_TRUE(d.contains(" R  150.00\n"));
 }
+
+namespace {
+
+// Receivables before 2015 of the agency, owed still, for the previous base's fix and step 15.
+void CreancesAnciennes(const DeuxBases& b) {
+    auto a = ouvrir(b.ancienne);
+    a->Execute("SET SESSION foreign_key_checks = 0");
+    a->Execute("INSERT INTO CREANCES (CREANCE_ID, NUMERO, ORIGINE, ETABLISSEMENT_ID, EXERCICE, MONTANT_REALISE, NUMERO_ELEVE, "
+               "ETAB_ELEVE) VALUES (8101, '000001A', '1', '0760001A', 2014, 0, 'E1', 'ANCIEN'), "
+               "(8102, 'C2', '2', '0760001A', 2014, 0, NULL, 'ANCIEN'), (8103, 'C3', '1', '0760001A', 2016, 0, NULL, 'GARDE')");
+    a->Execute("INSERT INTO VERSIONS_CREANCES (VERSION_CREANCE_ID, CREANCE_ID, MONTANT_TOTAL, NO_VERSION) VALUES "
+               "(8201, 8101, 30, 1), (8202, 8102, 40, 1), (8203, 8103, 50, 1)");
+}
+
+QString sommesCreances(const QString& base) {
+    auto c = ouvrir(base);
+    QStringList r;
+    for (const char* t : {"CREANCES", "VERSIONS_CREANCES", "VERSIONS_BASE", "TRIMESTRES"}) {
+        auto q = db::OpenStatement(*c, QStringLiteral("CHECKSUM TABLE ") + QString::fromLatin1(t));
+        r << q->Fields(1).AsString();
+    }
+    return r.join(QLatin1Char(','));
+}
+
+}  // namespace
+
+TEST(Basculement, CorrectifDesCreancesAvant2015) {
+    DeuxBases b;
+    CreancesAnciennes(b);
+    auto a = ouvrir(b.ancienne);
+    a->Execute("INSERT INTO SACD_SANS_PJ (SACD_ID, ETABLISSEMENT_ID) VALUES ('0760002B', '0760001A')");
+    a->Execute("SET SESSION foreign_key_checks = 0");
+    a->Execute("INSERT INTO CREANCES (CREANCE_ID, NUMERO, ORIGINE, ETABLISSEMENT_ID, EXERCICE, NUMERO_ELEVE) VALUES "
+               "(8104, 'X', '1', '0760002B', 2014, 'E4'), (8105, 'X', '1', '0760002B', 2014, ''), "
+               "(8106, '0000099', '1', '0760001A', 2014, NULL)");
+    Assistant w(b);
+    ASSERT_TRUE(w.annee.Connexion());
+    w.ledrin.maj_creances();
+    const struct {
+        const char* nom;
+        int creance;
+        const char* etabEleve;
+    } cas[] = {
+        {"numéro portant l'établissement", 8101, "0760001A"}, {"origine 2", 8102, ""},
+        {"2016 garde le sien", 8103, "GARDE"},                {"SACD avec élève : son support", 8104, "0760001A"},
+        {"SACD sans élève", 8105, ""},                        {"numéro d'un autre", 8106, ""},
+    };
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.nom);
+        EXPECT_EQ(db::ScalarString(*a, "SELECT COALESCE(ETAB_ELEVE, '') FROM CREANCES WHERE CREANCE_ID = :c", {{"c", c.creance}}),
+                  c.etabEleve);
+    }
+    // Once: a base that holds the version is not written again.
+    a->Execute("UPDATE CREANCES SET ETAB_ELEVE = 'APRES' WHERE CREANCE_ID = 8102");
+    w.ledrin.maj_creances();
+    EXPECT_EQ(valeur(*a, "SELECT ETAB_ELEVE FROM CREANCES WHERE CREANCE_ID = 8102"), "APRES");
+}
+
+TEST(Basculement, TueEntreLesEtapes15Et16PuisRepris) {
+    // What an uninterrupted run gives (the bases are made afresh under the same names below).
+    QString temoin;
+    {
+        DeuxBases t;
+        CreancesAnciennes(t);
+        auto w = std::make_unique<Assistant>(t);
+        ASSERT_TRUE(w->annee.Ouvrir(w->vuren).BaseVerrouillee);
+        ASSERT_TRUE(Executer(*w->poste.dm, w->annee, w->ledrin, w->vuren).reussi);
+        w.reset();
+        temoin = sommesCreances(t.nouvelle);
+    }
+    DeuxBases b;
+    CreancesAnciennes(b);
+    const QString ancienneAvant = sommes(b.ancienne) + sommesCreances(b.ancienne);
+    const QString nouvelleAvant = sommes(b.nouvelle) + sommesCreances(b.nouvelle);
+    {
+        auto w = std::make_unique<Assistant>(b);
+        ASSERT_TRUE(w->annee.Ouvrir(w->vuren).InitTerminee);
+        w->ledrin.ApresEtape = [&](const QString& etape) {
+            if (etape != QLatin1String("MAJCreances")) return;
+            auto admin = qor::testing::TestDatabase::Instance().ConnectAdmin();
+            admin->Execute(QStringLiteral("KILL %1").arg(w->poste.conn().ConnectionId()));
+            admin->Execute(QStringLiteral("KILL %1").arg(w->annee.Ancienne().ConnectionId()));
+        };
+        EXPECT_FALSE(Executer(*w->poste.dm, w->annee, w->ledrin, w->vuren).reussi);
+    }
+    // Both bases as they were: the previous base's fix went with its version row.
+    EXPECT_EQ(sommes(b.nouvelle) + sommesCreances(b.nouvelle), nouvelleAvant);
+    EXPECT_EQ(sommes(b.ancienne) + sommesCreances(b.ancienne), ancienneAvant);
+    EXPECT_EQ(valeur(*ouvrir(b.ancienne), "SELECT COUNT(*) FROM VERSIONS_BASE WHERE VERSION = '15.9'"), "0");
+
+    // The second run gives what the uninterrupted one gave.
+    auto w = std::make_unique<Assistant>(b);
+    ASSERT_TRUE(w->annee.Ouvrir(w->vuren).BaseVerrouillee);
+    ASSERT_TRUE(Executer(*w->poste.dm, w->annee, w->ledrin, w->vuren).reussi);
+    EXPECT_EQ(valeur(w->poste.conn(), "SELECT @@foreign_key_checks"), "1");
+    w.reset();
+    EXPECT_EQ(sommesCreances(b.nouvelle), temoin);
+    EXPECT_EQ(valeur(*ouvrir(b.nouvelle), "SELECT COUNT(*) FROM CREANCES"), "3");
+    EXPECT_EQ(valeur(*ouvrir(b.ancienne), "SELECT ETAB_ELEVE FROM CREANCES WHERE CREANCE_ID = 8101"), "0760001A");
+    qor::testing::ExpectBooksBalanced(*ouvrir(b.nouvelle));
+    qor::testing::ExpectBooksBalanced(*ouvrir(b.ancienne));
+}
