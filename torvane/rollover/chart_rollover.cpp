@@ -65,14 +65,15 @@ void TdmAssistBasculementLedrin::MAJComptesCG() {
     db::Connection& nouvelle = ConnexionPour(QStringLiteral("qrComptesCG"));
     db::Connection& ancienne = ConnexionPour(QStringLiteral("qrComptesCGOLD"));
 
-    // The new plan of the establishments, with whether each account may be subdivided.
+    // The new plan of the establishments (the base's whole reference chart, the accounts added by hand
+    // included), with whether each account may be subdivided.
     std::vector<CompteReference> plan;
     {
         auto q = db::OpenStatement(nouvelle,
                                    QStringLiteral("SELECT R.COMPTE_REFERENCE_ID, R.NUMERO, R.LIBELLE, A.AUTORISATION_ID "
                                                   "FROM COMPTES_REFERENCES_PLAN R LEFT JOIN AUTORISE_COMPTE A ON "
                                                   "A.COMPTE_REFERENCE_ID = R.COMPTE_REFERENCE_ID AND A.AUTORISATION_ID = 'SUB' "
-                                                  "WHERE R.TYPE_ETABLISSEMENT = 'A' ORDER BY R.NUMERO"));
+                                                  "ORDER BY R.NUMERO"));
         for (q->First(); !q->Eof(); q->Next())
             plan.push_back({q->Fields(0).AsLargeInt(), droite(q->Fields(1).AsString()), droite(q->Fields(2).AsString()),
                             !q->Fields(3).IsNull()});
@@ -81,8 +82,7 @@ void TdmAssistBasculementLedrin::MAJComptesCG() {
     QHash<QString, std::int64_t> ancienneReference;
     QSet<std::int64_t> continues;
     {
-        auto q = db::OpenStatement(ancienne, QStringLiteral("SELECT COMPTE_REFERENCE_ID, NUMERO "
-                                                            "FROM COMPTES_REFERENCES_PLAN WHERE TYPE_ETABLISSEMENT = 'A'"));
+        auto q = db::OpenStatement(ancienne, QStringLiteral("SELECT COMPTE_REFERENCE_ID, NUMERO FROM COMPTES_REFERENCES_PLAN"));
         for (q->First(); !q->Eof(); q->Next()) ancienneReference.insert(droite(q->Fields(1).AsString()), q->Fields(0).AsLargeInt());
         auto e = db::OpenStatement(ancienne, QStringLiteral("SELECT DISTINCT COMPTE_EX_ANT FROM COMPTES_REFERENCES_PLAN "
                                                             "WHERE COMPTE_EX_ANT IS NOT NULL"));

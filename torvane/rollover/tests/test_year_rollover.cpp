@@ -622,6 +622,12 @@ TEST(Basculement, BasesDeDemonstration) {
     ASSERT_TRUE(annee.Ouvrir(vuren).InitTerminee);
     EXPECT_EQ(annee.Type(), kLesDeux);
     EXPECT_EQ(vuren, QStringList{"0750009VON"});
+    // As the wizard's opening: the nomenclature read, then the checks (the overpayment informs).
+    EXPECT_TRUE(ledrin.NomenclatureRef());
+    ledrin.ExistePrelevements();
+    ledrin.AssistantInitialise = true;
+    EXPECT_TRUE(ledrin.ControlesNonBloquants({}));
+    EXPECT_TRUE(annee.Controles().Trouve("RG25"));
     const ResultatBasculement r = Executer(*poste.dm, annee, ledrin, vuren);
     ASSERT_TRUE(r.reussi) << r.erreur.toStdString();
     EXPECT_TRUE(annee.AccesRestreints().contains("STAGIAIRE (0750002B)"));
@@ -643,7 +649,8 @@ TEST(Basculement, BasesDeDemonstration) {
                   {"ARTICLES", "CONCAT(COUNT(*), '/', COALESCE(SUM(PRIX_UNITAIRE), 0))"},
                   {"DESTINATAIRES", "COUNT(*)"},          {"SIGNATAIRES", "COUNT(*)"},
                   {"MINISTERE", "COUNT(*)"},              {"COLLECTIVITES", "COUNT(*)"},
-                  {"FOURNISSEURS_REGIES", "COUNT(*)"},    {"UTILISATEURS", "COUNT(*)"}};
+                  {"FOURNISSEURS_REGIES", "COUNT(*)"},    {"UTILISATEURS", "COUNT(*)"},
+                  {"ETAPES_CONTENTIEUX", "COUNT(*)"}};
     for (const Total& total : totaux) {
         SCOPED_TRACE(total.table);
         const QString sql =
@@ -665,6 +672,22 @@ TEST(Basculement, BasesDeDemonstration) {
         return lignes;
     };
     EXPECT_EQ(forme(nouvelle), forme(reference));
+    // The receivables still owed, with their amounts, read independently; the 2014 one fixed.
+    const char* owed =
+        "SELECT CONCAT(COUNT(*), '/', SUM(V.MONTANT_TOTAL), '/', SUM(C.MONTANT_REALISE)) FROM CREANCES C JOIN VERSIONS_CREANCES V "
+        "ON V.CREANCE_ID = C.CREANCE_ID AND V.ARCHIVE = 'N' AND V.ANNULEE = 'N' JOIN ETABLISSEMENTS E ON E.ETABLISSEMENT_ID = "
+        "C.ETABLISSEMENT_ID AND E.COMPTA_GENE = 'O' WHERE V.MONTANT_TOTAL <> C.MONTANT_REALISE";
+    EXPECT_EQ(valeur(*n, owed), valeur(*a, owed));
+    EXPECT_EQ(valeur(*a, "SELECT ETAB_ELEVE FROM CREANCES WHERE CREANCE_ID = 900701"), "0750001A");
+    EXPECT_EQ(valeur(*n, "SELECT NUMERO_ELEVE FROM CREANCES WHERE CREANCE_ID = 900701"), "34567");
+    // Every general-accounting establishment has its chart, and its opening balances balance on 890.
+    EXPECT_EQ(valeur(*n, "SELECT COUNT(*) FROM ETABLISSEMENTS E WHERE E.COMPTA_GENE = 'O' AND NOT EXISTS (SELECT 1 FROM "
+                         "COMPTES_CG C WHERE C.ETABLISSEMENT_ID = E.ETABLISSEMENT_ID AND C.NUMERO = '890')"),
+              "0");
+    EXPECT_EQ(valeur(*n, "SELECT COUNT(*) FROM (SELECT E.ECRITURE_ID FROM ECRITURES E JOIN LIGNES_ECRITURES L ON "
+                         "L.ECRITURE_ID = E.ECRITURE_ID WHERE E.BILAN_ENTREE = 'O' GROUP BY E.ECRITURE_ID HAVING "
+                         "SUM(COALESCE(L.DEBIT, 0)) <> SUM(COALESCE(L.CREDIT, 0))) X"),
+              "0");
     EXPECT_EQ(valeur(*n, "SELECT COUNT(*) FROM LIGNES_MENUS"), valeur(*ouvrir(reference), "SELECT COUNT(*) FROM LIGNES_MENUS"));
     qor::testing::ExpectBooksBalanced(*n);
     qor::testing::ExpectBooksBalanced(*a);
