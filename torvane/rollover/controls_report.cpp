@@ -73,4 +73,16 @@ std::unique_ptr<report::Report> CreerEtatControles(const ResultatsControles& res
     return r;
 }
 
+QString CompteEnGroupes(const QString& compte) {
+    const QString c = compte.trimmed();
+    if (c.isEmpty() || !c.at(0).isUpper()) return compte;
+    QStringList groupes;
+    for (qsizetype i = 0; i < c.size(); i += 4) groupes << c.mid(i, 4);
+    return groupes.join(QLatin1Char(' '));
+}
+
+QString RibDecoupe(const QString& rib) {
+    return QStringList{rib.mid(0, 5), rib.mid(5, 5), rib.mid(10, 11), rib.mid(21, 2)}.join(QLatin1Char(' '));
+}
+
 }  // namespace qor::torvane::rollover

@@ -16,4 +16,12 @@ namespace qor::torvane::rollover {
 std::unique_ptr<report::Report> CreerEtatControles(const ResultatsControles& resultats, int typeBase, bool regies,
                                                    const TEntetePage& entete);
 
+// An account number as the list of suppliers sharing one prints it: an IBAN (its first character a
+// capital letter) in groups of four characters separated by blanks, the last group what remains; any
+// other number as stored.
+QString CompteEnGroupes(const QString& compte);
+// A RIB as the non-SEPA lists print it: bank (1-5), branch (6-10), account (11-21) and key (22-23)
+// separated by blanks.
+QString RibDecoupe(const QString& rib);
+
 }  // namespace qor::torvane::rollover

@@ -614,3 +614,17 @@ TEST(EtatControles, SectionsDansLOrdreEtDeuxImpressionsPareilles) {
     // The cash offices' non-blocking part found nothing: not printed.
     EXPECT_FALSE(une.contains("Seuls les comptes"));
 }
+
+TEST(EtatControles, CompteEnGroupesEtRibDecoupe) {
+    const struct {
+        const char* compte;
+        const char* imprime;
+    } comptes[] = {
+        {"FR7630001007941234567890185", "FR76 3000 1007 9412 3456 7890 185"},  // 27 characters: six fours and a three
+        {"GB29NWBK60161331926819", "GB29 NWBK 6016 1331 9268 19"},
+        {"30001007941234567890185", "30001007941234567890185"},  // a RIB of 23 digits, as stored
+        {"", ""},
+    };
+    for (const auto& c : comptes) EXPECT_EQ(CompteEnGroupes(c.compte), c.imprime) << c.compte;
+    EXPECT_EQ(RibDecoupe("30001007941234567890185"), "30001 00794 12345678901 85");
+}
