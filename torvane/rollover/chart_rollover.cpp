@@ -6,18 +6,13 @@
 
 #include "framework/main_data_module.h"
 #include "platform/db/statement.h"
+#include "torvane/rollover/row_copy.h"
 #include "torvane/rollover/ledger_rollover.h"
 #include "torvane/rollover/year_rollover.h"
 
 namespace qor::torvane::rollover {
 
 namespace {
-
-QString droite(const QString& s) {
-    qsizetype n = s.size();
-    while (n > 0 && s.at(n - 1).isSpace()) --n;
-    return s.left(n);
-}
 
 struct CompteReference {
     std::int64_t id = 0;
@@ -53,7 +48,7 @@ std::int64_t TdmAssistBasculementLedrin::CompteNouvBaseId(std::int64_t compteAnc
                                {{QStringLiteral("id"), static_cast<long long>(compteAncien)}});
     if (q->Eof()) return -1;
     std::int64_t ref = 0, id = 0;
-    return CompteCGNouvBase(droite(q->Fields(0).AsString()), droite(q->Fields(1).AsString()), ref, id) ? id : -1;
+    return CompteCGNouvBase(Droite(q->Fields(0).AsString()), Droite(q->Fields(1).AsString()), ref, id) ? id : -1;
 }
 
 void TdmAssistBasculementLedrin::MAJPlanComptable() {
@@ -75,7 +70,7 @@ void TdmAssistBasculementLedrin::MAJComptesCG() {
                                                   "A.COMPTE_REFERENCE_ID = R.COMPTE_REFERENCE_ID AND A.AUTORISATION_ID = 'SUB' "
                                                   "ORDER BY R.NUMERO"));
         for (q->First(); !q->Eof(); q->Next())
-            plan.push_back({q->Fields(0).AsLargeInt(), droite(q->Fields(1).AsString()), droite(q->Fields(2).AsString()),
+            plan.push_back({q->Fields(0).AsLargeInt(), Droite(q->Fields(1).AsString()), Droite(q->Fields(2).AsString()),
                             !q->Fields(3).IsNull()});
     }
     // The previous plan by number, and the reference accounts a later one continues.
@@ -83,7 +78,7 @@ void TdmAssistBasculementLedrin::MAJComptesCG() {
     QSet<std::int64_t> continues;
     {
         auto q = db::OpenStatement(ancienne, QStringLiteral("SELECT COMPTE_REFERENCE_ID, NUMERO FROM COMPTES_REFERENCES_PLAN"));
-        for (q->First(); !q->Eof(); q->Next()) ancienneReference.insert(droite(q->Fields(1).AsString()), q->Fields(0).AsLargeInt());
+        for (q->First(); !q->Eof(); q->Next()) ancienneReference.insert(Droite(q->Fields(1).AsString()), q->Fields(0).AsLargeInt());
         auto e = db::OpenStatement(ancienne, QStringLiteral("SELECT DISTINCT COMPTE_EX_ANT FROM COMPTES_REFERENCES_PLAN "
                                                             "WHERE COMPTE_EX_ANT IS NOT NULL"));
         for (e->First(); !e->Eof(); e->Next()) continues.insert(e->Fields(0).AsLargeInt());
@@ -111,14 +106,14 @@ void TdmAssistBasculementLedrin::MAJComptesCG() {
                                        {{QStringLiteral("e"), e.id}});
             for (q->First(); !q->Eof(); q->Next())
                 anciens[q->Fields(0).AsLargeInt()].push_back(
-                    {droite(q->Fields(1).AsString()), droite(q->Fields(2).AsString()),
+                    {Droite(q->Fields(1).AsString()), Droite(q->Fields(2).AsString()),
                      q->Fields(3).AsString().trimmed().toUpper() != QLatin1String("N")});
         }
         QSet<QString> numeros;
         {
             auto q = db::OpenStatement(nouvelle, QStringLiteral("SELECT NUMERO FROM COMPTES_CG WHERE ETABLISSEMENT_ID = :e"),
                                        {{QStringLiteral("e"), e.id}});
-            for (q->First(); !q->Eof(); q->Next()) numeros.insert(droite(q->Fields(0).AsString()));
+            for (q->First(); !q->Eof(); q->Next()) numeros.insert(Droite(q->Fields(0).AsString()));
         }
         // One account; a number the establishment already holds is not made twice.
         auto compte = [&](const CompteReference& r, const QString& numero, const QString& libelle, bool subdivise) {
@@ -170,12 +165,12 @@ void TdmAssistBasculementLedrin::MAJCompteAffectation() {
     for (q->First(); !q->Eof(); q->Next()) {
         std::int64_t ref = 0, liaison = 0;
         // A link whose account has no counterpart stays empty.
-        if (!CompteCGNouvBase(droite(q->Fields(2).AsString()), droite(q->Fields(3).AsString()), ref, liaison)) continue;
+        if (!CompteCGNouvBase(Droite(q->Fields(2).AsString()), Droite(q->Fields(3).AsString()), ref, liaison)) continue;
         db::Run(nouvelle,
                 QStringLiteral("UPDATE COMPTES_CG SET COMPTE_LIAISON = :l WHERE ETABLISSEMENT_ID = :e AND NUMERO = :n"),
                 {{QStringLiteral("l"), static_cast<long long>(liaison)},
-                 {QStringLiteral("e"), droite(q->Fields(0).AsString())},
-                 {QStringLiteral("n"), droite(q->Fields(1).AsString())}});
+                 {QStringLiteral("e"), Droite(q->Fields(0).AsString())},
+                 {QStringLiteral("n"), Droite(q->Fields(1).AsString())}});
     }
 }
 

@@ -5,17 +5,12 @@
 
 #include "framework/exceptions.h"
 #include "platform/db/statement.h"
+#include "torvane/rollover/row_copy.h"
 #include "torvane/rollover/ledger_rollover.h"
 
 namespace qor::torvane::rollover {
 
 namespace {
-
-QString droite(const QString& s) {
-    qsizetype n = s.size();
-    while (n > 0 && s.at(n - 1).isSpace()) --n;
-    return s.left(n);
-}
 
 struct Solde {
     QString numero;
@@ -31,7 +26,7 @@ void TdmAssistBasculementLedrin::MAJBilanEntree() {
     {
         auto q = db::OpenStatement(ancienne, QStringLiteral("SELECT ETABLISSEMENT_ID FROM ETABLISSEMENTS WHERE COMPTA_GENE = 'O' "
                                                             "ORDER BY ETABLISSEMENT_ID"));
-        for (q->First(); !q->Eof(); q->Next()) etabs.push_back({droite(q->Fields(0).AsString()), 0});
+        for (q->First(); !q->Eof(); q->Next()) etabs.push_back({Droite(q->Fields(0).AsString()), 0});
     }
     // The new-year accounts of those establishments, by establishment and number.
     QHash<QString, std::int64_t> comptes;
@@ -39,7 +34,7 @@ void TdmAssistBasculementLedrin::MAJBilanEntree() {
         auto q = db::OpenStatement(nouvelle, QStringLiteral("SELECT ETABLISSEMENT_ID, NUMERO, COMPTE_CG_ID FROM COMPTES_CG "
                                                             "WHERE NUMERO LIKE '185%' OR NUMERO LIKE '5%' OR NUMERO = '890'"));
         for (q->First(); !q->Eof(); q->Next())
-            comptes.insert(droite(q->Fields(0).AsString()) + QLatin1Char('|') + droite(q->Fields(1).AsString()),
+            comptes.insert(Droite(q->Fields(0).AsString()) + QLatin1Char('|') + Droite(q->Fields(1).AsString()),
                            q->Fields(2).AsLargeInt());
     }
     for (const QString& prefixe : {QStringLiteral("185"), QStringLiteral("5")}) {
@@ -54,7 +49,7 @@ void TdmAssistBasculementLedrin::MAJBilanEntree() {
                            "HAVING SUM(COALESCE(L.DEBIT, 0)) <> SUM(COALESCE(L.CREDIT, 0)) ORDER BY C.ETABLISSEMENT_ID, C.NUMERO"),
             {{QStringLiteral("p"), prefixe + QLatin1Char('%')}});
         for (q->First(); !q->Eof(); q->Next())
-            soldes[droite(q->Fields(0).AsString())].push_back({droite(q->Fields(1).AsString()), q->Fields(2).AsCurrency()});
+            soldes[Droite(q->Fields(0).AsString())].push_back({Droite(q->Fields(1).AsString()), q->Fields(2).AsCurrency()});
         q.reset();
         for (TEcriture& e : etabs) {
             const auto it = soldes.constFind(e.etablissement);

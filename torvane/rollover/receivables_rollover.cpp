@@ -16,13 +16,7 @@ namespace qor::torvane::rollover {
 
 namespace {
 
-QString droite(const QString& s) {
-    qsizetype n = s.size();
-    while (n > 0 && s.at(n - 1).isSpace()) --n;
-    return s.left(n);
-}
-
-db::Value texteOuNul(const db::Field& f) { return f.IsNull() ? db::Value() : db::Value(droite(f.AsString())); }
+db::Value texteOuNul(const db::Field& f) { return f.IsNull() ? db::Value() : db::Value(Droite(f.AsString())); }
 db::Value valeurOuNul(const db::Field& f) { return f.IsNull() ? db::Value() : ValeurChamp(f); }
 
 struct CompteNouveau {
@@ -54,12 +48,12 @@ void TdmAssistBasculementLedrin::SubdivCompteExAnt(const QString& etablissement,
     // Without the former account's root in the new year, no subdivision is made.
     if (!CompteCGNouvBase(etablissement, ancien + QLatin1Char('0'), reference, racine)) return;
     for (sub->First(); !sub->Eof(); sub->Next()) {
-        const QString numero = RemplacerRacine(droite(sub->Fields(0).AsString()), courant, ancien);
+        const QString numero = RemplacerRacine(Droite(sub->Fields(0).AsString()), courant, ancien);
         std::int64_t r = 0, id = 0;
         if (CompteCGNouvBase(etablissement, numero, r, id)) continue;
         id = annee_.Main().GetNewId();
         MaxIdCopie = std::max(MaxIdCopie, id);
-        const QString libelle = droite(sub->Fields(1).AsString());
+        const QString libelle = Droite(sub->Fields(1).AsString());
         db::Run(nouvelle,
                 QStringLiteral("INSERT INTO COMPTES_CG (COMPTE_CG_ID, ETABLISSEMENT_ID, COMPTE_REFERENCE_ID, COMPTE_LIAISON, "
                                "NUMERO, LIBELLE, SUBDIVISION, CLASSE) VALUES (:id, :e, :r, NULL, :n, :l, 'O', :c)"),
@@ -86,7 +80,7 @@ void TdmAssistBasculementLedrin::MAJCreances(const std::vector<TCptesSubdivises>
         auto q = db::OpenStatement(nouvelle, QStringLiteral("SELECT ETABLISSEMENT_ID, NUMERO, COMPTE_CG_ID, COMPTE_REFERENCE_ID "
                                                             "FROM COMPTES_CG"));
         for (q->First(); !q->Eof(); q->Next())
-            nouveaux.insert(droite(q->Fields(0).AsString()) + QLatin1Char('|') + droite(q->Fields(1).AsString()),
+            nouveaux.insert(Droite(q->Fields(0).AsString()) + QLatin1Char('|') + Droite(q->Fields(1).AsString()),
                             {q->Fields(2).AsLargeInt(), q->Fields(3).AsLargeInt()});
     }
     QSet<std::int64_t> creet, creag;
@@ -96,7 +90,7 @@ void TdmAssistBasculementLedrin::MAJCreances(const std::vector<TCptesSubdivises>
         for (q->First(); !q->Eof(); q->Next())
             (q->Fields(1).AsString() == QLatin1String("CREET") ? creet : creag).insert(q->Fields(0).AsLargeInt());
     }
-    const QString agence = droite(db::ScalarString(
+    const QString agence = Droite(db::ScalarString(
         ancienne, QStringLiteral("SELECT ETABLISSEMENT_ID FROM ETABLISSEMENTS WHERE ETABLISSEMENT_ID = AGENCE_ID "
                                  "ORDER BY LETTRE_ENCAISSEMENTS <> 'A', ETABLISSEMENT_ID")));
     QHash<std::int64_t, CompteAncien> anciens;
@@ -105,7 +99,7 @@ void TdmAssistBasculementLedrin::MAJCreances(const std::vector<TCptesSubdivises>
                                                             "SUBDIVISION FROM COMPTES_CG"));
         for (q->First(); !q->Eof(); q->Next())
             anciens.insert(q->Fields(0).AsLargeInt(),
-                           {droite(q->Fields(1).AsString()), droite(q->Fields(2).AsString()), q->Fields(3).AsLargeInt(),
+                           {Droite(q->Fields(1).AsString()), Droite(q->Fields(2).AsString()), q->Fields(3).AsLargeInt(),
                             q->Fields(4).AsString() == QLatin1String("O")});
     }
     // The number of the reference account each previous reference continues.
@@ -114,7 +108,7 @@ void TdmAssistBasculementLedrin::MAJCreances(const std::vector<TCptesSubdivises>
         auto q = db::OpenStatement(ancienne, QStringLiteral("SELECT R.COMPTE_REFERENCE_ID, X.NUMERO FROM COMPTES_REFERENCES_PLAN R "
                                                             "JOIN COMPTES_REFERENCES_PLAN X ON X.COMPTE_REFERENCE_ID = "
                                                             "R.COMPTE_EX_ANT"));
-        for (q->First(); !q->Eof(); q->Next()) numeroExAnt.insert(q->Fields(0).AsLargeInt(), droite(q->Fields(1).AsString()));
+        for (q->First(); !q->Eof(); q->Next()) numeroExAnt.insert(q->Fields(0).AsLargeInt(), Droite(q->Fields(1).AsString()));
     }
     struct LigneCreag {
         std::int64_t reference, exAnt;
@@ -129,7 +123,7 @@ void TdmAssistBasculementLedrin::MAJCreances(const std::vector<TCptesSubdivises>
                            "A.COMPTE_REFERENCE_ID = C.COMPTE_REFERENCE_ID AND A.AUTORISATION_ID = 'CREAG' WHERE "
                            "C.SUBDIVISION <> 'O' GROUP BY C.COMPTE_REFERENCE_ID, R.COMPTE_EX_ANT, C.NUMERO ORDER BY C.NUMERO"));
         for (q->First(); !q->Eof(); q->Next())
-            listeCreag.push_back({q->Fields(0).AsLargeInt(), q->Fields(1).AsLargeInt(), droite(q->Fields(2).AsString())});
+            listeCreag.push_back({q->Fields(0).AsLargeInt(), q->Fields(1).AsLargeInt(), Droite(q->Fields(2).AsString())});
     }
     auto premiereCreag = [&](std::int64_t reference) -> const LigneCreag* {
         for (const LigneCreag& l : listeCreag)
@@ -171,8 +165,8 @@ void TdmAssistBasculementLedrin::MAJCreances(const std::vector<TCptesSubdivises>
         auto q = db::OpenStatement(ancienne, QStringLiteral("SELECT ETABLISSEMENT_ID, EXERCICE, FACTURE, RECETTE_EXT_RECEPT_ID "
                                                             "FROM RECETTES_EXT_RECEPTIONNEES ORDER BY RECETTE_EXT_RECEPT_ID"));
         for (q->First(); !q->Eof(); q->Next()) {
-            const QString cle = droite(q->Fields(0).AsString()) + QLatin1Char('|') + q->Fields(1).AsString() + QLatin1Char('|') +
-                                droite(q->Fields(2).AsString());
+            const QString cle = Droite(q->Fields(0).AsString()) + QLatin1Char('|') + q->Fields(1).AsString() + QLatin1Char('|') +
+                                Droite(q->Fields(2).AsString());
             if (!recettesExt.contains(cle)) recettesExt.insert(cle, q->Fields(3).AsLargeInt());
         }
     }
@@ -215,7 +209,7 @@ void TdmAssistBasculementLedrin::MAJCreances(const std::vector<TCptesSubdivises>
     for (q->First(); !q->Eof(); q->Next()) {
         const std::int64_t id = q->Fields(0).AsLargeInt();
         if (soldees.contains(QString::number(id))) continue;
-        const QString etab = droite(q->Fields(1).AsString());
+        const QString etab = Droite(q->Fields(1).AsString());
         const std::int64_t compteAncien = q->Fields(19).IsNull() ? 0 : q->Fields(19).AsLargeInt();
         const std::int64_t compte = NomenclatureReference ? correspondant(compteAncien) : 0;
         const bool enAttente = compte == 0;
@@ -224,9 +218,9 @@ void TdmAssistBasculementLedrin::MAJCreances(const std::vector<TCptesSubdivises>
             const auto a = anciens.constFind(compteAncien);
             if (a != anciens.constEnd() && a->etablissement == etab && !a->numero.isEmpty()) recu = a->numero;
         }
-        QString eleve = droite(q->Fields(9).AsString());
+        QString eleve = Droite(q->Fields(9).AsString());
         if (eleve.size() == 7) eleve = eleve.mid(2);
-        const QString facture = droite(q->Fields(14).AsString());
+        const QString facture = Droite(q->Fields(14).AsString());
         // The external revenue the receivable was invoiced from goes in before it.
         std::int64_t recetteCarried = 0;
         if (!facture.isEmpty()) {
@@ -240,7 +234,7 @@ void TdmAssistBasculementLedrin::MAJCreances(const std::vector<TCptesSubdivises>
                                            {{QStringLiteral("id"), static_cast<long long>(rx)}});
                 db::Bind(*insRecette, {{QStringLiteral("id"), static_cast<long long>(rx)},
                                        {QStringLiteral("id2"), static_cast<long long>(rx)},
-                                       {QStringLiteral("f"), droite(r->Fields(0).AsString())},
+                                       {QStringLiteral("f"), Droite(r->Fields(0).AsString())},
                                        {QStringLiteral("e"), etab},
                                        {QStringLiteral("ex"), valeurOuNul(q->Fields(7))},
                                        {QStringLiteral("av"), valeurOuNul(r->Fields(1))},
@@ -286,7 +280,7 @@ void TdmAssistBasculementLedrin::MAJCreances(const std::vector<TCptesSubdivises>
         db::Bind(*insVersion, {{QStringLiteral("id"), static_cast<long long>(version)},
                                {QStringLiteral("c"), compte ? db::Value(static_cast<long long>(compte)) : db::Value()},
                                {QStringLiteral("cr"), static_cast<long long>(id)},
-                               {QStringLiteral("an"), droite(q->Fields(20).AsString())},
+                               {QStringLiteral("an"), Droite(q->Fields(20).AsString())},
                                {QStringLiteral("dv"), valeurOuNul(q->Fields(21))},
                                {QStringLiteral("mt"), q->Fields(22).AsCurrency()},
                                {QStringLiteral("ref"), texteOuNul(q->Fields(23))},
@@ -321,10 +315,10 @@ void TdmAssistBasculementLedrin::MAJCreances(const std::vector<TCptesSubdivises>
     {
         QHash<QString, std::int64_t> parLibelle;
         auto l = db::OpenStatement(nouvelle, QStringLiteral("SELECT LETTRE_RELANCE_ID, LIBELLE FROM LETTRES_RELANCES"));
-        for (l->First(); !l->Eof(); l->Next()) parLibelle.insert(droite(l->Fields(1).AsString()), l->Fields(0).AsLargeInt());
+        for (l->First(); !l->Eof(); l->Next()) parLibelle.insert(Droite(l->Fields(1).AsString()), l->Fields(0).AsLargeInt());
         auto o = db::OpenStatement(ancienne, QStringLiteral("SELECT LETTRE_RELANCE_ID, LIBELLE FROM LETTRES_RELANCES"));
         for (o->First(); !o->Eof(); o->Next())
-            if (const auto it = parLibelle.constFind(droite(o->Fields(1).AsString())); it != parLibelle.constEnd())
+            if (const auto it = parLibelle.constFind(Droite(o->Fields(1).AsString())); it != parLibelle.constEnd())
                 lettres.insert(o->Fields(0).AsLargeInt(), *it);
     }
     // The litigation stages the editions name go in first.

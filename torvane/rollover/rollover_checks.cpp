@@ -10,18 +10,13 @@
 #include "platform/dbf/dbf_error.h"
 #include "platform/dbf/dbf_files.h"
 #include "platform/dbf/dbf_table.h"
+#include "torvane/rollover/row_copy.h"
 
 namespace qor::torvane::rollover {
 
 namespace {
 
 using S = SectionControle;
-
-QString droite(const QString& s) {
-    qsizetype n = s.size();
-    while (n > 0 && s.at(n - 1).isSpace()) --n;
-    return s.left(n);
-}
 
 // The establishments the general-accounting checks look at, and those of the budget checks.
 const QString kGene = QStringLiteral("E.COMPTA_GENE = 'O'");
@@ -40,7 +35,7 @@ QString fonction(const QString& compte, const QString& fonctions) {
 }
 
 QString patronyme(db::Connection& c, const QString& code) {
-    return droite(db::ScalarString(c, QStringLiteral("SELECT PATRONYME FROM ETABLISSEMENTS WHERE ETABLISSEMENT_ID = :e"),
+    return Droite(db::ScalarString(c, QStringLiteral("SELECT PATRONYME FROM ETABLISSEMENTS WHERE ETABLISSEMENT_ID = :e"),
                                    {{QStringLiteral("e"), code}}));
 }
 
@@ -83,11 +78,11 @@ void executerAvec(const ControleBasculement& c, ContexteControles& x, ResultatCo
         for (q->First(); !q->Eof(); q->Next()) {
             lignes = true;
             if (!c.liste) break;
-            QString entree = droite(q->Fields(0).AsString());
-            if (c.section == S::Regies) entree += QLatin1Char('=') + droite(q->Fields(1).AsString());
+            QString entree = Droite(q->Fields(0).AsString());
+            if (c.section == S::Regies) entree += QLatin1Char('=') + Droite(q->Fields(1).AsString());
             if (c.code == QLatin1String("RG11e")) {
                 r.liste << entree;
-                r.etablissements << droite(q->Fields(1).AsString());
+                r.etablissements << Droite(q->Fields(1).AsString());
             } else if (!vus.contains(entree)) {
                 vus.insert(entree);
                 r.liste << entree;
@@ -174,7 +169,7 @@ ControleSpecial jeuxNonRecus(JeuTransfert j) {
             *x.ancienne,
             QStringLiteral("SELECT E.ETABLISSEMENT_ID FROM ETABLISSEMENTS E WHERE %1 ORDER BY E.ETABLISSEMENT_ID").arg(j.portee));
         QStringList codes;
-        for (etabs->First(); !etabs->Eof(); etabs->Next()) codes << droite(etabs->Fields(0).AsString());
+        for (etabs->First(); !etabs->Eof(); etabs->Next()) codes << Droite(etabs->Fields(0).AsString());
         etabs.reset();
         for (const QString& etab : codes) {
             const QString dossier =
@@ -221,8 +216,8 @@ ControleSpecial grille(std::vector<THabilVavuv> ContexteControles::*liste) {
         for (const THabilVavuv& h : x.*liste) {
             if (fait(h)) continue;
             r.trouve = true;
-            QString l = remplacer(c.texte, QStringLiteral("<Regisseur>"), droite(h.Regisseur));
-            l = remplacer(l, QStringLiteral("<Etablissement>"), droite(h.Etablissement));
+            QString l = remplacer(c.texte, QStringLiteral("<Regisseur>"), Droite(h.Regisseur));
+            l = remplacer(l, QStringLiteral("<Etablissement>"), Droite(h.Etablissement));
             l = remplacer(l, QStringLiteral("<Operation>"),
                           h.Etat == QLatin1String("Non") ? QStringLiteral("transférer") : QStringLiteral("réceptionner"));
             r.liste << l;
@@ -470,8 +465,8 @@ std::vector<ControleBasculement> construireTable() {
                    for (const THabilVavuv& h : x.habilD) {
                        if (!fait(h)) continue;
                        r.trouve = true;
-                       r.liste << QStringLiteral("%1 %2 %3%4").arg(droite(h.Etablissement), droite(h.Regisseur),
-                                                                   droite(h.Compte),
+                       r.liste << QStringLiteral("%1 %2 %3%4").arg(Droite(h.Etablissement), Droite(h.Regisseur),
+                                                                   Droite(h.Compte),
                                                                    h.Visible ? QString() : QStringLiteral(" (*)"));
                    }
                }),
