@@ -39,10 +39,10 @@ const std::vector<EtapeComptaGenerale>& TdmAssistBasculementLedrin::Etapes() {
         {QStringLiteral("maj_teneurs"), E::Toujours, {}},
         {QStringLiteral("MAJAgences"), E::Toujours, {}},
         {QStringLiteral("MAJEtabAgence"), E::Toujours, {}},
-        {QStringLiteral("MAJBenefPaiements"), E::Toujours, {}},
-        {QStringLiteral("MAJDestPaiements"), E::Toujours, {}},
-        {QStringLiteral("MAJAgencesBancaires"), E::Toujours, {}},
-        {QStringLiteral("MAJVillesBancaires"), E::Toujours, {}},
+        {QStringLiteral("MAJBenefPaiements"), E::Toujours, [](TdmAssistBasculementLedrin& m) { m.MAJBenefPaiements(); }},
+        {QStringLiteral("MAJDestPaiements"), E::Toujours, [](TdmAssistBasculementLedrin& m) { m.MAJDestPaiements(); }},
+        {QStringLiteral("MAJAgencesBancaires"), E::Toujours, [](TdmAssistBasculementLedrin& m) { m.MAJAgencesBancaires(); }},
+        {QStringLiteral("MAJVillesBancaires"), E::Toujours, [](TdmAssistBasculementLedrin& m) { m.MAJVillesBancaires(); }},
         {QStringLiteral("MAJLettresRelances"), E::Toujours, [](TdmAssistBasculementLedrin& m) { m.MAJLettresRelances(); }},
         {QStringLiteral("MAJTrimestres"), E::Toujours, [](TdmAssistBasculementLedrin& m) { m.MAJTrimestres(); }},
         {QStringLiteral("MAJPlanComptable"), E::SiNomenclatureReference,
@@ -150,6 +150,69 @@ void TdmAssistBasculementLedrin::maj_creances() {
                           QStringLiteral("TdmAssistBasculementLedrin.maj_creances"));
         throw;
     }
+}
+
+namespace {
+
+void copierTable(TdmAssistBasculementLedrin& m, const QString& table, const QStringList& colonnes, const QString& source,
+                 const QString& identifiant, const QSet<QString>& deuxCotes = {}) {
+    Copie c;
+    c.table = table;
+    c.colonnes = colonnes;
+    c.source = source;
+    c.identifiant = identifiant;
+    c.deuxCotes = deuxCotes;
+    Copier(m.ConnexionPour(QStringLiteral("qrSourceOLD")), m.ConnexionPour(QStringLiteral("qrInsert")), c, m.MaxIdCopie);
+}
+
+}  // namespace
+
+void TdmAssistBasculementLedrin::MAJBenefPaiements() {
+    // The payees of the general accounts' establishments: those of the accounting officer ("C") and
+    // the standing one ("00000A").
+    copierTable(*this, QStringLiteral("BENEFICIAIRES_PAIEMENTS"),
+                {QStringLiteral("BENEFICIAIRE_PAIEMENT_ID"), QStringLiteral("ETABLISSEMENT_ID"), QStringLiteral("NUMERO"),
+                 QStringLiteral("CA_ORDO"), QStringLiteral("MODE_PAIEMENT_ID"), QStringLiteral("LIBELLE"),
+                 QStringLiteral("RAISON_SOCIALE"), QStringLiteral("ADRESSE1"), QStringLiteral("ADRESSE2"),
+                 QStringLiteral("CODE_POSTAL"), QStringLiteral("VILLE"), QStringLiteral("DOMICILIATION"),
+                 QStringLiteral("ORIGINE"), QStringLiteral("RIB"), QStringLiteral("IBAN"), QStringLiteral("BIC"),
+                 QStringLiteral("SEPA")},
+                QStringLiteral("SELECT B.BENEFICIAIRE_PAIEMENT_ID, B.ETABLISSEMENT_ID, B.NUMERO, 0, B.MODE_PAIEMENT_ID, B.LIBELLE, "
+                               "B.RAISON_SOCIALE, B.ADRESSE1, B.ADRESSE2, B.CODE_POSTAL, B.VILLE, B.DOMICILIATION, B.ORIGINE, "
+                               "B.RIB, B.IBAN, B.BIC, B.SEPA FROM BENEFICIAIRES_PAIEMENTS B JOIN ETABLISSEMENTS E ON "
+                               "E.ETABLISSEMENT_ID = B.ETABLISSEMENT_ID AND E.COMPTA_GENE = 'O' WHERE B.ORIGINE = 'C' OR "
+                               "B.NUMERO = '00000A' ORDER BY B.BENEFICIAIRE_PAIEMENT_ID"),
+                QStringLiteral("BENEFICIAIRE_PAIEMENT_ID"));
+}
+
+void TdmAssistBasculementLedrin::MAJDestPaiements() {
+    copierTable(*this, QStringLiteral("DESTINATAIRES_PAIEMENTS"),
+                {QStringLiteral("DESTINATAIRE_PAIEMENT_ID"), QStringLiteral("BENEFICIAIRE_PAIEMENT_ID"),
+                 QStringLiteral("MODE_PAIEMENT_ID"), QStringLiteral("LIBELLE"), QStringLiteral("RAISON_SOCIALE"),
+                 QStringLiteral("DOMICILIATION"), QStringLiteral("VILLE"), QStringLiteral("RIB"), QStringLiteral("IBAN"),
+                 QStringLiteral("BIC"), QStringLiteral("SEPA")},
+                QStringLiteral("SELECT D.DESTINATAIRE_PAIEMENT_ID, D.BENEFICIAIRE_PAIEMENT_ID, D.MODE_PAIEMENT_ID, D.LIBELLE, "
+                               "D.RAISON_SOCIALE, D.DOMICILIATION, D.VILLE, D.RIB, D.IBAN, D.BIC, D.SEPA FROM "
+                               "DESTINATAIRES_PAIEMENTS D JOIN BENEFICIAIRES_PAIEMENTS B ON B.BENEFICIAIRE_PAIEMENT_ID = "
+                               "D.BENEFICIAIRE_PAIEMENT_ID AND B.ORIGINE = 'C' JOIN ETABLISSEMENTS E ON E.ETABLISSEMENT_ID = "
+                               "B.ETABLISSEMENT_ID AND E.COMPTA_GENE = 'O' ORDER BY D.DESTINATAIRE_PAIEMENT_ID"),
+                QStringLiteral("DESTINATAIRE_PAIEMENT_ID"));
+}
+
+void TdmAssistBasculementLedrin::MAJAgencesBancaires() {
+    copierTable(*this, QStringLiteral("AGENCES_BANCAIRES"),
+                {QStringLiteral("AGENCE_BANCAIRE_ID"), QStringLiteral("CODE"), QStringLiteral("LIBELLE"),
+                 QStringLiteral("CODE_METROPOLE"), QStringLiteral("ORDRE_TRI")},
+                QStringLiteral("SELECT AGENCE_BANCAIRE_ID, CODE, LIBELLE, CODE_METROPOLE, ORDRE_TRI FROM AGENCES_BANCAIRES "
+                               "ORDER BY AGENCE_BANCAIRE_ID"),
+                QStringLiteral("AGENCE_BANCAIRE_ID"));
+}
+
+void TdmAssistBasculementLedrin::MAJVillesBancaires() {
+    copierTable(*this, QStringLiteral("VILLES_BANCAIRES"),
+                {QStringLiteral("VILLE_BANCAIRE_ID"), QStringLiteral("CODE"), QStringLiteral("LIBELLE")},
+                QStringLiteral("SELECT VILLE_BANCAIRE_ID, CODE, LIBELLE FROM VILLES_BANCAIRES ORDER BY VILLE_BANCAIRE_ID"),
+                QStringLiteral("VILLE_BANCAIRE_ID"));
 }
 
 void TdmAssistBasculementLedrin::MAJLettresRelances() {

@@ -84,6 +84,12 @@ public:
     const ResultatsControles& Resultats() const;
 
     void MAJBordereauxCheques();
+    // The payees of the accounting officer and the standing one, their recipients, the bank agencies
+    // and towns.
+    void MAJBenefPaiements();
+    void MAJDestPaiements();
+    void MAJAgencesBancaires();
+    void MAJVillesBancaires();
     // The dunning letters but the suite's own, and the year's three school terms.
     void MAJLettresRelances();
     void MAJTrimestres();

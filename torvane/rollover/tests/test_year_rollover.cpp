@@ -650,7 +650,8 @@ TEST(Basculement, BasesDeDemonstration) {
                   {"DESTINATAIRES", "COUNT(*)"},          {"SIGNATAIRES", "COUNT(*)"},
                   {"MINISTERE", "COUNT(*)"},              {"COLLECTIVITES", "COUNT(*)"},
                   {"FOURNISSEURS_REGIES", "COUNT(*)"},    {"UTILISATEURS", "COUNT(*)"},
-                  {"ETAPES_CONTENTIEUX", "COUNT(*)"}};
+                  {"ETAPES_CONTENTIEUX", "COUNT(*)"},     {"AGENCES_BANCAIRES", "COUNT(*)"},
+                  {"VILLES_BANCAIRES", "COUNT(*)"}};
     for (const Total& total : totaux) {
         SCOPED_TRACE(total.table);
         const QString sql =
@@ -679,6 +680,14 @@ TEST(Basculement, BasesDeDemonstration) {
         "C.ETABLISSEMENT_ID AND E.COMPTA_GENE = 'O' WHERE V.MONTANT_TOTAL <> C.MONTANT_REALISE";
     EXPECT_EQ(valeur(*n, owed), valeur(*a, owed));
     EXPECT_EQ(valeur(*a, "SELECT ETAB_ELEVE FROM CREANCES WHERE CREANCE_ID = 900701"), "0750001A");
+    // The payees of the accounting officer and the standing one, with their recipients.
+    EXPECT_EQ(valeur(*n, "SELECT COUNT(*) FROM BENEFICIAIRES_PAIEMENTS"),
+              valeur(*a, "SELECT COUNT(*) FROM BENEFICIAIRES_PAIEMENTS B JOIN ETABLISSEMENTS E ON E.ETABLISSEMENT_ID = "
+                         "B.ETABLISSEMENT_ID AND E.COMPTA_GENE = 'O' WHERE B.ORIGINE = 'C' OR B.NUMERO = '00000A'"));
+    EXPECT_EQ(valeur(*n, "SELECT COUNT(*) FROM DESTINATAIRES_PAIEMENTS"),
+              valeur(*a, "SELECT COUNT(*) FROM DESTINATAIRES_PAIEMENTS D JOIN BENEFICIAIRES_PAIEMENTS B ON "
+                         "B.BENEFICIAIRE_PAIEMENT_ID = D.BENEFICIAIRE_PAIEMENT_ID AND B.ORIGINE = 'C' JOIN ETABLISSEMENTS E "
+                         "ON E.ETABLISSEMENT_ID = B.ETABLISSEMENT_ID AND E.COMPTA_GENE = 'O'"));
     EXPECT_EQ(valeur(*n, "SELECT NUMERO_ELEVE FROM CREANCES WHERE CREANCE_ID = 900701"), "34567");
     // Every general-accounting establishment has its chart, and its opening balances balance on 890.
     EXPECT_EQ(valeur(*n, "SELECT COUNT(*) FROM ETABLISSEMENTS E WHERE E.COMPTA_GENE = 'O' AND NOT EXISTS (SELECT 1 FROM "
