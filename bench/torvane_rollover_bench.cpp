@@ -39,7 +39,8 @@ int main() {
     {
         db::Connection a;
         a.Open(sur(ancienne));
-        a.Execute("INSERT INTO CONSTANTES (CONSTANTES_ID, ANNEE_EXERCICE, EXERCICE) VALUES (1, 2017, 'C')");
+        a.Execute("INSERT INTO CONSTANTES (CONSTANTES_ID, ANNEE_EXERCICE, EXERCICE, NOMENCLATURE_REFERENCE) "
+                  "VALUES (1, 2017, 'C', 'O')");
         a.Execute("INSERT INTO ETABLISSEMENTS (ETABLISSEMENT_ID, ETAB_ID, PATRONYME, COMPTA_BUD, COMPTA_GENE, LETTRE_ENCAISSEMENTS) "
                   "SELECT CONCAT('E', LPAD(seq, 7, '0')), seq, CONCAT('ETABLISSEMENT ', seq), 'O', IF(seq MOD 2, 'O', 'N'), "
                   "'B' FROM seq_1_to_200");
@@ -64,6 +65,19 @@ int main() {
         a.Execute("INSERT INTO COMPTES_CG (COMPTE_CG_ID, ETABLISSEMENT_ID, NUMERO, LIBELLE, CLASSE) "
                   "SELECT seq, 'E0000001', CONCAT(1 + (seq - 1) DIV 125, LPAD((seq - 1) MOD 125, 3, '0')), "
                   "CONCAT('Compte ', seq), 1 + (seq - 1) DIV 125 FROM seq_1_to_1000");
+        // 100 000 receivables still owed, on the chart's pupils' account, each with its current version
+        // and an archived one.
+        a.Execute("INSERT INTO COMPTES_CG (COMPTE_CG_ID, ETABLISSEMENT_ID, COMPTE_REFERENCE_ID, NUMERO, LIBELLE, CLASSE) "
+                  "SELECT 2000 + seq, CONCAT('E', LPAD(seq, 7, '0')), (SELECT MIN(COMPTE_REFERENCE_ID) FROM "
+                  "COMPTES_REFERENCES_PLAN WHERE NUMERO LIKE '411%'), (SELECT MIN(NUMERO) FROM COMPTES_REFERENCES_PLAN "
+                  "WHERE NUMERO LIKE '411%'), 'Familles', '4' FROM seq_1_to_200 WHERE seq MOD 2 = 1 AND seq > 1");
+        a.Execute("INSERT INTO CREANCES (CREANCE_ID, NUMERO, ORIGINE, ETABLISSEMENT_ID, EXERCICE, MONTANT_REALISE, NUMERO_ELEVE) "
+                  "SELECT 1000000 + seq, CONCAT('C', seq), '1', CONCAT('E', LPAD(3 + 2 * (seq MOD 99), 7, '0')), "
+                  "2013 + seq MOD 5, seq MOD 7, LPAD(seq, 7, '0') FROM seq_1_to_100000");
+        a.Execute("INSERT INTO VERSIONS_CREANCES (VERSION_CREANCE_ID, CREANCE_ID, COMPTE_CG_ID, MONTANT_TOTAL, NO_VERSION, "
+                  "ARCHIVE, DEBITEUR) SELECT 2000000 + C.seq * 2 + K.seq, 1000000 + C.seq, 2000 + 3 + 2 * (C.seq MOD 99), "
+                  "100 + K.seq, 1 + K.seq, IF(K.seq = 0, 'O', 'N'), CONCAT('FAMILLE ', C.seq) FROM seq_1_to_100000 C "
+                  "CROSS JOIN seq_0_to_1 K");
     }
     {
         // The year's entries in bulk: the entries, their lines with their entries' copied values, the drafts.
@@ -101,6 +115,24 @@ int main() {
         t.start();
         annee.Ouvrir(vuren);
         ouverture = seconds(t);
+        ledrin.NomenclatureRef();
+        ledrin.ExistePrelevements();
+        ledrin.AssistantInitialise = true;
+        t.restart();
+        const bool bloque = ledrin.ControlesBloquants(annee.Type(), {}, {}, {}) |
+                            annee.ControlesBloquantsPilvo(annee.Type());
+        const bool informe = ledrin.ControleRG14() | ledrin.ControleRG15() | ledrin.ControlesNonBloquants({}) |
+                             annee.ControlesNonBloquantsPilvo(annee.Type());
+        std::printf("checks: %.3f s (blocking %s, informing %s)\n", seconds(t), bloque ? "found" : "none",
+                    informe ? "found" : "none");
+        QElapsedTimer etape;
+        etape.start();
+        ledrin.ApresEtape = [&](const QString& nom) {
+            // The first figure also holds the common and budget copies made before the steps.
+            std::printf("  step %-24s %.3f s%s\n", qPrintable(nom), seconds(etape),
+                        nom == QLatin1String("maj_creances") ? " (with the copies before the steps)" : "");
+            etape.restart();
+        };
         t.restart();
         r = Executer(dm, annee, ledrin, vuren);
         execution = seconds(t);
@@ -113,6 +145,11 @@ int main() {
                 r.reussi ? "done" : "FAILED", ouverture, execution, verrouAncienne, u.ru_maxrss / 1024);
     std::printf("  previous base: %lld entry lines\n",
                 static_cast<long long>(db::ScalarInteger(n, "SELECT COUNT(*) FROM `" + ancienne + "`.LIGNES_ECRITURES")));
+    std::printf("  carried: %lld receivables, %lld versions, %lld accounts, %lld opening lines\n",
+                static_cast<long long>(db::ScalarInteger(n, "SELECT COUNT(*) FROM CREANCES")),
+                static_cast<long long>(db::ScalarInteger(n, "SELECT COUNT(*) FROM VERSIONS_CREANCES")),
+                static_cast<long long>(db::ScalarInteger(n, "SELECT COUNT(*) FROM COMPTES_CG")),
+                static_cast<long long>(db::ScalarInteger(n, "SELECT COUNT(*) FROM LIGNES_ECRITURES")));
     std::printf("  carried: %lld suppliers, %lld accesses, %lld cash-office accounts\n",
                 static_cast<long long>(db::ScalarInteger(n, "SELECT COUNT(*) FROM FOURNISSEURS")),
                 static_cast<long long>(db::ScalarInteger(n, "SELECT COUNT(*) FROM ACCEDE")),

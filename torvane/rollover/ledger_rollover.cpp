@@ -35,38 +35,86 @@ bool TdmAssistBasculementLedrin::ExistePrelevements() {
 const std::vector<EtapeComptaGenerale>& TdmAssistBasculementLedrin::Etapes() {
     using E = EtapeComptaGenerale;
     static const std::vector<E> etapes = {
-        {QStringLiteral("maj_creances"), E::Toujours, {}},
+        {QStringLiteral("maj_creances"), E::Toujours, [](TdmAssistBasculementLedrin& m) { m.maj_creances(); }},
         {QStringLiteral("maj_teneurs"), E::Toujours, {}},
         {QStringLiteral("MAJAgences"), E::Toujours, {}},
         {QStringLiteral("MAJEtabAgence"), E::Toujours, {}},
-        {QStringLiteral("MAJBenefPaiements"), E::Toujours, {}},
-        {QStringLiteral("MAJDestPaiements"), E::Toujours, {}},
-        {QStringLiteral("MAJAgencesBancaires"), E::Toujours, {}},
-        {QStringLiteral("MAJVillesBancaires"), E::Toujours, {}},
-        {QStringLiteral("MAJLettresRelances"), E::Toujours, {}},
-        {QStringLiteral("MAJTrimestres"), E::Toujours, {}},
-        {QStringLiteral("MAJPlanComptable"), E::SiNomenclatureReference, {}},
+        {QStringLiteral("MAJBenefPaiements"), E::Toujours, [](TdmAssistBasculementLedrin& m) { m.MAJBenefPaiements(); }},
+        {QStringLiteral("MAJDestPaiements"), E::Toujours, [](TdmAssistBasculementLedrin& m) { m.MAJDestPaiements(); }},
+        {QStringLiteral("MAJAgencesBancaires"), E::Toujours, [](TdmAssistBasculementLedrin& m) { m.MAJAgencesBancaires(); }},
+        {QStringLiteral("MAJVillesBancaires"), E::Toujours, [](TdmAssistBasculementLedrin& m) { m.MAJVillesBancaires(); }},
+        {QStringLiteral("MAJLettresRelances"), E::Toujours, [](TdmAssistBasculementLedrin& m) { m.MAJLettresRelances(); }},
+        {QStringLiteral("MAJTrimestres"), E::Toujours, [](TdmAssistBasculementLedrin& m) { m.MAJTrimestres(); }},
+        {QStringLiteral("MAJPlanComptable"), E::SiNomenclatureReference,
+         [](TdmAssistBasculementLedrin& m) { m.MAJPlanComptable(); }},
         {QStringLiteral("MAJTeneurs"), E::Toujours, {}},
         {QStringLiteral("MAJComptesDepots"), E::Toujours, {}},
         {QStringLiteral("MAJEtabComptesDepots"), E::Toujours, {}},
-        {QStringLiteral("MAJCreances"), E::Toujours, {}},
+        {QStringLiteral("MAJCreances"), E::Toujours,
+         [](TdmAssistBasculementLedrin& m) { m.MAJCreances(m.ListeSubdivisions); }},
         {QStringLiteral("MAJPrelevement"), E::SiPrelevements, {}},
         {QStringLiteral("MAJTelepaiement"), E::SiAssistantInitialise, {}},
         {QStringLiteral("MAJEtabCpteSacd"), E::Toujours, {}},
         {QStringLiteral("MAJRegies"), E::SiNomenclatureReference, {}},
-        {QStringLiteral("InitComptesMouvementes"), E::SiNomenclatureReference, {}},
+        {QStringLiteral("InitComptesMouvementes"), E::SiNomenclatureReference,
+         [](TdmAssistBasculementLedrin& m) { m.InitComptesMouvementes(); }},
         {QStringLiteral("MAJBordereauxCheques"), E::SiNomenclatureReference,
          [](TdmAssistBasculementLedrin& m) { m.MAJBordereauxCheques(); }},
-        {QStringLiteral("MAJBilanEntree"), E::SiNomenclatureReference, {}},
+        {QStringLiteral("MAJBilanEntree"), E::SiNomenclatureReference,
+         [](TdmAssistBasculementLedrin& m) { m.MAJBilanEntree(); }},
         {QStringLiteral("MAJElementsFinanciers"), E::Toujours, {}},
     };
     return etapes;
 }
 
-const std::vector<ControleBasculement>& TdmAssistBasculementLedrin::Controles() {
-    static const std::vector<ControleBasculement> controles;
-    return controles;
+bool TdmAssistBasculementLedrin::ControlesBloquants(int typeBase, const std::vector<THabilVavuv>& habilA,
+                                                    const std::vector<THabilVavuv>& habilB,
+                                                    const std::vector<THabilVavuv>& habilC) {
+    if (typeBase == kComptaBudgetaire) return false;
+    return annee_.ExecuterControles(SectionControle::ComptaGenerale, true, [&](ContexteControles& x) {
+        x.assistantInitialise = AssistantInitialise;
+        x.habilA = habilA;
+        x.habilB = habilB;
+        x.habilC = habilC;
+    });
 }
+
+bool TdmAssistBasculementLedrin::ControlesNonBloquants(const std::vector<THabilVavuv>& habilD) {
+    const QStringList faits = {QStringLiteral("RG19d"), QStringLiteral("RG25"), QStringLiteral("RG28"), QStringLiteral("RG29")};
+    ContexteControles x = annee_.ContexteDesControles();
+    x.habilD = habilD;
+    bool trouve = false;
+    try {
+        for (const QString& code : faits) trouve = annee_.Controles().Executer(x, code) || trouve;
+    } catch (const std::exception& e) {
+        // A check that only informs does not hold the change back.
+        annee_.Main().GererErreur(e, 759, 762, QStringLiteral("TdmAssistBasculementLedrin.ControlesNonBloquants"));
+        return false;
+    }
+    return trouve || Resultats().Trouve(QStringLiteral("RG14")) || Resultats().Trouve(QStringLiteral("RG15"));
+}
+
+bool TdmAssistBasculementLedrin::ControleRG14() {
+    ContexteControles x = annee_.ContexteDesControles();
+    try {
+        return annee_.Controles().Executer(x, QStringLiteral("RG14"));
+    } catch (const std::exception& e) {
+        annee_.Main().Log('E', QString::fromUtf8(e.what()) + QStringLiteral(" TdmAssistBasculementLedrin.ControleRG14"), {});
+        throw;
+    }
+}
+
+bool TdmAssistBasculementLedrin::ControleRG15() {
+    ContexteControles x = annee_.ContexteDesControles();
+    try {
+        return annee_.Controles().Executer(x, QStringLiteral("RG15"));
+    } catch (const std::exception& e) {
+        annee_.Main().Log('E', QString::fromUtf8(e.what()) + QStringLiteral(" TdmAssistBasculementLedrin.ControleRG15"), {});
+        throw;
+    }
+}
+
+const ResultatsControles& TdmAssistBasculementLedrin::Resultats() const { return annee_.Controles(); }
 
 QStringList TdmAssistBasculementLedrin::MAJComptabiliteGenerale() {
     QStringList faites;
@@ -78,8 +126,123 @@ QStringList TdmAssistBasculementLedrin::MAJComptabiliteGenerale() {
         if (!a) continue;
         if (e.faire) e.faire(*this);
         faites << e.nom;
+        if (ApresEtape) ApresEtape(e.nom);
     }
     return faites;
+}
+
+void TdmAssistBasculementLedrin::maj_creances() {
+    db::Connection& ancienne = ConnexionPour(QStringLiteral("qrMajCreancesOLD"));
+    try {
+        if (db::Exists(ancienne, QStringLiteral("SELECT 1 FROM VERSIONS_BASE WHERE VERSION = '15.9'"))) return;
+        // The pupil's establishment of the receivables before 2015: an establishment without vouchers
+        // names its support when a pupil is named; another its own code when the receivable's number
+        // carries it.
+        db::Run(ancienne,
+                QStringLiteral("UPDATE CREANCES C LEFT JOIN SACD_SANS_PJ S ON S.SACD_ID = C.ETABLISSEMENT_ID SET C.ETAB_ELEVE = "
+                               "CASE WHEN C.ORIGINE IS NULL OR C.ORIGINE <> '1' THEN NULL "
+                               "WHEN S.SACD_ID IS NOT NULL THEN IF(COALESCE(C.NUMERO_ELEVE, '') <> '', S.ETABLISSEMENT_ID, NULL) "
+                               "WHEN SUBSTRING(C.NUMERO, 6, 2) = SUBSTRING(C.ETABLISSEMENT_ID, 7, 2) THEN C.ETABLISSEMENT_ID "
+                               "ELSE NULL END WHERE C.EXERCICE < 2015"));
+        db::Run(ancienne, QStringLiteral("INSERT INTO VERSIONS_BASE (VERSION) VALUES ('15.9')"));
+    } catch (const std::exception& e) {
+        annee_.Main().Log('E', QStringLiteral("LEDR : Erreur lors de la mise à jour des créances ") + QString::fromUtf8(e.what()),
+                          QStringLiteral("TdmAssistBasculementLedrin.maj_creances"));
+        throw;
+    }
+}
+
+namespace {
+
+void copierTable(TdmAssistBasculementLedrin& m, const QString& table, const QStringList& colonnes, const QString& source,
+                 const QString& identifiant, const QSet<QString>& deuxCotes = {}) {
+    Copie c;
+    c.table = table;
+    c.colonnes = colonnes;
+    c.source = source;
+    c.identifiant = identifiant;
+    c.deuxCotes = deuxCotes;
+    Copier(m.ConnexionPour(QStringLiteral("qrSourceOLD")), m.ConnexionPour(QStringLiteral("qrInsert")), c, m.MaxIdCopie);
+}
+
+}  // namespace
+
+void TdmAssistBasculementLedrin::MAJBenefPaiements() {
+    // The payees of the general accounts' establishments: those of the accounting officer ("C") and
+    // the standing one ("00000A").
+    copierTable(*this, QStringLiteral("BENEFICIAIRES_PAIEMENTS"),
+                {QStringLiteral("BENEFICIAIRE_PAIEMENT_ID"), QStringLiteral("ETABLISSEMENT_ID"), QStringLiteral("NUMERO"),
+                 QStringLiteral("CA_ORDO"), QStringLiteral("MODE_PAIEMENT_ID"), QStringLiteral("LIBELLE"),
+                 QStringLiteral("RAISON_SOCIALE"), QStringLiteral("ADRESSE1"), QStringLiteral("ADRESSE2"),
+                 QStringLiteral("CODE_POSTAL"), QStringLiteral("VILLE"), QStringLiteral("DOMICILIATION"),
+                 QStringLiteral("ORIGINE"), QStringLiteral("RIB"), QStringLiteral("IBAN"), QStringLiteral("BIC"),
+                 QStringLiteral("SEPA")},
+                QStringLiteral("SELECT B.BENEFICIAIRE_PAIEMENT_ID, B.ETABLISSEMENT_ID, B.NUMERO, 0, B.MODE_PAIEMENT_ID, B.LIBELLE, "
+                               "B.RAISON_SOCIALE, B.ADRESSE1, B.ADRESSE2, B.CODE_POSTAL, B.VILLE, B.DOMICILIATION, B.ORIGINE, "
+                               "B.RIB, B.IBAN, B.BIC, B.SEPA FROM BENEFICIAIRES_PAIEMENTS B JOIN ETABLISSEMENTS E ON "
+                               "E.ETABLISSEMENT_ID = B.ETABLISSEMENT_ID AND E.COMPTA_GENE = 'O' WHERE B.ORIGINE = 'C' OR "
+                               "B.NUMERO = '00000A' ORDER BY B.BENEFICIAIRE_PAIEMENT_ID"),
+                QStringLiteral("BENEFICIAIRE_PAIEMENT_ID"));
+}
+
+void TdmAssistBasculementLedrin::MAJDestPaiements() {
+    copierTable(*this, QStringLiteral("DESTINATAIRES_PAIEMENTS"),
+                {QStringLiteral("DESTINATAIRE_PAIEMENT_ID"), QStringLiteral("BENEFICIAIRE_PAIEMENT_ID"),
+                 QStringLiteral("MODE_PAIEMENT_ID"), QStringLiteral("LIBELLE"), QStringLiteral("RAISON_SOCIALE"),
+                 QStringLiteral("DOMICILIATION"), QStringLiteral("VILLE"), QStringLiteral("RIB"), QStringLiteral("IBAN"),
+                 QStringLiteral("BIC"), QStringLiteral("SEPA")},
+                QStringLiteral("SELECT D.DESTINATAIRE_PAIEMENT_ID, D.BENEFICIAIRE_PAIEMENT_ID, D.MODE_PAIEMENT_ID, D.LIBELLE, "
+                               "D.RAISON_SOCIALE, D.DOMICILIATION, D.VILLE, D.RIB, D.IBAN, D.BIC, D.SEPA FROM "
+                               "DESTINATAIRES_PAIEMENTS D JOIN BENEFICIAIRES_PAIEMENTS B ON B.BENEFICIAIRE_PAIEMENT_ID = "
+                               "D.BENEFICIAIRE_PAIEMENT_ID AND B.ORIGINE = 'C' JOIN ETABLISSEMENTS E ON E.ETABLISSEMENT_ID = "
+                               "B.ETABLISSEMENT_ID AND E.COMPTA_GENE = 'O' ORDER BY D.DESTINATAIRE_PAIEMENT_ID"),
+                QStringLiteral("DESTINATAIRE_PAIEMENT_ID"));
+}
+
+void TdmAssistBasculementLedrin::MAJAgencesBancaires() {
+    copierTable(*this, QStringLiteral("AGENCES_BANCAIRES"),
+                {QStringLiteral("AGENCE_BANCAIRE_ID"), QStringLiteral("CODE"), QStringLiteral("LIBELLE"),
+                 QStringLiteral("CODE_METROPOLE"), QStringLiteral("ORDRE_TRI")},
+                QStringLiteral("SELECT AGENCE_BANCAIRE_ID, CODE, LIBELLE, CODE_METROPOLE, ORDRE_TRI FROM AGENCES_BANCAIRES "
+                               "ORDER BY AGENCE_BANCAIRE_ID"),
+                QStringLiteral("AGENCE_BANCAIRE_ID"));
+}
+
+void TdmAssistBasculementLedrin::MAJVillesBancaires() {
+    copierTable(*this, QStringLiteral("VILLES_BANCAIRES"),
+                {QStringLiteral("VILLE_BANCAIRE_ID"), QStringLiteral("CODE"), QStringLiteral("LIBELLE")},
+                QStringLiteral("SELECT VILLE_BANCAIRE_ID, CODE, LIBELLE FROM VILLES_BANCAIRES ORDER BY VILLE_BANCAIRE_ID"),
+                QStringLiteral("VILLE_BANCAIRE_ID"));
+}
+
+void TdmAssistBasculementLedrin::MAJLettresRelances() {
+    Copie c;
+    c.table = QStringLiteral("LETTRES_RELANCES");
+    c.colonnes = {QStringLiteral("LETTRE_RELANCE_ID"), QStringLiteral("LIBELLE"), QStringLiteral("TEXTE")};
+    // The suite's own letter is the new year's already; a letter whose label the new year holds stays
+    // the new year's one (the editions find it by its label).
+    c.source = QStringLiteral("SELECT LETTRE_RELANCE_ID, LIBELLE, TEXTE FROM LETTRES_RELANCES WHERE LETTRE_RELANCE_ID <> 1 "
+                              "ORDER BY LETTRE_RELANCE_ID");
+    c.identifiant = QStringLiteral("LETTRE_RELANCE_ID");
+    c.blancsGardes = {QStringLiteral("TEXTE")};
+    c.ignorees = {1062};
+    Copier(ConnexionPour(QStringLiteral("qrLettresOLD")), ConnexionPour(QStringLiteral("qrInsertLettre")), c, MaxIdCopie);
+}
+
+void TdmAssistBasculementLedrin::MAJTrimestres() {
+    db::Connection& nouvelle = ConnexionPour(QStringLiteral("qrInsertTrimestre"));
+    const int an = static_cast<int>(db::ScalarInteger(nouvelle, QStringLiteral("SELECT ANNEE_EXERCICE FROM CONSTANTES")));
+    // The new base may hold terms of its creation: the change gives them the year's dates.
+    const struct {
+        int id;
+        QDate debut;
+        int rang;
+    } termes[] = {{1, QDate(an, 9, 2), 3}, {2, QDate(an, 1, 1), 1}, {3, QDate(an, 4, 15), 2}};
+    for (const auto& t : termes)
+        db::Run(nouvelle,
+                QStringLiteral("INSERT INTO TRIMESTRES (TRIMESTRE_ID, DEBUT, RANG) VALUES (:id, :d, :r) "
+                               "ON DUPLICATE KEY UPDATE DEBUT = VALUES(DEBUT), RANG = VALUES(RANG)"),
+                {{QStringLiteral("id"), t.id}, {QStringLiteral("d"), t.debut}, {QStringLiteral("r"), t.rang}});
 }
 
 void TdmAssistBasculementLedrin::MAJBordereauxCheques() {

@@ -14,16 +14,16 @@
 #include "platform/report/report.h"
 #include "torvane/rollover/pending_receivables.h"
 #include "torvane/rollover/pending_reports.h"
+#include "torvane/rollover/rollover_checks.h"
 
 namespace qor::torvane::rollover {
 
 class TdmAssistBasculement;
 
-// One cash-office authorisation (or receipt nature) of the wizard's grids.
-struct THabilVavuv {
-    QString Id, Etablissement, Regisseur, Compte;
-    QString Etat;  // "Oui", "Non", "O" or "N"
-    bool Visible = false;
+// An establishment of the opening balances and the number of the last entry put in its draft.
+struct TEcriture {
+    QString etablissement;
+    int brouillard = 0;
 };
 
 // A subdivided link account of the receivables and the user's answer.
@@ -35,6 +35,9 @@ struct TCptesSubdivises {
 
 class TdmAssistBasculementLedrin;
 
+// The new root followed by the number without as many first characters as the old root has.
+QString RemplacerRacine(const QString& numero, const QString& ancienneRacine, const QString& nouvelleRacine);
+
 // One step of the copy driver: when it runs and what it does.
 struct EtapeComptaGenerale {
     enum Quand { Toujours, SiNomenclatureReference, SiPrelevements, SiAssistantInitialise };
@@ -42,13 +45,6 @@ struct EtapeComptaGenerale {
     Quand quand;
     // Empty: the step carries nothing yet (its tables are not part of this base's schema).
     std::function<void(TdmAssistBasculementLedrin&)> faire;
-};
-
-// A check before the change of year: its code, whether it blocks, and what it finds.
-struct ControleBasculement {
-    QString code;
-    bool bloquant;
-    std::function<QStringList(TdmAssistBasculementLedrin&)> trouver;
 };
 
 class TdmAssistBasculementLedrin {
@@ -72,10 +68,63 @@ public:
     static const std::vector<EtapeComptaGenerale>& Etapes();
     // The names of the steps run, in order.
     QStringList MAJComptabiliteGenerale();
-    // The checks of the previous year (filled with the controls).
-    static const std::vector<ControleBasculement>& Controles();
+    // Test seam: after each step the driver ran, with its name.
+    std::function<void(const QString& etape)> ApresEtape;
+    // The previous base's receivables before 2015 get their pupil's establishment, once (its version
+    // row goes with the previous base's transaction).
+    void maj_creances();
+    // The general-accounting checks (none when the previous base keeps the budget accounts only),
+    // over the wizard's cash-office grids: true when one found something. RG14 and RG15 are made when
+    // the wizard chooses its pages and count in the non-blocking answer as last made.
+    bool ControlesBloquants(int typeBase, const std::vector<THabilVavuv>& habilA, const std::vector<THabilVavuv>& habilB,
+                            const std::vector<THabilVavuv>& habilC);
+    bool ControlesNonBloquants(const std::vector<THabilVavuv>& habilD);
+    bool ControleRG14();
+    bool ControleRG15();
+    const ResultatsControles& Resultats() const;
 
     void MAJBordereauxCheques();
+    // The payees of the accounting officer and the standing one, their recipients, the bank agencies
+    // and towns.
+    void MAJBenefPaiements();
+    void MAJDestPaiements();
+    void MAJAgencesBancaires();
+    void MAJVillesBancaires();
+    // The dunning letters but the suite's own, and the year's three school terms.
+    void MAJLettresRelances();
+    void MAJTrimestres();
+
+    // ---- the chart of accounts ----
+    // The new-year account of that establishment and number; false (both 0) when there is none.
+    bool CompteCGNouvBase(const QString& etablissement, const QString& numero, std::int64_t& compteRefId,
+                          std::int64_t& compteId);
+    // The new-year counterpart of a previous-year account (same establishment, same number); -1 when
+    // there is none.
+    std::int64_t CompteNouvBaseId(std::int64_t compteAncien);
+    // Every general-accounting establishment's accounts from the new plan and its previous accounts
+    // (an annex keeps 581 only of its cash accounts), then their link accounts.
+    void MAJPlanComptable();
+    void MAJComptesCG();
+    void MAJCompteAffectation();
+    // The accounts each establishment moves (its own, its support's, its agency's); a second run adds
+    // nothing.
+    void InitComptesMouvementes();
+
+    // The opening balances: per establishment, its 185 then its 5 accounts' debit then credit balances
+    // as entries balanced on its 890, numbered in its draft from 1. An establishment that has lines
+    // to balance and no 890 stops the change (EQorError naming it).
+    void MAJBilanEntree();
+
+    // ---- the receivables ----
+    // The subdivided receivable accounts and the user's answers (the wizard's grid).
+    std::vector<TCptesSubdivises> ListeSubdivisions;
+    // Re-creates the establishment's subdivisions of the current reference number under the former
+    // one's root, when that root exists in the new year.
+    void SubdivCompteExAnt(const QString& etablissement, const QString& courant, const QString& ancien);
+    // The receivables still to collect with their current versions (on the counterpart of their
+    // account allowed to carry receivables, else pending), their external revenues and their
+    // litigation editions.
+    void MAJCreances(const std::vector<TCptesSubdivises>& subdivisions);
 
     // The pending-payment reports over the previous base (their rows stay open with the module):
     // the agency's header, the previous year, `date` as the print date.

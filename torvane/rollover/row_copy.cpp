@@ -7,12 +7,6 @@ namespace qor::torvane::rollover {
 
 namespace {
 
-QString droite(const QString& s) {
-    int n = static_cast<int>(s.size());
-    while (n > 0 && s.at(n - 1).isSpace()) --n;
-    return s.left(n);
-}
-
 }  // namespace
 
 db::Value& Ligne::operator[](const QString& colonne) {
@@ -37,6 +31,12 @@ std::int64_t Ligne::Entier(const QString& colonne) const {
     return ok ? n : 0;
 }
 
+QString Droite(const QString& s) {
+    qsizetype n = s.size();
+    while (n > 0 && s.at(n - 1).isSpace()) --n;
+    return s.left(n);
+}
+
 db::Value ValeurChamp(const db::Field& f, bool garderBlancs) {
     if (f.IsNull()) return {};
     switch (f.DataType()) {
@@ -47,7 +47,7 @@ db::Value ValeurChamp(const db::Field& f, bool garderBlancs) {
     case db::FieldType::DateTime: return db::Value(f.AsDateTime());
     case db::FieldType::Boolean: return db::Value(f.AsBoolean());
     case db::FieldType::Blob: return db::Value(f.AsBytes());
-    default: return db::Value(garderBlancs ? f.AsString() : droite(f.AsString()));
+    default: return db::Value(garderBlancs ? f.AsString() : Droite(f.AsString()));
     }
 }
 

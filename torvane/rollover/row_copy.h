@@ -47,6 +47,9 @@ struct ResultatCopie {
 // Copies the rows; `maxId` becomes the largest of itself and every identifier read.
 ResultatCopie Copier(db::Connection& ancienne, db::Connection& nouvelle, const Copie& copie, std::int64_t& maxId);
 
+// The text without its trailing blanks, as the copies write text.
+QString Droite(const QString& s);
+
 // The value of a field as the copies carry it: integers, exact amounts, dates, text right-trimmed.
 db::Value ValeurChamp(const db::Field& f, bool garderBlancs = false);
 

@@ -20,12 +20,6 @@ const QString kTagAlias = QStringLiteral("TdmAssistBasculement.CreationOldAliasB
 
 QString texte(const std::exception& e) { return QString::fromUtf8(e.what()); }
 
-QString droite(const QString& s) {
-    int n = static_cast<int>(s.size());
-    while (n > 0 && s.at(n - 1).isSpace()) --n;
-    return s.left(n);
-}
-
 // The fixed control value of the currency settings, the same in every new base.
 const Currency kEuroCle = Currency::fromRaw(65596);  // 6.5596
 
@@ -147,6 +141,9 @@ bool TdmAssistBasculement::CreationOldAliasBDE() {
         QString raison;
         parametres_ = LireParametresAnterieurs(ini, dm_.ConnectionParams(), Specificites().annee, raison);
         if (!parametres_) log('I', raison, kTagAlias);
+        const QString an = QString::number(Specificites().annee - 1);
+        racinePilvo_ = ini.ReadString(QStringLiteral("PILVO") + an, QStringLiteral("TMP"));
+        racineLedrin_ = ini.ReadString(QStringLiteral("LEDRIN") + an, QStringLiteral("TMP"));
         return parametres_.has_value();
     } catch (const std::exception& e) {
         log('I', kPrefixe + texte(e), kTagAlias);
@@ -224,8 +221,8 @@ int TdmAssistBasculement::TypeDeBase() {
         bool bud = false, gen = false;
         auto q = db::OpenStatement(*ancienne_, QStringLiteral("SELECT COMPTA_BUD, COMPTA_GENE FROM ETABLISSEMENTS"));
         for (q->First(); !q->Eof(); q->Next()) {
-            bud = bud || droite(q->Fields(0).AsString()) == QLatin1String("O");
-            gen = gen || droite(q->Fields(1).AsString()) == QLatin1String("O");
+            bud = bud || Droite(q->Fields(0).AsString()) == QLatin1String("O");
+            gen = gen || Droite(q->Fields(1).AsString()) == QLatin1String("O");
         }
         regiesExistent_ = db::Exists(*ancienne_, QStringLiteral("SELECT 1 FROM REGIES"));
         typeBase_ = gen ? (bud ? kLesDeux : kComptaGenerale) : (bud ? kComptaBudgetaire : kAucune);
@@ -254,8 +251,8 @@ void TdmAssistBasculement::SauveVUREN(QStringList& liste) {
         auto q = db::OpenStatement(
             *ancienne_, QStringLiteral("SELECT ETABLISSEMENT_ID, COMPTA_BUD, COMPTA_GENE FROM ETABLISSEMENTS WHERE VUREN = 'O'"));
         for (q->First(); !q->Eof(); q->Next())
-            liste << droite(q->Fields(0).AsString()).leftJustified(8, QLatin1Char(' '), true) +
-                         droite(q->Fields(1).AsString()) + droite(q->Fields(2).AsString());
+            liste << Droite(q->Fields(0).AsString()).leftJustified(8, QLatin1Char(' '), true) +
+                         Droite(q->Fields(1).AsString()) + Droite(q->Fields(2).AsString());
         if (liste.isEmpty()) return;
         StartTransOLD();
         db::Run(*ancienne_, QStringLiteral("UPDATE ETABLISSEMENTS SET COMPTA_BUD = 'N', COMPTA_GENE = 'N' WHERE VUREN = 'O'"));
@@ -271,7 +268,7 @@ void TdmAssistBasculement::RestaurerVUREN(const QStringList& liste) {
                 QStringLiteral("UPDATE ETABLISSEMENTS SET COMPTA_BUD = :PILVO, COMPTA_GENE = :LEDRIN WHERE ETABLISSEMENT_ID = :ETAB"),
                 {{QStringLiteral("PILVO"), e.mid(8, 1)},
                  {QStringLiteral("LEDRIN"), e.mid(9, 1)},
-                 {QStringLiteral("ETAB"), droite(e.left(8))}});
+                 {QStringLiteral("ETAB"), Droite(e.left(8))}});
 }
 
 bool TdmAssistBasculement::TransactionOLDOuverte() const { return ancienne_->Connected() && ancienne_->InTransaction(); }
@@ -335,11 +332,11 @@ void TdmAssistBasculement::BasculerConstantes() {
                                "ANNEE_EXERCICE = :annee, EXERCICE = 'C', A_BASCULER = 'N', NB_DECIMALES = :dec, "
                                "seuil_marches = :seuil, MAX_NATURE_DEPENSE = :maxnat, FORMAT_DATE = :fmt"),
                 {{QStringLiteral("euro"), ValeurChamp(q->Fields(1))},
-                 {QStringLiteral("nomenc"), droite(nomenclature)},
+                 {QStringLiteral("nomenc"), Droite(nomenclature)},
                  {QStringLiteral("verrou"), nomenclature.trimmed().toUpper() == QLatin1String("O")
                                                 ? db::Value(QStringLiteral("O"))
                                                 : db::Value()},
-                 {QStringLiteral("metro"), droite(metropole)},
+                 {QStringLiteral("metro"), Droite(metropole)},
                  {QStringLiteral("sepa"), q->Fields(4).AsString()},
                  {QStringLiteral("d1"), ValeurChamp(q->Fields(5))},
                  {QStringLiteral("d2"), ValeurChamp(q->Fields(6))},
@@ -348,9 +345,9 @@ void TdmAssistBasculement::BasculerConstantes() {
                  {QStringLiteral("annee"), q->Fields(7).AsInteger() + 1},
                  {QStringLiteral("dec"), q->Fields(8).AsInteger()},
                  {QStringLiteral("seuil"), Currency::fromUnits(999999999)},
-                 {QStringLiteral("maxnat"), droite(metropole) == QLatin1String("E") ? q->Fields(9).AsCurrency()
+                 {QStringLiteral("maxnat"), Droite(metropole) == QLatin1String("E") ? q->Fields(9).AsCurrency()
                                                                                      : Currency::fromUnits(1500)},
-                 {QStringLiteral("fmt"), droite(q->Fields(10).AsString())}});
+                 {QStringLiteral("fmt"), Droite(q->Fields(10).AsString())}});
         MaxIdCopie = std::max<std::int64_t>(MaxIdCopie, q->Fields(0).AsLargeInt());
     }
 }
@@ -559,6 +556,60 @@ report::Report& TdmAssistBasculement::EditionExtourne() {
     listeExtourne_ = CreerListeExtourne(*tqEditionListeMandatsExtourne_, *tqEditionListeRecettesExtourne_, entete,
                                         MasqueMontantAnterieur(*ancienne_));
     return *listeExtourne_;
+}
+
+// ---- the checks before the change ----
+
+ContexteControles TdmAssistBasculement::ContexteDesControles() {
+    ContexteControles x;
+    x.ancienne = ancienne_.get();
+    x.exerciceAnterieur = Specificites().annee - 1;
+    x.racinePilvo = racinePilvo_;
+    x.racineLedrin = racineLedrin_;
+    x.dossierTravail = dm_.GetRepTransfertTemp();
+    x.codeMetropole = codeMetropole_;
+    return x;
+}
+
+bool TdmAssistBasculement::ExecuterControles(SectionControle section, bool bloquant,
+                                             const std::function<void(ContexteControles&)>& habil) {
+    ContexteControles x = ContexteDesControles();
+    if (habil) habil(x);
+    bool trouve = false;
+    for (const ControleBasculement& c : TableControles()) {
+        if (c.section != section || c.bloquant != bloquant) continue;
+        try {
+            trouve = controles_.Executer(x, c.code) || trouve;
+        } catch (const std::exception& e) {
+            if (bloquant) {
+                dm_.GererErreur(e, -1, 762, QStringLiteral("TdmAssistBasculementLedrin.Controle") + c.code);
+                throw;
+            }
+            // A check that only informs does not hold the change back.
+            dm_.GererErreur(e, 759, 762, QStringLiteral("TdmAssistBasculementLedrin.ControlesNonBloquants"));
+            return false;
+        }
+        for (const QString& a : controles_.Resultat(c.code).avis) log('W', kPrefixe + a, QStringLiteral("TdmAssistBasculement.Controles"));
+    }
+    return trouve;
+}
+
+bool TdmAssistBasculement::ControlesBloquantsPilvo(int type) {
+    if (type == kComptaGenerale) return false;
+    return ExecuterControles(SectionControle::ComptaBudgetaire, true);
+}
+
+bool TdmAssistBasculement::ControlesNonBloquantsPilvo(int type) {
+    if (type == kComptaGenerale) return false;
+    return ExecuterControles(SectionControle::ComptaBudgetaire, false);
+}
+
+bool TdmAssistBasculement::ControlesBloquantsRegies() {
+    return regiesExistent_ && ExecuterControles(SectionControle::Regies, true);
+}
+
+bool TdmAssistBasculement::ControlesNonBloquantsRegies() {
+    return regiesExistent_ && ExecuterControles(SectionControle::Regies, false);
 }
 
 }  // namespace qor::torvane::rollover

@@ -17,6 +17,7 @@
 #include "platform/db/connection.h"
 #include "platform/db/query.h"
 #include "platform/report/report.h"
+#include "torvane/rollover/rollover_checks.h"
 
 namespace qor::torvane::rollover {
 
@@ -70,6 +71,7 @@ public:
     bool Connecte() const;
     db::Connection& Ancienne() { return *ancienne_; }
     db::Connection& Nouvelle() { return dm_.MyConnection(); }
+    TdmMain& Main() { return dm_; }
     // The opening sequence: connect, reserve the base for this wizard (a server lock: a second wizard
     // is refused), check that nobody else works there, that it is initialised, lock it, read its
     // type and territory, hide its financial-statement establishments into `vuren`.
@@ -97,6 +99,28 @@ public:
     void StartTransOLD();
     void CommitTransOLD();
     void RollbackOLD();
+
+    // ---- the checks before the change ----
+    // The previous year's transfer roots (TMP of the budget and general-accounting programs' previous
+    // sections), read with the previous base's settings; tests set them.
+    void SetRacinesTransfert(const QString& pilvo, const QString& ledrin) {
+        racinePilvo_ = pilvo;
+        racineLedrin_ = ledrin;
+    }
+    // What the checks read: the previous base, the previous year, the roots and the work folder.
+    ContexteControles ContexteDesControles();
+    // Every check's result and list, kept by code.
+    ResultatsControles& Controles() { return controles_; }
+    // The budget checks (none when the previous base keeps the general accounts only) and the cash
+    // offices' (none without cash offices): true when one found something. A database error of a
+    // blocking check is logged and goes to the caller (the wizard then holds the year as blocked);
+    // a non-blocking one's is shown (759) and answers false.
+    bool ControlesBloquantsPilvo(int typeBase);
+    bool ControlesNonBloquantsPilvo(int typeBase);
+    bool ControlesBloquantsRegies();
+    bool ControlesNonBloquantsRegies();
+    // Runs a section's checks of one kind under those rules; `habil` fills the grids' rows.
+    bool ExecuterControles(SectionControle section, bool bloquant, const std::function<void(ContexteControles&)>& habil = {});
 
     // ---- the end of the change ----
     // The previous base becomes a past year; every write is idempotent (done again by the next start
@@ -145,6 +169,8 @@ private:
     QChar codeMetropole_;
     QStringList accesRestreints_;
     std::function<void()> avantVerrou_;
+    QString racinePilvo_, racineLedrin_;
+    ResultatsControles controles_;
     std::unique_ptr<db::Query> tqEditionListeMandatsExtourne_, tqEditionListeRecettesExtourne_;
     std::unique_ptr<report::Report> listeExtourne_;
 

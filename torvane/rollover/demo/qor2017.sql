@@ -1,7 +1,9 @@
 -- The closing base of the change-of-year demo: the suite's demo base brought back to 2017, with a
 -- financial-statement establishment, two open cash offices and a closed one, a restricted access,
--- suppliers of the year and the previous year's own.
-UPDATE CONSTANTES SET ANNEE_EXERCICE = 2017, EXERCICE = 'C', A_BASCULER = 'N', NOMENCLATURE_REFERENCE = 'R';
+-- suppliers of the year and the previous year's own; the general accounts on the reference chart, so
+-- that the accounts, receivables and opening balances are carried; a receivable of 2014 for the
+-- previous base's fix; an overpayment waiting for its receipt, which the checks report.
+UPDATE CONSTANTES SET ANNEE_EXERCICE = 2017, EXERCICE = 'C', A_BASCULER = 'N', NOMENCLATURE_REFERENCE = 'O';
 
 INSERT INTO ETABLISSEMENTS (ETABLISSEMENT_ID, ETAB_ID, PATRONYME, VILLE, COMPTA_GENE, COMPTA_BUD, LETTRE_ENCAISSEMENTS,
                             PAIEMENT_EX_ANT, VUREN)
@@ -28,3 +30,12 @@ INSERT INTO RESTRICTIONS_SERVICES (RESTRICTION_SERVICE_ID) VALUES (900501);
 INSERT INTO PROFILS (PROFIL_ID, LIBELLE, PREDEFINI, SPECIAL) VALUES (900601, '', 'N', 'N');
 INSERT INTO ACCEDE (UTILISATEUR_ID, ETABLISSEMENT_ID, PROFIL_ID, RESTRICTION_SERVICE_ID)
 VALUES (900401, '0750002B', 900601, 900501);
+
+-- A pupil's receivable of 2014 still owed, whose number carries its establishment.
+INSERT INTO CREANCES (CREANCE_ID, NUMERO, ORIGINE, ETABLISSEMENT_ID, EN_ATTENTE, EXERCICE, MONTANT_REALISE, NUMERO_ELEVE)
+VALUES (900701, '000001A', '1', '0750001A', 'N', 2014, 0, '1234567');
+INSERT INTO VERSIONS_CREANCES (VERSION_CREANCE_ID, CREANCE_ID, MONTANT_TOTAL, NO_VERSION, DEBITEUR)
+VALUES (900702, 900701, 45.5000, 1, 'FAMILLE MARTIN');
+-- An overpayment no receipt line takes: "Trop perçus non affectés" in the checks.
+INSERT INTO TROP_PERCUS (TROP_PERCU_ID, ETABLISSEMENT_ID, NUMERO, MONTANT, TIREUR, DATE_SAISIE)
+VALUES (900801, '0750001A', 900801, 12.0000, 'FAMILLE DUPONT', '2017-11-20');

@@ -566,6 +566,12 @@ TEST(Basculement, BasesDeDemonstration) {
     ASSERT_TRUE(annee.Ouvrir(vuren).InitTerminee);
     EXPECT_EQ(annee.Type(), kLesDeux);
     EXPECT_EQ(vuren, QStringList{"0750009VON"});
+    // As the wizard's opening: the nomenclature read, then the checks (the overpayment informs).
+    EXPECT_TRUE(ledrin.NomenclatureRef());
+    ledrin.ExistePrelevements();
+    ledrin.AssistantInitialise = true;
+    EXPECT_TRUE(ledrin.ControlesNonBloquants({}));
+    EXPECT_TRUE(annee.Controles().Trouve("RG25"));
     const ResultatBasculement r = Executer(*poste.dm, annee, ledrin, vuren);
     ASSERT_TRUE(r.reussi) << r.erreur.toStdString();
     EXPECT_TRUE(annee.AccesRestreints().contains("STAGIAIRE (0750002B)"));
@@ -587,7 +593,9 @@ TEST(Basculement, BasesDeDemonstration) {
                   {"ARTICLES", "CONCAT(COUNT(*), '/', COALESCE(SUM(PRIX_UNITAIRE), 0))"},
                   {"DESTINATAIRES", "COUNT(*)"},          {"SIGNATAIRES", "COUNT(*)"},
                   {"MINISTERE", "COUNT(*)"},              {"COLLECTIVITES", "COUNT(*)"},
-                  {"FOURNISSEURS_REGIES", "COUNT(*)"},    {"UTILISATEURS", "COUNT(*)"}};
+                  {"FOURNISSEURS_REGIES", "COUNT(*)"},    {"UTILISATEURS", "COUNT(*)"},
+                  {"ETAPES_CONTENTIEUX", "COUNT(*)"},     {"AGENCES_BANCAIRES", "COUNT(*)"},
+                  {"VILLES_BANCAIRES", "COUNT(*)"}};
     for (const Total& total : totaux) {
         SCOPED_TRACE(total.table);
         const QString sql =
@@ -609,6 +617,30 @@ TEST(Basculement, BasesDeDemonstration) {
         return lignes;
     };
     EXPECT_EQ(forme(nouvelle), forme(reference));
+    // The receivables still owed, with their amounts, read independently; the 2014 one fixed.
+    const char* owed =
+        "SELECT CONCAT(COUNT(*), '/', SUM(V.MONTANT_TOTAL), '/', SUM(C.MONTANT_REALISE)) FROM CREANCES C JOIN VERSIONS_CREANCES V "
+        "ON V.CREANCE_ID = C.CREANCE_ID AND V.ARCHIVE = 'N' AND V.ANNULEE = 'N' JOIN ETABLISSEMENTS E ON E.ETABLISSEMENT_ID = "
+        "C.ETABLISSEMENT_ID AND E.COMPTA_GENE = 'O' WHERE V.MONTANT_TOTAL <> C.MONTANT_REALISE";
+    EXPECT_EQ(valeur(*n, owed), valeur(*a, owed));
+    EXPECT_EQ(valeur(*a, "SELECT ETAB_ELEVE FROM CREANCES WHERE CREANCE_ID = 900701"), "0750001A");
+    // The payees of the accounting officer and the standing one, with their recipients.
+    EXPECT_EQ(valeur(*n, "SELECT COUNT(*) FROM BENEFICIAIRES_PAIEMENTS"),
+              valeur(*a, "SELECT COUNT(*) FROM BENEFICIAIRES_PAIEMENTS B JOIN ETABLISSEMENTS E ON E.ETABLISSEMENT_ID = "
+                         "B.ETABLISSEMENT_ID AND E.COMPTA_GENE = 'O' WHERE B.ORIGINE = 'C' OR B.NUMERO = '00000A'"));
+    EXPECT_EQ(valeur(*n, "SELECT COUNT(*) FROM DESTINATAIRES_PAIEMENTS"),
+              valeur(*a, "SELECT COUNT(*) FROM DESTINATAIRES_PAIEMENTS D JOIN BENEFICIAIRES_PAIEMENTS B ON "
+                         "B.BENEFICIAIRE_PAIEMENT_ID = D.BENEFICIAIRE_PAIEMENT_ID AND B.ORIGINE = 'C' JOIN ETABLISSEMENTS E "
+                         "ON E.ETABLISSEMENT_ID = B.ETABLISSEMENT_ID AND E.COMPTA_GENE = 'O'"));
+    EXPECT_EQ(valeur(*n, "SELECT NUMERO_ELEVE FROM CREANCES WHERE CREANCE_ID = 900701"), "34567");
+    // Every general-accounting establishment has its chart, and its opening balances balance on 890.
+    EXPECT_EQ(valeur(*n, "SELECT COUNT(*) FROM ETABLISSEMENTS E WHERE E.COMPTA_GENE = 'O' AND NOT EXISTS (SELECT 1 FROM "
+                         "COMPTES_CG C WHERE C.ETABLISSEMENT_ID = E.ETABLISSEMENT_ID AND C.NUMERO = '890')"),
+              "0");
+    EXPECT_EQ(valeur(*n, "SELECT COUNT(*) FROM (SELECT E.ECRITURE_ID FROM ECRITURES E JOIN LIGNES_ECRITURES L ON "
+                         "L.ECRITURE_ID = E.ECRITURE_ID WHERE E.BILAN_ENTREE = 'O' GROUP BY E.ECRITURE_ID HAVING "
+                         "SUM(COALESCE(L.DEBIT, 0)) <> SUM(COALESCE(L.CREDIT, 0))) X"),
+              "0");
     EXPECT_EQ(valeur(*n, "SELECT COUNT(*) FROM LIGNES_MENUS"), valeur(*ouvrir(reference), "SELECT COUNT(*) FROM LIGNES_MENUS"));
     qor::testing::ExpectBooksBalanced(*n);
     qor::testing::ExpectBooksBalanced(*a);
@@ -642,4 +674,106 @@ TEST(Extourne, ListeDesOrdresNonRealises) {
     EXPECT_TRUE(d.contains(" 45\n"));     // the liquidation number without its leading zeros
     EXPECT_TRUE(d.contains("FAMILLE DURAND"));
     EXPECT_TRUE(d.contains(" R  150.00\n"));
+}
+
+namespace {
+
+// Receivables before 2015 of the agency, owed still, for the previous base's fix and step 15.
+void CreancesAnciennes(const DeuxBases& b) {
+    auto a = ouvrir(b.ancienne);
+    a->Execute("SET SESSION foreign_key_checks = 0");
+    a->Execute("INSERT INTO CREANCES (CREANCE_ID, NUMERO, ORIGINE, ETABLISSEMENT_ID, EXERCICE, MONTANT_REALISE, NUMERO_ELEVE, "
+               "ETAB_ELEVE) VALUES (8101, '000001A', '1', '0760001A', 2014, 0, 'E1', 'ANCIEN'), "
+               "(8102, 'C2', '2', '0760001A', 2014, 0, NULL, 'ANCIEN'), (8103, 'C3', '1', '0760001A', 2016, 0, NULL, 'GARDE')");
+    a->Execute("INSERT INTO VERSIONS_CREANCES (VERSION_CREANCE_ID, CREANCE_ID, MONTANT_TOTAL, NO_VERSION) VALUES "
+               "(8201, 8101, 30, 1), (8202, 8102, 40, 1), (8203, 8103, 50, 1)");
+}
+
+QString sommesCreances(const QString& base) {
+    auto c = ouvrir(base);
+    QStringList r;
+    for (const char* t : {"CREANCES", "VERSIONS_CREANCES", "VERSIONS_BASE", "TRIMESTRES"}) {
+        auto q = db::OpenStatement(*c, QStringLiteral("CHECKSUM TABLE ") + QString::fromLatin1(t));
+        r << q->Fields(1).AsString();
+    }
+    return r.join(QLatin1Char(','));
+}
+
+}  // namespace
+
+TEST(Basculement, CorrectifDesCreancesAvant2015) {
+    DeuxBases b;
+    CreancesAnciennes(b);
+    auto a = ouvrir(b.ancienne);
+    a->Execute("INSERT INTO SACD_SANS_PJ (SACD_ID, ETABLISSEMENT_ID) VALUES ('0760002B', '0760001A')");
+    a->Execute("SET SESSION foreign_key_checks = 0");
+    a->Execute("INSERT INTO CREANCES (CREANCE_ID, NUMERO, ORIGINE, ETABLISSEMENT_ID, EXERCICE, NUMERO_ELEVE) VALUES "
+               "(8104, 'X', '1', '0760002B', 2014, 'E4'), (8105, 'X', '1', '0760002B', 2014, ''), "
+               "(8106, '0000099', '1', '0760001A', 2014, NULL)");
+    Assistant w(b);
+    ASSERT_TRUE(w.annee.Connexion());
+    w.ledrin.maj_creances();
+    const struct {
+        const char* nom;
+        int creance;
+        const char* etabEleve;
+    } cas[] = {
+        {"numéro portant l'établissement", 8101, "0760001A"}, {"origine 2", 8102, ""},
+        {"2016 garde le sien", 8103, "GARDE"},                {"SACD avec élève : son support", 8104, "0760001A"},
+        {"SACD sans élève", 8105, ""},                        {"numéro d'un autre", 8106, ""},
+    };
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.nom);
+        EXPECT_EQ(db::ScalarString(*a, "SELECT COALESCE(ETAB_ELEVE, '') FROM CREANCES WHERE CREANCE_ID = :c", {{"c", c.creance}}),
+                  c.etabEleve);
+    }
+    // Once: a base that holds the version is not written again.
+    a->Execute("UPDATE CREANCES SET ETAB_ELEVE = 'APRES' WHERE CREANCE_ID = 8102");
+    w.ledrin.maj_creances();
+    EXPECT_EQ(valeur(*a, "SELECT ETAB_ELEVE FROM CREANCES WHERE CREANCE_ID = 8102"), "APRES");
+}
+
+TEST(Basculement, TueEntreLesEtapes15Et16PuisRepris) {
+    // What an uninterrupted run gives (the bases are made afresh under the same names below).
+    QString temoin;
+    {
+        DeuxBases t;
+        CreancesAnciennes(t);
+        auto w = std::make_unique<Assistant>(t);
+        ASSERT_TRUE(w->annee.Ouvrir(w->vuren).BaseVerrouillee);
+        ASSERT_TRUE(Executer(*w->poste.dm, w->annee, w->ledrin, w->vuren).reussi);
+        w.reset();
+        temoin = sommesCreances(t.nouvelle);
+    }
+    DeuxBases b;
+    CreancesAnciennes(b);
+    const QString ancienneAvant = sommes(b.ancienne) + sommesCreances(b.ancienne);
+    const QString nouvelleAvant = sommes(b.nouvelle) + sommesCreances(b.nouvelle);
+    {
+        auto w = std::make_unique<Assistant>(b);
+        ASSERT_TRUE(w->annee.Ouvrir(w->vuren).InitTerminee);
+        w->ledrin.ApresEtape = [&](const QString& etape) {
+            if (etape != QLatin1String("MAJCreances")) return;
+            auto admin = qor::testing::TestDatabase::Instance().ConnectAdmin();
+            admin->Execute(QStringLiteral("KILL %1").arg(w->poste.conn().ConnectionId()));
+            admin->Execute(QStringLiteral("KILL %1").arg(w->annee.Ancienne().ConnectionId()));
+        };
+        EXPECT_FALSE(Executer(*w->poste.dm, w->annee, w->ledrin, w->vuren).reussi);
+    }
+    // Both bases as they were: the previous base's fix went with its version row.
+    EXPECT_EQ(sommes(b.nouvelle) + sommesCreances(b.nouvelle), nouvelleAvant);
+    EXPECT_EQ(sommes(b.ancienne) + sommesCreances(b.ancienne), ancienneAvant);
+    EXPECT_EQ(valeur(*ouvrir(b.ancienne), "SELECT COUNT(*) FROM VERSIONS_BASE WHERE VERSION = '15.9'"), "0");
+
+    // The second run gives what the uninterrupted one gave.
+    auto w = std::make_unique<Assistant>(b);
+    ASSERT_TRUE(w->annee.Ouvrir(w->vuren).BaseVerrouillee);
+    ASSERT_TRUE(Executer(*w->poste.dm, w->annee, w->ledrin, w->vuren).reussi);
+    EXPECT_EQ(valeur(w->poste.conn(), "SELECT @@foreign_key_checks"), "1");
+    w.reset();
+    EXPECT_EQ(sommesCreances(b.nouvelle), temoin);
+    EXPECT_EQ(valeur(*ouvrir(b.nouvelle), "SELECT COUNT(*) FROM CREANCES"), "3");
+    EXPECT_EQ(valeur(*ouvrir(b.ancienne), "SELECT ETAB_ELEVE FROM CREANCES WHERE CREANCE_ID = 8101"), "0760001A");
+    qor::testing::ExpectBooksBalanced(*ouvrir(b.nouvelle));
+    qor::testing::ExpectBooksBalanced(*ouvrir(b.ancienne));
 }
