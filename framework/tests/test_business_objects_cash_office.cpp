@@ -59,7 +59,7 @@ class CashOffice : public ::testing::Test {
             "(103, '0750001A', 74, '5111', 'Chèques à encaisser'), (104, '0750001A', 75, '5112', 'Cartes "
             "bancaires')"));
         c->Execute(QStringLiteral(
-            "INSERT INTO FONCTION_COMPTE (COMPTE_REFERENCE_ID, FONCTION_ID) VALUES (78, 'CAISS'), "
+            "INSERT IGNORE INTO FONCTION_COMPTE (COMPTE_REFERENCE_ID, FONCTION_ID) VALUES (78, 'CAISS'), "
             "(77, 'DEPTR'), (74, 'CHEQB'), (74, 'BORD'), (75, 'CBR')"));
     }
 

@@ -375,13 +375,13 @@ TEST(Controles, ComptabiliteBudgetaireEtRegies) {
          {regie, "INSERT INTO REGIES_COMPTES (VAVUV_COMPTE_ID, VAVUV_ID, NUMERO, DEBIT, CREDIT) VALUES (1, 1, '5112', 20, 0)"},
          true, {}},
         {"compte de sens C soldé ; 531 et 5112 jamais", "ComptesVavuvNonSoldes",
-         {regie, "INSERT INTO NOMENCLATURE_REGIES (NUMERO, LIBELLE, SENS) VALUES ('7067', 'VENTES', 'C'), ('531', 'CAISSE', 'D'), "
+         {regie, "INSERT IGNORE INTO NOMENCLATURE_REGIES (NUMERO, LIBELLE, SENS) VALUES ('7067', 'VENTES', 'C'), ('531', 'CAISSE', 'D'), "
                  "('5112', 'CHEQUES', 'D')",
           "INSERT INTO REGIES_COMPTES (VAVUV_COMPTE_ID, VAVUV_ID, NUMERO, DEBIT, CREDIT) VALUES (1, 1, '7067', 10, 10), "
           "(2, 1, '531', 5, 0), (3, 1, '5112', 5, 0)"},
          false, {}},
         {"compte de sens C non soldé", "ComptesVavuvNonSoldes",
-         {regie, "INSERT INTO NOMENCLATURE_REGIES (NUMERO, LIBELLE, SENS) VALUES ('7067', 'VENTES', 'C')",
+         {regie, "INSERT IGNORE INTO NOMENCLATURE_REGIES (NUMERO, LIBELLE, SENS) VALUES ('7067', 'VENTES', 'C')",
           "INSERT INTO REGIES_COMPTES (VAVUV_COMPTE_ID, VAVUV_ID, NUMERO, DEBIT, CREDIT) VALUES (1, 1, '7067', 0, 10)"},
          true,
          {"Seuls les comptes de compte courant ou d'avances peuvent ne pas être soldés. La régie concernée est :",

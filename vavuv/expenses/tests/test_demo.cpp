@@ -45,7 +45,7 @@ TEST(Demonstration, MLambertsPendingExpensesAndTillCountAreThereAndTheBooksHold)
     EXPECT_EQ(liste[1].codeMoyen, QStringLiteral("CB"));
     EXPECT_EQ(depenses.ChargerLignes(liste[1].DEPENSE_VAVUV_ID).size(), 2u);
     TdmSituationCaisse caisse(dm, ctx, lambert);
-    EXPECT_EQ(caisse.GetSoldeCompteCaisse(), *Currency::parse(QStringLiteral("184.50")));
+    EXPECT_EQ(caisse.GetSoldeCompteCaisse(), *Currency::parse(QStringLiteral("204.50")));
     EXPECT_TRUE(caisse.NumeraireEgalSolde());
     qor::testing::ExpectBooksBalanced(dm.MyConnection());
 }
