@@ -238,6 +238,11 @@ bool TSessionInstallation::InstallerAppli(TAppliTarsk& a) {
         journaliser(QStringLiteral("Echec : ") + e.texte());
         nettoyer();
         return false;
+    } catch (const std::exception& e) {
+        // Whatever else failed (a store, a path the parameter set cannot name) fails the entry, told.
+        journaliser(QStringLiteral("Echec : ") + QString::fromUtf8(e.what()));
+        nettoyer();
+        return false;
     }
     nettoyer();
     return true;
