@@ -586,8 +586,7 @@ int TfrmDetailMemoireHisto::ShowCreateModal(TfrmVisuHistMemoires& liste, int mod
 
 void TfrmDetailMemoireHisto::AfficherDocument(std::int64_t id, bool rectificatif, bool rejete) {
     // A fresh read: what other users committed.
-    dmMain()->StartTrans(false);
-    dmMain()->Rollback();
+    dmMain()->RafraichirInstantane();
     const auto lignes = rectificatif ? liste_.Module().ChargerInfosRectificatif(id) : liste_.Module().ChargerInfosMemoire(id);
     lvPrestations->setRowCount(0);
     if (lignes.empty()) return;

@@ -225,8 +225,7 @@ void TfrmVisuBordereauxDAO::ActionReEditionExecute() {
 
 void TfrmVisuBordereauxDAO::ActionActualiserExecute() {
     // A fresh read: what other users committed meanwhile.
-    dmMain()->StartTrans(false);
-    dmMain()->Rollback();
+    dmMain()->RafraichirInstantane();
     ReconstruireArbre(noeudCourant());
 }
 
