@@ -357,6 +357,8 @@ void TSessionInstallation::commandeExterne(TComposant& c, const QString& command
         QStringLiteral("KLV_INST_TEMP=") + temporaire_,
         QStringLiteral("KLV_INST_CODE=") + cat_.Code(),
         QStringLiteral("KLV_INST_SECRET_MAINT=") + CheminSecretMaintenance(inst(), *cat_.parametres),
+        // The machine's store, where an installed program's settings are named.
+        QStringLiteral("KLV_INST_REGISTRE=") + inst().MagasinMachine(),
     };
     const int code = ExecuterEtAttendre(local, mots, environnement, false);
     if (lireJournal && QFileInfo::exists(journal)) {
