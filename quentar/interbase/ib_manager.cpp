@@ -4,14 +4,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QRegularExpression>
 
 #include <algorithm>
-#include <csignal>
 #include <cstring>
 
 #include "platform/config/ini_file.h"
+#include "platform/firebird/tool_run.h"
 #include "platform/file/whole_file.h"
 
 namespace qor::quentar::interbase {
@@ -140,54 +139,29 @@ bool TIbManager::lancer(const QString& libelle, const QString& outil, const QStr
     enCours_ = true;
     if (debut) debut(libelle);
 
-    QProcess p;
-    p.setProgram(programme);
-    p.setArguments(arguments);
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("ISC_USER"), utilisateur);
-    env.insert(QStringLiteral("ISC_PASSWORD"), motDePasse);
-    p.setProcessEnvironment(env);
-    p.setProcessChannelMode(QProcess::MergedChannels);
-    p.start();
-    int code = -1;
-    if (!p.waitForStarted()) {
+    firebird::LancementOutil l;
+    l.programme = programme;
+    l.arguments = arguments;
+    l.utilisateur = utilisateur;
+    l.motDePasse = motDePasse;
+    l.entree = entree;
+    l.sortie = [&](const QString& texte) {
+        const int avant = int(sortie_.Lignes().size());
+        sortie_.AjouterTexte(texte);
+        if (suivi)
+            for (int i = std::max(0, avant - 1); i < sortie_.Lignes().size(); ++i) suivi(sortie_.Lignes()[i]);
+    };
+    l.annuler = [this] { return annule_.load(); };
+    l.pendant = [] { QCoreApplication::processEvents(); };
+    const firebird::FinOutil f = firebird::LancerOutil(l);
+    if (!f.demarre) {
         enCours_ = false;
         sortie_.Ajouter(QStringLiteral("Echec du Create Process"));
         if (fin) fin(false, libelle);
         return echec(QStringLiteral("Echec du Create Process"));
     }
-    p.write(entree);
-    p.closeWriteChannel();
-    QString enAttente;
-    auto lire = [&] {
-        enAttente += QString::fromLocal8Bit(p.readAll());
-        const qsizetype finLigne = std::max({enAttente.lastIndexOf(QLatin1Char('\n')), enAttente.lastIndexOf(QLatin1Char('\r'))});
-        if (finLigne < 0) return;
-        const QString complet = enAttente.left(finLigne + 1);
-        enAttente = enAttente.mid(finLigne + 1);
-        const int avant = int(sortie_.Lignes().size());
-        sortie_.AjouterTexte(complet);
-        if (suivi)
-            for (int i = std::max(0, avant - 1); i < sortie_.Lignes().size(); ++i) suivi(sortie_.Lignes()[i]);
-    };
-    bool signale = false;
-    while (p.state() != QProcess::NotRunning) {
-        p.waitForReadyRead(50);
-        lire();
-        if (annule_ && !signale) {
-            ::kill(pid_t(p.processId()), SIGINT);
-            signale = true;
-        }
-        QCoreApplication::processEvents();
-    }
-    lire();
-    if (!enAttente.trimmed().isEmpty()) sortie_.AjouterTexte(enAttente);
-    if (p.exitStatus() == QProcess::NormalExit) {
-        code = p.exitCode();
-        sortie_.Ajouter(QString::number(code));
-    } else {
-        sortie_.Ajouter(QStringLiteral("Sans résultat"));
-    }
+    const int code = f.normale ? f.code : -1;
+    sortie_.Ajouter(f.normale ? QString::number(code) : QStringLiteral("Sans résultat"));
     enCours_ = false;
     int resultat = ResultatOutil(code, outil, sortie_);
     if (annule_) resultat = -1;  // a stopped tool never counts as done, whatever it answered

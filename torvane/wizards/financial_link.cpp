@@ -2,14 +2,13 @@
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
-#include <QProcessEnvironment>
 
 #include "framework/message_dialog.h"
 #include "platform/config/ini_file.h"
 #include "platform/config/settings_store.h"
 #include "platform/db/statement.h"
 #include "platform/file/whole_file.h"
+#include "platform/firebird/tool_run.h"
 #include "platform/zip/zip_archive.h"
 #include "torvane/shell/torvane_program.h"
 #include "torvane/wizards/account_deletion.h"
@@ -166,18 +165,16 @@ void TdmAssistLiaisonVureWin::gbak(const QStringList& arguments, int attenteMs, 
                       mtWarning, mbOKOnly, 0);
         return;
     }
-    QProcess p;
     // The account reaches gbak through its own environment only, never its arguments or the log.
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("ISC_USER"), p_.utilisateur);
-    env.insert(QStringLiteral("ISC_PASSWORD"), p_.motDePasse);
-    p.setProcessEnvironment(env);
-    p.setProcessChannelMode(QProcess::MergedChannels);
-    p.start(programme, arguments);
-    const bool fini = p.waitForFinished(attenteMs < 0 ? -1 : attenteMs);
-    if (!fini) p.kill(), p.waitForFinished(5000);
-    derniere_.code = fini && p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    derniere_.sortie = QString::fromLocal8Bit(p.readAll());
+    firebird::LancementOutil l;
+    l.programme = programme;
+    l.arguments = arguments;
+    l.utilisateur = p_.utilisateur;
+    l.motDePasse = p_.motDePasse;
+    l.attenteMs = attenteMs;
+    const firebird::FinOutil f = firebird::LancerOutil(l);
+    derniere_.code = f.normale ? f.code : -1;
+    derniere_.sortie = f.sortie;
     dm_.Log('I', QStringLiteral("gbak ") + arguments.join(QLatin1Char(' ')) + QStringLiteral(" : ") + QString::number(derniere_.code),
             QStringLiteral("TdmAssistLiaisonVureWin.gbak"));
     if (derniere_.code != 0) throw EGbakLiaison(dm_.GetMessageTexte(messageEchec).toStdString());
