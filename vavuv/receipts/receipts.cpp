@@ -588,12 +588,13 @@ std::unique_ptr<report::Report> TdmRecetteRegisseur::ImprimerRecettesEnAttente(c
         double x, w;
         bool montant;
     };
+    // Headings on two lines where one would not hold them.
     const Colonne cols[] = {{"Num.", "NUMERO", 0, 12, false},        {"Date", "DATE", 12, 20, false},
-                            {"Montant Total", "TOTAL", 32, 26, true}, {"Moyen de règlement", "MOYEN", 58, 22, false},
-                            {"Tireur", "TIREUR", 80, 44, false},      {"Numéro de chèque", "CHEQUE", 124, 26, false},
+                            {"Montant Total", "TOTAL", 32, 26, true}, {"Moyen de\nrèglement", "MOYEN", 58, 22, false},
+                            {"Tireur", "TIREUR", 80, 44, false},      {"Numéro de\nchèque", "CHEQUE", 124, 26, false},
                             {"Créance", "CREANCE", 150, 26, false},   {"Trim.", "TRIM", 176, 10, false},
-                            {"Nature de recettes", "NATURE", 186, 22, false}, {"Montant", "MONTANT", 208, 24, true},
-                            {"Référence", "REFERENCE", 232, 38, false}, {"Rec. Ext.", "EXTERNE", 270, 12, false}};
+                            {"Nature de\nrecettes", "NATURE", 186, 22, false}, {"Montant", "MONTANT", 208, 24, true},
+                            {"Référence", "REFERENCE", 232, 38, false}, {"Rec.\nExt.", "EXTERNE", 270, 12, false}};
     Band& tete = rep->addBand(BandKind::PageHeader);
     double y = 0;
     tete.addText(sousTitre, QRectF(0, 0, 282, h)).setAlignment(Qt::AlignHCenter);

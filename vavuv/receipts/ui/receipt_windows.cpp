@@ -139,11 +139,21 @@ void TfrmVisuRecetteRegisseur::PreparerRecherche() {
 }
 
 void TfrmVisuRecetteRegisseur::RefreshData() {
-    RelireListe([this] { dsGrilleVisu->SetDataset(&dm_->OuvrirListeRecettes(Filtre())); });
+    RelireListe([this] {
+        db::Query& q = dm_->OuvrirListeRecettes(Filtre());
+        q.FieldByName(QStringLiteral("MONTANT")).SetOnGetText([](const db::Field& f) {
+            return f.IsNull() ? QString() : MontantToStr(f.AsCurrency());
+        });
+        dsGrilleVisu->SetDataset(&q);
+    });
     static const char* titres[] = {"", "Numéro", "Tireur", "Montant", "Moyen règlement", "Date", "N° chèque"};
     for (int c = 0; c < 7; ++c) dsGrilleVisu->SetColumnTitle(c, QString::fromUtf8(titres[c]));
     dsGrilleVisu->SetColumnAlignment(3, Qt::AlignRight | Qt::AlignVCenter);
     for (int c = 0; c < dsGrilleVisu->columnCount(); ++c) DBGrid_VisuListe->setColumnHidden(c, c == 0 || c > 6);
+    const QFontMetrics fm(DBGrid_VisuListe->font());
+    const int largeurs[] = {0, 8, 0, 14, 16, 12, 17};
+    for (int c = 1; c < 7; ++c)
+        if (largeurs[c]) DBGrid_VisuListe->setColumnWidth(c, LargeurColonne(fm, largeurs[c], QString::fromUtf8(titres[c])));
     SetColumnToResize(2);
     RedimensionnerColonne();
     dsGrilleVisuDataChange();
@@ -299,11 +309,13 @@ TfrmDetailSaisieRecette::TfrmDetailSaisieRecette(TdmRecetteRegisseur& dm, TFormA
     sgLignesRecette->setHorizontalHeaderLabels(
         {QString(), QStringLiteral("Créance "), QStringLiteral("Nature Recette"), QStringLiteral("Référence"), QStringLiteral("Montant")});
     sgLignesRecette->setColumnHidden(0, true);
-    sgLignesRecette->setColumnWidth(1, 120);
+    sgLignesRecette->setColumnWidth(1, LargeurColonne(QFontMetrics(sgLignesRecette->font()), 14, QStringLiteral("Créance ")));
     sgLignesRecette->setColumnWidth(2, 100);
     sgLignesRecette->setColumnWidth(3, 172);
     sgLignesRecette->horizontalHeader()->setStretchLastSection(true);
     sgLignesRecette->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    sgLignesRecette->setWordWrap(false);
+    sgLignesRecette->verticalHeader()->hide();
     sgLignesRecette->setSelectionBehavior(QAbstractItemView::SelectRows);
     sgLignesRecette->setSelectionMode(QAbstractItemView::SingleSelection);
     sgLignesRecette->setContextMenuPolicy(Qt::ActionsContextMenu);
@@ -367,6 +379,11 @@ TfrmDetailSaisieRecette::TfrmDetailSaisieRecette(TdmRecetteRegisseur& dm, TFormA
     initialiser();
     choisirMoyen();
     menu();
+}
+
+void TfrmDetailSaisieRecette::FormShow() {
+    edMontant->setFocus();
+    edMontant->selectAll();
 }
 
 int TfrmDetailSaisieRecette::rangeeCourante() const {
@@ -699,9 +716,17 @@ TfrmDetailLigneRecetteVavuv::TfrmDetailLigneRecetteVavuv(TdmRecetteRegisseur& dm
                                                  QStringLiteral("Adresse 1"), QStringLiteral("Adresse 2"), QStringLiteral("Code postal"),
                                                  QStringLiteral("Ville")});
     DBGrilleCreances->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    DBGrilleCreances->setWordWrap(false);
+    DBGrilleCreances->verticalHeader()->hide();
+    {
+        const QFontMetrics fm(DBGrilleCreances->font());
+        const int largeurs[] = {15, 9, 24, 4, 13, 24, 24, 24, 8, 20};
+        for (int c = 0; c < 10; ++c)
+            DBGrilleCreances->setColumnWidth(c, LargeurColonne(fm, largeurs[c], DBGrilleCreances->horizontalHeaderItem(c)->text()));
+    }
     DBGrilleCreances->setSelectionBehavior(QAbstractItemView::SelectRows);
     DBGrilleCreances->setSelectionMode(QAbstractItemView::SingleSelection);
-    l->addWidget(DBGrilleCreances, 1);
+    l->addWidget(DBGrilleCreances, 100);
     auto* f = new QGridLayout;
     edRefEnc = new QLineEdit(PanelDetail);
     edRefEnc->setMaxLength(30);
@@ -719,6 +744,7 @@ TfrmDetailLigneRecetteVavuv::TfrmDetailLigneRecetteVavuv(TdmRecetteRegisseur& dm
     f->addWidget(edMontant, 2, 1);
     f->addWidget(cbRecetteExterne, 2, 2);
     l->addLayout(f);
+    l->addStretch(1);
     // Abroad there are no external receipts.
     cbRecetteExterne->setVisible(dm_.Contexte().codeMetropole != QLatin1Char('E'));
 
@@ -764,6 +790,17 @@ TfrmDetailLigneRecetteVavuv::TfrmDetailLigneRecetteVavuv(TdmRecetteRegisseur& dm
         travail_.vavuvCompteId = d.vavuvCompteId;
     }
     Charger();
+}
+
+void TfrmDetailLigneRecetteVavuv::FormShow() {
+    if (rbAvecCreance->isChecked() && cbNumero->currentText().size() == 6 && cbNumero->isEnabled()) {
+        cbNumero->setFocus();
+        cbNumero->lineEdit()->setCursorPosition(6);
+    } else if (rbAvecCreance->isChecked()) {
+        cbNumero->setFocus();
+    } else {
+        cbNatureRecette->setFocus();
+    }
 }
 
 const CreanceOfferte* TfrmDetailLigneRecetteVavuv::creance(const QString& numero) const {

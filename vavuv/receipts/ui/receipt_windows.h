@@ -115,6 +115,10 @@ class TfrmDetailSaisieRecette : public TfrmCModeleDetailAppliquer {
     // The line dialog's run (tests drive it instead of showing it modally).
     std::function<int(TfrmDetailLigneRecetteVavuv&)> executerLigne;
 
+  protected:
+    // The cashier starts with the amount.
+    void FormShow() override;
+
   private:
     TdmRecetteRegisseur& dm_;
     TRecette recette_;
@@ -174,6 +178,10 @@ class TfrmDetailLigneRecetteVavuv : public TfrmCModeleDetailAppliquer {
     QLineEdit* cbCompte;
     TCEdit* edMontant;
     QCheckBox* cbRecetteExterne;
+
+  protected:
+    // A number's first six characters waiting for the rest take the focus, the caret after them.
+    void FormShow() override;
 
   private:
     TdmRecetteRegisseur& dm_;

@@ -295,6 +295,7 @@ TEST_F(FenetresRecettes, TheFiltersListAndPrintTheChosenReceipts) {
         return t.join(QLatin1Char(','));
     };
     EXPECT_EQ(tireurs(), QStringLiteral("DURAND,MARTIN,ABEL"));
+    EXPECT_EQ(w.dsGrilleVisu->index(1, 3).data().toString(), qor::MontantToStr(M(25)));  // as amounts are shown
     w.cbTri->setCurrentIndex(2);
     EXPECT_EQ(tireurs(), QStringLiteral("ABEL,DURAND,MARTIN"));
     w.cbSelection->setCurrentIndex(1);  // a means: the box offers those of pending receipts
