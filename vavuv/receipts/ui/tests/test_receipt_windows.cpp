@@ -8,11 +8,13 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QTimer>
 
 #include "db/testing/books_balanced.h"
 #include "framework/globals.h"
 #include "framework/message_dialog.h"
 #include "framework/tools.h"
+#include "framework/ui/bank_windows.h"
 #include "platform/report/report.h"
 #include "vavuv/receipts/ui/receipt_windows.h"
 #include "vavuv/receptions/tests/support_creances.h"
@@ -320,4 +322,36 @@ TEST_F(FenetresRecettes, TheFiltersListAndPrintTheChosenReceipts) {
     EXPECT_EQ(titre, QStringLiteral("Aperçu/Impression des recettes saisies"));
     EXPECT_EQ(lignesImprimees, 2);
     EXPECT_EQ(TdmRecetteRegisseur::SousTitre(w.Filtre(), QString()), QStringLiteral("Montant ") + qor::MontantToStr(M(10)));
+}
+
+// A branch typed in the receipt dialog that the list does not hold: asked (255), created through the
+// bank list's own dialog with the typed text as its label, and chosen; No empties the box.
+TEST_F(FenetresRecettes, ABranchTypedInTheReceiptIsCreatedOnTheSpot) {
+    Sql(QStringLiteral("UPDATE MOYENS_REGLEMENTS_REGIES SET MOYEN_REGLEMENT_REFERENCE_ID = 'CBENC' WHERE MOYEN_REGLEMENT_VAVUV_ID = %1").arg(kChq));
+    Sql("DELETE FROM AGENCES_BANCAIRES WHERE CODE = 'CAL'");
+    TdmRecetteRegisseur dm(*poste.dm, Contexte(), regie());
+    TfrmDetailSaisieRecette r(dm, qor::fmAjout);
+    moyen(r, "CHQ");
+    ASSERT_TRUE(r.cbAgencesBancaire->isEnabled());  // a cheque to the treasury with its slip
+    r.cbAgencesBancaire->setEditText(QStringLiteral("CREDIT AGRICOLE LYON"));
+    box.QueueAnswer(qor::mrNo);
+    r.QuitterLieuBancaire(true);
+    EXPECT_TRUE(r.cbAgencesBancaire->currentText().isEmpty());
+    r.cbAgencesBancaire->setEditText(QStringLiteral("credit agricole lyon"));
+    box.QueueAnswer(qor::mrYes);
+    QString libelle;
+    QTimer::singleShot(0, [&] {
+        auto* d = qobject_cast<qor::TfrmDetailAgencesBancaires*>(QApplication::activeModalWidget());
+        if (!d) return;
+        libelle = d->edLibelle->text();
+        d->edCode->setText(QStringLiteral("cal"));
+        d->btOK->click();
+    });
+    r.QuitterLieuBancaire(true);
+    EXPECT_TRUE(box.Last().text.startsWith(QStringLiteral("L'agence bancaire n'existe pas."))) << qPrintable(box.Last().text);
+    EXPECT_EQ(libelle, QStringLiteral("CREDIT AGRICOLE LYON"));
+    EXPECT_EQ(Texte("SELECT CONCAT(CODE, '|', LIBELLE, '|', CODE_METROPOLE) FROM AGENCES_BANCAIRES WHERE CODE = 'CAL'"),
+              QStringLiteral("CAL|CREDIT AGRICOLE LYON|M"));
+    EXPECT_EQ(r.cbAgencesBancaire->currentText(), QStringLiteral("CREDIT AGRICOLE LYON"));
+    Sql("DELETE FROM AGENCES_BANCAIRES WHERE CODE = 'CAL'");
 }
