@@ -376,6 +376,11 @@ TfrmDetailSaisieRecette::TfrmDetailSaisieRecette(TdmRecetteRegisseur& dm, TFormA
     SetFormAcces(mode);
     AppliquerFormAcces();
     setWindowTitle(windowTitle() + QStringLiteral("d'une Recette régisseur"));
+    if (mode == fmVisualisation) {
+        // Viewed, the receipt is read-only but its lines still open, in view.
+        PanelDetail->setEnabled(true);
+        for (QWidget* w : std::initializer_list<QWidget*>{edMontant, cbTireur, cbMoyenReglement, gbBordereau}) w->setEnabled(false);
+    }
     initialiser();
     choisirMoyen();
     menu();

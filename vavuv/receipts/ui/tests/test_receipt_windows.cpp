@@ -291,6 +291,23 @@ TEST_F(FenetresRecettes, TheFiltersListAndPrintTheChosenReceipts) {
     w.SetFormMode(qor::fmReadOnly);
     EXPECT_FALSE(w.ActionAjouter->isEnabled());
     EXPECT_TRUE(w.ActionVisualiser->isEnabled());
+    // Viewed: nothing to change, but its line opens, in view.
+    bool vue = false;
+    w.executer = [&](QDialog& d) {
+        auto& r = static_cast<TfrmDetailSaisieRecette&>(d);
+        EXPECT_FALSE(r.edMontant->isEnabled());
+        EXPECT_FALSE(r.ActionAjouter->isEnabled());
+        r.sgLignesRecette->selectRow(0);
+        r.executerLigne = [&](TfrmDetailLigneRecetteVavuv& l) {
+            vue = true;
+            EXPECT_FALSE(l.btOk->isVisibleTo(&l));
+            return 0;
+        };
+        r.OuvrirLigne(qor::fmVisualisation);
+        return 0;
+    };
+    w.ActionVisualiser->trigger();
+    EXPECT_TRUE(vue);
     const auto tireurs = [&] {
         QStringList t;
         for (int i = 0; i < w.dsGrilleVisu->rowCount(); ++i) t << w.dsGrilleVisu->index(i, 2).data().toString();
