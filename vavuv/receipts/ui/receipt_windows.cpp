@@ -219,7 +219,9 @@ void TfrmVisuRecetteRegisseur::Delete() {
     const std::int64_t suivant = GetIdSuivant();
     try {
         dm_->Supprimer(id, compteCourant(), montantCourant());
-    } catch (const ERecetteRefusee& e) {
+    } catch (const EQorError& e) {
+        // Refused (changed meanwhile, on a slip, a posting the account's rules refuse): nothing
+        // was written.
         MessageDlgQOR(e.Message(), mtWarning, mbOKOnly, 0);
         RefreshData();
         return;
