@@ -86,6 +86,8 @@ class TfrmDetailSaisieRecette : public TfrmCModeleDetailAppliquer {
     // Leaving the agency (or town) box with a text not in the list: asks to create it (255, 256).
     void QuitterLieuBancaire(bool agence);
     void RemplirListeView();
+    // Reads the branches and towns again; the chosen ones stay.
+    void remplirLieux();
 
     TCEdit* edMontant;
     QLineEdit* edNumero;
@@ -133,7 +135,6 @@ class TfrmDetailSaisieRecette : public TfrmCModeleDetailAppliquer {
     void choisirMoyen();
     void aEditer();
     void banqueParDefaut();
-    void remplirLieux();
     std::int64_t idLieu(bool agence) const;
     void choisirLieu(bool agence, std::int64_t id);
     int rangeeCourante() const;

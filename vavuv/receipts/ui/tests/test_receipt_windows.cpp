@@ -342,7 +342,8 @@ TEST_F(FenetresRecettes, TheFiltersListAndPrintTheChosenReceipts) {
 }
 
 // A branch typed in the receipt dialog that the list does not hold: asked (255), created through the
-// bank list's own dialog with the typed text as its label, and chosen; No empties the box.
+// bank list's own dialog with the typed text as its label, and chosen; No empties the box. The
+// drawer's next cheque proposes the branch and town of his last one.
 TEST_F(FenetresRecettes, ABranchTypedInTheReceiptIsCreatedOnTheSpot) {
     Sql(QStringLiteral("UPDATE MOYENS_REGLEMENTS_REGIES SET MOYEN_REGLEMENT_REFERENCE_ID = 'CBENC' WHERE MOYEN_REGLEMENT_VAVUV_ID = %1").arg(kChq));
     Sql("DELETE FROM AGENCES_BANCAIRES WHERE CODE = 'CAL'");
@@ -370,5 +371,27 @@ TEST_F(FenetresRecettes, ABranchTypedInTheReceiptIsCreatedOnTheSpot) {
     EXPECT_EQ(Texte("SELECT CONCAT(CODE, '|', LIBELLE, '|', CODE_METROPOLE) FROM AGENCES_BANCAIRES WHERE CODE = 'CAL'"),
               QStringLiteral("CAL|CREDIT AGRICOLE LYON|M"));
     EXPECT_EQ(r.cbAgencesBancaire->currentText(), QStringLiteral("CREDIT AGRICOLE LYON"));
+    // Saved on a slip with its town: the drawer's next cheque proposes both.
+    Sql("INSERT INTO VILLES_BANCAIRES (VILLE_BANCAIRE_ID, CODE, LIBELLE) VALUES (993601, 'LY', 'LYON')");
+    r.remplirLieux();
+    // The drawer first, as the dialog's order has it: a drawer without earlier cheque proposes nothing.
+    r.cbTireur->setEditText(QStringLiteral("BLANC"));
+    EXPECT_TRUE(r.cbAgencesBancaire->currentText().isEmpty());
+    r.cbAgencesBancaire->setCurrentIndex(r.cbAgencesBancaire->findText(QStringLiteral("CREDIT AGRICOLE LYON")));
+    r.cbVillesBancaire->setCurrentIndex(r.cbVillesBancaire->findText(QStringLiteral("LYON")));
+    r.edMontant->setText(QStringLiteral("12"));
+    r.edCheque->setText(QStringLiteral("0000123"));
+    ligne(r, QStringLiteral("REPAS"), QStringLiteral("12"));
+    r.btOk->click();
+    ASSERT_EQ(r.result(), qor::mrOk) << qPrintable(box.Messages().empty() ? QString() : box.Last().text);
+    EXPECT_EQ(Texte("SELECT CONCAT(BORDEREAU, '|', NUMERO_CHEQUE, '|', VILLE_BANCAIRE_ID) FROM RECETTES_REGIES WHERE TIREUR = 'BLANC'"),
+              QStringLiteral("O|0000123|993601"));
+    TfrmDetailSaisieRecette suivante(dm, qor::fmAjout);
+    moyen(suivante, "CHQ");
+    suivante.cbTireur->setEditText(QStringLiteral("BLANC"));
+    EXPECT_EQ(suivante.cbAgencesBancaire->currentText(), QStringLiteral("CREDIT AGRICOLE LYON"));
+    EXPECT_EQ(suivante.cbVillesBancaire->currentText(), QStringLiteral("LYON"));
+    ViderCreances();
     Sql("DELETE FROM AGENCES_BANCAIRES WHERE CODE = 'CAL'");
+    Sql("DELETE FROM VILLES_BANCAIRES WHERE VILLE_BANCAIRE_ID = 993601");
 }
