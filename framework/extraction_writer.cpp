@@ -246,6 +246,10 @@ ExtractionDocument::ExtractionDocument(const ExtractionEnvelope& envelope, const
     if (envelope.order == EnvelopeOrder::Module) parametres.AddText(QStringLiteral("EXERCICE"), year);
     parametres.AddText(envelope.establishmentElement, envelope.establishment);
     if (envelope.order == EnvelopeOrder::Generic) parametres.AddText(QStringLiteral("EXERCICE"), year);
+    for (const auto& [name, text] : envelope.further) {
+        requireXmlName(name);
+        parametres.AddText(name, text);
+    }
     parametres.AddText(QStringLiteral("HORODATAGE"), envelope.Horodatage());
     requireXmlName(listName);
     list_ = doc_->document_element().append_child(utf8(listName).c_str());

@@ -13,6 +13,8 @@
 #include <memory>
 #include <pugixml.hpp>
 #include <stdexcept>
+#include <utility>
+#include <vector>
 
 #include "platform/db/dataset.h"
 #include "platform/dbf/dbf_table.h"
@@ -42,7 +44,7 @@ class ExtractionProgress {
 enum class EnvelopeOrder { Generic, Module };
 
 // The PARAMETRES of an extraction: MODULE, EXTRACTION, VERSION "1.1", then ETABLISSEMENT and EXERCICE
-// in the envelope's order, then HORODATAGE.
+// in the envelope's order, then the further ones, then HORODATAGE.
 struct ExtractionEnvelope {
     QString module;         // MODULE: the program that writes the file
     QString establishment;  // ETABLISSEMENT: the current establishment's id
@@ -53,6 +55,10 @@ struct ExtractionEnvelope {
     EnvelopeOrder order = EnvelopeOrder::Generic;
     // A list of the whole agency names its establishment AGENCE.
     QString establishmentElement = QStringLiteral("ETABLISSEMENT");
+    // Further PARAMETRES of a list's own writer (name, text), written in this order after the
+    // establishment and the year and before HORODATAGE: a cash office's list names its régisseur.
+    // None by default, so that every other file keeps its bytes.
+    std::vector<std::pair<QString, QString>> further;
 
     // The generic writers' values: the running program's internal name, the establishment the
     // provider names, AnneeExercice and FormatDateCourt.

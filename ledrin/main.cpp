@@ -26,7 +26,7 @@
 #include "ledrin/payments/ui/payment_order_windows.h"
 #include "ledrin/receivables/pending/ui/pending_receivables_window.h"
 #include "ledrin/receipts/annex/ui/annex_documents_window.h"
-#include "ledrin/receipts/ui/bank_windows.h"
+#include "ledrin/receipts/ui/receipt_openers.h"
 #include "ledrin/receipts/cash_office/ui/regisseur_windows.h"
 #include "ledrin/receipts/cash_office/ui/receivables_transfer_wizard.h"
 #include "ledrin/cash_office_rights/ui/authorisation_windows.h"

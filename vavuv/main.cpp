@@ -4,6 +4,7 @@
 #include "framework/ui/program_start.h"
 #include "platform/report/ui/preview_dialog.h"
 #include "vavuv/operations/ui/operations_lists.h"
+#include "vavuv/receipts/ui/receipt_windows.h"
 #include "vavuv/receptions/ui/reception_wizard.h"
 #include "vavuv/shell/ui/general_table_window.h"
 #include "vavuv/shell/ui/vavuv_start.h"
@@ -12,6 +13,7 @@
 int main(int argc, char** argv) {
     qor::vavuv::RegisterStateQueries();
     qor::vavuv::receptions::RegisterReceptionWindows();
+    qor::vavuv::receipts::RegisterReceiptWindows();
     qor::vavuv::RegisterSituationWindows();
     qor::vavuv::operations::RegisterOperationWindows();
     // A printing failure in the preview reaches the user through the suite's message box.

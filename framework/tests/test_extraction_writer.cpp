@@ -342,6 +342,7 @@ TEST(ExtractionDocumentTest, EnvelopeOrderAndEncodings) {
         EnvelopeOrder order;
         XmlEncoding encoding;
         const char* parametres;
+        std::vector<std::pair<QString, QString>> further = {};
     };
     const Case cases[] = {
         {EnvelopeOrder::Generic, XmlEncoding::Utf16,
@@ -350,15 +351,22 @@ TEST(ExtractionDocumentTest, EnvelopeOrderAndEncodings) {
         {EnvelopeOrder::Module, XmlEncoding::Utf8,
          R"(["PARAMETRES", [["MODULE", "PILVO"], ["EXTRACTION", "BALANCE"], ["VERSION", "1.1"],
             ["EXERCICE", "2019"], ["ETABLISSEMENT", "0751234K"], ["HORODATAGE", "04/03/2019 09:05:07"]]])"},
+        // A list that names its writer: after the establishment, before the timestamp.
+        {EnvelopeOrder::Module, XmlEncoding::Utf16,
+         R"(["PARAMETRES", [["MODULE", "PILVO"], ["EXTRACTION", "BALANCE"], ["VERSION", "1.1"],
+            ["EXERCICE", "2019"], ["ETABLISSEMENT", "0751234K"], ["VAVUV", "Mme Évelyne & fils"],
+            ["HORODATAGE", "04/03/2019 09:05:07"]]])",
+         {{"VAVUV", "Mme Évelyne & fils"}}},
     };
     QTemporaryDir dir;
     for (const Case& c : cases) {
         ExtractionEnvelope e = envelope();
         e.module = "PILVO";
         e.order = c.order;
+        e.further = c.further;
         ExtractionDocument doc(e, "BALANCE", "LIGNES", c.encoding);
         doc.List().Add("LIGNE").SetAttribute("NUMERO", "1 & \"2\"").AddText("LIBELLE", "Élèves <b>");
-        const QString path = dir.filePath(c.encoding == XmlEncoding::Utf8 ? "utf8.xml" : "utf16.xml");
+        const QString path = dir.filePath(QStringLiteral("extraction%1.xml").arg(&c - cases));
         doc.Save(path);
         QProcess lint;
         lint.start("xmllint", {"--noout", path});

@@ -3,7 +3,6 @@
 
 #include "framework/main_data_module.h"
 #include "framework/tools.h"
-#include "ledrin/receipts/bank_lists.h"
 #include "platform/db/statement.h"
 #include "platform/report/dataset_source.h"
 
@@ -329,63 +328,6 @@ std::unique_ptr<report::Report> CreerEtatEncaissementsPourOrdre(db::Dataset& don
     resume.addText(QStringLiteral("Total"), QRectF(182, 1.5, 40, h)).setBold(true);
     resume.addText(MontantToStr(total), QRectF(238, 1.5, 28, h)).setAlignment(Qt::AlignRight);
     resume.setHeight(h + 3);
-    return r;
-}
-
-// ---- branches and towns ----
-
-std::unique_ptr<db::Query> RechercherDonneesReportAgences(TdmMain& dm, int selection) {
-    static const char* const lieux[] = {"", "M", "D", "T", "E"};
-    db::NamedValues v;
-    QString sql = QStringLiteral("SELECT AGENCE_BANCAIRE_ID, CODE, LIBELLE, CODE_METROPOLE AS LIEU FROM AGENCES_BANCAIRES");
-    if (selection >= 1 && selection <= 4) {
-        sql += QStringLiteral(" WHERE CODE_METROPOLE = :lieu");
-        v.push_back({QStringLiteral("lieu"), QString::fromLatin1(lieux[selection])});
-    }
-    return db::OpenStatement(dm.MyConnection(), sql + QStringLiteral(" ORDER BY LIBELLE, CODE"), v);
-}
-
-std::unique_ptr<db::Query> RechercherDonneesReportVilles(TdmMain& dm) {
-    return db::OpenStatement(dm.MyConnection(), QStringLiteral(
-        "SELECT VILLE_BANCAIRE_ID, CODE, LIBELLE FROM VILLES_BANCAIRES ORDER BY LIBELLE, CODE"));
-}
-
-namespace {
-
-std::unique_ptr<report::Report> etatListe(db::Dataset& donnees, const TEntetePage& entete, const QString& document,
-                                          const QString& titre, bool lieu) {
-    auto r = nouvelEtat(document, QString(), false);
-    r->setDataSource(std::make_unique<report::DatasetSource>(donnees));
-    constexpr double h = 4.5;
-    Band& tete = AjouterEntetePage(*r, entete, titre, QStringLiteral("Exercice "), TStyleEntete::AcademieDe);
-    const Colonne cols[] = {{"Code", 20, 25}, {"Libellé", 45, lieu ? 90.0 : 120.0}, {"Lieu", 135, 30}};
-    titres(tete, cols, lieu ? 3 : 2, 25, 6);
-    tete.setHeight(32);
-    Band& ligne = r->addBand(BandKind::Detail);
-    ligne.addField(QStringLiteral("CODE"), QRectF(21, 0, 24, h));
-    ligne.addField(QStringLiteral("LIBELLE"), QRectF(46, 0, lieu ? 89 : 119, h));
-    if (lieu)
-        ligne.addComputed(
-            [](const RenderContext& ctx) -> ComputedValue { return LibelleLieu(ctx.text(QStringLiteral("LIEU"))); },
-            QRectF(136, 0, 29, h));
-    ligne.setHeight(h + 0.5);
-    Band& resume = r->addBand(BandKind::Summary);
-    resume.addLine(QLineF(20, 0.3, 165, 0.3));
-    resume.setHeight(1);
-    return r;
-}
-
-}  // namespace
-
-std::unique_ptr<report::Report> CreerEtatAgences(db::Dataset& donnees, const TEntetePage& entete) {
-    auto r = etatListe(donnees, entete, QStringLiteral("Agences bancaires"), QStringLiteral("AGENCES BANCAIRES"), true);
-    r->setTitle(QStringLiteral("Aperçu avant impression de la liste des agences bancaires"));
-    return r;
-}
-
-std::unique_ptr<report::Report> CreerEtatVilles(db::Dataset& donnees, const TEntetePage& entete) {
-    auto r = etatListe(donnees, entete, QStringLiteral("Villes bancaires"), QStringLiteral("VILLES BANCAIRES"), false);
-    r->setTitle(QStringLiteral("Aperçu avant impression de la liste des villes bancaires"));
     return r;
 }
 

@@ -34,10 +34,4 @@ std::unique_ptr<db::Query> RechercherDonneesReportPourOrdre(TdmMain& dm, bool af
 std::unique_ptr<report::Report> CreerEtatEncaissementsPourOrdre(db::Dataset& donnees, const TEntetePage& entete,
                                                                 bool affectes, const QString& sousTitre, Currency total);
 
-// "AGENCES BANCAIRES" (selection as the list's) and "VILLES BANCAIRES": the query and its report.
-std::unique_ptr<db::Query> RechercherDonneesReportAgences(TdmMain& dm, int selection);
-std::unique_ptr<db::Query> RechercherDonneesReportVilles(TdmMain& dm);
-std::unique_ptr<report::Report> CreerEtatAgences(db::Dataset& donnees, const TEntetePage& entete);
-std::unique_ptr<report::Report> CreerEtatVilles(db::Dataset& donnees, const TEntetePage& entete);
-
 }  // namespace qor::ledrin::receipts

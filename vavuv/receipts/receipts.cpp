@@ -19,7 +19,198 @@ namespace {
 db::Value idOuNull(std::int64_t id) { return id > 0 ? db::Value(id) : db::Value(); }
 db::Value texteOuNull(const QString& t) { return t.isEmpty() ? db::Value() : db::Value(t); }
 
+QString ordre(int tri) {
+    if (tri == 1) return QStringLiteral("M.CODE, R.NUMERO");
+    if (tri == 2) return QStringLiteral("R.TIREUR, R.NUMERO");
+    return QStringLiteral("R.NUMERO");
+}
+
+// The pending receipts' statement behind the list and the print: the receipts of the cash office
+// whose day is not validated yet.
+const QString kEnAttente = QStringLiteral(
+    " FROM RECETTES_REGIES R JOIN OPERATIONS_REGIES O ON O.OPERATION_VAVUV_ID = R.OPERATION_VAVUV_ID JOIN "
+    "MOYENS_REGLEMENTS_REGIES M ON M.MOYEN_REGLEMENT_VAVUV_ID = R.MOYEN_REGLEMENT_VAVUV_ID WHERE R.VAVUV_ID = :r "
+    "AND O.JOURNEE_ID IS NULL");
+
 }  // namespace
+
+TdmRecetteRegisseur::TdmRecetteRegisseur(TdmMain& dm, const SessionContext& ctx, const TVavuv& regie)
+    : posting::TdmRegiesMod(dm, ctx, regie) {}
+
+TdmRecetteRegisseur::~TdmRecetteRegisseur() = default;
+
+QString TdmRecetteRegisseur::conditions(const FiltreRecettes& f, db::NamedValues& v) const {
+    v.push_back({QStringLiteral("r"), regie_.VAVUV_ID});
+    switch (f.type) {
+        case 1:
+            v.push_back({QStringLiteral("valeur"), f.valeur});
+            return QStringLiteral(" AND M.CODE = :valeur");
+        case 2:
+            v.push_back({QStringLiteral("valeur"), f.valeur});
+            return QStringLiteral(" AND R.TIREUR = :valeur");
+        case 3:
+            v.push_back({QStringLiteral("montant"), f.montant});
+            return QStringLiteral(" AND R.MONTANT = :montant");
+        case 4:
+            v.push_back({QStringLiteral("valeur"), f.valeur});
+            return QStringLiteral(" AND R.NUMERO_CHEQUE = :valeur");
+        default:
+            return QString();
+    }
+}
+
+db::Query& TdmRecetteRegisseur::OuvrirListeRecettes(const FiltreRecettes& filtre) {
+    if (!dm_.InTransaction()) dm_.RafraichirInstantane();
+    db::NamedValues v;
+    const QString sql = QStringLiteral("SELECT R.RECETTE_REGIE_ID, R.NUMERO, R.TIREUR, R.MONTANT, M.CODE AS MOYEN_REGLEMENT, "
+                                       "R.DATE_RECETTE, R.NUMERO_CHEQUE, R.BORDEREAU_CHEQUE_VAVUV_ID, M.VAVUV_COMPTE_ID, "
+                                       "R.OPERATION_VAVUV_ID") +
+                        kEnAttente + conditions(filtre, v) + QStringLiteral(" ORDER BY ") + ordre(filtre.tri);
+    qrListe_ = db::OpenStatement(dm_.MyConnection(), sql, v);
+    return *qrListe_;
+}
+
+std::vector<std::pair<QString, QString>> TdmRecetteRegisseur::ValeursFiltre(int type) {
+    if (!dm_.InTransaction()) dm_.RafraichirInstantane();
+    QString sql;
+    if (type == 1)
+        sql = QStringLiteral("SELECT DISTINCT M.CODE, COALESCE(M.LIBELLE, '')") + kEnAttente + QStringLiteral(" ORDER BY M.CODE");
+    else if (type == 2)
+        sql = QStringLiteral("SELECT DISTINCT R.TIREUR, R.TIREUR") + kEnAttente + QStringLiteral(" ORDER BY R.TIREUR");
+    else if (type == 4)
+        sql = QStringLiteral("SELECT DISTINCT R.NUMERO_CHEQUE, R.NUMERO_CHEQUE") + kEnAttente +
+              QStringLiteral(" AND COALESCE(R.NUMERO_CHEQUE, '') <> '' ORDER BY R.NUMERO_CHEQUE");
+    else
+        return {};
+    auto q = db::OpenStatement(dm_.MyConnection(), sql, {{QStringLiteral("r"), regie_.VAVUV_ID}});
+    std::vector<std::pair<QString, QString>> r;
+    for (q->First(); !q->Eof(); q->Next()) r.emplace_back(q->Fields(0).AsString(), q->Fields(1).AsString());
+    return r;
+}
+
+QStringList TdmRecetteRegisseur::Tireurs() {
+    if (!dm_.InTransaction()) dm_.RafraichirInstantane();
+    auto q = db::OpenStatement(dm_.MyConnection(),
+                               QStringLiteral("SELECT DISTINCT TIREUR FROM RECETTES_REGIES WHERE VAVUV_ID = :r AND "
+                                              "COALESCE(TIREUR, '') <> '' ORDER BY TIREUR"),
+                               {{QStringLiteral("r"), regie_.VAVUV_ID}});
+    QStringList r;
+    for (q->First(); !q->Eof(); q->Next()) r << q->Fields(0).AsString();
+    return r;
+}
+
+std::vector<MoyenRecette> TdmRecetteRegisseur::MoyensActifs() {
+    if (!dm_.InTransaction()) dm_.RafraichirInstantane();
+    auto q = db::OpenStatement(dm_.MyConnection(),
+                               QStringLiteral("SELECT MOYEN_REGLEMENT_VAVUV_ID, CODE, COALESCE(LIBELLE, ''), EDITER_BORDEREAUX, "
+                                              "COALESCE(MOYEN_REGLEMENT_REFERENCE_ID, ''), VAVUV_COMPTE_ID FROM "
+                                              "MOYENS_REGLEMENTS_REGIES WHERE VAVUV_RECETTE_ID = :r AND ACTIF = 'O' ORDER BY CODE"),
+                               {{QStringLiteral("r"), regie_.VAVUV_ID}});
+    std::vector<MoyenRecette> r;
+    for (q->First(); !q->Eof(); q->Next()) {
+        MoyenRecette m;
+        m.id = q->Fields(0).AsLargeInt();
+        m.code = q->Fields(1).AsString().trimmed();
+        m.libelle = q->Fields(2).AsString().trimmed();
+        m.editerBordereaux = q->Fields(3).AsString() == QLatin1String("O");
+        m.reference = q->Fields(4).AsString().trimmed();
+        m.compte = q->Fields(5).AsLargeInt();
+        r.push_back(std::move(m));
+    }
+    return r;
+}
+
+std::vector<NatureRecette> TdmRecetteRegisseur::NaturesActives() {
+    if (!dm_.InTransaction()) dm_.RafraichirInstantane();
+    auto q = db::OpenStatement(dm_.MyConnection(),
+                               QStringLiteral("SELECT NATURE_RECETTE_VAVUV_ID, CODE, COALESCE(LIBELLE, ''), VAVUV_COMPTE_ID FROM "
+                                              "NATURES_RECETTES_REGIES WHERE VAVUV_ID = :r AND ACTIF = 'O' ORDER BY CODE"),
+                               {{QStringLiteral("r"), regie_.VAVUV_ID}});
+    std::vector<NatureRecette> r;
+    for (q->First(); !q->Eof(); q->Next())
+        r.push_back({q->Fields(0).AsLargeInt(), q->Fields(3).AsLargeInt(), q->Fields(1).AsString().trimmed(),
+                     q->Fields(2).AsString().trimmed()});
+    return r;
+}
+
+bool TdmRecetteRegisseur::RecetteHorsBordereau(std::int64_t recetteId) {
+    if (!dm_.InTransaction()) dm_.RafraichirInstantane();
+    return db::Exists(dm_.MyConnection(),
+                      QStringLiteral("SELECT 1 FROM RECETTES_REGIES WHERE RECETTE_REGIE_ID = :id AND BORDEREAU_CHEQUE_VAVUV_ID IS NULL"),
+                      {{QStringLiteral("id"), recetteId}});
+}
+
+bool TdmRecetteRegisseur::LigneInchangee(const TLigneRecette& l) {
+    if (!dm_.InTransaction()) dm_.RafraichirInstantane();
+    return ligneInchangee(l, false);
+}
+
+std::vector<CreanceOfferte> TdmRecetteRegisseur::OuvrirCreances(const std::vector<TLigneRecette>& lignes, int edite,
+                                                                const std::vector<TLigneRecette>& supprimees) {
+    if (!dm_.InTransaction()) dm_.RafraichirInstantane();
+    const TLigneRecette* ligne =
+        edite >= 0 && edite < static_cast<int>(lignes.size()) ? &lignes[static_cast<std::size_t>(edite)] : nullptr;
+    QStringList exclues;
+    for (int i = 0; i < static_cast<int>(lignes.size()); ++i) {
+        const QString& n = lignes[static_cast<std::size_t>(i)].numeroCreance;
+        if (i != edite && !n.isEmpty() && (!ligne || n != ligne->numeroCreance)) exclues << n;
+    }
+    db::NamedValues v{{QStringLiteral("r"), regie_.VAVUV_ID}};
+    QString sql = QStringLiteral(
+        "SELECT C.NUMERO, COALESCE(C.REFERENCE, ''), C.MONTANT_REALISE, C.MONTANT, COALESCE(C.TRIMESTRE, '0'), C.ORIGINE, "
+        "N.NATURE_RECETTE_VAVUV_ID, N.CODE, COALESCE(N.LIBELLE, ''), N.VAVUV_COMPTE_ID, COALESCE(C.DEBITEUR, ''), "
+        "COALESCE(C.ADRESSE_1, ''), COALESCE(C.ADRESSE_2, ''), COALESCE(C.CODE_POSTAL, ''), COALESCE(C.VILLE, '') FROM "
+        "CREANCES_REGIES C JOIN NATURES_RECETTES_REGIES N ON N.NATURE_RECETTE_VAVUV_ID = C.NATURE_RECETTE_VAVUV_ID WHERE "
+        "C.VAVUV_ID = :r");
+    if (!exclues.isEmpty()) sql += QStringLiteral(" AND NOT ") + db::InCondition(QStringLiteral("C.NUMERO"), QStringLiteral("x"), exclues, v);
+    auto q = db::OpenStatement(dm_.MyConnection(), sql + QStringLiteral(" ORDER BY C.REFERENCE, C.NUMERO"), v);
+    // What the dialog is about to take back from a receivable is not counted as collected.
+    const auto correction = [&](const QString& numero) {
+        Currency c;
+        if (ligne && ligne->ligneRecetteId > 0 && ligne->numeroCreanceInitial == numero) c += ligne->montantInitial;
+        for (const TLigneRecette& s : supprimees)
+            if (s.numeroCreanceInitial == numero) c += s.montantInitial;
+        return c;
+    };
+    std::vector<CreanceOfferte> r;
+    bool stockeeTrouvee = false;
+    for (q->First(); !q->Eof(); q->Next()) {
+        CreanceOfferte c;
+        c.numero = q->Fields(0).AsString();
+        c.reference = q->Fields(1).AsString();
+        c.montant = q->Fields(3).AsCurrency();
+        c.realise = q->Fields(2).AsCurrency() - correction(c.numero);
+        c.trimestre = q->Fields(4).AsString();
+        c.origine = q->Fields(5).AsString();
+        c.natureId = q->Fields(6).AsLargeInt();
+        c.code = q->Fields(7).AsString();
+        c.libelle = q->Fields(8).AsString();
+        c.compteId = q->Fields(9).AsLargeInt();
+        c.debiteur = q->Fields(10).AsString();
+        c.adresse1 = q->Fields(11).AsString();
+        c.adresse2 = q->Fields(12).AsString();
+        c.codePostal = q->Fields(13).AsString();
+        c.ville = q->Fields(14).AsString();
+        if (ligne && c.numero == ligne->numeroCreanceInitial) stockeeTrouvee = true;
+        r.push_back(std::move(c));
+    }
+    if (ligne && ligne->ligneRecetteId > 0 && !ligne->numeroCreanceInitial.isEmpty() && !stockeeTrouvee) {
+        // The receivable went with a new reception: the line still shows it, with nothing left.
+        CreanceOfferte c;
+        c.numero = ligne->numeroCreanceInitial;
+        c.reference = ligne->reference;
+        c.montant = c.realise = ligne->montantInitial;
+        c.trimestre = QStringLiteral("0");
+        c.origine = QStringLiteral("0");
+        c.natureId = ligne->natureRecetteIdInitiale;
+        c.compteId = ligne->vavuvCompteIdInitial;
+        c.code = ligne->code;
+        for (const NatureRecette& n : NaturesActives())
+            if (n.id == c.natureId) c.libelle = n.libelle;
+        r.push_back(std::move(c));
+    }
+    return r;
+}
 
 bool TdmRecetteRegisseur::Charger(std::int64_t recetteId, std::int64_t compte, Currency montant, TRecette& r,
                                   std::vector<TLigneRecette>& lignes) {
@@ -86,16 +277,20 @@ void TdmRecetteRegisseur::controlerRecette(std::int64_t recetteId, std::int64_t 
     if (!q->Fields(3).IsNull()) throw ERecetteRefusee(dm_.GetMessageTexte(280), 280);
 }
 
-void TdmRecetteRegisseur::controlerLigne(const TLigneRecette& l) {
+bool TdmRecetteRegisseur::ligneInchangee(const TLigneRecette& l, bool verrou) {
     auto q = db::OpenStatement(dm_.MyConnection(),
                                QStringLiteral("SELECT MONTANT, COALESCE(NUMERO_CREANCE, ''), NATURE_RECETTE_VAVUV_ID FROM "
-                                              "LIGNES_RECETTES_REGIES WHERE LIGNE_RECETTE_VAVUV_ID = :id FOR UPDATE"),
+                                              "LIGNES_RECETTES_REGIES WHERE LIGNE_RECETTE_VAVUV_ID = :id") +
+                                   (verrou ? QStringLiteral(" FOR UPDATE") : QString()),
                                {{QStringLiteral("id"), l.ligneRecetteId}});
-    const bool inchangee = !q->IsEmpty() && q->Fields(0).AsCurrency() == l.montantInitial &&
-                           (l.numeroCreanceInitial.isEmpty()
-                                ? q->Fields(1).AsString().isEmpty() && q->Fields(2).AsLargeInt() == l.natureRecetteIdInitiale
-                                : q->Fields(1).AsString() == l.numeroCreanceInitial);
-    if (!inchangee) throw ERecetteRefusee(dm_.GetMessageTexte(240), 240);
+    return !q->IsEmpty() && q->Fields(0).AsCurrency() == l.montantInitial &&
+           (l.numeroCreanceInitial.isEmpty()
+                ? q->Fields(1).AsString().isEmpty() && q->Fields(2).AsLargeInt() == l.natureRecetteIdInitiale
+                : q->Fields(1).AsString() == l.numeroCreanceInitial);
+}
+
+void TdmRecetteRegisseur::controlerLigne(const TLigneRecette& l) {
+    if (!ligneInchangee(l, true)) throw ERecetteRefusee(dm_.GetMessageTexte(240), 240);
 }
 
 void TdmRecetteRegisseur::inserer(TRecette& r) {
@@ -327,8 +522,24 @@ bool TdmRecetteRegisseur::DernierChequeTireur(const QString& tireur, const std::
 }
 
 std::unique_ptr<report::Report> TdmRecetteRegisseur::ImprimerRecettesEnAttente(bool parMoyen, const QString& sousTitre) {
+    FiltreRecettes f;
+    f.tri = parMoyen ? 1 : 0;
+    return ImprimerRecettesEnAttente(f, sousTitre);
+}
+
+QString TdmRecetteRegisseur::SousTitre(const FiltreRecettes& f, const QString& valeur) {
+    if (f.type == 1) return QStringLiteral("Moyen de règlement ") + valeur;
+    if (f.type == 2) return QStringLiteral("Tireur ") + valeur;
+    if (f.type == 3) return QStringLiteral("Montant ") + MontantToStr(f.montant);
+    return QString();
+}
+
+std::unique_ptr<report::Report> TdmRecetteRegisseur::ImprimerRecettesEnAttente(const FiltreRecettes& filtre, const QString& sousTitre) {
     using namespace report;
     if (!dm_.InTransaction()) dm_.RafraichirInstantane();
+    const bool parMoyen = filtre.tri == 1;
+    db::NamedValues valeurs;
+    const QString filtreSql = conditions(filtre, valeurs);
     auto q = db::OpenStatement(
         dm_.MyConnection(),
         QStringLiteral("SELECT R.RECETTE_REGIE_ID, R.NUMERO, R.DATE_RECETTE, R.MONTANT, M.CODE, R.TIREUR, R.NUMERO_CHEQUE, "
@@ -337,10 +548,9 @@ std::unique_ptr<report::Report> TdmRecetteRegisseur::ImprimerRecettesEnAttente(b
                        "R.OPERATION_VAVUV_ID JOIN MOYENS_REGLEMENTS_REGIES M ON M.MOYEN_REGLEMENT_VAVUV_ID = "
                        "R.MOYEN_REGLEMENT_VAVUV_ID LEFT JOIN LIGNES_RECETTES_REGIES L ON L.RECETTE_VAVUV_ID = R.RECETTE_REGIE_ID "
                        "LEFT JOIN NATURES_RECETTES_REGIES N ON N.NATURE_RECETTE_VAVUV_ID = L.NATURE_RECETTE_VAVUV_ID WHERE "
-                       "R.VAVUV_ID = :r AND O.JOURNEE_ID IS NULL ORDER BY ") +
-            (parMoyen ? QStringLiteral("M.CODE, R.NUMERO, N.CODE, L.LIGNE_RECETTE_VAVUV_ID")
-                      : QStringLiteral("R.NUMERO, N.CODE, L.LIGNE_RECETTE_VAVUV_ID")),
-        {{QStringLiteral("r"), regie_.VAVUV_ID}});
+                       "R.VAVUV_ID = :r AND O.JOURNEE_ID IS NULL") +
+            filtreSql + QStringLiteral(" ORDER BY ") + ordre(filtre.tri) + QStringLiteral(", R.RECETTE_REGIE_ID, N.CODE, L.LIGNE_RECETTE_VAVUV_ID"),
+        valeurs);
     // Nothing to print is said as such.
     if (q->IsEmpty()) throw EQorError(QStringLiteral("Aucune recette à imprimer."));
     auto source = std::make_unique<TableDataSource>(
@@ -378,12 +588,13 @@ std::unique_ptr<report::Report> TdmRecetteRegisseur::ImprimerRecettesEnAttente(b
         double x, w;
         bool montant;
     };
+    // Headings on two lines where one would not hold them.
     const Colonne cols[] = {{"Num.", "NUMERO", 0, 12, false},        {"Date", "DATE", 12, 20, false},
-                            {"Montant Total", "TOTAL", 32, 26, true}, {"Moyen de règlement", "MOYEN", 58, 22, false},
-                            {"Tireur", "TIREUR", 80, 44, false},      {"Numéro de chèque", "CHEQUE", 124, 26, false},
+                            {"Montant Total", "TOTAL", 32, 26, true}, {"Moyen de\nrèglement", "MOYEN", 58, 22, false},
+                            {"Tireur", "TIREUR", 80, 44, false},      {"Numéro de\nchèque", "CHEQUE", 124, 26, false},
                             {"Créance", "CREANCE", 150, 26, false},   {"Trim.", "TRIM", 176, 10, false},
-                            {"Nature de recettes", "NATURE", 186, 22, false}, {"Montant", "MONTANT", 208, 24, true},
-                            {"Référence", "REFERENCE", 232, 38, false}, {"Rec. Ext.", "EXTERNE", 270, 12, false}};
+                            {"Nature de\nrecettes", "NATURE", 186, 22, false}, {"Montant", "MONTANT", 208, 24, true},
+                            {"Référence", "REFERENCE", 232, 38, false}, {"Rec.\nExt.", "EXTERNE", 270, 12, false}};
     Band& tete = rep->addBand(BandKind::PageHeader);
     double y = 0;
     tete.addText(sousTitre, QRectF(0, 0, 282, h)).setAlignment(Qt::AlignHCenter);

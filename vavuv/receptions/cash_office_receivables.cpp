@@ -229,6 +229,8 @@ std::unique_ptr<report::Report> TdmCreancesRegisseurs::Imprimer(const FiltreCrea
 
 void TdmCreancesRegisseurs::ecrireXml(const QString& chemin, const std::vector<EcheanceRegie>& lignes) {
     ExtractionEnvelope enveloppe = ExtractionEnvelope::ForModule(QStringLiteral("VAVUV"), regie_.ETABLISSEMENT_ID, ctx_.anneeExercice);
+    // The file names the cash office it comes from by its régisseur.
+    enveloppe.further = {{QStringLiteral("VAVUV"), regie_.REGISSEUR}};
     ExtractionDocument doc(enveloppe, QStringLiteral("LISTE DES CREANCES"), QStringLiteral("CREANCES"));
     for (const EcheanceRegie& e : lignes) {
         ExtractionElement c = doc.List().Add(QStringLiteral("CREANCE"));

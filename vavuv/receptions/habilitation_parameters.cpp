@@ -85,91 +85,122 @@ std::unique_ptr<report::Report> TdmParamHabilitation::Document(const ParametresH
     r->setTitle(QStringLiteral("Aperçu avant impression des paramètres d'habilitation."));
     r->setDocumentName(QStringLiteral("Paramètres habilitation"));
     const QString date = ctx_.dateTravail.toString(QStringLiteral("dd/MM/yyyy"));
+    const QString dateHabilitation =
+        regie_.DATE_HABILITATION.isValid() ? regie_.DATE_HABILITATION.toString(QStringLiteral("dd/MM/yyyy")) : QString();
+    // The general page carries the cash office's page header; each section after it starts a page of
+    // its own under its own heading, numbered from 1.
     PreparerDocument(*r, QStringLiteral("CONSTANTES DE LA VAVUV AU ") + date);
+    for (Band* b : r->bands(BandKind::PageHeader)) b->setFirstPageOnly(true);
     const double largeur = r->pageSetup().size().width() - 20;
-    const auto section = [&](const QString& titre) -> Band& {
-        Band& b = r->addBand(BandKind::Summary);
-        auto& t = b.add<TextItem>(titre, QRectF(0, 4, largeur, 6));
-        t.setBold(true);
-        t.setAlignment(Qt::AlignHCenter);
-        return b;
-    };
-    const auto ligne = [&](Band& b, double& y, const QString& libelle, const QString& valeur, double x2 = 70) {
-        b.add<TextItem>(libelle, QRectF(0, y, x2 - 2, 5));
-        b.add<TextItem>(valeur, QRectF(x2, y, largeur - x2, 5));
-        y += 6;
-    };
-    // The general page.
-    {
-        Band& b = r->addBand(BandKind::Title);
-        double y = 2;
-        ligne(b, y, QStringLiteral("Etablissement"), regie_.ETABLISSEMENT_ID + QStringLiteral(" - ") + regie_.PATRONYME);
-        ligne(b, y, QStringLiteral("Régisseur"), regie_.REGISSEUR);
-        ligne(b, y, QStringLiteral("Objet"), regie_.OBJET);
-        ligne(b, y, QStringLiteral("Suppléant"), regie_.SUPPLEANT);
-        ligne(b, y, QStringLiteral("Date habilitation"),
-              regie_.DATE_HABILITATION.isValid() ? regie_.DATE_HABILITATION.toString(QStringLiteral("dd/MM/yyyy")) : QString());
-        if (regie_.DUREE == 365)
-            ligne(b, y, QStringLiteral("Durée"), QStringLiteral("Permanente"));
-        else
-            ligne(b, y, QStringLiteral("Durée"),
-                  QStringLiteral("Temporaire du ") + regie_.DATE_DEB_HABILITATION.toString(QStringLiteral("dd/MM/yyyy")) +
-                      QStringLiteral(" au ") + regie_.DATE_FIN_HABILITATION.toString(QStringLiteral("dd/MM/yyyy")));
-        ligne(b, y, QStringLiteral("Caution"), MontantToStr(regie_.CAUTION));
-        ligne(b, y, QStringLiteral("Indemnité"), MontantToStr(regie_.INDEMNITE));
-    }
+
+    // One row per printed line: its section, the layout it takes (0 label and value, 1 code and
+    // label, 2 code, label and amount, 3 the means' four columns, 4 a bold line) and its texts.
+    auto source = std::make_unique<TableDataSource>(QStringList{QStringLiteral("SECTION"), QStringLiteral("TITRE"),
+                                                                QStringLiteral("GENRE"), QStringLiteral("A"), QStringLiteral("B"),
+                                                                QStringLiteral("C"), QStringLiteral("D")});
+    int section = 0;
+    QString titre;
+    const auto ligne = [&](int genre, const QString& a, const QString& b = QString(), const QString& c = QString(),
+                           const QString& d = QString()) { source->addRow({section, titre, genre, a, b, c, d}); };
+    ligne(0, QStringLiteral("Etablissement"), regie_.ETABLISSEMENT_ID + QStringLiteral(" - ") + regie_.PATRONYME);
+    ligne(0, QStringLiteral("Régisseur"), regie_.REGISSEUR);
+    ligne(0, QStringLiteral("Objet"), regie_.OBJET);
+    ligne(0, QStringLiteral("Suppléant"), regie_.SUPPLEANT);
+    ligne(0, QStringLiteral("Date habilitation"), dateHabilitation);
+    if (regie_.DUREE == 365)
+        ligne(0, QStringLiteral("Durée"), QStringLiteral("Permanente"));
+    else
+        ligne(0, QStringLiteral("Durée"),
+              QStringLiteral("Temporaire du ") + regie_.DATE_DEB_HABILITATION.toString(QStringLiteral("dd/MM/yyyy")) +
+                  QStringLiteral(" au ") + regie_.DATE_FIN_HABILITATION.toString(QStringLiteral("dd/MM/yyyy")));
+    ligne(0, QStringLiteral("Caution"), MontantToStr(regie_.CAUTION));
+    ligne(0, QStringLiteral("Indemnité"), MontantToStr(regie_.INDEMNITE));
     const int type = regie_.typeHabilitation;
     if (type == 0 || type == 2) {
-        Band& b = section(QStringLiteral("VAVUV DE RECETTES AU ") + date);
-        double y = 12;
-        ligne(b, y, QStringLiteral("Périodicité des justificatifs"), QString::number(p.periodiciteRecettes) + QStringLiteral(" jours"));
-        ligne(b, y, QStringLiteral("Montant moyen mensuel des recettes"), MontantToStr(p.recettesMois));
-        ligne(b, y, QStringLiteral("Montant encaisse maximum"), MontantToStr(p.encaisseMax));
-        ligne(b, y, QStringLiteral("Fonds de caisse"), MontantToStr(p.fondsCaisse));
-        y += 2;
-        ligne(b, y, QStringLiteral("Code"), QStringLiteral("Libellé"), 30);
-        for (const auto& n : p.naturesRecettes) ligne(b, y, n.code, n.libelle, 30);
+        ++section;
+        titre = QStringLiteral("VAVUV DE RECETTES AU ") + date;
+        ligne(0, QStringLiteral("Périodicité des justificatifs"), QString::number(p.periodiciteRecettes) + QStringLiteral(" jours"));
+        ligne(0, QStringLiteral("Montant moyen mensuel des recettes"), MontantToStr(p.recettesMois));
+        ligne(0, QStringLiteral("Montant encaisse maximum"), MontantToStr(p.encaisseMax));
+        ligne(0, QStringLiteral("Fonds de caisse"), MontantToStr(p.fondsCaisse));
+        ligne(1, QStringLiteral("Code"), QStringLiteral("Libellé"));
+        for (const auto& n : p.naturesRecettes) ligne(1, n.code, n.libelle);
     }
     if (type == 1 || type == 2) {
-        Band& b = section(QStringLiteral("VAVUV D'AVANCES AU ") + date);
-        double y = 12;
-        ligne(b, y, QStringLiteral("Périodicité des justificatifs"), QString::number(p.periodiciteAvance) + QStringLiteral(" jours"));
-        ligne(b, y, QStringLiteral("Montant moyen mensuel des dépenses"), MontantToStr(p.depensesMois));
-        ligne(b, y, QStringLiteral("Montant de l'avance"), MontantToStr(p.avance));
-        ligne(b, y, QStringLiteral("Service autorisé"), p.serviceUnique.isEmpty() ? QStringLiteral("Tous") : p.serviceUnique);
-        y += 2;
-        b.add<TextItem>(QStringLiteral("Code"), QRectF(0, y, 28, 5));
-        b.add<TextItem>(QStringLiteral("Libellé"), QRectF(30, y, 100, 5));
-        b.add<TextItem>(QStringLiteral("Montant Maximum"), QRectF(135, y, largeur - 135, 5)).setAlignment(Qt::AlignRight);
-        y += 6;
-        for (const auto& n : p.naturesDepenses) {
-            b.add<TextItem>(n.code, QRectF(0, y, 28, 5));
-            b.add<TextItem>(n.libelle, QRectF(30, y, 100, 5));
-            b.add<TextItem>(MontantToStr(n.maximum), QRectF(135, y, largeur - 135, 5)).setAlignment(Qt::AlignRight);
-            y += 6;
-        }
+        ++section;
+        titre = QStringLiteral("VAVUV D'AVANCES AU ") + date;
+        ligne(0, QStringLiteral("Périodicité des justificatifs"), QString::number(p.periodiciteAvance) + QStringLiteral(" jours"));
+        ligne(0, QStringLiteral("Montant moyen mensuel des dépenses"), MontantToStr(p.depensesMois));
+        ligne(0, QStringLiteral("Montant de l'avance"), MontantToStr(p.avance));
+        ligne(0, QStringLiteral("Service autorisé"), p.serviceUnique.isEmpty() ? QStringLiteral("Tous") : p.serviceUnique);
+        ligne(2, QStringLiteral("Code"), QStringLiteral("Libellé"), QStringLiteral("Montant Maximum"));
+        for (const auto& n : p.naturesDepenses) ligne(2, n.code, n.libelle, MontantToStr(n.maximum));
     }
-    {
-        Band& b = section(QStringLiteral("MOYENS DE REGLEMENTS AU ") + date);
-        double y = 12;
-        if (p.depot) {
-            b.add<TextItem>(QStringLiteral("Compte de dépôt TRESOR "), QRectF(0, y, largeur, 5)).setBold(true);
-            y += 6;
-            ligne(b, y, QStringLiteral("N° de compte"),
-                  sepa ? FormaterIBAN(p.depotIban) + QStringLiteral("   ") + p.depotBic : p.depotRib);
-            ligne(b, y, QStringLiteral("Maximum autorisé"), MontantToStr(p.depotMaximum));
-            y += 2;
-        }
-        const double cols[] = {0, 25, 90, 140};
-        const QString entetes[] = {QStringLiteral("Code"), QStringLiteral("Libellé"), QStringLiteral("Habilité"),
-                                   QStringLiteral("Nombre de chèques par Bordereau")};
-        for (int i = 0; i < 4; ++i) b.add<TextItem>(entetes[i], QRectF(cols[i], y, (i < 3 ? cols[i + 1] : largeur) - cols[i] - 2, 5));
-        y += 6;
-        for (const auto& m : p.moyens) {
-            const QString v[] = {m.code, m.libelle, HabiliteEdition(m), m.nbCheques};
-            for (int i = 0; i < 4; ++i) b.add<TextItem>(v[i], QRectF(cols[i], y, (i < 3 ? cols[i + 1] : largeur) - cols[i] - 2, 5));
-            y += 6;
-        }
+    ++section;
+    titre = QStringLiteral("MOYENS DE REGLEMENTS AU ") + date;
+    if (p.depot) {
+        ligne(4, QStringLiteral("Compte de dépôt TRESOR "));
+        ligne(0, QStringLiteral("N° de compte"), sepa ? FormaterIBAN(p.depotIban) + QStringLiteral("   ") + p.depotBic : p.depotRib);
+        ligne(0, QStringLiteral("Maximum autorisé"), MontantToStr(p.depotMaximum));
+    }
+    ligne(3, QStringLiteral("Code"), QStringLiteral("Libellé"), QStringLiteral("Habilité"), QStringLiteral("Nombre de chèques par Bordereau"));
+    for (const auto& m : p.moyens) ligne(3, m.code, m.libelle, HabiliteEdition(m), m.nbCheques);
+    r->setDataSource(std::move(source));
+
+    Group& g = r->addGroup(QStringLiteral("section"), QStringLiteral("SECTION"));
+    g.setNewPage(true);
+    g.setResetPageNumbers(true);
+    g.setReprintHeader(true);
+    Band& tete = g.header();
+    const auto texte = [&](const QString& t, double x, double y, double w, bool gras = false) -> TextItem& {
+        auto& item = tete.add<TextItem>(t, QRectF(x, y, w, 5));
+        item.setBold(gras);
+        return item;
+    };
+    texte(QStringLiteral("Académie de ") + regie_.academie, 0, 0, largeur * 0.6, true);
+    texte(QStringLiteral("EXERCICE"), largeur * 0.7, 0, 25, true);
+    texte(QString::number(ctx_.anneeExercice), largeur * 0.7 + 25, 0, 20);
+    texte(QStringLiteral("ETABLISSEMENT : ") + regie_.ETABLISSEMENT_ID + QLatin1Char(' ') + regie_.PATRONYME + QLatin1Char(' ') +
+              regie_.VILLE,
+          0, 6, largeur * 0.7);
+    texte(QStringLiteral("VAVUV          :") + QLatin1Char(' ') + CompteEntete(regie_), 0, 12, largeur * 0.7);
+    texte(QStringLiteral("REGISSEUR : ") + regie_.REGISSEUR, 0, 18, largeur * 0.7);
+    texte(QStringLiteral("PAGE : "), largeur * 0.7, 18, 15);
+    tete.add<SystemItem>(SystemValue::PageNumber, QRectF(largeur * 0.7 + 15, 18, 15, 5));
+    texte(QStringLiteral("Objet : ") + regie_.OBJET, 0, 24, largeur * 0.7);
+    texte(QStringLiteral("Date habilitation : ") + dateHabilitation, 0, 30, largeur * 0.7);
+    auto& titreSection = tete.addField(QStringLiteral("TITRE"), QRectF(0, 38, largeur, 6));
+    titreSection.setBold(true);
+    titreSection.setAlignment(Qt::AlignHCenter);
+    tete.setHeight(46);
+    // The general page's heading is the page header's.
+    tete.setBeforePrint([](BandEvent& e) { e.band().setVisible(e.value(QStringLiteral("SECTION")).toInt() != 0); });
+
+    Band& detail = r->addBand(BandKind::Detail);
+    detail.setHeight(6);
+    struct Place {
+        int genre;
+        const char* champ;
+        double x, w;
+        bool droite, gras;
+    };
+    const Place places[] = {{0, "A", 0, 68, false, false},   {0, "B", 70, largeur - 70, false, false},
+                            {1, "A", 0, 28, false, false},   {1, "B", 30, largeur - 30, false, false},
+                            {2, "A", 0, 28, false, false},   {2, "B", 30, 100, false, false},
+                            {2, "C", 135, largeur - 135, true, false},
+                            {3, "A", 0, 23, false, false},   {3, "B", 25, 63, false, false},
+                            {3, "C", 90, 48, false, false},  {3, "D", 140, largeur - 140, false, false},
+                            {4, "A", 0, largeur, false, true}};
+    for (const Place& pl : places) {
+        const int genre = pl.genre;
+        const QString champ = QString::fromLatin1(pl.champ);
+        auto& item = detail.addComputed(
+            [genre, champ](const RenderContext& ctx) -> ComputedValue {
+                return ctx.value(QStringLiteral("GENRE")).toInt() == genre ? ctx.text(champ) : QString();
+            },
+            QRectF(pl.x, 0, pl.w, 5));
+        if (pl.droite) item.setAlignment(Qt::AlignRight);
+        item.setBold(pl.gras);
     }
     return r;
 }

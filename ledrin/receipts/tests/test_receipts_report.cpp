@@ -1,6 +1,5 @@
 // The printed lists read back by pdftotext: the receipts awaiting validation with their first-row
-// columns and the subtotals by payment account, the pour ordre lists (30 rows a page, "Total"), the
-// branch and town lists.
+// columns and the subtotals by payment account, the pour ordre lists (30 rows a page, "Total").
 #include <gtest/gtest.h>
 
 #include <QGuiApplication>
@@ -167,21 +166,4 @@ TEST_F(Etats, PourOrdreListsThirtyRowsAPage) {
     EXPECT_TRUE(n.contains(QStringLiteral("45.00 2 LEROY 0750002B"))) << n.toStdString();
     EXPECT_FALSE(n.contains(QStringLiteral("DURAND")));
     EXPECT_TRUE(n.contains(QStringLiteral("Total 45.00")));
-}
-
-TEST_F(Etats, BranchAndTownLists) {
-    Sql(QStringLiteral("INSERT INTO AGENCES_BANCAIRES (AGENCE_BANCAIRE_ID, CODE, LIBELLE, CODE_METROPOLE, ORDRE_TRI) VALUES "
-                       "(1, 'BNP', 'BNP PARIBAS', 'M', 1), (2, 'BRED', 'BRED NOUMEA', 'T', 2)"));
-    Sql(QStringLiteral("INSERT INTO VILLES_BANCAIRES (VILLE_BANCAIRE_ID, CODE, LIBELLE) VALUES (1, 'LYO', 'LYON')"));
-    auto q = RechercherDonneesReportAgences(*poste.dm, 0);
-    const QString a = Simple(Texte(CreerEtatAgences(*q, Entete())));
-    EXPECT_TRUE(a.contains(QStringLiteral("AGENCES BANCAIRES")));
-    EXPECT_TRUE(a.contains(QString::fromUtf8("BNP BNP PARIBAS Métropole"))) << a.toStdString();
-    EXPECT_TRUE(a.contains(QStringLiteral("BRED BRED NOUMEA TOM")));
-    q = RechercherDonneesReportAgences(*poste.dm, 4);
-    EXPECT_FALSE(Simple(Texte(CreerEtatAgences(*q, Entete()))).contains(QStringLiteral("BNP")));
-    q = RechercherDonneesReportVilles(*poste.dm);
-    const QString v = Simple(Texte(CreerEtatVilles(*q, Entete())));
-    EXPECT_TRUE(v.contains(QStringLiteral("VILLES BANCAIRES")));
-    EXPECT_TRUE(v.contains(QStringLiteral("LYO LYON")));
 }

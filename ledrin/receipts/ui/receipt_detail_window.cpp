@@ -14,7 +14,7 @@
 #include "framework/ui/dialog_runner.h"
 #include "framework/ui/expand_panel.h"
 #include "framework/ui/numeric_edit.h"
-#include "ledrin/receipts/ui/bank_windows.h"
+#include "framework/ui/bank_windows.h"
 
 namespace qor::ledrin::receipts {
 

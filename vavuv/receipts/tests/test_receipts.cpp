@@ -276,3 +276,84 @@ TEST_F(Recettes, TheDrawersLastBankIsLookedForOnlyInTheCashOfficesTheUserMayOpen
     Sql("DELETE FROM AGENCES_BANCAIRES WHERE AGENCE_BANCAIRE_ID IN (993401, 993402)");
     Sql("DELETE FROM VILLES_BANCAIRES WHERE VILLE_BANCAIRE_ID = 993401");
 }
+
+// The receivables a line may take: those the other lines of the receipt hold are not offered, the
+// edited line's own always is; what the dialog is about to take back (the edited stored line's and
+// the removed lines' amounts) is not counted as collected; a stored line whose receivable a new
+// reception removed still shows it, with nothing left to collect.
+TEST_F(Recettes, TheReceivablesOfferedToALine) {
+    TRecette r = enregistrer({ligne(60, QStringLiteral("2018200000001")), ligne(20, QStringLiteral("2018200000003"), kCant)});
+    TdmRecetteRegisseur dm(*poste.dm, Contexte(), regie());
+    std::vector<TLigneRecette> lignes;
+    ASSERT_TRUE(dm.Charger(r.recetteId, Compte(531), M(80), r, lignes));
+    ASSERT_EQ(lignes.size(), 2u);
+    const int surA = lignes[0].numeroCreance.endsWith(QLatin1Char('1')) ? 0 : 1, surC = 1 - surA;
+    const auto offertes = [&](const std::vector<TLigneRecette>& l, int edite, const std::vector<TLigneRecette>& supprimees) {
+        QStringList t;
+        for (const CreanceOfferte& c : dm.OuvrirCreances(l, edite, supprimees))
+            t << c.numero.right(1) + QLatin1Char(':') + qor::MontantToStr(c.Reste());
+        return t.join(QLatin1Char(' '));
+    };
+    struct Cas {
+        const char* nom;
+        std::vector<TLigneRecette> lignes;
+        int edite;
+        std::vector<TLigneRecette> supprimees;
+        const char* attendu;
+    };
+    std::vector<TLigneRecette> sansC = {lignes[static_cast<std::size_t>(surA)]};
+    const Cas cas[] = {
+        {"a new line", lignes, -1, {}, "2:100.00"},
+        {"the line on A edited", lignes, surA, {}, "1:100.00 2:100.00"},
+        {"the line on C removed", sansC, -1, {lignes[static_cast<std::size_t>(surC)]}, "2:100.00 3:70.00"},
+    };
+    for (const Cas& c : cas) EXPECT_EQ(offertes(c.lignes, c.edite, c.supprimees), QLatin1String(c.attendu)) << c.nom;
+    // A new reception took C away: the line on C still shows it, nothing left.
+    Sql(QStringLiteral("UPDATE LIGNES_RECETTES_REGIES SET CREANCE_VAVUV_ID = NULL WHERE NUMERO_CREANCE = '2018200000003'"));
+    Sql(QStringLiteral("DELETE FROM CREANCES_REGIES WHERE CREANCE_VAVUV_ID = 993303"));
+    EXPECT_EQ(offertes(lignes, surC, {}), QStringLiteral("2:100.00 3:0.00"));
+}
+
+// The list and the print keep to the list's filter: a means, a drawer, an amount, a cheque number.
+TEST_F(Recettes, TheListKeepsToItsFilter) {
+    for (const auto& [tireur, montant, moyen, cheque] :
+         {std::tuple{"DURAND", 10, kNum, ""}, std::tuple{"MARTIN", 25, kChq, "CH1"}, std::tuple{"ABEL", 10, kChq, "CH2"}}) {
+        TdmRecetteRegisseur dm(*poste.dm, Contexte(), regie());
+        TRecette r = recette(moyen);
+        r.tireur = QLatin1String(tireur);
+        r.numeroCheque = QLatin1String(cheque);
+        std::vector<TLigneRecette> l{ligne(montant)};
+        dm.Enregistrer(r, l, {});
+    }
+    TdmRecetteRegisseur dm(*poste.dm, Contexte(), regie());
+    const auto liste = [&](int type, const QString& valeur, int montant, int tri) {
+        FiltreRecettes f;
+        f.type = type;
+        f.valeur = valeur;
+        f.montant = M(montant);
+        f.tri = tri;
+        qor::db::Query& q = dm.OuvrirListeRecettes(f);
+        QStringList t;
+        for (q.First(); !q.Eof(); q.Next()) t << q.FieldByName(QStringLiteral("TIREUR")).AsString();
+        return t.join(QLatin1Char(','));
+    };
+    struct Cas {
+        int type;
+        const char* valeur;
+        int montant, tri;
+        const char* attendu;
+    };
+    const Cas cas[] = {{0, "", 0, 0, "DURAND,MARTIN,ABEL"}, {0, "", 0, 2, "ABEL,DURAND,MARTIN"}, {0, "", 0, 1, "MARTIN,ABEL,DURAND"},
+                       {1, "CHQ", 0, 0, "MARTIN,ABEL"},    {2, "ABEL", 0, 0, "ABEL"},           {3, "", 10, 0, "DURAND,ABEL"},
+                       {4, "CH1", 0, 0, "MARTIN"},          {2, "' OR '1'='1", 0, 0, ""}};
+    for (const Cas& c : cas)
+        EXPECT_EQ(liste(c.type, QLatin1String(c.valeur), c.montant, c.tri), QLatin1String(c.attendu)) << c.type << c.valeur;
+    EXPECT_EQ(dm.ValeursFiltre(1).size(), 2u);
+    EXPECT_EQ(dm.ValeursFiltre(4).size(), 2u);  // the empty cheque number is not offered
+    FiltreRecettes parMoyen;
+    parMoyen.type = 1;
+    parMoyen.valeur = QStringLiteral("CHQ");
+    EXPECT_EQ(TdmRecetteRegisseur::SousTitre(parMoyen, QStringLiteral("CHQ - Chèques")), QStringLiteral("Moyen de règlement CHQ - Chèques"));
+    auto etat = dm.ImprimerRecettesEnAttente(parMoyen, TdmRecetteRegisseur::SousTitre(parMoyen, QStringLiteral("CHQ")));
+    EXPECT_EQ(etat->dataSource()->rowCount(), 2);
+}

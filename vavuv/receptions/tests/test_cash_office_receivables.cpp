@@ -175,6 +175,8 @@ TEST_F(Creances, TheExtractionsAreReadByOtherTools) {
     };
     EXPECT_EQ(xpath(QStringLiteral("/EXTRACTION_QOR/PARAMETRES/VERSION")), QStringLiteral("1.1"));
     EXPECT_EQ(xpath(QStringLiteral("/EXTRACTION_QOR/PARAMETRES/MODULE")), QStringLiteral("VAVUV"));
+    EXPECT_EQ(xpath(QStringLiteral("/EXTRACTION_QOR/PARAMETRES/VAVUV")), QStringLiteral("M. TESTEUR"));
+    EXPECT_EQ(xpath(QStringLiteral("name(/EXTRACTION_QOR/PARAMETRES/VAVUV/following-sibling::*[1])")), QStringLiteral("HORODATAGE"));
     EXPECT_EQ(xpath(QStringLiteral("count(/EXTRACTION_QOR/CREANCES/CREANCE)")), QStringLiteral("5"));
     EXPECT_EQ(xpath(QStringLiteral("/EXTRACTION_QOR/CREANCES/CREANCE[1]/DATE_TRIMESTRE")), QStringLiteral("15/04/2018 - 2"));
     EXPECT_EQ(xpath(QStringLiteral("/EXTRACTION_QOR/CREANCES/CREANCE[2]/RESTE_A_REALISER_DE_LA_CREANCE")), qor::MontantToStr(Currency::fromUnits(0)));

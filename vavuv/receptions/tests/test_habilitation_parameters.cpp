@@ -92,4 +92,17 @@ TEST_F(Parametres, ThePrintShowsTheAuthorisationAsReceived) {
                                 "Compte de dépôt TRESOR"})
         EXPECT_TRUE(texte.contains(QString::fromUtf8(attendu))) << attendu << "\n" << texte.toStdString();
     EXPECT_FALSE(texte.contains(QStringLiteral("Temporaire")));
+    // The general page, then each section on a page of its own under its own heading, numbered from 1.
+    const QStringList pages = texte.split(QLatin1Char('\f'), Qt::SkipEmptyParts);
+    ASSERT_GE(pages.size(), 4) << texte.toStdString();
+    const char* const sections[] = {"CONSTANTES DE LA VAVUV AU", "VAVUV DE RECETTES AU", "VAVUV D'AVANCES AU", "MOYENS DE REGLEMENTS AU"};
+    for (int i = 0; i < 4; ++i) {
+        const QString page = pages[i].simplified();
+        EXPECT_TRUE(page.contains(QString::fromUtf8(sections[i]))) << i << page.toStdString();
+        EXPECT_TRUE(page.contains(QStringLiteral("PAGE : 1"))) << i << page.toStdString();
+        EXPECT_TRUE(page.contains(QStringLiteral("REGISSEUR : M. TESTEUR"))) << i;
+        if (i > 0) {
+            EXPECT_TRUE(page.contains(QStringLiteral("Date habilitation : "))) << i;
+        }
+    }
 }

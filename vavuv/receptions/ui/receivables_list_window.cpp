@@ -110,6 +110,11 @@ void TfrmVisuEncCreances::RefreshData() {
     DBGrid_VisuListe->setEnabled(false);
     RelireListe([this] {
         db::Query& q = dm_->OuvrirGrille(Filtre());
+        // Amounts as the program shows them everywhere, not as the base stores them.
+        for (const char* champ : {"MONTANT", "RESTE"})
+            q.FieldByName(QString::fromLatin1(champ)).SetOnGetText([](const db::Field& f) {
+                return f.IsNull() ? QString() : MontantToStr(f.AsCurrency());
+            });
         dsGrilleVisu->SetDataset(&q);
     });
     static const char* titres[] = {"", "N° de créance     ", "Origine", "Nature de recettes", "Référence", "Montant",

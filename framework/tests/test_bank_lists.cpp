@@ -1,17 +1,24 @@
 // Bank branches and towns: codes and labels stored trimmed and upper-cased, codes unique whatever
-// their case, the place's sort rank, and what a use by a receipt or a slip forbids.
+// their case, the place's sort rank, what a use by a receipt or a slip forbids, and the two printed
+// lists read back by pdftotext.
 #include <gtest/gtest.h>
 
+#include <QGuiApplication>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <chrono>
 #include <thread>
 
+#include "framework/bank_lists.h"
+#include "framework/main_data_module.h"
+#include "framework/report_heading.h"
+#include "framework/tests/bank_lists_fixture.h"
 #include "framework/transaction_guard.h"
-#include "ledrin/receipts/bank_lists.h"
 #include "platform/db/statement.h"
-#include "support_receipts.h"
+#include "platform/report/report_output.h"
 
-using namespace receipts_test;
-using namespace qor::ledrin::receipts;
+using namespace bank_lists_test;
+using namespace qor;
 
 namespace {
 
@@ -19,8 +26,8 @@ class Banques : public ::testing::Test {
   protected:
     void SetUp() override { PreparerBase(); }
     Poste poste;
-    TdmAgencesBancaires agences{*poste.dm, College()};
-    TdmVillesBancaires villes{*poste.dm, College()};
+    TdmAgencesBancaires agences{*poste.dm, Contexte()};
+    TdmVillesBancaires villes{*poste.dm, Contexte()};
 
     std::int64_t Agence(const char* code, const char* libelle, const char* lieu) {
         AgenceBancaire a{0, QString::fromUtf8(code), QString::fromUtf8(libelle), QString::fromLatin1(lieu)};
@@ -89,11 +96,11 @@ TEST_F(Banques, BranchUseForbidsDeletionAndSlipForbidsChange) {
          220, 221},
         {"receipt on slip number 0",
          "INSERT INTO ENCAISSEMENTS_COMPTABLES (ENCAISSEMENT_COMPTABLE_ID, NUMERO, ETAB_ID, COMPTE_CG_ID, "
-         "AGENCE_BANCAIRE_ID, NUMERO_BORDEREAU) VALUES (1, 1, 2, 991001, %1, 0)",
+         "AGENCE_BANCAIRE_ID, NUMERO_BORDEREAU) VALUES (1, 1, 9941, 994101, %1, 0)",
          220, 0},
         {"receipt on a slip",
          "INSERT INTO ENCAISSEMENTS_COMPTABLES (ENCAISSEMENT_COMPTABLE_ID, NUMERO, ETAB_ID, COMPTE_CG_ID, "
-         "AGENCE_BANCAIRE_ID, NUMERO_BORDEREAU) VALUES (1, 1, 2, 991001, %1, 3)",
+         "AGENCE_BANCAIRE_ID, NUMERO_BORDEREAU) VALUES (1, 1, 9941, 994101, %1, 3)",
          220, 221},
     };
     for (const Cas& c : cas) {
@@ -121,7 +128,7 @@ TEST_F(Banques, TownsLikeBranchesWithTheirOwnMessages) {
     VilleBancaire vide{0, QStringLiteral("PAR"), QString()};
     EXPECT_EQ(villes.Enregistrer(vide), 134);
     Sql(QStringLiteral("INSERT INTO ENCAISSEMENTS_COMPTABLES (ENCAISSEMENT_COMPTABLE_ID, NUMERO, ETAB_ID, COMPTE_CG_ID, "
-                       "VILLE_BANCAIRE_ID, NUMERO_BORDEREAU) VALUES (1, 1, 2, 991001, %1, 2)").arg(v.id));
+                       "VILLE_BANCAIRE_ID, NUMERO_BORDEREAU) VALUES (1, 1, 9941, 994101, %1, 2)").arg(v.id));
     EXPECT_EQ(villes.Supprimer(v.id), 222);
     EXPECT_EQ(villes.ControlerOuverture(v.id, true), 223);
     EXPECT_EQ(villes.DefinirRequeteGrilleVisu().size(), 1u);
@@ -130,7 +137,7 @@ TEST_F(Banques, TownsLikeBranchesWithTheirOwnMessages) {
 // Two users create one code at once: one row, and the second is told the code is taken.
 TEST_F(Banques, TwoUsersCreateOneCode) {
     Poste autre;
-    TdmAgencesBancaires deux(*autre.dm, College());
+    TdmAgencesBancaires deux(*autre.dm, Contexte());
     int message = -1;
     {
         qor::TransactionGuard trans(*poste.dm);
@@ -146,4 +153,52 @@ TEST_F(Banques, TwoUsersCreateOneCode) {
     }
     EXPECT_EQ(message, 338);
     EXPECT_EQ(Texte(QStringLiteral("SELECT GROUP_CONCAT(LIBELLE) FROM AGENCES_BANCAIRES")), "CIC");
+}
+
+namespace {
+
+QString TextePdf(const std::unique_ptr<qor::report::Report>& etat) {
+    if (!qApp) {
+        static int argc = 1;
+        static char nom[] = "test_bank_lists";
+        static char* argv[] = {nom, nullptr};
+        new QGuiApplication(argc, argv);
+    }
+    QTemporaryDir dossier;
+    const QString pdf = dossier.path() + QStringLiteral("/etat.pdf");
+    qor::report::writePdf(*etat->render(), pdf);
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    p.waitForFinished();
+    return QString::fromUtf8(p.readAllStandardOutput()).simplified();
+}
+
+qor::TEntetePage Entete() {
+    qor::TEntetePage e;
+    e.academie = QStringLiteral("Paris");
+    e.exercice = 2018;
+    e.etablissementId = kEtab;
+    e.patronyme = QStringLiteral("COLLEGE DES BANQUES");
+    e.dateTravail = QDate(2018, 6, 15);
+    return e;
+}
+
+}  // namespace
+
+TEST_F(Banques, BranchAndTownListsPrinted) {
+    Sql(QStringLiteral("INSERT INTO AGENCES_BANCAIRES (AGENCE_BANCAIRE_ID, CODE, LIBELLE, CODE_METROPOLE, ORDRE_TRI) VALUES "
+                       "(1, 'BNP', 'BNP PARIBAS', 'M', 1), (2, 'BRED', 'BRED NOUMEA', 'T', 2)"));
+    Sql(QStringLiteral("INSERT INTO VILLES_BANCAIRES (VILLE_BANCAIRE_ID, CODE, LIBELLE) VALUES (1, 'LYO', 'LYON')"));
+    auto q = RechercherDonneesReportAgences(*poste.dm, 0);
+    const QString a = TextePdf(CreerEtatAgences(*q, Entete()));
+    EXPECT_TRUE(a.contains(QStringLiteral("AGENCES BANCAIRES")));
+    EXPECT_TRUE(a.contains(QString::fromUtf8("BNP BNP PARIBAS Métropole"))) << a.toStdString();
+    EXPECT_TRUE(a.contains(QStringLiteral("BRED BRED NOUMEA TOM")));
+    EXPECT_TRUE(a.contains(QStringLiteral("Page"))) << a.toStdString();
+    q = RechercherDonneesReportAgences(*poste.dm, 4);
+    EXPECT_FALSE(TextePdf(CreerEtatAgences(*q, Entete())).contains(QStringLiteral("BNP")));
+    q = RechercherDonneesReportVilles(*poste.dm);
+    const QString v = TextePdf(CreerEtatVilles(*q, Entete()));
+    EXPECT_TRUE(v.contains(QStringLiteral("VILLES BANCAIRES")));
+    EXPECT_TRUE(v.contains(QStringLiteral("LYO LYON")));
 }

@@ -3,19 +3,22 @@
 // each for the whole base. Codes and labels are stored trimmed and upper-cased, and codes are unique:
 // two users creating one code at once end with one row and the other is told the code is taken. A
 // branch or town that a receipt (accounting or cash-office) uses cannot be deleted; one on a
-// remittance slip cannot be changed either. No widgets.
+// remittance slip cannot be changed either. Both programs' windows (the accounting receipts' and the
+// cash office's) work on these two modules. No widgets.
 #include <QString>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <vector>
 
 #include "framework/session_context.h"
+#include "platform/db/query.h"
+#include "platform/report/report.h"
 
 namespace qor {
-class TdmMain;
-}
 
-namespace qor::ledrin::receipts {
+class TdmMain;
+struct TEntetePage;
 
 struct AgenceBancaire {
     std::int64_t id = 0;  // 0: a new branch
@@ -81,4 +84,11 @@ class TdmVillesBancaires {
     bool droitEcriture() const;
 };
 
-}  // namespace qor::ledrin::receipts
+// "AGENCES BANCAIRES" (selection as the list's) and "VILLES BANCAIRES", portrait, on the one page
+// header with its page number: the query and its report.
+std::unique_ptr<db::Query> RechercherDonneesReportAgences(TdmMain& dm, int selection);
+std::unique_ptr<db::Query> RechercherDonneesReportVilles(TdmMain& dm);
+std::unique_ptr<report::Report> CreerEtatAgences(db::Dataset& donnees, const TEntetePage& entete);
+std::unique_ptr<report::Report> CreerEtatVilles(db::Dataset& donnees, const TEntetePage& entete);
+
+}  // namespace qor

@@ -1,5 +1,5 @@
 // The bank branch and town windows. No SQL here: the data modules read, check and write.
-#include "ledrin/receipts/ui/bank_windows.h"
+#include "framework/ui/bank_windows.h"
 
 #include <QButtonGroup>
 #include <QFormLayout>
@@ -16,12 +16,9 @@
 #include "framework/ui/guarded_handler.h"
 #include "framework/ui/main_form.h"
 #include "framework/ui/session.h"
-#include "ledrin/receipts/receipts_report.h"
-#include "ledrin/receipts/ui/pour_ordre_windows.h"
-#include "ledrin/receipts/ui/receipts_window.h"
 #include "platform/report/ui/preview_dialog.h"
 
-namespace qor::ledrin::receipts {
+namespace qor {
 
 namespace {
 
@@ -354,17 +351,13 @@ TfrmVisuVillesBancaires::TfrmVisuVillesBancaires(TdmMain& dm, const SessionConte
     RefreshData();
 }
 
-void RegisterReceiptWindows() {
-    RegisterPourOrdreWindows();
+void RegisterBankListWindows() {
     TMainForm::RegisterOpener(QStringLiteral("ActionAgencesBancaires"), [](const ActionDef& action, TFormMode mode) {
         TdmMain* dm = dmMain();
         if (!dm || mode == fmNone) return;
         TfrmVisuAgencesBancaires w(*dm, ContexteSession(), mode);
         w.setWindowTitle(action.windowCaption);
         w.exec();
-    });
-    TMainForm::RegisterOpener(QStringLiteral("ActionEncaissementsSaisie"), [](const ActionDef& action, TFormMode mode) {
-        TfrmVisuEncaissementsSaisie::ShowCreate(action.windowCaption, mode);
     });
     TMainForm::RegisterOpener(QStringLiteral("ActionVillesBancaires"), [](const ActionDef& action, TFormMode mode) {
         TdmMain* dm = dmMain();
@@ -375,4 +368,4 @@ void RegisterReceiptWindows() {
     });
 }
 
-}  // namespace qor::ledrin::receipts
+}  // namespace qor

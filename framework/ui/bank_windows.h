@@ -1,7 +1,7 @@
 #pragma once
 // The bank branch and town lists (TfrmVisuAgencesBancaires, TfrmVisuVillesBancaires) and their
-// dialogs (TfrmDetailAgencesBancaires, TfrmDetailVillesBancaires), which the receipt window also
-// opens to create a branch or a town on the fly. No SQL here: the data modules read and write.
+// dialogs (TfrmDetailAgencesBancaires, TfrmDetailVillesBancaires), which the receipt windows of both
+// programs also open to create a branch or a town on the fly. No SQL here: the data modules read and write.
 #include <QComboBox>
 #include <QDialog>
 #include <QLineEdit>
@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "framework/form_modes.h"
-#include "ledrin/receipts/bank_lists.h"
+#include "framework/bank_lists.h"
 
-namespace qor::ledrin::receipts {
+namespace qor {
 
 // mode 0 create, 1 modify, 2 view.
 class TfrmDetailAgencesBancaires : public QDialog {
@@ -124,6 +124,8 @@ class TfrmVisuVillesBancaires : public TfrmVisuBanques {
     TdmVillesBancaires& Module() { return *dmVilles_; }
 };
 
-void RegisterReceiptWindows();
+// The openers of "ActionAgencesBancaires" and "ActionVillesBancaires", the same in every program that
+// holds the two lists.
+void RegisterBankListWindows();
 
-}  // namespace qor::ledrin::receipts
+}  // namespace qor

@@ -7,11 +7,11 @@
 
 #include "framework/globals.h"
 #include "framework/message_dialog.h"
-#include "ledrin/receipts/tests/support_receipts.h"
-#include "ledrin/receipts/ui/bank_windows.h"
+#include "framework/tests/bank_lists_fixture.h"
+#include "framework/ui/bank_windows.h"
 
-using namespace receipts_test;
-using namespace qor::ledrin::receipts;
+using namespace bank_lists_test;
+using namespace qor;
 
 namespace {
 
@@ -39,7 +39,7 @@ class FenetresBanques : public ::testing::Test {
 }  // namespace
 
 TEST_F(FenetresBanques, BranchDialogChecksThenWrites) {
-    TdmAgencesBancaires dm(*poste.dm, College());
+    TdmAgencesBancaires dm(*poste.dm, Contexte());
     TfrmDetailAgencesBancaires d(dm, 0, QStringLiteral("credit agricole"), 0);
     EXPECT_EQ(d.edLibelle->text(), "CREDIT AGRICOLE");
     EXPECT_TRUE(d.rgLieu[0]->isChecked());
@@ -57,7 +57,7 @@ TEST_F(FenetresBanques, BranchDialogChecksThenWrites) {
     EXPECT_EQ(boite.Last().text.trimmed(), QString::fromUtf8("Code déjà attribué à une banque !"));
     // On a remittance slip: not opened for modification, shown in view.
     Sql(QStringLiteral("INSERT INTO ENCAISSEMENTS_COMPTABLES (ENCAISSEMENT_COMPTABLE_ID, NUMERO, ETAB_ID, COMPTE_CG_ID, "
-                       "AGENCE_BANCAIRE_ID, NUMERO_BORDEREAU) VALUES (1, 1, 2, 991001, %1, 4)").arg(d.Id()));
+                       "AGENCE_BANCAIRE_ID, NUMERO_BORDEREAU) VALUES (1, 1, 9941, 994101, %1, 4)").arg(d.Id()));
     TfrmDetailAgencesBancaires m(dm, 1, QString(), d.Id());
     EXPECT_FALSE(m.Pret());
     EXPECT_EQ(boite.Last().text, QString::fromUtf8("Agence bancaire utilisée. Modification interdite."));
@@ -72,7 +72,7 @@ TEST_F(FenetresBanques, ListsByAccessAndUse) {
     Sql(QStringLiteral("INSERT INTO AGENCES_BANCAIRES (AGENCE_BANCAIRE_ID, CODE, LIBELLE, CODE_METROPOLE, ORDRE_TRI) VALUES "
                        "(1, 'BNP', 'BNP PARIBAS', 'M', 1), (2, 'BRED', 'BRED NOUMEA', 'T', 2)"));
     Sql(QStringLiteral("INSERT INTO RECETTES_REGIES (RECETTE_REGIE_ID, AGENCE_BANCAIRE_ID) VALUES (1, 1)"));
-    TfrmVisuAgencesBancaires w(*poste.dm, College(), qor::fmReadWrite);
+    TfrmVisuAgencesBancaires w(*poste.dm, Contexte(), qor::fmReadWrite);
     ASSERT_EQ(w.grille->rowCount(), 2);
     EXPECT_EQ(w.grille->item(1, 2)->text(), "TOM");
     w.cbSelection->setCurrentIndex(2);  // DOM: none, only Ajouter
@@ -89,7 +89,7 @@ TEST_F(FenetresBanques, ListsByAccessAndUse) {
     boite.QueueAnswer(qor::mrYes);
     w.Supprimer();
     EXPECT_EQ(w.grille->rowCount(), 1);
-    TfrmVisuVillesBancaires lecture(*poste.dm, College(), qor::fmReadOnly);
+    TfrmVisuVillesBancaires lecture(*poste.dm, Contexte(), qor::fmReadOnly);
     EXPECT_FALSE(lecture.btAjouter->isVisibleTo(&lecture));
     EXPECT_FALSE(lecture.btSupprimer->isVisibleTo(&lecture));
     EXPECT_FALSE(lecture.cbSelection->isVisibleTo(&lecture));

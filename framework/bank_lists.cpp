@@ -1,16 +1,20 @@
 // Bank branches and towns. The two lists differ only by their table, their place column and their
 // messages, so both run on the same few statements below; every value is bound, every write is
 // under the guard.
-#include "ledrin/receipts/bank_lists.h"
+#include "framework/bank_lists.h"
+
+#include <QFont>
 
 #include "framework/exceptions.h"
 #include "framework/main_data_module.h"
+#include "framework/report_heading.h"
 #include "framework/transaction_guard.h"
 #include "framework/user.h"
 #include "platform/db/db_error.h"
 #include "platform/db/statement.h"
+#include "platform/report/dataset_source.h"
 
-namespace qor::ledrin::receipts {
+namespace qor {
 
 namespace {
 
@@ -272,4 +276,79 @@ int TdmVillesBancaires::Supprimer(std::int64_t id) {
     return supprimer(dm_, kVilles, id);
 }
 
-}  // namespace qor::ledrin::receipts
+// ---- printed lists ----
+
+std::unique_ptr<db::Query> RechercherDonneesReportAgences(TdmMain& dm, int selection) {
+    frais(dm);
+    static const char* const lieux[] = {"", "M", "D", "T", "E"};
+    db::NamedValues v;
+    QString sql = QStringLiteral("SELECT AGENCE_BANCAIRE_ID, CODE, LIBELLE, CODE_METROPOLE AS LIEU FROM AGENCES_BANCAIRES");
+    if (selection >= 1 && selection <= 4) {
+        sql += QStringLiteral(" WHERE CODE_METROPOLE = :lieu");
+        v.push_back({QStringLiteral("lieu"), QString::fromLatin1(lieux[selection])});
+    }
+    return db::OpenStatement(dm.MyConnection(), sql + QStringLiteral(" ORDER BY LIBELLE, CODE"), v);
+}
+
+std::unique_ptr<db::Query> RechercherDonneesReportVilles(TdmMain& dm) {
+    frais(dm);
+    return db::OpenStatement(dm.MyConnection(), QStringLiteral(
+        "SELECT VILLE_BANCAIRE_ID, CODE, LIBELLE FROM VILLES_BANCAIRES ORDER BY LIBELLE, CODE"));
+}
+
+namespace {
+
+std::unique_ptr<report::Report> etatListe(db::Dataset& donnees, const TEntetePage& entete, const QString& document,
+                                          const QString& titre, const QString& apercu, bool lieu) {
+    using report::Band;
+    using report::BandKind;
+    auto r = std::make_unique<report::Report>();
+    r->setTitle(apercu);
+    r->setDocumentName(document);
+    r->pageSetup().orientation = report::Orientation::Portrait;
+    r->pageSetup().margins = QMarginsF(6.35, 6.35, 6.35, 6.35);
+    QFont police = r->defaultFont();
+    police.setPointSizeF(8);
+    r->setDefaultFont(police);
+    r->setDataSource(std::make_unique<report::DatasetSource>(donnees));
+    constexpr double h = 4.5;
+    Band& tete = AjouterEntetePage(*r, entete, titre, QStringLiteral("Exercice "), TStyleEntete::AcademieDe);
+    struct Colonne {
+        const char* titre;
+        double x, w;
+    };
+    const Colonne cols[] = {{"Code", 20, 25}, {"Libellé", 45, lieu ? 90.0 : 120.0}, {"Lieu", 135, 30}};
+    for (int i = 0; i < (lieu ? 3 : 2); ++i) {
+        auto& t = tete.addText(QString::fromUtf8(cols[i].titre), QRectF(cols[i].x, 25, cols[i].w, 6));
+        t.setBold(true);
+        t.setAlignment(Qt::AlignHCenter);
+        t.setFrame(report::Frame::all());
+    }
+    tete.setHeight(32);
+    Band& ligne = r->addBand(BandKind::Detail);
+    ligne.addField(QStringLiteral("CODE"), QRectF(21, 0, 24, h));
+    ligne.addField(QStringLiteral("LIBELLE"), QRectF(46, 0, lieu ? 89 : 119, h));
+    if (lieu)
+        ligne.addComputed(
+            [](const report::RenderContext& ctx) -> report::ComputedValue { return LibelleLieu(ctx.text(QStringLiteral("LIEU"))); },
+            QRectF(136, 0, 29, h));
+    ligne.setHeight(h + 0.5);
+    Band& resume = r->addBand(BandKind::Summary);
+    resume.addLine(QLineF(20, 0.3, 165, 0.3));
+    resume.setHeight(1);
+    return r;
+}
+
+}  // namespace
+
+std::unique_ptr<report::Report> CreerEtatAgences(db::Dataset& donnees, const TEntetePage& entete) {
+    return etatListe(donnees, entete, QStringLiteral("Agences bancaires"), QStringLiteral("AGENCES BANCAIRES"),
+                     QStringLiteral("Aperçu avant impression de la liste des agences bancaires"), true);
+}
+
+std::unique_ptr<report::Report> CreerEtatVilles(db::Dataset& donnees, const TEntetePage& entete) {
+    return etatListe(donnees, entete, QStringLiteral("Villes bancaires"), QStringLiteral("VILLES BANCAIRES"),
+                     QStringLiteral("Aperçu avant impression de la liste des villes bancaires"), false);
+}
+
+}  // namespace qor

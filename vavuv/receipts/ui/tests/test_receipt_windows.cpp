@@ -1,0 +1,397 @@
+// The receipts' windows as the régisseur drives them: a receipt entered with an amount typed with a
+// comma and a line on a receivable, saved and listed; the receipt dialog's refusals in their order
+// (drawer, means, amount, lines that do not add up: 50 against 30 + 15); the line dialog's proposed
+// amounts (40 after 60), the six characters kept for the next line, the external flag a receivable's
+// origin decides, the lines kept in nature order; a line of a receipt changed by another user does
+// not open; a receipt on a slip is neither changed nor deleted from the list, a deletion gives back
+// every cumulative; the filters and the print.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QTimer>
+
+#include "db/testing/books_balanced.h"
+#include "framework/globals.h"
+#include "framework/message_dialog.h"
+#include "framework/tools.h"
+#include "framework/ui/bank_windows.h"
+#include "platform/report/report.h"
+#include "vavuv/receipts/ui/receipt_windows.h"
+#include "vavuv/receptions/tests/support_creances.h"
+
+using namespace regies_test;
+using namespace qor::vavuv::receipts;
+
+namespace {
+
+QApplication& app() {
+    static int argc = 1;
+    static char nom[] = "test";
+    static char* argv[] = {nom, nullptr};
+    static QApplication* a = new QApplication(argc, argv);
+    return *a;
+}
+
+Currency M(int n) { return Currency::fromUnits(n); }
+constexpr long long kNum = 993201, kChq = 993202;
+const QString kA = QStringLiteral("2018200000001"), kB = QStringLiteral("2018200000002"), kExt = QStringLiteral("2018400000004");
+
+class FenetresRecettes : public CreancesBase {
+  protected:
+    qor::ScriptedMessageDialog box;
+    std::unique_ptr<qor::ScopedMessageDialog> scope;
+    void SetUp() override {
+        app();
+        CreancesBase::SetUp();
+        scope = std::make_unique<qor::ScopedMessageDialog>(box);
+        qor::SetDmMain(poste.dm.get());
+        qor::AnneeExercice = 2018;
+        qor::DateTravail = QDate(2018, 6, 15);
+        qor::NbDecimales = 2;
+        RegieCourante() = regie();
+        Sql(QStringLiteral("INSERT INTO MOYENS_REGLEMENTS_REGIES (MOYEN_REGLEMENT_VAVUV_ID, VAVUV_ID, VAVUV_RECETTE_ID, VAVUV_COMPTE_ID, "
+                           "CODE, LIBELLE, EDITER_BORDEREAUX, ACTIF, MOYEN_REGLEMENT_REFERENCE_ID) VALUES (%1, %3, %3, %4, 'NUM', "
+                           "'Numéraire', 'N', 'O', 'NUMER'), (%2, %3, %3, %5, 'CHQ', 'Chèques', 'O', 'O', 'CBENC')")
+                .arg(kNum).arg(kChq).arg(kRegie).arg(Compte(531)).arg(Compte(5112)));
+        // A and B of a receipt origin, nothing collected; an external receipt of 100.
+        for (const auto& [numero, origine, nature] :
+             {std::tuple{kA, "2", 993101}, std::tuple{kB, "2", 993101}, std::tuple{kExt, "4", 993102}})
+            Sql(QStringLiteral("INSERT INTO CREANCES_REGIES (CREANCE_VAVUV_ID, VAVUV_ID, NATURE_RECETTE_VAVUV_ID, NUMERO, ORIGINE, MONTANT, "
+                               "MONTANT_REALISE, MONTANT_REALISE_RECU, REFERENCE, TRIMESTRE) VALUES (%1, %2, %3, '%4', '%5', 100, 0, 0, "
+                               "'REF %4', '0')")
+                    .arg(993300 + numero.right(1).toInt()).arg(kRegie).arg(nature).arg(numero, QLatin1String(origine)));
+    }
+    void TearDown() override {
+        scope.reset();
+        RegieCourante() = TVavuv();
+        qor::SetDmMain(nullptr);
+        CreancesBase::TearDown();
+    }
+    static QString creance(const QString& numero) {
+        return Texte(QStringLiteral("SELECT CONCAT(MONTANT_REALISE, UTILISEE) FROM CREANCES_REGIES WHERE NUMERO = '%1'").arg(numero));
+    }
+    static QString cumuls() {
+        return Texte(QStringLiteral("SELECT COALESCE(GROUP_CONCAT(CONCAT(NUMERO, ':', DEBIT, '/', CREDIT) ORDER BY NUMERO), '') FROM "
+                                    "REGIES_COMPTES WHERE VAVUV_ID = %1 AND (DEBIT <> 0 OR CREDIT <> 0)").arg(kRegie));
+    }
+    // Puts a line through the line dialog the way the cashier does: on a receivable (its number) or
+    // on a nature with a reference; `montant` empty keeps the proposed amount.
+    static void ligne(TfrmDetailSaisieRecette& r, const QString& creanceOuNature, const QString& montant = QString(),
+                      const QString& reference = QStringLiteral("CANTINE"), bool appliquer = false) {
+        r.executerLigne = [&](TfrmDetailLigneRecetteVavuv& l) {
+            if (creanceOuNature.size() == 13) {
+                l.rbAvecCreance->click();
+                l.cbNumero->setEditText(creanceOuNature);
+            } else {
+                l.rbSansCreance->click();
+                l.cbNatureRecette->setCurrentIndex(l.cbNatureRecette->findText(creanceOuNature, Qt::MatchStartsWith));
+                l.edRefEnc->setText(reference);
+            }
+            if (!montant.isEmpty()) l.edMontant->setText(montant);
+            (appliquer ? l.BtAppliquer : l.btOk)->click();
+            return 0;
+        };
+        r.OuvrirLigne(qor::fmAjout);
+    }
+    static void moyen(TfrmDetailSaisieRecette& r, const char* code) {
+        r.cbMoyenReglement->setCurrentIndex(r.cbMoyenReglement->findText(QLatin1String(code), Qt::MatchStartsWith));
+    }
+};
+
+}  // namespace
+
+TEST_F(FenetresRecettes, AReceiptEnteredWithACommaIsSavedPostedAndListed) {
+    TfrmVisuRecetteRegisseur w;
+    w.SetFormMode(qor::fmReadWrite);
+    EXPECT_EQ(w.GetIdCourant(), -1);
+    EXPECT_TRUE(w.ActionAjouter->isEnabled());
+    EXPECT_FALSE(w.ActionModifier->isEnabled());
+    EXPECT_FALSE(w.ActionImprimer->isEnabled());
+    w.executer = [&](QDialog& d) {
+        auto& r = static_cast<TfrmDetailSaisieRecette&>(d);
+        EXPECT_EQ(r.windowTitle(), QStringLiteral("Création d'une Recette régisseur"));
+        EXPECT_TRUE(r.BtAppliquer->isVisibleTo(&r));
+        r.edMontant->setText(QStringLiteral("100,50"));
+        r.cbTireur->setEditText(QStringLiteral("DUPONT JEAN-CHRISTOPHE DE LA MOTTE"));  // 34 typed, 30 kept
+        moyen(r, "NUM");
+        EXPECT_TRUE(r.edTotalNumeraire->isVisibleTo(&r));  // cash: the till's balance shown
+        EXPECT_FALSE(r.gbBordereau->isEnabled());
+        // Above what is left on A: asked (538), Yes goes on.
+        box.QueueAnswer(qor::mrYes);
+        ligne(r, kA, QStringLiteral("100,50"));
+        EXPECT_TRUE(box.Last().text.startsWith(QStringLiteral("Le montant est supérieur au reste à réaliser de la créance."))) << qPrintable(box.Last().text);
+        EXPECT_EQ(r.sgLignesRecette->rowCount(), 1) << qPrintable(box.Messages().empty() ? QString() : box.Last().text);
+        if (r.sgLignesRecette->rowCount() != 1) return 0;
+        EXPECT_EQ(r.sgLignesRecette->item(0, 1)->text(), kA);
+        EXPECT_EQ(r.TotalLignes(), Currency::fromRaw(1005000));
+        r.btOk->click();
+        EXPECT_EQ(r.result(), qor::mrOk) << qPrintable(box.Messages().empty() ? QString() : box.Last().text);
+        return 0;
+    };
+    w.ActionAjouter->trigger();
+    ASSERT_EQ(Entier(QStringLiteral("SELECT COUNT(*) FROM RECETTES_REGIES WHERE VAVUV_ID = %1").arg(kRegie)), 1);
+    EXPECT_EQ(Texte(QStringLiteral("SELECT CONCAT(NUMERO, '|', TIREUR, '|', MONTANT, '|', BORDEREAU) FROM RECETTES_REGIES WHERE VAVUV_ID = %1")
+                        .arg(kRegie)),
+              QStringLiteral("1|DUPONT JEAN-CHRISTOPHE DE LA M|100.5000|N"));
+    EXPECT_EQ(creance(kA), QStringLiteral("100.5000O"));
+    EXPECT_EQ(cumuls(), QStringLiteral("531:100.5000/0.0000,700:0.0000/100.5000"));
+    EXPECT_GE(w.GetIdCourant(), 0);
+    EXPECT_TRUE(w.ActionModifier->isEnabled());
+    EXPECT_TRUE(w.ActionImprimer->isEnabled());
+    qor::testing::ExpectBooksBalanced(Base());
+}
+
+TEST_F(FenetresRecettes, TheReceiptDialogRefusesInItsOrderAndWritesNothing) {
+    TdmRecetteRegisseur dm(*poste.dm, Contexte(), regie());
+    TfrmDetailSaisieRecette r(dm, qor::fmAjout);
+    struct Cas {
+        const char *etape, *attendu;
+    };
+    const Cas cas[] = {{"nothing typed", "Le tireur doit être renseigné !"},
+                       {"a drawer", "Le moyen de règlement doit être renseigné !"},
+                       {"a means", "Le montant doit être strictement positif !"},
+                       {"50 against 30 + 15",
+                        "La somme des montants des lignes d'encaissement doit être égale au montant total de l'encaissement !"}};
+    for (const Cas& c : cas) {
+        const QString etape = QString::fromLatin1(c.etape);
+        if (etape == QLatin1String("a drawer")) r.cbTireur->setEditText(QStringLiteral("MARTIN"));
+        if (etape == QLatin1String("a means")) moyen(r, "NUM");
+        if (etape.startsWith(QLatin1String("50"))) {
+            r.edMontant->setText(QStringLiteral("50"));
+            ligne(r, QStringLiteral("REPAS"), QStringLiteral("30"));
+            ligne(r, QStringLiteral("REPAS"), QStringLiteral("15"));
+            EXPECT_EQ(r.TotalLignes(), M(45));
+        }
+        box.Clear();
+        r.btOk->click();
+        ASSERT_FALSE(box.Messages().empty()) << c.etape;
+        EXPECT_EQ(box.Last().text, QString::fromUtf8(c.attendu)) << c.etape;
+        EXPECT_NE(r.result(), qor::mrOk) << c.etape;
+    }
+    EXPECT_EQ(Entier(QStringLiteral("SELECT COUNT(*) FROM RECETTES_REGIES WHERE VAVUV_ID = %1").arg(kRegie)), 0);
+    EXPECT_EQ(cumuls(), QString());
+}
+
+TEST_F(FenetresRecettes, TheLineDialogProposesKeepsSixCharactersAndFollowsTheOrigin) {
+    Sql(QStringLiteral("UPDATE NATURES_RECETTES_REGIES SET CODE = 'C' WHERE NATURE_RECETTE_VAVUV_ID = 993102"));
+    Sql(QStringLiteral("INSERT INTO NATURES_RECETTES_REGIES (NATURE_RECETTE_VAVUV_ID, VAVUV_ID, VAVUV_COMPTE_ID, CODE, LIBELLE, ACTIF) "
+                       "VALUES (993104, %1, %2, 'A', 'Nature A', 'O'), (993105, %1, %2, 'B', 'Nature B', 'O')")
+            .arg(kRegie).arg(Compte(700)));
+    TdmRecetteRegisseur dm(*poste.dm, Contexte(), regie());
+    TfrmDetailSaisieRecette r(dm, qor::fmAjout);
+    r.edMontant->setText(QStringLiteral("100"));
+    // 60 on A with "Appliquer": the next line proposes 40 and starts with A's first six characters.
+    r.executerLigne = [&](TfrmDetailLigneRecetteVavuv& l) {
+        EXPECT_EQ(l.MontantPropose(), M(100));
+        l.rbAvecCreance->click();
+        l.cbNumero->setEditText(kA);
+        EXPECT_EQ(l.edResteARealiser->GetValue(), M(100));
+        EXPECT_TRUE(l.cbRecetteExterne->isEnabled());  // origin "2": the cashier says
+        l.edMontant->setText(QStringLiteral("60"));
+        l.BtAppliquer->click();
+        EXPECT_EQ(l.cbNumero->currentText(), kA.left(6));
+        EXPECT_EQ(l.edMontant->GetValue(), M(40));
+        // A is taken by the first line: not offered again.
+        EXPECT_EQ(l.cbNumero->findText(kA), -1);
+        // Origin "4" forces the external flag; the box is not the cashier's to change.
+        l.cbNumero->setEditText(kExt);
+        EXPECT_TRUE(l.cbRecetteExterne->isChecked());
+        EXPECT_FALSE(l.cbRecetteExterne->isEnabled());
+        EXPECT_EQ(l.cbCompte->text(), QStringLiteral("C - Nature CANT"));
+        l.btOk->click();
+        return 0;
+    };
+    r.OuvrirLigne(qor::fmAjout);
+    ASSERT_EQ(r.Lignes().size(), 2u);
+    for (const TLigneRecette& x : r.Lignes()) EXPECT_EQ(x.recetteExterne, x.numeroCreance == kExt) << qPrintable(x.numeroCreance);
+    EXPECT_EQ(r.TotalLignes(), M(100));
+    // Code B goes between A and C: the lines stay in nature order.
+    ligne(r, QStringLiteral("A -"), QStringLiteral("1"));
+    ligne(r, QStringLiteral("B -"), QStringLiteral("1"));
+    QStringList codes;
+    for (const TLigneRecette& l : r.Lignes()) codes << l.code;
+    EXPECT_EQ(codes, (QStringList{QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C"), QStringLiteral("REPAS")}));
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(r.sgLignesRecette->item(i, 2)->text(), codes[i]);
+}
+
+TEST_F(FenetresRecettes, AStoredLineChangedElsewhereDoesNotOpenAndASlipKeepsTheReceipt) {
+    TdmRecetteRegisseur dm(*poste.dm, Contexte(), regie());
+    {
+        TfrmDetailSaisieRecette r(dm, qor::fmAjout);
+        r.edMontant->setText(QStringLiteral("60"));
+        r.cbTireur->setEditText(QStringLiteral("LEROY"));
+        moyen(r, "CHQ");
+        EXPECT_TRUE(r.cbAEditer->isChecked());  // a slip means: "A éditer" ticked
+        EXPECT_TRUE(r.cbAgencesBancaire->isEnabled());
+        r.cbAEditer->setChecked(false);
+        EXPECT_FALSE(r.cbAgencesBancaire->isEnabled());
+        ligne(r, kB, QStringLiteral("60"));
+        r.btOk->click();
+        ASSERT_EQ(r.result(), qor::mrOk) << qPrintable(box.Messages().empty() ? QString() : box.Last().text);
+    }
+    TfrmVisuRecetteRegisseur w;
+    w.SetFormMode(qor::fmReadWrite);
+    ASSERT_GE(w.GetIdCourant(), 0);
+    // Opened for modification, the other user changes the line: it does not open, 240.
+    bool ouverte = false;
+    w.executer = [&](QDialog& d) {
+        ouverte = true;
+        auto& r = static_cast<TfrmDetailSaisieRecette&>(d);
+        EXPECT_FALSE(r.cbMoyenReglement->isEnabled());  // the means of a stored receipt stays
+        EXPECT_EQ(r.edMontant->GetValue(), M(60));
+        Sql(QStringLiteral("UPDATE LIGNES_RECETTES_REGIES SET MONTANT = 61 WHERE NUMERO_CREANCE = '%1'").arg(kB));
+        r.sgLignesRecette->selectRow(0);
+        bool ligneOuverte = false;
+        r.executerLigne = [&](TfrmDetailLigneRecetteVavuv&) {
+            ligneOuverte = true;
+            return 0;
+        };
+        box.Clear();
+        r.OuvrirLigne(qor::fmModification);
+        EXPECT_FALSE(ligneOuverte);
+        EXPECT_EQ(box.Last().text, qor::dmMain()->GetMessageTexte(240));
+        Sql(QStringLiteral("UPDATE LIGNES_RECETTES_REGIES SET MONTANT = 60 WHERE NUMERO_CREANCE = '%1'").arg(kB));
+        return 0;
+    };
+    w.ActionModifier->trigger();
+    EXPECT_TRUE(ouverte);
+    // On a slip: the list offers neither Modifier nor Supprimer.
+    Sql("INSERT IGNORE INTO BORDEREAUX_CHEQUES_REGIES (BORDEREAU_CHEQUE_VAVUV_ID) VALUES (993501)");
+    Sql(QStringLiteral("UPDATE RECETTES_REGIES SET BORDEREAU_CHEQUE_VAVUV_ID = 993501 WHERE VAVUV_ID = %1").arg(kRegie));
+    w.RefreshData();
+    EXPECT_FALSE(w.ActionModifier->isEnabled());
+    EXPECT_FALSE(w.ActionSupprimer->isEnabled());
+    EXPECT_TRUE(w.ActionVisualiser->isEnabled());
+    Sql(QStringLiteral("UPDATE RECETTES_REGIES SET BORDEREAU_CHEQUE_VAVUV_ID = NULL WHERE VAVUV_ID = %1").arg(kRegie));
+    Sql("DELETE FROM BORDEREAUX_CHEQUES_REGIES WHERE BORDEREAU_CHEQUE_VAVUV_ID = 993501");
+    // Deleted after the confirmation: every cumulative and the receivable back to nothing.
+    w.RefreshData();
+    box.QueueAnswer(qor::mrYes);
+    w.ActionSupprimer->trigger();
+    EXPECT_EQ(Entier(QStringLiteral("SELECT COUNT(*) FROM RECETTES_REGIES WHERE VAVUV_ID = %1").arg(kRegie)), 0);
+    EXPECT_EQ(creance(kB), QStringLiteral("0.0000N"));
+    EXPECT_EQ(cumuls(), QString());
+    EXPECT_EQ(w.GetIdCourant(), -1);
+    qor::testing::ExpectBooksBalanced(Base());
+}
+
+TEST_F(FenetresRecettes, TheFiltersListAndPrintTheChosenReceipts) {
+    TdmRecetteRegisseur dm(*poste.dm, Contexte(), regie());
+    for (const auto& [tireur, montant, code] : {std::tuple{"DURAND", 10, "NUM"}, std::tuple{"MARTIN", 25, "CHQ"}, std::tuple{"ABEL", 10, "CHQ"}}) {
+        TfrmDetailSaisieRecette r(dm, qor::fmAjout);
+        r.edMontant->setText(QString::number(montant));
+        r.cbTireur->setEditText(QLatin1String(tireur));
+        moyen(r, code);
+        r.cbAEditer->setChecked(false);
+        ligne(r, QStringLiteral("REPAS"), QString::number(montant));
+        r.btOk->click();
+        ASSERT_EQ(r.result(), qor::mrOk) << qPrintable(box.Messages().empty() ? QString() : box.Last().text);
+    }
+    TfrmVisuRecetteRegisseur w;
+    w.SetFormMode(qor::fmReadOnly);
+    EXPECT_FALSE(w.ActionAjouter->isEnabled());
+    EXPECT_TRUE(w.ActionVisualiser->isEnabled());
+    // Viewed: nothing to change, but its line opens, in view.
+    bool vue = false;
+    w.executer = [&](QDialog& d) {
+        auto& r = static_cast<TfrmDetailSaisieRecette&>(d);
+        EXPECT_FALSE(r.edMontant->isEnabled());
+        EXPECT_FALSE(r.ActionAjouter->isEnabled());
+        r.sgLignesRecette->selectRow(0);
+        r.executerLigne = [&](TfrmDetailLigneRecetteVavuv& l) {
+            vue = true;
+            EXPECT_FALSE(l.btOk->isVisibleTo(&l));
+            return 0;
+        };
+        r.OuvrirLigne(qor::fmVisualisation);
+        return 0;
+    };
+    w.ActionVisualiser->trigger();
+    EXPECT_TRUE(vue);
+    const auto tireurs = [&] {
+        QStringList t;
+        for (int i = 0; i < w.dsGrilleVisu->rowCount(); ++i) t << w.dsGrilleVisu->index(i, 2).data().toString();
+        return t.join(QLatin1Char(','));
+    };
+    EXPECT_EQ(tireurs(), QStringLiteral("DURAND,MARTIN,ABEL"));
+    EXPECT_EQ(w.dsGrilleVisu->index(1, 3).data().toString(), qor::MontantToStr(M(25)));  // as amounts are shown
+    w.cbTri->setCurrentIndex(2);
+    EXPECT_EQ(tireurs(), QStringLiteral("ABEL,DURAND,MARTIN"));
+    w.cbSelection->setCurrentIndex(1);  // a means: the box offers those of pending receipts
+    EXPECT_FALSE(w.cbSearch->isHidden());
+    ASSERT_EQ(w.cbSearch->count(), 2);
+    w.cbSearch->setCurrentIndex(w.cbSearch->findData(QStringLiteral("CHQ")));
+    EXPECT_EQ(tireurs(), QStringLiteral("ABEL,MARTIN"));
+    w.cbSelection->setCurrentIndex(3);  // an amount
+    EXPECT_FALSE(w.edMontant->isHidden());
+    EXPECT_TRUE(w.cbSearch->isHidden());
+    w.edMontant->setText(QStringLiteral("10,00"));
+    w.RefreshData();
+    EXPECT_EQ(tireurs(), QStringLiteral("ABEL,DURAND"));
+    QString titre;
+    int lignesImprimees = 0;
+    w.apercu = [&](qor::report::Report& etat) {
+        titre = etat.title();
+        lignesImprimees = etat.dataSource()->rowCount();
+        return true;
+    };
+    w.ActionImprimer->trigger();
+    EXPECT_EQ(titre, QStringLiteral("Aperçu/Impression des recettes saisies"));
+    EXPECT_EQ(lignesImprimees, 2);
+    EXPECT_EQ(TdmRecetteRegisseur::SousTitre(w.Filtre(), QString()), QStringLiteral("Montant ") + qor::MontantToStr(M(10)));
+}
+
+// A branch typed in the receipt dialog that the list does not hold: asked (255), created through the
+// bank list's own dialog with the typed text as its label, and chosen; No empties the box. The
+// drawer's next cheque proposes the branch and town of his last one.
+TEST_F(FenetresRecettes, ABranchTypedInTheReceiptIsCreatedOnTheSpot) {
+    Sql(QStringLiteral("UPDATE MOYENS_REGLEMENTS_REGIES SET MOYEN_REGLEMENT_REFERENCE_ID = 'CBENC' WHERE MOYEN_REGLEMENT_VAVUV_ID = %1").arg(kChq));
+    Sql("DELETE FROM AGENCES_BANCAIRES WHERE CODE = 'CAL'");
+    TdmRecetteRegisseur dm(*poste.dm, Contexte(), regie());
+    TfrmDetailSaisieRecette r(dm, qor::fmAjout);
+    moyen(r, "CHQ");
+    ASSERT_TRUE(r.cbAgencesBancaire->isEnabled());  // a cheque to the treasury with its slip
+    r.cbAgencesBancaire->setEditText(QStringLiteral("CREDIT AGRICOLE LYON"));
+    box.QueueAnswer(qor::mrNo);
+    r.QuitterLieuBancaire(true);
+    EXPECT_TRUE(r.cbAgencesBancaire->currentText().isEmpty());
+    r.cbAgencesBancaire->setEditText(QStringLiteral("credit agricole lyon"));
+    box.QueueAnswer(qor::mrYes);
+    QString libelle;
+    QTimer::singleShot(0, [&] {
+        auto* d = qobject_cast<qor::TfrmDetailAgencesBancaires*>(QApplication::activeModalWidget());
+        if (!d) return;
+        libelle = d->edLibelle->text();
+        d->edCode->setText(QStringLiteral("cal"));
+        d->btOK->click();
+    });
+    r.QuitterLieuBancaire(true);
+    EXPECT_TRUE(box.Last().text.startsWith(QStringLiteral("L'agence bancaire n'existe pas."))) << qPrintable(box.Last().text);
+    EXPECT_EQ(libelle, QStringLiteral("CREDIT AGRICOLE LYON"));
+    EXPECT_EQ(Texte("SELECT CONCAT(CODE, '|', LIBELLE, '|', CODE_METROPOLE) FROM AGENCES_BANCAIRES WHERE CODE = 'CAL'"),
+              QStringLiteral("CAL|CREDIT AGRICOLE LYON|M"));
+    EXPECT_EQ(r.cbAgencesBancaire->currentText(), QStringLiteral("CREDIT AGRICOLE LYON"));
+    // Saved on a slip with its town: the drawer's next cheque proposes both.
+    Sql("INSERT INTO VILLES_BANCAIRES (VILLE_BANCAIRE_ID, CODE, LIBELLE) VALUES (993601, 'LY', 'LYON')");
+    r.remplirLieux();
+    // The drawer first, as the dialog's order has it: a drawer without earlier cheque proposes nothing.
+    r.cbTireur->setEditText(QStringLiteral("BLANC"));
+    EXPECT_TRUE(r.cbAgencesBancaire->currentText().isEmpty());
+    r.cbAgencesBancaire->setCurrentIndex(r.cbAgencesBancaire->findText(QStringLiteral("CREDIT AGRICOLE LYON")));
+    r.cbVillesBancaire->setCurrentIndex(r.cbVillesBancaire->findText(QStringLiteral("LYON")));
+    r.edMontant->setText(QStringLiteral("12"));
+    r.edCheque->setText(QStringLiteral("0000123"));
+    ligne(r, QStringLiteral("REPAS"), QStringLiteral("12"));
+    r.btOk->click();
+    ASSERT_EQ(r.result(), qor::mrOk) << qPrintable(box.Messages().empty() ? QString() : box.Last().text);
+    EXPECT_EQ(Texte("SELECT CONCAT(BORDEREAU, '|', NUMERO_CHEQUE, '|', VILLE_BANCAIRE_ID) FROM RECETTES_REGIES WHERE TIREUR = 'BLANC'"),
+              QStringLiteral("O|0000123|993601"));
+    TfrmDetailSaisieRecette suivante(dm, qor::fmAjout);
+    moyen(suivante, "CHQ");
+    suivante.cbTireur->setEditText(QStringLiteral("BLANC"));
+    EXPECT_EQ(suivante.cbAgencesBancaire->currentText(), QStringLiteral("CREDIT AGRICOLE LYON"));
+    EXPECT_EQ(suivante.cbVillesBancaire->currentText(), QStringLiteral("LYON"));
+    ViderCreances();
+    Sql("DELETE FROM AGENCES_BANCAIRES WHERE CODE = 'CAL'");
+    Sql("DELETE FROM VILLES_BANCAIRES WHERE VILLE_BANCAIRE_ID = 993601");
+}
