@@ -8,11 +8,13 @@
 #include <QGuiApplication>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <thread>
 
 #include "db/testing/books_balanced.h"
 #include "db/testing/test_database.h"
 #include "ledrin/closing/handover/handover_minutes.h"
 #include "ledrin/closing/handover/tests/support_handover.h"
+#include "pilvo/expenses/tests/lock_wait.h"
 #include "platform/report/report.h"
 #include "platform/report/report_output.h"
 
@@ -232,6 +234,44 @@ TEST_F(Minutes, ValidationOfAMemberThenOfTheAgencysGroup) {
               "1OO,2OO,3OO,4ON");
     EXPECT_EQ(Texte("SELECT COMPTABLE FROM ETABLISSEMENTS WHERE ETABLISSEMENT_ID = '0750001A'"), "MME ENTRANTE");
     Sql("DELETE FROM PASSATIONS WHERE PASSATION_ID = 4");
+}
+
+TEST_F(Minutes, AMemberPrintingWhileTheAgencyClosesTheGroupWaitsAndIsCounted) {
+    // The college prints and validates its minutes on a second workstation while the agency's
+    // validation holds the group: the college waits, the agency sees it unvalidated and closes
+    // nothing; once the college is validated the agency closes the whole group.
+    Passation(1, kAgence, "C");
+    Passation(2, kCollege, "C");
+    Passation(3, kAnnexe, "C", "O");
+    Sql("UPDATE PASSATIONS SET PV_REMISE = 'N' WHERE PASSATION_ID = 2");
+    Poste autre;
+    auto admin = qor::testing::TestDatabase::Instance().ConnectAdminOnBase();
+    bool controle = false, valide = false;
+    std::thread t;
+    TdmAssistPVRemiseService agence(*poste.dm, Agence(), Dialogue());
+    agence.sonde = [&] {
+        t = std::thread([&] {
+            TdmAssistPVRemiseService college(*autre.dm, College(), DialoguePV{});
+            controle = college.ControlerAvantImpression();
+            college.ApresImpression(true);
+            valide = college.ValiderPassation().validee;
+        });
+        EXPECT_TRUE(qor::testing::AttendreVerrou(*admin, autre.dm->MyConnection().ConnectionId(),
+                                                 QStringLiteral("%PASSATIONS%")));
+    };
+    const ResultatValidationPV r = agence.ValiderPassation();
+    t.join();
+    EXPECT_FALSE(r.validee);
+    EXPECT_EQ(r.message, "La passation de service des établissements jumelés doit être validée.");
+    EXPECT_TRUE(controle);
+    EXPECT_TRUE(valide);
+    EXPECT_EQ(Texte("SELECT GROUP_CONCAT(CONCAT(PASSATION_ID, VALIDEE, PASS_GRP_TERM, PV_REMISE) ORDER BY PASSATION_ID) "
+                    "FROM PASSATIONS"),
+              "1NNO,2ONO,3ONO");
+    agence.sonde = nullptr;
+    EXPECT_TRUE(agence.ValiderPassation().validee);
+    EXPECT_EQ(Texte("SELECT GROUP_CONCAT(CONCAT(PASSATION_ID, VALIDEE, PASS_GRP_TERM) ORDER BY PASSATION_ID) FROM PASSATIONS"),
+              "1OO,2OO,3OO");
 }
 
 TEST_F(Minutes, AnOpeningClosesAtOnceAndKeepsItsAccountant) {
