@@ -409,7 +409,8 @@ TfrmDetailLigneJustifInventaire::TfrmDetailLigneJustifInventaire(TfrmDetailJusti
     f->addRow(QStringLiteral("Quantité"), edQuantite);
     edValeurUnitaire = montant(11, 3);
     f->addRow(QStringLiteral("Valeur unitaire"), edValeurUnitaire);
-    edValeurTotale = montant(14, 2);
+    // The product kept at four decimals, as it is stored.
+    edValeurTotale = montant(16, 4);
     edValeurTotale->setReadOnly(true);
     f->addRow(QStringLiteral("Valeur totale"), edValeurTotale);
     connect(rbHorsQor, &QRadioButton::clicked, this, guarded([this] { rgJustifClick(); }));
