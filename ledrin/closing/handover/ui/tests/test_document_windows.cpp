@@ -10,6 +10,7 @@
 
 #include "ledrin/closing/handover/ui/cash_minutes_dialog.h"
 #include "ledrin/closing/handover/ui/concordance_window.h"
+#include "ledrin/closing/handover/ui/handover_openers.h"
 #include "ledrin/closing/handover/ui/inventory_windows.h"
 #include "ledrin/closing/handover/ui/tests/support_windows.h"
 
@@ -378,6 +379,41 @@ TEST_F(Caisse, PacificFrancsOfferFourNotesAndSevenCoins) {
     for (const LigneNumeraire& n : d->Numeraires()) EXPECT_GT(n.numeraireId, 0) << n.suffixe.toStdString();
     d->Quantite(QStringLiteral("100"))->setText(QStringLiteral("3"));
     EXPECT_EQ(d->cedTotalSaisi->CurrencyValue(), C("300"));
+}
+
+// ---- the prints of the menu ----
+
+class Menu : public Fenetres {
+  protected:
+    void TearDown() override {
+        SetApercuPassation({});
+        Fenetres::TearDown();
+    }
+};
+
+TEST_F(Menu, TheBalanceAndTheMinutesPrintedFromTheMenuSetTheirFlags) {
+    Passation(kCollege, "C");
+    Sql("UPDATE PASSATIONS SET BALANCE_INACTIVE = 'O', INVENTAIRE = 'O', PV_CAISSE = 'O', CONCORDANCE = 'O'");
+    Sql("UPDATE AGENCES SET NO_AFCM = 'A-1', INSCRIT_AFCM = 'O'");
+    SetApercuPassation(Apercu());
+    // No general-value account moved: said, nothing printed.
+    ImprimerBalancePassation(1);
+    EXPECT_EQ(Textes(), QStringList{QStringLiteral("Il n'y a pas de comptes mouvementés de type valeurs générales.")});
+    EXPECT_EQ(apercus, 0);
+    Ecriture(kCollege, 7, 2, "10");
+    // The minutes wait for the general balance.
+    boite.Clear();
+    ImprimerDocumentsPV();
+    EXPECT_EQ(apercus, 0);
+    ASSERT_FALSE(boite.Messages().empty());
+    EXPECT_TRUE(boite.Last().text.startsWith(QStringLiteral("Les documents suivants sont à éditer :")));
+    ImprimerBalancePassation(1);
+    EXPECT_EQ(apercus, 1);
+    EXPECT_EQ(Texte("SELECT BALANCE_GENERALE FROM PASSATIONS"), "O");
+    boite.Clear();
+    ImprimerDocumentsPV();
+    EXPECT_EQ(apercus, 2) << Textes().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(Texte("SELECT PV_REMISE FROM PASSATIONS"), "O");
 }
 
 }  // namespace
