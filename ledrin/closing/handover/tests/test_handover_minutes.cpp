@@ -339,6 +339,12 @@ TEST_F(Minutes, TheMinutesOfAChangeOfAccountantAndOfAnOpening) {
     EXPECT_TRUE(c.contains(QStringLiteral("ATTESTATION ADMINISTRATIVE"))) << c.toStdString();
     EXPECT_TRUE(c.contains(QStringLiteral("PIECE N° : 22"))) << c.toStdString();
     EXPECT_TRUE(c.contains(QStringLiteral("ANNEXE A LA SITUATION DES SERVICES"))) << c.toStdString();
+    // A member without cash of its own: its notes and coins are no concern of its minutes.
+    EXPECT_TRUE(c.contains(QStringLiteral("Billets de banque Sans objet"))) << c.toStdString();
+    EXPECT_TRUE(c.contains(QStringLiteral("L'Ordonnateur, Le Comptable sortant, Le Comptable entrant,"))) << c.toStdString();
+    EXPECT_TRUE(c.contains(QStringLiteral("Le représentant du directeur des finances publiques,"))) << c.toStdString();
+    EXPECT_TRUE(c.contains(QStringLiteral("L'Ordonnateur,(3)"))) << c.toStdString();
+    EXPECT_TRUE(c.contains(QStringLiteral("(1) Rayer la mention inutile ci-après"))) << c.toStdString();
     Sql("DELETE FROM PASSATIONS");
     Passation(2, kCollege, "O");
     Sql("UPDATE PASSATIONS SET PV_REMISE = 'N'");
@@ -348,7 +354,40 @@ TEST_F(Minutes, TheMinutesOfAChangeOfAccountantAndOfAnOpening) {
     EXPECT_TRUE(t.contains(QStringLiteral("OUVERTURE DU POSTE COMPTABLE"))) << t.toStdString();
     EXPECT_FALSE(t.contains(QStringLiteral("ATTESTATION ADMINISTRATIVE"))) << t.toStdString();
     EXPECT_FALSE(t.contains(QStringLiteral("Agent comptable sortant"))) << t.toStdString();
+    EXPECT_FALSE(t.contains(QStringLiteral("Compte de caisse"))) << t.toStdString();
+    EXPECT_FALSE(t.contains(QStringLiteral("Le Comptable sortant,"))) << t.toStdString();
+    EXPECT_TRUE(t.contains(QStringLiteral("L'Ordonnateur, Le Comptable entrant,"))) << t.toStdString();
     EXPECT_EQ(Texte("SELECT PV_REMISE FROM PASSATIONS"), "O");
+}
+
+TEST_F(Minutes, TheAgencysMinutesCarryTheirCashAndSettlementTables) {
+    // The agency counts every establishment's cash: its own 100,60 and the college's 20,00, its
+    // Treasury 50,00; the count agrees.
+    Passation(1, kAgence, "C");
+    Passation(2, kCollege, "C", "O");
+    Passation(3, kAnnexe, "C", "O");
+    Sql("UPDATE PASSATIONS SET PV_REMISE = 'N', DERNIER_MANDAT = 12, DERNIER_BORD_MANDAT = 3, ANNEE_JUGE = 2016 "
+        "WHERE PASSATION_ID = 1");
+    Ecriture(kAgence, 1, 7, "100.60");
+    Ecriture(kCollege, 1, 7, "20");
+    Ecriture(kAgence, 2, 7, "50");
+    Sql("INSERT INTO PVCAISSE (NUMERAIRE_ID, AGENCE_ID, ETABLISSEMENT_ID, NOMBRE) SELECT NUMERAIRE_ID, '0750001A', "
+        "'0750001A', CASE VALEUR_UNITAIRE WHEN 20 THEN 6 WHEN 0.2 THEN 3 ELSE 0 END FROM NUMERAIRES WHERE EXPRESSION = 'EUR'");
+    TdmPVRemiseService dm(*poste.dm, Agence(), Dialogue());
+    bool imprime = false;
+    const QString c = ImprimerPV(dm, &imprime);
+    ASSERT_TRUE(imprime) << avertissements.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(c.contains(QStringLiteral("Compte de caisse 100.60"))) << c.toStdString();
+    EXPECT_TRUE(c.contains(QStringLiteral("Caisse 120.60"))) << c.toStdString();
+    EXPECT_TRUE(c.contains(QStringLiteral("Billets de banque 120.00"))) << c.toStdString();
+    EXPECT_TRUE(c.contains(QStringLiteral("Pièces de monnaie 0.60"))) << c.toStdString();
+    EXPECT_TRUE(c.contains(QStringLiteral("Compte Trésor 50.00"))) << c.toStdString();
+    EXPECT_TRUE(c.contains(QStringLiteral("Total 170.60"))) << c.toStdString();
+    EXPECT_TRUE(c.contains(QStringLiteral("Solde de la balance du compte 5151 50.00"))) << c.toStdString();
+    EXPECT_TRUE(c.contains(QStringLiteral("- Les écritures de dépenses sont arrêtées au mandat n° 12 bordereau n° 3")))
+        << c.toStdString();
+    EXPECT_TRUE(c.contains(QStringLiteral("au juge des comptes ou au pôle d'apurement administratif : 2016"))) << c.toStdString();
+    EXPECT_TRUE(c.contains(QStringLiteral("Fait à PARIS, le 20/06/2018"))) << c.toStdString();
 }
 
 }  // namespace
