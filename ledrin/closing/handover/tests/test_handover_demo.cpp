@@ -33,11 +33,18 @@ TEST(Demonstration, TheAgencysHandoverIsUnderWayWithItsCashCounted) {
     TdmConcordance concordance(dm, s);
     bool tous = false;
     const auto lignes = concordance.ChargerConcordance(&tous);
-    ASSERT_EQ(lignes.size(), 1u);
+    ASSERT_EQ(lignes.size(), 2u);
     EXPECT_TRUE(tous);
     EXPECT_EQ(lignes[0].compteSupport, "1850");
+    EXPECT_EQ(lignes[1].compteSupport, "1851");
     EXPECT_EQ(lignes[0].etabJum, "0750004S");
     EXPECT_EQ(lignes[0].compteEtJum, "185");
+    // The annex's accounts are all recorded: the agency's menus are not held back.
+    EXPECT_EQ(qor::db::ScalarInteger(dm.MyConnection(),
+                                     QStringLiteral("SELECT COUNT(*) FROM ETABLISSEMENTS WHERE TYPE_STRUCTURE = 3 AND "
+                                                    "(COMPTE_ETJUM_ID IS NULL OR COMPTE_LIAISON_ETJUM_ID IS NULL OR "
+                                                    "COMPTE_SACD IS NULL)")),
+              0);
     // The annex holds no cash of the agency's.
     EXPECT_TRUE(p.ControlerPVCaisse(false));
     qor::testing::ExpectBooksBalanced(dm.MyConnection());
