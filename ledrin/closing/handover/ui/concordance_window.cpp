@@ -51,6 +51,8 @@ TfrmVisuConcordance::TfrmVisuConcordance(QWidget* parent) : TfrmModeleVisu(paren
     sgVisu->setSelectionBehavior(QAbstractItemView::SelectRows);
     sgVisu->horizontalHeader()->setMinimumSectionSize(64);
     sgVisu->horizontalHeader()->setSectionResizeMode(3, QHeaderView::Stretch);
+    sgVisu->setColumnWidth(0, 240);
+    for (int c : {1, 2, 4, 5}) sgVisu->setColumnWidth(c, 110);
     l->addWidget(sgVisu, 1);
     ActionImprimer->setText(QStringLiteral("&Editer"));
     MenuPropre(QStringLiteral("Concordance"), {ActionImprimer, ActionActualiser});
