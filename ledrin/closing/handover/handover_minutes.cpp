@@ -249,10 +249,24 @@ Currency TdmPVRemiseService::ValeurPatrimoine() {
     return total;
 }
 
+namespace {
+
+QStringList FlagsDocuments(const TPassation& p) {
+    return {p.balanceGenerale, p.balanceInactive, p.inventaire, p.pvCaisse, p.concordance};
+}
+
+}  // namespace
+
 bool TdmPVRemiseService::ControlerAvantImpression() {
+    flagsControles_.reset();
     TransactionGuard tg(dm_);
     if (!chargerPassation()) return false;
     const bool ok = ControlesValid();
+    if (ok) {
+        // As the checks left them (a check may send a development's flag back).
+        chargerPassation();
+        if (passation_) flagsControles_ = FlagsDocuments(*passation_);
+    }
     tg.Commit();
     return ok;
 }
@@ -260,6 +274,16 @@ bool TdmPVRemiseService::ControlerAvantImpression() {
 void TdmPVRemiseService::ApresImpression(bool imprime) {
     if (!imprime) return;
     TransactionGuard tg(dm_);
+    if (flagsControles_) {
+        // Read again under lock: a document sent back to print since the checks makes these minutes
+        // stale, and they do not count as printed.
+        const auto p = SelectionnerInfoPassation(contexte_.etablissementId, true);
+        if (!p || FlagsDocuments(*p) != *flagsControles_) {
+            dialogue_.avertir(QStringLiteral("Les informations que vous manipulez ont été modifiées par un autre "
+                                             "utilisateur et ne peuvent pas être sauvegardées."));
+            return;
+        }
+    }
     MajFlagEdition(dpPVRemise, true, contexte_.etablissementId);
     tg.Commit();
 }

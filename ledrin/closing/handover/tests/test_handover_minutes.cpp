@@ -14,6 +14,8 @@
 #include "db/testing/test_database.h"
 #include "ledrin/closing/handover/handover_minutes.h"
 #include "ledrin/closing/handover/tests/support_handover.h"
+#include "ledrin/ledger/accounting_entries.h"
+#include "ledrin/ledger/session_validation.h"
 #include "pilvo/expenses/tests/lock_wait.h"
 #include "platform/report/report.h"
 #include "platform/report/report_output.h"
@@ -272,6 +274,36 @@ TEST_F(Minutes, AMemberPrintingWhileTheAgencyClosesTheGroupWaitsAndIsCounted) {
     EXPECT_TRUE(agence.ValiderPassation().validee);
     EXPECT_EQ(Texte("SELECT GROUP_CONCAT(CONCAT(PASSATION_ID, VALIDEE, PASS_GRP_TERM) ORDER BY PASSATION_ID) FROM PASSATIONS"),
               "1OO,2OO,3OO");
+}
+
+TEST_F(Minutes, ASessionValidatedWhileTheMinutesArePreviewedMakesThemStale) {
+    // The minutes' checks accept; during their preview another workstation validates a session,
+    // which sends the general balance back to print: printing the preview to the end does not count.
+    Passation(1, kCollege, "C");
+    Sql("UPDATE PASSATIONS SET PV_REMISE = 'N'");
+    TdmPVRemiseService pv(*poste.dm, College(), Dialogue());
+    ASSERT_TRUE(pv.ControlerAvantImpression()) << avertissements.join(QLatin1Char('|')).toStdString();
+    {
+        Poste autre;
+        qor::ledrin::ledger::TdmEcritures e(*autre.dm, College());
+        autre.dm->StartTrans(true);
+        const std::int64_t id = e.CreerEcriture(QLatin1Char('G'), QLatin1Char('N'), QStringLiteral("OC"), 1);
+        e.CreerLigne(id, Compte(kCollege, 7), false, qor::Currency::fromUnits(10), QStringLiteral("REF"), 1);
+        e.CreerLigne(id, Compte(kCollege, 2), true, qor::Currency::fromUnits(10), QStringLiteral("REF"), 2);
+        autre.dm->CommitTrans();
+        qor::ledrin::ledger::TdmAssistValidSession v(*autre.dm, College());
+        ASSERT_TRUE(v.Executer(QLatin1Char('G'), QDate(2018, 6, 15), true).succes);
+    }
+    pv.ApresImpression(true);
+    EXPECT_EQ(Texte("SELECT CONCAT(BALANCE_GENERALE, PV_REMISE) FROM PASSATIONS"), "NN");
+    EXPECT_EQ(avertissements.value(0),
+              "Les informations que vous manipulez ont été modifiées par un autre utilisateur et ne peuvent pas être "
+              "sauvegardées.");
+    // Nothing changed meanwhile: printed to the end, the minutes count.
+    Sql("UPDATE PASSATIONS SET BALANCE_GENERALE = 'O'");
+    ASSERT_TRUE(pv.ControlerAvantImpression());
+    pv.ApresImpression(true);
+    EXPECT_EQ(Texte("SELECT PV_REMISE FROM PASSATIONS"), "O");
 }
 
 TEST_F(Minutes, AnOpeningClosesAtOnceAndKeepsItsAccountant) {
