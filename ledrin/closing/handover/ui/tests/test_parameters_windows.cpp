@@ -208,6 +208,19 @@ TEST_F(Parametres, AnOpeningDisablesWhatItDoesNotAskFor) {
     EXPECT_TRUE(d->edDerniers[0]->isEnabled());
 }
 
+TEST_F(Parametres, AMemberSeesTheAgencysChangeOfAccountantProposedAndLocked) {
+    Sql("INSERT INTO PASSATIONS (PASSATION_ID, ETABLISSEMENT_ID, MOTIF, DATE_REMISE_SERVICE, COMPTABLE_ENTRANT, "
+        "GRADE_ENTRANT, GRADE_SORTANT) VALUES (1, '0750001A', 'C', '2018-06-22 14:05:00', 'MME ENTRANTE', 'AAE', 'APAE')");
+    auto d = Dialogue();
+    EXPECT_TRUE(d->rbChangementAgent->isChecked());
+    EXPECT_FALSE(d->rgTypePassation->isEnabled());
+    EXPECT_EQ(d->dtpDATE_REMISE_SERVICE->date(), QDate(2018, 6, 22));
+    EXPECT_EQ(d->edHeure->text(), "14");
+    EXPECT_EQ(d->edMinute->text(), "05");
+    EXPECT_EQ(d->edCOMPTABLE_ENTRANT->text(), "MME ENTRANTE");
+    EXPECT_EQ(d->edGrade_Sortant->text(), "APAE");
+}
+
 class Assistant : public Fenetres {
   protected:
     static void Passation(int id, const char* etab, const char* pvRemise) {
