@@ -1,6 +1,35 @@
 -- A change of accounting officer under way at the agency LYCEE CONDORCET (0750001A): its parameters,
 -- the agency's representative and A.F.C.M. registration, the cash counted note by note to the balance
--- of its cash accounts, an active value, and the justification lines of its supplies.
+-- of its cash accounts, an active value, the justification lines of its supplies, and its budget annex
+-- (the restaurant service, kept in accounts of its own) whose liaison the concordance statement shows.
+
+-- The annex: an establishment of structure 3 of the agency, its accounts from the reference chart
+-- (its "185" is its treasury), and the link to the agency's "1850" that mirrors it.
+INSERT INTO ETABLISSEMENTS (ETABLISSEMENT_ID, ETAB_ID, AGENCE_ID, ACADEMIE_ID, MINISTERE_ID, COLLECTIVITE_ID,
+                            PATRONYME, PATRONYME_ABREGE, CHEF_ETABLISSEMENT, ADRESSE1, CODE_POSTAL, VILLE,
+                            COMPTA_GENE, COMPTA_BUD, TYPE_STRUCTURE, PAIEMENT_EX_ANT)
+VALUES ('0750004S', 4, '0750001A', '01', 1, 1, 'SRH CONDORCET', 'SRH CONDORCET', 'M. BERNARD', '8 rue du Havre',
+        '75009', 'PARIS', 'O', 'N', 3, 'N');
+-- Its treasury account, kept by the agency's body, like the colleges'.
+INSERT INTO COMPTES_DEPOTS (COMPTE_DEPOT_ID, ETABLISSEMENT_ID, RIB, LIBELLE, EMETTEUR, DOMICILIATION, TENEUR,
+                            TENEUR_ID, ACCORD_TPG, CCP_TRESOR, MONTANT_MAX, IBAN, BIC, GUICHET_BDF, REMETTANT_BDF,
+                            COMPENSATION_BDF)
+VALUES (4, '0750004S', '10071750000000400004687', 'TRESOR SRH CONDORCET', '000004', 'DRFIP PARIS', 'DRFIP PARIS', 1,
+        'N', 'T', 0, 'FR7610071750000000400004687', 'TRPUFRP1', '75000', '750004', 'PARIS COMPENSATION');
+UPDATE ETABLISSEMENTS SET COMPTE_DEPOT_ID = 4, ENCAISSEMENTS = 'O' WHERE ETABLISSEMENT_ID = '0750004S';
+CALL creer_comptes_cg('0750004S', 0);
+-- In the agency's chart, the annex's treasury-operation account is the first subdivision of "185" and
+-- its liaison account a second one, as the paired-establishment parameters record them.
+INSERT INTO COMPTES_CG (COMPTE_CG_ID, ETABLISSEMENT_ID, COMPTE_REFERENCE_ID, NUMERO, LIBELLE, CLASSE, SUBDIVISION)
+SELECT GEN_ID(), '0750001A', COMPTE_REFERENCE_ID, '1851', 'Liaison SRH CONDORCET', '1', 'O'
+  FROM COMPTES_REFERENCES_PLAN WHERE NUMERO = '185';
+UPDATE ETABLISSEMENTS E
+  JOIN COMPTES_CG T ON T.ETABLISSEMENT_ID = '0750001A' AND T.NUMERO = '1850'
+  JOIN COMPTES_CG L ON L.ETABLISSEMENT_ID = '0750001A' AND L.NUMERO = '1851'
+   SET E.COMPTE_SACD = T.COMPTE_CG_ID, E.COMPTE_ETJUM_ID = T.COMPTE_CG_ID, E.COMPTE_LIAISON_ETJUM_ID = L.COMPTE_CG_ID
+ WHERE E.ETABLISSEMENT_ID = '0750004S';
+INSERT INTO SACD_SANS_PJ (SACD_ID, ETABLISSEMENT_ID, COMPTE_CG_ID, COMPTE_LIAISON_ID)
+SELECT '0750004S', '0750001A', COMPTE_SACD, COMPTE_LIAISON_ETJUM_ID FROM ETABLISSEMENTS WHERE ETABLISSEMENT_ID = '0750004S';
 UPDATE AGENCES SET REPRESENTANT_TPG = 'M. LAMBERT', INSCRIT_AFCM = 'O', NO_AFCM = 'AF-2018-07',
                    DATE_AFCM = '2018-02-12', GARANTIE_AFCM = 45000, CAUTION = 45000
  WHERE AGENCE_ID = '0750001A';

@@ -249,10 +249,24 @@ Currency TdmPVRemiseService::ValeurPatrimoine() {
     return total;
 }
 
+namespace {
+
+QStringList FlagsDocuments(const TPassation& p) {
+    return {p.balanceGenerale, p.balanceInactive, p.inventaire, p.pvCaisse, p.concordance};
+}
+
+}  // namespace
+
 bool TdmPVRemiseService::ControlerAvantImpression() {
+    flagsControles_.reset();
     TransactionGuard tg(dm_);
     if (!chargerPassation()) return false;
     const bool ok = ControlesValid();
+    if (ok) {
+        // As the checks left them (a check may send a development's flag back).
+        chargerPassation();
+        if (passation_) flagsControles_ = FlagsDocuments(*passation_);
+    }
     tg.Commit();
     return ok;
 }
@@ -260,6 +274,16 @@ bool TdmPVRemiseService::ControlerAvantImpression() {
 void TdmPVRemiseService::ApresImpression(bool imprime) {
     if (!imprime) return;
     TransactionGuard tg(dm_);
+    if (flagsControles_) {
+        // Read again under lock: a document sent back to print since the checks makes these minutes
+        // stale, and they do not count as printed.
+        const auto p = SelectionnerInfoPassation(contexte_.etablissementId, true);
+        if (!p || FlagsDocuments(*p) != *flagsControles_) {
+            dialogue_.avertir(QStringLiteral("Les informations que vous manipulez ont été modifiées par un autre "
+                                             "utilisateur et ne peuvent pas être sauvegardées."));
+            return;
+        }
+    }
     MajFlagEdition(dpPVRemise, true, contexte_.etablissementId);
     tg.Commit();
 }
@@ -368,18 +392,48 @@ std::unique_ptr<Report> CreerEtatPVRemise(const std::vector<SectionPV>& sections
         [](const RenderContext& c) { return ComputedValue(QStringLiteral("PIECE N° : ") + c.text(QStringLiteral("piece"))); },
         QRectF(234, 0, 50, 5));
     piece.setAlignment(Qt::AlignRight | Qt::AlignTop);
+    // A line is a paragraph; "label\tamount" a table row (the amount right-aligned in its column);
+    // "\t\tblock\tblock\tblock" blocks side by side, centred (signatures, centred titles).
+    const auto partie = [](const RenderContext& c, int i) {
+        return c.text(QStringLiteral("ligne")).split(QLatin1Char('\t')).value(i);
+    };
+    const auto genre = [](const RenderContext& c) { return c.text(QStringLiteral("ligne")).count(QLatin1Char('\t')); };
     Band& d = r->addBand(BandKind::Detail);
     d.setHeight(5);
-    auto& ligne = d.addField(QStringLiteral("ligne"), QRectF(0, 0, 284, 5));
+    auto& ligne = d.addComputed(
+        [genre, partie](const RenderContext& c) {
+            return ComputedValue(genre(c) == 0 ? c.text(QStringLiteral("ligne")) : genre(c) == 1 ? partie(c, 0) : QString());
+        },
+        QRectF(0, 0, 284, 5));
     ligne.setWordWrap(true);
+    auto& montant = d.addComputed(
+        [genre, partie](const RenderContext& c) { return ComputedValue(genre(c) == 1 ? partie(c, 1) : QString()); },
+        QRectF(150, 0, 60, 5));
+    montant.setAlignment(Qt::AlignRight | Qt::AlignTop);
+    for (int b = 0; b < 3; ++b) {
+        auto& bloc = d.addComputed(
+            [genre, partie, b](const RenderContext& c) { return ComputedValue(genre(c) >= 2 ? partie(c, 2 + b) : QString()); },
+            QRectF(b * 94.7, 0, 94.7, 5));
+        bloc.setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    }
     return r;
 }
+
+namespace {
+
+// A line of the minutes' tables: its label and, right-aligned in the amount column, its amount.
+QString Tableau(const QString& libelle, const QString& montant) { return libelle + QLatin1Char('\t') + montant; }
+// A row of signature blocks, side by side.
+QString Signatures(const QStringList& blocs) { return QLatin1String("\t\t") + blocs.join(QLatin1Char('\t')); }
+
+}  // namespace
 
 std::vector<SectionPV> TdmPVRemiseService::ContenuPV() {
     std::vector<SectionPV> r;
     if (!passation_) return r;
     const QString& etab = contexte_.etablissementId;
-    const bool ouverture = motif() == QLatin1Char('O');
+    const QChar motifPV = motif();
+    const bool ouverture = motifPV == QLatin1Char('O');
     auto a = db::OpenStatement(connexion(),
                                QStringLiteral("SELECT REPRESENTANT_TPG, INSCRIT_AFCM, NO_AFCM, DATE_AFCM, GARANTIE_AFCM, "
                                               "CAUTION FROM AGENCES WHERE AGENCE_ID = :AGENCE"),
@@ -390,69 +444,227 @@ std::vector<SectionPV> TdmPVRemiseService::ContenuPV() {
     const Currency garantie = a->IsEmpty() ? Currency()
                               : afcm       ? (a->Fields(4).IsNull() ? Currency() : a->Fields(4).AsCurrency())
                                            : (a->Fields(5).IsNull() ? Currency() : a->Fields(5).AsCurrency());
+    const QString dateAfcm = afcm && !a->IsEmpty() && !a->Fields(3).IsNull()
+                                 ? a->Fields(3).AsDate().toString(QStringLiteral("dd/MM/yyyy"))
+                                 : QString();
     auto e = db::OpenStatement(connexion(),
                                QStringLiteral("SELECT (SELECT COMPTABLE FROM ETABLISSEMENTS WHERE ETABLISSEMENT_ID = :AGENCE), "
-                                              "CHEF_ETABLISSEMENT, VILLE, PATRONYME FROM ETABLISSEMENTS WHERE "
+                                              "CHEF_ETABLISSEMENT, VILLE, PATRONYME, COMPTA_BUD FROM ETABLISSEMENTS WHERE "
                                               "ETABLISSEMENT_ID = :ETABLISSEMENT_ID"),
                                {{kAgence, contexte_.agence}, {kEtab, etab}});
     const auto et = [&](int i) { return e->IsEmpty() || e->Fields(i).IsNull() ? QString() : e->Fields(i).AsString().trimmed(); };
+    const bool sepa = db::ScalarString(connexion(),
+                                       QStringLiteral("SELECT SEPA FROM CONSTANTES ORDER BY ANNEE_EXERCICE = :A DESC LIMIT 1"),
+                                       {{QStringLiteral("A"), contexte_.anneeExercice}})
+                          .trimmed()
+                          .startsWith(QLatin1Char('O'));
     const QString sortant = ouverture ? QStringLiteral("///////////////") : et(0);
+    const QString gradeSortant = ouverture ? QString() : passation_->gradeSortant;
     const QString entrant = passation_->comptableEntrant;
+    const QString chef = et(1), ville = et(2);
     const QString date = passation_->dateRemiseService.date().toString(QStringLiteral("dd/MM/yyyy"));
     const QString heure = QStringLiteral("%1 H %2")
                               .arg(passation_->dateRemiseService.time().hour())
                               .arg(passation_->dateRemiseService.time().minute(), 2, 10, QLatin1Char('0'));
     const QString masque = MasqueMontantEdition();
     const auto montant = [&](Currency c) { return formatMask(c, masque); };
+    const auto siNonNul = [&](Currency c) { return c.isZero() ? QString() : montant(c); };
+
+    // The cash the establishment holds itself: the agency's own, or a member's for a change of map
+    // (never a budget annex's).
+    const bool agence = contexte_.EstAgence();
+    const bool caissePropre = agence || (motifPV == QLatin1Char('A') && !contexte_.EstSACD());
+    const auto mouvements = [&](const char* fonction) {
+        return SelectionnerMouvements(TypeSelection::Fonction, etab, QString::fromLatin1(fonction));
+    };
+    // The accounts of a function taken together: their debit and credit sums.
+    const auto ensemble = [&](const char* fonction, Currency& debit, Currency& credit) {
+        for (const MouvementCompte& m : mouvements(fonction)) {
+            debit += m.debit;
+            credit += m.credit;
+        }
+    };
+    const int perimetre = PerimetreCaisse();
+    const Currency caisse = perimetre == 2 && !caissePropre ? Currency()
+                                                            : SoldeCaisseAgence(perimetre != 0, etab, motifPV);
+    Currency tresor;
+    for (const MouvementCompte& m : mouvements("DEPTR")) tresor += CalculerSolde(0, m.debit, m.credit);
+    Currency dValen, cValen, dVirfd, cVirfd, dPmecr, cPmecr, dTrsrv, cTrsrv;
+    ensemble("VALEN", dValen, cValen);
+    ensemble("VIRFD", dVirfd, cVirfd);
+    ensemble("PMECR", dPmecr, cPmecr);
+    ensemble("TRSRV", dTrsrv, cTrsrv);
+    const Currency valeursEncaissement = CalculerSolde(0, dValen, cValen) + CalculerSolde(0, dVirfd, cVirfd);
+    const Currency reglements = caissePropre ? CalculerSolde(1, dPmecr, cPmecr) + CalculerSolde(1, dVirfd, cVirfd)
+                                             : CalculerSolde(1, dTrsrv, cTrsrv);
+    const Currency total = caisse + (caissePropre ? tresor + valeursEncaissement : Currency());
+
+    // The last numbers: from the base when the budget is kept here, else as the parameters gave them.
+    const bool budget = et(4) == QLatin1String("O");
+    const auto numero = [&](int i, TableNumero table, const char* origine) {
+        if (budget) return DernierNumero(table, QString::fromLatin1(origine)).trimmed();
+        return passation_->derniers[i] ? QString::number(*passation_->derniers[i]) : QString(13, QLatin1Char(' '));
+    };
+    const QString mandat = numero(0, TableNumero::Mandats, ""), bordMandat = numero(1, TableNumero::Bordereaux, "MD");
+    const QString reversement = numero(2, TableNumero::OrdresReversement, ""),
+                  bordReversement = numero(3, TableNumero::Bordereaux, "RV");
+    const QString recette = numero(4, TableNumero::OrdresRecettes, ""), bordRecette = numero(5, TableNumero::Bordereaux, "RC");
+    const QString annulation = numero(6, TableNumero::OrdresAnnulRecettes, ""),
+                  bordAnnulation = numero(7, TableNumero::Bordereaux, "AR");
+    const QString ordrePaiement = DernierNumero(TableNumero::OrdresPaiements).trimmed(),
+                  bordPaiement = DernierNumero(TableNumero::Bordereaux, QStringLiteral("OP")).trimmed();
+
     SectionPV premiere{QStringLiteral("PROCES-VERBAL DE REMISE DE SERVICE CONSTATANT"), QStringLiteral("21"), {}};
     premiere.lignes << QStringLiteral("1 - La situation des services confiés à : ") + sortant;
     if (!ouverture)
-        premiere.lignes << QStringLiteral("        Grade : ") + passation_->gradeSortant
-                        << QStringLiteral("        Agent comptable sortant");
+        premiere.lignes << QStringLiteral("        Grade : ") + gradeSortant << QStringLiteral("        Agent comptable sortant");
     premiere.lignes << QStringLiteral("2 - De la remise de ces services à : ") + entrant
                     << QStringLiteral("        Grade : ") + passation_->gradeEntrant
                     << QStringLiteral("        Agent comptable entrant");
     premiere.lignes << QStringLiteral("        Le ") + date + QStringLiteral(" à ") + heure + QStringLiteral(" nous soussignés ") +
-                           et(1) + QStringLiteral(" ou son représentant avons procédé à la remise de service de : ") +
+                           chef + QStringLiteral(" ou son représentant avons procédé à la remise de service de : ") +
                            (ouverture ? sortant + QStringLiteral(" à ") + entrant
                                       : sortant + QStringLiteral(", agent comptable sortant à ") + entrant) +
                            QStringLiteral(", agent comptable entrant, en présence de ") + representant +
-                           QStringLiteral(", représentant le Trésorier-Payeur général.");
+                           (sepa ? QStringLiteral(", représentant le directeur régional ou départemental des finances "
+                                                  "publiques.")
+                                 : QStringLiteral(", représentant le Trésorier-Payeur général."));
     if (ouverture) {
-        premiere.lignes << QStringLiteral("OUVERTURE DU POSTE COMPTABLE");
+        premiere.lignes << QStringLiteral("\t\t\tOUVERTURE DU POSTE COMPTABLE\t");
     } else {
-        premiere.lignes << QStringLiteral("SITUATION DES SERVICES")
-                        << QStringLiteral("Compte de caisse ") + montant(SoldeTresorerie())
-                        << QStringLiteral("        Billets de banque ") + montant(MontantPVCaisse(QLatin1Char('B')))
-                        << QStringLiteral("        Pièces de monnaie ") + montant(MontantPVCaisse(QLatin1Char('P')));
+        premiere.lignes << QStringLiteral("     Après nous avoir fait remettre les livres, états, documents et pièces "
+                                          "comptables, ainsi que les espèces et valeurs détenues par le comptable sortant, "
+                                          "avons vérifié la balance, certifié les états de développement de solde des "
+                                          "comptes annexés au présent procès-verbal et avons reconnu les disponibilités de "
+                                          "l'établissement :");
+        if (agence) premiere.lignes << QString();
+    }
+    if (!ouverture) {
+        premiere.lignes << QStringLiteral("SITUATION DES SERVICES");
+        const QString sansObjet = QStringLiteral("Sans objet");
+        const bool billets = agence || (caissePropre && motifPV == QLatin1Char('A'));
+        premiere.lignes << Tableau(QStringLiteral("Compte de caisse"), siNonNul(SoldeTresorerie()))
+                        << Tableau(QStringLiteral("Caisse"), contexte_.EstSACD() ? sansObjet : siNonNul(caisse))
+                        << Tableau(QStringLiteral("        Billets de banque"),
+                                   billets ? montant(MontantPVCaisse(QLatin1Char('B'))) : sansObjet)
+                        << Tableau(QStringLiteral("        Pièces de monnaie"),
+                                   billets ? montant(MontantPVCaisse(QLatin1Char('P'))) : sansObjet)
+                        << Tableau(QStringLiteral("Compte Trésor"), caissePropre ? siNonNul(tresor) : sansObjet)
+                        << Tableau(QStringLiteral("Valeurs à l'encaissement"),
+                                   caissePropre ? siNonNul(valeursEncaissement) : QString())
+                        << Tableau(QStringLiteral("Règlement en cours de traitement"), siNonNul(reglements))
+                        << Tableau(QStringLiteral("Total"), montant(total));
+        Currency dP, cP, dC, cC;
+        const bool portefeuille = !mouvements("TVALP").empty(), correspondant = !mouvements("TVALC").empty();
+        ensemble("TVALP", dP, cP);
+        ensemble("TVALC", dC, cC);
+        premiere.lignes << Tableau(QStringLiteral("Valeurs inactives en portefeuille"),
+                                   portefeuille ? montant(CalculerSolde(2, dP, cP)) : QString())
+                        << Tableau(QStringLiteral("Valeurs inactives chez le correspondant"),
+                                   correspondant ? montant(CalculerSolde(2, dC, cC)) : QString());
     }
     r.push_back(premiere);
-    if (!ouverture)
+
+    if (!ouverture) {
+        const QString vide;
         r.push_back({QStringLiteral("PROCES-VERBAL DE REMISE DE SERVICE"), QStringLiteral("21"),
                      {QStringLiteral("ANNEXE A LA SITUATION DES SERVICES"),
                       QStringLiteral("Les soldes portés sur le procès-verbal de remise de service correspondent à la "
-                                     "balance de remise de service.")}});
+                                     "balance de remise de service."),
+                      QStringLiteral("Si des relevés  de compte trésor sont parvenus à l'établissement entre la date "
+                                     "d'édition et la date effective de la remise d'une part, et si la caisse est modifiée "
+                                     "d'autre part, il est nécessaire de faire un état de concordance entre ces soldes du "
+                                     "modèle :"),
+                      Tableau(QStringLiteral("Solde de la balance du compte 5151"), caissePropre ? montant(tresor) : vide),
+                      Tableau(QStringLiteral("Opérations non enregistrées dans la comptabilité "), vide),
+                      Tableau(QStringLiteral("Solde lors de la remise de service"), vide),
+                      Tableau(QStringLiteral("Solde de la balance du compte de caisse"), caissePropre ? montant(caisse) : vide),
+                      Tableau(QStringLiteral("Opérations non enregistrées dans la comptabilité "), vide),
+                      Tableau(QStringLiteral("Solde lors de la remise de service"), vide)}});
+    }
+
+    const auto ouBlancs = [](const QString& t, int n) { return t.isEmpty() ? QString(n, QLatin1Char(' ')) : t; };
+    const Currency inventaire = MontantTotalInventaire(etab), patrimoine = ValeurPatrimoine();
     SectionPV seconde{QStringLiteral("PROCES-VERBAL DE REMISE DE SERVICE"), QStringLiteral("21"), {}};
     seconde.lignes << QStringLiteral("De l'inventaire des denrées et marchandises existant en magasin, il ressort qu'à ce "
                                      "jour, la valeur des approvisionnements de toute nature s'élève à ") +
-                          montant(MontantTotalInventaire(etab)) +
+                          ouBlancs(siNonNul(inventaire), 26) +
                           QStringLiteral(", et que la valeur du patrimoine est, d'après les comptes du bilan, estimée à ") +
-                          montant(ValeurPatrimoine()) + QStringLiteral("(valeur brute).")
-                   << QStringLiteral("REMISE DE SERVICES")
-                   << entrant + QStringLiteral(", nouvel agent comptable, ... l'extrait d'inscription n° ") + txt(2) +
-                          QStringLiteral(" ... pour une somme de ") + montant(garantie) +
-                          QStringLiteral(" au cautionnement d'égale somme.")
+                          ouBlancs(siNonNul(patrimoine), 26) + QStringLiteral("(valeur brute).")
+                   << QStringLiteral("\t\t\tREMISE DE SERVICES\t")
+                   << entrant + QStringLiteral(", nouvel agent comptable, nous ayant justifié de sa nomination et de sa "
+                                               "prestation de serment et présenté l'extrait d'inscription n° ") +
+                          txt(2) + QStringLiteral(" délivré le ") + dateAfcm +
+                          QStringLiteral(" constatant que l'A.F.C.M. consent à substituer sa garantie pour une somme de ") +
+                          ouBlancs(siNonNul(garantie), 13) + QStringLiteral(" au cautionnement d'égale somme, avons remis à ") +
+                          entrant + QStringLiteral(", les livres, états, pièces, etc... relatifs aux dits services.")
+                   << QStringLiteral("Après cette remise, ") + entrant +
+                          QStringLiteral(", a déclaré,  prendre en charge, sous la réserve déterminée de l'article 21 du "
+                                         "décret n° 2008-228 du 5 mars 2008 modifié, tous les éléments de la comptabilité "
+                                         "ainsi que les denrées et marchandises existant en magasin et le matériel inscrit "
+                                         "à l'inventaire.")
                    << QStringLiteral("OBSERVATIONS")
-                   << QStringLiteral("- Compte financier présenté à l'autorité académique : ") +
-                          (passation_->anneeAcademie ? QString::number(*passation_->anneeAcademie) : QString());
+                   << QStringLiteral("- Les écritures de dépenses sont arrêtées au mandat n° ") + mandat +
+                          QStringLiteral(" bordereau n° ") + bordMandat
+                   << QStringLiteral("- Les écritures de reversement sont arrêtées à l'ordre de reversement n° ") +
+                          reversement + QStringLiteral(" bordereau n° ") + bordReversement
+                   << QStringLiteral("- Les écritures de recettes sont arrêtées à l'ordre de recette n° ") + recette +
+                          QStringLiteral(" bordereau n° ") + bordRecette
+                   << QStringLiteral("- Les écritures d'annulation ou de réductions de recettes sont arrêtées à l'ordre "
+                                     "d'annulation-réduction de recettes n° ") +
+                          annulation + QStringLiteral(" bordereau n° ") + bordAnnulation
+                   << QStringLiteral("- Les ordres de paiement de l'ordonnateur sont arrêtés au n°               "
+                                     "bordereau n°              ")
+                   << QStringLiteral("- Les ordres de paiement du comptable sont arrêtés au n° ") + ordrePaiement +
+                          QStringLiteral(" bordereau n° ") + bordPaiement
+                   << QStringLiteral("- La situation des dépenses engagées est présentée dans le tableau ci-joint")
+                   << QStringLiteral("- Les opérations d'intégration du patrimoine sont effectuées à la date : ") +
+                          passation_->avancement;
+    const auto annee = [](const std::optional<int>& x) { return x ? QString::number(*x) : QString(); };
+    seconde.lignes << QStringLiteral("- Compte financier présenté ")
+                   << QStringLiteral("        à l'autorité académique : ") + annee(passation_->anneeAcademie)
+                   << QStringLiteral("        à la collectivité territoriale de rattachement : ") +
+                          annee(passation_->anneeCollectivite)
+                   << QStringLiteral("        au juge des comptes ou au pôle d'apurement administratif : ") +
+                          annee(passation_->anneeJuge);
+    // The signature blocks: the head of establishment, the outgoing and the incoming accountants, the
+    // representative; an opening signs only the head and the incoming accountant.
+    seconde.lignes << QString() << QStringLiteral("Fait à ") + ville + QStringLiteral(", le ") + date;
+    if (ouverture) {
+        seconde.lignes << Signatures({QStringLiteral("L'Ordonnateur,"), QStringLiteral("Le Comptable entrant,"), QString()})
+                       << Signatures({QStringLiteral("(ou son représentant)"), QString(), QString()})
+                       << Signatures({chef, entrant, QString()});
+    } else {
+        seconde.lignes << Signatures({QStringLiteral("L'Ordonnateur,"), QStringLiteral("Le Comptable sortant,"),
+                                      QStringLiteral("Le Comptable entrant,")})
+                       << Signatures({QStringLiteral("(ou son représentant)"), QStringLiteral("(ou son représentant)"),
+                                      QString()})
+                       << Signatures({chef, sortant, entrant}) << QString()
+                       << Signatures({QString(), QStringLiteral("Le représentant du directeur des finances publiques,"),
+                                      QString()})
+                       << Signatures({QString(), representant, QString()});
+    }
     r.push_back(seconde);
-    if (!ouverture)
+
+    if (!ouverture) {
         r.push_back({QStringLiteral("ATTESTATION ADMINISTRATIVE"), QStringLiteral("22"),
                      {QStringLiteral("Vu le procès-verbal de remise de service du ") + date,
                       QStringLiteral("        Le chef d'établissement soussigné, ordonnateur des dépenses et des recettes "
                                      "du ") + et(3),
-                      QStringLiteral("estime que ") + sortant + QStringLiteral(", ") + passation_->gradeSortant +
-                          QStringLiteral(", agent comptable sortant (1) :")}});
+                      QStringLiteral("estime que ") + sortant + QStringLiteral(", ") + gradeSortant +
+                          QStringLiteral(", agent comptable sortant (1) :"),
+                      QStringLiteral("        - a satisfait à ses obligations réglementaires de comptable public"),
+                      QStringLiteral("        - n'a pas satisfait à ses obligations réglementaires de comptable public (2)"),
+                      QString(),
+                      Signatures({QString(), QString(), QStringLiteral("Fait à ") + ville + QStringLiteral(", le ") + date}),
+                      Signatures({QString(), QString(), QStringLiteral("L'Ordonnateur,(3)")}),
+                      Signatures({QString(), QString(), chef}),
+                      QString(),
+                      QStringLiteral("(1) Rayer la mention inutile ci-après"),
+                      QStringLiteral("(2) Dans l'hypothèse où l'agent n'a pas satisfait à ses obligations, établir un "
+                                     "certificat de carence"),
+                      QStringLiteral("(3) Indiquer la qualité du signataire")}});
+    }
     return r;
 }
 

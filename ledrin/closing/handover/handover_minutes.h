@@ -80,6 +80,9 @@ class TdmPVRemiseService : public TdmPassationMod {
   protected:
     DialoguePV dialogue_;
     std::optional<TPassation> passation_;
+    // The documents' printed flags the checks accepted; the minutes' flag is set only while they
+    // still hold (a session validated during the preview sends a balance back to "N").
+    std::optional<QStringList> flagsControles_;
     bool chargerPassation();
     QChar motif() const { return passation_ ? passation_->motif : QChar(); }
 };

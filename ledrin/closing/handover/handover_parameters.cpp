@@ -298,6 +298,28 @@ ResultatPassation TdmParamPassation::enregistrer(const ChargementPassation& char
         r.refus = kModifiee;
         return r;
     }
+    // What the main window checked before opening the dialog, read again now that the establishment
+    // is held: its minutes validated while its group is still open, another establishment's opening
+    // or change of map declared meanwhile. Otherwise a second handover would be declared that the
+    // group's closing would close unprinted.
+    const struct {
+        const char* sql;
+        RefusPassation refus;
+    } enCours[] = {
+        {"SELECT 1 FROM PASSATIONS WHERE ETABLISSEMENT_ID = :ETABLISSEMENT_ID AND VALIDEE = 'O' AND PASS_GRP_TERM = 'N' "
+         "LIMIT 1",
+         Refus(519, "Une passation est en cours pour le regroupement.", ChampPassation::Motif)},
+        {"SELECT 1 FROM PASSATIONS WHERE ETABLISSEMENT_ID <> :ETABLISSEMENT_ID AND MOTIF = 'O' AND VALIDEE = 'N' LIMIT 1",
+         Refus(517, "Une passation pour ouverture d'établissement est en cours.", ChampPassation::Motif)},
+        {"SELECT 1 FROM PASSATIONS WHERE ETABLISSEMENT_ID <> :ETABLISSEMENT_ID AND MOTIF = 'A' AND VALIDEE = 'N' LIMIT 1",
+         Refus(522, "Une passation pour changement de carte comptable est en cours.", ChampPassation::Motif)},
+    };
+    for (const auto& c : enCours) {
+        if (db::Exists(connexion(), QString::fromUtf8(c.sql), {{kEtab, etab}})) {
+            r.refus = c.refus;
+            return r;
+        }
+    }
     const QString representantAvant = db::ScalarString(
         connexion(),
         QStringLiteral("SELECT A.REPRESENTANT_TPG FROM AGENCES A JOIN ETABLISSEMENTS E ON E.AGENCE_ID = A.AGENCE_ID "

@@ -8,11 +8,15 @@
 #include <QGuiApplication>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <thread>
 
 #include "db/testing/books_balanced.h"
 #include "db/testing/test_database.h"
 #include "ledrin/closing/handover/handover_minutes.h"
 #include "ledrin/closing/handover/tests/support_handover.h"
+#include "ledrin/ledger/accounting_entries.h"
+#include "ledrin/ledger/session_validation.h"
+#include "pilvo/expenses/tests/lock_wait.h"
 #include "platform/report/report.h"
 #include "platform/report/report_output.h"
 
@@ -234,6 +238,74 @@ TEST_F(Minutes, ValidationOfAMemberThenOfTheAgencysGroup) {
     Sql("DELETE FROM PASSATIONS WHERE PASSATION_ID = 4");
 }
 
+TEST_F(Minutes, AMemberPrintingWhileTheAgencyClosesTheGroupWaitsAndIsCounted) {
+    // The college prints and validates its minutes on a second workstation while the agency's
+    // validation holds the group: the college waits, the agency sees it unvalidated and closes
+    // nothing; once the college is validated the agency closes the whole group.
+    Passation(1, kAgence, "C");
+    Passation(2, kCollege, "C");
+    Passation(3, kAnnexe, "C", "O");
+    Sql("UPDATE PASSATIONS SET PV_REMISE = 'N' WHERE PASSATION_ID = 2");
+    Poste autre;
+    auto admin = qor::testing::TestDatabase::Instance().ConnectAdminOnBase();
+    bool controle = false, valide = false;
+    std::thread t;
+    TdmAssistPVRemiseService agence(*poste.dm, Agence(), Dialogue());
+    agence.sonde = [&] {
+        t = std::thread([&] {
+            TdmAssistPVRemiseService college(*autre.dm, College(), DialoguePV{});
+            controle = college.ControlerAvantImpression();
+            college.ApresImpression(true);
+            valide = college.ValiderPassation().validee;
+        });
+        EXPECT_TRUE(qor::testing::AttendreVerrou(*admin, autre.dm->MyConnection().ConnectionId(),
+                                                 QStringLiteral("%PASSATIONS%")));
+    };
+    const ResultatValidationPV r = agence.ValiderPassation();
+    t.join();
+    EXPECT_FALSE(r.validee);
+    EXPECT_EQ(r.message, "La passation de service des établissements jumelés doit être validée.");
+    EXPECT_TRUE(controle);
+    EXPECT_TRUE(valide);
+    EXPECT_EQ(Texte("SELECT GROUP_CONCAT(CONCAT(PASSATION_ID, VALIDEE, PASS_GRP_TERM, PV_REMISE) ORDER BY PASSATION_ID) "
+                    "FROM PASSATIONS"),
+              "1NNO,2ONO,3ONO");
+    agence.sonde = nullptr;
+    EXPECT_TRUE(agence.ValiderPassation().validee);
+    EXPECT_EQ(Texte("SELECT GROUP_CONCAT(CONCAT(PASSATION_ID, VALIDEE, PASS_GRP_TERM) ORDER BY PASSATION_ID) FROM PASSATIONS"),
+              "1OO,2OO,3OO");
+}
+
+TEST_F(Minutes, ASessionValidatedWhileTheMinutesArePreviewedMakesThemStale) {
+    // The minutes' checks accept; during their preview another workstation validates a session,
+    // which sends the general balance back to print: printing the preview to the end does not count.
+    Passation(1, kCollege, "C");
+    Sql("UPDATE PASSATIONS SET PV_REMISE = 'N'");
+    TdmPVRemiseService pv(*poste.dm, College(), Dialogue());
+    ASSERT_TRUE(pv.ControlerAvantImpression()) << avertissements.join(QLatin1Char('|')).toStdString();
+    {
+        Poste autre;
+        qor::ledrin::ledger::TdmEcritures e(*autre.dm, College());
+        autre.dm->StartTrans(true);
+        const std::int64_t id = e.CreerEcriture(QLatin1Char('G'), QLatin1Char('N'), QStringLiteral("OC"), 1);
+        e.CreerLigne(id, Compte(kCollege, 7), false, qor::Currency::fromUnits(10), QStringLiteral("REF"), 1);
+        e.CreerLigne(id, Compte(kCollege, 2), true, qor::Currency::fromUnits(10), QStringLiteral("REF"), 2);
+        autre.dm->CommitTrans();
+        qor::ledrin::ledger::TdmAssistValidSession v(*autre.dm, College());
+        ASSERT_TRUE(v.Executer(QLatin1Char('G'), QDate(2018, 6, 15), true).succes);
+    }
+    pv.ApresImpression(true);
+    EXPECT_EQ(Texte("SELECT CONCAT(BALANCE_GENERALE, PV_REMISE) FROM PASSATIONS"), "NN");
+    EXPECT_EQ(avertissements.value(0),
+              "Les informations que vous manipulez ont été modifiées par un autre utilisateur et ne peuvent pas être "
+              "sauvegardées.");
+    // Nothing changed meanwhile: printed to the end, the minutes count.
+    Sql("UPDATE PASSATIONS SET BALANCE_GENERALE = 'O'");
+    ASSERT_TRUE(pv.ControlerAvantImpression());
+    pv.ApresImpression(true);
+    EXPECT_EQ(Texte("SELECT PV_REMISE FROM PASSATIONS"), "O");
+}
+
 TEST_F(Minutes, AnOpeningClosesAtOnceAndKeepsItsAccountant) {
     Passation(1, kCollege, "O");
     Sql("UPDATE PASSATIONS SET BALANCE_GENERALE = NULL, INVENTAIRE = NULL, CONCORDANCE = 'N'");
@@ -299,6 +371,12 @@ TEST_F(Minutes, TheMinutesOfAChangeOfAccountantAndOfAnOpening) {
     EXPECT_TRUE(c.contains(QStringLiteral("ATTESTATION ADMINISTRATIVE"))) << c.toStdString();
     EXPECT_TRUE(c.contains(QStringLiteral("PIECE N° : 22"))) << c.toStdString();
     EXPECT_TRUE(c.contains(QStringLiteral("ANNEXE A LA SITUATION DES SERVICES"))) << c.toStdString();
+    // A member without cash of its own: its notes and coins are no concern of its minutes.
+    EXPECT_TRUE(c.contains(QStringLiteral("Billets de banque Sans objet"))) << c.toStdString();
+    EXPECT_TRUE(c.contains(QStringLiteral("L'Ordonnateur, Le Comptable sortant, Le Comptable entrant,"))) << c.toStdString();
+    EXPECT_TRUE(c.contains(QStringLiteral("Le représentant du directeur des finances publiques,"))) << c.toStdString();
+    EXPECT_TRUE(c.contains(QStringLiteral("L'Ordonnateur,(3)"))) << c.toStdString();
+    EXPECT_TRUE(c.contains(QStringLiteral("(1) Rayer la mention inutile ci-après"))) << c.toStdString();
     Sql("DELETE FROM PASSATIONS");
     Passation(2, kCollege, "O");
     Sql("UPDATE PASSATIONS SET PV_REMISE = 'N'");
@@ -308,7 +386,40 @@ TEST_F(Minutes, TheMinutesOfAChangeOfAccountantAndOfAnOpening) {
     EXPECT_TRUE(t.contains(QStringLiteral("OUVERTURE DU POSTE COMPTABLE"))) << t.toStdString();
     EXPECT_FALSE(t.contains(QStringLiteral("ATTESTATION ADMINISTRATIVE"))) << t.toStdString();
     EXPECT_FALSE(t.contains(QStringLiteral("Agent comptable sortant"))) << t.toStdString();
+    EXPECT_FALSE(t.contains(QStringLiteral("Compte de caisse"))) << t.toStdString();
+    EXPECT_FALSE(t.contains(QStringLiteral("Le Comptable sortant,"))) << t.toStdString();
+    EXPECT_TRUE(t.contains(QStringLiteral("L'Ordonnateur, Le Comptable entrant,"))) << t.toStdString();
     EXPECT_EQ(Texte("SELECT PV_REMISE FROM PASSATIONS"), "O");
+}
+
+TEST_F(Minutes, TheAgencysMinutesCarryTheirCashAndSettlementTables) {
+    // The agency counts every establishment's cash: its own 100,60 and the college's 20,00, its
+    // Treasury 50,00; the count agrees.
+    Passation(1, kAgence, "C");
+    Passation(2, kCollege, "C", "O");
+    Passation(3, kAnnexe, "C", "O");
+    Sql("UPDATE PASSATIONS SET PV_REMISE = 'N', DERNIER_MANDAT = 12, DERNIER_BORD_MANDAT = 3, ANNEE_JUGE = 2016 "
+        "WHERE PASSATION_ID = 1");
+    Ecriture(kAgence, 1, 7, "100.60");
+    Ecriture(kCollege, 1, 7, "20");
+    Ecriture(kAgence, 2, 7, "50");
+    Sql("INSERT INTO PVCAISSE (NUMERAIRE_ID, AGENCE_ID, ETABLISSEMENT_ID, NOMBRE) SELECT NUMERAIRE_ID, '0750001A', "
+        "'0750001A', CASE VALEUR_UNITAIRE WHEN 20 THEN 6 WHEN 0.2 THEN 3 ELSE 0 END FROM NUMERAIRES WHERE EXPRESSION = 'EUR'");
+    TdmPVRemiseService dm(*poste.dm, Agence(), Dialogue());
+    bool imprime = false;
+    const QString c = ImprimerPV(dm, &imprime);
+    ASSERT_TRUE(imprime) << avertissements.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(c.contains(QStringLiteral("Compte de caisse 100.60"))) << c.toStdString();
+    EXPECT_TRUE(c.contains(QStringLiteral("Caisse 120.60"))) << c.toStdString();
+    EXPECT_TRUE(c.contains(QStringLiteral("Billets de banque 120.00"))) << c.toStdString();
+    EXPECT_TRUE(c.contains(QStringLiteral("Pièces de monnaie 0.60"))) << c.toStdString();
+    EXPECT_TRUE(c.contains(QStringLiteral("Compte Trésor 50.00"))) << c.toStdString();
+    EXPECT_TRUE(c.contains(QStringLiteral("Total 170.60"))) << c.toStdString();
+    EXPECT_TRUE(c.contains(QStringLiteral("Solde de la balance du compte 5151 50.00"))) << c.toStdString();
+    EXPECT_TRUE(c.contains(QStringLiteral("- Les écritures de dépenses sont arrêtées au mandat n° 12 bordereau n° 3")))
+        << c.toStdString();
+    EXPECT_TRUE(c.contains(QStringLiteral("au juge des comptes ou au pôle d'apurement administratif : 2016"))) << c.toStdString();
+    EXPECT_TRUE(c.contains(QStringLiteral("Fait à PARIS, le 20/06/2018"))) << c.toStdString();
 }
 
 }  // namespace

@@ -277,6 +277,36 @@ TEST_F(Parametres, ReadOnlyChangesNothing) {
     EXPECT_EQ(Etat(), avant);
 }
 
+TEST_F(Parametres, WhatTheMenuCheckedIsCheckedAgainAtTheSave) {
+    // Declared by another user after the dialog opened: the save refuses and stores nothing.
+    struct Cas {
+        const char* nom;
+        const char* sql;
+        int message;
+    };
+    const Cas cas[] = {
+        {"the college's minutes validated, its group open",
+         "INSERT INTO PASSATIONS (PASSATION_ID, ETABLISSEMENT_ID, MOTIF, VALIDEE) VALUES (7, '0750002B', 'C', 'O')", 519},
+        {"another establishment's opening",
+         "INSERT INTO PASSATIONS (PASSATION_ID, ETABLISSEMENT_ID, MOTIF) VALUES (7, '0750003S', 'O')", 517},
+        {"another establishment's change of map",
+         "INSERT INTO PASSATIONS (PASSATION_ID, ETABLISSEMENT_ID, MOTIF) VALUES (7, '0750003S', 'A')", 522},
+    };
+    for (const Cas& c : cas) {
+        Sql("DELETE FROM PASSATIONS");
+        TdmParamPassation dm(*poste.dm, College());
+        const ChargementPassation charge = dm.Charger();
+        Sql(QString::fromUtf8(c.sql));
+        const std::string avant = Etat();
+        const ResultatPassation r = dm.Enregistrer(charge, Valide());
+        EXPECT_FALSE(r.enregistre) << c.nom;
+        ASSERT_TRUE(r.refus) << c.nom;
+        EXPECT_EQ(r.refus->message, c.message) << c.nom;
+        EXPECT_EQ(Etat(), avant) << c.nom;
+    }
+    Sql("DELETE FROM PASSATIONS");
+}
+
 TEST_F(Parametres, TwoUsersDeclaringOneEstablishmentsHandover) {
     Poste autre;
     TdmParamPassation a(*poste.dm, College());

@@ -33,9 +33,10 @@ TEST(DemoVerification, TheDemoBasesVerdicts) {
     }
     // The budget exchanges of the demonstration are not up to date: the budget controls are offered but
     // may not be chosen ("-"). Among the others, the opening balance is the one blocking anomaly; the
-    // treasury and the payment orders are to be verified.
+    // treasury and the payment orders are to be verified. The agency's liaison with its budget annex
+    // agrees.
     EXPECT_EQ(verdicts.join(QLatin1Char(' ')).toStdString(),
-              "1:0 2:0 3:0 4:2 5-:2 6-:2 7:0 8:0 9:1 11:0 12-:2 13-:0 14-:2 15-:2 16:0 17:0 18:0 19:1");
+              "1:0 2:0 3:0 4:2 5-:2 6-:2 7:0 8:0 9:1 10:0 11:0 12-:2 13-:0 14-:2 15-:2 16:0 17:0 18:0 19:1");
     EXPECT_EQ(verif.ResultatC04().numero, "890");
     EXPECT_EQ(verif.ResultatC04().difference, Currency::fromUnits(75));
 }
