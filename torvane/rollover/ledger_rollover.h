@@ -183,6 +183,22 @@ public:
     // litigation editions.
     void MAJCreances(const std::vector<TCptesSubdivises>& subdivisions);
 
+    // ---- the wizard's lists ----
+    // The closed authorisations with whether their closing was validated ("Oui"/"Non").
+    bool HabilRegiesA(std::vector<THabilVavuv>& liste);
+    // The authorisations not closed and validated whose cash office runs on another base, all "Non"
+    // until the user says their end of period is done.
+    bool HabilRegiesB(std::vector<THabilVavuv>& liste);
+    // The closed and validated authorisations: "Non" (to answer: the cash office runs elsewhere) first,
+    // then those whose cash office is here ("O" or "N" from its own closing).
+    bool HabilRegiesC(std::vector<THabilVavuv>& liste);
+    // The receipt natures whose class-4 account, not subdivided and not for the agency's receivables,
+    // cannot stay a receipt nature once the new year subdivides it (appended, "Non").
+    bool HabilRegiesD(std::vector<THabilVavuv>& liste);
+    // The subdivided link accounts of receivables whose reference continues a former one.
+    bool CreancesCptSubdivise(std::vector<TCptesSubdivises>& liste);
+    bool AMemeImplantation(const QString& etablissement, std::int64_t numero);
+
     // The pending-payment reports over the previous base (their rows stay open with the module):
     // the agency's header, the previous year, `date` as the print date.
     report::Report& EditionPaiements(PaiementsEnAttente genre, const QDate& date);

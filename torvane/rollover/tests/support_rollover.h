@@ -2,12 +2,16 @@
 // Two year bases on the test server for the change of year: a closing 2017 with both accountings,
 // a financial-statement establishment, restricted users and suppliers, and a 2018 waiting for its
 // change of year.
+#include <QProcess>
+#include <QStringList>
+#include <QTemporaryDir>
 #include <memory>
 #include <vector>
 
 #include "db/testing/test_database.h"
 #include "platform/db/connection.h"
 #include "platform/db/statement.h"
+#include "platform/report/report.h"
 
 namespace qor::torvane::rollover::testing {
 
@@ -24,6 +28,19 @@ inline std::unique_ptr<db::Connection> ouvrir(const QString& base) {
 }
 
 inline QString valeur(db::Connection& c, const QString& sql) { return db::ScalarString(c, sql); }
+
+// The pages of a report as pdftotext lays them out.
+inline QStringList PagesPdf(report::Report& r) {
+    QTemporaryDir dossier;
+    const QString pdf = dossier.filePath(QStringLiteral("etat.pdf"));
+    r.printToPdf(pdf);
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    if (!p.waitForFinished(20000)) return {};
+    QStringList pages = QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\f'));
+    if (!pages.isEmpty() && pages.last().trimmed().isEmpty()) pages.removeLast();
+    return pages;
+}
 
 // Two year bases made afresh: a closing 2017 and a 2018 waiting for its change of year.
 struct DeuxBases {

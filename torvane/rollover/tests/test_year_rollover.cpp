@@ -451,22 +451,6 @@ TEST(EtatsPaiements, DifferesEtManuels) {
     EXPECT_FALSE(m.contains("BUDGET SEUL"));  // an establishment without general accounts
 }
 
-namespace {
-
-// The pages of a report as pdftotext lays them out.
-QStringList PagesPdf(report::Report& r) {
-    QTemporaryDir dossier;
-    const QString pdf = dossier.filePath(QStringLiteral("etat.pdf"));
-    r.printToPdf(pdf);
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-    EXPECT_TRUE(p.waitForFinished(20000));
-    QStringList pages = QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\f'));
-    if (!pages.isEmpty() && pages.last().trimmed().isEmpty()) pages.removeLast();
-    return pages;
-}
-
-}  // namespace
 
 TEST(EtatsCreances, CreancesEnAttente) {
     static int argc = 1;
