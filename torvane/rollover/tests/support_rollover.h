@@ -12,6 +12,9 @@
 #include "platform/db/connection.h"
 #include "platform/db/statement.h"
 #include "platform/report/report.h"
+#include "torvane/rollover/ledger_rollover.h"
+#include "torvane/rollover/year_rollover.h"
+#include "torvane/shell/tests/support_administration.h"
 
 namespace qor::torvane::rollover::testing {
 
@@ -91,6 +94,17 @@ struct DeuxBases {
         n->Execute("INSERT INTO UTILISATEURS (UTILISATEUR_ID, NOM, MOT_DE_PASSE) VALUES (0, 'TORVANE', 'nouveau')");
         n->Execute("INSERT INTO PROFILS (PROFIL_ID, LIBELLE, PREDEFINI, SPECIAL) VALUES (1, 'ADMINISTRATEUR', 'O', 'N')");
         n->Execute("INSERT INTO TVA (TVA_ID, TAUX) VALUES (9, 5.5000)");
+    }
+};
+
+// The administration program on the new base and the change of year's two modules over both bases.
+struct AssistantBasculement {
+    qor::torvane::testing::Poste poste;
+    TdmAssistBasculement annee;
+    TdmAssistBasculementLedrin ledrin;
+    QStringList vuren;
+    explicit AssistantBasculement(const DeuxBases& b) : poste(sur(b.nouvelle)), annee(*poste.dm, poste.session), ledrin(annee) {
+        annee.SetParametresAnterieurs(sur(b.ancienne));
     }
 };
 

@@ -20,14 +20,8 @@ using namespace qor::torvane::rollover::testing;
 
 namespace {
 
-struct Assistant {
-    Poste poste;
-    TdmAssistBasculement annee;
-    TdmAssistBasculementLedrin ledrin;
-    QStringList vuren;
-    explicit Assistant(const DeuxBases& b) : poste(sur(b.nouvelle)), annee(*poste.dm, poste.session), ledrin(annee) {
-        annee.SetParametresAnterieurs(sur(b.ancienne));
-    }
+struct Assistant : AssistantBasculement {
+    explicit Assistant(const DeuxBases& b) : AssistantBasculement(b) {}
     // As the wizard's opening does, then the receipt nature 3304 and 3305 answered "A supprimer".
     bool Ouvrir() {
         if (!annee.Ouvrir(vuren).InitTerminee) return false;

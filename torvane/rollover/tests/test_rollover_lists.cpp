@@ -19,14 +19,7 @@ using namespace qor::torvane::rollover::testing;
 
 namespace {
 
-struct Assistant {
-    Poste poste;
-    TdmAssistBasculement annee;
-    TdmAssistBasculementLedrin ledrin;
-    explicit Assistant(const DeuxBases& b) : poste(sur(b.nouvelle)), annee(*poste.dm, poste.session), ledrin(annee) {
-        annee.SetParametresAnterieurs(sur(b.ancienne));
-    }
-};
+using Assistant = AssistantBasculement;
 
 void app() {
     static int argc = 1;

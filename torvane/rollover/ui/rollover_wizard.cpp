@@ -144,6 +144,7 @@ TfrmAssistBasculement::TfrmAssistBasculement(QWidget* owner, const std::optional
     connect(btIBAN, &QPushButton::clicked, this, guarded([this] { btIBANClick(); }));
     lbFin = texte(pcReception->widget(kFin), QString());
     lbRestreints = texte(pcReception->widget(kFin), QString());
+    lbMemosFin = texte(pcReception->widget(kFin), QString());
     // The welcome, controls, execute and final pages always; the others as the previous base asks.
     for (int i = 0; i < kNombrePages; ++i)
         pcReception->setTabVisible(i, i == kAccueil || i == kControles || i == kExecution || i == kFin);
@@ -258,6 +259,27 @@ void TfrmAssistBasculement::ChangementPage(int p) {
                                                 "détails."));
         lbRestreints->setText(fin_.join(QLatin1Char('\n')));
         lbRestreints->setVisible(reussi_ && !fin_.isEmpty());
+        const int type = annee_->Type();
+        const bool regies = annee_->RegiesExistent();
+        QStringList memos;
+        if (type != kComptaBudgetaire && !(type == kAucune && regies))
+            memos << QStringLiteral("Vous devez renseigner les subdivisions du compte de DAO dans les Paramètres de l'Agence ou "
+                                    "de l'Etablissement Jumelé en Comptabilité Générale de l'Exercice en Cours pour pouvoir "
+                                    "bénéficier à nouveau des automatismes sur les Dépenses Avant Ordonnancement (DAO).")
+                  << QStringLiteral("Le module Régie - s'il est installé - ne peut fonctionner qu'après réception de chacune "
+                                    "des habilitations transférées par la Comptabilité Générale de l'Exercice en Cours après "
+                                    "d'éventuelles modifications.");
+        if (!(type == kComptaGenerale || (type == kAucune && !regies)))
+            memos << QStringLiteral("Pensez à mettre à jour les profils non prédéfinis dans l'option \"Utilisateurs et "
+                                    "profils\" du menu Administration de ce module pour accéder aux nouvelles fonctionnalités.");
+        memos << QStringLiteral("Si pour le nouvel exercice vous gérez le SRH dans un budget annexe ou le réintégrez dans le "
+                                "budget principal, vous devez transférer les créances et les données relatives au prélèvement "
+                                "sur le nouveau budget -Administration-Utilitaires-. Effectuez cette transaction dès le "
+                                "basculement terminé et impérativement avant toute saisie d'encaissement.")
+              << QStringLiteral("Les informations sur marchés des approvisionnements anticipés n'ont pas été récupérées. Vous "
+                                "devrez les compléter après leur réception.");
+        lbMemosFin->setText(memos.join(QStringLiteral("\n\n")));
+        lbMemosFin->setVisible(reussi_);
     }
 }
 

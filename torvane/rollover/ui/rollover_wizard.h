@@ -52,6 +52,7 @@ public:
     QLabel* lbAccueil;
     QLabel* lbFin;
     QLabel* lbRestreints;
+    QLabel* lbMemosFin;  // what to do next, after a success
     QLabel* lbTitreExtourne;
     QPushButton* btEditerExtourne;
     bool ExtourneImprimee() const { return extourneImprimee_; }

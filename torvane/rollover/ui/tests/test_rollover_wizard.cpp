@@ -114,6 +114,12 @@ TEST_F(Assistant, BasculementJusquALaPageFinale) {
         EXPECT_TRUE(w.BasculementReussi());
         EXPECT_TRUE(w.lbFin->text().startsWith("Le basculement de la comptabilité a été réalisé avec succès."));
         EXPECT_TRUE(w.lbRestreints->text().contains("MARTIN (0760002B)"));
+        // Both accountings: every memo of what to do next, the profiles' among them.
+        EXPECT_FALSE(w.lbMemosFin->isHidden());
+        for (const char* debut : {"Vous devez renseigner les subdivisions du compte de DAO", "Le module Régie - s'il est installé",
+                                  "Pensez à mettre à jour les profils non prédéfinis", "Si pour le nouvel exercice vous gérez le SRH",
+                                  "Les informations sur marchés des approvisionnements anticipés"})
+            EXPECT_TRUE(w.lbMemosFin->text().contains(QString::fromUtf8(debut))) << debut;
         EXPECT_FALSE(w.btPrevious->isEnabled());
         EXPECT_TRUE(w.btCancel->isVisibleTo(&w));
     }
@@ -133,6 +139,7 @@ TEST_F(Assistant, EchecMontreSurLaPageFinale) {
         EXPECT_EQ(messages.Last().text, "Impossible de faire le basculement.");
         EXPECT_FALSE(w.BasculementReussi());
         EXPECT_TRUE(w.lbFin->text().startsWith("ATTENTION : un problème est survenu lors du basculement."));
+        EXPECT_TRUE(w.lbMemosFin->isHidden());
     }
     EXPECT_EQ(valeur(*ouvrir(bases->nouvelle), "SELECT A_BASCULER FROM CONSTANTES"), "O");
     EXPECT_EQ(valeur(*ouvrir(bases->ancienne), "SELECT CONCAT(EXERCICE, (SELECT VERROU_APPLI FROM PIECES_VURE)) FROM CONSTANTES"),
