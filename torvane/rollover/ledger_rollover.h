@@ -215,9 +215,10 @@ public:
     // the agency and the new year.
     report::Report& EditionCreancesEnAttente(const QDate& date);
 
-private:
     // The agency's header on the previous base, its year, dated `date`.
     static TEntetePage EnteteAgence(db::Connection& ancienne, const QDate& date);
+
+private:
 
     TdmAssistBasculement& annee_;
     std::unique_ptr<db::Query> qrEditPaiementsOld_;

@@ -453,3 +453,50 @@ TEST(ReportComptabiliteGenerale, TueApresLesRegiesLesDeuxBasesIntactesPuisRepris
     qor::testing::ExpectBooksBalanced(*ouvrir(b.nouvelle));
     qor::testing::ExpectBooksBalanced(*ouvrir(b.ancienne));
 }
+
+TEST(ReportComptabiliteGenerale, PrelevementsExistentEtNumerosDeRegie) {
+    DeuxBases b;
+    Assistant w(b);
+    ASSERT_TRUE(w.annee.Connexion());
+    auto a = ouvrir(b.ancienne);
+    a->Execute("SET SESSION foreign_key_checks = 0");
+    // A direct-debit establishment counts only once it has a debtor or a schedule; one outside the
+    // general accounts never.
+    struct Cas {
+        const char* nom;
+        const char* sql;
+        bool existent;
+    };
+    const Cas cas[] = {
+        {"aucun établissement en prélèvement", "DO 0", false},
+        {"en prélèvement sans débiteur ni échéance", "UPDATE ETABLISSEMENTS SET PRELEVEMENT = 'O' WHERE ETABLISSEMENT_ID = '0760001A'",
+         false},
+        {"un débiteur d'un établissement hors comptabilité générale",
+         "INSERT INTO DEBITEURS (DEBITEUR_ID, ETABLISSEMENT_ID, NOM) VALUES (1, '0760002B', 'X')", false},
+        {"une échéance", "INSERT INTO ECHEANCES_PRELEVEMENTS (ECHEANCE_PRELEVEMENT_ID, ETABLISSEMENT_ID, DATE_REGLEMENT) VALUES "
+                         "(2, '0760001A', '2017-01-05')",
+         true},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.nom);
+        a->Execute(QString::fromUtf8(c.sql));
+        EXPECT_EQ(w.ledrin.ExistePrelevements(), c.existent);
+        EXPECT_EQ(w.ledrin.PrelevementsExistent, c.existent);
+    }
+    // The cash-office numbers: nothing without an authorisation carried; never lowered nor repeated.
+    auto n = ouvrir(b.nouvelle);
+    const auto numeros = [&] { return valeur(*n, "SELECT COALESCE(GROUP_CONCAT(ID ORDER BY ID), '-') FROM gen_numero_vavuv"); };
+    const QString avant = numeros();
+    w.ledrin.NumeroVavuvMax = 0;
+    w.ledrin.InitNumeroVavuv();
+    EXPECT_EQ(numeros(), avant);
+    n->Execute("INSERT INTO gen_numero_vavuv (ID) VALUES (9)");
+    w.ledrin.NumeroVavuvMax = 5;
+    w.ledrin.InitNumeroVavuv();
+    w.ledrin.NumeroVavuvMax = 9;
+    w.ledrin.InitNumeroVavuv();
+    EXPECT_EQ(numeros(), avant == "-" ? QString("9") : avant + ",9");
+    w.ledrin.NumeroVavuvMax = 12;
+    w.ledrin.InitNumeroVavuv();
+    EXPECT_TRUE(numeros().endsWith("9,12"));
+}

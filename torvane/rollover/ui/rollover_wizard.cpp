@@ -420,7 +420,11 @@ void TfrmAssistBasculement::btEditListeFournisseursClick() {
 
 void TfrmAssistBasculement::BtEditControlesClick() {
     try {
-        TEntetePage entete = annee_->EnteteAnterieure();
+        // With general accounts the report is headed with the agency, as the general accounts know it.
+        const int type = annee_->Type();
+        const TEntetePage entete = type == kComptaGenerale || type == kLesDeux
+                                       ? TdmAssistBasculementLedrin::EnteteAgence(annee_->Ancienne(), QDate::currentDate())
+                                       : annee_->EnteteAnterieure();
         auto etat = CreerEtatControles(annee_->Controles(), annee_->Type(), annee_->RegiesExistent(), entete);
         apercu(*etat, QStringLiteral("Aperçu/Impression de l'état"));
     } catch (const std::exception& e) {
