@@ -278,25 +278,19 @@ void TdmAssistBasculementLedrin::SupprimerHabilRegies() {
         return r;
     };
     // A receipts authorisation without receipt nature, then an advances one without expense nature;
-    // the means of payment go with either (they name the authorisation).
-    for (const auto& [h, type] : liste(QStringLiteral("'RR', 'RRA'"), natures)) {
-        Supprimer(nouvelle, moyens, h);
-        Supprimer(nouvelle, recettes, h);
-        if (type == QLatin1String("RRA")) {
-            Supprimer(nouvelle, depenses, h);
-            Supprimer(nouvelle, avances, h);
+    // the means of payment go with either (they name the authorisation), then the authorisation.
+    const struct {
+        QString types, manquantes;
+        QStringList parties, partiesRRA;
+    } passes[] = {{QStringLiteral("'RR', 'RRA'"), natures, {moyens, recettes}, {depenses, avances}},
+                  {QStringLiteral("'RA', 'RRA'"), depenses, {moyens, avances}, {natures, recettes}}};
+    for (const auto& passe : passes)
+        for (const auto& [h, type] : liste(passe.types, passe.manquantes)) {
+            for (const QString& t : passe.parties) Supprimer(nouvelle, t, h);
+            if (type == QLatin1String("RRA"))
+                for (const QString& t : passe.partiesRRA) Supprimer(nouvelle, t, h);
+            Supprimer(nouvelle, QStringLiteral("HABILITATIONS_REGIES"), h);
         }
-        Supprimer(nouvelle, QStringLiteral("HABILITATIONS_REGIES"), h);
-    }
-    for (const auto& [h, type] : liste(QStringLiteral("'RA', 'RRA'"), depenses)) {
-        Supprimer(nouvelle, moyens, h);
-        Supprimer(nouvelle, avances, h);
-        if (type == QLatin1String("RRA")) {
-            Supprimer(nouvelle, natures, h);
-            Supprimer(nouvelle, recettes, h);
-        }
-        Supprimer(nouvelle, QStringLiteral("HABILITATIONS_REGIES"), h);
-    }
     db::Run(nouvelle, QStringLiteral("DELETE FROM REGISSEURS WHERE NOT EXISTS (SELECT 1 FROM HABILITATIONS_REGIES H WHERE "
                                      "REGISSEURS.REGISSEUR_ID IN (H.REGISSEUR_ID, H.REGISSEUR_SUPPLEANT_ID, "
                                      "H.REGISSEUR_PRECEDENT_ID))"));

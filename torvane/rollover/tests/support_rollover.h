@@ -5,6 +5,7 @@
 #include <QProcess>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <initializer_list>
 #include <memory>
 #include <vector>
 
@@ -31,6 +32,17 @@ inline std::unique_ptr<db::Connection> ouvrir(const QString& base) {
 }
 
 inline QString valeur(db::Connection& c, const QString& sql) { return db::ScalarString(c, sql); }
+
+// The checksums of these tables, as another session sees them.
+inline QString SommesDe(const QString& base, std::initializer_list<const char*> tables) {
+    auto c = ouvrir(base);
+    QStringList r;
+    for (const char* t : tables) {
+        auto q = db::OpenStatement(*c, QStringLiteral("CHECKSUM TABLE ") + QString::fromLatin1(t));
+        r << q->Fields(1).AsString();
+    }
+    return r.join(QLatin1Char(','));
+}
 
 // The pages of a report as pdftotext lays them out.
 inline QStringList PagesPdf(report::Report& r) {
@@ -107,6 +119,13 @@ struct AssistantBasculement {
         annee.SetParametresAnterieurs(sur(b.ancienne));
     }
 };
+
+// The program dies: the server ends both of the wizard's connections, their transactions with them.
+inline void TuerLesDeuxConnexions(AssistantBasculement& w) {
+    auto admin = qor::testing::TestDatabase::Instance().ConnectAdmin();
+    admin->Execute(QStringLiteral("KILL %1").arg(w.poste.conn().ConnectionId()));
+    admin->Execute(QStringLiteral("KILL %1").arg(w.annee.Ancienne().ConnectionId()));
+}
 
 // Reversal orders of the previous base: one payment order and one revenue order not fully realised,
 // one payment order realised in full (not listed).

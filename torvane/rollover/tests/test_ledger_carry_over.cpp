@@ -240,16 +240,10 @@ QString Report(const QString& base) {
 
 // The checksums of the tables the carry-over reads or writes, as another session sees them.
 QString Sommes(const QString& base) {
-    auto c = ouvrir(base);
-    QStringList r;
-    for (const char* t : {"ETABLISSEMENTS", "AGENCES", "TENEURS_COMPTES", "COMPTES_DEPOTS", "COMPTES_CG", "SACD_SUPPORTS",
-                          "DEBITEURS", "PRELEVEMENTS", "REJETS_PRELEVEMENTS", "MANDATS_SEPA", "ELEVES", "CATEGORIES_REVENUS",
-                          "HABILITATIONS_REGIES", "NATURES_RECETTES", "MOYENS_REGLEMENT", "EDITION_DOC_VAVUV", "REGISSEURS",
-                          "ELEMENTS_FINANCIERS", "VERSIONS_BASE", "gen_numero_vavuv", "gen_numero_debiteur"}) {
-        auto q = db::OpenStatement(*c, QStringLiteral("CHECKSUM TABLE ") + QString::fromLatin1(t));
-        r << q->Fields(1).AsString();
-    }
-    return r.join(QLatin1Char(','));
+    return SommesDe(base, {"ETABLISSEMENTS", "AGENCES", "TENEURS_COMPTES", "COMPTES_DEPOTS", "COMPTES_CG", "SACD_SUPPORTS",
+                           "DEBITEURS", "PRELEVEMENTS", "REJETS_PRELEVEMENTS", "MANDATS_SEPA", "ELEVES", "CATEGORIES_REVENUS",
+                           "HABILITATIONS_REGIES", "NATURES_RECETTES", "MOYENS_REGLEMENT", "EDITION_DOC_VAVUV", "REGISSEURS",
+                           "ELEMENTS_FINANCIERS", "VERSIONS_BASE", "gen_numero_vavuv", "gen_numero_debiteur"});
 }
 
 }  // namespace
@@ -431,10 +425,7 @@ TEST(ReportComptabiliteGenerale, TueApresLesRegiesLesDeuxBasesIntactesPuisRepris
         auto w = std::make_unique<Assistant>(b);
         ASSERT_TRUE(w->Ouvrir());
         w->ledrin.ApresEtape = [&](const QString& etape) {
-            if (etape != QLatin1String("MAJRegies")) return;
-            auto admin = qor::testing::TestDatabase::Instance().ConnectAdmin();
-            admin->Execute(QStringLiteral("KILL %1").arg(w->poste.conn().ConnectionId()));
-            admin->Execute(QStringLiteral("KILL %1").arg(w->annee.Ancienne().ConnectionId()));
+            if (etape == QLatin1String("MAJRegies")) TuerLesDeuxConnexions(*w);
         };
         EXPECT_FALSE(Executer(*w->poste.dm, w->annee, w->ledrin, w->vuren).reussi);
     }

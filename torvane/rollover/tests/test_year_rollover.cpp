@@ -364,14 +364,8 @@ namespace {
 
 // The checksums of the tables the change of year writes, as another session sees them.
 QString sommes(const QString& base) {
-    auto c = ouvrir(base);
-    QStringList r;
-    for (const char* t : {"CONSTANTES", "ETABLISSEMENTS", "COLLECTIVITES", "UTILISATEURS", "PROFILS", "ACCEDE", "DONNE_ACCES",
-                          "MODES_PAIEMENTS", "FOURNISSEURS", "TIERS", "RECOUVRE", "TVA", "gen_identifiant", "BASCULEMENTS"}) {
-        auto q = db::OpenStatement(*c, QStringLiteral("CHECKSUM TABLE ") + QString::fromLatin1(t));
-        r << q->Fields(1).AsString();
-    }
-    return r.join(QLatin1Char(','));
+    return SommesDe(base, {"CONSTANTES", "ETABLISSEMENTS", "COLLECTIVITES", "UTILISATEURS", "PROFILS", "ACCEDE", "DONNE_ACCES",
+                           "MODES_PAIEMENTS", "FOURNISSEURS", "TIERS", "RECOUVRE", "TVA", "gen_identifiant", "BASCULEMENTS"});
 }
 
 }  // namespace
@@ -713,13 +707,7 @@ void CreancesAnciennes(const DeuxBases& b) {
 }
 
 QString sommesCreances(const QString& base) {
-    auto c = ouvrir(base);
-    QStringList r;
-    for (const char* t : {"CREANCES", "VERSIONS_CREANCES", "VERSIONS_BASE", "TRIMESTRES"}) {
-        auto q = db::OpenStatement(*c, QStringLiteral("CHECKSUM TABLE ") + QString::fromLatin1(t));
-        r << q->Fields(1).AsString();
-    }
-    return r.join(QLatin1Char(','));
+    return SommesDe(base, {"CREANCES", "VERSIONS_CREANCES", "VERSIONS_BASE", "TRIMESTRES"});
 }
 
 }  // namespace
