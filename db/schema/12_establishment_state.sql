@@ -98,6 +98,19 @@ CREATE TABLE COMPTES_FINANCIERS (
   KEY IX_COMPTES_FINANCIERS_ETABLISSEMENT (ETABLISSEMENT_ID)
 ) ENGINE=InnoDB;
 
+-- The financial elements an establishment's statements keep from year to year (a ratio, a stock
+-- value...), one value per year and code; the change of year carries those of the last years.
+CREATE TABLE ELEMENTS_FINANCIERS (
+  ANNEE            INT           NOT NULL,
+  ETABLISSEMENT_ID VARCHAR(8)    NOT NULL,
+  CODE             VARCHAR(20)   NOT NULL,
+  VALEUR           DECIMAL(19,4) NULL,
+  PRIMARY KEY (ANNEE, ETABLISSEMENT_ID, CODE),
+  KEY IX_ELEMENTS_FINANCIERS_ETABLISSEMENT (ETABLISSEMENT_ID),
+  CONSTRAINT FK_ELEMENTS_FINANCIERS_ETABLISSEMENT FOREIGN KEY (ETABLISSEMENT_ID)
+    REFERENCES ETABLISSEMENTS (ETABLISSEMENT_ID)
+) ENGINE=InnoDB;
+
 -- What a financial statement holds beyond its head, all deleted with it when it must be made again:
 -- the staff housing, the special services' closing, the pieces it edits (EDITEE "N": still to edit;
 -- PIECE_VURE_ID a row of PIECES_VURE), the balance entries and their lines.

@@ -226,12 +226,14 @@ CREATE TABLE PAIEMENTS_EXTERNES (
   CONSTRAINT FK_PAIEMENTS_EXTERNES_COMPTE FOREIGN KEY (COMPTE_PAIEMENT_ID) REFERENCES COMPTES_CG (COMPTE_CG_ID)
 ) ENGINE=InnoDB;
 
--- The bodies that keep the deposit accounts (COMPTES_DEPOTS.TENEUR_ID): label, 7-character code, IBAN.
+-- The bodies that keep the deposit accounts (COMPTES_DEPOTS.TENEUR_ID): label, 7-character code, IBAN;
+-- PREDEFINI "O" for a keeper the suite delivers (the change of year merges keepers onto it).
 CREATE TABLE TENEURS_COMPTES (
   TENEUR_ID INT         NOT NULL,
   LIBELLE   VARCHAR(60) NOT NULL DEFAULT '',
   CODIQUE   VARCHAR(7)  NULL,
   IBAN      VARCHAR(34) NULL,
+  PREDEFINI CHAR(1)     NOT NULL DEFAULT 'N',
   PRIMARY KEY (TENEUR_ID)
 ) ENGINE=InnoDB;
 

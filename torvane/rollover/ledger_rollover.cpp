@@ -4,10 +4,12 @@
 #include "platform/db/statement.h"
 #include "torvane/rollover/row_copy.h"
 #include "torvane/rollover/year_rollover.h"
+#include "torvane/shell/torvane_program.h"
 
 namespace qor::torvane::rollover {
 
-TdmAssistBasculementLedrin::TdmAssistBasculementLedrin(TdmAssistBasculement& annee) : annee_(annee) {}
+TdmAssistBasculementLedrin::TdmAssistBasculementLedrin(TdmAssistBasculement& annee)
+    : AnneeProgramme(Specificites().annee), annee_(annee) {}
 
 bool TdmAssistBasculementLedrin::SurAncienneBase(const QString& nom) {
     return nom.contains(QStringLiteral("OLD"), Qt::CaseInsensitive) || nom == QLatin1String("qrSource");
@@ -26,19 +28,13 @@ bool TdmAssistBasculementLedrin::NomenclatureRef() {
     return NomenclatureReference;
 }
 
-bool TdmAssistBasculementLedrin::ExistePrelevements() {
-    PrelevementsExistent = db::Exists(ConnexionPour(QStringLiteral("qrTravailOLD")),
-                                      QStringLiteral("SELECT 1 FROM ETABLISSEMENTS WHERE PRELEVEMENT = 'O' AND COMPTA_GENE = 'O'"));
-    return PrelevementsExistent;
-}
-
 const std::vector<EtapeComptaGenerale>& TdmAssistBasculementLedrin::Etapes() {
     using E = EtapeComptaGenerale;
     static const std::vector<E> etapes = {
         {QStringLiteral("maj_creances"), E::Toujours, [](TdmAssistBasculementLedrin& m) { m.maj_creances(); }},
-        {QStringLiteral("maj_teneurs"), E::Toujours, {}},
-        {QStringLiteral("MAJAgences"), E::Toujours, {}},
-        {QStringLiteral("MAJEtabAgence"), E::Toujours, {}},
+        {QStringLiteral("maj_teneurs"), E::Toujours, [](TdmAssistBasculementLedrin& m) { m.maj_teneurs(); }},
+        {QStringLiteral("MAJAgences"), E::Toujours, [](TdmAssistBasculementLedrin& m) { m.MAJAgences(); }},
+        {QStringLiteral("MAJEtabAgence"), E::Toujours, [](TdmAssistBasculementLedrin& m) { m.MAJEtabAgence(); }},
         {QStringLiteral("MAJBenefPaiements"), E::Toujours, [](TdmAssistBasculementLedrin& m) { m.MAJBenefPaiements(); }},
         {QStringLiteral("MAJDestPaiements"), E::Toujours, [](TdmAssistBasculementLedrin& m) { m.MAJDestPaiements(); }},
         {QStringLiteral("MAJAgencesBancaires"), E::Toujours, [](TdmAssistBasculementLedrin& m) { m.MAJAgencesBancaires(); }},
@@ -47,22 +43,25 @@ const std::vector<EtapeComptaGenerale>& TdmAssistBasculementLedrin::Etapes() {
         {QStringLiteral("MAJTrimestres"), E::Toujours, [](TdmAssistBasculementLedrin& m) { m.MAJTrimestres(); }},
         {QStringLiteral("MAJPlanComptable"), E::SiNomenclatureReference,
          [](TdmAssistBasculementLedrin& m) { m.MAJPlanComptable(); }},
-        {QStringLiteral("MAJTeneurs"), E::Toujours, {}},
-        {QStringLiteral("MAJComptesDepots"), E::Toujours, {}},
-        {QStringLiteral("MAJEtabComptesDepots"), E::Toujours, {}},
+        {QStringLiteral("MAJTeneurs"), E::Toujours, [](TdmAssistBasculementLedrin& m) { m.MAJTeneurs(); }},
+        {QStringLiteral("MAJComptesDepots"), E::Toujours, [](TdmAssistBasculementLedrin& m) { m.MAJComptesDepots(); }},
+        {QStringLiteral("MAJEtabComptesDepots"), E::Toujours,
+         [](TdmAssistBasculementLedrin& m) { m.MAJEtabComptesDepots(); }},
         {QStringLiteral("MAJCreances"), E::Toujours,
          [](TdmAssistBasculementLedrin& m) { m.MAJCreances(m.ListeSubdivisions); }},
-        {QStringLiteral("MAJPrelevement"), E::SiPrelevements, {}},
-        {QStringLiteral("MAJTelepaiement"), E::SiAssistantInitialise, {}},
-        {QStringLiteral("MAJEtabCpteSacd"), E::Toujours, {}},
-        {QStringLiteral("MAJRegies"), E::SiNomenclatureReference, {}},
+        {QStringLiteral("MAJPrelevement"), E::SiPrelevements, [](TdmAssistBasculementLedrin& m) { m.MAJPrelevement(); }},
+        {QStringLiteral("MAJTelepaiement"), E::SiAssistantInitialise,
+         [](TdmAssistBasculementLedrin& m) { m.MAJTelepaiement(); }},
+        {QStringLiteral("MAJEtabCpteSacd"), E::Toujours, [](TdmAssistBasculementLedrin& m) { m.MAJEtabCpteSacd(); }},
+        {QStringLiteral("MAJRegies"), E::SiNomenclatureReference, [](TdmAssistBasculementLedrin& m) { m.MAJRegies(); }},
         {QStringLiteral("InitComptesMouvementes"), E::SiNomenclatureReference,
          [](TdmAssistBasculementLedrin& m) { m.InitComptesMouvementes(); }},
         {QStringLiteral("MAJBordereauxCheques"), E::SiNomenclatureReference,
          [](TdmAssistBasculementLedrin& m) { m.MAJBordereauxCheques(); }},
         {QStringLiteral("MAJBilanEntree"), E::SiNomenclatureReference,
          [](TdmAssistBasculementLedrin& m) { m.MAJBilanEntree(); }},
-        {QStringLiteral("MAJElementsFinanciers"), E::Toujours, {}},
+        {QStringLiteral("MAJElementsFinanciers"), E::Toujours,
+         [](TdmAssistBasculementLedrin& m) { m.MAJElementsFinanciers(); }},
     };
     return etapes;
 }

@@ -115,6 +115,63 @@ public:
     // to balance and no 890 stops the change (EQorError naming it).
     void MAJBilanEntree();
 
+    // ---- the agency, keepers, deposit accounts, financial elements ----
+    // The previous base's predefined keepers get the bank details the new base delivers for them,
+    // once (version "15.D", gone with the previous base's transaction).
+    void maj_teneurs();
+    // The agency's row, then every new establishment's agency.
+    void MAJAgences();
+    void MAJEtabAgence();
+    // The keepers merged (one per label, code and IBAN, a predefined one first; the previous base's
+    // deposit accounts of the others point to it), the deposit accounts in use or shared, and each
+    // establishment's own.
+    void MAJTeneurs();
+    void MAJComptesDepots();
+    void MAJEtabComptesDepots();
+    // The financial elements of 2013 onwards.
+    void MAJElementsFinanciers();
+    // The SACD supports and establishments without vouchers on the counterparts of their accounts,
+    // the twin establishments' accounts, and each establishment's SACD account.
+    void MAJEtabCpteSacd();
+
+    // ---- direct debits and online payments ----
+    // The year this build serves: the direct debits keep the schedules from 31 October two years
+    // before it.
+    int AnneeProgramme = 2018;
+    // The direct-debit establishments' settings, categories, tariffs, recent schedules, the debtors
+    // still concerned with their mandates and pupils, their debits and rejects; parents first, so
+    // that nothing refers to a row the new base does not hold.
+    void MAJPrelevement();
+    // The online-payment establishments, accounts and last receipt numbers, and the trial's list.
+    void MAJTelepaiement();
+    // The new account of that establishment and number, -1 when none.
+    std::int64_t CompteIdParNumero(const QString& numero, const QString& etablissement);
+
+    // ---- cash-office authorisations ----
+    // The highest cash-office number carried, for `InitNumeroVavuv`.
+    std::int64_t NumeroVavuvMax = 0;
+    // The receipt natures the wizard's page marked "A supprimer" (rows whose answer begins with "O").
+    std::vector<THabilVavuv> ListeNaturesRecettes;
+    // The authorisations not closed, their holders, parts, natures, means of payment and documents,
+    // each account on its counterpart allowed for that use; an authorisation left without the
+    // natures its type needs goes with everything hanging on it.
+    void MAJRegies();
+    // Seeds the new base's cash-office numbers above the highest carried (nothing when none).
+    void InitNumeroVavuv();
+    // The previous account's new counterpart (in: previous id, out: new id or 0).
+    bool CompteExiste(std::int64_t& compte);
+    bool IsCompteAutoriseVavuv(std::int64_t compteNouveau, const QString& autorisation);
+    bool IsAncBaseCompteFonction(std::int64_t compteAncien, const QString& fonction);
+    bool IsNouvBaseCompteFonction(std::int64_t compteNouveau, const QString& fonction);
+    // The parts of MAJRegies, in the order it runs them (natures with their part).
+    void MAJNaturesDepenses(std::int64_t habilitation);
+    void MAJNaturesRecettes(std::int64_t habilitation);
+    void MAJMoyensReglements();
+    void SupprimerHabilRegies();
+    void MAJEditionDocVavuv();
+    // Whether the authorisation has fewer natures of its type in the new base than in the previous.
+    bool NaturesNonReconduites(std::int64_t habilitation, const QString& type);
+
     // ---- the receivables ----
     // The subdivided receivable accounts and the user's answers (the wizard's grid).
     std::vector<TCptesSubdivises> ListeSubdivisions;
@@ -125,6 +182,22 @@ public:
     // account allowed to carry receivables, else pending), their external revenues and their
     // litigation editions.
     void MAJCreances(const std::vector<TCptesSubdivises>& subdivisions);
+
+    // ---- the wizard's lists ----
+    // The closed authorisations with whether their closing was validated ("Oui"/"Non").
+    bool HabilRegiesA(std::vector<THabilVavuv>& liste);
+    // The authorisations not closed and validated whose cash office runs on another base, all "Non"
+    // until the user says their end of period is done.
+    bool HabilRegiesB(std::vector<THabilVavuv>& liste);
+    // The closed and validated authorisations: "Non" (to answer: the cash office runs elsewhere) first,
+    // then those whose cash office is here ("O" or "N" from its own closing).
+    bool HabilRegiesC(std::vector<THabilVavuv>& liste);
+    // The receipt natures whose class-4 account, not subdivided and not for the agency's receivables,
+    // cannot stay a receipt nature once the new year subdivides it (appended, "Non").
+    bool HabilRegiesD(std::vector<THabilVavuv>& liste);
+    // The subdivided link accounts of receivables whose reference continues a former one.
+    bool CreancesCptSubdivise(std::vector<TCptesSubdivises>& liste);
+    bool AMemeImplantation(const QString& etablissement, std::int64_t numero);
 
     // The pending-payment reports over the previous base (their rows stay open with the module):
     // the agency's header, the previous year, `date` as the print date.
@@ -142,9 +215,10 @@ public:
     // the agency and the new year.
     report::Report& EditionCreancesEnAttente(const QDate& date);
 
-private:
     // The agency's header on the previous base, its year, dated `date`.
     static TEntetePage EnteteAgence(db::Connection& ancienne, const QDate& date);
+
+private:
 
     TdmAssistBasculement& annee_;
     std::unique_ptr<db::Query> qrEditPaiementsOld_;

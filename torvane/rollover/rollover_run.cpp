@@ -40,8 +40,10 @@ ResultatBasculement Executer(TdmMain& dm, TdmAssistBasculement& annee, TdmAssist
         }
         if (type == kComptaGenerale || type == kLesDeux) {
             ledrin.MaxIdCopie = annee.MaxIdCopie;
+            ledrin.NumeroVavuvMax = 0;
             r.etapes << ledrin.MAJComptabiliteGenerale();
             annee.MaxIdCopie = ledrin.MaxIdCopie;
+            if (ledrin.NumeroVavuvMax > 0) ledrin.InitNumeroVavuv();
         }
         if (annee.RegiesExistent()) {
             annee.BasculerRegies();

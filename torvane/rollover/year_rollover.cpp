@@ -1,5 +1,6 @@
 #include "torvane/rollover/year_rollover.h"
 
+#include "framework/exceptions.h"
 #include "framework/transaction_guard.h"
 #include "platform/config/settings_store.h"
 #include "platform/db/db_error.h"
@@ -8,6 +9,7 @@
 #include "torvane/rollover/pending_reports.h"
 #include "torvane/rollover/reversal_list.h"
 #include "torvane/rollover/row_copy.h"
+#include "torvane/rollover/supplier_lists.h"
 #include "torvane/shell/administration.h"
 #include "torvane/shell/torvane_program.h"
 
@@ -548,14 +550,69 @@ bool TdmAssistBasculement::RecettesExtourne() const {
 report::Report& TdmAssistBasculement::EditionExtourne() {
     if (!tqEditionListeMandatsExtourne_) PreparerListesExtourne();
     listeExtourne_.reset();
+    listeExtourne_ = CreerListeExtourne(*tqEditionListeMandatsExtourne_, *tqEditionListeRecettesExtourne_, EnteteAnterieure(),
+                                        MasqueMontantAnterieur(*ancienne_));
+    return *listeExtourne_;
+}
+
+TEntetePage TdmAssistBasculement::EnteteAnterieure() {
     TEntetePage entete;
     entete.academie = db::ScalarString(*ancienne_, QStringLiteral("SELECT AC.LIBELLE FROM ETABLISSEMENTS E JOIN ACADEMIES AC "
                                                                   "ON AC.ACADEMIE_ID = E.ACADEMIE_ID ORDER BY E.ETABLISSEMENT_ID"));
     entete.exercice = static_cast<int>(db::ScalarInteger(*ancienne_, QStringLiteral("SELECT ANNEE_EXERCICE FROM CONSTANTES")));
     entete.dateTravail = QDate::currentDate();
-    listeExtourne_ = CreerListeExtourne(*tqEditionListeMandatsExtourne_, *tqEditionListeRecettesExtourne_, entete,
-                                        MasqueMontantAnterieur(*ancienne_));
-    return *listeExtourne_;
+    return entete;
+}
+
+// ---- the supplier lists ----
+
+bool TdmAssistBasculement::PreparerListeFournisseursMemeCompte() {
+    listeFournisseurs_.reset();
+    tqEditionListeFournisseurs_ = RequeteFournisseursMemeCompte(*ancienne_);
+    return !tqEditionListeFournisseurs_->IsEmpty();
+}
+
+report::Report& TdmAssistBasculement::EditionFournisseursMemeCompte() {
+    if (!tqEditionListeFournisseurs_) PreparerListeFournisseursMemeCompte();
+    listeFournisseurs_.reset();
+    listeFournisseurs_ = CreerListeFournisseursMemeCompte(*tqEditionListeFournisseurs_, EnteteAnterieure());
+    return *listeFournisseurs_;
+}
+
+bool TdmAssistBasculement::GetFournisseursSansIban() {
+    try {
+        listeSansIbanF_.reset();
+        tqSansIBANF_ = RequeteFournisseursSansIban(Nouvelle());
+        return !tqSansIBANF_->IsEmpty();
+    } catch (const std::exception& e) {
+        log('E', QString::fromUtf8(e.what()), QStringLiteral("TdmAssistBasculement.GetFournisseursSansIban"));
+        return false;
+    }
+}
+
+bool TdmAssistBasculement::GetBeneficiairesSansIban() {
+    try {
+        listeSansIbanB_.reset();
+        tqSansIBANB_ = RequeteBeneficiairesSansIban(Nouvelle());
+        return !tqSansIBANB_->IsEmpty();
+    } catch (const std::exception& e) {
+        log('E', QString::fromUtf8(e.what()), QStringLiteral("TdmAssistBasculement.GetBeneficiairesSansIban"));
+        return false;
+    }
+}
+
+report::Report& TdmAssistBasculement::EditionFournisseursNonSepa() {
+    if (!tqSansIBANF_ && !GetFournisseursSansIban() && !tqSansIBANF_)
+        throw EQorError(QStringLiteral("La liste n'a pas pu être lue."));
+    listeSansIbanF_ = CreerListeFournisseursNonSepa(*tqSansIBANF_, EnteteAnterieure());
+    return *listeSansIbanF_;
+}
+
+report::Report& TdmAssistBasculement::EditionBeneficiairesNonSepa() {
+    if (!tqSansIBANB_ && !GetBeneficiairesSansIban() && !tqSansIBANB_)
+        throw EQorError(QStringLiteral("La liste n'a pas pu être lue."));
+    listeSansIbanB_ = CreerListeBeneficiairesNonSepa(*tqSansIBANB_, EnteteAnterieure());
+    return *listeSansIbanB_;
 }
 
 // ---- the checks before the change ----

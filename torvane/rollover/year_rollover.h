@@ -16,6 +16,7 @@
 #include "platform/config/ini_file.h"
 #include "platform/db/connection.h"
 #include "platform/db/query.h"
+#include "framework/report_heading.h"
 #include "platform/report/report.h"
 #include "torvane/rollover/rollover_checks.h"
 
@@ -154,6 +155,19 @@ public:
     report::Report& EditionExtourne();
     report::Report* DerniereListeExtourne() { return listeExtourne_.get(); }
 
+    // ---- the supplier lists ----
+    // The previous year's suppliers sharing an account number; false when there is none.
+    bool PreparerListeFournisseursMemeCompte();
+    report::Report& EditionFournisseursMemeCompte();
+    // The new year's suppliers and tiers, beneficiaries and recipients that are not SEPA; false when
+    // there is none (or the list could not be read: logged).
+    bool GetFournisseursSansIban();
+    bool GetBeneficiairesSansIban();
+    report::Report& EditionFournisseursNonSepa();
+    report::Report& EditionBeneficiairesNonSepa();
+    // The lists' header: the previous year's academy and year, dated today.
+    TEntetePage EnteteAnterieure();
+
     // Test seam: runs after the previous base was checked free and before it is locked.
     void SetAvantVerrou(std::function<void()> f) { avantVerrou_ = std::move(f); }
 
@@ -173,6 +187,8 @@ private:
     ResultatsControles controles_;
     std::unique_ptr<db::Query> tqEditionListeMandatsExtourne_, tqEditionListeRecettesExtourne_;
     std::unique_ptr<report::Report> listeExtourne_;
+    std::unique_ptr<db::Query> tqEditionListeFournisseurs_, tqSansIBANF_, tqSansIBANB_;
+    std::unique_ptr<report::Report> listeFournisseurs_, listeSansIbanF_, listeSansIbanB_;
 
     void log(char niveau, const QString& texte, const QString& tag) const;
     QString filtreEtablissements(const QString& alias) const;

@@ -2,12 +2,20 @@
 // Two year bases on the test server for the change of year: a closing 2017 with both accountings,
 // a financial-statement establishment, restricted users and suppliers, and a 2018 waiting for its
 // change of year.
+#include <QProcess>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <initializer_list>
 #include <memory>
 #include <vector>
 
 #include "db/testing/test_database.h"
 #include "platform/db/connection.h"
 #include "platform/db/statement.h"
+#include "platform/report/report.h"
+#include "torvane/rollover/ledger_rollover.h"
+#include "torvane/rollover/year_rollover.h"
+#include "torvane/shell/tests/support_administration.h"
 
 namespace qor::torvane::rollover::testing {
 
@@ -24,6 +32,30 @@ inline std::unique_ptr<db::Connection> ouvrir(const QString& base) {
 }
 
 inline QString valeur(db::Connection& c, const QString& sql) { return db::ScalarString(c, sql); }
+
+// The checksums of these tables, as another session sees them.
+inline QString SommesDe(const QString& base, std::initializer_list<const char*> tables) {
+    auto c = ouvrir(base);
+    QStringList r;
+    for (const char* t : tables) {
+        auto q = db::OpenStatement(*c, QStringLiteral("CHECKSUM TABLE ") + QString::fromLatin1(t));
+        r << q->Fields(1).AsString();
+    }
+    return r.join(QLatin1Char(','));
+}
+
+// The pages of a report as pdftotext lays them out.
+inline QStringList PagesPdf(report::Report& r) {
+    QTemporaryDir dossier;
+    const QString pdf = dossier.filePath(QStringLiteral("etat.pdf"));
+    r.printToPdf(pdf);
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    if (!p.waitForFinished(20000)) return {};
+    QStringList pages = QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\f'));
+    if (!pages.isEmpty() && pages.last().trimmed().isEmpty()) pages.removeLast();
+    return pages;
+}
 
 // Two year bases made afresh: a closing 2017 and a 2018 waiting for its change of year.
 struct DeuxBases {
@@ -76,6 +108,24 @@ struct DeuxBases {
         n->Execute("INSERT INTO TVA (TVA_ID, TAUX) VALUES (9, 5.5000)");
     }
 };
+
+// The administration program on the new base and the change of year's two modules over both bases.
+struct AssistantBasculement {
+    qor::torvane::testing::Poste poste;
+    TdmAssistBasculement annee;
+    TdmAssistBasculementLedrin ledrin;
+    QStringList vuren;
+    explicit AssistantBasculement(const DeuxBases& b) : poste(sur(b.nouvelle)), annee(*poste.dm, poste.session), ledrin(annee) {
+        annee.SetParametresAnterieurs(sur(b.ancienne));
+    }
+};
+
+// The program dies: the server ends both of the wizard's connections, their transactions with them.
+inline void TuerLesDeuxConnexions(AssistantBasculement& w) {
+    auto admin = qor::testing::TestDatabase::Instance().ConnectAdmin();
+    admin->Execute(QStringLiteral("KILL %1").arg(w.poste.conn().ConnectionId()));
+    admin->Execute(QStringLiteral("KILL %1").arg(w.annee.Ancienne().ConnectionId()));
+}
 
 // Reversal orders of the previous base: one payment order and one revenue order not fully realised,
 // one payment order realised in full (not listed).

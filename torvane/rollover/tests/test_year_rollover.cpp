@@ -364,14 +364,8 @@ namespace {
 
 // The checksums of the tables the change of year writes, as another session sees them.
 QString sommes(const QString& base) {
-    auto c = ouvrir(base);
-    QStringList r;
-    for (const char* t : {"CONSTANTES", "ETABLISSEMENTS", "COLLECTIVITES", "UTILISATEURS", "PROFILS", "ACCEDE", "DONNE_ACCES",
-                          "MODES_PAIEMENTS", "FOURNISSEURS", "TIERS", "RECOUVRE", "TVA", "gen_identifiant", "BASCULEMENTS"}) {
-        auto q = db::OpenStatement(*c, QStringLiteral("CHECKSUM TABLE ") + QString::fromLatin1(t));
-        r << q->Fields(1).AsString();
-    }
-    return r.join(QLatin1Char(','));
+    return SommesDe(base, {"CONSTANTES", "ETABLISSEMENTS", "COLLECTIVITES", "UTILISATEURS", "PROFILS", "ACCEDE", "DONNE_ACCES",
+                           "MODES_PAIEMENTS", "FOURNISSEURS", "TIERS", "RECOUVRE", "TVA", "gen_identifiant", "BASCULEMENTS"});
 }
 
 }  // namespace
@@ -451,22 +445,6 @@ TEST(EtatsPaiements, DifferesEtManuels) {
     EXPECT_FALSE(m.contains("BUDGET SEUL"));  // an establishment without general accounts
 }
 
-namespace {
-
-// The pages of a report as pdftotext lays them out.
-QStringList PagesPdf(report::Report& r) {
-    QTemporaryDir dossier;
-    const QString pdf = dossier.filePath(QStringLiteral("etat.pdf"));
-    r.printToPdf(pdf);
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-    EXPECT_TRUE(p.waitForFinished(20000));
-    QStringList pages = QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\f'));
-    if (!pages.isEmpty() && pages.last().trimmed().isEmpty()) pages.removeLast();
-    return pages;
-}
-
-}  // namespace
 
 TEST(EtatsCreances, CreancesEnAttente) {
     static int argc = 1;
@@ -642,6 +620,45 @@ TEST(Basculement, BasesDeDemonstration) {
                          "SUM(COALESCE(L.DEBIT, 0)) <> SUM(COALESCE(L.CREDIT, 0))) X"),
               "0");
     EXPECT_EQ(valeur(*n, "SELECT COUNT(*) FROM LIGNES_MENUS"), valeur(*ouvrir(reference), "SELECT COUNT(*) FROM LIGNES_MENUS"));
+    // The keepers once per label, code and IBAN; the deposit accounts in use or shared.
+    EXPECT_EQ(valeur(*n, "SELECT COUNT(*) FROM TENEURS_COMPTES"),
+              valeur(*a, "SELECT COUNT(DISTINCT TRIM(TRAILING FROM LIBELLE), COALESCE(TRIM(TRAILING FROM CODIQUE), ''), "
+                         "COALESCE(TRIM(TRAILING FROM IBAN), '')) FROM TENEURS_COMPTES"));
+    EXPECT_EQ(valeur(*n, "SELECT COUNT(*) FROM COMPTES_DEPOTS"),
+              valeur(*a, "SELECT COUNT(*) FROM COMPTES_DEPOTS D WHERE D.ETABLISSEMENT_ID IS NULL OR EXISTS (SELECT 1 FROM "
+                         "ETABLISSEMENTS E WHERE E.COMPTE_DEPOT_ID = D.COMPTE_DEPOT_ID AND E.COMPTA_GENE = 'O')"));
+    // The direct debits: the schedules from 31 October 2016, the advance balances of the debtors
+    // carried and the amounts of their debits, read in the previous base.
+    EXPECT_EQ(valeur(*n, "SELECT COUNT(*) FROM ECHEANCES_PRELEVEMENTS"),
+              valeur(*a, "SELECT COUNT(*) FROM ECHEANCES_PRELEVEMENTS H JOIN ETABLISSEMENTS E ON E.ETABLISSEMENT_ID = "
+                         "H.ETABLISSEMENT_ID AND E.COMPTA_GENE = 'O' AND E.PRELEVEMENT = 'O' WHERE H.DATE_REGLEMENT >= "
+                         "'2016-10-31'"));
+    EXPECT_EQ(valeur(*n, "SELECT CONCAT(COUNT(*), '/', COALESCE(SUM(AVANCES_EX_ANT), 0)) FROM DEBITEURS"),
+              valeur(*a, QStringLiteral("SELECT CONCAT(COUNT(*), '/', COALESCE(SUM(AVANCES_EX_ANT + VERSE - UTILISE - DEGAGE), 0)) "
+                                        "FROM DEBITEURS WHERE DEBITEUR_ID IN (SELECT DEBITEUR_ID FROM `%1`.DEBITEURS)")
+                             .arg(nouvelle)));
+    EXPECT_EQ(valeur(*n, "SELECT CONCAT(COUNT(*), '/', COALESCE(SUM(M_PRELEVE), 0)) FROM PRELEVEMENTS WHERE PRELEVEMENT_ID > 0"),
+              valeur(*a, QStringLiteral("SELECT CONCAT(COUNT(*), '/', COALESCE(SUM(M_PRELEVE), 0)) FROM PRELEVEMENTS WHERE "
+                                        "PRELEVEMENT_ID IN (SELECT PRELEVEMENT_ID FROM `%1`.PRELEVEMENTS)")
+                             .arg(nouvelle)));
+    // The authorisations carried are open ones, each nature and means on an account allowed for it.
+    EXPECT_EQ(valeur(*n, QStringLiteral("SELECT COUNT(*) FROM HABILITATIONS_REGIES H JOIN `%1`.HABILITATIONS_REGIES O ON "
+                                        "O.HABILITATION_VAVUV_ID = H.HABILITATION_VAVUV_ID WHERE O.VALIDATION_CLOTURE = 'O'")
+                             .arg(ancienne)),
+              "0");
+    EXPECT_EQ(valeur(*n, "SELECT COUNT(*) FROM NATURES_RECETTES N JOIN COMPTES_CG C ON C.COMPTE_CG_ID = N.COMPTE_CG_ID WHERE "
+                         "NOT EXISTS (SELECT 1 FROM AUTORISE_COMPTE A WHERE A.COMPTE_REFERENCE_ID = C.COMPTE_REFERENCE_ID AND "
+                         "A.AUTORISATION_ID = 'RRAG')"),
+              "0");
+    EXPECT_EQ(valeur(*n, "SELECT COUNT(*) FROM MOYENS_REGLEMENT WHERE NB_CHEQUES_BORDEREAU > 200"), "0");
+    EXPECT_EQ(valeur(*n, "SELECT COUNT(*) FROM REGISSEURS R WHERE NOT EXISTS (SELECT 1 FROM HABILITATIONS_REGIES H WHERE "
+                         "R.REGISSEUR_ID IN (H.REGISSEUR_ID, H.REGISSEUR_SUPPLEANT_ID, H.REGISSEUR_PRECEDENT_ID))"),
+              "0");
+    if (qEnvironmentVariableIsSet("QOR_VOIR_ETAT"))
+        for (const char* table : {"HABILITATIONS_REGIES", "NATURES_RECETTES", "MOYENS_REGLEMENT", "DEBITEURS", "PRELEVEMENTS",
+                              "TENEURS_COMPTES", "COMPTES_DEPOTS"})
+            std::cout << table << " " << valeur(*n, QStringLiteral("SELECT COUNT(*) FROM ") + table).toStdString() << " / "
+                      << valeur(*a, QStringLiteral("SELECT COUNT(*) FROM ") + table).toStdString() << std::endl;
     qor::testing::ExpectBooksBalanced(*n);
     qor::testing::ExpectBooksBalanced(*a);
 }
@@ -690,13 +707,7 @@ void CreancesAnciennes(const DeuxBases& b) {
 }
 
 QString sommesCreances(const QString& base) {
-    auto c = ouvrir(base);
-    QStringList r;
-    for (const char* t : {"CREANCES", "VERSIONS_CREANCES", "VERSIONS_BASE", "TRIMESTRES"}) {
-        auto q = db::OpenStatement(*c, QStringLiteral("CHECKSUM TABLE ") + QString::fromLatin1(t));
-        r << q->Fields(1).AsString();
-    }
-    return r.join(QLatin1Char(','));
+    return SommesDe(base, {"CREANCES", "VERSIONS_CREANCES", "VERSIONS_BASE", "TRIMESTRES"});
 }
 
 }  // namespace

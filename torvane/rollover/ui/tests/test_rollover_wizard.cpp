@@ -102,6 +102,9 @@ TEST_F(Assistant, BasculementJusquALaPageFinale) {
     {
         TfrmAssistBasculement w(nullptr, sur(bases->ancienne));
         w.btNextClick();
+        // A budget base first offers the list of suppliers sharing an account number.
+        EXPECT_EQ(w.pcReception->currentIndex(), TfrmAssistBasculement::kFournisseurs);
+        w.btNextClick();
         EXPECT_EQ(w.pcReception->currentIndex(), TfrmAssistBasculement::kControles);
         w.btNextClick();
         EXPECT_EQ(w.pcReception->currentIndex(), TfrmAssistBasculement::kExecution);
@@ -111,6 +114,12 @@ TEST_F(Assistant, BasculementJusquALaPageFinale) {
         EXPECT_TRUE(w.BasculementReussi());
         EXPECT_TRUE(w.lbFin->text().startsWith("Le basculement de la comptabilité a été réalisé avec succès."));
         EXPECT_TRUE(w.lbRestreints->text().contains("MARTIN (0760002B)"));
+        // Both accountings: every memo of what to do next, the profiles' among them.
+        EXPECT_FALSE(w.lbMemosFin->isHidden());
+        for (const char* debut : {"Vous devez renseigner les subdivisions du compte de DAO", "Le module Régie - s'il est installé",
+                                  "Pensez à mettre à jour les profils non prédéfinis", "Si pour le nouvel exercice vous gérez le SRH",
+                                  "Les informations sur marchés des approvisionnements anticipés"})
+            EXPECT_TRUE(w.lbMemosFin->text().contains(QString::fromUtf8(debut))) << debut;
         EXPECT_FALSE(w.btPrevious->isEnabled());
         EXPECT_TRUE(w.btCancel->isVisibleTo(&w));
     }
@@ -130,6 +139,7 @@ TEST_F(Assistant, EchecMontreSurLaPageFinale) {
         EXPECT_EQ(messages.Last().text, "Impossible de faire le basculement.");
         EXPECT_FALSE(w.BasculementReussi());
         EXPECT_TRUE(w.lbFin->text().startsWith("ATTENTION : un problème est survenu lors du basculement."));
+        EXPECT_TRUE(w.lbMemosFin->isHidden());
     }
     EXPECT_EQ(valeur(*ouvrir(bases->nouvelle), "SELECT A_BASCULER FROM CONSTANTES"), "O");
     EXPECT_EQ(valeur(*ouvrir(bases->ancienne), "SELECT CONCAT(EXERCICE, (SELECT VERROU_APPLI FROM PIECES_VURE)) FROM CONSTANTES"),
@@ -196,6 +206,8 @@ TEST_F(Assistant, PaiementsDifferesMontresEtImprimes) {
     EXPECT_TRUE(w.pcReception->isTabVisible(TfrmAssistBasculement::kPaiementsDifferes));
     EXPECT_FALSE(w.pcReception->isTabVisible(TfrmAssistBasculement::kPaiementsManuels));
     w.btNextClick();
+    ASSERT_EQ(w.pcReception->currentIndex(), TfrmAssistBasculement::kFournisseurs);
+    w.btNextClick();
     ASSERT_EQ(w.pcReception->currentIndex(), TfrmAssistBasculement::kPaiementsDifferes);
     EXPECT_TRUE(w.btNext->isEnabled());
     QString titre;
@@ -235,6 +247,8 @@ TEST_F(Assistant, ExtourneAImprimerAvantDePoursuivre) {
     ASSERT_TRUE(w.pcReception->isTabVisible(TfrmAssistBasculement::kExtourne));
     EXPECT_EQ(w.lbTitreExtourne->text(), "Il subsiste des mandats et des ordres de recettes d'extourne non réalisés");
     w.btNextClick();
+    ASSERT_EQ(w.pcReception->currentIndex(), TfrmAssistBasculement::kFournisseurs);
+    w.btNextClick();
     ASSERT_EQ(w.pcReception->currentIndex(), TfrmAssistBasculement::kExtourne);
     EXPECT_FALSE(w.btNext->isEnabled());
     // The preview closed without printing: the user stays on the page.
@@ -252,4 +266,110 @@ TEST_F(Assistant, ExtourneAImprimerAvantDePoursuivre) {
     SetExecuteurDialogue(avant);
     EXPECT_TRUE(w.ExtourneImprimee());
     EXPECT_TRUE(w.btNext->isEnabled());
+}
+
+namespace {
+
+// A cash office of the agency run on another base, whose end of period the user must confirm, and a
+// receipt nature on an account the new year subdivides.
+void RegieAilleurs(const QString& base) {
+    auto a = ouvrir(base);
+    a->Execute("SET SESSION foreign_key_checks = 0");
+    a->Execute("INSERT INTO REGISSEURS (REGISSEUR_ID, NOM) VALUES (71, 'DURAND')");
+    a->Execute("INSERT INTO HABILITATIONS_REGIES (HABILITATION_VAVUV_ID, ETABLISSEMENT_ID, TYPE_HABILITATION_ID, REGISSEUR_ID, "
+               "NUMERO, VALIDATION_CLOTURE) VALUES (72, '0760001A', 'RR', 71, 4, 'N')");
+    a->Execute("INSERT INTO COMPTES_REFERENCES_PLAN (COMPTE_REFERENCE_ID, NUMERO) VALUES (97101, '47291')");
+    a->Execute("INSERT INTO COMPTES_CG (COMPTE_CG_ID, ETABLISSEMENT_ID, COMPTE_REFERENCE_ID, NUMERO, SUBDIVISION, CLASSE) "
+               "VALUES (73, '0760001A', 97101, '47291', 'N', '4')");
+    a->Execute("INSERT INTO NATURES_RECETTES (NATURE_RECETTE_ID, HABILITATION_VAVUV_ID, COMPTE_CG_ID, CODE) VALUES (74, 72, 73, 'N')");
+}
+
+}  // namespace
+
+// The end of period not confirmed blocks the change on the controls page; answered on its grid (a
+// second toggle takes the answer back), the controls run again on the way forward and let it go on.
+TEST_F(Assistant, FinDePeriodeARepondreAvantLesControles) {
+    RegieAilleurs(bases->ancienne);
+    TfrmAssistBasculement w(nullptr, sur(bases->ancienne));
+    EXPECT_FALSE(w.pcReception->isTabVisible(TfrmAssistBasculement::kCloturesValidees));
+    ASSERT_TRUE(w.pcReception->isTabVisible(TfrmAssistBasculement::kFinPeriode));
+    EXPECT_FALSE(w.pcReception->isTabVisible(TfrmAssistBasculement::kCloturesTransferees));
+    ASSERT_TRUE(w.pcReception->isTabVisible(TfrmAssistBasculement::kNaturesRecettes));
+    w.GoToPage(TfrmAssistBasculement::kFinPeriode);
+    ASSERT_EQ(w.grHabilB->rowCount(), 1);
+    EXPECT_EQ(w.grHabilB->item(0, 0)->text(), "0760001A");
+    EXPECT_EQ(w.grHabilB->item(0, 1)->text(), "DURAND");
+    EXPECT_EQ(w.grHabilB->item(0, 2)->text(), "Non");
+    w.btNextClick();
+    ASSERT_EQ(w.pcReception->currentIndex(), TfrmAssistBasculement::kNaturesRecettes);
+    ASSERT_EQ(w.grHabilD->rowCount(), 1);
+    EXPECT_EQ(w.grHabilD->item(0, 2)->text(), "47291");
+    w.ActionModifierExecute(0);
+    EXPECT_EQ(w.grHabilD->item(0, 3)->text(), "Oui");
+    EXPECT_EQ(w.HabilD().front().Etat, "Oui");
+
+    // Onto the controls: the end of period blocks, the memo and the print offered.
+    w.btNextClick();
+    ASSERT_EQ(w.pcReception->currentIndex(), TfrmAssistBasculement::kControles);
+    EXPECT_TRUE(w.ControlesBloquantsTrouves());
+    EXPECT_FALSE(w.btNext->isEnabled());
+    EXPECT_FALSE(w.lbControlesBloquants->isHidden());
+    EXPECT_TRUE(w.BtEditControles->isEnabled());
+    QString titre;
+    const auto avant = SetExecuteurDialogue([&](QDialog& d) {
+        titre = d.windowTitle();
+        return int(QDialog::Accepted);
+    });
+    w.BtEditControles->click();
+    EXPECT_EQ(titre, "Aperçu/Impression de l'état");
+
+    // Back to the grid: toggled twice the answer is "Non" again, a third time "Oui".
+    w.GoToPage(TfrmAssistBasculement::kFinPeriode);
+    for (const char* attendu : {"Oui", "Non", "Oui"}) {
+        w.ActionModifierExecute(0);
+        EXPECT_EQ(w.grHabilB->item(0, 2)->text(), attendu);
+        EXPECT_EQ(w.HabilB().front().Etat, attendu);
+    }
+    w.GoToPage(TfrmAssistBasculement::kNaturesRecettes);
+    EXPECT_EQ(w.grHabilD->item(0, 3)->text(), "Oui");  // the grid is filled once: the answer stays
+    w.btNextClick();
+    ASSERT_EQ(w.pcReception->currentIndex(), TfrmAssistBasculement::kControles);
+    EXPECT_FALSE(w.ControlesBloquantsTrouves());
+    EXPECT_TRUE(w.btNext->isEnabled());
+    EXPECT_TRUE(w.lbControlesBloquants->isHidden());
+    SetExecuteurDialogue(avant);
+}
+
+TEST_F(Assistant, ListesDesFournisseursMemeCompteEtNonSepa) {
+    QStringList titres;
+    const auto avant = SetExecuteurDialogue([&](QDialog& d) {
+        titres << d.windowTitle();
+        return int(QDialog::Accepted);
+    });
+    {
+        // None to print: told, no preview.
+        TfrmAssistBasculement w(nullptr, sur(bases->ancienne));
+        ASSERT_TRUE(w.pcReception->isTabVisible(TfrmAssistBasculement::kFournisseurs));
+        EXPECT_FALSE(w.pcReception->isTabVisible(TfrmAssistBasculement::kSepa));
+        messages.QueueAnswer(mrOk);
+        w.btEditListeFournisseurs->click();
+        EXPECT_EQ(messages.Last().text, "Il n'y a aucun fournisseur de même numéro de compte à imprimer !");
+        EXPECT_TRUE(titres.isEmpty());
+    }
+    // Two suppliers sharing an IBAN in the previous base, one not SEPA in the new.
+    ouvrir(bases->ancienne)
+        ->Execute("INSERT INTO FOURNISSEURS (FOURNISSEUR_ID, NUMERO, RAISON_SOCIALE, SEPA, IBAN) VALUES "
+                  "(611, '00211A', 'UN', 'O', 'FR7630001007941234567890185'), (612, '00212B', 'DEUX', 'O', "
+                  "'FR7630001007941234567890185')");
+    ouvrir(bases->nouvelle)
+        ->Execute("INSERT INTO FOURNISSEURS (FOURNISSEUR_ID, NUMERO, RAISON_SOCIALE, SEPA, RIB) VALUES "
+                  "(621, '00221A', 'NON SEPA', 'N', '30001007941234567890185')");
+    TfrmAssistBasculement w(nullptr, sur(bases->ancienne));
+    w.btEditListeFournisseurs->click();
+    EXPECT_EQ(titres, QStringList{"Aperçu avant impression de la liste des fournisseurs de même numéro de compte"});
+    // The lists not SEPA: only the one that has rows.
+    titres.clear();
+    w.btIBAN->click();
+    EXPECT_EQ(titres, QStringList{"Aperçu avant impression de la Liste des fournisseurs et des tiers non SEPA"});
+    SetExecuteurDialogue(avant);
 }
