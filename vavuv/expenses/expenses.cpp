@@ -418,7 +418,7 @@ bool TdmdepenseRegisseur::EstCarte(std::int64_t moyen) {
 bool TdmdepenseRegisseur::EstCaisse(std::int64_t moyen) {
     return db::Exists(dm_.MyConnection(),
                       QStringLiteral("SELECT 1 FROM MOYENS_REGLEMENTS_REGIES WHERE MOYEN_REGLEMENT_VAVUV_ID = :id "
-                                     "AND MOYEN_REGLEMENT_REFERENCE_ID = 'CAISSE'"),
+                                     "AND MOYEN_REGLEMENT_REFERENCE_ID = 'NUMER'"),
                       {{QStringLiteral("id"), moyen}});
 }
 
