@@ -240,17 +240,19 @@ Currency TdmOperationsRegies::GetFondsCaisseMax() {
 
 Currency TdmOperationsRegies::GetSoldeAvance() { return -GetSoldeCompte(543, 2); }
 
-Currency TdmOperationsRegies::RecettesAReverser(int compte, int reference1, int reference2) {
-    // Received: what the receipts posted to the means account; paid back: the credit lines of the
-    // means on that account under the two references, pending or validated.
-    const db::NamedValues v{{QStringLiteral("regie"), regie_.VAVUV_ID}, {QStringLiteral("n"), compte}};
-    const Currency recu = db::ScalarCurrency(
+Currency TdmOperationsRegies::recettesSaisies(int compte) {
+    // What the receipts posted to the means account.
+    return db::ScalarCurrency(
         dm_.MyConnection(),
         QStringLiteral("SELECT COALESCE(SUM(E.MONTANT), 0) FROM ECRITURES_COMPTES_REGIES E JOIN REGIES_COMPTES C ON "
                        "C.VAVUV_COMPTE_ID = E.VAVUV_COMPTE_ID JOIN TYPE_OP_REG T ON T.OPERATION_VAVUV_ID = E.OPERATION_VAVUV_ID "
                        "WHERE C.VAVUV_ID = :regie AND C.NUMERO = :n AND E.SENS = 'D' AND T.GROUPE_OPERATION_VAVUV_REF_ID = 10"),
-        v);
-    const Currency reverse = db::ScalarCurrency(
+        {{QStringLiteral("regie"), regie_.VAVUV_ID}, {QStringLiteral("n"), compte}});
+}
+
+Currency TdmOperationsRegies::recettesReversees(int compte, int reference1, int reference2) {
+    // The credit lines of the means on that account under the two references, pending or validated.
+    return db::ScalarCurrency(
         dm_.MyConnection(),
         QStringLiteral("SELECT COALESCE(SUM(L.MONTANT_CREDIT), 0) FROM LIGNES_AUTRES_OPERATIONS L JOIN AUTRES_OPERATIONS_REGIES A "
                        "ON A.AUTRE_OPERATION_VAVUV_ID = L.AUTRE_OPERATION_VAVUV_ID JOIN TYPE_OP_REG T ON T.OPERATION_VAVUV_ID = "
@@ -261,7 +263,35 @@ Currency TdmOperationsRegies::RecettesAReverser(int compte, int reference1, int 
          {QStringLiteral("n"), compte},
          {QStringLiteral("r1"), reference1},
          {QStringLiteral("r2"), reference2}});
-    return recu - reverse;
+}
+
+Currency TdmOperationsRegies::RecettesAReverser(int compte, int reference1, int reference2) {
+    return recettesSaisies(compte) - recettesReversees(compte, reference1, reference2);
+}
+
+FiguresReversement TdmOperationsRegies::Figures() {
+    // 24 and 61 pay back through the same pairs of references (241 and 611, ...).
+    const auto moyens = ListeMoyensReglement();
+    const auto a = [&](const char* code) { return moyens.count(QString::fromLatin1(code)) > 0; };
+    FiguresReversement f{};
+    const auto remplir = [&](Colonne c, int compte, int r1, int r2) {
+        f[c].visible = true;
+        f[c].aReverser = RecettesAReverser(compte, r1, r2);
+        f[c].solde = GetSoldeCompte(compte, 2);
+    };
+    remplir(kCaisse, 531, 241, 611);
+    if (a("DEPOTT")) {
+        remplir(kDepot, 5151, 243, 613);
+        f[kCarte].visible = true;
+        if (a("CARREC")) {
+            remplir(kCarte, 5115, 512, 512);
+            // The card receipts already moved to the deposit account are paid back from there.
+            f[kDepot].aReverser += recettesReversees(5115, 512, 512);
+        }
+    }
+    if (a("CBENC")) remplir(kCheque, 5112, 245, 615);
+    if (a("CHVAC")) remplir(kChequeVacances, 5113, 247, 617);
+    return f;
 }
 
 Currency TdmOperationsRegies::Limite(const TGroupeOperation& stocke) {
@@ -287,21 +317,17 @@ Controle TdmOperationsRegies::Controler(const TGroupeOperation& saisi, const TGr
             return {};
         case 24:
         case 61: {
-            const int base = g == 24 ? 240 : 610;
             if (!confirme) {
-                const struct {
-                    Colonne c;
-                    int compte, r;
-                } figures[] = {{kCaisse, 531, 1}, {kDepot, 5151, 3}, {kCheque, 5112, 5}, {kChequeVacances, 5113, 7}};
-                for (const auto& f : figures) {
-                    Currency aReverser = RecettesAReverser(f.compte, 240 + f.r, 610 + f.r);
-                    if (!creation) aReverser += stocke.Montant(f.c);
-                    if (saisi.Montant(f.c) > aReverser)
+                // Against the figures the dialog shows: the receipts to pay back plus what this
+                // operation already paid back.
+                const FiguresReversement figures = Figures();
+                for (const Colonne c : {kCaisse, kDepot, kCheque, kChequeVacances}) {
+                    const Currency aReverser = figures[c].aReverser + (creation ? Currency() : stocke.Montant(c));
+                    if (saisi.Montant(c) > aReverser)
                         return Controle{0, QStringLiteral("Des reversements sont supérieurs aux recettes à reverser, vérifier les montants."),
                                         true, kCaisse};
                 }
             }
-            (void)base;
             const Currency somme =
                 saisi.MontantCaisse + saisi.MontantDepot + saisi.MontantCheque + saisi.MontantChequeVacances;
             if (Limite(creation ? TGroupeOperation{} : stocke) < somme) return refus(588, kCaisse);
