@@ -144,9 +144,17 @@ class TdmOperationsRegies : public posting::TdmRegiesMod {
   private:
     Currency recettesSaisies(int compte);
     Currency recettesReversees(int compte, int reference1, int reference2);
-    // The amounts stored per reference of the group's pending operation, read with a lock.
-    std::map<int, Currency> lireStocke(int groupe, bool verrou);
-    void appliquer(const DefinitionGroupe& g, const TGroupeOperation& saisi, const std::map<int, Currency>& stocke);
+    // The pending rows of a reference: its AUTRES_OPERATIONS_REGIES row and its operation.
+    using Rangees = std::map<int, std::pair<std::int64_t, std::int64_t>>;
+    // The amounts stored per reference of the group's pending operation, read with a lock; with
+    // `rangees`, the rows that hold them.
+    std::map<int, Currency> lireStocke(int groupe, bool verrou, Rangees* rangees = nullptr);
+    // `rangees` null: a creation (the group has no pending row, checked under lock).
+    void appliquer(const DefinitionGroupe& g, const TGroupeOperation& saisi, const std::map<int, Currency>& stocke,
+                   const Rangees* rangees);
+    // The cash office's account of that number, read once per module (an account's id never changes).
+    std::int64_t compte(int numero);
+    std::map<int, std::int64_t> comptes_;
     void controlerLimites(const TGroupeOperation& saisi, const TGroupeOperation& stocke);
 };
 
