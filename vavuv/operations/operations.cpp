@@ -500,15 +500,19 @@ void TdmOperationsRegies::appliquer(const DefinitionGroupe& g, const TGroupeOper
                      [&](const Mouvement& a, const Mouvement& b) { return rang(a) < rang(b); });
     for (const Mouvement& m : mouvements) MouvementerCompte(m.compte, m.type, m.montant, m.operation);
     // A reference back to 0 loses its lines and operation; its postings net to nothing and go with it.
-    for (std::int64_t operation : aSupprimer) {
-        const db::NamedValues v{{QStringLiteral("o"), static_cast<long long>(operation)}};
-        db::Run(dm_.MyConnection(),
-                QStringLiteral("DELETE L FROM LIGNES_AUTRES_OPERATIONS L JOIN AUTRES_OPERATIONS_REGIES A ON "
-                               "A.AUTRE_OPERATION_VAVUV_ID = L.AUTRE_OPERATION_VAVUV_ID WHERE A.OPERATION_VAVUV_ID = :o"),
-                v);
-        db::Run(dm_.MyConnection(), QStringLiteral("DELETE FROM AUTRES_OPERATIONS_REGIES WHERE OPERATION_VAVUV_ID = :o"), v);
-        db::Run(dm_.MyConnection(), QStringLiteral("DELETE FROM ECRITURES_COMPTES_REGIES WHERE OPERATION_VAVUV_ID = :o"), v);
-        SupprimerOperation(operation);
+    // Each table in one statement for every such reference.
+    if (!aSupprimer.empty()) {
+        const auto supprimer = [&](const QString& debut, const QString& colonne) {
+            db::NamedValues v;
+            const QString condition = db::InCondition(colonne, QStringLiteral("o"), aSupprimer, v);
+            db::Run(dm_.MyConnection(), debut + condition, v);
+        };
+        supprimer(QStringLiteral("DELETE L FROM LIGNES_AUTRES_OPERATIONS L JOIN AUTRES_OPERATIONS_REGIES A ON "
+                                 "A.AUTRE_OPERATION_VAVUV_ID = L.AUTRE_OPERATION_VAVUV_ID WHERE "),
+                  QStringLiteral("A.OPERATION_VAVUV_ID"));
+        supprimer(QStringLiteral("DELETE FROM AUTRES_OPERATIONS_REGIES WHERE "), QStringLiteral("OPERATION_VAVUV_ID"));
+        supprimer(QStringLiteral("DELETE FROM ECRITURES_COMPTES_REGIES WHERE "), QStringLiteral("OPERATION_VAVUV_ID"));
+        for (std::int64_t operation : aSupprimer) SupprimerOperation(operation);
     }
 }
 
