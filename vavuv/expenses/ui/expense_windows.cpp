@@ -15,6 +15,7 @@
 #include "framework/tools.h"
 #include "framework/ui/dataset_model.h"
 #include "framework/ui/dialog_runner.h"
+#include "framework/ui/entry_limit.h"
 #include "framework/ui/guarded_handler.h"
 #include "framework/ui/main_form.h"
 #include "platform/report/report.h"
@@ -287,7 +288,7 @@ TfrmDetailSaisieDepenseRegisseur::TfrmDetailSaisieDepenseRegisseur(TdmdepenseReg
     cbFournisseur->setObjectName(QStringLiteral("cbFournisseur"));
     cbFournisseur->setEditable(true);
     cbFournisseur->setInsertPolicy(QComboBox::NoInsert);
-    cbFournisseur->lineEdit()->setMaxLength(30);
+    TLimiteSaisie::Poser(cbFournisseur->lineEdit(), 30, QStringLiteral("La raison sociale"));
     Majuscules(cbFournisseur->lineEdit());
     btDetail = new QPushButton(QStringLiteral("Détail"), PanelDetail);
     btDetail->setObjectName(QStringLiteral("btDetail"));
@@ -634,10 +635,10 @@ TfrmDetailLigneDepenseRegisseur::TfrmDetailLigneDepenseRegisseur(TfrmDetailSaisi
     edMontant = Montant(PanelDetail, "edMontant");
     edReference = new QLineEdit(PanelDetail);
     edReference->setObjectName(QStringLiteral("edReference"));
-    edReference->setMaxLength(30);
+    TLimiteSaisie::Poser(edReference, 30, QStringLiteral("La référence"));
     edService = new QLineEdit(PanelDetail);
     edService->setObjectName(QStringLiteral("edService"));
-    edService->setMaxLength(6);
+    TLimiteSaisie::Poser(edService, 6, QStringLiteral("Le service"));
     Majuscules(edService);
     auto* g = new QGridLayout(PanelDetail);
     g->addWidget(new QLabel(QStringLiteral("Nature de dépense"), PanelDetail), 0, 0);
@@ -680,12 +681,14 @@ void TfrmDetailLigneDepenseRegisseur::initialiser() {
         edReference->setText(ligne->reference);
         edService->setText(unique.isEmpty() ? ligne->service : unique);
         btOk->setDefault(true);
+        edMontant->setFocus();
     } else {
         // What the other lines leave of the expense's amount, never below 0.
         edMontant->SetValue(MontantPropose(depense_.MontantSaisi(), depense_.LignesDepense()));
         edReference->clear();
         edService->setText(unique);
         BtAppliquer->setDefault(true);
+        cbNature->setFocus();
     }
 }
 
@@ -781,17 +784,17 @@ TfrmDetailFournisseur::TfrmDetailFournisseur(TdmdepenseRegisseur& dm, int mode, 
     setObjectName(QStringLiteral("frmDetailFournisseur"));
     resize(460, 220);
     SetHelpContext(63);
-    const auto champ = [this](const char* objet, int longueur) {
+    const auto champ = [this](const char* objet, int longueur, const QString& nomChamp) {
         auto* e = new QLineEdit(PanelDetail);
         e->setObjectName(QString::fromLatin1(objet));
-        e->setMaxLength(longueur);
+        TLimiteSaisie::Poser(e, longueur, nomChamp);
         return e;
     };
-    edRaisonSociale = champ("edRaisonSociale", 30);
+    edRaisonSociale = champ("edRaisonSociale", 30, QStringLiteral("La raison sociale"));
     Majuscules(edRaisonSociale);
-    edAdresse = champ("edAdresse", 40);
-    edCodePostal = champ("edCodePostal", 5);
-    edVille = champ("edVille", 30);
+    edAdresse = champ("edAdresse", 40, QStringLiteral("L'adresse"));
+    edCodePostal = champ("edCodePostal", 5, QStringLiteral("Le code postal"));
+    edVille = champ("edVille", 30, QStringLiteral("La ville"));
     auto* g = new QGridLayout(PanelDetail);
     const std::pair<const char*, QLineEdit*> lignes[] = {
         {"Raison sociale", edRaisonSociale}, {"Adresse", edAdresse}, {"Code postal", edCodePostal}, {"Ville", edVille}};
@@ -810,6 +813,8 @@ TfrmDetailFournisseur::TfrmDetailFournisseur(TdmdepenseRegisseur& dm, int mode, 
 
 void TfrmDetailFournisseur::initialiser() {
     edRaisonSociale->setText(nom_);
+    // The name typed in the expense comes with the dialog: the address is what is left to type.
+    (nom_.isEmpty() ? edRaisonSociale : edAdresse)->setFocus();
     if (mode_ == 0 && id_ == -1) {
         edAdresse->clear();
         edCodePostal->clear();
