@@ -47,7 +47,7 @@ TfrmDetailOperationVavuv::TfrmDetailOperationVavuv(TdmOperationsRegies& dm, int 
     cbGrpOperations = new QComboBox(this);
     f->addRow(QStringLiteral("Opération"), cbGrpOperations);
     for (int c = 0; c < kNombreColonnes; ++c) {
-        montants[c] = new QLineEdit(QStringLiteral("0,00"), this);
+        montants[c] = new QLineEdit(MontantToStr(Currency()), this);
         montants[c]->setMaxLength(14);
         montants[c]->setAlignment(Qt::AlignRight);
         if (c == kAutre) {
@@ -99,7 +99,7 @@ TfrmDetailOperationVavuv::TfrmDetailOperationVavuv(TdmOperationsRegies& dm, int 
     }
     connect(cbGrpOperations, &QComboBox::currentIndexChanged, this, guarded([this] {
                 // A new group starts from nothing typed.
-                for (QLineEdit* e : montants) e->setText(QStringLiteral("0,00"));
+                for (QLineEdit* e : montants) e->setText(MontantToStr(Currency()));
                 AfficherSoldes(false);
                 ActiverControles();
             }));
