@@ -60,6 +60,20 @@ TNombreCurrency* Montant(QWidget* parent, const char* nom) {
 // What the user reads of a refusal the data module raised.
 void Avertir(const EQorError& e) { MessageDlgQOR(e.Message(), mtWarning, mbOKOnly, 0); }
 
+// Runs a save of the data module; a refusal (a check made again inside its transaction, or a change
+// by another workstation meanwhile) is told and gives false, nothing saved.
+bool Enregistre(const std::function<void()>& sauvegarde) {
+    try {
+        sauvegarde();
+        return true;
+    } catch (const posting::ECompteVavuv& e) {
+        Avertir(e);
+    } catch (const EConcurrence& e) {
+        Avertir(e);
+    }
+    return false;
+}
+
 // The fields of the list's rows, in the order of the data module's list.
 QStringList ColonnesDepenses() {
     return {QStringLiteral("DEPENSE_VAVUV_ID"), QStringLiteral("NUMERO"),           QStringLiteral("RAISON_SOCIALE"),
@@ -242,14 +256,8 @@ void TfrmVisuDepenseRegisseur::Delete() {
         if (!dm_->ChercherDepense(courante_)) {
             dmMain()->GetMessage(543);
         } else {
-            try {
-                dm_->SupprimerDepense(courante_);
-            } catch (const posting::ECompteVavuv& e) {
-                Avertir(e);
-            } catch (const EConcurrence& e) {
-                // Validated or deleted by another workstation since the list was read.
-                Avertir(e);
-            }
+            // Validated or deleted by another workstation since the list was read: told.
+            Enregistre([&] { dm_->SupprimerDepense(courante_); });
         }
     }
     AppliquerSelection();
@@ -571,16 +579,8 @@ void TfrmDetailSaisieDepenseRegisseur::enregistrer() {
     d.FOURNISSEUR_VAVUV_ID = fournisseurChoisi();
     d.MOYEN_REGLEMENT_VAVUV_ID = moyenChoisi();
     d.MONTANT = MontantSaisi();
-    try {
-        // The save works on copies: refused, the dialog keeps what was typed.
-        dm_.Enregistrer(d, lignes_);
-    } catch (const posting::ECompteVavuv& e) {
-        Avertir(e);
-        SetModalResult(mrNone);
-        return;
-    } catch (const EConcurrence& e) {
-        // Changed, validated or deleted by another workstation meanwhile: nothing saved.
-        Avertir(e);
+    // The save works on copies: refused, the dialog keeps what was typed.
+    if (!Enregistre([&] { dm_.Enregistrer(d, lignes_); })) {
         SetModalResult(mrNone);
         return;
     }
@@ -848,14 +848,7 @@ void TfrmDetailFournisseur::Modifier() {
     f.codePostal = edCodePostal->text();
     f.ville = edVille->text();
     dm_.Main().RafraichirInstantane();
-    try {
-        id_ = dm_.EnregistrerFournisseur(mode_, id_, f, ecriture_);
-    } catch (const posting::ECompteVavuv& e) {
-        Avertir(e);
-        SetModalResult(mrNone);
-        return;
-    } catch (const EConcurrence& e) {
-        Avertir(e);
+    if (!Enregistre([&] { id_ = dm_.EnregistrerFournisseur(mode_, id_, f, ecriture_); })) {
         SetModalResult(mrNone);
         return;
     }
