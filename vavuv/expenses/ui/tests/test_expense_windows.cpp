@@ -15,6 +15,7 @@
 #include "framework/tools.h"
 #include "framework/transaction_guard.h"
 #include "framework/ui/dialog_runner.h"
+#include "framework/ui/main_form.h"
 #include "platform/report/report.h"
 #include "vavuv/expenses/tests/support_depenses.h"
 #include "vavuv/expenses/ui/expense_windows.h"
@@ -518,4 +519,10 @@ TEST_F(Fenetres, TheListSelectsDeletesAndPrintsAndAnEmptyListSaysThereIsNothingT
     EXPECT_EQ(liste->Depenses().size(), 1u);
     EXPECT_EQ(cumuls(5159), QStringLiteral("0.0000/0.0000"));
     qor::testing::ExpectBooksBalanced(Base());
+}
+
+TEST_F(Fenetres, TheMainWindowsActionHasItsOpener) {
+    // Without an opener the main window keeps "Dépenses..." disabled.
+    RegisterExpenseWindows();
+    EXPECT_TRUE(qor::TMainForm::HasOpener(QStringLiteral("ActionDepensesRegisseurs")));
 }
