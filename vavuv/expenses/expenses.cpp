@@ -418,7 +418,7 @@ bool TdmdepenseRegisseur::EstCarte(std::int64_t moyen) {
 bool TdmdepenseRegisseur::EstCaisse(std::int64_t moyen) {
     return db::Exists(dm_.MyConnection(),
                       QStringLiteral("SELECT 1 FROM MOYENS_REGLEMENTS_REGIES WHERE MOYEN_REGLEMENT_VAVUV_ID = :id "
-                                     "AND MOYEN_REGLEMENT_REFERENCE_ID = 'CAISSE'"),
+                                     "AND MOYEN_REGLEMENT_REFERENCE_ID = 'NUMER'"),
                       {{QStringLiteral("id"), moyen}});
 }
 
@@ -616,13 +616,22 @@ std::unique_ptr<report::Report> TdmdepenseRegisseur::DocumentDepenses(int select
                                QStringLiteral("Service")};
     Band& h = r->addBand(BandKind::ColumnHeader);
     for (int i = 0; i < 9; ++i) {
+        // A title wider than its column goes on two lines, never cut.
         auto& t = h.add<TextItem>(entetes[i], QRectF(x[i], 1, x[i + 1] - x[i] - 1, 5));
         t.setBold(true);
+        t.setWordWrap(true);
+        t.setStretch(true);
         if (i == 2 || i == 6) t.setAlignment(Qt::AlignRight);
     }
-    const auto cellule = [](Band& b, std::function<QString(const RenderContext&)> f, QRectF rect, bool droite = false) {
+    const auto cellule = [](Band& b, std::function<QString(const RenderContext&)> f, QRectF rect, bool droite = false,
+                            bool plie = false) {
         auto& item = b.add<ComputedItem>([f = std::move(f)](const RenderContext& c) { return ComputedValue(f(c)); }, rect);
         if (droite) item.setAlignment(Qt::AlignRight);
+        // A long supplier's name or reference wraps in its column rather than being cut.
+        if (plie) {
+            item.setWordWrap(true);
+            item.setStretch(true);
+        }
     };
     const auto surPremiere = [](const QString& col) {
         return [col](const RenderContext& c) {
@@ -639,11 +648,12 @@ std::unique_ptr<report::Report> TdmdepenseRegisseur::DocumentDepenses(int select
             },
             QRectF(x[2], 0.5, 29, 5), true);
     cellule(d, surPremiere(QStringLiteral("MOYEN")), QRectF(x[3], 0.5, 29, 5));
-    cellule(d, surPremiere(QStringLiteral("FOURNISSEUR")), QRectF(x[4], 0.5, 59, 5));
+    cellule(d, surPremiere(QStringLiteral("FOURNISSEUR")), QRectF(x[4], 0.5, 59, 5), false, true);
     cellule(d, [](const RenderContext& c) { return c.text(QStringLiteral("NATURE")); }, QRectF(x[5], 0.5, 29, 5));
     cellule(d, [](const RenderContext& c) { return MontantToStr(c.currency(QStringLiteral("MONTANT"))); },
             QRectF(x[6], 0.5, 24, 5), true);
-    cellule(d, [](const RenderContext& c) { return c.text(QStringLiteral("REFERENCE")); }, QRectF(x[7], 0.5, 46, 5));
+    cellule(d, [](const RenderContext& c) { return c.text(QStringLiteral("REFERENCE")); }, QRectF(x[7], 0.5, 46, 5), false,
+            true);
     cellule(d, [](const RenderContext& c) { return c.text(QStringLiteral("SERVICE")); }, QRectF(x[8], 0.5, 15, 5));
     r->addSum(QStringLiteral("general"), QStringLiteral("TOTAL"));
     if (tri == 1) {

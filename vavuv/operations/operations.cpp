@@ -5,6 +5,7 @@
 #include <set>
 
 #include "framework/exceptions.h"
+#include "framework/id_blocks.h"
 #include "framework/main_data_module.h"
 #include "framework/transaction_guard.h"
 #include "framework/tools.h"
@@ -166,20 +167,40 @@ std::vector<std::pair<int, QString>> TdmOperationsRegies::GroupesOfferts(int dir
     return offerts;
 }
 
-std::map<int, Currency> TdmOperationsRegies::lireStocke(int groupe, bool verrou) {
+std::map<int, Currency> TdmOperationsRegies::lireStocke(int groupe, bool verrou, Rangees* rangees) {
     const DefinitionGroupe* g = Definition(groupe);
     std::map<int, Currency> stocke;
     if (!g) return stocke;
     // Every line of the group's pending operation, whatever its means' state: a deletion takes back all.
     auto q = db::OpenStatement(dm_.MyConnection(),
-                               QStringLiteral("SELECT T.OPERATION_VAVUV_REFERENCE_ID, L.MONTANT_DEBIT ") + kLignesEnAttente +
+                               QStringLiteral("SELECT T.OPERATION_VAVUV_REFERENCE_ID, L.MONTANT_DEBIT, A.AUTRE_OPERATION_VAVUV_ID, "
+                                              "A.OPERATION_VAVUV_ID ") +
+                                   kLignesEnAttente +
                                    QStringLiteral(" AND T.GROUPE_OPERATION_VAVUV_REF_ID IN (:g, :c) ORDER BY L.LIGNE_AUTRE_OPERATION_ID") +
                                    (verrou ? QStringLiteral(" FOR UPDATE") : QString()),
                                {{QStringLiteral("regie"), regie_.VAVUV_ID},
                                 {QStringLiteral("g"), groupe},
                                 {QStringLiteral("c"), g->compagnon > 0 ? g->compagnon : groupe}});
-    for (q->First(); !q->Eof(); q->Next()) stocke[q->Fields(0).AsInteger()] += q->Fields(1).AsCurrency();
+    for (q->First(); !q->Eof(); q->Next()) {
+        const int reference = q->Fields(0).AsInteger();
+        stocke[reference] += q->Fields(1).AsCurrency();
+        if (rangees) {
+            // A reference's first row, as the writes take it.
+            const std::pair<std::int64_t, std::int64_t> r{q->Fields(2).AsLargeInt(), q->Fields(3).AsLargeInt()};
+            const auto it = rangees->find(reference);
+            if (it == rangees->end() || r.first < it->second.first) (*rangees)[reference] = r;
+        }
+    }
     return stocke;
+}
+
+std::int64_t TdmOperationsRegies::compte(int numero) {
+    const auto it = comptes_.find(numero);
+    if (it != comptes_.end()) return it->second;
+    const std::int64_t id = CompteDeNumero(numero);
+    // Only a found account is kept: one the reception creates later is read then.
+    if (id > 0) comptes_[numero] = id;
+    return id;
 }
 
 TGroupeOperation TdmOperationsRegies::ChargerGroupe(int groupe) {
@@ -240,17 +261,19 @@ Currency TdmOperationsRegies::GetFondsCaisseMax() {
 
 Currency TdmOperationsRegies::GetSoldeAvance() { return -GetSoldeCompte(543, 2); }
 
-Currency TdmOperationsRegies::RecettesAReverser(int compte, int reference1, int reference2) {
-    // Received: what the receipts posted to the means account; paid back: the credit lines of the
-    // means on that account under the two references, pending or validated.
-    const db::NamedValues v{{QStringLiteral("regie"), regie_.VAVUV_ID}, {QStringLiteral("n"), compte}};
-    const Currency recu = db::ScalarCurrency(
+Currency TdmOperationsRegies::recettesSaisies(int compte) {
+    // What the receipts posted to the means account.
+    return db::ScalarCurrency(
         dm_.MyConnection(),
         QStringLiteral("SELECT COALESCE(SUM(E.MONTANT), 0) FROM ECRITURES_COMPTES_REGIES E JOIN REGIES_COMPTES C ON "
                        "C.VAVUV_COMPTE_ID = E.VAVUV_COMPTE_ID JOIN TYPE_OP_REG T ON T.OPERATION_VAVUV_ID = E.OPERATION_VAVUV_ID "
                        "WHERE C.VAVUV_ID = :regie AND C.NUMERO = :n AND E.SENS = 'D' AND T.GROUPE_OPERATION_VAVUV_REF_ID = 10"),
-        v);
-    const Currency reverse = db::ScalarCurrency(
+        {{QStringLiteral("regie"), regie_.VAVUV_ID}, {QStringLiteral("n"), compte}});
+}
+
+Currency TdmOperationsRegies::recettesReversees(int compte, int reference1, int reference2) {
+    // The credit lines of the means on that account under the two references, pending or validated.
+    return db::ScalarCurrency(
         dm_.MyConnection(),
         QStringLiteral("SELECT COALESCE(SUM(L.MONTANT_CREDIT), 0) FROM LIGNES_AUTRES_OPERATIONS L JOIN AUTRES_OPERATIONS_REGIES A "
                        "ON A.AUTRE_OPERATION_VAVUV_ID = L.AUTRE_OPERATION_VAVUV_ID JOIN TYPE_OP_REG T ON T.OPERATION_VAVUV_ID = "
@@ -261,7 +284,35 @@ Currency TdmOperationsRegies::RecettesAReverser(int compte, int reference1, int 
          {QStringLiteral("n"), compte},
          {QStringLiteral("r1"), reference1},
          {QStringLiteral("r2"), reference2}});
-    return recu - reverse;
+}
+
+Currency TdmOperationsRegies::RecettesAReverser(int compte, int reference1, int reference2) {
+    return recettesSaisies(compte) - recettesReversees(compte, reference1, reference2);
+}
+
+FiguresReversement TdmOperationsRegies::Figures() {
+    // 24 and 61 pay back through the same pairs of references (241 and 611, ...).
+    const auto moyens = ListeMoyensReglement();
+    const auto a = [&](const char* code) { return moyens.count(QString::fromLatin1(code)) > 0; };
+    FiguresReversement f{};
+    const auto remplir = [&](Colonne c, int compte, int r1, int r2) {
+        f[c].visible = true;
+        f[c].aReverser = RecettesAReverser(compte, r1, r2);
+        f[c].solde = GetSoldeCompte(compte, 2);
+    };
+    remplir(kCaisse, 531, 241, 611);
+    if (a("DEPOTT")) {
+        remplir(kDepot, 5151, 243, 613);
+        f[kCarte].visible = true;
+        if (a("CARREC")) {
+            remplir(kCarte, 5115, 512, 512);
+            // The card receipts already moved to the deposit account are paid back from there.
+            f[kDepot].aReverser += recettesReversees(5115, 512, 512);
+        }
+    }
+    if (a("CBENC")) remplir(kCheque, 5112, 245, 615);
+    if (a("CHVAC")) remplir(kChequeVacances, 5113, 247, 617);
+    return f;
 }
 
 Currency TdmOperationsRegies::Limite(const TGroupeOperation& stocke) {
@@ -287,21 +338,17 @@ Controle TdmOperationsRegies::Controler(const TGroupeOperation& saisi, const TGr
             return {};
         case 24:
         case 61: {
-            const int base = g == 24 ? 240 : 610;
             if (!confirme) {
-                const struct {
-                    Colonne c;
-                    int compte, r;
-                } figures[] = {{kCaisse, 531, 1}, {kDepot, 5151, 3}, {kCheque, 5112, 5}, {kChequeVacances, 5113, 7}};
-                for (const auto& f : figures) {
-                    Currency aReverser = RecettesAReverser(f.compte, 240 + f.r, 610 + f.r);
-                    if (!creation) aReverser += stocke.Montant(f.c);
-                    if (saisi.Montant(f.c) > aReverser)
+                // Against the figures the dialog shows: the receipts to pay back plus what this
+                // operation already paid back.
+                const FiguresReversement figures = Figures();
+                for (const Colonne c : {kCaisse, kDepot, kCheque, kChequeVacances}) {
+                    const Currency aReverser = figures[c].aReverser + (creation ? Currency() : stocke.Montant(c));
+                    if (saisi.Montant(c) > aReverser)
                         return Controle{0, QStringLiteral("Des reversements sont supérieurs aux recettes à reverser, vérifier les montants."),
                                         true, kCaisse};
                 }
             }
-            (void)base;
             const Currency somme =
                 saisi.MontantCaisse + saisi.MontantDepot + saisi.MontantCheque + saisi.MontantChequeVacances;
             if (Limite(creation ? TGroupeOperation{} : stocke) < somme) return refus(588, kCaisse);
@@ -344,7 +391,7 @@ void TdmOperationsRegies::controlerLimites(const TGroupeOperation& saisi, const 
 }
 
 void TdmOperationsRegies::appliquer(const DefinitionGroupe& g, const TGroupeOperation& saisi,
-                                    const std::map<int, Currency>& stocke) {
+                                    const std::map<int, Currency>& stocke, const Rangees* rangees) {
     const auto moyens = ListeMoyensReglement();
     struct Mouvement {
         std::int64_t compte;
@@ -368,7 +415,7 @@ void TdmOperationsRegies::appliquer(const DefinitionGroupe& g, const TGroupeOper
         if (nouveau == ancien) continue;
         const Currency d = nouveau - ancien;
         // The accounts by number; a means line's account is its means' reference account.
-        const auto compte = [&](const Cote& c) { return CompteDeNumero(c.moyen.isEmpty() ? c.compte : compteMoyen(c.moyen)); };
+        const auto compteCote = [&](const Cote& c) { return compte(c.moyen.isEmpty() ? c.compte : compteMoyen(c.moyen)); };
         // A new line needs its means active: never one side posted without the other. Lines already
         // written keep their means, active or not.
         const auto moyen = [&](const Cote& c) -> std::int64_t {
@@ -381,18 +428,33 @@ void TdmOperationsRegies::appliquer(const DefinitionGroupe& g, const TGroupeOper
                                    0);
             return m->second.MoyenReglementID;
         };
-        const std::int64_t compteDebit = compte(r.debit), compteCredit = compte(r.credit);
-        auto q = db::OpenStatement(dm_.MyConnection(),
-                                   QStringLiteral("SELECT A.AUTRE_OPERATION_VAVUV_ID, A.OPERATION_VAVUV_ID FROM "
-                                                  "AUTRES_OPERATIONS_REGIES A JOIN OPERATIONS_REGIES O ON O.OPERATION_VAVUV_ID = "
-                                                  "A.OPERATION_VAVUV_ID JOIN TYPE_OP_REG T ON T.OPERATION_VAVUV_ID = "
-                                                  "O.OPERATION_VAVUV_ID WHERE O.VAVUV_ID = :regie AND O.JOURNEE_ID IS NULL AND "
-                                                  "T.OPERATION_VAVUV_REFERENCE_ID = :r ORDER BY A.AUTRE_OPERATION_VAVUV_ID LIMIT 1"),
-                                   {{QStringLiteral("regie"), regie_.VAVUV_ID}, {QStringLiteral("r"), r.reference}});
+        const std::int64_t compteDebit = compteCote(r.debit), compteCredit = compteCote(r.credit);
+        // The reference's pending row: none in a creation; in a change, the one the locked read found
+        // (else sought, for a row left without lines).
         std::int64_t autre = 0, operation = 0;
-        if (q->IsEmpty()) {
+        if (rangees) {
+            const auto trouvee = rangees->find(r.reference);
+            if (trouvee != rangees->end()) {
+                std::tie(autre, operation) = trouvee->second;
+            } else {
+                auto q = db::OpenStatement(
+                    dm_.MyConnection(),
+                    QStringLiteral("SELECT A.AUTRE_OPERATION_VAVUV_ID, A.OPERATION_VAVUV_ID FROM AUTRES_OPERATIONS_REGIES A JOIN "
+                                   "OPERATIONS_REGIES O ON O.OPERATION_VAVUV_ID = A.OPERATION_VAVUV_ID JOIN TYPE_OP_REG T ON "
+                                   "T.OPERATION_VAVUV_ID = O.OPERATION_VAVUV_ID WHERE O.VAVUV_ID = :regie AND O.JOURNEE_ID IS "
+                                   "NULL AND T.OPERATION_VAVUV_REFERENCE_ID = :r ORDER BY A.AUTRE_OPERATION_VAVUV_ID LIMIT 1"),
+                    {{QStringLiteral("regie"), regie_.VAVUV_ID}, {QStringLiteral("r"), r.reference}});
+                if (!q->IsEmpty()) {
+                    autre = q->Fields(0).AsLargeInt();
+                    operation = q->Fields(1).AsLargeInt();
+                }
+            }
+        }
+        if (autre == 0) {
             operation = CreerOperation(r.reference == g.referenceCompagnon ? g.compagnon : g.groupe, r.reference, 0);
-            autre = dm_.GetNewId();
+            // The row and its two lines take their ids in one draw.
+            const std::vector<std::int64_t> ids = NouveauxIdentifiants(dm_, 3);
+            autre = ids[0];
             db::Run(dm_.MyConnection(),
                     QStringLiteral("INSERT INTO AUTRES_OPERATIONS_REGIES (AUTRE_OPERATION_VAVUV_ID, OPERATION_VAVUV_ID) "
                                    "VALUES (:a, :o)"),
@@ -400,9 +462,10 @@ void TdmOperationsRegies::appliquer(const DefinitionGroupe& g, const TGroupeOper
             const QString insertion = QStringLiteral(
                 "INSERT INTO LIGNES_AUTRES_OPERATIONS (LIGNE_AUTRE_OPERATION_ID, AUTRE_OPERATION_VAVUV_ID, "
                 "MOYEN_REGLEMENT_VAVUV_ID, VAVUV_COMPTE_ID, MONTANT_DEBIT, MONTANT_CREDIT) VALUES (:id, :a, :m, :c, :d, :cr)");
+            std::size_t suivant = 1;
             const auto ligne = [&](std::int64_t idMoyen, std::int64_t idCompte, Currency debit, Currency credit) {
                 db::Run(dm_.MyConnection(), insertion,
-                        {{QStringLiteral("id"), static_cast<long long>(dm_.GetNewId())},
+                        {{QStringLiteral("id"), static_cast<long long>(ids[suivant++])},
                          {QStringLiteral("a"), static_cast<long long>(autre)},
                          {QStringLiteral("m"), idMoyen > 0 ? db::Value(static_cast<long long>(idMoyen)) : db::Value()},
                          {QStringLiteral("c"), idMoyen > 0 ? db::Value() : db::Value(static_cast<long long>(idCompte))},
@@ -412,8 +475,6 @@ void TdmOperationsRegies::appliquer(const DefinitionGroupe& g, const TGroupeOper
             ligne(moyen(r.debit), compteDebit, d, Currency());
             ligne(moyen(r.credit), compteCredit, Currency(), d);
         } else {
-            autre = q->Fields(0).AsLargeInt();
-            operation = q->Fields(1).AsLargeInt();
             db::Run(dm_.MyConnection(),
                     QStringLiteral("UPDATE LIGNES_AUTRES_OPERATIONS SET MONTANT_DEBIT = MONTANT_DEBIT + :d WHERE "
                                    "AUTRE_OPERATION_VAVUV_ID = :a AND MONTANT_DEBIT <> 0"),
@@ -439,15 +500,19 @@ void TdmOperationsRegies::appliquer(const DefinitionGroupe& g, const TGroupeOper
                      [&](const Mouvement& a, const Mouvement& b) { return rang(a) < rang(b); });
     for (const Mouvement& m : mouvements) MouvementerCompte(m.compte, m.type, m.montant, m.operation);
     // A reference back to 0 loses its lines and operation; its postings net to nothing and go with it.
-    for (std::int64_t operation : aSupprimer) {
-        const db::NamedValues v{{QStringLiteral("o"), static_cast<long long>(operation)}};
-        db::Run(dm_.MyConnection(),
-                QStringLiteral("DELETE L FROM LIGNES_AUTRES_OPERATIONS L JOIN AUTRES_OPERATIONS_REGIES A ON "
-                               "A.AUTRE_OPERATION_VAVUV_ID = L.AUTRE_OPERATION_VAVUV_ID WHERE A.OPERATION_VAVUV_ID = :o"),
-                v);
-        db::Run(dm_.MyConnection(), QStringLiteral("DELETE FROM AUTRES_OPERATIONS_REGIES WHERE OPERATION_VAVUV_ID = :o"), v);
-        db::Run(dm_.MyConnection(), QStringLiteral("DELETE FROM ECRITURES_COMPTES_REGIES WHERE OPERATION_VAVUV_ID = :o"), v);
-        SupprimerOperation(operation);
+    // Each table in one statement for every such reference.
+    if (!aSupprimer.empty()) {
+        const auto supprimer = [&](const QString& debut, const QString& colonne) {
+            db::NamedValues v;
+            const QString condition = db::InCondition(colonne, QStringLiteral("o"), aSupprimer, v);
+            db::Run(dm_.MyConnection(), debut + condition, v);
+        };
+        supprimer(QStringLiteral("DELETE L FROM LIGNES_AUTRES_OPERATIONS L JOIN AUTRES_OPERATIONS_REGIES A ON "
+                                 "A.AUTRE_OPERATION_VAVUV_ID = L.AUTRE_OPERATION_VAVUV_ID WHERE "),
+                  QStringLiteral("A.OPERATION_VAVUV_ID"));
+        supprimer(QStringLiteral("DELETE FROM AUTRES_OPERATIONS_REGIES WHERE "), QStringLiteral("OPERATION_VAVUV_ID"));
+        supprimer(QStringLiteral("DELETE FROM ECRITURES_COMPTES_REGIES WHERE "), QStringLiteral("OPERATION_VAVUV_ID"));
+        for (std::int64_t operation : aSupprimer) SupprimerOperation(operation);
     }
 }
 
@@ -485,7 +550,7 @@ void TdmOperationsRegies::Ajouter(const TGroupeOperation& saisi) {
         throw EConcurrence(dm_.GetMessageTexte(240));
     controlerLimites(saisi, TGroupeOperation{});
     if (avantEcriture) avantEcriture();
-    appliquer(*g, saisi, {});
+    appliquer(*g, saisi, {}, nullptr);
     t.Commit();
 }
 
@@ -495,7 +560,8 @@ void TdmOperationsRegies::Modifier(const TGroupeOperation& saisi, const TGroupeO
     Transaction t(dm_);
     db::Run(dm_.MyConnection(), QStringLiteral("SELECT VAVUV_ID FROM REGIES WHERE VAVUV_ID = :regie FOR UPDATE"),
             {{QStringLiteral("regie"), regie_.VAVUV_ID}});
-    const auto stocke = lireStocke(charge.Groupe, true);
+    Rangees rangees;
+    const auto stocke = lireStocke(charge.Groupe, true, &rangees);
     if (stocke.empty()) throw EConcurrence(dm_.GetMessageTexte(618));
     TGroupeOperation relu;
     relu.Groupe = charge.Groupe;
@@ -510,7 +576,7 @@ void TdmOperationsRegies::Modifier(const TGroupeOperation& saisi, const TGroupeO
     cible.Groupe = charge.Groupe;
     controlerLimites(cible, relu);
     if (avantEcriture) avantEcriture();
-    appliquer(*g, cible, stocke);
+    appliquer(*g, cible, stocke, &rangees);
     t.Commit();
 }
 

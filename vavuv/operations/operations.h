@@ -77,6 +77,15 @@ struct Controle {
     bool Accepte() const { return message == 0 && texte.isEmpty(); }
 };
 
+// What groups 24 and 61 show beside a payment column: the receipts still to pay back through the
+// column's means account and that account's balance (DEBIT - CREDIT), before any amount typed.
+struct FigureReversement {
+    bool visible = false;
+    Currency aReverser, solde;
+};
+// Cash, deposit, bank cheque, bank card and holiday vouchers (the other amount has none).
+using FiguresReversement = std::array<FigureReversement, kAutre>;
+
 // The row a list selects after deleting `groupe`'s: the row before the first one of a greater group
 // (row 0 when that is the first), else the last row.
 int LigneApresSuppression(const std::vector<TGroupeOperation>& lignes, int groupe);
@@ -118,8 +127,14 @@ class TdmOperationsRegies : public posting::TdmRegiesMod {
     Currency GetAvance();
     Currency GetFondsCaisseMax();
     Currency GetSoldeAvance();
-    // The receipts to pay back through a means account (the figures of groups 24 and 61).
+    // The receipts to pay back through a means account (the figures of groups 24 and 61): received
+    // on it less what the two references paid back from it.
     Currency RecettesAReverser(int compte, int reference1, int reference2);
+    // The figures of each column for groups 24 and 61 (61: the end-of-period references): cash always;
+    // deposit and card with DEPOTT (the card's figures with CARREC, zeros without; the card amounts
+    // moved to the deposit account count among the deposit's receipts); cheque with CBENC; holiday
+    // vouchers with CHVAC. The dialog shows them and its check compares the amounts with them.
+    FiguresReversement Figures();
     // 700's credit balance: the most groups 24 and 61 may pay back.
     Currency Limite(const TGroupeOperation& stocke);
 
@@ -127,9 +142,19 @@ class TdmOperationsRegies : public posting::TdmRegiesMod {
     std::function<void()> avantEcriture;
 
   private:
-    // The amounts stored per reference of the group's pending operation, read with a lock.
-    std::map<int, Currency> lireStocke(int groupe, bool verrou);
-    void appliquer(const DefinitionGroupe& g, const TGroupeOperation& saisi, const std::map<int, Currency>& stocke);
+    Currency recettesSaisies(int compte);
+    Currency recettesReversees(int compte, int reference1, int reference2);
+    // The pending rows of a reference: its AUTRES_OPERATIONS_REGIES row and its operation.
+    using Rangees = std::map<int, std::pair<std::int64_t, std::int64_t>>;
+    // The amounts stored per reference of the group's pending operation, read with a lock; with
+    // `rangees`, the rows that hold them.
+    std::map<int, Currency> lireStocke(int groupe, bool verrou, Rangees* rangees = nullptr);
+    // `rangees` null: a creation (the group has no pending row, checked under lock).
+    void appliquer(const DefinitionGroupe& g, const TGroupeOperation& saisi, const std::map<int, Currency>& stocke,
+                   const Rangees* rangees);
+    // The cash office's account of that number, read once per module (an account's id never changes).
+    std::int64_t compte(int numero);
+    std::map<int, std::int64_t> comptes_;
     void controlerLimites(const TGroupeOperation& saisi, const TGroupeOperation& stocke);
 };
 

@@ -1,6 +1,7 @@
 // The expenses of an advance cash office: the checks as a table of their edge cases, the save and
 // deletion with their postings and numbers, the lines by state, the natures offered, the suppliers,
 // a change by another user, and two workstations saving at once.
+#include <QRegularExpression>
 #include <thread>
 
 #include "db/books_check.h"
@@ -393,4 +394,19 @@ TEST_F(Expenses, ThePendingListPrintsEachExpenseOnceInItsTotalsAndAnEmptyOneNoth
     EXPECT_FALSE(imprime.contains(qor::MontantToStr(Currency::fromUnits(170))));
     // A selection of nothing prints nothing.
     EXPECT_THROW(dm->DocumentDepenses(3, 0, M("1"), QString()), qor::EQorError);
+}
+
+TEST_F(Expenses, ThePendingListPrintsLongNamesAndReferencesWholeAndItsTitlesUncut) {
+    RecevoirAvance(*poste.dm, 500);
+    Sql(QStringLiteral("UPDATE FOURNISSEURS_REGIES SET RAISON_SOCIALE = 'SOCIETE DES LIBRAIRIES REUNIES' WHERE "
+                       "FOURNISSEUR_VAVUV_ID = %1").arg(kFournisseur));
+    TDepense d = Depense(kNum, "12.34");
+    Lignes l{Ligne("FOURN", kFourn, "12.34")};
+    l[0].reference = QStringLiteral("Facture 2018-06-15/A tres long");  // the 30 characters the dialog allows
+    dm->Enregistrer(d, l);
+    const QString imprime = TexteDuPdf(*dm->DocumentDepenses(0, 0, Currency(), QString()));
+    // Each word once: a text wider than its column wraps instead of losing its end.
+    const QStringList mots = imprime.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+    for (const char* mot : {"règlement", "dépense", "REUNIES", "2018-06-15/A", "long"})
+        EXPECT_TRUE(mots.contains(QString::fromUtf8(mot))) << mot << "\n" << imprime.toStdString();
 }

@@ -417,3 +417,23 @@ TEST_F(Operations, TheListPrintsItsRowsWithTheirPayingPartyAndNothingWhenEmpty) 
         EXPECT_TRUE(imprime.contains(QString::fromUtf8(attendu))) << attendu << "\n" << imprime.toStdString();
     EXPECT_TRUE(imprime.contains(qor::MontantToStr(M("25"))));
 }
+
+TEST_F(Operations, CardReceiptsMovedToTheDepositAccountArePaidBackFromIt) {
+    // 1 000 received by card and 1 000 on the deposit account; 300 of the card's moved to the deposit.
+    dm->Ajouter(Saisie(51, {{kCarte, "300"}}));
+    const FiguresReversement f = dm->Figures();
+    for (const Colonne c : {kCaisse, kDepot, kCheque, kCarte, kChequeVacances}) EXPECT_TRUE(f[c].visible) << c;
+    EXPECT_EQ(f[kCarte].aReverser, M("700"));
+    EXPECT_EQ(f[kCarte].solde, M("700"));
+    EXPECT_EQ(f[kDepot].aReverser, M("1300"));
+    EXPECT_EQ(f[kDepot].solde, M("1300"));
+    EXPECT_EQ(f[kCaisse].aReverser, M("1000"));
+    // Paying back 1 000,01 from the deposit account is within its receipts (no question): only the
+    // limit of 1 000 refuses it; 1 300,01 is beyond them.
+    const TGroupeOperation rien;
+    const Controle dans = dm->Controler(Saisie(24, {{kDepot, "1000.01"}}), rien, true);
+    EXPECT_FALSE(dans.question);
+    EXPECT_EQ(dans.message, 588);
+    EXPECT_TRUE(dm->Controler(Saisie(24, {{kDepot, "1300.01"}}), rien, true).question);
+    qor::testing::ExpectBooksBalanced(Base());
+}

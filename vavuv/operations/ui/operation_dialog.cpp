@@ -3,6 +3,7 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFormLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -46,10 +47,32 @@ TfrmDetailOperationVavuv::TfrmDetailOperationVavuv(TdmOperationsRegies& dm, int 
     cbGrpOperations = new QComboBox(this);
     f->addRow(QStringLiteral("Opération"), cbGrpOperations);
     for (int c = 0; c < kNombreColonnes; ++c) {
-        montants[c] = new QLineEdit(QStringLiteral("0,00"), this);
+        montants[c] = new QLineEdit(MontantToStr(Currency()), this);
         montants[c]->setMaxLength(14);
         montants[c]->setAlignment(Qt::AlignRight);
-        f->addRow(QString::fromUtf8(kLibelles[c]), montants[c]);
+        if (c == kAutre) {
+            f->addRow(QString::fromUtf8(kLibelles[c]), montants[c]);
+            continue;
+        }
+        auto* ligne = new QHBoxLayout();
+        ligne->addWidget(montants[c]);
+        boites[c] = new QWidget(this);
+        auto* b = new QHBoxLayout(boites[c]);
+        b->setContentsMargins(0, 0, 0, 0);
+        const auto figure = [&](const QString& libelle) {
+            auto* e = new QLineEdit(boites[c]);
+            e->setReadOnly(true);
+            e->setFocusPolicy(Qt::NoFocus);
+            e->setAlignment(Qt::AlignRight);
+            e->setMaximumWidth(110);
+            b->addWidget(new QLabel(libelle, boites[c]));
+            b->addWidget(e);
+            return e;
+        };
+        recettes[c] = figure(QStringLiteral("Recettes à reverser"));
+        soldes[c] = figure(QStringLiteral("Solde du compte"));
+        ligne->addWidget(boites[c]);
+        f->addRow(QString::fromUtf8(kLibelles[c]), ligne);
     }
     lbLimite = new QLabel(this);
     f->addRow(QStringLiteral("Montant maximum autorisé"), lbLimite);
@@ -76,9 +99,11 @@ TfrmDetailOperationVavuv::TfrmDetailOperationVavuv(TdmOperationsRegies& dm, int 
     }
     connect(cbGrpOperations, &QComboBox::currentIndexChanged, this, guarded([this] {
                 // A new group starts from nothing typed.
-                for (QLineEdit* e : montants) e->setText(QStringLiteral("0,00"));
+                for (QLineEdit* e : montants) e->setText(MontantToStr(Currency()));
+                AfficherSoldes(false);
                 ActiverControles();
             }));
+    AfficherSoldes(false);
     ActiverControles();
 }
 
@@ -127,7 +152,31 @@ void TfrmDetailOperationVavuv::ActiverControles() {
     for (int c = 0; c < kNombreColonnes; ++c) montants[c]->setEnabled(ouvert[c] && mode_ != fmVisualisation);
     const bool limite = g == 24 || g == 61;
     lbLimite->setVisible(limite);
-    if (limite) lbLimite->setText(MontantToStr(dm_.Limite(mode_ == fmAjout ? TGroupeOperation{} : stocke_)));
+    if (limite) {
+        lbLimite->setText(MontantToStr(dm_.Limite(mode_ == fmAjout ? TGroupeOperation{} : stocke_)));
+        // Read when the group is set, with the amounts the fields hold then (a modification's stored
+        // ones): they do not follow the typing.
+        const FiguresReversement figures = dm_.Figures();
+        const TGroupeOperation courant = saisi();
+        AfficherSoldes(true);
+        for (int c = 0; c < kAutre; ++c) {
+            const Currency m = courant.Montant(static_cast<Colonne>(c));
+            boites[c]->setVisible(figures[c].visible);
+            recettes[c]->setText(MontantToStr(figures[c].visible ? m + figures[c].aReverser : Currency()));
+            soldes[c]->setText(MontantToStr(figures[c].visible ? m + figures[c].solde : Currency()));
+        }
+    }
+}
+
+void TfrmDetailOperationVavuv::AfficherSoldes(bool visible) {
+    for (int c = 0; c < kAutre; ++c) {
+        boites[c]->setVisible(visible);
+        if (!visible) {
+            recettes[c]->setText(MontantToStr(Currency()));
+            soldes[c]->setText(MontantToStr(Currency()));
+        }
+    }
+    adjustSize();
 }
 
 TGroupeOperation TfrmDetailOperationVavuv::saisi() const {

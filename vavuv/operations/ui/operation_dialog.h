@@ -25,12 +25,19 @@ class TfrmDetailOperationVavuv : public QDialog {
                                QWidget* parent = nullptr);
 
     void ActiverControles();
+    // Shows or hides the boxes of the receipts to pay back (groups 24 and 61).
+    void AfficherSoldes(bool visible);
     // The checks, the questions and the save; false when the dialog stays open.
     bool Valider();
 
     QComboBox* cbGrpOperations = nullptr;
     std::array<QLineEdit*, kNombreColonnes> montants{};
     QLabel* lbLimite = nullptr;
+    // Beside the cash, deposit, cheque, card and holiday-voucher columns: "Recettes à reverser" and
+    // "Solde du compte", each the column's amount when the group was set plus its figure.
+    std::array<QWidget*, kAutre> boites{};
+    std::array<QLineEdit*, kAutre> recettes{};
+    std::array<QLineEdit*, kAutre> soldes{};
 
   private:
     TGroupeOperation saisi() const;

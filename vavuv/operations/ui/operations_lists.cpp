@@ -29,6 +29,7 @@ TfrmVisuOperationVavuv::TfrmVisuOperationVavuv(QWidget* parent, int direction)
     setWindowTitle(QString::fromUtf8(kTitres[direction]));
     const TVavuv& regie = RegieCourante();
     dm_ = std::make_unique<TdmOperationsRegies>(*dmMain(), ContexteVavuv(regie), regie);
+    MenuPropre(QStringLiteral("Opérations"));
     pnSelection->setVisible(false);
     DBGrid_VisuListe->setVisible(false);
     sgOperations = new QTableWidget(0, 7, listArea());
@@ -41,7 +42,10 @@ TfrmVisuOperationVavuv::TfrmVisuOperationVavuv(QWidget* parent, int direction)
     sgOperations->setEditTriggers(QAbstractItemView::NoEditTriggers);
     sgOperations->verticalHeader()->hide();
     sgOperations->setColumnWidth(0, 150);
-    for (int c = 1; c < 7; ++c) sgOperations->setColumnWidth(c, 93);
+    // Each amount column as wide as an amount and never narrower than its title.
+    const QFontMetrics fm(sgOperations->horizontalHeader()->font());
+    for (int c = 1; c < 7; ++c)
+        sgOperations->setColumnWidth(c, LargeurColonne(fm, 12, sgOperations->horizontalHeaderItem(c)->text()) + 12);
     listArea()->layout()->addWidget(sgOperations);
     connect(sgOperations, &QTableWidget::currentCellChanged, this, guarded([this] { dsGrilleVisuDataChange(); }));
     connect(sgOperations, &QTableWidget::cellDoubleClicked, this, guarded([this] { ActionModifierExecute(); }));

@@ -172,3 +172,64 @@ TEST_F(Dialogue, TheInternalMovementsListShowsEachGroupInItsColumnAndSelectsTheR
     EXPECT_TRUE(lecture.ActionImprimer->isEnabled());
     qor::testing::ExpectBooksBalanced(Base());
 }
+
+TEST_F(Dialogue, PayingBackShowsEachColumnsReceiptsToPayBackAndAsksAboveThem) {
+    qor::ScopedMessageDialog scope{box};
+    // 120 of cash receipts; 100 of them paid back by a pending group 24.
+    {
+        qor::TransactionGuard t(*poste.dm);
+        const auto op = dm->CreerOperation(10, 100, 0);
+        dm->MouvementerCompte(Compte(531), qor::vavuv::posting::kMoyenDebit, Currency::fromUnits(120), op);
+        dm->MouvementerCompte(Compte(700), qor::vavuv::posting::kCompteCredit, Currency::fromUnits(120), op);
+        t.Commit();
+    }
+    // Creation: the boxes come with group 24 and go with group 12.
+    {
+        TGroupeOperation o;
+        TfrmDetailOperationVavuv d(*dm, 1, qor::fmAjout, o);
+        choisir(d, 24);
+        EXPECT_FALSE(d.boites[kCaisse]->isHidden());
+        EXPECT_EQ(d.recettes[kCaisse]->text(), qor::MontantToStr(Currency::fromUnits(120)));
+        EXPECT_EQ(d.soldes[kCaisse]->text(), qor::MontantToStr(Currency::fromUnits(120)));
+        EXPECT_EQ(d.recettes[kDepot]->text(), qor::MontantToStr(Currency::fromUnits(500)));
+        // DEPOTT without CARREC: the card box keeps its zeros; no cheque nor holiday vouchers.
+        EXPECT_FALSE(d.boites[kCarte]->isHidden());
+        EXPECT_EQ(d.recettes[kCarte]->text(), qor::MontantToStr(Currency()));
+        EXPECT_TRUE(d.boites[kCheque]->isHidden());
+        EXPECT_TRUE(d.boites[kChequeVacances]->isHidden());
+        EXPECT_FALSE(d.lbLimite->isHidden());
+        d.montants[kCaisse]->setText(QStringLiteral("100"));
+        EXPECT_TRUE(d.Valider());
+        TGroupeOperation a;
+        TfrmDetailOperationVavuv e(*dm, 0, qor::fmAjout, a);
+        choisir(e, 12);
+        for (int c = 0; c < kAutre; ++c) EXPECT_TRUE(e.boites[c]->isHidden()) << c;
+        EXPECT_TRUE(e.lbLimite->isHidden());
+    }
+    // Modification: the stored 100 plus the 20 still to pay back; 120 goes without a question.
+    TGroupeOperation o;
+    o.Groupe = 24;
+    o = dm->ChargerGroupe(24);
+    {
+        TfrmDetailOperationVavuv d(*dm, 1, qor::fmModification, o);
+        EXPECT_EQ(d.recettes[kCaisse]->text(), qor::MontantToStr(Currency::fromUnits(120)));
+        EXPECT_EQ(d.soldes[kCaisse]->text(), qor::MontantToStr(Currency::fromUnits(120)));  // 20 left in the till
+        // Typing does not move the figures.
+        d.montants[kCaisse]->setText(QStringLiteral("120"));
+        EXPECT_EQ(d.recettes[kCaisse]->text(), qor::MontantToStr(Currency::fromUnits(120)));
+        const std::size_t vus = box.Messages().size();
+        EXPECT_TRUE(d.Valider());
+        EXPECT_EQ(box.Messages().size(), vus);
+    }
+    EXPECT_EQ(dm->ChargerGroupe(24).MontantCaisse, Currency::fromUnits(120));
+    // 121 of 120: asked; Yes keeps the dialog and writes nothing.
+    o = dm->ChargerGroupe(24);
+    TfrmDetailOperationVavuv d(*dm, 1, qor::fmModification, o);
+    d.montants[kCaisse]->setText(QStringLiteral("121"));
+    box.QueueAnswer(qor::mrYes);
+    EXPECT_FALSE(d.Valider());
+    EXPECT_EQ(box.Last().text, QStringLiteral("Des reversements sont supérieurs aux recettes à reverser, vérifier les montants."));
+    EXPECT_EQ(box.Last().buttons, (qor::TMsgDlgButtons{qor::mbYes, qor::mbIgnore}));
+    EXPECT_EQ(dm->ChargerGroupe(24).MontantCaisse, Currency::fromUnits(120));
+    qor::testing::ExpectBooksBalanced(Base());
+}
