@@ -116,7 +116,7 @@ std::vector<TOperationDev> TdmDevCCPetTresor::ChargerOperations(bool verrouiller
         "SELECT DEVELOPPEMENT_CCP_TRESOR_ID, NATURE, MONTANT, DATE_OPERATION, TYPE_OPERATION FROM "
         "DEVELOPPEMENTS_CCP_TRESOR WHERE CCP_TRESOR = :G AND AGENCE_ID = :A ");
     if (genre_ == QLatin1Char('T')) {
-        sql += QStringLiteral("AND COMPTE_DEPOT_ID = :D ");
+        sql += QStringLiteral("AND COALESCE(COMPTE_DEPOT_ID, 0) = :D ");
         v.push_back({QStringLiteral("D"), compteDepot()});
     }
     sql += QStringLiteral("ORDER BY TYPE_OPERATION, DEVELOPPEMENT_CCP_TRESOR_ID");

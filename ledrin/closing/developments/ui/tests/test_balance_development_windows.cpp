@@ -37,6 +37,7 @@ class Fenetres : public ::testing::Test {
         qor::EtablissementCourant = &etablissement;
         qor::DateTravail = QDate(2018, 6, 15);
         qor::AnneeExercice = 2018;
+        qor::ExerciceCourant = true;
         Ecriture(kCollege, 5, 2, "100");
     }
     void TearDown() override {
