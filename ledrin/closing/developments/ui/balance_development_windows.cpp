@@ -14,6 +14,7 @@
 #include "framework/ui/guarded_handler.h"
 #include "framework/ui/main_form.h"
 #include "framework/ui/numeric_edit.h"
+#include "ledrin/closing/developments/ui/carry_over_windows.h"
 #include "framework/ui/session.h"
 #include "platform/report/report.h"
 #include "platform/report/ui/preview_dialog.h"
@@ -66,8 +67,14 @@ TfrmVisuEtatDevSoldeCompte::TfrmVisuEtatDevSoldeCompte(QWidget* parent)
     ActionEditerTout = new QAction(L("Editer tout..."), this);
     ActionEditerTout->setToolTip(L("Editer le développement des soldes des comptes"));
     connect(ActionEditerTout, &QAction::triggered, this, guarded([this] { EditerTout(); }));
-    MenuPropre(L("Developpement compte"),
-               {ActionModifier, ActionVisualiser, ActionImprimer, ActionEditerTout, ActionSeparateur3, ActionActualiser});
+    ActionTransferer = new QAction(L("&Transférer..."), this);
+    ActionTransferer->setToolTip(L("Transfert vers la comptabilité générale de l'exercice en cours"));
+    connect(ActionTransferer, &QAction::triggered, this, guarded([this] { Transferer(); }));
+    ActionReceptionner = new QAction(L("&Réceptionner..."), this);
+    ActionReceptionner->setToolTip(L("Réception des états de développement depuis l'exercicie antérieur"));
+    connect(ActionReceptionner, &QAction::triggered, this, guarded([this] { Receptionner(); }));
+    MenuPropre(L("Developpement compte"), {ActionModifier, ActionVisualiser, ActionImprimer, ActionEditerTout, ActionTransferer,
+                                           ActionReceptionner, ActionSeparateur3, ActionActualiser});
     pnSelection->setVisible(false);
     dsGrilleVisu->SetDataset(&lignes_);
     SetHelpContext(63611);
@@ -146,6 +153,37 @@ void TfrmVisuEtatDevSoldeCompte::dsGrilleVisuDataChange() {
     ActionImprimer->setEnabled(Ecriture() && !saisie && !vide);
     ActionEditerTout->setVisible(Ecriture() && !saisie);
     ActionEditerTout->setEnabled(Ecriture() && !saisie && !vide);
+    const bool transferer = PeutTransferer(), receptionner = PeutReceptionner();
+    ActionTransferer->setVisible(transferer);
+    ActionTransferer->setEnabled(transferer);
+    ActionReceptionner->setVisible(receptionner);
+    ActionReceptionner->setEnabled(receptionner);
+}
+
+bool TfrmVisuEtatDevSoldeCompte::PeutTransferer() {
+    if (!Ecriture() || ContexteSession().exerciceCourant || dm_->Origine != 1) return false;
+    TdmDevSoldeReport r(*dmMain(), ContexteSession(), *dm_);
+    return !r.SelectionnerTransfert().empty();
+}
+
+bool TfrmVisuEtatDevSoldeCompte::PeutReceptionner() {
+    return Ecriture() && ContexteSession().exerciceCourant && dm_->Origine == 1 && aucunDeveloppement_;
+}
+
+void TfrmVisuEtatDevSoldeCompte::Transferer() {
+    if (!PeutTransferer()) return;
+    TfrmModeleTransfertCB_CG::ShowCreateModal<TfrmTransfertEtatDevSoldeCompte>(*dmMain(), ContexteSession(), -1, this, *dm_);
+    RafraichirSur(GetIdCourant());
+}
+
+void TfrmVisuEtatDevSoldeCompte::Receptionner() {
+    if (!PeutReceptionner()) return;
+    {
+        TfrmAssistReceptEtatDevSolde w(*dm_, this);
+        ExecuterDialogue(w);
+    }
+    aucunDeveloppement_ = dm_->AucunDeveloppement();
+    RafraichirSur(GetIdCourant());
 }
 
 void TfrmVisuEtatDevSoldeCompte::Modify() {

@@ -46,10 +46,16 @@ class TfrmVisuEtatDevSoldeCompte : public TfrmModeleVisuAOnglet {
     void View() override;    // "Visualiser"
     void Print() override;   // "Editer..."
     void EditerTout();       // "Editer tout..."
+    void Transferer();       // "&Transférer..." (previous exercise's base, other documents)
+    void Receptionner();     // "&Réceptionner..." (current exercise's base, before any development)
+    bool PeutTransferer();
+    bool PeutReceptionner();
     void RefreshData(int page) override;
     void OngletChange(int page) override;
 
     QAction* ActionEditerTout;
+    QAction* ActionTransferer;
+    QAction* ActionReceptionner;
     QLabel* lbEtablissement;
 
   protected:

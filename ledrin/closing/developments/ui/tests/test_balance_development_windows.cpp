@@ -91,6 +91,9 @@ TEST_F(Fenetres, ADevelopmentTypedAndSaved) {
     ASSERT_NE(w.CompteCourant(), nullptr);
     EXPECT_EQ(w.CompteCourant()->etat, "Oui");
     EXPECT_TRUE(w.ActionModifier->isEnabled());
+    // Before the year's first development the set of last year may be received; never sent from here.
+    EXPECT_TRUE(w.ActionReceptionner->isVisible());
+    EXPECT_FALSE(w.ActionTransferer->isVisible());
     boite.QueueAnswer(qor::mrYes);  // the first development of the year warns about the carry-over
     boite.QueueAnswer(qor::mrOk);   // 890
     Repondre({{"2017", "Facture", "0", "0"}, {"2017", "Facture 12", "100", "0"}});
@@ -101,6 +104,24 @@ TEST_F(Fenetres, ADevelopmentTypedAndSaved) {
     EXPECT_EQ(Texte("SELECT CONCAT_WS(',', ANNEE_EXERCICE, LIBELLE, DEBIT) FROM LIGNES_DEVELOPPEMENTS"), "2017,Facture 12,100.0000");
     w.Positionner(Compte(kCollege, 5));
     EXPECT_EQ(w.CompteCourant()->etat, "");
+    EXPECT_FALSE(w.ActionReceptionner->isVisible());
+}
+
+TEST_F(Fenetres, TheSetIsSentFromLastYearsBaseOnly) {
+    qor::ExerciceCourant = false;
+    TfrmVisuEtatDevSoldeCompte w;
+    w.SetFormMode(qor::fmReadWrite);
+    w.SetOrigine(1);
+    EXPECT_FALSE(w.ActionTransferer->isVisible());  // nothing to send yet
+    Sql(QStringLiteral("INSERT INTO DEVELOPPEMENTS (DEVELOPPEMENT_ID, COMPTE_CG_ID, EDITE) VALUES (1, %1, 'N')").arg(Compte(kCollege, 5)));
+    Sql("INSERT INTO LIGNES_DEVELOPPEMENTS (LIGNE_DEVELOPPEMENT_ID, DEVELOPPEMENT_ID, ANNEE_EXERCICE, LIBELLE, DEBIT, CREDIT) "
+        "VALUES (2, 1, 2017, 'Facture', 100, 0)");
+    w.RafraichirSur(-1);
+    EXPECT_TRUE(w.ActionTransferer->isVisible());
+    EXPECT_FALSE(w.ActionReceptionner->isVisible());
+    w.SetOrigine(0);  // from the handover menu: neither
+    EXPECT_FALSE(w.ActionTransferer->isVisible());
+    qor::ExerciceCourant = true;
 }
 
 TEST_F(Fenetres, ATotalThatIsNotTheBalanceKeepsTheDialogOpen) {
