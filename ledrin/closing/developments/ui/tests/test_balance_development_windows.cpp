@@ -12,38 +12,18 @@
 #include "framework/ui/dialog_runner.h"
 #include "framework/ui/numeric_edit.h"
 #include "ledrin/closing/developments/ui/balance_development_windows.h"
-#include "ledrin/closing/handover/tests/support_handover.h"
+#include "ledrin/closing/developments/ui/tests/support_developments_ui.h"
 
-using namespace handover_test;
+using namespace developments_ui_test;
 using namespace qor::ledrin::developments;
 
 namespace {
 
-void app() {
-    if (qApp) return;
-    static int argc = 1;
-    static char nom[] = "test_balance_development_windows";
-    static char* argv[] = {nom, nullptr};
-    new QApplication(argc, argv);
-}
-
-class Fenetres : public ::testing::Test {
+class Fenetres : public developments_ui_test::FenetreDev {
   protected:
     void SetUp() override {
-        app();
-        PreparerBase();
-        qor::SetDmMain(poste.dm.get());
-        etablissement.Load(QString::fromLatin1(kCollege));
-        qor::EtablissementCourant = &etablissement;
-        qor::DateTravail = QDate(2018, 6, 15);
-        qor::AnneeExercice = 2018;
-        qor::ExerciceCourant = true;
+        FenetreDev::SetUp();
         Ecriture(kCollege, 5, 2, "100");
-    }
-    void TearDown() override {
-        qor::SetExecuteurDialogue({});
-        qor::EtablissementCourant = nullptr;
-        qor::SetDmMain(nullptr);
     }
     // The dialogs as the user answers them: the line dialog filled with `ligne`, the development
     // dialog given its lines then OK.
@@ -75,10 +55,6 @@ class Fenetres : public ::testing::Test {
             return QDialog::Rejected;
         });
     }
-    Poste poste;
-    qor::TEtablissement etablissement;
-    qor::ScriptedMessageDialog boite;
-    qor::ScopedMessageDialog installee{boite};
     QStringList ouverts;
     int modeDev = -1, lignesDev = -1;
 };

@@ -13,44 +13,14 @@
 #include "framework/ui/dialog_runner.h"
 #include "framework/ui/numeric_edit.h"
 #include "ledrin/closing/developments/ui/postal_treasury_windows.h"
-#include "ledrin/closing/handover/tests/support_handover.h"
+#include "ledrin/closing/developments/ui/tests/support_developments_ui.h"
 
-using namespace handover_test;
+using namespace developments_ui_test;
 using namespace qor::ledrin::developments;
 
 namespace {
 
-void app() {
-    if (qApp) return;
-    static int argc = 1;
-    static char nom[] = "test_postal_treasury_windows";
-    static char* argv[] = {nom, nullptr};
-    new QApplication(argc, argv);
-}
-
-class Releve : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        app();
-        PreparerBase();
-        Sql("DELETE FROM DEVELOPPEMENTS_CCP_TRESOR");
-        qor::SetDmMain(poste.dm.get());
-        etablissement.Load(QString::fromLatin1(kCollege));
-        qor::EtablissementCourant = &etablissement;
-        qor::DateTravail = QDate(2018, 6, 15);
-        qor::AnneeExercice = 2018;
-        qor::ExerciceCourant = true;
-    }
-    void TearDown() override {
-        qor::SetExecuteurDialogue({});
-        qor::EtablissementCourant = nullptr;
-        qor::SetDmMain(nullptr);
-    }
-    Poste poste;
-    qor::TEtablissement etablissement;
-    qor::ScriptedMessageDialog boite;
-    qor::ScopedMessageDialog installee{boite};
-};
+class Releve : public developments_ui_test::FenetreDev {};
 
 TEST_F(Releve, NoDebitBalanceOnlyShows) {
     boite.QueueAnswer(qor::mrOk);
