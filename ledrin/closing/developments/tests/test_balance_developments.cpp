@@ -265,6 +265,16 @@ TEST_F(DevSolde, FlagOnlyForAPrintThatIsStillTrue) {
               0);
     EXPECT_TRUE(imprime);
     EXPECT_EQ(Texte("SELECT EDITE FROM DEVELOPPEMENTS"), "N");
+    // An entry validated on the account while the preview is open: the print no longer nets it.
+    ASSERT_EQ(dm.Editer(true, entete,
+                        [&](qor::report::Report& r) {
+                            Ecriture(kCollege, 5, 2, "0.01");
+                            apercu(r);
+                        },
+                        &imprime),
+              0);
+    EXPECT_EQ(Texte("SELECT EDITE FROM DEVELOPPEMENTS"), "N");
+    Ecriture(kCollege, 2, 5, "0.01");
     ASSERT_EQ(dm.Editer(true, entete, Apercu(true), &imprime), 0);
     EXPECT_EQ(Texte("SELECT EDITE FROM DEVELOPPEMENTS"), "O");
     // A new entry on the account: the check of the next list puts the flag back.
