@@ -1,10 +1,12 @@
 #include "ledrin/closing/developments/carry_over.h"
 
+#include <algorithm>
 #include <map>
 
 #include <QDir>
 #include <QFile>
 
+#include "framework/id_blocks.h"
 #include "framework/main_data_module.h"
 #include "framework/receptions.h"
 #include "framework/transaction_guard.h"
@@ -315,10 +317,22 @@ ResultatRecuperation TdmDevSoldeReport::Recuperer(const std::vector<LigneRecepti
         if (v.empty()) cibles.push_back(l.numero);
         v.push_back(&l);
     }
+    std::size_t total = 0;
+    for (const QString& cible : cibles) total += parCible[cible].size();
+    // Identifiers drawn in one block, lines written many to a statement: a set of 50 000 lines is
+    // received in one transaction without 100 000 round trips.
+    const std::vector<std::int64_t> ids = NouveauxIdentifiants(dm_, static_cast<int>(total + cibles.size()));
+    std::size_t prochain = 0;
+    struct LigneAEcrire {
+        std::int64_t id, dev;
+        const LigneReceptionDev* ligne;
+    };
+    std::vector<LigneAEcrire> aEcrire;
+    aEcrire.reserve(total);
     for (const QString& cible : cibles) {
         auto compte = db::OpenStatement(c,
-                                        QStringLiteral("SELECT COMPTE_CG_ID, COMPTE_REFERENCE_ID FROM COMPTES_CG WHERE "
-                                                       "ETABLISSEMENT_ID = :ETABLISSEMENT_ID AND NUMERO = :N FOR UPDATE"),
+                                        QStringLiteral("SELECT COMPTE_CG_ID FROM COMPTES_CG WHERE ETABLISSEMENT_ID = "
+                                                       ":ETABLISSEMENT_ID AND NUMERO = :N FOR UPDATE"),
                                         {{kEtab, contexte_.etablissementId}, {QStringLiteral("N"), cible}});
         if (compte->IsEmpty()) {
             // Gone since the check: its lines are for manual entry, never written without their
@@ -331,27 +345,37 @@ ResultatRecuperation TdmDevSoldeReport::Recuperer(const std::vector<LigneRecepti
             continue;
         }
         const std::int64_t compteId = compte->Fields(0).AsLargeInt();
-        const std::int64_t dev = dm_.GetNewId();
+        const std::int64_t dev = ids[prochain++];
         db::Run(c,
                 QStringLiteral("INSERT INTO DEVELOPPEMENTS (DEVELOPPEMENT_ID, COMPTE_CG_ID, EDITE, COMPTE_REFERENCE_ID, "
                                "ETABLISSEMENT_ID) SELECT :D, COMPTE_CG_ID, 'N', COMPTE_REFERENCE_ID, ETABLISSEMENT_ID FROM "
                                "COMPTES_CG WHERE COMPTE_CG_ID = :C"),
                 {{QStringLiteral("D"), dev}, {QStringLiteral("C"), compteId}});
         ++res.developpements;
-        for (const LigneReceptionDev* l : parCible[cible]) {
-            db::Run(c,
-                    QStringLiteral("INSERT INTO LIGNES_DEVELOPPEMENTS (LIGNE_DEVELOPPEMENT_ID, DEVELOPPEMENT_ID, "
-                                   "ANNEE_EXERCICE, NUMERO, LIBELLE, DEBIT, CREDIT) VALUES (:L, :D, :A, :N, :T, :DEBIT, "
-                                   ":CREDIT)"),
-                    {{QStringLiteral("L"), dm_.GetNewId()},
-                     {QStringLiteral("D"), dev},
-                     {QStringLiteral("A"), l->annee},
-                     {QStringLiteral("N"), l->numeroOperation},
-                     {QStringLiteral("T"), l->operation.left(80)},
-                     {QStringLiteral("DEBIT"), l->debit},
-                     {QStringLiteral("CREDIT"), l->credit}});
-            ++res.lignes;
+        for (const LigneReceptionDev* l : parCible[cible]) aEcrire.push_back({ids[prochain++], dev, l});
+    }
+    constexpr std::size_t kParInsert = 50;
+    for (std::size_t debut = 0; debut < aEcrire.size(); debut += kParInsert) {
+        const std::size_t fin = std::min(aEcrire.size(), debut + kParInsert);
+        QString sql = QStringLiteral("INSERT INTO LIGNES_DEVELOPPEMENTS (LIGNE_DEVELOPPEMENT_ID, DEVELOPPEMENT_ID, "
+                                     "ANNEE_EXERCICE, NUMERO, LIBELLE, DEBIT, CREDIT) VALUES ");
+        db::NamedValues v;
+        v.reserve((fin - debut) * 7);
+        for (std::size_t i = debut; i < fin; ++i) {
+            const QString n = QString::number(i - debut);
+            if (i > debut) sql += QLatin1Char(',');
+            sql += QStringLiteral("(:L%1, :D%1, :A%1, :N%1, :T%1, :DB%1, :CR%1)").arg(n);
+            const LigneReceptionDev& l = *aEcrire[i].ligne;
+            v.push_back({QStringLiteral("L") + n, aEcrire[i].id});
+            v.push_back({QStringLiteral("D") + n, aEcrire[i].dev});
+            v.push_back({QStringLiteral("A") + n, l.annee});
+            v.push_back({QStringLiteral("N") + n, l.numeroOperation});
+            v.push_back({QStringLiteral("T") + n, l.operation.left(80)});
+            v.push_back({QStringLiteral("DB") + n, l.debit});
+            v.push_back({QStringLiteral("CR") + n, l.credit});
         }
+        db::Run(c, sql, v);
+        res.lignes += static_cast<int>(fin - debut);
     }
     tg.Commit();
     return res;
