@@ -127,3 +127,41 @@ TEST_F(Fenetres, AReadOnlyUserOnlyViews) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Fenetres, SuivantSavesAndGoesOnThenClosesAfterTheLast) {
+    Ecriture(kCollege, 4, 2, "30");  // 4011 (SJUST) 30,00 before 4671 (ZJUST) 100,00
+    TfrmVisuEtatDevSoldeCompte w;
+    w.SetFormMode(qor::fmReadWrite);
+    w.SetOrigine(1);
+    w.Positionner(Compte(kCollege, 4));
+    boite.QueueAnswer(qor::mrYes);
+    std::vector<const char*> montants{"30", "100"};
+    bool ferme = false;
+    qor::SetExecuteurDialogue([&](QDialog& d) -> int {
+        if (auto* l = qobject_cast<TfrmDetailLigneDevSoldeCompte*>(&d)) {
+            l->edDetail->setText(QStringLiteral("Reste dû"));
+            l->edDebit->SetValue(*qor::Currency::parse(QString::fromLatin1(montants.front())));
+            montants.erase(montants.begin());
+            return l->ControlerEcran() ? QDialog::Accepted : QDialog::Rejected;
+        }
+        auto* dev = qobject_cast<TfrmDetailDevSoldeCompte*>(&d);
+        if (!dev) return QDialog::Rejected;
+        dev->AjouterLigne();
+        dev->Suivant();  // saved, now on 4671
+        EXPECT_TRUE(dev->lbCompte->text().startsWith(QStringLiteral("4671"))) << dev->lbCompte->text().toStdString();
+        EXPECT_NE(dev->result(), QDialog::Accepted);
+        dev->AjouterLigne();
+        dev->Suivant();  // saved, the last: closes
+        ferme = dev->result() == QDialog::Accepted;
+        return dev->result();
+    });
+    w.Modify();
+    EXPECT_TRUE(ferme);
+    EXPECT_EQ(Texte("SELECT GROUP_CONCAT(L.DEBIT ORDER BY D.COMPTE_CG_ID) FROM DEVELOPPEMENTS D JOIN LIGNES_DEVELOPPEMENTS L "
+                    "ON L.DEVELOPPEMENT_ID = D.DEVELOPPEMENT_ID"),
+              "30.0000,100.0000");
+}
+
+}  // namespace
