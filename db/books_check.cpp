@@ -462,6 +462,21 @@ std::vector<BooksInvariant> makeInvariants() {
                  QStringLiteral("SELECT CONCAT('ligne d''inventaire ', INVENTAIRE_ID, ' de ', ETABLISSEMENT_ID) AS LIGNE, "
                                 "ROUND(NOMBRE * VALEUR_UNITAIRE, 4) AS ATTENDU, VALEUR_GLOBALE AS TROUVE FROM INVENTAIRES "
                                 "WHERE TYPE_JUSTIF = 'G' AND VALEUR_GLOBALE <> ROUND(NOMBRE * VALEUR_UNITAIRE, 4)")});
+    // A development printed ('O') is the justification of its account's balance as printed: its lines
+    // net that balance (a save or a new entry puts the flag back to 'N' before anything else reads it).
+    t.push_back({QStringLiteral("DEVELOPPEMENTS.EDITE"),
+                 QStringLiteral("SELECT LIGNE, ATTENDU, TROUVE FROM (SELECT CONCAT('développement imprimé du compte ', "
+                                "D.COMPTE_CG_ID) AS LIGNE, COALESCE((SELECT SUM(COALESCE(E.DEBIT, 0) - COALESCE(E.CREDIT, 0)) "
+                                "FROM LIGNES_ECRITURES E WHERE E.COMPTE_CG_ID = D.COMPTE_CG_ID), 0) AS ATTENDU, "
+                                "COALESCE((SELECT SUM(L.DEBIT - L.CREDIT) FROM LIGNES_DEVELOPPEMENTS L WHERE "
+                                "L.DEVELOPPEMENT_ID = D.DEVELOPPEMENT_ID), 0) AS TROUVE FROM DEVELOPPEMENTS D WHERE "
+                                "D.EDITE = 'O') X WHERE ATTENDU <> TROUVE")});
+    // One development per account, of each kind.
+    t.push_back({QStringLiteral("DEVELOPPEMENTS.UN_PAR_COMPTE"),
+                 QStringLiteral("SELECT CONCAT('développements du compte ', COMPTE_CG_ID) AS LIGNE, 1 AS ATTENDU, "
+                                "COUNT(*) AS TROUVE FROM DEVELOPPEMENTS GROUP BY COMPTE_CG_ID HAVING COUNT(*) > 1 UNION ALL "
+                                "SELECT CONCAT('développements de titres du compte ', COMPTE_CG_ID), 1, COUNT(*) FROM "
+                                "DEVELOPPEMENTS_TITRES GROUP BY COMPTE_CG_ID HAVING COUNT(*) > 1")});
     // An expense is the sum of its lines.
     t.push_back({QStringLiteral("DEPENSES_REGIES.MONTANT"),
                  QStringLiteral("SELECT CONCAT('dépense ', D.NUMERO, ' de la régie ', D.VAVUV_ID) AS LIGNE, "

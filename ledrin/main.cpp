@@ -56,6 +56,9 @@
 #include "ledrin/parameters/ui/register_parameters.h"
 #include "ledrin/closing/verification/ui/verification_wizard.h"
 #include "ledrin/closing/handover/ui/handover_openers.h"
+#include "ledrin/closing/developments/ui/balance_development_windows.h"
+#include "ledrin/closing/developments/ui/postal_treasury_windows.h"
+#include "ledrin/closing/developments/ui/title_development_windows.h"
 
 int main(int argc, char** argv) {
     // The state queries of the menu rules, then the windows of the subsystems; the other actions stay
@@ -152,6 +155,9 @@ int main(int argc, char** argv) {
     qor::ledrin::parameters::RegisterParameterWindows();
     qor::ledrin::verification::RegisterVerificationWindows();
     qor::ledrin::handover::RegisterHandoverWindows();
+    qor::ledrin::developments::RegisterBalanceDevelopmentWindows();
+    qor::ledrin::developments::RegisterPostalTreasuryWindows();
+    qor::ledrin::developments::RegisterTitleDevelopmentWindows();
     // The balance's "Voir Encaissements": the collection history on the payment account.
     qor::ledrin::ledger::TfrmBalances::SetLienEncaissements(
         {[](const QString& compteCgId) { return qor::ledrin::history::ExisteEncaissements(*qor::dmMain(), compteCgId); },

@@ -40,19 +40,26 @@ CREATE TABLE VALEURS_ACTIVES (
   KEY IX_VALEURS_ACTIVES_ETABLISSEMENT (ETABLISSEMENT_ID)
 ) ENGINE=InnoDB;
 
--- The development of an account's balance (one per account) and its lines.
+-- The development of an account's balance (one per account, by its key) and its lines: the open
+-- operations that make the balance up, each with the exercise it comes from. A development without
+-- lines is the justification of a nil balance.
 CREATE TABLE DEVELOPPEMENTS (
-  DEVELOPPEMENT_ID INT     NOT NULL,
-  COMPTE_CG_ID     BIGINT  NOT NULL,
-  EDITE            CHAR(1) NOT NULL DEFAULT 'N',
+  DEVELOPPEMENT_ID    INT        NOT NULL,
+  COMPTE_CG_ID        BIGINT     NOT NULL,
+  EDITE               CHAR(1)    NOT NULL DEFAULT 'N',
+  COMPTE_REFERENCE_ID BIGINT     NULL,
+  ETABLISSEMENT_ID    VARCHAR(8) NULL,
   PRIMARY KEY (DEVELOPPEMENT_ID),
-  UNIQUE KEY UK_DEVELOPPEMENTS_COMPTE (COMPTE_CG_ID)
+  UNIQUE KEY UK_DEVELOPPEMENTS_COMPTE (COMPTE_CG_ID),
+  KEY IX_DEVELOPPEMENTS_ETABLISSEMENT (ETABLISSEMENT_ID)
 ) ENGINE=InnoDB;
 
 CREATE TABLE LIGNES_DEVELOPPEMENTS (
   LIGNE_DEVELOPPEMENT_ID INT           NOT NULL,
   DEVELOPPEMENT_ID       INT           NOT NULL,
-  LIBELLE                VARCHAR(60)   NULL,
+  ANNEE_EXERCICE         INT           NULL,
+  NUMERO                 INT           NULL,
+  LIBELLE                VARCHAR(80)   NULL,
   DEBIT                  DECIMAL(19,4) NOT NULL DEFAULT 0,
   CREDIT                 DECIMAL(19,4) NOT NULL DEFAULT 0,
   PRIMARY KEY (LIGNE_DEVELOPPEMENT_ID),
@@ -60,7 +67,8 @@ CREATE TABLE LIGNES_DEVELOPPEMENTS (
   CONSTRAINT FK_LIGNES_DEVELOPPEMENTS FOREIGN KEY (DEVELOPPEMENT_ID) REFERENCES DEVELOPPEMENTS (DEVELOPPEMENT_ID)
 ) ENGINE=InnoDB;
 
--- The development of a title account (inactive values): quantities of titles at their unit value.
+-- The development of a title account (inactive values): the tickets on hand, a nature and its series
+-- with their number and unit value (a line is worth NOMBRE x VALEUR_UNITAIRE, never stored).
 CREATE TABLE DEVELOPPEMENTS_TITRES (
   DEVELOPPEMENT_TITRE_ID INT     NOT NULL,
   COMPTE_CG_ID           BIGINT  NOT NULL,
@@ -72,11 +80,27 @@ CREATE TABLE DEVELOPPEMENTS_TITRES (
 CREATE TABLE LIGNES_DEVELOPPEMENTS_TITRES (
   LIGNE_DEVELOPPEMENT_TITRE_ID INT           NOT NULL,
   DEVELOPPEMENT_TITRE_ID       INT           NOT NULL,
-  LIBELLE                      VARCHAR(60)   NULL,
+  NATURE                       VARCHAR(30)   NULL,
   NOMBRE                       INT           NOT NULL DEFAULT 0,
   VALEUR_UNITAIRE              DECIMAL(19,4) NOT NULL DEFAULT 0,
   PRIMARY KEY (LIGNE_DEVELOPPEMENT_TITRE_ID),
   KEY IX_LIGNES_DEVELOPPEMENTS_TITRES (DEVELOPPEMENT_TITRE_ID),
   CONSTRAINT FK_LIGNES_DEVELOPPEMENTS_TITRES FOREIGN KEY (DEVELOPPEMENT_TITRE_ID)
     REFERENCES DEVELOPPEMENTS_TITRES (DEVELOPPEMENT_TITRE_ID)
+) ENGINE=InnoDB;
+
+-- The operations that reconcile the postal account ('C', of the agency) or the Treasury deposit
+-- account ('T', of the establishment's deposit account) with the holder's statement. TYPE_OPERATION:
+-- EA and DD (booked by the holder only), ED and DA (booked by the accountant only).
+CREATE TABLE DEVELOPPEMENTS_CCP_TRESOR (
+  DEVELOPPEMENT_CCP_TRESOR_ID INT           NOT NULL,
+  AGENCE_ID                   VARCHAR(8)    NOT NULL,
+  CCP_TRESOR                  CHAR(1)       NOT NULL,
+  NATURE                      VARCHAR(30)   NOT NULL,
+  MONTANT                     DECIMAL(19,4) NOT NULL DEFAULT 0,
+  DATE_OPERATION              DATE          NULL,
+  TYPE_OPERATION              CHAR(2)       NOT NULL,
+  COMPTE_DEPOT_ID             INT           NULL,
+  PRIMARY KEY (DEVELOPPEMENT_CCP_TRESOR_ID),
+  KEY IX_DEVELOPPEMENTS_CCP_TRESOR (AGENCE_ID, CCP_TRESOR, TYPE_OPERATION)
 ) ENGINE=InnoDB;

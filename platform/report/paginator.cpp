@@ -328,6 +328,7 @@ void Engine::openGroup(Run& run, int level, int row) {
     } else if (g.keepTogether() && bodyStarted_) {
         breakPage = y_ + measureGroup(run, level, row) > bodyBottom_ + kEpsilon;
     }
+    if (!breakPage && g.minimumSpace() > 0 && bodyStarted_) breakPage = y_ + g.minimumSpace() > bodyBottom_ + kEpsilon;
     if (breakPage) {
         run.openGroups = level;  // the group being opened is not reprinted on the new page
         restartNumbering_ = g.resetsPageNumbers();

@@ -176,6 +176,9 @@ class Group {
     // longer than a page then flows over the following pages.
     bool keepTogether() const { return keepTogether_; }
     void setKeepTogether(bool on) { keepTogether_ = on; }
+    // The group starts on the next page when less than this room (mm) is left on this one; 0: none.
+    double minimumSpace() const { return minimumSpace_; }
+    void setMinimumSpace(double mm) { minimumSpace_ = mm; }
     bool newPage() const { return newPage_; }
     void setNewPage(bool on) { newPage_ = on; }
     // Each group starts a new page numbered 1; page counts are counted per group.
@@ -191,6 +194,7 @@ class Group {
     Band header_;
     Band footer_;
     bool keepTogether_ = false;
+    double minimumSpace_ = 0;
     bool newPage_ = false;
     bool resetPageNumbers_ = false;
     bool reprintHeader_ = false;

@@ -86,6 +86,32 @@ TEST(Paginator, KeepTogetherMovesAGroupThatDoesNotFitAndLetsALongerOneFlow) {
     }
 }
 
+TEST(Paginator, MinimumSpaceMovesAGroupOnlyWhenTooLittleIsLeft) {
+    struct Case {
+        const char* name;
+        int premiers;
+        double minimum;
+        QStringList firstRowOfPages;
+    };
+    // 55 rows a page: after 50 rows 25 mm are left, after 51 rows 20 mm.
+    const Case cases[] = {
+        {"enough room: starts here and flows", 50, 20, {"A1", "B6"}},
+        {"too little room: next page", 51, 25.4, {"A1", "B1"}},
+        {"no minimum", 51, 0, {"A1", "B5"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Report r;
+        simpleReport(r).setDataSource(rows({{"A", c.premiers}, {"B", 30}}, Currency::fromUnits(1)));
+        r.addGroup(QStringLiteral("g"), QStringLiteral("G")).setMinimumSpace(c.minimum);
+        const auto doc = r.render();
+        ASSERT_EQ(doc->pageCount(), c.firstRowOfPages.size());
+        for (int p = 0; p < doc->pageCount(); ++p) {
+            EXPECT_EQ(withPrefix(pageTexts(*doc, p), QStringLiteral("row ")).value(0), c.firstRowOfPages[p]);
+        }
+    }
+}
+
 TEST(Paginator, CarryForwardAndPageTotalsFollowTheRowsActuallyOnEachPage) {
     Report r;
     simpleReport(r);

@@ -1,0 +1,167 @@
+// The balance-development windows on the test base: the list's states, a development typed through
+// the line dialog (a nil line refused, then saved), a total that is not the balance keeping the dialog
+// open with its lines, and a read-only user only viewing.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+
+#include "framework/establishments.h"
+#include "framework/globals.h"
+#include "framework/main_data_module.h"
+#include "framework/message_dialog.h"
+#include "framework/ui/dialog_runner.h"
+#include "framework/ui/numeric_edit.h"
+#include "ledrin/closing/developments/ui/balance_development_windows.h"
+#include "ledrin/closing/developments/ui/tests/support_developments_ui.h"
+
+using namespace developments_ui_test;
+using namespace qor::ledrin::developments;
+
+namespace {
+
+class Fenetres : public developments_ui_test::FenetreDev {
+  protected:
+    void SetUp() override {
+        FenetreDev::SetUp();
+        Ecriture(kCollege, 5, 2, "100");
+    }
+    // The dialogs as the user answers them: the line dialog filled with `ligne`, the development
+    // dialog given its lines then OK.
+    void Repondre(std::vector<std::array<const char*, 4>> lignes) {
+        qor::SetExecuteurDialogue([this, lignes](QDialog& d) mutable -> int {
+            ouverts << d.objectName();
+            if (auto* l = qobject_cast<TfrmDetailLigneDevSoldeCompte*>(&d)) {
+                const auto v = lignes.front();
+                l->edExercice->setText(QString::fromLatin1(v[0]));
+                l->edDetail->setText(QString::fromUtf8(v[1]));
+                l->edDebit->SetValue(*qor::Currency::parse(QString::fromLatin1(v[2])));
+                l->edCredit->SetValue(*qor::Currency::parse(QString::fromLatin1(v[3])));
+                const bool ok = l->ControlerEcran();
+                if (ok) lignes.erase(lignes.begin());
+                return ok ? QDialog::Accepted : QDialog::Rejected;
+            }
+            if (auto* dev = qobject_cast<TfrmDetailDevSoldeCompte*>(&d)) {
+                modeDev = dev->FormAcces();
+                while (!lignes.empty() && dev->FormAcces() == qor::fmModification) {
+                    const std::size_t avant = lignes.size();
+                    dev->AjouterLigne();
+                    if (lignes.size() == avant) lignes.erase(lignes.begin());  // refused: the next answer
+                }
+                lignesDev = static_cast<int>(dev->Lignes().size());
+                if (dev->FormAcces() != qor::fmModification) return QDialog::Rejected;
+                dev->btOk->click();
+                return dev->result();
+            }
+            return QDialog::Rejected;
+        });
+    }
+    QStringList ouverts;
+    int modeDev = -1, lignesDev = -1;
+};
+
+TEST_F(Fenetres, ADevelopmentTypedAndSaved) {
+    TfrmVisuEtatDevSoldeCompte w;
+    w.SetFormMode(qor::fmReadWrite);
+    w.SetOrigine(1);
+    w.Positionner(Compte(kCollege, 5));
+    ASSERT_NE(w.CompteCourant(), nullptr);
+    EXPECT_EQ(w.CompteCourant()->etat, "Oui");
+    EXPECT_TRUE(w.ActionModifier->isEnabled());
+    // Before the year's first development the set of last year may be received; never sent from here.
+    EXPECT_TRUE(w.ActionReceptionner->isVisible());
+    EXPECT_FALSE(w.ActionTransferer->isVisible());
+    boite.QueueAnswer(qor::mrYes);  // the first development of the year warns about the carry-over
+    boite.QueueAnswer(qor::mrOk);   // 890
+    Repondre({{"2017", "Facture", "0", "0"}, {"2017", "Facture 12", "100", "0"}});
+    w.Modify();
+    ASSERT_GE(boite.Messages().size(), 2u);
+    EXPECT_TRUE(boite.Messages()[0].text.contains(QStringLiteral("nouvelle fonctionnalité")));
+    EXPECT_EQ(boite.Messages()[1].text, "Vous devez saisir un montant non nul soit en débit, soit en crédit.");
+    EXPECT_EQ(Texte("SELECT CONCAT_WS(',', ANNEE_EXERCICE, LIBELLE, DEBIT) FROM LIGNES_DEVELOPPEMENTS"), "2017,Facture 12,100.0000");
+    w.Positionner(Compte(kCollege, 5));
+    EXPECT_EQ(w.CompteCourant()->etat, "");
+    EXPECT_FALSE(w.ActionReceptionner->isVisible());
+}
+
+TEST_F(Fenetres, TheSetIsSentFromLastYearsBaseOnly) {
+    qor::ExerciceCourant = false;
+    TfrmVisuEtatDevSoldeCompte w;
+    w.SetFormMode(qor::fmReadWrite);
+    w.SetOrigine(1);
+    EXPECT_FALSE(w.ActionTransferer->isVisible());  // nothing to send yet
+    Sql(QStringLiteral("INSERT INTO DEVELOPPEMENTS (DEVELOPPEMENT_ID, COMPTE_CG_ID, EDITE) VALUES (1, %1, 'N')").arg(Compte(kCollege, 5)));
+    Sql("INSERT INTO LIGNES_DEVELOPPEMENTS (LIGNE_DEVELOPPEMENT_ID, DEVELOPPEMENT_ID, ANNEE_EXERCICE, LIBELLE, DEBIT, CREDIT) "
+        "VALUES (2, 1, 2017, 'Facture', 100, 0)");
+    w.RafraichirSur(-1);
+    EXPECT_TRUE(w.ActionTransferer->isVisible());
+    EXPECT_FALSE(w.ActionReceptionner->isVisible());
+    w.SetOrigine(0);  // from the handover menu: neither
+    EXPECT_FALSE(w.ActionTransferer->isVisible());
+    qor::ExerciceCourant = true;
+}
+
+TEST_F(Fenetres, ATotalThatIsNotTheBalanceKeepsTheDialogOpen) {
+    TfrmVisuEtatDevSoldeCompte w;
+    w.SetFormMode(qor::fmReadWrite);
+    w.SetOrigine(1);
+    w.Positionner(Compte(kCollege, 5));
+    boite.QueueAnswer(qor::mrYes);
+    boite.QueueAnswer(qor::mrOk);  // 510
+    Repondre({{"2017", "Facture", "90", "0"}});
+    w.Modify();
+    EXPECT_EQ(boite.Last().text, "Le solde des opérations saisies ne correspond pas au solde à justifier");
+    EXPECT_EQ(lignesDev, 1);
+    EXPECT_EQ(Entier("SELECT COUNT(*) FROM DEVELOPPEMENTS"), 0);
+}
+
+TEST_F(Fenetres, AReadOnlyUserOnlyViews) {
+    TfrmVisuEtatDevSoldeCompte w;
+    w.SetFormMode(qor::fmReadOnly);
+    w.SetOrigine(1);
+    w.Positionner(Compte(kCollege, 5));
+    EXPECT_FALSE(w.ActionModifier->isVisible());
+    Repondre({{"2017", "Facture", "100", "0"}});
+    w.Modify();  // the handler checks the access itself
+    EXPECT_EQ(modeDev, qor::fmVisualisation);
+    EXPECT_EQ(Entier("SELECT COUNT(*) FROM DEVELOPPEMENTS"), 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Fenetres, SuivantSavesAndGoesOnThenClosesAfterTheLast) {
+    Ecriture(kCollege, 4, 2, "30");  // 4011 (SJUST) 30,00 before 4671 (ZJUST) 100,00
+    TfrmVisuEtatDevSoldeCompte w;
+    w.SetFormMode(qor::fmReadWrite);
+    w.SetOrigine(1);
+    w.Positionner(Compte(kCollege, 4));
+    boite.QueueAnswer(qor::mrYes);
+    std::vector<const char*> montants{"30", "100"};
+    bool ferme = false;
+    qor::SetExecuteurDialogue([&](QDialog& d) -> int {
+        if (auto* l = qobject_cast<TfrmDetailLigneDevSoldeCompte*>(&d)) {
+            l->edDetail->setText(QStringLiteral("Reste dû"));
+            l->edDebit->SetValue(*qor::Currency::parse(QString::fromLatin1(montants.front())));
+            montants.erase(montants.begin());
+            return l->ControlerEcran() ? QDialog::Accepted : QDialog::Rejected;
+        }
+        auto* dev = qobject_cast<TfrmDetailDevSoldeCompte*>(&d);
+        if (!dev) return QDialog::Rejected;
+        dev->AjouterLigne();
+        dev->Suivant();  // saved, now on 4671
+        EXPECT_TRUE(dev->lbCompte->text().startsWith(QStringLiteral("4671"))) << dev->lbCompte->text().toStdString();
+        EXPECT_NE(dev->result(), QDialog::Accepted);
+        dev->AjouterLigne();
+        dev->Suivant();  // saved, the last: closes
+        ferme = dev->result() == QDialog::Accepted;
+        return dev->result();
+    });
+    w.Modify();
+    EXPECT_TRUE(ferme);
+    EXPECT_EQ(Texte("SELECT GROUP_CONCAT(L.DEBIT ORDER BY D.COMPTE_CG_ID) FROM DEVELOPPEMENTS D JOIN LIGNES_DEVELOPPEMENTS L "
+                    "ON L.DEVELOPPEMENT_ID = D.DEVELOPPEMENT_ID"),
+              "30.0000,100.0000");
+}
+
+}  // namespace
