@@ -1,239 +1,48 @@
 #include "ledrin/parameters/ui/agency_dialog.h"
 
-#include <QFormLayout>
-#include <QGridLayout>
-#include <QHBoxLayout>
-#include <QHeaderView>
-#include <QSignalBlocker>
-#include <QVBoxLayout>
+#include <QLabel>
 
-#include "framework/bank_identifiers.h"
-#include "framework/exceptions.h"
 #include "framework/globals.h"
 #include "framework/main_data_module.h"
-#include "framework/main_queries.h"
-#include "framework/message_dialog.h"
-#include "framework/tools.h"
-#include "framework/ui/combo_tools.h"
-#include "framework/ui/main_form.h"
 #include "framework/ui/session.h"
-#include "ledrin/parameters/ui/due_date_dialog.h"
-#include "ledrin/parameters/ui/liaison_dialog.h"
-#include "ledrin/parameters/ui/prefix_combo.h"
 
 namespace qor::ledrin::parameters {
 
-namespace {
-
-const QString kNouvelIntitule = QStringLiteral("Nouvel intitulé");
-
-QLineEdit* champ(int longueur, bool majuscules = false) {
-    auto* e = new QLineEdit;
-    e->setMaxLength(longueur);
-    if (majuscules)
-        QObject::connect(e, &QLineEdit::textEdited, e, [e](const QString& t) {
-            const int p = e->cursorPosition();
-            e->setText(t.toUpper());
-            e->setCursorPosition(p);
-        });
-    return e;
-}
-
-QComboBox* comboCompte() {
-    auto* c = new QComboBox;
-    BrancherRecherchePrefixe(c);
-    c->setMinimumWidth(300);
-    return c;
-}
-
-bool vide(const QComboBox* c) { return c->currentText().trimmed().isEmpty(); }
-
-// The id of the account a combo names at validation: -1 when empty.
-std::int64_t idCompte(QComboBox* c) {
-    if (vide(c)) return -1;
-    const int i = c->currentIndex() >= 0 ? c->currentIndex() : ChercherDansCombo(c, c->currentText().trimmed());
-    return i < 0 ? -1 : c->itemData(i).toLongLong();
-}
-
-void messageAvertissement(const QString& texte) { MessageDlgQOR(texte, mtWarning, mbOKOnly, 0); }
-bool confirmation(const QString& texte) { return MessageDlgQOR(texte, mtConfirmation, mbYesNo, 0) == mrYes; }
-
-QString libelleCatalogue(TdmMain& dm, int numero, const QString& defaut) {
-    const QString t = dm.GetMessageTexte(numero);
-    return t.isEmpty() ? defaut : t;
-}
-
-}  // namespace
-
 TfrmParamAgence::TfrmParamAgence(TdmMain& dm, const SessionContext& contexte, TFormMode mode, QWidget* parent)
-    : QDialog(parent), dm_(dm), contexte_(contexte), mode_(mode), store_(dm, contexte) {
-    etablissement_.ETABLISSEMENT_ID = contexte_.etablissementId;
-    etablissement_.AGENCE_ID = contexte_.agence;
+    : TfrmParamCommun(dm, contexte, mode, true, parent), store_(dm, contexte) {
     setWindowTitle(QStringLiteral("Paramètres agence comptable"));
     setObjectName(QStringLiteral("frmParamAgence"));
-    construire();
-    ChargerDonnees();
-    appliquerAcces(mode_ == fmReadWrite);
-}
 
-void TfrmParamAgence::ShowCreateModal(TFormMode mode, QWidget* parent) {
-    TfrmParamAgence d(*dmMain(), ContexteSession(), mode, parent);
-    d.exec();
-}
-
-void TfrmParamAgence::construire() {
-    auto* racine = new QVBoxLayout(this);
-    auto* haut = new QFormLayout;
-    edNumAgence = champ(8);
-    edNumAgence->setReadOnly(true);
-    edNumAgence->setEnabled(false);
-    edPatronyme = champ(30);
-    haut->addRow(QStringLiteral("Numéro"), edNumAgence);
-    haut->addRow(QStringLiteral("Patronyme"), edPatronyme);
-    racine->addLayout(haut);
-    pcParamAgence = new QTabWidget(this);
-    racine->addWidget(pcParamAgence);
-
-    // Informations générales
-    tsInfoGenerales = new QWidget;
-    auto* ig = new QGridLayout(tsInfoGenerales);
-    auto* fa = new QFormLayout;
-    edAdresse1 = champ(40);
-    edAdresse2 = champ(40);
-    edCodePostal = champ(5);
-    edVille = champ(30);
-    edTelephone = champ(20);
-    edTelecopie = champ(20);
-    edEmail = champ(60);
-    fa->addRow(QStringLiteral("Adresse"), edAdresse1);
-    fa->addRow(QString(), edAdresse2);
-    fa->addRow(QStringLiteral("Code postal"), edCodePostal);
-    fa->addRow(QStringLiteral("Ville"), edVille);
-    fa->addRow(QStringLiteral("Téléphone"), edTelephone);
-    fa->addRow(QStringLiteral("Télécopie"), edTelecopie);
-    fa->addRow(QStringLiteral("E-Mail"), edEmail);
-    ig->addLayout(fa, 0, 0);
     auto* gm = new QGroupBox(QStringLiteral("Ministère"));
     auto* fm = new QFormLayout(gm);
     cbMinistere = new QComboBox;
     cbMinistere->setEditable(true);
     cbMinistere->lineEdit()->setMaxLength(30);
-    edAbregeMinistere = champ(30);
+    edAbregeMinistere = Champ(30);
     fm->addRow(QStringLiteral("Libellé"), cbMinistere);
     fm->addRow(QStringLiteral("Abrégé"), edAbregeMinistere);
     auto* ga = new QGroupBox(QStringLiteral("Académie"));
     auto* fac = new QFormLayout(ga);
     cbAcademie = new QComboBox;
     fac->addRow(QStringLiteral("Libellé"), cbAcademie);
-    auto* colonne = new QVBoxLayout;
-    colonne->addWidget(gm);
-    colonne->addWidget(ga);
-    ig->addLayout(colonne, 0, 1);
-    auto* fr = new QFormLayout;
-    edChefEtab = champ(30);
-    edNomComptable = champ(30);
-    edLibelleComptable = champ(45);
-    edPatronymeAbrege = champ(13, true);
-    fr->addRow(QStringLiteral("Chef d'établissement"), edChefEtab);
-    fr->addRow(QStringLiteral("Nom agent comptable"), edNomComptable);
-    fr->addRow(QStringLiteral("Libellé agent comptable"), edLibelleComptable);
-    fr->addRow(QStringLiteral("Patronyme abrégé"), edPatronymeAbrege);
-    ig->addLayout(fr, 1, 0);
-    gbCollectivite = new QGroupBox(QStringLiteral("Collectivité de rattachement"));
-    auto* fc = new QGridLayout(gbCollectivite);
-    rbDepartement = new QRadioButton(QStringLiteral("Département"));
-    rbRegion = new QRadioButton(QStringLiteral("Région"));
-    rbAutreCollectivite = new QRadioButton(QStringLiteral("Autre"));
-    edCollectivite = champ(15);
-    cbLibelle = new QComboBox;
-    cbLibelle->setMinimumWidth(220);
-    fc->addWidget(rbDepartement, 0, 0);
-    fc->addWidget(rbRegion, 0, 1);
-    fc->addWidget(rbAutreCollectivite, 0, 2);
-    fc->addWidget(edCollectivite, 0, 3);
-    fc->addWidget(new QLabel(QStringLiteral("Libellé")), 1, 0);
-    fc->addWidget(cbLibelle, 1, 1, 1, 3);
-    ig->addWidget(gbCollectivite, 1, 1);
-    pcParamAgence->addTab(tsInfoGenerales, QStringLiteral("Informations générales"));
+    colonneInfos_->addWidget(gm);
+    colonneInfos_->addWidget(ga);
+    edLibelleComptable = Champ(45);
+    responsables_->insertRow(2, QStringLiteral("Libellé agent comptable"), edLibelleComptable);
 
-    // Compte dépôt
-    tsCompteDepot = new QWidget;
-    auto* cd = new QVBoxLayout(tsCompteDepot);
-    auto* gt = new QGroupBox(QStringLiteral(" Trésor "));
-    auto* ft = new QFormLayout(gt);
-    medIban = champ(34, true);
-    edBic = champ(11, true);
-    medRibTresor = champ(30);
-    edTitulaire = champ(30);
-    edCompensation = champ(13);
-    edGuichetBdF = champ(5);
-    edCodeRemettant = champ(4);
-    medICS = champ(13, true);
-    ft->addRow(QStringLiteral("I.B.A.N."), medIban);
-    ft->addRow(QStringLiteral("B.I.C."), edBic);
-    ft->addRow(QStringLiteral("R.I.B."), medRibTresor);
-    ft->addRow(QStringLiteral("Titulaire"), edTitulaire);
-    ft->addRow(QStringLiteral("Lieu de compensation"), edCompensation);
-    ft->addRow(QStringLiteral("Guichet Banque de France"), edGuichetBdF);
-    ft->addRow(QStringLiteral("Code remettant"), edCodeRemettant);
-    ft->addRow(QStringLiteral("ICS"), medICS);
-    cd->addWidget(gt);
-    auto* gk = new QGroupBox(QStringLiteral("Teneur de compte"));
-    auto* fk = new QFormLayout(gk);
-    cbIntitule = new QComboBox;
-    cbIntitule->setEditable(true);
-    cbIntitule->setInsertPolicy(QComboBox::NoInsert);
-    cbIntitule->lineEdit()->setMaxLength(45);
-    medIbanTeneurCompte = champ(34, true);
-    edCodique = champ(7);
-    fk->addRow(QStringLiteral("Intitulé"), cbIntitule);
-    fk->addRow(QStringLiteral("I.B.A.N"), medIbanTeneurCompte);
-    fk->addRow(QStringLiteral("Codique"), edCodique);
-    cd->addWidget(gk);
-    // The agency's postal account is kept as it is: its group stays hidden in this dialog.
+    // The agency's postal account is kept as it is: its group and its slip row stay hidden.
     gbCCP = new QGroupBox(QStringLiteral(" CCP  "));
     auto* fp = new QFormLayout(gbCCP);
-    medRibCCP = champ(30);
+    medRibCCP = Champ(30);
     cbLibelleCCP = new QComboBox;
-    edEmetteurCCP = champ(6);
+    edEmetteurCCP = Champ(6);
     fp->addRow(QStringLiteral("R.I.B."), medRibCCP);
     fp->addRow(QStringLiteral("Libellé CCP"), cbLibelleCCP);
     fp->addRow(QStringLiteral("Numéro émetteur"), edEmetteurCCP);
-    cd->addWidget(gbCCP);
+    colonneDepot_->addWidget(gbCCP);
+    colonneDepot_->addStretch();
     gbCCP->setVisible(false);
-    cd->addStretch();
-    pcParamAgence->addTab(tsCompteDepot, QStringLiteral("Compte dépôt"));
 
-    // Encaissements
-    tsEncaissements = new QWidget;
-    auto* en = new QVBoxLayout(tsEncaissements);
-    auto* gb = new QGroupBox(QStringLiteral("Bordereaux chèques"));
-    auto* gg = new QGridLayout(gb);
-    gg->addWidget(new QLabel(QStringLiteral("Compte")), 0, 1);
-    gg->addWidget(new QLabel(QStringLiteral("Nb Max")), 0, 2);
-    chbTresor = new QCheckBox(QStringLiteral("Trésor"));
-    chbCarte = new QCheckBox(QStringLiteral("Carte bancaire"));
-    chbCCP = new QCheckBox(QStringLiteral("CCP"));
-    cbCompteTresor = comboCompte();
-    cbCompteCarte = comboCompte();
-    cbCompteCCP = comboCompte();
-    speNBTresor = new QSpinBox;
-    speNBTresor->setRange(0, 200);
-    speNBCarte = new QSpinBox;
-    speNBCarte->setRange(0, 10000);
-    speNBCCP = new QSpinBox;
-    speNBCCP->setRange(0, 10000);
-    const std::array<std::tuple<QCheckBox*, QComboBox*, QSpinBox*>, 3> lignes{
-        {{chbTresor, cbCompteTresor, speNBTresor}, {chbCarte, cbCompteCarte, speNBCarte}, {chbCCP, cbCompteCCP, speNBCCP}}};
-    for (int i = 0; i < 3; ++i) {
-        auto [b, c, n] = lignes[static_cast<std::size_t>(i)];
-        gg->addWidget(b, i + 1, 0);
-        gg->addWidget(c, i + 1, 1);
-        gg->addWidget(n, i + 1, 2);
-        connect(b, &QCheckBox::toggled, this, [this, i] { chbBordereauClick(i); });
-    }
-    for (QWidget* w : std::initializer_list<QWidget*>{chbCCP, cbCompteCCP, speNBCCP}) w->setVisible(false);
-    en->addWidget(gb);
     auto* gtr = new QGroupBox(QStringLiteral("Trimestres Scolaires"));
     auto* ftr = new QFormLayout(gtr);
     dtDateTrim1 = new TDateEdit;
@@ -244,590 +53,53 @@ void TfrmParamAgence::construire() {
     ftr->addRow(QStringLiteral("Trimestre 1"), dtDateTrim1);
     ftr->addRow(QStringLiteral("Trimestre 2"), dtDateTrim2);
     ftr->addRow(QStringLiteral("Trimestre 3"), dtDateTrim3);
-    en->addWidget(gtr);
-    en->addStretch();
-    pcParamAgence->addTab(tsEncaissements, QStringLiteral("Encaissements"));
+    colonneEncaissements_->addWidget(gtr);
+    colonneEncaissements_->addStretch();
 
-    // Prélèvement
-    tsPrelevement = new QWidget;
-    auto* pr = new QVBoxLayout(tsPrelevement);
-    chbGestion_Globalisee = new QCheckBox(QStringLiteral("Ensemble immobilier en gestion globalisée"));
-    ChbCategorie_Revenu = new QCheckBox(QStringLiteral("Gestion de la catégorie de revenus"));
-    chbPrelevement = new QCheckBox(QStringLiteral("Prélèvement automatique"));
-    chbAlerte = new QCheckBox(QStringLiteral("Affichage des alertes prélèvements"));
-    for (QCheckBox* b : {chbGestion_Globalisee, ChbCategorie_Revenu, chbPrelevement, chbAlerte}) pr->addWidget(b);
-    gbComptesPrelevement = new QGroupBox(QStringLiteral("Comptes du prélèvement"));
-    auto* fpr = new QFormLayout(gbComptesPrelevement);
-    cbComptePRLAV = comboCompte();
-    cbCompteREMB = comboCompte();
-    cbComptePRLV = comboCompte();
-    cbCompteREJET = comboCompte();
-    fpr->addRow(QStringLiteral("Avances"), cbComptePRLAV);
-    fpr->addRow(QStringLiteral("Remboursements"), cbCompteREMB);
-    fpr->addRow(QStringLiteral("Prélèvements"), cbComptePRLV);
-    fpr->addRow(QStringLiteral("Rejets"), cbCompteREJET);
-    edMinPrelevement = new TNumberEdit;
-    edMinPrelevement->setMaxLength(14);
-    edMinPrelevement->SetDecimalCount(contexte_.nbDecimales);
-    fpr->addRow(QStringLiteral("Montant minimum pour un prélèvement"), edMinPrelevement);
-    pr->addWidget(gbComptesPrelevement);
-    gbEcheancier = new QGroupBox(QStringLiteral("Echéancier"));
-    auto* ge = new QVBoxLayout(gbEcheancier);
-    GrillVisuEcheancier = new QTableWidget(0, 3);
-    GrillVisuEcheancier->setHorizontalHeaderLabels(
-        {QStringLiteral("Date"), QStringLiteral("Ajustement"), QStringLiteral("Trimestre")});
-    GrillVisuEcheancier->setSelectionBehavior(QAbstractItemView::SelectRows);
-    GrillVisuEcheancier->setSelectionMode(QAbstractItemView::SingleSelection);
-    GrillVisuEcheancier->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    GrillVisuEcheancier->horizontalHeader()->setStretchLastSection(true);
-    ge->addWidget(GrillVisuEcheancier);
-    auto* be = new QHBoxLayout;
-    btAjouterEcheance = new QPushButton(QStringLiteral("&Ajouter..."));
-    btModifierEcheance = new QPushButton(QStringLiteral("&Modifier..."));
-    btSupprimerEcheance = new QPushButton(QStringLiteral("&Supprimer..."));
-    for (QPushButton* b : {btAjouterEcheance, btModifierEcheance, btSupprimerEcheance}) {
-        b->setAutoDefault(false);
-        be->addWidget(b);
-    }
-    ge->addLayout(be);
-    pr->addWidget(gbEcheancier);
-    gbComptePaiement = new QGroupBox(QStringLiteral("Compte de paiement"));
-    auto* fpa = new QFormLayout(gbComptePaiement);
-    cbComptePAIEMENT = comboCompte();
-    fpa->addRow(QStringLiteral("Remboursements"), cbComptePAIEMENT);
-    pr->addWidget(gbComptePaiement);
-    pcParamAgence->addTab(tsPrelevement, QStringLiteral("Prélèvement"));
-
-    // Télépaiement
-    tsTelepaiement = new QWidget;
-    auto* tp = new QVBoxLayout(tsTelepaiement);
-    chbTelepaiement = new QCheckBox(QStringLiteral("Utilise le télépaiement"));
-    tp->addWidget(chbTelepaiement);
-    gbComptesTelepaiement = new QGroupBox(QStringLiteral("Comptes du télépaiement"));
-    auto* ftp = new QFormLayout(gbComptesTelepaiement);
-    cbCompteTelepaiement = comboCompte();
-    ftp->addRow(QStringLiteral("Paiement"), cbCompteTelepaiement);
-    GrillVisuCptesLiaison = new QTableWidget(0, 3);
-    GrillVisuCptesLiaison->setHorizontalHeaderLabels(
-        {QStringLiteral("Etablissement"), QStringLiteral("Compte"), QStringLiteral("Libellé")});
-    GrillVisuCptesLiaison->setSelectionBehavior(QAbstractItemView::SelectRows);
-    GrillVisuCptesLiaison->setSelectionMode(QAbstractItemView::SingleSelection);
-    GrillVisuCptesLiaison->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    GrillVisuCptesLiaison->horizontalHeader()->setStretchLastSection(true);
-    ftp->addRow(QStringLiteral("Comptes de liaison"), GrillVisuCptesLiaison);
-    auto* bl = new QHBoxLayout;
-    btAjoutCpte = new QPushButton(QStringLiteral("&Ajouter..."));
-    btSuppCpte = new QPushButton(QStringLiteral("&Supprimer..."));
-    for (QPushButton* b : {btAjoutCpte, btSuppCpte}) {
-        b->setAutoDefault(false);
-        bl->addWidget(b);
-    }
-    ftp->addRow(QString(), bl);
-    tp->addWidget(gbComptesTelepaiement);
-    tp->addStretch();
-    pcParamAgence->addTab(tsTelepaiement, QStringLiteral("Télépaiement"));
-
-    // Autres
-    tsAutres = new QWidget;
-    auto* au = new QVBoxLayout(tsAutres);
-    auto* gd = new QGroupBox(QStringLiteral("Dépenses avant ordonnancement"));
-    auto* fd = new QFormLayout(gd);
-    cbDiversesDep = comboCompte();
-    cbMenuesDep = comboCompte();
-    fd->addRow(QStringLiteral("Compte diverses dépenses"), cbDiversesDep);
-    fd->addRow(QStringLiteral("Compte menues dépenses"), cbMenuesDep);
-    au->addWidget(gd);
-    auto* gx = new QGroupBox(QStringLiteral("Paiements de l'exercice antérieur"));
-    auto* fx = new QVBoxLayout(gx);
-    RdbMethode = new QCheckBox(QStringLiteral("Méthode de l'extourne"));
-    RdbMethode->setChecked(true);
-    fx->addWidget(RdbMethode);
-    gx->setEnabled(false);
-    au->addWidget(gx);
-    au->addStretch();
-    pcParamAgence->addTab(tsAutres, QStringLiteral("Autres"));
-
-    auto* boutons = new QHBoxLayout;
-    boutons->addStretch();
-    btOK = new QPushButton(QStringLiteral("OK"));
-    btAnnuler = new QPushButton(QStringLiteral("Annuler"));
-    btFermer = new QPushButton(QStringLiteral("Fermer"));
-    btAide = new QPushButton(QStringLiteral("Aide"));
-    for (QPushButton* b : {btOK, btAnnuler, btFermer, btAide}) {
-        b->setAutoDefault(false);
-        boutons->addWidget(b);
-    }
-    racine->addLayout(boutons);
-
-    connect(btOK, &QPushButton::clicked, this, [this] { btOKClick(); });
-    connect(btAnnuler, &QPushButton::clicked, this, &QDialog::reject);
-    connect(btFermer, &QPushButton::clicked, this, &QDialog::reject);
-    connect(pcParamAgence, &QTabWidget::currentChanged, this, [this](int i) { pcParamAgenceChange(i); });
     connect(cbMinistere, &QComboBox::currentTextChanged, this, [this](const QString& t) {
         edAbregeMinistere->clear();
-        for (std::size_t i = 0; i < valeurs_.ministeres.size(); ++i)
-            if (valeurs_.ministeres[i].libelle == t) edAbregeMinistere->setText(valeurs_.abreges[i]);
+        for (std::size_t i = 0; i < agence_.ministeres.size(); ++i)
+            if (agence_.ministeres[i].libelle == t) edAbregeMinistere->setText(agence_.abreges[i]);
     });
-    connect(rbDepartement, &QRadioButton::clicked, this, [this] { choisirCollectivite(SaisieCommune::Collectivite::Departement); });
-    connect(rbRegion, &QRadioButton::clicked, this, [this] { choisirCollectivite(SaisieCommune::Collectivite::Region); });
-    connect(rbAutreCollectivite, &QRadioButton::clicked, this, [this] { choisirCollectivite(SaisieCommune::Collectivite::Autre); });
-    connect(medIban, &QLineEdit::textChanged, this, [this] { medIbanChange(); });
-    connect(edTitulaire, &QLineEdit::editingFinished, this, [this] { edTitulaireExit(); });
-    for (auto [e, n] : {std::pair{edGuichetBdF, 5}, std::pair{edCodeRemettant, 4}})
-        connect(e, &QLineEdit::editingFinished, this, [e, n] {
-            if (!e->text().trimmed().isEmpty()) e->setText(CompleterGauche(e->text().trimmed(), QStringLiteral("0"), n));
-        });
-    connect(medICS, &QLineEdit::textChanged, this, [this] { medICSChange(); });
-    connect(medICS, &QLineEdit::editingFinished, this, [this] { medICSExit(); });
-    connect(cbIntitule, &QComboBox::activated, this, [this] { cbIntituleClick(); });
-    connect(chbPrelevement, &QCheckBox::toggled, this, [this] { chbPrelevementClick(); });
-    connect(chbGestion_Globalisee, &QCheckBox::toggled, this, [this] { chbGestionGlobaliseeClick(); });
-    connect(chbTelepaiement, &QCheckBox::clicked, this, [this] { chbTelepaiementClick(); });
-    connect(btAjouterEcheance, &QPushButton::clicked, this, [this] { ActionAjouterExecute(); });
-    connect(btModifierEcheance, &QPushButton::clicked, this, [this] { ActionModifierExecute(); });
-    connect(btSupprimerEcheance, &QPushButton::clicked, this, [this] { ActionSupprimerExecute(); });
-    connect(GrillVisuEcheancier, &QTableWidget::cellDoubleClicked, this, [this] { ActionModifierExecute(); });
-    connect(btAjoutCpte, &QPushButton::clicked, this, [this] { ActionAjoutCpteExecute(); });
-    connect(btSuppCpte, &QPushButton::clicked, this, [this] { ActionSuppCpteExecute(); });
+    ChargerDonnees();
+    AppliquerAcces(mode_ == fmReadWrite);
 }
 
-void TfrmParamAgence::remplirComptes(QComboBox* combo, const std::vector<TObjCbComptes>& comptes, std::int64_t choisi) {
-    const QSignalBlocker b(combo);
-    combo->clear();
-    for (const TObjCbComptes& c : comptes)
-        combo->addItem(c.numero + QStringLiteral(" - ") + c.libelle, QVariant::fromValue<qlonglong>(c.compteCgId));
-    int index = -1;
-    for (int i = 0; i < combo->count(); ++i)
-        if (choisi > 0 && combo->itemData(i).toLongLong() == choisi) index = i;
-    combo->setCurrentIndex(index);
-    if (index < 0) combo->setEditText(QString());
-}
-
-void TfrmParamAgence::remplirTeneurs() {
-    teneurs_ = TeneursComptes(dm_);
-    const QSignalBlocker b(cbIntitule);
-    cbIntitule->clear();
-    cbIntitule->addItem(kNouvelIntitule, QVariant::fromValue<qlonglong>(-1));
-    for (const TeneurCompte& t : teneurs_) cbIntitule->addItem(t.libelle, QVariant::fromValue<qlonglong>(t.id));
-    cbIntitule->setCurrentIndex(0);
-    const std::int64_t teneur = valeurs_.communes.saisie.tresor.teneurId;
-    for (int i = 1; i < cbIntitule->count(); ++i)
-        if (teneur > 0 && cbIntitule->itemData(i).toLongLong() == teneur) cbIntitule->setCurrentIndex(i);
-    cbIntituleClick();
-}
-
-void TfrmParamAgence::cbIntituleClick() {
-    const std::int64_t id = cbIntitule->currentIndex() < 0 ? -1 : cbIntitule->currentData().toLongLong();
-    medIbanTeneurCompte->clear();
-    edCodique->clear();
-    for (const TeneurCompte& t : teneurs_)
-        if (t.id == id) {
-            medIbanTeneurCompte->setText(t.iban);
-            edCodique->setText(t.codique);
-        }
+void TfrmParamAgence::ShowCreateModal(TFormMode mode, QWidget* parent) {
+    TfrmParamAgence d(*dmMain(), ContexteSession(), mode, parent);
+    d.exec();
 }
 
 void TfrmParamAgence::ChargerDonnees() {
-    chargement_ = true;
     charge_ = store_.Charger();
-    valeurs_ = store_.LireValeurs();
-    const ValeursCommunes& vc = valeurs_.communes;
-    const SaisieCommune& s = vc.saisie;
-    const QString etab = contexte_.etablissementId;
+    agence_ = store_.LireValeurs();
+    ccpCoche_ = agence_.ccp.coche;
+    nbCcpStocke_ = agence_.ccp.nbMax;
+    ccpStocke_ = agence_.ccp.compteCgId;
+    ChargerCommun(agence_.communes, charge_.prelevement, charge_.comptesLiaison);
 
-    edNumAgence->setText(vc.numero);
-    edPatronyme->setText(s.patronyme);
-    edAdresse1->setText(s.adresse1);
-    edAdresse2->setText(s.adresse2);
-    edCodePostal->setText(s.codePostal);
-    edVille->setText(s.ville);
-    edTelephone->setText(s.telephone);
-    edTelecopie->setText(s.telecopie);
-    edEmail->setText(s.email);
-    for (const CodeLibelle& m : valeurs_.ministeres) cbMinistere->addItem(m.libelle);
-    cbMinistere->setEditText(valeurs_.ministereLibelle);
-    edAbregeMinistere->setText(valeurs_.ministereAbrege);
-    for (const CodeLibelle& a : valeurs_.academies) cbAcademie->addItem(a.libelle, a.id);
-    cbAcademie->setCurrentIndex(cbAcademie->findText(valeurs_.academieLibelle));
-    edChefEtab->setText(s.chefEtablissement);
-    edNomComptable->setText(vc.comptable);
-    edLibelleComptable->setText(valeurs_.libelleComptable);
-    edPatronymeAbrege->setText(s.patronymeAbrege);
+    for (const CodeLibelle& m : agence_.ministeres) cbMinistere->addItem(m.libelle);
+    cbMinistere->setEditText(agence_.ministereLibelle);
+    edAbregeMinistere->setText(agence_.ministereAbrege);
+    for (const CodeLibelle& a : agence_.academies) cbAcademie->addItem(a.libelle, a.id);
+    cbAcademie->setCurrentIndex(cbAcademie->findText(agence_.academieLibelle));
+    edNomComptable->setText(agence_.communes.comptable);
+    edLibelleComptable->setText(agence_.libelleComptable);
+    medRibCCP->setText(agence_.ribCcp);
+    cbLibelleCCP->addItem(agence_.libelleCcp.left(30));
+    edEmetteurCCP->setText(agence_.emetteurCcp);
 
-    // The collectivity is fixed once a budget kept in the suite is executory.
-    collectiviteEditable_ = !MainQueries(dm_, &etablissement_).IsBudgetExecutoire();
-    afficherCollectivite();
-    gbCollectivite->setEnabled(collectiviteEditable_);
-
-    // Compte dépôt
-    const CompteTresor& t = s.tresor;
-    if (ModeSEPA) {
-        medIban->setText(t.iban);
-        edBic->setText(t.bic);
-    }
-    medRibTresor->setText(t.rib);
-    edTitulaire->setText(t.titulaire);
-    edCompensation->setText(t.compensation);
-    edGuichetBdF->setText(t.guichet);
-    edCodeRemettant->setText(t.remettant);
-    medICS->setText(t.ics);
-    medIban->setEnabled(ModeSEPA);
-    edBic->setEnabled(ModeSEPA);
-    for (QWidget* w : std::initializer_list<QWidget*>{medRibTresor, edCompensation, edGuichetBdF, edCodeRemettant}) {
-        auto* f = qobject_cast<QFormLayout*>(w->parentWidget()->layout());
-        if (f) f->setRowVisible(w, !ModeSEPA);
-    }
-    for (QWidget* w : std::initializer_list<QWidget*>{medICS, medIbanTeneurCompte, edCodique}) {
-        auto* f = qobject_cast<QFormLayout*>(w->parentWidget()->layout());
-        if (f) f->setRowVisible(w, ModeSEPA);
-    }
-    medICS->setEnabled(!vc.icsUtilise);
-    remplirTeneurs();
-    medRibCCP->setText(valeurs_.ribCcp);
-    cbLibelleCCP->addItem(valeurs_.libelleCcp.left(30));
-    edEmetteurCCP->setText(valeurs_.emetteurCcp);
-
-    // Encaissements: a box ticked fills its combo (its click rule).
-    chbTresor->setChecked(s.banc.coche);
-    chbCarte->setChecked(s.carte.coche);
-    chbCCP->setChecked(valeurs_.ccp.coche);
-    for (int i = 0; i < 3; ++i) chbBordereauClick(i);
-    dtDateTrim1->setDate(valeurs_.debutTrimestre[0]);
-    dtDateTrim2->setDate(valeurs_.debutTrimestre[1]);
-    dtDateTrim3->setDate(valeurs_.debutTrimestre[2]);
+    dtDateTrim1->setDate(agence_.debutTrimestre[0]);
+    dtDateTrim2->setDate(agence_.debutTrimestre[1]);
+    dtDateTrim3->setDate(agence_.debutTrimestre[2]);
+    // Once the exercise has receivables of the school's own origin, the quarters are fixed.
     const bool trimestresLibres = store_.VerifCreances();
     for (TDateEdit* d : {dtDateTrim1, dtDateTrim2, dtDateTrim3}) d->setEnabled(trimestresLibres);
-
-    // Prélèvement
-    ChbCategorie_Revenu->setChecked(s.categorieRevenu);
-    categorieAOuverture_ = s.categorieRevenu;
-    chbGestion_Globalisee->setChecked(s.gestionGlobalisee);
-    chbPrelevement->setChecked(s.prelevement);
-    chbPrelevementClick();
-    chbAlerte->setChecked(s.alertePrelevement);
-    majOngletPrelevement();
-
-    // Télépaiement: none in the overseas territories.
-    pcParamAgence->setTabVisible(pcParamAgence->indexOf(tsTelepaiement), CodeMetropole != QLatin1Char('T'));
-    chbTelepaiement->setChecked(s.telepaiement);
-    gbComptesTelepaiement->setEnabled(s.telepaiement);
-    if (s.telepaiement) {
-        remplirComptes(cbCompteTelepaiement, ComptesFonction(dm_, etab, QStringLiteral("CBR")), s.compteTp);
-        liaisons_ = charge_.comptesLiaison;
-    }
-    AfficherComptesLiaison();
-
-    // Autres
-    const auto dao = ComptesFonction(dm_, etab, QStringLiteral("DAO"));
-    remplirComptes(cbDiversesDep, dao, s.compteDiverses);
-    remplirComptes(cbMenuesDep, dao, s.compteMenues);
-    cbDiversesDep->setEnabled(!vc.daoDiverses && ExerciceCourant);
-    cbMenuesDep->setEnabled(!vc.daoMenues && ExerciceCourant);
-
-    pcParamAgence->setCurrentWidget(tsInfoGenerales);
-    for (QPushButton* b : {btAjouterEcheance, btModifierEcheance, btSupprimerEcheance, btAjoutCpte, btSuppCpte})
-        b->setEnabled(false);
+    speNBTresor->setMaximum(200);
     if (CodeMetropole == QLatin1Char('E')) {
-        pcParamAgence->setTabVisible(pcParamAgence->indexOf(tsPrelevement), false);
-        pcParamAgence->setTabEnabled(pcParamAgence->indexOf(tsPrelevement), false);
+        MontrerOnglet(tsPrelevement, false);
+        pcParam->setTabEnabled(pcParam->indexOf(tsPrelevement), false);
     }
-    chargement_ = false;
-}
-
-void TfrmParamAgence::afficherCollectivite() {
-    const CollectiviteLue& c = valeurs_.communes.collectivite;
-    if (!c.regionId.isEmpty()) {
-        rbRegion->setChecked(true);
-        choisirCollectivite(SaisieCommune::Collectivite::Region);
-    } else if (!c.departementId.isEmpty()) {
-        rbDepartement->setChecked(true);
-        choisirCollectivite(SaisieCommune::Collectivite::Departement);
-    } else if (c.lue) {
-        rbAutreCollectivite->setChecked(true);
-        choisirCollectivite(SaisieCommune::Collectivite::Autre);
-        cbLibelle->setEditText(c.libelle);
-        edCollectivite->setText(c.type);
-    }
-}
-
-void TfrmParamAgence::choisirCollectivite(SaisieCommune::Collectivite k) {
-    using K = SaisieCommune::Collectivite;
-    const QString tape = cbLibelle->currentText();
-    cbLibelle->clear();
-    if (k == K::Autre) {
-        cbLibelle->setEditable(true);
-        cbLibelle->setEditText(tape);
-        edCollectivite->setEnabled(true);
-        return;
-    }
-    cbLibelle->setEditable(false);
-    const auto liste = k == K::Region ? Regions(dm_) : Departements(dm_);
-    for (const CodeLibelle& l : liste) cbLibelle->addItem(l.libelle, l.id);
-    const QString cherche = valeurs_.communes.collectivite.libelle;
-    cbLibelle->setCurrentIndex(cherche.isEmpty() ? -1 : ChercherDansCombo(cbLibelle, cherche));
-    edCollectivite->clear();
-    edCollectivite->setEnabled(false);
-}
-
-void TfrmParamAgence::chbBordereauClick(int ligne) {
-    QCheckBox* b = ligne == 0 ? chbTresor : ligne == 1 ? chbCarte : chbCCP;
-    QComboBox* c = ligne == 0 ? cbCompteTresor : ligne == 1 ? cbCompteCarte : cbCompteCCP;
-    QSpinBox* n = ligne == 0 ? speNBTresor : ligne == 1 ? speNBCarte : speNBCCP;
-    const SaisieCommune& s = valeurs_.communes.saisie;
-    const ReglageBordereau& r = ligne == 0 ? s.banc : ligne == 1 ? s.carte : valeurs_.ccp;
-    if (b->isChecked()) {
-        remplirComptes(c, ComptesClasse5(dm_, contexte_.etablissementId), -1);
-        n->setValue(r.coche ? r.nbMax : 0);
-        std::int64_t compte = r.coche ? r.compteCgId : -1;
-        if (compte <= 0) {
-            const auto defaut = ComptesFonction(dm_, contexte_.etablissementId,
-                                                ligne == 0   ? QStringLiteral("CHEQB")
-                                                : ligne == 1 ? QStringLiteral("CBR")
-                                                             : QStringLiteral("CCPEN"));
-            if (!defaut.empty()) compte = defaut.front().compteCgId;
-        }
-        for (int i = 0; i < c->count(); ++i)
-            if (c->itemData(i).toLongLong() == compte) c->setCurrentIndex(i);
-    } else {
-        ViderCombo(c);
-        c->setEditText(QString());
-        n->setValue(0);
-    }
-    c->setEnabled(b->isChecked());
-    n->setEnabled(b->isChecked());
-}
-
-QString TfrmParamAgence::RibDepuisIban(const QString& iban, QChar codeMetropole) {
-    if (codeMetropole == QLatin1Char('E')) return iban.mid(4, 30);
-    return iban.mid(4, 5) + QLatin1Char(' ') + iban.mid(9, 5) + QLatin1Char(' ') + iban.mid(14, 11) + QLatin1Char(' ') +
-           iban.mid(25, 2);
-}
-
-void TfrmParamAgence::medIbanChange() {
-    if (!ModeSEPA) return;
-    medRibTresor->setText(RibDepuisIban(medIban->text().remove(QLatin1Char(' ')), CodeMetropole));
-}
-
-void TfrmParamAgence::edTitulaireExit() {
-    const QString stocke = valeurs_.communes.saisie.tresor.titulaire;
-    if (edTitulaire->text() == stocke || !MainQueries(dm_, &etablissement_).ExisteDebiteurMandatEnCours()) return;
-    if (!confirmation(QStringLiteral("Attention : Toute modification de la zone Titulaire du compte trésor entraînera des "
-                                     "modifications des mandats de prélèvement en cours de validité. Confirmez-vous la "
-                                     "modification ?")))
-        edTitulaire->setText(stocke);
-}
-
-void TfrmParamAgence::majOngletPrelevement() {
-    const int i = pcParamAgence->indexOf(tsPrelevement);
-    bool visible = ModeSEPA && CodeMetropole != QLatin1Char('E') && ControleICS(medICS->text(), true) &&
-                   !store_.ExisteEtabSRH(contexte_.etablissementId);
-    pcParamAgence->setTabVisible(i, visible);
-}
-
-void TfrmParamAgence::medICSChange() {
-    const QString ics = medICS->text();
-    const QString variable = ics.mid(2, 2).trimmed() + ics.mid(7, 6).trimmed();
-    if (IcsVide(ics) || variable.size() < 8) pcParamAgence->setTabVisible(pcParamAgence->indexOf(tsPrelevement), false);
-}
-
-void TfrmParamAgence::medICSExit() {
-    if (!ModeSEPA) return;
-    majOngletPrelevement();
-    if (ControleICS(medICS->text(), true) && !MainQueries(dm_, &etablissement_).IsICSUnique(medICS->text().trimmed())) {
-        messageAvertissement(QStringLiteral("Cet ICS est déjà existant dans la base, veuillez le modifier."));
-        medICS->clear();
-        medICS->setFocus();
-        pcParamAgence->setTabVisible(pcParamAgence->indexOf(tsPrelevement), false);
-    }
-}
-
-void TfrmParamAgence::chbPrelevementClick() {
-    const QString etab = contexte_.etablissementId;
-    const SaisieCommune& s = valeurs_.communes.saisie;
-    const bool on = chbPrelevement->isChecked();
-    QComboBox* combos[5] = {cbComptePRLAV, cbCompteREMB, cbComptePRLV, cbCompteREJET, cbComptePAIEMENT};
-    const QString fonctions[5] = {QStringLiteral("PRLAV"), QStringLiteral("REMB"), QStringLiteral("PRELV"),
-                                  QStringLiteral("REJET"), QStringLiteral("PMECR")};
-    const std::int64_t stockes[5] = {avanceRetiree_ ? -1 : s.compteAvance, s.compteRemboursement, s.comptePrelevement,
-                                     s.compteRejet, s.comptePaiement};
-    for (QGroupBox* g : {gbComptesPrelevement, gbEcheancier, gbComptePaiement}) g->setEnabled(on);
-    if (on) {
-        if (!chbGestion_Globalisee->isChecked()) chbGestion_Globalisee->setEnabled(false);
-        for (int i = 0; i < 5; ++i) {
-            const auto comptes = ComptesFonction(dm_, etab, fonctions[i]);
-            std::int64_t choisi = stockes[i];
-            if (choisi < 1 && comptes.size() == 1) choisi = comptes.front().compteCgId;
-            remplirComptes(combos[i], comptes, choisi);
-        }
-        edMinPrelevement->SetCurrencyValue(s.prelevementMin);
-        echeances_ = ChargerEcheances(dm_, etab, contexte_.anneeExercice);
-    } else {
-        chbGestion_Globalisee->setEnabled(true);
-        for (int i = 0; i < 5; ++i) {
-            remplirComptes(combos[i], ComptesFonction(dm_, etab, fonctions[i]), -1);
-            comptesPrelevement_[i] = -1;
-        }
-        if (!chargement_) avanceRetiree_ = true;
-        edMinPrelevement->SetCurrencyValue(Currency());
-        echeances_ = TListeEcheances{};
-    }
-    AfficherEcheances();
-}
-
-void TfrmParamAgence::chbGestionGlobaliseeClick() {
-    if (chbGestion_Globalisee->isChecked()) chbPrelevement->setEnabled(chbPrelevement->isChecked());
-    else chbPrelevement->setEnabled(true);
-}
-
-void TfrmParamAgence::chbTelepaiementClick() {
-    const QString etab = contexte_.etablissementId;
-    if (chbTelepaiement->isChecked()) {
-        gbComptesTelepaiement->setEnabled(true);
-        remplirComptes(cbCompteTelepaiement, ComptesFonction(dm_, etab, QStringLiteral("CBR")),
-                       valeurs_.communes.saisie.compteTp);
-        liaisons_ = ChargerComptesTelepaiement(dm_, etab);
-    } else if (store_.VerifEncaissement()) {
-        messageAvertissement(libelleCatalogue(dm_, 882, kEncaissementsTPEnAttente));
-        chbTelepaiement->setChecked(true);
-    } else if (store_.VerifTransfert() &&
-               !confirmation(libelleCatalogue(dm_, 883,
-                                              QStringLiteral("Il ne sera plus possible, ni d'envoyer les créances vers le "
-                                                             "TP, ni de recevoir des encaissements en provenance du TP. "
-                                                             "Confirmez-vous ?")))) {
-        chbTelepaiement->setChecked(true);
-    } else {
-        gbComptesTelepaiement->setEnabled(false);
-        ViderCombo(cbCompteTelepaiement);
-        cbCompteTelepaiement->setEditText(QString());
-        liaisons_ = TListeComptesLiaison{};
-    }
-    AfficherComptesLiaison();
-}
-
-void TfrmParamAgence::AfficherEcheances() {
-    GrillVisuEcheancier->setRowCount(0);
-    std::stable_sort(echeances_.echeances.begin(), echeances_.echeances.end(),
-                     [](const TLignesEcheance& a, const TLignesEcheance& b) { return a.dateReglement < b.dateReglement; });
-    for (std::size_t i = 0; i < echeances_.echeances.size(); ++i) {
-        const TLignesEcheance& e = echeances_.echeances[i];
-        if (e.etat == TLignesEcheance::Etat::Supprime) continue;
-        const int r = GrillVisuEcheancier->rowCount();
-        GrillVisuEcheancier->insertRow(r);
-        auto* date = new QTableWidgetItem(e.dateReglement.toString(QStringLiteral("dd/MM/yyyy")));
-        date->setData(Qt::UserRole, static_cast<int>(i));
-        GrillVisuEcheancier->setItem(r, 0, date);
-        GrillVisuEcheancier->setItem(r, 1, new QTableWidgetItem(e.Ajustement() ? QStringLiteral("Oui") : QStringLiteral("Non")));
-        GrillVisuEcheancier->setItem(
-            r, 2,
-            new QTableWidgetItem(e.Ajustement() ? QStringLiteral("%1 - Exercice %2").arg(e.trimestre).arg(e.exercice) : QString()));
-        for (int c = 0; c < 3; ++c) GrillVisuEcheancier->item(r, c)->setTextAlignment(Qt::AlignCenter);
-    }
-    const bool rempli = GrillVisuEcheancier->rowCount() > 0;
-    btModifierEcheance->setEnabled(rempli && btAjouterEcheance->isEnabled());
-    btSupprimerEcheance->setEnabled(rempli && btAjouterEcheance->isEnabled());
-}
-
-void TfrmParamAgence::ActionAjouterExecute() {
-    TfrmDetailEcheance::ShowCreateModal(dm_, echeances_, -1, true, this);
-    AfficherEcheances();
-    if (GrillVisuEcheancier->rowCount() > 0) GrillVisuEcheancier->selectRow(GrillVisuEcheancier->rowCount() - 1);
-}
-
-void TfrmParamAgence::ActionModifierExecute() {
-    const int r = GrillVisuEcheancier->currentRow();
-    if (r < 0) return;
-    const int index = GrillVisuEcheancier->item(r, 0)->data(Qt::UserRole).toInt();
-    if (echeances_.echeances[static_cast<std::size_t>(index)].lancee) {
-        messageAvertissement(kEcheanceLancee);
-        return;
-    }
-    TfrmDetailEcheance::ShowCreateModal(dm_, echeances_, index, true, this);
-    AfficherEcheances();
-    if (GrillVisuEcheancier->rowCount() > 0) GrillVisuEcheancier->selectRow(std::min(r, GrillVisuEcheancier->rowCount() - 1));
-}
-
-void TfrmParamAgence::ActionSupprimerExecute() {
-    const int r = GrillVisuEcheancier->currentRow();
-    if (r < 0 || GrillVisuEcheancier->rowCount() == 0) return;
-    if (!confirmation(libelleCatalogue(dm_, 873, QStringLiteral("Etes-vous sûr de vouloir supprimer cette échéance ?")))) return;
-    const int index = GrillVisuEcheancier->item(r, 0)->data(Qt::UserRole).toInt();
-    if (!echeances_.Supprimer(static_cast<std::size_t>(index))) {
-        messageAvertissement(kEcheanceLancee);
-        return;
-    }
-    AfficherEcheances();
-    if (GrillVisuEcheancier->rowCount() > 0) GrillVisuEcheancier->selectRow(std::min(r, GrillVisuEcheancier->rowCount() - 1));
-}
-
-void TfrmParamAgence::AfficherComptesLiaison() {
-    GrillVisuCptesLiaison->setRowCount(0);
-    for (const TEtabCpte& e : liaisons_.Visibles()) {
-        const int r = GrillVisuCptesLiaison->rowCount();
-        GrillVisuCptesLiaison->insertRow(r);
-        auto* etab = new QTableWidgetItem(e.etablissementId);
-        etab->setData(Qt::UserRole, QVariant::fromValue<qlonglong>(e.compteCgId));
-        GrillVisuCptesLiaison->setItem(r, 0, etab);
-        GrillVisuCptesLiaison->setItem(r, 1, new QTableWidgetItem(e.numero));
-        GrillVisuCptesLiaison->setItem(r, 2, new QTableWidgetItem(e.libelle));
-    }
-    btSuppCpte->setEnabled(GrillVisuCptesLiaison->rowCount() > 0 && btAjoutCpte->isEnabled());
-}
-
-void TfrmParamAgence::ActionAjoutCpteExecute() {
-    TfrmDetailCpteLiaison d(dm_, contexte_.etablissementId, liaisons_, true, this);
-    d.rafraichirGrille = [this] { AfficherComptesLiaison(); };
-    d.exec();
-    AfficherComptesLiaison();
-    if (GrillVisuCptesLiaison->rowCount() > 0) GrillVisuCptesLiaison->selectRow(GrillVisuCptesLiaison->rowCount() - 1);
-}
-
-void TfrmParamAgence::ActionSuppCpteExecute() {
-    const int r = GrillVisuCptesLiaison->currentRow();
-    if (r < 0) return;
-    if (!confirmation(libelleCatalogue(dm_, 880, QStringLiteral("Etes-vous sûr de vouloir supprimer ce compte de liaison ?"))))
-        return;
-    liaisons_.Retirer(GrillVisuCptesLiaison->item(r, 0)->text(), GrillVisuCptesLiaison->item(r, 0)->data(Qt::UserRole).toLongLong());
-    AfficherComptesLiaison();
-    if (GrillVisuCptesLiaison->rowCount() > 0) GrillVisuCptesLiaison->selectRow(std::min(r, GrillVisuCptesLiaison->rowCount() - 1));
-}
-
-void TfrmParamAgence::pcParamAgenceChange(int index) {
-    static const std::array<int, 6> aides{{921, 922, 923, 925, 926, 924}};
-    if (index >= 0 && index < 6) contexteAide_ = aides[static_cast<std::size_t>(index)];
-    const bool prelevement = pcParamAgence->widget(index) == tsPrelevement;
-    for (QPushButton* b : {btAjouterEcheance, btModifierEcheance, btSupprimerEcheance})
-        b->setEnabled(prelevement && mode_ == fmReadWrite);
-    if (prelevement) AfficherEcheances();
-    const bool tp = pcParamAgence->widget(index) == tsTelepaiement;
-    btAjoutCpte->setEnabled(tp && chbTelepaiement->isChecked());
-    btSuppCpte->setEnabled(tp && chbTelepaiement->isChecked() && GrillVisuCptesLiaison->rowCount() > 0);
-}
-
-void TfrmParamAgence::appliquerAcces(bool editable) {
-    btOK->setVisible(editable);
-    btOK->setEnabled(editable);
-    btAnnuler->setVisible(editable);
-    btAnnuler->setEnabled(editable);
-    btFermer->setVisible(!editable);
-    btFermer->setEnabled(!editable);
-    if (editable) return;
-    edPatronyme->setEnabled(false);
-    for (QWidget* t : {tsInfoGenerales, tsCompteDepot, tsEncaissements, tsPrelevement, tsAutres}) t->setEnabled(false);
-}
-
-bool TfrmParamAgence::refus(QWidget* onglet, QWidget* focus, const QString& message) {
-    pcParamAgence->setCurrentWidget(onglet);
-    if (!message.isEmpty()) messageAvertissement(message);
-    if (focus && focus->isEnabled()) focus->setFocus();
-    return false;
-}
-
-// A combo that must name an account: blank refused with `siVide`, then one of its items.
-bool TfrmParamAgence::compteCombo(QWidget* onglet, QComboBox* combo, const QString& siVide, std::int64_t& id) {
-    if (!siVide.isEmpty() && vide(combo)) return refus(onglet, combo, siVide);
-    if (!ControleCompteCombo(combo)) return refus(onglet, combo, QString());
-    id = idCompte(combo);
-    return true;
 }
 
 std::array<int, 3> TfrmParamAgence::CalculerRangsTrimestres(const std::array<QDate, 3>& d) {
@@ -838,285 +110,50 @@ std::array<int, 3> TfrmParamAgence::CalculerRangsTrimestres(const std::array<QDa
     return {3, 2, 1};
 }
 
-bool TfrmParamAgence::controlerPrelevement() {
-    const auto vide = [](const QComboBox* c) { return c->currentText().trimmed().isEmpty(); };
-    struct Ligne {
-        QComboBox* combo;
-        const char* message;
-    };
-    const std::array<Ligne, 4> lignes{{{cbComptePRLAV, "Vous devez renseigner le compte d'avances."},
-                                       {cbCompteREMB, "Vous devez renseigner le compte de remboursements."},
-                                       {cbComptePRLV, "Vous devez renseigner le compte de prélèvements."},
-                                       {cbCompteREJET, "Vous devez renseigner le compte de rejets."}}};
-    for (std::size_t i = 0; i < lignes.size(); ++i) {
-        if (vide(lignes[i].combo)) return refus(tsPrelevement, lignes[i].combo, QString::fromUtf8(lignes[i].message));
-        if (!compteCombo(tsPrelevement, lignes[i].combo, QString(), comptesPrelevement_[i])) return false;
-    }
-    if (edMinPrelevement->CurrencyValue() <= Currency())
-        return refus(tsPrelevement, edMinPrelevement,
-                     QStringLiteral("Le montant minimum pour le prélèvement doit être positif."));
-    const int n = GrillVisuEcheancier->rowCount();
-    if (n > 0) {
-        const QString ajust = GrillVisuEcheancier->item(n - 1, 1)->text();
-        const QString trim = GrillVisuEcheancier->item(n - 1, 2)->text();
-        if (ajust != QLatin1String("Oui") || !trim.startsWith(QLatin1Char('3')))
-            return refus(tsPrelevement, GrillVisuEcheancier,
-                         QStringLiteral("La dernière échéance doit être une échéance d'ajustement sur le trimestre 3."));
-        const int annee = trim.mid(13, 4).toInt();
-        if (annee != contexte_.anneeExercice && annee != contexte_.anneeExercice + 1)
-            return refus(tsPrelevement, GrillVisuEcheancier,
-                         QStringLiteral("La dernière échéance doit être une échéance d'ajustement sur le trimestre 3 de "
-                                        "l'exercice en cours ou de l'exercice suivant."));
-    }
-    if (vide(cbComptePAIEMENT))
-        return refus(tsPrelevement, cbComptePAIEMENT, QStringLiteral("Vous devez renseigner le compte de paiement."));
-    return compteCombo(tsPrelevement, cbComptePAIEMENT, QString(), comptesPrelevement_[4]);
-}
-
-bool TfrmParamAgence::controlerTelepaiement() {
-    if (vide(cbCompteTelepaiement))
-        return refus(tsTelepaiement, cbCompteTelepaiement, QStringLiteral("Vous devez renseigner le compte de telepaiement."));
-    if (!ControleCompteCombo(cbCompteTelepaiement)) return refus(tsTelepaiement, cbCompteTelepaiement, QString());
-    if (GrillVisuCptesLiaison->rowCount() == 0)
-        return refus(tsTelepaiement, GrillVisuCptesLiaison, QStringLiteral("Vous devez renseigner au moins un compte de liaison."));
-    compteTp_ = idCompte(cbCompteTelepaiement);
-    return true;
-}
-
 bool TfrmParamAgence::ControlerSaisie() {
-    QWidget* ig = tsInfoGenerales;
-    QWidget* cd = tsCompteDepot;
-    QWidget* en = tsEncaissements;
-    QWidget* au = tsAutres;
-    const bool sepa = ModeSEPA;
-    const bool etranger = CodeMetropole == QLatin1Char('E');
-    QWidget* focusRib = sepa ? static_cast<QWidget*>(medIban) : medRibTresor;
-    const QString rib = medRibTresor->text().trimmed();
-
-    if (edChefEtab->text().trimmed().isEmpty())
-        return refus(ig, edChefEtab, QStringLiteral("Vous devez renseigner le chef d'établissement."));
-    if (edPatronymeAbrege->text().trimmed().isEmpty())
-        return refus(ig, edPatronymeAbrege, QStringLiteral("Vous devez renseigner le patronyme abrégé."));
-    if (collectiviteEditable_ && !rbDepartement->isChecked() && !rbRegion->isChecked() && !rbAutreCollectivite->isChecked())
-        return refus(ig, rbDepartement, QStringLiteral("Vous devez renseigner la collectivité de rattachement."));
-    if (rbAutreCollectivite->isChecked() && edCollectivite->text().trimmed().isEmpty())
-        return refus(ig, edCollectivite, QStringLiteral("Vous devez renseigner la collectivité de rattachement."));
-    if (cbLibelle->currentText().trimmed().isEmpty())
-        return refus(ig, cbLibelle, libelleCatalogue(dm_, 460, QStringLiteral("Vous devez renseigner le libellé de la collectivité.")));
-    if (sepa && !ControleIBAN(medIban->text().remove(QLatin1Char(' ')), false)) return refus(cd, medIban, QString());
-    if (sepa && !ControleBIC(edBic->text().trimmed())) return refus(cd, edBic, QString());
-    if (rib.isEmpty()) return refus(cd, focusRib, QStringLiteral("Vous devez renseigner le RIB Trésor."));
-    if (!etranger && !ControleCleRIB(rib)) return refus(cd, focusRib, QStringLiteral("Le RIB Trésor est incorrect."));
-    if (!etranger && !store_.ControlUnicRIBTresor(rib)) return refus(cd, focusRib, kRibUtilise);
-    if (edTitulaire->text().trimmed().isEmpty())
-        return refus(cd, edTitulaire, QStringLiteral("Vous devez renseigner le Titulaire."));
-    if (sepa && !IcsVide(medICS->text()) && !ControleICS(medICS->text().trimmed(), true))
-        return refus(cd, medICS, QStringLiteral("ICS Incorrect."));
-    const QString intitule = cbIntitule->currentText().trimmed();
-    if (intitule.isEmpty() || intitule == kNouvelIntitule)
-        return refus(cd, cbIntitule, QStringLiteral("Vous devez renseigner l'intitulé du teneur de compte."));
-    if (sepa) {
-        if (medIbanTeneurCompte->text().trimmed().isEmpty())
-            return refus(cd, medIbanTeneurCompte, QStringLiteral("Vous devez renseigner l'I.B.A.N. du teneur de compte."));
-        if (edCodique->text().trimmed().isEmpty())
-            return refus(cd, edCodique, QStringLiteral("Vous devez renseigner le codique du teneur de compte."));
-        if (!ControleIBAN(medIbanTeneurCompte->text().remove(QLatin1Char(' ')), false))
-            return refus(cd, medIbanTeneurCompte, QString());
-        if (edCodique->text().trimmed().size() != 7)
-            return refus(cd, edCodique, QStringLiteral("Le codique doit être composé de 7 caractères."));
-    }
-    if (!ControleCompteCombo(cbDiversesDep)) return refus(au, cbDiversesDep, QString());
-    if (!ControleCompteCombo(cbMenuesDep)) return refus(au, cbMenuesDep, QString());
+    if (!ControleIdentite() || !ControleCompteDepot() || !ControleComptesDao()) return false;
     if (chbCCP->isChecked()) {
         if (medRibCCP->text().trimmed().isEmpty())
-            return refus(cd, medRibCCP, QStringLiteral("Vous devez renseigner le RIB du compte dépôt CCP. "));
-        if (!compteCombo(en, cbCompteCCP, QStringLiteral("Vous devez renseigner le compte CCP correspondant. "), compteCcp_))
+            return Refus(tsCompteDepot, medRibCCP, QStringLiteral("Vous devez renseigner le RIB du compte dépôt CCP. "));
+        if (!CompteCombo(tsEncaissements, cbCompteCCP, QStringLiteral("Vous devez renseigner le compte CCP correspondant. "),
+                         compteCcp_))
             return false;
         if (speNBCCP->value() == 0)
-            return refus(en, speNBCCP, QStringLiteral("Le nombre maximum de chèques par bordereau CCP doit être saisi"));
+            return Refus(tsEncaissements, speNBCCP,
+                         QStringLiteral("Le nombre maximum de chèques par bordereau CCP doit être saisi"));
     }
-    if (chbTresor->isChecked()) {
-        if (!compteCombo(en, cbCompteTresor, QStringLiteral("Vous devez renseigner le compte Trésor correspondant. "),
-                         compteTresor_))
-            return false;
-        if (speNBTresor->value() == 0)
-            return refus(en, speNBTresor, QStringLiteral("Le nombre maximum de chèques par bordereau Trésor doit être saisi"));
-    }
-    if (chbCarte->isChecked()) {
-        if (!compteCombo(en, cbCompteCarte, QStringLiteral("Vous devez renseigner le compte Carte correspondant. "),
-                         compteCarte_))
-            return false;
-        if (speNBCarte->value() == 0)
-            return refus(en, speNBCarte, QStringLiteral("Le nombre maximum par bordereau Carte Bancaire doit être saisi"));
-    }
-    {
-        const QString carte = cbCompteCarte->currentText(), ccp = cbCompteCCP->currentText(),
-                      tresor = cbCompteTresor->currentText();
-        const QString differents = QStringLiteral("Vous devez saisir des comptes de bordereaux chèques différents");
-        if (!carte.trimmed().isEmpty() && (carte == ccp || carte == tresor)) return refus(en, cbCompteCarte, differents);
-        if (!ccp.trimmed().isEmpty() && ccp == tresor) return refus(en, cbCompteCCP, differents);
-    }
+    if (!ControleBordereaux(true)) return false;
     if ((CodeMetropole == QLatin1Char('M') || CodeMetropole == QLatin1Char('D')) &&
         !(dtDateTrim2->date() < dtDateTrim3->date() && dtDateTrim3->date() < dtDateTrim1->date()))
-        return refus(en, dtDateTrim2, QStringLiteral("Les dates ne sont pas classées de façon chronologique."));
-
-    // Direct debit: refused with global management (always asked), then its own checks, the
-    // switch-off and the revenue categories given up.
-    bool ok = true;
-    if (chbGestion_Globalisee->isChecked() && chbPrelevement->isChecked()) {
-        ok = refus(tsPrelevement, chbGestion_Globalisee,
-                   QStringLiteral("Vous ne pouvez pas utiliser le prélèvement en gestion globaliséee. Vous devez tout "
-                                  "d'abord décocher le prélèvement."));
-    } else {
-        if (chbPrelevement->isChecked()) ok = controlerPrelevement();
-        if (!chbPrelevement->isChecked() && charge_.prelevement) {
-            QString q = store_.ExistePrelevement()
-                            ? QStringLiteral("Vous ne voulez plus utiliser le prélèvement automatique, des prélèvements ont "
-                                             "déjà eu lieu")
-                            : QStringLiteral("Vous ne voulez plus utiliser le prélèvement automatique");
-            if (store_.ExisteDebiteurAutorise())
-                q += QStringLiteral(", vos débiteurs déjà autorisés en prélèvement ne le seront plus");
-            q += QStringLiteral(". Voulez-vous continuer ?");
-            if (!confirmation(q)) ok = refus(tsPrelevement, chbPrelevement, QString());
-        }
-        if (ok && categorieAOuverture_ && !ChbCategorie_Revenu->isChecked() &&
-            !confirmation(QStringLiteral(
-                "Attention : \r\nl'arrêt de la gestion de la catégorie de revenus entraine la suppression des tarifs des "
-                "prélèvements. \r\nVous serez donc obligés de les définir à nouveau avant d'éditer de nouveaux "
-                "échéanciers et de procéder à de nouveaux prélèvements d'avance.\r\nConfirmez-vous l'arrêt de la "
-                "gestion de la catégorie de revenus ?")))
-            ok = refus(tsPrelevement, ChbCategorie_Revenu, QString());
-    }
-    if (!ok) return false;
-
-    compteDiverses_ = idCompte(cbDiversesDep);
-    compteMenues_ = idCompte(cbMenuesDep);
-    if (compteMenues_ > 0 && compteDiverses_ <= 0)
-        return refus(au, cbDiversesDep,
-                     QStringLiteral("Si vous ne saisissez qu'un seul compte, ce doit être celui de diverses dépenses.\r\n"
-                                    "Le compte de menues dépenses ne peut être saisi seul."));
-    if (compteMenues_ > 0 && compteDiverses_ == compteMenues_)
-        return refus(au, cbDiversesDep->isEnabled() ? cbDiversesDep : cbMenuesDep,
-                     QStringLiteral("Les deux comptes de DAO ne peuvent être identiques"));
-    if (pcParamAgence->isTabVisible(pcParamAgence->indexOf(tsTelepaiement)) && chbTelepaiement->isChecked())
-        return controlerTelepaiement();
-    return true;
+        return Refus(tsEncaissements, dtDateTrim2, QStringLiteral("Les dates ne sont pas classées de façon chronologique."));
+    if (!ControlePrelevementComplet() || !ControleDaoCouple()) return false;
+    if (Ongletvisible(tsTelepaiement) && chbTelepaiement->isChecked() && !ControleTelepaiement()) return false;
+    return ConfirmerSansIcs();
 }
 
-void TfrmParamAgence::remplirSaisie() {
+bool TfrmParamAgence::ValiderSaisie() {
     SaisieParamAgence& s = saisie_;
     s = SaisieParamAgence{};
-    s.patronyme = edPatronyme->text();
-    s.adresse1 = edAdresse1->text();
-    s.adresse2 = edAdresse2->text();
-    s.codePostal = edCodePostal->text();
-    s.ville = edVille->text();
-    s.telephone = edTelephone->text();
-    s.telecopie = edTelecopie->text();
-    s.email = edEmail->text();
-    s.patronymeAbrege = edPatronymeAbrege->text();
-    s.chefEtablissement = edChefEtab->text();
+    RemplirSaisieCommune(s);
     s.comptable = edNomComptable->text();
     s.libelleComptable = edLibelleComptable->text();
     s.ministereLibelle = cbMinistere->currentText();
     s.ministereAbrege = edAbregeMinistere->text().trimmed();
-    // An unchanged short label is not rewritten.
-    if (s.ministereAbrege == valeurs_.ministereAbrege && s.ministereLibelle.trimmed() == valeurs_.ministereLibelle)
-        s.ministereAbrege = valeurs_.ministereAbrege;
     s.academieLibelle = cbAcademie->currentText();
-    s.methodeExtourne = RdbMethode->isChecked();
-    s.compteDiverses = compteDiverses_;
-    s.compteMenues = compteMenues_;
-
-    CompteTresor& t = s.tresor;
-    t.rib = medRibTresor->text().trimmed();
-    t.titulaire = edTitulaire->text();
-    t.compensation = edCompensation->text();
-    const auto complete = [](const QString& v, int n) {
-        return v.trimmed().isEmpty() ? v.trimmed() : CompleterGauche(v.trimmed(), QStringLiteral("0"), n);
-    };
-    t.guichet = complete(edGuichetBdF->text(), 5);
-    t.remettant = complete(edCodeRemettant->text(), 4);
-    t.ics = IcsVide(medICS->text()) ? QString() : medICS->text().trimmed();
-    t.iban = medIban->text().remove(QLatin1Char(' '));
-    t.bic = edBic->text().trimmed();
-    t.teneurId = cbIntitule->currentIndex() < 0 ? -1 : cbIntitule->currentData().toLongLong();
-    // A typed title that no longer is the selected keeper's makes a new keeper.
-    if (cbIntitule->currentIndex() >= 0 && cbIntitule->currentText() != cbIntitule->itemText(cbIntitule->currentIndex()) &&
-        t.teneurId > 0)
-        t.teneurId = -1;
-    t.teneurLibelle = cbIntitule->currentText().trimmed();
-    t.teneurCodique = edCodique->text().trimmed();
-    t.teneurIban = medIbanTeneurCompte->text().remove(QLatin1Char(' '));
-
-    s.banc = {chbTresor->isChecked(), speNBTresor->value(), chbTresor->isChecked() ? compteTresor_ : -1};
-    s.carte = {chbCarte->isChecked(), speNBCarte->value(), chbCarte->isChecked() ? compteCarte_ : -1};
     s.ccp = {chbCCP->isChecked(), speNBCCP->value(), chbCCP->isChecked() ? compteCcp_ : -1};
     s.ribCcp = medRibCCP->text().trimmed();
     s.libelleCcp = cbLibelleCCP->currentText();
     s.emetteurCcp = edEmetteurCCP->text();
     s.debutTrimestre = {dtDateTrim1->date(), dtDateTrim2->date(), dtDateTrim3->date()};
     s.rangTrimestre = CalculerRangsTrimestres(s.debutTrimestre);
-
-    s.prelevement = chbPrelevement->isChecked();
-    // Without a usable ICS direct debit cannot be kept: the user was told by the tab disappearing.
-    s.sansIcsConfirme = true;
-    const SaisieCommune& st = valeurs_.communes.saisie;
-    if (s.prelevement) {
-        s.compteAvance = comptesPrelevement_[0];
-        s.compteRemboursement = comptesPrelevement_[1];
-        s.comptePrelevement = comptesPrelevement_[2];
-        s.compteRejet = comptesPrelevement_[3];
-        s.comptePaiement = comptesPrelevement_[4];
-        s.prelevementMin = edMinPrelevement->CurrencyValue();
-    } else {
-        s.compteAvance = avanceRetiree_ ? -1 : st.compteAvance;
-    }
-    s.echeances = echeances_;
-    s.telepaiement = chbTelepaiement->isChecked();
-    s.compteTp = s.telepaiement ? compteTp_ : -1;
-    s.comptesLiaison = liaisons_;
-    s.gestionGlobalisee = chbGestion_Globalisee->isChecked();
-    s.alertePrelevement = chbAlerte->isChecked();
-    s.categorieRevenu = ChbCategorie_Revenu->isChecked();
-
-    using K = SaisieCommune::Collectivite;
-    s.collectiviteEditable = collectiviteEditable_;
-    s.collectivite = rbRegion->isChecked() ? K::Region : rbDepartement->isChecked() ? K::Departement : K::Autre;
-    s.collectiviteId = s.collectivite == K::Autre ? QString() : cbLibelle->currentData().toString();
-    s.collectiviteLibelle = cbLibelle->currentText();
-    s.collectiviteType = edCollectivite->text();
-}
-
-bool TfrmParamAgence::ValiderSaisie() {
-    remplirSaisie();
     try {
-        const ResultatParam r = store_.Enregistrer(charge_, saisie_);
-        if (!r.enregistre) {
-            messageAvertissement(r.numeroMessage ? libelleCatalogue(dm_, r.numeroMessage, r.message) : r.message);
-            return false;
-        }
-        liaisons_ = saisie_.comptesLiaison;
-        echeances_ = saisie_.echeances;
-        if (EtablissementCourant && EtablissementCourant->ETABLISSEMENT_ID == contexte_.etablissementId)
-            EtablissementCourant->Reload();
-        if (r.comptesLiaisonModifies)
-            MessageDlgQOR(libelleCatalogue(dm_, 881,
-                                           QStringLiteral("Vous avez modifié les comptes de liaison, vous devez transférer "
-                                                          "les créances vers le télépaiement.")),
-                          mtInformation, mbOKOnly, 0);
-        return true;
+        const ResultatParam r = store_.Enregistrer(charge_, s);
+        return ApresEnregistrement(r, s);
     } catch (const std::exception& e) {
         if (dm_.InTransaction()) dm_.Rollback();
-        messageAvertissement(QStringLiteral("LEDRIN : ") + QString::fromUtf8(e.what()));
+        Avertir(QStringLiteral("LEDRIN : ") + QString::fromUtf8(e.what()));
         return false;
     }
-}
-
-void TfrmParamAgence::btOKClick() {
-    if (mode_ != fmReadWrite) return;
-    if (!ControlerSaisie()) return;
-    if (ValiderSaisie()) accept();
 }
 
 }  // namespace qor::ledrin::parameters

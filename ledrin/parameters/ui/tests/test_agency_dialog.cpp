@@ -112,11 +112,11 @@ TEST_F(DialogueAgence, OpensWithTheAgencysValuesAndItsOpenerIsRegistered) {
     EXPECT_TRUE(qor::TMainForm::HasOpener(QStringLiteral("ActionParamAgenceComptable")));
     auto d = Ouvrir();
     EXPECT_EQ(d->windowTitle(), QStringLiteral("Paramètres agence comptable"));
-    ASSERT_EQ(d->pcParamAgence->count(), 6);
+    ASSERT_EQ(d->pcParam->count(), 6);
     const QStringList onglets{"Informations générales", "Compte dépôt", "Encaissements", "Prélèvement", "Télépaiement",
                               "Autres"};
-    for (int i = 0; i < 6; ++i) EXPECT_EQ(d->pcParamAgence->tabText(i), onglets[i]);
-    EXPECT_EQ(d->pcParamAgence->currentWidget(), d->tsInfoGenerales);
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(d->pcParam->tabText(i), onglets[i]);
+    EXPECT_EQ(d->pcParam->currentWidget(), d->tsInfoGenerales);
     EXPECT_EQ(d->edNumAgence->text(), QStringLiteral("0750001A"));
     EXPECT_FALSE(d->edNumAgence->isEnabled());
     EXPECT_EQ(d->edChefEtab->text(), QStringLiteral("M. MARTIN"));
@@ -136,7 +136,7 @@ TEST_F(DialogueAgence, OpensWithTheAgencysValuesAndItsOpenerIsRegistered) {
     EXPECT_FALSE(d->gbCCP->isVisible());
     EXPECT_EQ(d->dtDateTrim2->date(), QDate(2018, 1, 2));
     // Without SEPA there is no direct-debit tab; the postal account stays hidden.
-    EXPECT_FALSE(d->pcParamAgence->isTabVisible(d->pcParamAgence->indexOf(d->tsPrelevement)));
+    EXPECT_FALSE(d->pcParam->isTabVisible(d->pcParam->indexOf(d->tsPrelevement)));
     EXPECT_TRUE(d->btOK->isVisible());
     EXPECT_FALSE(d->btFermer->isVisible());
     // Ticking the card box offers the class-5 accounts with the "CBR" one chosen.
@@ -144,7 +144,7 @@ TEST_F(DialogueAgence, OpensWithTheAgencysValuesAndItsOpenerIsRegistered) {
     EXPECT_EQ(d->cbCompteCarte->currentText(), QStringLiteral("5112 - Compte 5112"));
     EXPECT_EQ(d->speNBCarte->value(), 0);
     // Tab changes carry the help topic.
-    d->pcParamAgence->setCurrentWidget(d->tsAutres);
+    d->pcParam->setCurrentWidget(d->tsAutres);
     EXPECT_EQ(d->ContexteAide(), 924);
     EXPECT_TRUE(boite.Messages().empty());
 }
@@ -254,12 +254,12 @@ TEST_F(DialogueAgence, ChecksRunInOrderEachBringingItsTabAndField) {
     for (const Cas& c : cas) {
         boite.Clear();
         auto d = Ouvrir();
-        d->pcParamAgence->setCurrentWidget(d->tsAutres);
+        d->pcParam->setCurrentWidget(d->tsAutres);
         c.casser(*d);
         EXPECT_FALSE(d->ControlerSaisie()) << c.nom;
         ASSERT_EQ(boite.Messages().size(), 1u) << c.nom;
         EXPECT_EQ(boite.Messages().front().text, QString::fromUtf8(c.message)) << c.nom;
-        EXPECT_EQ(d->pcParamAgence->currentWidget(), c.onglet(*d)) << c.nom;
+        EXPECT_EQ(d->pcParam->currentWidget(), c.onglet(*d)) << c.nom;
         EXPECT_TRUE(AFocus(c.focus(*d), *d)) << c.nom;
     }
     // Untouched, every check passes.
@@ -350,7 +350,7 @@ class DialogueAgencePrelevement : public DialogueAgence {
 
 TEST_F(DialogueAgencePrelevement, TickingSelectsTheOnlyAccountsAndGlobalManagementExcludesIt) {
     auto d = Ouvrir();
-    ASSERT_TRUE(d->pcParamAgence->isTabVisible(d->pcParamAgence->indexOf(d->tsPrelevement)));
+    ASSERT_TRUE(d->pcParam->isTabVisible(d->pcParam->indexOf(d->tsPrelevement)));
     EXPECT_FALSE(d->gbComptesPrelevement->isEnabled());
     d->chbPrelevement->setChecked(true);
     EXPECT_TRUE(d->gbComptesPrelevement->isEnabled());
@@ -364,7 +364,7 @@ TEST_F(DialogueAgencePrelevement, TickingSelectsTheOnlyAccountsAndGlobalManageme
     EXPECT_FALSE(d->chbPrelevement->isEnabled());
     // Emptying the ICS takes the tab away.
     d->medICS->setText(QStringLiteral("FR  ESD      "));
-    EXPECT_FALSE(d->pcParamAgence->isTabVisible(d->pcParamAgence->indexOf(d->tsPrelevement)));
+    EXPECT_FALSE(d->pcParam->isTabVisible(d->pcParam->indexOf(d->tsPrelevement)));
 }
 
 TEST_F(DialogueAgencePrelevement, TheScheduleMustEndWithAThirdQuarterAdjustment) {
@@ -397,7 +397,7 @@ TEST_F(DialogueAgencePrelevement, TheScheduleMustEndWithAThirdQuarterAdjustment)
         if (!attendu.isEmpty()) {
             ASSERT_EQ(boite.Messages().size(), 1u) << c.nom;
             EXPECT_EQ(boite.Messages().front().text, attendu) << c.nom;
-            EXPECT_EQ(d->pcParamAgence->currentWidget(), d->tsPrelevement) << c.nom;
+            EXPECT_EQ(d->pcParam->currentWidget(), d->tsPrelevement) << c.nom;
             EXPECT_TRUE(AFocus(d->GrillVisuEcheancier, *d)) << c.nom;
         } else {
             EXPECT_TRUE(boite.Messages().empty()) << c.nom << ": " << boite.Last().text.toStdString();
@@ -421,13 +421,13 @@ TEST_F(DialogueAgencePrelevement, AMinimumOfZeroIsRefusedAndSwitchingOffAsksFirs
     EXPECT_TRUE(e->chbPrelevement->isChecked());
     EXPECT_EQ(e->cbComptePRLV->currentText(), QStringLiteral("5117 - Compte 5117"));
     e->chbPrelevement->setChecked(false);
-    e->pcParamAgence->setCurrentWidget(e->tsAutres);
+    e->pcParam->setCurrentWidget(e->tsAutres);
     boite.QueueAnswer(mrNo);
     e->btOKClick();
     ASSERT_EQ(boite.Messages().size(), 1u);
     EXPECT_EQ(boite.Last().text.toStdString(), std::string("Vous ne voulez plus utiliser le prélèvement automatique, vos débiteurs "
                                                 "déjà autorisés en prélèvement ne le seront plus. Voulez-vous continuer\u00a0?"));
-    EXPECT_EQ(e->pcParamAgence->currentWidget(), e->tsPrelevement);
+    EXPECT_EQ(e->pcParam->currentWidget(), e->tsPrelevement);
     EXPECT_TRUE(AFocus(e->chbPrelevement, *e));
     EXPECT_TRUE(e->isVisible());
     EXPECT_EQ(Texte("SELECT PRELEVEMENT FROM ETABLISSEMENTS WHERE ETABLISSEMENT_ID = '0750001A'"), QStringLiteral("O"));
