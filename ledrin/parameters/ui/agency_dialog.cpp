@@ -128,7 +128,7 @@ bool TfrmParamAgence::ControlerSaisie() {
         return Refus(tsEncaissements, dtDateTrim2, QStringLiteral("Les dates ne sont pas classées de façon chronologique."));
     if (!ControlePrelevementComplet() || !ControleDaoCouple()) return false;
     if (Ongletvisible(tsTelepaiement) && chbTelepaiement->isChecked() && !ControleTelepaiement()) return false;
-    return ConfirmerSansIcs();
+    return ConfirmerSansIcs(IcsVide(medICS->text()));
 }
 
 bool TfrmParamAgence::ValiderSaisie() {

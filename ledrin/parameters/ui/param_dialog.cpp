@@ -945,9 +945,9 @@ bool TfrmParamCommun::ControleDaoCouple() {
     return true;
 }
 
-bool TfrmParamCommun::ConfirmerSansIcs() {
+bool TfrmParamCommun::ConfirmerSansIcs(bool icsVide) {
     sansIcsConfirme_ = false;
-    if (!chbPrelevement->isChecked() || !IcsVide(medICS->text())) return true;
+    if (!chbPrelevement->isChecked() || !icsVide) return true;
     if (!confirmation(QStringLiteral("L'ICS n'est pas renseigné : le prélèvement automatique ne sera pas conservé. "
                                      "Confirmez-vous ?")))
         return Refus(tsCompteDepot, medICS, QString());

@@ -134,7 +134,7 @@ class TfrmParamCommun : public QDialog {
     bool ControleDaoCouple();      // petty expenses never alone, two different accounts
     bool ControleTelepaiement();
     // Direct debit kept with a blank ICS is given up, once the user agreed.
-    bool ConfirmerSansIcs();
+    bool ConfirmerSansIcs(bool icsVide);
 
     // The common part of the save record.
     void RemplirSaisieCommune(SaisieCommune& s);

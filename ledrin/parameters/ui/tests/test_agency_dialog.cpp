@@ -441,6 +441,25 @@ TEST_F(DialogueAgencePrelevement, AMinimumOfZeroIsRefusedAndSwitchingOffAsksFirs
     EXPECT_EQ(Texte("SELECT OK_POUR_PRELEVER FROM DEBITEURS WHERE DEBITEUR_ID = 990001"), QStringLiteral("N"));
 }
 
+TEST_F(DialogueAgencePrelevement, ABlankIcsGivesUpDirectDebitOnceConfirmed) {
+    auto d = Ouvrir();
+    Prelevement(*d);
+    d->medICS->setText(QStringLiteral("FR  ESD      "));
+    d->pcParam->setCurrentWidget(d->tsAutres);
+    boite.QueueAnswer(mrNo);
+    d->btOKClick();
+    ASSERT_EQ(boite.Messages().size(), 1u);
+    EXPECT_TRUE(boite.Last().text.startsWith(QStringLiteral("L'ICS n'est pas renseigné")));
+    EXPECT_EQ(d->pcParam->currentWidget(), d->tsCompteDepot);
+    EXPECT_TRUE(d->isVisible());
+    boite.QueueAnswer(mrYes);
+    d->btOKClick();
+    EXPECT_EQ(d->result(), QDialog::Accepted);
+    EXPECT_EQ(Texte("SELECT CONCAT(E.PRELEVEMENT, '/', COALESCE(D.ICS, '')) FROM ETABLISSEMENTS E JOIN COMPTES_DEPOTS D ON "
+                    "D.COMPTE_DEPOT_ID = E.COMPTE_DEPOT_ID WHERE E.ETABLISSEMENT_ID = '0750001A'"),
+              QStringLiteral("N/"));
+}
+
 TEST_F(DialogueAgence, OnlinePaymentStaysWhileReceiptsWait) {
     Sql("UPDATE ETABLISSEMENTS SET TELEPAIEMENT = 'O', COMPTE_TP_ID = 990052 WHERE ETABLISSEMENT_ID = '0750001A'");
     Sql("INSERT INTO ENCAISSEMENTS_TP (ENCAISSEMENT_TP_ID, ETAB_ID, NUMERO) VALUES (990001, 1, 1)");
