@@ -79,12 +79,14 @@ void TfrmParamAgence::ChargerDonnees() {
     ChargerCommun(agence_.communes, charge_.prelevement, charge_.comptesLiaison);
 
     for (const CodeLibelle& m : agence_.ministeres) cbMinistere->addItem(m.libelle);
+    if (agence_.ministereLibelle.size() > cbMinistere->lineEdit()->maxLength())
+        cbMinistere->lineEdit()->setMaxLength(static_cast<int>(agence_.ministereLibelle.size()));
     cbMinistere->setEditText(agence_.ministereLibelle);
-    edAbregeMinistere->setText(agence_.ministereAbrege);
+    Montrer(edAbregeMinistere, agence_.ministereAbrege);
     for (const CodeLibelle& a : agence_.academies) cbAcademie->addItem(a.libelle, a.id);
     cbAcademie->setCurrentIndex(cbAcademie->findText(agence_.academieLibelle));
-    edNomComptable->setText(agence_.communes.comptable);
-    edLibelleComptable->setText(agence_.libelleComptable);
+    Montrer(edNomComptable, agence_.communes.comptable);
+    Montrer(edLibelleComptable, agence_.libelleComptable);
     medRibCCP->setText(agence_.ribCcp);
     cbLibelleCCP->addItem(agence_.libelleCcp.left(30));
     edEmetteurCCP->setText(agence_.emetteurCcp);

@@ -103,13 +103,13 @@ void TfrmParamEtabJumele::chargerCompteDepot() {
         medIban->setText(t.iban);
         edBic->setText(t.bic);
     }
-    medRibTresor->setText(t.rib);
-    edTitulaire->setText(t.titulaire.isEmpty() ? QStringLiteral("Agent comptable de ") + contexte_.etablissementId
+    Montrer(medRibTresor, t.rib);
+    Montrer(edTitulaire, t.titulaire.isEmpty() ? QStringLiteral("Agent comptable de ") + contexte_.etablissementId
                                                : t.titulaire);
-    edCompensation->setText(t.compensation);
-    edGuichetBdF->setText(t.guichet);
-    edCodeRemettant->setText(t.remettant);
-    medICS->setText(t.ics);
+    Montrer(edCompensation, t.compensation);
+    Montrer(edGuichetBdF, t.guichet);
+    Montrer(edCodeRemettant, t.remettant);
+    Montrer(medICS, t.ics);
 }
 
 void TfrmParamEtabJumele::montrerOngletsBudget() {
@@ -136,8 +136,8 @@ void TfrmParamEtabJumele::ChargerDonnees() {
     chargement_ = false;
     ChargerCommun(jumele_.communes, charge_.prelevement, charge_.comptesLiaison);
     chargement_ = true;
-    EdGestionnaire->setText(jumele_.communes.gestionnaire);
-    edNomComptable->setText(jumele_.comptableAgence);
+    Montrer(EdGestionnaire, jumele_.communes.gestionnaire);
+    Montrer(edNomComptable, jumele_.comptableAgence);
 
     gbLiaison->setVisible(estAnnexe);
     if (estAnnexe) {

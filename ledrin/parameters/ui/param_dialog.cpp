@@ -76,6 +76,12 @@ QString TfrmParamCommun::TexteCatalogue(int numero, const QString& defaut) const
 }
 const QString& TfrmParamCommun::NouvelIntitule() { return kNouvelIntitule; }
 
+void TfrmParamCommun::Montrer(QLineEdit* e, const QString& texte) {
+    // A stored value longer than the field allows is shown whole: saving it back never cuts it.
+    if (texte.size() > e->maxLength()) e->setMaxLength(static_cast<int>(texte.size()));
+    e->setText(texte);
+}
+
 TfrmParamCommun::TfrmParamCommun(TdmMain& dm, const SessionContext& contexte, TFormMode mode, bool agence,
                                  QWidget* parent)
     : QDialog(parent), dm_(dm), contexte_(contexte), mode_(mode), agence_(agence) {
@@ -397,17 +403,17 @@ void TfrmParamCommun::ChargerCommun(const ValeursCommunes& vc, bool prelevementS
     const SaisieCommune& s = vc.saisie;
     const QString etab = contexte_.etablissementId;
 
-    edNumAgence->setText(vc.numero);
-    edPatronyme->setText(s.patronyme);
-    edAdresse1->setText(s.adresse1);
-    edAdresse2->setText(s.adresse2);
-    edCodePostal->setText(s.codePostal);
-    edVille->setText(s.ville);
-    edTelephone->setText(s.telephone);
-    edTelecopie->setText(s.telecopie);
-    edEmail->setText(s.email);
-    edChefEtab->setText(s.chefEtablissement);
-    edPatronymeAbrege->setText(s.patronymeAbrege);
+    Montrer(edNumAgence, vc.numero);
+    Montrer(edPatronyme, s.patronyme);
+    Montrer(edAdresse1, s.adresse1);
+    Montrer(edAdresse2, s.adresse2);
+    Montrer(edCodePostal, s.codePostal);
+    Montrer(edVille, s.ville);
+    Montrer(edTelephone, s.telephone);
+    Montrer(edTelecopie, s.telecopie);
+    Montrer(edEmail, s.email);
+    Montrer(edChefEtab, s.chefEtablissement);
+    Montrer(edPatronymeAbrege, s.patronymeAbrege);
 
     // The collectivity is fixed once a budget kept in the suite is executory.
     collectiviteEditable_ = !MainQueries(dm_, &etablissement_).IsBudgetExecutoire();
@@ -420,12 +426,12 @@ void TfrmParamCommun::ChargerCommun(const ValeursCommunes& vc, bool prelevementS
         medIban->setText(t.iban);
         edBic->setText(t.bic);
     }
-    medRibTresor->setText(t.rib);
-    edTitulaire->setText(t.titulaire);
-    edCompensation->setText(t.compensation);
-    edGuichetBdF->setText(t.guichet);
-    edCodeRemettant->setText(t.remettant);
-    medICS->setText(t.ics);
+    Montrer(medRibTresor, t.rib);
+    Montrer(edTitulaire, t.titulaire);
+    Montrer(edCompensation, t.compensation);
+    Montrer(edGuichetBdF, t.guichet);
+    Montrer(edCodeRemettant, t.remettant);
+    Montrer(medICS, t.ics);
     medIban->setEnabled(ModeSEPA);
     edBic->setEnabled(ModeSEPA);
     for (QWidget* w : std::initializer_list<QWidget*>{medRibTresor, edCompensation, edGuichetBdF, edCodeRemettant}) {
@@ -507,7 +513,12 @@ void TfrmParamCommun::choisirCollectivite(SaisieCommune::Collectivite k) {
     const auto liste = k == K::Region ? Regions(dm_) : Departements(dm_);
     for (const CodeLibelle& l : liste) cbLibelle->addItem(l.libelle, l.id);
     const QString cherche = valeurs_.collectivite.libelle;
-    cbLibelle->setCurrentIndex(cherche.isEmpty() ? -1 : ChercherDansCombo(cbLibelle, cherche));
+    int trouve = cherche.isEmpty() ? -1 : ChercherDansCombo(cbLibelle, cherche);
+    // A stored label that names the region or department with a word before it ("Région
+    // Ile-de-France") finds its item all the same: the label shown is never left empty for it.
+    for (int i = 0; trouve < 0 && !cherche.isEmpty() && i < cbLibelle->count(); ++i)
+        if (cherche.contains(cbLibelle->itemText(i), Qt::CaseInsensitive)) trouve = i;
+    cbLibelle->setCurrentIndex(trouve);
     edCollectivite->clear();
     edCollectivite->setEnabled(false);
 }
@@ -837,7 +848,8 @@ bool TfrmParamCommun::ControleIdentite() {
         return Refus(ig, rbDepartement, QStringLiteral("Vous devez renseigner la collectivité de rattachement."));
     if (rbAutreCollectivite->isChecked() && edCollectivite->text().trimmed().isEmpty())
         return Refus(ig, edCollectivite, QStringLiteral("Vous devez renseigner la collectivité de rattachement."));
-    if (cbLibelle->currentText().trimmed().isEmpty())
+    // A collectivity that can no longer change is not written: its label is not asked for.
+    if (collectiviteEditable_ && cbLibelle->currentText().trimmed().isEmpty())
         return Refus(ig, cbLibelle,
                      libelleCatalogue(dm_, 460, QStringLiteral("Vous devez renseigner le libellé de la collectivité.")));
     return true;

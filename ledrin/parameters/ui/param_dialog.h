@@ -150,6 +150,8 @@ class TfrmParamCommun : public QDialog {
     // A catalogue message's text, `defaut` when the catalogue lacks it.
     QString TexteCatalogue(int numero, const QString& defaut) const;
     static const QString& NouvelIntitule();
+    // Shows a stored value in a field, the field widened when the value is longer than it allows.
+    static void Montrer(QLineEdit* e, const QString& texte);
 
     TdmMain& dm_;
     SessionContext contexte_;

@@ -79,7 +79,8 @@ class DialogueAgence : public ::testing::Test {
         }
         Sql("INSERT INTO BORDEREAUX_CHEQUES (BORDEREAU_CHEQUE_ID, COMPTE_DEPOT_ID, TYPE_BORDEREAU, NB_CHEQUES_MAX, "
             "COMPTE_CG_ID) VALUES (990301, 990100, 'BANC', 10, 990051)");
-        Sql("UPDATE ETABLISSEMENTS SET COMPTE_DEPOT_ID = 990100, COLLECTIVITE_ID = 990001, CHEF_ETABLISSEMENT = 'M. MARTIN', "
+        Sql("UPDATE ETABLISSEMENTS SET PATRONYME = 'LYCEE AGENCE', COMPTE_DEPOT_ID = 990100, COLLECTIVITE_ID = 990001, "
+            "CHEF_ETABLISSEMENT = 'M. MARTIN', "
             "PATRONYME_ABREGE = 'LYC AGENCE', COMPTABLE = 'MME DUPONT', PRELEVEMENT = 'N', TELEPAIEMENT = 'N', "
             "COMPTE_TP_ID = NULL, GESTION_GLOBALISEE = 'N', CATEGORIE_REVENU = 'N', COMPTE_AVANCE = NULL, "
             "TYPE_STRUCTURE = 2 WHERE ETABLISSEMENT_ID = '0750001A'");
@@ -147,6 +148,27 @@ TEST_F(DialogueAgence, OpensWithTheAgencysValuesAndItsOpenerIsRegistered) {
     d->pcParam->setCurrentWidget(d->tsAutres);
     EXPECT_EQ(d->ContexteAide(), 924);
     EXPECT_TRUE(boite.Messages().empty());
+}
+
+// Stored values longer than their fields are shown whole and saved back as they were; a region
+// stored with a word before its name ("Région ...") finds its item.
+TEST_F(DialogueAgence, StoredValuesAreShownWholeAndARegionIsFound) {
+    const QString longue = QStringLiteral("LYCEE POLYVALENT REGIONAL DU CENTRE VILLE DE PARIS");  // 50 characters
+    Sql("INSERT IGNORE INTO REGIONS (REGION_ID, LIBELLE) VALUES (990011, 'Hauts-de-Test')");
+    Sql("INSERT INTO COLLECTIVITES (COLLECTIVITE_ID, COLLECTIVITE, LIBELLE, REGION_ID) VALUES (990002, 'REGION', "
+        "'Région Hauts-de-Test', 990011)");
+    Sql(QStringLiteral("UPDATE ETABLISSEMENTS SET PATRONYME = '%1', COLLECTIVITE_ID = 990002 WHERE ETABLISSEMENT_ID = "
+                       "'0750001A'")
+            .arg(longue));
+    auto d = Ouvrir();
+    EXPECT_EQ(d->edPatronyme->text(), longue);
+    EXPECT_TRUE(d->rbRegion->isChecked());
+    EXPECT_EQ(d->cbLibelle->currentText(), QStringLiteral("Hauts-de-Test"));
+    d->btOKClick();
+    EXPECT_EQ(d->result(), QDialog::Accepted) << (boite.Messages().empty() ? std::string() : boite.Last().text.toStdString());
+    EXPECT_EQ(Texte("SELECT PATRONYME FROM ETABLISSEMENTS WHERE ETABLISSEMENT_ID = '0750001A'"), longue);
+    EXPECT_EQ(Texte("SELECT CONCAT(REGION_ID, '/', LIBELLE) FROM COLLECTIVITES WHERE COLLECTIVITE_ID = 990002"),
+              QStringLiteral("990011/Hauts-de-Test"));
 }
 
 TEST_F(DialogueAgence, ReadOnlyShowsCloseOnlyAndSavesNothing) {
