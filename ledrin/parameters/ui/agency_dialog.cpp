@@ -125,7 +125,9 @@ bool TfrmParamAgence::ControlerSaisie() {
                          QStringLiteral("Le nombre maximum de chèques par bordereau CCP doit être saisi"));
     }
     if (!ControleBordereaux(true)) return false;
-    if ((CodeMetropole == QLatin1Char('M') || CodeMetropole == QLatin1Char('D')) &&
+    // Quarters fixed by the exercise's receivables cannot be put in order here: their order is not
+    // asked for then, or the agency could never be saved.
+    if ((CodeMetropole == QLatin1Char('M') || CodeMetropole == QLatin1Char('D')) && dtDateTrim2->isEnabled() &&
         !(dtDateTrim2->date() < dtDateTrim3->date() && dtDateTrim3->date() < dtDateTrim1->date()))
         return Refus(tsEncaissements, dtDateTrim2, QStringLiteral("Les dates ne sont pas classées de façon chronologique."));
     if (!ControlePrelevementComplet() || !ControleDaoCouple()) return false;

@@ -171,6 +171,26 @@ TEST_F(DialogueAgence, StoredValuesAreShownWholeAndARegionIsFound) {
               QStringLiteral("990011/Hauts-de-Test"));
 }
 
+// Once the exercise has receivables of the school's own origin the quarters are fixed: out of order,
+// they cannot be corrected here and do not stop the save.
+TEST_F(DialogueAgence, FixedQuartersOutOfOrderDoNotStopTheSave) {
+    Sql("DELETE FROM TRIMESTRES");
+    Sql("INSERT INTO TRIMESTRES (TRIMESTRE_ID, DEBUT) VALUES (1, '2018-01-01'), (2, '2018-04-01'), (3, '2018-09-01')");
+    {
+        auto d = Ouvrir();
+        ASSERT_TRUE(d->dtDateTrim2->isEnabled());
+        EXPECT_FALSE(d->ControlerSaisie());
+        EXPECT_EQ(boite.Last().text, QStringLiteral("Les dates ne sont pas classées de façon chronologique."));
+    }
+    boite.Clear();
+    Sql("INSERT INTO CREANCES (CREANCE_ID, NUMERO, ORIGINE, EXERCICE, ETABLISSEMENT_ID) VALUES (990901, '18CA990000001', "
+        "'1', 2018, '0750001A')");
+    auto d = Ouvrir();
+    EXPECT_FALSE(d->dtDateTrim2->isEnabled());
+    EXPECT_TRUE(d->ControlerSaisie());
+    EXPECT_TRUE(boite.Messages().empty());
+}
+
 TEST_F(DialogueAgence, ReadOnlyShowsCloseOnlyAndSavesNothing) {
     auto d = Ouvrir(qor::fmReadOnly);
     EXPECT_FALSE(d->btOK->isVisible());
