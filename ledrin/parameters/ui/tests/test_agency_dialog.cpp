@@ -483,6 +483,36 @@ TEST_F(DialogueAgencePrelevement, AMinimumOfZeroIsRefusedAndSwitchingOffAsksFirs
     EXPECT_EQ(Texte("SELECT OK_POUR_PRELEVER FROM DEBITEURS WHERE DEBITEUR_ID = 990001"), QStringLiteral("N"));
 }
 
+// A due date a run used: "Supprimer" asks first and only then tells it was used, and keeps it;
+// "Modifier" only tells. One never used goes once confirmed.
+TEST_F(DialogueAgencePrelevement, AUsedDueDateIsNeitherDeletedNorModified) {
+    Sql("UPDATE ETABLISSEMENTS SET PRELEVEMENT = 'O' WHERE ETABLISSEMENT_ID = '0750001A'");
+    Echeance("2018-10-05", "AV", 0, 0);
+    Echeance("2018-11-05", "AJ", 3, 2018);
+    Sql("UPDATE ECHEANCES_PRELEVEMENTS SET DATE_LANCEMENT = '2018-10-01' WHERE DATE_REGLEMENT = '2018-10-05'");
+    auto d = Ouvrir();
+    d->pcParam->setCurrentWidget(d->tsPrelevement);
+    ASSERT_EQ(d->GrillVisuEcheancier->rowCount(), 2);
+    d->GrillVisuEcheancier->selectRow(0);
+    boite.QueueAnswer(mrYes);
+    d->ActionSupprimerExecute();
+    ASSERT_EQ(boite.Messages().size(), 2u);
+    EXPECT_EQ(boite.Messages()[0].text, QStringLiteral("Etes-vous sûr de vouloir supprimer cette échéance\u00a0?"));
+    EXPECT_EQ(boite.Messages()[1].text, kEcheanceLancee);
+    EXPECT_EQ(d->GrillVisuEcheancier->rowCount(), 2);
+    boite.Clear();
+    d->GrillVisuEcheancier->selectRow(0);
+    d->ActionModifierExecute();
+    ASSERT_EQ(boite.Messages().size(), 1u);
+    EXPECT_EQ(boite.Last().text, kEcheanceLancee);
+    boite.Clear();
+    d->GrillVisuEcheancier->selectRow(1);
+    boite.QueueAnswer(mrYes);
+    d->ActionSupprimerExecute();
+    EXPECT_EQ(d->GrillVisuEcheancier->rowCount(), 1);
+    EXPECT_EQ(d->GrillVisuEcheancier->item(0, 0)->text(), QStringLiteral("05/10/2018"));
+}
+
 TEST_F(DialogueAgencePrelevement, ABlankIcsGivesUpDirectDebitOnceConfirmed) {
     auto d = Ouvrir();
     Prelevement(*d);
