@@ -53,6 +53,57 @@ ParamAgenceCharge TdmParamAgence::Charger() {
     return p;
 }
 
+ValeursAgence TdmParamAgence::LireValeurs() {
+    db::Connection& c = dm_.MyConnection();
+    const QString etab = contexte_.etablissementId;
+    ValeursAgence v;
+    v.communes = LireValeursCommunes(dm_, etab);
+    {
+        auto q = db::OpenStatement(c, QStringLiteral("SELECT MINISTERE_ID, LIBELLE, LIBELLE_ABREGE FROM MINISTERE ORDER BY LIBELLE"));
+        for (; !q->Eof(); q->Next()) {
+            v.ministeres.push_back({q->Fields(0).AsString(), q->Fields(1).AsString().trimmed()});
+            v.abreges.push_back(q->Fields(2).AsString().trimmed());
+        }
+    }
+    {
+        auto q = db::OpenStatement(c, QStringLiteral("SELECT ACADEMIE_ID, LIBELLE FROM ACADEMIES ORDER BY LIBELLE"));
+        for (; !q->Eof(); q->Next()) v.academies.push_back({q->Fields(0).AsString().trimmed(), q->Fields(1).AsString().trimmed()});
+    }
+    auto q = db::OpenStatement(
+        c,
+        QStringLiteral("SELECT E.LIBELLE_COMPTABLE, M.LIBELLE, M.LIBELLE_ABREGE, A.LIBELLE, P.RIB, P.LIBELLE, P.EMETTEUR, "
+                       "P.COMPTE_DEPOT_ID FROM ETABLISSEMENTS E LEFT JOIN MINISTERE M ON M.MINISTERE_ID = E.MINISTERE_ID "
+                       "LEFT JOIN ACADEMIES A ON A.ACADEMIE_ID = E.ACADEMIE_ID LEFT JOIN AGENCES G ON G.AGENCE_ID = "
+                       "E.AGENCE_ID LEFT JOIN COMPTES_DEPOTS P ON P.COMPTE_DEPOT_ID = G.CCP_ID WHERE E.ETABLISSEMENT_ID = :E"),
+        {{QStringLiteral("E"), etab}});
+    if (!q->IsEmpty()) {
+        const auto t = [&](int i) { return q->Fields(i).IsNull() ? QString() : q->Fields(i).AsString().trimmed(); };
+        v.libelleComptable = t(0);
+        v.ministereLibelle = t(1);
+        v.ministereAbrege = t(2);
+        v.academieLibelle = t(3);
+        v.ribCcp = t(4);
+        v.libelleCcp = t(5);
+        v.emetteurCcp = t(6);
+        if (!q->Fields(7).IsNull()) {
+            auto b = db::OpenStatement(c, QStringLiteral("SELECT NB_CHEQUES_MAX, COMPTE_CG_ID FROM BORDEREAUX_CHEQUES WHERE "
+                                                         "TYPE_BORDEREAU = 'CCP' AND COMPTE_DEPOT_ID = :D"),
+                                       {{QStringLiteral("D"), q->Fields(7).AsLargeInt()}});
+            v.ccp.coche = !b->IsEmpty();
+            if (v.ccp.coche) {
+                v.ccp.nbMax = b->Fields(0).IsNull() ? 0 : b->Fields(0).AsInteger();
+                v.ccp.compteCgId = b->Fields(1).IsNull() ? -1 : b->Fields(1).AsLargeInt();
+            }
+        }
+    }
+    const int a = contexte_.anneeExercice;
+    v.debutTrimestre = {QDate(a, 9, 2), QDate(a, 1, 1), QDate(a, 4, 15)};
+    auto t = db::OpenStatement(c, QStringLiteral("SELECT TRIMESTRE_ID, DEBUT FROM TRIMESTRES WHERE TRIMESTRE_ID BETWEEN 1 AND 3"));
+    for (; !t->Eof(); t->Next())
+        v.debutTrimestre[static_cast<std::size_t>(t->Fields(0).AsInteger() - 1)] = t->Fields(1).AsDate();
+    return v;
+}
+
 bool TdmParamAgence::VerifCreances() {
     return !db::Exists(dm_.MyConnection(),
                        QStringLiteral("SELECT 1 FROM CREANCES WHERE ORIGINE = '1' AND EXERCICE = :A"),

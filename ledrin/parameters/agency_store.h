@@ -47,11 +47,26 @@ struct SaisieParamAgence : SaisieCommune {
     std::array<int, 3> rangTrimestre{{1, 2, 3}};
 };
 
+// What the agency dialog shows when it opens, beside the state a save compares with.
+struct ValeursAgence {
+    ValeursCommunes communes;
+    QString libelleComptable;
+    QString ministereLibelle, ministereAbrege, academieLibelle;
+    std::vector<CodeLibelle> ministeres;  // id, label (with its short label in `abreges`)
+    std::vector<QString> abreges;
+    std::vector<CodeLibelle> academies;   // by label
+    QString ribCcp, libelleCcp, emetteurCcp;
+    ReglageBordereau ccp;
+    // The quarters' starts: stored, else 2 September, 1 January and 15 April of the exercise.
+    std::array<QDate, 3> debutTrimestre;
+};
+
 class TdmParamAgence {
   public:
     TdmParamAgence(TdmMain& dm, const SessionContext& contexte);
 
     ParamAgenceCharge Charger();
+    ValeursAgence LireValeurs();
 
     // The dialog's checks.
     bool VerifCreances();

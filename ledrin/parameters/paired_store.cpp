@@ -49,6 +49,49 @@ ParamEtabJumeleCharge TdmParamEtabJumele::Charger() {
     return p;
 }
 
+ValeursEtabJumele TdmParamEtabJumele::LireValeurs() {
+    db::Connection& c = dm_.MyConnection();
+    const QString etab = contexte_.etablissementId;
+    ValeursEtabJumele v;
+    v.communes = LireValeursCommunes(dm_, etab);
+    v.comptableAgence = db::ScalarString(
+        c, QStringLiteral("SELECT A.COMPTABLE FROM ETABLISSEMENTS E JOIN ETABLISSEMENTS A ON A.ETABLISSEMENT_ID = E.AGENCE_ID "
+                          "WHERE E.ETABLISSEMENT_ID = :E"),
+        {{QStringLiteral("E"), etab}}).trimmed();
+    auto q = db::OpenStatement(c,
+                               QStringLiteral("SELECT ETABLISSEMENT_ID, PATRONYME FROM ETABLISSEMENTS WHERE AGENCE_ID = (SELECT "
+                                              "AGENCE_ID FROM ETABLISSEMENTS WHERE ETABLISSEMENT_ID = :E) AND ETABLISSEMENT_ID "
+                                              "<> :E AND COMPTA_GENE = 'O' AND COALESCE(TYPE_STRUCTURE, 0) NOT IN (0, 3) ORDER "
+                                              "BY ETABLISSEMENT_ID"),
+                               {{QStringLiteral("E"), etab}});
+    for (; !q->Eof(); q->Next()) v.principaux.push_back({q->Fields(0).AsString().trimmed(), q->Fields(1).AsString().trimmed()});
+    auto l = db::OpenStatement(c, QStringLiteral("SELECT COMPTE_CG_ID, COMPTE_LIAISON_ID FROM SACD_SANS_PJ WHERE SACD_ID = :E"),
+                               {{QStringLiteral("E"), etab}});
+    if (!l->IsEmpty()) {
+        v.compteTresorerie = l->Fields(0).IsNull() ? 0 : l->Fields(0).AsLargeInt();
+        v.compteLiaison = l->Fields(1).IsNull() ? 0 : l->Fields(1).AsLargeInt();
+    }
+    v.srh = BAtypeSRH(etab);
+    v.creancesEnCours = CreancesEnCours(etab);
+    v.vierge = EstEtabVierge();
+    v.mouvements = ExisteMouvementsEtab();
+    return v;
+}
+
+bool TdmParamEtabJumele::EstEtabVierge() {
+    return !db::Exists(dm_.MyConnection(),
+                       QStringLiteral("SELECT 1 FROM LIGNES_ECRITURES L JOIN COMPTES_CG G ON G.COMPTE_CG_ID = L.COMPTE_CG_ID "
+                                      "WHERE G.ETABLISSEMENT_ID = :E AND (G.NUMERO LIKE '5%' OR G.NUMERO LIKE '18%') LIMIT 1"),
+                       {{QStringLiteral("E"), contexte_.etablissementId}});
+}
+
+bool TdmParamEtabJumele::ExisteMouvementsEtab() {
+    return db::Exists(dm_.MyConnection(),
+                      QStringLiteral("SELECT 1 FROM LIGNES_ECRITURES L JOIN COMPTES_CG G ON G.COMPTE_CG_ID = L.COMPTE_CG_ID "
+                                     "WHERE G.ETABLISSEMENT_ID = :E LIMIT 1"),
+                      {{QStringLiteral("E"), contexte_.etablissementId}});
+}
+
 bool TdmParamEtabJumele::ControlUnicRIBresor(const QString& rib) {
     return !db::Exists(dm_.MyConnection(),
                        QStringLiteral("SELECT 1 FROM ETABLISSEMENTS E JOIN COMPTES_DEPOTS D ON D.COMPTE_DEPOT_ID = "

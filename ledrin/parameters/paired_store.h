@@ -48,11 +48,27 @@ struct SaisieParamEtabJumele : SaisieCommune {
     bool pageDepot = true;        // the deposit-account page is shown
 };
 
+// What the paired dialog shows when it opens, beside the state a save compares with.
+struct ValeursEtabJumele {
+    ValeursCommunes communes;
+    QString comptableAgence;             // the accounting officer, from the agency's row
+    std::vector<CodeLibelle> principaux; // the main establishments an annex may hang on, by id
+    std::int64_t compteTresorerie = 0, compteLiaison = 0;  // the SACD link's accounts as stored
+    bool srh = false;                    // a catering annex
+    bool creancesEnCours = false;
+    bool vierge = false, mouvements = false;
+};
+
 class TdmParamEtabJumele {
   public:
     TdmParamEtabJumele(TdmMain& dm, const SessionContext& contexte);
 
     ParamEtabJumeleCharge Charger();
+    ValeursEtabJumele LireValeurs();
+    // No entry line on its class-5 or liaison ("18") accounts yet.
+    bool EstEtabVierge();
+    // An entry line on any of its accounts.
+    bool ExisteMouvementsEtab();
 
     // The dialog's checks.
     bool ControlUnicRIBresor(const QString& rib);

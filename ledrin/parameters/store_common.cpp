@@ -36,6 +36,152 @@ db::Value TexteOuNull(const QString& texte) {
     return v.isEmpty() ? db::Value() : db::Value(v);
 }
 
+namespace {
+
+std::vector<TObjCbComptes> LireComptes(TdmMain& dm, const QString& sql, const db::NamedValues& v) {
+    std::vector<TObjCbComptes> r;
+    auto q = db::OpenStatement(dm.MyConnection(), sql, v);
+    for (; !q->Eof(); q->Next())
+        r.push_back({q->Fields(0).AsLargeInt(), q->Fields(1).AsString().trimmed(), q->Fields(2).AsString().trimmed()});
+    return r;
+}
+
+std::vector<CodeLibelle> LireCodes(TdmMain& dm, const QString& sql) {
+    std::vector<CodeLibelle> r;
+    auto q = db::OpenStatement(dm.MyConnection(), sql);
+    for (; !q->Eof(); q->Next()) r.push_back({q->Fields(0).AsString().trimmed(), q->Fields(1).AsString().trimmed()});
+    return r;
+}
+
+}  // namespace
+
+ValeursCommunes LireValeursCommunes(TdmMain& dm, const QString& etablissement) {
+    db::Connection& c = dm.MyConnection();
+    ValeursCommunes v;
+    auto q = db::OpenStatement(
+        c,
+        QStringLiteral(
+            "SELECT E.ETABLISSEMENT_ID, E.PATRONYME, E.ADRESSE1, E.ADRESSE2, E.CODE_POSTAL, E.VILLE, E.TELEPHONE, "
+            "E.TELECOPIE, E.EMAIL, E.PATRONYME_ABREGE, E.CHEF_ETABLISSEMENT, E.COMPTABLE, E.GESTIONNAIRE, "
+            "E.COMPTE_DIVERSES_DEP, E.COMPTE_MENUES_DEP, E.PRELEVEMENT, E.COMPTE_AVANCE, E.COMPTE_REMBOURSEMENT, "
+            "E.COMPTE_PRLVT, E.COMPTE_REJET_PRLVT, E.COMPTE_PAIEMENT, E.PRELEVEMENT_MIN, E.TELEPAIEMENT, E.COMPTE_TP_ID, "
+            "E.GESTION_GLOBALISEE, E.ALERTE_PRELEV, E.CATEGORIE_REVENU, D.RIB, D.TITULAIRE, D.COMPENSATION_BDF, "
+            "D.GUICHET_BDF, D.REMETTANT_BDF, D.ICS, D.IBAN, D.BIC, D.TENEUR_ID, D.ICS_UTILISE, T.LIBELLE, T.CODIQUE, "
+            "T.IBAN, C.COLLECTIVITE_ID, C.REGION_ID, C.DEPARTEMENT_ID, C.LIBELLE, C.COLLECTIVITE, E.COMPTE_SACD, "
+            "E.COMPTE_LIAISON_ETJUM_ID FROM ETABLISSEMENTS E "
+            "LEFT JOIN COMPTES_DEPOTS D ON D.COMPTE_DEPOT_ID = E.COMPTE_DEPOT_ID LEFT JOIN TENEURS_COMPTES T ON "
+            "T.TENEUR_ID = D.TENEUR_ID LEFT JOIN COLLECTIVITES C ON C.COLLECTIVITE_ID = E.COLLECTIVITE_ID WHERE "
+            "E.ETABLISSEMENT_ID = :E"),
+        {{QStringLiteral("E"), etablissement}});
+    if (q->IsEmpty()) return v;
+    const auto t = [&](int i) { return q->Fields(i).IsNull() ? QString() : q->Fields(i).AsString().trimmed(); };
+    const auto id = [&](int i) { return q->Fields(i).IsNull() ? std::int64_t(-1) : q->Fields(i).AsLargeInt(); };
+    SaisieCommune& s = v.saisie;
+    v.numero = t(0);
+    s.patronyme = t(1);
+    s.adresse1 = t(2);
+    s.adresse2 = t(3);
+    s.codePostal = t(4);
+    s.ville = t(5);
+    s.telephone = t(6);
+    s.telecopie = t(7);
+    s.email = t(8);
+    s.patronymeAbrege = t(9);
+    s.chefEtablissement = t(10);
+    v.comptable = t(11);
+    v.gestionnaire = t(12);
+    s.compteDiverses = id(13);
+    s.compteMenues = id(14);
+    s.prelevement = t(15) == QLatin1String("O");
+    s.compteAvance = id(16);
+    s.compteRemboursement = id(17);
+    s.comptePrelevement = id(18);
+    s.compteRejet = id(19);
+    s.comptePaiement = id(20);
+    s.prelevementMin = q->Fields(21).IsNull() ? Currency() : q->Fields(21).AsCurrency();
+    s.telepaiement = t(22) == QLatin1String("O");
+    s.compteTp = id(23);
+    s.gestionGlobalisee = t(24) == QLatin1String("O");
+    s.alertePrelevement = t(25) == QLatin1String("O");
+    s.categorieRevenu = t(26) == QLatin1String("O");
+    CompteTresor& d = s.tresor;
+    d.rib = t(27);
+    d.titulaire = t(28);
+    d.compensation = t(29);
+    d.guichet = t(30);
+    d.remettant = t(31);
+    d.ics = t(32);
+    d.iban = t(33);
+    d.bic = t(34);
+    d.teneurId = id(35) < 0 ? 0 : id(35);
+    v.icsUtilise = t(36) == QLatin1String("O");
+    d.teneurLibelle = t(37);
+    d.teneurCodique = t(38);
+    d.teneurIban = t(39);
+    if (!q->Fields(40).IsNull()) {
+        v.collectivite.lue = true;
+        v.collectivite.regionId = t(41);
+        v.collectivite.departementId = t(42);
+        v.collectivite.libelle = t(43);
+        v.collectivite.type = t(44);
+    }
+    v.compteSacd = id(45) < 0 ? 0 : id(45);
+    v.compteLiaisonEtjum = id(46) < 0 ? 0 : id(46);
+    s.methodeExtourne = true;
+    const std::int64_t depot = db::ScalarInteger(
+        c, QStringLiteral("SELECT COALESCE(COMPTE_DEPOT_ID, 0) FROM ETABLISSEMENTS WHERE ETABLISSEMENT_ID = :E"),
+        {{QStringLiteral("E"), etablissement}});
+    for (auto [type, r] : {std::pair{QStringLiteral("BANC"), &s.banc}, std::pair{QStringLiteral("CARTE"), &s.carte}}) {
+        auto b = db::OpenStatement(c, QStringLiteral("SELECT NB_CHEQUES_MAX, COMPTE_CG_ID FROM BORDEREAUX_CHEQUES WHERE "
+                                                     "TYPE_BORDEREAU = :T AND COMPTE_DEPOT_ID = :D"),
+                                   {{QStringLiteral("T"), type}, {QStringLiteral("D"), depot}});
+        r->coche = !b->IsEmpty();
+        if (r->coche) {
+            r->nbMax = b->Fields(0).IsNull() ? 0 : b->Fields(0).AsInteger();
+            r->compteCgId = b->Fields(1).IsNull() ? -1 : b->Fields(1).AsLargeInt();
+        }
+    }
+    for (auto [type, flag] : {std::pair{QStringLiteral("D"), &v.daoDiverses}, std::pair{QStringLiteral("M"), &v.daoMenues}})
+        *flag = db::Exists(c, QStringLiteral("SELECT 1 FROM ECRITURES_DAO D JOIN COMPTES_CG G ON G.COMPTE_CG_ID = "
+                                             "D.COMPTE_CG_ID WHERE G.ETABLISSEMENT_ID = :E AND D.MENUE_DIVERSE = :T"),
+                           {{QStringLiteral("E"), etablissement}, {QStringLiteral("T"), type}});
+    return v;
+}
+
+std::vector<TObjCbComptes> ComptesFonction(TdmMain& dm, const QString& etablissement, const QString& fonction) {
+    return LireComptes(dm,
+                       QStringLiteral("SELECT G.COMPTE_CG_ID, G.NUMERO, G.LIBELLE FROM COMPTES_CG G JOIN FONCTION_COMPTE F ON "
+                                      "F.COMPTE_REFERENCE_ID = G.COMPTE_REFERENCE_ID WHERE G.ETABLISSEMENT_ID = :E AND "
+                                      "F.FONCTION_ID = :F ORDER BY G.NUMERO"),
+                       {{QStringLiteral("E"), etablissement}, {QStringLiteral("F"), fonction}});
+}
+
+std::vector<TObjCbComptes> ComptesClasse5(TdmMain& dm, const QString& etablissement) {
+    return LireComptes(dm,
+                       QStringLiteral("SELECT COMPTE_CG_ID, NUMERO, LIBELLE FROM COMPTES_CG WHERE ETABLISSEMENT_ID = :E AND "
+                                      "NUMERO LIKE '5%' ORDER BY NUMERO"),
+                       {{QStringLiteral("E"), etablissement}});
+}
+
+std::vector<TeneurCompte> TeneursComptes(TdmMain& dm) {
+    std::vector<TeneurCompte> r;
+    auto q = db::OpenStatement(dm.MyConnection(),
+                               QStringLiteral("SELECT TENEUR_ID, LIBELLE, CODIQUE, IBAN FROM TENEURS_COMPTES ORDER BY LIBELLE"));
+    for (; !q->Eof(); q->Next())
+        r.push_back({q->Fields(0).AsLargeInt(), q->Fields(1).AsString().trimmed(),
+                     q->Fields(2).IsNull() ? QString() : q->Fields(2).AsString().trimmed(),
+                     q->Fields(3).IsNull() ? QString() : q->Fields(3).AsString().trimmed()});
+    return r;
+}
+
+std::vector<CodeLibelle> Regions(TdmMain& dm) {
+    return LireCodes(dm, QStringLiteral("SELECT REGION_ID, LIBELLE FROM REGIONS ORDER BY LIBELLE"));
+}
+
+std::vector<CodeLibelle> Departements(TdmMain& dm) {
+    return LireCodes(dm, QStringLiteral("SELECT DEPARTEMENT_ID, LIBELLE FROM DEPARTEMENTS ORDER BY LIBELLE"));
+}
+
 bool ExistePrelevement(TdmMain& dm, const QString& etablissement) {
     return db::Exists(dm.MyConnection(),
                       QStringLiteral("SELECT 1 FROM PRELEVEMENTS P JOIN DEBITEURS D ON D.DEBITEUR_ID = P.DEBITEUR_ID WHERE "

@@ -81,6 +81,39 @@ bool IcsVide(const QString& ics);
 db::Value IdOuNull(std::int64_t id);
 db::Value TexteOuNull(const QString& texte);
 
+// ---- what the dialogs show ----
+struct TeneurCompte {
+    std::int64_t id = 0;
+    QString libelle, codique, iban;
+};
+struct CodeLibelle {
+    QString id, libelle;
+};
+// The collectivity the establishment is attached to, as stored (`lue` false: none).
+struct CollectiviteLue {
+    bool lue = false;
+    QString regionId, departementId, libelle, type;
+};
+// The values both dialogs open with: the establishment's row, its Treasury account, keeper, slips
+// and collectivity, in the record a save takes.
+struct ValeursCommunes {
+    QString numero, comptable, gestionnaire;
+    SaisieCommune saisie;
+    bool icsUtilise = false;       // a run used the ICS: it can no longer change
+    bool daoDiverses = false, daoMenues = false;  // entries paid before authorisation of each kind
+    std::int64_t compteSacd = 0, compteLiaisonEtjum = 0;
+    CollectiviteLue collectivite;
+};
+ValeursCommunes LireValeursCommunes(TdmMain& dm, const QString& etablissement);
+// The establishment's accounts of a function (FONCTION_COMPTE), by number.
+std::vector<TObjCbComptes> ComptesFonction(TdmMain& dm, const QString& etablissement, const QString& fonction);
+// The establishment's accounts whose number begins with "5", by number.
+std::vector<TObjCbComptes> ComptesClasse5(TdmMain& dm, const QString& etablissement);
+std::vector<TeneurCompte> TeneursComptes(TdmMain& dm);
+// Regions (id, label) and departments, by label.
+std::vector<CodeLibelle> Regions(TdmMain& dm);
+std::vector<CodeLibelle> Departements(TdmMain& dm);
+
 // ---- checks, on an establishment and the SACD it supports where said ----
 bool ExistePrelevement(TdmMain& dm, const QString& etablissement);
 bool ExisteDebiteurAutorise(TdmMain& dm, const QString& etablissement);

@@ -2,8 +2,9 @@
 // The parameter menu's openers of Ledrin's main window.
 namespace qor::ledrin::parameters {
 
-// "Application...": the application parameters, for every user; the main window recomputes its menus
-// and tool bar once it closes.
+// "Application..." (the application parameters, for every user), "Agence comptable..." and
+// "Etablissement jumelé..." (editable at the full access level only); the main window recomputes its
+// menus and tool bar once each closes.
 void RegisterParameterWindows();
 
 }  // namespace qor::ledrin::parameters
