@@ -312,15 +312,14 @@ void TdmSauvRest::Restauration(const QString& archive, bool enregistrer) {
     }
     const qint64 taille = QFileInfo(archive).size();
     if (dm_.MotDePasse() == kErreur) fail(QStringLiteral("Mirelo : Erreur lors du calcul du mot de passe."));
-    // The suite's own objects are read on a connection of their own while the archive is read and
-    // judged here (the server is idle meanwhile), and while the dump loads if that takes longer: the
-    // base they are read from is made on the server, which the load would otherwise share with it.
-    // Whatever fails before the load waits for the reading to end (the future's end).
+    // The objects of the base being replaced are read on a connection of their own while the archive
+    // is read and judged here (the server is idle meanwhile). Whatever fails before the load waits
+    // for the reading to end (the future's end).
     const db::ConnectionParams parametres = dm_.ParametresMaintenance();
-    std::future<const ObjetsSuite*> suiteLue = std::async(std::launch::async, [parametres, base = b.BASE]() {
+    std::future<std::vector<ObjetBase>> actuelsLus = std::async(std::launch::async, [parametres, base = b.BASE]() {
         db::Connection c;
         c.Open(parametres);
-        return &objetsDeLaSuite(c, base);
+        return LireObjets(c, base);
     });
     Nettoyage temporaires;
     const QString dump = dm_.NomFichierTemp();
@@ -460,12 +459,21 @@ void TdmSauvRest::Restauration(const QString& archive, bool enregistrer) {
     }
     if (!charger(entreeRst, sortie)) abandonner(QStringLiteral("Mirelo : Erreur lors de l'execution de la restauration : ") + sortie);
     // What the load stored is judged before anything may call it: routines, triggers and views are
-    // the suite's own or can never act with more rights than the base's account.
+    // the suite's own or can never act with more rights than the base's account. An object the base
+    // being replaced holds as it is (the usual restore: the same base, a few days older) passes
+    // whatever the suite holds: the suite's own objects are read (from a base made from db/, which
+    // costs the server a few seconds) only when some object passes neither that way nor by the
+    // account's rules, and the whole judged again with them.
     QString refus;
+    std::vector<ObjetBase> charges;
     try {
-        const ObjetsSuite& suite = *suiteLue.get();
-        const std::vector<ObjetBase> actuels = dm_.BaseExiste(b.BASE) ? LireObjets(cx, b.BASE) : std::vector<ObjetBase>{};
-        refus = ObjetsRefuses(LireObjets(cx, rst), rst, suite.objets, suite.base, compte, actuels, b.BASE);
+        const std::vector<ObjetBase> actuels = actuelsLus.get();
+        charges = LireObjets(cx, rst);
+        refus = ObjetsRefuses(charges, rst, {}, {}, compte, actuels, b.BASE);
+        if (!refus.isEmpty()) {
+            const ObjetsSuite& suite = objetsDeLaSuite(cx, b.BASE);
+            refus = ObjetsRefuses(charges, rst, suite.objets, suite.base, compte, actuels, b.BASE);
+        }
     } catch (const std::exception& e) {
         abandonner(QStringLiteral("Mirelo : Erreur lors de l'execution de la restauration : ") + texte(e));
     }
@@ -512,7 +520,7 @@ void TdmSauvRest::Restauration(const QString& archive, bool enregistrer) {
         abandonner(QStringLiteral("Mirelo : Une ancienne base est conservée sous le nom ") + attente + QLatin1Char('.'));
     try {
         schema::DropDatabase(cx, attente, true);
-        tablesDeclencheurs = RemplacerBase(cx, rst, b.BASE, attente, RoutinesEnLatin1(version));
+        tablesDeclencheurs = RemplacerBase(cx, rst, b.BASE, attente, RoutinesEnLatin1(version), &charges);
     } catch (const std::exception& e) {
         if (ancienneConservee())
             dm_.Log('E', QStringLiteral("Mirelo : Une ancienne base est conservée sous le nom ") + attente + QLatin1Char('.'), detail);
