@@ -3,6 +3,7 @@
 #include <QRegularExpression>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QStandardPaths>
@@ -232,6 +233,16 @@ QString TdmMain::TrouverOutil(const QString& nom) const {
 
 ResultatClient TdmMain::Executer(const QString& programme, const QStringList& arguments, const QString& entree,
                                  int delaiMs) {
+    return executer(programme, arguments, entree, {}, delaiMs);
+}
+
+ResultatClient TdmMain::ExecuterAlimente(const QString& programme, const QStringList& arguments,
+                                         const std::function<Alimentation(QByteArray&)>& source, int delaiMs) {
+    return executer(programme, arguments, {}, source, delaiMs);
+}
+
+ResultatClient TdmMain::executer(const QString& programme, const QStringList& arguments, const QString& entree,
+                                 const std::function<Alimentation(QByteArray&)>& source, int delaiMs) {
     ResultatClient r;
     if (motDePasse_ == kErreur) throw MireloError(QStringLiteral("Mirelo : Erreur lors du calcul du mot de passe."));
     for (const QChar c : motDePasse_)
@@ -263,14 +274,46 @@ ResultatClient TdmMain::Executer(const QString& programme, const QStringList& ar
     if (!p.waitForStarted()) return r;
     r.demarre = true;
     if (apresDemarrage_) apresDemarrage_(p.processId());
-    r.fini = p.waitForFinished(delaiMs);
+    QElapsedTimer duree;
+    duree.start();
+    const auto reste = [&] { return delaiMs < 0 ? -1 : static_cast<int>(std::max<qint64>(1, delaiMs - duree.elapsed())); };
+    bool abandon = false, enVie = true;
+    if (source) {
+        // The output is read as it comes too: a program that fills its output pipe stops reading.
+        constexpr qint64 kAvance = qint64(4) << 20;
+        QByteArray sortie, morceau;
+        for (;;) {
+            morceau.clear();
+            const Alimentation a = source(morceau);
+            if (a == Alimentation::Abandon) {
+                abandon = true;
+                break;
+            }
+            if (!morceau.isEmpty() && p.write(morceau) != morceau.size()) break;
+            while (enVie && p.bytesToWrite() > kAvance) {
+                if (delaiMs >= 0 && duree.elapsed() > delaiMs) enVie = false;
+                else if (!p.waitForBytesWritten(reste()) && p.state() != QProcess::Running) enVie = false;
+                sortie += p.readAll();
+            }
+            if (!enVie || a == Alimentation::Fin) break;
+        }
+        if (!abandon && enVie) {
+            while (p.bytesToWrite() > 0 && p.state() == QProcess::Running && (delaiMs < 0 || duree.elapsed() <= delaiMs))
+                if (!p.waitForBytesWritten(reste())) break;
+            p.closeWriteChannel();
+        }
+        r.sortie = sortie;
+    }
+    // A program that ended while its input was written has finished too (the wait would say no).
+    const bool aTemps = delaiMs < 0 || duree.elapsed() <= delaiMs;
+    r.fini = !abandon && aTemps && (p.state() == QProcess::NotRunning || p.waitForFinished(reste()));
     if (!r.fini) {
         p.kill();
         p.waitForFinished();
     }
     if (apresFin_) apresFin_();
     r.code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    r.sortie = p.readAll();
+    r.sortie += p.readAll();
     return r;
 }
 
