@@ -9,11 +9,15 @@
 #include <QStandardPaths>
 #include <QSysInfo>
 #include <fcntl.h>
+#include <poll.h>
+#include <pthread.h>
 #include <pwd.h>
+#include <signal.h>
 #include <sys/statfs.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 
 #include "framework/site_password/maintenance_password.h"
 #include "platform/config/ini_file.h"
@@ -270,8 +274,20 @@ ResultatClient TdmMain::executer(const QString& programme, const QStringList& ar
     p.setWorkingDirectory(repTemp_);
     p.setProcessChannelMode(QProcess::MergedChannels);
     if (!entree.isEmpty()) p.setStandardInputFile(entree);
+    // A source writes into a pipe of its own, of a megabyte where the system allows it: the program
+    // has that much ahead of it whenever the source is slow for a moment.
+    int tube[2] = {-1, -1};
+    if (source) {
+        if (::pipe2(tube, O_CLOEXEC) != 0) throw MireloError(QStringLiteral("Mirelo : Erreur à la création du processus."));
+        ::fcntl(tube[1], F_SETPIPE_SZ, 1 << 20);
+        p.setStandardInputFile(QStringLiteral("/proc/self/fd/%1").arg(tube[0]));
+    }
     p.start();
-    if (!p.waitForStarted()) return r;
+    if (tube[0] >= 0) ::close(tube[0]);
+    if (!p.waitForStarted()) {
+        if (tube[1] >= 0) ::close(tube[1]);
+        return r;
+    }
     r.demarre = true;
     if (apresDemarrage_) apresDemarrage_(p.processId());
     QElapsedTimer duree;
@@ -279,9 +295,15 @@ ResultatClient TdmMain::executer(const QString& programme, const QStringList& ar
     const auto reste = [&] { return delaiMs < 0 ? -1 : static_cast<int>(std::max<qint64>(1, delaiMs - duree.elapsed())); };
     bool abandon = false, enVie = true;
     if (source) {
-        // The output is read as it comes too: a program that fills its output pipe stops reading.
-        constexpr qint64 kAvance = qint64(4) << 20;
-        QByteArray sortie, morceau;
+        // Written without blocking: while the pipe is full the program's output is read (a program
+        // whose output pipe is full stops reading its input). A program that ended makes the write
+        // fail (EPIPE, its signal held back here and taken away after).
+        sigset_t tubeCasse, ancien;
+        sigemptyset(&tubeCasse);
+        sigaddset(&tubeCasse, SIGPIPE);
+        pthread_sigmask(SIG_BLOCK, &tubeCasse, &ancien);
+        ::fcntl(tube[1], F_SETFL, ::fcntl(tube[1], F_GETFL) | O_NONBLOCK);
+        QByteArray morceau;
         for (;;) {
             morceau.clear();
             const Alimentation a = source(morceau);
@@ -289,20 +311,29 @@ ResultatClient TdmMain::executer(const QString& programme, const QStringList& ar
                 abandon = true;
                 break;
             }
-            if (!morceau.isEmpty() && p.write(morceau) != morceau.size()) break;
-            while (enVie && p.bytesToWrite() > kAvance) {
-                if (delaiMs >= 0 && duree.elapsed() > delaiMs) enVie = false;
-                else if (!p.waitForBytesWritten(reste()) && p.state() != QProcess::Running) enVie = false;
-                sortie += p.readAll();
+            for (qsizetype fait = 0; enVie && fait < morceau.size();) {
+                const ssize_t n = ::write(tube[1], morceau.constData() + fait, static_cast<size_t>(morceau.size() - fait));
+                if (n > 0) {
+                    fait += n;
+                } else if (n < 0 && errno == EAGAIN) {
+                    pollfd attente{tube[1], POLLOUT, 0};
+                    ::poll(&attente, 1, 50);
+                    p.waitForReadyRead(0);
+                    if (delaiMs >= 0 && duree.elapsed() > delaiMs) enVie = false;
+                } else if (n < 0 && errno == EINTR) {
+                    continue;
+                } else {
+                    enVie = false;
+                }
             }
             if (!enVie || a == Alimentation::Fin) break;
         }
-        if (!abandon && enVie) {
-            while (p.bytesToWrite() > 0 && p.state() == QProcess::Running && (delaiMs < 0 || duree.elapsed() <= delaiMs))
-                if (!p.waitForBytesWritten(reste())) break;
-            p.closeWriteChannel();
+        ::close(tube[1]);
+        timespec zero{0, 0};
+        while (sigtimedwait(&tubeCasse, nullptr, &zero) == SIGPIPE) {
         }
-        r.sortie = sortie;
+        pthread_sigmask(SIG_SETMASK, &ancien, nullptr);
+        if (!enVie && !abandon && delaiMs >= 0 && duree.elapsed() > delaiMs) abandon = true;
     }
     // A program that ended while its input was written has finished too (the wait would say no).
     const bool aTemps = delaiMs < 0 || duree.elapsed() <= delaiMs;
@@ -313,7 +344,7 @@ ResultatClient TdmMain::executer(const QString& programme, const QStringList& ar
     }
     if (apresFin_) apresFin_();
     r.code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    r.sortie += p.readAll();
+    r.sortie = p.readAll();
     return r;
 }
 
