@@ -303,10 +303,24 @@ ResultatClient TdmMain::executer(const QString& programme, const QStringList& ar
         sigaddset(&tubeCasse, SIGPIPE);
         pthread_sigmask(SIG_BLOCK, &tubeCasse, &ancien);
         ::fcntl(tube[1], F_SETFL, ::fcntl(tube[1], F_GETFL) | O_NONBLOCK);
+        const auto rendre = [&] {
+            ::close(tube[1]);
+            timespec zero{0, 0};
+            while (sigtimedwait(&tubeCasse, nullptr, &zero) == SIGPIPE) {
+            }
+            pthread_sigmask(SIG_SETMASK, &ancien, nullptr);
+        };
         QByteArray morceau;
         for (;;) {
             morceau.clear();
-            const Alimentation a = source(morceau);
+            Alimentation a = Alimentation::Abandon;
+            try {
+                a = source(morceau);
+            } catch (...) {
+                // The program is killed (QProcess ends it) once the pipe and the signal are given back.
+                rendre();
+                throw;
+            }
             if (a == Alimentation::Abandon) {
                 abandon = true;
                 break;
@@ -328,11 +342,7 @@ ResultatClient TdmMain::executer(const QString& programme, const QStringList& ar
             }
             if (!enVie || a == Alimentation::Fin) break;
         }
-        ::close(tube[1]);
-        timespec zero{0, 0};
-        while (sigtimedwait(&tubeCasse, nullptr, &zero) == SIGPIPE) {
-        }
-        pthread_sigmask(SIG_SETMASK, &ancien, nullptr);
+        rendre();
         if (!enVie && !abandon && delaiMs >= 0 && duree.elapsed() > delaiMs) abandon = true;
     }
     // A program that ended while its input was written has finished too (the wait would say no).
