@@ -1,10 +1,14 @@
 // Throughput of the dataset layer. Run through scripts/bench (the commit protocol: commit_bench).
-//   a 100 000-row, 10-column query fetched into a dataset (time; peak memory from /usr/bin/time).
+//   a 100 000-row, 10-column query fetched into a dataset (time; peak memory from /usr/bin/time);
+//   multi-row inserts of 1 000 to 60 000 named parameters through the statement helper: the text
+//   parsed and every value bound by name (TIME db-named-params-<n>, which grows linearly with n), and
+//   the whole statement with its run (TIME db-named-insert-<n>).
 #include <QElapsedTimer>
 #include <cstdio>
 
 #include "db/testing/test_database.h"
 #include "framework/main_data_module.h"
+#include "platform/db/statement.h"
 
 using namespace qor;
 
@@ -29,6 +33,35 @@ int main() {
         std::printf("100 000 x 10 fetched and read (%s): %.3f s (%d rows, total %s)\n",
                     prepared ? "bound parameter" : "plain", static_cast<double>(timer.nsecsElapsed()) / 1e9,
                     q.RecordCount(), qPrintable(sum.toString(2)));
+    }
+    admin->Execute("CREATE TABLE B_PARAMS (ID INT PRIMARY KEY, C1 VARCHAR(40), C2 DECIMAL(15,2), C4 INT) ENGINE=InnoDB");
+    for (const int n : {1000, 4000, 15000, 60000}) {
+        admin->Execute("DELETE FROM B_PARAMS");
+        const int lignes = n / 4;
+        QStringList tuples;
+        db::NamedValues valeurs;
+        valeurs.reserve(static_cast<std::size_t>(n));
+        for (int i = 0; i < lignes; ++i) {
+            const QString k = QString::number(i);
+            tuples << QStringLiteral("(:id%1, :libelle%1, :montant%1, :compte%1)").arg(k);
+            valeurs.push_back({QStringLiteral("ID") + k, db::Value(static_cast<long long>(i + 1))});
+            valeurs.push_back({QStringLiteral("libelle") + k, db::Value(QStringLiteral("Ligne ") + k)});
+            valeurs.push_back({QStringLiteral("MONTANT") + k, db::Value(Currency::fromRaw(i * 12500LL))});
+            valeurs.push_back({QStringLiteral("compte") + k, db::Value(static_cast<long long>(i % 1000))});
+        }
+        const QString sql = QStringLiteral("INSERT INTO B_PARAMS (ID, C1, C2, C4) VALUES ") + tuples.join(QStringLiteral(", "));
+        QElapsedTimer timer;
+        timer.start();
+        auto q = db::NewStatement(c, sql, valeurs);
+        const qint64 liaison = timer.nsecsElapsed();
+        const std::int64_t ecrites = q->ExecSQL();
+        const qint64 tout = timer.nsecsElapsed();
+        if (ecrites != lignes) {
+            std::fprintf(stderr, "db_bench: %lld rows written of %d\n", static_cast<long long>(ecrites), lignes);
+            return 1;
+        }
+        std::printf("TIME db-named-params-%d %.4f\n", n, static_cast<double>(liaison) / 1e9);
+        std::printf("TIME db-named-insert-%d %.4f\n", n, static_cast<double>(tout) / 1e9);
     }
     return 0;
 }

@@ -1,10 +1,12 @@
 // Backup and restore of a year base holding 1 000 000 entry lines (100 000 entries of ten lines),
 // with the real mariadb-dump and mariadb, as a maintenance account this bench creates: the dump alone,
-// the whole backup (dump, rights, encrypted archive), then the restore (the archive read and judged,
-// one load into the trial base, the check of its objects, the move of its tables under the base's
-// name). The anchor is one plain load of the same dump by the same client into a base of its own.
+// the whole backup (dump, rights, encrypted archive), then the restore (the archive read, its dump
+// judged line by line as it goes into the one load into the trial base, the check of its objects,
+// the move of its tables under the base's name). The anchor is one plain load of the same dump by the
+// same client into a base of its own, run before the restore and after it (RATIO against their mean).
 // Run through scripts/bench.
-//   Prints TIME mirelo-dump-1e6, mirelo-archive-1e6, mirelo-backup-1e6, mirelo-load-1e6,
+//   Prints TIME mirelo-dump-1e6, mirelo-archive-1e6, mirelo-backup-1e6, mirelo-load-1e6 (the mean),
+//   mirelo-load-before-restore-1e6, mirelo-load-after-restore-1e6,
 //   mirelo-restore-1e6, mirelo-restore-before-load-1e6 (from the restore's start to its load's),
 //   mirelo-restore-own-load-1e6 (its load), mirelo-restore-after-load-1e6 (from its load's end) <s> and
 //   RATIO mirelo-restore-1e6 <restore s> <plain load s> <ratio>.
@@ -108,23 +110,9 @@ int main(int argc, char** argv) {
         const QString archive = sr.Sauvegarde(dir.path(), QStringLiteral("bench"));
         const qint64 sauvegardeNs = t.nsecsElapsed();
 
-        std::vector<qint64> departs, fins;
-        dm.SetApresDemarrage([&](qint64) { departs.push_back(t.nsecsElapsed()); });
-        dm.SetApresFin([&] { fins.push_back(t.nsecsElapsed()); });
-        t.restart();
-        sr.Restauration(archive, false);
-        const qint64 restaurationNs = t.nsecsElapsed();
-        if (departs.size() != 1 || fins.size() != 1) throw std::runtime_error("unexpected client runs");
-        auto verifier = [&](const char* quand) {
-            db::Query q(admin.get(), QStringLiteral("SELECT COUNT(*) FROM `%1`.LIGNES_ECRITURES").arg(base));
-            q.Open();
-            if (q.Fields(0).AsInteger() != 1000000) throw std::runtime_error(std::string("lines lost by the ") + quand);
-        };
-        verifier("restore");
-        dm.SetApresDemarrage({});
-        dm.SetApresFin({});
-
-        // The anchor: one plain load of the same dump, its database lines renamed for a base of its own.
+        // The anchor: one plain load of the same dump, its database lines renamed for a base of its own,
+        // run once before the restore and once after it (the server's state drifts: the fixture's
+        // pages are still being written at first), the restore compared with their mean.
         const QString rst = base + QStringLiteral("_rst");
         const QString entreeRst = dm.NomFichierTemp(QStringLiteral(".sql"));
         {
@@ -148,11 +136,35 @@ int main(int argc, char** argv) {
             }
         }
         const QString client = dm.TrouverOutil(QStringLiteral("mariadb"));
+        auto chargementSimple = [&] {
+            QElapsedTimer c;
+            c.start();
+            if (dm.Executer(client, {QStringLiteral("--sandbox"), QStringLiteral("--batch")}, entreeRst).code != 0)
+                throw std::runtime_error("plain load failed");
+            const qint64 ns = c.nsecsElapsed();
+            schema::DropDatabase(dm.Connexion(), rst);
+            return ns;
+        };
+        const qint64 chargementAvantNs = chargementSimple();
+
+        std::vector<qint64> departs, fins;
+        dm.SetApresDemarrage([&](qint64) { departs.push_back(t.nsecsElapsed()); });
+        dm.SetApresFin([&] { fins.push_back(t.nsecsElapsed()); });
         t.restart();
-        if (dm.Executer(client, {QStringLiteral("--sandbox"), QStringLiteral("--batch")}, entreeRst).code != 0)
-            throw std::runtime_error("plain load failed");
-        const qint64 chargementNs = t.nsecsElapsed();
-        schema::DropDatabase(dm.Connexion(), rst);
+        sr.Restauration(archive, false);
+        const qint64 restaurationNs = t.nsecsElapsed();
+        if (departs.size() != 1 || fins.size() != 1) throw std::runtime_error("unexpected client runs");
+        auto verifier = [&](const char* quand) {
+            db::Query q(admin.get(), QStringLiteral("SELECT COUNT(*) FROM `%1`.LIGNES_ECRITURES").arg(base));
+            q.Open();
+            if (q.Fields(0).AsInteger() != 1000000) throw std::runtime_error(std::string("lines lost by the ") + quand);
+        };
+        verifier("restore");
+        dm.SetApresDemarrage({});
+        dm.SetApresFin({});
+
+        const qint64 chargementApresNs = chargementSimple();
+        const qint64 chargementNs = (chargementAvantNs + chargementApresNs) / 2;
         QFile::remove(entreeRst);
         std::printf("dump %.1f MB, archive %.1f MB\n", static_cast<double>(tailleDump) / 1e6,
                     static_cast<double>(QFileInfo(archive).size()) / 1e6);
@@ -160,6 +172,8 @@ int main(int argc, char** argv) {
         std::printf("TIME mirelo-archive-1e6 %.2f\n", seconds(sauvegardeNs - dumpNs));
         std::printf("TIME mirelo-backup-1e6 %.2f\n", seconds(sauvegardeNs));
         std::printf("TIME mirelo-load-1e6 %.2f\n", seconds(chargementNs));
+        std::printf("TIME mirelo-load-before-restore-1e6 %.2f\n", seconds(chargementAvantNs));
+        std::printf("TIME mirelo-load-after-restore-1e6 %.2f\n", seconds(chargementApresNs));
         std::printf("TIME mirelo-restore-1e6 %.2f\n", seconds(restaurationNs));
         std::printf("TIME mirelo-restore-before-load-1e6 %.2f\n", seconds(departs.front()));
         std::printf("TIME mirelo-restore-own-load-1e6 %.2f\n", seconds(fins.front() - departs.front()));

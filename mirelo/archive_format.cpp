@@ -182,11 +182,7 @@ struct Lexeme {
     bool barreHorsTexte = false;
 };
 
-// State carried from line to line: a string or identifier may span lines in routine bodies.
-struct Etat {
-    char quote = 0;
-    bool commentaire = false;  // inside a plain "/* ... */" comment (not an executable "/*!...*/" one)
-};
+using Etat = VerificationDump::Etat;
 
 Lexeme analyser(const QByteArray& ligne, Etat& e) {
     Lexeme lx;
@@ -326,31 +322,45 @@ QSet<QString> TablesMemoireSuite() {
     return noms;
 }
 
-Verdict VerifierDump(const QString& cheminDump, const QString& base, const QStringList& basesConnues,
-                     const QSet<QString>& tablesMemoire) {
-    Verdict v;
-    QFile f(cheminDump);
-    if (!f.open(QIODevice::ReadOnly)) {
-        v.raison = QStringLiteral("fichier illisible");
-        return v;
-    }
-    QSet<QString> interdites;
-    for (const QString& b : basesConnues) interdites.insert(b.toLower());
-    interdites.insert(base.toLower());
-    interdites.insert(base.toLower() + QStringLiteral("_rst"));
-    static const QRegularExpression motsInterdits(
+namespace {
+
+const QRegularExpression& motsInterdits() {
+    static const QRegularExpression re(
         QStringLiteral("\\b(GRANT|REVOKE|(CREATE|DROP|ALTER|RENAME)\\s+(USER|ROLE|SERVER)|SET\\s+(PASSWORD|ROLE|DEFAULT\\s+ROLE)|"
                        "OUTFILE|DUMPFILE|LOAD\\s+(DATA|XML)|LOAD_FILE|INSTALL|UNINSTALL|"
                        "SHUTDOWN|CHANGE\\s+MASTER|BINLOG|SET\\s+GLOBAL|DEFINER\\s*=\\s*CURRENT_USER|SONAME|"
                        "EXECUTE\\s+IMMEDIATE|ON\\s+SCHEDULE|EVENT(?=\\s+(`I`|IF\\b)))\\b"),
         QRegularExpression::CaseInsensitiveOption);
-    // Dynamic SQL could run what the checks above never saw, and a routine called by the load would run
-    // with the load's account: both refused where the load runs them. In the body of a stored routine
-    // (between "DELIMITER ;;" and "DELIMITER ;"), which the load only stores, dynamic SQL passes this
-    // line check (the suite's journal purge prepares its deletes): the routines the load stored are
-    // judged against the suite's own before anything takes them (ObjetsRefuses).
-    static const QRegularExpression motsDynamiques(
-        QStringLiteral("\\b(PREPARE|EXECUTE|DEALLOCATE|CALL)\\b"), QRegularExpression::CaseInsensitiveOption);
+    return re;
+}
+
+// Dynamic SQL could run what the checks above never saw, and a routine called by the load would run
+// with the load's account: both refused where the load runs them. In the body of a stored routine
+// (between "DELIMITER ;;" and "DELIMITER ;"), which the load only stores, dynamic SQL passes this
+// line check (the suite's journal purge prepares its deletes): the routines the load stored are
+// judged against the suite's own before anything takes them (ObjetsRefuses).
+const QRegularExpression& motsDynamiques() {
+    static const QRegularExpression re(QStringLiteral("\\b(PREPARE|EXECUTE|DEALLOCATE|CALL)\\b"),
+                                       QRegularExpression::CaseInsensitiveOption);
+    return re;
+}
+
+}  // namespace
+
+VerificationDump::VerificationDump(const QString& base, const QStringList& basesConnues, const QSet<QString>& tablesMemoire)
+    : base_(base), tablesMemoire_(tablesMemoire) {
+    for (const QString& b : basesConnues) interdites_.insert(b.toLower());
+    interdites_.insert(base.toLower());
+    interdites_.insert(base.toLower() + QStringLiteral("_rst"));
+}
+
+bool VerificationDump::refuser(const QString& r, const QByteArray& ligne) {
+    v_.raison = QStringLiteral("ligne %1 : %2 : %3").arg(numero_).arg(r, QString::fromUtf8(ligne.left(100)));
+    refuse_ = true;
+    return false;
+}
+
+bool VerificationDump::Ligne(QByteArray ligne) {
     static const QRegularExpression moteur(QStringLiteral("\\bENGINE\\s*=\\s*([A-Za-z0-9_]+)"),
                                            QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression ligneBase(
@@ -358,89 +368,103 @@ Verdict VerifierDump(const QString& cheminDump, const QString& base, const QStri
                        "( /\\*!40100 DEFAULT CHARACTER SET [a-z0-9_]+( COLLATE [a-z0-9_]+)? \\*/)?;|"
                        "/\\*!50003 ALTER DATABASE `I` CHARACTER SET [a-z0-9_]+ COLLATE [a-z0-9_]+ \\*/ ;|USE `I`;)$"));
     static const QRegularExpression debutTable(QStringLiteral("^CREATE TABLE `I` \\($"));
-    Etat etat;
-    int numero = 0;
-    bool entete = false, termine = false, courante = false, corpsRoutine = false;
-    // The table whose CREATE TABLE statement the line belongs to (outside routine bodies).
-    QString tableEnCours;
-    QByteArray ligne;
-    auto refuser = [&](const QString& r) {
-        v.raison = QStringLiteral("ligne %1 : %2 : %3").arg(numero).arg(r, QString::fromUtf8(ligne.left(100)));
-        return v;
-    };
-    while (!f.atEnd()) {
-        ligne = f.readLine();
-        ++numero;
-        while (ligne.endsWith('\n') || ligne.endsWith('\r')) ligne.chop(1);
-        if (termine) {
-            v.lignesDroits << QString::fromUtf8(ligne);
-            continue;
-        }
-        if (numero == 1 && ligne.trimmed() == "/*M!999999\\- enable the sandbox mode */") continue;
-        if (!entete) {
-            if (!ligne.startsWith("-- MariaDB dump") && !ligne.startsWith("-- MySQL dump"))
-                return refuser(QStringLiteral("en-tête absent"));
-            entete = true;
-            continue;
-        }
-        if (etat.quote == 0 && ligne.startsWith("-- ")) {
-            if (ligne.startsWith("-- Server version\t") && v.versionServeur.isEmpty())
-                v.versionServeur = QString::fromLatin1(ligne.mid(18)).trimmed();
-            if (ligne.startsWith("-- Current Database: ")) {
-                if (ligne.mid(21) != "`" + base.toLatin1() + "`") return refuser(QStringLiteral("autre base"));
-                courante = true;
-            }
-            if (ligne.startsWith("-- Dump completed on")) termine = true;
-            continue;
-        }
-        const bool debutHorsTexte = etat.quote == 0;
-        const Lexeme lx = analyser(ligne, etat);
-        if (lx.barreHorsTexte) return refuser(QStringLiteral("commande du client"));
-        // A line of data: every rule below would pass it.
-        if (debutHorsTexte && !corpsRoutine && lx.qualifs.isEmpty() && ligneDeDonnees(lx.code)) {
-            if (lx.code.trimmed().endsWith(';')) tableEnCours.clear();
-            continue;
-        }
-        const QString code = QString::fromLatin1(lx.code).trimmed();
-        if (debutHorsTexte) {
-            const QString premier = code.section(QLatin1Char(' '), 0, 0).toLower();
-            if (commandesClient().contains(premier)) return refuser(QStringLiteral("commande du client"));
-        }
-        for (const QByteArray& q : lx.qualifs)
-            // The year's routines read the server's views (the process list): read-only, allowed.
-            if (q.toLower() != "information_schema" && (estSchemaSysteme(QString::fromUtf8(q)) || interdites.contains(QString::fromUtf8(q).toLower())))
-                return refuser(QStringLiteral("qualificatif ") + QString::fromUtf8(q));
-        if (debutHorsTexte && code.compare(QLatin1String("DELIMITER ;;"), Qt::CaseInsensitive) == 0) corpsRoutine = true;
-        if (debutHorsTexte && code.compare(QLatin1String("DELIMITER ;"), Qt::CaseInsensitive) == 0) corpsRoutine = false;
-        if (motsInterdits.match(code).hasMatch()) return refuser(QStringLiteral("instruction interdite"));
-        if (!corpsRoutine && motsDynamiques.match(code).hasMatch())
-            return refuser(QStringLiteral("instruction interdite"));
-        if (LigneDeBase(lx.code) || LigneDeBase(code.toLatin1())) {
-            if (!ligneBase.match(code).hasMatch() || lx.idents.size() != 1 || lx.idents[0] != base.toLatin1())
-                return refuser(QStringLiteral("ligne de base"));
-        }
-        if (debutHorsTexte && !corpsRoutine && debutTable.match(code).hasMatch() && lx.idents.size() == 1)
-            tableEnCours = QString::fromUtf8(lx.idents[0]);
-        // MEMORY only for a table the suite itself declares so, on the line that closes that table's
-        // own CREATE TABLE: the archive cannot make another table, nor one of another name, MEMORY.
-        const bool finTable = !tableEnCours.isEmpty() && code.startsWith(QLatin1Char(')')) && code.endsWith(QLatin1Char(';'));
-        int moteurs = 0;
-        for (auto it = moteur.globalMatch(code); it.hasNext();) {
-            const QString m = it.next().captured(1).toLower();
-            ++moteurs;
-            const bool memoireAdmise = m == QLatin1String("memory") && finTable && moteurs == 1 &&
-                                       tablesMemoire.contains(tableEnCours.toLower());
-            if (m != QLatin1String("innodb") && m != QLatin1String("aria") && !memoireAdmise) {
-                v.moteurRefuse = true;
-                return refuser(QStringLiteral("moteur ") + m);
-            }
-        }
-        if (code.endsWith(QLatin1Char(';'))) tableEnCours.clear();
+    if (refuse_) return false;
+    ++numero_;
+    while (ligne.endsWith('\n') || ligne.endsWith('\r')) ligne.chop(1);
+    derniere_ = ligne;
+    if (termine_) {
+        v_.lignesDroits << QString::fromUtf8(ligne);
+        return true;
     }
-    if (!termine) return refuser(QStringLiteral("sauvegarde incomplète"));
-    if (!courante) return refuser(QStringLiteral("base courante absente"));
-    v.valide = true;
-    return v;
+    if (numero_ == 1 && ligne.trimmed() == "/*M!999999\\- enable the sandbox mode */") return true;
+    if (!entete_) {
+        if (!ligne.startsWith("-- MariaDB dump") && !ligne.startsWith("-- MySQL dump"))
+            return refuser(QStringLiteral("en-tête absent"), ligne);
+        entete_ = true;
+        return true;
+    }
+    if (etat_.quote == 0 && ligne.startsWith("-- ")) {
+        if (ligne.startsWith("-- Server version\t") && v_.versionServeur.isEmpty())
+            v_.versionServeur = QString::fromLatin1(ligne.mid(18)).trimmed();
+        if (ligne.startsWith("-- Current Database: ")) {
+            if (ligne.mid(21) != "`" + base_.toLatin1() + "`") return refuser(QStringLiteral("autre base"), ligne);
+            courante_ = true;
+        }
+        if (ligne.startsWith("-- Dump completed on")) termine_ = true;
+        return true;
+    }
+    const bool debutHorsTexte = etat_.quote == 0;
+    const Lexeme lx = analyser(ligne, etat_);
+    if (lx.barreHorsTexte) return refuser(QStringLiteral("commande du client"), ligne);
+    // A line of data: every rule below would pass it.
+    if (debutHorsTexte && !corpsRoutine_ && lx.qualifs.isEmpty() && ligneDeDonnees(lx.code)) {
+        if (lx.code.trimmed().endsWith(';')) tableEnCours_.clear();
+        return true;
+    }
+    const QString code = QString::fromLatin1(lx.code).trimmed();
+    if (debutHorsTexte) {
+        const QString premier = code.section(QLatin1Char(' '), 0, 0).toLower();
+        if (commandesClient().contains(premier)) return refuser(QStringLiteral("commande du client"), ligne);
+    }
+    for (const QByteArray& q : lx.qualifs)
+        // The year's routines read the server's views (the process list): read-only, allowed.
+        if (q.toLower() != "information_schema" &&
+            (estSchemaSysteme(QString::fromUtf8(q)) || interdites_.contains(QString::fromUtf8(q).toLower())))
+            return refuser(QStringLiteral("qualificatif ") + QString::fromUtf8(q), ligne);
+    if (debutHorsTexte && code.compare(QLatin1String("DELIMITER ;;"), Qt::CaseInsensitive) == 0) corpsRoutine_ = true;
+    if (debutHorsTexte && code.compare(QLatin1String("DELIMITER ;"), Qt::CaseInsensitive) == 0) corpsRoutine_ = false;
+    if (motsInterdits().match(code).hasMatch()) return refuser(QStringLiteral("instruction interdite"), ligne);
+    if (!corpsRoutine_ && motsDynamiques().match(code).hasMatch()) return refuser(QStringLiteral("instruction interdite"), ligne);
+    if (LigneDeBase(lx.code) || LigneDeBase(code.toLatin1())) {
+        if (!ligneBase.match(code).hasMatch() || lx.idents.size() != 1 || lx.idents[0] != base_.toLatin1())
+            return refuser(QStringLiteral("ligne de base"), ligne);
+    }
+    if (debutHorsTexte && !corpsRoutine_ && debutTable.match(code).hasMatch() && lx.idents.size() == 1)
+        tableEnCours_ = QString::fromUtf8(lx.idents[0]);
+    // MEMORY only for a table the suite itself declares so, on the line that closes that table's
+    // own CREATE TABLE: the archive cannot make another table, nor one of another name, MEMORY.
+    const bool finTable = !tableEnCours_.isEmpty() && code.startsWith(QLatin1Char(')')) && code.endsWith(QLatin1Char(';'));
+    int moteurs = 0;
+    for (auto it = moteur.globalMatch(code); it.hasNext();) {
+        const QString m = it.next().captured(1).toLower();
+        ++moteurs;
+        const bool memoireAdmise = m == QLatin1String("memory") && finTable && moteurs == 1 &&
+                                   tablesMemoire_.contains(tableEnCours_.toLower());
+        if (m != QLatin1String("innodb") && m != QLatin1String("aria") && !memoireAdmise) {
+            v_.moteurRefuse = true;
+            return refuser(QStringLiteral("moteur ") + m, ligne);
+        }
+    }
+    if (code.endsWith(QLatin1Char(';'))) tableEnCours_.clear();
+    return true;
+}
+
+Verdict VerificationDump::Fin() {
+    if (refuse_) return v_;
+    if (!termine_) {
+        refuser(QStringLiteral("sauvegarde incomplète"), derniere_);
+        return v_;
+    }
+    if (!courante_) {
+        refuser(QStringLiteral("base courante absente"), derniere_);
+        return v_;
+    }
+    v_.valide = true;
+    return v_;
+}
+
+Verdict VerifierDump(const QString& cheminDump, const QString& base, const QStringList& basesConnues,
+                     const QSet<QString>& tablesMemoire) {
+    QFile f(cheminDump);
+    if (!f.open(QIODevice::ReadOnly)) {
+        Verdict v;
+        v.raison = QStringLiteral("fichier illisible");
+        return v;
+    }
+    VerificationDump verification(base, basesConnues, tablesMemoire);
+    while (!f.atEnd() && verification.Ligne(f.readLine())) {
+    }
+    return verification.Fin();
 }
 
 QString VersionServeurDump(const QString& cheminDump) {

@@ -79,6 +79,38 @@ struct Verdict {
 Verdict VerifierDump(const QString& cheminDump, const QString& base, const QStringList& basesConnues,
                      const QSet<QString>& tablesMemoire);
 
+// The same check fed one line at a time, in order: each line is judged on itself and on the lines
+// before it alone, so that a load may take every line once it passed, while the rest is judged.
+class VerificationDump {
+  public:
+    VerificationDump(const QString& base, const QStringList& basesConnues, const QSet<QString>& tablesMemoire);
+    // Judges the next line (its end of line or not). False when it is refused, and for every line
+    // after a refused one.
+    bool Ligne(QByteArray ligne);
+    // True once the line "-- Dump completed on" passed: the lines after it are rights lines.
+    bool Termine() const { return termine_; }
+    // The verdict on the lines given (refused when the dump stopped before its end).
+    Verdict Fin();
+
+    // What the lexer carries from line to line: a string or identifier may span lines in routine
+    // bodies, a plain "/* ... */" comment too.
+    struct Etat {
+        char quote = 0;
+        bool commentaire = false;  // inside a plain "/* ... */" comment (not an executable "/*!...*/" one)
+    };
+
+  private:
+    QString base_;
+    QSet<QString> tablesMemoire_, interdites_;
+    Verdict v_;
+    Etat etat_;
+    int numero_ = 0;
+    bool entete_ = false, termine_ = false, courante_ = false, corpsRoutine_ = false, refuse_ = false;
+    QString tableEnCours_;  // the table whose CREATE TABLE statement the line belongs to
+    QByteArray derniere_;
+    bool refuser(const QString& raison, const QByteArray& ligne);
+};
+
 // The tables the suite's own schema text (the files of db/ a year base is made from) declares
 // ENGINE=MEMORY: work tables of live connections only, which a restart may empty. Names in lower
 // case: the server may keep table names so (lower_case_table_names), and a name differing in case

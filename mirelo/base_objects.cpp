@@ -477,9 +477,9 @@ QString ObjetsRefuses(const std::vector<ObjetBase>& charges, const QString& base
 }
 
 QStringList RemplacerBase(db::Connection& cx, const QString& essai, const QString& base, const QString& attente,
-                          bool routinesEnLatin1) {
+                          bool routinesEnLatin1, const std::vector<ObjetBase>* objetsEssai) {
     GardeBaseCourante courante(cx);
-    std::vector<ObjetBase> nouveaux = LireObjets(cx, essai);
+    std::vector<ObjetBase> nouveaux = objetsEssai ? *objetsEssai : LireObjets(cx, essai);
     if (routinesEnLatin1)
         for (ObjetBase& o : nouveaux)
             if (o.type == ObjetBase::Type::Procedure || o.type == ObjetBase::Type::Fonction) {

@@ -59,8 +59,9 @@ QString ObjetsRefuses(const std::vector<ObjetBase>& charges, const QString& base
 // caller drops it) and `essai` only what did not move; returns the tables of `essai` that had
 // triggers (see SupprimerEssai). With `routinesEnLatin1` (the dump of a 5.0 server, whose routines
 // carry no character set), the routines are made in latin1 with the collation latin1_general_ci.
+// `objetsEssai`, when given, are the objects of `essai` as LireObjets read them (not read again).
 QStringList RemplacerBase(db::Connection& cx, const QString& essai, const QString& base, const QString& attente,
-                          bool routinesEnLatin1 = false);
+                          bool routinesEnLatin1 = false, const std::vector<ObjetBase>* objetsEssai = nullptr);
 
 // The tables and sequences of `base`.
 QStringList TablesBase(db::Connection& cx, const QString& base);

@@ -3,16 +3,21 @@
 #include <QRegularExpression>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QStandardPaths>
 #include <QSysInfo>
 #include <fcntl.h>
+#include <poll.h>
+#include <pthread.h>
 #include <pwd.h>
+#include <signal.h>
 #include <sys/statfs.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 
 #include "framework/site_password/maintenance_password.h"
 #include "platform/config/ini_file.h"
@@ -232,6 +237,16 @@ QString TdmMain::TrouverOutil(const QString& nom) const {
 
 ResultatClient TdmMain::Executer(const QString& programme, const QStringList& arguments, const QString& entree,
                                  int delaiMs) {
+    return executer(programme, arguments, entree, {}, delaiMs);
+}
+
+ResultatClient TdmMain::ExecuterAlimente(const QString& programme, const QStringList& arguments,
+                                         const std::function<Alimentation(QByteArray&)>& source, int delaiMs) {
+    return executer(programme, arguments, {}, source, delaiMs);
+}
+
+ResultatClient TdmMain::executer(const QString& programme, const QStringList& arguments, const QString& entree,
+                                 const std::function<Alimentation(QByteArray&)>& source, int delaiMs) {
     ResultatClient r;
     if (motDePasse_ == kErreur) throw MireloError(QStringLiteral("Mirelo : Erreur lors du calcul du mot de passe."));
     for (const QChar c : motDePasse_)
@@ -259,11 +274,80 @@ ResultatClient TdmMain::Executer(const QString& programme, const QStringList& ar
     p.setWorkingDirectory(repTemp_);
     p.setProcessChannelMode(QProcess::MergedChannels);
     if (!entree.isEmpty()) p.setStandardInputFile(entree);
+    // A source writes into a pipe of its own, of a megabyte where the system allows it: the program
+    // has that much ahead of it whenever the source is slow for a moment.
+    int tube[2] = {-1, -1};
+    if (source) {
+        if (::pipe2(tube, O_CLOEXEC) != 0) throw MireloError(QStringLiteral("Mirelo : Erreur à la création du processus."));
+        ::fcntl(tube[1], F_SETPIPE_SZ, 1 << 20);
+        p.setStandardInputFile(QStringLiteral("/proc/self/fd/%1").arg(tube[0]));
+    }
     p.start();
-    if (!p.waitForStarted()) return r;
+    if (tube[0] >= 0) ::close(tube[0]);
+    if (!p.waitForStarted()) {
+        if (tube[1] >= 0) ::close(tube[1]);
+        return r;
+    }
     r.demarre = true;
     if (apresDemarrage_) apresDemarrage_(p.processId());
-    r.fini = p.waitForFinished(delaiMs);
+    QElapsedTimer duree;
+    duree.start();
+    const auto reste = [&] { return delaiMs < 0 ? -1 : static_cast<int>(std::max<qint64>(1, delaiMs - duree.elapsed())); };
+    bool abandon = false, enVie = true;
+    if (source) {
+        // Written without blocking: while the pipe is full the program's output is read (a program
+        // whose output pipe is full stops reading its input). A program that ended makes the write
+        // fail (EPIPE, its signal held back here and taken away after).
+        sigset_t tubeCasse, ancien;
+        sigemptyset(&tubeCasse);
+        sigaddset(&tubeCasse, SIGPIPE);
+        pthread_sigmask(SIG_BLOCK, &tubeCasse, &ancien);
+        ::fcntl(tube[1], F_SETFL, ::fcntl(tube[1], F_GETFL) | O_NONBLOCK);
+        const auto rendre = [&] {
+            ::close(tube[1]);
+            timespec zero{0, 0};
+            while (sigtimedwait(&tubeCasse, nullptr, &zero) == SIGPIPE) {
+            }
+            pthread_sigmask(SIG_SETMASK, &ancien, nullptr);
+        };
+        QByteArray morceau;
+        for (;;) {
+            morceau.clear();
+            Alimentation a = Alimentation::Abandon;
+            try {
+                a = source(morceau);
+            } catch (...) {
+                // The program is killed (QProcess ends it) once the pipe and the signal are given back.
+                rendre();
+                throw;
+            }
+            if (a == Alimentation::Abandon) {
+                abandon = true;
+                break;
+            }
+            for (qsizetype fait = 0; enVie && fait < morceau.size();) {
+                const ssize_t n = ::write(tube[1], morceau.constData() + fait, static_cast<size_t>(morceau.size() - fait));
+                if (n > 0) {
+                    fait += n;
+                } else if (n < 0 && errno == EAGAIN) {
+                    pollfd attente{tube[1], POLLOUT, 0};
+                    ::poll(&attente, 1, 50);
+                    p.waitForReadyRead(0);
+                    if (delaiMs >= 0 && duree.elapsed() > delaiMs) enVie = false;
+                } else if (n < 0 && errno == EINTR) {
+                    continue;
+                } else {
+                    enVie = false;
+                }
+            }
+            if (!enVie || a == Alimentation::Fin) break;
+        }
+        rendre();
+        if (!enVie && !abandon && delaiMs >= 0 && duree.elapsed() > delaiMs) abandon = true;
+    }
+    // A program that ended while its input was written has finished too (the wait would say no).
+    const bool aTemps = delaiMs < 0 || duree.elapsed() <= delaiMs;
+    r.fini = !abandon && aTemps && (p.state() == QProcess::NotRunning || p.waitForFinished(reste()));
     if (!r.fini) {
         p.kill();
         p.waitForFinished();

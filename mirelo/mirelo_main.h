@@ -86,6 +86,14 @@ class TdmMain {
     // standard input. A run past `delaiMs` is killed.
     ResultatClient Executer(const QString& programme, const QStringList& arguments,
                             const QString& entree = {}, int delaiMs = -1);
+    // What a source of standard input answers: bytes to send and more to come, the end of the input,
+    // or the run given up (the program is killed at once: nothing more reaches it, not even what it
+    // holds of a statement unfinished).
+    enum class Alimentation { Suite, Fin, Abandon };
+    // The same, the standard input given by `source` while the program runs, a few megabytes ahead
+    // of what it read: called again and again, it sets the next bytes into its argument.
+    ResultatClient ExecuterAlimente(const QString& programme, const QStringList& arguments,
+                                    const std::function<Alimentation(QByteArray&)>& source, int delaiMs = -1);
     // Test seam: called with the child's process id once it started.
     void SetApresDemarrage(std::function<void(qint64)> f) { apresDemarrage_ = std::move(f); }
     // Test seam: called once the child ended (or was killed).
@@ -109,6 +117,8 @@ class TdmMain {
     TListBase courante_;
     QString repTemp_;
     Journal journal_;
+    ResultatClient executer(const QString& programme, const QStringList& arguments, const QString& entree,
+                            const std::function<Alimentation(QByteArray&)>& source, int delaiMs);
     std::function<void(qint64)> apresDemarrage_;
     std::function<void()> apresFin_;
 };

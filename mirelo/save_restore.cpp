@@ -282,9 +282,9 @@ bool TdmSauvRest::InfosSauvegarde(const QString& archive, TSauvInfos& infos) {
     }
 }
 
-bool TdmSauvRest::charger(const QString& entree, QString& sortie) {
-    const ResultatClient r = dm_.Executer(dm_.TrouverOutil(QStringLiteral("mariadb")),
-                                          {QStringLiteral("--sandbox"), QStringLiteral("--batch")}, entree);
+bool TdmSauvRest::charger(const std::function<TdmMain::Alimentation(QByteArray&)>& source, QString& sortie) {
+    const ResultatClient r = dm_.ExecuterAlimente(dm_.TrouverOutil(QStringLiteral("mariadb")),
+                                                  {QStringLiteral("--sandbox"), QStringLiteral("--batch")}, source);
     sortie = r.demarre ? sansAvertissements(r.sortie) : QStringLiteral("Erreur à la création du processus.");
     return r.demarre && r.fini && r.code == 0 && sortie.isEmpty();
 }
@@ -312,15 +312,14 @@ void TdmSauvRest::Restauration(const QString& archive, bool enregistrer) {
     }
     const qint64 taille = QFileInfo(archive).size();
     if (dm_.MotDePasse() == kErreur) fail(QStringLiteral("Mirelo : Erreur lors du calcul du mot de passe."));
-    // The suite's own objects are read on a connection of their own while the archive is read and
-    // judged here (the server is idle meanwhile), and while the dump loads if that takes longer: the
-    // base they are read from is made on the server, which the load would otherwise share with it.
-    // Whatever fails before the load waits for the reading to end (the future's end).
+    // The objects of the base being replaced are read on a connection of their own while the archive
+    // is read and judged here (the server is idle meanwhile). Whatever fails before the load waits
+    // for the reading to end (the future's end).
     const db::ConnectionParams parametres = dm_.ParametresMaintenance();
-    std::future<const ObjetsSuite*> suiteLue = std::async(std::launch::async, [parametres, base = b.BASE]() {
+    std::future<std::vector<ObjetBase>> actuelsLus = std::async(std::launch::async, [parametres, base = b.BASE]() {
         db::Connection c;
         c.Open(parametres);
-        return &objetsDeLaSuite(c, base);
+        return LireObjets(c, base);
     });
     Nettoyage temporaires;
     const QString dump = dm_.NomFichierTemp();
@@ -365,58 +364,13 @@ void TdmSauvRest::Restauration(const QString& archive, bool enregistrer) {
         QFile::remove(adapte);
         adapte = suivant;
     }
-    // The load's input: the dump without its rights lines and without its own drop of the base (the
-    // trial base is dropped here first, by the call that copes with what the server may leave in the
-    // folder; the load's CREATE DATABASE IF NOT EXISTS then goes into an emptied folder too), its
-    // database lines renamed for the trial base. The dump is loaded once, into the trial base: the
-    // base under its own name is only ever replaced whole, by moving the checked content in. It is
-    // written while the dump is judged, and used only once the dump passed.
     const QString rst = b.BASE + QStringLiteral("_rst");
-    const QString entreeRst = dm_.NomFichierTemp(QStringLiteral(".sql"));
-    temporaires.fichiers << entreeRst;
-    std::future<void> entreeEcrite = std::async(std::launch::async, [&adapte, &entreeRst, &b, &rst] {
-        QFile src(adapte);
-        if (!src.open(QIODevice::ReadOnly)) throw MireloError(src.errorString());
-        auto a = creerPrive(entreeRst);
-        const QByteArray ancien = "`" + b.BASE.toLatin1() + "`", nouveau = "`" + rst.toLatin1() + "`";
-        while (!src.atEnd()) {
-            QByteArray ligne = src.readLine();
-            if (ligne.startsWith("-- Dump completed on")) break;
-            if (ligne.startsWith("/*!40000 DROP DATABASE IF EXISTS ")) continue;
-            // The check made sure every database line names the base alone.
-            if (LigneDeBase(ligne)) ligne.replace(ancien, nouveau);
-            // Each write is checked: a write the disk refused midway is lost, and the flush at the
-            // end would still succeed on what came after.
-            if (a->write(ligne) != ligne.size()) throw MireloError(a->errorString());
-        }
-        if (!a->flush()) throw MireloError(a->errorString());
-    });
-    // Nothing reaches the server before the whole dump was read and judged.
+    // The bases the dump may not name: read before anything is loaded.
     QStringList bases;
     try {
         bases = dm_.Bases();
     } catch (const std::exception& e) {
         fail(QStringLiteral("Mirelo : ") + texte(e));
-    }
-    const Verdict v = VerifierDump(adapte, b.BASE, bases, TablesMemoireSuite());
-    if (v.moteurRefuse) fail(QStringLiteral("Mirelo : Erreur lors de l'execution de la restauration : Moteur de stockage incorrect."));
-    if (!v.valide) {
-        dm_.Log('I', QStringLiteral("Mirelo : ") + v.raison, detail);
-        fail(kPasValide);
-    }
-    // The rights lines are checked (an archive naming another account or more rights is refused) but
-    // never replayed: older archives carry the grants of their time (ALL PRIVILEGES on the base,
-    // PROCESS), known lines that the year's own grant replaces.
-    try {
-        VerifierDroits(v.lignesDroits, b.BASE, compte, false, 0);
-    } catch (const MireloError& e) {
-        dm_.Log('I', e.text(), detail);
-        fail(kPasValide);
-    }
-    try {
-        entreeEcrite.get();
-    } catch (const std::exception& e) {
-        fail(QStringLiteral("Mirelo : Erreur lors de l'extraction : ") + texte(e));
     }
     db::Connection& cx = dm_.Connexion();
     QString sortie;
@@ -458,14 +412,83 @@ void TdmSauvRest::Restauration(const QString& archive, bool enregistrer) {
     } catch (const std::exception& e) {
         fail(QStringLiteral("Mirelo : Erreur lors de l'execution de la restauration : ") + texte(e));
     }
-    if (!charger(entreeRst, sortie)) abandonner(QStringLiteral("Mirelo : Erreur lors de l'execution de la restauration : ") + sortie);
-    // What the load stored is judged before anything may call it: routines, triggers and views are
-    // the suite's own or can never act with more rights than the base's account.
-    QString refus;
+    // The dump is judged while it loads, into the trial base alone: every line is judged before the
+    // client gets it, on itself and what came before (VerificationDump), so that no statement the
+    // check refuses ever reaches the server; once a line is refused the client is killed at once, the
+    // trial base dropped, and the base never touched. What the client gets: the dump without its
+    // rights lines and without its own drop of the base (the trial base was dropped just above, by
+    // the call that copes with what the server may leave in the folder; the load's CREATE DATABASE IF
+    // NOT EXISTS then goes into an emptied folder too), its database lines renamed for the trial base.
+    // The base under its own name is only ever replaced whole, by moving the checked content in.
+    VerificationDump verification(b.BASE, bases, TablesMemoireSuite());
+    bool chargement = false;
+    {
+        QFile src(adapte);
+        if (!src.open(QIODevice::ReadOnly)) abandonner(QStringLiteral("Mirelo : Erreur lors de l'extraction : ") + src.errorString());
+        const QByteArray ancien = "`" + b.BASE.toLatin1() + "`", nouveau = "`" + rst.toLatin1() + "`";
+        bool lu = true;
+        auto source = [&](QByteArray& morceau) {
+            // Lines of a few hundred kilobytes at a time.
+            while (morceau.size() < (qsizetype(1) << 18)) {
+                if (src.atEnd()) return TdmMain::Alimentation::Fin;
+                QByteArray ligne = src.readLine();
+                if (ligne.isEmpty() && src.error() != QFileDevice::NoError) {
+                    lu = false;
+                    return TdmMain::Alimentation::Abandon;
+                }
+                if (!verification.Ligne(ligne)) return TdmMain::Alimentation::Abandon;
+                if (verification.Termine()) continue;  // the end line, then the rights lines: checked, never loaded
+                if (ligne.startsWith("/*!40000 DROP DATABASE IF EXISTS ")) continue;
+                // The check made sure every database line names the base alone.
+                if (LigneDeBase(ligne)) ligne.replace(ancien, nouveau);
+                morceau += ligne;
+            }
+            return TdmMain::Alimentation::Suite;
+        };
+        try {
+            chargement = charger(source, sortie);
+        } catch (const std::exception& e) {
+            abandonner(QStringLiteral("Mirelo : Erreur lors de l'execution de la restauration : ") + texte(e));
+        }
+        if (!lu) abandonner(QStringLiteral("Mirelo : Erreur lors de l'extraction : ") + src.errorString());
+        // The rest of a dump refused or cut short by the client's end is still judged: its verdict
+        // comes first.
+        while (!src.atEnd() && verification.Ligne(src.readLine())) {
+        }
+    }
+    const Verdict v = verification.Fin();
+    if (v.moteurRefuse)
+        abandonner(QStringLiteral("Mirelo : Erreur lors de l'execution de la restauration : Moteur de stockage incorrect."));
+    if (!v.valide) {
+        dm_.Log('I', QStringLiteral("Mirelo : ") + v.raison, detail);
+        abandonner(kPasValide);
+    }
+    // The rights lines are checked (an archive naming another account or more rights is refused) but
+    // never replayed: older archives carry the grants of their time (ALL PRIVILEGES on the base,
+    // PROCESS), known lines that the year's own grant replaces.
     try {
-        const ObjetsSuite& suite = *suiteLue.get();
-        const std::vector<ObjetBase> actuels = dm_.BaseExiste(b.BASE) ? LireObjets(cx, b.BASE) : std::vector<ObjetBase>{};
-        refus = ObjetsRefuses(LireObjets(cx, rst), rst, suite.objets, suite.base, compte, actuels, b.BASE);
+        VerifierDroits(v.lignesDroits, b.BASE, compte, false, 0);
+    } catch (const MireloError& e) {
+        dm_.Log('I', e.text(), detail);
+        abandonner(kPasValide);
+    }
+    if (!chargement) abandonner(QStringLiteral("Mirelo : Erreur lors de l'execution de la restauration : ") + sortie);
+    // What the load stored is judged before anything may call it: routines, triggers and views are
+    // the suite's own or can never act with more rights than the base's account. An object the base
+    // being replaced holds as it is (the usual restore: the same base, a few days older) passes
+    // whatever the suite holds: the suite's own objects are read (from a base made from db/, which
+    // costs the server a few seconds) only when some object passes neither that way nor by the
+    // account's rules, and the whole judged again with them.
+    QString refus;
+    std::vector<ObjetBase> charges;
+    try {
+        const std::vector<ObjetBase> actuels = actuelsLus.get();
+        charges = LireObjets(cx, rst);
+        refus = ObjetsRefuses(charges, rst, {}, {}, compte, actuels, b.BASE);
+        if (!refus.isEmpty()) {
+            const ObjetsSuite& suite = objetsDeLaSuite(cx, b.BASE);
+            refus = ObjetsRefuses(charges, rst, suite.objets, suite.base, compte, actuels, b.BASE);
+        }
     } catch (const std::exception& e) {
         abandonner(QStringLiteral("Mirelo : Erreur lors de l'execution de la restauration : ") + texte(e));
     }
@@ -512,7 +535,7 @@ void TdmSauvRest::Restauration(const QString& archive, bool enregistrer) {
         abandonner(QStringLiteral("Mirelo : Une ancienne base est conservée sous le nom ") + attente + QLatin1Char('.'));
     try {
         schema::DropDatabase(cx, attente, true);
-        tablesDeclencheurs = RemplacerBase(cx, rst, b.BASE, attente, RoutinesEnLatin1(version));
+        tablesDeclencheurs = RemplacerBase(cx, rst, b.BASE, attente, RoutinesEnLatin1(version), &charges);
     } catch (const std::exception& e) {
         if (ancienneConservee())
             dm_.Log('E', QStringLiteral("Mirelo : Une ancienne base est conservée sous le nom ") + attente + QLatin1Char('.'), detail);

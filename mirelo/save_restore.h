@@ -47,7 +47,7 @@ class TdmSauvRest {
 
     [[noreturn]] void echec(const QString& cause, const QString& detail, const QString& message);
     bool archiveValide(const QString& archive, QString& entree, QDateTime* date, QString* commentaire);
-    bool charger(const QString& entree, QString& sortie);
+    bool charger(const std::function<TdmMain::Alimentation(QByteArray&)>& source, QString& sortie);
 };
 
 }  // namespace qor::mirelo

@@ -379,6 +379,23 @@ TEST_F(SaveRestore, HostileOrBrokenArchivesAreRefusedAndLeaveTheBaseUnchanged) {
         EXPECT_FALSE(dm_->BaseExiste(base() + QStringLiteral("_rst"))) << c.nom;
     }
     EXPECT_FALSE(QFile::exists(QStringLiteral("/tmp/mirelo_pwned")));
+    // The dump is judged while it loads: a refused line early in it, the whole dump after it, never
+    // reaches the server (the account it makes does not exist), nor does anything after it; what came
+    // before went into the trial base alone.
+    {
+        const QByteArray use = "USE " + b + ";\n";
+        const qsizetype apresUse = dump.indexOf(use);
+        ASSERT_GT(apresUse, 0);
+        QByteArray tot = dump;
+        tot.insert(apresUse + use.size(), "CREATE TABLE `mir_avant` (i int) ENGINE=InnoDB;\nCREATE USER `mir_pirate`@`%`;\n");
+        const qsizetype debut = journal_.size();
+        EXPECT_THROW(sr.Restauration(archiver(tot, base()), false), MireloError);
+        EXPECT_TRUE(journal_.mid(debut).join(QLatin1Char('\n')).contains(QStringLiteral("instruction interdite")));
+        EXPECT_EQ(compter(QStringLiteral("SELECT COUNT(*) FROM mysql.global_priv WHERE User = 'mir_pirate'")), 0);
+        EXPECT_EQ(compter(QStringLiteral("SELECT COUNT(*) FROM `%1`.mir_t").arg(base())), avant + 1);
+        EXPECT_EQ(compter(QStringLiteral("SELECT COUNT(*) FROM information_schema.TABLES WHERE TABLE_NAME = 'mir_avant'")), 0);
+        EXPECT_FALSE(dm_->BaseExiste(base() + QStringLiteral("_rst")));
+    }
     // A dump that fails half-way through its load: the trial base fails, the current one stays.
     const QString casse = archiver(avantFin("INSERT INTO mir_absente VALUES (1);"), base());
     EXPECT_THROW(sr.Restauration(casse, false), MireloError);

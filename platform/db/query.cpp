@@ -88,6 +88,23 @@ struct BoundParam {
 
 }  // namespace
 
+std::size_t ParamNameHash::operator()(const QString& name) const {
+    // The hash of the case-folded name, as the equality compares: ASCII folded here, any other name
+    // through Qt's folding (a few non-ASCII letters fold to ASCII ones: the KELVIN SIGN to "k").
+    std::size_t h = 14695981039346656037ULL;
+    const auto mix = [&h](char16_t c) { h = (h ^ c) * 1099511628211ULL; };
+    for (const QChar c : name) {
+        if (c.unicode() >= 0x80) {
+            h = 14695981039346656037ULL;
+            for (const QChar f : name.toCaseFolded()) mix(f.unicode());
+            return h;
+        }
+        const char16_t u = c.unicode();
+        mix(u >= u'A' && u <= u'Z' ? static_cast<char16_t>(u + 32) : u);
+    }
+    return h;
+}
+
 ParsedSql ParseParams(const QString& sql) {
     ParsedSql out;
     QString text;
@@ -176,20 +193,19 @@ void Query::SetSQL(const QString& sql) {
     parsed_ = ParseParams(sql);
     // Keep the values of parameters that survive the change of text.
     std::vector<std::unique_ptr<Param>> old = std::move(params_);
+    const auto oldIndex = std::move(index_);
     params_.clear();
+    index_.clear();
     positions_.clear();
+    positions_.reserve(parsed_.names.size());
     for (const QString& name : parsed_.names) {
-        int idx = -1;
-        for (int k = 0; k < static_cast<int>(params_.size()); ++k)
-            if (params_[static_cast<size_t>(k)]->Name().compare(name, Qt::CaseInsensitive) == 0) idx = k;
-        if (idx < 0) {
+        const auto [it, added] = index_.try_emplace(name, static_cast<int>(params_.size()));
+        if (added) {
             auto p = std::make_unique<Param>(name);
-            for (auto& o : old)
-                if (o && o->Name().compare(name, Qt::CaseInsensitive) == 0) p->SetValue(o->GetValue());
+            if (const auto o = oldIndex.find(name); o != oldIndex.end()) p->SetValue(old[static_cast<size_t>(o->second)]->GetValue());
             params_.push_back(std::move(p));
-            idx = static_cast<int>(params_.size()) - 1;
         }
-        positions_.push_back(idx);
+        positions_.push_back(it->second);
     }
 }
 
@@ -199,9 +215,8 @@ Param& Query::Params(int index) {
 }
 
 Param* Query::FindParam(const QString& name) {
-    for (auto& p : params_)
-        if (p->Name().compare(name, Qt::CaseInsensitive) == 0) return p.get();
-    return nullptr;
+    const auto it = index_.find(name);
+    return it == index_.end() ? nullptr : params_[static_cast<size_t>(it->second)].get();
 }
 
 Param& Query::ParamByName(const QString& name) {

@@ -3,6 +3,7 @@
 // into the text). SELECT-like statements are opened into the in-memory Dataset; others are executed.
 #include <QString>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/db/connection.h"
@@ -42,6 +43,14 @@ struct ParsedSql {
     std::vector<QString> names;
 };
 ParsedSql ParseParams(const QString& sql);
+
+// Hash and equality of parameter names as the queries compare them: without case.
+struct ParamNameHash {
+    std::size_t operator()(const QString& name) const;
+};
+struct ParamNameEqual {
+    bool operator()(const QString& a, const QString& b) const { return a.compare(b, Qt::CaseInsensitive) == 0; }
+};
 
 class Query : public Dataset {
 public:
@@ -84,6 +93,9 @@ private:
     QString sql_;
     ParsedSql parsed_;
     std::vector<std::unique_ptr<Param>> params_;       // distinct names
+    // Each distinct name's place in params_, made with the text: a multi-row insert binds thousands
+    // of names, each found at once.
+    std::unordered_map<QString, int, ParamNameHash, ParamNameEqual> index_;
     std::vector<int> positions_;                       // param index of each "?"
     st_mysql_stmt* stmt_ = nullptr;
     // Where stmt_ goes back when the query lets it go, and the session and epoch it was prepared in.

@@ -2,6 +2,7 @@
 
 #include "db/testing/test_database.h"
 #include "platform/db/query.h"
+#include "platform/db/statement.h"
 
 using namespace qor;
 using namespace qor::db;
@@ -78,6 +79,55 @@ TEST_F(QueryTest, ParametersReachTheServerUnchanged) {
     Query count(conn.get(), "SELECT COUNT(*) FROM T_PARENT");
     count.Open();
     EXPECT_EQ(count.Fields(0).AsInteger(), 5);
+}
+
+TEST(QueryParams, NamesAreFoundWithoutCaseAndARepeatedNameIsOneParameter) {
+    Query q(nullptr, "SELECT :Nom, :id, :NOM, :nom_2, :Id");
+    ASSERT_EQ(q.ParamCount(), 3);
+    EXPECT_EQ(q.Params(0).Name(), QStringLiteral("Nom"));  // the first spelling
+    EXPECT_EQ(q.FindParam("nom"), &q.Params(0));
+    EXPECT_EQ(q.FindParam("NoM"), &q.Params(0));
+    EXPECT_EQ(q.FindParam("ID"), &q.Params(1));
+    EXPECT_EQ(q.FindParam("NOM_2"), &q.Params(2));
+    // Unicode folding, as the comparison of names does: the KELVIN SIGN is a "k".
+    Query k(nullptr, QStringLiteral("SELECT :k") + QChar(0x212A) + QStringLiteral("elvin, :") + QChar(0xC9) + QLatin1Char('T') + QChar(0xC9));
+    ASSERT_EQ(k.ParamCount(), 2);
+    EXPECT_EQ(k.FindParam("KKELVIN"), &k.Params(0));
+    EXPECT_EQ(k.FindParam(QString::fromUtf8("été")), &k.Params(1));
+    for (const char* absent : {"no", "nom_", "nom_22", "", "i"}) EXPECT_EQ(q.FindParam(absent), nullptr) << absent;
+    EXPECT_THROW(q.ParamByName("absent"), DatasetError);
+    // A new text keeps the values of the names it still has, whatever their case.
+    q.ParamByName("nom").SetAsString("a");
+    q.ParamByName("nom_2").SetAsInteger(7);
+    q.SetSQL("SELECT :NOM_2, :autre, :nOm");
+    ASSERT_EQ(q.ParamCount(), 3);
+    EXPECT_EQ(q.ParamByName("nom_2").GetValue().storage(), Value(7LL).storage());
+    EXPECT_TRUE(q.ParamByName("autre").IsNull());
+    EXPECT_EQ(q.ParamByName("NOM").GetValue().storage(), Value(QStringLiteral("a")).storage());
+    EXPECT_EQ(q.FindParam("id"), nullptr);
+}
+
+TEST_F(QueryTest, AMultiRowInsertBindsThousandsOfNamedValuesEachInItsPlace) {
+    // 5 000 rows of three values, each bound by name in another case than the text's: each row's own
+    // two names, and ":lot", one parameter that every row uses.
+    constexpr int kLignes = 5000;
+    QStringList tuples;
+    NamedValues valeurs;
+    for (int i = 0; i < kLignes; ++i) {
+        tuples << QStringLiteral("(:id%1, :Nom%1, CHAR_LENGTH(:lot))").arg(i);
+        valeurs.push_back({QStringLiteral("ID%1").arg(i), Value(static_cast<long long>(i + 1))});
+        valeurs.push_back({QStringLiteral("nom%1").arg(i), Value(QStringLiteral("élève %1").arg(kLignes - i))});
+    }
+    valeurs.push_back({QStringLiteral("LOT"), Value(QStringLiteral("L1"))});
+    const QString sql = QStringLiteral("INSERT INTO T_MONTANT (ID, T, M) VALUES ") + tuples.join(", ");
+    auto q = NewStatement(*conn, sql, valeurs);
+    EXPECT_EQ(q->ParamCount(), 2 * kLignes + 1);
+    EXPECT_EQ(q->ExecSQL(), kLignes);
+    EXPECT_EQ(ScalarInteger(*conn, "SELECT COUNT(*) FROM T_MONTANT WHERE T = CONCAT('élève ', :n + 1 - ID) AND M = 2",
+                            {{"n", Value(static_cast<long long>(kLignes))}}),
+              kLignes);
+    // An unknown name among thousands is still refused.
+    EXPECT_THROW(Bind(*q, {{QStringLiteral("id%1").arg(kLignes), Value(1LL)}}), DatasetError);
 }
 
 TEST_F(QueryTest, DecimalExtremesAndDatesRoundTripExactly) {
