@@ -3,6 +3,7 @@
 #include "framework/message_dialog.h"
 #include "framework/ui/program_start.h"
 #include "platform/report/ui/preview_dialog.h"
+#include "vavuv/closing/ui/day_validation_wizard.h"
 #include "vavuv/operations/ui/operations_lists.h"
 #include "vavuv/receptions/ui/reception_wizard.h"
 #include "vavuv/shell/ui/general_table_window.h"
@@ -14,6 +15,7 @@ int main(int argc, char** argv) {
     qor::vavuv::receptions::RegisterReceptionWindows();
     qor::vavuv::RegisterSituationWindows();
     qor::vavuv::operations::RegisterOperationWindows();
+    qor::vavuv::closing::RegisterDayValidation();
     // A printing failure in the preview reaches the user through the suite's message box.
     qor::report::ui::PreviewDialog::setErrorHandler(
         [](QWidget*, const QString& message) { qor::MessageDlgQOR(message, qor::mtError, qor::mbOKOnly, 0); });

@@ -431,14 +431,13 @@ void TdmAssistantValiJournee::MarquerJourneeSansJournal(int numeroJournee) {
 }
 
 QDate TdmAssistantValiJournee::dateDernierePeriode(Cote cote) {
-    // The end of period is not recorded yet: the last period of a side is the side's reception.
-    return db::OpenStatement(dm_.MyConnection(),
-                             cote == Cote::Avances
-                                 ? QStringLiteral("SELECT DATE_RECEPTION FROM REGIES_AVANCES WHERE VAVUV_ID = :r")
-                                 : QStringLiteral("SELECT DATE_RECEPTION FROM REGIES_RECETTES WHERE VAVUV_ID = :r"),
-                             {{N("r"), regie_.VAVUV_ID}})
-        ->Fields(0)
-        .AsDate();
+    // The end of period is not recorded yet: the last period of a side is the side's reception (none
+    // for a side the cash office has not received).
+    auto q = db::OpenStatement(dm_.MyConnection(),
+                               cote == Cote::Avances ? QStringLiteral("SELECT DATE_RECEPTION FROM REGIES_AVANCES WHERE VAVUV_ID = :r")
+                                                     : QStringLiteral("SELECT DATE_RECEPTION FROM REGIES_RECETTES WHERE VAVUV_ID = :r"),
+                               {{N("r"), regie_.VAVUV_ID}});
+    return q->IsEmpty() || q->Fields(0).IsNull() ? QDate() : q->Fields(0).AsDate();
 }
 
 bool TdmAssistantValiJournee::PeriodiciteRespectee(Cote cote) {
