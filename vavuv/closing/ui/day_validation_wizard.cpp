@@ -7,6 +7,8 @@
 #include "framework/message_dialog.h"
 #include "framework/ui/guarded_handler.h"
 #include "framework/ui/main_form.h"
+#include "platform/report/report.h"
+#include "platform/report/ui/preview_dialog.h"
 #include "vavuv/shell/start_checks.h"
 
 namespace qor::vavuv::closing {
@@ -33,7 +35,22 @@ QWidget* page(QTabWidget* pages, const QString& texte, QVBoxLayout** layout = nu
 
 TfrmAssistantValiJournee::TfrmAssistantValiJournee(QWidget* owner)
     : TfrmModeleAssistant(owner),
-      dm_(std::make_unique<TdmAssistantValiJournee>(*dmMain(), ContexteVavuv(RegieCourante()), RegieCourante())) {
+      dm_(std::make_unique<TdmAssistantValiJournee>(*dmMain(), ContexteVavuv(RegieCourante()), RegieCourante())),
+      bordereaux_(std::make_unique<TdmHistoBordereaux>(*dmMain(), ContexteVavuv(RegieCourante()), RegieCourante())) {
+    // The day's slips are made in the validation's transaction, printed from its page.
+    documents_.existeBordereaux = [this] {
+        bordereaux_->CreerBordereaux();
+        return bordereaux_->ExisteBordereaux();
+    };
+    documents_.editerBordereaux = [this] {
+        auto document = bordereaux_->Document(bordereaux_->Bordereaux(), bordereaux_->Sepa());
+        if (!document) {
+            dmMain()->GetMessage(614);
+            return true;
+        }
+        report::ui::preview(*document, this);
+        return bordereaux_->Imprime();
+    };
     setObjectName(QStringLiteral("frmAssistantValiJournee"));
     QVBoxLayout* l = nullptr;
     page(pcReception, QStringLiteral("Cet assistant va vous permettre de valider une journée"), &l);

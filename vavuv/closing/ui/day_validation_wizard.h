@@ -10,12 +10,13 @@
 
 #include "framework/ui/wizard_window.h"
 #include "vavuv/closing/day_validation.h"
+#include "vavuv/closing/deposit_slips.h"
 
 namespace qor::vavuv::closing {
 
 // The documents the day prints before it is confirmed. Each print says whether it completed (the
 // preview's printing-completed event); a document without a provider has nothing to print and its
-// page is left out.
+// page is left out. By default the wizard makes and prints the day's cheque deposit slips itself.
 struct TDocumentsJournee {
     std::function<bool()> existeBordereaux;  // slips were prepared for the day
     std::function<bool()> editerBordereaux;  // prints them: true when the step may be left
@@ -54,6 +55,7 @@ class TfrmAssistantValiJournee : public TfrmModeleAssistant {
 
   private:
     std::unique_ptr<TdmAssistantValiJournee> dm_;
+    std::unique_ptr<TdmHistoBordereaux> bordereaux_;
     TDocumentsJournee documents_;
     bool bordereauxSortie_ = true;  // the slips step may be left
     bool journalContenu_ = false;
