@@ -184,3 +184,32 @@ TEST_F(Journal, EveryLineIsListedAndExtractedAsXmlAndDbase) {
     EXPECT_TRUE(lu.contains(QStringLiteral("R 1 3 1 600 30.0 None"))) << lu.toStdString();
     qor::testing::ExpectBooksBalanced(Base());
 }
+
+TEST_F(Journal, AClosedDayNeverChangesAfterLaterDaysAndAJournalEdition) {
+    recette({{kRepas, "60"}, {kDivers, "40"}});
+    RecevoirAvance(*poste.dm, 100);
+    depense({{kFourn, "30"}});
+    valider();
+    const auto jour = [] {
+        return Texte(QStringLiteral(
+                         "SELECT GROUP_CONCAT(CONCAT(J.NUMERO_JOURNEE, '/', E.NUMERO_ECRITURE, '/', L.NUMERO_LIGNE, '/', L.VAVUV_COMPTE_ID, "
+                         "'/', COALESCE(L.DEBIT, '-'), '/', COALESCE(L.CREDIT, '-'), '/', DATE(E.DATE_ECRITURE)) ORDER BY "
+                         "E.NUMERO_ECRITURE, L.NUMERO_LIGNE) FROM JOURNEES J JOIN OPERATIONS_REGIES O ON O.JOURNEE_ID = J.JOURNEE_ID "
+                         "JOIN ECRITURES_REGIES E ON E.OPERATION_VAVUV_ID = O.OPERATION_VAVUV_ID JOIN LIGNES_ECRITURES_REGIES L ON "
+                         "L.ECRITURE_VAVUV_ID = E.ECRITURE_VAVUV_ID WHERE J.VAVUV_ID = %1 AND J.NUMERO_JOURNEE = 1")
+                         .arg(kRegie));
+    };
+    const QString avant = jour();
+    const QString numeros = Texte(QStringLiteral("SELECT GROUP_CONCAT(NUMERO ORDER BY NUMERO) FROM RECETTES_REGIES WHERE VAVUV_ID = %1").arg(kRegie));
+    ASSERT_FALSE(avant.isEmpty());
+    recette({{kRepas, "7"}});
+    depense({{kLivres, "5"}});
+    valider();
+    ASSERT_EQ(editer(imprimer()).issue, TIssueEdition::Imprime);
+    recette({{kCantine, "3"}});
+    valider();
+    EXPECT_EQ(jour(), avant);
+    EXPECT_TRUE(Texte(QStringLiteral("SELECT GROUP_CONCAT(NUMERO ORDER BY NUMERO) FROM RECETTES_REGIES WHERE VAVUV_ID = %1").arg(kRegie))
+                    .startsWith(numeros));
+    qor::testing::ExpectBooksBalanced(Base());
+}
