@@ -113,6 +113,63 @@ void TdmHistoBordereaux::CreerBordereaux() {
     }
 }
 
+std::vector<std::pair<QString, QStringList>> TdmHistoBordereaux::Onglets() {
+    auto q = db::OpenStatement(dm_.MyConnection(),
+                               QStringLiteral("SELECT DISTINCT MOYEN_REGLEMENT_REFERENCE_ID FROM MOYENS_REGLEMENTS_REGIES WHERE "
+                                              "VAVUV_ID = :r AND VAVUV_RECETTE_ID = :r2 AND ACTIF = 'O' AND EDITER_BORDEREAUX = 'O'"),
+                               {{N("r"), regie_.VAVUV_ID}, {N("r2"), regie_.VAVUV_ID}});
+    QStringList presentes;
+    for (q->First(); !q->Eof(); q->Next()) presentes << q->Fields(0).AsString();
+    std::vector<std::pair<QString, QStringList>> onglets;
+    const auto ajouter = [&](const QString& titre, const QStringList& refs) {
+        for (const QString& r : refs)
+            if (presentes.contains(r)) {
+                onglets.emplace_back(titre, refs);
+                return;
+            }
+    };
+    ajouter(QStringLiteral("Chèques postaux"), {QStringLiteral("CCPENC")});
+    ajouter(QStringLiteral("Chèques bancaires"), {QStringLiteral("CBENC")});
+    ajouter(QStringLiteral("Cartes bancaires"), {QStringLiteral("CARREC")});
+    // The treasury's deposit account and the other deposit accounts share the one tab.
+    if (presentes.contains(QStringLiteral("DEPOTT"))) ajouter(QStringLiteral("Compte de dépôt"), {QStringLiteral("DEPOTT")});
+    else ajouter(QStringLiteral("Compte de dépôt"), {QStringLiteral("DEPOTC"), QStringLiteral("DEPOTE")});
+    return onglets;
+}
+
+std::vector<TBordereauEdite> TdmHistoBordereaux::BordereauxEdites(const QStringList& references) {
+    if (!dm_.InTransaction()) dm_.RafraichirInstantane();
+    db::NamedValues v{{N("r"), regie_.VAVUV_ID}};
+    auto q = db::OpenStatement(
+        dm_.MyConnection(),
+        QStringLiteral("SELECT B.BORDEREAU_CHEQUE_VAVUV_ID, B.NUMERO, MAX(R.DATE_EDITION), SUM(R.MONTANT) FROM BORDEREAUX_CHEQUES_REGIES B "
+                       "JOIN RECETTES_REGIES R ON R.BORDEREAU_CHEQUE_VAVUV_ID = B.BORDEREAU_CHEQUE_VAVUV_ID WHERE B.VAVUV_ID = :r AND "
+                       "R.DATE_EDITION IS NOT NULL AND B.MOYEN_REGLEMENT_REFERENCE_ID IN (%1) GROUP BY B.BORDEREAU_CHEQUE_VAVUV_ID, "
+                       "B.NUMERO ORDER BY B.NUMERO DESC")
+            .arg(db::BoundList(N("ref"), references, v)),
+        v);
+    std::vector<TBordereauEdite> l;
+    for (q->First(); !q->Eof(); q->Next())
+        l.push_back({q->Fields(0).AsLargeInt(), static_cast<int>(q->Fields(1).AsInteger()), q->Fields(2).AsDateTime(),
+                     q->Fields(3).AsCurrency()});
+    return l;
+}
+
+std::vector<TRecetteBordereau> TdmHistoBordereaux::Recettes(std::int64_t bordereau) {
+    auto q = db::OpenStatement(dm_.MyConnection(),
+                               QStringLiteral("SELECT R.NUMERO, R.MONTANT, R.TIREUR, COALESCE(A.LIBELLE, ''), COALESCE(V.LIBELLE, '') FROM "
+                                              "RECETTES_REGIES R LEFT JOIN AGENCES_BANCAIRES A ON A.AGENCE_BANCAIRE_ID = "
+                                              "R.AGENCE_BANCAIRE_ID LEFT JOIN VILLES_BANCAIRES V ON V.VILLE_BANCAIRE_ID = "
+                                              "R.VILLE_BANCAIRE_ID WHERE R.VAVUV_ID = :r AND R.BORDEREAU_CHEQUE_VAVUV_ID = :b "
+                                              "ORDER BY R.NUMERO"),
+                               {{N("r"), regie_.VAVUV_ID}, {N("b"), static_cast<long long>(bordereau)}});
+    std::vector<TRecetteBordereau> l;
+    for (q->First(); !q->Eof(); q->Next())
+        l.push_back({static_cast<int>(q->Fields(0).AsInteger()), q->Fields(1).AsCurrency(), q->Fields(2).AsString(),
+                     q->Fields(3).AsString(), q->Fields(4).AsString()});
+    return l;
+}
+
 bool TdmHistoBordereaux::Sepa() {
     return db::ScalarString(dm_.MyConnection(), QStringLiteral("SELECT SEPA FROM CONSTANTES LIMIT 1")).trimmed() == QLatin1String("O");
 }

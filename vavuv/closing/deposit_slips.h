@@ -18,9 +18,32 @@ class Report;
 
 namespace qor::vavuv::closing {
 
+// A printed slip as the history lists it.
+struct TBordereauEdite {
+    std::int64_t id = 0;
+    int numero = 0;
+    QDateTime dateEdition;
+    Currency montant;
+};
+
+// One receipt of a slip.
+struct TRecetteBordereau {
+    int numero = 0;
+    Currency montant;
+    QString tireur, banque, ville;
+};
+
 class TdmHistoBordereaux : public posting::TdmRegiesMod {
   public:
     using posting::TdmRegiesMod::TdmRegiesMod;
+
+    // The history's tabs: (caption, references) for each kind of the cash office's active receipt
+    // means that print slips, in the order "Chèques postaux", "Chèques bancaires", "Cartes
+    // bancaires", "Compte de dépôt".
+    std::vector<std::pair<QString, QStringList>> Onglets();
+    // The printed slips of those references, highest number first; the receipts of one slip.
+    std::vector<TBordereauEdite> BordereauxEdites(const QStringList& references);
+    std::vector<TRecetteBordereau> Recettes(std::int64_t bordereau);
 
     // Inside the caller's transaction.
     void CreerBordereaux();

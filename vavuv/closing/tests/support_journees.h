@@ -40,6 +40,7 @@ inline void ViderValidation() {
     Sql(QStringLiteral("DELETE L FROM LIGNES_RECETTES_REGIES L JOIN RECETTES_REGIES R ON R.RECETTE_REGIE_ID = "
                        "L.RECETTE_VAVUV_ID WHERE R.%1").arg(des));
     Sql(QStringLiteral("DELETE FROM RECETTES_REGIES WHERE %1").arg(des));
+    Sql(QStringLiteral("DELETE FROM BORDEREAUX_CHEQUES_REGIES WHERE %1").arg(des));
     ViderDepenses();
     Sql(QStringLiteral("UPDATE OPERATIONS_REGIES SET JOURNEE_ID = NULL, JOURNAL_GENERAL_VAVUV_ID = NULL WHERE %1").arg(des));
     Sql(QStringLiteral("DELETE FROM JOURNAUX_GENERAUX_REGIES WHERE %1").arg(des));

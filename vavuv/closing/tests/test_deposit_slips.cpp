@@ -29,11 +29,6 @@ class Bordereaux : public Validation {
                                "(%1, '%2', 'BANQUE %3', %3)").arg(kAgence1 + i).arg(99301 + i).arg(i + 1));
         Sql(QStringLiteral("INSERT IGNORE INTO VILLES_BANCAIRES (VILLE_BANCAIRE_ID, CODE, LIBELLE) VALUES (%1, '99301', 'LYON')").arg(kVille));
     }
-    void TearDown() override {
-        Sql(QStringLiteral("UPDATE RECETTES_REGIES SET BORDEREAU_CHEQUE_VAVUV_ID = NULL WHERE VAVUV_ID = %1").arg(kRegie));
-        Sql(QStringLiteral("DELETE FROM BORDEREAUX_CHEQUES_REGIES WHERE VAVUV_ID = %1").arg(kRegie));
-        Validation::TearDown();
-    }
     // A cheque receipt put on a slip, drawn on the agency of that category (0: none).
     void cheque(long long moyen, const char* montant, int categorie = 1) {
         qor::vavuv::receipts::TdmRecetteRegisseur dm(*poste.dm, Contexte(), regie());
@@ -86,6 +81,27 @@ TEST_F(Bordereaux, SevenPostalChequesByThreeMakeThreeSlipsNumberedOn) {
     cheque(kPostal, "8", 0);
     const QStringList ensuite = valider(QLatin1Char('M'));
     EXPECT_EQ(ensuite.join(QLatin1Char(' ')), QStringLiteral("CCPENC 1:1,2,3 CCPENC 2:4,5,6 CCPENC 3:7 CCPENC 4:8"));
+    // The history: a tab per kind of slip, the printed slips highest first with their totals, one slip's receipts;
+    // printing one again writes nothing.
+    TdmHistoBordereaux h(*poste.dm, Contexte(), regie());
+    const auto onglets = h.Onglets();
+    ASSERT_EQ(onglets.size(), 2u);
+    EXPECT_EQ(onglets[0].first, QStringLiteral("Chèques postaux"));
+    EXPECT_EQ(onglets[1].first, QStringLiteral("Chèques bancaires"));
+    EXPECT_TRUE(h.BordereauxEdites(onglets[1].second).empty());
+    const auto edites = h.BordereauxEdites(onglets[0].second);
+    ASSERT_EQ(edites.size(), 4u);
+    EXPECT_EQ(edites[0].numero, 4);
+    EXPECT_EQ(edites[3].montant, M("6"));
+    EXPECT_EQ(h.Recettes(edites[2].id).size(), 3u);
+    const QString avant = Texte(QStringLiteral("SELECT GROUP_CONCAT(CONCAT(RECETTE_REGIE_ID, DATE_EDITION)) FROM RECETTES_REGIES "
+                                               "WHERE VAVUV_ID = %1").arg(kRegie));
+    auto doc = h.Document({edites[1].id}, false);
+    ASSERT_TRUE(doc);
+    EXPECT_TRUE(depenses_test::TexteDuPdf(*doc).contains(QStringLiteral("20180003")));
+    EXPECT_EQ(Texte(QStringLiteral("SELECT GROUP_CONCAT(CONCAT(RECETTE_REGIE_ID, DATE_EDITION)) FROM RECETTES_REGIES WHERE VAVUV_ID = %1")
+                        .arg(kRegie)),
+              avant);
     qor::testing::ExpectBooksBalanced(Base());
 }
 

@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -385,7 +386,150 @@ void TfrmVisuOperationsCompte::Imprimer() {
     apercu_(*document);
 }
 
+TfrmVisuHistoBordereaux::TfrmVisuHistoBordereaux(QWidget* parent) : QDialog(parent), apercu_(previsualiser(this)) {
+    setObjectName(QStringLiteral("frmVisuHistoBordereaux"));
+    resize(820, 520);
+    const TVavuv& regie = RegieCourante();
+    dm_ = std::make_unique<TdmHistoBordereaux>(*dmMain(), ContexteVavuv(regie), regie);
+    auto* l = new QVBoxLayout(this);
+    tbOnglets = new QTabBar(this);
+    l->addWidget(tbOnglets);
+    auto* corps = new QHBoxLayout();
+    tvMaitre = new QTreeWidget(this);
+    tvMaitre->setHeaderHidden(true);
+    tvMaitre->setMaximumWidth(240);
+    corps->addWidget(tvMaitre);
+    auto* droite = new QVBoxLayout();
+    lbTitre = new QLabel(this);
+    droite->addWidget(lbTitre);
+    grDetail = grille(this, {});
+    droite->addWidget(grDetail);
+    auto* bas = new QHBoxLayout();
+    btReediter = new QPushButton(QStringLiteral("Rééditer"), this);
+    auto* btActualiser = new QPushButton(QStringLiteral("Actualiser"), this);
+    lbTotal = new QLabel(this);
+    bas->addWidget(btReediter);
+    bas->addWidget(btActualiser);
+    bas->addStretch();
+    bas->addWidget(lbTotal);
+    droite->addLayout(bas);
+    corps->addLayout(droite, 1);
+    l->addLayout(corps);
+    auto* boutons = new QDialogButtonBox(QDialogButtonBox::Close, this);
+    l->addWidget(boutons);
+    connect(boutons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    onglets_ = dm_->Onglets();
+    for (const auto& o : onglets_) tbOnglets->addTab(o.first);
+    connect(tbOnglets, &QTabBar::currentChanged, this, guarded([this](int) { RefreshData(); }));
+    connect(tvMaitre, &QTreeWidget::currentItemChanged, this,
+            guarded([this](QTreeWidgetItem* n, QTreeWidgetItem*) { montrerNoeud(n); }));
+    connect(btReediter, &QPushButton::clicked, this, guarded([this] { Reediter(); }));
+    connect(btActualiser, &QPushButton::clicked, this, guarded([this] { RefreshData(); }));
+    RefreshData();
+}
+
+TfrmVisuHistoBordereaux::~TfrmVisuHistoBordereaux() = default;
+
+void TfrmVisuHistoBordereaux::RefreshData() {
+    const QTreeWidgetItem* avant = tvMaitre->currentItem();
+    const qlonglong choisi = avant ? avant->data(0, kRoleId).toLongLong() : 0;
+    const QSignalBlocker bloque(tvMaitre);
+    tvMaitre->clear();
+    const int i = tbOnglets->currentIndex();
+    if (i < 0 || i >= static_cast<int>(onglets_.size())) return;
+    auto* racine = new QTreeWidgetItem(tvMaitre, {QStringLiteral("Bordereaux")});
+    racine->setData(0, kRoleId, 0);
+    const auto bordereaux = dm_->BordereauxEdites(onglets_[static_cast<std::size_t>(i)].second);
+    QTreeWidgetItem* cible = nullptr;
+    for (std::size_t k = 0; k < bordereaux.size(); ++k) {
+        const TBordereauEdite& b = bordereaux[k];
+        // The time shows when a neighbour was printed the same day.
+        const bool memeJour = (k > 0 && bordereaux[k - 1].dateEdition.date() == b.dateEdition.date()) ||
+                              (k + 1 < bordereaux.size() && bordereaux[k + 1].dateEdition.date() == b.dateEdition.date());
+        auto* n = new QTreeWidgetItem(racine, {QStringLiteral("Edité le ") +
+                                               b.dateEdition.toString(memeJour ? QStringLiteral("dd/MM/yyyy hh:mm:ss")
+                                                                               : QStringLiteral("dd/MM/yyyy"))});
+        n->setData(0, kRoleId, static_cast<qlonglong>(b.id));
+        n->setData(0, kRoleNoeud, b.numero);
+        if (b.id == choisi || (!cible && choisi == 0)) cible = n;
+    }
+    racine->setExpanded(true);
+    if (!cible) cible = racine->childCount() ? racine->child(0) : racine;
+    tvMaitre->setCurrentItem(cible);
+    montrerNoeud(cible);
+}
+
+void TfrmVisuHistoBordereaux::montrerNoeud(QTreeWidgetItem* noeud) {
+    grDetail->clear();
+    grDetail->setRowCount(0);
+    btReediter->setEnabled(false);
+    Currency total;
+    const int i = tbOnglets->currentIndex();
+    if (!noeud || i < 0) return;
+    const qlonglong id = noeud->data(0, kRoleId).toLongLong();
+    if (id == 0) {
+        lbTitre->setText(QStringLiteral("Les bordereaux"));
+        const auto bordereaux = dm_->BordereauxEdites(onglets_[static_cast<std::size_t>(i)].second);
+        grDetail->setColumnCount(2);
+        grDetail->setHorizontalHeaderLabels({QStringLiteral("Date"), QStringLiteral("Montant")});
+        grDetail->setRowCount(static_cast<int>(bordereaux.size()));
+        for (int r = 0; r < static_cast<int>(bordereaux.size()); ++r) {
+            const TBordereauEdite& b = bordereaux[static_cast<std::size_t>(r)];
+            cellule(grDetail, r, 0, b.dateEdition.toString(QStringLiteral("dd/MM/yyyy")));
+            cellule(grDetail, r, 1, MontantToStr(b.montant), true);
+            total += b.montant;
+        }
+    } else {
+        lbTitre->setText(QStringLiteral("Bordereau n° %1 du %2").arg(noeud->data(0, kRoleNoeud).toInt()).arg(noeud->text(0).mid(9)));
+        const bool banque = onglets_[static_cast<std::size_t>(i)].first == QLatin1String("Chèques bancaires") ||
+                            onglets_[static_cast<std::size_t>(i)].second.contains(QStringLiteral("DEPOTT"));
+        const auto recettes = dm_->Recettes(id);
+        grDetail->setColumnCount(banque ? 4 : 2);
+        QStringList titres{QStringLiteral("Montant"), QStringLiteral("Tireur")};
+        if (banque) titres << QStringLiteral("Banque") << QStringLiteral("Ville bancaire");
+        grDetail->setHorizontalHeaderLabels(titres);
+        grDetail->setRowCount(static_cast<int>(recettes.size()));
+        for (int r = 0; r < static_cast<int>(recettes.size()); ++r) {
+            const TRecetteBordereau& x = recettes[static_cast<std::size_t>(r)];
+            cellule(grDetail, r, 0, MontantToStr(x.montant), true);
+            cellule(grDetail, r, 1, x.tireur);
+            if (banque) {
+                cellule(grDetail, r, 2, x.banque);
+                cellule(grDetail, r, 3, x.ville);
+            }
+            total += x.montant;
+        }
+        btReediter->setEnabled(!recettes.empty());
+    }
+    lbTotal->setText(MontantToStr(total));
+}
+
+void TfrmVisuHistoBordereaux::Reediter() {
+    const QTreeWidgetItem* n = tvMaitre->currentItem();
+    if (!n || n->data(0, kRoleId).toLongLong() == 0) return;
+    try {
+        auto document = dm_->Document({static_cast<std::int64_t>(n->data(0, kRoleId).toLongLong())}, dm_->Sepa());
+        if (!document) {
+            dmMain()->GetMessage(615);
+            return;
+        }
+        apercu_(*document);
+    } catch (const std::exception& e) {
+        dmMain()->GererErreur(e, -1, 383, QStringLiteral("TfrmVisuHistoBordereaux.ActionReediterExecute"));
+    }
+}
+
 void RegisterClosingWindows() {
+    TMainForm::RegisterOpener(QStringLiteral("ActionVisuHistoBordereaux"), [](const ActionDef& action, TFormMode) {
+        const TVavuv& regie = RegieCourante();
+        if (TdmHistoBordereaux(*dmMain(), ContexteVavuv(regie), regie).Onglets().empty()) {
+            dmMain()->GetMessage(595);
+            return;
+        }
+        TfrmVisuHistoBordereaux w(TMainForm::Instance());
+        w.setWindowTitle(action.windowCaption);
+        w.exec();
+    });
     TMainForm::RegisterOpener(QStringLiteral("ActionJournal"), [](const ActionDef& action, TFormMode mode) {
         TfrmVisuJournal w(mode, TMainForm::Instance());
         w.setWindowTitle(action.windowCaption);

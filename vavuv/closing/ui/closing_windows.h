@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "framework/form_modes.h"
+#include "vavuv/closing/deposit_slips.h"
 #include "vavuv/closing/general_journal.h"
 #include "vavuv/expenses/account_operations.h"
 
@@ -15,6 +16,7 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QTabBar;
 class QTableWidget;
 class QTreeWidget;
 class QTreeWidgetItem;
@@ -77,7 +79,33 @@ class TfrmVisuOperationsCompte : public QDialog {
     TApercu apercu_;
 };
 
-// The openers of "Journal général ..." and "Opérations détaillées sur un compte".
+// "Historique des bordereaux": a tab per kind of slip, the printed slips, the receipts of the one
+// chosen, "Rééditer" printing it again (nothing written).
+class TfrmVisuHistoBordereaux : public QDialog {
+    Q_OBJECT
+  public:
+    explicit TfrmVisuHistoBordereaux(QWidget* parent = nullptr);
+    ~TfrmVisuHistoBordereaux() override;
+
+    void RefreshData();
+    void Reediter();
+    void SetApercu(TApercu apercu) { apercu_ = std::move(apercu); }
+
+    QTabBar* tbOnglets = nullptr;
+    QTreeWidget* tvMaitre = nullptr;
+    QTableWidget* grDetail = nullptr;
+    QLabel* lbTitre = nullptr;
+    QLabel* lbTotal = nullptr;
+    QPushButton* btReediter = nullptr;
+
+  private:
+    std::unique_ptr<TdmHistoBordereaux> dm_;
+    std::vector<std::pair<QString, QStringList>> onglets_;
+    TApercu apercu_;
+    void montrerNoeud(QTreeWidgetItem* noeud);
+};
+
+// The openers of "Journal général ...", "Opérations détaillées sur un compte" and "Bordereaux ...".
 void RegisterClosingWindows();
 
 }  // namespace qor::vavuv::closing

@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTabBar>
 #include <QTableWidget>
 #include <QTreeWidget>
 
@@ -122,4 +123,32 @@ TEST_F(Fenetres, TheOperationsOfTheChosenAccountArePrintable) {
     w.SetApercu([&](qor::report::Report&) { ++apercus; });
     w.Imprimer();
     EXPECT_EQ(apercus, 1);
+}
+
+TEST_F(Fenetres, TheSlipsHistoryShowsThePrintedSlipsAndPrintsOneAgain) {
+    Sql(QStringLiteral("UPDATE MOYENS_REGLEMENTS_REGIES SET MOYEN_REGLEMENT_REFERENCE_ID = 'CCPENC', EDITER_BORDEREAUX = 'O', "
+                       "NB_CHEQUES_BORDEREAU = 5 WHERE MOYEN_REGLEMENT_VAVUV_ID = %1").arg(kChq));
+    recette({{kRepas, "12"}});
+    Sql(QStringLiteral("UPDATE RECETTES_REGIES SET BORDEREAU = 'O' WHERE VAVUV_ID = %1").arg(kRegie));
+    {
+        TdmAssistantValiJournee v(*poste.dm, Contexte(), regie());
+        v.Preparer();
+        TdmHistoBordereaux b(*poste.dm, Contexte(), regie());
+        b.CreerBordereaux();
+        ASSERT_TRUE(b.ExisteBordereaux());
+        v.Terminer();
+    }
+    TfrmVisuHistoBordereaux w;
+    ASSERT_EQ(w.tbOnglets->count(), 1);
+    EXPECT_EQ(w.tbOnglets->tabText(0), QStringLiteral("Chèques postaux"));
+    ASSERT_NE(w.tvMaitre->currentItem(), nullptr);
+    EXPECT_EQ(w.tvMaitre->currentItem()->text(0), QStringLiteral("Edité le 15/06/2018"));
+    EXPECT_EQ(w.lbTitre->text(), QStringLiteral("Bordereau n° 1 du 15/06/2018"));
+    EXPECT_EQ(w.grDetail->rowCount(), 1);
+    EXPECT_EQ(w.lbTotal->text(), QStringLiteral("12.00"));
+    int apercus = 0;
+    w.SetApercu([&](qor::report::Report&) { ++apercus; });
+    w.Reediter();
+    EXPECT_EQ(apercus, 1);
+    qor::testing::ExpectBooksBalanced(Base());
 }
