@@ -149,10 +149,13 @@ void TdmAssistantValiJournee::RenumeroterPieces() {
                 QStringLiteral("UPDATE %1 SET NUMERO = -ABS(NUMERO) - 1 WHERE VAVUV_ID = :r AND %2 IN (%3)")
                     .arg(table, cle, db::BoundList(N("id"), ids, v)),
                 v);
-        std::int64_t numero = dernier;
-        for (std::int64_t id : ids)
-            db::Run(dm_.MyConnection(), QStringLiteral("UPDATE %1 SET NUMERO = :n WHERE %2 = :id").arg(table, cle),
-                    {{N("n"), static_cast<long long>(++numero)}, {N("id"), static_cast<long long>(id)}});
+        // Then each takes the last validated number plus its rank, in their provisional order (now
+        // the reverse of their stepped-aside numbers).
+        db::Run(dm_.MyConnection(),
+                QStringLiteral("UPDATE %1 P JOIN (SELECT %2 AS ID, ROW_NUMBER() OVER (ORDER BY NUMERO DESC, %2) AS RANG FROM %1 "
+                               "WHERE VAVUV_ID = :r AND NUMERO < 0) X ON X.ID = P.%2 SET P.NUMERO = :dernier + X.RANG")
+                    .arg(table, cle),
+                {{N("r"), regie_.VAVUV_ID}, {N("dernier"), static_cast<long long>(dernier)}});
     }
 }
 
@@ -169,19 +172,26 @@ std::int64_t TdmAssistantValiJournee::nouvelleEcriture(std::int64_t operation) {
 }
 
 void TdmAssistantValiJournee::inserer(std::vector<TLigneEcriture>& lignes) {
+    // The entry's lines in one statement, numbered in their order.
+    QStringList valeurs;
+    db::NamedValues v;
     int numero = 0;
-    for (TLigneEcriture& l : lignes) {
+    for (const TLigneEcriture& l : lignes) {
+        const QString k = QString::number(numero++);
+        valeurs << QStringLiteral("(:id%1, :e%1, :c%1, %2, :ref%1, :d%1, :cr%1)").arg(k).arg(numero);
+        v.push_back({N("id") + k, static_cast<long long>(l.ligneId)});
+        v.push_back({N("e") + k, static_cast<long long>(l.ecritureId)});
+        v.push_back({N("c") + k, static_cast<long long>(l.compteId)});
+        v.push_back({N("ref") + k, l.reference});
+        v.push_back({N("d") + k, l.debit ? db::Value(*l.debit) : db::Value()});
+        v.push_back({N("cr") + k, l.credit ? db::Value(*l.credit) : db::Value()});
+    }
+    if (!valeurs.isEmpty())
         db::Run(dm_.MyConnection(),
                 QStringLiteral("INSERT INTO LIGNES_ECRITURES_REGIES (LIGNE_ECRITURE_VAVUV_ID, ECRITURE_VAVUV_ID, VAVUV_COMPTE_ID, "
-                               "NUMERO_LIGNE, REFERENCE, DEBIT, CREDIT) VALUES (:id, :e, :c, :n, :ref, :d, :cr)"),
-                {{N("id"), static_cast<long long>(l.ligneId)},
-                 {N("e"), static_cast<long long>(l.ecritureId)},
-                 {N("c"), static_cast<long long>(l.compteId)},
-                 {N("n"), ++numero},
-                 {N("ref"), l.reference},
-                 {N("d"), l.debit ? db::Value(*l.debit) : db::Value()},
-                 {N("cr"), l.credit ? db::Value(*l.credit) : db::Value()}});
-    }
+                               "NUMERO_LIGNE, REFERENCE, DEBIT, CREDIT) VALUES ") +
+                    valeurs.join(QStringLiteral(", ")),
+                v);
     lignes.clear();
 }
 
@@ -416,13 +426,11 @@ void TdmAssistantValiJournee::NumeroterEcritures() {
         c, QStringLiteral("SELECT COALESCE(MAX(NUMERO_ECRITURE), 0) FROM ECRITURES_REGIES WHERE VAVUV_ID = :r AND "
                           "NUMERO_ECRITURE <> -1 FOR UPDATE"),
         r);
-    auto q = db::OpenStatement(c,
-                               QStringLiteral("SELECT ECRITURE_VAVUV_ID FROM ECRITURES_REGIES WHERE VAVUV_ID = :r AND "
-                                              "NUMERO_ECRITURE = -1 ORDER BY OPERATION_VAVUV_ID, ECRITURE_VAVUV_ID FOR UPDATE"),
-                               r);
-    for (q->First(); !q->Eof(); q->Next())
-        db::Run(c, QStringLiteral("UPDATE ECRITURES_REGIES SET NUMERO_ECRITURE = :n WHERE ECRITURE_VAVUV_ID = :id"),
-                {{N("n"), static_cast<long long>(++numero)}, {N("id"), static_cast<long long>(q->Fields(0).AsLargeInt())}});
+    db::Run(c,
+            QStringLiteral("UPDATE ECRITURES_REGIES E JOIN (SELECT ECRITURE_VAVUV_ID AS ID, ROW_NUMBER() OVER (ORDER BY "
+                           "OPERATION_VAVUV_ID, ECRITURE_VAVUV_ID) AS RANG FROM ECRITURES_REGIES WHERE VAVUV_ID = :r AND "
+                           "NUMERO_ECRITURE = -1) X ON X.ID = E.ECRITURE_VAVUV_ID SET E.NUMERO_ECRITURE = :dernier + X.RANG"),
+            {{N("r"), regie_.VAVUV_ID}, {N("dernier"), static_cast<long long>(numero)}});
 }
 
 void TdmAssistantValiJournee::MarquerJourneeSansJournal(int numeroJournee) {
