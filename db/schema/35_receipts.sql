@@ -146,13 +146,9 @@ CREATE TABLE LIGNES_ENCAISSEMENTS (
   CONSTRAINT FK_LIGNES_ENCAISSEMENTS_COMPTE FOREIGN KEY (COMPTE_CG_ID) REFERENCES COMPTES_CG (COMPTE_CG_ID)
 ) ENGINE=InnoDB;
 
--- What the cash-office program writes of its cheque slips and its receipts, as far as the branch and
--- town lists read them: a receipt on a slip carries its BORDEREAU_CHEQUE_VAVUV_ID.
-CREATE TABLE BORDEREAUX_CHEQUES_REGIES (
-  BORDEREAU_CHEQUE_VAVUV_ID BIGINT NOT NULL,
-  PRIMARY KEY (BORDEREAU_CHEQUE_VAVUV_ID)
-) ENGINE=InnoDB;
-
+-- What the cash-office program writes of its receipts, as far as the branch and town lists read
+-- them: a receipt on a cheque slip (BORDEREAUX_CHEQUES_REGIES, 38_cash_office_closing) carries its
+-- BORDEREAU_CHEQUE_VAVUV_ID.
 CREATE TABLE RECETTES_REGIES (
   RECETTE_REGIE_ID          BIGINT NOT NULL,
   AGENCE_BANCAIRE_ID        BIGINT NULL,

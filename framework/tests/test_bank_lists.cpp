@@ -91,7 +91,7 @@ TEST_F(Banques, BranchUseForbidsDeletionAndSlipForbidsChange) {
         {"unused", "", 0, 0},
         {"cash-office receipt", "INSERT INTO RECETTES_REGIES (RECETTE_REGIE_ID, AGENCE_BANCAIRE_ID) VALUES (1, %1)", 220, 0},
         {"cash-office receipt on a slip",
-         "INSERT INTO BORDEREAUX_CHEQUES_REGIES VALUES (7); INSERT INTO RECETTES_REGIES (RECETTE_REGIE_ID, "
+         "INSERT INTO BORDEREAUX_CHEQUES_REGIES (BORDEREAU_CHEQUE_VAVUV_ID) VALUES (7); INSERT INTO RECETTES_REGIES (RECETTE_REGIE_ID, "
          "AGENCE_BANCAIRE_ID, BORDEREAU_CHEQUE_VAVUV_ID) VALUES (1, %1, 7)",
          220, 221},
         {"receipt on slip number 0",
