@@ -53,6 +53,15 @@ const char* kLigneEncaissement =
     "INSERT INTO LIGNES_ENCAISSEMENTS (LIGNE_ENCAISSEMENT_ID, ENCAISSEMENT_COMPTABLE_ID, MONTANT, EDITION_ETAT_ANNEXE, "
     "RECETTE_EXTERNE, TRANSFERT_CG_ID) VALUES (7101, 7001, 10, 'O', 'N', 1)";
 
+// A cash office's day closed into both its periods, one operation of it in general journal 61, a receipt.
+const char* kJourneeClose =
+    "INSERT INTO JOURNEES (JOURNEE_ID, VAVUV_ID, NUMERO_JOURNEE, DATE_JOURNEE, PERIODE_AVANCE_ID, PERIODE_RECETTE_ID) "
+    "VALUES (71, 1, 1, '2017-06-01', 5, 6)";
+const char* kOperationClose =
+    "INSERT INTO OPERATIONS_REGIES (OPERATION_VAVUV_ID, VAVUV_ID, JOURNEE_ID, JOURNAL_GENERAL_VAVUV_ID) VALUES (81, 1, 71, 61)";
+const char* kRecetteClose =
+    "INSERT INTO RECETTES_REGIES (RECETTE_REGIE_ID, OPERATION_VAVUV_ID, MONTANT) VALUES (91, 81, 10)";
+
 void executerCas(Assistant& w, const Cas& c, const std::function<void(ContexteControles&)>& regler = {}) {
     SCOPED_TRACE(c.nom);
     db::Connection& a = w.annee.Ancienne();
@@ -386,6 +395,26 @@ TEST(Controles, ComptabiliteBudgetaireEtRegies) {
          true,
          {"Seuls les comptes de compte courant ou d'avances peuvent ne pas être soldés. La régie concernée est :",
           "     DUPONT (0760001A AGENCE)"}},
+        // The cash office's last period: every operation in a day and a general journal, every day in a period.
+        {"période terminée", "FinPeriodeRegies",
+         {regie, kJourneeClose, kOperationClose, kRecetteClose}, false, {}},
+        {"opération hors journal général", "FinPeriodeRegies",
+         {regie, kJourneeClose, "INSERT INTO OPERATIONS_REGIES (OPERATION_VAVUV_ID, VAVUV_ID, JOURNEE_ID) VALUES (81, 1, 71)"},
+         true, {"La régie n'a pas terminé sa dernière période. La régie concernée est :", "     DUPONT (0760001A AGENCE)"}},
+        {"recette d'une journée hors période de recettes", "FinPeriodeRegies",
+         {regie,
+          "INSERT INTO JOURNEES (JOURNEE_ID, VAVUV_ID, NUMERO_JOURNEE, DATE_JOURNEE, PERIODE_AVANCE_ID) VALUES (71, 1, 1, "
+          "'2017-06-01', 5)",
+          kOperationClose, kRecetteClose},
+         true, {}},
+        {"dépense d'une journée hors période d'avances", "FinPeriodeRegies",
+         {regie,
+          "INSERT INTO JOURNEES (JOURNEE_ID, VAVUV_ID, NUMERO_JOURNEE, DATE_JOURNEE, PERIODE_RECETTE_ID) VALUES (71, 1, 1, "
+          "'2017-06-01', 6)",
+          kOperationClose,
+          "INSERT INTO DEPENSES_REGIES (DEPENSE_VAVUV_ID, OPERATION_VAVUV_ID, MOYEN_REGLEMENT_VAVUV_ID, FOURNISSEUR_VAVUV_ID, "
+          "VAVUV_ID, NUMERO, MONTANT) VALUES (91, 81, 1, 1, 1, 1, 10)"},
+         true, {}},
     };
     for (const Cas& c : cas) executerCas(w, c);
 }
