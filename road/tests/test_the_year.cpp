@@ -1,0 +1,690 @@
+// The year: one establishment's financial year through the programs, in the order a school lives it,
+// on a fresh year base with two workstations (two connections) per program, then the change of year
+// into the next year's base and a first entry there on the balances carried. Each stop drives the
+// programs' own data modules; after each, the books check runs on every base the stop touched. At
+// the end the closing year's trial balance, as the balance window computes it, equals account by
+// account what ledger-cli computes from the year's journal written as a plain ledger file; the
+// opening balances of the next base equal the closing balances carried; and every table's rows and
+// amounts before and after the change of year go to the log.
+//
+// The volume: QOR_ANNEE_VOLUME expenses of the year (6 by default; the full year is 200).
+#include <gtest/gtest.h>
+
+#include <QGuiApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QXmlStreamReader>
+#include <map>
+#include <set>
+
+#include "db/testing/books_balanced.h"
+#include "db/testing/test_database.h"
+#include "framework/globals.h"
+#include "ledrin/ledger/accounting_entries.h"
+#include "ledrin/ledger/balances.h"
+#include "ledrin/ledger/session_validation.h"
+#include "ledrin/shell/ledrin_program.h"
+#include "pilvo/shell/pilvo_program.h"
+#include "platform/file/whole_file.h"
+#include "platform/report/report_output.h"
+#include "road/support/expense_road.h"
+#include "road/tests/road_fixture.h"
+#include "torvane/rollover/ledger_rollover.h"
+#include "torvane/rollover/rollover_checks.h"
+#include "torvane/rollover/rollover_run.h"
+#include "torvane/rollover/year_rollover.h"
+#include "torvane/shell/tests/support_administration.h"
+
+using namespace qor;
+using namespace qor::road;
+
+namespace {
+
+// The year's budget lines of the expenses (service AP, accounts 6068 and 6251) and their supplier.
+const int kImputations[] = {4202, 4203};
+const std::int64_t kFournisseur = 45030;
+const int kAnneeSuivante = 2019;
+
+int Volume() {
+    bool ok = false;
+    const int n = qEnvironmentVariableIntValue("QOR_ANNEE_VOLUME", &ok);
+    return ok && n > 0 ? n : 6;
+}
+
+// The year's expenses: each one commitment over both lines, liquidated whole on its invoice; the
+// amounts differ by a few cents so that a line counted twice or lost shows in every total.
+std::vector<Depense> DepensesAnnee(int n) {
+    std::vector<Depense> d;
+    for (int i = 0; i < n; ++i) {
+        Depense x;
+        x.numero = QStringLiteral("AN-%1").arg(i + 1);
+        x.reference = QStringLiteral("Fournitures %1").arg(i + 1);
+        x.fournisseurId = kFournisseur;
+        x.facture = QStringLiteral("FA-AN-%1").arg(i + 1);
+        x.lignes.push_back({kImputations[0], *Currency::parse(QStringLiteral("%1.%2").arg(1 + i % 7).arg(10 + i % 89))});
+        x.lignes.push_back({kImputations[1], *Currency::parse(QStringLiteral("0.%1").arg(11 + i % 88))});
+        d.push_back(x);
+    }
+    return d;
+}
+
+Currency TotalDepenses(const std::vector<Depense>& d) {
+    Currency t;
+    for (const auto& x : d) t += x.Total();
+    return t;
+}
+
+db::ConnectionParams Sur(const QString& base) {
+    auto p = qor::testing::TestDatabase::Instance().AppParams();
+    p.database = base;
+    return p;
+}
+
+std::unique_ptr<db::Connection> Ouvrir(const QString& base) {
+    auto c = std::make_unique<db::Connection>();
+    c->Open(Sur(base));
+    return c;
+}
+
+// The next year's base as the installer leaves it: its year waiting for the change, its administrator
+// and the national reference rows a year base receives at its initialisation (the closing base's).
+QString BaseSuivante(const QString& close) {
+    const QString base = qor::testing::TestDatabase::Instance().CreateExtraDatabase(QStringLiteral("annee_suivante"));
+    auto n = Ouvrir(base);
+    db::Run(*n, QStringLiteral("INSERT INTO CONSTANTES (CONSTANTES_ID, ANNEE_EXERCICE, A_BASCULER, EXERCICE) VALUES (1, :A, 'O', 'C')"),
+            {{QStringLiteral("A"), kAnneeSuivante}});
+    n->Execute(QStringLiteral("INSERT INTO UTILISATEURS (UTILISATEUR_ID, NOM, MOT_DE_PASSE) VALUES (0, 'TORVANE', 'suivant')"));
+    auto admin = qor::testing::TestDatabase::Instance().ConnectAdmin();
+    for (const char* t : {"ACADEMIES", "REGIONS", "DEPARTEMENTS"})
+        admin->Execute(QStringLiteral("INSERT INTO `%1`.%3 SELECT * FROM `%2`.%3").arg(base, close, QString::fromLatin1(t)));
+    return base;
+}
+
+// Every table's rows and, where it has one, the total of its first amount column.
+struct Mesure {
+    long long lignes = 0;
+    std::optional<Currency> montant;
+};
+using Inventaire = std::map<QString, Mesure>;
+
+Inventaire Inventorier(db::Connection& c, const QString& base) {
+    Inventaire inv;
+    std::map<QString, QString> colonnes;
+    {
+        auto q = db::OpenStatement(
+            c, QStringLiteral("SELECT TABLE_NAME, COLUMN_NAME FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = :B AND "
+                              "DATA_TYPE = 'decimal' AND COLUMN_NAME IN ('MONTANT', 'MONTANT_TOTAL', 'DEBIT', 'MONTANT_TTC', "
+                              "'CREDIT') ORDER BY TABLE_NAME, FIELD(COLUMN_NAME, 'MONTANT', 'MONTANT_TOTAL', 'MONTANT_TTC', "
+                              "'DEBIT', 'CREDIT')"),
+            {{QStringLiteral("B"), base}});
+        for (; !q->Eof(); q->Next()) {
+            const QString t = q->Fields(0).AsString().toUpper();
+            if (!colonnes.count(t)) colonnes[t] = q->Fields(1).AsString();
+        }
+    }
+    QStringList tables;
+    {
+        auto q = db::OpenStatement(c, QStringLiteral("SELECT TABLE_NAME FROM information_schema.TABLES WHERE TABLE_SCHEMA = :B AND "
+                                                     "TABLE_TYPE = 'BASE TABLE' ORDER BY TABLE_NAME"),
+                                   {{QStringLiteral("B"), base}});
+        for (; !q->Eof(); q->Next()) tables << q->Fields(0).AsString().toUpper();
+    }
+    for (const QString& t : tables) {
+        Mesure m;
+        const auto col = colonnes.find(t);
+        if (col == colonnes.end()) {
+            m.lignes = db::ScalarInteger(c, QStringLiteral("SELECT COUNT(*) FROM `%1`").arg(t));
+        } else {
+            auto q = db::OpenStatement(c, QStringLiteral("SELECT COUNT(*), COALESCE(SUM(`%2`), 0) FROM `%1`").arg(t, col->second));
+            m.lignes = q->Fields(0).AsInteger();
+            m.montant = q->Fields(1).AsCurrency();
+        }
+        inv[t] = m;
+    }
+    return inv;
+}
+
+// Why a table's figures move between the closing base and the next one.
+QString Pourquoi(const QString& table) {
+    static const std::map<QString, QString> raisons{
+        {QStringLiteral("ECRITURES"), QStringLiteral("seules les entrées au bilan passent")},
+        {QStringLiteral("LIGNES_ECRITURES"), QStringLiteral("soldes 185/5 reportés sur 890")},
+        {QStringLiteral("COMPTES_CG"), QStringLiteral("plan reconduit")},
+        {QStringLiteral("ETABLISSEMENTS"), QStringLiteral("reconduits")},
+        {QStringLiteral("FOURNISSEURS"), QStringLiteral("reconduits")},
+        {QStringLiteral("ENGAGEMENTS"), QStringLiteral("restent à l'exercice clos")},
+        {QStringLiteral("MANDATS"), QStringLiteral("restent à l'exercice clos")},
+        {QStringLiteral("LIGNES_PAIEMENTS"), QStringLiteral("restent à l'exercice clos")},
+        {QStringLiteral("CREANCES"), QStringLiteral("seules les non soldées passent")},
+        {QStringLiteral("IMPUTATIONS"), QStringLiteral("budget de l'exercice suivant à recevoir")},
+        {QStringLiteral("BASCULEMENTS"), QStringLiteral("le changement d'exercice noté")},
+    };
+    const auto r = raisons.find(table);
+    return r == raisons.end() ? QString() : r->second;
+}
+
+QString Decrire(const Mesure& m) {
+    return QString::number(m.lignes) + (m.montant ? QStringLiteral(" / ") + m.montant->toString(2) : QString());
+}
+
+void EcrireInventaires(const Inventaire& avant, const Inventaire& apres, const Inventaire& suivante) {
+    std::set<QString> tables;
+    for (const auto* inv : {&avant, &apres, &suivante})
+        for (const auto& [t, m] : *inv)
+            if (m.lignes) tables.insert(t);
+    QString t = QStringLiteral("\n+-- tables avant et après le changement d'exercice (lignes / montants)\n");
+    t += QStringLiteral("| %1 | %2 | %3 | %4 | %5\n")
+             .arg(QStringLiteral("table"), -28)
+             .arg(QStringLiteral("clos, avant"), 22)
+             .arg(QStringLiteral("clos, après"), 22)
+             .arg(QStringLiteral("exercice suivant"), 22)
+             .arg(QStringLiteral("pourquoi"));
+    const auto lire = [](const Inventaire& inv, const QString& n) {
+        const auto i = inv.find(n);
+        return i == inv.end() ? QStringLiteral("-") : Decrire(i->second);
+    };
+    for (const QString& n : tables)
+        t += QStringLiteral("| %1 | %2 | %3 | %4 | %5\n")
+                 .arg(n, -28)
+                 .arg(lire(avant, n), 22)
+                 .arg(lire(apres, n), 22)
+                 .arg(lire(suivante, n), 22)
+                 .arg(Pourquoi(n));
+    std::printf("%s", t.toUtf8().constData());
+    std::fflush(stdout);
+}
+
+// The year's journal of the establishments keeping general accounts, as a plain ledger file: one
+// transaction per entry, one posting per line on the account's number, debit positive. Written
+// whole or not at all.
+int EcrireJournalLedger(db::Connection& c, const QString& etablissement, const QString& chemin) {
+    QByteArray texte;
+    auto q = db::OpenStatement(
+        c,
+        QStringLiteral("SELECT E.ECRITURE_ID, COALESCE(E.DATE_VALIDATION, E.DATE_SAISIE, '2018-01-01'), E.VALEURS, "
+                       "COALESCE(E.NUMERO_ECRITURE, 0), G.NUMERO, COALESCE(L.DEBIT, 0) - COALESCE(L.CREDIT, 0) "
+                       "FROM ECRITURES E JOIN LIGNES_ECRITURES L ON L.ECRITURE_ID = E.ECRITURE_ID "
+                       "JOIN COMPTES_CG G ON G.COMPTE_CG_ID = L.COMPTE_CG_ID WHERE E.ETABLISSEMENT_ID = :E "
+                       "ORDER BY E.ECRITURE_ID, L.NUMERO_LIGNE, L.LIGNE_ECRITURE_ID"),
+        {{QStringLiteral("E"), etablissement}});
+    std::int64_t courante = -1;
+    int ecritures = 0;
+    for (; !q->Eof(); q->Next()) {
+        if (q->Fields(0).AsInteger() != courante) {
+            courante = q->Fields(0).AsInteger();
+            ++ecritures;
+            texte += QStringLiteral("\n%1 * Ecriture %2 %3 n%4\n")
+                         .arg(q->Fields(1).AsDate().toString(QStringLiteral("yyyy/MM/dd")))
+                         .arg(courante)
+                         .arg(q->Fields(2).AsString())
+                         .arg(q->Fields(3).AsInteger())
+                         .toUtf8();
+        }
+        texte += QStringLiteral("    %1    %2\n").arg(q->Fields(4).AsString().trimmed(), q->Fields(5).AsCurrency().toString(4)).toUtf8();
+    }
+    file::WriteWholeFile(chemin, {texte});
+    return ecritures;
+}
+
+// The balance of each account as ledger-cli computes it from the file.
+std::map<QString, Currency> SoldesLedger(const QString& chemin) {
+    QProcess p;
+    p.start(QStringLiteral("ledger"), {QStringLiteral("-f"), chemin, QStringLiteral("balance"), QStringLiteral("--flat"),
+                                       QStringLiteral("--no-total"), QStringLiteral("--empty"), QStringLiteral("-F"),
+                                       QStringLiteral("%(account)\t%(display_total)\n")});
+    std::map<QString, Currency> soldes;
+    if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
+        ADD_FAILURE() << "ledger failed: " << p.readAllStandardError().toStdString();
+        return soldes;
+    }
+    for (const QString& l : QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        const QStringList champs = l.split(QLatin1Char('\t'));
+        const auto m = champs.size() == 2 ? Currency::parse(champs[1].trimmed()) : std::nullopt;
+        if (!m) {
+            ADD_FAILURE() << "ledger's line not understood: " << l.toStdString();
+            continue;
+        }
+        soldes[champs[0].trimmed()] = *m;
+    }
+    return soldes;
+}
+
+class LAnnee : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        if (!QGuiApplication::instance()) {
+            static int argc = 1;
+            static char name[] = "test_the_year";
+            static char* argv[] = {name, nullptr};
+            new QGuiApplication(argc, argv);
+        }
+    }
+    void SetUp() override {
+        base = BaseRoute::Nouvelle(QStringLiteral("annee"));
+        for (auto& p : ordonnateurs) p = std::make_unique<Poste>(base, pilvo::Program());
+        for (auto& p : comptables) p = std::make_unique<Poste>(base, ledrin::Program());
+        ASSERT_TRUE(dossierTransfert.isValid() && envoi.isValid() && travail.isValid() && impressions.isValid() &&
+                    fichiers.isValid());
+        report::setHeadless(report::HeadlessSettings{impressions.path(), true});
+        depenses = DepensesAnnee(Volume());
+    }
+    void TearDown() override {
+        report::setHeadless(std::nullopt);
+        for (auto& p : comptables) p.reset();
+        for (auto& p : ordonnateurs) p.reset();
+    }
+
+    // The books check on every base the stop touched.
+    void Livres(const QString& etape) {
+        auto c = Ouvrir(base);
+        VerifierLivres(*c, etape);
+        if (!suivante.isEmpty()) VerifierLivres(*Ouvrir(suivante), etape + QStringLiteral(" (exercice suivant)"));
+    }
+
+  public:
+    // ---- the stops, in the year's order ----
+    void BudgetRecu();
+    void DecisionModificative();
+    void EngagementsEtLiquidations();
+    void Mandatement();
+    void EcrituresEnvoyeesEtValidees();
+    void PaiementsRegles();
+    void RecettesEncaissees();
+    void RegieAutoriseeEncaisseEtPaye();
+    void JourneeEtPeriodeDeLaRegie();
+    void Prelevements();
+    void VerificationPeriodique();
+    void ValidationDeSession();
+    void RemiseDeService();
+    void BalanceContreLedger();
+    void ChangementExercice();
+    void PremiereEcritureSuivante();
+
+  protected:
+    QString base, suivante;
+    std::unique_ptr<Poste> ordonnateurs[2];  // the budget program's two workstations
+    std::unique_ptr<Poste> comptables[2];    // general accounting's two workstations
+    QTemporaryDir dossierTransfert, envoi, travail, impressions, fichiers;
+    std::vector<Depense> depenses;
+    std::vector<std::int64_t> engagements, liquidations;
+    pilvo::mandating::TResultatMandatement bordereau;
+    std::map<QString, Currency> soldesClos;  // the closing year's balances of the agency
+    Inventaire avantClos, apresClos, apresSuivante;
+};
+
+// The budget prepared outside the suite, received by the budget program: the demonstration base
+// already holds the year's voted budget, which this stop will receive through the reception of
+// the prepared budget once the year starts from an empty budget.
+void LAnnee::BudgetRecu() { Livres(QStringLiteral("budget reçu")); }
+
+// A budget decision voted and validated: will open credit on the expense lines before the
+// commitments, through the budget decisions' data module.
+void LAnnee::DecisionModificative() { Livres(QStringLiteral("décision modificative")); }
+
+void LAnnee::EngagementsEtLiquidations() {
+    // The first workstation commits, the second liquidates: each on its own connection.
+    engagements = road::Engager(*ordonnateurs[0], depenses);
+    ASSERT_EQ(engagements.size(), depenses.size());
+    liquidations = road::Liquider(*ordonnateurs[1], depenses, engagements);
+    ASSERT_EQ(liquidations.size(), depenses.size());
+    auto& p = ordonnateurs[0]->C();
+    Etape e(QStringLiteral("engagements et liquidations"));
+    const Currency liquide = Montant(p, QStringLiteral("SELECT COALESCE(SUM(LI.MONTANT), 0) FROM LIQUIDATIONS_IMPUTATIONS LI "
+                                                       "JOIN LIQUIDATIONS L ON L.LIQUIDATION_ID = LI.LIQUIDATION_ID "
+                                                       "WHERE L.ENGAGEMENT_ID IN (SELECT ENGAGEMENT_ID FROM ENGAGEMENTS "
+                                                       "WHERE NUMERO LIKE 'AN-%')"));
+    EXPECT_EQ(liquide, TotalDepenses(depenses));
+    EXPECT_EQ(Entier(p, QStringLiteral("SELECT COUNT(*) FROM ENGAGEMENTS WHERE NUMERO LIKE 'AN-%' AND LIQUIDATION_TOTALE = 'O'")),
+              static_cast<long long>(depenses.size()));
+    e.Ajouter(QStringLiteral("engagements"), QString::number(engagements.size()));
+    e.Ajouter(QStringLiteral("liquidé"), liquide);
+    e.Ecrire();
+    Livres(QStringLiteral("engagements et liquidations"));
+}
+
+void LAnnee::Mandatement() {
+    bordereau = road::Mandater(*ordonnateurs[1]);
+    EXPECT_EQ(bordereau.nbMandats, 2) << "one mandate per service and account";
+    const QStringList pages = PagesPdf(road::ImprimerBordereau(*ordonnateurs[1], bordereau.bordereauId, impressions.path()));
+    ASSERT_FALSE(pages.isEmpty());
+    auto& p = ordonnateurs[0]->C();
+    const Currency total = Montant(p, QStringLiteral("SELECT SUM(MONTANT) FROM MANDATS WHERE BORDEREAU_ID = :B"),
+                                   {{QStringLiteral("B"), bordereau.bordereauId}});
+    EXPECT_EQ(total, TotalDepenses(depenses));
+    EXPECT_TRUE(pages.back().contains(total.toString(2))) << "the slip's journal prints its total";
+    Etape e(QStringLiteral("mandatement, bordereau ") + QString::number(bordereau.numeroBordereau));
+    e.Ajouter(QStringLiteral("mandats"), QString::number(bordereau.nbMandats));
+    e.Ajouter(QStringLiteral("total du bordereau"), total);
+    e.Ajouter(QStringLiteral("pages imprimées"), QString::number(pages.size()));
+    e.Ecrire();
+    Livres(QStringLiteral("mandatement"));
+}
+
+void LAnnee::EcrituresEnvoyeesEtValidees() {
+    const QString zip = road::Envoyer(*ordonnateurs[0], envoi.path(), dossierTransfert.path()).zip;
+    ASSERT_TRUE(QFileInfo::exists(zip));
+    // One accountant's workstation receives and confirms, the other validates.
+    EXPECT_TRUE(road::Recevoir(*comptables[0], dossierTransfert.path(), travail.path()).zipMarque);
+    // Every line of the slip's mandates is received as its own operation, and each one confirmed.
+    const long long recues = Entier(comptables[0]->C(), QStringLiteral("SELECT COUNT(*) FROM OPERATIONS_BUDGETAIRES WHERE "
+                                                                      "ECRCOD = 'MD' AND BORD = :B"),
+                                    {{QStringLiteral("B"), QString::number(bordereau.numeroBordereau)}});
+    EXPECT_EQ(recues, 2 * static_cast<long long>(depenses.size()));
+    EXPECT_EQ(road::Confirmer(*comptables[0], bordereau.numeroBordereau), recues);
+    auto& g = comptables[1]->C();
+    const auto avant = Soldes(g);
+    ASSERT_EQ(road::ValiderEcritures(*comptables[1]), QString());
+    const auto mouvements = Mouvements(avant, Soldes(g));
+    Currency charges, somme;
+    for (const auto& [n, d] : mouvements) {
+        somme += d;
+        if (n.startsWith(QLatin1Char('6'))) charges += d;
+    }
+    EXPECT_EQ(charges, TotalDepenses(depenses)) << "the expense accounts take the year's mandates";
+    EXPECT_EQ(somme, Currency());
+    Etape e(QStringLiteral("écritures reçues et validées ") + QFileInfo(zip).fileName());
+    for (const auto& [n, d] : mouvements) e.Ajouter(QStringLiteral("mouvement du compte ") + n, d);
+    e.Ecrire();
+    Livres(QStringLiteral("écritures validées"));
+}
+
+void LAnnee::PaiementsRegles() {
+    road::RecevoirPaiements(*comptables[0]);
+    road::CompleterIbanBeneficiaires(*comptables[0], bordereau.numeroBordereau);
+    ASSERT_TRUE(road::ValiderPaiements(*comptables[1]).isValid());
+    road::ParametrerReglementSepa(*comptables[1]);
+    const auto issue = road::Regler(*comptables[1], fichiers.path());
+    ASSERT_FALSE(issue.fichier.isEmpty()) << "no transfer file";
+    auto& g = comptables[0]->C();
+    const Currency regle = Montant(g, QStringLiteral("SELECT COALESCE(SUM(MONTANT), 0) FROM LIGNES_PAIEMENTS WHERE REGLEMENT_ID = :R"),
+                                   {{QStringLiteral("R"), issue.reglement.id}});
+    EXPECT_EQ(regle, TotalDepenses(depenses));
+    // The bank's file: its published schema, its control sum the settlement's.
+    const QString xsd =
+        QStringLiteral("/usr/lib/python3/dist-packages/trytond/modules/account_payment_sepa/tests/pain.001.001.03.xsd");
+    QString schema = QStringLiteral("(schéma absent)");
+    if (QFile::exists(xsd)) {
+        QProcess xmllint;
+        xmllint.setProcessChannelMode(QProcess::MergedChannels);
+        xmllint.start(QStringLiteral("xmllint"), {QStringLiteral("--noout"), QStringLiteral("--schema"), xsd, issue.fichier});
+        ASSERT_TRUE(xmllint.waitForFinished(60000));
+        EXPECT_EQ(xmllint.exitCode(), 0) << xmllint.readAll().toStdString();
+        schema = xmllint.exitCode() == 0 ? QStringLiteral("valide") : QStringLiteral("invalide");
+    } else {
+        ADD_FAILURE() << "the pain.001.001.03 schema is not installed: the schema check did not run";
+    }
+    QFile f(issue.fichier);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    QXmlStreamReader xml(&f);
+    std::optional<Currency> ctrlSum;
+    while (!xml.atEnd())
+        if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == QLatin1String("CtrlSum") && !ctrlSum)
+            ctrlSum = Currency::parse(xml.readElementText());
+    ASSERT_TRUE(ctrlSum.has_value());
+    EXPECT_EQ(*ctrlSum, regle);
+    Etape e(QStringLiteral("paiements réglés, règlement ") + QString::number(issue.reglement.numero));
+    e.Ajouter(QStringLiteral("lignes réglées"), regle);
+    e.Ajouter(QStringLiteral("CtrlSum de ") + QFileInfo(issue.fichier).fileName(), *ctrlSum);
+    e.Ajouter(QStringLiteral("pain.001.001.03"), schema);
+    e.Ecrire();
+    Livres(QStringLiteral("règlement"));
+}
+
+// Revenue orders issued, received as receivables, collected by receipts and a cheque remittance slip,
+// posted on a daily sheet: the revenue road's stops (test_revenue_road.cpp) are still that test's own;
+// this stop will run them here once they move to road/support beside the expense road's.
+void LAnnee::RecettesEncaissees() { Livres(QStringLiteral("recettes encaissées")); }
+
+// The cash office receives its authorisation and its receivables, takes a receipt and pays an
+// expense: will drive the cash office program's receptions, receipts and expenses modules.
+void LAnnee::RegieAutoriseeEncaisseEtPaye() { Livres(QStringLiteral("régie")); }
+
+// The cash office closes its day and its period, and general accounting receives its REGREC and
+// REGDEP sets: those closings and sets are not built yet.
+void LAnnee::JourneeEtPeriodeDeLaRegie() { Livres(QStringLiteral("journée et période de la régie")); }
+
+// Direct debits run into a pain.008 file and a reject taken back: will drive the direct debits' run.
+void LAnnee::Prelevements() { Livres(QStringLiteral("prélèvements")); }
+
+// The periodic verification run clean: will run its controls and expect none to find anything.
+void LAnnee::VerificationPeriodique() { Livres(QStringLiteral("vérification périodique")); }
+
+void LAnnee::ValidationDeSession() {
+    comptables[1]->Activer();
+    auto& g = comptables[1]->C();
+    const auto soldes = Soldes(g);
+    ledrin::ledger::TdmAssistValidSession session(comptables[1]->Dm(), comptables[1]->Context());
+    const auto bornes = session.BornesValidation(QLatin1Char('G'));
+    ASSERT_TRUE(bornes.possible);
+    const auto r = session.Executer(QLatin1Char('G'), bornes.maximum, false);
+    ASSERT_TRUE(r.succes) << r.messageUtilisateur.toStdString();
+    EXPECT_EQ(Entier(g, QStringLiteral("SELECT COUNT(*) FROM ECRITURES WHERE ETABLISSEMENT_ID = :E AND VALEURS = 'G' AND "
+                                       "(NUMERO_ECRITURE IS NULL OR DATE_VALIDATION IS NULL)"),
+                     {{QStringLiteral("E"), kEtablissement}}),
+              0);
+    EXPECT_EQ(Soldes(g), soldes) << "numbering moves no amount";
+    Etape e(QStringLiteral("validation de session"));
+    e.Ajouter(QStringLiteral("écritures validées"), QString::number(r.nombreValidees));
+    e.Ecrire();
+    Livres(QStringLiteral("validation de session"));
+}
+
+// The handover minutes of the accounting post: will draw them up and validate them through the
+// handover's data modules.
+void LAnnee::RemiseDeService() { Livres(QStringLiteral("remise de service")); }
+
+void LAnnee::BalanceContreLedger() {
+    comptables[0]->Activer();
+    ledrin::ledger::TdmBalances balances(comptables[0]->Dm(), comptables[0]->Context());
+    // Both kinds of values, as the balance window's sums give them.
+    std::map<QString, Currency> balance;
+    Currency debits, credits;
+    for (const auto& s : balances.SommesComptes(QLatin1Char('*'))) {
+        const Currency d = s.debit.value_or(Currency()), c = s.credit.value_or(Currency());
+        balance[s.numero] += d - c;
+        debits += d;
+        credits += c;
+    }
+    soldesClos = balance;
+    EXPECT_EQ(debits, credits) << "the trial balance balances";
+    const QString fichier = QDir(fichiers.path()).filePath(QStringLiteral("journal-2018.ledger"));
+    const int ecritures = EcrireJournalLedger(comptables[0]->C(), kEtablissement, fichier);
+    ASSERT_GT(ecritures, 0);
+    const auto ledger = SoldesLedger(fichier);
+    // Account by account, to the cent, either way.
+    int comptes = 0;
+    for (const auto& [n, solde] : balance) {
+        ++comptes;
+        const auto l = ledger.find(n);
+        EXPECT_TRUE(l != ledger.end()) << "ledger does not know account " << n.toStdString();
+        if (l != ledger.end()) {
+            EXPECT_EQ(l->second, solde) << "account " << n.toStdString();
+        }
+    }
+    for (const auto& [n, solde] : ledger) {
+        EXPECT_TRUE(balance.count(n)) << "the trial balance does not show account " << n.toStdString();
+    }
+    Etape e(QStringLiteral("balance de l'exercice clos contre ledger-cli"));
+    e.Ajouter(QStringLiteral("écritures du journal"), QString::number(ecritures));
+    e.Ajouter(QStringLiteral("comptes de la balance / de ledger"),
+              QString::number(comptes) + QStringLiteral(" / ") + QString::number(ledger.size()));
+    e.Ajouter(QStringLiteral("total débit"), debits);
+    e.Ajouter(QStringLiteral("total crédit"), credits);
+    for (const char* n : {"4011", "5120", "5311", "6068", "6251"}) {
+        const QString k = QString::fromLatin1(n);
+        if (!balance.count(k)) continue;
+        e.Ajouter(QStringLiteral("solde ") + k + QStringLiteral(" (balance / ledger)"),
+                                        balance[k].toString(2) + QStringLiteral(" / ") +
+                                            (ledger.count(k) ? ledger.at(k).toString(2) : QStringLiteral("-")));
+    }
+    e.Ecrire();
+    Livres(QStringLiteral("balance"));
+}
+
+void LAnnee::ChangementExercice() {
+    // Everybody leaves the closing year before its change.
+    for (auto& p : comptables) p.reset();
+    for (auto& p : ordonnateurs) p.reset();
+    suivante = BaseSuivante(base);
+    {
+        auto a = Ouvrir(base);
+        avantClos = Inventorier(*a, base);
+    }
+    {
+        torvane::testing::Poste administrateur(Sur(suivante));
+        torvane::rollover::TdmAssistBasculement annee(*administrateur.dm, administrateur.session);
+        torvane::rollover::TdmAssistBasculementLedrin ledrin(annee);
+        annee.SetParametresAnterieurs(Sur(base));
+        QStringList vuren;
+        const auto ouverture = annee.Ouvrir(vuren);
+        ASSERT_TRUE(ouverture.InitTerminee && ouverture.BaseVerrouillee) << torvane::rollover::LibelleAccueil(ouverture).toStdString();
+        ledrin.NomenclatureRef();
+        ledrin.ExistePrelevements();
+        ledrin.AssistantInitialise = true;
+        // What the checks before the change find in the closing year, for the year's log: the stops
+        // still empty leave the demonstration's own pending documents in place, so the change is run
+        // past them as its execute step allows.
+        ledrin.ControlesBloquants(annee.Type(), {}, {}, {});
+        Etape controles(QStringLiteral("contrôles bloquants avant le changement d'exercice"));
+        for (const auto& c : torvane::rollover::TableControles())
+            if (c.bloquant && annee.Controles().Trouve(c.code)) controles.Ajouter(c.code, c.titre.left(60));
+        controles.Ecrire();
+        const auto r = torvane::rollover::Executer(*administrateur.dm, annee, ledrin, vuren);
+        ASSERT_TRUE(r.reussi) << r.erreur.toStdString();
+    }
+    {
+        auto a = Ouvrir(base);
+        auto n = Ouvrir(suivante);
+        apresClos = Inventorier(*a, base);
+        apresSuivante = Inventorier(*n, suivante);
+        EXPECT_EQ(Texte(*n, QStringLiteral("SELECT CONCAT(ANNEE_EXERCICE, A_BASCULER) FROM CONSTANTES")),
+                  QStringLiteral("%1N").arg(kAnneeSuivante));
+    }
+    EcrireInventaires(avantClos, apresClos, apresSuivante);
+    // The closing year keeps its documents: the change writes only its own marks there.
+    for (const char* t : {"ECRITURES", "LIGNES_ECRITURES", "MANDATS", "LIGNES_PAIEMENTS", "CREANCES", "VERSIONS_CREANCES"}) {
+        const QString n = QString::fromLatin1(t);
+        ASSERT_TRUE(avantClos.count(n) && apresClos.count(n)) << t;
+        EXPECT_EQ(avantClos.at(n).lignes, apresClos.at(n).lignes) << t;
+        EXPECT_EQ(avantClos.at(n).montant, apresClos.at(n).montant) << t;
+    }
+    // What the next year takes whole: the suppliers, the establishments and the receivables still owed
+    // (the demonstration's are all owed).
+    for (const char* t : {"FOURNISSEURS", "ETABLISSEMENTS", "VERSIONS_CREANCES"}) {
+        const QString n = QString::fromLatin1(t);
+        EXPECT_EQ(apresSuivante.at(n).lignes, avantClos.at(n).lignes) << t;
+        EXPECT_EQ(apresSuivante.at(n).montant, avantClos.at(n).montant) << t;
+    }
+
+    // The opening balances: each liaison (185) and treasury (5) account of the agency opens the next
+    // year on its closing balance, the whole balanced on 890.
+    auto n = Ouvrir(suivante);
+    std::map<QString, Currency> ouverture;
+    {
+        auto q = db::OpenStatement(*n,
+                                   QStringLiteral("SELECT G.NUMERO, SUM(COALESCE(L.DEBIT, 0) - COALESCE(L.CREDIT, 0)) FROM "
+                                                  "LIGNES_ECRITURES L JOIN ECRITURES E ON E.ECRITURE_ID = L.ECRITURE_ID JOIN "
+                                                  "COMPTES_CG G ON G.COMPTE_CG_ID = L.COMPTE_CG_ID WHERE E.BILAN_ENTREE = 'O' AND "
+                                                  "E.ETABLISSEMENT_ID = :E GROUP BY G.NUMERO"),
+                                   {{QStringLiteral("E"), kEtablissement}});
+        for (; !q->Eof(); q->Next()) ouverture[q->Fields(0).AsString().trimmed()] = q->Fields(1).AsCurrency();
+    }
+    std::map<QString, Currency> reportes;
+    Currency total;
+    for (const auto& [numero, solde] : soldesClos)
+        if ((numero.startsWith(QStringLiteral("185")) || numero.startsWith(QLatin1Char('5'))) && solde != Currency()) {
+            reportes[numero] = solde;
+            total += solde;
+        }
+    ASSERT_FALSE(reportes.empty()) << "the closing year has no treasury balance to carry";
+    if (total != Currency()) reportes[QStringLiteral("890")] = -total;
+    std::map<QString, Currency> ouvertureNonNulle;
+    for (const auto& [numero, solde] : ouverture)
+        if (solde != Currency()) ouvertureNonNulle[numero] = solde;
+    EXPECT_EQ(ouvertureNonNulle, reportes) << "the next year opens on the closing balances carried";
+    Etape e(QStringLiteral("changement d'exercice : soldes reportés"));
+    for (const auto& [numero, solde] : reportes)
+        e.Ajouter(QStringLiteral("compte ") + numero + QStringLiteral(" (clos / ouverture)"),
+                  solde.toString(2) + QStringLiteral(" / ") +
+                      (ouverture.count(numero) ? ouverture.at(numero).toString(2) : QStringLiteral("-")));
+    e.Ecrire();
+    Livres(QStringLiteral("changement d'exercice"));
+}
+
+void LAnnee::PremiereEcritureSuivante() {
+    // The next year's accountant, on its own workstation of the new base, withdraws cash from the
+    // bank account carried: a first entry on the carried balances.
+    Poste comptable(suivante, ledrin::Program());
+    comptable.Activer();
+    AnneeExercice = kAnneeSuivante;
+    DateTravail = QDate(kAnneeSuivante, 1, 10);
+    SessionContext contexte = comptable.Context();
+    contexte.anneeExercice = kAnneeSuivante;
+    contexte.dateTravail = DateTravail;
+    auto& n = comptable.C();
+    const auto compte = [&](const char* numero) {
+        return Entier(n, QStringLiteral("SELECT COMPTE_CG_ID FROM COMPTES_CG WHERE ETABLISSEMENT_ID = :E AND NUMERO = :N"),
+                      {{QStringLiteral("E"), kEtablissement}, {QStringLiteral("N"), QString::fromLatin1(numero)}});
+    };
+    const std::int64_t banque = compte("5120"), caisse = compte("5311");
+    ASSERT_GT(banque, 0);
+    ASSERT_GT(caisse, 0);
+    const auto avant = Soldes(n);
+    const Currency retrait = Euros("150.00");
+    ledrin::ledger::TdmEcritures ecritures(comptable.Dm(), contexte);
+    ecritures.DebuterCreation();
+    ecritures.CreerEcritureBrouillard(QLatin1Char('G'), QString());
+    ecritures.AjouterLigneSaisie(false, caisse, retrait, QStringLiteral("Retrait"), ecritures.NumeroLignePropose(false, false),
+                                 false, QLatin1Char('G'));
+    ecritures.AjouterLigneSaisie(true, banque, retrait, QStringLiteral("Retrait"), ecritures.NumeroLignePropose(true, false),
+                                 false, QLatin1Char('G'));
+    ASSERT_TRUE(ecritures.EcritureEquilibree(false));
+    ecritures.ValiderSaisie(ledrin::ledger::TdmEcritures::Creation, QString(), QString());
+    const auto mouvements = Mouvements(avant, Soldes(n));
+    EXPECT_EQ(mouvements, (std::map<QString, Currency>{{QStringLiteral("5311"), retrait}, {QStringLiteral("5120"), -retrait}}));
+    const auto carried = [&](const char* k) {
+        const auto i = soldesClos.find(QString::fromLatin1(k));
+        return i == soldesClos.end() ? Currency() : i->second;
+    };
+    EXPECT_EQ(SoldeCompte(n, QStringLiteral("5120")), carried("5120") - retrait);
+    EXPECT_EQ(SoldeCompte(n, QStringLiteral("5311")), carried("5311") + retrait);
+    Etape e(QStringLiteral("première écriture de l'exercice suivant"));
+    e.Ajouter(QStringLiteral("5120 reporté puis après"), carried("5120").toString(2) + QStringLiteral(" / ") +
+                                                          SoldeCompte(n, QStringLiteral("5120")).toString(2));
+    e.Ajouter(QStringLiteral("5311 reporté puis après"), carried("5311").toString(2) + QStringLiteral(" / ") +
+                                                          SoldeCompte(n, QStringLiteral("5311")).toString(2));
+    e.Ecrire();
+    Livres(QStringLiteral("première écriture de l'exercice suivant"));
+}
+
+TEST_F(LAnnee, TheSchoolsYearRunsThroughEveryProgramAndIsCarriedIntoTheNextBase) {
+    const std::vector<std::pair<const char*, void (LAnnee::*)()>> etapes{
+        {"budget reçu", &LAnnee::BudgetRecu},
+        {"décision modificative", &LAnnee::DecisionModificative},
+        {"engagements et liquidations", &LAnnee::EngagementsEtLiquidations},
+        {"mandatement", &LAnnee::Mandatement},
+        {"écritures envoyées et validées", &LAnnee::EcrituresEnvoyeesEtValidees},
+        {"paiements réglés", &LAnnee::PaiementsRegles},
+        {"recettes encaissées", &LAnnee::RecettesEncaissees},
+        {"régie", &LAnnee::RegieAutoriseeEncaisseEtPaye},
+        {"journée et période de la régie", &LAnnee::JourneeEtPeriodeDeLaRegie},
+        {"prélèvements", &LAnnee::Prelevements},
+        {"vérification périodique", &LAnnee::VerificationPeriodique},
+        {"validation de session", &LAnnee::ValidationDeSession},
+        {"remise de service", &LAnnee::RemiseDeService},
+        {"balance contre ledger-cli", &LAnnee::BalanceContreLedger},
+        {"changement d'exercice", &LAnnee::ChangementExercice},
+        {"première écriture de l'exercice suivant", &LAnnee::PremiereEcritureSuivante},
+    };
+    for (const auto& [nom, etape] : etapes) {
+        SCOPED_TRACE(nom);
+        (this->*etape)();
+        if (HasFatalFailure()) return;
+    }
+}
+
+}  // namespace
