@@ -24,6 +24,7 @@
 #include "db/testing/books_balanced.h"
 #include "db/testing/test_database.h"
 #include "framework/globals.h"
+#include "ledrin/closing/verification/periodic_verification.h"
 #include "ledrin/ledger/accounting_entries.h"
 #include "ledrin/ledger/balances.h"
 #include "ledrin/ledger/session_validation.h"
@@ -450,8 +451,43 @@ void LAnnee::JourneeEtPeriodeDeLaRegie() { Livres(QStringLiteral("journée et p�
 // Direct debits run into a pain.008 file and a reject taken back: will drive the direct debits' run.
 void LAnnee::Prelevements() { Livres(QStringLiteral("prélèvements")); }
 
-// The periodic verification run clean: will run its controls and expect none to find anything.
-void LAnnee::VerificationPeriodique() { Livres(QStringLiteral("vérification périodique")); }
+// The periodic verification, every control the wizard selects, after the session validation: its
+// balance totals are the trial balance's, each side; it writes nothing. Its verdicts go to the log
+// (the demonstration's own documents leave some controls to check).
+void LAnnee::VerificationPeriodique() {
+    comptables[0]->Activer();
+    auto& g = comptables[0]->C();
+    const auto soldes = Soldes(g);
+    ledrin::verification::TdmAssistVerifPerio verification(comptables[0]->Dm(), comptables[0]->Context());
+    verification.DebuterVerification();
+    Etape e(QStringLiteral("vérification périodique"));
+    int executes = 0;
+    for (const auto& l : verification.InitialiserControles()) {
+        if (l.selection != QLatin1String("Oui")) continue;
+        ++executes;
+        const int verdict = verification.ExecuterControle(l.numero);
+        e.Ajouter(QStringLiteral("%1 %2").arg(l.numero, 2).arg(l.titre.left(50)), ledrin::verification::LibelleVerdict(verdict));
+    }
+    EXPECT_GE(executes, 1);
+    ASSERT_EQ(verification.ExecuterControle(1), verification.ExecuterControle(1)) << "a control's verdict is stable";
+    ledrin::ledger::TdmBalances balances(comptables[0]->Dm(), comptables[0]->Context());
+    Currency debits, credits;
+    for (const auto& s : balances.SommesComptes(QLatin1Char('G'))) {
+        debits += s.debit.value_or(Currency());
+        credits += s.credit.value_or(Currency());
+    }
+    EXPECT_EQ(verification.TotauxC01().balanceDebit, debits);
+    EXPECT_EQ(verification.TotauxC01().balanceCredit, credits);
+    EXPECT_EQ(Soldes(g), soldes) << "the verification writes nothing";
+    e.Ajouter(QStringLiteral("balance débit / crédit (contrôle 1)"),
+              verification.TotauxC01().balanceDebit.toString(2) + QStringLiteral(" / ") +
+                  verification.TotauxC01().balanceCredit.toString(2));
+    e.Ajouter(QStringLiteral("journal débit / crédit (contrôle 1)"),
+              verification.TotauxC01().journalDebit.toString(2) + QStringLiteral(" / ") +
+                  verification.TotauxC01().journalCredit.toString(2));
+    e.Ecrire();
+    Livres(QStringLiteral("vérification périodique"));
+}
 
 void LAnnee::ValidationDeSession() {
     comptables[1]->Activer();
@@ -673,8 +709,8 @@ TEST_F(LAnnee, TheSchoolsYearRunsThroughEveryProgramAndIsCarriedIntoTheNextBase)
         {"régie", &LAnnee::RegieAutoriseeEncaisseEtPaye},
         {"journée et période de la régie", &LAnnee::JourneeEtPeriodeDeLaRegie},
         {"prélèvements", &LAnnee::Prelevements},
-        {"vérification périodique", &LAnnee::VerificationPeriodique},
         {"validation de session", &LAnnee::ValidationDeSession},
+        {"vérification périodique", &LAnnee::VerificationPeriodique},
         {"remise de service", &LAnnee::RemiseDeService},
         {"balance contre ledger-cli", &LAnnee::BalanceContreLedger},
         {"changement d'exercice", &LAnnee::ChangementExercice},
