@@ -25,12 +25,15 @@
 #include "db/testing/test_database.h"
 #include "framework/globals.h"
 #include "ledrin/closing/verification/periodic_verification.h"
+#include "framework/report_heading.h"
+#include "ledrin/closing/handover/handover_minutes.h"
 #include "ledrin/ledger/accounting_entries.h"
 #include "ledrin/ledger/balances.h"
 #include "ledrin/ledger/session_validation.h"
 #include "ledrin/shell/ledrin_program.h"
 #include "pilvo/shell/pilvo_program.h"
 #include "platform/file/whole_file.h"
+#include "platform/report/report.h"
 #include "platform/report/report_output.h"
 #include "road/support/expense_road.h"
 #include "road/tests/road_fixture.h"
@@ -509,9 +512,58 @@ void LAnnee::ValidationDeSession() {
     Livres(QStringLiteral("validation de session"));
 }
 
-// The handover minutes of the accounting post: will draw them up and validate them through the
-// handover's data modules.
-void LAnnee::RemiseDeService() { Livres(QStringLiteral("remise de service")); }
+// The handover minutes of the change of accountant the demonstration has under way at the agency:
+// the checks before printing, then the minutes printed from their preview. When a check refuses
+// (the handover developments of the year not printed yet: they are still being built), its message
+// goes to the log and the minutes.
+// flag stays "N"; printed, the flag is "O" and the minutes carry the agency's cash.
+void LAnnee::RemiseDeService() {
+    comptables[0]->Activer();
+    auto& g = comptables[0]->C();
+    const db::NamedValues agence{{QStringLiteral("E"), kEtablissement}};
+    QStringList messages;
+    ledrin::handover::DialoguePV dialogue;
+    dialogue.avertir = [&](const QString& m) { messages << m; };
+    dialogue.informer = [&](const QString& m) { messages << m; };
+    // The cash offices' closing is not among the year's stops yet: asked whether to close them
+    // first, the accountant goes on with the minutes.
+    dialogue.confirmer = [&](const QString& m) {
+        messages << m;
+        return false;
+    };
+    const auto soldes = Soldes(g);
+    ledrin::handover::TdmPVRemiseService pv(comptables[0]->Dm(), comptables[0]->Context(), dialogue);
+    TEntetePage entete = TEntetePage::Lire(g, kEtablissement);
+    entete.masqueMontant = QStringLiteral("0,.00");
+    QString pdf;
+    bool imprime = false;
+    const bool accepte = pv.Initialiser(
+        entete,
+        [&](report::Report& r) {
+            const auto doc = r.render();
+            pdf = report::runHeadless(r, *doc, *report::headless());
+        },
+        &imprime);
+    const QString drapeau = Texte(g, QStringLiteral("SELECT PV_REMISE FROM PASSATIONS WHERE ETABLISSEMENT_ID = :E"), agence);
+    Etape e(QStringLiteral("procès-verbal de remise de service"));
+    e.Ajouter(QStringLiteral("contrôles"), accepte ? QStringLiteral("acceptés") : QStringLiteral("refusés"));
+    for (const QString& m : messages)
+        for (const QString& l : m.split(QRegularExpression(QStringLiteral("[\\r\\n]+")), Qt::SkipEmptyParts))
+            e.Ajouter(QStringLiteral("message"), l.simplified().left(90));
+    e.Ajouter(QStringLiteral("PV_REMISE"), drapeau);
+    if (accepte && imprime) {
+        EXPECT_EQ(drapeau, QStringLiteral("O"));
+        const QString texte = PagesPdf(pdf).join(QLatin1Char('\f'));
+        EXPECT_TRUE(texte.contains(QStringLiteral("ATTESTATION ADMINISTRATIVE"))) << texte.toStdString();
+        e.Ajouter(QStringLiteral("pages imprimées"), QString::number(PagesPdf(pdf).size()));
+    } else {
+        EXPECT_NE(drapeau, QStringLiteral("O")) << "minutes not printed are not counted printed";
+        EXPECT_FALSE(messages.isEmpty()) << "a refusal says why";
+    }
+    EXPECT_EQ(Soldes(g), soldes) << "the minutes move no amount";
+    e.Ecrire();
+    Livres(QStringLiteral("remise de service"));
+}
 
 void LAnnee::BalanceContreLedger() {
     comptables[0]->Activer();
