@@ -27,6 +27,8 @@
 #include "ledrin/closing/verification/periodic_verification.h"
 #include "framework/report_heading.h"
 #include "ledrin/closing/handover/handover_minutes.h"
+#include "ledrin/direct_debits/run/debit_run.h"
+#include "ledrin/direct_debits/sepa/run_execution.h"
 #include "ledrin/ledger/accounting_entries.h"
 #include "ledrin/ledger/balances.h"
 #include "ledrin/ledger/session_validation.h"
@@ -451,8 +453,72 @@ void LAnnee::RegieAutoriseeEncaisseEtPaye() { Livres(QStringLiteral("régie")); 
 // REGDEP sets: those closings and sets are not built yet.
 void LAnnee::JourneeEtPeriodeDeLaRegie() { Livres(QStringLiteral("journée et période de la régie")); }
 
-// Direct debits run into a pain.008 file and a reject taken back: will drive the direct debits' run.
-void LAnnee::Prelevements() { Livres(QStringLiteral("prélèvements")); }
+// The demonstration's first advance due date not launched yet, run as the direct debits' wizard ends
+// it: the debtors' lines collected in one transaction and the pain.008 file put in place once
+// committed, valid against the published schema, its control sum the lines'. (The reject taken back
+// afterwards is the history's, not driven here yet.)
+void LAnnee::Prelevements() {
+    comptables[0]->Activer();
+    namespace dd = ledrin::direct_debits;
+    dd::run::TdmAssistPrelevement prelevement(comptables[0]->Dm(), comptables[0]->Context());
+    Etape e(QStringLiteral("prélèvements"));
+    dd::sepa::PlanPrelevement plan;
+    for (const auto& etab : prelevement.OuvrirEtablissements()) {
+        for (const auto& ech : prelevement.OuvrirEcheances(etab.code)) {
+            if (ech.Ajustement()) continue;
+            auto lignes = prelevement.LignesAvance(etab.code);
+            if (lignes.empty()) continue;
+            plan.type = dd::run::TypeRun::Avance;
+            plan.etab = prelevement.OuvrirEtabAPrelever(etab.code);
+            plan.echeanceId = ech.id;
+            plan.echeance = plan.reglement = ech.reglement;
+            plan.aPrelever = lignes;
+            break;
+        }
+        if (!plan.aPrelever.empty()) break;
+    }
+    ASSERT_FALSE(plan.aPrelever.empty()) << "the demonstration offers no advance due date to collect";
+    QTemporaryDir dossier;
+    plan.dossier = dossier.path();
+    plan.sepa = prelevement.ModeSepa();
+    Currency aPrelever;
+    for (const auto& l : plan.aPrelever) aPrelever += l.aPrelever;
+    const QString etab = plan.etab.code;
+    const auto r = dd::sepa::ExecuterPrelevement(prelevement, plan, QDateTime(kJour, QTime(11, 0)));
+    ASSERT_TRUE(r.ok) << r.message.toStdString();
+    ASSERT_FALSE(r.fichiers.isEmpty()) << "no pain.008 file";
+    Currency controle;
+    for (const QString& f : r.fichiers) {
+        const QString xsd =
+            QStringLiteral("/usr/lib/python3/dist-packages/trytond/modules/account_payment_sepa/tests/pain.008.001.02.xsd");
+        QProcess xmllint;
+        xmllint.setProcessChannelMode(QProcess::MergedChannels);
+        xmllint.start(QStringLiteral("xmllint"), {QStringLiteral("--noout"), QStringLiteral("--schema"), xsd, f});
+        ASSERT_TRUE(xmllint.waitForFinished(60000));
+        EXPECT_EQ(xmllint.exitCode(), 0) << xmllint.readAll().toStdString();
+        QFile x(f);
+        ASSERT_TRUE(x.open(QIODevice::ReadOnly));
+        QXmlStreamReader xml(&x);
+        while (!xml.atEnd())
+            if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == QLatin1String("GrpHdr")) {
+                while (!(xml.readNext() == QXmlStreamReader::EndElement && xml.name() == QLatin1String("GrpHdr")) && !xml.atEnd())
+                    if (xml.isStartElement() && xml.name() == QLatin1String("CtrlSum")) controle += *Currency::parse(xml.readElementText());
+            }
+        e.Ajouter(QStringLiteral("fichier ") + QFileInfo(f).fileName(), xmllint.exitCode() == 0 ? QStringLiteral("pain.008.001.02 valide")
+                                                                                               : QStringLiteral("invalide"));
+    }
+    EXPECT_EQ(controle, aPrelever) << "the files' control sums are the lines collected";
+    const Currency enBase = Montant(comptables[0]->C(),
+                                    QStringLiteral("SELECT COALESCE(SUM(M_PRELEVE), 0) FROM PRELEVEMENTS WHERE ECHEANCE_PRELEVEMENT_ID = :E"),
+                                    {{QStringLiteral("E"), plan.echeanceId}});
+    EXPECT_EQ(enBase, aPrelever);
+    e.Ajouter(QStringLiteral("établissement / échéance"), etab + QStringLiteral(" / ") + plan.echeance.toString(Qt::ISODate));
+    e.Ajouter(QStringLiteral("débiteurs prélevés"), QString::number(plan.aPrelever.size()));
+    e.Ajouter(QStringLiteral("à prélever / en base / CtrlSum"),
+              aPrelever.toString(2) + QStringLiteral(" / ") + enBase.toString(2) + QStringLiteral(" / ") + controle.toString(2));
+    e.Ecrire();
+    Livres(QStringLiteral("prélèvements"));
+}
 
 // The periodic verification, every control the wizard selects, after the session validation: its
 // balance totals are the trial balance's, each side; it writes nothing. Its verdicts go to the log
