@@ -18,6 +18,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
+#include <algorithm>
 #include <map>
 #include <set>
 
@@ -26,13 +27,23 @@
 #include "framework/globals.h"
 #include "ledrin/closing/verification/periodic_verification.h"
 #include "framework/report_heading.h"
+#include "ledrin/budget_exchange/entries/waiting_entries.h"
 #include "ledrin/closing/handover/handover_minutes.h"
 #include "ledrin/direct_debits/run/debit_run.h"
 #include "ledrin/direct_debits/sepa/run_execution.h"
 #include "ledrin/ledger/accounting_entries.h"
+#include "ledrin/receipts/posting/daily_sheets.h"
+#include "ledrin/receipts/posting/daily_sheets_report.h"
+#include "ledrin/receipts/receipt_lines.h"
+#include "ledrin/receipts/receipts.h"
+#include "ledrin/receivables/reception/receivable_reception.h"
 #include "ledrin/ledger/balances.h"
 #include "ledrin/ledger/session_validation.h"
 #include "ledrin/shell/ledrin_program.h"
+#include "pilvo/budget/imputation_lines.h"
+#include "pilvo/orders/order_documents.h"
+#include "pilvo/orders/revenue/revenue_slips.h"
+#include "pilvo/revenues/internal_revenues.h"
 #include "pilvo/shell/pilvo_program.h"
 #include "platform/file/whole_file.h"
 #include "platform/report/report.h"
@@ -297,6 +308,7 @@ class LAnnee : public ::testing::Test {
     void DecisionModificative();
     void EngagementsEtLiquidations();
     void Mandatement();
+    void RecettesEmises();
     void EcrituresEnvoyeesEtValidees();
     void PaiementsRegles();
     void RecettesEncaissees();
@@ -318,6 +330,7 @@ class LAnnee : public ::testing::Test {
     std::vector<Depense> depenses;
     std::vector<std::int64_t> engagements, liquidations;
     pilvo::mandating::TResultatMandatement bordereau;
+    int bordereauRecettes = 0;
     std::map<QString, Currency> soldesClos;  // the closing year's balances of the agency
     Inventaire avantClos, apresClos, apresSuivante;
 };
@@ -370,6 +383,73 @@ void LAnnee::Mandatement() {
     Livres(QStringLiteral("mandatement"));
 }
 
+// A revenue of the year entered on the agency's revenue budget line (service 5, account 7411) and
+// issued on a revenue slip printed from its preview, which orders every revenue waiting (the
+// demonstration's too). The entries set of the next stop carries the slip's orders with the mandates.
+void LAnnee::RecettesEmises() {
+    ordonnateurs[0]->Activer();
+    auto& p = ordonnateurs[0]->C();
+    const int imputation = 4209;
+    const Currency montant = Euros("1275.40");
+    pilvo::revenues::TdmRecettes recettes(ordonnateurs[0]->Dm(), ordonnateurs[0]->Context(),
+                                          pilvo::revenues::TRestrictionsUtilisateur{});
+    {
+        pilvo::budget::TImputationList lignes(p);
+        auto q = db::OpenStatement(p,
+                                   QStringLiteral("SELECT I.SERVICE_ID, I.DOMAINE_ID, I.ACTIVITE_ID, C.COMPTE_REFERENCE_ID, "
+                                                  "R.NUMERO FROM IMPUTATIONS I JOIN COMPTES C ON C.COMPTE_ID = I.COMPTE_ID "
+                                                  "JOIN COMPTES_REFERENCES R ON R.COMPTE_REFERENCE_ID = C.COMPTE_REFERENCE_ID "
+                                                  "WHERE I.IMPUTATION_ID = :I"),
+                                   {{QStringLiteral("I"), imputation}});
+        ASSERT_FALSE(q->Eof());
+        auto& l = lignes.AddLigne();
+        l.SetImputationId(imputation);
+        l.SetServiceId(static_cast<int>(q->Fields(0).AsInteger()));
+        l.SetDomaineId(static_cast<int>(q->Fields(1).AsInteger()));
+        l.SetActiviteId(static_cast<int>(q->Fields(2).AsInteger()));
+        l.compteId = static_cast<int>(q->Fields(3).AsInteger());
+        l.codeCompte = q->Fields(4).AsString();
+        l.SetMontant(montant);
+        pilvo::revenues::TSaisieRecette saisie;
+        saisie.debiteur = QStringLiteral("THEATRE DE L'ANNEE");
+        saisie.reference = QStringLiteral("Location de l'auditorium");
+        saisie.montant = montant;
+        saisie.nbPieces = 1;
+        ASSERT_EQ(pilvo::revenues::TdmRecettes::ControlerSaisie(saisie, lignes), QString());
+        const auto r = recettes.Enregistrer(0, -1, saisie, lignes);
+        ASSERT_EQ(r.issue, pilvo::revenues::IssueEnregistrement::Sauvee) << r.message.toStdString();
+    }
+    const Currency enAttente = Montant(p, QStringLiteral("SELECT COALESCE(SUM(MONTANT), 0) FROM RECETTES_SAISIES WHERE "
+                                                         "ORDRE_RECETTES_ID IS NULL AND ETABLISSEMENT_ID = :E"),
+                                       {{QStringLiteral("E"), kEtablissement}});
+    pilvo::orders::TdmBordereauxRecette bordereaux(ordonnateurs[0]->Dm(), ordonnateurs[0]->Context());
+    bordereaux.ConstruireArbreBordereaux();
+    const auto param = pilvo::orders::TParametresMandatement::De(p, ordonnateurs[0]->Context(), QStringLiteral("0,.00"),
+                                                                QStringLiteral("dd/mm/yyyy"));
+    QStringList pages;
+    const auto r = bordereaux.EditionBordereau([&](std::int64_t id) {
+        auto doc = pilvo::orders::MettreEnPageBordereauRecettes(bordereaux, id, param, false);
+        bool imprime = false;
+        QObject::connect(&doc.Principal(), &report::Report::printingCompleted, [&imprime] { imprime = true; });
+        const QString pdf = report::runHeadless(doc.Principal(), *doc.document, *report::headless());
+        if (!pdf.isEmpty()) pages = PagesPdf(pdf);
+        return imprime;
+    });
+    ASSERT_EQ(r.issue, pilvo::orders::TIssueGeneration::Cree) << r.message.toStdString();
+    bordereauRecettes = static_cast<int>(Entier(p, QStringLiteral("SELECT NUMERO FROM BORDEREAUX WHERE BORDEREAU_ID = :B"),
+                                                {{QStringLiteral("B"), r.bordereauId}}));
+    const Currency total = Montant(p, QStringLiteral("SELECT SUM(MONTANT) FROM ORDRES_RECETTES WHERE BORDEREAU_ID = :B"),
+                                   {{QStringLiteral("B"), r.bordereauId}});
+    EXPECT_GE(total, montant);
+    EXPECT_FALSE(pages.isEmpty()) << "the revenue slip was not printed";
+    Etape e(QStringLiteral("recettes émises, bordereau ") + QString::number(bordereauRecettes));
+    e.Ajouter(QStringLiteral("recettes en attente d'ordre"), enAttente);
+    e.Ajouter(QStringLiteral("ordres du bordereau"), total);
+    e.Ajouter(QStringLiteral("pages imprimées"), QString::number(pages.size()));
+    e.Ecrire();
+    Livres(QStringLiteral("recettes émises"));
+}
+
 void LAnnee::EcrituresEnvoyeesEtValidees() {
     const QString zip = road::Envoyer(*ordonnateurs[0], envoi.path(), dossierTransfert.path()).zip;
     ASSERT_TRUE(QFileInfo::exists(zip));
@@ -381,6 +461,33 @@ void LAnnee::EcrituresEnvoyeesEtValidees() {
                                     {{QStringLiteral("B"), QString::number(bordereau.numeroBordereau)}});
     EXPECT_EQ(recues, 2 * static_cast<long long>(depenses.size()));
     EXPECT_EQ(road::Confirmer(*comptables[0], bordereau.numeroBordereau), recues);
+    {
+        // The revenue slip's orders, confirmed in their detail window: the accounts the reception
+        // left empty chosen as its combos propose.
+        ledrin::budget_exchange::TdmVisuEcritureAttente attente(comptables[0]->Dm(), comptables[0]->Context());
+        std::vector<std::int64_t> ordres;
+        auto q = db::OpenStatement(comptables[0]->C(),
+                                   QStringLiteral("SELECT OPERATION_BUDGETAIRE_ID FROM OPERATIONS_BUDGETAIRES WHERE ECRCOD = 'RC' "
+                                                  "AND BORD = :B ORDER BY NORD"),
+                                   {{QStringLiteral("B"), QString::number(bordereauRecettes)}});
+        for (; !q->Eof(); q->Next()) ordres.push_back(q->Fields(0).AsInteger());
+        q.reset();
+        EXPECT_FALSE(ordres.empty()) << "the revenue slip's orders were not received";
+        const auto choisir = [](const ledrin::budget_exchange::TdmVisuEcritureAttente::ListeComptes& l) -> std::int64_t {
+            if (l.comptes.empty()) return -1;
+            return l.comptes[static_cast<std::size_t>(l.selection >= 0 ? l.selection : 0)].id;
+        };
+        for (const std::int64_t id : ordres) {
+            ASSERT_TRUE(attente.ChargerOperation(id));
+            const auto o = attente.Courante();
+            const std::int64_t nature = o.nature ? *o.nature : choisir(attente.ComptesNature(o.ncmpte, QString()));
+            const std::int64_t liaison =
+                o.liaison ? *o.liaison : choisir(attente.ComptesLiaison(o.ecrcod, attente.CompteLiaisonPropose(o.ncmpte), QString()));
+            ASSERT_GT(nature, 0);
+            ASSERT_GT(liaison, 0);
+            ASSERT_TRUE(attente.modifEcritureAuto(nature, liaison, QString(), QStringLiteral("OK"), QString()));
+        }
+    }
     auto& g = comptables[1]->C();
     const auto avant = Soldes(g);
     ASSERT_EQ(road::ValiderEcritures(*comptables[1]), QString());
@@ -391,6 +498,8 @@ void LAnnee::EcrituresEnvoyeesEtValidees() {
         if (n.startsWith(QLatin1Char('6'))) charges += d;
     }
     EXPECT_EQ(charges, TotalDepenses(depenses)) << "the expense accounts take the year's mandates";
+    ASSERT_TRUE(mouvements.count(QStringLiteral("7411"))) << "the revenue account takes the year's orders";
+    EXPECT_LT(mouvements.at(QStringLiteral("7411")), Currency());
     EXPECT_EQ(somme, Currency());
     Etape e(QStringLiteral("écritures reçues et validées ") + QFileInfo(zip).fileName());
     for (const auto& [n, d] : mouvements) e.Ajouter(QStringLiteral("mouvement du compte ") + n, d);
@@ -440,10 +549,124 @@ void LAnnee::PaiementsRegles() {
     Livres(QStringLiteral("règlement"));
 }
 
-// Revenue orders issued, received as receivables, collected by receipts and a cheque remittance slip,
-// posted on a daily sheet: the revenue road's stops (test_revenue_road.cpp) are still that test's own;
-// this stop will run them here once they move to road/support beside the expense road's.
-void LAnnee::RecettesEncaissees() { Livres(QStringLiteral("recettes encaissées")); }
+// The revenue orders the budget program issued and general accounting validated during the year
+// (the demonstration's) received as receivables by the first workstation, as the reception wizard
+// records them for the kind "Recettes"; the second collects the first of them whole by a cash
+// receipt; the daily sheet posts the receipt, printed from its preview. (Issuing the orders, the
+// cheque remittance slip and the mémoire are the revenue road's and not driven here yet.)
+void LAnnee::RecettesEncaissees() {
+    namespace rr = ledrin::receivables_reception;
+    comptables[0]->Activer();
+    auto& g = comptables[0]->C();
+    const QStringList etablissements{kEtablissement};
+    const QString lettre = Texte(g, QStringLiteral("SELECT LETTRE_ENCAISSEMENTS FROM ETABLISSEMENTS WHERE ETABLISSEMENT_ID = :E"),
+                                 {{QStringLiteral("E"), kEtablissement}});
+    const QString ouvertes = QStringLiteral("SELECT CONCAT(COUNT(*), '/', CAST(COALESCE(SUM(V.MONTANT_TOTAL), 0) AS DECIMAL(15,2))) "
+                                            "FROM CREANCES C JOIN VERSIONS_CREANCES V ON V.CREANCE_ID = C.CREANCE_ID AND "
+                                            "V.ARCHIVE = 'N' WHERE C.ETABLISSEMENT_ID = :E");
+    const db::NamedValues agence{{QStringLiteral("E"), kEtablissement}};
+    const QString avant = Texte(g, ouvertes, agence);
+    const auto soldesAvant = Soldes(g);
+    std::vector<std::int64_t> operations;
+    Currency recu;
+    {
+        rr::TdmAssistRecepCreance r(comptables[0]->Dm(), comptables[0]->Context());
+        r.SetEtablissementsUtilisateur({{kEtablissement, lettre}});
+        ASSERT_TRUE(r.lectureCreancesRecRev(QStringLiteral("RC"), etablissements)) << "no revenue order to receive";
+        for (auto& x : r.Liste()) {
+            x.AReceptionner = true;
+            operations.push_back(x.Creance.OperationBudgetaireID);
+            recu += x.Version.MONTANT_TOTAL();
+        }
+        r.VerifierCreancesExistantes(rr::Recettes);
+        r.ExisteAutresElementsFinanciers(rr::Recettes);
+        r.CalculerTropPercus(rr::Recettes);
+        r.Enregistrer(rr::Recettes, QString());
+    }
+    ASSERT_FALSE(operations.empty());
+    const QString apres = Texte(g, ouvertes, agence);
+    EXPECT_EQ(apres.section(QLatin1Char('/'), 0, 0).toLongLong() - avant.section(QLatin1Char('/'), 0, 0).toLongLong(),
+              static_cast<long long>(operations.size()));
+    EXPECT_EQ(*Currency::parse(apres.section(QLatin1Char('/'), 1)) - *Currency::parse(avant.section(QLatin1Char('/'), 1)), recu);
+    EXPECT_EQ(Soldes(g), soldesAvant) << "a receivable writes no entry";
+    Livres(QStringLiteral("créances reçues"));
+
+    // The receipt, on the other workstation: the agency's cash account, the first receivable offered.
+    comptables[1]->Activer();
+    ledrin::receipts::TdmEncaissements encaissements(comptables[1]->Dm(), comptables[1]->Context());
+    ledrin::receipts::TdmLignesEncaissement lignes(comptables[1]->Dm(), comptables[1]->Context());
+    std::int64_t caisse = 0;
+    for (const auto& c : encaissements.RechercherComptesDetail(kEtablissement))
+        if (c.numero.startsWith(QStringLiteral("5311"))) caisse = c.id;
+    ASSERT_GT(caisse, 0);
+    const auto offertes = lignes.RechercherDonneesDetailCreances(false, caisse, {}, {}, nullptr, kEtablissement);
+    const ledrin::receipts::CreanceOfferte* offerte = nullptr;
+    for (const auto& o : offertes) {
+        const long long op = Entier(comptables[1]->C(), QStringLiteral("SELECT COALESCE(OPERATION_BUDGETAIRE_ID, 0) FROM CREANCES "
+                                                                     "WHERE CREANCE_ID = :C"),
+                                    {{QStringLiteral("C"), o.creanceId}});
+        if (std::find(operations.begin(), operations.end(), op) != operations.end() && o.ResteARealiser() > Currency()) {
+            offerte = &o;
+            break;
+        }
+    }
+    ASSERT_NE(offerte, nullptr) << "the line window offers none of the receivables received";
+    ledrin::receipts::LigneEncaissement l;
+    l.SetCreanceID(offerte->creanceId);
+    l.SetNumeroCreance(offerte->numero);
+    l.SetCompteCGID(offerte->compteId);
+    l.SetReference(offerte->reference);
+    l.SetMontant(offerte->ResteARealiser());
+    ledrin::receipts::EditionLignes edition;
+    edition.Ajouter(l);
+    ledrin::receipts::SaisieEncaissement saisie;
+    saisie.etablissementId = kEtablissement;
+    saisie.compteId = caisse;
+    saisie.tireur = QStringLiteral("DEBITEUR DE L'ANNEE");
+    saisie.montant = edition.Total();
+    const auto enc = encaissements.Enregistrer(saisie, edition, nullptr);
+    ASSERT_TRUE(enc.Ok()) << enc.message << " " << enc.texte.toStdString();
+    const Currency encaisse = saisie.montant;
+    Livres(QStringLiteral("encaissement"));
+
+    // The daily sheet posts every receipt waiting, the year's among them.
+    comptables[0]->Activer();
+    const auto soldesFiche = Soldes(g);
+    ledrin::posting::TdmFichesQuotidiennes fiches(comptables[0]->Dm(), comptables[0]->Context(), etablissements);
+    Currency items;
+    QStringList pages;
+    {
+        ledrin::posting::EditionFQE fqe(fiches, QDateTime(kJour, QTime(16, 0)));
+        ASSERT_FALSE(fqe.Vide());
+        for (const auto& x : fqe.Items()) items += x.montant;
+        TEntetePage entete = TEntetePage::Lire(g, kEtablissement);
+        if (!entete.dateTravail.isValid()) entete.dateTravail = kJour;
+        if (!entete.exercice) entete.exercice = 2018;
+        auto etat = ledrin::posting::CreerEtatFichesQuotidiennes(entete, fqe.Items());
+        const auto doc = etat->render();
+        pages = PagesPdf(report::runHeadless(*etat, *doc, *report::headless()));
+        fqe.Terminer();
+    }
+    const auto mouvements = Mouvements(soldesFiche, Soldes(g));
+    Currency caisseMouvement = mouvements.count(QStringLiteral("5311")) ? mouvements.at(QStringLiteral("5311")) : Currency();
+    Currency somme;
+    for (const auto& [n, d] : mouvements) somme += d;
+    EXPECT_EQ(somme, Currency()) << "the sheet's entries balance";
+    EXPECT_GE(caisseMouvement, encaisse) << "the year's receipt is posted on the cash account";
+    EXPECT_FALSE(pages.isEmpty()) << "the daily sheet was not printed";
+    EXPECT_EQ(Entier(g, QStringLiteral("SELECT COUNT(*) FROM ENCAISSEMENTS_COMPTABLES WHERE ENCAISSEMENT_COMPTABLE_ID = :I "
+                                       "AND DATE_VALIDATION IS NOT NULL"),
+                     {{QStringLiteral("I"), enc.id}}),
+              1)
+        << "the posted receipt is dated";
+    Etape e(QStringLiteral("recettes encaissées"));
+    e.Ajouter(QStringLiteral("créances reçues"), QString::number(operations.size()) + QStringLiteral(" / ") + recu.toString(2));
+    e.Ajouter(QStringLiteral("encaissement ") + QString::number(enc.numero), encaisse);
+    e.Ajouter(QStringLiteral("fiche quotidienne : lignes"), items);
+    for (const auto& [n, d] : mouvements) e.Ajouter(QStringLiteral("mouvement du compte ") + n, d);
+    e.Ecrire();
+    Livres(QStringLiteral("fiche quotidienne"));
+}
 
 // The cash office receives its authorisation and its receivables, takes a receipt and pays an
 // expense: will drive the cash office program's receptions, receipts and expenses modules.
@@ -726,9 +949,20 @@ void LAnnee::ChangementExercice() {
         EXPECT_EQ(avantClos.at(n).lignes, apresClos.at(n).lignes) << t;
         EXPECT_EQ(avantClos.at(n).montant, apresClos.at(n).montant) << t;
     }
-    // What the next year takes whole: the suppliers, the establishments and the receivables still owed
-    // (the demonstration's are all owed).
-    for (const char* t : {"FOURNISSEURS", "ETABLISSEMENTS", "VERSIONS_CREANCES"}) {
+    // What the next year takes whole: the suppliers and the establishments; of the receivables, those
+    // still owed (the one the year's receipt settled stays behind).
+    const QString dues = QStringLiteral(
+        "SELECT CONCAT(COUNT(*), '/', CAST(COALESCE(SUM(V.MONTANT_TOTAL), 0) AS DECIMAL(15,2)), '/', "
+        "CAST(COALESCE(SUM(C.MONTANT_REALISE), 0) AS DECIMAL(15,2))) FROM CREANCES C JOIN VERSIONS_CREANCES V ON "
+        "V.CREANCE_ID = C.CREANCE_ID AND V.ARCHIVE = 'N' AND V.ANNULEE = 'N' JOIN ETABLISSEMENTS E ON "
+        "E.ETABLISSEMENT_ID = C.ETABLISSEMENT_ID AND E.COMPTA_GENE = 'O' WHERE V.MONTANT_TOTAL <> C.MONTANT_REALISE");
+    const QString duesClos = Texte(*Ouvrir(base), dues);
+    EXPECT_EQ(Texte(*Ouvrir(suivante), dues), duesClos) << "the receivables still owed";
+    EXPECT_EQ(Texte(*Ouvrir(suivante), QStringLiteral("SELECT COUNT(*) FROM CREANCES C JOIN VERSIONS_CREANCES V ON "
+                                                      "V.CREANCE_ID = C.CREANCE_ID WHERE V.MONTANT_TOTAL = C.MONTANT_REALISE")),
+              QStringLiteral("0"))
+        << "a settled receivable stays with its year";
+    for (const char* t : {"FOURNISSEURS", "ETABLISSEMENTS"}) {
         const QString n = QString::fromLatin1(t);
         EXPECT_EQ(apresSuivante.at(n).lignes, avantClos.at(n).lignes) << t;
         EXPECT_EQ(apresSuivante.at(n).montant, avantClos.at(n).montant) << t;
@@ -821,6 +1055,7 @@ TEST_F(LAnnee, TheSchoolsYearRunsThroughEveryProgramAndIsCarriedIntoTheNextBase)
         {"décision modificative", &LAnnee::DecisionModificative},
         {"engagements et liquidations", &LAnnee::EngagementsEtLiquidations},
         {"mandatement", &LAnnee::Mandatement},
+        {"recettes émises", &LAnnee::RecettesEmises},
         {"écritures envoyées et validées", &LAnnee::EcrituresEnvoyeesEtValidees},
         {"paiements réglés", &LAnnee::PaiementsRegles},
         {"recettes encaissées", &LAnnee::RecettesEncaissees},
