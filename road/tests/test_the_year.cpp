@@ -51,6 +51,11 @@
 #include "road/support/expense_road.h"
 #include "road/tests/road_fixture.h"
 #include "torvane/rollover/ledger_rollover.h"
+#include "vavuv/expenses/expenses.h"
+#include "vavuv/expenses/situations.h"
+#include "vavuv/receptions/authorisation_reception.h"
+#include "vavuv/shell/cash_offices.h"
+#include "vavuv/shell/vavuv_program.h"
 #include "torvane/rollover/rollover_checks.h"
 #include "torvane/rollover/rollover_run.h"
 #include "torvane/rollover/year_rollover.h"
@@ -668,9 +673,83 @@ void LAnnee::RecettesEncaissees() {
     Livres(QStringLiteral("fiche quotidienne"));
 }
 
-// The cash office receives its authorisation and its receivables, takes a receipt and pays an
-// expense: will drive the cash office program's receptions, receipts and expenses modules.
-void LAnnee::RegieAutoriseeEncaisseEtPaye() { Livres(QStringLiteral("régie")); }
+// The cash offices, each on a workstation of the cash office program: M. FABRE's (college 0750002B)
+// receives its authorisation, the set general accounting left waiting in the demonstration's files;
+// M. LAMBERT's (the agency) pays an expense in cash, which moves its cash account by as much. (The
+// receivables' reception and a receipt in the cash office are not driven here yet.)
+void LAnnee::RegieAutoriseeEncaisseEtPaye() {
+    const auto poste = [&](TdmMain& dm) {
+        setCurrentProgram(vavuv::Program());
+        dm.SetLog([](char, const QString&, const QString&) {});
+        dm.SetLockName(QStringLiteral("qor_journal_") + base);
+        dm.OpenConnection(Sur(base));
+        SessionContext ctx;
+        ctx.anneeExercice = 2018;
+        ctx.dateTravail = kJour;
+        ctx.login = QStringLiteral("REGISSEUR");
+        ctx.codeMetropole = QLatin1Char('M');
+        return ctx;
+    };
+    Etape e(QStringLiteral("régies"));
+    {
+        TdmMain dm;
+        SessionContext ctx = poste(dm);
+        vavuv::TdmRegies regies(dm, ctx);
+        vavuv::TVavuv fabre;
+        ASSERT_TRUE(regies.Charger(103, fabre));
+        ctx.etablissementId = fabre.ETABLISSEMENT_ID;
+        ASSERT_FALSE(regies.selectTypeHabilVavuv(103).recue);
+        vavuv::receptions::TdmAssistReceptHR reception(dm, ctx, fabre, QString());
+        const QString dossier = qEnvironmentVariable("QOR_SOURCE_DIR") + QStringLiteral("/db/demo/files/habilreg");
+        ASSERT_TRUE(reception.ControlerPage0(dossier, {})) << dossier.toStdString();
+        EXPECT_EQ(reception.Executer(), vavuv::receptions::GenreReception::Premiere);
+        EXPECT_TRUE(regies.selectTypeHabilVavuv(103).recue);
+        e.Ajouter(QStringLiteral("habilitation de la régie 103"), QStringLiteral("reçue"));
+    }
+    Livres(QStringLiteral("habilitation de la régie"));
+    {
+        TdmMain dm;
+        SessionContext ctx = poste(dm);
+        vavuv::TdmRegies regies(dm, ctx);
+        vavuv::TVavuv lambert;
+        ASSERT_TRUE(regies.Charger(101, lambert));
+        ctx.etablissementId = lambert.ETABLISSEMENT_ID;
+        vavuv::expenses::TdmdepenseRegisseur regie(dm, ctx, lambert);
+        vavuv::expenses::TdmSituationCaisse situation(dm, ctx, lambert);
+        const Currency caisseAvant = situation.GetSoldeCompteCaisse();
+        const Currency montant = Euros("12.30");
+        vavuv::expenses::TDepense d;
+        for (const auto& m : regie.MoyensSaisie())
+            if (m.code == QLatin1String("NUM")) d.MOYEN_REGLEMENT_VAVUV_ID = m.id;  // cash
+        ASSERT_GT(d.MOYEN_REGLEMENT_VAVUV_ID, 0) << "the cash office pays in cash by no means";
+        const auto fournisseurs = regie.Fournisseurs();
+        ASSERT_FALSE(fournisseurs.empty());
+        d.FOURNISSEUR_VAVUV_ID = fournisseurs.front().id;
+        d.MONTANT = montant;
+        d.DATE_DEPENSE = QDateTime(kJour, QTime(10, 0));
+        vavuv::expenses::Lignes lignes;
+        for (const auto& n : regie.PreparerNatures({}, QString(), false))
+            if (lignes.empty() && (n.montantMax == Currency() || n.montantMax >= montant)) {
+                vavuv::expenses::TLignedepense l;
+                l.code = n.code;
+                l.NATURE_DEPENSE_VAVUV_ID = n.id;
+                l.montant = montant;
+                l.service = regie.GetServiceUnique();
+                lignes.push_back(l);
+            }
+        ASSERT_FALSE(lignes.empty()) << "no expense nature offered";
+        const auto refus = regie.ControlerDepense(d, lignes, false);
+        ASSERT_TRUE(refus.Accepte()) << refus.message << " " << refus.texte.toStdString();
+        regie.Enregistrer(d, lignes);
+        EXPECT_GT(d.NUMERO, 0);
+        const Currency caisseApres = vavuv::expenses::TdmSituationCaisse(dm, ctx, lambert).GetSoldeCompteCaisse();
+        EXPECT_EQ(caisseAvant - caisseApres, montant) << "the cash account pays the expense";
+        e.Ajouter(QStringLiteral("dépense ") + QString::number(d.NUMERO) + QStringLiteral(" de la régie 101"), montant);
+        e.Ajouter(QStringLiteral("caisse avant / après"), caisseAvant.toString(2) + QStringLiteral(" / ") + caisseApres.toString(2));
+    }
+    e.Ecrire();
+    Livres(QStringLiteral("dépense de la régie"));
+}
 
 // The cash office closes its day and its period, and general accounting receives its REGREC and
 // REGDEP sets: those closings and sets are not built yet.
