@@ -326,6 +326,8 @@ class LAnnee : public ::testing::Test {
     void BalanceContreLedger();
     void ChangementExercice();
     void PremiereEcritureSuivante();
+    // Every stop in the year's order, each ended by the books check.
+    void Annee();
 
   protected:
     QString base, suivante;
@@ -336,6 +338,7 @@ class LAnnee : public ::testing::Test {
     std::vector<std::int64_t> engagements, liquidations;
     pilvo::mandating::TResultatMandatement bordereau;
     int bordereauRecettes = 0;
+    bool pannes = false;  // the fault runs along the year
     std::map<QString, Currency> soldesClos;  // the closing year's balances of the agency
     Inventaire avantClos, apresClos, apresSuivante;
 };
@@ -517,6 +520,27 @@ void LAnnee::PaiementsRegles() {
     road::CompleterIbanBeneficiaires(*comptables[0], bordereau.numeroBordereau);
     ASSERT_TRUE(road::ValiderPaiements(*comptables[1]).isValid());
     road::ParametrerReglementSepa(*comptables[1]);
+    if (pannes) {
+        // The settlement's workstation killed while the settlement waits at the payment lines, in the
+        // middle of its transaction: no settlement, no line settled, no file, no entry stays.
+        auto& g1 = comptables[0]->C();
+        const QString reglementsAvant = Texte(g1, QStringLiteral("SELECT COUNT(*) FROM REGLEMENTS"));
+        const auto soldesAvant = Soldes(g1);
+        const Interruption i = Interrompre(base, QStringLiteral("LIGNES_PAIEMENTS"), QStringLiteral("LIGNE_PAIEMENT_ID"),
+                                           *comptables[1], [&] { road::Regler(*comptables[1], fichiers.path()); });
+        ASSERT_TRUE(i.attendu) << "the settlement never reached the payment lines: " << i.raison.toStdString();
+        EXPECT_TRUE(i.echec) << "a settlement whose connection was killed must not report success";
+        comptables[1]->Reconnecter();
+        EXPECT_EQ(Texte(g1, QStringLiteral("SELECT COUNT(*) FROM REGLEMENTS")), reglementsAvant);
+        EXPECT_EQ(Entier(g1, QStringLiteral("SELECT COUNT(*) FROM LIGNES_PAIEMENTS WHERE REGLEMENT_ID IS NOT NULL AND PAIEMENT_ID IN "
+                                            "(SELECT PAIEMENT_ID FROM OPERATIONS_BUDGETAIRES WHERE ECRCOD = 'MD' AND BORD = :B)"),
+                         {{QStringLiteral("B"), QString::number(bordereau.numeroBordereau)}}),
+                  0);
+        EXPECT_TRUE(QDir(fichiers.path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty())
+            << "a settlement that failed leaves no file";
+        EXPECT_EQ(Soldes(g1), soldesAvant);
+        Livres(QStringLiteral("règlement interrompu"));
+    }
     const auto issue = road::Regler(*comptables[1], fichiers.path());
     ASSERT_FALSE(issue.fichier.isEmpty()) << "no transfer file";
     auto& g = comptables[0]->C();
@@ -1128,7 +1152,7 @@ void LAnnee::PremiereEcritureSuivante() {
     Livres(QStringLiteral("première écriture de l'exercice suivant"));
 }
 
-TEST_F(LAnnee, TheSchoolsYearRunsThroughEveryProgramAndIsCarriedIntoTheNextBase) {
+void LAnnee::Annee() {
     const std::vector<std::pair<const char*, void (LAnnee::*)()>> etapes{
         {"budget reçu", &LAnnee::BudgetRecu},
         {"décision modificative", &LAnnee::DecisionModificative},
@@ -1153,6 +1177,15 @@ TEST_F(LAnnee, TheSchoolsYearRunsThroughEveryProgramAndIsCarriedIntoTheNextBase)
         (this->*etape)();
         if (HasFatalFailure()) return;
     }
+}
+
+TEST_F(LAnnee, TheSchoolsYearRunsThroughEveryProgramAndIsCarriedIntoTheNextBase) { Annee(); }
+
+// The same year with the settlement's workstation killed in the middle of its transaction: nothing of
+// it stays, the retry settles, and every later figure is the plain year's.
+TEST_F(LAnnee, ASettlementKilledMidwayLeavesNothingAndTheRetryCompletesTheYear) {
+    pannes = true;
+    Annee();
 }
 
 }  // namespace
