@@ -1,0 +1,1191 @@
+// The year: one establishment's financial year through the programs, in the order a school lives it,
+// on a fresh year base with two workstations (two connections) per program, then the change of year
+// into the next year's base and a first entry there on the balances carried. Each stop drives the
+// programs' own data modules; after each, the books check runs on every base the stop touched. At
+// the end the closing year's trial balance, as the balance window computes it, equals account by
+// account what ledger-cli computes from the year's journal written as a plain ledger file; the
+// opening balances of the next base equal the closing balances carried; and every table's rows and
+// amounts before and after the change of year go to the log.
+//
+// The volume: QOR_ANNEE_VOLUME expenses of the year (6 by default; the full year is 200).
+#include <gtest/gtest.h>
+
+#include <QGuiApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QXmlStreamReader>
+#include <algorithm>
+#include <map>
+#include <set>
+
+#include "db/testing/books_balanced.h"
+#include "db/testing/test_database.h"
+#include "framework/globals.h"
+#include "ledrin/closing/verification/periodic_verification.h"
+#include "framework/report_heading.h"
+#include "ledrin/budget_exchange/entries/waiting_entries.h"
+#include "ledrin/closing/handover/handover_minutes.h"
+#include "ledrin/direct_debits/run/debit_run.h"
+#include "ledrin/direct_debits/sepa/run_execution.h"
+#include "ledrin/ledger/accounting_entries.h"
+#include "ledrin/receipts/posting/daily_sheets.h"
+#include "ledrin/receipts/posting/daily_sheets_report.h"
+#include "ledrin/receipts/receipt_lines.h"
+#include "ledrin/receipts/receipts.h"
+#include "ledrin/receivables/reception/receivable_reception.h"
+#include "ledrin/ledger/balances.h"
+#include "ledrin/ledger/session_validation.h"
+#include "ledrin/shell/ledrin_program.h"
+#include "pilvo/budget/imputation_lines.h"
+#include "pilvo/orders/order_documents.h"
+#include "pilvo/orders/revenue/revenue_slips.h"
+#include "pilvo/revenues/internal_revenues.h"
+#include "pilvo/shell/pilvo_program.h"
+#include "platform/file/whole_file.h"
+#include "platform/report/report.h"
+#include "platform/report/report_output.h"
+#include "road/support/expense_road.h"
+#include "road/tests/road_fixture.h"
+#include "torvane/rollover/ledger_rollover.h"
+#include "vavuv/expenses/expenses.h"
+#include "vavuv/expenses/situations.h"
+#include "vavuv/receptions/authorisation_reception.h"
+#include "vavuv/shell/cash_offices.h"
+#include "vavuv/shell/vavuv_program.h"
+#include "torvane/rollover/rollover_checks.h"
+#include "torvane/rollover/rollover_run.h"
+#include "torvane/rollover/year_rollover.h"
+#include "torvane/shell/tests/support_administration.h"
+
+using namespace qor;
+using namespace qor::road;
+
+namespace {
+
+// The year's budget lines of the expenses (service AP, accounts 6068 and 6251) and their supplier.
+const int kImputations[] = {4202, 4203};
+const std::int64_t kFournisseur = 45030;
+const int kAnneeSuivante = 2019;
+
+int Volume() {
+    bool ok = false;
+    const int n = qEnvironmentVariableIntValue("QOR_ANNEE_VOLUME", &ok);
+    return ok && n > 0 ? n : 6;
+}
+
+// The year's expenses: each one commitment over both lines, liquidated whole on its invoice; the
+// amounts differ by a few cents so that a line counted twice or lost shows in every total.
+std::vector<Depense> DepensesAnnee(int n) {
+    std::vector<Depense> d;
+    for (int i = 0; i < n; ++i) {
+        Depense x;
+        x.numero = QStringLiteral("AN-%1").arg(i + 1);
+        x.reference = QStringLiteral("Fournitures %1").arg(i + 1);
+        x.fournisseurId = kFournisseur;
+        x.facture = QStringLiteral("FA-AN-%1").arg(i + 1);
+        x.lignes.push_back({kImputations[0], *Currency::parse(QStringLiteral("%1.%2").arg(1 + i % 7).arg(10 + i % 89))});
+        x.lignes.push_back({kImputations[1], *Currency::parse(QStringLiteral("0.%1").arg(11 + i % 88))});
+        d.push_back(x);
+    }
+    return d;
+}
+
+Currency TotalDepenses(const std::vector<Depense>& d) {
+    Currency t;
+    for (const auto& x : d) t += x.Total();
+    return t;
+}
+
+db::ConnectionParams Sur(const QString& base) {
+    auto p = qor::testing::TestDatabase::Instance().AppParams();
+    p.database = base;
+    return p;
+}
+
+std::unique_ptr<db::Connection> Ouvrir(const QString& base) {
+    auto c = std::make_unique<db::Connection>();
+    c->Open(Sur(base));
+    return c;
+}
+
+// The next year's base as the installer leaves it: its year waiting for the change, its administrator
+// and the national reference rows a year base receives at its initialisation (the closing base's).
+QString BaseSuivante(const QString& close) {
+    const QString base = qor::testing::TestDatabase::Instance().CreateExtraDatabase(QStringLiteral("annee_suivante"));
+    auto n = Ouvrir(base);
+    db::Run(*n, QStringLiteral("INSERT INTO CONSTANTES (CONSTANTES_ID, ANNEE_EXERCICE, A_BASCULER, EXERCICE) VALUES (1, :A, 'O', 'C')"),
+            {{QStringLiteral("A"), kAnneeSuivante}});
+    n->Execute(QStringLiteral("INSERT INTO UTILISATEURS (UTILISATEUR_ID, NOM, MOT_DE_PASSE) VALUES (0, 'TORVANE', 'suivant')"));
+    auto admin = qor::testing::TestDatabase::Instance().ConnectAdmin();
+    for (const char* t : {"ACADEMIES", "REGIONS", "DEPARTEMENTS"})
+        admin->Execute(QStringLiteral("INSERT INTO `%1`.%3 SELECT * FROM `%2`.%3").arg(base, close, QString::fromLatin1(t)));
+    return base;
+}
+
+// Every table's rows and, where it has one, the total of its first amount column.
+struct Mesure {
+    long long lignes = 0;
+    std::optional<Currency> montant;
+};
+using Inventaire = std::map<QString, Mesure>;
+
+Inventaire Inventorier(db::Connection& c, const QString& base) {
+    Inventaire inv;
+    std::map<QString, QString> colonnes;
+    {
+        auto q = db::OpenStatement(
+            c, QStringLiteral("SELECT TABLE_NAME, COLUMN_NAME FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = :B AND "
+                              "DATA_TYPE = 'decimal' AND COLUMN_NAME IN ('MONTANT', 'MONTANT_TOTAL', 'DEBIT', 'MONTANT_TTC', "
+                              "'CREDIT') ORDER BY TABLE_NAME, FIELD(COLUMN_NAME, 'MONTANT', 'MONTANT_TOTAL', 'MONTANT_TTC', "
+                              "'DEBIT', 'CREDIT')"),
+            {{QStringLiteral("B"), base}});
+        for (; !q->Eof(); q->Next()) {
+            const QString t = q->Fields(0).AsString().toUpper();
+            if (!colonnes.count(t)) colonnes[t] = q->Fields(1).AsString();
+        }
+    }
+    QStringList tables;
+    {
+        auto q = db::OpenStatement(c, QStringLiteral("SELECT TABLE_NAME FROM information_schema.TABLES WHERE TABLE_SCHEMA = :B AND "
+                                                     "TABLE_TYPE = 'BASE TABLE' ORDER BY TABLE_NAME"),
+                                   {{QStringLiteral("B"), base}});
+        for (; !q->Eof(); q->Next()) tables << q->Fields(0).AsString().toUpper();
+    }
+    for (const QString& t : tables) {
+        Mesure m;
+        const auto col = colonnes.find(t);
+        if (col == colonnes.end()) {
+            m.lignes = db::ScalarInteger(c, QStringLiteral("SELECT COUNT(*) FROM `%1`").arg(t));
+        } else {
+            auto q = db::OpenStatement(c, QStringLiteral("SELECT COUNT(*), COALESCE(SUM(`%2`), 0) FROM `%1`").arg(t, col->second));
+            m.lignes = q->Fields(0).AsInteger();
+            m.montant = q->Fields(1).AsCurrency();
+        }
+        inv[t] = m;
+    }
+    return inv;
+}
+
+// Why a table's figures move between the closing base and the next one.
+QString Pourquoi(const QString& table) {
+    static const std::map<QString, QString> raisons{
+        {QStringLiteral("ECRITURES"), QStringLiteral("seules les entrées au bilan passent")},
+        {QStringLiteral("LIGNES_ECRITURES"), QStringLiteral("soldes 185/5 reportés sur 890")},
+        {QStringLiteral("COMPTES_CG"), QStringLiteral("plan reconduit")},
+        {QStringLiteral("ETABLISSEMENTS"), QStringLiteral("reconduits")},
+        {QStringLiteral("FOURNISSEURS"), QStringLiteral("reconduits")},
+        {QStringLiteral("ENGAGEMENTS"), QStringLiteral("restent à l'exercice clos")},
+        {QStringLiteral("MANDATS"), QStringLiteral("restent à l'exercice clos")},
+        {QStringLiteral("LIGNES_PAIEMENTS"), QStringLiteral("restent à l'exercice clos")},
+        {QStringLiteral("CREANCES"), QStringLiteral("seules les non soldées passent")},
+        {QStringLiteral("IMPUTATIONS"), QStringLiteral("budget de l'exercice suivant à recevoir")},
+        {QStringLiteral("BASCULEMENTS"), QStringLiteral("le changement d'exercice noté")},
+    };
+    const auto r = raisons.find(table);
+    return r == raisons.end() ? QString() : r->second;
+}
+
+QString Decrire(const Mesure& m) {
+    return QString::number(m.lignes) + (m.montant ? QStringLiteral(" / ") + m.montant->toString(2) : QString());
+}
+
+void EcrireInventaires(const Inventaire& avant, const Inventaire& apres, const Inventaire& suivante) {
+    std::set<QString> tables;
+    for (const auto* inv : {&avant, &apres, &suivante})
+        for (const auto& [t, m] : *inv)
+            if (m.lignes) tables.insert(t);
+    QString t = QStringLiteral("\n+-- tables avant et après le changement d'exercice (lignes / montants)\n");
+    t += QStringLiteral("| %1 | %2 | %3 | %4 | %5\n")
+             .arg(QStringLiteral("table"), -28)
+             .arg(QStringLiteral("clos, avant"), 22)
+             .arg(QStringLiteral("clos, après"), 22)
+             .arg(QStringLiteral("exercice suivant"), 22)
+             .arg(QStringLiteral("pourquoi"));
+    const auto lire = [](const Inventaire& inv, const QString& n) {
+        const auto i = inv.find(n);
+        return i == inv.end() ? QStringLiteral("-") : Decrire(i->second);
+    };
+    for (const QString& n : tables)
+        t += QStringLiteral("| %1 | %2 | %3 | %4 | %5\n")
+                 .arg(n, -28)
+                 .arg(lire(avant, n), 22)
+                 .arg(lire(apres, n), 22)
+                 .arg(lire(suivante, n), 22)
+                 .arg(Pourquoi(n));
+    std::printf("%s", t.toUtf8().constData());
+    std::fflush(stdout);
+}
+
+// The year's journal of the establishments keeping general accounts, as a plain ledger file: one
+// transaction per entry, one posting per line on the account's number, debit positive. Written
+// whole or not at all.
+int EcrireJournalLedger(db::Connection& c, const QString& etablissement, const QString& chemin) {
+    QByteArray texte;
+    auto q = db::OpenStatement(
+        c,
+        QStringLiteral("SELECT E.ECRITURE_ID, COALESCE(E.DATE_VALIDATION, E.DATE_SAISIE, '2018-01-01'), E.VALEURS, "
+                       "COALESCE(E.NUMERO_ECRITURE, 0), G.NUMERO, COALESCE(L.DEBIT, 0) - COALESCE(L.CREDIT, 0) "
+                       "FROM ECRITURES E JOIN LIGNES_ECRITURES L ON L.ECRITURE_ID = E.ECRITURE_ID "
+                       "JOIN COMPTES_CG G ON G.COMPTE_CG_ID = L.COMPTE_CG_ID WHERE E.ETABLISSEMENT_ID = :E "
+                       "ORDER BY E.ECRITURE_ID, L.NUMERO_LIGNE, L.LIGNE_ECRITURE_ID"),
+        {{QStringLiteral("E"), etablissement}});
+    std::int64_t courante = -1;
+    int ecritures = 0;
+    for (; !q->Eof(); q->Next()) {
+        if (q->Fields(0).AsInteger() != courante) {
+            courante = q->Fields(0).AsInteger();
+            ++ecritures;
+            texte += QStringLiteral("\n%1 * Ecriture %2 %3 n%4\n")
+                         .arg(q->Fields(1).AsDate().toString(QStringLiteral("yyyy/MM/dd")))
+                         .arg(courante)
+                         .arg(q->Fields(2).AsString())
+                         .arg(q->Fields(3).AsInteger())
+                         .toUtf8();
+        }
+        texte += QStringLiteral("    %1    %2\n").arg(q->Fields(4).AsString().trimmed(), q->Fields(5).AsCurrency().toString(4)).toUtf8();
+    }
+    file::WriteWholeFile(chemin, {texte});
+    return ecritures;
+}
+
+// The balance of each account as ledger-cli computes it from the file.
+std::map<QString, Currency> SoldesLedger(const QString& chemin) {
+    QProcess p;
+    p.start(QStringLiteral("ledger"), {QStringLiteral("-f"), chemin, QStringLiteral("balance"), QStringLiteral("--flat"),
+                                       QStringLiteral("--no-total"), QStringLiteral("--empty"), QStringLiteral("-F"),
+                                       QStringLiteral("%(account)\t%(display_total)\n")});
+    std::map<QString, Currency> soldes;
+    if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
+        ADD_FAILURE() << "ledger failed: " << p.readAllStandardError().toStdString();
+        return soldes;
+    }
+    for (const QString& l : QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        const QStringList champs = l.split(QLatin1Char('\t'));
+        const auto m = champs.size() == 2 ? Currency::parse(champs[1].trimmed()) : std::nullopt;
+        if (!m) {
+            ADD_FAILURE() << "ledger's line not understood: " << l.toStdString();
+            continue;
+        }
+        soldes[champs[0].trimmed()] = *m;
+    }
+    return soldes;
+}
+
+class LAnnee : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        if (!QGuiApplication::instance()) {
+            static int argc = 1;
+            static char name[] = "test_the_year";
+            static char* argv[] = {name, nullptr};
+            new QGuiApplication(argc, argv);
+        }
+    }
+    void SetUp() override {
+        base = BaseRoute::Nouvelle(QStringLiteral("annee"));
+        for (auto& p : ordonnateurs) p = std::make_unique<Poste>(base, pilvo::Program());
+        for (auto& p : comptables) p = std::make_unique<Poste>(base, ledrin::Program());
+        ASSERT_TRUE(dossierTransfert.isValid() && envoi.isValid() && travail.isValid() && impressions.isValid() &&
+                    fichiers.isValid());
+        report::setHeadless(report::HeadlessSettings{impressions.path(), true});
+        depenses = DepensesAnnee(Volume());
+    }
+    void TearDown() override {
+        report::setHeadless(std::nullopt);
+        for (auto& p : comptables) p.reset();
+        for (auto& p : ordonnateurs) p.reset();
+    }
+
+    // The books check on every base the stop touched.
+    void Livres(const QString& etape) {
+        auto c = Ouvrir(base);
+        VerifierLivres(*c, etape);
+        if (!suivante.isEmpty()) VerifierLivres(*Ouvrir(suivante), etape + QStringLiteral(" (exercice suivant)"));
+    }
+
+  public:
+    // ---- the stops, in the year's order ----
+    void BudgetRecu();
+    void DecisionModificative();
+    void EngagementsEtLiquidations();
+    void Mandatement();
+    void RecettesEmises();
+    void EcrituresEnvoyeesEtValidees();
+    void PaiementsRegles();
+    void RecettesEncaissees();
+    void RegieAutoriseeEncaisseEtPaye();
+    void JourneeEtPeriodeDeLaRegie();
+    void Prelevements();
+    void VerificationPeriodique();
+    void ValidationDeSession();
+    void RemiseDeService();
+    void BalanceContreLedger();
+    void ChangementExercice();
+    void PremiereEcritureSuivante();
+    // Every stop in the year's order, each ended by the books check.
+    void Annee();
+
+  protected:
+    QString base, suivante;
+    std::unique_ptr<Poste> ordonnateurs[2];  // the budget program's two workstations
+    std::unique_ptr<Poste> comptables[2];    // general accounting's two workstations
+    QTemporaryDir dossierTransfert, envoi, travail, impressions, fichiers;
+    std::vector<Depense> depenses;
+    std::vector<std::int64_t> engagements, liquidations;
+    pilvo::mandating::TResultatMandatement bordereau;
+    int bordereauRecettes = 0;
+    bool pannes = false;  // the fault runs along the year
+    std::map<QString, Currency> soldesClos;  // the closing year's balances of the agency
+    Inventaire avantClos, apresClos, apresSuivante;
+};
+
+// The budget prepared outside the suite, received by the budget program: the demonstration base
+// already holds the year's voted budget and carries no preparation archive, so this stop will run
+// the budget reception once the year starts from an empty budget and such an archive.
+void LAnnee::BudgetRecu() { Livres(QStringLiteral("budget reçu")); }
+
+// A budget decision voted and validated: will open credit on the expense lines before the
+// commitments, through the decisions' entry and management sessions (not driven here yet).
+void LAnnee::DecisionModificative() { Livres(QStringLiteral("décision modificative")); }
+
+void LAnnee::EngagementsEtLiquidations() {
+    // The first workstation commits, the second liquidates: each on its own connection.
+    engagements = road::Engager(*ordonnateurs[0], depenses);
+    ASSERT_EQ(engagements.size(), depenses.size());
+    liquidations = road::Liquider(*ordonnateurs[1], depenses, engagements);
+    ASSERT_EQ(liquidations.size(), depenses.size());
+    auto& p = ordonnateurs[0]->C();
+    Etape e(QStringLiteral("engagements et liquidations"));
+    const Currency liquide = Montant(p, QStringLiteral("SELECT COALESCE(SUM(LI.MONTANT), 0) FROM LIQUIDATIONS_IMPUTATIONS LI "
+                                                       "JOIN LIQUIDATIONS L ON L.LIQUIDATION_ID = LI.LIQUIDATION_ID "
+                                                       "WHERE L.ENGAGEMENT_ID IN (SELECT ENGAGEMENT_ID FROM ENGAGEMENTS "
+                                                       "WHERE NUMERO LIKE 'AN-%')"));
+    EXPECT_EQ(liquide, TotalDepenses(depenses));
+    EXPECT_EQ(Entier(p, QStringLiteral("SELECT COUNT(*) FROM ENGAGEMENTS WHERE NUMERO LIKE 'AN-%' AND LIQUIDATION_TOTALE = 'O'")),
+              static_cast<long long>(depenses.size()));
+    e.Ajouter(QStringLiteral("engagements"), QString::number(engagements.size()));
+    e.Ajouter(QStringLiteral("liquidé"), liquide);
+    e.Ecrire();
+    Livres(QStringLiteral("engagements et liquidations"));
+}
+
+void LAnnee::Mandatement() {
+    bordereau = road::Mandater(*ordonnateurs[1]);
+    EXPECT_EQ(bordereau.nbMandats, 2) << "one mandate per service and account";
+    const QStringList pages = PagesPdf(road::ImprimerBordereau(*ordonnateurs[1], bordereau.bordereauId, impressions.path()));
+    ASSERT_FALSE(pages.isEmpty());
+    auto& p = ordonnateurs[0]->C();
+    const Currency total = Montant(p, QStringLiteral("SELECT SUM(MONTANT) FROM MANDATS WHERE BORDEREAU_ID = :B"),
+                                   {{QStringLiteral("B"), bordereau.bordereauId}});
+    EXPECT_EQ(total, TotalDepenses(depenses));
+    EXPECT_TRUE(pages.back().contains(total.toString(2))) << "the slip's journal prints its total";
+    Etape e(QStringLiteral("mandatement, bordereau ") + QString::number(bordereau.numeroBordereau));
+    e.Ajouter(QStringLiteral("mandats"), QString::number(bordereau.nbMandats));
+    e.Ajouter(QStringLiteral("total du bordereau"), total);
+    e.Ajouter(QStringLiteral("pages imprimées"), QString::number(pages.size()));
+    e.Ecrire();
+    Livres(QStringLiteral("mandatement"));
+}
+
+// A revenue of the year entered on the agency's revenue budget line (service 5, account 7411) and
+// issued on a revenue slip printed from its preview, which orders every revenue waiting (the
+// demonstration's too). The entries set of the next stop carries the slip's orders with the mandates.
+void LAnnee::RecettesEmises() {
+    ordonnateurs[0]->Activer();
+    auto& p = ordonnateurs[0]->C();
+    const int imputation = 4209;
+    const Currency montant = Euros("1275.40");
+    pilvo::revenues::TdmRecettes recettes(ordonnateurs[0]->Dm(), ordonnateurs[0]->Context(),
+                                          pilvo::revenues::TRestrictionsUtilisateur{});
+    {
+        pilvo::budget::TImputationList lignes(p);
+        auto q = db::OpenStatement(p,
+                                   QStringLiteral("SELECT I.SERVICE_ID, I.DOMAINE_ID, I.ACTIVITE_ID, C.COMPTE_REFERENCE_ID, "
+                                                  "R.NUMERO FROM IMPUTATIONS I JOIN COMPTES C ON C.COMPTE_ID = I.COMPTE_ID "
+                                                  "JOIN COMPTES_REFERENCES R ON R.COMPTE_REFERENCE_ID = C.COMPTE_REFERENCE_ID "
+                                                  "WHERE I.IMPUTATION_ID = :I"),
+                                   {{QStringLiteral("I"), imputation}});
+        ASSERT_FALSE(q->Eof());
+        auto& l = lignes.AddLigne();
+        l.SetImputationId(imputation);
+        l.SetServiceId(static_cast<int>(q->Fields(0).AsInteger()));
+        l.SetDomaineId(static_cast<int>(q->Fields(1).AsInteger()));
+        l.SetActiviteId(static_cast<int>(q->Fields(2).AsInteger()));
+        l.compteId = static_cast<int>(q->Fields(3).AsInteger());
+        l.codeCompte = q->Fields(4).AsString();
+        l.SetMontant(montant);
+        pilvo::revenues::TSaisieRecette saisie;
+        saisie.debiteur = QStringLiteral("THEATRE DE L'ANNEE");
+        saisie.reference = QStringLiteral("Location de l'auditorium");
+        saisie.montant = montant;
+        saisie.nbPieces = 1;
+        ASSERT_EQ(pilvo::revenues::TdmRecettes::ControlerSaisie(saisie, lignes), QString());
+        const auto r = recettes.Enregistrer(0, -1, saisie, lignes);
+        ASSERT_EQ(r.issue, pilvo::revenues::IssueEnregistrement::Sauvee) << r.message.toStdString();
+    }
+    const Currency enAttente = Montant(p, QStringLiteral("SELECT COALESCE(SUM(MONTANT), 0) FROM RECETTES_SAISIES WHERE "
+                                                         "ORDRE_RECETTES_ID IS NULL AND ETABLISSEMENT_ID = :E"),
+                                       {{QStringLiteral("E"), kEtablissement}});
+    pilvo::orders::TdmBordereauxRecette bordereaux(ordonnateurs[0]->Dm(), ordonnateurs[0]->Context());
+    bordereaux.ConstruireArbreBordereaux();
+    const auto param = pilvo::orders::TParametresMandatement::De(p, ordonnateurs[0]->Context(), QStringLiteral("0,.00"),
+                                                                QStringLiteral("dd/mm/yyyy"));
+    QStringList pages;
+    const auto r = bordereaux.EditionBordereau([&](std::int64_t id) {
+        auto doc = pilvo::orders::MettreEnPageBordereauRecettes(bordereaux, id, param, false);
+        bool imprime = false;
+        QObject::connect(&doc.Principal(), &report::Report::printingCompleted, [&imprime] { imprime = true; });
+        const QString pdf = report::runHeadless(doc.Principal(), *doc.document, *report::headless());
+        if (!pdf.isEmpty()) pages = PagesPdf(pdf);
+        return imprime;
+    });
+    ASSERT_EQ(r.issue, pilvo::orders::TIssueGeneration::Cree) << r.message.toStdString();
+    bordereauRecettes = static_cast<int>(Entier(p, QStringLiteral("SELECT NUMERO FROM BORDEREAUX WHERE BORDEREAU_ID = :B"),
+                                                {{QStringLiteral("B"), r.bordereauId}}));
+    const Currency total = Montant(p, QStringLiteral("SELECT SUM(MONTANT) FROM ORDRES_RECETTES WHERE BORDEREAU_ID = :B"),
+                                   {{QStringLiteral("B"), r.bordereauId}});
+    EXPECT_GE(total, montant);
+    EXPECT_FALSE(pages.isEmpty()) << "the revenue slip was not printed";
+    Etape e(QStringLiteral("recettes émises, bordereau ") + QString::number(bordereauRecettes));
+    e.Ajouter(QStringLiteral("recettes en attente d'ordre"), enAttente);
+    e.Ajouter(QStringLiteral("ordres du bordereau"), total);
+    e.Ajouter(QStringLiteral("pages imprimées"), QString::number(pages.size()));
+    e.Ecrire();
+    Livres(QStringLiteral("recettes émises"));
+}
+
+void LAnnee::EcrituresEnvoyeesEtValidees() {
+    const QString zip = road::Envoyer(*ordonnateurs[0], envoi.path(), dossierTransfert.path()).zip;
+    ASSERT_TRUE(QFileInfo::exists(zip));
+    // One accountant's workstation receives and confirms, the other validates.
+    EXPECT_TRUE(road::Recevoir(*comptables[0], dossierTransfert.path(), travail.path()).zipMarque);
+    // Every line of the slip's mandates is received as its own operation, and each one confirmed.
+    const long long recues = Entier(comptables[0]->C(), QStringLiteral("SELECT COUNT(*) FROM OPERATIONS_BUDGETAIRES WHERE "
+                                                                      "ECRCOD = 'MD' AND BORD = :B"),
+                                    {{QStringLiteral("B"), QString::number(bordereau.numeroBordereau)}});
+    EXPECT_EQ(recues, 2 * static_cast<long long>(depenses.size()));
+    EXPECT_EQ(road::Confirmer(*comptables[0], bordereau.numeroBordereau), recues);
+    {
+        // The revenue slip's orders, confirmed in their detail window: the accounts the reception
+        // left empty chosen as its combos propose.
+        ledrin::budget_exchange::TdmVisuEcritureAttente attente(comptables[0]->Dm(), comptables[0]->Context());
+        std::vector<std::int64_t> ordres;
+        auto q = db::OpenStatement(comptables[0]->C(),
+                                   QStringLiteral("SELECT OPERATION_BUDGETAIRE_ID FROM OPERATIONS_BUDGETAIRES WHERE ECRCOD = 'RC' "
+                                                  "AND BORD = :B ORDER BY NORD"),
+                                   {{QStringLiteral("B"), QString::number(bordereauRecettes)}});
+        for (; !q->Eof(); q->Next()) ordres.push_back(q->Fields(0).AsInteger());
+        q.reset();
+        EXPECT_FALSE(ordres.empty()) << "the revenue slip's orders were not received";
+        const auto choisir = [](const ledrin::budget_exchange::TdmVisuEcritureAttente::ListeComptes& l) -> std::int64_t {
+            if (l.comptes.empty()) return -1;
+            return l.comptes[static_cast<std::size_t>(l.selection >= 0 ? l.selection : 0)].id;
+        };
+        for (const std::int64_t id : ordres) {
+            ASSERT_TRUE(attente.ChargerOperation(id));
+            const auto o = attente.Courante();
+            const std::int64_t nature = o.nature ? *o.nature : choisir(attente.ComptesNature(o.ncmpte, QString()));
+            const std::int64_t liaison =
+                o.liaison ? *o.liaison : choisir(attente.ComptesLiaison(o.ecrcod, attente.CompteLiaisonPropose(o.ncmpte), QString()));
+            ASSERT_GT(nature, 0);
+            ASSERT_GT(liaison, 0);
+            ASSERT_TRUE(attente.modifEcritureAuto(nature, liaison, QString(), QStringLiteral("OK"), QString()));
+        }
+    }
+    auto& g = comptables[1]->C();
+    const auto avant = Soldes(g);
+    ASSERT_EQ(road::ValiderEcritures(*comptables[1]), QString());
+    const auto mouvements = Mouvements(avant, Soldes(g));
+    Currency charges, somme;
+    for (const auto& [n, d] : mouvements) {
+        somme += d;
+        if (n.startsWith(QLatin1Char('6'))) charges += d;
+    }
+    EXPECT_EQ(charges, TotalDepenses(depenses)) << "the expense accounts take the year's mandates";
+    ASSERT_TRUE(mouvements.count(QStringLiteral("7411"))) << "the revenue account takes the year's orders";
+    EXPECT_LT(mouvements.at(QStringLiteral("7411")), Currency());
+    EXPECT_EQ(somme, Currency());
+    Etape e(QStringLiteral("écritures reçues et validées ") + QFileInfo(zip).fileName());
+    for (const auto& [n, d] : mouvements) e.Ajouter(QStringLiteral("mouvement du compte ") + n, d);
+    e.Ecrire();
+    Livres(QStringLiteral("écritures validées"));
+}
+
+void LAnnee::PaiementsRegles() {
+    road::RecevoirPaiements(*comptables[0]);
+    road::CompleterIbanBeneficiaires(*comptables[0], bordereau.numeroBordereau);
+    ASSERT_TRUE(road::ValiderPaiements(*comptables[1]).isValid());
+    road::ParametrerReglementSepa(*comptables[1]);
+    if (pannes) {
+        // The settlement's workstation killed while the settlement waits at the payment lines, in the
+        // middle of its transaction: no settlement, no line settled, no file, no entry stays.
+        auto& g1 = comptables[0]->C();
+        const QString reglementsAvant = Texte(g1, QStringLiteral("SELECT COUNT(*) FROM REGLEMENTS"));
+        const auto soldesAvant = Soldes(g1);
+        const Interruption i = Interrompre(base, QStringLiteral("LIGNES_PAIEMENTS"), QStringLiteral("LIGNE_PAIEMENT_ID"),
+                                           *comptables[1], [&] { road::Regler(*comptables[1], fichiers.path()); });
+        ASSERT_TRUE(i.attendu) << "the settlement never reached the payment lines: " << i.raison.toStdString();
+        EXPECT_TRUE(i.echec) << "a settlement whose connection was killed must not report success";
+        comptables[1]->Reconnecter();
+        EXPECT_EQ(Texte(g1, QStringLiteral("SELECT COUNT(*) FROM REGLEMENTS")), reglementsAvant);
+        EXPECT_EQ(Entier(g1, QStringLiteral("SELECT COUNT(*) FROM LIGNES_PAIEMENTS WHERE REGLEMENT_ID IS NOT NULL AND PAIEMENT_ID IN "
+                                            "(SELECT PAIEMENT_ID FROM OPERATIONS_BUDGETAIRES WHERE ECRCOD = 'MD' AND BORD = :B)"),
+                         {{QStringLiteral("B"), QString::number(bordereau.numeroBordereau)}}),
+                  0);
+        EXPECT_TRUE(QDir(fichiers.path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty())
+            << "a settlement that failed leaves no file";
+        EXPECT_EQ(Soldes(g1), soldesAvant);
+        Livres(QStringLiteral("règlement interrompu"));
+    }
+    const auto issue = road::Regler(*comptables[1], fichiers.path());
+    ASSERT_FALSE(issue.fichier.isEmpty()) << "no transfer file";
+    auto& g = comptables[0]->C();
+    const Currency regle = Montant(g, QStringLiteral("SELECT COALESCE(SUM(MONTANT), 0) FROM LIGNES_PAIEMENTS WHERE REGLEMENT_ID = :R"),
+                                   {{QStringLiteral("R"), issue.reglement.id}});
+    EXPECT_EQ(regle, TotalDepenses(depenses));
+    // The bank's file: its published schema, its control sum the settlement's.
+    const QString xsd =
+        QStringLiteral("/usr/lib/python3/dist-packages/trytond/modules/account_payment_sepa/tests/pain.001.001.03.xsd");
+    QString schema = QStringLiteral("(schéma absent)");
+    if (QFile::exists(xsd)) {
+        QProcess xmllint;
+        xmllint.setProcessChannelMode(QProcess::MergedChannels);
+        xmllint.start(QStringLiteral("xmllint"), {QStringLiteral("--noout"), QStringLiteral("--schema"), xsd, issue.fichier});
+        ASSERT_TRUE(xmllint.waitForFinished(60000));
+        EXPECT_EQ(xmllint.exitCode(), 0) << xmllint.readAll().toStdString();
+        schema = xmllint.exitCode() == 0 ? QStringLiteral("valide") : QStringLiteral("invalide");
+    } else {
+        ADD_FAILURE() << "the pain.001.001.03 schema is not installed: the schema check did not run";
+    }
+    QFile f(issue.fichier);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    QXmlStreamReader xml(&f);
+    std::optional<Currency> ctrlSum;
+    while (!xml.atEnd())
+        if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == QLatin1String("CtrlSum") && !ctrlSum)
+            ctrlSum = Currency::parse(xml.readElementText());
+    ASSERT_TRUE(ctrlSum.has_value());
+    EXPECT_EQ(*ctrlSum, regle);
+    Etape e(QStringLiteral("paiements réglés, règlement ") + QString::number(issue.reglement.numero));
+    e.Ajouter(QStringLiteral("lignes réglées"), regle);
+    e.Ajouter(QStringLiteral("CtrlSum de ") + QFileInfo(issue.fichier).fileName(), *ctrlSum);
+    e.Ajouter(QStringLiteral("pain.001.001.03"), schema);
+    e.Ecrire();
+    Livres(QStringLiteral("règlement"));
+}
+
+// The revenue orders the budget program issued and general accounting validated during the year
+// (the demonstration's) received as receivables by the first workstation, as the reception wizard
+// records them for the kind "Recettes"; the second collects the first of them whole by a cash
+// receipt; the daily sheet posts the receipt, printed from its preview. (Issuing the orders, the
+// cheque remittance slip and the mémoire are the revenue road's and not driven here yet.)
+void LAnnee::RecettesEncaissees() {
+    namespace rr = ledrin::receivables_reception;
+    comptables[0]->Activer();
+    auto& g = comptables[0]->C();
+    const QStringList etablissements{kEtablissement};
+    const QString lettre = Texte(g, QStringLiteral("SELECT LETTRE_ENCAISSEMENTS FROM ETABLISSEMENTS WHERE ETABLISSEMENT_ID = :E"),
+                                 {{QStringLiteral("E"), kEtablissement}});
+    const QString ouvertes = QStringLiteral("SELECT CONCAT(COUNT(*), '/', CAST(COALESCE(SUM(V.MONTANT_TOTAL), 0) AS DECIMAL(15,2))) "
+                                            "FROM CREANCES C JOIN VERSIONS_CREANCES V ON V.CREANCE_ID = C.CREANCE_ID AND "
+                                            "V.ARCHIVE = 'N' WHERE C.ETABLISSEMENT_ID = :E");
+    const db::NamedValues agence{{QStringLiteral("E"), kEtablissement}};
+    const QString avant = Texte(g, ouvertes, agence);
+    const auto soldesAvant = Soldes(g);
+    std::vector<std::int64_t> operations;
+    Currency recu;
+    {
+        rr::TdmAssistRecepCreance r(comptables[0]->Dm(), comptables[0]->Context());
+        r.SetEtablissementsUtilisateur({{kEtablissement, lettre}});
+        ASSERT_TRUE(r.lectureCreancesRecRev(QStringLiteral("RC"), etablissements)) << "no revenue order to receive";
+        for (auto& x : r.Liste()) {
+            x.AReceptionner = true;
+            operations.push_back(x.Creance.OperationBudgetaireID);
+            recu += x.Version.MONTANT_TOTAL();
+        }
+        r.VerifierCreancesExistantes(rr::Recettes);
+        r.ExisteAutresElementsFinanciers(rr::Recettes);
+        r.CalculerTropPercus(rr::Recettes);
+        r.Enregistrer(rr::Recettes, QString());
+    }
+    ASSERT_FALSE(operations.empty());
+    const QString apres = Texte(g, ouvertes, agence);
+    EXPECT_EQ(apres.section(QLatin1Char('/'), 0, 0).toLongLong() - avant.section(QLatin1Char('/'), 0, 0).toLongLong(),
+              static_cast<long long>(operations.size()));
+    EXPECT_EQ(*Currency::parse(apres.section(QLatin1Char('/'), 1)) - *Currency::parse(avant.section(QLatin1Char('/'), 1)), recu);
+    EXPECT_EQ(Soldes(g), soldesAvant) << "a receivable writes no entry";
+    Livres(QStringLiteral("créances reçues"));
+
+    // The receipt, on the other workstation: the agency's cash account, the first receivable offered.
+    comptables[1]->Activer();
+    ledrin::receipts::TdmEncaissements encaissements(comptables[1]->Dm(), comptables[1]->Context());
+    ledrin::receipts::TdmLignesEncaissement lignes(comptables[1]->Dm(), comptables[1]->Context());
+    std::int64_t caisse = 0;
+    for (const auto& c : encaissements.RechercherComptesDetail(kEtablissement))
+        if (c.numero.startsWith(QStringLiteral("5311"))) caisse = c.id;
+    ASSERT_GT(caisse, 0);
+    const auto offertes = lignes.RechercherDonneesDetailCreances(false, caisse, {}, {}, nullptr, kEtablissement);
+    const ledrin::receipts::CreanceOfferte* offerte = nullptr;
+    for (const auto& o : offertes) {
+        const long long op = Entier(comptables[1]->C(), QStringLiteral("SELECT COALESCE(OPERATION_BUDGETAIRE_ID, 0) FROM CREANCES "
+                                                                     "WHERE CREANCE_ID = :C"),
+                                    {{QStringLiteral("C"), o.creanceId}});
+        if (std::find(operations.begin(), operations.end(), op) != operations.end() && o.ResteARealiser() > Currency()) {
+            offerte = &o;
+            break;
+        }
+    }
+    ASSERT_NE(offerte, nullptr) << "the line window offers none of the receivables received";
+    ledrin::receipts::LigneEncaissement l;
+    l.SetCreanceID(offerte->creanceId);
+    l.SetNumeroCreance(offerte->numero);
+    l.SetCompteCGID(offerte->compteId);
+    l.SetReference(offerte->reference);
+    l.SetMontant(offerte->ResteARealiser());
+    ledrin::receipts::EditionLignes edition;
+    edition.Ajouter(l);
+    ledrin::receipts::SaisieEncaissement saisie;
+    saisie.etablissementId = kEtablissement;
+    saisie.compteId = caisse;
+    saisie.tireur = QStringLiteral("DEBITEUR DE L'ANNEE");
+    saisie.montant = edition.Total();
+    const auto enc = encaissements.Enregistrer(saisie, edition, nullptr);
+    ASSERT_TRUE(enc.Ok()) << enc.message << " " << enc.texte.toStdString();
+    const Currency encaisse = saisie.montant;
+    Livres(QStringLiteral("encaissement"));
+
+    // The daily sheet posts every receipt waiting, the year's among them.
+    comptables[0]->Activer();
+    const auto soldesFiche = Soldes(g);
+    ledrin::posting::TdmFichesQuotidiennes fiches(comptables[0]->Dm(), comptables[0]->Context(), etablissements);
+    Currency items;
+    QStringList pages;
+    {
+        ledrin::posting::EditionFQE fqe(fiches, QDateTime(kJour, QTime(16, 0)));
+        ASSERT_FALSE(fqe.Vide());
+        for (const auto& x : fqe.Items()) items += x.montant;
+        TEntetePage entete = TEntetePage::Lire(g, kEtablissement);
+        if (!entete.dateTravail.isValid()) entete.dateTravail = kJour;
+        if (!entete.exercice) entete.exercice = 2018;
+        auto etat = ledrin::posting::CreerEtatFichesQuotidiennes(entete, fqe.Items());
+        const auto doc = etat->render();
+        pages = PagesPdf(report::runHeadless(*etat, *doc, *report::headless()));
+        fqe.Terminer();
+    }
+    const auto mouvements = Mouvements(soldesFiche, Soldes(g));
+    Currency caisseMouvement = mouvements.count(QStringLiteral("5311")) ? mouvements.at(QStringLiteral("5311")) : Currency();
+    Currency somme;
+    for (const auto& [n, d] : mouvements) somme += d;
+    EXPECT_EQ(somme, Currency()) << "the sheet's entries balance";
+    EXPECT_GE(caisseMouvement, encaisse) << "the year's receipt is posted on the cash account";
+    EXPECT_FALSE(pages.isEmpty()) << "the daily sheet was not printed";
+    EXPECT_EQ(Entier(g, QStringLiteral("SELECT COUNT(*) FROM ENCAISSEMENTS_COMPTABLES WHERE ENCAISSEMENT_COMPTABLE_ID = :I "
+                                       "AND DATE_VALIDATION IS NOT NULL"),
+                     {{QStringLiteral("I"), enc.id}}),
+              1)
+        << "the posted receipt is dated";
+    Etape e(QStringLiteral("recettes encaissées"));
+    e.Ajouter(QStringLiteral("créances reçues"), QString::number(operations.size()) + QStringLiteral(" / ") + recu.toString(2));
+    e.Ajouter(QStringLiteral("encaissement ") + QString::number(enc.numero), encaisse);
+    e.Ajouter(QStringLiteral("fiche quotidienne : lignes"), items);
+    for (const auto& [n, d] : mouvements) e.Ajouter(QStringLiteral("mouvement du compte ") + n, d);
+    e.Ecrire();
+    Livres(QStringLiteral("fiche quotidienne"));
+}
+
+// The cash offices, each on a workstation of the cash office program: M. FABRE's (college 0750002B)
+// receives its authorisation, the set general accounting left waiting in the demonstration's files;
+// M. LAMBERT's (the agency) pays an expense in cash, which moves its cash account by as much. (The
+// receivables' reception and a receipt in the cash office are not driven here yet.)
+void LAnnee::RegieAutoriseeEncaisseEtPaye() {
+    const auto poste = [&](TdmMain& dm) {
+        setCurrentProgram(vavuv::Program());
+        dm.SetLog([](char, const QString&, const QString&) {});
+        dm.SetLockName(QStringLiteral("qor_journal_") + base);
+        dm.OpenConnection(Sur(base));
+        SessionContext ctx;
+        ctx.anneeExercice = 2018;
+        ctx.dateTravail = kJour;
+        ctx.login = QStringLiteral("REGISSEUR");
+        ctx.codeMetropole = QLatin1Char('M');
+        return ctx;
+    };
+    Etape e(QStringLiteral("régies"));
+    {
+        TdmMain dm;
+        SessionContext ctx = poste(dm);
+        vavuv::TdmRegies regies(dm, ctx);
+        vavuv::TVavuv fabre;
+        ASSERT_TRUE(regies.Charger(103, fabre));
+        ctx.etablissementId = fabre.ETABLISSEMENT_ID;
+        ASSERT_FALSE(regies.selectTypeHabilVavuv(103).recue);
+        vavuv::receptions::TdmAssistReceptHR reception(dm, ctx, fabre, QString());
+        const QString dossier = qEnvironmentVariable("QOR_SOURCE_DIR") + QStringLiteral("/db/demo/files/habilreg");
+        ASSERT_TRUE(reception.ControlerPage0(dossier, {})) << dossier.toStdString();
+        EXPECT_EQ(reception.Executer(), vavuv::receptions::GenreReception::Premiere);
+        EXPECT_TRUE(regies.selectTypeHabilVavuv(103).recue);
+        e.Ajouter(QStringLiteral("habilitation de la régie 103"), QStringLiteral("reçue"));
+    }
+    Livres(QStringLiteral("habilitation de la régie"));
+    {
+        TdmMain dm;
+        SessionContext ctx = poste(dm);
+        vavuv::TdmRegies regies(dm, ctx);
+        vavuv::TVavuv lambert;
+        ASSERT_TRUE(regies.Charger(101, lambert));
+        ctx.etablissementId = lambert.ETABLISSEMENT_ID;
+        vavuv::expenses::TdmdepenseRegisseur regie(dm, ctx, lambert);
+        vavuv::expenses::TdmSituationCaisse situation(dm, ctx, lambert);
+        const Currency caisseAvant = situation.GetSoldeCompteCaisse();
+        const Currency montant = Euros("12.30");
+        vavuv::expenses::TDepense d;
+        for (const auto& m : regie.MoyensSaisie())
+            if (m.code == QLatin1String("NUM")) d.MOYEN_REGLEMENT_VAVUV_ID = m.id;  // cash
+        ASSERT_GT(d.MOYEN_REGLEMENT_VAVUV_ID, 0) << "the cash office pays in cash by no means";
+        const auto fournisseurs = regie.Fournisseurs();
+        ASSERT_FALSE(fournisseurs.empty());
+        d.FOURNISSEUR_VAVUV_ID = fournisseurs.front().id;
+        d.MONTANT = montant;
+        d.DATE_DEPENSE = QDateTime(kJour, QTime(10, 0));
+        vavuv::expenses::Lignes lignes;
+        for (const auto& n : regie.PreparerNatures({}, QString(), false))
+            if (lignes.empty() && (n.montantMax == Currency() || n.montantMax >= montant)) {
+                vavuv::expenses::TLignedepense l;
+                l.code = n.code;
+                l.NATURE_DEPENSE_VAVUV_ID = n.id;
+                l.montant = montant;
+                l.service = regie.GetServiceUnique();
+                lignes.push_back(l);
+            }
+        ASSERT_FALSE(lignes.empty()) << "no expense nature offered";
+        const auto refus = regie.ControlerDepense(d, lignes, false);
+        ASSERT_TRUE(refus.Accepte()) << refus.message << " " << refus.texte.toStdString();
+        regie.Enregistrer(d, lignes);
+        EXPECT_GT(d.NUMERO, 0);
+        const Currency caisseApres = vavuv::expenses::TdmSituationCaisse(dm, ctx, lambert).GetSoldeCompteCaisse();
+        EXPECT_EQ(caisseAvant - caisseApres, montant) << "the cash account pays the expense";
+        e.Ajouter(QStringLiteral("dépense ") + QString::number(d.NUMERO) + QStringLiteral(" de la régie 101"), montant);
+        e.Ajouter(QStringLiteral("caisse avant / après"), caisseAvant.toString(2) + QStringLiteral(" / ") + caisseApres.toString(2));
+    }
+    e.Ecrire();
+    Livres(QStringLiteral("dépense de la régie"));
+}
+
+// The cash office closes its day and its period, and general accounting receives its REGREC and
+// REGDEP sets: those closings and sets are not built yet.
+void LAnnee::JourneeEtPeriodeDeLaRegie() { Livres(QStringLiteral("journée et période de la régie")); }
+
+// The demonstration's first advance due date not launched yet, run as the direct debits' wizard ends
+// it: the debtors' lines collected in one transaction and the pain.008 file put in place once
+// committed, valid against the published schema, its control sum the lines'. (The reject taken back
+// afterwards is the history's, not driven here yet.)
+void LAnnee::Prelevements() {
+    comptables[0]->Activer();
+    namespace dd = ledrin::direct_debits;
+    dd::run::TdmAssistPrelevement prelevement(comptables[0]->Dm(), comptables[0]->Context());
+    Etape e(QStringLiteral("prélèvements"));
+    dd::sepa::PlanPrelevement plan;
+    for (const auto& etab : prelevement.OuvrirEtablissements()) {
+        for (const auto& ech : prelevement.OuvrirEcheances(etab.code)) {
+            if (ech.Ajustement()) continue;
+            auto lignes = prelevement.LignesAvance(etab.code);
+            if (lignes.empty()) continue;
+            plan.type = dd::run::TypeRun::Avance;
+            plan.etab = prelevement.OuvrirEtabAPrelever(etab.code);
+            plan.echeanceId = ech.id;
+            plan.echeance = plan.reglement = ech.reglement;
+            plan.aPrelever = lignes;
+            break;
+        }
+        if (!plan.aPrelever.empty()) break;
+    }
+    ASSERT_FALSE(plan.aPrelever.empty()) << "the demonstration offers no advance due date to collect";
+    QTemporaryDir dossier;
+    plan.dossier = dossier.path();
+    plan.sepa = prelevement.ModeSepa();
+    Currency aPrelever;
+    for (const auto& l : plan.aPrelever) aPrelever += l.aPrelever;
+    const QString etab = plan.etab.code;
+    const auto r = dd::sepa::ExecuterPrelevement(prelevement, plan, QDateTime(kJour, QTime(11, 0)));
+    ASSERT_TRUE(r.ok) << r.message.toStdString();
+    ASSERT_FALSE(r.fichiers.isEmpty()) << "no pain.008 file";
+    Currency controle;
+    for (const QString& f : r.fichiers) {
+        const QString xsd =
+            QStringLiteral("/usr/lib/python3/dist-packages/trytond/modules/account_payment_sepa/tests/pain.008.001.02.xsd");
+        QProcess xmllint;
+        xmllint.setProcessChannelMode(QProcess::MergedChannels);
+        xmllint.start(QStringLiteral("xmllint"), {QStringLiteral("--noout"), QStringLiteral("--schema"), xsd, f});
+        ASSERT_TRUE(xmllint.waitForFinished(60000));
+        EXPECT_EQ(xmllint.exitCode(), 0) << xmllint.readAll().toStdString();
+        QFile x(f);
+        ASSERT_TRUE(x.open(QIODevice::ReadOnly));
+        QXmlStreamReader xml(&x);
+        while (!xml.atEnd())
+            if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == QLatin1String("GrpHdr")) {
+                while (!(xml.readNext() == QXmlStreamReader::EndElement && xml.name() == QLatin1String("GrpHdr")) && !xml.atEnd())
+                    if (xml.isStartElement() && xml.name() == QLatin1String("CtrlSum")) controle += *Currency::parse(xml.readElementText());
+            }
+        e.Ajouter(QStringLiteral("fichier ") + QFileInfo(f).fileName(), xmllint.exitCode() == 0 ? QStringLiteral("pain.008.001.02 valide")
+                                                                                               : QStringLiteral("invalide"));
+    }
+    EXPECT_EQ(controle, aPrelever) << "the files' control sums are the lines collected";
+    const Currency enBase = Montant(comptables[0]->C(),
+                                    QStringLiteral("SELECT COALESCE(SUM(M_PRELEVE), 0) FROM PRELEVEMENTS WHERE ECHEANCE_PRELEVEMENT_ID = :E"),
+                                    {{QStringLiteral("E"), plan.echeanceId}});
+    EXPECT_EQ(enBase, aPrelever);
+    e.Ajouter(QStringLiteral("établissement / échéance"), etab + QStringLiteral(" / ") + plan.echeance.toString(Qt::ISODate));
+    e.Ajouter(QStringLiteral("débiteurs prélevés"), QString::number(plan.aPrelever.size()));
+    e.Ajouter(QStringLiteral("à prélever / en base / CtrlSum"),
+              aPrelever.toString(2) + QStringLiteral(" / ") + enBase.toString(2) + QStringLiteral(" / ") + controle.toString(2));
+    e.Ecrire();
+    Livres(QStringLiteral("prélèvements"));
+}
+
+// The periodic verification, every control the wizard selects, after the session validation: its
+// balance totals are the trial balance's, each side; it writes nothing. Its verdicts go to the log
+// (the demonstration's own documents leave some controls to check).
+void LAnnee::VerificationPeriodique() {
+    comptables[0]->Activer();
+    auto& g = comptables[0]->C();
+    const auto soldes = Soldes(g);
+    ledrin::verification::TdmAssistVerifPerio verification(comptables[0]->Dm(), comptables[0]->Context());
+    verification.DebuterVerification();
+    Etape e(QStringLiteral("vérification périodique"));
+    int executes = 0;
+    for (const auto& l : verification.InitialiserControles()) {
+        if (l.selection != QLatin1String("Oui")) continue;
+        ++executes;
+        const int verdict = verification.ExecuterControle(l.numero);
+        e.Ajouter(QStringLiteral("%1 %2").arg(l.numero, 2).arg(l.titre.left(50)), ledrin::verification::LibelleVerdict(verdict));
+    }
+    EXPECT_GE(executes, 1);
+    ASSERT_EQ(verification.ExecuterControle(1), verification.ExecuterControle(1)) << "a control's verdict is stable";
+    ledrin::ledger::TdmBalances balances(comptables[0]->Dm(), comptables[0]->Context());
+    Currency debits, credits;
+    for (const auto& s : balances.SommesComptes(QLatin1Char('G'))) {
+        debits += s.debit.value_or(Currency());
+        credits += s.credit.value_or(Currency());
+    }
+    EXPECT_EQ(verification.TotauxC01().balanceDebit, debits);
+    EXPECT_EQ(verification.TotauxC01().balanceCredit, credits);
+    EXPECT_EQ(Soldes(g), soldes) << "the verification writes nothing";
+    e.Ajouter(QStringLiteral("balance débit / crédit (contrôle 1)"),
+              verification.TotauxC01().balanceDebit.toString(2) + QStringLiteral(" / ") +
+                  verification.TotauxC01().balanceCredit.toString(2));
+    e.Ajouter(QStringLiteral("journal débit / crédit (contrôle 1)"),
+              verification.TotauxC01().journalDebit.toString(2) + QStringLiteral(" / ") +
+                  verification.TotauxC01().journalCredit.toString(2));
+    e.Ecrire();
+    Livres(QStringLiteral("vérification périodique"));
+}
+
+void LAnnee::ValidationDeSession() {
+    comptables[1]->Activer();
+    auto& g = comptables[1]->C();
+    const auto soldes = Soldes(g);
+    ledrin::ledger::TdmAssistValidSession session(comptables[1]->Dm(), comptables[1]->Context());
+    const auto bornes = session.BornesValidation(QLatin1Char('G'));
+    ASSERT_TRUE(bornes.possible);
+    const auto r = session.Executer(QLatin1Char('G'), bornes.maximum, false);
+    ASSERT_TRUE(r.succes) << r.messageUtilisateur.toStdString();
+    EXPECT_EQ(Entier(g, QStringLiteral("SELECT COUNT(*) FROM ECRITURES WHERE ETABLISSEMENT_ID = :E AND VALEURS = 'G' AND "
+                                       "(NUMERO_ECRITURE IS NULL OR DATE_VALIDATION IS NULL)"),
+                     {{QStringLiteral("E"), kEtablissement}}),
+              0);
+    EXPECT_EQ(Soldes(g), soldes) << "numbering moves no amount";
+    Etape e(QStringLiteral("validation de session"));
+    e.Ajouter(QStringLiteral("écritures validées"), QString::number(r.nombreValidees));
+    e.Ecrire();
+    Livres(QStringLiteral("validation de session"));
+}
+
+// The handover minutes of the change of accountant the demonstration has under way at the agency:
+// the checks before printing, then the minutes printed from their preview. When a check refuses
+// (the handover developments of the year not printed yet: they are still being built), its message
+// goes to the log and the minutes.
+// flag stays "N"; printed, the flag is "O" and the minutes carry the agency's cash.
+void LAnnee::RemiseDeService() {
+    comptables[0]->Activer();
+    auto& g = comptables[0]->C();
+    const db::NamedValues agence{{QStringLiteral("E"), kEtablissement}};
+    QStringList messages;
+    ledrin::handover::DialoguePV dialogue;
+    dialogue.avertir = [&](const QString& m) { messages << m; };
+    dialogue.informer = [&](const QString& m) { messages << m; };
+    // The cash offices' closing is not among the year's stops yet: asked whether to close them
+    // first, the accountant goes on with the minutes.
+    dialogue.confirmer = [&](const QString& m) {
+        messages << m;
+        return false;
+    };
+    const auto soldes = Soldes(g);
+    ledrin::handover::TdmPVRemiseService pv(comptables[0]->Dm(), comptables[0]->Context(), dialogue);
+    TEntetePage entete = TEntetePage::Lire(g, kEtablissement);
+    entete.masqueMontant = QStringLiteral("0,.00");
+    QString pdf;
+    bool imprime = false;
+    const bool accepte = pv.Initialiser(
+        entete,
+        [&](report::Report& r) {
+            const auto doc = r.render();
+            pdf = report::runHeadless(r, *doc, *report::headless());
+        },
+        &imprime);
+    const QString drapeau = Texte(g, QStringLiteral("SELECT PV_REMISE FROM PASSATIONS WHERE ETABLISSEMENT_ID = :E"), agence);
+    Etape e(QStringLiteral("procès-verbal de remise de service"));
+    e.Ajouter(QStringLiteral("contrôles"), accepte ? QStringLiteral("acceptés") : QStringLiteral("refusés"));
+    for (const QString& m : messages)
+        for (const QString& l : m.split(QRegularExpression(QStringLiteral("[\\r\\n]+")), Qt::SkipEmptyParts))
+            e.Ajouter(QStringLiteral("message"), l.simplified().left(90));
+    e.Ajouter(QStringLiteral("PV_REMISE"), drapeau);
+    if (accepte && imprime) {
+        EXPECT_EQ(drapeau, QStringLiteral("O"));
+        const QString texte = PagesPdf(pdf).join(QLatin1Char('\f'));
+        EXPECT_TRUE(texte.contains(QStringLiteral("ATTESTATION ADMINISTRATIVE"))) << texte.toStdString();
+        e.Ajouter(QStringLiteral("pages imprimées"), QString::number(PagesPdf(pdf).size()));
+    } else {
+        EXPECT_NE(drapeau, QStringLiteral("O")) << "minutes not printed are not counted printed";
+        EXPECT_FALSE(messages.isEmpty()) << "a refusal says why";
+    }
+    EXPECT_EQ(Soldes(g), soldes) << "the minutes move no amount";
+    e.Ecrire();
+    Livres(QStringLiteral("remise de service"));
+}
+
+void LAnnee::BalanceContreLedger() {
+    comptables[0]->Activer();
+    ledrin::ledger::TdmBalances balances(comptables[0]->Dm(), comptables[0]->Context());
+    // Both kinds of values, as the balance window's sums give them.
+    std::map<QString, Currency> balance;
+    Currency debits, credits;
+    for (const auto& s : balances.SommesComptes(QLatin1Char('*'))) {
+        const Currency d = s.debit.value_or(Currency()), c = s.credit.value_or(Currency());
+        balance[s.numero] += d - c;
+        debits += d;
+        credits += c;
+    }
+    soldesClos = balance;
+    EXPECT_EQ(debits, credits) << "the trial balance balances";
+    const QString fichier = QDir(fichiers.path()).filePath(QStringLiteral("journal-2018.ledger"));
+    const int ecritures = EcrireJournalLedger(comptables[0]->C(), kEtablissement, fichier);
+    ASSERT_GT(ecritures, 0);
+    const auto ledger = SoldesLedger(fichier);
+    // Account by account, to the cent, either way.
+    int comptes = 0;
+    for (const auto& [n, solde] : balance) {
+        ++comptes;
+        const auto l = ledger.find(n);
+        EXPECT_TRUE(l != ledger.end()) << "ledger does not know account " << n.toStdString();
+        if (l != ledger.end()) {
+            EXPECT_EQ(l->second, solde) << "account " << n.toStdString();
+        }
+    }
+    for (const auto& [n, solde] : ledger) {
+        EXPECT_TRUE(balance.count(n)) << "the trial balance does not show account " << n.toStdString();
+    }
+    Etape e(QStringLiteral("balance de l'exercice clos contre ledger-cli"));
+    e.Ajouter(QStringLiteral("écritures du journal"), QString::number(ecritures));
+    e.Ajouter(QStringLiteral("comptes de la balance / de ledger"),
+              QString::number(comptes) + QStringLiteral(" / ") + QString::number(ledger.size()));
+    e.Ajouter(QStringLiteral("total débit"), debits);
+    e.Ajouter(QStringLiteral("total crédit"), credits);
+    for (const char* n : {"4011", "5120", "5311", "6068", "6251"}) {
+        const QString k = QString::fromLatin1(n);
+        if (!balance.count(k)) continue;
+        e.Ajouter(QStringLiteral("solde ") + k + QStringLiteral(" (balance / ledger)"),
+                                        balance[k].toString(2) + QStringLiteral(" / ") +
+                                            (ledger.count(k) ? ledger.at(k).toString(2) : QStringLiteral("-")));
+    }
+    e.Ecrire();
+    Livres(QStringLiteral("balance"));
+}
+
+void LAnnee::ChangementExercice() {
+    // Everybody leaves the closing year before its change.
+    for (auto& p : comptables) p.reset();
+    for (auto& p : ordonnateurs) p.reset();
+    suivante = BaseSuivante(base);
+    {
+        auto a = Ouvrir(base);
+        avantClos = Inventorier(*a, base);
+    }
+    {
+        torvane::testing::Poste administrateur(Sur(suivante));
+        torvane::rollover::TdmAssistBasculement annee(*administrateur.dm, administrateur.session);
+        torvane::rollover::TdmAssistBasculementLedrin ledrin(annee);
+        annee.SetParametresAnterieurs(Sur(base));
+        QStringList vuren;
+        const auto ouverture = annee.Ouvrir(vuren);
+        ASSERT_TRUE(ouverture.InitTerminee && ouverture.BaseVerrouillee) << torvane::rollover::LibelleAccueil(ouverture).toStdString();
+        ledrin.NomenclatureRef();
+        ledrin.ExistePrelevements();
+        ledrin.AssistantInitialise = true;
+        // What the checks before the change find in the closing year, for the year's log: the stops
+        // still empty leave the demonstration's own pending documents in place, so the change is run
+        // past them as its execute step allows.
+        ledrin.ControlesBloquants(annee.Type(), {}, {}, {});
+        Etape controles(QStringLiteral("contrôles bloquants avant le changement d'exercice"));
+        for (const auto& c : torvane::rollover::TableControles())
+            if (c.bloquant && annee.Controles().Trouve(c.code)) controles.Ajouter(c.code, c.titre.left(60));
+        controles.Ecrire();
+        const auto r = torvane::rollover::Executer(*administrateur.dm, annee, ledrin, vuren);
+        ASSERT_TRUE(r.reussi) << r.erreur.toStdString();
+    }
+    {
+        auto a = Ouvrir(base);
+        auto n = Ouvrir(suivante);
+        apresClos = Inventorier(*a, base);
+        apresSuivante = Inventorier(*n, suivante);
+        EXPECT_EQ(Texte(*n, QStringLiteral("SELECT CONCAT(ANNEE_EXERCICE, A_BASCULER) FROM CONSTANTES")),
+                  QStringLiteral("%1N").arg(kAnneeSuivante));
+    }
+    EcrireInventaires(avantClos, apresClos, apresSuivante);
+    // The closing year keeps its documents: the change writes only its own marks there.
+    for (const char* t : {"ECRITURES", "LIGNES_ECRITURES", "MANDATS", "LIGNES_PAIEMENTS", "CREANCES", "VERSIONS_CREANCES"}) {
+        const QString n = QString::fromLatin1(t);
+        ASSERT_TRUE(avantClos.count(n) && apresClos.count(n)) << t;
+        EXPECT_EQ(avantClos.at(n).lignes, apresClos.at(n).lignes) << t;
+        EXPECT_EQ(avantClos.at(n).montant, apresClos.at(n).montant) << t;
+    }
+    // What the next year takes whole: the suppliers and the establishments; of the receivables, those
+    // still owed (the one the year's receipt settled stays behind).
+    const QString dues = QStringLiteral(
+        "SELECT CONCAT(COUNT(*), '/', CAST(COALESCE(SUM(V.MONTANT_TOTAL), 0) AS DECIMAL(15,2)), '/', "
+        "CAST(COALESCE(SUM(C.MONTANT_REALISE), 0) AS DECIMAL(15,2))) FROM CREANCES C JOIN VERSIONS_CREANCES V ON "
+        "V.CREANCE_ID = C.CREANCE_ID AND V.ARCHIVE = 'N' AND V.ANNULEE = 'N' JOIN ETABLISSEMENTS E ON "
+        "E.ETABLISSEMENT_ID = C.ETABLISSEMENT_ID AND E.COMPTA_GENE = 'O' WHERE V.MONTANT_TOTAL <> C.MONTANT_REALISE");
+    const QString duesClos = Texte(*Ouvrir(base), dues);
+    EXPECT_EQ(Texte(*Ouvrir(suivante), dues), duesClos) << "the receivables still owed";
+    EXPECT_EQ(Texte(*Ouvrir(suivante), QStringLiteral("SELECT COUNT(*) FROM CREANCES C JOIN VERSIONS_CREANCES V ON "
+                                                      "V.CREANCE_ID = C.CREANCE_ID WHERE V.MONTANT_TOTAL = C.MONTANT_REALISE")),
+              QStringLiteral("0"))
+        << "a settled receivable stays with its year";
+    for (const char* t : {"FOURNISSEURS", "ETABLISSEMENTS"}) {
+        const QString n = QString::fromLatin1(t);
+        EXPECT_EQ(apresSuivante.at(n).lignes, avantClos.at(n).lignes) << t;
+        EXPECT_EQ(apresSuivante.at(n).montant, avantClos.at(n).montant) << t;
+    }
+
+    // The opening balances: each liaison (185) and treasury (5) account of the agency opens the next
+    // year on its closing balance, the whole balanced on 890.
+    auto n = Ouvrir(suivante);
+    std::map<QString, Currency> ouverture;
+    {
+        auto q = db::OpenStatement(*n,
+                                   QStringLiteral("SELECT G.NUMERO, SUM(COALESCE(L.DEBIT, 0) - COALESCE(L.CREDIT, 0)) FROM "
+                                                  "LIGNES_ECRITURES L JOIN ECRITURES E ON E.ECRITURE_ID = L.ECRITURE_ID JOIN "
+                                                  "COMPTES_CG G ON G.COMPTE_CG_ID = L.COMPTE_CG_ID WHERE E.BILAN_ENTREE = 'O' AND "
+                                                  "E.ETABLISSEMENT_ID = :E GROUP BY G.NUMERO"),
+                                   {{QStringLiteral("E"), kEtablissement}});
+        for (; !q->Eof(); q->Next()) ouverture[q->Fields(0).AsString().trimmed()] = q->Fields(1).AsCurrency();
+    }
+    std::map<QString, Currency> reportes;
+    Currency total;
+    for (const auto& [numero, solde] : soldesClos)
+        if ((numero.startsWith(QStringLiteral("185")) || numero.startsWith(QLatin1Char('5'))) && solde != Currency()) {
+            reportes[numero] = solde;
+            total += solde;
+        }
+    ASSERT_FALSE(reportes.empty()) << "the closing year has no treasury balance to carry";
+    if (total != Currency()) reportes[QStringLiteral("890")] = -total;
+    std::map<QString, Currency> ouvertureNonNulle;
+    for (const auto& [numero, solde] : ouverture)
+        if (solde != Currency()) ouvertureNonNulle[numero] = solde;
+    EXPECT_EQ(ouvertureNonNulle, reportes) << "the next year opens on the closing balances carried";
+    Etape e(QStringLiteral("changement d'exercice : soldes reportés"));
+    for (const auto& [numero, solde] : reportes)
+        e.Ajouter(QStringLiteral("compte ") + numero + QStringLiteral(" (clos / ouverture)"),
+                  solde.toString(2) + QStringLiteral(" / ") +
+                      (ouverture.count(numero) ? ouverture.at(numero).toString(2) : QStringLiteral("-")));
+    e.Ecrire();
+    Livres(QStringLiteral("changement d'exercice"));
+}
+
+void LAnnee::PremiereEcritureSuivante() {
+    // The next year's accountant, on its own workstation of the new base, withdraws cash from the
+    // bank account carried: a first entry on the carried balances.
+    Poste comptable(suivante, ledrin::Program());
+    comptable.Activer();
+    AnneeExercice = kAnneeSuivante;
+    DateTravail = QDate(kAnneeSuivante, 1, 10);
+    SessionContext contexte = comptable.Context();
+    contexte.anneeExercice = kAnneeSuivante;
+    contexte.dateTravail = DateTravail;
+    auto& n = comptable.C();
+    const auto compte = [&](const char* numero) {
+        return Entier(n, QStringLiteral("SELECT COMPTE_CG_ID FROM COMPTES_CG WHERE ETABLISSEMENT_ID = :E AND NUMERO = :N"),
+                      {{QStringLiteral("E"), kEtablissement}, {QStringLiteral("N"), QString::fromLatin1(numero)}});
+    };
+    const std::int64_t banque = compte("5120"), caisse = compte("5311");
+    ASSERT_GT(banque, 0);
+    ASSERT_GT(caisse, 0);
+    const auto avant = Soldes(n);
+    const Currency retrait = Euros("150.00");
+    ledrin::ledger::TdmEcritures ecritures(comptable.Dm(), contexte);
+    ecritures.DebuterCreation();
+    ecritures.CreerEcritureBrouillard(QLatin1Char('G'), QString());
+    ecritures.AjouterLigneSaisie(false, caisse, retrait, QStringLiteral("Retrait"), ecritures.NumeroLignePropose(false, false),
+                                 false, QLatin1Char('G'));
+    ecritures.AjouterLigneSaisie(true, banque, retrait, QStringLiteral("Retrait"), ecritures.NumeroLignePropose(true, false),
+                                 false, QLatin1Char('G'));
+    ASSERT_TRUE(ecritures.EcritureEquilibree(false));
+    ecritures.ValiderSaisie(ledrin::ledger::TdmEcritures::Creation, QString(), QString());
+    const auto mouvements = Mouvements(avant, Soldes(n));
+    EXPECT_EQ(mouvements, (std::map<QString, Currency>{{QStringLiteral("5311"), retrait}, {QStringLiteral("5120"), -retrait}}));
+    const auto carried = [&](const char* k) {
+        const auto i = soldesClos.find(QString::fromLatin1(k));
+        return i == soldesClos.end() ? Currency() : i->second;
+    };
+    EXPECT_EQ(SoldeCompte(n, QStringLiteral("5120")), carried("5120") - retrait);
+    EXPECT_EQ(SoldeCompte(n, QStringLiteral("5311")), carried("5311") + retrait);
+    Etape e(QStringLiteral("première écriture de l'exercice suivant"));
+    e.Ajouter(QStringLiteral("5120 reporté puis après"), carried("5120").toString(2) + QStringLiteral(" / ") +
+                                                          SoldeCompte(n, QStringLiteral("5120")).toString(2));
+    e.Ajouter(QStringLiteral("5311 reporté puis après"), carried("5311").toString(2) + QStringLiteral(" / ") +
+                                                          SoldeCompte(n, QStringLiteral("5311")).toString(2));
+    e.Ecrire();
+    Livres(QStringLiteral("première écriture de l'exercice suivant"));
+}
+
+void LAnnee::Annee() {
+    const std::vector<std::pair<const char*, void (LAnnee::*)()>> etapes{
+        {"budget reçu", &LAnnee::BudgetRecu},
+        {"décision modificative", &LAnnee::DecisionModificative},
+        {"engagements et liquidations", &LAnnee::EngagementsEtLiquidations},
+        {"mandatement", &LAnnee::Mandatement},
+        {"recettes émises", &LAnnee::RecettesEmises},
+        {"écritures envoyées et validées", &LAnnee::EcrituresEnvoyeesEtValidees},
+        {"paiements réglés", &LAnnee::PaiementsRegles},
+        {"recettes encaissées", &LAnnee::RecettesEncaissees},
+        {"régie", &LAnnee::RegieAutoriseeEncaisseEtPaye},
+        {"journée et période de la régie", &LAnnee::JourneeEtPeriodeDeLaRegie},
+        {"prélèvements", &LAnnee::Prelevements},
+        {"validation de session", &LAnnee::ValidationDeSession},
+        {"vérification périodique", &LAnnee::VerificationPeriodique},
+        {"remise de service", &LAnnee::RemiseDeService},
+        {"balance contre ledger-cli", &LAnnee::BalanceContreLedger},
+        {"changement d'exercice", &LAnnee::ChangementExercice},
+        {"première écriture de l'exercice suivant", &LAnnee::PremiereEcritureSuivante},
+    };
+    for (const auto& [nom, etape] : etapes) {
+        SCOPED_TRACE(nom);
+        (this->*etape)();
+        if (HasFatalFailure()) return;
+    }
+}
+
+TEST_F(LAnnee, TheSchoolsYearRunsThroughEveryProgramAndIsCarriedIntoTheNextBase) { Annee(); }
+
+// The same year with the settlement's workstation killed in the middle of its transaction: nothing of
+// it stays, the retry settles, and every later figure is the plain year's.
+TEST_F(LAnnee, ASettlementKilledMidwayLeavesNothingAndTheRetryCompletesTheYear) {
+    pannes = true;
+    Annee();
+}
+
+}  // namespace
