@@ -189,6 +189,7 @@ TEST_F(Layouts, TheSecondOfTwoSavesOfOneCodeWaitsAndIsTold) {
     t.join();
     EXPECT_TRUE(ra.enregistre);
     EXPECT_FALSE(rb.enregistre);
+    EXPECT_EQ(rb.message, TdmBalancesPersos::TexteCodeDuplique(QStringLiteral("MEME")));
     EXPECT_EQ(Stockees(), QStringList{"MEME:1,1,1,1,1,1,1,1:0"});
 }
 

@@ -58,11 +58,6 @@ TfrmVisuBalancesPersos::TfrmVisuBalancesPersos(QWidget* parent) : TfrmModeleVisu
         throw;
     }
     SetHelpContext(kAideListe);
-    // Layouts are not printed from here: the balance window prints through them.
-    ActionImprimer->setEnabled(false);
-    ActionImprimer->setVisible(false);
-    ActionSeparateur2->setVisible(false);
-    ActionSeparateur3->setVisible(false);
     MenuPropre(L("Balances Personnalisées"), {ActionAjouter, ActionModifier, ActionSupprimer, ActionSeparateur1,
                                               ActionVisualiser, ActionActualiser});
     edAtteindre->setMaxLength(10);
@@ -109,6 +104,9 @@ void TfrmVisuBalancesPersos::relire() {
 void TfrmVisuBalancesPersos::RefreshData() { relire(); }
 
 void TfrmVisuBalancesPersos::dsGrilleVisuDataChange() {
+    // Layouts are not printed from here: the balance window prints through them.
+    ActionImprimer->setEnabled(false);
+    for (QAction* a : {ActionImprimer, ActionSeparateur2, ActionSeparateur3}) a->setVisible(false);
     if (!dm_) return;
     const bool vide = balances_.empty() || BalanceCourante() == nullptr;
     ActionAjouter->setEnabled(Ecriture());
