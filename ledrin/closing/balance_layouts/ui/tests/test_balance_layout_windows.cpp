@@ -11,6 +11,7 @@
 #include "framework/main_data_module.h"
 #include "framework/message_dialog.h"
 #include "framework/ui/dialog_runner.h"
+#include "framework/ui/main_form.h"
 #include "ledrin/closing/balance_layouts/tests/support_balance_layouts.h"
 #include "ledrin/closing/balance_layouts/ui/balance_layout_windows.h"
 
@@ -256,6 +257,22 @@ TEST_F(Fenetres, TheListFollowsTheAccessLevel) {
     // "Atteindre" by the beginning of a code, letter case ignored.
     w.ChercherCode(QStringLiteral("b"));
     EXPECT_EQ(w.BalanceCourante()->Code, "B1");
+}
+
+// The menu action opens the list at the level it is given: read only stays read only, none opens nothing.
+TEST_F(Fenetres, TheMenuActionOpensTheListAtTheUsersLevel) {
+    RegisterBalanceLayoutWindows();
+    EXPECT_TRUE(qor::TMainForm::HasOpener(QStringLiteral("ActionBalancesPersos")));
+    EXPECT_EQ(qor::TfrmModeleVisu::ShowCreate<TfrmVisuBalancesPersos>(QStringLiteral("Balances personnalisées"),
+                                                                        qor::fmNone, qor::voAtteindre),
+              nullptr);
+    auto* w = qor::TfrmModeleVisu::ShowCreate<TfrmVisuBalancesPersos>(QStringLiteral("Balances personnalisées"),
+                                                                       qor::fmReadOnly, qor::voAtteindre);
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->FormMode(), qor::fmReadOnly);
+    EXPECT_FALSE(w->ActionAjouter->isEnabled());
+    EXPECT_TRUE(w->edAtteindre->isVisibleTo(w));
+    delete w;
 }
 
 }  // namespace
