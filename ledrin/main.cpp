@@ -59,6 +59,7 @@
 #include "ledrin/closing/developments/ui/balance_development_windows.h"
 #include "ledrin/closing/developments/ui/postal_treasury_windows.h"
 #include "ledrin/closing/developments/ui/title_development_windows.h"
+#include "ledrin/closing/balance_layouts/ui/balance_layout_windows.h"
 
 int main(int argc, char** argv) {
     // The state queries of the menu rules, then the windows of the subsystems; the other actions stay
@@ -158,6 +159,7 @@ int main(int argc, char** argv) {
     qor::ledrin::developments::RegisterBalanceDevelopmentWindows();
     qor::ledrin::developments::RegisterPostalTreasuryWindows();
     qor::ledrin::developments::RegisterTitleDevelopmentWindows();
+    qor::ledrin::balance_layouts::RegisterBalanceLayoutWindows();
     // The balance's "Voir Encaissements": the collection history on the payment account.
     qor::ledrin::ledger::TfrmBalances::SetLienEncaissements(
         {[](const QString& compteCgId) { return qor::ledrin::history::ExisteEncaissements(*qor::dmMain(), compteCgId); },
