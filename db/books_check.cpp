@@ -477,6 +477,16 @@ std::vector<BooksInvariant> makeInvariants() {
                                 "COUNT(*) AS TROUVE FROM DEVELOPPEMENTS GROUP BY COMPTE_CG_ID HAVING COUNT(*) > 1 UNION ALL "
                                 "SELECT CONCAT('développements de titres du compte ', COMPTE_CG_ID), 1, COUNT(*) FROM "
                                 "DEVELOPPEMENTS_TITRES GROUP BY COMPTE_CG_ID HAVING COUNT(*) > 1")});
+    // A custom balance layout keeps accounts only for a class it prints by selection (mode 4), and only
+    // its own establishment's accounts of that class.
+    t.push_back({QStringLiteral("BALANCES_COMPTES.SELECTION"),
+                 QStringLiteral("SELECT CONCAT('compte ', S.COMPTE_CG_ID, ' de la balance ', B.CODE, ' de ', B.ETABLISSEMENT_ID) "
+                                "AS LIGNE, 4 AS ATTENDU, COALESCE(ELT(C.CLASSE, B.CLASSE_1, B.CLASSE_2, B.CLASSE_3, "
+                                "B.CLASSE_4, B.CLASSE_5, B.CLASSE_6, B.CLASSE_7, B.CLASSE_8), 0) AS TROUVE FROM "
+                                "BALANCES_COMPTES S JOIN BALANCES B ON B.BALANCE_ID = S.BALANCE_ID LEFT JOIN COMPTES_CG C ON "
+                                "C.COMPTE_CG_ID = S.COMPTE_CG_ID AND C.ETABLISSEMENT_ID = B.ETABLISSEMENT_ID WHERE "
+                                "COALESCE(ELT(C.CLASSE, B.CLASSE_1, B.CLASSE_2, B.CLASSE_3, B.CLASSE_4, B.CLASSE_5, "
+                                "B.CLASSE_6, B.CLASSE_7, B.CLASSE_8), 0) <> 4")});
     // An expense is the sum of its lines.
     t.push_back({QStringLiteral("DEPENSES_REGIES.MONTANT"),
                  QStringLiteral("SELECT CONCAT('dépense ', D.NUMERO, ' de la régie ', D.VAVUV_ID) AS LIGNE, "

@@ -180,7 +180,10 @@ INSTANTIATE_TEST_SUITE_P(
                  "JOURNEES.NUMERO_JOURNEE", "JOURNEES de la régie 101 : attendu 1 à 3, trouvé 1 à 5"},
         Breakage{"cash-office entry left without its number",
                  "UPDATE ECRITURES_REGIES SET NUMERO_ECRITURE = -1 WHERE VAVUV_ID = 101 AND NUMERO_ECRITURE = 3",
-                 "ECRITURES_REGIES.NUMERO_ECRITURE", "ECRITURES_REGIES de la régie 101 : attendu 1 à 3, trouvé -1 à 2"}));
+                 "ECRITURES_REGIES.NUMERO_ECRITURE", "ECRITURES_REGIES de la régie 101 : attendu 1 à 3, trouvé -1 à 2"},
+        Breakage{"balance layout's class printed whole but keeping its selection",
+                 "UPDATE BALANCES SET CLASSE_4 = 1 WHERE ETABLISSEMENT_ID = '0750001A' AND CODE = 'CLOTURE'",
+                 "BALANCES_COMPTES.SELECTION", "de la balance CLOTURE de 0750001A"}));
 
 // The base keeps a service's credits and movements from its budget lines, whoever writes them: a
 // line added, budgeted, moved to another service or removed, an expense counter or a revenue one moved.
