@@ -19,6 +19,9 @@ VALUES
    '118 boulevard Bessières', '75017', 'PARIS', '0140000002', 'O', 'N', 3, 'N', 'G', 'N'),
   ('0750013F', 13, '0750001A', '01', 1, 2, 'CFA COLLEGE BALZAC', 'CFA BALZAC', 'M. PETIT', 'Mme LEROY',
    '118 boulevard Bessières', '75017', 'PARIS', '0140000002', 'O', 'N', 3, 'N', 'F', 'N');
+-- Each annex settles its payments on the college's Treasury deposit account, as every establishment of the
+-- demonstration settles on one.
+UPDATE ETABLISSEMENTS SET COMPTE_DEPOT_ID = 2 WHERE ETABLISSEMENT_ID IN ('0750012G', '0750013F');
 CALL creer_comptes_cg('0750012G', 0);
 CALL creer_comptes_cg('0750013F', 0);
 

@@ -181,8 +181,10 @@ INSTANTIATE_TEST_SUITE_P(
         Breakage{"cash-office entry left without its number",
                  "UPDATE ECRITURES_REGIES SET NUMERO_ECRITURE = -1 WHERE VAVUV_ID = 101 AND NUMERO_ECRITURE = 3",
                  "ECRITURES_REGIES.NUMERO_ECRITURE", "ECRITURES_REGIES de la régie 101 : attendu 1 à 3, trouvé -1 à 2"},
-        Breakage{"balance layout's class printed whole but keeping its selection",
-                 "UPDATE BALANCES SET CLASSE_4 = 1 WHERE ETABLISSEMENT_ID = '0750001A' AND CODE = 'CLOTURE'",
+        Breakage{"balance layout keeping an account of a class it prints account by account",
+                 "INSERT INTO BALANCES_COMPTES (BALANCE_ID, COMPTE_CG_ID) SELECT B.BALANCE_ID, C.COMPTE_CG_ID FROM BALANCES B "
+                 "JOIN COMPTES_CG C ON C.ETABLISSEMENT_ID = B.ETABLISSEMENT_ID WHERE B.CODE = 'CLOTURE' AND C.CLASSE = '5' "
+                 "ORDER BY C.NUMERO LIMIT 1",
                  "BALANCES_COMPTES.SELECTION", "de la balance CLOTURE de 0750001A"}));
 
 // The base keeps a service's credits and movements from its budget lines, whoever writes them: a

@@ -504,7 +504,7 @@ TEST_F(RouteDepense, TheDemonstrationCarriesWhatEitherBankFileNeeds) {
     const QStringList comptes = Texte(comptable->C(), QStringLiteral(
         "SELECT GROUP_CONCAT(CONCAT(ETABLISSEMENT_ID, '=', COALESCE(COMPTE_DEPOT_ID, 0)) ORDER BY ETABLISSEMENT_ID) "
         "FROM ETABLISSEMENTS WHERE AGENCE_ID = :E"), {{QStringLiteral("E"), kEtablissement}}).split(QLatin1Char(','));
-    ASSERT_EQ(comptes.size(), 4);  // the agency, its two colleges and its budget annex
+    ASSERT_EQ(comptes.size(), 6);  // the agency, its two colleges, its budget annex and the college's two annexes
     for (const QString& c : comptes) {
         const QString etablissement = c.section(QLatin1Char('='), 0, 0);
         const int compte = c.section(QLatin1Char('='), 1).toInt();
