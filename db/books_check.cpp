@@ -505,6 +505,30 @@ std::vector<BooksInvariant> makeInvariants() {
                                 "O.OPERATION_VAVUV_ID WHERE O.JOURNEE_ID IS NULL GROUP BY O.VAVUV_ID, "
                                 "T.GROUPE_OPERATION_VAVUV_REF_ID, T.OPERATION_VAVUV_REFERENCE_ID HAVING COUNT(*) > 1"),
                  QString(), QStringLiteral("opérations en attente au plus"), QStringLiteral("trouvées")});
+    // Every entry a day's validation made balances.
+    t.push_back({QStringLiteral("ECRITURES_REGIES.EQUILIBRE"),
+                 QStringLiteral("SELECT CONCAT('écriture ', E.NUMERO_ECRITURE, ' de la régie ', E.VAVUV_ID) AS LIGNE, "
+                                "SUM(COALESCE(L.DEBIT, 0)) AS ATTENDU, SUM(COALESCE(L.CREDIT, 0)) AS TROUVE FROM ECRITURES_REGIES E "
+                                "LEFT JOIN LIGNES_ECRITURES_REGIES L ON L.ECRITURE_VAVUV_ID = E.ECRITURE_VAVUV_ID GROUP BY "
+                                "E.ECRITURE_VAVUV_ID, E.NUMERO_ECRITURE, E.VAVUV_ID HAVING COUNT(L.LIGNE_ECRITURE_VAVUV_ID) < 2 OR "
+                                "SUM(COALESCE(L.DEBIT, 0)) <> SUM(COALESCE(L.CREDIT, 0))"),
+                 QString(), QStringLiteral("débit"), QStringLiteral("crédit")});
+    // Days, entries and general journals are numbered per cash office from 1 without a gap (an entry
+    // waiting for its number, -1, never outlives its validation's transaction).
+    const struct {
+        const char* nom;
+        const char* table;
+        const char* numero;
+        const char* filtre;
+    } series[] = {{"JOURNEES.NUMERO_JOURNEE", "JOURNEES", "NUMERO_JOURNEE", "1 = 1"},
+                  {"ECRITURES_REGIES.NUMERO_ECRITURE", "ECRITURES_REGIES", "NUMERO_ECRITURE", "1 = 1"},
+                  {"JOURNAUX_GENERAUX_REGIES.NUMERO_JOURNAL", "JOURNAUX_GENERAUX_REGIES", "NUMERO_JOURNAL", "NUMERO_JOURNAL <> 0"}};
+    for (const auto& s : series)
+        t.push_back({QLatin1String(s.nom),
+                     QStringLiteral("SELECT CONCAT('%1 de la régie ', VAVUV_ID) AS LIGNE, CONCAT('1 à ', COUNT(*)) AS ATTENDU, "
+                                    "CONCAT(MIN(%2), ' à ', MAX(%2)) AS TROUVE FROM %1 WHERE %3 GROUP BY VAVUV_ID "
+                                    "HAVING MIN(%2) <> 1 OR MAX(%2) <> COUNT(*) OR COUNT(DISTINCT %2) <> COUNT(*)")
+                         .arg(QLatin1String(s.table), QLatin1String(s.numero), QLatin1String(s.filtre))});
     return t;
 }
 

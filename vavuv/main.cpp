@@ -3,6 +3,8 @@
 #include "framework/message_dialog.h"
 #include "framework/ui/program_start.h"
 #include "platform/report/ui/preview_dialog.h"
+#include "vavuv/closing/ui/closing_windows.h"
+#include "vavuv/closing/ui/day_validation_wizard.h"
 #include "vavuv/operations/ui/operations_lists.h"
 #include "vavuv/receipts/ui/receipt_windows.h"
 #include "vavuv/receptions/ui/reception_wizard.h"
@@ -16,6 +18,8 @@ int main(int argc, char** argv) {
     qor::vavuv::receipts::RegisterReceiptWindows();
     qor::vavuv::RegisterSituationWindows();
     qor::vavuv::operations::RegisterOperationWindows();
+    qor::vavuv::closing::RegisterDayValidation();
+    qor::vavuv::closing::RegisterClosingWindows();
     // A printing failure in the preview reaches the user through the suite's message box.
     qor::report::ui::PreviewDialog::setErrorHandler(
         [](QWidget*, const QString& message) { qor::MessageDlgQOR(message, qor::mtError, qor::mbOKOnly, 0); });

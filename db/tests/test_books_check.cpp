@@ -170,7 +170,17 @@ INSTANTIATE_TEST_SUITE_P(
                  "RECETTES_REGIES.MONTANT", "recette 1 de la régie 101 : attendu 20.00, trouvé 25.00"},
         Breakage{"receivable collected without its line",
                  "UPDATE CREANCES_REGIES SET MONTANT_REALISE = MONTANT_REALISE + 5 WHERE NUMERO = '2018100000101'",
-                 "CREANCES_REGIES.MONTANT_REALISE", "créance 2018100000101 de la régie 101 : attendu 60.00, trouvé 65.00"}));
+                 "CREANCES_REGIES.MONTANT_REALISE", "créance 2018100000101 de la régie 101 : attendu 60.00, trouvé 65.00"},
+        Breakage{"cash-office entry line changed alone",
+                 "UPDATE LIGNES_ECRITURES_REGIES L JOIN ECRITURES_REGIES E ON E.ECRITURE_VAVUV_ID = L.ECRITURE_VAVUV_ID "
+                 "SET L.DEBIT = 201 WHERE E.VAVUV_ID = 101 AND E.NUMERO_ECRITURE = 1 AND L.DEBIT IS NOT NULL",
+                 "ECRITURES_REGIES.EQUILIBRE", "écriture 1 de la régie 101 : débit 201.00, crédit 200.00"},
+        Breakage{"validated day numbered past a gap",
+                 "UPDATE JOURNEES SET NUMERO_JOURNEE = 5 WHERE VAVUV_ID = 101 AND NUMERO_JOURNEE = 3",
+                 "JOURNEES.NUMERO_JOURNEE", "JOURNEES de la régie 101 : attendu 1 à 3, trouvé 1 à 5"},
+        Breakage{"cash-office entry left without its number",
+                 "UPDATE ECRITURES_REGIES SET NUMERO_ECRITURE = -1 WHERE VAVUV_ID = 101 AND NUMERO_ECRITURE = 3",
+                 "ECRITURES_REGIES.NUMERO_ECRITURE", "ECRITURES_REGIES de la régie 101 : attendu 1 à 3, trouvé -1 à 2"}));
 
 // The base keeps a service's credits and movements from its budget lines, whoever writes them: a
 // line added, budgeted, moved to another service or removed, an expense counter or a revenue one moved.

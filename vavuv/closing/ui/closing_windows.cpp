@@ -1,0 +1,401 @@
+#include "vavuv/closing/ui/closing_windows.h"
+
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTabWidget>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include "framework/globals.h"
+#include "framework/main_data_module.h"
+#include "framework/message_dialog.h"
+#include "framework/tools.h"
+#include "framework/ui/guarded_handler.h"
+#include "framework/ui/main_form.h"
+#include "platform/report/report.h"
+#include "platform/report/ui/preview_dialog.h"
+#include "vavuv/shell/start_checks.h"
+
+namespace qor::vavuv::closing {
+
+namespace {
+
+QString montant(const std::optional<Currency>& m) { return m && *m != Currency() ? MontantToStr(*m) : QString(); }
+
+QTableWidget* grille(QWidget* parent, const QStringList& titres) {
+    auto* g = new QTableWidget(0, static_cast<int>(titres.size()), parent);
+    g->setHorizontalHeaderLabels(titres);
+    g->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    g->setSelectionBehavior(QAbstractItemView::SelectRows);
+    g->verticalHeader()->hide();
+    return g;
+}
+
+void cellule(QTableWidget* g, int r, int c, const QString& texte, bool droite = false) {
+    auto* i = new QTableWidgetItem(texte);
+    if (droite) i->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    g->setItem(r, c, i);
+}
+
+TApercu previsualiser(QWidget* parent) {
+    return [parent](report::Report& r) { report::ui::preview(r, parent); };
+}
+
+constexpr int kRoleNoeud = Qt::UserRole;  // -2 "Global", -1 "En attente", else the journal's number
+constexpr int kRoleId = Qt::UserRole + 1;
+
+}  // namespace
+
+TfrmVisuJournal::TfrmVisuJournal(TFormMode mode, QWidget* parent) : QDialog(parent), mode_(mode), apercu_(previsualiser(this)) {
+    setObjectName(QStringLiteral("frmVisuJournal"));
+    resize(980, 560);
+    const TVavuv& regie = RegieCourante();
+    dm_ = std::make_unique<TdmJournal>(*dmMain(), ContexteVavuv(regie), regie);
+    auto* l = new QVBoxLayout(this);
+    auto* onglets = new QTabWidget(this);
+    l->addWidget(onglets);
+
+    auto* documents = new QWidget(onglets);
+    auto* ld = new QHBoxLayout(documents);
+    tvMaitre = new QTreeWidget(documents);
+    tvMaitre->setHeaderHidden(true);
+    tvMaitre->setMaximumWidth(220);
+    ld->addWidget(tvMaitre);
+    auto* droite = new QVBoxLayout();
+    grDetail = grille(documents, {QStringLiteral("N° d'écriture"), QStringLiteral("N° de ligne"), QStringLiteral("Date de validation"),
+                                  QStringLiteral("Compte"), QStringLiteral("Texte"), QStringLiteral("Montant débit"),
+                                  QStringLiteral("Montant crédit")});
+    grDetail->horizontalHeader()->setSectionResizeMode(4, QHeaderView::Stretch);
+    droite->addWidget(grDetail);
+    auto* bas = new QHBoxLayout();
+    btEditer = new QPushButton(QStringLiteral("Editer"), documents);
+    btEditer->setToolTip(QStringLiteral("Editer le journal"));
+    btReediter = new QPushButton(QStringLiteral("Rééditer"), documents);
+    btReediter->setToolTip(QStringLiteral("Rééditer le journal"));
+    auto* btActualiser = new QPushButton(QStringLiteral("Actualiser"), documents);
+    lbTotal = new QLabel(QStringLiteral("0.00"), documents);
+    lbTotal->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    for (QWidget* w : {static_cast<QWidget*>(btEditer), static_cast<QWidget*>(btReediter), static_cast<QWidget*>(btActualiser)})
+        bas->addWidget(w);
+    bas->addStretch();
+    bas->addWidget(new QLabel(QStringLiteral("Total"), documents));
+    bas->addWidget(lbTotal);
+    droite->addLayout(bas);
+    ld->addLayout(droite, 1);
+    onglets->addTab(documents, QStringLiteral("Documents"));
+
+    auto* liste = new QWidget(onglets);
+    auto* ll = new QVBoxLayout(liste);
+    auto* selection = new QHBoxLayout();
+    cbSelection = new QComboBox(liste);
+    cbSelection->addItems({QStringLiteral("Tout"), QStringLiteral("Un n° de journal"), QStringLiteral("Un n° d'écriture"),
+                           QStringLiteral("Un compte en débit"), QStringLiteral("Un compte en crédit"),
+                           QStringLiteral("Un compte en débit ou crédit"), QStringLiteral("Un montant")});
+    cbValeur = new QComboBox(liste);
+    edMontant = new QLineEdit(liste);
+    edMontant->setMaxLength(14);
+    auto* btImprimer = new QPushButton(QStringLiteral("Im&primer"), liste);
+    auto* btExtraire = new QPushButton(QStringLiteral("E&xtraire"), liste);
+    selection->addWidget(new QLabel(QStringLiteral("Sélectionner"), liste));
+    for (QWidget* w : {static_cast<QWidget*>(cbSelection), static_cast<QWidget*>(cbValeur), static_cast<QWidget*>(edMontant)})
+        selection->addWidget(w);
+    selection->addStretch();
+    selection->addWidget(btImprimer);
+    selection->addWidget(btExtraire);
+    ll->addLayout(selection);
+    grListe = grille(liste, {QStringLiteral("N° de journal"), QStringLiteral("N° d'écriture"), QStringLiteral("N° de ligne"),
+                             QStringLiteral("Date"), QStringLiteral("Compte"), QStringLiteral("Référence"),
+                             QStringLiteral("Montant débit"), QStringLiteral("Montant crédit")});
+    grListe->horizontalHeader()->setSectionResizeMode(5, QHeaderView::Stretch);
+    ll->addWidget(grListe);
+    onglets->addTab(liste, QStringLiteral("Liste des journaux généraux"));
+    cbValeur->hide();
+    edMontant->hide();
+    btImprimer->hide();  // the list's print is not built yet: the journals print from the documents tab
+
+    auto* boutons = new QDialogButtonBox(QDialogButtonBox::Close, this);
+    l->addWidget(boutons);
+    connect(boutons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    connect(tvMaitre, &QTreeWidget::currentItemChanged, this,
+            guarded([this](QTreeWidgetItem* noeud, QTreeWidgetItem*) { montrerNoeud(noeud); }));
+    connect(btEditer, &QPushButton::clicked, this, guarded([this] { Editer(); }));
+    connect(btReediter, &QPushButton::clicked, this, guarded([this] { Reediter(); }));
+    connect(btActualiser, &QPushButton::clicked, this, guarded([this] {
+                const QTreeWidgetItem* n = tvMaitre->currentItem();
+                RefreshData(n && n->data(0, kRoleNoeud).toInt() > 0 ? n->data(0, kRoleNoeud).toInt() : 0);
+                RafraichirListe();
+            }));
+    connect(cbSelection, &QComboBox::currentIndexChanged, this, guarded([this](int) {
+                remplirValeurs();
+                RafraichirListe();
+            }));
+    connect(cbValeur, &QComboBox::currentIndexChanged, this, guarded([this](int) { RafraichirListe(); }));
+    connect(edMontant, &QLineEdit::editingFinished, this, guarded([this] { RafraichirListe(); }));
+    connect(btExtraire, &QPushButton::clicked, this, guarded([this] {
+                const QString f = QFileDialog::getSaveFileName(this, QStringLiteral("Extraction de la liste des journaux généraux"),
+                                                               QString(), QStringLiteral("XML (*.xml);;dBase (*.dbf)"));
+                if (!f.isEmpty()) Extraire(f, f.endsWith(QLatin1String(".dbf"), Qt::CaseInsensitive));
+            }));
+    RefreshData();
+    RafraichirListe();
+}
+
+TfrmVisuJournal::~TfrmVisuJournal() = default;
+
+void TfrmVisuJournal::RefreshData(int numero) {
+    const QSignalBlocker bloque(tvMaitre);
+    tvMaitre->clear();
+    auto* global = new QTreeWidgetItem(tvMaitre, {QStringLiteral("Global")});
+    global->setData(0, kRoleNoeud, -2);
+    auto* attente = new QTreeWidgetItem(global, {QStringLiteral("En attente")});
+    attente->setData(0, kRoleNoeud, -1);
+    QTreeWidgetItem* choisi = attente;
+    for (const TJournalEdite& j : dm_->Journaux()) {
+        auto* n = new QTreeWidgetItem(
+            global, {QStringLiteral("%1 du %2").arg(j.numero).arg(j.dateEdition.date().toString(QStringLiteral("dd/MM/yyyy")))});
+        n->setData(0, kRoleNoeud, j.numero);
+        n->setData(0, kRoleId, static_cast<qlonglong>(j.id));
+        if (j.numero == numero) choisi = n;
+    }
+    global->setExpanded(true);
+    tvMaitre->setCurrentItem(choisi);
+    montrerNoeud(choisi);
+}
+
+void TfrmVisuJournal::montrerNoeud(QTreeWidgetItem* noeud) {
+    grDetail->setRowCount(0);
+    btEditer->setEnabled(false);
+    btReediter->setEnabled(false);
+    lbTotal->setText(MontantToStr(Currency()));
+    if (!noeud) return;
+    const int genre = noeud->data(0, kRoleNoeud).toInt();
+    Currency total;
+    if (genre == -2) {
+        const auto journaux = dm_->Journaux();
+        grDetail->setRowCount(static_cast<int>(journaux.size()));
+        for (int r = 0; r < static_cast<int>(journaux.size()); ++r) {
+            const TJournalEdite& j = journaux[static_cast<std::size_t>(r)];
+            cellule(grDetail, r, 0, QString::number(j.numero));
+            cellule(grDetail, r, 2, j.dateEdition.date().toString(QStringLiteral("dd/MM/yyyy")));
+            cellule(grDetail, r, 6, MontantToStr(j.total), true);
+            total += j.total;
+        }
+    } else {
+        const auto lignes = genre == -1 ? dm_->Lignes(TLignes::EnAttente)
+                                        : dm_->Lignes(TLignes::Journal, noeud->data(0, kRoleId).toLongLong());
+        grDetail->setRowCount(static_cast<int>(lignes.size()));
+        for (int r = 0; r < static_cast<int>(lignes.size()); ++r) {
+            const TLigneJournal& x = lignes[static_cast<std::size_t>(r)];
+            cellule(grDetail, r, 0, QString::number(x.ecriture), true);
+            cellule(grDetail, r, 1, QString::number(x.ligne), true);
+            cellule(grDetail, r, 2, x.date.date().toString(QStringLiteral("dd/MM/yyyy")));
+            cellule(grDetail, r, 3, x.compte);
+            cellule(grDetail, r, 4, x.Texte(19));
+            cellule(grDetail, r, 5, montant(x.debit), true);
+            cellule(grDetail, r, 6, montant(x.credit), true);
+            if (x.debit) total += *x.debit;
+        }
+        if (genre == -1) btEditer->setEnabled(mode_ == fmReadWrite && !lignes.empty());
+        else btReediter->setEnabled(!lignes.empty());
+    }
+    lbTotal->setText(MontantToStr(total));
+}
+
+void TfrmVisuJournal::Editer() {
+    RefreshData();
+    if (grDetail->rowCount() == 0) {
+        dmMain()->GetMessage(612);
+        return;
+    }
+    try {
+        const TResultatEdition r = dm_->Editer(mode_ == fmReadWrite, apercu_);
+        RefreshData(r.issue == TIssueEdition::Imprime ? r.numero : 0);
+    } catch (const std::exception& e) {
+        dmMain()->GererErreur(e, -1, 587, QStringLiteral("TfrmVisuJournal.ActionEditerExecute"));
+        RefreshData();
+    }
+    RafraichirListe();
+}
+
+void TfrmVisuJournal::Reediter() {
+    const QTreeWidgetItem* n = tvMaitre->currentItem();
+    if (!n || n->data(0, kRoleNoeud).toInt() <= 0) return;
+    const int numero = n->data(0, kRoleNoeud).toInt();
+    try {
+        dm_->ReEditer(n->data(0, kRoleId).toLongLong(), apercu_);
+    } catch (const std::exception& e) {
+        dmMain()->GererErreur(e, -1, 587, QStringLiteral("TfrmVisuJournal.ActionReediterExecute"));
+    }
+    RefreshData(numero);
+}
+
+void TfrmVisuJournal::remplirValeurs() {
+    const int s = cbSelection->currentIndex();
+    const QSignalBlocker bloque(cbValeur);
+    cbValeur->clear();
+    cbValeur->setVisible(s >= 1 && s <= 5);
+    edMontant->setVisible(s == 6);
+    if (s == 6) edMontant->setText(QStringLiteral("0"));
+    if (s < 1 || s > 5) return;
+    // The values the lines of the journals hold, each once, in order.
+    std::map<QString, QVariant> valeurs;
+    for (const TLigneJournal& l : dm_->Liste(TSelection::Tout)) {
+        if (s == 1) valeurs.emplace(QString::number(l.numeroJournal).rightJustified(9), l.numeroJournal);
+        if (s == 2) valeurs.emplace(QString::number(l.ecriture).rightJustified(9), l.ecriture);
+    }
+    if (s == 1) {
+        for (const TJournalEdite& j : dm_->Journaux()) cbValeur->insertItem(0, QString::number(j.numero), static_cast<qlonglong>(j.id));
+    } else if (s == 2) {
+        for (const auto& [cle, v] : valeurs) cbValeur->addItem(v.toString(), v);
+    } else {
+        expenses::TdmVisuOperationsCompte comptes(*dmMain(), ContexteVavuv(RegieCourante()), RegieCourante());
+        for (const expenses::Tcompte& c : comptes.ChargerComptes())
+            cbValeur->addItem(c.NUMERO + QStringLiteral(" - ") + c.LIBELLE, static_cast<qlonglong>(c.VAVUV_COMPTE_ID));
+    }
+    if (cbValeur->count() > 0) cbValeur->setCurrentIndex(0);
+}
+
+void TfrmVisuJournal::RafraichirListe() {
+    const auto s = static_cast<TSelection>(cbSelection->currentIndex());
+    QVariant valeur;
+    if (s == TSelection::Montant) {
+        const auto m = Currency::parse(edMontant->text().trimmed().replace(QLatin1Char(','), QLatin1Char('.')));
+        if (!m) return;
+        valeur = QVariant::fromValue(*m);
+    } else if (s == TSelection::Ecriture) {
+        // The entry is chosen by its number; the data module filters by the entry's id.
+        const int numero = cbValeur->currentData().toInt();
+        liste_.clear();
+        for (const TLigneJournal& l : dm_->Liste(TSelection::Tout))
+            if (l.ecriture == numero) liste_.push_back(l);
+    } else if (s != TSelection::Tout) {
+        valeur = cbValeur->currentData();
+    }
+    if (s != TSelection::Ecriture) liste_ = dm_->Liste(s, valeur);
+    grListe->setRowCount(static_cast<int>(liste_.size()));
+    for (int r = 0; r < static_cast<int>(liste_.size()); ++r) {
+        const TLigneJournal& x = liste_[static_cast<std::size_t>(r)];
+        cellule(grListe, r, 0, QString::number(x.numeroJournal));
+        cellule(grListe, r, 1, QString::number(x.ecriture));
+        cellule(grListe, r, 2, QString::number(x.ligne));
+        cellule(grListe, r, 3, x.date.date().toString(QStringLiteral("dd/MM/yyyy")));
+        cellule(grListe, r, 4, x.compte);
+        cellule(grListe, r, 5, x.Texte(19));
+        cellule(grListe, r, 6, montant(x.debit), true);
+        cellule(grListe, r, 7, montant(x.credit), true);
+    }
+}
+
+void TfrmVisuJournal::Extraire(const QString& fichier, bool dbase) {
+    try {
+        if (dbase) dm_->ExtraireDbf(fichier, liste_);
+        else dm_->ExtraireXml(fichier, liste_);
+        MessageDlgQOR(QStringLiteral("Les journaux généraux ont été extraits avec succès."), mtInformation, mbOKOnly, 0);
+    } catch (const std::exception& e) {
+        const QString texte = QString::fromUtf8(e.what());
+        if (texte == QLatin1String("Erreur d'écriture dans le flux") || texte == QLatin1String("Fichier DBF invalide."))
+            MessageDlgQOR(QStringLiteral("Espace disque insuffisant"), mtWarning, mbOKOnly, 0);
+        else
+            MessageDlgQOR(QStringLiteral("Création du fichier impossible. Extraction non effectuée."), mtWarning, mbOKOnly, 0);
+        dmMain()->Log('W', QStringLiteral("VAVUV : ") + texte, QStringLiteral("TdmJournal.ExtractionJournalExecute"));
+    }
+}
+
+TfrmVisuOperationsCompte::TfrmVisuOperationsCompte(QWidget* parent) : QDialog(parent), apercu_(previsualiser(this)) {
+    setObjectName(QStringLiteral("frmVisuOperationsCompte"));
+    resize(1000, 560);
+    const TVavuv& regie = RegieCourante();
+    dm_ = std::make_unique<expenses::TdmVisuOperationsCompte>(*dmMain(), ContexteVavuv(regie), regie);
+    auto* l = new QVBoxLayout(this);
+    auto* haut = new QHBoxLayout();
+    cbCompte = new QComboBox(this);
+    cbCompte->setMinimumWidth(320);
+    auto* btActualiser = new QPushButton(QStringLiteral("A&ctualiser"), this);
+    btActualiser->setShortcut(QKeySequence(Qt::Key_F5));
+    btImprimer = new QPushButton(QStringLiteral("Im&primer..."), this);
+    haut->addWidget(new QLabel(QStringLiteral("Compte"), this));
+    haut->addWidget(cbCompte);
+    haut->addStretch();
+    haut->addWidget(btActualiser);
+    haut->addWidget(btImprimer);
+    l->addLayout(haut);
+    grOperations = grille(this, {QStringLiteral("Date"), QStringLiteral("Numéro"), QStringLiteral("[Ligne]"), QStringLiteral("Référence"),
+                                 QStringLiteral("Contrepartie"), QStringLiteral("Débit"), QStringLiteral("Crédit"),
+                                 QStringLiteral("Solde débiteur"), QStringLiteral("Solde Créditeur"), QStringLiteral("Etat")});
+    const int largeurs[] = {80, 50, 40, 240, 60, 100, 120, 120, 120};
+    for (int i = 0; i < 9; ++i) grOperations->setColumnWidth(i, largeurs[i]);
+    l->addWidget(grOperations);
+    auto* boutons = new QDialogButtonBox(QDialogButtonBox::Close, this);
+    l->addWidget(boutons);
+    connect(boutons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    connect(cbCompte, &QComboBox::currentIndexChanged, this, guarded([this](int) { ChargerOperations(); }));
+    connect(btActualiser, &QPushButton::clicked, this, guarded([this] { Actualiser(); }));
+    connect(btImprimer, &QPushButton::clicked, this, guarded([this] { Imprimer(); }));
+    Actualiser();
+}
+
+TfrmVisuOperationsCompte::~TfrmVisuOperationsCompte() = default;
+
+void TfrmVisuOperationsCompte::Actualiser() {
+    const QString texte = cbCompte->currentText();
+    {
+        const QSignalBlocker bloque(cbCompte);
+        cbCompte->clear();
+        comptes_ = dm_->ChargerComptes();
+        for (const expenses::Tcompte& c : comptes_) cbCompte->addItem(c.Texte());
+        const int i = cbCompte->findText(texte);
+        cbCompte->setCurrentIndex(i >= 0 ? i : (comptes_.empty() ? -1 : 0));
+    }
+    ChargerOperations();
+}
+
+void TfrmVisuOperationsCompte::ChargerOperations() {
+    grOperations->setRowCount(0);
+    lignes_.clear();
+    const int i = cbCompte->currentIndex();
+    if (i >= 0 && i < static_cast<int>(comptes_.size())) lignes_ = dm_->ChargerOperations(comptes_[static_cast<std::size_t>(i)].VAVUV_COMPTE_ID);
+    grOperations->setRowCount(static_cast<int>(lignes_.size()));
+    for (int r = 0; r < static_cast<int>(lignes_.size()); ++r) {
+        const expenses::TLigneOperationCompte& x = lignes_[static_cast<std::size_t>(r)];
+        cellule(grOperations, r, 0, x.date.isValid() ? x.date.toString(QStringLiteral("dd/MM/yyyy")) : QString());
+        cellule(grOperations, r, 1, x.numero, true);
+        cellule(grOperations, r, 2, x.ligne, true);
+        cellule(grOperations, r, 3, x.reference);
+        cellule(grOperations, r, 4, x.contrepartie);
+        cellule(grOperations, r, 5, MontantToStr(x.debit), true);
+        cellule(grOperations, r, 6, MontantToStr(x.credit), true);
+        cellule(grOperations, r, 7, MontantToStr(x.soldeDebiteur), true);
+        cellule(grOperations, r, 8, MontantToStr(x.soldeCrediteur), true);
+        cellule(grOperations, r, 9, x.etat, true);
+    }
+    btImprimer->setEnabled(lignes_.size() >= 3);
+}
+
+void TfrmVisuOperationsCompte::Imprimer() {
+    const int i = cbCompte->currentIndex();
+    if (i < 0 || i >= static_cast<int>(comptes_.size()) || lignes_.size() < 3) return;
+    auto document = dm_->Document(comptes_[static_cast<std::size_t>(i)], lignes_);
+    apercu_(*document);
+}
+
+void RegisterClosingWindows() {
+    TMainForm::RegisterOpener(QStringLiteral("ActionJournal"), [](const ActionDef& action, TFormMode mode) {
+        TfrmVisuJournal w(mode, TMainForm::Instance());
+        w.setWindowTitle(action.windowCaption);
+        w.exec();
+    });
+    TMainForm::RegisterOpener(QStringLiteral("ActionOperationCompte"), [](const ActionDef& action, TFormMode) {
+        TfrmVisuOperationsCompte w(TMainForm::Instance());
+        w.setWindowTitle(action.windowCaption);
+        w.exec();
+    });
+}
+
+}  // namespace qor::vavuv::closing

@@ -1,0 +1,125 @@
+// "Journal général" and "Opérations détaillées des comptes" as the régisseur uses them: the tree
+// shows the waiting lines, "Editer" prints and stores journal 1 (a preview closed unprinted stores
+// nothing), "Rééditer" prints it again, the list by selection; the account's rows and their print.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTableWidget>
+#include <QTreeWidget>
+
+#include "framework/globals.h"
+#include "platform/report/report.h"
+#include "vavuv/closing/tests/support_journees.h"
+#include "vavuv/closing/ui/closing_windows.h"
+
+using namespace journees_test;
+
+namespace {
+
+QApplication& app() {
+    static int argc = 1;
+    static char nom[] = "test";
+    static char* argv[] = {nom, nullptr};
+    static QApplication a(argc, argv);
+    return a;
+}
+
+class Fenetres : public Validation {
+  protected:
+    void SetUp() override {
+        app();
+        Validation::SetUp();
+        qor::SetDmMain(poste.dm.get());
+        qor::AnneeExercice = 2018;
+        qor::DateTravail = QDate(2018, 6, 15);
+        RegieCourante() = regie();
+    }
+    void TearDown() override {
+        Validation::TearDown();
+        qor::SetDmMain(nullptr);
+    }
+};
+
+}  // namespace
+
+TEST_F(Fenetres, TheJournalIsEditedOnceItsPrintCompletesAndListedBySelection) {
+    recette({{kRepas, "60"}, {kDivers, "40"}});
+    valider();
+    TfrmVisuJournal w(qor::fmReadWrite);
+    ASSERT_NE(w.tvMaitre->currentItem(), nullptr);
+    EXPECT_EQ(w.tvMaitre->currentItem()->text(0), QStringLiteral("En attente"));
+    EXPECT_EQ(w.grDetail->rowCount(), 4);
+    EXPECT_EQ(w.lbTotal->text(), QStringLiteral("100.00"));
+    EXPECT_TRUE(w.btEditer->isEnabled());
+    int apercus = 0;
+    w.SetApercu([&](qor::report::Report&) { ++apercus; });  // closed without printing
+    w.Editer();
+    EXPECT_EQ(w.tvMaitre->currentItem()->text(0), QStringLiteral("En attente"));
+    EXPECT_EQ(w.grDetail->rowCount(), 4);
+    QTemporaryDir dossier;
+    w.SetApercu([&](qor::report::Report& r) {
+        ++apercus;
+        r.printToPdf(dossier.filePath(QStringLiteral("journal.pdf")));
+    });
+    w.Editer();
+    EXPECT_EQ(apercus, 2);
+    EXPECT_EQ(w.tvMaitre->currentItem()->text(0), QStringLiteral("1 du 15/06/2018"));
+    EXPECT_TRUE(w.btReediter->isEnabled());
+    EXPECT_FALSE(w.btEditer->isEnabled());
+    w.Reediter();
+    EXPECT_EQ(apercus, 3);
+    EXPECT_EQ(Entier(QStringLiteral("SELECT COUNT(*) FROM JOURNAUX_GENERAUX_REGIES WHERE VAVUV_ID = %1").arg(kRegie)), 1);
+    EXPECT_EQ(w.grListe->rowCount(), 4);
+    w.cbSelection->setCurrentIndex(6);  // an amount
+    w.edMontant->setText(QStringLiteral("60"));
+    w.RafraichirListe();
+    EXPECT_EQ(w.grListe->rowCount(), 2);
+    w.cbSelection->setCurrentIndex(2);  // an entry: the first
+    EXPECT_EQ(w.grListe->rowCount(), 2);
+    qor::testing::ExpectBooksBalanced(Base());
+}
+
+TEST_F(Fenetres, AReadOnlyUserReEditsButCannotEdit) {
+    recette({{kRepas, "10"}});
+    valider();
+    {
+        TdmJournal j(*poste.dm, Contexte(), regie());
+        QTemporaryDir dossier;
+        ASSERT_EQ(j.Editer(true, [&](qor::report::Report& r) { r.printToPdf(dossier.filePath(QStringLiteral("j.pdf"))); }).issue,
+                  TIssueEdition::Imprime);
+    }
+    recette({{kRepas, "5"}});
+    valider();
+    TfrmVisuJournal w(qor::fmReadOnly);
+    EXPECT_EQ(w.grDetail->rowCount(), 2);
+    EXPECT_FALSE(w.btEditer->isEnabled());
+    w.RefreshData(1);
+    EXPECT_TRUE(w.btReediter->isEnabled());
+    int apercus = 0;
+    w.SetApercu([&](qor::report::Report&) { ++apercus; });
+    w.Reediter();
+    EXPECT_EQ(apercus, 1);
+}
+
+TEST_F(Fenetres, TheOperationsOfTheChosenAccountArePrintable) {
+    RecevoirAvance(*poste.dm, 10);
+    depense({{kFourn, "0.50"}});
+    TfrmVisuOperationsCompte w;
+    const int i = w.cbCompte->findText(QStringLiteral("600 Dépenses"));
+    ASSERT_GE(i, 0);
+    w.cbCompte->setCurrentIndex(i);
+    ASSERT_EQ(w.grOperations->rowCount(), 3);
+    EXPECT_EQ(w.grOperations->item(1, 3)->text(), QStringLiteral("PAPETERIE MARTIN"));
+    EXPECT_EQ(w.grOperations->item(1, 5)->text(), QStringLiteral("0.50"));
+    EXPECT_EQ(w.grOperations->item(2, 3)->text(), QStringLiteral("SOLDE"));
+    EXPECT_TRUE(w.btImprimer->isEnabled());
+    int apercus = 0;
+    w.SetApercu([&](qor::report::Report&) { ++apercus; });
+    w.Imprimer();
+    EXPECT_EQ(apercus, 1);
+}
