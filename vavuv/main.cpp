@@ -6,6 +6,7 @@
 #include "vavuv/closing/ui/closing_windows.h"
 #include "vavuv/closing/ui/day_validation_wizard.h"
 #include "vavuv/operations/ui/operations_lists.h"
+#include "vavuv/receipts/ui/history_windows.h"
 #include "vavuv/receipts/ui/receipt_windows.h"
 #include "vavuv/receptions/ui/reception_wizard.h"
 #include "vavuv/shell/ui/general_table_window.h"
@@ -16,6 +17,7 @@ int main(int argc, char** argv) {
     qor::vavuv::RegisterStateQueries();
     qor::vavuv::receptions::RegisterReceptionWindows();
     qor::vavuv::receipts::RegisterReceiptWindows();
+    qor::vavuv::receipts::RegisterHistoryWindows();
     qor::vavuv::RegisterSituationWindows();
     qor::vavuv::operations::RegisterOperationWindows();
     qor::vavuv::closing::RegisterDayValidation();
