@@ -5,6 +5,7 @@
 #include "platform/report/ui/preview_dialog.h"
 #include "vavuv/closing/ui/closing_windows.h"
 #include "vavuv/closing/ui/day_validation_wizard.h"
+#include "vavuv/closing/ui/end_of_period_wizard.h"
 #include "vavuv/closing/ui/statement_windows.h"
 #include "vavuv/operations/ui/operations_lists.h"
 #include "vavuv/receipts/ui/history_windows.h"
@@ -24,6 +25,7 @@ int main(int argc, char** argv) {
     qor::vavuv::closing::RegisterDayValidation();
     qor::vavuv::closing::RegisterClosingWindows();
     qor::vavuv::closing::RegisterStatementWindows();
+    qor::vavuv::closing::RegisterEndOfPeriod();
     // A printing failure in the preview reaches the user through the suite's message box.
     qor::report::ui::PreviewDialog::setErrorHandler(
         [](QWidget*, const QString& message) { qor::MessageDlgQOR(message, qor::mtError, qor::mbOKOnly, 0); });
