@@ -180,7 +180,13 @@ INSTANTIATE_TEST_SUITE_P(
                  "JOURNEES.NUMERO_JOURNEE", "JOURNEES de la régie 101 : attendu 1 à 3, trouvé 1 à 5"},
         Breakage{"cash-office entry left without its number",
                  "UPDATE ECRITURES_REGIES SET NUMERO_ECRITURE = -1 WHERE VAVUV_ID = 101 AND NUMERO_ECRITURE = 3",
-                 "ECRITURES_REGIES.NUMERO_ECRITURE", "ECRITURES_REGIES de la régie 101 : attendu 1 à 3, trouvé -1 à 2"}));
+                 "ECRITURES_REGIES.NUMERO_ECRITURE", "ECRITURES_REGIES de la régie 101 : attendu 1 à 3, trouvé -1 à 2"},
+        Breakage{"closed receipt period numbered past a gap",
+                 "UPDATE PERIODES_RECETTES SET NUMERO_PERIODE = 2 WHERE VAVUV_ID = 101",
+                 "PERIODES_RECETTES.NUMERO_PERIODE", "PERIODES_RECETTES de la régie 101 : attendu 1 à 1, trouvé 2 à 2"},
+        Breakage{"day attached to a period that does not exist",
+                 "UPDATE JOURNEES SET PERIODE_AVANCE_ID = -5 WHERE VAVUV_ID = 101 AND NUMERO_JOURNEE = 2",
+                 "JOURNEES.PERIODE_AVANCE_ID", "journée 2 de la régie 101 : attendu 101, trouvé aucune"}));
 
 // The base keeps a service's credits and movements from its budget lines, whoever writes them: a
 // line added, budgeted, moved to another service or removed, an expense counter or a revenue one moved.
