@@ -363,6 +363,33 @@ TEST(Controles, ComptabiliteBudgetaireEtRegies) {
         {"recette sans ordre", "RecettesSansOrdre",
          {"INSERT INTO RECETTES_SAISIES (RECETTE_SAISIE_ID, ETABLISSEMENT_ID, NUMERO) VALUES (1, '0760002B', 1)"}, true, {}},
         {"recettes externes à transformer : jamais", "RecettesExternesNonTransformees", {}, false, {}},
+        // A validated day on a general journal whose receipt (operation 11) or expense (operation 12) no
+        // closed period of its side holds yet.
+        {"recette d'une journée sans période de recettes", "FinPeriodeRegies",
+         {regie,
+          "INSERT INTO JOURNEES (JOURNEE_ID, VAVUV_ID, NUMERO_JOURNEE, DATE_JOURNEE, PERIODE_AVANCE_ID) VALUES (7, 1, 1, "
+          "'2017-06-01', 9)",
+          "INSERT INTO OPERATIONS_REGIES (OPERATION_VAVUV_ID, VAVUV_ID, JOURNEE_ID, JOURNAL_GENERAL_VAVUV_ID) VALUES (11, 1, 7, 5)",
+          "INSERT INTO RECETTES_REGIES (RECETTE_REGIE_ID, OPERATION_VAVUV_ID, VAVUV_ID, NUMERO) VALUES (21, 11, 1, 1)"},
+         true, {"La régie n'a pas terminé sa dernière période. La régie concernée est :", "     DUPONT (0760001A AGENCE)"}},
+        {"dépense d'une journée sans période d'avances", "FinPeriodeRegies",
+         {regie,
+          "INSERT INTO JOURNEES (JOURNEE_ID, VAVUV_ID, NUMERO_JOURNEE, DATE_JOURNEE, PERIODE_RECETTE_ID) VALUES (7, 1, 1, "
+          "'2017-06-01', 8)",
+          "INSERT INTO OPERATIONS_REGIES (OPERATION_VAVUV_ID, VAVUV_ID, JOURNEE_ID, JOURNAL_GENERAL_VAVUV_ID) VALUES (12, 1, 7, 5)",
+          "INSERT INTO DEPENSES_REGIES (DEPENSE_VAVUV_ID, OPERATION_VAVUV_ID, MOYEN_REGLEMENT_VAVUV_ID, FOURNISSEUR_VAVUV_ID, "
+          "VAVUV_ID, NUMERO) VALUES (22, 12, 0, 0, 1, 1)"},
+         true, {}},
+        {"recette et dépense dans leurs périodes", "FinPeriodeRegies",
+         {regie,
+          "INSERT INTO JOURNEES (JOURNEE_ID, VAVUV_ID, NUMERO_JOURNEE, DATE_JOURNEE, PERIODE_RECETTE_ID, PERIODE_AVANCE_ID) "
+          "VALUES (7, 1, 1, '2017-06-01', 8, 9)",
+          "INSERT INTO OPERATIONS_REGIES (OPERATION_VAVUV_ID, VAVUV_ID, JOURNEE_ID, JOURNAL_GENERAL_VAVUV_ID) VALUES (11, 1, 7, 5), "
+          "(12, 1, 7, 5)",
+          "INSERT INTO RECETTES_REGIES (RECETTE_REGIE_ID, OPERATION_VAVUV_ID, VAVUV_ID, NUMERO) VALUES (21, 11, 1, 1)",
+          "INSERT INTO DEPENSES_REGIES (DEPENSE_VAVUV_ID, OPERATION_VAVUV_ID, MOYEN_REGLEMENT_VAVUV_ID, FOURNISSEUR_VAVUV_ID, "
+          "VAVUV_ID, NUMERO) VALUES (22, 12, 0, 0, 1, 1)"},
+         false, {}},
         {"caisse 531 à 100/90", "CaisseNonSoldee",
          {regie,
           "INSERT INTO REGIES_COMPTES (VAVUV_COMPTE_ID, VAVUV_ID, NUMERO, DEBIT, CREDIT) VALUES (1, 1, '531', 100, 90), "
