@@ -1,5 +1,7 @@
 #include "db/books_check.h"
 
+#include <tuple>
+
 #include "platform/db/statement.h"
 #include "platform/text/currency.h"
 
@@ -554,6 +556,21 @@ std::vector<BooksInvariant> makeInvariants() {
                                     "CONCAT(MIN(%2), ' à ', MAX(%2)) AS TROUVE FROM %1 WHERE %3 GROUP BY VAVUV_ID "
                                     "HAVING MIN(%2) <> 1 OR MAX(%2) <> COUNT(*) OR COUNT(DISTINCT %2) <> COUNT(*)")
                          .arg(QLatin1String(s.table), QLatin1String(s.numero), QLatin1String(s.filtre))});
+    // The closed periods of each side of a cash office run from 1 without a gap, and a period holds
+    // only days of its own cash office.
+    for (const char* table : {"PERIODES_RECETTES", "PERIODES_AVANCES"})
+        t.push_back({QLatin1String(table) + QStringLiteral(".NUMERO_PERIODE"),
+                     QStringLiteral("SELECT CONCAT('%1 de la régie ', VAVUV_ID) AS LIGNE, CONCAT('1 à ', COUNT(*)) AS ATTENDU, "
+                                    "CONCAT(MIN(NUMERO_PERIODE), ' à ', MAX(NUMERO_PERIODE)) AS TROUVE FROM %1 GROUP BY VAVUV_ID "
+                                    "HAVING MIN(NUMERO_PERIODE) <> 1 OR MAX(NUMERO_PERIODE) <> COUNT(*)")
+                         .arg(QLatin1String(table))});
+    for (const auto& [colonne, table, cle] : {std::tuple{"PERIODE_RECETTE_ID", "PERIODES_RECETTES", "PERIODE_RECETTE_ID"},
+                                              std::tuple{"PERIODE_AVANCE_ID", "PERIODES_AVANCES", "PERIODE_AVANCE_ID"}})
+        t.push_back({QStringLiteral("JOURNEES.") + QLatin1String(colonne),
+                     QStringLiteral("SELECT CONCAT('journée ', J.NUMERO_JOURNEE, ' de la régie ', J.VAVUV_ID) AS LIGNE, J.VAVUV_ID AS "
+                                    "ATTENDU, COALESCE(P.VAVUV_ID, 'aucune') AS TROUVE FROM JOURNEES J LEFT JOIN %2 P ON P.%3 = "
+                                    "J.%1 WHERE J.%1 IS NOT NULL AND (P.VAVUV_ID IS NULL OR P.VAVUV_ID <> J.VAVUV_ID)")
+                         .arg(QLatin1String(colonne), QLatin1String(table), QLatin1String(cle))});
     return t;
 }
 

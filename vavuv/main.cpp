@@ -6,7 +6,10 @@
 #include "vavuv/expenses/ui/expense_windows.h"
 #include "vavuv/closing/ui/closing_windows.h"
 #include "vavuv/closing/ui/day_validation_wizard.h"
+#include "vavuv/closing/ui/end_of_period_wizard.h"
+#include "vavuv/closing/ui/statement_windows.h"
 #include "vavuv/operations/ui/operations_lists.h"
+#include "vavuv/receipts/ui/history_windows.h"
 #include "vavuv/receipts/ui/receipt_windows.h"
 #include "vavuv/receptions/ui/reception_wizard.h"
 #include "vavuv/shell/ui/general_table_window.h"
@@ -17,11 +20,14 @@ int main(int argc, char** argv) {
     qor::vavuv::RegisterStateQueries();
     qor::vavuv::receptions::RegisterReceptionWindows();
     qor::vavuv::receipts::RegisterReceiptWindows();
+    qor::vavuv::receipts::RegisterHistoryWindows();
     qor::vavuv::RegisterSituationWindows();
     qor::vavuv::operations::RegisterOperationWindows();
     qor::vavuv::expenses::RegisterExpenseWindows();
     qor::vavuv::closing::RegisterDayValidation();
     qor::vavuv::closing::RegisterClosingWindows();
+    qor::vavuv::closing::RegisterStatementWindows();
+    qor::vavuv::closing::RegisterEndOfPeriod();
     // A printing failure in the preview reaches the user through the suite's message box.
     qor::report::ui::PreviewDialog::setErrorHandler(
         [](QWidget*, const QString& message) { qor::MessageDlgQOR(message, qor::mtError, qor::mbOKOnly, 0); });

@@ -185,7 +185,13 @@ INSTANTIATE_TEST_SUITE_P(
                  "INSERT INTO BALANCES_COMPTES (BALANCE_ID, COMPTE_CG_ID) SELECT B.BALANCE_ID, C.COMPTE_CG_ID FROM BALANCES B "
                  "JOIN COMPTES_CG C ON C.ETABLISSEMENT_ID = B.ETABLISSEMENT_ID WHERE B.CODE = 'CLOTURE' AND C.CLASSE = '5' "
                  "ORDER BY C.NUMERO LIMIT 1",
-                 "BALANCES_COMPTES.SELECTION", "de la balance CLOTURE de 0750001A"}));
+                 "BALANCES_COMPTES.SELECTION", "de la balance CLOTURE de 0750001A"},
+        Breakage{"closed receipt period numbered past a gap",
+                 "UPDATE PERIODES_RECETTES SET NUMERO_PERIODE = 2 WHERE VAVUV_ID = 101",
+                 "PERIODES_RECETTES.NUMERO_PERIODE", "PERIODES_RECETTES de la régie 101 : attendu 1 à 1, trouvé 2 à 2"},
+        Breakage{"day attached to a period that does not exist",
+                 "UPDATE JOURNEES SET PERIODE_AVANCE_ID = -5 WHERE VAVUV_ID = 101 AND NUMERO_JOURNEE = 2",
+                 "JOURNEES.PERIODE_AVANCE_ID", "journée 2 de la régie 101 : attendu 101, trouvé aucune"}));
 
 // The base keeps a service's credits and movements from its budget lines, whoever writes them: a
 // line added, budgeted, moved to another service or removed, an expense counter or a revenue one moved.

@@ -53,15 +53,6 @@ const char* kLigneEncaissement =
     "INSERT INTO LIGNES_ENCAISSEMENTS (LIGNE_ENCAISSEMENT_ID, ENCAISSEMENT_COMPTABLE_ID, MONTANT, EDITION_ETAT_ANNEXE, "
     "RECETTE_EXTERNE, TRANSFERT_CG_ID) VALUES (7101, 7001, 10, 'O', 'N', 1)";
 
-// A cash office's day closed into both its periods, one operation of it in general journal 61, a receipt.
-const char* kJourneeClose =
-    "INSERT INTO JOURNEES (JOURNEE_ID, VAVUV_ID, NUMERO_JOURNEE, DATE_JOURNEE, PERIODE_AVANCE_ID, PERIODE_RECETTE_ID) "
-    "VALUES (71, 1, 1, '2017-06-01', 5, 6)";
-const char* kOperationClose =
-    "INSERT INTO OPERATIONS_REGIES (OPERATION_VAVUV_ID, VAVUV_ID, JOURNEE_ID, JOURNAL_GENERAL_VAVUV_ID) VALUES (81, 1, 71, 61)";
-const char* kRecetteClose =
-    "INSERT INTO RECETTES_REGIES (RECETTE_REGIE_ID, OPERATION_VAVUV_ID, MONTANT) VALUES (91, 81, 10)";
-
 void executerCas(Assistant& w, const Cas& c, const std::function<void(ContexteControles&)>& regler = {}) {
     SCOPED_TRACE(c.nom);
     db::Connection& a = w.annee.Ancienne();
@@ -372,6 +363,33 @@ TEST(Controles, ComptabiliteBudgetaireEtRegies) {
         {"recette sans ordre", "RecettesSansOrdre",
          {"INSERT INTO RECETTES_SAISIES (RECETTE_SAISIE_ID, ETABLISSEMENT_ID, NUMERO) VALUES (1, '0760002B', 1)"}, true, {}},
         {"recettes externes à transformer : jamais", "RecettesExternesNonTransformees", {}, false, {}},
+        // A validated day on a general journal whose receipt (operation 11) or expense (operation 12) no
+        // closed period of its side holds yet.
+        {"recette d'une journée sans période de recettes", "FinPeriodeRegies",
+         {regie,
+          "INSERT INTO JOURNEES (JOURNEE_ID, VAVUV_ID, NUMERO_JOURNEE, DATE_JOURNEE, PERIODE_AVANCE_ID) VALUES (7, 1, 1, "
+          "'2017-06-01', 9)",
+          "INSERT INTO OPERATIONS_REGIES (OPERATION_VAVUV_ID, VAVUV_ID, JOURNEE_ID, JOURNAL_GENERAL_VAVUV_ID) VALUES (11, 1, 7, 5)",
+          "INSERT INTO RECETTES_REGIES (RECETTE_REGIE_ID, OPERATION_VAVUV_ID, VAVUV_ID, NUMERO) VALUES (21, 11, 1, 1)"},
+         true, {"La régie n'a pas terminé sa dernière période. La régie concernée est :", "     DUPONT (0760001A AGENCE)"}},
+        {"dépense d'une journée sans période d'avances", "FinPeriodeRegies",
+         {regie,
+          "INSERT INTO JOURNEES (JOURNEE_ID, VAVUV_ID, NUMERO_JOURNEE, DATE_JOURNEE, PERIODE_RECETTE_ID) VALUES (7, 1, 1, "
+          "'2017-06-01', 8)",
+          "INSERT INTO OPERATIONS_REGIES (OPERATION_VAVUV_ID, VAVUV_ID, JOURNEE_ID, JOURNAL_GENERAL_VAVUV_ID) VALUES (12, 1, 7, 5)",
+          "INSERT INTO DEPENSES_REGIES (DEPENSE_VAVUV_ID, OPERATION_VAVUV_ID, MOYEN_REGLEMENT_VAVUV_ID, FOURNISSEUR_VAVUV_ID, "
+          "VAVUV_ID, NUMERO) VALUES (22, 12, 0, 0, 1, 1)"},
+         true, {}},
+        {"recette et dépense dans leurs périodes", "FinPeriodeRegies",
+         {regie,
+          "INSERT INTO JOURNEES (JOURNEE_ID, VAVUV_ID, NUMERO_JOURNEE, DATE_JOURNEE, PERIODE_RECETTE_ID, PERIODE_AVANCE_ID) "
+          "VALUES (7, 1, 1, '2017-06-01', 8, 9)",
+          "INSERT INTO OPERATIONS_REGIES (OPERATION_VAVUV_ID, VAVUV_ID, JOURNEE_ID, JOURNAL_GENERAL_VAVUV_ID) VALUES (11, 1, 7, 5), "
+          "(12, 1, 7, 5)",
+          "INSERT INTO RECETTES_REGIES (RECETTE_REGIE_ID, OPERATION_VAVUV_ID, VAVUV_ID, NUMERO) VALUES (21, 11, 1, 1)",
+          "INSERT INTO DEPENSES_REGIES (DEPENSE_VAVUV_ID, OPERATION_VAVUV_ID, MOYEN_REGLEMENT_VAVUV_ID, FOURNISSEUR_VAVUV_ID, "
+          "VAVUV_ID, NUMERO) VALUES (22, 12, 0, 0, 1, 1)"},
+         false, {}},
         {"caisse 531 à 100/90", "CaisseNonSoldee",
          {regie,
           "INSERT INTO REGIES_COMPTES (VAVUV_COMPTE_ID, VAVUV_ID, NUMERO, DEBIT, CREDIT) VALUES (1, 1, '531', 100, 90), "
@@ -395,26 +413,13 @@ TEST(Controles, ComptabiliteBudgetaireEtRegies) {
          true,
          {"Seuls les comptes de compte courant ou d'avances peuvent ne pas être soldés. La régie concernée est :",
           "     DUPONT (0760001A AGENCE)"}},
-        // The cash office's last period: every operation in a day and a general journal, every day in a period.
-        {"période terminée", "FinPeriodeRegies",
-         {regie, kJourneeClose, kOperationClose, kRecetteClose}, false, {}},
+        // An operation of a validated day that no general journal holds yet.
         {"opération hors journal général", "FinPeriodeRegies",
-         {regie, kJourneeClose, "INSERT INTO OPERATIONS_REGIES (OPERATION_VAVUV_ID, VAVUV_ID, JOURNEE_ID) VALUES (81, 1, 71)"},
+         {regie,
+          "INSERT INTO JOURNEES (JOURNEE_ID, VAVUV_ID, NUMERO_JOURNEE, DATE_JOURNEE, PERIODE_AVANCE_ID, PERIODE_RECETTE_ID) "
+          "VALUES (71, 1, 1, '2017-06-01', 5, 6)",
+          "INSERT INTO OPERATIONS_REGIES (OPERATION_VAVUV_ID, VAVUV_ID, JOURNEE_ID) VALUES (81, 1, 71)"},
          true, {"La régie n'a pas terminé sa dernière période. La régie concernée est :", "     DUPONT (0760001A AGENCE)"}},
-        {"recette d'une journée hors période de recettes", "FinPeriodeRegies",
-         {regie,
-          "INSERT INTO JOURNEES (JOURNEE_ID, VAVUV_ID, NUMERO_JOURNEE, DATE_JOURNEE, PERIODE_AVANCE_ID) VALUES (71, 1, 1, "
-          "'2017-06-01', 5)",
-          kOperationClose, kRecetteClose},
-         true, {}},
-        {"dépense d'une journée hors période d'avances", "FinPeriodeRegies",
-         {regie,
-          "INSERT INTO JOURNEES (JOURNEE_ID, VAVUV_ID, NUMERO_JOURNEE, DATE_JOURNEE, PERIODE_RECETTE_ID) VALUES (71, 1, 1, "
-          "'2017-06-01', 6)",
-          kOperationClose,
-          "INSERT INTO DEPENSES_REGIES (DEPENSE_VAVUV_ID, OPERATION_VAVUV_ID, MOYEN_REGLEMENT_VAVUV_ID, FOURNISSEUR_VAVUV_ID, "
-          "VAVUV_ID, NUMERO, MONTANT) VALUES (91, 81, 1, 1, 1, 1, 10)"},
-         true, {}},
     };
     for (const Cas& c : cas) executerCas(w, c);
 }

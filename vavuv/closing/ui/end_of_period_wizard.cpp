@@ -1,0 +1,205 @@
+#include "vavuv/closing/ui/end_of_period_wizard.h"
+
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+#include "framework/globals.h"
+#include "framework/main_data_module.h"
+#include "framework/message_dialog.h"
+#include "framework/ui/guarded_handler.h"
+#include "framework/ui/main_form.h"
+#include "platform/report/ui/preview_dialog.h"
+#include "vavuv/closing/ui/statement_windows.h"
+#include "vavuv/operations/ui/operation_dialog.h"
+#include "vavuv/shell/start_checks.h"
+
+namespace qor::vavuv::closing {
+
+namespace {
+
+QString L(const char* t) { return QString::fromUtf8(t); }
+const QString kClasse = QStringLiteral("TfrmAssistFinPeriode");
+const QString kNonFaite = QStringLiteral("Fin de période non effectuée.");
+
+QWidget* page(QTabWidget* pages, const QString& texte, QVBoxLayout** layout, QLabel** libelle = nullptr) {
+    auto* p = new QWidget(pages);
+    auto* l = new QVBoxLayout(p);
+    auto* label = new QLabel(texte, p);
+    label->setWordWrap(true);
+    l->addWidget(label);
+    *layout = l;
+    if (libelle) *libelle = label;
+    pages->addTab(p, QString());
+    return p;
+}
+
+}  // namespace
+
+TfrmAssistFinPeriode::TfrmAssistFinPeriode(QWidget* owner)
+    : TfrmModeleAssistant(owner),
+      racine(RepTransfert),
+      dm_(std::make_unique<TdmAssistFinPeriode>(*dmMain(), ContexteVavuv(RegieCourante()), RegieCourante())) {
+    setObjectName(QStringLiteral("frmAssistFinPeriode"));
+    QVBoxLayout* l = nullptr;
+    QWidget* p0 = page(pcReception, QString(), &l);
+    auto* type = new QGroupBox(QStringLiteral("Type de régie"), p0);
+    auto* lt = new QVBoxLayout(type);
+    lt->addWidget(new QLabel(L("Cet assistant va vous guider pour effectuer une fin de période de la régie."), type));
+    rbRecettes = new QRadioButton(QStringLiteral("de recettes"), type);
+    rbAvances = new QRadioButton(QStringLiteral("d'avances"), type);
+    lt->addWidget(rbRecettes);
+    lt->addWidget(rbAvances);
+    l->addWidget(type);
+    l->addStretch();
+    QWidget* p1 = page(pcReception, QString(), &l, &lbRegularisation);
+    btRegulariser = new QPushButton(QStringLiteral("Régulariser"), p1);
+    l->addWidget(btRegulariser);
+    l->addStretch();
+    QWidget* p2 = page(pcReception, L("Cliquez sur Editer, pour obtenir l'édition des relevés périodiques."), &l);
+    btReleves = new QPushButton(QStringLiteral("Editer"), p2);
+    l->addWidget(btReleves);
+    l->addStretch();
+    QWidget* p3 = page(pcReception, QString(), &l, &lbTransfert);
+    auto* ld = new QHBoxLayout;
+    edDossier = new QLineEdit(p3);
+    btParcourir = new QPushButton(QStringLiteral("Parcourir"), p3);
+    ld->addWidget(edDossier);
+    ld->addWidget(btParcourir);
+    l->addLayout(ld);
+    l->addStretch();
+    page(pcReception, QStringLiteral("Cliquez sur Terminer pour effectuer le transfert."), &l);
+    l->addStretch();
+    page(pcReception, QString(), &l, &lbResultat);
+    l->addStretch();
+    connect(btRegulariser, &QPushButton::clicked, this, guarded([this] { btRegulariserClick(); }));
+    connect(btReleves, &QPushButton::clicked, this, guarded([this] { btRelevesClick(); }));
+    connect(btParcourir, &QPushButton::clicked, this, guarded([this] {
+                fdRepCG->SetTitle(L("Parcourir à la recherche d'un dossier"));
+                fdRepCG->SetText(L("Sélectionnez le dossier de transfert"));
+                fdRepCG->SetDirectory(edDossier->text());
+                if (fdRepCG->Execute()) edDossier->setText(fdRepCG->Directory());
+            }));
+    {
+        const QSignalBlocker bloque(pcReception);
+        pcReception->setCurrentIndex(pgType);
+    }
+    pcReceptionChange();
+}
+
+TfrmAssistFinPeriode::~TfrmAssistFinPeriode() { dm_->Abandonner(); }
+
+int TfrmAssistFinPeriode::ShowCreateModal(const QString& caption) {
+    auto wizard = std::make_unique<TfrmAssistFinPeriode>(nullptr);
+    wizard->setWindowTitle(caption);
+    const int resultat = wizard->exec();
+    wizard->DataModule().Abandonner();
+    return resultat;
+}
+
+void TfrmAssistFinPeriode::ChangementPage(int p) {
+    const bool avant = avant_;
+    avant_ = false;
+    SetHelpContext(861 + p);
+    const int type = dm_->Regie().typeHabilitation;
+    switch (p) {
+    case pgType:
+        // Coming back here undoes the closing: the next "Suivant" writes it anew.
+        dm_->Abandonner();
+        rbRecettes->setEnabled(type == 0 || type == 2);
+        rbAvances->setEnabled(type == 1 || type == 2);
+        if (type == 1)
+            rbAvances->setChecked(true);
+        else
+            rbRecettes->setChecked(true);
+        btNext->setEnabled(type != 3);
+        break;
+    case pgRegularisation:
+        lbRegularisation->setText(cote() == cpAvances ? L("Vous devez effectuer la régularisation des dépenses de la période.")
+                                                      : L("Vous devez effectuer la régularisation des recettes de la période."));
+        btRegulariser->setEnabled(true);
+        btNext->setEnabled(!avant || regularise_);
+        break;
+    case pgTransfert:
+        lbTransfert->setText(cote() == cpAvances ? L("Vous devez informer l'ordonnateur du travail réalisé pendant la période.")
+                                                 : L("Vous devez informer l'agent comptable du travail réalisé pendant la période."));
+        edDossier->setText(dm_->DossierParDefaut(racine));
+        break;
+    case pgFin:
+        if (lbResultat->text() != kNonFaite)
+            lbResultat->setText(cote() == cpAvances ? L("La fin de la période de la régie d'avances est correctement effectuée.")
+                                                    : L("La fin de la période de la régie de recettes est correctement effectuée."));
+        break;
+    default: break;
+    }
+}
+
+bool TfrmAssistFinPeriode::ControlePage(int p) {
+    avant_ = true;
+    if (p == pgType) {
+        try {
+            dm_->Ouvrir(cote());
+        } catch (const EFinPeriodeRefusee& e) {
+            MessageDlgQOR(e.Message(), mtWarning, mbOKOnly, 0);
+            return false;
+        }
+        regularise_ = false;
+        regularisation_ = operations::TGroupeOperation();
+        // Nothing to regularise: the page is left out of this run.
+        pcReception->setTabVisible(pgRegularisation, !dm_->RG1_DonneesRegularisation(cote()).isZero());
+        return true;
+    }
+    if (p == pgTransfert) {
+        const ControleDossier c = TdmAssistFinPeriode::ControlerDossier(
+            edDossier->text(), [this](const QString& question) {
+                if (creerDossier) return creerDossier(question);
+                return MessageDlgQOR(question, mtConfirmation, mbYesNo, 0) == mrYes;
+            });
+        edDossier->setText(c.dossier);
+        if (c.etat == EtatDossier::Cree) return false;  // found by the next "Suivant"
+        if (c.etat == EtatDossier::Refuse) {
+            MessageDlgQOR(c.message, mtWarning, mbOKOnly, 0);
+            return false;
+        }
+        return true;
+    }
+    return true;
+}
+
+void TfrmAssistFinPeriode::btRegulariserClick() {
+    regularisation_.Groupe = TdmAssistFinPeriode::GroupeRegularisation(cote());
+    const TFormAcces mode = regularise_ ? fmModification : fmAjout;
+    // The dialog saves through the wizard's own module: into the closing's transaction.
+    const int r = regulariser ? regulariser(dm_->Operations(), mode, regularisation_)
+                              : operations::TfrmDetailOperationVavuv::ShowCreateModal(dm_->Operations(), 2, mode,
+                                                                                       regularisation_, this);
+    if (r != 1) return;  // 1: saved
+    regularise_ = true;
+    btNext->setEnabled(true);
+}
+
+void TfrmAssistFinPeriode::btRelevesClick() {
+    TfrmDetailRelevesPeriodiques::ShowCreateModal(
+        dm_->Releves(), L("Sélection et édition des relevés périodiques"), cote(), 8641, dm_->PeriodeId(),
+        [this](report::Report& r) { report::ui::preview(r, this); }, executerReleves);
+    btNext->setEnabled(true);
+}
+
+void TfrmAssistFinPeriode::Executer() {
+    try {
+        dm_->Terminer();
+    } catch (const std::exception& e) {
+        lbResultat->setText(kNonFaite);
+        dmMain()->GererErreur(e, -1, 603, kClasse + QStringLiteral(".Executer"));
+    }
+}
+
+void RegisterEndOfPeriod() {
+    TMainForm::RegisterOpener(QStringLiteral("ActionFinPeriode"), [](const ActionDef& action, TFormMode mode) {
+        if (mode != fmReadWrite) return;
+        TfrmAssistFinPeriode::ShowCreateModal(action.windowCaption.isEmpty() ? L("Fin de période de la régie")
+                                                                             : action.windowCaption);
+    });
+}
+
+}  // namespace qor::vavuv::closing

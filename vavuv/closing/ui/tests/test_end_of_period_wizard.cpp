@@ -1,0 +1,135 @@
+// The wizard "Fin de période de la régie" as the régisseur drives it: the receipts side by default,
+// the regularisation written into the closing's transaction and gating "Suivant", the statements'
+// page, a missing folder created on "Oui" (the page stays, the next "Suivant" passes), "Terminer"
+// committing; back to the first page undoes the period; a pending receipt stops the first page.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QTemporaryDir>
+
+#include "framework/globals.h"
+#include "vavuv/closing/general_journal.h"
+#include "vavuv/closing/tests/support_releves.h"
+#include "vavuv/closing/ui/end_of_period_wizard.h"
+#include "vavuv/closing/ui/statement_windows.h"
+
+using namespace releves_test;
+
+namespace {
+
+QApplication& app() {
+    static int argc = 1;
+    static char nom[] = "test";
+    static char* argv[] = {nom, nullptr};
+    static QApplication a(argc, argv);
+    return a;
+}
+
+class Assistant : public Validation {
+  protected:
+    void SetUp() override {
+        app();
+        ViderPeriodes();
+        Validation::SetUp();
+        qor::SetDmMain(poste.dm.get());
+        qor::AnneeExercice = 2018;
+        qor::DateTravail = QDate(2018, 6, 15);
+        RegieCourante() = regie();
+        RecevoirAvance(*poste.dm, 100);
+        recette({{kRepas, "10"}});
+        depense({{kFourn, "12"}});
+        valider();
+        TdmJournal j(*poste.dm, Contexte(), regie());
+        j.Editer(true, [](qor::report::Report& r) { depenses_test::TexteDuPdf(r); });
+    }
+    void TearDown() override {
+        RegieCourante() = qor::vavuv::TVavuv();
+        qor::SetDmMain(nullptr);
+        ViderPeriodes();
+        Validation::TearDown();
+    }
+    static long long periodes() {
+        return Entier(QStringLiteral("SELECT COUNT(*) FROM PERIODES_RECETTES WHERE VAVUV_ID = %1").arg(kRegie));
+    }
+};
+
+TEST_F(Assistant, TheReceiptsPeriodClosedFromTheFirstPageToTerminer) {
+    QTemporaryDir temp;
+    TfrmAssistFinPeriode w;
+    w.racine = temp.path();
+    EXPECT_TRUE(w.rbRecettes->isChecked());
+    EXPECT_TRUE(w.rbAvances->isEnabled());
+    w.btNextClick();
+    ASSERT_EQ(w.pcReception->currentIndex(), TfrmAssistFinPeriode::pgRegularisation);
+    EXPECT_FALSE(w.btNext->isEnabled());
+    EXPECT_EQ(w.lbRegularisation->text(), QString::fromUtf8("Vous devez effectuer la régularisation des recettes de la période."));
+    int appels = 0;
+    w.regulariser = [&](qor::vavuv::operations::TdmOperationsRegies& dm, qor::TFormAcces mode,
+                        qor::vavuv::operations::TGroupeOperation& g) {
+        EXPECT_EQ(g.Groupe, 61);
+        EXPECT_EQ(mode, appels == 0 ? qor::fmAjout : qor::fmModification);
+        EXPECT_TRUE(poste.dm->InTransaction());  // the wizard's transaction
+        g.Montant(qor::vavuv::operations::kCheque) = M("10");
+        if (appels++ == 0) dm.Ajouter(g);
+        return 1;
+    };
+    w.btRegulariserClick();
+    EXPECT_TRUE(w.btNext->isEnabled());
+    w.btNextClick();
+    ASSERT_EQ(w.pcReception->currentIndex(), TfrmAssistFinPeriode::pgReleves);
+    w.executerReleves = [](TfrmDetailRelevesPeriodiques& d) {
+        // The new period's natures, read inside the closing's transaction.
+        EXPECT_EQ(d.Natures().size(), 1u);
+        return 0;
+    };
+    w.btRelevesClick();
+    w.btNextClick();
+    ASSERT_EQ(w.pcReception->currentIndex(), TfrmAssistFinPeriode::pgTransfert);
+    const QString dossier = w.edDossier->text();
+    EXPECT_TRUE(dossier.startsWith(temp.path() + QStringLiteral("/TRANSF/"))) << dossier.toStdString();
+    EXPECT_TRUE(dossier.endsWith(QStringLiteral("/REGREC/")));
+    w.creerDossier = [](const QString&) { return true; };
+    w.btNextClick();
+    EXPECT_EQ(w.pcReception->currentIndex(), TfrmAssistFinPeriode::pgTransfert);  // created: the page stays
+    EXPECT_TRUE(QFileInfo(dossier).isDir());
+    w.btNextClick();
+    ASSERT_EQ(w.pcReception->currentIndex(), TfrmAssistFinPeriode::pgEnvoi);
+    EXPECT_EQ(periodes(), 0);
+    w.btEndClick();
+    EXPECT_EQ(w.pcReception->currentIndex(), TfrmAssistFinPeriode::pgFin);
+    EXPECT_EQ(w.lbResultat->text(), QString::fromUtf8("La fin de la période de la régie de recettes est correctement effectuée."));
+    EXPECT_EQ(periodes(), 1);
+    EXPECT_EQ(Entier(QStringLiteral("SELECT COUNT(*) FROM TYPE_OP_REG T JOIN OPERATIONS_REGIES O ON O.OPERATION_VAVUV_ID = "
+                                    "T.OPERATION_VAVUV_ID WHERE O.VAVUV_ID = %1 AND T.GROUPE_OPERATION_VAVUV_REF_ID = 61").arg(kRegie)),
+              1);
+    qor::testing::ExpectBooksBalanced(Base());
+}
+
+TEST_F(Assistant, BackToTheFirstPageOrClosingTheWizardLeavesNothing) {
+    {
+        TfrmAssistFinPeriode w;
+        w.btNextClick();
+        ASSERT_TRUE(w.DataModule().EnCours());
+        const int numero = w.DataModule().NumeroPeriode();
+        w.btPreviousClick();
+        EXPECT_EQ(w.pcReception->currentIndex(), TfrmAssistFinPeriode::pgType);
+        EXPECT_FALSE(w.DataModule().EnCours());
+        EXPECT_FALSE(poste.dm->InTransaction());
+        w.btNextClick();
+        EXPECT_EQ(w.DataModule().NumeroPeriode(), numero);
+    }
+    EXPECT_FALSE(poste.dm->InTransaction());
+    EXPECT_EQ(periodes(), 0);
+    EXPECT_EQ(Entier(QStringLiteral("SELECT COUNT(*) FROM JOURNEES WHERE VAVUV_ID = %1 AND PERIODE_RECETTE_ID IS NOT NULL").arg(kRegie)), 0);
+
+    // A receipt waiting for its day stops the first page with 589.
+    recette({{kRepas, "3"}});
+    TfrmAssistFinPeriode w;
+    boite.QueueAnswer(qor::mrOk);
+    w.btNextClick();
+    EXPECT_EQ(w.pcReception->currentIndex(), TfrmAssistFinPeriode::pgType);
+    EXPECT_EQ(boite.Last().text, poste.dm->GetMessageTexte(589));
+    EXPECT_FALSE(w.DataModule().EnCours());
+}
+
+}  // namespace
