@@ -19,9 +19,17 @@ VALUES
    '118 boulevard Bessières', '75017', 'PARIS', '0140000002', 'O', 'N', 3, 'N', 'G', 'N'),
   ('0750013F', 13, '0750001A', '01', 1, 2, 'CFA COLLEGE BALZAC', 'CFA BALZAC', 'M. PETIT', 'Mme LEROY',
    '118 boulevard Bessières', '75017', 'PARIS', '0140000002', 'O', 'N', 3, 'N', 'F', 'N');
--- Each annex settles its payments on the college's Treasury deposit account, as every establishment of the
--- demonstration settles on one.
-UPDATE ETABLISSEMENTS SET COMPTE_DEPOT_ID = 2 WHERE ETABLISSEMENT_ID IN ('0750012G', '0750013F');
+-- Each annex's treasury account, kept by the agency's body like the colleges', so that it settles its
+-- payments by either bank file as every establishment of the demonstration does.
+INSERT INTO COMPTES_DEPOTS (COMPTE_DEPOT_ID, ETABLISSEMENT_ID, RIB, LIBELLE, EMETTEUR, DOMICILIATION, TENEUR,
+                            TENEUR_ID, ACCORD_TPG, CCP_TRESOR, MONTANT_MAX, IBAN, BIC, GUICHET_BDF, REMETTANT_BDF,
+                            COMPENSATION_BDF)
+VALUES (5, '0750012G', '10071750000000050000557', 'TRESOR GRETA BALZAC', '000005', 'DRFIP PARIS', 'DRFIP PARIS', 1,
+        'N', 'T', 0, 'FR7610071750000000050000557', 'TRPUFRP1', '75000', '750005', 'PARIS COMPENSATION'),
+       (6, '0750013F', '10071750000000060000675', 'TRESOR CFA BALZAC', '000006', 'DRFIP PARIS', 'DRFIP PARIS', 1,
+        'N', 'T', 0, 'FR7610071750000000060000675', 'TRPUFRP1', '75000', '750006', 'PARIS COMPENSATION');
+UPDATE ETABLISSEMENTS SET COMPTE_DEPOT_ID = 5 WHERE ETABLISSEMENT_ID = '0750012G';
+UPDATE ETABLISSEMENTS SET COMPTE_DEPOT_ID = 6 WHERE ETABLISSEMENT_ID = '0750013F';
 CALL creer_comptes_cg('0750012G', 0);
 CALL creer_comptes_cg('0750013F', 0);
 
