@@ -141,13 +141,14 @@ void TdmRegiesMod::MouvementerComptes(const std::vector<TMouvementCompte>& mouve
     comptes.erase(std::unique(comptes.begin(), comptes.end()), comptes.end());
     // The rows are locked until the caller's commit: another cashier's posting to them waits, then
     // reads what this one committed. One read locks them all, in key order, so that two lists
-    // sharing accounts never lock them crosswise.
+    // sharing accounts never lock them crosswise; through the key only, so that the cash office's
+    // other accounts stay free for the other cashiers.
     std::map<std::int64_t, Ligne> lignes;
     if (!comptes.empty()) {
         NamedValues v{{QStringLiteral("regie"), regie_.VAVUV_ID}};
         auto q = db::OpenStatement(dm_.MyConnection(),
                                    QStringLiteral("SELECT NUMERO, DEBIT, CREDIT, VAVUV_COMPTE_ID FROM REGIES_COMPTES "
-                                                  "WHERE VAVUV_ID = :regie AND ") +
+                                                  "FORCE INDEX (PRIMARY) WHERE VAVUV_ID = :regie AND ") +
                                        db::InCondition(QStringLiteral("VAVUV_COMPTE_ID"), QStringLiteral("c"), comptes, v) +
                                        QStringLiteral(" ORDER BY VAVUV_COMPTE_ID FOR UPDATE"),
                                    v);

@@ -194,3 +194,24 @@ TEST_F(PostingLists, TwoWorkstationsPostingListsToOneAccountEachSeeWhatTheOtherC
         qor::testing::ExpectBooksBalanced(Base());
     }
 }
+
+TEST_F(PostingLists, APostingWaitsForNoOtherAccountOfTheCashOffice) {
+    Poste autre;
+    TdmRegiesMod dm2(*autre.dm, Contexte(), Regie());
+    TransactionGuard t1(*poste.dm);
+    const auto op1 = dm->CreerOperation(10, 100, 0);
+    dm->MouvementerComptes({{Compte(531), kMoyenRecette, Euros("30"), op1}, {Compte(700), kNatureRecette, Euros("30"), op1}});
+    // While the first one's till and receipts accounts are locked, the second posts to the cheques
+    // and the reversals accounts at once: a lock of theirs would time it out.
+    autre.dm->MyConnection().Execute(QStringLiteral("SET SESSION innodb_lock_wait_timeout = 1"));
+    EXPECT_NO_THROW({
+        TransactionGuard t2(*autre.dm);
+        const auto op2 = dm2.CreerOperation(10, 100, 0);
+        dm2.MouvementerComptes({{Compte(5112), kMoyenRecette, Euros("12"), op2}, {Compte(545), kCompteCredit, Euros("12"), op2}});
+        t2.Commit();
+    });
+    t1.Commit();
+    EXPECT_EQ(dm->GetSoldeCompte(5112, 2), Currency::fromUnits(12));
+    EXPECT_EQ(dm->GetSoldeCaisse(), Currency::fromUnits(30));
+    qor::testing::ExpectBooksBalanced(Base());
+}
