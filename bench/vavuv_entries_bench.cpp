@@ -1,8 +1,10 @@
 // The cash office's daily entries: 5 000 pending expenses listed and their list printed (laid out),
 // then 1 000 cycles of creating, modifying and deleting a group 24 operation (payment of receipts
 // back, with its companion). Run through scripts/bench.
-//   Prints TIME vavuv-expenses-list-5000 <s>, TIME vavuv-expenses-print-5000 <s> and
-//   TIME vavuv-group24-cycles-1000 <s>.
+// Then 500 transactions of 16 postings to the cash accounts, made one by one and as one list.
+//   Prints TIME vavuv-expenses-list-5000 <s>, TIME vavuv-expenses-print-5000 <s>,
+//   TIME vavuv-group24-cycles-1000 <s>, TIME vavuv-postings-16x500-one-by-one <s> and
+//   TIME vavuv-postings-16x500-list <s>.
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QTemporaryDir>
@@ -113,6 +115,31 @@ int main(int argc, char** argv) {
             operations.Supprimer(operations.ChargerGroupe(24));
         }
         std::printf("TIME vavuv-group24-cycles-1000 %.3f\n", Secondes(t));
+    }
+    {
+        namespace posting = qor::vavuv::posting;
+        posting::TdmRegiesMod base(*poste.dm, ctx, Regie());
+        for (const bool liste : {false, true}) {
+            QElapsedTimer t;
+            t.start();
+            for (int i = 0; i < 500; ++i) {
+                qor::TransactionGuard tr(*poste.dm);
+                const auto op = base.CreerOperation(10, 100, 0);
+                std::vector<posting::TMouvementCompte> mouvements;
+                for (int k = 0; k < 4; ++k) {
+                    mouvements.push_back({Compte(531), posting::kMoyenDebit, Currency::fromUnits(2), op});
+                    mouvements.push_back({Compte(544), posting::kCompteCredit, Currency::fromUnits(2), op});
+                    mouvements.push_back({Compte(544), posting::kCompteDebit, Currency::fromUnits(1), op});
+                    mouvements.push_back({Compte(531), posting::kMoyenCredit, Currency::fromUnits(1), op});
+                }
+                if (liste)
+                    base.MouvementerComptes(mouvements);
+                else
+                    for (const auto& m : mouvements) base.MouvementerCompte(m.compte, m.type, m.montant, m.operation);
+                tr.Commit();
+            }
+            std::printf("TIME vavuv-postings-16x500-%s %.3f\n", liste ? "list" : "one-by-one", Secondes(t));
+        }
     }
     qor::testing::ExpectBooksBalanced(Base());
     return 0;

@@ -393,12 +393,7 @@ void TdmOperationsRegies::controlerLimites(const TGroupeOperation& saisi, const 
 void TdmOperationsRegies::appliquer(const DefinitionGroupe& g, const TGroupeOperation& saisi,
                                     const std::map<int, Currency>& stocke, const Rangees* rangees) {
     const auto moyens = ListeMoyensReglement();
-    struct Mouvement {
-        std::int64_t compte;
-        int type;
-        Currency montant;
-        std::int64_t operation;
-    };
+    using Mouvement = posting::TMouvementCompte;
     std::vector<Mouvement> mouvements;
     std::vector<std::int64_t> aSupprimer;
     // The reference lines, then the companion's, which carries the total of the group's columns.
@@ -498,7 +493,8 @@ void TdmOperationsRegies::appliquer(const DefinitionGroupe& g, const TGroupeOper
     };
     std::stable_sort(mouvements.begin(), mouvements.end(),
                      [&](const Mouvement& a, const Mouvement& b) { return rang(a) < rang(b); });
-    for (const Mouvement& m : mouvements) MouvementerCompte(m.compte, m.type, m.montant, m.operation);
+    // One locked read, one update and one insert for the whole group, checked in that order.
+    MouvementerComptes(mouvements);
     // A reference back to 0 loses its lines and operation; its postings net to nothing and go with it.
     // Each table in one statement for every such reference.
     if (!aSupprimer.empty()) {

@@ -1,9 +1,12 @@
 #include "vavuv/posting/cash_office_posting.h"
 
 #include <QObject>
+#include <algorithm>
 #include <map>
+#include <set>
 #include <stdexcept>
 
+#include "framework/id_blocks.h"
 #include "framework/main_data_module.h"
 #include "platform/db/statement.h"
 #include "platform/report/report.h"
@@ -80,16 +83,31 @@ TdmRegiesMod::Ligne TdmRegiesMod::lire(std::int64_t compte, bool verrou) {
     l.numero = q->Fields(0).AsInteger();
     l.debit = q->Fields(1).AsCurrency();
     l.credit = q->Fields(2).AsCurrency();
-    auto it = sens_.find(l.numero);
-    if (it == sens_.end())
-        it = sens_.emplace(l.numero, db::ScalarString(dm_.MyConnection(),
-                                                      QStringLiteral("SELECT SENS FROM NOMENCLATURE_REGIES WHERE NUMERO = :n"),
-                                                      {{QStringLiteral("n"), QString::number(l.numero)}})
-                                         .trimmed()
-                                         .toUpper())
-                 .first;
-    l.sens = it->second;
+    lireSens({l.numero});
+    l.sens = sens_[l.numero];
     return l;
+}
+
+void TdmRegiesMod::lireSens(const std::vector<int>& numeros) {
+    std::map<QString, int> manquants;
+    for (int n : numeros)
+        if (sens_.find(n) == sens_.end()) manquants.emplace(QString::number(n), n);
+    if (manquants.empty()) return;
+    QStringList textes;
+    for (const auto& [texte, n] : manquants) textes << texte;
+    NamedValues v;
+    auto q = db::OpenStatement(dm_.MyConnection(),
+                               QStringLiteral("SELECT NUMERO, SENS FROM NOMENCLATURE_REGIES WHERE ") +
+                                   db::InCondition(QStringLiteral("NUMERO"), QStringLiteral("n"), textes, v),
+                               v);
+    // A number the nomenclature does not hold has no sense: any balance passes.
+    std::set<int> lus;
+    for (q->First(); !q->Eof(); q->Next()) {
+        const auto it = manquants.find(q->Fields(0).AsString().trimmed());
+        if (it == manquants.end() || !lus.insert(it->second).second) continue;
+        sens_[it->second] = q->Fields(1).AsString().trimmed().toUpper();
+    }
+    for (const auto& [texte, n] : manquants) sens_.emplace(n, QString());
 }
 
 bool TdmRegiesMod::ControlerCumul(std::int64_t compte, int type, Currency montant) {
@@ -108,49 +126,123 @@ bool TdmRegiesMod::ControlerSens(std::int64_t compte, int type, Currency montant
 }
 
 void TdmRegiesMod::MouvementerCompte(std::int64_t compte, int type, Currency montant, std::int64_t operation) {
+    MouvementerComptes({TMouvementCompte{compte, type, montant, operation}});
+}
+
+void TdmRegiesMod::MouvementerComptes(const std::vector<TMouvementCompte>& mouvements) {
     if (!dm_.InTransaction()) throw std::logic_error("MouvementerCompte hors transaction");
-    if (type < 0 || type > 7) throw std::invalid_argument("MouvementerCompte : type de mouvement inconnu");
-    // The row is locked until the caller's commit: another cashier's posting to it waits, then reads
-    // what this one committed.
-    const Ligne l = compte > 0 ? lire(compte, true) : Ligne{};
-    if (!l.existe)
-        throw ECompteVavuv(QStringLiteral("Le compte de régie n° %1 n'existe pas pour la régie : l'opération n'est pas "
-                                          "enregistrée.")
-                               .arg(compte),
-                           0);
-    const bool debit = MouvementDebit(type);
-    if ((debit ? l.debit : l.credit) + montant < Currency())
-        throw ECompteVavuv(dm_.GetMessageTexte(messageCumul(type)), 0);
-    if (!l.sens.isEmpty()) {
-        const Currency solde = debit ? (l.debit + montant) - l.credit : l.debit - (l.credit + montant);
-        const bool ok = (l.sens == QLatin1String("D") && solde >= Currency()) ||
-                        (l.sens == QLatin1String("C") && solde <= Currency());
-        if (!ok) {
-            const int n = MessageSens(l.numero);
-            throw ECompteVavuv(dm_.GetMessageTexte(n), n);
+    std::vector<std::int64_t> comptes;
+    for (const TMouvementCompte& m : mouvements) {
+        if (m.type < 0 || m.type > 7) throw std::invalid_argument("MouvementerCompte : type de mouvement inconnu");
+        if (m.compte > 0) comptes.push_back(m.compte);
+    }
+    if (mouvements.empty()) return;
+    std::sort(comptes.begin(), comptes.end());
+    comptes.erase(std::unique(comptes.begin(), comptes.end()), comptes.end());
+    // The rows are locked until the caller's commit: another cashier's posting to them waits, then
+    // reads what this one committed. One read locks them all, in key order, so that two lists
+    // sharing accounts never lock them crosswise; through the key only, so that the cash office's
+    // other accounts stay free for the other cashiers.
+    std::map<std::int64_t, Ligne> lignes;
+    if (!comptes.empty()) {
+        NamedValues v{{QStringLiteral("regie"), regie_.VAVUV_ID}};
+        auto q = db::OpenStatement(dm_.MyConnection(),
+                                   QStringLiteral("SELECT NUMERO, DEBIT, CREDIT, VAVUV_COMPTE_ID FROM REGIES_COMPTES "
+                                                  "FORCE INDEX (PRIMARY) WHERE VAVUV_ID = :regie AND ") +
+                                       db::InCondition(QStringLiteral("VAVUV_COMPTE_ID"), QStringLiteral("c"), comptes, v) +
+                                       QStringLiteral(" ORDER BY VAVUV_COMPTE_ID FOR UPDATE"),
+                                   v);
+        std::vector<int> numeros;
+        for (q->First(); !q->Eof(); q->Next()) {
+            Ligne& l = lignes[q->Fields(3).AsLargeInt()];
+            l.existe = true;
+            l.numero = q->Fields(0).AsInteger();
+            l.debit = q->Fields(1).AsCurrency();
+            l.credit = q->Fields(2).AsCurrency();
+            numeros.push_back(l.numero);
         }
+        lireSens(numeros);
+        for (auto& [id, l] : lignes) l.sens = sens_[l.numero];
     }
-    // A relative move: the change journal takes it as a counter move, so two cashiers' postings to
-    // one account never make each other's commit fail.
-    db::Run(dm_.MyConnection(), QStringLiteral("SET @qor_journal_cumul = 1"));
-    try {
-        db::Run(dm_.MyConnection(),
-                debit ? QStringLiteral("UPDATE REGIES_COMPTES SET DEBIT = DEBIT + :m WHERE VAVUV_COMPTE_ID = :id")
-                      : QStringLiteral("UPDATE REGIES_COMPTES SET CREDIT = CREDIT + :m WHERE VAVUV_COMPTE_ID = :id"),
-                {{QStringLiteral("m"), montant}, {QStringLiteral("id"), compte}});
-    } catch (...) {
+    // Each posting checked in its order on the row as the earlier ones left it; the net move of
+    // each account's two columns gathered for the update.
+    std::map<std::int64_t, std::pair<Currency, Currency>> nets;
+    for (const TMouvementCompte& m : mouvements) {
+        const auto it = lignes.find(m.compte);
+        if (m.compte <= 0 || it == lignes.end())
+            throw ECompteVavuv(QStringLiteral("Le compte de régie n° %1 n'existe pas pour la régie : l'opération n'est pas "
+                                              "enregistrée.")
+                                   .arg(m.compte),
+                               0);
+        Ligne& l = it->second;
+        const bool debit = MouvementDebit(m.type);
+        if ((debit ? l.debit : l.credit) + m.montant < Currency())
+            throw ECompteVavuv(dm_.GetMessageTexte(messageCumul(m.type)), 0);
+        if (!l.sens.isEmpty()) {
+            const Currency solde = debit ? (l.debit + m.montant) - l.credit : l.debit - (l.credit + m.montant);
+            const bool ok = (l.sens == QLatin1String("D") && solde >= Currency()) ||
+                            (l.sens == QLatin1String("C") && solde <= Currency());
+            if (!ok) {
+                const int n = MessageSens(l.numero);
+                throw ECompteVavuv(dm_.GetMessageTexte(n), n);
+            }
+        }
+        Currency& cumul = debit ? l.debit : l.credit;
+        cumul = cumul + m.montant;
+        Currency& net = debit ? nets[m.compte].first : nets[m.compte].second;
+        net = net + m.montant;
+    }
+    const std::vector<std::int64_t> ids =
+        mouvements.size() == 1 ? std::vector<std::int64_t>{dm_.GetNewId()}
+                               : NouveauxIdentifiants(dm_, static_cast<int>(mouvements.size()));
+    // A relative move of both columns of every account in one statement: the change journal takes it
+    // as a counter move, so two cashiers' postings to one account never make each other's commit fail.
+    QString debits = QStringLiteral("DEBIT = DEBIT + CASE VAVUV_COMPTE_ID"),
+            credits = QStringLiteral("CREDIT = CREDIT + CASE VAVUV_COMPTE_ID");
+    NamedValues valeurs;
+    std::vector<std::int64_t> bouges;
+    for (const auto& [compte, net] : nets) {
+        if (net.first == Currency() && net.second == Currency()) continue;
+        const QString i = QString::number(bouges.size());
+        debits += QStringLiteral(" WHEN :cd%1 THEN :d%1").arg(i);
+        credits += QStringLiteral(" WHEN :cc%1 THEN :k%1").arg(i);
+        valeurs.push_back({QStringLiteral("cd") + i, compte});
+        valeurs.push_back({QStringLiteral("d") + i, net.first});
+        valeurs.push_back({QStringLiteral("cc") + i, compte});
+        valeurs.push_back({QStringLiteral("k") + i, net.second});
+        bouges.push_back(compte);
+    }
+    if (!bouges.empty()) {
+        const QString condition = db::InCondition(QStringLiteral("VAVUV_COMPTE_ID"), QStringLiteral("w"), bouges, valeurs);
+        db::Run(dm_.MyConnection(), QStringLiteral("SET @qor_journal_cumul = 1"));
+        try {
+            db::Run(dm_.MyConnection(),
+                    QStringLiteral("UPDATE REGIES_COMPTES SET %1 ELSE 0 END, %2 ELSE 0 END WHERE %3").arg(debits, credits, condition),
+                    valeurs);
+        } catch (...) {
+            db::Run(dm_.MyConnection(), QStringLiteral("SET @qor_journal_cumul = NULL"));
+            throw;
+        }
         db::Run(dm_.MyConnection(), QStringLiteral("SET @qor_journal_cumul = NULL"));
-        throw;
     }
-    db::Run(dm_.MyConnection(), QStringLiteral("SET @qor_journal_cumul = NULL"));
+    // Every posting recorded against its operation, in one insert.
+    QStringList lignesEcritures;
+    NamedValues ecritures;
+    for (std::size_t n = 0; n < mouvements.size(); ++n) {
+        const TMouvementCompte& m = mouvements[n];
+        const QString i = QString::number(n);
+        lignesEcritures << QStringLiteral("(:id%1, :o%1, :c%1, :s%1, :m%1)").arg(i);
+        ecritures.push_back({QStringLiteral("id") + i, ids[n]});
+        ecritures.push_back({QStringLiteral("o") + i, m.operation});
+        ecritures.push_back({QStringLiteral("c") + i, m.compte});
+        ecritures.push_back({QStringLiteral("s") + i, MouvementDebit(m.type) ? QStringLiteral("D") : QStringLiteral("C")});
+        ecritures.push_back({QStringLiteral("m") + i, m.montant});
+    }
     db::Run(dm_.MyConnection(),
             QStringLiteral("INSERT INTO ECRITURES_COMPTES_REGIES (ECRITURE_COMPTE_VAVUV_ID, OPERATION_VAVUV_ID, "
-                           "VAVUV_COMPTE_ID, SENS, MONTANT) VALUES (:id, :operation, :compte, :sens, :m)"),
-            {{QStringLiteral("id"), dm_.GetNewId()},
-             {QStringLiteral("operation"), operation},
-             {QStringLiteral("compte"), compte},
-             {QStringLiteral("sens"), debit ? QStringLiteral("D") : QStringLiteral("C")},
-             {QStringLiteral("m"), montant}});
+                           "VAVUV_COMPTE_ID, SENS, MONTANT) VALUES ") +
+                lignesEcritures.join(QStringLiteral(", ")),
+            ecritures);
 }
 
 int TdmRegiesMod::GetNumeroCompte(std::int64_t compte) {

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <vector>
 
 #include "framework/exceptions.h"
 #include "framework/session_context.h"
@@ -49,6 +50,14 @@ enum TypeMouvement : int {
     kCompteCredit = 7,
 };
 
+// One posting: `montant` (signed) under `type` to the cash office's account `compte` for `operation`.
+struct TMouvementCompte {
+    std::int64_t compte = 0;
+    int type = 0;
+    Currency montant;
+    std::int64_t operation = 0;
+};
+
 // True for the kinds that move DEBIT.
 bool MouvementDebit(int type);
 // The catalogue message of the sense table for an account number; 582 outside it.
@@ -72,6 +81,11 @@ class TdmRegiesMod {
     // column moves relatively. ECompteVavuv when the account is not the cash office's (or 0), when the
     // cumulative would become negative, or when the management sense would not hold.
     void MouvementerCompte(std::int64_t compte, int type, Currency montant, std::int64_t operation);
+    // The same for several postings at once, in their order: each is checked on the account as the
+    // earlier ones of the list left it, as if posted one after the other. The accounts are locked in
+    // one read, moved in one relative update and recorded in one insert, their records' ids drawn in
+    // one block. A refusal throws before anything of the list is written.
+    void MouvementerComptes(const std::vector<TMouvementCompte>& mouvements);
     // The two rules on the row as this transaction sees it; a missing row passes both.
     bool ControlerCumul(std::int64_t compte, int type, Currency montant);
     bool ControlerSens(std::int64_t compte, int type, Currency montant);
@@ -112,6 +126,8 @@ class TdmRegiesMod {
         QString sens;
     };
     Ligne lire(std::int64_t compte, bool verrou);
+    // The sense of these account numbers into sens_, those not known yet read in one statement.
+    void lireSens(const std::vector<int>& numeros);
     // The nomenclature's sense by account number, read once per module (reference rows of the year).
     std::map<int, QString> sens_;
 };

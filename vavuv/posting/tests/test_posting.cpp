@@ -162,7 +162,7 @@ TEST_F(Posting, TwoCashiersPostingToTheCashAtOnceLoseNothing) {
         t2.Commit();
     });
     EXPECT_TRUE(qor::testing::AttendreVerrou(*administrateur, autre.dm->MyConnection().ConnectionId(),
-                                             QStringLiteral("SELECT NUMERO, DEBIT, CREDIT FROM REGIES_COMPTES%")));
+                                             QStringLiteral("SELECT NUMERO, DEBIT, CREDIT%FROM REGIES_COMPTES%FOR UPDATE")));
     t1.Commit();
     second.join();
     EXPECT_EQ(cumuls(531), QStringLiteral("42.0000/0.0000"));
