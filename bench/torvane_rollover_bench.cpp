@@ -1,5 +1,6 @@
 // The change of year over a large closing base: 200 establishments, 2 000 users with five accesses
-// each, 20 000 suppliers (a tiers for one in ten), 200 open cash offices with their accounts, and
+// each, 20 000 suppliers (a tiers for one in ten), 200 open cash offices with their accounts, 198
+// cash-office authorisations with 1 485 natures and 396 means, 24 000 financial elements, and
 // 1 000 000 entry lines (100 000 entries of ten lines, written in bulk) that the change reads past. Times
 // the opening (connection, reservation, checks, lock), the execute step with both commits, how long
 // each base stays locked, and the peak memory. Run through scripts/bench.
@@ -78,6 +79,56 @@ int main() {
                   "ARCHIVE, DEBITEUR) SELECT 2000000 + C.seq * 2 + K.seq, 1000000 + C.seq, 2000 + 3 + 2 * (C.seq MOD 99), "
                   "100 + K.seq, 1 + K.seq, IF(K.seq = 0, 'O', 'N'), CONCAT('FAMILLE ', C.seq) FROM seq_1_to_100000 C "
                   "CROSS JOIN seq_0_to_1 K");
+        // In each of the 99 other general-accounting establishments, the accounts its cash offices work
+        // on and two open authorisations: a mixed one with five receipt and five expense natures and
+        // three means, an advances one with five expense natures and cash; then forty financial
+        // elements a year over six years, and the online payments' trial.
+        // (main budgets, whose new charts hold the treasury accounts and the cash offices' subdivisions).
+        a.Execute("UPDATE ETABLISSEMENTS SET TYPE_STRUCTURE = 1 WHERE COMPTA_GENE = 'O'");
+        a.Execute("INSERT INTO COMPTES_CG (COMPTE_CG_ID, ETABLISSEMENT_ID, COMPTE_REFERENCE_ID, NUMERO, LIBELLE, CLASSE, "
+                  "SUBDIVISION) SELECT 5000000 + E.seq * 20 + K.seq, CONCAT('E', LPAD(E.seq, 7, '0')), P.COMPTE_REFERENCE_ID, "
+                  "ELT(K.seq + 1, '5311', '5112', '5151', '7061', '7062', '7067', '707', '7081', '6064', '6066', '6068', "
+                  "'6247', '6251', '54210', '54110', '4711', '47210'), P.LIBELLE, LEFT(P.NUMERO, 1), "
+                  "IF(K.seq IN (13, 14, 16), 'O', 'N') FROM seq_1_to_200 E "
+                  "CROSS JOIN seq_0_to_16 K JOIN COMPTES_REFERENCES_PLAN P ON P.NUMERO = ELT(K.seq + 1, '5311', '5112', "
+                  "'5151', '7061', '7062', '7067', '707', '7081', '6064', '6066', '6068', '6247', '6251', '5421', '5411', "
+                  "'4711', '4721') WHERE E.seq MOD 2 = 1 AND E.seq > 1");
+        const char* compte = "5000000 + %1 * 20 + %2";  // an establishment's account of the list above
+        const auto de = [&](const char* etab, int k) { return QString::fromLatin1(compte).arg(QLatin1String(etab)).arg(k); };
+        a.Execute(QStringLiteral("INSERT INTO HABILITATIONS_REGIES (HABILITATION_VAVUV_ID, ETABLISSEMENT_ID, TYPE_HABILITATION_ID, "
+                                 "NUMERO, OBJET) SELECT 6000000 + E.seq * 2 + K.seq, CONCAT('E', LPAD(E.seq, 7, '0')), "
+                                 "IF(K.seq = 0, 'RRA', 'RA'), E.seq * 2 + K.seq, 'REGIE' FROM seq_1_to_200 E CROSS JOIN "
+                                 "seq_0_to_1 K WHERE E.seq MOD 2 = 1 AND E.seq > 1"));
+        a.Execute(QStringLiteral("INSERT INTO HABILITATIONS_REGIES_RECETTES (HABILITATION_VAVUV_ID, COMPTE_HABILITATION_ID, "
+                                 "COMPTE_SUIVI_ID, ENCAISSE_MAX) SELECT 6000000 + seq * 2, %1, %2, 800 FROM seq_1_to_200 "
+                                 "WHERE seq MOD 2 = 1 AND seq > 1")
+                      .arg(de("seq", 13), de("seq", 15)));
+        a.Execute(QStringLiteral("INSERT INTO HABILITATIONS_AVANCES (HABILITATION_VAVUV_ID, COMPTE_HABILITATION_ID, "
+                                 "COMPTE_SUIVI_ID, AVANCE) SELECT 6000000 + E.seq * 2 + K.seq, %1, %2, 500 FROM seq_1_to_200 E "
+                                 "CROSS JOIN seq_0_to_1 K WHERE E.seq MOD 2 = 1 AND E.seq > 1")
+                      .arg(de("E.seq", 14), de("E.seq", 16)));
+        a.Execute(QStringLiteral("INSERT INTO NATURES_RECETTES (NATURE_RECETTE_ID, HABILITATION_VAVUV_ID, COMPTE_CG_ID, CODE, "
+                                 "LIBELLE) SELECT 7000000 + E.seq * 10 + N.seq, 6000000 + E.seq * 2, %1 + N.seq, "
+                                 "CONCAT('NR', N.seq), 'NATURE' FROM seq_1_to_200 E CROSS JOIN seq_0_to_4 N WHERE E.seq MOD 2 "
+                                 "= 1 AND E.seq > 1")
+                      .arg(de("E.seq", 3)));
+        a.Execute(QStringLiteral("INSERT INTO NATURES_DEPENSES (NATURE_DEPENSE_ID, HABILITATION_VAVUV_ID, COMPTE_CG_ID, CODE, "
+                                 "LIBELLE, MONTANT_MAX) SELECT 8000000 + E.seq * 10 + K.seq * 5 + N.seq, 6000000 + E.seq * 2 "
+                                 "+ K.seq, %1 + N.seq, CONCAT('ND', N.seq), 'NATURE', 80 FROM seq_1_to_200 E CROSS JOIN "
+                                 "seq_0_to_1 K CROSS JOIN seq_0_to_4 N WHERE E.seq MOD 2 = 1 AND E.seq > 1")
+                      .arg(de("E.seq", 8)));
+        a.Execute(QStringLiteral("INSERT INTO MOYENS_REGLEMENT (MOYEN_REGLEMENT_ID, HABILITATION_VAVUV_ID, COMPTE_CG_ID, CODE, "
+                                 "LIBELLE, AVANCE_RECETTE, BORDEREAU, NB_CHEQUES_BORDEREAU) SELECT 9000000 + E.seq * 10 + "
+                                 "K.seq, 6000000 + E.seq * 2 + IF(K.seq = 3, 1, 0), %1 + IF(K.seq = 3, 0, K.seq), "
+                                 "ELT(K.seq + 1, 'NUM', 'CHQ', 'DEP', 'NUM'), 'MOYEN', ELT(K.seq + 1, 'RRA', 'RR', 'RRA', "
+                                 "'RA'), IF(K.seq = 1, 'O', 'N'), IF(K.seq = 1, 350, 0) FROM seq_1_to_200 E CROSS JOIN "
+                                 "seq_0_to_3 K WHERE E.seq MOD 2 = 1 AND E.seq > 1")
+                      .arg(de("E.seq", 0)));
+        a.Execute("INSERT INTO ELEMENTS_FINANCIERS (ANNEE, ETABLISSEMENT_ID, CODE, VALEUR) SELECT 2011 + Y.seq, "
+                  "CONCAT('E', LPAD(E.seq, 7, '0')), CONCAT('ELEMENT', C.seq), E.seq * 1000 + C.seq + 0.25 FROM seq_1_to_200 E "
+                  "CROSS JOIN seq_0_to_5 Y CROSS JOIN seq_1_to_40 C WHERE E.seq MOD 2 = 1");
+        a.Execute("INSERT INTO ETABS_EXPERIMENTATEURS (UAI) SELECT CONCAT('E', LPAD(seq, 7, '0')) FROM seq_1_to_200 "
+                  "WHERE seq MOD 4 = 1");
     }
     {
         // The year's entries in bulk: the entries, their lines with their entries' copied values, the drafts.
@@ -154,5 +205,13 @@ int main() {
                 static_cast<long long>(db::ScalarInteger(n, "SELECT COUNT(*) FROM FOURNISSEURS")),
                 static_cast<long long>(db::ScalarInteger(n, "SELECT COUNT(*) FROM ACCEDE")),
                 static_cast<long long>(db::ScalarInteger(n, "SELECT COUNT(*) FROM REGIES_COMPTES")));
+    std::printf("  carried: %lld cash-office authorisations, %lld receipt and %lld expense natures, %lld means, %lld "
+                "financial elements, %lld trial establishments\n",
+                static_cast<long long>(db::ScalarInteger(n, "SELECT COUNT(*) FROM HABILITATIONS_REGIES")),
+                static_cast<long long>(db::ScalarInteger(n, "SELECT COUNT(*) FROM NATURES_RECETTES")),
+                static_cast<long long>(db::ScalarInteger(n, "SELECT COUNT(*) FROM NATURES_DEPENSES")),
+                static_cast<long long>(db::ScalarInteger(n, "SELECT COUNT(*) FROM MOYENS_REGLEMENT")),
+                static_cast<long long>(db::ScalarInteger(n, "SELECT COUNT(*) FROM ELEMENTS_FINANCIERS")),
+                static_cast<long long>(db::ScalarInteger(n, "SELECT COUNT(*) FROM ETABS_EXPERIMENTATEURS")));
     return r.reussi ? 0 : 1;
 }

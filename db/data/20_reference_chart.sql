@@ -273,3 +273,30 @@ SELECT p.COMPTE_REFERENCE_ID, a.AUTORISATION_ID
   JOIN COMPTES_REFERENCES_PLAN p ON LEFT(p.NUMERO, CHAR_LENGTH(r.RACINE)) = r.RACINE
  WHERE p.NUMERO <> COALESCE(r.RACINE_EXCEPTION_1, '')
    AND p.NUMERO <> COALESCE(r.RACINE_EXCEPTION_2, '');
+
+-- What the cash offices may use, given to the national chart's accounts themselves (a free chart's
+-- accounts get them from their own validation, not from these rows): RRAG the accounts a receipt
+-- nature collects on (the families' and clients' dues, the services and sales of the school), RGDEP
+-- those an expense nature pays on (the small supplies, books, trips and postage a régisseur pays in
+-- cash), MRRRC and MRRAV the accounts a means of payment of the receipts, of the advances side, goes
+-- to (the cash, the cheques being cashed on the receipts side only, the bank and Treasury deposit
+-- accounts).
+CREATE TEMPORARY TABLE tmp_autorisations_regies (
+  NUMERO          VARCHAR(10) NOT NULL,
+  AUTORISATION_ID VARCHAR(10) NOT NULL
+);
+
+INSERT INTO tmp_autorisations_regies (NUMERO, AUTORISATION_ID) VALUES
+  ('4111', 'RRAG'), ('4112', 'RRAG'), ('7061', 'RRAG'), ('7062', 'RRAG'), ('7067', 'RRAG'), ('707', 'RRAG'),
+  ('7081', 'RRAG'), ('7083', 'RRAG'),
+  ('6064', 'RGDEP'), ('6066', 'RGDEP'), ('6067', 'RGDEP'), ('6068', 'RGDEP'), ('6181', 'RGDEP'), ('6247', 'RGDEP'),
+  ('6251', 'RGDEP'), ('626', 'RGDEP'),
+  ('5311', 'MRRRC'), ('5112', 'MRRRC'), ('512', 'MRRRC'), ('5151', 'MRRRC'),
+  ('5311', 'MRRAV'), ('512', 'MRRAV'), ('5151', 'MRRAV');
+
+INSERT IGNORE INTO AUTORISE_COMPTE (COMPTE_REFERENCE_ID, AUTORISATION_ID)
+SELECT p.COMPTE_REFERENCE_ID, t.AUTORISATION_ID
+  FROM tmp_autorisations_regies t
+  JOIN COMPTES_REFERENCES_PLAN p ON p.NUMERO = t.NUMERO;
+
+DROP TEMPORARY TABLE tmp_autorisations_regies;

@@ -650,13 +650,72 @@ TEST(Basculement, BasesDeDemonstration) {
                          "NOT EXISTS (SELECT 1 FROM AUTORISE_COMPTE A WHERE A.COMPTE_REFERENCE_ID = C.COMPTE_REFERENCE_ID AND "
                          "A.AUTORISATION_ID = 'RRAG')"),
               "0");
+    // On the reference chart the demo's three open authorisations go on, whole: their parts, every
+    // nature and means on the same establishment's account of the same number, the cheques'
+    // remittance slips kept; and each step that carries an establishment's settings has something to
+    // carry (the financial elements from 2013 only).
+    const QString parAncienne = QStringLiteral(" O JOIN `%1`.COMPTES_CG C ON C.COMPTE_CG_ID = O.COMPTE_CG_ID").arg(ancienne);
+    const struct {
+        const char* quoi;
+        QString nouvelle, ancienne, attendu;
+    } portes[] = {
+        {"habilitations", "SELECT GROUP_CONCAT(CONCAT(ETABLISSEMENT_ID, ':', TYPE_HABILITATION_ID, ':', NUMERO) ORDER BY 1) FROM "
+                          "HABILITATIONS_REGIES",
+         "SELECT GROUP_CONCAT(CONCAT(ETABLISSEMENT_ID, ':', TYPE_HABILITATION_ID, ':', NUMERO) ORDER BY 1) FROM "
+         "HABILITATIONS_REGIES WHERE VALIDATION_CLOTURE = 'N'",
+         ""},
+        {"nombre d'habilitations", "SELECT COUNT(*) FROM HABILITATIONS_REGIES", "", "3"},
+        {"parties", "SELECT CONCAT((SELECT COUNT(*) FROM HABILITATIONS_REGIES_RECETTES), '/', (SELECT COUNT(*) FROM "
+                    "HABILITATIONS_AVANCES))",
+         "", "2/2"},
+        {"natures de recettes",
+         "SELECT GROUP_CONCAT(CONCAT(C.ETABLISSEMENT_ID, ':', C.NUMERO, ':', N.CODE) ORDER BY 1) FROM NATURES_RECETTES N JOIN "
+         "COMPTES_CG C ON C.COMPTE_CG_ID = N.COMPTE_CG_ID",
+         "SELECT GROUP_CONCAT(CONCAT(C.ETABLISSEMENT_ID, ':', C.NUMERO, ':', O.CODE) ORDER BY 1) FROM NATURES_RECETTES" +
+             parAncienne,
+         "0750001A:7081:VENTES,0750002B:7061:CANTINE,0750002B:7067:SORTIES"},
+        {"natures de depenses",
+         "SELECT GROUP_CONCAT(CONCAT(C.ETABLISSEMENT_ID, ':', C.NUMERO, ':', N.CODE, ':', N.MONTANT_MAX) ORDER BY 1) FROM "
+         "NATURES_DEPENSES N JOIN COMPTES_CG C ON C.COMPTE_CG_ID = N.COMPTE_CG_ID",
+         "SELECT GROUP_CONCAT(CONCAT(C.ETABLISSEMENT_ID, ':', C.NUMERO, ':', O.CODE, ':', O.MONTANT_MAX) ORDER BY 1) FROM "
+         "NATURES_DEPENSES" + parAncienne,
+         ""},
+        {"moyens",
+         "SELECT GROUP_CONCAT(CONCAT(C.ETABLISSEMENT_ID, ':', C.NUMERO, ':', M.CODE, ':', M.AVANCE_RECETTE, ':', M.BORDEREAU, "
+         "M.NB_CHEQUES_BORDEREAU) ORDER BY 1) FROM MOYENS_REGLEMENT M JOIN COMPTES_CG C ON C.COMPTE_CG_ID = M.COMPTE_CG_ID",
+         "SELECT GROUP_CONCAT(CONCAT(C.ETABLISSEMENT_ID, ':', C.NUMERO, ':', O.CODE, ':', O.AVANCE_RECETTE, ':', O.BORDEREAU, "
+         "O.NB_CHEQUES_BORDEREAU) ORDER BY 1) FROM MOYENS_REGLEMENT" + parAncienne,
+         ""},
+        {"cheques", "SELECT CONCAT(BORDEREAU, NB_CHEQUES_BORDEREAU) FROM MOYENS_REGLEMENT WHERE CODE = 'CHQ'", "", "O15"},
+        {"documents", "SELECT COUNT(*) FROM EDITION_DOC_VAVUV", "", "9"},
+        {"elements financiers", "SELECT CONCAT(COUNT(*), '/', SUM(VALEUR)) FROM ELEMENTS_FINANCIERS",
+         "SELECT CONCAT(COUNT(*), '/', SUM(VALEUR)) FROM ELEMENTS_FINANCIERS WHERE ANNEE >= 2013", "10/"},
+        {"echeanciers", "SELECT COUNT(*) > 0 FROM ECHEANCES_PRELEVEMENTS", "", "1"},
+        {"comptes de depots", "SELECT COUNT(*) > 0 FROM COMPTES_DEPOTS", "", "1"},
+        {"sacd", "SELECT CONCAT((SELECT COUNT(*) FROM SACD_SUPPORTS), '/', (SELECT COUNT(*) FROM SACD_SANS_PJ))",
+         "SELECT CONCAT((SELECT COUNT(*) FROM SACD_SUPPORTS), '/', (SELECT COUNT(*) FROM SACD_SANS_PJ))", ""},
+        {"experimentateurs", "SELECT GROUP_CONCAT(UAI) FROM ETABS_EXPERIMENTATEURS", "", "0750001A"},
+        {"telepaiement", "SELECT COUNT(*) > 0 FROM COMPTES_CG WHERE TELEPAIEMENT = 'O'", "", "1"},
+    };
+    for (const auto& p : portes) {
+        SCOPED_TRACE(p.quoi);
+        const QString porte = valeur(*n, p.nouvelle);
+        if (!p.ancienne.isEmpty()) {
+            EXPECT_EQ(porte, valeur(*a, p.ancienne));
+        }
+        if (!p.attendu.isEmpty()) {
+            EXPECT_TRUE(porte.startsWith(p.attendu)) << porte.toStdString();
+        }
+        EXPECT_FALSE(porte.isEmpty() || porte == QLatin1String("0") || porte.startsWith(QLatin1String("0/")));
+    }
     EXPECT_EQ(valeur(*n, "SELECT COUNT(*) FROM MOYENS_REGLEMENT WHERE NB_CHEQUES_BORDEREAU > 200"), "0");
     EXPECT_EQ(valeur(*n, "SELECT COUNT(*) FROM REGISSEURS R WHERE NOT EXISTS (SELECT 1 FROM HABILITATIONS_REGIES H WHERE "
                          "R.REGISSEUR_ID IN (H.REGISSEUR_ID, H.REGISSEUR_SUPPLEANT_ID, H.REGISSEUR_PRECEDENT_ID))"),
               "0");
     if (qEnvironmentVariableIsSet("QOR_VOIR_ETAT"))
         for (const char* table : {"HABILITATIONS_REGIES", "NATURES_RECETTES", "MOYENS_REGLEMENT", "DEBITEURS", "PRELEVEMENTS",
-                              "TENEURS_COMPTES", "COMPTES_DEPOTS"})
+                              "TENEURS_COMPTES", "COMPTES_DEPOTS", "ETABS_EXPERIMENTATEURS", "ELEMENTS_FINANCIERS",
+                              "SACD_SUPPORTS"})
             std::cout << table << " " << valeur(*n, QStringLiteral("SELECT COUNT(*) FROM ") + table).toStdString() << " / "
                       << valeur(*a, QStringLiteral("SELECT COUNT(*) FROM ") + table).toStdString() << std::endl;
     qor::testing::ExpectBooksBalanced(*n);
