@@ -6,6 +6,7 @@
 #include "vavuv/expenses/ui/expense_windows.h"
 #include "vavuv/closing/ui/closing_windows.h"
 #include "vavuv/closing/ui/day_validation_wizard.h"
+#include "vavuv/closing/ui/sub_journal_window.h"
 #include "vavuv/operations/ui/operations_lists.h"
 #include "vavuv/receipts/ui/receipt_windows.h"
 #include "vavuv/receptions/ui/reception_wizard.h"
@@ -22,6 +23,7 @@ int main(int argc, char** argv) {
     qor::vavuv::expenses::RegisterExpenseWindows();
     qor::vavuv::closing::RegisterDayValidation();
     qor::vavuv::closing::RegisterClosingWindows();
+    qor::vavuv::closing::RegisterSubJournalHistory();
     // A printing failure in the preview reaches the user through the suite's message box.
     qor::report::ui::PreviewDialog::setErrorHandler(
         [](QWidget*, const QString& message) { qor::MessageDlgQOR(message, qor::mtError, qor::mbOKOnly, 0); });
