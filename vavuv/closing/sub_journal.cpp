@@ -130,6 +130,8 @@ std::vector<std::vector<int>> TTableauReport::Pages() const {
 // Reading
 
 std::vector<TJD> TdmHistoJourDiv::Journees() {
+    // Outside a transaction, the latest days committed by other workstations.
+    if (!dm_.InTransaction()) dm_.RafraichirInstantane();
     std::vector<TJD> jd;
     auto q = db::OpenStatement(dm_.MyConnection(),
                                QStringLiteral("SELECT JOURNEE_ID, NUMERO_JOURNEE, DATE_JOURNEE FROM JOURNEES WHERE VAVUV_ID = :r "
@@ -291,6 +293,7 @@ Currency TdmHistoJourDiv::Report(TSection s, std::int64_t nature) const {
 }
 
 std::vector<TResumeJournee> TdmHistoJourDiv::Resume(int numeroJournee) {
+    if (!dm_.InTransaction()) dm_.RafraichirInstantane();
     PreparerJournal(TJD{-1, numeroJournee, QDate()}, false);
     std::vector<TResumeJournee> r;
     const char* const libelles[] = {"Natures de recettes", "Natures de dépenses", "Opérations diverses"};
