@@ -3,6 +3,8 @@
 // (two column pages past three means, its totals and a negative balance); the next day carries each
 // nature forward; a day reprinted after later days prints what it printed; a day with nothing to
 // print says so and the validation marks it.
+#include <algorithm>
+
 #include "framework/tools.h"
 #include "vavuv/closing/sub_journal.h"
 #include "vavuv/closing/tests/support_journees.h"
@@ -112,4 +114,33 @@ TEST_F(SousJournal, ADayWithNothingToPrintSaysSoAndTheValidationMarksIt) {
     EXPECT_FALSE(apercu);
     ASSERT_FALSE(boite.Messages().empty());
     EXPECT_TRUE(boite.Last().text.contains(QStringLiteral("rien à imprimer")));
+}
+
+TEST_F(SousJournal, ANatureOverTwoPagesNamesItselfAgainAndClosesOnItsLastLine) {
+    for (int i = 0; i < 45; ++i) recette({{kRepas, "1"}});
+    ASSERT_EQ(valider(), 1);
+    TdmHistoJourDiv dm(*poste.dm, Contexte(), regie());
+    auto doc = dm.Document(jour(1));
+    ASSERT_NE(doc, nullptr);
+    const QStringList pages = depenses_test::TexteDuPdf(*doc).split(QLatin1Char('\f'));
+    QStringList recettes;
+    for (const QString& p : pages)
+        if (p.contains(QStringLiteral("Par nature de recettes :"))) recettes << p;
+    ASSERT_GE(recettes.size(), 2);
+    // Each page's first line names the nature and shows its entry number; the day total only once.
+    for (const QString& p : recettes) {
+        const auto lignes = p.split(QLatin1Char('\n'));
+        const auto premiere = std::find_if(lignes.begin(), lignes.end(), [](const QString& l) { return l.contains(QStringLiteral("DUPONT")); });
+        ASSERT_NE(premiere, lignes.end());
+        EXPECT_TRUE(premiere->simplified().startsWith(QStringLiteral("Repas DUPONT "))) << premiere->toStdString();
+    }
+    const QString tout = recettes.join(QLatin1Char(' ')).simplified();
+    EXPECT_EQ(tout.count(QStringLiteral("Repas")), static_cast<int>(recettes.size()));
+    int fermees = 0;
+    for (const QString& l : recettes.join(QLatin1Char('\n')).split(QLatin1Char('\n')))
+        if (l.contains(QStringLiteral("DUPONT")) && l.contains(A("45"))) ++fermees;
+    EXPECT_EQ(fermees, 1);
+    EXPECT_TRUE(tout.contains(QStringLiteral("TOTAUX ") + A("45") + QLatin1Char(' ') + A("45") + QLatin1Char(' ') + A("0") +
+                              QLatin1Char(' ') + A("45")));
+    EXPECT_TRUE(tout.contains(QStringLiteral("45 .1 ") + A("1") + QLatin1Char(' ') + A("45") + QLatin1Char(' ') + A("0")));
 }
