@@ -103,17 +103,25 @@ TEST_F(SousJournal, ADayReprintedLaterPrintsWhatItPrinted) {
     EXPECT_EQ(imprimer(1), premier);
 }
 
-TEST_F(SousJournal, ADayWithNothingToPrintSaysSoAndTheValidationMarksIt) {
-    // A receipt whose nature line is on no section's account... the day has lines only in the
-    // validation's own bookkeeping: an empty day number.
+TEST_F(SousJournal, ADayWithNothingToPrintSaysSoAndLeavesTheHistoryOnceMarked) {
+    // The advance received: an operation without lines, so a day without entries.
+    RecevoirAvance(*poste.dm, 500);
+    TdmAssistantValiJournee v(*poste.dm, Contexte(), regie());
+    v.Preparer();
+    const TJD jd{-1, v.NumeroJournee(), QDate(2018, 6, 15)};
     TdmHistoJourDiv dm(*poste.dm, Contexte(), regie());
-    EXPECT_FALSE(dm.PreparerJournal(TJD{-1, 1, QDate()}, false));
-    EXPECT_EQ(dm.Document(TJD{-1, 1, QDate()}), nullptr);
+    EXPECT_FALSE(dm.PreparerJournal(jd, false));
+    EXPECT_EQ(dm.Document(jd), nullptr);
     bool apercu = false;
-    EXPECT_FALSE(dm.Imprimer(TJD{-1, 1, QDate()}, [&](qor::report::Report&) { apercu = true; }));
+    EXPECT_FALSE(dm.Imprimer(jd, [&](qor::report::Report&) { apercu = true; }));
     EXPECT_FALSE(apercu);
     ASSERT_FALSE(boite.Messages().empty());
     EXPECT_TRUE(boite.Last().text.contains(QStringLiteral("rien à imprimer")));
+    v.MarquerJourneeSansJournal(jd.NUMERO_JOURNEE);
+    v.Terminer();
+    EXPECT_TRUE(dm.Journees().empty());
+    EXPECT_EQ(Texte(QStringLiteral("SELECT JD_EDITE FROM JOURNEES WHERE VAVUV_ID = %1").arg(kRegie)), QStringLiteral("N"));
+    qor::testing::ExpectBooksBalanced(Base());
 }
 
 TEST_F(SousJournal, ANatureOverTwoPagesNamesItselfAgainAndClosesOnItsLastLine) {
