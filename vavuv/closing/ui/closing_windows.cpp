@@ -22,6 +22,7 @@
 #include "framework/ui/main_form.h"
 #include "platform/report/report.h"
 #include "platform/report/ui/preview_dialog.h"
+#include "vavuv/closing/journal_list_print.h"
 #include "vavuv/shell/start_checks.h"
 
 namespace qor::vavuv::closing {
@@ -119,7 +120,6 @@ TfrmVisuJournal::TfrmVisuJournal(TFormMode mode, QWidget* parent) : QDialog(pare
     onglets->addTab(liste, QStringLiteral("Liste des journaux généraux"));
     cbValeur->hide();
     edMontant->hide();
-    btImprimer->hide();  // the list's print is not built yet: the journals print from the documents tab
 
     auto* boutons = new QDialogButtonBox(QDialogButtonBox::Close, this);
     l->addWidget(boutons);
@@ -139,6 +139,13 @@ TfrmVisuJournal::TfrmVisuJournal(TFormMode mode, QWidget* parent) : QDialog(pare
             }));
     connect(cbValeur, &QComboBox::currentIndexChanged, this, guarded([this](int) { RafraichirListe(); }));
     connect(edMontant, &QLineEdit::editingFinished, this, guarded([this] { RafraichirListe(); }));
+    connect(btImprimer, &QPushButton::clicked, this, guarded([this] {
+                const int s = cbSelection->currentIndex();
+                const QString choisi = s == 6 ? edMontant->text().trimmed() : cbValeur->currentText();
+                const QString texteSelection =
+                    s == 0 ? QString() : QStringLiteral("Sélection sur ") + cbSelection->currentText().toLower() + QStringLiteral(" : ") + choisi;
+                apercu_(*DocumentListeJournaux(*dm_, liste_, texteSelection));
+            }));
     connect(btExtraire, &QPushButton::clicked, this, guarded([this] {
                 const QString f = QFileDialog::getSaveFileName(this, QStringLiteral("Extraction de la liste des journaux généraux"),
                                                                QString(), QStringLiteral("XML (*.xml);;dBase (*.dbf)"));

@@ -36,7 +36,8 @@ QWidget* page(QTabWidget* pages, const QString& texte, QVBoxLayout** layout = nu
 TfrmAssistantValiJournee::TfrmAssistantValiJournee(QWidget* owner)
     : TfrmModeleAssistant(owner),
       dm_(std::make_unique<TdmAssistantValiJournee>(*dmMain(), ContexteVavuv(RegieCourante()), RegieCourante())),
-      bordereaux_(std::make_unique<TdmHistoBordereaux>(*dmMain(), ContexteVavuv(RegieCourante()), RegieCourante())) {
+      bordereaux_(std::make_unique<TdmHistoBordereaux>(*dmMain(), ContexteVavuv(RegieCourante()), RegieCourante())),
+      journal_(std::make_unique<TdmHistoJourDiv>(*dmMain(), ContexteVavuv(RegieCourante()), RegieCourante())) {
     // The day's slips are made in the validation's transaction, printed from its page.
     documents_.existeBordereaux = [this] {
         bordereaux_->CreerBordereaux();
@@ -50,6 +51,13 @@ TfrmAssistantValiJournee::TfrmAssistantValiJournee(QWidget* owner)
         }
         report::ui::preview(*document, this);
         return bordereaux_->Imprime();
+    };
+    // The new day's sub-journal, read by its number on the validation's connection (the day is not
+    // committed yet); "Suivant" only once its print completed.
+    const auto jour = [this] { return TJD{-1, dm_->NumeroJournee(), DateTravail}; };
+    documents_.journalAContenu = [this, jour] { return journal_->PreparerJournal(jour(), false); };
+    documents_.imprimerJournal = [this, jour] {
+        return journal_->Imprimer(jour(), [this](report::Report& r) { report::ui::preview(r, this); });
     };
     setObjectName(QStringLiteral("frmAssistantValiJournee"));
     QVBoxLayout* l = nullptr;

@@ -11,12 +11,14 @@
 #include "framework/ui/wizard_window.h"
 #include "vavuv/closing/day_validation.h"
 #include "vavuv/closing/deposit_slips.h"
+#include "vavuv/closing/sub_journal.h"
 
 namespace qor::vavuv::closing {
 
 // The documents the day prints before it is confirmed. Each print says whether it completed (the
 // preview's printing-completed event); a document without a provider has nothing to print and its
-// page is left out. By default the wizard makes and prints the day's cheque deposit slips itself.
+// page is left out. By default the wizard makes and prints the day's cheque deposit slips and its
+// sub-journal itself, reading the day inside the validation's transaction.
 struct TDocumentsJournee {
     std::function<bool()> existeBordereaux;  // slips were prepared for the day
     std::function<bool()> editerBordereaux;  // prints them: true when the step may be left
@@ -56,6 +58,7 @@ class TfrmAssistantValiJournee : public TfrmModeleAssistant {
   private:
     std::unique_ptr<TdmAssistantValiJournee> dm_;
     std::unique_ptr<TdmHistoBordereaux> bordereaux_;
+    std::unique_ptr<TdmHistoJourDiv> journal_;
     TDocumentsJournee documents_;
     bool bordereauxSortie_ = true;  // the slips step may be left
     bool journalContenu_ = false;

@@ -5,10 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 
 #include "framework/globals.h"
 #include "framework/message_dialog.h"
 #include "framework/transaction_guard.h"
+#include "platform/report/report_output.h"
 #include "vavuv/closing/ui/day_validation_wizard.h"
 #include "vavuv/posting/tests/support_regies.h"
 
@@ -86,6 +90,8 @@ class Assistant : public RegiesBase {
 TEST_F(Assistant, NothingToPrintLeadsToTheConfirmationAndTerminerCommitsTheDay) {
     TfrmAssistantValiJournee w;
     w.setWindowTitle(QStringLiteral("Validation de journée"));
+    // Neither slips nor a sub-journal to print.
+    w.SetDocuments(TDocumentsJournee{[] { return false; }, {}, [] { return false; }, {}});
     ASSERT_TRUE(w.DataModule().ControlerPrealables());
     ASSERT_TRUE(w.Preparer());
     EXPECT_EQ(w.pcReception->currentIndex(), 0);
@@ -98,6 +104,40 @@ TEST_F(Assistant, NothingToPrintLeadsToTheConfirmationAndTerminerCommitsTheDay) 
         << (boite.Messages().empty() ? std::string() : boite.Last().text.toStdString());
     EXPECT_EQ(jours(), 1);
     EXPECT_EQ(enAttente(), 0);
+    // The day is marked as having no sub-journal.
+    EXPECT_EQ(Texte(QStringLiteral("SELECT JD_EDITE FROM JOURNEES WHERE VAVUV_ID = %1").arg(kRegie)), QStringLiteral("N"));
+    qor::testing::ExpectBooksBalanced(Base());
+}
+
+// The day's own sub-journal (its cash movement makes a table by means): its page shows, "Suivant"
+// waits for the print, which reads the day inside the validation's transaction; a preview closed
+// unprinted keeps it disabled; "Terminer" commits a day whose sub-journal is kept.
+TEST_F(Assistant, TheDaysSubJournalMustBePrintedBeforeSuivant) {
+    QTemporaryDir dossier;
+    qor::report::setHeadless(qor::report::HeadlessSettings{dossier.path(), false});
+    TfrmAssistantValiJournee w;
+    w.setWindowTitle(QStringLiteral("Validation de journée"));
+    ASSERT_TRUE(w.Preparer());
+    w.btNextClick();
+    ASSERT_EQ(w.pcReception->currentIndex(), 2);
+    EXPECT_FALSE(w.btNext->isEnabled());
+    w.btEditeJourDivClick();  // closed unprinted
+    EXPECT_FALSE(w.btNext->isEnabled());
+    qor::report::setHeadless(qor::report::HeadlessSettings{dossier.path(), true});
+    w.btEditeJourDivClick();
+    qor::report::setHeadless(std::nullopt);
+    EXPECT_TRUE(w.btNext->isEnabled());
+    QString texte;
+    for (const QString& f : QDir(dossier.path()).entryList({QStringLiteral("*.txt")})) {
+        QFile fichier(QDir(dossier.path()).filePath(f));
+        if (fichier.open(QIODevice::ReadOnly)) texte += QString::fromUtf8(fichier.readAll());
+    }
+    EXPECT_TRUE(texte.contains(QStringLiteral("JOURNAL DIVISIONNAIRE N°1 au 15/06/2018")));
+    EXPECT_TRUE(texte.contains(QStringLiteral("Par moyens de règlements :")));
+    w.btNextClick();
+    ASSERT_EQ(w.pcReception->currentIndex(), 3);
+    w.btEndClick();
+    EXPECT_EQ(w.lbResultat->text(), QStringLiteral("La validation de journée est correctement effectuée."));
     EXPECT_EQ(Texte(QStringLiteral("SELECT JD_EDITE FROM JOURNEES WHERE VAVUV_ID = %1").arg(kRegie)), QStringLiteral("O"));
     qor::testing::ExpectBooksBalanced(Base());
 }

@@ -1,0 +1,161 @@
+#include "vavuv/closing/ui/sub_journal_window.h"
+
+#include <QDialogButtonBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include "framework/globals.h"
+#include "framework/main_data_module.h"
+#include "framework/tools.h"
+#include "framework/ui/guarded_handler.h"
+#include "framework/ui/main_form.h"
+#include "platform/report/report.h"
+#include "platform/report/ui/preview_dialog.h"
+#include "vavuv/shell/start_checks.h"
+
+namespace qor::vavuv::closing {
+
+namespace {
+
+constexpr int kRoleNumero = Qt::UserRole;  // 0 the root, else the day's number
+
+QString titreJour(const TJD& j) {
+    return QString::number(j.NUMERO_JOURNEE) + QStringLiteral(" du ") + j.DATE_JOURNEE.toString(QStringLiteral("dd/MM/yyyy"));
+}
+
+}  // namespace
+
+TfrmVisuHistoJourDiv::TfrmVisuHistoJourDiv(QWidget* parent)
+    : QDialog(parent), apercu_([this](report::Report& r) { report::ui::preview(r, this); }) {
+    setObjectName(QStringLiteral("frmVisuHistoJourDiv"));
+    resize(760, 480);
+    const TVavuv& regie = RegieCourante();
+    dm_ = std::make_unique<TdmHistoJourDiv>(*dmMain(), ContexteVavuv(regie), regie);
+    auto* l = new QVBoxLayout(this);
+    auto* corps = new QHBoxLayout();
+    tvMaitre = new QTreeWidget(this);
+    tvMaitre->setHeaderLabel(QStringLiteral("Journaux divisionnaires"));
+    tvMaitre->setMaximumWidth(240);
+    corps->addWidget(tvMaitre);
+    auto* droite = new QVBoxLayout();
+    lbTitre = new QLabel(this);
+    droite->addWidget(lbTitre);
+    grDetail = new QTableWidget(0, 2, this);
+    grDetail->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grDetail->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grDetail->verticalHeader()->hide();
+    grDetail->horizontalHeader()->setStretchLastSection(true);
+    droite->addWidget(grDetail);
+    auto* bas = new QHBoxLayout();
+    btReEditer = new QPushButton(QStringLiteral("Rééditer"), this);
+    btReEditer->setToolTip(QStringLiteral("Rééditer le journal divisionnaire"));
+    btActualiser = new QPushButton(QStringLiteral("Actualiser"), this);
+    btActualiser->setToolTip(QStringLiteral("Actualiser les journaux divisionnaires"));
+    lbTotal = new QLabel(this);
+    bas->addWidget(btReEditer);
+    bas->addWidget(btActualiser);
+    bas->addStretch();
+    bas->addWidget(lbTotal);
+    droite->addLayout(bas);
+    corps->addLayout(droite, 1);
+    l->addLayout(corps);
+    auto* boutons = new QDialogButtonBox(QDialogButtonBox::Close, this);
+    l->addWidget(boutons);
+    connect(boutons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    connect(tvMaitre, &QTreeWidget::currentItemChanged, this,
+            guarded([this](QTreeWidgetItem* n, QTreeWidgetItem*) { montrerNoeud(n); }));
+    connect(btReEditer, &QPushButton::clicked, this, guarded([this] { ReEditer(); }));
+    connect(btActualiser, &QPushButton::clicked, this, guarded([this] { Actualiser(); }));
+    RafraichirArbre();
+}
+
+TfrmVisuHistoJourDiv::~TfrmVisuHistoJourDiv() = default;
+
+void TfrmVisuHistoJourDiv::RafraichirArbre(int numero) {
+    QTreeWidgetItem* cible = nullptr;
+    {
+        const QSignalBlocker bloque(tvMaitre);
+        tvMaitre->clear();
+        jours_ = dm_->Journees();
+        auto* racine = new QTreeWidgetItem(tvMaitre, {QStringLiteral("Global")});
+        racine->setData(0, kRoleNumero, 0);
+        for (const TJD& j : jours_) {
+            auto* n = new QTreeWidgetItem(racine, {titreJour(j)});
+            n->setData(0, kRoleNumero, j.NUMERO_JOURNEE);
+            if (j.NUMERO_JOURNEE == numero) cible = n;
+        }
+        racine->setExpanded(true);
+        if (numero == 0) cible = racine;
+        tvMaitre->setCurrentItem(cible);
+    }
+    montrerNoeud(cible);
+}
+
+void TfrmVisuHistoJourDiv::Actualiser() {
+    const QTreeWidgetItem* n = tvMaitre->currentItem();
+    RafraichirArbre(n ? n->data(0, kRoleNumero).toInt() : 0);
+}
+
+void TfrmVisuHistoJourDiv::montrerNoeud(QTreeWidgetItem* noeud) {
+    grDetail->clearContents();
+    grDetail->setRowCount(0);
+    btReEditer->setEnabled(false);
+    lbTotal->clear();
+    if (!noeud) {
+        lbTitre->clear();
+        return;
+    }
+    const int numero = noeud->data(0, kRoleNumero).toInt();
+    auto cellule = [this](int r, int c, const QString& t, bool droite) {
+        auto* i = new QTableWidgetItem(t);
+        if (droite) i->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        grDetail->setItem(r, c, i);
+    };
+    if (numero == 0) {
+        lbTitre->setText(QStringLiteral("Journaux divisionnaires"));
+        grDetail->setHorizontalHeaderLabels({QStringLiteral("Numéro"), QStringLiteral("Date")});
+        grDetail->setRowCount(static_cast<int>(jours_.size()));
+        for (int r = 0; r < static_cast<int>(jours_.size()); ++r) {
+            cellule(r, 0, QString::number(jours_[static_cast<std::size_t>(r)].NUMERO_JOURNEE), true);
+            cellule(r, 1, jours_[static_cast<std::size_t>(r)].DATE_JOURNEE.toString(QStringLiteral("dd/MM/yyyy")), false);
+        }
+        return;
+    }
+    for (const TJD& j : jours_)
+        if (j.NUMERO_JOURNEE == numero) lbTitre->setText(QStringLiteral("Journal divisionnaire n°") + titreJour(j));
+    const auto resume = dm_->Resume(numero);
+    grDetail->setHorizontalHeaderLabels({QStringLiteral("Journal divisionnaire"), QStringLiteral("Montant")});
+    grDetail->setRowCount(static_cast<int>(resume.size()));
+    Currency total;
+    for (int r = 0; r < static_cast<int>(resume.size()); ++r) {
+        const TResumeJournee& x = resume[static_cast<std::size_t>(r)];
+        cellule(r, 0, x.libelle, false);
+        cellule(r, 1, MontantToStr(x.Montant()), true);
+        total += x.montant1.value_or(Currency());
+    }
+    lbTotal->setText(MontantToStr(total));
+    btReEditer->setEnabled(!resume.empty());
+}
+
+void TfrmVisuHistoJourDiv::ReEditer() {
+    const QTreeWidgetItem* n = tvMaitre->currentItem();
+    if (!n) return;
+    const int numero = n->data(0, kRoleNumero).toInt();
+    for (const TJD& j : jours_)
+        if (j.NUMERO_JOURNEE == numero) dm_->Imprimer(j, apercu_);
+}
+
+void RegisterSubJournalHistory() {
+    TMainForm::RegisterOpener(QStringLiteral("ActionJournalDiv"), [](const ActionDef& action, TFormMode) {
+        TfrmVisuHistoJourDiv w(TMainForm::Instance());
+        w.setWindowTitle(action.windowCaption);
+        w.exec();
+    });
+}
+
+}  // namespace qor::vavuv::closing
