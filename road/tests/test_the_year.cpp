@@ -14,6 +14,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -36,6 +39,8 @@
 #include "ledrin/receipts/posting/daily_sheets_report.h"
 #include "ledrin/receipts/receipt_lines.h"
 #include "ledrin/receipts/receipts.h"
+#include "ledrin/receipts/slips/cheque_slips.h"
+#include "ledrin/receipts/slips/slip_report.h"
 #include "ledrin/receivables/reception/receivable_reception.h"
 #include "ledrin/ledger/balances.h"
 #include "ledrin/ledger/session_validation.h"
@@ -275,6 +280,64 @@ std::map<QString, Currency> SoldesLedger(const QString& chemin) {
     return soldes;
 }
 
+// A transfer set's dBase files as Debian's dbfread (/usr/bin/python3), a reader other than ours, reads
+// them from the zip the set travels in: per file, its fields as "name type length.decimals" and its
+// records, names in upper case (a dBase name is the same in either case).
+struct FichierLu {
+    QStringList champs;
+    QJsonArray lignes;
+};
+std::map<QString, FichierLu> LireJeu(const QString& zip) {
+    static const QString script = QStringLiteral(
+        "import sys, json, zipfile, tempfile, os, dbfread\n"
+        "out = {}\n"
+        "with tempfile.TemporaryDirectory() as d:\n"
+        "    with zipfile.ZipFile(sys.argv[1]) as z:\n"
+        "        z.extractall(d)\n"
+        "    for n in sorted(os.listdir(d)):\n"
+        "        if not n.lower().endswith('.dbf'): continue\n"
+        "        t = dbfread.DBF(os.path.join(d, n), encoding='cp1252', char_decode_errors='strict')\n"
+        "        out[n.upper()] = {'champs': [f.name.upper() + ' ' + f.type + ' ' + str(f.length) + '.' + str(f.decimal_count)\n"
+        "                                     for f in t.fields],\n"
+        "                          'lignes': [{k.upper(): v for k, v in r.items()} for r in t]}\n"
+        "print(json.dumps(out, default=str))\n");
+    QProcess p;
+    p.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), script, zip});
+    std::map<QString, FichierLu> jeu;
+    if (!p.waitForFinished(60000) || p.exitCode() != 0) {
+        ADD_FAILURE() << "dbfread could not read " << zip.toStdString() << ": " << p.readAllStandardError().toStdString();
+        return jeu;
+    }
+    const QJsonObject o = QJsonDocument::fromJson(p.readAllStandardOutput()).object();
+    for (auto i = o.begin(); i != o.end(); ++i) {
+        FichierLu f;
+        for (const auto& v : i.value().toObject().value(QStringLiteral("champs")).toArray()) f.champs << v.toString();
+        f.lignes = i.value().toObject().value(QStringLiteral("lignes")).toArray();
+        jeu[i.key()] = f;
+    }
+    return jeu;
+}
+
+// The fields general accounting's reception reads in the entries set, as "name type length.decimals"
+// (the layout the budget program writes): the set is of no use to its receiver if one is missing or
+// laid out otherwise.
+const std::map<QString, QStringList>& DispositionEcritures() {
+    static const std::map<QString, QStringList> d{
+        {QStringLiteral("NUMERO.DBF"), {QStringLiteral("ETSNUM C 8.0"), QStringLiteral("ZETSTRANS N 4.0"), QStringLiteral("ZDATE D 8.0")}},
+        {QStringLiteral("EXERCICE.DBF"), {QStringLiteral("ZEXERCICE N 4.0")}},
+        {QStringLiteral("TRECRI.DBF"),
+         {QStringLiteral("ETSNUM C 8.0"), QStringLiteral("SERVCODE C 6.0"), QStringLiteral("NCMPTE C 10.0"),
+          QStringLiteral("MONTANT N 20.4"), QStringLiteral("REFECRIT C 30.0"), QStringLiteral("FGNUM C 6.0"),
+          QStringLiteral("ECRCOD C 2.0"), QStringLiteral("BORD C 4.0"), QStringLiteral("NORD C 5.0"),
+          QStringLiteral("FANUM N 11.0"), QStringLiteral("FGIBAN C 34.0"), QStringLiteral("DEJA L 1.0")}},
+        {QStringLiteral("TRLECRI.DBF"),
+         {QStringLiteral("ETSNUM C 8.0"), QStringLiteral("MONTANT N 20.4"), QStringLiteral("REFECRIT C 30.0"),
+          QStringLiteral("ECRCOD C 2.0"), QStringLiteral("FANUM N 11.0"), QStringLiteral("NORD C 5.0")}},
+        {QStringLiteral("TRGEFO.DBF"), {QStringLiteral("ETSNUM C 8.0"), QStringLiteral("FGNUM C 6.0"), QStringLiteral("FGRSOC C 30.0")}},
+    };
+    return d;
+}
+
 class LAnnee : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
@@ -317,6 +380,7 @@ class LAnnee : public ::testing::Test {
     void EcrituresEnvoyeesEtValidees();
     void PaiementsRegles();
     void RecettesEncaissees();
+    void RemiseDeCheques();
     void RegieAutoriseeEncaisseEtPaye();
     void JourneeEtPeriodeDeLaRegie();
     void Prelevements();
@@ -338,6 +402,7 @@ class LAnnee : public ::testing::Test {
     std::vector<std::int64_t> engagements, liquidations;
     pilvo::mandating::TResultatMandatement bordereau;
     int bordereauRecettes = 0;
+    std::int64_t bordereauRecettesId = 0;
     bool pannes = false;  // the fault runs along the year
     std::map<QString, Currency> soldesClos;  // the closing year's balances of the agency
     Inventaire avantClos, apresClos, apresSuivante;
@@ -444,6 +509,7 @@ void LAnnee::RecettesEmises() {
         return imprime;
     });
     ASSERT_EQ(r.issue, pilvo::orders::TIssueGeneration::Cree) << r.message.toStdString();
+    bordereauRecettesId = r.bordereauId;
     bordereauRecettes = static_cast<int>(Entier(p, QStringLiteral("SELECT NUMERO FROM BORDEREAUX WHERE BORDEREAU_ID = :B"),
                                                 {{QStringLiteral("B"), r.bordereauId}}));
     const Currency total = Montant(p, QStringLiteral("SELECT SUM(MONTANT) FROM ORDRES_RECETTES WHERE BORDEREAU_ID = :B"),
@@ -461,6 +527,67 @@ void LAnnee::RecettesEmises() {
 void LAnnee::EcrituresEnvoyeesEtValidees() {
     const QString zip = road::Envoyer(*ordonnateurs[0], envoi.path(), dossierTransfert.path()).zip;
     ASSERT_TRUE(QFileInfo::exists(zip));
+    {
+        // The set as another dBase reader reads it from its zip: the layout's fields, and the year's
+        // mandates and the revenue slip's orders (every revenue code) at their amounts, to the cent.
+        const auto jeu = LireJeu(zip);
+        for (const auto& [fichier, champs] : DispositionEcritures()) {
+            const auto f = jeu.find(fichier);
+            ASSERT_TRUE(f != jeu.end()) << "the entries set has no " << fichier.toStdString();
+            for (const QString& champ : champs)
+                EXPECT_TRUE(f->second.champs.contains(champ))
+                    << fichier.toStdString() << " lays out " << champ.section(QLatin1Char(' '), 0, 0).toStdString()
+                    << " otherwise: " << f->second.champs.join(QStringLiteral(", ")).toStdString();
+        }
+        Currency mandats, ordres;
+        long long lignesMandats = 0;
+        if (jeu.count(QStringLiteral("TRECRI.DBF")))
+            for (const auto& v : jeu.at(QStringLiteral("TRECRI.DBF")).lignes) {
+                const QJsonObject l = v.toObject();
+                const QString bord = l.value(QStringLiteral("BORD")).toString().trimmed();
+                const auto montant = Currency::parse(l.value(QStringLiteral("MONTANT")).toVariant().toString());
+                ASSERT_TRUE(montant.has_value()) << "an amount dbfread does not read as one";
+                const QString code = l.value(QStringLiteral("ECRCOD")).toString();
+                if (code == QLatin1String("MD") && bord == QString::number(bordereau.numeroBordereau)) {
+                    mandats += *montant;
+                    ++lignesMandats;
+                }
+                if (code.startsWith(QLatin1Char('R')) && bord == QString::number(bordereauRecettes)) ordres += *montant;
+            }
+        EXPECT_EQ(mandats, TotalDepenses(depenses)) << "the set's mandates are the slip's";
+        EXPECT_EQ(lignesMandats, 2 * static_cast<long long>(depenses.size())) << "one row per line of the slip's mandates";
+        // A mémoire's rectification ordered on the slip travels in RCMEMO (nature "R", its own
+        // amount) rather than as an order row of its own; every other order of the slip is a row.
+        const db::NamedValues slip{{QStringLiteral("B"), bordereauRecettesId}};
+        const Currency rectifications =
+            Montant(ordonnateurs[0]->C(), QStringLiteral("SELECT COALESCE(SUM(O.MONTANT), 0) FROM ORDRES_RECETTES O WHERE O.BORDEREAU_ID = :B "
+                                                         "AND O.ORDRE_RECETTES_ID IN (SELECT ORDRE_RECETTES_ID FROM RECTIFS_MEMOIRE)"),
+                    slip);
+        EXPECT_EQ(ordres + rectifications,
+                  Montant(ordonnateurs[0]->C(), QStringLiteral("SELECT SUM(MONTANT) FROM ORDRES_RECETTES WHERE BORDEREAU_ID = :B"), slip))
+            << "the set's revenue orders are the revenue slip's";
+        Currency rectifiees;
+        if (jeu.count(QStringLiteral("RCMEMO.DBF")))
+            for (const auto& v : jeu.at(QStringLiteral("RCMEMO.DBF")).lignes) {
+                const QJsonObject l = v.toObject();
+                const auto montant = Currency::parse(l.value(QStringLiteral("FMMONT")).toVariant().toString());
+                ASSERT_TRUE(montant.has_value()) << "a mémoire's amount dbfread does not read as one";
+                if (l.value(QStringLiteral("FMNAT")).toString() == QLatin1String("R") &&
+                    l.value(QStringLiteral("FMDATE")).toString() ==
+                        Texte(ordonnateurs[0]->C(), QStringLiteral("SELECT COALESCE(MAX(DATE(DATE_SAISIE)), '') FROM RECTIFS_MEMOIRE R JOIN "
+                                                                   "ORDRES_RECETTES O ON O.ORDRE_RECETTES_ID = R.ORDRE_RECETTES_ID "
+                                                                   "WHERE O.BORDEREAU_ID = :B AND R.MONTANT = :M"),
+                              {{QStringLiteral("B"), bordereauRecettesId}, {QStringLiteral("M"), *montant}}))
+                    rectifiees += *montant;
+            }
+        EXPECT_EQ(rectifiees, rectifications) << "each rectification the slip orders travels in RCMEMO at its amount";
+        Etape lu(QStringLiteral("jeu ") + QFileInfo(zip).fileName() + QStringLiteral(" relu par dbfread"));
+        for (const auto& [fichier, f] : jeu) lu.Ajouter(fichier, QString::number(f.lignes.size()) + QStringLiteral(" lignes"));
+        lu.Ajouter(QStringLiteral("mandats du bordereau"), mandats);
+        lu.Ajouter(QStringLiteral("ordres de recettes du bordereau"), ordres);
+        lu.Ajouter(QStringLiteral("rectificatifs de mémoire (RCMEMO)"), rectifiees);
+        lu.Ecrire();
+    }
     // One accountant's workstation receives and confirms, the other validates.
     EXPECT_TRUE(road::Recevoir(*comptables[0], dossierTransfert.path(), travail.path()).zipMarque);
     // Every line of the slip's mandates is received as its own operation, and each one confirmed.
@@ -695,6 +822,80 @@ void LAnnee::RecettesEncaissees() {
     for (const auto& [n, d] : mouvements) e.Ajouter(QStringLiteral("mouvement du compte ") + n, d);
     e.Ecrire();
     Livres(QStringLiteral("fiche quotidienne"));
+}
+
+// The cheques waiting for their remittance slip (the college's, on its bank account with cheque
+// slips) numbered and printed in one run by the second accountant's workstation, then committed:
+// each cheque gets its slip number and edition date, the printed slips carry every cheque and
+// their total, and the run moves no amount. A second run finds nothing left to number.
+void LAnnee::RemiseDeCheques() {
+    namespace sl = ledrin::slips;
+    comptables[1]->Activer();
+    auto& g = comptables[1]->C();
+    const QString type = QStringLiteral("BANC");
+    sl::TdmBordereaux slips(comptables[1]->Dm(), comptables[1]->Context());
+    QString noeud;
+    Currency attendu;
+    std::vector<sl::LigneBordereau> enAttente;
+    for (const auto& n : slips.ConstruireArbre(type)) {
+        Currency total;
+        auto l = slips.ChargerGrilleDetail(type, n.etablissementId, std::nullopt, &total);
+        if (l.empty()) continue;
+        noeud = n.etablissementId;
+        attendu = total;
+        enAttente = std::move(l);
+        break;
+    }
+    ASSERT_FALSE(noeud.isEmpty()) << "no cheque waits for its slip";
+    ASSERT_TRUE(slips.RIBBordereau(type, noeud, std::nullopt).has_value()) << "the slip's deposit account has no RIB";
+    const auto soldes = Soldes(g);
+    const int plusHaut = slips.NumeroBordMax(type, noeud);
+    QStringList pages;
+    QDateTime edition;
+    int premier = 0, dernier = 0;
+    {
+        sl::EditionBordereaux run(slips, type, noeud);
+        edition = run.DateEdition();
+        premier = run.Premier();
+        dernier = run.Dernier();
+        ASSERT_EQ(run.Nombre(), static_cast<int>(enAttente.size()));
+        sl::DonneesImpressionBordereaux d;
+        d.type = type;
+        d.entete = TEntetePage::Lire(g, noeud);
+        if (!d.entete.dateTravail.isValid()) d.entete.dateTravail = kJour;
+        if (!d.entete.exercice) d.entete.exercice = 2018;
+        d.depot = slips.RIBBordereau(type, noeud, std::nullopt);
+        d.lignes = slips.LignesImpression(type, noeud, edition);
+        ASSERT_EQ(d.lignes.size(), enAttente.size());
+        auto etat = sl::CreerEtatBordereaux(d);
+        const auto doc = etat->render();
+        pages = PagesPdf(report::runHeadless(*etat, *doc, *report::headless()));
+        ASSERT_FALSE(pages.isEmpty()) << "the slips were not printed";
+        run.Terminer();
+    }
+    EXPECT_EQ(premier, plusHaut + 1) << "the run numbers on from the kind's highest slip";
+    const QString texte = pages.join(QLatin1Char('\f'));
+    for (const auto& l : enAttente)
+        EXPECT_TRUE(texte.contains(l.tireur)) << "the slip does not print the cheque of " << l.tireur.toStdString();
+    EXPECT_TRUE(texte.contains(attendu.toString(2)) || texte.contains(attendu.toString(2).replace(QLatin1Char('.'), QLatin1Char(','))))
+        << "the slip does not print its total " << attendu.toString(2).toStdString();
+    // Committed: every cheque of the run carries its slip, seen from the other workstation.
+    auto& autre = comptables[0]->C();
+    db::NamedValues v{{QStringLiteral("D"), edition}};
+    EXPECT_EQ(Montant(autre, QStringLiteral("SELECT COALESCE(SUM(MONTANT), 0) FROM ENCAISSEMENTS_COMPTABLES WHERE "
+                                            "TYPE_BORDEREAU = 'BANC' AND DATE_EDITION = :D AND NUMERO_BORDEREAU IS NOT NULL"),
+                      v),
+              attendu);
+    EXPECT_TRUE(slips.ChargerGrilleDetail(type, noeud, std::nullopt).empty()) << "a cheque was left waiting";
+    EXPECT_EQ(Soldes(g), soldes) << "a remittance slip writes no entry";
+    Etape e(QStringLiteral("remise de chèques"));
+    e.Ajouter(QStringLiteral("établissement"), noeud);
+    e.Ajouter(QStringLiteral("chèques / bordereaux"), QString::number(enAttente.size()) + QStringLiteral(" / ") +
+                                                           QString::number(premier) + QStringLiteral("-") + QString::number(dernier));
+    e.Ajouter(QStringLiteral("total remis"), attendu);
+    e.Ajouter(QStringLiteral("pages imprimées"), QString::number(pages.size()));
+    e.Ecrire();
+    Livres(QStringLiteral("remise de chèques"));
 }
 
 // The cash offices, each on a workstation of the cash office program: M. FABRE's (college 0750002B)
@@ -1162,6 +1363,7 @@ void LAnnee::Annee() {
         {"écritures envoyées et validées", &LAnnee::EcrituresEnvoyeesEtValidees},
         {"paiements réglés", &LAnnee::PaiementsRegles},
         {"recettes encaissées", &LAnnee::RecettesEncaissees},
+        {"remise de chèques", &LAnnee::RemiseDeCheques},
         {"régie", &LAnnee::RegieAutoriseeEncaisseEtPaye},
         {"journée et période de la régie", &LAnnee::JourneeEtPeriodeDeLaRegie},
         {"prélèvements", &LAnnee::Prelevements},
