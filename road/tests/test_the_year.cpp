@@ -32,6 +32,7 @@
 #include "framework/report_heading.h"
 #include "ledrin/budget_exchange/entries/waiting_entries.h"
 #include "ledrin/closing/handover/handover_minutes.h"
+#include "ledrin/direct_debits/history/debit_history.h"
 #include "ledrin/direct_debits/run/debit_run.h"
 #include "ledrin/direct_debits/sepa/run_execution.h"
 #include "ledrin/ledger/accounting_entries.h"
@@ -982,8 +983,8 @@ void LAnnee::JourneeEtPeriodeDeLaRegie() { Livres(QStringLiteral("journée et p�
 
 // The demonstration's first advance due date not launched yet, run as the direct debits' wizard ends
 // it: the debtors' lines collected in one transaction and the pain.008 file put in place once
-// committed, valid against the published schema, its control sum the lines'. (The reject taken back
-// afterwards is the history's, not driven here yet.)
+// committed, valid against the published schema, its control sum the lines'; then one collection's
+// reject taken back in the due date's history.
 void LAnnee::Prelevements() {
     comptables[0]->Activer();
     namespace dd = ledrin::direct_debits;
@@ -1043,8 +1044,46 @@ void LAnnee::Prelevements() {
     e.Ajouter(QStringLiteral("débiteurs prélevés"), QString::number(plan.aPrelever.size()));
     e.Ajouter(QStringLiteral("à prélever / en base / CtrlSum"),
               aPrelever.toString(2) + QStringLiteral(" / ") + enBase.toString(2) + QStringLiteral(" / ") + controle.toString(2));
-    e.Ecrire();
     Livres(QStringLiteral("prélèvements"));
+
+    // A debtor's bank sends the collection back: the second workstation takes the reject in the
+    // history of the due date, before the debtor's DDR; the collection is marked rejected, the
+    // reject recorded once, and whatever it writes balances.
+    comptables[1]->Activer();
+    dd::history::TdmVisuHistoPrelevements historique(comptables[1]->Dm(), comptables[1]->Context());
+    ASSERT_TRUE(historique.RejetsPossibles(etab, plan.reglement)) << "the due date just run takes no reject";
+    Currency totalEcheance;
+    bool rejetExiste = true;
+    const auto lignesEcheance = historique.OuvrirEcheance(etab, plan.reglement, totalEcheance, rejetExiste);
+    ASSERT_FALSE(lignesEcheance.empty());
+    EXPECT_FALSE(rejetExiste);
+    EXPECT_EQ(totalEcheance, aPrelever) << "the history shows the due date's collections";
+    const auto& rejete = lignesEcheance.front();
+    auto& g2 = comptables[1]->C();
+    const QString nouvelles = QStringLiteral("SELECT CONCAT(COUNT(DISTINCT E.ECRITURE_ID), '/', CAST(COALESCE(SUM(L.DEBIT), 0) AS DECIMAL(15,2)), '/', "
+                                             "CAST(COALESCE(SUM(COALESCE(L.DEBIT, 0) - COALESCE(L.CREDIT, 0)), 0) AS DECIMAL(15,2))) "
+                                             "FROM ECRITURES E JOIN LIGNES_ECRITURES L ON L.ECRITURE_ID = E.ECRITURE_ID "
+                                             "WHERE E.ECRITURE_ID > :M");
+    const db::NamedValues depuis{{QStringLiteral("M"), Entier(g2, QStringLiteral("SELECT COALESCE(MAX(ECRITURE_ID), 0) FROM ECRITURES"))}};
+    const auto m = historique.EnregistreRejet(dd::history::ModeRejet::Rejet, rejete.prelevementId, QStringLiteral("A"));
+    ASSERT_TRUE(m.enregistre) << m.texte.toStdString();
+    const db::NamedValues p{{QStringLiteral("P"), rejete.prelevementId}};
+    EXPECT_EQ(Texte(comptables[0]->C(), QStringLiteral("SELECT COALESCE(REJET, '-') FROM PRELEVEMENTS WHERE PRELEVEMENT_ID = :P"), p),
+              QStringLiteral("O"));
+    EXPECT_EQ(Entier(comptables[0]->C(), QStringLiteral("SELECT COUNT(*) FROM REJETS_PRELEVEMENTS WHERE PRELEVEMENT_ID = :P"), p), 1);
+    const QString ecrites = Texte(g2, nouvelles, depuis);
+    EXPECT_EQ(ecrites.section(QLatin1Char('/'), 2), QStringLiteral("0.00")) << "the reject's entries balance";
+    // The debtor's advance was collected this year: the reject takes it back by one entry of the
+    // collection's amount.
+    EXPECT_EQ(m.genre, dd::history::TMsgRejet::Information) << m.texte.toStdString();
+    EXPECT_EQ(ecrites.section(QLatin1Char('/'), 0, 1), QStringLiteral("1/") + rejete.montant.toString(2));
+    EXPECT_FALSE(historique.RejetsPossibles(etab, plan.reglement) && historique.ReprisePossible(etab, plan.reglement))
+        << "once a reject is entered the run is not resumed";
+    e.Ajouter(QStringLiteral("rejet de ") + rejete.debiteur.left(30), rejete.montant);
+    e.Ajouter(QStringLiteral("écritures du rejet / débit"), ecrites.section(QLatin1Char('/'), 0, 1));
+    e.Ajouter(QStringLiteral("message"), m.texte.left(60));
+    e.Ecrire();
+    Livres(QStringLiteral("rejet de prélèvement"));
 }
 
 // The periodic verification, every control the wizard selects, after the session validation: its
