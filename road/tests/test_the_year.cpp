@@ -60,6 +60,9 @@
 #include "vavuv/expenses/expenses.h"
 #include "vavuv/expenses/situations.h"
 #include "vavuv/receptions/authorisation_reception.h"
+#include "vavuv/closing/day_validation.h"
+#include "vavuv/closing/general_journal.h"
+#include "vavuv/receipts/receipts.h"
 #include "vavuv/shell/cash_offices.h"
 #include "vavuv/shell/vavuv_program.h"
 #include "torvane/rollover/rollover_checks.h"
@@ -369,6 +372,21 @@ class LAnnee : public ::testing::Test {
         auto c = Ouvrir(base);
         VerifierLivres(*c, etape);
         if (!suivante.isEmpty()) VerifierLivres(*Ouvrir(suivante), etape + QStringLiteral(" (exercice suivant)"));
+    }
+
+    // A workstation of the cash office program on the closing base: its connection opened on `dm`,
+    // the régisseur's session of the working day.
+    SessionContext PosteRegie(TdmMain& dm) {
+        setCurrentProgram(vavuv::Program());
+        dm.SetLog([](char, const QString&, const QString&) {});
+        dm.SetLockName(QStringLiteral("qor_journal_") + base);
+        dm.OpenConnection(Sur(base));
+        SessionContext ctx;
+        ctx.anneeExercice = 2018;
+        ctx.dateTravail = kJour;
+        ctx.login = QStringLiteral("REGISSEUR");
+        ctx.codeMetropole = QLatin1Char('M');
+        return ctx;
     }
 
   public:
@@ -904,18 +922,7 @@ void LAnnee::RemiseDeCheques() {
 // M. LAMBERT's (the agency) pays an expense in cash, which moves its cash account by as much. (The
 // receivables' reception and a receipt in the cash office are not driven here yet.)
 void LAnnee::RegieAutoriseeEncaisseEtPaye() {
-    const auto poste = [&](TdmMain& dm) {
-        setCurrentProgram(vavuv::Program());
-        dm.SetLog([](char, const QString&, const QString&) {});
-        dm.SetLockName(QStringLiteral("qor_journal_") + base);
-        dm.OpenConnection(Sur(base));
-        SessionContext ctx;
-        ctx.anneeExercice = 2018;
-        ctx.dateTravail = kJour;
-        ctx.login = QStringLiteral("REGISSEUR");
-        ctx.codeMetropole = QLatin1Char('M');
-        return ctx;
-    };
+    const auto poste = [&](TdmMain& dm) { return PosteRegie(dm); };
     Etape e(QStringLiteral("régies"));
     {
         TdmMain dm;
@@ -977,9 +984,106 @@ void LAnnee::RegieAutoriseeEncaisseEtPaye() {
     Livres(QStringLiteral("dépense de la régie"));
 }
 
-// The cash office closes its day and its period, and general accounting receives its REGREC and
-// REGDEP sets: those closings and sets are not built yet.
-void LAnnee::JourneeEtPeriodeDeLaRegie() { Livres(QStringLiteral("journée et période de la régie")); }
+// M. LAMBERT's cash office (101) collects in cash what is left of one of the receivables the
+// accounting officer sent it, validates its day (every operation pending: the year's receipt and
+// expense and the demonstration's), then edits its general journal from the preview. The day's
+// entries balance, the receivable is collected whole, the journal holds every line the day wrote
+// and its total is their debits'. (The period's closing and the REGREC and REGDEP sets general
+// accounting receives are not among the stops yet.)
+void LAnnee::JourneeEtPeriodeDeLaRegie() {
+    TdmMain dm;
+    SessionContext ctx = PosteRegie(dm);
+    vavuv::TdmRegies regies(dm, ctx);
+    vavuv::TVavuv lambert;
+    ASSERT_TRUE(regies.Charger(101, lambert));
+    ctx.etablissementId = lambert.ETABLISSEMENT_ID;
+    auto& c = dm.MyConnection();
+    const db::NamedValues regie{{QStringLiteral("R"), 101}};
+    Etape e(QStringLiteral("recette, journée et journal de la régie 101"));
+
+    // The receipt: cash, on the receivable with something left to collect, for all of it.
+    vavuv::receipts::TdmRecetteRegisseur recettes(dm, ctx, lambert);
+    vavuv::receipts::TRecette r;
+    for (const auto& m : recettes.MoyensActifs())
+        if (m.code == QLatin1String("NUM")) {
+            r.moyenReglementId = m.id;
+            r.vavuvCompteId = m.compte;
+        }
+    ASSERT_GT(r.moyenReglementId, 0) << "the cash office collects in cash by no means";
+    const auto offertes = recettes.OuvrirCreances({}, -1, {});
+    const vavuv::receipts::CreanceOfferte* creance = nullptr;
+    for (const auto& o : offertes)
+        if (!creance && o.Reste() > Currency() && o.realise == Currency()) creance = &o;
+    ASSERT_NE(creance, nullptr) << "no receivable of the cash office is left to collect";
+    vavuv::receipts::TLigneRecette l;
+    l.montant = creance->Reste();
+    l.numeroCreance = creance->numero;
+    l.natureRecetteId = creance->natureId;
+    l.vavuvCompteId = creance->compteId;
+    l.code = creance->code;
+    l.reference = creance->reference;
+    r.tireur = creance->debiteur.left(30);
+    r.montant = l.montant;
+    std::vector<vavuv::receipts::TLigneRecette> lignes{l};
+    const Currency caisseAvant = vavuv::expenses::TdmSituationCaisse(dm, ctx, lambert).GetSoldeCompteCaisse();
+    recettes.Enregistrer(r, lignes, {});
+    EXPECT_GT(r.numero, 0);
+    const Currency caisseApres = vavuv::expenses::TdmSituationCaisse(dm, ctx, lambert).GetSoldeCompteCaisse();
+    EXPECT_EQ(caisseApres - caisseAvant, r.montant) << "the cash account takes the receipt";
+    e.Ajouter(QStringLiteral("caisse avant / après"), caisseAvant.toString(2) + QStringLiteral(" / ") + caisseApres.toString(2));
+    const db::NamedValues numero{{QStringLiteral("R"), 101}, {QStringLiteral("N"), creance->numero}};
+    EXPECT_EQ(Montant(c, QStringLiteral("SELECT MONTANT - MONTANT_REALISE FROM CREANCES_REGIES WHERE VAVUV_ID = :R AND NUMERO = :N"), numero),
+              Currency())
+        << "the receipt collects the receivable whole";
+    e.Ajouter(QStringLiteral("recette ") + QString::number(r.numero) + QStringLiteral(" sur ") + creance->numero, r.montant);
+    Livres(QStringLiteral("recette de la régie"));
+
+    // The day: everything pending validated into one numbered day, in one transaction.
+    const long long enAttente = Entier(c, QStringLiteral("SELECT COUNT(*) FROM OPERATIONS_REGIES WHERE VAVUV_ID = :R AND JOURNEE_ID IS NULL"),
+                                       regie);
+    ASSERT_GT(enAttente, 0);
+    int journee = 0;
+    {
+        vavuv::closing::TdmAssistantValiJournee validation(dm, ctx, lambert);
+        ASSERT_TRUE(validation.ControlerPrealables()) << "the day's validation refused its prerequisites";
+        validation.Preparer();
+        journee = validation.NumeroJournee();
+        validation.Terminer();
+    }
+    EXPECT_GT(journee, 0);
+    EXPECT_EQ(Entier(c, QStringLiteral("SELECT COUNT(*) FROM OPERATIONS_REGIES WHERE VAVUV_ID = :R AND JOURNEE_ID IS NULL"), regie), 0)
+        << "an operation was left out of the day";
+    e.Ajouter(QStringLiteral("journée ") + QString::number(journee) + QStringLiteral(" : opérations validées"), QString::number(enAttente));
+    Livres(QStringLiteral("journée de la régie"));
+
+    // The general journal, edited from its preview: it takes every line of the day.
+    vavuv::closing::TdmJournal journal(dm, ctx, lambert);
+    const auto attente = journal.Lignes(vavuv::closing::TLignes::EnAttente);
+    ASSERT_FALSE(attente.empty()) << "the validated day left no line for the journal";
+    Currency debits, credits;
+    for (const auto& x : attente) {
+        debits += x.debit.value_or(Currency());
+        credits += x.credit.value_or(Currency());
+    }
+    EXPECT_EQ(debits, credits) << "the day's entries balance";
+    QStringList pages;
+    const auto edite = journal.Editer(true, [&](report::Report& etat) {
+        bool imprime = false;
+        QObject::connect(&etat, &report::Report::printingCompleted, [&imprime] { imprime = true; });
+        const auto doc = etat.render();
+        pages = PagesPdf(report::runHeadless(etat, *doc, *report::headless()));
+        EXPECT_TRUE(imprime);
+    });
+    ASSERT_EQ(edite.issue, vavuv::closing::TIssueEdition::Imprime);
+    EXPECT_EQ(edite.total, debits) << "the journal's total is its lines' debits";
+    EXPECT_TRUE(journal.Lignes(vavuv::closing::TLignes::EnAttente).empty()) << "a line was left out of the journal";
+    EXPECT_EQ(journal.Lignes(vavuv::closing::TLignes::Journal, edite.journalId).size(), attente.size());
+    EXPECT_FALSE(pages.isEmpty()) << "the journal was not printed";
+    e.Ajouter(QStringLiteral("journal ") + QString::number(edite.numero) + QStringLiteral(" : lignes"), QString::number(attente.size()));
+    e.Ajouter(QStringLiteral("journal ") + QString::number(edite.numero) + QStringLiteral(" : total"), edite.total);
+    e.Ecrire();
+    Livres(QStringLiteral("journal de la régie"));
+}
 
 // The demonstration's first advance due date not launched yet, run as the direct debits' wizard ends
 // it: the debtors' lines collected in one transaction and the pain.008 file put in place once
