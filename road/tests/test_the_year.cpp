@@ -720,6 +720,60 @@ void LAnnee::PaiementsRegles() {
     e.Ajouter(QStringLiteral("lignes réglées"), regle);
     e.Ajouter(QStringLiteral("CtrlSum de ") + QFileInfo(issue.fichier).fileName(), *ctrlSum);
     e.Ajouter(QStringLiteral("pain.001.001.03"), schema);
+
+    // The same settlement redone for a bank outside SEPA: the 240-character file of its lines, beside
+    // the SEPA one, under the same number; a redo settles nothing more and writes no entry.
+    QTemporaryDir dossierBdf;
+    ASSERT_TRUE(dossierBdf.isValid());
+    const auto soldesRegles = Soldes(g);
+    comptables[1]->Activer();
+    ledrin::settlement::TdmReglement refaire(comptables[1]->Dm(), comptables[1]->Context());
+    ledrin::settlement::TDemandeReglement d;
+    d.compteDepot = 1;
+    d.reglement = issue.reglement.id;
+    d.numero = issue.reglement.numero;
+    d.mode = ledrin::settlement::TModeReglement::Bdf;
+    d.presentation = kJour.addDays(1);
+    d.dossier = dossierBdf.path();
+    const auto bdf = refaire.ExecuterReglement(d);
+    ASSERT_FALSE(bdf.fichier.isEmpty()) << "no 240-character file";
+    EXPECT_EQ(bdf.reglement.numero, issue.reglement.numero);
+    QFile fb(bdf.fichier);
+    ASSERT_TRUE(fb.open(QIODevice::ReadOnly));
+    const QByteArray octets = fb.readAll();
+    ASSERT_EQ(octets.size() % 240, 0) << "a record is not 240 bytes";
+    const int enregistrements = static_cast<int>(octets.size() / 240);
+    ASSERT_GE(enregistrements, 3);
+    Currency details;
+    int lignes04 = 0;
+    std::optional<Currency> total09;
+    for (int i = 0; i < enregistrements; ++i) {
+        const QByteArray r = octets.mid(i * 240, 240);
+        const QByteArray code = r.left(2);
+        EXPECT_EQ(code, i == 0 ? QByteArray("01") : i == enregistrements - 1 ? QByteArray("09") : QByteArray("04"))
+            << "record " << i + 1;
+        // The amount: the record's last twelve digits, in cents.
+        bool chiffres = false;
+        const long long centimes = QString::fromLatin1(r.right(12)).toLongLong(&chiffres);
+        const auto montant = chiffres ? Currency::parse(QStringLiteral("%1.%2").arg(centimes / 100).arg(centimes % 100, 2, 10, QLatin1Char('0')))
+                                      : std::nullopt;
+        if (code == "04" && montant) {
+            details += *montant;
+            ++lignes04;
+        }
+        if (code == "09" && montant) total09 = *montant;
+    }
+    EXPECT_EQ(lignes04, enregistrements - 2);
+    ASSERT_TRUE(total09.has_value()) << "the total record's amount does not read";
+    EXPECT_EQ(*total09, details) << "the total record is the sum of the transfers";
+    EXPECT_EQ(details, regle) << "the file pays the settlement's lines";
+    EXPECT_EQ(Montant(g, QStringLiteral("SELECT COALESCE(SUM(MONTANT), 0) FROM LIGNES_PAIEMENTS WHERE REGLEMENT_ID = :R"),
+                      {{QStringLiteral("R"), issue.reglement.id}}),
+              regle)
+        << "a redo settles nothing more";
+    EXPECT_EQ(Soldes(g), soldesRegles) << "a redo writes no entry";
+    e.Ajouter(QStringLiteral("fichier ") + QFileInfo(bdf.fichier).fileName() + QStringLiteral(" : virements"), QString::number(lignes04));
+    e.Ajouter(QStringLiteral("fichier ") + QFileInfo(bdf.fichier).fileName() + QStringLiteral(" : total"), *total09);
     e.Ecrire();
     Livres(QStringLiteral("règlement"));
 }
