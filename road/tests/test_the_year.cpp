@@ -616,12 +616,12 @@ void LAnnee::EcrituresEnvoyeesEtValidees() {
     EXPECT_EQ(recues, 2 * static_cast<long long>(depenses.size()));
     EXPECT_EQ(road::Confirmer(*comptables[0], bordereau.numeroBordereau), recues);
     {
-        // The revenue slip's orders, confirmed in their detail window: the accounts the reception
+        // The revenue slip's orders and mémoires, confirmed in their detail window: the accounts the reception
         // left empty chosen as its combos propose.
         ledrin::budget_exchange::TdmVisuEcritureAttente attente(comptables[0]->Dm(), comptables[0]->Context());
         std::vector<std::int64_t> ordres;
         auto q = db::OpenStatement(comptables[0]->C(),
-                                   QStringLiteral("SELECT OPERATION_BUDGETAIRE_ID FROM OPERATIONS_BUDGETAIRES WHERE ECRCOD = 'RC' "
+                                   QStringLiteral("SELECT OPERATION_BUDGETAIRE_ID FROM OPERATIONS_BUDGETAIRES WHERE ECRCOD IN ('RC', 'RM') "
                                                   "AND BORD = :B ORDER BY NORD"),
                                    {{QStringLiteral("B"), QString::number(bordereauRecettes)}});
         for (; !q->Eof(); q->Next()) ordres.push_back(q->Fields(0).AsInteger());
@@ -781,8 +781,8 @@ void LAnnee::PaiementsRegles() {
 // The revenue orders the budget program issued and general accounting validated during the year
 // (the demonstration's) received as receivables by the first workstation, as the reception wizard
 // records them for the kind "Recettes"; the second collects the first of them whole by a cash
-// receipt; the daily sheet posts the receipt, printed from its preview. (Issuing the orders, the
-// cheque remittance slip and the mémoire are the revenue road's and not driven here yet.)
+// receipt; the daily sheet posts the receipt, printed from its preview. The mémoires the entries set
+// carried are received as receivables too.
 void LAnnee::RecettesEncaissees() {
     namespace rr = ledrin::receivables_reception;
     comptables[0]->Activer();
@@ -819,6 +819,32 @@ void LAnnee::RecettesEncaissees() {
     EXPECT_EQ(*Currency::parse(apres.section(QLatin1Char('/'), 1)) - *Currency::parse(avant.section(QLatin1Char('/'), 1)), recu);
     EXPECT_EQ(Soldes(g), soldesAvant) << "a receivable writes no entry";
     Livres(QStringLiteral("créances reçues"));
+
+    // The mémoires the entries set carried, received as receivables: one per mémoire, its
+    // rectifications changing it in the same reception.
+    std::map<QString, Currency> memoires;  // each receivable's amount after the reception's last row
+    {
+        rr::TdmAssistRecepCreance r(comptables[0]->Dm(), comptables[0]->Context());
+        r.SetEtablissementsUtilisateur({{kEtablissement, lettre}});
+        ASSERT_TRUE(r.lectureCreancesMemoiresLEDRIN(kEtablissement, lettre)) << "no mémoire to receive";
+        for (auto& x : r.Liste()) {
+            x.AReceptionner = true;
+            memoires[x.Creance.Numero] = x.Version.MONTANT_TOTAL();
+        }
+        r.VerifierCreancesExistantes(rr::Memoires);
+        r.CalculerTropPercus(rr::Memoires);
+        r.Enregistrer(rr::Memoires, QString());
+    }
+    const QString apresMemoires = Texte(g, ouvertes, agence);
+    Currency memoiresRecus;
+    for (const auto& [numero, montant] : memoires) memoiresRecus += montant;
+    EXPECT_EQ(apresMemoires.section(QLatin1Char('/'), 0, 0).toLongLong() - apres.section(QLatin1Char('/'), 0, 0).toLongLong(),
+              static_cast<long long>(memoires.size()))
+        << "one receivable per mémoire";
+    EXPECT_EQ(*Currency::parse(apresMemoires.section(QLatin1Char('/'), 1)) - *Currency::parse(apres.section(QLatin1Char('/'), 1)),
+              memoiresRecus);
+    EXPECT_EQ(Soldes(g), soldesAvant) << "a receivable writes no entry";
+    Livres(QStringLiteral("mémoires reçus"));
 
     // The receipt, on the other workstation: the agency's cash account, the first receivable offered.
     comptables[1]->Activer();
@@ -890,6 +916,7 @@ void LAnnee::RecettesEncaissees() {
         << "the posted receipt is dated";
     Etape e(QStringLiteral("recettes encaissées"));
     e.Ajouter(QStringLiteral("créances reçues"), QString::number(operations.size()) + QStringLiteral(" / ") + recu.toString(2));
+    e.Ajouter(QStringLiteral("mémoires reçus"), QString::number(memoires.size()) + QStringLiteral(" / ") + memoiresRecus.toString(2));
     e.Ajouter(QStringLiteral("encaissement ") + QString::number(enc.numero), encaisse);
     e.Ajouter(QStringLiteral("fiche quotidienne : lignes"), items);
     for (const auto& [n, d] : mouvements) e.Ajouter(QStringLiteral("mouvement du compte ") + n, d);
