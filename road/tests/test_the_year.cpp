@@ -401,7 +401,7 @@ class LAnnee : public ::testing::Test {
     void RecettesEncaissees();
     void RemiseDeCheques();
     void RegieAutoriseeEncaisseEtPaye();
-    void JourneeEtPeriodeDeLaRegie();
+    void RecetteJourneeEtJournalDeLaRegie();
     void Prelevements();
     void VerificationPeriodique();
     void ValidationDeSession();
@@ -1071,7 +1071,7 @@ void LAnnee::RegieAutoriseeEncaisseEtPaye() {
 // entries balance, the receivable is collected whole, the journal holds every line the day wrote
 // and its total is their debits'. (The period's closing and the REGREC and REGDEP sets general
 // accounting receives are not among the stops yet.)
-void LAnnee::JourneeEtPeriodeDeLaRegie() {
+void LAnnee::RecetteJourneeEtJournalDeLaRegie() {
     TdmMain dm;
     SessionContext ctx = PosteRegie(dm);
     vavuv::TdmRegies regies(dm, ctx);
@@ -1589,7 +1589,7 @@ void LAnnee::Annee() {
         {"recettes encaissées", &LAnnee::RecettesEncaissees},
         {"remise de chèques", &LAnnee::RemiseDeCheques},
         {"régie", &LAnnee::RegieAutoriseeEncaisseEtPaye},
-        {"journée et période de la régie", &LAnnee::JourneeEtPeriodeDeLaRegie},
+        {"recette, journée et journal de la régie", &LAnnee::RecetteJourneeEtJournalDeLaRegie},
         {"prélèvements", &LAnnee::Prelevements},
         {"validation de session", &LAnnee::ValidationDeSession},
         {"vérification périodique", &LAnnee::VerificationPeriodique},
