@@ -14,6 +14,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -29,6 +32,7 @@
 #include "framework/report_heading.h"
 #include "ledrin/budget_exchange/entries/waiting_entries.h"
 #include "ledrin/closing/handover/handover_minutes.h"
+#include "ledrin/direct_debits/history/debit_history.h"
 #include "ledrin/direct_debits/run/debit_run.h"
 #include "ledrin/direct_debits/sepa/run_execution.h"
 #include "ledrin/ledger/accounting_entries.h"
@@ -36,6 +40,8 @@
 #include "ledrin/receipts/posting/daily_sheets_report.h"
 #include "ledrin/receipts/receipt_lines.h"
 #include "ledrin/receipts/receipts.h"
+#include "ledrin/receipts/slips/cheque_slips.h"
+#include "ledrin/receipts/slips/slip_report.h"
 #include "ledrin/receivables/reception/receivable_reception.h"
 #include "ledrin/ledger/balances.h"
 #include "ledrin/ledger/session_validation.h"
@@ -54,6 +60,9 @@
 #include "vavuv/expenses/expenses.h"
 #include "vavuv/expenses/situations.h"
 #include "vavuv/receptions/authorisation_reception.h"
+#include "vavuv/closing/day_validation.h"
+#include "vavuv/closing/general_journal.h"
+#include "vavuv/receipts/receipts.h"
 #include "vavuv/shell/cash_offices.h"
 #include "vavuv/shell/vavuv_program.h"
 #include "torvane/rollover/rollover_checks.h"
@@ -275,6 +284,64 @@ std::map<QString, Currency> SoldesLedger(const QString& chemin) {
     return soldes;
 }
 
+// A transfer set's dBase files as Debian's dbfread (/usr/bin/python3), a reader other than ours, reads
+// them from the zip the set travels in: per file, its fields as "name type length.decimals" and its
+// records, names in upper case (a dBase name is the same in either case).
+struct FichierLu {
+    QStringList champs;
+    QJsonArray lignes;
+};
+std::map<QString, FichierLu> LireJeu(const QString& zip) {
+    static const QString script = QStringLiteral(
+        "import sys, json, zipfile, tempfile, os, dbfread\n"
+        "out = {}\n"
+        "with tempfile.TemporaryDirectory() as d:\n"
+        "    with zipfile.ZipFile(sys.argv[1]) as z:\n"
+        "        z.extractall(d)\n"
+        "    for n in sorted(os.listdir(d)):\n"
+        "        if not n.lower().endswith('.dbf'): continue\n"
+        "        t = dbfread.DBF(os.path.join(d, n), encoding='cp1252', char_decode_errors='strict')\n"
+        "        out[n.upper()] = {'champs': [f.name.upper() + ' ' + f.type + ' ' + str(f.length) + '.' + str(f.decimal_count)\n"
+        "                                     for f in t.fields],\n"
+        "                          'lignes': [{k.upper(): v for k, v in r.items()} for r in t]}\n"
+        "print(json.dumps(out, default=str))\n");
+    QProcess p;
+    p.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), script, zip});
+    std::map<QString, FichierLu> jeu;
+    if (!p.waitForFinished(60000) || p.exitCode() != 0) {
+        ADD_FAILURE() << "dbfread could not read " << zip.toStdString() << ": " << p.readAllStandardError().toStdString();
+        return jeu;
+    }
+    const QJsonObject o = QJsonDocument::fromJson(p.readAllStandardOutput()).object();
+    for (auto i = o.begin(); i != o.end(); ++i) {
+        FichierLu f;
+        for (const auto& v : i.value().toObject().value(QStringLiteral("champs")).toArray()) f.champs << v.toString();
+        f.lignes = i.value().toObject().value(QStringLiteral("lignes")).toArray();
+        jeu[i.key()] = f;
+    }
+    return jeu;
+}
+
+// The fields general accounting's reception reads in the entries set, as "name type length.decimals"
+// (the layout the budget program writes): the set is of no use to its receiver if one is missing or
+// laid out otherwise.
+const std::map<QString, QStringList>& DispositionEcritures() {
+    static const std::map<QString, QStringList> d{
+        {QStringLiteral("NUMERO.DBF"), {QStringLiteral("ETSNUM C 8.0"), QStringLiteral("ZETSTRANS N 4.0"), QStringLiteral("ZDATE D 8.0")}},
+        {QStringLiteral("EXERCICE.DBF"), {QStringLiteral("ZEXERCICE N 4.0")}},
+        {QStringLiteral("TRECRI.DBF"),
+         {QStringLiteral("ETSNUM C 8.0"), QStringLiteral("SERVCODE C 6.0"), QStringLiteral("NCMPTE C 10.0"),
+          QStringLiteral("MONTANT N 20.4"), QStringLiteral("REFECRIT C 30.0"), QStringLiteral("FGNUM C 6.0"),
+          QStringLiteral("ECRCOD C 2.0"), QStringLiteral("BORD C 4.0"), QStringLiteral("NORD C 5.0"),
+          QStringLiteral("FANUM N 11.0"), QStringLiteral("FGIBAN C 34.0"), QStringLiteral("DEJA L 1.0")}},
+        {QStringLiteral("TRLECRI.DBF"),
+         {QStringLiteral("ETSNUM C 8.0"), QStringLiteral("MONTANT N 20.4"), QStringLiteral("REFECRIT C 30.0"),
+          QStringLiteral("ECRCOD C 2.0"), QStringLiteral("FANUM N 11.0"), QStringLiteral("NORD C 5.0")}},
+        {QStringLiteral("TRGEFO.DBF"), {QStringLiteral("ETSNUM C 8.0"), QStringLiteral("FGNUM C 6.0"), QStringLiteral("FGRSOC C 30.0")}},
+    };
+    return d;
+}
+
 class LAnnee : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
@@ -307,6 +374,21 @@ class LAnnee : public ::testing::Test {
         if (!suivante.isEmpty()) VerifierLivres(*Ouvrir(suivante), etape + QStringLiteral(" (exercice suivant)"));
     }
 
+    // A workstation of the cash office program on the closing base: its connection opened on `dm`,
+    // the régisseur's session of the working day.
+    SessionContext PosteRegie(TdmMain& dm) {
+        setCurrentProgram(vavuv::Program());
+        dm.SetLog([](char, const QString&, const QString&) {});
+        dm.SetLockName(QStringLiteral("qor_journal_") + base);
+        dm.OpenConnection(Sur(base));
+        SessionContext ctx;
+        ctx.anneeExercice = 2018;
+        ctx.dateTravail = kJour;
+        ctx.login = QStringLiteral("REGISSEUR");
+        ctx.codeMetropole = QLatin1Char('M');
+        return ctx;
+    }
+
   public:
     // ---- the stops, in the year's order ----
     void BudgetRecu();
@@ -317,8 +399,9 @@ class LAnnee : public ::testing::Test {
     void EcrituresEnvoyeesEtValidees();
     void PaiementsRegles();
     void RecettesEncaissees();
+    void RemiseDeCheques();
     void RegieAutoriseeEncaisseEtPaye();
-    void JourneeEtPeriodeDeLaRegie();
+    void RecetteJourneeEtJournalDeLaRegie();
     void Prelevements();
     void VerificationPeriodique();
     void ValidationDeSession();
@@ -338,6 +421,7 @@ class LAnnee : public ::testing::Test {
     std::vector<std::int64_t> engagements, liquidations;
     pilvo::mandating::TResultatMandatement bordereau;
     int bordereauRecettes = 0;
+    std::int64_t bordereauRecettesId = 0;
     bool pannes = false;  // the fault runs along the year
     std::map<QString, Currency> soldesClos;  // the closing year's balances of the agency
     Inventaire avantClos, apresClos, apresSuivante;
@@ -444,6 +528,7 @@ void LAnnee::RecettesEmises() {
         return imprime;
     });
     ASSERT_EQ(r.issue, pilvo::orders::TIssueGeneration::Cree) << r.message.toStdString();
+    bordereauRecettesId = r.bordereauId;
     bordereauRecettes = static_cast<int>(Entier(p, QStringLiteral("SELECT NUMERO FROM BORDEREAUX WHERE BORDEREAU_ID = :B"),
                                                 {{QStringLiteral("B"), r.bordereauId}}));
     const Currency total = Montant(p, QStringLiteral("SELECT SUM(MONTANT) FROM ORDRES_RECETTES WHERE BORDEREAU_ID = :B"),
@@ -461,6 +546,67 @@ void LAnnee::RecettesEmises() {
 void LAnnee::EcrituresEnvoyeesEtValidees() {
     const QString zip = road::Envoyer(*ordonnateurs[0], envoi.path(), dossierTransfert.path()).zip;
     ASSERT_TRUE(QFileInfo::exists(zip));
+    {
+        // The set as another dBase reader reads it from its zip: the layout's fields, and the year's
+        // mandates and the revenue slip's orders (every revenue code) at their amounts, to the cent.
+        const auto jeu = LireJeu(zip);
+        for (const auto& [fichier, champs] : DispositionEcritures()) {
+            const auto f = jeu.find(fichier);
+            ASSERT_TRUE(f != jeu.end()) << "the entries set has no " << fichier.toStdString();
+            for (const QString& champ : champs)
+                EXPECT_TRUE(f->second.champs.contains(champ))
+                    << fichier.toStdString() << " lays out " << champ.section(QLatin1Char(' '), 0, 0).toStdString()
+                    << " otherwise: " << f->second.champs.join(QStringLiteral(", ")).toStdString();
+        }
+        Currency mandats, ordres;
+        long long lignesMandats = 0;
+        if (jeu.count(QStringLiteral("TRECRI.DBF")))
+            for (const auto& v : jeu.at(QStringLiteral("TRECRI.DBF")).lignes) {
+                const QJsonObject l = v.toObject();
+                const QString bord = l.value(QStringLiteral("BORD")).toString().trimmed();
+                const auto montant = Currency::parse(l.value(QStringLiteral("MONTANT")).toVariant().toString());
+                ASSERT_TRUE(montant.has_value()) << "an amount dbfread does not read as one";
+                const QString code = l.value(QStringLiteral("ECRCOD")).toString();
+                if (code == QLatin1String("MD") && bord == QString::number(bordereau.numeroBordereau)) {
+                    mandats += *montant;
+                    ++lignesMandats;
+                }
+                if (code.startsWith(QLatin1Char('R')) && bord == QString::number(bordereauRecettes)) ordres += *montant;
+            }
+        EXPECT_EQ(mandats, TotalDepenses(depenses)) << "the set's mandates are the slip's";
+        EXPECT_EQ(lignesMandats, 2 * static_cast<long long>(depenses.size())) << "one row per line of the slip's mandates";
+        // A mémoire's rectification ordered on the slip travels in RCMEMO (nature "R", its own
+        // amount) rather than as an order row of its own; every other order of the slip is a row.
+        const db::NamedValues slip{{QStringLiteral("B"), bordereauRecettesId}};
+        const Currency rectifications =
+            Montant(ordonnateurs[0]->C(), QStringLiteral("SELECT COALESCE(SUM(O.MONTANT), 0) FROM ORDRES_RECETTES O WHERE O.BORDEREAU_ID = :B "
+                                                         "AND O.ORDRE_RECETTES_ID IN (SELECT ORDRE_RECETTES_ID FROM RECTIFS_MEMOIRE)"),
+                    slip);
+        EXPECT_EQ(ordres + rectifications,
+                  Montant(ordonnateurs[0]->C(), QStringLiteral("SELECT SUM(MONTANT) FROM ORDRES_RECETTES WHERE BORDEREAU_ID = :B"), slip))
+            << "the set's revenue orders are the revenue slip's";
+        Currency rectifiees;
+        if (jeu.count(QStringLiteral("RCMEMO.DBF")))
+            for (const auto& v : jeu.at(QStringLiteral("RCMEMO.DBF")).lignes) {
+                const QJsonObject l = v.toObject();
+                const auto montant = Currency::parse(l.value(QStringLiteral("FMMONT")).toVariant().toString());
+                ASSERT_TRUE(montant.has_value()) << "a mémoire's amount dbfread does not read as one";
+                if (l.value(QStringLiteral("FMNAT")).toString() == QLatin1String("R") &&
+                    l.value(QStringLiteral("FMDATE")).toString() ==
+                        Texte(ordonnateurs[0]->C(), QStringLiteral("SELECT COALESCE(MAX(DATE(DATE_SAISIE)), '') FROM RECTIFS_MEMOIRE R JOIN "
+                                                                   "ORDRES_RECETTES O ON O.ORDRE_RECETTES_ID = R.ORDRE_RECETTES_ID "
+                                                                   "WHERE O.BORDEREAU_ID = :B AND R.MONTANT = :M"),
+                              {{QStringLiteral("B"), bordereauRecettesId}, {QStringLiteral("M"), *montant}}))
+                    rectifiees += *montant;
+            }
+        EXPECT_EQ(rectifiees, rectifications) << "each rectification the slip orders travels in RCMEMO at its amount";
+        Etape lu(QStringLiteral("jeu ") + QFileInfo(zip).fileName() + QStringLiteral(" relu par dbfread"));
+        for (const auto& [fichier, f] : jeu) lu.Ajouter(fichier, QString::number(f.lignes.size()) + QStringLiteral(" lignes"));
+        lu.Ajouter(QStringLiteral("mandats du bordereau"), mandats);
+        lu.Ajouter(QStringLiteral("ordres de recettes du bordereau"), ordres);
+        lu.Ajouter(QStringLiteral("rectificatifs de mémoire (RCMEMO)"), rectifiees);
+        lu.Ecrire();
+    }
     // One accountant's workstation receives and confirms, the other validates.
     EXPECT_TRUE(road::Recevoir(*comptables[0], dossierTransfert.path(), travail.path()).zipMarque);
     // Every line of the slip's mandates is received as its own operation, and each one confirmed.
@@ -470,12 +616,12 @@ void LAnnee::EcrituresEnvoyeesEtValidees() {
     EXPECT_EQ(recues, 2 * static_cast<long long>(depenses.size()));
     EXPECT_EQ(road::Confirmer(*comptables[0], bordereau.numeroBordereau), recues);
     {
-        // The revenue slip's orders, confirmed in their detail window: the accounts the reception
+        // The revenue slip's orders and mémoires, confirmed in their detail window: the accounts the reception
         // left empty chosen as its combos propose.
         ledrin::budget_exchange::TdmVisuEcritureAttente attente(comptables[0]->Dm(), comptables[0]->Context());
         std::vector<std::int64_t> ordres;
         auto q = db::OpenStatement(comptables[0]->C(),
-                                   QStringLiteral("SELECT OPERATION_BUDGETAIRE_ID FROM OPERATIONS_BUDGETAIRES WHERE ECRCOD = 'RC' "
+                                   QStringLiteral("SELECT OPERATION_BUDGETAIRE_ID FROM OPERATIONS_BUDGETAIRES WHERE ECRCOD IN ('RC', 'RM') "
                                                   "AND BORD = :B ORDER BY NORD"),
                                    {{QStringLiteral("B"), QString::number(bordereauRecettes)}});
         for (; !q->Eof(); q->Next()) ordres.push_back(q->Fields(0).AsInteger());
@@ -574,6 +720,60 @@ void LAnnee::PaiementsRegles() {
     e.Ajouter(QStringLiteral("lignes réglées"), regle);
     e.Ajouter(QStringLiteral("CtrlSum de ") + QFileInfo(issue.fichier).fileName(), *ctrlSum);
     e.Ajouter(QStringLiteral("pain.001.001.03"), schema);
+
+    // The same settlement redone for a bank outside SEPA: the 240-character file of its lines, beside
+    // the SEPA one, under the same number; a redo settles nothing more and writes no entry.
+    QTemporaryDir dossierBdf;
+    ASSERT_TRUE(dossierBdf.isValid());
+    const auto soldesRegles = Soldes(g);
+    comptables[1]->Activer();
+    ledrin::settlement::TdmReglement refaire(comptables[1]->Dm(), comptables[1]->Context());
+    ledrin::settlement::TDemandeReglement d;
+    d.compteDepot = 1;
+    d.reglement = issue.reglement.id;
+    d.numero = issue.reglement.numero;
+    d.mode = ledrin::settlement::TModeReglement::Bdf;
+    d.presentation = kJour.addDays(1);
+    d.dossier = dossierBdf.path();
+    const auto bdf = refaire.ExecuterReglement(d);
+    ASSERT_FALSE(bdf.fichier.isEmpty()) << "no 240-character file";
+    EXPECT_EQ(bdf.reglement.numero, issue.reglement.numero);
+    QFile fb(bdf.fichier);
+    ASSERT_TRUE(fb.open(QIODevice::ReadOnly));
+    const QByteArray octets = fb.readAll();
+    ASSERT_EQ(octets.size() % 240, 0) << "a record is not 240 bytes";
+    const int enregistrements = static_cast<int>(octets.size() / 240);
+    ASSERT_GE(enregistrements, 3);
+    Currency details;
+    int lignes04 = 0;
+    std::optional<Currency> total09;
+    for (int i = 0; i < enregistrements; ++i) {
+        const QByteArray r = octets.mid(i * 240, 240);
+        const QByteArray code = r.left(2);
+        EXPECT_EQ(code, i == 0 ? QByteArray("01") : i == enregistrements - 1 ? QByteArray("09") : QByteArray("04"))
+            << "record " << i + 1;
+        // The amount: the record's last twelve digits, in cents.
+        bool chiffres = false;
+        const long long centimes = QString::fromLatin1(r.right(12)).toLongLong(&chiffres);
+        const auto montant = chiffres ? Currency::parse(QStringLiteral("%1.%2").arg(centimes / 100).arg(centimes % 100, 2, 10, QLatin1Char('0')))
+                                      : std::nullopt;
+        if (code == "04" && montant) {
+            details += *montant;
+            ++lignes04;
+        }
+        if (code == "09" && montant) total09 = *montant;
+    }
+    EXPECT_EQ(lignes04, enregistrements - 2);
+    ASSERT_TRUE(total09.has_value()) << "the total record's amount does not read";
+    EXPECT_EQ(*total09, details) << "the total record is the sum of the transfers";
+    EXPECT_EQ(details, regle) << "the file pays the settlement's lines";
+    EXPECT_EQ(Montant(g, QStringLiteral("SELECT COALESCE(SUM(MONTANT), 0) FROM LIGNES_PAIEMENTS WHERE REGLEMENT_ID = :R"),
+                      {{QStringLiteral("R"), issue.reglement.id}}),
+              regle)
+        << "a redo settles nothing more";
+    EXPECT_EQ(Soldes(g), soldesRegles) << "a redo writes no entry";
+    e.Ajouter(QStringLiteral("fichier ") + QFileInfo(bdf.fichier).fileName() + QStringLiteral(" : virements"), QString::number(lignes04));
+    e.Ajouter(QStringLiteral("fichier ") + QFileInfo(bdf.fichier).fileName() + QStringLiteral(" : total"), *total09);
     e.Ecrire();
     Livres(QStringLiteral("règlement"));
 }
@@ -581,8 +781,8 @@ void LAnnee::PaiementsRegles() {
 // The revenue orders the budget program issued and general accounting validated during the year
 // (the demonstration's) received as receivables by the first workstation, as the reception wizard
 // records them for the kind "Recettes"; the second collects the first of them whole by a cash
-// receipt; the daily sheet posts the receipt, printed from its preview. (Issuing the orders, the
-// cheque remittance slip and the mémoire are the revenue road's and not driven here yet.)
+// receipt; the daily sheet posts the receipt, printed from its preview. The mémoires the entries set
+// carried are received as receivables too.
 void LAnnee::RecettesEncaissees() {
     namespace rr = ledrin::receivables_reception;
     comptables[0]->Activer();
@@ -619,6 +819,32 @@ void LAnnee::RecettesEncaissees() {
     EXPECT_EQ(*Currency::parse(apres.section(QLatin1Char('/'), 1)) - *Currency::parse(avant.section(QLatin1Char('/'), 1)), recu);
     EXPECT_EQ(Soldes(g), soldesAvant) << "a receivable writes no entry";
     Livres(QStringLiteral("créances reçues"));
+
+    // The mémoires the entries set carried, received as receivables: one per mémoire, its
+    // rectifications changing it in the same reception.
+    std::map<QString, Currency> memoires;  // each receivable's amount after the reception's last row
+    {
+        rr::TdmAssistRecepCreance r(comptables[0]->Dm(), comptables[0]->Context());
+        r.SetEtablissementsUtilisateur({{kEtablissement, lettre}});
+        ASSERT_TRUE(r.lectureCreancesMemoiresLEDRIN(kEtablissement, lettre)) << "no mémoire to receive";
+        for (auto& x : r.Liste()) {
+            x.AReceptionner = true;
+            memoires[x.Creance.Numero] = x.Version.MONTANT_TOTAL();
+        }
+        r.VerifierCreancesExistantes(rr::Memoires);
+        r.CalculerTropPercus(rr::Memoires);
+        r.Enregistrer(rr::Memoires, QString());
+    }
+    const QString apresMemoires = Texte(g, ouvertes, agence);
+    Currency memoiresRecus;
+    for (const auto& [numero, montant] : memoires) memoiresRecus += montant;
+    EXPECT_EQ(apresMemoires.section(QLatin1Char('/'), 0, 0).toLongLong() - apres.section(QLatin1Char('/'), 0, 0).toLongLong(),
+              static_cast<long long>(memoires.size()))
+        << "one receivable per mémoire";
+    EXPECT_EQ(*Currency::parse(apresMemoires.section(QLatin1Char('/'), 1)) - *Currency::parse(apres.section(QLatin1Char('/'), 1)),
+              memoiresRecus);
+    EXPECT_EQ(Soldes(g), soldesAvant) << "a receivable writes no entry";
+    Livres(QStringLiteral("mémoires reçus"));
 
     // The receipt, on the other workstation: the agency's cash account, the first receivable offered.
     comptables[1]->Activer();
@@ -690,6 +916,7 @@ void LAnnee::RecettesEncaissees() {
         << "the posted receipt is dated";
     Etape e(QStringLiteral("recettes encaissées"));
     e.Ajouter(QStringLiteral("créances reçues"), QString::number(operations.size()) + QStringLiteral(" / ") + recu.toString(2));
+    e.Ajouter(QStringLiteral("mémoires reçus"), QString::number(memoires.size()) + QStringLiteral(" / ") + memoiresRecus.toString(2));
     e.Ajouter(QStringLiteral("encaissement ") + QString::number(enc.numero), encaisse);
     e.Ajouter(QStringLiteral("fiche quotidienne : lignes"), items);
     for (const auto& [n, d] : mouvements) e.Ajouter(QStringLiteral("mouvement du compte ") + n, d);
@@ -697,23 +924,86 @@ void LAnnee::RecettesEncaissees() {
     Livres(QStringLiteral("fiche quotidienne"));
 }
 
+// The cheques waiting for their remittance slip (the college's, on its bank account with cheque
+// slips) numbered and printed in one run by the second accountant's workstation, then committed:
+// each cheque gets its slip number and edition date, the printed slips carry every cheque and
+// their total, and the run moves no amount. A second run finds nothing left to number.
+void LAnnee::RemiseDeCheques() {
+    namespace sl = ledrin::slips;
+    comptables[1]->Activer();
+    auto& g = comptables[1]->C();
+    const QString type = QStringLiteral("BANC");
+    sl::TdmBordereaux slips(comptables[1]->Dm(), comptables[1]->Context());
+    QString noeud;
+    Currency attendu;
+    std::vector<sl::LigneBordereau> enAttente;
+    for (const auto& n : slips.ConstruireArbre(type)) {
+        Currency total;
+        auto l = slips.ChargerGrilleDetail(type, n.etablissementId, std::nullopt, &total);
+        if (l.empty()) continue;
+        noeud = n.etablissementId;
+        attendu = total;
+        enAttente = std::move(l);
+        break;
+    }
+    ASSERT_FALSE(noeud.isEmpty()) << "no cheque waits for its slip";
+    ASSERT_TRUE(slips.RIBBordereau(type, noeud, std::nullopt).has_value()) << "the slip's deposit account has no RIB";
+    const auto soldes = Soldes(g);
+    const int plusHaut = slips.NumeroBordMax(type, noeud);
+    QStringList pages;
+    QDateTime edition;
+    int premier = 0, dernier = 0;
+    {
+        sl::EditionBordereaux run(slips, type, noeud);
+        edition = run.DateEdition();
+        premier = run.Premier();
+        dernier = run.Dernier();
+        ASSERT_EQ(run.Nombre(), static_cast<int>(enAttente.size()));
+        sl::DonneesImpressionBordereaux d;
+        d.type = type;
+        d.entete = TEntetePage::Lire(g, noeud);
+        if (!d.entete.dateTravail.isValid()) d.entete.dateTravail = kJour;
+        if (!d.entete.exercice) d.entete.exercice = 2018;
+        d.depot = slips.RIBBordereau(type, noeud, std::nullopt);
+        d.lignes = slips.LignesImpression(type, noeud, edition);
+        ASSERT_EQ(d.lignes.size(), enAttente.size());
+        auto etat = sl::CreerEtatBordereaux(d);
+        const auto doc = etat->render();
+        pages = PagesPdf(report::runHeadless(*etat, *doc, *report::headless()));
+        ASSERT_FALSE(pages.isEmpty()) << "the slips were not printed";
+        run.Terminer();
+    }
+    EXPECT_EQ(premier, plusHaut + 1) << "the run numbers on from the kind's highest slip";
+    const QString texte = pages.join(QLatin1Char('\f'));
+    for (const auto& l : enAttente)
+        EXPECT_TRUE(texte.contains(l.tireur)) << "the slip does not print the cheque of " << l.tireur.toStdString();
+    EXPECT_TRUE(texte.contains(attendu.toString(2)) || texte.contains(attendu.toString(2).replace(QLatin1Char('.'), QLatin1Char(','))))
+        << "the slip does not print its total " << attendu.toString(2).toStdString();
+    // Committed: every cheque of the run carries its slip, seen from the other workstation.
+    auto& autre = comptables[0]->C();
+    db::NamedValues v{{QStringLiteral("D"), edition}};
+    EXPECT_EQ(Montant(autre, QStringLiteral("SELECT COALESCE(SUM(MONTANT), 0) FROM ENCAISSEMENTS_COMPTABLES WHERE "
+                                            "TYPE_BORDEREAU = 'BANC' AND DATE_EDITION = :D AND NUMERO_BORDEREAU IS NOT NULL"),
+                      v),
+              attendu);
+    EXPECT_TRUE(slips.ChargerGrilleDetail(type, noeud, std::nullopt).empty()) << "a cheque was left waiting";
+    EXPECT_EQ(Soldes(g), soldes) << "a remittance slip writes no entry";
+    Etape e(QStringLiteral("remise de chèques"));
+    e.Ajouter(QStringLiteral("établissement"), noeud);
+    e.Ajouter(QStringLiteral("chèques / bordereaux"), QString::number(enAttente.size()) + QStringLiteral(" / ") +
+                                                           QString::number(premier) + QStringLiteral("-") + QString::number(dernier));
+    e.Ajouter(QStringLiteral("total remis"), attendu);
+    e.Ajouter(QStringLiteral("pages imprimées"), QString::number(pages.size()));
+    e.Ecrire();
+    Livres(QStringLiteral("remise de chèques"));
+}
+
 // The cash offices, each on a workstation of the cash office program: M. FABRE's (college 0750002B)
 // receives its authorisation, the set general accounting left waiting in the demonstration's files;
 // M. LAMBERT's (the agency) pays an expense in cash, which moves its cash account by as much. (The
 // receivables' reception and a receipt in the cash office are not driven here yet.)
 void LAnnee::RegieAutoriseeEncaisseEtPaye() {
-    const auto poste = [&](TdmMain& dm) {
-        setCurrentProgram(vavuv::Program());
-        dm.SetLog([](char, const QString&, const QString&) {});
-        dm.SetLockName(QStringLiteral("qor_journal_") + base);
-        dm.OpenConnection(Sur(base));
-        SessionContext ctx;
-        ctx.anneeExercice = 2018;
-        ctx.dateTravail = kJour;
-        ctx.login = QStringLiteral("REGISSEUR");
-        ctx.codeMetropole = QLatin1Char('M');
-        return ctx;
-    };
+    const auto poste = [&](TdmMain& dm) { return PosteRegie(dm); };
     Etape e(QStringLiteral("régies"));
     {
         TdmMain dm;
@@ -775,14 +1065,111 @@ void LAnnee::RegieAutoriseeEncaisseEtPaye() {
     Livres(QStringLiteral("dépense de la régie"));
 }
 
-// The cash office closes its day and its period, and general accounting receives its REGREC and
-// REGDEP sets: those closings and sets are not built yet.
-void LAnnee::JourneeEtPeriodeDeLaRegie() { Livres(QStringLiteral("journée et période de la régie")); }
+// M. LAMBERT's cash office (101) collects in cash what is left of one of the receivables the
+// accounting officer sent it, validates its day (every operation pending: the year's receipt and
+// expense and the demonstration's), then edits its general journal from the preview. The day's
+// entries balance, the receivable is collected whole, the journal holds every line the day wrote
+// and its total is their debits'. (The period's closing and the REGREC and REGDEP sets general
+// accounting receives are not among the stops yet.)
+void LAnnee::RecetteJourneeEtJournalDeLaRegie() {
+    TdmMain dm;
+    SessionContext ctx = PosteRegie(dm);
+    vavuv::TdmRegies regies(dm, ctx);
+    vavuv::TVavuv lambert;
+    ASSERT_TRUE(regies.Charger(101, lambert));
+    ctx.etablissementId = lambert.ETABLISSEMENT_ID;
+    auto& c = dm.MyConnection();
+    const db::NamedValues regie{{QStringLiteral("R"), 101}};
+    Etape e(QStringLiteral("recette, journée et journal de la régie 101"));
+
+    // The receipt: cash, on the receivable with something left to collect, for all of it.
+    vavuv::receipts::TdmRecetteRegisseur recettes(dm, ctx, lambert);
+    vavuv::receipts::TRecette r;
+    for (const auto& m : recettes.MoyensActifs())
+        if (m.code == QLatin1String("NUM")) {
+            r.moyenReglementId = m.id;
+            r.vavuvCompteId = m.compte;
+        }
+    ASSERT_GT(r.moyenReglementId, 0) << "the cash office collects in cash by no means";
+    const auto offertes = recettes.OuvrirCreances({}, -1, {});
+    const vavuv::receipts::CreanceOfferte* creance = nullptr;
+    for (const auto& o : offertes)
+        if (!creance && o.Reste() > Currency() && o.realise == Currency()) creance = &o;
+    ASSERT_NE(creance, nullptr) << "no receivable of the cash office is left to collect";
+    vavuv::receipts::TLigneRecette l;
+    l.montant = creance->Reste();
+    l.numeroCreance = creance->numero;
+    l.natureRecetteId = creance->natureId;
+    l.vavuvCompteId = creance->compteId;
+    l.code = creance->code;
+    l.reference = creance->reference;
+    r.tireur = creance->debiteur.left(30);
+    r.montant = l.montant;
+    std::vector<vavuv::receipts::TLigneRecette> lignes{l};
+    const Currency caisseAvant = vavuv::expenses::TdmSituationCaisse(dm, ctx, lambert).GetSoldeCompteCaisse();
+    recettes.Enregistrer(r, lignes, {});
+    EXPECT_GT(r.numero, 0);
+    const Currency caisseApres = vavuv::expenses::TdmSituationCaisse(dm, ctx, lambert).GetSoldeCompteCaisse();
+    EXPECT_EQ(caisseApres - caisseAvant, r.montant) << "the cash account takes the receipt";
+    e.Ajouter(QStringLiteral("caisse avant / après"), caisseAvant.toString(2) + QStringLiteral(" / ") + caisseApres.toString(2));
+    const db::NamedValues numero{{QStringLiteral("R"), 101}, {QStringLiteral("N"), creance->numero}};
+    EXPECT_EQ(Montant(c, QStringLiteral("SELECT MONTANT - MONTANT_REALISE FROM CREANCES_REGIES WHERE VAVUV_ID = :R AND NUMERO = :N"), numero),
+              Currency())
+        << "the receipt collects the receivable whole";
+    e.Ajouter(QStringLiteral("recette ") + QString::number(r.numero) + QStringLiteral(" sur ") + creance->numero, r.montant);
+    Livres(QStringLiteral("recette de la régie"));
+
+    // The day: everything pending validated into one numbered day, in one transaction.
+    const long long enAttente = Entier(c, QStringLiteral("SELECT COUNT(*) FROM OPERATIONS_REGIES WHERE VAVUV_ID = :R AND JOURNEE_ID IS NULL"),
+                                       regie);
+    ASSERT_GT(enAttente, 0);
+    int journee = 0;
+    {
+        vavuv::closing::TdmAssistantValiJournee validation(dm, ctx, lambert);
+        ASSERT_TRUE(validation.ControlerPrealables()) << "the day's validation refused its prerequisites";
+        validation.Preparer();
+        journee = validation.NumeroJournee();
+        validation.Terminer();
+    }
+    EXPECT_GT(journee, 0);
+    EXPECT_EQ(Entier(c, QStringLiteral("SELECT COUNT(*) FROM OPERATIONS_REGIES WHERE VAVUV_ID = :R AND JOURNEE_ID IS NULL"), regie), 0)
+        << "an operation was left out of the day";
+    e.Ajouter(QStringLiteral("journée ") + QString::number(journee) + QStringLiteral(" : opérations validées"), QString::number(enAttente));
+    Livres(QStringLiteral("journée de la régie"));
+
+    // The general journal, edited from its preview: it takes every line of the day.
+    vavuv::closing::TdmJournal journal(dm, ctx, lambert);
+    const auto attente = journal.Lignes(vavuv::closing::TLignes::EnAttente);
+    ASSERT_FALSE(attente.empty()) << "the validated day left no line for the journal";
+    Currency debits, credits;
+    for (const auto& x : attente) {
+        debits += x.debit.value_or(Currency());
+        credits += x.credit.value_or(Currency());
+    }
+    EXPECT_EQ(debits, credits) << "the day's entries balance";
+    QStringList pages;
+    const auto edite = journal.Editer(true, [&](report::Report& etat) {
+        bool imprime = false;
+        QObject::connect(&etat, &report::Report::printingCompleted, [&imprime] { imprime = true; });
+        const auto doc = etat.render();
+        pages = PagesPdf(report::runHeadless(etat, *doc, *report::headless()));
+        EXPECT_TRUE(imprime);
+    });
+    ASSERT_EQ(edite.issue, vavuv::closing::TIssueEdition::Imprime);
+    EXPECT_EQ(edite.total, debits) << "the journal's total is its lines' debits";
+    EXPECT_TRUE(journal.Lignes(vavuv::closing::TLignes::EnAttente).empty()) << "a line was left out of the journal";
+    EXPECT_EQ(journal.Lignes(vavuv::closing::TLignes::Journal, edite.journalId).size(), attente.size());
+    EXPECT_FALSE(pages.isEmpty()) << "the journal was not printed";
+    e.Ajouter(QStringLiteral("journal ") + QString::number(edite.numero) + QStringLiteral(" : lignes"), QString::number(attente.size()));
+    e.Ajouter(QStringLiteral("journal ") + QString::number(edite.numero) + QStringLiteral(" : total"), edite.total);
+    e.Ecrire();
+    Livres(QStringLiteral("journal de la régie"));
+}
 
 // The demonstration's first advance due date not launched yet, run as the direct debits' wizard ends
 // it: the debtors' lines collected in one transaction and the pain.008 file put in place once
-// committed, valid against the published schema, its control sum the lines'. (The reject taken back
-// afterwards is the history's, not driven here yet.)
+// committed, valid against the published schema, its control sum the lines'; then one collection's
+// reject taken back in the due date's history.
 void LAnnee::Prelevements() {
     comptables[0]->Activer();
     namespace dd = ledrin::direct_debits;
@@ -842,8 +1229,46 @@ void LAnnee::Prelevements() {
     e.Ajouter(QStringLiteral("débiteurs prélevés"), QString::number(plan.aPrelever.size()));
     e.Ajouter(QStringLiteral("à prélever / en base / CtrlSum"),
               aPrelever.toString(2) + QStringLiteral(" / ") + enBase.toString(2) + QStringLiteral(" / ") + controle.toString(2));
-    e.Ecrire();
     Livres(QStringLiteral("prélèvements"));
+
+    // A debtor's bank sends the collection back: the second workstation takes the reject in the
+    // history of the due date, before the debtor's DDR; the collection is marked rejected, the
+    // reject recorded once, and whatever it writes balances.
+    comptables[1]->Activer();
+    dd::history::TdmVisuHistoPrelevements historique(comptables[1]->Dm(), comptables[1]->Context());
+    ASSERT_TRUE(historique.RejetsPossibles(etab, plan.reglement)) << "the due date just run takes no reject";
+    Currency totalEcheance;
+    bool rejetExiste = true;
+    const auto lignesEcheance = historique.OuvrirEcheance(etab, plan.reglement, totalEcheance, rejetExiste);
+    ASSERT_FALSE(lignesEcheance.empty());
+    EXPECT_FALSE(rejetExiste);
+    EXPECT_EQ(totalEcheance, aPrelever) << "the history shows the due date's collections";
+    const auto& rejete = lignesEcheance.front();
+    auto& g2 = comptables[1]->C();
+    const QString nouvelles = QStringLiteral("SELECT CONCAT(COUNT(DISTINCT E.ECRITURE_ID), '/', CAST(COALESCE(SUM(L.DEBIT), 0) AS DECIMAL(15,2)), '/', "
+                                             "CAST(COALESCE(SUM(COALESCE(L.DEBIT, 0) - COALESCE(L.CREDIT, 0)), 0) AS DECIMAL(15,2))) "
+                                             "FROM ECRITURES E JOIN LIGNES_ECRITURES L ON L.ECRITURE_ID = E.ECRITURE_ID "
+                                             "WHERE E.ECRITURE_ID > :M");
+    const db::NamedValues depuis{{QStringLiteral("M"), Entier(g2, QStringLiteral("SELECT COALESCE(MAX(ECRITURE_ID), 0) FROM ECRITURES"))}};
+    const auto m = historique.EnregistreRejet(dd::history::ModeRejet::Rejet, rejete.prelevementId, QStringLiteral("A"));
+    ASSERT_TRUE(m.enregistre) << m.texte.toStdString();
+    const db::NamedValues p{{QStringLiteral("P"), rejete.prelevementId}};
+    EXPECT_EQ(Texte(comptables[0]->C(), QStringLiteral("SELECT COALESCE(REJET, '-') FROM PRELEVEMENTS WHERE PRELEVEMENT_ID = :P"), p),
+              QStringLiteral("O"));
+    EXPECT_EQ(Entier(comptables[0]->C(), QStringLiteral("SELECT COUNT(*) FROM REJETS_PRELEVEMENTS WHERE PRELEVEMENT_ID = :P"), p), 1);
+    const QString ecrites = Texte(g2, nouvelles, depuis);
+    EXPECT_EQ(ecrites.section(QLatin1Char('/'), 2), QStringLiteral("0.00")) << "the reject's entries balance";
+    // The debtor's advance was collected this year: the reject takes it back by one entry of the
+    // collection's amount.
+    EXPECT_EQ(m.genre, dd::history::TMsgRejet::Information) << m.texte.toStdString();
+    EXPECT_EQ(ecrites.section(QLatin1Char('/'), 0, 1), QStringLiteral("1/") + rejete.montant.toString(2));
+    EXPECT_FALSE(historique.RejetsPossibles(etab, plan.reglement) && historique.ReprisePossible(etab, plan.reglement))
+        << "once a reject is entered the run is not resumed";
+    e.Ajouter(QStringLiteral("rejet de ") + rejete.debiteur.left(30), rejete.montant);
+    e.Ajouter(QStringLiteral("écritures du rejet / débit"), ecrites.section(QLatin1Char('/'), 0, 1));
+    e.Ajouter(QStringLiteral("message"), m.texte.left(60));
+    e.Ecrire();
+    Livres(QStringLiteral("rejet de prélèvement"));
 }
 
 // The periodic verification, every control the wizard selects, after the session validation: its
@@ -1162,8 +1587,9 @@ void LAnnee::Annee() {
         {"écritures envoyées et validées", &LAnnee::EcrituresEnvoyeesEtValidees},
         {"paiements réglés", &LAnnee::PaiementsRegles},
         {"recettes encaissées", &LAnnee::RecettesEncaissees},
+        {"remise de chèques", &LAnnee::RemiseDeCheques},
         {"régie", &LAnnee::RegieAutoriseeEncaisseEtPaye},
-        {"journée et période de la régie", &LAnnee::JourneeEtPeriodeDeLaRegie},
+        {"recette, journée et journal de la régie", &LAnnee::RecetteJourneeEtJournalDeLaRegie},
         {"prélèvements", &LAnnee::Prelevements},
         {"validation de session", &LAnnee::ValidationDeSession},
         {"vérification périodique", &LAnnee::VerificationPeriodique},
