@@ -142,7 +142,7 @@ std::vector<TJD> TdmHistoJourDiv::Journees() {
     return jd;
 }
 
-std::vector<TLigneNature> TdmHistoJourDiv::lireSection(TSection s, int numero, bool anterieurs) {
+std::vector<TLigneSectionJournee> TdmHistoJourDiv::lireSection(TSection s, int numero, bool anterieurs) {
     QString sql;
     if (s == NatRec)
         sql = QStringLiteral(
@@ -178,10 +178,10 @@ std::vector<TLigneNature> TdmHistoJourDiv::lireSection(TSection s, int numero, b
                              "LIGNES_AUTRES_OPERATIONS LA ON LA.AUTRE_OPERATION_VAVUV_ID = A.AUTRE_OPERATION_VAVUV_ID WHERE "
                              "A.OPERATION_VAVUV_ID = O.OPERATION_VAVUV_ID) AND ") +
               jours(anterieurs) + QStringLiteral(" ORDER BY G.LIBELLE, E.NUMERO_ECRITURE, LE.NUMERO_LIGNE");
-    std::vector<TLigneNature> lignes;
+    std::vector<TLigneSectionJournee> lignes;
     auto q = db::OpenStatement(dm_.MyConnection(), sql, {{N("r"), regie_.VAVUV_ID}, {N("n"), numero}});
     for (q->First(); !q->Eof(); q->Next()) {
-        TLigneNature l;
+        TLigneSectionJournee l;
         l.ligneEcriture = q->Fields(0).AsLargeInt();
         l.libelle = q->Fields(1).AsString();
         l.partie = q->Fields(2).AsString();
@@ -268,7 +268,7 @@ bool TdmHistoJourDiv::PreparerJournal(const TJD& jour, bool avecReports) {
         for (int s = 0; s < 3; ++s) {
             if (sections_[s].empty()) continue;
             std::map<std::int64_t, Currency> sommes;
-            for (const TLigneNature& l : lireSection(static_cast<TSection>(s), jour.NUMERO_JOURNEE, true)) sommes[l.nature] += l.montant;
+            for (const TLigneSectionJournee& l : lireSection(static_cast<TSection>(s), jour.NUMERO_JOURNEE, true)) sommes[l.nature] += l.montant;
             reports_[s].assign(sommes.begin(), sommes.end());
         }
         if (!mouvements_.empty()) {
@@ -302,7 +302,7 @@ std::vector<TResumeJournee> TdmHistoJourDiv::Resume(int numeroJournee) {
         TResumeJournee l;
         l.libelle = QString::fromUtf8(libelles[s]);
         Currency a, b;
-        for (const TLigneNature& x : sections_[s]) a += x.montant;
+        for (const TLigneSectionJournee& x : sections_[s]) a += x.montant;
         if (s == AutresOpe) {
             // Debits and credits apart.
             a = b = Currency();
@@ -312,7 +312,7 @@ std::vector<TResumeJournee> TdmHistoJourDiv::Resume(int numeroJournee) {
                                "LIGNES_ECRITURES_REGIES WHERE LIGNE_ECRITURE_VAVUV_ID IN (%1)")
                     .arg([&] {
                         QStringList ids;
-                        for (const TLigneNature& x : sections_[s]) ids << QString::number(x.ligneEcriture);
+                        for (const TLigneSectionJournee& x : sections_[s]) ids << QString::number(x.ligneEcriture);
                         return ids.join(QLatin1Char(','));
                     }()),
                 {});
@@ -363,7 +363,7 @@ std::unique_ptr<report::Report> TdmHistoJourDiv::Document(const TJD& jour) {
         }
         Currency cumul;
         for (std::size_t i = 0; i < lignes.size(); ++i) {
-            const TLigneNature& l = lignes[i];
+            const TLigneSectionJournee& l = lignes[i];
             const bool premiere = i == 0 || lignes[i - 1].nature != l.nature;
             if (premiere) cumul = Currency();
             cumul += l.montant;

@@ -38,7 +38,7 @@ struct TJD {
 };
 
 // A line of a nature section.
-struct TLigneNature {
+struct TLigneSectionJournee {
     std::int64_t ligneEcriture = 0;
     QString libelle, partie;
     int ecriture = 0, ligne = 0;
@@ -116,7 +116,7 @@ class TdmHistoJourDiv : public posting::TdmRegiesMod {
     bool PreparerJournal(const TJD& jour, bool avecReports);
     bool SectionPresente(TSection s) const { return !sections_[s].empty(); }
     bool MoyensPresents() const { return !mouvements_.empty(); }
-    const std::vector<TLigneNature>& Lignes(TSection s) const { return sections_[s]; }
+    const std::vector<TLigneSectionJournee>& Lignes(TSection s) const { return sections_[s]; }
     // The carried-forward amount of a nature (or group) in a section: 0 when it was never printed.
     Currency Report(TSection s, std::int64_t nature) const;
 
@@ -128,13 +128,13 @@ class TdmHistoJourDiv : public posting::TdmRegiesMod {
     bool Imprimer(const TJD& jour, const TApercu& apercu);
 
   private:
-    std::array<std::vector<TLigneNature>, 3> sections_;
+    std::array<std::vector<TLigneSectionJournee>, 3> sections_;
     std::array<std::vector<std::pair<std::int64_t, Currency>>, 3> reports_;
     std::vector<TMoyen> moyens_;
     std::vector<TMouvementMoyen> mouvements_, reportsMoyens_;
     std::vector<std::pair<std::int64_t, std::pair<Currency, Currency>>> exAnt_;
 
-    std::vector<TLigneNature> lireSection(TSection s, int numero, bool anterieurs);
+    std::vector<TLigneSectionJournee> lireSection(TSection s, int numero, bool anterieurs);
     std::vector<TMouvementMoyen> lireMouvements(int numero, bool anterieurs);
 };
 
