@@ -5,6 +5,7 @@
 #include <QProcess>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QThread>
 #include <initializer_list>
 #include <memory>
 #include <vector>
@@ -122,9 +123,16 @@ struct AssistantBasculement {
 
 // The program dies: the server ends both of the wizard's connections, their transactions with them.
 inline void TuerLesDeuxConnexions(AssistantBasculement& w) {
+    const unsigned long poste = w.poste.conn().ConnectionId(), ancienne = w.annee.Ancienne().ConnectionId();
     auto admin = qor::testing::TestDatabase::Instance().ConnectAdmin();
-    admin->Execute(QStringLiteral("KILL %1").arg(w.poste.conn().ConnectionId()));
-    admin->Execute(QStringLiteral("KILL %1").arg(w.annee.Ancienne().ConnectionId()));
+    admin->Execute(QStringLiteral("KILL %1").arg(poste));
+    admin->Execute(QStringLiteral("KILL %1").arg(ancienne));
+    // A kill ends its connection in its own time on a loaded server: wait until both are gone, so that
+    // the run meets the loss at its very next statement, whatever the load.
+    const QString encore = QStringLiteral("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE ID IN (%1, %2)")
+                               .arg(poste)
+                               .arg(ancienne);
+    for (int i = 0; i < 400 && qor::db::ScalarInteger(*admin, encore) > 0; ++i) QThread::msleep(25);
 }
 
 // Reversal orders of the previous base: one payment order and one revenue order not fully realised,
