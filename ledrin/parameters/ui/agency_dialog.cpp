@@ -154,7 +154,7 @@ bool TfrmParamAgence::ValiderSaisie() {
         const ResultatParam r = store_.Enregistrer(charge_, s);
         return ApresEnregistrement(r, s);
     } catch (const std::exception& e) {
-        if (dm_.InTransaction()) dm_.Rollback();
+        // The store's transaction guard has rolled the save back already.
         Avertir(QStringLiteral("LEDRIN : ") + QString::fromUtf8(e.what()));
         return false;
     }
