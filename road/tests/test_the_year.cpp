@@ -8,77 +8,9 @@
 // amounts before and after the change of year go to the log.
 //
 // The volume: QOR_ANNEE_VOLUME expenses of the year (6 by default; the full year is 200).
-#include <gtest/gtest.h>
+#include "road/tests/the_year.h"
 
-#include <QGuiApplication>
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
-#include <QProcess>
-#include <QRegularExpression>
-#include <QTemporaryDir>
-#include <QXmlStreamReader>
-#include <algorithm>
-#include <map>
-#include <set>
-
-#include "db/testing/books_balanced.h"
-#include "db/testing/test_database.h"
-#include "framework/globals.h"
-#include "ledrin/closing/verification/periodic_verification.h"
-#include "framework/report_heading.h"
-#include "ledrin/budget_exchange/entries/waiting_entries.h"
-#include "ledrin/closing/handover/handover_minutes.h"
-#include "ledrin/direct_debits/history/debit_history.h"
-#include "ledrin/direct_debits/run/debit_run.h"
-#include "ledrin/direct_debits/sepa/run_execution.h"
-#include "ledrin/ledger/accounting_entries.h"
-#include "ledrin/receipts/posting/daily_sheets.h"
-#include "ledrin/receipts/posting/daily_sheets_report.h"
-#include "ledrin/receipts/receipt_lines.h"
-#include "ledrin/receipts/receipts.h"
-#include "ledrin/receipts/slips/cheque_slips.h"
-#include "ledrin/receipts/slips/slip_report.h"
-#include "ledrin/receivables/reception/receivable_reception.h"
-#include "ledrin/ledger/balances.h"
-#include "ledrin/ledger/session_validation.h"
-#include "ledrin/shell/ledrin_program.h"
-#include "pilvo/budget/imputation_lines.h"
-#include "pilvo/orders/order_documents.h"
-#include "pilvo/orders/revenue/revenue_slips.h"
-#include "pilvo/revenues/internal_revenues.h"
-#include "pilvo/shell/pilvo_program.h"
-#include "platform/file/whole_file.h"
-#include "platform/report/report.h"
-#include "platform/report/report_output.h"
-#include "road/support/expense_road.h"
-#include "road/tests/road_fixture.h"
-#include "torvane/rollover/ledger_rollover.h"
-#include "vavuv/expenses/expenses.h"
-#include "vavuv/expenses/situations.h"
-#include "vavuv/receptions/authorisation_reception.h"
-#include "vavuv/closing/day_validation.h"
-#include "vavuv/closing/general_journal.h"
-#include "vavuv/receipts/receipts.h"
-#include "vavuv/shell/cash_offices.h"
-#include "vavuv/shell/vavuv_program.h"
-#include "torvane/rollover/rollover_checks.h"
-#include "torvane/rollover/rollover_run.h"
-#include "torvane/rollover/year_rollover.h"
-#include "torvane/shell/tests/support_administration.h"
-
-using namespace qor;
-using namespace qor::road;
-
-namespace {
-
-// The year's budget lines of the expenses (service AP, accounts 6068 and 6251) and their supplier.
-const int kImputations[] = {4202, 4203};
-const std::int64_t kFournisseur = 45030;
-const int kAnneeSuivante = 2019;
+namespace qor::road::annee {
 
 int Volume() {
     bool ok = false;
@@ -135,12 +67,6 @@ QString BaseSuivante(const QString& close) {
     return base;
 }
 
-// Every table's rows and, where it has one, the total of its first amount column.
-struct Mesure {
-    long long lignes = 0;
-    std::optional<Currency> montant;
-};
-using Inventaire = std::map<QString, Mesure>;
 
 Inventaire Inventorier(db::Connection& c, const QString& base) {
     Inventaire inv;
@@ -287,10 +213,6 @@ std::map<QString, Currency> SoldesLedger(const QString& chemin) {
 // A transfer set's dBase files as Debian's dbfread (/usr/bin/python3), a reader other than ours, reads
 // them from the zip the set travels in: per file, its fields as "name type length.decimals" and its
 // records, names in upper case (a dBase name is the same in either case).
-struct FichierLu {
-    QStringList champs;
-    QJsonArray lignes;
-};
 std::map<QString, FichierLu> LireJeu(const QString& zip) {
     static const QString script = QStringLiteral(
         "import sys, json, zipfile, tempfile, os, dbfread\n"
@@ -341,100 +263,6 @@ const std::map<QString, QStringList>& DispositionEcritures() {
     };
     return d;
 }
-
-class LAnnee : public ::testing::Test {
-  protected:
-    static void SetUpTestSuite() {
-        if (!QGuiApplication::instance()) {
-            static int argc = 1;
-            static char name[] = "test_the_year";
-            static char* argv[] = {name, nullptr};
-            new QGuiApplication(argc, argv);
-        }
-    }
-    void SetUp() override {
-        base = BaseRoute::Nouvelle(QStringLiteral("annee"));
-        for (auto& p : ordonnateurs) p = std::make_unique<Poste>(base, pilvo::Program());
-        for (auto& p : comptables) p = std::make_unique<Poste>(base, ledrin::Program());
-        ASSERT_TRUE(dossierTransfert.isValid() && envoi.isValid() && travail.isValid() && impressions.isValid() &&
-                    fichiers.isValid());
-        report::setHeadless(report::HeadlessSettings{impressions.path(), true});
-        depenses = DepensesAnnee(Volume());
-    }
-    void TearDown() override {
-        report::setHeadless(std::nullopt);
-        for (auto& p : comptables) p.reset();
-        for (auto& p : ordonnateurs) p.reset();
-    }
-
-    // The books check on every base the stop touched.
-    void Livres(const QString& etape) {
-        auto c = Ouvrir(base);
-        VerifierLivres(*c, etape);
-        if (!suivante.isEmpty()) VerifierLivres(*Ouvrir(suivante), etape + QStringLiteral(" (exercice suivant)"));
-    }
-
-    // A workstation of the cash office program on the closing base: its connection opened on `dm`,
-    // the régisseur's session of the working day.
-    SessionContext PosteRegie(TdmMain& dm) {
-        setCurrentProgram(vavuv::Program());
-        dm.SetLog([](char, const QString&, const QString&) {});
-        dm.SetLockName(QStringLiteral("qor_journal_") + base);
-        dm.OpenConnection(Sur(base));
-        SessionContext ctx;
-        ctx.anneeExercice = 2018;
-        ctx.dateTravail = kJour;
-        ctx.login = QStringLiteral("REGISSEUR");
-        ctx.codeMetropole = QLatin1Char('M');
-        return ctx;
-    }
-
-  public:
-    // ---- the stops, in the year's order ----
-    void BudgetRecu();
-    void DecisionModificative();
-    void EngagementsEtLiquidations();
-    void Mandatement();
-    void RecettesEmises();
-    void EcrituresEnvoyeesEtValidees();
-    void PaiementsRegles();
-    void RecettesEncaissees();
-    void RemiseDeCheques();
-    void RegieAutoriseeEncaisseEtPaye();
-    void RecetteJourneeEtJournalDeLaRegie();
-    void Prelevements();
-    void VerificationPeriodique();
-    void ValidationDeSession();
-    void RemiseDeService();
-    void BalanceContreLedger();
-    void ChangementExercice();
-    void PremiereEcritureSuivante();
-    // Every stop in the year's order, each ended by the books check.
-    void Annee();
-
-  protected:
-    QString base, suivante;
-    std::unique_ptr<Poste> ordonnateurs[2];  // the budget program's two workstations
-    std::unique_ptr<Poste> comptables[2];    // general accounting's two workstations
-    QTemporaryDir dossierTransfert, envoi, travail, impressions, fichiers;
-    std::vector<Depense> depenses;
-    std::vector<std::int64_t> engagements, liquidations;
-    pilvo::mandating::TResultatMandatement bordereau;
-    int bordereauRecettes = 0;
-    std::int64_t bordereauRecettesId = 0;
-    bool pannes = false;  // the fault runs along the year
-    std::map<QString, Currency> soldesClos;  // the closing year's balances of the agency
-    Inventaire avantClos, apresClos, apresSuivante;
-};
-
-// The budget prepared outside the suite, received by the budget program: the demonstration base
-// already holds the year's voted budget and carries no preparation archive, so this stop will run
-// the budget reception once the year starts from an empty budget and such an archive.
-void LAnnee::BudgetRecu() { Livres(QStringLiteral("budget reçu")); }
-
-// A budget decision voted and validated: will open credit on the expense lines before the
-// commitments, through the decisions' entry and management sessions (not driven here yet).
-void LAnnee::DecisionModificative() { Livres(QStringLiteral("décision modificative")); }
 
 void LAnnee::EngagementsEtLiquidations() {
     // The first workstation commits, the second liquidates: each on its own connection.
@@ -1588,12 +1416,16 @@ void LAnnee::Annee() {
         {"paiements réglés", &LAnnee::PaiementsRegles},
         {"recettes encaissées", &LAnnee::RecettesEncaissees},
         {"remise de chèques", &LAnnee::RemiseDeCheques},
+        {"paiements en ligne", &LAnnee::PaiementsEnLigne},
         {"régie", &LAnnee::RegieAutoriseeEncaisseEtPaye},
         {"recette, journée et journal de la régie", &LAnnee::RecetteJourneeEtJournalDeLaRegie},
+        {"fin de période de la régie", &LAnnee::FinDePeriodeDeLaRegie},
         {"prélèvements", &LAnnee::Prelevements},
+        {"réimputation et reversement", &LAnnee::ReimputationEtReversement},
         {"validation de session", &LAnnee::ValidationDeSession},
         {"vérification périodique", &LAnnee::VerificationPeriodique},
         {"remise de service", &LAnnee::RemiseDeService},
+        {"extourne de fin d'exercice", &LAnnee::ExtourneDeFinDExercice},
         {"balance contre ledger-cli", &LAnnee::BalanceContreLedger},
         {"changement d'exercice", &LAnnee::ChangementExercice},
         {"première écriture de l'exercice suivant", &LAnnee::PremiereEcritureSuivante},
@@ -1614,4 +1446,4 @@ TEST_F(LAnnee, ASettlementKilledMidwayLeavesNothingAndTheRetryCompletesTheYear) 
     Annee();
 }
 
-}  // namespace
+}  // namespace qor::road::annee
