@@ -155,6 +155,52 @@ void EcrireInventaires(const Inventaire& avant, const Inventaire& apres, const I
     std::fflush(stdout);
 }
 
+Empreintes Empreindre(const QString& base) {
+    auto c = Ouvrir(base);
+    QStringList tables;
+    {
+        auto q = db::OpenStatement(*c, QStringLiteral("SELECT TABLE_NAME FROM information_schema.TABLES WHERE TABLE_SCHEMA = :B AND "
+                                                      "TABLE_TYPE = 'BASE TABLE' ORDER BY TABLE_NAME"),
+                                   {{QStringLiteral("B"), base}});
+        for (; !q->Eof(); q->Next())
+            // The workstations' protocol keeps in its W_ tables the life of each connection (its
+            // transactions, their journal, the flags it holds), which moves with every connection
+            // opened or ended: of them, only the flags a living workstation holds are the base's state.
+            if (!q->Fields(0).AsString().toUpper().startsWith(QStringLiteral("W_")))
+                tables << QStringLiteral("`%1`").arg(q->Fields(0).AsString());
+    }
+    Empreintes e;
+    auto q = db::OpenStatement(*c, QStringLiteral("CHECKSUM TABLE ") + tables.join(QStringLiteral(", ")));
+    for (; !q->Eof(); q->Next()) e[q->Fields(0).AsString().section(QLatin1Char('.'), 1).toUpper()] = q->Fields(1).AsString();
+    q.reset();
+    e[QStringLiteral("W_FLAGS")] = Texte(*c, QStringLiteral("SELECT COALESCE(GROUP_CONCAT(CONCAT(ETABLISSEMENT_ID, ':', FLAG) ORDER BY 1), '') "
+                                                          "FROM W_FLAGS WHERE CONNEXION IS NULL OR "
+                                                          "IS_USED_LOCK(journal_verrou_connexion(CONNEXION)) <=> CONNEXION"));
+    return e;
+}
+
+void ExpecterIntacte(const QString& base, const Empreintes& avant, const QString& quoi, const std::set<QString>& laissees) {
+    const Empreintes apres = Empreindre(base);
+    EXPECT_EQ(apres.size(), avant.size()) << quoi.toStdString() << ": tables made or dropped";
+    for (const auto& [t, somme] : avant) {
+        if (laissees.count(t)) continue;
+        const auto a = apres.find(t);
+        EXPECT_TRUE(a != apres.end() && a->second == somme) << quoi.toStdString() << ": table " << t.toStdString() << " changed";
+    }
+}
+
+void ExpecterInventairesEgaux(const Inventaire& attendu, const Inventaire& obtenu, const QString& quoi) {
+    std::set<QString> tables;
+    for (const auto* inv : {&attendu, &obtenu})
+        for (const auto& [t, m] : *inv) tables.insert(t);
+    const auto lire = [](const Inventaire& inv, const QString& n) {
+        const auto i = inv.find(n);
+        return i == inv.end() ? QStringLiteral("-") : Decrire(i->second);
+    };
+    for (const QString& t : tables)
+        EXPECT_EQ(lire(obtenu, t), lire(attendu, t)) << quoi.toStdString() << ": table " << t.toStdString() << " (rows / amount)";
+}
+
 // The year's journal of the establishments keeping general accounts, as a plain ledger file: one
 // transaction per entry, one posting per line on the account's number, debit positive. Written
 // whole or not at all.
@@ -436,7 +482,28 @@ void LAnnee::EcrituresEnvoyeesEtValidees() {
         lu.Ecrire();
     }
     // One accountant's workstation receives and confirms, the other validates.
-    EXPECT_TRUE(road::Recevoir(*comptables[0], dossierTransfert.path(), travail.path()).zipMarque);
+    const auto recevoir = [&] { return road::Recevoir(*comptables[0], dossierTransfert.path(), travail.path()); };
+    if (panne == QLatin1String(kPanneReception)) {
+        // The receiving workstation killed while the reception waits at the entries, in the middle of
+        // its transaction (the suppliers already stored): not a row of the base moves, and the set
+        // stays in the transfer folder as it came.
+        const Empreintes avant = Empreindre(base);
+        QFile f(zip);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QByteArray zipAvant = f.readAll();
+        f.close();
+        const Interruption i = Interrompre(base, QStringLiteral("OPERATIONS_BUDGETAIRES"), QStringLiteral("OPERATION_BUDGETAIRE_ID"),
+                                           *comptables[0], [&] { recevoir(); });
+        ASSERT_TRUE(i.attendu) << "the reception never reached the entries: " << i.raison.toStdString();
+        EXPECT_TRUE(i.echec) << "a reception whose connection was killed must fail";
+        comptables[0]->Reconnecter();
+        ExpecterIntacte(base, avant, QStringLiteral("réception interrompue"));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << "the set left the transfer folder";
+        EXPECT_EQ(f.readAll(), zipAvant) << "the set must stay as it came";
+        f.close();
+        Livres(QStringLiteral("réception interrompue"));
+    }
+    EXPECT_TRUE(recevoir().zipMarque);
     // Every line of the slip's mandates is received as its own operation, and each one confirmed.
     const long long recues = Entier(comptables[0]->C(), QStringLiteral("SELECT COUNT(*) FROM OPERATIONS_BUDGETAIRES WHERE "
                                                                       "ECRCOD = 'MD' AND BORD = :B"),
@@ -470,6 +537,26 @@ void LAnnee::EcrituresEnvoyeesEtValidees() {
             ASSERT_TRUE(attente.modifEcritureAuto(nature, liaison, QString(), QStringLiteral("OK"), QString()));
         }
     }
+    if (panne == QLatin1String(kPanneValidation)) {
+        // The validating workstation killed while it waits at the entry lines, its first entries
+        // written: no entry, no line, no operation marked validated stays.
+        const Empreintes avant = Empreindre(base);
+        QString issue;
+        const Interruption i = Interrompre(base, QStringLiteral("LIGNES_ECRITURES"), QStringLiteral("LIGNE_ECRITURE_ID"),
+                                           *comptables[1], [&] { issue = road::ValiderEcritures(*comptables[1]); });
+        ASSERT_TRUE(i.attendu) << "the validation never reached the entry lines: " << i.raison.toStdString();
+        EXPECT_TRUE(i.echec || !issue.isEmpty()) << "a validation whose connection was killed must not report success";
+        comptables[1]->Reconnecter();
+        ExpecterIntacte(base, avant, QStringLiteral("validation interrompue"));
+        EXPECT_EQ(Entier(comptables[1]->C(), QStringLiteral("SELECT COUNT(*) FROM OPERATIONS_BUDGETAIRES WHERE ((ECRCOD = 'MD' AND "
+                                                            "BORD = :M) OR (ECRCOD IN ('RC', 'RM') AND BORD = :R)) AND "
+                                                            "DATE_VALIDATION IS NOT NULL"),
+                         {{QStringLiteral("M"), QString::number(bordereau.numeroBordereau)},
+                          {QStringLiteral("R"), QString::number(bordereauRecettes)}}),
+                  0)
+            << "an operation of the set is marked validated";
+        Livres(QStringLiteral("validation interrompue"));
+    }
     auto& g = comptables[1]->C();
     const auto avant = Soldes(g);
     ASSERT_EQ(road::ValiderEcritures(*comptables[1]), QString());
@@ -494,9 +581,10 @@ void LAnnee::PaiementsRegles() {
     road::CompleterIbanBeneficiaires(*comptables[0], bordereau.numeroBordereau);
     ASSERT_TRUE(road::ValiderPaiements(*comptables[1]).isValid());
     road::ParametrerReglementSepa(*comptables[1]);
-    if (pannes) {
+    if (panne == QLatin1String(kPanneReglement)) {
         // The settlement's workstation killed while the settlement waits at the payment lines, in the
         // middle of its transaction: no settlement, no line settled, no file, no entry stays.
+        const Empreintes avant = Empreindre(base);
         auto& g1 = comptables[0]->C();
         const QString reglementsAvant = Texte(g1, QStringLiteral("SELECT COUNT(*) FROM REGLEMENTS"));
         const auto soldesAvant = Soldes(g1);
@@ -513,6 +601,7 @@ void LAnnee::PaiementsRegles() {
         EXPECT_TRUE(QDir(fichiers.path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty())
             << "a settlement that failed leaves no file";
         EXPECT_EQ(Soldes(g1), soldesAvant);
+        ExpecterIntacte(base, avant, QStringLiteral("règlement interrompu"));
         Livres(QStringLiteral("règlement interrompu"));
     }
     const auto issue = road::Regler(*comptables[1], fichiers.path());
@@ -900,17 +989,72 @@ void LAnnee::RegieAutoriseeEncaisseEtPaye() {
 // and its total is their debits'. (The period's closing and the REGREC and REGDEP sets general
 // accounting receives are not among the stops yet.)
 void LAnnee::RecetteJourneeEtJournalDeLaRegie() {
-    TdmMain dm;
-    SessionContext ctx = PosteRegie(dm);
-    vavuv::TdmRegies regies(dm, ctx);
+    // The cash office's workstation: its connection may be killed and opened again, so each module
+    // takes the workstation's current one.
+    Poste poste(base, vavuv::Program());
+    SessionContext ctx = ContexteRegie();
     vavuv::TVavuv lambert;
-    ASSERT_TRUE(regies.Charger(101, lambert));
+    ASSERT_TRUE(vavuv::TdmRegies(poste.Dm(), ctx).Charger(101, lambert));
     ctx.etablissementId = lambert.ETABLISSEMENT_ID;
-    auto& c = dm.MyConnection();
     const db::NamedValues regie{{QStringLiteral("R"), 101}};
     Etape e(QStringLiteral("recette, journée et journal de la régie 101"));
+    RecetteDeLaRegie(poste, ctx, lambert, e);
+    if (HasFatalFailure()) return;
+    Livres(QStringLiteral("recette de la régie"));
 
-    // The receipt: cash, on the receivable with something left to collect, for all of it.
+    // The day: everything pending validated into one numbered day, in one transaction.
+    const auto attente = [&] {
+        return Entier(poste.C(), QStringLiteral("SELECT COUNT(*) FROM OPERATIONS_REGIES WHERE VAVUV_ID = :R AND JOURNEE_ID IS NULL"),
+                      regie);
+    };
+    const long long enAttente = attente();
+    ASSERT_GT(enAttente, 0);
+    if (panne == QLatin1String(kPanneJourneeRegie)) {
+        // The workstation killed while the validation waits at the entries' lines, the pieces
+        // renumbered and the first entry written: the base as it was, every operation still pending.
+        const Empreintes avant = Empreindre(base);
+        {
+            vavuv::closing::TdmAssistantValiJournee validation(poste.Dm(), ctx, lambert);
+            ASSERT_TRUE(validation.ControlerPrealables()) << "the day's validation refused its prerequisites";
+            const Interruption i = Interrompre(base, QStringLiteral("LIGNES_ECRITURES_REGIES"), QStringLiteral("LIGNE_ECRITURE_VAVUV_ID"),
+                                               poste, [&] {
+                                                   validation.Preparer();
+                                                   validation.Terminer();
+                                               });
+            ASSERT_TRUE(i.attendu) << "the day's validation never reached the entries' lines: " << i.raison.toStdString();
+            EXPECT_TRUE(i.echec) << "a day's validation whose connection was killed must fail";
+            EXPECT_FALSE(validation.EnCours()) << "the killed validation still holds its transaction";
+        }
+        poste.Reconnecter();
+        ExpecterIntacte(base, avant, QStringLiteral("journée de la régie interrompue"));
+        EXPECT_EQ(attente(), enAttente) << "an operation left pending";
+        Livres(QStringLiteral("journée de la régie interrompue"));
+    }
+    int journee = 0;
+    {
+        vavuv::closing::TdmAssistantValiJournee validation(poste.Dm(), ctx, lambert);
+        ASSERT_TRUE(validation.ControlerPrealables()) << "the day's validation refused its prerequisites";
+        validation.Preparer();
+        journee = validation.NumeroJournee();
+        validation.Terminer();
+    }
+    EXPECT_GT(journee, 0);
+    EXPECT_EQ(attente(), 0) << "an operation was left out of the day";
+    e.Ajouter(QStringLiteral("journée ") + QString::number(journee) + QStringLiteral(" : opérations validées"), QString::number(enAttente));
+    Livres(QStringLiteral("journée de la régie"));
+
+    // The general journal, edited from its preview: it takes every line of the day.
+    JournalDeLaRegie(poste, ctx, lambert, e);
+    e.Ecrire();
+    Livres(QStringLiteral("journal de la régie"));
+    // The cash office's workstation leaves: general accounting's first one is the current again.
+    comptables[0]->Activer();
+}
+
+// The receipt: cash, on the receivable with something left to collect, for all of it.
+void LAnnee::RecetteDeLaRegie(Poste& poste, const SessionContext& ctx, const vavuv::TVavuv& lambert, Etape& e) {
+    auto& dm = poste.Dm();
+    auto& c = poste.C();
     vavuv::receipts::TdmRecetteRegisseur recettes(dm, ctx, lambert);
     vavuv::receipts::TRecette r;
     for (const auto& m : recettes.MoyensActifs())
@@ -945,28 +1089,11 @@ void LAnnee::RecetteJourneeEtJournalDeLaRegie() {
               Currency())
         << "the receipt collects the receivable whole";
     e.Ajouter(QStringLiteral("recette ") + QString::number(r.numero) + QStringLiteral(" sur ") + creance->numero, r.montant);
-    Livres(QStringLiteral("recette de la régie"));
+}
 
-    // The day: everything pending validated into one numbered day, in one transaction.
-    const long long enAttente = Entier(c, QStringLiteral("SELECT COUNT(*) FROM OPERATIONS_REGIES WHERE VAVUV_ID = :R AND JOURNEE_ID IS NULL"),
-                                       regie);
-    ASSERT_GT(enAttente, 0);
-    int journee = 0;
-    {
-        vavuv::closing::TdmAssistantValiJournee validation(dm, ctx, lambert);
-        ASSERT_TRUE(validation.ControlerPrealables()) << "the day's validation refused its prerequisites";
-        validation.Preparer();
-        journee = validation.NumeroJournee();
-        validation.Terminer();
-    }
-    EXPECT_GT(journee, 0);
-    EXPECT_EQ(Entier(c, QStringLiteral("SELECT COUNT(*) FROM OPERATIONS_REGIES WHERE VAVUV_ID = :R AND JOURNEE_ID IS NULL"), regie), 0)
-        << "an operation was left out of the day";
-    e.Ajouter(QStringLiteral("journée ") + QString::number(journee) + QStringLiteral(" : opérations validées"), QString::number(enAttente));
-    Livres(QStringLiteral("journée de la régie"));
-
-    // The general journal, edited from its preview: it takes every line of the day.
-    vavuv::closing::TdmJournal journal(dm, ctx, lambert);
+// The general journal, edited from its preview: it takes every line of the day.
+void LAnnee::JournalDeLaRegie(Poste& poste, const SessionContext& ctx, const vavuv::TVavuv& lambert, Etape& e) {
+    vavuv::closing::TdmJournal journal(poste.Dm(), ctx, lambert);
     const auto attente = journal.Lignes(vavuv::closing::TLignes::EnAttente);
     ASSERT_FALSE(attente.empty()) << "the validated day left no line for the journal";
     Currency debits, credits;
@@ -990,8 +1117,6 @@ void LAnnee::RecetteJourneeEtJournalDeLaRegie() {
     EXPECT_FALSE(pages.isEmpty()) << "the journal was not printed";
     e.Ajouter(QStringLiteral("journal ") + QString::number(edite.numero) + QStringLiteral(" : lignes"), QString::number(attente.size()));
     e.Ajouter(QStringLiteral("journal ") + QString::number(edite.numero) + QStringLiteral(" : total"), edite.total);
-    e.Ecrire();
-    Livres(QStringLiteral("journal de la régie"));
 }
 
 // The demonstration's first advance due date not launched yet, run as the direct debits' wizard ends
@@ -1267,7 +1392,10 @@ void LAnnee::ChangementExercice() {
         auto a = Ouvrir(base);
         avantClos = Inventorier(*a, base);
     }
-    {
+    // The administrator's wizard on the next base, opened as the program opens it, run through its
+    // execute step; with `tuer`, the program dies just before the next base commits: the server ends
+    // both of its connections (each waited for until gone), their transactions with them.
+    const auto basculer = [&](bool tuer, torvane::rollover::ResultatBasculement& r) {
         torvane::testing::Poste administrateur(Sur(suivante));
         torvane::rollover::TdmAssistBasculement annee(*administrateur.dm, administrateur.session);
         torvane::rollover::TdmAssistBasculementLedrin ledrin(annee);
@@ -1282,12 +1410,48 @@ void LAnnee::ChangementExercice() {
         // still empty leave the demonstration's own pending documents in place, so the change is run
         // past them as its execute step allows.
         ledrin.ControlesBloquants(annee.Type(), {}, {}, {});
-        Etape controles(QStringLiteral("contrôles bloquants avant le changement d'exercice"));
-        for (const auto& c : torvane::rollover::TableControles())
-            if (c.bloquant && annee.Controles().Trouve(c.code)) controles.Ajouter(c.code, c.titre.left(60));
-        controles.Ecrire();
-        const auto r = torvane::rollover::Executer(*administrateur.dm, annee, ledrin, vuren);
+        if (!tuer) {
+            Etape controles(QStringLiteral("contrôles bloquants avant le changement d'exercice"));
+            for (const auto& c : torvane::rollover::TableControles())
+                if (c.bloquant && annee.Controles().Trouve(c.code)) controles.Ajouter(c.code, c.titre.left(60));
+            controles.Ecrire();
+        }
+        torvane::rollover::PointsBasculement points;
+        if (tuer)
+            points.avantCommitNouvelle = [&] {
+                Tuer(static_cast<int>(administrateur.conn().ConnectionId()));
+                Tuer(static_cast<int>(annee.Ancienne().ConnectionId()));
+            };
+        r = torvane::rollover::Executer(*administrateur.dm, annee, ledrin, vuren, points);
+    };
+    if (panne == QLatin1String(kPanneChangement)) {
+        // Killed with every copy made, nothing committed: both bases as they were, the next one still
+        // waiting for its change.
+        const Empreintes closAvant = Empreindre(base), suivanteAvant = Empreindre(suivante);
+        const QString exercice = QStringLiteral("SELECT CONCAT(ANNEE_EXERCICE, A_BASCULER, COALESCE(EXERCICE, '-')) FROM CONSTANTES");
+        const QString closExercice = Texte(*Ouvrir(base), exercice), suivanteExercice = Texte(*Ouvrir(suivante), exercice);
+        torvane::rollover::ResultatBasculement tue;
+        basculer(true, tue);
+        if (HasFatalFailure()) return;
+        EXPECT_FALSE(tue.reussi) << "a change of year whose connections were killed must not report success";
+        ExpecterIntacte(suivante, suivanteAvant, QStringLiteral("exercice suivant, changement interrompu"));
+        // Of the dead wizard, the closing base keeps only the application lock its opening committed
+        // (PIECES_VURE); the server's own lock went with its connection, so the retry's wizard opens
+        // the base all the same, and its end lifts that mark.
+        ExpecterIntacte(base, closAvant, QStringLiteral("exercice clos, changement interrompu"), {QStringLiteral("PIECES_VURE")});
+        EXPECT_EQ(Texte(*Ouvrir(base), QStringLiteral("SELECT VERROU_APPLI FROM PIECES_VURE")), QStringLiteral("O"));
+        EXPECT_EQ(Texte(*Ouvrir(base), exercice), closExercice);
+        EXPECT_EQ(Texte(*Ouvrir(suivante), exercice), suivanteExercice);
+        Livres(QStringLiteral("changement d'exercice interrompu"));
+    }
+    {
+        torvane::rollover::ResultatBasculement r;
+        basculer(false, r);
+        if (HasFatalFailure()) return;
         ASSERT_TRUE(r.reussi) << r.erreur.toStdString();
+        EXPECT_EQ(Texte(*Ouvrir(base), QStringLiteral("SELECT CONCAT(EXERCICE, VERROU_APPLI) FROM CONSTANTES, PIECES_VURE")),
+                  QStringLiteral("AN"))
+            << "the closing year is marked changed and its wizard's lock lifted";
     }
     {
         auto a = Ouvrir(base);
@@ -1435,15 +1599,51 @@ void LAnnee::Annee() {
         (this->*etape)();
         if (HasFatalFailure()) return;
     }
+    // The year's end: the plain year keeps it; a year with a fault ends on the same figures.
+    const FinDAnnee fin = Fin();
+    if (panne.isEmpty()) {
+        Temoin() = fin;
+        return;
+    }
+    if (!Temoin()) {
+        std::printf("[panne] no plain year ran before in this process: the end is checked by the stops alone\n");
+        std::fflush(stdout);
+        return;
+    }
+    EXPECT_EQ(fin.soldesClos, Temoin()->soldesClos) << "the closing year's trial balance";
+    EXPECT_EQ(fin.soldesSuivants, Temoin()->soldesSuivants) << "the next year's balances";
+    ExpecterInventairesEgaux(Temoin()->clos, fin.clos, QStringLiteral("exercice clos en fin d'année"));
+    ExpecterInventairesEgaux(Temoin()->suivante, fin.suivante, QStringLiteral("exercice suivant en fin d'année"));
+}
+
+std::optional<FinDAnnee>& LAnnee::Temoin() {
+    static std::optional<FinDAnnee> temoin;
+    return temoin;
+}
+
+FinDAnnee LAnnee::Fin() {
+    FinDAnnee f;
+    f.soldesClos = soldesClos;
+    f.soldesSuivants = Soldes(*Ouvrir(suivante));
+    f.clos = Inventorier(*Ouvrir(base), base);
+    f.suivante = Inventorier(*Ouvrir(suivante), suivante);
+    return f;
 }
 
 TEST_F(LAnnee, TheSchoolsYearRunsThroughEveryProgramAndIsCarriedIntoTheNextBase) { Annee(); }
 
-// The same year with the settlement's workstation killed in the middle of its transaction: nothing of
-// it stays, the retry settles, and every later figure is the plain year's.
-TEST_F(LAnnee, ASettlementKilledMidwayLeavesNothingAndTheRetryCompletesTheYear) {
-    pannes = true;
+// The same year with one stop's workstation killed in the middle of its transaction: nothing of it
+// stays (every table of the base as before, checked by its checksum), the retry completes the stop,
+// and the year ends on the plain year's figures (which run first in the process).
+class LAnneeEnPanne : public LAnnee, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(LAnneeEnPanne, AStopKilledMidwayLeavesNothingAndTheRetryCompletesTheYear) {
+    panne = QString::fromLatin1(GetParam());
     Annee();
 }
+
+INSTANTIATE_TEST_SUITE_P(Pannes, LAnneeEnPanne,
+                         ::testing::Values(kPanneReception, kPanneValidation, kPanneReglement, kPanneJourneeRegie, kPanneChangement),
+                         [](const ::testing::TestParamInfo<const char*>& i) { return std::string(i.param); });
 
 }  // namespace qor::road::annee

@@ -106,6 +106,31 @@ std::map<QString, FichierLu> LireJeu(const QString& zip);
 // The fields general accounting's reception reads in the entries set.
 const std::map<QString, QStringList>& DispositionEcritures();
 
+// The stops a fault run kills midway, by the name a run is given (empty: the plain year).
+inline constexpr const char* kPanneReception = "reception";            // the entries set received
+inline constexpr const char* kPanneValidation = "validation";          // the entries validated
+inline constexpr const char* kPanneReglement = "reglement";            // the payments settled
+inline constexpr const char* kPanneJourneeRegie = "journee_regie";     // the cash office's day validated
+inline constexpr const char* kPanneChangement = "changement_exercice"; // the change of year executed
+
+// Every table's checksum, as another session sees it: a row added, removed or changed shows; of the
+// workstations' protocol tables, the flags a living workstation holds.
+using Empreintes = std::map<QString, QString>;
+Empreintes Empreindre(const QString& base);
+// What a step killed midway must leave: every table of the base as it was before the step, but the
+// tables `laissees` the step's death is known to leave behind.
+void ExpecterIntacte(const QString& base, const Empreintes& avant, const QString& quoi, const std::set<QString>& laissees = {});
+// Every table's figures equal between two inventories of one base: what a year with faults must
+// end on. The differences, table by table, fail the test.
+void ExpecterInventairesEgaux(const Inventaire& attendu, const Inventaire& obtenu, const QString& quoi);
+
+// The figures the year ends on, the same whatever faults it met on the way.
+struct FinDAnnee {
+    std::map<QString, Currency> soldesClos;  // the closing year's trial balance, account by account
+    std::map<QString, Currency> soldesSuivants;  // the next base's balances after its first entry
+    Inventaire clos, suivante;  // every table of both bases at the end
+};
+
 class LAnnee : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
@@ -145,6 +170,10 @@ class LAnnee : public ::testing::Test {
         dm.SetLog([](char, const QString&, const QString&) {});
         dm.SetLockName(QStringLiteral("qor_journal_") + base);
         dm.OpenConnection(Sur(base));
+        return ContexteRegie();
+    }
+    // The régisseur's session of the working day.
+    static SessionContext ContexteRegie() {
         SessionContext ctx;
         ctx.anneeExercice = 2018;
         ctx.dateTravail = kJour;
@@ -167,6 +196,8 @@ class LAnnee : public ::testing::Test {
     void PaiementsEnLigne();
     void RegieAutoriseeEncaisseEtPaye();
     void RecetteJourneeEtJournalDeLaRegie();
+    void RecetteDeLaRegie(Poste& poste, const SessionContext& ctx, const vavuv::TVavuv& lambert, Etape& e);
+    void JournalDeLaRegie(Poste& poste, const SessionContext& ctx, const vavuv::TVavuv& lambert, Etape& e);
     void FinDePeriodeDeLaRegie();
     void Prelevements();
     void VerificationPeriodique();
@@ -190,7 +221,10 @@ class LAnnee : public ::testing::Test {
     pilvo::mandating::TResultatMandatement bordereau;
     int bordereauRecettes = 0;
     std::int64_t bordereauRecettesId = 0;
-    bool pannes = false;  // the fault runs along the year
+    QString panne;  // the stop this run kills midway, then retries (empty: the plain year)
+    // The plain year's end, kept by the plain run for the fault runs of the same process to equal.
+    static std::optional<FinDAnnee>& Temoin();
+    FinDAnnee Fin();
     std::map<QString, Currency> soldesClos;  // the closing year's balances of the agency
     Inventaire avantClos, apresClos, apresSuivante;
 };
