@@ -182,6 +182,10 @@ class LAnnee : public ::testing::Test {
         return ctx;
     }
 
+    // The cash office's receipt and its general journal, on the workstation of its stop.
+    void RecetteDeLaRegie(Poste& poste, const SessionContext& ctx, const vavuv::TVavuv& lambert, Etape& e);
+    void JournalDeLaRegie(Poste& poste, const SessionContext& ctx, const vavuv::TVavuv& lambert, Etape& e);
+
   public:
     // ---- the stops, in the year's order ----
     void BudgetRecu();
@@ -196,8 +200,6 @@ class LAnnee : public ::testing::Test {
     void PaiementsEnLigne();
     void RegieAutoriseeEncaisseEtPaye();
     void RecetteJourneeEtJournalDeLaRegie();
-    void RecetteDeLaRegie(Poste& poste, const SessionContext& ctx, const vavuv::TVavuv& lambert, Etape& e);
-    void JournalDeLaRegie(Poste& poste, const SessionContext& ctx, const vavuv::TVavuv& lambert, Etape& e);
     void FinDePeriodeDeLaRegie();
     void Prelevements();
     void VerificationPeriodique();
