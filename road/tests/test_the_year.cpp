@@ -434,6 +434,7 @@ void LAnnee::EcrituresEnvoyeesEtValidees() {
         }
         Currency mandats, ordres;
         long long lignesMandats = 0;
+        const QString duBordereau = QStringLiteral("BORDEREAU %1 ORDRE").arg(bordereauRecettes, 3);
         if (jeu.count(QStringLiteral("TRECRI.DBF")))
             for (const auto& v : jeu.at(QStringLiteral("TRECRI.DBF")).lignes) {
                 const QJsonObject l = v.toObject();
@@ -445,18 +446,21 @@ void LAnnee::EcrituresEnvoyeesEtValidees() {
                     mandats += *montant;
                     ++lignesMandats;
                 }
-                if (code.startsWith(QLatin1Char('R')) && bord == QString::number(bordereauRecettes)) ordres += *montant;
+                // An order row names its own slip in its reference; its BORD is the slip of the
+                // document it changes (a mémoire's rectification carries the mémoire's own order).
+                if (code.startsWith(QLatin1Char('R')) && l.value(QStringLiteral("REFECRIT")).toString().startsWith(duBordereau))
+                    ordres += *montant;
             }
         EXPECT_EQ(mandats, TotalDepenses(depenses)) << "the set's mandates are the slip's";
         EXPECT_EQ(lignesMandats, 2 * static_cast<long long>(depenses.size())) << "one row per line of the slip's mandates";
-        // A mémoire's rectification ordered on the slip travels in RCMEMO (nature "R", its own
-        // amount) rather than as an order row of its own; every other order of the slip is a row.
+        // A mémoire's rectification ordered on the slip is an order row of the slip (under the
+        // corrected mémoire's BORD and NORD) and a row of RCMEMO (nature "R", its own amount).
         const db::NamedValues slip{{QStringLiteral("B"), bordereauRecettesId}};
         const Currency rectifications =
             Montant(ordonnateurs[0]->C(), QStringLiteral("SELECT COALESCE(SUM(O.MONTANT), 0) FROM ORDRES_RECETTES O WHERE O.BORDEREAU_ID = :B "
                                                          "AND O.ORDRE_RECETTES_ID IN (SELECT ORDRE_RECETTES_ID FROM RECTIFS_MEMOIRE)"),
                     slip);
-        EXPECT_EQ(ordres + rectifications,
+        EXPECT_EQ(ordres,
                   Montant(ordonnateurs[0]->C(), QStringLiteral("SELECT SUM(MONTANT) FROM ORDRES_RECETTES WHERE BORDEREAU_ID = :B"), slip))
             << "the set's revenue orders are the revenue slip's";
         Currency rectifiees;
