@@ -1,4 +1,5 @@
-// The year's budget stops: the budget prepared outside the suite received, a budget decision voted.
+// The year's budget stops: the budget prepared outside the suite received, the budget decisions voted
+// and validated before the commitments.
 #include <QDir>
 
 #include "framework/message_dialog.h"
@@ -28,24 +29,18 @@ using reception_test::n;
 const QString kCollege = QStringLiteral("0750003C");
 
 // One budget line of the archive: service, domain, activity, account (revenues only), amount.
-struct LignePrevue {
-    const char* service;
-    const char* domaine;
-    const char* activite;
-    const char* compte;
-    const char* montant;
-};
+using LignePrevue = reception_test::Ligne;
 // The college's budget as the preparation voted it: expenses and revenues balanced at 30 000.00.
 const LignePrevue kDepenses[] = {{"AP", "ENSEIG", "13MAT", "", "6512.40"},
                                  {"VE", "0", "0", "", "2315.75"},
                                  {"ALO", "0", "0", "", "21171.85"}};
-const LignePrevue kRecettes[] = {{"AP", "0", "0", "7067", "5850.00"}, {"ALO", "0", "2DEPT", "7442", "24150.00"}};
+const LignePrevue kRecettes[] = {{"AP", "0", "0", "7067", "5850.00"},
+                                 {"ALO", "0", "2DEPT", "7442", "24150.00"}};
 
 template <std::size_t N>
-Currency Somme(const LignePrevue (&lignes)[N], const char* service = nullptr) {
+Currency Somme(const LignePrevue (&lignes)[N]) {
     Currency t;
-    for (const auto& l : lignes)
-        if (!service || QLatin1String(l.service) == QLatin1String(service)) t += Euros(l.montant);
+    for (const auto& l : lignes) t += Euros(l.montant);
     return t;
 }
 
@@ -54,50 +49,62 @@ Currency Somme(const LignePrevue (&lignes)[N], const char* service = nullptr) {
 QString ArchiveDuCollege(const QString& tables, const QString& dossier) {
     QDir().mkpath(tables);
     QDir().mkpath(dossier);
-    const auto ecrire = [&](const char* nom, const std::vector<dbf::DbfField>& champs, const std::vector<QStringList>& lignes) {
+    const auto ecrire = [&](const char* nom, const std::vector<dbf::DbfField>& champs,
+                            const std::vector<QStringList>& lignes) {
         reception_test::ecrire(tables, QString::fromLatin1(nom), champs, lignes);
         return QString::fromLatin1(nom);
     };
     const auto lignes = [](const auto& prevues) {
         std::vector<QStringList> r;
         for (const LignePrevue& l : prevues)
-            r.push_back({QString::fromLatin1(l.service), QString::fromLatin1(l.domaine), QString::fromLatin1(l.activite),
-                         QString::fromLatin1(l.compte), QString::fromLatin1(l.montant), QStringLiteral("G"), QStringLiteral("1")});
+            r.push_back({QString::fromLatin1(l.service), QString::fromLatin1(l.domaine),
+                         QString::fromLatin1(l.activite), QString::fromLatin1(l.compte),
+                         QString::fromLatin1(l.montant), QStringLiteral("G"), QStringLiteral("1")});
         return r;
     };
-    const std::vector<dbf::DbfField> budget{c("SERVNUM", 10), c("DOMNUM", 10), c("ACTINUM", 10), c("NCMPTE", 10),
-                                            n("BUDM"),        c("SERVGS", 1),  c("ORDRE", 3)};
+    const std::vector<dbf::DbfField> budget{c("SERVNUM", 10), c("DOMNUM", 10), c("ACTINUM", 10),
+                                            c("NCMPTE", 10),  n("BUDM"),       c("SERVGS", 1),
+                                            c("ORDRE", 3)};
     const std::vector<dbf::DbfField> plan{c("NCMPTE", 10), c("LCMPTE", 30), c("RESERVE", 1)};
     // The college's identity as the demonstration knows it: the reception writes it into its row.
     const QStringList fichiers{
-        ecrire("PREPBUD.DBF", {c("ZTRETAB", 8), {QStringLiteral("ZTRANEX"), 'D', 8, 0}, c("ZTRRAUT", 1), c("ZTRTYPE", 2)},
+        ecrire("PREPBUD.DBF",
+               {c("ZTRETAB", 8), {QStringLiteral("ZTRANEX"), 'D', 8, 0}, c("ZTRRAUT", 1), c("ZTRTYPE", 2)},
                {{kCollege, QStringLiteral("2018-01-01"), QStringLiteral("A"), QStringLiteral("R2")}}),
         ecrire("ETABLISSEMENTS.DBF",
-               {c("ETABLI_ID", 8), n("TYPESTRUC", 1, 0), c("PATRONYME", 40), c("ADRESSE1"), c("ADRESSE2"), c("CODE_POST", 5),
-                c("VILLE"), c("TELEPHONE"), c("TELECOPIE"), c("EMAIL"), c("EPCP", 1), c("NCHEFETAB"), c("NOMAGCOMP"),
-                c("LIBAGCOMP"), c("TYPANNEXE", 3), c("NOMMINIST", 60), c("LIBACADEM"), c("COLLECRAT"), c("LIBCOLRAT")},
-               {{kCollege, QStringLiteral("2"), QStringLiteral("COLLEGE VICTOR HUGO"), QStringLiteral("27 rue de Sévigné"),
-                 QString(), QStringLiteral("75003"), QStringLiteral("PARIS"), QStringLiteral("0140000003"), QString(), QString(),
-                 QStringLiteral("N"), QStringLiteral("M. GARNIER"), QStringLiteral("M. DUPONT"), QStringLiteral("Agent comptable"),
-                 QString(), QStringLiteral("Ministère de l'Education nationale"), QStringLiteral("Paris"),
+               {c("ETABLI_ID", 8), n("TYPESTRUC", 1, 0), c("PATRONYME", 40), c("ADRESSE1"), c("ADRESSE2"),
+                c("CODE_POST", 5), c("VILLE"), c("TELEPHONE"), c("TELECOPIE"), c("EMAIL"), c("EPCP", 1),
+                c("NCHEFETAB"), c("NOMAGCOMP"), c("LIBAGCOMP"), c("TYPANNEXE", 3), c("NOMMINIST", 60),
+                c("LIBACADEM"), c("COLLECRAT"), c("LIBCOLRAT")},
+               {{kCollege, QStringLiteral("2"), QStringLiteral("COLLEGE VICTOR HUGO"),
+                 QStringLiteral("27 rue de Sévigné"), QString(), QStringLiteral("75003"),
+                 QStringLiteral("PARIS"), QStringLiteral("0140000003"), QString(), QString(),
+                 QStringLiteral("N"), QStringLiteral("M. GARNIER"), QStringLiteral("M. DUPONT"),
+                 QStringLiteral("Agent comptable"), QString(),
+                 QStringLiteral("Ministère de l'Education nationale"), QStringLiteral("Paris"),
                  QStringLiteral("DEPARTEMENT"), QStringLiteral("Ville de Paris")}}),
-        ecrire("BUD_ANNEXES.DBF", {c("ETAB_ID", 8), c("ETABLI_ID", 8), c("ACTICODE", 10), c("ACTILIB", 40), c("PATRONYME", 40)},
+        ecrire("BUD_ANNEXES.DBF",
+               {c("ETAB_ID", 8), c("ETABLI_ID", 8), c("ACTICODE", 10), c("ACTILIB", 40), c("PATRONYME", 40)},
                {}),
-        ecrire("PC_SERV.DBF", {c("SERVCODE", 10), c("SERVLIB", 40), c("SERVPDEF", 1), c("SERVGS", 1), c("SERVSTOC", 1)},
+        ecrire("PC_SERV.DBF",
+               {c("SERVCODE", 10), c("SERVLIB", 40), c("SERVPDEF", 1), c("SERVGS", 1), c("SERVSTOC", 1)},
                {{"AP", "Activités pédagogiques", "O", "G", "N"},
                 {"VE", "Vie de l'élève", "O", "G", "N"},
                 {"ALO", "Administration et logistique", "O", "G", "N"}}),
         ecrire("FBSERV.DBF", {c("SERVNUM", 10), c("SERVDR", 1)},
                {{"AP", "D"}, {"AP", "R"}, {"VE", "D"}, {"ALO", "D"}, {"ALO", "R"}}),
-        ecrire("PC_DOMAINE.DBF", {c("DOMCODE", 10), c("DOMLIB", 40), c("DOMPDEF", 1), c("TYPE_UTIL", 1), c("RESERVE", 1)},
+        ecrire("PC_DOMAINE.DBF",
+               {c("DOMCODE", 10), c("DOMLIB", 40), c("DOMPDEF", 1), c("TYPE_UTIL", 1), c("RESERVE", 1)},
                {{"0", "Domaine général", "O", "", "N"}, {"ENSEIG", "Enseignement général", "N", "", "N"}}),
         ecrire("PC_ACTIVITE.DBF",
-               {c("ACTICODE", 10), c("ACTILIB", 40), c("ACTISUBDIV", 1), c("ACTIPDEF", 1), c("TYPE_UTIL", 1), c("RESERVE", 1)},
+               {c("ACTICODE", 10), c("ACTILIB", 40), c("ACTISUBDIV", 1), c("ACTIPDEF", 1), c("TYPE_UTIL", 1),
+                c("RESERVE", 1)},
                {{"0", "Activité générale", "N", "O", "", "N"},
                 {"13MAT", "Matériel pédagogique", "N", "N", "", "N"},
                 {"2DEPT", "Dotation du département", "N", "N", "", "N"}}),
-        ecrire("PLAN.DBF", plan,
-               {{"7067", "Participations des familles", "N"}, {"7442", "Subventions de la collectivité", "N"}}),
+        ecrire(
+            "PLAN.DBF", plan,
+            {{"7067", "Participations des familles", "N"}, {"7442", "Subventions de la collectivité", "N"}}),
         ecrire("PLANC.DBF", plan, {}),
         ecrire("FBDEP.DBF", budget, lignes(kDepenses)),
         ecrire("FBREC.DBF", budget, lignes(kRecettes)),
@@ -123,12 +130,13 @@ QString Imprimer(report::Report& r) {
 struct EtatLigne {
     Currency budgetise, disponible;
 };
-EtatLigne LireLigne(db::Connection& c, int imputation) {
-    auto q = db::OpenStatement(c,
-                               QStringLiteral("SELECT BUDGETISE, ") +
-                                   pilvo::budget::DisponibleSQL(pilvo::budget::FormuleDisponible::Depense, QString(), false) +
-                                   QStringLiteral(" FROM IMPUTATIONS WHERE IMPUTATION_ID = :I"),
-                               {{QStringLiteral("I"), imputation}});
+EtatLigne LireLigne(db::Connection& base, int imputation) {
+    auto q = db::OpenStatement(
+        base,
+        QStringLiteral("SELECT BUDGETISE, ") +
+            pilvo::budget::DisponibleSQL(pilvo::budget::FormuleDisponible::Depense, QString(), false) +
+            QStringLiteral(" FROM IMPUTATIONS WHERE IMPUTATION_ID = :I"),
+        {{QStringLiteral("I"), imputation}});
     if (q->Eof()) {
         ADD_FAILURE() << "no budget line " << imputation;
         return {};
@@ -153,21 +161,24 @@ void LAnnee::BudgetRecu() {
     auto& p = poste.C();
     SessionContext college = poste.Context();
     college.etablissementId = kCollege;
-    college.typeStructure =
-        static_cast<int>(Entier(p, QStringLiteral("SELECT TYPE_STRUCTURE FROM ETABLISSEMENTS WHERE ETABLISSEMENT_ID = :E"),
-                                {{QStringLiteral("E"), kCollege}}));
+    college.typeStructure = static_cast<int>(
+        Entier(p, QStringLiteral("SELECT TYPE_STRUCTURE FROM ETABLISSEMENTS WHERE ETABLISSEMENT_ID = :E"),
+               {{QStringLiteral("E"), kCollege}}));
     const auto lignesDe = [&](const QString& etablissement) {
-        return Entier(p,
-                      QStringLiteral("SELECT COUNT(*) FROM IMPUTATIONS I JOIN SERVICES S ON S.SERVICE_ID = I.SERVICE_ID JOIN "
-                                     "SERVICES_REFERENCES SR ON SR.SERVICE_REFERENCE_ID = S.SERVICE_REFERENCE_ID WHERE "
-                                     "SR.ETABLISSEMENT_ID = :E"),
-                      {{QStringLiteral("E"), etablissement}});
+        return Entier(
+            p,
+            QStringLiteral(
+                "SELECT COUNT(*) FROM IMPUTATIONS I JOIN SERVICES S ON S.SERVICE_ID = I.SERVICE_ID JOIN "
+                "SERVICES_REFERENCES SR ON SR.SERVICE_REFERENCE_ID = S.SERVICE_REFERENCE_ID WHERE "
+                "SR.ETABLISSEMENT_ID = :E"),
+            {{QStringLiteral("E"), etablissement}});
     };
     ASSERT_EQ(lignesDe(kCollege), 0) << "the demonstration gave the college a budget already";
     const long long lignesAgence = lignesDe(kEtablissement);
     const EtatLigne agence[] = {LireLigne(p, kImputations[0]), LireLigne(p, kImputations[1])};
 
-    const QString dossier = QDir(dossierTransfert.path()).filePath(QStringLiteral("TRANSF/") + kCollege + QStringLiteral("/Dravo"));
+    const QString dossier = QDir(dossierTransfert.path())
+                                .filePath(QStringLiteral("TRANSF/") + kCollege + QStringLiteral("/Dravo"));
     // The preparation program's own tables, and the reception's work folder.
     QTemporaryDir preparation, extraction;
     ASSERT_TRUE(preparation.isValid() && extraction.isValid());
@@ -188,11 +199,14 @@ void LAnnee::BudgetRecu() {
     ASSERT_FALSE(etat.isEmpty()) << "the budget being received was not printed";
     // Every amount of the archive on the print, whatever its thousands separator.
     QString chiffres = PagesPdf(etat).join(QLatin1Char('\n'));
-    chiffres.remove(QRegularExpression(QStringLiteral("[ \\x{00A0}\\x{202F}]"))).replace(QLatin1Char(','), QLatin1Char('.'));
+    chiffres.remove(QRegularExpression(QStringLiteral("[ \\x{00A0}\\x{202F}]")))
+        .replace(QLatin1Char(','), QLatin1Char('.'));
     for (const auto& l : kDepenses)
-        EXPECT_TRUE(chiffres.contains(Euros(l.montant).toString(2))) << "the print of the lines received lacks " << l.montant;
+        EXPECT_TRUE(chiffres.contains(Euros(l.montant).toString(2)))
+            << "the print of the lines received lacks " << l.montant;
     for (const auto& l : kRecettes)
-        EXPECT_TRUE(chiffres.contains(Euros(l.montant).toString(2))) << "the print of the lines received lacks " << l.montant;
+        EXPECT_TRUE(chiffres.contains(Euros(l.montant).toString(2)))
+            << "the print of the lines received lacks " << l.montant;
     ASSERT_TRUE(recu.Receptionner()) << DernierMessage(boite).toStdString();
     recu.SupprimerFichiers();
     EXPECT_TRUE(QDir(aExtraire).entryList(QDir::Files).isEmpty()) << "the extracted tables stay behind";
@@ -201,8 +215,9 @@ void LAnnee::BudgetRecu() {
     // The college's budget is the archive's, line by line and service by service; its initial
     // budget is executory; its identity is the one it had.
     const QString services = QStringLiteral(
-        "SELECT COALESCE(SUM(S.CREDITS), 0) FROM SERVICES S JOIN SERVICES_REFERENCES SR ON SR.SERVICE_REFERENCE_ID = "
-        "S.SERVICE_REFERENCE_ID WHERE SR.ETABLISSEMENT_ID = :E AND S.UTILISATION = :U AND (:C = '' OR SR.CODE = :C)");
+        "SELECT COALESCE(SUM(S.CREDITS), 0) FROM SERVICES S JOIN SERVICES_REFERENCES SR ON "
+        "SR.SERVICE_REFERENCE_ID = S.SERVICE_REFERENCE_ID WHERE SR.ETABLISSEMENT_ID = :E AND S.UTILISATION "
+        "= :U AND (:C = '' OR SR.CODE = :C)");
     const auto credits = [&](const char* sens, const char* code) {
         return Montant(p, services,
                        {{QStringLiteral("E"), kCollege},
@@ -213,11 +228,12 @@ void LAnnee::BudgetRecu() {
     for (const auto& l : kDepenses) {
         const Currency voted = Montant(
             p,
-            QStringLiteral("SELECT COALESCE(SUM(I.BUDGETISE), 0) FROM IMPUTATIONS I JOIN SERVICES S ON S.SERVICE_ID = "
-                           "I.SERVICE_ID JOIN SERVICES_REFERENCES SR ON SR.SERVICE_REFERENCE_ID = S.SERVICE_REFERENCE_ID "
-                           "JOIN DOMAINES D ON D.DOMAINE_ID = I.DOMAINE_ID JOIN ACTIVITES A ON A.ACTIVITE_ID = I.ACTIVITE_ID "
-                           "WHERE SR.ETABLISSEMENT_ID = :E AND S.UTILISATION = 'D' AND SR.CODE = :S AND D.CODE = :D AND "
-                           "A.CODE = :A"),
+            QStringLiteral(
+                "SELECT COALESCE(SUM(I.BUDGETISE), 0) FROM IMPUTATIONS I JOIN SERVICES S ON S.SERVICE_ID = "
+                "I.SERVICE_ID JOIN SERVICES_REFERENCES SR ON SR.SERVICE_REFERENCE_ID = "
+                "S.SERVICE_REFERENCE_ID JOIN DOMAINES D ON D.DOMAINE_ID = I.DOMAINE_ID JOIN ACTIVITES A ON "
+                "A.ACTIVITE_ID = I.ACTIVITE_ID WHERE SR.ETABLISSEMENT_ID = :E AND S.UTILISATION = 'D' AND "
+                "SR.CODE = :S AND D.CODE = :D AND A.CODE = :A"),
             {{QStringLiteral("E"), kCollege},
              {QStringLiteral("S"), QString::fromLatin1(l.service)},
              {QStringLiteral("D"), QString::fromLatin1(l.domaine)},
@@ -228,11 +244,12 @@ void LAnnee::BudgetRecu() {
     for (const auto& l : kRecettes) {
         const Currency voted = Montant(
             p,
-            QStringLiteral("SELECT COALESCE(SUM(I.BUDGETISE), 0) FROM IMPUTATIONS I JOIN SERVICES S ON S.SERVICE_ID = "
-                           "I.SERVICE_ID JOIN SERVICES_REFERENCES SR ON SR.SERVICE_REFERENCE_ID = S.SERVICE_REFERENCE_ID "
-                           "JOIN COMPTES C ON C.COMPTE_ID = I.COMPTE_ID JOIN COMPTES_REFERENCES R ON R.COMPTE_REFERENCE_ID = "
-                           "C.COMPTE_REFERENCE_ID WHERE SR.ETABLISSEMENT_ID = :E AND S.UTILISATION = 'R' AND SR.CODE = :S "
-                           "AND R.NUMERO = :N"),
+            QStringLiteral(
+                "SELECT COALESCE(SUM(I.BUDGETISE), 0) FROM IMPUTATIONS I JOIN SERVICES S ON S.SERVICE_ID = "
+                "I.SERVICE_ID JOIN SERVICES_REFERENCES SR ON SR.SERVICE_REFERENCE_ID = "
+                "S.SERVICE_REFERENCE_ID JOIN COMPTES C ON C.COMPTE_ID = I.COMPTE_ID JOIN "
+                "COMPTES_REFERENCES R ON R.COMPTE_REFERENCE_ID = C.COMPTE_REFERENCE_ID WHERE "
+                "SR.ETABLISSEMENT_ID = :E AND S.UTILISATION = 'R' AND SR.CODE = :S AND R.NUMERO = :N"),
             {{QStringLiteral("E"), kCollege},
              {QStringLiteral("S"), QString::fromLatin1(l.service)},
              {QStringLiteral("N"), QString::fromLatin1(l.compte)}});
@@ -242,15 +259,18 @@ void LAnnee::BudgetRecu() {
     const Currency totalDepenses = credits("D", ""), totalRecettes = credits("R", "");
     EXPECT_EQ(totalDepenses, Somme(kDepenses));
     EXPECT_EQ(totalRecettes, Somme(kRecettes));
+    EXPECT_EQ(
+        Texte(p,
+              QStringLiteral(
+                  "SELECT GROUP_CONCAT(B.PROVISOIRE_EXECUTOIRE, COALESCE(B.RESULTAT_AC, '-')) FROM "
+                  "OPERATIONS O JOIN OPERATIONS_BI B ON B.OPERATION_ID = O.OPERATION_ID WHERE "
+                  "O.ETABLISSEMENT_ID = :E AND O.ORIGINE = 'I'"),
+              {{QStringLiteral("E"), kCollege}}),
+        QStringLiteral("EA"));
     EXPECT_EQ(Texte(p,
-                    QStringLiteral("SELECT GROUP_CONCAT(B.PROVISOIRE_EXECUTOIRE, COALESCE(B.RESULTAT_AC, '-')) FROM OPERATIONS O "
-                                   "JOIN OPERATIONS_BI B ON B.OPERATION_ID = O.OPERATION_ID WHERE O.ETABLISSEMENT_ID = :E AND "
-                                   "O.ORIGINE = 'I'"),
-                    {{QStringLiteral("E"), kCollege}}),
-              QStringLiteral("EA"));
-    EXPECT_EQ(Texte(p,
-                    QStringLiteral("SELECT CONCAT(PATRONYME, '/', VILLE, '/', TYPE_STRUCTURE, '/', MINISTERE_ID, '/', "
-                                   "COLLECTIVITE_ID, '/', ACADEMIE_ID) FROM ETABLISSEMENTS WHERE ETABLISSEMENT_ID = :E"),
+                    QStringLiteral(
+                        "SELECT CONCAT(PATRONYME, '/', VILLE, '/', TYPE_STRUCTURE, '/', MINISTERE_ID, '/', "
+                        "COLLECTIVITE_ID, '/', ACADEMIE_ID) FROM ETABLISSEMENTS WHERE ETABLISSEMENT_ID = :E"),
                     {{QStringLiteral("E"), kCollege}}),
               QStringLiteral("COLLEGE VICTOR HUGO/PARIS/2/1/2/01"))
         << "the reception made the college another establishment";
@@ -266,7 +286,8 @@ void LAnnee::BudgetRecu() {
     {
         reception::TdmAssistRecepPrepaBud encore(poste.Dm(), college, aExtraire);
         EXPECT_FALSE(encore.CtrlReceptAutorise(dossier));
-        EXPECT_EQ(DernierMessage(boite), PrepareMessageText(QStringLiteral("Le budget exécutoire a déjà été réceptionné.")));
+        EXPECT_EQ(DernierMessage(boite),
+                  PrepareMessageText(QStringLiteral("Le budget exécutoire a déjà été réceptionné.")));
         EXPECT_FALSE(encore.Receptionner());
         encore.SupprimerFichiers();
     }
@@ -274,10 +295,12 @@ void LAnnee::BudgetRecu() {
 
     Etape e(QStringLiteral("budget reçu, ") + kCollege + QStringLiteral(" (budget exécutoire)"));
     e.Ajouter(QStringLiteral("lignes de budget reçues"), QString::number(lignesDe(kCollege)));
-    for (const char* s : {"AP", "VE", "ALO"}) e.Ajouter(QStringLiteral("crédits de dépenses ") + QString::fromLatin1(s), credits("D", s));
+    for (const char* s : {"AP", "VE", "ALO"})
+        e.Ajouter(QStringLiteral("crédits de dépenses ") + QString::fromLatin1(s), credits("D", s));
     e.Ajouter(QStringLiteral("dépenses"), totalDepenses);
     e.Ajouter(QStringLiteral("recettes"), totalRecettes);
-    e.Ajouter(QStringLiteral("pages de la lettre à l'agent comptable"), QString::number(PagesPdf(lettre).size()));
+    e.Ajouter(QStringLiteral("pages de la lettre à l'agent comptable"),
+              QString::number(PagesPdf(lettre).size()));
     e.Ecrire();
     Livres(QStringLiteral("budget reçu"));
 }
@@ -304,20 +327,27 @@ void LAnnee::DecisionModificative() {
     ScopedMessageDialog installee{boite};
     auto& p = ordonnateurs[0]->C();
     const auto dbmDeNumero = [&](int numero) {
-        return Entier(p, QStringLiteral("SELECT COALESCE(MIN(DBM_ID), -1) FROM DBM WHERE ETABLISSEMENT_ID = :E AND TYPE = 'V' AND NUMERO = :N"),
+        return Entier(p,
+                      QStringLiteral("SELECT COALESCE(MIN(DBM_ID), -1) FROM DBM WHERE ETABLISSEMENT_ID = "
+                                     ":E AND TYPE = 'V' AND NUMERO = :N"),
                       {{QStringLiteral("E"), kEtablissement}, {QStringLiteral("N"), numero}});
     };
-    const auto relire = [](db::Connection& c, long long id) {
-        auto q = db::OpenStatement(c, QStringLiteral("SELECT * FROM DBM WHERE DBM_ID = :ID"), {{QStringLiteral("ID"), id}});
+    const auto relire = [](db::Connection& connexion, long long id) {
+        auto q = db::OpenStatement(connexion, QStringLiteral("SELECT * FROM DBM WHERE DBM_ID = :ID"),
+                                   {{QStringLiteral("ID"), id}});
         return decisions::TDBMInfos::Create(*q);
     };
     const auto etatDecision = [&](long long id) {
-        return Texte(p,
-                     QStringLiteral("SELECT CONCAT(NUMERO, '/', COALESCE(DATE_VALIDATION, '-'), '/', EDITION_CA, EDITION_AC, "
-                                    "RESULTAT_CA_GLOBAL, RESULTAT_AC_GLOBAL) FROM DBM WHERE DBM_ID = :D"),
-                     {{QStringLiteral("D"), id}});
+        return Texte(
+            p,
+            QStringLiteral(
+                "SELECT CONCAT(NUMERO, '/', COALESCE(DATE_VALIDATION, '-'), '/', EDITION_CA, EDITION_AC, "
+                "RESULTAT_CA_GLOBAL, RESULTAT_AC_GLOBAL) FROM DBM WHERE DBM_ID = :D"),
+            {{QStringLiteral("D"), id}});
     };
-    const auto imprimes = [&] { return QDir(impressions.path()).entryList({QStringLiteral("*.pdf")}, QDir::Files).size(); };
+    const auto imprimes = [&] {
+        return QDir(impressions.path()).entryList({QStringLiteral("*.pdf")}, QDir::Files).size();
+    };
     const auto avantTout = imprimes();
 
     // ---- the demonstration's vote DBM validated ----
@@ -333,7 +363,8 @@ void LAnnee::DecisionModificative() {
         ASSERT_TRUE(gestion.PrendreFlag()) << DernierMessage(boite).toStdString();
         // A new vote decision waits for the one voted before it.
         decisions::TDBMInfos categorie = decisions::TDBMInfos::CreateCategorie(2);
-        boite.QueueAnswer(mrYes);  // the working capital and the withdrawals already authorised are the demonstration's
+        boite.QueueAnswer(
+            mrYes);  // the working capital and the withdrawals already authorised are the demonstration's
         EXPECT_FALSE(gestion.EditerCA(categorie));
         EXPECT_EQ(boite.PendingAnswers(), 0u);
         EXPECT_EQ(DernierMessage(boite), QStringLiteral("Vous avez une DBM pour vote non validée."));
@@ -348,7 +379,8 @@ void LAnnee::DecisionModificative() {
             return 1;
         })) << DernierMessage(boite).toStdString();
     }
-    EXPECT_EQ(etatDecision(enAttente), QStringLiteral("1/") + kJour.toString(Qt::ISODate) + QStringLiteral("/AAAA"));
+    EXPECT_EQ(etatDecision(enAttente),
+              QStringLiteral("1/") + kJour.toString(Qt::ISODate) + QStringLiteral("/AAAA"));
     const EtatLigne voyagesApres = LireLigne(p, voyages), equipementsApres = LireLigne(p, equipements);
     EXPECT_EQ(voyagesApres.budgetise, voyagesAvant.budgetise + vire);
     EXPECT_EQ(voyagesApres.disponible, voyagesAvant.disponible + vire);
@@ -371,8 +403,11 @@ void LAnnee::DecisionModificative() {
     // finds available on them.
     int service = 0, domaine = 0, activite = 0;
     {
-        auto q = db::OpenStatement(p, QStringLiteral("SELECT SERVICE_ID, DOMAINE_ID, ACTIVITE_ID FROM IMPUTATIONS WHERE IMPUTATION_ID = :I"),
-                                   {{QStringLiteral("I"), depense}});
+        auto q = db::OpenStatement(
+            p,
+            QStringLiteral(
+                "SELECT SERVICE_ID, DOMAINE_ID, ACTIVITE_ID FROM IMPUTATIONS WHERE IMPUTATION_ID = :I"),
+            {{QStringLiteral("I"), depense}});
         ASSERT_FALSE(q->Eof());
         service = static_cast<int>(q->Fields(0).AsInteger());
         domaine = static_cast<int>(q->Fields(1).AsInteger());
@@ -384,10 +419,12 @@ void LAnnee::DecisionModificative() {
         return dm.GetDisponible(service, domaine, activite);
     };
     const QString ligneSansCompte = QStringLiteral(
-        "SELECT COALESCE(MIN(IMPUTATION_ID), -1) FROM IMPUTATIONS WHERE SERVICE_ID = :S AND DOMAINE_ID = :D AND "
-        "ACTIVITE_ID = :A AND COMPTE_ID IS NULL");
-    const db::NamedValues cles{{QStringLiteral("S"), service}, {QStringLiteral("D"), domaine}, {QStringLiteral("A"), activite}};
-    ASSERT_EQ(Entier(p, ligneSansCompte, cles), -1) << "the demonstration has a line of no account on the year's activity";
+        "SELECT COALESCE(MIN(IMPUTATION_ID), -1) FROM IMPUTATIONS WHERE SERVICE_ID = :S AND DOMAINE_ID = "
+        ":D AND ACTIVITE_ID = :A AND COMPTE_ID IS NULL");
+    const db::NamedValues cles{
+        {QStringLiteral("S"), service}, {QStringLiteral("D"), domaine}, {QStringLiteral("A"), activite}};
+    ASSERT_EQ(Entier(p, ligneSansCompte, cles), -1)
+        << "the demonstration has a line of no account on the year's activity";
     const Currency activiteAvant = disponibleActivite(*ordonnateurs[0]);
     const EtatLigne avant = LireLigne(p, depense);
     const Currency recetteAvant = LireLigne(p, recette).budgetise;
@@ -400,8 +437,10 @@ void LAnnee::DecisionModificative() {
         poste.Activer();
         decisions::TdmSaisieDBM saisie(poste.Dm(), poste.Context(), 1);
         ASSERT_TRUE(saisie.PrendreFlag()) << DernierMessage(boite).toStdString();
-        const auto codes = decisions::ChargerCodes(p, kEtablissement, poste.Context().typeStructure, 1, false);
-        const auto code = std::find_if(codes.begin(), codes.end(), [](const auto& k) { return k.CodeOperationID == 22; });
+        const auto codes =
+            decisions::ChargerCodes(p, kEtablissement, poste.Context().typeStructure, 1, false);
+        const auto code =
+            std::find_if(codes.begin(), codes.end(), [](const auto& k) { return k.CodeOperationID == 22; });
         ASSERT_NE(code, codes.end()) << "the DBM entry offers no code 22";
         decisions::TDBPanelImputationDBM panel;
         panel.SetConnection(&p);
@@ -415,22 +454,26 @@ void LAnnee::DecisionModificative() {
         const auto ligne = [&](int direction, int imputation) {
             auto q = db::OpenStatement(
                 p,
-                QStringLiteral("SELECT SR.CODE, D.CODE, A.CODE, COALESCE(R.NUMERO, '') FROM IMPUTATIONS I JOIN SERVICES S ON "
-                               "S.SERVICE_ID = I.SERVICE_ID JOIN SERVICES_REFERENCES SR ON SR.SERVICE_REFERENCE_ID = "
-                               "S.SERVICE_REFERENCE_ID JOIN DOMAINES D ON D.DOMAINE_ID = I.DOMAINE_ID JOIN ACTIVITES A ON "
-                               "A.ACTIVITE_ID = I.ACTIVITE_ID LEFT JOIN COMPTES C ON C.COMPTE_ID = I.COMPTE_ID LEFT JOIN "
-                               "COMPTES_REFERENCES R ON R.COMPTE_REFERENCE_ID = C.COMPTE_REFERENCE_ID WHERE I.IMPUTATION_ID = :I"),
+                QStringLiteral(
+                    "SELECT SR.CODE, D.CODE, A.CODE, COALESCE(R.NUMERO, '') FROM IMPUTATIONS I JOIN "
+                    "SERVICES S ON S.SERVICE_ID = I.SERVICE_ID JOIN SERVICES_REFERENCES SR ON "
+                    "SR.SERVICE_REFERENCE_ID = S.SERVICE_REFERENCE_ID JOIN DOMAINES D ON D.DOMAINE_ID = "
+                    "I.DOMAINE_ID JOIN ACTIVITES A ON A.ACTIVITE_ID = I.ACTIVITE_ID LEFT JOIN COMPTES C ON "
+                    "C.COMPTE_ID = I.COMPTE_ID LEFT JOIN COMPTES_REFERENCES R ON R.COMPTE_REFERENCE_ID = "
+                    "C.COMPTE_REFERENCE_ID WHERE I.IMPUTATION_ID = :I"),
                 {{QStringLiteral("I"), imputation}});
             decisions::TDBMSaisie& modele = saisie.Modele();
-            decisions::TDBMLigne l(direction == 0 ? modele.tqEmettrices : modele.tqReceptrices, operation.Choix(), direction,
-                                   operation.OperationId());
+            decisions::TDBMLigne l(direction == 0 ? modele.tqEmettrices : modele.tqReceptrices,
+                                   operation.Choix(), direction, operation.OperationId());
             decisions::TSaisieLigneDBM d(saisie, panel, *operation.Code(), 0, l, false);
             d.Preparer();
-            decisions::TPanelComboBox* combos[] = {&panel.Service, &panel.Domaine, &panel.Activite, &panel.Compte};
+            decisions::TPanelComboBox* combos[] = {&panel.Service, &panel.Domaine, &panel.Activite,
+                                                   &panel.Compte};
             for (int i = 0; i < 4; ++i) {
                 const QString choix = q->Fields(i).AsString().trimmed();
                 if (i == 3 && (!panel.Compte.Visible || choix.isEmpty())) continue;
-                EXPECT_TRUE(panel.ChoisirCode(*combos[i], choix)) << "line " << imputation << ": " << choix.toStdString();
+                EXPECT_TRUE(panel.ChoisirCode(*combos[i], choix))
+                    << "line " << imputation << ": " << choix.toStdString();
             }
             const bool ok = d.Valider(ouvert);
             operation.RafraichirLignes();
@@ -442,11 +485,13 @@ void LAnnee::DecisionModificative() {
         // by the entry.
         nouvelleLigne = Entier(p, ligneSansCompte, cles);
         ASSERT_GT(nouvelleLigne, 0);
-        EXPECT_EQ(Texte(p,
-                        QStringLiteral("SELECT GROUP_CONCAT(SENS, IMPUTATION_ID, ':', CAST(MONTANT AS DECIMAL(15,2)) ORDER BY "
-                                       "NUMERO, SENS) FROM LIGNES_OPERATIONS WHERE OPERATION_ID = :O"),
-                        {{QStringLiteral("O"), static_cast<long long>(operation.OperationId())}}),
-                  QStringLiteral("E%1:1250.00,R%2:1250.00").arg(recette).arg(nouvelleLigne));
+        EXPECT_EQ(
+            Texte(p,
+                  QStringLiteral(
+                      "SELECT GROUP_CONCAT(SENS, IMPUTATION_ID, ':', CAST(MONTANT AS DECIMAL(15,2)) ORDER "
+                      "BY NUMERO, SENS) FROM LIGNES_OPERATIONS WHERE OPERATION_ID = :O"),
+                  {{QStringLiteral("O"), static_cast<long long>(operation.OperationId())}}),
+            QStringLiteral("E%1:1250.00,R%2:1250.00").arg(recette).arg(nouvelleLigne));
         ASSERT_TRUE(operation.Valider()) << DernierMessage(boite).toStdString();
         ASSERT_TRUE(saisie.ValiderOperation()) << DernierMessage(boite).toStdString();
         EXPECT_TRUE(saisie.LibererFlag());
@@ -468,13 +513,16 @@ void LAnnee::DecisionModificative() {
     EXPECT_EQ(boite.PendingAnswers(), 0u);
     const long long dbm = vote.DBM_ID;
     ASSERT_GT(dbm, 0);
-    EXPECT_EQ(Entier(g, QStringLiteral("SELECT COUNT(*) FROM OPERATIONS_DBM WHERE DBM_ID = :D"), {{QStringLiteral("D"), dbm}}), 1)
+    EXPECT_EQ(Entier(g, QStringLiteral("SELECT COUNT(*) FROM OPERATIONS_DBM WHERE DBM_ID = :D"),
+                     {{QStringLiteral("D"), dbm}}),
+              1)
         << "the board's decision holds only the year's operation";
     // The board votes it as proposed (the result wizard's save).
     vote = relire(g, dbm);
     ASSERT_TRUE(vote.PeutSaisirResultatCA());
     ASSERT_TRUE(gestion.ResultatCA(vote, [&](decisions::TDBMInfos& i) {
-        gestion.Gestion().MAJDBM(i.DBM_ID, QStringLiteral("A"), i.EDITION_AC, QStringLiteral("A"), i.RESULTAT_AC_GLOBAL, kJour);
+        gestion.Gestion().MAJDBM(i.DBM_ID, QStringLiteral("A"), i.EDITION_AC, QStringLiteral("A"),
+                                 i.RESULTAT_AC_GLOBAL, kJour);
         i.EDITION_CA = QStringLiteral("A ");
         i.RESULTAT_CA_GLOBAL = QStringLiteral("A ");
         return 1;
@@ -491,7 +539,8 @@ void LAnnee::DecisionModificative() {
     vote = relire(g, dbm);
     ASSERT_TRUE(vote.PeutSaisirResultatAC());
     ASSERT_TRUE(gestion.ResultatAC(vote, [&](decisions::TDBMInfos& i) {
-        gestion.Gestion().MAJDBM(i.DBM_ID, i.EDITION_CA, QStringLiteral("A"), i.RESULTAT_CA_GLOBAL, QStringLiteral("A"), QDate());
+        gestion.Gestion().MAJDBM(i.DBM_ID, i.EDITION_CA, QStringLiteral("A"), i.RESULTAT_CA_GLOBAL,
+                                 QStringLiteral("A"), QDate());
         i.EDITION_AC = QStringLiteral("A ");
         i.RESULTAT_AC_GLOBAL = QStringLiteral("A ");
         return 1;
@@ -513,9 +562,11 @@ void LAnnee::DecisionModificative() {
     EXPECT_EQ(apres.disponible, avant.disponible);
     EXPECT_EQ(LireLigne(g, recette).budgetise, recetteAvant + ouvert);
     const auto editions = imprimes() - avantTout;
-    EXPECT_GE(editions, 4) << "the letter of n° 1, the board's and the authorities' editions, the letter of the year's";
+    EXPECT_GE(editions, 4)
+        << "the letter of n° 1, the board's and the authorities' editions, the letter of the year's";
 
-    Etape e(QStringLiteral("décision modificative n° ") + QString::number(numero) + QStringLiteral(" votée et validée"));
+    Etape e(QStringLiteral("décision modificative n° ") + QString::number(numero) +
+            QStringLiteral(" votée et validée"));
     e.Ajouter(QStringLiteral("crédits ouverts sur AP / EPS / 13EPS"), ouverte.budgetise);
     e.Ajouter(QStringLiteral("disponible de l'activité avant"), activiteAvant);
     e.Ajouter(QStringLiteral("disponible de l'activité après"), activiteApres);
