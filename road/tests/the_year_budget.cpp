@@ -225,37 +225,29 @@ void LAnnee::BudgetRecu() {
                         {QStringLiteral("C"), QString::fromLatin1(code)}});
     };
     EXPECT_EQ(lignesDe(kCollege), static_cast<long long>(std::size(kDepenses) + std::size(kRecettes)));
-    for (const auto& l : kDepenses) {
-        const Currency voted = Montant(
-            p,
-            QStringLiteral(
-                "SELECT COALESCE(SUM(I.BUDGETISE), 0) FROM IMPUTATIONS I JOIN SERVICES S ON S.SERVICE_ID = "
-                "I.SERVICE_ID JOIN SERVICES_REFERENCES SR ON SR.SERVICE_REFERENCE_ID = "
-                "S.SERVICE_REFERENCE_ID JOIN DOMAINES D ON D.DOMAINE_ID = I.DOMAINE_ID JOIN ACTIVITES A ON "
-                "A.ACTIVITE_ID = I.ACTIVITE_ID WHERE SR.ETABLISSEMENT_ID = :E AND S.UTILISATION = 'D' AND "
-                "SR.CODE = :S AND D.CODE = :D AND A.CODE = :A"),
-            {{QStringLiteral("E"), kCollege},
-             {QStringLiteral("S"), QString::fromLatin1(l.service)},
-             {QStringLiteral("D"), QString::fromLatin1(l.domaine)},
-             {QStringLiteral("A"), QString::fromLatin1(l.activite)}});
-        EXPECT_EQ(voted, Euros(l.montant)) << l.service << "/" << l.domaine << "/" << l.activite;
-        EXPECT_EQ(credits("D", l.service), Euros(l.montant)) << l.service;
-    }
-    for (const auto& l : kRecettes) {
-        const Currency voted = Montant(
-            p,
-            QStringLiteral(
-                "SELECT COALESCE(SUM(I.BUDGETISE), 0) FROM IMPUTATIONS I JOIN SERVICES S ON S.SERVICE_ID = "
-                "I.SERVICE_ID JOIN SERVICES_REFERENCES SR ON SR.SERVICE_REFERENCE_ID = "
-                "S.SERVICE_REFERENCE_ID JOIN COMPTES C ON C.COMPTE_ID = I.COMPTE_ID JOIN "
-                "COMPTES_REFERENCES R ON R.COMPTE_REFERENCE_ID = C.COMPTE_REFERENCE_ID WHERE "
-                "SR.ETABLISSEMENT_ID = :E AND S.UTILISATION = 'R' AND SR.CODE = :S AND R.NUMERO = :N"),
-            {{QStringLiteral("E"), kCollege},
-             {QStringLiteral("S"), QString::fromLatin1(l.service)},
-             {QStringLiteral("N"), QString::fromLatin1(l.compte)}});
-        EXPECT_EQ(voted, Euros(l.montant)) << l.service << "/" << l.compte;
-        EXPECT_EQ(credits("R", l.service), Euros(l.montant)) << l.service;
-    }
+    // Each line of the archive on a budget line of its own, at its amount, its service credited as much
+    // (each service has one line a side).
+    const QString vote = QStringLiteral(
+        "SELECT COALESCE(SUM(I.BUDGETISE), 0) FROM IMPUTATIONS I JOIN SERVICES S ON S.SERVICE_ID = I.SERVICE_ID "
+        "JOIN SERVICES_REFERENCES SR ON SR.SERVICE_REFERENCE_ID = S.SERVICE_REFERENCE_ID JOIN DOMAINES D ON "
+        "D.DOMAINE_ID = I.DOMAINE_ID JOIN ACTIVITES A ON A.ACTIVITE_ID = I.ACTIVITE_ID LEFT JOIN COMPTES C ON "
+        "C.COMPTE_ID = I.COMPTE_ID LEFT JOIN COMPTES_REFERENCES R ON R.COMPTE_REFERENCE_ID = "
+        "C.COMPTE_REFERENCE_ID WHERE SR.ETABLISSEMENT_ID = :E AND S.UTILISATION = :U AND SR.CODE = :S AND "
+        "D.CODE = :D AND A.CODE = :A AND COALESCE(R.NUMERO, '') = :N");
+    const auto verifier = [&](const char* sens, const LignePrevue& l) {
+        EXPECT_EQ(Montant(p, vote,
+                          {{QStringLiteral("E"), kCollege},
+                           {QStringLiteral("U"), QString::fromLatin1(sens)},
+                           {QStringLiteral("S"), QString::fromLatin1(l.service)},
+                           {QStringLiteral("D"), QString::fromLatin1(l.domaine)},
+                           {QStringLiteral("A"), QString::fromLatin1(l.activite)},
+                           {QStringLiteral("N"), QString::fromLatin1(l.compte)}}),
+                  Euros(l.montant))
+            << sens << " " << l.service << "/" << l.domaine << "/" << l.activite << "/" << l.compte;
+        EXPECT_EQ(credits(sens, l.service), Euros(l.montant)) << sens << " " << l.service;
+    };
+    for (const auto& l : kDepenses) verifier("D", l);
+    for (const auto& l : kRecettes) verifier("R", l);
     const Currency totalDepenses = credits("D", ""), totalRecettes = credits("R", "");
     EXPECT_EQ(totalDepenses, Somme(kDepenses));
     EXPECT_EQ(totalRecettes, Somme(kRecettes));
