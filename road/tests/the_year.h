@@ -193,6 +193,17 @@ class LAnnee : public ::testing::Test {
     bool pannes = false;  // the fault runs along the year
     std::map<QString, Currency> soldesClos;  // the closing year's balances of the agency
     Inventaire avantClos, apresClos, apresSuivante;
+
+    // ---- the year-end reversal, carried into the next year (the_year_corrections.cpp) ----
+  public:
+    // After the change of year: in the closing base, now the previous exercise, the validation marks
+    // the year-end mandate paid on the accrued-expenses account, the accountant sends the reversal set,
+    // and the next base's budget program receives it as a reversal mandate.
+    void ExtourneRecueDansLExerciceSuivant();
+
+  protected:
+    Depense depenseFinDExercice;  // the year-end expense whose invoice has not come
+    int bordereauFinDExercice = 0;
 };
 
 }  // namespace qor::road::annee

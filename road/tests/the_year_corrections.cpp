@@ -1,12 +1,19 @@
 // The year's corrections: a re-imputation and a reversement on the year's own mandates, certified
 // and carried to general accounting by the entries set; and the year-end reversal of the provisional
 // items, sent by general accounting and received by the budget program of the next year.
+#include "framework/transaction_guard.h"
+#include "framework/transfers.h"
 #include "ledrin/budget_exchange/entries/entries_reception.h"
+#include "ledrin/budget_exchange/entries/entries_validation.h"
+#include "ledrin/budget_exchange/reversal/provisional_items.h"
+#include "ledrin/budget_exchange/reversal/reversal_set.h"
 #include "pilvo/corrections/certificates/certificate_report.h"
 #include "pilvo/corrections/certificates/certificates.h"
 #include "pilvo/corrections/reimputations/reimputations.h"
 #include "pilvo/corrections/reversements/reversements.h"
 #include "pilvo/orders/reversal/reversal_slips.h"
+#include "pilvo/references/references.h"
+#include "pilvo/transfers/reversals/reversal_reception.h"
 #include "road/tests/the_year.h"
 
 namespace qor::road::annee {
@@ -357,7 +364,297 @@ void LAnnee::ReimputationEtReversement() {
     Livres(QStringLiteral("réimputation et reversement validés"));
 }
 
-// The year-end reversal of the provisional items (not driven here yet).
-void LAnnee::ExtourneDeFinDExercice() { Livres(QStringLiteral("extourne de fin d'exercice")); }
+// The year's end: a service done in December whose invoice has not come is mandated by the budget
+// program all the same, and general accounting confirms the mandate with the accrued-expenses
+// account 4081 ("Factures non parvenues") as its payment account. Such a mandate is a provisional
+// item: the validation marks it for the reversal set only in the closing base once the year has
+// changed (the complementary period), so before the change the reversal set has nothing to send;
+// ExtourneRecueDansLExerciceSuivant takes it on from there.
+void LAnnee::ExtourneDeFinDExercice() {
+    namespace be = ledrin::budget_exchange;
+    Etape e(QStringLiteral("extourne de fin d'exercice"));
+    // The chart's accrued-expenses account, as the accountant's chart settings give it its function:
+    // the reference chart gives 4081 none.
+    {
+        TransactionGuard t(comptables[0]->Dm());
+        db::Run(comptables[0]->C(),
+                QStringLiteral("INSERT IGNORE INTO FONCTION_COMPTE (COMPTE_REFERENCE_ID, FONCTION_ID) SELECT COMPTE_REFERENCE_ID, "
+                               "'CAP' FROM COMPTES_CG WHERE ETABLISSEMENT_ID = :E AND NUMERO = '4081'"),
+                {{QStringLiteral("E"), kEtablissement}});
+        t.Commit();
+    }
+
+    // The budget program: committed, liquidated on the supplier's delivery note, mandated, the slip printed.
+    depenseFinDExercice = Depense{};
+    depenseFinDExercice.numero = QStringLiteral("AN-FNP");
+    depenseFinDExercice.reference = QStringLiteral("Maintenance de décembre");
+    depenseFinDExercice.fournisseurId = kFournisseur;
+    depenseFinDExercice.facture = QStringLiteral("BL-AN-12");
+    depenseFinDExercice.lignes.push_back({kImputations[0], Euros("40.00")});
+    const std::vector<Depense> fin{depenseFinDExercice};
+    const auto engagement = road::Engager(*ordonnateurs[0], fin);
+    ASSERT_EQ(engagement.size(), 1u);
+    ASSERT_EQ(road::Liquider(*ordonnateurs[1], fin, engagement).size(), 1u);
+    const auto mandatement = road::Mandater(*ordonnateurs[1]);
+    EXPECT_EQ(mandatement.nbMandats, 1);
+    ASSERT_FALSE(PagesPdf(road::ImprimerBordereau(*ordonnateurs[1], mandatement.bordereauId, impressions.path())).isEmpty());
+    bordereauFinDExercice = mandatement.numeroBordereau;
+    Livres(QStringLiteral("mandat de fin d'exercice"));
+
+    // Sent and received; it waits there for the complementary period.
+    QTemporaryDir dbf, transfert, reception, jeuVide;
+    ASSERT_TRUE(dbf.isValid() && transfert.isValid() && reception.isValid() && jeuVide.isValid());
+    road::Envoyer(*ordonnateurs[0], dbf.path(), transfert.path());
+    ASSERT_TRUE(road::Recevoir(*comptables[0], transfert.path(), reception.path()).zipMarque);
+    auto& g = comptables[0]->C();
+    const db::NamedValues mandat{{QStringLiteral("E"), kEtablissement}, {QStringLiteral("B"), QString::number(bordereauFinDExercice)}};
+    EXPECT_EQ(Montant(g, QStringLiteral("SELECT COALESCE(SUM(MONTANT), 0) FROM OPERATIONS_BUDGETAIRES WHERE ETSNUM = :E AND ECRCOD = 'MD' "
+                                        "AND BORD = :B"),
+                      mandat),
+              depenseFinDExercice.Total())
+        << "the year-end mandate is received";
+    {
+        // The accrued-expenses account is a payment account of the complementary period only: the
+        // current exercise does not offer it.
+        be::TdmVisuEcritureAttente attente(comptables[0]->Dm(), comptables[0]->Context());
+        for (const auto& c : attente.ComptesPaiement(false, QString()).comptes)
+            EXPECT_NE(c.numero.trimmed(), QStringLiteral("4081")) << "4081 offered in the current exercise";
+    }
+
+    // In the current exercise nothing is provisional yet: the reversal set has nothing to send and
+    // writes no file.
+    {
+        be::TdmTransfertExtourne jeu(comptables[0]->Dm(), comptables[0]->Context());
+        jeu.FixeCheminDBF(jeuVide.path());
+        const auto r = jeu.Transferer(-1);
+        EXPECT_EQ(r.issue, be::TIssueTransfertExtourne::RienATransferer) << r.message.toStdString();
+        EXPECT_TRUE(QDir(jeuVide.path()).entryList(QDir::Files).isEmpty()) << "an empty reversal set leaves no file";
+    }
+    e.Ajouter(QStringLiteral("mandat de fin d'exercice, bordereau ") + QString::number(bordereauFinDExercice), depenseFinDExercice.Total());
+    e.Ajouter(QStringLiteral("reçu, en attente de la période complémentaire"), QStringLiteral("4081 non proposé"));
+    e.Ajouter(QStringLiteral("jeu d'extourne avant le changement d'exercice"), QStringLiteral("rien à transférer"));
+    e.Ecrire();
+    Livres(QStringLiteral("extourne de fin d'exercice"));
+}
+
+// After the change of year. The closing base is now the previous exercise: its validation run takes
+// the year-end mandate into the closing year's entries and marks it provisional; the accountant
+// sends the reversal set (TREXTOUR, TRPREV), read back by dbfread with its layout's fields; the next
+// base's budget program receives it as the wizard does, and the mandate becomes a reversal mandate
+// of the new year on its "OP-N-1" / "0CAP-" budget line, whose reversal budget takes the amount.
+void LAnnee::ExtourneRecueDansLExerciceSuivant() {
+    namespace be = ledrin::budget_exchange;
+    ASSERT_FALSE(suivante.isEmpty()) << "the reversal set is received after the change of year";
+    ASSERT_GT(bordereauFinDExercice, 0) << "no year-end mandate";
+    const Currency montant = depenseFinDExercice.Total();
+    Etape e(QStringLiteral("extourne reçue dans l'exercice suivant"));
+    QTemporaryDir dbf, transfert, travailExtourne;
+    ASSERT_TRUE(dbf.isValid() && transfert.isValid() && travailExtourne.isValid());
+    // The programs' globals as the later stops expect them, whatever way this one ends.
+    struct Globales {
+        bool courant = ExerciceCourant;
+        int annee = AnneeExercice;
+        QDate jour = DateTravail;
+        ~Globales() {
+            ExerciceCourant = courant;
+            AnneeExercice = annee;
+            DateTravail = jour;
+        }
+    } globales;
+    QString zip;
+    {
+        // The program reads the base's constants as it starts: the closing base is the previous exercise.
+        Poste comptable(base, ledrin::Program());
+        comptable.Dm().InitConstantes();
+        comptable.Activer();
+        SessionContext ctx = comptable.Context();
+        ctx.exerciceCourant = ExerciceCourant;
+        EXPECT_FALSE(ctx.exerciceCourant) << "after the change the closing base is the previous exercise";
+        auto& g = comptable.C();
+        const db::NamedValues mandat{{QStringLiteral("E"), kEtablissement}, {QStringLiteral("B"), QString::number(bordereauFinDExercice)}};
+        {
+            // The accountant confirms it with 4081 as its payment account, now offered.
+            be::TdmVisuEcritureAttente attente(comptable.Dm(), ctx);
+            const std::int64_t id = Entier(g, QStringLiteral("SELECT COALESCE(MAX(OPERATION_BUDGETAIRE_ID), 0) FROM OPERATIONS_BUDGETAIRES "
+                                                             "WHERE ETSNUM = :E AND ECRCOD = 'MD' AND BORD = :B AND DATE_VALIDATION IS NULL"),
+                                           mandat);
+            ASSERT_GT(id, 0) << "the year-end mandate did not wait for the complementary period";
+            ASSERT_TRUE(attente.ChargerOperation(id));
+            const auto o = attente.Courante();
+            ASSERT_TRUE(o.nature.has_value());
+            std::int64_t compteCap = -1;
+            for (const auto& c : attente.ComptesPaiement(false, QString()).comptes)
+                if (c.numero.trimmed() == QLatin1String("4081")) compteCap = c.id;
+            ASSERT_GT(compteCap, 0) << "4081 is not offered as the mandate's payment account";
+            const std::int64_t liaison = o.liaison ? *o.liaison : [&] {
+                const auto l = attente.ComptesLiaison(o.ecrcod, attente.CompteLiaisonPropose(o.ncmpte), QString());
+                return l.comptes.empty() ? std::int64_t{-1} : l.comptes[static_cast<std::size_t>(std::max(l.selection, 0))].id;
+            }();
+            ASSERT_GT(liaison, 0);
+            EXPECT_EQ(attente.RoutePaiement(compteCap), be::TdmVisuEcritureAttente::kPaiementImmediat);
+            ASSERT_EQ(attente.EnregistrerMandat(*o.nature, liaison, false, false, false, QString(), QStringLiteral("OK"), QString(),
+                                                compteCap),
+                      be::TdmVisuEcritureAttente::Resultat::Enregistre);
+        }
+        const auto avant = Soldes(g);
+        ASSERT_EQ(be::TdmValidationEcritureAuto(comptable.Dm(), ctx).Executer(), QString());
+        const auto mouvements = Mouvements(avant, Soldes(g));
+        EXPECT_EQ(Mouvement(mouvements, QStringLiteral("6068")), montant) << "the year-end mandate is charged to the closing year";
+        EXPECT_EQ(Mouvement(mouvements, QStringLiteral("4081")), -montant) << "and owed on the accrued-expenses account";
+        const db::NamedValues agence{{QStringLiteral("E"), kEtablissement}};
+        const QString marques = QStringLiteral("SELECT CONCAT(COUNT(*), '/', CAST(COALESCE(SUM(MONTANT), 0) AS DECIMAL(15,2))) FROM "
+                                               "OPERATIONS_BUDGETAIRES WHERE ETSNUM = :E AND TRANSFERT_EXTOURNE = :T");
+        EXPECT_EQ(Texte(g, marques, {{QStringLiteral("E"), kEtablissement}, {QStringLiteral("T"), QStringLiteral("A")}}),
+                  QStringLiteral("1/") + montant.toString(2))
+            << "the validation marks the provisional item, and only it";
+        {
+            be::TdmVisuTransfertExtourne visu(comptable.Dm(), ctx);
+            const auto arbre = visu.ConstruireArbre();
+            ASSERT_FALSE(arbre.empty());
+            EXPECT_EQ(arbre.front().id, -1) << "the waiting node comes first";
+            auto& q = visu.VoirListeExtourne(-1, QStringLiteral("MD"));
+            int lignes = 0;
+            for (q.First(); !q.Eof(); q.Next()) {
+                ++lignes;
+                EXPECT_EQ(q.FieldByName(QStringLiteral("MONTANT")).AsCurrency(), montant);
+            }
+            EXPECT_EQ(lignes, 1) << "the window lists the waiting mandate";
+        }
+        be::TdmTransfertExtourne jeu(comptable.Dm(), ctx);
+        jeu.FixeCheminDBF(dbf.path());
+        const auto r = jeu.Transferer(-1);
+        ASSERT_EQ(r.issue, be::TIssueTransfertExtourne::Effectue) << r.message.toStdString();
+        EXPECT_EQ(r.lignes, 1);
+        EXPECT_EQ(Texte(g, marques, {{QStringLiteral("E"), kEtablissement}, {QStringLiteral("T"), QStringLiteral("T")}}),
+                  QStringLiteral("1/") + montant.toString(2))
+            << "the item sent is stamped with its set";
+        TdmTransferts transferts(comptable.Dm(), ctx);
+        ASSERT_TRUE(transferts.ZipTransfert(dbf.path(), transfert.path() + QStringLiteral("/"), be::FichiersExtourne(), r.numero,
+                                            kEtablissement, be::TypeTransfertExtourne()));
+        const QStringList zips = QDir(transfert.path()).entryList(QDir::Files);
+        ASSERT_EQ(zips.size(), 1);
+        zip = QDir(transfert.path()).filePath(zips.front());
+        // Sent once: a second sending finds nothing waiting.
+        QTemporaryDir encore;
+        be::TdmTransfertExtourne second(comptable.Dm(), ctx);
+        second.FixeCheminDBF(encore.path());
+        EXPECT_EQ(second.Transferer(-1).issue, be::TIssueTransfertExtourne::RienATransferer);
+        e.Ajouter(QStringLiteral("validation de la période complémentaire : 6068 / 4081"),
+                  Mouvement(mouvements, QStringLiteral("6068")).toString(2) + QStringLiteral(" / ") +
+                      Mouvement(mouvements, QStringLiteral("4081")).toString(2));
+        e.Ajouter(QStringLiteral("jeu ") + QFileInfo(zip).fileName(), QString::number(r.lignes) + QStringLiteral(" mandat prévisionnel"));
+    }
+    Livres(QStringLiteral("jeu d'extourne envoyé"));
+    {
+        // The set as another dBase reader reads it: TRPREV laid out field by field as its receiver
+        // reads it, the mandate at its amount with its slip and supplier.
+        const auto lu = LireJeu(zip);
+        ASSERT_TRUE(lu.count(QStringLiteral("TREXTOUR.DBF"))) << "the reversal set has no TREXTOUR.DBF";
+        const auto prev = lu.find(QStringLiteral("TRPREV.DBF"));
+        ASSERT_TRUE(prev != lu.end()) << "the reversal set has no TRPREV.DBF";
+        QStringList disposition;
+        for (const auto& c : be::ChampsPrevisionnels())
+            disposition << QStringLiteral("%1 %2 %3.%4").arg(QString::fromLatin1(c.nom).toUpper()).arg(QLatin1Char(c.type)).arg(c.longueur).arg(c.decimales);
+        EXPECT_EQ(prev->second.champs, disposition);
+        ASSERT_EQ(prev->second.lignes.size(), 1);
+        const QJsonObject l = prev->second.lignes.first().toObject();
+        EXPECT_EQ(Currency::parse(l.value(QStringLiteral("MONTANT")).toVariant().toString()), montant);
+        EXPECT_EQ(l.value(QStringLiteral("ECRCOD")).toString(), QStringLiteral("MD"));
+        EXPECT_EQ(l.value(QStringLiteral("BORD")).toString().trimmed().toInt(), bordereauFinDExercice);
+        EXPECT_EQ(l.value(QStringLiteral("NCMPTE")).toString().trimmed(), QStringLiteral("6068"));
+        EXPECT_FALSE(l.value(QStringLiteral("DEJA")).toBool()) << "a set not received yet";
+        const QJsonArray ent = lu.at(QStringLiteral("TREXTOUR.DBF")).lignes;
+        ASSERT_EQ(ent.size(), 1);
+        EXPECT_EQ(ent.first().toObject().value(QStringLiteral("ETSNUM")).toString().trimmed(), kEtablissement);
+    }
+    {
+        // The next year's budget program receives it.
+        Poste ordonnateur(suivante, pilvo::Program());
+        ordonnateur.Dm().InitConstantes();
+        ordonnateur.Activer();
+        AnneeExercice = kAnneeSuivante;
+        DateTravail = QDate(kAnneeSuivante, 1, 10);
+        SessionContext ctx = ordonnateur.Context();
+        ctx.exerciceCourant = ExerciceCourant;
+        EXPECT_TRUE(ctx.exerciceCourant) << "the next base is the current exercise";
+        ctx.anneeExercice = kAnneeSuivante;
+        ctx.dateTravail = DateTravail;
+        auto& n = ordonnateur.C();
+        {
+            // The next year's budget is still to come: the authorising officer opens the general
+            // service "ALO" (where the reception puts a mandate whose service the new year has not
+            // opened) and the reversal's domain and activities in the references window, which the
+            // reception requires.
+            pilvo::references::TdmReferences references(ordonnateur.Dm(), ctx);
+            if (references.NbCodeServiceRef(QStringLiteral("ALO")) == 0) {
+                TransactionGuard t(ordonnateur.Dm());
+                references.InsereServiceRef(ordonnateur.Dm().GetNewId(), QStringLiteral("ALO"), QStringLiteral("O"), QStringLiteral("G"),
+                                            QStringLiteral("Administration et logistique"), QStringLiteral("N"));
+                t.Commit();
+            }
+            if (references.NbCodeDomaine(QStringLiteral("OP-N-1")) == 0)
+                references.AjouterDomaine(QStringLiteral("OP-N-1"), QStringLiteral("Opérations de l'exercice antérieur"));
+            if (references.NbCodeActivite(QStringLiteral("0CAP-")) == 0)
+                references.AjouterActivite(QStringLiteral("0CAP-"), QStringLiteral("Opérations en capital"), QStringLiteral("N"), QString());
+            if (references.NbCodeActivite(QStringLiteral("0PAR-")) == 0)
+                references.AjouterActivite(QStringLiteral("0PAR-"), QStringLiteral("Participations"), QStringLiteral("N"), QString());
+        }
+        pilvo::reversals::TdmAssistRecepExtourne reception(ordonnateur.Dm(), ctx);
+        reception.FixeCheminDBF(travailExtourne.path());
+        QStringList questions;
+        const QString refus = reception.Controler(zip, {[&](const QString& q) {
+            questions << q;
+            return true;
+        }});
+        ASSERT_EQ(refus, QString()) << "the next year refuses the reversal set";
+        ASSERT_TRUE(reception.ChargerExtourne()) << reception.Message().toStdString();
+        const auto lignes = reception.Lignes();
+        ASSERT_EQ(lignes.size(), 1u);
+        for (const auto* l : lignes) {
+            e.Ajouter(QStringLiteral("ligne : ") + l->ecrcodLib + QStringLiteral(" ") + l->raisonSociale.left(20) +
+                          QStringLiteral(" ") + l->service + QStringLiteral(" ") + l->compte,
+                      l->montant);
+            EXPECT_EQ(l->montant, montant);
+        }
+        ASSERT_TRUE(reception.PeutContinuer()) << "a line is left to modify";
+        reception.Enregistrer();
+        const auto documents = reception.EditerListe();
+        ASSERT_FALSE(documents.empty()) << "the reception prints no document";
+        QStringList pages;
+        for (const auto& d : documents) {
+            const auto doc = d->render();
+            pages << PagesPdf(report::runHeadless(*d, *doc, *report::headless()));
+        }
+        EXPECT_FALSE(pages.isEmpty()) << "the reception's documents were not printed";
+        EXPECT_EQ(reception.Terminer(), QString()) << "the flagged zip did not take the received one's place";
+        const QString extournes = QStringLiteral(
+            "SELECT CONCAT(COUNT(*), '/', CAST(COALESCE(SUM(X.MONTANT), 0) AS DECIMAL(15,2))) FROM MANDATS_EXTOURNES X "
+            "JOIN IMPUTATIONS I ON I.IMPUTATION_ID = X.IMPUTATION_ID JOIN DOMAINES D ON D.DOMAINE_ID = I.DOMAINE_ID "
+            "JOIN ACTIVITES A ON A.ACTIVITE_ID = I.ACTIVITE_ID WHERE D.CODE = 'OP-N-1' AND A.CODE = '0CAP-'");
+        EXPECT_EQ(Texte(n, extournes), QStringLiteral("1/") + montant.toString(2)) << "one reversal mandate on OP-N-1 / 0CAP-";
+        EXPECT_EQ(Montant(n, QStringLiteral("SELECT COALESCE(SUM(I.BUDGETISE_EXTOURNE), 0) FROM IMPUTATIONS I JOIN MANDATS_EXTOURNES X ON "
+                                            "X.IMPUTATION_ID = I.IMPUTATION_ID")),
+                  montant)
+            << "the reversal mandate's budget line budgets the amount for its reversal";
+        EXPECT_EQ(Entier(n, QStringLiteral("SELECT COUNT(*) FROM RECEPTIONS WHERE ORIGINE = 'EX'")), 1) << "the reception is recorded";
+        {
+            // The same set offered again: refused on its first page, nothing received twice.
+            QTemporaryDir encore;
+            pilvo::reversals::TdmAssistRecepExtourne deuxieme(ordonnateur.Dm(), ctx);
+            deuxieme.FixeCheminDBF(encore.path());
+            const QString refusDeuxieme = deuxieme.Controler(zip, {[](const QString&) { return true; }});
+            EXPECT_FALSE(refusDeuxieme.isEmpty()) << "a reversal set received once is received again";
+            e.Ajouter(QStringLiteral("le même jeu présenté de nouveau"), refusDeuxieme.simplified().left(60));
+            EXPECT_EQ(Texte(n, extournes), QStringLiteral("1/") + montant.toString(2));
+        }
+        e.Ajouter(QStringLiteral("mandats d'extourne de ") + QString::number(kAnneeSuivante), Texte(n, extournes));
+        e.Ajouter(QStringLiteral("pages imprimées"), QString::number(pages.size()));
+        EXPECT_TRUE(QFileInfo::exists(zip));
+        EXPECT_TRUE(LireJeu(zip).at(QStringLiteral("TRPREV.DBF")).lignes.first().toObject().value(QStringLiteral("DEJA")).toBool())
+            << "the received zip is flagged";
+    }
+    e.Ecrire();
+    Livres(QStringLiteral("extourne reçue dans l'exercice suivant"));
+}
 
 }  // namespace qor::road::annee
