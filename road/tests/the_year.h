@@ -106,6 +106,20 @@ std::map<QString, FichierLu> LireJeu(const QString& zip);
 // The fields general accounting's reception reads in the entries set.
 const std::map<QString, QStringList>& DispositionEcritures();
 
+// ---- shared by the corrections' and the reversal's stops (the_year_corrections.cpp) ----
+// An automatic entry received from the budget program (a reversal order, a revenue order...)
+// confirmed "OK" in its detail window on the workstation, the accounts the reception left empty
+// chosen as the window's combos propose (the selected one, else the first); false when an account
+// is missing or the save is refused.
+bool ConfirmerEcritureAutomatique(Poste& comptable, std::int64_t operation);
+// A report printed from its preview into the headless print folder: its pages as pdftotext reads
+// them, and whether the print completed (empty pages when nothing was printed).
+struct Impression {
+    QStringList pages;
+    bool imprime = false;
+};
+Impression Imprimer(report::Report& etat, const report::Document& document);
+
 class LAnnee : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {

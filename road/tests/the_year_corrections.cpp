@@ -18,6 +18,30 @@
 
 namespace qor::road::annee {
 
+bool ConfirmerEcritureAutomatique(Poste& comptable, std::int64_t operation) {
+    comptable.Activer();
+    ledrin::budget_exchange::TdmVisuEcritureAttente attente(comptable.Dm(), comptable.Context());
+    if (!attente.ChargerOperation(operation)) return false;
+    const auto o = attente.Courante();
+    const auto choisir = [](const ledrin::budget_exchange::TdmVisuEcritureAttente::ListeComptes& l) -> std::int64_t {
+        if (l.comptes.empty()) return -1;
+        return l.comptes[static_cast<std::size_t>(l.selection >= 0 ? l.selection : 0)].id;
+    };
+    const std::int64_t nature = o.nature ? *o.nature : choisir(attente.ComptesNature(o.ncmpte, QString()));
+    const std::int64_t liaison =
+        o.liaison ? *o.liaison : choisir(attente.ComptesLiaison(o.ecrcod, attente.CompteLiaisonPropose(o.ncmpte), QString()));
+    if (nature <= 0 || liaison <= 0) return false;
+    return attente.modifEcritureAuto(nature, liaison, QString(), QStringLiteral("OK"), QString());
+}
+
+Impression Imprimer(report::Report& etat, const report::Document& document) {
+    Impression i;
+    QObject::connect(&etat, &report::Report::printingCompleted, [&i] { i.imprime = true; });
+    const QString pdf = report::runHeadless(etat, document, *report::headless());
+    if (!pdf.isEmpty()) i.pages = PagesPdf(pdf);
+    return i;
+}
+
 namespace {
 
 // A budget line's expense counters, as the budget program keeps them.
@@ -124,11 +148,9 @@ void LAnnee::ReimputationEtReversement() {
                                                                     QStringLiteral("dd/mm/yyyy"));
         const auto r = slips.EditionBordereau([&](std::int64_t id) {
             auto doc = pilvo::reversal::MettreEnPageBordereauReversement(slips, id, param);
-            bool imprime = false;
-            QObject::connect(&doc.Principal(), &report::Report::printingCompleted, [&imprime] { imprime = true; });
-            const QString pdf = report::runHeadless(doc.Principal(), *doc.document, *report::headless());
-            if (!pdf.isEmpty()) pagesReversement = PagesPdf(pdf);
-            return imprime;
+            const Impression i = Imprimer(doc.Principal(), *doc.document);
+            pagesReversement = i.pages;
+            return i.imprime;
         });
         ASSERT_EQ(r.issue, pilvo::orders::TIssueGeneration::Cree) << r.message.toStdString();
         bordereauReversement = static_cast<int>(Entier(p, QStringLiteral("SELECT NUMERO FROM BORDEREAUX WHERE BORDEREAU_ID = :B"),
@@ -195,12 +217,9 @@ void LAnnee::ReimputationEtReversement() {
         const auto r = certificats.Editer([&](db::Dataset& lignes) {
             auto etat = pilvo::certificates::CreerCertificats(lignes, TEntetePage::Lire(p, kEtablissement),
                                                               certificats.LireSignataires(), 2);
-            bool imprime = false;
-            QObject::connect(etat.get(), &report::Report::printingCompleted, [&imprime] { imprime = true; });
-            const auto doc = etat->render();
-            const QString pdf = report::runHeadless(*etat, *doc, *report::headless());
-            if (!pdf.isEmpty()) pagesCertificat = PagesPdf(pdf);
-            return imprime;
+            const Impression i = Imprimer(*etat, *etat->render());
+            pagesCertificat = i.pages;
+            return i.imprime;
         });
         ASSERT_EQ(r.issue, pilvo::certificates::IssueEdition::Editee) << r.message.toStdString();
         ASSERT_EQ(r.ids.size(), static_cast<std::size_t>(enAttenteCertificat));
@@ -307,18 +326,7 @@ void LAnnee::ReimputationEtReversement() {
                                                          "WHERE ETSNUM = :E AND ECRCOD = 'RV' AND TRREF = :R AND DATE_VALIDATION IS NULL"),
                                        {{QStringLiteral("E"), kEtablissement}, {QStringLiteral("R"), kAvoir}});
         ASSERT_GT(rv, 0) << "the reversal order was not received";
-        ASSERT_TRUE(attente.ChargerOperation(rv));
-        const auto o = attente.Courante();
-        const auto choisir = [](const ledrin::budget_exchange::TdmVisuEcritureAttente::ListeComptes& l) -> std::int64_t {
-            if (l.comptes.empty()) return -1;
-            return l.comptes[static_cast<std::size_t>(l.selection >= 0 ? l.selection : 0)].id;
-        };
-        const std::int64_t nature = o.nature ? *o.nature : choisir(attente.ComptesNature(o.ncmpte, QString()));
-        const std::int64_t liaison =
-            o.liaison ? *o.liaison : choisir(attente.ComptesLiaison(o.ecrcod, attente.CompteLiaisonPropose(o.ncmpte), QString()));
-        ASSERT_GT(nature, 0);
-        ASSERT_GT(liaison, 0);
-        ASSERT_TRUE(attente.modifEcritureAuto(nature, liaison, QString(), QStringLiteral("OK"), QString()));
+        ASSERT_TRUE(ConfirmerEcritureAutomatique(*comptables[0], rv)) << "the reversal order could not be confirmed";
 
         // The certificate's lines, grouped by service and nature account as its dialog shows them.
         auto q = db::OpenStatement(g, QStringLiteral("SELECT CAST(FANTNUM AS CHAR), FRNCERT FROM OPERATIONS_BUDGETAIRES WHERE ETSNUM = :E "
@@ -621,10 +629,7 @@ void LAnnee::ExtourneRecueDansLExerciceSuivant() {
         const auto documents = reception.EditerListe();
         ASSERT_FALSE(documents.empty()) << "the reception prints no document";
         QStringList pages;
-        for (const auto& d : documents) {
-            const auto doc = d->render();
-            pages << PagesPdf(report::runHeadless(*d, *doc, *report::headless()));
-        }
+        for (const auto& d : documents) pages << Imprimer(*d, *d->render()).pages;
         EXPECT_FALSE(pages.isEmpty()) << "the reception's documents were not printed";
         EXPECT_EQ(reception.Terminer(), QString()) << "the flagged zip did not take the received one's place";
         const QString extournes = QStringLiteral(
