@@ -15,6 +15,7 @@
 #include "pilvo/references/references.h"
 #include "pilvo/transfers/reversals/reversal_reception.h"
 #include "road/tests/the_year.h"
+#include "torvane/rollover/reversal_list.h"
 
 namespace qor::road::annee {
 
@@ -642,6 +643,32 @@ void LAnnee::ExtourneRecueDansLExerciceSuivant() {
                   montant)
             << "the reversal mandate's budget line budgets the amount for its reversal";
         EXPECT_EQ(Entier(n, QStringLiteral("SELECT COUNT(*) FROM RECEPTIONS WHERE ORIGINE = 'EX'")), 1) << "the reception is recorded";
+        {
+            // The reversal mandate stays to be realised by a definitive liquidation: until then the
+            // next base's own change of year lists it among the reversal orders not realised, and
+            // prints the list before it goes on.
+            auto mandats = torvane::rollover::RequeteMandatsExtourne(n);
+            auto recettes = torvane::rollover::RequeteRecettesExtourne(n);
+            ASSERT_FALSE(mandats->IsEmpty()) << "the reversal mandate is not listed as still to realise";
+            EXPECT_TRUE(recettes->IsEmpty());
+            int lignesListe = 0;
+            for (mandats->First(); !mandats->Eof(); mandats->Next()) {
+                ++lignesListe;
+                EXPECT_EQ(mandats->FieldByName(QStringLiteral("MONTANT")).AsCurrency(), montant);
+                EXPECT_EQ(mandats->FieldByName(QStringLiteral("MONTANT_REALISE")).AsCurrency(), Currency());
+                EXPECT_EQ(mandats->FieldByName(QStringLiteral("NO_BORDEREAU")).AsString().trimmed().toInt(), bordereauFinDExercice);
+            }
+            EXPECT_EQ(lignesListe, 1);
+            EXPECT_FALSE(torvane::rollover::TitreExtourne(true, false).isEmpty());
+            TEntetePage entete = TEntetePage::Lire(n, kEtablissement);
+            entete.exercice = kAnneeSuivante;
+            if (!entete.dateTravail.isValid()) entete.dateTravail = DateTravail;
+            auto liste = torvane::rollover::CreerListeExtourne(*mandats, *recettes, entete, QStringLiteral("0,.00"));
+            const QString texte = Imprimer(*liste, *liste->render()).pages.join(QLatin1Char('\f'));
+            EXPECT_TRUE(texte.contains(montant.toString(2)) || texte.contains(montant.toString(2).replace(QLatin1Char('.'), QLatin1Char(','))))
+                << "the list of reversal orders to realise prints the mandate: " << texte.toStdString();
+            e.Ajouter(QStringLiteral("mandats d'extourne à réaliser (liste du prochain changement)"), QString::number(lignesListe));
+        }
         {
             // The same set offered again: refused on its first page, nothing received twice.
             QTemporaryDir encore;
