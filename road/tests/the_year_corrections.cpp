@@ -374,10 +374,10 @@ void LAnnee::ReimputationEtReversement() {
 }
 
 // The year's end: a service done in December whose invoice has not come is mandated by the budget
-// program all the same, and general accounting confirms the mandate with the accrued-expenses
-// account 4081 ("Factures non parvenues") as its payment account. Such a mandate is a provisional
-// item: the validation marks it for the reversal set only in the closing base once the year has
-// changed (the complementary period), so before the change the reversal set has nothing to send;
+// program all the same and received by general accounting, where it waits. The accrued-expenses
+// account 4081 ("Factures non parvenues") is a payment account of the complementary period only, and
+// the validation marks a mandate paid on it for the reversal set only in the closing base once the
+// year has changed: before the change 4081 is not offered and the reversal set has nothing to send.
 // ExtourneRecueDansLExerciceSuivant takes it on from there.
 void LAnnee::ExtourneDeFinDExercice() {
     namespace be = ledrin::budget_exchange;
