@@ -1596,6 +1596,7 @@ void LAnnee::Annee() {
         {"extourne de fin d'exercice", &LAnnee::ExtourneDeFinDExercice},
         {"balance contre ledger-cli", &LAnnee::BalanceContreLedger},
         {"changement d'exercice", &LAnnee::ChangementExercice},
+        {"extourne reçue dans l'exercice suivant", &LAnnee::ExtourneRecueDansLExerciceSuivant},
         {"première écriture de l'exercice suivant", &LAnnee::PremiereEcritureSuivante},
     };
     for (const auto& [nom, etape] : etapes) {

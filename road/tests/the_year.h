@@ -131,6 +131,20 @@ struct FinDAnnee {
     Inventaire clos, suivante;  // every table of both bases at the end
 };
 
+// ---- shared by the corrections' and the reversal's stops (the_year_corrections.cpp) ----
+// An automatic entry received from the budget program (a reversal order, a revenue order...)
+// confirmed "OK" in its detail window on the workstation, the accounts the reception left empty
+// chosen as the window's combos propose (the selected one, else the first); false when an account
+// is missing or the save is refused.
+bool ConfirmerEcritureAutomatique(Poste& comptable, std::int64_t operation);
+// A report printed from its preview into the headless print folder: its pages as pdftotext reads
+// them, and whether the print completed (empty pages when nothing was printed).
+struct Impression {
+    QStringList pages;
+    bool imprime = false;
+};
+Impression Imprimer(report::Report& etat, const report::Document& document);
+
 class LAnnee : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
@@ -229,6 +243,17 @@ class LAnnee : public ::testing::Test {
     FinDAnnee Fin();
     std::map<QString, Currency> soldesClos;  // the closing year's balances of the agency
     Inventaire avantClos, apresClos, apresSuivante;
+
+    // ---- the year-end reversal, carried into the next year (the_year_corrections.cpp) ----
+  public:
+    // After the change of year: in the closing base, now the previous exercise, the validation marks
+    // the year-end mandate paid on the accrued-expenses account, the accountant sends the reversal set,
+    // and the next base's budget program receives it as a reversal mandate.
+    void ExtourneRecueDansLExerciceSuivant();
+
+  protected:
+    Depense depenseFinDExercice;  // the year-end expense whose invoice has not come
+    int bordereauFinDExercice = 0;
 };
 
 }  // namespace qor::road::annee
