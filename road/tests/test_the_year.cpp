@@ -173,6 +173,22 @@ Empreintes Empreindre(const QString& base) {
     auto q = db::OpenStatement(*c, QStringLiteral("CHECKSUM TABLE ") + tables.join(QStringLiteral(", ")));
     for (; !q->Eof(); q->Next()) e[q->Fields(0).AsString().section(QLatin1Char('.'), 1).toUpper()] = q->Fields(1).AsString();
     q.reset();
+    // The server's checksum of a table with a generated column is not steady from one read to the
+    // next (the same rows have given two sums): those tables are summed over their stored columns.
+    std::map<QString, QStringList> stockees;
+    {
+        auto g = db::OpenStatement(*c, QStringLiteral("SELECT C.TABLE_NAME, C.COLUMN_NAME FROM information_schema.COLUMNS C WHERE "
+                                                      "C.TABLE_SCHEMA = :B AND C.IS_GENERATED = 'NEVER' AND EXISTS (SELECT 1 FROM "
+                                                      "information_schema.COLUMNS G WHERE G.TABLE_SCHEMA = C.TABLE_SCHEMA AND "
+                                                      "G.TABLE_NAME = C.TABLE_NAME AND G.IS_GENERATED <> 'NEVER') "
+                                                      "ORDER BY C.TABLE_NAME, C.ORDINAL_POSITION"),
+                                   {{QStringLiteral("B"), base}});
+        for (; !g->Eof(); g->Next())
+            stockees[g->Fields(0).AsString()] << QStringLiteral("QUOTE(`%1`)").arg(g->Fields(1).AsString());
+    }
+    for (const auto& [t, colonnes] : stockees)
+        e[t.toUpper()] = Texte(*c, QStringLiteral("SELECT CONCAT(COUNT(*), ':', COALESCE(BIT_XOR(CRC32(CONCAT_WS('|', %2))), 0)) FROM `%1`")
+                                       .arg(t, colonnes.join(QStringLiteral(", "))));
     e[QStringLiteral("W_FLAGS")] = Texte(*c, QStringLiteral("SELECT COALESCE(GROUP_CONCAT(CONCAT(ETABLISSEMENT_ID, ':', FLAG) ORDER BY 1), '') "
                                                           "FROM W_FLAGS WHERE CONNEXION IS NULL OR "
                                                           "IS_USED_LOCK(journal_verrou_connexion(CONNEXION)) <=> CONNEXION"));
