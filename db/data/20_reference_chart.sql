@@ -185,7 +185,8 @@ DROP TEMPORARY TABLE tmp_plan_reference;
 -- PAIMT/PMTD/PMTO/PMTC payment accounts, PMLPO/PMLON/PMLOS liaison accounts; for the handover
 -- documents CAISS cash, DEPTR Treasury deposit, LIAET liaison between establishments, VALEN values to
 -- be cashed, VIRFD fund transfers, PMECR settlements being processed, TVALP/TVALC inactive values in
--- portfolio/held by a correspondent.
+-- portfolio/held by a correspondent; CAP accrued expenses and PAR accrued income (the provisional
+-- items the year-end reversal carries into the next year).
 -- Authorisations: SUB mandatory subdivision, NSUB no subdivision, LIAIM/LIAIR liaison account of
 -- class-6/class-7 accounts, MVTET/MVTAG moved by the establishment/the agency, CREAG/CREET
 -- receivable, ENCAG/ENCET collection, TPAG/TPET receipt "pour ordre", RRAG/RRET cash office for
@@ -215,7 +216,10 @@ INSERT INTO RACINES (RACINE_ID, RACINE, RACINE_EXCEPTION_1, RACINE_EXCEPTION_2, 
   (22, '5112', NULL, NULL, NULL),
   (23, '581', NULL, NULL, NULL),
   (24, '861', NULL, NULL, NULL),
-  (25, '862', NULL, NULL, NULL);
+  (25, '862', NULL, NULL, NULL),
+  (26, '4081', NULL, NULL, NULL),
+  (27, '4686', NULL, NULL, NULL),
+  (28, '4687', NULL, NULL, NULL);
 
 INSERT INTO FONCTION_RACINE (RACINE_ID, FONCTION_ID) VALUES
   (1, 'INTET'), (1, 'TRSRV'), (1, 'LIAET'),
@@ -233,7 +237,9 @@ INSERT INTO FONCTION_RACINE (RACINE_ID, FONCTION_ID) VALUES
   (24, 'TVALP'),
   (25, 'TVALC'),
   (13, 'PMLON'),
-  (14, 'PMLOS');
+  (14, 'PMLOS'),
+  (26, 'CAP'), (27, 'CAP'),
+  (28, 'PAR');
 
 INSERT INTO AUTORISE_RACINE (RACINE_ID, AUTORISATION_ID) VALUES
   (4, 'NSUB'),

@@ -382,16 +382,13 @@ void LAnnee::ReimputationEtReversement() {
 void LAnnee::ExtourneDeFinDExercice() {
     namespace be = ledrin::budget_exchange;
     Etape e(QStringLiteral("extourne de fin d'exercice"));
-    // The chart's accrued-expenses account, as the accountant's chart settings give it its function:
-    // the reference chart gives 4081 none.
-    {
-        TransactionGuard t(comptables[0]->Dm());
-        db::Run(comptables[0]->C(),
-                QStringLiteral("INSERT IGNORE INTO FONCTION_COMPTE (COMPTE_REFERENCE_ID, FONCTION_ID) SELECT COMPTE_REFERENCE_ID, "
-                               "'CAP' FROM COMPTES_CG WHERE ETABLISSEMENT_ID = :E AND NUMERO = '4081'"),
-                {{QStringLiteral("E"), kEtablissement}});
-        t.Commit();
-    }
+    // The chart's accrued-expenses account carries its function from the reference chart: without it
+    // the reversal set would never have anything to carry.
+    EXPECT_TRUE(db::Exists(comptables[0]->C(),
+                           QStringLiteral("SELECT 1 FROM FONCTION_COMPTE F JOIN COMPTES_CG C ON C.COMPTE_REFERENCE_ID = "
+                                          "F.COMPTE_REFERENCE_ID WHERE C.ETABLISSEMENT_ID = :E AND C.NUMERO = '4081' AND "
+                                          "F.FONCTION_ID = 'CAP'"),
+                           {{QStringLiteral("E"), kEtablissement}}));
 
     // The budget program: committed, liquidated on the supplier's delivery note, mandated, the slip printed.
     depenseFinDExercice = Depense{};
