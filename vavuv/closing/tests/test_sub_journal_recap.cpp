@@ -4,7 +4,7 @@
 // the natures, the titles' dates, two copies); the same handover printed inside the closing's
 // transaction, after its commit and after the next period is closed; the expenses' side with its
 // end-of-period reimbursement; a period with nothing of the side to print; the history's tree and
-// lists.
+// lists, which see what another workstation committed.
 #include <QRegularExpression>
 
 #include "vavuv/closing/end_of_period.h"
@@ -22,14 +22,14 @@ const auto* const gui = ::testing::AddGlobalTestEnvironment(new depenses_test::G
 
 class Recapitulatif : public Validation {
   protected:
-    // Day 1 (11/06): REPAS 10 and CANT 20.50 by cheque, REPAS 4 in cash. The receipts paid to the
+    // Day 1 (11/06): REPAS 10 and CANT 20.50 by cheque, REPAS 16 in cash. The receipts paid to the
     // accounting officer by cheque, 20.50, then day 2 (12/06): CANT 6 by cheque. Day 1 also holds
     // the expense FOURN 12 (advance 100).
     void SetUp() override {
         ViderPeriodes();
         Validation::SetUp();
         recette({{kRepas, "10"}, {kCantine, "20.50"}});
-        recette({{kRepas, "4"}}, kNum);
+        recette({{kRepas, "16"}}, kNum);
         RecevoirAvance(*poste.dm, 100);
         depense({{kFourn, "12"}});
         jour(1);
@@ -57,13 +57,14 @@ class Recapitulatif : public Validation {
         return std::make_unique<TdmAssistFinPeriode>(*poste.dm, Contexte(), r);
     }
     TdmHistoJourDivRecap recap() { return TdmHistoJourDivRecap(*poste.dm, Contexte(), regie()); }
-    // The receipts' period 1 closed with its regularisation, 16 by cheque and 4 in cash; its key.
+    // The receipts' period 1 closed with its regularisation, 16 by cheque and 16 in cash (two
+    // operations of one amount, both handed over); its key.
     long long fermerRecettes1() {
         auto dm = fin();
         dm->Ouvrir(cpRecettes);
         TGroupeOperation g;
         g.Montant(kCheque) = M("16");
-        g.Montant(kCaisse) = M("4");
+        g.Montant(kCaisse) = M("16");
         dm->Regulariser(g);
         {
             auto r = recap();
@@ -99,8 +100,8 @@ TEST_F(Recapitulatif, TheJournalOfThePeriodItsNaturesAndTwoCopies) {
     ASSERT_FALSE(t.isEmpty());
     // Each copy: the two days, the handover and the balance on the last line only.
     const QStringList jours = lignesDesJours(t);
-    const QString jour1 = QStringLiteral("1 11/06/2018 ") + m("34.50") + QLatin1Char(' ') + m("34.50");
-    const QString jour2 = QStringLiteral("2 12/06/2018 ") + m("6") + QLatin1Char(' ') + m("40.50") + QLatin1Char(' ') + m("40.50") +
+    const QString jour1 = QStringLiteral("1 11/06/2018 ") + m("46.50") + QLatin1Char(' ') + m("46.50");
+    const QString jour2 = QStringLiteral("2 12/06/2018 ") + m("6") + QLatin1Char(' ') + m("52.50") + QLatin1Char(' ') + m("52.50") +
                           QLatin1Char(' ') + m("0");
     EXPECT_EQ(jours, (QStringList{jour1, jour2, jour1, jour2})) << t.toStdString();
     EXPECT_EQ(t.count(QString::fromUtf8("JOURNAL DIVISIONNAIRE RECAPITULATIF DES RECETTES N°1")), 2);
@@ -114,13 +115,13 @@ TEST_F(Recapitulatif, TheJournalOfThePeriodItsNaturesAndTwoCopies) {
     QStringList resume;
     for (const QString& l : t.split(QLatin1Char('\n')))
         if (l.contains(QStringLiteral("TOTAUX"))) resume << l.simplified();
-    EXPECT_EQ(resume, QStringList(2, QStringLiteral("TOTAUX ") + m("40.50") + QLatin1Char(' ') + m("40.50") + QLatin1Char(' ') + m("0")));
+    EXPECT_EQ(resume, QStringList(2, QStringLiteral("TOTAUX ") + m("52.50") + QLatin1Char(' ') + m("52.50") + QLatin1Char(' ') + m("0")));
     EXPECT_EQ(t.count(QString::fromUtf8("Le Régisseur")), 2);
     // The natures of the period.
     const QString simple = t.simplified();
     EXPECT_EQ(simple.count(QStringLiteral("CANT Cantine ") + m("26.50")), 2) << t.toStdString();
-    EXPECT_EQ(simple.count(QStringLiteral("REPAS Repas ") + m("14")), 2);
-    EXPECT_EQ(simple.count(QStringLiteral("TOTAL ") + m("40.50")), 2);
+    EXPECT_EQ(simple.count(QStringLiteral("REPAS Repas ") + m("26")), 2);
+    EXPECT_EQ(simple.count(QStringLiteral("TOTAL ") + m("52.50")), 2);
     // The expenses' side of the same days is not there.
     EXPECT_FALSE(simple.contains(QStringLiteral("FOURN")));
     qor::testing::ExpectBooksBalanced(Base());
@@ -129,20 +130,20 @@ TEST_F(Recapitulatif, TheJournalOfThePeriodItsNaturesAndTwoCopies) {
 TEST_F(Recapitulatif, TheHandoverIsTheSameInsideTheClosingAfterItAndAfterTheNextPeriod) {
     const long long p1 = fermerRecettes1();
     // The payment during the period and the regularisation over two means.
-    EXPECT_EQ(transfertEnCours, M("40.50"));
+    EXPECT_EQ(transfertEnCours, M("52.50"));
     auto r = recap();
     ASSERT_TRUE(r.Preparer(p1, cpRecettes));
-    EXPECT_EQ(r.Transfert(), M("40.50")) << "the regularisation still pending";
+    EXPECT_EQ(r.Transfert(), M("52.50")) << "the regularisation still pending";
     recette({{kRepas, "3"}});
     jour(3);  // takes the regularisation
     ASSERT_TRUE(r.Preparer(p1, cpRecettes));
-    EXPECT_EQ(r.Transfert(), M("40.50")) << "the regularisation on a day of no period";
+    EXPECT_EQ(r.Transfert(), M("52.50")) << "the regularisation on a day of no period";
     auto dm = fin(false);
     dm->Ouvrir(cpRecettes);
     dm->Terminer();
     ASSERT_TRUE(r.Preparer(p1, cpRecettes));
-    EXPECT_EQ(r.Transfert(), M("40.50")) << "the regularisation in the next period";
-    EXPECT_EQ(lignesDesJours(texte(p1, cpRecettes)).at(1).section(QLatin1Char(' '), 4, 4), m("40.50"));
+    EXPECT_EQ(r.Transfert(), M("52.50")) << "the regularisation in the next period";
+    EXPECT_EQ(lignesDesJours(texte(p1, cpRecettes)).at(1).section(QLatin1Char(' '), 4, 4), m("52.50"));
     // The next period handed nothing over yet: its own regularisation is still to come.
     ASSERT_TRUE(r.Preparer(dm->PeriodeId(), cpRecettes));
     EXPECT_EQ(r.Transfert(), Currency());
@@ -204,10 +205,16 @@ TEST_F(Recapitulatif, TheHistorysTreeAndLists) {
     const long long p1 = fermerRecettes1();
     recette({{kRepas, "3"}});
     jour(3);
-    auto dm = fin(false);
-    dm->Ouvrir(cpRecettes);
-    dm->Terminer();
     auto r = recap();
+    EXPECT_EQ(r.ConstruireArbre(cpRecettes).size(), 1u);
+    // The next period closed on another workstation: the history sees it at its next read.
+    Poste autre;
+    auto sansPrecedent = regie();
+    sansPrecedent.comptaGenerale = false;
+    TdmAssistFinPeriode ailleurs(*autre.dm, Contexte(), sansPrecedent);
+    ailleurs.Ouvrir(cpRecettes);
+    EXPECT_EQ(r.ConstruireArbre(cpRecettes).size(), 1u) << "a closing not committed yet";
+    ailleurs.Terminer();
     const auto arbre = r.ConstruireArbre(cpRecettes);
     ASSERT_EQ(arbre.size(), 2u);
     EXPECT_EQ(arbre[0].periode.numero, 2);
@@ -220,17 +227,17 @@ TEST_F(Recapitulatif, TheHistorysTreeAndLists) {
     const auto racine = r.SelectVisuDetail(TNoeudJourDiv{}, cpRecettes);
     ASSERT_EQ(racine.lignes.size(), 2u);
     EXPECT_EQ(racine.lignes[0].montant, M("3"));
-    EXPECT_EQ(racine.lignes[1].montant, M("40.50"));
-    EXPECT_EQ(racine.total, M("43.50"));
+    EXPECT_EQ(racine.lignes[1].montant, M("52.50"));
+    EXPECT_EQ(racine.total, M("55.50"));
     const auto periode = r.SelectVisuDetail(arbre[1].periode, cpRecettes);
     ASSERT_EQ(periode.lignes.size(), 2u);
     EXPECT_EQ(periode.lignes[0].numeroJournee, 2);
     EXPECT_EQ(periode.lignes[0].montant, M("6"));
-    EXPECT_EQ(periode.total, M("40.50"));
+    EXPECT_EQ(periode.total, M("52.50"));
     const auto jour = r.SelectVisuDetail(arbre[1].jours[1], cpRecettes);
     ASSERT_EQ(jour.lignes.size(), 1u);
     EXPECT_EQ(jour.lignes[0].periodeId, p1);
-    EXPECT_EQ(jour.total, M("34.50"));
+    EXPECT_EQ(jour.total, M("46.50"));
     // The advances' side: no period yet.
     EXPECT_TRUE(r.ConstruireArbre(cpAvances).empty());
     EXPECT_TRUE(r.SelectVisuDetail(TNoeudJourDiv{}, cpAvances).lignes.empty());

@@ -89,6 +89,10 @@ TEST_F(FenetreRecap, EachSidesPeriodsTheirDaysAndTheReprintOfAPeriod) {
                                                QStringLiteral("1|10/06/2018|") + qor::MontantToStr(M("35.50"))}));
     EXPECT_EQ(w.lbTotal->text(), qor::MontantToStr(M("42.50")));
     EXPECT_FALSE(w.btReediter->isEnabled());
+    // Refreshing on the root chooses the latest period again.
+    w.Actualiser();
+    EXPECT_EQ(w.tvMaitre->currentItem()->text(0), QStringLiteral("2 du 14/06/2018"));
+    racine = w.tvMaitre->topLevelItem(0);
     // A day: its amount only, no reprint; a refresh keeps it.
     QTreeWidgetItem* jour = racine->child(1)->child(0);
     w.tvMaitre->setCurrentItem(jour);
