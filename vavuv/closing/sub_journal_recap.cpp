@@ -40,7 +40,7 @@ void TdmHistoJourDivRecap::instantane() {
 
 // Type 0: the periods; 1: the days of the period `id` (every period's when `id` is negative);
 // 2: the day `id`. Only the days holding documents of the side, on a period of the side.
-std::vector<TLigneRecap> TdmHistoJourDivRecap::liste(int type, int cote, std::int64_t id, bool croissant) {
+std::vector<TLigneJourDivRecap> TdmHistoJourDivRecap::liste(int type, int cote, std::int64_t id, bool croissant) {
     const NomsCote& n = Noms(cote);
     const QString cle = N(n.clePeriode);
     const QString sens = croissant ? QStringLiteral(" ASC") : QStringLiteral(" DESC");
@@ -62,10 +62,10 @@ std::vector<TLigneRecap> TdmHistoJourDivRecap::liste(int type, int cote, std::in
     }
     sql += QStringLiteral(" GROUP BY ") + periode + (type == 0 ? QString() : QStringLiteral(", ") + jour) +
            QStringLiteral(" ORDER BY P.NUMERO_PERIODE") + sens + (type == 0 ? QString() : QStringLiteral(", J.NUMERO_JOURNEE") + sens);
-    std::vector<TLigneRecap> lignes;
+    std::vector<TLigneJourDivRecap> lignes;
     auto q = db::OpenStatement(dm_.MyConnection(), sql, v);
     for (q->First(); !q->Eof(); q->Next()) {
-        TLigneRecap l;
+        TLigneJourDivRecap l;
         l.periodeId = q->Fields(0).AsLargeInt();
         l.numeroPeriode = static_cast<int>(q->Fields(1).AsInteger());
         l.datePeriode = q->Fields(2).AsDateTime();
@@ -81,7 +81,7 @@ std::vector<TLigneRecap> TdmHistoJourDivRecap::liste(int type, int cote, std::in
 std::vector<TPeriodeRecap> TdmHistoJourDivRecap::ConstruireArbre(int cote) {
     instantane();
     std::vector<TPeriodeRecap> arbre;
-    for (const TLigneRecap& l : liste(1, cote, -1, false)) {
+    for (const TLigneJourDivRecap& l : liste(1, cote, -1, false)) {
         if (arbre.empty() || arbre.back().periode.numero != l.numeroPeriode)
             arbre.push_back({TNoeudJourDiv{1, l.numeroPeriode, l.periodeId, l.datePeriode}, {}});
         arbre.back().jours.push_back(TNoeudJourDiv{2, l.numeroJournee, l.journeeId, l.dateJournee});
@@ -93,7 +93,7 @@ TGrilleRecap TdmHistoJourDivRecap::SelectVisuDetail(const TNoeudJourDiv& noeud, 
     instantane();
     TGrilleRecap g;
     g.lignes = liste(noeud.niveau, cote, noeud.niveau == 0 ? -1 : noeud.id, false);
-    for (const TLigneRecap& l : g.lignes) g.total += l.montant;
+    for (const TLigneJourDivRecap& l : g.lignes) g.total += l.montant;
     return g;
 }
 
@@ -178,7 +178,7 @@ bool TdmHistoJourDivRecap::Preparer(std::int64_t periode, int cote) {
 
 Currency TdmHistoJourDivRecap::Total() const {
     Currency t;
-    for (const TLigneRecap& j : jours_) t += j.montant;
+    for (const TLigneJourDivRecap& j : jours_) t += j.montant;
     return t;
 }
 
@@ -270,7 +270,7 @@ std::unique_ptr<report::Report> TdmHistoJourDivRecap::Document(std::int64_t peri
                                                                     QStringLiteral("TRANSFERT"), QStringLiteral("SOLDE")});
         Currency cumul;
         for (std::size_t i = 0; i < jours_.size(); ++i) {
-            const TLigneRecap& j = jours_[i];
+            const TLigneJourDivRecap& j = jours_[i];
             cumul += j.montant;
             const bool dernier = i + 1 == jours_.size();
             source->addRow({j.numeroJournee, date(j.dateJournee.date()), MontantToStr(j.montant), MontantToStr(cumul),

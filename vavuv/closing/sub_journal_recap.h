@@ -48,7 +48,7 @@ struct TPeriodeRecap {
 
 // A row of the lists: a period with its documents' total (niveau 0), or one of its days with the
 // day's total (niveaux 1 and 2).
-struct TLigneRecap {
+struct TLigneJourDivRecap {
     std::int64_t periodeId = 0;
     int numeroPeriode = 0;
     QDateTime datePeriode;
@@ -59,7 +59,7 @@ struct TLigneRecap {
 };
 
 struct TGrilleRecap {
-    std::vector<TLigneRecap> lignes;
+    std::vector<TLigneJourDivRecap> lignes;
     Currency total;
 };
 
@@ -86,7 +86,7 @@ class TdmHistoJourDivRecap : public posting::TdmRegiesMod {
     // Reads the period's print; true when it has at least one day and one nature to print.
     bool Preparer(std::int64_t periode, int cote);
     // After Preparer: what it read.
-    const std::vector<TLigneRecap>& Jours() const { return jours_; }
+    const std::vector<TLigneJourDivRecap>& Jours() const { return jours_; }
     const std::vector<TNatureRecap>& Natures() const { return natures_; }
     Currency Transfert() const { return transfert_; }
     Currency Total() const;
@@ -100,14 +100,14 @@ class TdmHistoJourDivRecap : public posting::TdmRegiesMod {
     bool Imprimer(std::int64_t periode, int cote, const TApercu& apercu);
 
   private:
-    std::vector<TLigneRecap> jours_;
+    std::vector<TLigneJourDivRecap> jours_;
     std::vector<TNatureRecap> natures_;
     Currency transfert_;
     QDate premier_, dernier_;
     int numeroPeriode_ = 0;
 
     void instantane();
-    std::vector<TLigneRecap> liste(int type, int cote, std::int64_t id, bool croissant);
+    std::vector<TLigneJourDivRecap> liste(int type, int cote, std::int64_t id, bool croissant);
     Currency lireTransfert(std::int64_t periode, int numero, int cote);
 };
 

@@ -151,7 +151,7 @@ void TfrmVisuHistoJourDivRecap::montrerNoeud(QTreeWidgetItem* item) {
         grDetail->setItem(r, c, i);
     };
     for (int r = 0; r < static_cast<int>(g.lignes.size()); ++r) {
-        const TLigneRecap& l = g.lignes[static_cast<std::size_t>(r)];
+        const TLigneJourDivRecap& l = g.lignes[static_cast<std::size_t>(r)];
         cellule(r, cPeriode, QString::number(l.periodeId));
         cellule(r, cNumero, QString::number(l.numeroPeriode), true);
         cellule(r, cDate, date(l.datePeriode));
