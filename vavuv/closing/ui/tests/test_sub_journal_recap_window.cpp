@@ -1,7 +1,8 @@
 // "Historique des journaux divisionnaires récapitulatifs" as the régisseur uses it: a tab per side,
 // "Dépenses" first; the latest period chosen on opening and on each tab; the root's, a period's and
 // a day's lists with their columns and totals; "Rééditer" only on a period, printing it; a refresh
-// keeping the day chosen.
+// keeping the day chosen, and on the root choosing the latest period; no period chosen to print
+// again told so (616).
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -108,6 +109,13 @@ TEST_F(FenetreRecap, EachSidesPeriodsTheirDaysAndTheReprintOfAPeriod) {
     ASSERT_EQ(imprimes.size(), 2);
     EXPECT_TRUE(imprimes[1].contains(QString::fromUtf8("JOURNAL DIVISIONNAIRE RECAPITULATIF DES RECETTES N°1")));
     EXPECT_TRUE(imprimes[1].contains(QStringLiteral("DIVERS Divers ") + qor::MontantToStr(M("5"))));
+    // No row of the list chosen: the period is not found (616), nothing printed.
+    w.grDetail->setCurrentCell(-1, -1);
+    boite.Clear();
+    w.Reediter();
+    EXPECT_EQ(imprimes.size(), 2);
+    ASSERT_EQ(boite.Messages().size(), 1u);
+    EXPECT_EQ(boite.Last().text, poste.dm->GetMessageTexte(616));
 }
 
 }  // namespace
