@@ -8,6 +8,7 @@
 #include "vavuv/closing/ui/day_validation_wizard.h"
 #include "vavuv/closing/ui/end_of_period_wizard.h"
 #include "vavuv/closing/ui/statement_windows.h"
+#include "vavuv/closing/ui/sub_journal_recap_window.h"
 #include "vavuv/closing/ui/sub_journal_window.h"
 #include "vavuv/operations/ui/operations_lists.h"
 #include "vavuv/receipts/ui/history_windows.h"
@@ -30,6 +31,7 @@ int main(int argc, char** argv) {
     qor::vavuv::closing::RegisterStatementWindows();
     qor::vavuv::closing::RegisterEndOfPeriod();
     qor::vavuv::closing::RegisterSubJournalHistory();
+    qor::vavuv::closing::RegisterSubJournalRecapHistory();
     // A printing failure in the preview reaches the user through the suite's message box.
     qor::report::ui::PreviewDialog::setErrorHandler(
         [](QWidget*, const QString& message) { qor::MessageDlgQOR(message, qor::mtError, qor::mbOKOnly, 0); });

@@ -162,49 +162,13 @@ int TfrmDetailRelevesPeriodiques::ShowCreateModal(TdmRelevesPeriodiques& dm, con
 
 // ---- the history ----
 
-TfrmVisuHistoRelevePerio::TfrmVisuHistoRelevePerio(QWidget* parent) : QDialog(parent) {
+TfrmVisuHistoRelevePerio::TfrmVisuHistoRelevePerio(QWidget* parent)
+    : TfrmHistoriqueCotes(parent, RegieCourante().typeHabilitation, L("Relevés périodiques")) {
     setObjectName(QStringLiteral("frmVisuHistoRelevePerio"));
     setWindowTitle(L("Historique des relevés périodiques"));
-    resize(900, 520);
     const TVavuv& regie = RegieCourante();
     dm_ = std::make_unique<TdmRelevesPeriodiques>(*dmMain(), ContexteVavuv(regie), regie);
     apercu_ = [this](report::Report& r) { report::ui::preview(r, this); };
-    auto* l = new QVBoxLayout(this);
-    pcDocument = new QTabWidget(this);
-    // "Dépenses" first and active when the cash office advances; "Recettes" when it receives.
-    const int type = regie.typeHabilitation;
-    if (type == 1 || type == 2) {
-        pcDocument->addTab(new QWidget(pcDocument), L("Dépenses"));
-        cotes_.push_back(cpAvances);
-    }
-    if (type == 0 || type == 2) {
-        pcDocument->addTab(new QWidget(pcDocument), QStringLiteral("Recettes"));
-        cotes_.push_back(cpRecettes);
-    }
-    pcDocument->setMaximumHeight(28);
-    l->addWidget(pcDocument);
-    auto* corps = new QHBoxLayout;
-    tvMaitre = new QTreeWidget(this);
-    tvMaitre->setHeaderLabel(L("Relevés périodiques"));
-    tvMaitre->setMaximumWidth(260);
-    corps->addWidget(tvMaitre);
-    auto* droite = new QVBoxLayout;
-    lbTitre = new QLabel(this);
-    droite->addWidget(lbTitre);
-    grDetail = grille(this, {});
-    droite->addWidget(grDetail, 1);
-    auto* bas = new QHBoxLayout;
-    btReediter = new QPushButton(L("&Rééditer"), this);
-    auto* btActualiser = new QPushButton(QStringLiteral("&Actualiser"), this);
-    bas->addWidget(btReediter);
-    bas->addWidget(btActualiser);
-    bas->addStretch();
-    lbTotal = new QLabel(this);
-    lbTotal->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    bas->addWidget(lbTotal);
-    droite->addLayout(bas);
-    corps->addLayout(droite, 1);
-    l->addLayout(corps, 1);
     connect(btReediter, &QPushButton::clicked, this, guarded([this] { Reediter(); }));
     connect(btActualiser, &QPushButton::clicked, this, guarded([this] { RefreshData(); }));
     connect(tvMaitre, &QTreeWidget::currentItemChanged, this, guarded([this](QTreeWidgetItem* n, QTreeWidgetItem*) {
@@ -218,16 +182,6 @@ TfrmVisuHistoRelevePerio::TfrmVisuHistoRelevePerio(QWidget* parent) : QDialog(pa
 }
 
 TfrmVisuHistoRelevePerio::~TfrmVisuHistoRelevePerio() = default;
-
-int TfrmVisuHistoRelevePerio::Cote() const {
-    const int i = pcDocument->currentIndex();
-    return i >= 0 && i < static_cast<int>(cotes_.size()) ? cotes_[static_cast<std::size_t>(i)] : cpRecettes;
-}
-
-void TfrmVisuHistoRelevePerio::ChoisirCote(int cote) {
-    for (int i = 0; i < static_cast<int>(cotes_.size()); ++i)
-        if (cotes_[static_cast<std::size_t>(i)] == cote) pcDocument->setCurrentIndex(i);
-}
 
 void TfrmVisuHistoRelevePerio::RefreshData() {
     const QTreeWidgetItem* courant = tvMaitre->currentItem();

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "vavuv/closing/periodic_statements.h"
+#include "vavuv/closing/ui/side_history.h"
 
 class QLabel;
 class QLineEdit;
@@ -54,30 +55,21 @@ class TfrmDetailRelevesPeriodiques : public QDialog {
     void etat();
 };
 
-class TfrmVisuHistoRelevePerio : public QDialog {
+class TfrmVisuHistoRelevePerio : public TfrmHistoriqueCotes {
     Q_OBJECT
   public:
     explicit TfrmVisuHistoRelevePerio(QWidget* parent = nullptr);
     ~TfrmVisuHistoRelevePerio() override;
 
-    int Cote() const;
     // Rebuilds the tree; selects the period numbered `numero` again, else the root.
     void RefreshData();
     void Reediter();
-    void ChoisirCote(int cote);
 
     void SetApercu(TApercuReleves a) { apercu_ = std::move(a); }
     std::function<int(TfrmDetailRelevesPeriodiques&)> executerChoix;
 
-    QTabWidget* pcDocument = nullptr;
-    QTreeWidget* tvMaitre = nullptr;
-    QTableWidget* grDetail = nullptr;
-    QLabel *lbTitre = nullptr, *lbTotal = nullptr;
-    QPushButton* btReediter = nullptr;
-
   private:
     std::unique_ptr<TdmRelevesPeriodiques> dm_;
-    std::vector<int> cotes_;  // the side of each tab
     TApercuReleves apercu_;
     void montrerNoeud(QTreeWidgetItem* noeud);
 };
