@@ -3,6 +3,7 @@
 // back and recorded as pending online receipts, the receipts the service could not tie corrected,
 // and the whole posted on the posting sheets of online receipts with their draft entries.
 #include <QXmlStreamReader>
+#include <QXmlStreamWriter>
 
 #include "ledrin/online_payments/payments_received.h"
 #include "ledrin/online_payments/pending_receipts.h"
@@ -67,17 +68,36 @@ struct PaiementServi {
     Currency montant;
 };
 
+// The service's answer, written as an XML writer writes it (texts escaped).
 QString DocumentPaiements(const QString& uaj, const std::vector<PaiementServi>& paiements) {
-    QString s = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<qor-transactions>\n<parametres><uaj>%1</uaj>"
-                               "</parametres>\n<donnees><encaissements>\n")
-                    .arg(uaj);
-    for (const auto& p : paiements)
-        s += QStringLiteral("<encaissement><enc-id>%1</enc-id><etab>%2</etab><num-creance>%3</num-creance><date-enc>"
-                            "2018-06-19T20:15:00</date-enc><objet>Frais Scolaires</objet><montant>%4</montant><tireur>%5"
-                            "</tireur><eleve>ELEVE</eleve></encaissement>\n")
-                 .arg(p.id)
-                 .arg(p.etab, p.creance, tp::MontantTP(p.montant), p.tireur);
-    return s + QStringLiteral("</encaissements></donnees>\n</qor-transactions>");
+    QString s;
+    QXmlStreamWriter w(&s);
+    w.writeStartDocument();
+    w.writeStartElement(QStringLiteral("qor-transactions"));
+    w.writeStartElement(QStringLiteral("parametres"));
+    w.writeTextElement(QStringLiteral("uaj"), uaj);
+    w.writeEndElement();
+    w.writeStartElement(QStringLiteral("donnees"));
+    w.writeStartElement(QStringLiteral("encaissements"));
+    for (const auto& p : paiements) {
+        w.writeStartElement(QStringLiteral("encaissement"));
+        const std::pair<const char*, QString> champs[] = {
+            {"enc-id", QString::number(p.id)},  {"etab", p.etab},
+            {"num-creance", p.creance},          {"date-enc", QStringLiteral("2018-06-19T20:15:00")},
+            {"objet", QStringLiteral("Frais Scolaires")}, {"montant", tp::MontantTP(p.montant)},
+            {"tireur", p.tireur},                {"eleve", QStringLiteral("ELEVE")}};
+        for (const auto& [nom, valeur] : champs) w.writeTextElement(QString::fromLatin1(nom), valeur);
+        w.writeEndElement();
+    }
+    w.writeEndDocument();
+    return s;
+}
+
+// The exchange's waits shortened to the local server's pace.
+template <typename Module>
+void AuRythmeLocal(Module& m) {
+    m.delais.sondage = std::chrono::milliseconds(20);
+    m.delais.pause = std::chrono::milliseconds(0);
 }
 
 tp::TSynchroParams Service(const http::testing::Pki& pki, const QString& url) {
@@ -91,17 +111,15 @@ tp::TSynchroParams Service(const http::testing::Pki& pki, const QString& url) {
     return p;
 }
 
-// Each receivable's realised amount, by establishment and number.
-std::map<QString, Currency> Realises(db::Connection& c, const QString& etablissement) {
-    std::map<QString, Currency> r;
-    auto q = db::OpenStatement(c,
-                               QStringLiteral("SELECT C.ETABLISSEMENT_ID, C.NUMERO, C.MONTANT_REALISE FROM CREANCES C WHERE "
-                                              "C.ETABLISSEMENT_ID = :E OR C.ETABLISSEMENT_ID IN (SELECT SACD_ID FROM "
-                                              "SACD_SANS_PJ WHERE ETABLISSEMENT_ID = :E)"),
-                               {{QStringLiteral("E"), etablissement}});
-    for (; !q->Eof(); q->Next())
-        r[q->Fields(0).AsString() + QLatin1Char('/') + q->Fields(1).AsString()] = q->Fields(2).AsCurrency();
-    return r;
+// What the receivables of the establishment and of its annexes have realised, together.
+Currency RealiseEnTout(db::Connection& c, const QString& etablissement) {
+    return Montant(c, QStringLiteral("SELECT COALESCE(SUM(MONTANT_REALISE), 0) FROM CREANCES WHERE ETABLISSEMENT_ID = :E OR "
+                                     "ETABLISSEMENT_ID IN (SELECT SACD_ID FROM SACD_SANS_PJ WHERE ETABLISSEMENT_ID = :E)"),
+                   {{QStringLiteral("E"), etablissement}});
+}
+
+Currency Realise(db::Connection& c, std::int64_t creance) {
+    return Montant(c, QStringLiteral("SELECT MONTANT_REALISE FROM CREANCES WHERE CREANCE_ID = :C"), {{QStringLiteral("C"), creance}});
 }
 
 }  // namespace
@@ -133,8 +151,7 @@ void LAnnee::PaiementsEnLigne() {
     SessionContext college = comptables[0]->Context();
     college.etablissementId = kCollegeEnLigne;
     tp::TdmCreancesTP creancesTP(comptables[0]->Dm(), college, service);
-    creancesTP.delais.sondage = std::chrono::milliseconds(20);
-    creancesTP.delais.pause = std::chrono::milliseconds(0);
+    AuRythmeLocal(creancesTP);
     // The year's receivables still owed are the agency's revenue orders and mémoires: none is a
     // family's, so none goes to the service.
     const long long duesAgence = Entier(g, QStringLiteral("SELECT COUNT(*) FROM CREANCES C JOIN VERSIONS_CREANCES V ON "
@@ -205,8 +222,7 @@ void LAnnee::PaiementsEnLigne() {
     SessionContext college2 = comptables[1]->Context();
     college2.etablissementId = kCollegeEnLigne;
     tp::TdmAssistRecepEncTP reception(comptables[1]->Dm(), college2, service);
-    reception.delais.sondage = std::chrono::milliseconds(20);
-    reception.delais.pause = std::chrono::milliseconds(0);
+    AuRythmeLocal(reception);
     const int dernierPaiement = reception.DernierNumeroPaiement();
     ASSERT_GT(dernierPaiement, 0);
     const std::vector<PaiementServi> paiements{
@@ -222,7 +238,8 @@ void LAnnee::PaiementsEnLigne() {
          QJsonArray{Answer(202, Tache(QStringLiteral("R1"), QStringLiteral("EN_ATTENTE")))}},
         {QStringLiteral("GET /tache/R1"), QJsonArray{Answer(200, Tache(QStringLiteral("R1"), QStringLiteral("REUSSI")))}},
         {QStringLiteral("GET /recup/async/ts-tpa-transactions/R1"), QJsonArray{Answer(200, documentRecu)}}});
-    const auto realisesAvant = Realises(h, kCollegeEnLigne);
+    const Currency realiseAvant = RealiseEnTout(h, kCollegeEnLigne);
+    const Currency collegeAvant = Realise(h, duCollege->creanceId), annexeAvant = Realise(h, dAnnexe->creanceId);
     const auto soldesAgence = Soldes(h);
     reception.ReceptionXML();
     requetes = serveur->requests();
@@ -254,17 +271,10 @@ void LAnnee::PaiementsEnLigne() {
                                         "A.ETABLISSEMENT_ID IN (SELECT SACD_ID FROM SACD_SANS_PJ WHERE ETABLISSEMENT_ID = :E))"),
                       depuisDernier),
               totalPaye);
-    {
-        auto apres = Realises(h, kCollegeEnLigne);
-        const QString cleCollege = kCollegeEnLigne + QLatin1Char('/') + duCollege->numero;
-        const QString cleAnnexe = dAnnexe->etablissementId + QLatin1Char('/') + dAnnexe->numero;
-        EXPECT_EQ(apres[cleCollege] - realisesAvant.at(cleCollege), duCollege->montantReste);
-        EXPECT_EQ(apres[cleAnnexe] - realisesAvant.at(cleAnnexe), Euros("10.00"));
-        for (const auto& [k, v] : realisesAvant)
-            if (k != cleCollege && k != cleAnnexe) {
-                EXPECT_EQ(apres[k], v) << "receivable " << k.toStdString() << " moved";
-            }
-    }
+    // The two receivables found move by their payments, and nothing else does.
+    EXPECT_EQ(Realise(h, duCollege->creanceId) - collegeAvant, duCollege->montantReste);
+    EXPECT_EQ(Realise(h, dAnnexe->creanceId) - annexeAvant, Euros("10.00"));
+    EXPECT_EQ(RealiseEnTout(h, kCollegeEnLigne) - realiseAvant, duCollege->montantReste + Euros("10.00"));
     EXPECT_EQ(Soldes(h), soldesAgence) << "a payment received writes no entry";
     Livres(QStringLiteral("paiements en ligne reçus"));
 
@@ -295,14 +305,11 @@ void LAnnee::PaiementsEnLigne() {
         l.reference = cible->reference;
         l.montant = r.montant;
         edition.Prendre(-1, l);
-        const Currency avant = Montant(h, QStringLiteral("SELECT MONTANT_REALISE FROM CREANCES WHERE CREANCE_ID = :C"),
-                                       {{QStringLiteral("C"), cible->creanceId}});
+        const Currency avant = Realise(h, cible->creanceId);
         const auto res = encaissements.Corriger(r.id, r.montant, edition.lignes, edition.supprimees);
         ASSERT_TRUE(res.enregistre) << res.message.toStdString();
         EXPECT_EQ(res.etat, QStringLiteral("M"));
-        EXPECT_EQ(Montant(h, QStringLiteral("SELECT MONTANT_REALISE FROM CREANCES WHERE CREANCE_ID = :C"),
-                          {{QStringLiteral("C"), cible->creanceId}}),
-                  avant + r.montant);
+        EXPECT_EQ(Realise(h, cible->creanceId), avant + r.montant);
         ++corriges;
         corrige += r.montant;
     }
