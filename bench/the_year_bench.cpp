@@ -35,6 +35,12 @@
 #include "pilvo/shell/pilvo_program.h"
 #include "platform/db/statement.h"
 #include "road/support/expense_road.h"
+#include "vavuv/closing/day_validation.h"
+#include "vavuv/expenses/expenses.h"
+#include "vavuv/expenses/situations.h"
+#include "vavuv/receipts/receipts.h"
+#include "vavuv/shell/cash_offices.h"
+#include "vavuv/shell/vavuv_program.h"
 
 using namespace qor;
 using namespace qor::road;
@@ -46,6 +52,7 @@ namespace {
 struct Volume {
     int depenses = 0;
     int encaissements = 0;
+    int operationsParMois = 0;  // the cash office's, half receipts and half expenses
 };
 
 // The times of one year's stops, in their order.
@@ -127,6 +134,118 @@ void Chrono(Temps& temps, const char* nom, int volume, const std::function<void(
     temps.emplace_back(nom, Secondes(t));
     std::printf("TIME year-%s-%d %.3f\n", nom, volume, temps.back().second);
     std::fflush(stdout);
+}
+
+// The cash office's month, twelve times: M. LAMBERT's office of the agency (101) takes every other
+// operation as a cash receipt on its first receipt nature and pays the other half as cash expenses
+// of a few cents on its first expense nature that takes them, as its dialogs save them, then
+// validates the month's operations into one day. Adds each part's time; false when a save is refused
+// or the cash account is not the sum of what was collected and paid.
+struct Regie {
+    double operations = 0, journees = 0;
+    int recettes = 0, depenses = 0, jours = 0;
+    Currency caisseAvant, caisseApres, entrees, sorties;
+};
+
+bool MoisDeLaRegie(const QString& base, int parMois, Regie& r) {
+    setCurrentProgram(vavuv::Program());
+    TdmMain dm;
+    dm.SetLog([](char, const QString&, const QString&) {});
+    dm.SetLockName(QStringLiteral("qor_journal_") + base);
+    auto params = qor::testing::TestDatabase::Instance().AppParams();
+    params.database = base;
+    dm.OpenConnection(params);
+    SetDmMain(&dm);
+    SessionContext ctx;
+    ctx.anneeExercice = 2018;
+    ctx.dateTravail = kJour;
+    ctx.login = QStringLiteral("REGISSEUR");
+    ctx.codeMetropole = QLatin1Char('M');
+    vavuv::TVavuv lambert;
+    if (!vavuv::TdmRegies(dm, ctx).Charger(101, lambert)) return false;
+    ctx.etablissementId = lambert.ETABLISSEMENT_ID;
+    r.caisseAvant = vavuv::expenses::TdmSituationCaisse(dm, ctx, lambert).GetSoldeCompteCaisse();
+    try {
+        for (int mois = 0; mois < 12; ++mois) {
+            // Each month's operations on a working day of its own, after the demonstration's days.
+            ctx.dateTravail = kJour.addDays(mois);
+            DateTravail = ctx.dateTravail;
+            vavuv::receipts::TdmRecetteRegisseur recettes(dm, ctx, lambert);
+            vavuv::expenses::TdmdepenseRegisseur depenses(dm, ctx, lambert);
+            std::int64_t moyenRecette = 0, compteRecette = 0, moyenDepense = 0;
+            for (const auto& m : recettes.MoyensActifs())
+                if (m.code == QLatin1String("NUM")) std::tie(moyenRecette, compteRecette) = std::pair(m.id, m.compte);
+            for (const auto& m : depenses.MoyensSaisie())
+                if (m.code == QLatin1String("NUM")) moyenDepense = m.id;
+            const auto natures = recettes.NaturesActives();
+            const auto fournisseurs = depenses.Fournisseurs();
+            const auto naturesDepense = depenses.PreparerNatures({}, QString(), false);
+            if (!moyenRecette || !moyenDepense || natures.empty() || fournisseurs.empty() || naturesDepense.empty())
+                throw EQorError(QStringLiteral("La régie 101 n'a pas de moyen en numéraire, de nature ou de fournisseur."));
+            const QString service = depenses.GetServiceUnique();
+            QElapsedTimer t;
+            t.start();
+            for (int i = 0; i < parMois; ++i) {
+                if (i % 2 == 0) {
+                    const Currency entree = Currency::fromRaw(100LL * (200 + (mois * parMois + i) % 50));
+                    vavuv::receipts::TRecette recette;
+                    recette.montant = entree;
+                    recette.moyenReglementId = moyenRecette;
+                    recette.vavuvCompteId = compteRecette;
+                    recette.tireur = QStringLiteral("USAGER DU BANC");
+                    std::vector<vavuv::receipts::TLigneRecette> ligneRecette(1);
+                    ligneRecette[0].montant = entree;
+                    ligneRecette[0].vavuvCompteId = natures.front().compte;
+                    ligneRecette[0].natureRecetteId = natures.front().id;
+                    ligneRecette[0].code = natures.front().code;
+                    ligneRecette[0].reference = QStringLiteral("Banc");
+                    recettes.Enregistrer(recette, ligneRecette, {});
+                    r.entrees += entree;
+                    ++r.recettes;
+                } else {
+                    // A few cents: the expenses of the whole year stay within the office's advance, which
+                    // only the period's closing renews (not driven here).
+                    const Currency sortie = Currency::fromRaw(100LL * (1 + i % 10));
+                    vavuv::expenses::TDepense depense;
+                    depense.FOURNISSEUR_VAVUV_ID = fournisseurs.front().id;
+                    depense.MOYEN_REGLEMENT_VAVUV_ID = moyenDepense;
+                    depense.MONTANT = sortie;
+                    depense.DATE_DEPENSE = QDateTime(ctx.dateTravail, QTime(11, 0));
+                    vavuv::expenses::Lignes ligneDepense;
+                    for (const auto& n : naturesDepense)
+                        if (ligneDepense.empty() && (n.montantMax == Currency() || n.montantMax >= sortie)) {
+                            vavuv::expenses::TLignedepense l;
+                            l.code = n.code;
+                            l.NATURE_DEPENSE_VAVUV_ID = n.id;
+                            l.montant = sortie;
+                            l.service = service;
+                            ligneDepense.push_back(l);
+                        }
+                    const auto refus = depenses.ControlerDepense(depense, ligneDepense, false);
+                    if (!refus.Accepte()) throw EQorError(QStringLiteral("Dépense refusée : ") + refus.texte);
+                    depenses.Enregistrer(depense, ligneDepense);
+                    r.sorties += sortie;
+                    ++r.depenses;
+                }
+            }
+            r.operations += Secondes(t);
+            t.restart();
+            vavuv::closing::TdmAssistantValiJournee validation(dm, ctx, lambert);
+            if (!validation.ControlerPrealables()) throw EQorError(QStringLiteral("La validation de la journée est refusée."));
+            validation.Preparer();
+            validation.Terminer();
+            r.journees += Secondes(t);
+            ++r.jours;
+        }
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "the_year_bench: cash office: %s\n", e.what());
+        SetDmMain(nullptr);
+        return false;
+    }
+    r.caisseApres = vavuv::expenses::TdmSituationCaisse(dm, ctx, lambert).GetSoldeCompteCaisse();
+    SetDmMain(nullptr);
+    DateTravail = kJour;
+    return r.caisseApres - r.caisseAvant == r.entrees - r.sorties;
 }
 
 // One year at `v`, on a base of its own; false when a count or the books disagree.
@@ -224,6 +343,16 @@ bool Annee(const Volume& v, Temps& temps) {
         std::fprintf(stderr, "the_year_bench: %s\n", e.what());
         return false;
     }
+    Regie regie;
+    const bool regieJuste = MoisDeLaRegie(base, v.operationsParMois, regie);
+    temps.emplace_back("cash-office-operations", regie.operations);
+    temps.emplace_back("cash-office-days", regie.journees);
+    std::printf("TIME year-cash-office-operations-%d %.3f\nTIME year-cash-office-days-%d %.3f\n", v.operationsParMois * 12,
+                regie.operations, v.operationsParMois * 12, regie.journees);
+    std::printf("cash office 101: %d receipts of %s, %d expenses of %s, %d days validated, cash %s -> %s\n", regie.recettes,
+                qPrintable(regie.entrees.toString(2)), regie.depenses, qPrintable(regie.sorties.toString(2)), regie.jours,
+                qPrintable(regie.caisseAvant.toString(2)), qPrintable(regie.caisseApres.toString(2)));
+    comptable.Activer();
 
     // The counts of the year, each from the base.
     auto& g = comptable.C();
@@ -250,7 +379,8 @@ bool Annee(const Volume& v, Temps& temps) {
     for (const auto& c : casses) std::printf("books: %s — %s\n", qPrintable(c.name), qPrintable(c.details));
     std::printf("books check: %s\n", casses.empty() ? "every total, counter and entry agrees" : "BROKEN");
     const bool ok = liquidees == v.depenses && regle == attendu && enregistres == v.encaissements &&
-                    datees == v.encaissements && realise == encaisse && caisses >= encaisse && casses.empty();
+                    datees == v.encaissements && realise == encaisse && caisses >= encaisse && casses.empty() && regieJuste &&
+                    regie.recettes + regie.depenses == 12 * v.operationsParMois;
     if (!ok) std::fprintf(stderr, "the_year_bench: the year's counts or books disagree\n");
     return ok;
 }
@@ -260,8 +390,8 @@ bool Annee(const Volume& v, Temps& temps) {
 int main(int argc, char** argv) {
     QGuiApplication app(argc, argv);
     const bool plein = qEnvironmentVariableIntValue("QOR_ANNEE_BENCH_PLEIN") == 1;
-    const Volume annee = plein ? Volume{2000, 5000} : Volume{1000, 2500};
-    const Volume moitie{annee.depenses / 2, annee.encaissements / 2};
+    const Volume annee = plein ? Volume{2000, 5000, 300} : Volume{1000, 2500, 150};
+    const Volume moitie{annee.depenses / 2, annee.encaissements / 2, annee.operationsParMois / 2};
     Temps tAnnee, tMoitie;
     QElapsedTimer tout;
     tout.start();

@@ -148,9 +148,13 @@ void LAnnee::PaiementsEnLigne() {
     // ---- the receivables sent ----
     comptables[0]->Activer();
     auto& g = comptables[0]->C();
-    SessionContext college = comptables[0]->Context();
-    college.etablissementId = kCollegeEnLigne;
-    tp::TdmCreancesTP creancesTP(comptables[0]->Dm(), college, service);
+    // Each accountant's workstation at the agency, working for the college.
+    const auto auCollege = [](Poste& p) {
+        SessionContext s = p.Context();
+        s.etablissementId = kCollegeEnLigne;
+        return s;
+    };
+    tp::TdmCreancesTP creancesTP(comptables[0]->Dm(), auCollege(*comptables[0]), service);
     AuRythmeLocal(creancesTP);
     // The year's receivables still owed are the agency's revenue orders and mémoires: none is a
     // family's, so none goes to the service.
@@ -219,8 +223,7 @@ void LAnnee::PaiementsEnLigne() {
     ASSERT_TRUE(duCollege && dAnnexe) << "no college and annex receivable owed";
     comptables[1]->Activer();
     auto& h = comptables[1]->C();
-    SessionContext college2 = comptables[1]->Context();
-    college2.etablissementId = kCollegeEnLigne;
+    const SessionContext college2 = auCollege(*comptables[1]);
     tp::TdmAssistRecepEncTP reception(comptables[1]->Dm(), college2, service);
     AuRythmeLocal(reception);
     const int dernierPaiement = reception.DernierNumeroPaiement();
