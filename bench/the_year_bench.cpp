@@ -8,8 +8,9 @@
 //   entries, the payments received, validated and settled by a SEPA file;
 // - the receipts: M receivables spread evenly over the five establishments, each collected whole by a
 //   cash receipt saved through general accounting's receipt module as the window saves it, then the
-//   daily sheet posting every receipt of the five into draft entries.
-// The cash office's operations have no driver outside the scenario test yet and are not timed here.
+//   daily sheet posting every receipt of the five into draft entries;
+// - the cash office's twelve months of operations, each month validated into a day;
+// - the session validation of each of the five, numbering the year's drafts.
 // Volumes: by default a reduced year of 1 000 expenses and 2 500 receipts against its half;
 // QOR_ANNEE_BENCH_PLEIN=1 runs the full year, 2 000 expenses and 5 000 receipts, against its half.
 // Run through scripts/bench.
@@ -29,6 +30,7 @@
 #include "db/books_check.h"
 #include "db/testing/test_database.h"
 #include "framework/exceptions.h"
+#include "ledrin/ledger/session_validation.h"
 #include "ledrin/receipts/posting/daily_sheets.h"
 #include "ledrin/receipts/receipts.h"
 #include "ledrin/shell/ledrin_program.h"
@@ -354,6 +356,37 @@ bool Annee(const Volume& v, Temps& temps) {
                 qPrintable(regie.caisseAvant.toString(2)), qPrintable(regie.caisseApres.toString(2)));
     comptable.Activer();
 
+    // The session validation of each establishment: every draft of the year's road and receipts numbered.
+    int validees = 0;
+    bool validationJuste = true;
+    {
+        QElapsedTimer t;
+        t.start();
+        for (const auto& e : etablissements) {
+            SessionContext ctx = comptable.Context();
+            ctx.etablissementId = e.id;
+            ledrin::ledger::TdmAssistValidSession session(comptable.Dm(), ctx);
+            const auto bornes = session.BornesValidation(QLatin1Char('G'));
+            if (!bornes.possible) continue;
+            const auto r = session.Executer(QLatin1Char('G'), bornes.maximum, false);
+            if (!r.succes) {
+                std::fprintf(stderr, "the_year_bench: session validation of %s: %s\n", qPrintable(e.id),
+                             qPrintable(r.messageUtilisateur));
+                validationJuste = false;
+            }
+            validees += r.nombreValidees;
+        }
+        temps.emplace_back("session-validation", Secondes(t));
+        std::printf("TIME year-session-validation-%d %.3f\n", v.encaissements, temps.back().second);
+    }
+    const long long brouillons = db::ScalarInteger(
+        comptable.C(), QStringLiteral("SELECT COUNT(*) FROM ECRITURES E WHERE E.VALEURS = 'G' AND COALESCE(E.NUMERO_ECRITURE, 0) "
+                                      "= 0 AND EXISTS (SELECT 1 FROM LIGNES_ECRITURES L JOIN LIGNES_ENCAISSEMENTS R ON "
+                                      "R.CREANCE_ID > 970000000 JOIN ENCAISSEMENTS_COMPTABLES X ON X.ENCAISSEMENT_COMPTABLE_ID = "
+                                      "R.ENCAISSEMENT_COMPTABLE_ID WHERE L.ECRITURE_ID = E.ECRITURE_ID AND L.COMPTE_CG_ID = "
+                                      "X.COMPTE_CG_ID)"));
+    std::printf("session validation: %d entries numbered, %lld drafts of the receipts left\n", validees, brouillons);
+
     // The counts of the year, each from the base.
     auto& g = comptable.C();
     const long long liquidees = db::ScalarInteger(ordonnateur.C(),
@@ -379,7 +412,7 @@ bool Annee(const Volume& v, Temps& temps) {
     for (const auto& c : casses) std::printf("books: %s — %s\n", qPrintable(c.name), qPrintable(c.details));
     std::printf("books check: %s\n", casses.empty() ? "every total, counter and entry agrees" : "BROKEN");
     const bool ok = liquidees == v.depenses && regle == attendu && enregistres == v.encaissements &&
-                    datees == v.encaissements && realise == encaisse && caisses >= encaisse && casses.empty() && regieJuste &&
+                    datees == v.encaissements && realise == encaisse && caisses >= encaisse && casses.empty() && regieJuste && validationJuste && brouillons == 0 &&
                     regie.recettes + regie.depenses == 12 * v.operationsParMois;
     if (!ok) std::fprintf(stderr, "the_year_bench: the year's counts or books disagree\n");
     return ok;
