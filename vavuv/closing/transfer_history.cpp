@@ -1,6 +1,7 @@
 #include "vavuv/closing/transfer_history.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QFont>
 #include <QUuid>
@@ -213,11 +214,21 @@ int TdmHistoTransfert::NumeroPeriode(std::int64_t periode, int cote) {
                                               {{QStringLiteral("P"), periode}, {QStringLiteral("R"), regie_.VAVUV_ID}}));
 }
 
+QString TdmHistoTransfert::compteRegie(int cote) {
+    // The side's account as the authorisation gave it, read from the base.
+    return db::ScalarString(dm_.MyConnection(),
+                            cote == cpAvances
+                                ? QStringLiteral("SELECT COALESCE(MAX(COMPTE_VAVUV_AVANCE), '') FROM REGIES_AVANCES WHERE VAVUV_ID = :R")
+                                : QStringLiteral("SELECT COALESCE(MAX(COMPTE_VAVUV_RECETTE), '') FROM REGIES_RECETTES WHERE VAVUV_ID = :R"),
+                            {{QStringLiteral("R"), regie_.VAVUV_ID}})
+        .trimmed();
+}
+
 void TdmHistoTransfert::ecrireRecettes(const QString& dossier, const std::vector<TLigneTransfert>& lignes, int numero,
                                        bool premier) {
     dbf::DbfTable trenc(champsTrenc()), trlenc(champsTrlenc()), reftre(champsReftre());
     const QString etab = regie_.ETABLISSEMENT_ID.trimmed();
-    const QString compte = regie_.compteRecette.trimmed();
+    const QString compte = compteRegie(cpRecettes);
     Currency total;
     std::int64_t precedent = 0;
     for (const TLigneTransfert& l : lignes) {
@@ -262,7 +273,7 @@ void TdmHistoTransfert::ecrireDepenses(const QString& dossier, const std::vector
                                        bool premier) {
     dbf::DbfTable deptre(champsDeptre()), trdep(champsTrdep()), trldep(champsTrldep());
     const QString etab = regie_.ETABLISSEMENT_ID.trimmed();
-    const QString compte = regie_.compteAvance.trimmed();
+    const QString compte = compteRegie(cpAvances);
     std::int64_t precedent = 0;
     for (const TLigneTransfert& l : lignes) {
         if (l.documentId != precedent) {
@@ -376,12 +387,17 @@ bool TdmHistoTransfert::Installer(TEnvoiTransfert& envoi) {
     }
     QString suivant;
     if (!kit.supprimerTransfertsPrecedents(envoi.destination_, envoi.genre_, envoi.partie_, envoi.nom_, &suivant)) {
-        message_ = suivant.isEmpty()
-                       ? L("Le transfert %1 est dans le dossier %2, mais un transfert précédent n'a pas pu être supprimé.")
-                             .arg(envoi.nom_, dossier)
-                       : L("Le transfert %1 est dans le dossier %2, qui contient aussi le transfert d'une période "
-                           "suivante, %3 : il est gardé.")
-                             .arg(envoi.nom_, dossier, suivant);
+        if (suivant.isEmpty()) {
+            message_ = L("Le transfert %1 est dans le dossier %2, mais un transfert précédent n'a pas pu être supprimé.")
+                           .arg(envoi.nom_, dossier);
+        } else {
+            // A later period's set came in meanwhile (another workstation's closing): it stays the only
+            // one its receiver finds; the earlier set just put in place is taken back.
+            QFile::remove(QDir(envoi.destination_).filePath(envoi.nom_));
+            message_ = L("Le dossier %1 contient le transfert d'une période suivante, %2, qui est gardé : le transfert %3 "
+                         "n'est pas effectué.")
+                           .arg(dossier, suivant, envoi.nom_);
+        }
         dm_.Log('W', message_, kTag);
         return false;
     }

@@ -130,6 +130,7 @@ class TdmHistoTransfert : public posting::TdmRegiesMod {
     void ecrireRecettes(const QString& dossier, const std::vector<TLigneTransfert>& lignes, int numero, bool premier);
     void ecrireDepenses(const QString& dossier, const std::vector<TLigneTransfert>& lignes, int numero, bool premier);
     QString dossierTravail() const;
+    QString compteRegie(int cote);
 };
 
 }  // namespace qor::vavuv::closing
