@@ -3,7 +3,7 @@
 // total of the receipts, "0" for a receivable of 12 characters or a 4th quarter, an accented payer
 // intact), the REGDEP tables with the deposit account's bank details, zipinfo's three bare deflated
 // names; the previous set replaced while another cash office's stays; a commit refused by a
-// concurrent change leaves no zip and no period; a re-sending marks itself under the same name with
+// concurrent change leaves no zip and no period, nor does a full disk; a re-sending marks itself under the same name with
 // the first sending's rows; a re-sending while the other workstation closes the next period leaves
 // that set; a folder that cannot take the set leaves no period; the printed list.
 #include <QDir>
@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "framework/exceptions.h"
+#include "platform/file/testing/full_disk.h"
 #include "platform/file/whole_file.h"
 #include "vavuv/closing/tests/support_envois.h"
 #include "vavuv/closing/transfer_history.h"
@@ -174,6 +175,22 @@ TEST_F(Historique, ASetThatCannotBeWrittenLeavesNoPeriod) {
         EXPECT_TRUE(e.Message().startsWith(QString::fromUtf8("Transfert non effectué. Consultez le journal de l'application")));
     }
     EXPECT_FALSE(dm->EnCours());
+    EXPECT_EQ(periode("RECETTES", 1), 0);
+}
+
+// A full disk: the set is not written, the closing is rolled back and the folder keeps nothing of it.
+TEST_F(Historique, AFullDiskLeavesNoSetAndNoPeriod) {
+    qor::file::testing::FullDisk disque;
+    if (!disque.ready()) GTEST_SKIP() << disque.reason().toStdString();
+    auto dm = module();
+    dm->Ouvrir(cpRecettes);
+    try {
+        dm->Terminer(disque.path());
+        ADD_FAILURE() << "sent onto a full disk";
+    } catch (const EFinPeriodeRefusee& e) {
+        EXPECT_TRUE(e.Message().contains(QStringLiteral("Espace disque insuffisant"))) << e.Message().toStdString();
+    }
+    EXPECT_EQ(disque.leftFiles(), QStringList());
     EXPECT_EQ(periode("RECETTES", 1), 0);
 }
 
