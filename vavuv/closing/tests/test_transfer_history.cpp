@@ -178,6 +178,26 @@ TEST_F(Historique, ASetThatCannotBeWrittenLeavesNoPeriod) {
     EXPECT_EQ(periode("RECETTES", 1), 0);
 }
 
+// The set cannot take its name once the closing is committed (a folder holds it): the period stays
+// closed, the user is told to send it again from the history, and that re-sending puts it in place.
+TEST_F(Historique, ASetThatCannotTakeItsNameAfterTheCommitIsSentAgainFromTheHistory) {
+    auto dm = module();
+    dm->Ouvrir(cpRecettes);
+    dm->Transferts().SetApresEcriture([&] { QDir().mkpath(dossier + nom("REGREC", 1)); });
+    const auto r = dm->Terminer(dossier);
+    EXPECT_FALSE(r.place);
+    EXPECT_TRUE(r.message.contains(QStringLiteral("historique des transferts"))) << r.message.toStdString();
+    EXPECT_TRUE(r.message.contains(nom("REGREC", 1)));
+    const long long p1 = periode("RECETTES", 1);
+    EXPECT_NE(p1, 0) << "the period is closed";
+    EXPECT_EQ(contenu(dossier), QStringList{nom("REGREC", 1)});
+    EXPECT_TRUE(QFileInfo(dossier + nom("REGREC", 1)).isDir()) << "no hidden zip left beside it";
+    QDir(dossier).rmdir(nom("REGREC", 1));
+    TdmHistoTransfert h(*poste.dm, Contexte(), regie());
+    ASSERT_TRUE(h.EffectuerTransfert(p1, cpRecettes, false, dossier)) << h.DernierMessage().toStdString();
+    EXPECT_EQ(LireJeu(dossier + nom("REGREC", 1))["TRLENC.DBF"].lignes.size(), 4);
+}
+
 // A full disk: the set is not written, the closing is rolled back and the folder keeps nothing of it.
 TEST_F(Historique, AFullDiskLeavesNoSetAndNoPeriod) {
     qor::file::testing::FullDisk disque;
