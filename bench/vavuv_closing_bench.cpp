@@ -1,9 +1,11 @@
 // The closing of a cash office: a day of 2 000 receipts validated (renumbering, entries, day, entry
 // numbers, commit); a day of 25 000 receipts, whose general journal of 50 000 lines is then edited to
 // PDF and extracted as XML and dBase; the operations of the cash account moved by them (20 000
-// movements at least) listed. Run through scripts/bench.
+// movements at least) listed; a closed receipts period of 20 000 receipts and 50 000 lines written
+// as its REGREC set and zipped. Run through scripts/bench.
 //   Prints TIME vavuv-validation-2000, vavuv-validation-25000, vavuv-journal-50000-pdf,
-//   vavuv-journal-50000-xml, vavuv-journal-50000-dbf, vavuv-operations-compte-25000 (seconds).
+//   vavuv-journal-50000-xml, vavuv-journal-50000-dbf, vavuv-operations-compte-25000,
+//   vavuv-transfert-regrec-20000 (seconds).
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QTemporaryDir>
@@ -12,6 +14,8 @@
 #include "bench_support.h"
 #include "vavuv/closing/day_validation.h"
 #include "vavuv/closing/general_journal.h"
+#include "vavuv/closing/periodic_statements.h"
+#include "vavuv/closing/transfer_history.h"
 #include "vavuv/expenses/account_operations.h"
 #include "vavuv/posting/tests/support_regies.h"
 #include "platform/report/report.h"
@@ -56,6 +60,40 @@ void Recettes(int n, long long debut) {
                            "SELECT RECETTE_REGIE_ID * 2 + %1, RECETTE_REGIE_ID, %2, 6.25 FROM RECETTES_REGIES R JOIN OPERATIONS_REGIES O "
                            "ON O.OPERATION_VAVUV_ID = R.OPERATION_VAVUV_ID WHERE R.VAVUV_ID = %3 AND O.JOURNEE_ID IS NULL")
                 .arg(k).arg(kRepas + k).arg(kRegie));
+}
+
+// A closed receipts period of `n` receipts numbered from 1, the first half of three lines and the
+// others of two (2.5 × n lines), on one validated day; the period's id.
+long long PeriodeClose(int n) {
+    Sql("SET SESSION max_recursive_iterations = 1000000");
+    Sql(QStringLiteral("INSERT INTO PERIODES_RECETTES (PERIODE_RECETTE_ID, VAVUV_ID, NUMERO_PERIODE, DATE_PERIODE) VALUES "
+                       "(995100002, %1, 1, '2018-06-15 18:00:00')").arg(kRegie));
+    Sql(QStringLiteral("INSERT INTO JOURNEES (JOURNEE_ID, VAVUV_ID, NUMERO_JOURNEE, DATE_JOURNEE, PERIODE_RECETTE_ID) VALUES "
+                       "(995100001, %1, 1, '2018-06-15 17:00:00', 995100002)").arg(kRegie));
+    Sql(QStringLiteral("INSERT INTO OPERATIONS_REGIES (OPERATION_VAVUV_ID, VAVUV_ID, MOYEN_REGLEMENT_VAVUV_ID, JOURNEE_ID) WITH "
+                       "RECURSIVE S(I) AS (SELECT 1 UNION ALL SELECT I + 1 FROM S WHERE I < %1) SELECT 995000000 + I, %2, %3, "
+                       "995100001 FROM S").arg(n).arg(kRegie).arg(kNum));
+    Sql(QStringLiteral("INSERT INTO RECETTES_REGIES (RECETTE_REGIE_ID, OPERATION_VAVUV_ID, VAVUV_ID, NUMERO, MONTANT, TIREUR, "
+                       "DATE_RECETTE, MOYEN_REGLEMENT_VAVUV_ID) SELECT OPERATION_VAVUV_ID, OPERATION_VAVUV_ID, %1, "
+                       "OPERATION_VAVUV_ID - 995000000, IF(OPERATION_VAVUV_ID - 995000000 <= %3, 17.5, 12.5), 'ELEVE', "
+                       "'2018-06-15', %2 FROM OPERATIONS_REGIES WHERE OPERATION_VAVUV_ID > 995000000 AND VAVUV_ID = %1")
+            .arg(kRegie).arg(kNum).arg(n / 2));
+    for (int k = 0; k < 3; ++k)
+        Sql(QStringLiteral("INSERT INTO LIGNES_RECETTES_REGIES (LIGNE_RECETTE_VAVUV_ID, RECETTE_VAVUV_ID, NATURE_RECETTE_VAVUV_ID, "
+                           "MONTANT, NUMERO_CREANCE) SELECT RECETTE_REGIE_ID * 3 + %1, RECETTE_REGIE_ID, %2, IF(%1 = 2, 5, 6.25), "
+                           "CONCAT('18CB20000', LPAD(NUMERO, 4, '0')) FROM RECETTES_REGIES WHERE VAVUV_ID = %3 AND "
+                           "RECETTE_REGIE_ID > 995000000 AND (%1 < 2 OR NUMERO <= %4)")
+                .arg(k).arg(kRepas + (k % 2)).arg(kRegie).arg(n / 2));
+    return 995100002;
+}
+
+void ViderPeriode() {
+    Sql(QStringLiteral("DELETE L FROM LIGNES_RECETTES_REGIES L JOIN RECETTES_REGIES R ON R.RECETTE_REGIE_ID = L.RECETTE_VAVUV_ID "
+                       "WHERE R.VAVUV_ID = %1").arg(kRegie));
+    Sql(QStringLiteral("DELETE FROM RECETTES_REGIES WHERE VAVUV_ID = %1").arg(kRegie));
+    Sql(QStringLiteral("UPDATE OPERATIONS_REGIES SET JOURNEE_ID = NULL WHERE VAVUV_ID = %1").arg(kRegie));
+    Sql(QStringLiteral("DELETE FROM JOURNEES WHERE VAVUV_ID = %1").arg(kRegie));
+    Sql(QStringLiteral("DELETE FROM PERIODES_RECETTES WHERE VAVUV_ID = %1").arg(kRegie));
 }
 
 double Valider(TdmMain& dm) {
@@ -110,5 +148,28 @@ int main(int argc, char** argv) {
         std::printf("TIME vavuv-operations-compte-25000 %.3f (%zu rows)\n", Secondes(t), rangs.size());
     }
     Vider();
+    {
+        // The set of a period of 20 000 receipts and 50 000 lines, written and zipped.
+        CreerRegie();
+        Sql(QStringLiteral("INSERT INTO MOYENS_REGLEMENTS_REGIES (MOYEN_REGLEMENT_VAVUV_ID, VAVUV_ID, VAVUV_RECETTE_ID, VAVUV_COMPTE_ID, "
+                           "MOYEN_REGLEMENT_REFERENCE_ID, CODE, LIBELLE) VALUES (%1, %2, %2, %3, 'NUMER', 'NUM', 'Numéraire')")
+                .arg(kNum).arg(kRegie).arg(Compte(531)));
+        Sql(QStringLiteral("INSERT INTO NATURES_RECETTES_REGIES (NATURE_RECETTE_VAVUV_ID, VAVUV_ID, VAVUV_COMPTE_ID, CODE, LIBELLE) "
+                           "VALUES (%1, %3, %4, 'REPAS', 'Repas'), (%2, %3, %4, 'CANT', 'Cantine')")
+                .arg(kRepas).arg(kRepas + 1).arg(kRegie).arg(Compte(700)));
+        const long long periode = PeriodeClose(20000);
+        QTemporaryDir envoi, travail;
+        TdmHistoTransfert h(*poste.dm, Contexte(), Regie());
+        h.SetDossierTravail(travail.path());
+        QElapsedTimer t;
+        t.start();
+        const bool fait = h.EffectuerTransfert(periode, cpRecettes, true, envoi.path());
+        std::printf("TIME vavuv-transfert-regrec-20000 %.3f (%s, %lld lines)\n", Secondes(t),
+                    fait ? "sent" : qPrintable(h.DernierMessage()),
+                    Entier(QStringLiteral("SELECT COUNT(*) FROM LIGNES_RECETTES_REGIES L JOIN RECETTES_REGIES R ON "
+                                          "R.RECETTE_REGIE_ID = L.RECETTE_VAVUV_ID WHERE R.VAVUV_ID = %1").arg(kRegie)));
+        ViderPeriode();
+        Vider();
+    }
     return 0;
 }

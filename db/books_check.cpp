@@ -571,6 +571,21 @@ std::vector<BooksInvariant> makeInvariants() {
                                     "ATTENDU, COALESCE(P.VAVUV_ID, 'aucune') AS TROUVE FROM JOURNEES J LEFT JOIN %2 P ON P.%3 = "
                                     "J.%1 WHERE J.%1 IS NOT NULL AND (P.VAVUV_ID IS NULL OR P.VAVUV_ID <> J.VAVUV_ID)")
                          .arg(QLatin1String(colonne), QLatin1String(table), QLatin1String(cle))});
+    // A closed period never changes: its set was sent with the days it held when it was closed (a
+    // re-sending reads them again), so no day validated after its last one (still open, or in a
+    // later period) may be found among them. The sent rows themselves are kept nowhere in the base;
+    // a day joined to, or taken from, a period after its closing is what breaks this order.
+    for (const auto& [colonne, table, cle] : {std::tuple{"PERIODE_RECETTE_ID", "PERIODES_RECETTES", "PERIODE_RECETTE_ID"},
+                                              std::tuple{"PERIODE_AVANCE_ID", "PERIODES_AVANCES", "PERIODE_AVANCE_ID"}})
+        t.push_back({QLatin1String(table) + QStringLiteral(".JOURNEES"),
+                     QStringLiteral("SELECT CONCAT('journée ', J.NUMERO_JOURNEE, ' de la régie ', J.VAVUV_ID) AS LIGNE, "
+                                    "CONCAT('après la période ', P.NUMERO_PERIODE, ' (sa dernière journée ', D.DERNIERE, ')') AS "
+                                    "ATTENDU, COALESCE(CONCAT('période ', Q.NUMERO_PERIODE), 'période ouverte') AS TROUVE FROM "
+                                    "JOURNEES J JOIN %2 P ON P.VAVUV_ID = J.VAVUV_ID JOIN (SELECT %1 AS PERIODE, "
+                                    "MAX(NUMERO_JOURNEE) AS DERNIERE FROM JOURNEES WHERE %1 IS NOT NULL GROUP BY %1) D ON D.PERIODE "
+                                    "= P.%3 LEFT JOIN %2 Q ON Q.%3 = J.%1 WHERE (J.%1 IS NULL OR Q.NUMERO_PERIODE > "
+                                    "P.NUMERO_PERIODE) AND J.NUMERO_JOURNEE < D.DERNIERE")
+                         .arg(QLatin1String(colonne), QLatin1String(table), QLatin1String(cle))});
     return t;
 }
 

@@ -138,6 +138,23 @@ bool EstZipDuGenre(const QString& fichier, const QString& genre, const QString& 
            fichier.endsWith(QStringLiteral(".zip"), Qt::CaseInsensitive);
 }
 
+int NumeroZipDuGenre(const QString& fichier, const QString& genre, const QString& partie, int exercice) {
+    const QString debut = genre + QLatin1Char('_') + partie + QLatin1Char('_') + AnneeCourteTransfert(exercice);
+    const QString ext = QStringLiteral(".zip");
+    if (genre.isEmpty() || partie.isEmpty() || fichier.size() < debut.size() + ext.size()) return -1;
+    if (QStringView(fichier).left(debut.size()).compare(debut, Qt::CaseInsensitive) != 0) return -1;
+    if (!fichier.endsWith(ext, Qt::CaseInsensitive)) return -1;
+    const QStringView milieu = QStringView(fichier).mid(debut.size(), fichier.size() - debut.size() - ext.size());
+    if (milieu.isEmpty()) return 0;
+    if (milieu.size() < 2 || milieu.size() > 10 || milieu.front() != QLatin1Char('_')) return -1;
+    int numero = 0;
+    for (const QChar c : milieu.mid(1)) {
+        if (c < QLatin1Char('0') || c > QLatin1Char('9')) return -1;
+        numero = numero * 10 + (c.unicode() - '0');
+    }
+    return numero;
+}
+
 QString NormaliserDossierTransfert(const QString& saisie) {
     const QString t = saisie.trimmed();
     if (t.isEmpty()) return QString();
@@ -646,20 +663,52 @@ bool TdmTransferts::InstallerZip(TZipEnvoi& envoi, const QString& dossierTravail
 }
 
 bool TdmTransferts::supprimerTransfertsPrecedents(const QString& destination, const QString& genre,
-                                                  const QString& partie, const QString& garder) {
+                                                  const QString& partie, const QString& garder, QString* suivant) {
+    const int exercice = contexte_.anneeExercice;
+    const int limite = garder.isEmpty() ? -1 : NumeroZipDuGenre(garder, genre, partie, exercice);
     const QDir d(destination);
-    for (const QString& z : ZipsDuGenre(destination, genre, partie, contexte_.anneeExercice))
-        if (z != garder) QFile::remove(d.filePath(z));
-    for (const QString& z : ZipsDuGenre(destination, genre, partie, contexte_.anneeExercice)) {
-        if (z == garder) continue;
-        const ProgramDescription& prog = currentProgram();
-        journal('W',
-                prog.transferDeleteFailureLog.isEmpty() ? QStringLiteral("Suppression du transfert précédent impossible.")
-                                                        : prog.transferDeleteFailureLog,
-                kTagSuppression);
-        return false;
+    if (destination.isEmpty() || !d.exists()) return true;
+    // Only plain files of exactly a set's name: a folder, a link or any other file stays as it is.
+    const auto anciens = [&] {
+        std::vector<std::pair<QString, int>> out;
+        for (const QFileInfo& f : d.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                                                  QDir::Name)) {
+            if (f.fileName() == garder || f.isSymLink() || !f.isFile()) continue;
+            const int numero = NumeroZipDuGenre(f.fileName(), genre, partie, exercice);
+            if (numero >= 0) out.emplace_back(f.fileName(), numero);
+        }
+        return out;
+    };
+    if (suivant) {
+        suivant->clear();
+        for (const auto& [nom, numero] : anciens())
+            if (limite >= 0 && numero > limite) {
+                *suivant = nom;
+                journal('W', QStringLiteral("Le transfert %1 d'une période suivante est dans le dossier : il est gardé.").arg(nom),
+                        kTagSuppression);
+                return false;
+            }
     }
-    return true;
+    for (const auto& [nom, numero] : anciens()) QFile::remove(d.filePath(nom));
+    if (anciens().empty()) return true;
+    const ProgramDescription& prog = currentProgram();
+    journal('W',
+            prog.transferDeleteFailureLog.isEmpty() ? QStringLiteral("Suppression du transfert précédent impossible.")
+                                                    : prog.transferDeleteFailureLog,
+            kTagSuppression);
+    return false;
+}
+
+QString TdmTransferts::TransfertSuivant(const QString& destination, const QString& genre, const QString& partie,
+                                        int exercice, int numero) {
+    const QDir d(destination);
+    if (destination.isEmpty() || !d.exists()) return QString();
+    for (const QFileInfo& f : d.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                                              QDir::Name)) {
+        if (f.isSymLink() || !f.isFile()) continue;
+        if (NumeroZipDuGenre(f.fileName(), genre, partie, exercice) > numero) return f.fileName();
+    }
+    return QString();
 }
 
 void TdmTransferts::MarquerRecu(const QString& dossier, const QString& fichier, const QString& champ) {

@@ -59,6 +59,11 @@ QString NomZipTransfert(const QString& genre, const QString& partie, int exercic
 // True when `fichier` (a bare name) is a zip of the kind, part and exercise: it begins with kind "_"
 // part "_" yy and ends with ".zip", letter case ignored.
 bool EstZipDuGenre(const QString& fichier, const QString& genre, const QString& partie, int exercice);
+// The number of `fichier` (a bare name) when it is exactly a set's name: kind "_" part "_" yy, then
+// "_" and the number's digits or nothing (0), then ".zip" in any letter case; the kind and the part
+// are compared as they are written, letter case aside ("*" is a character like another); -1 for any
+// other name.
+int NumeroZipDuGenre(const QString& fichier, const QString& genre, const QString& partie, int exercice);
 // The zip extension of the running program (".ZIP" in Pilvo, ".zip" in Ledrin; ".zip" by default).
 QString ExtensionZipTransfert();
 // The folder a user typed, trimmed and ending with "/"; empty when the text is empty or blank (a
@@ -235,10 +240,18 @@ public:
     // False (logged as a warning) when the zip could not take its name or an older zip stays.
     bool InstallerZip(TZipEnvoi& envoi, const QString& dossierTravail, const QString& destination,
                       const QStringList& fichiers, int numero, const QString& partie, const QString& genre);
-    // Deletes every zip of the kind, part and current exercise in the destination but `garder` (a bare
-    // name, none when empty); true when none of them remains.
+    // Deletes the older sets of the kind, part and current exercise in the destination but `garder` (a
+    // bare name, none when empty): only files of exactly a set's name (NumeroZipDuGenre), never a
+    // folder or a link, whatever the folder is (a diskette drive's letter is a folder like any other);
+    // true when none of them remains. With `suivant`, a set numbered above `garder`'s is another
+    // period's set still waiting for its receiver: nothing is deleted, its name is given there and the
+    // answer is false.
     bool supprimerTransfertsPrecedents(const QString& destination, const QString& genre, const QString& partie,
-                                       const QString& garder = QString());
+                                       const QString& garder = QString(), QString* suivant = nullptr);
+    // The first set of the kind, part and exercise in the folder numbered above `numero` (a bare name;
+    // empty when there is none).
+    static QString TransfertSuivant(const QString& destination, const QString& genre, const QString& partie,
+                                    int exercice, int numero);
 
     // ---- the received flag of a set ----
     // Sets the logical field `champ` true in every row of the dBase file `fichier` of the folder

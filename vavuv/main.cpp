@@ -10,6 +10,7 @@
 #include "vavuv/closing/ui/statement_windows.h"
 #include "vavuv/closing/ui/sub_journal_recap_window.h"
 #include "vavuv/closing/ui/sub_journal_window.h"
+#include "vavuv/closing/ui/transfer_windows.h"
 #include "vavuv/operations/ui/operations_lists.h"
 #include "vavuv/receipts/ui/history_windows.h"
 #include "vavuv/receipts/ui/receipt_windows.h"
@@ -30,6 +31,7 @@ int main(int argc, char** argv) {
     qor::vavuv::closing::RegisterClosingWindows();
     qor::vavuv::closing::RegisterStatementWindows();
     qor::vavuv::closing::RegisterEndOfPeriod();
+    qor::vavuv::closing::RegisterTransferWindows();
     qor::vavuv::closing::RegisterSubJournalHistory();
     qor::vavuv::closing::RegisterSubJournalRecapHistory();
     // A printing failure in the preview reaches the user through the suite's message box.

@@ -191,7 +191,12 @@ INSTANTIATE_TEST_SUITE_P(
                  "PERIODES_RECETTES.NUMERO_PERIODE", "PERIODES_RECETTES de la régie 101 : attendu 1 à 1, trouvé 2 à 2"},
         Breakage{"day attached to a period that does not exist",
                  "UPDATE JOURNEES SET PERIODE_AVANCE_ID = -5 WHERE VAVUV_ID = 101 AND NUMERO_JOURNEE = 2",
-                 "JOURNEES.PERIODE_AVANCE_ID", "journée 2 de la régie 101 : attendu 101, trouvé aucune"}));
+                 "JOURNEES.PERIODE_AVANCE_ID", "journée 2 de la régie 101 : attendu 101, trouvé aucune"},
+        Breakage{"closed receipt period given a day validated after it",
+                 "UPDATE JOURNEES J JOIN PERIODES_RECETTES P ON P.VAVUV_ID = J.VAVUV_ID AND P.NUMERO_PERIODE = 1 SET "
+                 "J.PERIODE_RECETTE_ID = P.PERIODE_RECETTE_ID WHERE J.VAVUV_ID = 101 AND J.NUMERO_JOURNEE = 3",
+                 "PERIODES_RECETTES.JOURNEES",
+                 "journée 2 de la régie 101 : attendu après la période 1 (sa dernière journée 3), trouvé période ouverte"}));
 
 // The base keeps a service's credits and movements from its budget lines, whoever writes them: a
 // line added, budgeted, moved to another service or removed, an expense counter or a revenue one moved.

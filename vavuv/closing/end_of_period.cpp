@@ -28,7 +28,8 @@ constexpr int kMaxPeriodesAvances = 999;
 TdmAssistFinPeriode::TdmAssistFinPeriode(TdmMain& dm, const SessionContext& ctx, const TVavuv& regie)
     : TdmRegiesMod(dm, ctx, regie),
       operations_(std::make_unique<operations::TdmOperationsRegies>(dm, ctx, regie)),
-      releves_(std::make_unique<TdmRelevesPeriodiques>(dm, ctx, regie)) {}
+      releves_(std::make_unique<TdmRelevesPeriodiques>(dm, ctx, regie)),
+      transferts_(std::make_unique<TdmHistoTransfert>(dm, ctx, regie)) {}
 
 TdmAssistFinPeriode::~TdmAssistFinPeriode() = default;
 
@@ -335,6 +336,29 @@ void TdmAssistFinPeriode::Terminer() {
         throw;
     }
     transaction_.reset();
+}
+
+TdmAssistFinPeriode::ResultatEnvoi TdmAssistFinPeriode::Terminer(const QString& dossier) {
+    if (!transaction_) throw EQorError(L("La fin de période n'est pas ouverte."));
+    std::unique_ptr<TEnvoiTransfert> envoi;
+    try {
+        envoi = transferts_->Preparer(periodeId_, cote_, true, dossier);
+    } catch (const std::exception& e) {
+        const QString raison = QString::fromUtf8(e.what());
+        dm_.Log('W', L("Transfert non effectué : ") + raison, QStringLiteral("TdmAssistFinPeriode.Terminer"));
+        Abandonner();
+        throw EFinPeriodeRefusee(L("Transfert non effectué. Consultez le journal de l'application") + QLatin1Char('\r') + raison, 0);
+    }
+    // Refused, the commit rolls back and raises: the set, still under its hidden name, goes with it.
+    Terminer();
+    ResultatEnvoi r;
+    if (!transferts_->Installer(*envoi)) {
+        r.place = false;
+        r.message = L("La fin de période est effectuée, mais son transfert n'est pas dans le dossier de transfert : ") +
+                    transferts_->DernierMessage() +
+                    L("\rEffectuez de nouveau le transfert de la période depuis l'historique des transferts.");
+    }
+    return r;
 }
 
 void TdmAssistFinPeriode::Abandonner() {

@@ -14,6 +14,7 @@
 
 #include "framework/exceptions.h"
 #include "vavuv/closing/periodic_statements.h"
+#include "vavuv/closing/transfer_history.h"
 #include "vavuv/operations/operations.h"
 #include "vavuv/posting/cash_office_posting.h"
 
@@ -94,6 +95,18 @@ class TdmAssistFinPeriode : public posting::TdmRegiesMod {
 
     // "Terminer": commits. A refused commit (a concurrent change) rolls back and raises.
     void Terminer();
+    // "Terminer" with the period's set: the set written and zipped under a hidden name in `dossier`
+    // inside the transaction (EFinPeriodeRefusee "Transfert non effectué..." when it cannot: rolled
+    // back, nothing left), the commit (refused: rolled back, the hidden zip removed, raised), then the
+    // set put in place under its name. `place` false: the period is closed but its set is not in the
+    // folder, and `message` tells the user to send it again from the history.
+    struct ResultatEnvoi {
+        bool place = true;
+        QString message;
+    };
+    ResultatEnvoi Terminer(const QString& dossier);
+    // The sets' module, on the same connection (its list sees the open period).
+    TdmHistoTransfert& Transferts() { return *transferts_; }
     // Rolls back whatever the closing wrote.
     void Abandonner();
 
@@ -104,6 +117,7 @@ class TdmAssistFinPeriode : public posting::TdmRegiesMod {
     std::unique_ptr<TransactionGuard> transaction_;
     std::unique_ptr<operations::TdmOperationsRegies> operations_;
     std::unique_ptr<TdmRelevesPeriodiques> releves_;
+    std::unique_ptr<TdmHistoTransfert> transferts_;
     std::function<void()> avantEcriture_;
     int cote_ = cpRecettes;
     std::int64_t periodeId_ = 0;

@@ -68,12 +68,16 @@ TfrmAssistFinPeriode::TfrmAssistFinPeriode(QWidget* owner)
     ld->addWidget(btParcourir);
     l->addLayout(ld);
     l->addStretch();
-    page(pcReception, QStringLiteral("Cliquez sur Terminer pour effectuer le transfert."), &l);
+    QWidget* p4 = page(pcReception, L("Cliquez sur Imprimer, pour visualiser et éditer une liste du contenu du transfert de la période."), &l);
+    btImprimer = new QPushButton(QStringLiteral("Imprimer"), p4);
+    l->addWidget(btImprimer);
+    l->addWidget(new QLabel(QStringLiteral("Cliquez sur Terminer pour effectuer le transfert."), p4));
     l->addStretch();
     page(pcReception, QString(), &l, &lbResultat);
     l->addStretch();
     connect(btRegulariser, &QPushButton::clicked, this, guarded([this] { btRegulariserClick(); }));
     connect(btReleves, &QPushButton::clicked, this, guarded([this] { btRelevesClick(); }));
+    connect(btImprimer, &QPushButton::clicked, this, guarded([this] { btImprimerClick(); }));
     connect(btParcourir, &QPushButton::clicked, this, guarded([this] {
                 fdRepCG->SetTitle(L("Parcourir à la recherche d'un dossier"));
                 fdRepCG->SetText(L("Sélectionnez le dossier de transfert"));
@@ -185,9 +189,24 @@ void TfrmAssistFinPeriode::btRelevesClick() {
     btNext->setEnabled(true);
 }
 
+void TfrmAssistFinPeriode::btImprimerClick() {
+    // The list of the set about to be sent, read inside the closing's transaction; it gates nothing.
+    auto liste = dm_->Transferts().EditerTransfert(dm_->PeriodeId(), cote());
+    if (!liste) return;
+    if (apercuListe)
+        apercuListe(*liste);
+    else
+        report::ui::preview(*liste, this);
+}
+
 void TfrmAssistFinPeriode::Executer() {
     try {
-        dm_->Terminer();
+        const TdmAssistFinPeriode::ResultatEnvoi r = dm_->Terminer(edDossier->text());
+        // Closed, its set not in place: the user is told to send it again from the history.
+        if (!r.place) MessageDlgQOR(r.message, mtWarning, mbOKOnly, 0);
+    } catch (const EFinPeriodeRefusee& e) {
+        lbResultat->setText(kNonFaite);
+        MessageDlgQOR(e.Message(), mtWarning, mbOKOnly, 0);
     } catch (const std::exception& e) {
         lbResultat->setText(kNonFaite);
         dmMain()->GererErreur(e, -1, 603, kClasse + QStringLiteral(".Executer"));

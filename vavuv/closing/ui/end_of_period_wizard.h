@@ -3,7 +3,8 @@
 // the checks and opens the closing's transaction (the period written in it); the regularisation of
 // the period's receipts or expenses through the other-operation dialog, written into that
 // transaction; the periodic statements; the transfer folder (created on request, written into
-// under a name of its own) and the previous transfer; "Terminer" commits. Closing the wizard, or
+// under a name of its own) and the previous transfer; the list of the set; "Terminer" writes the set,
+// commits, then puts the set in place under its name. Closing the wizard, or
 // coming back to the first page, rolls everything back.
 #include <QLabel>
 #include <QLineEdit>
@@ -30,13 +31,14 @@ class TfrmAssistFinPeriode : public TfrmModeleAssistant {
     TdmAssistFinPeriode& DataModule() { return *dm_; }
     void btRegulariserClick();
     void btRelevesClick();
+    void btImprimerClick();
 
     // The pages, in order.
     enum Page { pgType = 0, pgRegularisation, pgReleves, pgTransfert, pgEnvoi, pgFin };
 
     QRadioButton *rbRecettes = nullptr, *rbAvances = nullptr;
     QLabel *lbRegularisation = nullptr, *lbTransfert = nullptr, *lbResultat = nullptr;
-    QPushButton *btRegulariser = nullptr, *btReleves = nullptr, *btParcourir = nullptr;
+    QPushButton *btRegulariser = nullptr, *btReleves = nullptr, *btParcourir = nullptr, *btImprimer = nullptr;
     QLineEdit* edDossier = nullptr;
 
     // Tests drive the dialogs instead of showing them: the regularisation (the result of the other
@@ -45,6 +47,8 @@ class TfrmAssistFinPeriode : public TfrmModeleAssistant {
     std::function<int(operations::TdmOperationsRegies&, TFormAcces, operations::TGroupeOperation&)> regulariser;
     std::function<int(TfrmDetailRelevesPeriodiques&)> executerReleves;
     std::function<bool(const QString&)> creerDossier;
+    // The set's list instead of its preview.
+    std::function<void(report::Report&)> apercuListe;
     // The installation's transfer root (the settings' by default).
     QString racine;
 

@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 
 #include "framework/globals.h"
+#include "platform/file/whole_file.h"
 #include "vavuv/closing/general_journal.h"
 #include "vavuv/closing/tests/support_releves.h"
 #include "vavuv/closing/ui/end_of_period_wizard.h"
@@ -95,10 +96,18 @@ TEST_F(Assistant, TheReceiptsPeriodClosedFromTheFirstPageToTerminer) {
     w.btNextClick();
     ASSERT_EQ(w.pcReception->currentIndex(), TfrmAssistFinPeriode::pgEnvoi);
     EXPECT_EQ(periodes(), 0);
+    // The list of the set about to be sent, read inside the closing's transaction.
+    QString liste;
+    w.apercuListe = [&](qor::report::Report& r) { liste = depenses_test::TexteDuPdf(r).simplified(); };
+    w.btImprimerClick();
+    EXPECT_TRUE(liste.contains(QStringLiteral("LISTE DES ENCAISSEMENTS DE LA PERIODE 1 AU 15/06/2018"))) << liste.toStdString();
     w.btEndClick();
     EXPECT_EQ(w.pcReception->currentIndex(), TfrmAssistFinPeriode::pgFin);
     EXPECT_EQ(w.lbResultat->text(), QString::fromUtf8("La fin de la période de la régie de recettes est correctement effectuée."));
     EXPECT_EQ(periodes(), 1);
+    // "Terminer" sent the period's set into the folder.
+    EXPECT_EQ(QDir(dossier).entryList(QDir::Files | QDir::Hidden),
+              QStringList{QStringLiteral("REGREC_%1_R%2_18_1.zip").arg(regie().ETABLISSEMENT_ID.trimmed()).arg(regie().NUMERO)});
     EXPECT_EQ(Entier(QStringLiteral("SELECT COUNT(*) FROM TYPE_OP_REG T JOIN OPERATIONS_REGIES O ON O.OPERATION_VAVUV_ID = "
                                     "T.OPERATION_VAVUV_ID WHERE O.VAVUV_ID = %1 AND T.GROUPE_OPERATION_VAVUV_REF_ID = 61").arg(kRegie)),
               1);
@@ -130,6 +139,36 @@ TEST_F(Assistant, BackToTheFirstPageOrClosingTheWizardLeavesNothing) {
     EXPECT_EQ(w.pcReception->currentIndex(), TfrmAssistFinPeriode::pgType);
     EXPECT_EQ(boite.Last().text, poste.dm->GetMessageTexte(589));
     EXPECT_FALSE(w.DataModule().EnCours());
+}
+
+// A set that cannot be sent (a later period's set waits in the folder): "Terminer" rolls the
+// closing back, says so and names it.
+TEST_F(Assistant, ASetThatCannotBeSentLeavesNoPeriod) {
+    QTemporaryDir temp;
+    const QString dossier = temp.path() + QStringLiteral("/");
+    const QString suivant = QStringLiteral("REGREC_%1_R%2_18_2.zip").arg(regie().ETABLISSEMENT_ID.trimmed()).arg(regie().NUMERO);
+    qor::file::WriteWholeFile(dossier + suivant, {QByteArrayView("periode 2")});
+    TfrmAssistFinPeriode w;
+    w.regulariser = [](qor::vavuv::operations::TdmOperationsRegies& dm, qor::TFormAcces, qor::vavuv::operations::TGroupeOperation& g) {
+        g.Montant(qor::vavuv::operations::kCheque) = M("10");
+        dm.Ajouter(g);
+        return 1;
+    };
+    w.btNextClick();
+    w.btRegulariserClick();
+    w.btNextClick();
+    w.btNextClick();
+    w.edDossier->setText(dossier);
+    w.btNextClick();
+    ASSERT_EQ(w.pcReception->currentIndex(), TfrmAssistFinPeriode::pgEnvoi);
+    boite.QueueAnswer(qor::mrOk);
+    w.btEndClick();
+    EXPECT_EQ(w.lbResultat->text(), QString::fromUtf8("Fin de période non effectuée."));
+    EXPECT_TRUE(boite.Last().text.startsWith(QString::fromUtf8("Transfert non effectué. Consultez le journal de l'application")));
+    EXPECT_TRUE(boite.Last().text.contains(suivant));
+    EXPECT_EQ(periodes(), 0);
+    EXPECT_FALSE(poste.dm->InTransaction());
+    EXPECT_EQ(QDir(dossier).entryList(QDir::Files | QDir::Hidden), QStringList{suivant});
 }
 
 }  // namespace
