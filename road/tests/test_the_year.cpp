@@ -1602,6 +1602,7 @@ void LAnnee::Annee() {
         {"remise de chèques", &LAnnee::RemiseDeCheques},
         {"paiements en ligne", &LAnnee::PaiementsEnLigne},
         {"régie", &LAnnee::RegieAutoriseeEncaisseEtPaye},
+        {"créances de la régie", &LAnnee::CreancesDeLaRegie},
         {"recette, journée et journal de la régie", &LAnnee::RecetteJourneeEtJournalDeLaRegie},
         {"fin de période de la régie", &LAnnee::FinDePeriodeDeLaRegie},
         {"prélèvements", &LAnnee::Prelevements},

@@ -213,6 +213,7 @@ class LAnnee : public ::testing::Test {
     void RemiseDeCheques();
     void PaiementsEnLigne();
     void RegieAutoriseeEncaisseEtPaye();
+    void CreancesDeLaRegie();
     void RecetteJourneeEtJournalDeLaRegie();
     void FinDePeriodeDeLaRegie();
     void Prelevements();
