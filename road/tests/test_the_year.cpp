@@ -1286,18 +1286,34 @@ void LAnnee::ValidationDeSession() {
     comptables[1]->Activer();
     auto& g = comptables[1]->C();
     const auto soldes = Soldes(g);
-    ledrin::ledger::TdmAssistValidSession session(comptables[1]->Dm(), comptables[1]->Context());
-    const auto bornes = session.BornesValidation(QLatin1Char('G'));
-    ASSERT_TRUE(bornes.possible);
-    const auto r = session.Executer(QLatin1Char('G'), bornes.maximum, false);
-    ASSERT_TRUE(r.succes) << r.messageUtilisateur.toStdString();
-    EXPECT_EQ(Entier(g, QStringLiteral("SELECT COUNT(*) FROM ECRITURES WHERE ETABLISSEMENT_ID = :E AND VALEURS = 'G' AND "
-                                       "(NUMERO_ECRITURE IS NULL OR DATE_VALIDATION IS NULL)"),
-                     {{QStringLiteral("E"), kEtablissement}}),
-              0);
+    // The agency first, then every other establishment whose drafts the year made (the online
+    // payments' posting sheets of the college and its annexes): a year is not changed with drafts.
+    QStringList etablissements{kEtablissement};
+    {
+        auto q = db::OpenStatement(g, QStringLiteral("SELECT DISTINCT ETABLISSEMENT_ID FROM ECRITURES WHERE VALEURS = 'G' AND "
+                                                     "DATE_VALIDATION IS NULL AND ETABLISSEMENT_ID <> :E ORDER BY 1"),
+                                   {{QStringLiteral("E"), kEtablissement}});
+        for (; !q->Eof(); q->Next()) etablissements << q->Fields(0).AsString();
+    }
+    int validees = 0;
+    for (const QString& etablissement : etablissements) {
+        SessionContext ctx = comptables[1]->Context();
+        ctx.etablissementId = etablissement;
+        ledrin::ledger::TdmAssistValidSession session(comptables[1]->Dm(), ctx);
+        const auto bornes = session.BornesValidation(QLatin1Char('G'));
+        ASSERT_TRUE(bornes.possible) << etablissement.toStdString();
+        const auto r = session.Executer(QLatin1Char('G'), bornes.maximum, false);
+        ASSERT_TRUE(r.succes) << etablissement.toStdString() << ": " << r.messageUtilisateur.toStdString();
+        validees += r.nombreValidees;
+    }
+    EXPECT_EQ(Texte(g, QStringLiteral("SELECT COALESCE(GROUP_CONCAT(CONCAT(ETABLISSEMENT_ID, ' ', ECRITURE_ID) ORDER BY ECRITURE_ID), '') "
+                                      "FROM ECRITURES WHERE VALEURS = 'G' AND (COALESCE(NUMERO_ECRITURE, 0) = 0 OR DATE_VALIDATION IS NULL)")),
+              QString())
+        << "every general entry of the year numbered and dated";
     EXPECT_EQ(Soldes(g), soldes) << "numbering moves no amount";
     Etape e(QStringLiteral("validation de session"));
-    e.Ajouter(QStringLiteral("écritures validées"), QString::number(r.nombreValidees));
+    e.Ajouter(QStringLiteral("établissements"), etablissements.join(QStringLiteral(", ")));
+    e.Ajouter(QStringLiteral("écritures validées"), QString::number(validees));
     e.Ecrire();
     Livres(QStringLiteral("validation de session"));
 }
