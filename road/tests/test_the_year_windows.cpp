@@ -8,7 +8,13 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QDialog>
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QRegularExpression>
+#include <QTableView>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QTemporaryDir>
@@ -156,6 +162,65 @@ void Taper(TNombreCurrency* champ, const QString& texte) {
     }
 }
 
+// An amount as a widget shows it ("1 234,56", "1234.56 €"): the spaces and the currency sign left out.
+Currency MontantAffiche(QString texte) {
+    texte.remove(QChar(0x20AC)).remove(QChar(0x00A0)).remove(QChar(0x202F)).remove(QLatin1Char(' '));
+    const auto m = Currency::parseDecimal(texte);
+    return m ? *m : Currency::fromUnits(-999999);
+}
+
+// The titles of a grid's columns, for a failure's message.
+QString Titres(const QAbstractItemModel& m) {
+    QStringList t;
+    for (int c = 0; c < m.columnCount(); ++c) t << m.headerData(c, Qt::Horizontal).toString().trimmed();
+    return t.join(QLatin1String(" | "));
+}
+int Colonne(const QAbstractItemModel& m, const QString& titre) {
+    for (int c = 0; c < m.columnCount(); ++c)
+        if (m.headerData(c, Qt::Horizontal).toString().trimmed() == titre) return c;
+    return -1;
+}
+
+// What a list shows in its column `titre` on the row whose column `cle` shows `valeur`; empty
+// when there is no such row (the failure names the columns).
+QString Cellule(const QAbstractItemModel& m, const QString& cle, const QString& valeur, const QString& titre) {
+    const int k = Colonne(m, cle), c = Colonne(m, titre);
+    EXPECT_TRUE(k >= 0 && c >= 0) << "colonnes " << Titres(m).toStdString();
+    if (k < 0 || c < 0) return {};
+    for (int r = 0; r < m.rowCount(); ++r)
+        if (m.index(r, k).data().toString().trimmed() == valeur) return m.index(r, c).data().toString();
+    ADD_FAILURE() << "aucune ligne " << valeur.toStdString() << " sous " << cle.toStdString();
+    return {};
+}
+
+// The amounts a line of the printed pages shows after `libelle` ("1 234.56" or "1 234,56"), on the
+// first line that holds it; empty when none does.
+std::vector<Currency> MontantsSurLigne(const QStringList& pages, const QString& libelle) {
+    static const QRegularExpression nombre(QStringLiteral("(?<![\\d.,])\\d{1,3}(?:[ \\x{00A0}\\x{202F}]\\d{3})*[.,]\\d{2}(?![\\d])"));
+    for (const QString& p : pages)
+        for (const QString& ligne : p.split(QLatin1Char('\n'))) {
+            const int i = ligne.indexOf(libelle);
+            if (i < 0) continue;
+            std::vector<Currency> l;
+            for (auto it = nombre.globalMatch(ligne.mid(i + libelle.size())); it.hasNext();)
+                l.push_back(MontantAffiche(it.next().captured().replace(QLatin1Char(','), QLatin1Char('.'))));
+            return l;
+        }
+    return {};
+}
+Currency PremierMontant(const QStringList& pages, const QString& libelle) {
+    const auto l = MontantsSurLigne(pages, libelle);
+    EXPECT_FALSE(l.empty()) << "« " << libelle.toStdString() << " » absent de l'impression :\n"
+                            << pages.join(QLatin1Char('\n')).toStdString();
+    return l.empty() ? Currency::fromUnits(-999999) : l.front();
+}
+
+// The newest PDF the headless printer wrote into `dossier`.
+QString DernierPdf(const QString& dossier) {
+    const QFileInfoList l = QDir(dossier).entryInfoList({QStringLiteral("*.pdf")}, QDir::Files, QDir::Time);
+    return l.isEmpty() ? QString() : l.first().absoluteFilePath();
+}
+
 // The one line of the year's expense, on the demonstration's budget line of service AP.
 constexpr int kImputation = 4202;
 constexpr std::int64_t kFournisseur = 45030;
@@ -269,9 +334,92 @@ TEST_F(LAnneeParLesFenetres, TheExpenseFromTheCommitmentToItsPrintedSlip) {
         Entier(c, L("SELECT ENGAGEMENT_ID FROM ENGAGEMENTS WHERE ETABLISSEMENT_ID = :E AND NUMERO = :N"),
                {{L("E"), kEtablissement}, {L("N"), kNumero}});
     ASSERT_GT(engagementId, 0);
+    engagements->RefreshData();
+    EXPECT_EQ(MontantAffiche(Cellule(*engagements->dsGrilleVisu, L("Numéro"), kNumero, L("Montant"))), montant);
     EXPECT_EQ(Montant(c, L("SELECT SUM(MONTANT) FROM ENGAGEMENT_IMPUTE WHERE ENGAGEMENT_ID = :I"), {{L("I"), engagementId}}),
               montant);
     VerifierLivres(c, L("engagement"));
+
+    // ---- its liquidation, whole, from the liquidation list's dialog ----
+    ASSERT_NO_FATAL_FAILURE(Menu(*form, "ActionLiquidations"));
+    auto* liquidations = Fenetre<pilvo::liquidations::TfrmVisuLiquidations>(*form);
+    ASSERT_NE(liquidations, nullptr);
+    Currency montantLiquidation, montantEngagementLu;
+    utilisateur.Quand<pilvo::liquidations::TfrmDetailLiquidation>([&](pilvo::liquidations::TfrmDetailLiquidation& f) {
+        EXPECT_EQ(f.windowTitle(), L("Création d'une liquidation"));
+        f.rbAvec->setChecked(true);
+        f.rbAvecClick();
+        const int i = f.cbEngagement->findText(kNumero, Qt::MatchStartsWith);
+        ASSERT_GE(i, 0) << "engagement absent de la liste du dialogue";
+        f.cbEngagement->setCurrentIndex(i);
+        f.ChoisirEngagement(i);
+        montantEngagementLu = f.edMontantEngagement->GetValue();
+        f.edReferences->setText(L("Facture FA-FEN-1"));
+        // The invoice's amount typed; the commitment's line takes it whole.
+        Taper(f.edMontant, kMontantTape);
+        montantLiquidation = f.edMontant->GetValue();
+        EXPECT_EQ(f.CadreImputation->Lignes().GetTotal(), montant);
+        f.rbTotale->click();
+        f.btOK->click();
+        if (f.isVisible()) {
+            ADD_FAILURE() << "liquidation refusée : " << (messages.Messages().empty() ? "" : messages.Last().text.toStdString());
+            f.done(QDialog::Rejected);
+        }
+    });
+    liquidations->ActionAjouter->trigger();
+    ASSERT_TRUE(utilisateur.ToutRepondu());
+    EXPECT_EQ(montantEngagementLu, montant);
+    EXPECT_EQ(montantLiquidation, montant);
+    const std::int64_t liquidationId = Entier(c, L("SELECT MAX(LIQUIDATION_ID) FROM LIQUIDATIONS WHERE ENGAGEMENT_ID = :I"),
+                                              {{L("I"), engagementId}});
+    ASSERT_GT(liquidationId, 0);
+    EXPECT_EQ(Montant(c, L("SELECT SUM(MONTANT) FROM LIQUIDATIONS_IMPUTATIONS WHERE LIQUIDATION_ID = :I"),
+                      {{L("I"), liquidationId}}),
+              montant);
+    EXPECT_EQ(Texte(c, L("SELECT LIQUIDATION_TOTALE FROM ENGAGEMENTS WHERE ENGAGEMENT_ID = :I"), {{L("I"), engagementId}}),
+              L("O"));
+    VerifierLivres(c, L("liquidation"));
+
+    // ---- the mandating run from the mandating window, its dates asked, and the slip printed ----
+    ASSERT_NO_FATAL_FAILURE(Menu(*form, "ActionDepDocMandat"));
+    auto* mandatement = Fenetre<pilvo::mandating::TfrmVisuMandatement>(*form);
+    ASSERT_NE(mandatement, nullptr);
+    mandatement->tvMaitre->setCurrentItem(mandatement->tvMaitre->topLevelItem(0)->child(0));
+    ASSERT_TRUE(mandatement->ActionMandatement->isEnabled());
+    utilisateur.Quand<pilvo::mandating::TfrmDateMandatement>([&](pilvo::mandating::TfrmDateMandatement& d) {
+        // Only this day's liquidations: the demonstration's own wait for their own runs.
+        d.edDateSaisieDeb->setDate(kJour);
+        d.edDateSaisieFin->setDate(kJour);
+        d.BoutonOK->click();
+    });
+    mandatement->ActionMandatement->trigger();
+    ASSERT_TRUE(utilisateur.ToutRepondu());
+    const std::int64_t bordereauId =
+        Entier(c, L("SELECT M.BORDEREAU_ID FROM MANDATS M JOIN LIQUIDATIONS L ON L.MANDAT_ID = M.MANDAT_ID "
+                    "WHERE L.LIQUIDATION_ID = :I"),
+               {{L("I"), liquidationId}});
+    ASSERT_GT(bordereauId, 0);
+    EXPECT_EQ(Montant(c, L("SELECT SUM(MONTANT) FROM MANDATS WHERE BORDEREAU_ID = :B"), {{L("B"), bordereauId}}), montant);
+    EXPECT_EQ(MontantAffiche(mandatement->lbTotal->text().remove(L("Total"))), montant)
+        << mandatement->lbTotal->text().toStdString();
+    utilisateur.Quand<pilvo::mandating::TfrmImpressionMandatement>([&](pilvo::mandating::TfrmImpressionMandatement& d) {
+        EXPECT_EQ(d.ItemIndex(), 0);  // "L'ensemble"
+        d.accept();
+    });
+    ASSERT_TRUE(mandatement->ActionEdition->isEnabled());
+    mandatement->ActionEditionExecute();
+    ASSERT_TRUE(utilisateur.ToutRepondu());
+    EXPECT_EQ(Texte(c, L("SELECT GROUP_CONCAT(DISTINCT EDITE) FROM MANDATS WHERE BORDEREAU_ID = :B"), {{L("B"), bordereauId}}),
+              L("O"));
+    const QString pdf = DernierPdf(impressions.path());
+    ASSERT_FALSE(pdf.isEmpty());
+    const QStringList pages = PagesPdf(pdf);
+    // The creditor's line, the mandate's total and the slip's journal line of the account.
+    const QString creancier = Texte(c, L("SELECT RAISON_SOCIALE FROM FOURNISSEURS WHERE FOURNISSEUR_ID = :F"),
+                                    {{L("F"), kFournisseur}});
+    EXPECT_EQ(PremierMontant(pages, creancier.trimmed()), montant);
+    EXPECT_EQ(PremierMontant(pages, L("TOTAL DU MANDAT")), montant);
+    VerifierLivres(c, L("mandatement"));
 }
 
 }  // namespace
