@@ -41,6 +41,9 @@
 #include "pilvo/expenses/mandating/ui/mandating_dialogs.h"
 #include "pilvo/expenses/mandating/ui/mandating_window.h"
 #include "pilvo/expenses/mandating/ui/register_mandating_windows.h"
+#include "pilvo/orders/ui/slip_windows.h"
+#include "pilvo/revenues/ui/register_revenue_windows.h"
+#include "pilvo/revenues/ui/revenue_windows.h"
 #include "pilvo/shell/pilvo_program.h"
 #include "pilvo/suppliers/ui/supplier_panel.h"
 #include "platform/report/report_output.h"
@@ -89,29 +92,31 @@ class Utilisateur {
     // The next dialog of class T is answered by `main` (which closes it as the user would).
     template <class T>
     void Quand(std::function<void(T&)> main) {
-        mains_.push_back([main](QDialog& d) {
-            auto* t = dynamic_cast<T*>(&d);
-            if (!t) return false;
-            main(*t);
-            return true;
-        });
+        mains_.push_back({[](QDialog& d) { return dynamic_cast<T*>(&d) != nullptr; },
+                          [main](QDialog& d) { main(dynamic_cast<T&>(d)); }});
     }
     // Every hand given was used.
     bool ToutRepondu() const { return mains_.empty(); }
 
   private:
+    struct Main {
+        std::function<bool(QDialog&)> prend;
+        std::function<void(QDialog&)> repond;
+    };
+    // The hand leaves the queue before it answers: the dialogs it opens meanwhile find the next ones.
     bool Traiter(QDialog& d) {
         for (auto i = mains_.begin(); i != mains_.end(); ++i) {
-            auto main = *i;
-            if (!main(d)) continue;
+            if (!i->prend(d)) continue;
+            const Main main = *i;
             mains_.erase(i);
+            main.repond(d);
             return true;
         }
         ADD_FAILURE() << "dialogue sans réponse : " << d.metaObject()->className() << " « "
                       << d.windowTitle().toStdString() << " »";
         return false;
     }
-    std::deque<std::function<bool(QDialog&)>> mains_;
+    std::deque<Main> mains_;
     QTimer minuterie_;
     QDialog* enCours_ = nullptr;
 };
@@ -139,10 +144,10 @@ struct CodesLigne {
     QString service, domaine, activite, compte;
 };
 CodesLigne Codes(db::Connection& c, int imputation) {
-    const QString sql = L("SELECT CONCAT_WS('|', SR.CODE, D.CODE, A.CODE, CR.NUMERO) FROM IMPUTATIONS I "
+    const QString sql = L("SELECT CONCAT_WS('|', SR.CODE, COALESCE(D.CODE, ''), COALESCE(A.CODE, ''), CR.NUMERO) FROM IMPUTATIONS I "
                           "JOIN SERVICES S ON S.SERVICE_ID = I.SERVICE_ID "
                           "JOIN SERVICES_REFERENCES SR ON SR.SERVICE_REFERENCE_ID = S.SERVICE_REFERENCE_ID "
-                          "JOIN DOMAINES D ON D.DOMAINE_ID = I.DOMAINE_ID JOIN ACTIVITES A ON A.ACTIVITE_ID = I.ACTIVITE_ID "
+                          "LEFT JOIN DOMAINES D ON D.DOMAINE_ID = I.DOMAINE_ID LEFT JOIN ACTIVITES A ON A.ACTIVITE_ID = I.ACTIVITE_ID "
                           "JOIN COMPTES C ON C.COMPTE_ID = I.COMPTE_ID "
                           "JOIN COMPTES_REFERENCES CR ON CR.COMPTE_REFERENCE_ID = C.COMPTE_REFERENCE_ID "
                           "WHERE I.IMPUTATION_ID = :I");
@@ -152,7 +157,7 @@ CodesLigne Codes(db::Connection& c, int imputation) {
 }
 
 // Types an amount into a currency field key by key, the French way ("12,34").
-void Taper(TNombreCurrency* champ, const QString& texte) {
+void Taper(QLineEdit* champ, const QString& texte) {
     champ->setFocus();
     champ->selectAll();
     champ->clear();
@@ -160,6 +165,28 @@ void Taper(TNombreCurrency* champ, const QString& texte) {
         QKeyEvent presse(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
         QApplication::sendEvent(champ, &presse);
     }
+}
+
+// The budget line chosen in the picker the document's "Ajouter" opens, by its codes, its amount
+// typed there too; what the picker held when OK was pressed goes to `lu`.
+void ChoisirLigne(Utilisateur& utilisateur, pilvo::budget::TRCBCImputationsDBE2& p, const CodesLigne& codes,
+                  const QString& montant, Currency* lu) {
+    utilisateur.Quand<pilvo::budget::TRCBCWinImputation>([&p, codes, montant, lu](pilvo::budget::TRCBCWinImputation& w) {
+        for (auto [combo, code] : {std::pair{p.Panneau()->ComboService(), codes.service},
+                                   std::pair{p.Panneau()->ComboDomaine(), codes.domaine},
+                                   std::pair{p.Panneau()->ComboActivite(), codes.activite},
+                                   std::pair{p.Panneau()->ComboCompte(), codes.compte}}) {
+            if (!combo->isEnabled() || combo->count() == 0) continue;  // the account follows the activity
+            QStringList offerts;
+            for (int i = 0; i < combo->count(); ++i) offerts << combo->itemText(i);
+            EXPECT_TRUE(Choisir(combo, code)) << code.toStdString() << " parmi " << offerts.join(L(" | ")).toStdString();
+            p.ComboChange(combo);
+            p.ComboExit(combo);
+        }
+        Taper(w.Montant(), montant);
+        if (lu) *lu = p.Montant();
+        w.BoutonOK()->click();
+    });
 }
 
 // An amount as a widget shows it ("1 234,56", "1234.56 €"): the spaces and the currency sign left out.
@@ -226,6 +253,10 @@ constexpr int kImputation = 4202;
 constexpr std::int64_t kFournisseur = 45030;
 const QString kNumero = QStringLiteral("FEN1");
 const QString kMontantTape = QStringLiteral("1234,56");
+// The year's revenue, on the demonstration's revenue line (service 5, account 7411).
+constexpr int kImputationRecette = 4209;
+const QString kDebiteur = QStringLiteral("THEATRE DU MARAIS");
+const QString kRecetteTapee = QStringLiteral("1275,40");
 
 class LAnneeParLesFenetres : public ::testing::Test {
   protected:
@@ -299,25 +330,7 @@ TEST_F(LAnneeParLesFenetres, TheExpenseFromTheCommitmentToItsPrintedSlip) {
         f.pnFournisseur->SetFournisseurId(kFournisseur);
         Taper(f.edMontant, kMontantTape);
         f.pnMarche->SetIsMarche(false);  // a purchase outside the procurement headings
-        // The budget line chosen in the picker, its amount typed there too.
-        utilisateur.Quand<pilvo::budget::TRCBCWinImputation>([&](pilvo::budget::TRCBCWinImputation& w) {
-            pilvo::budget::TRCBCImputationsDBE2& p = *f.PanelImp;
-            for (auto [combo, code] : {std::pair{p.Panneau()->ComboService(), codes.service},
-                                       std::pair{p.Panneau()->ComboDomaine(), codes.domaine},
-                                       std::pair{p.Panneau()->ComboActivite(), codes.activite},
-                                       std::pair{p.Panneau()->ComboCompte(), codes.compte}}) {
-                if (!combo->isEnabled() || combo->count() == 0) continue;  // the account follows the activity
-                QStringList offerts;
-                for (int i = 0; i < combo->count(); ++i) offerts << combo->itemText(i);
-                EXPECT_TRUE(Choisir(combo, code)) << code.toStdString() << " parmi " << offerts.join(L(" | ")).toStdString()
-                                                  << " (" << combo->currentText().toStdString() << ")";
-                p.ComboChange(combo);
-                p.ComboExit(combo);
-            }
-            Taper(w.Montant(), kMontantTape);
-            w.BoutonOK()->click();
-            ligneDialogue = p.Montant();
-        });
+        ChoisirLigne(utilisateur, *f.PanelImp, codes, kMontantTape, &ligneDialogue);
         f.CadreImputation->ActionAjouterImputation()->trigger();
         totalDialogue = f.edMontant->GetValue();
         f.btOK->click();
@@ -334,7 +347,7 @@ TEST_F(LAnneeParLesFenetres, TheExpenseFromTheCommitmentToItsPrintedSlip) {
         Entier(c, L("SELECT ENGAGEMENT_ID FROM ENGAGEMENTS WHERE ETABLISSEMENT_ID = :E AND NUMERO = :N"),
                {{L("E"), kEtablissement}, {L("N"), kNumero}});
     ASSERT_GT(engagementId, 0);
-    engagements->RefreshData();
+    engagements->ActionActualiser->trigger();
     EXPECT_EQ(MontantAffiche(Cellule(*engagements->dsGrilleVisu, L("Numéro"), kNumero, L("Montant"))), montant);
     EXPECT_EQ(Montant(c, L("SELECT SUM(MONTANT) FROM ENGAGEMENT_IMPUTE WHERE ENGAGEMENT_ID = :I"), {{L("I"), engagementId}}),
               montant);
@@ -420,6 +433,65 @@ TEST_F(LAnneeParLesFenetres, TheExpenseFromTheCommitmentToItsPrintedSlip) {
     EXPECT_EQ(PremierMontant(pages, creancier.trimmed()), montant);
     EXPECT_EQ(PremierMontant(pages, L("TOTAL DU MANDAT")), montant);
     VerifierLivres(c, L("mandatement"));
+
+    // ---- a revenue typed in its dialog, then ordered on a printed revenue slip ----
+    pilvo::revenues::RegisterRevenueWindows();
+    pilvo::orders::RegisterSlipWindows();
+    const Currency recette = Euros("1275.40");
+    ASSERT_NO_FATAL_FAILURE(Menu(*form, "ActionOrdreRecette"));
+    auto* recettes = Fenetre<pilvo::revenues::TfrmVisuRecint>(*form);
+    ASSERT_NE(recettes, nullptr);
+    const CodesLigne codesRecette = Codes(c, kImputationRecette);
+    ASSERT_FALSE(codesRecette.service.isEmpty());
+    Currency ligneRecette;
+    utilisateur.Quand<pilvo::revenues::TfrmDetailRecInt>([&](pilvo::revenues::TfrmDetailRecInt& r) {
+        r.cbDebiteur->setCurrentText(kDebiteur);
+        r.edReference->setText(L("Location de l'auditorium"));
+        Taper(r.edMontant, kRecetteTapee);
+        ChoisirLigne(utilisateur, *r.RCBCImp, codesRecette, kRecetteTapee, &ligneRecette);
+        r.CadreImputation->ActionAjouterImputation()->trigger();
+        EXPECT_EQ(r.CadreImputation->Lignes().GetTotal(), recette);
+        r.btOk->click();
+        if (r.isVisible()) {
+            ADD_FAILURE() << "recette refusée : " << (messages.Messages().empty() ? "" : messages.Last().text.toStdString());
+            r.done(QDialog::Rejected);
+        }
+    });
+    recettes->ActionAjouter->trigger();
+    ASSERT_TRUE(utilisateur.ToutRepondu());
+    EXPECT_EQ(ligneRecette, recette);
+    const std::int64_t recetteId =
+        Entier(c, L("SELECT MAX(RECETTE_SAISIE_ID) FROM RECETTES_SAISIES WHERE ETABLISSEMENT_ID = :E AND DEBITEUR = :D"),
+               {{L("E"), kEtablissement}, {L("D"), kDebiteur}});
+    ASSERT_GT(recetteId, 0);
+    EXPECT_EQ(Montant(c, L("SELECT MONTANT FROM RECETTES_SAISIES WHERE RECETTE_SAISIE_ID = :R"), {{L("R"), recetteId}}),
+              recette);
+    recettes->ActionActualiser->trigger();
+    EXPECT_EQ(MontantAffiche(Cellule(*recettes->dsGrilleVisu, L("Débiteur"), kDebiteur, L("Montant"))), recette);
+
+    ASSERT_NO_FATAL_FAILURE(Menu(*form, "ActionBordereauxRecette"));
+    auto* bordereaux = Fenetre<pilvo::orders::TfrmVisuBordereauxRecette>(*form);
+    ASSERT_NE(bordereaux, nullptr);
+    bordereaux->RefreshDataDocuments(-2);
+    bordereaux->tvMaitre->setCurrentItem(bordereaux->tvMaitre->topLevelItem(0)->child(0));
+    ASSERT_TRUE(bordereaux->ActionEditionBordereau->isEnabled());
+    const int pdfsAvant = static_cast<int>(QDir(impressions.path()).entryList({L("*.pdf")}, QDir::Files).size());
+    bordereaux->EditionBordereau();
+    const std::int64_t ordreId = Entier(c, L("SELECT COALESCE(ORDRE_RECETTES_ID, 0) FROM RECETTES_SAISIES WHERE RECETTE_SAISIE_ID = :R"),
+                                        {{L("R"), recetteId}});
+    ASSERT_GT(ordreId, 0) << "the revenue is on no order";
+    EXPECT_EQ(Montant(c, L("SELECT MONTANT FROM ORDRES_RECETTES WHERE ORDRE_RECETTES_ID = :O"), {{L("O"), ordreId}}), recette);
+    const Currency totalBordereau =
+        Montant(c, L("SELECT SUM(O.MONTANT) FROM ORDRES_RECETTES O JOIN ORDRES_RECETTES X ON X.BORDEREAU_ID = O.BORDEREAU_ID "
+                     "WHERE X.ORDRE_RECETTES_ID = :O"),
+                {{L("O"), ordreId}});
+    EXPECT_EQ(MontantAffiche(bordereaux->lbTotal->text().remove(L("Total"))), totalBordereau)
+        << bordereaux->lbTotal->text().toStdString();
+    ASSERT_EQ(QDir(impressions.path()).entryList({L("*.pdf")}, QDir::Files).size(), pdfsAvant + 1);
+    const QStringList pagesRecettes = PagesPdf(DernierPdf(impressions.path()));
+    EXPECT_EQ(PremierMontant(pagesRecettes, kDebiteur), recette);
+    EXPECT_EQ(PremierMontant(pagesRecettes, L("TOTAL DU PRESENT BORDEREAU")), totalBordereau);
+    VerifierLivres(c, L("ordre de recette"));
 }
 
 }  // namespace
