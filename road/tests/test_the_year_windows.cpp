@@ -14,6 +14,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTableView>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -45,6 +46,14 @@
 #include "pilvo/revenues/ui/register_revenue_windows.h"
 #include "pilvo/revenues/ui/revenue_windows.h"
 #include "pilvo/shell/pilvo_program.h"
+#include "pilvo/transfers/ui/entries_list_window.h"
+#include "pilvo/transfers/ui/entries_transfer_window.h"
+#include "pilvo/transfers/ui/register_transfer_windows.h"
+#include "ledrin/budget_exchange/ui/entries_reception_wizard.h"
+#include "ledrin/budget_exchange/ui/validation_wizard.h"
+#include "ledrin/budget_exchange/ui/waiting_entries_window.h"
+#include "ledrin/budget_exchange/ui/waiting_entry_details.h"
+#include "ledrin/shell/ledrin_program.h"
 #include "pilvo/suppliers/ui/supplier_panel.h"
 #include "platform/report/report_output.h"
 #include "road/tests/road_fixture.h"
@@ -75,10 +84,10 @@ class Utilisateur {
         });
         QObject::connect(&minuterie_, &QTimer::timeout, [this] {
             auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-            if (!d || d == enCours_) return;
-            enCours_ = d;
+            if (!d || enCours_.contains(d)) return;
+            enCours_.insert(d);
             if (!Traiter(*d) && d->isVisible()) d->done(QDialog::Rejected);
-            enCours_ = nullptr;
+            enCours_.remove(d);
         });
         minuterie_.start(5);
     }
@@ -118,7 +127,7 @@ class Utilisateur {
     }
     std::deque<Main> mains_;
     QTimer minuterie_;
-    QDialog* enCours_ = nullptr;
+    QSet<QDialog*> enCours_;  // the dialogs being answered (their hands may open others)
 };
 
 // The open child window of class T in the main window's area.
@@ -220,6 +229,19 @@ QString Cellule(const QAbstractItemModel& m, const QString& cle, const QString& 
     return {};
 }
 
+// The list's row whose column `cle` shows `valeur` made the current one, as the user clicks it.
+[[maybe_unused]] bool SelectionnerLigne(QTableView* grille, const QString& cle, const QString& valeur) {
+    const QAbstractItemModel& m = *grille->model();
+    const int k = Colonne(m, cle);
+    EXPECT_GE(k, 0) << "colonnes " << Titres(m).toStdString();
+    for (int r = 0; k >= 0 && r < m.rowCount(); ++r)
+        if (m.index(r, k).data().toString().trimmed() == valeur) {
+            grille->setCurrentIndex(m.index(r, k));
+            return true;
+        }
+    return false;
+}
+
 // The amounts a line of the printed pages shows after `libelle` ("1 234.56" or "1 234,56"), on the
 // first line that holds it; empty when none does.
 std::vector<Currency> MontantsSurLigne(const QStringList& pages, const QString& libelle) {
@@ -262,13 +284,14 @@ class LAnneeParLesFenetres : public ::testing::Test {
   protected:
     static void SetUpTestSuite() { Application(); }
     void SetUp() override {
-        ASSERT_TRUE(impressions.isValid());
+        ASSERT_TRUE(impressions.isValid() && transfert.isValid());
         base = BaseRoute::Nouvelle(QStringLiteral("anfen"));
         ordonnateur = std::make_unique<Poste>(base, pilvo::Program());
         report::setHeadless(report::HeadlessSettings{impressions.path(), true});
     }
     void TearDown() override {
         report::setHeadless(std::nullopt);
+        comptable.reset();
         ordonnateur.reset();
     }
 
@@ -300,8 +323,8 @@ class LAnneeParLesFenetres : public ::testing::Test {
     }
 
     QString base;
-    std::unique_ptr<Poste> ordonnateur;
-    QTemporaryDir impressions;
+    std::unique_ptr<Poste> ordonnateur, comptable;
+    QTemporaryDir impressions, transfert;
     ScriptedMessageDialog messages;
     ScopedMessageDialog scope{messages};
 };
@@ -492,6 +515,63 @@ TEST_F(LAnneeParLesFenetres, TheExpenseFromTheCommitmentToItsPrintedSlip) {
     EXPECT_EQ(PremierMontant(pagesRecettes, kDebiteur), recette);
     EXPECT_EQ(PremierMontant(pagesRecettes, L("TOTAL DU PRESENT BORDEREAU")), totalBordereau);
     VerifierLivres(c, L("ordre de recette"));
+
+    // ---- the entries set sent from the transfers window into the transfer folder ----
+    pilvo::transfers::RegisterTransferWindows();
+    ASSERT_NO_FATAL_FAILURE(Menu(*form, "ActionTransfertEcritures"));
+    auto* envois = Fenetre<pilvo::transfers::TfrmVisuTransfertEcritures>(*form);
+    ASSERT_NE(envois, nullptr);
+    const int numeroBordereau =
+        static_cast<int>(Entier(c, L("SELECT NUMERO FROM BORDEREAUX WHERE BORDEREAU_ID = :B"), {{L("B"), bordereauId}}));
+    const int numeroMandat = static_cast<int>(
+        Entier(c, L("SELECT NUMERO FROM MANDATS WHERE BORDEREAU_ID = :B"), {{L("B"), bordereauId}}));
+    utilisateur.Quand<pilvo::transfers::TfrmTransfertEcritures>([&](pilvo::transfers::TfrmTransfertEcritures& d) {
+        d.edRepertoire()->setText(transfert.path());
+        d.btOKClick();
+    });
+    ASSERT_TRUE(envois->ActionTransferer()->isEnabled());
+    envois->Transferer();
+    ASSERT_TRUE(utilisateur.ToutRepondu());
+    const QStringList zips = QDir(transfert.path()).entryList({L("*.ZIP")}, QDir::Files);
+    ASSERT_EQ(zips.size(), 1) << QDir(transfert.path()).entryList().join(L(" ")).toStdString();
+    EXPECT_EQ(messages.Last().text, PrepareMessageText(L("Transfert effectué avec succès.")));
+    VerifierLivres(c, L("envoi des écritures"));
+    form->FermerFenetres();
+    form.reset();
+
+    // ---- general accounting: the set received through its wizard ----
+    comptable = std::make_unique<Poste>(base, ledrin::Program());
+    db::Connection& g = comptable->C();
+    ledrin::RegisterStateQueries();
+    ledrin::budget_exchange::RegisterBudgetExchangeWindows();
+    ledrin::budget_exchange::RegisterWaitingEntriesWindows();
+    auto ledrinForm = FenetrePrincipale(*comptable);
+    utilisateur.Quand<ledrin::budget_exchange::TfrmAssistRecepEcritures>([&](ledrin::budget_exchange::TfrmAssistRecepEcritures& w) {
+        w.edDossier->setText(transfert.path());
+        w.btNextClick();
+        ASSERT_EQ(w.pcReception->currentIndex(), 1) << (messages.Messages().empty() ? "" : messages.Last().text.toStdString());
+        w.btNextClick();
+        ASSERT_EQ(w.pcReception->currentIndex(), 2);
+        w.btEndClick();
+        EXPECT_EQ(w.pcReception->currentIndex(), 3) << (messages.Messages().empty() ? "" : messages.Last().text.toStdString());
+        w.done(QDialog::Accepted);
+    });
+    ASSERT_NO_FATAL_FAILURE(Menu(*ledrinForm, "ActionEcrAutoReception"));
+    ASSERT_TRUE(utilisateur.ToutRepondu());
+    const db::NamedValues mandatRecu{{L("B"), QString::number(numeroBordereau)}, {L("N"), QString::number(numeroMandat)}};
+    EXPECT_EQ(Montant(g, L("SELECT SUM(MONTANT) FROM OPERATIONS_BUDGETAIRES WHERE ECRCOD = 'MD' AND BORD = :B AND NORD = :N"),
+                      mandatRecu),
+              montant);
+    const db::NamedValues ordreRecu{{L("O"), ordreId}};
+    const QString ordreNumero = Texte(c, L("SELECT CONCAT(B.NUMERO, '|', O.NUMERO) FROM ORDRES_RECETTES O JOIN BORDEREAUX B "
+                                           "ON B.BORDEREAU_ID = O.BORDEREAU_ID WHERE O.ORDRE_RECETTES_ID = :O"),
+                                      ordreRecu);
+    const db::NamedValues recetteRecue{{L("B"), ordreNumero.section(QLatin1Char('|'), 0, 0)},
+                                       {L("N"), ordreNumero.section(QLatin1Char('|'), 1, 1)}};
+    EXPECT_EQ(Montant(g, L("SELECT SUM(MONTANT) FROM OPERATIONS_BUDGETAIRES WHERE ECRCOD = 'RC' AND BORD = :B AND NORD = :N"),
+                      recetteRecue),
+              recette);
+    VerifierLivres(g, L("réception des écritures"));
 }
 
 }  // namespace
