@@ -229,16 +229,24 @@ QString Cellule(const QAbstractItemModel& m, const QString& cle, const QString& 
     return {};
 }
 
-// The list's row whose column `cle` shows `valeur` made the current one, as the user clicks it.
-[[maybe_unused]] bool SelectionnerLigne(QTableView* grille, const QString& cle, const QString& valeur) {
+// The list's row whose columns show the values made the current one, as the user clicks it.
+bool SelectionnerLigne(QTableView* grille, const std::vector<std::pair<QString, QString>>& cles) {
     const QAbstractItemModel& m = *grille->model();
-    const int k = Colonne(m, cle);
-    EXPECT_GE(k, 0) << "colonnes " << Titres(m).toStdString();
-    for (int r = 0; k >= 0 && r < m.rowCount(); ++r)
-        if (m.index(r, k).data().toString().trimmed() == valeur) {
-            grille->setCurrentIndex(m.index(r, k));
-            return true;
+    std::vector<std::pair<int, QString>> colonnes;
+    for (const auto& [titre, valeur] : cles) {
+        colonnes.emplace_back(Colonne(m, titre), valeur);
+        if (colonnes.back().first < 0) {
+            ADD_FAILURE() << "colonne " << titre.toStdString() << " absente de " << Titres(m).toStdString();
+            return false;
         }
+    }
+    for (int r = 0; r < m.rowCount(); ++r) {
+        bool egale = true;
+        for (const auto& [k, valeur] : colonnes) egale = egale && m.index(r, k).data().toString().trimmed() == valeur;
+        if (!egale) continue;
+        grille->setCurrentIndex(m.index(r, colonnes.front().first));
+        return true;
+    }
     return false;
 }
 
@@ -293,12 +301,15 @@ class LAnneeParLesFenetres : public ::testing::Test {
         report::setHeadless(std::nullopt);
         comptable.reset();
         ordonnateur.reset();
+        ExerciceCourant = false;
     }
 
     // The program's main window on its workstation: every right granted, the menus computed by the
     // program's own rules over the base's state.
     std::unique_ptr<TMainForm> FenetrePrincipale(Poste& poste) {
         poste.Activer();
+        // What the program's start reads of the base's constants: the year's base is the current one.
+        ExerciceCourant = Texte(poste.C(), L("SELECT EXERCICE FROM CONSTANTES")) != L("A");
         auto form = std::make_unique<TMainForm>(currentProgram());
         form->SetMenuContextProvider([ctx = poste.Context()] {
             MenuContext in;
@@ -566,12 +577,65 @@ TEST_F(LAnneeParLesFenetres, TheExpenseFromTheCommitmentToItsPrintedSlip) {
     const QString ordreNumero = Texte(c, L("SELECT CONCAT(B.NUMERO, '|', O.NUMERO) FROM ORDRES_RECETTES O JOIN BORDEREAUX B "
                                            "ON B.BORDEREAU_ID = O.BORDEREAU_ID WHERE O.ORDRE_RECETTES_ID = :O"),
                                       ordreRecu);
-    const db::NamedValues recetteRecue{{L("B"), ordreNumero.section(QLatin1Char('|'), 0, 0)},
-                                       {L("N"), ordreNumero.section(QLatin1Char('|'), 1, 1)}};
+    const QString bordereauRecettes = ordreNumero.section(QLatin1Char('|'), 0, 0);
+    const QString numeroOrdre = ordreNumero.section(QLatin1Char('|'), 1, 1);
+    const db::NamedValues recetteRecue{{L("B"), bordereauRecettes}, {L("N"), numeroOrdre}};
     EXPECT_EQ(Montant(g, L("SELECT SUM(MONTANT) FROM OPERATIONS_BUDGETAIRES WHERE ECRCOD = 'RC' AND BORD = :B AND NORD = :N"),
                       recetteRecue),
               recette);
     VerifierLivres(g, L("réception des écritures"));
+
+    // ---- each received document confirmed in the waiting entries' window, then the validation wizard ----
+    ASSERT_NO_FATAL_FAILURE(Menu(*ledrinForm, "ActionEcrAutoEnAttente"));
+    auto* attente = Fenetre<ledrin::budget_exchange::TfrmVisuEcritureAttente>(*ledrinForm);
+    ASSERT_NE(attente, nullptr);
+    std::vector<std::pair<Currency, Currency>> confirmes;  // what the list and the entry's window showed
+    // A combo the reception left without choice takes what it proposes first, as the accountant does.
+    const auto proposer = [](QComboBox* combo) {
+        if (!combo || !combo->isEnabled() || combo->count() == 0 ||
+            ledrin::budget_exchange::TfrmDetailEcritureAttente::ComboSelectionne(combo))
+            return;
+        combo->setCurrentIndex(-1);
+        combo->setCurrentIndex(0);
+    };
+    const auto confirmer = [&](const QString& ecrcod, const QString& piece, const QString& bordereau, const QString& numero) {
+        for (int i = 0; i < attente->pcVisuOnglet->count(); ++i) {
+            attente->pcVisuOnglet->setCurrentIndex(i);
+            if (attente->EcrcodCourant() == ecrcod) break;
+        }
+        ASSERT_EQ(attente->EcrcodCourant(), ecrcod);
+        ASSERT_TRUE(SelectionnerLigne(attente->DBGrid_VisuListe, {{L("Bordereau"), bordereau}, {piece, numero}}))
+            << ecrcod.toStdString() << " " << bordereau.toStdString() << "/" << numero.toStdString();
+        const Currency liste = MontantAffiche(
+            attente->DBGrid_VisuListe->currentIndex().siblingAtColumn(Colonne(*attente->DBGrid_VisuListe->model(), L("Montant")))
+                .data()
+                .toString());
+        Currency fiche;
+        utilisateur.Quand<ledrin::budget_exchange::TfrmDetailEcritureAttente>([&](ledrin::budget_exchange::TfrmDetailEcritureAttente& d) {
+            fiche = MontantAffiche(d.lbMontant->text());
+            proposer(d.cbNature);
+            proposer(d.cbLiaison);
+            if (auto* m = dynamic_cast<ledrin::budget_exchange::TfrmDetailEcritureMandatement*>(&d)) proposer(m->cbPaiement);
+            d.BoutonOKClick();
+            if (d.result() != mrOk)
+                ADD_FAILURE() << "écriture non confirmée : "
+                              << (messages.Messages().empty() ? "" : messages.Last().text.toStdString());
+        });
+        attente->ActionModifier->trigger();
+        ASSERT_TRUE(utilisateur.ToutRepondu());
+        confirmes.push_back({liste, fiche});
+    };
+    ASSERT_NO_FATAL_FAILURE(confirmer(L("MD"), L("Mandat"), QString::number(numeroBordereau), QString::number(numeroMandat)));
+    ASSERT_NO_FATAL_FAILURE(confirmer(L("RC"), L("Ordre"), bordereauRecettes, numeroOrdre));
+    ASSERT_EQ(confirmes.size(), 2u);
+    EXPECT_EQ(confirmes[0].first, montant);
+    EXPECT_EQ(confirmes[0].second, montant);
+    EXPECT_EQ(confirmes[1].first, recette);
+    EXPECT_EQ(confirmes[1].second, recette);
+    EXPECT_EQ(Texte(g, L("SELECT ETAT_ECRITURE FROM OPERATIONS_BUDGETAIRES WHERE ECRCOD = 'MD' AND BORD = :B AND NORD = :N"),
+                    mandatRecu),
+              L("OK"));
+    VerifierLivres(g, L("écritures confirmées"));
 }
 
 }  // namespace
