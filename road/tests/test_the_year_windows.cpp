@@ -104,6 +104,13 @@ class Utilisateur {
         mains_.push_back({[](QDialog& d) { return dynamic_cast<T*>(&d) != nullptr; },
                           [main](QDialog& d) { main(dynamic_cast<T&>(d)); }});
     }
+    // Every dialog of class T is answered by `main` until `Oublier`.
+    template <class T>
+    void Toujours(std::function<void(T&)> main) {
+        toujours_ = {[](QDialog& d) { return dynamic_cast<T*>(&d) != nullptr; },
+                     [main](QDialog& d) { main(dynamic_cast<T&>(d)); }};
+    }
+    void Oublier() { toujours_ = {}; }
     // Every hand given was used.
     bool ToutRepondu() const { return mains_.empty(); }
 
@@ -114,6 +121,11 @@ class Utilisateur {
     };
     // The hand leaves the queue before it answers: the dialogs it opens meanwhile find the next ones.
     bool Traiter(QDialog& d) {
+        if (toujours_.prend && toujours_.prend(d)) {
+            const Main main = toujours_;
+            main.repond(d);
+            return true;
+        }
         for (auto i = mains_.begin(); i != mains_.end(); ++i) {
             if (!i->prend(d)) continue;
             const Main main = *i;
@@ -126,6 +138,7 @@ class Utilisateur {
         return false;
     }
     std::deque<Main> mains_;
+    Main toujours_;
     QTimer minuterie_;
     QSet<QDialog*> enCours_;  // the dialogs being answered (their hands may open others)
 };
@@ -636,6 +649,51 @@ TEST_F(LAnneeParLesFenetres, TheExpenseFromTheCommitmentToItsPrintedSlip) {
                     mandatRecu),
               L("OK"));
     VerifierLivres(g, L("écritures confirmées"));
+    // The validation waits for a decision on every entry waiting, the demonstration's own included:
+    // the accountant walks each page from its first entry with "Suivant", confirming as received.
+    QStringList refus;
+    for (int i = 0; i < attente->pcVisuOnglet->count(); ++i) {
+        attente->pcVisuOnglet->setCurrentIndex(i);
+        if (attente->DBGrid_VisuListe->model()->rowCount() == 0) continue;
+        attente->DBGrid_VisuListe->setCurrentIndex(attente->DBGrid_VisuListe->model()->index(0, 1));
+        utilisateur.Toujours<ledrin::budget_exchange::TfrmDetailEcritureAttente>(
+            [&](ledrin::budget_exchange::TfrmDetailEcritureAttente& d) {
+                for (int n = 0; n < 100 && d.result() == 0; ++n) {
+                    const auto avant = messages.Messages().size();
+                    proposer(d.cbNature);
+                    proposer(d.cbLiaison);
+                    if (auto* m = dynamic_cast<ledrin::budget_exchange::TfrmDetailEcritureMandatement*>(&d))
+                        proposer(m->cbPaiement);
+                    d.btSuivantClick();
+                    if (messages.Messages().size() > avant && d.result() == 0) {
+                        refus << d.windowTitle() + L(" ") + d.lbReference->text() + L(" : ") + messages.Last().text;
+                        d.done(QDialog::Rejected);
+                    }
+                }
+            });
+        attente->ActionModifier->trigger();
+        utilisateur.Oublier();
+    }
+    EXPECT_TRUE(refus.isEmpty()) << refus.join(L("\n")).toStdString();
+    utilisateur.Quand<ledrin::budget_exchange::TfrmAssistValidationEcritureAuto>(
+        [&](ledrin::budget_exchange::TfrmAssistValidationEcritureAuto& w) {
+            w.btNextClick();
+            w.btEndClick();
+            EXPECT_EQ(w.pcReception->currentIndex(), 2);
+            EXPECT_TRUE(w.Succes());
+            EXPECT_EQ(w.lbResultat->text(), L("La validation des écritures automatiques est correctement effectuée"))
+                << (messages.Messages().empty() ? "" : messages.Last().text.toStdString());
+            w.done(QDialog::Accepted);
+        });
+    ASSERT_NO_FATAL_FAILURE(Menu(*ledrinForm, "ActionEcrAutoValidation"));
+    ASSERT_TRUE(utilisateur.ToutRepondu());
+    for (const auto& [code, piece] : {std::pair{L("MD"), mandatRecu}, std::pair{L("RC"), recetteRecue}})
+        EXPECT_EQ(Entier(g, L("SELECT COUNT(*) FROM OPERATIONS_BUDGETAIRES WHERE ECRCOD = :C AND BORD = :B AND NORD = :N "
+                              "AND DATE_VALIDATION IS NOT NULL"),
+                         {piece[0], piece[1], {L("C"), code}}),
+                  1)
+            << code.toStdString();
+    VerifierLivres(g, L("validation des écritures"));
 }
 
 }  // namespace
