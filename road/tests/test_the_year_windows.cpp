@@ -53,6 +53,7 @@
 #include "ledrin/budget_exchange/ui/validation_wizard.h"
 #include "ledrin/budget_exchange/ui/waiting_entries_window.h"
 #include "ledrin/budget_exchange/ui/waiting_entry_details.h"
+#include "ledrin/payments/ui/reception_wizard.h"
 #include "ledrin/shell/ledrin_program.h"
 #include "pilvo/suppliers/ui/supplier_panel.h"
 #include "platform/report/report_output.h"
@@ -119,18 +120,27 @@ class Utilisateur {
         std::function<bool(QDialog&)> prend;
         std::function<void(QDialog&)> repond;
     };
+    // What a hand's step raises is the test's failure, never an exception through Qt's event loop.
+    static void Repondre(const Main& main, QDialog& d) {
+        try {
+            main.repond(d);
+        } catch (const std::exception& e) {
+            ADD_FAILURE() << d.metaObject()->className() << " : " << e.what();
+            d.done(QDialog::Rejected);
+        }
+    }
     // The hand leaves the queue before it answers: the dialogs it opens meanwhile find the next ones.
     bool Traiter(QDialog& d) {
         if (toujours_.prend && toujours_.prend(d)) {
             const Main main = toujours_;
-            main.repond(d);
+            Repondre(main, d);
             return true;
         }
         for (auto i = mains_.begin(); i != mains_.end(); ++i) {
             if (!i->prend(d)) continue;
             const Main main = *i;
             mains_.erase(i);
-            main.repond(d);
+            Repondre(main, d);
             return true;
         }
         ADD_FAILURE() << "dialogue sans réponse : " << d.metaObject()->className() << " « "
@@ -315,6 +325,7 @@ class LAnneeParLesFenetres : public ::testing::Test {
         comptable.reset();
         ordonnateur.reset();
         ExerciceCourant = false;
+        EtablissementsAccessibles = nullptr;
     }
 
     // The program's main window on its workstation: every right granted, the menus computed by the
@@ -323,6 +334,9 @@ class LAnneeParLesFenetres : public ::testing::Test {
         poste.Activer();
         // What the program's start reads of the base's constants: the year's base is the current one.
         ExerciceCourant = Texte(poste.C(), L("SELECT EXERCICE FROM CONSTANTES")) != L("A");
+        // The establishments the login publishes for its user, the demonstration's administrator.
+        accessibles.Initialize(1);
+        EtablissementsAccessibles = &accessibles;
         auto form = std::make_unique<TMainForm>(currentProgram());
         form->SetMenuContextProvider([ctx = poste.Context()] {
             MenuContext in;
@@ -348,6 +362,7 @@ class LAnneeParLesFenetres : public ::testing::Test {
 
     QString base;
     std::unique_ptr<Poste> ordonnateur, comptable;
+    TEtablissements accessibles;
     QTemporaryDir impressions, transfert;
     ScriptedMessageDialog messages;
     ScopedMessageDialog scope{messages};
@@ -694,6 +709,43 @@ TEST_F(LAnneeParLesFenetres, TheExpenseFromTheCommitmentToItsPrintedSlip) {
                   1)
             << code.toStdString();
     VerifierLivres(g, L("validation des écritures"));
+
+    // ---- the mandate's payment received through the payments' wizard ----
+    ledrin::payments::RegisterPaymentReceptionWindows();
+    const QString paiementDuMandat =
+        L("SELECT COALESCE(SUM(MONTANT), 0) FROM LIGNES_PAIEMENTS WHERE PAIEMENT_ID IN (SELECT PAIEMENT_ID FROM "
+          "OPERATIONS_BUDGETAIRES WHERE ECRCOD = 'MD' AND BORD = :B AND NORD = :N)");
+    Currency totalAgence;
+    utilisateur.Quand<ledrin::payments::TfrmAssistRecepPaiements>([&](ledrin::payments::TfrmAssistRecepPaiements& w) {
+        ASSERT_TRUE(w.rbInternes->isEnabled()) << "no internal payment to receive";
+        w.rbInternes->click();
+        for (int n = 0; n < 10 && w.pcReception->currentWidget() != w.TabSheet4Bis; ++n) {
+            if (w.pcReception->currentWidget() == w.TabSheet2bis)
+                for (int i = 0; i < w.grEtablissements->rowCount(); ++i) {
+                    const bool agence = w.grEtablissements->item(i, 0)->text().trimmed() == kEtablissement;
+                    w.grEtablissements->item(i, 0)->setCheckState(agence ? Qt::Checked : Qt::Unchecked);
+                    if (agence) totalAgence = MontantAffiche(w.grEtablissements->item(i, 2)->text());
+                }
+            const int page = w.pcReception->currentIndex();
+            if (w.btEnd->isVisible() && w.btEnd->isEnabled())
+                w.btEndClick();
+            else
+                w.btNextClick();
+            if (w.pcReception->currentIndex() == page) {
+                ADD_FAILURE() << "page " << page << " : " << (messages.Messages().empty() ? "" : messages.Last().text.toStdString());
+                break;
+            }
+        }
+        EXPECT_EQ(w.pcReception->currentWidget(), w.TabSheet4Bis);
+        w.done(QDialog::Accepted);
+    });
+    // The demonstration's own payments still wait for their validation: the user goes on.
+    messages.QueueAnswer(mrYes);
+    ASSERT_NO_FATAL_FAILURE(Menu(*ledrinForm, "ActionReceptionPaiements"));
+    ASSERT_TRUE(utilisateur.ToutRepondu());
+    EXPECT_EQ(Montant(g, paiementDuMandat, mandatRecu), montant);
+    EXPECT_GE(totalAgence, montant);
+    VerifierLivres(g, L("réception des paiements"));
 }
 
 }  // namespace
