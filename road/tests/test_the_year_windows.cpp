@@ -11,6 +11,7 @@
 #include <QDateEdit>
 #include <QDialog>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QRegularExpression>
@@ -54,7 +55,12 @@
 #include "ledrin/budget_exchange/ui/waiting_entries_window.h"
 #include "ledrin/budget_exchange/ui/waiting_entry_details.h"
 #include "ledrin/payments/ui/reception_wizard.h"
+#include "ledrin/settlement/ui/settlement_window.h"
+#include "ledrin/settlement/ui/settlement_wizard.h"
+#include "ledrin/settlement/ui/validation_window.h"
+#include "ledrin/settlement/ui/validation_wizard.h"
 #include "ledrin/shell/ledrin_program.h"
+#include "road/support/expense_road.h"
 #include "pilvo/suppliers/ui/supplier_panel.h"
 #include "platform/report/report_output.h"
 #include "road/tests/road_fixture.h"
@@ -331,9 +337,7 @@ class LAnneeParLesFenetres : public ::testing::Test {
     // The program's main window on its workstation: every right granted, the menus computed by the
     // program's own rules over the base's state.
     std::unique_ptr<TMainForm> FenetrePrincipale(Poste& poste) {
-        poste.Activer();
-        // What the program's start reads of the base's constants: the year's base is the current one.
-        ExerciceCourant = Texte(poste.C(), L("SELECT EXERCICE FROM CONSTANTES")) != L("A");
+        Demarrer(poste);
         // The establishments the login publishes for its user, the demonstration's administrator.
         accessibles.Initialize(1);
         EtablissementsAccessibles = &accessibles;
@@ -350,6 +354,13 @@ class LAnneeParLesFenetres : public ::testing::Test {
         form->RafraichirMenus();
         form->show();
         return form;
+    }
+    // The workstation made the current one with what the program's start reads of the base's
+    // constants (the year, the zone, the current exercise), on the road's working day.
+    static void Demarrer(Poste& poste) {
+        poste.Activer();
+        poste.Dm().InitConstantes();
+        DateTravail = kJour;
     }
     // The main window's action as the user picks it in the menu: it must be offered.
     static void Menu(TMainForm& form, const char* action) {
@@ -746,6 +757,105 @@ TEST_F(LAnneeParLesFenetres, TheExpenseFromTheCommitmentToItsPrintedSlip) {
     EXPECT_EQ(Montant(g, paiementDuMandat, mandatRecu), montant);
     EXPECT_GE(totalAgence, montant);
     VerifierLivres(g, L("réception des paiements"));
+
+    // ---- the payment validated from the validation window's wizard, its papers printed ----
+    // The supplier is known to the bank by its RIB only: its payee gets the supplier's IBAN and BIC,
+    // and the payment account pays by file, as the accountant sets them before a SEPA settlement.
+    // The demonstration's own mandates, decided and validated with the year's, are paid in the same run.
+    for (const QString& b : Texte(g, L("SELECT GROUP_CONCAT(DISTINCT BORD) FROM OPERATIONS_BUDGETAIRES WHERE ECRCOD = 'MD' "
+                                       "AND DATE_VALIDATION IS NOT NULL"))
+                                .split(QLatin1Char(','), Qt::SkipEmptyParts))
+        CompleterIbanBeneficiaires(*comptable, b.trimmed().toInt());
+    ParametrerReglementSepa(*comptable);
+    ledrin::settlement::RegisterSettlementWindows();
+    ASSERT_NO_FATAL_FAILURE(Menu(*ledrinForm, "ActionValidationPaiements"));
+    auto* validation = Fenetre<ledrin::settlement::TfrmVisuValidPaiements>(*ledrinForm);
+    ASSERT_NE(validation, nullptr);
+    bool valide = false;
+    utilisateur.Quand<ledrin::settlement::TfrmAssistValidationPaiements>([&](ledrin::settlement::TfrmAssistValidationPaiements& w) {
+        for (int n = 0; n < 12 && w.pcReception->currentIndex() < 5; ++n) {
+            const int page = w.pcReception->currentIndex();
+            if (page == 1 && !w.btNext->isEnabled()) w.btEditModificationsClick();
+            if (page == 2 && !w.btNext->isEnabled()) w.btEditCertificatsClick();
+            if (page == 4)
+                w.btEndClick();
+            else
+                w.Suivant();
+            if (w.pcReception->currentIndex() == page) {
+                ADD_FAILURE() << "page " << page << " : " << (messages.Messages().empty() ? "" : messages.Last().text.toStdString());
+                break;
+            }
+        }
+        valide = w.Valide();
+        w.done(QDialog::Accepted);
+    });
+    // "En attente": the payments to validate, the mandate's among them with its amount.
+    QTreeWidgetItem* enAttente = validation->tvMaitre->topLevelItem(0)->child(0);
+    validation->tvMaitre->setCurrentItem(enAttente);
+    const QString paiementId = Texte(g, L("SELECT MIN(PAIEMENT_ID) FROM OPERATIONS_BUDGETAIRES WHERE ECRCOD = 'MD' AND "
+                                          "BORD = :B AND NORD = :N"),
+                                     mandatRecu);
+    EXPECT_EQ(MontantAffiche(Cellule(*validation->Grille(), L("Paiement_id"), paiementId, L("Montant"))), montant);
+    messages.QueueAnswer(mrYes);  // whatever the validation asks first, the accountant goes on
+    ASSERT_TRUE(validation->ActionValider->isEnabled());
+    validation->ActionValider->trigger();
+    ASSERT_TRUE(utilisateur.ToutRepondu());
+    EXPECT_TRUE(valide) << (messages.Messages().empty() ? "" : messages.Last().text.toStdString());
+    const QString paiementValide =
+        L("SELECT COALESCE(SUM(MONTANT), 0) FROM LIGNES_PAIEMENTS WHERE DATE_VALIDATION IS NOT NULL AND PAIEMENT_ID IN "
+          "(SELECT PAIEMENT_ID FROM OPERATIONS_BUDGETAIRES WHERE ECRCOD = 'MD' AND BORD = :B AND NORD = :N)");
+    EXPECT_EQ(Montant(g, paiementValide, mandatRecu), montant);
+    VerifierLivres(g, L("validation des paiements"));
+
+    // ---- the settlement by its wizard, writing the SEPA file ----
+    ASSERT_NO_FATAL_FAILURE(Menu(*ledrinForm, "ActionReglement"));
+    auto* reglements = Fenetre<ledrin::settlement::TfrmVisuReglement>(*ledrinForm);
+    ASSERT_NE(reglements, nullptr);
+    reglements->Rafraichir(kEtablissement, -1);
+    ASSERT_NE(reglements->tvMaitre->currentItem(), nullptr);
+    ASSERT_TRUE(reglements->ActionEffectuerReglement->isEnabled());
+    const Currency aRegler = MontantAffiche(reglements->lbValeurTotal->text());
+    QTemporaryDir banque;
+    ASSERT_TRUE(banque.isValid());
+    QString resultat;
+    utilisateur.Quand<ledrin::settlement::TfrmAssistReglement>([&](ledrin::settlement::TfrmAssistReglement& w) {
+        w.Suivant();
+        ASSERT_EQ(w.pcReception->currentIndex(), 1) << (messages.Messages().empty() ? "" : messages.Last().text.toStdString());
+        w.dtpReglement->setDate(kJour.addDays(1));
+        w.edRepertoire->setText(banque.path());
+        w.Suivant();
+        ASSERT_EQ(w.pcReception->currentIndex(), 2) << (messages.Messages().empty() ? "" : messages.Last().text.toStdString())
+                                                    << " / " << w.lbResultat->text().toStdString();
+        w.btEditerClick();
+        ASSERT_TRUE(w.btEnd->isEnabled());
+        w.btEndClick();
+        resultat = w.lbResultat->text();
+        w.done(QDialog::Accepted);
+    });
+    reglements->ActionEffectuerReglementExecute();
+    ASSERT_TRUE(utilisateur.ToutRepondu());
+    EXPECT_EQ(resultat, L("Le règlement est correctement effectué"))
+        << (messages.Messages().empty() ? "" : messages.Last().text.toStdString());
+    const std::int64_t reglementId = Entier(
+        g, L("SELECT MAX(REGLEMENT_ID) FROM LIGNES_PAIEMENTS WHERE PAIEMENT_ID IN (SELECT PAIEMENT_ID FROM "
+             "OPERATIONS_BUDGETAIRES WHERE ECRCOD = 'MD' AND BORD = :B AND NORD = :N)"),
+        mandatRecu);
+    ASSERT_GT(reglementId, 0) << "the mandate's payment was not settled";
+    const Currency regle = Montant(g, L("SELECT COALESCE(SUM(MONTANT), 0) FROM LIGNES_PAIEMENTS WHERE REGLEMENT_ID = :R"),
+                                   {{L("R"), reglementId}});
+    EXPECT_EQ(aRegler, regle) << "the window's total to settle is what the settlement paid";
+    EXPECT_GE(regle, montant);
+    const QStringList fichiers = QDir(banque.path()).entryList(QDir::Files);
+    ASSERT_EQ(fichiers.size(), 1) << fichiers.join(L(" ")).toStdString();
+    QFile sepa(QDir(banque.path()).filePath(fichiers.front()));
+    ASSERT_TRUE(sepa.open(QIODevice::ReadOnly));
+    const QString xml = QString::fromUtf8(sepa.readAll());
+    const QRegularExpressionMatch ctrl = QRegularExpression(L("<CtrlSum>([0-9.]+)</CtrlSum>")).match(xml);
+    ASSERT_TRUE(ctrl.hasMatch()) << "no control sum in the transfer file";
+    EXPECT_EQ(MontantAffiche(ctrl.captured(1)), regle);
+    EXPECT_TRUE(xml.contains(L("<InstdAmt Ccy=\"EUR\">") + montant.toString(2) + L("</InstdAmt>")))
+        << "the mandate's transfer in the file";
+    VerifierLivres(g, L("règlement"));
 }
 
 }  // namespace
