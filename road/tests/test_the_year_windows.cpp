@@ -55,6 +55,7 @@
 #include "ledrin/budget_exchange/ui/waiting_entries_window.h"
 #include "ledrin/budget_exchange/ui/waiting_entry_details.h"
 #include "ledrin/payments/ui/reception_wizard.h"
+#include "ledrin/receivables/reception/ui/reception_wizard.h"
 #include "ledrin/settlement/ui/settlement_window.h"
 #include "ledrin/settlement/ui/settlement_wizard.h"
 #include "ledrin/settlement/ui/validation_window.h"
@@ -258,25 +259,30 @@ QString Cellule(const QAbstractItemModel& m, const QString& cle, const QString& 
     return {};
 }
 
-// The list's row whose columns show the values made the current one, as the user clicks it.
-bool SelectionnerLigne(QTableView* grille, const std::vector<std::pair<QString, QString>>& cles) {
-    const QAbstractItemModel& m = *grille->model();
+// The row of a grid whose columns show the values; -1 when none does (a missing column fails).
+int Rang(const QAbstractItemModel& m, const std::vector<std::pair<QString, QString>>& cles) {
     std::vector<std::pair<int, QString>> colonnes;
     for (const auto& [titre, valeur] : cles) {
         colonnes.emplace_back(Colonne(m, titre), valeur);
         if (colonnes.back().first < 0) {
             ADD_FAILURE() << "colonne " << titre.toStdString() << " absente de " << Titres(m).toStdString();
-            return false;
+            return -1;
         }
     }
     for (int r = 0; r < m.rowCount(); ++r) {
         bool egale = true;
         for (const auto& [k, valeur] : colonnes) egale = egale && m.index(r, k).data().toString().trimmed() == valeur;
-        if (!egale) continue;
-        grille->setCurrentIndex(m.index(r, colonnes.front().first));
-        return true;
+        if (egale) return r;
     }
-    return false;
+    return -1;
+}
+
+// That row made the list's current one, as the user clicks it.
+bool SelectionnerLigne(QTableView* grille, const std::vector<std::pair<QString, QString>>& cles) {
+    const int r = Rang(*grille->model(), cles);
+    if (r < 0) return false;
+    grille->setCurrentIndex(grille->model()->index(r, Colonne(*grille->model(), cles.front().first)));
+    return true;
 }
 
 // The amounts a line of the printed pages shows after `libelle` ("1 234.56" or "1 234,56"), on the
@@ -856,6 +862,69 @@ TEST_F(LAnneeParLesFenetres, TheExpenseFromTheCommitmentToItsPrintedSlip) {
     EXPECT_TRUE(xml.contains(L("<InstdAmt Ccy=\"EUR\">") + montant.toString(2) + L("</InstdAmt>")))
         << "the mandate's transfer in the file";
     VerifierLivres(g, L("règlement"));
+
+    // ---- the revenue order received as a receivable through the receivables' wizard ----
+    ledrin::receivables_reception::RegisterReceptionWindows();
+    using ledrin::receivables_reception::TfrmAssistReceptionCreances;
+    const std::int64_t operationRecette =
+        Entier(g, L("SELECT OPERATION_BUDGETAIRE_ID FROM OPERATIONS_BUDGETAIRES WHERE ECRCOD = 'RC' AND BORD = :B AND NORD = :N"),
+               recetteRecue);
+    ASSERT_GT(operationRecette, 0);
+    Currency ordreGrille;
+    utilisateur.Quand<TfrmAssistReceptionCreances>([&](TfrmAssistReceptionCreances& w) {
+        w.rbGenres[1]->setChecked(true);  // "Recettes"
+        for (int n = 0; n < 14 && w.pcReception->currentIndex() != TfrmAssistReceptionCreances::PageFin; ++n) {
+            const int page = w.pcReception->currentIndex();
+            switch (page) {
+                case TfrmAssistReceptionCreances::PageEtablissement:
+                    Choisir(w.cbEtablissement, kEtablissement);
+                    break;
+                case TfrmAssistReceptionCreances::PageOrdres: {
+                    // Only the year's order: the demonstration's others stay for later.
+                    w.SelectionnerTout(false);
+                    const int r = Rang(*w.grOrdres->model(), {{L("Bordereau"), bordereauRecettes}, {L("Ordre"), numeroOrdre}});
+                    ASSERT_GE(r, 0) << "the order is not offered to the reception";
+                    w.BasculerOrdre(r);
+                    ordreGrille = MontantAffiche(w.grOrdres->item(r, Colonne(*w.grOrdres->model(), L("Montant")))->text());
+                    break;
+                }
+                case TfrmAssistReceptionCreances::PageExistantes:
+                    if (!w.btNext->isEnabled()) w.btExisteDeja->click();
+                    break;
+                case TfrmAssistReceptionCreances::PageAutres:
+                    if (!w.btNext->isEnabled()) w.btAutresElements->click();
+                    break;
+                case TfrmAssistReceptionCreances::PageEtat:
+                    if (!w.btNext->isEnabled()) w.btEtatCreances->click();
+                    break;
+                case TfrmAssistReceptionCreances::PageTropPercus:
+                    if (!w.btNext->isEnabled()) w.btTropPercus->click();
+                    break;
+                default:
+                    break;
+            }
+            if (page == TfrmAssistReceptionCreances::PageTerminer)
+                w.btEndClick();
+            else
+                w.btNextClick();
+            if (w.pcReception->currentIndex() == page) {
+                ADD_FAILURE() << "page " << page << " : " << (messages.Messages().empty() ? "" : messages.Last().text.toStdString());
+                break;
+            }
+        }
+        EXPECT_EQ(w.pcReception->currentIndex(), TfrmAssistReceptionCreances::PageFin);
+        w.done(QDialog::Accepted);
+    });
+    ASSERT_NO_FATAL_FAILURE(Menu(*ledrinForm, "ActionCreancesReception"));
+    ASSERT_TRUE(utilisateur.ToutRepondu());
+    EXPECT_EQ(ordreGrille, recette);
+    const std::int64_t creanceId = Entier(g, L("SELECT COALESCE(MAX(CREANCE_ID), 0) FROM CREANCES WHERE OPERATION_BUDGETAIRE_ID = :O"),
+                                          {{L("O"), operationRecette}});
+    ASSERT_GT(creanceId, 0) << "no receivable for the order";
+    EXPECT_EQ(Montant(g, L("SELECT MONTANT_TOTAL FROM VERSIONS_CREANCES WHERE CREANCE_ID = :C AND ARCHIVE = 'N'"),
+                      {{L("C"), creanceId}}),
+              recette);
+    VerifierLivres(g, L("réception des créances"));
 }
 
 }  // namespace
