@@ -55,6 +55,9 @@
 #include "ledrin/budget_exchange/ui/waiting_entries_window.h"
 #include "ledrin/budget_exchange/ui/waiting_entry_details.h"
 #include "ledrin/payments/ui/reception_wizard.h"
+#include "ledrin/receipts/ui/receipt_detail_window.h"
+#include "ledrin/receipts/ui/receipt_openers.h"
+#include "ledrin/receipts/ui/receipts_window.h"
 #include "ledrin/receivables/reception/ui/reception_wizard.h"
 #include "ledrin/settlement/ui/settlement_window.h"
 #include "ledrin/settlement/ui/settlement_wizard.h"
@@ -925,6 +928,51 @@ TEST_F(LAnneeParLesFenetres, TheExpenseFromTheCommitmentToItsPrintedSlip) {
                       {{L("C"), creanceId}}),
               recette);
     VerifierLivres(g, L("réception des créances"));
+
+    // ---- the receivable collected in cash by a receipt typed in its dialog ----
+    ledrin::receipts::RegisterReceiptWindows();
+    ASSERT_NO_FATAL_FAILURE(Menu(*ledrinForm, "ActionEncaissementsSaisie"));
+    auto* encaissements = Fenetre<ledrin::receipts::TfrmVisuEncaissementsSaisie>(*ledrinForm);
+    ASSERT_NE(encaissements, nullptr);
+    const QString numeroCreance = Texte(g, L("SELECT NUMERO FROM CREANCES WHERE CREANCE_ID = :C"), {{L("C"), creanceId}});
+    Currency resteLu, ligneLue, totalLignes;
+    utilisateur.Quand<ledrin::receipts::TfrmDetailEncaissement>([&](ledrin::receipts::TfrmDetailEncaissement& r) {
+        Taper(r.nbcMontant, kRecetteTapee);
+        r.cbTireur->setEditText(kDebiteur);
+        EXPECT_TRUE(Choisir(r.cbEtablissement, kEtablissement));
+        EXPECT_TRUE(Choisir(r.cbComptePaiement, L("5311"))) << "the agency's cash account";
+        utilisateur.Quand<ledrin::receipts::TfrmDetailLigneEncaissement>([&](ledrin::receipts::TfrmDetailLigneEncaissement& l) {
+            l.rbAvecCreance->click();
+            EXPECT_TRUE(Choisir(l.cbCreance, numeroCreance)) << numeroCreance.toStdString();
+            resteLu = l.nbcResteARealiser->Value();
+            ligneLue = l.nbcMontant->Value();
+            l.btOK->click();
+            if (l.result() != QDialog::Accepted) {
+                ADD_FAILURE() << "ligne refusée : " << (messages.Messages().empty() ? "" : messages.Last().text.toStdString());
+                l.done(QDialog::Rejected);
+            }
+        });
+        r.btAjouter->click();
+        totalLignes = Currency();
+        const int k = Colonne(*r.lvLignes->model(), L("Montant"));
+        EXPECT_GE(k, 0) << Titres(*r.lvLignes->model()).toStdString();
+        for (int i = 0; k >= 0 && i < r.lvLignes->rowCount(); ++i) totalLignes += MontantAffiche(r.lvLignes->item(i, k)->text());
+        r.btOK->click();
+        if (r.result() != QDialog::Accepted) {
+            ADD_FAILURE() << "encaissement refusé : " << (messages.Messages().empty() ? "" : messages.Last().text.toStdString());
+            r.done(QDialog::Rejected);
+        }
+    });
+    encaissements->ActionAjouter->trigger();
+    ASSERT_TRUE(utilisateur.ToutRepondu());
+    EXPECT_EQ(resteLu, recette);
+    EXPECT_EQ(ligneLue, recette);
+    EXPECT_EQ(totalLignes, recette);
+    EXPECT_EQ(Montant(g, L("SELECT MONTANT_REALISE FROM CREANCES WHERE CREANCE_ID = :C"), {{L("C"), creanceId}}), recette);
+    EXPECT_EQ(Entier(g, L("SELECT COUNT(*) FROM ENCAISSEMENTS_COMPTABLES WHERE MONTANT = :M AND TIREUR = :T"),
+                     {{L("M"), recette.toString(2)}, {L("T"), kDebiteur}}),
+              1);
+    VerifierLivres(g, L("encaissement"));
 }
 
 }  // namespace
