@@ -303,12 +303,36 @@ std::vector<Currency> MontantsSurLigne(const QStringList& pages, const QString& 
         }
     return {};
 }
+// Every amount the printed pages show, wherever it is.
+std::vector<Currency> MontantsImprimes(const QStringList& pages) {
+    std::vector<Currency> tous;
+    for (const QString& p : pages)
+        for (const QString& ligne : p.split(QLatin1Char('\n'))) {
+            const auto l = MontantsSurLigne({ligne}, QString());
+            tous.insert(tous.end(), l.begin(), l.end());
+        }
+    return tous;
+}
+bool Imprime(const QStringList& pages, Currency montant) {
+    const auto l = MontantsImprimes(pages);
+    return std::find(l.begin(), l.end(), montant) != l.end();
+}
+
 Currency PremierMontant(const QStringList& pages, const QString& libelle) {
     const auto l = MontantsSurLigne(pages, libelle);
     EXPECT_FALSE(l.empty()) << "« " << libelle.toStdString() << " » absent de l'impression :\n"
                             << pages.join(QLatin1Char('\n')).toStdString();
     return l.empty() ? Currency::fromUnits(-999999) : l.front();
 }
+
+// The pages of the PDFs the headless printer wrote into `dossier` since `avant` was listed.
+QStringList PdfsDepuis(const QString& dossier, const QStringList& avant) {
+    QStringList pages;
+    for (const QString& f : QDir(dossier).entryList({QStringLiteral("*.pdf")}, QDir::Files, QDir::Name))
+        if (!avant.contains(f)) pages += PagesPdf(QDir(dossier).filePath(f));
+    return pages;
+}
+QStringList Pdfs(const QString& dossier) { return QDir(dossier).entryList({QStringLiteral("*.pdf")}, QDir::Files); }
 
 // The newest PDF the headless printer wrote into `dossier`.
 QString DernierPdf(const QString& dossier) {
@@ -807,8 +831,12 @@ TEST_F(LAnneeParLesFenetres, TheExpenseFromTheCommitmentToItsPrintedSlip) {
     EXPECT_EQ(MontantAffiche(Cellule(*validation->Grille(), L("Paiement_id"), paiementId, L("Montant"))), montant);
     messages.QueueAnswer(mrYes);  // whatever the validation asks first, the accountant goes on
     ASSERT_TRUE(validation->ActionValider->isEnabled());
+    const QStringList avantValidation = Pdfs(impressions.path());
     validation->ActionValider->trigger();
     ASSERT_TRUE(utilisateur.ToutRepondu());
+    // The accountant's certificates printed on the way name the mandate's amount.
+    const QStringList certificats = PdfsDepuis(impressions.path(), avantValidation);
+    EXPECT_TRUE(Imprime(certificats, montant)) << certificats.join(L("\n")).toStdString();
     EXPECT_TRUE(valide) << (messages.Messages().empty() ? "" : messages.Last().text.toStdString());
     const QString paiementValide =
         L("SELECT COALESCE(SUM(MONTANT), 0) FROM LIGNES_PAIEMENTS WHERE DATE_VALIDATION IS NOT NULL AND PAIEMENT_ID IN "
@@ -841,6 +869,7 @@ TEST_F(LAnneeParLesFenetres, TheExpenseFromTheCommitmentToItsPrintedSlip) {
         resultat = w.lbResultat->text();
         w.done(QDialog::Accepted);
     });
+    const QStringList avantReglement = Pdfs(impressions.path());
     reglements->ActionEffectuerReglementExecute();
     ASSERT_TRUE(utilisateur.ToutRepondu());
     EXPECT_EQ(resultat, L("Le règlement est correctement effectué"))
@@ -853,6 +882,10 @@ TEST_F(LAnneeParLesFenetres, TheExpenseFromTheCommitmentToItsPrintedSlip) {
     const Currency regle = Montant(g, L("SELECT COALESCE(SUM(MONTANT), 0) FROM LIGNES_PAIEMENTS WHERE REGLEMENT_ID = :R"),
                                    {{L("R"), reglementId}});
     EXPECT_EQ(aRegler, regle) << "the window's total to settle is what the settlement paid";
+    // The settlement's documents: the file's slip adds up to what was settled, the mandate's line on it.
+    const QStringList documents = PdfsDepuis(impressions.path(), avantReglement);
+    EXPECT_TRUE(Imprime(documents, regle)) << documents.join(L("\n")).toStdString();
+    EXPECT_TRUE(Imprime(documents, montant));
     EXPECT_GE(regle, montant);
     const QStringList fichiers = QDir(banque.path()).entryList(QDir::Files);
     ASSERT_EQ(fichiers.size(), 1) << fichiers.join(L(" ")).toStdString();
