@@ -1,9 +1,15 @@
 // The year's main path driven once through the programs' own windows, offscreen, on a fresh
-// demonstration base: the budget program's main window opens the commitment list, whose dialog and
-// budget-line picker take a commitment typed the French way; the liquidation list's dialog liquidates
-// it whole; the mandating window prepares the slip through its dates dialog and prints it. At each
-// step the amount is read off the widget (the dialog's total field, the list's cell) and compared with
-// the base and with the printed PDF; the books check closes the path.
+// demonstration base, every window opened from its program's main window by its menu action.
+// The budget program: a commitment typed the French way in its dialog and budget-line picker, its
+// liquidation's dialog, the mandating window's run (its dates dialog) and printed slip, a revenue
+// typed in its dialog and ordered on the printed revenue slip, the entries set sent from the
+// transfers window. General accounting: the set received by its wizard, every waiting entry decided in
+// the waiting entries' window, their validation wizard, the payments' reception wizard, the payments'
+// validation wizard (its papers printed), the settlement wizard writing the SEPA file, the
+// receivables' wizard taking the order, a cash receipt typed in its dialog and its line's dialog.
+// At each step the amount is read off the widgets (a dialog's field, a list's or grid's cell, a
+// window's total) and compared with the base and, where the step prints, with the PDF; the books
+// check follows every step and the figures go to the log as a small table.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -16,9 +22,9 @@
 #include <QLabel>
 #include <QRegularExpression>
 #include <QSet>
-#include <QTableView>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QTreeWidget>
@@ -64,9 +70,9 @@
 #include "ledrin/settlement/ui/validation_window.h"
 #include "ledrin/settlement/ui/validation_wizard.h"
 #include "ledrin/shell/ledrin_program.h"
-#include "road/support/expense_road.h"
 #include "pilvo/suppliers/ui/supplier_panel.h"
 #include "platform/report/report_output.h"
+#include "road/support/expense_road.h"
 #include "road/tests/road_fixture.h"
 
 namespace qor::road {
@@ -412,7 +418,7 @@ class LAnneeParLesFenetres : public ::testing::Test {
     ScopedMessageDialog scope{messages};
 };
 
-TEST_F(LAnneeParLesFenetres, TheExpenseFromTheCommitmentToItsPrintedSlip) {
+TEST_F(LAnneeParLesFenetres, TheExpenseAndTheRevenueFromTheirEntryToTheirSettlementAndReceipt) {
     pilvo::RegisterStateQueries();
     pilvo::commitments::RegisterCommitmentWindows();
     pilvo::liquidations::RegisterLiquidationWindows();
@@ -421,6 +427,7 @@ TEST_F(LAnneeParLesFenetres, TheExpenseFromTheCommitmentToItsPrintedSlip) {
     db::Connection& c = ordonnateur->C();
     const Currency montant = Euros("1234.56");
     Utilisateur utilisateur;
+    Etape figures(L("l'année par les fenêtres"));
 
     // ---- the commitment, typed in its dialog from the list's "Ajouter" ----
     ASSERT_NO_FATAL_FAILURE(Menu(*form, "ActionEngagements"));
@@ -458,6 +465,7 @@ TEST_F(LAnneeParLesFenetres, TheExpenseFromTheCommitmentToItsPrintedSlip) {
     EXPECT_EQ(Montant(c, L("SELECT SUM(MONTANT) FROM ENGAGEMENT_IMPUTE WHERE ENGAGEMENT_ID = :I"), {{L("I"), engagementId}}),
               montant);
     VerifierLivres(c, L("engagement"));
+    figures.Ajouter(L("engagement : dialogue (total, ligne) = liste = base"), totalDialogue);
 
     // ---- its liquidation, whole, from the liquidation list's dialog ----
     ASSERT_NO_FATAL_FAILURE(Menu(*form, "ActionLiquidations"));
@@ -498,6 +506,7 @@ TEST_F(LAnneeParLesFenetres, TheExpenseFromTheCommitmentToItsPrintedSlip) {
     EXPECT_EQ(Texte(c, L("SELECT LIQUIDATION_TOTALE FROM ENGAGEMENTS WHERE ENGAGEMENT_ID = :I"), {{L("I"), engagementId}}),
               L("O"));
     VerifierLivres(c, L("liquidation"));
+    figures.Ajouter(L("liquidation : dialogue = base"), montantLiquidation);
 
     // ---- the mandating run from the mandating window, its dates asked, and the slip printed ----
     ASSERT_NO_FATAL_FAILURE(Menu(*form, "ActionDepDocMandat"));
@@ -539,6 +548,7 @@ TEST_F(LAnneeParLesFenetres, TheExpenseFromTheCommitmentToItsPrintedSlip) {
     EXPECT_EQ(PremierMontant(pages, creancier.trimmed()), montant);
     EXPECT_EQ(PremierMontant(pages, L("TOTAL DU MANDAT")), montant);
     VerifierLivres(c, L("mandatement"));
+    figures.Ajouter(L("bordereau de mandats : fenêtre = base = PDF"), montant);
 
     // ---- a revenue typed in its dialog, then ordered on a printed revenue slip ----
     pilvo::revenues::RegisterRevenueWindows();
@@ -598,6 +608,8 @@ TEST_F(LAnneeParLesFenetres, TheExpenseFromTheCommitmentToItsPrintedSlip) {
     EXPECT_EQ(PremierMontant(pagesRecettes, kDebiteur), recette);
     EXPECT_EQ(PremierMontant(pagesRecettes, L("TOTAL DU PRESENT BORDEREAU")), totalBordereau);
     VerifierLivres(c, L("ordre de recette"));
+    figures.Ajouter(L("recette : dialogue = liste = ordre = PDF"), ligneRecette);
+    figures.Ajouter(L("bordereau de recettes : fenêtre = base = PDF"), totalBordereau);
 
     // ---- the entries set sent from the transfers window into the transfer folder ----
     pilvo::transfers::RegisterTransferWindows();
@@ -708,6 +720,8 @@ TEST_F(LAnneeParLesFenetres, TheExpenseFromTheCommitmentToItsPrintedSlip) {
                     mandatRecu),
               L("OK"));
     VerifierLivres(g, L("écritures confirmées"));
+    figures.Ajouter(L("mandat reçu : liste = fiche = base"), confirmes[0].second);
+    figures.Ajouter(L("ordre reçu : liste = fiche = base"), confirmes[1].second);
     // The validation waits for a decision on every entry waiting, the demonstration's own included:
     // the accountant walks each page from its first entry with "Suivant", confirming as received.
     QStringList refus;
@@ -843,6 +857,7 @@ TEST_F(LAnneeParLesFenetres, TheExpenseFromTheCommitmentToItsPrintedSlip) {
           "(SELECT PAIEMENT_ID FROM OPERATIONS_BUDGETAIRES WHERE ECRCOD = 'MD' AND BORD = :B AND NORD = :N)");
     EXPECT_EQ(Montant(g, paiementValide, mandatRecu), montant);
     VerifierLivres(g, L("validation des paiements"));
+    figures.Ajouter(L("paiement : grille = base = certificat"), montant);
 
     // ---- the settlement by its wizard, writing the SEPA file ----
     ASSERT_NO_FATAL_FAILURE(Menu(*ledrinForm, "ActionReglement"));
@@ -898,6 +913,7 @@ TEST_F(LAnneeParLesFenetres, TheExpenseFromTheCommitmentToItsPrintedSlip) {
     EXPECT_TRUE(xml.contains(L("<InstdAmt Ccy=\"EUR\">") + montant.toString(2) + L("</InstdAmt>")))
         << "the mandate's transfer in the file";
     VerifierLivres(g, L("règlement"));
+    figures.Ajouter(L("règlement : fenêtre = lignes réglées = CtrlSum = documents"), regle);
 
     // ---- the revenue order received as a receivable through the receivables' wizard ----
     ledrin::receivables_reception::RegisterReceptionWindows();
@@ -961,6 +977,7 @@ TEST_F(LAnneeParLesFenetres, TheExpenseFromTheCommitmentToItsPrintedSlip) {
                       {{L("C"), creanceId}}),
               recette);
     VerifierLivres(g, L("réception des créances"));
+    figures.Ajouter(L("créance : grille de l'assistant = base"), ordreGrille);
 
     // ---- the receivable collected in cash by a receipt typed in its dialog ----
     ledrin::receipts::RegisterReceiptWindows();
@@ -1006,6 +1023,8 @@ TEST_F(LAnneeParLesFenetres, TheExpenseFromTheCommitmentToItsPrintedSlip) {
                      {{L("M"), recette.toString(2)}, {L("T"), kDebiteur}}),
               1);
     VerifierLivres(g, L("encaissement"));
+    figures.Ajouter(L("encaissement : ligne = reste = total des lignes = réalisé"), ligneLue);
+    figures.Ecrire();
 }
 
 }  // namespace
