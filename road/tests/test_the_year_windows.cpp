@@ -20,10 +20,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
-#include <QRegularExpression>
-#include <QSet>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QRegularExpression>
+#include <QSet>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -37,6 +37,20 @@
 #include "framework/ui/dialog_runner.h"
 #include "framework/ui/main_form.h"
 #include "framework/ui/numeric_edit.h"
+#include "ledrin/budget_exchange/ui/entries_reception_wizard.h"
+#include "ledrin/budget_exchange/ui/validation_wizard.h"
+#include "ledrin/budget_exchange/ui/waiting_entries_window.h"
+#include "ledrin/budget_exchange/ui/waiting_entry_details.h"
+#include "ledrin/payments/ui/reception_wizard.h"
+#include "ledrin/receipts/ui/receipt_detail_window.h"
+#include "ledrin/receipts/ui/receipt_openers.h"
+#include "ledrin/receipts/ui/receipts_window.h"
+#include "ledrin/receivables/reception/ui/reception_wizard.h"
+#include "ledrin/settlement/ui/settlement_window.h"
+#include "ledrin/settlement/ui/settlement_wizard.h"
+#include "ledrin/settlement/ui/validation_window.h"
+#include "ledrin/settlement/ui/validation_wizard.h"
+#include "ledrin/shell/ledrin_program.h"
 #include "pilvo/budget/ui/budget_line_picker.h"
 #include "pilvo/budget/ui/code_combo.h"
 #include "pilvo/budget/ui/imputation_frame.h"
@@ -53,24 +67,10 @@
 #include "pilvo/revenues/ui/register_revenue_windows.h"
 #include "pilvo/revenues/ui/revenue_windows.h"
 #include "pilvo/shell/pilvo_program.h"
+#include "pilvo/suppliers/ui/supplier_panel.h"
 #include "pilvo/transfers/ui/entries_list_window.h"
 #include "pilvo/transfers/ui/entries_transfer_window.h"
 #include "pilvo/transfers/ui/register_transfer_windows.h"
-#include "ledrin/budget_exchange/ui/entries_reception_wizard.h"
-#include "ledrin/budget_exchange/ui/validation_wizard.h"
-#include "ledrin/budget_exchange/ui/waiting_entries_window.h"
-#include "ledrin/budget_exchange/ui/waiting_entry_details.h"
-#include "ledrin/payments/ui/reception_wizard.h"
-#include "ledrin/receipts/ui/receipt_detail_window.h"
-#include "ledrin/receipts/ui/receipt_openers.h"
-#include "ledrin/receipts/ui/receipts_window.h"
-#include "ledrin/receivables/reception/ui/reception_wizard.h"
-#include "ledrin/settlement/ui/settlement_window.h"
-#include "ledrin/settlement/ui/settlement_wizard.h"
-#include "ledrin/settlement/ui/validation_window.h"
-#include "ledrin/settlement/ui/validation_wizard.h"
-#include "ledrin/shell/ledrin_program.h"
-#include "pilvo/suppliers/ui/supplier_panel.h"
 #include "platform/report/report_output.h"
 #include "road/support/expense_road.h"
 #include "road/tests/road_fixture.h"
@@ -78,7 +78,9 @@
 namespace qor::road {
 namespace {
 
-QString L(const char* texte) { return QString::fromUtf8(texte); }
+QString L(const char* texte) {
+    return QString::fromUtf8(texte);
+}
 
 // The one QApplication of the binary.
 void Application() {
@@ -192,13 +194,16 @@ struct CodesLigne {
     QString service, domaine, activite, compte;
 };
 CodesLigne Codes(db::Connection& c, int imputation) {
-    const QString sql = L("SELECT CONCAT_WS('|', SR.CODE, COALESCE(D.CODE, ''), COALESCE(A.CODE, ''), CR.NUMERO) FROM IMPUTATIONS I "
-                          "JOIN SERVICES S ON S.SERVICE_ID = I.SERVICE_ID "
-                          "JOIN SERVICES_REFERENCES SR ON SR.SERVICE_REFERENCE_ID = S.SERVICE_REFERENCE_ID "
-                          "LEFT JOIN DOMAINES D ON D.DOMAINE_ID = I.DOMAINE_ID LEFT JOIN ACTIVITES A ON A.ACTIVITE_ID = I.ACTIVITE_ID "
-                          "JOIN COMPTES C ON C.COMPTE_ID = I.COMPTE_ID "
-                          "JOIN COMPTES_REFERENCES CR ON CR.COMPTE_REFERENCE_ID = C.COMPTE_REFERENCE_ID "
-                          "WHERE I.IMPUTATION_ID = :I");
+    const QString sql =
+        L("SELECT CONCAT_WS('|', SR.CODE, COALESCE(D.CODE, ''), COALESCE(A.CODE, ''), CR.NUMERO) FROM "
+          "IMPUTATIONS I "
+          "JOIN SERVICES S ON S.SERVICE_ID = I.SERVICE_ID "
+          "JOIN SERVICES_REFERENCES SR ON SR.SERVICE_REFERENCE_ID = S.SERVICE_REFERENCE_ID "
+          "LEFT JOIN DOMAINES D ON D.DOMAINE_ID = I.DOMAINE_ID LEFT JOIN ACTIVITES A ON A.ACTIVITE_ID = "
+          "I.ACTIVITE_ID "
+          "JOIN COMPTES C ON C.COMPTE_ID = I.COMPTE_ID "
+          "JOIN COMPTES_REFERENCES CR ON CR.COMPTE_REFERENCE_ID = C.COMPTE_REFERENCE_ID "
+          "WHERE I.IMPUTATION_ID = :I");
     const QStringList p = Texte(c, sql, {{L("I"), imputation}}).split(QLatin1Char('|'));
     if (p.size() != 4) return {};
     return {p[0], p[1], p[2], p[3]};
@@ -219,22 +224,24 @@ void Taper(QLineEdit* champ, const QString& texte) {
 // typed there too; what the picker held when OK was pressed goes to `lu`.
 void ChoisirLigne(Utilisateur& utilisateur, pilvo::budget::TRCBCImputationsDBE2& p, const CodesLigne& codes,
                   const QString& montant, Currency* lu) {
-    utilisateur.Quand<pilvo::budget::TRCBCWinImputation>([&p, codes, montant, lu](pilvo::budget::TRCBCWinImputation& w) {
-        for (auto [combo, code] : {std::pair{p.Panneau()->ComboService(), codes.service},
-                                   std::pair{p.Panneau()->ComboDomaine(), codes.domaine},
-                                   std::pair{p.Panneau()->ComboActivite(), codes.activite},
-                                   std::pair{p.Panneau()->ComboCompte(), codes.compte}}) {
-            if (!combo->isEnabled() || combo->count() == 0) continue;  // the account follows the activity
-            QStringList offerts;
-            for (int i = 0; i < combo->count(); ++i) offerts << combo->itemText(i);
-            EXPECT_TRUE(Choisir(combo, code)) << code.toStdString() << " parmi " << offerts.join(L(" | ")).toStdString();
-            p.ComboChange(combo);
-            p.ComboExit(combo);
-        }
-        Taper(w.Montant(), montant);
-        if (lu) *lu = p.Montant();
-        w.BoutonOK()->click();
-    });
+    utilisateur.Quand<pilvo::budget::TRCBCWinImputation>(
+        [&p, codes, montant, lu](pilvo::budget::TRCBCWinImputation& w) {
+            for (auto [combo, code] : {std::pair{p.Panneau()->ComboService(), codes.service},
+                                       std::pair{p.Panneau()->ComboDomaine(), codes.domaine},
+                                       std::pair{p.Panneau()->ComboActivite(), codes.activite},
+                                       std::pair{p.Panneau()->ComboCompte(), codes.compte}}) {
+                if (!combo->isEnabled() || combo->count() == 0) continue;  // the account follows the activity
+                QStringList offerts;
+                for (int i = 0; i < combo->count(); ++i) offerts << combo->itemText(i);
+                EXPECT_TRUE(Choisir(combo, code))
+                    << code.toStdString() << " parmi " << offerts.join(L(" | ")).toStdString();
+                p.ComboChange(combo);
+                p.ComboExit(combo);
+            }
+            Taper(w.Montant(), montant);
+            if (lu) *lu = p.Montant();
+            w.BoutonOK()->click();
+        });
 }
 
 // An amount as a widget shows it ("1 234,56", "1234.56 €"): the spaces and the currency sign left out.
@@ -258,7 +265,8 @@ int Colonne(const QAbstractItemModel& m, const QString& titre) {
 
 // What a list shows in its column `titre` on the row whose column `cle` shows `valeur`; empty
 // when there is no such row (the failure names the columns).
-QString Cellule(const QAbstractItemModel& m, const QString& cle, const QString& valeur, const QString& titre) {
+QString Cellule(const QAbstractItemModel& m, const QString& cle, const QString& valeur,
+                const QString& titre) {
     const int k = Colonne(m, cle), c = Colonne(m, titre);
     EXPECT_TRUE(k >= 0 && c >= 0) << "colonnes " << Titres(m).toStdString();
     if (k < 0 || c < 0) return {};
@@ -280,7 +288,8 @@ int Rang(const QAbstractItemModel& m, const std::vector<std::pair<QString, QStri
     }
     for (int r = 0; r < m.rowCount(); ++r) {
         bool egale = true;
-        for (const auto& [k, valeur] : colonnes) egale = egale && m.index(r, k).data().toString().trimmed() == valeur;
+        for (const auto& [k, valeur] : colonnes)
+            egale = egale && m.index(r, k).data().toString().trimmed() == valeur;
         if (egale) return r;
     }
     return -1;
@@ -297,7 +306,8 @@ bool SelectionnerLigne(QTableView* grille, const std::vector<std::pair<QString, 
 // The amounts a line of the printed pages shows after `libelle` ("1 234.56" or "1 234,56"), on the
 // first line that holds it; empty when none does.
 std::vector<Currency> MontantsSurLigne(const QStringList& pages, const QString& libelle) {
-    static const QRegularExpression nombre(QStringLiteral("(?<![\\d.,])\\d{1,3}(?:[ \\x{00A0}\\x{202F}]\\d{3})*[.,]\\d{2}(?![\\d])"));
+    static const QRegularExpression nombre(
+        QStringLiteral("(?<![\\d.,])\\d{1,3}(?:[ \\x{00A0}\\x{202F}]\\d{3})*[.,]\\d{2}(?![\\d])"));
     for (const QString& p : pages)
         for (const QString& ligne : p.split(QLatin1Char('\n'))) {
             const int i = ligne.indexOf(libelle);
@@ -338,7 +348,9 @@ QStringList PdfsDepuis(const QString& dossier, const QStringList& avant) {
         if (!avant.contains(f)) pages += PagesPdf(QDir(dossier).filePath(f));
     return pages;
 }
-QStringList Pdfs(const QString& dossier) { return QDir(dossier).entryList({QStringLiteral("*.pdf")}, QDir::Files); }
+QStringList Pdfs(const QString& dossier) {
+    return QDir(dossier).entryList({QStringLiteral("*.pdf")}, QDir::Files);
+}
 
 // The newest PDF the headless printer wrote into `dossier`.
 QString DernierPdf(const QString& dossier) {
@@ -436,22 +448,24 @@ TEST_F(LAnneeParLesFenetres, TheExpenseAndTheRevenueFromTheirEntryToTheirSettlem
     const CodesLigne codes = Codes(c, kImputation);
     ASSERT_FALSE(codes.service.isEmpty());
     Currency totalDialogue, ligneDialogue;
-    utilisateur.Quand<pilvo::commitments::TfrmDetailEngagement>([&](pilvo::commitments::TfrmDetailEngagement& f) {
-        EXPECT_EQ(f.windowTitle(), L("Création d'un engagement"));
-        f.edNumero->setText(kNumero);
-        f.edReference->setText(L("Microscopes du laboratoire"));
-        f.pnFournisseur->SetFournisseurId(kFournisseur);
-        Taper(f.edMontant, kMontantTape);
-        f.pnMarche->SetIsMarche(false);  // a purchase outside the procurement headings
-        ChoisirLigne(utilisateur, *f.PanelImp, codes, kMontantTape, &ligneDialogue);
-        f.CadreImputation->ActionAjouterImputation()->trigger();
-        totalDialogue = f.edMontant->GetValue();
-        f.btOK->click();
-        if (f.isVisible()) {
-            ADD_FAILURE() << "engagement refusé : " << (messages.Messages().empty() ? "" : messages.Last().text.toStdString());
-            f.reject();
-        }
-    });
+    utilisateur.Quand<pilvo::commitments::TfrmDetailEngagement>(
+        [&](pilvo::commitments::TfrmDetailEngagement& f) {
+            EXPECT_EQ(f.windowTitle(), L("Création d'un engagement"));
+            f.edNumero->setText(kNumero);
+            f.edReference->setText(L("Microscopes du laboratoire"));
+            f.pnFournisseur->SetFournisseurId(kFournisseur);
+            Taper(f.edMontant, kMontantTape);
+            f.pnMarche->SetIsMarche(false);  // a purchase outside the procurement headings
+            ChoisirLigne(utilisateur, *f.PanelImp, codes, kMontantTape, &ligneDialogue);
+            f.CadreImputation->ActionAjouterImputation()->trigger();
+            totalDialogue = f.edMontant->GetValue();
+            f.btOK->click();
+            if (f.isVisible()) {
+                ADD_FAILURE() << "engagement refusé : "
+                              << (messages.Messages().empty() ? "" : messages.Last().text.toStdString());
+                f.reject();
+            }
+        });
     engagements->ActionAjouter->trigger();
     ASSERT_TRUE(utilisateur.ToutRepondu());
     EXPECT_EQ(totalDialogue, montant);
@@ -461,8 +475,10 @@ TEST_F(LAnneeParLesFenetres, TheExpenseAndTheRevenueFromTheirEntryToTheirSettlem
                {{L("E"), kEtablissement}, {L("N"), kNumero}});
     ASSERT_GT(engagementId, 0);
     engagements->ActionActualiser->trigger();
-    EXPECT_EQ(MontantAffiche(Cellule(*engagements->dsGrilleVisu, L("Numéro"), kNumero, L("Montant"))), montant);
-    EXPECT_EQ(Montant(c, L("SELECT SUM(MONTANT) FROM ENGAGEMENT_IMPUTE WHERE ENGAGEMENT_ID = :I"), {{L("I"), engagementId}}),
+    EXPECT_EQ(MontantAffiche(Cellule(*engagements->dsGrilleVisu, L("Numéro"), kNumero, L("Montant"))),
+              montant);
+    EXPECT_EQ(Montant(c, L("SELECT SUM(MONTANT) FROM ENGAGEMENT_IMPUTE WHERE ENGAGEMENT_ID = :I"),
+                      {{L("I"), engagementId}}),
               montant);
     VerifierLivres(c, L("engagement"));
     figures.Ajouter(L("engagement : dialogue (total, ligne) = liste = base"), totalDialogue);
@@ -472,38 +488,42 @@ TEST_F(LAnneeParLesFenetres, TheExpenseAndTheRevenueFromTheirEntryToTheirSettlem
     auto* liquidations = Fenetre<pilvo::liquidations::TfrmVisuLiquidations>(*form);
     ASSERT_NE(liquidations, nullptr);
     Currency montantLiquidation, montantEngagementLu;
-    utilisateur.Quand<pilvo::liquidations::TfrmDetailLiquidation>([&](pilvo::liquidations::TfrmDetailLiquidation& f) {
-        EXPECT_EQ(f.windowTitle(), L("Création d'une liquidation"));
-        f.rbAvec->setChecked(true);
-        f.rbAvecClick();
-        const int i = f.cbEngagement->findText(kNumero, Qt::MatchStartsWith);
-        ASSERT_GE(i, 0) << "engagement absent de la liste du dialogue";
-        f.cbEngagement->setCurrentIndex(i);
-        f.ChoisirEngagement(i);
-        montantEngagementLu = f.edMontantEngagement->GetValue();
-        f.edReferences->setText(L("Facture FA-FEN-1"));
-        // The invoice's amount typed; the commitment's line takes it whole.
-        Taper(f.edMontant, kMontantTape);
-        montantLiquidation = f.edMontant->GetValue();
-        EXPECT_EQ(f.CadreImputation->Lignes().GetTotal(), montant);
-        f.rbTotale->click();
-        f.btOK->click();
-        if (f.isVisible()) {
-            ADD_FAILURE() << "liquidation refusée : " << (messages.Messages().empty() ? "" : messages.Last().text.toStdString());
-            f.done(QDialog::Rejected);
-        }
-    });
+    utilisateur.Quand<pilvo::liquidations::TfrmDetailLiquidation>(
+        [&](pilvo::liquidations::TfrmDetailLiquidation& f) {
+            EXPECT_EQ(f.windowTitle(), L("Création d'une liquidation"));
+            f.rbAvec->setChecked(true);
+            f.rbAvecClick();
+            const int i = f.cbEngagement->findText(kNumero, Qt::MatchStartsWith);
+            ASSERT_GE(i, 0) << "engagement absent de la liste du dialogue";
+            f.cbEngagement->setCurrentIndex(i);
+            f.ChoisirEngagement(i);
+            montantEngagementLu = f.edMontantEngagement->GetValue();
+            f.edReferences->setText(L("Facture FA-FEN-1"));
+            // The invoice's amount typed; the commitment's line takes it whole.
+            Taper(f.edMontant, kMontantTape);
+            montantLiquidation = f.edMontant->GetValue();
+            EXPECT_EQ(f.CadreImputation->Lignes().GetTotal(), montant);
+            f.rbTotale->click();
+            f.btOK->click();
+            if (f.isVisible()) {
+                ADD_FAILURE() << "liquidation refusée : "
+                              << (messages.Messages().empty() ? "" : messages.Last().text.toStdString());
+                f.done(QDialog::Rejected);
+            }
+        });
     liquidations->ActionAjouter->trigger();
     ASSERT_TRUE(utilisateur.ToutRepondu());
     EXPECT_EQ(montantEngagementLu, montant);
     EXPECT_EQ(montantLiquidation, montant);
-    const std::int64_t liquidationId = Entier(c, L("SELECT MAX(LIQUIDATION_ID) FROM LIQUIDATIONS WHERE ENGAGEMENT_ID = :I"),
-                                              {{L("I"), engagementId}});
+    const std::int64_t liquidationId =
+        Entier(c, L("SELECT MAX(LIQUIDATION_ID) FROM LIQUIDATIONS WHERE ENGAGEMENT_ID = :I"),
+               {{L("I"), engagementId}});
     ASSERT_GT(liquidationId, 0);
     EXPECT_EQ(Montant(c, L("SELECT SUM(MONTANT) FROM LIQUIDATIONS_IMPUTATIONS WHERE LIQUIDATION_ID = :I"),
                       {{L("I"), liquidationId}}),
               montant);
-    EXPECT_EQ(Texte(c, L("SELECT LIQUIDATION_TOTALE FROM ENGAGEMENTS WHERE ENGAGEMENT_ID = :I"), {{L("I"), engagementId}}),
+    EXPECT_EQ(Texte(c, L("SELECT LIQUIDATION_TOTALE FROM ENGAGEMENTS WHERE ENGAGEMENT_ID = :I"),
+                    {{L("I"), engagementId}}),
               L("O"));
     VerifierLivres(c, L("liquidation"));
     figures.Ajouter(L("liquidation : dialogue = base"), montantLiquidation);
@@ -523,21 +543,26 @@ TEST_F(LAnneeParLesFenetres, TheExpenseAndTheRevenueFromTheirEntryToTheirSettlem
     mandatement->ActionMandatement->trigger();
     ASSERT_TRUE(utilisateur.ToutRepondu());
     const std::int64_t bordereauId =
-        Entier(c, L("SELECT M.BORDEREAU_ID FROM MANDATS M JOIN LIQUIDATIONS L ON L.MANDAT_ID = M.MANDAT_ID "
-                    "WHERE L.LIQUIDATION_ID = :I"),
+        Entier(c,
+               L("SELECT M.BORDEREAU_ID FROM MANDATS M JOIN LIQUIDATIONS L ON L.MANDAT_ID = M.MANDAT_ID "
+                 "WHERE L.LIQUIDATION_ID = :I"),
                {{L("I"), liquidationId}});
     ASSERT_GT(bordereauId, 0);
-    EXPECT_EQ(Montant(c, L("SELECT SUM(MONTANT) FROM MANDATS WHERE BORDEREAU_ID = :B"), {{L("B"), bordereauId}}), montant);
+    EXPECT_EQ(
+        Montant(c, L("SELECT SUM(MONTANT) FROM MANDATS WHERE BORDEREAU_ID = :B"), {{L("B"), bordereauId}}),
+        montant);
     EXPECT_EQ(MontantAffiche(mandatement->lbTotal->text().remove(L("Total"))), montant)
         << mandatement->lbTotal->text().toStdString();
-    utilisateur.Quand<pilvo::mandating::TfrmImpressionMandatement>([&](pilvo::mandating::TfrmImpressionMandatement& d) {
-        EXPECT_EQ(d.ItemIndex(), 0);  // "L'ensemble"
-        d.accept();
-    });
+    utilisateur.Quand<pilvo::mandating::TfrmImpressionMandatement>(
+        [&](pilvo::mandating::TfrmImpressionMandatement& d) {
+            EXPECT_EQ(d.ItemIndex(), 0);  // "L'ensemble"
+            d.accept();
+        });
     ASSERT_TRUE(mandatement->ActionEdition->isEnabled());
     mandatement->ActionEditionExecute();
     ASSERT_TRUE(utilisateur.ToutRepondu());
-    EXPECT_EQ(Texte(c, L("SELECT GROUP_CONCAT(DISTINCT EDITE) FROM MANDATS WHERE BORDEREAU_ID = :B"), {{L("B"), bordereauId}}),
+    EXPECT_EQ(Texte(c, L("SELECT GROUP_CONCAT(DISTINCT EDITE) FROM MANDATS WHERE BORDEREAU_ID = :B"),
+                    {{L("B"), bordereauId}}),
               L("O"));
     const QString pdf = DernierPdf(impressions.path());
     ASSERT_FALSE(pdf.isEmpty());
@@ -569,21 +594,25 @@ TEST_F(LAnneeParLesFenetres, TheExpenseAndTheRevenueFromTheirEntryToTheirSettlem
         EXPECT_EQ(r.CadreImputation->Lignes().GetTotal(), recette);
         r.btOk->click();
         if (r.isVisible()) {
-            ADD_FAILURE() << "recette refusée : " << (messages.Messages().empty() ? "" : messages.Last().text.toStdString());
+            ADD_FAILURE() << "recette refusée : "
+                          << (messages.Messages().empty() ? "" : messages.Last().text.toStdString());
             r.done(QDialog::Rejected);
         }
     });
     recettes->ActionAjouter->trigger();
     ASSERT_TRUE(utilisateur.ToutRepondu());
     EXPECT_EQ(ligneRecette, recette);
-    const std::int64_t recetteId =
-        Entier(c, L("SELECT MAX(RECETTE_SAISIE_ID) FROM RECETTES_SAISIES WHERE ETABLISSEMENT_ID = :E AND DEBITEUR = :D"),
-               {{L("E"), kEtablissement}, {L("D"), kDebiteur}});
+    const std::int64_t recetteId = Entier(c,
+                                          L("SELECT MAX(RECETTE_SAISIE_ID) FROM RECETTES_SAISIES WHERE "
+                                            "ETABLISSEMENT_ID = :E AND DEBITEUR = :D"),
+                                          {{L("E"), kEtablissement}, {L("D"), kDebiteur}});
     ASSERT_GT(recetteId, 0);
-    EXPECT_EQ(Montant(c, L("SELECT MONTANT FROM RECETTES_SAISIES WHERE RECETTE_SAISIE_ID = :R"), {{L("R"), recetteId}}),
+    EXPECT_EQ(Montant(c, L("SELECT MONTANT FROM RECETTES_SAISIES WHERE RECETTE_SAISIE_ID = :R"),
+                      {{L("R"), recetteId}}),
               recette);
     recettes->ActionActualiser->trigger();
-    EXPECT_EQ(MontantAffiche(Cellule(*recettes->dsGrilleVisu, L("Débiteur"), kDebiteur, L("Montant"))), recette);
+    EXPECT_EQ(MontantAffiche(Cellule(*recettes->dsGrilleVisu, L("Débiteur"), kDebiteur, L("Montant"))),
+              recette);
 
     ASSERT_NO_FATAL_FAILURE(Menu(*form, "ActionBordereauxRecette"));
     auto* bordereaux = Fenetre<pilvo::orders::TfrmVisuBordereauxRecette>(*form);
@@ -591,16 +620,21 @@ TEST_F(LAnneeParLesFenetres, TheExpenseAndTheRevenueFromTheirEntryToTheirSettlem
     bordereaux->RefreshDataDocuments(-2);
     bordereaux->tvMaitre->setCurrentItem(bordereaux->tvMaitre->topLevelItem(0)->child(0));
     ASSERT_TRUE(bordereaux->ActionEditionBordereau->isEnabled());
-    const int pdfsAvant = static_cast<int>(QDir(impressions.path()).entryList({L("*.pdf")}, QDir::Files).size());
+    const int pdfsAvant =
+        static_cast<int>(QDir(impressions.path()).entryList({L("*.pdf")}, QDir::Files).size());
     bordereaux->EditionBordereau();
-    const std::int64_t ordreId = Entier(c, L("SELECT COALESCE(ORDRE_RECETTES_ID, 0) FROM RECETTES_SAISIES WHERE RECETTE_SAISIE_ID = :R"),
-                                        {{L("R"), recetteId}});
+    const std::int64_t ordreId = Entier(
+        c, L("SELECT COALESCE(ORDRE_RECETTES_ID, 0) FROM RECETTES_SAISIES WHERE RECETTE_SAISIE_ID = :R"),
+        {{L("R"), recetteId}});
     ASSERT_GT(ordreId, 0) << "the revenue is on no order";
-    EXPECT_EQ(Montant(c, L("SELECT MONTANT FROM ORDRES_RECETTES WHERE ORDRE_RECETTES_ID = :O"), {{L("O"), ordreId}}), recette);
-    const Currency totalBordereau =
-        Montant(c, L("SELECT SUM(O.MONTANT) FROM ORDRES_RECETTES O JOIN ORDRES_RECETTES X ON X.BORDEREAU_ID = O.BORDEREAU_ID "
-                     "WHERE X.ORDRE_RECETTES_ID = :O"),
-                {{L("O"), ordreId}});
+    EXPECT_EQ(Montant(c, L("SELECT MONTANT FROM ORDRES_RECETTES WHERE ORDRE_RECETTES_ID = :O"),
+                      {{L("O"), ordreId}}),
+              recette);
+    const Currency totalBordereau = Montant(c,
+                                            L("SELECT SUM(O.MONTANT) FROM ORDRES_RECETTES O JOIN "
+                                              "ORDRES_RECETTES X ON X.BORDEREAU_ID = O.BORDEREAU_ID "
+                                              "WHERE X.ORDRE_RECETTES_ID = :O"),
+                                            {{L("O"), ordreId}});
     EXPECT_EQ(MontantAffiche(bordereaux->lbTotal->text().remove(L("Total"))), totalBordereau)
         << bordereaux->lbTotal->text().toStdString();
     ASSERT_EQ(QDir(impressions.path()).entryList({L("*.pdf")}, QDir::Files).size(), pdfsAvant + 1);
@@ -616,14 +650,15 @@ TEST_F(LAnneeParLesFenetres, TheExpenseAndTheRevenueFromTheirEntryToTheirSettlem
     ASSERT_NO_FATAL_FAILURE(Menu(*form, "ActionTransfertEcritures"));
     auto* envois = Fenetre<pilvo::transfers::TfrmVisuTransfertEcritures>(*form);
     ASSERT_NE(envois, nullptr);
-    const int numeroBordereau =
-        static_cast<int>(Entier(c, L("SELECT NUMERO FROM BORDEREAUX WHERE BORDEREAU_ID = :B"), {{L("B"), bordereauId}}));
+    const int numeroBordereau = static_cast<int>(
+        Entier(c, L("SELECT NUMERO FROM BORDEREAUX WHERE BORDEREAU_ID = :B"), {{L("B"), bordereauId}}));
     const int numeroMandat = static_cast<int>(
         Entier(c, L("SELECT NUMERO FROM MANDATS WHERE BORDEREAU_ID = :B"), {{L("B"), bordereauId}}));
-    utilisateur.Quand<pilvo::transfers::TfrmTransfertEcritures>([&](pilvo::transfers::TfrmTransfertEcritures& d) {
-        d.edRepertoire()->setText(transfert.path());
-        d.btOKClick();
-    });
+    utilisateur.Quand<pilvo::transfers::TfrmTransfertEcritures>(
+        [&](pilvo::transfers::TfrmTransfertEcritures& d) {
+            d.edRepertoire()->setText(transfert.path());
+            d.btOKClick();
+        });
     ASSERT_TRUE(envois->ActionTransferer()->isEnabled());
     envois->Transferer();
     ASSERT_TRUE(utilisateur.ToutRepondu());
@@ -641,30 +676,40 @@ TEST_F(LAnneeParLesFenetres, TheExpenseAndTheRevenueFromTheirEntryToTheirSettlem
     ledrin::budget_exchange::RegisterBudgetExchangeWindows();
     ledrin::budget_exchange::RegisterWaitingEntriesWindows();
     auto ledrinForm = FenetrePrincipale(*comptable);
-    utilisateur.Quand<ledrin::budget_exchange::TfrmAssistRecepEcritures>([&](ledrin::budget_exchange::TfrmAssistRecepEcritures& w) {
-        w.edDossier->setText(transfert.path());
-        w.btNextClick();
-        ASSERT_EQ(w.pcReception->currentIndex(), 1) << (messages.Messages().empty() ? "" : messages.Last().text.toStdString());
-        w.btNextClick();
-        ASSERT_EQ(w.pcReception->currentIndex(), 2);
-        w.btEndClick();
-        EXPECT_EQ(w.pcReception->currentIndex(), 3) << (messages.Messages().empty() ? "" : messages.Last().text.toStdString());
-        w.done(QDialog::Accepted);
-    });
+    utilisateur.Quand<ledrin::budget_exchange::TfrmAssistRecepEcritures>(
+        [&](ledrin::budget_exchange::TfrmAssistRecepEcritures& w) {
+            w.edDossier->setText(transfert.path());
+            w.btNextClick();
+            ASSERT_EQ(w.pcReception->currentIndex(), 1)
+                << (messages.Messages().empty() ? "" : messages.Last().text.toStdString());
+            w.btNextClick();
+            ASSERT_EQ(w.pcReception->currentIndex(), 2);
+            w.btEndClick();
+            EXPECT_EQ(w.pcReception->currentIndex(), 3)
+                << (messages.Messages().empty() ? "" : messages.Last().text.toStdString());
+            w.done(QDialog::Accepted);
+        });
     ASSERT_NO_FATAL_FAILURE(Menu(*ledrinForm, "ActionEcrAutoReception"));
     ASSERT_TRUE(utilisateur.ToutRepondu());
-    const db::NamedValues mandatRecu{{L("B"), QString::number(numeroBordereau)}, {L("N"), QString::number(numeroMandat)}};
-    EXPECT_EQ(Montant(g, L("SELECT SUM(MONTANT) FROM OPERATIONS_BUDGETAIRES WHERE ECRCOD = 'MD' AND BORD = :B AND NORD = :N"),
+    const db::NamedValues mandatRecu{{L("B"), QString::number(numeroBordereau)},
+                                     {L("N"), QString::number(numeroMandat)}};
+    EXPECT_EQ(Montant(g,
+                      L("SELECT SUM(MONTANT) FROM OPERATIONS_BUDGETAIRES WHERE ECRCOD = 'MD' AND BORD = :B "
+                        "AND NORD = :N"),
                       mandatRecu),
               montant);
     const db::NamedValues ordreRecu{{L("O"), ordreId}};
-    const QString ordreNumero = Texte(c, L("SELECT CONCAT(B.NUMERO, '|', O.NUMERO) FROM ORDRES_RECETTES O JOIN BORDEREAUX B "
-                                           "ON B.BORDEREAU_ID = O.BORDEREAU_ID WHERE O.ORDRE_RECETTES_ID = :O"),
-                                      ordreRecu);
+    const QString ordreNumero =
+        Texte(c,
+              L("SELECT CONCAT(B.NUMERO, '|', O.NUMERO) FROM ORDRES_RECETTES O JOIN BORDEREAUX B "
+                "ON B.BORDEREAU_ID = O.BORDEREAU_ID WHERE O.ORDRE_RECETTES_ID = :O"),
+              ordreRecu);
     const QString bordereauRecettes = ordreNumero.section(QLatin1Char('|'), 0, 0);
     const QString numeroOrdre = ordreNumero.section(QLatin1Char('|'), 1, 1);
     const db::NamedValues recetteRecue{{L("B"), bordereauRecettes}, {L("N"), numeroOrdre}};
-    EXPECT_EQ(Montant(g, L("SELECT SUM(MONTANT) FROM OPERATIONS_BUDGETAIRES WHERE ECRCOD = 'RC' AND BORD = :B AND NORD = :N"),
+    EXPECT_EQ(Montant(g,
+                      L("SELECT SUM(MONTANT) FROM OPERATIONS_BUDGETAIRES WHERE ECRCOD = 'RC' AND BORD = :B "
+                        "AND NORD = :N"),
                       recetteRecue),
               recette);
     VerifierLivres(g, L("réception des écritures"));
@@ -682,41 +727,49 @@ TEST_F(LAnneeParLesFenetres, TheExpenseAndTheRevenueFromTheirEntryToTheirSettlem
         combo->setCurrentIndex(-1);
         combo->setCurrentIndex(0);
     };
-    const auto confirmer = [&](const QString& ecrcod, const QString& piece, const QString& bordereau, const QString& numero) {
+    const auto confirmer = [&](const QString& ecrcod, const QString& piece, const QString& bordereau,
+                               const QString& numero) {
         for (int i = 0; i < attente->pcVisuOnglet->count(); ++i) {
             attente->pcVisuOnglet->setCurrentIndex(i);
             if (attente->EcrcodCourant() == ecrcod) break;
         }
         ASSERT_EQ(attente->EcrcodCourant(), ecrcod);
-        ASSERT_TRUE(SelectionnerLigne(attente->DBGrid_VisuListe, {{L("Bordereau"), bordereau}, {piece, numero}}))
+        ASSERT_TRUE(
+            SelectionnerLigne(attente->DBGrid_VisuListe, {{L("Bordereau"), bordereau}, {piece, numero}}))
             << ecrcod.toStdString() << " " << bordereau.toStdString() << "/" << numero.toStdString();
-        const Currency liste = MontantAffiche(
-            attente->DBGrid_VisuListe->currentIndex().siblingAtColumn(Colonne(*attente->DBGrid_VisuListe->model(), L("Montant")))
-                .data()
-                .toString());
+        const Currency liste =
+            MontantAffiche(attente->DBGrid_VisuListe->currentIndex()
+                               .siblingAtColumn(Colonne(*attente->DBGrid_VisuListe->model(), L("Montant")))
+                               .data()
+                               .toString());
         Currency fiche;
-        utilisateur.Quand<ledrin::budget_exchange::TfrmDetailEcritureAttente>([&](ledrin::budget_exchange::TfrmDetailEcritureAttente& d) {
-            fiche = MontantAffiche(d.lbMontant->text());
-            proposer(d.cbNature);
-            proposer(d.cbLiaison);
-            if (auto* m = dynamic_cast<ledrin::budget_exchange::TfrmDetailEcritureMandatement*>(&d)) proposer(m->cbPaiement);
-            d.BoutonOKClick();
-            if (d.result() != mrOk)
-                ADD_FAILURE() << "écriture non confirmée : "
-                              << (messages.Messages().empty() ? "" : messages.Last().text.toStdString());
-        });
+        utilisateur.Quand<ledrin::budget_exchange::TfrmDetailEcritureAttente>(
+            [&](ledrin::budget_exchange::TfrmDetailEcritureAttente& d) {
+                fiche = MontantAffiche(d.lbMontant->text());
+                proposer(d.cbNature);
+                proposer(d.cbLiaison);
+                if (auto* m = dynamic_cast<ledrin::budget_exchange::TfrmDetailEcritureMandatement*>(&d))
+                    proposer(m->cbPaiement);
+                d.BoutonOKClick();
+                if (d.result() != mrOk)
+                    ADD_FAILURE() << "écriture non confirmée : "
+                                  << (messages.Messages().empty() ? "" : messages.Last().text.toStdString());
+            });
         attente->ActionModifier->trigger();
         ASSERT_TRUE(utilisateur.ToutRepondu());
         confirmes.push_back({liste, fiche});
     };
-    ASSERT_NO_FATAL_FAILURE(confirmer(L("MD"), L("Mandat"), QString::number(numeroBordereau), QString::number(numeroMandat)));
+    ASSERT_NO_FATAL_FAILURE(
+        confirmer(L("MD"), L("Mandat"), QString::number(numeroBordereau), QString::number(numeroMandat)));
     ASSERT_NO_FATAL_FAILURE(confirmer(L("RC"), L("Ordre"), bordereauRecettes, numeroOrdre));
     ASSERT_EQ(confirmes.size(), 2u);
     EXPECT_EQ(confirmes[0].first, montant);
     EXPECT_EQ(confirmes[0].second, montant);
     EXPECT_EQ(confirmes[1].first, recette);
     EXPECT_EQ(confirmes[1].second, recette);
-    EXPECT_EQ(Texte(g, L("SELECT ETAT_ECRITURE FROM OPERATIONS_BUDGETAIRES WHERE ECRCOD = 'MD' AND BORD = :B AND NORD = :N"),
+    EXPECT_EQ(Texte(g,
+                    L("SELECT ETAT_ECRITURE FROM OPERATIONS_BUDGETAIRES WHERE ECRCOD = 'MD' AND BORD = :B "
+                      "AND NORD = :N"),
                     mandatRecu),
               L("OK"));
     VerifierLivres(g, L("écritures confirmées"));
@@ -739,7 +792,8 @@ TEST_F(LAnneeParLesFenetres, TheExpenseAndTheRevenueFromTheirEntryToTheirSettlem
                         proposer(m->cbPaiement);
                     d.btSuivantClick();
                     if (messages.Messages().size() > avant && d.result() == 0) {
-                        refus << d.windowTitle() + L(" ") + d.lbReference->text() + L(" : ") + messages.Last().text;
+                        refus << d.windowTitle() + L(" ") + d.lbReference->text() + L(" : ") +
+                                     messages.Last().text;
                         d.done(QDialog::Rejected);
                     }
                 }
@@ -754,49 +808,57 @@ TEST_F(LAnneeParLesFenetres, TheExpenseAndTheRevenueFromTheirEntryToTheirSettlem
             w.btEndClick();
             EXPECT_EQ(w.pcReception->currentIndex(), 2);
             EXPECT_TRUE(w.Succes());
-            EXPECT_EQ(w.lbResultat->text(), L("La validation des écritures automatiques est correctement effectuée"))
+            EXPECT_EQ(w.lbResultat->text(),
+                      L("La validation des écritures automatiques est correctement effectuée"))
                 << (messages.Messages().empty() ? "" : messages.Last().text.toStdString());
             w.done(QDialog::Accepted);
         });
     ASSERT_NO_FATAL_FAILURE(Menu(*ledrinForm, "ActionEcrAutoValidation"));
     ASSERT_TRUE(utilisateur.ToutRepondu());
     for (const auto& [code, piece] : {std::pair{L("MD"), mandatRecu}, std::pair{L("RC"), recetteRecue}})
-        EXPECT_EQ(Entier(g, L("SELECT COUNT(*) FROM OPERATIONS_BUDGETAIRES WHERE ECRCOD = :C AND BORD = :B AND NORD = :N "
-                              "AND DATE_VALIDATION IS NOT NULL"),
-                         {piece[0], piece[1], {L("C"), code}}),
-                  1)
+        EXPECT_EQ(
+            Entier(
+                g,
+                L("SELECT COUNT(*) FROM OPERATIONS_BUDGETAIRES WHERE ECRCOD = :C AND BORD = :B AND NORD = :N "
+                  "AND DATE_VALIDATION IS NOT NULL"),
+                {piece[0], piece[1], {L("C"), code}}),
+            1)
             << code.toStdString();
     VerifierLivres(g, L("validation des écritures"));
 
     // ---- the mandate's payment received through the payments' wizard ----
     ledrin::payments::RegisterPaymentReceptionWindows();
     const QString paiementDuMandat =
-        L("SELECT COALESCE(SUM(MONTANT), 0) FROM LIGNES_PAIEMENTS WHERE PAIEMENT_ID IN (SELECT PAIEMENT_ID FROM "
+        L("SELECT COALESCE(SUM(MONTANT), 0) FROM LIGNES_PAIEMENTS WHERE PAIEMENT_ID IN (SELECT PAIEMENT_ID "
+          "FROM "
           "OPERATIONS_BUDGETAIRES WHERE ECRCOD = 'MD' AND BORD = :B AND NORD = :N)");
     Currency totalAgence;
-    utilisateur.Quand<ledrin::payments::TfrmAssistRecepPaiements>([&](ledrin::payments::TfrmAssistRecepPaiements& w) {
-        ASSERT_TRUE(w.rbInternes->isEnabled()) << "no internal payment to receive";
-        w.rbInternes->click();
-        for (int n = 0; n < 10 && w.pcReception->currentWidget() != w.TabSheet4Bis; ++n) {
-            if (w.pcReception->currentWidget() == w.TabSheet2bis)
-                for (int i = 0; i < w.grEtablissements->rowCount(); ++i) {
-                    const bool agence = w.grEtablissements->item(i, 0)->text().trimmed() == kEtablissement;
-                    w.grEtablissements->item(i, 0)->setCheckState(agence ? Qt::Checked : Qt::Unchecked);
-                    if (agence) totalAgence = MontantAffiche(w.grEtablissements->item(i, 2)->text());
+    utilisateur.Quand<ledrin::payments::TfrmAssistRecepPaiements>(
+        [&](ledrin::payments::TfrmAssistRecepPaiements& w) {
+            ASSERT_TRUE(w.rbInternes->isEnabled()) << "no internal payment to receive";
+            w.rbInternes->click();
+            for (int n = 0; n < 10 && w.pcReception->currentWidget() != w.TabSheet4Bis; ++n) {
+                if (w.pcReception->currentWidget() == w.TabSheet2bis)
+                    for (int i = 0; i < w.grEtablissements->rowCount(); ++i) {
+                        const bool agence =
+                            w.grEtablissements->item(i, 0)->text().trimmed() == kEtablissement;
+                        w.grEtablissements->item(i, 0)->setCheckState(agence ? Qt::Checked : Qt::Unchecked);
+                        if (agence) totalAgence = MontantAffiche(w.grEtablissements->item(i, 2)->text());
+                    }
+                const int page = w.pcReception->currentIndex();
+                if (w.btEnd->isVisible() && w.btEnd->isEnabled())
+                    w.btEndClick();
+                else
+                    w.btNextClick();
+                if (w.pcReception->currentIndex() == page) {
+                    ADD_FAILURE() << "page " << page << " : "
+                                  << (messages.Messages().empty() ? "" : messages.Last().text.toStdString());
+                    break;
                 }
-            const int page = w.pcReception->currentIndex();
-            if (w.btEnd->isVisible() && w.btEnd->isEnabled())
-                w.btEndClick();
-            else
-                w.btNextClick();
-            if (w.pcReception->currentIndex() == page) {
-                ADD_FAILURE() << "page " << page << " : " << (messages.Messages().empty() ? "" : messages.Last().text.toStdString());
-                break;
             }
-        }
-        EXPECT_EQ(w.pcReception->currentWidget(), w.TabSheet4Bis);
-        w.done(QDialog::Accepted);
-    });
+            EXPECT_EQ(w.pcReception->currentWidget(), w.TabSheet4Bis);
+            w.done(QDialog::Accepted);
+        });
     // The demonstration's own payments still wait for their validation: the user goes on.
     messages.QueueAnswer(mrYes);
     ASSERT_NO_FATAL_FAILURE(Menu(*ledrinForm, "ActionReceptionPaiements"));
@@ -809,9 +871,10 @@ TEST_F(LAnneeParLesFenetres, TheExpenseAndTheRevenueFromTheirEntryToTheirSettlem
     // The supplier is known to the bank by its RIB only: its payee gets the supplier's IBAN and BIC,
     // and the payment account pays by file, as the accountant sets them before a SEPA settlement.
     // The demonstration's own mandates, decided and validated with the year's, are paid in the same run.
-    for (const QString& b : Texte(g, L("SELECT GROUP_CONCAT(DISTINCT BORD) FROM OPERATIONS_BUDGETAIRES WHERE ECRCOD = 'MD' "
-                                       "AND DATE_VALIDATION IS NOT NULL"))
-                                .split(QLatin1Char(','), Qt::SkipEmptyParts))
+    for (const QString& b :
+         Texte(g, L("SELECT GROUP_CONCAT(DISTINCT BORD) FROM OPERATIONS_BUDGETAIRES WHERE ECRCOD = 'MD' "
+                    "AND DATE_VALIDATION IS NOT NULL"))
+             .split(QLatin1Char(','), Qt::SkipEmptyParts))
         CompleterIbanBeneficiaires(*comptable, b.trimmed().toInt());
     ParametrerReglementSepa(*comptable);
     ledrin::settlement::RegisterSettlementWindows();
@@ -819,30 +882,35 @@ TEST_F(LAnneeParLesFenetres, TheExpenseAndTheRevenueFromTheirEntryToTheirSettlem
     auto* validation = Fenetre<ledrin::settlement::TfrmVisuValidPaiements>(*ledrinForm);
     ASSERT_NE(validation, nullptr);
     bool valide = false;
-    utilisateur.Quand<ledrin::settlement::TfrmAssistValidationPaiements>([&](ledrin::settlement::TfrmAssistValidationPaiements& w) {
-        for (int n = 0; n < 12 && w.pcReception->currentIndex() < 5; ++n) {
-            const int page = w.pcReception->currentIndex();
-            if (page == 1 && !w.btNext->isEnabled()) w.btEditModificationsClick();
-            if (page == 2 && !w.btNext->isEnabled()) w.btEditCertificatsClick();
-            if (page == 4)
-                w.btEndClick();
-            else
-                w.Suivant();
-            if (w.pcReception->currentIndex() == page) {
-                ADD_FAILURE() << "page " << page << " : " << (messages.Messages().empty() ? "" : messages.Last().text.toStdString());
-                break;
+    utilisateur.Quand<ledrin::settlement::TfrmAssistValidationPaiements>(
+        [&](ledrin::settlement::TfrmAssistValidationPaiements& w) {
+            for (int n = 0; n < 12 && w.pcReception->currentIndex() < 5; ++n) {
+                const int page = w.pcReception->currentIndex();
+                if (page == 1 && !w.btNext->isEnabled()) w.btEditModificationsClick();
+                if (page == 2 && !w.btNext->isEnabled()) w.btEditCertificatsClick();
+                if (page == 4)
+                    w.btEndClick();
+                else
+                    w.Suivant();
+                if (w.pcReception->currentIndex() == page) {
+                    ADD_FAILURE() << "page " << page << " : "
+                                  << (messages.Messages().empty() ? "" : messages.Last().text.toStdString());
+                    break;
+                }
             }
-        }
-        valide = w.Valide();
-        w.done(QDialog::Accepted);
-    });
+            valide = w.Valide();
+            w.done(QDialog::Accepted);
+        });
     // "En attente": the payments to validate, the mandate's among them with its amount.
     QTreeWidgetItem* enAttente = validation->tvMaitre->topLevelItem(0)->child(0);
     validation->tvMaitre->setCurrentItem(enAttente);
-    const QString paiementId = Texte(g, L("SELECT MIN(PAIEMENT_ID) FROM OPERATIONS_BUDGETAIRES WHERE ECRCOD = 'MD' AND "
-                                          "BORD = :B AND NORD = :N"),
-                                     mandatRecu);
-    EXPECT_EQ(MontantAffiche(Cellule(*validation->Grille(), L("Paiement_id"), paiementId, L("Montant"))), montant);
+    const QString paiementId =
+        Texte(g,
+              L("SELECT MIN(PAIEMENT_ID) FROM OPERATIONS_BUDGETAIRES WHERE ECRCOD = 'MD' AND "
+                "BORD = :B AND NORD = :N"),
+              mandatRecu);
+    EXPECT_EQ(MontantAffiche(Cellule(*validation->Grille(), L("Paiement_id"), paiementId, L("Montant"))),
+              montant);
     messages.QueueAnswer(mrYes);  // whatever the validation asks first, the accountant goes on
     ASSERT_TRUE(validation->ActionValider->isEnabled());
     const QStringList avantValidation = Pdfs(impressions.path());
@@ -853,7 +921,8 @@ TEST_F(LAnneeParLesFenetres, TheExpenseAndTheRevenueFromTheirEntryToTheirSettlem
     EXPECT_TRUE(Imprime(certificats, montant)) << certificats.join(L("\n")).toStdString();
     EXPECT_TRUE(valide) << (messages.Messages().empty() ? "" : messages.Last().text.toStdString());
     const QString paiementValide =
-        L("SELECT COALESCE(SUM(MONTANT), 0) FROM LIGNES_PAIEMENTS WHERE DATE_VALIDATION IS NOT NULL AND PAIEMENT_ID IN "
+        L("SELECT COALESCE(SUM(MONTANT), 0) FROM LIGNES_PAIEMENTS WHERE DATE_VALIDATION IS NOT NULL AND "
+          "PAIEMENT_ID IN "
           "(SELECT PAIEMENT_ID FROM OPERATIONS_BUDGETAIRES WHERE ECRCOD = 'MD' AND BORD = :B AND NORD = :N)");
     EXPECT_EQ(Montant(g, paiementValide, mandatRecu), montant);
     VerifierLivres(g, L("validation des paiements"));
@@ -870,32 +939,37 @@ TEST_F(LAnneeParLesFenetres, TheExpenseAndTheRevenueFromTheirEntryToTheirSettlem
     QTemporaryDir banque;
     ASSERT_TRUE(banque.isValid());
     QString resultat;
-    utilisateur.Quand<ledrin::settlement::TfrmAssistReglement>([&](ledrin::settlement::TfrmAssistReglement& w) {
-        w.Suivant();
-        ASSERT_EQ(w.pcReception->currentIndex(), 1) << (messages.Messages().empty() ? "" : messages.Last().text.toStdString());
-        w.dtpReglement->setDate(kJour.addDays(1));
-        w.edRepertoire->setText(banque.path());
-        w.Suivant();
-        ASSERT_EQ(w.pcReception->currentIndex(), 2) << (messages.Messages().empty() ? "" : messages.Last().text.toStdString())
-                                                    << " / " << w.lbResultat->text().toStdString();
-        w.btEditerClick();
-        ASSERT_TRUE(w.btEnd->isEnabled());
-        w.btEndClick();
-        resultat = w.lbResultat->text();
-        w.done(QDialog::Accepted);
-    });
+    utilisateur.Quand<ledrin::settlement::TfrmAssistReglement>(
+        [&](ledrin::settlement::TfrmAssistReglement& w) {
+            w.Suivant();
+            ASSERT_EQ(w.pcReception->currentIndex(), 1)
+                << (messages.Messages().empty() ? "" : messages.Last().text.toStdString());
+            w.dtpReglement->setDate(kJour.addDays(1));
+            w.edRepertoire->setText(banque.path());
+            w.Suivant();
+            ASSERT_EQ(w.pcReception->currentIndex(), 2)
+                << (messages.Messages().empty() ? "" : messages.Last().text.toStdString()) << " / "
+                << w.lbResultat->text().toStdString();
+            w.btEditerClick();
+            ASSERT_TRUE(w.btEnd->isEnabled());
+            w.btEndClick();
+            resultat = w.lbResultat->text();
+            w.done(QDialog::Accepted);
+        });
     const QStringList avantReglement = Pdfs(impressions.path());
     reglements->ActionEffectuerReglementExecute();
     ASSERT_TRUE(utilisateur.ToutRepondu());
     EXPECT_EQ(resultat, L("Le règlement est correctement effectué"))
         << (messages.Messages().empty() ? "" : messages.Last().text.toStdString());
     const std::int64_t reglementId = Entier(
-        g, L("SELECT MAX(REGLEMENT_ID) FROM LIGNES_PAIEMENTS WHERE PAIEMENT_ID IN (SELECT PAIEMENT_ID FROM "
-             "OPERATIONS_BUDGETAIRES WHERE ECRCOD = 'MD' AND BORD = :B AND NORD = :N)"),
+        g,
+        L("SELECT MAX(REGLEMENT_ID) FROM LIGNES_PAIEMENTS WHERE PAIEMENT_ID IN (SELECT PAIEMENT_ID FROM "
+          "OPERATIONS_BUDGETAIRES WHERE ECRCOD = 'MD' AND BORD = :B AND NORD = :N)"),
         mandatRecu);
     ASSERT_GT(reglementId, 0) << "the mandate's payment was not settled";
-    const Currency regle = Montant(g, L("SELECT COALESCE(SUM(MONTANT), 0) FROM LIGNES_PAIEMENTS WHERE REGLEMENT_ID = :R"),
-                                   {{L("R"), reglementId}});
+    const Currency regle =
+        Montant(g, L("SELECT COALESCE(SUM(MONTANT), 0) FROM LIGNES_PAIEMENTS WHERE REGLEMENT_ID = :R"),
+                {{L("R"), reglementId}});
     EXPECT_EQ(aRegler, regle) << "the window's total to settle is what the settlement paid";
     // The settlement's documents: the file's slip adds up to what was settled, the mandate's line on it.
     const QStringList documents = PdfsDepuis(impressions.path(), avantReglement);
@@ -919,13 +993,16 @@ TEST_F(LAnneeParLesFenetres, TheExpenseAndTheRevenueFromTheirEntryToTheirSettlem
     ledrin::receivables_reception::RegisterReceptionWindows();
     using ledrin::receivables_reception::TfrmAssistReceptionCreances;
     const std::int64_t operationRecette =
-        Entier(g, L("SELECT OPERATION_BUDGETAIRE_ID FROM OPERATIONS_BUDGETAIRES WHERE ECRCOD = 'RC' AND BORD = :B AND NORD = :N"),
+        Entier(g,
+               L("SELECT OPERATION_BUDGETAIRE_ID FROM OPERATIONS_BUDGETAIRES WHERE ECRCOD = 'RC' AND BORD = "
+                 ":B AND NORD = :N"),
                recetteRecue);
     ASSERT_GT(operationRecette, 0);
     Currency ordreGrille;
     utilisateur.Quand<TfrmAssistReceptionCreances>([&](TfrmAssistReceptionCreances& w) {
         w.rbGenres[1]->setChecked(true);  // "Recettes"
-        for (int n = 0; n < 14 && w.pcReception->currentIndex() != TfrmAssistReceptionCreances::PageFin; ++n) {
+        for (int n = 0; n < 14 && w.pcReception->currentIndex() != TfrmAssistReceptionCreances::PageFin;
+             ++n) {
             const int page = w.pcReception->currentIndex();
             switch (page) {
                 case TfrmAssistReceptionCreances::PageEtablissement:
@@ -934,10 +1011,12 @@ TEST_F(LAnneeParLesFenetres, TheExpenseAndTheRevenueFromTheirEntryToTheirSettlem
                 case TfrmAssistReceptionCreances::PageOrdres: {
                     // Only the year's order: the demonstration's others stay for later.
                     w.SelectionnerTout(false);
-                    const int r = Rang(*w.grOrdres->model(), {{L("Bordereau"), bordereauRecettes}, {L("Ordre"), numeroOrdre}});
+                    const int r = Rang(*w.grOrdres->model(),
+                                       {{L("Bordereau"), bordereauRecettes}, {L("Ordre"), numeroOrdre}});
                     ASSERT_GE(r, 0) << "the order is not offered to the reception";
                     w.BasculerOrdre(r);
-                    ordreGrille = MontantAffiche(w.grOrdres->item(r, Colonne(*w.grOrdres->model(), L("Montant")))->text());
+                    ordreGrille = MontantAffiche(
+                        w.grOrdres->item(r, Colonne(*w.grOrdres->model(), L("Montant")))->text());
                     break;
                 }
                 case TfrmAssistReceptionCreances::PageExistantes:
@@ -960,7 +1039,8 @@ TEST_F(LAnneeParLesFenetres, TheExpenseAndTheRevenueFromTheirEntryToTheirSettlem
             else
                 w.btNextClick();
             if (w.pcReception->currentIndex() == page) {
-                ADD_FAILURE() << "page " << page << " : " << (messages.Messages().empty() ? "" : messages.Last().text.toStdString());
+                ADD_FAILURE() << "page " << page << " : "
+                              << (messages.Messages().empty() ? "" : messages.Last().text.toStdString());
                 break;
             }
         }
@@ -970,12 +1050,14 @@ TEST_F(LAnneeParLesFenetres, TheExpenseAndTheRevenueFromTheirEntryToTheirSettlem
     ASSERT_NO_FATAL_FAILURE(Menu(*ledrinForm, "ActionCreancesReception"));
     ASSERT_TRUE(utilisateur.ToutRepondu());
     EXPECT_EQ(ordreGrille, recette);
-    const std::int64_t creanceId = Entier(g, L("SELECT COALESCE(MAX(CREANCE_ID), 0) FROM CREANCES WHERE OPERATION_BUDGETAIRE_ID = :O"),
-                                          {{L("O"), operationRecette}});
+    const std::int64_t creanceId =
+        Entier(g, L("SELECT COALESCE(MAX(CREANCE_ID), 0) FROM CREANCES WHERE OPERATION_BUDGETAIRE_ID = :O"),
+               {{L("O"), operationRecette}});
     ASSERT_GT(creanceId, 0) << "no receivable for the order";
-    EXPECT_EQ(Montant(g, L("SELECT MONTANT_TOTAL FROM VERSIONS_CREANCES WHERE CREANCE_ID = :C AND ARCHIVE = 'N'"),
-                      {{L("C"), creanceId}}),
-              recette);
+    EXPECT_EQ(
+        Montant(g, L("SELECT MONTANT_TOTAL FROM VERSIONS_CREANCES WHERE CREANCE_ID = :C AND ARCHIVE = 'N'"),
+                {{L("C"), creanceId}}),
+        recette);
     VerifierLivres(g, L("réception des créances"));
     figures.Ajouter(L("créance : grille de l'assistant = base"), ordreGrille);
 
@@ -984,41 +1066,50 @@ TEST_F(LAnneeParLesFenetres, TheExpenseAndTheRevenueFromTheirEntryToTheirSettlem
     ASSERT_NO_FATAL_FAILURE(Menu(*ledrinForm, "ActionEncaissementsSaisie"));
     auto* encaissements = Fenetre<ledrin::receipts::TfrmVisuEncaissementsSaisie>(*ledrinForm);
     ASSERT_NE(encaissements, nullptr);
-    const QString numeroCreance = Texte(g, L("SELECT NUMERO FROM CREANCES WHERE CREANCE_ID = :C"), {{L("C"), creanceId}});
+    const QString numeroCreance =
+        Texte(g, L("SELECT NUMERO FROM CREANCES WHERE CREANCE_ID = :C"), {{L("C"), creanceId}});
     Currency resteLu, ligneLue, totalLignes;
-    utilisateur.Quand<ledrin::receipts::TfrmDetailEncaissement>([&](ledrin::receipts::TfrmDetailEncaissement& r) {
-        Taper(r.nbcMontant, kRecetteTapee);
-        r.cbTireur->setEditText(kDebiteur);
-        EXPECT_TRUE(Choisir(r.cbEtablissement, kEtablissement));
-        EXPECT_TRUE(Choisir(r.cbComptePaiement, L("5311"))) << "the agency's cash account";
-        utilisateur.Quand<ledrin::receipts::TfrmDetailLigneEncaissement>([&](ledrin::receipts::TfrmDetailLigneEncaissement& l) {
-            l.rbAvecCreance->click();
-            EXPECT_TRUE(Choisir(l.cbCreance, numeroCreance)) << numeroCreance.toStdString();
-            resteLu = l.nbcResteARealiser->Value();
-            ligneLue = l.nbcMontant->Value();
-            l.btOK->click();
-            if (l.result() != QDialog::Accepted) {
-                ADD_FAILURE() << "ligne refusée : " << (messages.Messages().empty() ? "" : messages.Last().text.toStdString());
-                l.done(QDialog::Rejected);
+    utilisateur.Quand<ledrin::receipts::TfrmDetailEncaissement>(
+        [&](ledrin::receipts::TfrmDetailEncaissement& r) {
+            Taper(r.nbcMontant, kRecetteTapee);
+            r.cbTireur->setEditText(kDebiteur);
+            EXPECT_TRUE(Choisir(r.cbEtablissement, kEtablissement));
+            EXPECT_TRUE(Choisir(r.cbComptePaiement, L("5311"))) << "the agency's cash account";
+            utilisateur.Quand<ledrin::receipts::TfrmDetailLigneEncaissement>(
+                [&](ledrin::receipts::TfrmDetailLigneEncaissement& l) {
+                    l.rbAvecCreance->click();
+                    EXPECT_TRUE(Choisir(l.cbCreance, numeroCreance)) << numeroCreance.toStdString();
+                    resteLu = l.nbcResteARealiser->Value();
+                    ligneLue = l.nbcMontant->Value();
+                    l.btOK->click();
+                    if (l.result() != QDialog::Accepted) {
+                        ADD_FAILURE()
+                            << "ligne refusée : "
+                            << (messages.Messages().empty() ? "" : messages.Last().text.toStdString());
+                        l.done(QDialog::Rejected);
+                    }
+                });
+            r.btAjouter->click();
+            totalLignes = Currency();
+            const int k = Colonne(*r.lvLignes->model(), L("Montant"));
+            EXPECT_GE(k, 0) << Titres(*r.lvLignes->model()).toStdString();
+            for (int i = 0; k >= 0 && i < r.lvLignes->rowCount(); ++i)
+                totalLignes += MontantAffiche(r.lvLignes->item(i, k)->text());
+            r.btOK->click();
+            if (r.result() != QDialog::Accepted) {
+                ADD_FAILURE() << "encaissement refusé : "
+                              << (messages.Messages().empty() ? "" : messages.Last().text.toStdString());
+                r.done(QDialog::Rejected);
             }
         });
-        r.btAjouter->click();
-        totalLignes = Currency();
-        const int k = Colonne(*r.lvLignes->model(), L("Montant"));
-        EXPECT_GE(k, 0) << Titres(*r.lvLignes->model()).toStdString();
-        for (int i = 0; k >= 0 && i < r.lvLignes->rowCount(); ++i) totalLignes += MontantAffiche(r.lvLignes->item(i, k)->text());
-        r.btOK->click();
-        if (r.result() != QDialog::Accepted) {
-            ADD_FAILURE() << "encaissement refusé : " << (messages.Messages().empty() ? "" : messages.Last().text.toStdString());
-            r.done(QDialog::Rejected);
-        }
-    });
     encaissements->ActionAjouter->trigger();
     ASSERT_TRUE(utilisateur.ToutRepondu());
     EXPECT_EQ(resteLu, recette);
     EXPECT_EQ(ligneLue, recette);
     EXPECT_EQ(totalLignes, recette);
-    EXPECT_EQ(Montant(g, L("SELECT MONTANT_REALISE FROM CREANCES WHERE CREANCE_ID = :C"), {{L("C"), creanceId}}), recette);
+    EXPECT_EQ(
+        Montant(g, L("SELECT MONTANT_REALISE FROM CREANCES WHERE CREANCE_ID = :C"), {{L("C"), creanceId}}),
+        recette);
     EXPECT_EQ(Entier(g, L("SELECT COUNT(*) FROM ENCAISSEMENTS_COMPTABLES WHERE MONTANT = :M AND TIREUR = :T"),
                      {{L("M"), recette.toString(2)}, {L("T"), kDebiteur}}),
               1);
