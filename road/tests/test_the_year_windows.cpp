@@ -1,5 +1,6 @@
 // The year's main path driven once through the programs' own windows, offscreen, on a fresh
-// demonstration base, every window opened from its program's main window by its menu action.
+// demonstration base, each program started as it starts once connected (the login dialog, the
+// establishment dialog, the session) and every window opened from its main window by its menu action.
 // The budget program: a commitment typed the French way in its dialog and budget-line picker, its
 // liquidation's dialog, the mandating window's run (its dates dialog) and printed slip, a revenue
 // typed in its dialog and ordered on the printed revenue slip, the entries set sent from the
@@ -33,10 +34,13 @@
 
 #include "framework/globals.h"
 #include "framework/message_dialog.h"
-#include "framework/state_queries.h"
 #include "framework/ui/dialog_runner.h"
+#include "framework/ui/establishment_choice_window.h"
+#include "framework/ui/login_window.h"
 #include "framework/ui/main_form.h"
 #include "framework/ui/numeric_edit.h"
+#include "framework/ui/session.h"
+#include "framework/user.h"
 #include "ledrin/budget_exchange/ui/entries_reception_wizard.h"
 #include "ledrin/budget_exchange/ui/validation_wizard.h"
 #include "ledrin/budget_exchange/ui/waiting_entries_window.h"
@@ -381,28 +385,43 @@ class LAnneeParLesFenetres : public ::testing::Test {
         report::setHeadless(std::nullopt);
         comptable.reset();
         ordonnateur.reset();
+        LibererUtilisateurCourant();
         ExerciceCourant = false;
-        EtablissementsAccessibles = nullptr;
     }
 
-    // The program's main window on its workstation: every right granted, the menus computed by the
-    // program's own rules over the base's state.
+    // The program's main window on its workstation, started as the program starts it once connected:
+    // the user logs in through the login dialog, the session loads the currency settings and the
+    // establishments he may reach, and he chooses the agency in the establishment dialog; the menus
+    // then follow his profile's rights and the program's own rules. Null when a step refuses.
     std::unique_ptr<TMainForm> FenetrePrincipale(Poste& poste) {
         Demarrer(poste);
-        // The establishments the login publishes for its user, the demonstration's administrator.
-        accessibles.Initialize(1);
-        EtablissementsAccessibles = &accessibles;
         auto form = std::make_unique<TMainForm>(currentProgram());
-        form->SetMenuContextProvider([ctx = poste.Context()] {
-            MenuContext in;
-            in.session = ctx;
-            in.accessMode = [](const QString&) { return fmReadWrite; };
-            in.granted = [](const QString&) { return true; };
-            in.available = [](const QString&) { return true; };
-            in.state = [ctx](const QString& query) { return AskStateQuery(query, *dmMain(), ctx); };
-            return in;
+        utilisateur.Quand<TfrmConnexion>([](TfrmConnexion& d) {
+            d.edUserName->setText(QStringLiteral("ADMIN"));
+            d.edPassword->setText(QStringLiteral("admin"));
+            d.btOK->click();
         });
-        form->RafraichirMenus();
+        QString nom = poste.Dm().LireDernierUtilisateur(), motDePasse;
+        if (TfrmConnexion::Demander(nom, motDePasse, form.get()) != mrOk || !UtilisateurCourant) {
+            ADD_FAILURE() << "login refused: "
+                          << (messages.Messages().empty() ? "" : messages.Last().text.toStdString());
+            return nullptr;
+        }
+        auto* session = new Session(*form, poste.Dm());  // owned by the window
+        if (!session->ChargerEuro()) return nullptr;
+        session->Initialiser();
+        utilisateur.Quand<TfrmSelectEtab>([](TfrmSelectEtab& d) {
+            d.cbListEtab->setCurrentIndex(d.cbListEtab->findText(kEtablissement, Qt::MatchStartsWith));
+            d.btOK->click();
+        });
+        if (!session->ChoisirEtablissement()) {
+            ADD_FAILURE() << "no establishment chosen: "
+                          << (messages.Messages().empty() ? "" : messages.Last().text.toStdString());
+            return nullptr;
+        }
+        EXPECT_TRUE(utilisateur.ToutRepondu());
+        EXPECT_EQ(EtablissementCourant->ETABLISSEMENT_ID, kEtablissement);
+        DateTravail = kJour;
         form->show();
         return form;
     }
@@ -424,10 +443,10 @@ class LAnneeParLesFenetres : public ::testing::Test {
 
     QString base;
     std::unique_ptr<Poste> ordonnateur, comptable;
-    TEtablissements accessibles;
     QTemporaryDir impressions, transfert;
     ScriptedMessageDialog messages;
     ScopedMessageDialog scope{messages};
+    Utilisateur utilisateur;
 };
 
 TEST_F(LAnneeParLesFenetres, TheExpenseAndTheRevenueFromTheirEntryToTheirSettlementAndReceipt) {
@@ -436,9 +455,9 @@ TEST_F(LAnneeParLesFenetres, TheExpenseAndTheRevenueFromTheirEntryToTheirSettlem
     pilvo::liquidations::RegisterLiquidationWindows();
     pilvo::mandating::RegisterMandatingWindows();
     auto form = FenetrePrincipale(*ordonnateur);
+    ASSERT_NE(form, nullptr);
     db::Connection& c = ordonnateur->C();
     const Currency montant = Euros("1234.56");
-    Utilisateur utilisateur;
     Etape figures(L("l'année par les fenêtres"));
 
     // ---- the commitment, typed in its dialog from the list's "Ajouter" ----
@@ -676,6 +695,7 @@ TEST_F(LAnneeParLesFenetres, TheExpenseAndTheRevenueFromTheirEntryToTheirSettlem
     ledrin::budget_exchange::RegisterBudgetExchangeWindows();
     ledrin::budget_exchange::RegisterWaitingEntriesWindows();
     auto ledrinForm = FenetrePrincipale(*comptable);
+    ASSERT_NE(ledrinForm, nullptr);
     utilisateur.Quand<ledrin::budget_exchange::TfrmAssistRecepEcritures>(
         [&](ledrin::budget_exchange::TfrmAssistRecepEcritures& w) {
             w.edDossier->setText(transfert.path());
