@@ -19,7 +19,6 @@
 #include <QDialog>
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -356,12 +355,6 @@ QStringList Pdfs(const QString& dossier) {
     return QDir(dossier).entryList({QStringLiteral("*.pdf")}, QDir::Files);
 }
 
-// The newest PDF the headless printer wrote into `dossier`.
-QString DernierPdf(const QString& dossier) {
-    const QFileInfoList l = QDir(dossier).entryInfoList({QStringLiteral("*.pdf")}, QDir::Files, QDir::Time);
-    return l.isEmpty() ? QString() : l.first().absoluteFilePath();
-}
-
 // The one line of the year's expense, on the demonstration's budget line of service AP.
 constexpr int kImputation = 4202;
 constexpr std::int64_t kFournisseur = 45030;
@@ -578,14 +571,14 @@ TEST_F(LAnneeParLesFenetres, TheExpenseAndTheRevenueFromTheirEntryToTheirSettlem
             d.accept();
         });
     ASSERT_TRUE(mandatement->ActionEdition->isEnabled());
+    const QStringList avantBordereau = Pdfs(impressions.path());
     mandatement->ActionEditionExecute();
     ASSERT_TRUE(utilisateur.ToutRepondu());
     EXPECT_EQ(Texte(c, L("SELECT GROUP_CONCAT(DISTINCT EDITE) FROM MANDATS WHERE BORDEREAU_ID = :B"),
                     {{L("B"), bordereauId}}),
               L("O"));
-    const QString pdf = DernierPdf(impressions.path());
-    ASSERT_FALSE(pdf.isEmpty());
-    const QStringList pages = PagesPdf(pdf);
+    const QStringList pages = PdfsDepuis(impressions.path(), avantBordereau);
+    ASSERT_FALSE(pages.isEmpty()) << "the slip was not printed";
     // The creditor's line, the mandate's total and the slip's journal line of the account.
     const QString creancier = Texte(c, L("SELECT RAISON_SOCIALE FROM FOURNISSEURS WHERE FOURNISSEUR_ID = :F"),
                                     {{L("F"), kFournisseur}});
@@ -639,8 +632,7 @@ TEST_F(LAnneeParLesFenetres, TheExpenseAndTheRevenueFromTheirEntryToTheirSettlem
     bordereaux->RefreshDataDocuments(-2);
     bordereaux->tvMaitre->setCurrentItem(bordereaux->tvMaitre->topLevelItem(0)->child(0));
     ASSERT_TRUE(bordereaux->ActionEditionBordereau->isEnabled());
-    const int pdfsAvant =
-        static_cast<int>(QDir(impressions.path()).entryList({L("*.pdf")}, QDir::Files).size());
+    const QStringList avantRecettes = Pdfs(impressions.path());
     bordereaux->EditionBordereau();
     const std::int64_t ordreId = Entier(
         c, L("SELECT COALESCE(ORDRE_RECETTES_ID, 0) FROM RECETTES_SAISIES WHERE RECETTE_SAISIE_ID = :R"),
@@ -656,8 +648,8 @@ TEST_F(LAnneeParLesFenetres, TheExpenseAndTheRevenueFromTheirEntryToTheirSettlem
                                             {{L("O"), ordreId}});
     EXPECT_EQ(MontantAffiche(bordereaux->lbTotal->text().remove(L("Total"))), totalBordereau)
         << bordereaux->lbTotal->text().toStdString();
-    ASSERT_EQ(QDir(impressions.path()).entryList({L("*.pdf")}, QDir::Files).size(), pdfsAvant + 1);
-    const QStringList pagesRecettes = PagesPdf(DernierPdf(impressions.path()));
+    ASSERT_EQ(Pdfs(impressions.path()).size(), avantRecettes.size() + 1);
+    const QStringList pagesRecettes = PdfsDepuis(impressions.path(), avantRecettes);
     EXPECT_EQ(PremierMontant(pagesRecettes, kDebiteur), recette);
     EXPECT_EQ(PremierMontant(pagesRecettes, L("TOTAL DU PRESENT BORDEREAU")), totalBordereau);
     VerifierLivres(c, L("ordre de recette"));
