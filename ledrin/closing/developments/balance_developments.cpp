@@ -7,6 +7,7 @@
 #include "framework/main_data_module.h"
 #include "framework/tools.h"
 #include "framework/transaction_guard.h"
+#include "ledrin/closing/developments/field_values.h"
 #include "ledrin/closing/developments/save_by_state.h"
 #include "platform/db/statement.h"
 #include "platform/report/data_source.h"
@@ -20,14 +21,6 @@ using handover::CalculerSolde;
 namespace {
 
 const QString kEtab = QStringLiteral("ETABLISSEMENT_ID");
-QString Texte(const db::Field& f) { return f.IsNull() ? QString() : f.AsString().trimmed(); }
-Currency Montant(const db::Field& f) { return f.IsNull() ? Currency() : f.AsCurrency(); }
-QString TexteDroit(const db::Field& f) {
-    if (f.IsNull()) return {};
-    QString t = f.AsString();
-    while (!t.isEmpty() && t.back().isSpace()) t.chop(1);
-    return t;
-}
 
 // The accounts to develop of the establishment: ZJUST, then SJUST whose reference account is not
 // ZJUST (a null reference never matches), having ledger lines or a development. `jointure` is the

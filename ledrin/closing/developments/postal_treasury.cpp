@@ -4,6 +4,7 @@
 
 #include "framework/main_data_module.h"
 #include "framework/transaction_guard.h"
+#include "ledrin/closing/developments/field_values.h"
 #include "ledrin/closing/developments/save_by_state.h"
 #include "platform/db/statement.h"
 #include "platform/report/data_source.h"
@@ -16,8 +17,6 @@ using TOperationDev = TdmDevCCPetTresor::TOperationDev;
 
 namespace {
 const QString kEtab = QStringLiteral("ETABLISSEMENT_ID");
-QString Texte(const db::Field& f) { return f.IsNull() ? QString() : f.AsString().trimmed(); }
-Currency Montant(const db::Field& f) { return f.IsNull() ? Currency() : f.AsCurrency(); }
 bool MemeOperation(const TOperationDev& a, const TOperationDev& b) {
     return a.DeveloppementCcpTresorId == b.DeveloppementCcpTresorId && a.Nature == b.Nature && a.Montant == b.Montant &&
            a.DateOperation == b.DateOperation && a.TypeOperation == b.TypeOperation;

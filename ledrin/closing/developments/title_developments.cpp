@@ -6,6 +6,7 @@
 
 #include "framework/main_data_module.h"
 #include "framework/transaction_guard.h"
+#include "ledrin/closing/developments/field_values.h"
 #include "ledrin/closing/developments/save_by_state.h"
 #include "platform/db/statement.h"
 #include "platform/report/data_source.h"
@@ -17,14 +18,6 @@ using namespace report;
 
 namespace {
 const QString kEtab = QStringLiteral("ETABLISSEMENT_ID");
-QString Texte(const db::Field& f) { return f.IsNull() ? QString() : f.AsString().trimmed(); }
-Currency Montant(const db::Field& f) { return f.IsNull() ? Currency() : f.AsCurrency(); }
-QString TexteDroit(const db::Field& f) {
-    if (f.IsNull()) return {};
-    QString t = f.AsString();
-    while (!t.isEmpty() && t.back().isSpace()) t.chop(1);
-    return t;
-}
 const QString kFonctionsTitres = QStringLiteral(
     "EXISTS (SELECT 1 FROM FONCTION_COMPTE F WHERE F.COMPTE_REFERENCE_ID = C.COMPTE_REFERENCE_ID AND F.FONCTION_ID IN "
     "('TVALP', 'TVALC'))");
