@@ -52,12 +52,12 @@ void boutons(QDialog* d, QVBoxLayout* l, QPushButton*& ok, QPushButton*& annuler
 
 }  // namespace
 
-// ---- branch dialog ----
+// ---- branch and town dialog ----
 
-TfrmDetailAgencesBancaires::TfrmDetailAgencesBancaires(TdmAgencesBancaires& dm, int mode, const QString& libelle,
-                                                       std::int64_t id, QWidget* parent)
-    : QDialog(parent), dm_(dm), mode_(mode) {
-    setObjectName(QStringLiteral("frmDetailAgencesBancaires"));
+TfrmDetailBanque::TfrmDetailBanque(DescriptionFicheBanque description, int mode, const QString& libelle,
+                                   std::int64_t id, QWidget* parent)
+    : QDialog(parent), description_(std::move(description)), mode_(mode) {
+    setObjectName(description_.nomObjet);
     auto* l = new QVBoxLayout(this);
     auto* f = new QFormLayout;
     edCode = new QLineEdit(this);
@@ -69,104 +69,45 @@ TfrmDetailAgencesBancaires::TfrmDetailAgencesBancaires(TdmAgencesBancaires& dm, 
     f->addRow(QStringLiteral("Code"), edCode);
     f->addRow(QString::fromUtf8("Libellé"), edLibelle);
     l->addLayout(f);
-    auto* lieu = new QGroupBox(QStringLiteral("Lieu"), this);
-    auto* ll = new QHBoxLayout(lieu);
-    auto* groupe = new QButtonGroup(this);
-    const char* const libelles[] = {"Metropole", "DOM", "TOM", "Etranger"};
-    for (std::size_t i = 0; i < rgLieu.size(); ++i) {
-        rgLieu[i] = new QRadioButton(QString::fromLatin1(libelles[i]), lieu);
-        groupe->addButton(rgLieu[i]);
-        ll->addWidget(rgLieu[i]);
+    QGroupBox* lieu = nullptr;
+    QButtonGroup* groupe = nullptr;
+    if (description_.lieu) {
+        lieu = new QGroupBox(QStringLiteral("Lieu"), this);
+        auto* ll = new QHBoxLayout(lieu);
+        groupe = new QButtonGroup(this);
+        const char* const libelles[] = {"Metropole", "DOM", "TOM", "Etranger"};
+        for (std::size_t i = 0; i < rgLieu.size(); ++i) {
+            rgLieu[i] = new QRadioButton(QString::fromLatin1(libelles[i]), lieu);
+            groupe->addButton(rgLieu[i]);
+            ll->addWidget(rgLieu[i]);
+        }
+        l->addWidget(lieu);
     }
-    l->addWidget(lieu);
     boutons(this, l, btOK, btAnnuler, mode);
     if (mode == 0) {
         edLibelle->setText(libelle.trimmed().toUpper());
-        rgLieu[0]->setChecked(true);
+        if (lieu) rgLieu[0]->setChecked(true);
     } else {
-        const int refus = dm_.ControlerOuverture(id, mode == 1);
-        auto a = refus ? std::nullopt : dm_.RechercherDonneesDetail(id);
-        if (!a) {
+        const int refus = description_.controlerOuverture(id, mode == 1);
+        auto fiche = refus ? std::nullopt : description_.lire(id);
+        if (!fiche) {
             avertir(*dmMain(), refus ? refus : 219);
             pret_ = false;
             return;
         }
-        agence_ = *a;
-        edCode->setText(a->code);
-        edLibelle->setText(a->libelle);
-        groupe->setExclusive(false);
-        for (std::size_t i = 0; i < rgLieu.size(); ++i) rgLieu[i]->setChecked(a->lieu == QLatin1String(kLieux[i]));
-        groupe->setExclusive(true);
-        edCode->setReadOnly(true);
-        if (mode == 2)
-            for (QWidget* w : std::initializer_list<QWidget*>{edCode, edLibelle, lieu}) w->setEnabled(false);
-    }
-    connect(btOK, &QPushButton::clicked, this, guarded([this] {
-                if (Valider()) accept();
-            }));
-}
-
-bool TfrmDetailAgencesBancaires::Valider() {
-    AgenceBancaire a = agence_;
-    a.code = edCode->text();
-    a.libelle = edLibelle->text();
-    a.lieu.clear();
-    for (std::size_t i = 0; i < rgLieu.size(); ++i)
-        if (rgLieu[i]->isChecked()) a.lieu = QString::fromLatin1(kLieux[i]);
-    const int r = dm_.Enregistrer(a);
-    if (r) {
-        avertir(*dmMain(), r);
-        (r == 134 ? edLibelle : edCode)->setFocus();
-        return false;
-    }
-    agence_ = a;
-    return true;
-}
-
-std::int64_t TfrmDetailAgencesBancaires::ShowCreateModal(TdmAgencesBancaires& dm, const QString& caption, int mode,
-                                                         const QString& libelle, std::int64_t id, QWidget* parent) {
-    TfrmDetailAgencesBancaires d(dm, mode, libelle, id, parent);
-    if (!d.Pret()) return -1;
-    d.setWindowTitle(caption);
-    if (d.exec() != QDialog::Accepted) return mode == 0 ? -1 : id;
-    return d.Id();
-}
-
-// ---- town dialog ----
-
-TfrmDetailVillesBancaires::TfrmDetailVillesBancaires(TdmVillesBancaires& dm, int mode, const QString& libelle,
-                                                     std::int64_t id, QWidget* parent)
-    : QDialog(parent), dm_(dm), mode_(mode) {
-    setObjectName(QStringLiteral("frmDetailVillesBancaires"));
-    auto* l = new QVBoxLayout(this);
-    auto* f = new QFormLayout;
-    edCode = new QLineEdit(this);
-    edCode->setMaxLength(5);
-    edLibelle = new QLineEdit(this);
-    edLibelle->setMaxLength(30);
-    majuscules(edCode);
-    majuscules(edLibelle);
-    f->addRow(QStringLiteral("Code"), edCode);
-    f->addRow(QString::fromUtf8("Libellé"), edLibelle);
-    l->addLayout(f);
-    boutons(this, l, btOK, btAnnuler, mode);
-    if (mode == 0) {
-        edLibelle->setText(libelle.trimmed().toUpper());
-    } else {
-        const int refus = dm_.ControlerOuverture(id, mode == 1);
-        auto v = refus ? std::nullopt : dm_.RechercherDonneesDetail(id);
-        if (!v) {
-            avertir(*dmMain(), refus ? refus : 219);
-            pret_ = false;
-            return;
+        fiche_ = *fiche;
+        edCode->setText(fiche->code);
+        edLibelle->setText(fiche->libelle);
+        if (lieu) {
+            groupe->setExclusive(false);
+            for (std::size_t i = 0; i < rgLieu.size(); ++i) rgLieu[i]->setChecked(fiche->lieu == QLatin1String(kLieux[i]));
+            groupe->setExclusive(true);
         }
-        ville_ = *v;
-        edCode->setText(v->code);
-        edLibelle->setText(v->libelle);
         edCode->setReadOnly(true);
         if (mode == 2) {
             edCode->setEnabled(false);
             edLibelle->setEnabled(false);
+            if (lieu) lieu->setEnabled(false);
         }
     }
     connect(btOK, &QPushButton::clicked, this, guarded([this] {
@@ -174,27 +115,91 @@ TfrmDetailVillesBancaires::TfrmDetailVillesBancaires(TdmVillesBancaires& dm, int
             }));
 }
 
-bool TfrmDetailVillesBancaires::Valider() {
-    VilleBancaire v = ville_;
-    v.code = edCode->text();
-    v.libelle = edLibelle->text();
-    const int r = dm_.Enregistrer(v);
+bool TfrmDetailBanque::Valider() {
+    FicheBanque f = fiche_;
+    f.code = edCode->text();
+    f.libelle = edLibelle->text();
+    if (description_.lieu) {
+        f.lieu.clear();
+        for (std::size_t i = 0; i < rgLieu.size(); ++i)
+            if (rgLieu[i]->isChecked()) f.lieu = QString::fromLatin1(kLieux[i]);
+    }
+    const int r = description_.enregistrer(f);
     if (r) {
         avertir(*dmMain(), r);
         (r == 134 ? edLibelle : edCode)->setFocus();
         return false;
     }
-    ville_ = v;
+    fiche_ = f;
     return true;
 }
+
+std::int64_t TfrmDetailBanque::Executer(const QString& caption, int mode, std::int64_t id) {
+    if (!Pret()) return -1;
+    setWindowTitle(caption);
+    if (exec() != QDialog::Accepted) return mode == 0 ? -1 : id;
+    return Id();
+}
+
+namespace {
+
+DescriptionFicheBanque DescriptionAgences(TdmAgencesBancaires& dm) {
+    DescriptionFicheBanque d;
+    d.nomObjet = QStringLiteral("frmDetailAgencesBancaires");
+    d.lieu = true;
+    d.controlerOuverture = [&dm](std::int64_t id, bool modification) { return dm.ControlerOuverture(id, modification); };
+    d.lire = [&dm](std::int64_t id) -> std::optional<FicheBanque> {
+        const auto a = dm.RechercherDonneesDetail(id);
+        if (!a) return std::nullopt;
+        return FicheBanque{a->id, a->code, a->libelle, a->lieu};
+    };
+    d.enregistrer = [&dm](FicheBanque& f) {
+        AgenceBancaire a{f.id, f.code, f.libelle, f.lieu};
+        const int r = dm.Enregistrer(a);
+        f = {a.id, a.code, a.libelle, a.lieu};
+        return r;
+    };
+    return d;
+}
+
+DescriptionFicheBanque DescriptionVilles(TdmVillesBancaires& dm) {
+    DescriptionFicheBanque d;
+    d.nomObjet = QStringLiteral("frmDetailVillesBancaires");
+    d.controlerOuverture = [&dm](std::int64_t id, bool modification) { return dm.ControlerOuverture(id, modification); };
+    d.lire = [&dm](std::int64_t id) -> std::optional<FicheBanque> {
+        const auto v = dm.RechercherDonneesDetail(id);
+        if (!v) return std::nullopt;
+        return FicheBanque{v->id, v->code, v->libelle, QString()};
+    };
+    d.enregistrer = [&dm](FicheBanque& f) {
+        VilleBancaire v{f.id, f.code, f.libelle};
+        const int r = dm.Enregistrer(v);
+        f = {v.id, v.code, v.libelle, QString()};
+        return r;
+    };
+    return d;
+}
+
+}  // namespace
+
+TfrmDetailAgencesBancaires::TfrmDetailAgencesBancaires(TdmAgencesBancaires& dm, int mode, const QString& libelle,
+                                                       std::int64_t id, QWidget* parent)
+    : TfrmDetailBanque(DescriptionAgences(dm), mode, libelle, id, parent) {}
+
+std::int64_t TfrmDetailAgencesBancaires::ShowCreateModal(TdmAgencesBancaires& dm, const QString& caption, int mode,
+                                                         const QString& libelle, std::int64_t id, QWidget* parent) {
+    TfrmDetailAgencesBancaires d(dm, mode, libelle, id, parent);
+    return d.Executer(caption, mode, id);
+}
+
+TfrmDetailVillesBancaires::TfrmDetailVillesBancaires(TdmVillesBancaires& dm, int mode, const QString& libelle,
+                                                     std::int64_t id, QWidget* parent)
+    : TfrmDetailBanque(DescriptionVilles(dm), mode, libelle, id, parent) {}
 
 std::int64_t TfrmDetailVillesBancaires::ShowCreateModal(TdmVillesBancaires& dm, const QString& caption, int mode,
                                                         const QString& libelle, std::int64_t id, QWidget* parent) {
     TfrmDetailVillesBancaires d(dm, mode, libelle, id, parent);
-    if (!d.Pret()) return -1;
-    d.setWindowTitle(caption);
-    if (d.exec() != QDialog::Accepted) return mode == 0 ? -1 : id;
-    return d.Id();
+    return d.Executer(caption, mode, id);
 }
 
 // ---- lists ----

@@ -1,7 +1,8 @@
 #pragma once
 // The bank branch and town lists (TfrmVisuAgencesBancaires, TfrmVisuVillesBancaires) and their
-// dialogs (TfrmDetailAgencesBancaires, TfrmDetailVillesBancaires), which the receipt windows of both
-// programs also open to create a branch or a town on the fly. No SQL here: the data modules read and write.
+// dialogs (TfrmDetailAgencesBancaires, TfrmDetailVillesBancaires: one dialog, TfrmDetailBanque, told
+// apart by its description), which the receipt windows of both programs also open to create a branch
+// or a town on the fly. No SQL here: the data modules read and write.
 #include <QComboBox>
 #include <QDialog>
 #include <QLineEdit>
@@ -9,7 +10,9 @@
 #include <QRadioButton>
 #include <QTableWidget>
 #include <array>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "framework/form_modes.h"
@@ -17,55 +20,73 @@
 
 namespace qor {
 
-// mode 0 create, 1 modify, 2 view.
-class TfrmDetailAgencesBancaires : public QDialog {
+// A branch or a town as its dialog edits it (`lieu`: branches only).
+struct FicheBanque {
+    std::int64_t id = 0;
+    QString code, libelle, lieu;
+};
+
+// What tells the branch dialog from the town dialog: its object name, whether it has the "Lieu"
+// group, and its data module's opening check, read and write.
+struct DescriptionFicheBanque {
+    QString nomObjet;
+    bool lieu = false;
+    // 0, or the message that refuses opening a stored record (219 gone, or on a slip in modification).
+    std::function<int(std::int64_t id, bool modification)> controlerOuverture;
+    std::function<std::optional<FicheBanque>(std::int64_t id)> lire;
+    // 0 once written (a new record's id set), else the refusal's message.
+    std::function<int(FicheBanque&)> enregistrer;
+};
+
+// The dialog of a branch or a town: code and label upper-cased as typed, the code read-only once
+// stored. mode 0 create, 1 modify, 2 view.
+class TfrmDetailBanque : public QDialog {
     Q_OBJECT
   public:
-    TfrmDetailAgencesBancaires(TdmAgencesBancaires& dm, int mode, const QString& libelle, std::int64_t id,
-                               QWidget* parent = nullptr);
-    // False when the branch may not be shown (219 gone, 221 on a slip in modification; told).
+    // False when the record may not be shown (told).
     bool Pret() const { return pret_; }
     // OK: the checks, then written; true when the dialog may close.
     bool Valider();
-    std::int64_t Id() const { return agence_.id; }
-    // The branch created (or the record shown), -1 when none.
-    static std::int64_t ShowCreateModal(TdmAgencesBancaires& dm, const QString& caption, int mode,
-                                        const QString& libelle, std::int64_t id, QWidget* parent = nullptr);
+    std::int64_t Id() const { return fiche_.id; }
 
     QLineEdit* edCode;
     QLineEdit* edLibelle;
-    std::array<QRadioButton*, 4> rgLieu;
     QPushButton* btOK;
     QPushButton* btAnnuler;
 
+  protected:
+    TfrmDetailBanque(DescriptionFicheBanque description, int mode, const QString& libelle, std::int64_t id,
+                     QWidget* parent);
+    // Shown modally under `caption`: the record created (or the record shown), -1 when none.
+    std::int64_t Executer(const QString& caption, int mode, std::int64_t id);
+    std::array<QRadioButton*, 4> rgLieu{};  // with the "Lieu" group only
+
   private:
-    TdmAgencesBancaires& dm_;
-    AgenceBancaire agence_;
+    DescriptionFicheBanque description_;
+    FicheBanque fiche_;
     int mode_;
     bool pret_ = true;
 };
 
-class TfrmDetailVillesBancaires : public QDialog {
+class TfrmDetailAgencesBancaires : public TfrmDetailBanque {
+    Q_OBJECT
+  public:
+    TfrmDetailAgencesBancaires(TdmAgencesBancaires& dm, int mode, const QString& libelle, std::int64_t id,
+                               QWidget* parent = nullptr);
+    // The branch created (or the record shown), -1 when none.
+    static std::int64_t ShowCreateModal(TdmAgencesBancaires& dm, const QString& caption, int mode,
+                                        const QString& libelle, std::int64_t id, QWidget* parent = nullptr);
+
+    using TfrmDetailBanque::rgLieu;
+};
+
+class TfrmDetailVillesBancaires : public TfrmDetailBanque {
     Q_OBJECT
   public:
     TfrmDetailVillesBancaires(TdmVillesBancaires& dm, int mode, const QString& libelle, std::int64_t id,
                               QWidget* parent = nullptr);
-    bool Pret() const { return pret_; }
-    bool Valider();
-    std::int64_t Id() const { return ville_.id; }
     static std::int64_t ShowCreateModal(TdmVillesBancaires& dm, const QString& caption, int mode, const QString& libelle,
                                         std::int64_t id, QWidget* parent = nullptr);
-
-    QLineEdit* edCode;
-    QLineEdit* edLibelle;
-    QPushButton* btOK;
-    QPushButton* btAnnuler;
-
-  private:
-    TdmVillesBancaires& dm_;
-    VilleBancaire ville_;
-    int mode_;
-    bool pret_ = true;
 };
 
 // The list of branches or of towns: selection (branches: by place), "Atteindre", and the actions by

@@ -94,3 +94,75 @@ TEST_F(FenetresBanques, ListsByAccessAndUse) {
     EXPECT_FALSE(lecture.btSupprimer->isVisibleTo(&lecture));
     EXPECT_FALSE(lecture.cbSelection->isVisibleTo(&lecture));
 }
+
+TEST_F(FenetresBanques, TownDialogChecksThenWrites) {
+    TdmVillesBancaires dm(*poste.dm, Contexte());
+    TfrmDetailVillesBancaires d(dm, 0, QStringLiteral("  lyon "), 0);
+    EXPECT_EQ(d.objectName(), "frmDetailVillesBancaires");
+    EXPECT_EQ(d.edLibelle->text(), "LYON");
+    EXPECT_EQ(d.edCode->maxLength(), 5);
+    EXPECT_FALSE(d.edCode->isReadOnly());
+    EXPECT_FALSE(d.Valider());
+    EXPECT_EQ(boite.Last().text, poste.dm->GetMessageTexte(81));
+    EXPECT_EQ(Entier(QStringLiteral("SELECT COUNT(*) FROM VILLES_BANCAIRES")), 0);
+    d.edCode->setText(QStringLiteral("LYO"));
+    ASSERT_TRUE(d.Valider());
+    EXPECT_GT(d.Id(), 0);
+    EXPECT_EQ(Texte(QStringLiteral("SELECT CONCAT(VILLE_BANCAIRE_ID, '|', CODE, '|', LIBELLE) FROM VILLES_BANCAIRES")),
+              QStringLiteral("%1|LYO|LYON").arg(d.Id()));
+    TfrmDetailVillesBancaires doublon(dm, 0, QString(), 0);
+    doublon.edCode->setText(QStringLiteral("lyo"));
+    doublon.edLibelle->setText(QStringLiteral("AUTRE"));
+    EXPECT_FALSE(doublon.Valider());
+    EXPECT_EQ(boite.Last().text, poste.dm->GetMessageTexte(331));
+    EXPECT_EQ(Entier(QStringLiteral("SELECT COUNT(*) FROM VILLES_BANCAIRES")), 1);
+    // Modified: the code stays, the label is written.
+    TfrmDetailVillesBancaires m(dm, 1, QString(), d.Id());
+    ASSERT_TRUE(m.Pret());
+    EXPECT_EQ(m.edCode->text(), "LYO");
+    EXPECT_TRUE(m.edCode->isReadOnly());
+    m.edLibelle->setText(QStringLiteral("LYON PART-DIEU"));
+    ASSERT_TRUE(m.Valider());
+    EXPECT_EQ(m.Id(), d.Id());
+    EXPECT_EQ(Texte(QStringLiteral("SELECT LIBELLE FROM VILLES_BANCAIRES")), "LYON PART-DIEU");
+    // On a remittance slip: not opened for modification; a town gone opens in no mode.
+    Sql(QStringLiteral("INSERT INTO ENCAISSEMENTS_COMPTABLES (ENCAISSEMENT_COMPTABLE_ID, NUMERO, ETAB_ID, COMPTE_CG_ID, "
+                       "VILLE_BANCAIRE_ID, NUMERO_BORDEREAU) VALUES (1, 1, 9941, 994101, %1, 4)").arg(d.Id()));
+    TfrmDetailVillesBancaires surBordereau(dm, 1, QString(), d.Id());
+    EXPECT_FALSE(surBordereau.Pret());
+    EXPECT_EQ(boite.Last().text, poste.dm->GetMessageTexte(223));
+    TfrmDetailVillesBancaires disparue(dm, 2, QString(), d.Id() + 1000);
+    EXPECT_FALSE(disparue.Pret());
+    EXPECT_EQ(boite.Last().text, poste.dm->GetMessageTexte(219));
+}
+
+// In view, both dialogs show the stored record and let nothing be edited or written.
+TEST_F(FenetresBanques, ViewShowsWithoutEditing) {
+    Sql(QStringLiteral("INSERT INTO AGENCES_BANCAIRES (AGENCE_BANCAIRE_ID, CODE, LIBELLE, CODE_METROPOLE, ORDRE_TRI) VALUES "
+                       "(7, 'BRED', 'BRED NOUMEA', 'E', 3)"));
+    Sql(QStringLiteral("INSERT INTO VILLES_BANCAIRES (VILLE_BANCAIRE_ID, CODE, LIBELLE) VALUES (8, 'NOU', 'NOUMEA')"));
+    TdmAgencesBancaires agences(*poste.dm, Contexte());
+    TdmVillesBancaires villes(*poste.dm, Contexte());
+    TfrmDetailAgencesBancaires a(agences, 2, QString(), 7);
+    TfrmDetailVillesBancaires v(villes, 2, QString(), 8);
+    EXPECT_EQ(a.objectName(), "frmDetailAgencesBancaires");
+    EXPECT_TRUE(a.rgLieu[3]->isChecked());
+    for (std::size_t i = 0; i < 3; ++i) EXPECT_FALSE(a.rgLieu[i]->isChecked()) << i;
+    EXPECT_FALSE(a.rgLieu[0]->isEnabled());
+    const struct {
+        QDialog* dialogue;
+        QLineEdit *code, *libelle;
+        QPushButton *ok, *annuler;
+        const char *codeAttendu, *libelleAttendu;
+    } cas[] = {{&a, a.edCode, a.edLibelle, a.btOK, a.btAnnuler, "BRED", "BRED NOUMEA"},
+               {&v, v.edCode, v.edLibelle, v.btOK, v.btAnnuler, "NOU", "NOUMEA"}};
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.codeAttendu);
+        EXPECT_EQ(c.code->text(), c.codeAttendu);
+        EXPECT_EQ(c.libelle->text(), c.libelleAttendu);
+        EXPECT_FALSE(c.code->isEnabled());
+        EXPECT_FALSE(c.libelle->isEnabled());
+        EXPECT_FALSE(c.ok->isVisibleTo(c.dialogue));
+        EXPECT_EQ(c.annuler->text(), "Fermer");
+    }
+}

@@ -4,11 +4,11 @@
 #include <map>
 #include <set>
 
-#include "framework/exceptions.h"
 #include "framework/main_data_module.h"
 #include "framework/tools.h"
 #include "framework/transaction_guard.h"
-#include "platform/db/db_error.h"
+#include "ledrin/closing/developments/field_values.h"
+#include "ledrin/closing/developments/save_by_state.h"
 #include "platform/db/statement.h"
 #include "platform/report/data_source.h"
 #include "platform/report/report.h"
@@ -21,14 +21,6 @@ using handover::CalculerSolde;
 namespace {
 
 const QString kEtab = QStringLiteral("ETABLISSEMENT_ID");
-QString Texte(const db::Field& f) { return f.IsNull() ? QString() : f.AsString().trimmed(); }
-Currency Montant(const db::Field& f) { return f.IsNull() ? Currency() : f.AsCurrency(); }
-QString TexteDroit(const db::Field& f) {
-    if (f.IsNull()) return {};
-    QString t = f.AsString();
-    while (!t.isEmpty() && t.back().isSpace()) t.chop(1);
-    return t;
-}
 
 // The accounts to develop of the establishment: ZJUST, then SJUST whose reference account is not
 // ZJUST (a null reference never matches), having ledger lines or a development. `jointure` is the
@@ -179,102 +171,77 @@ bool MemeLigne(const TOperationDev& a, const TOperationDev& b) {
 
 ResultatDev TdmEtatDevSoldeCompte::EnregistrerOperations(std::vector<TOperationDev>& lignes,
                                                          const std::vector<TOperationDev>& lues) {
-    ResultatDev r;
-    std::vector<std::int64_t> nouveaux(lignes.size(), 0);
-    const auto refuser = [&](int message) {
-        r.message = message;
-        r.texte = dm_.GetMessageTexte(message);
-        return r;
+    std::int64_t dev = -1;
+    const auto creerDev = [&] {
+        dev = dm_.GetNewId();
+        db::Run(connexion(),
+                QStringLiteral("INSERT INTO DEVELOPPEMENTS (DEVELOPPEMENT_ID, COMPTE_CG_ID, EDITE, COMPTE_REFERENCE_ID, "
+                               "ETABLISSEMENT_ID) SELECT :D, C.COMPTE_CG_ID, 'N', C.COMPTE_REFERENCE_ID, "
+                               "C.ETABLISSEMENT_ID FROM COMPTES_CG C WHERE C.COMPTE_CG_ID = :C"),
+                {{QStringLiteral("D"), dev}, {QStringLiteral("C"), CompteCourant}});
     };
-    try {
-        TransactionGuard tg(dm_);
-        // The account locked first: two workstations saving one account's development take turns,
-        // and the second finds the first's lines where its snapshot had others.
+    EcritureParEtat<TOperationDev> e;
+    e.id = &TOperationDev::LigneDeveloppementId;
+    // The account locked first: two workstations saving one account's development take turns, and
+    // the second finds the first's lines where its snapshot had others.
+    e.verrouiller = [&] {
         auto compte = db::OpenStatement(connexion(),
                                         QStringLiteral("SELECT COMPTE_CG_ID FROM COMPTES_CG WHERE COMPTE_CG_ID = :C "
                                                        "AND ETABLISSEMENT_ID = :ETABLISSEMENT_ID FOR UPDATE"),
                                         {{QStringLiteral("C"), CompteCourant}, {kEtab, contexte_.etablissementId}});
-        if (compte->IsEmpty()) return refuser(504);
-        const std::vector<TOperationDev> stockees = ChargerOperations(true);
-        if (stockees.size() != lues.size() || !std::equal(stockees.begin(), stockees.end(), lues.begin(), MemeLigne))
-            return refuser(240);
+        return compte->IsEmpty() ? 504 : 0;
+    };
+    e.relire = [&] { return ChargerOperations(true); };
+    e.meme = MemeLigne;
+    e.preparer = [&](const std::vector<TOperationDev>& aEcrire) {
         const auto m = SelectionnerMouvements(handover::TypeSelection::Compte, contexte_.etablissementId,
                                               QString::number(CompteCourant));
         const Currency debit = m.empty() ? Currency() : m.front().debit;
         const Currency credit = m.empty() ? Currency() : m.front().credit;
-        if (ControlerSoldeDev(lignes, debit, credit) != 0) return refuser(510);
-
-        std::int64_t dev = IdDeveloppement(CompteCourant, false);
+        if (ControlerSoldeDev(aEcrire, debit, credit) != 0) return 510;
+        dev = IdDeveloppement(CompteCourant, false);
         if (dev != -1) MajEditeDeveloppement(CompteCourant, false, false);
-        const auto creerDev = [&] {
-            dev = dm_.GetNewId();
-            db::Run(connexion(),
-                    QStringLiteral("INSERT INTO DEVELOPPEMENTS (DEVELOPPEMENT_ID, COMPTE_CG_ID, EDITE, COMPTE_REFERENCE_ID, "
-                                   "ETABLISSEMENT_ID) SELECT :D, C.COMPTE_CG_ID, 'N', C.COMPTE_REFERENCE_ID, "
-                                   "C.ETABLISSEMENT_ID FROM COMPTES_CG C WHERE C.COMPTE_CG_ID = :C"),
-                    {{QStringLiteral("D"), dev}, {QStringLiteral("C"), CompteCourant}});
-        };
-        if (lignes.empty() && dev == -1) creerDev();
-        for (std::size_t i = 0; i < lignes.size(); ++i) {
-            const TOperationDev& l = lignes[i];
-            switch (l.Etat) {
-                case 0:
-                    if (dev == -1) creerDev();
-                    nouveaux[i] = dm_.GetNewId();
-                    db::Run(connexion(),
-                            QStringLiteral("INSERT INTO LIGNES_DEVELOPPEMENTS (LIGNE_DEVELOPPEMENT_ID, DEVELOPPEMENT_ID, "
-                                           "ANNEE_EXERCICE, NUMERO, LIBELLE, DEBIT, CREDIT) VALUES (:L, :D, :A, NULLIF(:N, -1), :T, "
-                                           ":DEBIT, :CREDIT)"),
-                            {{QStringLiteral("L"), nouveaux[i]},
-                             {QStringLiteral("D"), dev},
-                             {QStringLiteral("A"), l.AnneeExercice},
-                             {QStringLiteral("N"), l.Numero},
-                             {QStringLiteral("T"), l.Libelle.left(80)},
-                             {QStringLiteral("DEBIT"), l.Debit},
-                             {QStringLiteral("CREDIT"), l.Credit}});
-                    break;
-                case 1:
-                    if (l.LigneDeveloppementId > 0) {
-                        db::Run(connexion(), QStringLiteral("DELETE FROM LIGNES_DEVELOPPEMENTS WHERE LIGNE_DEVELOPPEMENT_ID = :L"),
-                                {{QStringLiteral("L"), l.LigneDeveloppementId}});
-                        if (dev != -1 && !ExisteLignes(CompteCourant)) {
-                            db::Run(connexion(), QStringLiteral("DELETE FROM DEVELOPPEMENTS WHERE DEVELOPPEMENT_ID = :D"),
-                                    {{QStringLiteral("D"), dev}});
-                            dev = -1;
-                        }
-                    }
-                    break;
-                case 2:
-                    db::Run(connexion(),
-                            QStringLiteral("UPDATE LIGNES_DEVELOPPEMENTS SET ANNEE_EXERCICE = :A, NUMERO = NULLIF(:N, -1), LIBELLE = :T, "
-                                           "DEBIT = :DEBIT, CREDIT = :CREDIT WHERE LIGNE_DEVELOPPEMENT_ID = :L"),
-                            {{QStringLiteral("A"), l.AnneeExercice},
-                             {QStringLiteral("N"), l.Numero},
-                             {QStringLiteral("T"), l.Libelle.left(80)},
-                             {QStringLiteral("DEBIT"), l.Debit},
-                             {QStringLiteral("CREDIT"), l.Credit},
-                             {QStringLiteral("L"), l.LigneDeveloppementId}});
-                    break;
-                default: break;
-            }
+        if (aEcrire.empty() && dev == -1) creerDev();
+        return 0;
+    };
+    e.inserer = [&](const TOperationDev& l) {
+        if (dev == -1) creerDev();
+        const std::int64_t id = dm_.GetNewId();
+        db::Run(connexion(),
+                QStringLiteral("INSERT INTO LIGNES_DEVELOPPEMENTS (LIGNE_DEVELOPPEMENT_ID, DEVELOPPEMENT_ID, "
+                               "ANNEE_EXERCICE, NUMERO, LIBELLE, DEBIT, CREDIT) VALUES (:L, :D, :A, NULLIF(:N, -1), :T, "
+                               ":DEBIT, :CREDIT)"),
+                {{QStringLiteral("L"), id},
+                 {QStringLiteral("D"), dev},
+                 {QStringLiteral("A"), l.AnneeExercice},
+                 {QStringLiteral("N"), l.Numero},
+                 {QStringLiteral("T"), l.Libelle.left(80)},
+                 {QStringLiteral("DEBIT"), l.Debit},
+                 {QStringLiteral("CREDIT"), l.Credit}});
+        return id;
+    };
+    // The development goes with its last line.
+    e.supprimer = [&](const TOperationDev& l) {
+        db::Run(connexion(), QStringLiteral("DELETE FROM LIGNES_DEVELOPPEMENTS WHERE LIGNE_DEVELOPPEMENT_ID = :L"),
+                {{QStringLiteral("L"), l.LigneDeveloppementId}});
+        if (dev != -1 && !ExisteLignes(CompteCourant)) {
+            db::Run(connexion(), QStringLiteral("DELETE FROM DEVELOPPEMENTS WHERE DEVELOPPEMENT_ID = :D"),
+                    {{QStringLiteral("D"), dev}});
+            dev = -1;
         }
-        tg.Commit();
-    } catch (const EConcurrence&) {
-        return refuser(240);
-    } catch (const db::DbConflict&) {
-        return refuser(240);
-    }
-    std::vector<TOperationDev> restent;
-    for (std::size_t i = 0; i < lignes.size(); ++i) {
-        TOperationDev l = lignes[i];
-        if (l.Etat == 1) continue;
-        if (l.Etat == 0) l.LigneDeveloppementId = nouveaux[i];
-        l.Etat = 3;
-        restent.push_back(l);
-    }
-    lignes = std::move(restent);
-    r.enregistre = true;
-    return r;
+    };
+    e.modifier = [&](const TOperationDev& l) {
+        db::Run(connexion(),
+                QStringLiteral("UPDATE LIGNES_DEVELOPPEMENTS SET ANNEE_EXERCICE = :A, NUMERO = NULLIF(:N, -1), LIBELLE = :T, "
+                               "DEBIT = :DEBIT, CREDIT = :CREDIT WHERE LIGNE_DEVELOPPEMENT_ID = :L"),
+                {{QStringLiteral("A"), l.AnneeExercice},
+                 {QStringLiteral("N"), l.Numero},
+                 {QStringLiteral("T"), l.Libelle.left(80)},
+                 {QStringLiteral("DEBIT"), l.Debit},
+                 {QStringLiteral("CREDIT"), l.Credit},
+                 {QStringLiteral("L"), l.LigneDeveloppementId}});
+    };
+    return EnregistrerParEtat<ResultatDev>(dm_, lignes, lues, e);
 }
 
 bool TdmEtatDevSoldeCompte::ExisteLignes(std::int64_t compteId) {

@@ -11,6 +11,7 @@
 #include "framework/receptions.h"
 #include "framework/transaction_guard.h"
 #include "framework/transfers.h"
+#include "ledrin/closing/developments/field_values.h"
 #include "platform/db/statement.h"
 #include "platform/dbf/dbf_error.h"
 #include "platform/dbf/dbf_query.h"
@@ -24,9 +25,6 @@ namespace {
 const QString kEtab = QStringLiteral("ETABLISSEMENT_ID");
 const QString kDvpSolde = QStringLiteral("DVPSOLDE.DBF");
 const QString kEtablis = QStringLiteral("ETABLIS.DBF");
-
-QString Texte(const db::Field& f) { return f.IsNull() ? QString() : f.AsString().trimmed(); }
-Currency Montant(const db::Field& f) { return f.IsNull() ? Currency() : f.AsCurrency(); }
 
 std::vector<dbf::DbfField> ChampsDvpSolde() {
     return {{QStringLiteral("NCMPTE"), 'C', 10, 0},     {QStringLiteral("LIBCPTE"), 'C', 30, 0},

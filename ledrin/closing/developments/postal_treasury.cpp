@@ -1,13 +1,11 @@
 #include "ledrin/closing/developments/postal_treasury.h"
 
-#include <algorithm>
-
 #include <QFont>
 
-#include "framework/exceptions.h"
 #include "framework/main_data_module.h"
 #include "framework/transaction_guard.h"
-#include "platform/db/db_error.h"
+#include "ledrin/closing/developments/field_values.h"
+#include "ledrin/closing/developments/save_by_state.h"
 #include "platform/db/statement.h"
 #include "platform/report/data_source.h"
 #include "platform/report/report.h"
@@ -19,8 +17,6 @@ using TOperationDev = TdmDevCCPetTresor::TOperationDev;
 
 namespace {
 const QString kEtab = QStringLiteral("ETABLISSEMENT_ID");
-QString Texte(const db::Field& f) { return f.IsNull() ? QString() : f.AsString().trimmed(); }
-Currency Montant(const db::Field& f) { return f.IsNull() ? Currency() : f.AsCurrency(); }
 bool MemeOperation(const TOperationDev& a, const TOperationDev& b) {
     return a.DeveloppementCcpTresorId == b.DeveloppementCcpTresorId && a.Nature == b.Nature && a.Montant == b.Montant &&
            a.DateOperation == b.DateOperation && a.TypeOperation == b.TypeOperation;
@@ -138,74 +134,51 @@ std::vector<TOperationDev> TdmDevCCPetTresor::ChargerOperations(bool verrouiller
 
 TdmDevCCPetTresor::Resultat TdmDevCCPetTresor::EnregistrerOperations(std::vector<TOperationDev>& lignes,
                                                                      const std::vector<TOperationDev>& lues) {
-    Resultat r;
-    std::vector<std::int64_t> nouveaux(lignes.size(), 0);
-    const auto refuser = [&](int message) {
-        r.message = message;
-        r.texte = dm_.GetMessageTexte(message);
-        return r;
-    };
-    try {
-        TransactionGuard tg(dm_);
+    std::int64_t depot = 0;
+    EcritureParEtat<TOperationDev> e;
+    e.id = &TOperationDev::DeveloppementCcpTresorId;
+    e.verrouiller = [&] {
         db::Exists(connexion(), QStringLiteral("SELECT 1 FROM AGENCES WHERE AGENCE_ID = :A FOR UPDATE"),
                    {{QStringLiteral("A"), contexte_.agence}});
-        const auto stockees = ChargerOperations(true);
-        if (stockees.size() != lues.size() || !std::equal(stockees.begin(), stockees.end(), lues.begin(), MemeOperation))
-            return refuser(240);
-        const std::int64_t depot = genre_ == QLatin1Char('T') ? compteDepot() : 0;
-        for (std::size_t i = 0; i < lignes.size(); ++i) {
-            const TOperationDev& o = lignes[i];
-            switch (o.Etat) {
-                case 0:
-                    nouveaux[i] = dm_.GetNewId();
-                    db::Run(connexion(),
-                            QStringLiteral("INSERT INTO DEVELOPPEMENTS_CCP_TRESOR (DEVELOPPEMENT_CCP_TRESOR_ID, AGENCE_ID, "
-                                           "CCP_TRESOR, NATURE, MONTANT, DATE_OPERATION, TYPE_OPERATION, COMPTE_DEPOT_ID) "
-                                           "VALUES (:I, :A, :G, :N, :M, :DT, :T, NULLIF(:D, 0))"),
-                            {{QStringLiteral("I"), nouveaux[i]},
-                             {QStringLiteral("A"), contexte_.agence},
-                             {QStringLiteral("G"), QString(genre_)},
-                             {QStringLiteral("N"), o.Nature.trimmed().left(30)},
-                             {QStringLiteral("M"), o.Montant},
-                             {QStringLiteral("DT"), o.DateOperation},
-                             {QStringLiteral("T"), o.TypeOperation},
-                             {QStringLiteral("D"), depot}});
-                    break;
-                case 1:
-                    if (o.DeveloppementCcpTresorId > 0)
-                        db::Run(connexion(),
-                                QStringLiteral("DELETE FROM DEVELOPPEMENTS_CCP_TRESOR WHERE DEVELOPPEMENT_CCP_TRESOR_ID = :I"),
-                                {{QStringLiteral("I"), o.DeveloppementCcpTresorId}});
-                    break;
-                case 2:
-                    db::Run(connexion(),
-                            QStringLiteral("UPDATE DEVELOPPEMENTS_CCP_TRESOR SET NATURE = :N, MONTANT = :M, DATE_OPERATION = "
-                                           ":DT WHERE DEVELOPPEMENT_CCP_TRESOR_ID = :I"),
-                            {{QStringLiteral("N"), o.Nature.trimmed().left(30)},
-                             {QStringLiteral("M"), o.Montant},
-                             {QStringLiteral("DT"), o.DateOperation},
-                             {QStringLiteral("I"), o.DeveloppementCcpTresorId}});
-                    break;
-                default: break;
-            }
-        }
-        tg.Commit();
-    } catch (const EConcurrence&) {
-        return refuser(240);
-    } catch (const db::DbConflict&) {
-        return refuser(240);
-    }
-    std::vector<TOperationDev> restent;
-    for (std::size_t i = 0; i < lignes.size(); ++i) {
-        TOperationDev o = lignes[i];
-        if (o.Etat == 1) continue;
-        if (o.Etat == 0) o.DeveloppementCcpTresorId = nouveaux[i];
-        o.Etat = 3;
-        restent.push_back(o);
-    }
-    lignes = std::move(restent);
-    r.enregistre = true;
-    return r;
+        return 0;
+    };
+    e.relire = [&] { return ChargerOperations(true); };
+    e.meme = MemeOperation;
+    e.preparer = [&](const std::vector<TOperationDev>&) {
+        depot = genre_ == QLatin1Char('T') ? compteDepot() : 0;
+        return 0;
+    };
+    e.inserer = [&](const TOperationDev& o) {
+        const std::int64_t id = dm_.GetNewId();
+        db::Run(connexion(),
+                QStringLiteral("INSERT INTO DEVELOPPEMENTS_CCP_TRESOR (DEVELOPPEMENT_CCP_TRESOR_ID, AGENCE_ID, "
+                               "CCP_TRESOR, NATURE, MONTANT, DATE_OPERATION, TYPE_OPERATION, COMPTE_DEPOT_ID) "
+                               "VALUES (:I, :A, :G, :N, :M, :DT, :T, NULLIF(:D, 0))"),
+                {{QStringLiteral("I"), id},
+                 {QStringLiteral("A"), contexte_.agence},
+                 {QStringLiteral("G"), QString(genre_)},
+                 {QStringLiteral("N"), o.Nature.trimmed().left(30)},
+                 {QStringLiteral("M"), o.Montant},
+                 {QStringLiteral("DT"), o.DateOperation},
+                 {QStringLiteral("T"), o.TypeOperation},
+                 {QStringLiteral("D"), depot}});
+        return id;
+    };
+    e.supprimer = [&](const TOperationDev& o) {
+        db::Run(connexion(),
+                QStringLiteral("DELETE FROM DEVELOPPEMENTS_CCP_TRESOR WHERE DEVELOPPEMENT_CCP_TRESOR_ID = :I"),
+                {{QStringLiteral("I"), o.DeveloppementCcpTresorId}});
+    };
+    e.modifier = [&](const TOperationDev& o) {
+        db::Run(connexion(),
+                QStringLiteral("UPDATE DEVELOPPEMENTS_CCP_TRESOR SET NATURE = :N, MONTANT = :M, DATE_OPERATION = "
+                               ":DT WHERE DEVELOPPEMENT_CCP_TRESOR_ID = :I"),
+                {{QStringLiteral("N"), o.Nature.trimmed().left(30)},
+                 {QStringLiteral("M"), o.Montant},
+                 {QStringLiteral("DT"), o.DateOperation},
+                 {QStringLiteral("I"), o.DeveloppementCcpTresorId}});
+    };
+    return EnregistrerParEtat<Resultat>(dm_, lignes, lues, e);
 }
 
 void TdmDevCCPetTresor::Editer(const TEntetePage& entete, const ledger::TApercu& apercu, bool* imprime) {

@@ -1,14 +1,13 @@
 #include "ledrin/closing/developments/title_developments.h"
 
-#include <algorithm>
 #include <set>
 
 #include <QFont>
 
-#include "framework/exceptions.h"
 #include "framework/main_data_module.h"
 #include "framework/transaction_guard.h"
-#include "platform/db/db_error.h"
+#include "ledrin/closing/developments/field_values.h"
+#include "ledrin/closing/developments/save_by_state.h"
 #include "platform/db/statement.h"
 #include "platform/report/data_source.h"
 #include "platform/report/report.h"
@@ -19,14 +18,6 @@ using namespace report;
 
 namespace {
 const QString kEtab = QStringLiteral("ETABLISSEMENT_ID");
-QString Texte(const db::Field& f) { return f.IsNull() ? QString() : f.AsString().trimmed(); }
-Currency Montant(const db::Field& f) { return f.IsNull() ? Currency() : f.AsCurrency(); }
-QString TexteDroit(const db::Field& f) {
-    if (f.IsNull()) return {};
-    QString t = f.AsString();
-    while (!t.isEmpty() && t.back().isSpace()) t.chop(1);
-    return t;
-}
 const QString kFonctionsTitres = QStringLiteral(
     "EXISTS (SELECT 1 FROM FONCTION_COMPTE F WHERE F.COMPTE_REFERENCE_ID = C.COMPTE_REFERENCE_ID AND F.FONCTION_ID IN "
     "('TVALP', 'TVALC'))");
@@ -131,32 +122,28 @@ std::vector<TOperationDevTitre> TdmEtatDevSoldeCompteTitre::ChargerOperations(bo
 
 ResultatDevTitre TdmEtatDevSoldeCompteTitre::EnregistrerOperations(std::vector<TOperationDevTitre>& lignes,
                                                                    const std::vector<TOperationDevTitre>& lues) {
-    ResultatDevTitre r;
-    std::vector<std::int64_t> nouveaux(lignes.size(), 0);
-    const auto refuser = [&](int message) {
-        r.message = message;
-        r.texte = dm_.GetMessageTexte(message);
-        return r;
+    std::int64_t dev = -1;
+    EcritureParEtat<TOperationDevTitre> e;
+    e.id = &TOperationDevTitre::LigneDeveloppementTitreId;
+    e.verrouiller = [&] {
+        return db::Exists(connexion(),
+                          QStringLiteral("SELECT 1 FROM COMPTES_CG WHERE COMPTE_CG_ID = :C AND ETABLISSEMENT_ID = "
+                                         ":ETABLISSEMENT_ID FOR UPDATE"),
+                          {{QStringLiteral("C"), CompteCourant}, {kEtab, contexte_.etablissementId}})
+                   ? 0
+                   : 504;
     };
-    try {
-        TransactionGuard tg(dm_);
-        if (!db::Exists(connexion(),
-                        QStringLiteral("SELECT 1 FROM COMPTES_CG WHERE COMPTE_CG_ID = :C AND ETABLISSEMENT_ID = "
-                                       ":ETABLISSEMENT_ID FOR UPDATE"),
-                        {{QStringLiteral("C"), CompteCourant}, {kEtab, contexte_.etablissementId}}))
-            return refuser(504);
-        const auto stockees = ChargerOperations(true);
-        if (stockees.size() != lues.size() || !std::equal(stockees.begin(), stockees.end(), lues.begin(), MemeTicket))
-            return refuser(240);
+    e.relire = [&] { return ChargerOperations(true); };
+    e.meme = MemeTicket;
+    e.preparer = [&](const std::vector<TOperationDevTitre>& aEcrire) {
         const auto m = SelectionnerMouvements(handover::TypeSelection::Compte, contexte_.etablissementId,
                                               QString::number(CompteCourant));
         const Currency solde = m.empty() ? Currency() : handover::CalculerSolde(0, m.front().debit, m.front().credit);
         Currency total;
-        for (const TOperationDevTitre& l : lignes)
-            if (l.Etat != 1) total += MontantTitre(l.Nombre, l.ValeurUnitaire);
-        if (total != solde) return refuser(510);
-
-        std::int64_t dev = IdDeveloppement(CompteCourant, true);
+        for (const TOperationDevTitre& l : aEcrire)
+            if (l.Etat != kLigneSupprimee) total += MontantTitre(l.Nombre, l.ValeurUnitaire);
+        if (total != solde) return 510;
+        dev = IdDeveloppement(CompteCourant, true);
         if (dev == -1) {
             dev = dm_.GetNewId();
             db::Run(connexion(),
@@ -166,57 +153,38 @@ ResultatDevTitre TdmEtatDevSoldeCompteTitre::EnregistrerOperations(std::vector<T
         } else {
             MajEditeDeveloppement(CompteCourant, true, false);
         }
-        for (std::size_t i = 0; i < lignes.size(); ++i) {
-            const TOperationDevTitre& l = lignes[i];
-            switch (l.Etat) {
-                case 0:
-                    nouveaux[i] = dm_.GetNewId();
-                    db::Run(connexion(),
-                            QStringLiteral("INSERT INTO LIGNES_DEVELOPPEMENTS_TITRES (LIGNE_DEVELOPPEMENT_TITRE_ID, "
-                                           "DEVELOPPEMENT_TITRE_ID, NATURE, NOMBRE, VALEUR_UNITAIRE) VALUES (:L, :D, :N, "
-                                           ":NB, :VU)"),
-                            {{QStringLiteral("L"), nouveaux[i]},
-                             {QStringLiteral("D"), dev},
-                             {QStringLiteral("N"), l.Nature.left(30)},
-                             {QStringLiteral("NB"), l.Nombre},
-                             {QStringLiteral("VU"), l.ValeurUnitaire}});
-                    break;
-                case 1:
-                    if (l.LigneDeveloppementTitreId > 0)
-                        db::Run(connexion(),
-                                QStringLiteral("DELETE FROM LIGNES_DEVELOPPEMENTS_TITRES WHERE LIGNE_DEVELOPPEMENT_TITRE_ID = :L"),
-                                {{QStringLiteral("L"), l.LigneDeveloppementTitreId}});
-                    break;
-                case 2:
-                    db::Run(connexion(),
-                            QStringLiteral("UPDATE LIGNES_DEVELOPPEMENTS_TITRES SET NATURE = :N, NOMBRE = :NB, "
-                                           "VALEUR_UNITAIRE = :VU WHERE LIGNE_DEVELOPPEMENT_TITRE_ID = :L"),
-                            {{QStringLiteral("N"), l.Nature.left(30)},
-                             {QStringLiteral("NB"), l.Nombre},
-                             {QStringLiteral("VU"), l.ValeurUnitaire},
-                             {QStringLiteral("L"), l.LigneDeveloppementTitreId}});
-                    break;
-                default: break;
-            }
-        }
-        tg.Commit();
-    } catch (const EConcurrence&) {
-        return refuser(240);
-    } catch (const db::DbConflict&) {
-        return refuser(240);
-    }
-    std::vector<TOperationDevTitre> restent;
-    for (std::size_t i = 0; i < lignes.size(); ++i) {
-        TOperationDevTitre l = lignes[i];
-        if (l.Etat == 1) continue;
-        if (l.Etat == 0) l.LigneDeveloppementTitreId = nouveaux[i];
-        l.Montant = MontantTitre(l.Nombre, l.ValeurUnitaire);
-        l.Etat = 3;
-        restent.push_back(l);
-    }
-    lignes = std::move(restent);
-    r.enregistre = true;
-    return r;
+        return 0;
+    };
+    e.inserer = [&](const TOperationDevTitre& l) {
+        const std::int64_t id = dm_.GetNewId();
+        db::Run(connexion(),
+                QStringLiteral("INSERT INTO LIGNES_DEVELOPPEMENTS_TITRES (LIGNE_DEVELOPPEMENT_TITRE_ID, "
+                               "DEVELOPPEMENT_TITRE_ID, NATURE, NOMBRE, VALEUR_UNITAIRE) VALUES (:L, :D, :N, "
+                               ":NB, :VU)"),
+                {{QStringLiteral("L"), id},
+                 {QStringLiteral("D"), dev},
+                 {QStringLiteral("N"), l.Nature.left(30)},
+                 {QStringLiteral("NB"), l.Nombre},
+                 {QStringLiteral("VU"), l.ValeurUnitaire}});
+        return id;
+    };
+    // The development stays when its lines are deleted.
+    e.supprimer = [&](const TOperationDevTitre& l) {
+        db::Run(connexion(),
+                QStringLiteral("DELETE FROM LIGNES_DEVELOPPEMENTS_TITRES WHERE LIGNE_DEVELOPPEMENT_TITRE_ID = :L"),
+                {{QStringLiteral("L"), l.LigneDeveloppementTitreId}});
+    };
+    e.modifier = [&](const TOperationDevTitre& l) {
+        db::Run(connexion(),
+                QStringLiteral("UPDATE LIGNES_DEVELOPPEMENTS_TITRES SET NATURE = :N, NOMBRE = :NB, "
+                               "VALEUR_UNITAIRE = :VU WHERE LIGNE_DEVELOPPEMENT_TITRE_ID = :L"),
+                {{QStringLiteral("N"), l.Nature.left(30)},
+                 {QStringLiteral("NB"), l.Nombre},
+                 {QStringLiteral("VU"), l.ValeurUnitaire},
+                 {QStringLiteral("L"), l.LigneDeveloppementTitreId}});
+    };
+    e.apresEnregistrement = [](TOperationDevTitre& l) { l.Montant = MontantTitre(l.Nombre, l.ValeurUnitaire); };
+    return EnregistrerParEtat<ResultatDevTitre>(dm_, lignes, lues, e);
 }
 
 QDate TdmEtatDevSoldeCompteTitre::DateEtat(int origine) {
