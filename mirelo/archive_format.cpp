@@ -472,6 +472,11 @@ QString VersionServeurDump(const QString& cheminDump) {
     if (!f.open(QIODevice::ReadOnly)) throw MireloError(f.errorString());
     const QByteArray debut = f.read(2501);
     if (debut.isEmpty() && f.error() != QFileDevice::NoError) throw MireloError(f.errorString());
+    return VersionServeurDebut(debut);
+}
+
+QString VersionServeurDebut(const QByteArray& debutDump) {
+    const QByteArray debut = debutDump.left(2501);
     const QByteArray marque = "-- Server version\t";
     const qsizetype i = debut.indexOf(marque);
     if (i < 0) return {};

@@ -128,6 +128,8 @@ bool LigneDeBase(const QByteArray& ligne);
 // tab, read from the dump's first 2,501 bytes ("5.0.51a-community-nt", "10.11.6-MariaDB"); empty
 // when the header does not say. Raises MireloError when the file cannot be read.
 QString VersionServeurDump(const QString& cheminDump);
+// The same from the dump's first bytes (the first 2,501 are read, fewer when the dump is shorter).
+QString VersionServeurDebut(const QByteArray& debut);
 // The version's family, major and minor numbers: "5.0" for "5.0.51a", "10.11" for "10.11.6-MariaDB".
 QString FamilleVersion(const QString& version);
 

@@ -6,13 +6,13 @@
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <chrono>
+#include <condition_variable>
+#include <deque>
 #include <thread>
 #include <future>
 #include <mutex>
 #include <optional>
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include "mirelo/base_objects.h"
 #include "mirelo/operation_history.h"
@@ -51,20 +51,109 @@ bool emplacementParDefaut(const QString& dossier, const QString& base, const QSt
            serveur.toLower() != QLatin1String("localhost");
 }
 
-// Opens a new owner-only file for writing; never follows a link, never reuses a file. Not a WholeFile:
-// these are private work files the server's tools fill or read within one operation (owner-only from
-// their creation, which a file renamed into place cannot promise), every write and the flush checked,
-// the file removed with the operation's folder; no user ever sees one half written.
-std::unique_ptr<QFile> creerPrive(const QString& chemin) {
-    const int fd = ::open(QFile::encodeName(chemin).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0) throw MireloError(QStringLiteral("Mirelo : Erreur à la création du fichier temporaire."));
-    auto f = std::make_unique<QFile>();
-    if (!f->open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
-        throw MireloError(QStringLiteral("Mirelo : Erreur à la création du fichier temporaire."));
+// The archive's dump inflated on a thread of its own into a few megabytes of chunks ahead of the
+// reader, so that the load starts at the dump's first bytes instead of after the whole was extracted
+// (and the dump, the base in plain text, is never written to the disk). The reader takes it line by
+// line; the extraction's failure (a wrong password, a bad checksum, a size other than the declared
+// one) reaches the reader when it gets there, that is at the latest once the whole dump has passed.
+// Ending the object stops the extraction and waits for its thread.
+class DumpExtrait {
+  public:
+    DumpExtrait(std::unique_ptr<zip::ZipArchive> archive, const QString& entree, const QByteArray& motDePasse,
+                const zip::ZipLimits& limites)
+        : archive_(std::move(archive)) {
+        fil_ = std::thread([this, entree, motDePasse, limites] {
+            try {
+                archive_->ReadChunks(entree, motDePasse, limites, [this](const char* d, qint64 n) {
+                    std::unique_lock<std::mutex> garde(verrou_);
+                    place_.wait(garde, [this] { return arret_ || enAttente_ < kAvance; });
+                    if (arret_) throw Arret{};
+                    morceaux_.emplace_back(d, static_cast<qsizetype>(n));
+                    enAttente_ += n;
+                    pret_.notify_one();
+                });
+            } catch (const Arret&) {
+            } catch (...) {
+                const std::lock_guard<std::mutex> garde(verrou_);
+                erreur_ = std::current_exception();
+            }
+            const std::lock_guard<std::mutex> garde(verrou_);
+            fini_ = true;
+            pret_.notify_one();
+        });
     }
-    return f;
-}
+    ~DumpExtrait() {
+        {
+            const std::lock_guard<std::mutex> garde(verrou_);
+            arret_ = true;
+            place_.notify_one();
+        }
+        fil_.join();
+    }
+    DumpExtrait(const DumpExtrait&) = delete;
+    DumpExtrait& operator=(const DumpExtrait&) = delete;
+
+    // The dump's first `n` bytes, fewer when it is shorter (nothing is taken from what follows).
+    QByteArray Debut(qsizetype n) {
+        while (tampon_.size() - pos_ < n && remplir()) {
+        }
+        return tampon_.mid(pos_, n);
+    }
+    // The next line with its end of line (the last may have none), false at the dump's end.
+    bool Ligne(QByteArray& ligne) {
+        for (qsizetype vu = 0;;) {  // the bytes after pos_ already searched
+            const qsizetype fin = tampon_.indexOf('\n', pos_ + vu);
+            if (fin >= 0) {
+                ligne = tampon_.mid(pos_, fin + 1 - pos_);
+                pos_ = fin + 1;
+                return true;
+            }
+            vu = tampon_.size() - pos_;
+            if (!remplir()) break;
+        }
+        if (pos_ >= tampon_.size()) return false;
+        ligne = tampon_.mid(pos_);
+        pos_ = tampon_.size();
+        return true;
+    }
+
+  private:
+    struct Arret {};
+    static constexpr qint64 kAvance = qint64(8) << 20;
+    // Appends the next chunk to the buffer (dropping what was read), false at the end; raises the
+    // extraction's failure.
+    bool remplir() {
+        QByteArray morceau;
+        {
+            std::unique_lock<std::mutex> garde(verrou_);
+            pret_.wait(garde, [this] { return !morceaux_.empty() || fini_; });
+            if (morceaux_.empty()) {
+                if (erreur_) std::rethrow_exception(erreur_);
+                return false;
+            }
+            morceau = std::move(morceaux_.front());
+            morceaux_.pop_front();
+            enAttente_ -= morceau.size();
+            place_.notify_one();
+        }
+        if (pos_ > 0) {
+            tampon_.remove(0, pos_);
+            pos_ = 0;
+        }
+        tampon_ += morceau;
+        return true;
+    }
+    std::unique_ptr<zip::ZipArchive> archive_;
+    std::mutex verrou_;
+    std::condition_variable pret_, place_;
+    std::deque<QByteArray> morceaux_;
+    qint64 enAttente_ = 0;
+    bool fini_ = false, arret_ = false;
+    std::exception_ptr erreur_;
+    QByteArray tampon_;
+    qsizetype pos_ = 0;
+    std::thread fil_;
+};
 
 struct ObjetsSuite {
     QString base;  // the base they were read from
@@ -321,49 +410,41 @@ void TdmSauvRest::Restauration(const QString& archive, bool enregistrer) {
         c.Open(parametres);
         return LireObjets(c, base);
     });
-    Nettoyage temporaires;
-    const QString dump = dm_.NomFichierTemp();
-    temporaires.fichiers << dump;
+    // The dump is inflated while it loads (DumpExtrait); its header, read first, says which server
+    // made it. A dump made by an older server is adapted to this one line by line (no adapted text
+    // spans two lines) before the check below: the check judges what will load.
+    std::optional<DumpExtrait> extrait;
+    QString version;
     try {
-        auto z = zip::ZipArchive::Open(archive, zip::ZipArchive::Mode::Read);
-        auto f = creerPrive(dump);
         zip::ZipLimits limites;
         limites.maxEntrySize = qint64(64) << 30;
         limites.maxTotalSize = limites.maxEntrySize;
         limites.maxRatio = 1000;
-        z->ReadChunks(entree, MotDePasseArchive(entree).toLatin1(), limites, [&](const char* d, qint64 n) {
-            if (f->write(d, n) != n) throw MireloError(f->errorString());
-        });
-        if (!f->flush()) throw MireloError(f->errorString());  // a full disk shows only here
-        f->close();
+        extrait.emplace(zip::ZipArchive::Open(archive, zip::ZipArchive::Mode::Read), entree,
+                        MotDePasseArchive(entree).toLatin1(), limites);
+        version = VersionServeurDebut(extrait->Debut(2501));
     } catch (const std::exception& e) {
         fail(QStringLiteral("Mirelo : Erreur lors de l'extraction : ") + texte(e));
     }
-    // A dump made by an older server is adapted to this one first, each adaptation into a new file:
-    // the check below judges what will load.
-    QString version;
-    try {
-        version = VersionServeurDump(dump);
-    } catch (const std::exception& e) {
-        fail(QStringLiteral("Mirelo : Erreur lors de la détection du moteur de stockage : ") + texte(e));
-    }
-    QString adapte = dump;
-    for (const Adaptation& a : AdaptationsDump(version, dm_.Serveur())) {
-        QString suivant;
-        try {
-            suivant = dm_.NomFichierTemp();
-            temporaires.fichiers << suivant;
-            QFile src(adapte);
-            if (!src.open(QIODevice::ReadOnly)) throw MireloError(src.errorString());
-            auto dst = creerPrive(suivant);
-            RemplacerDansFichier(src, *dst, a.cherche, a.remplace);
-            if (!dst->flush()) throw MireloError(dst->errorString());
-        } catch (const std::exception& e) {
-            fail(a.echec + texte(e));
+    const std::vector<Adaptation> adaptations = AdaptationsDump(version, dm_.Serveur());
+    std::deque<QByteArray> adaptees;  // the lines an adapted line became, not yet taken
+    // The dump's next line as it loads, false at its end; raises the extraction's failure.
+    auto ligneSuivante = [&](QByteArray& ligne) {
+        if (adaptees.empty()) {
+            if (!extrait->Ligne(ligne)) return false;
+            if (adaptations.empty()) return true;
+            for (const Adaptation& a : adaptations) ligne.replace(a.cherche, a.remplace);
+            for (qsizetype debutLigne = 0; debutLigne < ligne.size();) {
+                const qsizetype fin = ligne.indexOf('\n', debutLigne);
+                const qsizetype apres = fin < 0 ? ligne.size() : fin + 1;
+                adaptees.push_back(ligne.mid(debutLigne, apres - debutLigne));
+                debutLigne = apres;
+            }
         }
-        QFile::remove(adapte);
-        adapte = suivant;
-    }
+        ligne = std::move(adaptees.front());
+        adaptees.pop_front();
+        return true;
+    };
     const QString rst = b.BASE + QStringLiteral("_rst");
     // The bases the dump may not name: read before anything is loaded.
     QStringList bases;
@@ -423,19 +504,21 @@ void TdmSauvRest::Restauration(const QString& archive, bool enregistrer) {
     VerificationDump verification(b.BASE, bases, TablesMemoireSuite());
     bool chargement = false;
     {
-        QFile src(adapte);
-        if (!src.open(QIODevice::ReadOnly)) abandonner(QStringLiteral("Mirelo : Erreur lors de l'extraction : ") + src.errorString());
         const QByteArray ancien = "`" + b.BASE.toLatin1() + "`", nouveau = "`" + rst.toLatin1() + "`";
-        bool lu = true;
+        QString erreurExtraction;
+        auto lire = [&](QByteArray& ligne) {
+            try {
+                return ligneSuivante(ligne);
+            } catch (const std::exception& e) {
+                erreurExtraction = texte(e);
+                return false;
+            }
+        };
         auto source = [&](QByteArray& morceau) {
             // Lines of a few hundred kilobytes at a time.
             while (morceau.size() < (qsizetype(1) << 18)) {
-                if (src.atEnd()) return TdmMain::Alimentation::Fin;
-                QByteArray ligne = src.readLine();
-                if (ligne.isEmpty() && src.error() != QFileDevice::NoError) {
-                    lu = false;
-                    return TdmMain::Alimentation::Abandon;
-                }
+                QByteArray ligne;
+                if (!lire(ligne)) return erreurExtraction.isEmpty() ? TdmMain::Alimentation::Fin : TdmMain::Alimentation::Abandon;
                 if (!verification.Ligne(ligne)) return TdmMain::Alimentation::Abandon;
                 if (verification.Termine()) continue;  // the end line, then the rights lines: checked, never loaded
                 if (ligne.startsWith("/*!40000 DROP DATABASE IF EXISTS ")) continue;
@@ -450,11 +533,12 @@ void TdmSauvRest::Restauration(const QString& archive, bool enregistrer) {
         } catch (const std::exception& e) {
             abandonner(QStringLiteral("Mirelo : Erreur lors de l'execution de la restauration : ") + texte(e));
         }
-        if (!lu) abandonner(QStringLiteral("Mirelo : Erreur lors de l'extraction : ") + src.errorString());
         // The rest of a dump refused or cut short by the client's end is still judged: its verdict
-        // comes first.
-        while (!src.atEnd() && verification.Ligne(src.readLine())) {
+        // comes first; an archive that cannot be read whole is refused before any verdict.
+        for (QByteArray ligne; erreurExtraction.isEmpty() && lire(ligne) && verification.Ligne(ligne);) {
         }
+        if (!erreurExtraction.isEmpty()) abandonner(QStringLiteral("Mirelo : Erreur lors de l'extraction : ") + erreurExtraction);
+        extrait.reset();
     }
     const Verdict v = verification.Fin();
     if (v.moteurRefuse)
