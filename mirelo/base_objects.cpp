@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 #include <QRegularExpression>
@@ -117,6 +118,10 @@ QString normaliser(const QString& creation, const QString& base, bool sansLitter
     }
     return r;
 }
+
+// The objects' definitions are read on up to this many connections, one for every so many objects.
+constexpr std::size_t kConnexionsLecture = 4;
+constexpr std::size_t kObjetsParConnexion = 64;
 
 QString lireCreation(db::Connection& cx, const QString& sql, int colonne) {
     db::Query q(&cx, sql);
@@ -435,9 +440,40 @@ std::vector<ObjetBase> LireObjets(db::Connection& cx, const QString& base) {
             r.push_back(o);
         }
     }
-    for (ObjetBase& o : r)
-        o.creation = lireCreation(cx, QStringLiteral("SHOW CREATE ") + motSql(o.type) + QLatin1Char(' ') + qualifie(base, o.nom),
+    // One statement per object, each a round trip: a year base's several hundred are read on a few
+    // connections at once (reads only; the first failure is raised once all are done).
+    const auto lire = [&base](db::Connection& c, ObjetBase& o) {
+        o.creation = lireCreation(c, QStringLiteral("SHOW CREATE ") + motSql(o.type) + QLatin1Char(' ') + qualifie(base, o.nom),
                                   o.type == ObjetBase::Type::Vue ? 1 : 2);
+    };
+    const std::size_t n = std::min<std::size_t>(kConnexionsLecture, r.size() / kObjetsParConnexion);
+    if (n < 2) {
+        for (ObjetBase& o : r) lire(cx, o);
+        return r;
+    }
+    std::atomic<std::size_t> suivant{0};
+    std::atomic<bool> arret{false};
+    std::mutex verrou;
+    std::exception_ptr erreur;
+    const db::ConnectionParams parametres = cx.Params();
+    // The caller's connection on the caller's thread, the others each on a thread of its own.
+    const auto travailler = [&](db::Connection* propre) {
+        try {
+            std::optional<db::Connection> ouverte;
+            if (!propre) ouverte.emplace().Open(parametres);
+            db::Connection& c = propre ? *propre : *ouverte;
+            for (std::size_t k = suivant++; k < r.size() && !arret; k = suivant++) lire(c, r[k]);
+        } catch (...) {
+            const std::lock_guard<std::mutex> garde(verrou);
+            if (!erreur) erreur = std::current_exception();
+            arret = true;
+        }
+    };
+    std::vector<std::thread> fils;
+    for (std::size_t i = 1; i < n; ++i) fils.emplace_back(travailler, nullptr);
+    travailler(&cx);
+    for (std::thread& f : fils) f.join();
+    if (erreur) std::rethrow_exception(erreur);
     return r;
 }
 
