@@ -91,6 +91,9 @@ class VerificationDump {
     bool Termine() const { return termine_; }
     // The verdict on the lines given (refused when the dump stopped before its end).
     Verdict Fin();
+    // The table whose CREATE TABLE statement the last line judged begins (a line "CREATE TABLE `T` ("
+    // outside any string, comment or routine body), empty for any other line.
+    const QString& TableCommencee() const { return tableCommencee_; }
 
     // What the lexer carries from line to line: a string or identifier may span lines in routine
     // bodies, a plain "/* ... */" comment too.
@@ -107,6 +110,7 @@ class VerificationDump {
     int numero_ = 0;
     bool entete_ = false, termine_ = false, courante_ = false, corpsRoutine_ = false, refuse_ = false;
     QString tableEnCours_;  // the table whose CREATE TABLE statement the line belongs to
+    QString tableCommencee_;
     QByteArray derniere_;
     bool refuser(const QString& raison, const QByteArray& ligne);
 };

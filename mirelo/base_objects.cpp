@@ -119,6 +119,30 @@ QString normaliser(const QString& creation, const QString& base, bool sansLitter
     return r;
 }
 
+// The triggers of `base` (of its table `table` alone when given) in their firing order, without
+// their definitions.
+void lireDeclencheurs(db::Connection& cx, const QString& base, const QString& table, std::vector<ObjetBase>& r) {
+    db::Query q(&cx, QStringLiteral("SELECT TRIGGER_NAME, DEFINER, SQL_MODE, EVENT_OBJECT_TABLE, CHARACTER_SET_CLIENT, "
+                                    "COLLATION_CONNECTION FROM information_schema.TRIGGERS "
+                                    "WHERE TRIGGER_SCHEMA = :b") +
+                         (table.isEmpty() ? QString() : QStringLiteral(" AND EVENT_OBJECT_TABLE = :t")) +
+                         QStringLiteral(" ORDER BY EVENT_OBJECT_TABLE, EVENT_MANIPULATION, ACTION_TIMING, ACTION_ORDER"));
+    q.ParamByName(QStringLiteral("b")).SetAsString(base);
+    if (!table.isEmpty()) q.ParamByName(QStringLiteral("t")).SetAsString(table);
+    q.Open();
+    for (q.First(); !q.Eof(); q.Next()) {
+        ObjetBase o;
+        o.type = ObjetBase::Type::Declencheur;
+        o.nom = q.Fields(0).AsString();
+        o.definisseur = q.Fields(1).AsString();
+        o.sqlMode = q.Fields(2).AsString();
+        o.table = q.Fields(3).AsString();
+        o.jeuClient = q.Fields(4).AsString();
+        o.collationConnexion = q.Fields(5).AsString();
+        r.push_back(o);
+    }
+}
+
 // The objects' definitions are read on up to this many connections, one for every so many objects.
 constexpr std::size_t kConnexionsLecture = 4;
 constexpr std::size_t kObjetsParConnexion = 64;
@@ -404,25 +428,7 @@ std::vector<ObjetBase> LireObjets(db::Connection& cx, const QString& base) {
             r.push_back(o);
         }
     }
-    {
-        db::Query q(&cx, QStringLiteral("SELECT TRIGGER_NAME, DEFINER, SQL_MODE, EVENT_OBJECT_TABLE, CHARACTER_SET_CLIENT, "
-                                        "COLLATION_CONNECTION FROM information_schema.TRIGGERS "
-                                        "WHERE TRIGGER_SCHEMA = :b ORDER BY EVENT_OBJECT_TABLE, EVENT_MANIPULATION, "
-                                        "ACTION_TIMING, ACTION_ORDER"));
-        q.ParamByName(QStringLiteral("b")).SetAsString(base);
-        q.Open();
-        for (q.First(); !q.Eof(); q.Next()) {
-            ObjetBase o;
-            o.type = ObjetBase::Type::Declencheur;
-            o.nom = q.Fields(0).AsString();
-            o.definisseur = q.Fields(1).AsString();
-            o.sqlMode = q.Fields(2).AsString();
-            o.table = q.Fields(3).AsString();
-            o.jeuClient = q.Fields(4).AsString();
-            o.collationConnexion = q.Fields(5).AsString();
-            r.push_back(o);
-        }
-    }
+    lireDeclencheurs(cx, base, {}, r);
     {
         db::Query q(&cx, QStringLiteral("SELECT TABLE_NAME, DEFINER, SECURITY_TYPE, CHARACTER_SET_CLIENT, COLLATION_CONNECTION "
                                         "FROM information_schema.VIEWS "
@@ -475,6 +481,16 @@ std::vector<ObjetBase> LireObjets(db::Connection& cx, const QString& base) {
     for (std::thread& f : fils) f.join();
     if (erreur) std::rethrow_exception(erreur);
     return r;
+}
+
+void OterDeclencheursTable(db::Connection& cx, const QString& base, const QString& table, std::vector<ObjetBase>& otes) {
+    std::vector<ObjetBase> lus;
+    lireDeclencheurs(cx, base, table, lus);
+    for (ObjetBase& o : lus) {
+        o.creation = lireCreation(cx, QStringLiteral("SHOW CREATE TRIGGER ") + qualifie(base, o.nom), 2);
+        cx.Execute(QStringLiteral("DROP TRIGGER ") + qualifie(base, o.nom));
+        otes.push_back(std::move(o));
+    }
 }
 
 QString ObjetsRefuses(const std::vector<ObjetBase>& charges, const QString& base, const std::vector<ObjetBase>& suite,
@@ -535,8 +551,11 @@ QStringList RemplacerBase(db::Connection& cx, const QString& essai, const QStrin
     // A table keeps its triggers only within its base: they are taken off, and made again after. The
     // old base gets its own back when taking them off failed.
     try {
+        // The trial base's: those it still holds (some may have been taken off while it loaded).
+        std::vector<ObjetBase> presents;
+        lireDeclencheurs(cx, essai, {}, presents);
         std::vector<Groupe> groupes;
-        grouper(essai, nouveaux, groupes);
+        grouper(essai, presents, groupes);
         grouper(base, anciens, groupes);
         supprimerDeclencheurs(cx, groupes);
     } catch (...) {

@@ -155,6 +155,115 @@ class DumpExtrait {
     std::thread fil_;
 };
 
+// The triggers of the trial base's tables taken off while the dump still loads, so that few are left
+// to take off once it has loaded (a table with triggers cannot move to another base, and the server
+// makes such changes one at a time). A table is taken on once a table the dump begins after it
+// exists: the client runs the dump in order, so every statement before that one, the table's own
+// triggers among them, has run. Each trigger's definition is read before it is dropped, and judged
+// after the load with the base's other objects; a trigger the dump makes on a table later stays in
+// the trial base and is read after the load. Nothing here fails the restore: what this leaves is
+// taken off after the load as before.
+class DeclencheursOtes {
+  public:
+    DeclencheursOtes(const db::ConnectionParams& parametres, const QString& essai) {
+        fil_ = std::thread([this, parametres, essai] { travailler(parametres, essai); });
+    }
+    ~DeclencheursOtes() { Arreter(); }
+    DeclencheursOtes(const DeclencheursOtes&) = delete;
+    DeclencheursOtes& operator=(const DeclencheursOtes&) = delete;
+
+    // A table the dump begins, in the dump's order (a name seen before is not taken again).
+    void Table(const QString& table) {
+        const std::lock_guard<std::mutex> garde(verrou_);
+        if (!vues_.contains(table.toLower())) {
+            vues_.insert(table.toLower());
+            ordre_ << table;
+        }
+    }
+    // Ends the work once the table in hand is done; Otes() and Tables() are final after it.
+    void Arreter() {
+        {
+            const std::lock_guard<std::mutex> garde(verrou_);
+            arret_ = true;
+            reveil_.notify_one();
+        }
+        if (fil_.joinable()) fil_.join();
+    }
+    // The triggers taken off, table by table in the dump's order, each table's in firing order.
+    const std::vector<ObjetBase>& Otes() const { return otes_; }
+    // The tables that had triggers taken off.
+    QStringList Tables() const {
+        QStringList r;
+        for (const ObjetBase& o : otes_)
+            if (!r.contains(o.table, Qt::CaseInsensitive)) r << o.table;
+        return r;
+    }
+
+  private:
+    void travailler(const db::ConnectionParams& parametres, const QString& essai) {
+        try {
+            db::Connection c;
+            c.Open(parametres);
+            qsizetype faites = 0;
+            for (;;) {
+                QStringList ordre;
+                {
+                    std::unique_lock<std::mutex> garde(verrou_);
+                    reveil_.wait_for(garde, std::chrono::milliseconds(100), [this] { return arret_; });
+                    if (arret_) return;
+                    ordre = ordre_;
+                }
+                if (ordre.size() <= faites + 1) continue;
+                QSet<QString> existantes;
+                for (const QString& t : TablesBase(c, essai)) existantes.insert(t.toLower());
+                qsizetype jusque = faites;
+                for (qsizetype i = ordre.size() - 1; i > faites; --i)
+                    if (existantes.contains(ordre[i].toLower())) {
+                        jusque = i;
+                        break;
+                    }
+                for (; faites < jusque; ++faites) {
+                    {
+                        const std::lock_guard<std::mutex> garde(verrou_);
+                        if (arret_) return;
+                    }
+                    OterDeclencheursTable(c, essai, ordre[faites], otes_);
+                }
+            }
+        } catch (const std::exception&) {
+            // What is left is taken off after the load.
+        }
+    }
+    std::mutex verrou_;
+    std::condition_variable reveil_;
+    QStringList ordre_;
+    QSet<QString> vues_;
+    bool arret_ = false;
+    std::vector<ObjetBase> otes_;
+    std::thread fil_;
+};
+
+// The objects read from the trial base after its load with the triggers taken off during it: for
+// each table, those taken off first (the dump made them first), then those it still holds.
+std::vector<ObjetBase> avecOtes(const std::vector<ObjetBase>& otes, const std::vector<ObjetBase>& lus) {
+    if (otes.empty()) return lus;
+    const auto declencheur = [](const ObjetBase& o) { return o.type == ObjetBase::Type::Declencheur; };
+    std::vector<ObjetBase> r;
+    for (const ObjetBase& o : lus)
+        if (o.type == ObjetBase::Type::Procedure || o.type == ObjetBase::Type::Fonction) r.push_back(o);
+    QStringList tables;
+    for (const auto* liste : {&otes, &lus})
+        for (const ObjetBase& o : *liste)
+            if (declencheur(o) && !tables.contains(o.table, Qt::CaseInsensitive)) tables << o.table;
+    for (const QString& t : tables)
+        for (const auto* liste : {&otes, &lus})
+            for (const ObjetBase& o : *liste)
+                if (declencheur(o) && o.table.compare(t, Qt::CaseInsensitive) == 0) r.push_back(o);
+    for (const ObjetBase& o : lus)
+        if (o.type == ObjetBase::Type::Vue) r.push_back(o);
+    return r;
+}
+
 struct ObjetsSuite {
     QString base;  // the base they were read from
     std::vector<ObjetBase> objets;
@@ -456,7 +565,13 @@ void TdmSauvRest::Restauration(const QString& archive, bool enregistrer) {
     db::Connection& cx = dm_.Connexion();
     QString sortie;
     QStringList tablesDeclencheurs;
+    std::optional<DeclencheursOtes> otes;
     auto supprimerEssai = [&] {
+        if (otes) {
+            otes->Arreter();
+            for (const QString& t : otes->Tables())
+                if (!tablesDeclencheurs.contains(t, Qt::CaseInsensitive)) tablesDeclencheurs << t;
+        }
         try {
             // A load whose client died may still run on the server and write into the trial base while
             // it is dropped: its statements are ended first, and their end awaited. A loaded server can
@@ -520,6 +635,7 @@ void TdmSauvRest::Restauration(const QString& archive, bool enregistrer) {
                 QByteArray ligne;
                 if (!lire(ligne)) return erreurExtraction.isEmpty() ? TdmMain::Alimentation::Fin : TdmMain::Alimentation::Abandon;
                 if (!verification.Ligne(ligne)) return TdmMain::Alimentation::Abandon;
+                if (!verification.TableCommencee().isEmpty()) otes->Table(verification.TableCommencee());
                 if (verification.Termine()) continue;  // the end line, then the rights lines: checked, never loaded
                 if (ligne.startsWith("/*!40000 DROP DATABASE IF EXISTS ")) continue;
                 // The check made sure every database line names the base alone.
@@ -528,6 +644,7 @@ void TdmSauvRest::Restauration(const QString& archive, bool enregistrer) {
             }
             return TdmMain::Alimentation::Suite;
         };
+        otes.emplace(parametres, rst);
         try {
             chargement = charger(source, sortie);
         } catch (const std::exception& e) {
@@ -567,7 +684,8 @@ void TdmSauvRest::Restauration(const QString& archive, bool enregistrer) {
     std::vector<ObjetBase> charges;
     try {
         const std::vector<ObjetBase> actuels = actuelsLus.get();
-        charges = LireObjets(cx, rst);
+        otes->Arreter();
+        charges = avecOtes(otes->Otes(), LireObjets(cx, rst));
         refus = ObjetsRefuses(charges, rst, {}, {}, compte, actuels, b.BASE);
         if (!refus.isEmpty()) {
             const ObjetsSuite& suite = objetsDeLaSuite(cx, b.BASE);
