@@ -549,6 +549,7 @@ void TdmSauvRest::Restauration(const QString& archive, bool enregistrer) {
                 adaptees.push_back(ligne.mid(debutLigne, apres - debutLigne));
                 debutLigne = apres;
             }
+            if (adaptees.empty()) return true;  // a line the adaptations emptied
         }
         ligne = std::move(adaptees.front());
         adaptees.pop_front();
