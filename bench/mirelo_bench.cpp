@@ -1,8 +1,8 @@
 // Backup and restore of a year base holding 1 000 000 entry lines (100 000 entries of ten lines),
 // with the real mariadb-dump and mariadb, as a maintenance account this bench creates: the dump alone,
-// the whole backup (dump, rights, encrypted archive), then the restore (the archive read, its dump
-// judged line by line as it goes into the one load into the trial base, the check of its objects,
-// the move of its tables under the base's name). The anchor is one plain load of the same dump by the
+// the whole backup (dump, rights, encrypted archive), then the restore (the archive inflated as its
+// dump goes, judged line by line, into the one load into the trial base, the trial base's triggers
+// taken off during the load, the check of its objects, the move of its tables under the base's name). The anchor is one plain load of the same dump by the
 // same client into a base of its own, run before the restore and after it (RATIO against their mean).
 // Run through scripts/bench.
 //   Prints TIME mirelo-dump-1e6, mirelo-archive-1e6, mirelo-backup-1e6, mirelo-load-1e6 (the mean),

@@ -368,6 +368,7 @@ bool VerificationDump::Ligne(QByteArray ligne) {
                        "( /\\*!40100 DEFAULT CHARACTER SET [a-z0-9_]+( COLLATE [a-z0-9_]+)? \\*/)?;|"
                        "/\\*!50003 ALTER DATABASE `I` CHARACTER SET [a-z0-9_]+ COLLATE [a-z0-9_]+ \\*/ ;|USE `I`;)$"));
     static const QRegularExpression debutTable(QStringLiteral("^CREATE TABLE `I` \\($"));
+    tableCommencee_.clear();
     if (refuse_) return false;
     ++numero_;
     while (ligne.endsWith('\n') || ligne.endsWith('\r')) ligne.chop(1);
@@ -419,8 +420,10 @@ bool VerificationDump::Ligne(QByteArray ligne) {
         if (!ligneBase.match(code).hasMatch() || lx.idents.size() != 1 || lx.idents[0] != base_.toLatin1())
             return refuser(QStringLiteral("ligne de base"), ligne);
     }
-    if (debutHorsTexte && !corpsRoutine_ && debutTable.match(code).hasMatch() && lx.idents.size() == 1)
+    if (debutHorsTexte && !corpsRoutine_ && debutTable.match(code).hasMatch() && lx.idents.size() == 1) {
         tableEnCours_ = QString::fromUtf8(lx.idents[0]);
+        tableCommencee_ = tableEnCours_;
+    }
     // MEMORY only for a table the suite itself declares so, on the line that closes that table's
     // own CREATE TABLE: the archive cannot make another table, nor one of another name, MEMORY.
     const bool finTable = !tableEnCours_.isEmpty() && code.startsWith(QLatin1Char(')')) && code.endsWith(QLatin1Char(';'));
@@ -472,6 +475,11 @@ QString VersionServeurDump(const QString& cheminDump) {
     if (!f.open(QIODevice::ReadOnly)) throw MireloError(f.errorString());
     const QByteArray debut = f.read(2501);
     if (debut.isEmpty() && f.error() != QFileDevice::NoError) throw MireloError(f.errorString());
+    return VersionServeurDebut(debut);
+}
+
+QString VersionServeurDebut(const QByteArray& debutDump) {
+    const QByteArray debut = debutDump.left(2501);
     const QByteArray marque = "-- Server version\t";
     const qsizetype i = debut.indexOf(marque);
     if (i < 0) return {};

@@ -91,6 +91,9 @@ class VerificationDump {
     bool Termine() const { return termine_; }
     // The verdict on the lines given (refused when the dump stopped before its end).
     Verdict Fin();
+    // The table whose CREATE TABLE statement the last line judged begins (a line "CREATE TABLE `T` ("
+    // outside any string, comment or routine body), empty for any other line.
+    const QString& TableCommencee() const { return tableCommencee_; }
 
     // What the lexer carries from line to line: a string or identifier may span lines in routine
     // bodies, a plain "/* ... */" comment too.
@@ -107,6 +110,7 @@ class VerificationDump {
     int numero_ = 0;
     bool entete_ = false, termine_ = false, courante_ = false, corpsRoutine_ = false, refuse_ = false;
     QString tableEnCours_;  // the table whose CREATE TABLE statement the line belongs to
+    QString tableCommencee_;
     QByteArray derniere_;
     bool refuser(const QString& raison, const QByteArray& ligne);
 };
@@ -128,6 +132,8 @@ bool LigneDeBase(const QByteArray& ligne);
 // tab, read from the dump's first 2,501 bytes ("5.0.51a-community-nt", "10.11.6-MariaDB"); empty
 // when the header does not say. Raises MireloError when the file cannot be read.
 QString VersionServeurDump(const QString& cheminDump);
+// The same from the dump's first bytes (the first 2,501 are read, fewer when the dump is shorter).
+QString VersionServeurDebut(const QByteArray& debut);
 // The version's family, major and minor numbers: "5.0" for "5.0.51a", "10.11" for "10.11.6-MariaDB".
 QString FamilleVersion(const QString& version);
 

@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 #include <QRegularExpression>
@@ -117,6 +118,34 @@ QString normaliser(const QString& creation, const QString& base, bool sansLitter
     }
     return r;
 }
+
+// The triggers of `base` (of its table `table` alone when given) in their firing order, without
+// their definitions.
+void lireDeclencheurs(db::Connection& cx, const QString& base, const QString& table, std::vector<ObjetBase>& r) {
+    db::Query q(&cx, QStringLiteral("SELECT TRIGGER_NAME, DEFINER, SQL_MODE, EVENT_OBJECT_TABLE, CHARACTER_SET_CLIENT, "
+                                    "COLLATION_CONNECTION FROM information_schema.TRIGGERS "
+                                    "WHERE TRIGGER_SCHEMA = :b") +
+                         (table.isEmpty() ? QString() : QStringLiteral(" AND EVENT_OBJECT_TABLE = :t")) +
+                         QStringLiteral(" ORDER BY EVENT_OBJECT_TABLE, EVENT_MANIPULATION, ACTION_TIMING, ACTION_ORDER"));
+    q.ParamByName(QStringLiteral("b")).SetAsString(base);
+    if (!table.isEmpty()) q.ParamByName(QStringLiteral("t")).SetAsString(table);
+    q.Open();
+    for (q.First(); !q.Eof(); q.Next()) {
+        ObjetBase o;
+        o.type = ObjetBase::Type::Declencheur;
+        o.nom = q.Fields(0).AsString();
+        o.definisseur = q.Fields(1).AsString();
+        o.sqlMode = q.Fields(2).AsString();
+        o.table = q.Fields(3).AsString();
+        o.jeuClient = q.Fields(4).AsString();
+        o.collationConnexion = q.Fields(5).AsString();
+        r.push_back(o);
+    }
+}
+
+// The objects' definitions are read on up to this many connections, one for every so many objects.
+constexpr std::size_t kConnexionsLecture = 4;
+constexpr std::size_t kObjetsParConnexion = 64;
 
 QString lireCreation(db::Connection& cx, const QString& sql, int colonne) {
     db::Query q(&cx, sql);
@@ -399,25 +428,7 @@ std::vector<ObjetBase> LireObjets(db::Connection& cx, const QString& base) {
             r.push_back(o);
         }
     }
-    {
-        db::Query q(&cx, QStringLiteral("SELECT TRIGGER_NAME, DEFINER, SQL_MODE, EVENT_OBJECT_TABLE, CHARACTER_SET_CLIENT, "
-                                        "COLLATION_CONNECTION FROM information_schema.TRIGGERS "
-                                        "WHERE TRIGGER_SCHEMA = :b ORDER BY EVENT_OBJECT_TABLE, EVENT_MANIPULATION, "
-                                        "ACTION_TIMING, ACTION_ORDER"));
-        q.ParamByName(QStringLiteral("b")).SetAsString(base);
-        q.Open();
-        for (q.First(); !q.Eof(); q.Next()) {
-            ObjetBase o;
-            o.type = ObjetBase::Type::Declencheur;
-            o.nom = q.Fields(0).AsString();
-            o.definisseur = q.Fields(1).AsString();
-            o.sqlMode = q.Fields(2).AsString();
-            o.table = q.Fields(3).AsString();
-            o.jeuClient = q.Fields(4).AsString();
-            o.collationConnexion = q.Fields(5).AsString();
-            r.push_back(o);
-        }
-    }
+    lireDeclencheurs(cx, base, {}, r);
     {
         db::Query q(&cx, QStringLiteral("SELECT TABLE_NAME, DEFINER, SECURITY_TYPE, CHARACTER_SET_CLIENT, COLLATION_CONNECTION "
                                         "FROM information_schema.VIEWS "
@@ -435,10 +446,51 @@ std::vector<ObjetBase> LireObjets(db::Connection& cx, const QString& base) {
             r.push_back(o);
         }
     }
-    for (ObjetBase& o : r)
-        o.creation = lireCreation(cx, QStringLiteral("SHOW CREATE ") + motSql(o.type) + QLatin1Char(' ') + qualifie(base, o.nom),
+    // One statement per object, each a round trip: a year base's several hundred are read on a few
+    // connections at once (reads only; the first failure is raised once all are done).
+    const auto lire = [&base](db::Connection& c, ObjetBase& o) {
+        o.creation = lireCreation(c, QStringLiteral("SHOW CREATE ") + motSql(o.type) + QLatin1Char(' ') + qualifie(base, o.nom),
                                   o.type == ObjetBase::Type::Vue ? 1 : 2);
+    };
+    const std::size_t n = std::min<std::size_t>(kConnexionsLecture, r.size() / kObjetsParConnexion);
+    if (n < 2) {
+        for (ObjetBase& o : r) lire(cx, o);
+        return r;
+    }
+    std::atomic<std::size_t> suivant{0};
+    std::atomic<bool> arret{false};
+    std::mutex verrou;
+    std::exception_ptr erreur;
+    const db::ConnectionParams parametres = cx.Params();
+    // The caller's connection on the caller's thread, the others each on a thread of its own.
+    const auto travailler = [&](db::Connection* propre) {
+        try {
+            std::optional<db::Connection> ouverte;
+            if (!propre) ouverte.emplace().Open(parametres);
+            db::Connection& c = propre ? *propre : *ouverte;
+            for (std::size_t k = suivant++; k < r.size() && !arret; k = suivant++) lire(c, r[k]);
+        } catch (...) {
+            const std::lock_guard<std::mutex> garde(verrou);
+            if (!erreur) erreur = std::current_exception();
+            arret = true;
+        }
+    };
+    std::vector<std::thread> fils;
+    for (std::size_t i = 1; i < n; ++i) fils.emplace_back(travailler, nullptr);
+    travailler(&cx);
+    for (std::thread& f : fils) f.join();
+    if (erreur) std::rethrow_exception(erreur);
     return r;
+}
+
+void OterDeclencheursTable(db::Connection& cx, const QString& base, const QString& table, std::vector<ObjetBase>& otes) {
+    std::vector<ObjetBase> lus;
+    lireDeclencheurs(cx, base, table, lus);
+    for (ObjetBase& o : lus) {
+        o.creation = lireCreation(cx, QStringLiteral("SHOW CREATE TRIGGER ") + qualifie(base, o.nom), 2);
+        cx.Execute(QStringLiteral("DROP TRIGGER ") + qualifie(base, o.nom));
+        otes.push_back(std::move(o));
+    }
 }
 
 QString ObjetsRefuses(const std::vector<ObjetBase>& charges, const QString& base, const std::vector<ObjetBase>& suite,
@@ -499,8 +551,11 @@ QStringList RemplacerBase(db::Connection& cx, const QString& essai, const QStrin
     // A table keeps its triggers only within its base: they are taken off, and made again after. The
     // old base gets its own back when taking them off failed.
     try {
+        // The trial base's: those it still holds (some may have been taken off while it loaded).
+        std::vector<ObjetBase> presents;
+        lireDeclencheurs(cx, essai, {}, presents);
         std::vector<Groupe> groupes;
-        grouper(essai, nouveaux, groupes);
+        grouper(essai, presents, groupes);
         grouper(base, anciens, groupes);
         supprimerDeclencheurs(cx, groupes);
     } catch (...) {

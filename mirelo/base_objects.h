@@ -42,6 +42,11 @@ struct ObjetBase {
 // The routines, triggers (in their firing order) and views of `base`.
 std::vector<ObjetBase> LireObjets(db::Connection& cx, const QString& base);
 
+// Takes the triggers of `table` off `base`, in their firing order: each one's definition is read,
+// then it is dropped and appended to `otes`. Raises the first failure (`otes` then holds those
+// already dropped).
+void OterDeclencheursTable(db::Connection& cx, const QString& base, const QString& table, std::vector<ObjetBase>& otes);
+
 // Why the objects loaded into `base` may not be restored, empty when they may: each one is either the
 // suite's own object of that name, text for text (`suite`, read from `baseSuite`, a base made from
 // db/), or the same, definer and text, as the base being replaced holds (`actuels`, read from

@@ -6,13 +6,13 @@
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <chrono>
+#include <condition_variable>
+#include <deque>
 #include <thread>
 #include <future>
 #include <mutex>
 #include <optional>
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include "mirelo/base_objects.h"
 #include "mirelo/operation_history.h"
@@ -51,19 +51,217 @@ bool emplacementParDefaut(const QString& dossier, const QString& base, const QSt
            serveur.toLower() != QLatin1String("localhost");
 }
 
-// Opens a new owner-only file for writing; never follows a link, never reuses a file. Not a WholeFile:
-// these are private work files the server's tools fill or read within one operation (owner-only from
-// their creation, which a file renamed into place cannot promise), every write and the flush checked,
-// the file removed with the operation's folder; no user ever sees one half written.
-std::unique_ptr<QFile> creerPrive(const QString& chemin) {
-    const int fd = ::open(QFile::encodeName(chemin).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0) throw MireloError(QStringLiteral("Mirelo : Erreur à la création du fichier temporaire."));
-    auto f = std::make_unique<QFile>();
-    if (!f->open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
-        throw MireloError(QStringLiteral("Mirelo : Erreur à la création du fichier temporaire."));
+// The archive's dump inflated on a thread of its own into a few megabytes of chunks ahead of the
+// reader, so that the load starts at the dump's first bytes instead of after the whole was extracted
+// (and the dump, the base in plain text, is never written to the disk). The reader takes it line by
+// line; the extraction's failure (a wrong password, a bad checksum, a size other than the declared
+// one) reaches the reader when it gets there, that is at the latest once the whole dump has passed.
+// Ending the object stops the extraction and waits for its thread.
+class DumpExtrait {
+  public:
+    DumpExtrait(std::unique_ptr<zip::ZipArchive> archive, const QString& entree, const QByteArray& motDePasse,
+                const zip::ZipLimits& limites)
+        : archive_(std::move(archive)) {
+        fil_ = std::thread([this, entree, motDePasse, limites] {
+            try {
+                archive_->ReadChunks(entree, motDePasse, limites, [this](const char* d, qint64 n) {
+                    std::unique_lock<std::mutex> garde(verrou_);
+                    place_.wait(garde, [this] { return arret_ || enAttente_ < kAvance; });
+                    if (arret_) throw Arret{};
+                    morceaux_.emplace_back(d, static_cast<qsizetype>(n));
+                    enAttente_ += n;
+                    pret_.notify_one();
+                });
+            } catch (const Arret&) {
+            } catch (...) {
+                const std::lock_guard<std::mutex> garde(verrou_);
+                erreur_ = std::current_exception();
+            }
+            const std::lock_guard<std::mutex> garde(verrou_);
+            fini_ = true;
+            pret_.notify_one();
+        });
     }
-    return f;
+    ~DumpExtrait() {
+        {
+            const std::lock_guard<std::mutex> garde(verrou_);
+            arret_ = true;
+            place_.notify_one();
+        }
+        fil_.join();
+    }
+    DumpExtrait(const DumpExtrait&) = delete;
+    DumpExtrait& operator=(const DumpExtrait&) = delete;
+
+    // The dump's first `n` bytes, fewer when it is shorter (nothing is taken from what follows).
+    QByteArray Debut(qsizetype n) {
+        while (tampon_.size() - pos_ < n && remplir()) {
+        }
+        return tampon_.mid(pos_, n);
+    }
+    // The next line with its end of line (the last may have none), false at the dump's end.
+    bool Ligne(QByteArray& ligne) {
+        for (qsizetype vu = 0;;) {  // the bytes after pos_ already searched
+            const qsizetype fin = tampon_.indexOf('\n', pos_ + vu);
+            if (fin >= 0) {
+                ligne = tampon_.mid(pos_, fin + 1 - pos_);
+                pos_ = fin + 1;
+                return true;
+            }
+            vu = tampon_.size() - pos_;
+            if (!remplir()) break;
+        }
+        if (pos_ >= tampon_.size()) return false;
+        ligne = tampon_.mid(pos_);
+        pos_ = tampon_.size();
+        return true;
+    }
+
+  private:
+    struct Arret {};
+    static constexpr qint64 kAvance = qint64(8) << 20;
+    // Appends the next chunk to the buffer (dropping what was read), false at the end; raises the
+    // extraction's failure.
+    bool remplir() {
+        QByteArray morceau;
+        {
+            std::unique_lock<std::mutex> garde(verrou_);
+            pret_.wait(garde, [this] { return !morceaux_.empty() || fini_; });
+            if (morceaux_.empty()) {
+                if (erreur_) std::rethrow_exception(erreur_);
+                return false;
+            }
+            morceau = std::move(morceaux_.front());
+            morceaux_.pop_front();
+            enAttente_ -= morceau.size();
+            place_.notify_one();
+        }
+        if (pos_ > 0) {
+            tampon_.remove(0, pos_);
+            pos_ = 0;
+        }
+        tampon_ += morceau;
+        return true;
+    }
+    std::unique_ptr<zip::ZipArchive> archive_;
+    std::mutex verrou_;
+    std::condition_variable pret_, place_;
+    std::deque<QByteArray> morceaux_;
+    qint64 enAttente_ = 0;
+    bool fini_ = false, arret_ = false;
+    std::exception_ptr erreur_;
+    QByteArray tampon_;
+    qsizetype pos_ = 0;
+    std::thread fil_;
+};
+
+// The triggers of the trial base's tables taken off while the dump still loads, so that few are left
+// to take off once it has loaded (a table with triggers cannot move to another base, and the server
+// makes such changes one at a time). A table is taken on once a table the dump begins after it
+// exists: the client runs the dump in order, so every statement before that one, the table's own
+// triggers among them, has run. Each trigger's definition is read before it is dropped, and judged
+// after the load with the base's other objects; a trigger the dump makes on a table later stays in
+// the trial base and is read after the load. Nothing here fails the restore: what this leaves is
+// taken off after the load as before.
+class DeclencheursOtes {
+  public:
+    DeclencheursOtes(const db::ConnectionParams& parametres, const QString& essai) {
+        fil_ = std::thread([this, parametres, essai] { travailler(parametres, essai); });
+    }
+    ~DeclencheursOtes() { Arreter(); }
+    DeclencheursOtes(const DeclencheursOtes&) = delete;
+    DeclencheursOtes& operator=(const DeclencheursOtes&) = delete;
+
+    // A table the dump begins, in the dump's order (a name seen before is not taken again).
+    void Table(const QString& table) {
+        const std::lock_guard<std::mutex> garde(verrou_);
+        if (!vues_.contains(table.toLower())) {
+            vues_.insert(table.toLower());
+            ordre_ << table;
+        }
+    }
+    // Ends the work once the table in hand is done; Otes() and Tables() are final after it.
+    void Arreter() {
+        {
+            const std::lock_guard<std::mutex> garde(verrou_);
+            arret_ = true;
+            reveil_.notify_one();
+        }
+        if (fil_.joinable()) fil_.join();
+    }
+    // The triggers taken off, table by table in the dump's order, each table's in firing order.
+    const std::vector<ObjetBase>& Otes() const { return otes_; }
+    // The tables that had triggers taken off.
+    QStringList Tables() const {
+        QStringList r;
+        for (const ObjetBase& o : otes_)
+            if (!r.contains(o.table, Qt::CaseInsensitive)) r << o.table;
+        return r;
+    }
+
+  private:
+    void travailler(const db::ConnectionParams& parametres, const QString& essai) {
+        try {
+            db::Connection c;
+            c.Open(parametres);
+            qsizetype faites = 0;
+            for (;;) {
+                QStringList ordre;
+                {
+                    std::unique_lock<std::mutex> garde(verrou_);
+                    reveil_.wait_for(garde, std::chrono::milliseconds(100), [this] { return arret_; });
+                    if (arret_) return;
+                    ordre = ordre_;
+                }
+                if (ordre.size() <= faites + 1) continue;
+                QSet<QString> existantes;
+                for (const QString& t : TablesBase(c, essai)) existantes.insert(t.toLower());
+                qsizetype jusque = faites;
+                for (qsizetype i = ordre.size() - 1; i > faites; --i)
+                    if (existantes.contains(ordre[i].toLower())) {
+                        jusque = i;
+                        break;
+                    }
+                for (; faites < jusque; ++faites) {
+                    {
+                        const std::lock_guard<std::mutex> garde(verrou_);
+                        if (arret_) return;
+                    }
+                    OterDeclencheursTable(c, essai, ordre[faites], otes_);
+                }
+            }
+        } catch (const std::exception&) {
+            // What is left is taken off after the load.
+        }
+    }
+    std::mutex verrou_;
+    std::condition_variable reveil_;
+    QStringList ordre_;
+    QSet<QString> vues_;
+    bool arret_ = false;
+    std::vector<ObjetBase> otes_;
+    std::thread fil_;
+};
+
+// The objects read from the trial base after its load with the triggers taken off during it: for
+// each table, those taken off first (the dump made them first), then those it still holds.
+std::vector<ObjetBase> avecOtes(const std::vector<ObjetBase>& otes, const std::vector<ObjetBase>& lus) {
+    if (otes.empty()) return lus;
+    const auto declencheur = [](const ObjetBase& o) { return o.type == ObjetBase::Type::Declencheur; };
+    std::vector<ObjetBase> r;
+    for (const ObjetBase& o : lus)
+        if (o.type == ObjetBase::Type::Procedure || o.type == ObjetBase::Type::Fonction) r.push_back(o);
+    QStringList tables;
+    for (const auto* liste : {&otes, &lus})
+        for (const ObjetBase& o : *liste)
+            if (declencheur(o) && !tables.contains(o.table, Qt::CaseInsensitive)) tables << o.table;
+    for (const QString& t : tables)
+        for (const auto* liste : {&otes, &lus})
+            for (const ObjetBase& o : *liste)
+                if (declencheur(o) && o.table.compare(t, Qt::CaseInsensitive) == 0) r.push_back(o);
+    for (const ObjetBase& o : lus)
+        if (o.type == ObjetBase::Type::Vue) r.push_back(o);
+    return r;
 }
 
 struct ObjetsSuite {
@@ -321,49 +519,42 @@ void TdmSauvRest::Restauration(const QString& archive, bool enregistrer) {
         c.Open(parametres);
         return LireObjets(c, base);
     });
-    Nettoyage temporaires;
-    const QString dump = dm_.NomFichierTemp();
-    temporaires.fichiers << dump;
+    // The dump is inflated while it loads (DumpExtrait); its header, read first, says which server
+    // made it. A dump made by an older server is adapted to this one line by line (no adapted text
+    // spans two lines) before the check below: the check judges what will load.
+    std::optional<DumpExtrait> extrait;
+    QString version;
     try {
-        auto z = zip::ZipArchive::Open(archive, zip::ZipArchive::Mode::Read);
-        auto f = creerPrive(dump);
         zip::ZipLimits limites;
         limites.maxEntrySize = qint64(64) << 30;
         limites.maxTotalSize = limites.maxEntrySize;
         limites.maxRatio = 1000;
-        z->ReadChunks(entree, MotDePasseArchive(entree).toLatin1(), limites, [&](const char* d, qint64 n) {
-            if (f->write(d, n) != n) throw MireloError(f->errorString());
-        });
-        if (!f->flush()) throw MireloError(f->errorString());  // a full disk shows only here
-        f->close();
+        extrait.emplace(zip::ZipArchive::Open(archive, zip::ZipArchive::Mode::Read), entree,
+                        MotDePasseArchive(entree).toLatin1(), limites);
+        version = VersionServeurDebut(extrait->Debut(2501));
     } catch (const std::exception& e) {
         fail(QStringLiteral("Mirelo : Erreur lors de l'extraction : ") + texte(e));
     }
-    // A dump made by an older server is adapted to this one first, each adaptation into a new file:
-    // the check below judges what will load.
-    QString version;
-    try {
-        version = VersionServeurDump(dump);
-    } catch (const std::exception& e) {
-        fail(QStringLiteral("Mirelo : Erreur lors de la détection du moteur de stockage : ") + texte(e));
-    }
-    QString adapte = dump;
-    for (const Adaptation& a : AdaptationsDump(version, dm_.Serveur())) {
-        QString suivant;
-        try {
-            suivant = dm_.NomFichierTemp();
-            temporaires.fichiers << suivant;
-            QFile src(adapte);
-            if (!src.open(QIODevice::ReadOnly)) throw MireloError(src.errorString());
-            auto dst = creerPrive(suivant);
-            RemplacerDansFichier(src, *dst, a.cherche, a.remplace);
-            if (!dst->flush()) throw MireloError(dst->errorString());
-        } catch (const std::exception& e) {
-            fail(a.echec + texte(e));
+    const std::vector<Adaptation> adaptations = AdaptationsDump(version, dm_.Serveur());
+    std::deque<QByteArray> adaptees;  // the lines an adapted line became, not yet taken
+    // The dump's next line as it loads, false at its end; raises the extraction's failure.
+    auto ligneSuivante = [&](QByteArray& ligne) {
+        if (adaptees.empty()) {
+            if (!extrait->Ligne(ligne)) return false;
+            if (adaptations.empty()) return true;
+            for (const Adaptation& a : adaptations) ligne.replace(a.cherche, a.remplace);
+            for (qsizetype debutLigne = 0; debutLigne < ligne.size();) {
+                const qsizetype fin = ligne.indexOf('\n', debutLigne);
+                const qsizetype apres = fin < 0 ? ligne.size() : fin + 1;
+                adaptees.push_back(ligne.mid(debutLigne, apres - debutLigne));
+                debutLigne = apres;
+            }
+            if (adaptees.empty()) return true;  // a line the adaptations emptied
         }
-        QFile::remove(adapte);
-        adapte = suivant;
-    }
+        ligne = std::move(adaptees.front());
+        adaptees.pop_front();
+        return true;
+    };
     const QString rst = b.BASE + QStringLiteral("_rst");
     // The bases the dump may not name: read before anything is loaded.
     QStringList bases;
@@ -375,7 +566,13 @@ void TdmSauvRest::Restauration(const QString& archive, bool enregistrer) {
     db::Connection& cx = dm_.Connexion();
     QString sortie;
     QStringList tablesDeclencheurs;
+    std::optional<DeclencheursOtes> otes;
     auto supprimerEssai = [&] {
+        if (otes) {
+            otes->Arreter();
+            for (const QString& t : otes->Tables())
+                if (!tablesDeclencheurs.contains(t, Qt::CaseInsensitive)) tablesDeclencheurs << t;
+        }
         try {
             // A load whose client died may still run on the server and write into the trial base while
             // it is dropped: its statements are ended first, and their end awaited. A loaded server can
@@ -423,20 +620,23 @@ void TdmSauvRest::Restauration(const QString& archive, bool enregistrer) {
     VerificationDump verification(b.BASE, bases, TablesMemoireSuite());
     bool chargement = false;
     {
-        QFile src(adapte);
-        if (!src.open(QIODevice::ReadOnly)) abandonner(QStringLiteral("Mirelo : Erreur lors de l'extraction : ") + src.errorString());
         const QByteArray ancien = "`" + b.BASE.toLatin1() + "`", nouveau = "`" + rst.toLatin1() + "`";
-        bool lu = true;
+        QString erreurExtraction;
+        auto lire = [&](QByteArray& ligne) {
+            try {
+                return ligneSuivante(ligne);
+            } catch (const std::exception& e) {
+                erreurExtraction = texte(e);
+                return false;
+            }
+        };
         auto source = [&](QByteArray& morceau) {
             // Lines of a few hundred kilobytes at a time.
             while (morceau.size() < (qsizetype(1) << 18)) {
-                if (src.atEnd()) return TdmMain::Alimentation::Fin;
-                QByteArray ligne = src.readLine();
-                if (ligne.isEmpty() && src.error() != QFileDevice::NoError) {
-                    lu = false;
-                    return TdmMain::Alimentation::Abandon;
-                }
+                QByteArray ligne;
+                if (!lire(ligne)) return erreurExtraction.isEmpty() ? TdmMain::Alimentation::Fin : TdmMain::Alimentation::Abandon;
                 if (!verification.Ligne(ligne)) return TdmMain::Alimentation::Abandon;
+                if (!verification.TableCommencee().isEmpty()) otes->Table(verification.TableCommencee());
                 if (verification.Termine()) continue;  // the end line, then the rights lines: checked, never loaded
                 if (ligne.startsWith("/*!40000 DROP DATABASE IF EXISTS ")) continue;
                 // The check made sure every database line names the base alone.
@@ -445,16 +645,18 @@ void TdmSauvRest::Restauration(const QString& archive, bool enregistrer) {
             }
             return TdmMain::Alimentation::Suite;
         };
+        otes.emplace(parametres, rst);
         try {
             chargement = charger(source, sortie);
         } catch (const std::exception& e) {
             abandonner(QStringLiteral("Mirelo : Erreur lors de l'execution de la restauration : ") + texte(e));
         }
-        if (!lu) abandonner(QStringLiteral("Mirelo : Erreur lors de l'extraction : ") + src.errorString());
         // The rest of a dump refused or cut short by the client's end is still judged: its verdict
-        // comes first.
-        while (!src.atEnd() && verification.Ligne(src.readLine())) {
+        // comes first; an archive that cannot be read whole is refused before any verdict.
+        for (QByteArray ligne; erreurExtraction.isEmpty() && lire(ligne) && verification.Ligne(ligne);) {
         }
+        if (!erreurExtraction.isEmpty()) abandonner(QStringLiteral("Mirelo : Erreur lors de l'extraction : ") + erreurExtraction);
+        extrait.reset();
     }
     const Verdict v = verification.Fin();
     if (v.moteurRefuse)
@@ -483,7 +685,8 @@ void TdmSauvRest::Restauration(const QString& archive, bool enregistrer) {
     std::vector<ObjetBase> charges;
     try {
         const std::vector<ObjetBase> actuels = actuelsLus.get();
-        charges = LireObjets(cx, rst);
+        otes->Arreter();
+        charges = avecOtes(otes->Otes(), LireObjets(cx, rst));
         refus = ObjetsRefuses(charges, rst, {}, {}, compte, actuels, b.BASE);
         if (!refus.isEmpty()) {
             const ObjetsSuite& suite = objetsDeLaSuite(cx, b.BASE);

@@ -404,6 +404,49 @@ TEST_F(SaveRestore, HostileOrBrokenArchivesAreRefusedAndLeaveTheBaseUnchanged) {
     admin->Execute(QStringLiteral("DELETE FROM `%1`.mir_t WHERE id = 99").arg(base()));
 }
 
+// The dump is inflated while it loads: an archive whose compressed data is damaged near its end
+// (several megabytes in, past what the extraction reads ahead) fails only once its load has begun.
+// It is refused all the same, with the extraction's cause in the log: the trial base goes, the base
+// stays as it was, and no work file is left.
+TEST_F(SaveRestore, AnArchiveDamagedNearItsEndIsRefusedAfterItsLoadBeganAndChangesNothing) {
+    TdmSauvRest sr(*dm_);
+    const QByteArray dump = lireDump(sr.Sauvegarde(dir_.path(), QStringLiteral("modele")));
+    const qsizetype fin = dump.indexOf("-- Dump completed on");
+    ASSERT_GT(fin, 0);
+    QByteArray lignes;
+    for (int k = 0; k < 80; ++k) {
+        lignes += "INSERT INTO `mir_t` VALUES ";
+        for (int i = 0; i < 5000; ++i)
+            lignes += (i ? "," : "") + QByteArray("(") + QByteArray::number(100000 + k * 5000 + i) + ",'" +
+                      QByteArray::number((k * 5000 + i) * 7919LL, 36).rightJustified(18, 'z') + "')";
+        lignes += ";\n";
+    }
+    ASSERT_GT(lignes.size(), 10 << 20);
+    const QString chemin = archiver(dump.left(fin) + lignes + dump.mid(fin), base());
+    {
+        QFile f(chemin);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        QByteArray octets = f.readAll();
+        const auto u16 = [&](qsizetype i) { return static_cast<quint8>(octets[i]) | static_cast<quint8>(octets[i + 1]) << 8; };
+        const qint64 compresse = zip::ZipArchive::Open(chemin, zip::ZipArchive::Mode::Read)->Entries().front().compressedSize;
+        const qsizetype donnees = 30 + u16(26) + u16(28);  // after the local header, its name and extra field
+        ASSERT_GT(compresse, 4096);
+        for (qsizetype i = donnees + compresse - 600; i < donnees + compresse - 500; ++i) octets[i] = static_cast<char>(octets[i] ^ 0x5a);
+        f.seek(0);
+        ASSERT_EQ(f.write(octets), octets.size());
+    }
+    const QStringList avant = contenu(base());
+    int demarrages = 0;
+    dm_->SetApresDemarrage([&](qint64) { ++demarrages; });
+    const qsizetype debut = journal_.size();
+    EXPECT_THROW(sr.Restauration(chemin, false), MireloError);
+    EXPECT_EQ(demarrages, 1);
+    EXPECT_TRUE(journal_.mid(debut).join(QLatin1Char('\n')).contains(QStringLiteral("Erreur lors de l'extraction")));
+    EXPECT_EQ(contenu(base()), avant);
+    EXPECT_FALSE(dm_->BaseExiste(base() + QStringLiteral("_rst")));
+    EXPECT_FALSE(dm_->BaseExiste(base() + QStringLiteral("_anc")));
+}
+
 // A restore gives the base the archive's whole content, or leaves it whole as it was: the client run
 // that loads the dump is killed half-way (the first run, then the second should there be one) while
 // a base it loads holds some of the tables but not all.
