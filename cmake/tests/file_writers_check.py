@@ -70,12 +70,6 @@ EXCEPTIONS = [
      "an extraction writes several files put in place together or not at all: each one streamed to "
      "a temporary file opened relative to the folder without following links, synced and checked "
      "before any takes its name"),
-    ("mirelo/save_restore.cpp", r"O_WRONLY \| O_CREAT \| O_EXCL",
-     "Mirelo's private work files (the dump, its adapted copies, the load's input), up to the size of "
-     "a whole base: owner-only and never reused from their creation, every write and the final flush "
-     "checked, removed when the operation ends; the archive the user keeps goes through WholeFile"),
-    ("mirelo/save_restore.cpp", r"QIODevice::WriteOnly, QFileDevice::AutoCloseHandle",
-     "the same private work files, wrapped once opened owner-only"),
     ("mirelo/save_restore.cpp", r"QIODevice::Append",
      "the account's rights added at the end of the dump the server's tool wrote, a private work file; "
      "the write and its flush are checked and the dump is checked again when it is read"),
