@@ -1,6 +1,7 @@
 // The receivables general accounting hands to a cash office in the year: the CREANCES set sent by
 // the accounting officer's workstation, read back by another dBase reader, received by the cash
 // office's workstation and one of its receivables collected there.
+#include "framework/tools.h"
 #include "framework/transfers.h"
 #include "ledrin/receipts/cash_office/receivables_transfer.h"
 #include "road/tests/the_year.h"
@@ -152,6 +153,26 @@ void LAnnee::CreancesDeLaRegie() {
         ASSERT_TRUE(transfert.AMemeImplantation(kCollegeRegie, numero)) << "the cash office is not registered once";
         QDir().mkpath(dossier);
         EXPECT_EQ(transfert.CompterCreances(kCollegeRegie, fabre), static_cast<int>(aTransferer.size()));
+        // "Imprimer": the list of what goes, its establishment's total the rest to collect.
+        Currency reste;
+        for (const auto& [n, d] : aTransferer) reste += d.total - d.realise;
+        auto liste = transfert.ListeAvantTransfert(kCollegeRegie, fabre, QStringLiteral("M. FABRE"));
+        const Impression imprimee = Imprimer(*liste, *liste->render());
+        EXPECT_TRUE(imprimee.imprime) << "the list to send was not printed";
+        const QString texteListe = imprimee.pages.join(QLatin1Char('\f'));
+        // The establishment's total line, its amounts' thousands apart as the print sets them.
+        const auto compact = [](QString t) {
+            t.removeIf([](QChar ch) { return ch.isSpace(); });
+            return t;
+        };
+        QString totalEtablissement;
+        for (const QString& ligne : texteListe.split(QLatin1Char('\n')))
+            if (ligne.trimmed().startsWith(QStringLiteral("Total établissement"))) totalEtablissement = compact(ligne);
+        EXPECT_TRUE(totalEtablissement.endsWith(compact(MontantToStr(Total(aTransferer, &Du::total))) + compact(MontantToStr(reste))))
+            << "the list's establishment total is not the receivables' total and rest " << reste.toString(2).toStdString() << ": "
+            << texteListe.toStdString();
+        for (const auto& [n, d] : aTransferer) EXPECT_TRUE(texteListe.contains(n)) << "the list leaves out " << n.toStdString();
+        e.Ajouter(QStringLiteral("liste avant transfert : reste à réaliser"), reste);
         ASSERT_TRUE(transfert.Transferer(kCollegeRegie, fabre, comptables[1]->Dm().GetRepTransfertTemp(), dossier));
         const QStringList zips = QDir(dossier).entryList({QStringLiteral("*.zip")}, QDir::Files);
         ASSERT_EQ(zips, QStringList{QStringLiteral("CREANCES_0750002B_R1_18.zip")});
@@ -269,6 +290,33 @@ void LAnnee::CreancesDeLaRegie() {
         e.Ajouter(QStringLiteral("caisse avant / après"), x.caisseAvant.toString(2) + QStringLiteral(" / ") + x.caisseApres.toString(2));
     }
     EXPECT_EQ(DusComptabiliteGenerale(g), aTransferer) << "general accounting learns of the receipt only by the cash office's set";
+
+    // ---- the set sent again while the receipt waits for its day ----
+    // Received now, it would put back the rest the receipt has just collected: the cash office
+    // refuses it until its day is validated, and keeps the receivables it holds.
+    const Dus tenues = DusRegie(c);
+    {
+        cr::TdmTransfertCreances transfert(comptables[1]->Dm(), comptables[1]->Context());
+        std::int64_t regisseur = 0;
+        for (const auto& [id, nom] : transfert.RechercherRegisseurs(kCollegeRegie))
+            if (nom == QLatin1String("M. FABRE")) regisseur = id;
+        ASSERT_TRUE(transfert.Transferer(kCollegeRegie, regisseur, comptables[1]->Dm().GetRepTransfertTemp(), dossier));
+        EXPECT_EQ(QDir(dossier).entryList({QStringLiteral("*.zip")}, QDir::Files), QStringList{QFileInfo(zip).fileName()})
+            << "the second set does not take the first one's place";
+    }
+    {
+        vavuv::receptions::TdmAssistantReceptionCreances reception(poste.Dm(), ctx, fabre, dossierTransfert.path());
+        EXPECT_FALSE(reception.AucuneRecetteEnAttente());
+        try {
+            reception.ControlerPage0(reception.DossierParDefaut());
+            ADD_FAILURE() << "the set was accepted over a receipt waiting for its day";
+        } catch (const vavuv::receptions::ERefusReception& refus) {
+            EXPECT_TRUE(refus.Message().contains(QStringLiteral("validation de journée"))) << refus.Message().toStdString();
+        }
+        EXPECT_THROW(reception.Executer(), vavuv::receptions::ERefusReception) << "a refused set was written";
+    }
+    EXPECT_EQ(DusRegie(c), tenues) << "the refused set changed the cash office's receivables";
+    e.Ajouter(QStringLiteral("jeu renvoyé, recette en attente de journée"), QStringLiteral("refusé"));
     e.Ecrire();
     Livres(QStringLiteral("recette de la régie 103"));
     comptables[0]->Activer();
