@@ -938,7 +938,7 @@ void LAnnee::RemiseDeCheques() {
 // The cash offices, each on a workstation of the cash office program: M. FABRE's (college 0750002B)
 // receives its authorisation, the set general accounting left waiting in the demonstration's files;
 // M. LAMBERT's (the agency) pays an expense in cash, which moves its cash account by as much. (The
-// receivables' reception and a receipt in the cash office are not driven here yet.)
+// receivables M. FABRE's office is sent and collects are the next stop's.)
 void LAnnee::RegieAutoriseeEncaisseEtPaye() {
     const auto poste = [&](TdmMain& dm) { return PosteRegie(dm); };
     Etape e(QStringLiteral("régies"));

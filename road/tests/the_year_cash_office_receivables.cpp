@@ -121,12 +121,13 @@ RecetteEnNumeraire EncaisserEnNumeraire(TdmMain& dm, const SessionContext& ctx, 
 
 // The accounting officer's workstation sends M. FABRE's cash office the receivables it may collect,
 // as the transfer wizard runs it (the establishment and the régisseur it offers, the cash office's
-// standard folder, the count, the transfer); the set read back by dbfread carries each of them at
-// its amount and its realised part, to the cent, and names the authorisation. The cash office's
-// workstation receives it from its own standard folder (the same one) and holds the same
-// receivables at the same amounts; then it collects what is left of a pupil's fees in cash, which
-// moves its cash account and realises the receivable whole. General accounting's rows stay as they
-// were: the set is only read from them.
+// standard folder, the count, the list printed, the transfer); the set read back by dbfread carries
+// each of them at its amount and its realised part, to the cent, and names the authorisation. The
+// cash office's workstation receives it from its own standard folder (the same one) and holds the
+// same receivables at the same amounts; then it collects what is left of a pupil's fees in cash,
+// which moves its cash account and realises the receivable whole. General accounting's rows stay as
+// they were: the set is only read from them. The set sent again is refused while that receipt waits
+// for its day, and the cash office keeps what it holds.
 void LAnnee::CreancesDeLaRegie() {
     namespace cr = ledrin::cash_office;
     Etape e(QStringLiteral("créances de la régie 103"));
