@@ -938,7 +938,7 @@ void LAnnee::RemiseDeCheques() {
 // The cash offices, each on a workstation of the cash office program: M. FABRE's (college 0750002B)
 // receives its authorisation, the set general accounting left waiting in the demonstration's files;
 // M. LAMBERT's (the agency) pays an expense in cash, which moves its cash account by as much. (The
-// receivables' reception and a receipt in the cash office are not driven here yet.)
+// receivables M. FABRE's office is sent and collects are the next stop's.)
 void LAnnee::RegieAutoriseeEncaisseEtPaye() {
     const auto poste = [&](TdmMain& dm) { return PosteRegie(dm); };
     Etape e(QStringLiteral("régies"));
@@ -1076,39 +1076,19 @@ void LAnnee::RecetteDeLaRegie(Poste& poste, const SessionContext& ctx, const vav
     auto& dm = poste.Dm();
     auto& c = poste.C();
     vavuv::receipts::TdmRecetteRegisseur recettes(dm, ctx, lambert);
-    vavuv::receipts::TRecette r;
-    for (const auto& m : recettes.MoyensActifs())
-        if (m.code == QLatin1String("NUM")) {
-            r.moyenReglementId = m.id;
-            r.vavuvCompteId = m.compte;
-        }
-    ASSERT_GT(r.moyenReglementId, 0) << "the cash office collects in cash by no means";
     const auto offertes = recettes.OuvrirCreances({}, -1, {});
     const vavuv::receipts::CreanceOfferte* creance = nullptr;
     for (const auto& o : offertes)
         if (!creance && o.Reste() > Currency() && o.realise == Currency()) creance = &o;
     ASSERT_NE(creance, nullptr) << "no receivable of the cash office is left to collect";
-    vavuv::receipts::TLigneRecette l;
-    l.montant = creance->Reste();
-    l.numeroCreance = creance->numero;
-    l.natureRecetteId = creance->natureId;
-    l.vavuvCompteId = creance->compteId;
-    l.code = creance->code;
-    l.reference = creance->reference;
-    r.tireur = creance->debiteur.left(30);
-    r.montant = l.montant;
-    std::vector<vavuv::receipts::TLigneRecette> lignes{l};
-    const Currency caisseAvant = vavuv::expenses::TdmSituationCaisse(dm, ctx, lambert).GetSoldeCompteCaisse();
-    recettes.Enregistrer(r, lignes, {});
-    EXPECT_GT(r.numero, 0);
-    const Currency caisseApres = vavuv::expenses::TdmSituationCaisse(dm, ctx, lambert).GetSoldeCompteCaisse();
-    EXPECT_EQ(caisseApres - caisseAvant, r.montant) << "the cash account takes the receipt";
-    e.Ajouter(QStringLiteral("caisse avant / après"), caisseAvant.toString(2) + QStringLiteral(" / ") + caisseApres.toString(2));
+    const RecetteEnNumeraire x = EncaisserEnNumeraire(dm, ctx, lambert, recettes, *creance);
+    ASSERT_GT(x.recette.numero, 0);
+    e.Ajouter(QStringLiteral("caisse avant / après"), x.caisseAvant.toString(2) + QStringLiteral(" / ") + x.caisseApres.toString(2));
     const db::NamedValues numero{{QStringLiteral("R"), 101}, {QStringLiteral("N"), creance->numero}};
     EXPECT_EQ(Montant(c, QStringLiteral("SELECT MONTANT - MONTANT_REALISE FROM CREANCES_REGIES WHERE VAVUV_ID = :R AND NUMERO = :N"), numero),
               Currency())
         << "the receipt collects the receivable whole";
-    e.Ajouter(QStringLiteral("recette ") + QString::number(r.numero) + QStringLiteral(" sur ") + creance->numero, r.montant);
+    e.Ajouter(QStringLiteral("recette ") + QString::number(x.recette.numero) + QStringLiteral(" sur ") + creance->numero, x.recette.montant);
 }
 
 // The general journal, edited from its preview: it takes every line of the day.

@@ -145,6 +145,17 @@ struct Impression {
 };
 Impression Imprimer(report::Report& etat, const report::Document& document);
 
+// ---- shared by the cash offices' receipts (test_the_year.cpp, the_year_cash_office_receivables.cpp) ----
+// What is left of one receivable the cash office's receipt offers, collected whole in cash on that
+// receipt's module: the receipt as saved (its number given) and the cash account before and after.
+// A cash office without a cash means fails the test and saves nothing (`recette.numero` stays 0).
+struct RecetteEnNumeraire {
+    vavuv::receipts::TRecette recette;
+    Currency caisseAvant, caisseApres;
+};
+RecetteEnNumeraire EncaisserEnNumeraire(TdmMain& dm, const SessionContext& ctx, const vavuv::TVavuv& regie,
+                                        vavuv::receipts::TdmRecetteRegisseur& recettes, const vavuv::receipts::CreanceOfferte& creance);
+
 class LAnnee : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {

@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
 # Writes the demonstration's waiting authorisation set: the receipts authorisation n° 1 of COLLEGE
 # BALZAC (0750002B) for M. FABRE, as the general-accounting program sends it (dBase IV tables, the
-# sender's field layout), zipped under its standard name. Run from this folder; the zip is committed.
+# sender's field layout), zipped under its standard name: the receipts account, means and natures
+# are those general accounting holds for it (db/demo/91_rollover_rows.sql and the families' fees
+# nature of db/demo/92_college_cash_office_receivables.sql). Run from this folder; the zip is committed.
 import datetime, struct, zipfile, io
 
 def dbf(fields, rows):
@@ -55,7 +57,7 @@ files['ETSREGIE.dbf'] = dbf([C('etsnum', 8), N('regnum', 3), N('duree', 3), D('d
                              C('cl5depot', 7), N('nbdepot', 3), D('etsdhab'), L('etsutirec'), L('etstr'), D('etsdmut'),
                              C('agmetro', 1), L('etsclot'), C('sepa', 1)],
                             [dict(etsnum='0750002B', regnum=1, duree=365, objet1='Cantine et voyages', regisseur='M. FABRE',
-                                  gradreg='Adjoint gestionnaire', suppleant='MME PETIT', c545='5412', encaisse='1500',
+                                  gradreg='Adjoint gestionnaire', suppleant='MME PETIT', c545='54210', encaisse='1500',
                                   maxfond='100', moisrec='2500', perrec=30, moisdep='0', avance='0', perdep=0, depotmax='0',
                                   indemnite='110', caution='300', cl5ccp='CHQ', nbccp=15, etsdhab=datetime.date(2018, 1, 15),
                                   etsutirec=True, etstr=True, agmetro='M', sepa='O')])
@@ -68,8 +70,10 @@ files['FCL5.dbf'] = dbf([C('etsnum', 8), N('regnum', 3), C('ncmpte', 10), C('c5c
                               c5trans=True, c5reg='R', c5ncmpte='5112')])
 files['FCL4REC.dbf'] = dbf([C('etsnum', 8), N('regnum', 3), C('ncmpte', 10), C('c4code', 7), C('c4lib', 30), L('c4uti'),
                             L('c4trans')],
-                           [dict(etsnum='0750002B', regnum=1, ncmpte='7067', c4code='CANTINE', c4lib='Cantine', c4uti=True),
-                            dict(etsnum='0750002B', regnum=1, ncmpte='7067', c4code='VOYAGE', c4lib='Voyages scolaires', c4uti=True)])
+                           [dict(etsnum='0750002B', regnum=1, ncmpte='7061', c4code='CANTINE', c4lib='Repas de la cantine', c4uti=True),
+                            dict(etsnum='0750002B', regnum=1, ncmpte='7067', c4code='SORTIES', c4lib='Participations aux sorties',
+                                 c4uti=True),
+                            dict(etsnum='0750002B', regnum=1, ncmpte='4111', c4code='FRSCOL', c4lib='Frais scolaires', c4uti=True)])
 files['FBQE.dbf'] = dbf([C('bqnum', 5), C('bqlib', 30), N('bqlieu', 1), L('bqtrans')],
                         [dict(bqnum='30004', bqlib='BNP PARIBAS', bqlieu=1, bqtrans=False),
                          dict(bqnum='20041', bqlib='LA BANQUE POSTALE', bqlieu=1, bqtrans=False)])
