@@ -112,7 +112,7 @@ QString Pourquoi(const QString& table) {
         {QStringLiteral("LIGNES_ECRITURES"), QStringLiteral("soldes 185/5 reportés sur 890")},
         {QStringLiteral("COMPTES_CG"), QStringLiteral("plan reconduit")},
         {QStringLiteral("ETABLISSEMENTS"), QStringLiteral("reconduits")},
-        {QStringLiteral("FOURNISSEURS"), QStringLiteral("reconduits")},
+        {QStringLiteral("FOURNISSEURS"), QStringLiteral("reconduits, sauf ceux des régisseurs")},
         {QStringLiteral("ENGAGEMENTS"), QStringLiteral("restent à l'exercice clos")},
         {QStringLiteral("MANDATS"), QStringLiteral("restent à l'exercice clos")},
         {QStringLiteral("LIGNES_PAIEMENTS"), QStringLiteral("restent à l'exercice clos")},
@@ -1006,8 +1006,7 @@ void LAnnee::RegieAutoriseeEncaisseEtPaye() {
 // accounting officer sent it, validates its day (every operation pending: the year's receipt and
 // expense and the demonstration's), then edits its general journal from the preview. The day's
 // entries balance, the receivable is collected whole, the journal holds every line the day wrote
-// and its total is their debits'. (The period's closing and the REGREC and REGDEP sets general
-// accounting receives are not among the stops yet.)
+// and its total is their debits'. The period's closing and its sets' receptions are the next stop.
 void LAnnee::RecetteJourneeEtJournalDeLaRegie() {
     // The cash office's workstation: its connection may be killed and opened again, so each module
     // takes the workstation's current one.
@@ -1498,9 +1497,12 @@ void LAnnee::ChangementExercice() {
                                                       "V.CREANCE_ID = C.CREANCE_ID WHERE V.MONTANT_TOTAL = C.MONTANT_REALISE")),
               QStringLiteral("0"))
         << "a settled receivable stays with its year";
+    // (but the régisseurs' suppliers, which the cash office's expenses received as DAO made: the
+    // next year's budget program makes them again from the sets it receives).
+    const long long regisseurs = Entier(*Ouvrir(base), QStringLiteral("SELECT COUNT(*) FROM FOURNISSEURS WHERE COALESCE(VAVUV_AVANCE, '') <> ''"));
     for (const char* t : {"FOURNISSEURS", "ETABLISSEMENTS"}) {
         const QString n = QString::fromLatin1(t);
-        EXPECT_EQ(apresSuivante.at(n).lignes, avantClos.at(n).lignes) << t;
+        EXPECT_EQ(apresSuivante.at(n).lignes, avantClos.at(n).lignes - (n == QLatin1String("FOURNISSEURS") ? regisseurs : 0)) << t;
         EXPECT_EQ(apresSuivante.at(n).montant, avantClos.at(n).montant) << t;
     }
 

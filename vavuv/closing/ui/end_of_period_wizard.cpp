@@ -39,7 +39,8 @@ QWidget* page(QTabWidget* pages, const QString& texte, QVBoxLayout** layout, QLa
 TfrmAssistFinPeriode::TfrmAssistFinPeriode(QWidget* owner)
     : TfrmModeleAssistant(owner),
       racine(RepTransfert),
-      dm_(std::make_unique<TdmAssistFinPeriode>(*dmMain(), ContexteVavuv(RegieCourante()), RegieCourante())) {
+      dm_(std::make_unique<TdmAssistFinPeriode>(*dmMain(), ContexteVavuv(RegieCourante()), RegieCourante())),
+      recap_(std::make_unique<TdmHistoJourDivRecap>(*dmMain(), ContexteVavuv(RegieCourante()), RegieCourante())) {
     setObjectName(QStringLiteral("frmAssistFinPeriode"));
     QVBoxLayout* l = nullptr;
     QWidget* p0 = page(pcReception, QString(), &l);
@@ -60,6 +61,11 @@ TfrmAssistFinPeriode::TfrmAssistFinPeriode(QWidget* owner)
     btReleves = new QPushButton(QStringLiteral("Editer"), p2);
     l->addWidget(btReleves);
     l->addStretch();
+    QWidget* pj = page(pcReception, L("Cliquez sur Editer, pour obtenir l'édition du journal divisionnaire récapitulatif."), &l);
+    btEditeRecap = new QPushButton(QStringLiteral("Editer"), pj);
+    btEditeRecap->setObjectName(QStringLiteral("btEditeRecap"));
+    l->addWidget(btEditeRecap);
+    l->addStretch();
     QWidget* p3 = page(pcReception, QString(), &l, &lbTransfert);
     auto* ld = new QHBoxLayout;
     edDossier = new QLineEdit(p3);
@@ -78,6 +84,7 @@ TfrmAssistFinPeriode::TfrmAssistFinPeriode(QWidget* owner)
     connect(btRegulariser, &QPushButton::clicked, this, guarded([this] { btRegulariserClick(); }));
     connect(btReleves, &QPushButton::clicked, this, guarded([this] { btRelevesClick(); }));
     connect(btImprimer, &QPushButton::clicked, this, guarded([this] { btImprimerClick(); }));
+    connect(btEditeRecap, &QPushButton::clicked, this, guarded([this] { btEditeRecapClick(); }));
     connect(btParcourir, &QPushButton::clicked, this, guarded([this] {
                 fdRepCG->SetTitle(L("Parcourir à la recherche d'un dossier"));
                 fdRepCG->SetText(L("Sélectionnez le dossier de transfert"));
@@ -110,6 +117,7 @@ void TfrmAssistFinPeriode::ChangementPage(int p) {
     case pgType:
         // Coming back here undoes the closing: the next "Suivant" writes it anew.
         dm_->Abandonner();
+        recapImprime_ = false;
         rbRecettes->setEnabled(type == 0 || type == 2);
         rbAvances->setEnabled(type == 1 || type == 2);
         if (type == 1)
@@ -123,6 +131,9 @@ void TfrmAssistFinPeriode::ChangementPage(int p) {
                                                       : L("Vous devez effectuer la régularisation des recettes de la période."));
         btRegulariser->setEnabled(true);
         btNext->setEnabled(!avant || regularise_);
+        break;
+    case pgJournal:
+        btNext->setEnabled(recapImprime_);
         break;
     case pgTransfert:
         lbTransfert->setText(cote() == cpAvances ? L("Vous devez informer l'ordonnateur du travail réalisé pendant la période.")
@@ -151,6 +162,9 @@ bool TfrmAssistFinPeriode::ControlePage(int p) {
         regularisation_ = operations::TGroupeOperation();
         // Nothing to regularise: the page is left out of this run.
         pcReception->setTabVisible(pgRegularisation, !dm_->RG1_DonneesRegularisation(cote()).isZero());
+        // Nor is the recapitulative sub-journal's when the period has nothing it would print.
+        recapImprime_ = false;
+        pcReception->setTabVisible(pgJournal, recap_->Preparer(dm_->PeriodeId(), cote()));
         return true;
     }
     if (p == pgTransfert) {
@@ -179,6 +193,7 @@ void TfrmAssistFinPeriode::btRegulariserClick() {
                                                                                        regularisation_, this);
     if (r != 1) return;  // 1: saved
     regularise_ = true;
+    recapImprime_ = false;  // the handover changed: the sub-journal printed before is out of date
     btNext->setEnabled(true);
 }
 
@@ -187,6 +202,22 @@ void TfrmAssistFinPeriode::btRelevesClick() {
         dm_->Releves(), L("Sélection et édition des relevés périodiques"), cote(), 8641, dm_->PeriodeId(),
         [this](report::Report& r) { report::ui::preview(r, this); }, executerReleves);
     btNext->setEnabled(true);
+}
+
+void TfrmAssistFinPeriode::btEditeRecapClick() {
+    // Read now, inside the closing's transaction: the period being closed and its regularisation.
+    try {
+        recapImprime_ = recap_->Imprimer(dm_->PeriodeId(), cote(), [this](report::Report& r) {
+            if (apercuRecap)
+                apercuRecap(r);
+            else
+                report::ui::preview(r, this);
+        });
+    } catch (const std::exception& e) {
+        recapImprime_ = false;
+        dmMain()->GererErreur(e, -1, 604, kClasse + QStringLiteral(".btEditeRecapClick"));
+    }
+    btNext->setEnabled(recapImprime_);
 }
 
 void TfrmAssistFinPeriode::btImprimerClick() {

@@ -2,7 +2,9 @@
 // The wizard "Fin de période de la régie": the side chosen on the first page, whose "Suivant" makes
 // the checks and opens the closing's transaction (the period written in it); the regularisation of
 // the period's receipts or expenses through the other-operation dialog, written into that
-// transaction; the periodic statements; the transfer folder (created on request, written into
+// transaction; the periodic statements; the recapitulative sub-journal of the period, when it has
+// something to print, printed on the wizard's connection inside the closing's transaction ("Suivant"
+// only once its printing completed); the transfer folder (created on request, written into
 // under a name of its own) and the previous transfer; the list of the set; "Terminer" writes the set,
 // commits, then puts the set in place under its name. Closing the wizard, or
 // coming back to the first page, rolls everything back.
@@ -16,6 +18,7 @@
 
 #include "framework/ui/wizard_window.h"
 #include "vavuv/closing/end_of_period.h"
+#include "vavuv/closing/sub_journal_recap.h"
 
 namespace qor::vavuv::closing {
 
@@ -32,13 +35,15 @@ class TfrmAssistFinPeriode : public TfrmModeleAssistant {
     void btRegulariserClick();
     void btRelevesClick();
     void btImprimerClick();
+    void btEditeRecapClick();
 
     // The pages, in order.
-    enum Page { pgType = 0, pgRegularisation, pgReleves, pgTransfert, pgEnvoi, pgFin };
+    enum Page { pgType = 0, pgRegularisation, pgReleves, pgJournal, pgTransfert, pgEnvoi, pgFin };
 
     QRadioButton *rbRecettes = nullptr, *rbAvances = nullptr;
     QLabel *lbRegularisation = nullptr, *lbTransfert = nullptr, *lbResultat = nullptr;
-    QPushButton *btRegulariser = nullptr, *btReleves = nullptr, *btParcourir = nullptr, *btImprimer = nullptr;
+    QPushButton *btRegulariser = nullptr, *btReleves = nullptr, *btEditeRecap = nullptr, *btParcourir = nullptr,
+                *btImprimer = nullptr;
     QLineEdit* edDossier = nullptr;
 
     // Tests drive the dialogs instead of showing them: the regularisation (the result of the other
@@ -49,6 +54,8 @@ class TfrmAssistFinPeriode : public TfrmModeleAssistant {
     std::function<bool(const QString&)> creerDossier;
     // The set's list instead of its preview.
     std::function<void(report::Report&)> apercuListe;
+    // The recapitulative sub-journal's preview (the print completes when the preview prints it).
+    std::function<void(report::Report&)> apercuRecap;
     // The installation's transfer root (the settings' by default).
     QString racine;
 
@@ -59,7 +66,9 @@ class TfrmAssistFinPeriode : public TfrmModeleAssistant {
 
   private:
     std::unique_ptr<TdmAssistFinPeriode> dm_;
+    std::unique_ptr<TdmHistoJourDivRecap> recap_;  // on the wizard's connection: it sees the period
     bool regularise_ = false;
+    bool recapImprime_ = false;  // the recapitulative sub-journal's printing completed
     bool avant_ = true;  // the page is reached by "Suivant"
     operations::TGroupeOperation regularisation_;
     int cote() const { return rbAvances->isChecked() ? cpAvances : cpRecettes; }

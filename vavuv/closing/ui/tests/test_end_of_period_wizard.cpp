@@ -1,6 +1,6 @@
 // The wizard "Fin de période de la régie" as the régisseur drives it: the receipts side by default,
 // the regularisation written into the closing's transaction and gating "Suivant", the statements'
-// page, a missing folder created on "Oui" (the page stays, the next "Suivant" passes), "Terminer"
+// page, the recapitulative sub-journal's page ("Suivant" only once its print completed), a missing folder created on "Oui" (the page stays, the next "Suivant" passes), "Terminer"
 // committing; back to the first page undoes the period; a pending receipt stops the first page.
 #include <gtest/gtest.h>
 
@@ -85,6 +85,12 @@ TEST_F(Assistant, TheReceiptsPeriodClosedFromTheFirstPageToTerminer) {
     };
     w.btRelevesClick();
     w.btNextClick();
+    ASSERT_EQ(w.pcReception->currentIndex(), TfrmAssistFinPeriode::pgJournal);
+    EXPECT_FALSE(w.btNext->isEnabled());
+    w.apercuRecap = [](qor::report::Report& r) { depenses_test::TexteDuPdf(r); };
+    w.btEditeRecapClick();
+    EXPECT_TRUE(w.btNext->isEnabled());
+    w.btNextClick();
     ASSERT_EQ(w.pcReception->currentIndex(), TfrmAssistFinPeriode::pgTransfert);
     const QString dossier = w.edDossier->text();
     EXPECT_TRUE(dossier.startsWith(temp.path() + QStringLiteral("/TRANSF/"))) << dossier.toStdString();
@@ -158,6 +164,9 @@ TEST_F(Assistant, ASetThatCannotBeSentLeavesNoPeriod) {
     w.btRegulariserClick();
     w.btNextClick();
     w.btNextClick();
+    w.apercuRecap = [](qor::report::Report& r) { depenses_test::TexteDuPdf(r); };
+    w.btEditeRecapClick();
+    w.btNextClick();
     w.edDossier->setText(dossier);
     w.btNextClick();
     ASSERT_EQ(w.pcReception->currentIndex(), TfrmAssistFinPeriode::pgEnvoi);
@@ -169,6 +178,63 @@ TEST_F(Assistant, ASetThatCannotBeSentLeavesNoPeriod) {
     EXPECT_EQ(periodes(), 0);
     EXPECT_FALSE(poste.dm->InTransaction());
     EXPECT_EQ(QDir(dossier).entryList(QDir::Files | QDir::Hidden), QStringList{suivant});
+}
+
+// The recapitulative sub-journal's page: printed on the wizard's connection inside the closing's
+// transaction (the period and its regularisation not committed, yet in the print); a preview closed
+// without printing leaves "Suivant" off; a regularisation changed after the print asks for it again.
+TEST_F(Assistant, TheRecapitulativeSubJournalIsPrintedInsideTheClosingBeforeSuivant) {
+    TfrmAssistFinPeriode w;
+    Currency rembourse = M("10");
+    w.regulariser = [&](qor::vavuv::operations::TdmOperationsRegies& dm, qor::TFormAcces mode,
+                        qor::vavuv::operations::TGroupeOperation& g) {
+        const qor::vavuv::operations::TGroupeOperation avant = g;
+        g.Montant(qor::vavuv::operations::kCheque) = rembourse;
+        if (mode == qor::fmAjout)
+            dm.Ajouter(g);
+        else
+            dm.Modifier(g, avant);
+        return 1;
+    };
+    w.btNextClick();
+    w.btRegulariserClick();
+    w.btNextClick();
+    w.btNextClick();
+    ASSERT_EQ(w.pcReception->currentIndex(), TfrmAssistFinPeriode::pgJournal);
+    ASSERT_TRUE(w.pcReception->isTabVisible(TfrmAssistFinPeriode::pgJournal));
+    EXPECT_FALSE(w.btNext->isEnabled());
+
+    // Closed without printing: nothing completed, the page holds.
+    int apercus = 0;
+    w.apercuRecap = [&](qor::report::Report&) { ++apercus; };
+    w.btEditeRecapClick();
+    EXPECT_EQ(apercus, 1);
+    EXPECT_FALSE(w.btNext->isEnabled());
+
+    QString texte;
+    w.apercuRecap = [&](qor::report::Report& r) {
+        EXPECT_TRUE(poste.dm->InTransaction()) << "printed outside the closing's transaction";
+        texte = depenses_test::TexteDuPdf(r).simplified();
+    };
+    w.btEditeRecapClick();
+    EXPECT_TRUE(w.btNext->isEnabled());
+    EXPECT_EQ(texte.count(QStringLiteral("JOURNAL DIVISIONNAIRE RECAPITULATIF DES RECETTES")), 2) << texte.toStdString();
+    EXPECT_TRUE(texte.contains(QStringLiteral("TOTAUX 10.00 10.00 0.00"))) << "the regularisation handed over: " << texte.toStdString();
+    EXPECT_EQ(periodes(), 0) << "the print committed the period";
+
+    // Back to the regularisation, changed: the print before is out of date.
+    w.btPreviousClick();
+    w.btPreviousClick();
+    ASSERT_EQ(w.pcReception->currentIndex(), TfrmAssistFinPeriode::pgRegularisation);
+    rembourse = M("4");
+    w.btRegulariserClick();
+    w.btNextClick();
+    w.btNextClick();
+    ASSERT_EQ(w.pcReception->currentIndex(), TfrmAssistFinPeriode::pgJournal);
+    EXPECT_FALSE(w.btNext->isEnabled()) << "the sub-journal printed before the regularisation changed let the closing on";
+    w.btEditeRecapClick();
+    EXPECT_TRUE(w.btNext->isEnabled());
+    EXPECT_TRUE(texte.contains(QStringLiteral("TOTAUX 10.00 4.00 6.00"))) << "the changed regularisation: " << texte.toStdString();
 }
 
 }  // namespace
