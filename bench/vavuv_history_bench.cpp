@@ -2,14 +2,17 @@
 // (receipts of two lines on one day): the list's first screen by number (its time and what it adds to
 // the process's peak memory), its re-read, its next screen, the first screen of every other sort, the
 // window's total, a nature's selection and, at 100 000 lines, every row read for the print. Each figure
-// but the first screen and the print's rows is the median of five. The server's plans of the first page, the next page and the total are printed
-// before the timings. Run through scripts/bench.
-//   Prints, for N = 100000 and 200000 lines: TIME vavuv-histo-N-page-premiere <s> (peak +KB),
+// but the first screen and the print's rows is the median of five. The server's plans of the first
+// page, the next page and the total are printed before the timings. Run through scripts/bench.
+//   Prints, for N = 100000 and 200000 lines: TIME vavuv-histo-N-page-premiere <s> (peak and resident +KB),
 //   TIME vavuv-histo-N-page, vavuv-histo-N-page-suivante, vavuv-histo-N-page-tri<T> (T = 1 to 5),
 //   vavuv-histo-N-total, vavuv-histo-N-nature, and vavuv-histo-100000-lignes (seconds); PLAN lines.
+#include <unistd.h>
+
 #include <QElapsedTimer>
 #include <algorithm>
 #include <cstdio>
+#include <fstream>
 #include <vector>
 
 #include "bench_support.h"
@@ -82,6 +85,15 @@ double Mediane(F f, G avant = [] {}) {
     return d[2];
 }
 
+// What the process holds now (KB): once an earlier read raised the peak, a later list's growth shows
+// here only.
+long long ResidentKo() {
+    std::ifstream f("/proc/self/statm");
+    long long taille = 0, resident = 0;
+    f >> taille >> resident;
+    return resident * sysconf(_SC_PAGESIZE) / 1024;
+}
+
 // The server's plan of a statement of the list, one line per table.
 void Plan(const char* nom, const QString& sql, const qor::db::NamedValues& valeurs) {
     auto q = qor::db::OpenStatement(Base(), QStringLiteral("EXPLAIN ") + sql, valeurs);
@@ -122,10 +134,10 @@ void Mesurer(int recus, bool plans) {
     TdmHistoEncaissements dm(*poste.dm, Contexte(), Regie());
     if (plans) Plans(dm);
     std::unique_ptr<qor::db::PagedQuery> liste;
-    const long long avant = qor::bench::PicMemoireKo();
+    const long long avant = qor::bench::PicMemoireKo(), residentAvant = ResidentKo();
     const double premiere = Mesure([&] { liste = dm.OuvrirHistorique({}); });
-    std::printf("TIME vavuv-histo-%d-page-premiere %.3f (%d lines, peak +%lld KB)\n", lignes, premiere, liste->RecordCount(),
-                qor::bench::PicMemoireKo() - avant);
+    std::printf("TIME vavuv-histo-%d-page-premiere %.3f (%d lines, peak +%lld KB, resident +%lld KB)\n", lignes, premiere,
+                liste->RecordCount(), qor::bench::PicMemoireKo() - avant, ResidentKo() - residentAvant);
     std::printf("TIME vavuv-histo-%d-page %.3f\n", lignes, Mediane([&] { dm.OuvrirHistorique(*liste, {}); }));
     std::printf("TIME vavuv-histo-%d-page-suivante %.3f\n", lignes,
                 Mediane([&] { liste->FetchMore(); }, [&] { dm.OuvrirHistorique(*liste, {}); }));
