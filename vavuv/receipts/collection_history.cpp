@@ -16,23 +16,34 @@ QString L(const char* t) { return QString::fromUtf8(t); }
 // The criterion whose conditions test the receivable's origin (the fifth character of its number).
 const char* const kOrigine = "<$$ORIGINE$$>";
 
-// Every validated line of the cash office, with its day, its day's receipt period and its
-// operation's general journal (both perhaps none).
-const char* const kDepuis =
+// The validated receipts of the cash office with their operation, day and means, and their lines;
+// the lines' natures (always there: a foreign key) and the days' receipt periods (perhaps none).
+const char* const kValidees =
     " FROM RECETTES_REGIES R"
     " JOIN OPERATIONS_REGIES O ON O.OPERATION_VAVUV_ID = R.OPERATION_VAVUV_ID"
     " JOIN JOURNEES J ON J.JOURNEE_ID = O.JOURNEE_ID"
     " JOIN MOYENS_REGLEMENTS_REGIES M ON M.MOYEN_REGLEMENT_VAVUV_ID = R.MOYEN_REGLEMENT_VAVUV_ID"
-    " JOIN LIGNES_RECETTES_REGIES L ON L.RECETTE_VAVUV_ID = R.RECETTE_REGIE_ID"
-    " JOIN NATURES_RECETTES_REGIES N ON N.NATURE_RECETTE_VAVUV_ID = L.NATURE_RECETTE_VAVUV_ID"
-    " LEFT JOIN JOURNAUX_GENERAUX_REGIES G ON G.JOURNAL_GENERAL_VAVUV_ID = O.JOURNAL_GENERAL_VAVUV_ID"
-    " LEFT JOIN PERIODES_RECETTES P ON P.PERIODE_RECETTE_ID = J.PERIODE_RECETTE_ID";
+    " JOIN LIGNES_RECETTES_REGIES L ON L.RECETTE_VAVUV_ID = R.RECETTE_REGIE_ID";
+const char* const kNatures = " JOIN NATURES_RECETTES_REGIES N ON N.NATURE_RECETTE_VAVUV_ID = L.NATURE_RECETTE_VAVUV_ID";
+const char* const kPeriodes = " LEFT JOIN PERIODES_RECETTES P ON P.PERIODE_RECETTE_ID = J.PERIODE_RECETTE_ID";
+const char* const kValides = " WHERE R.VAVUV_ID = %1 AND O.JOURNEE_ID IS NOT NULL";
 
+// Every validated line of the cash office with its day, its day's receipt period and its operation's
+// general journal (both perhaps none), for the look-up lists.
 QString depuis(int regie) {
-    return QString::fromLatin1(kDepuis) + QStringLiteral(" WHERE R.VAVUV_ID = %1 AND O.JOURNEE_ID IS NOT NULL").arg(regie);
+    return QLatin1String(kValidees) + QLatin1String(kNatures) +
+           QStringLiteral(" LEFT JOIN JOURNAUX_GENERAUX_REGIES G ON G.JOURNAL_GENERAL_VAVUV_ID = O.JOURNAL_GENERAL_VAVUV_ID") +
+           QLatin1String(kPeriodes) + QString::fromLatin1(kValides).arg(regie);
 }
 
 QString date(const QDate& d) { return d.isValid() ? d.toString(QStringLiteral("dd/MM/yyyy")) : QString(); }
+
+// Sorts 1 to 5: the output column that leads the order, and what it reads in the keys' step.
+const char* const kClesTri[] = {nullptr, "REFERENCE", "TIREUR", "MOYEN_REGLEMENT", "NATURE", "MONTANT"};
+QString cleTri(int tri) {
+    static const char* const kSources[] = {nullptr, "L.REFERENCE", "R.TIREUR", "M.CODE", "N.CODE", "L.MONTANT"};
+    return tri > 0 && tri <= 5 ? QLatin1String(kSources[tri]) : QString();
+}
 
 }  // namespace
 
@@ -155,16 +166,57 @@ QString TdmHistoEncaissements::avancee(const CriteresHistoRegie& c) const {
 }
 
 QString TdmHistoEncaissements::TexteRequete(const CriteresHistoRegie& c, db::NamedValues& v) const {
-    QString sql = QStringLiteral(
-        "SELECT R.RECETTE_REGIE_ID AS RECETTE_VAVUV_ID, R.NUMERO AS NUMERO, J.NUMERO_JOURNEE AS NUMERO_JOURNEE, "
-        "P.NUMERO_PERIODE AS NUMERO_PERIODE, L.NUMERO_CREANCE AS NUMERO_CREANCE, N.CODE AS NATURE, "
-        "M.CODE AS MOYEN_REGLEMENT, R.DATE_RECETTE AS DATE_RECETTE, L.MONTANT AS MONTANT, L.REFERENCE AS REFERENCE, "
-        "R.TIREUR AS TIREUR, J.DATE_JOURNEE AS DATE_JOURNEE, P.DATE_PERIODE AS DATE_PERIODE, "
-        "G.NUMERO_JOURNAL AS NUMERO_JOURNAL, G.DATE_EDITION AS DATE_EDITION, L.RECETTE_EXTERNE AS RECETTE_EXTERNE, "
-        "N.LIBELLE AS LIBELLE_NATURE, M.LIBELLE AS LIBELLE_MOYEN, R.NUMERO_CHEQUE AS NUMERO_CHEQUE, "
-        "L.LIGNE_RECETTE_VAVUV_ID AS LIGNE_ID") +
-                  QString::fromLatin1(kDepuis) +
-                  QStringLiteral(" WHERE R.VAVUV_ID = :REGIE AND O.JOURNEE_ID IS NOT NULL");
+    // The list is read in two steps within one statement. First the keys: every validated line of the
+    // selection with its sort's keys (the receipt's number, the line's id, perhaps the sort's column),
+    // a narrow set the server sorts alone; a sort whose keys span a receipt and its lines cannot be
+    // read in order from one index of either, and sorting the joined wide rows cost the first page
+    // more than twice as much. Then each key's row: the display columns, looked up by primary key for
+    // the page's lines only. The keys hold every condition; the look-ups find a row for each key (the
+    // same receipt, line and operation; the day and the means the keys' step joined already; the
+    // nature by its foreign key), so they are outer joins, never reordered before the keys.
+    const QString cle = cleTri(c.tri);
+    const bool nature = c.tri == 4 || c.selection == shrNature || c.selection == shrAvancee;
+    QString cles = QStringLiteral(
+        "SELECT R.RECETTE_REGIE_ID AS K_RECETTE, R.NUMERO AS NUMERO, L.LIGNE_RECETTE_VAVUV_ID AS LIGNE_ID");
+    if (!cle.isEmpty()) cles += QStringLiteral(", ") + cle + QStringLiteral(" AS ") + QLatin1String(kClesTri[c.tri]);
+    // A derived table with a limit is never merged into the statement around it: the server
+    // materialises the keys (every one: the limit is the largest the server takes) and sorts them alone.
+    cles += texteSelection(c, nature, v) + QStringLiteral(" LIMIT 18446744073709551615");
+    // A column of the keys' step stands for its own copy, so that the order reads the keys alone.
+    const auto colonne = [&](const char* nom, const char* source) {
+        const bool tri = !cle.isEmpty() && qstrcmp(kClesTri[c.tri], nom) == 0;
+        return (tri ? QStringLiteral("K.") + QLatin1String(nom) : QLatin1String(source)) + QStringLiteral(" AS ") +
+               QLatin1String(nom);
+    };
+    return QStringLiteral("SELECT K.K_RECETTE AS RECETTE_VAVUV_ID, K.NUMERO AS NUMERO, J.NUMERO_JOURNEE AS NUMERO_JOURNEE, "
+                          "P.NUMERO_PERIODE AS NUMERO_PERIODE, L.NUMERO_CREANCE AS NUMERO_CREANCE, ") +
+           colonne("NATURE", "N.CODE") + QStringLiteral(", ") + colonne("MOYEN_REGLEMENT", "M.CODE") +
+           QStringLiteral(", R.DATE_RECETTE AS DATE_RECETTE, ") + colonne("MONTANT", "L.MONTANT") + QStringLiteral(", ") +
+           colonne("REFERENCE", "L.REFERENCE") + QStringLiteral(", ") + colonne("TIREUR", "R.TIREUR") +
+           QStringLiteral(", J.DATE_JOURNEE AS DATE_JOURNEE, P.DATE_PERIODE AS DATE_PERIODE, "
+                          "G.NUMERO_JOURNAL AS NUMERO_JOURNAL, G.DATE_EDITION AS DATE_EDITION, L.RECETTE_EXTERNE AS RECETTE_EXTERNE, "
+                          "N.LIBELLE AS LIBELLE_NATURE, M.LIBELLE AS LIBELLE_MOYEN, R.NUMERO_CHEQUE AS NUMERO_CHEQUE, "
+                          "K.LIGNE_ID AS LIGNE_ID FROM (") +
+           cles +
+           QStringLiteral(
+               ") K"
+               " LEFT JOIN RECETTES_REGIES R FORCE INDEX (PRIMARY) ON R.RECETTE_REGIE_ID = K.K_RECETTE"
+               " LEFT JOIN LIGNES_RECETTES_REGIES L FORCE INDEX (PRIMARY) ON L.LIGNE_RECETTE_VAVUV_ID = K.LIGNE_ID"
+               " LEFT JOIN OPERATIONS_REGIES O FORCE INDEX (PRIMARY) ON O.OPERATION_VAVUV_ID = R.OPERATION_VAVUV_ID"
+               " LEFT JOIN JOURNEES J FORCE INDEX (PRIMARY) ON J.JOURNEE_ID = O.JOURNEE_ID"
+               " LEFT JOIN MOYENS_REGLEMENTS_REGIES M FORCE INDEX (PRIMARY) ON M.MOYEN_REGLEMENT_VAVUV_ID = R.MOYEN_REGLEMENT_VAVUV_ID"
+               " LEFT JOIN NATURES_RECETTES_REGIES N FORCE INDEX (PRIMARY) ON N.NATURE_RECETTE_VAVUV_ID = L.NATURE_RECETTE_VAVUV_ID"
+               " LEFT JOIN JOURNAUX_GENERAUX_REGIES G FORCE INDEX (PRIMARY) ON G.JOURNAL_GENERAL_VAVUV_ID = O.JOURNAL_GENERAL_VAVUV_ID"
+               " LEFT JOIN PERIODES_RECETTES P FORCE INDEX (PRIMARY) ON P.PERIODE_RECETTE_ID = J.PERIODE_RECETTE_ID");
+}
+
+QString TdmHistoEncaissements::texteSelection(const CriteresHistoRegie& c, bool nature, db::NamedValues& v) const {
+    // The nature and the period joined only when a condition or the sort reads them. The server
+    // chooses where to start (the number's index, a receivable's lines, a day's operations).
+    QString sql = QLatin1String(kValidees);
+    if (nature) sql += QLatin1String(kNatures);
+    if (c.selection == shrPeriode) sql += QLatin1String(kPeriodes);
+    sql += QString::fromLatin1(kValides).arg(QStringLiteral(":REGIE"));
     v.push_back({QStringLiteral("REGIE"), regie_.VAVUV_ID});
     static const char* const kColonnes[] = {nullptr,          "L.NUMERO_CREANCE", "R.TIREUR",        "M.CODE",
                                             "N.CODE",         "J.NUMERO_JOURNEE", "P.NUMERO_PERIODE", "R.NUMERO_CHEQUE"};
@@ -190,10 +242,25 @@ QString TdmHistoEncaissements::TexteRequete(const CriteresHistoRegie& c, db::Nam
     return sql;
 }
 
+QString TdmHistoEncaissements::TexteTotal(const CriteresHistoRegie& c, db::NamedValues& v) const {
+    return QStringLiteral("SELECT SUM(L.MONTANT)") +
+           texteSelection(c, c.selection == shrNature || c.selection == shrAvancee, v);
+}
+
+Currency TdmHistoEncaissements::Total(const CriteresHistoRegie& c) {
+    db::NamedValues v;
+    const QString sql = TexteTotal(c, v);
+    db::Query q(&dm_.MyConnection(), sql);
+    lier(c, sql, v, [&](const QString& nom, const db::Value& valeur) {
+        if (db::Param* p = q.FindParam(nom)) p->SetValue(valeur);
+    });
+    q.Open();
+    return q.Fields(0).IsNull() ? Currency() : q.Fields(0).AsCurrency();
+}
+
 std::vector<db::OrderKey> TdmHistoEncaissements::OrdreTri(int tri) {
-    static const char* const kCles[] = {nullptr, "REFERENCE", "TIREUR", "MOYEN_REGLEMENT", "NATURE", "MONTANT"};
     std::vector<db::OrderKey> o;
-    if (tri > 0 && tri <= 5) o.push_back({QLatin1String(kCles[tri])});
+    if (tri > 0 && tri <= 5) o.push_back({QLatin1String(kClesTri[tri])});
     o.push_back({QStringLiteral("NUMERO")});
     o.push_back({QStringLiteral("LIGNE_ID")});
     return o;

@@ -71,6 +71,10 @@ class TdmHistoEncaissements : public posting::TdmRegiesMod {
     // sort's order keys, unique together.
     QString TexteRequete(const CriteresHistoRegie& c, db::NamedValues& valeurs) const;
     static std::vector<db::OrderKey> OrdreTri(int tri);
+    // The total of the selection's amounts, summed from its lines without the display columns (the
+    // window's total), in the snapshot the list was last read in; and its statement.
+    Currency Total(const CriteresHistoRegie& c);
+    QString TexteTotal(const CriteresHistoRegie& c, db::NamedValues& valeurs) const;
 
     // The list of the window, a page at a time, opened on its first page from a fresh snapshot; the
     // same re-run in place on the window's own query.
@@ -96,6 +100,9 @@ class TdmHistoEncaissements : public posting::TdmRegiesMod {
     CritereList criteres_;
     OperateurList operateurs_;
     QString avancee(const CriteresHistoRegie& c) const;
+    // FROM and WHERE of the selection's validated lines, aliases R, O, J, M, L (N with `nature`, P
+    // for a period's selection); its values added to `v`.
+    QString texteSelection(const CriteresHistoRegie& c, bool nature, db::NamedValues& v) const;
     void lier(const CriteresHistoRegie& c, const QString& sql, const db::NamedValues& v,
               const std::function<void(const QString&, const db::Value&)>& f) const;
 };

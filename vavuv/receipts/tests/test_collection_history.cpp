@@ -138,6 +138,55 @@ TEST_F(Historique, SortsAndLookUpLists) {
     EXPECT_EQ(texte(shrCheque), QStringLiteral("0001234=0001234|O=O"));
 }
 
+TEST_F(Historique, EverySortAndSelectionReadsTheSameRowsPageByPageAndTotalsThem) {
+    auto dm = module();
+    const auto avancee = [&](int op, const char* valeur) {
+        CriteresHistoRegie c;
+        c.selection = shrAvancee;
+        c.conditions = {condition(dm, QStringLiteral("Origine"), op, QString::fromUtf8(valeur))};
+        return c;
+    };
+    const auto criteres = [](int selection, const char* valeur, int origine, int tri) {
+        CriteresHistoRegie c;
+        c.selection = selection;
+        c.valeur = QString::fromLatin1(valeur);
+        c.origine = origine;
+        c.tri = tri;
+        return c;
+    };
+    const struct {
+        CriteresHistoRegie c;
+        const char* total;
+    } cas[] = {
+        {criteres(shrTout, "", ohrTout, 0), "42.50"},        {criteres(shrTout, "", ohrTout, 1), "42.50"},
+        {criteres(shrTout, "", ohrTout, 2), "42.50"},        {criteres(shrTout, "", ohrTout, 3), "42.50"},
+        {criteres(shrTout, "", ohrTout, 4), "42.50"},        {criteres(shrTout, "", ohrTout, 5), "42.50"},
+        {criteres(shrPeriode, "1", ohrTout, 5), "35.50"},     {criteres(shrPeriode, "2", ohrTout, 0), "0"},
+        {criteres(shrTout, "", ohrEleve, 1), "10"},           {criteres(shrTout, "", ohrRecetteExterne, 4), "25.50"},
+        {criteres(shrNature, "REPAS", ohrTout, 2), "17"},     {criteres(shrJournee, "2", ohrTout, 3), "7"},
+        {avancee(qor::opDifferent, "1]Elève"), "20.50"},      {avancee(qor::opEgal, "4]Recette externe"), "20.50"},
+    };
+    for (const auto& k : cas) {
+        const std::string nom = std::to_string(k.c.selection) + "/" + k.c.valeur.toStdString() + "/" +
+                                std::to_string(k.c.origine) + "/" + std::to_string(k.c.tri);
+        // A page of one row: every row after the first is read by its predecessor's keys.
+        qor::db::PagedQuery liste(&poste.dm->MyConnection());
+        liste.SetPageSize(1);
+        dm.OuvrirHistorique(liste, k.c);
+        while (liste.CanFetchMore()) liste.FetchMore();
+        QStringList pages;
+        for (liste.First(); !liste.Eof(); liste.Next()) {
+            const LigneHistoRegie l = TdmHistoEncaissements::LireLigneHisto(liste);
+            pages << QStringLiteral("%1:%2").arg(l.numero).arg(l.nature);
+        }
+        EXPECT_EQ(pages.join(QLatin1Char(' ')), lignes(k.c)) << nom;
+        Currency somme;
+        for (const LigneHistoRegie& l : dm.Lignes(k.c)) somme += l.montant;
+        EXPECT_EQ(somme, M(k.total)) << nom;
+        EXPECT_EQ(dm.Total(k.c), M(k.total)) << nom;
+    }
+}
+
 TEST_F(Historique, ThePrintListsTheRowsWithTheirSubtitleAndTotal) {
     auto dm = module();
     CriteresHistoRegie tout;

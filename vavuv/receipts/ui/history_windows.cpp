@@ -302,7 +302,7 @@ void TfrmVisuHistoEncaissements::RefreshData() {
     nbcTotal->SetValue(Currency());
     const int lecture = ++lectures_;
     QTimer::singleShot(0, this, guarded([this, lecture] {
-                           if (lecture == lectures_ && liste_->Active()) nbcTotal->SetValue(liste_->Sum(QStringLiteral("MONTANT")));
+                           if (lecture == lectures_ && liste_->Active()) nbcTotal->SetValue(dm_->Total(Criteres()));
                        }));
     syncGridToDataset();
     RedimensionnerColonne();
