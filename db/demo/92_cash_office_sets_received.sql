@@ -46,3 +46,9 @@ INSERT INTO RECEPTIONS_VAVUV (RECEPTION_VAVUV_ID, HABILITATION_VAVUV_ID, NUMERO_
 VALUES (GEN_ID(), @r11_habilitation, 1, 0.00, '2018-06-05');
 INSERT INTO RECEPTIONS (RECEPTION_ID, NUMERO, DATE_RECEPTION, CONFIRME, ETABLISSEMENT_ID, ORIGINE, ETAB_ORIGINE)
 VALUES (GEN_ID(), 11001, '2018-06-05', 'N', '0750001A', 'RG', '');
+
+-- The authorisation numbers' seed past the number just given: the next authorisation general
+-- accounting makes must not take 11 again.
+INSERT INTO gen_numero_vavuv (ID)
+SELECT MAX(NUMERO) FROM HABILITATIONS_REGIES
+HAVING MAX(NUMERO) > (SELECT COALESCE(MAX(ID), 0) FROM gen_numero_vavuv);
