@@ -275,36 +275,6 @@ std::map<QString, Currency> SoldesLedger(const QString& chemin) {
 // A transfer set's dBase files as Debian's dbfread (/usr/bin/python3), a reader other than ours, reads
 // them from the zip the set travels in: per file, its fields as "name type length.decimals" and its
 // records, names in upper case (a dBase name is the same in either case).
-std::map<QString, FichierLu> LireJeu(const QString& zip) {
-    static const QString script = QStringLiteral(
-        "import sys, json, zipfile, tempfile, os, dbfread\n"
-        "out = {}\n"
-        "with tempfile.TemporaryDirectory() as d:\n"
-        "    with zipfile.ZipFile(sys.argv[1]) as z:\n"
-        "        z.extractall(d)\n"
-        "    for n in sorted(os.listdir(d)):\n"
-        "        if not n.lower().endswith('.dbf'): continue\n"
-        "        t = dbfread.DBF(os.path.join(d, n), encoding='cp1252', char_decode_errors='strict')\n"
-        "        out[n.upper()] = {'champs': [f.name.upper() + ' ' + f.type + ' ' + str(f.length) + '.' + str(f.decimal_count)\n"
-        "                                     for f in t.fields],\n"
-        "                          'lignes': [{k.upper(): v for k, v in r.items()} for r in t]}\n"
-        "print(json.dumps(out, default=str))\n");
-    QProcess p;
-    p.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), script, zip});
-    std::map<QString, FichierLu> jeu;
-    if (!p.waitForFinished(60000) || p.exitCode() != 0) {
-        ADD_FAILURE() << "dbfread could not read " << zip.toStdString() << ": " << p.readAllStandardError().toStdString();
-        return jeu;
-    }
-    const QJsonObject o = QJsonDocument::fromJson(p.readAllStandardOutput()).object();
-    for (auto i = o.begin(); i != o.end(); ++i) {
-        FichierLu f;
-        for (const auto& v : i.value().toObject().value(QStringLiteral("champs")).toArray()) f.champs << v.toString();
-        f.lignes = i.value().toObject().value(QStringLiteral("lignes")).toArray();
-        jeu[i.key()] = f;
-    }
-    return jeu;
-}
 
 // The fields general accounting's reception reads in the entries set, as "name type length.decimals"
 // (the layout the budget program writes): the set is of no use to its receiver if one is missing or

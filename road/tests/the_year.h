@@ -46,6 +46,7 @@
 #include "pilvo/orders/revenue/revenue_slips.h"
 #include "pilvo/revenues/internal_revenues.h"
 #include "pilvo/shell/pilvo_program.h"
+#include "platform/dbf/testing/dbfread.h"
 #include "platform/file/whole_file.h"
 #include "platform/report/report.h"
 #include "platform/report/report_output.h"
@@ -98,11 +99,8 @@ int EcrireJournalLedger(db::Connection& c, const QString& etablissement, const Q
 std::map<QString, Currency> SoldesLedger(const QString& chemin);
 
 // A transfer set's dBase files as python3-dbfread reads them from its zip.
-struct FichierLu {
-    QStringList champs;
-    QJsonArray lignes;
-};
-std::map<QString, FichierLu> LireJeu(const QString& zip);
+using dbf::testing::FichierLu;
+inline std::map<QString, FichierLu> LireJeu(const QString& zip) { return dbf::testing::LireJeu(zip, true); }
 // The fields general accounting's reception reads in the entries set.
 const std::map<QString, QStringList>& DispositionEcritures();
 

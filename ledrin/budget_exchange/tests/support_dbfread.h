@@ -1,50 +1,10 @@
 #pragma once
-// The sets' dBase files read back by Debian's dbfread (/usr/bin/python3), a dBase reader other than
-// ours: their fields as "name type length.decimals" and their records.
-#include <gtest/gtest.h>
-
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
-#include <QJsonValue>
-#include <QProcess>
-#include <QString>
-#include <QStringList>
-#include <string>
+// The sets' dBase files read back by Debian's dbfread, a dBase reader other than ours.
+#include "platform/dbf/testing/dbfread.h"
 
 namespace reception_test {
 
-struct FichierLu {
-    QStringList champs;
-    QJsonArray lignes;
-    QJsonObject Ligne(int i) const { return lignes.at(i).toObject(); }
-    int Nombre() const { return static_cast<int>(lignes.size()); }
-    // One field of every record, in file order, joined by "|".
-    std::string Colonne(const char* champ) const {
-        QStringList v;
-        for (const auto& l : lignes) {
-            const QJsonValue x = l.toObject().value(QString::fromLatin1(champ));
-            v << (x.isNull() ? QStringLiteral("null") : x.toVariant().toString());
-        }
-        return v.join(QLatin1Char('|')).toStdString();
-    }
-};
-
-inline FichierLu LireDbf(const QString& chemin) {
-    const QString script = QStringLiteral(
-        "import sys, json, dbfread\n"
-        "t = dbfread.DBF(sys.argv[1], encoding='cp1252', char_decode_errors='strict')\n"
-        "print(json.dumps({'champs': [f.name + ' ' + f.type + ' ' + str(f.length) + '.' + str(f.decimal_count) "
-        "for f in t.fields], 'lignes': [dict(r) for r in t]}, default=str))\n");
-    QProcess p;
-    p.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), script, chemin});
-    EXPECT_TRUE(p.waitForFinished(60000));
-    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
-    const QJsonObject o = QJsonDocument::fromJson(p.readAllStandardOutput()).object();
-    FichierLu f;
-    for (const auto& v : o.value(QStringLiteral("champs")).toArray()) f.champs << v.toString();
-    f.lignes = o.value(QStringLiteral("lignes")).toArray();
-    return f;
-}
+using qor::dbf::testing::FichierLu;
+using qor::dbf::testing::LireDbf;
 
 }  // namespace reception_test

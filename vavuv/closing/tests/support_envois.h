@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 #include <map>
 
+#include "platform/dbf/testing/dbfread.h"
 #include "vavuv/closing/end_of_period.h"
 #include "vavuv/closing/general_journal.h"
 #include "vavuv/closing/tests/support_releves.h"
@@ -18,41 +19,10 @@ namespace envois_test {
 
 using namespace releves_test;
 
-struct FichierLu {
-    QStringList champs;  // "NAME T width.decimals"
-    QJsonArray lignes;   // one object per row, by field name
-};
+using qor::dbf::testing::FichierLu;
 
 // The zip's tables as dbfread reads them (CP1252, strict).
-inline std::map<QString, FichierLu> LireJeu(const QString& zip) {
-    static const QString script = QStringLiteral(
-        "import sys, json, zipfile, tempfile, os, dbfread\n"
-        "out = {}\n"
-        "with tempfile.TemporaryDirectory() as d:\n"
-        "    with zipfile.ZipFile(sys.argv[1]) as z:\n"
-        "        z.extractall(d)\n"
-        "    for n in sorted(os.listdir(d)):\n"
-        "        t = dbfread.DBF(os.path.join(d, n), encoding='cp1252', char_decode_errors='strict')\n"
-        "        out[n] = {'champs': [f.name + ' ' + f.type + ' ' + str(f.length) + '.' + str(f.decimal_count)\n"
-        "                             for f in t.fields],\n"
-        "                  'lignes': [dict(r) for r in t]}\n"
-        "print(json.dumps(out, default=str))\n");
-    QProcess p;
-    p.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), script, zip});
-    std::map<QString, FichierLu> jeu;
-    if (!p.waitForFinished(120000) || p.exitCode() != 0) {
-        ADD_FAILURE() << "dbfread could not read " << zip.toStdString() << ": " << p.readAllStandardError().toStdString();
-        return jeu;
-    }
-    const QJsonObject o = QJsonDocument::fromJson(p.readAllStandardOutput()).object();
-    for (auto i = o.begin(); i != o.end(); ++i) {
-        FichierLu f;
-        for (const auto& v : i.value().toObject().value(QStringLiteral("champs")).toArray()) f.champs << v.toString();
-        f.lignes = i.value().toObject().value(QStringLiteral("lignes")).toArray();
-        jeu[i.key()] = f;
-    }
-    return jeu;
-}
+inline std::map<QString, FichierLu> LireJeu(const QString& zip) { return qor::dbf::testing::LireJeu(zip); }
 
 // zipinfo's lines for the entries: "name method".
 inline QStringList Entrees(const QString& zip) {
