@@ -995,23 +995,26 @@ TEST_F(SaveRestore, ATriggerFileCopyLeftByTheServerStopsNeitherARestoreNorADelet
         admin->Execute(QStringLiteral("INSERT INTO `%1`.mir_t VALUES (55, 'avant')").arg(base()));
         std::atomic<bool> laissee{false};
         if (ou == Ou::Base) laissee = laisserCopieDeclencheurs(base(), QStringLiteral("mir_t"));
-        // In the trial base, while its load goes on: as soon as the load gave mir_t its trigger.
+        // In the trial base, while its load goes on: as soon as the load made mir_t there, the copy of
+        // mir_t's trigger file the server would leave beside it (the restore takes the trial base's
+        // triggers off as the load goes, so the copy is made from the current base's own file, which
+        // is the same trigger). The watch ends with the restore, whatever it found.
         std::thread guetteur;
+        std::atomic<bool> fini{false};
         dm_->SetApresDemarrage([&](qint64) {
             if (ou != Ou::BaseEssai || guetteur.joinable()) return;
             guetteur = std::thread([&] {
-                auto c = qor::testing::TestDatabase::Instance().ConnectAdmin();
-                for (int i = 0; i < 20000 && !laissee; ++i) {
-                    db::Query q(c.get(), QStringLiteral("SELECT COUNT(*) FROM information_schema.TRIGGERS WHERE TRIGGER_SCHEMA = :b "
-                                                        "AND TRIGGER_NAME = 'mir_trg'"));
-                    q.ParamByName(QStringLiteral("b")).SetAsString(rst);
-                    q.Open();
-                    if (q.Fields(0).AsInteger() > 0) laissee = laisserCopieDeclencheurs(rst, QStringLiteral("mir_t"));
+                const QDir essai(QDir(dossierDonnees()).filePath(rst.toLower()));
+                const QString source = QDir(QDir(dossierDonnees()).filePath(base().toLower())).filePath(QStringLiteral("mir_t.TRG"));
+                while (!laissee && !fini) {
+                    if (QFileInfo::exists(essai.filePath(QStringLiteral("mir_t.frm"))))
+                        laissee = QFile::copy(source, essai.filePath(QStringLiteral("mir_t.TRG-")));
                     else std::this_thread::sleep_for(std::chrono::milliseconds(1));
                 }
             });
         });
         EXPECT_NO_THROW(sr.Restauration(archive, false));
+        fini = true;
         if (guetteur.joinable()) guetteur.join();
         EXPECT_TRUE(laissee);
         EXPECT_EQ(compter(QStringLiteral("SELECT COUNT(*) FROM `%1`.mir_t WHERE id = 55").arg(base())), 0);
