@@ -40,7 +40,7 @@ TfrmHistoriqueCotes::TfrmHistoriqueCotes(QWidget* parent, int typeHabilitation, 
     grDetail->setSelectionBehavior(QAbstractItemView::SelectRows);
     grDetail->verticalHeader()->hide();
     droite->addWidget(grDetail, 1);
-    auto* bas = new QHBoxLayout;
+    auto* bas = boutons_ = new QHBoxLayout;
     btReediter = new QPushButton(QString::fromUtf8("&Rééditer"), this);
     btActualiser = new QPushButton(QStringLiteral("&Actualiser"), this);
     bas->addWidget(btReediter);
@@ -52,6 +52,12 @@ TfrmHistoriqueCotes::TfrmHistoriqueCotes(QWidget* parent, int typeHabilitation, 
     droite->addLayout(bas);
     corps->addLayout(droite, 1);
     l->addLayout(corps, 1);
+}
+
+QPushButton* TfrmHistoriqueCotes::AjouterBouton(const QString& texte) {
+    auto* b = new QPushButton(texte, this);
+    boutons_->insertWidget(1, b);
+    return b;
 }
 
 int TfrmHistoriqueCotes::Cote() const {

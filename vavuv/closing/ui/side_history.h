@@ -6,6 +6,7 @@
 #include <QDialog>
 #include <vector>
 
+class QHBoxLayout;
 class QLabel;
 class QPushButton;
 class QTabWidget;
@@ -31,7 +32,12 @@ class TfrmHistoriqueCotes : public QDialog {
     // `typeHabilitation`: the cash office's (0 receipts, 1 advances, 2 both); `titreArbre`: the
     // tree's heading.
     TfrmHistoriqueCotes(QWidget* parent, int typeHabilitation, const QString& titreArbre);
+    // A button of the history's own, just after the first one.
+    QPushButton* AjouterBouton(const QString& texte);
     std::vector<int> cotes_;  // the side of each tab
+
+  private:
+    QHBoxLayout* boutons_ = nullptr;
 };
 
 }  // namespace qor::vavuv::closing

@@ -116,55 +116,18 @@ QString TfrmTransfertFinPeriode::ShowCreateModal(const QString& caption, int cot
 
 // ---- the history ----
 
-TfrmVisuHistoTransfert::TfrmVisuHistoTransfert(QWidget* parent) : QDialog(parent) {
+TfrmVisuHistoTransfert::TfrmVisuHistoTransfert(QWidget* parent)
+    : TfrmHistoriqueCotes(parent, RegieCourante().typeHabilitation, L("Transferts de fin de période")) {
     setObjectName(QStringLiteral("frmVisuHistoTransfert"));
     setWindowTitle(QStringLiteral("Historique des transferts"));
     setProperty("helpContext", 95);
-    resize(900, 520);
     const TVavuv& regie = RegieCourante();
     dm_ = std::make_unique<TdmHistoTransfert>(*dmMain(), ContexteVavuv(regie), regie);
     apercu_ = [this](report::Report& r) { report::ui::preview(r, this); };
-    auto* l = new QVBoxLayout(this);
-    pcDocument = new QTabWidget(this);
-    // "Dépenses" first and active when the cash office advances; "Recettes" when it receives.
-    const int type = regie.typeHabilitation;
-    if (type == 1 || type == 2) {
-        pcDocument->addTab(new QWidget(pcDocument), L("Dépenses"));
-        cotes_.push_back(cpAvances);
-    }
-    if (type == 0 || type == 2) {
-        pcDocument->addTab(new QWidget(pcDocument), QStringLiteral("Recettes"));
-        cotes_.push_back(cpRecettes);
-    }
-    pcDocument->setMaximumHeight(28);
-    l->addWidget(pcDocument);
-    auto* corps = new QHBoxLayout;
-    tvMaitre = new QTreeWidget(this);
-    tvMaitre->setHeaderLabel(L("Transferts de fin de période"));
-    tvMaitre->setMaximumWidth(260);
-    corps->addWidget(tvMaitre);
-    auto* droite = new QVBoxLayout;
-    lbTitre = new QLabel(this);
-    droite->addWidget(lbTitre);
-    grDetail = new QTableWidget(0, 3, this);
-    grDetail->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    grDetail->setSelectionBehavior(QAbstractItemView::SelectRows);
-    grDetail->verticalHeader()->hide();
-    droite->addWidget(grDetail, 1);
-    auto* bas = new QHBoxLayout;
-    btImprimer = new QPushButton(QStringLiteral("&Imprimer"), this);
-    btTransferer = new QPushButton(QStringLiteral("&Transférer"), this);
-    auto* btActualiser = new QPushButton(QStringLiteral("&Actualiser"), this);
-    bas->addWidget(btImprimer);
-    bas->addWidget(btTransferer);
-    bas->addWidget(btActualiser);
-    bas->addStretch();
-    lbTotal = new QLabel(this);
-    lbTotal->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    bas->addWidget(lbTotal);
-    droite->addLayout(bas);
-    corps->addLayout(droite, 1);
-    l->addLayout(corps, 1);
+    grDetail->setColumnCount(3);
+    btImprimer = btReediter;
+    btImprimer->setText(QStringLiteral("&Imprimer"));
+    btTransferer = AjouterBouton(QStringLiteral("&Transférer"));
     connect(btImprimer, &QPushButton::clicked, this, guarded([this] { Imprimer(); }));
     connect(btTransferer, &QPushButton::clicked, this, guarded([this] { Transferer(); }));
     connect(btActualiser, &QPushButton::clicked, this, guarded([this] { RefreshData(); }));
@@ -179,16 +142,6 @@ TfrmVisuHistoTransfert::TfrmVisuHistoTransfert(QWidget* parent) : QDialog(parent
 }
 
 TfrmVisuHistoTransfert::~TfrmVisuHistoTransfert() = default;
-
-int TfrmVisuHistoTransfert::Cote() const {
-    const int i = pcDocument->currentIndex();
-    return i >= 0 && i < static_cast<int>(cotes_.size()) ? cotes_[static_cast<std::size_t>(i)] : cpRecettes;
-}
-
-void TfrmVisuHistoTransfert::ChoisirCote(int cote) {
-    for (int i = 0; i < static_cast<int>(cotes_.size()); ++i)
-        if (cotes_[static_cast<std::size_t>(i)] == cote) pcDocument->setCurrentIndex(i);
-}
 
 void TfrmVisuHistoTransfert::RefreshData() {
     const QTreeWidgetItem* courant = tvMaitre->currentItem();

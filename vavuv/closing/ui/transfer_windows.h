@@ -10,6 +10,7 @@
 
 #include "vavuv/closing/periodic_statements.h"
 #include "vavuv/closing/transfer_history.h"
+#include "vavuv/closing/ui/side_history.h"
 
 class QLabel;
 class QLineEdit;
@@ -46,14 +47,12 @@ class TfrmTransfertFinPeriode : public QDialog {
     QString dossier_;
 };
 
-class TfrmVisuHistoTransfert : public QDialog {
+class TfrmVisuHistoTransfert : public TfrmHistoriqueCotes {
     Q_OBJECT
   public:
     explicit TfrmVisuHistoTransfert(QWidget* parent = nullptr);
     ~TfrmVisuHistoTransfert() override;
 
-    int Cote() const;
-    void ChoisirCote(int cote);
     // Rebuilds the tree; selects the period of the same number again, else the most recent one (the
     // root when the side has none, or when the root was selected).
     void RefreshData();
@@ -64,15 +63,11 @@ class TfrmVisuHistoTransfert : public QDialog {
     void SetApercu(std::function<void(report::Report&)> a) { apercu_ = std::move(a); }
     std::function<QString()> choisirDossier;
 
-    QTabWidget* pcDocument = nullptr;
-    QTreeWidget* tvMaitre = nullptr;
-    QTableWidget* grDetail = nullptr;
-    QLabel *lbTitre = nullptr, *lbTotal = nullptr;
+    // The frame's first button prints the period's list here.
     QPushButton *btImprimer = nullptr, *btTransferer = nullptr;
 
   private:
     std::unique_ptr<TdmHistoTransfert> dm_;
-    std::vector<int> cotes_;
     std::function<void(report::Report&)> apercu_;
     bool premiere_ = true;
     void montrerNoeud(QTreeWidgetItem* noeud);
