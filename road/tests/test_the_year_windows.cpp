@@ -81,6 +81,18 @@
 namespace qor::road {
 namespace {
 
+// The last message the scripted user was shown, or nothing.
+std::string DernierMessage(const ScriptedMessageDialog& messages) {
+    return messages.Messages().empty() ? std::string() : messages.Last().text.toStdString();
+}
+
+// A dialog still open after its OK refused what was typed: the refusal fails the test, the dialog closes.
+void FermerSiRefuse(QDialog& dialogue, const ScriptedMessageDialog& messages, const char* quoi) {
+    if (!dialogue.isVisible()) return;
+    ADD_FAILURE() << quoi << " : " << DernierMessage(messages);
+    dialogue.reject();
+}
+
 QString L(const char* texte) {
     return QString::fromUtf8(texte);
 }
@@ -397,7 +409,7 @@ class LAnneeParLesFenetres : public ::testing::Test {
         QString nom = poste.Dm().LireDernierUtilisateur(), motDePasse;
         if (TfrmConnexion::Demander(nom, motDePasse, form.get()) != mrOk || !UtilisateurCourant) {
             ADD_FAILURE() << "login refused: "
-                          << (messages.Messages().empty() ? "" : messages.Last().text.toStdString());
+                          << DernierMessage(messages);
             return nullptr;
         }
         auto* session = new Session(*form, poste.Dm());  // owned by the window
@@ -409,7 +421,7 @@ class LAnneeParLesFenetres : public ::testing::Test {
         });
         if (!session->ChoisirEtablissement()) {
             ADD_FAILURE() << "no establishment chosen: "
-                          << (messages.Messages().empty() ? "" : messages.Last().text.toStdString());
+                          << DernierMessage(messages);
             return nullptr;
         }
         EXPECT_TRUE(utilisateur.ToutRepondu());
@@ -472,11 +484,7 @@ TEST_F(LAnneeParLesFenetres, TheExpenseAndTheRevenueFromTheirEntryToTheirSettlem
             f.CadreImputation->ActionAjouterImputation()->trigger();
             totalDialogue = f.edMontant->GetValue();
             f.btOK->click();
-            if (f.isVisible()) {
-                ADD_FAILURE() << "engagement refusé : "
-                              << (messages.Messages().empty() ? "" : messages.Last().text.toStdString());
-                f.reject();
-            }
+            FermerSiRefuse(f, messages, "engagement refusé");
         });
     engagements->ActionAjouter->trigger();
     ASSERT_TRUE(utilisateur.ToutRepondu());
@@ -517,11 +525,7 @@ TEST_F(LAnneeParLesFenetres, TheExpenseAndTheRevenueFromTheirEntryToTheirSettlem
             EXPECT_EQ(f.CadreImputation->Lignes().GetTotal(), montant);
             f.rbTotale->click();
             f.btOK->click();
-            if (f.isVisible()) {
-                ADD_FAILURE() << "liquidation refusée : "
-                              << (messages.Messages().empty() ? "" : messages.Last().text.toStdString());
-                f.done(QDialog::Rejected);
-            }
+            FermerSiRefuse(f, messages, "liquidation refusée");
         });
     liquidations->ActionAjouter->trigger();
     ASSERT_TRUE(utilisateur.ToutRepondu());
@@ -605,11 +609,7 @@ TEST_F(LAnneeParLesFenetres, TheExpenseAndTheRevenueFromTheirEntryToTheirSettlem
         r.CadreImputation->ActionAjouterImputation()->trigger();
         EXPECT_EQ(r.CadreImputation->Lignes().GetTotal(), recette);
         r.btOk->click();
-        if (r.isVisible()) {
-            ADD_FAILURE() << "recette refusée : "
-                          << (messages.Messages().empty() ? "" : messages.Last().text.toStdString());
-            r.done(QDialog::Rejected);
-        }
+        FermerSiRefuse(r, messages, "recette refusée");
     });
     recettes->ActionAjouter->trigger();
     ASSERT_TRUE(utilisateur.ToutRepondu());
@@ -693,12 +693,12 @@ TEST_F(LAnneeParLesFenetres, TheExpenseAndTheRevenueFromTheirEntryToTheirSettlem
             w.edDossier->setText(transfert.path());
             w.btNextClick();
             ASSERT_EQ(w.pcReception->currentIndex(), 1)
-                << (messages.Messages().empty() ? "" : messages.Last().text.toStdString());
+                << DernierMessage(messages);
             w.btNextClick();
             ASSERT_EQ(w.pcReception->currentIndex(), 2);
             w.btEndClick();
             EXPECT_EQ(w.pcReception->currentIndex(), 3)
-                << (messages.Messages().empty() ? "" : messages.Last().text.toStdString());
+                << DernierMessage(messages);
             w.done(QDialog::Accepted);
         });
     ASSERT_NO_FATAL_FAILURE(Menu(*ledrinForm, "ActionEcrAutoReception"));
@@ -765,7 +765,7 @@ TEST_F(LAnneeParLesFenetres, TheExpenseAndTheRevenueFromTheirEntryToTheirSettlem
                 d.BoutonOKClick();
                 if (d.result() != mrOk)
                     ADD_FAILURE() << "écriture non confirmée : "
-                                  << (messages.Messages().empty() ? "" : messages.Last().text.toStdString());
+                                  << DernierMessage(messages);
             });
         attente->ActionModifier->trigger();
         ASSERT_TRUE(utilisateur.ToutRepondu());
@@ -822,7 +822,7 @@ TEST_F(LAnneeParLesFenetres, TheExpenseAndTheRevenueFromTheirEntryToTheirSettlem
             EXPECT_TRUE(w.Succes());
             EXPECT_EQ(w.lbResultat->text(),
                       L("La validation des écritures automatiques est correctement effectuée"))
-                << (messages.Messages().empty() ? "" : messages.Last().text.toStdString());
+                << DernierMessage(messages);
             w.done(QDialog::Accepted);
         });
     ASSERT_NO_FATAL_FAILURE(Menu(*ledrinForm, "ActionEcrAutoValidation"));
@@ -864,7 +864,7 @@ TEST_F(LAnneeParLesFenetres, TheExpenseAndTheRevenueFromTheirEntryToTheirSettlem
                     w.btNextClick();
                 if (w.pcReception->currentIndex() == page) {
                     ADD_FAILURE() << "page " << page << " : "
-                                  << (messages.Messages().empty() ? "" : messages.Last().text.toStdString());
+                                  << DernierMessage(messages);
                     break;
                 }
             }
@@ -906,7 +906,7 @@ TEST_F(LAnneeParLesFenetres, TheExpenseAndTheRevenueFromTheirEntryToTheirSettlem
                     w.Suivant();
                 if (w.pcReception->currentIndex() == page) {
                     ADD_FAILURE() << "page " << page << " : "
-                                  << (messages.Messages().empty() ? "" : messages.Last().text.toStdString());
+                                  << DernierMessage(messages);
                     break;
                 }
             }
@@ -931,7 +931,7 @@ TEST_F(LAnneeParLesFenetres, TheExpenseAndTheRevenueFromTheirEntryToTheirSettlem
     // The accountant's certificates printed on the way name the mandate's amount.
     const QStringList certificats = PdfsDepuis(impressions.path(), avantValidation);
     EXPECT_TRUE(Imprime(certificats, montant)) << certificats.join(L("\n")).toStdString();
-    EXPECT_TRUE(valide) << (messages.Messages().empty() ? "" : messages.Last().text.toStdString());
+    EXPECT_TRUE(valide) << DernierMessage(messages);
     const QString paiementValide =
         L("SELECT COALESCE(SUM(MONTANT), 0) FROM LIGNES_PAIEMENTS WHERE DATE_VALIDATION IS NOT NULL AND "
           "PAIEMENT_ID IN "
@@ -955,12 +955,12 @@ TEST_F(LAnneeParLesFenetres, TheExpenseAndTheRevenueFromTheirEntryToTheirSettlem
         [&](ledrin::settlement::TfrmAssistReglement& w) {
             w.Suivant();
             ASSERT_EQ(w.pcReception->currentIndex(), 1)
-                << (messages.Messages().empty() ? "" : messages.Last().text.toStdString());
+                << DernierMessage(messages);
             w.dtpReglement->setDate(kJour.addDays(1));
             w.edRepertoire->setText(banque.path());
             w.Suivant();
             ASSERT_EQ(w.pcReception->currentIndex(), 2)
-                << (messages.Messages().empty() ? "" : messages.Last().text.toStdString()) << " / "
+                << DernierMessage(messages) << " / "
                 << w.lbResultat->text().toStdString();
             w.btEditerClick();
             ASSERT_TRUE(w.btEnd->isEnabled());
@@ -972,7 +972,7 @@ TEST_F(LAnneeParLesFenetres, TheExpenseAndTheRevenueFromTheirEntryToTheirSettlem
     reglements->ActionEffectuerReglementExecute();
     ASSERT_TRUE(utilisateur.ToutRepondu());
     EXPECT_EQ(resultat, L("Le règlement est correctement effectué"))
-        << (messages.Messages().empty() ? "" : messages.Last().text.toStdString());
+        << DernierMessage(messages);
     const std::int64_t reglementId = Entier(
         g,
         L("SELECT MAX(REGLEMENT_ID) FROM LIGNES_PAIEMENTS WHERE PAIEMENT_ID IN (SELECT PAIEMENT_ID FROM "
@@ -1052,7 +1052,7 @@ TEST_F(LAnneeParLesFenetres, TheExpenseAndTheRevenueFromTheirEntryToTheirSettlem
                 w.btNextClick();
             if (w.pcReception->currentIndex() == page) {
                 ADD_FAILURE() << "page " << page << " : "
-                              << (messages.Messages().empty() ? "" : messages.Last().text.toStdString());
+                              << DernierMessage(messages);
                 break;
             }
         }
@@ -1097,7 +1097,7 @@ TEST_F(LAnneeParLesFenetres, TheExpenseAndTheRevenueFromTheirEntryToTheirSettlem
                     if (l.result() != QDialog::Accepted) {
                         ADD_FAILURE()
                             << "ligne refusée : "
-                            << (messages.Messages().empty() ? "" : messages.Last().text.toStdString());
+                            << DernierMessage(messages);
                         l.done(QDialog::Rejected);
                     }
                 });
@@ -1110,7 +1110,7 @@ TEST_F(LAnneeParLesFenetres, TheExpenseAndTheRevenueFromTheirEntryToTheirSettlem
             r.btOK->click();
             if (r.result() != QDialog::Accepted) {
                 ADD_FAILURE() << "encaissement refusé : "
-                              << (messages.Messages().empty() ? "" : messages.Last().text.toStdString());
+                              << DernierMessage(messages);
                 r.done(QDialog::Rejected);
             }
         });
