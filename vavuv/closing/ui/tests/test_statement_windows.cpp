@@ -16,34 +16,14 @@
 #include "framework/globals.h"
 #include "vavuv/closing/tests/support_releves.h"
 #include "vavuv/closing/ui/statement_windows.h"
+#include "vavuv/closing/ui/tests/support_fenetres.h"
 
 using namespace releves_test;
 
 namespace {
 
-QApplication& app() {
-    static int argc = 1;
-    static char nom[] = "test";
-    static char* argv[] = {nom, nullptr};
-    static QApplication a(argc, argv);
-    return a;
-}
-
-class FenetresReleves : public Releves {
+class FenetresReleves : public FenetresDe<Releves> {
   protected:
-    void SetUp() override {
-        app();
-        Releves::SetUp();
-        qor::SetDmMain(poste.dm.get());
-        qor::AnneeExercice = 2018;
-        qor::DateTravail = QDate(2018, 6, 15);
-        RegieCourante() = regie();
-    }
-    void TearDown() override {
-        RegieCourante() = qor::vavuv::TVavuv();
-        qor::SetDmMain(nullptr);
-        Releves::TearDown();
-    }
     static QStringList colonne(const QTableWidget* g, int c) {
         QStringList r;
         for (int i = 0; i < g->rowCount(); ++i) r << (g->item(i, c) ? g->item(i, c)->text() : QString());

@@ -15,34 +15,14 @@
 #include "framework/globals.h"
 #include "vavuv/closing/tests/support_releves.h"
 #include "vavuv/closing/ui/sub_journal_recap_window.h"
+#include "vavuv/closing/ui/tests/support_fenetres.h"
 
 using namespace releves_test;
 
 namespace {
 
-QApplication& app() {
-    static int argc = 1;
-    static char nom[] = "test";
-    static char* argv[] = {nom, nullptr};
-    static QApplication a(argc, argv);
-    return a;
-}
-
-class FenetreRecap : public Releves {
+class FenetreRecap : public FenetresDe<Releves> {
   protected:
-    void SetUp() override {
-        app();
-        Releves::SetUp();
-        qor::SetDmMain(poste.dm.get());
-        qor::AnneeExercice = 2018;
-        qor::DateTravail = QDate(2018, 6, 15);
-        RegieCourante() = regie();
-    }
-    void TearDown() override {
-        RegieCourante() = qor::vavuv::TVavuv();
-        qor::SetDmMain(nullptr);
-        Releves::TearDown();
-    }
     // The visible columns' texts, row by row.
     static QStringList lignes(const QTableWidget* g) {
         QStringList r;

@@ -16,35 +16,13 @@
 #include "framework/globals.h"
 #include "vavuv/closing/tests/support_envois.h"
 #include "vavuv/closing/ui/transfer_windows.h"
+#include "vavuv/closing/ui/tests/support_fenetres.h"
 
 using namespace envois_test;
 
 namespace {
 
-QApplication& app() {
-    static int argc = 1;
-    static char nom[] = "test";
-    static char* argv[] = {nom, nullptr};
-    static QApplication a(argc, argv);
-    return a;
-}
-
-class Fenetres : public Envois {
-  protected:
-    void SetUp() override {
-        app();
-        Envois::SetUp();
-        qor::SetDmMain(poste.dm.get());
-        qor::AnneeExercice = 2018;
-        qor::DateTravail = QDate(2018, 6, 15);
-        RegieCourante() = regie();
-    }
-    void TearDown() override {
-        RegieCourante() = qor::vavuv::TVavuv();
-        qor::SetDmMain(nullptr);
-        Envois::TearDown();
-    }
-};
+class Fenetres : public FenetresDe<Envois> {};
 
 TEST_F(Fenetres, TheHistoryShowsTheSentPeriodPrintsItAndSendsItAgain) {
     ASSERT_TRUE(cloturer(cpRecettes, dossier).place);
