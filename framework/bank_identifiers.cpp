@@ -60,6 +60,16 @@ bool ControleCleRIB(const QString& rib) {
     return ((v % 97) * 15 + (u % 97)) % 97 == 0;
 }
 
+QString NormaliserIdentifiantBancaire(const QString& identifiant) {
+    QString out;
+    out.reserve(identifiant.size());
+    for (const QChar c : identifiant) {
+        if (c.isSpace() || c == QLatin1Char('-') || c == QLatin1Char('.')) continue;
+        out.append(c.toUpper());
+    }
+    return out;
+}
+
 QString FormaterRIB(const QString& rib) {
     return rib.mid(0, 5) + QLatin1Char(' ') + rib.mid(5, 5) + QLatin1Char(' ') + rib.mid(10, 11) +
            QLatin1Char(' ') + rib.mid(21, 2);

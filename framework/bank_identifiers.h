@@ -7,6 +7,11 @@
 
 namespace qor {
 
+// The one stored and compared form of a RIB or an IBAN, however it was typed: blanks (and the
+// separators a form or a bank letter puts between groups) removed, letters in capitals. Two
+// identifiers are the same account exactly when their stored forms are equal.
+QString NormaliserIdentifiantBancaire(const QString& identifiant);
+
 // ---- RIB ----
 // Bank code (5), branch code (5), account (11, letters allowed) and key (2), blanks ignored.
 bool ControleCleRIB(const QString& rib);

@@ -207,3 +207,20 @@ TEST_F(BankIdentifiers, VerifierRibAndIban) {
     EXPECT_EQ(VerifierIBAN(99, QString(), QString(), false), 1);
     CodeMetropole = QLatin1Char(' ');
 }
+
+// A RIB typed with its blanks and the same RIB typed without them are one account: the stored form
+// is the same, so a uniqueness check or a "has it changed" comparison cannot tell them apart.
+TEST(BankIdentifiers, OneStoredFormHoweverTyped) {
+    const struct {
+        const char* typed;
+        const char* stored;
+    } cases[] = {
+        {"30041 00001 0123456K020 91", "30041000010123456K02091"},
+        {"30041000010123456k02091", "30041000010123456K02091"},
+        {" fr76 3000 4000 0312 3456 7890 143 ", "FR7630004000031234567890143"},
+        {"FR76-3000-4000-0312-3456-7890-143", "FR7630004000031234567890143"},
+        {"", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(NormaliserIdentifiantBancaire(QString::fromUtf8(c.typed)), QString::fromUtf8(c.stored)) << c.typed;
+}
