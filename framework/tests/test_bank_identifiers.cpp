@@ -210,7 +210,7 @@ TEST_F(BankIdentifiers, VerifierRibAndIban) {
 
 // A RIB typed with its blanks and the same RIB typed without them are one account: the stored form
 // is the same, so a uniqueness check or a "has it changed" comparison cannot tell them apart.
-TEST(BankIdentifiers, OneStoredFormHoweverTyped) {
+TEST(BankIdentifierForms, OneStoredFormHoweverTyped) {
     const struct {
         const char* typed;
         const char* stored;
