@@ -13,6 +13,7 @@
 #include "framework/program_description.h"
 #include "framework/transfers.h"
 #include "platform/dbf/dbf_table.h"
+#include "platform/text/formats.h"
 #include "platform/zip/zip_archive.h"
 
 using namespace qor;
@@ -462,6 +463,72 @@ TEST(ControleJeu, EveryRowOfEveryFileIsWhatItsLayoutSays) {
             ADD_FAILURE() << qPrintable(refus);
         } catch (const ETransfertInvalide& e) {
             EXPECT_EQ(e.Message().toStdString(), refus.toStdString());
+        }
+    }
+}
+
+// The check of a set against itself: the documents of PIECES.DBF and their lines in DETAIL.DBF (one
+// key, written as the sender writes numbers), each document's TOTAL the sum of its lines' MONTANT, and
+// CONTROLE.DBF's one total the sum of the documents. Each case changes one cell of a set that agrees.
+TEST(ControleJeu, ASetAgreesWithItself) {
+    const AttenduJeu attendu{QStringLiteral("0751234K"), 2018, 2};
+    const std::vector<ChampBrut> pieces = {{"NUM", 'N', 6, 0}, {"TOTAL", 'N', 20, 4}};
+    const std::vector<ChampBrut> detail = {{"NUM", 'N', 6, 0}, {"MONTANT", 'N', 20, 4}};
+    const std::vector<ChampBrut> controle = {{"TOTAL", 'N', 20, 4}};
+    const std::vector<FichierJeu> champs = {
+        {QStringLiteral("PIECES.DBF"),
+         {{QStringLiteral("NUM"), 'N', 6, 0, UsageChamp::Valeur, {}, {}},
+          {QStringLiteral("TOTAL"), 'N', 20, 4, UsageChamp::Montant, {}, {}}}},
+        {QStringLiteral("DETAIL.DBF"),
+         {{QStringLiteral("NUM"), 'N', 6, 0, UsageChamp::Valeur, {}, {}},
+          {QStringLiteral("MONTANT"), 'N', 20, 4, UsageChamp::Montant, {}, {}}}},
+        {QStringLiteral("CONTROLE.DBF"), {{QStringLiteral("TOTAL"), 'N', 20, 4, UsageChamp::Montant, {}, {}}}}};
+    const QStringList num{QStringLiteral("NUM")};
+    const CoherenceJeu coherence{
+        {{QStringLiteral("PIECES.DBF"), QStringLiteral("TOTAL"), num, QStringLiteral("DETAIL.DBF"), QStringLiteral("MONTANT"), num},
+         {QStringLiteral("CONTROLE.DBF"), QStringLiteral("TOTAL"), {}, QStringLiteral("PIECES.DBF"), QStringLiteral("TOTAL"), {}}},
+        {{QStringLiteral("PIECES.DBF"), num, QStringLiteral("DETAIL.DBF"), num}}};
+    using Lignes = std::vector<std::vector<QByteArray>>;
+    struct Cas {
+        const char* nom;
+        Lignes pieces, detail;
+        QByteArray total;
+        QString refus;  // empty: the set is taken
+        std::vector<bool> detailEfface = {};
+    };
+    const auto m = [](const char* v) { return formatAmount(*Currency::parseDecimal(QString::fromLatin1(v)), 2); };
+    const Lignes bonnesPieces = {{"1", "42.0000"}, {"2", "8.4000"}};
+    const Lignes bonDetail = {{"1", "12.0000"}, {"2", "8.4000"}, {"1", "30.0000"}};
+    const Cas cas[] = {
+        {"totals equal", bonnesPieces, bonDetail, "50.4000", {}},
+        {"a deleted line counts for nothing", bonnesPieces, {{"1", "12.0000"}, {"2", "8.4000"}, {"1", "30.0000"}, {"9", "5.0000"}},
+         "50.4000", {}, {false, false, false, true}},
+        {"a document differs by 0.01", {{"1", "42.0100"}, {"2", "8.4000"}}, bonDetail, "50.4100",
+         QStringLiteral("Le transfert est refusé : le document NUM 1 du fichier PIECES.DBF porte TOTAL = %1 alors que ses "
+                        "lignes du fichier DETAIL.DBF totalisent %2 (MONTANT).")
+             .arg(m("42.01"), m("42"))},
+        {"the control total differs by 0.01", bonnesPieces, bonDetail, "50.4100",
+         QStringLiteral("Le transfert est refusé : le total TOTAL du fichier CONTROLE.DBF est de %1 alors que les TOTAL "
+                        "du fichier PIECES.DBF totalisent %2.")
+             .arg(m("50.41"), m("50.4"))},
+        {"an orphan line", bonnesPieces, {{"1", "12.0000"}, {"2", "8.4000"}, {"1", "30.0000"}, {"3", "1.0000"}}, "50.4000",
+         QStringLiteral("Le transfert est refusé : la ligne 4 du fichier DETAIL.DBF (NUM 3) n'a pas de document dans le "
+                        "fichier PIECES.DBF.")},
+        {"a document without lines", {{"1", "42.0000"}, {"2", "8.4000"}, {"3", "0.0000"}}, bonDetail, "50.4000",
+         QStringLiteral("Le transfert est refusé : le document NUM 3 du fichier PIECES.DBF n'a aucune ligne dans le "
+                        "fichier DETAIL.DBF.")},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.nom);
+        QTemporaryDir d;
+        ecrireBrut(d.filePath("PIECES.DBF"), pieces, c.pieces);
+        ecrireBrut(d.filePath("DETAIL.DBF"), detail, c.detail, c.detailEfface);
+        ecrireBrut(d.filePath("CONTROLE.DBF"), controle, {{c.total}});
+        try {
+            ControlerJeu(d.path(), champs, attendu, coherence);
+            EXPECT_TRUE(c.refus.isEmpty()) << "taken";
+        } catch (const ETransfertInvalide& e) {
+            EXPECT_EQ(e.Message().toStdString(), c.refus.toStdString());
         }
     }
 }
