@@ -178,13 +178,32 @@ QString DossierStandardRegie(const QString& racine, const QString& etablissement
            QStringLiteral("/VAVUV") + QString::number(regie) + QLatin1Char('/') + genre + QLatin1Char('/');
 }
 
+QString CheminDansDossier(const QString& dossier, const QString& nom) {
+    const QString racine = dossier.isEmpty() ? QString() : QFileInfo(dossier).canonicalFilePath();
+    if (racine.isEmpty() || !QFileInfo(racine).isDir())
+        throw ETransfertInvalide(
+            QStringLiteral("Le dossier de transfert « %1 » est introuvable.").arg(QDir::toNativeSeparators(dossier)));
+    if (!zip::IsBareFileName(nom) || nom == QLatin1String(".") || nom == QLatin1String(".."))
+        throw ETransfertInvalide(QStringLiteral("Le nom « %1 » n'est pas celui d'un fichier du dossier de transfert « %2 ».")
+                                     .arg(nom, QDir::toNativeSeparators(racine)));
+    const QString chemin = racine + QLatin1Char('/') + nom;
+    const QFileInfo info(chemin);
+    if (info.isSymLink() || (info.exists() && info.canonicalPath() != racine))
+        throw ETransfertInvalide(QStringLiteral("Le fichier %1 du dossier de transfert est un lien : il n'est ni écrit ni "
+                                                "supprimé.")
+                                     .arg(QDir::toNativeSeparators(chemin)));
+    return chemin;
+}
+
 // ---- the flagged copy ----
 
 TCopieMarquee::TCopieMarquee(const QString& cheminZip, const QString& dossierTravail, const QStringList& fichiers)
     : zip_(cheminZip) {
     const QFileInfo info(cheminZip);
+    // Both in the zip's own folder, resolved: a link does not take the copy or the rename elsewhere.
+    zip_ = CheminDansDossier(info.absolutePath(), info.fileName());
     // A hidden name that no search of a kind's zips matches.
-    copie_ = info.absoluteDir().filePath(QLatin1Char('.') + info.fileName() + QStringLiteral(".marque"));
+    copie_ = CheminDansDossier(info.absolutePath(), QLatin1Char('.') + info.fileName() + QStringLiteral(".marque"));
     try {
         zip::ZipFiles(copie_, dossierTravail, fichiers);
     } catch (const zip::ZipError&) {
@@ -195,11 +214,13 @@ TCopieMarquee::TCopieMarquee(const QString& cheminZip, const QString& dossierTra
 }
 
 TCopieMarquee::~TCopieMarquee() {
-    if (!installee_) QFile::remove(copie_);
+    if (!installee_ && !QFileInfo(copie_).isSymLink()) QFile::remove(copie_);
 }
 
 bool TCopieMarquee::Installer() {
     if (installee_) return true;
+    // The zip's place checked again: a link put there meanwhile is not replaced.
+    if (QFileInfo(zip_).isSymLink()) return false;
     // rename() replaces the zip in one step: a reader sees the received zip or the flagged one.
     installee_ = std::rename(QFile::encodeName(copie_).constData(), QFile::encodeName(zip_).constData()) == 0;
     return installee_;
@@ -629,8 +650,14 @@ void TdmTransferts::SupprimeFichiers(const QString& dossier, const QStringList& 
     const QStringList presents = d.entryList(QDir::Files | QDir::Hidden | QDir::System);
     for (const QString& f : fichiers) {
         if (!zip::IsBareFileName(f)) continue;
-        for (const QString& p : presents)
-            if (p.compare(f, Qt::CaseInsensitive) == 0) QFile::remove(d.filePath(p));
+        for (const QString& p : presents) {
+            if (p.compare(f, Qt::CaseInsensitive) != 0) continue;
+            try {
+                QFile::remove(CheminDansDossier(dossier, p));
+            } catch (const ETransfertInvalide&) {
+                // A link stays as it is: what it leads to is no file of the work folder.
+            }
+        }
     }
 }
 
@@ -765,7 +792,8 @@ void zipperEtRelire(const QString& chemin, const QString& dossierTravail, const 
 TZipEnvoi::TZipEnvoi(const QString& destination, const QString& genre, const QString& partie)
     : destination_(destination) {
     // A hidden name that no search of a kind's zips matches.
-    cache_ = QDir(destination).filePath(QStringLiteral(".%1_%2.envoi").arg(genre, partie));
+    nomCache_ = QStringLiteral(".%1_%2.envoi").arg(genre, partie);
+    cache_ = QDir(destination).filePath(nomCache_);
 }
 
 TZipEnvoi::~TZipEnvoi() {
@@ -774,6 +802,7 @@ TZipEnvoi::~TZipEnvoi() {
 
 void TZipEnvoi::Ecrire(const QString& dossierTravail, const QStringList& fichiers) {
     ecrit_ = false;
+    cache_ = CheminDansDossier(destination_, nomCache_);
     try {
         zipperEtRelire(cache_, dossierTravail, fichiers);
     } catch (const zip::ZipError& e) {
@@ -790,9 +819,14 @@ void TZipEnvoi::Ecrire(const QString& dossierTravail, const QStringList& fichier
 bool TZipEnvoi::Installer(const QString& nom) {
     if (!ecrit_) return false;
     if (installe_) return true;
+    QString cible;
+    try {
+        cible = CheminDansDossier(destination_, nom);
+    } catch (const ETransfertInvalide&) {
+        return false;
+    }
     // rename() replaces in one step whatever file had the set's name.
-    installe_ = std::rename(QFile::encodeName(cache_).constData(),
-                            QFile::encodeName(QDir(destination_).filePath(nom)).constData()) == 0;
+    installe_ = std::rename(QFile::encodeName(cache_).constData(), QFile::encodeName(cible).constData()) == 0;
     return installe_;
 }
 
@@ -801,9 +835,10 @@ bool TdmTransferts::ZipTransfert(const QString& dossierTravail, const QString& d
                                  const QString& genre) {
     const QString echec = texteEchecZip();
     const QString nom = NomZipTransfert(genre, partie, contexte_.anneeExercice, numero);
-    const QString chemin = QDir(destination).filePath(nom);
+    QString chemin = QDir(destination).filePath(nom);
     bool fait = false;
     try {
+        chemin = CheminDansDossier(destination, nom);
         // The new set must read back whole before anything older goes.
         zipperEtRelire(chemin, dossierTravail, fichiers);
         fait = true;
@@ -863,7 +898,13 @@ bool TdmTransferts::supprimerTransfertsPrecedents(const QString& destination, co
                 return false;
             }
     }
-    for (const auto& [nom, numero] : anciens()) QFile::remove(d.filePath(nom));
+    for (const auto& [nom, numero] : anciens()) {
+        try {
+            QFile::remove(CheminDansDossier(destination, nom));
+        } catch (const ETransfertInvalide& e) {
+            journal('W', e.Message(), kTagSuppression);
+        }
+    }
     if (anciens().empty()) return true;
     const ProgramDescription& prog = currentProgram();
     journal('W',

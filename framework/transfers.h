@@ -69,6 +69,12 @@ QString ExtensionZipTransfert();
 // The folder a user typed, trimmed and ending with "/"; empty when the text is empty or blank (a
 // blank folder is refused, never taken for the root).
 QString NormaliserDossierTransfert(const QString& saisie);
+// The full path of the file `nom` in the folder `dossier`, for a write, a rename or a removal there:
+// the folder resolved to its canonical form (a link on one of its folders is followed once, here), the
+// name a bare file name (no folder part, neither "." nor ".."), and the file, when it exists, no link;
+// so that nothing the kit writes, renames or removes lies outside the folder it was given.
+// ETransfertInvalide naming the folder or the file otherwise (a folder that does not exist too).
+QString CheminDansDossier(const QString& dossier, const QString& nom);
 // The standard folder of a kind under the transfer root: root "/TRANSF/" establishment "/" kind "/";
 // for the cash-office kinds root "/TRANSF/" establishment "/VAVUV" number "/" kind "/".
 QString DossierStandardTransfert(const QString& racine, const QString& etablissement, const QString& genre);
@@ -122,6 +128,7 @@ public:
 
 private:
     QString destination_;
+    QString nomCache_;
     QString cache_;
     bool ecrit_ = false;
     bool installe_ = false;

@@ -224,6 +224,51 @@ TEST_F(Transferts, AZipThatIsALinkIsRefused) {
     EXPECT_TRUE(TdmTransferts::FichiersPresents(travail, kFichiers));
 }
 
+// Nothing the kit writes, renames or removes lies outside the folder it was given, whatever links its
+// path holds: the folder itself reached through a link is resolved once; a set's name that would pass
+// through a link to another folder (an establishment part "X/Y" where the destination holds a link
+// "ECRIT_X" to elsewhere) is refused with nothing written there; a zip that is a link to a file
+// elsewhere gets no flagged copy, and that file stays as it was.
+TEST_F(Transferts, NothingIsWrittenOrRemovedThroughALink) {
+    QTemporaryDir ailleurs;
+    ASSERT_TRUE(QFile::link(ailleurs.path(), transfert + "ECRIT_X"));
+    const QString parLien = racine.filePath(QStringLiteral("par_lien"));
+    ASSERT_TRUE(QFile::link(transfert, parLien));
+
+    EXPECT_EQ(CheminDansDossier(parLien, "ECRIT_0751234K_18.zip"),
+              QFileInfo(transfert).canonicalFilePath() + "/ECRIT_0751234K_18.zip");
+    for (const char* nom : {"../ECRIT_0751234K_18.zip", "ECRIT_X/Y_18.zip", "..", "."})
+        EXPECT_THROW(CheminDansDossier(transfert, QString::fromUtf8(nom)), ETransfertInvalide) << nom;
+    EXPECT_THROW(CheminDansDossier(transfert, "ECRIT_X"), ETransfertInvalide) << "a link";
+    EXPECT_THROW(CheminDansDossier(racine.filePath("absent"), "A.zip"), ETransfertInvalide);
+
+    ecrireJeu(travail, 5, 1, false);
+    EXPECT_FALSE(module->ZipTransfert(travail, transfert, kFichiers, 5, QStringLiteral("X/Y"), QStringLiteral("ECRIT")));
+    EXPECT_TRUE(QDir(ailleurs.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
+    {
+        ecrireJeu(travail, 5, 1, false);
+        TZipEnvoi envoi(transfert, QStringLiteral("ECRIT"), QStringLiteral("X/Y"));
+        EXPECT_THROW(envoi.Ecrire(travail, kFichiers), EQorError);
+        EXPECT_FALSE(envoi.Installer("ECRIT_X/Y_18_5.zip"));
+    }
+    EXPECT_TRUE(QDir(ailleurs.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
+
+    // A zip that is a link: neither the copy nor the rename happen beside or over what it leads to.
+    const QString vrai = envoyer(6, false);
+    const QString cible = ailleurs.filePath("ECRIT_0751234K_18_6.ZIP");
+    ASSERT_TRUE(QFile::rename(vrai, cible));
+    ASSERT_TRUE(QFile::link(cible, vrai));
+    const QByteArray avant = empreinte(cible);
+    ecrireJeu(travail, 6, 1, true);
+    EXPECT_THROW(TCopieMarquee(vrai, travail, kFichiers), ETransfertInvalide);
+    EXPECT_EQ(empreinte(cible), avant);
+    EXPECT_EQ(QDir(ailleurs.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"ECRIT_0751234K_18_6.ZIP"});
+    // Older sets are removed in the folder only; the link stays, and so does what it leads to.
+    EXPECT_TRUE(module->supprimerTransfertsPrecedents(parLien, "ECRIT", "0751234K"));
+    EXPECT_TRUE(QFileInfo(vrai).isSymLink());
+    EXPECT_TRUE(QFile::exists(cible));
+}
+
 // The check scans the zips in order, tests each unzipped set, cleans the work folder after each and
 // stops at the first set not received; an unreadable zip is told and stops it too.
 TEST_F(Transferts, ThePreviousSetCheckStopsAtTheFirstSetNotReceived) {
