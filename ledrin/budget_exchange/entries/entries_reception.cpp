@@ -111,14 +111,6 @@ const std::vector<FichierJeu>& fichiersAttendus() {
     return fichiers;
 }
 
-// The set carries no total (each entry is its own amount; the reversal lines of TRLECRI point at
-// entries of earlier sets too): each third party of TRLGEFO belongs to a supplier of TRGEFO.
-const CoherenceJeu& coherenceEcritures() {
-    const QStringList cle{QStringLiteral("FGNUM")};
-    static const CoherenceJeu c{{}, {{QStringLiteral("TRGEFO.DBF"), cle, QStringLiteral("TRLGEFO.DBF"), cle, true, false}}};
-    return c;
-}
-
 }  // namespace
 
 const QStringList& FichiersEcritures() {
@@ -278,7 +270,7 @@ TdmRecepEcritures::ControleTransfert TdmRecepEcritures::OuvrirTransfert(TdmRecep
             // The whole set is checked before anything is stored: a damaged table, a field laid out
             // otherwise, a row of another establishment or year, an amount that cannot be taken as
             // it is, a text with a control character, each refuses it here, named.
-            ControlerJeu(dossier_, fichiersAttendus(), AttenduJeu::DuContexte(ctx_), coherenceEcritures());
+            ControlerJeu(dossier_, fichiersAttendus(), AttenduJeu::DuContexte(ctx_));
             if (TransfertDejaReceptionne(entete_.numero) ||
                 TdmTransferts::EstRecu(dossier_, QStringLiteral("TRECRI.DBF"), QStringLiteral("DEJA")).value_or(false)) {
                 // A set flagged received was received, here or on another base: it is not taken twice.
@@ -311,7 +303,7 @@ BilanReception TdmRecepEcritures::Receptionner(TdmReceptions& receptions, const 
     plans_.reset();
     if (zip_.isEmpty()) throw EQorError(QStringLiteral("Erreur lors de la réception."));
     // The work files are what the first page checked, or the reception stops before its first write.
-    ControlerJeu(dossier_, fichiersAttendus(), AttenduJeu::DuContexte(ctx_), coherenceEcritures());
+    ControlerJeu(dossier_, fichiersAttendus(), AttenduJeu::DuContexte(ctx_));
     ReceptionTransfert r;
     r.zip = zip_;
     r.dossierTravail = dossier_;

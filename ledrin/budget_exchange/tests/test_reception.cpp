@@ -206,10 +206,6 @@ TEST_F(ReceptionEcritures, ASetIsRefusedWholeWhenOneOfItsRowsIsNotWhatItsLayoutS
         {"caractère de contrôle", {}, cellule("TRGEFO.DBF", "PAPETERIE DU", "PAPETERIE\x1b" "DU"),
          QStringLiteral("Le fichier TRGEFO.DBF du transfert, ligne 1, champ FGRSOC : « PAPETERIE?DU CENTRE » contient un "
                         "caractère de contrôle.")},
-        {"tiers sans son fournisseur",
-         [](Jeu& j) { j.trlgefo = {{{"etsnum", "0750002B"}, {"fgnum", "000999"}, {"ftrsoc", "AUTRE TIERS"}}}; }, {},
-         QStringLiteral("Le transfert est refusé : la ligne 1 du fichier TRLGEFO.DBF (FGNUM 000999) n'a pas de document "
-                        "dans le fichier TRGEFO.DBF.")},
         {"transfert numéroté 0", [](Jeu& j) { j.numero = 0; }, {},
          QStringLiteral("Le fichier NUMERO.DBF du transfert, ligne 1, champ ZETSTRANS : « 0 » n'est pas un numéro de "
                         "transfert.")},
