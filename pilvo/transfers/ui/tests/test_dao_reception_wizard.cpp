@@ -72,6 +72,15 @@ class AssistantDAO : public ::testing::Test {
         SetExecuteurDialogue({});
         state.reset();
     }
+    // The accountant's set of this establishment deposited, the wizard driven to its view page.
+    void JusquALaVisualisation(TfrmAssistRecepDAO& w) {
+        Deposer(*state, dossier.path(), QStringLiteral("0750001A"));
+        w.rbComptable->setChecked(true);
+        w.btNextClick();
+        w.edDossier->setText(dossier.path());
+        w.btNextClick();
+        ASSERT_EQ(w.pcReception->currentIndex(), 3);
+    }
     std::unique_ptr<qor::testing::ProgramState> state;
     QTemporaryDir dossier;
     qor::ScriptedMessageDialog box;
@@ -96,13 +105,8 @@ TEST_F(AssistantDAO, RefusesAnotherEstablishmentsSet) {
 }
 
 TEST_F(AssistantDAO, TerminerReceivesTheSet) {
-    Deposer(*state, dossier.path(), QStringLiteral("0750001A"));
     TfrmAssistRecepDAO w;
-    w.rbComptable->setChecked(true);
-    w.btNextClick();
-    w.edDossier->setText(dossier.path());
-    w.btNextClick();
-    ASSERT_EQ(w.pcReception->currentIndex(), 3);
+    ASSERT_NO_FATAL_FAILURE(JusquALaVisualisation(w));
     EXPECT_EQ(w.edDossier2->text(), dossier.path());
     w.btVisualisationClick();
     w.btEndClick();
@@ -118,13 +122,8 @@ TEST_F(AssistantDAO, TerminerReceivesTheSet) {
 // The list of the set opens wide enough to show each column whole: its header and its widest value,
 // with no column cut at the dialog's edge.
 TEST_F(AssistantDAO, TheVisualisationShowsEveryColumnWhole) {
-    Deposer(*state, dossier.path(), QStringLiteral("0750001A"));
     TfrmAssistRecepDAO w;
-    w.rbComptable->setChecked(true);
-    w.btNextClick();
-    w.edDossier->setText(dossier.path());
-    w.btNextClick();
-    ASSERT_EQ(w.pcReception->currentIndex(), 3);
+    ASSERT_NO_FATAL_FAILURE(JusquALaVisualisation(w));
     bool vu = false;
     SetExecuteurDialogue([&](QDialog& d) {
         d.layout()->activate();
