@@ -121,6 +121,7 @@ TEST_F(ReceptionCreances, RefusalsLeaveTheReceivablesAsTheyWere) {
         EXPECT_EQ(creances(), avant) << c.nom;
     }
     EXPECT_EQ(Entier(QStringLiteral("SELECT COUNT(*) FROM RECEPTIONS_CREANCES_REGIES WHERE VAVUV_ID = %1").arg(kRegie)), 1);
+    qor::testing::ExpectBooksBalanced(Base());
 }
 
 TEST_F(ReceptionCreances, ZipsNoSenderWritesAreRefused) {
