@@ -7,6 +7,9 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <cstdio>
+#include <map>
+#include <memory>
+#include <stdexcept>
 
 #include "framework/main_data_module.h"
 #include "framework/program_description.h"
@@ -14,6 +17,7 @@
 #include "platform/dbf/dbf_error.h"
 #include "platform/dbf/dbf_query.h"
 #include "platform/dbf/dbf_table.h"
+#include "platform/text/formats.h"
 #include "platform/zip/zip_archive.h"
 
 namespace qor {
@@ -174,13 +178,32 @@ QString DossierStandardRegie(const QString& racine, const QString& etablissement
            QStringLiteral("/VAVUV") + QString::number(regie) + QLatin1Char('/') + genre + QLatin1Char('/');
 }
 
+QString CheminDansDossier(const QString& dossier, const QString& nom) {
+    const QString racine = dossier.isEmpty() ? QString() : QFileInfo(dossier).canonicalFilePath();
+    if (racine.isEmpty() || !QFileInfo(racine).isDir())
+        throw ETransfertInvalide(
+            QStringLiteral("Le dossier de transfert « %1 » est introuvable.").arg(QDir::toNativeSeparators(dossier)));
+    if (!zip::IsBareFileName(nom) || nom == QLatin1String(".") || nom == QLatin1String(".."))
+        throw ETransfertInvalide(QStringLiteral("Le nom « %1 » n'est pas celui d'un fichier du dossier de transfert « %2 ».")
+                                     .arg(nom, QDir::toNativeSeparators(racine)));
+    const QString chemin = racine + QLatin1Char('/') + nom;
+    const QFileInfo info(chemin);
+    if (info.isSymLink() || (info.exists() && info.canonicalPath() != racine))
+        throw ETransfertInvalide(QStringLiteral("Le fichier %1 du dossier de transfert est un lien : il n'est ni écrit ni "
+                                                "supprimé.")
+                                     .arg(QDir::toNativeSeparators(chemin)));
+    return chemin;
+}
+
 // ---- the flagged copy ----
 
 TCopieMarquee::TCopieMarquee(const QString& cheminZip, const QString& dossierTravail, const QStringList& fichiers)
     : zip_(cheminZip) {
     const QFileInfo info(cheminZip);
+    // Both in the zip's own folder, resolved: a link does not take the copy or the rename elsewhere.
+    zip_ = CheminDansDossier(info.absolutePath(), info.fileName());
     // A hidden name that no search of a kind's zips matches.
-    copie_ = info.absoluteDir().filePath(QLatin1Char('.') + info.fileName() + QStringLiteral(".marque"));
+    copie_ = CheminDansDossier(info.absolutePath(), QLatin1Char('.') + info.fileName() + QStringLiteral(".marque"));
     try {
         zip::ZipFiles(copie_, dossierTravail, fichiers);
     } catch (const zip::ZipError&) {
@@ -191,11 +214,13 @@ TCopieMarquee::TCopieMarquee(const QString& cheminZip, const QString& dossierTra
 }
 
 TCopieMarquee::~TCopieMarquee() {
-    if (!installee_) QFile::remove(copie_);
+    if (!installee_ && !QFileInfo(copie_).isSymLink()) QFile::remove(copie_);
 }
 
 bool TCopieMarquee::Installer() {
     if (installee_) return true;
+    // The zip's place checked again: a link put there meanwhile is not replaced.
+    if (QFileInfo(zip_).isSymLink()) return false;
     // rename() replaces the zip in one step: a reader sees the received zip or the flagged one.
     installee_ = std::rename(QFile::encodeName(copie_).constData(), QFile::encodeName(zip_).constData()) == 0;
     return installee_;
@@ -369,7 +394,175 @@ private:
 
 }  // namespace
 
-void ControlerJeu(const QString& dossier, const std::vector<FichierJeu>& fichiers, const AttenduJeu& attendu) {
+namespace {
+
+void controlerChamps(const QString& dossier, const std::vector<FichierJeu>& fichiers, const AttenduJeu& attendu);
+
+// The set's files as the coherence checks read them, each opened once.
+class TablesJeu {
+public:
+    explicit TablesJeu(const QString& dossier) : dossier_(dossier) {}
+
+    const dbf::DbfTable& table(const QString& nom) {
+        const QString cle = nom.toUpper();
+        if (const auto t = tables_.find(cle); t != tables_.end()) return *t->second;
+        const QString chemin = trouverFichier(dossier_, nom);
+        if (chemin.isEmpty()) throw ETransfertInvalide(QStringLiteral("Transfert incomplet."));
+        try {
+            return *tables_.emplace(cle, dbf::DbfTable::Open(chemin)).first->second;
+        } catch (const dbf::DbfError& e) {
+            throw ETransfertInvalide(
+                QStringLiteral("Le fichier %1 du transfert est illisible : %2").arg(nom, QString::fromUtf8(e.what())));
+        }
+    }
+
+    int champ(const QString& fichier, const QString& nom) {
+        const int f = table(fichier).FieldIndex(nom);
+        if (f < 0)
+            throw ETransfertInvalide(QStringLiteral("Le fichier %1 du transfert n'a pas le champ %2.").arg(fichier, nom));
+        return f;
+    }
+
+private:
+    QString dossier_;
+    std::map<QString, std::unique_ptr<dbf::DbfTable>> tables_;
+};
+
+// A number as a key compares by its value ("7", "7.0000" and " 7" are one document); a text by its
+// trimmed text.
+QString valeurCle(const dbf::DbfTable& t, int r, int f) {
+    const char type = t.Field(f).type;
+    if (type == 'N' || type == 'F') {
+        const std::string_view brut = t.NumberText(r, f);
+        if (brut.empty()) return QString();
+        if (const auto v = Currency::parseDecimal(brut.data(), brut.size())) {
+            QString texte = v->toString(4);
+            while (texte.endsWith(QLatin1Char('0'))) texte.chop(1);
+            if (texte.endsWith(QLatin1Char('.'))) texte.chop(1);
+            return texte;
+        }
+        return QString::fromLatin1(brut.data(), static_cast<qsizetype>(brut.size()));
+    }
+    return t.AsString(r, f).trimmed();
+}
+
+struct CleLue {
+    QString cle;    // the values joined, for the lookups
+    QString texte;  // "DEPNUM 7", for the messages
+};
+
+CleLue lireCle(TablesJeu& tables, const QString& fichier, const QStringList& champs, int r) {
+    const dbf::DbfTable& t = tables.table(fichier);
+    CleLue out;
+    for (const QString& c : champs) {
+        const QString v = valeurCle(t, r, tables.champ(fichier, c));
+        out.cle += v + QChar(0x1F);
+        if (!out.texte.isEmpty()) out.texte += QStringLiteral(", ");
+        out.texte += c + QLatin1Char(' ') + (v.isEmpty() ? QStringLiteral("(vide)") : v);
+    }
+    return out;
+}
+
+// An amount of a row, exactly; blank is zero (the field checks have already refused what is no number).
+Currency montantLu(const dbf::DbfTable& t, int r, int f, const QString& fichier, const QString& champ) {
+    const std::string_view brut = t.NumberText(r, f);
+    if (brut.empty()) return Currency();
+    const auto v = Currency::parseDecimal(brut.data(), brut.size());
+    if (!v)
+        throw ETransfertInvalide(QStringLiteral("Le fichier %1 du transfert, ligne %2, champ %3 : « %4 » n'est pas un "
+                                                "montant.")
+                                     .arg(fichier)
+                                     .arg(r + 1)
+                                     .arg(champ, QString::fromLatin1(brut.data(), static_cast<qsizetype>(brut.size()))));
+    return *v;
+}
+
+void verifierCles(const QStringList& cle, const QStringList& cleLignes) {
+    // A declaration of the code, never of the set: two keys of different lengths are a fault here.
+    if (cle.size() != cleLignes.size()) throw std::logic_error("keys of different lengths in a set's declaration");
+}
+
+void controlerLien(TablesJeu& tables, const LienJeu& lien) {
+    verifierCles(lien.cle, lien.cleLignes);
+    const dbf::DbfTable& documents = tables.table(lien.fichier);
+    const dbf::DbfTable& lignes = tables.table(lien.fichierLignes);
+    std::map<QString, QString> docs;  // key -> its text
+    for (int r = 0; r < documents.RecordCount(); ++r) {
+        if (documents.IsDeleted(r)) continue;
+        const CleLue k = lireCle(tables, lien.fichier, lien.cle, r);
+        docs.emplace(k.cle, k.texte);
+    }
+    QSet<QString> avecLignes;
+    for (int r = 0; r < lignes.RecordCount(); ++r) {
+        if (lignes.IsDeleted(r)) continue;
+        const CleLue k = lireCle(tables, lien.fichierLignes, lien.cleLignes, r);
+        if (lien.documentRequis && docs.find(k.cle) == docs.end())
+            throw ETransfertInvalide(QStringLiteral("Le transfert est refusé : la ligne %1 du fichier %2 (%3) n'a pas "
+                                                    "de document dans le fichier %4.")
+                                         .arg(r + 1)
+                                         .arg(lien.fichierLignes, k.texte, lien.fichier));
+        avecLignes.insert(k.cle);
+    }
+    if (!lien.lignesRequises) return;
+    for (int r = 0; r < documents.RecordCount(); ++r) {
+        if (documents.IsDeleted(r)) continue;
+        const CleLue k = lireCle(tables, lien.fichier, lien.cle, r);
+        if (!avecLignes.contains(k.cle))
+            throw ETransfertInvalide(QStringLiteral("Le transfert est refusé : le document %1 du fichier %2 n'a aucune "
+                                                    "ligne dans le fichier %3.")
+                                         .arg(k.texte, lien.fichier, lien.fichierLignes));
+    }
+}
+
+void controlerTotal(TablesJeu& tables, const TotalJeu& total, int decimales) {
+    verifierCles(total.cle, total.cleLignes);
+    const dbf::DbfTable& documents = tables.table(total.fichier);
+    const dbf::DbfTable& lignes = tables.table(total.fichierLignes);
+    const int fTotal = tables.champ(total.fichier, total.champ);
+    const int fLigne = tables.champ(total.fichierLignes, total.champLignes);
+    std::map<QString, Currency> sommes;
+    for (int r = 0; r < lignes.RecordCount(); ++r) {
+        if (lignes.IsDeleted(r)) continue;
+        sommes[lireCle(tables, total.fichierLignes, total.cleLignes, r).cle] +=
+            montantLu(lignes, r, fLigne, total.fichierLignes, total.champLignes);
+    }
+    const int d = std::clamp(decimales, 2, 4);
+    const auto montant = [&](Currency v) {
+        // The figures as the year writes them, unless a difference hides below its decimals.
+        return formatAmount(v, v.rounded(d) == v ? d : 4);
+    };
+    for (int r = 0; r < documents.RecordCount(); ++r) {
+        if (documents.IsDeleted(r)) continue;
+        const CleLue k = lireCle(tables, total.fichier, total.cle, r);
+        const Currency porte = montantLu(documents, r, fTotal, total.fichier, total.champ);
+        const auto s = sommes.find(k.cle);
+        const Currency somme = s == sommes.end() ? Currency() : s->second;
+        if (porte == somme) continue;
+        if (total.cle.isEmpty())
+            throw ETransfertInvalide(QStringLiteral("Le transfert est refusé : le total %1 du fichier %2 est de %3 "
+                                                    "alors que les %4 du fichier %5 totalisent %6.")
+                                         .arg(total.champ, total.fichier, montant(porte), total.champLignes,
+                                              total.fichierLignes, montant(somme)));
+        throw ETransfertInvalide(QStringLiteral("Le transfert est refusé : le document %1 du fichier %2 porte %3 = %4 "
+                                                "alors que ses lignes du fichier %5 totalisent %6 (%7).")
+                                     .arg(k.texte, total.fichier, total.champ, montant(porte), total.fichierLignes,
+                                          montant(somme), total.champLignes));
+    }
+}
+
+}  // namespace
+
+void ControlerJeu(const QString& dossier, const std::vector<FichierJeu>& fichiers, const AttenduJeu& attendu,
+                  const CoherenceJeu& coherence) {
+    controlerChamps(dossier, fichiers, attendu);
+    TablesJeu tables(dossier);
+    for (const LienJeu& l : coherence.liens) controlerLien(tables, l);
+    for (const TotalJeu& t : coherence.totaux) controlerTotal(tables, t, attendu.decimalesMontants);
+}
+
+namespace {
+
+void controlerChamps(const QString& dossier, const std::vector<FichierJeu>& fichiers, const AttenduJeu& attendu) {
     for (const FichierJeu& fichier : fichiers) {
         const QString chemin = trouverFichier(dossier, fichier.nom);
         if (chemin.isEmpty()) throw ETransfertInvalide(QStringLiteral("Transfert incomplet."));
@@ -431,6 +624,8 @@ void ControlerJeu(const QString& dossier, const std::vector<FichierJeu>& fichier
     }
 }
 
+}  // namespace
+
 // ---- the module ----
 
 TdmTransferts::TdmTransferts(TdmMain& dm, const SessionContext& contexte) : dm_(dm), contexte_(contexte) {}
@@ -455,8 +650,14 @@ void TdmTransferts::SupprimeFichiers(const QString& dossier, const QStringList& 
     const QStringList presents = d.entryList(QDir::Files | QDir::Hidden | QDir::System);
     for (const QString& f : fichiers) {
         if (!zip::IsBareFileName(f)) continue;
-        for (const QString& p : presents)
-            if (p.compare(f, Qt::CaseInsensitive) == 0) QFile::remove(d.filePath(p));
+        for (const QString& p : presents) {
+            if (p.compare(f, Qt::CaseInsensitive) != 0) continue;
+            try {
+                QFile::remove(CheminDansDossier(dossier, p));
+            } catch (const ETransfertInvalide&) {
+                // A link stays as it is: what it leads to is no file of the work folder.
+            }
+        }
     }
 }
 
@@ -591,7 +792,8 @@ void zipperEtRelire(const QString& chemin, const QString& dossierTravail, const 
 TZipEnvoi::TZipEnvoi(const QString& destination, const QString& genre, const QString& partie)
     : destination_(destination) {
     // A hidden name that no search of a kind's zips matches.
-    cache_ = QDir(destination).filePath(QStringLiteral(".%1_%2.envoi").arg(genre, partie));
+    nomCache_ = QStringLiteral(".%1_%2.envoi").arg(genre, partie);
+    cache_ = QDir(destination).filePath(nomCache_);
 }
 
 TZipEnvoi::~TZipEnvoi() {
@@ -600,6 +802,7 @@ TZipEnvoi::~TZipEnvoi() {
 
 void TZipEnvoi::Ecrire(const QString& dossierTravail, const QStringList& fichiers) {
     ecrit_ = false;
+    cache_ = CheminDansDossier(destination_, nomCache_);
     try {
         zipperEtRelire(cache_, dossierTravail, fichiers);
     } catch (const zip::ZipError& e) {
@@ -616,9 +819,14 @@ void TZipEnvoi::Ecrire(const QString& dossierTravail, const QStringList& fichier
 bool TZipEnvoi::Installer(const QString& nom) {
     if (!ecrit_) return false;
     if (installe_) return true;
+    QString cible;
+    try {
+        cible = CheminDansDossier(destination_, nom);
+    } catch (const ETransfertInvalide&) {
+        return false;
+    }
     // rename() replaces in one step whatever file had the set's name.
-    installe_ = std::rename(QFile::encodeName(cache_).constData(),
-                            QFile::encodeName(QDir(destination_).filePath(nom)).constData()) == 0;
+    installe_ = std::rename(QFile::encodeName(cache_).constData(), QFile::encodeName(cible).constData()) == 0;
     return installe_;
 }
 
@@ -627,9 +835,10 @@ bool TdmTransferts::ZipTransfert(const QString& dossierTravail, const QString& d
                                  const QString& genre) {
     const QString echec = texteEchecZip();
     const QString nom = NomZipTransfert(genre, partie, contexte_.anneeExercice, numero);
-    const QString chemin = QDir(destination).filePath(nom);
+    QString chemin = QDir(destination).filePath(nom);
     bool fait = false;
     try {
+        chemin = CheminDansDossier(destination, nom);
         // The new set must read back whole before anything older goes.
         zipperEtRelire(chemin, dossierTravail, fichiers);
         fait = true;
@@ -689,7 +898,13 @@ bool TdmTransferts::supprimerTransfertsPrecedents(const QString& destination, co
                 return false;
             }
     }
-    for (const auto& [nom, numero] : anciens()) QFile::remove(d.filePath(nom));
+    for (const auto& [nom, numero] : anciens()) {
+        try {
+            QFile::remove(CheminDansDossier(destination, nom));
+        } catch (const ETransfertInvalide& e) {
+            journal('W', e.Message(), kTagSuppression);
+        }
+    }
     if (anciens().empty()) return true;
     const ProgramDescription& prog = currentProgram();
     journal('W',

@@ -69,6 +69,12 @@ QString ExtensionZipTransfert();
 // The folder a user typed, trimmed and ending with "/"; empty when the text is empty or blank (a
 // blank folder is refused, never taken for the root).
 QString NormaliserDossierTransfert(const QString& saisie);
+// The full path of the file `nom` in the folder `dossier`, for a write, a rename or a removal there:
+// the folder resolved to its canonical form (a link on one of its folders is followed once, here), the
+// name a bare file name (no folder part, neither "." nor ".."), and the file, when it exists, no link;
+// so that nothing the kit writes, renames or removes lies outside the folder it was given.
+// ETransfertInvalide naming the folder or the file otherwise (a folder that does not exist too).
+QString CheminDansDossier(const QString& dossier, const QString& nom);
 // The standard folder of a kind under the transfer root: root "/TRANSF/" establishment "/" kind "/";
 // for the cash-office kinds root "/TRANSF/" establishment "/VAVUV" number "/" kind "/".
 QString DossierStandardTransfert(const QString& racine, const QString& etablissement, const QString& genre);
@@ -122,6 +128,7 @@ public:
 
 private:
     QString destination_;
+    QString nomCache_;
     QString cache_;
     bool ecrit_ = false;
     bool installe_ = false;
@@ -177,13 +184,48 @@ struct AttenduJeu {
     }
 };
 
+// A total a set's layout carries: on every row of `fichier`, the amount `champ` equals the sum of
+// `champLignes` over the rows of `fichierLignes` whose fields `cleLignes` hold the row's values of
+// `cle` (the same number of fields, in order). With no key, every row of `fichier` (a one-row control
+// file) holds the sum over all the rows of `fichierLignes`.
+struct TotalJeu {
+    QString fichier;        // "TRDEP.DBF"
+    QString champ;          // "DEPMONT"
+    QStringList cle;        // {"DEPNUM"}
+    QString fichierLignes;  // "TRLDEP.DBF"
+    QString champLignes;    // "DEPMNAT"
+    QStringList cleLignes;  // {"DEPNUM"}
+};
+
+// A link between a set's documents and their lines: the rows of `fichierLignes` belong to the row of
+// `fichier` whose fields `cle` hold their values of `cleLignes`. With `documentRequis`, every line has
+// its document; with `lignesRequises`, every document has one line at least.
+struct LienJeu {
+    QString fichier;
+    QStringList cle;
+    QString fichierLignes;
+    QStringList cleLignes;
+    bool documentRequis = true;
+    bool lignesRequises = true;
+};
+
+// What a set's figures must say of each other, as its layout gives it.
+struct CoherenceJeu {
+    std::vector<TotalJeu> totaux;
+    std::vector<LienJeu> liens;
+};
+
 // The check a reception makes of its whole set before it writes anything: each listed field is there
 // with its layout's type and width, and every row of every file holds in it what its use requires (the
 // set's establishment and exercise, a number of 1 or more, readable numbers, dates and flags, exact
 // amounts within the field's and the year's decimals, positive where an amount must be, texts without
 // control characters). The first fault found raises ETransfertInvalide naming the file, the row (from
 // 1), the field and the value; nothing is read through a floating-point number.
-void ControlerJeu(const QString& dossier, const std::vector<FichierJeu>& fichiers, const AttenduJeu& attendu);
+// Then the set against itself (`coherence`): the links first (a line without its document, a document
+// without lines), then every total against the rows it sums, in exact decimals. A difference raises
+// ETransfertInvalide naming the files, the document and both figures.
+void ControlerJeu(const QString& dossier, const std::vector<FichierJeu>& fichiers, const AttenduJeu& attendu,
+                  const CoherenceJeu& coherence = {});
 
 // True when the text holds a control character (the C0 and C1 ranges, DEL).
 bool ContientCaractereControle(const QString& texte);

@@ -13,6 +13,7 @@
 #include "framework/program_description.h"
 #include "framework/transfers.h"
 #include "platform/dbf/dbf_table.h"
+#include "platform/text/formats.h"
 #include "platform/zip/zip_archive.h"
 
 using namespace qor;
@@ -221,6 +222,51 @@ TEST_F(Transferts, AZipThatIsALinkIsRefused) {
     EXPECT_THROW(TdmTransferts::DezipTransfert(travail, lien, kFichiers), ETransfertInvalide);
     TdmTransferts::DezipTransfert(travail, vrai, kFichiers);
     EXPECT_TRUE(TdmTransferts::FichiersPresents(travail, kFichiers));
+}
+
+// Nothing the kit writes, renames or removes lies outside the folder it was given, whatever links its
+// path holds: the folder itself reached through a link is resolved once; a set's name that would pass
+// through a link to another folder (an establishment part "X/Y" where the destination holds a link
+// "ECRIT_X" to elsewhere) is refused with nothing written there; a zip that is a link to a file
+// elsewhere gets no flagged copy, and that file stays as it was.
+TEST_F(Transferts, NothingIsWrittenOrRemovedThroughALink) {
+    QTemporaryDir ailleurs;
+    ASSERT_TRUE(QFile::link(ailleurs.path(), transfert + "ECRIT_X"));
+    const QString parLien = racine.filePath(QStringLiteral("par_lien"));
+    ASSERT_TRUE(QFile::link(transfert, parLien));
+
+    EXPECT_EQ(CheminDansDossier(parLien, "ECRIT_0751234K_18.zip"),
+              QFileInfo(transfert).canonicalFilePath() + "/ECRIT_0751234K_18.zip");
+    for (const char* nom : {"../ECRIT_0751234K_18.zip", "ECRIT_X/Y_18.zip", "..", "."})
+        EXPECT_THROW(CheminDansDossier(transfert, QString::fromUtf8(nom)), ETransfertInvalide) << nom;
+    EXPECT_THROW(CheminDansDossier(transfert, "ECRIT_X"), ETransfertInvalide) << "a link";
+    EXPECT_THROW(CheminDansDossier(racine.filePath("absent"), "A.zip"), ETransfertInvalide);
+
+    ecrireJeu(travail, 5, 1, false);
+    EXPECT_FALSE(module->ZipTransfert(travail, transfert, kFichiers, 5, QStringLiteral("X/Y"), QStringLiteral("ECRIT")));
+    EXPECT_TRUE(QDir(ailleurs.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
+    {
+        ecrireJeu(travail, 5, 1, false);
+        TZipEnvoi envoi(transfert, QStringLiteral("ECRIT"), QStringLiteral("X/Y"));
+        EXPECT_THROW(envoi.Ecrire(travail, kFichiers), EQorError);
+        EXPECT_FALSE(envoi.Installer("ECRIT_X/Y_18_5.zip"));
+    }
+    EXPECT_TRUE(QDir(ailleurs.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
+
+    // A zip that is a link: neither the copy nor the rename happen beside or over what it leads to.
+    const QString vrai = envoyer(6, false);
+    const QString cible = ailleurs.filePath("ECRIT_0751234K_18_6.ZIP");
+    ASSERT_TRUE(QFile::rename(vrai, cible));
+    ASSERT_TRUE(QFile::link(cible, vrai));
+    const QByteArray avant = empreinte(cible);
+    ecrireJeu(travail, 6, 1, true);
+    EXPECT_THROW(TCopieMarquee(vrai, travail, kFichiers), ETransfertInvalide);
+    EXPECT_EQ(empreinte(cible), avant);
+    EXPECT_EQ(QDir(ailleurs.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"ECRIT_0751234K_18_6.ZIP"});
+    // Older sets are removed in the folder only; the link stays, and so does what it leads to.
+    EXPECT_TRUE(module->supprimerTransfertsPrecedents(parLien, "ECRIT", "0751234K"));
+    EXPECT_TRUE(QFileInfo(vrai).isSymLink());
+    EXPECT_TRUE(QFile::exists(cible));
 }
 
 // The check scans the zips in order, tests each unzipped set, cleans the work folder after each and
@@ -462,6 +508,72 @@ TEST(ControleJeu, EveryRowOfEveryFileIsWhatItsLayoutSays) {
             ADD_FAILURE() << qPrintable(refus);
         } catch (const ETransfertInvalide& e) {
             EXPECT_EQ(e.Message().toStdString(), refus.toStdString());
+        }
+    }
+}
+
+// The check of a set against itself: the documents of PIECES.DBF and their lines in DETAIL.DBF (one
+// key, written as the sender writes numbers), each document's TOTAL the sum of its lines' MONTANT, and
+// CONTROLE.DBF's one total the sum of the documents. Each case changes one cell of a set that agrees.
+TEST(ControleJeu, ASetAgreesWithItself) {
+    const AttenduJeu attendu{QStringLiteral("0751234K"), 2018, 2};
+    const std::vector<ChampBrut> pieces = {{"NUM", 'N', 6, 0}, {"TOTAL", 'N', 20, 4}};
+    const std::vector<ChampBrut> detail = {{"NUM", 'N', 6, 0}, {"MONTANT", 'N', 20, 4}};
+    const std::vector<ChampBrut> controle = {{"TOTAL", 'N', 20, 4}};
+    const std::vector<FichierJeu> champs = {
+        {QStringLiteral("PIECES.DBF"),
+         {{QStringLiteral("NUM"), 'N', 6, 0, UsageChamp::Valeur, {}, {}},
+          {QStringLiteral("TOTAL"), 'N', 20, 4, UsageChamp::Montant, {}, {}}}},
+        {QStringLiteral("DETAIL.DBF"),
+         {{QStringLiteral("NUM"), 'N', 6, 0, UsageChamp::Valeur, {}, {}},
+          {QStringLiteral("MONTANT"), 'N', 20, 4, UsageChamp::Montant, {}, {}}}},
+        {QStringLiteral("CONTROLE.DBF"), {{QStringLiteral("TOTAL"), 'N', 20, 4, UsageChamp::Montant, {}, {}}}}};
+    const QStringList num{QStringLiteral("NUM")};
+    const CoherenceJeu coherence{
+        {{QStringLiteral("PIECES.DBF"), QStringLiteral("TOTAL"), num, QStringLiteral("DETAIL.DBF"), QStringLiteral("MONTANT"), num},
+         {QStringLiteral("CONTROLE.DBF"), QStringLiteral("TOTAL"), {}, QStringLiteral("PIECES.DBF"), QStringLiteral("TOTAL"), {}}},
+        {{QStringLiteral("PIECES.DBF"), num, QStringLiteral("DETAIL.DBF"), num}}};
+    using Lignes = std::vector<std::vector<QByteArray>>;
+    struct Cas {
+        const char* nom;
+        Lignes pieces, detail;
+        QByteArray total;
+        QString refus;  // empty: the set is taken
+        std::vector<bool> detailEfface = {};
+    };
+    const auto m = [](const char* v) { return formatAmount(*Currency::parseDecimal(QString::fromLatin1(v)), 2); };
+    const Lignes bonnesPieces = {{"1", "42.0000"}, {"2", "8.4000"}};
+    const Lignes bonDetail = {{"1", "12.0000"}, {"2", "8.4000"}, {"1", "30.0000"}};
+    const Cas cas[] = {
+        {"totals equal", bonnesPieces, bonDetail, "50.4000", {}},
+        {"a deleted line counts for nothing", bonnesPieces, {{"1", "12.0000"}, {"2", "8.4000"}, {"1", "30.0000"}, {"9", "5.0000"}},
+         "50.4000", {}, {false, false, false, true}},
+        {"a document differs by 0.01", {{"1", "42.0100"}, {"2", "8.4000"}}, bonDetail, "50.4100",
+         QStringLiteral("Le transfert est refusé : le document NUM 1 du fichier PIECES.DBF porte TOTAL = %1 alors que ses "
+                        "lignes du fichier DETAIL.DBF totalisent %2 (MONTANT).")
+             .arg(m("42.01"), m("42"))},
+        {"the control total differs by 0.01", bonnesPieces, bonDetail, "50.4100",
+         QStringLiteral("Le transfert est refusé : le total TOTAL du fichier CONTROLE.DBF est de %1 alors que les TOTAL "
+                        "du fichier PIECES.DBF totalisent %2.")
+             .arg(m("50.41"), m("50.4"))},
+        {"an orphan line", bonnesPieces, {{"1", "12.0000"}, {"2", "8.4000"}, {"1", "30.0000"}, {"3", "1.0000"}}, "50.4000",
+         QStringLiteral("Le transfert est refusé : la ligne 4 du fichier DETAIL.DBF (NUM 3) n'a pas de document dans le "
+                        "fichier PIECES.DBF.")},
+        {"a document without lines", {{"1", "42.0000"}, {"2", "8.4000"}, {"3", "0.0000"}}, bonDetail, "50.4000",
+         QStringLiteral("Le transfert est refusé : le document NUM 3 du fichier PIECES.DBF n'a aucune ligne dans le "
+                        "fichier DETAIL.DBF.")},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.nom);
+        QTemporaryDir d;
+        ecrireBrut(d.filePath("PIECES.DBF"), pieces, c.pieces);
+        ecrireBrut(d.filePath("DETAIL.DBF"), detail, c.detail, c.detailEfface);
+        ecrireBrut(d.filePath("CONTROLE.DBF"), controle, {{c.total}});
+        try {
+            ControlerJeu(d.path(), champs, attendu, coherence);
+            EXPECT_TRUE(c.refus.isEmpty()) << "taken";
+        } catch (const ETransfertInvalide& e) {
+            EXPECT_EQ(e.Message().toStdString(), c.refus.toStdString());
         }
     }
 }

@@ -145,6 +145,14 @@ std::vector<FichierJeu> jeuAppro() {
             {kFib, {V("APPRO_ID"), V("SERVICE"), V("DOMAINE"), V("ACTIVITE"), V("MONTANT", UsageChamp::Montant)}}};
 }
 
+// The set carries no total: each article line and each budget line belongs to an order of the set (an
+// order may come without either).
+const CoherenceJeu& coherenceAppro() {
+    const QStringList cle{QStringLiteral("APPRO_ID")};
+    static const CoherenceJeu c{{}, {{kFappro, cle, kFlappro, cle, true, false}, {kFappro, cle, kFib, cle, true, false}}};
+    return c;
+}
+
 }  // namespace
 
 QString TypeTransfertAppro() { return QStringLiteral("APPRO"); }
@@ -442,7 +450,7 @@ TdmApprovisionnementsAnticipes::Controle TdmApprovisionnementsAnticipes::Control
         AttenduJeu attendu = AttenduJeu::DuContexte(session_);
         attendu.exercice = session_.anneeExercice - 1;
         attendu.appartenance = false;
-        ControlerJeu(dossierTravail, jeuAppro(), attendu);
+        ControlerJeu(dossierTravail, jeuAppro(), attendu, coherenceAppro());
         Lecteur ftr(d.filePath(kFtr));
         QString etab;
         int exercice = 0;
@@ -463,7 +471,7 @@ TdmApprovisionnementsAnticipes::Controle TdmApprovisionnementsAnticipes::Control
         }
         // Every row of the set is of the establishment and year its first row names.
         attendu.appartenance = true;
-        ControlerJeu(dossierTravail, jeuAppro(), attendu);
+        ControlerJeu(dossierTravail, jeuAppro(), attendu, coherenceAppro());
         Lecteur fa(d.filePath(kFappro));
         const int fid = fa.champ("APPRO_ID"), fserie = fa.champ("SERIE_ID"), fnum = fa.champ("NUMERO"),
                   ffour = fa.champ("FOUR_ID"), fdest = fa.champ("DEST_ID"), fmess = fa.champ("MESS_ID"),

@@ -65,11 +65,22 @@ const std::vector<FichierJeu>& jeuRegie() {
          {N("ANEX", 4, 0, U::Exercice), N("REGNUM", 4), N("NTRCB", 4), C("SEPA", 1), C("REGREG", 40),
           C("IBAN", 34), C("BIC", 11), C("RIB", 30), L("REP")}},
         {QStringLiteral("TRDEP.DBF"),
-         {C("ETSNUM", 8, U::Etablissement), L("DEJA"), C("FGRSOC", 30), C("C543", 10), N("DEPNUM", 6)}},
+         {C("ETSNUM", 8, U::Etablissement), L("DEJA"), C("FGRSOC", 30), C("C543", 10), N("DEPNUM", 6),
+          N("DEPMONT", 20, 4, U::MontantPositif)}},
         {QStringLiteral("TRLDEP.DBF"),
          {N("DEPNUM", 6), C("SERVCODE", 6), C("C4NCMPTE", 10), N("DEPMNAT", 20, 4, U::MontantPositif),
           C("DEPLIB", 30), D("DEPDATE")}}};
     return f;
+}
+
+// What the cash office's set says of itself: every line under an expense of the set, every expense
+// with its lines, and each expense's amount the sum of its lines (the DAO are made from the lines).
+const CoherenceJeu& coherenceRegie() {
+    static const CoherenceJeu c{
+        {{QStringLiteral("TRDEP.DBF"), QStringLiteral("DEPMONT"), {QStringLiteral("DEPNUM")}, QStringLiteral("TRLDEP.DBF"),
+          QStringLiteral("DEPMNAT"), {QStringLiteral("DEPNUM")}}},
+        {{QStringLiteral("TRDEP.DBF"), {QStringLiteral("DEPNUM")}, QStringLiteral("TRLDEP.DBF"), {QStringLiteral("DEPNUM")}}}};
+    return c;
 }
 
 }  // namespace
@@ -625,7 +636,7 @@ TControleDAO TdmAssistRecepDAO::controlerRegie(const QString& dossierTransfert, 
         // Every value readable and laid out as it should before the set says whose it is.
         AttenduJeu valeurs = AttenduJeu::DuContexte(ctx);
         valeurs.appartenance = false;
-        ControlerJeu(dossier_, jeuRegie(), valeurs);
+        ControlerJeu(dossier_, jeuRegie(), valeurs, coherenceRegie());
         lireRegie();
         const TextesIdentite textes;
         if (PartieEtablissementTransfert(regie_.etsnum) != etab) throw ETransfertInvalide(textes.autreEtablissement);

@@ -70,6 +70,24 @@ class Insertions {
     std::vector<std::vector<db::Value>> lignes_;
 };
 
+// What the receivables set says of itself: every due date under a receivable of the set, every
+// receivable with one due date at least (a receivable or a due date alone would be dropped by the
+// join that reads them). The amounts of a receivable are no sum of its due dates' (a receivable of
+// origin 4 is its total plus what was collected; another takes its first due date only): none is
+// compared.
+const std::vector<FichierJeu>& dispositionCreances() {
+    const auto V = [](const char* nom) { return ChampJeu{QString::fromLatin1(nom), '?', 0, 0, UsageChamp::Valeur, {}, {}}; };
+    static const std::vector<FichierJeu> f{{QStringLiteral("FCAREG.DBF"), {V("CANUM"), V("C4CODE")}},
+                                           {QStringLiteral("FLCAREG.DBF"), {V("CANUM"), V("C4CODE")}}};
+    return f;
+}
+
+const CoherenceJeu& coherenceCreances() {
+    const QStringList cle{QStringLiteral("CANUM"), QStringLiteral("C4CODE")};
+    static const CoherenceJeu c{{}, {{QStringLiteral("FCAREG.DBF"), cle, QStringLiteral("FLCAREG.DBF"), cle}}};
+    return c;
+}
+
 }  // namespace
 
 TdmAssistantReceptionCreances::TdmAssistantReceptionCreances(TdmMain& dm, const SessionContext& ctx, const TVavuv& regie,
@@ -139,6 +157,9 @@ void TdmAssistantReceptionCreances::ControlerPage0(const QString& saisie) {
             throw ERefusReception(QStringLiteral("Des recettes portant sur des créances sont en attente de validation de journée. "
                                                  "Vous devez valider la journée avant de réceptionner les créances."));
         jeu_ = LireCreances(travail_, regie_.ETABLISSEMENT_ID);
+        AttenduJeu attendu = AttenduJeu::DuContexte(ctx_);
+        attendu.appartenance = false;  // each row's establishment is the reading's check above
+        ControlerJeu(travail_, dispositionCreances(), attendu, coherenceCreances());
     } catch (...) {
         NettoyerTravail();
         situation_.clear();

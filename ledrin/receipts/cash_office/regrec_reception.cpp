@@ -78,6 +78,18 @@ const std::vector<FichierJeu>& jeuRegrec() {
     return f;
 }
 
+// What the receipts set says of itself: every line under a receipt of the set, every receipt with its
+// lines and the sum of them, and the control total the sum of the receipts.
+const CoherenceJeu& coherenceRegrec() {
+    const QString trenc = QStringLiteral("TRENC.DBF"), trlenc = QStringLiteral("TRLENC.DBF");
+    const QStringList crnum{QStringLiteral("CRNUM")};
+    static const CoherenceJeu c{
+        {{trenc, QStringLiteral("CRTOT"), crnum, trlenc, QStringLiteral("CRMONT"), crnum},
+         {QStringLiteral("REFTRE.DBF"), QStringLiteral("XTRENATP"), {}, trenc, QStringLiteral("CRTOT"), {}}},
+        {{trenc, crnum, trlenc, crnum}}};
+    return c;
+}
+
 }  // namespace
 
 const QStringList& FichiersRegrec() {
@@ -148,7 +160,7 @@ void TdmAssistRecepRecettesRegiss::ChargerTransfert(const QString& dossierTravai
     recus_.clear();
     reference_ = {};
     // The whole set is checked before it is read: a fault is told on the page, naming it.
-    ControlerJeu(dossierTravail, jeuRegrec(), AttenduJeu::DuContexte(ctx_));
+    ControlerJeu(dossierTravail, jeuRegrec(), AttenduJeu::DuContexte(ctx_), coherenceRegrec());
     dbf::TQueryDBF enc;
     enc.SetTablePath(dossierTravail);
     enc.SetSQL(QStringLiteral("select * from trenc.dbf order by crnum"));

@@ -2,6 +2,7 @@
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <memory>
 
@@ -23,6 +24,19 @@ QString T(const char* s) {
 }
 
 const QString kDejaRecu = QStringLiteral("Transfert déjà réceptionné.");
+
+const QString kFichierChange =
+    QStringLiteral("Le fichier pfcgf.dbf a changé depuis son contrôle : le transfert n'est pas réceptionné. "
+                   "Recommencez la réception.");
+
+// The digest of a file's bytes; empty when it cannot be read.
+QByteArray EmpreinteOctets(const QString& chemin) {
+    QFile f(chemin);
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    QCryptographicHash h(QCryptographicHash::Sha256);
+    if (!h.addData(&f)) return {};
+    return h.result();
+}
 
 // The file of that bare name in the folder, whatever its letter case; empty when none.
 QString Trouver(const QString& dossier, const QString& nom) {
@@ -61,6 +75,7 @@ TdmAssistRecepLiqExt::~TdmAssistRecepLiqExt() = default;
 TControlePaye TdmAssistRecepLiqExt::ControlerDossier(const QString& saisie) {
     payes_.clear();
     empreinte_.clear();
+    empreinteFichier_.clear();
     TControlePaye c;
     const QString dossier = saisie.trimmed();
     if (dossier.isEmpty()) return {T("Renseignez le dossier de transfert"), false};
@@ -70,6 +85,8 @@ TControlePaye TdmAssistRecepLiqExt::ControlerDossier(const QString& saisie) {
     if (pfcgf.isEmpty() || pfc.isEmpty())
         return {T("Les fichiers à réceptionner sont introuvables en ") + dossier_, false};
     QCryptographicHash empreinte(QCryptographicHash::Sha256);
+    // The bytes read are the bytes hashed: the digest is taken before the file is read and again after.
+    const QByteArray octets = EmpreinteOctets(pfcgf);
     bool marque = false;
     try {
         auto entete = dbf::DbfTable::Open(pfc);
@@ -150,6 +167,11 @@ TControlePaye TdmAssistRecepLiqExt::ControlerDossier(const QString& saisie) {
         return {QString::fromUtf8(e.what()), false};
     }
     if (payes_.empty()) return {T("Le transfert est vide."), false};
+    if (octets.isEmpty() || EmpreinteOctets(pfcgf) != octets) {
+        payes_.clear();
+        return {kFichierChange, false};
+    }
+    empreinteFichier_ = octets;
     empreinte_ = QString::fromLatin1(empreinte.result().toHex());
     if (db::Exists(
             Main().MyConnection(),
@@ -281,8 +303,11 @@ std::int64_t TdmAssistRecepLiqExt::Receptionner(bool& flagEcrit) {
                 }
             }
             // The flagged copy, whole beside the file, before the commit; it takes the file's place after.
+            // It is made of the checked bytes only: a file changed since refuses the whole reception.
+            if (EmpreinteOctets(pfcgf) != empreinteFichier_) throw EDBMAJImpossible(kFichierChange);
             marque = std::make_unique<file::WholeFileSet>();
             auto t = dbf::DbfTable::Open(pfcgf);
+            if (EmpreinteOctets(pfcgf) != empreinteFichier_) throw EDBMAJImpossible(kFichierChange);
             const int fFarv = t->FieldIndex(QStringLiteral("farv"));
             for (int k = 0; k < t->RecordCount(); ++k) t->SetString(k, fFarv, QStringLiteral("R"));
             t->Save(marque->add(pfcgf));
@@ -298,6 +323,17 @@ std::int64_t TdmAssistRecepLiqExt::Receptionner(bool& flagEcrit) {
     }
     try {
         if (avantMarquage_) avantMarquage_();
+        // The mark goes only onto the bytes that were received: a file put in their place meanwhile
+        // keeps its own content.
+        if (EmpreinteOctets(pfcgf) != empreinteFichier_) {
+            marque.reset();
+            Main().Log('W',
+                       currentProgram().longLogPrefix +
+                           T("Marquage des liquidations externes reçues impossible : le fichier pfcgf.dbf a changé "
+                             "depuis son contrôle."),
+                       QStringLiteral("TdmAssistRecepLiqExt.Receptionner"));
+            return reception;
+        }
         marque->commit();
         flagEcrit = true;
     } catch (const std::exception& ex) {

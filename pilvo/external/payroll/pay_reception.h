@@ -68,6 +68,8 @@ class TdmAssistRecepLiqExt : public TdmReceptions {
 
   private:
     QString dossier_, empreinte_;
+    // The digest of pfcgf.dbf's bytes as they were checked: only those bytes are received and marked.
+    QByteArray empreinteFichier_;
     std::vector<TPayeExterne> payes_;
     std::function<void()> apresReception_, avantMarquage_;
 

@@ -294,6 +294,8 @@ TEST_F(Anticipes, DamagedSetsAreRefusedNamingTheValue) {
          "Le fichier FIBAPPRO.DBF du transfert, ligne 1, champ MONTANT : « 10.125 » a plus de décimales que"},
         {"FAPPRO.DBF", "REFERENCE", "REF\x1b", "Le fichier FAPPRO.DBF du transfert, ligne 1, champ REFERENCE : « REF? » "
                                                "contient un caractère de contrôle."},
+        {"FLAPPRO.DBF", "APPRO_ID", "999999", "Le transfert est refusé : la ligne 1 du fichier FLAPPRO.DBF (APPRO_ID "
+                                              "999999) n'a pas de document dans le fichier FAPPRO.DBF."},
     };
     for (const Cas& c : cas) {
         SCOPED_TRACE(c.refus);

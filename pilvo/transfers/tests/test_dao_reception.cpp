@@ -11,8 +11,10 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <functional>
+#include <map>
 #include <thread>
 
+#include "db/books_check.h"
 #include "db/testing/test_database.h"
 #include "framework/commit_hook.h"
 #include "framework/exceptions.h"
@@ -25,6 +27,7 @@
 #include "pilvo/transfers/dao_reception.h"
 #include "platform/dbf/dbf_table.h"
 #include "platform/file/testing/full_disk.h"
+#include "platform/text/formats.h"
 #include "platform/zip/zip_archive.h"
 
 using namespace qor;
@@ -427,6 +430,8 @@ struct JeuRegie {
                                                      {2, QStringLiteral("LA POSTE")}};
     std::vector<Ligne> lignes = {{1, "AP", "6068", "12.5", "LIVRES"}, {1, "VS", "6068", "3", "CAHIERS"},
                                  {2, "", "6261", "8.4", "TIMBRES"}};
+    // An expense's amount as the cash office writes it; the sum of its lines when absent.
+    std::map<int, const char*> montants;
 
     int Numero() const { return regnum * 1000 + ntrcb; }
     void Ecrire(const QString& dossier) const {
@@ -448,7 +453,8 @@ struct JeuRegie {
         e.SetString(r, 7, rib);
         e.SetBoolean(r, 8, false);
         e.Save(d.filePath(QStringLiteral("DEPTRE.DBF")));
-        dbf::DbfTable t({C("ETSNUM", 8), L, C("FGRSOC", 30), C("C543", 10), N("DEPNUM", 6)}, dbf::DbfLevel::DBase4);
+        dbf::DbfTable t({C("ETSNUM", 8), L, C("FGRSOC", 30), C("C543", 10), N("DEPNUM", 6), N("DEPMONT", 20, 4)},
+                        dbf::DbfLevel::DBase4);
         for (const auto& [n, nom] : depenses) {
             const int i = t.AppendRecord();
             t.SetString(i, 0, i > 0 && !etsnumSuivants.isEmpty() ? etsnumSuivants : etsnum);
@@ -456,6 +462,13 @@ struct JeuRegie {
             t.SetString(i, 2, nom);
             t.SetString(i, 3, c543);
             t.SetInteger(i, 4, n);
+            Currency montant;
+            if (const auto m = montants.find(n); m != montants.end())
+                montant = M(m->second);
+            else
+                for (const Ligne& x : lignes)
+                    if (x.depnum == n) montant += M(x.montant);
+            t.SetCurrency(i, 5, montant);
         }
         t.Save(d.filePath(QStringLiteral("TRDEP.DBF")));
         dbf::DbfTable l({N("DEPNUM", 6), C("SERVCODE", 6), C("C4NCMPTE", 10), N("DEPMNAT", 20, 4), C("DEPLIB", 30),
@@ -608,10 +621,11 @@ TEST_F(RecepDAO, HostileCashOfficeSetsStoreNothing) {
          "Le champ IBAN du fichier DEPTRE.DBF du transfert n'a pas la disposition attendue : C(24) au lieu de C(34)."},
         {"payee of another establishment", [](JeuRegie& j) { j.etsnumSuivants = QStringLiteral("0750002B"); },
          "Le transfert ne concerne pas cet établissement."},
-        {"expense of zero", [](JeuRegie& j) { j.lignes.back().montant = "0"; },
+        {"expense of zero", [](JeuRegie& j) { j.lignes.back().montant = "0"; j.montants = {{2, "8.4"}}; },
          "Le fichier TRLDEP.DBF du transfert, ligne 3, champ DEPMNAT : « 0.0000 » n'est pas un montant positif."},
-        {"a line without its expense", [](JeuRegie& j) { j.lignes.back().depnum = 9; },
-         "Dépense du régisseur introuvable pour la ligne 3 du transfert."},
+        {"a line without its expense", [](JeuRegie& j) { j.lignes.back().depnum = 9; j.montants = {{2, "8.4"}}; },
+         "Le transfert est refusé : la ligne 3 du fichier TRLDEP.DBF (DEPNUM 9) n'a pas de document dans le fichier "
+         "TRDEP.DBF."},
         {"SEPA mismatch", [](JeuRegie& j) { j.sepa = QStringLiteral("O"); },
          "L'information SEPA de la Comptabilité budgétaire et de la Régie ne sont pas compatibles. Revoir la saisie "
          "dans le module administration et éventuellement refaire le transfert des dépenses du régisseur."},
@@ -629,6 +643,64 @@ TEST_F(RecepDAO, HostileCashOfficeSetsStoreNothing) {
         if (!j.deja) {
             EXPECT_FALSE(ZipRegieMarque(depot->zip)) << x.nom;
         }
+    }
+}
+
+// A cash office's set whose figures disagree with each other is refused whole at the check, naming the
+// file, the expense and both figures, and nothing is received: lines of 12 + 30 under an expense of 15
+// (which would become 42.00 of DAO), an expense with no line at all.
+TEST_F(RecepDAO, ACashOfficeSetThatDisagreesWithItselfStoresNothing) {
+    const auto montant = [](const char* v) { return qor::formatAmount(M(v), 2); };
+    struct Cas {
+        const char* nom;
+        std::function<void(JeuRegie&)> changer;
+        QString message;
+    };
+    const std::vector<Cas> cas = {
+        {"lines over their expense",
+         [](JeuRegie& j) {
+             j.lignes = {{1, "AP", "6068", "12", "LIVRES"}, {1, "VS", "6068", "30", "CAHIERS"},
+                         {2, "", "6261", "8.4", "TIMBRES"}};
+             j.montants = {{1, "15"}};
+         },
+         QStringLiteral("Le transfert est refusé : le document DEPNUM 1 du fichier TRDEP.DBF porte DEPMONT = %1 alors "
+                        "que ses lignes du fichier TRLDEP.DBF totalisent %2 (DEPMNAT).")
+             .arg(montant("15"), montant("42"))},
+        {"an expense without lines",
+         [](JeuRegie& j) {
+             j.depenses.push_back({3, QStringLiteral("CAFE")});
+             j.montants = {{3, "5"}};
+         },
+         QStringLiteral("Le transfert est refusé : le document DEPNUM 3 du fichier TRDEP.DBF n'a aucune ligne dans le "
+                        "fichier TRLDEP.DBF.")},
+    };
+    // The budget fixture's own counters are not what the books check expects: the refusal must leave
+    // the books exactly as they were.
+    const auto livres = [&] {
+        QStringList out;
+        for (const auto& b : qor::db::CheckBooks(state->dm->MyConnection())) out << b.name + QLatin1Char(' ') + b.details;
+        return out.join(QLatin1Char('\n')).toStdString();
+    };
+    for (const Cas& x : cas) {
+        SetUp();
+        ReglageSepa reglage("N");
+        const std::string livresAvant = livres();
+        JeuRegie j;
+        x.changer(j);
+        auto depot = DeposerRegie(*state, j);
+        const QByteArray avant = [&] {
+            QFile f(depot->zip);
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        }();
+        auto dm = Module(*state);
+        const TControleDAO c = dm->Controler(depot->transfert.path(), grRegie, 3);
+        EXPECT_EQ(c.message.toStdString(), x.message.toStdString()) << x.nom;
+        EXPECT_EQ(TraceRegie(), "receptions 0, dao 0, fournisseurs 0") << x.nom;
+        QFile f(depot->zip);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), avant) << x.nom;
+        EXPECT_FALSE(ZipRegieMarque(depot->zip)) << x.nom;
+        EXPECT_EQ(livres(), livresAvant) << x.nom;
     }
 }
 

@@ -4,9 +4,12 @@
 #include <QDialog>
 #include <QDir>
 #include <QGroupBox>
+#include <QHeaderView>
+#include <QStyle>
 #include <QHBoxLayout>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "framework/globals.h"
 #include "framework/main_data_module.h"
@@ -121,8 +124,12 @@ void TfrmAssistRecepDAO::ChangementPage(int page) {
     pcReception->setTabVisible(1, rbRegisseur->isChecked() && choixRegie());
     if (page == 2) {
         TdmTransferts transferts(*dmMain(), dm_->Contexte());
-        const QString propose = genre() == grComptable ? transferts.DossierParDefaut(RepTransfert, TypeTransfertDAOComptable())
-                                                       : QString();
+        // A cash office's set waits in its régie's standard folder, where Vavuv writes it.
+        const int regie = choixRegie() ? cbRegie->currentData().toInt() : cbRegie->count() == 2 ? cbRegie->itemData(0).toInt() : 0;
+        const QString propose =
+            genre() == grComptable ? transferts.DossierParDefaut(RepTransfert, TypeTransfertDAOComptable())
+            : regie > 0 ? DossierStandardRegie(RepTransfert, dm_->Contexte().etablissementId, regie, TypeTransfertDAORegie())
+                        : QString();
         if (!propose.isEmpty()) edDossier->setText(propose);
         lbDossierCG->setEnabled(!propose.isEmpty());
         lbLecteur->setEnabled(propose.isEmpty());
@@ -239,10 +246,22 @@ void VisualiserRecepDAO(const TdmAssistRecepDAO& dm, QWidget* parent) {
         const int largeurs[] = {120, 110, 180, 110};
         for (int c = 0; c < 4; ++c) grille->setColumnWidth(c, largeurs[c]);
     }
+    // The dialog opens wide enough to show every column whole, its header and its widest value.
+    for (int c = 0; c < grille->columnCount(); ++c) {
+        const int largeur = grille->columnWidth(c);
+        grille->resizeColumnToContents(c);
+        grille->setColumnWidth(c, std::max(largeur, grille->columnWidth(c)));
+    }
+    int largeur = grille->verticalHeader()->sizeHint().width() + 2 * grille->frameWidth() +
+                  grille->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    for (int c = 0; c < grille->columnCount(); ++c) largeur += grille->columnWidth(c);
+    grille->setMinimumWidth(largeur);
+    grille->horizontalHeader()->setStretchLastSection(true);
     l->addWidget(grille);
     auto* fermer = new QPushButton(QStringLiteral("Fermer"), &d);
     QObject::connect(fermer, &QPushButton::clicked, &d, &QDialog::accept);
     l->addWidget(fermer);
+    d.resize(d.sizeHint().width(), std::max(d.sizeHint().height(), 420));
     ExecuterDialogue(d);
 }
 

@@ -15,6 +15,7 @@ struct EcheanceJeu {
     QString trim = QStringLiteral("0");
     QDate date = QDate(2018, 3, 1);
     QString debit = QStringLiteral("100"), credit = QStringLiteral("0");
+    QString canum = QString();  // the number it is written under; its receivable's when empty
 };
 
 struct CreanceJeu {
@@ -66,7 +67,7 @@ inline void EcrireCreances(const JeuCreances& j, const QString& dossier) {
         for (const EcheanceJeu& e : c.echeances) {
             const int l = flc.AppendRecord();
             fixer(flc, l, "CATRIM", e.trim);
-            fixer(flc, l, "CANUM", c.numero);
+            fixer(flc, l, "CANUM", e.canum.isEmpty() ? c.numero : e.canum);
             fixerDate(flc, l, "CADATE", e.date);
             fixer(flc, l, "CADEBIT", e.debit);
             fixer(flc, l, "CACREDIT", e.credit);

@@ -95,6 +95,17 @@ TEST_F(ReceptionCreances, RefusalsLeaveTheReceivablesAsTheyWere) {
          QStringLiteral("Fichier FLCAREG.DBF, ligne 1, champ CADEBIT : *")},
         {"negative collected", [](JeuCreances& j) { j.creances[1].catcred = QStringLiteral("-1"); },
          QStringLiteral("Fichier FCAREG.DBF, ligne 2, champ CATCRED : *")},
+        {"a receivable without due date", [](JeuCreances& j) { j.creances[1].echeances.clear(); },
+         QStringLiteral("Le transfert est refusé : le document CANUM 2018100000002, C4CODE CANT du fichier FCAREG.DBF "
+                        "n'a aucune ligne dans le fichier FLCAREG.DBF.")},
+        {"a due date of no receivable sent",
+         [](JeuCreances& j) {
+             EcheanceJeu e;
+             e.canum = QStringLiteral("2018200000009");
+             j.creances[0].echeances.push_back(e);
+         },
+         QStringLiteral("Le transfert est refusé : la ligne 2 du fichier FLCAREG.DBF (CANUM 2018200000009, C4CODE REPAS) "
+                        "n'a pas de document dans le fichier FCAREG.DBF.")},
         {"a file missing", [](JeuCreances& j) { j.sans << QStringLiteral("FLCAREG.DBF"); },
          QStringLiteral("Transfert incomplet, Consultez le journal de l'application.")},
     };
@@ -110,6 +121,7 @@ TEST_F(ReceptionCreances, RefusalsLeaveTheReceivablesAsTheyWere) {
         EXPECT_EQ(creances(), avant) << c.nom;
     }
     EXPECT_EQ(Entier(QStringLiteral("SELECT COUNT(*) FROM RECEPTIONS_CREANCES_REGIES WHERE VAVUV_ID = %1").arg(kRegie)), 1);
+    qor::testing::ExpectBooksBalanced(Base());
 }
 
 TEST_F(ReceptionCreances, ZipsNoSenderWritesAreRefused) {

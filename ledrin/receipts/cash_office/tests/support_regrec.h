@@ -41,6 +41,8 @@ struct Jeu {
     std::vector<Ligne> lignes;
     int exercice = 2018, numero = 1;
     const char* c545 = "4632";
+    // The control total REFTRE carries; the sum of the receipts when null.
+    const char* totalControle = nullptr;
     void Ecrire(const QString& dossier) const {
         dbf::DbfTable enc({C("ETSNUM", 8), C("C545", 10), N("CRNUM", 5), N("CRTOT", 19, 3), C("CRCL5", 7), C("CRRESP", 30),
                            L("CRBORD"), C("CRADMIS", 1), C("CRNCHEQ", 15)});
@@ -78,7 +80,7 @@ struct Jeu {
         dbf::DbfTable ref({N("XTREANEX", 4), N("XTRENATP", 19, 3), N("XTRENTRE", 5), L("XTREREP")});
         const int i = ref.AppendRecord();
         ref.SetInteger(i, 0, exercice);
-        ref.SetCurrency(i, 1, total);
+        ref.SetCurrency(i, 1, totalControle ? *Currency::parseDecimal(QString::fromLatin1(totalControle)) : total);
         ref.SetInteger(i, 2, numero);
         ref.SetBoolean(i, 3, false);
         ref.Save(dossier + QStringLiteral("/REFTRE.DBF"));

@@ -27,6 +27,7 @@
 #include "platform/dbf/dbf_table.h"
 #include "framework/tools.h"
 #include "platform/report/report_output.h"
+#include "platform/text/formats.h"
 
 using namespace receipts_test;
 using namespace qor::ledrin::cash_office;
@@ -198,6 +199,48 @@ TEST_F(Reception, ADamagedSetIsRefusedAsItIsLoaded) {
     qor::testing::ExpectBooksBalanced(poste.dm->MyConnection());
 }
 
+// A set whose figures disagree with each other is refused whole as it is loaded, naming the file, the
+// receipt and both figures: receipt 12 says 100 while its lines say 60 + 50; the control total says
+// 400 while the receipts add up to 345. Nothing is stored and the zip stays as it was sent.
+TEST_F(Reception, ASetThatDisagreesWithItselfIsRefusedWhole) {
+    const auto montant = [](const char* v) { return qor::formatAmount(*Currency::parseDecimal(QString::fromLatin1(v)), 2); };
+    struct Cas {
+        const char* nom;
+        void (*changer)(Jeu&);
+        QString refus;
+    };
+    const Cas cas[] = {
+        {"lignes d'un encaissement", [](Jeu& j) { j.recus[0].crtot = "100"; },
+         QStringLiteral("Le transfert est refusé : le document CRNUM 12 du fichier TRENC.DBF porte CRTOT = %1 alors que "
+                        "ses lignes du fichier TRLENC.DBF totalisent %2 (CRMONT).")
+             .arg(montant("100"), montant("110"))},
+        {"total de contrôle", [](Jeu& j) { j.totalControle = "400"; },
+         QStringLiteral("Le transfert est refusé : le total XTRENATP du fichier REFTRE.DBF est de %1 alors que les CRTOT "
+                        "du fichier TRENC.DBF totalisent %2.")
+             .arg(montant("400"), montant("345"))},
+        {"ligne sans encaissement", [](Jeu& j) { j.lignes.push_back({16, "18CB200000010", "5", "CANT"}); },
+         QStringLiteral("Le transfert est refusé : la ligne 9 du fichier TRLENC.DBF (CRNUM 16) n'a pas de document dans "
+                        "le fichier TRENC.DBF.")},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.nom);
+        Jeu j = JeuPrincipal();
+        c.changer(j);
+        const QString zip = Deposer(j);
+        const QByteArray avant = Contenu(zip);
+        try {
+            Recevoir(zip);
+            ADD_FAILURE() << "reçu";
+        } catch (const qor::ETransfertInvalide& e) {
+            EXPECT_EQ(e.Message().toStdString(), c.refus.toStdString());
+        }
+        EXPECT_EQ(Contenu(zip), avant);
+        EXPECT_EQ(Entier(QStringLiteral("SELECT COUNT(*) FROM RECEPTIONS_VAVUV")), 0);
+        EXPECT_EQ(Entier(QStringLiteral("SELECT COUNT(*) FROM ENCAISSEMENTS_VAVUV")), 0);
+    }
+    qor::testing::ExpectBooksBalanced(poste.dm->MyConnection());
+}
+
 TEST_F(Reception, JournalFiveAfterThree) {
     Sql(QStringLiteral("INSERT INTO RECEPTIONS_VAVUV (RECEPTION_VAVUV_ID, HABILITATION_VAVUV_ID, NUMERO_JOURNAL) "
                        "VALUES (991001, 991001, 3)"));
@@ -334,7 +377,6 @@ TEST_F(Reception, PrintedListOfTheLoadedSet) {
     }
     Jeu j = JeuPrincipal();
     j.numero = 7;
-    j.recus.push_back({16, "5", "ESP", QStringLiteral("SANS LIGNE")});
     const QString zip = Deposer(j);
     TdmAssistRecepRecettesRegiss dm(*poste.dm, College());
     bool manquant = false;
@@ -359,9 +401,8 @@ TEST_F(Reception, PrintedListOfTheLoadedSet) {
     EXPECT_EQ(texte.count(QStringLiteral("18CB200000030")), 2);
     EXPECT_TRUE(texte.contains(QStringLiteral("INDETER")));
     EXPECT_TRUE(texte.contains(QStringLiteral("DON FOYER")));
-    EXPECT_TRUE(texte.contains(QStringLiteral("SANS LIGNE")));  // a receipt without lines keeps its line
     EXPECT_TRUE(texte.contains(QString::fromUtf8("Total général")));
-    EXPECT_TRUE(texte.simplified().contains(qor::MontantToStr(Currency::fromUnits(350))));
+    EXPECT_TRUE(texte.simplified().contains(qor::MontantToStr(Currency::fromUnits(345))));
     // Nothing is received by printing.
     EXPECT_EQ(Entier(QStringLiteral("SELECT COUNT(*) FROM RECEPTIONS_VAVUV")), 0);
 }

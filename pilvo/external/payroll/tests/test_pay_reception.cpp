@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -150,6 +151,57 @@ TEST_F(ReceptionPayes, AFlaggedUnknownFileAsksAndAFailureLeavesTheFlag) {
     EXPECT_EQ(Texte(QStringLiteral("SELECT COUNT(*) FROM RECEPTIONS WHERE ETABLISSEMENT_ID = '0750086R'")),
               "0");
     EXPECT_TRUE(QDir(depot->dossier.path()).entryList(QDir::Files | QDir::Hidden).size() == 2);
+}
+
+// Only the bytes that were checked are received and marked. A pfcgf.dbf put in place of the checked
+// one before the reception is refused whole, nothing stored; one put in its place after the commit,
+// before the mark, keeps its own bytes unmarked.
+TEST_F(ReceptionPayes, AFileSwappedAfterItsCheckIsNeitherReceivedNorMarked) {
+    const auto octets = [](const QString& chemin) {
+        QFile f(chemin);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    const auto remplacer = [&](const Depot& cible, const Depot& autre) {
+        const QString nom = QDir(cible.dossier.path()).filePath(QStringLiteral("pfcgf.dbf"));
+        ASSERT_TRUE(QFile::remove(nom));
+        ASSERT_TRUE(QFile::copy(QDir(autre.dossier.path()).filePath(QStringLiteral("pfcgf.dbf")), nom));
+    };
+    auto autre = Deposer(Un(Record("A1 98661", {999, 0, 0, 0, 0}, "012345", "")));
+    {
+        auto depot = Deposer(Un(Record("A1 98661", {10, 0, 0, 0, 0}, "012345", "")));
+        TdmAssistRecepLiqExt dm(*poste.dm, Contexte());
+        ASSERT_EQ(dm.ControlerDossier(depot->dossier.path()).refus.toStdString(), "");
+        remplacer(*depot, *autre);
+        bool flag = true;
+        try {
+            dm.Receptionner(flag);
+            ADD_FAILURE() << "received";
+        } catch (const qor::EQorError& e) {
+            EXPECT_EQ(e.Message().toStdString(),
+                      "Le fichier pfcgf.dbf a changé depuis son contrôle : le transfert n'est pas réceptionné. "
+                      "Recommencez la réception.");
+        }
+        EXPECT_FALSE(flag);
+        EXPECT_EQ(Texte(QStringLiteral("SELECT COUNT(*) FROM RECEPTIONS WHERE ETABLISSEMENT_ID = '0750086R'")), "0");
+        EXPECT_EQ(Farv(*depot).toStdString(), "-");
+    }
+    {
+        auto depot = Deposer(Un(Record("A1 98661", {10, 0, 0, 0, 0}, "012345", "")));
+        TdmAssistRecepLiqExt dm(*poste.dm, Contexte());
+        ASSERT_EQ(dm.ControlerDossier(depot->dossier.path()).refus.toStdString(), "");
+        const QByteArray avant = octets(QDir(autre->dossier.path()).filePath(QStringLiteral("pfcgf.dbf")));
+        dm.SetAvantMarquage([&] { remplacer(*depot, *autre); });
+        bool flag = true;
+        dm.Receptionner(flag);
+        EXPECT_FALSE(flag);
+        EXPECT_EQ(octets(QDir(depot->dossier.path()).filePath(QStringLiteral("pfcgf.dbf"))), avant);
+        EXPECT_EQ(Farv(*depot).toStdString(), "-");
+        EXPECT_EQ(Texte(QStringLiteral("SELECT GROUP_CONCAT(I.MONTANT) FROM PAYES_IMPUTATIONS I JOIN PAYES P ON "
+                                       "P.PAYE_ID = I.PAYE_ID JOIN RECEPTIONS R ON R.RECEPTION_ID = P.RECEPTION_ID "
+                                       "WHERE R.ETABLISSEMENT_ID = '0750086R'")),
+                  "10.0000");
+    }
+    qor::testing::ExpectBooksBalanced(Base());
 }
 
 // Two users receive the same files at once: the second waits on the digest, then is told.

@@ -5,6 +5,9 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QHeaderView>
+#include <QLayout>
+#include <QTableWidget>
 #include <QTemporaryDir>
 
 #include "framework/globals.h"
@@ -69,6 +72,15 @@ class AssistantDAO : public ::testing::Test {
         SetExecuteurDialogue({});
         state.reset();
     }
+    // The accountant's set of this establishment deposited, the wizard driven to its view page.
+    void JusquALaVisualisation(TfrmAssistRecepDAO& w) {
+        Deposer(*state, dossier.path(), QStringLiteral("0750001A"));
+        w.rbComptable->setChecked(true);
+        w.btNextClick();
+        w.edDossier->setText(dossier.path());
+        w.btNextClick();
+        ASSERT_EQ(w.pcReception->currentIndex(), 3);
+    }
     std::unique_ptr<qor::testing::ProgramState> state;
     QTemporaryDir dossier;
     qor::ScriptedMessageDialog box;
@@ -93,13 +105,8 @@ TEST_F(AssistantDAO, RefusesAnotherEstablishmentsSet) {
 }
 
 TEST_F(AssistantDAO, TerminerReceivesTheSet) {
-    Deposer(*state, dossier.path(), QStringLiteral("0750001A"));
     TfrmAssistRecepDAO w;
-    w.rbComptable->setChecked(true);
-    w.btNextClick();
-    w.edDossier->setText(dossier.path());
-    w.btNextClick();
-    ASSERT_EQ(w.pcReception->currentIndex(), 3);
+    ASSERT_NO_FATAL_FAILURE(JusquALaVisualisation(w));
     EXPECT_EQ(w.edDossier2->text(), dossier.path());
     w.btVisualisationClick();
     w.btEndClick();
@@ -110,4 +117,59 @@ TEST_F(AssistantDAO, TerminerReceivesTheSet) {
     EXPECT_EQ(db::ScalarInteger(Base(), QStringLiteral("SELECT COUNT(*) FROM DAO WHERE NATURE = 'PAPIER' AND VALIDITE = 'I'")),
               1);
     EXPECT_EQ(db::ScalarString(Base(), QStringLiteral("SELECT CONCAT(ORIGINE, NUMERO, CONFIRME) FROM RECEPTIONS")), "AO1N");
+}
+
+// The list of the set opens wide enough to show each column whole: its header and its widest value,
+// with no column cut at the dialog's edge.
+TEST_F(AssistantDAO, TheVisualisationShowsEveryColumnWhole) {
+    TfrmAssistRecepDAO w;
+    ASSERT_NO_FATAL_FAILURE(JusquALaVisualisation(w));
+    bool vu = false;
+    SetExecuteurDialogue([&](QDialog& d) {
+        d.layout()->activate();
+        auto* grille = d.findChild<QTableWidget*>();
+        EXPECT_NE(grille, nullptr);
+        if (!grille) return static_cast<int>(QDialog::Accepted);
+        vu = true;
+        int total = 0;
+        for (int c = 0; c < grille->columnCount(); ++c) {
+            const int largeur = grille->columnWidth(c);
+            EXPECT_GE(largeur, grille->horizontalHeader()->sectionSizeHint(c)) << "header of column " << c;
+            for (int r = 0; r < grille->rowCount(); ++r)
+                EXPECT_GT(largeur, grille->fontMetrics().horizontalAdvance(grille->item(r, c)->text()))
+                    << "value of column " << c;
+            total += largeur;
+        }
+        // The table as the dialog lays it out at its opening size: every column inside it.
+        EXPECT_GE(grille->width(), total + grille->verticalHeader()->sizeHint().width() + 2 * grille->frameWidth());
+        EXPECT_GE(d.width(), grille->width());
+        return static_cast<int>(QDialog::Accepted);
+    });
+    w.btVisualisationClick();
+    EXPECT_TRUE(vu);
+}
+
+// A cash office's set: with one régie to receive from, the folder page proposes its standard folder,
+// where Vavuv writes the set.
+TEST_F(AssistantDAO, TheCashOfficeSetIsLookedForInItsStandardFolder) {
+    auto& c = Base();
+    c.Execute("DELETE FROM HABILITATIONS_AVANCES WHERE HABILITATION_VAVUV_ID = 4701");
+    c.Execute("DELETE FROM HABILITATIONS_REGIES WHERE HABILITATION_VAVUV_ID = 4701");
+    c.Execute("SET FOREIGN_KEY_CHECKS = 0");
+    c.Execute("INSERT INTO HABILITATIONS_REGIES (HABILITATION_VAVUV_ID, ETABLISSEMENT_ID, TYPE_HABILITATION_ID, NUMERO, "
+              "VALIDATION_CLOTURE, OBJET) VALUES (4701, '0750001A', 'RA', 3, 'N', 'VOYAGES')");
+    c.Execute("INSERT INTO HABILITATIONS_AVANCES (HABILITATION_VAVUV_ID) VALUES (4701)");
+    c.Execute("SET FOREIGN_KEY_CHECKS = 1");
+    const QString racine = RepTransfert;
+    RepTransfert = dossier.path();
+    {
+        TfrmAssistRecepDAO w;
+        w.rbRegisseur->setChecked(true);
+        w.btNextClick();
+        ASSERT_EQ(w.pcReception->currentIndex(), 2) << "one régie: no choice to make";
+        EXPECT_EQ(w.edDossier->text(), DossierStandardRegie(dossier.path(), QStringLiteral("0750001A"), 3, QStringLiteral("REGDEP")));
+    }
+    RepTransfert = racine;
+    c.Execute("DELETE FROM HABILITATIONS_AVANCES WHERE HABILITATION_VAVUV_ID = 4701");
+    c.Execute("DELETE FROM HABILITATIONS_REGIES WHERE HABILITATION_VAVUV_ID = 4701");
 }
