@@ -65,6 +65,14 @@ TfrmDetailCreanceTP::TfrmDetailCreanceTP(TfrmVisuHistoCreancesTP& liste, QWidget
                                              QStringLiteral("Date limite"), QStringLiteral("Prélèv."),
                                              QStringLiteral("Nature")});
     grTransferts->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // The grid's columns at their widths, so that the dialog opens showing every one.
+    const int largeurs[] = {30, 90, 80, 80, 60, 90, 40, 200};
+    int total = grTransferts->verticalHeader()->sizeHint().width() + 2 * grTransferts->frameWidth();
+    for (int c = 0; c < 8; ++c) {
+        grTransferts->setColumnWidth(c, largeurs[c]);
+        total += largeurs[c];
+    }
+    grTransferts->setMinimumWidth(total + 4);
     l->addWidget(grTransferts);
     auto* b = new QHBoxLayout;
     btPrecedent = new QPushButton(QStringLiteral("Précédent"), this);
