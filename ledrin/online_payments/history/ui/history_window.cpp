@@ -1,6 +1,8 @@
 // The transfer history's window and its detail dialog. No SQL here.
 #include "ledrin/online_payments/history/ui/history_window.h"
 
+#include <algorithm>
+
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -65,12 +67,14 @@ TfrmDetailCreanceTP::TfrmDetailCreanceTP(TfrmVisuHistoCreancesTP& liste, QWidget
                                              QStringLiteral("Date limite"), QStringLiteral("Prélèv."),
                                              QStringLiteral("Nature")});
     grTransferts->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    // The grid's columns at their widths, so that the dialog opens showing every one.
+    // The grid's columns at their widths (never narrower than their titles), so that the dialog opens
+    // showing every one whole.
     const int largeurs[] = {30, 90, 80, 80, 60, 90, 40, 200};
     int total = grTransferts->verticalHeader()->sizeHint().width() + 2 * grTransferts->frameWidth();
     for (int c = 0; c < 8; ++c) {
-        grTransferts->setColumnWidth(c, largeurs[c]);
-        total += largeurs[c];
+        const int largeur = std::max(largeurs[c], grTransferts->horizontalHeader()->sectionSizeHint(c));
+        grTransferts->setColumnWidth(c, largeur);
+        total += largeur;
     }
     grTransferts->setMinimumWidth(total + 4);
     l->addWidget(grTransferts);
