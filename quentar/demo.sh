@@ -7,7 +7,13 @@ set -euo pipefail
 HERE="$(cd "$(dirname "$0")" && pwd)"
 ROOT="$(cd "$HERE/.." && pwd)"
 # scripts/run quentar has built it already.
-[ "${QOR_QUENTAR_BUILT:-0}" = 1 ] || cmake --build "$ROOT/build" -j4 --target quentar
+[ "${QOR_QUENTAR_BUILT:-0}" = 1 ] || cmake --build "$ROOT/build" -j4 --target quentar ledrin pilvo torvane mirelo qor-dbcreate
+# Qt keeps its per-session files under XDG_RUNTIME_DIR: a session without one gets a private one.
+if [ -z "${XDG_RUNTIME_DIR:-}" ] || [ ! -d "$XDG_RUNTIME_DIR" ]; then
+  export XDG_RUNTIME_DIR="/tmp/runtime-$(id -u)"
+  mkdir -p "$XDG_RUNTIME_DIR"
+  chmod 700 "$XDG_RUNTIME_DIR"
+fi
 
 RACINE="$(mktemp -d)"
 # shellcheck source=../scripts/lib/dbserver.sh
@@ -17,11 +23,13 @@ dbserver_start "$RACINE/var/lib/mysql"
 # The workstation as the installer sees it: the server program where the catalogue's LocalMy entry
 # looks for it, and the port the server answers on in the installation's registry store.
 mkdir -p "$RACINE/usr/sbin" "$RACINE/etc/qor"
-ln -s "$(command -v mariadbd)" "$RACINE/usr/sbin/mariadbd"
+# A program of the root itself: the installer follows no link out of its root.
+printf '#!/bin/sh\nexec %s "$@"\n' "$(command -v mariadbd)" > "$RACINE/usr/sbin/mariadbd"
+chmod 755 "$RACINE/usr/sbin/mariadbd"
 printf '[Software\\Kelvane\\KLV_Inst]\nPortMySQL=%s\nSocketMySQL=%s\n' "$DB_PORT" "$DB_SOCKET" > "$RACINE/etc/qor/registry.ini"
 
-# The built programs the demo catalogue's install program copies (those not built yet are told by the
-# run's log), and the server it creates the year base on.
+# The built programs the demo catalogue's install program copies (scripts/run quentar builds them
+# all; one missing is told by the run's log), and the server it creates the year base on.
 PROGRAMMES="$RACINE/opt/qor-build"
 mkdir -p "$PROGRAMMES"
 for p in ledrin/ledrin pilvo/pilvo torvane/torvane mirelo/mirelo db/qor-dbcreate; do

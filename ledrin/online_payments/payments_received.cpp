@@ -118,13 +118,14 @@ void TdmAssistRecepEncTP::ReceptionXML(const std::function<void()>& pendant) {
                     });
     if (!worker.Resultat())
         throw EXmlBarvelSynchro(QStringLiteral("Code http %1 : \r\n").arg(worker.CodeHttp()) + worker.MessageErreur());
-    Charger(worker.LignesRecues());
+    Charger(worker.DocumentRecu());
 }
 
-void TdmAssistRecepEncTP::Charger(const QStringList& lignes) {
+void TdmAssistRecepEncTP::Charger(const QStringList& lignes) { Charger(lignes.join(QLatin1Char('\n')).toUtf8()); }
+
+void TdmAssistRecepEncTP::Charger(const QByteArray& texte) {
     encaissements_.clear();
-    const QByteArray texte = lignes.join(QLatin1Char('\n')).toUtf8();
-    if (texte.toUpper().contains("<!DOCTYPE"))
+    if (DeclareTypeDocument(texte))
         throw EXmlLecture(QStringLiteral("Le document reçu déclare un type de document : il est refusé."));
     pugi::xml_document doc;
     // Entities are decoded by this system's own table, not the parser's: the service sends HTML ones.

@@ -59,6 +59,8 @@ public:
     void ReceptionXML(const std::function<void()>& pendant = {});
     // Loads a received document: EXmlEtab, EXmlAnneeEx, EXmlReceptionVide, EXmlLecture.
     void Charger(const QStringList& lignes);
+    // The same for the document as it came from the service, parsed in place of any copy.
+    void Charger(const QByteArray& document);
     // True when some payment's receivable is missing; `trouvees` counts those found.
     bool ControlerCreances(int& trouvees);
     // Records the loaded payments in one transaction; EXmlReceptionVide (and nothing recorded)

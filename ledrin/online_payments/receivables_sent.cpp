@@ -103,6 +103,21 @@ std::vector<CreanceTP> TdmCreancesTP::Creances(const QString& etablissement) {
     return out;
 }
 
+std::vector<EtablissementTP> EtablissementsTP(TdmMain& dm, int utilisateurId, UsageTP usage) {
+    const QString condition = usage == UsageTP::Envoi ? QStringLiteral("E.COMPTA_GENE = 'O'")
+                                                      : QStringLiteral("COALESCE(E.TYPE_STRUCTURE, 0) <> 3");
+    auto q = db::OpenStatement(dm.MyConnection(),
+                               QStringLiteral("SELECT E.ETABLISSEMENT_ID, E.PATRONYME FROM ETABLISSEMENTS E JOIN ACCEDE A "
+                                              "ON A.ETABLISSEMENT_ID = E.ETABLISSEMENT_ID WHERE A.UTILISATEUR_ID = :U AND "
+                                              "E.TELEPAIEMENT = 'O' AND ") +
+                                   condition + QStringLiteral(" ORDER BY E.ETABLISSEMENT_ID"),
+                               {{QStringLiteral("U"), utilisateurId}});
+    std::vector<EtablissementTP> r;
+    for (; !q->Eof(); q->Next())
+        r.push_back({q->FieldByName("ETABLISSEMENT_ID").AsString().trimmed(), q->FieldByName("PATRONYME").AsString().trimmed()});
+    return r;
+}
+
 int TdmCreancesTP::CompterCreances(const QString& etablissement) {
     return static_cast<int>(Creances(etablissement).size());
 }

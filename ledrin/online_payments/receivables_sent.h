@@ -37,6 +37,18 @@ struct CreanceTP {
     bool fraisScolaires() const { return objet == QLatin1String("Frais Scolaires"); }
 };
 
+// An establishment a wizard offers: "ETABLISSEMENT_ID - PATRONYME" as the combo shows it.
+struct EtablissementTP {
+    QString id, patronyme;
+    QString Libelle() const { return id + QStringLiteral(" - ") + patronyme; }
+};
+
+// The establishments `utilisateurId` may open that use online payment: for the send, those that
+// keep general accounts; for the reception, those that are not an annex with separate accounts.
+// Ordered by identifier.
+enum class UsageTP { Envoi, Reception };
+std::vector<EtablissementTP> EtablissementsTP(TdmMain& dm, int utilisateurId, UsageTP usage);
+
 struct ResultatEnvoi {
     bool succes = false;
     QString erreur;   // shown to the user on a failed send

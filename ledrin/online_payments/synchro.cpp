@@ -2,6 +2,8 @@
 
 #include <pugixml.hpp>
 
+#include <cctype>
+
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -39,6 +41,22 @@ QString NomTemporaire(const QString& dossier, const QString& extension) {
            QString::number(QRandomGenerator::system()->generate64(), 36) + extension;
 }
 
+}  // namespace
+
+bool DeclareTypeDocument(QByteArrayView texte) {
+    static constexpr char kMot[] = "DOCTYPE";
+    for (qsizetype i = texte.indexOf("<!"); i >= 0; i = texte.indexOf("<!", i + 1)) {
+        if (texte.size() - i - 2 < qsizetype(sizeof kMot) - 1) return false;
+        bool egal = true;
+        for (qsizetype k = 0; egal && k < qsizetype(sizeof kMot) - 1; ++k)
+            egal = std::toupper(static_cast<unsigned char>(texte[i + 2 + k])) == kMot[k];
+        if (egal) return true;
+    }
+    return false;
+}
+
+namespace {
+
 struct Document {
     pugi::xml_document doc;
     QString erreur;
@@ -48,7 +66,7 @@ struct Document {
 // The service's documents carry no document type: one that does is refused, and no entity of
 // any kind is expanded.
 void Lire(Document& d, const QByteArray& corps) {
-    if (corps.contains("<!DOCTYPE") || corps.contains("<!doctype") || corps.toUpper().contains("<!DOCTYPE")) {
+    if (DeclareTypeDocument(corps)) {
         d.erreur = QStringLiteral("Réponse du téléservice refusée : elle déclare un type de document");
         return;
     }
@@ -193,13 +211,13 @@ QString TBarvelSynchro::Requete() const {
 }
 
 TBarvelSynchro::Reponse TBarvelSynchro::Executer(const QByteArray& methode, const QString& url, const QByteArray& type,
-                                                 const QByteArray& corps) {
+                                                 const QByteArray& corps, qint64 borne) {
     http::Options o;
     o.trustedCaPem = params_.autorites;
     o.allowPlainHttp = params_.httpAutorise;
     o.totalTimeout = delais.requete;
     o.connectTimeout = std::min(delais.requete, std::chrono::milliseconds(30000));
-    o.maxBodyBytes = delais.tailleMax;
+    o.maxBodyBytes = borne;
     o.cancel = arret;
     const bool https = CommencePar(baseUrl_, "https:");
     if (!params_.proxyServer.trimmed().isEmpty()) {
@@ -251,9 +269,9 @@ void TBarvelSynchro::Stocker(const Reponse& rep) {
     else erreur_ = r.statusLine;
 }
 
-QByteArray TBarvelSynchro::Get(const QString& url, bool compresse) {
+QByteArray TBarvelSynchro::Get(const QString& url, bool compresse, qint64 borne) {
     const QString complete = parametres.isEmpty() ? url : url + QStringLiteral("/") + Requete();
-    Reponse rep = Executer("GET", complete, {}, {});
+    Reponse rep = Executer("GET", complete, {}, {}, borne);
     Stocker(rep);
     if (codeHttp_ != 200 || !compresse || rep.r.contentType.trimmed() != "application/zip") return rep.r.body;
     // A zipped answer holds exactly one regular entry of a bare name, read within the size bound.
@@ -269,7 +287,7 @@ QByteArray TBarvelSynchro::Get(const QString& url, bool compresse) {
             erreur_ = QStringLiteral("L'archive est vide ou contient plus d'un élément");
         } else {
             zip::ZipLimits limites;
-            limites.maxEntrySize = delais.tailleMax;
+            limites.maxEntrySize = borne;
             texte = zip->Read(entrees[0].name, {}, limites);
         }
     } catch (const std::exception& e) {
@@ -281,7 +299,7 @@ QByteArray TBarvelSynchro::Get(const QString& url, bool compresse) {
     return texte;
 }
 
-void TBarvelSynchro::Post(const QString& url, bool compresse) {
+void TBarvelSynchro::Post(const QString& url, bool compresse, qint64 borne) {
     const QString complete = url + QStringLiteral("/") + Requete();
     QByteArray corps = lignes.join(QLatin1Char('\n')).toUtf8();
     QByteArray type = "application/xml";
@@ -306,7 +324,7 @@ void TBarvelSynchro::Post(const QString& url, bool compresse) {
         }
         QFile::remove(archive);
     }
-    Stocker(Executer("POST", complete, type, corps));
+    Stocker(Executer("POST", complete, type, corps, borne));
 }
 
 void TBarvelSynchro::Journaliser(const QString& etape, const QString& detail) {
@@ -325,8 +343,9 @@ bool TBarvelSynchro::OuvrirTache(bool envoi, const QString& flux) {
     statut_.clear();
     horodatage_.clear();
     const QString etape = envoi ? QStringLiteral("ENVOI INIT") : QStringLiteral("RECUP INIT");
-    const QByteArray corps = envoi ? (Post(baseUrl_ + QStringLiteral("envoi/async/") + flux, compression), dernierCorps_)
-                                   : Get(baseUrl_ + QStringLiteral("recup/async/") + flux, false);
+    const QByteArray corps = envoi ? (Post(baseUrl_ + QStringLiteral("envoi/async/") + flux, compression, delais.tailleTache),
+                                      dernierCorps_)
+                                   : Get(baseUrl_ + QStringLiteral("recup/async/") + flux, false, delais.tailleTache);
     if (codeHttp_ != 202) {
         Journaliser(etape, QString());
         return false;
@@ -359,7 +378,7 @@ bool TBarvelSynchro::SuivreTache() {
     const QString etape = sens_.toUpper() + QStringLiteral(" POOLING");
     const auto limite = std::chrono::steady_clock::now() + delais.attenteTotale;
     for (;;) {
-        Get(url, false);
+        Get(url, false, delais.tailleTache);
         if (codeHttp_ == 200) {
             Document d;
             Lire(d, dernierCorps_);
@@ -406,7 +425,7 @@ bool TBarvelSynchro::Envoyer(const QString& flux) {
 
 bool TBarvelSynchro::RecupGet(const QString& flux) {
     const QByteArray corps =
-        Get(baseUrl_ + QStringLiteral("recup/async/") + flux + QStringLiteral("/") + tacheId_, compression);
+        Get(baseUrl_ + QStringLiteral("recup/async/") + flux + QStringLiteral("/") + tacheId_, compression, delais.tailleMax);
     if (codeHttp_ == 200) {
         Document d;
         Lire(d, corps);
@@ -414,7 +433,7 @@ bool TBarvelSynchro::RecupGet(const QString& flux) {
             codeHttp_ = -1;
             erreur_ = QStringLiteral("Document reçu illisible : ") + d.erreur;
         } else {
-            lignes = QString::fromUtf8(corps).split(QRegularExpression(QStringLiteral("\r\n|\n")));
+            document = corps;  // shared, not copied
         }
     }
     Journaliser(QStringLiteral("RECUP GET"), QString());
@@ -424,7 +443,7 @@ bool TBarvelSynchro::RecupGet(const QString& flux) {
 bool TBarvelSynchro::Recuperer(const QString& flux) {
     sens_ = QStringLiteral("recup");
     flux_ = flux;
-    lignes.clear();
+    document.clear();
     if (!OuvrirTache(false, flux) || !SuivreTache()) return false;
     return RecupGet(flux);
 }
@@ -543,7 +562,7 @@ TRecupAsynch::TRecupAsynch(const TSynchroParams& params, const QString& dernierP
     client_.entetes << QStringLiteral("From-Transaction-Id=") + dernierPaiement;
     Demarrer([this](TBarvelSynchro& c) {
         const bool ok = c.Recuperer(kFluxTransactions);
-        recues_ = c.lignes;
+        recu_ = c.document;
         return ok;
     });
 }

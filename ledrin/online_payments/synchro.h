@@ -61,8 +61,16 @@ struct TSynchroDelais {
     std::chrono::milliseconds pause{3000};     // after the exchange, before the worker ends
     std::chrono::milliseconds attenteTotale{std::chrono::minutes(20)};  // bound on one task's follow-up
     std::chrono::milliseconds requete{std::chrono::minutes(2)};         // bound on one request
-    qint64 tailleMax = 64LL * 1024 * 1024;                               // bound on one answer
+    // Bounds on one answer, each fitting what the request can bring: a task's opening, status or
+    // error is a few hundred bytes (its bound leaves room for a proxy's error page); the payments
+    // document, zipped or not, holds at most the payments of one establishment since the last ones
+    // received.
+    qint64 tailleTache = 16 * 1024;
+    qint64 tailleMax = 64LL * 1024 * 1024;  // the payments document
 };
+
+// Whether a received text declares a document type ("<!DOCTYPE", any case), read in place.
+bool DeclareTypeDocument(QByteArrayView texte);
 
 // Visible text of an HTML page: tags dropped, runs of spaces and blank lines collapsed.
 QString TexteSansBalises(const QString& texte);
@@ -76,7 +84,8 @@ public:
 
     QStringList entetes;     // name=value lines sent as request headers
     QStringList parametres;  // name=value query parameters
-    QStringList lignes;      // the document posted, or the document received
+    QStringList lignes;      // the document posted
+    QByteArray document;     // the document received, as it came (never copied into lines)
     bool compression = false;
     std::function<void(const QString&)> journal;
     TSynchroDelais delais;
@@ -94,9 +103,10 @@ public:
 
 private:
     struct Reponse;
-    Reponse Executer(const QByteArray& methode, const QString& url, const QByteArray& type, const QByteArray& corps);
-    QByteArray Get(const QString& url, bool compresse);
-    void Post(const QString& url, bool compresse);
+    Reponse Executer(const QByteArray& methode, const QString& url, const QByteArray& type, const QByteArray& corps,
+                     qint64 borne);
+    QByteArray Get(const QString& url, bool compresse, qint64 borne);
+    void Post(const QString& url, bool compresse, qint64 borne);
     void Stocker(const Reponse& r);
     bool OuvrirTache(bool envoi, const QString& flux);
     bool SuivreTache();
@@ -162,11 +172,11 @@ public:
     TRecupAsynch(const TSynchroParams& params, const QString& dernierPaiement, const QString& etablissement,
                  const TSynchroDelais& delais = {});
     ~TRecupAsynch() override;
-    // Read once Termine() is true.
-    const QStringList& LignesRecues() const { return recues_; }
+    // Read once Termine() is true: the document as it came.
+    const QByteArray& DocumentRecu() const { return recu_; }
 
 private:
-    QStringList recues_;
+    QByteArray recu_;
 };
 
 // The settings of the session's establishment: the settings file under the installation's shared

@@ -228,6 +228,35 @@ QString Installation::FormeServeur(const QString& chemin) const {
     return serveur + QLatin1Char(':') + partage + QStringLiteral(":\\") + parties.mid(2).join(QLatin1Char('\\'));
 }
 
+namespace {
+
+// `chemin` with its links followed: its longest existing part in canonical form, the rest as
+// written (it holds no ".."). Empty when a link on the way leads nowhere, since what it names
+// could be created anywhere.
+QString FormeCanonique(const QString& chemin) {
+    QString existant = QDir::cleanPath(chemin), reste;
+    while (!QFileInfo::exists(existant)) {
+        if (QFileInfo(existant).isSymLink()) return {};
+        const qsizetype barre = existant.lastIndexOf(QLatin1Char('/'));
+        if (barre <= 0) return {};
+        reste = existant.mid(barre) + reste;
+        existant = existant.left(barre);
+    }
+    const QString canonique = QFileInfo(existant).canonicalFilePath();
+    return canonique.isEmpty() ? QString() : canonique + reste;
+}
+
+bool SousOuEgal(const QString& chemin, const QString& dossier) {
+    return chemin == dossier || chemin.startsWith(dossier.endsWith(QLatin1Char('/')) ? dossier : dossier + QLatin1Char('/'));
+}
+
+}  // namespace
+
+bool ResteSous(const QString& chemin, const QString& dossier) {
+    const QString c = FormeCanonique(chemin), d = FormeCanonique(dossier);
+    return !c.isEmpty() && !d.isEmpty() && SousOuEgal(c, d);
+}
+
 QString Installation::Resoudre(const QString& chemin) const {
     if (chemin.size() < 2 || chemin[1] != QLatin1Char(':')) return {};
     const QString lettre = MajSansAccent(chemin.left(2));
@@ -238,7 +267,8 @@ QString Installation::Resoudre(const QString& chemin) const {
         QString relatif;
         if (EstVide(reste) || reste == QStringLiteral("\\") || reste == QStringLiteral("/")) return u.dossier;
         if (!CheminRelatifSur(reste, relatif)) return {};
-        return QDir::cleanPath(u.dossier + QLatin1Char('/') + relatif);
+        const QString local = QDir::cleanPath(u.dossier + QLatin1Char('/') + relatif);
+        return ResteSous(local, u.dossier) ? local : QString();
     }
     return {};
 }
@@ -249,10 +279,10 @@ namespace qor::quentar {
 
 namespace {
 
+// An existing file below the folder, its links followed.
 bool Dans(const QString& fichier, const QString& dossier) {
     const QString f = QFileInfo(fichier).canonicalFilePath();
-    const QString d = QFileInfo(dossier).canonicalFilePath();
-    return !f.isEmpty() && !d.isEmpty() && f.startsWith(d + QLatin1Char('/'));
+    return !f.isEmpty() && f != QFileInfo(dossier).canonicalFilePath() && ResteSous(f, dossier);
 }
 
 bool EcritParAutrui(const QString& chemin) {

@@ -55,7 +55,9 @@ class Installation {
     // The server form "server:share:\rest" (bare unit: "server:share:"); a local path as CheminUNC.
     QString FormeServeur(const QString& chemin) const;
     // The folder a unit path "F:\a\b" stands for; empty for an unknown unit or a path that could
-    // leave its unit ("..", a second drive).
+    // leave its unit ("..", a second drive, or a symbolic link on the way whose target lies outside
+    // the unit's folder, or a link that leads nowhere). Every file the installer reads, writes,
+    // copies or removes on a unit is named through it.
     QString Resoudre(const QString& chemin) const;
 
   private:
@@ -70,6 +72,10 @@ class Installation {
 // its owner may change it (the program or its folder): such a program is never run.
 QString ProgrammePermis(const Installation& installation, const QString& programme, const QStringList& dossiers,
                         QString* raison = nullptr);
+
+// Whether the local path `chemin` (existing or not) stays in `dossier` (or is it) once every symbolic
+// link on both is followed; false when a link on the way leads nowhere.
+bool ResteSous(const QString& chemin, const QString& dossier);
 
 // The server part of a network path: the leading "\\" removed, up to the next "\".
 QString ServeurUNC(const QString& chemin);

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
@@ -229,6 +230,17 @@ QString CreerDossierTemporaire(const QString& parent, const QString& prefixe) {
     QByteArray modele = QFile::encodeName(parent + QLatin1Char('/') + prefixe + QStringLiteral("XXXXXX"));
     if (::mkdtemp(modele.data()) == nullptr) return {};  // mkdtemp makes it 0700
     return QFile::decodeName(modele);
+}
+
+QString MasquerMotDePasse(const QString& ligne) {
+    static const QRegularExpression option(QStringLiteral("((?:^|\\s)-p[wa]\\s+)(\"[^\"]*\"|\\S+)"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression utilisateur(QStringLiteral("(\\bCREERUTIL\\s+\\S+\\s+)(\"[^\"]*\"|\\S+)"),
+                                                QRegularExpression::CaseInsensitiveOption);
+    QString r = ligne;
+    r.replace(option, QStringLiteral("\\1********"));
+    r.replace(utilisateur, QStringLiteral("\\1********"));
+    return r;
 }
 
 }  // namespace qor::quentar

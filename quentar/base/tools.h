@@ -63,6 +63,11 @@ int ExecuterDansDossier(const QString& programme, const QStringList& arguments, 
 // Removes `dossier` and then its parents, up to `jusqua` excluded, as long as they hold nothing.
 void SupprimerDossiersVides(const QString& dossier, const QString& jusqua);
 
+// A line that may carry a command, as the logs, pages and windows show it: the word after "-pw" or
+// "-pa" (any case; a quoted word whole) and the password of "CREERUTIL user password" are masked.
+// Every line of a run goes through it, so a catalogue's command never writes a password in clear.
+QString MasquerMotDePasse(const QString& ligne);
+
 // Deletes the folder tree; a symbolic link inside is removed itself, never followed; a link given
 // as the folder is removed, its target left alone. Always true: failures are ignored.
 bool SupprimerDossier(const QString& dossier);

@@ -11,6 +11,7 @@
 
 #include "quentar/base/installation.h"
 #include "quentar/base/param_install.h"
+#include "quentar/base/tools.h"
 
 namespace qor::quentar::catalogue {
 
@@ -164,7 +165,9 @@ class TListAppliTarsk {
     QString CodeEtablissement();
     const QString& Code() const { return code_; }
     void OublierCode();
-    void Journaliser(const QString& texte) { journal << texte; }
+    // A line of the run's log; the passwords a command carries are masked here, once for every log,
+    // page and file the line reaches.
+    void Journaliser(const QString& texte) { journal << MasquerMotDePasse(texte); }
 
   private:
     QString erreur_;

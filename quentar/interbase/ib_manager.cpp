@@ -101,13 +101,6 @@ QString CheminServeurBase(const Installation& installation, const QString& hote,
     return installation.FormeServeur(fichier);
 }
 
-QString MasquerMotDePasse(const QString& ligne) {
-    static const QRegularExpression pw(QStringLiteral("(-pw\\s+)(\"[^\"]*\"|\\S+)"), QRegularExpression::CaseInsensitiveOption);
-    QString r = ligne;
-    r.replace(pw, QStringLiteral("\\1********"));
-    return r;
-}
-
 QString MotDePasseSysdba(const Installation& installation, const TParamInstall& param, QString* raison) {
     const qsizetype i = param.chemin.lastIndexOf(QLatin1Char('\\'));
     const QString dossier = i < 0 ? QString() : installation.Resoudre(param.chemin.left(i));

@@ -11,6 +11,7 @@
 
 #include "quentar/base/installation.h"
 #include "quentar/base/param_install.h"
+#include "quentar/base/tools.h"
 
 namespace qor::quentar::interbase {
 
@@ -45,8 +46,6 @@ QString CheminBaseSecurite(const QString& hote, const QString& plateforme, const
 // records.
 QString CheminServeurBase(const Installation& installation, const QString& hote, const QString& plateforme,
                           const QString& fichier, const QString& cheminLocalUnite);
-// The command line as the error window shows it: the value after "-pw" masked.
-QString MasquerMotDePasse(const QString& ligne);
 
 // SYSDBA's password for the site's InterBase server: an owner-only file beside the parameter file
 // ("sysdba.secret", section INTERBASE, key MOT_DE_PASSE). Empty when there is none (a server on this

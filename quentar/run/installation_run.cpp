@@ -6,6 +6,10 @@
 #include <QRegularExpression>
 #include <QSysInfo>
 
+#include <cerrno>
+#include <cstring>
+#include <sys/stat.h>
+
 #include "platform/db/db_error.h"
 #include "platform/file/whole_file.h"
 
@@ -81,7 +85,7 @@ TSessionInstallation::TSessionInstallation(catalogue::TListAppliTarsk& catalogue
 
 void TSessionInstallation::journaliser(const QString& ligne) {
     cat_.Journaliser(ligne);
-    if (suivi) suivi(ligne);
+    if (suivi) suivi(cat_.journal.last());  // as the log keeps it: masked
 }
 
 bool TSessionInstallation::Installer() {
@@ -385,9 +389,14 @@ void TSessionInstallation::enregistrerJournal(bool echec) {
     const QString dossier = dossierUnite.isEmpty() ? QString() : inst().Resoudre(dossierUnite);
     if (dossier.isEmpty() || !QDir().mkpath(dossier)) return;
     const QByteArray contenu = (cat_.journal.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8();
+    // Owner-only: a log tells what was installed where, for whom, with which accounts.
     auto ecrire = [&](const QString& chemin) {
         try {
-            file::WriteWholeFile(chemin, {contenu});
+            file::WholeFile f(chemin);
+            if (::fchmod(static_cast<QFileDevice&>(f.device()).handle(), 0600) != 0)
+                throw file::FileWriteError(file::FileWriteError::Kind::CannotWrite, chemin, QString::fromLocal8Bit(std::strerror(errno)));
+            f.write(contenu);
+            f.commit();
             fichiersJournal_ << chemin;
         } catch (const file::FileWriteError&) {
             // the log is all that would tell: nothing more can be done here

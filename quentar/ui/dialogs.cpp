@@ -213,6 +213,14 @@ TFormSelectUnst::TFormSelectUnst(const QString& descriptionProgramme, QWidget* p
 
 int TFormSelectUnst::Choix() const { return complete->isChecked() ? 2 : 1; }
 
+std::unique_ptr<QMessageBox> BoiteQuestion(QWidget* parent, const QString& titre, const QString& texte) {
+    auto b = std::make_unique<QMessageBox>(QMessageBox::Question, titre, texte, QMessageBox::Yes | QMessageBox::No, parent);
+    b->button(QMessageBox::Yes)->setText(QStringLiteral("&Oui"));
+    b->button(QMessageBox::No)->setText(QStringLiteral("&Non"));
+    b->setDefaultButton(QMessageBox::Yes);
+    return b;
+}
+
 QString SaisirCodeEtablissement(QWidget* parent) {
     TFormCreateEts d(parent);
     return d.exec() == QDialog::Accepted ? d.frame->Code() : QString();

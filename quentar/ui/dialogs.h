@@ -1,8 +1,10 @@
 #pragma once
 // The small dialogs that ask for an establishment code or a drive.
 #include <QDialog>
+#include <QMessageBox>
 #include <QString>
 #include <QStringList>
+#include <memory>
 
 #include "quentar/base/installation.h"
 
@@ -90,6 +92,9 @@ class TFormSelectUnst : public QDialog {
 };
 
 // The code typed, or empty when cancelled.
+// The installer's Yes/No question box, its buttons in French ("&Oui", "&Non"), "&Oui" by default.
+std::unique_ptr<QMessageBox> BoiteQuestion(QWidget* parent, const QString& titre, const QString& texte);
+
 QString SaisirCodeEtablissement(QWidget* parent);
 // The only drive at once; otherwise the dialog; empty when cancelled.
 QString ChoisirUnite(const Installation& installation, const QString& message, TypeUnite type,

@@ -28,7 +28,9 @@
 #include "quentar/base/tools.h"
 #include "quentar/ui/dialogs.h"
 #include "quentar/removal/removal.h"
+#include "platform/report/ui/preview_dialog.h"
 #include "quentar/run/package_actions.h"
+#include "quentar/run/session_report.h"
 #include "quentar/ui/detail_window.h"
 #include "quentar/ui/ib_windows.h"
 #include "quentar/ui/parameters.h"
@@ -57,6 +59,8 @@ const char* const kCommentaires[4] = {
     "d'administration du Ministère de l'Kelvane.\n\r\n\rL'utilisation de ces applications sera réservée aux seuls "
     "utilisateurs ayant le profil \"Administrateur\"."};
 const QString kSelectionnez = QStringLiteral("Sélectionnez un type d'installation");
+const QString kInstallationEnCours = QStringLiteral("Installation en cours");
+const QString kVeuillezPatienter = QStringLiteral("Veuillez patienter pendant que le programme procède à l'installation des applications.");
 
 QLabel* Texte(const QString& t, QWidget* parent, bool gras = false) {
     auto* l = new QLabel(t, parent);
@@ -79,9 +83,7 @@ TFormMain::TFormMain(const Installation& installation, const QString& cheminCata
     if (!boites_.avertissement)
         boites_.avertissement = [this](const QString& m) { QMessageBox::warning(this, windowTitle(), m); };
     if (!boites_.question)
-        boites_.question = [this](const QString& m) {
-            return QMessageBox::question(this, windowTitle(), m) == QMessageBox::Yes;
-        };
+        boites_.question = [this](const QString& m) { return BoiteQuestion(this, windowTitle(), m)->exec() == QMessageBox::Yes; };
     if (!boites_.saisirCode) boites_.saisirCode = [this] { return SaisirCodeEtablissement(this); };
     if (!boites_.choisirEtablissement)
         boites_.choisirEtablissement = [this](const QStringList& codes) {
@@ -105,11 +107,13 @@ TFormMain::TFormMain(const Installation& installation, const QString& cheminCata
         };
     if (!boites_.motDePasseAdministrateur)
         boites_.motDePasseAdministrateur = [this]() -> std::optional<QString> {
-            bool ok = false;
-            const QString mdp = QInputDialog::getText(this, windowTitle(),
-                                                      QStringLiteral("Mot de passe de l'administrateur (root) du serveur MySQL :"),
-                                                      QLineEdit::Password, QString(), &ok);
-            return ok ? std::optional<QString>(mdp) : std::nullopt;
+            QInputDialog d(this);
+            d.setWindowTitle(windowTitle());
+            d.setLabelText(QStringLiteral("Mot de passe de l'administrateur (root) du serveur MySQL :"));
+            d.setTextEchoMode(QLineEdit::Password);
+            d.setOkButtonText(QStringLiteral("OK"));
+            d.setCancelButtonText(QStringLiteral("Annuler"));
+            return d.exec() == QDialog::Accepted ? std::optional<QString>(d.textValue()) : std::nullopt;
         };
     if (!boites_.choisirTypeDesinstallation)
         boites_.choisirTypeDesinstallation = [this](const QString& texte) {
@@ -287,8 +291,10 @@ void TFormMain::construire() {
 
     auto* suiviPage = new QWidget(pages_);
     auto* vs = new QVBoxLayout(suiviPage);
-    vs->addWidget(Texte(QStringLiteral("Installation en cours"), suiviPage, true));
-    vs->addWidget(Texte(QStringLiteral("Veuillez patienter pendant que le programme procède à l'installation des applications."), suiviPage));
+    titreSuivi = Texte(kInstallationEnCours, suiviPage, true);
+    vs->addWidget(titreSuivi);
+    texteSuivi = Texte(kVeuillezPatienter, suiviPage);
+    vs->addWidget(texteSuivi);
     suivi = new QPlainTextEdit(suiviPage);
     suivi->setReadOnly(true);
     suivi->setLineWrapMode(QPlainTextEdit::NoWrap);
@@ -315,6 +321,7 @@ void TFormMain::construire() {
     connect(btnFermer, &QPushButton::clicked, this, &QDialog::reject);
     connect(btnInstaller, &QPushButton::clicked, this, &TFormMain::Installer);
     connect(btnParametres, &QPushButton::clicked, this, &TFormMain::OuvrirParametres);
+    connect(btnImprimer, &QPushButton::clicked, this, &TFormMain::Imprimer);
 }
 
 int TFormMain::PageCourante() const { return pages_->currentIndex(); }
@@ -329,6 +336,10 @@ void TFormMain::AfficherPage(int index) {
     btnAnnuler->setVisible(true);
     btnFermer->setVisible(false);
     btnImprimer->setVisible(false);
+    // Enter and the focus go forward, never to "&Annuler".
+    QPushButton* avant = index == kResume ? btnInstaller : index == kSuivi ? nullptr : btnSuivant;
+    for (QPushButton* b : {btnSuivant, btnInstaller}) b->setDefault(b == avant);
+    if (avant) avant->setFocus();
 }
 
 void TFormMain::Suivant() {
@@ -443,6 +454,8 @@ void TFormMain::Installer() {
     if (PageCourante() != kResume || enCours_) return;
     AfficherPage(kSuivi);
     suivi->clear();
+    titreSuivi->setText(kInstallationEnCours);
+    texteSuivi->setText(kVeuillezPatienter);
     session_ = std::make_unique<run::TSessionInstallation>(*cat_, dossierCatalogue_, QCoreApplication::applicationFilePath());
     session_->comptes = comptes();
     run::HooksInterBase hooks;
@@ -464,6 +477,9 @@ void TFormMain::Installer() {
     const bool reussi = session_->Installer();
     enCours_ = false;
     if (!reussi) {
+        // The page no longer says the run goes on.
+        titreSuivi->setText(QStringLiteral("La session d'installation n'a pas abouti"));
+        texteSuivi->setText(QStringLiteral("Consulter les log pour plus d'informations"));
         boites_.erreur(QStringLiteral("La session d'installation n'a pas abouti.\r\n\r\nConsulter les log pour plus d'informations"));
         btnFermer->setVisible(true);
         btnImprimer->setVisible(true);
@@ -482,6 +498,15 @@ void TFormMain::Installer() {
     cat_->SelectionnerTout(0);
     cat_->OublierCode();
     for (int page = kSuivi - 1; page >= kTypeInstall; --page) AfficherPage(page);
+}
+
+void TFormMain::Imprimer() {
+    const auto rapport = run::RapportDeroulement(suivi->toPlainText().split(QLatin1Char('\n')));
+    try {
+        report::ui::preview(*rapport, this);
+    } catch (const report::ReportError& e) {
+        boites_.erreur(e.message());
+    }
 }
 
 QString TFormMain::ChoisirUniteReseau() {

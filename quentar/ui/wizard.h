@@ -87,6 +87,8 @@ class TFormMain : public QDialog {
     QLabel* lblEtab;
     QTextEdit* resume;
     QPlainTextEdit* suivi;
+    QLabel* titreSuivi;
+    QLabel* texteSuivi;
     // Expert mode: its box (hidden), "&Detail" and the component count; the hidden test button.
     QCheckBox* caseExpert;
     QPushButton* btnDetail;
@@ -116,6 +118,8 @@ class TFormMain : public QDialog {
     // "&Installer": the run, then what its outcome asks.
     void Installer();
     bool EnCours() const { return enCours_; }
+    // "&Imprimer": the progress page's log, printed under "Déroulement de la session d'installation".
+    void Imprimer();
 
   private:
     const Installation& inst_;

@@ -11,6 +11,8 @@
 #include <QJsonObject>
 #include <QTemporaryDir>
 
+#include <sys/resource.h>
+
 #include "ledrin/online_payments/synchro.h"
 #include "platform/file/whole_file.h"
 #include "platform/http/testing/local_service.h"
@@ -209,7 +211,7 @@ TEST_F(Synchro, ReceptionFetchesTheResultOfItsTask) {
     TRecupAsynch worker(Params(server->base()), "1234", "0750001A", Vite());
     const QStringList log = Drain(worker);
     EXPECT_TRUE(worker.Resultat()) << worker.MessageErreur().toStdString();
-    EXPECT_EQ(worker.LignesRecues().join('\n'), kPaiements);
+    EXPECT_EQ(worker.DocumentRecu(), kPaiements.toUtf8());
     const auto seen = server->requests();
     ASSERT_EQ(seen.size(), 5);
     EXPECT_EQ(seen[0]["path"].toString(), "/recup/async/ts-tpa-transactions");
@@ -304,7 +306,7 @@ TEST_F(Synchro, HostileAnswersFailWithTheirText) {
         EXPECT_EQ(client.CodeHttp(), c.code);
         EXPECT_FALSE(client.MessageErreur().isEmpty());
         EXPECT_TRUE(client.MessageErreur().contains(c.text)) << client.MessageErreur().toStdString();
-        EXPECT_TRUE(client.lignes.isEmpty());
+        EXPECT_TRUE(client.document.isEmpty());
         EXPECT_EQ(server->requests().size(), c.requests);
         EXPECT_FALSE(log.isEmpty());
     }
@@ -317,7 +319,7 @@ TEST_F(Synchro, HostileAnswersFailWithTheirText) {
     client.delais = Vite();
     client.compression = true;
     EXPECT_TRUE(client.Recuperer(kFluxTransactions)) << client.MessageErreur().toStdString();
-    EXPECT_EQ(client.lignes.join('\n'), kPaiements);
+    EXPECT_EQ(client.document, kPaiements.toUtf8());
     EXPECT_TRUE(QDir(work.path()).isEmpty());
     EXPECT_EQ(server->requests()[0]["headers"].toObject()["Compression-Zip"].toString(), "true");
 }
@@ -388,3 +390,61 @@ TEST_F(Synchro, AClosedWindowOrTheBoundOnTheWaitEndsATaskThatNeverEnds) {
 }
 
 }  // namespace
+
+// Each request is bounded by what its answer can be: a task's opening or status of 50 MB is refused
+// after its first KiB with the client's French message, and is never held whole in memory; the
+// payments document may be far larger than a status.
+TEST_F(Synchro, EachAnswerIsBoundedByWhatItsRequestCanBring) {
+    struct Case {
+        const char* name;
+        const char* route;
+        QJsonArray answers;
+        bool envoi;
+        int requests;
+    };
+    const QJsonObject enorme{{"status", 200}, {"size", 50 * 1024 * 1024}};
+    const QJsonObject enorme202{{"status", 202}, {"size", 50 * 1024 * 1024}};
+    const Case cases[] = {
+        {"the send's task", "POST /envoi/async/ts-tpa-creances/", QJsonArray{enorme202}, true, 1},
+        {"the reception's task", "GET /recup/async/ts-tpa-transactions", QJsonArray{enorme202}, false, 1},
+        {"a task's status", "GET /tache/T1", QJsonArray{enorme}, false, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QJsonObject routes = Routes();
+        routes[c.route] = c.answers;
+        auto server = LocalServer::Https(*pki_, routes);
+        ASSERT_TRUE(server->started());
+        TBarvelSynchro client(dir_->path(), Params(server->base()));
+        client.delais = Vite();
+        client.lignes = {"<a/>"};
+        rusage avant{};
+        ::getrusage(RUSAGE_SELF, &avant);
+        EXPECT_FALSE(c.envoi ? client.Envoyer(kFluxCreances) : client.Recuperer(kFluxTransactions));
+        rusage apres{};
+        ::getrusage(RUSAGE_SELF, &apres);
+        EXPECT_EQ(client.CodeHttp(), -1);
+        EXPECT_EQ(client.MessageErreur(), "Réponse du service trop volumineuse (plus de 16384 octets)");
+        EXPECT_LT(apres.ru_maxrss - avant.ru_maxrss, 32 * 1024) << "KiB";  // 50 MB never read whole
+        EXPECT_EQ(server->requests().size(), c.requests);
+        EXPECT_TRUE(client.document.isEmpty());
+    }
+    // A document of 200 KiB, far past a status's bound, is received whole.
+    const QByteArray grand = "<p>" + QByteArray(200 * 1024, 'x') + "</p>";
+    QJsonObject routes = Routes();
+    routes["GET /recup/async/ts-tpa-transactions/T1"] = QJsonArray{Ok(QString::fromLatin1(grand))};
+    auto server = LocalServer::Https(*pki_, routes);
+    ASSERT_TRUE(server->started());
+    TBarvelSynchro client(dir_->path(), Params(server->base()));
+    client.delais = Vite();
+    EXPECT_TRUE(client.Recuperer(kFluxTransactions)) << client.MessageErreur().toStdString();
+    EXPECT_EQ(client.document, grand);
+}
+
+TEST(SynchroTexte, ADocumentTypeIsFoundWhateverItsCase) {
+    const std::pair<const char*, bool> cases[] = {
+        {"<?xml version=\"1.0\"?><!DOCTYPE p><p/>", true}, {"<!doctype p>", true}, {"<a/><!DocType", true},
+        {"<!-- a comment --><p>DOCTYPE</p>", false},      {"<!DOCTYP", false},    {"", false},
+    };
+    for (const auto& [texte, attendu] : cases) EXPECT_EQ(DeclareTypeDocument(QByteArray(texte)), attendu) << texte;
+}

@@ -1,13 +1,14 @@
 #include "ledrin/online_payments/ui/online_wizards.h"
 
 #include <QApplication>
-#include <QHeaderView>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QVBoxLayout>
 
 #include "framework/globals.h"
 #include "framework/main_data_module.h"
+#include "framework/user.h"
+#include "platform/db/db_error.h"
 #include "ledrin/online_payments/history/ui/history_window.h"
 #include "ledrin/online_payments/posting/ui/posting_sheet_windows.h"
 #include "framework/establishments.h"
@@ -31,14 +32,36 @@ QWidget* NouvellePage(QTabWidget* pages, QVBoxLayout*& layout) {
     return page;
 }
 
-QStringList EtablissementsDeLUtilisateur() {
-    QStringList lignes;
-    if (EtablissementsAccessibles)
-        for (int i = 0; i < EtablissementsAccessibles->Count(); ++i) {
-            const TEtablissement& e = EtablissementsAccessibles->Items(i);
-            lignes << e.ETABLISSEMENT_ID + QStringLiteral(" - ") + e.PATRONYME;
-        }
-    return lignes;
+// The combo of a wizard: the establishments the current user may open that the wizard serves.
+void RemplirEtablissements(QComboBox* combo, UsageTP usage) {
+    combo->clear();
+    const SessionContext ctx = ContexteSession();
+    const int utilisateur = ctx.user ? ctx.user->UtilisateurId() : -1;
+    for (const EtablissementTP& e : EtablissementsTP(*dmMain(), utilisateur, usage)) combo->addItem(e.Libelle());
+}
+
+QLabel* Texte(const QString& texte, QWidget* parent) {
+    auto* l = new QLabel(texte, parent);
+    l->setWordWrap(true);
+    return l;
+}
+
+// The configuration in use, or why there is none (`sansConfiguration` ends the text).
+bool TexteConfiguration(QLabel* label, const TSynchroParams& p, const QString& erreurParametres,
+                        const QString& sansConfiguration) {
+    if (!erreurParametres.isEmpty()) {
+        label->setText(erreurParametres);
+        return false;
+    }
+    if (p.url.trimmed().isEmpty()) {
+        label->setText(QStringLiteral("La configuration pour BarvelSynchro est introuvable. \r\n\r\n") + sansConfiguration);
+        return false;
+    }
+    QString t = QStringLiteral("*** Configuration pour BarvelSynchro ***\r\n\r\nUrl : ") + p.url;
+    if (!p.proxyServer.trimmed().isEmpty()) t += QStringLiteral("\r\n\r\nProxy : ") + p.proxyServer;
+    if (!p.proxyPort.trimmed().isEmpty()) t += QStringLiteral(":") + p.proxyPort;
+    label->setText(t);
+    return true;
 }
 
 // The pass phrase of the client key, asked once per exchange and wiped once it ends.
@@ -70,118 +93,162 @@ TfrmAssistTransfertCreancesTP::TfrmAssistTransfertCreancesTP(QWidget* owner, con
     dm_ = std::make_unique<TdmCreancesTP>(*dmMain(), ContexteSession(), p);
     QVBoxLayout* l = nullptr;
     QWidget* p0 = NouvellePage(pcReception, l);
-    l->addWidget(new QLabel(QStringLiteral("Indiquez l'établissement dont les créances sont à transférer"), p0));
-    cbEtablissement = new QComboBox(p0);
+    l->addWidget(Texte(QStringLiteral("Cet assistant va vous guider pour transférer des créances vers le télépaiement."), p0));
+    mmCreanceEnAttente = Texte(QStringLiteral("Au moins un établissement utilise les télépaiements pour lequel des créances "
+                                              "sont en attente d'affectation de compte de classe 4."),
+                               p0);
+    l->addWidget(mmCreanceEnAttente);
+    lbBarvelSynchro = Texte(QString(), p0);
+    l->addWidget(lbBarvelSynchro);
+    l->addStretch();
+
+    QWidget* p1 = NouvellePage(pcReception, l);
+    l->addWidget(Texte(QStringLiteral("Indiquez l'établissement pour lequel vous voulez transférer les créances"), p1));
+    l->addWidget(new QLabel(QStringLiteral("Etablissement"), p1));
+    cbEtablissement = new QComboBox(p1);
     l->addWidget(cbEtablissement);
-    lbCompte = new QLabel(p0);
-    l->addWidget(lbCompte);
-    btVisualiser = new QPushButton(QStringLiteral("Imprimer"), p0);
+    l->addStretch();
+
+    QWidget* p2 = NouvellePage(pcReception, l);
+    l->addWidget(Texte(QStringLiteral("Cliquez sur \"Imprimer\" pour imprimer les créances à tranférer."), p2));
+    l->addWidget(new QLabel(QStringLiteral("Etablissement"), p2));
+    edVisuEtablissement = new QLineEdit(p2);
+    edVisuEtablissement->setReadOnly(true);
+    l->addWidget(edVisuEtablissement);
+    btVisualiser = new QPushButton(QStringLiteral("Imprimer"), p2);
+    btVisualiser->setDefault(true);
     l->addWidget(btVisualiser);
     connect(btVisualiser, &QPushButton::clicked, this, guarded([this] { Visualiser(); }));
-    lbParametres = new QLabel(p0);
-    lbParametres->setWordWrap(true);
-    l->addWidget(lbParametres);
     l->addStretch();
-    QWidget* p1 = NouvellePage(pcReception, l);
-    l->addWidget(new QLabel(QStringLiteral("Cliquez sur Terminer pour transférer les créances au téléservice de paiement."), p1));
-    pbTransfert = new QProgressBar(p1);
-    l->addWidget(pbTransfert);
-    lbEtat = new QLabel(p1);
-    l->addWidget(lbEtat);
+
+    QWidget* p3 = NouvellePage(pcReception, l);
+    l->addWidget(Texte(QStringLiteral("Cliquez sur Terminer pour effectuer le transfert."), p3));
+    UProgress = new QProgressBar(p3);
+    UProgress->hide();
+    l->addWidget(UProgress);
+    lbProgress = new QLabel(p3);
+    lbProgress->hide();
+    l->addWidget(lbProgress);
     l->addStretch();
-    QWidget* p2 = NouvellePage(pcReception, l);
-    lbResultat = new QLabel(p2);
-    lbResultat->setWordWrap(true);
-    l->addWidget(lbResultat);
+
+    QWidget* p4 = NouvellePage(pcReception, l);
+    stTransfertOk = Texte(QStringLiteral("Le transfert des créances est correctement effectué."), p4);
+    stTransfertNonOk = Texte(QStringLiteral("Le transfert des créances a échoué."), p4);
+    stTransfertNonOk->hide();
+    stErreurSynchro = Texte(QString(), p4);
+    for (QLabel* x : {stTransfertOk, stTransfertNonOk, stErreurSynchro}) l->addWidget(x);
     l->addStretch();
-    connect(cbEtablissement, &QComboBox::currentIndexChanged, this, guarded([this] { ChangementPage(PageEtablissement); }));
-    ChoisirEtablissements(EtablissementsDeLUtilisateur());
-    pcReception->setCurrentIndex(0);
+
+    connect(cbEtablissement, &QComboBox::currentIndexChanged, this,
+            [this] { btNext->setEnabled(!Etablissement().isEmpty()); });
+    RunGuarded([this] { RemplirEtablissements(cbEtablissement, UsageTP::Envoi); });
+    pcReception->setCurrentIndex(PageBienvenue);
     pcReceptionChange();
 }
 
 TfrmAssistTransfertCreancesTP::~TfrmAssistTransfertCreancesTP() = default;
 
-void TfrmAssistTransfertCreancesTP::ChoisirEtablissements(const QStringList& lignes) {
-    cbEtablissement->clear();
-    cbEtablissement->addItems(lignes);
-}
-
 QString TfrmAssistTransfertCreancesTP::Etablissement() const {
     return cbEtablissement->currentText().section(QStringLiteral(" - "), 0, 0).trimmed();
 }
 
+bool TfrmAssistTransfertCreancesTP::AfficherConfiguration() {
+    return TexteConfiguration(lbBarvelSynchro, dm_->Params(), erreurParametres_,
+                              QStringLiteral("Le transfert des créances vers le téléservice n'est donc pas possible."));
+}
+
 void TfrmAssistTransfertCreancesTP::Visualiser() {
     if (Etablissement().isEmpty()) return;
-    auto lignes = PreparerListeCreances(*dm_, Etablissement());
-    if (lignes->rowCount() == 0) {
-        MessageDlgQOR(QStringLiteral("Aucune créance ne répond aux critéres pour le télépaiement."), mtWarning, mbOKOnly, 0);
-        return;
+    try {
+        auto lignes = PreparerListeCreances(*dm_, Etablissement());
+        if (lignes->rowCount() == 0) {
+            MessageDlgQOR(QStringLiteral("Aucune créance ne répond aux critéres pour le télépaiement."), mtWarning, mbOKOnly, 0);
+            return;
+        }
+        auto etat = EditerListeCreances(*lignes, TEntetePage::Courant());
+        if (apercu) apercu(*etat);
+        else report::ui::preview(*etat, this);
+    } catch (const std::exception& e) {
+        dmMain()->GererErreur(e, -1, 416, QStringLiteral("frmAssistTransfertCreancesTP.btVisualiserClick"));
     }
-    auto etat = EditerListeCreances(*lignes, TEntetePage::Courant());
-    if (apercu) apercu(*etat);
-    else report::ui::preview(*etat, this);
 }
 
 void TfrmAssistTransfertCreancesTP::ChangementPage(int page) {
-    if (page != PageEtablissement || Etablissement().isEmpty()) return;
-    RunGuarded([this] {
-        lbCompte->setText(QStringLiteral("%1 créance(s) à transférer").arg(dm_->CompterCreances(Etablissement())));
-    });
-    lbParametres->setText(!erreurParametres_.isEmpty() ? erreurParametres_
-                          : dm_->Params().url.isEmpty()
-                              ? QStringLiteral("Le téléservice de paiement n'est pas paramétré pour ce département.")
-                              : QString());
+    SetHelpContext(11011 + page);
+    btNext->setEnabled(true);
+    switch (page) {
+        case PageBienvenue: {
+            bool attente = false;
+            RunGuarded([&] { attente = dm_->ExisteCreancesTPEnAttente(); });
+            mmCreanceEnAttente->setVisible(attente);
+            lbBarvelSynchro->setVisible(!attente);
+            btNext->setEnabled(!attente && AfficherConfiguration());
+            break;
+        }
+        case PageEtablissement:
+            btNext->setEnabled(!Etablissement().isEmpty());
+            cbEtablissement->setFocus();
+            break;
+        case PageImpression:
+            edVisuEtablissement->setText(cbEtablissement->currentText());
+            break;
+        default:
+            break;
+    }
 }
 
 bool TfrmAssistTransfertCreancesTP::ControlePage(int page) {
-    if (page != PageEtablissement) return true;
-    if (Etablissement().isEmpty()) {
-        MessageDlgQOR(QStringLiteral("Veuillez choisir un établissement."), mtWarning, mbOKOnly, 0);
-        return false;
-    }
-    if (!erreurParametres_.isEmpty() || dm_->Params().url.isEmpty()) {
-        MessageDlgQOR(erreurParametres_.isEmpty()
-                          ? QStringLiteral("Le téléservice de paiement n'est pas paramétré pour ce département.")
-                          : erreurParametres_,
-                      mtWarning, mbOKOnly, 0);
-        return false;
-    }
+    // "Suivant" is disabled where a page cannot be left; the same rule holds for any other way out.
+    if (page == PageBienvenue || page == PageEtablissement) return btNext->isEnabled();
     return true;
 }
 
 void TfrmAssistTransfertCreancesTP::Executer() {
+    stTransfertOk->show();
+    stTransfertNonOk->hide();
+    stErreurSynchro->clear();
+    UProgress->show();
+    lbProgress->show();
     PhraseTenue phrase;
     phrase.phrase = demanderPhrase ? demanderPhrase() : DemanderPhrase(this);
     TSynchroParams p = dm_->Params();
-    ResultatEnvoi r;
+    p.phrase = [&phrase] { return phrase.phrase; };
+    const QString etablissement = Etablissement();
     enCours_ = true;
-    const bool ok = RunGuarded([&] {
-        TdmCreancesTP envoi(*dmMain(), ContexteSession(), [&] {
-            TSynchroParams q = p;
-            q.phrase = [&phrase] { return phrase.phrase; };
-            return q;
-        }());
+    try {
+        TdmCreancesTP envoi(*dmMain(), ContexteSession(), p);
         envoi.delais = dm_->delais;
-        r = envoi.TransfertXML(
-            Etablissement(),
+        const ResultatEnvoi r = envoi.TransfertXML(
+            etablissement,
             [this](int pos, int max, const QString& texte) {
-                pbTransfert->setRange(0, max);
-                pbTransfert->setValue(pos);
-                lbEtat->setText(texte);
+                UProgress->setRange(0, max);
+                UProgress->setValue(pos);
+                lbProgress->setText(texte);
             },
             [this, &envoi] {
                 if (dm_->arret.load()) envoi.arret.store(true);
                 Traiter();
             });
-    });
-    enCours_ = false;
-    if (!ok) return;
-    lbResultat->setText(r.succes ? QStringLiteral("Le transfert n° %1 est terminé : %2 créance(s) transférée(s).")
-                                       .arg(r.numero)
-                                       .arg(r.creances)
-                                 : QStringLiteral("Le transfert a échoué.\n") + r.erreur);
-    GoToPage(PageFin);
+        enCours_ = false;
+        if (r.succes) {
+            dmMain()->GetLog(423, QString(), QStringLiteral("frmAssistTransfertCreancesTP.Executer"));
+            if (dm_->CompterCreances(etablissement) == 0)
+                MessageDlgQOR(QStringLiteral("Aucune créance ne répond aux critéres pour le télépaiement."), mtWarning, mbOKOnly, 0);
+        } else {
+            stTransfertOk->hide();
+            stTransfertNonOk->show();
+            stErreurSynchro->setText(r.erreur);
+        }
+    } catch (...) {
+        enCours_ = false;
+        UProgress->hide();
+        lbProgress->hide();
+        stTransfertOk->hide();
+        stTransfertNonOk->show();
+        throw;
+    }
+    UProgress->hide();
+    lbProgress->hide();
 }
 
 void TfrmAssistTransfertCreancesTP::reject() {
@@ -196,76 +263,115 @@ TfrmAssistRecepEncTP::TfrmAssistRecepEncTP(QWidget* owner, const TSynchroParams*
     params_ = params ? *params : ParametresSession(*dmMain(), &erreurParametres_);
     QVBoxLayout* l = nullptr;
     QWidget* p0 = NouvellePage(pcReception, l);
-    l->addWidget(new QLabel(QStringLiteral("Indiquez l'établissement concerné par la réception"), p0));
-    cbEtablissement = new QComboBox(p0);
+    l->addWidget(Texte(QStringLiteral("Cet assistant va vous guider pour réceptionner les encaissements du télépaiement."), p0));
+    lbBarvelSynchro = Texte(QString(), p0);
+    l->addWidget(lbBarvelSynchro);
+    l->addStretch();
+
+    QWidget* p1 = NouvellePage(pcReception, l);
+    l->addWidget(Texte(QStringLiteral("Indiquez l'établissement pour lequel vous voulez effectuer la réception."), p1));
+    l->addWidget(new QLabel(QStringLiteral("Etablissement"), p1));
+    cbEtablissement = new QComboBox(p1);
     l->addWidget(cbEtablissement);
     l->addStretch();
-    QWidget* p1 = NouvellePage(pcReception, l);
-    lbReception = new QLabel(QStringLiteral("Cliquez sur Suivant pour recevoir les paiements du téléservice."), p1);
-    lbReception->setWordWrap(true);
-    l->addWidget(lbReception);
-    l->addStretch();
+
     QWidget* p2 = NouvellePage(pcReception, l);
-    lbControle = new QLabel(p2);
-    lbControle->setWordWrap(true);
-    l->addWidget(lbControle);
-    grEncaissements = new QTableWidget(p2);
-    grEncaissements->setColumnCount(7);
-    grEncaissements->setHorizontalHeaderLabels({QStringLiteral("Etablissement"), QStringLiteral("Numéro"), QStringLiteral("Date"),
-                                                QStringLiteral("Montant"), QStringLiteral("Partie versante"),
-                                                QStringLiteral("Créance"), QStringLiteral("Objet")});
-    grEncaissements->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    l->addWidget(grEncaissements);
-    btImprimer = new QPushButton(QStringLiteral("Imprimer"), p2);
-    l->addWidget(btImprimer);
-    connect(btImprimer, &QPushButton::clicked, this, guarded([this] { Imprimer(); }));
-    QWidget* p3 = NouvellePage(pcReception, l);
-    lbResultat = new QLabel(p3);
-    lbResultat->setWordWrap(true);
-    l->addWidget(lbResultat);
+    l->addWidget(new QLabel(QStringLiteral("Etablissement"), p2));
+    edVisuEtablissement = new QLineEdit(p2);
+    edVisuEtablissement->setReadOnly(true);
+    l->addWidget(edVisuEtablissement);
+    LabelImp = Texte(QStringLiteral("Cliquez sur \"Imprimer\" pour éditer les encaissements à réceptionner"), p2);
+    l->addWidget(LabelImp);
+    btVisualiser = new QPushButton(QStringLiteral("Imprimer"), p2);
+    btVisualiser->setDefault(true);
+    btVisualiser->setEnabled(false);
+    l->addWidget(btVisualiser);
+    connect(btVisualiser, &QPushButton::clicked, this, guarded([this] { Imprimer(); }));
+    pnProgress = new QWidget(p2);
+    auto* lp = new QVBoxLayout(pnProgress);
+    UProgress = new QProgressBar(pnProgress);
+    lp->addWidget(UProgress);
+    lp->addWidget(new QLabel(QStringLiteral("Synchronisation avec le téléservice de paiement..."), pnProgress));
+    pnProgress->hide();
+    l->addWidget(pnProgress);
     l->addStretch();
-    ChoisirEtablissements(EtablissementsDeLUtilisateur());
-    pcReception->setCurrentIndex(0);
+
+    QWidget* p3 = NouvellePage(pcReception, l);
+    l->addWidget(Texte(QStringLiteral("Cliquez sur Terminer pour effectuer la réception"), p3));
+    ProgressBar = new QProgressBar(p3);
+    ProgressBar->hide();
+    l->addWidget(ProgressBar);
+    l->addStretch();
+
+    QWidget* p4 = NouvellePage(pcReception, l);
+    lTermine1 = Texte(QStringLiteral("La réception des encaissements est correctement effectuée."), p4);
+    lTermine2 = Texte(QStringLiteral("Traitez les encaissements en attente."), p4);
+    lTermineErreur = Texte(QStringLiteral("La réception des encaissements a échoué."), p4);
+    lTermineErreur->hide();
+    for (QLabel* x : {lTermine1, lTermine2, lTermineErreur}) l->addWidget(x);
+    l->addStretch();
+
+    connect(cbEtablissement, &QComboBox::currentIndexChanged, this, [this] {
+        btNext->setEnabled(!Etablissement().isEmpty());
+        edVisuEtablissement->setText(cbEtablissement->currentText());
+    });
+    RunGuarded([this] { RemplirEtablissements(cbEtablissement, UsageTP::Reception); });
+    edVisuEtablissement->setText(cbEtablissement->currentText());
+    pcReception->setCurrentIndex(PageBienvenue);
     pcReceptionChange();
 }
 
 TfrmAssistRecepEncTP::~TfrmAssistRecepEncTP() = default;
 
-void TfrmAssistRecepEncTP::ChoisirEtablissements(const QStringList& lignes) {
-    cbEtablissement->clear();
-    cbEtablissement->addItems(lignes);
-}
-
 QString TfrmAssistRecepEncTP::Etablissement() const {
     return cbEtablissement->currentText().section(QStringLiteral(" - "), 0, 0).trimmed();
 }
 
-void TfrmAssistRecepEncTP::ChangementPage(int) {}
+bool TfrmAssistRecepEncTP::AfficherConfiguration() {
+    return TexteConfiguration(lbBarvelSynchro, params_, erreurParametres_,
+                              QStringLiteral("La réception des encaissements depuis le téléservice n'est donc pas possible."));
+}
 
-bool TfrmAssistRecepEncTP::ControlePage(int page) {
-    if (page == PageEtablissement) {
-        if (Etablissement().isEmpty() || !erreurParametres_.isEmpty() || params_.url.isEmpty()) {
-            MessageDlgQOR(Etablissement().isEmpty() ? QStringLiteral("Veuillez choisir un établissement.")
-                          : !erreurParametres_.isEmpty()
-                              ? erreurParametres_
-                              : QStringLiteral("Le téléservice de paiement n'est pas paramétré pour ce département."),
-                          mtWarning, mbOKOnly, 0);
-            return false;
+void TfrmAssistRecepEncTP::ChangementPage(int page) {
+    SetHelpContext(11131 + page);
+    switch (page) {
+        case PageBienvenue:
+            btNext->setEnabled(AfficherConfiguration());
+            if (btNext->isEnabled()) btNext->setFocus();
+            break;
+        case PageEtablissement:
+            btNext->setEnabled(!Etablissement().isEmpty());
+            cbEtablissement->setFocus();
+            break;
+        case PageEncaissements: {
+            imprime_ = false;
+            LabelImp->hide();
+            pnProgress->show();
+            UProgress->setRange(0, 0);  // marquee while the service answers
+            btPrevious->setEnabled(false);
+            btNext->setEnabled(false);
+            const bool recu = ReceptionXML();
+            btPrevious->setEnabled(true);
+            LabelImp->show();
+            pnProgress->hide();
+            UProgress->setRange(0, 100);
+            if (!recu) {
+                btPreviousClick();  // back to the establishment, to try again
+                return;
+            }
+            btVisualiser->setFocus();
+            // "Suivant" waits for the list to be printed.
+            break;
         }
-        SessionContext ctx = ContexteSession();
-        ctx.etablissementId = Etablissement();
-        dm_ = std::make_unique<TdmAssistRecepEncTP>(*dmMain(), ctx, params_);
-        bool attente = false;
-        if (!RunGuarded([&] { attente = dm_->ExisteEncaissementsEnAttente(); })) return false;
-        if (attente) {
-            MessageDlgQOR(QStringLiteral("Des encaissements de télépaiement de cet établissement sont en attente de "
-                                         "validation : la réception est impossible."),
-                          mtWarning, mbOKOnly, 0);
-            return false;
-        }
-        return true;
+        default:
+            btNext->setEnabled(true);
+            break;
     }
-    if (page != PageReception) return true;
+}
+
+bool TfrmAssistRecepEncTP::ReceptionXML() {
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    btVisualiser->setEnabled(false);
     PhraseTenue phrase;
     phrase.phrase = demanderPhrase ? demanderPhrase() : DemanderPhrase(this);
     TSynchroParams p = params_;
@@ -273,81 +379,124 @@ bool TfrmAssistRecepEncTP::ControlePage(int page) {
     SessionContext ctx = ContexteSession();
     ctx.etablissementId = Etablissement();
     auto module = std::make_unique<TdmAssistRecepEncTP>(*dmMain(), ctx, p);
-    module->delais = dm_->delais;
-    TdmAssistRecepEncTP* m = module.get();
+    module->delais = delais;
+    enReception_ = module.get();
     enCours_ = true;
-    lbReception->setText(QStringLiteral("Synchronisation avec le téléservice de paiement..."));
-    QString refus;
-    int trouvees = 0;
-    bool manque = false;
-    const bool ok = RunGuarded([&] {
-        try {
-            m->ReceptionXML([this, m] {
-                if (dm_->arret.load()) m->arret.store(true);
-                Traiter();
-            });
-            manque = m->ControlerCreances(trouvees);
-        } catch (const EXmlReceptionVide& e) {
-            refus = QString::fromUtf8(e.what());
-        }
-    });
-    enCours_ = false;
-    lbReception->setText(QStringLiteral("Cliquez sur Suivant pour recevoir les paiements du téléservice."));
-    if (!ok) return false;
-    if (!refus.isEmpty()) {
-        // Nothing new: nothing to record, and the wizard does not claim a reception.
-        MessageDlgQOR(refus, mtInformation, mbOKOnly, 0);
+    auto fin = [this] {
+        enCours_ = false;
+        enReception_ = nullptr;
+        QApplication::restoreOverrideCursor();
+    };
+    try {
+        module->ReceptionXML([] { Traiter(); });
+        int trouvees = 0;
+        if (module->ControlerCreances(trouvees))
+            MessageDlgQOR(QStringLiteral("Des télépaiements portent sur des créances qui n'ont pas été retrouvées dans QOR. \r\n"
+                                         "Cela peut être la conséquence d'une restauration d'une sauvegarde QOR . \r\n"
+                                         "Si c'est le cas, vous devez réceptionner les créances élèves manquantes, faute de "
+                                         "quoi, les encaissements de télépaiement ne pourront être affectés automatiquement à "
+                                         "leur créance. \r\n"
+                                         "Cliquez sur \" Annuler \" pour quitter la réception des télépaiements."),
+                          mtWarning, mbOKOnly, 0);
+    } catch (const EXmlBarvelSynchro& e) {
+        fin();
+        MessageDlgQOR(QStringLiteral("Erreur lors de la synchronisation avec le téléservice :\r\n") + QString::fromUtf8(e.what()),
+                      mtWarning, mbOKOnly, 0);
+        return false;
+    } catch (const EXmlAnneeEx& e) {
+        fin();
+        MessageDlgQOR(QString::fromUtf8(e.what()), mtWarning, mbOKOnly, 0);
+        return false;
+    } catch (const EXmlEtab& e) {
+        fin();
+        MessageDlgQOR(QString::fromUtf8(e.what()), mtWarning, mbOKOnly, 0);
+        return false;
+    } catch (const EXmlReceptionVide& e) {
+        fin();
+        MessageDlgQOR(QString::fromUtf8(e.what()), mtWarning, mbOKOnly, 0);
+        return false;
+    } catch (const std::exception& e) {
+        fin();
+        dmMain()->Log('E', QString::fromUtf8(e.what()), QStringLiteral("TfrmAssistRecepEncTP.ReceptionXML"));
+        MessageDlgQOR(QStringLiteral("Erreur lors de la lecture du fichier."), mtError, mbOKOnly, 0);
         return false;
     }
-    module->delais = dm_->delais;
+    fin();
     dm_ = std::move(module);
-    const auto& liste = dm_->Encaissements();
-    grEncaissements->setRowCount(static_cast<int>(liste.size()));
-    Currency total;
-    for (int i = 0; i < static_cast<int>(liste.size()); ++i) {
-        const EncaissementTP& e = liste[static_cast<size_t>(i)];
-        const QStringList cellules{e.etab, QString::number(e.encId), e.dateEnc.toString(QStringLiteral("dd/MM/yyyy HH:mm")),
-                                   MontantTP(e.montant), e.tireur, e.numCreance, e.objet};
-        for (int c = 0; c < cellules.size(); ++c) grEncaissements->setItem(i, c, new QTableWidgetItem(cellules[c]));
-        total += e.montant;
-    }
-    lbControle->setText(QStringLiteral("%1 paiement(s) reçu(s) pour un total de %2 ; %3 créance(s) trouvée(s)%4.")
-                            .arg(liste.size())
-                            .arg(MontantTP(total))
-                            .arg(trouvees)
-                            .arg(manque ? QStringLiteral(", certaines créances sont inconnues (encaissements à modifier)")
-                                        : QString()));
+    if (dm_->Encaissements().empty())
+        MessageDlgQOR(QStringLiteral("Pas de nouveau paiement depuis la précédente réception."), mtWarning, mbOKOnly, 0);
+    else
+        btVisualiser->setEnabled(true);
     return true;
+}
+
+bool TfrmAssistRecepEncTP::ControlePage(int page) {
+    switch (page) {
+        case PageBienvenue:
+            return btNext->isEnabled();
+        case PageEtablissement: {
+            if (Etablissement().isEmpty()) return false;
+            bool attente = false;
+            try {
+                SessionContext ctx = ContexteSession();
+                ctx.etablissementId = Etablissement();
+                attente = TdmAssistRecepEncTP(*dmMain(), ctx, params_).ExisteEncaissementsEnAttente();
+            } catch (const std::exception& e) {
+                dmMain()->GererErreur(e, -1, -1, QStringLiteral("frmAssistRecepEncTP.ControlePage"));
+                return true;
+            }
+            if (attente) dmMain()->GetMessage(884);
+            return !attente;
+        }
+        case PageEncaissements:
+            return imprime_;
+        default:
+            return true;
+    }
 }
 
 void TfrmAssistRecepEncTP::Imprimer() {
     if (!dm_) return;
     auto lignes = PreparerEncaissementsRecus(*dm_);
     auto etat = EditerEncaissementsRecus(*lignes, TEntetePage::Courant());
-    imprime_ = false;
     imprime_ = apercu ? apercu(*etat) : report::ui::preview(*etat, this);
+    btNext->setEnabled(imprime_);
 }
 
 void TfrmAssistRecepEncTP::Executer() {
+    lTermine1->show();
+    lTermine2->show();
+    lTermineErreur->hide();
+    ProgressBar->show();
     if (!dm_) return;
-    int nouveaux = 0;
-    QString refus;
-    const bool ok = RunGuarded([&] {
+    try {
         try {
-            nouveaux = dm_->EnregistrerEncaissements([](int, int) { Traiter(); });
-        } catch (const EXmlReceptionVide& e) {
-            refus = QString::fromUtf8(e.what());
+            dm_->EnregistrerEncaissements([this](int position, int total) {
+                ProgressBar->setRange(0, total);
+                ProgressBar->setValue(position);
+                Traiter();
+            });
+        } catch (const EXmlReceptionVide&) {
+            // Nothing new: the recording rolled back, no reception is numbered.
+            MessageDlgQOR(QStringLiteral("Pas de nouveau paiement depuis la précédente version."), mtWarning, mbOKOnly, 0);
         }
-    });
-    if (!ok) return;
-    lbResultat->setText(refus.isEmpty()
-                            ? QStringLiteral("La réception est terminée : %1 nouveau(x) paiement(s) enregistré(s).").arg(nouveaux)
-                            : QStringLiteral("Aucune réception n'a été enregistrée.\n") + refus);
-    GoToPage(PageFin);
+        dmMain()->GetLog(888, QString(), QStringLiteral("frmAssistRecepEncTP.executer"));
+    } catch (const db::DbDuplicateKey&) {
+        lTermine1->hide();
+        lTermine2->hide();
+        lTermineErreur->show();
+        dmMain()->GetMessage(368);
+    } catch (const std::exception& e) {
+        lTermine1->hide();
+        lTermine2->hide();
+        lTermineErreur->show();
+        dmMain()->GererErreur(e, -1, 404, QStringLiteral("TfrmAssistRecepEncTP.executer"));
+    }
+    ProgressBar->hide();
 }
 
 void TfrmAssistRecepEncTP::reject() {
-    if (enCours_ && dm_) dm_->arret.store(true);
+    if (enCours_ && enReception_) enReception_->arret.store(true);
     TfrmModeleAssistant::reject();
 }
 

@@ -4,9 +4,9 @@
 // window keeps answering; closing the window stops it. Nothing is recorded before "Terminer".
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QTableWidget>
 #include <memory>
 
 #include "framework/ui/wizard_window.h"
@@ -19,27 +19,31 @@ class Report;
 
 namespace qor::ledrin::online_payments {
 
+// Five pages: welcome and the configuration in use (blocked while receivables await their class-4
+// account), the establishment, the list to print, "Terminer", the outcome.
 class TfrmAssistTransfertCreancesTP : public TfrmModeleAssistant {
     Q_OBJECT
   public:
-    enum Page { PageEtablissement, PageTerminer, PageFin };
+    enum Page { PageBienvenue, PageEtablissement, PageImpression, PageTerminer, PageFin };
     // `params` empty: the session's settings.
     explicit TfrmAssistTransfertCreancesTP(QWidget* owner = nullptr, const TSynchroParams* params = nullptr);
     ~TfrmAssistTransfertCreancesTP() override;
     TdmCreancesTP& DataModule() { return *dm_; }
-    void ChoisirEtablissements(const QStringList& lignes);
     // Asked on the window's thread before the exchange; the tests give it.
     std::function<QByteArray()> demanderPhrase;
-
-    QComboBox* cbEtablissement;
-    QPushButton* btVisualiser;
     // The preview of the list before transfer (tests replace it).
     std::function<bool(qor::report::Report&)> apercu;
-    QLabel* lbCompte;
-    QLabel* lbParametres;
-    QProgressBar* pbTransfert;
-    QLabel* lbEtat;
-    QLabel* lbResultat;
+
+    QLabel* mmCreanceEnAttente;
+    QLabel* lbBarvelSynchro;
+    QComboBox* cbEtablissement;
+    QLineEdit* edVisuEtablissement;
+    QPushButton* btVisualiser;
+    QProgressBar* UProgress;
+    QLabel* lbProgress;
+    QLabel* stTransfertOk;
+    QLabel* stTransfertNonOk;
+    QLabel* stErreurSynchro;
 
   public slots:
     void reject() override;
@@ -51,31 +55,40 @@ class TfrmAssistTransfertCreancesTP : public TfrmModeleAssistant {
 
   private:
     QString Etablissement() const;
+    bool AfficherConfiguration();
     void Visualiser();
     std::unique_ptr<TdmCreancesTP> dm_;
     QString erreurParametres_;
     bool enCours_ = false;
 };
 
+// Five pages: welcome and the configuration in use, the establishment (refused while its receipts
+// await validation), the fetch and the list to print, "Terminer", the outcome.
 class TfrmAssistRecepEncTP : public TfrmModeleAssistant {
     Q_OBJECT
   public:
-    enum Page { PageEtablissement, PageReception, PageEncaissements, PageFin };
+    enum Page { PageBienvenue, PageEtablissement, PageEncaissements, PageTerminer, PageFin };
     explicit TfrmAssistRecepEncTP(QWidget* owner = nullptr, const TSynchroParams* params = nullptr);
     ~TfrmAssistRecepEncTP() override;
     TdmAssistRecepEncTP* DataModule() { return dm_.get(); }
-    void ChoisirEtablissements(const QStringList& lignes);
     std::function<QByteArray()> demanderPhrase;
-
-    QComboBox* cbEtablissement;
-    QLabel* lbReception;
-    QTableWidget* grEncaissements;
-    QPushButton* btImprimer;
-    QLabel* lbControle;
     // The preview of the list of payments received (tests replace it); true when printed to the end.
     std::function<bool(qor::report::Report&)> apercu;
     bool Imprime() const { return imprime_; }
-    QLabel* lbResultat;
+    // The exchange's delays for every fetch (tests shorten them).
+    TSynchroDelais delais;
+
+    QLabel* lbBarvelSynchro;
+    QComboBox* cbEtablissement;
+    QLineEdit* edVisuEtablissement;
+    QLabel* LabelImp;
+    QPushButton* btVisualiser;
+    QWidget* pnProgress;
+    QProgressBar* UProgress;
+    QProgressBar* ProgressBar;
+    QLabel* lTermine1;
+    QLabel* lTermine2;
+    QLabel* lTermineErreur;
 
   public slots:
     void reject() override;
@@ -87,12 +100,15 @@ class TfrmAssistRecepEncTP : public TfrmModeleAssistant {
 
   private:
     QString Etablissement() const;
+    bool AfficherConfiguration();
+    bool ReceptionXML();
+    void Imprimer();
     TSynchroParams params_;
     QString erreurParametres_;
     std::unique_ptr<TdmAssistRecepEncTP> dm_;
+    TdmAssistRecepEncTP* enReception_ = nullptr;  // the module of the fetch under way
     bool enCours_ = false;
     bool imprime_ = false;
-    void Imprimer();
 };
 
 // The openers of "Transfert des créances vers le télépaiement" and "Réception encaissements

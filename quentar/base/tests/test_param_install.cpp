@@ -202,6 +202,39 @@ TEST(QuentarParam, UnitsOfTheMountTable) {
     EXPECT_EQ(r.installation.CheminUNC("D:\\a"), "D:\\a");  // a local path stays as it is
 }
 
+// A unit path names a folder of its unit only: a link on the way whose target lies outside that
+// folder, or that leads nowhere, names nothing; a link that stays in the unit is followed.
+TEST(QuentarParam, AUnitPathThroughALinkStaysInItsUnit) {
+    RacineEssai r;
+    r.AjouterLocal("/srv/disque");
+    QTemporaryDir dehors;
+    const QString d = r.dir.path() + "/srv/disque";
+    QDir().mkpath(d + "/vrai");
+    QDir().mkpath(r.dir.path() + "/autre");
+    ASSERT_TRUE(QFile::link(dehors.path(), d + "/dehors"));
+    ASSERT_TRUE(QFile::link(d + "/vrai", d + "/dedans"));
+    ASSERT_TRUE(QFile::link(r.dir.path() + "/autre", d + "/voisin"));  // in the root, on another unit
+    ASSERT_TRUE(QFile::link(dehors.path() + "/absent", d + "/nulle-part"));
+    ASSERT_TRUE(QFile::link(dehors.path(), r.dir.path() + "/lienC"));
+    struct Cas {
+        const char* chemin;
+        QString attendu;
+    };
+    const Cas cas[] = {
+        {"D:\\dehors\\QOR.GDB", ""},
+        {"D:\\dehors", ""},
+        {"D:\\dehors\\a\\b\\c.txt", ""},
+        {"D:\\voisin\\x", ""},
+        {"D:\\nulle-part", ""},
+        {"D:\\nulle-part\\x", ""},
+        {"C:\\lienC\\x", ""},
+        {"D:\\dedans\\x", d + "/dedans/x"},
+        {"D:\\vrai\\neuf\\x", d + "/vrai/neuf/x"},
+        {"C:\\srv\\disque\\vrai", d + "/vrai"},
+    };
+    for (const Cas& k : cas) EXPECT_EQ(r.installation.Resoudre(k.chemin), k.attendu) << k.chemin;
+}
+
 TEST(QuentarParam, RecordedUnitsLiveInTheInstallationStore) {
     RacineEssai r;
     EXPECT_EQ(LireUniteEnregistree(r.installation, kUniteLocale), "");

@@ -152,3 +152,20 @@ TEST(QuentarTools, ProgramsRunWithAnArgumentListAndNoShell) {
     f.close();
     EXPECT_EQ(ExecuterEtAttendre(tmp.path() + "/script", {}), -1);
 }
+
+TEST(QuentarTools, PasswordsInACommandAreMasked) {
+    struct Cas {
+        const char* ligne;
+        const char* attendu;
+    };
+    const Cas cas[] = {
+        {"gsec -add u -pw s3cret -database x", "gsec -add u -pw ******** -database x"},
+        {"RESTAUREDB A.GBK B.GDB -U LEDRIN -PA mdp -P 4096 -R", "RESTAUREDB A.GBK B.GDB -U LEDRIN -PA ******** -P 4096 -R"},
+        {"setup -Pw \"deux mots\" /S", "setup -Pw ******** /S"},
+        {"Echec : (CmdLine=CREERUTIL LEDRIN mdp /UNST) x", "Echec : (CmdLine=CREERUTIL LEDRIN ******** /UNST) x"},
+        {"-pw a -pa b", "-pw ******** -pa ********"},
+        {"copie-pw x et -password y", "copie-pw x et -password y"},  // neither is the option
+        {"CREERUTIL LEDRIN", "CREERUTIL LEDRIN"},
+    };
+    for (const Cas& k : cas) EXPECT_EQ(MasquerMotDePasse(QString::fromUtf8(k.ligne)), QString::fromUtf8(k.attendu)) << k.ligne;
+}

@@ -155,9 +155,16 @@ TEST(QuentarRemoval, AnErrorStopsTheRemovalAndKeepsTheZip) {
         {"base in use", "C:\\QOR\\OCCUPEE.GDB", "La base de données suivante n'a pas pu être supprimée :\r\nC:\\QOR\\OCCUPEE.GDB\r\n"},
         {"another unit", "D:\\Ailleurs\\X.GDB", "n'est pas sur une unité de l'installation"},
         {"leaving its unit", "C:\\QOR\\..\\..\\X.GDB", "n'est pas sur une unité de l'installation"},
+        // A folder of the path is a link to a folder outside the installation: its text names the
+        // unit, the file it reaches does not lie there.
+        {"a link on its folder", "C:\\QOR\\lien\\X.GDB", "n'est pas sur une unité de l'installation"},
     };
     for (const Cas& k : cas) {
         Essai e;
+        QTemporaryDir dehors;
+        qor::file::WriteWholeFile(dehors.filePath("X.GDB"), {"ailleurs"});
+        QDir().mkpath(e.r.dir.path() + "/QOR");
+        ASSERT_TRUE(QFile::link(dehors.path(), e.r.dir.path() + "/QOR/lien"));
         // A base that cannot be deleted: a folder stands where its file is.
         QDir().mkpath(e.r.installation.Resoudre("C:\\QOR\\OCCUPEE.GDB"));
         e.r.Ecrire("D:\\Ailleurs\\X.GDB", "base");
@@ -170,6 +177,7 @@ TEST(QuentarRemoval, AnErrorStopsTheRemovalAndKeepsTheZip) {
         EXPECT_TRUE(QFile::exists(e.Zip())) << k.nom;
         EXPECT_TRUE(e.utilisateurs.isEmpty()) << k.nom;
         EXPECT_TRUE(e.r.Existe("D:\\Ailleurs\\X.GDB")) << k.nom;
+        EXPECT_TRUE(QFile::exists(dehors.filePath("X.GDB"))) << k.nom;
     }
 }
 

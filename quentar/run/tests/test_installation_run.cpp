@@ -29,6 +29,7 @@ const char kProgramme[] =
     "mode=\"$1\"; cible=\"$QUENTAR_RACINE/$2\"\n"
     "echo \"copie de $2\" > \"$(dirname \"$0\")/inst.KLV\"\n"
     "echo \"\" >> \"$(dirname \"$0\")/inst.KLV\"\n"
+    "echo \"arguments $*\" >> \"$(dirname \"$0\")/inst.KLV\"\n"
     "echo \"$2\" >> \"$QUENTAR_RACINE/lances\"\n"
     "cp \"$QUENTAR_RACINE/etc/qor/registry.ini\" \"$QUENTAR_RACINE/registre-pendant\" 2>/dev/null\n"
     "case \"$mode\" in\n"
@@ -245,7 +246,56 @@ TEST(QuentarRun, BuiltInActionsRunInTheirOrderAndFailWithTheirMessage) {
     sans.Catalogue({"CREERUTIL u p /UNST"});
     EXPECT_FALSE(sans.Session()->Installer());
     EXPECT_TRUE(sans.Journal().contains("Echec de la création d'un utilisateur Interbase : Les outils InterBase ne sont pas installés sur ce poste"));
-    EXPECT_TRUE(sans.Journal().contains("Echec : (CmdLine=CREERUTIL u p /UNST) Echec création de l'utilisateur"));
+    EXPECT_TRUE(sans.Journal().contains("Echec : (CmdLine=CREERUTIL u ******** /UNST) Echec création de l'utilisateur"));
+}
+
+// The passwords a catalogue's commands carry ("-pw", "-PA", CREERUTIL's third word) never reach the
+// progress page nor any log file, whether the run succeeds or a component fails; the files are the
+// owner's only.
+TEST(QuentarRun, NoPasswordReachesThePageOrAnyLogFile) {
+    struct Cas {
+        QStringList actions;
+        bool reussi;
+        const char* ligneMasquee;  // a line of the log, the password masked
+    };
+    const Cas cas[] = {
+        {{"inst.sh ok RevOzara/A/c1 -pw secret-outil", "inst.sh ok RevOzara/A/c2 -PW \"secret outil\""}, true,
+         "Lancement de la commande : inst.sh ok RevOzara/A/c1 -pw ********"},
+        {{"inst.sh ok RevOzara/A/c1 -pw secret-outil", "inst.sh fail RevOzara/A/c2 -pa secret-outil"}, false,
+         "Echec : (CmdLine=inst.sh fail RevOzara/A/c2 -pa ********"},
+        {{"CREERUTIL LEDRIN secret-util /UNST"}, false, "Echec : (CmdLine=CREERUTIL LEDRIN ******** /UNST)"},
+        {{"creerutil LEDRIN secret-util"}, false, "Echec : (CmdLine=creerutil LEDRIN ********"},
+        {{"RESTAUREDB C:\\A.GBK C:\\B.GDB -U LEDRIN -PA secret-base -R"}, false,
+         "Restauration d'une base de donnée (RESTAUREDB C:\\A.GBK C:\\B.GDB -U LEDRIN -PA ******** -R)"},
+    };
+    for (const Cas& k : cas) {
+        const std::string nom = k.actions.join(", ").toStdString();
+        Essai e;
+        e.Catalogue(k.actions);
+        auto s = e.Session();
+        s->interbase = ActionsPaquets(*s, HooksInterBase{});  // the real actions: they fail without a server
+        EXPECT_EQ(s->Installer(), k.reussi) << nom << "\n" << e.Journal().toStdString();
+
+        const QString dossier = e.Local("C:\\RevOzara\\KLV_Inst\\Param");
+        QStringList fichiers = {dossier + "/LogFile.txt"};
+        for (const QString& f : QDir(dossier + "/Echecs").entryList(QDir::Files)) fichiers << dossier + "/Echecs/" + f;
+        EXPECT_EQ(fichiers.size(), k.reussi ? 1 : 2) << nom;
+        EXPECT_EQ(s->FichiersJournal(), fichiers) << nom;
+        QStringList textes = {e.suivi.join("\n")};
+        for (const QString& f : fichiers) {
+            QFile fichier(f);
+            ASSERT_TRUE(fichier.open(QIODevice::ReadOnly)) << f.toStdString();
+            textes << QString::fromUtf8(fichier.readAll());
+            EXPECT_EQ(QFileInfo(f).permissions() & ~(QFileDevice::ReadUser | QFileDevice::WriteUser),
+                      QFileDevice::ReadOwner | QFileDevice::WriteOwner)
+                << f.toStdString();
+        }
+        EXPECT_TRUE(textes[0].contains(QString::fromUtf8(k.ligneMasquee))) << nom << "\n" << textes[0].toStdString();
+        for (const QString& t : textes) {
+            EXPECT_FALSE(t.contains("secret")) << nom << "\n" << t.toStdString();
+            EXPECT_TRUE(t.contains(QString::fromUtf8(k.ligneMasquee))) << nom;
+        }
+    }
 }
 
 TEST(QuentarRun, TheDemoCataloguesProgramInstallsAProgramWithItsShortcutAndUninstallList) {

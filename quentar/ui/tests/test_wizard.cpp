@@ -9,7 +9,11 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QMessageBox>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextEdit>
@@ -21,6 +25,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/report/report_output.h"
 #include "platform/text/codepage.h"
 #include "quentar/base/testing/racine_essai.h"
 #include "platform/db/connection.h"
@@ -517,4 +522,75 @@ TEST(QuentarWizard, ExpertModeShowsToolsLocksTheRequiredOneAndChoosesComponentsO
     w->caseExpert->setChecked(false);
     EXPECT_EQ(w->liste->count(), 1);
     EXPECT_EQ(w->Catalogue().ChercherEntree("Outil")->Etat(), 1);  // hidden, still selected
+}
+
+// Enter and the focus go forward on every page before the run, never to "&Annuler"; the questions
+// answer in French.
+TEST(QuentarWizard, TheButtonsGoForwardAndTheQuestionsSpeakFrench) {
+    Essai e;
+    auto w = e.Ouvrir();
+    ASSERT_EQ(w->PageCourante(), TFormMain::kBienvenue);
+    EXPECT_EQ(w->focusWidget(), w->btnSuivant);
+    EXPECT_TRUE(w->btnSuivant->isDefault());
+    EXPECT_FALSE(w->btnAnnuler->isDefault());
+    w->btnSuivant->click();
+    EXPECT_EQ(w->focusWidget(), w->btnSuivant);
+
+    const auto b = BoiteQuestion(w.get(), "Installation - QOR MySQL", "Continuer ?");
+    QStringList textes;
+    for (QAbstractButton* bouton : b->buttons()) textes << bouton->text();
+    textes.sort();
+    EXPECT_EQ(textes, (QStringList{"&Non", "&Oui"}));
+    EXPECT_EQ(b->defaultButton(), b->button(QMessageBox::Yes));
+}
+
+// A failed session: the page says so, "&Imprimer" prints its log under the document's title, the
+// passwords of the commands masked there as on the page.
+TEST(QuentarWizard, AFailedSessionSaysSoAndItsLogIsPrinted) {
+    Essai e;
+    e.r.AjouterReseau("/mnt/f", "//srv1/tarsk");
+    e.r.Ecrire(CheminParametres("F:"), "[General]\r\nSourceMDP=1234567W\r\nHostIBServer=srv1\r\nHostPlateforme=LINUX\r\n");
+    const QString prog = e.r.dir.path() + "/Catalogue/echec.sh";
+    qor::file::WriteWholeFile(prog, {"#!/bin/sh\nexit 2\n"});
+    ::chmod(QFile::encodeName(prog).constData(), 0755);
+    e.Fichier("ledrin.inf", {"[Application]", "Nom=Ledrin", "NomLong=Comptabilité générale", "[Composants]",
+                             "Nom: Prog ; NomLong: Programme ; Action: echec.sh -pw secret-x", "[Client]", "Composants=Prog"});
+    auto w = e.Ouvrir();
+    w->btnSuivant->click();
+    w->btnType[1]->click();
+    w->btnSuivant->click();
+    ASSERT_EQ(w->PageCourante(), TFormMain::kListeAppli) << e.erreurs.join("\n").toStdString();
+    Cocher(*w, 0);
+    w->btnSuivant->click();
+    ASSERT_EQ(w->PageCourante(), TFormMain::kResume);
+    EXPECT_EQ(w->focusWidget(), w->btnInstaller);
+    w->btnInstaller->click();
+    EXPECT_EQ(e.erreurs, QStringList{"La session d'installation n'a pas abouti.\r\n\r\nConsulter les log pour plus d'informations"});
+    EXPECT_EQ(w->titreSuivi->text(), "La session d'installation n'a pas abouti");
+    EXPECT_EQ(w->texteSuivi->text(), "Consulter les log pour plus d'informations");
+    EXPECT_TRUE(w->btnImprimer->isVisible());
+    EXPECT_TRUE(w->btnFermer->isVisible());
+    EXPECT_FALSE(w->btnAnnuler->isVisible());
+    EXPECT_FALSE(w->suivi->toPlainText().contains("secret-x"));
+
+    QTemporaryDir sortie;
+    qor::report::setHeadless(qor::report::HeadlessSettings{sortie.path()});
+    w->btnImprimer->click();
+    qor::report::setHeadless(std::nullopt);
+    const QStringList pdf = QDir(sortie.path()).entryList({"*.pdf"}, QDir::Files);
+    ASSERT_EQ(pdf.size(), 1) << e.erreurs.join("\n").toStdString();
+    QProcess info;
+    info.start("pdfinfo", {sortie.filePath(pdf[0])});
+    ASSERT_TRUE(info.waitForFinished(30000));
+    EXPECT_TRUE(QString::fromUtf8(info.readAllStandardOutput()).contains(QRegularExpression("Title: *Déroulement de la session d'installation\n")));
+    QProcess p;
+    p.start("pdftotext", {"-layout", sortie.filePath(pdf[0]), "-"});
+    ASSERT_TRUE(p.waitForFinished(30000));
+    const QString texte = QString::fromUtf8(p.readAllStandardOutput());
+    for (const char* ligne : {"Déroulement de la session d'installation", "Début de la session d'installation",
+                              "Lancement de la commande : echec.sh -pw ********",
+                              "Code erreur 2 lors de l'éxecution de : echec.sh -pw ********",
+                              "La session d'installation n'a pas abouti"})
+        EXPECT_TRUE(texte.contains(QString::fromUtf8(ligne))) << ligne << "\n" << texte.toStdString();
+    EXPECT_FALSE(texte.contains("secret-x"));
 }

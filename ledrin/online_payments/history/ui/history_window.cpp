@@ -1,7 +1,10 @@
 // The transfer history's window and its detail dialog. No SQL here.
 #include "ledrin/online_payments/history/ui/history_window.h"
 
+#include <algorithm>
+
 #include <QFormLayout>
+#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QVBoxLayout>
@@ -25,26 +28,55 @@ TfrmDetailCreanceTP::TfrmDetailCreanceTP(TfrmVisuHistoCreancesTP& liste, QWidget
     setObjectName(QStringLiteral("frmDetailCreanceTP"));
     setWindowTitle(QStringLiteral("Détail d'une créance "));
     auto* l = new QVBoxLayout(this);
-    auto* f = new QFormLayout;
-    for (QLabel** z : {&lbNumero, &lbOrigine, &lbEtablissement, &lbCompte, &lbMontant, &lbReference, &lbReste, &lbDebiteur,
-                       &lbPrelevement})
+    for (QLabel** z : {&lbNumero, &lbAnneeScolaire, &lbTrimestre, &lbOrigine, &lbEtablissement, &lbCompte, &lbMontant,
+                       &lbReference, &lbDivision, &lbNumeroEleve, &lbNature, &lbConstatation, &lbReste, &lbDateLimite,
+                       &lbDebiteur, &lbAdresse1, &lbAdresse2, &lbCodePostal, &lbVille, &lbPrelevement})
         *z = new QLabel(this);
+    auto groupe = [&](const QString& titre) {
+        auto* g = new QGroupBox(titre, this);
+        l->addWidget(g);
+        return new QFormLayout(g);
+    };
+    QFormLayout* f = groupe(QStringLiteral("Créance"));
     f->addRow(QStringLiteral("Numéro"), lbNumero);
+    f->addRow(QStringLiteral("Année scolaire"), lbAnneeScolaire);
+    f->addRow(QStringLiteral("Trimestre"), lbTrimestre);
     f->addRow(QStringLiteral("Origine"), lbOrigine);
     f->addRow(QStringLiteral("Etablissement"), lbEtablissement);
     f->addRow(QStringLiteral("Compte "), lbCompte);
     f->addRow(QStringLiteral("Montant"), lbMontant);
     f->addRow(QStringLiteral("Référence"), lbReference);
-    f->addRow(QStringLiteral("Reste à réaliser "), lbReste);
+    f->addRow(QStringLiteral("Division"), lbDivision);
+    f->addRow(QStringLiteral("Identifiant de l'élève"), lbNumeroEleve);
+    f->addRow(QStringLiteral("Nature de la créance"), lbNature);
+    f->addRow(QStringLiteral("N° de constatation"), lbConstatation);
+    formeCreance_ = f;
+    f = groupe(QStringLiteral("Reste à réaliser "));
+    f->addRow(QStringLiteral("Montant"), lbReste);
+    f->addRow(QStringLiteral("Date limite de paiement"), lbDateLimite);
+    f = groupe(QStringLiteral("Responsable "));
     f->addRow(QStringLiteral("Nom"), lbDebiteur);
+    f->addRow(QStringLiteral("Adresse"), lbAdresse1);
+    f->addRow(QString(), lbAdresse2);
+    f->addRow(QStringLiteral("Code postal"), lbCodePostal);
+    f->addRow(QStringLiteral("Ville"), lbVille);
     f->addRow(QStringLiteral("Prélèvement automatique"), lbPrelevement);
-    l->addLayout(f);
     grTransferts = new QTableWidget(0, 8, this);
     grTransferts->setHorizontalHeaderLabels({QStringLiteral("N°"), QStringLiteral("Date - Heure"), QStringLiteral("Montant"),
                                              QStringLiteral("Reste à réaliser"), QStringLiteral("N° constat."),
                                              QStringLiteral("Date limite"), QStringLiteral("Prélèv."),
                                              QStringLiteral("Nature")});
     grTransferts->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // The grid's columns at their widths (never narrower than their titles), so that the dialog opens
+    // showing every one whole.
+    const int largeurs[] = {30, 90, 80, 80, 60, 90, 40, 200};
+    int total = grTransferts->verticalHeader()->sizeHint().width() + 2 * grTransferts->frameWidth();
+    for (int c = 0; c < 8; ++c) {
+        const int largeur = std::max(largeurs[c], grTransferts->horizontalHeader()->sectionSizeHint(c));
+        grTransferts->setColumnWidth(c, largeur);
+        total += largeur;
+    }
+    grTransferts->setMinimumWidth(total + 4);
     l->addWidget(grTransferts);
     auto* b = new QHBoxLayout;
     btPrecedent = new QPushButton(QStringLiteral("Précédent"), this);
@@ -67,6 +99,18 @@ bool TfrmDetailCreanceTP::Charger() {
     const auto d = liste_.DataModule().RechercheCreanceTP(id);
     if (!d) return false;
     lbNumero->setText(d->numero);
+    lbAnneeScolaire->setText(d->anneeScolaire);
+    lbTrimestre->setText(QString::number(d->trimestre));
+    formeCreance_->setRowVisible(lbTrimestre, d->trimestre != 0);  // no quarter: neither field nor label
+    lbDivision->setText(d->division);
+    lbNumeroEleve->setText(d->numeroEleve);
+    lbNature->setText(d->nature);
+    lbConstatation->setText(QString::number(d->constatation));
+    lbDateLimite->setText(d->datePaiement.isValid() ? d->datePaiement.toString(QStringLiteral("dd/MM/yyyy HH:mm")) : QString());
+    lbAdresse1->setText(d->adresse1);
+    lbAdresse2->setText(d->adresse2);
+    lbCodePostal->setText(d->codePostal);
+    lbVille->setText(d->ville);
     lbOrigine->setText(d->origine);
     lbEtablissement->setText(d->etablissement);
     lbCompte->setText(d->compte);

@@ -19,6 +19,8 @@ namespace qor::report {
 class Report;
 }
 
+class QFormLayout;
+
 namespace qor::ledrin::transfer_history {
 
 class TfrmVisuHistoCreancesTP;
@@ -32,12 +34,14 @@ class TfrmDetailCreanceTP : public QDialog {
     void Suivant();
     void Precedent();
 
-    QLabel *lbNumero, *lbOrigine, *lbEtablissement, *lbCompte, *lbMontant, *lbReference, *lbReste, *lbDebiteur,
-        *lbPrelevement;
+    QLabel *lbNumero, *lbAnneeScolaire, *lbTrimestre, *lbOrigine, *lbEtablissement, *lbCompte, *lbMontant, *lbReference,
+        *lbDivision, *lbNumeroEleve, *lbNature, *lbConstatation, *lbReste, *lbDateLimite, *lbDebiteur, *lbAdresse1,
+        *lbAdresse2, *lbCodePostal, *lbVille, *lbPrelevement;
     QTableWidget* grTransferts;
     QPushButton *btSuivant, *btPrecedent;
 
   private:
+    QFormLayout* formeCreance_ = nullptr;
     TfrmVisuHistoCreancesTP& liste_;
 };
 

@@ -1,7 +1,9 @@
-// The online-payment wizards against the scripted service: the send goes from the establishment
-// to its outcome with the transfer recorded; the reception lists the payments, records them on
-// "Terminer", and refuses to start again while its receipts await validation. A missing service
-// address keeps the first page.
+// The online-payment wizards against the scripted service, page by page: the configuration in use
+// on the first page (or why there is none), the establishments that may take part, the send
+// blocked while a receivable waits for its class-4 account, the transfer recorded; the reception
+// fetches on its third page, waits for the list to be printed, records on "Terminer", goes back to
+// the establishment after a failed exchange and refuses an establishment whose receipts await
+// validation.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -10,6 +12,7 @@
 
 #include "framework/establishments.h"
 #include "framework/globals.h"
+#include "framework/user.h"
 #include "framework/message_dialog.h"
 #include "ledrin/online_payments/ui/online_wizards.h"
 #include "ledrin/receivables/receivables/tests/support_receivables.h"
@@ -57,6 +60,16 @@ protected:
             "MONTANT_REALISE) VALUES (1, 'E001', '1', '0750002B', '0750002B', '12345', '2018-02-01', 0)");
         Sql("INSERT INTO VERSIONS_CREANCES (VERSION_CREANCE_ID, CREANCE_ID, COMPTE_CG_ID, MONTANT_TOTAL, REFERENCE) VALUES "
             "(11, 1, 990001, 100, 'Cantine')");
+        // The user reaches the three establishments; the agency does not use online payment.
+        Sql("UPDATE ETABLISSEMENTS SET TELEPAIEMENT = IF(ETABLISSEMENT_ID = '0750001A', 'N', 'O') "
+            "WHERE ETABLISSEMENT_ID IN ('0750001A', '0750002B', '0750003S')");
+        Sql("DELETE FROM ACCEDE WHERE UTILISATEUR_ID = 99902");
+        Sql("INSERT IGNORE INTO UTILISATEURS (UTILISATEUR_ID, NOM) VALUES (99902, 'ZZ TELEPAIEMENT')");
+        Sql("INSERT IGNORE INTO PROFILS (PROFIL_ID, LIBELLE) VALUES (99902, 'ZZ Telepaiement')");
+        Sql("INSERT INTO ACCEDE (UTILISATEUR_ID, ETABLISSEMENT_ID, PROFIL_ID) VALUES (99902, '0750001A', 99902), "
+            "(99902, '0750002B', 99902), (99902, '0750003S', 99902)");
+        utilisateur = std::make_unique<qor::TUser>(99902, QStringLiteral("zz telepaiement"));
+        qor::UtilisateurCourant = utilisateur.get();
         qor::SetDmMain(poste.dm.get());
         etablissement.Load(QString::fromLatin1(kCollege));
         qor::EtablissementCourant = &etablissement;
@@ -64,6 +77,7 @@ protected:
         qor::DateTravail = QDate(2018, 6, 15);
     }
     void TearDown() override {
+        qor::UtilisateurCourant = nullptr;
         qor::EtablissementCourant = nullptr;
         qor::SetDmMain(nullptr);
     }
@@ -81,7 +95,14 @@ protected:
         d.pause = std::chrono::milliseconds(0);
         return d;
     }
+    static bool Visible(QWidget* w) { return w->isVisibleTo(w->window()); }
+    static QStringList Elements(QComboBox* c) {
+        QStringList r;
+        for (int i = 0; i < c->count(); ++i) r << c->itemText(i);
+        return r;
+    }
     Poste poste;
+    std::unique_ptr<qor::TUser> utilisateur;
     qor::TEtablissement etablissement;
     qor::ScriptedMessageDialog boite;
     qor::ScopedMessageDialog installee{boite};
@@ -91,7 +112,7 @@ protected:
 QTemporaryDir* Assistants::dir_ = nullptr;
 Pki* Assistants::pki_ = nullptr;
 
-TEST_F(Assistants, TheSendWizardRecordsTheTransfer) {
+TEST_F(Assistants, TheSendWizardShowsItsConfigurationOffersItsEstablishmentsAndRecordsTheTransfer) {
     auto server = LocalServer::Https(
         *pki_, QJsonObject{{"POST /envoi/async/ts-tpa-creances/", QJsonArray{Answer(202, Tache("EN_ATTENTE"))}},
                            {"GET /tache/W1", QJsonArray{Answer(200, Tache("REUSSI"))}}});
@@ -104,8 +125,21 @@ TEST_F(Assistants, TheSendWizardRecordsTheTransfer) {
         ++demandes;
         return pki_->passPhrase;
     };
-    w.ChoisirEtablissements({QStringLiteral("0750002B - COLLEGE VOLTAIRE")});
-    EXPECT_EQ(w.lbCompte->text(), QStringLiteral("1 créance(s) à transférer"));
+    ASSERT_EQ(w.pcReception->count(), 5);
+    EXPECT_EQ(w.HelpContext(), 11011);
+    EXPECT_EQ(w.lbBarvelSynchro->text(), "*** Configuration pour BarvelSynchro ***\r\n\r\nUrl : " + server->base());
+    EXPECT_TRUE(Visible(w.lbBarvelSynchro));
+    EXPECT_FALSE(Visible(w.mmCreanceEnAttente));
+    EXPECT_TRUE(w.btNext->isEnabled());
+    // Online payment and general accounts: the agency, without online payment, is not offered.
+    EXPECT_EQ(Elements(w.cbEtablissement), (QStringList{"0750002B - COLLEGE VOLTAIRE", "0750003S - SRH VOLTAIRE"}));
+
+    w.btNextClick();
+    ASSERT_EQ(w.pcReception->currentIndex(), TfrmAssistTransfertCreancesTP::PageEtablissement);
+    EXPECT_EQ(w.HelpContext(), 11012);
+    w.btNextClick();
+    ASSERT_EQ(w.pcReception->currentIndex(), TfrmAssistTransfertCreancesTP::PageImpression);
+    EXPECT_EQ(w.edVisuEtablissement->text(), "0750002B - COLLEGE VOLTAIRE");
     int pagesListe = 0;
     w.apercu = [&](qor::report::Report& r) {
         pagesListe = r.render()->pageCount();
@@ -116,19 +150,60 @@ TEST_F(Assistants, TheSendWizardRecordsTheTransfer) {
     w.btNextClick();
     ASSERT_EQ(w.pcReception->currentIndex(), TfrmAssistTransfertCreancesTP::PageTerminer);
     w.btEndClick();
-    EXPECT_EQ(w.pcReception->currentIndex(), TfrmAssistTransfertCreancesTP::PageFin);
-    EXPECT_EQ(w.lbResultat->text(), QStringLiteral("Le transfert n° 1 est terminé : 1 créance(s) transférée(s)."));
+    ASSERT_EQ(w.pcReception->currentIndex(), TfrmAssistTransfertCreancesTP::PageFin);
+    EXPECT_TRUE(Visible(w.stTransfertOk));
+    EXPECT_FALSE(Visible(w.stTransfertNonOk));
+    EXPECT_EQ(w.stTransfertOk->text(), "Le transfert des créances est correctement effectué.");
+    EXPECT_TRUE(w.stErreurSynchro->text().isEmpty());
     EXPECT_EQ(demandes, 1);
     EXPECT_EQ(Entier("SELECT COUNT(*) FROM TRANSFERTS_TP"), 1);
-
-    TSynchroParams vide;
-    TfrmAssistTransfertCreancesTP sansAdresse(nullptr, &vide);
-    sansAdresse.ChoisirEtablissements({QStringLiteral("0750002B - COLLEGE VOLTAIRE")});
-    sansAdresse.btNextClick();
-    EXPECT_EQ(sansAdresse.pcReception->currentIndex(), TfrmAssistTransfertCreancesTP::PageEtablissement);
+    EXPECT_TRUE(boite.Messages().empty()) << boite.Last().text.toStdString();
 }
 
-TEST_F(Assistants, TheReceptionWizardListsThenRecordsThePayments) {
+TEST_F(Assistants, TheSendWizardsFirstPageHoldsWithoutConfigurationOrWhileAReceivableWaitsForItsAccount) {
+    struct Cas {
+        const char* nom;
+        QString url, proxy, port;
+        QString texte;
+        bool suivant;
+    };
+    const Cas cas[] = {
+        {"no address", "", "proxy", "8080",
+         "La configuration pour BarvelSynchro est introuvable. \r\n\r\nLe transfert des créances vers le téléservice n'est "
+         "donc pas possible.",
+         false},
+        {"proxy and port", "https://ts.example/api", "proxy.local", "3128",
+         "*** Configuration pour BarvelSynchro ***\r\n\r\nUrl : https://ts.example/api\r\n\r\nProxy : proxy.local:3128", true},
+        {"a port alone", "https://ts.example/api", " ", "3128",
+         "*** Configuration pour BarvelSynchro ***\r\n\r\nUrl : https://ts.example/api:3128", true},
+    };
+    for (const Cas& k : cas) {
+        TSynchroParams p;
+        p.url = k.url;
+        p.proxyServer = k.proxy;
+        p.proxyPort = k.port;
+        TfrmAssistTransfertCreancesTP w(nullptr, &p);
+        EXPECT_EQ(w.lbBarvelSynchro->text(), k.texte) << k.nom;
+        EXPECT_EQ(w.btNext->isEnabled(), k.suivant) << k.nom;
+        w.btNextClick();
+        EXPECT_EQ(w.pcReception->currentIndex(), k.suivant ? 1 : 0) << k.nom;
+    }
+
+    // A receivable of the annex, which uses online payment, waits for its class-4 account: no
+    // establishment can be sent for.
+    Sql("INSERT INTO CREANCES (CREANCE_ID, NUMERO, ORIGINE, ETABLISSEMENT_ID, ETAB_ELEVE, NUMERO_ELEVE, DATE_CREANCE, "
+        "MONTANT_REALISE, EN_ATTENTE) VALUES (2, 'S001', '1', '0750003S', '0750003S', '12346', '2018-02-01', 0, 'O')");
+    const TSynchroParams p = Params("https://ts.example/api");
+    TfrmAssistTransfertCreancesTP w(nullptr, &p);
+    EXPECT_TRUE(Visible(w.mmCreanceEnAttente));
+    EXPECT_FALSE(Visible(w.lbBarvelSynchro));
+    EXPECT_FALSE(w.btNext->isEnabled());
+    w.btNextClick();
+    EXPECT_EQ(w.pcReception->currentIndex(), TfrmAssistTransfertCreancesTP::PageBienvenue);
+    Sql("DELETE FROM CREANCES WHERE CREANCE_ID = 2");
+}
+
+TEST_F(Assistants, TheReceptionWizardFetchesWaitsForThePrintThenRecordsThePayments) {
     const QString doc = "<?xml version=\"1.0\"?><r><parametres><uaj>0750002B</uaj></parametres><donnees><encaissements>"
                         "<encaissement><enc-id>7</enc-id><etab>0750002B</etab><num-creance>E001</num-creance><date-enc>"
                         "2019-10-03T09:15:00</date-enc><objet>Cantine</objet><montant>25,5</montant><tireur>DUPONT</tireur>"
@@ -141,33 +216,95 @@ TEST_F(Assistants, TheReceptionWizardListsThenRecordsThePayments) {
     const TSynchroParams p = Params(server->base());
     {
         TfrmAssistRecepEncTP w(nullptr, &p);
+        w.delais = Vite();
         w.demanderPhrase = [] { return pki_->passPhrase; };
-        w.ChoisirEtablissements({QStringLiteral("0750002B - COLLEGE VOLTAIRE")});
+        ASSERT_EQ(w.pcReception->count(), 5);
+        EXPECT_EQ(w.HelpContext(), 11131);
+        EXPECT_EQ(w.lbBarvelSynchro->text(), "*** Configuration pour BarvelSynchro ***\r\n\r\nUrl : " + server->base());
+        // Online payment, not an annex with separate accounts: the college only.
+        EXPECT_EQ(Elements(w.cbEtablissement), QStringList{"0750002B - COLLEGE VOLTAIRE"});
         w.btNextClick();
-        ASSERT_EQ(w.pcReception->currentIndex(), TfrmAssistRecepEncTP::PageReception);
-        w.DataModule()->delais = Vite();
+        ASSERT_EQ(w.pcReception->currentIndex(), TfrmAssistRecepEncTP::PageEtablissement);
         w.btNextClick();
-        ASSERT_EQ(w.pcReception->currentIndex(), TfrmAssistRecepEncTP::PageEncaissements);
-        EXPECT_EQ(w.grEncaissements->rowCount(), 1);
-        EXPECT_EQ(w.grEncaissements->item(0, 3)->text(), QStringLiteral("25,5"));
+        ASSERT_EQ(w.pcReception->currentIndex(), TfrmAssistRecepEncTP::PageEncaissements)
+            << (boite.Messages().empty() ? std::string() : boite.Last().text.toStdString());
+        EXPECT_EQ(w.HelpContext(), 11133);
+        EXPECT_EQ(w.edVisuEtablissement->text(), "0750002B - COLLEGE VOLTAIRE");
+        EXPECT_TRUE(w.btVisualiser->isEnabled());
+        EXPECT_FALSE(w.btNext->isEnabled());  // the list is printed first
+        w.btNextClick();
+        EXPECT_EQ(w.pcReception->currentIndex(), TfrmAssistRecepEncTP::PageEncaissements);
         EXPECT_EQ(Entier("SELECT COUNT(*) FROM TELEPAIEMENTS"), 0);
         int pages = 0;
         w.apercu = [&](qor::report::Report& r) {
             pages = r.render()->pageCount();
             return true;
         };
-        w.btImprimer->click();
+        w.btVisualiser->click();
         EXPECT_EQ(pages, 1);
-        EXPECT_TRUE(w.Imprime());
+        EXPECT_TRUE(w.btNext->isEnabled());
+        w.btNextClick();
+        ASSERT_EQ(w.pcReception->currentIndex(), TfrmAssistRecepEncTP::PageTerminer);
         w.btEndClick();
-        EXPECT_EQ(w.lbResultat->text(), QStringLiteral("La réception est terminée : 1 nouveau(x) paiement(s) enregistré(s)."));
+        ASSERT_EQ(w.pcReception->currentIndex(), TfrmAssistRecepEncTP::PageFin);
+        EXPECT_TRUE(Visible(w.lTermine1));
+        EXPECT_TRUE(Visible(w.lTermine2));
+        EXPECT_FALSE(Visible(w.lTermineErreur));
+        EXPECT_EQ(w.lTermine1->text() + " " + w.lTermine2->text(),
+                  "La réception des encaissements est correctement effectuée. Traitez les encaissements en attente.");
         EXPECT_EQ(Texte("SELECT MONTANT_REALISE FROM CREANCES WHERE CREANCE_ID = 1"), QStringLiteral("25.5000"));
+        EXPECT_TRUE(boite.Messages().empty()) << boite.Last().text.toStdString();
     }
-    // Its receipt awaits validation: a second reception does not start.
+    // Its receipt awaits validation: the establishment cannot be chosen again.
     TfrmAssistRecepEncTP again(nullptr, &p);
-    again.ChoisirEtablissements({QStringLiteral("0750002B - COLLEGE VOLTAIRE")});
+    again.btNextClick();
     again.btNextClick();
     EXPECT_EQ(again.pcReception->currentIndex(), TfrmAssistRecepEncTP::PageEtablissement);
+    ASSERT_FALSE(boite.Messages().empty());
+    EXPECT_EQ(boite.Last().text, "Vous ne pouvez pas sélectionner cet établissement, il existe des encaissements en attente "
+                                 "et vous devez les traiter.");
+}
+
+// A fetch that fails or brings payments whose receivable is unknown: the Part's warnings, and
+// after a failure the establishment's page again.
+TEST_F(Assistants, TheReceptionWizardsWarningsAfterTheFetch) {
+    const QString inconnue = "<?xml version=\"1.0\"?><r><parametres><uaj>0750002B</uaj></parametres><donnees><encaissements>"
+                             "<encaissement><enc-id>8</enc-id><etab>0750002B</etab><num-creance>X999</num-creance><date-enc>"
+                             "2019-10-03T09:15:00</date-enc><objet>Cantine</objet><montant>10</montant><tireur>DUPONT</tireur>"
+                             "<eleve>LEO</eleve></encaissement></encaissements></donnees></r>";
+    struct Cas {
+        const char* nom;
+        QJsonObject routes;
+        int page;
+        const char* debut;  // the warning's beginning
+    };
+    const Cas cas[] = {
+        {"service error", QJsonObject{{"GET /recup/async/ts-tpa-transactions", QJsonArray{Answer(500, "panne")}}},
+         TfrmAssistRecepEncTP::PageEtablissement, "Erreur lors de la synchronisation avec le téléservice :\r\n"},
+        {"unknown receivable",
+         QJsonObject{{"GET /recup/async/ts-tpa-transactions", QJsonArray{Answer(202, Tache("EN_COURS"))}},
+                     {"GET /tache/W1", QJsonArray{Answer(200, Tache("REUSSI"))}},
+                     {"GET /recup/async/ts-tpa-transactions/W1", QJsonArray{Answer(200, inconnue)}}},
+         TfrmAssistRecepEncTP::PageEncaissements,
+         "Des télépaiements portent sur des créances qui n'ont pas été retrouvées dans QOR. \r\nCela peut être la "
+         "conséquence d'une restauration d'une sauvegarde QOR . \r\n"},
+    };
+    for (const Cas& k : cas) {
+        boite.Clear();
+        auto server = LocalServer::Https(*pki_, k.routes);
+        ASSERT_TRUE(server->started());
+        const TSynchroParams p = Params(server->base());
+        TfrmAssistRecepEncTP w(nullptr, &p);
+        w.delais = Vite();
+        w.demanderPhrase = [] { return pki_->passPhrase; };
+        w.btNextClick();
+        w.btNextClick();
+        EXPECT_EQ(w.pcReception->currentIndex(), k.page) << k.nom;
+        ASSERT_FALSE(boite.Messages().empty()) << k.nom;
+        EXPECT_TRUE(boite.Messages().front().text.startsWith(QString::fromUtf8(k.debut))) << k.nom << "\n"
+                                                                                          << boite.Messages().front().text.toStdString();
+        EXPECT_EQ(Entier("SELECT COUNT(*) FROM TELEPAIEMENTS"), 0) << k.nom;
+    }
 }
 
 }  // namespace

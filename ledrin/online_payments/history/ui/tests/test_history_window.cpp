@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFormLayout>
+#include <QLabel>
 
 #include "framework/globals.h"
 #include "framework/message_dialog.h"
@@ -41,6 +43,11 @@ class FenetreHistorique : public ::testing::Test {
 };
 
 TEST_F(FenetreHistorique, SelectionsDetailAndPrint) {
+    // The receivable the detail opens on (the last row) and the one before it: its quarter's field and
+    // label are shown only for a quarter.
+    Sql("UPDATE CREANCES SET ANNEE_SCOLAIRE = '2017-2018', TRIMESTRE_ID = 2, NATURE = 'Demi-pension' WHERE CREANCE_ID = 3");
+    Sql("UPDATE VERSIONS_CREANCES SET CONSTATATION = 42, DATE_PAIEMENT = '2018-04-30', DIVISION_ELEVE = '3A', "
+        "ADRESSE_1 = '1 RUE HAUTE', ADRESSE_2 = 'BAT B', CODE_POSTAL = '75005', VILLE = 'PARIS' WHERE VERSION_CREANCE_ID = 31");
     TfrmVisuHistoCreancesTP w;
     w.SetFormMode(qor::fmReadOnly);
     EXPECT_EQ(w.dsGrilleVisu->rowCount(), 4);
@@ -63,11 +70,40 @@ TEST_F(FenetreHistorique, SelectionsDetailAndPrint) {
     bool vu = false;
     w.executerDetail = [&](TfrmDetailCreanceTP& d) {
         vu = true;
+        struct Champ {
+            QLabel* valeur;
+            const char* libelle;
+            const char* texte;
+        };
+        const Champ champs[] = {{d.lbNumero, "Numéro", "S001"},
+                                {d.lbAnneeScolaire, "Année scolaire", "2017-2018"},
+                                {d.lbTrimestre, "Trimestre", "2"},
+                                {d.lbDivision, "Division", "3A"},
+                                {d.lbNumeroEleve, "Identifiant de l'élève", "00099"},
+                                {d.lbNature, "Nature de la créance", "Demi-pension"},
+                                {d.lbConstatation, "N° de constatation", "42"},
+                                {d.lbDateLimite, "Date limite de paiement", "30/04/2018 00:00"},
+                                {d.lbAdresse1, "Adresse", "1 RUE HAUTE"},
+                                {d.lbAdresse2, "", "BAT B"},
+                                {d.lbCodePostal, "Code postal", "75005"},
+                                {d.lbVille, "Ville", "PARIS"}};
+        for (const Champ& c : champs) {
+            EXPECT_EQ(c.valeur->text(), QString::fromUtf8(c.texte)) << c.libelle;
+            auto* forme = qobject_cast<QFormLayout*>(c.valeur->parentWidget()->layout());
+            ASSERT_NE(forme, nullptr) << c.libelle;
+            auto* libelle = qobject_cast<QLabel*>(forme->labelForField(c.valeur));
+            EXPECT_EQ(libelle ? libelle->text() : QString(), QString::fromUtf8(c.libelle)) << c.libelle;
+            if (*c.libelle) {
+                EXPECT_TRUE(libelle && libelle->isVisibleTo(&d)) << c.libelle;
+            }
+        }
         EXPECT_FALSE(d.btSuivant->isVisibleTo(&d));
         EXPECT_TRUE(d.btPrecedent->isVisibleTo(&d));
         const QString avant = d.lbNumero->text();
         d.Precedent();
         EXPECT_NE(d.lbNumero->text(), avant);
+        EXPECT_FALSE(d.lbTrimestre->isVisibleTo(&d));  // no quarter there
+        EXPECT_TRUE(d.lbDateLimite->text().isEmpty());
         EXPECT_TRUE(d.btSuivant->isVisibleTo(&d));
     };
     w.Visualiser();
