@@ -62,6 +62,10 @@ QString ConstruireRUM(const QString& ics, const QDate& jour, const QString& nume
 
 QString NumeroEleve(const QString& saisi) { return saisi.trimmed().rightJustified(5, QLatin1Char('0')); }
 
+QString MessageMandatEnCours() {
+    return QString::fromUtf8("Il existe pour ce débiteur un mandat en cours de validité : suppression impossible");
+}
+
 void FicheDebiteur::CopierDe(const TDebiteur& o) {
     SetID(o.ID());
     SetNom(o.NOM());
@@ -538,6 +542,14 @@ bool TdmDebiteurs::SuppDebiteur(std::int64_t id, const Question& confirmer, QStr
         if (!db::Exists(dm_.MyConnection(), QStringLiteral("SELECT 1 FROM DEBITEURS WHERE DEBITEUR_ID = :d FOR UPDATE"),
                         {{QStringLiteral("d"), I(id)}}))
             return false;
+        // A mandate signed on another workstation since the list's check is seen here: the creditor keeps
+        // the reference and the signature of a mandate in force.
+        if (db::Exists(dm_.MyConnection(),
+                       QStringLiteral("SELECT 1 FROM MANDATS_SEPA WHERE DEBITEUR_ID = :d AND ETAT = 'A' FOR UPDATE"),
+                       {{QStringLiteral("d"), I(id)}})) {
+            message = MessageMandatEnCours();
+            return false;
+        }
         if (db::Exists(dm_.MyConnection(), QStringLiteral("SELECT 1 FROM PRELEVEMENTS WHERE DEBITEUR_ID = :d"),
                        {{QStringLiteral("d"), I(id)}})) {
             message = L("Il existe des prélèvements pour ce débiteur.\r\nSuppression impossible.");

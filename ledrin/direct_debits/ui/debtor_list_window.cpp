@@ -171,7 +171,17 @@ void TfrmVisuDebiteurs::View() {
 void TfrmVisuDebiteurs::Delete() {
     const std::int64_t id = GetIdCourant();
     if (id < 0) return;
-    if (MessageDlgQOR(L("Confirmez-vous la suppression de ce débiteur ?"), mtConfirmation, mbYesNo, 0) != mrYes) return;
+    debtors::TMandatSEPA mandat;
+    const auto debiteur = dm_->ChargerDetail(id, &mandat);
+    if (!debiteur) return;
+    if (mandat.ETAT == QLatin1String("A")) {
+        MessageDlgQOR(debtors::MessageMandatEnCours(), mtWarning, mbOKOnly, 0);
+        return;
+    }
+    const QString nom = qrListe.FieldByName(QStringLiteral("LENOM")).AsString().trimmed();
+    if (MessageDlgQOR(L("Supprimer le débiteur ") + debiteur->NUMERO() + QStringLiteral(" - ") + nom + QStringLiteral(" ?"),
+                      mtConfirmation, mbYesNo, 0) != mrYes)
+        return;
     QString refus;
     const bool supprime = dm_->SuppDebiteur(
         id, [](const QString& t) { return MessageDlgQOR(t, mtConfirmation, mbYesNo, 0) == mrYes; }, refus);
