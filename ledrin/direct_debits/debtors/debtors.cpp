@@ -1,5 +1,6 @@
 #include "ledrin/direct_debits/debtors/debtors.h"
 
+#include "framework/bank_identifiers.h"
 #include "framework/exceptions.h"
 #include "framework/main_data_module.h"
 #include "framework/tools.h"
@@ -442,7 +443,7 @@ void TdmDebiteurs::CreerMandat(std::int64_t debiteurId, EtatChoisi etat, const Q
              {QStringLiteral("s"), !actif ? db::Value() : dateOuNul(etat == EtatChoisi::Signe ? signature : migration)},
              {QStringLiteral("rum"), actif ? texteOuNul(rum.trimmed()) : db::Value()},
              {QStringLiteral("t"), titulaire.trimmed()},
-             {QStringLiteral("iban"), iban.trimmed().toUpper()},
+             {QStringLiteral("iban"), NormaliserIdentifiantBancaire(iban)},
              {QStringLiteral("bic"), bic.trimmed().toUpper()},
              {QStringLiteral("u"), actif ? dateOuNul(utilisation) : db::Value()},
              {QStringLiteral("maj"), actif ? db::Value(ctx_.dateTravail) : db::Value()}});
@@ -455,7 +456,7 @@ void TdmDebiteurs::MajMandat(const TMandatSEPA& courant, const TDebiteur& charge
                              const QDate& signature, const QDate& migration) {
     const QString origine = courant.ORIGINE.trimmed();
     const bool actif = origine == QLatin1String("S") || origine == QLatin1String("M");
-    const QString t = titulaire.trimmed(), ib = iban.trimmed().toUpper(), bc = bic.trimmed().toUpper();
+    const QString t = titulaire.trimmed(), ib = NormaliserIdentifiantBancaire(iban), bc = bic.trimmed().toUpper();
     const db::Value jour(ctx_.dateTravail);
     const auto etatCourant = [&](const char* e) {
         db::Run(dm_.MyConnection(), QStringLiteral("UPDATE MANDATS_SEPA SET ETAT = :e, DATE_MAJ = :j WHERE MANDAT_SEPA_ID = :m"),
@@ -496,7 +497,7 @@ void TdmDebiteurs::MajMandat(const TMandatSEPA& courant, const TDebiteur& charge
     } else if ((etat == EtatChoisi::Signe && origine == QLatin1String("S")) ||
                (etat == EtatChoisi::Migre && origine == QLatin1String("M"))) {
         const QDate dateEtat = etat == EtatChoisi::Signe ? signature : migration;
-        if (t == charge.TITULAIRE_COMPTE.trimmed() && ib == courant.IBAN.trimmed() && bc == courant.BIC.trimmed() &&
+        if (t == charge.TITULAIRE_COMPTE.trimmed() && ib == NormaliserIdentifiantBancaire(courant.IBAN) && bc == courant.BIC.trimmed() &&
             dateEtat == courant.SIGNATURE)
             return;
         // Modification: the old version superseded, a new one in force.
@@ -513,6 +514,10 @@ void TdmDebiteurs::MajMandat(const TMandatSEPA& courant, const TDebiteur& charge
 
 void TdmDebiteurs::Enregistrer(const SaisieDebiteur& s, const TDebiteur* charge, const TMandatSEPA* mandatCharge,
                                const Question& question) {
+    // A bank refuses an account whose check digits are wrong: it is never recorded on a mandate.
+    if (!s.iban.trimmed().isEmpty() && !ControleIBAN(NormaliserIdentifiantBancaire(s.iban), true))
+        throw EQorError(L("L'IBAN %1 du débiteur %2 - %3 est incorrect (clé de contrôle) : le débiteur n'est pas enregistré.")
+                            .arg(s.iban.trimmed(), s.debiteur.NUMERO(), s.debiteur.NOM().trimmed()));
     TransactionGuard trans(dm_);
     const std::int64_t id = s.debiteur.DEBITEUR_ID();
     const QDate utilisation = s.etat == EtatChoisi::Signe ? s.signature : s.migration;
