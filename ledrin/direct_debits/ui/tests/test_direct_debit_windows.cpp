@@ -408,6 +408,51 @@ TEST_F(Fenetres, ThePupilsImportThroughItsWizard) {
     EXPECT_EQ(boite.Last().text, QString::fromUtf8("La réception des responsables a déjà été effectuée pour cet établissement."));
 }
 
+// The file and the establishment's parameters disagree on the income categories: each way its
+// question; No leaves nothing to print nor to receive, Yes goes on.
+TEST_F(Fenetres, TheImportWizardAsksWhenTheFileAndTheCategoriesDisagree) {
+    const struct {
+        const char* gestion;    // CATEGORIE_REVENU of the establishment
+        const char* categorie;  // the pupil's category elements in the file
+        const char* question;
+    } cas[] = {
+        {"O", "", "La gestion des catégories de revenus (paramètres de l'établissement) est activée mais le fichier ne "
+                  "contient pas de catégories de revenus associées aux élèves.\rSouhaitez-vous tout de même continuer ?"},
+        {"N", "<CODE_CATEGORIE>A</CODE_CATEGORIE><LIB_CATEGORIE>TRANCHE A</LIB_CATEGORIE>",
+         "La gestion des catégories de revenus (paramètres de l'établissement) n'est pas active.\rSi vous ne l'activez pas, "
+         "les catégories de revenus associées aux élèves de ce fichier seront ignorées.\rSouhaitez-vous continuer ?"},
+    };
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.gestion);
+        Sql(QStringLiteral("UPDATE ETABLISSEMENTS SET CATEGORIE_REVENU = '%1', DATE_RECEPT_DEB = NULL WHERE ETABLISSEMENT_ID = "
+                           "'0750002B'").arg(QString::fromLatin1(c.gestion)));
+        QTemporaryDir dossier;
+        auto z = qor::zip::ZipArchive::Open(QDir(dossier.path()).filePath(QStringLiteral("ExportXML_QOR_0750002B.zip")),
+                                            qor::zip::ZipArchive::Mode::Create);
+        z->AddData(QStringLiteral("0750002B.xml"),
+                   QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?><B><PARAMETRES><UAJ>0750002B</UAJ><ANNEE_SCOLAIRE>2017"
+                              "</ANNEE_SCOLAIRE></PARAMETRES><DONNEES><ELEVES><ELEVE><ELENOET>7</ELENOET><NOM>PETIT</NOM><PRENOM>"
+                              "Lou</PRENOM><CODE_REGIME>2</CODE_REGIME>") +
+                       c.categorie +
+                       "<RESP_FINANCIER><NOM>PETIT</NOM><PRENOM>Marc</PRENOM></RESP_FINANCIER></ELEVE></ELEVES></DONNEES></B>");
+        z->Commit();
+        for (const int reponse : {qor::mrNo, qor::mrYes}) {
+            TfrmAssistRecepResponsables w(*poste.dm);
+            w.cbEtablissement->setCurrentIndex(w.cbEtablissement->findData(QStringLiteral("0750002B")));
+            w.edDossierReception->setText(dossier.path());
+            boite.Clear();
+            boite.QueueAnswer(reponse);
+            w.btNextClick();
+            ASSERT_EQ(w.pcReception->currentIndex(), 1);
+            ASSERT_FALSE(boite.Messages().empty());
+            EXPECT_EQ(boite.Last().text, qor::PrepareMessageText(QString::fromUtf8(c.question)));
+            EXPECT_EQ(w.btEnd->isEnabled(), reponse == qor::mrYes);
+            EXPECT_EQ(w.btEdition->isEnabled(), reponse == qor::mrYes);
+        }
+    }
+    EXPECT_EQ(Entier("SELECT COUNT(*) FROM ELEVES"), 0);
+}
+
 // "Im&primer..." of both lists prints what the list shows: the calendar's filtered days, the tariffs.
 TEST_F(Fenetres, ThePrintActionsPrintTheListedRows) {
     TfrmVisuCalendrierBDF c(*poste.dm, qor::fmReadOnly);
