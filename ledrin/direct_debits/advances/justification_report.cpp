@@ -59,37 +59,138 @@ std::unique_ptr<report::Report> CreerRecapitulatif(const TEntetePage& entete, co
     return r;
 }
 
+namespace {
+
+// The advance direct debits by settlement date, each date kept together with its total; the date
+// prints on the first row of each date and again on the first row of each page.
+std::unique_ptr<report::Report> listePrelevements(const TEntetePage& entete, const EtablissementJustification& etab,
+                                                 const Justification& j) {
+    auto source = std::make_unique<report::TableDataSource>(QStringList{
+        QStringLiteral("CLE"), QStringLiteral("DATE"), QStringLiteral("LIBELLE"), QStringLiteral("MONTANT"), QStringLiteral("TOTAL_ECHEANCE")});
+    Currency total;
+    const auto& lignes = j.listePrelevement;
+    for (std::size_t i = 0; i < lignes.size();) {
+        std::size_t fin = i;
+        Currency echeance;
+        while (fin < lignes.size() && lignes[fin].date == lignes[i].date) echeance += lignes[fin++].montant;
+        for (; i < fin; ++i) {
+            const LigneJustification& l = lignes[i];
+            source->addRow({l.date.toString(Qt::ISODate), l.date.toString(QStringLiteral("dd/MM/yyyy")), l.Debiteur(),
+                            MontantToStr(l.montant), MontantToStr(echeance)});
+        }
+        total += echeance;
+    }
+    auto r = nouveau(L("Aperçu avant impression des prélèvements d'avance"), QStringLiteral("Prelevements avances"), std::move(source));
+    Band& h = AjouterEntetePage(*r, entete, L("PRELEVEMENTS  D'AVANCE DE L'ETABLISSEMENT ") + etab.code + QStringLiteral(" - ") + etab.patronyme);
+    h.addText(L("Echéance"), QRectF(0, 34, 30, 5)).setBold(true);
+    h.addText(L("Débiteur"), QRectF(30, 34, 120, 5)).setBold(true);
+    h.addText(QStringLiteral("Montant"), QRectF(150, 34, 40, 5)).setBold(true);
+    h.setHeight(40);
+    report::Group& g = r->addGroup(QStringLiteral("echeance"), QStringLiteral("CLE"));
+    g.setKeepTogether(true);
+    g.footer().addText(L("Total de l'échéance"), QRectF(30, 1, 120, 5)).setBold(true);
+    g.footer().addField(QStringLiteral("TOTAL_ECHEANCE"), QRectF(150, 1, 40, 5)).setAlignment(Qt::AlignRight);
+    g.footer().setHeight(8);
+    Band& b = r->addBand(BandKind::Detail);
+    auto& date = b.addField(QStringLiteral("DATE"), QRectF(0, 0, 30, 5));
+    date.setName(QStringLiteral("date"));
+    b.addField(QStringLiteral("LIBELLE"), QRectF(30, 0, 120, 5));
+    b.addField(QStringLiteral("MONTANT"), QRectF(150, 0, 40, 5)).setAlignment(Qt::AlignRight);
+    b.setHeight(5);
+    auto page = std::make_shared<int>(-1);
+    b.setBeforePrint([page](report::BandEvent& e) {
+        const int ligne = e.row();
+        if (ligne == 0) *page = -1;
+        const report::DataSource* src = e.source();
+        const int cle = src ? src->columnIndex(QStringLiteral("CLE")) : -1;
+        const bool premiere = ligne <= 0 || !src || src->text(ligne - 1, cle) != src->text(ligne, cle);
+        if (auto* d = e.band().findItem(QStringLiteral("date"))) d->setVisible(premiere || e.pageIndex() != *page);
+        *page = e.pageIndex();
+    });
+    Band& s = r->addBand(BandKind::Summary);
+    s.addText(QStringLiteral("Total"), QRectF(0, 2, 150, 5)).setBold(true);
+    s.addText(MontantToStr(total), QRectF(150, 2, 40, 5)).setAlignment(Qt::AlignRight);
+    s.setHeight(9);
+    return r;
+}
+
+// The receipts on advance by "pour ordre" receipt: its number and validation date above its lines,
+// its total below.
+std::unique_ptr<report::Report> listeEncaissements(const TEntetePage& entete, const EtablissementJustification& etab,
+                                                  const Justification& j) {
+    auto source = std::make_unique<report::TableDataSource>(
+        QStringList{QStringLiteral("ENCAISSEMENT"), QStringLiteral("NUMERO_ORDRE"), QStringLiteral("DATE_ORDRE"),
+                    QStringLiteral("REFERENCE"), QStringLiteral("CREANCE"), QStringLiteral("MONTANT"), QStringLiteral("TOTAL_ORDRE")});
+    Currency total;
+    const auto& lignes = j.listeEncaissement;
+    for (std::size_t i = 0; i < lignes.size();) {
+        std::size_t fin = i;
+        Currency ordre;
+        while (fin < lignes.size() && lignes[fin].encaissement == lignes[i].encaissement) ordre += lignes[fin++].montant;
+        for (; i < fin; ++i) {
+            const LigneJustification& l = lignes[i];
+            source->addRow({QString::number(l.encaissement), L("Encaissement pour ordre n° : ") + QString::number(l.encaissement),
+                            L("FQE pour ordre du : ") +
+                                (l.validation.isValid() ? l.validation.toString(QStringLiteral("dd/MM/yyyy")) : QString()),
+                            l.reference, l.creance, MontantToStr(l.montant), MontantToStr(ordre)});
+        }
+        total += ordre;
+    }
+    auto r = nouveau(L("Aperçu avant impression des encaissements sur avance"), QStringLiteral("Encaissements sur avance"),
+                     std::move(source));
+    Band& h = AjouterEntetePage(*r, entete, L("ENCAISSEMENTS SUR AVANCES DE L'ETABLISSEMENT ") + etab.code + QStringLiteral(" - ") + etab.patronyme);
+    h.addText(L("Référence"), QRectF(10, 34, 100, 5)).setBold(true);
+    h.addText(L("Créance"), QRectF(110, 34, 40, 5)).setBold(true);
+    h.addText(QStringLiteral("Montant"), QRectF(150, 34, 40, 5)).setBold(true);
+    h.setHeight(40);
+    report::Group& g = r->addGroup(QStringLiteral("ordre"), QStringLiteral("ENCAISSEMENT"));
+    g.setKeepTogether(true);
+    g.header().addField(QStringLiteral("NUMERO_ORDRE"), QRectF(0, 1, 90, 5)).setBold(true);
+    g.header().addField(QStringLiteral("DATE_ORDRE"), QRectF(90, 1, 100, 5)).setBold(true);
+    g.header().setHeight(7);
+    g.footer().addText(L("Total de l'échéance"), QRectF(10, 1, 140, 5)).setBold(true);
+    g.footer().addField(QStringLiteral("TOTAL_ORDRE"), QRectF(150, 1, 40, 5)).setAlignment(Qt::AlignRight);
+    g.footer().setHeight(8);
+    Band& b = r->addBand(BandKind::Detail);
+    b.addField(QStringLiteral("REFERENCE"), QRectF(10, 0, 100, 5));
+    b.addField(QStringLiteral("CREANCE"), QRectF(110, 0, 40, 5));
+    b.addField(QStringLiteral("MONTANT"), QRectF(150, 0, 40, 5)).setAlignment(Qt::AlignRight);
+    b.setHeight(5);
+    Band& s = r->addBand(BandKind::Summary);
+    s.addText(L("Total général des encaissements sur avance"), QRectF(0, 2, 150, 5)).setBold(true);
+    s.addText(MontantToStr(total), QRectF(150, 2, 40, 5)).setAlignment(Qt::AlignRight);
+    s.setHeight(9);
+    return r;
+}
+
+}  // namespace
+
 std::unique_ptr<report::Report> CreerListeFigure(const TEntetePage& entete, const EtablissementJustification& etab,
                                                  const Justification& j, int figure) {
+    if (figure == 1) return listePrelevements(entete, etab, j);
+    if (figure == 2) return listeEncaissements(entete, etab, j);
     struct Def {
-        const char *titre, *apercu, *document, *total;
+        const char *titre, *apercu, *document;
         const std::vector<LigneJustification>* lignes;
     };
     const Def defs[] = {
         {"AVANCES DES EXERCICES ANTERIEURS - ETABLISSEMENT ",
-         "Aperçu avant impression des soldes des avances des exercices antérieurs", "Avances ex anterieur", "Total",
-         &j.listeSoldeExAnt},
-        {"PRELEVEMENTS  D'AVANCE DE L'ETABLISSEMENT ", "Aperçu avant impression des prélèvements d'avance", "Prelevements avances",
-         "Total", &j.listePrelevement},
-        {"ENCAISSEMENTS SUR AVANCES DE L'ETABLISSEMENT ", "Aperçu avant impression des encaissements sur avance",
-         "Encaissements sur avance", "Total général des encaissements sur avance", &j.listeEncaissement},
+         "Aperçu avant impression des soldes des avances des exercices antérieurs", "Avances ex anterieur", &j.listeSoldeExAnt},
         {"REMBOURSEMENTS  D'AVANCES DE L'ETABLISSEMENT ", "Aperçu avant impression des remboursements d'avance",
-         "Remboursements d'avance", "Total", &j.listeRemboursement},
+         "Remboursements d'avance", &j.listeRemboursement},
     };
-    const Def& d = defs[std::clamp(figure, 0, 3)];
+    const Def& d = defs[figure == 0 ? 0 : 1];
     auto source = std::make_unique<report::TableDataSource>(
         QStringList{QStringLiteral("DATE"), QStringLiteral("LIBELLE"), QStringLiteral("MONTANT")});
     Currency total;
     for (const LigneJustification& l : *d.lignes) {
-        const QString libelle = figure == 2 ? QStringLiteral("%1 - ").arg(l.encaissement) + l.reference + QStringLiteral(" - ") + l.creance
-                                            : l.Debiteur();
-        source->addRow({l.date.isValid() ? l.date.toString(QStringLiteral("dd/MM/yyyy")) : QString(), libelle, MontantToStr(l.montant)});
+        source->addRow({l.date.isValid() ? l.date.toString(QStringLiteral("dd/MM/yyyy")) : QString(), l.Debiteur(), MontantToStr(l.montant)});
         total += l.montant;
     }
     auto r = nouveau(L(d.apercu), L(d.document), std::move(source));
     Band& h = AjouterEntetePage(*r, entete, L(d.titre) + etab.code + (figure == 0 ? QString() : QStringLiteral(" - ") + etab.patronyme));
-    h.addText(figure == 2 ? L("Encaissement - Référence - Créance") : L("Débiteur"), QRectF(30, 34, 120, 5)).setBold(true);
-    h.addText(figure == 2 ? QStringLiteral("Saisie") : L("Echéance"), QRectF(0, 34, 30, 5)).setBold(true);
+    h.addText(L("Débiteur"), QRectF(30, 34, 120, 5)).setBold(true);
+    if (figure != 0) h.addText(L("Echéance"), QRectF(0, 34, 30, 5)).setBold(true);
     h.addText(QStringLiteral("Montant"), QRectF(150, 34, 40, 5)).setBold(true);
     h.setHeight(40);
     Band& b = r->addBand(BandKind::Detail);
@@ -98,7 +199,7 @@ std::unique_ptr<report::Report> CreerListeFigure(const TEntetePage& entete, cons
     b.addField(QStringLiteral("MONTANT"), QRectF(150, 0, 40, 5)).setAlignment(Qt::AlignRight);
     b.setHeight(5);
     Band& s = r->addBand(BandKind::Summary);
-    s.addText(L(d.total), QRectF(0, 2, 150, 5)).setBold(true);
+    s.addText(QStringLiteral("Total"), QRectF(0, 2, 150, 5)).setBold(true);
     s.addText(MontantToStr(total), QRectF(150, 2, 40, 5)).setAlignment(Qt::AlignRight);
     s.setHeight(9);
     return r;

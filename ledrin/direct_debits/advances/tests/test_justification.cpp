@@ -158,4 +158,64 @@ TEST_F(Justif, TheRecapitulationAsPrinted) {
     EXPECT_FALSE(advances::CreerRecapitulatif(entete, etab, j)->render()->pageTextDump(0).contains(QStringLiteral("Des modifications")));
 }
 
+// The two grouped lists as printed: the direct debits by settlement date, each date once with its
+// total; the receipts under their "pour ordre" receipt, its number and date above, its total below,
+// and the grand total at the end.
+TEST_F(Justif, TheGroupedListsAsPrinted) {
+    if (!qApp) {
+        static int argc = 1;
+        static char name[] = "test_justification";
+        static char* argv[] = {name, nullptr};
+        new QGuiApplication(argc, argv);
+    }
+    qor::DecimalesMonetaires = 2;
+    qor::TEntetePage entete;
+    entete.etablissementId = kCollege;
+    entete.patronyme = QStringLiteral("COLLEGE VOLTAIRE");
+    entete.exercice = 2018;
+    entete.dateTravail = QDate(2018, 6, 15);
+    const advances::EtablissementJustification etab{kCollege, QStringLiteral("COLLEGE VOLTAIRE"), QStringLiteral("4191"),
+                                                     QStringLiteral("Avances")};
+    advances::Justification j;
+    const auto prelevement = [](int jour, const char* nom, const char* montant) {
+        advances::LigneJustification l;
+        l.date = QDate(2018, 6, jour);
+        l.numero = QStringLiteral("00042W");
+        l.nom = QString::fromLatin1(nom);
+        l.prenom = QStringLiteral("Jean");
+        l.montant = eur(montant);
+        return l;
+    };
+    j.listePrelevement = {prelevement(5, "ARNAUD", "10"), prelevement(5, "BERNARD", "20.50"), prelevement(20, "CARON", "7")};
+    const auto encaissement = [](int numero, const char* reference, const char* montant) {
+        advances::LigneJustification l;
+        l.encaissement = numero;
+        l.validation = QDate(2018, 6, numero);
+        l.reference = QString::fromLatin1(reference);
+        l.creance = QStringLiteral("C") + QString::fromLatin1(reference);
+        l.montant = eur(montant);
+        return l;
+    };
+    j.listeEncaissement = {encaissement(3, "R1", "5"), encaissement(3, "R2", "6"), encaissement(9, "R3", "1.25")};
+    const auto texte = [](qor::report::Report& r) {
+        QStringList pages;
+        const auto doc = r.render();
+        for (int i = 0; i < doc->pageCount(); ++i) pages << doc->pageTextDump(i);
+        return pages.join(QLatin1Char('\n'));
+    };
+    const QString prelev = texte(*advances::CreerListeFigure(entete, etab, j, 1));
+    EXPECT_EQ(prelev.count(QStringLiteral("05/06/2018")), 1) << prelev.toStdString();
+    EXPECT_EQ(prelev.count(QString::fromUtf8("Total de l'échéance")), 2);
+    EXPECT_TRUE(prelev.contains(qor::MontantToStr(eur("30.50"))));
+    EXPECT_TRUE(prelev.contains(qor::MontantToStr(eur("37.50"))));
+    const QString enc = texte(*advances::CreerListeFigure(entete, etab, j, 2));
+    EXPECT_TRUE(enc.contains(QString::fromUtf8("Encaissement pour ordre n° : 3"))) << enc.toStdString();
+    EXPECT_TRUE(enc.contains(QString::fromUtf8("FQE pour ordre du : 03/06/2018")));
+    EXPECT_TRUE(enc.contains(QString::fromUtf8("Encaissement pour ordre n° : 9")));
+    EXPECT_EQ(enc.count(QString::fromUtf8("Total de l'échéance")), 2);
+    EXPECT_TRUE(enc.contains(qor::MontantToStr(eur("11"))));
+    EXPECT_TRUE(enc.contains(QString::fromUtf8("Total général des encaissements sur avance")));
+    EXPECT_TRUE(enc.contains(qor::MontantToStr(eur("12.25"))));
+}
+
 }  // namespace
