@@ -18,6 +18,7 @@
 #include "framework/ui/main_form.h"
 #include "framework/message_dialog.h"
 #include "framework/session_context.h"
+#include "framework/tools.h"
 #include "ledrin/direct_debits/run/debit_run.h"
 #include "ledrin/direct_debits/ui/debtor_window.h"
 
@@ -33,6 +34,9 @@ TfrmVisuDebiteurs::TfrmVisuDebiteurs(QWidget* parent) : TfrmModeleVisu(parent) {
     SetHelpContext(kHelp);
     dm_ = std::make_unique<debtors::TdmDebiteurs>(*dmMain(), CurrentSessionContext());
     qrListe.SetConnection(&dmMain()->MyConnection());
+    // Amounts in the amount picture, as every list of the suite shows them.
+    for (const QString& champ : {QStringLiteral("MONTANT_ECHEANCIER"), QStringLiteral("TOTAV")})
+        qrListe.SetDisplayHandler(champ, [](const db::Field& f) { return f.IsNull() ? QString() : MontantToStr(f.AsCurrency()); });
     dsGrilleVisu->SetDataset(&qrListe);
     cbEtablissement = new QComboBox(pnSelection);
     cbEtablissement->setObjectName(QStringLiteral("cbEtablissement"));
@@ -142,6 +146,7 @@ void TfrmVisuDebiteurs::RefreshdataAndLocate(std::int64_t id) {
     const int s = cbSelection->currentIndex();
     const QString valeur = s >= 5 ? cbSearch->currentData().toString() : QString();
     RelireListe([&] { debtors::OuvrirListePaginee(qrListe, e, s, valeur, std::max(0, cbTri->currentIndex())); });
+    appliquerColonnes();
     if (id > 0) Positionner(id);
 }
 
@@ -187,6 +192,35 @@ void TfrmVisuDebiteurs::Delete() {
         id, [](const QString& t) { return MessageDlgQOR(t, mtConfirmation, mbYesNo, 0) == mrYes; }, refus);
     if (!refus.isEmpty()) MessageDlgQOR(refus, mtWarning, mbOKOnly, 0);
     if (supprime) RefreshdataAndLocate(GetIdSuivant());
+}
+
+void TfrmVisuDebiteurs::appliquerColonnes() {
+    // The list's titles, alignments and widths; the columns after the sixth only serve the window.
+    struct Colonne {
+        const char* titre;
+        Qt::Alignment alignement;
+        int largeur;  // 0: hidden; -1: takes the free width
+    };
+    static const Colonne colonnes[] = {
+        {"debiteur_id", Qt::AlignLeft, 0},
+        {"Numéro", Qt::AlignCenter, 80},
+        {"Nom", Qt::AlignLeft | Qt::AlignVCenter, -1},
+        {"Montant Echéancier", Qt::AlignRight | Qt::AlignVCenter, 125},
+        {"Total Avances", Qt::AlignRight | Qt::AlignVCenter, 125},
+        {"Prélèvement", Qt::AlignCenter, 75},
+    };
+    const int n = static_cast<int>(std::size(colonnes));
+    for (int i = 0; i < dsGrilleVisu->columnCount(); ++i) {
+        if (i >= n) {
+            DBGrid_VisuListe->setColumnHidden(i, true);
+            continue;
+        }
+        const Colonne& c = colonnes[i];
+        dsGrilleVisu->SetColumnTitle(i, QString::fromUtf8(c.titre));
+        dsGrilleVisu->SetColumnAlignment(i, c.alignement);
+        DBGrid_VisuListe->setColumnHidden(i, c.largeur == 0);
+        if (c.largeur > 0) DBGrid_VisuListe->setColumnWidth(i, c.largeur);
+    }
 }
 
 QString TfrmVisuDebiteurs::valeurRecherche() const {

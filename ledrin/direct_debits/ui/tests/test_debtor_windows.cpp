@@ -714,4 +714,26 @@ TEST_F(FenetresDebiteurs, AMandateSignedElsewhereDuringTheQuestionKeepsTheDebtor
     qor::testing::ExpectBooksBalanced(poste.dm->MyConnection());
 }
 
+// The list shows its columns under their titles, hides the ones only the window uses, and shows the
+// amounts in the amount picture (the raw field names and "150.0000" showed before).
+TEST_F(FenetresDebiteurs, TheListShowsItsColumnsTitledAndItsAmountsAsAmounts) {
+    Debiteur a(QStringLiteral("ARNAUD"), QStringLiteral("RUMA"));
+    a.verse = QStringLiteral("150");
+    AjouterDebiteur(a);
+    Sql(QStringLiteral("UPDATE DEBITEURS SET MONTANT_ECHEANCIER = 1053"));
+    auto* w = TfrmVisuDebiteurs::ShowCreate(U("Débiteurs du prélèvement automatique"), qor::fmReadWrite);
+    ASSERT_NE(w, nullptr);
+    w->cbEtablissement->setCurrentIndex(w->cbEtablissement->findData(QStringLiteral("0750002B")));
+    QAbstractItemModel* m = w->DBGrid_VisuListe->model();
+    QStringList visibles;
+    for (int c = 0; c < m->columnCount(); ++c)
+        if (!w->DBGrid_VisuListe->isColumnHidden(c)) visibles << m->headerData(c, Qt::Horizontal).toString();
+    EXPECT_EQ(visibles.join(QLatin1Char('|')), U("Numéro|Nom|Montant Echéancier|Total Avances|Prélèvement"));
+    ASSERT_EQ(m->rowCount(), 1);
+    EXPECT_EQ(m->data(m->index(0, 3)).toString(), qor::MontantToStr(qor::Currency::fromUnits(1053)));
+    EXPECT_EQ(m->data(m->index(0, 4)).toString(), qor::MontantToStr(qor::Currency::fromUnits(150)));
+    EXPECT_EQ(m->data(m->index(0, 5), Qt::TextAlignmentRole).value<int>() & Qt::AlignHCenter, Qt::AlignHCenter);
+    delete w;
+}
+
 }  // namespace
