@@ -23,6 +23,29 @@ std::unique_ptr<report::Report> nouveau(const QString& apercu, const QString& do
     return r;
 }
 
+// The summary of a list: its label, and its total under the amounts' column.
+Band& totalGeneral(report::Report& r, const QString& libelle, Currency total, double x = 150) {
+    Band& s = r.addBand(BandKind::Summary);
+    s.addText(libelle, QRectF(0, 2, x, 5)).setBold(true);
+    s.addText(MontantToStr(total), QRectF(x, 2, 40, 5)).setAlignment(Qt::AlignRight);
+    s.setHeight(9);
+    return s;
+}
+
+// The columns of a list of debtors' amounts: the due date (when `echeance`), the debtor, the amount.
+report::FieldItem& colonnesDebiteurs(report::Report& r, Band& h, bool echeance) {
+    if (echeance) h.addText(QString::fromUtf8("Echéance"), QRectF(0, 34, 30, 5)).setBold(true);
+    h.addText(QString::fromUtf8("Débiteur"), QRectF(30, 34, 120, 5)).setBold(true);
+    h.addText(QStringLiteral("Montant"), QRectF(150, 34, 40, 5)).setBold(true);
+    h.setHeight(40);
+    Band& b = r.addBand(BandKind::Detail);
+    auto& date = b.addField(QStringLiteral("DATE"), QRectF(0, 0, 30, 5));
+    b.addField(QStringLiteral("LIBELLE"), QRectF(30, 0, 120, 5));
+    b.addField(QStringLiteral("MONTANT"), QRectF(150, 0, 40, 5)).setAlignment(Qt::AlignRight);
+    b.setHeight(5);
+    return date;
+}
+
 }  // namespace
 
 std::unique_ptr<report::Report> CreerRecapitulatif(const TEntetePage& entete, const EtablissementJustification& etab,
@@ -82,23 +105,14 @@ std::unique_ptr<report::Report> listePrelevements(const TEntetePage& entete, con
     }
     auto r = nouveau(L("Aperçu avant impression des prélèvements d'avance"), QStringLiteral("Prelevements avances"), std::move(source));
     Band& h = AjouterEntetePage(*r, entete, L("PRELEVEMENTS  D'AVANCE DE L'ETABLISSEMENT ") + etab.code + QStringLiteral(" - ") + etab.patronyme);
-    h.addText(L("Echéance"), QRectF(0, 34, 30, 5)).setBold(true);
-    h.addText(L("Débiteur"), QRectF(30, 34, 120, 5)).setBold(true);
-    h.addText(QStringLiteral("Montant"), QRectF(150, 34, 40, 5)).setBold(true);
-    h.setHeight(40);
     report::Group& g = r->addGroup(QStringLiteral("echeance"), QStringLiteral("CLE"));
     g.setKeepTogether(true);
     g.footer().addText(L("Total de l'échéance"), QRectF(30, 1, 120, 5)).setBold(true);
     g.footer().addField(QStringLiteral("TOTAL_ECHEANCE"), QRectF(150, 1, 40, 5)).setAlignment(Qt::AlignRight);
     g.footer().setHeight(8);
-    Band& b = r->addBand(BandKind::Detail);
-    auto& date = b.addField(QStringLiteral("DATE"), QRectF(0, 0, 30, 5));
-    date.setName(QStringLiteral("date"));
-    b.addField(QStringLiteral("LIBELLE"), QRectF(30, 0, 120, 5));
-    b.addField(QStringLiteral("MONTANT"), QRectF(150, 0, 40, 5)).setAlignment(Qt::AlignRight);
-    b.setHeight(5);
+    colonnesDebiteurs(*r, h, true).setName(QStringLiteral("date"));
     auto page = std::make_shared<int>(-1);
-    b.setBeforePrint([page](report::BandEvent& e) {
+    r->bands(BandKind::Detail).front()->setBeforePrint([page](report::BandEvent& e) {
         const int ligne = e.row();
         if (ligne == 0) *page = -1;
         const report::DataSource* src = e.source();
@@ -107,10 +121,7 @@ std::unique_ptr<report::Report> listePrelevements(const TEntetePage& entete, con
         if (auto* d = e.band().findItem(QStringLiteral("date"))) d->setVisible(premiere || e.pageIndex() != *page);
         *page = e.pageIndex();
     });
-    Band& s = r->addBand(BandKind::Summary);
-    s.addText(QStringLiteral("Total"), QRectF(0, 2, 150, 5)).setBold(true);
-    s.addText(MontantToStr(total), QRectF(150, 2, 40, 5)).setAlignment(Qt::AlignRight);
-    s.setHeight(9);
+    totalGeneral(*r, QStringLiteral("Total"), total);
     return r;
 }
 
@@ -156,10 +167,7 @@ std::unique_ptr<report::Report> listeEncaissements(const TEntetePage& entete, co
     b.addField(QStringLiteral("CREANCE"), QRectF(110, 0, 40, 5));
     b.addField(QStringLiteral("MONTANT"), QRectF(150, 0, 40, 5)).setAlignment(Qt::AlignRight);
     b.setHeight(5);
-    Band& s = r->addBand(BandKind::Summary);
-    s.addText(L("Total général des encaissements sur avance"), QRectF(0, 2, 150, 5)).setBold(true);
-    s.addText(MontantToStr(total), QRectF(150, 2, 40, 5)).setAlignment(Qt::AlignRight);
-    s.setHeight(9);
+    totalGeneral(*r, L("Total général des encaissements sur avance"), total);
     return r;
 }
 
@@ -189,19 +197,8 @@ std::unique_ptr<report::Report> CreerListeFigure(const TEntetePage& entete, cons
     }
     auto r = nouveau(L(d.apercu), L(d.document), std::move(source));
     Band& h = AjouterEntetePage(*r, entete, L(d.titre) + etab.code + (figure == 0 ? QString() : QStringLiteral(" - ") + etab.patronyme));
-    h.addText(L("Débiteur"), QRectF(30, 34, 120, 5)).setBold(true);
-    if (figure != 0) h.addText(L("Echéance"), QRectF(0, 34, 30, 5)).setBold(true);
-    h.addText(QStringLiteral("Montant"), QRectF(150, 34, 40, 5)).setBold(true);
-    h.setHeight(40);
-    Band& b = r->addBand(BandKind::Detail);
-    b.addField(QStringLiteral("DATE"), QRectF(0, 0, 30, 5));
-    b.addField(QStringLiteral("LIBELLE"), QRectF(30, 0, 120, 5));
-    b.addField(QStringLiteral("MONTANT"), QRectF(150, 0, 40, 5)).setAlignment(Qt::AlignRight);
-    b.setHeight(5);
-    Band& s = r->addBand(BandKind::Summary);
-    s.addText(QStringLiteral("Total"), QRectF(0, 2, 150, 5)).setBold(true);
-    s.addText(MontantToStr(total), QRectF(150, 2, 40, 5)).setAlignment(Qt::AlignRight);
-    s.setHeight(9);
+    colonnesDebiteurs(*r, h, figure != 0);
+    totalGeneral(*r, QStringLiteral("Total"), total);
     return r;
 }
 
@@ -223,10 +220,7 @@ std::unique_ptr<report::Report> CreerListeAvances(const TEntetePage& entete, con
     d.addField(QStringLiteral("DEBITEUR"), QRectF(0, 0, 120, 5));
     d.addField(QStringLiteral("MONTANT"), QRectF(120, 0, 40, 5)).setAlignment(Qt::AlignRight);
     d.setHeight(5);
-    Band& s = r->addBand(BandKind::Summary);
-    s.addText(QStringLiteral("Total"), QRectF(0, 2, 120, 5)).setBold(true);
-    s.addText(MontantToStr(total), QRectF(120, 2, 40, 5)).setAlignment(Qt::AlignRight);
-    s.setHeight(9);
+    Band& s = totalGeneral(*r, QStringLiteral("Total"), total, 120);
     if (j.NoteAvances(decimales)) {
         s.addText(L("Des modifications manuelles des opérations de débiteurs peuvent entraîner une différence"), QRectF(0, 10, 190, 4));
         s.addText(L("entre le total de cette liste et celui du récapitulatif."), QRectF(0, 14, 190, 4));

@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QMenu>
 
@@ -219,7 +220,11 @@ void TfrmVisuDebiteurs::appliquerColonnes() {
         dsGrilleVisu->SetColumnTitle(i, QString::fromUtf8(c.titre));
         dsGrilleVisu->SetColumnAlignment(i, c.alignement);
         DBGrid_VisuListe->setColumnHidden(i, c.largeur == 0);
-        if (c.largeur > 0) DBGrid_VisuListe->setColumnWidth(i, c.largeur);
+        // Never narrower than its title in this font.
+        if (c.largeur > 0)
+            DBGrid_VisuListe->setColumnWidth(
+                i, std::max(c.largeur, DBGrid_VisuListe->horizontalHeader()->fontMetrics().horizontalAdvance(
+                                           QString::fromUtf8(c.titre)) + 20));
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFormLayout>
+#include <QHeaderView>
 #include <QProgressBar>
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -56,6 +57,9 @@ QTableWidget* grille(QWidget* parent, const QStringList& titres) {
     g->setHorizontalHeaderLabels(titres);
     g->setEditTriggers(QAbstractItemView::NoEditTriggers);
     g->setSelectionBehavior(QAbstractItemView::SelectRows);
+    // The debtor takes the free width; the amounts and their titles show whole.
+    g->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
+    for (int c = 1; c < g->columnCount(); ++c) g->horizontalHeader()->setSectionResizeMode(c, QHeaderView::ResizeToContents);
     return g;
 }
 

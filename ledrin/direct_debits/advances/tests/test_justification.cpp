@@ -26,6 +26,24 @@ namespace {
 const QString kCollege = QStringLiteral("0750002B");
 Currency eur(const char* s) { return *Currency::parse(QString::fromLatin1(s)); }
 
+// The prints' header of the college, a GUI application made first when none (the prints lay out text).
+qor::TEntetePage enteteCollege() {
+    if (!qApp) {
+        static int argc = 1;
+        static char name[] = "test_justification";
+        static char* argv[] = {name, nullptr};
+        new QGuiApplication(argc, argv);
+    }
+    qor::DecimalesMonetaires = 2;
+    qor::TEntetePage entete;
+    entete.academie = QStringLiteral("PARIS");
+    entete.etablissementId = kCollege;
+    entete.patronyme = QStringLiteral("COLLEGE VOLTAIRE");
+    entete.exercice = 2018;
+    entete.dateTravail = QDate(2018, 6, 15);
+    return entete;
+}
+
 class Justif : public ::testing::Test {
   protected:
     void SetUp() override { PreparerBase(); }
@@ -121,19 +139,7 @@ namespace {
 
 // The recapitulation as printed: pdftotext reads back its lines, the balance and the footnote.
 TEST_F(Justif, TheRecapitulationAsPrinted) {
-    if (!qApp) {
-        static int argc = 1;
-        static char name[] = "test_justification";
-        static char* argv[] = {name, nullptr};
-        new QGuiApplication(argc, argv);
-    }
-    qor::DecimalesMonetaires = 2;
-    qor::TEntetePage entete;
-    entete.academie = QStringLiteral("PARIS");
-    entete.etablissementId = kCollege;
-    entete.patronyme = QStringLiteral("COLLEGE VOLTAIRE");
-    entete.exercice = 2018;
-    entete.dateTravail = QDate(2018, 6, 15);
+    const qor::TEntetePage entete = enteteCollege();
     advances::Justification j;
     j.soldeExAnt = eur("1000.004");
     j.totav = eur("1000");
@@ -162,18 +168,7 @@ TEST_F(Justif, TheRecapitulationAsPrinted) {
 // total; the receipts under their "pour ordre" receipt, its number and date above, its total below,
 // and the grand total at the end.
 TEST_F(Justif, TheGroupedListsAsPrinted) {
-    if (!qApp) {
-        static int argc = 1;
-        static char name[] = "test_justification";
-        static char* argv[] = {name, nullptr};
-        new QGuiApplication(argc, argv);
-    }
-    qor::DecimalesMonetaires = 2;
-    qor::TEntetePage entete;
-    entete.etablissementId = kCollege;
-    entete.patronyme = QStringLiteral("COLLEGE VOLTAIRE");
-    entete.exercice = 2018;
-    entete.dateTravail = QDate(2018, 6, 15);
+    const qor::TEntetePage entete = enteteCollege();
     const advances::EtablissementJustification etab{kCollege, QStringLiteral("COLLEGE VOLTAIRE"), QStringLiteral("4191"),
                                                      QStringLiteral("Avances")};
     advances::Justification j;

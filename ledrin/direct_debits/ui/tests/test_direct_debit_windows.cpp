@@ -51,6 +51,21 @@ class Fenetres : public ::testing::Test {
         qor::DecimalesMonetaires = 2;
     }
     void TearDown() override { qor::SetDmMain(nullptr); }
+    // An adjustment due date of the first quarter: ARNAUD's 100 of advance leave 30 to collect on his
+    // 130, BERNARD's 150 leave him 20 over.
+    void AjustementDeuxDebiteurs() {
+        Debiteur a(QStringLiteral("ARNAUD"), QStringLiteral("RUMA"));
+        a.verse = QStringLiteral("100");
+        const long long da = AjouterDebiteur(a);
+        AjouterEleve(da, QStringLiteral("00001"), QStringLiteral("2"));
+        AjouterCreance(QStringLiteral("00001"), QDate(2018, 1, 10), QStringLiteral("130"));
+        Debiteur b(QStringLiteral("BERNARD"), QStringLiteral("RUMB"));
+        b.verse = QStringLiteral("150");
+        const long long db_ = AjouterDebiteur(b);
+        AjouterEleve(db_, QStringLiteral("00002"), QStringLiteral("2"));
+        AjouterCreance(QStringLiteral("00002"), QDate(2018, 1, 10), QStringLiteral("130"));
+        AjouterEcheance(QStringLiteral("0750002B"), QDate(2018, 6, 20), 1);
+    }
     Poste poste;
     qor::ScriptedMessageDialog boite;
     qor::ScopedMessageDialog installee{boite};
@@ -126,17 +141,7 @@ TEST_F(Fenetres, AnAdvanceRunThroughTheWizard) {
 
 TEST_F(Fenetres, AnAdjustmentRunWithARefundThroughTheWizard) {
     QTemporaryDir dossier;
-    Debiteur a(QStringLiteral("ARNAUD"), QStringLiteral("RUMA"));
-    a.verse = QStringLiteral("100");
-    const long long da = AjouterDebiteur(a);
-    AjouterEleve(da, QStringLiteral("00001"), QStringLiteral("2"));
-    AjouterCreance(QStringLiteral("00001"), QDate(2018, 1, 10), QStringLiteral("130"));
-    Debiteur b(QStringLiteral("BERNARD"), QStringLiteral("RUMB"));
-    b.verse = QStringLiteral("150");
-    const long long db_ = AjouterDebiteur(b);
-    AjouterEleve(db_, QStringLiteral("00002"), QStringLiteral("2"));
-    AjouterCreance(QStringLiteral("00002"), QDate(2018, 1, 10), QStringLiteral("130"));
-    AjouterEcheance(QStringLiteral("0750002B"), QDate(2018, 6, 20), 1);
+    AjustementDeuxDebiteurs();
 
     TfrmAssistPrelevement w(*poste.dm);
     w.cbEtablissement->setCurrentIndex(2);
@@ -187,17 +192,7 @@ TEST_F(Fenetres, TheRunWizardsPagesTellWhatTheRunDoes) {
     QTemporaryDir racine;
     const QString avant = qor::RepTransfert;
     qor::RepTransfert = racine.path();
-    Debiteur a(QStringLiteral("ARNAUD"), QStringLiteral("RUMA"));
-    a.verse = QStringLiteral("100");
-    const long long da = AjouterDebiteur(a);
-    AjouterEleve(da, QStringLiteral("00001"), QStringLiteral("2"));
-    AjouterCreance(QStringLiteral("00001"), QDate(2018, 1, 10), QStringLiteral("130"));
-    Debiteur b(QStringLiteral("BERNARD"), QStringLiteral("RUMB"));
-    b.verse = QStringLiteral("150");
-    const long long db_ = AjouterDebiteur(b);
-    AjouterEleve(db_, QStringLiteral("00002"), QStringLiteral("2"));
-    AjouterCreance(QStringLiteral("00002"), QDate(2018, 1, 10), QStringLiteral("130"));
-    AjouterEcheance(QStringLiteral("0750002B"), QDate(2018, 6, 20), 1);
+    AjustementDeuxDebiteurs();
 
     TfrmAssistPrelevement w(*poste.dm);
     EXPECT_FALSE(w.pnCreances->isVisibleTo(&w));
