@@ -370,6 +370,12 @@ void TfrmVisuDebiteurs::dsGrilleVisuDataChange() {
     for (QAction* a : {ActionVoirPrelevements, ActionVoirEncaissements, ActionVoirRemboursements, ActionVoirCreances,
                        ActionVoirHistorique, ActionExtraire, ActionEditerEcheancier, ActionImprimer, ActionVisualiser})
         a->setEnabled(lignes);
+    // Read-write: a debtor is added at any time, changed or deleted when the list shows one.
+    if (FormMode() == fmReadWrite) {
+        ActionAjouter->setEnabled(true);
+        ActionModifier->setEnabled(lignes);
+        ActionSupprimer->setEnabled(lignes);
+    }
 }
 
 void RegisterDebtorWindows() {

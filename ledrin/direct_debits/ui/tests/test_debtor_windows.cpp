@@ -733,6 +733,13 @@ TEST_F(FenetresDebiteurs, TheListShowsItsColumnsTitledAndItsAmountsAsAmounts) {
     EXPECT_EQ(m->data(m->index(0, 3)).toString(), qor::MontantToStr(qor::Currency::fromUnits(1053)));
     EXPECT_EQ(m->data(m->index(0, 4)).toString(), qor::MontantToStr(qor::Currency::fromUnits(150)));
     EXPECT_EQ(m->data(m->index(0, 5), Qt::TextAlignmentRole).value<int>() & Qt::AlignHCenter, Qt::AlignHCenter);
+    // With rows and read-write access the debtor can be changed and deleted (both stayed greyed).
+    EXPECT_TRUE(w->ActionModifier->isEnabled());
+    EXPECT_TRUE(w->ActionSupprimer->isEnabled());
+    w->cbSelection->setCurrentIndex(2);  // "Pas OK pour prélèvement": nobody
+    EXPECT_FALSE(w->ActionModifier->isEnabled());
+    EXPECT_FALSE(w->ActionSupprimer->isEnabled());
+    EXPECT_TRUE(w->ActionAjouter->isEnabled());
     delete w;
 }
 
