@@ -1,6 +1,7 @@
 #include "ledrin/direct_debits/advances/justification_report.h"
 
 #include <algorithm>
+#include <functional>
 
 #include "framework/tools.h"
 #include "platform/report/data_source.h"
@@ -44,6 +45,22 @@ report::FieldItem& colonnesDebiteurs(report::Report& r, Band& h, bool echeance) 
     b.addField(QStringLiteral("MONTANT"), QRectF(150, 0, 40, 5)).setAlignment(Qt::AlignRight);
     b.setHeight(5);
     return date;
+}
+
+// Walks the lines by runs of equal keys (the lists come sorted by it), giving each line with its run's
+// total; returns the grand total.
+Currency parGroupes(const std::vector<LigneJustification>& lignes,
+                    const std::function<bool(const LigneJustification&, const LigneJustification&)>& meme,
+                    const std::function<void(const LigneJustification&, Currency totalGroupe)>& ligne) {
+    Currency total;
+    for (std::size_t i = 0; i < lignes.size();) {
+        std::size_t fin = i;
+        Currency groupe;
+        while (fin < lignes.size() && meme(lignes[fin], lignes[i])) groupe += lignes[fin++].montant;
+        for (; i < fin; ++i) ligne(lignes[i], groupe);
+        total += groupe;
+    }
+    return total;
 }
 
 }  // namespace
@@ -90,19 +107,12 @@ std::unique_ptr<report::Report> listePrelevements(const TEntetePage& entete, con
                                                  const Justification& j) {
     auto source = std::make_unique<report::TableDataSource>(QStringList{
         QStringLiteral("CLE"), QStringLiteral("DATE"), QStringLiteral("LIBELLE"), QStringLiteral("MONTANT"), QStringLiteral("TOTAL_ECHEANCE")});
-    Currency total;
-    const auto& lignes = j.listePrelevement;
-    for (std::size_t i = 0; i < lignes.size();) {
-        std::size_t fin = i;
-        Currency echeance;
-        while (fin < lignes.size() && lignes[fin].date == lignes[i].date) echeance += lignes[fin++].montant;
-        for (; i < fin; ++i) {
-            const LigneJustification& l = lignes[i];
+    const Currency total = parGroupes(
+        j.listePrelevement, [](const LigneJustification& a, const LigneJustification& b) { return a.date == b.date; },
+        [&](const LigneJustification& l, Currency echeance) {
             source->addRow({l.date.toString(Qt::ISODate), l.date.toString(QStringLiteral("dd/MM/yyyy")), l.Debiteur(),
                             MontantToStr(l.montant), MontantToStr(echeance)});
-        }
-        total += echeance;
-    }
+        });
     auto r = nouveau(L("Aperçu avant impression des prélèvements d'avance"), QStringLiteral("Prelevements avances"), std::move(source));
     Band& h = AjouterEntetePage(*r, entete, L("PRELEVEMENTS  D'AVANCE DE L'ETABLISSEMENT ") + etab.code + QStringLiteral(" - ") + etab.patronyme);
     report::Group& g = r->addGroup(QStringLiteral("echeance"), QStringLiteral("CLE"));
@@ -132,21 +142,15 @@ std::unique_ptr<report::Report> listeEncaissements(const TEntetePage& entete, co
     auto source = std::make_unique<report::TableDataSource>(
         QStringList{QStringLiteral("ENCAISSEMENT"), QStringLiteral("NUMERO_ORDRE"), QStringLiteral("DATE_ORDRE"),
                     QStringLiteral("REFERENCE"), QStringLiteral("CREANCE"), QStringLiteral("MONTANT"), QStringLiteral("TOTAL_ORDRE")});
-    Currency total;
-    const auto& lignes = j.listeEncaissement;
-    for (std::size_t i = 0; i < lignes.size();) {
-        std::size_t fin = i;
-        Currency ordre;
-        while (fin < lignes.size() && lignes[fin].encaissement == lignes[i].encaissement) ordre += lignes[fin++].montant;
-        for (; i < fin; ++i) {
-            const LigneJustification& l = lignes[i];
+    const Currency total = parGroupes(
+        j.listeEncaissement,
+        [](const LigneJustification& a, const LigneJustification& b) { return a.encaissement == b.encaissement; },
+        [&](const LigneJustification& l, Currency ordre) {
             source->addRow({QString::number(l.encaissement), L("Encaissement pour ordre n° : ") + QString::number(l.encaissement),
                             L("FQE pour ordre du : ") +
                                 (l.validation.isValid() ? l.validation.toString(QStringLiteral("dd/MM/yyyy")) : QString()),
                             l.reference, l.creance, MontantToStr(l.montant), MontantToStr(ordre)});
-        }
-        total += ordre;
-    }
+        });
     auto r = nouveau(L("Aperçu avant impression des encaissements sur avance"), QStringLiteral("Encaissements sur avance"),
                      std::move(source));
     Band& h = AjouterEntetePage(*r, entete, L("ENCAISSEMENTS SUR AVANCES DE L'ETABLISSEMENT ") + etab.code + QStringLiteral(" - ") + etab.patronyme);
