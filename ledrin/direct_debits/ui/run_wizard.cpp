@@ -377,19 +377,24 @@ void TfrmAssistPrelevement::ChangementPage(int p) {
     if (p > Affectation && p <= Dossier && plan_.type == TypeRun::Ajustement) pcReception->setTabVisible(Affectation, false);
     if (p == Affectation && echeance_) {
         lbAffectation->setText(QStringLiteral("AFFECTATION EN COURS ..."));
+        pbAffectation->setRange(0, 100);
         pbAffectation->setValue(0);
         btNext->setEnabled(false);
         std::vector<DebiteurAjustement> debiteurs;
         std::vector<CreanceAjustement> creances;
         dm_.DonneesAjustement(plan_.etab.code, echeance_->trimestre, echeance_->exercice, debiteurs, creances);
-        pbAffectation->setValue(20);
+        // 10 once read, 20 with the receivables, then a step per debtor up to the full gauge.
+        pbAffectation->setRange(0, 20 + static_cast<int>(debiteurs.size()));
+        pbAffectation->setValue(10);
         if (debiteurs.empty()) {
             MessageDlgQOR(L("Aucun débiteur concerné : prélèvement impossible."), mtWarning, mbOKOnly, 0);
             btNext->setEnabled(false);
             return;
         }
-        auto r = AffecterAvances(debiteurs, creances, plan_.etab.minimum);
-        pbAffectation->setValue(100);
+        pbAffectation->setValue(20);
+        auto r = AffecterAvances(debiteurs, creances, plan_.etab.minimum,
+                                 [this] { pbAffectation->setValue(pbAffectation->value() + 1); });
+        pbAffectation->setValue(pbAffectation->maximum());
         lbAffectation->setText(QStringLiteral("AFFECTATION TERMINEE"));
         plan_.aPrelever = std::move(r.aPrelever);
         plan_.nonPreleves = std::move(r.nonPreleves);

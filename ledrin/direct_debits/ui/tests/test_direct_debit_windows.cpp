@@ -208,7 +208,8 @@ TEST_F(Fenetres, TheRunWizardsPagesTellWhatTheRunDoes) {
     w.btNextClick();
     ASSERT_EQ(w.pcReception->currentIndex(), TfrmAssistPrelevement::Affectation);
     EXPECT_EQ(w.lbAffectation->text(), QStringLiteral("AFFECTATION TERMINEE"));
-    EXPECT_EQ(w.pbAffectation->value(), 100);
+    EXPECT_EQ(w.pbAffectation->value(), w.pbAffectation->maximum());
+    EXPECT_EQ(w.pbAffectation->maximum(), 22);  // 20, then a step for each of the two debtors
     const QString entete = w.lbEntetes.front()->text();
     EXPECT_TRUE(entete.startsWith(QStringLiteral("0750002B - ")) && entete.contains(QString::fromUtf8("Echéance : 20/06/2018")) &&
                 entete.endsWith(QStringLiteral("AJUSTEMENT")))
