@@ -2,6 +2,7 @@
 
 #include <QRegularExpression>
 
+#include "framework/bank_identifiers.h"
 #include "framework/exceptions.h"
 
 namespace qor::ledrin::payments {
@@ -65,8 +66,18 @@ QString MessageValidationXML(const QString& tag, const QString& type) {
 }
 
 QString SupprimeAccents(const QString& texte) {
-    QString r = texte;
-    for (QChar& c : r) c = sansAccent(c);
+    QString r;
+    r.reserve(texte.size());
+    for (const QChar c : texte) {
+        switch (c.unicode()) {
+        case 0x152: r += QLatin1String("OE"); break;
+        case 0x153: r += QLatin1String("oe"); break;
+        case 0xC6: r += QLatin1String("AE"); break;
+        case 0xE6: r += QLatin1String("ae"); break;
+        case 0xDF: r += QLatin1String("ss"); break;
+        default: r += sansAccent(c);
+        }
+    }
     return r;
 }
 
@@ -189,6 +200,56 @@ QString ValideBICIdentifier(const QString& valeur, const QString& tag) {
     }
     if (!ok) refuser(tag, QStringLiteral("VBICIdentifier"));
     return valeur;
+}
+
+ChampsTiers::ChampsTiers(QString tiers, QString suite) : tiers_(std::move(tiers)), suite_(std::move(suite)) {}
+
+void ChampsTiers::Refuser(const QString& champ, const QString& motif) const {
+    throw EQorError(tiers_ + QStringLiteral(" : ") + champ + QLatin1Char(' ') + motif + QStringLiteral(". ") + suite_);
+}
+
+namespace {
+QString cite(const QString& v) { return QString::fromUtf8("« ") + v + QString::fromUtf8(" »"); }
+}  // namespace
+
+QString ChampsTiers::Texte(const QString& valeur, int n, const QString& champ) const {
+    const QString t = FormateTexteXML(valeur, n);
+    if (valeur.trimmed().isEmpty()) Refuser(champ, QString::fromUtf8("n'est pas renseigné"));
+    if (t.trimmed().isEmpty())
+        Refuser(champ, cite(valeur) + QString::fromUtf8(" ne contient aucun caractère admis dans un fichier SEPA (lettres "
+                                                        "latines, chiffres)"));
+    if (t.size() > n) Refuser(champ, cite(valeur) + QString::fromUtf8(" dépasse %1 caractères").arg(n));
+    return t;
+}
+
+QString ChampsTiers::IBAN(const QString& valeur, const QString& champ) const {
+    if (valeur.trimmed().isEmpty()) Refuser(champ, QString::fromUtf8("n'est pas renseigné"));
+    try {
+        ValideIBANIdentifier(valeur, QStringLiteral("IBAN"));
+    } catch (const EQorError&) {
+        Refuser(champ, cite(valeur) + QString::fromUtf8(" n'a pas la forme d'un IBAN"));
+    }
+    if (!ControleIBAN(valeur, true)) Refuser(champ, cite(valeur) + QString::fromUtf8(" est incorrect (clé de contrôle)"));
+    return valeur;
+}
+
+QString ChampsTiers::BIC(const QString& valeur, const QString& champ) const {
+    if (valeur.trimmed().isEmpty()) Refuser(champ, QString::fromUtf8("n'est pas renseigné"));
+    try {
+        return ValideBICIdentifier(valeur, QStringLiteral("BIC"));
+    } catch (const EQorError&) {
+        Refuser(champ, cite(valeur) + QString::fromUtf8(" n'a pas la forme d'un BIC (8 ou 11 lettres et chiffres)"));
+    }
+}
+
+QString ChampsTiers::Montant(Currency montant, const QString& champ) const {
+    if (montant.rounded(2) != montant) {
+        QString t = montant.toString(4);
+        while (t.endsWith(QLatin1Char('0'))) t.chop(1);
+        Refuser(champ, t + QString::fromUtf8(" a plus de deux décimales"));
+    }
+    if (montant <= Currency()) Refuser(champ, montant.toString(2) + QString::fromUtf8(" n'est pas positif"));
+    return ValideCurrencyAndAmount(FormateMontantXML(montant), QStringLiteral("InstdAmt"));
 }
 
 }  // namespace qor::ledrin::payments

@@ -40,6 +40,8 @@ QString remise(const TLigneVirement& l) {
 // (half away from zero); the file's control sum adds these.
 Currency montantVire(const TLigneVirement& l) { return l.montant.rounded(2); }
 
+const QString kSuite = QString::fromUtf8("Le fichier de virements n'est pas écrit.");
+
 // A bank refuses an IBAN whose check digits are wrong: the file is not written, naming whose it is.
 void controlerCleIBAN(const QString& iban, const QString& qui) {
     if (!ControleIBAN(iban.toUpper(), true))
@@ -295,14 +297,16 @@ QByteArray TdmReglementXML::DocumentXML(const std::vector<TLigneVirement>& ligne
             ValideServiceLevelCode(QStringLiteral("SEPA"), QStringLiteral("PmtTpInf>SvcLvl>Cd")));
     ajouter(pmt, "ReqdExctnDt", ValideISODate(FormateDateXML(entete.dateReglement), QStringLiteral("ReqdExctnDt")));
     ajouter(noeud(pmt, "Dbtr"), "Nm", ValideMaxText(FormateTexteXML(premiere.libelle, 70), 70, QStringLiteral("Dbtr>Nm")));
-    ajouter(noeud(noeud(pmt, "DbtrAcct"), "Id"), "IBAN",
-            ValideIBANIdentifier(premiere.ibanTc, QStringLiteral("DbtrAcct>Id>IBAN")));
     controlerCleIBAN(premiere.ibanTc, premiere.libelle);
+    ajouter(noeud(noeud(pmt, "DbtrAcct"), "Id"), "IBAN",
+            ChampsTiers(L("Teneur de compte « %1 »").arg(premiere.libelle.trimmed()), kSuite)
+                .IBAN(premiere.ibanTc, QStringLiteral("l'IBAN du compte à débiter")));
     ajouter(noeud(noeud(pmt, "DbtrAgt"), "FinInstnId"), "BIC",
             ValideBICIdentifier(QStringLiteral("BDFEFRPPCCT"), QStringLiteral("DbtrAgt>FinInstnId>BIC")));
     ajouter(pmt, "ChrgBr", ValideChargeBearerTypeCode(QStringLiteral("SLEV"), QStringLiteral("ChrgBr")));
 
     for (const auto& l : lignes) {
+        const ChampsTiers beneficiaire(L("Virement à « %1 »").arg(l.raisonDest.trimmed()), kSuite);
         pugi::xml_node tx = noeud(pmt, "CdtTrfTxInf");
         ajouter(noeud(tx, "PmtId"), "EndToEndId",
                 ValideMaxText(FormateTexteXML(QStringLiteral("1D") + l.codique + QStringLiteral("-QOR18-") +
@@ -318,13 +322,14 @@ QByteArray TdmReglementXML::DocumentXML(const std::vector<TLigneVirement>& ligne
         ajouter(noeud(noeud(noeud(ultDbtr, "Id"), "OrgId"), "Othr"), "Id",
                 ValideMaxText(FormateTexteXML(l.ibanCd, 35), 35, QStringLiteral("UltmtDbtr>OrgId>Othr>Id")));
         ajouter(noeud(noeud(tx, "CdtrAgt"), "FinInstnId"), "BIC",
-                ValideBICIdentifier(l.bicDest, QStringLiteral("CdtrAgt>FinInstnId>BIC")));
-        ajouter(noeud(tx, "Cdtr"), "Nm", ValideMaxText(FormateTexteXML(l.raisonDest, 70), 70, QStringLiteral("Cdtr>Nm")));
-        ajouter(noeud(noeud(tx, "CdtrAcct"), "Id"), "IBAN", ValideIBANIdentifier(l.ibanDest, QStringLiteral("CdtrAcct>Id>IBAN")));
+                beneficiaire.BIC(l.bicDest, QStringLiteral("le BIC de la banque du bénéficiaire")));
+        ajouter(noeud(tx, "Cdtr"), "Nm", beneficiaire.Texte(l.raisonDest, 70, QStringLiteral("le nom du bénéficiaire")));
         controlerCleIBAN(l.ibanDest, l.raisonDest);
+        ajouter(noeud(noeud(tx, "CdtrAcct"), "Id"), "IBAN",
+                beneficiaire.IBAN(l.ibanDest, QStringLiteral("l'IBAN du compte à créditer")));
         if (l.tp != QLatin1Char('E'))
             ajouter(noeud(tx, "UltmtCdtr"), "Nm",
-                    ValideMaxText(FormateTexteXML(l.raisonBenef, 70), 70, QStringLiteral("UltmtCdtr>Nm")));
+                    beneficiaire.Texte(l.raisonBenef, 70, QStringLiteral("le nom du bénéficiaire final")));
         ajouter(noeud(tx, "RmtInf"), "Ustrd",
                 ValideMaxText(FormateTexteXML(remise(l), 140), 140, QStringLiteral("RmtInf>Ustrd")));
     }

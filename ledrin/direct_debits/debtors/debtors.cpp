@@ -1,5 +1,6 @@
 #include "ledrin/direct_debits/debtors/debtors.h"
 
+#include "framework/bank_identifiers.h"
 #include "framework/exceptions.h"
 #include "framework/main_data_module.h"
 #include "framework/tools.h"
@@ -61,6 +62,10 @@ QString ConstruireRUM(const QString& ics, const QDate& jour, const QString& nume
 }
 
 QString NumeroEleve(const QString& saisi) { return saisi.trimmed().rightJustified(5, QLatin1Char('0')); }
+
+QString MessageMandatEnCours() {
+    return QString::fromUtf8("Il existe pour ce débiteur un mandat en cours de validité : suppression impossible");
+}
 
 void FicheDebiteur::CopierDe(const TDebiteur& o) {
     SetID(o.ID());
@@ -438,7 +443,7 @@ void TdmDebiteurs::CreerMandat(std::int64_t debiteurId, EtatChoisi etat, const Q
              {QStringLiteral("s"), !actif ? db::Value() : dateOuNul(etat == EtatChoisi::Signe ? signature : migration)},
              {QStringLiteral("rum"), actif ? texteOuNul(rum.trimmed()) : db::Value()},
              {QStringLiteral("t"), titulaire.trimmed()},
-             {QStringLiteral("iban"), iban.trimmed().toUpper()},
+             {QStringLiteral("iban"), NormaliserIdentifiantBancaire(iban)},
              {QStringLiteral("bic"), bic.trimmed().toUpper()},
              {QStringLiteral("u"), actif ? dateOuNul(utilisation) : db::Value()},
              {QStringLiteral("maj"), actif ? db::Value(ctx_.dateTravail) : db::Value()}});
@@ -451,7 +456,7 @@ void TdmDebiteurs::MajMandat(const TMandatSEPA& courant, const TDebiteur& charge
                              const QDate& signature, const QDate& migration) {
     const QString origine = courant.ORIGINE.trimmed();
     const bool actif = origine == QLatin1String("S") || origine == QLatin1String("M");
-    const QString t = titulaire.trimmed(), ib = iban.trimmed().toUpper(), bc = bic.trimmed().toUpper();
+    const QString t = titulaire.trimmed(), ib = NormaliserIdentifiantBancaire(iban), bc = bic.trimmed().toUpper();
     const db::Value jour(ctx_.dateTravail);
     const auto etatCourant = [&](const char* e) {
         db::Run(dm_.MyConnection(), QStringLiteral("UPDATE MANDATS_SEPA SET ETAT = :e, DATE_MAJ = :j WHERE MANDAT_SEPA_ID = :m"),
@@ -492,7 +497,7 @@ void TdmDebiteurs::MajMandat(const TMandatSEPA& courant, const TDebiteur& charge
     } else if ((etat == EtatChoisi::Signe && origine == QLatin1String("S")) ||
                (etat == EtatChoisi::Migre && origine == QLatin1String("M"))) {
         const QDate dateEtat = etat == EtatChoisi::Signe ? signature : migration;
-        if (t == charge.TITULAIRE_COMPTE.trimmed() && ib == courant.IBAN.trimmed() && bc == courant.BIC.trimmed() &&
+        if (t == charge.TITULAIRE_COMPTE.trimmed() && ib == NormaliserIdentifiantBancaire(courant.IBAN) && bc == courant.BIC.trimmed() &&
             dateEtat == courant.SIGNATURE)
             return;
         // Modification: the old version superseded, a new one in force.
@@ -509,6 +514,10 @@ void TdmDebiteurs::MajMandat(const TMandatSEPA& courant, const TDebiteur& charge
 
 void TdmDebiteurs::Enregistrer(const SaisieDebiteur& s, const TDebiteur* charge, const TMandatSEPA* mandatCharge,
                                const Question& question) {
+    // A bank refuses an account whose check digits are wrong: it is never recorded on a mandate.
+    if (!s.iban.trimmed().isEmpty() && !ControleIBAN(NormaliserIdentifiantBancaire(s.iban), true))
+        throw EQorError(L("L'IBAN %1 du débiteur %2 - %3 est incorrect (clé de contrôle) : le débiteur n'est pas enregistré.")
+                            .arg(s.iban.trimmed(), s.debiteur.NUMERO(), s.debiteur.NOM().trimmed()));
     TransactionGuard trans(dm_);
     const std::int64_t id = s.debiteur.DEBITEUR_ID();
     const QDate utilisation = s.etat == EtatChoisi::Signe ? s.signature : s.migration;
@@ -538,6 +547,14 @@ bool TdmDebiteurs::SuppDebiteur(std::int64_t id, const Question& confirmer, QStr
         if (!db::Exists(dm_.MyConnection(), QStringLiteral("SELECT 1 FROM DEBITEURS WHERE DEBITEUR_ID = :d FOR UPDATE"),
                         {{QStringLiteral("d"), I(id)}}))
             return false;
+        // A mandate signed on another workstation since the list's check is seen here: the creditor keeps
+        // the reference and the signature of a mandate in force.
+        if (db::Exists(dm_.MyConnection(),
+                       QStringLiteral("SELECT 1 FROM MANDATS_SEPA WHERE DEBITEUR_ID = :d AND ETAT = 'A' FOR UPDATE"),
+                       {{QStringLiteral("d"), I(id)}})) {
+            message = MessageMandatEnCours();
+            return false;
+        }
         if (db::Exists(dm_.MyConnection(), QStringLiteral("SELECT 1 FROM PRELEVEMENTS WHERE DEBITEUR_ID = :d"),
                        {{QStringLiteral("d"), I(id)}})) {
             message = L("Il existe des prélèvements pour ce débiteur.\r\nSuppression impossible.");

@@ -68,6 +68,9 @@ const QString& ConditionCreanceSoumise();
 // A pupil number as stored: left-padded with "0" to 5 characters.
 QString NumeroEleve(const QString& saisi);
 
+// The refusal of a deletion while the debtor's mandate is in force.
+QString MessageMandatEnCours();
+
 // The mandate state the detail window chose.
 enum class EtatChoisi { Signe = 0, Migre = 1, SansMandat = 2 };
 
@@ -139,8 +142,8 @@ class TdmDebiteurs {
     // Refused (EQorError, nothing written) when a run changed his advances meanwhile or a pupil refuses.
     void Enregistrer(const SaisieDebiteur& s, const TDebiteur* charge, const TMandatSEPA* mandatCharge,
                      const Question& question);
-    // The deletion with its checks (direct debits, receipt lines, then the question on a positive
-    // advance total), all made again under lock in the deletion's transaction; true when deleted.
+    // The deletion with its checks (a mandate in force, direct debits, receipt lines, then the question
+    // on a positive advance total), all made again under lock in the deletion's transaction; true when deleted.
     // `message` receives the refusal to show.
     bool SuppDebiteur(std::int64_t debiteurId, const Question& confirmer, QString& message);
     // Makes a version of the history the active mandate again, in one transaction.

@@ -133,6 +133,11 @@ std::unique_ptr<report::Report> CreerMandatSEPA(const Creancier& c, int exemplai
     ligne(L("NOM ET PRENOM DE L'ELEVE :"));
     ligne(QStringLiteral("Rappel :"), 5, true);
     ligne(QStringLiteral("JOINDRE UN RELEVE D'IDENTITE BANCAIRE de votre compte courant (au format IBAN BIC)"));
+    ligne(L("Les informations contenues dans le présent mandat, qui doit être complété, sont destinées à n'être utilisées "
+            "par le créancier que pour la gestion de sa relation avec son client. Elles pourront donner lieu à l'exercice, "
+            "par ce dernier, de ses droits d'opposition, d'accès et de rectification tels que prévus aux articles 38 et "
+            "suivants de la loi n° 78-17 du 6 janvier 1978 relative à l'informatique, aux fichiers et aux libertés."),
+          20);
     b.setHeight(y);
     return r;
 }

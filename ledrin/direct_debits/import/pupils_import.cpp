@@ -5,6 +5,7 @@
 #include <QSet>
 #include <pugixml.hpp>
 
+#include "framework/bank_identifiers.h"
 #include "framework/exceptions.h"
 #include "framework/main_data_module.h"
 #include "framework/tools.h"
@@ -276,7 +277,14 @@ LectureResponsables TdmAssistRecepResponsables::ReceptionXML(const QString& chem
         const pugi::xml_node p = e.child("RESP_FINANCIER");
         const QString nom = texteNoeud(p.child("NOM")).left(30).trimmed(), prenom = texteNoeud(p.child("PRENOM")).left(30);
         const QString pays = valeur(p, "IBAN_CODE_PAYS_CLE");
-        const QString iban = pays.isEmpty() ? QString() : QString(pays + valeur(p, "RIB")).remove(QLatin1Char(' ')).toUpper();
+        const QString iban = pays.isEmpty() ? QString() : NormaliserIdentifiantBancaire(pays + valeur(p, "RIB"));
+        // An account a bank would refuse never reaches a mandate: the set is refused whole, naming the
+        // person and the pupil, for the student records to be corrected.
+        if (!iban.isEmpty() && !ControleIBAN(iban, true))
+            throw EQorError(L("L'IBAN %1 de %2 %3, responsable de l'élève %4 - %5 %6, est incorrect (clé de contrôle) : la "
+                              "réception est refusée. Corrigez-le dans le fichier des élèves avant de le réceptionner.")
+                                .arg(iban, nom, prenom.trimmed(), numero, texteNoeud(e.child("NOM")).trimmed(),
+                                     texteNoeud(e.child("PRENOM")).trimmed()));
         const QString bic = valeur(p, "BIC").toUpper();
         const QString a1 = texteNoeud(p.child("LIGNE1_ADRESSE")), a2 = texteNoeud(p.child("LIGNE2_ADRESSE"));
         const QString suite = (texteNoeud(p.child("LIGNE3_ADRESSE")) + QLatin1Char(' ') + texteNoeud(p.child("LIGNE4_ADRESSE"))).trimmed();
@@ -360,7 +368,7 @@ void TdmAssistRecepResponsables::appliquerBanque(std::int64_t debiteur, std::int
     if (m->IsEmpty()) return;
     const QString etat = m->Fields(0).AsString();
     if (etat != QLatin1String("N") && etat != QLatin1String("R") && etat != QLatin1String("C")) return;
-    const bool change = (!iban.isEmpty() && m->Fields(1).AsString() != iban) || (!bic.isEmpty() && m->Fields(2).AsString() != bic) ||
+    const bool change = (!iban.isEmpty() && NormaliserIdentifiantBancaire(m->Fields(1).AsString()) != iban) || (!bic.isEmpty() && m->Fields(2).AsString() != bic) ||
                         (!titulaire.isEmpty() && m->Fields(3).AsString() != titulaire);
     if (!change) return;
     if (etat == QLatin1String("N"))
@@ -400,7 +408,7 @@ std::int64_t TdmAssistRecepResponsables::LireBanqueEleve(const QString& numero, 
                                               "M.MANDAT_SEPA_ID = D.MANDAT_SEPA_ID WHERE EL.ETABLISSEMENT_ID = :e AND EL.NUMERO = :n"),
                                {{QStringLiteral("e"), etablissement}, {QStringLiteral("n"), numero}});
     if (q->IsEmpty()) return 0;
-    iban = q->Fields(1).AsString().trimmed();
+    iban = NormaliserIdentifiantBancaire(q->Fields(1).AsString());
     bic = q->Fields(2).AsString().trimmed();
     return q->Fields(0).AsLargeInt();
 }

@@ -142,11 +142,12 @@ ControleDateReglement TdmAssistPrelevement::ControlerDateReglement(const QDate& 
         return refus("La date de règlement ne doit pas être postérieure de plus de 45 jours calendaires de la date de travail.");
     if (reglement != echeance) {
         c.genre = ControleDateReglement::Avertissement;
-        c.message = L("Vous avez choisi une date de règlement différente de la date d'échéance : vous devez prendre vos "
-                      "dispositions afin de pouvoir faire face aux obligations réglementaires liées aux dates d'échéances.");
+        c.message = c.avertissement =
+            L("Vous avez choisi une date de règlement différente de la date d'échéance : vous devez prendre vos "
+              "dispositions afin de pouvoir faire face aux obligations réglementaires liées aux dates d'échéances.");
     }
     if (c.presentation < ctx_.dateTravail) {
-        // Told after the warning above when both apply.
+        // Asked after the warning above, which stays to be told, when both apply.
         c.genre = ControleDateReglement::Question;
         c.message = L("La date limite de présentation correspondant à la date de règlement est dépassée. \rVoulez-vous "
                       "modifier la date de règlement ?");

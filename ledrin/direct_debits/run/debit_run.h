@@ -32,6 +32,8 @@ struct EtablissementRun {
 struct ControleDateReglement {
     enum Genre { Acceptee, Refusee, Avertissement, Question } genre = Acceptee;
     QString message;
+    // The warning on a date other than the due date, told before the question when both apply.
+    QString avertissement;
     QDate presentation;  // three open days before; invalid when it cannot be counted
 };
 

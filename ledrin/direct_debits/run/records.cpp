@@ -72,7 +72,8 @@ const TSequence* Sequences::Trouver(QChar code) const {
 }
 
 ResultatAjustement AffecterAvances(const std::vector<DebiteurAjustement>& debiteurs,
-                                   const std::vector<CreanceAjustement>& creances, Currency minimum) {
+                                   const std::vector<CreanceAjustement>& creances, Currency minimum,
+                                   const std::function<void()>& avancement) {
     ResultatAjustement r;
     std::size_t c = 0;
     for (const DebiteurAjustement& d : debiteurs) {
@@ -124,6 +125,7 @@ ResultatAjustement AffecterAvances(const std::vector<DebiteurAjustement>& debite
         if (v > Currency() && v < minimum)
             for (std::size_t i = premiereEntree; i < r.creancesAPrelever.size(); ++i) r.creancesAPrelever[i].montant = Currency();
         if (utilise > Currency()) r.utilise.push_back({id, utilise});
+        if (avancement) avancement();
     }
     return r;
 }

@@ -7,6 +7,7 @@
 #include <QDate>
 #include <QString>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <vector>
 
@@ -110,8 +111,10 @@ struct ResultatAjustement {
     std::vector<TCreancesAPrelever> creancesAPrelever;
     Currency totalAffecte;
 };
+// `avancement`, when given, is told after each debtor (the wizard's gauge).
 ResultatAjustement AffecterAvances(const std::vector<DebiteurAjustement>& debiteurs,
-                                   const std::vector<CreanceAjustement>& creances, Currency minimum);
+                                   const std::vector<CreanceAjustement>& creances, Currency minimum,
+                                   const std::function<void()>& avancement = {});
 
 // The debtor's bank changed: for a French IBAN the bank code (5 characters from the 5th) differs,
 // otherwise the BIC.

@@ -23,6 +23,20 @@ void valeur(pugi::xml_node parent, const char* nom, const QString& v) {
 // The free-text formatter, then the length check of the element.
 QString texte(const QString& v, int n, const char* tag) { return ValideMaxText(FormateTexteXML(v, n), n, QString::fromLatin1(tag)); }
 
+const QString& suiteRefus() {
+    static const QString t = QString::fromUtf8("Le prélèvement ne peut être effectué.");
+    return t;
+}
+ChampsTiers debiteur(const run::TLigneDebiteur& l) {
+    return ChampsTiers(QString::fromUtf8("Débiteur ") + l.numero + QStringLiteral(" - ") +
+                           (l.nom + QLatin1Char(' ') + l.prenom).trimmed(),
+                       suiteRefus());
+}
+const QString kChampIBAN = QString::fromUtf8("l'IBAN du compte à débiter");
+const QString kChampBIC = QString::fromUtf8("le BIC de la banque du débiteur");
+const QString kChampTitulaire = QString::fromUtf8("le nom du titulaire du compte");
+const QString kChampMontant = QString::fromUtf8("le montant à prélever");
+
 struct Ecrivain : pugi::xml_writer {
     QByteArray octets;
     void write(const void* data, size_t size) override {
@@ -96,10 +110,30 @@ ModificationsMandat TdmPrelevementXML::GetModificationsMandat(std::int64_t prece
     return m;
 }
 
+void TdmPrelevementXML::ControlerLigne(const run::TLigneDebiteur& l) {
+    const ChampsTiers d = debiteur(l);
+    if (l.sequence != QLatin1Char('F') && l.sequence != QLatin1Char('R') && l.sequence != QLatin1Char('M'))
+        d.Refuser(QString::fromUtf8("la séquence (premier prélèvement ou prélèvement récurrent)"),
+                  QString::fromUtf8("ne peut être déterminée : le débiteur n'a pas de mandat en vigueur"));
+    d.Montant(l.aPrelever, kChampMontant);
+    if (l.rum.trimmed().isEmpty()) d.Refuser(QString::fromUtf8("la référence unique du mandat"), QString::fromUtf8("n'est pas renseignée"));
+    d.Texte(l.titulaire, 70, kChampTitulaire);
+    d.IBAN(l.iban, kChampIBAN);
+    d.BIC(l.bic, kChampBIC);
+}
+
 QByteArray TdmPrelevementXML::DocumentXML(const run::TSequence& sequence, const run::TEtabAPrelever& etab,
                                           const QDate& reglement, const QDate& echeance, const QDateTime& creation,
                                           int compteur) {
     const QString libelle = sequence.Libelle();
+    // Every line holds before anything of the document is built; the control sum adds the amounts as
+    // the lines carry them.
+    Currency somme;
+    for (const run::TLigneDebiteur* l : sequence.Lignes()) {
+        ControlerLigne(*l);
+        somme += l->aPrelever.rounded(2);
+    }
+    const ChampsTiers creancier(QStringLiteral("Etablissement ") + etab.code, suiteRefus());
     pugi::xml_document doc;
     auto decl = doc.append_child(pugi::node_declaration);
     decl.append_attribute("version") = "1.0";
@@ -113,7 +147,7 @@ QByteArray TdmPrelevementXML::DocumentXML(const run::TSequence& sequence, const 
     valeur(grp, "MsgId", ValideMaxText(MsgId(creation, compteur, etab.remettantCode), 35, QStringLiteral("MsgId")));
     valeur(grp, "CreDtTm", ValideISODateTime(FormateDateHeureXML(creation), QStringLiteral("CreDtTm")));
     valeur(grp, "NbOfTxs", ValideMaxNumericText(QString::number(sequence.Nombre()), 15, QStringLiteral("NbOfTxs")));
-    valeur(grp, "CtrlSum", ValideDecimalNumber(FormateDecimalXML(sequence.Total()), QStringLiteral("CtrlSum")));
+    valeur(grp, "CtrlSum", ValideDecimalNumber(FormateDecimalXML(somme), QStringLiteral("CtrlSum")));
     valeur(noeud(grp, "InitgPty"), "Nm", texte(etab.remettantCode + QLatin1Char('-') + etab.remettantNom, 70, "InitgPty>Nm"));
 
     auto pmt = noeud(init, "PmtInf");
@@ -125,13 +159,13 @@ QByteArray TdmPrelevementXML::DocumentXML(const run::TSequence& sequence, const 
     valeur(tp, "SeqTp", sequence.Code() == QLatin1Char('R') ? QStringLiteral("RCUR") : QStringLiteral("FRST"));
     valeur(pmt, "ReqdColltnDt", ValideISODate(FormateDateXML(reglement), QStringLiteral("ReqdColltnDt")));
     valeur(noeud(pmt, "Cdtr"), "Nm", texte(etab.teneurLibelle, 70, "Cdtr>Nm"));
-    valeur(noeud(noeud(pmt, "CdtrAcct"), "Id"), "IBAN", ValideIBANIdentifier(etab.teneurIban, QStringLiteral("CdtrAcct>Id>IBAN")));
+    valeur(noeud(noeud(pmt, "CdtrAcct"), "Id"), "IBAN", creancier.IBAN(etab.teneurIban, QStringLiteral("l'IBAN du teneur de compte")));
     valeur(noeud(noeud(pmt, "CdtrAgt"), "FinInstnId"), "BIC",
            ValideBICIdentifier(QStringLiteral("BDFEFRPPCCT"), QStringLiteral("DbtrAgt>FinInstnId>BIC")));
     auto ultime = noeud(pmt, "UltmtCdtr");
     valeur(ultime, "Nm", texte(etab.creancier, 70, "UltmtCdtr>Nm"));
     valeur(noeud(noeud(noeud(ultime, "Id"), "OrgId"), "Othr"), "Id",
-           ValideIBANIdentifier(etab.ibanDepot, QStringLiteral("UltmtCdtr>OrgId>Id")));
+           creancier.IBAN(etab.ibanDepot, QString::fromUtf8("l'IBAN du compte de dépôt")));
     valeur(pmt, "ChrgBr", ValideChargeBearerTypeCode(QStringLiteral("SLEV"), QStringLiteral("ChrgBr")));
     auto schema = noeud(noeud(noeud(noeud(pmt, "CdtrSchmeId"), "Id"), "PrvtId"), "Othr");
     valeur(schema, "Id", texte(etab.ics, 35, "CdtrSchmeId>PrvtId>Id"));
@@ -140,13 +174,14 @@ QByteArray TdmPrelevementXML::DocumentXML(const run::TSequence& sequence, const 
     const QString ustrd = etab.remettantNom.left(30).toUpper() + QStringLiteral("-RESTAURATION ET HEBERGEMENT-ECHEANCE DU ") +
                           echeance.toString(QStringLiteral("dd/MM/yy"));
     for (const run::TLigneDebiteur* l : sequence.Lignes()) {
+        const ChampsTiers d = debiteur(*l);
         auto tx = noeud(pmt, "DrctDbtTxInf");
         valeur(noeud(tx, "PmtId"), "EndToEndId",
                texte(QStringLiteral("1D") + etab.codique + etab.remettantAbrege + l->numero + echeance.toString(QStringLiteral("yyMMdd")),
                      35, "DrctDbtTxInf>PmtId>EndToEndId"));
         auto montant = noeud(tx, "InstdAmt");
         montant.append_attribute("Ccy") = "EUR";
-        montant.text().set(ValideCurrencyAndAmount(FormateMontantXML(l->aPrelever), QStringLiteral("InstdAmt")).toUtf8().constData());
+        montant.text().set(d.Montant(l->aPrelever, kChampMontant).toUtf8().constData());
         auto mandat = noeud(noeud(tx, "DrctDbtTx"), "MndtRltdInf");
         valeur(mandat, "MndtId", l->rum);
         const QDate signature = GetDateSignature(l->mandatFichierId);
@@ -166,11 +201,11 @@ QByteArray TdmPrelevementXML::DocumentXML(const run::TSequence& sequence, const 
                        ValideMaxText(QStringLiteral("SMNDA"), 70, QStringLiteral("OrgnlDbtrAgt>FinInstnId>Othr>Id>BIC")));
             else if (m.iban)
                 valeur(noeud(noeud(details, "OrgnlDbtrAcct"), "Id"), "IBAN",
-                       ValideIBANIdentifier(m.ibanPrecedent, QStringLiteral("OrgnlDbtrAcct>Id>IBAN")));
+                       d.IBAN(m.ibanPrecedent, QString::fromUtf8("l'IBAN du compte débité au prélèvement précédent")));
         }
-        valeur(noeud(noeud(tx, "DbtrAgt"), "FinInstnId"), "BIC", ValideBICIdentifier(l->bic, QStringLiteral("DbtrAgt>FinInstnId>BIC")));
-        valeur(noeud(tx, "Dbtr"), "Nm", texte(l->titulaire, 70, "Debtor>Name"));
-        valeur(noeud(noeud(tx, "DbtrAcct"), "Id"), "IBAN", ValideIBANIdentifier(l->iban, QStringLiteral("DbtrAcct>Id>IBAN")));
+        valeur(noeud(noeud(tx, "DbtrAgt"), "FinInstnId"), "BIC", d.BIC(l->bic, kChampBIC));
+        valeur(noeud(tx, "Dbtr"), "Nm", d.Texte(l->titulaire, 70, kChampTitulaire));
+        valeur(noeud(noeud(tx, "DbtrAcct"), "Id"), "IBAN", d.IBAN(l->iban, kChampIBAN));
         valeur(noeud(tx, "RmtInf"), "Ustrd", texte(ustrd, 140, "RmtInf>Ustrd"));
     }
     Ecrivain e;

@@ -1,8 +1,8 @@
 #pragma once
 // The SEPA Core direct-debit file of one sequence of a run (pain.008.001.02): one group header, one
 // payment-information block, one transaction per line. Every value goes through the checks of
-// ledrin/payments/sepa_values.h; a value that fails stops the document (EQorError naming the element)
-// and nothing is written. The file itself is written by the run's execution (run_execution.h).
+// ledrin/payments/sepa_values.h; a value that fails stops the document (EQorError naming the debtor
+// or the establishment and the field) and nothing is written. The file itself is written by the run's execution (run_execution.h).
 #include <QByteArray>
 #include <QDate>
 #include <QDateTime>
@@ -44,6 +44,11 @@ class TdmPrelevementXML {
     ModificationsMandat GetModificationsMandat(std::int64_t precedent, const QString& bic, const QString& iban,
                                                const QString& creancier);
 
+    // A line to collect holds for a bank: a sequence, an amount to the cent above zero, a mandate
+    // reference, a holder name left after the SEPA character filter, an IBAN with its check digits and
+    // a BIC. A refusal (EQorError) names the debtor and the field. The run checks every line with it
+    // before it writes anything; the document checks them again.
+    static void ControlerLigne(const run::TLigneDebiteur& ligne);
     // The document of one sequence. `compteur`: the day's file counter of its message identifier.
     QByteArray DocumentXML(const run::TSequence& sequence, const run::TEtabAPrelever& creancier,
                            const QDate& reglement, const QDate& echeance, const QDateTime& creation, int compteur);

@@ -121,7 +121,13 @@ ResultatExecution ExecuterPrelevement(TdmAssistPrelevement& dm, PlanPrelevement 
     try {
         Currency total;
         for (const TLigneDebiteur& l : p.aPrelever) total += l.aPrelever.rounded(2);
-        if (p.sepa && total != Currency()) controlerSignatures(main, p.aPrelever);
+        if (p.sepa && total != Currency()) {
+            // A line the file could not carry would be posted collected and never presented: every
+            // line to collect is held to the bank's rules before anything is written.
+            for (const TLigneDebiteur& l : p.aPrelever)
+                if (l.aPrelever != Currency()) TdmPrelevementXML::ControlerLigne(l);
+            controlerSignatures(main, p.aPrelever);
+        }
 
         file::WholeFileSet fichiers;
         QStringList noms;

@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QMenu>
 
@@ -18,6 +19,7 @@
 #include "framework/ui/main_form.h"
 #include "framework/message_dialog.h"
 #include "framework/session_context.h"
+#include "framework/tools.h"
 #include "ledrin/direct_debits/run/debit_run.h"
 #include "ledrin/direct_debits/ui/debtor_window.h"
 
@@ -33,6 +35,9 @@ TfrmVisuDebiteurs::TfrmVisuDebiteurs(QWidget* parent) : TfrmModeleVisu(parent) {
     SetHelpContext(kHelp);
     dm_ = std::make_unique<debtors::TdmDebiteurs>(*dmMain(), CurrentSessionContext());
     qrListe.SetConnection(&dmMain()->MyConnection());
+    // Amounts in the amount picture, as every list of the suite shows them.
+    for (const QString& champ : {QStringLiteral("MONTANT_ECHEANCIER"), QStringLiteral("TOTAV")})
+        qrListe.SetDisplayHandler(champ, [](const db::Field& f) { return f.IsNull() ? QString() : MontantToStr(f.AsCurrency()); });
     dsGrilleVisu->SetDataset(&qrListe);
     cbEtablissement = new QComboBox(pnSelection);
     cbEtablissement->setObjectName(QStringLiteral("cbEtablissement"));
@@ -142,6 +147,7 @@ void TfrmVisuDebiteurs::RefreshdataAndLocate(std::int64_t id) {
     const int s = cbSelection->currentIndex();
     const QString valeur = s >= 5 ? cbSearch->currentData().toString() : QString();
     RelireListe([&] { debtors::OuvrirListePaginee(qrListe, e, s, valeur, std::max(0, cbTri->currentIndex())); });
+    appliquerColonnes();
     if (id > 0) Positionner(id);
 }
 
@@ -171,12 +177,55 @@ void TfrmVisuDebiteurs::View() {
 void TfrmVisuDebiteurs::Delete() {
     const std::int64_t id = GetIdCourant();
     if (id < 0) return;
-    if (MessageDlgQOR(L("Confirmez-vous la suppression de ce débiteur ?"), mtConfirmation, mbYesNo, 0) != mrYes) return;
+    debtors::TMandatSEPA mandat;
+    const auto debiteur = dm_->ChargerDetail(id, &mandat);
+    if (!debiteur) return;
+    if (mandat.ETAT == QLatin1String("A")) {
+        MessageDlgQOR(debtors::MessageMandatEnCours(), mtWarning, mbOKOnly, 0);
+        return;
+    }
+    const QString nom = qrListe.FieldByName(QStringLiteral("LENOM")).AsString().trimmed();
+    if (MessageDlgQOR(L("Supprimer le débiteur ") + debiteur->NUMERO() + QStringLiteral(" - ") + nom + QStringLiteral(" ?"),
+                      mtConfirmation, mbYesNo, 0) != mrYes)
+        return;
     QString refus;
     const bool supprime = dm_->SuppDebiteur(
         id, [](const QString& t) { return MessageDlgQOR(t, mtConfirmation, mbYesNo, 0) == mrYes; }, refus);
     if (!refus.isEmpty()) MessageDlgQOR(refus, mtWarning, mbOKOnly, 0);
     if (supprime) RefreshdataAndLocate(GetIdSuivant());
+}
+
+void TfrmVisuDebiteurs::appliquerColonnes() {
+    // The list's titles, alignments and widths; the columns after the sixth only serve the window.
+    struct Colonne {
+        const char* titre;
+        Qt::Alignment alignement;
+        int largeur;  // 0: hidden; -1: takes the free width
+    };
+    static const Colonne colonnes[] = {
+        {"debiteur_id", Qt::AlignLeft, 0},
+        {"Numéro", Qt::AlignCenter, 80},
+        {"Nom", Qt::AlignLeft | Qt::AlignVCenter, -1},
+        {"Montant Echéancier", Qt::AlignRight | Qt::AlignVCenter, 125},
+        {"Total Avances", Qt::AlignRight | Qt::AlignVCenter, 125},
+        {"Prélèvement", Qt::AlignCenter, 75},
+    };
+    const int n = static_cast<int>(std::size(colonnes));
+    for (int i = 0; i < dsGrilleVisu->columnCount(); ++i) {
+        if (i >= n) {
+            DBGrid_VisuListe->setColumnHidden(i, true);
+            continue;
+        }
+        const Colonne& c = colonnes[i];
+        dsGrilleVisu->SetColumnTitle(i, QString::fromUtf8(c.titre));
+        dsGrilleVisu->SetColumnAlignment(i, c.alignement);
+        DBGrid_VisuListe->setColumnHidden(i, c.largeur == 0);
+        // Never narrower than its title in this font.
+        if (c.largeur > 0)
+            DBGrid_VisuListe->setColumnWidth(
+                i, std::max(c.largeur, DBGrid_VisuListe->horizontalHeader()->fontMetrics().horizontalAdvance(
+                                           QString::fromUtf8(c.titre)) + 20));
+    }
 }
 
 QString TfrmVisuDebiteurs::valeurRecherche() const {
@@ -321,6 +370,12 @@ void TfrmVisuDebiteurs::dsGrilleVisuDataChange() {
     for (QAction* a : {ActionVoirPrelevements, ActionVoirEncaissements, ActionVoirRemboursements, ActionVoirCreances,
                        ActionVoirHistorique, ActionExtraire, ActionEditerEcheancier, ActionImprimer, ActionVisualiser})
         a->setEnabled(lignes);
+    // Read-write: a debtor is added at any time, changed or deleted when the list shows one.
+    if (FormMode() == fmReadWrite) {
+        ActionAjouter->setEnabled(true);
+        ActionModifier->setEnabled(lignes);
+        ActionSupprimer->setEnabled(lignes);
+    }
 }
 
 void RegisterDebtorWindows() {

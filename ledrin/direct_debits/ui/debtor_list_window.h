@@ -74,6 +74,7 @@ class TfrmVisuDebiteurs : public TfrmModeleVisu {
     void dsGrilleVisuDataChange() override;
 
   private:
+    void appliquerColonnes();
     std::unique_ptr<debtors::TdmDebiteurs> dm_;
     std::vector<debtors::EtablissementDebiteurs> etablissements_;
     bool chargement_ = true;

@@ -512,7 +512,7 @@ bool TfrmDetailDebiteur::Valider() {
     if (!et) return refuser(QStringLiteral("Etablissement inexistant !"), -1, cbEtablissement);
     if (edNom->text().trimmed().isEmpty()) return refuser(L("La saisie du nom est obligatoire."), -1, edNom);
     if (edPrenom->text().trimmed().isEmpty()) return refuser(L("La saisie du prénom est obligatoire."), -1, edPrenom);
-    const QString bic = edBIC->text().trimmed(), iban = edIBAN->text().remove(QLatin1Char(' ')).trimmed(),
+    const QString bic = edBIC->text().trimmed(), iban = NormaliserIdentifiantBancaire(edIBAN->text()),
                   titulaire = edTitulaire->text().trimmed();
     if (!bic.isEmpty() && !ControleBIC(bic)) return refuser(QString(), General, edBIC);
     if (!iban.isEmpty() && !ControleIBAN(iban, false)) return refuser(QString(), General, edIBAN);
@@ -527,7 +527,7 @@ bool TfrmDetailDebiteur::Valider() {
         if (origine && e == EtatChoisi::SansMandat) {
             if (!question(L("Confirmez-vous la révocation du mandat de prélèvement ?"))) return refuser(QString(), Mandat, nullptr);
         } else if (e != EtatChoisi::SansMandat) {
-            const bool change = titulaire != charge_.TITULAIRE_COMPTE.trimmed() || iban != mandat_.IBAN.trimmed() ||
+            const bool change = titulaire != charge_.TITULAIRE_COMPTE.trimmed() || iban != NormaliserIdentifiantBancaire(mandat_.IBAN) ||
                                 bic != mandat_.BIC.trimmed() ||
                                 (e == EtatChoisi::Signe && dtSignature->date() != mandat_.SIGNATURE) ||
                                 (e == EtatChoisi::Migre && dtMigration->date() != mandat_.SIGNATURE);

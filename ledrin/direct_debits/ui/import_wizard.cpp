@@ -64,7 +64,11 @@ TfrmAssistRecepResponsables::TfrmAssistRecepResponsables(TdmMain& dm, QWidget* o
     StSansQualite = new QLabel(L("Certains élèves ont été réceptionnés sans qualité, vous devez saisir leur qualité en gestion "
                                  "des débiteurs."), p3);
     PanelMsg = new QLabel(L("La réception a pu créer des doublons au niveau des débiteurs.\n(création d'un débiteur qui existait "
-                            "déjà)\nVous devez vérifier si des doublons ont été créés."), p3);
+                            "déjà)\nVous devez vérifier si des doublons ont été créés.\nSi des doublons ont été créés, vous "
+                            "devez :\n- supprimer les élèves du débiteur créé par la réception,\n- recréer les élèves pour le "
+                            "débiteur déjà existant\n- mettre à jour, si besoin, l'adresse du débiteur déjà existant,\n- "
+                            "supprimer le débiteur créé par la réception."),
+                          p3);
     l3->addWidget(StSansQualite);
     l3->addWidget(PanelMsg);
     l3->addStretch();
@@ -136,6 +140,20 @@ void TfrmAssistRecepResponsables::ChangementPage(int page) {
         }
         btEdition->setVisible(true);
         btEdition2->setVisible(false);
+        // The file and the establishment's parameters disagree on the income categories: the user
+        // decides; No leaves nothing to print nor to receive.
+        if (categories_ && !lecture_.categories &&
+            MessageDlgQOR(L("La gestion des catégories de revenus (paramètres de l'établissement) est activée mais le fichier "
+                            "ne contient pas de catégories de revenus associées aux élèves.\rSouhaitez-vous tout de même "
+                            "continuer ?"),
+                          mtConfirmation, mbYesNo, 0) != mrYes)
+            return;
+        if (!categories_ && lecture_.categories &&
+            MessageDlgQOR(L("La gestion des catégories de revenus (paramètres de l'établissement) n'est pas active.\rSi vous "
+                            "ne l'activez pas, les catégories de revenus associées aux élèves de ce fichier seront "
+                            "ignorées.\rSouhaitez-vous continuer ?"),
+                          mtConfirmation, mbYesNo, 0) != mrYes)
+            return;
         if (miseAJour_) {
             // One button per kind of change there is; the bank one takes the first's place alone.
             btEdition->setText(QString::fromUtf8("Changements catégories"));

@@ -4,6 +4,8 @@
 
 #include <QDir>
 #include <QFormLayout>
+#include <QHeaderView>
+#include <QProgressBar>
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -18,6 +20,7 @@
 #include "framework/user.h"
 #include "framework/bank_identifiers.h"
 #include "framework/report_heading.h"
+#include "framework/transfers.h"
 #include "ledrin/direct_debits/sepa/run_documents.h"
 #include "platform/report/ui/preview_dialog.h"
 #include "ledrin/direct_debits/sepa/run_letters.h"
@@ -30,9 +33,15 @@ namespace {
 
 QString L(const char* s) { return QString::fromUtf8(s); }
 
-QWidget* page(QTabWidget* pc, const QString& titre, QVBoxLayout*& l) {
+QWidget* page(QTabWidget* pc, const QString& titre, QVBoxLayout*& l, std::vector<QLabel*>* entetes = nullptr) {
     auto* w = new QWidget(pc);
     l = new QVBoxLayout(w);
+    if (entetes) {
+        auto* e = new QLabel(w);
+        e->setObjectName(QStringLiteral("lbEntete"));
+        l->addWidget(e);
+        entetes->push_back(e);
+    }
     auto* t = new QLabel(titre, w);
     QFont f = t->font();
     f.setBold(true);
@@ -48,7 +57,18 @@ QTableWidget* grille(QWidget* parent, const QStringList& titres) {
     g->setHorizontalHeaderLabels(titres);
     g->setEditTriggers(QAbstractItemView::NoEditTriggers);
     g->setSelectionBehavior(QAbstractItemView::SelectRows);
+    // The debtor takes the free width; the amounts and their titles show whole.
+    g->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
+    for (int c = 1; c < g->columnCount(); ++c) g->horizontalHeader()->setSectionResizeMode(c, QHeaderView::ResizeToContents);
     return g;
+}
+
+QLabel* indication(QWidget* parent, const QString& texte) {
+    auto* l = new QLabel(texte, parent);
+    QFont f = l->font();
+    f.setItalic(true);
+    l->setFont(f);
+    return l;
 }
 
 QTableWidgetItem* montant(Currency m) {
@@ -86,6 +106,12 @@ TfrmDetailPrelevement::TfrmDetailPrelevement(bool ajustement, TLigneDebiteur& li
 
 bool TfrmDetailPrelevement::Valider() {
     const auto m = Currency::parse(edMontant->text().trimmed().replace(QLatin1Char(','), QLatin1Char('.')));
+    // A bank collects cents: a third decimal would be rounded in the file and not in the books.
+    if (m && m->rounded(2) != *m) {
+        MessageDlgQOR(L("Le montant à prélever ne peut avoir plus de deux décimales."), mtWarning, mbOKOnly, 0);
+        edMontant->setFocus();
+        return false;
+    }
     bool question = false;
     const QString refus = m ? ControlerMontantAPrelever(ajustement_, *m, ligne_.calcule, minimum_, question)
                             : L("Le montant à prélever doit positif ou nul.");
@@ -131,24 +157,38 @@ TfrmAssistPrelevement::TfrmAssistPrelevement(TdmMain& dm, QWidget* owner)
     f->addRow(L("Echéance"), ligneEch);
     f->addRow(QString(), lbType);
     l->addLayout(f);
+    pnCreances = new QFrame(this);
+    pnCreances->setFrameShape(QFrame::StyledPanel);
+    auto* lc = new QVBoxLayout(pnCreances);
+    lc->addWidget(new QLabel(L("Assurez-vous que  vous avez réceptionné toutes les créances "), pnCreances));
+    lc->addWidget(new QLabel(L("nécessaires à l'ajustement "), pnCreances));
+    pnCreances->setVisible(false);
+    l->addWidget(pnCreances);
     l->addStretch();
-    page(pcReception, L("Veuillez patienter pendant l'affectation des avances des débiteurs aux créances."), l);
-    l->addWidget(new QLabel(QStringLiteral("AFFECTATION TERMINEE"), this));
+    page(pcReception, L("Veuillez patienter pendant l'affectation des avances des débiteurs aux créances."), l, &lbEntetes);
+    pbAffectation = new QProgressBar(this);
+    pbAffectation->setRange(0, 100);
+    l->addWidget(pbAffectation);
+    lbAffectation = new QLabel(QStringLiteral("AFFECTATION EN COURS ..."), this);
+    l->addWidget(lbAffectation);
     l->addStretch();
-    page(pcReception, L("Débiteurs non prélevés"), l);
+    page(pcReception, L("Débiteurs non prélevés"), l, &lbEntetes);
     sgNonPreleves = grille(this, {L("Débiteur"), L("Avance - Reste dû"), QStringLiteral("Rembourser")});
     l->addWidget(sgNonPreleves);
-    page(pcReception, L("Remboursement des débiteurs"), l);
+    l->addWidget(indication(this, QStringLiteral("Clic droit pour modifier ou imprimer")));
+    page(pcReception, L("Remboursement des débiteurs"), l, &lbEntetes);
     l->addWidget(new QLabel(L("Vous avez demandé le remboursement de certains débiteurs :"), this));
     l->addWidget(new QLabel(L("Un paiement en attente va être automatiquement généré pour chacun de ces débiteurs."), this));
+    l->addWidget(new QLabel(L("Cliquez sur Editer pour imprimer les lettres de remboursement"), this));
     btEditerRemboursements = new QPushButton(QStringLiteral("Editer"), this);
     l->addWidget(btEditerRemboursements, 0, Qt::AlignLeft);
     connect(btEditerRemboursements, &QPushButton::clicked, this, guarded([this] { EditerRemboursements(); }));
     l->addStretch();
-    page(pcReception, L("Débiteurs à prélever"), l);
+    page(pcReception, L("Débiteurs à prélever"), l, &lbEntetes);
     sgAPrelever = grille(this, {L("Débiteur"), L("A Prélever"), L("Echéancier")});
     l->addWidget(sgAPrelever);
-    page(pcReception, L("Saisissez la date de règlement"), l);
+    l->addWidget(indication(this, QStringLiteral("Clic droit pour modifier ou imprimer.")));
+    page(pcReception, L("Saisissez la date de règlement"), l, &lbEntetes);
     dtReglement = new QDateEdit(this);
     dtReglement->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
     dtReglement->setCalendarPopup(true);
@@ -158,7 +198,7 @@ TfrmAssistPrelevement::TfrmAssistPrelevement(TdmMain& dm, QWidget* owner)
     fd->addRow(L("Date de présentation"), lbPresentation);
     l->addLayout(fd);
     l->addStretch();
-    page(pcReception, L("Cliquez sur Editer pour imprimer les documents du prélèvement."), l);
+    page(pcReception, L("Cliquez sur Editer pour imprimer les documents du prélèvement."), l, &lbEntetes);
     cbBordereau = new QCheckBox(L("Bordereau de prélèvement"), this);
     cbRapport = new QCheckBox(L("Rapport d'accompagnement"), this);
     cbLettres = new QCheckBox(L("Lettres d'information aux débiteurs"), this);
@@ -173,7 +213,7 @@ TfrmAssistPrelevement::TfrmAssistPrelevement(TdmMain& dm, QWidget* owner)
                         btNext->setEnabled(true);
                 }));
     l->addStretch();
-    page(pcReception, L("Vous devez renseigner le dossier de transfert."), l);
+    page(pcReception, L("Vous devez renseigner le dossier de transfert."), l, &lbEntetes);
     edDossier = new QLineEdit(this);
     auto* parcourir = new QPushButton(QStringLiteral("Parcourir"), this);
     auto* h = new QHBoxLayout;
@@ -182,11 +222,18 @@ TfrmAssistPrelevement::TfrmAssistPrelevement(TdmMain& dm, QWidget* owner)
     h->addWidget(parcourir);
     l->addLayout(h);
     l->addStretch();
-    page(pcReception, L("Cliquez sur Terminer pour valider le prélèvement."), l);
+    page(pcReception, L("Cliquez sur Terminer pour valider le prélèvement."), l, &lbEntetes);
+    lbValidation = new QLabel(this);
+    l->addWidget(lbValidation);
     l->addStretch();
-    page(pcReception, L("Compte rendu"), l);
+    page(pcReception, L("Compte rendu"), l, &lbEntetes);
     lbResultat = new QLabel(this);
+    QFont gras = lbResultat->font();
+    gras.setBold(true);
+    lbResultat->setFont(gras);
     l->addWidget(lbResultat);
+    lbCompteRendu = new QLabel(this);
+    l->addWidget(lbCompteRendu);
     l->addStretch();
 
     etablissements_ = dm_.OuvrirEtablissements();
@@ -244,6 +291,22 @@ void TfrmAssistPrelevement::liberer() {
     dm_.LibererFlag(e);
 }
 
+QString TfrmAssistPrelevement::genreRun() const {
+    if (reprise_) return QStringLiteral("REPRISE");
+    return echeance_ && echeance_->Ajustement() ? QStringLiteral("AJUSTEMENT") : QStringLiteral("AVANCE");
+}
+
+QString TfrmAssistPrelevement::texteResume() const {
+    const QString code = codeChoisi();
+    if (code.isEmpty()) return QString();
+    QString nom = plan_.etab.code == code ? plan_.etab.patronyme : QString();
+    for (const auto& e : etablissements_)
+        if (e.code == code) nom = e.patronyme;
+    const QDate d = reprise_ ? echeanceReprise_ : echeance_ ? echeance_->reglement : QDate();
+    return code + QStringLiteral(" - ") + nom + L("    Echéance : ") + d.toString(QStringLiteral("dd/MM/yyyy")) +
+           QStringLiteral("    ") + genreRun();
+}
+
 QString TfrmAssistPrelevement::texteDebiteur(const TLigneDebiteur& l) const {
     return l.numero + QStringLiteral(" - ") + l.nom + QLatin1Char(' ') + l.prenom;
 }
@@ -290,6 +353,7 @@ void TfrmAssistPrelevement::ChoisirEtablissement(int index) {
     echeance_.reset();
     cbEcheance->clear();
     lbType->clear();
+    pnCreances->setVisible(false);
     btNext->setEnabled(false);
     if (index <= 0 || index > static_cast<int>(etablissements_.size())) return;
     const auto echeances = dm_.OuvrirEcheances(etablissements_[static_cast<std::size_t>(index - 1)].code);
@@ -302,21 +366,36 @@ void TfrmAssistPrelevement::ChoisirEtablissement(int index) {
     cbEcheance->addItem(echeance_->reglement.toString(QStringLiteral("dd/MM/yyyy")));
     lbType->setText(echeance_->Ajustement() ? QStringLiteral("AJUSTEMENT    Trimestre %1 - %2").arg(echeance_->trimestre).arg(echeance_->exercice)
                                             : QStringLiteral("AVANCE"));
+    pnCreances->setVisible(echeance_->Ajustement());
     btNext->setEnabled(true);
 }
 
 void TfrmAssistPrelevement::ChangementPage(int p) {
+    for (QLabel* e : lbEntetes) e->setText(texteResume());
     if (p == Debut) btNext->setEnabled(reprise_ ? echeanceReprise_.isValid() : echeance_.has_value());
+    // Once allocated, going back from the lists leads to the first page, never through the allocation.
+    if (p > Affectation && p <= Dossier && plan_.type == TypeRun::Ajustement) pcReception->setTabVisible(Affectation, false);
     if (p == Affectation && echeance_) {
+        lbAffectation->setText(QStringLiteral("AFFECTATION EN COURS ..."));
+        pbAffectation->setRange(0, 100);
+        pbAffectation->setValue(0);
+        btNext->setEnabled(false);
         std::vector<DebiteurAjustement> debiteurs;
         std::vector<CreanceAjustement> creances;
         dm_.DonneesAjustement(plan_.etab.code, echeance_->trimestre, echeance_->exercice, debiteurs, creances);
+        // 10 once read, 20 with the receivables, then a step per debtor up to the full gauge.
+        pbAffectation->setRange(0, 20 + static_cast<int>(debiteurs.size()));
+        pbAffectation->setValue(10);
         if (debiteurs.empty()) {
             MessageDlgQOR(L("Aucun débiteur concerné : prélèvement impossible."), mtWarning, mbOKOnly, 0);
             btNext->setEnabled(false);
             return;
         }
-        auto r = AffecterAvances(debiteurs, creances, plan_.etab.minimum);
+        pbAffectation->setValue(20);
+        auto r = AffecterAvances(debiteurs, creances, plan_.etab.minimum,
+                                 [this] { pbAffectation->setValue(pbAffectation->value() + 1); });
+        pbAffectation->setValue(pbAffectation->maximum());
+        lbAffectation->setText(QStringLiteral("AFFECTATION TERMINEE"));
         plan_.aPrelever = std::move(r.aPrelever);
         plan_.nonPreleves = std::move(r.nonPreleves);
         plan_.affectations = std::move(r.affectations);
@@ -329,6 +408,18 @@ void TfrmAssistPrelevement::ChangementPage(int p) {
         remplirGrilles();
         btNext->setEnabled(true);
     }
+    if (p == NonPreleves && !reprise_ && !plan_.nonPreleves.empty()) {
+        MessageDlgQOR(L("Certains débiteurs ont des trop-perçus. Si vous voulez les rembourser, vous devez les sélectionner "
+                        "en mettant la colonne Rembourser à Oui. "),
+                      mtInformation, mbOKOnly, 0);
+        sgNonPreleves->setCurrentCell(0, 0);
+    }
+    if (p == APrelever && !plan_.aPrelever.empty()) sgAPrelever->setCurrentCell(0, 0);
+    if (p == Dossier && edDossier->text().trimmed().isEmpty()) {
+        // The standard folder of the establishment's direct debits, as the other transfers propose theirs.
+        const QString standard = DossierStandardTransfert(RepTransfert, plan_.etab.code, QStringLiteral("PRELEVEMENTS"));
+        if (!standard.isEmpty() && QDir().mkpath(standard)) edDossier->setText(QDir::toNativeSeparators(standard));
+    }
     if (p == Editions) {
         // A resumed run's documents may be left out; a new run's must be printed first.
         cbBordereau->setEnabled(reprise_);
@@ -336,6 +427,15 @@ void TfrmAssistPrelevement::ChangementPage(int p) {
         btNext->setEnabled(reprise_ || (!cbBordereau->isChecked() && !cbRapport->isChecked() && !cbLettres->isChecked()));
     }
     if (p == Validation || p == CompteRendu) {
+        Currency total;
+        for (const auto& l : plan_.aPrelever) total += l.aPrelever.rounded(2);
+        const QString champs =
+            total != Currency()
+                ? L("Date de présentation : ") + dm_.RetrancherJoursOuvres(3, dtReglement->date()).toString(QStringLiteral("dd/MM/yyyy")) +
+                      L("\nDate de règlement : ") + dtReglement->date().toString(QStringLiteral("dd/MM/yyyy")) +
+                      L("\nDossier de transfert : ") + QDir::toNativeSeparators(edDossier->text().trimmed())
+                : L("AUCUN PRELEVEMENT A EFFECTUER : PAS DE FICHIER CONSTITUE");
+        (p == Validation ? lbValidation : lbCompteRendu)->setText(champs);
         if (p == CompteRendu)
             lbResultat->setText(reussi_ ? L("Prélèvement correctement effectué") : L("Prélèvement non effectué"));
     }
@@ -501,7 +601,7 @@ bool TfrmAssistPrelevement::ControlePage(int p) {
             MessageDlgQOR(c.message, mtWarning, mbOKOnly, 0);
             return false;
         }
-        if (c.genre == ControleDateReglement::Avertissement) MessageDlgQOR(c.message, mtWarning, mbOKOnly, 0);
+        if (!c.avertissement.isEmpty()) MessageDlgQOR(c.avertissement, mtWarning, mbOKOnly, 0);
         if (c.genre == ControleDateReglement::Question && MessageDlgQOR(c.message, mtConfirmation, mbYesNo, 0) == mrYes)
             return false;
         plan_.reglement = dtReglement->date();

@@ -13,6 +13,8 @@
 #include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
+#include <QFrame>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTableWidget>
 #include <functional>
@@ -107,6 +109,14 @@ class TfrmAssistPrelevement : public TfrmModeleAssistant {
     QPushButton* btEditerRemboursements;
     QLineEdit* edDossier;
     QLabel* lbResultat;
+    // The first page's reminder of an adjustment run (hidden otherwise).
+    QFrame* pnCreances;
+    QLabel* lbAffectation;
+    QProgressBar* pbAffectation;
+    // Pages 8 and 9: the dates and the folder, or "AUCUN PRELEVEMENT A EFFECTUER : ...".
+    QLabel *lbValidation, *lbCompteRendu;
+    // The run's establishment, due date and kind on every page but the first.
+    std::vector<QLabel*> lbEntetes;
 
   protected:
     void ChangementPage(int page) override;
@@ -130,6 +140,8 @@ class TfrmAssistPrelevement : public TfrmModeleAssistant {
     void preparer();
     void remplirGrilles();
     QString texteDebiteur(const run::TLigneDebiteur& l) const;
+    QString texteResume() const;
+    QString genreRun() const;
 };
 
 }  // namespace qor::ledrin::direct_debits::ui

@@ -31,15 +31,15 @@ TEST(ValeursSEPA, AccentsAndFilterKeepOnlyTheAllowedCharacters) {
         const char* filtre;
     } cas[] = {
         {"H\xc3\xb4tel Dupr\xc3\xa9 & Fils \xe2\x80\x93 No\xc3\xabl", "Hotel Dupre  Fils  Noel"},
-        {"\xc3\x86sop \xc5\x93uvre", "sop uvre"},                       // Æ and œ are not letters of the table
+        {"\xc3\x86sop \xc5\x93uvre C\xc5\x92UR \xc3\xa6", "AEsop oeuvre COEUR ae"},  // the ligatures spelled out
         {"\xc5\xb8veline \xc3\xbf \xc5\xa0\xc5\xbd\xc5\xa1\xc5\xbe", "Yveline y SZsz"},
         {"\xc3\x80\xc3\x81\xc3\x82\xc3\x83\xc3\x84\xc3\x85\xc3\x87\xc3\x90\xc3\x91\xc3\x98\xc3\x9d", "AAAAAACDNOY"},
         {"a'b(c)d+e,f-g.h/i:j?k", "a'b(c)d+e,f-g.h/i:j?k"},
-        {"x;y\"z\tw_\xc3\x9f\xc3\x97", "xyzw"},                         // other punctuation, controls, ß, × dropped
+        {"x;y\"z\tw_\xc3\x9f\xc3\x97", "xyzwss"},                       // other punctuation, controls, × dropped; ß is ss
     };
     for (const auto& c : cas) EXPECT_EQ(FiltreCaracteresXML(U(c.entree)), U(c.filtre)) << c.entree;
-    // The accents alone keep every character in place.
-    EXPECT_EQ(SupprimeAccents(U("\xc3\x86 \xc3\xa9 &")), U("\xc3\x86 e &"));
+    // The accents alone keep every other character in place.
+    EXPECT_EQ(SupprimeAccents(U("\xc3\x86 \xc3\xa9 &")), U("AE e &"));
     const QString long90(90, QLatin1Char('A'));
     EXPECT_EQ(FormateTexteXML(long90, 70).size(), 90) << "the formatter never cuts";
     EXPECT_EQ(resultat([](const QString& v) { return ValideMaxText(v, 70, QStringLiteral("Cdtr>Nm")); }, long90),

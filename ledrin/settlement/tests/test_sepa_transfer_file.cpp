@@ -321,7 +321,9 @@ TEST_F(FichierSEPA, FailedCheckLeavesNoFileAndNoCounter) {
         t.Commit();
         FAIL() << "the file was written";
     } catch (const qor::EQorError& e) {
-        EXPECT_EQ(e.Message(), "Erreur de validation XML\r\nTag : CdtrAgt>FinInstnId>BIC\r\nType : VBICIdentifier");
+        // The payee and the field, in the program's words (the element's tag and type told the user nothing).
+        EXPECT_EQ(e.Message().toStdString(), std::string("Virement à « Hôtel Dupré & Fils – Noël » : le BIC de la banque du bénéficiaire "
+                                                 "n'est pas renseigné. Le fichier de virements n'est pas écrit."));
     }
     EXPECT_TRUE(QDir(dossier.path()).isEmpty());
     EXPECT_EQ(Texte("SELECT INC_JOUR FROM REGLEMENTS WHERE REGLEMENT_ID = 906"), QString());
@@ -391,6 +393,10 @@ TEST_F(FichierSEPA, ValuesABankRefusesStopTheFileNamingThePayee) {
          "a un montant de 0.00 : un virement doit être d'au moins 0.01"},
         {"UPDATE PAIEMENTS_EXTERNES SET MONTANT = -5", "UPDATE PAIEMENTS_EXTERNES SET MONTANT = 45.67", "BOURSE MARTIN",
          "a un montant de -5.00"},
+        // A name with no letter of the SEPA set was written as blanks.
+        {"UPDATE DESTINATAIRES_PAIEMENTS SET RAISON_SOCIALE = 'Ελληνικά' WHERE DESTINATAIRE_PAIEMENT_ID = 1",
+         "UPDATE DESTINATAIRES_PAIEMENTS SET RAISON_SOCIALE = 'AFFACTURAGE NORD' WHERE DESTINATAIRE_PAIEMENT_ID = 1", "Ελληνικά",
+         "le nom du bénéficiaire « Ελληνικά » ne contient aucun caractère admis dans un fichier SEPA"},
         // Less than half a cent is paid nothing once rounded.
         {"UPDATE LIGNES_PAIEMENTS SET MONTANT = 0.004 WHERE LIGNE_PAIEMENT_ID = 2",
          "UPDATE LIGNES_PAIEMENTS SET MONTANT = 0.40 WHERE LIGNE_PAIEMENT_ID = 2", "AFFACTURAGE NORD",

@@ -46,8 +46,8 @@ files['QOR2930.dbf'] = dbf([C('zrtaglaca', 36), D('zrtanex'), C('zrtagnum', 8), 
                             C('sepa', 1), C('bic', 11), C('iban', 34)],
                            [dict(zrtaglaca='PARIS', zrtanex=datetime.date(2018, 1, 1), zrtagnum='0750001A', zrtagtyp='R2',
                                  zrtetsvil='PARIS', zrtetsnom='COLLEGE BALZAC', zrtccprib='20041 01005 0500013M026 06',
-                                 zrttresrib='10071 75000 00001005001 35', zrtagnom='LYCEE CONDORCET', zrtagvil='PARIS',
-                                 sepa='O', bic='TRPUFRP1', iban='FR7610071750000000100500135')])
+                                 zrttresrib='10071 75000 00001005001 15', zrtagnom='LYCEE CONDORCET', zrtagvil='PARIS',
+                                 sepa='O', bic='TRPUFRP1', iban='FR7610071750000000100500115')])
 files['ETSREGIE.dbf'] = dbf([C('etsnum', 8), N('regnum', 3), N('duree', 3), D('ddebreg'), D('dfinreg'), C('objet1', 30),
                              C('objet2', 30), C('regisseur', 30), C('gradreg', 30), C('suppleant', 30), C('c545', 10),
                              N('encaisse', 19, 3), N('maxfond', 19, 3), N('moisrec', 19, 3), N('perrec', 2), C('c543', 10),

@@ -26,6 +26,24 @@ namespace {
 const QString kCollege = QStringLiteral("0750002B");
 Currency eur(const char* s) { return *Currency::parse(QString::fromLatin1(s)); }
 
+// The prints' header of the college, a GUI application made first when none (the prints lay out text).
+qor::TEntetePage enteteCollege() {
+    if (!qApp) {
+        static int argc = 1;
+        static char name[] = "test_justification";
+        static char* argv[] = {name, nullptr};
+        new QGuiApplication(argc, argv);
+    }
+    qor::DecimalesMonetaires = 2;
+    qor::TEntetePage entete;
+    entete.academie = QStringLiteral("PARIS");
+    entete.etablissementId = kCollege;
+    entete.patronyme = QStringLiteral("COLLEGE VOLTAIRE");
+    entete.exercice = 2018;
+    entete.dateTravail = QDate(2018, 6, 15);
+    return entete;
+}
+
 class Justif : public ::testing::Test {
   protected:
     void SetUp() override { PreparerBase(); }
@@ -121,19 +139,7 @@ namespace {
 
 // The recapitulation as printed: pdftotext reads back its lines, the balance and the footnote.
 TEST_F(Justif, TheRecapitulationAsPrinted) {
-    if (!qApp) {
-        static int argc = 1;
-        static char name[] = "test_justification";
-        static char* argv[] = {name, nullptr};
-        new QGuiApplication(argc, argv);
-    }
-    qor::DecimalesMonetaires = 2;
-    qor::TEntetePage entete;
-    entete.academie = QStringLiteral("PARIS");
-    entete.etablissementId = kCollege;
-    entete.patronyme = QStringLiteral("COLLEGE VOLTAIRE");
-    entete.exercice = 2018;
-    entete.dateTravail = QDate(2018, 6, 15);
+    const qor::TEntetePage entete = enteteCollege();
     advances::Justification j;
     j.soldeExAnt = eur("1000.004");
     j.totav = eur("1000");
@@ -156,6 +162,55 @@ TEST_F(Justif, TheRecapitulationAsPrinted) {
     EXPECT_FALSE(liste.contains(QStringLiteral("Des modifications manuelles")));
     j.soldeExAnt = eur("1000");
     EXPECT_FALSE(advances::CreerRecapitulatif(entete, etab, j)->render()->pageTextDump(0).contains(QStringLiteral("Des modifications")));
+}
+
+// The two grouped lists as printed: the direct debits by settlement date, each date once with its
+// total; the receipts under their "pour ordre" receipt, its number and date above, its total below,
+// and the grand total at the end.
+TEST_F(Justif, TheGroupedListsAsPrinted) {
+    const qor::TEntetePage entete = enteteCollege();
+    const advances::EtablissementJustification etab{kCollege, QStringLiteral("COLLEGE VOLTAIRE"), QStringLiteral("4191"),
+                                                     QStringLiteral("Avances")};
+    advances::Justification j;
+    const auto prelevement = [](int jour, const char* nom, const char* montant) {
+        advances::LigneJustification l;
+        l.date = QDate(2018, 6, jour);
+        l.numero = QStringLiteral("00042W");
+        l.nom = QString::fromLatin1(nom);
+        l.prenom = QStringLiteral("Jean");
+        l.montant = eur(montant);
+        return l;
+    };
+    j.listePrelevement = {prelevement(5, "ARNAUD", "10"), prelevement(5, "BERNARD", "20.50"), prelevement(20, "CARON", "7")};
+    const auto encaissement = [](int numero, const char* reference, const char* montant) {
+        advances::LigneJustification l;
+        l.encaissement = numero;
+        l.validation = QDate(2018, 6, numero);
+        l.reference = QString::fromLatin1(reference);
+        l.creance = QStringLiteral("C") + QString::fromLatin1(reference);
+        l.montant = eur(montant);
+        return l;
+    };
+    j.listeEncaissement = {encaissement(3, "R1", "5"), encaissement(3, "R2", "6"), encaissement(9, "R3", "1.25")};
+    const auto texte = [](qor::report::Report& r) {
+        QStringList pages;
+        const auto doc = r.render();
+        for (int i = 0; i < doc->pageCount(); ++i) pages << doc->pageTextDump(i);
+        return pages.join(QLatin1Char('\n'));
+    };
+    const QString prelev = texte(*advances::CreerListeFigure(entete, etab, j, 1));
+    EXPECT_EQ(prelev.count(QStringLiteral("05/06/2018")), 1) << prelev.toStdString();
+    EXPECT_EQ(prelev.count(QString::fromUtf8("Total de l'échéance")), 2);
+    EXPECT_TRUE(prelev.contains(qor::MontantToStr(eur("30.50"))));
+    EXPECT_TRUE(prelev.contains(qor::MontantToStr(eur("37.50"))));
+    const QString enc = texte(*advances::CreerListeFigure(entete, etab, j, 2));
+    EXPECT_TRUE(enc.contains(QString::fromUtf8("Encaissement pour ordre n° : 3"))) << enc.toStdString();
+    EXPECT_TRUE(enc.contains(QString::fromUtf8("FQE pour ordre du : 03/06/2018")));
+    EXPECT_TRUE(enc.contains(QString::fromUtf8("Encaissement pour ordre n° : 9")));
+    EXPECT_EQ(enc.count(QString::fromUtf8("Total de l'échéance")), 2);
+    EXPECT_TRUE(enc.contains(qor::MontantToStr(eur("11"))));
+    EXPECT_TRUE(enc.contains(QString::fromUtf8("Total général des encaissements sur avance")));
+    EXPECT_TRUE(enc.contains(qor::MontantToStr(eur("12.25"))));
 }
 
 }  // namespace

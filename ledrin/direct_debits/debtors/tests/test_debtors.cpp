@@ -216,12 +216,66 @@ TEST_F(Debiteurs, ASaveIsRefusedWhenARunMovedTheAdvances) {
               QStringLiteral("AVANCE|30.0000"));
 }
 
+// However the IBAN is typed (blanks, small letters, the groups of a bank letter) the mandate stores
+// one form, and saving it again unchanged makes no new version; a wrong check digit is refused by the
+// save itself, with nothing written.
+TEST_F(Debiteurs, TheSaveStoresOneFormOfTheIBANAndRefusesAWrongKey) {
+    const struct {
+        const char* tape;
+        const char* stocke;  // nullptr: refused
+    } cas[] = {
+        {"fr76 3000 1007 9412 3456 7890 185", "FR7630001007941234567890185"},
+        {"FR76-3000-1007-9412-3456-7890-185", "FR7630001007941234567890185"},
+        {"FR7630001007941234567890186", nullptr},
+    };
+    int n = 0;
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.tape);
+        auto s = nouveau(QStringLiteral("FORME%1").arg(++n));
+        s.etat = EtatChoisi::Signe;
+        s.signature = QDate(2018, 3, 5);
+        s.titulaire = s.debiteur.TITULAIRE_COMPTE = QStringLiteral("FORME PAUL");
+        s.iban = QString::fromUtf8(c.tape);
+        s.bic = QStringLiteral("BDFEFRPPCCT");
+        s.rum = QStringLiteral("RUMFORME%1").arg(n);
+        const auto id = s.debiteur.DEBITEUR_ID();
+        if (!c.stocke) {
+            try {
+                dm.Enregistrer(s, nullptr, nullptr, {});
+                ADD_FAILURE() << "saved";
+            } catch (const qor::EQorError& e) {
+                EXPECT_EQ(e.Message(), QString::fromUtf8("L'IBAN FR7630001007941234567890186 du débiteur %1 - %2 est incorrect "
+                                                         "(clé de contrôle) : le débiteur n'est pas enregistré.")
+                                           .arg(s.debiteur.NUMERO(), s.debiteur.NOM()));
+            }
+            EXPECT_EQ(Entier(QStringLiteral("SELECT COUNT(*) FROM DEBITEURS WHERE DEBITEUR_ID = %1").arg(id)) +
+                          Entier(QStringLiteral("SELECT COUNT(*) FROM MANDATS_SEPA WHERE DEBITEUR_ID = %1").arg(id)),
+                      0);
+            continue;
+        }
+        dm.Enregistrer(s, nullptr, nullptr, {});
+        EXPECT_EQ(Texte(QStringLiteral("SELECT IBAN FROM MANDATS_SEPA WHERE DEBITEUR_ID = %1").arg(id)), QString::fromUtf8(c.stocke));
+        TMandatSEPA m;
+        auto charge = dm.ChargerDetail(id, &m);
+        ASSERT_TRUE(charge);
+        SaisieDebiteur meme = s;
+        meme.nouveau = false;
+        meme.debiteur = *charge;
+        dm.Enregistrer(meme, &*charge, &m, {});  // the typed form again
+        EXPECT_EQ(Entier(QStringLiteral("SELECT COUNT(*) FROM MANDATS_SEPA WHERE DEBITEUR_ID = %1").arg(id)), 1);
+    }
+}
+
 TEST_F(Debiteurs, DeletionChecks) {
     const auto preleve = AjouterDebiteur(Debiteur(QStringLiteral("PRELEVE"), QStringLiteral("RUM1")));
     const auto echeance = AjouterEcheance(QStringLiteral("0750002B"), QDate(2018, 6, 5));
     Sql(QStringLiteral("INSERT INTO PRELEVEMENTS (PRELEVEMENT_ID, DEBITEUR_ID, ECHEANCE_PRELEVEMENT_ID, M_PRELEVE) VALUES "
                        "(1, %1, %2, 10)").arg(preleve).arg(echeance));
     QString message;
+    // The mandate in force is told first; revoked, the direct debits still keep the debtor.
+    EXPECT_FALSE(dm.SuppDebiteur(preleve, {}, message));
+    EXPECT_EQ(message, QString::fromUtf8("Il existe pour ce débiteur un mandat en cours de validité : suppression impossible"));
+    Sql(QStringLiteral("UPDATE MANDATS_SEPA SET ETAT = 'R' WHERE DEBITEUR_ID = %1").arg(preleve));
     EXPECT_FALSE(dm.SuppDebiteur(preleve, {}, message));
     EXPECT_EQ(message, QString::fromUtf8("Il existe des prélèvements pour ce débiteur.\r\nSuppression impossible."));
 
@@ -229,6 +283,7 @@ TEST_F(Debiteurs, DeletionChecks) {
     riche.verse = QStringLiteral("15");
     const auto id = AjouterDebiteur(riche);
     AjouterEleve(id, QStringLiteral("00009"), QStringLiteral("2"));
+    Sql(QStringLiteral("UPDATE MANDATS_SEPA SET ETAT = 'R' WHERE DEBITEUR_ID = %1").arg(id));
     EXPECT_FALSE(dm.SuppDebiteur(id, [](const QString&) { return false; }, message));
     EXPECT_TRUE(message.isEmpty());
     EXPECT_TRUE(dm.SuppDebiteur(id, [](const QString&) { return true; }, message));

@@ -61,6 +61,13 @@ TEST_F(Mandats, TheFormOfAnAnnexCarriesItsMainBudgetsCreditor) {
     EXPECT_TRUE(texte.contains(QStringLiteral("FR 12 ZZZ 123456")));
     EXPECT_TRUE(texte.contains(QStringLiteral("Nom : COLLEGE VOLTAIRE")));
     EXPECT_TRUE(texte.contains(QStringLiteral("Pays : FRANCE")));
+    // The data-protection notice the form owes the family, at its foot.
+    const QString suivi = texte.simplified();
+    EXPECT_TRUE(suivi.contains(QString::fromUtf8("Les informations contenues dans le présent mandat, qui doit être complété, sont "
+                                                 "destinées à n'être utilisées par le créancier que pour la gestion de sa relation "
+                                                 "avec son client.")))
+        << suivi.toStdString();
+    EXPECT_TRUE(suivi.contains(QString::fromUtf8("du 6 janvier 1978")));
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include "framework/bank_identifiers.h"
 #include "framework/exceptions.h"
 #include "ledrin/direct_debits/import/pupils_import.h"
 #include "ledrin/direct_debits/import/pupils_import_report.h"
@@ -159,6 +160,15 @@ TEST_F(Import, RefusedFilesStoreNothing) {
         EXPECT_TRUE(refus(zip).contains(QString::fromUtf8(c.message))) << c.nom << ": " << refus(zip).toStdString();
         EXPECT_EQ(Entier("SELECT COUNT(*) FROM W_ELEVES") + Entier("SELECT COUNT(*) FROM ELEVES"), 0) << c.nom;
     }
+    // An IBAN whose check digits are wrong refuses the set, naming the person and the pupil.
+    const QString cle = fabriquer(QStringLiteral("0750002B"),
+                                  QJsonArray{eleve("7", "DURAND", "2", resp("DURAND", "Luc", "FR7630001007941234567890186"))});
+    EXPECT_EQ(refus(cle), QString::fromUtf8("L'IBAN FR7630001007941234567890186 de DURAND Luc, responsable de l'élève 00007 - "
+                                            "DURAND Eve, est incorrect (clé de contrôle) : la réception est refusée. "
+                                            "Corrigez-le dans le fichier des élèves avant de le réceptionner."));
+    EXPECT_EQ(Entier("SELECT COUNT(*) FROM W_ELEVES") + Entier("SELECT COUNT(*) FROM W_RESPONSABLES") +
+                  Entier("SELECT COUNT(*) FROM MANDATS_SEPA"),
+              0);
     // The school year: 2017 for a working date of June 2018, the calendar year in the "T" zone.
     const QString zip = fabriquer(QStringLiteral("0750002B"), un, {}, QStringLiteral("2018"));
     EXPECT_EQ(refus(zip), QString::fromUtf8("Le fichier ne concerne pas l'exercice en cours."));
@@ -305,8 +315,13 @@ TEST_F(Import, ASecondReceptionUpdatesTheCategories) {
 TEST_F(Import, ASecondReceptionUpdatesTheBankDetails) {
     Sql("UPDATE ETABLISSEMENTS SET CATEGORIE_REVENU = 'O' WHERE ETABLISSEMENT_ID = '0750002B'");
     // Each person's own old and new IBAN (the file's persons are told apart by their IBAN).
-    const auto ancien = [](std::size_t i) { return QStringLiteral("FR76300010079400000000%1").arg(i, 3, 10, QLatin1Char('0')); };
-    const auto nouveau = [](std::size_t i) { return QStringLiteral("FR76101070010100000000%1").arg(i, 3, 10, QLatin1Char('0')); };
+    // (with their check digits: a wrong one refuses the file)
+    const auto ancien = [](std::size_t i) {
+        return qor::CalculerIBAN(QStringLiteral("3000100794000000") + QStringLiteral("%1").arg(i, 4, 10, QLatin1Char('0')) + QStringLiteral("000"));
+    };
+    const auto nouveau = [](std::size_t i) {
+        return qor::CalculerIBAN(QStringLiteral("1010700101000000") + QStringLiteral("%1").arg(i, 4, 10, QLatin1Char('0')) + QStringLiteral("000"));
+    };
     const struct {
         const char* nom;
         const char* etat;      // the current mandate's state, "" for none

@@ -85,6 +85,11 @@ TEST_F(Run, SettlementDateChecks) {
         if (*c.debut) EXPECT_TRUE(r.message.startsWith(QString::fromUtf8(c.debut))) << r.message.toStdString();
         else EXPECT_TRUE(r.message.isEmpty());
     }
+    // A date both other than the due date and past its presentation limit: the warning is kept for
+    // the question (it was lost under it).
+    EXPECT_TRUE(dm.ControlerDateReglement(QDate(2018, 6, 18), echeance)
+                    .avertissement.startsWith(QString::fromUtf8("Vous avez choisi une date de règlement différente")));
+    EXPECT_TRUE(dm.ControlerDateReglement(QDate(2018, 7, 30), echeance).avertissement.isEmpty());
     EXPECT_EQ(dm.ControlerDateReglement(QDate(2018, 7, 30), echeance).presentation, QDate(2018, 7, 25));
     Sql("UPDATE CALENDRIER_BDF SET STATUT = 'I' WHERE DATE_BDF = '2018-07-26'");
     EXPECT_EQ(dm.ControlerDateReglement(QDate(2018, 7, 30), echeance).genre, ControleDateReglement::Refusee);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <functional>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -309,6 +310,82 @@ TEST_F(FichierPrelevement, AmendmentsOfTheMandates) {
                        "</AmdmntInfDtls>|AMD5 Jean"),
         QStringLiteral(".5|RUM6|2017-09-01|false||AMD6 Jean"),
     }).join(QLatin1Char('\n')).toStdString());
+}
+
+// Every line a bank would refuse stops the run before anything is written, and the refusal names the
+// debtor and the field: before, a wrong IBAN key went into the file and was posted collected, a Greek
+// holder name was written as blanks, a 10.005 amount was rounded in the file but not in the books, a
+// line without sequence was posted and written to no file, and a bad BIC was told as an XML tag.
+TEST_F(FichierPrelevement, ALineABankWouldRefuseStopsTheRunNamingTheDebtor) {
+    AjouterEcheance(QStringLiteral("0750002B"), QDate(2018, 6, 20));
+    const QString suite = QString::fromUtf8(". Le prélèvement ne peut être effectué.");
+    struct Cas {
+        const char* nom;
+        std::function<void(run::TLigneDebiteur&)> changer;
+        const char* motif;  // after "Débiteur <numéro> - <nom> Jean : "
+    } cas[] = {
+        {"CLE", [](run::TLigneDebiteur& l) { l.iban = QStringLiteral("FR7630001007941234567890186"); },
+         "l'IBAN du compte à débiter « FR7630001007941234567890186 » est incorrect (clé de contrôle)"},
+        {"FORME", [](run::TLigneDebiteur& l) { l.iban = QStringLiteral("FR76 3000"); },
+         "l'IBAN du compte à débiter « FR76 3000 » n'a pas la forme d'un IBAN"},
+        {"BANQUE", [](run::TLigneDebiteur& l) { l.bic = QStringLiteral("BDFEFR"); },
+         "le BIC de la banque du débiteur « BDFEFR » n'a pas la forme d'un BIC (8 ou 11 lettres et chiffres)"},
+        {"GREC", [](run::TLigneDebiteur& l) { l.titulaire = QString::fromUtf8("Δημήτρης Παπαδόπουλος"); },
+         "le nom du titulaire du compte « Δημήτρης Παπαδόπουλος » ne contient aucun caractère admis dans un fichier "
+         "SEPA (lettres latines, chiffres)"},
+        {"DECIMALES", [](run::TLigneDebiteur& l) { l.aPrelever = *Currency::parseDecimal(QStringLiteral("10.005")); },
+         "le montant à prélever 10.005 a plus de deux décimales"},
+        {"NEGATIF", [](run::TLigneDebiteur& l) { l.aPrelever = *Currency::parseDecimal(QStringLiteral("-3")); },
+         "le montant à prélever -3.00 n'est pas positif"},
+        {"SANSSEQ", [](run::TLigneDebiteur& l) { l.sequence = QChar(); },
+         "la séquence (premier prélèvement ou prélèvement récurrent) ne peut être déterminée : le débiteur n'a pas de "
+         "mandat en vigueur"},
+    };
+    for (const Cas& k : cas) {
+        SCOPED_TRACE(k.nom);
+        const long long d = AjouterDebiteur(Debiteur(QString::fromLatin1(k.nom), QStringLiteral("RUM") + QString::fromLatin1(k.nom)));
+        AjouterEleve(d, QString::number(d % 100000).rightJustified(5, QLatin1Char('0')), QStringLiteral("3"));
+        auto p = planAvance(QDate(2018, 6, 20));
+        bool trouve = false;
+        for (run::TLigneDebiteur& l : p.aPrelever)
+            if (l.debiteurId == d) {
+                k.changer(l);
+                trouve = true;
+            }
+        ASSERT_TRUE(trouve);
+        const auto r = sepa::ExecuterPrelevement(dm, p, creation);
+        EXPECT_FALSE(r.ok);
+        EXPECT_EQ(r.message.toStdString(),
+                  (QStringLiteral("Débiteur D%1 - %2 Jean : ").arg(d).arg(QString::fromLatin1(k.nom)) + QString::fromUtf8(k.motif) +
+                   suite).toStdString());
+        EXPECT_TRUE(fichiers().isEmpty());
+        EXPECT_EQ(Entier("SELECT COUNT(*) FROM PRELEVEMENTS") + Entier("SELECT COUNT(*) FROM ECRITURES") +
+                      Entier("SELECT COUNT(*) FROM ECHEANCES_PRELEVEMENTS WHERE DATE_LANCEMENT IS NOT NULL"),
+                  0);
+    }
+}
+
+// Names keep their ligatures spelled out ("CŒUR" was written "CUR"), and the control sum is the sum
+// of the amounts the lines carry, as the published schema and an outside reader see the file.
+TEST_F(FichierPrelevement, LigaturesAreSpelledOutAndTheControlSumAddsTheLines) {
+    AjouterTarif(QStringLiteral("0750002B"), QStringLiteral("9"), 1, QStringLiteral("33.33"));
+    Debiteur a(QString::fromUtf8("CŒUR"), QStringLiteral("RUMA"));
+    a.titulaire = QString::fromUtf8("CŒUR Æsa");
+    Debiteur b(QString::fromUtf8("STRAßE"), QStringLiteral("RUMB"));
+    b.titulaire = QString::fromUtf8("STRAßE Lætitia");
+    const long long da = AjouterDebiteur(a), db = AjouterDebiteur(b);
+    AjouterEleve(da, QStringLiteral("00001"), QStringLiteral("9"));
+    AjouterEleve(da, QStringLiteral("00002"), QStringLiteral("9"));
+    AjouterEleve(db, QStringLiteral("00003"), QStringLiteral("9"));
+    AjouterEcheance(QStringLiteral("0750002B"), QDate(2018, 6, 20));
+    const auto r = sepa::ExecuterPrelevement(dm, planAvance(QDate(2018, 6, 20)), creation);
+    ASSERT_TRUE(r.ok) << r.message.toStdString();
+    const QString frst = dossier.filePath(QStringLiteral("Prelev_FRST_0750002B_20180615.xml"));
+    validerSchema(frst);
+    EXPECT_EQ(lire(frst).join(QLatin1Char('\n')).toStdString(), QStringList({QString(), QStringLiteral("200475AC-DFT-SDD-18166-001-F0750002 FRST 2 99.99"),
+                                       QStringLiteral("66.66|RUMA|2017-09-01|false||COEUR AEsa"),
+                                       QStringLiteral("33.33|RUMB|2017-09-01|false||STRAssE Laetitia")}).join(QLatin1Char('\n')).toStdString());
+    qor::testing::ExpectBooksBalanced(*qor::testing::TestDatabase::Instance().ConnectApp());
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <functional>
+#include <utility>
 #include <QLineEdit>
 #include <QTest>
 
@@ -629,6 +631,116 @@ TEST_F(FenetresDebiteurs, ASaveAfterARunChangedTheAdvancesIsRefused) {
     }
     EXPECT_EQ(Lignes(QStringLiteral("SELECT COALESCE(COMMENTAIRE, '-') = 'CHANGE', CAST(VERSE AS DECIMAL(10,2)) FROM DEBITEURS")),
               QStringLiteral("0|40.00"));
+}
+
+// The list's deletion as a table: a signed mandate never used refuses it before any question and
+// deletes nothing; a debtor without mandate is asked about by number and name, then deleted.
+TEST_F(FenetresDebiteurs, TheListDeletesOnlyADebtorWithoutAMandateInForce) {
+    const long long signe = AjouterDebiteur(Debiteur(QStringLiteral("ARNAUD"), QStringLiteral("RUMA")));
+    const long long sans = AjouterDebiteur(Debiteur(QStringLiteral("BERNARD")));
+    AjouterEleve(signe, QStringLiteral("00001"), QStringLiteral("2"));
+    auto* w = TfrmVisuDebiteurs::ShowCreate(U("Débiteurs du prélèvement automatique"), qor::fmReadWrite);
+    ASSERT_NE(w, nullptr);
+    w->cbEtablissement->setCurrentIndex(w->cbEtablissement->findData(QStringLiteral("0750002B")));
+    struct Cas {
+        long long id;
+        int reponse;
+        QString message;
+        QString reste;  // DEBITEURS|MANDATS_SEPA|ELEVES of the debtor afterwards
+    } cas[] = {
+        {signe, qor::mrOk, U("Il existe pour ce débiteur un mandat en cours de validité : suppression impossible"),
+         QStringLiteral("1|1|1")},
+        {sans, qor::mrYes, U("Supprimer le débiteur D%1 - BERNARD Jean ?").arg(sans), QStringLiteral("0|0|0")},
+    };
+    for (const Cas& k : cas) {
+        SCOPED_TRACE(k.id);
+        boite.Clear();
+        boite.QueueAnswer(k.reponse);
+        w->Positionner(k.id);
+        ASSERT_EQ(w->GetIdCourant(), k.id);
+        w->Delete();
+        ASSERT_FALSE(boite.Messages().empty());
+        EXPECT_EQ(boite.Messages().front().text, qor::PrepareMessageText(k.message));
+        EXPECT_EQ(Lignes(QStringLiteral("SELECT (SELECT COUNT(*) FROM DEBITEURS WHERE DEBITEUR_ID = %1), (SELECT COUNT(*) "
+                                        "FROM MANDATS_SEPA WHERE DEBITEUR_ID = %1), (SELECT COUNT(*) FROM ELEVES WHERE "
+                                        "DEBITEUR_ID = %1)")
+                             .arg(k.id)),
+                  k.reste);
+    }
+    delete w;
+}
+
+// A second workstation signs the debtor's mandate while the first is asked whether to delete him:
+// the deletion's own locking read sees the mandate and refuses; the debtor and his mandate stay.
+TEST_F(FenetresDebiteurs, AMandateSignedElsewhereDuringTheQuestionKeepsTheDebtor) {
+    const long long d = AjouterDebiteur(Debiteur(QStringLiteral("BERNARD")));
+    Poste autre;
+    debtors::TdmDebiteurs dm2(*autre.dm, College());
+    struct SigneAilleurs : qor::ScriptedMessageDialog {
+        std::function<void()> pendant;
+        int Execute(const qor::MessageRequest& r) override {
+            if (pendant && r.text.startsWith(QStringLiteral("Supprimer le débiteur"))) std::exchange(pendant, {})();
+            return ScriptedMessageDialog::Execute(r);
+        }
+    } dialogue;
+    qor::ScopedMessageDialog installe{dialogue};
+    dialogue.pendant = [&] {
+        debtors::SaisieDebiteur s;
+        const auto charge = dm2.ChargerDetail(d);
+        ASSERT_TRUE(charge.has_value());
+        s.debiteur = *charge;
+        s.etat = debtors::EtatChoisi::Signe;
+        s.signature = QDate(2018, 6, 1);
+        s.rum = QStringLiteral("RUMB");
+        s.titulaire = QStringLiteral("BERNARD Jean");
+        s.iban = QStringLiteral("FR7630001007941234567890185");
+        s.bic = QStringLiteral("BDFEFRPPCCT");
+        dm2.Enregistrer(s, &*charge, nullptr, [](const QString&) { return true; });
+    };
+    auto* w = TfrmVisuDebiteurs::ShowCreate(U("Débiteurs du prélèvement automatique"), qor::fmReadWrite);
+    ASSERT_NE(w, nullptr);
+    w->cbEtablissement->setCurrentIndex(w->cbEtablissement->findData(QStringLiteral("0750002B")));
+    w->Positionner(d);
+    dialogue.QueueAnswer(qor::mrYes);
+    w->Delete();
+    EXPECT_FALSE(dialogue.pendant);
+    EXPECT_EQ(dialogue.Last().text,
+              qor::PrepareMessageText(U("Il existe pour ce débiteur un mandat en cours de validité : suppression impossible")));
+    EXPECT_EQ(Lignes(QStringLiteral("SELECT D.NOM, M.ETAT, M.RUM FROM DEBITEURS D JOIN MANDATS_SEPA M ON M.MANDAT_SEPA_ID = "
+                                    "D.MANDAT_SEPA_ID WHERE D.DEBITEUR_ID = %1")
+                         .arg(d)),
+              QStringLiteral("BERNARD|A|RUMB"));
+    delete w;
+    qor::testing::ExpectBooksBalanced(poste.dm->MyConnection());
+}
+
+// The list shows its columns under their titles, hides the ones only the window uses, and shows the
+// amounts in the amount picture (the raw field names and "150.0000" showed before).
+TEST_F(FenetresDebiteurs, TheListShowsItsColumnsTitledAndItsAmountsAsAmounts) {
+    Debiteur a(QStringLiteral("ARNAUD"), QStringLiteral("RUMA"));
+    a.verse = QStringLiteral("150");
+    AjouterDebiteur(a);
+    Sql(QStringLiteral("UPDATE DEBITEURS SET MONTANT_ECHEANCIER = 1053"));
+    auto* w = TfrmVisuDebiteurs::ShowCreate(U("Débiteurs du prélèvement automatique"), qor::fmReadWrite);
+    ASSERT_NE(w, nullptr);
+    w->cbEtablissement->setCurrentIndex(w->cbEtablissement->findData(QStringLiteral("0750002B")));
+    QAbstractItemModel* m = w->DBGrid_VisuListe->model();
+    QStringList visibles;
+    for (int c = 0; c < m->columnCount(); ++c)
+        if (!w->DBGrid_VisuListe->isColumnHidden(c)) visibles << m->headerData(c, Qt::Horizontal).toString();
+    EXPECT_EQ(visibles.join(QLatin1Char('|')), U("Numéro|Nom|Montant Echéancier|Total Avances|Prélèvement"));
+    ASSERT_EQ(m->rowCount(), 1);
+    EXPECT_EQ(m->data(m->index(0, 3)).toString(), qor::MontantToStr(qor::Currency::fromUnits(1053)));
+    EXPECT_EQ(m->data(m->index(0, 4)).toString(), qor::MontantToStr(qor::Currency::fromUnits(150)));
+    EXPECT_EQ(m->data(m->index(0, 5), Qt::TextAlignmentRole).value<int>() & Qt::AlignHCenter, Qt::AlignHCenter);
+    // With rows and read-write access the debtor can be changed and deleted (both stayed greyed).
+    EXPECT_TRUE(w->ActionModifier->isEnabled());
+    EXPECT_TRUE(w->ActionSupprimer->isEnabled());
+    w->cbSelection->setCurrentIndex(2);  // "Pas OK pour prélèvement": nobody
+    EXPECT_FALSE(w->ActionModifier->isEnabled());
+    EXPECT_FALSE(w->ActionSupprimer->isEnabled());
+    EXPECT_TRUE(w->ActionAjouter->isEnabled());
+    delete w;
 }
 
 }  // namespace

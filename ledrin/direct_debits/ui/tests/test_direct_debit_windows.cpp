@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 
 #include "framework/globals.h"
+#include "framework/transfers.h"
 #include "framework/main_data_module.h"
 #include "framework/message_dialog.h"
 #include "ledrin/direct_debits/testing/direct_debits_base.h"
@@ -50,6 +51,21 @@ class Fenetres : public ::testing::Test {
         qor::DecimalesMonetaires = 2;
     }
     void TearDown() override { qor::SetDmMain(nullptr); }
+    // An adjustment due date of the first quarter: ARNAUD's 100 of advance leave 30 to collect on his
+    // 130, BERNARD's 150 leave him 20 over.
+    void AjustementDeuxDebiteurs() {
+        Debiteur a(QStringLiteral("ARNAUD"), QStringLiteral("RUMA"));
+        a.verse = QStringLiteral("100");
+        const long long da = AjouterDebiteur(a);
+        AjouterEleve(da, QStringLiteral("00001"), QStringLiteral("2"));
+        AjouterCreance(QStringLiteral("00001"), QDate(2018, 1, 10), QStringLiteral("130"));
+        Debiteur b(QStringLiteral("BERNARD"), QStringLiteral("RUMB"));
+        b.verse = QStringLiteral("150");
+        const long long db_ = AjouterDebiteur(b);
+        AjouterEleve(db_, QStringLiteral("00002"), QStringLiteral("2"));
+        AjouterCreance(QStringLiteral("00002"), QDate(2018, 1, 10), QStringLiteral("130"));
+        AjouterEcheance(QStringLiteral("0750002B"), QDate(2018, 6, 20), 1);
+    }
     Poste poste;
     qor::ScriptedMessageDialog boite;
     qor::ScopedMessageDialog installee{boite};
@@ -125,17 +141,7 @@ TEST_F(Fenetres, AnAdvanceRunThroughTheWizard) {
 
 TEST_F(Fenetres, AnAdjustmentRunWithARefundThroughTheWizard) {
     QTemporaryDir dossier;
-    Debiteur a(QStringLiteral("ARNAUD"), QStringLiteral("RUMA"));
-    a.verse = QStringLiteral("100");
-    const long long da = AjouterDebiteur(a);
-    AjouterEleve(da, QStringLiteral("00001"), QStringLiteral("2"));
-    AjouterCreance(QStringLiteral("00001"), QDate(2018, 1, 10), QStringLiteral("130"));
-    Debiteur b(QStringLiteral("BERNARD"), QStringLiteral("RUMB"));
-    b.verse = QStringLiteral("150");
-    const long long db_ = AjouterDebiteur(b);
-    AjouterEleve(db_, QStringLiteral("00002"), QStringLiteral("2"));
-    AjouterCreance(QStringLiteral("00002"), QDate(2018, 1, 10), QStringLiteral("130"));
-    AjouterEcheance(QStringLiteral("0750002B"), QDate(2018, 6, 20), 1);
+    AjustementDeuxDebiteurs();
 
     TfrmAssistPrelevement w(*poste.dm);
     w.cbEtablissement->setCurrentIndex(2);
@@ -175,6 +181,104 @@ TEST_F(Fenetres, AnAdjustmentRunWithARefundThroughTheWizard) {
     EXPECT_EQ(Lignes("SELECT NOM, VERSE, UTILISE, DEGAGE FROM DEBITEURS ORDER BY NOM"),
               QStringLiteral("ARNAUD|130.0000|130.0000|0.0000\nBERNARD|150.0000|130.0000|20.0000"));
     EXPECT_EQ(Entier("SELECT COUNT(*) FROM PAIEMENTS_MANUELS"), 1);
+}
+
+// What each page of an adjustment run tells: the reminder of the receivables on the first page, the
+// allocation's gauge and end, the information on overpayments and the pop-up hints, the run named on
+// every page; then a settlement date both other than the due date and past its presentation limit
+// told both (the question hid the warning), the standard folder proposed and made, and the dates and
+// folder on the validation page.
+TEST_F(Fenetres, TheRunWizardsPagesTellWhatTheRunDoes) {
+    QTemporaryDir racine;
+    const QString avant = qor::RepTransfert;
+    qor::RepTransfert = racine.path();
+    AjustementDeuxDebiteurs();
+
+    TfrmAssistPrelevement w(*poste.dm);
+    EXPECT_FALSE(w.pnCreances->isVisibleTo(&w));
+    w.cbEtablissement->setCurrentIndex(2);
+    EXPECT_TRUE(w.pnCreances->isVisibleTo(&w));
+    const auto textes = [&](QWidget* page) {
+        QStringList t;
+        for (QLabel* l : page->findChildren<QLabel*>()) t << l->text();
+        return t;
+    };
+    EXPECT_TRUE(textes(w.pnCreances).contains(QString::fromUtf8("Assurez-vous que  vous avez réceptionné toutes les créances ")));
+    EXPECT_TRUE(textes(w.pnCreances).contains(QString::fromUtf8("nécessaires à l'ajustement ")));
+    w.btNextClick();
+    ASSERT_EQ(w.pcReception->currentIndex(), TfrmAssistPrelevement::Affectation);
+    EXPECT_EQ(w.lbAffectation->text(), QStringLiteral("AFFECTATION TERMINEE"));
+    EXPECT_EQ(w.pbAffectation->value(), w.pbAffectation->maximum());
+    EXPECT_EQ(w.pbAffectation->maximum(), 22);  // 20, then a step for each of the two debtors
+    const QString entete = w.lbEntetes.front()->text();
+    EXPECT_TRUE(entete.startsWith(QStringLiteral("0750002B - ")) && entete.contains(QString::fromUtf8("Echéance : 20/06/2018")) &&
+                entete.endsWith(QStringLiteral("AJUSTEMENT")))
+        << entete.toStdString();
+    boite.Clear();
+    w.btNextClick();
+    ASSERT_EQ(w.pcReception->currentIndex(), TfrmAssistPrelevement::NonPreleves);
+    ASSERT_FALSE(boite.Messages().empty());
+    EXPECT_TRUE(boite.Last().text.startsWith(QString::fromUtf8("Certains débiteurs ont des trop-perçus.")));
+    EXPECT_EQ(w.sgNonPreleves->currentRow(), 0);
+    EXPECT_TRUE(textes(w.pcReception->widget(TfrmAssistPrelevement::NonPreleves)).contains(QStringLiteral("Clic droit pour modifier ou imprimer")));
+    EXPECT_TRUE(textes(w.pcReception->widget(TfrmAssistPrelevement::APrelever)).contains(QStringLiteral("Clic droit pour modifier ou imprimer.")));
+    EXPECT_TRUE(textes(w.pcReception->widget(TfrmAssistPrelevement::Remboursements))
+                    .contains(QStringLiteral("Cliquez sur Editer pour imprimer les lettres de remboursement")));
+    for (QLabel* e : w.lbEntetes) EXPECT_EQ(e->text(), entete);
+    // Back from the list of the debtors not collected: the first page, not the allocation again.
+    w.btPreviousClick();
+    EXPECT_EQ(w.pcReception->currentIndex(), TfrmAssistPrelevement::Debut);
+    w.btNextClick();
+    w.btNextClick();
+    ASSERT_EQ(w.pcReception->currentIndex(), TfrmAssistPrelevement::NonPreleves);
+    w.btNextClick();
+    ASSERT_EQ(w.pcReception->currentIndex(), TfrmAssistPrelevement::APrelever);
+    w.btNextClick();
+    ASSERT_EQ(w.pcReception->currentIndex(), TfrmAssistPrelevement::Dates);
+    // Presented three open days before 18 June: 13 June, before the working date of 15 June.
+    w.dtReglement->setDate(QDate(2018, 6, 18));
+    boite.Clear();
+    boite.QueueAnswer(qor::mrOk);
+    boite.QueueAnswer(qor::mrNo);
+    w.btNextClick();
+    ASSERT_EQ(boite.Messages().size(), 2u);
+    EXPECT_TRUE(boite.Messages()[0].text.startsWith(QString::fromUtf8("Vous avez choisi une date de règlement différente")));
+    EXPECT_TRUE(boite.Messages()[1].text.startsWith(QString::fromUtf8("La date limite de présentation")));
+    ASSERT_EQ(w.pcReception->currentIndex(), TfrmAssistPrelevement::Editions);
+    w.apercu = [](qor::report::Report& r) { emit r.printingCompleted(); };
+    w.btEditer->click();
+    w.btNextClick();
+    ASSERT_EQ(w.pcReception->currentIndex(), TfrmAssistPrelevement::Dossier);
+    const QString standard = QDir::toNativeSeparators(racine.path() + QStringLiteral("/TRANSF/") +
+                                                      qor::PartieEtablissementTransfert(QStringLiteral("0750002B")) +
+                                                      QStringLiteral("/PRELEVEMENTS/"));
+    EXPECT_EQ(w.edDossier->text(), standard);
+    EXPECT_TRUE(QDir(standard).exists());
+    w.btNextClick();
+    ASSERT_EQ(w.pcReception->currentIndex(), TfrmAssistPrelevement::Validation);
+    EXPECT_EQ(w.lbValidation->text(), QString::fromUtf8("Date de présentation : 13/06/2018\nDate de règlement : 18/06/2018\n"
+                                                        "Dossier de transfert : ") + standard);
+    w.btEndClick();
+    ASSERT_TRUE(w.Reussi());
+    EXPECT_EQ(w.lbCompteRendu->text(), w.lbValidation->text());
+    EXPECT_EQ(QDir(standard).entryList(QDir::Files).size(), 1);
+    qor::RepTransfert = avant;
+}
+
+// The amount dialog takes cents only: a third decimal is refused, not rounded away in the file.
+TEST_F(Fenetres, TheAmountDialogRefusesAThirdDecimal) {
+    qor::ledrin::direct_debits::run::TLigneDebiteur l;
+    l.numero = QStringLiteral("00042W");
+    l.nom = QStringLiteral("ARNAUD");
+    l.calcule = l.aPrelever = l.echeancier = qor::Currency::fromUnits(10);
+    TfrmDetailPrelevement d(false, l, qor::Currency(), nullptr);
+    d.edMontant->setText(QStringLiteral("10,005"));
+    EXPECT_FALSE(d.Valider());
+    EXPECT_EQ(boite.Last().text, qor::PrepareMessageText(QString::fromUtf8("Le montant à prélever ne peut avoir plus de deux décimales.")));
+    EXPECT_EQ(l.aPrelever, qor::Currency::fromUnits(10));
+    d.edMontant->setText(QStringLiteral("10,01"));
+    EXPECT_TRUE(d.Valider());
+    EXPECT_EQ(l.aPrelever.toString(2), QStringLiteral("10.01"));
 }
 
 // The pupil form: the fields required in order, the number padded, a missing tariff only warned about.
@@ -298,6 +402,51 @@ TEST_F(Fenetres, ThePupilsImportThroughItsWizard) {
     encore.btNextClick();
     EXPECT_EQ(encore.pcReception->currentIndex(), 0);
     EXPECT_EQ(boite.Last().text, QString::fromUtf8("La réception des responsables a déjà été effectuée pour cet établissement."));
+}
+
+// The file and the establishment's parameters disagree on the income categories: each way its
+// question; No leaves nothing to print nor to receive, Yes goes on.
+TEST_F(Fenetres, TheImportWizardAsksWhenTheFileAndTheCategoriesDisagree) {
+    const struct {
+        const char* gestion;    // CATEGORIE_REVENU of the establishment
+        const char* categorie;  // the pupil's category elements in the file
+        const char* question;
+    } cas[] = {
+        {"O", "", "La gestion des catégories de revenus (paramètres de l'établissement) est activée mais le fichier ne "
+                  "contient pas de catégories de revenus associées aux élèves.\rSouhaitez-vous tout de même continuer ?"},
+        {"N", "<CODE_CATEGORIE>A</CODE_CATEGORIE><LIB_CATEGORIE>TRANCHE A</LIB_CATEGORIE>",
+         "La gestion des catégories de revenus (paramètres de l'établissement) n'est pas active.\rSi vous ne l'activez pas, "
+         "les catégories de revenus associées aux élèves de ce fichier seront ignorées.\rSouhaitez-vous continuer ?"},
+    };
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.gestion);
+        Sql(QStringLiteral("UPDATE ETABLISSEMENTS SET CATEGORIE_REVENU = '%1', DATE_RECEPT_DEB = NULL WHERE ETABLISSEMENT_ID = "
+                           "'0750002B'").arg(QString::fromLatin1(c.gestion)));
+        QTemporaryDir dossier;
+        auto z = qor::zip::ZipArchive::Open(QDir(dossier.path()).filePath(QStringLiteral("ExportXML_QOR_0750002B.zip")),
+                                            qor::zip::ZipArchive::Mode::Create);
+        z->AddData(QStringLiteral("0750002B.xml"),
+                   QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?><B><PARAMETRES><UAJ>0750002B</UAJ><ANNEE_SCOLAIRE>2017"
+                              "</ANNEE_SCOLAIRE></PARAMETRES><DONNEES><ELEVES><ELEVE><ELENOET>7</ELENOET><NOM>PETIT</NOM><PRENOM>"
+                              "Lou</PRENOM><CODE_REGIME>2</CODE_REGIME>") +
+                       c.categorie +
+                       "<RESP_FINANCIER><NOM>PETIT</NOM><PRENOM>Marc</PRENOM></RESP_FINANCIER></ELEVE></ELEVES></DONNEES></B>");
+        z->Commit();
+        for (const int reponse : {qor::mrNo, qor::mrYes}) {
+            TfrmAssistRecepResponsables w(*poste.dm);
+            w.cbEtablissement->setCurrentIndex(w.cbEtablissement->findData(QStringLiteral("0750002B")));
+            w.edDossierReception->setText(dossier.path());
+            boite.Clear();
+            boite.QueueAnswer(reponse);
+            w.btNextClick();
+            ASSERT_EQ(w.pcReception->currentIndex(), 1);
+            ASSERT_FALSE(boite.Messages().empty());
+            EXPECT_EQ(boite.Last().text, qor::PrepareMessageText(QString::fromUtf8(c.question)));
+            EXPECT_EQ(w.btEnd->isEnabled(), reponse == qor::mrYes);
+            EXPECT_EQ(w.btEdition->isEnabled(), reponse == qor::mrYes);
+        }
+    }
+    EXPECT_EQ(Entier("SELECT COUNT(*) FROM ELEVES"), 0);
 }
 
 // "Im&primer..." of both lists prints what the list shows: the calendar's filtered days, the tariffs.
