@@ -551,6 +551,8 @@ void TfrmModeleVisu::ResizeRule() {
                              mSelAvancee->height());
     const int totalLeft = std::max(kMinWidth, pnTotal->width() - nbcTotal->width() - 5);
     nbcTotal->move(totalLeft, 3);
+    // A window may title its total with its own words: the label is as wide as they are.
+    lbTotal->adjustSize();
     lbTotal->move(std::max(kMinWidth, pnTotal->width() - nbcTotal->width() - lbTotal->width() - 10), 6);
 }
 

@@ -25,7 +25,13 @@ void ElargirAuxTitres(QHeaderView& header) {
         const QString title = model->headerData(s, Qt::Horizontal, Qt::DisplayRole).toString().trimmed();
         if (title.isEmpty()) continue;
         const int need = LargeurTitre(header, title);
-        if (header.sectionSize(s) < need) header.resizeSection(s, need);
+        if (header.sectionSize(s) >= need) continue;
+        // A section the header sizes itself (stretched, fitted to its contents) takes no width from
+        // outside: the least width of every section is raised instead.
+        if (header.sectionResizeMode(s) == QHeaderView::Interactive || header.sectionResizeMode(s) == QHeaderView::Fixed)
+            header.resizeSection(s, need);
+        else if (header.minimumSectionSize() < need)
+            header.setMinimumSectionSize(need);
     }
 }
 
