@@ -144,6 +144,17 @@ ListWindowBase::ListWindowBase(QWidget* parent, bool ampersands) : MergingChildW
     cbTri->setGeometry(kControlLeft, 42, kComboWidth, 21);
     edAtteindre->setGeometry(kControlLeft, 66, kMinWidth, 21);
 
+    // A window that fills the selection or sort combo with its own lines (establishments, say) gets a
+    // combo wide enough to read them; the search box stays beside it.
+    for (QComboBox* combo : {cbSelection, cbTri}) {
+        combo->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+        const auto widen = [this, combo] {
+            combo->resize(std::max(kComboWidth, combo->sizeHint().width()), combo->height());
+            if (combo == cbSelection) cbSearch->move(cbSelection->geometry().right() + 4, cbSearch->y());
+        };
+        connect(combo->model(), &QAbstractItemModel::rowsInserted, this, widen);
+        connect(combo->model(), &QAbstractItemModel::modelReset, this, widen);
+    }
     connect(cbSelection, &QComboBox::currentIndexChanged, this,
             guarded([this](int index) { cbSearch->setVisible(cbSelection->isVisible() && index > 0); }));
     connect(edAtteindre, &QLineEdit::textEdited, this, guarded([this](const QString& text) {
@@ -540,6 +551,8 @@ void TfrmModeleVisu::ResizeRule() {
                              mSelAvancee->height());
     const int totalLeft = std::max(kMinWidth, pnTotal->width() - nbcTotal->width() - 5);
     nbcTotal->move(totalLeft, 3);
+    // A window may title its total with its own words: the label is as wide as they are.
+    lbTotal->adjustSize();
     lbTotal->move(std::max(kMinWidth, pnTotal->width() - nbcTotal->width() - lbTotal->width() - 10), 6);
 }
 

@@ -1,4 +1,5 @@
 #include "framework/ui/program_start.h"
+#include "framework/ui/whole_titles.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -100,6 +101,7 @@ int RunProgram(int argc, char** argv, const ProgramDescription& program, const S
     InitialiserGlobales();
     installTerminationHandler(app);
     InstallerTraductionsQt();
+    TitresEntiers::Installer();
     MessageDialogWindow box;
     ScopedMessageDialog installedBox(box);
 

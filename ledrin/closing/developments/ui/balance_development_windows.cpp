@@ -1,5 +1,7 @@
 #include "ledrin/closing/developments/ui/balance_development_windows.h"
 
+#include <QBoxLayout>
+
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -55,6 +57,11 @@ TfrmVisuEtatDevSoldeCompte::TfrmVisuEtatDevSoldeCompte(QWidget* parent)
                                                       {{QStringLiteral("E"), ctx.etablissementId}})
                                          .trimmed(),
                                  this);
+    // Above the list, whole: which establishment's balances the list develops.
+    if (auto* rangee = qobject_cast<QBoxLayout*>(layout())) {
+        lbEtablissement->setContentsMargins(6, 4, 6, 4);
+        rangee->insertWidget(0, lbEtablissement);
+    }
     ActionAjouter->setVisible(false);
     ActionSupprimer->setVisible(false);
     ActionModifier->setText(L("Développer..."));

@@ -1,0 +1,132 @@
+// Every window of the programs opens at a size that shows its texts whole: each program is started as
+// a workstation starts it, on a demonstration base, by a user (a preloaded test driver) who opens
+// every window its menus offer and reads each label, field, button, combo and column title at the
+// size the window opens with. A text cut by its widget, or a field that lies outside its window, is
+// named with its window, so that the failure says where to look.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include "db/testing/test_database.h"
+#include "db/year_database.h"
+#include "framework/program_description.h"
+#include "ledrin/shell/ledrin_program.h"
+#include "pilvo/shell/pilvo_program.h"
+#include "platform/config/ini_file.h"
+#include "platform/config/settings_store.h"
+#include "platform/db/statement.h"
+#include "torvane/shell/torvane_program.h"
+#include "vavuv/shell/vavuv_program.h"
+
+namespace {
+
+struct Poste {
+    QString executable;
+    qor::ProgramDescription program;
+    QString login;     // "name/password" of the demonstration
+    QString presence;  // the registry value that says the program is installed, when it needs one
+};
+
+// A workstation's settings for `program`, as an installation writes them: the registry stand-in
+// names the installation ini, which names the server, the base, the account and the owner-only file
+// of its password.
+void installer(const QTemporaryDir& dir, const Poste& poste, const QString& base) {
+    const qor::ProgramDescription& program = poste.program;
+    auto p = qor::testing::TestDatabase::Instance().AppParams();
+    const QString section = program.installIniSection;
+    const QString ini = dir.filePath(QStringLiteral("sys/%1.ini").arg(section));
+    const QString secret = dir.filePath(QStringLiteral("sys/%1-secret.ini").arg(section));
+    qor::config::SettingsStore sys(qor::config::SettingsStore::SystemStorePath());
+    sys.OpenKey(QStringLiteral("\\SOFTWARE\\Kelvane\\QOR"), true);
+    sys.WriteString(program.installIniValue, ini);
+    // The administration program starts only where the installation says it is present.
+    if (!poste.presence.isEmpty()) sys.WriteString(poste.presence, QString());
+    qor::config::IniFile file(ini);
+    file.WriteString(section, QStringLiteral("SRV"), QStringLiteral("127.0.0.1"));
+    file.WriteInteger(section, QStringLiteral("PORT"), static_cast<int>(p.port));
+    file.WriteString(section, QStringLiteral("BASE"), base);
+    file.WriteString(section, QStringLiteral("COMPTE"), p.user);
+    file.WriteString(section, QStringLiteral("TMP"), dir.filePath(QStringLiteral("transferts")));
+    file.WriteString(section, QStringLiteral("SECRET"), secret);
+    qor::config::IniFile::OpenSecret(secret).WriteString(section, QStringLiteral("MOT_DE_PASSE"), p.password);
+}
+
+QString demonstration() {
+    static const QString base = qor::testing::TestDatabase::Instance().CreateExtraDatabase(
+        QStringLiteral("fenetres"), qor::schema::CreateOptions{true});
+    return base;
+}
+
+void PrintTo(const Poste& poste, std::ostream* os) { *os << poste.executable.toStdString(); }
+
+class FenetresEntieres : public ::testing::TestWithParam<Poste> {};
+
+TEST_P(FenetresEntieres, EveryWindowShowsItsTextsWhole) {
+    const Poste& poste = GetParam();
+    const QString exe = qEnvironmentVariable("QOR_BINARY_DIR") + QLatin1Char('/') + poste.executable;
+    const QString driver = qEnvironmentVariable("QOR_BINARY_DIR") + QStringLiteral("/framework/ui/libqor_window_audit_testing.so");
+    if (!QFileInfo(exe).isExecutable() || !QFileInfo::exists(driver)) GTEST_SKIP() << "not built: " << exe.toStdString();
+    QTemporaryDir dir;
+    for (const char* d : {"run", "state", "config", "sys", "tmp", "transferts"}) QDir().mkpath(dir.filePath(d));
+    qputenv("QOR_SYSTEM_CONFIG_DIR", QFile::encodeName(dir.filePath("sys")));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(dir.filePath("config")));
+    installer(dir, poste, demonstration());
+
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("XDG_RUNTIME_DIR", dir.filePath("run"));
+    env.insert("XDG_STATE_HOME", dir.filePath("state"));
+    env.insert("XDG_CONFIG_HOME", dir.filePath("config"));
+    env.insert("QOR_SYSTEM_CONFIG_DIR", dir.filePath("sys"));
+    env.insert("TMPDIR", dir.filePath("tmp"));
+    env.insert("HOME", dir.path());
+    // A workstation's screen, not the offscreen platform's 800 × 600 default.
+    const QString screen = dir.filePath(QStringLiteral("screen.json"));
+    {
+        QFile f(screen);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(R"({"screens": [{"name": "poste", "x": 0, "y": 0, "width": 1280, "height": 1024, "logicalDpi": 96,
+                    "logicalBaseDpi": 96, "dpr": 1}]})");
+    }
+    env.insert("QT_QPA_PLATFORM", QStringLiteral("offscreen:configfile=") + screen);
+    env.insert("LANG", "C.UTF-8");
+    env.insert("LD_PRELOAD", driver);
+    env.insert("QOR_DRIVER_LOGIN", poste.login);
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(exe, {});
+    ASSERT_TRUE(p.waitForStarted());
+    const bool ended = p.waitForFinished(280000);
+    if (!ended) {
+        p.kill();
+        p.waitForFinished();
+    }
+    const QString out = QString::fromUtf8(p.readAll());
+    ASSERT_TRUE(ended) << "the program did not end: " << out.right(3000).toStdString();
+    ASSERT_EQ(p.exitStatus(), QProcess::NormalExit) << out.right(3000).toStdString();
+    QStringList cuts, actions;
+    QString audit;
+    for (const QString& line : out.split(QLatin1Char('\n'))) {
+        if (line.startsWith(QLatin1String("CUT ")) || line.startsWith(QLatin1String("STUCK "))) cuts << line;
+        if (line.startsWith(QLatin1String("ACTION "))) actions << line;
+        if (line.startsWith(QLatin1String("AUDIT "))) audit = line;
+    }
+    ASSERT_FALSE(audit.isEmpty()) << "the user never reached the end of the menus: " << out.right(3000).toStdString();
+    // The user got past the login to the menus and opened windows through them.
+    EXPECT_FALSE(actions.isEmpty()) << out.right(3000).toStdString();
+    EXPECT_TRUE(cuts.isEmpty()) << cuts.join(QLatin1Char('\n')).toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Programmes, FenetresEntieres,
+    ::testing::Values(Poste{QStringLiteral("ledrin/ledrin"), qor::ledrin::Program(), QStringLiteral("ADMIN/admin"), QString()},
+                      Poste{QStringLiteral("pilvo/pilvo"), qor::pilvo::Program(), QStringLiteral("ADMIN/admin"), QString()},
+                      Poste{QStringLiteral("vavuv/vavuv"), qor::vavuv::Program(), QStringLiteral("REGISSEUR/bienvenue"), QString()},
+                      Poste{QStringLiteral("torvane/torvane"), qor::torvane::Program(), QStringLiteral("TORVANE/admin"),
+                            qor::torvane::Specificites().presenceValue}),
+    [](const ::testing::TestParamInfo<Poste>& p) { return p.param.program.name.toStdString(); });
+
+}  // namespace
