@@ -1,7 +1,8 @@
 #pragma once
 // The payment files outside applications hand the accounting officer: a folder holding one file of
 // 240-character transfer records, or a SEPA credit-transfer file (pain.001.001.03). Reading checks the
-// layout, the establishment and whether the file was already received; it changes nothing. A SEPA file
+// layout, the totals the file carries against its payments, the establishment and whether the file was
+// already received; it changes nothing. A SEPA file
 // is read without DOCTYPE, without entity expansion and within a size bound.
 #include <QByteArray>
 #include <QChar>
