@@ -526,31 +526,36 @@ void controlerTotal(TablesJeu& tables, const TotalJeu& total, int decimales) {
         sommes[lireCle(tables, total.fichierLignes, total.cleLignes, r).cle] +=
             montantLu(lignes, r, fLigne, total.fichierLignes, total.champLignes);
     }
-    const int d = std::clamp(decimales, 2, 4);
-    const auto montant = [&](Currency v) {
-        // The figures as the year writes them, unless a difference hides below its decimals.
-        return formatAmount(v, v.rounded(d) == v ? d : 4);
-    };
     for (int r = 0; r < documents.RecordCount(); ++r) {
         if (documents.IsDeleted(r)) continue;
         const CleLue k = lireCle(tables, total.fichier, total.cle, r);
         const Currency porte = montantLu(documents, r, fTotal, total.fichier, total.champ);
         const auto s = sommes.find(k.cle);
         const Currency somme = s == sommes.end() ? Currency() : s->second;
-        if (porte == somme) continue;
-        if (total.cle.isEmpty())
-            throw ETransfertInvalide(QStringLiteral("Le transfert est refusé : le total %1 du fichier %2 est de %3 "
-                                                    "alors que les %4 du fichier %5 totalisent %6.")
-                                         .arg(total.champ, total.fichier, montant(porte), total.champLignes,
-                                              total.fichierLignes, montant(somme)));
-        throw ETransfertInvalide(QStringLiteral("Le transfert est refusé : le document %1 du fichier %2 porte %3 = %4 "
-                                                "alors que ses lignes du fichier %5 totalisent %6 (%7).")
-                                     .arg(k.texte, total.fichier, total.champ, montant(porte), total.fichierLignes,
-                                          montant(somme), total.champLignes));
+        ComparerTotalRecu(porte, somme, decimales, [&](const QString& p, const QString& m) {
+            if (total.cle.isEmpty())
+                return QStringLiteral("Le transfert est refusé : le total %1 du fichier %2 est de %3 alors que les %4 du "
+                                      "fichier %5 totalisent %6.")
+                    .arg(total.champ, total.fichier, p, total.champLignes, total.fichierLignes, m);
+            return QStringLiteral("Le transfert est refusé : le document %1 du fichier %2 porte %3 = %4 alors que ses "
+                                  "lignes du fichier %5 totalisent %6 (%7).")
+                .arg(k.texte, total.fichier, total.champ, p, total.fichierLignes, m, total.champLignes);
+        });
     }
 }
 
 }  // namespace
+
+void ComparerTotalRecu(Currency porte, Currency somme, int decimales,
+                       const std::function<QString(const QString& porte, const QString& somme)>& refus) {
+    if (porte == somme) return;
+    const int d = std::clamp(decimales, 2, 4);
+    const auto figure = [d](Currency v) {
+        // The figures as the year writes them, unless a difference hides below its decimals.
+        return formatAmount(v, v.rounded(d) == v ? d : 4);
+    };
+    throw ETransfertInvalide(refus(figure(porte), figure(somme)));
+}
 
 void ControlerJeu(const QString& dossier, const std::vector<FichierJeu>& fichiers, const AttenduJeu& attendu,
                   const CoherenceJeu& coherence) {

@@ -19,6 +19,7 @@
 
 #include "framework/exceptions.h"
 #include "framework/session_context.h"
+#include "platform/text/currency.h"
 
 namespace qor {
 
@@ -226,6 +227,13 @@ struct CoherenceJeu {
 // ETransfertInvalide naming the files, the document and both figures.
 void ControlerJeu(const QString& dossier, const std::vector<FichierJeu>& fichiers, const AttenduJeu& attendu,
                   const CoherenceJeu& coherence = {});
+
+// A total a received file carries against the exact sum of the rows it covers: nothing when they are
+// equal; otherwise ETransfertInvalide with the text `refus` makes of both figures, written with the
+// year's decimals (2 to 4; four when a difference hides below them). The sets' totals above and the
+// outside payment files' totals are compared by it.
+void ComparerTotalRecu(Currency porte, Currency somme, int decimales,
+                       const std::function<QString(const QString& porte, const QString& somme)>& refus);
 
 // True when the text holds a control character (the C0 and C1 ranges, DEL).
 bool ContientCaractereControle(const QString& texte);

@@ -4,10 +4,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <functional>
 #include <pugixml.hpp>
 
 #include "framework/bank_identifiers.h"
 #include "framework/exceptions.h"
+#include "framework/transfers.h"
 #include "ledrin/payments/sepa_values.h"
 #include "platform/file/whole_file.h"
 #include "platform/text/codepage.h"
@@ -42,6 +44,48 @@ bool chiffres(const QString& t) {
 }
 
 QString texte(const pugi::xml_node& n) { return QString::fromUtf8(n.text().get()); }
+
+QString refus(const QString& fichier) { return L("Le fichier %1 est refusé : ").arg(fichier); }
+
+// A total a file carries against what its records sum, compared exactly; the figures as the user
+// reads amounts.
+void comparerTotal(Currency porte, Currency somme, int decimales,
+                   const std::function<QString(const QString&, const QString&)>& message) {
+    try {
+        ComparerTotalRecu(porte, somme, decimales, message);
+    } catch (const ETransfertInvalide& e) {
+        refuser(e.Message());
+    }
+}
+
+// The total record of a 240-character file against the file: the last record, numbered as the count
+// of the records, its amount the sum of the details' (in cents, in whole units in zone "T").
+void controlerTotal240(const TPaiementsLus& lus, int enregistrements, int rangTotal, bool apresTotal,
+                       const QString& numero, const QString& montant, QChar zone) {
+    const QString debut = refus(lus.fichier);
+    if (rangTotal == 0) refuser(debut + L("il n'a pas d'enregistrement total « 09 » ; il est peut-être incomplet."));
+    if (apresTotal)
+        refuser(debut + L("son enregistrement total « 09 » est le %1e enregistrement sur %2 ; il doit être le dernier.")
+                            .arg(rangTotal)
+                            .arg(enregistrements));
+    if (!chiffres(numero))
+        refuser(debut + L("le numéro d'ordre « %1 » de son enregistrement total « 09 » n'est pas un nombre.").arg(numero));
+    if (numero.toLongLong() != rangTotal)
+        refuser(debut + L("son enregistrement total « 09 » annonce %1 enregistrements alors que le fichier en contient %2.")
+                            .arg(numero.toLongLong())
+                            .arg(rangTotal));
+    const QString m = montant.trimmed();
+    if (!chiffres(m))
+        refuser(debut + L("le montant « %1 » de son enregistrement total « 09 » n'est pas un nombre.").arg(montant));
+    const bool unites = zone == QLatin1Char('T');
+    const auto figure = [unites](Currency v) { return unites ? v : v.dividedBy(100); };
+    comparerTotal(figure(Currency::fromUnits(m.toLongLong())), figure(lus.total), unites ? 0 : 2,
+                  [&](const QString& porte, const QString& somme) {
+                      return debut + L("son enregistrement total « 09 » porte un montant de %1 alors que ses %2 "
+                                       "virements (enregistrements « 04 ») totalisent %3.")
+                                         .arg(porte, QString::number(lus.Nombre()), somme);
+                  });
+}
 
 }  // namespace
 
@@ -97,9 +141,22 @@ TPaiementsLus LireDossierPaiements(const QString& dossierSaisi, QChar zone) {
     if (f.size() > 256LL * 1024 * 1024) refuser(L("Impossible de récupérer les paiements."));
     const QByteArray octets = f.readAll();
     lus.empreinte = Empreinte(octets);
+    // The total record closes the file: its sequence number counts the records up to it, its amount
+    // sums the details.
+    int rang = 0, rangTotal = 0;
+    bool apresTotal = false;
+    QString numeroTotal, montantTotal;
     // A last block shorter than a record is not a record.
     for (qsizetype i = 0; i + 240 <= octets.size(); i += 240) {
-        const PaiementsType p(decodeCodePage(octets.mid(i, 240), "CP1252"), zone);
+        const QString e = decodeCodePage(octets.mid(i, 240), "CP1252");
+        const PaiementsType p(e, zone);
+        ++rang;
+        apresTotal = apresTotal || rangTotal > 0;
+        if (p.code == QLatin1String("09") && rangTotal == 0) {
+            rangTotal = rang;
+            numeroTotal = e.mid(2, 6);
+            montantTotal = p.montant;
+        }
         if (p.code != QLatin1String("04")) continue;
         const QString m = p.montant.trimmed();
         if (!chiffres(m)) refuser(L("Impossible de récupérer les paiements."));
@@ -117,6 +174,7 @@ TPaiementsLus LireDossierPaiements(const QString& dossierSaisi, QChar zone) {
     if (lus.montants.isEmpty()) refuser(L("Aucun enregistrement lu.\rLe fichier est peut-être corrompu."));
     if (lus.typeFichier == QLatin1String("BDF") && lus.codeOperation.trimmed() != QLatin1String("20"))
         refuser(pasDesPaiements);
+    controlerTotal240(lus, rang, rangTotal, apresTotal, numeroTotal, montantTotal, zone);
     return lus;
 }
 
@@ -157,8 +215,30 @@ TPaiementsLus LireFichierXML(const QString& saisi) {
     lus.etablissementId = texte(grp.child("InitgPty").child("Nm")).left(8);
     lus.msgId = texte(grp.child("MsgId")).left(35);
     lus.marque = static_cast<bool>(grp.child("Already"));
+    // One payment block, as the settlement's own writer makes: a later block is never dropped unread.
+    int blocs = 0;
+    for (pugi::xml_node b = init.child("PmtInf"); b; b = b.next_sibling("PmtInf")) ++blocs;
+    if (blocs > 1)
+        refuser(refus(fichier) + L("il contient %1 blocs de paiement (PmtInf) ; un fichier de virements n'en porte "
+                                   "qu'un.").arg(blocs));
+    const pugi::xml_node pmt = init.child("PmtInf");
+    // The group header's and the block's own count and sum, read as the message's values.
+    struct Annonce {
+        std::optional<qint64> nombre;
+        std::optional<Currency> somme;
+    };
+    const auto annonce = [](const pugi::xml_node& n, const QString& tag) {
+        Annonce a;
+        if (const pugi::xml_node nb = n.child("NbOfTxs"))
+            a.nombre = ValideMaxNumericText(texte(nb), 15, tag + QStringLiteral("NbOfTxs")).toLongLong();
+        if (const pugi::xml_node cs = n.child("CtrlSum"))
+            a.somme = Currency::parseDecimal(ValideDecimalNumber(texte(cs), tag + QStringLiteral("CtrlSum")));
+        return a;
+    };
+    Annonce entete, bloc;
     try {
-        const pugi::xml_node pmt = init.child("PmtInf");  // a further PmtInf is not read
+        entete = annonce(grp, QString());
+        bloc = annonce(pmt, QStringLiteral("PmtInf>"));
         for (pugi::xml_node tx = pmt.child("CdtTrfTxInf"); tx; tx = tx.next_sibling("CdtTrfTxInf")) {
             const pugi::xml_node montant = tx.child("Amt").child("InstdAmt");
             const pugi::xml_node iban = tx.child("CdtrAcct").child("Id").child("IBAN");
@@ -183,6 +263,28 @@ TPaiementsLus LireFichierXML(const QString& saisi) {
         }
     } catch (const EQorError&) {
         refuser(L("Ce fichier n'a pas la structure attendue."));
+    }
+    // The figures the message announces against its transfers: the group header's count always (the
+    // message requires it), its sum and the block's own when they are there.
+    const QString debut = refus(fichier);
+    const QString idBloc = texte(pmt.child("PmtInfId")).trimmed();
+    const QString identifiantBloc = idBloc.isEmpty() ? QString() : QLatin1Char(' ') + idBloc;
+    if (!entete.nombre)
+        refuser(debut + L("son en-tête (GrpHdr) ne donne pas le nombre de ses virements (NbOfTxs)."));
+    const struct {
+        const Annonce& a;
+        QString ou;
+    } annonces[] = {{entete, L("son en-tête (GrpHdr)")},
+                    {bloc, L("son bloc de paiement (PmtInf%1)").arg(identifiantBloc)}};
+    for (const auto& [a, ou] : annonces) {
+        if (a.nombre && *a.nombre != lus.Nombre())
+            refuser(debut + L("%1 annonce %2 virements (NbOfTxs) alors que le fichier en contient %3.")
+                                .arg(ou, QString::number(*a.nombre), QString::number(lus.Nombre())));
+        if (a.somme)
+            comparerTotal(*a.somme, lus.total, 2, [&](const QString& porte, const QString& somme) {
+                return debut + L("%1 porte un total (CtrlSum) de %2 alors que ses %3 virements (InstdAmt) totalisent %4.")
+                                   .arg(ou, porte, QString::number(lus.Nombre()), somme);
+            });
     }
     return lus;
 }

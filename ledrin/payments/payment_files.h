@@ -1,7 +1,8 @@
 #pragma once
 // The payment files outside applications hand the accounting officer: a folder holding one file of
 // 240-character transfer records, or a SEPA credit-transfer file (pain.001.001.03). Reading checks the
-// layout, the establishment and whether the file was already received; it changes nothing. A SEPA file
+// layout, the totals the file carries against its payments, the establishment and whether the file was
+// already received; it changes nothing. A SEPA file
 // is read without DOCTYPE, without entity expansion and within a size bound.
 #include <QByteArray>
 #include <QChar>
@@ -51,10 +52,15 @@ struct EFichierPaiements {
 
 // The payment file of a folder: exactly one name ending in ".BDF", ".QOR" or ".TXT" (letter case
 // aside), its establishment from its first eight characters, its detail records "04" (a ".BDF" file
-// with operation code "20" only). Throws EFichierPaiements.
+// with operation code "20" only), closed by its total record "09": the last record, its sequence
+// number the count of the records, its amount the exact sum of the details' (cents; whole units in
+// zone "T"). Throws EFichierPaiements; a file whose total disagrees is refused whole, the message
+// naming the file, the total record and both figures.
 TPaiementsLus LireDossierPaiements(const QString& dossier, QChar zone);
-// A SEPA file: its establishment from GrpHdr/InitgPty/Nm, its first PmtInf's transfers checked as
-// the message's values. Throws EFichierPaiements (any failed check included).
+// A SEPA file: its establishment from GrpHdr/InitgPty/Nm, the transfers of its one PmtInf (a file of
+// several blocks is refused) checked as the message's values, then GrpHdr's NbOfTxs (required) and
+// CtrlSum, and the block's own when present, against the transfers' count and exact sum. Throws
+// EFichierPaiements (any failed check included).
 TPaiementsLus LireFichierXML(const QString& fichier);
 // Adds GrpHdr/Already "O" when missing and replaces the file by a complete marked copy. False when the
 // file cannot be read or the copy cannot be written whole (a full disk included): the file is then

@@ -11,6 +11,7 @@
 #include <chrono>
 #include <thread>
 
+#include "db/testing/books_balanced.h"
 #include "framework/exceptions.h"
 #include "framework/transaction_guard.h"
 #include "ledrin/payments/external_reception.h"
@@ -33,8 +34,8 @@ QByteArray enregistrement(const char* code, std::initializer_list<std::pair<int,
     return r;
 }
 
-QByteArray detail(const char* nom, const char* montant) {
-    return enregistrement("04", {{78, "300010079412345678901"}, {99, nom}, {129, "BNP PARIS"}, {153, "REF 1"},
+QByteArray detail(const char* nom, const char* montant, const char* numero) {
+    return enregistrement("04", {{3, numero}, {78, "300010079412345678901"}, {99, nom}, {129, "BNP PARIS"}, {153, "REF 1"},
                                  {185, "REF 2"}, {229, montant}});
 }
 
@@ -46,8 +47,9 @@ class ReceptionExterne : public ::testing::Test {
         ASSERT_TRUE(dossier.isValid());
         QFile f(dossier.filePath(QStringLiteral("0750002B.BDF")));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(enregistrement("01", {}) + detail("DUPONT", "000000123456") + detail("VIDE", "000000000000") +
-                detail("MARTIN", "000000000050") + enregistrement("09", {}));
+        f.write(enregistrement("01", {{3, "000001"}}) + detail("DUPONT", "000000123456", "000002") +
+                detail("VIDE", "000000000000", "000003") + detail("MARTIN", "000000000050", "000004") +
+                enregistrement("09", {{3, "000005"}, {229, "000000123506"}}));
     }
     TdmReceptionExterne module(Poste& p, QStringList acces = {QStringLiteral("0750002B")}) {
         return TdmReceptionExterne(*p.dm, ctx, std::move(acces));
@@ -102,6 +104,7 @@ TEST_F(ReceptionExterne, FileReceivedOnceThenOnlyBySpecialUser) {
     EXPECT_EQ(dm.Executer(lus, compte(), true).recus, 2);
     EXPECT_EQ(Entier("SELECT COUNT(*) FROM PAIEMENTS_EXTERNES"), 4);
     EXPECT_EQ(Lignes("SELECT RECEPTION FROM FICHIERS_PAIEMENTS_RECUS ORDER BY 1"), "1\n2");
+    qor::testing::ExpectBooksBalanced(poste.dm->MyConnection());
 }
 
 TEST_F(ReceptionExterne, ForeignEstablishmentIsRefused) {
@@ -132,7 +135,8 @@ TEST_F(ReceptionExterne, SepaFileRecordsItsMessageAndIsMarkedAfterCommit) {
     QFile w(f);
     ASSERT_TRUE(w.open(QIODevice::WriteOnly));
     w.write("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Document xmlns=\"urn:iso:std:iso:20022:tech:xsd:pain.001.001.03\">"
-            "<CstmrCdtTrfInitn><GrpHdr><MsgId>APPLI-42</MsgId><InitgPty><Nm>0750002B-COLLEGE</Nm></InitgPty></GrpHdr>"
+            "<CstmrCdtTrfInitn><GrpHdr><MsgId>APPLI-42</MsgId><NbOfTxs>1</NbOfTxs><CtrlSum>12.5</CtrlSum><InitgPty>"
+            "<Nm>0750002B-COLLEGE</Nm></InitgPty></GrpHdr>"
             "<PmtInf><CdtTrfTxInf><Amt><InstdAmt Ccy=\"EUR\">12.5</InstdAmt></Amt><Cdtr><Nm>DUPONT</Nm></Cdtr><CdtrAcct><Id>"
             "<IBAN>FR7630006000011234567890189</IBAN></Id></CdtrAcct></CdtTrfTxInf></PmtInf></CstmrCdtTrfInitn></Document>\n");
     w.close();
@@ -154,7 +158,8 @@ TEST_F(ReceptionExterne, FullDiskLeavesTheReceivedFileWholeAndUnmarked) {
     const QString f = disque.filePath(QStringLiteral("virements.xml"));
     const QByteArray octets =
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Document xmlns=\"urn:iso:std:iso:20022:tech:xsd:pain.001.001.03\">"
-        "<CstmrCdtTrfInitn><GrpHdr><MsgId>APPLI-43</MsgId><InitgPty><Nm>0750002B-COLLEGE</Nm></InitgPty></GrpHdr>"
+        "<CstmrCdtTrfInitn><GrpHdr><MsgId>APPLI-43</MsgId><NbOfTxs>1</NbOfTxs><CtrlSum>12.5</CtrlSum><InitgPty>"
+        "<Nm>0750002B-COLLEGE</Nm></InitgPty></GrpHdr>"
         "<PmtInf><CdtTrfTxInf><Amt><InstdAmt Ccy=\"EUR\">12.5</InstdAmt></Amt><Cdtr><Nm>DUPONT</Nm></Cdtr><CdtrAcct><Id>"
         "<IBAN>FR7630006000011234567890189</IBAN></Id></CdtrAcct></CdtTrfTxInf></PmtInf></CstmrCdtTrfInitn></Document>\n";
     {

@@ -1,7 +1,8 @@
 // Reading the outside applications' payment files: the folder's rules (marker, two files, a foreign
-// name, the operation code of a ".BDF"), the record's fields and its bank key, and the SEPA file's
-// rules (names, two PmtInf, a missing RmtInf, a DOCTYPE, an oversize file) and its marker, which a
-// full disk never leaves half-written.
+// name, the operation code of a ".BDF"), the record's fields and its bank key, the total record against
+// the details, and the SEPA file's rules (names, two PmtInf, a missing RmtInf, a DOCTYPE, an oversize
+// file, the announced count and sums against the transfers) and its marker, which a full disk never
+// leaves half-written.
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -11,6 +12,7 @@
 
 #include "ledrin/payments/payment_files.h"
 #include "platform/file/testing/full_disk.h"
+#include "platform/text/formats.h"
 
 using namespace qor::ledrin::payments;
 
@@ -39,9 +41,18 @@ QByteArray detail(const char* operation = "20", const char* montant = "000000123
                            {185, "SECOND"}, {229, montant}});
 }
 
+// The records numbered in their order (positions 3-8), as a writer numbers them.
+QByteArray numerotes(QList<QByteArray> enregistrements) {
+    for (qsizetype i = 0; i < enregistrements.size(); ++i)
+        enregistrements[i].replace(2, 6, QByteArray::number(i + 1).rightJustified(6, '0'));
+    return enregistrements.join();
+}
+
+QByteArray total(const char* montant, const char* operation = "20") { return enregistrement("09", operation, {{229, montant}}); }
+
 QByteArray fichier240(const char* operation = "20") {
-    return enregistrement("01", "  ", {}) + detail(operation) + detail(operation, "000000000000", " DECALEE") +
-           enregistrement("09", operation, {});
+    return numerotes({enregistrement("01", "  ", {}), detail(operation), detail(operation, "000000000000", " DECALEE"),
+                      total("000000123456", operation)});
 }
 
 // What a read of the folder says: the first payment's fields, or the message.
@@ -118,14 +129,73 @@ TEST(FichiersPaiements, RecordFieldsAndBankKey) {
     EXPECT_EQ(PaiementsType::CleRIB(QStringLiteral("3000X"), QStringLiteral("00794"), QStringLiteral("12345678901")), QString());
 }
 
+// The total record a 240-character file closes with, against the records it counts and the details it
+// sums: a file whose figures disagree (an amount changed, a record lost, a detail after the total, no
+// total at all) is refused whole, naming the file, the total record and both figures; read before, it
+// gave its payments as if the file were whole.
+TEST(FichiersPaiements, TotalRecordAgainstTheDetails) {
+    const auto m = [](const char* v) { return qor::formatAmount(*qor::Currency::parseDecimal(QString::fromLatin1(v)), 2); };
+    const QByteArray entete = enregistrement("01", "  ", {});
+    const QByteArray a = detail("20", "000000123456"), b = detail("20", "000000000050");
+    struct Cas {
+        const char* nom;
+        QByteArray fichier;
+        QChar zone;
+        QString attendu;  // after "Le fichier <path> est refusé : "; empty: read
+    } cas[] = {
+        {"figures that agree", numerotes({entete, a, b, total("000000123506")}), QLatin1Char('M'), {}},
+        {"an amount changed by one cent", numerotes({entete, a, detail("20", "000000000049"), total("000000123506")}),
+         QLatin1Char('M'),
+         U("son enregistrement total « 09 » porte un montant de %1 alors que ses 2 virements (enregistrements « 04 ») "
+           "totalisent %2.")
+             .arg(m("1235.06"), m("1235.05"))},
+        {"whole units in zone T", numerotes({entete, detail("20", "000000001500"), total("000000001400")}), QLatin1Char('T'),
+         U("son enregistrement total « 09 » porte un montant de %1 alors que ses 1 virements (enregistrements « 04 ») "
+           "totalisent %2.")
+             .arg(m("1400"), m("1500"))},
+        {"a detail lost", numerotes({entete, a, b, total("000000123456")}).remove(480, 240), QLatin1Char('M'),
+         U("son enregistrement total « 09 » annonce 4 enregistrements alors que le fichier en contient 3.")},
+        {"no total record", numerotes({entete, a, b}), QLatin1Char('M'),
+         U("il n'a pas d'enregistrement total « 09 » ; il est peut-être incomplet.")},
+        {"a detail after the total", numerotes({entete, a, total("000000123456"), b}), QLatin1Char('M'),
+         U("son enregistrement total « 09 » est le 3e enregistrement sur 4 ; il doit être le dernier.")},
+        {"two files in one", numerotes({entete, a, total("000000123456")}) + numerotes({entete, b, total("000000000050")}),
+         QLatin1Char('M'), U("son enregistrement total « 09 » est le 3e enregistrement sur 6 ; il doit être le dernier.")},
+        {"records not numbered", entete + a + b + total("000000123506"), QLatin1Char('M'),
+         U("le numéro d'ordre « %1 » de son enregistrement total « 09 » n'est pas un nombre.").arg(QString(6, QLatin1Char(' ')))},
+        {"a total that is no number", numerotes({entete, a, b, total("")}), QLatin1Char('M'),
+         U("le montant « %1 » de son enregistrement total « 09 » n'est pas un nombre.").arg(QString(12, QLatin1Char(' ')))},
+    };
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.nom);
+        QTemporaryDir d;
+        const QString chemin = d.filePath(QStringLiteral("0750002B.BDF"));
+        ecrire(chemin, c.fichier);
+        try {
+            const TPaiementsLus l = LireDossierPaiements(d.path(), c.zone);
+            EXPECT_TRUE(c.attendu.isEmpty()) << "read " << l.Nombre() << " payments";
+        } catch (const EFichierPaiements& e) {
+            EXPECT_EQ(e.message.toStdString(), (U("Le fichier %1 est refusé : ").arg(chemin) + c.attendu).toStdString());
+        }
+    }
+}
+
 namespace {
 
-QByteArray sepa(const QByteArray& transactions, const QByteArray& avant = QByteArray(), const QByteArray& apres = QByteArray()) {
+// A SEPA file whose group header carries `entete` (its count and sum) and whose payment block carries
+// `bloc` before its transfers.
+QByteArray sepaAnnonce(const QByteArray& transactions, const QByteArray& entete, const QByteArray& bloc = QByteArray(),
+                       const QByteArray& avant = QByteArray(), const QByteArray& apres = QByteArray()) {
     return avant + "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Document xmlns=\"urn:iso:std:iso:20022:tech:xsd:pain.001.001.03\">"
-                   "<CstmrCdtTrfInitn><GrpHdr><MsgId>APPLI-2018-000042</MsgId><CreDtTm>2018-03-05T14:07:09</CreDtTm>"
-                   "<NbOfTxs>2</NbOfTxs><InitgPty><Nm>0750002B-COLLEGE VOLTAIRE</Nm></InitgPty></GrpHdr><PmtInf>"
-                   "<PmtInfId>X</PmtInfId>" +
+                   "<CstmrCdtTrfInitn><GrpHdr><MsgId>APPLI-2018-000042</MsgId><CreDtTm>2018-03-05T14:07:09</CreDtTm>" +
+           entete + "<InitgPty><Nm>0750002B-COLLEGE VOLTAIRE</Nm></InitgPty></GrpHdr><PmtInf><PmtInfId>X</PmtInfId>" + bloc +
            transactions + "</PmtInf>" + apres + "</CstmrCdtTrfInitn></Document>\n";
+}
+
+// The file of these transfers, its header counting them.
+QByteArray sepa(const QByteArray& transactions, const QByteArray& avant = QByteArray(), const QByteArray& apres = QByteArray()) {
+    return sepaAnnonce(transactions, "<NbOfTxs>" + QByteArray::number(transactions.count("<CdtTrfTxInf>")) + "</NbOfTxs>",
+                       QByteArray(), avant, apres);
 }
 
 QByteArray transaction(const char* nom, const char* montant = "12.5", const char* ustrd = "BOURSE") {
@@ -150,7 +220,7 @@ QString lireXML(const QByteArray& octets, TPaiementsLus* sortie = nullptr) {
         for (qsizetype i = 0; i < l.Nombre(); ++i) p << l.noms[i] + QLatin1Char('/') + l.montants[i] + QLatin1Char('/') + l.reference1[i] + QLatin1Char('/') + l.reference2[i];
         return l.etablissementId + QLatin1Char(' ') + l.total.toString(2) + QLatin1Char(' ') + p.join(QLatin1Char(';'));
     } catch (const EFichierPaiements& e) {
-        return e.message;
+        return QString(e.message).replace(f, QStringLiteral("<f>"));
     }
 }
 
@@ -170,7 +240,9 @@ TEST(FichiersPaiements, SepaFileRules) {
         {sepa(transaction("DUPONT", "12.505")), "Ce fichier n'a pas la structure attendue."},
         {sepa(transaction("A")) .replace("<BIC>BNPAFRPP</BIC>", "<BIC>bnpafrpp</BIC>"), "Ce fichier n'a pas la structure attendue."},
         {sepa(transaction("A")).replace("<Cdtr><Nm>A</Nm></Cdtr>", ""), "Ce fichier n'a pas la structure attendue."},
-        {sepa(transaction("PREMIER"), QByteArray(), "<PmtInf>" + transaction("SECOND") + "</PmtInf>"), "0750002B 12.50 PREMIER/12.5/BOURSE/"},
+        // A second payment block is refused, never left unread.
+        {sepa(transaction("PREMIER"), QByteArray(), "<PmtInf>" + transaction("SECOND") + "</PmtInf>"),
+         "Le fichier <f> est refusé : il contient 2 blocs de paiement (PmtInf) ; un fichier de virements n'en porte qu'un."},
         {sepa(QByteArray()), "0750002B 0.00 "},
         {sepa(transaction("A")).replace("<CstmrCdtTrfInitn>", "<Autre>").replace("</CstmrCdtTrfInitn>", "</Autre>"),
          "Il ne s'agit pas d'un fichier de virements SEPA."},
@@ -179,6 +251,44 @@ TEST(FichiersPaiements, SepaFileRules) {
         {"<Document><CstmrCdtTrfInitn>", "Impossible de récupérer les paiements."},
     };
     for (const auto& c : cas) EXPECT_EQ(lireXML(c.fichier), U(c.attendu)) << c.fichier.left(400).toStdString();
+}
+
+// The count and sums a SEPA file announces, in its group header and in its payment block, against its
+// transfers, compared exactly: a difference refuses the file naming where the figure stands and both
+// figures; read before, the transfers were taken whatever the file announced.
+TEST(FichiersPaiements, SepaAnnouncedFiguresAgainstTheTransfers) {
+    const auto m = [](const char* v) { return qor::formatAmount(*qor::Currency::parseDecimal(QString::fromLatin1(v)), 2); };
+    const QByteArray deux = transaction("DUPONT") + transaction("MARTIN", "0.4");
+    const QString refus = U("Le fichier <f> est refusé : ");
+    struct Cas {
+        const char* nom;
+        QByteArray fichier;
+        QString attendu;
+    } cas[] = {
+        {"figures that agree, the sum written otherwise", sepaAnnonce(deux, "<NbOfTxs>2</NbOfTxs><CtrlSum>12.90</CtrlSum>",
+                                                                      "<NbOfTxs>2</NbOfTxs><CtrlSum>12.9</CtrlSum>"),
+         "0750002B 12.90 DUPONT/12.5/BOURSE/;MARTIN/0.4/BOURSE/"},
+        {"tenths that a binary number would not add up",
+         sepaAnnonce(transaction("A", "0.1") + transaction("B", "0.2"), "<NbOfTxs>2</NbOfTxs><CtrlSum>0.3</CtrlSum>"),
+         "0750002B 0.30 A/0.1/BOURSE/;B/0.2/BOURSE/"},
+        {"a transfer more announced", sepaAnnonce(deux, "<NbOfTxs>3</NbOfTxs>"),
+         refus + U("son en-tête (GrpHdr) annonce 3 virements (NbOfTxs) alors que le fichier en contient 2.")},
+        {"no count", sepaAnnonce(deux, "<CtrlSum>12.9</CtrlSum>"),
+         refus + U("son en-tête (GrpHdr) ne donne pas le nombre de ses virements (NbOfTxs).")},
+        {"a sum one cent over", sepaAnnonce(deux, "<NbOfTxs>2</NbOfTxs><CtrlSum>12.91</CtrlSum>"),
+         refus + U("son en-tête (GrpHdr) porte un total (CtrlSum) de %1 alors que ses 2 virements (InstdAmt) totalisent %2.")
+                     .arg(m("12.91"), m("12.9"))},
+        {"the block's own count", sepaAnnonce(deux, "<NbOfTxs>2</NbOfTxs>", "<NbOfTxs>1</NbOfTxs>"),
+         refus + U("son bloc de paiement (PmtInf X) annonce 1 virements (NbOfTxs) alors que le fichier en contient 2.")},
+        {"the block's own sum", sepaAnnonce(deux, "<NbOfTxs>2</NbOfTxs><CtrlSum>12.9</CtrlSum>", "<CtrlSum>12.5</CtrlSum>"),
+         refus + U("son bloc de paiement (PmtInf X) porte un total (CtrlSum) de %1 alors que ses 2 virements (InstdAmt) "
+                   "totalisent %2.")
+                     .arg(m("12.5"), m("12.9"))},
+        {"a count that is no number", sepaAnnonce(deux, "<NbOfTxs>2.0</NbOfTxs>"), U("Ce fichier n'a pas la structure attendue.")},
+        {"a sum that is no amount", sepaAnnonce(deux, "<NbOfTxs>2</NbOfTxs><CtrlSum>12,9</CtrlSum>"),
+         U("Ce fichier n'a pas la structure attendue.")},
+    };
+    for (const auto& c : cas) EXPECT_EQ(lireXML(c.fichier).toStdString(), c.attendu.toStdString()) << c.nom;
 }
 
 TEST(FichiersPaiements, OversizeSepaFileIsRefusedUnread) {

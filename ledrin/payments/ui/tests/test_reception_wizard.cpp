@@ -1,10 +1,13 @@
 // The reception wizard in external mode: a transfer folder read, its single payment account skipping
 // the account page, the print, "Terminer" and the zero-amount notice; a received folder refused to an
-// ordinary user on its page; a SEPA file; no mode chosen.
+// ordinary user on its page; a SEPA file; a file whose totals disagree with its payments refused on
+// its page; no mode chosen.
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QHeaderView>
@@ -12,12 +15,14 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 
+#include "db/testing/books_balanced.h"
 #include "framework/establishments.h"
 #include "framework/globals.h"
 #include "framework/main_data_module.h"
 #include "framework/message_dialog.h"
 #include "ledrin/payments/tests/support_payments.h"
 #include "ledrin/payments/ui/reception_wizard.h"
+#include "platform/text/formats.h"
 
 using namespace payments_test;
 using namespace qor::ledrin::payments;
@@ -39,9 +44,16 @@ QByteArray enregistrement(const char* code, const char* nom = "", const char* mo
     if (qstrcmp(code, "04") == 0) {
         r.replace(77, 21, "300010079412345678901");
         r.replace(98, static_cast<qsizetype>(qstrlen(nom)), nom);
-        r.replace(228, 12, montant);
     }
+    r.replace(228, static_cast<qsizetype>(qstrlen(montant)), montant);
     return r;
+}
+
+// The records numbered in their order, as a writer numbers them.
+QByteArray numerotes(QList<QByteArray> enregistrements) {
+    for (qsizetype i = 0; i < enregistrements.size(); ++i)
+        enregistrements[i].replace(2, 6, QByteArray::number(i + 1).rightJustified(6, '0'));
+    return enregistrements.join();
 }
 
 class Assistant : public ::testing::Test {
@@ -58,8 +70,8 @@ class Assistant : public ::testing::Test {
         qor::DateTravail = QDate(2018, 6, 15);
         QFile f(dossier.filePath(QStringLiteral("0750002B.BDF")));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(enregistrement("01") + enregistrement("04", "DUPONT", "000000123456") +
-                enregistrement("04", "VIDE", "000000000000") + enregistrement("09"));
+        f.write(numerotes({enregistrement("01"), enregistrement("04", "DUPONT", "000000123456"),
+                           enregistrement("04", "VIDE", "000000000000"), enregistrement("09", "", "000000123456")}));
     }
     void TearDown() override {
         qor::EtablissementCourant = nullptr;
@@ -117,6 +129,7 @@ TEST_F(Assistant, FolderReceivedThroughThePrintPage) {
     EXPECT_EQ(encore->pcReception->currentWidget(), encore->TabSheet2);
     EXPECT_EQ(boite.Messages().back().text, QString::fromUtf8("Le paiement a déjà été réceptionné."));
     EXPECT_EQ(Entier("SELECT COUNT(*) FROM PAIEMENTS_EXTERNES"), 1);
+    qor::testing::ExpectBooksBalanced(poste.dm->MyConnection());
 }
 
 TEST_F(Assistant, SepaFileOfAForeignEstablishmentStaysOnItsPage) {
@@ -125,7 +138,7 @@ TEST_F(Assistant, SepaFileOfAForeignEstablishmentStaysOnItsPage) {
     QFile w(f);
     ASSERT_TRUE(w.open(QIODevice::WriteOnly));
     w.write("<?xml version=\"1.0\"?><Document><CstmrCdtTrfInitn><GrpHdr><InitgPty><Nm>0750003C-ANNEXE</Nm></InitgPty>"
-            "</GrpHdr><PmtInf/></CstmrCdtTrfInitn></Document>");
+            "<NbOfTxs>0</NbOfTxs></GrpHdr><PmtInf/></CstmrCdtTrfInitn></Document>");
     w.close();
     auto a = assistant();
     a->rbExternes->click();
@@ -135,6 +148,84 @@ TEST_F(Assistant, SepaFileOfAForeignEstablishmentStaysOnItsPage) {
     a->btNextClick();
     EXPECT_EQ(a->pcReception->currentWidget(), a->TabSheet2);
     EXPECT_EQ(boite.Messages().back().text, QString::fromUtf8("L'établissement n'est pas traité en comptabilité générale."));
+}
+
+// Files whose announced figures disagree with their payments: a 240-character file whose total record
+// does not sum its details or does not count its records, or has none; a SEPA file whose header's
+// count or sum, or its block's sum, disagrees with its transfers, or which holds a second payment block.
+// Each is refused on its page, naming the file and both figures, and nothing is written: no payment,
+// no record of the file, no marker, the file as it was. Before, each was received as far as it was
+// read (a second SEPA block dropped without a word).
+TEST_F(Assistant, FileWhoseFiguresDisagreeIsRefusedOnItsPage) {
+    const auto m = [](const char* v) { return qor::formatAmount(*qor::Currency::parseDecimal(QString::fromLatin1(v)), 2); };
+    const QByteArray entete = enregistrement("01"), dupont = enregistrement("04", "DUPONT", "000000123456"),
+                     martin = enregistrement("04", "MARTIN", "000000000050");
+    const QByteArray virement = "<CdtTrfTxInf><Amt><InstdAmt Ccy=\"EUR\">12.5</InstdAmt></Amt><Cdtr><Nm>DUPONT</Nm></Cdtr>"
+                                "<CdtrAcct><Id><IBAN>FR7630006000011234567890189</IBAN></Id></CdtrAcct></CdtTrfTxInf>";
+    const auto sepa = [&virement](const QByteArray& figures, const QByteArray& blocs) {
+        return "<?xml version=\"1.0\"?><Document><CstmrCdtTrfInitn><GrpHdr><MsgId>APPLI-7</MsgId>" + figures +
+               "<InitgPty><Nm>0750002B-COLLEGE</Nm></InitgPty></GrpHdr>" + blocs + "</CstmrCdtTrfInitn></Document>";
+    };
+    const QByteArray unBloc = "<PmtInf><PmtInfId>B1</PmtInfId>" + virement + virement + "</PmtInf>";
+    struct Cas {
+        const char* nom;
+        QByteArray fichier;  // a ".BDF" file, or a SEPA file when it begins with "<"
+        QString refus;       // after "Le fichier <path> est refusé : "
+    } cas[] = {
+        {"a detail changed", numerotes({entete, dupont, enregistrement("04", "MARTIN", "000000000500"),
+                                        enregistrement("09", "", "000000123506")}),
+         QString::fromUtf8("son enregistrement total « 09 » porte un montant de %1 alors que ses 2 virements "
+                           "(enregistrements « 04 ») totalisent %2.")
+             .arg(m("1235.06"), m("1239.56"))},
+        {"a detail lost", numerotes({entete, dupont, martin, enregistrement("09", "", "000000123506")}).remove(480, 240),
+         QString::fromUtf8("son enregistrement total « 09 » annonce 4 enregistrements alors que le fichier en contient 3.")},
+        {"no total record", numerotes({entete, dupont, martin}),
+         QString::fromUtf8("il n'a pas d'enregistrement total « 09 » ; il est peut-être incomplet.")},
+        {"a SEPA count", sepa("<NbOfTxs>3</NbOfTxs><CtrlSum>25</CtrlSum>", unBloc),
+         QString::fromUtf8("son en-tête (GrpHdr) annonce 3 virements (NbOfTxs) alors que le fichier en contient 2.")},
+        {"a SEPA sum", sepa("<NbOfTxs>2</NbOfTxs><CtrlSum>25.01</CtrlSum>", unBloc),
+         QString::fromUtf8("son en-tête (GrpHdr) porte un total (CtrlSum) de %1 alors que ses 2 virements (InstdAmt) "
+                           "totalisent %2.")
+             .arg(m("25.01"), m("25"))},
+        {"a SEPA block's sum",
+         sepa("<NbOfTxs>2</NbOfTxs><CtrlSum>25</CtrlSum>",
+              "<PmtInf><PmtInfId>B1</PmtInfId><CtrlSum>12.5</CtrlSum>" + virement + virement + "</PmtInf>"),
+         QString::fromUtf8("son bloc de paiement (PmtInf B1) porte un total (CtrlSum) de %1 alors que ses 2 virements "
+                           "(InstdAmt) totalisent %2.")
+             .arg(m("12.5"), m("25"))},
+        {"a second SEPA block", sepa("<NbOfTxs>3</NbOfTxs><CtrlSum>37.5</CtrlSum>", unBloc + "<PmtInf>" + virement + "</PmtInf>"),
+         QString::fromUtf8("il contient 2 blocs de paiement (PmtInf) ; un fichier de virements n'en porte qu'un.")},
+    };
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.nom);
+        const bool estSepa = c.fichier.startsWith('<');
+        Sql(estSepa ? "UPDATE CONSTANTES SET SEPA = 'O'" : "UPDATE CONSTANTES SET SEPA = 'N'");
+        QTemporaryDir d;
+        const QString chemin = d.filePath(estSepa ? QStringLiteral("virements.xml") : QStringLiteral("0750002B.BDF"));
+        {
+            QFile f(chemin);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(c.fichier);
+        }
+        auto w = assistant();
+        w->rbExternes->click();
+        w->btNextClick();
+        ASSERT_EQ(w->pcReception->currentWidget(), w->TabSheet2);
+        w->edDossier->setText(estSepa ? chemin : d.path());
+        w->btNextClick();
+        EXPECT_EQ(w->pcReception->currentWidget(), w->TabSheet2) << "the file is refused on its page";
+        ASSERT_FALSE(boite.Messages().empty());
+        EXPECT_EQ(boite.Messages().back().text.toStdString(),
+                  (QString::fromUtf8("Le fichier %1 est refusé : ").arg(chemin) + c.refus).toStdString());
+        EXPECT_EQ(Entier("SELECT COUNT(*) FROM PAIEMENTS") + Entier("SELECT COUNT(*) FROM PAIEMENTS_EXTERNES") +
+                      Entier("SELECT COUNT(*) FROM FICHIERS_PAIEMENTS_RECUS"),
+                  0);
+        EXPECT_EQ(QDir(d.path()).entryList(QDir::Files), QStringList{QFileInfo(chemin).fileName()}) << "no marker";
+        QFile lu(chemin);
+        ASSERT_TRUE(lu.open(QIODevice::ReadOnly));
+        EXPECT_EQ(lu.readAll(), c.fichier) << "the file as it was";
+    }
+    qor::testing::ExpectBooksBalanced(poste.dm->MyConnection());
 }
 
 // The establishments' and groupings' grids show their column titles whole.
