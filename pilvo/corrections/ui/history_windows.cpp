@@ -342,6 +342,12 @@ TfrmHistoriqueReimputations::TfrmHistoriqueReimputations(QWidget* parent) : Tfrm
         return f.AsString() == q("O") ? q("Oui") : f.AsString() == q("N") ? q("Non") : QString();
     });
     tqGrilleVisu_.SetDisplayHandler(q("R_REJET_ID"), [](const db::Field& f) { return f.IsNull() ? QString() : q("O"); });
+    // "Certificat/Réimput.": the validation's number for a budgetary one, the certificate's otherwise
+    // (the grid shows a row with the dataset standing on it).
+    tqGrilleVisu_.SetDisplayHandler(q("CER_NUMERO"), [this](const db::Field&) {
+        const int n = reimputation_history::LireReimputationHistorique(tqGrilleVisu_).NumeroAffiche();
+        return n > 0 ? QString::number(n) : QString();
+    });
     RefreshData();
 }
 
@@ -369,26 +375,12 @@ void TfrmHistoriqueReimputations::RefreshData() {
 }
 
 reimputation_history::TReimputationHistorique TfrmHistoriqueReimputations::courante() {
-    reimputation_history::TReimputationHistorique h;
-    h.ligne.id = tqGrilleVisu_.Active() && !tqGrilleVisu_.IsEmpty() ? tqGrilleVisu_.FieldByName(q("REIMPUTATION_ID")).AsLargeInt() : -1;
-    if (h.ligne.id < 0) return h;
-    auto texte = [&](const char* c) { return tqGrilleVisu_.FieldByName(q(c)).AsString().trimmed(); };
-    auto entier = [&](const char* c) { return tqGrilleVisu_.FieldByName(q(c)).IsNull() ? 0 : tqGrilleVisu_.FieldByName(q(c)).AsInteger(); };
-    h.ligne.type = entier("TYPE");
-    h.ligne.budgetaire = texte("RBUDGETAIRE") == q("O");
-    h.ligne.bordereau = texte("BNUMERO");
-    h.ligne.piece = texte("NUMERO_PIECE");
-    h.ligne.codeService = texte("SRCODE");
-    h.ligne.codeDomaine = texte("DCODE");
-    h.ligne.codeActivite = texte("ACODE");
-    h.ligne.numeroCompte = texte("COREFNUMERO");
-    h.ligne.somme = tqGrilleVisu_.FieldByName(q("SOMME")).AsCurrency();
-    h.numero = entier("R_NUMERO");
-    h.numeroCertificat = entier("CER_NUMERO");
-    h.rejetee = !tqGrilleVisu_.FieldByName(q("R_REJET_ID")).IsNull();
-    h.dateValidation = tqGrilleVisu_.FieldByName(q("R_DATE_VALIDATION")).AsDate();
-    h.dateCertificat = tqGrilleVisu_.FieldByName(q("CER_DATE_EDITION")).AsDate();
-    return h;
+    if (!tqGrilleVisu_.Active() || tqGrilleVisu_.IsEmpty()) {
+        reimputation_history::TReimputationHistorique h;
+        h.ligne.id = -1;
+        return h;
+    }
+    return reimputation_history::LireReimputationHistorique(tqGrilleVisu_);
 }
 
 void TfrmHistoriqueReimputations::View() {

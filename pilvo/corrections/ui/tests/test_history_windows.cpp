@@ -138,4 +138,18 @@ TEST_F(HistoryWindows, TheHistoryOfReimputationsOpensItsDetailViewOnly) {
     w.ActionVisualiser->trigger();
 }
 
+TEST_F(HistoryWindows, TheHistoryListShowsABudgetaryOnesNumberUnderCertificat) {
+    Reimputer(*state->dm, state->Context(), 7001, 2, "60");
+    MainServices(*state->dm, state->Context()).ValiderReimputations();
+    TfrmHistoriqueReimputations w;
+    w.SetFormMode(fmReadWrite);
+    QAbstractItemModel* m = w.DBGrid_VisuListe->model();
+    ASSERT_EQ(m->rowCount(), 1);
+    EXPECT_EQ(m->headerData(1, Qt::Horizontal).toString(), QStringLiteral("Certificat/Réimput."));
+    EXPECT_FALSE(w.DBGrid_VisuListe->isColumnHidden(1));
+    // Validated, never certified: the validation's number stands in the column.
+    EXPECT_EQ(m->index(0, 1).data().toString(), QStringLiteral("1"));
+    qor::testing::ExpectBooksBalanced(Base());
+}
+
 }  // namespace
