@@ -9,6 +9,7 @@
 #include "framework/ui/dialog_runner.h"
 #include "pilvo/corrections/reversements/tests/corrections_fixture.h"
 #include "pilvo/corrections/ui/corrections_windows.h"
+#include "platform/text/currency.h"
 
 using namespace qor;
 using namespace qor::pilvo;
@@ -115,38 +116,106 @@ TEST_F(CorrectionsWindows, AReadOnlyUserNeitherAddsNorDeletes) {
     EXPECT_FALSE(w.ActionSupprimer->isEnabled());
 }
 
-TEST_F(CorrectionsWindows, AReimputationIsEnteredThroughItsDialogAndValidatedFromTheMenu) {
-    TfrmVisuReimputations w;
-    w.SetFormMode(fmReadWrite);
-    SetExecuteurDialogue([&](QDialog& d) {
-        auto& f = dynamic_cast<TfrmDetailReimputation&>(d);
+// The re-imputation dialog's budget-line picker, driven as a user does in its entry window: the levels
+// chosen one under the other, the amount typed, OK. The frame's line list as it then stands.
+struct ChoixLigne {
+    const char *service, *domaine, *activite, *compte, *montant;
+};
+
+void choisirNiveaux(budget::TRCBCImputationsDBE2& p, const ChoixLigne& c) {
+    const auto niveau = [](const char* nom, const std::function<void()>& f) {
+        try {
+            f();
+        } catch (const budget::EUnknownElement&) {
+            ADD_FAILURE() << "the picker does not offer the " << nom;
+            throw;
+        }
+    };
+    niveau("service", [&] {
+        p.RemplirServices(false, true, false);
+        p.SelectServiceCode(QString::fromUtf8(c.service), false);
+    });
+    niveau("domain", [&] {
+        p.RemplirDomaines(false, true, false);
+        p.SelectDomaineCode(QString::fromUtf8(c.domaine), false);
+    });
+    niveau("activity", [&] {
+        p.RemplirActivites(false, true, false);
+        p.SelectActiviteCode(QString::fromUtf8(c.activite), false);
+    });
+    niveau("account", [&] {
+        p.RemplirComptes(false, false);
+        p.SelectCompteCode(QString::fromUtf8(c.compte), false);
+    });
+}
+
+class ReimputationDialog : public CorrectionsWindows {
+  protected:
+    void SetUp() override {
+        CorrectionsWindows::SetUp();
+        SetExecuteurDialogue([this](QDialog& d) {
+            if (auto* f = dynamic_cast<TfrmDetailReimputation*>(&d)) return dialogue ? dialogue(*f) : int(QDialog::Rejected);
+            return ligne ? ligne(d) : int(QDialog::Rejected);
+        });
+    }
+    // Adds a receiving line through the frame's "Ajouter..." and the picker's window: true when the
+    // picker's window closed with the line taken.
+    bool Ajouter(TfrmDetailReimputation& f, const ChoixLigne& c) {
+        bool ferme = false;
+        ligne = [&](QDialog& d) {
+            d.show();  // the picker prepares its new line as its window opens
+            choisirNiveaux(*f.PanelReImp, c);
+            f.PanelReImp->SetMontant(*Currency::parse(QString::fromUtf8(c.montant)));
+            f.PanelReImp->BoutonClick(f.PanelReImp->Fenetre()->BoutonOK());
+            ferme = !d.isVisible();  // a refused line keeps the window open
+            d.hide();
+            return ferme ? int(QDialog::Accepted) : int(QDialog::Rejected);
+        };
+        f.CadreImputation->ActionAjouterImputation()->trigger();
+        ligne = nullptr;
+        return ferme;
+    }
+    static void Source(TfrmDetailReimputation& f) {
         choisir(f.cbBordereaux, 0);
         choisir(f.cbPieces, 0);
-        choisir(f.cbLignes, 0);  // line 7001, 100.00
+        choisir(f.cbLignes, 0);  // line 7001, 100.00 on AP PEDA 0LAB 6068
+    }
+    std::function<int(TfrmDetailReimputation&)> dialogue;
+    std::function<int(QDialog&)> ligne;
+};
+
+TEST_F(ReimputationDialog, AReimputationIsEnteredThroughItsPickerAndValidatedFromTheMenu) {
+    TfrmVisuReimputations w;
+    w.SetFormMode(fmReadWrite);
+    dialogue = [&](TfrmDetailReimputation& f) {
+        EXPECT_EQ(f.windowTitle(), QStringLiteral("Création d'une réimputation"));
+        EXPECT_EQ(f.lbPiece->text(), QStringLiteral("Mandat"));
+        EXPECT_EQ(f.lbTiers->text(), QStringLiteral("Fournisseur"));
+        EXPECT_FALSE(f.CadreImputation->ActionAjouterImputation()->isEnabled());
+        Source(f);
         EXPECT_EQ(f.lbMontant->text(), "100.00");
         EXPECT_EQ(f.edTiers->text(), "00001A - DUPONT");
-        // AP PEDA 0LAB 6068 is the source itself: refused; AP SCIE 0LAB 6068 is taken.
-        f.cbImputation->setCurrentIndex(f.cbImputation->findText(QStringLiteral("AP - PEDA - 0LAB - 6068")));
-        f.edMontantLigne->setText(QStringLiteral("60"));
-        EXPECT_EQ(f.AjouterLigne(), "Vous ne pouvez pas réimputer sur les mêmes infos que la ligne d'origine");
-        f.cbImputation->setCurrentIndex(f.cbImputation->findText(QStringLiteral("AP - SCIE - 0LAB - 6068")));
-        EXPECT_EQ(f.AjouterLigne(), "");
-        EXPECT_EQ(f.twLignes->rowCount(), 1);
+        // AP PEDA 0LAB 6068 is the source itself: refused, the picker's window stays open.
+        EXPECT_FALSE(Ajouter(f, {"AP", "PEDA", "0LAB", "6068", "60"}));
+        EXPECT_EQ(messages.Last().text, "Vous ne pouvez pas réimputer sur les mêmes infos que la ligne d'origine");
+        EXPECT_TRUE(Ajouter(f, {"AP", "SCIE", "0LAB", "6068", "60"}));
+        EXPECT_EQ(f.CadreImputation->Lignes().Count(), 1);
+        // The same line twice is refused.
+        EXPECT_FALSE(Ajouter(f, {"AP", "SCIE", "0LAB", "6068", "10"}));
+        EXPECT_EQ(messages.Last().text, "Cette ligne d'imputation existe déjà");
         return f.ValiderSaisie() ? QDialog::Accepted : QDialog::Rejected;
-    });
+    };
     w.ActionAjouter->trigger();
     ASSERT_EQ(Nombre("REIMPUTATIONS"), 1);
     EXPECT_EQ(w.Module().Liste(0, QString(), 0, 0).size(), 1u);
     // Modified from the list: its line comes back and a second one is added.
-    SetExecuteurDialogue([&](QDialog& d) {
-        auto& f = dynamic_cast<TfrmDetailReimputation&>(d);
-        EXPECT_EQ(f.twLignes->rowCount(), 1);
+    dialogue = [&](TfrmDetailReimputation& f) {
+        EXPECT_EQ(f.windowTitle(), QStringLiteral("Modification d'une réimputation"));
+        EXPECT_EQ(f.CadreImputation->Lignes().Count(), 1);
         EXPECT_FALSE(f.cbLignes->isEnabled());
-        f.cbImputation->setCurrentIndex(f.cbImputation->findText(QStringLiteral("AP - PEDA - 0SOR - 6068")));
-        f.edMontantLigne->setText(QStringLiteral("40"));
-        EXPECT_EQ(f.AjouterLigne(), "");
+        EXPECT_TRUE(Ajouter(f, {"AP", "PEDA", "0SOR", "6068", "40"}));
         return f.ValiderSaisie() ? QDialog::Accepted : QDialog::Rejected;
-    });
+    };
     w.ActionModifier->trigger();
     EXPECT_EQ(Entier("SELECT COUNT(*) FROM LIQUIDATIONS_IMPUTATIONS WHERE REIMPUTATION_ID IS NOT NULL"), 2);
     ValiderReimputationsBudgetaires();
@@ -154,6 +223,89 @@ TEST_F(CorrectionsWindows, AReimputationIsEnteredThroughItsDialogAndValidatedFro
     EXPECT_EQ(Entier("SELECT NUMERO FROM REIMPUTATIONS"), 1);
     EXPECT_EQ(Compteur("CHARGES_BRUTES", 2), "110.00");
     qor::testing::ExpectBooksBalanced(Base());
+}
+
+// A move that keeps the source's service, domain and activity (only the account changes) takes from
+// their credit only what goes past the amount moved; any other line meets its own credit.
+TEST_F(ReimputationDialog, ANeutralMoveIsCheckedNetOfTheAmountItMoves) {
+    // AP PEDA 0LAB has nothing left (170.00 charged, the source's 100.00 among them), AP PEDA 0SOR 10.00.
+    Base().Execute("UPDATE IMPUTATIONS SET BUDGETISE = CASE IMPUTATION_ID WHEN 1 THEN 170 WHEN 5 THEN 0 WHEN 3 THEN 10 "
+                   "ELSE BUDGETISE END");
+    struct Cas {
+        ChoixLigne ligne;
+        bool pris;
+    };
+    const std::vector<Cas> cas{
+        {{"AP", "PEDA", "0LAB", "6064", "60"}, true},    // neutral: 60 - 100 is no overrun
+        {{"AP", "PEDA", "0LAB", "6064", "100"}, true},   // the whole amount, still neutral
+        {{"AP", "PEDA", "0LAB", "6064", "100.01"}, false},  // a cent past what the move brings
+        {{"AP", "PEDA", "0SOR", "6068", "60"}, false},   // another activity: 60 > 10
+    };
+    for (const Cas& c : cas) {
+        TfrmVisuReimputations w;
+        w.SetFormMode(fmReadWrite);
+        bool pris = false;
+        dialogue = [&](TfrmDetailReimputation& f) {
+            Source(f);
+            pris = Ajouter(f, c.ligne);
+            return QDialog::Rejected;
+        };
+        messages.Clear();
+        w.ActionAjouter->trigger();
+        EXPECT_EQ(pris, c.pris) << c.ligne.activite << " " << c.ligne.compte << " " << c.ligne.montant << " "
+                                << (messages.Messages().empty() ? std::string() : messages.Last().text.toStdString());
+        if (!c.pris) {
+            ASSERT_FALSE(messages.Messages().empty());
+            EXPECT_EQ(messages.Last().text, "Dépassement des crédits disponibles");
+        }
+    }
+    EXPECT_EQ(Nombre("REIMPUTATIONS"), 0);
+    qor::testing::ExpectBooksBalanced(Base());
+}
+
+TEST_F(ReimputationDialog, ARevenueSourceSwitchesTheLabelsAndAnExternalInvoicePresetsItsLine) {
+    TfrmVisuReimputations w;
+    w.SetFormMode(fmReadWrite);
+    dialogue = [&](TfrmDetailReimputation& f) {
+        f.rbRecette->setChecked(true);
+        EXPECT_EQ(f.lbPiece->text(), QStringLiteral("Ordre"));
+        EXPECT_EQ(f.lbLigne->text(), QStringLiteral("Recette"));
+        EXPECT_EQ(f.lbTiers->text(), QStringLiteral("Débiteur"));
+        choisir(f.cbBordereaux, 0);
+        int externe = -1;
+        for (int i = 0; i < f.cbPieces->count() && externe < 0; ++i) {
+            choisir(f.cbPieces, i);
+            externe = f.cbLignes->findData(QVariant::fromValue<qlonglong>(8002));
+        }
+        if (externe < 0) {
+            ADD_FAILURE() << "no order offers the external invoice's line";
+            return int(QDialog::Rejected);
+        }
+        choisir(f.cbLignes, externe);  // the external invoice's 80.00 on AP 7067
+        budget::TRCBCImputationsDBE2& p = *f.PanelReImp;
+        QString service, compte;
+        Currency montant;
+        bool serviceOuvert = true, montantOuvert = true;
+        ligne = [&](QDialog& d) {
+            d.show();
+            const auto code = [](const budget::TBaseItem* e) { return e ? e->Code : QString(); };
+            service = code(p.GetServiceItem());
+            compte = code(p.GetCompteItem());
+            montant = p.Montant();
+            serviceOuvert = p.GetServiceEnabled();
+            montantOuvert = p.Fenetre()->Montant()->isEnabled();
+            d.hide();
+            return int(QDialog::Rejected);
+        };
+        f.CadreImputation->ActionAjouterImputation()->trigger();
+        EXPECT_EQ(service, QStringLiteral("AP"));
+        EXPECT_EQ(compte, QStringLiteral("7067"));
+        EXPECT_EQ(montant, *Currency::parse(QStringLiteral("80")));
+        EXPECT_FALSE(serviceOuvert);
+        EXPECT_FALSE(montantOuvert);
+        return int(QDialog::Rejected);
+    };
+    w.ActionAjouter->trigger();
 }
 
 }  // namespace
