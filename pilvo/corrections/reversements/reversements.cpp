@@ -318,10 +318,12 @@ std::vector<TLigneCombo> TdmReversements::ActivitesSansMandat(int kind) {
 }
 
 std::vector<TLigneCombo> TdmReversements::ComptesSansMandat(int kind) {
-    if (kind != smRabais) return {};
+    // Stock variations take any expense account (the budget-line picker's own list), rebates the
+    // attenuation accounts only.
     return lignesIdLibelle(c(),
                            T("SELECT CR.COMPTE_REFERENCE_ID, CONCAT(CR.NUMERO, ' - ', CR.LIBELLE) FROM COMPTES_REFERENCES CR "
-                             "WHERE UPPER(CR.ATTENUATION) = 'O' AND COALESCE(CR.UTILISATION, '') <> 'R' ORDER BY CR.NUMERO"),
+                             "WHERE COALESCE(CR.UTILISATION, '') <> 'R'") +
+                               (kind == smRabais ? T(" AND UPPER(CR.ATTENUATION) = 'O'") : QString()) + T(" ORDER BY CR.NUMERO"),
                            {});
 }
 

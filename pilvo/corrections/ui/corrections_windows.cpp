@@ -24,6 +24,8 @@
 #include "pilvo/corrections/reversements/reversement_reports.h"
 #include "pilvo/expenses/dao/dao.h"
 #include "pilvo/expenses/print_options/ui/print_option_dialog.h"
+#include "pilvo/market/market_assignment.h"
+#include "pilvo/market/ui/market_split_dialog.h"
 #include "pilvo/references/references.h"
 #include "pilvo/references/ui/reference_windows.h"
 #include "pilvo/shell/main_services.h"
@@ -167,7 +169,10 @@ TfrmDetailReversement::TfrmDetailReversement(TdmReversements& dm, int mode, cons
     twMarche = new QTableWidget(0, 5, rev);
     twMarche->setHorizontalHeaderLabels({q("Rubrique"), q("Procédure"), q("EPCP"), q("Reste"), q("Montant")});
     twMarche->horizontalHeader()->setStretchLastSection(true);
+    btMarche = new QPushButton(q("Affectation..."), rev);
+    btMarche->setEnabled(false);
     lr->addRow(q("Marché"), twMarche);
+    lr->addRow(QString(), btMarche);
     racine->addWidget(rev);
 
     auto* boutons = new QDialogButtonBox(this);
@@ -187,6 +192,8 @@ TfrmDetailReversement::TfrmDetailReversement(TdmReversements& dm, int mode, cons
     connect(cbMandats, &QComboBox::activated, this, guarded([this](int) { mandat(); }));
     connect(cbLiquidations, &QComboBox::activated, this, guarded([this](int) { liquidation(); }));
     twMarche->setVisible(dm_.AvecEpcp());
+    btMarche->setVisible(dm_.AvecEpcp());
+    connect(btMarche, &QPushButton::clicked, this, guarded([this] { AffecterMarche(); }));
     for (QComboBox* c : {cbDomaine, cbActivite}) {
         c->setEditable(true);
         c->setInsertPolicy(QComboBox::NoInsert);
@@ -258,7 +265,7 @@ void TfrmDetailReversement::sansMandat() {
     remplir(cbService, dm_.ServicesSansMandat());
     remplir(cbDomaine, dm_.DomainesSansMandat(sorte));
     remplir(cbActivite, dm_.ActivitesSansMandat(sorte));
-    remplir(cbCompte, dm_.ComptesSansMandat(smRabais));
+    remplir(cbCompte, dm_.ComptesSansMandat(sorte));
 }
 
 void TfrmDetailReversement::bordereau() {
@@ -310,25 +317,56 @@ void TfrmDetailReversement::liquidation() {
 
 void TfrmDetailReversement::afficherMarche() {
     twMarche->setRowCount(static_cast<int>(marche_.size()));
+    if (marche_.empty()) {
+        btMarche->setEnabled(false);
+        return;
+    }
+    market::TInstanceAffectationMarche m(*dmMain(), ContexteSession());
     for (int i = 0; i < static_cast<int>(marche_.size()); ++i) {
         const TPartMarche& p = marche_[static_cast<std::size_t>(i)];
-        const auto cellule = [&](int c, const QString& t, bool modifiable) {
-            auto* it = new QTableWidgetItem(t);
-            if (!modifiable) it->setFlags(it->flags() & ~Qt::ItemIsEditable);
+        const QString textes[] = {(*m).GetLibelleRubrique(p.rubriqueId), (*m).GetLibelleProcedure(p.procedureId), p.epcp,
+                                  p.reference < Currency() ? QString() : MontantToStr(p.reference), MontantToStr(p.montant)};
+        // The amount is typed in its cell or in the split's dialog.
+        for (int c = 0; c < 5; ++c) {
+            auto* it = new QTableWidgetItem(c == 4 ? p.montant.toString(2) : textes[c]);
+            if (c != 4 || mode_ == 2) it->setFlags(it->flags() & ~Qt::ItemIsEditable);
             twMarche->setItem(i, c, it);
-        };
-        cellule(0, QString::number(p.rubriqueId), false);
-        cellule(1, QString::number(p.procedureId), false);
-        cellule(2, p.epcp, false);
-        cellule(3, MontantToStr(p.reference), false);
-        cellule(4, p.montant.toString(2), mode_ != 2);
+        }
     }
+    btMarche->setEnabled(true);
+}
+
+void TfrmDetailReversement::AffecterMarche() {
+    if (marche_.empty()) return;
+    market::TInstanceAffectationMarche m(*dmMain(), ContexteSession());
+    market::TfrmVisuAffectationMarche d(*m, this);
+    market::TAffectationMarche a;
+    const TSaisieReversement saisie = Saisie();
+    for (const TPartMarche& p : saisie.marche) {
+        market::TLigneAffectationMarche& l = a.Ajouter();
+        l.SetNomenclatureMarcheId(p.nomenclatureId);
+        l.SetRubriqueMarcheId(p.rubriqueId);
+        l.SetProcedureAchatId(p.procedureId);
+        l.SetEPCP(p.epcp);
+        l.SetMontant(p.montant);
+        l.SetMontantReference(p.reference);
+    }
+    // The reversement's split keeps the liquidation's lines: only their amounts change, each within
+    // what its line can still give back.
+    d.Preparer(QString(), a, lue_.id, q("R"), false, montantDe(edMontant),
+               mode_ == 2 ? market::TfrmVisuAffectationMarche::kModeVisu : market::TfrmVisuAffectationMarche::kModeMontants, 0);
+    if (ExecuterDialogue(d) != QDialog::Accepted || mode_ == 2) return;
+    const market::TAffectationMarche& t = d.Travail();
+    for (int i = 0; i < t.Count() && i < static_cast<int>(marche_.size()); ++i)
+        marche_[static_cast<std::size_t>(i)].montant = t.GetLigne(i).Montant();
+    afficherMarche();
 }
 
 TSaisieReversement TfrmDetailReversement::Saisie() const {
     TSaisieReversement s;
     const bool avec = mode_ == 0 ? rbAvecMandat->isChecked() : lue_.ligneId >= 0;
-    s.ligneId = avec ? (mode_ == 0 ? idDe(cbLiquidations) : lue_.ligneId) : -1;
+    // A modification whose liquidation line could not be shown gives no line: the save refuses it.
+    s.ligneId = avec ? (mode_ == 0 ? idDe(cbLiquidations) : (ligneAffichee_ ? lue_.ligneId : -1)) : -1;
     s.montantOffert = offert_;
     s.fournisseurId = idDe(cbFournisseur);
     s.dematerialise = ckDematerialise->isChecked();
@@ -356,7 +394,8 @@ TSaisieReversement TfrmDetailReversement::Saisie() const {
 bool TfrmDetailReversement::ValiderSaisie() {
     if (mode_ == 2) return false;
     TSaisieReversement s = Saisie();
-    const QString refus = dm_.ControlerSaisie(mode_, lue_.id, s, s.ligneId >= 0 || (mode_ == 0 && rbAvecMandat->isChecked()),
+    const bool avec = mode_ == 0 ? rbAvecMandat->isChecked() : lue_.ligneId >= 0;
+    const QString refus = dm_.ControlerSaisie(mode_, lue_.id, s, avec,
                                               [](const QString& question) {
                                                   return MessageDlgQOR(question, mtWarning, mbYesNo, 0) == mrYes;
                                               });
@@ -400,6 +439,7 @@ bool TfrmDetailReversement::charger() {
         const TdmReversements::TChaine ch = dm_.ChargerLiquidationReversement(lue_.ligneId);
         if (!ch.trouvee) {
             // The budget line cannot be shown: the save has no line to check again and refuses.
+            ligneAffichee_ = false;
             avertir(textes::LigneIncorrecte());
         } else {
             cbBordereaux->addItem(ch.bordereau);
@@ -423,8 +463,7 @@ bool TfrmDetailReversement::charger() {
     EdDemat->setText(lue_.noAvoir.trimmed());
     afficherMarche();
     if (mode_ == 2) {
-        for (QWidget* w : std::initializer_list<QWidget*>{edMontant, edReference, edCommentaires, sePieces, EdDemat, twMarche,
-                                                          cbFournisseur})
+        for (QWidget* w : std::initializer_list<QWidget*>{edMontant, edReference, edCommentaires, sePieces, EdDemat, cbFournisseur})
             w->setEnabled(false);
         btOK->setVisible(false);
         btAnnuler->setText(q("Fermer"));

@@ -44,7 +44,8 @@ class TfrmDetailReversement : public QDialog {
     QLabel* stMontantAReverser;
     QLineEdit *edMontant, *edReference, *edCommentaires, *EdDemat;
     QSpinBox* sePieces;
-    QTableWidget* twMarche;  // the market split: heading, procedure, forecast flag, bound, amount
+    QTableWidget* twMarche;  // the market split: heading, procedure, forecast flag, bound, amount (read only)
+    QPushButton* btMarche;   // "Affectation...": the split's amounts in "Affectation à la nomenclature des marchés"
     QPushButton *btOK, *btAnnuler;
 
     // Saves: true when saved (the dialog closes), false when it stays open (its message shown).
@@ -54,10 +55,13 @@ class TfrmDetailReversement : public QDialog {
     // created on the fly when the kind's rules allow it (a subdivision of a predefined activity, never
     // of "0CAP-" or "0PAR-", never a State activity "1..."); its refusal told.
     void ElementQuitte(QComboBox* combo);
+    // The market split of the liquidation line in its dialog (amounts only).
+    void AffecterMarche();
 
   private:
     reversements::TdmReversements& dm_;
     int mode_;
+    bool ligneAffichee_ = true;
     reversements::TReversementLu lue_;
     reversements::TSplit marche_;
     Currency offert_;

@@ -60,13 +60,22 @@ TEST_F(CorrectionsWindows, AReversementIsEnteredFromTheSlipToTheLineAndDeletedFr
         choisir(f.cbLiquidations, 1);  // line 7002, 50.00, no market line of its own split here
         EXPECT_EQ(f.stMontantAReverser->text(), "50.00");
         EXPECT_EQ(f.cbFournisseur->currentText(), "00001A - DUPONT");
+        // The liquidation's split shows its headings and procedures by their labels.
+        EXPECT_GT(f.twMarche->rowCount(), 0);
+        EXPECT_EQ(f.twMarche->rowCount(), 2);
+        if (f.twMarche->rowCount() != 2) return int(QDialog::Rejected);
+        EXPECT_EQ(f.twMarche->item(0, 0)->text(), QStringLiteral("FOUR1 - Fournitures de bureau"));
+        EXPECT_EQ(f.twMarche->item(0, 1)->text(), QStringLiteral("MAPA"));
         f.edMontant->setText(QStringLiteral("150"));
         // The split of the liquidation takes the amount line by line; 150.00 is more than the line can give.
         for (int r = 0; r < f.twMarche->rowCount(); ++r) f.twMarche->item(r, 4)->setText(r == 0 ? "60" : "90");
         EXPECT_FALSE(f.ValiderSaisie());
         f.edMontant->setText(QStringLiteral("50"));
-        for (int r = 0; r < f.twMarche->rowCount(); ++r) f.twMarche->item(r, 4)->setText(r == 0 ? "20" : "30");
-        return f.ValiderSaisie() ? QDialog::Accepted : QDialog::Rejected;
+        // Typed with a comma, as the user does.
+        for (int r = 0; r < f.twMarche->rowCount(); ++r) f.twMarche->item(r, 4)->setText(r == 0 ? "20,00" : "30");
+        const bool ok = f.ValiderSaisie();
+        if (!ok) ADD_FAILURE() << messages.Last().text.toStdString();
+        return ok ? int(QDialog::Accepted) : int(QDialog::Rejected);
     });
     w.ActionAjouter->trigger();
     EXPECT_EQ(messages.Messages().front().text, "Dépassement du montant à reverser.");
