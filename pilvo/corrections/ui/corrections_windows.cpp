@@ -29,6 +29,9 @@
 #include "pilvo/references/references.h"
 #include "pilvo/references/ui/reference_windows.h"
 #include "pilvo/shell/main_services.h"
+#include "pilvo/suppliers/suppliers.h"
+#include "pilvo/suppliers/ui/supplier_panel.h"
+#include "pilvo/suppliers/ui/supplier_window.h"
 #include "pilvo/shell/restrictions.h"
 #include "platform/report/ui/preview_dialog.h"
 
@@ -134,11 +137,9 @@ TfrmDetailReversement::TfrmDetailReversement(TdmReversements& dm, int mode, cons
 
     auto* imputation = new QGroupBox(q("Fournisseur "), this);
     auto* li = new QFormLayout(imputation);
-    cbFournisseur = new QComboBox(imputation);
-    ckDematerialise = new QCheckBox(q("Dématérialisé"), imputation);
-    ckDematerialise->setEnabled(false);
-    li->addRow(q("Fournisseur"), cbFournisseur);
-    li->addRow(QString(), ckDematerialise);
+    pnFournisseur = new suppliers::TPanelFournisseurDF(imputation);
+    pnFournisseur->setMinimumHeight(70);
+    li->addRow(pnFournisseur);
     cbService = new QComboBox(imputation);
     cbDomaine = new QComboBox(imputation);
     cbActivite = new QComboBox(imputation);
@@ -183,9 +184,13 @@ TfrmDetailReversement::TfrmDetailReversement(TdmReversements& dm, int mode, cons
     connect(btOK, &QPushButton::clicked, this, guarded([this] {
                 if (ValiderSaisie()) accept();
             }));
-    remplir(cbFournisseur, dm_.Fournisseurs());
-    connect(cbFournisseur, &QComboBox::currentIndexChanged, this,
-            guarded([this](int) { ckDematerialise->setChecked(idDe(cbFournisseur) >= 0 && dm_.Dematerialise(idDe(cbFournisseur))); }));
+    pnFournisseur->ChargerFournisseurs();
+    pnFournisseur->SetFournisseurId(-1);
+    connect(pnFournisseur, &suppliers::TPanelFournisseur::unknownRaisonSociale, this,
+            guarded([this] { FournisseurInconnu(); }));
+    connect(pnFournisseur, &suppliers::TPanelFournisseur::btDetailClick, this, guarded([this] {
+                ouvrirFournisseur(!droitFournisseurs() || mode_ == 2 || pnFournisseur->Acces() == suppliers::TAcces::AccesVisu ? 2 : 1);
+            }));
     connect(rbAvecMandat, &QRadioButton::toggled, this, guarded([this](bool) { genre(); }));
     connect(rbStock, &QRadioButton::toggled, this, guarded([this](bool) { sansMandat(); }));
     connect(cbBordereaux, &QComboBox::activated, this, guarded([this](int) { bordereau(); }));
@@ -236,6 +241,27 @@ void TfrmDetailReversement::ElementQuitte(QComboBox* combo) {
     }
 }
 
+bool TfrmDetailReversement::droitFournisseurs() const {
+    const TUser* u = ContexteSession().user;
+    return u && u->GetNiveauAcces(q("ActionFournisseurs")) == fmReadWrite;
+}
+
+void TfrmDetailReversement::ouvrirFournisseur(int mode) {
+    // The suppliers' data module lives for the call only.
+    suppliers::TdmFournisseurs fournisseurs(*dmMain(), ContexteSession());
+    suppliers::OuvrirFicheFournisseur(fournisseurs, *pnFournisseur, mode, this);
+}
+
+void TfrmDetailReversement::FournisseurInconnu() {
+    if (mode_ == 2 || pnFournisseur->Acces() != suppliers::TAcces::AccesMAJ) return;
+    if (!droitFournisseurs()) {
+        avertir(q("Vous n'êtes pas autorisé à créer de nouveaux fournisseurs."));
+        return;
+    }
+    if (MessageDlgQOR(q("Ce fournisseur n'existe pas, voulez-vous le créer ?"), mtWarning, TMsgDlgButtons{mbYes, mbNo}, 0) == mrYes)
+        ouvrirFournisseur(0);
+}
+
 void TfrmDetailReversement::genre() {
     if (mode_ != 0) return;
     const bool avec = rbAvecMandat->isChecked();
@@ -243,8 +269,8 @@ void TfrmDetailReversement::genre() {
     rbStock->setVisible(!avec);
     rbRabais->setVisible(!avec);
     for (QComboBox* c : {cbService, cbDomaine, cbActivite, cbCompte}) c->setEnabled(!avec);
-    cbFournisseur->setEnabled(!avec);
-    cbFournisseur->setCurrentIndex(-1);
+    pnFournisseur->SetAcces(avec ? suppliers::TAcces::AccesVisu : suppliers::TAcces::AccesMAJ);
+    pnFournisseur->SetFournisseurId(-1);
     marche_.clear();
     afficherMarche();
     if (!avec) {
@@ -272,7 +298,7 @@ void TfrmDetailReversement::bordereau() {
     cbLiquidations->clear();
     cbLiquidations->setEnabled(false);
     stMontantAReverser->clear();
-    cbFournisseur->setCurrentIndex(-1);
+    pnFournisseur->SetFournisseurId(-1);
     if (idDe(cbBordereaux) < 0) {
         cbMandats->clear();
         cbMandats->setEnabled(false);
@@ -284,7 +310,7 @@ void TfrmDetailReversement::bordereau() {
 
 void TfrmDetailReversement::mandat() {
     stMontantAReverser->clear();
-    cbFournisseur->setCurrentIndex(-1);
+    pnFournisseur->SetFournisseurId(-1);
     if (idDe(cbMandats) < 0) {
         cbLiquidations->clear();
         cbLiquidations->setEnabled(false);
@@ -310,7 +336,7 @@ void TfrmDetailReversement::liquidation() {
     offert_ = Currency::parse(cbLiquidations->currentData(Qt::UserRole + 1).toString()).value_or(Currency());
     stMontantAReverser->setText(MontantToStr(offert_));
     const std::int64_t f = dm_.GetFournisseurID(ligne);
-    cbFournisseur->setCurrentIndex(cbFournisseur->findData(QVariant::fromValue<qlonglong>(f)));
+    pnFournisseur->SetFournisseurId(f);
     if (dm_.AvecEpcp()) marche_ = dm_.LireMarcheLiquidation(ligne);
     afficherMarche();
 }
@@ -368,8 +394,8 @@ TSaisieReversement TfrmDetailReversement::Saisie() const {
     // A modification whose liquidation line could not be shown gives no line: the save refuses it.
     s.ligneId = avec ? (mode_ == 0 ? idDe(cbLiquidations) : (ligneAffichee_ ? lue_.ligneId : -1)) : -1;
     s.montantOffert = offert_;
-    s.fournisseurId = idDe(cbFournisseur);
-    s.dematerialise = ckDematerialise->isChecked();
+    s.fournisseurId = pnFournisseur->GetFournisseurId();
+    s.dematerialise = pnFournisseur->GetDematerialise();
     s.noAvoir = EdDemat->text();
     s.reference = edReference->text();
     s.commentaire = edCommentaires->text();
@@ -454,8 +480,8 @@ bool TfrmDetailReversement::charger() {
     cbDomaine->addItem(lue_.codeDomaine);
     cbActivite->addItem(lue_.codeActivite);
     cbCompte->addItem(lue_.numeroCompte);
-    cbFournisseur->setCurrentIndex(cbFournisseur->findData(QVariant::fromValue<qlonglong>(lue_.fournisseurId)));
-    cbFournisseur->setEnabled(mode_ == 1 && lue_.ligneId < 0);
+    pnFournisseur->SetFournisseurId(lue_.fournisseurId);
+    pnFournisseur->SetAcces(mode_ == 1 && lue_.ligneId < 0 ? suppliers::TAcces::AccesMAJ : suppliers::TAcces::AccesVisu);
     edMontant->setText(lue_.montant.toString(2));
     edReference->setText(lue_.reference.trimmed());
     edCommentaires->setText(lue_.commentaire.trimmed());
@@ -463,7 +489,7 @@ bool TfrmDetailReversement::charger() {
     EdDemat->setText(lue_.noAvoir.trimmed());
     afficherMarche();
     if (mode_ == 2) {
-        for (QWidget* w : std::initializer_list<QWidget*>{edMontant, edReference, edCommentaires, sePieces, EdDemat, cbFournisseur})
+        for (QWidget* w : std::initializer_list<QWidget*>{edMontant, edReference, edCommentaires, sePieces, EdDemat})
             w->setEnabled(false);
         btOK->setVisible(false);
         btAnnuler->setText(q("Fermer"));

@@ -22,6 +22,10 @@
 #include "pilvo/corrections/reversements/reversements.h"
 #include "platform/db/paged_query.h"
 
+namespace qor::pilvo::suppliers {
+class TPanelFournisseurDF;
+}
+
 namespace qor::pilvo::corrections {
 
 // The session user's service, domain and activity restrictions.
@@ -39,8 +43,9 @@ class TfrmDetailReversement : public QDialog {
 
     QRadioButton *rbAvecMandat, *rbSansMandat, *rbStock, *rbRabais;
     QComboBox *cbBordereaux, *cbMandats, *cbLiquidations;
-    QComboBox *cbFournisseur, *cbService, *cbDomaine, *cbActivite, *cbCompte;
-    QCheckBox* ckDematerialise;
+    // The supplier: code and name, "Détail", the read-only "Dématérialise" box.
+    suppliers::TPanelFournisseurDF* pnFournisseur;
+    QComboBox *cbService, *cbDomaine, *cbActivite, *cbCompte;
     QLabel* stMontantAReverser;
     QLineEdit *edMontant, *edReference, *edCommentaires, *EdDemat;
     QSpinBox* sePieces;
@@ -57,11 +62,15 @@ class TfrmDetailReversement : public QDialog {
     void ElementQuitte(QComboBox* combo);
     // The market split of the liquidation line in its dialog (amounts only).
     void AffecterMarche();
+    // A supplier's name typed that no supplier has: his creation offered to a user who may create one.
+    void FournisseurInconnu();
 
   private:
     reversements::TdmReversements& dm_;
     int mode_;
     bool ligneAffichee_ = true;
+    bool droitFournisseurs() const;
+    void ouvrirFournisseur(int mode);
     reversements::TReversementLu lue_;
     reversements::TSplit marche_;
     Currency offert_;

@@ -4,9 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QTest>
 
 #include "framework/message_dialog.h"
 #include "framework/ui/dialog_runner.h"
+#include "framework/user.h"
+#include "pilvo/shell/pilvo_program.h"
+#include "pilvo/suppliers/ui/supplier_panel.h"
+#include "pilvo/suppliers/ui/supplier_window.h"
 #include "pilvo/corrections/reversements/tests/corrections_fixture.h"
 #include "pilvo/corrections/ui/corrections_windows.h"
 #include "platform/text/currency.h"
@@ -59,7 +64,8 @@ TEST_F(CorrectionsWindows, AReversementIsEnteredFromTheSlipToTheLineAndDeletedFr
         choisir(f.cbMandats, 0);
         choisir(f.cbLiquidations, 1);  // line 7002, 50.00, no market line of its own split here
         EXPECT_EQ(f.stMontantAReverser->text(), "50.00");
-        EXPECT_EQ(f.cbFournisseur->currentText(), "00001A - DUPONT");
+        EXPECT_EQ(f.pnFournisseur->GetCode(), "00001A");
+        EXPECT_EQ(f.pnFournisseur->GetFournisseurId(), 1);
         // The liquidation's split shows its headings and procedures by their labels.
         EXPECT_GT(f.twMarche->rowCount(), 0);
         EXPECT_EQ(f.twMarche->rowCount(), 2);
@@ -90,6 +96,86 @@ TEST_F(CorrectionsWindows, AReversementIsEnteredFromTheSlipToTheLineAndDeletedFr
 }
 
 // Without prior mandate, a typed activity is created on the fly only as the kind's rules allow.
+// A name typed in the supplier panel that no supplier has: a user who may create suppliers is asked,
+// the supplier dialog opens on the typed name, and the one saved is the reversement's; without the
+// right he is told and nothing opens.
+TEST_F(CorrectionsWindows, AnUnknownSupplierIsCreatedFromTheReversementDialog) {
+    for (const char* sql : {"DELETE FROM DONNE_ACCES WHERE PROFIL_ID = 5601", "DELETE FROM ACCEDE WHERE UTILISATEUR_ID = 5601",
+                            "DELETE FROM UTILISATEURS WHERE UTILISATEUR_ID = 5601", "DELETE FROM PROFILS WHERE PROFIL_ID = 5601",
+                            "INSERT INTO PROFILS (PROFIL_ID, LIBELLE, SPECIAL) VALUES (5601, 'Ordonnateur', 'N')",
+                            "INSERT INTO UTILISATEURS (UTILISATEUR_ID, NOM) VALUES (5601, 'ORDO')",
+                            "INSERT INTO ACCEDE (UTILISATEUR_ID, ETABLISSEMENT_ID, PROFIL_ID) VALUES (5601, '0750001A', 5601)"})
+        Base().Execute(QString::fromUtf8(sql));
+    const struct {
+        const char* cas;
+        int niveau;  // on the suppliers' menu line
+        const char* message;
+        bool cree;
+    } cas[] = {
+        {"created", 1, "Ce fournisseur n'existe pas, voulez-vous le créer\u00A0?", true},
+        {"no right", 0, "Vous n'êtes pas autorisé à créer de nouveaux fournisseurs.", false},
+    };
+    setCurrentProgram(pilvo::Program());
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.cas);
+        // No supplier's name starts with a Z: the first key already matches none.
+        Base().Execute("DELETE FROM FOURNISSEUR_TRAVAILLE_AVEC WHERE FOURNISSEUR_ID > 2");
+        Base().Execute("DELETE FROM RECOUVRE WHERE FOURNISSEUR_ID > 2");
+        Base().Execute("DELETE FROM FOURNISSEURS WHERE RAISON_SOCIALE LIKE 'Z%'");
+        Base().Execute("DELETE FROM DONNE_ACCES WHERE PROFIL_ID = 5601");
+        db::Run(Base(),
+                QStringLiteral("INSERT INTO DONNE_ACCES (PROFIL_ID, LIGNE_MENU_ID, NIVEAU_ACCES) SELECT 5601, LIGNE_MENU_ID, :N "
+                               "FROM LIGNES_MENUS WHERE NAME = 'ActionFournisseurs' AND MODULE_ID = :M"),
+                {{QStringLiteral("N"), c.niveau}, {QStringLiteral("M"), pilvo::Program().moduleNumber}});
+        auto u = std::make_unique<TUser>(5601, QStringLiteral("ordo"));
+        u->ChargerDroits(QStringLiteral("0750001A"));
+        InstallerUtilisateurCourant(std::move(u));
+        messages.Clear();
+        if (c.cree) messages.QueueAnswer(mrYes);
+        const std::int64_t avant = Nombre("FOURNISSEURS");
+        TfrmVisuReversements w;
+        w.SetFormMode(fmReadWrite);
+        int fiches = 0;
+        SetExecuteurDialogue([&](QDialog& d) -> int {
+            if (auto* s = qobject_cast<suppliers::TfrmDetailFournisseur*>(&d)) {
+                ++fiches;
+                EXPECT_EQ(s->edRaison->text(), QStringLiteral("Z"));
+                s->edRaison->setText(QStringLiteral("ZEBRE FOURNITURES"));
+                s->edAdresse1->setText(QStringLiteral("3 PLACE DU MARCHE"));
+                s->banque.cbModePaiement->setEditText(QStringLiteral("1"));
+                s->banque.AppliquerSaisieMode();
+                s->banque.SetRib(QStringLiteral("30004008230001066901282"), QLatin1Char(' '), true);
+                s->btOK->click();
+                return s->result();
+            }
+            auto& f = dynamic_cast<TfrmDetailReversement&>(d);
+            f.rbSansMandat->setChecked(true);
+            f.show();
+            f.pnFournisseur->RaisonSociale->setFocus();
+            f.pnFournisseur->RaisonSociale->setEditText(QString());
+            QTest::keyClicks(f.pnFournisseur->RaisonSociale, QStringLiteral("Z"));
+            EXPECT_FALSE(messages.Messages().empty());
+            if (!messages.Messages().empty()) {
+                EXPECT_EQ(messages.Messages().front().text, QString::fromUtf8(c.message));
+            }
+            if (c.cree) {
+                const std::int64_t nouveau = Entier("SELECT FOURNISSEUR_ID FROM FOURNISSEURS WHERE RAISON_SOCIALE = 'ZEBRE FOURNITURES'");
+                EXPECT_GT(nouveau, 0);
+                EXPECT_EQ(f.pnFournisseur->GetFournisseurId(), nouveau);
+            } else {
+                EXPECT_EQ(f.pnFournisseur->GetFournisseurId(), -1);
+            }
+            f.hide();
+            return int(QDialog::Rejected);
+        });
+        w.ActionAjouter->trigger();
+        EXPECT_EQ(fiches, c.cree ? 1 : 0);
+        EXPECT_EQ(Nombre("FOURNISSEURS"), avant + (c.cree ? 1 : 0));
+        LibererUtilisateurCourant();
+    }
+    qor::testing::ExpectBooksBalanced(Base());
+}
+
 TEST_F(CorrectionsWindows, ATypedActivityOfTheStateOrOfARestrictedRootIsRefused) {
     reversements::TdmReversements dm(*state->dm, state->Context(), {});
     TfrmDetailReversement d(dm, 0, {});
