@@ -21,6 +21,7 @@
 #include "pilvo/corrections/certificates/certificate_report.h"
 #include "pilvo/corrections/histories/feuillet_report.h"
 #include "pilvo/corrections/reimputations/reimputation_report.h"
+#include "pilvo/corrections/reversements/reversements.h"
 #include "pilvo/corrections/ui/corrections_windows.h"
 #include "platform/report/ui/preview_dialog.h"
 
@@ -253,8 +254,17 @@ TfrmDetailReimputationHistorique::TfrmDetailReimputationHistorique(reimputation_
     : QDialog(owner), dm_(dm), h_(h) {
     setWindowTitle(q("Visualisation d'une réimputation historisée"));
     auto* formes = new QFormLayout;
-    edOrigine = champ(formes, h.ligne.type == reimputations::trMandat ? q("Mandat") : q("Recette"), this);
-    edTiers = champ(formes, h.ligne.type == reimputations::trMandat ? q("Fournisseur") : q("Débiteur"), this);
+    const bool mandat = h.ligne.type == reimputations::trMandat;
+    edOrigine = champ(formes, q("Origine"), this);
+    edBordereau = champ(formes, q("Bordereau"), this);
+    edPiece = champ(formes, mandat ? q("Mandat") : q("Ordre"), this);
+    edLigne = champ(formes, mandat ? q("Liquidation") : q("Recette"), this);
+    edMontant = champ(formes, q("Montant à réimputer"), this);
+    edTiers = champ(formes, mandat ? q("Fournisseur") : q("Débiteur"), this);
+    edService = champ(formes, q("Service"), this);
+    edDomaine = champ(formes, q("Domaine"), this);
+    edActivite = champ(formes, q("Activité"), this);
+    edCompte = champ(formes, q("Compte"), this);
     edNature = champ(formes, q("Nature"), this);
     edNumero = champ(formes, q("Numéro"), this);
     edDate = champ(formes, q("Date de validation"), this);
@@ -281,8 +291,35 @@ int TfrmDetailReimputationHistorique::Charger() {
         return mrNo;
     auto& ri = dm_.Reimputations();
     const auto& l = h_.ligne;
-    edOrigine->setText(q("Bordereau ") + l.bordereau + q(" - ") + l.piece + q(" : ") + l.codeService + q(" - ") + l.codeDomaine + q(" - ") +
-                       l.codeActivite + q(" - ") + l.numeroCompte);
+    const bool mandat = l.type == reimputations::trMandat;
+    const std::int64_t source = ri.SourceReimputation(l.id, l.type);
+    if (source < 0) {
+        avertir(reimputations::textes::Supprimee());
+        return mrNo;
+    }
+    if (mandat) {
+        const auto ch = reversements::TdmReversements(*dmMain(), ContexteSession(), {}).ChargerLiquidationReversement(source);
+        edBordereau->setText(ch.bordereau);
+        edPiece->setText(ch.mandat);
+        edLigne->setText(ch.ligne.texte);
+        edMontant->setText(MontantToStr(ch.ligne.montant));
+        edTiers->setText(ri.GetFournisseur(source));
+        edOrigine->setText(q("Mandat"));
+    } else {
+        const auto ch = ri.ChargerRecetteReimputation(source);
+        edBordereau->setText(ch.bordereau);
+        edPiece->setText(ch.ordre);
+        edLigne->setText(ch.ligne.texte);
+        edMontant->setText(MontantToStr(ch.ligne.montant));
+        edTiers->setText(ri.GetDebiteur(source));
+        edOrigine->setText(ri.EstRecetteExterne(source) ? q("Recette Externe") : q("Recette Interne"));
+    }
+    reimputations::TLigneReimputation origine;
+    ri.FillLigneReimputation(origine, source, mandat ? q("D") : q("R"));
+    edService->setText(origine.codeService);
+    edDomaine->setText(origine.codeDomaine);
+    edActivite->setText(origine.codeActivite);
+    edCompte->setText(origine.numeroCompte);
     std::vector<reimputations::TLigneRecue> lignes;
     ri.ChargerLignesReimputation(l.id, l.type, lignes);
     twLignes->setRowCount(static_cast<int>(lignes.size()));

@@ -95,6 +95,9 @@ class TfrmDetailReimputationHistorique : public QDialog {
     static int ShowCreateModal(reimputation_history::TdmReimputationsHistorique& dm,
                                const reimputation_history::TReimputationHistorique& h, QWidget* owner = nullptr);
     QLineEdit *edNature, *edNumero, *edDate, *edTiers, *edOrigine;
+    // The origin: its slip, its mandate or order, its liquidation or revenue line, what it had to
+    // re-impute, and its budget line's four codes.
+    QLineEdit *edBordereau, *edPiece, *edLigne, *edMontant, *edService, *edDomaine, *edActivite, *edCompte;
     QTableWidget* twLignes;  // "Service", "Domaine", "Activité", "Compte", "Montant", "Disponible"
     QPushButton* btFermer;
     int Charger();

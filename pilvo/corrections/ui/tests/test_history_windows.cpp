@@ -133,6 +133,14 @@ TEST_F(HistoryWindows, TheHistoryOfReimputationsOpensItsDetailViewOnly) {
         EXPECT_EQ(f.edNature->text(), QStringLiteral("Budgétaire"));
         EXPECT_EQ(f.edNumero->text(), QStringLiteral("1"));
         EXPECT_EQ(f.twLignes->rowCount(), 1);
+        // The origin as the entry showed it: its mandate line, its supplier, its budget line.
+        EXPECT_EQ(f.edOrigine->text(), QStringLiteral("Mandat"));
+        EXPECT_FALSE(f.edBordereau->text().isEmpty());
+        EXPECT_FALSE(f.edLigne->text().isEmpty());
+        EXPECT_FALSE(f.edMontant->text().isEmpty());
+        EXPECT_EQ(f.edTiers->text(), QStringLiteral("00001A - DUPONT"));
+        EXPECT_EQ(f.edService->text(), QStringLiteral("AP"));
+        EXPECT_EQ(f.edCompte->text(), QStringLiteral("6068"));
         return QDialog::Rejected;
     });
     w.ActionVisualiser->trigger();
