@@ -470,7 +470,12 @@ TfrmVisuCertificats::TfrmVisuCertificats(QWidget* parent) : TfrmModeleVisu(paren
     tvMaitre->setHeaderHidden(true);
     tvMaitre->addTopLevelItems({new QTreeWidgetItem({q("En attente")}), new QTreeWidgetItem({q("Edités")})});
     tvMaitre->setMaximumHeight(48);
-    if (auto* l = pnSelection->layout()) l->addWidget(tvMaitre);
+    lbTitre = new QLabel(pnSelection);
+    lbTitre->setStyleSheet(q("font-weight: bold"));
+    if (auto* l = pnSelection->layout()) {
+        l->addWidget(tvMaitre);
+        l->addWidget(lbTitre);
+    }
     tvMaitre->setCurrentItem(tvMaitre->topLevelItem(0));
     connect(tvMaitre, &QTreeWidget::currentItemChanged, this, guarded([this](QTreeWidgetItem*, QTreeWidgetItem*) { Actualiser(); }));
     connect(ActionEditionCertificats, &QAction::triggered, this, guarded([this] { ActionEditionCertificatsExecute(); }));
@@ -506,7 +511,7 @@ void TfrmVisuCertificats::RefreshData() {
         if (titres[c]) dsGrilleVisu->SetColumnTitle(c, q(titres[c]));
         DBGrid_VisuListe->setColumnHidden(c, !visible);
     }
-    setWindowTitle(windowTitle());
+    lbTitre->setText(e ? q("Certificats de réimputations déjà édités") : q("Réimputations en attente d'édition"));
     dsGrilleVisuDataChange();
 }
 
@@ -518,10 +523,20 @@ void TfrmVisuCertificats::dsGrilleVisuDataChange() {
     ActionReEdition->setEnabled(e);
 }
 
+namespace {
+// The signatories and, for an annex with separate accounts that names one, its support establishment.
+certificates::TSignataires signatairesCertificats(certificates::TdmCertificats& dm) {
+    certificates::TSignataires s = dm.LireSignataires();
+    if (const TEtablissement* e = EtablissementCourant; e && e->TYPE_STRUCTURE == 3 && !e->NomEtabSupport.trimmed().isEmpty())
+        s.support = e->NomEtabSupport.trimmed() + q(" ") + e->CPVilleEtabSupport.trimmed();
+    return s;
+}
+}  // namespace
+
 void TfrmVisuCertificats::ActionEditionCertificatsExecute() {
     if (FormMode() != fmReadWrite) return;
     const TEntetePage entete = TEntetePage::Lire(dmMain()->MyConnection(), ContexteSession().etablissementId);
-    const certificates::TSignataires signataires = dm_->LireSignataires();
+    const certificates::TSignataires signataires = signatairesCertificats(*dm_);
     // The certificates are kept only when the preview reports the print completed.
     const certificates::TResultatEdition r = dm_->Editer([&](db::Dataset& lignes) {
         auto rapport = certificates::CreerCertificats(lignes, entete, signataires, NbDecimales);
@@ -542,7 +557,7 @@ void TfrmVisuCertificats::ActionReEditionExecute() {
         if (courant > 0) tqGrilleVisu_.SetRecNo(courant);
     }
     const TEntetePage entete = TEntetePage::Lire(dmMain()->MyConnection(), ContexteSession().etablissementId);
-    const certificates::TSignataires signataires = dm_->LireSignataires();
+    const certificates::TSignataires signataires = signatairesCertificats(*dm_);
     const certificates::TResultatEdition r = dm_->Reediter(ids, [&](db::Dataset& lignes) {
         auto rapport = certificates::CreerCertificats(lignes, entete, signataires, NbDecimales);
         return report::ui::preview(*rapport, this);

@@ -5,6 +5,7 @@
 // "Editer", "Rééditer"). Each list owns its data module and hands it to its dialog by reference.
 // The writes ("&Modifier...", "&Editer...") need read-write, checked again in their handlers.
 #include <QDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
@@ -134,6 +135,7 @@ class TfrmVisuCertificats : public TfrmModeleVisu {
     ~TfrmVisuCertificats() override;
     certificates::TdmCertificats& Module() { return *dm_; }
     QTreeWidget* tvMaitre;  // "En attente", "Edités"
+    QLabel* lbTitre;        // the list's title for the chosen node
     QAction *ActionEditionCertificats, *ActionReEdition;
     void ActionEditionCertificatsExecute();
     void ActionReEditionExecute();

@@ -104,6 +104,7 @@ TEST_F(HistoryWindows, TheCertificatesWindowEditsOnlyWhenPrintedAndOnlyForReadWr
     TfrmVisuCertificats w;
     w.SetFormMode(fmReadWrite);
     EXPECT_EQ(w.GetIdCourant() > 0, true);
+    EXPECT_EQ(w.lbTitre->text(), QStringLiteral("Réimputations en attente d'édition"));
     // Headless, the preview closed unprinted keeps nothing; printed from it, the certificate is kept.
     QTemporaryDir dossier;
     report::setHeadless(report::HeadlessSettings{dossier.path(), false});
@@ -116,6 +117,7 @@ TEST_F(HistoryWindows, TheCertificatesWindowEditsOnlyWhenPrintedAndOnlyForReadWr
     EXPECT_EQ(w.GetIdCourant(), -1);  // nothing waits any more
     w.tvMaitre->setCurrentItem(w.tvMaitre->topLevelItem(1));
     EXPECT_GT(w.GetIdCourant(), 0);
+    EXPECT_EQ(w.lbTitre->text(), QStringLiteral("Certificats de réimputations déjà édités"));
     EXPECT_TRUE(w.ActionReEdition->isEnabled());
     qor::testing::ExpectBooksBalanced(Base());
 }
