@@ -6,6 +6,7 @@
 #include "framework/tools.h"
 #include "pilvo/expenses/liquidations/lookups.h"
 #include "pilvo/market/market_assignment.h"
+#include "pilvo/references/reference_checks.h"
 #include "pilvo/shell/main_services.h"
 #include "pilvo/shell/save_loop.h"
 #include "platform/db/db_error.h"
@@ -367,16 +368,9 @@ bool TdmReversements::LigneAutorisee(const QStringList& cles, const QString& ser
 }
 
 QString TdmReversements::RefusActivite(const QString& code, int kind, bool racinePredefinie) {
-    const QString c = code.trimmed().toUpper();
-    if (racinePredefinie) {
-        if (c.startsWith(T("0CAP-")) || c.startsWith(T("0PAR-")))
-            return T("Vous ne pouvez pas subdiviser les activités suivantes : [0CAP-] et [0PAR-] .");
-        return {};
-    }
-    if (kind != smRabais) return T("Cette activité n'est pas autorisée.");
-    if (c.startsWith(QLatin1Char('1')))
-        return T("Vous ne pouvez pas créer une activité de l'Etat, seule une subdivision est possible dans ce cas.");
-    return {};
+    // Stock variations take only subdivisions of the predefined activities their rules allow.
+    if (!racinePredefinie && kind != smRabais) return T("Cette activité n'est pas autorisée.");
+    return references::RefusActiviteALaVolee(code, racinePredefinie);
 }
 
 // ---- checks ----
