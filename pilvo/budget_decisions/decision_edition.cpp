@@ -518,22 +518,27 @@ int TdmDBMEdition::EditerDBM(TDBMGestion& gestion, TDBMInfos& infos, int edition
 
 namespace {
 
-// The cover page's identity block: ministry, academy, exercise, the establishment (or the annex
-// budget with its principal establishment and activity), its local authority, head and telephone.
-void blocIdentite(db::Connection& c, const SessionContext& session, const QString& p, std::vector<QStringList>& l) {
-    auto e = db::OpenStatement(
+// The establishment as the decision prints name it: ministry, academy, local authority, and for an
+// annex budget its principal budget and activity.
+std::unique_ptr<db::Query> lireIdentite(db::Connection& c, const SessionContext& session) {
+    return db::OpenStatement(
         c,
-        QStringLiteral("SELECT E.ETABLISSEMENT_ID, E.PATRONYME, E.CHEF_ETABLISSEMENT, E.TELEPHONE, M.LIBELLE AS NOM_MINISTERE, "
-                       "A.LIBELLE AS LIBELLE_ACADEMIE, CO.COLLECTIVITE AS COLL, CO.LIBELLE AS LIB_RAT, "
-                       "BA.BUDGET_PRINCIPAL, COALESCE(P.PATRONYME, BA.PATRONYME_PRINCIPAL) AS PATRONYME_PRINCIPAL, "
-                       "BA.ACTIVITE_LIBELLE FROM ETABLISSEMENTS E "
-                       "LEFT JOIN MINISTERE M ON M.MINISTERE_ID = E.MINISTERE_ID "
+        QStringLiteral("SELECT E.ETABLISSEMENT_ID, E.PATRONYME, E.CHEF_ETABLISSEMENT, E.COMPTABLE, E.TELEPHONE, E.ADRESSE1, "
+                       "E.ADRESSE2, E.CODE_POSTAL, E.VILLE, M.LIBELLE AS NOM_MINISTERE, A.LIBELLE AS LIBELLE_ACADEMIE, "
+                       "CO.COLLECTIVITE AS COLL, CO.LIBELLE AS LIB_RAT, BA.BUDGET_PRINCIPAL, "
+                       "COALESCE(P.PATRONYME, BA.PATRONYME_PRINCIPAL) AS PATRONYME_PRINCIPAL, BA.ACTIVITE_LIBELLE "
+                       "FROM ETABLISSEMENTS E LEFT JOIN MINISTERE M ON M.MINISTERE_ID = E.MINISTERE_ID "
                        "LEFT JOIN ACADEMIES A ON A.ACADEMIE_ID = E.ACADEMIE_ID "
                        "LEFT JOIN COLLECTIVITES CO ON CO.COLLECTIVITE_ID = E.COLLECTIVITE_ID "
                        "LEFT JOIN BUDGETS_ANNEXES BA ON BA.BUDGET_ANNEXE = E.ETABLISSEMENT_ID "
-                       "LEFT JOIN ETABLISSEMENTS P ON P.ETABLISSEMENT_ID = BA.BUDGET_PRINCIPAL "
-                       "WHERE E.ETABLISSEMENT_ID = :ETAB"),
+                       "LEFT JOIN ETABLISSEMENTS P ON P.ETABLISSEMENT_ID = BA.BUDGET_PRINCIPAL WHERE E.ETABLISSEMENT_ID = :ETAB"),
         {{"ETAB", session.etablissementId}});
+}
+
+// The cover page's identity block: ministry, academy, exercise, the establishment (or the annex
+// budget with its principal establishment and activity), its local authority, head and telephone.
+void blocIdentite(db::Connection& c, const SessionContext& session, const QString& p, std::vector<QStringList>& l) {
+    auto e = lireIdentite(c, session);
     auto champ = [&](const char* nom) { return e->IsEmpty() ? QString() : e->FieldByName(nom).AsString(); };
     l.push_back({p, QStringLiteral("MINISTERE : ") + champ("NOM_MINISTERE")});
     l.push_back({p, QStringLiteral("Académie : ") + champ("LIBELLE_ACADEMIE")});
@@ -557,18 +562,7 @@ void blocIdentite(db::Connection& c, const SessionContext& session, const QStrin
 // budget, the annex, its principal budget and its activity), the local authority; then, under the
 // piece's label, the document's ("DBM VOTE", "DBM INFO"; none for an office entry).
 void entetesPieces(db::Connection& c, const SessionContext& session, const QString& document, std::vector<QStringList>& l) {
-    auto e = db::OpenStatement(
-        c,
-        QStringLiteral("SELECT E.ETABLISSEMENT_ID, E.PATRONYME, E.CHEF_ETABLISSEMENT, E.COMPTABLE, E.ADRESSE1, E.ADRESSE2, "
-                       "E.CODE_POSTAL, E.VILLE, M.LIBELLE AS NOM_MINISTERE, A.LIBELLE AS LIBELLE_ACADEMIE, "
-                       "CO.COLLECTIVITE AS COLL, CO.LIBELLE AS LIB_RAT, BA.BUDGET_PRINCIPAL, "
-                       "COALESCE(P.PATRONYME, BA.PATRONYME_PRINCIPAL) AS PATRONYME_PRINCIPAL, BA.ACTIVITE_LIBELLE "
-                       "FROM ETABLISSEMENTS E LEFT JOIN MINISTERE M ON M.MINISTERE_ID = E.MINISTERE_ID "
-                       "LEFT JOIN ACADEMIES A ON A.ACADEMIE_ID = E.ACADEMIE_ID "
-                       "LEFT JOIN COLLECTIVITES CO ON CO.COLLECTIVITE_ID = E.COLLECTIVITE_ID "
-                       "LEFT JOIN BUDGETS_ANNEXES BA ON BA.BUDGET_ANNEXE = E.ETABLISSEMENT_ID "
-                       "LEFT JOIN ETABLISSEMENTS P ON P.ETABLISSEMENT_ID = BA.BUDGET_PRINCIPAL WHERE E.ETABLISSEMENT_ID = :ETAB"),
-        {{"ETAB", session.etablissementId}});
+    auto e = lireIdentite(c, session);
     auto champ = [&](const char* nom) { return e->IsEmpty() ? QString() : e->FieldByName(nom).AsString().trimmed(); };
     QStringList entete{QStringLiteral("MINISTERE : ") + champ("NOM_MINISTERE"), QStringLiteral("Académie : ") + champ("LIBELLE_ACADEMIE"),
                        QStringLiteral("Exercice : ") + QString::number(session.anneeExercice),
