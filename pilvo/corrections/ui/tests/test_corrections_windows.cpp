@@ -88,6 +88,22 @@ TEST_F(CorrectionsWindows, AReversementIsEnteredFromTheSlipToTheLineAndDeletedFr
     ASSERT_EQ(Nombre("REVERSEMENTS"), 1);
     EXPECT_EQ(Compteur("REVERSEMENTS", 2), "50.00");
     ASSERT_EQ(w.Module().Liste(0, QString(), 0).size(), 1u);
+    // Its liquidation's assignment given to a reallocation meanwhile: the line can no longer be shown,
+    // and the modification says so at the opening and at the save, writing nothing.
+    Base().Execute("UPDATE LIQUIDATIONS_AFFECTATIONS SET DONNE_A_REAFFECTATION_ID = 99 WHERE LIQUIDATION_ID = 700");
+    messages.Clear();
+    SetExecuteurDialogue([&](QDialog& d) {
+        auto& f = dynamic_cast<TfrmDetailReversement&>(d);
+        f.edReference->setText(QStringLiteral("AV-1"));
+        return f.ValiderSaisie() ? int(QDialog::Accepted) : int(QDialog::Rejected);
+    });
+    w.ActionModifier->trigger();
+    ASSERT_EQ(messages.Messages().size(), 2u);
+    EXPECT_EQ(messages.Messages()[0].text, QStringLiteral("Ligne budgétaire incorrecte"));
+    EXPECT_EQ(messages.Messages()[1].text, QStringLiteral("Ligne budgétaire incorrecte"));
+    EXPECT_EQ(Compteur("REVERSEMENTS", 2), "50.00");
+    EXPECT_EQ(Entier("SELECT COUNT(*) FROM REVERSEMENTS WHERE REFERENCE = 'AV-1'"), 0);
+    Base().Execute("UPDATE LIQUIDATIONS_AFFECTATIONS SET DONNE_A_REAFFECTATION_ID = NULL WHERE LIQUIDATION_ID = 700");
     messages.QueueAnswer(mrYes);
     w.ActionSupprimer->trigger();
     EXPECT_EQ(Nombre("REVERSEMENTS"), 0);
