@@ -518,22 +518,27 @@ int TdmDBMEdition::EditerDBM(TDBMGestion& gestion, TDBMInfos& infos, int edition
 
 namespace {
 
-// The cover page's identity block: ministry, academy, exercise, the establishment (or the annex
-// budget with its principal establishment and activity), its local authority, head and telephone.
-void blocIdentite(db::Connection& c, const SessionContext& session, const QString& p, std::vector<QStringList>& l) {
-    auto e = db::OpenStatement(
+// The establishment as the decision prints name it: ministry, academy, local authority, and for an
+// annex budget its principal budget and activity.
+std::unique_ptr<db::Query> lireIdentite(db::Connection& c, const SessionContext& session) {
+    return db::OpenStatement(
         c,
-        QStringLiteral("SELECT E.ETABLISSEMENT_ID, E.PATRONYME, E.CHEF_ETABLISSEMENT, E.TELEPHONE, M.LIBELLE AS NOM_MINISTERE, "
-                       "A.LIBELLE AS LIBELLE_ACADEMIE, CO.COLLECTIVITE AS COLL, CO.LIBELLE AS LIB_RAT, "
-                       "BA.BUDGET_PRINCIPAL, COALESCE(P.PATRONYME, BA.PATRONYME_PRINCIPAL) AS PATRONYME_PRINCIPAL, "
-                       "BA.ACTIVITE_LIBELLE FROM ETABLISSEMENTS E "
-                       "LEFT JOIN MINISTERE M ON M.MINISTERE_ID = E.MINISTERE_ID "
+        QStringLiteral("SELECT E.ETABLISSEMENT_ID, E.PATRONYME, E.CHEF_ETABLISSEMENT, E.COMPTABLE, E.TELEPHONE, E.ADRESSE1, "
+                       "E.ADRESSE2, E.CODE_POSTAL, E.VILLE, M.LIBELLE AS NOM_MINISTERE, A.LIBELLE AS LIBELLE_ACADEMIE, "
+                       "CO.COLLECTIVITE AS COLL, CO.LIBELLE AS LIB_RAT, BA.BUDGET_PRINCIPAL, "
+                       "COALESCE(P.PATRONYME, BA.PATRONYME_PRINCIPAL) AS PATRONYME_PRINCIPAL, BA.ACTIVITE_LIBELLE "
+                       "FROM ETABLISSEMENTS E LEFT JOIN MINISTERE M ON M.MINISTERE_ID = E.MINISTERE_ID "
                        "LEFT JOIN ACADEMIES A ON A.ACADEMIE_ID = E.ACADEMIE_ID "
                        "LEFT JOIN COLLECTIVITES CO ON CO.COLLECTIVITE_ID = E.COLLECTIVITE_ID "
                        "LEFT JOIN BUDGETS_ANNEXES BA ON BA.BUDGET_ANNEXE = E.ETABLISSEMENT_ID "
-                       "LEFT JOIN ETABLISSEMENTS P ON P.ETABLISSEMENT_ID = BA.BUDGET_PRINCIPAL "
-                       "WHERE E.ETABLISSEMENT_ID = :ETAB"),
+                       "LEFT JOIN ETABLISSEMENTS P ON P.ETABLISSEMENT_ID = BA.BUDGET_PRINCIPAL WHERE E.ETABLISSEMENT_ID = :ETAB"),
         {{"ETAB", session.etablissementId}});
+}
+
+// The cover page's identity block: ministry, academy, exercise, the establishment (or the annex
+// budget with its principal establishment and activity), its local authority, head and telephone.
+void blocIdentite(db::Connection& c, const SessionContext& session, const QString& p, std::vector<QStringList>& l) {
+    auto e = lireIdentite(c, session);
     auto champ = [&](const char* nom) { return e->IsEmpty() ? QString() : e->FieldByName(nom).AsString(); };
     l.push_back({p, QStringLiteral("MINISTERE : ") + champ("NOM_MINISTERE")});
     l.push_back({p, QStringLiteral("Académie : ") + champ("LIBELLE_ACADEMIE")});
@@ -550,6 +555,43 @@ void blocIdentite(db::Connection& c, const SessionContext& session, const QStrin
         l.push_back({p, champ("COLL") + QStringLiteral(" : ") + champ("LIB_RAT")});
     l.push_back({p, champ("CHEF_ETABLISSEMENT") + QStringLiteral(", chef d'établissement")});
     l.push_back({p, QStringLiteral("Téléphone : ") + champ("TELEPHONE")});
+}
+
+// The header every piece B8.x and B9.x carries above its label: the ministry, académie and year, the
+// authorising officer and the accounting officer, the establishment with its address (or, for an annex
+// budget, the annex, its principal budget and its activity), the local authority; then, under the
+// piece's label, the document's ("DBM VOTE", "DBM INFO"; none for an office entry).
+void entetesPieces(db::Connection& c, const SessionContext& session, const QString& document, std::vector<QStringList>& l) {
+    auto e = lireIdentite(c, session);
+    auto champ = [&](const char* nom) { return e->IsEmpty() ? QString() : e->FieldByName(nom).AsString().trimmed(); };
+    QStringList entete{QStringLiteral("MINISTERE : ") + champ("NOM_MINISTERE"), QStringLiteral("Académie : ") + champ("LIBELLE_ACADEMIE"),
+                       QStringLiteral("Exercice : ") + QString::number(session.anneeExercice),
+                       QStringLiteral("Ordonnateur : ") + champ("CHEF_ETABLISSEMENT"),
+                       QStringLiteral("Comptable assignataire : ") + champ("COMPTABLE")};
+    const QString identite = (session.etablissementId + QLatin1Char(' ') + champ("PATRONYME")).trimmed();
+    if (!e->IsEmpty() && !e->FieldByName("BUDGET_PRINCIPAL").IsNull()) {
+        entete << QStringLiteral("Budget annexe : ") + identite
+               << champ("BUDGET_PRINCIPAL") + QStringLiteral(" - ") + champ("PATRONYME_PRINCIPAL")
+               << QStringLiteral("Activité : ") + champ("ACTIVITE_LIBELLE");
+    } else {
+        entete << QStringLiteral("Etablissement : ") + identite;
+    }
+    for (const QString& a : {champ("ADRESSE1"), champ("ADRESSE2"), (champ("CODE_POSTAL") + QLatin1Char(' ') + champ("VILLE")).trimmed()})
+        if (!a.isEmpty()) entete << a;
+    if (!champ("COLL").isEmpty() || !champ("LIB_RAT").isEmpty()) entete << champ("COLL") + QStringLiteral(" : ") + champ("LIB_RAT");
+    static const QStringList pieces{QStringLiteral("B8.1"), QStringLiteral("B8.2"), QStringLiteral("B8.3"), QStringLiteral("B9.1"),
+                                    QStringLiteral("B9.2")};
+    std::vector<QStringList> r;
+    r.reserve(l.size());
+    for (QStringList& ligne : l) {
+        const bool label = ligne.size() > 1 && pieces.contains(ligne.at(0)) && ligne.at(1) == QStringLiteral("Pièce ") + ligne.at(0);
+        if (label)
+            for (const QString& t : entete) r.push_back({ligne.at(0), t});
+        const QString p = label ? ligne.at(0) : QString();
+        r.push_back(std::move(ligne));
+        if (label && !document.isEmpty()) r.push_back({p, document});
+    }
+    l = std::move(r);
 }
 
 QString libelleNumeros(TDBMGestion& gestion, std::int64_t cleDecisions, int type, QDate& dateResultatCA,
@@ -759,6 +801,7 @@ int TdmDBMEdition::editerVote(TDBMGestion& gestion, TDBMInfos& infos, bool autor
         }
     }
     for (QStringList& ligne : lignesB10(2, infos.DBM_ID, true, autorites)) l.push_back(std::move(ligne));
+    entetesPieces(connexion(), session_, QStringLiteral("DBM VOTE"), l);
     auto r = CreerDocument(autorites ? QStringLiteral("DBM pour vote - Edition autorités")
                                      : QStringLiteral("DBM pour vote - Edition CA"),
                            l);
@@ -818,15 +861,16 @@ int TdmDBMEdition::editerInfo(TDBMGestion& gestion, TDBMInfos& infos, const QStr
             l.push_back({c0, QStringLiteral("Présentées pour information au Conseil d'administration")});
             l.push_back({c0, QStringLiteral("Ces décisions sont exécutoires aux dates indiquées sur la pièce B10")});
         }
-        const QString titre91 = type == 3 ? QStringLiteral("Inscription d'office du %1").arg(jour)
-                                : plusieurs
-                                    ? QStringLiteral("Décisions budgétaires modificatives pour information - Regroupées du "
-                                                     "n° %1 à n° %2")
-                                          .arg(premier)
-                                          .arg(dernier)
-                                    : QStringLiteral("Décisions budgétaires modificatives pour information - n° %1").arg(premier);
-        l.push_back({QStringLiteral("B9.1"), titre91});
-        if (type != 3) l.push_back({QStringLiteral("B9.1"), QStringLiteral("DBM INFO")});
+        // The information titles stand on two lines: what the pieces are, then their numbers.
+        const QString pourInformation = QStringLiteral("Décisions budgétaires modificatives pour information");
+        const QString numeros = plusieurs ? QStringLiteral("Regroupées du n° %1 à n° %2").arg(premier).arg(dernier)
+                                          : QStringLiteral("n° %1").arg(premier);
+        if (type == 3) {
+            l.push_back({QStringLiteral("B9.1"), QStringLiteral("Inscription d'office du %1").arg(jour)});
+        } else {
+            l.push_back({QStringLiteral("B9.1"), pourInformation});
+            l.push_back({QStringLiteral("B9.1"), numeros});
+        }
         pieceB82(l, chiffres_, false, QStringLiteral("B9.1"), QStringLiteral("Modification présentées"));
         const bool op293 = db::Exists(connexion(),
                                       QStringLiteral("SELECT 1 FROM OPERATIONS_DBM OD JOIN DBM D ON D.DBM_ID = OD.DBM_ID "
@@ -840,8 +884,17 @@ int TdmDBMEdition::editerInfo(TDBMGestion& gestion, TDBMInfos& infos, const QStr
                                                    "CO.CODE_OPERATION_ID = OD.CODE_OPERATION_ID WHERE OD.DBM_ID = :CLE AND "
                                                    "CO.INFO_VOTE = 'V'"),
                                     {{"CLE", cle(cleDecisions)}});
-        if (op293 || typeVote) pieceB83(l, chiffres_, false, QStringLiteral("B9.2"), session_.nbDecimales);
+        if (op293 || typeVote) {
+            if (type == 3) {
+                l.push_back({QStringLiteral("B9.2"), QStringLiteral("Inscription d'office du %1").arg(jour)});
+            } else {
+                l.push_back({QStringLiteral("B9.2"), pourInformation});
+                l.push_back({QStringLiteral("B9.2"), plusieurs ? numeros : QStringLiteral("n°%1").arg(premier)});
+            }
+            pieceB83(l, chiffres_, false, QStringLiteral("B9.2"), session_.nbDecimales);
+        }
     }
+    entetesPieces(connexion(), session_, type == 3 ? QString() : QStringLiteral("DBM INFO"), l);
     for (QStringList& ligne : lignesB10(type, cleDecisions, false, false)) l.push_back(std::move(ligne));
     auto r = CreerDocument(type == 1   ? QStringLiteral("DBM pour information")
                            : type == 4 ? QStringLiteral("Décisions de l'ordonnateur")

@@ -88,6 +88,17 @@ std::vector<Refus> ControleActivite(TdmReferences& dm, ModeSaisie mode, std::int
     return refus;
 }
 
+QString RefusActiviteALaVolee(const QString& code, bool racinePredefinie) {
+    const QString c = code.trimmed().toUpper();
+    if (racinePredefinie)
+        return c.startsWith(QLatin1String("0CAP-")) || c.startsWith(QLatin1String("0PAR-"))
+                   ? QStringLiteral("Vous ne pouvez pas subdiviser les activités suivantes : [0CAP-] et [0PAR-] .")
+                   : QString();
+    if (c.startsWith(QLatin1Char('1')))
+        return QStringLiteral("Vous ne pouvez pas créer une activité de l'Etat, seule une subdivision est possible dans ce cas.");
+    return {};
+}
+
 std::vector<Refus> ControleService(TdmReferences& dm, ModeSaisie mode, std::int64_t id, const QString& codeRecu,
                                    const QString& code) {
     std::vector<Refus> refus;

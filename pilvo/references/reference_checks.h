@@ -35,6 +35,10 @@ std::vector<Refus> ControleActivite(TdmReferences& dm, ModeSaisie mode, std::int
                                     const QString& codeRecu, const QString& code, int origine);
 // A code proposed to the activity creation must start with 0, 1 or 2 (an empty one is accepted).
 QString ControleCodeActivitePropose(const QString& code);
+// An activity created on the fly from a code typed in a document: under a predefined root
+// (`racinePredefinie`) only a subdivision, never of "0CAP-" or "0PAR-"; otherwise never a State
+// activity ("1..."). Empty: allowed.
+QString RefusActiviteALaVolee(const QString& code, bool racinePredefinie);
 
 // The service dialog: in creation or when the code changed, its uniqueness then its root.
 std::vector<Refus> ControleService(TdmReferences& dm, ModeSaisie mode, std::int64_t id, const QString& codeRecu,

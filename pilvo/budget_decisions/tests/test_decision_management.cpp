@@ -174,6 +174,9 @@ TEST_F(Gestion, AVoteDbmGoesFromItsBoardEditionToItsValidation) {
                               "Proposition du chef d'établissement", "Tableau prévisonnel de financement", "CAF ou IAF",
                               "Développement des décisions budgétaires modificatives par opérations soumise au vote"})
         EXPECT_TRUE(t.contains(QString::fromUtf8(titre))) << titre;
+    // Each of the three pieces carries the common header: the officers and the document's label.
+    for (const char* entete : {"Ordonnateur :", "Comptable assignataire :", "DBM VOTE", "MINISTERE :", "Etablissement :"})
+        EXPECT_GE(t.count(QString::fromUtf8(entete)), 3) << entete;
 
     // Board result "M", then the operation corrected and another decision applied meanwhile.
     TDBMInfos vote = lire(id);
@@ -264,6 +267,11 @@ TEST_F(Gestion, InformationGroupingsMoveFromNToOToA) {
                               "présentées pour information au conseil d'administration"})
         EXPECT_TRUE(t.contains(QString::fromUtf8(titre))) << titre;
     EXPECT_FALSE(t.contains(QStringLiteral("Pièce B9.2")));  // no levy on the working capital
+    // The piece carries the common header, and its title stands on two lines.
+    for (const char* entete : {"Ordonnateur :", "Comptable assignataire :", "DBM INFO", "MINISTERE :"})
+        EXPECT_TRUE(t.contains(QString::fromUtf8(entete))) << entete;
+    EXPECT_TRUE(t.contains(QStringLiteral("Décisions budgétaires modificatives pour information Regroupées du n° 1 à n° 2")));
+    EXPECT_FALSE(t.contains(QStringLiteral("pour information - Regroupées")));
 
     // The next validation opens a new grouping; its edition moves the older one to "A".
     EcrireOperation(c(), 3, 3, 21, {{4, "E", "5"}, {1, "R", "5"}});

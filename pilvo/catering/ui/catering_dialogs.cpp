@@ -7,7 +7,9 @@
 #include <QKeyEvent>
 #include <QVBoxLayout>
 
+#include "framework/main_data_module.h"
 #include "framework/message_dialog.h"
+#include "framework/server_log.h"
 #include "framework/tools.h"
 #include "framework/ui/dialog_runner.h"
 #include "framework/ui/guarded_handler.h"
@@ -15,6 +17,7 @@
 #include "pilvo/catering/ui/catering_models.h"
 #include "pilvo/references/references.h"
 #include "pilvo/references/ui/reference_windows.h"
+#include "platform/db/db_error.h"
 #include "platform/text/formats.h"
 
 namespace qor::pilvo::catering {
@@ -190,6 +193,33 @@ void TComboCode::ChoisirCode(const QString& code) {
     if (i < 0) setEditText(code);
 }
 
+namespace {
+
+// Writes a new domain or activity with this service's own texts: a code another user has just taken
+// is told as existing; any other refusal is logged and told as a failed creation.
+bool insererCode(TdmSRH& dm, bool domaine, const std::function<void()>& ecrire) {
+    try {
+        ecrire();
+        return true;
+    } catch (const db::DbDuplicateKey&) {
+        MessageDlgQOR(domaine ? q("Ce domaine existe déjà.") : q("Cette activite existe déjà."), mtWarning, mbOKOnly, 0);
+    } catch (const db::DbConflict&) {
+        throw;
+    } catch (const db::DbConnectionLost&) {
+        throw;
+    } catch (const db::DbError& e) {
+        dm.Main().ServerLogClient().AddMsgInfo(
+            (domaine ? q("DRAVO : Impossible d'insérer l'enregistrement dans DOMAINES: ")
+                     : q("DRAVO : Impossible d'insérer l'enregistrement dans ACTIVITES: ")) + QString::fromUtf8(e.what()),
+            domaine ? q("TdmSelectDomaine ") : q("TdmSelectActivite "));
+        MessageDlgQOR(domaine ? q("Erreur de création du nouveau domaine") : q("Erreur de création de la nouvelle activite"), mtError,
+                      mbOKOnly, 0);
+    }
+    return false;
+}
+
+}  // namespace
+
 bool CreerALaVolee(TdmSRH& dm, TComboCode& combo, bool domaine, const QString& usage) {
     const bool recettes = usage == QLatin1String("R");
     if (!oui(domaine ? q("Ce domaine n'existe pas, voulez-vous le créer ?")
@@ -202,17 +232,26 @@ bool CreerALaVolee(TdmSRH& dm, TComboCode& combo, bool domaine, const QString& u
     std::int64_t id = -1;
     bool cree = false;
     if (domaine) {
-        cree = references::TfrmVisuDomaines::CreerDomaine(refs, code, libelle, id);
+        code = code.toUpper();
+        // A domain of this code the list does not offer (of the other side): told, not created twice.
+        if (refs.NbCodeDomaine(code) > 0)
+            MessageDlgQOR(q("Ce domaine existe déjà."), mtWarning, mbOKOnly, 0);
+        else if (references::SaisirDomaine(refs, references::ModeSaisie::Creation, -1, code, libelle) == mrOk)
+            cree = insererCode(dm, true, [&] { id = refs.AjouterDomaine(code, libelle); });
         code = code.toUpper();
     } else {
         if (!(code.startsWith(QLatin1Char('0')) || code.startsWith(QLatin1Char('1')) || code.startsWith(QLatin1Char('2'))))
             code.prepend(QLatin1Char('0'));
+        code = code.toUpper();
         try {
             QString utilisation;
-            if (refs.GetActiviteRacine(code, utilisation))
+            if (refs.NbCodeActivite(code) > 0) {
+                MessageDlgQOR(q("Cette activite existe déjà."), mtWarning, mbOKOnly, 0);
+            } else if (refs.GetActiviteRacine(code, utilisation)) {
                 cree = references::TfrmVisuActivites::SubdiviserActivite(refs, code, libelle, id, utilisation);
-            else
-                cree = references::TfrmVisuActivites::CreerActivite(refs, code, libelle, id);
+            } else if (references::SaisirActivite(refs, references::ModeSaisie::Creation, -1, false, libelle, code) == mrOk) {
+                cree = insererCode(dm, false, [&] { id = refs.AjouterActivite(code, libelle, q("N"), QString()); });
+            }
             cree = cree && dm.SeekActivite(code, usage);
         } catch (const std::exception&) {
             MessageDlgQOR(q("[CreateNewActivite] Erreur de création d'une nouvelle activité. Impossible de lancer la requête."),

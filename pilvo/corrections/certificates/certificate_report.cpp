@@ -54,7 +54,8 @@ std::unique_ptr<report::Report> CreerCertificats(db::Dataset& lignes, const TEnt
     calcule(t, [](const RenderContext& c) { return q("N° : ") + c.text(q("CNUMERO")); }, 80, 11, 40).setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     double y = 18;
     texte(t, q("Ministère : ") + e.ministere, 0, y, 120);
-    texte(t, e.collectivite.isEmpty() ? QString() : q("Collectivité : ") + e.collectivite, 0, y + 4.5, 120);
+    texte(t, s.typeCollectivite.isEmpty() && s.collectivite.isEmpty() ? QString() : s.typeCollectivite + q(" : ") + s.collectivite, 0,
+          y + 4.5, 120);
     texte(t, q("Académie : ") + e.academie, 0, y + 9, 120);
     texte(t, q("Exercice ") + QString::number(e.exercice), 0, y + 13.5, 60);
     texte(t, q("ORDONNATEUR : ") + s.ordonnateur, 100, y, 95);
@@ -70,7 +71,12 @@ std::unique_ptr<report::Report> CreerCertificats(db::Dataset& lignes, const TEnt
     texte(t, e.adresse1, 24, y + 4.5, 160);
     texte(t, deuxLignes ? e.adresse2 : e.codePostal + q(" ") + e.ville, 24, y + 9, 160);
     if (deuxLignes) texte(t, e.codePostal + q(" ") + e.ville, 24, y + 13.5, 160);
-    y += 20;
+    y += 18;
+    if (!s.support.trimmed().isEmpty()) {
+        texte(t, q("Etablissement support : ") + s.support.trimmed(), 0, y, 190);
+        y += 5;
+    }
+    y += 2;
     // The operation and its old imputation.
     const char* const titres[] = {"N° BORD", "N° PIECE", "DATE", "REFERENCE DE L'OPERATION", "MONTANT"};
     const double xs[] = {0, 16, 32, 52, 110};

@@ -14,6 +14,10 @@ namespace qor::pilvo::certificates {
 
 struct TSignataires {
     QString ordonnateur, comptable;
+    QString typeCollectivite, collectivite;  // the local authority's kind and name
+    // "code name town" of the support establishment, printed when given (an annex with separate
+    // accounts that names one).
+    QString support;
 };
 
 std::unique_ptr<report::Report> CreerCertificats(db::Dataset& lignes, const TEntetePage& entete, const TSignataires& signataires,

@@ -131,10 +131,17 @@ std::vector<TLigneCertificat> TdmCertificats::liste(bool certifiees) {
 }
 
 TSignataires TdmCertificats::LireSignataires() {
-    auto q = db::OpenStatement(dm_.MyConnection(), T("SELECT CHEF_ETABLISSEMENT, COMPTABLE FROM ETABLISSEMENTS WHERE ETABLISSEMENT_ID = :E"),
+    auto q = db::OpenStatement(dm_.MyConnection(),
+                               T("SELECT E.CHEF_ETABLISSEMENT, E.COMPTABLE, C.COLLECTIVITE, C.LIBELLE FROM ETABLISSEMENTS E "
+                                 "LEFT JOIN COLLECTIVITES C ON C.COLLECTIVITE_ID = E.COLLECTIVITE_ID WHERE E.ETABLISSEMENT_ID = :E"),
                                {{T("E"), session_.etablissementId}});
     if (q->Eof()) return {};
-    return {q->Fields(0).AsString().trimmed(), q->Fields(1).AsString().trimmed()};
+    TSignataires s;
+    s.ordonnateur = q->Fields(0).AsString().trimmed();
+    s.comptable = q->Fields(1).AsString().trimmed();
+    s.typeCollectivite = q->Fields(2).AsString().trimmed();
+    s.collectivite = q->Fields(3).AsString().trimmed();
+    return s;
 }
 
 std::vector<TLigneCertificat> TdmCertificats::VoirListeReimputationsEnAttente() { return liste(false); }
@@ -179,12 +186,15 @@ void TdmCertificats::DefinirRequeteEdition(db::Query& q, const std::vector<std::
     TdmReimputations r(dm_, session_, reimputations::TRestrictionsUtilisateur{});
     db::NamedValues v{{T("EID"), EtabId()}, {T("ETAB"), session_.etablissementId}};
     const QString filtre = T(" AND R.CERTIFICAT_REIMPUTATION_ID IN (") + db::BoundList(T("CID"), ids, v) + T(")");
-    const QString fournisseur = T("(SELECT %1 FROM FOURNISSEURS F WHERE F.FOURNISSEUR_ID = L.FOURNISSEUR_ID)");
+    // The reference of the operation: the liquidation's, the revenue entry's, none for an external
+    // invoice. The creditor is the supplier followed by the liquidation's payee when it has one; the
+    // debtor the revenue's, followed by the entry's reference.
+    const QString fournisseur = T("(SELECT F.RAISON_SOCIALE FROM FOURNISSEURS F WHERE F.FOURNISSEUR_ID = L.FOURNISSEUR_ID)");
+    const QString tiers = T("COALESCE((SELECT TI.RAISON_SOCIALE FROM TIERS TI WHERE TI.TIERS_ID = L.TIERS_ID), '')");
     const QStringList parts{
-        r.Parties(1, T(kColonnesEdition).arg(T("L.REFERENCE"), fournisseur.arg(T("F.NUMERO")), fournisseur.arg(T("F.RAISON_SOCIALE"))),
-                  true, filtre, TPortee::Certifiees),
-        r.Parties(3, T(kColonnesEdition).arg(T("M.REFERENCE"), T("RS.DEBITEUR"), T("''")), true, filtre, TPortee::Certifiees),
-        r.Parties(4, T(kColonnesEdition).arg(T("M.REFERENCE"), T("FX.DEBITEUR"), T("''")), true, filtre, TPortee::Certifiees),
+        r.Parties(1, T(kColonnesEdition).arg(T("L.REFERENCE"), fournisseur, tiers), true, filtre, TPortee::Certifiees),
+        r.Parties(3, T(kColonnesEdition).arg(T("RS.REFERENCE"), T("RS.DEBITEUR"), T("RS.REFERENCE")), true, filtre, TPortee::Certifiees),
+        r.Parties(4, T(kColonnesEdition).arg(T("''"), T("FX.DEBITEUR"), T("''")), true, filtre, TPortee::Certifiees),
     };
     q.Close();
     q.SetSQL(parts.join(T(" UNION ALL ")) + T(" ORDER BY CNUMERO, RID, COLUMN11, COLUMN12, LIGNE_ID"));

@@ -81,36 +81,38 @@ void TdmReimputationsHistorique::DefinirRequeteGrilleVisu(db::PagedQuery& q, int
     q.Open();
 }
 
+TReimputationHistorique LireReimputationHistorique(db::Dataset& q) {
+    auto entier = [&](const char* c) { return q.FieldByName(T(c)).IsNull() ? -1 : q.FieldByName(T(c)).AsInteger(); };
+    auto texte = [&](const char* c) { return q.FieldByName(T(c)).AsString().trimmed(); };
+    TReimputationHistorique h;
+    h.ligne.id = q.FieldByName(T("REIMPUTATION_ID")).AsLargeInt();
+    h.ligne.type = entier("TYPE");
+    h.ligne.budgetaire = texte("RBUDGETAIRE") == T("O");
+    h.ligne.bordereau = texte("BNUMERO");
+    h.ligne.piece = texte("NUMERO_PIECE");
+    h.ligne.serviceId = entier("SERVICE_ID");
+    h.ligne.codeService = texte("SRCODE");
+    h.ligne.domaineId = entier("DOMAINE_ID");
+    h.ligne.codeDomaine = texte("DCODE");
+    h.ligne.activiteId = entier("ACTIVITE_ID");
+    h.ligne.codeActivite = texte("ACODE");
+    h.ligne.compteId = entier("COMPTE_ID");
+    h.ligne.numeroCompte = texte("COREFNUMERO");
+    h.ligne.somme = q.FieldByName(T("SOMME")).AsCurrency();
+    h.numero = std::max(0, entier("R_NUMERO"));
+    h.numeroCertificat = std::max(0, entier("CER_NUMERO"));
+    h.rejetee = !q.FieldByName(T("R_REJET_ID")).IsNull();
+    h.dateValidation = q.FieldByName(T("R_DATE_VALIDATION")).AsDate();
+    h.dateCertificat = q.FieldByName(T("CER_DATE_EDITION")).AsDate();
+    return h;
+}
+
 std::vector<TReimputationHistorique> TdmReimputationsHistorique::Liste(int selection, const QString& valeur, int tri) {
     db::PagedQuery q(&dm_.MyConnection());
     DefinirRequeteGrilleVisu(q, selection, valeur, tri);
     q.FetchAll();
     std::vector<TReimputationHistorique> l;
-    auto entier = [&](const char* c) { return q.FieldByName(T(c)).IsNull() ? -1 : q.FieldByName(T(c)).AsInteger(); };
-    auto texte = [&](const char* c) { return q.FieldByName(T(c)).AsString().trimmed(); };
-    for (q.First(); !q.Eof(); q.Next()) {
-        TReimputationHistorique h;
-        h.ligne.id = q.FieldByName(T("REIMPUTATION_ID")).AsLargeInt();
-        h.ligne.type = entier("TYPE");
-        h.ligne.budgetaire = texte("RBUDGETAIRE") == T("O");
-        h.ligne.bordereau = texte("BNUMERO");
-        h.ligne.piece = texte("NUMERO_PIECE");
-        h.ligne.serviceId = entier("SERVICE_ID");
-        h.ligne.codeService = texte("SRCODE");
-        h.ligne.domaineId = entier("DOMAINE_ID");
-        h.ligne.codeDomaine = texte("DCODE");
-        h.ligne.activiteId = entier("ACTIVITE_ID");
-        h.ligne.codeActivite = texte("ACODE");
-        h.ligne.compteId = entier("COMPTE_ID");
-        h.ligne.numeroCompte = texte("COREFNUMERO");
-        h.ligne.somme = q.FieldByName(T("SOMME")).AsCurrency();
-        h.numero = std::max(0, entier("R_NUMERO"));
-        h.numeroCertificat = std::max(0, entier("CER_NUMERO"));
-        h.rejetee = !q.FieldByName(T("R_REJET_ID")).IsNull();
-        h.dateValidation = q.FieldByName(T("R_DATE_VALIDATION")).AsDate();
-        h.dateCertificat = q.FieldByName(T("CER_DATE_EDITION")).AsDate();
-        l.push_back(h);
-    }
+    for (q.First(); !q.Eof(); q.Next()) l.push_back(LireReimputationHistorique(q));
     return l;
 }
 

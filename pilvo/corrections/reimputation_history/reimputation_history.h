@@ -29,6 +29,9 @@ struct TReimputationHistorique {
     int NumeroAffiche() const { return ligne.budgetaire ? numero : numeroCertificat; }
 };
 
+// The list query's current row (DefinirRequeteGrilleVisu's columns) as a listed re-imputation.
+TReimputationHistorique LireReimputationHistorique(db::Dataset& q);
+
 class TdmReimputationsHistorique {
   public:
     TdmReimputationsHistorique(TdmMain& dm, const SessionContext& session, TRestrictionsUtilisateur restrictions);

@@ -29,6 +29,34 @@ void titreColonne(Band& b, const QString& t, double x, double y, double l, doubl
     i.setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
 }
 
+// The history's page header: the ministry, académie, year, region and department, the page number and
+// the establishment with its address (the second line, or the town in its place when it is blank).
+Band& enteteHistorique(report::Report& r, const TEntetePage& e) {
+    Band& b = r.addBand(BandKind::PageHeader);
+    auto ligne = [&](const QString& etiquette, const QString& valeur, double x, double y) {
+        b.addText(etiquette, QRectF(x, y, 28, 4.5)).setBold(true);
+        b.addText(valeur, QRectF(x + 28, y, 100, 4.5));
+    };
+    ligne(q("Ministère :"), e.ministere, 0, 0);
+    ligne(q("Académie de : "), e.academie, 0, 5);
+    ligne(q("REGION :"), e.region, 0, 10);
+    if (!e.departement.trimmed().isEmpty()) ligne(q("DEPARTEMENT :"), e.departement, 0, 15);
+    ligne(q("Exercice :"), QString::number(e.exercice), 150, 0);
+    auto& page = b.addSystem(report::SystemValue::PageNumber, QRectF(240, 0, 40, 4.5));
+    page.setPrefix(q("Page n°"));
+    page.setAlignment(Qt::AlignRight | Qt::AlignTop);
+    const QString ville = (e.codePostal + q(" ") + e.ville).trimmed();
+    const bool sansLigne2 = e.adresse2.trimmed().isEmpty();
+    ligne(q("Etablissement :"), (e.etablissementId + q(" ") + e.patronyme).trimmed(), 150, 5);
+    b.addText(e.adresse1, QRectF(178, 10, 102, 4.5));
+    b.addText(sansLigne2 ? ville : e.adresse2 + q(" ") + ville, QRectF(178, 15, 102, 4.5));
+    auto& t = b.addText(q("HISTORIQUE DES REIMPUTATIONS"), QRectF(0, 21, 280, 6));
+    t.setBold(true);
+    t.setPointSize(11);
+    t.setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    return b;
+}
+
 }  // namespace
 
 QString TitreSelectionReimputations(int kind, int selection, const QString& valeur, int tri) {
@@ -45,17 +73,18 @@ std::unique_ptr<report::Report> CreerListeReimputations(db::Dataset& lignes, con
     auto r = historique ? NouvelleListePaysage(lignes, q("Aperçu avant impression de l'historique des réimputations en attente"),
                                                q("Reimputations historisé"))
                         : NouvelleListePaysage(lignes, q("Aperçu avant impression des réimputations en attente"), q("Reimputations en attente"));
-    Band& entete = AjouterEntetePage(*r, e, historique ? q("HISTORIQUE DES REIMPUTATIONS") : q("Liste des réimputations saisies"),
-                                     q("Exercice :"), TStyleEntete::AcademieDe);
-    entete.addText(titreSelection, QRectF(0, 22, 280, 4.5)).setBold(true);
-    entete.setHeight(28);
+    Band& entete = historique ? enteteHistorique(*r, e)
+                              : AjouterEntetePage(*r, e, q("Liste des réimputations saisies"), q("Exercice :"), TStyleEntete::AcademieDe);
+    const double ySelection = historique ? 28 : 22;
+    entete.addText(titreSelection, QRectF(0, ySelection, 280, 4.5)).setBold(true);
+    entete.setHeight(ySelection + 6);
     // The history narrows the domain and activity columns to hold "Rejet" and the number.
     const double d = historique ? 4 : 0, a = historique ? 8 : 0;
     const double imp = 92 - 2 * (d + a);  // an imputation's four codes
     const double x2 = 56 + imp, x3 = x2 + 26, fin = x3 + imp;
 
     Band& titres = r->addBand(BandKind::ColumnHeader);
-    titreColonne(titres, q("Type de\nRéimputation"), 0, 0, 22, 10);
+    titreColonne(titres, historique ? q("Type de\nréimputations") : q("Type de\nRéimputation"), 0, 0, 22, 10);
     titreColonne(titres, q("Bordereau"), 22, 0, 18, 10);
     titreColonne(titres, q("Ordre"), 40, 0, 16, 10);
     titreColonne(titres, q("Imputation d'origine"), 56, 0, imp, 5);
@@ -63,7 +92,7 @@ std::unique_ptr<report::Report> CreerListeReimputations(db::Dataset& lignes, con
     titreColonne(titres, q("Montant"), x2, 0, 26, 10);
     titreColonne(titres, q("Nouvelle imputation"), x3, 0, imp, 5);
     titreColonne(titres, q(" Service   Domaine      Activité         Compte  "), x3, 5, imp, 5);
-    titreColonne(titres, q("Budgétaire"), fin, 0, 18, 10);
+    titreColonne(titres, historique ? q("Réimputation\nBudgétaire") : q("Budgétaire"), fin, 0, 18, 10);
     if (historique) {
         titreColonne(titres, q("Rejet"), fin + 18, 0, 10, 10);
         titreColonne(titres, q("Certificat/\nRéimput. Nb"), fin + 28, 0, 16, 10);

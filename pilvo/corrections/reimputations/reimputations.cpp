@@ -454,6 +454,13 @@ bool TdmReimputations::FaitPartieCertificat(std::int64_t id) {
                       {{T("R"), id64(id)}});
 }
 
+std::int64_t TdmReimputations::SourceReimputation(std::int64_t id, int type) {
+    return db::ScalarInteger(c(),
+                             type == trMandat ? T("SELECT LIQUIDATION_IMPUTATION_ID FROM REIMPUTATIONS WHERE REIMPUTATION_ID = :R")
+                                              : T("SELECT RECETTE_IMPUTATION_ID FROM REIMPUTATIONS WHERE REIMPUTATION_ID = :R"),
+                             {{T("R"), id64(id)}}, -1);
+}
+
 QString TdmReimputations::GetBudgetaire(std::int64_t id) {
     return db::ScalarString(c(), T("SELECT BUDGETAIRE FROM REIMPUTATIONS WHERE REIMPUTATION_ID = :R"), {{T("R"), id64(id)}});
 }

@@ -112,6 +112,9 @@ class TdmReimputations {
     };
     TChaine ChargerRecetteReimputation(std::int64_t recetteImputationId);
     bool EstRecetteExterne(std::int64_t recetteImputationId);
+    // The source line of a re-imputation (its liquidation line for a mandate, its revenue line
+    // otherwise), -1 when it is gone.
+    std::int64_t SourceReimputation(std::int64_t id, int type);
     Currency MontantAReimputerRecette(std::int64_t recetteImputationId);
     // The order is not rejected, and no pending reduction (other than `reductionIgnore`) nor pending
     // re-imputation (other than `reimputationIgnore`) holds the line.

@@ -6,6 +6,7 @@
 #include "framework/tools.h"
 #include "pilvo/expenses/liquidations/lookups.h"
 #include "pilvo/market/market_assignment.h"
+#include "pilvo/references/reference_checks.h"
 #include "pilvo/shell/main_services.h"
 #include "pilvo/shell/save_loop.h"
 #include "platform/db/db_error.h"
@@ -318,10 +319,12 @@ std::vector<TLigneCombo> TdmReversements::ActivitesSansMandat(int kind) {
 }
 
 std::vector<TLigneCombo> TdmReversements::ComptesSansMandat(int kind) {
-    if (kind != smRabais) return {};
+    // Stock variations take any expense account (the budget-line picker's own list), rebates the
+    // attenuation accounts only.
     return lignesIdLibelle(c(),
                            T("SELECT CR.COMPTE_REFERENCE_ID, CONCAT(CR.NUMERO, ' - ', CR.LIBELLE) FROM COMPTES_REFERENCES CR "
-                             "WHERE UPPER(CR.ATTENUATION) = 'O' AND COALESCE(CR.UTILISATION, '') <> 'R' ORDER BY CR.NUMERO"),
+                             "WHERE COALESCE(CR.UTILISATION, '') <> 'R'") +
+                               (kind == smRabais ? T(" AND UPPER(CR.ATTENUATION) = 'O'") : QString()) + T(" ORDER BY CR.NUMERO"),
                            {});
 }
 
@@ -365,16 +368,9 @@ bool TdmReversements::LigneAutorisee(const QStringList& cles, const QString& ser
 }
 
 QString TdmReversements::RefusActivite(const QString& code, int kind, bool racinePredefinie) {
-    const QString c = code.trimmed().toUpper();
-    if (racinePredefinie) {
-        if (c.startsWith(T("0CAP-")) || c.startsWith(T("0PAR-")))
-            return T("Vous ne pouvez pas subdiviser les activités suivantes : [0CAP-] et [0PAR-] .");
-        return {};
-    }
-    if (kind != smRabais) return T("Cette activité n'est pas autorisée.");
-    if (c.startsWith(QLatin1Char('1')))
-        return T("Vous ne pouvez pas créer une activité de l'Etat, seule une subdivision est possible dans ce cas.");
-    return {};
+    // Stock variations take only subdivisions of the predefined activities their rules allow.
+    if (!racinePredefinie && kind != smRabais) return T("Cette activité n'est pas autorisée.");
+    return references::RefusActiviteALaVolee(code, racinePredefinie);
 }
 
 // ---- checks ----

@@ -142,6 +142,7 @@ class TdmReversements {
     std::vector<TLigneCombo> ServicesSansMandat();
     std::vector<TLigneCombo> DomainesSansMandat(int kind);
     std::vector<TLigneCombo> ActivitesSansMandat(int kind);
+    // The accounts: every expense account for stock variations, the attenuation ones for rebates.
     std::vector<TLigneCombo> ComptesSansMandat(int kind);
     // The budget lines allowed, as "service|domaine|activité|_|réservé" ("_" for no domain or activity).
     QStringList ChargerLignesAutorisees();

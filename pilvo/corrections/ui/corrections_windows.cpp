@@ -22,10 +22,16 @@
 #include "framework/ui/session.h"
 #include "pilvo/corrections/reimputations/reimputation_report.h"
 #include "pilvo/corrections/reversements/reversement_reports.h"
+#include "pilvo/expenses/dao/dao.h"
 #include "pilvo/expenses/print_options/ui/print_option_dialog.h"
+#include "pilvo/market/market_assignment.h"
+#include "pilvo/market/ui/market_split_dialog.h"
 #include "pilvo/references/references.h"
 #include "pilvo/references/ui/reference_windows.h"
 #include "pilvo/shell/main_services.h"
+#include "pilvo/suppliers/suppliers.h"
+#include "pilvo/suppliers/ui/supplier_panel.h"
+#include "pilvo/suppliers/ui/supplier_window.h"
 #include "pilvo/shell/restrictions.h"
 #include "platform/report/ui/preview_dialog.h"
 
@@ -67,8 +73,25 @@ void avertir(const QString& m) {
     if (!m.isEmpty()) MessageDlgQOR(m, mtWarning, mbOKOnly, 0);
 }
 
-QString codeLigne(const TLigneRecue& l) {
-    return l.codeService + q(" - ") + l.codeDomaine + q(" - ") + l.codeActivite + q(" - ") + l.numeroCompte;
+// A typed domain or activity code no list holds: its creation asked, then made through the reference
+// windows (an activity under a predefined root is a subdivision, never of "0CAP-" or "0PAR-"; a State
+// activity "1..." cannot be created). True when created, `id` the new element's.
+bool creerElement(bool domaine, const QString& code, int sorte, std::int64_t& id) {
+    if (MessageDlgQOR(domaine ? q("Ce code domaine n'existe pas, voulez-vous le créer ?")
+                              : q("Ce code activité n'existe pas, voulez-vous le créer ?"),
+                      mtWarning, mbYesNo, 0) != mrYes)
+        return false;
+    references::TdmReferences refs(*dmMain(), ContexteSession());
+    QString c = code, libelle, utilisation;
+    if (domaine) return references::TfrmVisuDomaines::CreerDomaine(refs, c, libelle, id);
+    const bool racine = refs.GetActiviteRacine(c, utilisation);
+    const QString refus = TdmReversements::RefusActivite(c, sorte, racine);
+    if (!refus.isEmpty()) {
+        avertir(refus);
+        return false;
+    }
+    return racine ? references::TfrmVisuActivites::SubdiviserActivite(refs, c, libelle, id, utilisation)
+                  : references::TfrmVisuActivites::CreerActivite(refs, c, libelle, id);
 }
 
 }  // namespace
@@ -114,11 +137,9 @@ TfrmDetailReversement::TfrmDetailReversement(TdmReversements& dm, int mode, cons
 
     auto* imputation = new QGroupBox(q("Fournisseur "), this);
     auto* li = new QFormLayout(imputation);
-    cbFournisseur = new QComboBox(imputation);
-    ckDematerialise = new QCheckBox(q("Dématérialisé"), imputation);
-    ckDematerialise->setEnabled(false);
-    li->addRow(q("Fournisseur"), cbFournisseur);
-    li->addRow(QString(), ckDematerialise);
+    pnFournisseur = new suppliers::TPanelFournisseurDF(imputation);
+    pnFournisseur->setMinimumHeight(70);
+    li->addRow(pnFournisseur);
     cbService = new QComboBox(imputation);
     cbDomaine = new QComboBox(imputation);
     cbActivite = new QComboBox(imputation);
@@ -149,7 +170,10 @@ TfrmDetailReversement::TfrmDetailReversement(TdmReversements& dm, int mode, cons
     twMarche = new QTableWidget(0, 5, rev);
     twMarche->setHorizontalHeaderLabels({q("Rubrique"), q("Procédure"), q("EPCP"), q("Reste"), q("Montant")});
     twMarche->horizontalHeader()->setStretchLastSection(true);
+    btMarche = new QPushButton(q("Affectation..."), rev);
+    btMarche->setEnabled(false);
     lr->addRow(q("Marché"), twMarche);
+    lr->addRow(QString(), btMarche);
     racine->addWidget(rev);
 
     auto* boutons = new QDialogButtonBox(this);
@@ -160,15 +184,21 @@ TfrmDetailReversement::TfrmDetailReversement(TdmReversements& dm, int mode, cons
     connect(btOK, &QPushButton::clicked, this, guarded([this] {
                 if (ValiderSaisie()) accept();
             }));
-    remplir(cbFournisseur, dm_.Fournisseurs());
-    connect(cbFournisseur, &QComboBox::currentIndexChanged, this,
-            guarded([this](int) { ckDematerialise->setChecked(idDe(cbFournisseur) >= 0 && dm_.Dematerialise(idDe(cbFournisseur))); }));
+    pnFournisseur->ChargerFournisseurs();
+    pnFournisseur->SetFournisseurId(-1);
+    connect(pnFournisseur, &suppliers::TPanelFournisseur::unknownRaisonSociale, this,
+            guarded([this] { FournisseurInconnu(); }));
+    connect(pnFournisseur, &suppliers::TPanelFournisseur::btDetailClick, this, guarded([this] {
+                ouvrirFournisseur(!droitFournisseurs() || mode_ == 2 || pnFournisseur->Acces() == suppliers::TAcces::AccesVisu ? 2 : 1);
+            }));
     connect(rbAvecMandat, &QRadioButton::toggled, this, guarded([this](bool) { genre(); }));
     connect(rbStock, &QRadioButton::toggled, this, guarded([this](bool) { sansMandat(); }));
     connect(cbBordereaux, &QComboBox::activated, this, guarded([this](int) { bordereau(); }));
     connect(cbMandats, &QComboBox::activated, this, guarded([this](int) { mandat(); }));
     connect(cbLiquidations, &QComboBox::activated, this, guarded([this](int) { liquidation(); }));
     twMarche->setVisible(dm_.AvecEpcp());
+    btMarche->setVisible(dm_.AvecEpcp());
+    connect(btMarche, &QPushButton::clicked, this, guarded([this] { AffecterMarche(); }));
     for (QComboBox* c : {cbDomaine, cbActivite}) {
         c->setEditable(true);
         c->setInsertPolicy(QComboBox::NoInsert);
@@ -200,27 +230,8 @@ void TfrmDetailReversement::ElementQuitte(QComboBox* combo) {
         recharger();
         return;
     }
-    if (MessageDlgQOR(domaine ? q("Ce code domaine n'existe pas, voulez-vous le créer ?")
-                              : q("Ce code activité n'existe pas, voulez-vous le créer ?"),
-                      mtWarning, mbYesNo, 0) != mrYes) {
-        recharger();
-        return;
-    }
-    references::TdmReferences refs(*dmMain(), ContexteSession());
-    QString code = texte, libelle, utilisation;
     std::int64_t id = -1;
-    bool cree = false;
-    if (domaine) {
-        cree = references::TfrmVisuDomaines::CreerDomaine(refs, code, libelle, id);
-    } else {
-        const bool racine = refs.GetActiviteRacine(code, utilisation);
-        const QString refus = TdmReversements::RefusActivite(code, sorte, racine);
-        if (!refus.isEmpty())
-            avertir(refus);
-        else
-            cree = racine ? references::TfrmVisuActivites::SubdiviserActivite(refs, code, libelle, id, utilisation)
-                          : references::TfrmVisuActivites::CreerActivite(refs, code, libelle, id);
-    }
+    const bool cree = creerElement(domaine, texte, sorte, id);
     recharger();
     if (cree) {
         const int i = combo->findData(QVariant::fromValue<qlonglong>(id));
@@ -230,6 +241,27 @@ void TfrmDetailReversement::ElementQuitte(QComboBox* combo) {
     }
 }
 
+bool TfrmDetailReversement::droitFournisseurs() const {
+    const TUser* u = ContexteSession().user;
+    return u && u->GetNiveauAcces(q("ActionFournisseurs")) == fmReadWrite;
+}
+
+void TfrmDetailReversement::ouvrirFournisseur(int mode) {
+    // The suppliers' data module lives for the call only.
+    suppliers::TdmFournisseurs fournisseurs(*dmMain(), ContexteSession());
+    suppliers::OuvrirFicheFournisseur(fournisseurs, *pnFournisseur, mode, this);
+}
+
+void TfrmDetailReversement::FournisseurInconnu() {
+    if (mode_ == 2 || pnFournisseur->Acces() != suppliers::TAcces::AccesMAJ) return;
+    if (!droitFournisseurs()) {
+        avertir(q("Vous n'êtes pas autorisé à créer de nouveaux fournisseurs."));
+        return;
+    }
+    if (MessageDlgQOR(q("Ce fournisseur n'existe pas, voulez-vous le créer ?"), mtWarning, TMsgDlgButtons{mbYes, mbNo}, 0) == mrYes)
+        ouvrirFournisseur(0);
+}
+
 void TfrmDetailReversement::genre() {
     if (mode_ != 0) return;
     const bool avec = rbAvecMandat->isChecked();
@@ -237,8 +269,8 @@ void TfrmDetailReversement::genre() {
     rbStock->setVisible(!avec);
     rbRabais->setVisible(!avec);
     for (QComboBox* c : {cbService, cbDomaine, cbActivite, cbCompte}) c->setEnabled(!avec);
-    cbFournisseur->setEnabled(!avec);
-    cbFournisseur->setCurrentIndex(-1);
+    pnFournisseur->SetAcces(avec ? suppliers::TAcces::AccesVisu : suppliers::TAcces::AccesMAJ);
+    pnFournisseur->SetFournisseurId(-1);
     marche_.clear();
     afficherMarche();
     if (!avec) {
@@ -259,14 +291,14 @@ void TfrmDetailReversement::sansMandat() {
     remplir(cbService, dm_.ServicesSansMandat());
     remplir(cbDomaine, dm_.DomainesSansMandat(sorte));
     remplir(cbActivite, dm_.ActivitesSansMandat(sorte));
-    remplir(cbCompte, dm_.ComptesSansMandat(smRabais));
+    remplir(cbCompte, dm_.ComptesSansMandat(sorte));
 }
 
 void TfrmDetailReversement::bordereau() {
     cbLiquidations->clear();
     cbLiquidations->setEnabled(false);
     stMontantAReverser->clear();
-    cbFournisseur->setCurrentIndex(-1);
+    pnFournisseur->SetFournisseurId(-1);
     if (idDe(cbBordereaux) < 0) {
         cbMandats->clear();
         cbMandats->setEnabled(false);
@@ -278,7 +310,7 @@ void TfrmDetailReversement::bordereau() {
 
 void TfrmDetailReversement::mandat() {
     stMontantAReverser->clear();
-    cbFournisseur->setCurrentIndex(-1);
+    pnFournisseur->SetFournisseurId(-1);
     if (idDe(cbMandats) < 0) {
         cbLiquidations->clear();
         cbLiquidations->setEnabled(false);
@@ -304,35 +336,66 @@ void TfrmDetailReversement::liquidation() {
     offert_ = Currency::parse(cbLiquidations->currentData(Qt::UserRole + 1).toString()).value_or(Currency());
     stMontantAReverser->setText(MontantToStr(offert_));
     const std::int64_t f = dm_.GetFournisseurID(ligne);
-    cbFournisseur->setCurrentIndex(cbFournisseur->findData(QVariant::fromValue<qlonglong>(f)));
+    pnFournisseur->SetFournisseurId(f);
     if (dm_.AvecEpcp()) marche_ = dm_.LireMarcheLiquidation(ligne);
     afficherMarche();
 }
 
 void TfrmDetailReversement::afficherMarche() {
     twMarche->setRowCount(static_cast<int>(marche_.size()));
+    if (marche_.empty()) {
+        btMarche->setEnabled(false);
+        return;
+    }
+    market::TInstanceAffectationMarche m(*dmMain(), ContexteSession());
     for (int i = 0; i < static_cast<int>(marche_.size()); ++i) {
         const TPartMarche& p = marche_[static_cast<std::size_t>(i)];
-        const auto cellule = [&](int c, const QString& t, bool modifiable) {
-            auto* it = new QTableWidgetItem(t);
-            if (!modifiable) it->setFlags(it->flags() & ~Qt::ItemIsEditable);
+        const QString textes[] = {(*m).GetLibelleRubrique(p.rubriqueId), (*m).GetLibelleProcedure(p.procedureId), p.epcp,
+                                  p.reference < Currency() ? QString() : MontantToStr(p.reference), MontantToStr(p.montant)};
+        // The amount is typed in its cell or in the split's dialog.
+        for (int c = 0; c < 5; ++c) {
+            auto* it = new QTableWidgetItem(c == 4 ? p.montant.toString(2) : textes[c]);
+            if (c != 4 || mode_ == 2) it->setFlags(it->flags() & ~Qt::ItemIsEditable);
             twMarche->setItem(i, c, it);
-        };
-        cellule(0, QString::number(p.rubriqueId), false);
-        cellule(1, QString::number(p.procedureId), false);
-        cellule(2, p.epcp, false);
-        cellule(3, MontantToStr(p.reference), false);
-        cellule(4, p.montant.toString(2), mode_ != 2);
+        }
     }
+    btMarche->setEnabled(true);
+}
+
+void TfrmDetailReversement::AffecterMarche() {
+    if (marche_.empty()) return;
+    market::TInstanceAffectationMarche m(*dmMain(), ContexteSession());
+    market::TfrmVisuAffectationMarche d(*m, this);
+    market::TAffectationMarche a;
+    const TSaisieReversement saisie = Saisie();
+    for (const TPartMarche& p : saisie.marche) {
+        market::TLigneAffectationMarche& l = a.Ajouter();
+        l.SetNomenclatureMarcheId(p.nomenclatureId);
+        l.SetRubriqueMarcheId(p.rubriqueId);
+        l.SetProcedureAchatId(p.procedureId);
+        l.SetEPCP(p.epcp);
+        l.SetMontant(p.montant);
+        l.SetMontantReference(p.reference);
+    }
+    // The reversement's split keeps the liquidation's lines: only their amounts change, each within
+    // what its line can still give back.
+    d.Preparer(QString(), a, lue_.id, q("R"), false, montantDe(edMontant),
+               mode_ == 2 ? market::TfrmVisuAffectationMarche::kModeVisu : market::TfrmVisuAffectationMarche::kModeMontants, 0);
+    if (ExecuterDialogue(d) != QDialog::Accepted || mode_ == 2) return;
+    const market::TAffectationMarche& t = d.Travail();
+    for (int i = 0; i < t.Count() && i < static_cast<int>(marche_.size()); ++i)
+        marche_[static_cast<std::size_t>(i)].montant = t.GetLigne(i).Montant();
+    afficherMarche();
 }
 
 TSaisieReversement TfrmDetailReversement::Saisie() const {
     TSaisieReversement s;
     const bool avec = mode_ == 0 ? rbAvecMandat->isChecked() : lue_.ligneId >= 0;
-    s.ligneId = avec ? (mode_ == 0 ? idDe(cbLiquidations) : lue_.ligneId) : -1;
+    // A modification whose liquidation line could not be shown gives no line: the save refuses it.
+    s.ligneId = avec ? (mode_ == 0 ? idDe(cbLiquidations) : (ligneAffichee_ ? lue_.ligneId : -1)) : -1;
     s.montantOffert = offert_;
-    s.fournisseurId = idDe(cbFournisseur);
-    s.dematerialise = ckDematerialise->isChecked();
+    s.fournisseurId = pnFournisseur->GetFournisseurId();
+    s.dematerialise = pnFournisseur->GetDematerialise();
     s.noAvoir = EdDemat->text();
     s.reference = edReference->text();
     s.commentaire = edCommentaires->text();
@@ -357,7 +420,8 @@ TSaisieReversement TfrmDetailReversement::Saisie() const {
 bool TfrmDetailReversement::ValiderSaisie() {
     if (mode_ == 2) return false;
     TSaisieReversement s = Saisie();
-    const QString refus = dm_.ControlerSaisie(mode_, lue_.id, s, s.ligneId >= 0 || (mode_ == 0 && rbAvecMandat->isChecked()),
+    const bool avec = mode_ == 0 ? rbAvecMandat->isChecked() : lue_.ligneId >= 0;
+    const QString refus = dm_.ControlerSaisie(mode_, lue_.id, s, avec,
                                               [](const QString& question) {
                                                   return MessageDlgQOR(question, mtWarning, mbYesNo, 0) == mrYes;
                                               });
@@ -401,6 +465,7 @@ bool TfrmDetailReversement::charger() {
         const TdmReversements::TChaine ch = dm_.ChargerLiquidationReversement(lue_.ligneId);
         if (!ch.trouvee) {
             // The budget line cannot be shown: the save has no line to check again and refuses.
+            ligneAffichee_ = false;
             avertir(textes::LigneIncorrecte());
         } else {
             cbBordereaux->addItem(ch.bordereau);
@@ -415,8 +480,8 @@ bool TfrmDetailReversement::charger() {
     cbDomaine->addItem(lue_.codeDomaine);
     cbActivite->addItem(lue_.codeActivite);
     cbCompte->addItem(lue_.numeroCompte);
-    cbFournisseur->setCurrentIndex(cbFournisseur->findData(QVariant::fromValue<qlonglong>(lue_.fournisseurId)));
-    cbFournisseur->setEnabled(mode_ == 1 && lue_.ligneId < 0);
+    pnFournisseur->SetFournisseurId(lue_.fournisseurId);
+    pnFournisseur->SetAcces(mode_ == 1 && lue_.ligneId < 0 ? suppliers::TAcces::AccesMAJ : suppliers::TAcces::AccesVisu);
     edMontant->setText(lue_.montant.toString(2));
     edReference->setText(lue_.reference.trimmed());
     edCommentaires->setText(lue_.commentaire.trimmed());
@@ -424,8 +489,7 @@ bool TfrmDetailReversement::charger() {
     EdDemat->setText(lue_.noAvoir.trimmed());
     afficherMarche();
     if (mode_ == 2) {
-        for (QWidget* w : std::initializer_list<QWidget*>{edMontant, edReference, edCommentaires, sePieces, EdDemat, twMarche,
-                                                          cbFournisseur})
+        for (QWidget* w : std::initializer_list<QWidget*>{edMontant, edReference, edCommentaires, sePieces, EdDemat})
             w->setEnabled(false);
         btOK->setVisible(false);
         btAnnuler->setText(q("Fermer"));
@@ -579,7 +643,9 @@ void TfrmVisuReversements::Print() {
 TfrmDetailReimputation::TfrmDetailReimputation(TdmReimputations& dm, int mode, const TReimputationListee& listee, QWidget* owner)
     : QDialog(owner), dm_(dm), mode_(mode), listee_(listee) {
     setObjectName(q("frmDetailReimputation"));
-    setWindowTitle((mode == 0 ? q("Création ") : mode == 1 ? q("Modification ") : q("Visualisation ")) + q("Réimputation"));
+    setWindowTitle(mode == 0 ? q("Création d'une réimputation")
+                   : mode == 1 ? q("Modification d'une réimputation")
+                               : q("Visualisation d'une réimputation"));
     rev_ = std::make_unique<TdmReversements>(*dmMain(), ContexteSession(), restrictionsSession(*dmMain()));
     auto* racine = new QVBoxLayout(this);
     auto* haut = new QGroupBox(this);
@@ -592,11 +658,13 @@ TfrmDetailReimputation::TfrmDetailReimputation(TdmReimputations& dm, int mode, c
     cbBordereaux = new QComboBox(haut);
     cbPieces = new QComboBox(haut);
     cbLignes = new QComboBox(haut);
+    lbPiece = new QLabel(q("Mandat"), haut);
+    lbLigne = new QLabel(q("Liquidation"), haut);
     lh->addWidget(new QLabel(q("Bordereau"), haut), 0, 1);
     lh->addWidget(cbBordereaux, 0, 2);
-    lh->addWidget(new QLabel(q("Mandat / Ordre"), haut), 1, 1);
+    lh->addWidget(lbPiece, 1, 1);
     lh->addWidget(cbPieces, 1, 2);
-    lh->addWidget(new QLabel(q("Liquidation / Recette"), haut), 2, 1);
+    lh->addWidget(lbLigne, 2, 1);
     lh->addWidget(cbLignes, 2, 2);
     auto* titreMontant = new QLabel(q("Montant à réimputer"), haut);
     titreMontant->setStyleSheet(q("font-weight: bold"));
@@ -606,26 +674,20 @@ TfrmDetailReimputation::TfrmDetailReimputation(TdmReimputations& dm, int mode, c
     edTiers = new QLineEdit(haut);
     edTiers->setMaxLength(40);
     edTiers->setEnabled(false);
-    lh->addWidget(new QLabel(q("Fournisseur / Débiteur"), haut), 3, 0);
+    lbTiers = new QLabel(q("Fournisseur"), haut);
+    lh->addWidget(lbTiers, 3, 0);
     lh->addWidget(edTiers, 3, 1, 1, 3);
     racine->addWidget(haut);
 
-    auto* lignes = new QGroupBox(q("Lignes de réimputation"), this);
-    auto* ll = new QGridLayout(lignes);
-    cbImputation = new QComboBox(lignes);
-    edMontantLigne = new QLineEdit(lignes);
-    btAjouterLigne = new QPushButton(q("Ajouter..."), lignes);
-    btSupprimerLigne = new QPushButton(q("Supprimer"), lignes);
-    ll->addWidget(cbImputation, 0, 0);
-    ll->addWidget(edMontantLigne, 0, 1);
-    ll->addWidget(btAjouterLigne, 0, 2);
-    ll->addWidget(btSupprimerLigne, 0, 3);
-    twLignes = new QTableWidget(0, 6, lignes);
-    twLignes->setHorizontalHeaderLabels({q("Service"), q("Domaine"), q("Activité"), q("Compte"), q("Montant"), q("Disponible")});
-    twLignes->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    twLignes->setSelectionBehavior(QAbstractItemView::SelectRows);
-    ll->addWidget(twLignes, 1, 0, 1, 4);
-    racine->addWidget(lignes);
+    TdmMain& main = *dmMain();
+    const SessionContext session = ContexteSession();
+    PanelReImp = new budget::TRCBCImputationsDBE2(main.MyConnection(), this);
+    PanelReImp->hide();
+    CadreImputation = new budget::TCadreImputation(main.MyConnection(), session.etablissementId, this);
+    CadreImputation->Initialiser(mode_, 13, PanelReImp);
+    racine->addWidget(CadreImputation, 1);
+    PanelReImp->OnCreateDom = [this](const QString& code) { RunGuarded([&] { CreerDomaine(code); }); };
+    PanelReImp->OnCreateAct = [this](const QString& code) { RunGuarded([&] { CreerActivite(code); }); };
 
     auto* boutons = new QDialogButtonBox(this);
     btOK = boutons->addButton(q("OK"), QDialogButtonBox::AcceptRole);
@@ -635,46 +697,212 @@ TfrmDetailReimputation::TfrmDetailReimputation(TdmReimputations& dm, int mode, c
     connect(btOK, &QPushButton::clicked, this, guarded([this] {
                 if (ValiderSaisie()) accept();
             }));
-    connect(btAjouterLigne, &QPushButton::clicked, this, guarded([this] { avertir(AjouterLigne()); }));
-    connect(btSupprimerLigne, &QPushButton::clicked, this, guarded([this] {
-                const int r = twLignes->currentRow();
-                if (r < 0 || r >= static_cast<int>(lignes_.size())) return;
-                if (MessageDlgQOR(q("Etes-vous sûr de vouloir supprimer cette ligne d'imputation ?"), mtWarning, mbYesNo, 0) != mrYes)
-                    return;
-                lignes_.erase(lignes_.begin() + r);
-                afficherLignes();
-            }));
+    CadreImputation->OnAfterSuppression = [this] { majActions(); };
     connect(rbMandat, &QRadioButton::toggled, this, guarded([this](bool) { genre(); }));
     connect(cbBordereaux, &QComboBox::activated, this, guarded([this](int) { bordereau(); }));
     connect(cbPieces, &QComboBox::activated, this, guarded([this](int) { piece(); }));
     connect(cbLignes, &QComboBox::activated, this, guarded([this](int) { ligneSource(); }));
     if (mode_ == 0) genre();
+    resize(760, 600);
+}
+
+void TfrmDetailReimputation::configurerPicker() {
+    TdmMain& main = *dmMain();
+    const SessionContext session = ContexteSession();
+    const bool mandat = type() == reimputations::trMandat;
+    budget::TRCBCImputationsDBE2& p = *PanelReImp;
+    // One receiving line is one budget line with its account: the picker keys on the account, so that
+    // the line it gives back is the one the base holds (or none, opened by the save).
+    p.SetUtilisation(mandat ? budget::sDepense : budget::sRecette);
+    p.SetTypeImputation(budget::tiMono);
+    p.SetAfficheCompte(true);
+    p.SetAfficheGrille(true);
+    budget::TChoixImputations& c = p.Choix();
+    c.etabId = session.etablissementId;
+    const revenues::TRestrictionsUtilisateur r = restrictionsSession(main);
+    c.restrictionServiceId = r.service;
+    c.restrictionDomaineId = r.domaine;
+    c.restrictionActiviteId = r.activite;
+    c.createDom = !mandat;
+    c.createAct = !mandat;
+    p.Panneau()->Ligne(budget::nvDomaine)->SetMaxLen(mandat ? 0 : 6);
+    p.Panneau()->Ligne(budget::nvActivite)->SetMaxLen(mandat ? 0 : 9);
+    const auto code = [](const budget::TBaseItem* e) { return e ? e->Code : QString(); };
+    c.OnActivitesFilter = nullptr;
+    c.OnComptesFilter = nullptr;
+    c.OnGrilleFilter = nullptr;
+    if (mandat) {
+        // "0CINT" goes with the accounts 6588 only and the reverse; for "SRH", "0DENR" with 6011 only.
+        c.OnActivitesFilter = [this, code](bool& accepte, const budget::TActiviteItem& a) {
+            if (!dao::PaireAutoriseeDAO(code(PanelReImp->GetServiceItem()), a.Code, code(PanelReImp->GetCompteItem()))) accepte = false;
+        };
+        c.OnComptesFilter = [this, code](bool& accepte, const budget::TCompteItem& k) {
+            if (!dao::PaireAutoriseeDAO(code(PanelReImp->GetServiceItem()), code(PanelReImp->GetActiviteItem()), k.Code)) accepte = false;
+        };
+        c.OnGrilleFilter = [this, code](bool& accepte, const budget::TGrilleItem& g) {
+            const QString compte = code(PanelReImp->GetCompteItem());
+            if (!compte.isEmpty() && !dao::PaireAutoriseeDAO(g.CodeService, g.CodeActivite, compte)) accepte = false;
+        };
+    } else {
+        // An external invoice's line stays on its service and account.
+        c.OnGrilleFilter = [this](bool& accepte, const budget::TGrilleItem& g) {
+            if (externe() && (g.CodeService.trimmed() != source_.codeService.trimmed() ||
+                              g.NumeroCompte.trimmed() != source_.numeroCompte.trimmed()))
+                accepte = false;
+        };
+    }
+    const TUser* u = session.user;
+    CadreImputation->BrancherSaisie(mandat, u && u->Special());
+    CadreImputation->ControleLigne = [this](Currency montant) { return ControlerLigne(montant); };
+    auto cadre = PanelReImp->OnStateChange;
+    PanelReImp->OnStateChange = [this, cadre](budget::TStateChange origine) {
+        if (cadre) cadre(origine);
+        preparerLigne(origine);
+    };
+}
+
+bool TfrmDetailReimputation::externe() const {
+    return type() == reimputations::trRecette && sourceId_ >= 0 && dm_.EstRecetteExterne(sourceId_);
+}
+
+void TfrmDetailReimputation::preparerLigne(budget::TStateChange origine) {
+    if (origine != budget::scInit || !externe()) return;
+    budget::TRCBCImputationsDBE2& p = *PanelReImp;
+    const auto essayer = [](const std::function<void()>& f) {
+        try {
+            f();
+        } catch (const budget::EUnknownElement&) {
+            // not offered: the level stays empty
+        }
+    };
+    const bool ajout = CadreImputation->ActionCourante() == budget::TCadreImputation::acAjout;
+    if (ajout) {
+        // The source's service and account, for the whole amount to re-impute; the domain and the
+        // activity are the user's.
+        p.RemplirServices(false, true, false);
+        essayer([&] { p.SelectServiceCode(source_.codeService, false); });
+        p.RemplirDomaines(false, true, false);
+        p.SetDomaineEnabled(true);
+        p.RemplirComptes(false, false);
+        essayer([&] { p.SelectCompteCode(source_.numeroCompte, false); });
+        p.SetMontant(offert_);
+        p.SetEtatBoutons(0, 1, 1);
+    }
+    p.SetServiceEnabled(false);
+    p.SetCompteEnabled(false);
+    p.SetMontantEnabled(false);
+}
+
+std::vector<TLigneRecue> TfrmDetailReimputation::LignesRecues() const {
+    std::vector<TLigneRecue> r;
+    budget::TImputationList& lignes = CadreImputation->Lignes();
+    for (int i = 0; i < lignes.Count(); ++i) {
+        const budget::TUneLigneImputation& l = lignes.GetLigne(i);
+        if (l.Etat() == isDeleted) continue;
+        TLigneRecue x;
+        x.imputationId = l.ImputationId();
+        x.serviceId = l.ServiceId();
+        x.domaineId = l.DomaineId();
+        x.activiteId = l.ActiviteId();
+        x.compte = l.compteId;
+        x.codeService = l.codeService;
+        x.codeDomaine = l.codeDomaine;
+        x.codeActivite = l.codeActivite;
+        x.numeroCompte = l.codeCompte;
+        x.montant = l.Montant();
+        x.disponible = l.Disponible();
+        r.push_back(x);
+    }
+    return r;
+}
+
+bool TfrmDetailReimputation::ControlerLigne(Currency montant) {
+    if (mode_ == 2) return false;
+    budget::TRCBCImputationsDBE2& p = *PanelReImp;
+    const auto code = [](const budget::TBaseItem* e) { return e ? e->Code.trimmed() : QString(); };
+    const budget::TImputation& sel = p.Imputation();
+    TLigneRecue l;
+    l.imputationId = sel.ImputationId;
+    l.serviceId = sel.ServiceId;
+    l.domaineId = sel.DomaineId;
+    l.activiteId = sel.ActiviteId;
+    l.compte = p.GetCompteItem() ? (sel.ImputationId == -1 ? sel.CompteRefId : sel.CompteId) : -1;
+    l.codeService = code(p.GetServiceItem());
+    l.codeDomaine = code(p.GetDomaineItem());
+    l.codeActivite = code(p.GetActiviteItem());
+    l.numeroCompte = code(p.GetCompteItem());
+    l.montant = montant;
+    const bool modification = CadreImputation->ActionCourante() == budget::TCadreImputation::acModification;
+    std::vector<TLigneRecue> autres = LignesRecues();
+    const int index = modification ? CadreImputation->IndexCourant() : -1;
+    const QString refus = TdmReimputations::ControlerLigne(l, autres, index, source_, type());
+    if (!refus.isEmpty()) {
+        avertir(refus);
+        return false;
+    }
+    if (type() == reimputations::trMandat) {
+        // A line on the source's own service, domain and activity (only the account changes) takes
+        // nothing from their credit but what goes past the amount it moves.
+        const bool neutre = mode_ == 0 && l.codeService == source_.codeService.trimmed() &&
+                            l.codeDomaine == source_.codeDomaine.trimmed() && l.codeActivite == source_.codeActivite.trimmed();
+        const Currency aVerifier = neutre ? montant - offert_ : montant;
+        if (CadreImputation->Depassement(modification, aVerifier)) {
+            const TUser* u = ContexteSession().user;
+            if (!u || !u->Special()) {
+                avertir(q("Dépassement des crédits disponibles"));
+                return false;
+            }
+            if (MessageDlgQOR(q("Dépassement des crédits disponibles"), mtWarning, TMsgDlgButtons{mbOK, mbCancel}, 0) != mrOk)
+                return false;
+        }
+    }
+    return true;
+}
+
+void TfrmDetailReimputation::majActions() {
+    CadreImputation->MajActions();
+    const bool saisie = mode_ != 2 && sourceId_ >= 0;
+    // An external invoice's line takes one line only.
+    const bool une = externe() && CadreImputation->Lignes().Count() == 1;
+    CadreImputation->ActionAjouterImputation()->setEnabled(saisie && !une);
+    CadreImputation->setEnabled(saisie || mode_ == 2);
+}
+
+void TfrmDetailReimputation::viderLignes() {
+    budget::TCadreImputation::ViderListe(CadreImputation->Lignes());
+    CadreImputation->AfficherLignes();
+    majActions();
 }
 
 void TfrmDetailReimputation::genre() {
+    const bool mandat = type() == reimputations::trMandat;
+    lbPiece->setText(mandat ? q("Mandat") : q("Ordre"));
+    lbLigne->setText(mandat ? q("Liquidation") : q("Recette"));
+    lbTiers->setText(mandat ? q("Fournisseur") : q("Débiteur"));
+    configurerPicker();
     if (mode_ != 0) return;
     // A change of kind, slip or document empties the lines entered.
-    lignes_.clear();
     sourceId_ = -1;
     lbMontant->clear();
     edTiers->clear();
     cbPieces->clear();
     cbLignes->clear();
-    if (type() == reimputations::trMandat)
+    cbPieces->setEnabled(false);
+    cbLignes->setEnabled(false);
+    if (mandat)
         remplir(cbBordereaux, rev_->RemplirComboBordereaux());
     else
         remplir(cbBordereaux, dm_.RemplirComboBordereaux());
-    offertes_ = dm_.LignesBudgetaires(type());
-    cbImputation->clear();
-    for (const TLigneRecue& l : offertes_) cbImputation->addItem(codeLigne(l));
-    afficherLignes();
+    viderLignes();
 }
 
 void TfrmDetailReimputation::bordereau() {
-    lignes_.clear();
     sourceId_ = -1;
     cbLignes->clear();
+    cbLignes->setEnabled(false);
     cbPieces->clear();
+    lbMontant->clear();
+    edTiers->clear();
     if (idDe(cbBordereaux) >= 0) {
         if (type() == reimputations::trMandat) {
             remplir(cbPieces, rev_->RemplirComboMandats(idDe(cbBordereaux), false));
@@ -683,13 +911,15 @@ void TfrmDetailReimputation::bordereau() {
             cbPieces->setCurrentIndex(-1);
         }
     }
-    afficherLignes();
+    cbPieces->setEnabled(idDe(cbBordereaux) >= 0);
+    viderLignes();
 }
 
 void TfrmDetailReimputation::piece() {
-    lignes_.clear();
     sourceId_ = -1;
     cbLignes->clear();
+    lbMontant->clear();
+    edTiers->clear();
     if (cbPieces->currentIndex() >= 0) {
         if (type() == reimputations::trMandat) {
             for (const TLigneCombo& l : rev_->RemplirComboLiquidations(cbPieces->currentData().toLongLong(), false)) {
@@ -705,55 +935,67 @@ void TfrmDetailReimputation::piece() {
         }
         cbLignes->setCurrentIndex(-1);
     }
-    afficherLignes();
+    cbLignes->setEnabled(cbPieces->currentIndex() >= 0);
+    viderLignes();
 }
 
 void TfrmDetailReimputation::ligneSource() {
-    lignes_.clear();
     sourceId_ = idDe(cbLignes);
+    lbMontant->clear();
     if (sourceId_ >= 0) {
         offert_ = Currency::parse(cbLignes->currentData(Qt::UserRole + 1).toString()).value_or(Currency());
         lbMontant->setText(MontantToStr(offert_));
         dm_.FillLigneReimputation(source_, sourceId_, type() == reimputations::trMandat ? q("D") : q("R"));
         edTiers->setText(type() == reimputations::trMandat ? dm_.GetFournisseur(sourceId_) : dm_.GetDebiteur(sourceId_));
     }
-    afficherLignes();
+    viderLignes();
 }
 
-QString TfrmDetailReimputation::AjouterLigne() {
-    if (mode_ == 2) return {};
-    if (sourceId_ < 0) return type() == reimputations::trMandat ? q("Vous devez sélectionner une liquidation mandatée")
-                                                                : q("Vous devez sélectionner une recette");
-    const int i = cbImputation->currentIndex();
-    if (i < 0 || i >= static_cast<int>(offertes_.size())) return q("Vous devez sélectionner un service");
-    TLigneRecue l = offertes_[static_cast<std::size_t>(i)];
-    l.montant = montantDe(edMontantLigne);
-    const QString refus = TdmReimputations::ControlerLigne(l, lignes_, -1, source_, type());
-    if (!refus.isEmpty()) return refus;
-    // On the expense side a user without the special right never goes past the available credit.
-    if (type() == reimputations::trMandat && l.montant > l.disponible) {
-        const TUser* u = ContexteSession().user;
-        if (!u || !u->Special()) return q("Dépassement des crédits disponibles");
-        if (MessageDlgQOR(q("Dépassement des crédits disponibles"), mtWarning, TMsgDlgButtons{mbOK, mbCancel}, 0) != mrOk) return {};
+void TfrmDetailReimputation::CreerDomaine(const QString& texte) {
+    if (mode_ == 2 || type() != reimputations::trRecette) return;
+    budget::TRCBCImputationsDBE2& p = *PanelReImp;
+    const auto recharger = [&] {
+        p.Choix().RechargerNiveau(budget::roDomaines);
+        p.RemplirDomaines(false, true, true);
+    };
+    std::int64_t id = -1;
+    if (!creerElement(true, texte.trimmed().toUpper(), smRabais, id)) {
+        recharger();
+        return;
     }
-    lignes_.push_back(l);
-    afficherLignes();
-    return {};
+    recharger();
+    try {
+        p.SelectDomaineId(static_cast<int>(id));
+        p.RemplirActivites(false, true, false);
+        p.SetActiviteEnabled(true);
+    } catch (const budget::EUnknownElement&) {
+        avertir(q("Le domaine que vous venez de créer n'est pas autorisé."));
+        p.FocusDomaine();
+    }
 }
 
-void TfrmDetailReimputation::afficherLignes() {
-    twLignes->setRowCount(static_cast<int>(lignes_.size()));
-    for (int r = 0; r < static_cast<int>(lignes_.size()); ++r) {
-        const TLigneRecue& l = lignes_[static_cast<std::size_t>(r)];
-        const QString cellules[] = {l.codeService, l.codeDomaine, l.codeActivite, l.numeroCompte, MontantToStr(l.montant),
-                                    MontantToStr(l.disponible)};
-        for (int c = 0; c < 6; ++c) twLignes->setItem(r, c, new QTableWidgetItem(cellules[c]));
+void TfrmDetailReimputation::CreerActivite(const QString& texte) {
+    if (mode_ == 2 || type() != reimputations::trRecette) return;
+    budget::TRCBCImputationsDBE2& p = *PanelReImp;
+    const auto recharger = [&] {
+        p.Choix().RechargerNiveau(budget::roActivites);
+        p.RemplirActivites(false, true, true);
+    };
+    std::int64_t id = -1;
+    if (!creerElement(false, texte.trimmed().toUpper(), smRabais, id)) {
+        recharger();
+        p.FocusActivite();
+        return;
     }
-    const bool saisie = mode_ != 2 && sourceId_ >= 0;
-    // An external invoice's line takes one line only.
-    const bool externe = type() == reimputations::trRecette && sourceId_ >= 0 && dm_.EstRecetteExterne(sourceId_);
-    btAjouterLigne->setEnabled(saisie && !(externe && lignes_.size() == 1));
-    btSupprimerLigne->setEnabled(saisie && !lignes_.empty());
+    recharger();
+    try {
+        p.SelectActiviteId(static_cast<int>(id));
+        p.RemplirComptes(false, false);
+        p.SetCompteEnabled(!externe());
+    } catch (const budget::EUnknownElement&) {
+        avertir(q("L'activité que vous venez de créer n'est pas autorisée."));
+        p.FocusActivite();
+    }
 }
 
 bool TfrmDetailReimputation::ValiderSaisie() {
@@ -763,7 +1005,7 @@ bool TfrmDetailReimputation::ValiderSaisie() {
     s.sourceId = sourceId_;
     s.cleOrdre = cle_;
     s.montantOffert = offert_;
-    s.lignes = lignes_;
+    s.lignes = LignesRecues();
     const QString refus = dm_.ControlerSaisie(s, source_);
     if (!refus.isEmpty()) {
         avertir(refus);
@@ -778,6 +1020,11 @@ bool TfrmDetailReimputation::ValiderSaisie() {
 
 bool TfrmDetailReimputation::charger() {
     switch (dm_.InfosReimputationCouranteInchangees(listee_)) {
+        case 1:
+            if (MessageDlgQOR(q("La réimputation a été modifiée !\rVoulez-vous éditer ses nouvelles valeurs ?"), mtWarning, mbYesNo, 0) !=
+                mrYes)
+                return false;
+            break;
         case 2: avertir(reimputations::textes::Supprimee()); return false;
         case 3:
             if (mode_ == 1) {
@@ -789,13 +1036,11 @@ bool TfrmDetailReimputation::charger() {
     }
     rbMandat->setChecked(listee_.type == reimputations::trMandat);
     rbRecette->setChecked(listee_.type == reimputations::trRecette);
+    genre();
     for (QWidget* w : std::initializer_list<QWidget*>{rbMandat, rbRecette, cbBordereaux, cbPieces, cbLignes}) w->setEnabled(false);
     // The source of the listed row, read again.
     const bool mandat = listee_.type == reimputations::trMandat;
-    sourceId_ = db::ScalarInteger(dmMain()->MyConnection(),
-                                  mandat ? q("SELECT LIQUIDATION_IMPUTATION_ID FROM REIMPUTATIONS WHERE REIMPUTATION_ID = :R")
-                                         : q("SELECT RECETTE_IMPUTATION_ID FROM REIMPUTATIONS WHERE REIMPUTATION_ID = :R"),
-                                  {{q("R"), static_cast<long long>(listee_.id)}}, -1);
+    sourceId_ = dm_.SourceReimputation(listee_.id, listee_.type);
     if (sourceId_ < 0) return false;
     dm_.FillLigneReimputation(source_, sourceId_, mandat ? q("D") : q("R"));
     if (mandat) {
@@ -815,14 +1060,31 @@ bool TfrmDetailReimputation::charger() {
         edTiers->setText(dm_.GetDebiteur(sourceId_));
     }
     lbMontant->setText(MontantToStr(offert_));
-    dm_.ChargerLignesReimputation(listee_.id, listee_.type, lignes_);
-    offertes_ = dm_.LignesBudgetaires(listee_.type);
-    for (const TLigneRecue& l : offertes_) cbImputation->addItem(codeLigne(l));
-    afficherLignes();
+    std::vector<TLigneRecue> lues;
+    dm_.ChargerLignesReimputation(listee_.id, listee_.type, lues);
+    budget::TImputationList& lignes = CadreImputation->Lignes();
+    for (const TLigneRecue& x : lues) {
+        budget::TUneLigneImputation& l = lignes.AddLigne();
+        l.SetImputationId(x.imputationId);
+        l.SetServiceId(x.serviceId);
+        l.SetDomaineId(x.domaineId);
+        l.SetActiviteId(x.activiteId);
+        l.compteId = x.compte;
+        l.codeService = x.codeService;
+        l.codeDomaine = x.codeDomaine;
+        l.codeActivite = x.codeActivite;
+        l.codeCompte = x.numeroCompte;
+        l.SetMontant(x.montant);
+        l.SetDisponible(x.disponible);
+    }
+    // The expense side counts the lines as they were stored as already charged to their budget lines.
+    if (mandat) lignes.CopierVers(CadreImputation->LignesPrecedentes());
+    CadreImputation->AfficherLignes();
+    majActions();
     if (mode_ == 2) {
-        for (QWidget* w : std::initializer_list<QWidget*>{cbImputation, edMontantLigne, btAjouterLigne, btSupprimerLigne}) w->setEnabled(false);
         btOK->setVisible(false);
         btAnnuler->setText(q("Fermer"));
+        btAnnuler->setDefault(true);
     }
     return true;
 }

@@ -16,9 +16,15 @@
 #include <memory>
 
 #include "framework/ui/list_window.h"
+#include "pilvo/budget/ui/budget_line_picker.h"
+#include "pilvo/budget/ui/imputation_frame.h"
 #include "pilvo/corrections/reimputations/reimputations.h"
 #include "pilvo/corrections/reversements/reversements.h"
 #include "platform/db/paged_query.h"
+
+namespace qor::pilvo::suppliers {
+class TPanelFournisseurDF;
+}
 
 namespace qor::pilvo::corrections {
 
@@ -37,12 +43,14 @@ class TfrmDetailReversement : public QDialog {
 
     QRadioButton *rbAvecMandat, *rbSansMandat, *rbStock, *rbRabais;
     QComboBox *cbBordereaux, *cbMandats, *cbLiquidations;
-    QComboBox *cbFournisseur, *cbService, *cbDomaine, *cbActivite, *cbCompte;
-    QCheckBox* ckDematerialise;
+    // The supplier: code and name, "Détail", the read-only "Dématérialise" box.
+    suppliers::TPanelFournisseurDF* pnFournisseur;
+    QComboBox *cbService, *cbDomaine, *cbActivite, *cbCompte;
     QLabel* stMontantAReverser;
     QLineEdit *edMontant, *edReference, *edCommentaires, *EdDemat;
     QSpinBox* sePieces;
-    QTableWidget* twMarche;  // the market split: heading, procedure, forecast flag, bound, amount
+    QTableWidget* twMarche;  // the market split: heading, procedure, forecast flag, bound, amount (read only)
+    QPushButton* btMarche;   // "Affectation...": the split's amounts in "Affectation à la nomenclature des marchés"
     QPushButton *btOK, *btAnnuler;
 
     // Saves: true when saved (the dialog closes), false when it stays open (its message shown).
@@ -52,10 +60,17 @@ class TfrmDetailReversement : public QDialog {
     // created on the fly when the kind's rules allow it (a subdivision of a predefined activity, never
     // of "0CAP-" or "0PAR-", never a State activity "1..."); its refusal told.
     void ElementQuitte(QComboBox* combo);
+    // The market split of the liquidation line in its dialog (amounts only).
+    void AffecterMarche();
+    // A supplier's name typed that no supplier has: his creation offered to a user who may create one.
+    void FournisseurInconnu();
 
   private:
     reversements::TdmReversements& dm_;
     int mode_;
+    bool ligneAffichee_ = true;
+    bool droitFournisseurs() const;
+    void ouvrirFournisseur(int mode);
     reversements::TReversementLu lue_;
     reversements::TSplit marche_;
     Currency offert_;
@@ -103,17 +118,24 @@ class TfrmDetailReimputation : public QDialog {
 
     QRadioButton *rbMandat, *rbRecette;
     QComboBox *cbBordereaux, *cbPieces, *cbLignes;  // slip, mandate or order, liquidation or revenue line
+    QLabel *lbPiece, *lbLigne;                      // "Mandat" / "Ordre", "Liquidation" / "Recette"
     QLabel* lbMontant;
+    QLabel* lbTiers;     // "Fournisseur" or "Débiteur"
     QLineEdit* edTiers;  // the supplier or the debtor
-    QComboBox* cbImputation;
-    QLineEdit* edMontantLigne;
-    QPushButton *btAjouterLigne, *btSupprimerLigne;
-    QTableWidget* twLignes;  // the receiving lines: service, domain, activity, account, amount, available
+    // The receiving lines (service, domain, activity, account, amount, available) entered through the
+    // budget-line picker's entry window.
+    budget::TRCBCImputationsDBE2* PanelReImp;
+    budget::TCadreImputation* CadreImputation;
     QPushButton *btOK, *btAnnuler;
 
     bool ValiderSaisie();
-    // Adds the picked budget line with the typed amount; its refusal's message, empty when added.
-    QString AjouterLigne();
+    // The picker's validation of one receiving line (its refusal told): true lets the frame store it.
+    bool ControlerLigne(Currency montant);
+    // The frame's lines as the data module saves them.
+    std::vector<reimputations::TLigneRecue> LignesRecues() const;
+    // A code typed in the picker that names no domain or activity (revenue side): its creation offered.
+    void CreerDomaine(const QString& code);
+    void CreerActivite(const QString& code);
 
   private:
     reimputations::TdmReimputations& dm_;
@@ -121,7 +143,6 @@ class TfrmDetailReimputation : public QDialog {
     reimputations::TReimputationListee listee_;
     std::unique_ptr<reversements::TdmReversements> rev_;
     reimputations::TLigneReimputation source_;
-    std::vector<reimputations::TLigneRecue> lignes_, offertes_;
     Currency offert_;
     QString cle_;
     std::int64_t sourceId_ = -1;
@@ -130,7 +151,11 @@ class TfrmDetailReimputation : public QDialog {
     void bordereau();
     void piece();
     void ligneSource();
-    void afficherLignes();
+    void viderLignes();
+    void configurerPicker();
+    void preparerLigne(budget::TStateChange origine);
+    bool externe() const;
+    void majActions();
     bool charger();
 };
 

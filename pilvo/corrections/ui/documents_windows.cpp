@@ -34,6 +34,8 @@
 #include "pilvo/corrections/revenue_situation/situation_extraction.h"
 #include "pilvo/corrections/revenue_situation/situation_prints.h"
 #include "pilvo/corrections/ui/corrections_windows.h"
+#include "pilvo/revenues/clients.h"
+#include "pilvo/revenues/ui/client_windows.h"
 #include "pilvo/revenues/ui/documents_window.h"
 #include "platform/report/ui/preview_dialog.h"
 
@@ -516,6 +518,15 @@ void TfrmVisuHistMemoires::ActionExtraireExecute() {
     else memoire_history::ExtractionDBF(*dmMain(), lignes, c.etablissementId, c.anneeExercice, fichier);
 }
 
+void TfrmDetailMemoireHisto::DetailClient() {
+    if (clientId_ < 0) return;
+    // The clients' data module lives for the call only.
+    revenues::TdmClients clients(*dmMain(), ContexteSession());
+    QString nom = edClient->text();
+    std::int64_t id = clientId_;
+    revenues::TfrmDetailClient::ShowCreateModal(clients, 2, nom, T("MEMOIRE"), false, Currency(), id, this);
+}
+
 TfrmDetailMemoireHisto::TfrmDetailMemoireHisto(TfrmVisuHistMemoires& liste, QWidget* parent) : QDialog(parent), liste_(liste) {
     setObjectName(T("frmDetailHistoMemoire"));
     setProperty("helpContext", 4371);
@@ -535,7 +546,16 @@ TfrmDetailMemoireHisto::TfrmDetailMemoireHisto(TfrmVisuHistMemoires& liste, QWid
     edMontantRectification = champ(T("Montant rectification"), &lbMontantRectification);
     edRejet = champ(T("Rejet"), &lbRejet);
     edDateRejet = champ(T("Date de rejet"), &lbDateRejet);
-    edClient = champ(T("Client"));
+    edClient = new QLineEdit(this);
+    edClient->setReadOnly(true);
+    btDetailClient = new QPushButton(T("Détail"), this);
+    {
+        auto* ligne = new QHBoxLayout;
+        ligne->addWidget(edClient, 1);
+        ligne->addWidget(btDetailClient);
+        f->addRow(new QLabel(T("Client"), this), ligne);
+    }
+    connect(btDetailClient, &QPushButton::clicked, this, guarded([this] { DetailClient(); }));
     edCommande = champ(T("Références commande"));
     edRefService = champ(T("Références service"));
     edService = champ(T("Service"));
@@ -627,6 +647,8 @@ void TfrmDetailMemoireHisto::AfficherDocument(std::int64_t id, bool rectificatif
         w->setVisible(ordre || annulation);
     lbOrdreNonEdite->setVisible(!ordre && !annulation && !sansIncidence);
     edClient->setText(d.nom);
+    clientId_ = d.clientId;
+    btDetailClient->setEnabled(clientId_ >= 0);
     const auto code = [](const QString& c, const QString& l) {
         const QString t = c + T(" - ") + l;
         return t == T(" - ") ? QString() : t;

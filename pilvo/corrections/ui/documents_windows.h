@@ -88,6 +88,8 @@ class TfrmDetailMemoireHisto : public QDialog {
     void Deplacer(int pas);  // -2 first, -1 previous, 1 next, 2 last
 
     QLineEdit *edMemoire, *edDate, *edRectificatif, *edMontantRectification, *edRejet, *edDateRejet, *edClient;
+    QPushButton* btDetailClient;  // "Détail": the client's dialog, in view
+    void DetailClient();
     QLineEdit *edCommande, *edRefService, *edService, *edDomaine, *edActivite, *edCompte;
     QLineEdit *edBordereau, *edOrdre, *edDateEdition;
     QLabel *lbRectificatif, *lbMontantRectification, *lbRejet, *lbDateRejet, *lbOrdreNonEdite, *lbTotal, *lbOrdre;
@@ -96,6 +98,7 @@ class TfrmDetailMemoireHisto : public QDialog {
 
   private:
     TfrmVisuHistMemoires& liste_;
+    std::int64_t clientId_ = -1;
 };
 
 class TfrmVisuHistMemoires : public TfrmModeleVisu {

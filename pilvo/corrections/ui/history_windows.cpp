@@ -21,6 +21,7 @@
 #include "pilvo/corrections/certificates/certificate_report.h"
 #include "pilvo/corrections/histories/feuillet_report.h"
 #include "pilvo/corrections/reimputations/reimputation_report.h"
+#include "pilvo/corrections/reversements/reversements.h"
 #include "pilvo/corrections/ui/corrections_windows.h"
 #include "platform/report/ui/preview_dialog.h"
 
@@ -253,8 +254,17 @@ TfrmDetailReimputationHistorique::TfrmDetailReimputationHistorique(reimputation_
     : QDialog(owner), dm_(dm), h_(h) {
     setWindowTitle(q("Visualisation d'une réimputation historisée"));
     auto* formes = new QFormLayout;
-    edOrigine = champ(formes, h.ligne.type == reimputations::trMandat ? q("Mandat") : q("Recette"), this);
-    edTiers = champ(formes, h.ligne.type == reimputations::trMandat ? q("Fournisseur") : q("Débiteur"), this);
+    const bool mandat = h.ligne.type == reimputations::trMandat;
+    edOrigine = champ(formes, q("Origine"), this);
+    edBordereau = champ(formes, q("Bordereau"), this);
+    edPiece = champ(formes, mandat ? q("Mandat") : q("Ordre"), this);
+    edLigne = champ(formes, mandat ? q("Liquidation") : q("Recette"), this);
+    edMontant = champ(formes, q("Montant à réimputer"), this);
+    edTiers = champ(formes, mandat ? q("Fournisseur") : q("Débiteur"), this);
+    edService = champ(formes, q("Service"), this);
+    edDomaine = champ(formes, q("Domaine"), this);
+    edActivite = champ(formes, q("Activité"), this);
+    edCompte = champ(formes, q("Compte"), this);
     edNature = champ(formes, q("Nature"), this);
     edNumero = champ(formes, q("Numéro"), this);
     edDate = champ(formes, q("Date de validation"), this);
@@ -281,8 +291,35 @@ int TfrmDetailReimputationHistorique::Charger() {
         return mrNo;
     auto& ri = dm_.Reimputations();
     const auto& l = h_.ligne;
-    edOrigine->setText(q("Bordereau ") + l.bordereau + q(" - ") + l.piece + q(" : ") + l.codeService + q(" - ") + l.codeDomaine + q(" - ") +
-                       l.codeActivite + q(" - ") + l.numeroCompte);
+    const bool mandat = l.type == reimputations::trMandat;
+    const std::int64_t source = ri.SourceReimputation(l.id, l.type);
+    if (source < 0) {
+        avertir(reimputations::textes::Supprimee());
+        return mrNo;
+    }
+    if (mandat) {
+        const auto ch = reversements::TdmReversements(*dmMain(), ContexteSession(), {}).ChargerLiquidationReversement(source);
+        edBordereau->setText(ch.bordereau);
+        edPiece->setText(ch.mandat);
+        edLigne->setText(ch.ligne.texte);
+        edMontant->setText(MontantToStr(ch.ligne.montant));
+        edTiers->setText(ri.GetFournisseur(source));
+        edOrigine->setText(q("Mandat"));
+    } else {
+        const auto ch = ri.ChargerRecetteReimputation(source);
+        edBordereau->setText(ch.bordereau);
+        edPiece->setText(ch.ordre);
+        edLigne->setText(ch.ligne.texte);
+        edMontant->setText(MontantToStr(ch.ligne.montant));
+        edTiers->setText(ri.GetDebiteur(source));
+        edOrigine->setText(ri.EstRecetteExterne(source) ? q("Recette Externe") : q("Recette Interne"));
+    }
+    reimputations::TLigneReimputation origine;
+    ri.FillLigneReimputation(origine, source, mandat ? q("D") : q("R"));
+    edService->setText(origine.codeService);
+    edDomaine->setText(origine.codeDomaine);
+    edActivite->setText(origine.codeActivite);
+    edCompte->setText(origine.numeroCompte);
     std::vector<reimputations::TLigneRecue> lignes;
     ri.ChargerLignesReimputation(l.id, l.type, lignes);
     twLignes->setRowCount(static_cast<int>(lignes.size()));
@@ -342,6 +379,12 @@ TfrmHistoriqueReimputations::TfrmHistoriqueReimputations(QWidget* parent) : Tfrm
         return f.AsString() == q("O") ? q("Oui") : f.AsString() == q("N") ? q("Non") : QString();
     });
     tqGrilleVisu_.SetDisplayHandler(q("R_REJET_ID"), [](const db::Field& f) { return f.IsNull() ? QString() : q("O"); });
+    // "Certificat/Réimput.": the validation's number for a budgetary one, the certificate's otherwise
+    // (the grid shows a row with the dataset standing on it).
+    tqGrilleVisu_.SetDisplayHandler(q("CER_NUMERO"), [this](const db::Field&) {
+        const int n = reimputation_history::LireReimputationHistorique(tqGrilleVisu_).NumeroAffiche();
+        return n > 0 ? QString::number(n) : QString();
+    });
     RefreshData();
 }
 
@@ -369,26 +412,12 @@ void TfrmHistoriqueReimputations::RefreshData() {
 }
 
 reimputation_history::TReimputationHistorique TfrmHistoriqueReimputations::courante() {
-    reimputation_history::TReimputationHistorique h;
-    h.ligne.id = tqGrilleVisu_.Active() && !tqGrilleVisu_.IsEmpty() ? tqGrilleVisu_.FieldByName(q("REIMPUTATION_ID")).AsLargeInt() : -1;
-    if (h.ligne.id < 0) return h;
-    auto texte = [&](const char* c) { return tqGrilleVisu_.FieldByName(q(c)).AsString().trimmed(); };
-    auto entier = [&](const char* c) { return tqGrilleVisu_.FieldByName(q(c)).IsNull() ? 0 : tqGrilleVisu_.FieldByName(q(c)).AsInteger(); };
-    h.ligne.type = entier("TYPE");
-    h.ligne.budgetaire = texte("RBUDGETAIRE") == q("O");
-    h.ligne.bordereau = texte("BNUMERO");
-    h.ligne.piece = texte("NUMERO_PIECE");
-    h.ligne.codeService = texte("SRCODE");
-    h.ligne.codeDomaine = texte("DCODE");
-    h.ligne.codeActivite = texte("ACODE");
-    h.ligne.numeroCompte = texte("COREFNUMERO");
-    h.ligne.somme = tqGrilleVisu_.FieldByName(q("SOMME")).AsCurrency();
-    h.numero = entier("R_NUMERO");
-    h.numeroCertificat = entier("CER_NUMERO");
-    h.rejetee = !tqGrilleVisu_.FieldByName(q("R_REJET_ID")).IsNull();
-    h.dateValidation = tqGrilleVisu_.FieldByName(q("R_DATE_VALIDATION")).AsDate();
-    h.dateCertificat = tqGrilleVisu_.FieldByName(q("CER_DATE_EDITION")).AsDate();
-    return h;
+    if (!tqGrilleVisu_.Active() || tqGrilleVisu_.IsEmpty()) {
+        reimputation_history::TReimputationHistorique h;
+        h.ligne.id = -1;
+        return h;
+    }
+    return reimputation_history::LireReimputationHistorique(tqGrilleVisu_);
 }
 
 void TfrmHistoriqueReimputations::View() {
@@ -441,7 +470,12 @@ TfrmVisuCertificats::TfrmVisuCertificats(QWidget* parent) : TfrmModeleVisu(paren
     tvMaitre->setHeaderHidden(true);
     tvMaitre->addTopLevelItems({new QTreeWidgetItem({q("En attente")}), new QTreeWidgetItem({q("Edités")})});
     tvMaitre->setMaximumHeight(48);
-    if (auto* l = pnSelection->layout()) l->addWidget(tvMaitre);
+    lbTitre = new QLabel(pnSelection);
+    lbTitre->setStyleSheet(q("font-weight: bold"));
+    if (auto* l = pnSelection->layout()) {
+        l->addWidget(tvMaitre);
+        l->addWidget(lbTitre);
+    }
     tvMaitre->setCurrentItem(tvMaitre->topLevelItem(0));
     connect(tvMaitre, &QTreeWidget::currentItemChanged, this, guarded([this](QTreeWidgetItem*, QTreeWidgetItem*) { Actualiser(); }));
     connect(ActionEditionCertificats, &QAction::triggered, this, guarded([this] { ActionEditionCertificatsExecute(); }));
@@ -477,7 +511,7 @@ void TfrmVisuCertificats::RefreshData() {
         if (titres[c]) dsGrilleVisu->SetColumnTitle(c, q(titres[c]));
         DBGrid_VisuListe->setColumnHidden(c, !visible);
     }
-    setWindowTitle(windowTitle());
+    lbTitre->setText(e ? q("Certificats de réimputations déjà édités") : q("Réimputations en attente d'édition"));
     dsGrilleVisuDataChange();
 }
 
@@ -489,10 +523,20 @@ void TfrmVisuCertificats::dsGrilleVisuDataChange() {
     ActionReEdition->setEnabled(e);
 }
 
+namespace {
+// The signatories and, for an annex with separate accounts that names one, its support establishment.
+certificates::TSignataires signatairesCertificats(certificates::TdmCertificats& dm) {
+    certificates::TSignataires s = dm.LireSignataires();
+    if (const TEtablissement* e = EtablissementCourant; e && e->TYPE_STRUCTURE == 3 && !e->NomEtabSupport.trimmed().isEmpty())
+        s.support = e->NomEtabSupport.trimmed() + q(" ") + e->CPVilleEtabSupport.trimmed();
+    return s;
+}
+}  // namespace
+
 void TfrmVisuCertificats::ActionEditionCertificatsExecute() {
     if (FormMode() != fmReadWrite) return;
     const TEntetePage entete = TEntetePage::Lire(dmMain()->MyConnection(), ContexteSession().etablissementId);
-    const certificates::TSignataires signataires = dm_->LireSignataires();
+    const certificates::TSignataires signataires = signatairesCertificats(*dm_);
     // The certificates are kept only when the preview reports the print completed.
     const certificates::TResultatEdition r = dm_->Editer([&](db::Dataset& lignes) {
         auto rapport = certificates::CreerCertificats(lignes, entete, signataires, NbDecimales);
@@ -513,7 +557,7 @@ void TfrmVisuCertificats::ActionReEditionExecute() {
         if (courant > 0) tqGrilleVisu_.SetRecNo(courant);
     }
     const TEntetePage entete = TEntetePage::Lire(dmMain()->MyConnection(), ContexteSession().etablissementId);
-    const certificates::TSignataires signataires = dm_->LireSignataires();
+    const certificates::TSignataires signataires = signatairesCertificats(*dm_);
     const certificates::TResultatEdition r = dm_->Reediter(ids, [&](db::Dataset& lignes) {
         auto rapport = certificates::CreerCertificats(lignes, entete, signataires, NbDecimales);
         return report::ui::preview(*rapport, this);

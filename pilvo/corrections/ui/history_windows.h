@@ -5,6 +5,7 @@
 // "Editer", "Rééditer"). Each list owns its data module and hands it to its dialog by reference.
 // The writes ("&Modifier...", "&Editer...") need read-write, checked again in their handlers.
 #include <QDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
@@ -95,6 +96,9 @@ class TfrmDetailReimputationHistorique : public QDialog {
     static int ShowCreateModal(reimputation_history::TdmReimputationsHistorique& dm,
                                const reimputation_history::TReimputationHistorique& h, QWidget* owner = nullptr);
     QLineEdit *edNature, *edNumero, *edDate, *edTiers, *edOrigine;
+    // The origin: its slip, its mandate or order, its liquidation or revenue line, what it had to
+    // re-impute, and its budget line's four codes.
+    QLineEdit *edBordereau, *edPiece, *edLigne, *edMontant, *edService, *edDomaine, *edActivite, *edCompte;
     QTableWidget* twLignes;  // "Service", "Domaine", "Activité", "Compte", "Montant", "Disponible"
     QPushButton* btFermer;
     int Charger();
@@ -131,6 +135,7 @@ class TfrmVisuCertificats : public TfrmModeleVisu {
     ~TfrmVisuCertificats() override;
     certificates::TdmCertificats& Module() { return *dm_; }
     QTreeWidget* tvMaitre;  // "En attente", "Edités"
+    QLabel* lbTitre;        // the list's title for the chosen node
     QAction *ActionEditionCertificats, *ActionReEdition;
     void ActionEditionCertificatsExecute();
     void ActionReEditionExecute();

@@ -62,6 +62,11 @@ class TfrmDetailRecetteExterne : public QDialog {
     void cbOrdreChange();
     void cbSurExtourneClick();
     void cbDebiteurChange();
+    // A domain or activity code typed in the picker that names none: its creation offered (an
+    // activity under a predefined root is a subdivision, never of "0CAP-" or "0PAR-"; no State
+    // activity "1..."), then chosen when the user may see it.
+    void CreerDomaine(const QString& code);
+    void CreerActivite(const QString& code);
 
     QLineEdit *edFacture, *edAvoir;
     QCheckBox* cbSurExtourne;

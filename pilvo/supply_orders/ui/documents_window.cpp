@@ -78,7 +78,7 @@ TfrmVisuDocAppros::TfrmVisuDocAppros(TdmMain& dm, const SessionContext& session,
     lbTitre = new QLabel(page);
     droite->addWidget(lbTitre);
     grille = new QTableWidget(0, 8, page);
-    grille->setHorizontalHeaderLabels({q("Numéro"), q("Service"), q("Montant"), q("Bon / Etat"), q("Fournisseur"),
+    grille->setHorizontalHeaderLabels({q("Numéro"), q("Service"), q("Montant"), q("Bon"), q("Fournisseur"),
                                        q("Référence"), q("id"), q("regroupement")});
     grille->setColumnHidden(kColId, true);
     grille->setColumnHidden(kColRegroup, true);
@@ -143,6 +143,8 @@ void TfrmVisuDocAppros::Actualiser() {
                                     "Les approvisionnements édités", "Les approvisionnements validés"};
     const int n = noeud();
     lbTitre->setText(q(titres[n]));
+    // The fourth column shows the state on the tree's root and the purchase-order flag elsewhere.
+    grille->horizontalHeaderItem(3)->setText(n == 0 ? q("Etat") : q("Bon"));
     grille->clearSelection();
     grille->setRowCount(0);
     auto d = dm_.OuvrirDocuments(n);

@@ -393,15 +393,22 @@ TEST_F(Fenetre, ACodeTypedThatDoesNotExistIsCreatedOnTheFly) {
     EXPECT_TRUE(CreerALaVolee(f->Module(), domaine, true, QStringLiteral("D")));
     EXPECT_EQ(db::ScalarString(c(), "SELECT CODE FROM DOMAINES WHERE LIBELLE = 'Créé à la volée'"), "CUIS");
     EXPECT_EQ(db::ScalarString(c(), "SELECT COALESCE(UTILISATION, '') FROM DOMAINES WHERE CODE = 'CUIS'"), "");
-    // The same code again is told, and nothing is doubled.
+    // The same code again is told in the service's own words, and nothing is doubled; the same for
+    // an activity.
     TComboCode encore(TGenreCode::Domaine);
     encore.setEditText(QStringLiteral("CUIS"));
     messages.Clear();
     messages.QueueAnswer(mrYes);
-    repondre(true);  // the reference dialog refuses the code and the user cancels
     EXPECT_FALSE(CreerALaVolee(f->Module(), encore, true, QStringLiteral("D")));
-    EXPECT_EQ(messages.Last().text, texte("Le code que vous avez saisi est déjà existant"));
+    EXPECT_EQ(messages.Last().text, texte("Ce domaine existe déjà."));
     EXPECT_EQ(db::ScalarInteger(c(), "SELECT COUNT(*) FROM DOMAINES WHERE CODE = 'CUIS'"), 1);
+    TComboCode encoreActivite(TGenreCode::Activite);
+    encoreActivite.setEditText(QStringLiteral("5AB"));
+    messages.Clear();
+    messages.QueueAnswer(mrYes);
+    EXPECT_FALSE(CreerALaVolee(f->Module(), encoreActivite, false, QStringLiteral("R")));
+    EXPECT_EQ(messages.Last().text, texte("Cette activite existe déjà."));
+    EXPECT_EQ(db::ScalarInteger(c(), "SELECT COUNT(*) FROM ACTIVITES WHERE CODE = '05AB'"), 1);
     // A key the activity rule refuses in an empty combo.
     TComboCode vide(TGenreCode::Activite);
     QTest::keyClicks(vide.lineEdit(), QStringLiteral("a"));

@@ -134,7 +134,29 @@ TEST_F(Certificates, AReprintKeepsNumbersAndDatesAndWritesNothing) {
     qor::testing::ExpectBooksBalanced(Base());
 }
 
+// The creditor is the supplier followed by the liquidation's payee, the operation's reference the
+// liquidation's; the local authority prints as its kind and name.
+TEST_F(Certificates, AnExpenseCertificateNamesTheSupplierAndThePayeeAndTheAuthoritysKind) {
+    Sql("DELETE FROM COLLECTIVITES WHERE COLLECTIVITE_ID = 9901");
+    Sql("INSERT INTO COLLECTIVITES (COLLECTIVITE_ID, COLLECTIVITE, LIBELLE) VALUES (9901, 'Région', 'ILE-DE-FRANCE')");
+    Sql("UPDATE ETABLISSEMENTS SET COLLECTIVITE_ID = 9901 WHERE ETABLISSEMENT_ID = '0750001A'");
+    Sql("INSERT INTO TIERS (TIERS_ID, RAISON_SOCIALE) VALUES (9902, 'CABINET PAYEUR')");
+    Sql("UPDATE LIQUIDATIONS SET TIERS_ID = 9902, REFERENCE = 'FAC-702' WHERE LIQUIDATION_ID = 702");
+    Reimputer(7021, 4, "15.25");
+    ASSERT_EQ(dm->Editer(Imprimante()).issue, IssueEdition::Editee);
+    ASSERT_EQ(pages.size(), 1);
+    const QString p = pages[0].simplified();
+    for (const char* attendu : {"REFERENCE CREANCIER : LEROY CABINET PAYEUR", "FAC-702", "Région : ILE-DE-FRANCE"})
+        EXPECT_TRUE(p.contains(QString::fromUtf8(attendu))) << attendu << "\n" << p.toStdString();
+    // An establishment that names no support establishment prints none.
+    EXPECT_FALSE(p.contains(QStringLiteral("Etablissement support")));
+    Sql("UPDATE ETABLISSEMENTS SET COLLECTIVITE_ID = NULL WHERE ETABLISSEMENT_ID = '0750001A'");
+    qor::testing::ExpectBooksBalanced(Base());
+}
+
 TEST_F(Certificates, ALineMadeByAnEarlierCertificateAndARevenueCertificateTellTheirReference) {
+    // The order's reference is not the operation's: an external invoice has none.
+    Sql("UPDATE ORDRES_RECETTES SET REFERENCE = 'ORD-610' WHERE ORDRE_RECETTES_ID = 610");
     const std::int64_t premier = Reimputer(7021, 4, "15.25");
     ASSERT_EQ(dm->Editer(Imprimante()).issue, IssueEdition::Editee);
     Reimputer(LigneRecue(premier), 5, "5");
@@ -149,6 +171,7 @@ TEST_F(Certificates, ALineMadeByAnEarlierCertificateAndARevenueCertificateTellTh
     EXPECT_TRUE(pages[1].contains(QStringLiteral("CERTIFICAT DE REIMPUTATION DE RECETTES"))) << pages[1].toStdString();
     EXPECT_TRUE(pages[1].contains(QStringLiteral("REFERENCE DEBITEUR :"))) << pages[1].toStdString();
     EXPECT_TRUE(pages[1].contains(QStringLiteral("DURAND")));
+    EXPECT_FALSE(pages[1].contains(QStringLiteral("ORD-610"))) << pages[1].toStdString();
     const auto edites = dm->VoirListeCertificats();
     ASSERT_EQ(edites.size(), 3u);
     EXPECT_EQ(edites[0].type, 2);

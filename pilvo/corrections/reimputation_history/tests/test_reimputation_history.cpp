@@ -169,7 +169,8 @@ TEST_F(ReimputationHistory, ThePrintShowsEachReceivingLineWithItsRejectionAndNum
     const QString pdf = dossier.filePath(QStringLiteral("histo.pdf"));
     report::writePdf(*r->render(), pdf);
     const QString p = qor::testing::PdfPages(pdf).join(QStringLiteral("\n"));
-    for (const char* attendu : {"HISTORIQUE DES REIMPUTATIONS", "Nature : Comptable - Par ordre chronologique", "Rejet", "15.25",
+    for (const char* attendu : {"HISTORIQUE DES REIMPUTATIONS", "Ministère :", "REGION :", "Etablissement :", "réimputations",
+                                "Nature : Comptable - Par ordre chronologique", "Rejet", "15.25",
                                 "10.00", "30.00", "Non"})
         EXPECT_TRUE(p.contains(QString::fromUtf8(attendu))) << attendu << "\n" << p.toStdString();
     EXPECT_FALSE(p.contains(QStringLiteral("60.00"))) << p.toStdString();  // the budgetary one is not of this nature

@@ -64,13 +64,13 @@ inline void CreerDocuments() {
              "VALUES (1, '0750001A', 'AP', 'Activités pédagogiques', 'G', 1, 'N'), "
              "(2, '0750001A', 'VS', 'Vie scolaire', 'G', 2, 'N'), (3, '0750001A', 'ALO', 'Administration', 'G', 3, 'O')",
              "INSERT INTO SERVICES (SERVICE_ID, SERVICE_REFERENCE_ID, UTILISATION) VALUES (11, 1, 'D'), (12, 2, 'D'), (21, 1, 'R')",
-             "INSERT INTO DOMAINES (DOMAINE_ID, ETABLISSEMENT_ID, CODE, LIBELLE) VALUES (100, '0750001A', 'PEDA', 'Pédagogie'), "
-             "(101, '0750001A', 'SCIE', 'Sciences')",
-             "INSERT INTO ACTIVITES (ACTIVITE_ID, ETABLISSEMENT_ID, CODE, LIBELLE) VALUES "
-             "(200, '0750001A', '0LAB', 'Laboratoires'), (201, '0750001A', '0SOR', 'Sorties')",
-             "INSERT INTO COMPTES_REFERENCES (COMPTE_REFERENCE_ID, NUMERO, LIBELLE, UTILISATION, ATTENUATION) VALUES "
-             "(6068, '6068', 'Autres fournitures', 'D', 'N'), (6064, '6064', 'Fournitures administratives', 'D', 'N'), "
-             "(6037, '6037', 'Variation des stocks', 'D', 'O'), (7067, '7067', 'Participations', 'R', 'N')",
+             "INSERT INTO DOMAINES (DOMAINE_ID, ETABLISSEMENT_ID, CODE, LIBELLE, RESERVE) VALUES "
+             "(100, '0750001A', 'PEDA', 'Pédagogie', 'N'), (101, '0750001A', 'SCIE', 'Sciences', 'N')",
+             "INSERT INTO ACTIVITES (ACTIVITE_ID, ETABLISSEMENT_ID, CODE, LIBELLE, UTILISATION, RESERVE) VALUES "
+             "(200, '0750001A', '0LAB', 'Laboratoires', 'D', 'N'), (201, '0750001A', '0SOR', 'Sorties', 'D', 'N')",
+             "INSERT INTO COMPTES_REFERENCES (COMPTE_REFERENCE_ID, NUMERO, LIBELLE, UTILISATION, ATTENUATION, RESERVE) VALUES "
+             "(6068, '6068', 'Autres fournitures', 'D', 'N', 'N'), (6064, '6064', 'Fournitures administratives', 'D', 'N', 'N'), "
+             "(6037, '6037', 'Variation des stocks', 'D', 'O', 'N'), (7067, '7067', 'Participations', 'R', 'N', 'N')",
              "INSERT INTO COMPTES (COMPTE_ID, COMPTE_REFERENCE_ID, ETABLISSEMENT_ID) VALUES (1, 6068, '0750001A'), "
              "(2, 6064, '0750001A'), (3, 7067, '0750001A')",
              "INSERT INTO IMPUTATIONS (IMPUTATION_ID, SERVICE_ID, DOMAINE_ID, ACTIVITE_ID, COMPTE_ID, VALIDE, BUDGETISE) VALUES "

@@ -191,6 +191,9 @@ TEST_F(Reversements, WithoutMandateTheLineIsOpenedWithItsServiceAndAccount) {
     EXPECT_EQ(Textes(dm->DomainesSansMandat(smRabais)), QStringList{"SCIE - Sciences"});
     EXPECT_EQ(Textes(dm->ActivitesSansMandat(smVariationsStock)), QStringList{"0LAB - Laboratoires"});
     EXPECT_EQ(Textes(dm->ComptesSansMandat(smRabais)), QStringList{"6037 - Variation des stocks"});
+    // Stock variations are offered every expense account, never a revenue one.
+    EXPECT_EQ(Textes(dm->ComptesSansMandat(smVariationsStock)),
+              (QStringList{"6037 - Variation des stocks", "6064 - Fournitures administratives", "6068 - Autres fournitures"}));
     // The activities typed for a rebate or a stock variation.
     struct Cas {
         const char* code;

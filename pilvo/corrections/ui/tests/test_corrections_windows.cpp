@@ -4,11 +4,17 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QTest>
 
 #include "framework/message_dialog.h"
 #include "framework/ui/dialog_runner.h"
+#include "framework/user.h"
+#include "pilvo/shell/pilvo_program.h"
+#include "pilvo/suppliers/ui/supplier_panel.h"
+#include "pilvo/suppliers/ui/supplier_window.h"
 #include "pilvo/corrections/reversements/tests/corrections_fixture.h"
 #include "pilvo/corrections/ui/corrections_windows.h"
+#include "platform/text/currency.h"
 
 using namespace qor;
 using namespace qor::pilvo;
@@ -58,20 +64,46 @@ TEST_F(CorrectionsWindows, AReversementIsEnteredFromTheSlipToTheLineAndDeletedFr
         choisir(f.cbMandats, 0);
         choisir(f.cbLiquidations, 1);  // line 7002, 50.00, no market line of its own split here
         EXPECT_EQ(f.stMontantAReverser->text(), "50.00");
-        EXPECT_EQ(f.cbFournisseur->currentText(), "00001A - DUPONT");
+        EXPECT_EQ(f.pnFournisseur->GetCode(), "00001A");
+        EXPECT_EQ(f.pnFournisseur->GetFournisseurId(), 1);
+        // The liquidation's split shows its headings and procedures by their labels.
+        EXPECT_GT(f.twMarche->rowCount(), 0);
+        EXPECT_EQ(f.twMarche->rowCount(), 2);
+        if (f.twMarche->rowCount() != 2) return int(QDialog::Rejected);
+        EXPECT_EQ(f.twMarche->item(0, 0)->text(), QStringLiteral("FOUR1 - Fournitures de bureau"));
+        EXPECT_EQ(f.twMarche->item(0, 1)->text(), QStringLiteral("MAPA"));
         f.edMontant->setText(QStringLiteral("150"));
         // The split of the liquidation takes the amount line by line; 150.00 is more than the line can give.
         for (int r = 0; r < f.twMarche->rowCount(); ++r) f.twMarche->item(r, 4)->setText(r == 0 ? "60" : "90");
         EXPECT_FALSE(f.ValiderSaisie());
         f.edMontant->setText(QStringLiteral("50"));
-        for (int r = 0; r < f.twMarche->rowCount(); ++r) f.twMarche->item(r, 4)->setText(r == 0 ? "20" : "30");
-        return f.ValiderSaisie() ? QDialog::Accepted : QDialog::Rejected;
+        // Typed with a comma, as the user does.
+        for (int r = 0; r < f.twMarche->rowCount(); ++r) f.twMarche->item(r, 4)->setText(r == 0 ? "20,00" : "30");
+        const bool ok = f.ValiderSaisie();
+        if (!ok) ADD_FAILURE() << messages.Last().text.toStdString();
+        return ok ? int(QDialog::Accepted) : int(QDialog::Rejected);
     });
     w.ActionAjouter->trigger();
     EXPECT_EQ(messages.Messages().front().text, "Dépassement du montant à reverser.");
     ASSERT_EQ(Nombre("REVERSEMENTS"), 1);
     EXPECT_EQ(Compteur("REVERSEMENTS", 2), "50.00");
     ASSERT_EQ(w.Module().Liste(0, QString(), 0).size(), 1u);
+    // Its liquidation's assignment given to a reallocation meanwhile: the line can no longer be shown,
+    // and the modification says so at the opening and at the save, writing nothing.
+    Base().Execute("UPDATE LIQUIDATIONS_AFFECTATIONS SET DONNE_A_REAFFECTATION_ID = 99 WHERE LIQUIDATION_ID = 700");
+    messages.Clear();
+    SetExecuteurDialogue([&](QDialog& d) {
+        auto& f = dynamic_cast<TfrmDetailReversement&>(d);
+        f.edReference->setText(QStringLiteral("AV-1"));
+        return f.ValiderSaisie() ? int(QDialog::Accepted) : int(QDialog::Rejected);
+    });
+    w.ActionModifier->trigger();
+    ASSERT_EQ(messages.Messages().size(), 2u);
+    EXPECT_EQ(messages.Messages()[0].text, QStringLiteral("Ligne budgétaire incorrecte"));
+    EXPECT_EQ(messages.Messages()[1].text, QStringLiteral("Ligne budgétaire incorrecte"));
+    EXPECT_EQ(Compteur("REVERSEMENTS", 2), "50.00");
+    EXPECT_EQ(Entier("SELECT COUNT(*) FROM REVERSEMENTS WHERE REFERENCE = 'AV-1'"), 0);
+    Base().Execute("UPDATE LIQUIDATIONS_AFFECTATIONS SET DONNE_A_REAFFECTATION_ID = NULL WHERE LIQUIDATION_ID = 700");
     messages.QueueAnswer(mrYes);
     w.ActionSupprimer->trigger();
     EXPECT_EQ(Nombre("REVERSEMENTS"), 0);
@@ -80,6 +112,86 @@ TEST_F(CorrectionsWindows, AReversementIsEnteredFromTheSlipToTheLineAndDeletedFr
 }
 
 // Without prior mandate, a typed activity is created on the fly only as the kind's rules allow.
+// A name typed in the supplier panel that no supplier has: a user who may create suppliers is asked,
+// the supplier dialog opens on the typed name, and the one saved is the reversement's; without the
+// right he is told and nothing opens.
+TEST_F(CorrectionsWindows, AnUnknownSupplierIsCreatedFromTheReversementDialog) {
+    for (const char* sql : {"DELETE FROM DONNE_ACCES WHERE PROFIL_ID = 5601", "DELETE FROM ACCEDE WHERE UTILISATEUR_ID = 5601",
+                            "DELETE FROM UTILISATEURS WHERE UTILISATEUR_ID = 5601", "DELETE FROM PROFILS WHERE PROFIL_ID = 5601",
+                            "INSERT INTO PROFILS (PROFIL_ID, LIBELLE, SPECIAL) VALUES (5601, 'Ordonnateur', 'N')",
+                            "INSERT INTO UTILISATEURS (UTILISATEUR_ID, NOM) VALUES (5601, 'ORDO')",
+                            "INSERT INTO ACCEDE (UTILISATEUR_ID, ETABLISSEMENT_ID, PROFIL_ID) VALUES (5601, '0750001A', 5601)"})
+        Base().Execute(QString::fromUtf8(sql));
+    const struct {
+        const char* cas;
+        int niveau;  // on the suppliers' menu line
+        const char* message;
+        bool cree;
+    } cas[] = {
+        {"created", 1, "Ce fournisseur n'existe pas, voulez-vous le créer\u00A0?", true},
+        {"no right", 0, "Vous n'êtes pas autorisé à créer de nouveaux fournisseurs.", false},
+    };
+    setCurrentProgram(pilvo::Program());
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.cas);
+        // No supplier's name starts with a Z: the first key already matches none.
+        Base().Execute("DELETE FROM FOURNISSEUR_TRAVAILLE_AVEC WHERE FOURNISSEUR_ID > 2");
+        Base().Execute("DELETE FROM RECOUVRE WHERE FOURNISSEUR_ID > 2");
+        Base().Execute("DELETE FROM FOURNISSEURS WHERE RAISON_SOCIALE LIKE 'Z%'");
+        Base().Execute("DELETE FROM DONNE_ACCES WHERE PROFIL_ID = 5601");
+        db::Run(Base(),
+                QStringLiteral("INSERT INTO DONNE_ACCES (PROFIL_ID, LIGNE_MENU_ID, NIVEAU_ACCES) SELECT 5601, LIGNE_MENU_ID, :N "
+                               "FROM LIGNES_MENUS WHERE NAME = 'ActionFournisseurs' AND MODULE_ID = :M"),
+                {{QStringLiteral("N"), c.niveau}, {QStringLiteral("M"), pilvo::Program().moduleNumber}});
+        auto u = std::make_unique<TUser>(5601, QStringLiteral("ordo"));
+        u->ChargerDroits(QStringLiteral("0750001A"));
+        InstallerUtilisateurCourant(std::move(u));
+        messages.Clear();
+        if (c.cree) messages.QueueAnswer(mrYes);
+        const std::int64_t avant = Nombre("FOURNISSEURS");
+        TfrmVisuReversements w;
+        w.SetFormMode(fmReadWrite);
+        int fiches = 0;
+        SetExecuteurDialogue([&](QDialog& d) -> int {
+            if (auto* s = qobject_cast<suppliers::TfrmDetailFournisseur*>(&d)) {
+                ++fiches;
+                EXPECT_EQ(s->edRaison->text(), QStringLiteral("Z"));
+                s->edRaison->setText(QStringLiteral("ZEBRE FOURNITURES"));
+                s->edAdresse1->setText(QStringLiteral("3 PLACE DU MARCHE"));
+                s->banque.cbModePaiement->setEditText(QStringLiteral("1"));
+                s->banque.AppliquerSaisieMode();
+                s->banque.SetRib(QStringLiteral("30004008230001066901282"), QLatin1Char(' '), true);
+                s->btOK->click();
+                return s->result();
+            }
+            auto& f = dynamic_cast<TfrmDetailReversement&>(d);
+            f.rbSansMandat->setChecked(true);
+            f.show();
+            f.pnFournisseur->RaisonSociale->setFocus();
+            f.pnFournisseur->RaisonSociale->setEditText(QString());
+            QTest::keyClicks(f.pnFournisseur->RaisonSociale, QStringLiteral("Z"));
+            EXPECT_FALSE(messages.Messages().empty());
+            if (!messages.Messages().empty()) {
+                EXPECT_EQ(messages.Messages().front().text, QString::fromUtf8(c.message));
+            }
+            if (c.cree) {
+                const std::int64_t nouveau = Entier("SELECT FOURNISSEUR_ID FROM FOURNISSEURS WHERE RAISON_SOCIALE = 'ZEBRE FOURNITURES'");
+                EXPECT_GT(nouveau, 0);
+                EXPECT_EQ(f.pnFournisseur->GetFournisseurId(), nouveau);
+            } else {
+                EXPECT_EQ(f.pnFournisseur->GetFournisseurId(), -1);
+            }
+            f.hide();
+            return int(QDialog::Rejected);
+        });
+        w.ActionAjouter->trigger();
+        EXPECT_EQ(fiches, c.cree ? 1 : 0);
+        EXPECT_EQ(Nombre("FOURNISSEURS"), avant + (c.cree ? 1 : 0));
+        LibererUtilisateurCourant();
+    }
+    qor::testing::ExpectBooksBalanced(Base());
+}
+
 TEST_F(CorrectionsWindows, ATypedActivityOfTheStateOrOfARestrictedRootIsRefused) {
     reversements::TdmReversements dm(*state->dm, state->Context(), {});
     TfrmDetailReversement d(dm, 0, {});
@@ -115,38 +227,106 @@ TEST_F(CorrectionsWindows, AReadOnlyUserNeitherAddsNorDeletes) {
     EXPECT_FALSE(w.ActionSupprimer->isEnabled());
 }
 
-TEST_F(CorrectionsWindows, AReimputationIsEnteredThroughItsDialogAndValidatedFromTheMenu) {
-    TfrmVisuReimputations w;
-    w.SetFormMode(fmReadWrite);
-    SetExecuteurDialogue([&](QDialog& d) {
-        auto& f = dynamic_cast<TfrmDetailReimputation&>(d);
+// The re-imputation dialog's budget-line picker, driven as a user does in its entry window: the levels
+// chosen one under the other, the amount typed, OK. The frame's line list as it then stands.
+struct ChoixLigne {
+    const char *service, *domaine, *activite, *compte, *montant;
+};
+
+void choisirNiveaux(budget::TRCBCImputationsDBE2& p, const ChoixLigne& c) {
+    const auto niveau = [](const char* nom, const std::function<void()>& f) {
+        try {
+            f();
+        } catch (const budget::EUnknownElement&) {
+            ADD_FAILURE() << "the picker does not offer the " << nom;
+            throw;
+        }
+    };
+    niveau("service", [&] {
+        p.RemplirServices(false, true, false);
+        p.SelectServiceCode(QString::fromUtf8(c.service), false);
+    });
+    niveau("domain", [&] {
+        p.RemplirDomaines(false, true, false);
+        p.SelectDomaineCode(QString::fromUtf8(c.domaine), false);
+    });
+    niveau("activity", [&] {
+        p.RemplirActivites(false, true, false);
+        p.SelectActiviteCode(QString::fromUtf8(c.activite), false);
+    });
+    niveau("account", [&] {
+        p.RemplirComptes(false, false);
+        p.SelectCompteCode(QString::fromUtf8(c.compte), false);
+    });
+}
+
+class ReimputationDialog : public CorrectionsWindows {
+  protected:
+    void SetUp() override {
+        CorrectionsWindows::SetUp();
+        SetExecuteurDialogue([this](QDialog& d) {
+            if (auto* f = dynamic_cast<TfrmDetailReimputation*>(&d)) return dialogue ? dialogue(*f) : int(QDialog::Rejected);
+            return ligne ? ligne(d) : int(QDialog::Rejected);
+        });
+    }
+    // Adds a receiving line through the frame's "Ajouter..." and the picker's window: true when the
+    // picker's window closed with the line taken.
+    bool Ajouter(TfrmDetailReimputation& f, const ChoixLigne& c) {
+        bool ferme = false;
+        ligne = [&](QDialog& d) {
+            d.show();  // the picker prepares its new line as its window opens
+            choisirNiveaux(*f.PanelReImp, c);
+            f.PanelReImp->SetMontant(*Currency::parse(QString::fromUtf8(c.montant)));
+            f.PanelReImp->BoutonClick(f.PanelReImp->Fenetre()->BoutonOK());
+            ferme = !d.isVisible();  // a refused line keeps the window open
+            d.hide();
+            return ferme ? int(QDialog::Accepted) : int(QDialog::Rejected);
+        };
+        f.CadreImputation->ActionAjouterImputation()->trigger();
+        ligne = nullptr;
+        return ferme;
+    }
+    static void Source(TfrmDetailReimputation& f) {
         choisir(f.cbBordereaux, 0);
         choisir(f.cbPieces, 0);
-        choisir(f.cbLignes, 0);  // line 7001, 100.00
+        choisir(f.cbLignes, 0);  // line 7001, 100.00 on AP PEDA 0LAB 6068
+    }
+    std::function<int(TfrmDetailReimputation&)> dialogue;
+    std::function<int(QDialog&)> ligne;
+};
+
+TEST_F(ReimputationDialog, AReimputationIsEnteredThroughItsPickerAndValidatedFromTheMenu) {
+    TfrmVisuReimputations w;
+    w.SetFormMode(fmReadWrite);
+    dialogue = [&](TfrmDetailReimputation& f) {
+        EXPECT_EQ(f.windowTitle(), QStringLiteral("Création d'une réimputation"));
+        EXPECT_EQ(f.lbPiece->text(), QStringLiteral("Mandat"));
+        EXPECT_EQ(f.lbTiers->text(), QStringLiteral("Fournisseur"));
+        EXPECT_FALSE(f.CadreImputation->ActionAjouterImputation()->isEnabled());
+        Source(f);
         EXPECT_EQ(f.lbMontant->text(), "100.00");
         EXPECT_EQ(f.edTiers->text(), "00001A - DUPONT");
-        // AP PEDA 0LAB 6068 is the source itself: refused; AP SCIE 0LAB 6068 is taken.
-        f.cbImputation->setCurrentIndex(f.cbImputation->findText(QStringLiteral("AP - PEDA - 0LAB - 6068")));
-        f.edMontantLigne->setText(QStringLiteral("60"));
-        EXPECT_EQ(f.AjouterLigne(), "Vous ne pouvez pas réimputer sur les mêmes infos que la ligne d'origine");
-        f.cbImputation->setCurrentIndex(f.cbImputation->findText(QStringLiteral("AP - SCIE - 0LAB - 6068")));
-        EXPECT_EQ(f.AjouterLigne(), "");
-        EXPECT_EQ(f.twLignes->rowCount(), 1);
+        // AP PEDA 0LAB 6068 is the source itself: refused, the picker's window stays open.
+        EXPECT_FALSE(Ajouter(f, {"AP", "PEDA", "0LAB", "6068", "60"}));
+        EXPECT_EQ(messages.Last().text, "Vous ne pouvez pas réimputer sur les mêmes infos que la ligne d'origine");
+        EXPECT_TRUE(Ajouter(f, {"AP", "SCIE", "0LAB", "6068", "60"}));
+        EXPECT_EQ(f.CadreImputation->Lignes().Count(), 1);
+        // The same line twice is refused.
+        EXPECT_FALSE(Ajouter(f, {"AP", "SCIE", "0LAB", "6068", "10"}));
+        EXPECT_EQ(messages.Last().text, "Cette ligne d'imputation existe déjà");
         return f.ValiderSaisie() ? QDialog::Accepted : QDialog::Rejected;
-    });
+    };
     w.ActionAjouter->trigger();
     ASSERT_EQ(Nombre("REIMPUTATIONS"), 1);
     EXPECT_EQ(w.Module().Liste(0, QString(), 0, 0).size(), 1u);
     // Modified from the list: its line comes back and a second one is added.
-    SetExecuteurDialogue([&](QDialog& d) {
-        auto& f = dynamic_cast<TfrmDetailReimputation&>(d);
-        EXPECT_EQ(f.twLignes->rowCount(), 1);
+    dialogue = [&](TfrmDetailReimputation& f) {
+        EXPECT_EQ(f.windowTitle(), QStringLiteral("Modification d'une réimputation"));
+        EXPECT_EQ(f.CadreImputation->Lignes().Count(), 1);
         EXPECT_FALSE(f.cbLignes->isEnabled());
-        f.cbImputation->setCurrentIndex(f.cbImputation->findText(QStringLiteral("AP - PEDA - 0SOR - 6068")));
-        f.edMontantLigne->setText(QStringLiteral("40"));
-        EXPECT_EQ(f.AjouterLigne(), "");
+        EXPECT_TRUE(Ajouter(f, {"AP", "PEDA", "0SOR", "6068", "40"}));
         return f.ValiderSaisie() ? QDialog::Accepted : QDialog::Rejected;
-    });
+    };
     w.ActionModifier->trigger();
     EXPECT_EQ(Entier("SELECT COUNT(*) FROM LIQUIDATIONS_IMPUTATIONS WHERE REIMPUTATION_ID IS NOT NULL"), 2);
     ValiderReimputationsBudgetaires();
@@ -154,6 +334,89 @@ TEST_F(CorrectionsWindows, AReimputationIsEnteredThroughItsDialogAndValidatedFro
     EXPECT_EQ(Entier("SELECT NUMERO FROM REIMPUTATIONS"), 1);
     EXPECT_EQ(Compteur("CHARGES_BRUTES", 2), "110.00");
     qor::testing::ExpectBooksBalanced(Base());
+}
+
+// A move that keeps the source's service, domain and activity (only the account changes) takes from
+// their credit only what goes past the amount moved; any other line meets its own credit.
+TEST_F(ReimputationDialog, ANeutralMoveIsCheckedNetOfTheAmountItMoves) {
+    // AP PEDA 0LAB has nothing left (170.00 charged, the source's 100.00 among them), AP PEDA 0SOR 10.00.
+    Base().Execute("UPDATE IMPUTATIONS SET BUDGETISE = CASE IMPUTATION_ID WHEN 1 THEN 170 WHEN 5 THEN 0 WHEN 3 THEN 10 "
+                   "ELSE BUDGETISE END");
+    struct Cas {
+        ChoixLigne ligne;
+        bool pris;
+    };
+    const std::vector<Cas> cas{
+        {{"AP", "PEDA", "0LAB", "6064", "60"}, true},    // neutral: 60 - 100 is no overrun
+        {{"AP", "PEDA", "0LAB", "6064", "100"}, true},   // the whole amount, still neutral
+        {{"AP", "PEDA", "0LAB", "6064", "100.01"}, false},  // a cent past what the move brings
+        {{"AP", "PEDA", "0SOR", "6068", "60"}, false},   // another activity: 60 > 10
+    };
+    for (const Cas& c : cas) {
+        TfrmVisuReimputations w;
+        w.SetFormMode(fmReadWrite);
+        bool pris = false;
+        dialogue = [&](TfrmDetailReimputation& f) {
+            Source(f);
+            pris = Ajouter(f, c.ligne);
+            return QDialog::Rejected;
+        };
+        messages.Clear();
+        w.ActionAjouter->trigger();
+        EXPECT_EQ(pris, c.pris) << c.ligne.activite << " " << c.ligne.compte << " " << c.ligne.montant << " "
+                                << (messages.Messages().empty() ? std::string() : messages.Last().text.toStdString());
+        if (!c.pris) {
+            ASSERT_FALSE(messages.Messages().empty());
+            EXPECT_EQ(messages.Last().text, "Dépassement des crédits disponibles");
+        }
+    }
+    EXPECT_EQ(Nombre("REIMPUTATIONS"), 0);
+    qor::testing::ExpectBooksBalanced(Base());
+}
+
+TEST_F(ReimputationDialog, ARevenueSourceSwitchesTheLabelsAndAnExternalInvoicePresetsItsLine) {
+    TfrmVisuReimputations w;
+    w.SetFormMode(fmReadWrite);
+    dialogue = [&](TfrmDetailReimputation& f) {
+        f.rbRecette->setChecked(true);
+        EXPECT_EQ(f.lbPiece->text(), QStringLiteral("Ordre"));
+        EXPECT_EQ(f.lbLigne->text(), QStringLiteral("Recette"));
+        EXPECT_EQ(f.lbTiers->text(), QStringLiteral("Débiteur"));
+        choisir(f.cbBordereaux, 0);
+        int externe = -1;
+        for (int i = 0; i < f.cbPieces->count() && externe < 0; ++i) {
+            choisir(f.cbPieces, i);
+            externe = f.cbLignes->findData(QVariant::fromValue<qlonglong>(8002));
+        }
+        if (externe < 0) {
+            ADD_FAILURE() << "no order offers the external invoice's line";
+            return int(QDialog::Rejected);
+        }
+        choisir(f.cbLignes, externe);  // the external invoice's 80.00 on AP 7067
+        budget::TRCBCImputationsDBE2& p = *f.PanelReImp;
+        QString service, compte;
+        Currency montant;
+        bool serviceOuvert = true, montantOuvert = true;
+        ligne = [&](QDialog& d) {
+            d.show();
+            const auto code = [](const budget::TBaseItem* e) { return e ? e->Code : QString(); };
+            service = code(p.GetServiceItem());
+            compte = code(p.GetCompteItem());
+            montant = p.Montant();
+            serviceOuvert = p.GetServiceEnabled();
+            montantOuvert = p.Fenetre()->Montant()->isEnabled();
+            d.hide();
+            return int(QDialog::Rejected);
+        };
+        f.CadreImputation->ActionAjouterImputation()->trigger();
+        EXPECT_EQ(service, QStringLiteral("AP"));
+        EXPECT_EQ(compte, QStringLiteral("7067"));
+        EXPECT_EQ(montant, *Currency::parse(QStringLiteral("80")));
+        EXPECT_FALSE(serviceOuvert);
+        EXPECT_FALSE(montantOuvert);
+        return int(QDialog::Rejected);
+    };
+    w.ActionAjouter->trigger();
 }
 
 }  // namespace

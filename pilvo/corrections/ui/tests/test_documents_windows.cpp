@@ -19,6 +19,7 @@
 #include "pilvo/corrections/memoire_history/tests/memoire_history_fixture.h"
 #include "pilvo/corrections/revenue_situation/tests/revenue_situation_fixture.h"
 #include "pilvo/corrections/ui/documents_windows.h"
+#include "pilvo/revenues/ui/client_windows.h"
 #include "platform/report/report_output.h"
 
 using namespace qor;
@@ -147,6 +148,20 @@ TEST_F(DocumentsWindows, TheMemoiresHistoryListsCorrectionsAndShowsTheirDetail) 
         EXPECT_TRUE(f.lbOrdreNonEdite->isHidden());
         EXPECT_TRUE(f.edRejet->isHidden());
         EXPECT_TRUE(f.edActivite->text().isEmpty());  // its line has no activity: not " - "
+        // "Détail" shows the document's client in the clients' dialog, in view.
+        QString client, nomClient;
+        bool modifiable = true;
+        SetExecuteurDialogue([&](QDialog& c) {
+            auto& fiche = dynamic_cast<revenues::TfrmDetailClient&>(c);
+            client = fiche.windowTitle();
+            nomClient = fiche.edNom->text();
+            modifiable = !fiche.edAdresse->isReadOnly() && fiche.edAdresse->isEnabled();
+            return 0;
+        });
+        f.btDetailClient->click();
+        EXPECT_EQ(client, QStringLiteral("Visualisation d'un client"));
+        EXPECT_EQ(nomClient.trimmed(), f.edClient->text().trimmed());
+        EXPECT_FALSE(modifiable);
         return 0;
     });
     TfrmDetailMemoireHisto::ShowCreateModal(w, 2, w.Liste().FieldByName(QStringLiteral("MEMOIRE_ID")).AsLargeInt(), w.RejeteCourant());

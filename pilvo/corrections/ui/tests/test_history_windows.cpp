@@ -104,6 +104,7 @@ TEST_F(HistoryWindows, TheCertificatesWindowEditsOnlyWhenPrintedAndOnlyForReadWr
     TfrmVisuCertificats w;
     w.SetFormMode(fmReadWrite);
     EXPECT_EQ(w.GetIdCourant() > 0, true);
+    EXPECT_EQ(w.lbTitre->text(), QStringLiteral("Réimputations en attente d'édition"));
     // Headless, the preview closed unprinted keeps nothing; printed from it, the certificate is kept.
     QTemporaryDir dossier;
     report::setHeadless(report::HeadlessSettings{dossier.path(), false});
@@ -116,6 +117,7 @@ TEST_F(HistoryWindows, TheCertificatesWindowEditsOnlyWhenPrintedAndOnlyForReadWr
     EXPECT_EQ(w.GetIdCourant(), -1);  // nothing waits any more
     w.tvMaitre->setCurrentItem(w.tvMaitre->topLevelItem(1));
     EXPECT_GT(w.GetIdCourant(), 0);
+    EXPECT_EQ(w.lbTitre->text(), QStringLiteral("Certificats de réimputations déjà édités"));
     EXPECT_TRUE(w.ActionReEdition->isEnabled());
     qor::testing::ExpectBooksBalanced(Base());
 }
@@ -133,9 +135,31 @@ TEST_F(HistoryWindows, TheHistoryOfReimputationsOpensItsDetailViewOnly) {
         EXPECT_EQ(f.edNature->text(), QStringLiteral("Budgétaire"));
         EXPECT_EQ(f.edNumero->text(), QStringLiteral("1"));
         EXPECT_EQ(f.twLignes->rowCount(), 1);
+        // The origin as the entry showed it: its mandate line, its supplier, its budget line.
+        EXPECT_EQ(f.edOrigine->text(), QStringLiteral("Mandat"));
+        EXPECT_FALSE(f.edBordereau->text().isEmpty());
+        EXPECT_FALSE(f.edLigne->text().isEmpty());
+        EXPECT_FALSE(f.edMontant->text().isEmpty());
+        EXPECT_EQ(f.edTiers->text(), QStringLiteral("00001A - DUPONT"));
+        EXPECT_EQ(f.edService->text(), QStringLiteral("AP"));
+        EXPECT_EQ(f.edCompte->text(), QStringLiteral("6068"));
         return QDialog::Rejected;
     });
     w.ActionVisualiser->trigger();
+}
+
+TEST_F(HistoryWindows, TheHistoryListShowsABudgetaryOnesNumberUnderCertificat) {
+    Reimputer(*state->dm, state->Context(), 7001, 2, "60");
+    MainServices(*state->dm, state->Context()).ValiderReimputations();
+    TfrmHistoriqueReimputations w;
+    w.SetFormMode(fmReadWrite);
+    QAbstractItemModel* m = w.DBGrid_VisuListe->model();
+    ASSERT_EQ(m->rowCount(), 1);
+    EXPECT_EQ(m->headerData(1, Qt::Horizontal).toString(), QStringLiteral("Certificat/Réimput."));
+    EXPECT_FALSE(w.DBGrid_VisuListe->isColumnHidden(1));
+    // Validated, never certified: the validation's number stands in the column.
+    EXPECT_EQ(m->index(0, 1).data().toString(), QStringLiteral("1"));
+    qor::testing::ExpectBooksBalanced(Base());
 }
 
 }  // namespace

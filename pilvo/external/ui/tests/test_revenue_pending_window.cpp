@@ -321,3 +321,53 @@ TEST_F(FenetresRecettesExternes, ACreditNoteOnAReversalOrderIsNotOpened) {
     EXPECT_TRUE(w->ActionValider->isEnabled());
     form.FermerFenetres();
 }
+
+// A domain or activity code typed in the detail's picker that names none: its creation is offered,
+// and the activities a document may not create are refused before any dialog opens.
+TEST_F(FenetresRecettesExternes, AnUnknownCodeTypedInTheDetailOffersItsCreation) {
+    Sql(QStringLiteral("DELETE FROM ACTIVITES WHERE ACTIVITE_ID = 986901"));
+    Sql(QStringLiteral("INSERT INTO ACTIVITES (ACTIVITE_ID, ETABLISSEMENT_ID, CODE, LIBELLE, PREDEFINI, RESERVE) VALUES "
+                       "(986901, '0750086R', '0CAP-', 'Capital', 'O', 'N')"));
+    TMainForm form(pilvo::Program());
+    TfrmVisuRecExtEnAttente* w = Ouvrir(form);
+    ASSERT_NE(w, nullptr);
+    Aller(*w, "FACTURE_EXT_ID", 986701);
+    const auto nombre = [](const char* table) {
+        return Texte(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE ETABLISSEMENT_ID = '0750086R'").arg(QLatin1String(table)));
+    };
+    const QString domaines = nombre("DOMAINES"), activites = nombre("ACTIVITES");
+    SetExecuteurDialogue([&](QDialog& d) {
+        auto* f = dynamic_cast<TfrmDetailRecetteExterne*>(&d);
+        if (!f) {
+            ADD_FAILURE() << "unexpected dialog " << d.windowTitle().toStdString();
+            return int(QDialog::Rejected);
+        }
+        const struct {
+            const char* code;
+            const char* message;
+        } refus[] = {
+            {"0CAP-01", "Vous ne pouvez pas subdiviser les activités suivantes : [0CAP-] et [0PAR-] ."},
+            {"1ETAT", "Vous ne pouvez pas créer une activité de l'Etat, seule une subdivision est possible dans ce cas."},
+        };
+        for (const auto& r : refus) {
+            box.Clear();
+            box.QueueAnswer(mrYes);
+            f->CreerActivite(QString::fromUtf8(r.code));
+            EXPECT_EQ(box.Messages().size(), 2u) << r.code;
+            EXPECT_EQ(box.Messages().front().text, QStringLiteral("Ce code activité n'existe pas, voulez-vous le créer\u00A0?"));
+            EXPECT_EQ(box.Last().text, QString::fromUtf8(r.message)) << r.code;
+        }
+        // Declined: nothing opens.
+        box.Clear();
+        box.QueueAnswer(mrNo);
+        f->CreerDomaine(QStringLiteral("NOUV"));
+        EXPECT_EQ(box.Last().text, QStringLiteral("Ce code domaine n'existe pas, voulez-vous le créer\u00A0?"));
+        f->btAnnuler->click();
+        return f->result();
+    });
+    w->Modify();
+    EXPECT_EQ(nombre("DOMAINES"), domaines);
+    EXPECT_EQ(nombre("ACTIVITES"), activites);
+    qor::testing::ExpectBooksBalanced(Base());
+    form.FermerFenetres();
+}

@@ -79,11 +79,15 @@ TEST_F(DocumentsWindow, AnEditionClosedUnprintedLeavesTheOrdersEntered) {
     auto w = fenetre(fmReadWrite, false);
     w->SelectionnerNoeud(1);
     ASSERT_EQ(w->grille->rowCount(), 2);
+    // The fourth column is the purchase-order flag here, the state on the tree's root.
+    EXPECT_EQ(w->grille->horizontalHeaderItem(3)->text(), QStringLiteral("Bon"));
     ASSERT_TRUE(w->ActionEditer->isEnabled());
     EXPECT_FALSE(w->Editer());
     EXPECT_EQ(apercus, 1);
     EXPECT_EQ(etats(), QStringLiteral("68801:-:-:-,68802:-:-:-"));
     EXPECT_EQ(w->grille->rowCount(), 2);
+    w->SelectionnerNoeud(0);
+    EXPECT_EQ(w->grille->horizontalHeaderItem(3)->text(), QStringLiteral("Etat"));
 }
 
 TEST_F(DocumentsWindow, APrintedEditionIsValidatedIntoCommitmentsAndReprintsWriteNothing) {
