@@ -380,8 +380,10 @@ int TdmReferences::NbRacineCodeServiceRef(std::int64_t idExclu, const QString& c
 void TdmReferences::CreerDomaine(std::int64_t id, const QString& code, const QString& libelle,
                                  const QString& predefini) {
     db::Run(main_.MyConnection(),
-            QStringLiteral("INSERT INTO DOMAINES (DOMAINE_ID, ETABLISSEMENT_ID, CODE, LIBELLE, PREDEFINI) "
-                           "VALUES (:id, :e, :code, :libelle, :predefini)"),
+            // A domain the user creates is reserved to no kind of line: the budget-line picker offers it
+            // at once (only the reference data's predefined domains carry a reservation).
+            QStringLiteral("INSERT INTO DOMAINES (DOMAINE_ID, ETABLISSEMENT_ID, CODE, LIBELLE, PREDEFINI, RESERVE) "
+                           "VALUES (:id, :e, :code, :libelle, :predefini, 'N')"),
             {{QStringLiteral("id"), Value(id)},
              {QStringLiteral("e"), Value(Etablissement())},
              {QStringLiteral("code"), Value(code.trimmed())},
@@ -449,8 +451,11 @@ int TdmReferences::NbLibelleDomaine(const QString& libelle) {
 void TdmReferences::CreerActivite(std::int64_t id, const QString& code, const QString& libelle,
                                   const QString& subdivision, const QString& predefini, const QString& utilisation) {
     const QString c = code.trimmed();
-    Value reserve, section;
+    // An activity the user creates is reserved to nothing, as a created domain is; a subdivision takes
+    // its root's reservation and section.
+    Value reserve(QStringLiteral("N")), section;
     if (subdivision.compare(QLatin1String("O"), Qt::CaseInsensitive) == 0) {
+        reserve = Value();
         auto racine = db::OpenStatement(main_.MyConnection(),
                                         QStringLiteral("SELECT RESERVE, SECTION FROM ACTIVITES WHERE CODE = :racine "
                                                        "AND ETABLISSEMENT_ID = :e"),

@@ -364,8 +364,16 @@ TEST_F(References, SubdivisionTakesItsRootsReserveAndSection) {
     EXPECT_EQ(q->Fields(3).AsString(), QStringLiteral("F"));
     EXPECT_EQ(q->Fields(4).AsString(), QStringLiteral("A"));
     q->Next();
-    EXPECT_TRUE(q->Fields(2).IsNull());
+    // An activity created by the user is reserved to nothing: the budget-line picker offers it at once
+    // (with an empty reservation the picker asked the authorised-couples table, which knows no new
+    // activity, and refused the line just created).
+    EXPECT_EQ(q->Fields(2).AsString(), QStringLiteral("N"));
     EXPECT_TRUE(q->Fields(4).IsNull());
+    dm->EnTransaction([&] {
+        dm->CreerDomaine(502, QStringLiteral("ZNEW"), QStringLiteral("Nouveau"), "N");
+        return true;
+    });
+    EXPECT_EQ(db::ScalarString(base(), "SELECT RESERVE FROM DOMAINES WHERE DOMAINE_ID = 502"), QStringLiteral("N"));
     QString utilisation;
     EXPECT_FALSE(dm->GetActiviteRacine(QStringLiteral("0ABC"), utilisation));
     EXPECT_TRUE(dm->GetActiviteRacine(QStringLiteral("0ABCDZZ"), utilisation));
