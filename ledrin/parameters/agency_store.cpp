@@ -1,5 +1,6 @@
 #include "ledrin/parameters/agency_store.h"
 
+#include "framework/bank_identifiers.h"
 #include "framework/exceptions.h"
 #include "framework/main_data_module.h"
 #include "framework/transaction_guard.h"
@@ -8,15 +9,6 @@
 #include "platform/db/statement.h"
 
 namespace qor::ledrin::parameters {
-
-namespace {
-
-std::int64_t Entier(db::Connection& c, const QString& sql, const db::NamedValues& v) {
-    auto q = db::OpenStatement(c, sql, v);
-    return q->IsEmpty() || q->Fields(0).IsNull() ? 0 : q->Fields(0).AsLargeInt();
-}
-
-}  // namespace
 
 TdmParamAgence::TdmParamAgence(TdmMain& dm, const SessionContext& contexte) : dm_(dm), contexte_(contexte) {}
 
@@ -114,8 +106,8 @@ bool TdmParamAgence::ControlUnicRIBTresor(const QString& rib) {
     return !db::Exists(dm_.MyConnection(),
                        QStringLiteral("SELECT 1 FROM ETABLISSEMENTS E JOIN COMPTES_DEPOTS D ON D.COMPTE_DEPOT_ID = "
                                       "E.COMPTE_DEPOT_ID WHERE COALESCE(E.TYPE_STRUCTURE, 0) <> 3 AND E.ETABLISSEMENT_ID "
-                                      "<> :E AND D.RIB = :R AND COALESCE(E.COMPTE_SACD, 1) <> 0"),
-                       {{QStringLiteral("E"), contexte_.etablissementId}, {QStringLiteral("R"), rib}});
+                                      "<> :E AND ") + IdentifiantSql(QStringLiteral("D.RIB")) + QStringLiteral(" = :R AND COALESCE(E.COMPTE_SACD, 1) <> 0"),
+                       {{QStringLiteral("E"), contexte_.etablissementId}, {QStringLiteral("R"), NormaliserIdentifiantBancaire(rib)}});
 }
 
 bool TdmParamAgence::ExistePrelevement() { return parameters::ExistePrelevement(dm_, contexte_.etablissementId); }
@@ -161,12 +153,14 @@ ResultatParam TdmParamAgence::Enregistrer(const ParamAgenceCharge& charge, Saisi
                 db::Run(c, QStringLiteral("UPDATE MINISTERE SET LIBELLE_ABREGE = :A WHERE MINISTERE_ID = :M"),
                         {{QStringLiteral("A"), s.ministereAbrege}, {QStringLiteral("M"), ministere}});
         } else {
-            ministere = Entier(c, QStringLiteral("SELECT COALESCE(MAX(MINISTERE_ID), 0) + 1 FROM MINISTERE"), {});
+            // Drawn from the base's generator: two users adding ministries at once get two ids.
+            ministere = dm_.GetNewId();
             db::Run(c, QStringLiteral("INSERT INTO MINISTERE (MINISTERE_ID, LIBELLE, LIBELLE_ABREGE) VALUES (:M, :L, :A)"),
                     {{QStringLiteral("M"), ministere},
                      {QStringLiteral("L"), s.ministereLibelle.trimmed()},
                      {QStringLiteral("A"), s.ministereAbrege}});
         }
+        Etape(1);
         tm.Commit();
     }
     const QString academie =
@@ -191,8 +185,8 @@ ResultatParam TdmParamAgence::Enregistrer(const ParamAgenceCharge& charge, Saisi
         texte(3) != charge.ribCcp)
         return RefusParam(240, kModifieParAutre);
     const int typeStructure = static_cast<int>(entier(4));
-    const bool nouveauRib = s.tresor.rib.trimmed() != charge.ribTresor;
-    if (nouveauRib && !ControlUnicRIBTresor(s.tresor.rib.trimmed()))
+    const bool nouveauRib = !MemeIdentifiant(s.tresor.rib, charge.ribTresor);
+    if (nouveauRib && !ControlUnicRIBTresor(s.tresor.rib))
         return RefusParam(0, kRibUtilise);
     if (!s.telepaiement && charge.telepaiement && VerifEncaissement())
         return RefusParam(882, kEncaissementsTPEnAttente);
@@ -241,8 +235,8 @@ ResultatParam TdmParamAgence::Enregistrer(const ParamAgenceCharge& charge, Saisi
 
     // 11-12. The agency's postal account; its "CCP" slips are that account's only.
     std::int64_t ccp = charge.ccpId;
-    const QString ribCcp = s.ribCcp.trimmed();
-    if (ribCcp != charge.ribCcp) {
+    const QString ribCcp = NormaliserIdentifiantBancaire(s.ribCcp);
+    if (!MemeIdentifiant(ribCcp, charge.ribCcp)) {
         if (charge.ccpId > 0) {
             MAJBordereauxChq(dm_, 3, {}, charge.ccpId, QStringLiteral("CCP"));
             db::Run(c, QStringLiteral("UPDATE AGENCES SET CCP_ID = NULL WHERE CCP_ID = :A"), {{QStringLiteral("A"), charge.ccpId}});

@@ -1,5 +1,6 @@
 #include "ledrin/parameters/paired_store.h"
 
+#include "framework/bank_identifiers.h"
 #include "framework/exceptions.h"
 #include "framework/main_data_module.h"
 #include "framework/transaction_guard.h"
@@ -96,8 +97,8 @@ bool TdmParamEtabJumele::ControlUnicRIBresor(const QString& rib) {
     return !db::Exists(dm_.MyConnection(),
                        QStringLiteral("SELECT 1 FROM ETABLISSEMENTS E JOIN COMPTES_DEPOTS D ON D.COMPTE_DEPOT_ID = "
                                       "E.COMPTE_DEPOT_ID WHERE COALESCE(E.TYPE_STRUCTURE, 0) <> 3 AND E.ETABLISSEMENT_ID "
-                                      "<> :E AND E.ETABLISSEMENT_ID <> COALESCE(E.AGENCE_ID, '') AND D.RIB = :R"),
-                       {{QStringLiteral("E"), contexte_.etablissementId}, {QStringLiteral("R"), rib}});
+                                      "<> :E AND E.ETABLISSEMENT_ID <> COALESCE(E.AGENCE_ID, '') AND ") + IdentifiantSql(QStringLiteral("D.RIB")) + QStringLiteral(" = :R"),
+                       {{QStringLiteral("E"), contexte_.etablissementId}, {QStringLiteral("R"), NormaliserIdentifiantBancaire(rib)}});
 }
 
 bool TdmParamEtabJumele::ExistCompteSacd(std::int64_t compte) {
@@ -292,7 +293,7 @@ ResultatParam TdmParamEtabJumele::Enregistrer(const ParamEtabJumeleCharge& charg
         if (p->IsEmpty()) return RefusParam(240, kModifieParAutre);
         depotPrincipal = Entier(*p, 0);
     }
-    if (s.pageDepot && !annexe && s.tresor.rib.trimmed() != charge.ribTresor && !ControlUnicRIBresor(s.tresor.rib.trimmed()))
+    if (s.pageDepot && !annexe && !MemeIdentifiant(s.tresor.rib, charge.ribTresor) && !ControlUnicRIBresor(s.tresor.rib))
         return RefusParam(0, kRibUtilise);
     if (!s.telepaiement && charge.telepaiement && VerifEncaissement()) return RefusParam(882, kEncaissementsTPEnAttente);
 

@@ -77,6 +77,11 @@ inline const QString kEncaissementsTPEnAttente = QStringLiteral(
 // An ICS whose check characters (positions 3-4) and national part (positions 8-13) are both blank.
 bool IcsVide(const QString& ics);
 
+// Two RIBs or IBANs are one account when their stored forms are equal, however each was typed.
+bool MemeIdentifiant(const QString& a, const QString& b);
+// The stored form of a column, for comparing in a statement values stored before that form existed.
+QString IdentifiantSql(const QString& colonne);
+
 // NULL for an id of 0 or less; NULL for a text blank once its trailing blanks are dropped.
 db::Value IdOuNull(std::int64_t id);
 db::Value TexteOuNull(const QString& texte);

@@ -2,6 +2,7 @@
 
 #include <QLabel>
 
+#include "framework/bank_identifiers.h"
 #include "framework/globals.h"
 #include "framework/main_data_module.h"
 #include "framework/ui/session.h"
@@ -33,7 +34,7 @@ TfrmParamAgence::TfrmParamAgence(TdmMain& dm, const SessionContext& contexte, TF
     // The agency's postal account is kept as it is: its group and its slip row stay hidden.
     gbCCP = new QGroupBox(QStringLiteral(" CCP  "));
     auto* fp = new QFormLayout(gbCCP);
-    medRibCCP = Champ(30);
+    medRibCCP = ChampBancaire();
     cbLibelleCCP = new QComboBox;
     edEmetteurCCP = Champ(6);
     fp->addRow(QStringLiteral("R.I.B."), medRibCCP);
@@ -87,6 +88,8 @@ void TfrmParamAgence::ChargerDonnees() {
     cbAcademie->setCurrentIndex(cbAcademie->findText(agence_.academieLibelle));
     Montrer(edNomComptable, agence_.communes.comptable);
     Montrer(edLibelleComptable, agence_.libelleComptable);
+    // The postal RIB is French wherever the agency is.
+    MasquerRib(medRibCCP, false);
     medRibCCP->setText(agence_.ribCcp);
     cbLibelleCCP->addItem(agence_.libelleCcp.left(30));
     edEmetteurCCP->setText(agence_.emetteurCcp);
@@ -115,7 +118,7 @@ std::array<int, 3> TfrmParamAgence::CalculerRangsTrimestres(const std::array<QDa
 bool TfrmParamAgence::ControlerSaisie() {
     if (!ControleIdentite() || !ControleCompteDepot() || !ControleComptesDao()) return false;
     if (chbCCP->isChecked()) {
-        if (medRibCCP->text().trimmed().isEmpty())
+        if (NormaliserIdentifiantBancaire(medRibCCP->text()).isEmpty())
             return Refus(tsCompteDepot, medRibCCP, QStringLiteral("Vous devez renseigner le RIB du compte dépôt CCP. "));
         if (!CompteCombo(tsEncaissements, cbCompteCCP, QStringLiteral("Vous devez renseigner le compte CCP correspondant. "),
                          compteCcp_))
@@ -132,7 +135,7 @@ bool TfrmParamAgence::ControlerSaisie() {
         return Refus(tsEncaissements, dtDateTrim2, QStringLiteral("Les dates ne sont pas classées de façon chronologique."));
     if (!ControlePrelevementComplet() || !ControleDaoCouple()) return false;
     if (Ongletvisible(tsTelepaiement) && chbTelepaiement->isChecked() && !ControleTelepaiement()) return false;
-    return ConfirmerSansIcs(IcsVide(medICS->text()));
+    return ConfirmerSansIcs(IcsVide(IcsSaisi()));
 }
 
 bool TfrmParamAgence::ValiderSaisie() {
@@ -145,7 +148,7 @@ bool TfrmParamAgence::ValiderSaisie() {
     s.ministereAbrege = edAbregeMinistere->text().trimmed();
     s.academieLibelle = cbAcademie->currentText();
     s.ccp = {chbCCP->isChecked(), speNBCCP->value(), chbCCP->isChecked() ? compteCcp_ : -1};
-    s.ribCcp = medRibCCP->text().trimmed();
+    s.ribCcp = NormaliserIdentifiantBancaire(medRibCCP->text());
     s.libelleCcp = cbLibelleCCP->currentText();
     s.emetteurCcp = edEmetteurCCP->text();
     s.debutTrimestre = {dtDateTrim1->date(), dtDateTrim2->date(), dtDateTrim3->date()};

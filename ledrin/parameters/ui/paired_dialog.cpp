@@ -314,7 +314,7 @@ bool TfrmParamEtabJumele::ControlerSaisie() {
     }
     if (Ongletvisible(tsTelepaiement) && chbTelepaiement->isChecked() && !ControleTelepaiement()) return false;
     // A main budget's ICS of a hidden deposit tab counts as blank.
-    if (!charge_.annexe && !ConfirmerSansIcs(!Ongletvisible(tsCompteDepot) || IcsVide(medICS->text()))) return false;
+    if (!charge_.annexe && !ConfirmerSansIcs(!Ongletvisible(tsCompteDepot) || IcsVide(IcsSaisi()))) return false;
     return true;
 }
 
