@@ -346,8 +346,8 @@ bool TfrmDetailMoyensReglement::btOKClick() {
     s.compteDepot = rbCompteDepot->isChecked();
     s.libelleDepot = edLibelleCptDep->text();
     s.teneur = cbTeneurCpt->currentText();
-    s.rib = sansBlancs(cbRIB->currentText());
-    s.iban = sansBlancs(cbIban->currentText()).toUpper();
+    s.rib = NormaliserIdentifiantBancaire(sansBlancs(cbRIB->currentText()));
+    s.iban = NormaliserIdentifiantBancaire(sansBlancs(cbIban->currentText()));
     s.bic = edBic->text().trimmed().toUpper();
     // With the SEPA switch on, the RIB key checked is that of the French RIB inside the IBAN.
     if (sepa_) s.rib = s.iban.mid(4, 30);
@@ -441,8 +441,9 @@ void TfrmDetailMoyensReglement::valider() {
     if (rbCompteDepot->isChecked()) {
         const DepotLibre* libre = depotChoisi();
         depot.SetID(libre ? libre->id : QStringLiteral("-1"));
-        depot.SetRIB(sepa_ ? sansBlancs(cbIban->currentText()).toUpper().mid(4, 30) : sansBlancs(cbRIB->currentText()));
-        depot.SetIBAN(sansBlancs(cbIban->currentText()).toUpper());
+        const QString iban = NormaliserIdentifiantBancaire(sansBlancs(cbIban->currentText()));
+        depot.SetRIB(sepa_ ? iban.mid(4, 30) : NormaliserIdentifiantBancaire(sansBlancs(cbRIB->currentText())));
+        depot.SetIBAN(iban);
         depot.SetBIC(edBic->text().trimmed().toUpper());
         depot.SetLIBELLE(edLibelleCptDep->text().trimmed());
         depot.SetTENEUR(cbTeneurCpt->currentText().trimmed());
