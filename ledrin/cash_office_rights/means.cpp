@@ -86,10 +86,11 @@ RibConnu TdmVisuMoyensReglement::EtatRib(const QString& rib, long long habilitat
 
 std::vector<Teneur> TdmVisuMoyensReglement::Teneurs() {
     auto q = db::OpenStatement(dm_.MyConnection(), QStringLiteral(
-        "SELECT TENEUR_ID, LIBELLE FROM TENEURS_COMPTES ORDER BY LIBELLE, TENEUR_ID"));
+        "SELECT TENEUR_ID, LIBELLE, PREDEFINI FROM TENEURS_COMPTES ORDER BY LIBELLE, TENEUR_ID"));
     std::vector<Teneur> out;
     for (q->First(); !q->Eof(); q->Next())
-        out.push_back({static_cast<int>(q->Fields(0).AsInteger()), q->Fields(1).AsString().trimmed()});
+        out.push_back({static_cast<int>(q->Fields(0).AsInteger()), q->Fields(1).AsString().trimmed(),
+                       q->Fields(2).AsString().trimmed() == QLatin1String("O")});
     return out;
 }
 

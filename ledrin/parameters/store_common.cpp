@@ -175,11 +175,12 @@ std::vector<TObjCbComptes> ComptesClasse5(TdmMain& dm, const QString& etablissem
 std::vector<TeneurCompte> TeneursComptes(TdmMain& dm) {
     std::vector<TeneurCompte> r;
     auto q = db::OpenStatement(dm.MyConnection(),
-                               QStringLiteral("SELECT TENEUR_ID, LIBELLE, CODIQUE, IBAN FROM TENEURS_COMPTES ORDER BY LIBELLE"));
+                               QStringLiteral("SELECT TENEUR_ID, LIBELLE, CODIQUE, IBAN, PREDEFINI FROM TENEURS_COMPTES ORDER BY LIBELLE"));
     for (; !q->Eof(); q->Next())
         r.push_back({q->Fields(0).AsLargeInt(), q->Fields(1).AsString().trimmed(),
                      q->Fields(2).IsNull() ? QString() : q->Fields(2).AsString().trimmed(),
-                     q->Fields(3).IsNull() ? QString() : q->Fields(3).AsString().trimmed()});
+                     q->Fields(3).IsNull() ? QString() : q->Fields(3).AsString().trimmed(),
+                     q->Fields(4).AsString().trimmed() == QLatin1String("O")});
     return r;
 }
 

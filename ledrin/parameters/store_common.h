@@ -90,6 +90,7 @@ db::Value TexteOuNull(const QString& texte);
 struct TeneurCompte {
     std::int64_t id = 0;
     QString libelle, codique, iban;
+    bool predefini = false;  // delivered with the suite (PREDEFINI "O"): its title is not retyped
 };
 struct CodeLibelle {
     QString id, libelle;

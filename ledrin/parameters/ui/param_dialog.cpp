@@ -435,11 +435,15 @@ void TfrmParamCommun::cbIntituleClick() {
     const std::int64_t id = cbIntitule->currentIndex() < 0 ? -1 : cbIntitule->currentData().toLongLong();
     medIbanTeneurCompte->clear();
     edCodique->clear();
+    bool predefini = false;
     for (const TeneurCompte& t : teneurs_)
         if (t.id == id) {
             medIbanTeneurCompte->setText(t.iban);
             edCodique->setText(t.codique);
+            predefini = t.predefini && cbIntitule->currentIndex() > 0;
         }
+    // A keeper the suite delivers keeps its title: while one is chosen the box takes no typing.
+    cbIntitule->lineEdit()->setReadOnly(predefini);
 }
 
 void TfrmParamCommun::ChargerCommun(const ValeursCommunes& vc, bool prelevementStocke,
