@@ -29,6 +29,10 @@ ResultatParam RefusParam(int numero, const QString& message) {
 
 bool IcsVide(const QString& ics) { return ics.mid(2, 2).trimmed().isEmpty() && ics.mid(7, 6).trimmed().isEmpty(); }
 
+void JournaliserEchec(TdmMain& dm, const QString& texte, const QString& operation, const std::exception& e) {
+    dm.Log('W', texte, QString::fromUtf8(e.what()) + QLatin1Char(' ') + operation);
+}
+
 bool MemeIdentifiant(const QString& a, const QString& b) {
     return NormaliserIdentifiantBancaire(a) == NormaliserIdentifiantBancaire(b);
 }

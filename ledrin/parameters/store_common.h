@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <exception>
 #include <utility>
 #include <vector>
 
@@ -76,6 +77,19 @@ inline const QString kEncaissementsTPEnAttente = QStringLiteral(
 
 // An ICS whose check characters (positions 3-4) and national part (positions 8-13) are both blank.
 bool IcsVide(const QString& ics);
+
+// A failed statement of a store: the warning `texte` goes to the log with the exception's text and
+// the operation ("TdmParamAgence.MAJEtablissement") as its detail, then the exception goes on.
+void JournaliserEchec(TdmMain& dm, const QString& texte, const QString& operation, const std::exception& e);
+template <class F>
+auto Journalise(TdmMain& dm, const QString& texte, const QString& operation, F&& f) -> decltype(f()) {
+    try {
+        return f();
+    } catch (const std::exception& e) {
+        JournaliserEchec(dm, texte, operation, e);
+        throw;
+    }
+}
 
 // Two RIBs or IBANs are one account when their stored forms are equal, however each was typed.
 bool MemeIdentifiant(const QString& a, const QString& b);

@@ -261,6 +261,50 @@ TEST_F(MagasinAgence, TwoMinistriesAddedAtOnceAreBothSaved) {
               2);
 }
 
+// A statement of the save that fails writes its warning to the log, the server's text and the
+// operation as its detail, before the failure goes on to the dialog.
+TEST_F(MagasinAgence, AFailedStatementIsLoggedWithItsOperation) {
+    struct Cas {
+        const char* declencheur;  // the statement the base refuses
+        const char* texte;
+        const char* operation;
+    };
+    const Cas cas[] = {
+        {"BEFORE INSERT ON MINISTERE", "LEDRIN : erreur en création de ministère", "TdmParamAgence.AjoutMinistere"},
+        {"BEFORE INSERT ON COLLECTIVITES", "LEDRIN : erreur en modification de la collectivité", "TdmParamAgence.MAJCollectivite"},
+        {"BEFORE UPDATE ON AGENCES", "LEDRIN : erreur en modification de l'agence", "TdmParamAgence.MAJAgence"},
+        {"BEFORE UPDATE ON TRIMESTRES", "LEDRIN : erreur en modification de la date trimestre",
+         "TdmParamAgence.AjoutModifDate_trimestre"},
+        {"BEFORE INSERT ON TRIMESTRES", "LEDRIN : erreur en insertion de la date trimestre",
+         "TdmParamAgence.AjoutModifDate_trimestre"},
+    };
+    auto admin = qor::testing::TestDatabase::Instance().ConnectAdmin();
+    admin->Execute("USE `" + qor::testing::TestDatabase::Instance().AppParams().database + "`");
+    for (const Cas& k : cas) {
+        SetUp();
+        Sql("DELETE FROM TRIMESTRES WHERE TRIMESTRE_ID = 3");
+        admin->Execute(QStringLiteral("CREATE TRIGGER ZZ_PANNE %1 FOR EACH ROW SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = "
+                                      "'panne'")
+                           .arg(QLatin1String(k.declencheur)));
+        Poste p;
+        TdmParamAgence dm(*p.dm, Agence());
+        const ParamAgenceCharge c = dm.Charger();
+        SaisieParamAgence s = Saisie(c);
+        s.ministereLibelle = QStringLiteral("Test ministère panne");
+        s.collectiviteEditable = true;
+        s.collectiviteLibelle = QStringLiteral("Ville");
+        s.debutTrimestre = {QDate(2018, 9, 3), QDate(2019, 1, 2), QDate(2019, 4, 1)};
+        EXPECT_ANY_THROW(dm.Enregistrer(c, s)) << k.declencheur;
+        admin->Execute(QStringLiteral("DROP TRIGGER ZZ_PANNE"));
+        ASSERT_FALSE(p.log.empty()) << k.declencheur;
+        const LigneLog& l = p.log.back();
+        EXPECT_EQ(l.niveau, 'W') << k.declencheur;
+        EXPECT_EQ(l.texte, QString::fromUtf8(k.texte)) << k.declencheur;
+        EXPECT_TRUE(l.tag.contains(QStringLiteral("panne"))) << l.tag.toStdString();
+        EXPECT_TRUE(l.tag.endsWith(QLatin1Char(' ') + QString::fromUtf8(k.operation))) << l.tag.toStdString();
+    }
+}
+
 TEST_F(MagasinAgence, SwitchesAndKinds) {
     struct Cas {
         const char* nom;

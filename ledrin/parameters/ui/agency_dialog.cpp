@@ -158,6 +158,7 @@ bool TfrmParamAgence::ValiderSaisie() {
         return ApresEnregistrement(r, s);
     } catch (const std::exception& e) {
         // The store's transaction guard has rolled the save back already.
+        dm_.Log('I', QStringLiteral("LEDRIN : ") + QString::fromUtf8(e.what()), QStringLiteral("TfrmParamAgence.ValiderSaisie"));
         Avertir(QStringLiteral("LEDRIN : ") + QString::fromUtf8(e.what()));
         return false;
     }

@@ -338,6 +338,7 @@ bool TfrmParamEtabJumele::ValiderSaisie() {
         return ApresEnregistrement(r, s);
     } catch (const std::exception& e) {
         // The store's transaction guard has rolled the save back already.
+        dm_.Log('I', QStringLiteral("LEDRIN : ") + QString::fromUtf8(e.what()), QStringLiteral("TfrmParamEtabJumele.ValiderSaisie"));
         Avertir(QStringLiteral("LEDRIN : ") + QString::fromUtf8(e.what()));
         return false;
     }
