@@ -53,6 +53,13 @@ ParamAgenceCharge TdmParamAgence::Charger() {
     return p;
 }
 
+bool IdentifiantEmetteurValide(const QString& identifiant) {
+    if (identifiant.size() != 8) return false;
+    for (const QChar c : identifiant)
+        if (!((c >= QLatin1Char('A') && c <= QLatin1Char('Z')) || (c >= QLatin1Char('0') && c <= QLatin1Char('9')))) return false;
+    return true;
+}
+
 ValeursAgence TdmParamAgence::LireValeurs() {
     db::Connection& c = dm_.MyConnection();
     const QString etab = contexte_.etablissementId;
@@ -96,6 +103,8 @@ ValeursAgence TdmParamAgence::LireValeurs() {
             }
         }
     }
+    v.identifiantEmetteur =
+        db::ScalarString(c, QStringLiteral("SELECT IDENTIFIANT_EMETTEUR FROM CONSTANTES LIMIT 1")).trimmed();
     const int a = contexte_.anneeExercice;
     v.debutTrimestre = {QDate(a, 9, 2), QDate(a, 1, 1), QDate(a, 4, 15)};
     auto t = db::OpenStatement(c, QStringLiteral("SELECT TRIMESTRE_ID, DEBUT FROM TRIMESTRES WHERE TRIMESTRE_ID BETWEEN 1 AND 3"));
@@ -150,6 +159,8 @@ ResultatParam TdmParamAgence::Enregistrer(const ParamAgenceCharge& charge, Saisi
     db::Connection& c = dm_.MyConnection();
     const QString etab = charge.etablissementId;
     const QString ics = IcsVide(s.tresor.ics) ? QString() : s.tresor.ics;
+    if (!s.identifiantEmetteur.isEmpty() && !IdentifiantEmetteurValide(s.identifiantEmetteur))
+        return RefusParam(0, kIdentifiantEmetteurIncorrect);
     bool prelevement = s.prelevement;
     if (prelevement && ics.isEmpty()) {
         // A blank ICS gives up direct debit, but only once the user said so.
@@ -327,6 +338,13 @@ ResultatParam TdmParamAgence::Enregistrer(const ParamAgenceCharge& charge, Saisi
             });
     }
     Etape(13);
+
+    // 14. The issuer identifier of the transfer files.
+    if (!s.identifiantEmetteur.isEmpty())
+        Journalise(dm_, L("LEDRIN : erreur en modification de l'identifiant émetteur"), Op("MAJIdentifiantEmetteur"), [&] {
+            db::Run(c, QStringLiteral("UPDATE CONSTANTES SET IDENTIFIANT_EMETTEUR = :I"),
+                    {{QStringLiteral("I"), s.identifiantEmetteur}});
+        });
     try {
         tg.Commit();
     } catch (const EConcurrence&) {

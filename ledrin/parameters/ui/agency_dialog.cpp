@@ -31,6 +31,13 @@ TfrmParamAgence::TfrmParamAgence(TdmMain& dm, const SessionContext& contexte, TF
     edLibelleComptable = Champ(45);
     responsables_->insertRow(2, QStringLiteral("Libellé agent comptable"), edLibelleComptable);
 
+    // The issuer identifier that opens the message identifiers of the agency's SEPA transfer files.
+    auto* gie = new QGroupBox(QStringLiteral("Virements SEPA"));
+    auto* fie = new QFormLayout(gie);
+    edIdentifiantEmetteur = Champ(8, true);
+    fie->addRow(QStringLiteral("Identifiant émetteur"), edIdentifiantEmetteur);
+    colonneDepot_->addWidget(gie);
+
     // The agency's postal account is kept as it is: its group and its slip row stay hidden.
     gbCCP = new QGroupBox(QStringLiteral(" CCP  "));
     auto* fp = new QFormLayout(gbCCP);
@@ -91,6 +98,7 @@ void TfrmParamAgence::ChargerDonnees() {
     // The postal RIB is French wherever the agency is.
     MasquerRib(medRibCCP, false);
     medRibCCP->setText(agence_.ribCcp);
+    Montrer(edIdentifiantEmetteur, agence_.identifiantEmetteur);
     cbLibelleCCP->addItem(agence_.libelleCcp.left(30));
     edEmetteurCCP->setText(agence_.emetteurCcp);
 
@@ -127,6 +135,8 @@ bool TfrmParamAgence::ControlerSaisie() {
             return Refus(tsEncaissements, speNBCCP,
                          QStringLiteral("Le nombre maximum de chèques par bordereau CCP doit être saisi"));
     }
+    if (!IdentifiantEmetteurValide(edIdentifiantEmetteur->text().trimmed().toUpper()))
+        return Refus(tsCompteDepot, edIdentifiantEmetteur, kIdentifiantEmetteurIncorrect);
     if (!ControleBordereaux(true)) return false;
     // Quarters fixed by the exercise's receivables cannot be put in order here: their order is not
     // asked for then, or the agency could never be saved.
@@ -153,6 +163,7 @@ bool TfrmParamAgence::ValiderSaisie() {
     s.emetteurCcp = edEmetteurCCP->text();
     s.debutTrimestre = {dtDateTrim1->date(), dtDateTrim2->date(), dtDateTrim3->date()};
     s.rangTrimestre = CalculerRangsTrimestres(s.debutTrimestre);
+    s.identifiantEmetteur = edIdentifiantEmetteur->text().trimmed().toUpper();
     try {
         const ResultatParam r = store_.Enregistrer(charge_, s);
         return ApresEnregistrement(r, s);
