@@ -257,13 +257,8 @@ ResultatParam TdmParamAgence::Enregistrer(const ParamAgenceCharge& charge, Saisi
 
     // 8. The liaison accounts.
     ResultatParam r;
-    if (s.telepaiement)
-        r.comptesLiaisonModifies = Journalise(dm_, L("LEDRIN : erreur en modification des comptes de liaison"),
-                                              Op("MajComptesTelepaiement"),
-                                              [&] { return MajComptesTelepaiement(dm_, etab, true, s.comptesLiaison); });
-    else if (charge.telepaiement)
-        Journalise(dm_, L("LEDRIN : erreur en mise à jour 'N' des comptes de liaison"), Op("MajComptesTelepaiement"),
-                   [&] { return MajComptesTelepaiement(dm_, etab, false, s.comptesLiaison); });
+    r.comptesLiaisonModifies =
+        EcrireComptesLiaison(dm_, Op("MajComptesTelepaiement"), etab, s.telepaiement, charge.telepaiement, s.comptesLiaison);
     Etape(8);
 
     // 9. Revenue categories given up: every pupil back to the default category.

@@ -398,13 +398,8 @@ ResultatParam TdmParamEtabJumele::Enregistrer(const ParamEtabJumeleCharge& charg
 
     // 11. The liaison accounts.
     ResultatParam r;
-    if (s.telepaiement)
-        r.comptesLiaisonModifies = Journalise(dm_, L("LEDRIN : erreur en modification des comptes de liaison"),
-                                              Op("MajComptesTelepaiement"),
-                                              [&] { return MajComptesTelepaiement(dm_, etab, true, s.comptesLiaison); });
-    else if (charge.telepaiement)
-        Journalise(dm_, L("LEDRIN : erreur en mise à jour 'N' des comptes de liaison"), Op("MajComptesTelepaiement"),
-                   [&] { return MajComptesTelepaiement(dm_, etab, false, s.comptesLiaison); });
+    r.comptesLiaisonModifies =
+        EcrireComptesLiaison(dm_, Op("MajComptesTelepaiement"), etab, s.telepaiement, charge.telepaiement, s.comptesLiaison);
     Etape(11);
 
     // 12. Direct debit given up for want of an ICS: its catering annex gives it up too.

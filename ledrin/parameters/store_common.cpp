@@ -33,6 +33,16 @@ void JournaliserEchec(TdmMain& dm, const QString& texte, const QString& operatio
     dm.Log('W', texte, QString::fromUtf8(e.what()) + QLatin1Char(' ') + operation);
 }
 
+bool EcrireComptesLiaison(TdmMain& dm, const QString& operation, const QString& etablissement, bool telepaiement,
+                          bool telepaiementAvant, TListeComptesLiaison& comptes) {
+    if (!telepaiement && !telepaiementAvant) return false;
+    const QString texte = telepaiement ? QStringLiteral("LEDRIN : erreur en modification des comptes de liaison")
+                                       : QStringLiteral("LEDRIN : erreur en mise à jour 'N' des comptes de liaison");
+    const bool modifies = Journalise(dm, texte, operation,
+                                     [&] { return MajComptesTelepaiement(dm, etablissement, telepaiement, comptes); });
+    return telepaiement && modifies;
+}
+
 bool MemeIdentifiant(const QString& a, const QString& b) {
     return NormaliserIdentifiantBancaire(a) == NormaliserIdentifiantBancaire(b);
 }

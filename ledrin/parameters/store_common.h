@@ -91,6 +91,11 @@ auto Journalise(TdmMain& dm, const QString& texte, const QString& operation, F&&
     }
 }
 
+// The liaison accounts of a save: written while online payment is on, reset when it was switched off;
+// a failure logged with `operation`. True when an account changed.
+bool EcrireComptesLiaison(TdmMain& dm, const QString& operation, const QString& etablissement, bool telepaiement,
+                          bool telepaiementAvant, TListeComptesLiaison& comptes);
+
 // Two RIBs or IBANs are one account when their stored forms are equal, however each was typed.
 bool MemeIdentifiant(const QString& a, const QString& b);
 // The stored form of a column, for comparing in a statement values stored before that form existed.

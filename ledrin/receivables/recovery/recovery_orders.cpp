@@ -442,7 +442,8 @@ std::vector<NoeudDocuments> TdmRecouvrementDocuments::ConstruireArbre() {
         }
         return r;
     } catch (const std::exception& e) {
-        dm_.Log('I', L("LEDRIN : Erreur lors de la création de l'arbre des bordereaux : ") + QString::fromUtf8(e.what()), QStringLiteral("TdmRecouvrementDocuments.ConstruireArbre"));
+        dm_.Log('I', L("LEDRIN : Erreur lors de la création de l'arbre des bordereaux : ") + QString::fromUtf8(e.what()),
+                QStringLiteral("TdmRecouvrementDocuments.ConstruireArbre"));
         throw;
     }
 }
@@ -476,7 +477,8 @@ std::vector<LigneDetailDocuments> TdmRecouvrementDocuments::Bordereaux(const QSt
         }
         return r;
     } catch (const std::exception& e) {
-        dm_.Log('E', L("LEDRIN : Erreur lors de la récupération des informations de la grille : ") + QString::fromUtf8(e.what()), QStringLiteral("TdmRecouvrementDocuments.SelectVisuDetail"));
+        dm_.Log('E', L("LEDRIN : Erreur lors de la récupération des informations de la grille : ") + QString::fromUtf8(e.what()),
+                QStringLiteral("TdmRecouvrementDocuments.SelectVisuDetail"));
         throw;
     }
 }
@@ -517,7 +519,8 @@ std::vector<LigneDetailDocuments> TdmRecouvrementDocuments::OrdresEnAttente(cons
         dm_.RafraichirInstantane();
         return ordres(dm_.MyConnection(), c, QStringLiteral("O.DATE_SAISIE, O.ORDRE_RECOUVREMENT_ID"), v);
     } catch (const std::exception& e) {
-        dm_.Log('E', L("LEDRIN : Erreur lors de la récupération des informations de la grille : ") + QString::fromUtf8(e.what()), QStringLiteral("TdmRecouvrementDocuments.SelectVisuDetail"));
+        dm_.Log('E', L("LEDRIN : Erreur lors de la récupération des informations de la grille : ") + QString::fromUtf8(e.what()),
+                QStringLiteral("TdmRecouvrementDocuments.SelectVisuDetail"));
         throw;
     }
 }
@@ -532,7 +535,8 @@ std::vector<LigneDetailDocuments> TdmRecouvrementDocuments::OrdresDuBordereau(co
         dm_.RafraichirInstantane();
         return ordres(dm_.MyConnection(), c, QStringLiteral("O.ORDRE_RECOUVREMENT_ID"), v);
     } catch (const std::exception& e) {
-        dm_.Log('E', L("LEDRIN : Erreur lors de la récupération des informations de la grille : ") + QString::fromUtf8(e.what()), QStringLiteral("TdmRecouvrementDocuments.SelectVisuDetail"));
+        dm_.Log('E', L("LEDRIN : Erreur lors de la récupération des informations de la grille : ") + QString::fromUtf8(e.what()),
+                QStringLiteral("TdmRecouvrementDocuments.SelectVisuDetail"));
         throw;
     }
 }
