@@ -211,7 +211,8 @@ TEST_F(MagasinAgence, TheSameRibTypedWithOrWithoutBlanksIsOneRib) {
     }
 }
 
-// Two users adding a ministry at once: each gets its own id, neither waits for the other, both stay.
+// Two users adding a ministry at once, the second while the first has not committed its own: each
+// gets an id of its own from the generator, and both ministries stay.
 TEST_F(MagasinAgence, TwoMinistriesAddedAtOnceAreBothSaved) {
     TdmParamAgence premier(*poste.dm, Agence());
     Poste autre;
