@@ -61,3 +61,10 @@ SELECT p.COMPTE_REFERENCE_ID, f.FONCTION_ID
 -- The body that keeps the agency's deposit account is one the suite delivers: its title cannot be
 -- retyped in the windows that choose it.
 UPDATE TENEURS_COMPTES SET PREDEFINI = 'O' WHERE TENEUR_ID = 1;
+
+-- A spare advances cash-office account of the agency, so that a new advances authorisation finds one
+-- free (the agency's other one is held by its open and its closed authorisations); it is followed on
+-- the sundry expenses paid before their order, which no authorisation holds.
+INSERT INTO COMPTES_CG (COMPTE_CG_ID, ETABLISSEMENT_ID, COMPTE_REFERENCE_ID, NUMERO, LIBELLE, CLASSE, SUBDIVISION)
+SELECT GEN_ID(), '0750001A', COMPTE_REFERENCE_ID, '54120', 'Régie d''avances voyages', '5', 'O'
+  FROM COMPTES_REFERENCES_PLAN WHERE NUMERO = '5411';
