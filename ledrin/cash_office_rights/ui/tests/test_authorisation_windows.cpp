@@ -331,6 +331,7 @@ TEST_F(Fenetres, ListPrintsTheCurrentSheet) {
     // The transfer flag reads "Non", the raw one hidden.
     EXPECT_EQ(w->DBGrid_VisuListe->model()->index(0, 6).data().toString(), "Non");
     EXPECT_TRUE(w->DBGrid_VisuListe->horizontalHeader()->isSectionHidden(5));
+    EXPECT_EQ(w->DBGrid_VisuListe->model()->headerData(6, Qt::Horizontal).toString(), "Indication de transfert");
     EXPECT_TRUE(w->ActionImprimer->isEnabled());
     QString imprime;
     w->apercuFiche = [&](report::Report& r) { imprime = r.documentName(); };
