@@ -47,10 +47,10 @@ void TCompteDepots::Load(db::Dataset& query) {
         if (textOf(query, QStringLiteral("LIBELLE")).trimmed().isEmpty()) continue;
         auto compte = std::make_unique<TCompteDepot>();
         compte->FID = textOf(query, QStringLiteral("COMPTE_DEPOT_ID")).trimmed();
-        compte->rib_ = textOf(query, QStringLiteral("RIB")).trimmed();
+        compte->rib_ = NormaliserIdentifiantBancaire(textOf(query, QStringLiteral("RIB")));
         compte->libelle_ = textOf(query, QStringLiteral("LIBELLE")).trimmed();
         compte->teneur_ = textOf(query, QStringLiteral("TENEUR")).trimmed();
-        compte->iban_ = textOf(query, QStringLiteral("IBAN")).trimmed();
+        compte->iban_ = NormaliserIdentifiantBancaire(textOf(query, QStringLiteral("IBAN")));
         compte->bic_ = textOf(query, QStringLiteral("BIC")).trimmed();
         compte->ccpTresor_ = firstChar(textOf(query, QStringLiteral("CCP_TRESOR")));
         compte->accordTpg_ = firstChar(textOf(query, QStringLiteral("ACCORD_TPG")));

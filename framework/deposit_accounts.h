@@ -4,6 +4,7 @@
 #include <QChar>
 #include <QString>
 
+#include "framework/bank_identifiers.h"
 #include "framework/items.h"
 #include "platform/db/dataset.h"
 #include "platform/text/currency.h"
@@ -13,7 +14,8 @@ namespace qor {
 class TCompteDepot : public TItemUpdatable {
   public:
     const QString& RIB() const { return rib_; }
-    void SetRIB(const QString& v) { SetTracked(rib_, v); }
+    // RIB and IBAN are kept in their one stored form (NormaliserIdentifiantBancaire), however typed.
+    void SetRIB(const QString& v) { SetTracked(rib_, NormaliserIdentifiantBancaire(v)); }
     const QString& LIBELLE() const { return libelle_; }
     void SetLIBELLE(const QString& v) { SetTracked(libelle_, v); }
     QChar CCP_TRESOR() const { return ccpTresor_; }
@@ -33,7 +35,7 @@ class TCompteDepot : public TItemUpdatable {
     bool Verifie() const { return verifie_; }
     void SetVerifie(bool v) { verifie_ = v; }
     const QString& IBAN() const { return iban_; }
-    void SetIBAN(const QString& v) { SetTracked(iban_, v); }
+    void SetIBAN(const QString& v) { SetTracked(iban_, NormaliserIdentifiantBancaire(v)); }
     const QString& BIC() const { return bic_; }
     void SetBIC(const QString& v) { SetTracked(bic_, v); }
     int TENEUR_ID() const { return teneurId_; }

@@ -46,3 +46,25 @@ INSERT INTO EDITION_DOC_VAVUV (EDITION_DOC_VAVUV_ID, HABILITATION_VAVUV_ID, DOCU
   (GEN_ID(), @demo_habilitation_close, 12, 'E'), (GEN_ID(), @demo_habilitation_close, 30, 'E'),
   (GEN_ID(), @demo_habilitation_close, 50, 'E'), (GEN_ID(), @demo_habilitation_close, 71, 'A'),
   (GEN_ID(), @demo_habilitation_close, 80, 'A');
+
+-- The accounts a cash-office authorisation works on, by their functions, so that a new authorisation
+-- finds them in its detail window: the receipts cash-office account (RGREC) followed on the receipts
+-- to classify (RECRG), the advances cash-office account (RGAVA) followed on the expenses paid before
+-- their order (DEPRG), and the cheques being cashed that a receipts means remits by slips (BORD).
+INSERT IGNORE INTO FONCTION_COMPTE (COMPTE_REFERENCE_ID, FONCTION_ID)
+SELECT p.COMPTE_REFERENCE_ID, f.FONCTION_ID
+  FROM COMPTES_REFERENCES_PLAN p
+  JOIN (SELECT '5421' AS RACINE, 'RGREC' AS FONCTION_ID UNION ALL SELECT '4711', 'RECRG'
+        UNION ALL SELECT '5411', 'RGAVA' UNION ALL SELECT '4721', 'DEPRG' UNION ALL SELECT '5112', 'BORD') f
+    ON LEFT(p.NUMERO, CHAR_LENGTH(f.RACINE)) = f.RACINE;
+
+-- The body that keeps the agency's deposit account is one the suite delivers: its title cannot be
+-- retyped in the windows that choose it.
+UPDATE TENEURS_COMPTES SET PREDEFINI = 'O' WHERE TENEUR_ID = 1;
+
+-- A spare advances cash-office account of the agency, so that a new advances authorisation finds one
+-- free (the agency's other one is held by its open and its closed authorisations); it is followed on
+-- the sundry expenses paid before their order, which no authorisation holds.
+INSERT INTO COMPTES_CG (COMPTE_CG_ID, ETABLISSEMENT_ID, COMPTE_REFERENCE_ID, NUMERO, LIBELLE, CLASSE, SUBDIVISION)
+SELECT GEN_ID(), '0750001A', COMPTE_REFERENCE_ID, '54120', 'Régie d''avances voyages', '5', 'O'
+  FROM COMPTES_REFERENCES_PLAN WHERE NUMERO = '5411';

@@ -1,5 +1,6 @@
 #include "ledrin/cash_office_rights/means.h"
 
+#include "framework/bank_identifiers.h"
 #include "framework/business_objects_cash_office.h"
 #include "framework/main_data_module.h"
 #include "platform/db/query.h"
@@ -65,15 +66,19 @@ std::vector<DepotLibre> TdmVisuMoyensReglement::ComptesDepotLibres(long long hab
 }
 
 RibConnu TdmVisuMoyensReglement::EtatRib(const QString& rib, long long habilitationId, const QString& fonctionDepot) {
-    if (rib.trimmed().isEmpty()) return RibConnu::Nouveau;
+    // One account however its RIB was typed: compared in its stored form (blanks and case aside
+    // for a row stored before that form).
+    const QString forme = NormaliserIdentifiantBancaire(rib);
+    if (forme.isEmpty()) return RibConnu::Nouveau;
     if (!dm_.InTransaction()) dm_.RafraichirInstantane();
-    const db::NamedValues v{{QStringLiteral("r"), rib.trimmed()}, {QStringLiteral("h"), habilitationId}};
+    const db::NamedValues v{{QStringLiteral("r"), forme}, {QStringLiteral("h"), habilitationId}};
     if (db::Exists(dm_.MyConnection(), QStringLiteral(
             "SELECT 1 FROM COMPTES_DEPOTS D JOIN HABILITATIONS_REGIES H ON H.COMPTE_DEPOT_ID = D.COMPTE_DEPOT_ID "
-            "WHERE D.RIB = :r AND H.HABILITATION_VAVUV_ID <> :h"), v))
+            "WHERE REPLACE(UPPER(D.RIB), ' ', '') = :r AND H.HABILITATION_VAVUV_ID <> :h"), v))
         return RibConnu::AutreRegie;
     auto q = db::OpenStatement(dm_.MyConnection(), QStringLiteral(
-        "SELECT COALESCE(CCP_TRESOR, '') FROM COMPTES_DEPOTS WHERE RIB = :r"), {{QStringLiteral("r"), rib.trimmed()}});
+        "SELECT COALESCE(CCP_TRESOR, '') FROM COMPTES_DEPOTS WHERE REPLACE(UPPER(RIB), ' ', '') = :r"),
+        {{QStringLiteral("r"), forme}});
     if (q->RecordCount() != 1) return RibConnu::Nouveau;
     const QString attendu = fonctionDepot == QLatin1String("DEPCC") ? QStringLiteral("C") : QStringLiteral("T");
     return q->Fields(0).AsString().trimmed() == attendu ? RibConnu::LibreMemeType : RibConnu::LibreAutreType;
@@ -81,10 +86,11 @@ RibConnu TdmVisuMoyensReglement::EtatRib(const QString& rib, long long habilitat
 
 std::vector<Teneur> TdmVisuMoyensReglement::Teneurs() {
     auto q = db::OpenStatement(dm_.MyConnection(), QStringLiteral(
-        "SELECT TENEUR_ID, LIBELLE FROM TENEURS_COMPTES ORDER BY LIBELLE, TENEUR_ID"));
+        "SELECT TENEUR_ID, LIBELLE, PREDEFINI FROM TENEURS_COMPTES ORDER BY LIBELLE, TENEUR_ID"));
     std::vector<Teneur> out;
     for (q->First(); !q->Eof(); q->Next())
-        out.push_back({static_cast<int>(q->Fields(0).AsInteger()), q->Fields(1).AsString().trimmed()});
+        out.push_back({static_cast<int>(q->Fields(0).AsInteger()), q->Fields(1).AsString().trimmed(),
+                       q->Fields(2).AsString().trimmed() == QLatin1String("O")});
     return out;
 }
 

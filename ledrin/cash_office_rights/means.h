@@ -40,6 +40,7 @@ struct DepotLibre {
 struct Teneur {
     int id = 0;
     QString libelle;
+    bool predefini = false;  // delivered with the suite (PREDEFINI "O"): its title is not retyped
 };
 
 class TdmVisuMoyensReglement {

@@ -1,5 +1,6 @@
 #include "ledrin/parameters/agency_store.h"
 
+#include "framework/bank_identifiers.h"
 #include "framework/exceptions.h"
 #include "framework/main_data_module.h"
 #include "framework/transaction_guard.h"
@@ -11,10 +12,9 @@ namespace qor::ledrin::parameters {
 
 namespace {
 
-std::int64_t Entier(db::Connection& c, const QString& sql, const db::NamedValues& v) {
-    auto q = db::OpenStatement(c, sql, v);
-    return q->IsEmpty() || q->Fields(0).IsNull() ? 0 : q->Fields(0).AsLargeInt();
-}
+QString L(const char* s) { return QString::fromUtf8(s); }
+QString Op(const char* operation) { return QStringLiteral("TdmParamAgence.") + QLatin1String(operation); }
+const char* const kErreurAgence = "LEDRIN : erreur en modification de l'agence";
 
 }  // namespace
 
@@ -51,6 +51,13 @@ ParamAgenceCharge TdmParamAgence::Charger() {
     p.comptesLiaison = ChargerComptesTelepaiement(dm_, p.etablissementId);
     p.echeances = ChargerEcheances(dm_, p.etablissementId, contexte_.anneeExercice);
     return p;
+}
+
+bool IdentifiantEmetteurValide(const QString& identifiant) {
+    if (identifiant.size() != 8) return false;
+    for (const QChar c : identifiant)
+        if (!((c >= QLatin1Char('A') && c <= QLatin1Char('Z')) || (c >= QLatin1Char('0') && c <= QLatin1Char('9')))) return false;
+    return true;
 }
 
 ValeursAgence TdmParamAgence::LireValeurs() {
@@ -96,6 +103,8 @@ ValeursAgence TdmParamAgence::LireValeurs() {
             }
         }
     }
+    v.identifiantEmetteur =
+        db::ScalarString(c, QStringLiteral("SELECT IDENTIFIANT_EMETTEUR FROM CONSTANTES LIMIT 1")).trimmed();
     const int a = contexte_.anneeExercice;
     v.debutTrimestre = {QDate(a, 9, 2), QDate(a, 1, 1), QDate(a, 4, 15)};
     auto t = db::OpenStatement(c, QStringLiteral("SELECT TRIMESTRE_ID, DEBUT FROM TRIMESTRES WHERE TRIMESTRE_ID BETWEEN 1 AND 3"));
@@ -111,34 +120,47 @@ bool TdmParamAgence::VerifCreances() {
 }
 
 bool TdmParamAgence::ControlUnicRIBTresor(const QString& rib) {
-    return !db::Exists(dm_.MyConnection(),
+    return Journalise(dm_, L(kErreurAgence), Op("ControlUnicRIBTresor"), [&] { return !db::Exists(dm_.MyConnection(),
                        QStringLiteral("SELECT 1 FROM ETABLISSEMENTS E JOIN COMPTES_DEPOTS D ON D.COMPTE_DEPOT_ID = "
                                       "E.COMPTE_DEPOT_ID WHERE COALESCE(E.TYPE_STRUCTURE, 0) <> 3 AND E.ETABLISSEMENT_ID "
-                                      "<> :E AND D.RIB = :R AND COALESCE(E.COMPTE_SACD, 1) <> 0"),
-                       {{QStringLiteral("E"), contexte_.etablissementId}, {QStringLiteral("R"), rib}});
+                                      "<> :E AND ") + IdentifiantSql(QStringLiteral("D.RIB")) + QStringLiteral(" = :R AND COALESCE(E.COMPTE_SACD, 1) <> 0"),
+                       {{QStringLiteral("E"), contexte_.etablissementId}, {QStringLiteral("R"), NormaliserIdentifiantBancaire(rib)}}); });
 }
 
-bool TdmParamAgence::ExistePrelevement() { return parameters::ExistePrelevement(dm_, contexte_.etablissementId); }
+bool TdmParamAgence::ExistePrelevement() {
+    return Journalise(dm_, L(kErreurAgence), Op("ExistePrelevement"),
+                      [&] { return parameters::ExistePrelevement(dm_, contexte_.etablissementId); });
+}
 
 bool TdmParamAgence::ExisteDebiteurAutorise() {
-    return parameters::ExisteDebiteurAutorise(dm_, contexte_.etablissementId);
+    return Journalise(dm_, L(kErreurAgence), Op("ExistePrelevement"),
+                      [&] { return parameters::ExisteDebiteurAutorise(dm_, contexte_.etablissementId); });
 }
 
 bool TdmParamAgence::ExisteEtabSRH(const QString& agence) {
-    return db::Exists(dm_.MyConnection(),
+    return Journalise(dm_, L("LEDRIN : erreur en vérification d'existence d'un établissement suivant le SRH"), Op("ExisteEtabSRH"),
+                      [&] { return db::Exists(dm_.MyConnection(),
                       QStringLiteral("SELECT 1 FROM SACD_SANS_PJ S JOIN ETABLISSEMENTS E ON E.ETABLISSEMENT_ID = S.SACD_ID "
                                      "WHERE S.ETABLISSEMENT_ID = :A AND E.TYPE_SRH = 'O' AND E.COMPTA_GENE = 'O'"),
-                      {{QStringLiteral("A"), agence}});
+                      {{QStringLiteral("A"), agence}}); });
 }
 
-bool TdmParamAgence::VerifEncaissement() { return parameters::VerifEncaissement(dm_, contexte_.etablissementId); }
+bool TdmParamAgence::VerifEncaissement() {
+    return Journalise(dm_, L("LEDRIN : erreur en vérification des encaissements"), Op("VerifEncaissement"),
+                      [&] { return parameters::VerifEncaissement(dm_, contexte_.etablissementId); });
+}
 
-bool TdmParamAgence::VerifTransfert() { return parameters::VerifTransfert(dm_, contexte_.etablissementId); }
+bool TdmParamAgence::VerifTransfert() {
+    return Journalise(dm_, L("LEDRIN : erreur en vérification de transfert"), Op("VerifTransfert"),
+                      [&] { return parameters::VerifTransfert(dm_, contexte_.etablissementId); });
+}
 
 ResultatParam TdmParamAgence::Enregistrer(const ParamAgenceCharge& charge, SaisieParamAgence& s) {
     db::Connection& c = dm_.MyConnection();
     const QString etab = charge.etablissementId;
     const QString ics = IcsVide(s.tresor.ics) ? QString() : s.tresor.ics;
+    if (!s.identifiantEmetteur.isEmpty() && !IdentifiantEmetteurValide(s.identifiantEmetteur))
+        return RefusParam(0, kIdentifiantEmetteurIncorrect);
     bool prelevement = s.prelevement;
     if (prelevement && ics.isEmpty()) {
         // A blank ICS gives up direct debit, but only once the user said so.
@@ -158,15 +180,21 @@ ResultatParam TdmParamAgence::Enregistrer(const ParamAgenceCharge& charge, Saisi
         if (!q->IsEmpty()) {
             ministere = q->Fields(0).AsLargeInt();
             if (q->Fields(1).AsString() != s.ministereAbrege)
-                db::Run(c, QStringLiteral("UPDATE MINISTERE SET LIBELLE_ABREGE = :A WHERE MINISTERE_ID = :M"),
-                        {{QStringLiteral("A"), s.ministereAbrege}, {QStringLiteral("M"), ministere}});
+                Journalise(dm_, L("LEDRIN : erreur en modification du ministère"), Op("MAJMinistere"), [&] {
+                    db::Run(c, QStringLiteral("UPDATE MINISTERE SET LIBELLE_ABREGE = :A WHERE MINISTERE_ID = :M"),
+                            {{QStringLiteral("A"), s.ministereAbrege}, {QStringLiteral("M"), ministere}});
+                });
         } else {
-            ministere = Entier(c, QStringLiteral("SELECT COALESCE(MAX(MINISTERE_ID), 0) + 1 FROM MINISTERE"), {});
-            db::Run(c, QStringLiteral("INSERT INTO MINISTERE (MINISTERE_ID, LIBELLE, LIBELLE_ABREGE) VALUES (:M, :L, :A)"),
-                    {{QStringLiteral("M"), ministere},
-                     {QStringLiteral("L"), s.ministereLibelle.trimmed()},
-                     {QStringLiteral("A"), s.ministereAbrege}});
+            // Drawn from the base's generator: two users adding ministries at once get two ids.
+            Journalise(dm_, L("LEDRIN : erreur en création de ministère"), Op("AjoutMinistere"), [&] {
+                ministere = dm_.GetNewId();
+                db::Run(c, QStringLiteral("INSERT INTO MINISTERE (MINISTERE_ID, LIBELLE, LIBELLE_ABREGE) VALUES (:M, :L, :A)"),
+                        {{QStringLiteral("M"), ministere},
+                         {QStringLiteral("L"), s.ministereLibelle.trimmed()},
+                         {QStringLiteral("A"), s.ministereAbrege}});
+            });
         }
+        Etape(1);
         tm.Commit();
     }
     const QString academie =
@@ -191,38 +219,46 @@ ResultatParam TdmParamAgence::Enregistrer(const ParamAgenceCharge& charge, Saisi
         texte(3) != charge.ribCcp)
         return RefusParam(240, kModifieParAutre);
     const int typeStructure = static_cast<int>(entier(4));
-    const bool nouveauRib = s.tresor.rib.trimmed() != charge.ribTresor;
-    if (nouveauRib && !ControlUnicRIBTresor(s.tresor.rib.trimmed()))
+    const bool nouveauRib = !MemeIdentifiant(s.tresor.rib, charge.ribTresor);
+    if (nouveauRib && !ControlUnicRIBTresor(s.tresor.rib))
         return RefusParam(0, kRibUtilise);
     if (!s.telepaiement && charge.telepaiement && VerifEncaissement())
         return RefusParam(882, kEncaissementsTPEnAttente);
 
     // 3. The Treasury account.
-    const std::int64_t depot = EcrireCompteTresor(dm_, etab, charge.compteDepotId, charge.ribTresor, charge.bordereauBanc,
-                                                  charge.bordereauCarte, s, ics, true);
+    const std::int64_t depot = Journalise(dm_, L(kErreurAgence), Op("MAJComptesDEPOTS"), [&] {
+        return EcrireCompteTresor(dm_, etab, charge.compteDepotId, charge.ribTresor, charge.bordereauBanc, charge.bordereauCarte,
+                                  s, ics, true);
+    });
     Etape(3);
 
     // 4. The collectivity.
-    const std::int64_t collectivite = EcrireCollectivite(dm_, charge.collectiviteId, s);
+    const std::int64_t collectivite = Journalise(dm_, L("LEDRIN : erreur en modification de la collectivité"),
+                                                 Op("MAJCollectivite"),
+                                                 [&] { return EcrireCollectivite(dm_, charge.collectiviteId, s); });
     Etape(4);
 
     // 6. The establishment's row; direct debit off withdraws every debtor's authorisation.
-    EcrireEtablissement(dm_, etab, s, prelevement, depot, typeStructure == 2 ? 2 : 1, collectivite,
-                        {{QStringLiteral("COMPTABLE"), db::Value(s.comptable)},
-                         {QStringLiteral("LIBELLE_COMPTABLE"), db::Value(s.libelleComptable)},
-                         {QStringLiteral("MINISTERE_ID"), IdOuNull(ministere)},
-                         {QStringLiteral("ACADEMIE_ID"), academie.isEmpty() ? db::Value() : db::Value(academie)},
-                         {QStringLiteral("TYPE_SRH"), db::Value(QStringLiteral("N"))}});
+    Journalise(dm_, L("LEDRIN : erreur en modification de l'établissement"), Op("MAJEtablissement"), [&] {
+        EcrireEtablissement(dm_, etab, s, prelevement, depot, typeStructure == 2 ? 2 : 1, collectivite,
+                            {{QStringLiteral("COMPTABLE"), db::Value(s.comptable)},
+                             {QStringLiteral("LIBELLE_COMPTABLE"), db::Value(s.libelleComptable)},
+                             {QStringLiteral("MINISTERE_ID"), IdOuNull(ministere)},
+                             {QStringLiteral("ACADEMIE_ID"), academie.isEmpty() ? db::Value() : db::Value(academie)},
+                             {QStringLiteral("TYPE_SRH"), db::Value(QStringLiteral("N"))}});
+    });
     Etape(6);
 
     // 7. The due dates, with direct debit; one a run used meanwhile refuses the save.
-    if (prelevement && !InsererEcheance(dm_, etab, s.echeances)) return RefusParam(0, kEcheanceLancee);
+    if (prelevement && !Journalise(dm_, L("LEDRIN : erreur en mise à) jour des echeances de prélévement"), Op("InsererEcheance"),
+                                   [&] { return InsererEcheance(dm_, etab, s.echeances); }))
+        return RefusParam(0, kEcheanceLancee);
     Etape(7);
 
     // 8. The liaison accounts.
     ResultatParam r;
-    if (s.telepaiement) r.comptesLiaisonModifies = MajComptesTelepaiement(dm_, etab, true, s.comptesLiaison);
-    else if (charge.telepaiement) MajComptesTelepaiement(dm_, etab, false, s.comptesLiaison);
+    r.comptesLiaisonModifies =
+        EcrireComptesLiaison(dm_, Op("MajComptesTelepaiement"), etab, s.telepaiement, charge.telepaiement, s.comptesLiaison);
     Etape(8);
 
     // 9. Revenue categories given up: every pupil back to the default category.
@@ -241,34 +277,43 @@ ResultatParam TdmParamAgence::Enregistrer(const ParamAgenceCharge& charge, Saisi
 
     // 11-12. The agency's postal account; its "CCP" slips are that account's only.
     std::int64_t ccp = charge.ccpId;
-    const QString ribCcp = s.ribCcp.trimmed();
-    if (ribCcp != charge.ribCcp) {
-        if (charge.ccpId > 0) {
+    const QString ribCcp = NormaliserIdentifiantBancaire(s.ribCcp);
+    if (!MemeIdentifiant(ribCcp, charge.ribCcp)) {
+        if (charge.ccpId > 0) Journalise(dm_, L("LEDRIN : erreur en modification du compte"), Op("VideAgenceCompteCCP"), [&] {
             MAJBordereauxChq(dm_, 3, {}, charge.ccpId, QStringLiteral("CCP"));
             db::Run(c, QStringLiteral("UPDATE AGENCES SET CCP_ID = NULL WHERE CCP_ID = :A"), {{QStringLiteral("A"), charge.ccpId}});
             db::Run(c, QStringLiteral("DELETE FROM COMPTES_DEPOTS WHERE COMPTE_DEPOT_ID = :A AND NOT EXISTS (SELECT 1 FROM "
                                       "ETABLISSEMENTS WHERE COMPTE_DEPOT_ID = :A)"),
                     {{QStringLiteral("A"), charge.ccpId}});
-        }
+        });
         ccp = 0;
         if (!ribCcp.isEmpty()) {
-            ccp = dm_.GetNewId();
-            db::Run(c, QStringLiteral("INSERT INTO COMPTES_DEPOTS (COMPTE_DEPOT_ID, RIB, LIBELLE, EMETTEUR, CCP_TRESOR, "
-                                      "ETABLISSEMENT_ID) VALUES (:ID, :R, :L, :EM, 'C', :E)"),
-                    {{QStringLiteral("ID"), ccp},
-                     {QStringLiteral("R"), ribCcp},
-                     {QStringLiteral("L"), s.libelleCcp},
-                     {QStringLiteral("EM"), s.emetteurCcp},
-                     {QStringLiteral("E"), etab}});
-            if (s.ccp.coche) MAJBordereauxChq(dm_, 1, s.ccp, ccp, QStringLiteral("CCP"));
+            Journalise(dm_, L(kErreurAgence), Op("MAJComptesDEPOTSCCP"), [&] {
+                ccp = dm_.GetNewId();
+                db::Run(c, QStringLiteral("INSERT INTO COMPTES_DEPOTS (COMPTE_DEPOT_ID, RIB, LIBELLE, EMETTEUR, CCP_TRESOR, "
+                                          "ETABLISSEMENT_ID) VALUES (:ID, :R, :L, :EM, 'C', :E)"),
+                        {{QStringLiteral("ID"), ccp},
+                         {QStringLiteral("R"), ribCcp},
+                         {QStringLiteral("L"), s.libelleCcp},
+                         {QStringLiteral("EM"), s.emetteurCcp},
+                         {QStringLiteral("E"), etab}});
+            });
+            if (s.ccp.coche)
+                Journalise(dm_, L("LEDRIN : erreur en modification des bordereaux cheques"), Op("MAJBordereauxChq"),
+                           [&] { MAJBordereauxChq(dm_, 1, s.ccp, ccp, QStringLiteral("CCP")); });
         }
     } else if (ccp > 0) {
-        db::Run(c, QStringLiteral("UPDATE COMPTES_DEPOTS SET LIBELLE = :L, EMETTEUR = :EM WHERE COMPTE_DEPOT_ID = :ID"),
-                {{QStringLiteral("L"), s.libelleCcp}, {QStringLiteral("EM"), s.emetteurCcp}, {QStringLiteral("ID"), ccp}});
-        ReglerBordereau(dm_, s.ccp, charge.bordereauCcp, ccp, QStringLiteral("CCP"));
+        Journalise(dm_, L(kErreurAgence), Op("MAJComptesDEPOTSCCP"), [&] {
+            db::Run(c, QStringLiteral("UPDATE COMPTES_DEPOTS SET LIBELLE = :L, EMETTEUR = :EM WHERE COMPTE_DEPOT_ID = :ID"),
+                    {{QStringLiteral("L"), s.libelleCcp}, {QStringLiteral("EM"), s.emetteurCcp}, {QStringLiteral("ID"), ccp}});
+        });
+        Journalise(dm_, L("LEDRIN : erreur en modification des bordereaux cheques"), Op("MAJBordereauxChq"),
+                   [&] { ReglerBordereau(dm_, s.ccp, charge.bordereauCcp, ccp, QStringLiteral("CCP")); });
     }
-    db::Run(c, QStringLiteral("UPDATE AGENCES SET CCP_ID = :C WHERE AGENCE_ID = :A"),
-            {{QStringLiteral("C"), IdOuNull(ccp)}, {QStringLiteral("A"), charge.agenceId}});
+    Journalise(dm_, L(kErreurAgence), Op("MAJAgence"), [&] {
+        db::Run(c, QStringLiteral("UPDATE AGENCES SET CCP_ID = :C WHERE AGENCE_ID = :A"),
+                {{QStringLiteral("C"), IdOuNull(ccp)}, {QStringLiteral("A"), charge.agenceId}});
+    });
     Etape(12);
 
     // 13. The quarters.
@@ -279,11 +324,22 @@ ResultatParam TdmParamAgence::Enregistrer(const ParamAgenceCharge& charge, Saisi
                                 {QStringLiteral("R"), s.rangTrimestre[static_cast<std::size_t>(t)]}};
         if (db::Exists(c, QStringLiteral("SELECT 1 FROM TRIMESTRES WHERE TRIMESTRE_ID = :T FOR UPDATE"),
                        {{QStringLiteral("T"), t + 1}}))
-            db::Run(c, QStringLiteral("UPDATE TRIMESTRES SET DEBUT = :D, RANG = :R WHERE TRIMESTRE_ID = :T"), v);
+            Journalise(dm_, L("LEDRIN : erreur en modification de la date trimestre"), Op("AjoutModifDate_trimestre"), [&] {
+                db::Run(c, QStringLiteral("UPDATE TRIMESTRES SET DEBUT = :D, RANG = :R WHERE TRIMESTRE_ID = :T"), v);
+            });
         else
-            db::Run(c, QStringLiteral("INSERT INTO TRIMESTRES (TRIMESTRE_ID, DEBUT, RANG) VALUES (:T, :D, :R)"), v);
+            Journalise(dm_, L("LEDRIN : erreur en insertion de la date trimestre"), Op("AjoutModifDate_trimestre"), [&] {
+                db::Run(c, QStringLiteral("INSERT INTO TRIMESTRES (TRIMESTRE_ID, DEBUT, RANG) VALUES (:T, :D, :R)"), v);
+            });
     }
     Etape(13);
+
+    // 14. The issuer identifier of the transfer files.
+    if (!s.identifiantEmetteur.isEmpty())
+        Journalise(dm_, L("LEDRIN : erreur en modification de l'identifiant émetteur"), Op("MAJIdentifiantEmetteur"), [&] {
+            db::Run(c, QStringLiteral("UPDATE CONSTANTES SET IDENTIFIANT_EMETTEUR = :I"),
+                    {{QStringLiteral("I"), s.identifiantEmetteur}});
+        });
     try {
         tg.Commit();
     } catch (const EConcurrence&) {

@@ -45,7 +45,15 @@ struct SaisieParamAgence : SaisieCommune {
     QString ribCcp, emetteurCcp, libelleCcp;
     std::array<QDate, 3> debutTrimestre;
     std::array<int, 3> rangTrimestre{{1, 2, 3}};
+    // The issuer identifier that opens the SEPA files' message identifiers (CONSTANTES); empty:
+    // left as stored.
+    QString identifiantEmetteur;
 };
+
+// The issuer identifier's rule: eight capital letters or digits.
+bool IdentifiantEmetteurValide(const QString& identifiant);
+inline const QString kIdentifiantEmetteurIncorrect =
+    QStringLiteral("L'identifiant émetteur doit être composé de 8 lettres majuscules ou chiffres.");
 
 // What the agency dialog shows when it opens, beside the state a save compares with.
 struct ValeursAgence {
@@ -57,6 +65,7 @@ struct ValeursAgence {
     std::vector<CodeLibelle> academies;   // by label
     QString ribCcp, libelleCcp, emetteurCcp;
     ReglageBordereau ccp;
+    QString identifiantEmetteur;
     // The quarters' starts: stored, else 2 September, 1 January and 15 April of the exercise.
     std::array<QDate, 3> debutTrimestre;
 };

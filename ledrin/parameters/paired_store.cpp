@@ -1,5 +1,6 @@
 #include "ledrin/parameters/paired_store.h"
 
+#include "framework/bank_identifiers.h"
 #include "framework/exceptions.h"
 #include "framework/main_data_module.h"
 #include "framework/transaction_guard.h"
@@ -14,6 +15,9 @@ namespace {
 
 QString Texte(db::Query& q, int i) { return q.Fields(i).IsNull() ? QString() : q.Fields(i).AsString().trimmed(); }
 std::int64_t Entier(db::Query& q, int i) { return q.Fields(i).IsNull() ? 0 : q.Fields(i).AsLargeInt(); }
+QString L(const char* s) { return QString::fromUtf8(s); }
+QString Op(const char* operation) { return QStringLiteral("TdmParamEtabJumele.") + QLatin1String(operation); }
+const char* const kErreurEtablissement = "LEDRIN : erreur en modification de l'établissement";
 
 }  // namespace
 
@@ -93,11 +97,11 @@ bool TdmParamEtabJumele::ExisteMouvementsEtab() {
 }
 
 bool TdmParamEtabJumele::ControlUnicRIBresor(const QString& rib) {
-    return !db::Exists(dm_.MyConnection(),
+    return Journalise(dm_, L(kErreurEtablissement), Op("ControlUnicRIBresor"), [&] { return !db::Exists(dm_.MyConnection(),
                        QStringLiteral("SELECT 1 FROM ETABLISSEMENTS E JOIN COMPTES_DEPOTS D ON D.COMPTE_DEPOT_ID = "
                                       "E.COMPTE_DEPOT_ID WHERE COALESCE(E.TYPE_STRUCTURE, 0) <> 3 AND E.ETABLISSEMENT_ID "
-                                      "<> :E AND E.ETABLISSEMENT_ID <> COALESCE(E.AGENCE_ID, '') AND D.RIB = :R"),
-                       {{QStringLiteral("E"), contexte_.etablissementId}, {QStringLiteral("R"), rib}});
+                                      "<> :E AND E.ETABLISSEMENT_ID <> COALESCE(E.AGENCE_ID, '') AND ") + IdentifiantSql(QStringLiteral("D.RIB")) + QStringLiteral(" = :R"),
+                       {{QStringLiteral("E"), contexte_.etablissementId}, {QStringLiteral("R"), NormaliserIdentifiantBancaire(rib)}}); });
 }
 
 bool TdmParamEtabJumele::ExistCompteSacd(std::int64_t compte) {
@@ -120,37 +124,49 @@ bool TdmParamEtabJumele::ExisteCompteLiaison(std::int64_t compte, const QString&
 }
 
 bool TdmParamEtabJumele::ExisteBudAnnexeSRH(const QString& principal) {
-    return db::Exists(dm_.MyConnection(),
+    return Journalise(dm_, L("LEDRIN : erreur en vérification d'existence d'un établissement suivant le SRH"), Op("ExisteBudAnnexeSRH"), [&] {
+        return db::Exists(dm_.MyConnection(),
                       QStringLiteral("SELECT 1 FROM SACD_SANS_PJ S JOIN ETABLISSEMENTS E ON E.ETABLISSEMENT_ID = S.SACD_ID "
                                      "WHERE S.ETABLISSEMENT_ID = :P AND E.TYPE_SRH = 'O' AND S.SACD_ID <> :E"),
                       {{QStringLiteral("P"), principal}, {QStringLiteral("E"), contexte_.etablissementId}});
+    });
 }
 
 bool TdmParamEtabJumele::BAtypeSRH(const QString& etablissement) {
-    return db::Exists(dm_.MyConnection(),
+    return Journalise(dm_, L("LEDRIN : erreur en vérification du type de budget annexe (SRH ou non)."), Op("BAtypeSRH"), [&] {
+        return db::Exists(dm_.MyConnection(),
                       QStringLiteral("SELECT 1 FROM ETABLISSEMENTS WHERE ETABLISSEMENT_ID = :E AND TYPE_SRH = 'O' AND "
                                      "COMPTA_GENE = 'O'"),
                       {{QStringLiteral("E"), etablissement}});
+    });
 }
 
 bool TdmParamEtabJumele::CreancesEnCours(const QString& etablissement) {
-    return db::Exists(dm_.MyConnection(),
+    return Journalise(dm_, L("LEDRIN : erreur en vérification d'existence de créances en cours."), Op("CreancesEnCours"), [&] {
+        return db::Exists(dm_.MyConnection(),
                       QStringLiteral("SELECT 1 FROM CREANCES C JOIN VERSIONS_CREANCES V ON V.CREANCE_ID = C.CREANCE_ID WHERE "
                                      "C.ETABLISSEMENT_ID = :E AND V.ANNULEE = 'N' AND V.ARCHIVE = 'N'"),
                       {{QStringLiteral("E"), etablissement}});
+    });
 }
 
 QString TdmParamEtabJumele::ChercheEtabPrincip(const QString& etablissement) {
-    return db::ScalarString(dm_.MyConnection(), QStringLiteral("SELECT ETABLISSEMENT_ID FROM SACD_SANS_PJ WHERE SACD_ID = :E"),
-                            {{QStringLiteral("E"), etablissement}})
-        .trimmed();
+    return Journalise(dm_, L("LEDRIN : erreur en vérification d'existence de l'établissement principal"),
+                      Op("ChercheEtabPrincip"), [&] {
+                          return db::ScalarString(dm_.MyConnection(),
+                                                  QStringLiteral("SELECT ETABLISSEMENT_ID FROM SACD_SANS_PJ WHERE SACD_ID = :E"),
+                                                  {{QStringLiteral("E"), etablissement}})
+                              .trimmed();
+                      });
 }
 
 bool TdmParamEtabJumele::ExistICSEtabPrincip(const QString& etablissement) {
-    return db::Exists(dm_.MyConnection(),
+    return Journalise(dm_, L("LEDRIN : erreur en vérification d'existence de l'ICS de l'établissement principal"), Op("ExistICSEtabPrincip"), [&] {
+        return db::Exists(dm_.MyConnection(),
                       QStringLiteral("SELECT 1 FROM ETABLISSEMENTS E JOIN COMPTES_DEPOTS D ON D.COMPTE_DEPOT_ID = "
                                      "E.COMPTE_DEPOT_ID WHERE E.ETABLISSEMENT_ID = :E AND TRIM(COALESCE(D.ICS, '')) <> ''"),
                       {{QStringLiteral("E"), etablissement}});
+    });
 }
 
 bool TdmParamEtabJumele::ExisteSacdSupport(const QString& etablissement) {
@@ -292,18 +308,22 @@ ResultatParam TdmParamEtabJumele::Enregistrer(const ParamEtabJumeleCharge& charg
         if (p->IsEmpty()) return RefusParam(240, kModifieParAutre);
         depotPrincipal = Entier(*p, 0);
     }
-    if (s.pageDepot && !annexe && s.tresor.rib.trimmed() != charge.ribTresor && !ControlUnicRIBresor(s.tresor.rib.trimmed()))
+    if (s.pageDepot && !annexe && !MemeIdentifiant(s.tresor.rib, charge.ribTresor) && !ControlUnicRIBresor(s.tresor.rib))
         return RefusParam(0, kRibUtilise);
     if (!s.telepaiement && charge.telepaiement && VerifEncaissement()) return RefusParam(882, kEncaissementsTPEnAttente);
 
     // 4. The own Treasury account, when its page is shown.
     std::int64_t propre = charge.compteDepotId;
     if (s.pageDepot && !rattachee)
-        propre = EcrireCompteTresor(dm_, etab, charge.compteDepotId, charge.ribTresor, charge.bordereauBanc,
-                                    charge.bordereauCarte, s, ics, !charge.annexe);
+        propre = Journalise(dm_, L(kErreurEtablissement), Op("MAJComptesDEPOTS"), [&] {
+            return EcrireCompteTresor(dm_, etab, charge.compteDepotId, charge.ribTresor, charge.bordereauBanc,
+                                      charge.bordereauCarte, s, ics, !charge.annexe);
+        });
     Etape(4);
     // 5. The collectivity.
-    const std::int64_t collectivite = EcrireCollectivite(dm_, charge.collectiviteId, s);
+    const std::int64_t collectivite = Journalise(dm_, L("LEDRIN : erreur en modification de la collectivité"),
+                                                 Op("MAJCollectivite"),
+                                                 [&] { return EcrireCollectivite(dm_, charge.collectiviteId, s); });
     Etape(5);
 
     // 7. The establishment's row and its SACD links.
@@ -317,21 +337,27 @@ ResultatParam TdmParamEtabJumele::Enregistrer(const ParamEtabJumeleCharge& charg
     }
     const std::int64_t depot = rattachee ? depotPrincipal : propre;
     const int typeStructure = s.natureEditable ? (annexe ? 3 : 1) : charge.typeStructure;
-    EcrireEtablissement(dm_, etab, s, prelevement, depot, typeStructure, collectivite,
-                        {{QStringLiteral("GESTIONNAIRE"), db::Value(s.gestionnaire)},
-                         {QStringLiteral("TYPE_SRH"), db::Value(srh ? QStringLiteral("O") : QStringLiteral("N"))}});
+    Journalise(dm_, L(kErreurEtablissement), Op("MAJEtablissement"), [&] {
+        EcrireEtablissement(dm_, etab, s, prelevement, depot, typeStructure, collectivite,
+                            {{QStringLiteral("GESTIONNAIRE"), db::Value(s.gestionnaire)},
+                             {QStringLiteral("TYPE_SRH"), db::Value(srh ? QStringLiteral("O") : QStringLiteral("N"))}});
+    });
     // Its own annexes share its Treasury account.
     db::Run(c, QStringLiteral("UPDATE ETABLISSEMENTS SET COMPTE_DEPOT_ID = :D WHERE ETABLISSEMENT_ID IN (SELECT SACD_ID FROM "
                               "SACD_SANS_PJ WHERE ETABLISSEMENT_ID = :E)"),
             {{QStringLiteral("D"), depot == 0 ? db::Value() : db::Value(static_cast<long long>(depot))},
              {QStringLiteral("E"), etab}});
-    if (rattachee) MAJSacd(false, s.etabPrincipal, s.compteTresorerie, s.compteLiaison, charge.annexe, charge.compteDepotId);
-    else MAJSacd(true, QString(), 0, 0, true, 0);
+    Journalise(dm_, L("LEDRIN : erreur en modification de sacd"), Op("MAJSacd"), [&] {
+        if (rattachee) MAJSacd(false, s.etabPrincipal, s.compteTresorerie, s.compteLiaison, charge.annexe, charge.compteDepotId);
+        else MAJSacd(true, QString(), 0, 0, true, 0);
+    });
     Etape(7);
 
     // 8. The due dates; a principal budget turned annex has none left.
     const bool devientAnnexe = rattachee && !charge.annexe;
-    if (!devientAnnexe && !InsererEcheance(dm_, etab, s.echeances)) return RefusParam(0, kEcheanceLancee);
+    if (!devientAnnexe && !Journalise(dm_, L("LEDRIN : erreur en mise à) jour des echeances de prélévement"),
+                                      Op("InsererEcheance"), [&] { return InsererEcheance(dm_, etab, s.echeances); }))
+        return RefusParam(0, kEcheanceLancee);
     Etape(8);
     // 9. Revenue categories given up.
     if (charge.categorieRevenu && !s.categorieRevenu) ReinitCategoriesRevenus(dm_, etab);
@@ -372,17 +398,19 @@ ResultatParam TdmParamEtabJumele::Enregistrer(const ParamEtabJumeleCharge& charg
 
     // 11. The liaison accounts.
     ResultatParam r;
-    if (s.telepaiement) r.comptesLiaisonModifies = MajComptesTelepaiement(dm_, etab, true, s.comptesLiaison);
-    else if (charge.telepaiement) MajComptesTelepaiement(dm_, etab, false, s.comptesLiaison);
+    r.comptesLiaisonModifies =
+        EcrireComptesLiaison(dm_, Op("MajComptesTelepaiement"), etab, s.telepaiement, charge.telepaiement, s.comptesLiaison);
     Etape(11);
 
     // 12. Direct debit given up for want of an ICS: its catering annex gives it up too.
     if (sansIcs)
+        Journalise(dm_, L("LEDRIN : erreur en MAJ du budget Annexe si prélèvement"), Op("PrelevBudAnnexe"), [&] {
         db::Run(c, QStringLiteral("UPDATE ETABLISSEMENTS SET PRELEVEMENT = 'N', PRELEVEMENT_MIN = 0 WHERE ETABLISSEMENT_ID = "
                                   "(SELECT SACD_ID FROM (SELECT S.SACD_ID FROM SACD_SANS_PJ S JOIN ETABLISSEMENTS A ON "
                                   "A.ETABLISSEMENT_ID = S.SACD_ID WHERE S.ETABLISSEMENT_ID = :E AND A.TYPE_SRH = 'O' AND "
                                   "A.COMPTA_GENE = 'O' AND A.PRELEVEMENT = 'O' ORDER BY S.SACD_ID LIMIT 1) X)"),
                 {{QStringLiteral("E"), etab}});
+        });
     Etape(12);
     try {
         tg.Commit();

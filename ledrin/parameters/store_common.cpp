@@ -1,5 +1,6 @@
 #include "ledrin/parameters/store_common.h"
 
+#include "framework/bank_identifiers.h"
 #include "framework/main_data_module.h"
 #include "platform/db/query.h"
 
@@ -27,6 +28,28 @@ ResultatParam RefusParam(int numero, const QString& message) {
 }
 
 bool IcsVide(const QString& ics) { return ics.mid(2, 2).trimmed().isEmpty() && ics.mid(7, 6).trimmed().isEmpty(); }
+
+void JournaliserEchec(TdmMain& dm, const QString& texte, const QString& operation, const std::exception& e) {
+    dm.Log('W', texte, QString::fromUtf8(e.what()) + QLatin1Char(' ') + operation);
+}
+
+bool EcrireComptesLiaison(TdmMain& dm, const QString& operation, const QString& etablissement, bool telepaiement,
+                          bool telepaiementAvant, TListeComptesLiaison& comptes) {
+    if (!telepaiement && !telepaiementAvant) return false;
+    const QString texte = telepaiement ? QStringLiteral("LEDRIN : erreur en modification des comptes de liaison")
+                                       : QStringLiteral("LEDRIN : erreur en mise à jour 'N' des comptes de liaison");
+    const bool modifies = Journalise(dm, texte, operation,
+                                     [&] { return MajComptesTelepaiement(dm, etablissement, telepaiement, comptes); });
+    return telepaiement && modifies;
+}
+
+bool MemeIdentifiant(const QString& a, const QString& b) {
+    return NormaliserIdentifiantBancaire(a) == NormaliserIdentifiantBancaire(b);
+}
+
+QString IdentifiantSql(const QString& colonne) {
+    return QStringLiteral("REPLACE(REPLACE(REPLACE(REPLACE(UPPER(%1), ' ', ''), '-', ''), '.', ''), '\t', '')").arg(colonne);
+}
 
 db::Value IdOuNull(std::int64_t id) { return id <= 0 ? db::Value() : db::Value(static_cast<long long>(id)); }
 
@@ -166,11 +189,12 @@ std::vector<TObjCbComptes> ComptesClasse5(TdmMain& dm, const QString& etablissem
 std::vector<TeneurCompte> TeneursComptes(TdmMain& dm) {
     std::vector<TeneurCompte> r;
     auto q = db::OpenStatement(dm.MyConnection(),
-                               QStringLiteral("SELECT TENEUR_ID, LIBELLE, CODIQUE, IBAN FROM TENEURS_COMPTES ORDER BY LIBELLE"));
+                               QStringLiteral("SELECT TENEUR_ID, LIBELLE, CODIQUE, IBAN, PREDEFINI FROM TENEURS_COMPTES ORDER BY LIBELLE"));
     for (; !q->Eof(); q->Next())
         r.push_back({q->Fields(0).AsLargeInt(), q->Fields(1).AsString().trimmed(),
                      q->Fields(2).IsNull() ? QString() : q->Fields(2).AsString().trimmed(),
-                     q->Fields(3).IsNull() ? QString() : q->Fields(3).AsString().trimmed()});
+                     q->Fields(3).IsNull() ? QString() : q->Fields(3).AsString().trimmed(),
+                     q->Fields(4).AsString().trimmed() == QLatin1String("O")});
     return r;
 }
 
@@ -267,7 +291,7 @@ std::int64_t MAJComptesDEPOTS(TdmMain& dm, const QString& etablissement, bool no
     const db::NamedValues vt{{QStringLiteral("ID"), teneur},
                              {QStringLiteral("L"), t.teneurLibelle},
                              {QStringLiteral("C"), TexteOuNull(t.teneurCodique)},
-                             {QStringLiteral("I"), TexteOuNull(t.teneurIban)}};
+                             {QStringLiteral("I"), TexteOuNull(NormaliserIdentifiantBancaire(t.teneurIban))}};
     if (nouveauTeneur)
         db::Run(c, QStringLiteral("INSERT INTO TENEURS_COMPTES (TENEUR_ID, LIBELLE, CODIQUE, IBAN) VALUES (:ID, :L, :C, :I)"), vt);
     else
@@ -279,12 +303,12 @@ std::int64_t MAJComptesDEPOTS(TdmMain& dm, const QString& etablissement, bool no
                       {QStringLiteral("GU"), t.guichet},
                       {QStringLiteral("RE"), t.remettant},
                       {QStringLiteral("ICS"), ics},
-                      {QStringLiteral("IBAN"), TexteOuNull(t.iban)},
+                      {QStringLiteral("IBAN"), TexteOuNull(NormaliserIdentifiantBancaire(t.iban))},
                       {QStringLiteral("BIC"), TexteOuNull(t.bic)},
                       {QStringLiteral("TE"), teneur}};
     if (nouveau) {
         // The RIB is written with a new account only: an account's RIB never changes.
-        v.push_back({QStringLiteral("RIB"), t.rib.trimmed()});
+        v.push_back({QStringLiteral("RIB"), NormaliserIdentifiantBancaire(t.rib)});
         v.push_back({QStringLiteral("E"), etablissement});
         db::Run(c, QStringLiteral("INSERT INTO COMPTES_DEPOTS (COMPTE_DEPOT_ID, RIB, TITULAIRE, COMPENSATION_BDF, GUICHET_BDF, "
                                   "REMETTANT_BDF, ICS, CCP_TRESOR, ETABLISSEMENT_ID, IBAN, BIC, TENEUR_ID) VALUES (:ID, :RIB, "
@@ -303,7 +327,7 @@ std::int64_t EcrireCompteTresor(TdmMain& dm, const QString& etablissement, std::
                                 bool bordereauBanc, bool bordereauCarte, const SaisieCommune& s, const QString& ics,
                                 bool remplacer) {
     db::Connection& c = dm.MyConnection();
-    if (s.tresor.rib.trimmed() == ribCharge) {
+    if (MemeIdentifiant(s.tresor.rib, ribCharge)) {
         if (charge == 0) return 0;
         MAJComptesDEPOTS(dm, etablissement, false, charge, s.tresor, ics);
         ReglerBordereau(dm, s.banc, bordereauBanc, charge, QStringLiteral("BANC"));

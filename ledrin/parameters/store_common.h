@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <exception>
 #include <utility>
 #include <vector>
 
@@ -77,6 +78,29 @@ inline const QString kEncaissementsTPEnAttente = QStringLiteral(
 // An ICS whose check characters (positions 3-4) and national part (positions 8-13) are both blank.
 bool IcsVide(const QString& ics);
 
+// A failed statement of a store: the warning `texte` goes to the log with the exception's text and
+// the operation ("TdmParamAgence.MAJEtablissement") as its detail, then the exception goes on.
+void JournaliserEchec(TdmMain& dm, const QString& texte, const QString& operation, const std::exception& e);
+template <class F>
+auto Journalise(TdmMain& dm, const QString& texte, const QString& operation, F&& f) -> decltype(f()) {
+    try {
+        return f();
+    } catch (const std::exception& e) {
+        JournaliserEchec(dm, texte, operation, e);
+        throw;
+    }
+}
+
+// The liaison accounts of a save: written while online payment is on, reset when it was switched off;
+// a failure logged with `operation`. True when an account changed.
+bool EcrireComptesLiaison(TdmMain& dm, const QString& operation, const QString& etablissement, bool telepaiement,
+                          bool telepaiementAvant, TListeComptesLiaison& comptes);
+
+// Two RIBs or IBANs are one account when their stored forms are equal, however each was typed.
+bool MemeIdentifiant(const QString& a, const QString& b);
+// The stored form of a column, for comparing in a statement values stored before that form existed.
+QString IdentifiantSql(const QString& colonne);
+
 // NULL for an id of 0 or less; NULL for a text blank once its trailing blanks are dropped.
 db::Value IdOuNull(std::int64_t id);
 db::Value TexteOuNull(const QString& texte);
@@ -85,6 +109,7 @@ db::Value TexteOuNull(const QString& texte);
 struct TeneurCompte {
     std::int64_t id = 0;
     QString libelle, codique, iban;
+    bool predefini = false;  // delivered with the suite (PREDEFINI "O"): its title is not retyped
 };
 struct CodeLibelle {
     QString id, libelle;

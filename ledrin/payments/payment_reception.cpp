@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <map>
 
+#include "framework/bank_identifiers.h"
 #include "framework/exceptions.h"
 #include "framework/id_blocks.h"
 #include "framework/main_data_module.h"
@@ -409,7 +410,8 @@ void TdmAssistRecepPaiements::beneficiaires(const QString& etablissement) {
         const std::int64_t id = existants[k] > 0 ? existants[k] : ids[prochain++];
         (existants[k] > 0 ? majs : insertions)
             .Add({static_cast<long long>(id), texte(*q, "FGADR1"), texte(*q, "FGADR2"), texte(*q, "FGCDP"),
-                  texte(*q, "FGVIL"), rtrim(texte(*q, "FGRIB")), texte(*q, "SEPA"), texte(*q, "IBAN"), texte(*q, "BIC"),
+                  texte(*q, "FGVIL"), NormaliserIdentifiantBancaire(texte(*q, "FGRIB")), texte(*q, "SEPA"),
+                  NormaliserIdentifiantBancaire(texte(*q, "IBAN")), texte(*q, "BIC"),
                   mode(*q, "MODPAI"), f.ca, texte(*q, "FGRSOC"), texte(*q, "FGDOMI"), ordre[k]});
     }
     const QString colonnes = QStringLiteral(
@@ -469,9 +471,10 @@ void TdmAssistRecepPaiements::destinataires(const QString& etablissement) {
         if (q->Fields(9).IsNull()) continue;
         const std::int64_t beneficiaire = q->Fields(9).AsLargeInt();
         const std::int64_t existant = getDestinataireId(beneficiaire, nom);
-        db::NamedValues v{{QStringLiteral("rib"), rtrim(texte(*q, "FTRIB"))},
+        // A payee's bank details are kept in their one stored form, however the set wrote them.
+        db::NamedValues v{{QStringLiteral("rib"), NormaliserIdentifiantBancaire(texte(*q, "FTRIB"))},
                           {QStringLiteral("sepa"), texte(*q, "SEPA")},
-                          {QStringLiteral("iban"), texte(*q, "IBAN")},
+                          {QStringLiteral("iban"), NormaliserIdentifiantBancaire(texte(*q, "IBAN"))},
                           {QStringLiteral("bic"), texte(*q, "BIC")},
                           {QStringLiteral("mode"), mode(*q, "MODPAI")},
                           {QStringLiteral("domi"), texte(*q, "FTDOMI")}};

@@ -162,6 +162,8 @@ std::vector<ActionDef> build() {
         if (d.name == QLatin1String("ActionAidePDF")) d.document = QStringLiteral("ledrin.pdf");
         if (d.name == QLatin1String("ActionManuelPDF")) d.document = QStringLiteral("manuelcg.pdf");
         if (d.name == QLatin1String("ActionBeneficiaires")) d.hint = QString::fromUtf8("Bénéficiaires des paiements");
+        if (d.name == QLatin1String("ActionRecouvrementSaisie")) d.hint = QString::fromUtf8("Saisie des recouvrements de créances");
+        if (d.name == QLatin1String("ActionRecouvrementEdition")) d.hint = QString::fromUtf8("Documents de recouvrement de créances");
     }
     return v;
 }

@@ -634,6 +634,30 @@ void TdmAdministration::majCumulsServices() {
     transaction.Commit();
 }
 
+void TdmAdministration::majIdentifiantsBancaires(const std::function<bool(const QString&)>& existe) {
+    // RIBs and IBANs are stored and compared in one form (NormaliserIdentifiantBancaire: no blank,
+    // tab, non-breaking space, "-" or ".", capital letters). A base whose windows stored them as typed
+    // gets them rewritten once in that form, so that an account typed once with blanks and once
+    // without is one account. Each run rewrites only what is not yet in that form: it can run again.
+    static const std::pair<const char*, const char*> colonnes[] = {
+        {"COMPTES_DEPOTS", "RIB"},          {"COMPTES_DEPOTS", "IBAN"},          {"TENEURS_COMPTES", "IBAN"},
+        {"ETABLISSEMENTS", "RIB"},          {"ETABLISSEMENTS", "IBAN"},          {"BENEFICIAIRES_PAIEMENTS", "RIB"},
+        {"BENEFICIAIRES_PAIEMENTS", "IBAN"}, {"DESTINATAIRES_PAIEMENTS", "RIB"}, {"DESTINATAIRES_PAIEMENTS", "IBAN"},
+        {"DEBITEURS", "RIB"},               {"MANDATS_SEPA", "IBAN"}};
+    TransactionGuard transaction(dm_);
+    for (const auto& [table, colonne] : colonnes) {
+        if (!existe(QLatin1String(table))) continue;
+        const QString c = QLatin1String(colonne);
+        const QString forme = QStringLiteral("UPPER(REPLACE(REPLACE(REPLACE(REPLACE(REPLACE(REPLACE(REPLACE(%1, ' ', ''), "
+                                             "CHAR(9), ''), CHAR(10), ''), CHAR(13), ''), _utf8mb4 X'C2A0', ''), '-', ''), "
+                                             "'.', ''))")
+                                  .arg(c);
+        conn().Execute(QStringLiteral("UPDATE %1 SET %2 = %3 WHERE %2 IS NOT NULL AND BINARY %2 <> BINARY %3")
+                           .arg(QLatin1String(table), c, forme));
+    }
+    transaction.Commit();
+}
+
 void TdmAdministration::majForme() {
     // The model: the suite's own schema text loaded, without its rows, into a scratch base of the same
     // server, compared with the base and removed in every case. DDL commits by itself: every step
@@ -662,6 +686,7 @@ void TdmAdministration::majForme() {
         // need those rows right.
         majLignesMandats(forme.Ajoutee(QStringLiteral("LIQUIDATIONS_IMPUTATIONS"), QStringLiteral("MANDAT_ID")));
         if (forme.Existe(QStringLiteral("TRANSFERTS_CG"))) majRegistresTransferts();
+        majIdentifiantsBancaires([&forme](const QString& table) { return forme.Existe(table); });
         forme.index();
         // A reference table the update creates gets its rows, as a new base does.
         const bool sansOrigines = !forme.Existe(QStringLiteral("ORIGINES_RECETTES"));

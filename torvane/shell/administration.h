@@ -142,6 +142,8 @@ private:
     void majLignesMandats(bool colonneAjoutee);
     void majRegistresTransferts();
     void majCumulsServices();
+    // The bank identifiers a base kept as they were typed, rewritten in their one stored form.
+    void majIdentifiantsBancaires(const std::function<bool(const QString&)>& existe);
     void majVersion152();
     void majDroitsApplication(const QString& compte);
 };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "framework/bank_identifiers.h"
 #include "framework/tools.h"
 #include "platform/report/data_source.h"
 #include "platform/report/report.h"
@@ -202,7 +203,7 @@ SectionDocument decisionMixte(const DonneesDocuments& d) {
     return s;
 }
 
-SectionDocument compteTresor(const DonneesDocuments& d) {
+SectionDocument compteTresor(const DonneesDocuments& d, const QDate& dateTravail) {
     SectionDocument s{21, {}, {}};
     QStringList& l = s.lignes;
     l << QStringLiteral("          %1.").arg(d.teneurEtablissement) << QString()
@@ -218,6 +219,9 @@ SectionDocument compteTresor(const DonneesDocuments& d) {
     if (d.compte5151) l << QStringLiteral("Avec carte bancaire ");
     l << L("    Le régisseur se présentera dans vos bureaux, pour signature des documents, dès réception de votre accord.")
       << QString() << QString() << QString();
+    // The letter goes out signed by the head of the establishment, with the accountant's visa.
+    l << L("Fait à %1 le %2").arg(d.ville, date(dateTravail)) << L("le Chef d'établissement") << d.chef
+      << L("Visa de l'Agent comptable") << d.comptable;
     return s;
 }
 
@@ -269,7 +273,8 @@ SectionDocument nomination(const DonneesDocuments& d) {
     return s;
 }
 
-SectionDocument accreditation(const DonneesDocuments& d, const QDate& dateTravail, bool sepa, bool suppleant) {
+SectionDocument accreditation(const DonneesDocuments& d, const QDate& dateTravail, bool sepa, bool suppleant,
+                              QChar zone) {
     SectionDocument s{40, {}, {}};
     QStringList& l = s.lignes;
     l << L("L'Agent comptable du %1 ").arg(d.patronyme) << L("Agent comptable du %1").arg(d.patronyme) << L("accrédite")
@@ -286,9 +291,9 @@ SectionDocument accreditation(const DonneesDocuments& d, const QDate& dateTravai
       << QStringLiteral("          %1,").arg(d.libelleDepot);
     if (sepa)
         l << QStringLiteral("          %1.").arg(QStringLiteral("BIC   ") + d.bic)
-          << QStringLiteral("          %1.").arg(QStringLiteral("IBAN  ") + d.iban);
+          << QStringLiteral("          %1.").arg(QStringLiteral("IBAN  ") + FormaterIBAN(NormaliserIdentifiantBancaire(d.iban)).trimmed());
     else
-        l << QStringLiteral("          %1.").arg(d.rib);
+        l << QStringLiteral("          %1.").arg(zone == QLatin1Char('E') ? d.rib : FormaterRIB(NormaliserIdentifiantBancaire(d.rib)));
     l << QString() << QString() << L("Fait à %1 le %2 ").arg(d.ville, date(dateTravail)) << QString()
       << L("l'Agent comptable") << d.comptable << L("Spécimen de signature") << (suppleant ? d.suppleant : d.regisseur);
     return s;
@@ -387,7 +392,7 @@ QString PhraseType(const QString& type) {
 }
 
 std::vector<SectionDocument> SectionsDocuments(const DonneesDocuments& d, const std::vector<int>& documents,
-                                               const QDate& dateTravail, bool sepa) {
+                                               const QDate& dateTravail, bool sepa, QChar zone) {
     const auto voulu = [&](int n) { return std::find(documents.begin(), documents.end(), n) != documents.end(); };
     std::vector<SectionDocument> out;
     if (voulu(10) || voulu(11) || voulu(12)) {
@@ -395,11 +400,11 @@ std::vector<SectionDocument> SectionsDocuments(const DonneesDocuments& d, const 
         else if (d.type == QLatin1String("RA")) out.push_back(decisionAvances(d));
         else out.push_back(decisionMixte(d));
     }
-    if (voulu(21)) out.push_back(compteTresor(d));
+    if (voulu(21)) out.push_back(compteTresor(d, dateTravail));
     if (voulu(30)) out.push_back(nomination(d));
     if (voulu(40)) {
-        out.push_back(accreditation(d, dateTravail, sepa, false));
-        if (!d.suppleant.trimmed().isEmpty()) out.push_back(accreditation(d, dateTravail, sepa, true));
+        out.push_back(accreditation(d, dateTravail, sepa, false, zone));
+        if (!d.suppleant.trimmed().isEmpty()) out.push_back(accreditation(d, dateTravail, sepa, true, zone));
     }
     if (voulu(50)) out.push_back(cautionnement(d));
     if (voulu(70)) out.push_back(remiseMutation(d, dateTravail));

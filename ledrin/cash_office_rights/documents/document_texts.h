@@ -54,9 +54,10 @@ QString PhraseType(const QString& type);
 // The sections of the documents chosen, in their printing order (creation decision, Treasury
 // request, appointment, accreditations, surety, change of cashier, end of office, discharge). The
 // creation decision printed is the one of the authorisation's type; the deputy's accreditation only
-// with a deputy. `sepa`: the accreditation gives the BIC and IBAN in place of the RIB.
+// with a deputy. `sepa`: the accreditation gives the BIC and its IBAN in groups of four in place of
+// the RIB; `zone` "E": the RIB as stored, otherwise in its bank, branch, account and key groups.
 std::vector<SectionDocument> SectionsDocuments(const DonneesDocuments& d, const std::vector<int>& documents,
-                                               const QDate& dateTravail, bool sepa);
+                                               const QDate& dateTravail, bool sepa, QChar zone = QChar());
 // The report of those sections: each starts a new page numbered 1 under the establishment's address
 // block and its title.
 std::unique_ptr<report::Report> RapportDocuments(const DonneesDocuments& d, const std::vector<SectionDocument>& sections);

@@ -122,9 +122,31 @@ TEST(TextesDocuments, AccreditationHolderLineAndDeputySection) {
     const auto s = SectionsDocuments(d, {40}, QDate(2018, 6, 15), true);
     ASSERT_EQ(s.size(), 2u);
     EXPECT_TRUE(s[0].lignes.contains(L("auprès de la DRFIP DE PARIS")));
-    EXPECT_TRUE(s[0].lignes.contains(QStringLiteral("          IBAN  FR7630041000011234567A02068.")));
+    EXPECT_TRUE(s[0].lignes.contains(QStringLiteral("          BIC   PSSTFRPPPAR.")));
+    EXPECT_TRUE(s[0].lignes.contains(QStringLiteral("          IBAN  FR76 3004 1000 0112 3456 7A02 068.")));
     EXPECT_TRUE(s[1].lignes.contains(L("MARTIN, régisseur suppléant de recettes de DUPONT")));
     EXPECT_FALSE(Texte(d, 40, false).contains(QStringLiteral("IBAN")));
+    // Without SEPA the RIB in its four groups however it was stored; abroad as stored.
+    d.rib = QStringLiteral("30041000011234567A02068");
+    EXPECT_TRUE(SectionsDocuments(d, {40}, {}, false, QLatin1Char('M'))[0].lignes.contains(
+        QStringLiteral("          30041 00001 1234567A020 68.")));
+    d.rib = QStringLiteral("DE89370400440532013000");
+    EXPECT_TRUE(SectionsDocuments(d, {40}, {}, false, QLatin1Char('E'))[0].lignes.contains(
+        QStringLiteral("          DE89370400440532013000.")));
+}
+
+// The Treasury-account request ends with its signature block: the town and the working date, the
+// head of the establishment, then the accountant's visa.
+TEST(TextesDocuments, TreasuryRequestEndsWithItsSignatureBlock) {
+    DonneesDocuments d = Base(QStringLiteral("RR"));
+    d.ville = QStringLiteral("PARIS");
+    d.chef = QStringLiteral("M. LE PROVISEUR");
+    d.comptable = QStringLiteral("MME LA COMPTABLE");
+    const QStringList l = SectionsDocuments(d, {21}, QDate(2018, 6, 15), false)[0].lignes;
+    ASSERT_GE(l.size(), 5);
+    EXPECT_EQ(l.mid(l.size() - 5), (QStringList{L("Fait à PARIS le 15/06/2018"), L("le Chef d'établissement"),
+                                                QStringLiteral("M. LE PROVISEUR"), L("Visa de l'Agent comptable"),
+                                                QStringLiteral("MME LA COMPTABLE")}));
 }
 
 TEST(TextesDocuments, DischargeNamesTheClosedOrTheOutgoingRegisseur) {
@@ -170,7 +192,7 @@ TEST_F(DocumentsImprimes, SavedAuthorisationPrintsItsElevenKindsOfSection) {
     const QString t = QString::fromUtf8(p.readAllStandardOutput()).simplified();
     for (const char* attendu : {"D'UNE VAVUV DE RECETTES ET D'AVANCES", "COLLEGE DES REGIES", "TITRE III",
                                 "Article 12 - Le régisseur percevra", "OBJET : Ouverture d'un compte courant Trésor",
-                                "ACTE DE NOMINATION D'UN REGISSEUR ET SUPPLEANT(S)", "régisseur suppléant de recettes et d'avances",
+                                "ACTE DE NOMINATION D'UN REGISSEUR ET SUPPLEANT(S)", "Visa de l'Agent comptable", "régisseur suppléant de recettes et d'avances",
                                 "RELATIVE A LA FIXATION DU CAUTIONNEMENT", "ATTESTATION ADMINISTRATIVE", "Clôture de régie"})
         EXPECT_TRUE(t.contains(L(attendu))) << attendu;
 }

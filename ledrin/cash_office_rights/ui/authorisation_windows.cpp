@@ -30,6 +30,15 @@ namespace qor::ledrin::cash_office_rights {
 
 namespace {
 
+const QString kTransformerRecette = QStringLiteral(
+    "Vous voulez transformer une Régie de Recette en une Régie de Recettes et d'Avances pour un régisseur \rgérant une "
+    "Régie de recettes. La durée et l'objet seront identiques. Sinon vous devez \rcréer une régie et non pas modifier "
+    "celle-ci. \r\r");
+const QString kTransformerAvance = QStringLiteral(
+    "Vous voulez transformer une Régie d'Avance en une Régie de Recettes et d'Avances pour un régisseur \rgérant une "
+    "Régie d'avance. La durée et l'objet seront identiques. Sinon vous devez \rcréer une régie et non pas modifier "
+    "celle-ci. \r\r");
+
 void avertir(int message, const QString& texte = {}) {
     if (message) MessageDlgQOR(dmMain()->GetMessageTexte(message), mtWarning, mbOKOnly, 0);
     else if (!texte.isEmpty()) MessageDlgQOR(texte, mtWarning, mbOKOnly, 0);
@@ -225,10 +234,22 @@ TfrmDetailHabilitation::TfrmDetailHabilitation(TdmVisuHabilitation& dm, THabilVa
                 calculer();
             }));
     for (QLineEdit* e : {edMontMoyMensRec, edMontAvance})
-        connect(e, &QLineEdit::editingFinished, this, guarded([this] { calculer(); }));
+        connect(e, &QLineEdit::editingFinished, this, guarded([this, e] {
+                    // A negative monthly receipt is told at once, even by the quiet recalculation.
+                    if (e == edMontMoyMensRec && e->text().contains(QLatin1Char('-'))) {
+                        montantIncorrect(e);
+                        return;
+                    }
+                    calculer();
+                }));
     for (QRadioButton* b : {rbRecettes, rbAvances, rbMixte})
         connect(b, &QRadioButton::toggled, this, guarded([this](bool coche) {
                     if (!coche || mode_ == mdSuppression || mode_ == mdVisualisation) return;
+                    // A cash office already sent to its cashier becomes a mixed one only on purpose.
+                    if (mode_ == mdModification && h_.TRANSFERE() == QLatin1Char('O') && !typeCharge_.isEmpty() &&
+                        type() != typeCharge_)
+                        MessageDlgQOR(typeCharge_ == QLatin1String("RA") ? kTransformerAvance : kTransformerRecette, mtWarning,
+                                      mbOKOnly, 0);
                     // The means dialog reads the type; a new authorisation's means follow it.
                     h_.Type().SetID(type());
                     if (mode_ == mdCreation && type() != QLatin1String("RRA")) {
@@ -487,6 +508,7 @@ void TfrmDetailHabilitation::AfficherNatures() {
 
 void TfrmDetailHabilitation::afficher() {
     const QString t = h_.Type().ID();
+    typeCharge_ = t;
     (t == QLatin1String("RRA") ? rbMixte : t == QLatin1String("RA") ? rbAvances : rbRecettes)->setChecked(true);
     // A loaded authorisation changes type only toward both sides (or, deleted, by the side chosen).
     if (mode_ == mdModification) {
@@ -597,6 +619,15 @@ void TfrmDetailHabilitation::ecranVersHabilitation() {
     }
 }
 
+void TfrmDetailHabilitation::montantIncorrect(QLineEdit* e) {
+    const bool recettes = e == edMontMoyMensRec;
+    pcHabilitation->setCurrentIndex(recettes ? 1 : 2);
+    e->setFocus();
+    MessageDlgQOR(recettes ? QStringLiteral("Montant moyen mensuel des recettes incorrect ")
+                           : QStringLiteral("Montant de l'avance incorrect !"),
+                  mtCustom, mbOKOnly, 0);
+}
+
 void TfrmDetailHabilitation::calculer() {
     const QString ancien = h_.Type().ID();
     h_.Type().SetID(type());
@@ -624,6 +655,16 @@ bool TfrmDetailHabilitation::btOKClick() {
     btOK->setFocus();
     if (mode_ == mdVisualisation) return false;
     if (mode_ != mdSuppression) {
+        // The monthly receipts and the advance of the sides the type has are told by their own words.
+        if (type() != QLatin1String("RA") &&
+            (!montantSaisi(edMontMoyMensRec) || edMontMoyMensRec->text().contains(QLatin1Char('-')))) {
+            montantIncorrect(edMontMoyMensRec);
+            return false;
+        }
+        if (type() != QLatin1String("RR") && (!montantSaisi(edMontAvance) || lire(edMontAvance) < Currency())) {
+            montantIncorrect(edMontAvance);
+            return false;
+        }
         for (QLineEdit* e : {edMontMoyMensRec, edEncaisseMax, edFondsMax, edMontMoyMensDep, edMontAvance})
             if (!montantSaisi(e)) {
                 e->setFocus();
@@ -712,7 +753,7 @@ void TfrmVisuHabilitation::RefreshData() {
     const QString type = cbSelection->currentIndex() > 0 ? cbSelection->currentText() : QString();
     RelireListe([&] { dm_->InitialiserGrilleVisu(ContexteSession().etablissementId, type); });
     dsGrilleVisu->Reset();
-    static const char* const titres[] = {"Id", "Régisseur", "Objet", "Type", "Durée", "TRANSFERE", "Transférée"};
+    static const char* const titres[] = {"Id", "Régisseur", "Objet", "Type", "Durée", "TRANSFERE", "Indication de transfert"};
     for (int c = 0; c < 7; ++c) dsGrilleVisu->SetColumnTitle(c, QString::fromUtf8(titres[c]));
     DBGrid_VisuListe->horizontalHeader()->setSectionHidden(0, true);
     // The flag reads "Oui" / "Non".

@@ -73,6 +73,7 @@ class TfrmDetailHabilitation : public QDialog {
     TdmVisuHabilitation& dm_;
     THabilVavuv& h_;
     int mode_;
+    QString typeCharge_;  // the type the authorisation was shown with
     SessionContext ctx_;
     bool pret_ = true;
     bool verrouExpire_ = false;
@@ -90,6 +91,8 @@ class TfrmDetailHabilitation : public QDialog {
     void afficher();
     void ecranVersHabilitation();
     void calculer();
+    // Brings the amount's tab forward and says that its monthly receipts or its advance is wrong.
+    void montantIncorrect(QLineEdit* e);
 };
 
 class TfrmVisuHabilitation : public TfrmModeleVisu {

@@ -234,7 +234,7 @@ int TfrmDocumentsVavuv::Editer() {
     int marques = 0;
     if (!notes.empty()) {
         const DonneesDocuments d = dm_.Donnees(habilitation_);
-        const auto sections = SectionsDocuments(d, notes, ctx_.dateTravail, ModeSEPA);
+        const auto sections = SectionsDocuments(d, notes, ctx_.dateTravail, ModeSEPA, CodeMetropole);
         auto rapport = RapportDocuments(d, sections);
         bool sorti = false;
         if (apercu_) {

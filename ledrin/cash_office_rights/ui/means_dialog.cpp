@@ -63,10 +63,16 @@ TfrmDetailMoyensReglement::TfrmDetailMoyensReglement(TdmMain& dm, THabilVavuv& h
     cbCheque = new QCheckBox(QString::fromUtf8("Bordereau chèques"), this);
     seCheque = new QSpinBox(this);
     seCheque->setRange(0, 200);
+    lbCheque = new QLabel(QString::fromUtf8("Nb chèques par bordereau"), this);
+    lbCheque->setBuddy(seCheque);
+    auto* cheques = new QHBoxLayout;
+    cheques->addWidget(cbCheque);
+    cheques->addWidget(lbCheque);
+    cheques->addWidget(seCheque);
     f->addRow(QStringLiteral("Compte"), cbCpte);
     f->addRow(QStringLiteral("Code"), edCode);
     f->addRow(QString::fromUtf8("Libellé"), edLibelle);
-    f->addRow(cbCheque, seCheque);
+    f->addRow(cheques);
     principal->addLayout(f);
 
     gbDepot = new QGroupBox(QString::fromUtf8("Compte de dépôt"), this);
@@ -156,9 +162,17 @@ TfrmDetailMoyensReglement::TfrmDetailMoyensReglement(TdmMain& dm, THabilVavuv& h
     cbTeneurCpt->addItem(kNouvelIntitule, -1);
     for (const Teneur& t : teneurs_) cbTeneurCpt->addItem(t.libelle, t.id);
     cbTeneurCpt->setCurrentIndex(0);
+    // A holder the suite delivers keeps its title: while one is chosen the box takes no typing.
+    connect(cbTeneurCpt, &QComboBox::currentIndexChanged, this, [this](int i) {
+        bool predefini = false;
+        for (const Teneur& t : teneurs_)
+            if (i > 0 && t.id == cbTeneurCpt->itemData(i).toInt()) predefini = t.predefini;
+        cbTeneurCpt->lineEdit()->setReadOnly(predefini);
+    });
     chargerComptes();
     cbCheque->setVisible(false);
     seCheque->setVisible(false);
+    lbCheque->setVisible(false);
     verrouillerDepot(false, false);
     if (moyen_) charger();
     const bool saisie = mode == mdCreation || mode == mdModification;
@@ -239,6 +253,7 @@ void TfrmDetailMoyensReglement::charger() {
     const bool bord = cote_ == QLatin1String("MRRRC") && m.Compte() && m.Compte()->HasFonctionBORD();
     cbCheque->setVisible(bord);
     seCheque->setVisible(bord);
+    lbCheque->setVisible(bord);
     cbCheque->setChecked(m.NB_CHEQUES_BORDEREAU() > 0);
     seCheque->setValue(m.NB_CHEQUES_BORDEREAU());
     if (m.IsDepot() || (c && c->Depot())) {
@@ -270,6 +285,7 @@ void TfrmDetailMoyensReglement::cbCpteExit() {
     const bool bord = recettes && c && c->A("BORD");
     cbCheque->setVisible(bord);
     seCheque->setVisible(bord);
+    lbCheque->setVisible(bord);
     if (!bord) {
         cbCheque->setChecked(false);
         seCheque->setValue(0);
@@ -346,8 +362,8 @@ bool TfrmDetailMoyensReglement::btOKClick() {
     s.compteDepot = rbCompteDepot->isChecked();
     s.libelleDepot = edLibelleCptDep->text();
     s.teneur = cbTeneurCpt->currentText();
-    s.rib = sansBlancs(cbRIB->currentText());
-    s.iban = sansBlancs(cbIban->currentText()).toUpper();
+    s.rib = NormaliserIdentifiantBancaire(sansBlancs(cbRIB->currentText()));
+    s.iban = NormaliserIdentifiantBancaire(sansBlancs(cbIban->currentText()));
     s.bic = edBic->text().trimmed().toUpper();
     // With the SEPA switch on, the RIB key checked is that of the French RIB inside the IBAN.
     if (sepa_) s.rib = s.iban.mid(4, 30);
@@ -441,8 +457,9 @@ void TfrmDetailMoyensReglement::valider() {
     if (rbCompteDepot->isChecked()) {
         const DepotLibre* libre = depotChoisi();
         depot.SetID(libre ? libre->id : QStringLiteral("-1"));
-        depot.SetRIB(sepa_ ? sansBlancs(cbIban->currentText()).toUpper().mid(4, 30) : sansBlancs(cbRIB->currentText()));
-        depot.SetIBAN(sansBlancs(cbIban->currentText()).toUpper());
+        const QString iban = NormaliserIdentifiantBancaire(sansBlancs(cbIban->currentText()));
+        depot.SetRIB(sepa_ ? iban.mid(4, 30) : NormaliserIdentifiantBancaire(sansBlancs(cbRIB->currentText())));
+        depot.SetIBAN(iban);
         depot.SetBIC(edBic->text().trimmed().toUpper());
         depot.SetLIBELLE(edLibelleCptDep->text().trimmed());
         depot.SetTENEUR(cbTeneurCpt->currentText().trimmed());
@@ -474,6 +491,7 @@ bool TfrmDetailMoyensReglement::btAppliquerClick() {
     cbCheque->setChecked(false);
     cbCheque->setVisible(false);
     seCheque->setVisible(false);
+    lbCheque->setVisible(false);
     rbOuverture->setChecked(true);
     edMaxAuto->setText(MontantToStr(Currency()));
     verrouillerDepot(false, false);

@@ -10,6 +10,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -49,6 +50,7 @@ class TfrmDetailMoyensReglement : public QDialog {
     QLineEdit *edCode, *edLibelle;
     QCheckBox* cbCheque;
     QSpinBox* seCheque;
+    QLabel* lbCheque;  // "Nb chèques par bordereau"
     QGroupBox* gbDepot;
     QRadioButton *rbOuverture, *rbCompteDepot;
     QComboBox *cbRIB, *cbIban, *cbTeneurCpt;

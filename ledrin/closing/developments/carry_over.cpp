@@ -229,21 +229,35 @@ std::vector<LigneReceptionDev> TdmDevSoldeReport::ControlerReception(const QStri
 
 std::vector<LigneReceptionDev> TdmDevSoldeReport::ChargerReception(const QString& travail) {
     db::Connection& c = dm_.MyConnection();
+    // A look-up of the receiving year's accounts that fails is logged before it goes on.
+    const auto verifierCompte = [this](auto&& lecture) {
+        try {
+            return lecture();
+        } catch (const std::exception& e) {
+            dm_.Log('E', QStringLiteral("LEDR : Erreur à la vérification de l'existence du compte dans l'exercice en cours"),
+                    QString::fromUtf8(e.what()) + QStringLiteral(" TdmEtatDevSoldeCompte.CompteNExistePlus"));
+            throw;
+        }
+    };
     std::map<QString, QString> subdivisions;
     const auto sub = [&](const QString& numero) {
         auto it = subdivisions.find(numero);
         if (it != subdivisions.end()) return it->second;
-        const QString s = db::ScalarString(c,
-                                           QStringLiteral("SELECT SUBDIVISION FROM COMPTES_CG WHERE ETABLISSEMENT_ID = "
-                                                          ":ETABLISSEMENT_ID AND NUMERO = :N"),
-                                           {{kEtab, contexte_.etablissementId}, {QStringLiteral("N"), numero}})
-                              .trimmed();
+        const QString s = verifierCompte([&] {
+            return db::ScalarString(c,
+                                    QStringLiteral("SELECT SUBDIVISION FROM COMPTES_CG WHERE ETABLISSEMENT_ID = "
+                                                   ":ETABLISSEMENT_ID AND NUMERO = :N"),
+                                    {{kEtab, contexte_.etablissementId}, {QStringLiteral("N"), numero}})
+                .trimmed();
+        });
         subdivisions.emplace(numero, s);
         return s;
     };
     const auto disparu = [&](const QString& numero) {
-        return !db::Exists(c, QStringLiteral("SELECT 1 FROM COMPTES_REFERENCES_PLAN WHERE NUMERO = :N"),
-                           {{QStringLiteral("N"), numero}});
+        return verifierCompte([&] {
+            return !db::Exists(c, QStringLiteral("SELECT 1 FROM COMPTES_REFERENCES_PLAN WHERE NUMERO = :N"),
+                               {{QStringLiteral("N"), numero}});
+        });
     };
     dbf::TQueryDBF q;
     q.SetTablePath(travail);
@@ -344,11 +358,18 @@ ResultatRecuperation TdmDevSoldeReport::Recuperer(const std::vector<LigneRecepti
         }
         const std::int64_t compteId = compte->Fields(0).AsLargeInt();
         const std::int64_t dev = ids[prochain++];
-        db::Run(c,
-                QStringLiteral("INSERT INTO DEVELOPPEMENTS (DEVELOPPEMENT_ID, COMPTE_CG_ID, EDITE, COMPTE_REFERENCE_ID, "
-                               "ETABLISSEMENT_ID) SELECT :D, COMPTE_CG_ID, 'N', COMPTE_REFERENCE_ID, ETABLISSEMENT_ID FROM "
-                               "COMPTES_CG WHERE COMPTE_CG_ID = :C"),
-                {{QStringLiteral("D"), dev}, {QStringLiteral("C"), compteId}});
+        try {
+            db::Run(c,
+                    QStringLiteral("INSERT INTO DEVELOPPEMENTS (DEVELOPPEMENT_ID, COMPTE_CG_ID, EDITE, COMPTE_REFERENCE_ID, "
+                                   "ETABLISSEMENT_ID) SELECT :D, COMPTE_CG_ID, 'N', COMPTE_REFERENCE_ID, ETABLISSEMENT_ID FROM "
+                                   "COMPTES_CG WHERE COMPTE_CG_ID = :C"),
+                    {{QStringLiteral("D"), dev}, {QStringLiteral("C"), compteId}});
+        } catch (const std::exception& e) {
+            dm_.Log('E', QStringLiteral("LEDR : Erreur à l'insertion des développements de l'établissement : ") +
+                             QString::fromUtf8(e.what()),
+                    QStringLiteral("TdmEtatDevSoldeCompte.InsertDev"));
+            throw;
+        }
         ++res.developpements;
         for (const LigneReceptionDev* l : parCible[cible]) aEcrire.push_back({ids[prochain++], dev, l});
     }
@@ -372,7 +393,14 @@ ResultatRecuperation TdmDevSoldeReport::Recuperer(const std::vector<LigneRecepti
             v.push_back({QStringLiteral("DB") + n, l.debit});
             v.push_back({QStringLiteral("CR") + n, l.credit});
         }
-        db::Run(c, sql, v);
+        try {
+            db::Run(c, sql, v);
+        } catch (const std::exception& e) {
+            dm_.Log('E', QStringLiteral("LEDR : Erreur à l'insertion des lignes de développements de l'établissement : ") +
+                             QString::fromUtf8(e.what()),
+                    QStringLiteral("TdmEtatDevSoldeCompte.InsertligneDev"));
+            throw;
+        }
         res.lignes += static_cast<int>(fin - debut);
     }
     tg.Commit();

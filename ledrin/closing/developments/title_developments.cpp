@@ -291,7 +291,7 @@ std::unique_ptr<Report> CreerEtatDevTitres(const std::vector<LigneEditionTitre>&
     auto r = std::make_unique<Report>();
     r->pageSetup().orientation = Orientation::Landscape;
     r->pageSetup().margins = QMarginsF(6.35, 6.35, 6.35, 6.35);
-    r->setTitle(QStringLiteral("Aperçu avant impression du développement de solde de compte"));
+    r->setTitle(QStringLiteral("Aperçu avant impression du développement des comptes titres."));
     r->setDocumentName(QStringLiteral("Developpement solde comptes valeurs inactives"));
     r->setPrintDate(entete.dateTravail);
     QFont police = r->defaultFont();

@@ -154,9 +154,15 @@ TdmParamPassation::TdmParamPassation(TdmMain& dm, const SessionContext& contexte
     : TdmPassationMod(dm, contexte), sepa_(sepa) {}
 
 int TdmParamPassation::isPassationEnCours() {
-    auto q = db::OpenStatement(connexion(),
-                               QStringLiteral("SELECT ETABLISSEMENT_ID, MOTIF, VALIDEE FROM PASSATIONS WHERE "
-                                              "PASS_GRP_TERM = 'N' ORDER BY PASSATION_ID"));
+    std::unique_ptr<db::Query> q;
+    try {
+        q = db::OpenStatement(connexion(), QStringLiteral("SELECT ETABLISSEMENT_ID, MOTIF, VALIDEE FROM PASSATIONS WHERE "
+                                                          "PASS_GRP_TERM = 'N' ORDER BY PASSATION_ID"));
+    } catch (const std::exception& e) {
+        dm_.Log('E', QStringLiteral("LEDR : Erreur à la lecture des Passations"),
+                QString::fromUtf8(e.what()) + QStringLiteral(" TdmMain.isPassationEnCours"));
+        throw;
+    }
     if (q->IsEmpty()) return -1;
     struct Ligne {
         QString etab;
@@ -185,10 +191,16 @@ int TdmParamPassation::isPassationEnCours() {
 }
 
 bool TdmParamPassation::Existe_EncTP_enAttente() {
-    return db::Exists(connexion(),
-                      QStringLiteral("SELECT 1 FROM ENCAISSEMENTS_TP T JOIN ETABLISSEMENTS E ON E.ETAB_ID = T.ETAB_ID "
-                                     "WHERE E.ETABLISSEMENT_ID = :ETABLISSEMENT_ID AND T.DATE_VALIDATION IS NULL LIMIT 1"),
-                      {{kEtab, contexte_.etablissementId}});
+    try {
+        return db::Exists(connexion(),
+                          QStringLiteral("SELECT 1 FROM ENCAISSEMENTS_TP T JOIN ETABLISSEMENTS E ON E.ETAB_ID = T.ETAB_ID "
+                                         "WHERE E.ETABLISSEMENT_ID = :ETABLISSEMENT_ID AND T.DATE_VALIDATION IS NULL LIMIT 1"),
+                          {{kEtab, contexte_.etablissementId}});
+    } catch (const std::exception& e) {
+        dm_.Log('E', QStringLiteral("LEDR : Erreur à la vérification d'encaissements TP en attente"),
+                QString::fromUtf8(e.what()) + QStringLiteral(" TdmParamPassation.Existe_EncTP_enAttente"));
+        throw;
+    }
 }
 
 ChargementPassation TdmParamPassation::Charger() {

@@ -252,10 +252,19 @@ std::unique_ptr<Report> CreerEtatInventaire(const std::vector<LigneInventaireEdi
                     {"Valeur Unitaire de remplacement", 138, 30}, {"Valeur Totale", 169, 30},
                     {"Total par compte", 200, 30},           {"Observations", 231, 53}};
     for (const auto& c : colonnes) {
-        auto& m = h.addMemo(QString::fromUtf8(c.texte), QRectF(c.x, y0 + 6, c.w, 9));
+        // The unit value says, below its heading and in smaller type, which value it is.
+        const bool unitaire = c.x == 138;
+        auto& m = h.addMemo(QString::fromUtf8(c.texte), QRectF(c.x, y0 + 6, c.w, unitaire ? 6.2 : 9));
         m.setAlignment(Qt::AlignHCenter | Qt::AlignTop);
         m.setWordWrap(true);
         m.setBold(true);
+        if (unitaire) {
+            auto& precision = h.addMemo(QStringLiteral("(Dernière valeur\nacquise)"), QRectF(c.x, y0 + 12.2, c.w, 4.2));
+            precision.setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+            QFont petite = police;
+            petite.setPointSizeF(5.5);
+            precision.setFont(petite);
+        }
     }
     auto& report = texteInv(h, QStringLiteral("Report"), 0, y0 + 16.5, 60);
     report.setBold(true);

@@ -4,6 +4,7 @@
 // it was (the ministry aside), and of two users saving from the same load the second refused whole.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <thread>
 
 #include "ledrin/parameters/agency_store.h"
@@ -16,8 +17,8 @@ using qor::Currency;
 
 namespace {
 
-// The agency 0750001A and the college 0750002B share the Treasury account 990100 ("RIB-A", keeper
-// 990200) with its "BANC" and "CARTE" slips; the agency's postal account 990101 ("CCP-A") has a
+// The agency 0750001A and the college 0750002B share the Treasury account 990100 ("RIBA", keeper
+// 990200) with its "BANC" and "CARTE" slips; the agency's postal account 990101 ("CCPA") has a
 // "CCP" slip, and another agency's postal account 990102 one too. The agency uses direct debit
 // (debtor 990001 authorised) and online payment (account 990011 flagged).
 class MagasinAgence : public ::testing::Test {
@@ -28,13 +29,15 @@ class MagasinAgence : public ::testing::Test {
                               "UPDATE ETABLISSEMENTS SET COMPTE_DEPOT_ID = NULL", "DELETE FROM COMPTES_DEPOTS",
                               "DELETE FROM TENEURS_COMPTES", "DELETE FROM ENCAISSEMENTS_TP",
                               "DELETE FROM DEBITEURS WHERE DEBITEUR_ID >= 990000",
+                              "UPDATE ETABLISSEMENTS SET MINISTERE_ID = NULL WHERE MINISTERE_ID IN (SELECT MINISTERE_ID "
+                              "FROM MINISTERE WHERE LIBELLE LIKE 'Test%')",
                               "DELETE FROM MINISTERE WHERE LIBELLE LIKE 'Test%'"})
             Sql(QString::fromLatin1(s));
         Sql("INSERT IGNORE INTO AGENCES (AGENCE_ID) VALUES ('0750009Z')");
         Sql("INSERT INTO TENEURS_COMPTES (TENEUR_ID, LIBELLE, CODIQUE, IBAN) VALUES (990200, 'DRFIP', '0750000', NULL)");
         Sql("INSERT INTO COMPTES_DEPOTS (COMPTE_DEPOT_ID, ETABLISSEMENT_ID, RIB, CCP_TRESOR, TENEUR_ID, TITULAIRE, IBAN) VALUES "
-            "(990100, '0750001A', 'RIB-A', 'T', 990200, 'AGENCE', 'FR76'), (990101, '0750001A', 'CCP-A', 'C', NULL, NULL, NULL), "
-            "(990102, '0750009Z', 'CCP-Z', 'C', NULL, NULL, NULL)");
+            "(990100, '0750001A', 'RIBA', 'T', 990200, 'AGENCE', 'FR76'), (990101, '0750001A', 'CCPA', 'C', NULL, NULL, NULL), "
+            "(990102, '0750009Z', 'CCPZ', 'C', NULL, NULL, NULL)");
         Sql("UPDATE ETABLISSEMENTS SET COMPTE_DEPOT_ID = 990100 WHERE ETABLISSEMENT_ID IN ('0750001A', '0750002B')");
         Sql("UPDATE AGENCES SET CCP_ID = 990101 WHERE AGENCE_ID = '0750001A'");
         Sql("UPDATE AGENCES SET CCP_ID = 990102 WHERE AGENCE_ID = '0750009Z'");
@@ -97,7 +100,7 @@ class MagasinAgence : public ::testing::Test {
 TEST_F(MagasinAgence, BankDetailsKeptAreUpdatedInPlaceAndBlankIbanIsNull) {
     TdmParamAgence dm(*poste.dm, Agence());
     const ParamAgenceCharge c = dm.Charger();
-    EXPECT_EQ(c.ribTresor, "RIB-A");
+    EXPECT_EQ(c.ribTresor, "RIBA");
     EXPECT_TRUE(c.bordereauBanc && c.bordereauCarte && c.bordereauCcp);
     SaisieParamAgence s = Saisie(c);
     s.tresor.iban = QStringLiteral("   ");
@@ -108,7 +111,7 @@ TEST_F(MagasinAgence, BankDetailsKeptAreUpdatedInPlaceAndBlankIbanIsNull) {
     const ResultatParam r = dm.Enregistrer(c, s);
     ASSERT_TRUE(r.enregistre) << r.message.toStdString();
     const std::string b = Base();
-    EXPECT_NE(b.find("990100,RIB-A,NULL,NULL,AGENCE COMPTABLE"), std::string::npos) << b;
+    EXPECT_NE(b.find("990100,RIBA,NULL,NULL,AGENCE COMPTABLE"), std::string::npos) << b;
     // The "CCP" setting changed is the agency's postal account's only; the unticked "CARTE" went.
     EXPECT_NE(b.find("|990100,BANC,10,990101,CCP,31,990102,CCP,40|"), std::string::npos) << b;
     EXPECT_NE(b.find("DRFIP0759999"), std::string::npos) << b;
@@ -118,10 +121,10 @@ TEST_F(MagasinAgence, ANewTreasuryRibMovesEveryEstablishmentOnTheOldAccount) {
     TdmParamAgence dm(*poste.dm, Agence());
     const ParamAgenceCharge c = dm.Charger();
     SaisieParamAgence s = Saisie(c);
-    s.tresor.rib = QStringLiteral("RIB-B");
+    s.tresor.rib = QStringLiteral("RIBB");
     s.carte.coche = false;
     ASSERT_TRUE(dm.Enregistrer(c, s).enregistre);
-    const std::int64_t nouveau = Entier("SELECT COMPTE_DEPOT_ID FROM COMPTES_DEPOTS WHERE RIB = 'RIB-B'");
+    const std::int64_t nouveau = Entier("SELECT COMPTE_DEPOT_ID FROM COMPTES_DEPOTS WHERE RIB = 'RIBB'");
     EXPECT_EQ(Entier("SELECT COUNT(*) FROM ETABLISSEMENTS WHERE COMPTE_DEPOT_ID = " + QString::number(nouveau)), 2);
     EXPECT_EQ(Entier("SELECT COUNT(*) FROM COMPTES_DEPOTS WHERE COMPTE_DEPOT_ID = 990100"), 0);
     EXPECT_EQ(Texte("SELECT GROUP_CONCAT(TYPE_BORDEREAU) FROM BORDEREAUX_CHEQUES WHERE COMPTE_DEPOT_ID = " +
@@ -129,15 +132,178 @@ TEST_F(MagasinAgence, ANewTreasuryRibMovesEveryEstablishmentOnTheOldAccount) {
               "BANC");
     EXPECT_EQ(Entier("SELECT COUNT(*) FROM TENEURS_COMPTES"), 1);  // the keeper updated in place
     // Another establishment's RIB is refused.
-    Sql("UPDATE COMPTES_DEPOTS SET RIB = 'RIB-Z' WHERE COMPTE_DEPOT_ID = 990102");
+    Sql("UPDATE COMPTES_DEPOTS SET RIB = 'RIBZ' WHERE COMPTE_DEPOT_ID = 990102");
     Sql("UPDATE ETABLISSEMENTS SET COMPTE_DEPOT_ID = 990102, TYPE_STRUCTURE = 1, COMPTE_SACD = 1 WHERE ETABLISSEMENT_ID = "
         "'0750002B'");
     const ParamAgenceCharge c2 = dm.Charger();
     SaisieParamAgence s2 = Saisie(c2);
-    s2.tresor.rib = QStringLiteral("RIB-Z");
+    s2.tresor.rib = QStringLiteral("RIBZ");
     const ResultatParam r = dm.Enregistrer(c2, s2);
     EXPECT_FALSE(r.enregistre);
     EXPECT_EQ(r.message, "Ce RIB  est utilisé par un autre établissement .");
+}
+
+// A RIB is one account however it was typed: blanks, letter case and group separators do not make
+// another one, neither in the uniqueness check nor in the choice between keeping and replacing the
+// loaded account; a new account's RIB and IBANs are stored in their one form.
+TEST_F(MagasinAgence, TheSameRibTypedWithOrWithoutBlanksIsOneRib) {
+    const QString ribAgence = QStringLiteral("30041000010123456K02091");
+    const QString ribAutre = QStringLiteral("30004000031234567890143");
+    struct Cas {
+        const char* nom;
+        QString saisi;
+        bool enregistre;
+        const char* compte;  // the agency's account afterwards: "990100" kept, "nouveau" a new one
+    };
+    const Cas cas[] = {
+        {"own RIB retyped with blanks", QStringLiteral("30041 00001 0123456K020 91"), true, "990100"},
+        {"own RIB retyped in lower case", QStringLiteral(" 30041 00001 0123456k020 91 "), true, "990100"},
+        {"own RIB as stored", ribAgence, true, "990100"},
+        {"another establishment's RIB with blanks", QStringLiteral("30004 00003 12345678901 43"), false, "990100"},
+        {"another establishment's RIB in groups", QStringLiteral("30004-00003-12345678901-43"), false, "990100"},
+        {"a new RIB with blanks", QStringLiteral("10071 75000 00001000123 45"), true, "nouveau"},
+    };
+    for (const Cas& k : cas) {
+        SetUp();
+        Sql("UPDATE COMPTES_DEPOTS SET RIB = '" + ribAgence + "' WHERE COMPTE_DEPOT_ID = 990100");
+        Sql("UPDATE COMPTES_DEPOTS SET RIB = '" + ribAutre + "', CCP_TRESOR = 'T' WHERE COMPTE_DEPOT_ID = 990102");
+        Sql("UPDATE ETABLISSEMENTS SET COMPTE_DEPOT_ID = 990102, TYPE_STRUCTURE = 1, COMPTE_SACD = 1 WHERE "
+            "ETABLISSEMENT_ID = '0750002B'");
+        const std::int64_t comptes = Entier("SELECT COUNT(*) FROM COMPTES_DEPOTS");
+        TdmParamAgence dm(*poste.dm, Agence());
+        const ParamAgenceCharge c = dm.Charger();
+        EXPECT_EQ(dm.ControlUnicRIBTresor(k.saisi), k.enregistre) << k.nom;
+        SaisieParamAgence s = Saisie(c);
+        s.tresor.rib = k.saisi;
+        s.tresor.iban = QStringLiteral("fr76 1007 1750 0000 0010 0012 345");
+        s.tresor.teneurIban = QStringLiteral("FR76 3000 1007 9412 3456 7890 185");
+        const ResultatParam r = dm.Enregistrer(c, s);
+        EXPECT_EQ(r.enregistre, k.enregistre) << k.nom << " " << r.message.toStdString();
+        if (!k.enregistre) {
+            EXPECT_EQ(r.message, kRibUtilise) << k.nom;
+        }
+        const QString compte = Texte("SELECT COMPTE_DEPOT_ID FROM ETABLISSEMENTS WHERE ETABLISSEMENT_ID = '0750001A'");
+        if (std::string(k.compte) == "nouveau") {
+            EXPECT_NE(compte, "990100") << k.nom;
+            EXPECT_EQ(Entier("SELECT COUNT(*) FROM COMPTES_DEPOTS"), comptes) << k.nom;  // replaced, not added
+            EXPECT_EQ(Texte("SELECT CONCAT_WS('|', RIB, IBAN) FROM COMPTES_DEPOTS WHERE COMPTE_DEPOT_ID = " + compte),
+                      "10071750000000100012345|FR7610071750000000100012345")
+                << k.nom;
+        } else {
+            // Kept: no new account, the slips and the establishments where they were.
+            EXPECT_EQ(compte, k.compte) << k.nom;
+            EXPECT_EQ(Entier("SELECT COUNT(*) FROM COMPTES_DEPOTS"), comptes) << k.nom;
+            EXPECT_EQ(Texte("SELECT RIB FROM COMPTES_DEPOTS WHERE COMPTE_DEPOT_ID = 990100"), ribAgence) << k.nom;
+            EXPECT_EQ(Texte("SELECT GROUP_CONCAT(BORDEREAU_CHEQUE_ID ORDER BY 1) FROM BORDEREAUX_CHEQUES WHERE "
+                            "COMPTE_DEPOT_ID = 990100"),
+                      "990301,990302")
+                << k.nom;
+            if (k.enregistre) {
+                EXPECT_EQ(Texte("SELECT IBAN FROM COMPTES_DEPOTS WHERE COMPTE_DEPOT_ID = 990100"),
+                          "FR7610071750000000100012345")
+                    << k.nom;
+            }
+        }
+        if (k.enregistre) {
+            EXPECT_EQ(Texte("SELECT IBAN FROM TENEURS_COMPTES WHERE TENEUR_ID = 990200"), "FR7630001007941234567890185")
+                << k.nom;
+        }
+    }
+}
+
+// Two users adding a ministry at once, the second while the first has not committed its own: each
+// gets an id of its own from the generator, and both ministries stay.
+TEST_F(MagasinAgence, TwoMinistriesAddedAtOnceAreBothSaved) {
+    TdmParamAgence premier(*poste.dm, Agence());
+    Poste autre;
+    TdmParamAgence second(*autre.dm, Agence());
+    const ParamAgenceCharge c1 = premier.Charger();
+    const ParamAgenceCharge c2 = second.Charger();
+    SaisieParamAgence s1 = Saisie(c1);
+    s1.ministereLibelle = QStringLiteral("Test ministère un");
+    SaisieParamAgence s2 = Saisie(c2);
+    s2.ministereLibelle = QStringLiteral("Test ministère deux");
+    auto admin = qor::testing::TestDatabase::Instance().ConnectAdmin();
+    std::thread fil;
+    std::atomic<bool> fini{false};
+    ResultatParam r2;
+    std::string erreur2;
+    premier.sonde = [&](int n) {
+        if (n != 1) return;
+        // The first ministry is written, not yet committed: the second user adds his meanwhile.
+        fil = std::thread([&] {
+            try {
+                r2 = second.Enregistrer(c2, s2);
+            } catch (const std::exception& e) {
+                erreur2 = e.what();
+            }
+            fini = true;
+        });
+        // Until the second has finished or reached the ministries and waits there.
+        const auto id = static_cast<long long>(autre.dm->MyConnection().ConnectionId());
+        for (int i = 0; i < 3000 && !fini; ++i) {
+            if (qor::db::Exists(*admin,
+                                QStringLiteral("SELECT 1 FROM information_schema.PROCESSLIST WHERE ID = :id AND COMMAND <> "
+                                               "'Sleep' AND INFO LIKE '%MINISTERE%'"),
+                                {{QStringLiteral("id"), id}}))
+                break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    };
+    const ResultatParam r1 = premier.Enregistrer(c1, s1);
+    fil.join();
+    EXPECT_TRUE(r1.enregistre) << r1.message.toStdString();
+    EXPECT_TRUE(erreur2.empty()) << erreur2;
+    // The rest of the second save met the first's on the agency's row: refused as any such save is,
+    // but its ministry was written before, in its own transaction.
+    EXPECT_TRUE(r2.enregistre || r2.numeroMessage == 240) << r2.message.toStdString();
+    EXPECT_EQ(Entier("SELECT COUNT(DISTINCT MINISTERE_ID) FROM MINISTERE WHERE LIBELLE IN ('Test ministère un', "
+                     "'Test ministère deux')"),
+              2);
+}
+
+// A statement of the save that fails writes its warning to the log, the server's text and the
+// operation as its detail, before the failure goes on to the dialog.
+TEST_F(MagasinAgence, AFailedStatementIsLoggedWithItsOperation) {
+    struct Cas {
+        const char* declencheur;  // the statement the base refuses
+        const char* texte;
+        const char* operation;
+    };
+    const Cas cas[] = {
+        {"BEFORE INSERT ON MINISTERE", "LEDRIN : erreur en création de ministère", "TdmParamAgence.AjoutMinistere"},
+        {"BEFORE INSERT ON COLLECTIVITES", "LEDRIN : erreur en modification de la collectivité", "TdmParamAgence.MAJCollectivite"},
+        {"BEFORE UPDATE ON AGENCES", "LEDRIN : erreur en modification de l'agence", "TdmParamAgence.MAJAgence"},
+        {"BEFORE UPDATE ON TRIMESTRES", "LEDRIN : erreur en modification de la date trimestre",
+         "TdmParamAgence.AjoutModifDate_trimestre"},
+        {"BEFORE INSERT ON TRIMESTRES", "LEDRIN : erreur en insertion de la date trimestre",
+         "TdmParamAgence.AjoutModifDate_trimestre"},
+    };
+    auto admin = qor::testing::TestDatabase::Instance().ConnectAdmin();
+    admin->Execute("USE `" + qor::testing::TestDatabase::Instance().AppParams().database + "`");
+    for (const Cas& k : cas) {
+        SetUp();
+        Sql("DELETE FROM TRIMESTRES WHERE TRIMESTRE_ID = 3");
+        admin->Execute(QStringLiteral("CREATE TRIGGER ZZ_PANNE %1 FOR EACH ROW SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = "
+                                      "'panne'")
+                           .arg(QLatin1String(k.declencheur)));
+        Poste p;
+        TdmParamAgence dm(*p.dm, Agence());
+        const ParamAgenceCharge c = dm.Charger();
+        SaisieParamAgence s = Saisie(c);
+        s.ministereLibelle = QStringLiteral("Test ministère panne");
+        s.collectiviteEditable = true;
+        s.collectiviteLibelle = QStringLiteral("Ville");
+        s.debutTrimestre = {QDate(2018, 9, 3), QDate(2019, 1, 2), QDate(2019, 4, 1)};
+        EXPECT_ANY_THROW(dm.Enregistrer(c, s)) << k.declencheur;
+        admin->Execute(QStringLiteral("DROP TRIGGER ZZ_PANNE"));
+        ASSERT_FALSE(p.log.empty()) << k.declencheur;
+        const LigneLog& l = p.log.back();
+        EXPECT_EQ(l.niveau, 'W') << k.declencheur;
+        EXPECT_EQ(l.texte, QString::fromUtf8(k.texte)) << k.declencheur;
+        EXPECT_TRUE(l.tag.contains(QStringLiteral("panne"))) << l.tag.toStdString();
+        EXPECT_TRUE(l.tag.endsWith(QLatin1Char(' ') + QString::fromUtf8(k.operation))) << l.tag.toStdString();
+    }
 }
 
 TEST_F(MagasinAgence, SwitchesAndKinds) {
@@ -222,10 +388,10 @@ TEST_F(MagasinAgence, AFailureAtEachStepLeavesTheBaseAsItWas) {
         };
         const ParamAgenceCharge c = dm.Charger();
         SaisieParamAgence s = Saisie(c);
-        s.tresor.rib = QStringLiteral("RIB-B");
+        s.tresor.rib = QStringLiteral("RIBB");
         s.echeances.Ajouter(QDate(2018, 10, 5), false, 0, 0);
         s.telepaiement = false;
-        s.ribCcp = QStringLiteral("CCP-B");
+        s.ribCcp = QStringLiteral("CCPB");
         s.patronyme = QStringLiteral("AUTRE");
         s.ministereLibelle = QStringLiteral("Test ministère");
         s.collectiviteEditable = true;
@@ -244,7 +410,7 @@ TEST_F(MagasinAgence, OfTwoSavesFromTheSameLoadTheSecondIsRefusedWhole) {
     const ParamAgenceCharge c1 = premier.Charger();
     const ParamAgenceCharge c2 = second.Charger();
     SaisieParamAgence s1 = Saisie(c1);
-    s1.tresor.rib = QStringLiteral("RIB-B");
+    s1.tresor.rib = QStringLiteral("RIBB");
     SaisieParamAgence s2 = Saisie(c2);
     s2.patronyme = QStringLiteral("AUTRE");
     auto admin = qor::testing::TestDatabase::Instance().ConnectAdmin();
@@ -262,7 +428,7 @@ TEST_F(MagasinAgence, OfTwoSavesFromTheSameLoadTheSecondIsRefusedWhole) {
     ASSERT_TRUE(r1.enregistre) << r1.message.toStdString();
     EXPECT_EQ(r2.numeroMessage, 240);
     EXPECT_EQ(Entier("SELECT COUNT(*) FROM ETABLISSEMENTS WHERE PATRONYME = 'AUTRE'"), 0);
-    EXPECT_EQ(Entier("SELECT COUNT(*) FROM COMPTES_DEPOTS WHERE RIB = 'RIB-B'"), 1);
+    EXPECT_EQ(Entier("SELECT COUNT(*) FROM COMPTES_DEPOTS WHERE RIB = 'RIBB'"), 1);
 }
 
 }  // namespace

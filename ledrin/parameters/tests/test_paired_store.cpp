@@ -18,7 +18,7 @@ using namespace qor::ledrin::parameters;
 
 namespace {
 
-// The college 0750002B, a principal budget with its Treasury account 990110 ("RIB-C", a "BANC"
+// The college 0750002B, a principal budget with its Treasury account 990110 ("RIBC", a "BANC"
 // slip) and a due date; the SRH 0750003S, a catering annex of the agency 0750001A, which has no
 // Treasury account. Reference chart, beside the national one: "1858" liaison ("INTET"), "5158"
 // authorised "SUB", "5318", "5818". The college holds "1858" and "5318".
@@ -53,7 +53,7 @@ class MagasinJumele : public ::testing::Test {
             "(990511, '0750002B', 990501, '1858', 'LIAISON'), (990513, '0750002B', 990503, '5318', 'CAISSE'), "
             "(990521, '0750001A', 990501, '1858', 'LIAISON AGENCE')");
         Sql("INSERT INTO COMPTES_DEPOTS (COMPTE_DEPOT_ID, ETABLISSEMENT_ID, RIB, CCP_TRESOR, ICS) VALUES "
-            "(990110, '0750002B', 'RIB-C', 'T', 'FR12ZZZ123456')");
+            "(990110, '0750002B', 'RIBC', 'T', 'FR12ZZZ123456')");
         Sql("INSERT INTO BORDEREAUX_CHEQUES (BORDEREAU_CHEQUE_ID, COMPTE_DEPOT_ID, TYPE_BORDEREAU, NB_CHEQUES_MAX) VALUES "
             "(990401, 990110, 'BANC', 10)");
         Sql("UPDATE ETABLISSEMENTS SET COMPTE_DEPOT_ID = 990110, TYPE_STRUCTURE = 1 WHERE ETABLISSEMENT_ID = '0750002B'");
@@ -127,18 +127,42 @@ TEST_F(MagasinJumele, APrincipalBudgetsAccountReachesItsAnnexes) {
     TdmParamEtabJumele dm(*poste.dm, De("0750002B", 1));
     const ParamEtabJumeleCharge c = dm.Charger();
     SaisieParamEtabJumele s = Saisie(c);
-    s.tresor.rib = QStringLiteral("RIB-D");
+    s.tresor.rib = QStringLiteral("RIBD");
     ASSERT_TRUE(dm.Enregistrer(c, s).enregistre);
-    const std::int64_t nouveau = Entier("SELECT COMPTE_DEPOT_ID FROM COMPTES_DEPOTS WHERE RIB = 'RIB-D'");
+    const std::int64_t nouveau = Entier("SELECT COMPTE_DEPOT_ID FROM COMPTES_DEPOTS WHERE RIB = 'RIBD'");
     EXPECT_EQ(Entier(QStringLiteral("SELECT COUNT(*) FROM ETABLISSEMENTS WHERE COMPTE_DEPOT_ID = %1 AND ETABLISSEMENT_ID IN "
                                     "('0750002B', '0750003S')").arg(nouveau)),
               2);
 }
 
+// The paired establishment's RIB is one account however it was typed: its own retyped with blanks
+// is kept, the agency's typed in groups is refused.
+TEST_F(MagasinJumele, TheSameRibTypedWithOrWithoutBlanksIsOneRib) {
+    Sql("UPDATE COMPTES_DEPOTS SET RIB = '30041000010123456K02091' WHERE COMPTE_DEPOT_ID = 990110");
+    Sql("INSERT INTO COMPTES_DEPOTS (COMPTE_DEPOT_ID, ETABLISSEMENT_ID, RIB, CCP_TRESOR) VALUES (990112, '0750009Z', "
+        "'30004000031234567890143', 'T')");
+    Sql("UPDATE ETABLISSEMENTS SET COMPTE_DEPOT_ID = 990112, TYPE_STRUCTURE = 1 WHERE ETABLISSEMENT_ID = '0750001A'");
+    Sql("UPDATE ETABLISSEMENTS SET AGENCE_ID = '0750009Z' WHERE ETABLISSEMENT_ID = '0750001A'");
+    TdmParamEtabJumele dm(*poste.dm, De("0750002B", 1));
+    EXPECT_FALSE(dm.ControlUnicRIBresor(QStringLiteral("30004 00003 12345678901 43")));
+    const ParamEtabJumeleCharge c = dm.Charger();
+    SaisieParamEtabJumele s = Saisie(c);
+    s.tresor.rib = QStringLiteral("30041 00001 0123456k020 91");
+    ASSERT_TRUE(dm.Enregistrer(c, s).enregistre);
+    EXPECT_EQ(Entier("SELECT COMPTE_DEPOT_ID FROM ETABLISSEMENTS WHERE ETABLISSEMENT_ID = '0750002B'"), 990110);
+    EXPECT_EQ(Entier("SELECT COUNT(*) FROM BORDEREAUX_CHEQUES WHERE BORDEREAU_CHEQUE_ID = 990401 AND COMPTE_DEPOT_ID = 990110"), 1);
+    const ParamEtabJumeleCharge c2 = dm.Charger();
+    SaisieParamEtabJumele s2 = Saisie(c2);
+    s2.tresor.rib = QStringLiteral("30004-00003-12345678901-43");
+    const ResultatParam r = dm.Enregistrer(c2, s2);
+    EXPECT_FALSE(r.enregistre);
+    EXPECT_EQ(r.message, kRibUtilise);
+}
+
 TEST_F(MagasinJumele, APrincipalBudgetTurnedAnnexGivesUpItsAccountSlipsAndDueDates) {
     Sql("UPDATE ETABLISSEMENTS SET COMPTE_DEPOT_ID = 990110 WHERE ETABLISSEMENT_ID = '0750001A'");
     Sql("UPDATE COMPTES_DEPOTS SET ETABLISSEMENT_ID = '0750001A' WHERE COMPTE_DEPOT_ID = 990110");
-    Sql("INSERT INTO COMPTES_DEPOTS (COMPTE_DEPOT_ID, ETABLISSEMENT_ID, RIB, CCP_TRESOR) VALUES (990111, '0750002B', 'RIB-E', "
+    Sql("INSERT INTO COMPTES_DEPOTS (COMPTE_DEPOT_ID, ETABLISSEMENT_ID, RIB, CCP_TRESOR) VALUES (990111, '0750002B', 'RIBE', "
         "'T')");
     Sql("UPDATE ETABLISSEMENTS SET COMPTE_DEPOT_ID = 990111 WHERE ETABLISSEMENT_ID = '0750002B'");
     Sql("UPDATE BORDEREAUX_CHEQUES SET COMPTE_DEPOT_ID = 990111");
@@ -254,7 +278,7 @@ TEST_F(MagasinJumele, APairedSaveWhileTheAgencysRibMoves) {
     sa.etabPrincipal = QString::fromLatin1(kAgence);
     SaisieParamAgence sg;
     sg.patronyme = QStringLiteral("LYCEE AGENCE");
-    sg.tresor.rib = QStringLiteral("RIB-N");
+    sg.tresor.rib = QStringLiteral("RIBN");
     sg.tresor.ics = QStringLiteral("FR12ZZZ123456");
     sg.comptesLiaison = cg.comptesLiaison;
     auto admin = qor::testing::TestDatabase::Instance().ConnectAdmin();
@@ -273,11 +297,11 @@ TEST_F(MagasinJumele, APairedSaveWhileTheAgencysRibMoves) {
               1);
     if (rg.enregistre) {
         EXPECT_EQ(Entier("SELECT COUNT(*) FROM ETABLISSEMENTS E JOIN COMPTES_DEPOTS D ON D.COMPTE_DEPOT_ID = E.COMPTE_DEPOT_ID "
-                         "WHERE E.ETABLISSEMENT_ID IN ('0750001A', '0750003S') AND D.RIB = 'RIB-N'"),
+                         "WHERE E.ETABLISSEMENT_ID IN ('0750001A', '0750003S') AND D.RIB = 'RIBN'"),
                   2);
     } else {
         EXPECT_EQ(rg.numeroMessage, 240);
-        EXPECT_EQ(Entier("SELECT COUNT(*) FROM COMPTES_DEPOTS WHERE RIB = 'RIB-N'"), 0);
+        EXPECT_EQ(Entier("SELECT COUNT(*) FROM COMPTES_DEPOTS WHERE RIB = 'RIBN'"), 0);
         EXPECT_EQ(Entier("SELECT COMPTE_DEPOT_ID FROM ETABLISSEMENTS WHERE ETABLISSEMENT_ID = '0750001A'"), 990110);
     }
 }

@@ -2,6 +2,7 @@
 
 #include <QLabel>
 
+#include "framework/bank_identifiers.h"
 #include "framework/globals.h"
 #include "framework/main_data_module.h"
 #include "framework/ui/session.h"
@@ -30,10 +31,17 @@ TfrmParamAgence::TfrmParamAgence(TdmMain& dm, const SessionContext& contexte, TF
     edLibelleComptable = Champ(45);
     responsables_->insertRow(2, QStringLiteral("Libellé agent comptable"), edLibelleComptable);
 
+    // The issuer identifier that opens the message identifiers of the agency's SEPA transfer files.
+    auto* gie = new QGroupBox(QStringLiteral("Virements SEPA"));
+    auto* fie = new QFormLayout(gie);
+    edIdentifiantEmetteur = Champ(8, true);
+    fie->addRow(QStringLiteral("Identifiant émetteur"), edIdentifiantEmetteur);
+    colonneDepot_->addWidget(gie);
+
     // The agency's postal account is kept as it is: its group and its slip row stay hidden.
     gbCCP = new QGroupBox(QStringLiteral(" CCP  "));
     auto* fp = new QFormLayout(gbCCP);
-    medRibCCP = Champ(30);
+    medRibCCP = ChampBancaire();
     cbLibelleCCP = new QComboBox;
     edEmetteurCCP = Champ(6);
     fp->addRow(QStringLiteral("R.I.B."), medRibCCP);
@@ -87,7 +95,10 @@ void TfrmParamAgence::ChargerDonnees() {
     cbAcademie->setCurrentIndex(cbAcademie->findText(agence_.academieLibelle));
     Montrer(edNomComptable, agence_.communes.comptable);
     Montrer(edLibelleComptable, agence_.libelleComptable);
+    // The postal RIB is French wherever the agency is.
+    MasquerRib(medRibCCP, false);
     medRibCCP->setText(agence_.ribCcp);
+    Montrer(edIdentifiantEmetteur, agence_.identifiantEmetteur);
     cbLibelleCCP->addItem(agence_.libelleCcp.left(30));
     edEmetteurCCP->setText(agence_.emetteurCcp);
 
@@ -115,7 +126,7 @@ std::array<int, 3> TfrmParamAgence::CalculerRangsTrimestres(const std::array<QDa
 bool TfrmParamAgence::ControlerSaisie() {
     if (!ControleIdentite() || !ControleCompteDepot() || !ControleComptesDao()) return false;
     if (chbCCP->isChecked()) {
-        if (medRibCCP->text().trimmed().isEmpty())
+        if (NormaliserIdentifiantBancaire(medRibCCP->text()).isEmpty())
             return Refus(tsCompteDepot, medRibCCP, QStringLiteral("Vous devez renseigner le RIB du compte dépôt CCP. "));
         if (!CompteCombo(tsEncaissements, cbCompteCCP, QStringLiteral("Vous devez renseigner le compte CCP correspondant. "),
                          compteCcp_))
@@ -124,6 +135,8 @@ bool TfrmParamAgence::ControlerSaisie() {
             return Refus(tsEncaissements, speNBCCP,
                          QStringLiteral("Le nombre maximum de chèques par bordereau CCP doit être saisi"));
     }
+    if (!IdentifiantEmetteurValide(edIdentifiantEmetteur->text().trimmed().toUpper()))
+        return Refus(tsCompteDepot, edIdentifiantEmetteur, kIdentifiantEmetteurIncorrect);
     if (!ControleBordereaux(true)) return false;
     // Quarters fixed by the exercise's receivables cannot be put in order here: their order is not
     // asked for then, or the agency could never be saved.
@@ -132,7 +145,7 @@ bool TfrmParamAgence::ControlerSaisie() {
         return Refus(tsEncaissements, dtDateTrim2, QStringLiteral("Les dates ne sont pas classées de façon chronologique."));
     if (!ControlePrelevementComplet() || !ControleDaoCouple()) return false;
     if (Ongletvisible(tsTelepaiement) && chbTelepaiement->isChecked() && !ControleTelepaiement()) return false;
-    return ConfirmerSansIcs(IcsVide(medICS->text()));
+    return ConfirmerSansIcs(IcsVide(IcsSaisi()));
 }
 
 bool TfrmParamAgence::ValiderSaisie() {
@@ -145,16 +158,18 @@ bool TfrmParamAgence::ValiderSaisie() {
     s.ministereAbrege = edAbregeMinistere->text().trimmed();
     s.academieLibelle = cbAcademie->currentText();
     s.ccp = {chbCCP->isChecked(), speNBCCP->value(), chbCCP->isChecked() ? compteCcp_ : -1};
-    s.ribCcp = medRibCCP->text().trimmed();
+    s.ribCcp = NormaliserIdentifiantBancaire(medRibCCP->text());
     s.libelleCcp = cbLibelleCCP->currentText();
     s.emetteurCcp = edEmetteurCCP->text();
     s.debutTrimestre = {dtDateTrim1->date(), dtDateTrim2->date(), dtDateTrim3->date()};
     s.rangTrimestre = CalculerRangsTrimestres(s.debutTrimestre);
+    s.identifiantEmetteur = edIdentifiantEmetteur->text().trimmed().toUpper();
     try {
         const ResultatParam r = store_.Enregistrer(charge_, s);
         return ApresEnregistrement(r, s);
     } catch (const std::exception& e) {
         // The store's transaction guard has rolled the save back already.
+        dm_.Log('I', QStringLiteral("LEDRIN : ") + QString::fromUtf8(e.what()), QStringLiteral("TfrmParamAgence.ValiderSaisie"));
         Avertir(QStringLiteral("LEDRIN : ") + QString::fromUtf8(e.what()));
         return false;
     }

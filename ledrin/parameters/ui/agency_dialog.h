@@ -36,6 +36,7 @@ class TfrmParamAgence : public TfrmParamCommun {
     QLineEdit* edLibelleComptable;
     QGroupBox* gbCCP;
     QLineEdit *medRibCCP, *edEmetteurCCP;
+    QLineEdit* edIdentifiantEmetteur;  // the issuer identifier of the transfer files
     QComboBox* cbLibelleCCP;
     TDateEdit *dtDateTrim1, *dtDateTrim2, *dtDateTrim3;
 

@@ -314,7 +314,7 @@ bool TfrmParamEtabJumele::ControlerSaisie() {
     }
     if (Ongletvisible(tsTelepaiement) && chbTelepaiement->isChecked() && !ControleTelepaiement()) return false;
     // A main budget's ICS of a hidden deposit tab counts as blank.
-    if (!charge_.annexe && !ConfirmerSansIcs(!Ongletvisible(tsCompteDepot) || IcsVide(medICS->text()))) return false;
+    if (!charge_.annexe && !ConfirmerSansIcs(!Ongletvisible(tsCompteDepot) || IcsVide(IcsSaisi()))) return false;
     return true;
 }
 
@@ -338,6 +338,7 @@ bool TfrmParamEtabJumele::ValiderSaisie() {
         return ApresEnregistrement(r, s);
     } catch (const std::exception& e) {
         // The store's transaction guard has rolled the save back already.
+        dm_.Log('I', QStringLiteral("LEDRIN : ") + QString::fromUtf8(e.what()), QStringLiteral("TfrmParamEtabJumele.ValiderSaisie"));
         Avertir(QStringLiteral("LEDRIN : ") + QString::fromUtf8(e.what()));
         return false;
     }

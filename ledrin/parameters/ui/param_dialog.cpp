@@ -7,6 +7,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QSignalBlocker>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "framework/bank_identifiers.h"
@@ -41,6 +42,33 @@ QLineEdit* champ(int longueur, bool majuscules = false) {
     return e;
 }
 
+// The bank fields' edit masks: digits ("0") and letters or digits ("n") that may be left blank, so
+// that a value typed in part stays in the field for its check to name; the blank is a space, as the
+// identifiers are printed. The literals the RIB and the ICS keep are part of their text.
+const QString kMasqueRib = QStringLiteral("00000 00000 nnnnnnnnnnn 00; ");
+const QString kMasqueRibEtranger = QStringLiteral("nnnnnnnnnnnnnnnnnnnnnnnnnnnnnn; ");
+const QString kMasqueIban = QStringLiteral(">nnnn nnnn nnnn nnnn nnnn nnnn nnn; ");
+const QString kMasqueIbanEtranger = QStringLiteral(">nnnn nnnn nnnn nnnn nnnn nnnn nnnn nnnn nn; ");
+const QString kMasqueIcs = QStringLiteral("\\F\\R00\\E\\S\\D>nnnnnn; ");
+
+// Clicking into an empty bank field puts the caret at its start (after the fixed "FR" of the ICS).
+class CaretSaisie : public QObject {
+  public:
+    CaretSaisie(QLineEdit* e, int position) : QObject(e), edit_(e), position_(position) { e->installEventFilter(this); }
+    bool eventFilter(QObject* o, QEvent* ev) override {
+        if (o == edit_ && ev->type() == QEvent::MouseButtonRelease && vide())
+            QTimer::singleShot(0, edit_, [e = edit_, p = position_] { e->setCursorPosition(p); });
+        return false;
+    }
+
+  private:
+    bool vide() const {
+        return position_ > 0 ? IcsVide(edit_->displayText()) : NormaliserIdentifiantBancaire(edit_->text()).isEmpty();
+    }
+    QLineEdit* edit_;
+    int position_;
+};
+
 QComboBox* comboCompte() {
     auto* c = new QComboBox;
     BrancherRecherchePrefixe(c);
@@ -68,6 +96,24 @@ QString libelleCatalogue(const TdmMain& dm, int numero, const QString& defaut) {
 }  // namespace
 
 QLineEdit* TfrmParamCommun::Champ(int longueur, bool majuscules) { return champ(longueur, majuscules); }
+
+QLineEdit* TfrmParamCommun::ChampBancaire(int caret) {
+    auto* e = new QLineEdit;
+    new CaretSaisie(e, caret);
+    return e;
+}
+
+void TfrmParamCommun::MasquerRib(QLineEdit* e, bool etranger) { e->setInputMask(etranger ? kMasqueRibEtranger : kMasqueRib); }
+
+void TfrmParamCommun::AppliquerMasques() {
+    const bool etranger = CodeMetropole == QLatin1Char('E');
+    MasquerRib(medRibTresor, etranger);
+    medIban->setInputMask(etranger ? kMasqueIbanEtranger : kMasqueIban);
+    medIbanTeneurCompte->setInputMask(etranger ? kMasqueIbanEtranger : kMasqueIban);
+    medICS->setInputMask(kMasqueIcs);
+}
+
+QString TfrmParamCommun::IcsSaisi() const { return medICS->displayText(); }
 QComboBox* TfrmParamCommun::ComboCompte() { return comboCompte(); }
 void TfrmParamCommun::Avertir(const QString& texte) { messageAvertissement(texte); }
 bool TfrmParamCommun::Confirmer(const QString& texte) { return confirmation(texte); }
@@ -158,14 +204,15 @@ void TfrmParamCommun::construire(bool agence) {
     colonneDepot_ = cd;
     auto* gt = new QGroupBox(QStringLiteral(" Trésor "));
     auto* ft = new QFormLayout(gt);
-    medIban = champ(34, true);
+    medIban = ChampBancaire();
     edBic = champ(11, true);
-    medRibTresor = champ(30);
+    new CaretSaisie(edBic, 0);
+    medRibTresor = ChampBancaire();
     edTitulaire = champ(30);
     edCompensation = champ(13);
     edGuichetBdF = champ(5);
     edCodeRemettant = champ(4);
-    medICS = champ(13, true);
+    medICS = ChampBancaire(2);
     ft->addRow(QStringLiteral("I.B.A.N."), medIban);
     ft->addRow(QStringLiteral("B.I.C."), edBic);
     ft->addRow(QStringLiteral("R.I.B."), medRibTresor);
@@ -181,7 +228,7 @@ void TfrmParamCommun::construire(bool agence) {
     cbIntitule->setEditable(true);
     cbIntitule->setInsertPolicy(QComboBox::NoInsert);
     cbIntitule->lineEdit()->setMaxLength(45);
-    medIbanTeneurCompte = champ(34, true);
+    medIbanTeneurCompte = ChampBancaire();
     edCodique = champ(7);
     fk->addRow(QStringLiteral("Intitulé"), cbIntitule);
     fk->addRow(QStringLiteral("I.B.A.N"), medIbanTeneurCompte);
@@ -388,16 +435,21 @@ void TfrmParamCommun::cbIntituleClick() {
     const std::int64_t id = cbIntitule->currentIndex() < 0 ? -1 : cbIntitule->currentData().toLongLong();
     medIbanTeneurCompte->clear();
     edCodique->clear();
+    bool predefini = false;
     for (const TeneurCompte& t : teneurs_)
         if (t.id == id) {
             medIbanTeneurCompte->setText(t.iban);
             edCodique->setText(t.codique);
+            predefini = t.predefini && cbIntitule->currentIndex() > 0;
         }
+    // A keeper the suite delivers keeps its title: while one is chosen the box takes no typing.
+    cbIntitule->lineEdit()->setReadOnly(predefini);
 }
 
 void TfrmParamCommun::ChargerCommun(const ValeursCommunes& vc, bool prelevementStocke,
                                     const TListeComptesLiaison& liaisons) {
     chargement_ = true;
+    AppliquerMasques();
     valeurs_ = vc;
     prelevementStocke_ = prelevementStocke;
     const SaisieCommune& s = vc.saisie;
@@ -426,12 +478,12 @@ void TfrmParamCommun::ChargerCommun(const ValeursCommunes& vc, bool prelevementS
         medIban->setText(t.iban);
         edBic->setText(t.bic);
     }
-    Montrer(medRibTresor, t.rib);
+    medRibTresor->setText(t.rib);
     Montrer(edTitulaire, t.titulaire);
     Montrer(edCompensation, t.compensation);
     Montrer(edGuichetBdF, t.guichet);
     Montrer(edCodeRemettant, t.remettant);
-    Montrer(medICS, t.ics);
+    medICS->setText(t.ics);
     medIban->setEnabled(ModeSEPA);
     edBic->setEnabled(ModeSEPA);
     for (QWidget* w : std::initializer_list<QWidget*>{medRibTresor, edCompensation, edGuichetBdF, edCodeRemettant}) {
@@ -561,7 +613,7 @@ QString TfrmParamCommun::RibDepuisIban(const QString& iban, QChar codeMetropole)
 
 void TfrmParamCommun::medIbanChange() {
     if (!ModeSEPA) return;
-    medRibTresor->setText(RibDepuisIban(medIban->text().remove(QLatin1Char(' ')), CodeMetropole));
+    medRibTresor->setText(RibDepuisIban(NormaliserIdentifiantBancaire(medIban->text()), CodeMetropole));
 }
 
 void TfrmParamCommun::edTitulaireExit() {
@@ -575,11 +627,11 @@ void TfrmParamCommun::edTitulaireExit() {
 
 void TfrmParamCommun::MajOngletPrelevement() {
     MontrerOnglet(tsPrelevement,
-                  ModeSEPA && CodeMetropole != QLatin1Char('E') && ControleICS(medICS->text(), true) && !AnnexeSrhRattachee());
+                  ModeSEPA && CodeMetropole != QLatin1Char('E') && ControleICS(IcsSaisi(), true) && !AnnexeSrhRattachee());
 }
 
 void TfrmParamCommun::medICSChange() {
-    const QString ics = medICS->text();
+    const QString ics = IcsSaisi();
     const QString variable = ics.mid(2, 2).trimmed() + ics.mid(7, 6).trimmed();
     if (IcsVide(ics) || variable.size() < 8) pcParam->setTabVisible(pcParam->indexOf(tsPrelevement), false);
 }
@@ -587,7 +639,7 @@ void TfrmParamCommun::medICSChange() {
 void TfrmParamCommun::medICSExit() {
     if (!ModeSEPA) return;
     MajOngletPrelevement();
-    if (ControleICS(medICS->text(), true) && !MainQueries(dm_, &etablissement_).IsICSUnique(medICS->text().trimmed())) {
+    if (ControleICS(IcsSaisi(), true) && !MainQueries(dm_, &etablissement_).IsICSUnique(IcsSaisi().trimmed())) {
         messageAvertissement(QStringLiteral("Cet ICS est déjà existant dans la base, veuillez le modifier."));
         medICS->clear();
         medICS->setFocus();
@@ -861,24 +913,24 @@ bool TfrmParamCommun::ControleCompteDepot() {
     const bool etranger = CodeMetropole == QLatin1Char('E');
     QWidget* focusRib = sepa ? static_cast<QWidget*>(medIban) : medRibTresor;
     const QString rib = medRibTresor->text().trimmed();
-    if (sepa && !ControleIBAN(medIban->text().remove(QLatin1Char(' ')), false)) return Refus(cd, medIban, QString());
+    if (sepa && !ControleIBAN(NormaliserIdentifiantBancaire(medIban->text()), false)) return Refus(cd, medIban, QString());
     if (sepa && !ControleBIC(edBic->text().trimmed())) return Refus(cd, edBic, QString());
     if (rib.isEmpty()) return Refus(cd, focusRib, QStringLiteral("Vous devez renseigner le RIB Trésor."));
     if (!etranger && !ControleCleRIB(rib)) return Refus(cd, focusRib, QStringLiteral("Le RIB Trésor est incorrect."));
     if (!etranger && !RibUnique(rib)) return Refus(cd, focusRib, kRibUtilise);
     if (edTitulaire->text().trimmed().isEmpty())
         return Refus(cd, edTitulaire, QStringLiteral("Vous devez renseigner le Titulaire."));
-    if (sepa && !IcsVide(medICS->text()) && !ControleICS(medICS->text().trimmed(), true))
+    if (sepa && !IcsVide(IcsSaisi()) && !ControleICS(IcsSaisi().trimmed(), true))
         return Refus(cd, medICS, QStringLiteral("ICS Incorrect."));
     const QString intitule = cbIntitule->currentText().trimmed();
     if (intitule.isEmpty() || intitule == kNouvelIntitule)
         return Refus(cd, cbIntitule, QStringLiteral("Vous devez renseigner l'intitulé du teneur de compte."));
     if (sepa) {
-        if (medIbanTeneurCompte->text().trimmed().isEmpty())
+        if (NormaliserIdentifiantBancaire(medIbanTeneurCompte->text()).isEmpty())
             return Refus(cd, medIbanTeneurCompte, QStringLiteral("Vous devez renseigner l'I.B.A.N. du teneur de compte."));
         if (edCodique->text().trimmed().isEmpty())
             return Refus(cd, edCodique, QStringLiteral("Vous devez renseigner le codique du teneur de compte."));
-        if (!ControleIBAN(medIbanTeneurCompte->text().remove(QLatin1Char(' ')), false))
+        if (!ControleIBAN(NormaliserIdentifiantBancaire(medIbanTeneurCompte->text()), false))
             return Refus(cd, medIbanTeneurCompte, QString());
         if (edCodique->text().trimmed().size() != 7)
             return Refus(cd, edCodique, QStringLiteral("Le codique doit être composé de 7 caractères."));
@@ -983,7 +1035,7 @@ void TfrmParamCommun::RemplirSaisieCommune(SaisieCommune& s) {
     s.compteMenues = compteMenues_;
 
     CompteTresor& t = s.tresor;
-    t.rib = medRibTresor->text().trimmed();
+    t.rib = NormaliserIdentifiantBancaire(medRibTresor->text());
     t.titulaire = edTitulaire->text();
     t.compensation = edCompensation->text();
     const auto complete = [](const QString& v, int n) {
@@ -991,8 +1043,8 @@ void TfrmParamCommun::RemplirSaisieCommune(SaisieCommune& s) {
     };
     t.guichet = complete(edGuichetBdF->text(), 5);
     t.remettant = complete(edCodeRemettant->text(), 4);
-    t.ics = IcsVide(medICS->text()) ? QString() : medICS->text().trimmed();
-    t.iban = medIban->text().remove(QLatin1Char(' '));
+    t.ics = IcsVide(IcsSaisi()) ? QString() : IcsSaisi().trimmed();
+    t.iban = NormaliserIdentifiantBancaire(medIban->text());
     t.bic = edBic->text().trimmed();
     t.teneurId = cbIntitule->currentIndex() < 0 ? -1 : cbIntitule->currentData().toLongLong();
     // A title typed over a keeper that is not the selected item's makes a new keeper.
@@ -1001,7 +1053,7 @@ void TfrmParamCommun::RemplirSaisieCommune(SaisieCommune& s) {
         t.teneurId = -1;
     t.teneurLibelle = cbIntitule->currentText().trimmed();
     t.teneurCodique = edCodique->text().trimmed();
-    t.teneurIban = medIbanTeneurCompte->text().remove(QLatin1Char(' '));
+    t.teneurIban = NormaliserIdentifiantBancaire(medIbanTeneurCompte->text());
 
     s.banc = {chbTresor->isChecked(), speNBTresor->value(), chbTresor->isChecked() ? compteTresor_ : -1};
     s.carte = {chbCarte->isChecked(), speNBCarte->value(), chbCarte->isChecked() ? compteCarte_ : -1};

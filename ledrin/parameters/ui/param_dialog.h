@@ -100,6 +100,14 @@ class TfrmParamCommun : public QDialog {
     // `agence`: the agency's dialog (help topics, texts of the tabs).
     TfrmParamCommun(TdmMain& dm, const SessionContext& contexte, TFormMode mode, bool agence, QWidget* parent);
 
+    // A bank field: its mask is set at loading, once the base's territory is known; the caret goes
+    // to `caret` on a click into it while it is empty.
+    static QLineEdit* ChampBancaire(int caret = 0);
+    static void MasquerRib(QLineEdit* e, bool etranger);
+    void AppliquerMasques();
+    // The ICS as its mask shows it, blanks in place: what the ICS checks read by position.
+    QString IcsSaisi() const;
+
     // ---- what each store answers ----
     virtual bool RibUnique(const QString& rib) = 0;
     // A catering annex hangs on the establishment: no direct-debit tab.

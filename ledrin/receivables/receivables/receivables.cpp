@@ -861,8 +861,16 @@ std::int64_t TdmCreances::CreerCreance(const SaisieCreance& s, QString* numeroCr
     std::int64_t id = 0;
     QString numero;
     for (int essai = 0;; ++essai) {
-        const int noSaisie = DernierNoSaisi() + 1;
-        numero = NumeroCreance(ctx_.anneeExercice, lettre, s.origine, noSaisie, trimestre);
+        int noSaisie = 0;
+        try {
+            noSaisie = DernierNoSaisi() + 1;
+            numero = NumeroCreance(ctx_.anneeExercice, lettre, s.origine, noSaisie, trimestre);
+        } catch (const std::exception& e) {
+            dm_.Log('W', L("LEDR : Echec à la création du numéro de la créances. [") + QString::fromUtf8(e.what()) +
+                             QStringLiteral("]."),
+                    QStringLiteral("TdmCreances.CreerCreance"));
+            throw;
+        }
         try {
             id = InsertCreance(numero, s.origine, noSaisie, eleve ? s.numeroEleve : QString(), s.etablissementId);
             break;

@@ -105,7 +105,15 @@ std::optional<SaisieOrdre> TdmVisuRecouvrement::GetAOrdreRecouvrement(std::int64
                        "NO_BORD_ORIGINE, RECETTE_EXTERNE, DEBITEUR, ADRESSE_1, ADRESSE_2, CODE_POSTAL, VILLE "
                        "FROM ORDRES_RECOUVREMENT WHERE ORDRE_RECOUVREMENT_ID = :id AND ") +
         restriction(QStringLiteral("ETABLISSEMENT_ID"), etablissements_, v);
-    auto q = db::OpenStatement(dm_.MyConnection(), sql, v);
+    std::unique_ptr<db::Query> q;
+    try {
+        q = db::OpenStatement(dm_.MyConnection(), sql, v);
+    } catch (const std::exception& e) {
+        dm_.Log('W', L("LEDRIN : Erreur lors de la sélection d'un ordre de recouvrement   !") + QLatin1Char('\r') +
+                         QString::fromUtf8(e.what()),
+                QStringLiteral("TdmVisuRecouvrement.GetAOrdreRecouvrement"));
+        throw;
+    }
     if (q->IsEmpty()) return std::nullopt;
     SaisieOrdre s;
     s.etablissementId = q->Fields(0).AsString().trimmed();
@@ -127,10 +135,18 @@ std::optional<SaisieOrdre> TdmVisuRecouvrement::GetAOrdreRecouvrement(std::int64
 bool TdmVisuRecouvrement::VerifSiDocOREdite(std::int64_t id) {
     // A locking read inside a transaction: a print under way elsewhere is waited for.
     const QString verrou = dm_.InTransaction() ? QStringLiteral(" FOR UPDATE") : QString();
-    return !db::Exists(dm_.MyConnection(),
-                       QStringLiteral("SELECT 1 FROM ORDRES_RECOUVREMENT WHERE ORDRE_RECOUVREMENT_ID = :id AND "
-                                      "NUMERO IS NOT NULL") + verrou,
-                       {{QStringLiteral("id"), static_cast<long long>(id)}});
+    try {
+        return !db::Exists(dm_.MyConnection(),
+                           QStringLiteral("SELECT 1 FROM ORDRES_RECOUVREMENT WHERE ORDRE_RECOUVREMENT_ID = :id AND "
+                                          "NUMERO IS NOT NULL") + verrou,
+                           {{QStringLiteral("id"), static_cast<long long>(id)}});
+    } catch (const db::DbError& e) {
+        // Logged, then raised: a print under way elsewhere is told as such by the save.
+        dm_.Log('W', L("LEDRIN : Erreur lors de la vérification si l'ordre de recouvrement a été édité  !") + QLatin1Char('\r') +
+                         QString::fromUtf8(e.what()),
+                QStringLiteral("TdmVisuRecouvrement.VerifSiDocOREdite"));
+        throw;
+    }
 }
 
 int TdmVisuRecouvrement::Controler(const SaisieOrdre& s, const std::vector<std::int64_t>& comptesOfferts) const {
@@ -193,10 +209,18 @@ std::int64_t TdmVisuRecouvrement::Enregistrer(Mode mode, std::int64_t id, const 
                         v) != 1)
                 throw EOrdreEdite(dm_.GetMessageTexte(319));
         } else {
-            if (db::Run(dm_.MyConnection(),
-                        QStringLiteral("DELETE FROM ORDRES_RECOUVREMENT WHERE ORDRE_RECOUVREMENT_ID = :id AND NUMERO IS NULL"),
-                        {{QStringLiteral("id"), static_cast<long long>(id)}}) != 1)
-                throw EOrdreEdite(dm_.GetMessageTexte(319));
+            int supprimes = 0;
+            try {
+                supprimes = db::Run(dm_.MyConnection(),
+                                    QStringLiteral("DELETE FROM ORDRES_RECOUVREMENT WHERE ORDRE_RECOUVREMENT_ID = :id AND "
+                                                   "NUMERO IS NULL"),
+                                    {{QStringLiteral("id"), static_cast<long long>(id)}});
+            } catch (const db::DbError& e) {
+                dm_.Log('W', L("LEDRIN : Impossible de supprimer l'ordre de recouvrement ! : ") + QString::fromUtf8(e.what()),
+                        QStringLiteral("TdmVisuRecouvrement.DeleteAOrdreRecouvrement"));
+                throw;
+            }
+            if (supprimes != 1) throw EOrdreEdite(dm_.GetMessageTexte(319));
         }
         trans.Commit();
         return id;
@@ -205,8 +229,12 @@ std::int64_t TdmVisuRecouvrement::Enregistrer(Mode mode, std::int64_t id, const 
                 QStringLiteral("TdmVisuRecouvrement.InsertAOrdreRecouvrement"));
         throw EDBKeyViolation(L("Ordre de recouvrement dupliqué !"));
     } catch (const db::DbConflict& e) {
-        dm_.Log('W', L("LEDRIN : Erreur lors de la modification de l'ordre de recouvrement !") + QString::fromUtf8(e.what()),
-                QStringLiteral("TdmVisuRecouvrement.UpdateAOrdreRecouvrement"));
+        if (mode == Mode::Creation)
+            dm_.Log('E', L("LEDRIN : Impossible d'insérer un nel ordre de recouvrement ! : ") + QString::fromUtf8(e.what()),
+                    QStringLiteral("TdmVisuRecouvrement.InsertAOrdreRecouvrement"));
+        else
+            dm_.Log('W', L("LEDRIN : Erreur lors de la modification de l'ordre de recouvrement !") + QString::fromUtf8(e.what()),
+                    QStringLiteral("TdmVisuRecouvrement.UpdateAOrdreRecouvrement"));
         throw EDBMAJDeadLock(L("Ordre de recouvrement modifié par un tiers"));
     }
 }
@@ -379,68 +407,80 @@ int TdmRecouvrementDocuments::ValiderBordereau(std::int64_t bordereauId) {
 }
 
 std::vector<NoeudDocuments> TdmRecouvrementDocuments::ConstruireArbre() {
-    db::NamedValues v;
-    const QString etabs = restriction(QStringLiteral("E.ETABLISSEMENT_ID"), etablissements_, v);
-    auto q = db::OpenStatement(
-        dm_.MyConnection(),
-        QStringLiteral("SELECT E.ETABLISSEMENT_ID AS ETAB, E.PATRONYME, -1, -1 AS NUM, NULL, "
-                       "IF(EXISTS(SELECT 1 FROM ORDRES_RECOUVREMENT O WHERE O.ETABLISSEMENT_ID = E.ETABLISSEMENT_ID AND "
-                       "O.BORDEREAU_ID IS NULL), 'ATT', 'NOA') AS ETAT, 0 AS TRI, NULL FROM ETABLISSEMENTS E WHERE "
-                       "E.COMPTA_GENE = 'O' AND ") +
-            etabs +
-            QStringLiteral(" AND EXISTS(SELECT 1 FROM ORDRES_RECOUVREMENT O WHERE O.ETABLISSEMENT_ID = E.ETABLISSEMENT_ID) "
-                           "UNION ALL SELECT E.ETABLISSEMENT_ID, E.PATRONYME, B.BORDEREAU_ID, B.NUMERO, B.DATE_EDITION, "
-                           "IF(MAX(O.DATE_VALIDATION IS NULL) = 0, 'VAL', 'AVA'), 1, MIN(O.DATE_SAISIE) FROM BORDEREAUX B "
-                           "JOIN ETABLISSEMENTS E ON "
-                           "E.ETABLISSEMENT_ID = B.ETABLISSEMENT_ID JOIN ORDRES_RECOUVREMENT O ON O.BORDEREAU_ID = "
-                           "B.BORDEREAU_ID WHERE B.ORIGINE = 'OR' AND E.COMPTA_GENE = 'O' AND ") +
-            etabs +
-            QStringLiteral(" GROUP BY E.ETABLISSEMENT_ID, E.PATRONYME, B.BORDEREAU_ID, B.NUMERO, B.DATE_EDITION "
-                           // Slips to validate before validated ones, each kind by number descending.
-                           "ORDER BY ETAB, TRI, ETAT, NUM DESC"),
-        v);
-    std::vector<NoeudDocuments> r;
-    for (q->First(); !q->Eof(); q->Next()) {
-        NoeudDocuments n;
-        n.etablissementId = q->Fields(0).AsString().trimmed();
-        n.patronyme = q->Fields(1).AsString().trimmed();
-        n.bordereauId = q->Fields(2).AsLargeInt();
-        n.numero = q->Fields(3).AsInteger();
-        n.dateEdition = q->Fields(4).AsDate();
-        n.etat = q->Fields(5).AsString();
-        if (!q->Fields(7).IsNull()) n.dateSaisie = q->Fields(7).AsDate();
-        r.push_back(n);
+    try {
+        db::NamedValues v;
+        const QString etabs = restriction(QStringLiteral("E.ETABLISSEMENT_ID"), etablissements_, v);
+        auto q = db::OpenStatement(
+            dm_.MyConnection(),
+            QStringLiteral("SELECT E.ETABLISSEMENT_ID AS ETAB, E.PATRONYME, -1, -1 AS NUM, NULL, "
+                           "IF(EXISTS(SELECT 1 FROM ORDRES_RECOUVREMENT O WHERE O.ETABLISSEMENT_ID = E.ETABLISSEMENT_ID AND "
+                           "O.BORDEREAU_ID IS NULL), 'ATT', 'NOA') AS ETAT, 0 AS TRI, NULL FROM ETABLISSEMENTS E WHERE "
+                           "E.COMPTA_GENE = 'O' AND ") +
+                etabs +
+                QStringLiteral(" AND EXISTS(SELECT 1 FROM ORDRES_RECOUVREMENT O WHERE O.ETABLISSEMENT_ID = E.ETABLISSEMENT_ID) "
+                               "UNION ALL SELECT E.ETABLISSEMENT_ID, E.PATRONYME, B.BORDEREAU_ID, B.NUMERO, B.DATE_EDITION, "
+                               "IF(MAX(O.DATE_VALIDATION IS NULL) = 0, 'VAL', 'AVA'), 1, MIN(O.DATE_SAISIE) FROM BORDEREAUX B "
+                               "JOIN ETABLISSEMENTS E ON "
+                               "E.ETABLISSEMENT_ID = B.ETABLISSEMENT_ID JOIN ORDRES_RECOUVREMENT O ON O.BORDEREAU_ID = "
+                               "B.BORDEREAU_ID WHERE B.ORIGINE = 'OR' AND E.COMPTA_GENE = 'O' AND ") +
+                etabs +
+                QStringLiteral(" GROUP BY E.ETABLISSEMENT_ID, E.PATRONYME, B.BORDEREAU_ID, B.NUMERO, B.DATE_EDITION "
+                               // Slips to validate before validated ones, each kind by number descending.
+                               "ORDER BY ETAB, TRI, ETAT, NUM DESC"),
+            v);
+        std::vector<NoeudDocuments> r;
+        for (q->First(); !q->Eof(); q->Next()) {
+            NoeudDocuments n;
+            n.etablissementId = q->Fields(0).AsString().trimmed();
+            n.patronyme = q->Fields(1).AsString().trimmed();
+            n.bordereauId = q->Fields(2).AsLargeInt();
+            n.numero = q->Fields(3).AsInteger();
+            n.dateEdition = q->Fields(4).AsDate();
+            n.etat = q->Fields(5).AsString();
+            if (!q->Fields(7).IsNull()) n.dateSaisie = q->Fields(7).AsDate();
+            r.push_back(n);
+        }
+        return r;
+    } catch (const std::exception& e) {
+        dm_.Log('I', L("LEDRIN : Erreur lors de la création de l'arbre des bordereaux : ") + QString::fromUtf8(e.what()),
+                QStringLiteral("TdmRecouvrementDocuments.ConstruireArbre"));
+        throw;
     }
-    return r;
 }
 
 std::vector<LigneDetailDocuments> TdmRecouvrementDocuments::Bordereaux(const QString& etablissementId) {
-    db::NamedValues v;
-    QString sql = QStringLiteral(
-                      "SELECT B.BORDEREAU_ID, B.ETABLISSEMENT_ID, B.NUMERO, B.DATE_EDITION, COALESCE(SUM(O.MONTANT), 0) "
-                      "FROM BORDEREAUX B JOIN ETABLISSEMENTS E ON E.ETABLISSEMENT_ID = B.ETABLISSEMENT_ID LEFT JOIN "
-                      "ORDRES_RECOUVREMENT O ON O.BORDEREAU_ID = B.BORDEREAU_ID AND O.ETABLISSEMENT_ID = "
-                      "B.ETABLISSEMENT_ID WHERE B.ORIGINE = 'OR' AND E.COMPTA_GENE = 'O' AND ") +
-                  restriction(QStringLiteral("B.ETABLISSEMENT_ID"), etablissements_, v);
-    if (!etablissementId.isEmpty()) {
-        sql += QStringLiteral(" AND B.ETABLISSEMENT_ID = :e AND O.ORDRE_RECOUVREMENT_ID IS NOT NULL");
-        v.push_back({QStringLiteral("e"), etablissementId});
+    try {
+        db::NamedValues v;
+        QString sql = QStringLiteral(
+                          "SELECT B.BORDEREAU_ID, B.ETABLISSEMENT_ID, B.NUMERO, B.DATE_EDITION, COALESCE(SUM(O.MONTANT), 0) "
+                          "FROM BORDEREAUX B JOIN ETABLISSEMENTS E ON E.ETABLISSEMENT_ID = B.ETABLISSEMENT_ID LEFT JOIN "
+                          "ORDRES_RECOUVREMENT O ON O.BORDEREAU_ID = B.BORDEREAU_ID AND O.ETABLISSEMENT_ID = "
+                          "B.ETABLISSEMENT_ID WHERE B.ORIGINE = 'OR' AND E.COMPTA_GENE = 'O' AND ") +
+                      restriction(QStringLiteral("B.ETABLISSEMENT_ID"), etablissements_, v);
+        if (!etablissementId.isEmpty()) {
+            sql += QStringLiteral(" AND B.ETABLISSEMENT_ID = :e AND O.ORDRE_RECOUVREMENT_ID IS NOT NULL");
+            v.push_back({QStringLiteral("e"), etablissementId});
+        }
+        sql += QStringLiteral(" GROUP BY B.BORDEREAU_ID, B.ETABLISSEMENT_ID, B.NUMERO, B.DATE_EDITION ORDER BY "
+                              "B.ETABLISSEMENT_ID, B.NUMERO");
+        dm_.RafraichirInstantane();
+        auto q = db::OpenStatement(dm_.MyConnection(), sql, v);
+        std::vector<LigneDetailDocuments> r;
+        for (q->First(); !q->Eof(); q->Next()) {
+            LigneDetailDocuments l;
+            l.id = q->Fields(0).AsLargeInt();
+            l.etablissementId = q->Fields(1).AsString().trimmed();
+            l.numero = q->Fields(2).AsInteger();
+            if (!q->Fields(3).IsNull()) l.date = q->Fields(3).AsDate();
+            l.montant = q->Fields(4).AsCurrency();
+            r.push_back(l);
+        }
+        return r;
+    } catch (const std::exception& e) {
+        dm_.Log('E', L("LEDRIN : Erreur lors de la récupération des informations de la grille : ") + QString::fromUtf8(e.what()),
+                QStringLiteral("TdmRecouvrementDocuments.SelectVisuDetail"));
+        throw;
     }
-    sql += QStringLiteral(" GROUP BY B.BORDEREAU_ID, B.ETABLISSEMENT_ID, B.NUMERO, B.DATE_EDITION ORDER BY "
-                          "B.ETABLISSEMENT_ID, B.NUMERO");
-    dm_.RafraichirInstantane();
-    auto q = db::OpenStatement(dm_.MyConnection(), sql, v);
-    std::vector<LigneDetailDocuments> r;
-    for (q->First(); !q->Eof(); q->Next()) {
-        LigneDetailDocuments l;
-        l.id = q->Fields(0).AsLargeInt();
-        l.etablissementId = q->Fields(1).AsString().trimmed();
-        l.numero = q->Fields(2).AsInteger();
-        if (!q->Fields(3).IsNull()) l.date = q->Fields(3).AsDate();
-        l.montant = q->Fields(4).AsCurrency();
-        r.push_back(l);
-    }
-    return r;
 }
 
 namespace {
@@ -472,21 +512,33 @@ std::vector<LigneDetailDocuments> ordres(db::Connection& cx, const QString& cond
 }  // namespace
 
 std::vector<LigneDetailDocuments> TdmRecouvrementDocuments::OrdresEnAttente(const QString& etablissementId) {
-    db::NamedValues v{{QStringLiteral("e"), etablissementId}};
-    const QString c = QStringLiteral("O.ETABLISSEMENT_ID = :e AND O.BORDEREAU_ID IS NULL AND ") +
-                      restriction(QStringLiteral("O.ETABLISSEMENT_ID"), etablissements_, v);
-    dm_.RafraichirInstantane();
-    return ordres(dm_.MyConnection(), c, QStringLiteral("O.DATE_SAISIE, O.ORDRE_RECOUVREMENT_ID"), v);
+    try {
+        db::NamedValues v{{QStringLiteral("e"), etablissementId}};
+        const QString c = QStringLiteral("O.ETABLISSEMENT_ID = :e AND O.BORDEREAU_ID IS NULL AND ") +
+                          restriction(QStringLiteral("O.ETABLISSEMENT_ID"), etablissements_, v);
+        dm_.RafraichirInstantane();
+        return ordres(dm_.MyConnection(), c, QStringLiteral("O.DATE_SAISIE, O.ORDRE_RECOUVREMENT_ID"), v);
+    } catch (const std::exception& e) {
+        dm_.Log('E', L("LEDRIN : Erreur lors de la récupération des informations de la grille : ") + QString::fromUtf8(e.what()),
+                QStringLiteral("TdmRecouvrementDocuments.SelectVisuDetail"));
+        throw;
+    }
 }
 
 std::vector<LigneDetailDocuments> TdmRecouvrementDocuments::OrdresDuBordereau(const QString& etablissementId,
                                                                            std::int64_t bordereauId, bool valides) {
-    db::NamedValues v{{QStringLiteral("e"), etablissementId}, {QStringLiteral("b"), static_cast<long long>(bordereauId)}};
-    const QString c = QStringLiteral("O.ETABLISSEMENT_ID = :e AND O.BORDEREAU_ID = :b AND O.DATE_VALIDATION IS ") +
-                      (valides ? QStringLiteral("NOT NULL") : QStringLiteral("NULL")) + QStringLiteral(" AND ") +
-                      restriction(QStringLiteral("O.ETABLISSEMENT_ID"), etablissements_, v);
-    dm_.RafraichirInstantane();
-    return ordres(dm_.MyConnection(), c, QStringLiteral("O.ORDRE_RECOUVREMENT_ID"), v);
+    try {
+        db::NamedValues v{{QStringLiteral("e"), etablissementId}, {QStringLiteral("b"), static_cast<long long>(bordereauId)}};
+        const QString c = QStringLiteral("O.ETABLISSEMENT_ID = :e AND O.BORDEREAU_ID = :b AND O.DATE_VALIDATION IS ") +
+                          (valides ? QStringLiteral("NOT NULL") : QStringLiteral("NULL")) + QStringLiteral(" AND ") +
+                          restriction(QStringLiteral("O.ETABLISSEMENT_ID"), etablissements_, v);
+        dm_.RafraichirInstantane();
+        return ordres(dm_.MyConnection(), c, QStringLiteral("O.ORDRE_RECOUVREMENT_ID"), v);
+    } catch (const std::exception& e) {
+        dm_.Log('E', L("LEDRIN : Erreur lors de la récupération des informations de la grille : ") + QString::fromUtf8(e.what()),
+                QStringLiteral("TdmRecouvrementDocuments.SelectVisuDetail"));
+        throw;
+    }
 }
 
 

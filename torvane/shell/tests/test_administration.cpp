@@ -539,6 +539,11 @@ TEST_F(MiseAJour, BringsABaseOfAnOlderShapeToTheShapeOfANewBase) {
     admin->Execute("INSERT INTO IMPUTATIONS (IMPUTATION_ID, SERVICE_ID, BUDGETISE, CHARGES_BRUTES, ENGAGEMENTS_EN_COURS, "
                    "REVERSEMENTS, RECETTES_BRUTES, ANNULATIONS_RECETTES) VALUES (77001, 77001, 1000, 100, 50, 10, 0, 0), "
                    "(77002, 77001, 200.5, 0, 0, 0, 0, 0), (77003, 77002, 800, 0, 0, 0, 300, 25)");
+    // Bank identifiers stored as they were typed.
+    admin->Execute("INSERT INTO `" + ancienne + "`.COMPTES_DEPOTS (COMPTE_DEPOT_ID, RIB, IBAN) VALUES "
+                   "(77001, '30041 00001 0123456k020 91', 'FR76 1007-1750 0000 0010 0012 345'), (77002, NULL, NULL)");
+    admin->Execute("INSERT INTO `" + ancienne + "`.TENEURS_COMPTES (TENEUR_ID, LIBELLE, IBAN) VALUES "
+                   "(77001, 'T', 'fr76 3000 1007 9412 3456 7890 185')");
     ASSERT_NE(differences(attendue, shapeOf(*admin, ancienne)), QString());
 
     db::ConnectionParams params = tdb.AppParams();
@@ -561,6 +566,11 @@ TEST_F(MiseAJour, BringsABaseOfAnOlderShapeToTheShapeOfANewBase) {
                      ancienne + "`.SERVICES WHERE SERVICE_ID BETWEEN 77001 AND 77003"),
               "77001:1200.5000/140.0000,77002:800.0000/275.0000,77003:0.0000/0.0000")
         << "the services' counters are computed from their lines once";
+    EXPECT_EQ(scalar("SELECT CONCAT_WS('|', (SELECT GROUP_CONCAT(CONCAT_WS(',', COALESCE(RIB, '-'), COALESCE(IBAN, '-')) "
+                     "ORDER BY COMPTE_DEPOT_ID) FROM `" + ancienne + "`.COMPTES_DEPOTS WHERE COMPTE_DEPOT_ID IN (77001, 77002)), "
+                     "(SELECT IBAN FROM `" + ancienne + "`.TENEURS_COMPTES WHERE TENEUR_ID = 77001))"),
+              "30041000010123456K02091,FR7610071750000000100012345,-,-|FR7630001007941234567890185")
+        << "the bank identifiers are stored in their one form";
     EXPECT_EQ(modeles(ancienne), "0") << "the model base is removed";
     EXPECT_TRUE(p.text("SELECT CURRENT_USER()").startsWith("QORUSER2018@"));
 

@@ -79,9 +79,35 @@ TEST_F(Fenetres, CreationRefusedByItsChecksWritesNothing) {
     EXPECT_FALSE(w.btOKClick());
     EXPECT_EQ(boite.Last().text, a.dm->GetMessageTexte(23));  // no object
     w.edObjet->setText(QStringLiteral("CANTINE"));
-    w.edMontMoyMensRec->setText(QStringLiteral("mille"));
-    EXPECT_FALSE(w.btOKClick());
-    EXPECT_EQ(boite.Last().text, "Montant incorrect : mille");
+    // The monthly receipts and the advance are told by their own words, on their own tab; any
+    // other amount by the general one.
+    struct Montant {
+        QLineEdit* champ;
+        const char* saisi;
+        const char* message;
+        TMsgDlgType genre;
+    };
+    const Montant montants[] = {
+        {w.edMontMoyMensRec, "mille", "Montant moyen mensuel des recettes incorrect ", mtCustom},
+        {w.edMontMoyMensRec, "-100,00", "Montant moyen mensuel des recettes incorrect ", mtCustom},
+        {w.edMontAvance, "-5,00", "Montant de l'avance incorrect !", mtCustom},
+        {w.edMontAvance, "cent", "Montant de l'avance incorrect !", mtCustom},
+        {w.edEncaisseMax, "mille", "Montant incorrect : mille", mtWarning},
+    };
+    for (const Montant& m : montants) {
+        // The advance is read only for a type that has the advances side.
+        (m.champ == w.edMontAvance ? w.rbMixte : w.rbRecettes)->setChecked(true);
+        w.edMontMoyMensRec->setText(QStringLiteral("1 000,00"));
+        w.edMontAvance->setText(QStringLiteral("200,00"));
+        w.edEncaisseMax->setText(QStringLiteral("500,00"));
+        m.champ->setText(QString::fromUtf8(m.saisi));
+        EXPECT_FALSE(w.btOKClick()) << m.saisi;
+        EXPECT_EQ(boite.Last().text, QString::fromUtf8(m.message)) << m.saisi;
+        EXPECT_EQ(boite.Last().kind, m.genre) << m.saisi;
+        if (m.champ != w.edEncaisseMax) {
+            EXPECT_EQ(w.pcHabilitation->currentIndex(), m.champ == w.edMontMoyMensRec ? 1 : 2) << m.saisi;
+        }
+    }
     w.edMontMoyMensRec->setText(QStringLiteral("1 000,00"));
     w.edEncaisseMax->setText(QStringLiteral("500,00"));
     EXPECT_FALSE(w.btOKClick());
@@ -121,6 +147,46 @@ TEST_F(Fenetres, ModificationSavedThenACopyChangedMeanwhileRefused) {
     EXPECT_EQ(boite.Last().text, a.dm->GetMessageTexte(229));
     EXPECT_FALSE(w.btOK->isEnabled());
     EXPECT_EQ(Texte(QStringLiteral("SELECT OBJET FROM HABILITATIONS_REGIES WHERE HABILITATION_VAVUV_ID = %1").arg(id)), "FOYER");
+}
+
+// Changing the type of an authorisation already sent warns that a receipts (or advances) cash office
+// becomes a mixed one; one not sent yet, or shown with its own type again, says nothing.
+TEST_F(Fenetres, ChangingTheTypeOfASentAuthorisationWarns) {
+    const QString id = Creer();
+    struct Cas {
+        const char* type;
+        const char* transfere;
+        const char* attendu;  // empty: no warning
+    };
+    const Cas cas[] = {
+        {"RR", "O", "Vous voulez transformer une Régie de Recette en une Régie de Recettes et d'Avances pour un régisseur "
+                    "\rgérant une Régie de recettes. La durée et l'objet seront identiques. Sinon vous devez \rcréer une "
+                    "régie et non pas modifier celle-ci. \r\r"},
+        {"RA", "O", "Vous voulez transformer une Régie d'Avance en une Régie de Recettes et d'Avances pour un régisseur "
+                    "\rgérant une Régie d'avance. La durée et l'objet seront identiques. Sinon vous devez \rcréer une "
+                    "régie et non pas modifier celle-ci. \r\r"},
+        {"RR", "N", ""},
+    };
+    for (const Cas& k : cas) {
+        Sql(QStringLiteral("UPDATE HABILITATIONS_REGIES SET TYPE_HABILITATION_ID = '%1', TRANSFERE = '%2' WHERE "
+                           "HABILITATION_VAVUV_ID = %3")
+                .arg(QLatin1String(k.type), QLatin1String(k.transfere), id));
+        TdmVisuHabilitation dm(*a.dm, Contexte());
+        THabilVavuv h;
+        h.SetBareme(&bareme);
+        ASSERT_TRUE(dm.Charger(id.toLongLong(), h));
+        TfrmDetailHabilitation w(dm, h, mdModification, Contexte());
+        boite.Clear();
+        w.rbMixte->setChecked(true);
+        if (*k.attendu) {
+            ASSERT_EQ(boite.Messages().size(), 1u) << k.type;
+            EXPECT_EQ(boite.Last().text, QString::fromUtf8(k.attendu)) << k.type;
+            EXPECT_EQ(boite.Last().kind, mtWarning);
+        } else {
+            EXPECT_TRUE(boite.Messages().empty()) << k.type;
+        }
+        EXPECT_TRUE(w.rbMixte->isChecked()) << k.type;  // the type is applied after the warning
+    }
 }
 
 TEST_F(Fenetres, SendingWindowZipsTheSetAndMarksItSent) {
@@ -265,6 +331,7 @@ TEST_F(Fenetres, ListPrintsTheCurrentSheet) {
     // The transfer flag reads "Non", the raw one hidden.
     EXPECT_EQ(w->DBGrid_VisuListe->model()->index(0, 6).data().toString(), "Non");
     EXPECT_TRUE(w->DBGrid_VisuListe->horizontalHeader()->isSectionHidden(5));
+    EXPECT_EQ(w->DBGrid_VisuListe->model()->headerData(6, Qt::Horizontal).toString(), "Indication de transfert");
     EXPECT_TRUE(w->ActionImprimer->isEnabled());
     QString imprime;
     w->apercuFiche = [&](report::Report& r) { imprime = r.documentName(); };

@@ -201,6 +201,25 @@ TEST_F(DialogueMoyens, DepositMeansRefusesAnotherKindsRibAndOpensANewAccount) {
     Sql(QStringLiteral("DELETE FROM TENEURS_COMPTES WHERE LIBELLE = 'DRFIP PARIS'"));
 }
 
+// A holder the suite delivers keeps its title: while it is chosen its box takes no typing; any other
+// holder, and "Nouvel intitulé", can be retyped.
+TEST_F(DialogueMoyens, APredefinedHolderCannotBeRetyped) {
+    Sql(QStringLiteral("INSERT INTO TENEURS_COMPTES (TENEUR_ID, LIBELLE, PREDEFINI) VALUES (99201, 'ZZ DELIVRE', 'O'), "
+                       "(99202, 'ZZ SAISI', 'N')"));
+    auto h = Nouvelle(kEtab, QStringLiteral("ZZ TENEUR"));
+    TdmVisuHabilitation dm(*a.dm, Contexte());
+    ASSERT_TRUE(dm.Enregistrer(*h, mdCreation).Ok());
+    auto lue = Lue(dm, h->ID());
+    TfrmDetailMoyensReglement d(*a.dm, *lue, nullptr, mdCreation, QStringLiteral("MRRRC"), false, QString());
+    for (const auto& [teneur, lectureSeule] : {std::pair{99201, true}, std::pair{99202, false}, std::pair{-1, false}}) {
+        const int i = d.cbTeneurCpt->findData(teneur);
+        ASSERT_GE(i, 0) << teneur;
+        d.cbTeneurCpt->setCurrentIndex(i);
+        EXPECT_EQ(d.cbTeneurCpt->lineEdit()->isReadOnly(), lectureSeule) << teneur;
+    }
+    Sql(QStringLiteral("DELETE FROM TENEURS_COMPTES WHERE TENEUR_ID IN (99201, 99202)"));
+}
+
 TEST_F(DialogueMoyens, DeletingATransferredMeansWithdrawsIt) {
     auto h = Nouvelle(kEtab, QStringLiteral("ZZ RETRAIT"));
     TdmVisuHabilitation dm(*a.dm, Contexte());

@@ -116,8 +116,17 @@ TEST_F(DevTitres, StatementPagesRestartForEachAccount) {
     std::vector<TOperationDevTitre> l2{Ticket("Carnet", 2, "3.50")};
     ASSERT_TRUE(dm.EnregistrerOperations(l2, dm.ChargerOperations()).enregistre);
     bool imprime = false;
-    ASSERT_EQ(dm.Editer(false, entete, Apercu(true), &imprime), 0);
+    QString titre;
+    const auto apercu = Apercu(true);
+    ASSERT_EQ(dm.Editer(false, entete,
+                        [&](qor::report::Report& r) {
+                            titre = r.title();
+                            apercu(r);
+                        },
+                        &imprime),
+              0);
     ASSERT_TRUE(imprime);
+    EXPECT_EQ(titre, QStringLiteral("Aperçu avant impression du développement des comptes titres."));
     const QString t = TextePdf(pdf);
     const QStringList pages = t.split(QLatin1Char('\f'), Qt::SkipEmptyParts);
     ASSERT_EQ(pages.size(), 3);

@@ -1,6 +1,8 @@
 #include "ledrin/closing/developments/ui/title_development_windows.h"
 
 #include <QGridLayout>
+#include <QGroupBox>
+#include <QMenu>
 #include <algorithm>
 #include <QHeaderView>
 #include <QVBoxLayout>
@@ -42,8 +44,8 @@ TfrmVisuEtatDevSoldeCteTitres::TfrmVisuEtatDevSoldeCteTitres(QWidget* parent)
     ActionEditerTout = new QAction(L("Editer tout..."), this);
     ActionEditerTout->setToolTip(L("Editer tout les développement de solde du compte Titres"));
     connect(ActionEditerTout, &QAction::triggered, this, guarded([this] { EditerTout(); }));
-    MenuPropre(L("Developpement C.Titres"),
-               {ActionModifier, ActionVisualiser, ActionImprimer, ActionEditerTout, ActionSeparateur3, ActionActualiser});
+    menu_ = MenuPropre(L("Developpement C.Titres"),
+                       {ActionModifier, ActionVisualiser, ActionImprimer, ActionEditerTout, ActionSeparateur3, ActionActualiser});
     pnSelection->setVisible(false);
     dsGrilleVisu->SetDataset(&lignes_);
     SetHelpContext(63711);
@@ -82,6 +84,8 @@ void TfrmVisuEtatDevSoldeCteTitres::RefreshData(int) { RafraichirSur(GetIdCouran
 
 void TfrmVisuEtatDevSoldeCteTitres::OngletChange(int p) {
     SetHelpContext(p == 1 ? 63721 : 63711);
+    // The menu is spelt as each tab has it.
+    if (menu_) menu_->setTitle(p == 1 ? L("Développement C.Titres") : L("Developpement C.Titres"));
     RafraichirSur(-1);
 }
 
@@ -279,7 +283,9 @@ TfrmDetailTicketsDevSoldeCteTitres::TfrmDetailTicketsDevSoldeCteTitres(QWidget* 
     edNombre->setMaxLength(4);
     edValeur = new TNombreCurrency(PanelDetail);
     lbMontant = new QLabel(PanelDetail);
-    auto* g = new QGridLayout(PanelDetail);
+    auto* boite = new QGroupBox(L("Tickets en stock"), PanelDetail);
+    (new QVBoxLayout(PanelDetail))->addWidget(boite);
+    auto* g = new QGridLayout(boite);
     g->addWidget(new QLabel(L("Nature - N° des séries"), PanelDetail), 0, 0);
     g->addWidget(edNature, 0, 1);
     g->addWidget(new QLabel(L("Nombre"), PanelDetail), 1, 0);

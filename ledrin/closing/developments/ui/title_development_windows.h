@@ -51,6 +51,7 @@ class TfrmVisuEtatDevSoldeCteTitres : public TfrmModeleVisuAOnglet {
 
   private:
     std::unique_ptr<TdmEtatDevSoldeCompteTitre> dm_;
+    QMenu* menu_ = nullptr;
     TLignesTexte lignes_;
     std::vector<CompteDevTitre> comptes_;
     int onglet() const { return pcVisuOnglet->currentIndex(); }

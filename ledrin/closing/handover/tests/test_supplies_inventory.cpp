@@ -176,6 +176,9 @@ TEST_F(Inventaire, AStatementOfThreePagesCarriesItsTotals) {
     QStringList pages = QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\f'), Qt::SkipEmptyParts);
     while (!pages.isEmpty() && pages.back().trimmed().isEmpty()) pages.removeLast();
     ASSERT_GE(pages.size(), 3);
+    // The unit value's heading says which value it is.
+    EXPECT_TRUE(pages[0].contains(QStringLiteral("(Dernière valeur"))) << pages[0].toStdString();
+    EXPECT_TRUE(pages[0].contains(QStringLiteral("acquise)")));
     const auto montant = [](int lignes) { return qor::formatMask(C("3.765") * lignes, QStringLiteral("0,.00")); };
     int cumul = 0;
     for (int k = 0; k < pages.size(); ++k) {

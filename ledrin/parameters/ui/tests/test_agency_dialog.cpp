@@ -5,6 +5,8 @@
 // ranked, the keeper and slips as typed).
 #include <gtest/gtest.h>
 
+#include <QTest>
+
 #include <QApplication>
 #include <QLineEdit>
 
@@ -247,6 +249,12 @@ TEST_F(DialogueAgence, ChecksRunInOrderEachBringingItsTabAndField) {
          "Ce RIB  est utilisé par un autre établissement .", cd, [](D& d) -> QWidget* { return d.medRibTresor; }},
         {"holder", [](D& d) { d.edTitulaire->clear(); }, "Vous devez renseigner le Titulaire.", cd,
          [](D& d) -> QWidget* { return d.edTitulaire; }},
+        {"issuer identifier too short", [](D& d) { d.edIdentifiantEmetteur->setText(QStringLiteral("FR25ZZ")); },
+         "L'identifiant émetteur doit être composé de 8 lettres majuscules ou chiffres.", cd,
+         [](D& d) -> QWidget* { return d.edIdentifiantEmetteur; }},
+        {"issuer identifier with a sign", [](D& d) { d.edIdentifiantEmetteur->setText(QStringLiteral("FR25-ZZ0")); },
+         "L'identifiant émetteur doit être composé de 8 lettres majuscules ou chiffres.", cd,
+         [](D& d) -> QWidget* { return d.edIdentifiantEmetteur; }},
         {"keeper left on the new title", [](D& d) { d.cbIntitule->setCurrentIndex(0); },
          "Vous devez renseigner l'intitulé du teneur de compte.", cd, [](D& d) -> QWidget* { return d.cbIntitule; }},
         {"sundry account that begins no item", [](D& d) { d.cbDiversesDep->setEditText(QStringLiteral("999")); },
@@ -325,7 +333,10 @@ TEST_F(DialogueAgence, SavesWhatWasTypedPaddedAndRanked) {
     d->dtDateTrim1->setDate(QDate(2018, 9, 2));
     d->dtDateTrim2->setDate(QDate(2018, 1, 1));
     d->dtDateTrim3->setDate(QDate(2018, 4, 15));
+    EXPECT_EQ(d->edIdentifiantEmetteur->text(), QStringLiteral("FR25ZZZ0"));  // the base's, as it opens
+    d->edIdentifiantEmetteur->setText(QStringLiteral("fr72zzz1"));
     d->btOKClick();
+    EXPECT_EQ(Texte("SELECT IDENTIFIANT_EMETTEUR FROM CONSTANTES"), QStringLiteral("FR72ZZZ1"));
     EXPECT_TRUE(boite.Messages().empty()) << (boite.Messages().empty() ? QString() : boite.Messages().front().text).toStdString();
     EXPECT_EQ(d->result(), QDialog::Accepted);
     EXPECT_EQ(Texte("SELECT PATRONYME FROM ETABLISSEMENTS WHERE ETABLISSEMENT_ID = '0750001A'"),
@@ -341,6 +352,29 @@ TEST_F(DialogueAgence, SavesWhatWasTypedPaddedAndRanked) {
               QStringLiteral("25/990052"));
     EXPECT_EQ(Texte("SELECT GROUP_CONCAT(CONCAT(TRIMESTRE_ID, ':', DEBUT, ':', RANG) ORDER BY TRIMESTRE_ID) FROM TRIMESTRES"),
               QStringLiteral("1:2018-09-02:3,2:2018-01-01:1,3:2018-04-15:2"));
+}
+
+// The bank fields carry their edit masks; a RIB typed without its blanks is shown in its groups and
+// is the account already stored: the save keeps it, its slips and its establishments.
+TEST_F(DialogueAgence, BankFieldsAreMaskedAndARibRetypedIsTheSameAccount) {
+    auto d = Ouvrir();
+    EXPECT_EQ(d->medRibTresor->inputMask(), QStringLiteral("00000 00000 nnnnnnnnnnn 00"));
+    EXPECT_EQ(d->medIbanTeneurCompte->inputMask(), QStringLiteral(">nnnn nnnn nnnn nnnn nnnn nnnn nnn"));
+    // The ICS keeps its fixed letters; what is typed after "FR" fills the rest, in capitals.
+    d->medICS->clear();
+    EXPECT_EQ(d->medICS->displayText(), QStringLiteral("FR  ESD      "));
+    d->medICS->setFocus();
+    d->medICS->setCursorPosition(2);
+    QTest::keyClicks(d->medICS, QStringLiteral("72abc123"));
+    EXPECT_EQ(d->medICS->text(), QStringLiteral("FR72ESDABC123"));
+    d->medICS->clear();
+    const long long comptes = Entier("SELECT COUNT(*) FROM COMPTES_DEPOTS");
+    d->medRibTresor->setText(QStringLiteral("30001007941234567890185"));
+    EXPECT_EQ(d->medRibTresor->text(), kRib);
+    d->btOKClick();
+    EXPECT_TRUE(boite.Messages().empty()) << (boite.Messages().empty() ? QString() : boite.Messages().front().text).toStdString();
+    EXPECT_EQ(Entier("SELECT COMPTE_DEPOT_ID FROM ETABLISSEMENTS WHERE ETABLISSEMENT_ID = '0750001A'"), 990100);
+    EXPECT_EQ(Entier("SELECT COUNT(*) FROM COMPTES_DEPOTS"), comptes);
 }
 
 TEST_F(DialogueAgence, QuarterRanksAndTheRibOfAnIban) {

@@ -107,7 +107,14 @@ TfrmVisuCreancesEnAttente::TfrmVisuCreancesEnAttente(TdmMain& dm, const SessionC
     setObjectName(QStringLiteral("frmVisuCreancesEnAttente"));
     setWindowTitle(QStringLiteral("Créances en attente"));
     SetHelpContext(10220);
-    construire();
+    try {
+        construire();
+    } catch (const std::exception& e) {
+        main_.Log('E', L("LEDR : Erreur à la création du DataModule associé à VisuCreancesEnAttente.\r") +
+                           QString::fromUtf8(e.what()),
+                  QStringLiteral("TfrmVisuCreancesEnAttente.FormCreate"));
+        throw;
+    }
     SetFormMode(static_cast<TFormMode>(mode));
     SetVisuOptions(voSelectionner);
 }
@@ -196,7 +203,17 @@ void TfrmVisuCreancesEnAttente::modifierTout() {
     const std::vector<std::int64_t> ids = selectionnees();
     static const char* const genres[] = {"élèves", "recettes", "reversements", "recettes externes", "recettes mémoires"};
     const int o = origine().toInt();
-    TfrmDetailCreanceEnAttente d(*dm_, cbEtablissement->currentText(), origine(), nature(), ids, this);
+    std::unique_ptr<TfrmDetailCreanceEnAttente> fenetre;
+    try {
+        fenetre = std::make_unique<TfrmDetailCreanceEnAttente>(*dm_, cbEtablissement->currentText(), origine(), nature(), ids,
+                                                               this);
+    } catch (const std::exception& e) {
+        main_.Log('W', L("LEDR : Echec à l'ouverture de la fenêtre de modification de toutes les créances.\r") +
+                           QString::fromUtf8(e.what()),
+                  QStringLiteral("TfrmDetailCreanceEnAttente.ShowCreateModal"));
+        throw;
+    }
+    TfrmDetailCreanceEnAttente& d = *fenetre;
     d.setWindowTitle((ids.empty() ? QStringLiteral("Modification de toutes les créances ")
                                   : QStringLiteral("Modification des créances sélectionnées ")) +
                      (o >= 1 && o <= 5 ? QString::fromUtf8(genres[o - 1]) : QString()));
@@ -292,7 +309,13 @@ void TfrmVisuCreancesEnAttente::RefreshData() {
     cbNature->setVisible(origine() == QLatin1String("1"));
     // The re-read sees what the others committed and comes back on the receivable it showed (the
     // first row when that one is gone).
-    RelireListe([this] { dm_->OuvrirGrille(cbEtablissement->currentData().toString(), origine(), nature()); });
+    try {
+        RelireListe([this] { dm_->OuvrirGrille(cbEtablissement->currentData().toString(), origine(), nature()); });
+    } catch (const std::exception& e) {
+        main_.Log('W', L("LEDR : Echec pendant le rafraîchissement des créances en attente.\r") + QString::fromUtf8(e.what()),
+                  QStringLiteral("TfrmVisuCreancesEnAttente.RefreshData"));
+        throw;
+    }
     dsGrilleVisu->Reset();
     presenterColonnes();
     syncGridToDataset();

@@ -53,7 +53,7 @@ TfrmDetailCreance::TfrmDetailCreance(TdmCreances& dm, Mode mode, int typeAppelan
     edCodePostal = edit(this, 5);
     edVille = edit(this, 30);
     edDivision = edit(this, 5);
-    chkDelai = new QCheckBox(QStringLiteral("Délai"), this);
+    chkDelai = new QCheckBox(QStringLiteral("Délai de  paiement"), this);
     dtDelai = new QDateEdit(this);
     dtDelai->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
     dtDelai->setVisible(false);
@@ -168,17 +168,23 @@ TfrmDetailCreance::TfrmDetailCreance(TdmCreances& dm, Mode mode, int typeAppelan
         appliquerOrigine();
         return;
     }
-    creance_ = dm_.RechercheCreance(creanceId, typeAppelant, inclureSoldees);
+    creance_ = journalise("LEDR : Echec à l'ouverture de la fenêtre détail de la créance.", "FormCreate",
+                          [&] { return dm_.RechercheCreance(creanceId, typeAppelant, inclureSoldees); });
     if (!creance_) {
         charge_ = false;
         MessageDlgQOR(dm_.Main().GetMessageTexte(219), mtWarning, mbOKOnly, 0);
         return;
     }
-    afficher(*creance_);
+    journalise("LEDR : Echec pendant le renseignement de la créance.", "RenseignerCreance", [&] { afficher(*creance_); });
     // Shown outside the pending list; usable when the receivable has letters edited.
     btRelances->setVisible(typeAppelant != 0);
     btSuivant->setVisible(false);  // until SetSuivante
     btRelances->setEnabled(!TdmRelancesContentieux(dm_.Main()).RelanceContentieux(creanceId_).empty());
+}
+
+void TfrmDetailCreance::journaliserEchec(const char* texte, const char* operation, const std::exception& e) {
+    dm_.Main().Log('W', QString::fromUtf8(texte) + QLatin1Char('\r') + QString::fromUtf8(e.what()),
+                   QStringLiteral("TfrmDetailCreance.") + QLatin1String(operation));
 }
 
 void TfrmDetailCreance::SetParcours(Parcours parcours) {
@@ -383,11 +389,14 @@ void TfrmDetailCreance::chargerComptes(const QString& etablissementId) {
 
 void TfrmDetailCreance::Preparer(const QString& etablissementId, const QString& origine, std::int64_t compteId) {
     if (mode_ != Creation) return;
-    for (int i = 0; i < cbEtablissement->count(); ++i)
-        if (!etablissementId.isEmpty() && cbEtablissement->itemText(i).left(8) == etablissementId) cbEtablissement->setCurrentIndex(i);
-    if (origine.toInt() >= 1 && origine.toInt() <= 3) cbOrigine->setCurrentIndex(origine.toInt() - 1);
-    for (std::size_t i = 0; i < comptes_.size(); ++i)
-        if (comptes_[i].id == compteId) cbCompte->setCurrentIndex(static_cast<int>(i));
+    journalise("LEDR : Echec à l'initialisation des données.", "InitialiserDonnees", [&] {
+        for (int i = 0; i < cbEtablissement->count(); ++i)
+            if (!etablissementId.isEmpty() && cbEtablissement->itemText(i).left(8) == etablissementId)
+                cbEtablissement->setCurrentIndex(i);
+        if (origine.toInt() >= 1 && origine.toInt() <= 3) cbOrigine->setCurrentIndex(origine.toInt() - 1);
+        for (std::size_t i = 0; i < comptes_.size(); ++i)
+            if (comptes_[i].id == compteId) cbCompte->setCurrentIndex(static_cast<int>(i));
+    });
 }
 
 QString TfrmDetailCreance::EtablissementChoisi() const {
@@ -475,8 +484,10 @@ bool TfrmDetailCreance::Enregistrer() {
     } catch (const EConcurrence&) {
         MessageDlgQOR(dm_.Main().GetMessageTexte(240), mtWarning, mbOKOnly, 0);
     } catch (const std::exception& e) {
-        dm_.Main().Log('W', L("LEDR : Echec lors de la mise à jour de la créances.\r") + QString::fromUtf8(e.what()),
-                       QStringLiteral("TfrmDetailCreance.btOKClick"));
+        const QString texte = m == TdmCreances::Mode::Creation  ? L("LEDR : Echec à l'insertion de la créances.")
+                              : m == TdmCreances::Mode::Attente ? L("LEDR : Echec lors de la mise à jour de la créances en attente.")
+                                                                : L("LEDR : Echec lors de la mise à jour de la créances.");
+        dm_.Main().Log('W', texte + QLatin1Char('\r') + QString::fromUtf8(e.what()), QStringLiteral("TfrmDetailCreance.btOKClick"));
         MessageDlgQOR(dm_.Main().GetMessageTexte(249), mtWarning, mbOKOnly, 0);
     }
     return false;

@@ -2,6 +2,8 @@
 // The detail of one receivable: creation of a hand entry (origins "1" to "3"), modification of an
 // outstanding receivable, the account of a pending one, or visualisation. OK runs the checks of
 // TdmCreances and its save; the refusals are shown through the suite's message box.
+#include <exception>
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -96,6 +98,17 @@ class TfrmDetailCreance : public QDialog {
     void keyPressEvent(QKeyEvent* e) override;
 
   private:
+    // Runs `f`; a failure is logged as a warning (`texte`, a carriage return, the error) and goes on.
+    template <class F>
+    auto journalise(const char* texte, const char* operation, F&& f) -> decltype(f()) {
+        try {
+            return f();
+        } catch (const std::exception& e) {
+            journaliserEchec(texte, operation, e);
+            throw;
+        }
+    }
+    void journaliserEchec(const char* texte, const char* operation, const std::exception& e);
     TdmCreances& dm_;
     Mode mode_;
     int typeAppelant_;

@@ -2,6 +2,9 @@
 // through the ticket dialog (a number of 0 refused) and saved when they make the balance.
 #include <gtest/gtest.h>
 
+#include <QGroupBox>
+#include <QMenu>
+
 #include <QApplication>
 
 #include "framework/establishments.h"
@@ -33,6 +36,10 @@ TEST_F(FenetresTitres, TicketsTypedAndSaved) {
     boite.QueueAnswer(qor::mrOk);  // 518
     qor::SetExecuteurDialogue([&](QDialog& d) -> int {
         if (auto* t = qobject_cast<TfrmDetailTicketsDevSoldeCteTitres*>(&d)) {
+            EXPECT_NE(t->findChild<QGroupBox*>(), nullptr);
+            if (auto* g = t->findChild<QGroupBox*>()) {
+                EXPECT_EQ(g->title(), QStringLiteral("Tickets en stock"));
+            }
             t->edNature->setText(QStringLiteral("Repas A1-A12"));
             t->edNombre->setText(essai++ == 0 ? QStringLiteral("0") : QStringLiteral("12"));
             t->edValeur->SetValue(*qor::Currency::parse(QStringLiteral("3.50")));
@@ -54,6 +61,23 @@ TEST_F(FenetresTitres, TicketsTypedAndSaved) {
               "Repas A1-A12,12,3.5000");
     w.Positionner(Compte(kCollege, 3));
     EXPECT_EQ(w.CompteCourant()->etat, "");
+}
+
+// The window's own menu is spelt as each tab has it.
+TEST_F(FenetresTitres, TheMenuIsNamedAsItsTab) {
+    TfrmVisuEtatDevSoldeCteTitres w;
+    w.SetFormMode(qor::fmReadWrite);
+    w.SetOrigine(1);
+    const auto titre = [&w] {
+        for (QMenu* m : w.findChildren<QMenu*>())
+            if (m->title().contains(QStringLiteral("C.Titres"))) return m->title();
+        return QString();
+    };
+    EXPECT_EQ(titre(), QStringLiteral("Developpement C.Titres"));
+    w.pcVisuOnglet->setCurrentIndex(1);
+    EXPECT_EQ(titre(), QStringLiteral("Développement C.Titres"));
+    w.pcVisuOnglet->setCurrentIndex(0);
+    EXPECT_EQ(titre(), QStringLiteral("Developpement C.Titres"));
 }
 
 }  // namespace
