@@ -276,6 +276,14 @@ void TdmdepenseRegisseur::ecrireLignes(const TDepense& d, Lignes& lignes) {
 }
 
 void TdmdepenseRegisseur::Enregistrer(TDepense& depense, Lignes& lignesDialogue) {
+    Ecrire(QStringLiteral("TfrmDetailDepenseRegisseur.Modifier"), [&] { enregistrer(depense, lignesDialogue); });
+}
+
+void TdmdepenseRegisseur::SupprimerDepense(std::int64_t id) {
+    Ecrire(QStringLiteral("TfrmVisuDepenseRegisseur.Delete"), [&] { supprimerDepense(id); });
+}
+
+void TdmdepenseRegisseur::enregistrer(TDepense& depense, Lignes& lignesDialogue) {
     // Worked on copies: a refused save leaves the dialog's expense and lines as typed.
     TDepense d = depense;
     Lignes lignes = lignesDialogue;
@@ -290,6 +298,10 @@ void TdmdepenseRegisseur::Enregistrer(TDepense& depense, Lignes& lignesDialogue)
                               ctx_.codeMetropole);
     if (!r.Accepte()) throw ECompteVavuv(r.texte, r.message);
     if (avantEcriture) avantEcriture();
+    // What the list's opening checked, again on the committed rows: a period found exceeded, or a
+    // day validated past the working date, on another workstation meanwhile refuses the expense.
+    ControlerPeriodeOuverte(posting::CoteSaisie::Avances);
+    ControlerDateTravail();
     if (!modification) {
         d.OPERATION_VAVUV_ID = CreerOperation(20, 200, d.MOYEN_REGLEMENT_VAVUV_ID);
         d.DEPENSE_VAVUV_ID = dm_.GetNewId();
@@ -348,7 +360,7 @@ void TdmdepenseRegisseur::Enregistrer(TDepense& depense, Lignes& lignesDialogue)
     lignesDialogue = lignes;
 }
 
-void TdmdepenseRegisseur::SupprimerDepense(std::int64_t id) {
+void TdmdepenseRegisseur::supprimerDepense(std::int64_t id) {
     TransactionGuard t(dm_);
     // The amounts taken back are those stored, read under lock, never those a list showed.
     auto q = db::OpenStatement(dm_.MyConnection(),

@@ -1062,6 +1062,8 @@ void RegisterReceiptWindows() {
     TMainForm::RegisterOpener(QStringLiteral("ActionRecetteVavuv"), [](const ActionDef& action, TFormMode) {
         const TFormMode mode = NiveauAccesVavuv(UtilisateurCourant, QStringLiteral("ActionRecetteVavuv"));
         if (mode == fmNone) return;
+        // A period the day's validation found exceeded must be closed before the next receipt.
+        if (!posting::PeriodeOuverte(posting::CoteSaisie::Recettes)) return;
         TfrmModeleVisu::ShowCreate<TfrmVisuRecetteRegisseur>(action.windowCaption, mode, voSelectionner | voTrier);
     });
 }

@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QTimer>
 
 #include "db/testing/books_balanced.h"
@@ -15,9 +17,11 @@
 #include "framework/message_dialog.h"
 #include "framework/tools.h"
 #include "framework/ui/bank_windows.h"
+#include "framework/ui/main_form.h"
 #include "platform/report/report.h"
 #include "vavuv/receipts/ui/receipt_windows.h"
 #include "vavuv/receptions/tests/support_creances.h"
+#include "vavuv/shell/vavuv_program.h"
 
 using namespace regies_test;
 using namespace qor::vavuv::receipts;
@@ -394,4 +398,26 @@ TEST_F(FenetresRecettes, ABranchTypedInTheReceiptIsCreatedOnTheSpot) {
     ViderCreances();
     Sql("DELETE FROM AGENCES_BANCAIRES WHERE CODE = 'CAL'");
     Sql("DELETE FROM VILLES_BANCAIRES WHERE VILLE_BANCAIRE_ID = 993601");
+}
+
+TEST_F(FenetresRecettes, TheMainWindowRefusesTheListWhileThePeriodIsExceeded) {
+    // The menu's "Recettes ..." as the régisseur chooses it: after a day's validation found the
+    // receipts' period exceeded, the list does not open and he is told why; once the end of period
+    // set the flag back, it opens.
+    qor::TMainForm principale(qor::vavuv::Program());
+    RegisterReceiptWindows();
+    Sql(QStringLiteral("UPDATE REGIES_RECETTES SET PERIODE_DEPASSEE = 'O' WHERE VAVUV_ID = %1").arg(kRegie));
+    box.Clear();
+    principale.Executer(QStringLiteral("ActionRecetteVavuv"));
+    ASSERT_EQ(box.Messages().size(), 1u);
+    EXPECT_EQ(box.Last().text, QStringLiteral("Vous devez effectuer la fin de période de recettes."));
+    EXPECT_EQ(box.Last().kind, qor::mtInformation);
+    EXPECT_TRUE(principale.MdiArea()->subWindowList().isEmpty());
+    Sql(QStringLiteral("UPDATE REGIES_RECETTES SET PERIODE_DEPASSEE = 'N' WHERE VAVUV_ID = %1").arg(kRegie));
+    box.Clear();
+    principale.Executer(QStringLiteral("ActionRecetteVavuv"));
+    EXPECT_TRUE(box.Messages().empty());
+    ASSERT_EQ(principale.MdiArea()->subWindowList().size(), 1);
+    EXPECT_NE(qobject_cast<TfrmVisuRecetteRegisseur*>(principale.MdiArea()->subWindowList().first()->widget()), nullptr);
+    principale.FermerFenetres();
 }
