@@ -262,18 +262,7 @@ void TdmAssistFinPeriode::Regulariser(const operations::TGroupeOperation& saisi)
 }
 
 bool TdmAssistFinPeriode::ControlePrecedentTransfert(int numero, int cote) {
-    return regle("8.2 ", [&] {
-        if (cote == cpAvances)
-            return !db::Exists(dm_.MyConnection(),
-                               QStringLiteral("SELECT 1 FROM RECEPTIONS WHERE ETABLISSEMENT_ID = :E AND NUMERO = :N"),
-                               {{QStringLiteral("E"), regie_.ETABLISSEMENT_ID.trimmed()}, {QStringLiteral("N"), numero}});
-        return !db::Exists(dm_.MyConnection(),
-                           QStringLiteral("SELECT 1 FROM RECEPTIONS_VAVUV R JOIN HABILITATIONS_REGIES_RECETTES H ON "
-                                          "H.HABILITATION_VAVUV_ID = R.HABILITATION_VAVUV_ID JOIN COMPTES_CG C ON "
-                                          "C.COMPTE_CG_ID = H.COMPTE_HABILITATION_ID WHERE R.NUMERO_JOURNAL = :N AND "
-                                          "C.NUMERO = :C"),
-                           {{QStringLiteral("N"), numero}, {QStringLiteral("C"), regie_.compteRecette.trimmed()}});
-    });
+    return regle("8.2 ", [&] { return !transferts_->TransfertRecu(numero, cote); });
 }
 
 void TdmAssistFinPeriode::ControlerPrecedentTransfert(int cote) {
@@ -358,6 +347,7 @@ TdmAssistFinPeriode::ResultatEnvoi TdmAssistFinPeriode::Terminer(const QString& 
         // Refused, the commit rolls back and raises: the set, still under its hidden name, goes with it.
         Terminer();
         ResultatEnvoi r;
+        r.compteRendu = envoi->CompteRendu();
         if (!transferts_->Installer(*envoi)) {
             r.place = false;
             r.message = L("La fin de période est effectuée, mais son transfert n'est pas dans le dossier de transfert : ") +

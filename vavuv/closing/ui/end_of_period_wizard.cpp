@@ -235,6 +235,8 @@ void TfrmAssistFinPeriode::Executer() {
         const TdmAssistFinPeriode::ResultatEnvoi r = dm_->Terminer(edDossier->text());
         // Closed, its set not in place: the user is told to send it again from the history.
         if (!r.place) MessageDlgQOR(r.message, mtWarning, mbOKOnly, 0);
+        // The earlier sets its receiver took in, removed by this one: the user reads which.
+        if (r.place && !r.compteRendu.isEmpty()) MessageDlgQOR(r.compteRendu, mtInformation, mbOKOnly, 0);
     } catch (const EFinPeriodeRefusee& e) {
         lbResultat->setText(kNonFaite);
         MessageDlgQOR(e.Message(), mtWarning, mbOKOnly, 0);

@@ -421,3 +421,51 @@ TEST_F(FenetresRecettes, TheMainWindowRefusesTheListWhileThePeriodIsExceeded) {
     EXPECT_NE(qobject_cast<TfrmVisuRecetteRegisseur*>(principale.MdiArea()->subWindowList().first()->widget()), nullptr);
     principale.FermerFenetres();
 }
+
+TEST_F(FenetresRecettes, APostalChequeCarriesItsNumberAndABackdatedReceiptIsRefused) {
+    // A postal cheque on a slip: its number is typed (the slip and the receipts' set carry it),
+    // refused without one; the agency and town stay for the bank cheques. Then the day of the 16th
+    // validated on another workstation: a receipt of the 15th is refused at its save.
+    Sql(QStringLiteral("UPDATE MOYENS_REGLEMENTS_REGIES SET MOYEN_REGLEMENT_REFERENCE_ID = 'CCPENC' WHERE MOYEN_REGLEMENT_VAVUV_ID = %1")
+            .arg(kChq));
+    TdmRecetteRegisseur dm(*poste.dm, Contexte(), regie());
+    {
+        TfrmDetailSaisieRecette r(dm, qor::fmAjout);
+        r.cbTireur->setEditText(QStringLiteral("MARTIN"));
+        moyen(r, "CHQ");
+        EXPECT_TRUE(r.cbAEditer->isChecked());
+        EXPECT_TRUE(r.edCheque->isEnabled());
+        EXPECT_FALSE(r.cbAgencesBancaire->isEnabled());
+        EXPECT_FALSE(r.cbVillesBancaire->isEnabled());
+        r.edMontant->setText(QStringLiteral("12,50"));
+        ligne(r, QStringLiteral("REPAS"), QStringLiteral("12,50"));
+        box.Clear();
+        r.btOk->click();
+        ASSERT_FALSE(box.Messages().empty());
+        EXPECT_EQ(box.Last().text, QStringLiteral("Le numéro de chèque doit être renseigné !"));
+        EXPECT_NE(r.result(), qor::mrOk);
+        EXPECT_EQ(Entier(QStringLiteral("SELECT COUNT(*) FROM RECETTES_REGIES WHERE VAVUV_ID = %1").arg(kRegie)), 0);
+        r.edCheque->setText(QStringLiteral("7654321"));
+        r.btOk->click();
+        EXPECT_EQ(r.result(), qor::mrOk) << qPrintable(box.Messages().empty() ? QString() : box.Last().text);
+    }
+    EXPECT_EQ(Texte(QStringLiteral("SELECT CONCAT(NUMERO_CHEQUE, '|', BORDEREAU) FROM RECETTES_REGIES WHERE VAVUV_ID = %1").arg(kRegie)),
+              QStringLiteral("7654321|O"));
+    Sql(QStringLiteral("INSERT INTO JOURNEES (JOURNEE_ID, DATE_JOURNEE, NUMERO_JOURNEE, VAVUV_ID) VALUES (993601, '2018-06-16 09:00:00', 1, %1)")
+            .arg(kRegie));
+    {
+        TfrmDetailSaisieRecette r(dm, qor::fmAjout);
+        r.cbTireur->setEditText(QStringLiteral("DURAND"));
+        moyen(r, "NUM");
+        r.edMontant->setText(QStringLiteral("5"));
+        ligne(r, QStringLiteral("REPAS"), QStringLiteral("5"));
+        box.Clear();
+        r.btOk->click();
+        ASSERT_FALSE(box.Messages().empty());
+        EXPECT_EQ(box.Last().text, QStringLiteral("La date de travail est antérieure à la date de dernière validation de journée."));
+        EXPECT_NE(r.result(), qor::mrOk);
+    }
+    EXPECT_EQ(Entier(QStringLiteral("SELECT COUNT(*) FROM RECETTES_REGIES WHERE VAVUV_ID = %1").arg(kRegie)), 1);
+    Sql(QStringLiteral("DELETE FROM JOURNEES WHERE JOURNEE_ID = 993601"));
+    qor::testing::ExpectBooksBalanced(Base());
+}
