@@ -73,3 +73,23 @@ TEST(DemonstrationSets, TheClosedPeriodsSetsInTheDemoFolderAreWhatTheCashOfficeS
     }
     qor::testing::ExpectBooksBalanced(dm.MyConnection());
 }
+
+TEST(DemonstrationSets, EveryDemoReceivableCarriesItsTermInItsNumber) {
+    // The receipt dialog shows a receivable's term (TRIMESTRE), the receipts' set sends the 13th
+    // character of its number (CATRIM): on the demonstration the two agree.
+    auto& base = qor::testing::TestDatabase::Instance();
+    schema::CreateOptions options;
+    options.demo = true;
+    const QString nom = base.CreateExtraDatabase(QStringLiteral("vavuv_demo_termes"), options);
+    db::ConnectionParams p = base.AppParams();
+    p.database = nom;
+    TdmMain dm;
+    dm.SetLog([](char, const QString&, const QString&) {});
+    dm.OpenConnection(p);
+    EXPECT_EQ(db::ScalarString(dm.MyConnection(),
+                               QStringLiteral("SELECT COALESCE(GROUP_CONCAT(NUMERO), '') FROM CREANCES_REGIES WHERE TRIMESTRE IN "
+                                              "('1', '2', '3') AND SUBSTRING(NUMERO, 13, 1) <> TRIMESTRE")),
+              QString());
+    EXPECT_GT(db::ScalarInteger(dm.MyConnection(), QStringLiteral("SELECT COUNT(*) FROM CREANCES_REGIES WHERE TRIMESTRE IN ('1', '2', '3')")),
+              0);
+}
