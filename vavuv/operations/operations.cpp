@@ -137,6 +137,14 @@ std::map<QString, TMR> TdmOperationsRegies::ListeMoyensReglement() {
     return moyens;
 }
 
+QString TdmOperationsRegies::LibelleGroupe(int groupe) {
+    return db::ScalarString(dm_.MyConnection(),
+                            QStringLiteral("SELECT COALESCE(LIBELLE, '') FROM GROUPES_OPERATIONS_REGIES_REF WHERE "
+                                           "GROUPE_OPERATION_VAVUV_REF_ID = :g"),
+                            {{QStringLiteral("g"), groupe}})
+        .trimmed();
+}
+
 std::vector<std::pair<int, QString>> TdmOperationsRegies::GroupesOfferts(int direction, bool finDePeriode) {
     auto q = db::OpenStatement(
         dm_.MyConnection(),
