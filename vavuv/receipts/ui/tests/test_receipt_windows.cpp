@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QMdiArea>
+#include <QMenu>
 #include <QMdiSubWindow>
 #include <QTimer>
 
@@ -468,4 +469,30 @@ TEST_F(FenetresRecettes, APostalChequeCarriesItsNumberAndABackdatedReceiptIsRefu
     EXPECT_EQ(Entier(QStringLiteral("SELECT COUNT(*) FROM RECETTES_REGIES WHERE VAVUV_ID = %1").arg(kRegie)), 1);
     Sql(QStringLiteral("DELETE FROM JOURNEES WHERE JOURNEE_ID = 993601"));
     qor::testing::ExpectBooksBalanced(Base());
+}
+
+TEST_F(FenetresRecettes, TheWindowMenuListsTheOpenWindowsAndCtrlF4ClosesTheActiveOne) {
+    qor::TMainForm principale(qor::vavuv::Program());
+    RegisterReceiptWindows();
+    principale.Executer(QStringLiteral("ActionRecetteVavuv"));
+    ASSERT_EQ(principale.MdiArea()->subWindowList().size(), 1);
+    principale.MdiArea()->setActiveSubWindow(principale.MdiArea()->subWindowList().first());
+    QMenu* fenetre = principale.Menu(QStringLiteral("&Fenêtre"));
+    ASSERT_NE(fenetre, nullptr);
+    const auto listees = [&] {
+        emit fenetre->aboutToShow();
+        QStringList l;
+        for (QAction* a : fenetre->actions())
+            if (a->property("qorFenetre").toBool() && !a->isSeparator()) l << a->text() + (a->isChecked() ? QStringLiteral(" *") : QString());
+        return l;
+    };
+    EXPECT_EQ(listees(), QStringList{QStringLiteral("&1 Saisie des recettes régisseur *")});
+    EXPECT_EQ(listees().size(), 1) << "listed once however often the menu opens";
+    QAction* fermer = principale.findChild<QAction*>(QStringLiteral("ActionFermerFenetreActive"));
+    ASSERT_NE(fermer, nullptr);
+    EXPECT_EQ(fermer->shortcut(), QKeySequence(QStringLiteral("Ctrl+F4")));
+    fermer->trigger();
+    QApplication::processEvents();
+    EXPECT_TRUE(principale.MdiArea()->subWindowList().isEmpty());
+    EXPECT_TRUE(listees().isEmpty());
 }
