@@ -89,8 +89,8 @@ TMainForm::TMainForm(const ProgramDescription& program, QWidget* parent) : QMain
     buildActions();
     buildToolBar();
     buildStatusBar();
-    // The window menu (the one holding the cascade) lists the open windows, the active one ticked;
-    // Ctrl+F4 closes the active one.
+    // The window menu (the one holding the cascade) lists the open windows, the active one ticked (each
+    // window's frame closes it on Ctrl+F4).
     for (const ActionDef& def : program_.actions) {
         if (def.command != FrameCommand::Cascade) continue;
         if (QMenu* menu = menus_.value(def.menu))
@@ -121,12 +121,6 @@ TMainForm::TMainForm(const ProgramDescription& program, QWidget* parent) : QMain
             });
         break;
     }
-    auto* fermerActive = new QAction(this);
-    fermerActive->setObjectName(QStringLiteral("ActionFermerFenetreActive"));
-    fermerActive->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F4));
-    fermerActive->setShortcutContext(Qt::WindowShortcut);
-    connect(fermerActive, &QAction::triggered, mdi_, &QMdiArea::closeActiveSubWindow);
-    addAction(fermerActive);
     host_ = std::make_unique<MdiChildWindowHost>(mdi_, toolBar_, program_.menuHelpContext,
                                                  actions_.value(program_.converterAction));
     // A child window's own menus go before the frame's menus ("Affichage", "Fenêtre", "Aide").

@@ -93,3 +93,23 @@ TEST(DemonstrationSets, EveryDemoReceivableCarriesItsTermInItsNumber) {
     EXPECT_GT(db::ScalarInteger(dm.MyConnection(), QStringLiteral("SELECT COUNT(*) FROM CREANCES_REGIES WHERE TRIMESTRE IN ('1', '2', '3')")),
               0);
 }
+
+TEST(DemonstrationSets, TheDemoYearGivesVavuvTheWorkingDateOfTheOtherPrograms) {
+    // One demo year, one working date: the cash office's rule on the year's state and the general
+    // and budget programs' rule agree on the demo base, whatever today is.
+    auto& base = qor::testing::TestDatabase::Instance();
+    schema::CreateOptions options;
+    options.demo = true;
+    const QString nom = base.CreateExtraDatabase(QStringLiteral("vavuv_demo_date"), options);
+    db::ConnectionParams p = base.AppParams();
+    p.database = nom;
+    TdmMain dm;
+    dm.SetLog([](char, const QString&, const QString&) {});
+    dm.OpenConnection(p);
+    const QString etat = db::ScalarString(dm.MyConnection(), QStringLiteral("SELECT EXERCICE FROM CONSTANTES")).trimmed();
+    const int annee = static_cast<int>(db::ScalarInteger(dm.MyConnection(), QStringLiteral("SELECT ANNEE_EXERCICE FROM CONSTANTES")));
+    for (const QDate& aujourdhui : {QDate(annee, 6, 15), QDate(annee + 1, 1, 20), QDate(annee + 8, 12, 29)}) {
+        SCOPED_TRACE(aujourdhui.toString(Qt::ISODate).toStdString());
+        EXPECT_EQ(DateDeTravailVavuv(aujourdhui, annee, etat), TdmMain::DateDeTravail(aujourdhui, annee, etat != QLatin1String("A")));
+    }
+}

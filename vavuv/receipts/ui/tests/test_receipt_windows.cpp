@@ -12,6 +12,8 @@
 #include <QMenu>
 #include <QMdiSubWindow>
 #include <QTimer>
+#include <QTest>
+#include <QAbstractItemView>
 
 #include "db/testing/books_balanced.h"
 #include "framework/globals.h"
@@ -488,10 +490,15 @@ TEST_F(FenetresRecettes, TheWindowMenuListsTheOpenWindowsAndCtrlF4ClosesTheActiv
     };
     EXPECT_EQ(listees(), QStringList{QStringLiteral("&1 Saisie des recettes régisseur *")});
     EXPECT_EQ(listees().size(), 1) << "listed once however often the menu opens";
-    QAction* fermer = principale.findChild<QAction*>(QStringLiteral("ActionFermerFenetreActive"));
-    ASSERT_NE(fermer, nullptr);
-    EXPECT_EQ(fermer->shortcut(), QKeySequence(QStringLiteral("Ctrl+F4")));
-    fermer->trigger();
+    // Ctrl+F4 typed in the list closes it.
+    principale.show();
+    principale.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&principale));
+    QWidget* liste = principale.MdiArea()->subWindowList().first()->widget();
+    QWidget* focus = liste->findChild<QAbstractItemView*>();
+    ASSERT_NE(focus, nullptr);
+    focus->setFocus();
+    QTest::keyClick(focus, Qt::Key_F4, Qt::ControlModifier);
     QApplication::processEvents();
     EXPECT_TRUE(principale.MdiArea()->subWindowList().isEmpty());
     EXPECT_TRUE(listees().isEmpty());
