@@ -153,6 +153,9 @@ class TdmRegiesMod {
     void PreparerDocument(report::Report& r, const QString& titre);
     bool Imprime() const { return *imprime_; }
 
+    // The working date changed for the rest of the run (the application's parameters) while this
+    // module's window stayed open: the next document takes the new one.
+    void SetDateTravail(const QDate& date) { ctx_.dateTravail = date; }
     TdmMain& Main() const { return dm_; }
     const SessionContext& Contexte() const { return ctx_; }
     const TVavuv& Regie() const { return regie_; }

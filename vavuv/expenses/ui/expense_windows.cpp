@@ -580,6 +580,8 @@ void TfrmDetailSaisieDepenseRegisseur::enregistrer() {
     d.MOYEN_REGLEMENT_VAVUV_ID = moyenChoisi();
     d.MONTANT = MontantSaisi();
     // The save works on copies: refused, the dialog keeps what was typed.
+    // The expense bears today's working date, even when it was changed since the list opened.
+    dm_.SetDateTravail(DateTravail);
     if (!Enregistre([&] { dm_.Enregistrer(d, lignes_); })) {
         SetModalResult(mrNone);
         return;

@@ -673,6 +673,8 @@ void TfrmDetailSaisieRecette::enregistrer() {
     recette_.villeBancaireId = idLieu(false);
     recette_.numeroCheque = edCheque->text().trimmed();
     recette_.bordereau = cbAEditer->isEnabled() && cbAEditer->isChecked();
+    // The receipt bears today's working date, even when it was changed since the list opened.
+    dm_.SetDateTravail(DateTravail);
     try {
         dm_.Enregistrer(recette_, lignes_, supprimees_);
     } catch (const EQorError& e) {

@@ -503,3 +503,19 @@ TEST_F(FenetresRecettes, TheWindowMenuListsTheOpenWindowsAndCtrlF4ClosesTheActiv
     EXPECT_TRUE(principale.MdiArea()->subWindowList().isEmpty());
     EXPECT_TRUE(listees().isEmpty());
 }
+
+TEST_F(FenetresRecettes, AReceiptTakesTheWorkingDateChangedSinceTheListOpened) {
+    // "Paramètres" > "Application..." moves the working date while the list stays open: the next
+    // receipt bears the new date.
+    TdmRecetteRegisseur dm(*poste.dm, Contexte(), regie());
+    TfrmDetailSaisieRecette r(dm, qor::fmAjout);
+    qor::DateTravail = QDate(2018, 6, 20);
+    r.cbTireur->setEditText(QStringLiteral("DURAND"));
+    moyen(r, "NUM");
+    r.edMontant->setText(QStringLiteral("3"));
+    ligne(r, QStringLiteral("REPAS"), QStringLiteral("3"));
+    r.btOk->click();
+    EXPECT_EQ(r.result(), qor::mrOk) << qPrintable(box.Messages().empty() ? QString() : box.Last().text);
+    qor::DateTravail = QDate(2018, 6, 15);
+    EXPECT_EQ(Texte(QStringLiteral("SELECT DATE_RECETTE FROM RECETTES_REGIES WHERE VAVUV_ID = %1").arg(kRegie)), QStringLiteral("2018-06-20"));
+}
