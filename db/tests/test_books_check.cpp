@@ -169,8 +169,8 @@ INSTANTIATE_TEST_SUITE_P(
                  "UPDATE RECETTES_REGIES SET MONTANT = 25 WHERE VAVUV_ID = 101 AND NUMERO = 1",
                  "RECETTES_REGIES.MONTANT", "recette 1 de la régie 101 : attendu 20.00, trouvé 25.00"},
         Breakage{"receivable collected without its line",
-                 "UPDATE CREANCES_REGIES SET MONTANT_REALISE = MONTANT_REALISE + 5 WHERE NUMERO = '2018100000101'",
-                 "CREANCES_REGIES.MONTANT_REALISE", "créance 2018100000101 de la régie 101 : attendu 60.00, trouvé 65.00"},
+                 "UPDATE CREANCES_REGIES SET MONTANT_REALISE = MONTANT_REALISE + 5 WHERE NUMERO = '2018100000102'",
+                 "CREANCES_REGIES.MONTANT_REALISE", "créance 2018100000102 de la régie 101 : attendu 60.00, trouvé 65.00"},
         Breakage{"cash-office entry line changed alone",
                  "UPDATE LIGNES_ECRITURES_REGIES L JOIN ECRITURES_REGIES E ON E.ECRITURE_VAVUV_ID = L.ECRITURE_VAVUV_ID "
                  "SET L.DEBIT = 201 WHERE E.VAVUV_ID = 101 AND E.NUMERO_ECRITURE = 1 AND L.DEBIT IS NOT NULL",

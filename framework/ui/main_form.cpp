@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
 #include <QScreen>
@@ -88,6 +89,38 @@ TMainForm::TMainForm(const ProgramDescription& program, QWidget* parent) : QMain
     buildActions();
     buildToolBar();
     buildStatusBar();
+    // The window menu (the one holding the cascade) lists the open windows, the active one ticked (each
+    // window's frame closes it on Ctrl+F4).
+    for (const ActionDef& def : program_.actions) {
+        if (def.command != FrameCommand::Cascade) continue;
+        if (QMenu* menu = menus_.value(def.menu))
+            connect(menu, &QMenu::aboutToShow, this, [this, menu] {
+                for (QAction* a : menu->actions())
+                    if (a->property("qorFenetre").toBool()) {
+                        menu->removeAction(a);
+                        a->deleteLater();
+                    }
+                const QList<QMdiSubWindow*> fenetres = mdi_->subWindowList(QMdiArea::CreationOrder);
+                if (fenetres.isEmpty()) return;
+                menu->addSeparator()->setProperty("qorFenetre", true);
+                int n = 0;
+                for (QMdiSubWindow* f : fenetres) {
+                    ++n;
+                    QAction* a = menu->addAction((n < 10 ? QStringLiteral("&%1 ").arg(n) : QStringLiteral("%1 ").arg(n)) +
+                                                 f->windowTitle());
+                    a->setProperty("qorFenetre", true);
+                    a->setCheckable(true);
+                    a->setChecked(f == mdi_->activeSubWindow());
+                    QPointer<QMdiSubWindow> cible(f);
+                    connect(a, &QAction::triggered, this, [this, cible] {
+                        if (!cible) return;
+                        if (cible->isMinimized()) cible->showNormal();
+                        mdi_->setActiveSubWindow(cible);
+                    });
+                }
+            });
+        break;
+    }
     host_ = std::make_unique<MdiChildWindowHost>(mdi_, toolBar_, program_.menuHelpContext,
                                                  actions_.value(program_.converterAction));
     // A child window's own menus go before the frame's menus ("Affichage", "Fenêtre", "Aide").

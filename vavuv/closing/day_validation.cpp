@@ -86,8 +86,7 @@ void TdmAssistantValiJournee::verrouillerRegie() {
         // ends; waiting for the user there to finish is no use: he is told at once after a short wait.
         db::OpenStatement(dm_.MyConnection(), QStringLiteral("SELECT VAVUV_ID FROM REGIES WHERE VAVUV_ID = :r FOR UPDATE WAIT 5"),
                 {{N("r"), regie_.VAVUV_ID}});
-    } catch (const db::DbError& e) {
-        if (e.code() != 1205) throw;
+    } catch (const db::DbLockTimeout&) {
         throw EValidationRefusee(QStringLiteral("La régie est en cours de validation ou de saisie sur un autre poste. "
                                                 "Veuillez recommencer plus tard."),
                                  0);
@@ -95,21 +94,23 @@ void TdmAssistantValiJournee::verrouillerRegie() {
 }
 
 void TdmAssistantValiJournee::Preparer() {
-    if (transaction_) return;
-    if (!dm_.InTransaction()) transaction_ = std::make_unique<TransactionGuard>(dm_, true);
-    try {
-        verrouillerRegie();
-        if (avantEcriture_) avantEcriture_();
-        if (!existeEnAttente(true)) throw EValidationRefusee(dm_.GetMessageTexte(607), 607);
-        if (journeePosterieure(true)) throw EValidationRefusee(dm_.GetMessageTexte(608), 608);
-        ValiderJournee();
-        NumeroterEcritures();
-    } catch (...) {
-        transaction_.reset();
-        journeeId_ = 0;
-        numeroJournee_ = 0;
-        throw;
-    }
+    Ecrire(QStringLiteral("TfrmAssistantValiJournee.Create"), [&]() -> void {
+        if (transaction_) return;
+        if (!dm_.InTransaction()) transaction_ = std::make_unique<TransactionGuard>(dm_, true);
+        try {
+            verrouillerRegie();
+            if (avantEcriture_) avantEcriture_();
+            if (!existeEnAttente(true)) throw EValidationRefusee(dm_.GetMessageTexte(607), 607);
+            if (journeePosterieure(true)) throw EValidationRefusee(dm_.GetMessageTexte(608), 608);
+            ValiderJournee();
+            NumeroterEcritures();
+        } catch (...) {
+            transaction_.reset();
+            journeeId_ = 0;
+            numeroJournee_ = 0;
+            throw;
+        }
+    });
 }
 
 int TdmAssistantValiJournee::ValiderJournee() {
@@ -487,25 +488,27 @@ void TdmAssistantValiJournee::MarquerPeriodeDepassee(Cote cote) {
 }
 
 TIssueValidation TdmAssistantValiJournee::Terminer() {
-    if (!transaction_) throw EQorError(QStringLiteral("La validation de journée n'a pas été préparée."));
-    TIssueValidation issue;
-    try {
-        if (!PeriodiciteRespectee(Cote::Avances)) {
-            issue.avancesDepassees = true;
-            MarquerPeriodeDepassee(Cote::Avances);
+    return Ecrire(QStringLiteral("TfrmAssistantValiJournee.Executer"), [&]() -> TIssueValidation {
+        if (!transaction_) throw EQorError(QStringLiteral("La validation de journée n'a pas été préparée."));
+        TIssueValidation issue;
+        try {
+            if (!PeriodiciteRespectee(Cote::Avances)) {
+                issue.avancesDepassees = true;
+                MarquerPeriodeDepassee(Cote::Avances);
+            }
+            if (!PeriodiciteRespectee(Cote::Recettes)) {
+                issue.recettesDepassees = true;
+                MarquerPeriodeDepassee(Cote::Recettes);
+            }
+            transaction_->Commit();
+        } catch (...) {
+            transaction_.reset();
+            throw;
         }
-        if (!PeriodiciteRespectee(Cote::Recettes)) {
-            issue.recettesDepassees = true;
-            MarquerPeriodeDepassee(Cote::Recettes);
-        }
-        transaction_->Commit();
-    } catch (...) {
         transaction_.reset();
-        throw;
-    }
-    transaction_.reset();
-    dm_.GetLog(610, dm_.GetMessageTexte(610), QStringLiteral("TfrmAssistantValiJournee.Executer"));
-    return issue;
+        dm_.GetLog(610, dm_.GetMessageTexte(610), QStringLiteral("TfrmAssistantValiJournee.Executer"));
+        return issue;
+    });
 }
 
 void TdmAssistantValiJournee::Abandonner() {

@@ -136,8 +136,7 @@ void TdmAssistFinPeriode::verrouiller() {
         // row until it ends: its user is told after a short wait rather than left waiting.
         db::OpenStatement(dm_.MyConnection(), QStringLiteral("SELECT VAVUV_ID FROM REGIES WHERE VAVUV_ID = :r FOR UPDATE WAIT 5"),
                           {{QStringLiteral("r"), regie_.VAVUV_ID}});
-    } catch (const db::DbError& e) {
-        if (e.code() != 1205) throw;
+    } catch (const db::DbLockTimeout&) {
         throw EFinPeriodeRefusee(L("La régie est en cours de fin de période ou de validation de journée sur un autre poste. "
                                    "Veuillez recommencer plus tard."),
                                  0);
@@ -222,23 +221,25 @@ void TdmAssistFinPeriode::recontroler(int cote) {
 }
 
 void TdmAssistFinPeriode::Ouvrir(int cote) {
-    const int refus = ControlerPremierePage(cote);
-    if (refus != 0) throw EFinPeriodeRefusee(dm_.GetMessageTexte(refus), refus);
-    ControlerPrecedentTransfert(cote);
-    if (avantEcriture_) avantEcriture_();
-    if (dm_.InTransaction()) throw EQorError(L("Une transaction est déjà ouverte : la fin de période n'est pas effectuée."));
-    transaction_ = std::make_unique<TransactionGuard>(dm_, true);
-    try {
-        cote_ = cote;
-        verrouiller();
-        periodeId_ = InsererPeriodesJournees(cote);
-        recontroler(cote);
-        regularise_ = false;
-        regularisation_ = operations::TGroupeOperation();
-    } catch (...) {
-        Abandonner();
-        throw;
-    }
+    Ecrire(QStringLiteral("TfrmAssistFinPeriode.btNextClick"), [&]() -> void {
+        const int refus = ControlerPremierePage(cote);
+        if (refus != 0) throw EFinPeriodeRefusee(dm_.GetMessageTexte(refus), refus);
+        ControlerPrecedentTransfert(cote);
+        if (avantEcriture_) avantEcriture_();
+        if (dm_.InTransaction()) throw EQorError(L("Une transaction est déjà ouverte : la fin de période n'est pas effectuée."));
+        transaction_ = std::make_unique<TransactionGuard>(dm_, true);
+        try {
+            cote_ = cote;
+            verrouiller();
+            periodeId_ = InsererPeriodesJournees(cote);
+            recontroler(cote);
+            regularise_ = false;
+            regularisation_ = operations::TGroupeOperation();
+        } catch (...) {
+            Abandonner();
+            throw;
+        }
+    });
 }
 
 Currency TdmAssistFinPeriode::RG1_DonneesRegularisation(int cote) {
@@ -246,31 +247,22 @@ Currency TdmAssistFinPeriode::RG1_DonneesRegularisation(int cote) {
 }
 
 void TdmAssistFinPeriode::Regulariser(const operations::TGroupeOperation& saisi) {
-    if (!transaction_) throw EQorError(L("La fin de période n'est pas ouverte."));
-    operations::TGroupeOperation g = saisi;
-    g.Groupe = GroupeRegularisation(cote_);
-    // Written into the closing's transaction: undone with it.
-    if (regularise_)
-        operations_->Modifier(g, regularisation_);
-    else
-        operations_->Ajouter(g);
-    regularisation_ = g;
-    regularise_ = true;
+    Ecrire(QStringLiteral("TfrmAssistFinPeriode.Regulariser"), [&]() -> void {
+        if (!transaction_) throw EQorError(L("La fin de période n'est pas ouverte."));
+        operations::TGroupeOperation g = saisi;
+        g.Groupe = GroupeRegularisation(cote_);
+        // Written into the closing's transaction: undone with it.
+        if (regularise_)
+            operations_->Modifier(g, regularisation_);
+        else
+            operations_->Ajouter(g);
+        regularisation_ = g;
+        regularise_ = true;
+    });
 }
 
 bool TdmAssistFinPeriode::ControlePrecedentTransfert(int numero, int cote) {
-    return regle("8.2 ", [&] {
-        if (cote == cpAvances)
-            return !db::Exists(dm_.MyConnection(),
-                               QStringLiteral("SELECT 1 FROM RECEPTIONS WHERE ETABLISSEMENT_ID = :E AND NUMERO = :N"),
-                               {{QStringLiteral("E"), regie_.ETABLISSEMENT_ID.trimmed()}, {QStringLiteral("N"), numero}});
-        return !db::Exists(dm_.MyConnection(),
-                           QStringLiteral("SELECT 1 FROM RECEPTIONS_VAVUV R JOIN HABILITATIONS_REGIES_RECETTES H ON "
-                                          "H.HABILITATION_VAVUV_ID = R.HABILITATION_VAVUV_ID JOIN COMPTES_CG C ON "
-                                          "C.COMPTE_CG_ID = H.COMPTE_HABILITATION_ID WHERE R.NUMERO_JOURNAL = :N AND "
-                                          "C.NUMERO = :C"),
-                           {{QStringLiteral("N"), numero}, {QStringLiteral("C"), regie_.compteRecette.trimmed()}});
-    });
+    return regle("8.2 ", [&] { return !transferts_->TransfertRecu(numero, cote); });
 }
 
 void TdmAssistFinPeriode::ControlerPrecedentTransfert(int cote) {
@@ -328,37 +320,42 @@ ControleDossier TdmAssistFinPeriode::ControlerDossier(const QString& saisi, cons
 }
 
 void TdmAssistFinPeriode::Terminer() {
-    if (!transaction_) throw EQorError(L("La fin de période n'est pas ouverte."));
-    try {
-        transaction_->Commit();
-    } catch (...) {
-        Abandonner();
-        throw;
-    }
-    transaction_.reset();
+    Ecrire(QStringLiteral("TfrmAssistFinPeriode.Executer"), [&]() -> void {
+        if (!transaction_) throw EQorError(L("La fin de période n'est pas ouverte."));
+        try {
+            transaction_->Commit();
+        } catch (...) {
+            Abandonner();
+            throw;
+        }
+        transaction_.reset();
+    });
 }
 
 TdmAssistFinPeriode::ResultatEnvoi TdmAssistFinPeriode::Terminer(const QString& dossier) {
-    if (!transaction_) throw EQorError(L("La fin de période n'est pas ouverte."));
-    std::unique_ptr<TEnvoiTransfert> envoi;
-    try {
-        envoi = transferts_->Preparer(periodeId_, cote_, true, dossier);
-    } catch (const std::exception& e) {
-        const QString raison = QString::fromUtf8(e.what());
-        dm_.Log('W', L("Transfert non effectué : ") + raison, QStringLiteral("TdmAssistFinPeriode.Terminer"));
-        Abandonner();
-        throw EFinPeriodeRefusee(L("Transfert non effectué. Consultez le journal de l'application") + QLatin1Char('\r') + raison, 0);
-    }
-    // Refused, the commit rolls back and raises: the set, still under its hidden name, goes with it.
-    Terminer();
-    ResultatEnvoi r;
-    if (!transferts_->Installer(*envoi)) {
-        r.place = false;
-        r.message = L("La fin de période est effectuée, mais son transfert n'est pas dans le dossier de transfert : ") +
-                    transferts_->DernierMessage() +
-                    L("\rEffectuez de nouveau le transfert de la période depuis l'historique des transferts.");
-    }
-    return r;
+    return Ecrire(QStringLiteral("TfrmAssistFinPeriode.Executer"), [&]() -> TdmAssistFinPeriode::ResultatEnvoi {
+        if (!transaction_) throw EQorError(L("La fin de période n'est pas ouverte."));
+        std::unique_ptr<TEnvoiTransfert> envoi;
+        try {
+            envoi = transferts_->Preparer(periodeId_, cote_, true, dossier);
+        } catch (const std::exception& e) {
+            const QString raison = QString::fromUtf8(e.what());
+            dm_.Log('W', L("Transfert non effectué : ") + raison, QStringLiteral("TdmAssistFinPeriode.Terminer"));
+            Abandonner();
+            throw EFinPeriodeRefusee(L("Transfert non effectué. Consultez le journal de l'application") + QLatin1Char('\r') + raison, 0);
+        }
+        // Refused, the commit rolls back and raises: the set, still under its hidden name, goes with it.
+        Terminer();
+        ResultatEnvoi r;
+        r.compteRendu = envoi->CompteRendu();
+        if (!transferts_->Installer(*envoi)) {
+            r.place = false;
+            r.message = L("La fin de période est effectuée, mais son transfert n'est pas dans le dossier de transfert : ") +
+                        transferts_->DernierMessage() +
+                        L("\rEffectuez de nouveau le transfert de la période depuis l'historique des transferts.");
+        }
+        return r;
+    });
 }
 
 void TdmAssistFinPeriode::Abandonner() {

@@ -103,6 +103,8 @@ class TdmAssistFinPeriode : public posting::TdmRegiesMod {
     struct ResultatEnvoi {
         bool place = true;
         QString message;
+        // The earlier sets of the kind the new one removed from the folder (received or not known).
+        QString compteRendu;
     };
     ResultatEnvoi Terminer(const QString& dossier);
     // The sets' module, on the same connection (its list sees the open period).

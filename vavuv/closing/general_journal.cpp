@@ -162,72 +162,73 @@ Currency TdmJournal::GetReport(int numero) {
 }
 
 TResultatEdition TdmJournal::Editer(bool lectureEcriture, const TApercu& apercu) {
-    TResultatEdition resultat;
-    if (!lectureEcriture) {
-        resultat.issue = TIssueEdition::Refuse;
+    return Ecrire(QStringLiteral("TfrmVisuJournal.ActionEditerExecute"), [&]() -> TResultatEdition {
+        TResultatEdition resultat;
+        if (!lectureEcriture) {
+            resultat.issue = TIssueEdition::Refuse;
+            return resultat;
+        }
+        if (!ControlerDateEdition()) {
+            dm_.GetMessage(586);
+            resultat.issue = TIssueEdition::DateEdition;
+            return resultat;
+        }
+        TransactionGuard transaction(dm_, true);
+        auto& c = dm_.MyConnection();
+        try {
+            // Two editions of one cash office run one after the other (the second, after a short wait,
+            // finds nothing left to attach or is told).
+            db::OpenStatement(c, QStringLiteral("SELECT VAVUV_ID FROM REGIES WHERE VAVUV_ID = :r FOR UPDATE WAIT 5"),
+                              {{N("r"), regie_.VAVUV_ID}});
+        } catch (const db::DbLockTimeout&) {
+            MessageDlgQOR(kAutreUtilisateur, mtWarning, mbOKOnly, 0);
+            return resultat;
+        }
+        if (avantEcriture_) avantEcriture_();
+        auto attente = db::OpenStatement(c,
+                                         QStringLiteral("SELECT OPERATION_VAVUV_ID FROM OPERATIONS_REGIES WHERE VAVUV_ID = :r AND "
+                                                        "JOURNEE_ID IS NOT NULL AND JOURNAL_GENERAL_VAVUV_ID IS NULL FOR UPDATE"),
+                                         {{N("r"), regie_.VAVUV_ID}});
+        if (attente->IsEmpty()) {
+            MessageDlgQOR(kAutreUtilisateur, mtWarning, mbOKOnly, 0);
+            return resultat;  // rolled back by the guard
+        }
+        std::vector<std::int64_t> ids;
+        for (attente->First(); !attente->Eof(); attente->Next()) ids.push_back(attente->Fields(0).AsLargeInt());
+        resultat.numero = GetNumeroJournalSuivant();
+        resultat.journalId = dm_.GetNewId();
+        db::Run(c,
+                QStringLiteral("INSERT INTO JOURNAUX_GENERAUX_REGIES (JOURNAL_GENERAL_VAVUV_ID, VAVUV_ID, NUMERO_JOURNAL, TOTAL, "
+                               "DATE_EDITION, UTILISATEUR) VALUES (:id, :r, :n, 0, :date, :u)"),
+                {{N("id"), static_cast<long long>(resultat.journalId)},
+                 {N("r"), regie_.VAVUV_ID},
+                 {N("n"), resultat.numero},
+                 {N("date"), QDateTime(ctx_.dateTravail, QTime::currentTime())},
+                 {N("u"), ctx_.login}});
+        db::NamedValues v{{N("j"), static_cast<long long>(resultat.journalId)}};
+        db::Run(c,
+                QStringLiteral("UPDATE OPERATIONS_REGIES SET JOURNAL_GENERAL_VAVUV_ID = :j WHERE OPERATION_VAVUV_ID IN (%1)")
+                    .arg(db::BoundList(N("o"), ids, v)),
+                v);
+        // The total is what was attached, summed here: never the figure the screen showed.
+        resultat.total = db::ScalarCurrency(
+            c,
+            QStringLiteral("SELECT COALESCE(SUM(L.DEBIT), 0) FROM LIGNES_ECRITURES_REGIES L JOIN ECRITURES_REGIES E ON "
+                           "E.ECRITURE_VAVUV_ID = L.ECRITURE_VAVUV_ID JOIN OPERATIONS_REGIES O ON O.OPERATION_VAVUV_ID = "
+                           "E.OPERATION_VAVUV_ID WHERE O.JOURNAL_GENERAL_VAVUV_ID = :j"),
+            {{N("j"), static_cast<long long>(resultat.journalId)}});
+        db::Run(c, QStringLiteral("UPDATE JOURNAUX_GENERAUX_REGIES SET TOTAL = :t WHERE JOURNAL_GENERAL_VAVUV_ID = :j"),
+                {{N("t"), resultat.total}, {N("j"), static_cast<long long>(resultat.journalId)}});
+        auto document = Document(resultat.numero, Lignes(TLignes::Journal, resultat.journalId), GetReport(resultat.numero));
+        apercu(*document);
+        if (!Imprime()) {
+            resultat.issue = TIssueEdition::NonImprime;
+            return resultat;  // rolled back: no journal, no operation attached
+        }
+        transaction.Commit();
+        resultat.issue = TIssueEdition::Imprime;
         return resultat;
-    }
-    if (!ControlerDateEdition()) {
-        dm_.GetMessage(586);
-        resultat.issue = TIssueEdition::DateEdition;
-        return resultat;
-    }
-    TransactionGuard transaction(dm_, true);
-    auto& c = dm_.MyConnection();
-    try {
-        // Two editions of one cash office run one after the other (the second, after a short wait,
-        // finds nothing left to attach or is told).
-        db::OpenStatement(c, QStringLiteral("SELECT VAVUV_ID FROM REGIES WHERE VAVUV_ID = :r FOR UPDATE WAIT 5"),
-                          {{N("r"), regie_.VAVUV_ID}});
-    } catch (const db::DbError& e) {
-        if (e.code() != 1205) throw;
-        MessageDlgQOR(kAutreUtilisateur, mtWarning, mbOKOnly, 0);
-        return resultat;
-    }
-    if (avantEcriture_) avantEcriture_();
-    auto attente = db::OpenStatement(c,
-                                     QStringLiteral("SELECT OPERATION_VAVUV_ID FROM OPERATIONS_REGIES WHERE VAVUV_ID = :r AND "
-                                                    "JOURNEE_ID IS NOT NULL AND JOURNAL_GENERAL_VAVUV_ID IS NULL FOR UPDATE"),
-                                     {{N("r"), regie_.VAVUV_ID}});
-    if (attente->IsEmpty()) {
-        MessageDlgQOR(kAutreUtilisateur, mtWarning, mbOKOnly, 0);
-        return resultat;  // rolled back by the guard
-    }
-    std::vector<std::int64_t> ids;
-    for (attente->First(); !attente->Eof(); attente->Next()) ids.push_back(attente->Fields(0).AsLargeInt());
-    resultat.numero = GetNumeroJournalSuivant();
-    resultat.journalId = dm_.GetNewId();
-    db::Run(c,
-            QStringLiteral("INSERT INTO JOURNAUX_GENERAUX_REGIES (JOURNAL_GENERAL_VAVUV_ID, VAVUV_ID, NUMERO_JOURNAL, TOTAL, "
-                           "DATE_EDITION, UTILISATEUR) VALUES (:id, :r, :n, 0, :date, :u)"),
-            {{N("id"), static_cast<long long>(resultat.journalId)},
-             {N("r"), regie_.VAVUV_ID},
-             {N("n"), resultat.numero},
-             {N("date"), QDateTime(ctx_.dateTravail, QTime::currentTime())},
-             {N("u"), ctx_.login}});
-    db::NamedValues v{{N("j"), static_cast<long long>(resultat.journalId)}};
-    db::Run(c,
-            QStringLiteral("UPDATE OPERATIONS_REGIES SET JOURNAL_GENERAL_VAVUV_ID = :j WHERE OPERATION_VAVUV_ID IN (%1)")
-                .arg(db::BoundList(N("o"), ids, v)),
-            v);
-    // The total is what was attached, summed here: never the figure the screen showed.
-    resultat.total = db::ScalarCurrency(
-        c,
-        QStringLiteral("SELECT COALESCE(SUM(L.DEBIT), 0) FROM LIGNES_ECRITURES_REGIES L JOIN ECRITURES_REGIES E ON "
-                       "E.ECRITURE_VAVUV_ID = L.ECRITURE_VAVUV_ID JOIN OPERATIONS_REGIES O ON O.OPERATION_VAVUV_ID = "
-                       "E.OPERATION_VAVUV_ID WHERE O.JOURNAL_GENERAL_VAVUV_ID = :j"),
-        {{N("j"), static_cast<long long>(resultat.journalId)}});
-    db::Run(c, QStringLiteral("UPDATE JOURNAUX_GENERAUX_REGIES SET TOTAL = :t WHERE JOURNAL_GENERAL_VAVUV_ID = :j"),
-            {{N("t"), resultat.total}, {N("j"), static_cast<long long>(resultat.journalId)}});
-    auto document = Document(resultat.numero, Lignes(TLignes::Journal, resultat.journalId), GetReport(resultat.numero));
-    apercu(*document);
-    if (!Imprime()) {
-        resultat.issue = TIssueEdition::NonImprime;
-        return resultat;  // rolled back: no journal, no operation attached
-    }
-    transaction.Commit();
-    resultat.issue = TIssueEdition::Imprime;
-    return resultat;
+    });
 }
 
 bool TdmJournal::ReEditer(std::int64_t journalId, const TApercu& apercu) {

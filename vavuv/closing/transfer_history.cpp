@@ -344,8 +344,23 @@ std::unique_ptr<TEnvoiTransfert> TdmHistoTransfert::Preparer(std::int64_t period
                           "été réceptionné : il n'est pas remplacé. Le transfert de la période %2 n'est pas effectué.")
                             .arg(suivant)
                             .arg(numero));
+    // The earlier sets this one replaces: one its receiver has not recorded is never removed.
+    std::vector<TEnvoiTransfert::Retire> retires;
+    for (const QString& f : QDir(dossier).entryList(QDir::Files | QDir::Hidden, QDir::Name)) {
+        const int n = NumeroZipDuGenre(f, genre, partie, ctx_.anneeExercice);
+        if (n < 0 || n >= numero) continue;
+        const std::optional<bool> recu = n > 0 ? Receptionne(n, cote) : std::nullopt;
+        if (recu && !*recu)
+            throw EQorError(dm_.GetMessageTexte(37) + QLatin1Char('\r') +
+                            L("Le transfert %1 attend encore sa réception dans le dossier de transfert : il n'est pas "
+                              "remplacé. Le transfert de la période %2 n'est pas effectué.")
+                                .arg(f)
+                                .arg(numero));
+        retires.push_back({f, recu});
+    }
     const std::vector<TLigneTransfert> lignes = Selection(periode, cote);
     auto envoi = std::unique_ptr<TEnvoiTransfert>(new TEnvoiTransfert);
+    envoi->retires_ = std::move(retires);
     envoi->genre_ = genre;
     envoi->partie_ = partie;
     envoi->destination_ = dossier;
@@ -374,6 +389,36 @@ std::unique_ptr<TEnvoiTransfert> TdmHistoTransfert::Preparer(std::int64_t period
     }
     if (apresEcriture_) apresEcriture_();
     return envoi;
+}
+
+QString TEnvoiTransfert::CompteRendu() const {
+    QStringList r;
+    for (const Retire& x : retires_)
+        r << (x.recu ? L("Le transfert précédent %1, réceptionné, est retiré du dossier de transfert.").arg(x.nom)
+                     : L("Le transfert précédent %1 est retiré du dossier de transfert.").arg(x.nom));
+    return r.join(QLatin1Char('\r'));
+}
+
+std::optional<bool> TdmHistoTransfert::Receptionne(int numero, int cote) {
+    if (cote == cpAvances ? !regie_.comptaBudgetaire : !regie_.comptaGenerale) return std::nullopt;
+    return TransfertRecu(cote == cpAvances ? numero + 1000 * regie_.NUMERO : numero, cote);
+}
+
+bool TdmHistoTransfert::TransfertRecu(int transfert, int cote) {
+    if (cote == cpAvances)
+        return db::Exists(dm_.MyConnection(), QStringLiteral("SELECT 1 FROM RECEPTIONS WHERE ETABLISSEMENT_ID = :E AND NUMERO = :N"),
+                          {{QStringLiteral("E"), regie_.ETABLISSEMENT_ID.trimmed()}, {QStringLiteral("N"), transfert}});
+    // The account the set names (C545); accounts are per establishment: another establishment's
+    // account of the same number is not this cash office's.
+    return db::Exists(dm_.MyConnection(),
+                      QStringLiteral("SELECT 1 FROM RECEPTIONS_VAVUV R JOIN HABILITATIONS_REGIES_RECETTES H ON "
+                                     "H.HABILITATION_VAVUV_ID = R.HABILITATION_VAVUV_ID JOIN COMPTES_CG C ON "
+                                     "C.COMPTE_CG_ID = H.COMPTE_HABILITATION_ID WHERE R.NUMERO_JOURNAL = :N AND "
+                                     "C.ETABLISSEMENT_ID = :E AND C.NUMERO = (SELECT TRIM(COMPTE_VAVUV_RECETTE) FROM REGIES_RECETTES "
+                                     "WHERE VAVUV_ID = :R)"),
+                      {{QStringLiteral("N"), transfert},
+                       {QStringLiteral("R"), regie_.VAVUV_ID},
+                       {QStringLiteral("E"), regie_.ETABLISSEMENT_ID.trimmed()}});
 }
 
 bool TdmHistoTransfert::Installer(TEnvoiTransfert& envoi) {

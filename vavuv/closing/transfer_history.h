@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "platform/report/report.h"
@@ -73,11 +74,22 @@ class TEnvoiTransfert {
     const QString& Destination() const { return destination_; }
     int Numero() const { return numero_; }
     int Lignes() const { return lignes_; }  // the rows of the line table
+    // The earlier sets of the kind in the folder that putting this one in place removes, each with
+    // whether its receiver recorded it (no value: its receiver is not in the suite).
+    struct Retire {
+        QString nom;
+        std::optional<bool> recu;
+    };
+    const std::vector<Retire>& Retires() const { return retires_; }
+    // What the sending's report says of them ("Le transfert précédent ... est retiré ..."), empty
+    // when none is removed.
+    QString CompteRendu() const;
 
   private:
     friend class TdmHistoTransfert;
     TEnvoiTransfert() = default;
     std::unique_ptr<TZipEnvoi> zip_;
+    std::vector<Retire> retires_;
     QString nom_, destination_, genre_, partie_;
     int numero_ = 0, lignes_ = 0;
 };
@@ -88,6 +100,14 @@ class TdmHistoTransfert : public posting::TdmRegiesMod {
     ~TdmHistoTransfert() override;
 
     static QString Genre(int cote);               // REGREC, REGDEP
+    // Whether the receiver recorded the side's set of period `numero` (the general-accounting
+    // program's receptions of this cash office's receipts account in its own establishment, the
+    // budget program's of number + 1000 × the cash office's number); no value when the
+    // establishment does not keep that side's accounts in the suite.
+    std::optional<bool> Receptionne(int numero, int cote);
+    // Whether the receiver recorded the transfer numbered `transfert` (for the advances the period
+    // number + 1000 × the cash office's number), whatever the establishment keeps.
+    bool TransfertRecu(int transfert, int cote);
     static const QStringList& Fichiers(int cote);  // in the zip's order
     QString Partie() const;                        // the establishment, "_R" and the cash office's number
 

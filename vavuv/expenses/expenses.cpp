@@ -276,6 +276,14 @@ void TdmdepenseRegisseur::ecrireLignes(const TDepense& d, Lignes& lignes) {
 }
 
 void TdmdepenseRegisseur::Enregistrer(TDepense& depense, Lignes& lignesDialogue) {
+    Ecrire(QStringLiteral("TfrmDetailDepenseRegisseur.Modifier"), [&] { enregistrer(depense, lignesDialogue); });
+}
+
+void TdmdepenseRegisseur::SupprimerDepense(std::int64_t id) {
+    Ecrire(QStringLiteral("TfrmVisuDepenseRegisseur.Delete"), [&] { supprimerDepense(id); });
+}
+
+void TdmdepenseRegisseur::enregistrer(TDepense& depense, Lignes& lignesDialogue) {
     // Worked on copies: a refused save leaves the dialog's expense and lines as typed.
     TDepense d = depense;
     Lignes lignes = lignesDialogue;
@@ -290,6 +298,10 @@ void TdmdepenseRegisseur::Enregistrer(TDepense& depense, Lignes& lignesDialogue)
                               ctx_.codeMetropole);
     if (!r.Accepte()) throw ECompteVavuv(r.texte, r.message);
     if (avantEcriture) avantEcriture();
+    // What the list's opening checked, again on the committed rows: a period found exceeded, or a
+    // day validated past the working date, on another workstation meanwhile refuses the expense.
+    ControlerPeriodeOuverte(posting::CoteSaisie::Avances);
+    ControlerDateTravail();
     if (!modification) {
         d.OPERATION_VAVUV_ID = CreerOperation(20, 200, d.MOYEN_REGLEMENT_VAVUV_ID);
         d.DEPENSE_VAVUV_ID = dm_.GetNewId();
@@ -348,7 +360,7 @@ void TdmdepenseRegisseur::Enregistrer(TDepense& depense, Lignes& lignesDialogue)
     lignesDialogue = lignes;
 }
 
-void TdmdepenseRegisseur::SupprimerDepense(std::int64_t id) {
+void TdmdepenseRegisseur::supprimerDepense(std::int64_t id) {
     TransactionGuard t(dm_);
     // The amounts taken back are those stored, read under lock, never those a list showed.
     auto q = db::OpenStatement(dm_.MyConnection(),
@@ -505,52 +517,54 @@ Refus TdmdepenseRegisseur::ControlerFournisseur(std::int64_t id, const QString& 
 }
 
 std::int64_t TdmdepenseRegisseur::EnregistrerFournisseur(int mode, std::int64_t id, const Fournisseur& f, bool ecriture) {
-    if (mode != 0 && mode != 1) return id;
-    // The table serves every cash office of the base: a change needs the right to write expenses.
-    if (mode == 1 && !ecriture)
-        throw ECompteVavuv(QStringLiteral("Vous n'avez pas le droit de modifier les fournisseurs."), 0);
-    const QString nom = f.raisonSociale.trimmed().toUpper();
-    TransactionGuard t(dm_);
-    // The name's unique key is the guard between workstations (of any cash office): the check below
-    // gives the message, the key refuses what two saves at once would both pass.
-    const Refus r = ControlerFournisseur(mode == 0 ? -1 : id, nom);
-    if (!r.Accepte()) throw ECompteVavuv(r.texte, r.message);
-    const std::int64_t nouveau = mode == 0 ? dm_.GetNewId() : id;
-    const db::NamedValues v{{QStringLiteral("id"), static_cast<long long>(nouveau)},
-                            {QStringLiteral("nom"), nom},
-                            {QStringLiteral("adresse"), f.adresse.trimmed()},
-                            {QStringLiteral("cp"), f.codePostal.trimmed()},
-                            {QStringLiteral("ville"), f.ville.trimmed()}};
-    const auto ecrire = [&](const QString& sql) {
-        try {
-            db::Run(dm_.MyConnection(), sql, v);
-        } catch (const db::DbDuplicateKey&) {
-            throw ECompteVavuv(dm_.GetMessageTexte(552), 552);
+    return Ecrire(QStringLiteral("TdmdepenseRegisseur.EnregistrerFournisseur"), [&]() -> std::int64_t {
+        if (mode != 0 && mode != 1) return id;
+        // The table serves every cash office of the base: a change needs the right to write expenses.
+        if (mode == 1 && !ecriture)
+            throw ECompteVavuv(QStringLiteral("Vous n'avez pas le droit de modifier les fournisseurs."), 0);
+        const QString nom = f.raisonSociale.trimmed().toUpper();
+        TransactionGuard t(dm_);
+        // The name's unique key is the guard between workstations (of any cash office): the check below
+        // gives the message, the key refuses what two saves at once would both pass.
+        const Refus r = ControlerFournisseur(mode == 0 ? -1 : id, nom);
+        if (!r.Accepte()) throw ECompteVavuv(r.texte, r.message);
+        const std::int64_t nouveau = mode == 0 ? dm_.GetNewId() : id;
+        const db::NamedValues v{{QStringLiteral("id"), static_cast<long long>(nouveau)},
+                                {QStringLiteral("nom"), nom},
+                                {QStringLiteral("adresse"), f.adresse.trimmed()},
+                                {QStringLiteral("cp"), f.codePostal.trimmed()},
+                                {QStringLiteral("ville"), f.ville.trimmed()}};
+        const auto ecrire = [&](const QString& sql) {
+            try {
+                db::Run(dm_.MyConnection(), sql, v);
+            } catch (const db::DbDuplicateKey&) {
+                throw ECompteVavuv(dm_.GetMessageTexte(552), 552);
+            }
+        };
+        if (mode == 0) {
+            ecrire(QStringLiteral("INSERT INTO FOURNISSEURS_REGIES (FOURNISSEUR_VAVUV_ID, RAISON_SOCIALE, ADRESSE, "
+                                  "CODE_POSTAL, VILLE) VALUES (:id, :nom, :adresse, :cp, :ville)"));
+        } else {
+            auto q = db::OpenStatement(dm_.MyConnection(),
+                                       QStringLiteral("SELECT RAISON_SOCIALE FROM FOURNISSEURS_REGIES WHERE "
+                                                      "FOURNISSEUR_VAVUV_ID = :id FOR UPDATE"),
+                                       {{QStringLiteral("id"), id}});
+            if (q->IsEmpty()) throw EConcurrence(dm_.GetMessageTexte(240));
+            const QString ancien = q->Fields(0).AsString();
+            // A supplier an expense names keeps its name: the expenses printed under it stay true.
+            if (ancien != nom && FournisseurUtilise(id))
+                throw ECompteVavuv(QStringLiteral("La raison sociale d'un fournisseur utilisé ne peut pas être modifiée."), 0);
+            ecrire(QStringLiteral("UPDATE FOURNISSEURS_REGIES SET RAISON_SOCIALE = :nom, ADRESSE = :adresse, "
+                                  "CODE_POSTAL = :cp, VILLE = :ville WHERE FOURNISSEUR_VAVUV_ID = :id"));
         }
-    };
-    if (mode == 0) {
-        ecrire(QStringLiteral("INSERT INTO FOURNISSEURS_REGIES (FOURNISSEUR_VAVUV_ID, RAISON_SOCIALE, ADRESSE, "
-                              "CODE_POSTAL, VILLE) VALUES (:id, :nom, :adresse, :cp, :ville)"));
-    } else {
-        auto q = db::OpenStatement(dm_.MyConnection(),
-                                   QStringLiteral("SELECT RAISON_SOCIALE FROM FOURNISSEURS_REGIES WHERE "
-                                                  "FOURNISSEUR_VAVUV_ID = :id FOR UPDATE"),
-                                   {{QStringLiteral("id"), id}});
-        if (q->IsEmpty()) throw EConcurrence(dm_.GetMessageTexte(240));
-        const QString ancien = q->Fields(0).AsString();
-        // A supplier an expense names keeps its name: the expenses printed under it stay true.
-        if (ancien != nom && FournisseurUtilise(id))
-            throw ECompteVavuv(QStringLiteral("La raison sociale d'un fournisseur utilisé ne peut pas être modifiée."), 0);
-        ecrire(QStringLiteral("UPDATE FOURNISSEURS_REGIES SET RAISON_SOCIALE = :nom, ADRESSE = :adresse, "
-                              "CODE_POSTAL = :cp, VILLE = :ville WHERE FOURNISSEUR_VAVUV_ID = :id"));
-    }
-    t.Commit();
-    dm_.Log('I',
-            QStringLiteral("Fournisseur de régie %1 %2 par %3 : %4")
-                .arg(nouveau)
-                .arg(mode == 0 ? QStringLiteral("créé") : QStringLiteral("modifié"), ctx_.login, nom),
-            QStringLiteral("TdmdepenseRegisseur.EnregistrerFournisseur"));
-    return nouveau;
+        t.Commit();
+        dm_.Log('I',
+                QStringLiteral("Fournisseur de régie %1 %2 par %3 : %4")
+                    .arg(nouveau)
+                    .arg(mode == 0 ? QStringLiteral("créé") : QStringLiteral("modifié"), ctx_.login, nom),
+                QStringLiteral("TdmdepenseRegisseur.EnregistrerFournisseur"));
+        return nouveau;
+    });
 }
 
 std::unique_ptr<report::Report> TdmdepenseRegisseur::DocumentDepenses(int selection, int tri, Currency montant,

@@ -114,7 +114,9 @@ class TdmdepenseRegisseur : public posting::TdmRegiesMod {
     // Creation (DEPENSE_VAVUV_ID 0) or modification of `d` with its lines, in one transaction: the
     // checks again on locked rows, then the writes and postings. On success `d` holds its ids and
     // number and every saved line is unchanged (a removed one stays removed). A refusal raises
-    // ECompteVavuv with its message (the base as before); a change by another user, EConcurrence.
+    // ECompteVavuv with its message (the base as before); a change by another user, EConcurrence;
+    // the advances' period exceeded, EPeriodeDepassee; a day validated after the working date, 608's
+    // text; another workstation holding the cash office past the wait, ERegieOccupee.
     void Enregistrer(TDepense& d, Lignes& lignes);
     // Deletes the pending expense with its lines and postings, taking back the amounts stored (read
     // under lock). EConcurrence with message 543 when it is no longer pending.
@@ -153,6 +155,8 @@ class TdmdepenseRegisseur : public posting::TdmRegiesMod {
     std::function<void()> avantEcriture;
 
   private:
+    void enregistrer(TDepense& d, Lignes& lignes);
+    void supprimerDepense(std::int64_t id);
     void verifierInchangee(TDepense& d, const Lignes& lignes);
     void ecrireLignes(const TDepense& d, Lignes& lignes);
     int numeroSuivant();

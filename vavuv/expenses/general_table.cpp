@@ -74,11 +74,12 @@ TableauGeneral TdmTableauGeneral::Lire() {
     if (type == 0 || type == 2) {
         t.recettes.montre = true;
         auto q = db::OpenStatement(dm_.MyConnection(),
-                                   QStringLiteral("SELECT DATE_RECEPTION, PERIODICITE_RECETTES, FONDS_CAISSE_MAX FROM "
-                                                  "REGIES_RECETTES WHERE VAVUV_ID = :regie"),
+                                   QStringLiteral("SELECT COALESCE((SELECT MAX(DATE_PERIODE) FROM PERIODES_RECETTES P WHERE "
+                                                  "P.VAVUV_ID = R.VAVUV_ID), DATE_RECEPTION), PERIODICITE_RECETTES, FONDS_CAISSE_MAX "
+                                                  "FROM REGIES_RECETTES R WHERE VAVUV_ID = :regie"),
                                    v);
         if (!q->IsEmpty()) {
-            // No period is closed yet: the last regularisation is the authorisation's reception.
+            // The last closed period; before the first one, the authorisation's reception.
             t.recettes.derniere = q->Fields(0).AsDate();
             if (t.recettes.derniere.isValid()) t.recettes.prochaine = t.recettes.derniere.addDays(q->Fields(1).AsInteger());
             t.recettes.prevu = absolu(q->Fields(2).AsCurrency());
@@ -89,8 +90,9 @@ TableauGeneral TdmTableauGeneral::Lire() {
     if (type == 1 || type == 2) {
         t.avances.montre = true;
         auto q = db::OpenStatement(dm_.MyConnection(),
-                                   QStringLiteral("SELECT DATE_RECEPTION, PERIODICITE_AVANCE, AVANCE FROM REGIES_AVANCES "
-                                                  "WHERE VAVUV_ID = :regie"),
+                                   QStringLiteral("SELECT COALESCE((SELECT MAX(DATE_PERIODE) FROM PERIODES_AVANCES P WHERE "
+                                                  "P.VAVUV_ID = A.VAVUV_ID), DATE_RECEPTION), PERIODICITE_AVANCE, AVANCE FROM "
+                                                  "REGIES_AVANCES A WHERE VAVUV_ID = :regie"),
                                    v);
         if (!q->IsEmpty()) {
             t.avances.derniere = q->Fields(0).AsDate();

@@ -153,30 +153,32 @@ Currency TdmSituationCaisse::GetTotalNumeraire() {
 bool TdmSituationCaisse::NumeraireEgalSolde() { return GetTotalNumeraire() == GetSoldeCompteCaisse(); }
 
 void TdmSituationCaisse::Enregistrer(const std::map<int, int>& nombres) {
-    const auto liste = OuvrirNumeraires();
-    TransactionGuard t(dm_);
-    db::Run(dm_.MyConnection(), QStringLiteral("SELECT VAVUV_ID FROM REGIES WHERE VAVUV_ID = :regie FOR UPDATE"),
-            {{QStringLiteral("regie"), regie_.VAVUV_ID}});
-    // The total is computed from the numbers given, denomination by denomination, never from a text.
-    Currency total;
-    for (const Numeraire& n : liste) {
-        const auto it = nombres.find(n.id);
-        if (it != nombres.end() && it->second > 0) total += ArrondirMontant(ctx_.nbDecimales, n.valeur * it->second);
-    }
-    if (total != GetSoldeCompteCaisse()) throw posting::ECompteVavuv(dm_.GetMessageTexte(483), 483);
-    if (avantEcriture) avantEcriture();
-    for (const Numeraire& n : liste) {
-        const auto it = nombres.find(n.id);
-        const int nombre = it == nombres.end() ? 0 : std::max(0, it->second);
-        db::Run(dm_.MyConnection(),
-                QStringLiteral("INSERT INTO REGIES_CAISSES (VAVUV_ID, NUMERAIRE_ID, NOMBRE) VALUES (:regie, :n, :nombre) "
-                               "ON DUPLICATE KEY UPDATE NOMBRE = :nombre2"),
-                {{QStringLiteral("regie"), regie_.VAVUV_ID},
-                 {QStringLiteral("n"), n.id},
-                 {QStringLiteral("nombre"), nombre},
-                 {QStringLiteral("nombre2"), nombre}});
-    }
-    t.Commit();
+    Ecrire(QStringLiteral("TfrmVisuSituationCaisse.Enregistrer"), [&]() -> void {
+        const auto liste = OuvrirNumeraires();
+        TransactionGuard t(dm_);
+        db::Run(dm_.MyConnection(), QStringLiteral("SELECT VAVUV_ID FROM REGIES WHERE VAVUV_ID = :regie FOR UPDATE"),
+                {{QStringLiteral("regie"), regie_.VAVUV_ID}});
+        // The total is computed from the numbers given, denomination by denomination, never from a text.
+        Currency total;
+        for (const Numeraire& n : liste) {
+            const auto it = nombres.find(n.id);
+            if (it != nombres.end() && it->second > 0) total += ArrondirMontant(ctx_.nbDecimales, n.valeur * it->second);
+        }
+        if (total != GetSoldeCompteCaisse()) throw posting::ECompteVavuv(dm_.GetMessageTexte(483), 483);
+        if (avantEcriture) avantEcriture();
+        for (const Numeraire& n : liste) {
+            const auto it = nombres.find(n.id);
+            const int nombre = it == nombres.end() ? 0 : std::max(0, it->second);
+            db::Run(dm_.MyConnection(),
+                    QStringLiteral("INSERT INTO REGIES_CAISSES (VAVUV_ID, NUMERAIRE_ID, NOMBRE) VALUES (:regie, :n, :nombre) "
+                                   "ON DUPLICATE KEY UPDATE NOMBRE = :nombre2"),
+                    {{QStringLiteral("regie"), regie_.VAVUV_ID},
+                     {QStringLiteral("n"), n.id},
+                     {QStringLiteral("nombre"), nombre},
+                     {QStringLiteral("nombre2"), nombre}});
+        }
+        t.Commit();
+    });
 }
 
 std::unique_ptr<Report> TdmSituationCaisse::Document() {

@@ -137,6 +137,14 @@ std::map<QString, TMR> TdmOperationsRegies::ListeMoyensReglement() {
     return moyens;
 }
 
+QString TdmOperationsRegies::LibelleGroupe(int groupe) {
+    return db::ScalarString(dm_.MyConnection(),
+                            QStringLiteral("SELECT COALESCE(LIBELLE, '') FROM GROUPES_OPERATIONS_REGIES_REF WHERE "
+                                           "GROUPE_OPERATION_VAVUV_REF_ID = :g"),
+                            {{QStringLiteral("g"), groupe}})
+        .trimmed();
+}
+
 std::vector<std::pair<int, QString>> TdmOperationsRegies::GroupesOfferts(int direction, bool finDePeriode) {
     auto q = db::OpenStatement(
         dm_.MyConnection(),
@@ -531,49 +539,53 @@ class Transaction {
 }  // namespace
 
 void TdmOperationsRegies::Ajouter(const TGroupeOperation& saisi) {
-    const DefinitionGroupe* g = Definition(saisi.Groupe);
-    if (!g) throw ECompteVavuv(dm_.GetMessageTexte(572), 572);
-    Transaction t(dm_);
-    // The cash office's row serialises the creations: the second of two users creating one group
-    // finds the first one's operation and is told.
-    db::Run(dm_.MyConnection(), QStringLiteral("SELECT VAVUV_ID FROM REGIES WHERE VAVUV_ID = :regie FOR UPDATE"),
-            {{QStringLiteral("regie"), regie_.VAVUV_ID}});
-    if (db::Exists(dm_.MyConnection(),
-                   QStringLiteral("SELECT 1 FROM OPERATIONS_REGIES O JOIN TYPE_OP_REG T ON T.OPERATION_VAVUV_ID = "
-                                  "O.OPERATION_VAVUV_ID WHERE O.VAVUV_ID = :regie AND O.JOURNEE_ID IS NULL AND "
-                                  "T.GROUPE_OPERATION_VAVUV_REF_ID = :g FOR UPDATE"),
-                   {{QStringLiteral("regie"), regie_.VAVUV_ID}, {QStringLiteral("g"), saisi.Groupe}}))
-        throw EConcurrence(dm_.GetMessageTexte(240));
-    controlerLimites(saisi, TGroupeOperation{});
-    if (avantEcriture) avantEcriture();
-    appliquer(*g, saisi, {}, nullptr);
-    t.Commit();
+    Ecrire(QStringLiteral("TfrmDetailOperationVavuv.Ajouter"), [&]() -> void {
+        const DefinitionGroupe* g = Definition(saisi.Groupe);
+        if (!g) throw ECompteVavuv(dm_.GetMessageTexte(572), 572);
+        Transaction t(dm_);
+        // The cash office's row serialises the creations: the second of two users creating one group
+        // finds the first one's operation and is told.
+        db::Run(dm_.MyConnection(), QStringLiteral("SELECT VAVUV_ID FROM REGIES WHERE VAVUV_ID = :regie FOR UPDATE"),
+                {{QStringLiteral("regie"), regie_.VAVUV_ID}});
+        if (db::Exists(dm_.MyConnection(),
+                       QStringLiteral("SELECT 1 FROM OPERATIONS_REGIES O JOIN TYPE_OP_REG T ON T.OPERATION_VAVUV_ID = "
+                                      "O.OPERATION_VAVUV_ID WHERE O.VAVUV_ID = :regie AND O.JOURNEE_ID IS NULL AND "
+                                      "T.GROUPE_OPERATION_VAVUV_REF_ID = :g FOR UPDATE"),
+                       {{QStringLiteral("regie"), regie_.VAVUV_ID}, {QStringLiteral("g"), saisi.Groupe}}))
+            throw EConcurrence(dm_.GetMessageTexte(240));
+        controlerLimites(saisi, TGroupeOperation{});
+        if (avantEcriture) avantEcriture();
+        appliquer(*g, saisi, {}, nullptr);
+        t.Commit();
+    });
 }
 
 void TdmOperationsRegies::Modifier(const TGroupeOperation& saisi, const TGroupeOperation& charge) {
-    const DefinitionGroupe* g = Definition(charge.Groupe);
-    if (!g) throw EConcurrence(dm_.GetMessageTexte(618));
-    Transaction t(dm_);
-    db::Run(dm_.MyConnection(), QStringLiteral("SELECT VAVUV_ID FROM REGIES WHERE VAVUV_ID = :regie FOR UPDATE"),
-            {{QStringLiteral("regie"), regie_.VAVUV_ID}});
-    Rangees rangees;
-    const auto stocke = lireStocke(charge.Groupe, true, &rangees);
-    if (stocke.empty()) throw EConcurrence(dm_.GetMessageTexte(618));
-    TGroupeOperation relu;
-    relu.Groupe = charge.Groupe;
-    for (const ReferenceGroupe& r : g->references) {
-        const auto it = stocke.find(r.reference);
-        if (it != stocke.end()) relu.Montant(r.colonne) += it->second;
-    }
-    for (int c = 0; c < kNombreColonnes; ++c)
-        if (relu.Montant(static_cast<Colonne>(c)) != charge.Montant(static_cast<Colonne>(c)))
-            throw EConcurrence(dm_.GetMessageTexte(240));
-    TGroupeOperation cible = saisi;
-    cible.Groupe = charge.Groupe;
-    controlerLimites(cible, relu);
-    if (avantEcriture) avantEcriture();
-    appliquer(*g, cible, stocke, &rangees);
-    t.Commit();
+    Ecrire(QStringLiteral("TfrmDetailOperationVavuv.Modifier"), [&]() -> void {
+        const DefinitionGroupe* g = Definition(charge.Groupe);
+        if (!g) throw EConcurrence(dm_.GetMessageTexte(618));
+        Transaction t(dm_);
+        db::Run(dm_.MyConnection(), QStringLiteral("SELECT VAVUV_ID FROM REGIES WHERE VAVUV_ID = :regie FOR UPDATE"),
+                {{QStringLiteral("regie"), regie_.VAVUV_ID}});
+        Rangees rangees;
+        const auto stocke = lireStocke(charge.Groupe, true, &rangees);
+        if (stocke.empty()) throw EConcurrence(dm_.GetMessageTexte(618));
+        TGroupeOperation relu;
+        relu.Groupe = charge.Groupe;
+        for (const ReferenceGroupe& r : g->references) {
+            const auto it = stocke.find(r.reference);
+            if (it != stocke.end()) relu.Montant(r.colonne) += it->second;
+        }
+        for (int c = 0; c < kNombreColonnes; ++c)
+            if (relu.Montant(static_cast<Colonne>(c)) != charge.Montant(static_cast<Colonne>(c)))
+                throw EConcurrence(dm_.GetMessageTexte(240));
+        TGroupeOperation cible = saisi;
+        cible.Groupe = charge.Groupe;
+        controlerLimites(cible, relu);
+        if (avantEcriture) avantEcriture();
+        appliquer(*g, cible, stocke, &rangees);
+        t.Commit();
+    });
 }
 
 std::unique_ptr<report::Report> TdmOperationsRegies::Document(int direction, const std::vector<TGroupeOperation>& lignes) {

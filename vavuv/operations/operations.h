@@ -110,6 +110,8 @@ class TdmOperationsRegies : public posting::TdmRegiesMod {
     std::unique_ptr<report::Report> Document(int direction, const std::vector<TGroupeOperation>& lignes);
     // The stored amounts of the group's pending operation, by column; Groupe -1 when there is none.
     TGroupeOperation ChargerGroupe(int groupe);
+    // The group's label in the reference list (empty for a group it does not hold).
+    QString LibelleGroupe(int groupe);
 
     // The dialog's checks of the typed amounts against what was stored (zeros in creation).
     // `confirme`: the user answered Yes to 599 or Ignore to the receipts question.

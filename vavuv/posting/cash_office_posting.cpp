@@ -1,5 +1,6 @@
 #include "vavuv/posting/cash_office_posting.h"
 
+#include <QDateTime>
 #include <QObject>
 #include <algorithm>
 #include <map>
@@ -8,6 +9,8 @@
 
 #include "framework/id_blocks.h"
 #include "framework/main_data_module.h"
+#include "framework/message_dialog.h"
+#include "vavuv/shell/start_checks.h"
 #include "platform/db/statement.h"
 #include "platform/report/report.h"
 #include "platform/report/report_items.h"
@@ -256,6 +259,68 @@ std::int64_t TdmRegiesMod::CompteDeNumero(int numero) {
                              QStringLiteral("SELECT VAVUV_COMPTE_ID FROM REGIES_COMPTES WHERE VAVUV_ID = :regie "
                                             "AND NUMERO = :n ORDER BY VAVUV_COMPTE_ID LIMIT 1"),
                              {{QStringLiteral("regie"), regie_.VAVUV_ID}, {QStringLiteral("n"), numero}});
+}
+
+bool PeriodeOuverte(CoteSaisie cote) {
+    TdmMain* dm = dmMain();
+    if (!dm) return true;
+    const TVavuv& regie = RegieCourante();
+    if (!dm->InTransaction()) dm->RafraichirInstantane();
+    TdmRegies regies(*dm, ContexteVavuv(regie));
+    const bool ouverte = cote == CoteSaisie::Avances ? regies.PeriodeAvancesNonDepassee(regie.VAVUV_ID)
+                                                     : regies.PeriodeRecettesNonDepassee(regie.VAVUV_ID);
+    if (!ouverte) MessageDlgQOR(TdmRegiesMod::TextePeriodeDepassee(cote), mtInformation, mbOKOnly, 0);
+    return ouverte;
+}
+
+QString TdmRegiesMod::TextePeriodeDepassee(CoteSaisie cote) {
+    return cote == CoteSaisie::Avances ? QString::fromUtf8("Vous devez effectuer la fin de période d'avances.")
+                                       : QString::fromUtf8("Vous devez effectuer la fin de période de recettes.");
+}
+
+void TdmRegiesMod::ControlerPeriodeOuverte(CoteSaisie cote) {
+    const bool avances = cote == CoteSaisie::Avances;
+    QString depassee;
+    try {
+        // The row a closing of this side holds from its first page to its end (it sets the flag back
+        // there), and a day's validation while it marks the period exceeded: read past the snapshot
+        // so that what the other workstation committed meanwhile counts.
+        depassee = db::ScalarString(dm_.MyConnection(),
+                                    avances ? QStringLiteral("SELECT PERIODE_DEPASSEE FROM REGIES_AVANCES WHERE VAVUV_ID = :r "
+                                                             "LOCK IN SHARE MODE WAIT 5")
+                                            : QStringLiteral("SELECT PERIODE_DEPASSEE FROM REGIES_RECETTES WHERE VAVUV_ID = :r "
+                                                             "LOCK IN SHARE MODE WAIT 5"),
+                                    {{QStringLiteral("r"), regie_.VAVUV_ID}});
+    } catch (const db::DbConflict& e) {
+        const QString texte = avances ? QString::fromUtf8("La régie est en cours de fin de période d'avances sur un autre poste : "
+                                                          "rien n'a été enregistré. Veuillez recommencer plus tard.")
+                                      : QString::fromUtf8("La régie est en cours de fin de période de recettes sur un autre poste : "
+                                                          "rien n'a été enregistré. Veuillez recommencer plus tard.");
+        dm_.Log('W', QStringLiteral("ZID : ") + texte + QStringLiteral(" (") + e.text() + QLatin1Char(')'),
+                QStringLiteral("TdmRegiesMod.ControlerPeriodeOuverte"));
+        throw ERegieOccupee(texte);
+    }
+    if (depassee.trimmed() == QLatin1String("O")) throw EPeriodeDepassee(TextePeriodeDepassee(cote));
+}
+
+void TdmRegiesMod::ControlerDateTravail() {
+    // A document bears the working date: one dated before a validated day would fall in a day
+    // already closed.
+    if (db::Exists(dm_.MyConnection(),
+                   QStringLiteral("SELECT 1 FROM JOURNEES WHERE VAVUV_ID = :r AND DATE_JOURNEE > :fin LIMIT 1 LOCK IN SHARE MODE"),
+                   {{QStringLiteral("r"), regie_.VAVUV_ID}, {QStringLiteral("fin"), QDateTime(ctx_.dateTravail, QTime(23, 59, 59))}}))
+        throw EQorError(dm_.GetMessageTexte(608));
+}
+
+ERegieOccupee TdmRegiesMod::regieOccupee(const db::DbConflict& e, const QString& tag) {
+    const QString texte =
+        dynamic_cast<const db::DbDeadlock*>(&e)
+            ? QString::fromUtf8("Un autre poste enregistrait au même moment sur la régie : rien n'a été enregistré. "
+                                "Veuillez recommencer.")
+            : QString::fromUtf8("La régie est en cours de fin de période, de validation de journée ou d'édition du journal "
+                                "général sur un autre poste : rien n'a été enregistré. Veuillez recommencer plus tard.");
+    dm_.Log('W', QStringLiteral("ZID : ") + texte + QStringLiteral(" (") + e.text() + QLatin1Char(')'), tag);
+    return ERegieOccupee(texte);
 }
 
 Currency TdmRegiesMod::GetSoldeCaisse() { return GetSoldeCompte(531, 2); }

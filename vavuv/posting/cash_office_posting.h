@@ -14,6 +14,7 @@
 
 #include "framework/exceptions.h"
 #include "framework/session_context.h"
+#include "platform/db/db_error.h"
 #include "platform/text/currency.h"
 #include "vavuv/shell/cash_offices.h"
 
@@ -37,6 +38,28 @@ class ECompteVavuv : public EQorError {
   private:
     int numero_;
 };
+
+// A save refused because its side's period is exceeded: the end of period must be made first.
+class EPeriodeDepassee : public EQorError {
+  public:
+    using EQorError::EQorError;
+};
+
+// A save that met another workstation's hold on the cash office: a lock held past the wait (a
+// closing, a day's validation, the general journal under way there) or a deadlock. Told in the
+// program's words, the server's text kept in the log; nothing of the save was written.
+class ERegieOccupee : public EQorError {
+  public:
+    using EQorError::EQorError;
+};
+
+// The side of a document: its period and its habilitation row.
+enum class CoteSaisie { Recettes, Avances };
+
+// The main window's check before the side's entry list opens (the current cash office, the committed
+// state): false, the information box "Vous devez effectuer la fin de période de recettes." (or
+// "... d'avances.") shown, when the day's validation found the side's period exceeded.
+bool PeriodeOuverte(CoteSaisie cote);
 
 // The kinds of posting: the cumulative column each moves.
 enum TypeMouvement : int {
@@ -90,6 +113,28 @@ class TdmRegiesMod {
     bool ControlerCumul(std::int64_t compte, int type, Currency montant);
     bool ControlerSens(std::int64_t compte, int type, Currency montant);
 
+    // Inside the save's transaction, before anything is written: the side's PERIODE_DEPASSEE read
+    // with a locking read (a closing of that side under way on another workstation holds its row:
+    // waited for a few seconds, then ERegieOccupee naming it). EPeriodeDepassee with the main
+    // window's words ("Vous devez effectuer la fin de période de recettes." / "... d'avances.")
+    // when the day's validation found the period exceeded.
+    void ControlerPeriodeOuverte(CoteSaisie cote);
+    // Inside the save's transaction: no day of the cash office validated after the working date
+    // (a locking read), else EQorError with message 608's text.
+    void ControlerDateTravail();
+    // The main window's refusal of the side's entry list.
+    static QString TextePeriodeDepassee(CoteSaisie cote);
+    // Runs a save (`ecrire`, which opens and ends its own transaction): a lock wait past its time or
+    // a deadlock becomes ERegieOccupee, logged with `tag`; every other error passes unchanged.
+    template <class F>
+    auto Ecrire(const QString& tag, F&& ecrire) -> decltype(ecrire()) {
+        try {
+            return ecrire();
+        } catch (const db::DbConflict& e) {
+            throw regieOccupee(e, tag);
+        }
+    }
+
     int GetNumeroCompte(std::int64_t compte);
     // The cash office's account of that number; 0 when it has none.
     std::int64_t CompteDeNumero(int numero);
@@ -108,6 +153,9 @@ class TdmRegiesMod {
     void PreparerDocument(report::Report& r, const QString& titre);
     bool Imprime() const { return *imprime_; }
 
+    // The working date changed for the rest of the run (the application's parameters) while this
+    // module's window stayed open: the next document takes the new one.
+    void SetDateTravail(const QDate& date) { ctx_.dateTravail = date; }
     TdmMain& Main() const { return dm_; }
     const SessionContext& Contexte() const { return ctx_; }
     const TVavuv& Regie() const { return regie_; }
@@ -118,6 +166,7 @@ class TdmRegiesMod {
     TVavuv regie_;
 
   private:
+    ERegieOccupee regieOccupee(const db::DbConflict& e, const QString& tag);
     std::shared_ptr<bool> imprime_ = std::make_shared<bool>(false);
     struct Ligne {
         bool existe = false;

@@ -359,10 +359,22 @@ void TdmRecetteRegisseur::majCreance(const QString& numero, bool utilisee, Curre
 }
 
 void TdmRecetteRegisseur::Enregistrer(TRecette& r, std::vector<TLigneRecette>& lignes, const std::vector<TLigneRecette>& supprimees) {
+    Ecrire(QStringLiteral("frmDetailSaisieRecette.modify"), [&] { enregistrer(r, lignes, supprimees); });
+}
+
+void TdmRecetteRegisseur::Supprimer(std::int64_t recetteId, std::int64_t compte, Currency montant) {
+    Ecrire(QStringLiteral("frmVisuRecetRegissSaisie.Delete"), [&] { supprimer(recetteId, compte, montant); });
+}
+
+void TdmRecetteRegisseur::enregistrer(TRecette& r, std::vector<TLigneRecette>& lignes, const std::vector<TLigneRecette>& supprimees) {
     TRecette travail = r;
     std::vector<TLigneRecette> lignesTravail = lignes;
     TransactionGuard t(dm_);
     if (avantEcriture_) avantEcriture_();
+    // What the list's opening checked, again on the committed rows: a period found exceeded, or a
+    // day validated past the working date, on another workstation meanwhile refuses the receipt.
+    ControlerPeriodeOuverte(posting::CoteSaisie::Recettes);
+    ControlerDateTravail();
     const bool nouvelle = travail.recetteId <= 0;
     if (!nouvelle) {
         controlerRecette(travail.recetteId, travail.vavuvCompteIdInitial, travail.montantInitial);
@@ -466,7 +478,7 @@ void TdmRecetteRegisseur::Enregistrer(TRecette& r, std::vector<TLigneRecette>& l
     lignes = lignesTravail;
 }
 
-void TdmRecetteRegisseur::Supprimer(std::int64_t recetteId, std::int64_t compte, Currency montant) {
+void TdmRecetteRegisseur::supprimer(std::int64_t recetteId, std::int64_t compte, Currency montant) {
     TransactionGuard t(dm_);
     if (avantEcriture_) avantEcriture_();
     controlerRecette(recetteId, compte, montant);

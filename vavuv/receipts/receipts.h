@@ -124,7 +124,9 @@ class TdmRecetteRegisseur : public posting::TdmRegiesMod {
     bool Charger(std::int64_t recetteId, std::int64_t compte, Currency montant, TRecette& recette,
                  std::vector<TLigneRecette>& lignes);
     // Saves a new receipt (recetteId 0) or a loaded one with the dialog's lines and the stored lines
-    // it removed, in one transaction; the receipt gets its id and number. Raises (nothing written).
+    // it removed, in one transaction; the receipt gets its id and number. Raises (nothing written):
+    // EPeriodeDepassee when the receipts' period is exceeded, 608's text when a day later than the
+    // working date is validated, ERegieOccupee when another workstation holds the cash office.
     void Enregistrer(TRecette& recette, std::vector<TLigneRecette>& lignes, const std::vector<TLigneRecette>& supprimees);
     // Deletes a pending receipt as listed, with its lines, postings and receivable amounts.
     void Supprimer(std::int64_t recetteId, std::int64_t compte, Currency montant);
@@ -151,6 +153,8 @@ class TdmRecetteRegisseur : public posting::TdmRegiesMod {
   private:
     std::function<void()> avantEcriture_;
     std::unique_ptr<db::Query> qrListe_;
+    void enregistrer(TRecette& recette, std::vector<TLigneRecette>& lignes, const std::vector<TLigneRecette>& supprimees);
+    void supprimer(std::int64_t recetteId, std::int64_t compte, Currency montant);
     QString conditions(const FiltreRecettes& f, db::NamedValues& v) const;
     bool ligneInchangee(const TLigneRecette& l, bool verrou);
     void controlerRecette(std::int64_t recetteId, std::int64_t compte, Currency montant);

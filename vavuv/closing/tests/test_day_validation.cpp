@@ -43,10 +43,12 @@ TEST_F(Validation, TheChecksBeforeOpeningRefuseOrAskInTheirOrder) {
                                "'2018-06-01')").arg(kRegie));
             Sql(QStringLiteral("UPDATE OPERATIONS_REGIES SET JOURNEE_ID = 993900001 WHERE VAVUV_ID = %1").arg(kRegie));
         }
+        // The receipt is entered first: a save dated before a validated day is refused, the working
+        // date moved back afterwards is what the validation meets.
+        if (c.enAttente) recette({{kRepas, "10"}});
         if (c.journeeApres)
             Sql(QStringLiteral("INSERT INTO JOURNEES (JOURNEE_ID, VAVUV_ID, NUMERO_JOURNEE, DATE_JOURNEE) VALUES (993900002, %1, 2, "
                                "'2018-06-16 08:00:00')").arg(kRegie));
-        if (c.enAttente) recette({{kRepas, "10"}});
         boite.Clear();
         if (c.reponse) boite.QueueAnswer(c.reponse);
         TdmAssistantValiJournee v(*poste.dm, Contexte(), regie());

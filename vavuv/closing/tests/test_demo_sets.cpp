@@ -73,3 +73,45 @@ TEST(DemonstrationSets, TheClosedPeriodsSetsInTheDemoFolderAreWhatTheCashOfficeS
     }
     qor::testing::ExpectBooksBalanced(dm.MyConnection());
 }
+
+namespace {
+// A demonstration base of its own, opened on the application's account.
+struct BaseDemo {
+    explicit BaseDemo(const char* nom) {
+        auto& base = qor::testing::TestDatabase::Instance();
+        schema::CreateOptions options;
+        options.demo = true;
+        db::ConnectionParams p = base.AppParams();
+        p.database = base.CreateExtraDatabase(QString::fromLatin1(nom), options);
+        dm.SetLog([](char, const QString&, const QString&) {});
+        dm.OpenConnection(p);
+    }
+    TdmMain dm;
+};
+}  // namespace
+
+TEST(DemonstrationSets, EveryDemoReceivableCarriesItsTermInItsNumber) {
+    // The receipt dialog shows a receivable's term (TRIMESTRE), the receipts' set sends the 13th
+    // character of its number (CATRIM): on the demonstration the two agree.
+    BaseDemo demo("vavuv_demo_termes");
+    TdmMain& dm = demo.dm;
+    EXPECT_EQ(db::ScalarString(dm.MyConnection(),
+                               QStringLiteral("SELECT COALESCE(GROUP_CONCAT(NUMERO), '') FROM CREANCES_REGIES WHERE TRIMESTRE IN "
+                                              "('1', '2', '3') AND SUBSTRING(NUMERO, 13, 1) <> TRIMESTRE")),
+              QString());
+    EXPECT_GT(db::ScalarInteger(dm.MyConnection(), QStringLiteral("SELECT COUNT(*) FROM CREANCES_REGIES WHERE TRIMESTRE IN ('1', '2', '3')")),
+              0);
+}
+
+TEST(DemonstrationSets, TheDemoYearGivesVavuvTheWorkingDateOfTheOtherPrograms) {
+    // One demo year, one working date: the cash office's rule on the year's state and the general
+    // and budget programs' rule agree on the demo base, whatever today is.
+    BaseDemo demo("vavuv_demo_date");
+    TdmMain& dm = demo.dm;
+    const QString etat = db::ScalarString(dm.MyConnection(), QStringLiteral("SELECT EXERCICE FROM CONSTANTES")).trimmed();
+    const int annee = static_cast<int>(db::ScalarInteger(dm.MyConnection(), QStringLiteral("SELECT ANNEE_EXERCICE FROM CONSTANTES")));
+    for (const QDate& aujourdhui : {QDate(annee, 6, 15), QDate(annee + 1, 1, 20), QDate(annee + 8, 12, 29)}) {
+        SCOPED_TRACE(aujourdhui.toString(Qt::ISODate).toStdString());
+        EXPECT_EQ(DateDeTravailVavuv(aujourdhui, annee, etat), TdmMain::DateDeTravail(aujourdhui, annee, etat != QLatin1String("A")));
+    }
+}

@@ -277,3 +277,57 @@ TEST_F(Historique, TheHistoryAndThePrintedList) {
 }
 
 }  // namespace
+
+// Period 1's set still waits for the general-accounting program: the closing of period 2 is refused
+// and the set stays, even when another establishment took in a journal 1 on an account of the same
+// number. Once this establishment's reception is recorded, period 2 replaces it and says so.
+TEST_F(Historique, AnEarlierSetNotYetReceivedStaysAndAReceivedOneIsRemovedWithAWord) {
+    ASSERT_TRUE(cloturer(cpRecettes, dossier).place);
+    recette({{kRepas, "5"}});
+    valider();
+    journal();
+    const QString autreEtab = QStringLiteral("0759932W");
+    Sql(QStringLiteral("INSERT IGNORE INTO ETABLISSEMENTS (ETABLISSEMENT_ID) VALUES ('%1')").arg(autreEtab));
+    const auto reception = [&](long long id, const QString& etab) {
+        Sql(QStringLiteral("INSERT INTO COMPTES_CG (COMPTE_CG_ID, ETABLISSEMENT_ID, NUMERO) VALUES (%1, '%2', '4711')").arg(id).arg(etab));
+        Sql(QStringLiteral("INSERT INTO HABILITATIONS_REGIES (HABILITATION_VAVUV_ID, ETABLISSEMENT_ID, TYPE_HABILITATION_ID) VALUES "
+                           "(%1, '%2', 'RR')").arg(id).arg(etab));
+        Sql(QStringLiteral("INSERT INTO HABILITATIONS_REGIES_RECETTES (HABILITATION_VAVUV_ID, COMPTE_HABILITATION_ID) VALUES (%1, %1)")
+                .arg(id));
+        Sql(QStringLiteral("INSERT INTO RECEPTIONS_VAVUV (RECEPTION_VAVUV_ID, HABILITATION_VAVUV_ID, NUMERO_JOURNAL) VALUES (%1, %1, 1)")
+                .arg(id));
+    };
+    const auto nettoyer = [&] {
+        for (const char* t : {"RECEPTIONS_VAVUV", "HABILITATIONS_REGIES_RECETTES", "HABILITATIONS_REGIES"})
+            Sql(QStringLiteral("DELETE FROM %1 WHERE HABILITATION_VAVUV_ID IN (993701, 993702)").arg(QLatin1String(t)));
+        Sql(QStringLiteral("DELETE FROM COMPTES_CG WHERE COMPTE_CG_ID IN (993701, 993702)"));
+    };
+    reception(993701, autreEtab);
+    try {
+        cloturer(cpRecettes, dossier);
+        ADD_FAILURE() << "period 2 closed";
+    } catch (const EFinPeriodeRefusee& e) {
+        EXPECT_EQ(e.Numero(), 37);
+    }
+    EXPECT_EQ(contenu(dossier), QStringList{nom("REGREC", 1)});
+    EXPECT_EQ(periode("RECETTES", 2), 0);
+    TdmHistoTransfert h(*poste.dm, Contexte(), regie());
+    EXPECT_EQ(h.Receptionne(1, cpRecettes), std::optional<bool>(false));
+    reception(993702, kEtab);
+    EXPECT_EQ(h.Receptionne(1, cpRecettes), std::optional<bool>(true));
+    const auto r = cloturer(cpRecettes, dossier);
+    ASSERT_TRUE(r.place) << r.message.toStdString();
+    EXPECT_EQ(contenu(dossier), QStringList{nom("REGREC", 2)});
+    EXPECT_EQ(r.compteRendu, QStringLiteral("Le transfert précédent %1, réceptionné, est retiré du dossier de transfert.")
+                                 .arg(nom("REGREC", 1)));
+    // Sent again from the history (which checks no earlier period) while a set of period 1 not
+    // received sits in the folder: that set is not removed, nothing is sent.
+    nettoyer();
+    reception(993701, autreEtab);
+    qor::file::WriteWholeFile(dossier + nom("REGREC", 1), {QByteArrayView("periode 1")});
+    EXPECT_FALSE(h.EffectuerTransfert(periode("RECETTES", 2), cpRecettes, false, dossier));
+    EXPECT_TRUE(h.DernierMessage().startsWith(QStringLiteral("Le précédent transfert n'a pas été réceptionné.")))
+        << h.DernierMessage().toStdString();
+    EXPECT_EQ(contenu(dossier), (QStringList{nom("REGREC", 1), nom("REGREC", 2)}));
+    nettoyer();
+}

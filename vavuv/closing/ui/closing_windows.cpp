@@ -31,6 +31,22 @@ namespace {
 
 QString montant(const std::optional<Currency>& m) { return m && *m != Currency() ? MontantToStr(*m) : QString(); }
 
+// The detail grid's columns: the entry lines (pending, or of one journal), the edited journals.
+const QStringList kColonnesLignes{QStringLiteral("N° d'écriture"), QStringLiteral("N° de ligne"),
+                                  QStringLiteral("Date de validation"), QStringLiteral("Compte"),
+                                  QStringLiteral("Texte"), QStringLiteral("Montant débit"),
+                                  QStringLiteral("Montant crédit")};
+const QStringList kColonnesJournaux{QStringLiteral("Numéro de journal"), QStringLiteral("Date d'édition"),
+                                    QStringLiteral("Montant total")};
+
+// The grid takes the columns of what it shows, the one that absorbs the free width stretched.
+void colonnes(QTableWidget* g, const QStringList& titres, int etiree) {
+    g->setColumnCount(static_cast<int>(titres.size()));
+    g->setHorizontalHeaderLabels(titres);
+    for (int c = 0; c < g->columnCount(); ++c)
+        g->horizontalHeader()->setSectionResizeMode(c, c == etiree ? QHeaderView::Stretch : QHeaderView::ResizeToContents);
+}
+
 QTableWidget* grille(QWidget* parent, const QStringList& titres) {
     auto* g = new QTableWidget(0, static_cast<int>(titres.size()), parent);
     g->setHorizontalHeaderLabels(titres);
@@ -71,10 +87,12 @@ TfrmVisuJournal::TfrmVisuJournal(TFormMode mode, QWidget* parent) : QDialog(pare
     tvMaitre->setMaximumWidth(220);
     ld->addWidget(tvMaitre);
     auto* droite = new QVBoxLayout();
-    grDetail = grille(documents, {QStringLiteral("N° d'écriture"), QStringLiteral("N° de ligne"), QStringLiteral("Date de validation"),
-                                  QStringLiteral("Compte"), QStringLiteral("Texte"), QStringLiteral("Montant débit"),
-                                  QStringLiteral("Montant crédit")});
-    grDetail->horizontalHeader()->setSectionResizeMode(4, QHeaderView::Stretch);
+    lbTitre = new QLabel(documents);
+    QFont gras = lbTitre->font();
+    gras.setBold(true);
+    lbTitre->setFont(gras);
+    droite->addWidget(lbTitre);
+    grDetail = grille(documents, kColonnesLignes);
     droite->addWidget(grDetail);
     auto* bas = new QHBoxLayout();
     btEditer = new QPushButton(QStringLiteral("Editer"), documents);
@@ -182,20 +200,25 @@ void TfrmVisuJournal::montrerNoeud(QTreeWidgetItem* noeud) {
     btEditer->setEnabled(false);
     btReediter->setEnabled(false);
     lbTotal->setText(MontantToStr(Currency()));
+    lbTitre->clear();
     if (!noeud) return;
     const int genre = noeud->data(0, kRoleNoeud).toInt();
     Currency total;
     if (genre == -2) {
+        lbTitre->setText(QStringLiteral("Les journaux généraux"));
+        colonnes(grDetail, kColonnesJournaux, 1);
         const auto journaux = dm_->Journaux();
         grDetail->setRowCount(static_cast<int>(journaux.size()));
         for (int r = 0; r < static_cast<int>(journaux.size()); ++r) {
             const TJournalEdite& j = journaux[static_cast<std::size_t>(r)];
             cellule(grDetail, r, 0, QString::number(j.numero));
-            cellule(grDetail, r, 2, j.dateEdition.date().toString(QStringLiteral("dd/MM/yyyy")));
-            cellule(grDetail, r, 6, MontantToStr(j.total), true);
+            cellule(grDetail, r, 1, j.dateEdition.date().toString(QStringLiteral("dd/MM/yyyy")));
+            cellule(grDetail, r, 2, MontantToStr(j.total), true);
             total += j.total;
         }
     } else {
+        lbTitre->setText(genre == -1 ? QStringLiteral("En attente") : QStringLiteral("Journal général ") + noeud->text(0));
+        colonnes(grDetail, kColonnesLignes, 4);
         const auto lignes = genre == -1 ? dm_->Lignes(TLignes::EnAttente)
                                         : dm_->Lignes(TLignes::Journal, noeud->data(0, kRoleId).toLongLong());
         grDetail->setRowCount(static_cast<int>(lignes.size()));

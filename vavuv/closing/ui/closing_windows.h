@@ -39,6 +39,7 @@ class TfrmVisuJournal : public QDialog {
     void SetApercu(TApercu apercu) { apercu_ = std::move(apercu); }
 
     QTreeWidget* tvMaitre = nullptr;
+    QLabel* lbTitre = nullptr;
     QTableWidget* grDetail = nullptr;
     QLabel* lbTotal = nullptr;
     QPushButton* btEditer = nullptr;

@@ -52,19 +52,22 @@ TfrmAssistFinPeriode::TfrmAssistFinPeriode(QWidget* owner)
     lt->addWidget(rbRecettes);
     lt->addWidget(rbAvances);
     l->addWidget(type);
+    lbJournal = new QLabel(p0);
+    lbJournal->setWordWrap(true);
+    l->addWidget(lbJournal);
     l->addStretch();
     QWidget* p1 = page(pcReception, QString(), &l, &lbRegularisation);
     btRegulariser = new QPushButton(QStringLiteral("Régulariser"), p1);
     l->addWidget(btRegulariser);
     l->addStretch();
-    QWidget* p2 = page(pcReception, L("Cliquez sur Editer, pour obtenir l'édition des relevés périodiques."), &l);
-    btReleves = new QPushButton(QStringLiteral("Editer"), p2);
-    l->addWidget(btReleves);
-    l->addStretch();
     QWidget* pj = page(pcReception, L("Cliquez sur Editer, pour obtenir l'édition du journal divisionnaire récapitulatif."), &l);
     btEditeRecap = new QPushButton(QStringLiteral("Editer"), pj);
     btEditeRecap->setObjectName(QStringLiteral("btEditeRecap"));
     l->addWidget(btEditeRecap);
+    l->addStretch();
+    QWidget* p2 = page(pcReception, L("Cliquez sur Editer, pour obtenir l'édition des relevés périodiques."), &l);
+    btReleves = new QPushButton(QStringLiteral("Editer"), p2);
+    l->addWidget(btReleves);
     l->addStretch();
     QWidget* p3 = page(pcReception, QString(), &l, &lbTransfert);
     auto* ld = new QHBoxLayout;
@@ -81,6 +84,9 @@ TfrmAssistFinPeriode::TfrmAssistFinPeriode(QWidget* owner)
     l->addStretch();
     page(pcReception, QString(), &l, &lbResultat);
     l->addStretch();
+    connect(rbAvances, &QRadioButton::toggled, this, guarded([this] {
+                if (pcReception->currentIndex() == pgType) avertirJournal();
+            }));
     connect(btRegulariser, &QPushButton::clicked, this, guarded([this] { btRegulariserClick(); }));
     connect(btReleves, &QPushButton::clicked, this, guarded([this] { btRelevesClick(); }));
     connect(btImprimer, &QPushButton::clicked, this, guarded([this] { btImprimerClick(); }));
@@ -99,6 +105,12 @@ TfrmAssistFinPeriode::TfrmAssistFinPeriode(QWidget* owner)
 }
 
 TfrmAssistFinPeriode::~TfrmAssistFinPeriode() { dm_->Abandonner(); }
+
+void TfrmAssistFinPeriode::avertirJournal() {
+    // Said as the wizard opens, for the side chosen: "Suivant" refuses it again with the other checks.
+    const bool aEditer = (rbRecettes->isEnabled() || rbAvances->isEnabled()) && !dm_->RG03_AttenteJournal(cote());
+    lbJournal->setText(aEditer ? dmMain()->GetMessageTexte(592) : QString());
+}
 
 int TfrmAssistFinPeriode::ShowCreateModal(const QString& caption) {
     auto wizard = std::make_unique<TfrmAssistFinPeriode>(nullptr);
@@ -125,6 +137,8 @@ void TfrmAssistFinPeriode::ChangementPage(int p) {
         else
             rbRecettes->setChecked(true);
         btNext->setEnabled(type != 3);
+        relevesOuverts_ = false;
+        avertirJournal();
         break;
     case pgRegularisation:
         lbRegularisation->setText(cote() == cpAvances ? L("Vous devez effectuer la régularisation des dépenses de la période.")
@@ -134,6 +148,10 @@ void TfrmAssistFinPeriode::ChangementPage(int p) {
         break;
     case pgJournal:
         btNext->setEnabled(recapImprime_);
+        break;
+    case pgReleves:
+        // The statements are looked at before the period goes on to its sending.
+        btNext->setEnabled(relevesOuverts_);
         break;
     case pgTransfert:
         lbTransfert->setText(cote() == cpAvances ? L("Vous devez informer l'ordonnateur du travail réalisé pendant la période.")
@@ -201,6 +219,7 @@ void TfrmAssistFinPeriode::btRelevesClick() {
     TfrmDetailRelevesPeriodiques::ShowCreateModal(
         dm_->Releves(), L("Sélection et édition des relevés périodiques"), cote(), 8641, dm_->PeriodeId(),
         [this](report::Report& r) { report::ui::preview(r, this); }, executerReleves);
+    relevesOuverts_ = true;
     btNext->setEnabled(true);
 }
 
@@ -235,6 +254,8 @@ void TfrmAssistFinPeriode::Executer() {
         const TdmAssistFinPeriode::ResultatEnvoi r = dm_->Terminer(edDossier->text());
         // Closed, its set not in place: the user is told to send it again from the history.
         if (!r.place) MessageDlgQOR(r.message, mtWarning, mbOKOnly, 0);
+        // The earlier sets its receiver took in, removed by this one: the user reads which.
+        if (r.place && !r.compteRendu.isEmpty()) MessageDlgQOR(r.compteRendu, mtInformation, mbOKOnly, 0);
     } catch (const EFinPeriodeRefusee& e) {
         lbResultat->setText(kNonFaite);
         MessageDlgQOR(e.Message(), mtWarning, mbOKOnly, 0);

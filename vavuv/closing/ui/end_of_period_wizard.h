@@ -38,9 +38,11 @@ class TfrmAssistFinPeriode : public TfrmModeleAssistant {
     void btEditeRecapClick();
 
     // The pages, in order.
-    enum Page { pgType = 0, pgRegularisation, pgReleves, pgJournal, pgTransfert, pgEnvoi, pgFin };
+    enum Page { pgType = 0, pgRegularisation, pgJournal, pgReleves, pgTransfert, pgEnvoi, pgFin };
 
     QRadioButton *rbRecettes = nullptr, *rbAvances = nullptr;
+    // The first page's word on the general journal still to edit (the check "Suivant" makes again).
+    QLabel* lbJournal = nullptr;
     QLabel *lbRegularisation = nullptr, *lbTransfert = nullptr, *lbResultat = nullptr;
     QPushButton *btRegulariser = nullptr, *btReleves = nullptr, *btEditeRecap = nullptr, *btParcourir = nullptr,
                 *btImprimer = nullptr;
@@ -69,6 +71,8 @@ class TfrmAssistFinPeriode : public TfrmModeleAssistant {
     std::unique_ptr<TdmHistoJourDivRecap> recap_;  // on the wizard's connection: it sees the period
     bool regularise_ = false;
     bool recapImprime_ = false;  // the recapitulative sub-journal's printing completed
+    bool relevesOuverts_ = false;  // the statements' dialog was opened in this run
+    void avertirJournal();
     bool avant_ = true;  // the page is reached by "Suivant"
     operations::TGroupeOperation regularisation_;
     int cote() const { return rbAvances->isChecked() ? cpAvances : cpRecettes; }

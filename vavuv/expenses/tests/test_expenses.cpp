@@ -410,3 +410,49 @@ TEST_F(Expenses, ThePendingListPrintsLongNamesAndReferencesWholeAndItsTitlesUncu
     for (const char* mot : {"règlement", "dépense", "REUNIES", "2018-06-15/A", "long"})
         EXPECT_TRUE(mots.contains(QString::fromUtf8(mot))) << mot << "\n" << imprime.toStdString();
 }
+
+TEST_F(Expenses, APeriodExceededOrAClosingOnAnotherWorkstationRefusesTheSaveAndWritesNothing) {
+    // The other workstation's day validation marks the advances' period exceeded between this
+    // save's checks and its write; then it is closing the period (its transaction holds the cash
+    // office's row) while this one saves. Both refused in the program's words, nothing written.
+    RecevoirAvance(*poste.dm, 100);
+    const QString avant = cumuls(600) + cumuls(531);
+    const auto aucune = [&] {
+        EXPECT_EQ(Texte(QStringLiteral("SELECT COUNT(*) FROM DEPENSES_REGIES WHERE VAVUV_ID = %1").arg(kRegie)), QStringLiteral("0"));
+        EXPECT_EQ(cumuls(600) + cumuls(531), avant);
+        EXPECT_FALSE(poste.dm->InTransaction());
+    };
+    dm->avantEcriture = [&] {
+        Sql(QStringLiteral("UPDATE REGIES_AVANCES SET PERIODE_DEPASSEE = 'O' WHERE VAVUV_ID = %1").arg(kRegie));
+    };
+    TDepense d = Depense(kNum, "20");
+    Lignes l{Ligne("FOURN", kFourn, "20")};
+    try {
+        dm->Enregistrer(d, l);
+        ADD_FAILURE() << "saved past the period";
+    } catch (const posting::EPeriodeDepassee& e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("Vous devez effectuer la fin de période d'avances."));
+    }
+    aucune();
+    dm->avantEcriture = nullptr;
+    Sql(QStringLiteral("UPDATE REGIES_AVANCES SET PERIODE_DEPASSEE = 'N' WHERE VAVUV_ID = %1").arg(kRegie));
+    {
+        Poste autre;
+        qor::TransactionGuard fin(*autre.dm);
+        qor::db::OpenStatement(autre.dm->MyConnection(),
+                               QStringLiteral("SELECT VAVUV_ID FROM REGIES WHERE VAVUV_ID = %1 FOR UPDATE").arg(kRegie));
+        qor::db::Run(poste.dm->MyConnection(), QStringLiteral("SET SESSION innodb_lock_wait_timeout = 1"));
+        try {
+            dm->Enregistrer(d, l);
+            ADD_FAILURE() << "saved while the cash office was held";
+        } catch (const posting::ERegieOccupee& e) {
+            EXPECT_EQ(e.Message(), QStringLiteral("La régie est en cours de fin de période, de validation de journée ou "
+                                                  "d'édition du journal général sur un autre poste : rien n'a été "
+                                                  "enregistré. Veuillez recommencer plus tard."));
+        }
+        aucune();
+    }
+    dm->Enregistrer(d, l);
+    EXPECT_EQ(cumuls(600), QStringLiteral("20.0000/0.0000"));
+    qor::testing::ExpectBooksBalanced(Base());
+}

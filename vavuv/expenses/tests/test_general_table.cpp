@@ -60,6 +60,13 @@ TEST_F(TableauGeneralTest, UsesAgainstResourcesGiveTheRegularisationAndTheContro
     for (const char* attendu : {"SITUATION A LA DATE DU : 15/06/2018", "VAVUV DE RECETTES", "VAVUV D'AVANCES", "DISPONIBILITES",
                                 "OK avec régularisation", "27/01/2018"})
         EXPECT_TRUE(texte.contains(QString::fromUtf8(attendu))) << attendu << "\n" << texte.toStdString();
+    // Once a receipts' period is closed, its date is the last regularisation and counts for the next.
+    Sql(QStringLiteral("INSERT INTO PERIODES_RECETTES (PERIODE_RECETTE_ID, VAVUV_ID, NUMERO_PERIODE, DATE_PERIODE) VALUES "
+                       "(993801, %1, 1, '2018-03-01 10:00:00')").arg(kRegie));
+    const TableauGeneral apres = TdmTableauGeneral(*poste.dm, Contexte(), RegieTypee()).Lire();
+    EXPECT_EQ(apres.recettes.derniere, QDate(2018, 3, 1));
+    EXPECT_EQ(apres.recettes.prochaine, QDate(2018, 3, 16));
+    Sql("DELETE FROM PERIODES_RECETTES WHERE PERIODE_RECETTE_ID = 993801");
     // A receipts-only office: no advances side, its control without it.
     Sql(QStringLiteral("DELETE FROM REGIES_AVANCES WHERE VAVUV_ID = %1").arg(kRegie));
     TdmTableauGeneral recettes(*poste.dm, Contexte(), RegieTypee());

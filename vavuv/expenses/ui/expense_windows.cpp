@@ -66,9 +66,9 @@ bool Enregistre(const std::function<void()>& sauvegarde) {
     try {
         sauvegarde();
         return true;
-    } catch (const posting::ECompteVavuv& e) {
-        Avertir(e);
-    } catch (const EConcurrence& e) {
+    } catch (const EQorError& e) {
+        // The account's rules, a change by another workstation, the period exceeded, a day
+        // validated after the working date, the cash office held elsewhere: each in its own words.
         Avertir(e);
     }
     return false;
@@ -580,6 +580,8 @@ void TfrmDetailSaisieDepenseRegisseur::enregistrer() {
     d.MOYEN_REGLEMENT_VAVUV_ID = moyenChoisi();
     d.MONTANT = MontantSaisi();
     // The save works on copies: refused, the dialog keeps what was typed.
+    // The expense bears today's working date, even when it was changed since the list opened.
+    dm_.SetDateTravail(DateTravail);
     if (!Enregistre([&] { dm_.Enregistrer(d, lignes_); })) {
         SetModalResult(mrNone);
         return;
@@ -857,6 +859,8 @@ void TfrmDetailFournisseur::Modifier() {
 
 void RegisterExpenseWindows() {
     TMainForm::RegisterOpener(QStringLiteral("ActionDepensesRegisseurs"), [](const ActionDef& action, TFormMode mode) {
+        // A period the day's validation found exceeded must be closed before the next expense.
+        if (!posting::PeriodeOuverte(posting::CoteSaisie::Avances)) return;
         TfrmModeleVisu::ShowCreate<TfrmVisuDepenseRegisseur>(action.windowCaption, mode, voSelectionner | voTrier);
     });
 }

@@ -45,9 +45,14 @@ TfrmDetailOperationVavuv::TfrmDetailOperationVavuv(TdmOperationsRegies& dm, int 
     auto* l = new QVBoxLayout(this);
     auto* f = new QFormLayout();
     cbGrpOperations = new QComboBox(this);
+    // The operation's number and label, and every amount up to the largest a field takes, read whole.
+    cbGrpOperations->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    cbGrpOperations->setMinimumContentsLength(45);
+    const int largeurMontant = fontMetrics().horizontalAdvance(QStringLiteral("99 999 999 999,99")) + 16;
     f->addRow(QStringLiteral("Opération"), cbGrpOperations);
     for (int c = 0; c < kNombreColonnes; ++c) {
         montants[c] = new QLineEdit(MontantToStr(Currency()), this);
+        montants[c]->setMinimumWidth(largeurMontant);
         montants[c]->setMaxLength(14);
         montants[c]->setAlignment(Qt::AlignRight);
         if (c == kAutre) {
@@ -64,7 +69,7 @@ TfrmDetailOperationVavuv::TfrmDetailOperationVavuv(TdmOperationsRegies& dm, int 
             e->setReadOnly(true);
             e->setFocusPolicy(Qt::NoFocus);
             e->setAlignment(Qt::AlignRight);
-            e->setMaximumWidth(110);
+            e->setMinimumWidth(largeurMontant);
             b->addWidget(new QLabel(libelle, boites[c]));
             b->addWidget(e);
             return e;
@@ -91,7 +96,8 @@ TfrmDetailOperationVavuv::TfrmDetailOperationVavuv(TdmOperationsRegies& dm, int 
     } else {
         if (mode != fmAjout) stocke_ = objet_;
         const TGroupeOperation lu = mode == fmAjout ? objet_ : dm_.ChargerGroupe(objet_.Groupe);
-        cbGrpOperations->addItem(QString::number(objet_.Groupe) + QStringLiteral(" - ") + lu.Libelle, objet_.Groupe);
+        const QString libelle = lu.Libelle.trimmed().isEmpty() ? dm_.LibelleGroupe(objet_.Groupe) : lu.Libelle;
+        cbGrpOperations->addItem(QString::number(objet_.Groupe) + QStringLiteral(" - ") + libelle, objet_.Groupe);
         cbGrpOperations->setCurrentIndex(0);
         cbGrpOperations->setEnabled(false);
         for (int c = 0; c < kNombreColonnes; ++c)

@@ -357,3 +357,70 @@ TEST_F(Recettes, TheListKeepsToItsFilter) {
     auto etat = dm.ImprimerRecettesEnAttente(parMoyen, TdmRecetteRegisseur::SousTitre(parMoyen, QStringLiteral("CHQ")));
     EXPECT_EQ(etat->dataSource()->rowCount(), 2);
 }
+
+TEST_F(Recettes, WhatAnotherWorkstationDidMeanwhileRefusesTheSaveInTheProgramsWords) {
+    // Between the list's opening and the save's write, another workstation: marks the receipts'
+    // period exceeded (its day's validation), validates a day after this one's working date, is
+    // closing the receipts' period (its transaction holds the side's row), or holds the account the
+    // receipt posts to. Each is refused inside the save's transaction, told in the program's words,
+    // and nothing is written.
+    struct Cas {
+        const char* nom;
+        std::function<void(Poste&, std::unique_ptr<qor::TransactionGuard>&)> autre;
+        QString attendu;
+    };
+    const QString regie = QString::number(kRegie);
+    const std::vector<Cas> cas{
+        {"period exceeded",
+         [&](Poste&, auto&) { Sql(QStringLiteral("UPDATE REGIES_RECETTES SET PERIODE_DEPASSEE = 'O' WHERE VAVUV_ID = ") + regie); },
+         QStringLiteral("Vous devez effectuer la fin de période de recettes.")},
+        {"later day validated",
+         [&](Poste&, auto&) {
+             Sql(QStringLiteral("INSERT INTO JOURNEES (JOURNEE_ID, DATE_JOURNEE, NUMERO_JOURNEE, VAVUV_ID, JD_EDITE) VALUES "
+                                "(993601, '2018-06-16 10:00:00', 1, %1, 'O')").arg(kRegie));
+         },
+         QStringLiteral("La date de travail est antérieure à la date de dernière validation de journée.")},
+        {"closing under way",
+         [&](Poste& p, auto& garde) {
+             garde = std::make_unique<qor::TransactionGuard>(*p.dm);
+             qor::db::Run(p.dm->MyConnection(), QStringLiteral("UPDATE REGIES_RECETTES SET PERIODE_DEPASSEE = 'N' WHERE VAVUV_ID = ") + regie);
+         },
+         QStringLiteral("La régie est en cours de fin de période de recettes sur un autre poste : rien n'a été enregistré. "
+                        "Veuillez recommencer plus tard.")},
+        {"account held",
+         [&](Poste& p, auto& garde) {
+             garde = std::make_unique<qor::TransactionGuard>(*p.dm);
+             qor::db::OpenStatement(p.dm->MyConnection(),
+                                    QStringLiteral("SELECT DEBIT FROM REGIES_COMPTES WHERE VAVUV_COMPTE_ID = %1 FOR UPDATE").arg(Compte(531)));
+         },
+         QStringLiteral("La régie est en cours de fin de période, de validation de journée ou d'édition du journal général sur "
+                        "un autre poste : rien n'a été enregistré. Veuillez recommencer plus tard.")},
+    };
+    qor::db::Run(poste.dm->MyConnection(), QStringLiteral("SET SESSION innodb_lock_wait_timeout = 1"));
+    const QString avant = cumuls() + creance(1);
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.nom);
+        Poste autre;
+        std::unique_ptr<qor::TransactionGuard> garde;
+        TdmRecetteRegisseur dm(*poste.dm, Contexte(), this->regie());
+        dm.SetAvantEcriture([&] { c.autre(autre, garde); });
+        TRecette r = recette();
+        std::vector<TLigneRecette> lignes{ligne(10, QStringLiteral("2018200000001"))};
+        try {
+            dm.Enregistrer(r, lignes, {});
+            ADD_FAILURE() << "saved";
+        } catch (const qor::EQorError& e) {
+            EXPECT_EQ(e.Message(), c.attendu);
+        }
+        EXPECT_FALSE(poste.dm->InTransaction());
+        garde.reset();
+        EXPECT_EQ(Texte(QStringLiteral("SELECT COUNT(*) FROM RECETTES_REGIES WHERE VAVUV_ID = ") + regie), QStringLiteral("0"));
+        EXPECT_EQ(cumuls() + creance(1), avant);
+        Sql(QStringLiteral("UPDATE REGIES_RECETTES SET PERIODE_DEPASSEE = 'N' WHERE VAVUV_ID = ") + regie);
+        Sql(QStringLiteral("DELETE FROM JOURNEES WHERE VAVUV_ID = ") + regie);
+    }
+    // Once the other workstation is done, the same receipt goes through.
+    enregistrer({ligne(10, QStringLiteral("2018200000001"))});
+    EXPECT_EQ(creance(1), QStringLiteral("10.0000O"));
+    qor::testing::ExpectBooksBalanced(Base());
+}

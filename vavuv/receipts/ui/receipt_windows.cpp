@@ -58,6 +58,9 @@ bool codePlusGrand(const QString& a, const QString& b) {
 }
 
 bool referenceBanque(const QString& r) { return r == QLatin1String("CBENC") || r == QLatin1String("DEPOTT"); }
+// The cheques a slip lists by number: the postal ones too (their slip prints "NUMERO CHEQUE" and the
+// receipts' set sends it), not only the bank ones.
+bool referenceCheque(const QString& r) { return r == QLatin1String("CCPENC") || r == QLatin1String("CBENC"); }
 // The till's means: the reference lists call it "NUMER" (numéraire).
 bool referenceCaisse(const QString& r) { return r == QLatin1String("NUMER") || r == QLatin1String("CAISSE"); }
 
@@ -478,7 +481,8 @@ void TfrmDetailSaisieRecette::Charger() {
     // Loading shows what is stored, not what a default would give.
     choisirLieu(true, agence);
     choisirLieu(false, ville);
-    if (cbAEditer->isChecked() && referenceBanque(reference_)) edCheque->setText(recette_.numeroCheque);
+    if (cbAEditer->isChecked() && (referenceBanque(reference_) || referenceCheque(reference_)))
+        edCheque->setText(recette_.numeroCheque);
     cbMoyenReglement->setEnabled(false);
     RemplirListeView();
 }
@@ -531,12 +535,14 @@ void TfrmDetailSaisieRecette::choisirMoyen() {
 void TfrmDetailSaisieRecette::aEditer() {
     recette_.bordereau = cbAEditer->isEnabled() && cbAEditer->isChecked();
     const bool banque = recette_.bordereau && referenceBanque(reference_);
+    const bool numero = banque || (recette_.bordereau && referenceCheque(reference_));
     if (!banque) {
         choisirLieu(true, 0);
         choisirLieu(false, 0);
-        edCheque->clear();
     }
-    for (QWidget* w : std::initializer_list<QWidget*>{cbAgencesBancaire, cbVillesBancaire, edCheque}) w->setEnabled(banque);
+    if (!numero) edCheque->clear();
+    for (QWidget* w : std::initializer_list<QWidget*>{cbAgencesBancaire, cbVillesBancaire}) w->setEnabled(banque);
+    edCheque->setEnabled(numero);
     banqueParDefaut();
 }
 
@@ -640,6 +646,12 @@ bool TfrmDetailSaisieRecette::ControlerEcran() {
         c->setFocus();
         return false;
     }
+    // A cheque handed over on a slip is known by its number there and in the receipts' set.
+    if (cbAEditer->isChecked() && edCheque->isEnabled() && referenceCheque(reference_) && edCheque->text().trimmed().isEmpty()) {
+        MessageDlgQOR(QStringLiteral("Le numéro de chèque doit être renseigné !"), mtWarning, mbOKOnly, 0);
+        edCheque->setFocus();
+        return false;
+    }
     const Currency m = edMontant->GetValue();
     if (m <= Currency()) {
         avertir(dm, 161);
@@ -661,6 +673,8 @@ void TfrmDetailSaisieRecette::enregistrer() {
     recette_.villeBancaireId = idLieu(false);
     recette_.numeroCheque = edCheque->text().trimmed();
     recette_.bordereau = cbAEditer->isEnabled() && cbAEditer->isChecked();
+    // The receipt bears today's working date, even when it was changed since the list opened.
+    dm_.SetDateTravail(DateTravail);
     try {
         dm_.Enregistrer(recette_, lignes_, supprimees_);
     } catch (const EQorError& e) {
@@ -1062,6 +1076,8 @@ void RegisterReceiptWindows() {
     TMainForm::RegisterOpener(QStringLiteral("ActionRecetteVavuv"), [](const ActionDef& action, TFormMode) {
         const TFormMode mode = NiveauAccesVavuv(UtilisateurCourant, QStringLiteral("ActionRecetteVavuv"));
         if (mode == fmNone) return;
+        // A period the day's validation found exceeded must be closed before the next receipt.
+        if (!posting::PeriodeOuverte(posting::CoteSaisie::Recettes)) return;
         TfrmModeleVisu::ShowCreate<TfrmVisuRecetteRegisseur>(action.windowCaption, mode, voSelectionner | voTrier);
     });
 }

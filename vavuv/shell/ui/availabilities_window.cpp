@@ -3,6 +3,7 @@
 #include "framework/globals.h"
 #include "framework/grid_columns.h"
 #include "framework/main_data_module.h"
+#include "framework/tools.h"
 #include "platform/db/query.h"
 #include "platform/report/report.h"
 #include "platform/report/ui/preview_dialog.h"
@@ -23,7 +24,14 @@ TfrmVisuSituationDispo::TfrmVisuSituationDispo(QWidget* parent) : TfrmModeleVisu
 TfrmVisuSituationDispo::~TfrmVisuSituationDispo() { dsGrilleVisu->SetDataset(nullptr); }
 
 void TfrmVisuSituationDispo::RefreshData() {
-    RelireListe([this] { dm_->OuvrirGrille(); });
+    RelireListe([this] {
+        db::Query& q = dm_->OuvrirGrille();
+        // The amounts as the base keeps them for the user: its decimals, the amount picture.
+        for (const char* champ : {"DEBIT", "CREDIT", "SOLDE_DEBITEUR", "SOLDE_CREDITEUR"})
+            q.FieldByName(QString::fromLatin1(champ)).SetOnGetText([](const db::Field& f) {
+                return f.IsNull() ? QString() : MontantToStr(f.AsCurrency());
+            });
+    });
     dsGrilleVisu->Reset();
     AppliquerColonnes(DBGrid_VisuListe, dsGrilleVisu,
                       {{QStringLiteral("COMPTE"), QStringLiteral("Compte"), 30},

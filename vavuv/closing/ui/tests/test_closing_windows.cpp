@@ -70,8 +70,27 @@ TEST_F(Fenetres, TheJournalIsEditedOnceItsPrintCompletesAndListedBySelection) {
     w.Editer();
     EXPECT_EQ(apercus, 2);
     EXPECT_EQ(w.tvMaitre->currentItem()->text(0), QStringLiteral("1 du 15/06/2018"));
+    EXPECT_EQ(w.lbTitre->text(), QStringLiteral("Journal général 1 du 15/06/2018"));
     EXPECT_TRUE(w.btReediter->isEnabled());
     EXPECT_FALSE(w.btEditer->isEnabled());
+    // "Global": the edited journals under their own titles, their total.
+    const auto titres = [&] {
+        QStringList t;
+        for (int c = 0; c < w.grDetail->columnCount(); ++c) t << w.grDetail->horizontalHeaderItem(c)->text();
+        return t;
+    };
+    w.tvMaitre->setCurrentItem(w.tvMaitre->topLevelItem(0));
+    EXPECT_EQ(w.lbTitre->text(), QStringLiteral("Les journaux généraux"));
+    EXPECT_EQ(titres(), (QStringList{QStringLiteral("Numéro de journal"), QStringLiteral("Date d'édition"), QStringLiteral("Montant total")}));
+    ASSERT_EQ(w.grDetail->rowCount(), 1);
+    EXPECT_EQ(w.grDetail->item(0, 0)->text(), QStringLiteral("1"));
+    EXPECT_EQ(w.grDetail->item(0, 1)->text(), QStringLiteral("15/06/2018"));
+    EXPECT_EQ(w.grDetail->item(0, 2)->text(), QStringLiteral("100.00"));
+    EXPECT_EQ(w.lbTotal->text(), QStringLiteral("100.00"));
+    w.tvMaitre->setCurrentItem(w.tvMaitre->topLevelItem(0)->child(0));
+    EXPECT_EQ(w.lbTitre->text(), QStringLiteral("En attente"));
+    EXPECT_EQ(titres().size(), 7);
+    w.tvMaitre->setCurrentItem(w.tvMaitre->topLevelItem(0)->child(1));
     w.Reediter();
     EXPECT_EQ(apercus, 3);
     EXPECT_EQ(Entier(QStringLiteral("SELECT COUNT(*) FROM JOURNAUX_GENERAUX_REGIES WHERE VAVUV_ID = %1").arg(kRegie)), 1);

@@ -76,19 +76,22 @@ TEST_F(Assistant, TheReceiptsPeriodClosedFromTheFirstPageToTerminer) {
     };
     w.btRegulariserClick();
     EXPECT_TRUE(w.btNext->isEnabled());
+    // The recapitulative sub-journal comes before the statements.
+    w.btNextClick();
+    ASSERT_EQ(w.pcReception->currentIndex(), TfrmAssistFinPeriode::pgJournal);
+    EXPECT_FALSE(w.btNext->isEnabled());
+    w.apercuRecap = [](qor::report::Report& r) { depenses_test::TexteDuPdf(r); };
+    w.btEditeRecapClick();
+    EXPECT_TRUE(w.btNext->isEnabled());
     w.btNextClick();
     ASSERT_EQ(w.pcReception->currentIndex(), TfrmAssistFinPeriode::pgReleves);
+    EXPECT_FALSE(w.btNext->isEnabled()) << "the statements' dialog not opened yet";
     w.executerReleves = [](TfrmDetailRelevesPeriodiques& d) {
         // The new period's natures, read inside the closing's transaction.
         EXPECT_EQ(d.Natures().size(), 1u);
         return 0;
     };
     w.btRelevesClick();
-    w.btNextClick();
-    ASSERT_EQ(w.pcReception->currentIndex(), TfrmAssistFinPeriode::pgJournal);
-    EXPECT_FALSE(w.btNext->isEnabled());
-    w.apercuRecap = [](qor::report::Report& r) { depenses_test::TexteDuPdf(r); };
-    w.btEditeRecapClick();
     EXPECT_TRUE(w.btNext->isEnabled());
     w.btNextClick();
     ASSERT_EQ(w.pcReception->currentIndex(), TfrmAssistFinPeriode::pgTransfert);
@@ -163,9 +166,11 @@ TEST_F(Assistant, ASetThatCannotBeSentLeavesNoPeriod) {
     w.btNextClick();
     w.btRegulariserClick();
     w.btNextClick();
-    w.btNextClick();
     w.apercuRecap = [](qor::report::Report& r) { depenses_test::TexteDuPdf(r); };
     w.btEditeRecapClick();
+    w.btNextClick();
+    w.executerReleves = [](TfrmDetailRelevesPeriodiques&) { return 0; };
+    w.btRelevesClick();
     w.btNextClick();
     w.edDossier->setText(dossier);
     w.btNextClick();
@@ -199,7 +204,6 @@ TEST_F(Assistant, TheRecapitulativeSubJournalIsPrintedInsideTheClosingBeforeSuiv
     w.btNextClick();
     w.btRegulariserClick();
     w.btNextClick();
-    w.btNextClick();
     ASSERT_EQ(w.pcReception->currentIndex(), TfrmAssistFinPeriode::pgJournal);
     ASSERT_TRUE(w.pcReception->isTabVisible(TfrmAssistFinPeriode::pgJournal));
     EXPECT_FALSE(w.btNext->isEnabled());
@@ -224,17 +228,34 @@ TEST_F(Assistant, TheRecapitulativeSubJournalIsPrintedInsideTheClosingBeforeSuiv
 
     // Back to the regularisation, changed: the print before is out of date.
     w.btPreviousClick();
-    w.btPreviousClick();
     ASSERT_EQ(w.pcReception->currentIndex(), TfrmAssistFinPeriode::pgRegularisation);
     rembourse = M("4");
     w.btRegulariserClick();
-    w.btNextClick();
     w.btNextClick();
     ASSERT_EQ(w.pcReception->currentIndex(), TfrmAssistFinPeriode::pgJournal);
     EXPECT_FALSE(w.btNext->isEnabled()) << "the sub-journal printed before the regularisation changed let the closing on";
     w.btEditeRecapClick();
     EXPECT_TRUE(w.btNext->isEnabled());
     EXPECT_TRUE(texte.contains(QStringLiteral("TOTAUX 10.00 4.00 6.00"))) << "the changed regularisation: " << texte.toStdString();
+}
+
+// A validated day not yet on a general journal: the first page says so as the wizard opens, and
+// "Suivant" refuses it; once the journal is edited, nothing is said.
+TEST_F(Assistant, TheFirstPageSaysTheGeneralJournalIsToBeEdited) {
+    recette({{kRepas, "4"}});
+    valider();
+    {
+        TfrmAssistFinPeriode w;
+        EXPECT_EQ(w.lbJournal->text(), poste.dm->GetMessageTexte(592));
+        boite.QueueAnswer(qor::mrOk);
+        w.btNextClick();
+        EXPECT_EQ(w.pcReception->currentIndex(), TfrmAssistFinPeriode::pgType);
+        EXPECT_EQ(boite.Last().text, poste.dm->GetMessageTexte(592));
+    }
+    TdmJournal j(*poste.dm, Contexte(), regie());
+    j.Editer(true, [](qor::report::Report& r) { depenses_test::TexteDuPdf(r); });
+    TfrmAssistFinPeriode w;
+    EXPECT_TRUE(w.lbJournal->text().isEmpty());
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QTemporaryDir>
 #include <deque>
 #include <functional>
@@ -525,4 +527,23 @@ TEST_F(Fenetres, TheMainWindowsActionHasItsOpener) {
     // Without an opener the main window keeps "Dépenses..." disabled.
     RegisterExpenseWindows();
     EXPECT_TRUE(qor::TMainForm::HasOpener(QStringLiteral("ActionDepensesRegisseurs")));
+}
+
+TEST_F(Fenetres, TheMainWindowRefusesTheListWhileTheAdvancesPeriodIsExceeded) {
+    // "Dépenses..." chosen in the menu after a day's validation found the advances' period
+    // exceeded: told why, no list; the receipts' flag does not count for the expenses.
+    qor::TMainForm principale(qor::vavuv::Program());
+    RegisterExpenseWindows();
+    Sql(QStringLiteral("UPDATE REGIES_AVANCES SET PERIODE_DEPASSEE = 'O' WHERE VAVUV_ID = %1").arg(kRegie));
+    box.Clear();
+    principale.Executer(QStringLiteral("ActionDepensesRegisseurs"));
+    ASSERT_EQ(box.Messages().size(), 1u);
+    EXPECT_EQ(box.Last().text, QStringLiteral("Vous devez effectuer la fin de période d'avances."));
+    EXPECT_TRUE(principale.MdiArea()->subWindowList().isEmpty());
+    Sql(QStringLiteral("UPDATE REGIES_AVANCES SET PERIODE_DEPASSEE = 'N' WHERE VAVUV_ID = %1").arg(kRegie));
+    box.Clear();
+    principale.Executer(QStringLiteral("ActionDepensesRegisseurs"));
+    EXPECT_TRUE(box.Messages().empty());
+    EXPECT_EQ(principale.MdiArea()->subWindowList().size(), 1);
+    principale.FermerFenetres();
 }

@@ -233,3 +233,31 @@ TEST_F(Dialogue, PayingBackShowsEachColumnsReceiptsToPayBackAndAsksAboveThem) {
     EXPECT_EQ(dm->ChargerGroupe(24).MontantCaisse, Currency::fromUnits(120));
     qor::testing::ExpectBooksBalanced(Base());
 }
+
+TEST_F(Dialogue, TheEndOfPeriodRegularisationShowsItsOperationsLabelAndItsAmountsWhole) {
+    // Group 61, as the end-of-period wizard opens it: its number with its label, and each amount box
+    // (typed, receipts to pay back, account balance) wide enough for a large amount at its size.
+    qor::ScopedMessageDialog scope{box};
+    for (int groupe : {61, 62}) {
+        SCOPED_TRACE(groupe);
+        TGroupeOperation o;
+        o.Groupe = groupe;
+        TfrmDetailOperationVavuv d(*dm, 2, qor::fmAjout, o);
+        const QString libelle = Texte(QStringLiteral("SELECT LIBELLE FROM GROUPES_OPERATIONS_REGIES_REF WHERE "
+                                                     "GROUPE_OPERATION_VAVUV_REF_ID = %1").arg(groupe)).trimmed();
+        ASSERT_FALSE(libelle.isEmpty());
+        EXPECT_EQ(d.cbGrpOperations->currentText(), QString::number(groupe) + QStringLiteral(" - ") + libelle);
+        d.show();
+        QApplication::processEvents();
+        const QString grand = qor::MontantToStr(Currency::fromUnits(1234567));
+        for (int c = 0; c < kNombreColonnes; ++c) {
+            std::vector<QLineEdit*> boites{d.montants[c]};
+            if (c != kAutre) boites.insert(boites.end(), {d.recettes[c], d.soldes[c]});
+            for (QLineEdit* e : boites) {
+                if (!e->isVisibleTo(&d)) continue;
+                EXPECT_GE(e->width(), e->fontMetrics().horizontalAdvance(grand) + 8) << c;
+            }
+        }
+        EXPECT_GE(d.cbGrpOperations->width(), d.cbGrpOperations->fontMetrics().horizontalAdvance(d.cbGrpOperations->currentText()));
+    }
+}

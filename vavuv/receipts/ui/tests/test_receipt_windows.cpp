@@ -8,16 +8,23 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QMdiArea>
+#include <QMenu>
+#include <QMdiSubWindow>
 #include <QTimer>
+#include <QTest>
+#include <QAbstractItemView>
 
 #include "db/testing/books_balanced.h"
 #include "framework/globals.h"
 #include "framework/message_dialog.h"
 #include "framework/tools.h"
 #include "framework/ui/bank_windows.h"
+#include "framework/ui/main_form.h"
 #include "platform/report/report.h"
 #include "vavuv/receipts/ui/receipt_windows.h"
 #include "vavuv/receptions/tests/support_creances.h"
+#include "vavuv/shell/vavuv_program.h"
 
 using namespace regies_test;
 using namespace qor::vavuv::receipts;
@@ -394,4 +401,121 @@ TEST_F(FenetresRecettes, ABranchTypedInTheReceiptIsCreatedOnTheSpot) {
     ViderCreances();
     Sql("DELETE FROM AGENCES_BANCAIRES WHERE CODE = 'CAL'");
     Sql("DELETE FROM VILLES_BANCAIRES WHERE VILLE_BANCAIRE_ID = 993601");
+}
+
+TEST_F(FenetresRecettes, TheMainWindowRefusesTheListWhileThePeriodIsExceeded) {
+    // The menu's "Recettes ..." as the régisseur chooses it: after a day's validation found the
+    // receipts' period exceeded, the list does not open and he is told why; once the end of period
+    // set the flag back, it opens.
+    qor::TMainForm principale(qor::vavuv::Program());
+    RegisterReceiptWindows();
+    Sql(QStringLiteral("UPDATE REGIES_RECETTES SET PERIODE_DEPASSEE = 'O' WHERE VAVUV_ID = %1").arg(kRegie));
+    box.Clear();
+    principale.Executer(QStringLiteral("ActionRecetteVavuv"));
+    ASSERT_EQ(box.Messages().size(), 1u);
+    EXPECT_EQ(box.Last().text, QStringLiteral("Vous devez effectuer la fin de période de recettes."));
+    EXPECT_EQ(box.Last().kind, qor::mtInformation);
+    EXPECT_TRUE(principale.MdiArea()->subWindowList().isEmpty());
+    Sql(QStringLiteral("UPDATE REGIES_RECETTES SET PERIODE_DEPASSEE = 'N' WHERE VAVUV_ID = %1").arg(kRegie));
+    box.Clear();
+    principale.Executer(QStringLiteral("ActionRecetteVavuv"));
+    EXPECT_TRUE(box.Messages().empty());
+    ASSERT_EQ(principale.MdiArea()->subWindowList().size(), 1);
+    EXPECT_NE(qobject_cast<TfrmVisuRecetteRegisseur*>(principale.MdiArea()->subWindowList().first()->widget()), nullptr);
+    principale.FermerFenetres();
+}
+
+TEST_F(FenetresRecettes, APostalChequeCarriesItsNumberAndABackdatedReceiptIsRefused) {
+    // A postal cheque on a slip: its number is typed (the slip and the receipts' set carry it),
+    // refused without one; the agency and town stay for the bank cheques. Then the day of the 16th
+    // validated on another workstation: a receipt of the 15th is refused at its save.
+    Sql(QStringLiteral("UPDATE MOYENS_REGLEMENTS_REGIES SET MOYEN_REGLEMENT_REFERENCE_ID = 'CCPENC' WHERE MOYEN_REGLEMENT_VAVUV_ID = %1")
+            .arg(kChq));
+    TdmRecetteRegisseur dm(*poste.dm, Contexte(), regie());
+    {
+        TfrmDetailSaisieRecette r(dm, qor::fmAjout);
+        r.cbTireur->setEditText(QStringLiteral("MARTIN"));
+        moyen(r, "CHQ");
+        EXPECT_TRUE(r.cbAEditer->isChecked());
+        EXPECT_TRUE(r.edCheque->isEnabled());
+        EXPECT_FALSE(r.cbAgencesBancaire->isEnabled());
+        EXPECT_FALSE(r.cbVillesBancaire->isEnabled());
+        r.edMontant->setText(QStringLiteral("12,50"));
+        ligne(r, QStringLiteral("REPAS"), QStringLiteral("12,50"));
+        box.Clear();
+        r.btOk->click();
+        ASSERT_FALSE(box.Messages().empty());
+        EXPECT_EQ(box.Last().text, QStringLiteral("Le numéro de chèque doit être renseigné !"));
+        EXPECT_NE(r.result(), qor::mrOk);
+        EXPECT_EQ(Entier(QStringLiteral("SELECT COUNT(*) FROM RECETTES_REGIES WHERE VAVUV_ID = %1").arg(kRegie)), 0);
+        r.edCheque->setText(QStringLiteral("7654321"));
+        r.btOk->click();
+        EXPECT_EQ(r.result(), qor::mrOk) << qPrintable(box.Messages().empty() ? QString() : box.Last().text);
+    }
+    EXPECT_EQ(Texte(QStringLiteral("SELECT CONCAT(NUMERO_CHEQUE, '|', BORDEREAU) FROM RECETTES_REGIES WHERE VAVUV_ID = %1").arg(kRegie)),
+              QStringLiteral("7654321|O"));
+    Sql(QStringLiteral("INSERT INTO JOURNEES (JOURNEE_ID, DATE_JOURNEE, NUMERO_JOURNEE, VAVUV_ID) VALUES (993601, '2018-06-16 09:00:00', 1, %1)")
+            .arg(kRegie));
+    {
+        TfrmDetailSaisieRecette r(dm, qor::fmAjout);
+        r.cbTireur->setEditText(QStringLiteral("DURAND"));
+        moyen(r, "NUM");
+        r.edMontant->setText(QStringLiteral("5"));
+        ligne(r, QStringLiteral("REPAS"), QStringLiteral("5"));
+        box.Clear();
+        r.btOk->click();
+        ASSERT_FALSE(box.Messages().empty());
+        EXPECT_EQ(box.Last().text, QStringLiteral("La date de travail est antérieure à la date de dernière validation de journée."));
+        EXPECT_NE(r.result(), qor::mrOk);
+    }
+    EXPECT_EQ(Entier(QStringLiteral("SELECT COUNT(*) FROM RECETTES_REGIES WHERE VAVUV_ID = %1").arg(kRegie)), 1);
+    Sql(QStringLiteral("DELETE FROM JOURNEES WHERE JOURNEE_ID = 993601"));
+    qor::testing::ExpectBooksBalanced(Base());
+}
+
+TEST_F(FenetresRecettes, TheWindowMenuListsTheOpenWindowsAndCtrlF4ClosesTheActiveOne) {
+    qor::TMainForm principale(qor::vavuv::Program());
+    RegisterReceiptWindows();
+    principale.Executer(QStringLiteral("ActionRecetteVavuv"));
+    ASSERT_EQ(principale.MdiArea()->subWindowList().size(), 1);
+    principale.MdiArea()->setActiveSubWindow(principale.MdiArea()->subWindowList().first());
+    QMenu* fenetre = principale.Menu(QStringLiteral("&Fenêtre"));
+    ASSERT_NE(fenetre, nullptr);
+    const auto listees = [&] {
+        emit fenetre->aboutToShow();
+        QStringList l;
+        for (QAction* a : fenetre->actions())
+            if (a->property("qorFenetre").toBool() && !a->isSeparator()) l << a->text() + (a->isChecked() ? QStringLiteral(" *") : QString());
+        return l;
+    };
+    EXPECT_EQ(listees(), QStringList{QStringLiteral("&1 Saisie des recettes régisseur *")});
+    EXPECT_EQ(listees().size(), 1) << "listed once however often the menu opens";
+    // Ctrl+F4 typed in the list closes it.
+    principale.show();
+    principale.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&principale));
+    QWidget* liste = principale.MdiArea()->subWindowList().first()->widget();
+    QWidget* focus = liste->findChild<QAbstractItemView*>();
+    ASSERT_NE(focus, nullptr);
+    focus->setFocus();
+    QTest::keyClick(focus, Qt::Key_F4, Qt::ControlModifier);
+    QApplication::processEvents();
+    EXPECT_TRUE(principale.MdiArea()->subWindowList().isEmpty());
+    EXPECT_TRUE(listees().isEmpty());
+}
+
+TEST_F(FenetresRecettes, AReceiptTakesTheWorkingDateChangedSinceTheListOpened) {
+    // "Paramètres" > "Application..." moves the working date while the list stays open: the next
+    // receipt bears the new date.
+    TdmRecetteRegisseur dm(*poste.dm, Contexte(), regie());
+    TfrmDetailSaisieRecette r(dm, qor::fmAjout);
+    qor::DateTravail = QDate(2018, 6, 20);
+    r.cbTireur->setEditText(QStringLiteral("DURAND"));
+    moyen(r, "NUM");
+    r.edMontant->setText(QStringLiteral("3"));
+    ligne(r, QStringLiteral("REPAS"), QStringLiteral("3"));
+    r.btOk->click();
+    EXPECT_EQ(r.result(), qor::mrOk) << qPrintable(box.Messages().empty() ? QString() : box.Last().text);
+    qor::DateTravail = QDate(2018, 6, 15);
+    EXPECT_EQ(Texte(QStringLiteral("SELECT DATE_RECETTE FROM RECETTES_REGIES WHERE VAVUV_ID = %1").arg(kRegie)), QStringLiteral("2018-06-20"));
 }

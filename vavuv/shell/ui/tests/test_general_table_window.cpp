@@ -129,6 +129,16 @@ TEST_F(Fenetres, TheAvailabilitiesListShowsTheMovedAccountsAndOffersOnlyPrintAnd
         if (w.dsGrilleVisu->headerData(c, Qt::Horizontal).toString() == QStringLiteral("Compte"))
             for (int r = 0; r < 2; ++r) comptes << w.dsGrilleVisu->data(w.dsGrilleVisu->index(r, c)).toString();
     EXPECT_EQ(comptes, QStringList({QStringLiteral("531 - Caisse"), QStringLiteral("543 - Avance")}));
+    // Every amount with the base's two decimals, never the four the column stores.
+    QStringList montants;
+    for (int c = 0; c < w.dsGrilleVisu->columnCount(); ++c) {
+        const QString titre = w.dsGrilleVisu->headerData(c, Qt::Horizontal).toString();
+        if (titre.startsWith(QStringLiteral("Total")) || titre.startsWith(QStringLiteral("Solde")))
+            for (int r = 0; r < 2; ++r) montants << w.dsGrilleVisu->data(w.dsGrilleVisu->index(r, c)).toString();
+    }
+    ASSERT_EQ(montants.size(), 8);
+    EXPECT_TRUE(montants.contains(qor::MontantToStr(Currency::fromUnits(100)))) << qPrintable(montants.join(QLatin1Char('|')));
+    EXPECT_FALSE(montants.join(QString()).contains(QStringLiteral("0000")));
     EXPECT_TRUE(w.ActionImprimer->isEnabled());
     EXPECT_FALSE(w.ActionAjouter->isVisible());
     EXPECT_FALSE(w.ActionSupprimer->isVisible());
