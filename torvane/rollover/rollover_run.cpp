@@ -46,6 +46,15 @@ ResultatBasculement Executer(TdmMain& dm, TdmAssistBasculement& annee, TdmAssist
             if (ledrin.NumeroVavuvMax > 0) ledrin.InitNumeroVavuv();
         }
         if (annee.RegiesExistent()) {
+            // The cash offices' receipts name bank branches and towns: without the general-accounting
+            // copy, they come over here, before the cash offices.
+            if (type == kComptaBudgetaire || type == kAucune) {
+                ledrin.MaxIdCopie = annee.MaxIdCopie;
+                ledrin.MAJAgencesBancaires();
+                ledrin.MAJVillesBancaires();
+                annee.MaxIdCopie = ledrin.MaxIdCopie;
+                r.etapes << QStringLiteral("MAJAgencesBancaires") << QStringLiteral("MAJVillesBancaires");
+            }
             annee.BasculerRegies();
             r.etapes << QStringLiteral("BasculerRegies");
         }

@@ -8,8 +8,11 @@
 #include <QGuiApplication>
 #include <QTemporaryDir>
 #include <iostream>
+#include <tuple>
 
 #include "db/testing/books_balanced.h"
+#include "framework/bank_lists.h"
+#include "framework/message_dialog.h"
 #include "framework/password.h"
 #include "platform/db/statement.h"
 #include "torvane/rollover/ledger_rollover.h"
@@ -18,6 +21,7 @@
 #include "torvane/rollover/reversal_list.h"
 #include "torvane/rollover/rollover_run.h"
 #include "torvane/rollover/year_rollover.h"
+#include "torvane/establishments/establishments.h"
 #include "torvane/rollover/tests/support_rollover.h"
 #include "torvane/shell/tests/support_administration.h"
 
@@ -846,4 +850,87 @@ TEST(Basculement, TueEntreLesEtapes15Et16PuisRepris) {
     EXPECT_EQ(valeur(*ouvrir(b.ancienne), "SELECT ETAB_ELEVE FROM CREANCES WHERE CREANCE_ID = 8101"), "0760001A");
     qor::testing::ExpectBooksBalanced(*ouvrir(b.nouvelle));
     qor::testing::ExpectBooksBalanced(*ouvrir(b.ancienne));
+}
+
+namespace {
+
+// One table's rows, as read on a base, column by column.
+QString lignes(db::Connection& c, const QString& table, const QString& colonnes, const QString& ordre) {
+    return valeur(c, QStringLiteral("SELECT COALESCE(GROUP_CONCAT(CONCAT_WS('|', %1) ORDER BY %2 SEPARATOR ';'), '') FROM %3")
+                         .arg(colonnes, ordre, table));
+}
+
+}  // namespace
+
+// Every kind of base with a cash office, its bank branches and towns typed in the cash office's lists
+// and the cash office made in the establishments' window: the new year has the same branches, towns
+// and reference lists, whatever accounting the base keeps. A budget-only or no-accounting base used to
+// lose the branches and towns (only the general-accounting copy carried them).
+TEST(Basculement, ChaqueTypeDeBaseAvecRegieGardeSesBanques) {
+    struct Cas {
+        const char* drapeaux;  // COMPTA_BUD, COMPTA_GENE of the base's establishment, the others at N
+        int type;
+    } cas[] = {{"NO", kComptaGenerale}, {"ON", kComptaBudgetaire}, {"OO", kLesDeux}, {"NN", kAucune}};
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.drapeaux);
+        DeuxBases b;
+        {
+            auto a = ouvrir(b.ancienne);
+            a->Execute("UPDATE ETABLISSEMENTS SET COMPTA_BUD = 'N', COMPTA_GENE = 'N'");
+            db::Run(*a, "UPDATE ETABLISSEMENTS SET COMPTA_BUD = :b, COMPTA_GENE = :g WHERE ETABLISSEMENT_ID = '0760001A'",
+                    {{"b", QString(QChar(c.drapeaux[0]))}, {"g", QString(QChar(c.drapeaux[1]))}});
+            ScriptedMessageDialog dialogue;
+            ScopedMessageDialog portee(dialogue);
+            Poste regie(sur(b.ancienne));
+            establishments::TdmEtablissements etablissements(*regie.dm, regie.session);
+            etablissements.OuvrirEdition();
+            etablissements.CreerRegie(QStringLiteral("0760001A"), QStringLiteral("DUPONT"));
+            etablissements.ValiderEdition();
+            TdmAgencesBancaires agences(*regie.dm, regie.session);
+            TdmVillesBancaires villes(*regie.dm, regie.session);
+            for (auto [code, libelle, lieu] : {std::tuple{"cic", "Crédit industriel ", "M"}, {"bred", "BRED", "D"}}) {
+                AgenceBancaire g{0, QString::fromUtf8(code), QString::fromUtf8(libelle), QString::fromLatin1(lieu)};
+                ASSERT_EQ(agences.Enregistrer(g), 0);
+            }
+            for (auto [code, libelle] : {std::pair{"76000", "ROUEN"}, {"14000", "CAEN"}}) {
+                VilleBancaire v{0, QString::fromLatin1(code), QString::fromLatin1(libelle)};
+                ASSERT_EQ(villes.Enregistrer(v), 0);
+            }
+        }
+        auto w = std::make_unique<Assistant>(b);
+        ASSERT_TRUE(w->annee.Ouvrir(w->vuren).InitTerminee);
+        ASSERT_EQ(w->annee.Type(), c.type);
+        ASSERT_TRUE(w->annee.RegiesExistent());
+        const ResultatBasculement r = Executer(*w->poste.dm, w->annee, w->ledrin, w->vuren);
+        ASSERT_TRUE(r.reussi) << r.erreur.toStdString();
+        EXPECT_EQ(r.etapes.count(QStringLiteral("MAJAgencesBancaires")), 1) << r.etapes.join(',').toStdString();
+        EXPECT_EQ(r.etapes.count(QStringLiteral("MAJVillesBancaires")), 1);
+        const std::int64_t graine = db::ScalarInteger(*ouvrir(b.nouvelle), "SELECT MAX(ID) FROM gen_identifiant");
+        w.reset();
+        auto a = ouvrir(b.ancienne);
+        auto n = ouvrir(b.nouvelle);
+        const struct {
+            const char *table, *colonnes, *ordre;
+        } references[] = {
+            {"AGENCES_BANCAIRES", "AGENCE_BANCAIRE_ID, CODE, LIBELLE, CODE_METROPOLE, ORDRE_TRI", "AGENCE_BANCAIRE_ID"},
+            {"VILLES_BANCAIRES", "VILLE_BANCAIRE_ID, CODE, LIBELLE", "VILLE_BANCAIRE_ID"},
+            {"MODES_PAIEMENTS", "MODE_PAIEMENT_ID, LIBELLE", "MODE_PAIEMENT_ID"},
+            {"MINISTERE", "MINISTERE_ID, RTRIM(LIBELLE)", "MINISTERE_ID"},
+            {"NOMENCLATURE_REGIES", "NUMERO, SENS", "NUMERO"},
+        };
+        for (const auto& t : references) {
+            SCOPED_TRACE(t.table);
+            const QString avant = lignes(*a, QString::fromLatin1(t.table), QString::fromLatin1(t.colonnes),
+                                         QString::fromLatin1(t.ordre));
+            EXPECT_FALSE(avant.isEmpty());
+            EXPECT_EQ(lignes(*n, QString::fromLatin1(t.table), QString::fromLatin1(t.colonnes), QString::fromLatin1(t.ordre))
+                          .toStdString(),
+                      avant.toStdString());
+        }
+        // The new year's identifiers start past the copied branches and towns.
+        EXPECT_GT(graine, db::ScalarInteger(*n, "SELECT GREATEST((SELECT MAX(AGENCE_BANCAIRE_ID) FROM AGENCES_BANCAIRES), "
+                                                "(SELECT MAX(VILLE_BANCAIRE_ID) FROM VILLES_BANCAIRES))"));
+        qor::testing::ExpectBooksBalanced(*n);
+        qor::testing::ExpectBooksBalanced(*a);
+    }
 }
