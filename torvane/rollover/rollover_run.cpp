@@ -1,5 +1,6 @@
 #include "torvane/rollover/rollover_run.h"
 
+#include "framework/exceptions.h"
 #include "platform/db/statement.h"
 #include "torvane/rollover/ledger_rollover.h"
 #include "torvane/rollover/year_rollover.h"
@@ -26,6 +27,8 @@ ResultatBasculement Executer(TdmMain& dm, TdmAssistBasculement& annee, TdmAssist
     dm.StartTrans(true);
     try {
         if (vuren.isEmpty()) annee.StartTransOLD();
+        // Another window may have finished this change since the wizard opened: told before any write.
+        annee.ExigerExercices();
         annee.MaxIdCopie = 0;
         const int type = annee.Type();
         annee.BasculerDonneesCommunes();
@@ -75,6 +78,7 @@ ResultatBasculement Executer(TdmMain& dm, TdmAssistBasculement& annee, TdmAssist
         dm.CommitTrans();
     } catch (const std::exception& e) {
         r.erreur = QString::fromUtf8(e.what());
+        if (dynamic_cast<const EDBRemonter*>(&e)) r.refus = r.erreur;
         dm.Log('I', kPrefixe + QStringLiteral("Erreur lors du basculement -> ") + r.erreur, kTag);
         // A connection lost takes its transaction with it: nothing more to undo on that base.
         try {

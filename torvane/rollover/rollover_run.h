@@ -22,6 +22,7 @@ struct ResultatBasculement {
     bool reussi = false;
     bool anterieureMarquee = false;  // false after success: the next start marks the previous base
     QString erreur;                  // the failure's text
+    QString refus;                   // the program's sentence when the change was refused before any write
     QStringList etapes;              // the steps run, in order
 };
 

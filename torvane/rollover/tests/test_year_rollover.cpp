@@ -934,3 +934,63 @@ TEST(Basculement, ChaqueTypeDeBaseAvecRegieGardeSesBanques) {
         qor::testing::ExpectBooksBalanced(*a);
     }
 }
+
+// Only last year's current base opens into a base that still waits for its change: another year's
+// base, a base already changed over or a base already given its change is refused at the opening,
+// naming both years, and the previous base is left unlocked. Such a base used to be opened and its
+// balances taken for the new year's.
+TEST(Ouverture, SeulementLaBaseCouranteDeLAnneePrecedente) {
+    struct Cas {
+        const char *ancienne, *nouvelle;  // statements on each base before the opening
+        bool ouvre;
+        const char* phrase;
+    } cas[] = {
+        {"SELECT 1", "SELECT 1", true, "Cet assistant va vous guider"},
+        {"UPDATE CONSTANTES SET ANNEE_EXERCICE = 2016", "SELECT 1", false,
+         "La base de l'exercice antérieur est celle de l'exercice 2016 : le basculement vers l'exercice 2018 demande la base "
+         "de l'exercice 2017."},
+        {"UPDATE CONSTANTES SET ANNEE_EXERCICE = 2018", "SELECT 1", false, "celle de l'exercice 2018"},
+        {"UPDATE CONSTANTES SET EXERCICE = 'A'", "SELECT 1", false,
+         "La base de l'exercice 2017 est déjà celle d'un exercice antérieur : le basculement vers l'exercice 2018"},
+        {"SELECT 1", "UPDATE CONSTANTES SET A_BASCULER = 'N'", false,
+         "Le basculement vers l'exercice 2018 a déjà été effectué."},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.phrase);
+        DeuxBases b;
+        ouvrir(b.ancienne)->Execute(QString::fromUtf8(c.ancienne));
+        ouvrir(b.nouvelle)->Execute(QString::fromUtf8(c.nouvelle));
+        Assistant w(b);
+        const EtatOuverture e = w.annee.Ouvrir(w.vuren);
+        EXPECT_EQ(e.BaseVerrouillee, c.ouvre);
+        EXPECT_TRUE(LibelleAccueil(e).contains(QString::fromUtf8(c.phrase))) << LibelleAccueil(e).toStdString();
+        if (!c.ouvre) {
+            EXPECT_EQ(valeur(*ouvrir(b.ancienne), "SELECT VERROU_APPLI FROM PIECES_VURE"), "N");
+            EXPECT_TRUE(w.poste.logged(QString::fromUtf8(c.phrase)));
+        }
+    }
+}
+
+// A change already made, run again from a window that did not look at its opening: refused in the
+// program's words before anything is written (it used to end on the server's duplicate-key or
+// foreign-key refusal).
+TEST(Basculement, DejaEffectueRefuseAvantTouteEcriture) {
+    DeuxBases b;
+    {
+        Assistant w(b);
+        ASSERT_TRUE(w.annee.Ouvrir(w.vuren).BaseVerrouillee);
+        ASSERT_TRUE(Executer(*w.poste.dm, w.annee, w.ledrin, w.vuren).reussi);
+    }
+    const QString avant = SommesDe(b.nouvelle, {"CONSTANTES", "ETABLISSEMENTS", "UTILISATEURS", "FOURNISSEURS",
+                                                 "gen_identifiant", "BASCULEMENTS"});
+    Assistant w(b);
+    const EtatOuverture e = w.annee.Ouvrir(w.vuren);
+    EXPECT_FALSE(e.BaseVerrouillee);
+    const ResultatBasculement r = Executer(*w.poste.dm, w.annee, w.ledrin, w.vuren);
+    EXPECT_FALSE(r.reussi);
+    EXPECT_EQ(r.refus.toStdString(), "Le basculement vers l'exercice 2018 a déjà été effectué. Le basculement ne peut pas avoir lieu !");
+    EXPECT_EQ(SommesDe(b.nouvelle, {"CONSTANTES", "ETABLISSEMENTS", "UTILISATEURS", "FOURNISSEURS", "gen_identifiant",
+                                    "BASCULEMENTS"}),
+              avant);
+    qor::testing::ExpectBooksBalanced(*ouvrir(b.nouvelle));
+}

@@ -484,7 +484,9 @@ void TfrmAssistBasculement::Executer() {
     reussi_ = r.reussi;
     fin_.clear();
     if (!reussi_) {
-        MessageDlgQOR(QStringLiteral("Impossible de faire le basculement."), mtWarning, mbOKOnly, 0);
+        MessageDlgQOR(r.refus.isEmpty() ? QStringLiteral("Impossible de faire le basculement.")
+                                        : QStringLiteral("Impossible de faire le basculement.\n") + r.refus,
+                      mtWarning, mbOKOnly, 0);
         return;
     }
     if (!annee_->AccesRestreints().isEmpty())
