@@ -1054,3 +1054,53 @@ TEST_F(SaveRestore, ATrialBaseGivenUpWithATriggerFileCopyIsDroppedAllTheSame) {
     EXPECT_FALSE(dm_->BaseExiste(essai));
     EXPECT_FALSE(QFileInfo::exists(QDir(dossierDonnees()).filePath(essai)));
 }
+
+// An archive goes only into the year its own base holds: a 2016 backup restored into the 2018 entry
+// is refused naming both years and the base stays as it was (it used to replace the 2018 base, the
+// archive's name being the only thing looked at).
+TEST_F(SaveRestore, AnArchiveOfAnotherYearIsRefusedAndTheBaseKept) {
+    TdmSauvRest sr(*dm_);
+    auto admin = qor::testing::TestDatabase::Instance().ConnectAdmin();
+    admin->Execute(QStringLiteral("USE `%1`").arg(base()));
+    admin->Execute(QStringLiteral("DELETE FROM CONSTANTES"));
+    admin->Execute(QStringLiteral("INSERT INTO CONSTANTES (CONSTANTES_ID, ANNEE_EXERCICE) VALUES (1, 2016)"));
+    const QString archive = sr.Sauvegarde(dir_.path(), QStringLiteral("exercice 2016"));
+    admin->Execute(QStringLiteral("UPDATE CONSTANTES SET ANNEE_EXERCICE = 2018"));
+    admin->Execute(QStringLiteral("INSERT INTO mir_t VALUES (77, 'après')"));
+    try {
+        sr.Restauration(archive, true);
+        ADD_FAILURE() << "restored";
+    } catch (const MireloError& e) {
+        EXPECT_EQ(e.text().toStdString(), QStringLiteral("La sauvegarde est celle de l'exercice 2016 : elle ne peut pas être "
+                                                         "restaurée dans la base %1 de l'exercice 2018.")
+                                              .arg(base())
+                                              .toStdString());
+    }
+    EXPECT_EQ(compter(QStringLiteral("SELECT ANNEE_EXERCICE FROM `%1`.CONSTANTES").arg(base())), 2018);
+    EXPECT_EQ(compter(QStringLiteral("SELECT COUNT(*) FROM `%1`.mir_t WHERE id = 77").arg(base())), 1);
+    EXPECT_FALSE(dm_->BaseExiste(base() + QStringLiteral("_rst")));
+    // Of its own year, the same archive goes in.
+    admin->Execute(QStringLiteral("UPDATE CONSTANTES SET ANNEE_EXERCICE = 2016"));
+    const QString archive2016 = sr.Sauvegarde(dir_.path(), QStringLiteral("exercice 2016 bis"));
+    TListBase annee2016 = dm_->BaseCourante();
+    annee2016.PREF = QStringLiteral("QOR2016");
+    dm_->SetBaseCourante(annee2016);
+    EXPECT_NO_THROW(sr.Restauration(archive2016, false));
+    admin->Execute(QStringLiteral("DELETE FROM CONSTANTES"));
+}
+
+TEST(ArchiveFormat, TheYearOfAListEntry) {
+    struct Case {
+        const char *section, *base, *pref;
+        int year;
+    } cases[] = {{"ANNEE2018", "qor2018", "QOR2018", 2018}, {"ANNEE2019", "QOR2017", "QOR2019", 2017},
+                 {"ANNEE", "compta", "QOR2016", 2016},       {"annee2015", "compta", "", 2015},
+                 {"AUTRE", "compta", "CPT", 0}};
+    for (const Case& c : cases) {
+        TListBase b;
+        b.section = QString::fromLatin1(c.section);
+        b.BASE = QString::fromLatin1(c.base);
+        b.PREF = QString::fromLatin1(c.pref);
+        EXPECT_EQ(AnneeDeLEntree(b), c.year) << c.section << "/" << c.base;
+    }
+}
