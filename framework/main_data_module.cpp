@@ -288,7 +288,8 @@ QString TdmMain::RefusAnneeDeBase(const QString& base, const QString& section, i
                               "Impossible de lancer l'application.")
             .arg(base.trimmed(), QString::number(annee), m.captured(1));
     const auto s = sectionDAnnee.match(section.trimmed());
-    if (s.hasMatch() && s.captured(1).toInt() != annee)
+    // An installation of a year also opens the base of the year before (until its change of year).
+    if (s.hasMatch() && annee != s.captured(1).toInt() && annee != s.captured(1).toInt() - 1)
         return QStringLiteral("La base de données %1 contient l'exercice %2 alors que l'installation (section %3) est celle "
                               "de l'exercice %4. Impossible de lancer l'application.")
             .arg(base.trimmed(), QString::number(annee), section.trimmed(), s.captured(1));

@@ -179,7 +179,7 @@ TEST_F(Startup, EachFailureGivesItsMessageAndEndsTheStart) {
          "Impossible de lancer l'application. Le Compte Financier ou le Basculement est en cours d'utilisation.", ""},
         {"base of another year than its installation's",
          [](Installation& i) {
-             sql("UPDATE CONSTANTES SET ANNEE_EXERCICE = 2017");
+             sql("UPDATE CONSTANTES SET ANNEE_EXERCICE = 2016");
              i.write(app(), "127.0.0.1");
          },
          "La base de données ", ""},
@@ -197,7 +197,7 @@ TEST_F(Startup, EachFailureGivesItsMessageAndEndsTheStart) {
         ASSERT_EQ(r.shown.size(), 1u) << c.name;
         if (!c.message.isEmpty()) { EXPECT_TRUE(r.shown[0].startsWith(c.message)) << c.name << ": " << r.shown[0].toStdString(); }
         if (QString(c.name).startsWith("base of another year")) {
-            EXPECT_TRUE(r.shown[0].endsWith("contient l'exercice 2017 alors que l'installation (section LEDRIN2018) est celle de "
+            EXPECT_TRUE(r.shown[0].endsWith("contient l'exercice 2016 alors que l'installation (section LEDRIN2018) est celle de "
                                             "l'exercice 2018. Impossible de lancer l'application."))
                 << r.shown[0].toStdString();
         }
@@ -312,8 +312,10 @@ TEST(BaseYear, NameAndSectionAgainstTheBasesOwnYear) {
         {"QOR2018", "", 2018, ""},
         {"qor2018", "LEDRIN2018", 2016, "La base de données qor2018 contient l'exercice 2016 et non l'exercice 2018 que son nom"},
         {"qor2017", "ADMIN2018", 2018, "La base de données qor2017 contient l'exercice 2018 et non l'exercice 2017"},
-        {"compta", "PILVO2018", 2017, "La base de données compta contient l'exercice 2017 alors que l'installation (section "
+        {"compta", "PILVO2018", 2016, "La base de données compta contient l'exercice 2016 alors que l'installation (section "
                                       "PILVO2018)"},
+        {"compta", "PILVO2018", 2017, ""},
+        {"compta", "PILVO2018", 2019, "La base de données compta contient l'exercice 2019"},
         {"compta", "", 2011, ""},
         {"qor20188", "DADIV2018", 2018, ""},
     };
