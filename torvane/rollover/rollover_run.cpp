@@ -158,4 +158,11 @@ int AcheverBasculementsAuDemarrage(TdmMain& dm) {
     });
 }
 
+bool LeverVerrouAbandonneAuDemarrage(TdmMain& dm, const std::optional<db::ConnectionParams>& anterieure) {
+    const SessionContext session;
+    TdmAssistBasculement annee(dm, session);
+    if (anterieure) annee.SetParametresAnterieurs(*anterieure);
+    return annee.LeverVerrouAbandonne();
+}
+
 }  // namespace qor::torvane::rollover

@@ -256,6 +256,41 @@ bool TdmAssistBasculement::verrouilleBase(bool verrou) {
     }
 }
 
+bool TdmAssistBasculement::LeverVerrouAbandonne() {
+    const QString tag = QStringLiteral("TdmAssistBasculement.LeverVerrouAbandonne");
+    try {
+        if (!db::Exists(Nouvelle(), QStringLiteral("SELECT 1 FROM CONSTANTES WHERE UPPER(TRIM(A_BASCULER)) = 'O'"))) return false;
+        if (!Connexion()) return false;
+        if (!db::Exists(*ancienne_, QStringLiteral("SELECT 1 FROM PIECES_VURE WHERE UPPER(TRIM(VERROU_APPLI)) = 'O'"))) {
+            ancienne_->Close();
+            return false;
+        }
+        // A wizard alive somewhere holds its server lock: its application lock is its own.
+        if (!ReserverBase()) {
+            ancienne_->Close();
+            return false;
+        }
+        if (!BaseOLDLibre()) {
+            libererVerrouServeur();
+            ancienne_->Close();
+            return false;
+        }
+        verrouilleBase(false);
+        log('I', kPrefixe + QStringLiteral("Verrou laissé par un assistant de basculement interrompu levé sur la base de "
+                                           "l'exercice antérieur ") + ancienne_->Params().database,
+            tag);
+        ancienne_->Close();
+        return true;
+    } catch (const std::exception& e) {
+        log('E', kPrefixe + QStringLiteral("Verrou de la base de l'exercice antérieur non levé : ") + texte(e), tag);
+        try {
+            libererVerrouServeur();
+        } catch (const std::exception&) {
+        }
+        return false;
+    }
+}
+
 void TdmAssistBasculement::libererVerrouServeur() {
     if (!verrouServeur_) return;
     verrouServeur_ = false;

@@ -98,6 +98,10 @@ public:
     // Takes (true) or gives back (false) the application lock of the previous base. Taking it first
     // takes the server lock of this connection: false when another wizard holds it.
     bool verrouilleBase(bool verrou);
+    // At the program's start, while the new base waits for its change: the application lock a dead
+    // wizard left on the previous base (its server lock held by nobody, nobody working there) is
+    // lifted and logged. True when lifted.
+    bool LeverVerrouAbandonne();
     bool Verrouillee() const { return verrouillee_; }
     int TypeDeBase();
     int Type() const { return typeBase_; }

@@ -13,6 +13,7 @@
 #include "ledrin/shell/ledrin_program.h"
 #include "platform/config/ini_file.h"
 #include "platform/config/settings_store.h"
+#include "torvane/rollover/rollover_run.h"
 #include "torvane/rollover/tests/support_rollover.h"
 #include "torvane/rollover/ui/rollover_wizard.h"
 #include "torvane/shell/tests/support_administration.h"
@@ -46,6 +47,40 @@ protected:
         SetDmMain(poste->dm.get());
     }
     void TearDown() override { SetDmMain(nullptr); }
+    // Ledrin started on `p` through its own start-up (its installation settings, its connection):
+    // whether it reaches its login.
+    bool ledrinDemarre(const db::ConnectionParams& p) {
+        QTemporaryDir dossier;
+        const QByteArray systeme = qgetenv("QOR_SYSTEM_CONFIG_DIR"), utilisateur = qgetenv("XDG_CONFIG_HOME");
+        qputenv("QOR_SYSTEM_CONFIG_DIR", QFile::encodeName(dossier.filePath("sys")));
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(dossier.filePath("user")));
+        const ProgramDescription torvane = currentProgram();
+        const ProgramDescription& ledrin = qor::ledrin::Program();
+        setCurrentProgram(ledrin);
+        const QString ini = dossier.filePath("sys/ledrin.ini"), secret = dossier.filePath("sys/compte-base.secret");
+        config::SettingsStore registre(config::SettingsStore::SystemStorePath());
+        registre.OpenKey("\\SOFTWARE\\Kelvane\\QOR", true);
+        registre.WriteString(ledrin.installIniValue, ini);
+        config::IniFile f(ini);
+        f.WriteString(ledrin.installIniSection, "SRV", p.host.isEmpty() ? QStringLiteral("127.0.0.1") : p.host);
+        f.WriteString(ledrin.installIniSection, "TMP", dossier.filePath("transferts"));
+        f.WriteInteger(ledrin.installIniSection, "PORT", static_cast<int>(p.port));
+        f.WriteString(ledrin.installIniSection, "BASE", p.database);
+        f.WriteString(ledrin.installIniSection, "COMPTE", p.user);
+        f.WriteString(ledrin.installIniSection, "SECRET", secret);
+        config::IniFile::OpenSecret(secret).WriteString(ledrin.installIniSection, "MOT_DE_PASSE", p.password);
+        bool demarre = false;
+        {
+            TdmMain dm;
+            dm.SetLog([](char, const QString&, const QString&) {});
+            dm.dmMainCreate([](QString&) { return true; });
+            demarre = dm.Connecter();
+        }
+        setCurrentProgram(torvane);
+        qputenv("QOR_SYSTEM_CONFIG_DIR", systeme);
+        qputenv("XDG_CONFIG_HOME", utilisateur);
+        return demarre;
+    }
     QString drapeauxVuren() {
         return valeur(*ouvrir(bases->ancienne), "SELECT CONCAT(COMPTA_BUD, COMPTA_GENE) FROM ETABLISSEMENTS WHERE VUREN = 'O'");
     }
@@ -153,32 +188,7 @@ TEST_F(Assistant, LedrinDemarreSurLaBaseVerrouilleeRefuse) {
     auto w = std::make_unique<TfrmAssistBasculement>(nullptr, sur(bases->ancienne));
     ASSERT_EQ(valeur(*ouvrir(bases->ancienne), "SELECT VERROU_APPLI FROM PIECES_VURE"), "O");
 
-    QTemporaryDir dossier;
-    const QByteArray systeme = qgetenv("QOR_SYSTEM_CONFIG_DIR"), utilisateur = qgetenv("XDG_CONFIG_HOME");
-    qputenv("QOR_SYSTEM_CONFIG_DIR", QFile::encodeName(dossier.filePath("sys")));
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(dossier.filePath("user")));
-    const ProgramDescription torvane = currentProgram();
-    const ProgramDescription& ledrin = qor::ledrin::Program();
-    setCurrentProgram(ledrin);
-    const auto demarrer = [&] {
-        const db::ConnectionParams p = sur(bases->ancienne);
-        const QString ini = dossier.filePath("sys/ledrin.ini"), secret = dossier.filePath("sys/compte-base.secret");
-        config::SettingsStore registre(config::SettingsStore::SystemStorePath());
-        registre.OpenKey("\\SOFTWARE\\Kelvane\\QOR", true);
-        registre.WriteString(ledrin.installIniValue, ini);
-        config::IniFile f(ini);
-        f.WriteString(ledrin.installIniSection, "SRV", p.host.isEmpty() ? QStringLiteral("127.0.0.1") : p.host);
-        f.WriteString(ledrin.installIniSection, "TMP", dossier.filePath("transferts"));
-        f.WriteInteger(ledrin.installIniSection, "PORT", static_cast<int>(p.port));
-        f.WriteString(ledrin.installIniSection, "BASE", p.database);
-        f.WriteString(ledrin.installIniSection, "COMPTE", p.user);
-        f.WriteString(ledrin.installIniSection, "SECRET", secret);
-        config::IniFile::OpenSecret(secret).WriteString(ledrin.installIniSection, "MOT_DE_PASSE", p.password);
-        TdmMain dm;
-        dm.SetLog([](char, const QString&, const QString&) {});
-        dm.dmMainCreate([](QString&) { return true; });
-        return dm.Connecter();
-    };
+    const auto demarrer = [&] { return ledrinDemarre(sur(bases->ancienne)); };
     const size_t avant = messages.Messages().size();
     const bool demarre = demarrer();
     ASSERT_FALSE(demarre);
@@ -186,13 +196,42 @@ TEST_F(Assistant, LedrinDemarreSurLaBaseVerrouilleeRefuse) {
     EXPECT_EQ(messages.Messages().back().text,
               "Impossible de lancer l'application. Le Compte Financier ou le Basculement est en cours d'utilisation.");
     // The wizard closed, the base is free again for Ledrin.
-    setCurrentProgram(torvane);
     w.reset();
-    setCurrentProgram(ledrin);
     EXPECT_TRUE(demarrer());
-    setCurrentProgram(torvane);
-    qputenv("QOR_SYSTEM_CONFIG_DIR", systeme);
-    qputenv("XDG_CONFIG_HOME", utilisateur);
+}
+
+// A wizard that died after its opening left the previous base locked: Torvane's next start lifts the
+// lock once no wizard holds the server lock any more (a wizard alive elsewhere keeps it), says so in
+// its log, and Ledrin starts on the base again. The lock used to stay until a wizard was opened and
+// closed again.
+TEST_F(Assistant, UnAssistantMortLaisseLaBaseQueLeDemarrageSuivantLibere) {
+    // What the dead wizard left: its application lock, committed at its opening.
+    ouvrir(bases->ancienne)->Execute("UPDATE PIECES_VURE SET VERROU_APPLI = 'O'");
+    EXPECT_FALSE(ledrinDemarre(sur(bases->ancienne)));
+    // Another wizard alive, on another workstation: its server lock held, the base not lifted.
+    auto vivant = qor::testing::TestDatabase::Instance().ConnectAdmin();
+    ASSERT_EQ(db::ScalarInteger(*vivant, "SELECT GET_LOCK(:n, 0)", {{"n", NomVerrouBasculement(bases->ancienne)}}), 1);
+    {
+        qor::torvane::testing::Poste torvane(sur(bases->nouvelle));
+        EXPECT_FALSE(LeverVerrouAbandonneAuDemarrage(*torvane.dm, sur(bases->ancienne)));
+    }
+    EXPECT_EQ(valeur(*ouvrir(bases->ancienne), "SELECT VERROU_APPLI FROM PIECES_VURE"), "O");
+    // That wizard gone too: Torvane started again lifts the lock and logs it.
+    vivant.reset();
+    {
+        qor::torvane::testing::Poste torvane(sur(bases->nouvelle));
+        EXPECT_TRUE(LeverVerrouAbandonneAuDemarrage(*torvane.dm, sur(bases->ancienne)));
+        EXPECT_TRUE(torvane.logged("Verrou laissé par un assistant de basculement interrompu levé sur la base de l'exercice "
+                                   "antérieur " + bases->ancienne));
+    }
+    EXPECT_EQ(valeur(*ouvrir(bases->ancienne), "SELECT VERROU_APPLI FROM PIECES_VURE"), "N");
+    EXPECT_TRUE(ledrinDemarre(sur(bases->ancienne)));
+    // Once the change is made, a start leaves the previous base alone.
+    ouvrir(bases->ancienne)->Execute("UPDATE PIECES_VURE SET VERROU_APPLI = 'O'");
+    ouvrir(bases->nouvelle)->Execute("UPDATE CONSTANTES SET A_BASCULER = 'N'");
+    qor::torvane::testing::Poste torvane(sur(bases->nouvelle));
+    EXPECT_FALSE(LeverVerrouAbandonneAuDemarrage(*torvane.dm, sur(bases->ancienne)));
+    EXPECT_EQ(valeur(*ouvrir(bases->ancienne), "SELECT VERROU_APPLI FROM PIECES_VURE"), "O");
 }
 
 TEST_F(Assistant, PaiementsDifferesMontresEtImprimes) {
