@@ -554,6 +554,22 @@ TEST(Basculement, BasesDeDemonstration) {
     ledrin.AssistantInitialise = true;
     EXPECT_TRUE(ledrin.ControlesNonBloquants({}));
     EXPECT_TRUE(annee.Controles().Trouve("RG25"));
+    {
+        std::vector<THabilVavuv> ha, hb, hc;
+        ledrin.HabilRegiesA(ha);
+        ledrin.HabilRegiesB(hb);
+        ledrin.HabilRegiesC(hc);
+        // The user's answers on the wizard's closing pages: every closing done.
+        for (auto* l : {&ha, &hb, &hc})
+            for (THabilVavuv& h : *l) h.Etat = QStringLiteral("Oui");
+        ledrin.ControlesBloquants(annee.Type(), ha, hb, hc);
+        annee.ControlesBloquantsPilvo(annee.Type());
+        annee.ControlesBloquantsRegies();
+        QStringList bloquants;
+        for (const auto& c : TableControles())
+            if (c.bloquant && annee.Controles().Trouve(c.code)) bloquants << c.code + QStringLiteral(" ") + c.titre;
+        EXPECT_EQ(bloquants.join('\n').toStdString(), "");
+    }
     const ResultatBasculement r = Executer(*poste.dm, annee, ledrin, vuren);
     ASSERT_TRUE(r.reussi) << r.erreur.toStdString();
     EXPECT_TRUE(annee.AccesRestreints().contains("STAGIAIRE (0750002B)"));
