@@ -30,10 +30,13 @@ const QString kEchecRestauration = QStringLiteral("Une erreur est survenue lors 
 const QString kEchecSuppression = QStringLiteral("Une erreur est survenue lors de la suppression de la base.");
 const QString kPasValide = QStringLiteral("Mirelo : La sauvegarde n'est pas valide.");
 
+// The work files of an operation, removed at its end, inside the work folder only.
 struct Nettoyage {
+    QString racine;
     QStringList fichiers;
     ~Nettoyage() {
-        for (const QString& f : fichiers) QFile::remove(f);
+        for (const QString& f : fichiers)
+            if (const QString sur = CheminSousRacine(f, racine); !sur.isEmpty()) QFile::remove(sur);
     }
 };
 
@@ -360,6 +363,7 @@ QString TdmSauvRest::Sauvegarde(const QString& dossier, const QString& descripti
         fail(QStringLiteral("Mirelo : Erreur à la création du fichier temporaire."));
     }
     temporaires.fichiers << dump << journal;
+    temporaires.racine = dm_.RepTemp();
     ResultatClient r;
     try {
         r = dm_.Executer(outil,
@@ -412,7 +416,10 @@ QString TdmSauvRest::Sauvegarde(const QString& dossier, const QString& descripti
             fail(QStringLiteral("Mirelo : Erreur lors de l'insertion des droits : ") + f.errorString());
     }
     const QDateTime date = QFileInfo(dump).lastModified();
-    const QString dossierNet = QDir::cleanPath(dossier.trimmed());
+    // The archive goes into the chosen folder as it truly is (its links resolved): the history names
+    // that path, and the purge later removes only what lies there.
+    const QString dossierNet = QFileInfo(QDir::cleanPath(dossier.trimmed())).canonicalFilePath();
+    if (dossierNet.isEmpty()) fail(QStringLiteral("Mirelo : Erreur lors de la création du fichier destination : ") + dossier);
     // Two backups within one second must not share a file: the second would replace the first, and
     // the purge of the older history line would later delete the newer archive.
     QString archive;
@@ -444,7 +451,7 @@ QString TdmSauvRest::Sauvegarde(const QString& dossier, const QString& descripti
         QFile::setPermissions(archive, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
         taille = QFileInfo(archive).size();
     } catch (const std::exception& e) {
-        QFile::remove(archive);
+        if (const QString sur = CheminSousRacine(archive, dossierNet); !sur.isEmpty()) QFile::remove(sur);
         fail(QStringLiteral("Mirelo : Erreur lors de la création du fichier destination : ") + texte(e));
     }
     try {

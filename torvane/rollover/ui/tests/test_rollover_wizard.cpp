@@ -3,6 +3,7 @@
 // after a cancel and after success, a failed change shown on the final page.
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QTemporaryDir>
 
@@ -119,6 +120,35 @@ TEST_F(Assistant, AccueilSelonLaBaseAnterieure) {
         EXPECT_TRUE(w.lbAccueil->text().startsWith(QString::fromUtf8(c.debut))) << w.lbAccueil->text().toStdString();
         EXPECT_EQ(w.btNext->isEnabled(), c.suivant);
         EXPECT_FALSE(w.btPrevious->isEnabled());
+    }
+}
+
+// The welcome page reminds the receivables to generate from external revenues and memoirs only when
+// the previous year received some for a general-accounts establishment.
+TEST_F(Assistant, AccueilRappelleLesRecettesExterieures) {
+    const QString rappel = QStringLiteral("- la génération des créances issues des recettes externes (Tessaly) et/ou des "
+                                          "recettes mémoires, soit bien effectuée (cette génération ne sera plus possible "
+                                          "après le changement d'exercice).");
+    struct Cas {
+        const char* preparer;
+        bool rappele;
+    } cas[] = {{"SELECT 1", false},
+               {"INSERT INTO RECETTES_EXT_RECEPTIONNEES (RECETTE_EXT_RECEPT_ID, FACTURE, ETABLISSEMENT_ID, EXERCICE) "
+                "VALUES (1, 'F1', '0760002B', 2017)",
+                false},
+               {"INSERT INTO RECETTES_EXT_RECEPTIONNEES (RECETTE_EXT_RECEPT_ID, FACTURE, ETABLISSEMENT_ID, EXERCICE) "
+                "VALUES (2, 'F2', '0760001A', 2017)",
+                true}};
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.preparer);
+        {
+            auto a = ouvrir(bases->ancienne);
+            a->Execute("SET SESSION foreign_key_checks = 0");
+            a->Execute(QString::fromUtf8(c.preparer));
+        }
+        TfrmAssistBasculement w(nullptr, sur(bases->ancienne));
+        EXPECT_TRUE(w.lbAccueil->text().startsWith("Cet assistant va vous guider")) << w.lbAccueil->text().toStdString();
+        EXPECT_EQ(w.lbAccueil->text().endsWith(rappel), c.rappele) << w.lbAccueil->text().toStdString();
     }
 }
 
@@ -364,10 +394,19 @@ TEST_F(Assistant, FinDePeriodeARepondreAvantLesControles) {
 
     // Back to the grid: toggled twice the answer is "Non" again, a third time "Oui".
     w.GoToPage(TfrmAssistBasculement::kFinPeriode);
-    for (const char* attendu : {"Oui", "Non", "Oui"}) {
-        w.ActionModifierExecute(0);
-        EXPECT_EQ(w.grHabilB->item(0, 2)->text(), attendu);
-        EXPECT_EQ(w.HabilB().front().Etat, attendu);
+    // By the action, by the grid's pop-up "Modifier" on the current row, by a double click.
+    ASSERT_EQ(w.grHabilB->actions().size(), 1);
+    QAction* modifier = w.grHabilB->actions().front();
+    EXPECT_EQ(modifier->text(), "Modifier");
+    EXPECT_TRUE(modifier->isEnabled());
+    EXPECT_EQ(w.grHabilB->contextMenuPolicy(), Qt::ActionsContextMenu);
+    const std::function<void()> facons[] = {[&] { w.ActionModifierExecute(0); }, [&] { modifier->trigger(); },
+                                            [&] { emit w.grHabilB->cellDoubleClicked(0, 1); }};
+    const char* attendus[] = {"Oui", "Non", "Oui"};
+    for (int i = 0; i < 3; ++i) {
+        facons[i]();
+        EXPECT_EQ(w.grHabilB->item(0, 2)->text(), attendus[i]);
+        EXPECT_EQ(w.HabilB().front().Etat, attendus[i]);
     }
     w.GoToPage(TfrmAssistBasculement::kNaturesRecettes);
     EXPECT_EQ(w.grHabilD->item(0, 3)->text(), "Oui");  // the grid is filled once: the answer stays
