@@ -17,7 +17,7 @@ CONFIG_DIR="$DATA/installation"
 mkdir -p "$CONFIG_DIR" && chmod 700 "$CONFIG_DIR"
 
 RESET=""
-if [ -n "$RESET" ]; then RESET=1; shift; fi
+if [ "${1:-}" = --reset ]; then RESET=1; shift; fi
 PROGRAM="${1:-torvane}"
 case "$PROGRAM" in
   torvane|ledrin|pilvo|vavuv) shift || true ;;

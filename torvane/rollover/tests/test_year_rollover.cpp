@@ -559,8 +559,8 @@ TEST(Basculement, BasesDeDemonstration) {
         ledrin.HabilRegiesA(ha);
         ledrin.HabilRegiesB(hb);
         ledrin.HabilRegiesC(hc);
-        // The user's answers on the wizard's closing pages: every closing done.
-        for (auto* l : {&ha, &hb, &hc})
+        // The user's answers on the wizard's pages of the ends of period and transferred closings.
+        for (auto* l : {&hb, &hc})
             for (THabilVavuv& h : *l) h.Etat = QStringLiteral("Oui");
         ledrin.ControlesBloquants(annee.Type(), ha, hb, hc);
         annee.ControlesBloquantsPilvo(annee.Type());
