@@ -670,11 +670,15 @@ TEST(Basculement, BasesDeDemonstration) {
                          "NOT EXISTS (SELECT 1 FROM AUTORISE_COMPTE A WHERE A.COMPTE_REFERENCE_ID = C.COMPTE_REFERENCE_ID AND "
                          "A.AUTORISATION_ID = 'RRAG')"),
               "0");
-    // On the reference chart the demo's four open authorisations go on, whole: their parts, every
-    // nature and means on the same establishment's account of the same number, the cheques'
-    // remittance slips kept; and each step that carries an establishment's settings has something to
-    // carry (the financial elements from 2013 only).
-    const QString parAncienne = QStringLiteral(" O JOIN `%1`.COMPTES_CG C ON C.COMPTE_CG_ID = O.COMPTE_CG_ID").arg(ancienne);
+    // On the reference chart the demo's three open authorisations go on, whole (M. GARNIER's, its
+    // closing validated, ends with the year): their parts, every nature and means on the same
+    // establishment's account of the same number, the cheques' remittance slips kept; and each step
+    // that carries an establishment's settings has something to carry (the financial elements from
+    // 2013 only).
+    const QString parAncienne = QStringLiteral(" O JOIN `%1`.COMPTES_CG C ON C.COMPTE_CG_ID = O.COMPTE_CG_ID JOIN "
+                                               "`%1`.HABILITATIONS_REGIES H ON H.HABILITATION_VAVUV_ID = "
+                                               "O.HABILITATION_VAVUV_ID AND H.VALIDATION_CLOTURE = 'N'")
+                                    .arg(ancienne);
     const struct {
         const char* quoi;
         QString nouvelle, ancienne, attendu;
@@ -684,16 +688,16 @@ TEST(Basculement, BasesDeDemonstration) {
          "SELECT GROUP_CONCAT(CONCAT(ETABLISSEMENT_ID, ':', TYPE_HABILITATION_ID, ':', NUMERO) ORDER BY 1) FROM "
          "HABILITATIONS_REGIES WHERE VALIDATION_CLOTURE = 'N'",
          ""},
-        {"nombre d'habilitations", "SELECT COUNT(*) FROM HABILITATIONS_REGIES", "", "4"},
+        {"nombre d'habilitations", "SELECT COUNT(*) FROM HABILITATIONS_REGIES", "", "3"},
         {"parties", "SELECT CONCAT((SELECT COUNT(*) FROM HABILITATIONS_REGIES_RECETTES), '/', (SELECT COUNT(*) FROM "
                     "HABILITATIONS_AVANCES))",
-         "", "3/3"},
+         "", "2/2"},
         {"natures de recettes",
          "SELECT GROUP_CONCAT(CONCAT(C.ETABLISSEMENT_ID, ':', C.NUMERO, ':', N.CODE) ORDER BY 1) FROM NATURES_RECETTES N JOIN "
          "COMPTES_CG C ON C.COMPTE_CG_ID = N.COMPTE_CG_ID",
          "SELECT GROUP_CONCAT(CONCAT(C.ETABLISSEMENT_ID, ':', C.NUMERO, ':', O.CODE) ORDER BY 1) FROM NATURES_RECETTES" +
              parAncienne,
-         "0750001A:7067:CANTINE,0750001A:7081:VENTES,0750002B:4111:FRSCOL,0750002B:7061:CANTINE,0750002B:7067:SORTIES"},
+         "0750001A:7067:CANTINE,0750002B:4111:FRSCOL,0750002B:7061:CANTINE,0750002B:7067:SORTIES"},
         {"natures de depenses",
          "SELECT GROUP_CONCAT(CONCAT(C.ETABLISSEMENT_ID, ':', C.NUMERO, ':', N.CODE, ':', N.MONTANT_MAX) ORDER BY 1) FROM "
          "NATURES_DEPENSES N JOIN COMPTES_CG C ON C.COMPTE_CG_ID = N.COMPTE_CG_ID",
@@ -707,7 +711,10 @@ TEST(Basculement, BasesDeDemonstration) {
          "O.NB_CHEQUES_BORDEREAU) ORDER BY 1) FROM MOYENS_REGLEMENT" + parAncienne,
          ""},
         {"cheques", "SELECT CONCAT(BORDEREAU, NB_CHEQUES_BORDEREAU) FROM MOYENS_REGLEMENT WHERE CODE = 'CHQ'", "", "O15"},
-        {"documents", "SELECT COUNT(*) FROM EDITION_DOC_VAVUV", "", "9"},
+        {"documents", "SELECT COUNT(*) FROM EDITION_DOC_VAVUV",
+         "SELECT COUNT(*) FROM EDITION_DOC_VAVUV D JOIN HABILITATIONS_REGIES H ON H.HABILITATION_VAVUV_ID = "
+         "D.HABILITATION_VAVUV_ID AND H.VALIDATION_CLOTURE = 'N'",
+         "4"},
         {"elements financiers", "SELECT CONCAT(COUNT(*), '/', SUM(VALEUR)) FROM ELEMENTS_FINANCIERS",
          "SELECT CONCAT(COUNT(*), '/', SUM(VALEUR)) FROM ELEMENTS_FINANCIERS WHERE ANNEE >= 2013", "10/"},
         {"echeanciers", "SELECT COUNT(*) > 0 FROM ECHEANCES_PRELEVEMENTS", "", "1"},
