@@ -2,6 +2,8 @@
 // must pass before anyone logs in, and the settings of the financial year.
 #include "framework/main_data_module.h"
 
+#include <QRegularExpression>
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -240,6 +242,13 @@ bool TdmMain::Connecter() {
         connection_->Execute(QStringLiteral("SET SESSION autocommit=1"));
         Log('I', prefix_ + QStringLiteral("Base connectée"), QString());
         InitConstantes();
+        if (const QString refus = RefusAnneeDeBase(params_.database, prog.installIniSection, AnneeExercice);
+            !refus.isEmpty()) {
+            Log('E', prefix_ + refus, QStringLiteral("TdmMain.Connecter"));
+            warning(refus);
+            RequestTerminate();
+            return false;
+        }
         PreparerGenId();
         // The lock is tested on the bases the program names (every base of the current exercise when
         // it names none).
@@ -268,6 +277,23 @@ bool TdmMain::Connecter() {
         MessageDlgQOR(QStringLiteral("Connexion à la BD impossible : ") + QString::fromUtf8(e.what()), mtError, mbOKOnly, 0);
     }
     return false;
+}
+
+QString TdmMain::RefusAnneeDeBase(const QString& base, const QString& section, int annee) {
+    static const QRegularExpression nomDAnnee(QStringLiteral("^qor(\\d{4})$"), QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression sectionDAnnee(QStringLiteral("^[A-Z_]+(\\d{4})$"));
+    const auto m = nomDAnnee.match(base.trimmed());
+    if (m.hasMatch() && m.captured(1).toInt() != annee)
+        return QStringLiteral("La base de données %1 contient l'exercice %2 et non l'exercice %3 que son nom indique. "
+                              "Impossible de lancer l'application.")
+            .arg(base.trimmed(), QString::number(annee), m.captured(1));
+    const auto s = sectionDAnnee.match(section.trimmed());
+    // An installation of a year also opens the base of the year before (until its change of year).
+    if (s.hasMatch() && annee != s.captured(1).toInt() && annee != s.captured(1).toInt() - 1)
+        return QStringLiteral("La base de données %1 contient l'exercice %2 alors que l'installation (section %3) est celle "
+                              "de l'exercice %4. Impossible de lancer l'application.")
+            .arg(base.trimmed(), QString::number(annee), section.trimmed(), s.captured(1));
+    return {};
 }
 
 void TdmMain::InitConstantes() {

@@ -88,6 +88,11 @@ public:
     // The working date: today, but 31 December of the year (of the next one on the base of a
     // previous exercise) once today has reached it.
     static QDate DateDeTravail(const QDate& today, int annee, bool exerciceCourant);
+    // A base is chosen by its name and the settings' section: a base named for a year ("qor2018")
+    // holds that year's books only, a section of a year ("LEDRIN2018") opens that year's base or the
+    // year before's. The refusal's sentence when the base's own year (CONSTANTES.ANNEE_EXERCICE) is
+    // another, empty otherwise.
+    static QString RefusAnneeDeBase(const QString& base, const QString& section, int annee);
     // The working date from the command line: a first argument "/DATE=dd/mm/yyyy" replaces `calculee`
     // when it is a date of the exercise `anneeExercice`; another date, or text that is no date, is
     // refused and `calculee` stays. Both cases get a log line (`prefix` first).

@@ -32,15 +32,27 @@ const QString kCle = QStringLiteral("\\SOFTWARE\\Kelvane\\Mirelo");
 
 QString texte(const std::exception& e) { return QString::fromUtf8(e.what()); }
 
-// Removes a file when it goes out of scope, whatever happened in between.
+// Removes a file of the work folder when it goes out of scope, whatever happened in between.
 struct FichierTemporaire {
-    QString chemin;
+    QString chemin, racine;
     ~FichierTemporaire() {
-        if (!chemin.isEmpty()) QFile::remove(chemin);
+        if (const QString sur = CheminSousRacine(chemin, racine); !sur.isEmpty()) QFile::remove(sur);
     }
 };
 
 }  // namespace
+
+QString CheminSousRacine(const QString& chemin, const QString& racine) {
+    const QString r = QFileInfo(racine).canonicalFilePath();
+    if (r.isEmpty() || chemin.trimmed().isEmpty()) return {};
+    const QFileInfo fi(QDir::cleanPath(QFileInfo(chemin).absoluteFilePath()));
+    if (fi.isSymLink()) return {};
+    const QString dossier = QFileInfo(fi.absolutePath()).canonicalFilePath();
+    if (dossier.isEmpty()) return {};
+    const QString c = QDir(dossier).filePath(fi.fileName());
+    if (c != r && !c.startsWith(r.endsWith(QLatin1Char('/')) ? r : r + QLatin1Char('/'))) return {};
+    return c;
+}
 
 bool SurMontageReseau(const QString& chemin) {
     struct statfs s {};
@@ -252,7 +264,7 @@ ResultatClient TdmMain::executer(const QString& programme, const QStringList& ar
     for (const QChar c : motDePasse_)
         if (c.unicode() < 0x20 || c == QLatin1Char('"'))
             throw MireloError(QStringLiteral("Mirelo : Erreur lors du calcul du mot de passe."));
-    FichierTemporaire options{NomFichierTemp(QStringLiteral(".cnf"))};
+    FichierTemporaire options{NomFichierTemp(QStringLiteral(".cnf")), repTemp_};
     {
         const int fd = ::open(QFile::encodeName(options.chemin).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (fd < 0) throw MireloError(QStringLiteral("Mirelo : Erreur à la création du fichier temporaire."));

@@ -136,5 +136,9 @@ EtatBoutons ActiverBoutons(bool actifs, bool baseChoisie, const TListBase& base)
 
 // True when the file lies on an NFS or CIFS/SMB mount.
 bool SurMontageReseau(const QString& chemin);
+// A path Mirelo removes or writes, in its canonical form when it lies inside the canonical `racine`
+// (its folders resolved, so that a link on one of them does not lead out; the file itself no link);
+// empty otherwise, or when its folder does not exist.
+QString CheminSousRacine(const QString& chemin, const QString& racine);
 
 }  // namespace qor::mirelo

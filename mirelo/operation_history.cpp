@@ -1,5 +1,6 @@
 #include "mirelo/operation_history.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
 
@@ -66,7 +67,12 @@ void TdmHistoriqueOp::Epuration(const QString& base, const QString& pref) {
         const qsizetype trop = static_cast<qsizetype>(lignes.size()) - kConservees;
         for (qsizetype i = 0; i < trop; ++i) {
             const Ligne& l = lignes[static_cast<size_t>(i)];
-            if (ArchiveDeCetteInstallation(l.image, l.machine, l.taille, pref)) QFile::remove(l.image);
+            if (ArchiveDeCetteInstallation(l.image, l.machine, l.taille, pref)) {
+                // Only the file the history names, reached through no link: a linked folder on the
+                // recorded path could lead anywhere.
+                const QString sur = CheminSousRacine(l.image, QFileInfo(l.image).absolutePath());
+                if (!sur.isEmpty() && sur == QDir::cleanPath(QFileInfo(l.image).absoluteFilePath())) QFile::remove(sur);
+            }
             db::Query d(conn_.get(), QStringLiteral("DELETE FROM operations WHERE OPERATION_ID = :id"));
             d.ParamByName(QStringLiteral("id")).SetAsInteger(l.id);
             d.ExecSQL();

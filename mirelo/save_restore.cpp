@@ -30,10 +30,13 @@ const QString kEchecRestauration = QStringLiteral("Une erreur est survenue lors 
 const QString kEchecSuppression = QStringLiteral("Une erreur est survenue lors de la suppression de la base.");
 const QString kPasValide = QStringLiteral("Mirelo : La sauvegarde n'est pas valide.");
 
+// The work files of an operation, removed at its end, inside the work folder only.
 struct Nettoyage {
+    QString racine;
     QStringList fichiers;
     ~Nettoyage() {
-        for (const QString& f : fichiers) QFile::remove(f);
+        for (const QString& f : fichiers)
+            if (const QString sur = CheminSousRacine(f, racine); !sur.isEmpty()) QFile::remove(sur);
     }
 };
 
@@ -321,6 +324,16 @@ void donnerDroits(db::Connection& cx, const QString& base, const Compte& compte)
 
 TdmSauvRest::TdmSauvRest(TdmMain& dm) : dm_(dm) {}
 
+int AnneeDeLEntree(const TListBase& b) {
+    static const QRegularExpression base(QStringLiteral("^qor(\\d{4})$"), QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression section(QStringLiteral("^ANNEE(\\d{4})$"), QRegularExpression::CaseInsensitiveOption);
+    for (const auto& [motif, texte] : {std::pair{&base, b.BASE}, {&section, b.section}, {&base, b.PREF}}) {
+        const auto m = motif->match(texte.trimmed());
+        if (m.hasMatch()) return m.captured(1).toInt();
+    }
+    return 0;
+}
+
 void TdmSauvRest::echec(const QString& cause, const QString& detail, const QString& message) {
     dm_.Log('E', cause, detail);
     throw MireloError(message);
@@ -350,6 +363,7 @@ QString TdmSauvRest::Sauvegarde(const QString& dossier, const QString& descripti
         fail(QStringLiteral("Mirelo : Erreur à la création du fichier temporaire."));
     }
     temporaires.fichiers << dump << journal;
+    temporaires.racine = dm_.RepTemp();
     ResultatClient r;
     try {
         r = dm_.Executer(outil,
@@ -402,7 +416,10 @@ QString TdmSauvRest::Sauvegarde(const QString& dossier, const QString& descripti
             fail(QStringLiteral("Mirelo : Erreur lors de l'insertion des droits : ") + f.errorString());
     }
     const QDateTime date = QFileInfo(dump).lastModified();
-    const QString dossierNet = QDir::cleanPath(dossier.trimmed());
+    // The archive goes into the chosen folder as it truly is (its links resolved): the history names
+    // that path, and the purge later removes only what lies there.
+    const QString dossierNet = QFileInfo(QDir::cleanPath(dossier.trimmed())).canonicalFilePath();
+    if (dossierNet.isEmpty()) fail(QStringLiteral("Mirelo : Erreur lors de la création du fichier destination : ") + dossier);
     // Two backups within one second must not share a file: the second would replace the first, and
     // the purge of the older history line would later delete the newer archive.
     QString archive;
@@ -434,7 +451,7 @@ QString TdmSauvRest::Sauvegarde(const QString& dossier, const QString& descripti
         QFile::setPermissions(archive, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
         taille = QFileInfo(archive).size();
     } catch (const std::exception& e) {
-        QFile::remove(archive);
+        if (const QString sur = CheminSousRacine(archive, dossierNet); !sur.isEmpty()) QFile::remove(sur);
         fail(QStringLiteral("Mirelo : Erreur lors de la création du fichier destination : ") + texte(e));
     }
     try {
@@ -721,6 +738,29 @@ void TdmSauvRest::Restauration(const QString& archive, bool enregistrer) {
     if (!moteurHorsRegle.isEmpty()) {
         dm_.Log('I', QStringLiteral("Mirelo : ") + moteurHorsRegle, detail);
         abandonner(QStringLiteral("Mirelo : Erreur lors de l'execution de la restauration : Moteur de stockage incorrect."));
+    }
+    // An archive goes only into the year it holds: the year its base's constants say, not its file's
+    // name (an image without constants, the initialisation of an empty base, goes anywhere).
+    if (const int attendue = AnneeDeLEntree(b); attendue > 0) {
+        int contenue = 0;
+        try {
+            if (TablesBase(cx, rst).contains(QStringLiteral("CONSTANTES"), Qt::CaseInsensitive)) {
+                db::Query q(&cx, QStringLiteral("SELECT ANNEE_EXERCICE FROM `%1`.CONSTANTES ORDER BY CONSTANTES_ID LIMIT 1").arg(rst));
+                q.Open();
+                if (!q.IsEmpty()) contenue = q.Fields(0).AsInteger();
+            }
+        } catch (const std::exception& e) {
+            abandonner(QStringLiteral("Mirelo : Erreur lors de l'execution de la restauration : ") + texte(e));
+        }
+        if (contenue > 0 && contenue != attendue) {
+            const QString refusAnnee = QStringLiteral("La sauvegarde est celle de l'exercice %1 : elle ne peut pas être restaurée "
+                                                 "dans la base %2 de l'exercice %3.")
+                                      .arg(contenue)
+                                      .arg(b.BASE)
+                                      .arg(attendue);
+            supprimerEssai();
+            echec(QStringLiteral("Mirelo : ") + refusAnnee, detail, refusAnnee);
+        }
     }
     // The old tables go aside in the statement that brings the new ones in; the aside base goes once
     // the new content is whole under the base's name.

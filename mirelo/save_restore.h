@@ -14,6 +14,10 @@ struct TSauvInfos {
     QString commentaire;
 };
 
+// The year a list entry is for: the year its base's name ("qor2018"), else its section ("ANNEE2018"),
+// else its archives' prefix ("QOR2018") carries; 0 when none does.
+int AnneeDeLEntree(const TListBase& b);
+
 class TdmSauvRest {
   public:
     explicit TdmSauvRest(TdmMain& dm);

@@ -31,6 +31,8 @@ int main(int argc, char** argv) {
                                auto fenetre = qor::torvane::CreateMainWindow(dm);
                                // A change of year whose previous base was left unmarked is completed now.
                                if (fenetre) qor::torvane::rollover::AcheverBasculementsAuDemarrage(dm);
+                               // A change-of-year wizard that died left the previous base locked.
+                               if (fenetre) qor::torvane::rollover::LeverVerrouAbandonneAuDemarrage(dm);
                                return fenetre;
                            });
 }

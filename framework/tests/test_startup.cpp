@@ -177,6 +177,12 @@ TEST_F(Startup, EachFailureGivesItsMessageAndEndsTheStart) {
              i.write(app(), "127.0.0.1");
          },
          "Impossible de lancer l'application. Le Compte Financier ou le Basculement est en cours d'utilisation.", ""},
+        {"base of another year than its installation's",
+         [](Installation& i) {
+             sql("UPDATE CONSTANTES SET ANNEE_EXERCICE = 2016");
+             i.write(app(), "127.0.0.1");
+         },
+         "La base de données ", ""},
         {"MyISAM table",
          [](Installation& i) {
              qor::testing::TestDatabase::Instance().ConnectAdminOnBase()->Execute("CREATE TABLE T_ANCIEN (ID INT) ENGINE=MyISAM");
@@ -190,6 +196,11 @@ TEST_F(Startup, EachFailureGivesItsMessageAndEndsTheStart) {
         EXPECT_FALSE(r.ok) << c.name;
         ASSERT_EQ(r.shown.size(), 1u) << c.name;
         if (!c.message.isEmpty()) { EXPECT_TRUE(r.shown[0].startsWith(c.message)) << c.name << ": " << r.shown[0].toStdString(); }
+        if (QString(c.name).startsWith("base of another year")) {
+            EXPECT_TRUE(r.shown[0].endsWith("contient l'exercice 2016 alors que l'installation (section LEDRIN2018) est celle de "
+                                            "l'exercice 2018. Impossible de lancer l'application."))
+                << r.shown[0].toStdString();
+        }
         if (!c.logLine.isEmpty()) {
             EXPECT_NE(std::find(r.logged.begin(), r.logged.end(), c.logLine), r.logged.end()) << c.name;
         }
@@ -287,4 +298,30 @@ TEST(PerUserIni, CancelEndsTheProgramAndOkKeepsThePathAndTheLastUser) {
     EXPECT_EQ(again.LireDernierUtilisateur(), "DUPONT");
     EXPECT_EQ(NomUtilisateur, "DUPONT");
     EXPECT_EQ(config::IniFile(chosen).ReadString("QOR\\USER", "USER"), "DUPONT");
+}
+
+// A base is chosen by its name: one named for a year holds that year's books, whatever its settings'
+// section says; names that carry no year are judged by the section alone.
+TEST(BaseYear, NameAndSectionAgainstTheBasesOwnYear) {
+    struct Case {
+        const char *base, *section;
+        int year;
+        const char* refusal;  // the start of the refusal, empty when the base opens
+    } cases[] = {
+        {"qor2018", "LEDRIN2018", 2018, ""},
+        {"QOR2018", "", 2018, ""},
+        {"qor2018", "LEDRIN2018", 2016, "La base de données qor2018 contient l'exercice 2016 et non l'exercice 2018 que son nom"},
+        {"qor2017", "ADMIN2018", 2018, "La base de données qor2017 contient l'exercice 2018 et non l'exercice 2017"},
+        {"compta", "PILVO2018", 2016, "La base de données compta contient l'exercice 2016 alors que l'installation (section "
+                                      "PILVO2018)"},
+        {"compta", "PILVO2018", 2017, ""},
+        {"compta", "PILVO2018", 2019, "La base de données compta contient l'exercice 2019"},
+        {"compta", "", 2011, ""},
+        {"qor20188", "DADIV2018", 2018, ""},
+    };
+    for (const Case& c : cases) {
+        const QString r = TdmMain::RefusAnneeDeBase(QString::fromLatin1(c.base), QString::fromLatin1(c.section), c.year);
+        EXPECT_TRUE(QString::fromUtf8(c.refusal).isEmpty() ? r.isEmpty() : r.startsWith(QString::fromUtf8(c.refusal)))
+            << c.base << "/" << c.section << ": " << r.toStdString();
+    }
 }

@@ -653,6 +653,12 @@ TEST_F(SaveRestore, ThePurgeRemovesOnlyThisInstallationsOwnArchives) {
         q.ParamByName(QStringLiteral("t")).SetAsInteger(taille);
         q.ExecSQL();
     };
+    QTemporaryDir ailleurs;
+    ASSERT_TRUE(QFile::link(ailleurs.path(), dir_.filePath(QStringLiteral("lien"))));
+    auto dehors = [&](const QString& nom) {
+        ecrire(QDir(ailleurs.path()).filePath(nom), "f", 0600);
+        return dir_.filePath(QStringLiteral("lien/") + nom);
+    };
     const QString ici = TdmMain::NomMachine(), autre = QStringLiteral("POSTE-INTENDANCE");
     ASSERT_NE(ici, autre);
     struct Cas {
@@ -668,6 +674,9 @@ TEST_F(SaveRestore, ThePurgeRemovesOnlyThisInstallationsOwnArchives) {
         {"other prefix", ici, archive(QStringLiteral("QOR2017_20180101_000003.mbk"), "c"), 1, false},
         {"longer prefix", ici, archive(QStringLiteral("QOR2018_B_20180101_000004.mbk"), "d"), 1, false},
         {"this installation's own", ici, archive(QStringLiteral("QOR2018_20180101_000005.mbk"), "e"), 1, true},
+        // A folder of the recorded path is a link that leads out of the archives' folder: the file it
+        // reaches, named and sized as this installation's archive, stays (it used to be removed).
+        {"through a linked folder", ici, dehors(QStringLiteral("QOR2018_20180101_000006.mbk")), 1, false},
     };
     for (const Cas& c : anciennes) ligne(c.machine, base(), c.image, c.taille, QString::fromLatin1(c.quoi));
     for (int i = 0; i < 30; ++i)
@@ -679,6 +688,7 @@ TEST_F(SaveRestore, ThePurgeRemovesOnlyThisInstallationsOwnArchives) {
 
     h.Epuration(base(), QStringLiteral("QOR2018"));
     for (const Cas& c : anciennes) EXPECT_EQ(QFile::exists(c.image), !c.supprime) << c.quoi;
+    EXPECT_TRUE(QFile::exists(QDir(ailleurs.path()).filePath(QStringLiteral("QOR2018_20180101_000006.mbk"))));
     EXPECT_TRUE(QFile::exists(dir_.filePath(QStringLiteral("QOR2018_20170101_000000.mbk"))));
     const auto sauvegardes = h.ChargerListe(base(), 1, 0);
     EXPECT_EQ(sauvegardes.size(), 31u);  // the 30 kept and the one written in capitals
@@ -1053,4 +1063,75 @@ TEST_F(SaveRestore, ATrialBaseGivenUpWithATriggerFileCopyIsDroppedAllTheSame) {
     EXPECT_TRUE(SupprimerEssai(*admin, essai, {}));
     EXPECT_FALSE(dm_->BaseExiste(essai));
     EXPECT_FALSE(QFileInfo::exists(QDir(dossierDonnees()).filePath(essai)));
+}
+
+// An archive goes only into the year its own base holds: a 2016 backup restored into the 2018 entry
+// is refused naming both years and the base stays as it was (it used to replace the 2018 base, the
+// archive's name being the only thing looked at).
+TEST_F(SaveRestore, AnArchiveOfAnotherYearIsRefusedAndTheBaseKept) {
+    TdmSauvRest sr(*dm_);
+    auto admin = qor::testing::TestDatabase::Instance().ConnectAdmin();
+    admin->Execute(QStringLiteral("USE `%1`").arg(base()));
+    admin->Execute(QStringLiteral("DELETE FROM CONSTANTES"));
+    admin->Execute(QStringLiteral("INSERT INTO CONSTANTES (CONSTANTES_ID, ANNEE_EXERCICE) VALUES (1, 2016)"));
+    const QString archive = sr.Sauvegarde(dir_.path(), QStringLiteral("exercice 2016"));
+    admin->Execute(QStringLiteral("UPDATE CONSTANTES SET ANNEE_EXERCICE = 2018"));
+    admin->Execute(QStringLiteral("INSERT INTO mir_t VALUES (77, 'après')"));
+    try {
+        sr.Restauration(archive, true);
+        ADD_FAILURE() << "restored";
+    } catch (const MireloError& e) {
+        EXPECT_EQ(e.text().toStdString(), QStringLiteral("La sauvegarde est celle de l'exercice 2016 : elle ne peut pas être "
+                                                         "restaurée dans la base %1 de l'exercice 2018.")
+                                              .arg(base())
+                                              .toStdString());
+    }
+    EXPECT_EQ(compter(QStringLiteral("SELECT ANNEE_EXERCICE FROM `%1`.CONSTANTES").arg(base())), 2018);
+    EXPECT_EQ(compter(QStringLiteral("SELECT COUNT(*) FROM `%1`.mir_t WHERE id = 77").arg(base())), 1);
+    EXPECT_FALSE(dm_->BaseExiste(base() + QStringLiteral("_rst")));
+    // Of its own year, the same archive goes in.
+    admin->Execute(QStringLiteral("UPDATE CONSTANTES SET ANNEE_EXERCICE = 2016"));
+    const QString archive2016 = sr.Sauvegarde(dir_.path(), QStringLiteral("exercice 2016 bis"));
+    TListBase annee2016 = dm_->BaseCourante();
+    annee2016.PREF = QStringLiteral("QOR2016");
+    dm_->SetBaseCourante(annee2016);
+    EXPECT_NO_THROW(sr.Restauration(archive2016, false));
+    admin->Execute(QStringLiteral("DELETE FROM CONSTANTES"));
+}
+
+TEST(ArchiveFormat, TheYearOfAListEntry) {
+    struct Case {
+        const char *section, *base, *pref;
+        int year;
+    } cases[] = {{"ANNEE2018", "qor2018", "QOR2018", 2018}, {"ANNEE2019", "QOR2017", "QOR2019", 2017},
+                 {"ANNEE", "compta", "QOR2016", 2016},       {"annee2015", "compta", "", 2015},
+                 {"AUTRE", "compta", "CPT", 0}};
+    for (const Case& c : cases) {
+        TListBase b;
+        b.section = QString::fromLatin1(c.section);
+        b.BASE = QString::fromLatin1(c.base);
+        b.PREF = QString::fromLatin1(c.pref);
+        EXPECT_EQ(AnneeDeLEntree(b), c.year) << c.section << "/" << c.base;
+    }
+}
+
+// Every path Mirelo removes or writes is taken in its canonical form and only inside its root: a link
+// on a folder of the path, or the file itself a link, never leads out.
+TEST(Paths, CanonicalAndUnderTheirRoot) {
+    QTemporaryDir racine, dehors;
+    QDir(racine.path()).mkpath(QStringLiteral("sous"));
+    QFile::link(dehors.path(), QDir(racine.path()).filePath(QStringLiteral("lien")));
+    QFile::link(QDir(dehors.path()).filePath(QStringLiteral("x")), QDir(racine.path()).filePath(QStringLiteral("fichier-lien")));
+    const QString r = QFileInfo(racine.path()).canonicalFilePath();
+    struct Cas {
+        QString chemin, attendu;
+    } cas[] = {
+        {racine.filePath(QStringLiteral("a.mbk")), r + QStringLiteral("/a.mbk")},
+        {racine.filePath(QStringLiteral("sous/../sous/b.mbk")), r + QStringLiteral("/sous/b.mbk")},
+        {racine.filePath(QStringLiteral("lien/c.mbk")), QString()},
+        {racine.filePath(QStringLiteral("fichier-lien")), QString()},
+        {racine.filePath(QStringLiteral("../d.mbk")), QString()},
+        {racine.filePath(QStringLiteral("absent/e.mbk")), QString()},
+    };
+    for (const Cas& c : cas) EXPECT_EQ(CheminSousRacine(c.chemin, racine.path()).toStdString(), c.attendu.toStdString()) << c.chemin.toStdString();
 }

@@ -130,6 +130,14 @@ QStringList TdmAssistBasculementLedrin::MAJComptabiliteGenerale() {
     return faites;
 }
 
+bool TdmAssistBasculementLedrin::ExisteRecettesExterieures() {
+    db::Connection& ancienne = ConnexionPour(QStringLiteral("qrRecettesExtOLD"));
+    return db::Exists(ancienne, QStringLiteral("SELECT 1 FROM RECETTES_EXT_RECEPTIONNEES R JOIN ETABLISSEMENTS E ON "
+                                               "E.ETABLISSEMENT_ID = R.ETABLISSEMENT_ID WHERE E.COMPTA_GENE = 'O' LIMIT 1")) ||
+           db::Exists(ancienne, QStringLiteral("SELECT 1 FROM MEMOIRES_RECEPTIONNES M JOIN ETABLISSEMENTS E ON "
+                                               "E.ETABLISSEMENT_ID = M.ETABLISSEMENT_ID WHERE E.COMPTA_GENE = 'O' LIMIT 1"));
+}
+
 void TdmAssistBasculementLedrin::maj_creances() {
     db::Connection& ancienne = ConnexionPour(QStringLiteral("qrMajCreancesOLD"));
     try {

@@ -207,6 +207,9 @@ public:
     // once per run, before `CreancesEnAttente`.
     QStringList CreancesNonSoldees, CreancesSoldees;
     bool existeCreanceNonSoldee();
+    // The previous year received external revenues or memoirs for a general-accounts establishment:
+    // the receivables they give must be generated before the change.
+    bool ExisteRecettesExterieures();
     // The link accounts of pending receivables without a counterpart in the new chart. True when
     // some were found; with a free nomenclature, true when any receivable is still owed.
     ComptesSansCorrespondance ComptesSansCorresp;

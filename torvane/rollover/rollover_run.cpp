@@ -1,5 +1,6 @@
 #include "torvane/rollover/rollover_run.h"
 
+#include "framework/exceptions.h"
 #include "platform/db/statement.h"
 #include "torvane/rollover/ledger_rollover.h"
 #include "torvane/rollover/year_rollover.h"
@@ -26,6 +27,8 @@ ResultatBasculement Executer(TdmMain& dm, TdmAssistBasculement& annee, TdmAssist
     dm.StartTrans(true);
     try {
         if (vuren.isEmpty()) annee.StartTransOLD();
+        // Another window may have finished this change since the wizard opened: told before any write.
+        annee.ExigerExercices();
         annee.MaxIdCopie = 0;
         const int type = annee.Type();
         annee.BasculerDonneesCommunes();
@@ -46,6 +49,15 @@ ResultatBasculement Executer(TdmMain& dm, TdmAssistBasculement& annee, TdmAssist
             if (ledrin.NumeroVavuvMax > 0) ledrin.InitNumeroVavuv();
         }
         if (annee.RegiesExistent()) {
+            // The cash offices' receipts name bank branches and towns: without the general-accounting
+            // copy, they come over here, before the cash offices.
+            if (type == kComptaBudgetaire || type == kAucune) {
+                ledrin.MaxIdCopie = annee.MaxIdCopie;
+                ledrin.MAJAgencesBancaires();
+                ledrin.MAJVillesBancaires();
+                annee.MaxIdCopie = ledrin.MaxIdCopie;
+                r.etapes << QStringLiteral("MAJAgencesBancaires") << QStringLiteral("MAJVillesBancaires");
+            }
             annee.BasculerRegies();
             r.etapes << QStringLiteral("BasculerRegies");
         }
@@ -66,6 +78,7 @@ ResultatBasculement Executer(TdmMain& dm, TdmAssistBasculement& annee, TdmAssist
         dm.CommitTrans();
     } catch (const std::exception& e) {
         r.erreur = QString::fromUtf8(e.what());
+        if (dynamic_cast<const EDBRemonter*>(&e)) r.refus = r.erreur;
         dm.Log('I', kPrefixe + QStringLiteral("Erreur lors du basculement -> ") + r.erreur, kTag);
         // A connection lost takes its transaction with it: nothing more to undo on that base.
         try {
@@ -143,6 +156,13 @@ int AcheverBasculementsAuDemarrage(TdmMain& dm) {
         p.port = port;
         c.Open(p);
     });
+}
+
+bool LeverVerrouAbandonneAuDemarrage(TdmMain& dm, const std::optional<db::ConnectionParams>& anterieure) {
+    const SessionContext session;
+    TdmAssistBasculement annee(dm, session);
+    if (anterieure) annee.SetParametresAnterieurs(*anterieure);
+    return annee.LeverVerrouAbandonne();
 }
 
 }  // namespace qor::torvane::rollover

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <optional>
 
 #include "framework/main_data_module.h"
 #include "framework/session_context.h"
@@ -22,6 +23,7 @@ struct ResultatBasculement {
     bool reussi = false;
     bool anterieureMarquee = false;  // false after success: the next start marks the previous base
     QString erreur;                  // the failure's text
+    QString refus;                   // the program's sentence when the change was refused before any write
     QStringList etapes;              // the steps run, in order
 };
 
@@ -45,5 +47,10 @@ int AcheverBasculements(TdmMain& dm,
 // The same at the program's start, over the previous bases' application account: nothing when no
 // change of year is owed (or when the base does not hold the table yet).
 int AcheverBasculementsAuDemarrage(TdmMain& dm);
+
+// At the program's start: the application lock a dead change-of-year wizard left on the previous base
+// is lifted (TdmAssistBasculement::LeverVerrouAbandonne), over the installation's previous-year
+// settings unless `anterieure` names the base. True when lifted.
+bool LeverVerrouAbandonneAuDemarrage(TdmMain& dm, const std::optional<db::ConnectionParams>& anterieure = std::nullopt);
 
 }  // namespace qor::torvane::rollover

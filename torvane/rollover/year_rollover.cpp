@@ -73,10 +73,54 @@ QString LibelleAccueil(const EtatOuverture& e) {
     if (!e.BaseInitialisee)
         return QStringLiteral("La base de l'ancien exercice n'est pas initialisée. Le basculement ne peut donc pas avoir "
                               "lieu !");
+    if (!e.ExerciceAttendu) return LibelleExercices(e);
     if (!e.BaseVerrouillee)
         return QStringLiteral("Impossible de verrouiller la base de données de l'exercice antérieur. Le basculement ne peut "
                               "pas avoir lieu !");
     return QStringLiteral("Cet assistant va vous guider pour effectuer le basculement comptable.");
+}
+
+QString LibelleExercices(const EtatOuverture& e) {
+    const QString nouvelle = QString::number(e.AnneeNouvelle), anterieure = QString::number(e.AnneeAnterieure);
+    if (e.NouvelleBasculee)
+        return QStringLiteral("Le basculement vers l'exercice %1 a déjà été effectué. Le basculement ne peut pas avoir lieu !")
+            .arg(nouvelle);
+    if (e.AnneeAnterieure != e.AnneeNouvelle - 1)
+        return QStringLiteral("La base de l'exercice antérieur est celle de l'exercice %1 : le basculement vers l'exercice %2 "
+                              "demande la base de l'exercice %3. Le basculement ne peut pas avoir lieu !")
+            .arg(anterieure, nouvelle, QString::number(e.AnneeNouvelle - 1));
+    if (e.AnterieureCloturee)
+        return QStringLiteral("La base de l'exercice %1 est déjà celle d'un exercice antérieur : le basculement vers "
+                              "l'exercice %2 ne peut pas avoir lieu !")
+            .arg(anterieure, nouvelle);
+    return {};
+}
+
+bool TdmAssistBasculement::ControleExercices(EtatOuverture& e) {
+    const auto lire = [](db::Connection& c, int& annee, QString& etat, const QString& colonne, bool pourMaj) {
+        auto q = db::OpenStatement(c, QStringLiteral("SELECT ANNEE_EXERCICE, UPPER(TRIM(%1)) FROM CONSTANTES ORDER BY "
+                                                     "CONSTANTES_ID LIMIT 1%2")
+                                          .arg(colonne, pourMaj ? QStringLiteral(" FOR UPDATE") : QString()));
+        if (q->IsEmpty()) return false;
+        annee = q->Fields(0).AsInteger();
+        etat = q->Fields(1).AsString();
+        return true;
+    };
+    const bool pourMaj = Nouvelle().InTransaction();
+    QString aBasculer, exercice;
+    if (!lire(Nouvelle(), e.AnneeNouvelle, aBasculer, QStringLiteral("A_BASCULER"), pourMaj)) e.AnneeNouvelle = Specificites().annee;
+    e.NouvelleBasculee = aBasculer == QLatin1String("N");
+    lire(*ancienne_, e.AnneeAnterieure, exercice, QStringLiteral("EXERCICE"), false);
+    e.AnterieureCloturee = exercice == QLatin1String("A");
+    e.ExerciceAttendu = !e.NouvelleBasculee && !e.AnterieureCloturee && e.AnneeAnterieure == e.AnneeNouvelle - 1;
+    if (!e.ExerciceAttendu)
+        log('I', kPrefixe + LibelleExercices(e), QStringLiteral("TdmAssistBasculement.ControleExercices"));
+    return e.ExerciceAttendu;
+}
+
+void TdmAssistBasculement::ExigerExercices() {
+    EtatOuverture e;
+    if (!ControleExercices(e)) throw EDBRemonter(LibelleExercices(e));
 }
 
 EtatOuverture TdmAssistBasculement::Ouvrir(QStringList& vuren) {
@@ -94,6 +138,8 @@ EtatOuverture TdmAssistBasculement::Ouvrir(QStringList& vuren) {
         if (!e.BaseSeule) return e;
         e.BaseInitialisee = TestInit();
         if (!e.BaseInitialisee) return e;
+        // Only last year's current base opens into this one, and only while this one waits.
+        if (!ControleExercices(e)) return e;
         e.BaseVerrouillee = verrouilleBase(true);
         if (!e.BaseVerrouillee) return e;
         e.InitTerminee = false;
@@ -207,6 +253,41 @@ bool TdmAssistBasculement::verrouilleBase(bool verrou) {
         log('E', texte(e) + QStringLiteral(" ") + tag, tag);
         RollbackOLD();
         throw;
+    }
+}
+
+bool TdmAssistBasculement::LeverVerrouAbandonne() {
+    const QString tag = QStringLiteral("TdmAssistBasculement.LeverVerrouAbandonne");
+    try {
+        if (!db::Exists(Nouvelle(), QStringLiteral("SELECT 1 FROM CONSTANTES WHERE UPPER(TRIM(A_BASCULER)) = 'O'"))) return false;
+        if (!Connexion()) return false;
+        if (!db::Exists(*ancienne_, QStringLiteral("SELECT 1 FROM PIECES_VURE WHERE UPPER(TRIM(VERROU_APPLI)) = 'O'"))) {
+            ancienne_->Close();
+            return false;
+        }
+        // A wizard alive somewhere holds its server lock: its application lock is its own.
+        if (!ReserverBase()) {
+            ancienne_->Close();
+            return false;
+        }
+        if (!BaseOLDLibre()) {
+            libererVerrouServeur();
+            ancienne_->Close();
+            return false;
+        }
+        verrouilleBase(false);
+        log('I', kPrefixe + QStringLiteral("Verrou laissé par un assistant de basculement interrompu levé sur la base de "
+                                           "l'exercice antérieur ") + ancienne_->Params().database,
+            tag);
+        ancienne_->Close();
+        return true;
+    } catch (const std::exception& e) {
+        log('E', kPrefixe + QStringLiteral("Verrou de la base de l'exercice antérieur non levé : ") + texte(e), tag);
+        try {
+            libererVerrouServeur();
+        } catch (const std::exception&) {
+        }
+        return false;
     }
 }
 

@@ -51,9 +51,16 @@ struct EtatOuverture {
     bool BaseInitialisee = false;
     bool BaseVerrouillee = false;
     bool InitTerminee = false;
+    // The previous base is the current base of the year before the new base's, and the new base
+    // still waits for its change; the years read on both bases, for the refusal's sentence.
+    bool ExerciceAttendu = false;
+    int AnneeAnterieure = 0, AnneeNouvelle = 0;
+    bool AnterieureCloturee = false, NouvelleBasculee = false;
 };
 // The welcome page's sentence for that state.
 QString LibelleAccueil(const EtatOuverture& e);
+// Why the change may not go from the previous base to this one (empty when it may).
+QString LibelleExercices(const EtatOuverture& e);
 
 class TdmAssistBasculement {
 public:
@@ -82,9 +89,19 @@ public:
     // Nobody else works on the previous base, read on that base's own server.
     bool BaseOLDLibre();
     bool TestInit();
+    // The years of both bases, read on each: fills the state's years and flags and answers whether the
+    // change may go from the one to the other.
+    bool ControleExercices(EtatOuverture& e);
+    // The same, inside the new base's transaction with its row read for update: throws the refusal's
+    // sentence when the change is no longer owed (another window finished it meanwhile).
+    void ExigerExercices();
     // Takes (true) or gives back (false) the application lock of the previous base. Taking it first
     // takes the server lock of this connection: false when another wizard holds it.
     bool verrouilleBase(bool verrou);
+    // At the program's start, while the new base waits for its change: the application lock a dead
+    // wizard left on the previous base (its server lock held by nobody, nobody working there) is
+    // lifted and logged. True when lifted.
+    bool LeverVerrouAbandonne();
     bool Verrouillee() const { return verrouillee_; }
     int TypeDeBase();
     int Type() const { return typeBase_; }

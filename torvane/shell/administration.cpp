@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "db/year_database.h"
+#include "framework/exceptions.h"
 #include "framework/globals.h"
 #include "framework/message_dialog.h"
 #include "framework/password.h"
@@ -118,6 +119,9 @@ bool TdmAdministration::Connecter() {
         dm_.InitFormatDate();
         lireConstantes();
         if (!dm_.TestInnoDB()) avertir(dm_.GetMessageTexte(535));
+    } catch (const EQorError& e) {
+        avertir(texte(e));
+        return false;
     } catch (const std::exception& e) {
         avertir(QStringLiteral("Connexion à la BD impossible : ") + texte(e));
         return false;
@@ -134,6 +138,13 @@ void TdmAdministration::lireConstantes() {
     DecimalesMonetaires = NbDecimales;
     MasqueMontant = QStringLiteral("0,.") + QString(NbDecimales, QLatin1Char('0'));
     AnneeExercice = q.FieldByName(QStringLiteral("ANNEE_EXERCICE")).AsInteger();
+    // Administered only when the base holds the year its name and this installation say.
+    if (const QString refus =
+            TdmMain::RefusAnneeDeBase(dm_.ConnectionParams().database, currentProgram().installIniSection, AnneeExercice);
+        !refus.isEmpty()) {
+        log('E', prefixe() + refus, QStringLiteral("TdmAdministration.Connecter"));
+        throw EQorError(refus);
+    }
     // The working date the status bar shows, as every program of the suite computes it: today, or the
     // last day of the year once the year is over.
     ExerciceCourant = q.FieldByName(QStringLiteral("EXERCICE")).AsString().trimmed() != QLatin1String("A");

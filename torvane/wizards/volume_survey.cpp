@@ -106,6 +106,17 @@ bool TdmAssistEnquete::lanceEnquete(const QString& dossier) {
         dm_.Log('E', QStringLiteral("Assistant Enquête : Erreur lors du traitement. ") + QString::fromUtf8(e.what()), kTag);
         throw;
     }
+    // The base found under last year's name is counted only when it holds last year's books.
+    const int contenue = static_cast<int>(db::ScalarInteger(c, QStringLiteral("SELECT ANNEE_EXERCICE FROM CONSTANTES"), {}, 0));
+    if (contenue != annee) {
+        const QString refus = QStringLiteral("La base %1 contient l'exercice %2 et non l'exercice %3. Ce traitement est impossible.")
+                                  .arg(p.database)
+                                  .arg(contenue)
+                                  .arg(annee);
+        dm_.Log('I', QStringLiteral("Assistant Enquête : ") + refus, kTag);
+        MessageDlgQOR(refus, mtWarning, mbOKOnly, 0);
+        return false;
+    }
     try {
         decimales_ = static_cast<int>(db::ScalarInteger(c, QStringLiteral("SELECT NB_DECIMALES FROM CONSTANTES"), {}, 2));
         // One consistent view of the previous year while it is counted.

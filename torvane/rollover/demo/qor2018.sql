@@ -7,3 +7,16 @@ INSERT INTO UTILISATEURS (UTILISATEUR_ID, NOM, MOT_DE_PASSE) VALUES
 INSERT INTO ACADEMIES (ACADEMIE_ID, LIBELLE) VALUES ('01', 'Paris');
 INSERT INTO REGIONS (REGION_ID, LIBELLE) VALUES (11, 'Ile-de-France');
 INSERT INTO DEPARTEMENTS (DEPARTEMENT_ID, LIBELLE, URLBARVEL) VALUES ('075', 'Paris', NULL);
+-- The predefined profiles a year base receives at its initialisation, with their menu rights: the
+-- change of year carries the users' accesses on them.
+INSERT INTO PROFILS (PROFIL_ID, LIBELLE, PREDEFINI, SPECIAL) VALUES (1, 'Agent comptable', 'O', 'O'), (2, 'Gestionnaire', 'O', 'N');
+INSERT INTO DONNE_ACCES (PROFIL_ID, LIGNE_MENU_ID, NIVEAU_ACCES) SELECT 1, LIGNE_MENU_ID, 1 FROM LIGNES_MENUS;
+INSERT INTO DONNE_ACCES (PROFIL_ID, LIGNE_MENU_ID, NIVEAU_ACCES)
+SELECT 2, LIGNE_MENU_ID,
+       CASE WHEN NAME IN ('ActionSaisieEcritures', 'ActionBrouillardEcritures', 'ActionCreancesSaisie',
+                          'ActionEncaissementsSaisie') THEN 1 ELSE 0 END
+  FROM LIGNES_MENUS
+ WHERE MODULE_ID = 2
+   AND NAME IN ('ActionPlanComptable', 'ActionModesPaiement', 'ActionVisuBudgetLedrin', 'ActionSaisieEcritures',
+                'ActionBrouillardEcritures', 'ActionJournalGeneral', 'ActionBalance', 'ActionFicheCompte',
+                'ActionCreancesSaisie', 'ActionEncaissementsSaisie', 'ActionHistoEncaissements');

@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # The change-of-year demo in a data folder of its own: a closing base qor2017 (the suite's demo base
-# brought back to 2017, with cash offices, a financial-statement establishment and a restricted user)
-# and a fresh qor2018 waiting for its change of year, on a private server; then Torvane on qor2018.
-#   torvane/rollover/demo/run-demo.sh          (QOR_DEMO_BASCULEMENT: the data folder)
-#   torvane/rollover/demo/run-demo.sh --reset  (both bases made again)
+# brought back to 2017 with its year-end work done, with cash offices, a financial-statement
+# establishment and a restricted user) and a fresh qor2018 waiting for its change of year, on a
+# private server; then Torvane on qor2018, or, once the change is made, Ledrin, Pilvo or Vavuv on it.
+#   torvane/rollover/demo/run-demo.sh                  (QOR_DEMO_BASCULEMENT: the data folder)
+#   torvane/rollover/demo/run-demo.sh --reset          (both bases made again)
+#   torvane/rollover/demo/run-demo.sh ledrin|pilvo|vavuv   (the new year in that program)
 set -euo pipefail
 ROOT="$(cd "$(dirname "$0")/../../.." && pwd)"
 HERE="$ROOT/torvane/rollover/demo"
@@ -14,14 +16,27 @@ mkdir -p "$DATA" && chmod 700 "$DATA"
 CONFIG_DIR="$DATA/installation"
 mkdir -p "$CONFIG_DIR" && chmod 700 "$CONFIG_DIR"
 
-qor_build "$ROOT" torvane qor-dbcreate
+RESET=""
+if [ "${1:-}" = --reset ]; then RESET=1; shift; fi
+PROGRAM="${1:-torvane}"
+case "$PROGRAM" in
+  torvane|ledrin|pilvo|vavuv) shift || true ;;
+  *) echo "run-demo.sh: unknown program '$PROGRAM' (torvane, ledrin, pilvo, vavuv)" >&2; exit 2 ;;
+esac
+qor_build "$ROOT" "$PROGRAM" qor-dbcreate
+# Qt keeps its per-session files under XDG_RUNTIME_DIR: a session without one gets a private folder.
+if [ -z "${XDG_RUNTIME_DIR:-}" ] || [ ! -d "$XDG_RUNTIME_DIR" ]; then
+  export XDG_RUNTIME_DIR="/tmp/runtime-$(id -u)"
+  mkdir -p "$XDG_RUNTIME_DIR"
+  chmod 700 "$XDG_RUNTIME_DIR"
+fi
 dbserver_start "$DATA/mariadb" "$(find_free_port)"
 trap dbserver_stop EXIT
 SQL=(mariadb --no-defaults --socket="$DB_SOCKET" -uroot)
 
 SECRET="$CONFIG_DIR/compte-base.secret"
 [ -s "$SECRET" ] || (umask 077; head -c 18 /dev/urandom | base64 | tr -d '/+=\n' > "$SECRET")
-if [ "${1:-}" = --reset ]; then
+if [ -n "$RESET" ]; then
   "${SQL[@]}" -e "DROP DATABASE IF EXISTS qor2017; DROP DATABASE IF EXISTS qor2018;"
 fi
 if ! "${SQL[@]}" -e "USE qor2017" 2>/dev/null; then
@@ -62,6 +77,25 @@ TMP=$DATA/transferts2017
 INI
 (umask 077; printf '[ADMIN2018]\nMOT_DE_PASSE=%s\nMOT_DE_PASSE_INITIAL=bienvenue\n' "$(cat "$SECRET")" \
    > "$CONFIG_DIR/compte-base-admin.ini")
+chmod 600 "$CONFIG_DIR/compte-base-admin.ini"
+# The new year's accounting programs, on qor2018 with the same account: their registry values, sections
+# (the cash office's is DADIV2018) and owner-only password files.
+for entry in LEDRIN:INI_LEDRIN_2018:LEDRIN2018 PILVO:INI_PILVO_2018:PILVO2018 VAVUV:ZIV_UZIZI_2018:DADIV2018; do
+  IFS=: read -r name value section <<<"$entry"
+  ini="$CONFIG_DIR/$(echo "$name" | tr 'A-Z' 'a-z').ini"
+  echo "$value=$ini" >> "$CONFIG_DIR/registry.ini"
+  cat > "$ini" <<INI
+[$section]
+SRV=127.0.0.1
+PORT=$DB_PORT
+BASE=qor2018
+COMPTE=QORUSER2018
+TMP=$DATA/transferts
+SECRET=$ini.secret
+INI
+  (umask 077; printf '[%s]\nMOT_DE_PASSE=%s\n' "$section" "$(cat "$SECRET")" > "$ini.secret")
+  chmod 600 "$ini.secret"
+done
 mkdir -p "$DATA/transferts" "$DATA/transferts2017"
 export QOR_SYSTEM_CONFIG_DIR="$CONFIG_DIR"
-"$ROOT/build/torvane/torvane" "${@:2}"
+"$ROOT/build/$PROGRAM/$PROGRAM" "$@"

@@ -8,8 +8,11 @@
 #include <QGuiApplication>
 #include <QTemporaryDir>
 #include <iostream>
+#include <tuple>
 
 #include "db/testing/books_balanced.h"
+#include "framework/bank_lists.h"
+#include "framework/message_dialog.h"
 #include "framework/password.h"
 #include "platform/db/statement.h"
 #include "torvane/rollover/ledger_rollover.h"
@@ -18,6 +21,7 @@
 #include "torvane/rollover/reversal_list.h"
 #include "torvane/rollover/rollover_run.h"
 #include "torvane/rollover/year_rollover.h"
+#include "torvane/establishments/establishments.h"
 #include "torvane/rollover/tests/support_rollover.h"
 #include "torvane/shell/tests/support_administration.h"
 
@@ -550,6 +554,22 @@ TEST(Basculement, BasesDeDemonstration) {
     ledrin.AssistantInitialise = true;
     EXPECT_TRUE(ledrin.ControlesNonBloquants({}));
     EXPECT_TRUE(annee.Controles().Trouve("RG25"));
+    {
+        std::vector<THabilVavuv> ha, hb, hc;
+        ledrin.HabilRegiesA(ha);
+        ledrin.HabilRegiesB(hb);
+        ledrin.HabilRegiesC(hc);
+        // The user's answers on the wizard's pages of the ends of period and transferred closings.
+        for (auto* l : {&hb, &hc})
+            for (THabilVavuv& h : *l) h.Etat = QStringLiteral("Oui");
+        ledrin.ControlesBloquants(annee.Type(), ha, hb, hc);
+        annee.ControlesBloquantsPilvo(annee.Type());
+        annee.ControlesBloquantsRegies();
+        QStringList bloquants;
+        for (const auto& c : TableControles())
+            if (c.bloquant && annee.Controles().Trouve(c.code)) bloquants << c.code + QStringLiteral(" ") + c.titre;
+        EXPECT_EQ(bloquants.join('\n').toStdString(), "");
+    }
     const ResultatBasculement r = Executer(*poste.dm, annee, ledrin, vuren);
     ASSERT_TRUE(r.reussi) << r.erreur.toStdString();
     EXPECT_TRUE(annee.AccesRestreints().contains("STAGIAIRE (0750002B)"));
@@ -650,11 +670,15 @@ TEST(Basculement, BasesDeDemonstration) {
                          "NOT EXISTS (SELECT 1 FROM AUTORISE_COMPTE A WHERE A.COMPTE_REFERENCE_ID = C.COMPTE_REFERENCE_ID AND "
                          "A.AUTORISATION_ID = 'RRAG')"),
               "0");
-    // On the reference chart the demo's four open authorisations go on, whole: their parts, every
-    // nature and means on the same establishment's account of the same number, the cheques'
-    // remittance slips kept; and each step that carries an establishment's settings has something to
-    // carry (the financial elements from 2013 only).
-    const QString parAncienne = QStringLiteral(" O JOIN `%1`.COMPTES_CG C ON C.COMPTE_CG_ID = O.COMPTE_CG_ID").arg(ancienne);
+    // On the reference chart the demo's three open authorisations go on, whole (M. GARNIER's, its
+    // closing validated, ends with the year): their parts, every nature and means on the same
+    // establishment's account of the same number, the cheques' remittance slips kept; and each step
+    // that carries an establishment's settings has something to carry (the financial elements from
+    // 2013 only).
+    const QString parAncienne = QStringLiteral(" O JOIN `%1`.COMPTES_CG C ON C.COMPTE_CG_ID = O.COMPTE_CG_ID JOIN "
+                                               "`%1`.HABILITATIONS_REGIES H ON H.HABILITATION_VAVUV_ID = "
+                                               "O.HABILITATION_VAVUV_ID AND H.VALIDATION_CLOTURE = 'N'")
+                                    .arg(ancienne);
     const struct {
         const char* quoi;
         QString nouvelle, ancienne, attendu;
@@ -664,16 +688,16 @@ TEST(Basculement, BasesDeDemonstration) {
          "SELECT GROUP_CONCAT(CONCAT(ETABLISSEMENT_ID, ':', TYPE_HABILITATION_ID, ':', NUMERO) ORDER BY 1) FROM "
          "HABILITATIONS_REGIES WHERE VALIDATION_CLOTURE = 'N'",
          ""},
-        {"nombre d'habilitations", "SELECT COUNT(*) FROM HABILITATIONS_REGIES", "", "4"},
+        {"nombre d'habilitations", "SELECT COUNT(*) FROM HABILITATIONS_REGIES", "", "3"},
         {"parties", "SELECT CONCAT((SELECT COUNT(*) FROM HABILITATIONS_REGIES_RECETTES), '/', (SELECT COUNT(*) FROM "
                     "HABILITATIONS_AVANCES))",
-         "", "3/3"},
+         "", "2/2"},
         {"natures de recettes",
          "SELECT GROUP_CONCAT(CONCAT(C.ETABLISSEMENT_ID, ':', C.NUMERO, ':', N.CODE) ORDER BY 1) FROM NATURES_RECETTES N JOIN "
          "COMPTES_CG C ON C.COMPTE_CG_ID = N.COMPTE_CG_ID",
          "SELECT GROUP_CONCAT(CONCAT(C.ETABLISSEMENT_ID, ':', C.NUMERO, ':', O.CODE) ORDER BY 1) FROM NATURES_RECETTES" +
              parAncienne,
-         "0750001A:7067:CANTINE,0750001A:7081:VENTES,0750002B:4111:FRSCOL,0750002B:7061:CANTINE,0750002B:7067:SORTIES"},
+         "0750001A:7067:CANTINE,0750002B:4111:FRSCOL,0750002B:7061:CANTINE,0750002B:7067:SORTIES"},
         {"natures de depenses",
          "SELECT GROUP_CONCAT(CONCAT(C.ETABLISSEMENT_ID, ':', C.NUMERO, ':', N.CODE, ':', N.MONTANT_MAX) ORDER BY 1) FROM "
          "NATURES_DEPENSES N JOIN COMPTES_CG C ON C.COMPTE_CG_ID = N.COMPTE_CG_ID",
@@ -687,7 +711,10 @@ TEST(Basculement, BasesDeDemonstration) {
          "O.NB_CHEQUES_BORDEREAU) ORDER BY 1) FROM MOYENS_REGLEMENT" + parAncienne,
          ""},
         {"cheques", "SELECT CONCAT(BORDEREAU, NB_CHEQUES_BORDEREAU) FROM MOYENS_REGLEMENT WHERE CODE = 'CHQ'", "", "O15"},
-        {"documents", "SELECT COUNT(*) FROM EDITION_DOC_VAVUV", "", "9"},
+        {"documents", "SELECT COUNT(*) FROM EDITION_DOC_VAVUV",
+         "SELECT COUNT(*) FROM EDITION_DOC_VAVUV D JOIN HABILITATIONS_REGIES H ON H.HABILITATION_VAVUV_ID = "
+         "D.HABILITATION_VAVUV_ID AND H.VALIDATION_CLOTURE = 'N'",
+         "4"},
         {"elements financiers", "SELECT CONCAT(COUNT(*), '/', SUM(VALEUR)) FROM ELEMENTS_FINANCIERS",
          "SELECT CONCAT(COUNT(*), '/', SUM(VALEUR)) FROM ELEMENTS_FINANCIERS WHERE ANNEE >= 2013", "10/"},
         {"echeanciers", "SELECT COUNT(*) > 0 FROM ECHEANCES_PRELEVEMENTS", "", "1"},
@@ -846,4 +873,147 @@ TEST(Basculement, TueEntreLesEtapes15Et16PuisRepris) {
     EXPECT_EQ(valeur(*ouvrir(b.ancienne), "SELECT ETAB_ELEVE FROM CREANCES WHERE CREANCE_ID = 8101"), "0760001A");
     qor::testing::ExpectBooksBalanced(*ouvrir(b.nouvelle));
     qor::testing::ExpectBooksBalanced(*ouvrir(b.ancienne));
+}
+
+namespace {
+
+// One table's rows, as read on a base, column by column.
+QString lignes(db::Connection& c, const QString& table, const QString& colonnes, const QString& ordre) {
+    return valeur(c, QStringLiteral("SELECT COALESCE(GROUP_CONCAT(CONCAT_WS('|', %1) ORDER BY %2 SEPARATOR ';'), '') FROM %3")
+                         .arg(colonnes, ordre, table));
+}
+
+}  // namespace
+
+// Every kind of base with a cash office, its bank branches and towns typed in the cash office's lists
+// and the cash office made in the establishments' window: the new year has the same branches, towns
+// and reference lists, whatever accounting the base keeps. A budget-only or no-accounting base used to
+// lose the branches and towns (only the general-accounting copy carried them).
+TEST(Basculement, ChaqueTypeDeBaseAvecRegieGardeSesBanques) {
+    struct Cas {
+        const char* drapeaux;  // COMPTA_BUD, COMPTA_GENE of the base's establishment, the others at N
+        int type;
+    } cas[] = {{"NO", kComptaGenerale}, {"ON", kComptaBudgetaire}, {"OO", kLesDeux}, {"NN", kAucune}};
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.drapeaux);
+        DeuxBases b;
+        {
+            auto a = ouvrir(b.ancienne);
+            a->Execute("UPDATE ETABLISSEMENTS SET COMPTA_BUD = 'N', COMPTA_GENE = 'N'");
+            db::Run(*a, "UPDATE ETABLISSEMENTS SET COMPTA_BUD = :b, COMPTA_GENE = :g WHERE ETABLISSEMENT_ID = '0760001A'",
+                    {{"b", QString(QChar(c.drapeaux[0]))}, {"g", QString(QChar(c.drapeaux[1]))}});
+            ScriptedMessageDialog dialogue;
+            ScopedMessageDialog portee(dialogue);
+            Poste regie(sur(b.ancienne));
+            establishments::TdmEtablissements etablissements(*regie.dm, regie.session);
+            etablissements.OuvrirEdition();
+            etablissements.CreerRegie(QStringLiteral("0760001A"), QStringLiteral("DUPONT"));
+            etablissements.ValiderEdition();
+            TdmAgencesBancaires agences(*regie.dm, regie.session);
+            TdmVillesBancaires villes(*regie.dm, regie.session);
+            for (auto [code, libelle, lieu] : {std::tuple{"cic", "Crédit industriel ", "M"}, {"bred", "BRED", "D"}}) {
+                AgenceBancaire g{0, QString::fromUtf8(code), QString::fromUtf8(libelle), QString::fromLatin1(lieu)};
+                ASSERT_EQ(agences.Enregistrer(g), 0);
+            }
+            for (auto [code, libelle] : {std::pair{"76000", "ROUEN"}, {"14000", "CAEN"}}) {
+                VilleBancaire v{0, QString::fromLatin1(code), QString::fromLatin1(libelle)};
+                ASSERT_EQ(villes.Enregistrer(v), 0);
+            }
+        }
+        auto w = std::make_unique<Assistant>(b);
+        ASSERT_TRUE(w->annee.Ouvrir(w->vuren).InitTerminee);
+        ASSERT_EQ(w->annee.Type(), c.type);
+        ASSERT_TRUE(w->annee.RegiesExistent());
+        const ResultatBasculement r = Executer(*w->poste.dm, w->annee, w->ledrin, w->vuren);
+        ASSERT_TRUE(r.reussi) << r.erreur.toStdString();
+        EXPECT_EQ(r.etapes.count(QStringLiteral("MAJAgencesBancaires")), 1) << r.etapes.join(',').toStdString();
+        EXPECT_EQ(r.etapes.count(QStringLiteral("MAJVillesBancaires")), 1);
+        const std::int64_t graine = db::ScalarInteger(*ouvrir(b.nouvelle), "SELECT MAX(ID) FROM gen_identifiant");
+        w.reset();
+        auto a = ouvrir(b.ancienne);
+        auto n = ouvrir(b.nouvelle);
+        const struct {
+            const char *table, *colonnes, *ordre;
+        } references[] = {
+            {"AGENCES_BANCAIRES", "AGENCE_BANCAIRE_ID, CODE, LIBELLE, CODE_METROPOLE, ORDRE_TRI", "AGENCE_BANCAIRE_ID"},
+            {"VILLES_BANCAIRES", "VILLE_BANCAIRE_ID, CODE, LIBELLE", "VILLE_BANCAIRE_ID"},
+            {"MODES_PAIEMENTS", "MODE_PAIEMENT_ID, LIBELLE", "MODE_PAIEMENT_ID"},
+            {"MINISTERE", "MINISTERE_ID, RTRIM(LIBELLE)", "MINISTERE_ID"},
+            {"NOMENCLATURE_REGIES", "NUMERO, SENS", "NUMERO"},
+        };
+        for (const auto& t : references) {
+            SCOPED_TRACE(t.table);
+            const QString avant = lignes(*a, QString::fromLatin1(t.table), QString::fromLatin1(t.colonnes),
+                                         QString::fromLatin1(t.ordre));
+            EXPECT_FALSE(avant.isEmpty());
+            EXPECT_EQ(lignes(*n, QString::fromLatin1(t.table), QString::fromLatin1(t.colonnes), QString::fromLatin1(t.ordre))
+                          .toStdString(),
+                      avant.toStdString());
+        }
+        // The new year's identifiers start past the copied branches and towns.
+        EXPECT_GT(graine, db::ScalarInteger(*n, "SELECT GREATEST((SELECT MAX(AGENCE_BANCAIRE_ID) FROM AGENCES_BANCAIRES), "
+                                                "(SELECT MAX(VILLE_BANCAIRE_ID) FROM VILLES_BANCAIRES))"));
+        qor::testing::ExpectBooksBalanced(*n);
+        qor::testing::ExpectBooksBalanced(*a);
+    }
+}
+
+// Only last year's current base opens into a base that still waits for its change: another year's
+// base, a base already changed over or a base already given its change is refused at the opening,
+// naming both years, and the previous base is left unlocked. Such a base used to be opened and its
+// balances taken for the new year's.
+TEST(Ouverture, SeulementLaBaseCouranteDeLAnneePrecedente) {
+    struct Cas {
+        const char *ancienne, *nouvelle;  // statements on each base before the opening
+        bool ouvre;
+        const char* phrase;
+    } cas[] = {
+        {"SELECT 1", "SELECT 1", true, "Cet assistant va vous guider"},
+        {"UPDATE CONSTANTES SET ANNEE_EXERCICE = 2016", "SELECT 1", false,
+         "La base de l'exercice antérieur est celle de l'exercice 2016 : le basculement vers l'exercice 2018 demande la base "
+         "de l'exercice 2017."},
+        {"UPDATE CONSTANTES SET ANNEE_EXERCICE = 2018", "SELECT 1", false, "celle de l'exercice 2018"},
+        {"UPDATE CONSTANTES SET EXERCICE = 'A'", "SELECT 1", false,
+         "La base de l'exercice 2017 est déjà celle d'un exercice antérieur : le basculement vers l'exercice 2018"},
+        {"SELECT 1", "UPDATE CONSTANTES SET A_BASCULER = 'N'", false,
+         "Le basculement vers l'exercice 2018 a déjà été effectué."},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.phrase);
+        DeuxBases b;
+        ouvrir(b.ancienne)->Execute(QString::fromUtf8(c.ancienne));
+        ouvrir(b.nouvelle)->Execute(QString::fromUtf8(c.nouvelle));
+        Assistant w(b);
+        const EtatOuverture e = w.annee.Ouvrir(w.vuren);
+        EXPECT_EQ(e.BaseVerrouillee, c.ouvre);
+        EXPECT_TRUE(LibelleAccueil(e).contains(QString::fromUtf8(c.phrase))) << LibelleAccueil(e).toStdString();
+        if (!c.ouvre) {
+            EXPECT_EQ(valeur(*ouvrir(b.ancienne), "SELECT VERROU_APPLI FROM PIECES_VURE"), "N");
+            EXPECT_TRUE(w.poste.logged(QString::fromUtf8(c.phrase)));
+        }
+    }
+}
+
+// A change already made, run again from a window that did not look at its opening: refused in the
+// program's words before anything is written (it used to end on the server's duplicate-key or
+// foreign-key refusal).
+TEST(Basculement, DejaEffectueRefuseAvantTouteEcriture) {
+    DeuxBases b;
+    {
+        Assistant w(b);
+        ASSERT_TRUE(w.annee.Ouvrir(w.vuren).BaseVerrouillee);
+        ASSERT_TRUE(Executer(*w.poste.dm, w.annee, w.ledrin, w.vuren).reussi);
+    }
+    const QString avant = SommesDe(b.nouvelle, {"CONSTANTES", "ETABLISSEMENTS", "UTILISATEURS", "FOURNISSEURS",
+                                                 "gen_identifiant", "BASCULEMENTS"});
+    Assistant w(b);
+    const EtatOuverture e = w.annee.Ouvrir(w.vuren);
+    EXPECT_FALSE(e.BaseVerrouillee);
+    const ResultatBasculement r = Executer(*w.poste.dm, w.annee, w.ledrin, w.vuren);
+    EXPECT_FALSE(r.reussi);
+    EXPECT_EQ(r.refus.toStdString(), "Le basculement vers l'exercice 2018 a déjà été effectué. Le basculement ne peut pas avoir lieu !");
+    EXPECT_EQ(SommesDe(b.nouvelle, {"CONSTANTES", "ETABLISSEMENTS", "UTILISATEURS", "FOURNISSEURS", "gen_identifiant",
+                                    "BASCULEMENTS"}),
+              avant);
+    qor::testing::ExpectBooksBalanced(*ouvrir(b.nouvelle));
 }

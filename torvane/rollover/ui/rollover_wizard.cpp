@@ -1,5 +1,6 @@
 #include "torvane/rollover/ui/rollover_wizard.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QHeaderView>
 #include <QVBoxLayout>
@@ -162,6 +163,7 @@ TfrmAssistBasculement::TfrmAssistBasculement(QWidget* owner, const std::optional
     if (etat_.BaseVerrouillee && etat_.InitTerminee) {
         ledrin_->NomenclatureRef();
         ledrin_->ExistePrelevements();
+        recettesExterieures_ = ledrin_->ExisteRecettesExterieures();
         ledrin_->AssistantInitialise = true;
         // The unrealised reversal orders of a budget base must be printed before going on.
         if (annee_->Type() == kComptaBudgetaire || annee_->Type() == kLesDeux) {
@@ -225,9 +227,14 @@ void TfrmAssistBasculement::ChangementPage(int p) {
     if (p == kAccueil) {
         const bool ok = etat_.Connecte && etat_.BaseSeule && etat_.BaseVerrouillee && etat_.InitTerminee;
         QString t = LibelleAccueil(etat_);
-        if (ok)
+        if (ok) {
             t += QStringLiteral("\n\nAvant d'effectuer le basculement, assurez vous que :\n- les données de l'exercice antérieur "
                                 "ont été sauvegardées");
+            if (recettesExterieures_)
+                t += QStringLiteral("\n- la génération des créances issues des recettes externes (Tessaly) et/ou des recettes "
+                                    "mémoires, soit bien effectuée (cette génération ne sera plus possible après le "
+                                    "changement d'exercice).");
+        }
         lbAccueil->setText(t);
         btNext->setEnabled(ok);
     } else if (p == kExtourne) {
@@ -327,6 +334,13 @@ QTableWidget* TfrmAssistBasculement::grille(int page, const QStringList& titres,
     g->verticalHeader()->setVisible(false);
     w->layout()->addWidget(g);
     connect(g, &QTableWidget::cellDoubleClicked, this, guarded([this](int ligne, int) { ActionModifierExecute(ligne); }));
+    // "Modifier" of the grid's pop-up menu: the same as a double click on the current row.
+    auto* modifier = new QAction(QStringLiteral("Modifier"), g);
+    g->addAction(modifier);
+    g->setContextMenuPolicy(Qt::ActionsContextMenu);
+    connect(modifier, &QAction::triggered, this, guarded([this, g] {
+                if (g->rowCount() > 0) ActionModifierExecute(g->currentRow());
+            }));
     return g;
 }
 
@@ -372,6 +386,7 @@ void TfrmAssistBasculement::RemplirGrille(int page) {
                 g->setItem(r, c, item);
             }
         if (g->rowCount() > 0) g->setCurrentCell(0, 0);
+        for (QAction* a : g->actions()) a->setEnabled(g->rowCount() > 0);
     } catch (const std::exception& e) {
         dmMain()->GererErreur(e, 757, 757, QStringLiteral("TfrmAssistBasculement.RemplirGrille"));
     }
@@ -484,7 +499,9 @@ void TfrmAssistBasculement::Executer() {
     reussi_ = r.reussi;
     fin_.clear();
     if (!reussi_) {
-        MessageDlgQOR(QStringLiteral("Impossible de faire le basculement."), mtWarning, mbOKOnly, 0);
+        MessageDlgQOR(r.refus.isEmpty() ? QStringLiteral("Impossible de faire le basculement.")
+                                        : QStringLiteral("Impossible de faire le basculement.\n") + r.refus,
+                      mtWarning, mbOKOnly, 0);
         return;
     }
     if (!annee_->AccesRestreints().isEmpty())

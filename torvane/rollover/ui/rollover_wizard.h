@@ -70,6 +70,8 @@ public:
     QTableWidget* grHabilC;
     QTableWidget* grHabilD;
     QTableWidget* grSubdivisions;
+    // The welcome page's reminder of the receivables to generate from external revenues and memoirs.
+    bool recettesExterieures_ = false;
     bool ControlesBloquantsTrouves() const { return controlesBloquants_; }
     // The lists the user answers on.
     std::vector<THabilVavuv>& HabilA() { return habilA_; }

@@ -112,8 +112,22 @@ TEST(Enquete, FichiersDeLAnneeAnterieure) {
         }
     }
 
-    // No previous base: the warning, nothing written.
+    // A base of another year under last year's name: refused naming both years, nothing written (it
+    // used to be counted as last year's).
     QTemporaryDir vide;
+    {
+        db::Connection c;
+        c.Open(sur(base));
+        c.Execute("UPDATE CONSTANTES SET ANNEE_EXERCICE = 2016");
+    }
+    EXPECT_FALSE(m.lanceEnquete(vide.path()));
+    EXPECT_EQ(messages.Last().text.toStdString(),
+              QStringLiteral("La base %1 contient l'exercice 2016 et non l'exercice 2017. Ce traitement est impossible.")
+                  .arg(base)
+                  .toStdString());
+    EXPECT_TRUE(QDir(vide.path()).entryList(QDir::Files).isEmpty());
+
+    // No previous base: the warning, nothing written.
     m.SetParametresAnterieurs(sur(QStringLiteral("qor_absente_2017")));
     EXPECT_FALSE(m.lanceEnquete(vide.path()));
     EXPECT_EQ(messages.Last().text, "La base de l'année 2017 est inexistante. Ce traitement est impossible.");

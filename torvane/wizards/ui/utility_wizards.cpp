@@ -294,7 +294,17 @@ TfrmAssistantSuppCompteFin::TfrmAssistantSuppCompteFin(QWidget* owner)
     QWidget* confirmation = pages::Page(pcReception);
     Texte(confirmation, QStringLiteral("Cliquez sur Terminer pour effectuer la suppression du compte financier."));
     lbNotice = Texte(confirmation, dmMain()->GetMessageTexte(716));
-    lbFin = Texte(pages::Page(pcReception), QString());
+    const auto etablissementLu = [](QWidget* page) {
+        Texte(page, QStringLiteral("Etablissement"));
+        auto* e = new QLineEdit(page);
+        e->setReadOnly(true);
+        page->layout()->addWidget(e);
+        return e;
+    };
+    edEtabConfirmation = etablissementLu(confirmation);
+    QWidget* fin = pages::Page(pcReception);
+    lbFin = Texte(fin, QString());
+    edEtabFin = etablissementLu(fin);
     connect(cbEtablissement, &QComboBox::currentIndexChanged, this, [this] {
         dm_->Etablissement = cbEtablissement->GetSelectedID();
         if (pcReception->currentIndex() == kSelection) btNext->setEnabled(!dm_->Etablissement.isEmpty());
@@ -315,6 +325,11 @@ void TfrmAssistantSuppCompteFin::ChangementPage(int p) {
         lbNotice->setVisible(dm_->PiecesGlobalesEditees());
         btEnd->setEnabled(true);
     }
+    // What is deleted, before and after the deletion.
+    const QString choisi = cbEtablissement->GetSelectedID().trimmed() + QStringLiteral(" - ") +
+                           cbEtablissement->GetSelectedLibelle().trimmed();
+    if (p == kConfirmation) edEtabConfirmation->setText(choisi);
+    if (p == kFin) edEtabFin->setText(choisi);
 }
 
 bool TfrmAssistantSuppCompteFin::ControlePage(int p) {

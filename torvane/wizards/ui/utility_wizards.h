@@ -68,6 +68,8 @@ public:
     enum Page { kIntro, kSelection, kConfirmation, kFin };
     TCComboBox* cbEtablissement;
     QLabel *lbNotice, *lbFin;
+    // The chosen establishment, code and name, read only on the confirmation and final pages.
+    QLineEdit *edEtabConfirmation, *edEtabFin;
     TdmAssistSuppCompteFin& Module() { return *dm_; }
 
 protected:

@@ -3,6 +3,7 @@
 // after a cancel and after success, a failed change shown on the final page.
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QTemporaryDir>
 
@@ -13,6 +14,7 @@
 #include "ledrin/shell/ledrin_program.h"
 #include "platform/config/ini_file.h"
 #include "platform/config/settings_store.h"
+#include "torvane/rollover/rollover_run.h"
 #include "torvane/rollover/tests/support_rollover.h"
 #include "torvane/rollover/ui/rollover_wizard.h"
 #include "torvane/shell/tests/support_administration.h"
@@ -46,6 +48,40 @@ protected:
         SetDmMain(poste->dm.get());
     }
     void TearDown() override { SetDmMain(nullptr); }
+    // Ledrin started on `p` through its own start-up (its installation settings, its connection):
+    // whether it reaches its login.
+    bool ledrinDemarre(const db::ConnectionParams& p) {
+        QTemporaryDir dossier;
+        const QByteArray systeme = qgetenv("QOR_SYSTEM_CONFIG_DIR"), utilisateur = qgetenv("XDG_CONFIG_HOME");
+        qputenv("QOR_SYSTEM_CONFIG_DIR", QFile::encodeName(dossier.filePath("sys")));
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(dossier.filePath("user")));
+        const ProgramDescription torvane = currentProgram();
+        const ProgramDescription& ledrin = qor::ledrin::Program();
+        setCurrentProgram(ledrin);
+        const QString ini = dossier.filePath("sys/ledrin.ini"), secret = dossier.filePath("sys/compte-base.secret");
+        config::SettingsStore registre(config::SettingsStore::SystemStorePath());
+        registre.OpenKey("\\SOFTWARE\\Kelvane\\QOR", true);
+        registre.WriteString(ledrin.installIniValue, ini);
+        config::IniFile f(ini);
+        f.WriteString(ledrin.installIniSection, "SRV", p.host.isEmpty() ? QStringLiteral("127.0.0.1") : p.host);
+        f.WriteString(ledrin.installIniSection, "TMP", dossier.filePath("transferts"));
+        f.WriteInteger(ledrin.installIniSection, "PORT", static_cast<int>(p.port));
+        f.WriteString(ledrin.installIniSection, "BASE", p.database);
+        f.WriteString(ledrin.installIniSection, "COMPTE", p.user);
+        f.WriteString(ledrin.installIniSection, "SECRET", secret);
+        config::IniFile::OpenSecret(secret).WriteString(ledrin.installIniSection, "MOT_DE_PASSE", p.password);
+        bool demarre = false;
+        {
+            TdmMain dm;
+            dm.SetLog([](char, const QString&, const QString&) {});
+            dm.dmMainCreate([](QString&) { return true; });
+            demarre = dm.Connecter();
+        }
+        setCurrentProgram(torvane);
+        qputenv("QOR_SYSTEM_CONFIG_DIR", systeme);
+        qputenv("XDG_CONFIG_HOME", utilisateur);
+        return demarre;
+    }
     QString drapeauxVuren() {
         return valeur(*ouvrir(bases->ancienne), "SELECT CONCAT(COMPTA_BUD, COMPTA_GENE) FROM ETABLISSEMENTS WHERE VUREN = 'O'");
     }
@@ -84,6 +120,35 @@ TEST_F(Assistant, AccueilSelonLaBaseAnterieure) {
         EXPECT_TRUE(w.lbAccueil->text().startsWith(QString::fromUtf8(c.debut))) << w.lbAccueil->text().toStdString();
         EXPECT_EQ(w.btNext->isEnabled(), c.suivant);
         EXPECT_FALSE(w.btPrevious->isEnabled());
+    }
+}
+
+// The welcome page reminds the receivables to generate from external revenues and memoirs only when
+// the previous year received some for a general-accounts establishment.
+TEST_F(Assistant, AccueilRappelleLesRecettesExterieures) {
+    const QString rappel = QStringLiteral("- la génération des créances issues des recettes externes (Tessaly) et/ou des "
+                                          "recettes mémoires, soit bien effectuée (cette génération ne sera plus possible "
+                                          "après le changement d'exercice).");
+    struct Cas {
+        const char* preparer;
+        bool rappele;
+    } cas[] = {{"SELECT 1", false},
+               {"INSERT INTO RECETTES_EXT_RECEPTIONNEES (RECETTE_EXT_RECEPT_ID, FACTURE, ETABLISSEMENT_ID, EXERCICE) "
+                "VALUES (1, 'F1', '0760002B', 2017)",
+                false},
+               {"INSERT INTO RECETTES_EXT_RECEPTIONNEES (RECETTE_EXT_RECEPT_ID, FACTURE, ETABLISSEMENT_ID, EXERCICE) "
+                "VALUES (2, 'F2', '0760001A', 2017)",
+                true}};
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.preparer);
+        {
+            auto a = ouvrir(bases->ancienne);
+            a->Execute("SET SESSION foreign_key_checks = 0");
+            a->Execute(QString::fromUtf8(c.preparer));
+        }
+        TfrmAssistBasculement w(nullptr, sur(bases->ancienne));
+        EXPECT_TRUE(w.lbAccueil->text().startsWith("Cet assistant va vous guider")) << w.lbAccueil->text().toStdString();
+        EXPECT_EQ(w.lbAccueil->text().endsWith(rappel), c.rappele) << w.lbAccueil->text().toStdString();
     }
 }
 
@@ -153,32 +218,7 @@ TEST_F(Assistant, LedrinDemarreSurLaBaseVerrouilleeRefuse) {
     auto w = std::make_unique<TfrmAssistBasculement>(nullptr, sur(bases->ancienne));
     ASSERT_EQ(valeur(*ouvrir(bases->ancienne), "SELECT VERROU_APPLI FROM PIECES_VURE"), "O");
 
-    QTemporaryDir dossier;
-    const QByteArray systeme = qgetenv("QOR_SYSTEM_CONFIG_DIR"), utilisateur = qgetenv("XDG_CONFIG_HOME");
-    qputenv("QOR_SYSTEM_CONFIG_DIR", QFile::encodeName(dossier.filePath("sys")));
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(dossier.filePath("user")));
-    const ProgramDescription torvane = currentProgram();
-    const ProgramDescription& ledrin = qor::ledrin::Program();
-    setCurrentProgram(ledrin);
-    const auto demarrer = [&] {
-        const db::ConnectionParams p = sur(bases->ancienne);
-        const QString ini = dossier.filePath("sys/ledrin.ini"), secret = dossier.filePath("sys/compte-base.secret");
-        config::SettingsStore registre(config::SettingsStore::SystemStorePath());
-        registre.OpenKey("\\SOFTWARE\\Kelvane\\QOR", true);
-        registre.WriteString(ledrin.installIniValue, ini);
-        config::IniFile f(ini);
-        f.WriteString(ledrin.installIniSection, "SRV", p.host.isEmpty() ? QStringLiteral("127.0.0.1") : p.host);
-        f.WriteString(ledrin.installIniSection, "TMP", dossier.filePath("transferts"));
-        f.WriteInteger(ledrin.installIniSection, "PORT", static_cast<int>(p.port));
-        f.WriteString(ledrin.installIniSection, "BASE", p.database);
-        f.WriteString(ledrin.installIniSection, "COMPTE", p.user);
-        f.WriteString(ledrin.installIniSection, "SECRET", secret);
-        config::IniFile::OpenSecret(secret).WriteString(ledrin.installIniSection, "MOT_DE_PASSE", p.password);
-        TdmMain dm;
-        dm.SetLog([](char, const QString&, const QString&) {});
-        dm.dmMainCreate([](QString&) { return true; });
-        return dm.Connecter();
-    };
+    const auto demarrer = [&] { return ledrinDemarre(sur(bases->ancienne)); };
     const size_t avant = messages.Messages().size();
     const bool demarre = demarrer();
     ASSERT_FALSE(demarre);
@@ -186,13 +226,42 @@ TEST_F(Assistant, LedrinDemarreSurLaBaseVerrouilleeRefuse) {
     EXPECT_EQ(messages.Messages().back().text,
               "Impossible de lancer l'application. Le Compte Financier ou le Basculement est en cours d'utilisation.");
     // The wizard closed, the base is free again for Ledrin.
-    setCurrentProgram(torvane);
     w.reset();
-    setCurrentProgram(ledrin);
     EXPECT_TRUE(demarrer());
-    setCurrentProgram(torvane);
-    qputenv("QOR_SYSTEM_CONFIG_DIR", systeme);
-    qputenv("XDG_CONFIG_HOME", utilisateur);
+}
+
+// A wizard that died after its opening left the previous base locked: Torvane's next start lifts the
+// lock once no wizard holds the server lock any more (a wizard alive elsewhere keeps it), says so in
+// its log, and Ledrin starts on the base again. The lock used to stay until a wizard was opened and
+// closed again.
+TEST_F(Assistant, UnAssistantMortLaisseLaBaseQueLeDemarrageSuivantLibere) {
+    // What the dead wizard left: its application lock, committed at its opening.
+    ouvrir(bases->ancienne)->Execute("UPDATE PIECES_VURE SET VERROU_APPLI = 'O'");
+    EXPECT_FALSE(ledrinDemarre(sur(bases->ancienne)));
+    // Another wizard alive, on another workstation: its server lock held, the base not lifted.
+    auto vivant = qor::testing::TestDatabase::Instance().ConnectAdmin();
+    ASSERT_EQ(db::ScalarInteger(*vivant, "SELECT GET_LOCK(:n, 0)", {{"n", NomVerrouBasculement(bases->ancienne)}}), 1);
+    {
+        qor::torvane::testing::Poste torvane(sur(bases->nouvelle));
+        EXPECT_FALSE(LeverVerrouAbandonneAuDemarrage(*torvane.dm, sur(bases->ancienne)));
+    }
+    EXPECT_EQ(valeur(*ouvrir(bases->ancienne), "SELECT VERROU_APPLI FROM PIECES_VURE"), "O");
+    // That wizard gone too: Torvane started again lifts the lock and logs it.
+    vivant.reset();
+    {
+        qor::torvane::testing::Poste torvane(sur(bases->nouvelle));
+        EXPECT_TRUE(LeverVerrouAbandonneAuDemarrage(*torvane.dm, sur(bases->ancienne)));
+        EXPECT_TRUE(torvane.logged("Verrou laissé par un assistant de basculement interrompu levé sur la base de l'exercice "
+                                   "antérieur " + bases->ancienne));
+    }
+    EXPECT_EQ(valeur(*ouvrir(bases->ancienne), "SELECT VERROU_APPLI FROM PIECES_VURE"), "N");
+    EXPECT_TRUE(ledrinDemarre(sur(bases->ancienne)));
+    // Once the change is made, a start leaves the previous base alone.
+    ouvrir(bases->ancienne)->Execute("UPDATE PIECES_VURE SET VERROU_APPLI = 'O'");
+    ouvrir(bases->nouvelle)->Execute("UPDATE CONSTANTES SET A_BASCULER = 'N'");
+    qor::torvane::testing::Poste torvane(sur(bases->nouvelle));
+    EXPECT_FALSE(LeverVerrouAbandonneAuDemarrage(*torvane.dm, sur(bases->ancienne)));
+    EXPECT_EQ(valeur(*ouvrir(bases->ancienne), "SELECT VERROU_APPLI FROM PIECES_VURE"), "O");
 }
 
 TEST_F(Assistant, PaiementsDifferesMontresEtImprimes) {
@@ -325,10 +394,19 @@ TEST_F(Assistant, FinDePeriodeARepondreAvantLesControles) {
 
     // Back to the grid: toggled twice the answer is "Non" again, a third time "Oui".
     w.GoToPage(TfrmAssistBasculement::kFinPeriode);
-    for (const char* attendu : {"Oui", "Non", "Oui"}) {
-        w.ActionModifierExecute(0);
-        EXPECT_EQ(w.grHabilB->item(0, 2)->text(), attendu);
-        EXPECT_EQ(w.HabilB().front().Etat, attendu);
+    // By the action, by the grid's pop-up "Modifier" on the current row, by a double click.
+    ASSERT_EQ(w.grHabilB->actions().size(), 1);
+    QAction* modifier = w.grHabilB->actions().front();
+    EXPECT_EQ(modifier->text(), "Modifier");
+    EXPECT_TRUE(modifier->isEnabled());
+    EXPECT_EQ(w.grHabilB->contextMenuPolicy(), Qt::ActionsContextMenu);
+    const std::function<void()> facons[] = {[&] { w.ActionModifierExecute(0); }, [&] { modifier->trigger(); },
+                                            [&] { emit w.grHabilB->cellDoubleClicked(0, 1); }};
+    const char* attendus[] = {"Oui", "Non", "Oui"};
+    for (int i = 0; i < 3; ++i) {
+        facons[i]();
+        EXPECT_EQ(w.grHabilB->item(0, 2)->text(), attendus[i]);
+        EXPECT_EQ(w.HabilB().front().Etat, attendus[i]);
     }
     w.GoToPage(TfrmAssistBasculement::kNaturesRecettes);
     EXPECT_EQ(w.grHabilD->item(0, 3)->text(), "Oui");  // the grid is filled once: the answer stays

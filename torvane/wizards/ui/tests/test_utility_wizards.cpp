@@ -108,8 +108,15 @@ TEST_F(Assistants, SuppressionRefuseeQuandUnAutreTravaille) {
     }
     w.btNextClick();
     ASSERT_EQ(w.pcReception->currentIndex(), TfrmAssistantSuppCompteFin::kConfirmation);
+    // What is deleted shows, read only, before and after the deletion.
+    const QString choisi = "0760040P - " + w.cbEtablissement->GetSelectedLibelle().trimmed();
+    EXPECT_FALSE(w.cbEtablissement->GetSelectedLibelle().trimmed().isEmpty());
+    EXPECT_EQ(w.edEtabConfirmation->text(), choisi);
+    EXPECT_TRUE(w.edEtabConfirmation->isReadOnly());
     w.btEndClick();
     EXPECT_EQ(w.lbFin->text(), "La suppression du compte financier est terminée.");
+    EXPECT_EQ(w.edEtabFin->text(), choisi);
+    EXPECT_TRUE(w.edEtabFin->isReadOnly());
     EXPECT_EQ(poste->text("SELECT COUNT(*) FROM COMPTES_FINANCIERS"), "0");
 }
 
