@@ -20,3 +20,11 @@ SELECT 2, LIGNE_MENU_ID,
    AND NAME IN ('ActionPlanComptable', 'ActionModesPaiement', 'ActionVisuBudgetLedrin', 'ActionSaisieEcritures',
                 'ActionBrouillardEcritures', 'ActionJournalGeneral', 'ActionBalance', 'ActionFicheCompte',
                 'ActionCreancesSaisie', 'ActionEncaissementsSaisie', 'ActionHistoEncaissements');
+-- The chart's cash-office functions, as in the closing year: the cheques being cashed still remit by
+-- slips, so the means that made slips keep making them in the new year.
+INSERT IGNORE INTO FONCTION_COMPTE (COMPTE_REFERENCE_ID, FONCTION_ID)
+SELECT p.COMPTE_REFERENCE_ID, f.FONCTION_ID
+  FROM COMPTES_REFERENCES_PLAN p
+  JOIN (SELECT '5421' AS RACINE, 'RGREC' AS FONCTION_ID UNION ALL SELECT '4711', 'RECRG'
+        UNION ALL SELECT '5411', 'RGAVA' UNION ALL SELECT '4721', 'DEPRG' UNION ALL SELECT '5112', 'BORD') f
+    ON LEFT(p.NUMERO, CHAR_LENGTH(f.RACINE)) = f.RACINE;

@@ -995,7 +995,9 @@ bool TfrmDetailLigneRecetteVavuv::ControlerEcran() {
         edMontant->setFocus();
         return false;
     }
-    if (avec && edMontant->GetValue() > edResteARealiser->GetValue() && !demander(dm, 538)) {
+    // More than is left to collect is the exception: Enter alone must not accept it.
+    if (avec && edMontant->GetValue() > edResteARealiser->GetValue() &&
+        MessageDlgQOR(dm.GetMessageTexte(538), mtConfirmation, mbYesNo, 0, mbNo) != mrYes) {
         edMontant->setFocus();
         return false;
     }

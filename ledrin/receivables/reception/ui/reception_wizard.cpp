@@ -241,7 +241,12 @@ void TfrmAssistReceptionCreances::verifier() {
         echec("LEDRIN : Erreur lors de la vérification des créances existantes : ", e,
               "TfrmAssistReceptionCreances.PreparePage5");
     }
-    besoinAutres_ = dm_->ExisteAutresElementsFinanciers(genre_);
+    try {
+        besoinAutres_ = dm_->ExisteAutresElementsFinanciers(genre_);
+    } catch (const std::exception& e) {
+        echec("LEDRIN : Erreur lors de la vérification des créances autres éléments financiers : ", e,
+              "TfrmAssistReceptionCreances.PreparePage6");
+    }
     try {
         besoinTropPercus_ = dm_->CalculerTropPercus(genre_);
     } catch (const std::exception& e) {

@@ -127,6 +127,7 @@ TEST_F(FenetresRecettes, AReceiptEnteredWithACommaIsSavedPostedAndListed) {
         box.QueueAnswer(qor::mrYes);
         ligne(r, kA, QStringLiteral("100,50"));
         EXPECT_TRUE(box.Last().text.startsWith(QStringLiteral("Le montant est supérieur au reste à réaliser de la créance."))) << qPrintable(box.Last().text);
+        EXPECT_EQ(box.Last().defaultButton, std::optional<qor::TMsgDlgBtn>(qor::mbNo));  // Enter alone says no
         EXPECT_EQ(r.sgLignesRecette->rowCount(), 1) << qPrintable(box.Messages().empty() ? QString() : box.Last().text);
         if (r.sgLignesRecette->rowCount() != 1) return 0;
         EXPECT_EQ(r.sgLignesRecette->item(0, 1)->text(), kA);
