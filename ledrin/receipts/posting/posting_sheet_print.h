@@ -57,24 +57,9 @@ struct TLigneFiche {
 // The common fields of a sheet's line, from either sheet's item.
 template <class Item>
 TLigneFiche LigneFiche(const Item& i, int typeFiche) {
-    TLigneFiche l;
-    l.fiche = i.fiche;
-    l.numeroFiche = i.numeroFiche;
-    l.typeFiche = typeFiche;
-    l.etablissement = i.etablissement;
-    l.patronyme = i.patronyme;
-    l.ville = i.ville;
-    l.dateEdition = i.dateEdition;
-    l.dateSaisie = i.dateSaisie;
-    l.creance = i.creance;
-    l.debitId = i.debitId;
-    l.debit = i.debit;
-    l.creditId = i.creditId;
-    l.credit = i.credit;
-    l.montant = i.montant;
-    l.reference = i.reference;
-    l.tireur = i.tireur;
-    return l;
+    return TLigneFiche{i.fiche,       i.numeroFiche, typeFiche,   i.etablissement, i.patronyme, i.ville,
+                       i.dateEdition, i.dateSaisie,  i.creance,   i.debitId,       i.creditId,  i.debit,
+                       i.credit,      i.montant,     i.reference, i.tireur,        {}};
 }
 
 // `entete`: the establishment chosen at login (academy, year, working date).
