@@ -168,6 +168,12 @@ bool ChoisirPapierEdition(const QString& titre, bool& papier, int& exemplaires, 
     return TfrmPapierEntete::ShowCreateModal(titre, papier, exemplaires, false, type, 430, parent) == mrOk;
 }
 
+const QStringList& NoeudsEtats() {
+    static const QStringList noeuds{QStringLiteral("En attente d'édition"), QStringLiteral("Edités"),
+                                    QStringLiteral("Validés")};
+    return noeuds;
+}
+
 int RangNoeudChoisi(const QTreeWidget& arbre) {
     const QTreeWidgetItem* n = arbre.currentItem();
     return n ? n->data(0, Qt::UserRole).toInt() : -2;

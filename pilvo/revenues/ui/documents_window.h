@@ -83,6 +83,8 @@ int RangNoeudChoisi(const QTreeWidget& arbre);
 void AjouterDocumentListe(QTreeWidget& liste, std::int64_t id, const QString& edition, const QString& numero,
                           const QStringList& suite);
 
+// The captions of the three nodes of the tree of states: waiting, edited, validated.
+const QStringList& NoeudsEtats();
 // The tree of states: the root `racine` (rank -1) and its three nodes (ranks 0 to 2, `noeuds` their
 // captions); `noeud` the rank to choose (-1 the root, none outside -1..2).
 void RemplirArbreEtats(QTreeWidget& arbre, const QString& racine, const QStringList& noeuds, int noeud);

@@ -831,7 +831,6 @@ void TfrmMemoires::Valider() {
 }
 
 namespace {
-const char* const kNoeuds[] = {"En attente d'édition", "Edités", "Validés"};
 const char* const kTitres[] = {"Les mémoires en attente d'édition de documents", "Les mémoires édités",
                                "Les mémoires validés"};
 const EtatMemoires kEtats[] = {EtatMemoires::AEditer, EtatMemoires::Edites, EtatMemoires::Valides};
@@ -842,7 +841,7 @@ void TfrmMemoires::RefreshDataDocuments(int noeud) {
     dmMain()->RafraichirInstantane();
     QStringList noeuds;
     for (int i = 0; i < 3; ++i)
-        noeuds << q(kNoeuds[i]) + q(" (") + QString::number(dm_->Memoires(kEtats[i]).size()) + q(")");
+        noeuds << NoeudsEtats()[i] + q(" (") + QString::number(dm_->Memoires(kEtats[i]).size()) + q(")");
     RemplirArbreEtats(*tvEtats, q("Les mémoires"), noeuds, noeud);
     noeudChange();
 }

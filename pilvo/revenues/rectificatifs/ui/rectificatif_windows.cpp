@@ -573,7 +573,6 @@ void TfrmRectificatifs::Valider() {
 }
 
 namespace {
-const char* const kNoeuds[] = {"En attente d'édition", "Edités", "Validés"};
 const char* const kTitres[] = {"Les rectificatifs en attente d'édition de documents", "Les rectificatifs édités",
                                "Les rectificatifs validés"};
 const EtatRectificatifs kEtats[] = {EtatRectificatifs::AEditer, EtatRectificatifs::Edites, EtatRectificatifs::Valides};
@@ -582,7 +581,7 @@ const EtatRectificatifs kEtats[] = {EtatRectificatifs::AEditer, EtatRectificatif
 void TfrmRectificatifs::RefreshDataDocuments(int noeud) {
     // Read what others committed.
     dmMain()->RafraichirInstantane();
-    revenues::RemplirArbreEtats(*tvEtats, q("Les rectificatifs"), {q(kNoeuds[0]), q(kNoeuds[1]), q(kNoeuds[2])}, noeud);
+    revenues::RemplirArbreEtats(*tvEtats, q("Les rectificatifs"), revenues::NoeudsEtats(), noeud);
     noeudChange();
 }
 
