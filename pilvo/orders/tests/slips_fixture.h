@@ -1,5 +1,5 @@
 #pragma once
-// The base the revenue and reduction slip tests build alike: the test server's connection and its
+// The base the revenue and reduction slip and list tests build alike: the test server's connection and its
 // helpers, and the nomenclature of 0750001A both slip kinds are generated over (services AP (G, 1),
 // VS (G, 2) and SRH (S, 1), accounts 7067 and 7068, clients DUPONT and MARTIN, receptions 1 confirmed
 // and 2 not). Each test then writes its own budget lines and documents.
@@ -26,8 +26,8 @@ inline std::int64_t Entier(const char* sql, const db::NamedValues& v = {}) {
 
 inline void Sql(const char* sql) { Base().Execute(QString::fromUtf8(sql)); }
 
-// `vider` emptied (keys unchecked meanwhile), then the nomenclature above.
-inline void CreerNomenclature(std::initializer_list<const char*> vider) {
+// `vider` emptied (keys unchecked meanwhile), then the services and accounts above.
+inline void CreerServicesEtComptes(std::initializer_list<const char*> vider) {
     qor::testing::SeedEstablishments();
     Sql("SET FOREIGN_KEY_CHECKS = 0");
     for (const char* t : vider) Base().Execute(QStringLiteral("DELETE FROM ") + QString::fromLatin1(t));
@@ -41,11 +41,16 @@ inline void CreerNomenclature(std::initializer_list<const char*> vider) {
              "(7067, '7067', 'Participations', 'R'), (7068, '7068', 'Autres', 'R')",
              "INSERT INTO COMPTES (COMPTE_ID, COMPTE_REFERENCE_ID, ETABLISSEMENT_ID) VALUES (1, 7067, '0750001A'), "
              "(2, 7068, '0750001A')",
-             "INSERT INTO CLIENTS_MEMOIRE (CLIENT_MEMOIRE_ID, NOM) VALUES (1, 'DUPONT'), (2, 'MARTIN')",
-             "INSERT INTO RECEPTIONS (RECEPTION_ID, ETABLISSEMENT_ID, CONFIRME, ORIGINE, NUMERO) VALUES "
-             "(1, '0750001A', 'O', 'FE', 1), (2, '0750001A', 'N', 'FE', 2)",
          })
         Sql(s);
+}
+
+// The services and accounts, then the clients and receptions above.
+inline void CreerNomenclature(std::initializer_list<const char*> vider) {
+    CreerServicesEtComptes(vider);
+    Sql("INSERT INTO CLIENTS_MEMOIRE (CLIENT_MEMOIRE_ID, NOM) VALUES (1, 'DUPONT'), (2, 'MARTIN')");
+    Sql("INSERT INTO RECEPTIONS (RECEPTION_ID, ETABLISSEMENT_ID, CONFIRME, ORIGINE, NUMERO) VALUES "
+        "(1, '0750001A', 'O', 'FE', 1), (2, '0750001A', 'N', 'FE', 2)");
 }
 
 }  // namespace qor::pilvo::orders::testing

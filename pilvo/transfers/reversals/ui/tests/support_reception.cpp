@@ -18,11 +18,7 @@ void ExtourneRecue::SetUp() {
     AppliHorsEcran();
     Nettoyer();
     PreparerBase();
-    Sql("INSERT IGNORE INTO ETABLISSEMENTS (ETABLISSEMENT_ID) VALUES ('0750047X')");
-    Sql("INSERT IGNORE INTO PROFILS (PROFIL_ID) VALUES (947)");
-    Sql("INSERT IGNORE INTO UTILISATEURS (UTILISATEUR_ID, NOM) VALUES (947, 'LIQUIDATEUR 947')");
-    Sql("INSERT INTO ACCEDE (UTILISATEUR_ID, ETABLISSEMENT_ID, PROFIL_ID) VALUES (947, '0750047X', 947) ON DUPLICATE "
-        "KEY UPDATE RESTRICTION_SERVICE_ID = NULL, RESTRICTION_DOMAINE_ID = NULL, RESTRICTION_ACTIVITE_ID = NULL");
+    PreparerUtilisateur();
     Completer();
     auto depot = Deposer(poste, JeuRecu());
     qor::pilvo::reversals::TdmAssistRecepExtourne r(*poste.dm, Etablissement());
