@@ -96,40 +96,7 @@ std::vector<ElementListe> TdmEncaissementsPourOrdre::RechercherComptesDetail(con
 }
 
 std::vector<LigneEncaissement> TdmEncaissementsPourOrdre::ListeLignesEncaissement(std::int64_t id) {
-    std::vector<LigneEncaissement> r;
-    // By line id: the consistency check compares the lines in the order they were loaded.
-    auto q = db::OpenStatement(dm_.MyConnection(), QStringLiteral(
-        "SELECT L.LIGNE_ENCAISSEMENT_ID, L.CREANCE_ID, C.NUMERO, "
-        "CASE WHEN L.CREANCE_ID IS NULL THEN L.COMPTE_CG_ID ELSE V.COMPTE_CG_ID END, "
-        "CASE WHEN L.CREANCE_ID IS NULL THEN G.NUMERO ELSE GV.NUMERO END, L.MONTANT, L.RECETTE_EXTERNE, "
-        "CASE WHEN L.CREANCE_ID IS NULL THEN L.REFERENCE ELSE V.REFERENCE END "
-        "FROM LIGNES_ENCAISSEMENTS L LEFT JOIN CREANCES C ON C.CREANCE_ID = L.CREANCE_ID "
-        "LEFT JOIN VERSIONS_CREANCES V ON V.CREANCE_ID = L.CREANCE_ID AND V.ARCHIVE = 'N' "
-        "LEFT JOIN COMPTES_CG G ON G.COMPTE_CG_ID = L.COMPTE_CG_ID "
-        "LEFT JOIN COMPTES_CG GV ON GV.COMPTE_CG_ID = V.COMPTE_CG_ID "
-        "WHERE L.TROP_PERCU_ID = :id ORDER BY L.LIGNE_ENCAISSEMENT_ID"),
-        {{QStringLiteral("id"), I(id)}});
-    for (q->First(); !q->Eof(); q->Next()) {
-        LigneEncaissement l;
-        const std::int64_t creance = q->Fields(1).IsNull() ? 0 : q->Fields(1).AsLargeInt();
-        l.SetLigneEncaissementID(q->Fields(0).AsLargeInt());
-        l.SetTropPercuID(id);
-        l.SetCreancePourOrdreID(creance);
-        l.SetCreanceID(creance);
-        l.SetNumeroCreance(q->Fields(2).AsString().trimmed());
-        l.SetCompteCGID(q->Fields(3).IsNull() ? 0 : q->Fields(3).AsLargeInt());
-        l.SetNumeroCompte(q->Fields(4).AsString().trimmed());
-        l.SetMontant(q->Fields(5).AsCurrency());
-        l.SetMontantAffecte(q->Fields(5).AsCurrency());
-        l.SetMontantInitial(q->Fields(5).AsCurrency());
-        l.SetCreanceIDInitial(creance);
-        l.SetCompteCGIDInitial(l.COMPTE_CG_ID());
-        l.SetRecetteExterne(q->Fields(6).AsString() == QLatin1String("O"));
-        l.SetReference(q->Fields(7).AsString().trimmed());
-        l.SetEtat(isUnchanged);
-        r.push_back(std::move(l));
-    }
-    return r;
+    return LireLignesDocument(dm_, true, id);
 }
 
 Resultat TdmEncaissementsPourOrdre::Enregistrer(const EncaissementPourOrdre& s, EditionLignes& edition,
@@ -176,14 +143,7 @@ Resultat TdmEncaissementsPourOrdre::Enregistrer(const EncaissementPourOrdre& s, 
             if (essai + 1 >= kEssais) return {240, {}};
             continue;
         }
-        for (auto& l : travail.lignes) {
-            l.SetEtat(isUnchanged);
-            l.SetCreancePourOrdreID(l.CREANCE_ID());
-            l.SetMontantAffecte(l.MONTANT());
-            l.SetMontantInitial(l.MONTANT());
-        }
-        travail.aSupprimer.clear();
-        edition = std::move(travail);
+        AdopterLignesEnregistrees(edition, std::move(travail));
         return r;
     }
 }
@@ -210,14 +170,8 @@ Resultat TdmEncaissementsPourOrdre::Supprimer(std::int64_t id) {
                                    {{QStringLiteral("id"), I(id)}});
         if (t->IsEmpty()) return {219, {}};
         if (!t->Fields(0).IsNull()) return {276, {}};
-        if (db::Exists(dm_.MyConnection(), QStringLiteral(
-                "SELECT 1 FROM LIGNES_ENCAISSEMENTS L JOIN VERSIONS_CREANCES V ON V.CREANCE_ID = L.CREANCE_ID "
-                "AND V.ARCHIVE = 'N' WHERE L.TROP_PERCU_ID = :id AND V.ANNULEE = 'O'"),
-                {{QStringLiteral("id"), I(id)}}))
-            return {273, {}};
-        RendreMontantsLignes(dm_, true, id);
-        db::Run(dm_.MyConnection(), QStringLiteral("DELETE FROM LIGNES_ENCAISSEMENTS WHERE TROP_PERCU_ID = :id"),
-                {{QStringLiteral("id"), I(id)}});
+        if (LigneDocumentSurCreanceAnnulee(dm_, true, id)) return {273, {}};
+        SupprimerLignesDocument(dm_, true, id);
         db::Run(dm_.MyConnection(), QStringLiteral("DELETE FROM TROP_PERCUS WHERE TROP_PERCU_ID = :id"),
                 {{QStringLiteral("id"), I(id)}});
         trans.Commit();

@@ -392,8 +392,13 @@ std::optional<Encaissement> TdmEncaissements::RechercherDonneesDetail(std::int64
 }
 
 std::vector<LigneEncaissement> TdmEncaissements::ListeLignesEncaissement(std::int64_t id) {
+    return LireLignesDocument(dm_, false, id);
+}
+
+std::vector<LigneEncaissement> LireLignesDocument(TdmMain& dm, bool pourOrdre, std::int64_t documentId) {
+    const QString colonne = pourOrdre ? QStringLiteral("TROP_PERCU_ID") : QStringLiteral("ENCAISSEMENT_COMPTABLE_ID");
     std::vector<LigneEncaissement> r;
-    auto q = db::OpenStatement(dm_.MyConnection(), QStringLiteral(
+    auto q = db::OpenStatement(dm.MyConnection(), QStringLiteral(
         "SELECT L.LIGNE_ENCAISSEMENT_ID, L.CREANCE_ID, C.NUMERO, "
         "CASE WHEN L.CREANCE_ID IS NULL THEN L.COMPTE_CG_ID ELSE V.COMPTE_CG_ID END, "
         "CASE WHEN L.CREANCE_ID IS NULL THEN G.NUMERO ELSE GV.NUMERO END, L.MONTANT, L.RECETTE_EXTERNE, "
@@ -402,14 +407,18 @@ std::vector<LigneEncaissement> TdmEncaissements::ListeLignesEncaissement(std::in
         "LEFT JOIN VERSIONS_CREANCES V ON V.CREANCE_ID = L.CREANCE_ID AND V.ARCHIVE = 'N' "
         "LEFT JOIN COMPTES_CG G ON G.COMPTE_CG_ID = L.COMPTE_CG_ID "
         "LEFT JOIN COMPTES_CG GV ON GV.COMPTE_CG_ID = V.COMPTE_CG_ID "
-        "WHERE L.ENCAISSEMENT_COMPTABLE_ID = :id ORDER BY L.LIGNE_ENCAISSEMENT_ID"),
-        {{QStringLiteral("id"), I(id)}});
+        "WHERE L.") + colonne + QStringLiteral(" = :id ORDER BY L.LIGNE_ENCAISSEMENT_ID"),
+        {{QStringLiteral("id"), I(documentId)}});
     for (q->First(); !q->Eof(); q->Next()) {
         LigneEncaissement l;
         const std::int64_t creance = q->Fields(1).IsNull() ? 0 : q->Fields(1).AsLargeInt();
         l.SetLigneEncaissementID(q->Fields(0).AsLargeInt());
-        l.SetAncienEtab(QString());
-        l.SetEncaissementID(id);
+        if (pourOrdre) {
+            l.SetTropPercuID(documentId);
+        } else {
+            l.SetAncienEtab(QString());
+            l.SetEncaissementID(documentId);
+        }
         l.SetCreancePourOrdreID(creance);
         l.SetCreanceID(creance);
         l.SetNumeroCreance(q->Fields(2).AsString().trimmed());
@@ -426,6 +435,33 @@ std::vector<LigneEncaissement> TdmEncaissements::ListeLignesEncaissement(std::in
         r.push_back(std::move(l));
     }
     return r;
+}
+
+bool LigneDocumentSurCreanceAnnulee(TdmMain& dm, bool pourOrdre, std::int64_t documentId) {
+    const QString colonne = pourOrdre ? QStringLiteral("TROP_PERCU_ID") : QStringLiteral("ENCAISSEMENT_COMPTABLE_ID");
+    return db::Exists(dm.MyConnection(),
+                      QStringLiteral("SELECT 1 FROM LIGNES_ENCAISSEMENTS L JOIN VERSIONS_CREANCES V ON V.CREANCE_ID = "
+                                     "L.CREANCE_ID AND V.ARCHIVE = 'N' WHERE L.") +
+                          colonne + QStringLiteral(" = :id AND V.ANNULEE = 'O'"),
+                      {{QStringLiteral("id"), I(documentId)}});
+}
+
+void SupprimerLignesDocument(TdmMain& dm, bool pourOrdre, std::int64_t documentId) {
+    const QString colonne = pourOrdre ? QStringLiteral("TROP_PERCU_ID") : QStringLiteral("ENCAISSEMENT_COMPTABLE_ID");
+    RendreMontantsLignes(dm, pourOrdre, documentId);
+    db::Run(dm.MyConnection(), QStringLiteral("DELETE FROM LIGNES_ENCAISSEMENTS WHERE ") + colonne + QStringLiteral(" = :id"),
+            {{QStringLiteral("id"), I(documentId)}});
+}
+
+void AdopterLignesEnregistrees(EditionLignes& edition, EditionLignes&& enregistrees) {
+    for (auto& l : enregistrees.lignes) {
+        l.SetEtat(isUnchanged);
+        l.SetCreancePourOrdreID(l.CREANCE_ID());
+        l.SetMontantAffecte(l.MONTANT());
+        l.SetMontantInitial(l.MONTANT());
+    }
+    enregistrees.aSupprimer.clear();
+    edition = std::move(enregistrees);
 }
 
 // ---- saving ----
@@ -744,14 +780,7 @@ Resultat TdmEncaissements::Enregistrer(const SaisieEncaissement& s, EditionLigne
             continue;
         }
         // Stored: the lines now stand as the database holds them.
-        for (auto& l : travail.lignes) {
-            l.SetEtat(isUnchanged);
-            l.SetCreancePourOrdreID(l.CREANCE_ID());
-            l.SetMontantAffecte(l.MONTANT());
-            l.SetMontantInitial(l.MONTANT());
-        }
-        travail.aSupprimer.clear();
-        edition = std::move(travail);
+        AdopterLignesEnregistrees(edition, std::move(travail));
         return r;
     }
 }
@@ -800,15 +829,9 @@ Resultat TdmEncaissements::Supprimer(std::int64_t id) {
             "FOR UPDATE"), {{QStringLiteral("id"), I(id)}});
         if (q->IsEmpty()) return {219, {}};
         if (!q->Fields(0).IsNull()) return {276, {}};
-        if (db::Exists(dm_.MyConnection(), QStringLiteral(
-                "SELECT 1 FROM LIGNES_ENCAISSEMENTS L JOIN VERSIONS_CREANCES V ON V.CREANCE_ID = L.CREANCE_ID "
-                "AND V.ARCHIVE = 'N' WHERE L.ENCAISSEMENT_COMPTABLE_ID = :id AND V.ANNULEE = 'O'"),
-                {{QStringLiteral("id"), I(id)}}))
-            return {273, {}};
+        if (LigneDocumentSurCreanceAnnulee(dm_, false, id)) return {273, {}};
         if (!q->Fields(1).IsNull()) return {274, {}};
-        RendreMontantsLignes(dm_, false, id);
-        db::Run(dm_.MyConnection(), QStringLiteral("DELETE FROM LIGNES_ENCAISSEMENTS WHERE ENCAISSEMENT_COMPTABLE_ID = :id"),
-                {{QStringLiteral("id"), I(id)}});
+        SupprimerLignesDocument(dm_, false, id);
         db::Run(dm_.MyConnection(), QStringLiteral("DELETE FROM ENCAISSEMENTS_COMPTABLES WHERE ENCAISSEMENT_COMPTABLE_ID = :id"),
                 {{QStringLiteral("id"), I(id)}});
         trans.Commit();

@@ -233,4 +233,18 @@ Resultat EcrireLignesDocument(TdmMain& dm, bool pourOrdre, std::int64_t document
 // version read under lock and rewritten from that value, in three statements whatever the lines.
 void RendreMontantsLignes(TdmMain& dm, bool pourOrdre, std::int64_t documentId);
 
+// The stored lines of a receipt (or of a "pour ordre" receipt) by line id, as loaded for editing: the
+// consistency check of a save compares them in that order.
+std::vector<LigneEncaissement> LireLignesDocument(TdmMain& dm, bool pourOrdre, std::int64_t documentId);
+
+// True when a line of the document settles a receivable whose current version is cancelled.
+bool LigneDocumentSurCreanceAnnulee(TdmMain& dm, bool pourOrdre, std::int64_t documentId);
+
+// A deletion's lines: what they counted given back to their receivables, then the lines removed,
+// inside the caller's transaction.
+void SupprimerLignesDocument(TdmMain& dm, bool pourOrdre, std::int64_t documentId);
+
+// After a committed save: the saved lines stand as the base holds them and become the edition.
+void AdopterLignesEnregistrees(EditionLignes& edition, EditionLignes&& enregistrees);
+
 }  // namespace qor::ledrin::receipts

@@ -47,6 +47,15 @@ QString TitreSelectionRecettes(int selection, const QString& valeur, int ordre) 
     }
 }
 
+report::TextualItem& TitreColonneListe(report::Band& titres, const QString& texte, double x, double y, double l, double h) {
+    auto& i = titres.addText(texte, QRectF(x, y, l, h));
+    i.setBold(true);
+    i.setFrame(report::Frame::all());
+    i.setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
+    i.setWordWrap(true);
+    return i;
+}
+
 std::unique_ptr<report::Report> CreerListeRecettes(db::Dataset& lignes, const TEntetePage& entete,
                                                    const TTitreListeRecettes& titre, int decimales) {
     auto r = NouvelleListePaysage(lignes, q("Aperçu avant impression des recettes en attente"), q("Recettes en attente"));
@@ -66,11 +75,7 @@ std::unique_ptr<report::Report> CreerListeRecettes(db::Dataset& lignes, const TE
     r->addSum(q("TOTAL"), q("MONTANT"));
     Band& titres = r->addBand(BandKind::ColumnHeader);
     const auto titreColonne = [&titres](const QString& t, double x, double y, double l, double h) {
-        auto& i = titres.addText(t, QRectF(x, y, l, h));
-        i.setBold(true);
-        i.setFrame(report::Frame::all());
-        i.setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
-        i.setWordWrap(true);
+        TitreColonneListe(titres, t, x, y, l, h);
     };
     titreColonne(q("Imputation"), 0, 0, 80, 4.5);
     titreColonne(q("Service"), 0, 4.5, 20, 4.5);

@@ -21,6 +21,10 @@ struct TTitreListeRecettes {
 // then the order.
 QString TitreSelectionRecettes(int selection, const QString& valeur, int ordre);
 
+// A column title of the revenue lists (revenues, rectificatifs): bold, framed, centred and wrapped
+// within its cell at (x, y), `l` wide and `h` high (mm).
+report::TextualItem& TitreColonneListe(report::Band& titres, const QString& texte, double x, double y, double l, double h);
+
 std::unique_ptr<report::Report> CreerListeRecettes(db::Dataset& lignes, const TEntetePage& entete,
                                                    const TTitreListeRecettes& titre, int decimales);
 

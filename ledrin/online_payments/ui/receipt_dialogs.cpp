@@ -12,17 +12,16 @@
 #include "framework/tools.h"
 #include "framework/ui/guarded_handler.h"
 #include "framework/ui/numeric_edit.h"
+#include "ledrin/receipts/ui/receipt_line_widgets.h"
 
 namespace qor::ledrin::online_payments {
+
+using namespace receipts;
 
 namespace {
 
 void avertir(int message) { MessageDlgQOR(dmMain()->GetMessageTexte(message), mtWarning, mbOKOnly, 0); }
 
-const QString kPlusRecente = QStringLiteral("Une créance plus récente est utilisée. Vous ne pouvez pas modifier le montant "
-                                            "de la ligne d'encaissement.");
-const QString kPlusAncienne = QStringLiteral("La ligne d'encaissement doit porter sur la plus ancienne créance non soldée. "
-                                             "Celle-ci est proposée dans la liste.");
 
 }  // namespace
 
@@ -49,34 +48,9 @@ TfrmDetailLigneEncaissementTP::TfrmDetailLigneEncaissementTP(TdmEncaissementTP& 
     l->addLayout(choix);
     auto* groupe = new QGroupBox(QStringLiteral("Créance"), this);
     auto* f = new QFormLayout(groupe);
-    cbCreance = new QComboBox(groupe);
-    cbCreance->setEditable(true);
-    cbCreance->setInsertPolicy(QComboBox::NoInsert);
-    cbCreance->lineEdit()->setMaxLength(13);
-    cbReference = new QComboBox(groupe);
-    nbcResteARealiser = new TNombreCurrency(groupe);
-    nbcResteARealiser->setReadOnly(true);
-    edTrimestre = new QLineEdit(groupe);
-    edTrimestre->setReadOnly(true);
-    lbPrelevement = new QLabel(QStringLiteral("Créance soumise à prélèvement"), groupe);
-    lbPrelevement->hide();
-    f->addRow(QStringLiteral("Numéro"), cbCreance);
-    f->addRow(QStringLiteral("Référence"), cbReference);
-    f->addRow(QStringLiteral("Reste à réaliser"), nbcResteARealiser);
-    f->addRow(QStringLiteral("Trimestre"), edTrimestre);
-    f->addRow(QString(), lbPrelevement);
+    CreerChoixCreance(groupe, f, cbCreance, cbReference, nbcResteARealiser, edTrimestre, lbPrelevement);
     l->addWidget(groupe);
-    static const QStringList colonnes{QStringLiteral("N° de créance"), QStringLiteral("Cpt. de liaison"),
-                                      QStringLiteral("Référence"), QStringLiteral("Trim"),
-                                      QStringLiteral("Reste à Réaliser"), QStringLiteral("Responsable"),
-                                      QStringLiteral("Adresse 1"), QStringLiteral("Adresse 2"),
-                                      QStringLiteral("Code postal"), QStringLiteral("Ville")};
-    grdCreances = new QTableWidget(this);
-    grdCreances->setColumnCount(static_cast<int>(colonnes.size()));
-    grdCreances->setHorizontalHeaderLabels(colonnes);
-    grdCreances->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    grdCreances->setSelectionBehavior(QAbstractItemView::SelectRows);
-    grdCreances->setSelectionMode(QAbstractItemView::SingleSelection);
+    grdCreances = CreerGrilleCreances(this);
     l->addWidget(grdCreances);
     auto* g = new QFormLayout;
     edReference = new QLineEdit(this);
@@ -197,25 +171,7 @@ void TfrmDetailLigneEncaissementTP::chargerCreances() {
     creances_ = dm_.ChargerCreances(etablissementId_, edition_, index_);
     const bool ancien = synchro_;
     synchro_ = true;
-    cbCreance->clear();
-    cbReference->clear();
-    std::vector<int> parNumero(creances_.size());
-    for (std::size_t i = 0; i < creances_.size(); ++i) parNumero[i] = static_cast<int>(i);
-    std::sort(parNumero.begin(), parNumero.end(), [this](int a, int b) {
-        return creances_[static_cast<std::size_t>(a)].numero < creances_[static_cast<std::size_t>(b)].numero;
-    });
-    for (int i : parNumero) cbCreance->addItem(creances_[static_cast<std::size_t>(i)].numero, i);
-    grdCreances->setRowCount(static_cast<int>(creances_.size()));
-    for (std::size_t i = 0; i < creances_.size(); ++i) {
-        const auto& c = creances_[i];
-        cbReference->addItem(c.reference.left(30), static_cast<int>(i));
-        const QStringList valeurs{c.numero, c.compteNumero, c.reference,
-                                  c.origine == QLatin1String("1") && c.trimestreId ? QString::number(c.trimestreId) : QString(),
-                                  MontantToStr(c.ResteARealiser()), c.debiteur, c.adresse1, c.adresse2, c.codePostal, c.ville};
-        for (int k = 0; k < valeurs.size(); ++k) grdCreances->setItem(static_cast<int>(i), k, new QTableWidgetItem(valeurs[k]));
-    }
-    cbCreance->setCurrentIndex(-1);
-    cbReference->setCurrentIndex(-1);
+    RemplirCreances(creances_, cbCreance, cbReference, grdCreances, true);
     courante_ = -1;
     synchro_ = ancien;
 }
@@ -230,15 +186,7 @@ void TfrmDetailLigneEncaissementTP::basculer() {
     edCompteCreance->setVisible(avec);
     const bool ancien = synchro_;
     synchro_ = true;
-    cbCreance->setCurrentIndex(-1);
-    cbCreance->setEditText(QString());
-    cbReference->setCurrentIndex(-1);
-    cbCompte->setCurrentIndex(-1);
-    edReference->clear();
-    edCompteCreance->clear();
-    edTrimestre->clear();
-    nbcResteARealiser->SetValue(Currency());
-    lbPrelevement->hide();
+    ViderSaisie();
     courante_ = -1;
     synchro_ = ancien;
     if (!avec) nbcMontant->SetValue(place());
@@ -286,39 +234,10 @@ bool TfrmDetailLigneEncaissementTP::Valider() {
             if (!propose.isEmpty() && IndexCreance(propose) >= 0) ChoisirCreance(IndexCreance(propose));
         }
     }
+    if (!ControlerLigneSaisie(avec, courante_ >= 0, cbCreance, cbCompte, edReference, nbcMontant,
+                              nbcResteARealiser->Value(), propose))
+        return false;
     const Currency montant = nbcMontant->Value();
-    if (avec && courante_ < 0) {
-        avertir(387);
-        cbCreance->setFocus();
-        return false;
-    }
-    if (!avec && cbCompte->currentIndex() < 0) {
-        avertir(375);
-        cbCompte->setFocus();
-        return false;
-    }
-    if (!avec && edReference->text().trimmed().isEmpty()) {
-        avertir(374);
-        edReference->setFocus();
-        return false;
-    }
-    if (montant <= Currency()) {
-        avertir(376);
-        nbcMontant->setFocus();
-        return false;
-    }
-    // The remaining amount shown already gives back what the edited line put in its receivable:
-    // the line is bounded by it, and the save checks it again under lock.
-    if (avec && montant > nbcResteARealiser->Value()) {
-        avertir(377);
-        nbcMontant->setFocus();
-        return false;
-    }
-    if (!propose.isEmpty()) {
-        MessageDlgQOR(kPlusAncienne, mtWarning, mbOKOnly, 0);
-        cbCreance->setFocus();
-        return false;
-    }
     LigneEncaissementTP saisie;
     if (avec) {
         const auto& c = creances_[static_cast<std::size_t>(courante_)];
@@ -387,15 +306,9 @@ TfrmDetailEncaissementTP::TfrmDetailEncaissementTP(TdmEncaissementTP& dm, const 
     l->addWidget(origine);
     auto* lignes = new QGroupBox(QStringLiteral("Lignes d'encaissement"), this);
     auto* gl = new QVBoxLayout(lignes);
-    lvLignesEncaissement = new QTableWidget(lignes);
-    lvLignesEncaissement->setColumnCount(6);
-    lvLignesEncaissement->setHorizontalHeaderLabels({QString(), QStringLiteral("Créance"), QStringLiteral("Compte"),
-                                                     QStringLiteral("Référence"), QStringLiteral("Montant"),
-                                                     QStringLiteral("Etat")});
-    lvLignesEncaissement->setColumnHidden(0, true);
-    lvLignesEncaissement->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    lvLignesEncaissement->setSelectionBehavior(QAbstractItemView::SelectRows);
-    lvLignesEncaissement->setSelectionMode(QAbstractItemView::SingleSelection);
+    lvLignesEncaissement = CreerGrilleLignes(lignes, {QStringLiteral("Créance"), QStringLiteral("Compte"),
+                                                      QStringLiteral("Référence"), QStringLiteral("Montant"),
+                                                      QStringLiteral("Etat")});
     gl->addWidget(lvLignesEncaissement);
     auto* t = new QFormLayout;
     nbcTotal = new TNombreCurrency(lignes);
@@ -451,41 +364,23 @@ TfrmDetailEncaissementTP::TfrmDetailEncaissementTP(TdmEncaissementTP& dm, const 
     btModifier->setVisible(!lecture_);
     btAjouter->setVisible(!lecture_);
     btSupprimer->setVisible(!lecture_);
-    connect(btAjouter, &QPushButton::clicked, this, guarded([this] { AjouterLigne(); }));
-    connect(btModifier, &QPushButton::clicked, this, guarded([this] { OuvrirLigne(ligneCourante(), false); }));
-    connect(btVisualiser, &QPushButton::clicked, this, guarded([this] { OuvrirLigne(ligneCourante(), true); }));
-    connect(btSupprimer, &QPushButton::clicked, this, guarded([this] { SupprimerLigne(ligneCourante()); }));
-    connect(lvLignesEncaissement, &QTableWidget::cellDoubleClicked, this,
-            guarded([this](int r, int) { OuvrirLigne(r, lecture_); }));
-    connect(btOK, &QPushButton::clicked, this, guarded([this] {
-                if (Enregistrer()) accept();
-            }));
-    connect(btAnnuler, &QPushButton::clicked, this, &QDialog::reject);
+    RelierBoutonsLignes(this, lvLignesEncaissement, lecture_, btAjouter, btModifier, btVisualiser, btSupprimer, btOK,
+                        btAnnuler,
+                        {[this] { return ligneCourante(); }, [this] { AjouterLigne(); },
+                         [this](int index, bool vue) { OuvrirLigne(index, vue); },
+                         [this](int index) { return SupprimerLigne(index); }, [this] { return Enregistrer(); }});
 }
 
-int TfrmDetailEncaissementTP::ligneCourante() const {
-    const int r = lvLignesEncaissement->currentRow();
-    return lvLignesEncaissement->selectedItems().isEmpty() || r < 0 || r >= static_cast<int>(edition_.lignes.size()) ? -1 : r;
-}
+int TfrmDetailEncaissementTP::ligneCourante() const { return LigneCourante(lvLignesEncaissement, edition_.lignes.size()); }
 
 void TfrmDetailEncaissementTP::AfficherLignes() {
-    lvLignesEncaissement->setRowCount(static_cast<int>(edition_.lignes.size()));
-    for (std::size_t i = 0; i < edition_.lignes.size(); ++i) {
-        const auto& l = edition_.lignes[i];
-        const QStringList valeurs{QString::number(l.id), l.numeroCreance, l.numeroCompte, l.reference, MontantToStr(l.montant),
-                                  LibelleEtat(l.etat)};
-        for (int k = 0; k < valeurs.size(); ++k) {
-            auto* item = new QTableWidgetItem(valeurs[k]);
-            if (k == 4) item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-            lvLignesEncaissement->setItem(static_cast<int>(i), k, item);
-        }
-    }
+    AfficherLignesEncaissement(lvLignesEncaissement, edition_.lignes, LibelleEtat, true);
     nbcTotal->SetValue(edition_.Total());
 }
 
 bool TfrmDetailEncaissementTP::plusRecente(int index) {
     if (index < 0 || !edition_.CreancePlusRecenteUtilisee(static_cast<std::size_t>(index))) return false;
-    MessageDlgQOR(kPlusRecente, mtWarning, mbOKOnly, 0);
+    MessageDlgQOR(kCreancePlusRecente, mtWarning, mbOKOnly, 0);
     return true;
 }
 

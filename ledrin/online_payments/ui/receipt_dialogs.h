@@ -14,6 +14,7 @@
 
 #include "ledrin/online_payments/pending_receipts.h"
 #include "ledrin/online_payments/receipt_editing.h"
+#include "ledrin/receipts/ui/receipt_line_widgets.h"
 
 namespace qor {
 class TNombreCurrency;
@@ -21,7 +22,7 @@ class TNombreCurrency;
 
 namespace qor::ledrin::online_payments {
 
-class TfrmDetailLigneEncaissementTP : public QDialog {
+class TfrmDetailLigneEncaissementTP : public QDialog, public receipts::ChampsLigneEncaissement {
     Q_OBJECT
   public:
     // `index` -1: a new line; `lecture`: view only. `montantRecu`: the receipt's amount;
@@ -40,22 +41,6 @@ class TfrmDetailLigneEncaissementTP : public QDialog {
     void ChoisirCreance(int index);
     const std::vector<receipts::CreanceOfferte>& Creances() const { return creances_; }
     int IndexCreance(const QString& numero) const;
-
-    QRadioButton* rbSansCreance;
-    QRadioButton* rbAvecCreance;
-    QComboBox* cbCreance;
-    QComboBox* cbReference;
-    TNombreCurrency* nbcResteARealiser;
-    QLineEdit* edTrimestre;
-    QLabel* lbPrelevement;
-    QTableWidget* grdCreances;
-    QComboBox* cbCompte;
-    QLineEdit* edCompteCreance;
-    QLineEdit* edReference;
-    TNombreCurrency* nbcMontant;
-    QLineEdit* edEtat;
-    QPushButton* btAppliquer;
-    QPushButton* btOK;
 
   private:
     TdmEncaissementTP& dm_;

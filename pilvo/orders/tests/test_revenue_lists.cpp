@@ -13,48 +13,27 @@
 
 #include "db/testing/test_database.h"
 #include "ledrin/ledger/tests/references_fixture.h"
+#include "pilvo/orders/tests/slips_fixture.h"
 #include "pilvo/orders/revenue/revenue_slips.h"
 #include "platform/db/statement.h"
 #include "platform/file/testing/full_disk.h"
 
 using namespace qor;
 using namespace qor::pilvo::orders;
+using namespace qor::pilvo::orders::testing;
 
 namespace {
-
-db::Connection& Base() {
-    static std::unique_ptr<db::Connection> c = qor::testing::TestDatabase::Instance().ConnectApp();
-    return *c;
-}
-
-Currency M(const char* t) { return *Currency::parse(QString::fromLatin1(t)); }
-
-void Sql(const char* sql) { Base().Execute(QString::fromUtf8(sql)); }
-
-std::int64_t Entier(const char* sql) { return db::ScalarInteger(Base(), QString::fromUtf8(sql)); }
 
 // Budget of 0750001A, lines in the nomenclature's order 1 < 2 < 4 < 3:
 //   1 AP 7067    2 AP 7068    3 SRH 7067    4 VS 7067 (domain D1)
 void CreerBudget() {
-    qor::testing::SeedEstablishments();
-    Sql("SET FOREIGN_KEY_CHECKS = 0");
-    for (const char* t : {"IMPUTATIONS", "SERVICES", "SERVICES_REFERENCES", "COMPTES", "COMPTES_REFERENCES", "DOMAINES",
-                          "RECETTES_SAISIES", "RECETTES_IMPUTATIONS", "MEMOIRES", "RECTIFS_MEMOIRE", "CLIENTS_MEMOIRE",
-                          "FACTURES_EXT", "RECEPTIONS", "ORDRES_RECETTES", "BORDEREAUX", "REJETS", "REIMPUTATIONS",
-                          "CERTIFICATS_REIMPUTATION", "RECETTES_EXTOURNES", "EUROS", "MOTIFS_REJETS",
-                          "ANNULS_RECETTES_SAISIES", "ORDRES_ANNUL_RECETTES", "MEMOIRES_PRESTATIONS",
-                          "RECTIFS_PRESTATIONS", "PRESTATIONS"})
-        Base().Execute(QStringLiteral("DELETE FROM ") + QString::fromLatin1(t));
-    Sql("SET FOREIGN_KEY_CHECKS = 1");
+    CreerServicesEtComptes({"IMPUTATIONS", "SERVICES", "SERVICES_REFERENCES", "COMPTES", "COMPTES_REFERENCES", "DOMAINES",
+                            "RECETTES_SAISIES", "RECETTES_IMPUTATIONS", "MEMOIRES", "RECTIFS_MEMOIRE", "CLIENTS_MEMOIRE",
+                            "FACTURES_EXT", "RECEPTIONS", "ORDRES_RECETTES", "BORDEREAUX", "REJETS", "REIMPUTATIONS",
+                            "CERTIFICATS_REIMPUTATION", "RECETTES_EXTOURNES", "EUROS", "MOTIFS_REJETS",
+                            "ANNULS_RECETTES_SAISIES", "ORDRES_ANNUL_RECETTES", "MEMOIRES_PRESTATIONS",
+                            "RECTIFS_PRESTATIONS", "PRESTATIONS"});
     for (const char* s : {
-             "INSERT INTO SERVICES_REFERENCES (SERVICE_REFERENCE_ID, ETABLISSEMENT_ID, CODE, LIBELLE, TYPE_SERVICE, ORDRE) "
-             "VALUES (1, '0750001A', 'AP', 'Activités pédagogiques', 'G', 1), (2, '0750001A', 'VS', 'Vie scolaire', 'G', 2), "
-             "(3, '0750001A', 'SRH', 'Restauration', 'S', 1)",
-             "INSERT INTO SERVICES (SERVICE_ID, SERVICE_REFERENCE_ID, UTILISATION) VALUES (11, 1, 'R'), (12, 2, 'R'), (13, 3, 'R')",
-             "INSERT INTO COMPTES_REFERENCES (COMPTE_REFERENCE_ID, NUMERO, LIBELLE, UTILISATION) VALUES "
-             "(7067, '7067', 'Participations', 'R'), (7068, '7068', 'Autres', 'R')",
-             "INSERT INTO COMPTES (COMPTE_ID, COMPTE_REFERENCE_ID, ETABLISSEMENT_ID) VALUES (1, 7067, '0750001A'), "
-             "(2, 7068, '0750001A')",
              "INSERT INTO DOMAINES (DOMAINE_ID, ETABLISSEMENT_ID, CODE, LIBELLE, UTILISATION) VALUES "
              "(21, '0750001A', 'D1', 'Domaine un', 'R')",
              "INSERT INTO IMPUTATIONS (IMPUTATION_ID, SERVICE_ID, COMPTE_ID, DOMAINE_ID, RECETTES_EN_COURS, "

@@ -9,52 +9,23 @@
 #include "ledrin/ledger/tests/references_fixture.h"
 #include "pilvo/expenses/tests/lock_wait.h"
 #include "pilvo/orders/revenue/revenue_slips.h"
+#include "pilvo/orders/tests/slips_fixture.h"
 #include "platform/db/statement.h"
 
 using namespace qor;
 using namespace qor::pilvo::orders;
+using namespace qor::pilvo::orders::testing;
 
 namespace {
-
-db::Connection& Base() {
-    static std::unique_ptr<db::Connection> c = qor::testing::TestDatabase::Instance().ConnectApp();
-    return *c;
-}
-
-Currency M(const char* t) { return *Currency::parse(QString::fromLatin1(t)); }
-
-std::int64_t Entier(const char* sql, const db::NamedValues& v = {}) {
-    return db::ScalarInteger(Base(), QString::fromUtf8(sql), v);
-}
-
-void Sql(const char* sql) { Base().Execute(QString::fromUtf8(sql)); }
 
 // Budget of 0750001A, lines in the nomenclature's order 1 < 2 < 4 < 3:
 //   1 AP (G, 1) 7067    2 AP (G, 1) 7068    3 SRH (S, 1) 7067    4 VS (G, 2) 7067
 void CreerBudget() {
-    qor::testing::SeedEstablishments();
-    Sql("SET FOREIGN_KEY_CHECKS = 0");
-    for (const char* t : {"IMPUTATIONS", "SERVICES", "SERVICES_REFERENCES", "COMPTES", "COMPTES_REFERENCES",
-                          "RECETTES_SAISIES", "RECETTES_IMPUTATIONS", "MEMOIRES", "RECTIFS_MEMOIRE", "CLIENTS_MEMOIRE",
-                          "FACTURES_EXT", "RECEPTIONS", "ORDRES_RECETTES", "BORDEREAUX", "REJETS"})
-        Base().Execute(QStringLiteral("DELETE FROM ") + QString::fromLatin1(t));
-    Sql("SET FOREIGN_KEY_CHECKS = 1");
-    for (const char* s : {
-             "INSERT INTO SERVICES_REFERENCES (SERVICE_REFERENCE_ID, ETABLISSEMENT_ID, CODE, LIBELLE, TYPE_SERVICE, ORDRE) "
-             "VALUES (1, '0750001A', 'AP', 'Activités pédagogiques', 'G', 1), (2, '0750001A', 'VS', 'Vie scolaire', 'G', 2), "
-             "(3, '0750001A', 'SRH', 'Restauration', 'S', 1)",
-             "INSERT INTO SERVICES (SERVICE_ID, SERVICE_REFERENCE_ID, UTILISATION) VALUES (11, 1, 'R'), (12, 2, 'R'), (13, 3, 'R')",
-             "INSERT INTO COMPTES_REFERENCES (COMPTE_REFERENCE_ID, NUMERO, LIBELLE, UTILISATION) VALUES "
-             "(7067, '7067', 'Participations', 'R'), (7068, '7068', 'Autres', 'R')",
-             "INSERT INTO COMPTES (COMPTE_ID, COMPTE_REFERENCE_ID, ETABLISSEMENT_ID) VALUES (1, 7067, '0750001A'), "
-             "(2, 7068, '0750001A')",
-             "INSERT INTO IMPUTATIONS (IMPUTATION_ID, SERVICE_ID, COMPTE_ID, RECETTES_EN_COURS, RECETTES_EN_COURS_EXTOURNE) "
-             "VALUES (1, 11, 1, 1000, 500), (2, 11, 2, 1000, 500), (3, 13, 1, 1000, 500), (4, 12, 1, 1000, 500)",
-             "INSERT INTO CLIENTS_MEMOIRE (CLIENT_MEMOIRE_ID, NOM) VALUES (1, 'DUPONT'), (2, 'MARTIN')",
-             "INSERT INTO RECEPTIONS (RECEPTION_ID, ETABLISSEMENT_ID, CONFIRME, ORIGINE, NUMERO) VALUES "
-             "(1, '0750001A', 'O', 'FE', 1), (2, '0750001A', 'N', 'FE', 2)",
-         })
-        Sql(s);
+    CreerNomenclature({"IMPUTATIONS", "SERVICES", "SERVICES_REFERENCES", "COMPTES", "COMPTES_REFERENCES",
+                       "RECETTES_SAISIES", "RECETTES_IMPUTATIONS", "MEMOIRES", "RECTIFS_MEMOIRE", "CLIENTS_MEMOIRE",
+                       "FACTURES_EXT", "RECEPTIONS", "ORDRES_RECETTES", "BORDEREAUX", "REJETS"});
+    Sql("INSERT INTO IMPUTATIONS (IMPUTATION_ID, SERVICE_ID, COMPTE_ID, RECETTES_EN_COURS, RECETTES_EN_COURS_EXTOURNE) "
+        "VALUES (1, 11, 1, 1000, 500), (2, 11, 2, 1000, 500), (3, 13, 1, 1000, 500), (4, 12, 1, 1000, 500)");
 }
 
 void Memoire(int id, int imputation, const char* montant, int client = 1, const char* edition = "O",

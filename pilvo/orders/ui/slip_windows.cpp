@@ -31,6 +31,7 @@
 #include "framework/ui/main_form.h"
 #include "framework/ui/numeric_edit.h"
 #include "framework/ui/session.h"
+#include "pilvo/expenses/mandating/ui/list_page_parts.h"
 #include "pilvo/orders/ui/order_detail_dialogs.h"
 #include "platform/report/dataset_source.h"
 #include "platform/report/ui/preview_dialog.h"
@@ -59,28 +60,9 @@ class Sablier {
     Sablier& operator=(const Sablier&) = delete;
 };
 
-QAction* element(QMenu* menu, QAction* source) {
-    QAction* item = menu->addAction(source->text());
-    const auto suivre = [item, source] {
-        item->setEnabled(source->isEnabled());
-        item->setVisible(source->isVisible());
-    };
-    QObject::connect(source, &QAction::changed, item, suivre);
-    QObject::connect(item, &QAction::triggered, source, &QAction::trigger);
-    suivre();
-    return item;
-}
+QAction* element(QMenu* menu, QAction* source) { return mandating::ElementMenu(menu, source); }
 
-QTableView* grille(QWidget* parent, DatasetTableModel*& modele) {
-    auto* g = new QTableView(parent);
-    g->verticalHeader()->hide();
-    g->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    g->setSelectionBehavior(QAbstractItemView::SelectRows);
-    g->setSelectionMode(QAbstractItemView::SingleSelection);
-    modele = new DatasetTableModel(parent);
-    g->setModel(modele);
-    return g;
-}
+QTableView* grille(QWidget* parent, DatasetTableModel*& modele) { return mandating::GrilleDataset(parent, modele); }
 
 void texte(db::Dataset& d, const char* champ, std::function<QString(const db::Field&)> f) {
     if (d.Active() && d.FindField(T::fromLatin1(champ))) d.FieldByName(T::fromLatin1(champ)).SetOnGetText(std::move(f));
@@ -344,59 +326,17 @@ void TfrmVisuBordereauxOrdres::construire() {
 
     auto* liste = new QWidget(Pages);
     auto* l = new QVBoxLayout(liste);
-    auto* criteres = new QHBoxLayout;
-    cbSelection = new QComboBox(liste);
+    const mandating::LigneCriteres criteres = mandating::CreerLigneCriteres(liste, l, T("Sélectionner"), T("Trier par"));
+    std::tie(cbSelection, cbSearch, edMontant, edTexte, pnDates, edDateDebut, edDateFin, cbOrigine, cbTri, mSelAvancee) =
+        criteres;
     selections_ = famille_->Selections();
     for (const TEntreeSelection& e : selections_) cbSelection->addItem(e.libelle, e.code);
-    cbSearch = new QComboBox(liste);
-    cbSearch->setMinimumWidth(260);
-    edMontant = new TNombreCurrency(liste);
     edMontant->setMaxLength(14);
-    edTexte = new QLineEdit(liste);
-    pnDates = new QWidget(liste);
-    auto* dates = new QHBoxLayout(pnDates);
-    dates->setContentsMargins(0, 0, 0, 0);
-    edDateDebut = new QDateEdit(pnDates);
-    edDateFin = new QDateEdit(pnDates);
-    edDateDebut->setCalendarPopup(true);
-    edDateFin->setCalendarPopup(true);
-    dates->addWidget(new QLabel(T("Du"), pnDates));
-    dates->addWidget(edDateDebut);
-    dates->addWidget(new QLabel(T("Au"), pnDates));
-    dates->addWidget(edDateFin);
-    cbOrigine = new QComboBox(liste);
     cbOrigine->addItems(textes_.origines);
-    cbTri = new QComboBox(liste);
     for (const auto& [texte, code] : famille_->Tris()) cbTri->addItem(texte, code);
-    criteres->addWidget(new QLabel(T("Sélectionner"), liste));
-    criteres->addWidget(cbSelection);
-    criteres->addWidget(cbSearch);
-    criteres->addWidget(edMontant);
-    criteres->addWidget(edTexte);
-    criteres->addWidget(pnDates);
-    criteres->addWidget(cbOrigine);
-    criteres->addStretch(1);
-    criteres->addWidget(new QLabel(T("Trier par"), liste));
-    criteres->addWidget(cbTri);
-    l->addLayout(criteres);
-    mSelAvancee = new QPlainTextEdit(liste);
-    mSelAvancee->setReadOnly(true);
-    mSelAvancee->setMaximumHeight(60);
-    l->addWidget(mSelAvancee);
     DBGrid_VisuListe = grille(liste, modeleListe_);
     l->addWidget(DBGrid_VisuListe, 1);
-    auto* total = new QHBoxLayout;
-    total->addStretch(1);
-    total->addWidget(new QLabel(T("Total "), liste));
-    edTotalgrille = new QLineEdit(liste);
-    edTotalgrille->setReadOnly(true);
-    edTotalgrille->setAlignment(Qt::AlignRight);
-    total->addWidget(edTotalgrille);
-    l->addLayout(total);
-    for (QWidget* w : {static_cast<QWidget*>(cbSearch), static_cast<QWidget*>(edMontant),
-                       static_cast<QWidget*>(edTexte), pnDates,
-                       static_cast<QWidget*>(cbOrigine), static_cast<QWidget*>(mSelAvancee)})
-        w->hide();
+    edTotalgrille = mandating::CreerLigneTotal(liste, l, T("Total "));
 
     Pages->addTab(documents, textes_.ongletDocuments);
     Pages->addTab(liste, textes_.ongletListe);
@@ -405,25 +345,7 @@ void TfrmVisuBordereauxOrdres::construire() {
     layout->addWidget(Pages);
 
     connect(cbSelection, &QComboBox::currentIndexChanged, this, guarded([this] { cbSelectionChange(); }));
-    connect(cbOrigine, &QComboBox::currentIndexChanged, this, guarded([this] {
-                if (!remplissage_) RefreshDataListe();
-            }));
-    for (QComboBox* c : {cbSearch, cbTri})
-        connect(c, &QComboBox::currentIndexChanged, this, guarded([this] {
-                    if (!remplissage_) RefreshDataListe();
-                }));
-    connect(edMontant, &QLineEdit::returnPressed, this, guarded([this] { RefreshDataListe(); }));
-    connect(edTexte, &QLineEdit::textEdited, this, guarded([this] { RefreshDataListe(); }));
-    connect(edDateDebut, &QDateEdit::dateChanged, this, guarded([this](const QDate& d) {
-                if (remplissage_) return;
-                edDateFin->setMinimumDate(d);
-                RefreshDataListe();
-            }));
-    connect(edDateFin, &QDateEdit::dateChanged, this, guarded([this](const QDate& d) {
-                if (remplissage_) return;
-                edDateDebut->setMaximumDate(d);
-                RefreshDataListe();
-            }));
+    mandating::RelierCriteres(this, criteres, remplissage_, [this] { RefreshDataListe(); });
     connect(DBGrid_VisuListe, &QTableView::doubleClicked, this, guarded([this] { ActionVisualiserExecute(); }));
 }
 

@@ -1,6 +1,7 @@
 #include "pilvo/revenues/rectificatifs/rectificatif_list_report.h"
 
 #include "framework/tools.h"
+#include "pilvo/revenues/revenue_list_report.h"
 
 namespace qor::pilvo::rectificatifs {
 
@@ -61,11 +62,7 @@ std::unique_ptr<report::Report> CreerListeRectificatifs(db::Dataset& lignes, con
 
     Band& titres = r->addBand(BandKind::ColumnHeader);
     const auto titreColonne = [&titres](const QString& t, double x, double y, double l, double h) {
-        auto& i = titres.addText(t, QRectF(x, y, l, h));
-        i.setBold(true);
-        i.setFrame(report::Frame::all());
-        i.setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
-        i.setWordWrap(true);
+        revenues::TitreColonneListe(titres, t, x, y, l, h);
     };
     titreColonne(q("N°"), 0, 0, 14, 13.5);
     titreColonne(q("Imputation"), 14, 0, 48, 13.5);

@@ -4,11 +4,14 @@
 #include <memory>
 
 #include "framework/main_data_module.h"
+#include "framework/message_dialog.h"
 #include "framework/user.h"
 #include "framework/ui/guarded_handler.h"
 #include "framework/ui/list_window.h"
 #include "framework/ui/session.h"
+#include "pilvo/revenues/memoire_documents.h"
 #include "pilvo/revenues/ui/date_range.h"
+#include "pilvo/revenues/ui/print_options_dialogs.h"
 #include "pilvo/shell/restrictions.h"
 #include "platform/db/statement.h"
 #include "platform/report/document.h"
@@ -150,6 +153,41 @@ bool ImprimerExemplaires(report::Report& premier, report::Report& suivant, int e
     }
     QObject::disconnect(signal);
     return imprime;
+}
+
+bool ControlerAvantEdition(const QString& etablissementId) {
+    db::Connection& c = dmMain()->MyConnection();
+    const QStringList refus =
+        ControlesAvantImpression(TIdentiteEtablissement::Lire(c, etablissementId), SepaExercice(c), ZoneExercice(c));
+    for (const QString& m : refus) MessageDlgQOR(m, mtWarning, mbOKOnly, 0);
+    return refus.isEmpty();
+}
+
+bool ChoisirPapierEdition(const QString& titre, bool& papier, int& exemplaires, QWidget* parent) {
+    int type = 0;
+    return TfrmPapierEntete::ShowCreateModal(titre, papier, exemplaires, false, type, 430, parent) == mrOk;
+}
+
+const QStringList& NoeudsEtats() {
+    static const QStringList noeuds{QStringLiteral("En attente d'édition"), QStringLiteral("Edités"),
+                                    QStringLiteral("Validés")};
+    return noeuds;
+}
+
+int RangNoeudChoisi(const QTreeWidget& arbre) {
+    const QTreeWidgetItem* n = arbre.currentItem();
+    return n ? n->data(0, Qt::UserRole).toInt() : -2;
+}
+
+void AjouterDocumentListe(QTreeWidget& liste, std::int64_t id, const QString& edition, const QString& numero,
+                          const QStringList& suite) {
+    const QString e = edition.trimmed().toUpper();
+    const QString etat = e == QLatin1String("O")   ? QStringLiteral("Validé")
+                         : e == QLatin1String("N") ? QStringLiteral("A valider")
+                                                   : QStringLiteral("A éditer");
+    auto* i = new QTreeWidgetItem(&liste, QStringList{numero, etat} + suite);
+    i->setData(0, Qt::UserRole, static_cast<qlonglong>(id));
+    i->setData(1, Qt::UserRole, e);
 }
 
 }  // namespace qor::pilvo::revenues

@@ -70,6 +70,21 @@ QStringList ChoixSelectionDocuments();
 // the whole.
 void RemplirRecherche(QComboBox& recherche, int selection, const std::vector<TValeurSelection>& valeurs);
 
+// Before "Editer": the establishment's identity and the year's settings a document prints checked,
+// each refusal shown; true when there is none.
+bool ControlerAvantEdition(const QString& etablissementId);
+// The paper and copies of an edition chosen under `titre`; false when the user cancels.
+bool ChoisirPapierEdition(const QString& titre, bool& papier, int& exemplaires, QWidget* parent);
+
+// The rank of the chosen node of the tree of states (-1 the root), -2 when none is chosen.
+int RangNoeudChoisi(const QTreeWidget& arbre);
+// A document in the list of a node: `numero`, its state from `edition` ("O" validated, "N" to
+// validate, else to edit), then `suite`; its id and state kept for the actions.
+void AjouterDocumentListe(QTreeWidget& liste, std::int64_t id, const QString& edition, const QString& numero,
+                          const QStringList& suite);
+
+// The captions of the three nodes of the tree of states: waiting, edited, validated.
+const QStringList& NoeudsEtats();
 // The tree of states: the root `racine` (rank -1) and its three nodes (ranks 0 to 2, `noeuds` their
 // captions); `noeud` the rank to choose (-1 the root, none outside -1..2).
 void RemplirArbreEtats(QTreeWidget& arbre, const QString& racine, const QStringList& noeuds, int noeud);

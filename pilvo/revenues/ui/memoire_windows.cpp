@@ -810,16 +810,10 @@ void TfrmMemoires::Print() {
 
 void TfrmMemoires::Editer() {
     if (FormMode() != fmReadWrite) return;
-    db::Connection& c = dmMain()->MyConnection();
-    const QStringList refus = ControlesAvantImpression(TIdentiteEtablissement::Lire(c, ContexteSession().etablissementId),
-                                                       SepaExercice(c), ZoneExercice(c));
-    for (const QString& m : refus) MessageDlgQOR(m, mtWarning, mbOKOnly, 0);
-    if (!refus.isEmpty()) return;
+    if (!ControlerAvantEdition(ContexteSession().etablissementId)) return;
     bool papier = false;
-    int exemplaires = 2, type = 0;
-    if (TfrmPapierEntete::ShowCreateModal(q("Aperçu/impression des mémoires"), papier, exemplaires, false, type, 430, this) !=
-        mrOk)
-        return;
+    int exemplaires = 2;
+    if (!ChoisirPapierEdition(q("Aperçu/impression des mémoires"), papier, exemplaires, this)) return;
     const TResultatEdition r = dm_->Editer([&](const std::vector<std::int64_t>& ids) {
         return ImprimerDocumentsMemoires(*dm_, ids, false, papier, exemplaires, this);
     });
@@ -837,7 +831,6 @@ void TfrmMemoires::Valider() {
 }
 
 namespace {
-const char* const kNoeuds[] = {"En attente d'édition", "Edités", "Validés"};
 const char* const kTitres[] = {"Les mémoires en attente d'édition de documents", "Les mémoires édités",
                                "Les mémoires validés"};
 const EtatMemoires kEtats[] = {EtatMemoires::AEditer, EtatMemoires::Edites, EtatMemoires::Valides};
@@ -848,15 +841,14 @@ void TfrmMemoires::RefreshDataDocuments(int noeud) {
     dmMain()->RafraichirInstantane();
     QStringList noeuds;
     for (int i = 0; i < 3; ++i)
-        noeuds << q(kNoeuds[i]) + q(" (") + QString::number(dm_->Memoires(kEtats[i]).size()) + q(")");
+        noeuds << NoeudsEtats()[i] + q(" (") + QString::number(dm_->Memoires(kEtats[i]).size()) + q(")");
     RemplirArbreEtats(*tvEtats, q("Les mémoires"), noeuds, noeud);
     noeudChange();
 }
 
 void TfrmMemoires::noeudChange() {
     lvDocuments->clear();
-    QTreeWidgetItem* n = tvEtats->currentItem();
-    const int rang = n ? n->data(0, Qt::UserRole).toInt() : -2;
+    const int rang = RangNoeudChoisi(*tvEtats);
     std::vector<TMemoireListe> l;
     if (rang == -1) {
         lbTitreDocuments->setText(q("Tous les mémoires"));
@@ -867,14 +859,9 @@ void TfrmMemoires::noeudChange() {
     } else {
         lbTitreDocuments->clear();
     }
-    for (const TMemoireListe& m : l) {
-        const QString e = m.edition.trimmed().toUpper();
-        auto* i = new QTreeWidgetItem(lvDocuments, {QString::number(m.numero),
-                                                    e == QLatin1String("O") ? q("Validé") : e == QLatin1String("N") ? q("A valider") : q("A éditer"),
-                                                    MontantToStr(m.montant.rounded(NbDecimales)), m.client, m.codeService, m.codeCompte});
-        i->setData(0, Qt::UserRole, static_cast<qlonglong>(m.id));
-        i->setData(1, Qt::UserRole, e);
-    }
+    for (const TMemoireListe& m : l)
+        AjouterDocumentListe(*lvDocuments, m.id, m.edition, QString::number(m.numero),
+                             {MontantToStr(m.montant.rounded(NbDecimales)), m.client, m.codeService, m.codeCompte});
     EtatActionsDocuments(actionsDocuments(), FormMode() == fmReadWrite, rang, !l.empty());
 }
 
@@ -900,15 +887,10 @@ void TfrmMemoires::reimprimer(bool duplicata) {
         MessageDlgQOR(q("Il n'y a pas de mémoire sélectionné."), mtWarning, mbOKOnly, 0);
         return;
     }
-    db::Connection& c = dmMain()->MyConnection();
-    const QStringList refus = ControlesAvantImpression(TIdentiteEtablissement::Lire(c, ContexteSession().etablissementId),
-                                                       SepaExercice(c), ZoneExercice(c));
-    for (const QString& m : refus) MessageDlgQOR(m, mtWarning, mbOKOnly, 0);
-    if (!refus.isEmpty()) return;
+    if (!ControlerAvantEdition(ContexteSession().etablissementId)) return;
     bool papier = false;
-    int exemplaires = 2, type = 0;
-    if (TfrmPapierEntete::ShowCreateModal(q("Impression des mémoires"), papier, exemplaires, false, type, 430, this) != mrOk)
-        return;
+    int exemplaires = 2;
+    if (!ChoisirPapierEdition(q("Impression des mémoires"), papier, exemplaires, this)) return;
     try {
         ImprimerDocumentsMemoires(*dm_, ids, duplicata, papier, exemplaires, this);
     } catch (const std::exception& e) {

@@ -192,4 +192,24 @@ void TLignesSurExtourne::RendreRealise(std::int64_t document) {
         MajRealise(lignes->Fields(0).AsLargeInt(), Currency() - lignes->Fields(1).AsCurrency());
 }
 
+void TLignesSurExtourne::VerrouillerDocument(std::int64_t document) {
+    auto etat = db::OpenStatement(dm_.MyConnection(), sorte_.verrouDocument,
+                                  {{QStringLiteral("L"), static_cast<long long>(document)}});
+    if (etat->IsEmpty()) throw EDBMAJImpossible(sorte_.documentSupprime);
+    if (!etat->Fields(0).IsNull()) throw EDBMAJImpossible(sorte_.documentEmis);
+}
+
+void TLignesSurExtourne::Supprimer(std::int64_t document, const std::function<void()>& effacer,
+                                   const QString& texteLog, const QString& lieuLog, const QString& refus) {
+    RendreRealise(document);
+    try {
+        effacer();
+    } catch (const EDBMAJDeadLock&) {
+        throw;
+    } catch (const std::exception& e) {
+        dm_.Log('E', texteLog + QString::fromUtf8(e.what()), lieuLog);
+        throw EDBMAJImpossible(refus);
+    }
+}
+
 }  // namespace qor::pilvo::reversals

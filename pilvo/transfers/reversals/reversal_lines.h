@@ -43,6 +43,11 @@ struct TSorteExtourne {
     QString itemModifie;          // the item realised meanwhile by someone else
     QString ligneModifiee;        // a line changed meanwhile
     QString origineDoublon;       // the log's place for a duplicate key
+    // The document row locked for a save, giving its order column: "SELECT MANDAT_ID FROM LIQUIDATIONS
+    // WHERE LIQUIDATION_ID = :L FOR UPDATE".
+    QString verrouDocument;
+    QString documentSupprime;     // the refusal when it is gone
+    QString documentEmis;         // the refusal when it is on an order already
 };
 
 // The item a link realises (0 when none).
@@ -86,6 +91,15 @@ class TLignesSurExtourne {
     // Before a document's deletion: its stored main lines, read again under lock, give back their
     // items' realised amounts.
     void RendreRealise(std::int64_t document);
+
+    // The document still there and on no order, its row locked for the time of the save; refused
+    // (EDBMAJImpossible) otherwise.
+    void VerrouillerDocument(std::int64_t document);
+    // A document's deletion: its lines give back what they realised, then `effacer` removes its rows.
+    // A conflict asks for another attempt; any other failure is logged (`texteLog`, `lieuLog`) and
+    // refused with `refus`.
+    void Supprimer(std::int64_t document, const std::function<void()>& effacer, const QString& texteLog,
+                   const QString& lieuLog, const QString& refus);
 
   private:
     TdmMain& dm_;

@@ -38,7 +38,10 @@ const TSorteExtourne& SorteLiquidation() {
                                       &TLigneImputation::liquidationId,
                                       QStringLiteral("Mandat d'extourne modifié par un tiers !"),
                                       QStringLiteral("Ligne de liquidation modifiée par un tiers"),
-                                      QStringLiteral("(TdmDetailLiqExtourne.ExecuteQuery")};
+                                      QStringLiteral("(TdmDetailLiqExtourne.ExecuteQuery"),
+                                      QStringLiteral("SELECT MANDAT_ID FROM LIQUIDATIONS WHERE LIQUIDATION_ID = :L FOR UPDATE"),
+                                      QStringLiteral("La liquidation a été supprimée par un autre utilisateur."),
+                                      QStringLiteral("La liquidation a été mandatée.")};
     return sorte;
 }
 
@@ -395,11 +398,7 @@ void TdmDetailLiqExtourne::InsererLiquidation(TLiquidation& liq) {
 void TdmDetailLiqExtourne::ModifierLiquidation(TLiquidation& liq) {
     const std::int64_t id = liq.ID().toLongLong();
     // The liquidation still there and not mandated meanwhile, locked for the time of the save.
-    auto etat = db::OpenStatement(dm_.MyConnection(),
-                                  QStringLiteral("SELECT MANDAT_ID FROM LIQUIDATIONS WHERE LIQUIDATION_ID = :L FOR UPDATE"),
-                                  {{QStringLiteral("L"), Id(id)}});
-    if (etat->IsEmpty()) throw EDBMAJImpossible(QStringLiteral("La liquidation a été supprimée par un autre utilisateur."));
-    if (!etat->Fields(0).IsNull()) throw EDBMAJImpossible(QStringLiteral("La liquidation a été mandatée."));
+    lignes().VerrouillerDocument(id);
     executer(QStringLiteral("UPDATE LIQUIDATIONS SET REFERENCE = :REF, NB_PIECES = :NB, TIERS_ID = :T, NO_FACTURE = :FAC, "
                             "DEMATERIALISE = :DEM WHERE LIQUIDATION_ID = :L"),
              {{QStringLiteral("REF"), liq.Reference()},
@@ -418,28 +417,23 @@ void TdmDetailLiqExtourne::ModifierLiquidation(TLiquidation& liq) {
 
 void TdmDetailLiqExtourne::SupprimerLiquidation(TLiquidation& liq) {
     const std::int64_t id = liq.ID().toLongLong();
-    auto etat = db::OpenStatement(dm_.MyConnection(),
-                                  QStringLiteral("SELECT MANDAT_ID FROM LIQUIDATIONS WHERE LIQUIDATION_ID = :L FOR UPDATE"),
-                                  {{QStringLiteral("L"), Id(id)}});
-    if (etat->IsEmpty()) throw EDBMAJImpossible(QStringLiteral("La liquidation a été supprimée par un autre utilisateur."));
-    if (!etat->Fields(0).IsNull()) throw EDBMAJImpossible(QStringLiteral("La liquidation a été mandatée."));
-    lignes().RendreRealise(id);
-    try {
-        executer(QStringLiteral("DELETE FROM LIQUIDATIONS_IMPUTATIONS WHERE LIQUIDATION_ID = :L"),
-                 {{QStringLiteral("L"), Id(id)}}, QStringLiteral("Ligne d'imputation utilisée par un tiers !"));
-        supprimerMarche(id);
-        executer(QStringLiteral("DELETE FROM LIQUIDATIONS_AFFECTATIONS WHERE LIQUIDATION_ID = :L"),
-                 {{QStringLiteral("L"), Id(id)}}, QStringLiteral("Impossible de supprimer la liquidation_affectation !"));
-        if (executer(QStringLiteral("DELETE FROM LIQUIDATIONS WHERE LIQUIDATION_ID = :L"), {{QStringLiteral("L"), Id(id)}},
-                     QStringLiteral("Impossible de supprimer la liquidation !")) != 1)
-            throw EDBMAJDeadLock(QStringLiteral("Liquidation modifiée par un tiers"));
-    } catch (const EDBMAJDeadLock&) {
-        throw;
-    } catch (const std::exception& e) {
-        dm_.Log('E', QStringLiteral("PILVO : Impossible de supprimer la liquidation ! ") + QString::fromUtf8(e.what()),
-                QStringLiteral("TdmDetailLiqExtourne.DeleteALiquidation"));
-        throw EDBMAJImpossible(QStringLiteral("Erreur lors de la suppression de la liquidation !"));
-    }
+    lignes().VerrouillerDocument(id);
+    lignes().Supprimer(
+        id,
+        [&] {
+            executer(QStringLiteral("DELETE FROM LIQUIDATIONS_IMPUTATIONS WHERE LIQUIDATION_ID = :L"),
+                     {{QStringLiteral("L"), Id(id)}}, QStringLiteral("Ligne d'imputation utilisée par un tiers !"));
+            supprimerMarche(id);
+            executer(QStringLiteral("DELETE FROM LIQUIDATIONS_AFFECTATIONS WHERE LIQUIDATION_ID = :L"),
+                     {{QStringLiteral("L"), Id(id)}},
+                     QStringLiteral("Impossible de supprimer la liquidation_affectation !"));
+            if (executer(QStringLiteral("DELETE FROM LIQUIDATIONS WHERE LIQUIDATION_ID = :L"),
+                         {{QStringLiteral("L"), Id(id)}}, QStringLiteral("Impossible de supprimer la liquidation !")) != 1)
+                throw EDBMAJDeadLock(QStringLiteral("Liquidation modifiée par un tiers"));
+        },
+        QStringLiteral("PILVO : Impossible de supprimer la liquidation ! "),
+        QStringLiteral("TdmDetailLiqExtourne.DeleteALiquidation"),
+        QStringLiteral("Erreur lors de la suppression de la liquidation !"));
 }
 
 // ---- the list ----

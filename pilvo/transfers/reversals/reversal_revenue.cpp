@@ -33,7 +33,11 @@ const TSorteExtourne& SorteRecette() {
                                       &TLigneImputation::recetteSaisieId,
                                       QStringLiteral("Recette d'extourne modifiée par un tiers !"),
                                       QStringLiteral("Ligne de recette modifiée par un tiers"),
-                                      QStringLiteral(" TdmDetailRecExtourne.ExecuteQuery")};
+                                      QStringLiteral(" TdmDetailRecExtourne.ExecuteQuery"),
+                                      QStringLiteral("SELECT ORDRE_RECETTES_ID FROM RECETTES_SAISIES WHERE "
+                                                     "RECETTE_SAISIE_ID = :L FOR UPDATE"),
+                                      QStringLiteral("La recette a été supprimée par un autre utilisateur."),
+                                      QStringLiteral("La recette a été éditée.")};
     return sorte;
 }
 
@@ -309,12 +313,7 @@ void TdmDetailRecExtourne::InsererRecette(TRecetteSaisie& rec) {
 
 void TdmDetailRecExtourne::ModifierRecette(TRecetteSaisie& rec) {
     const std::int64_t id = rec.ID().toLongLong();
-    auto etat = db::OpenStatement(
-        dm_.MyConnection(),
-        QStringLiteral("SELECT ORDRE_RECETTES_ID FROM RECETTES_SAISIES WHERE RECETTE_SAISIE_ID = :L FOR UPDATE"),
-        {{QStringLiteral("L"), Id(id)}});
-    if (etat->IsEmpty()) throw EDBMAJImpossible(QStringLiteral("La recette a été supprimée par un autre utilisateur."));
-    if (!etat->Fields(0).IsNull()) throw EDBMAJImpossible(QStringLiteral("La recette a été éditée."));
+    lignes().VerrouillerDocument(id);
     executer(QStringLiteral("UPDATE RECETTES_SAISIES SET REFERENCE = :REF, NB_PIECES = :NB, MONTANT = :M WHERE "
                             "RECETTE_SAISIE_ID = :L"),
              {{QStringLiteral("REF"), rec.reference},
@@ -328,26 +327,19 @@ void TdmDetailRecExtourne::ModifierRecette(TRecetteSaisie& rec) {
 
 void TdmDetailRecExtourne::SupprimerRecette(TRecetteSaisie& rec) {
     const std::int64_t id = rec.ID().toLongLong();
-    auto etat = db::OpenStatement(
-        dm_.MyConnection(),
-        QStringLiteral("SELECT ORDRE_RECETTES_ID FROM RECETTES_SAISIES WHERE RECETTE_SAISIE_ID = :L FOR UPDATE"),
-        {{QStringLiteral("L"), Id(id)}});
-    if (etat->IsEmpty()) throw EDBMAJImpossible(QStringLiteral("La recette a été supprimée par un autre utilisateur."));
-    if (!etat->Fields(0).IsNull()) throw EDBMAJImpossible(QStringLiteral("La recette a été éditée."));
-    lignes().RendreRealise(id);
-    try {
-        executer(QStringLiteral("DELETE FROM RECETTES_IMPUTATIONS WHERE RECETTE_SAISIE_ID = :L"),
-                 {{QStringLiteral("L"), Id(id)}}, QStringLiteral("Ligne d'imputation utilisée par un tiers !"));
-        if (executer(QStringLiteral("DELETE FROM RECETTES_SAISIES WHERE RECETTE_SAISIE_ID = :L"),
-                     {{QStringLiteral("L"), Id(id)}}, QStringLiteral("Impossible de supprimer la recette !")) != 1)
-            throw EDBMAJDeadLock(QStringLiteral("Recette modifiée par un tiers"));
-    } catch (const EDBMAJDeadLock&) {
-        throw;
-    } catch (const std::exception& e) {
-        dm_.Log('E', QStringLiteral("PILVO : Impossible de supprimer la recette ! ") + QString::fromUtf8(e.what()),
-                QStringLiteral("TdmDetailRecExtourne.DeleteARecette"));
-        throw EDBMAJImpossible(QStringLiteral("Erreur lors de la suppression de la recette !"));
-    }
+    lignes().VerrouillerDocument(id);
+    lignes().Supprimer(
+        id,
+        [&] {
+            executer(QStringLiteral("DELETE FROM RECETTES_IMPUTATIONS WHERE RECETTE_SAISIE_ID = :L"),
+                     {{QStringLiteral("L"), Id(id)}}, QStringLiteral("Ligne d'imputation utilisée par un tiers !"));
+            if (executer(QStringLiteral("DELETE FROM RECETTES_SAISIES WHERE RECETTE_SAISIE_ID = :L"),
+                         {{QStringLiteral("L"), Id(id)}}, QStringLiteral("Impossible de supprimer la recette !")) != 1)
+                throw EDBMAJDeadLock(QStringLiteral("Recette modifiée par un tiers"));
+        },
+        QStringLiteral("PILVO : Impossible de supprimer la recette ! "),
+        QStringLiteral("TdmDetailRecExtourne.DeleteARecette"),
+        QStringLiteral("Erreur lors de la suppression de la recette !"));
 }
 
 }  // namespace qor::pilvo::reversals

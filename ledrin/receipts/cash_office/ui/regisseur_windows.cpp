@@ -16,24 +16,18 @@
 #include "framework/ui/main_form.h"
 #include "framework/ui/numeric_edit.h"
 #include "framework/ui/session.h"
+#include "ledrin/receipts/ui/receipt_line_widgets.h"
 #include "platform/report/ui/preview_dialog.h"
 
 namespace qor::ledrin::cash_office {
+
+using namespace receipts;
 
 namespace {
 
 void avertir(int message, const QString& texte = {}) {
     if (message) MessageDlgQOR(dmMain()->GetMessageTexte(message), mtWarning, mbOKOnly, 0);
     else if (!texte.isEmpty()) MessageDlgQOR(texte, mtWarning, mbOKOnly, 0);
-}
-
-const QStringList& colonnesCreances() {
-    static const QStringList c{QString::fromUtf8("N° de créance"), QStringLiteral("Cpt. de liaison"),
-                               QString::fromUtf8("Référence"), QStringLiteral("Trim"),
-                               QString::fromUtf8("Reste à Réaliser"), QStringLiteral("Responsable"),
-                               QStringLiteral("Adresse 1"), QStringLiteral("Adresse 2"), QStringLiteral("Code postal"),
-                               QStringLiteral("Ville")};
-    return c;
 }
 
 }  // namespace
@@ -57,29 +51,9 @@ TfrmDetailLigneEncaissementRegisseur::TfrmDetailLigneEncaissementRegisseur(
     choix->addWidget(rbAvecCreance);
     l->addLayout(choix);
     auto* f = new QFormLayout;
-    cbCreance = new QComboBox(this);
-    cbCreance->setEditable(true);
-    cbCreance->setInsertPolicy(QComboBox::NoInsert);
-    cbCreance->lineEdit()->setMaxLength(13);
-    cbReference = new QComboBox(this);
-    nbcResteARealiser = new TNombreCurrency(this);
-    nbcResteARealiser->setReadOnly(true);
-    edTrimestre = new QLineEdit(this);
-    edTrimestre->setReadOnly(true);
-    lbPrelevement = new QLabel(QString::fromUtf8("Créance soumise à prélèvement"), this);
-    lbPrelevement->hide();
-    f->addRow(QString::fromUtf8("Numéro"), cbCreance);
-    f->addRow(QString::fromUtf8("Référence"), cbReference);
-    f->addRow(QString::fromUtf8("Reste à réaliser"), nbcResteARealiser);
-    f->addRow(QStringLiteral("Trimestre"), edTrimestre);
-    f->addRow(QString(), lbPrelevement);
+    CreerChoixCreance(this, f, cbCreance, cbReference, nbcResteARealiser, edTrimestre, lbPrelevement);
     l->addLayout(f);
-    grdCreances = new QTableWidget(this);
-    grdCreances->setColumnCount(colonnesCreances().size());
-    grdCreances->setHorizontalHeaderLabels(colonnesCreances());
-    grdCreances->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    grdCreances->setSelectionBehavior(QAbstractItemView::SelectRows);
-    grdCreances->setSelectionMode(QAbstractItemView::SingleSelection);
+    grdCreances = CreerGrilleCreances(this);
     l->addWidget(grdCreances);
     auto* g = new QFormLayout;
     edReference = new QLineEdit(this);
@@ -210,26 +184,7 @@ void TfrmDetailLigneEncaissementRegisseur::chargerCreances() {
     creances_ = dm_.RechercherCreances(etablissementId_, edition_, editee);
     const bool ancien = synchro_;
     synchro_ = true;
-    cbCreance->clear();
-    cbReference->clear();
-    std::vector<int> parNumero(creances_.size());
-    for (std::size_t i = 0; i < creances_.size(); ++i) parNumero[i] = static_cast<int>(i);
-    std::sort(parNumero.begin(), parNumero.end(), [this](int a, int b) {
-        return creances_[static_cast<std::size_t>(a)].numero < creances_[static_cast<std::size_t>(b)].numero;
-    });
-    for (int i : parNumero) cbCreance->addItem(creances_[static_cast<std::size_t>(i)].numero, i);
-    grdCreances->setRowCount(static_cast<int>(creances_.size()));
-    for (std::size_t i = 0; i < creances_.size(); ++i) {
-        const auto& c = creances_[i];
-        cbReference->addItem(c.reference.left(30), static_cast<int>(i));
-        const QStringList valeurs{c.numero, c.compteNumero, c.reference,
-                                  c.trimestreId ? QString::number(c.trimestreId) : QString(),
-                                  MontantToStr(c.ResteARealiser()), c.debiteur, c.adresse1, c.adresse2, c.codePostal, c.ville};
-        for (int k = 0; k < valeurs.size(); ++k)
-            grdCreances->setItem(static_cast<int>(i), k, new QTableWidgetItem(valeurs[k]));
-    }
-    cbCreance->setCurrentIndex(-1);
-    cbReference->setCurrentIndex(-1);
+    RemplirCreances(creances_, cbCreance, cbReference, grdCreances, false);
     courante_ = -1;
     synchro_ = ancien;
 }
@@ -243,15 +198,7 @@ void TfrmDetailLigneEncaissementRegisseur::basculer() {
     edCompteCreance->setVisible(avec);
     const bool ancien = synchro_;
     synchro_ = true;
-    cbCreance->setCurrentIndex(-1);
-    cbCreance->setEditText(QString());
-    cbReference->setCurrentIndex(-1);
-    cbCompte->setCurrentIndex(-1);
-    edReference->clear();
-    edCompteCreance->clear();
-    edTrimestre->clear();
-    nbcResteARealiser->SetValue(Currency());
-    lbPrelevement->hide();
+    ViderSaisie();
     chkRecetteExterne->setChecked(false);
     chkRecetteExterne->setEnabled(!lecture_);
     courante_ = -1;
@@ -304,39 +251,10 @@ bool TfrmDetailLigneEncaissementRegisseur::Prendre() {
             }
         }
     }
+    if (!ControlerLigneSaisie(avec, courante_ >= 0, cbCreance, cbCompte, edReference, nbcMontant,
+                              nbcResteARealiser->Value(), propose))
+        return false;
     const Currency montant = nbcMontant->Value();
-    if (avec && courante_ < 0) {
-        avertir(387);
-        cbCreance->setFocus();
-        return false;
-    }
-    if (!avec && cbCompte->currentIndex() < 0) {
-        avertir(375);
-        cbCompte->setFocus();
-        return false;
-    }
-    if (!avec && edReference->text().trimmed().isEmpty()) {
-        avertir(374);
-        edReference->setFocus();
-        return false;
-    }
-    if (montant <= Currency()) {
-        avertir(376);
-        nbcMontant->setFocus();
-        return false;
-    }
-    if (avec && montant > nbcResteARealiser->Value()) {
-        avertir(377);
-        nbcMontant->setFocus();
-        return false;
-    }
-    if (!propose.isEmpty()) {
-        MessageDlgQOR(QString::fromUtf8("La ligne d'encaissement doit porter sur la plus ancienne créance non soldée. "
-                                        "Celle-ci est proposée dans la liste."),
-                      mtWarning, mbOKOnly, 0);
-        cbCreance->setFocus();
-        return false;
-    }
     LigneEdition saisie;
     if (avec) {
         const auto& c = creances_[static_cast<std::size_t>(courante_)];
@@ -402,15 +320,9 @@ TfrmDetailEncaissementRegisseur::TfrmDetailEncaissementRegisseur(TdmEncaissement
     f->addRow(QStringLiteral("Compte paiement"), lbCompte);
     f->addRow(QString::fromUtf8("N° chèque"), edCheque);
     l->addLayout(f);
-    lvLignesEncaissement = new QTableWidget(this);
-    lvLignesEncaissement->setColumnCount(6);
-    lvLignesEncaissement->setHorizontalHeaderLabels({QString(), QString::fromUtf8("N° créance"), QStringLiteral("Compte liaison"),
-                                                     QString::fromUtf8("Référence"), QStringLiteral("Montant"),
-                                                     QStringLiteral("Etat")});
-    lvLignesEncaissement->setColumnHidden(0, true);
-    lvLignesEncaissement->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    lvLignesEncaissement->setSelectionBehavior(QAbstractItemView::SelectRows);
-    lvLignesEncaissement->setSelectionMode(QAbstractItemView::SingleSelection);
+    lvLignesEncaissement = CreerGrilleLignes(this, {QStringLiteral("N° créance"), QStringLiteral("Compte liaison"),
+                                                    QStringLiteral("Référence"), QStringLiteral("Montant"),
+                                                    QStringLiteral("Etat")});
     l->addWidget(lvLignesEncaissement);
     auto* t = new QFormLayout;
     nbcTotal = new TNombreCurrency(this);
@@ -458,40 +370,23 @@ TfrmDetailEncaissementRegisseur::TfrmDetailEncaissementRegisseur(TdmEncaissement
     };
     connect(lvLignesEncaissement, &QTableWidget::itemSelectionChanged, this, guarded(selection));
     selection();
-    connect(btAjouter, &QPushButton::clicked, this, guarded([this] { AjouterLigne(); }));
-    connect(btModifier, &QPushButton::clicked, this, guarded([this] { OuvrirLigne(ligneCourante(), false); }));
-    connect(btVisualiser, &QPushButton::clicked, this, guarded([this] { OuvrirLigne(ligneCourante(), true); }));
-    connect(btSupprimer, &QPushButton::clicked, this, guarded([this] { SupprimerLigne(ligneCourante()); }));
-    connect(lvLignesEncaissement, &QTableWidget::cellDoubleClicked, this,
-            guarded([this](int r, int) { OuvrirLigne(r, lecture_); }));
-    connect(btOK, &QPushButton::clicked, this, guarded([this] {
-                if (Enregistrer()) accept();
-            }));
-    connect(annuler, &QPushButton::clicked, this, &QDialog::reject);
+    RelierBoutonsLignes(this, lvLignesEncaissement, lecture_, btAjouter, btModifier, btVisualiser, btSupprimer, btOK,
+                        annuler,
+                        {[this] { return ligneCourante(); }, [this] { AjouterLigne(); },
+                         [this](int index, bool vue) { OuvrirLigne(index, vue); },
+                         [this](int index) { return SupprimerLigne(index); }, [this] { return Enregistrer(); }});
 }
 
-int TfrmDetailEncaissementRegisseur::ligneCourante() const {
-    const int r = lvLignesEncaissement->currentRow();
-    return lvLignesEncaissement->selectedItems().isEmpty() || r < 0 || r >= static_cast<int>(edition_.lignes.size()) ? -1 : r;
-}
+int TfrmDetailEncaissementRegisseur::ligneCourante() const { return LigneCourante(lvLignesEncaissement, edition_.lignes.size()); }
 
 void TfrmDetailEncaissementRegisseur::AfficherLignes() {
-    lvLignesEncaissement->setRowCount(static_cast<int>(edition_.lignes.size()));
-    for (std::size_t i = 0; i < edition_.lignes.size(); ++i) {
-        const auto& l = edition_.lignes[i];
-        const QStringList valeurs{QString::number(l.id), l.numeroCreance, l.numeroCompte, l.reference, MontantToStr(l.montant),
-                                  LibelleEtat(l.etat)};
-        for (int k = 0; k < valeurs.size(); ++k)
-            lvLignesEncaissement->setItem(static_cast<int>(i), k, new QTableWidgetItem(valeurs[k]));
-    }
+    AfficherLignesEncaissement(lvLignesEncaissement, edition_.lignes, LibelleEtat, false);
     nbcTotal->SetValue(edition_.Total());
 }
 
 bool TfrmDetailEncaissementRegisseur::plusRecente(int index) {
     if (index < 0 || !CreancePlusRecenteUtilisee(edition_.lignes, static_cast<std::size_t>(index))) return false;
-    MessageDlgQOR(QString::fromUtf8("Une créance plus récente est utilisée. Vous ne pouvez pas modifier le montant de la "
-                                    "ligne d'encaissement."),
-                  mtWarning, mbOKOnly, 0);
+    MessageDlgQOR(kCreancePlusRecente, mtWarning, mbOKOnly, 0);
     return true;
 }
 

@@ -16,6 +16,7 @@
 
 #include "framework/ui/list_window.h"
 #include "ledrin/receipts/cash_office/regisseur_receipts.h"
+#include "ledrin/receipts/ui/receipt_line_widgets.h"
 
 namespace qor {
 class TNombreCurrency;
@@ -23,7 +24,7 @@ class TNombreCurrency;
 
 namespace qor::ledrin::cash_office {
 
-class TfrmDetailLigneEncaissementRegisseur : public QDialog {
+class TfrmDetailLigneEncaissementRegisseur : public QDialog, public receipts::ChampsLigneEncaissement {
     Q_OBJECT
   public:
     // `index` -1: a new line; `lecture`: view only. `montantRecu`: the receipt's amount as typed.
@@ -41,22 +42,7 @@ class TfrmDetailLigneEncaissementRegisseur : public QDialog {
     void ChoisirCreance(int index);
     const std::vector<receipts::CreanceOfferte>& Creances() const { return creances_; }
 
-    QRadioButton* rbSansCreance;
-    QRadioButton* rbAvecCreance;
-    QComboBox* cbCreance;
-    QComboBox* cbReference;
-    TNombreCurrency* nbcResteARealiser;
-    QLineEdit* edTrimestre;
-    QLabel* lbPrelevement;
-    QTableWidget* grdCreances;
-    QComboBox* cbCompte;
-    QLineEdit* edCompteCreance;
-    QLineEdit* edReference;
-    TNombreCurrency* nbcMontant;
     QCheckBox* chkRecetteExterne;
-    QLineEdit* edEtat;
-    QPushButton* btAppliquer;
-    QPushButton* btOK;
 
   private:
     TdmEncaissementRegisseur& dm_;

@@ -35,6 +35,7 @@
 #include "pilvo/expenses/mandating/mandate_documents.h"
 #include "pilvo/expenses/mandating/mandating.h"
 #include "pilvo/expenses/mandating/ui/mandate_detail_dialog.h"
+#include "pilvo/expenses/mandating/ui/list_page_parts.h"
 #include "pilvo/expenses/mandating/ui/mandating_dialogs.h"
 #include "pilvo/expenses/mandating/mandate_list_reports.h"
 #include "platform/report/dataset_source.h"
@@ -80,29 +81,9 @@ QAction* action(QWidget* owner, QList<QAction*>& liste, const char* nom, const Q
     return a;
 }
 
-// A menu item that runs `source` and follows its state.
-QAction* element(QMenu* menu, QAction* source) {
-    QAction* item = menu->addAction(source->text());
-    const auto suivre = [item, source] {
-        item->setEnabled(source->isEnabled());
-        item->setVisible(source->isVisible());
-    };
-    QObject::connect(source, &QAction::changed, item, suivre);
-    QObject::connect(item, &QAction::triggered, source, &QAction::trigger);
-    suivre();
-    return item;
-}
+QAction* element(QMenu* menu, QAction* source) { return ElementMenu(menu, source); }
 
-QTableView* grille(QWidget* parent, DatasetTableModel*& modele) {
-    auto* g = new QTableView(parent);
-    g->verticalHeader()->hide();
-    g->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    g->setSelectionBehavior(QAbstractItemView::SelectRows);
-    g->setSelectionMode(QAbstractItemView::SingleSelection);
-    modele = new DatasetTableModel(parent);
-    g->setModel(modele);
-    return g;
-}
+QTableView* grille(QWidget* parent, DatasetTableModel*& modele) { return GrilleDataset(parent, modele); }
 
 }  // namespace
 
@@ -185,87 +166,24 @@ void TfrmVisuMandatement::construirePageDocuments(QWidget* page) {
 
 void TfrmVisuMandatement::construirePageListe(QWidget* page) {
     auto* l = new QVBoxLayout(page);
-    auto* criteres = new QHBoxLayout;
-    cbSelection = new QComboBox(page);
+    const LigneCriteres criteres = CreerLigneCriteres(page, l, QStringLiteral("Sélection"), QStringLiteral("Tri"));
+    std::tie(cbSelection, cbSearch, edMontant, edFacture, pnDates, dtpDebut, dtpFin, cbOrigine, cbTri, mmSelection) =
+        criteres;
     for (int i = 0; i < static_cast<int>(std::size(kSelections)); ++i) {
         // Hors marché only for an establishment that follows the forecast; the codes stay fixed.
         if (i == 12 && !epcp_) continue;
         cbSelection->addItem(QString::fromUtf8(kSelections[i]), i);
     }
-    cbSearch = new QComboBox(page);
-    cbSearch->setMinimumWidth(260);
-    edMontant = new TNombreCurrency(page);
-    edFacture = new QLineEdit(page);
-    pnDates = new QWidget(page);
-    auto* dates = new QHBoxLayout(pnDates);
-    dates->setContentsMargins(0, 0, 0, 0);
-    dtpDebut = new QDateEdit(pnDates);
-    dtpFin = new QDateEdit(pnDates);
-    dtpDebut->setCalendarPopup(true);
-    dtpFin->setCalendarPopup(true);
-    dates->addWidget(new QLabel(QStringLiteral("Du"), pnDates));
-    dates->addWidget(dtpDebut);
-    dates->addWidget(new QLabel(QStringLiteral("Au"), pnDates));
-    dates->addWidget(dtpFin);
-    cbOrigine = new QComboBox(page);
     for (const char* o : kOrigines) cbOrigine->addItem(QString::fromUtf8(o));
-    cbTri = new QComboBox(page);
     for (const char* t : kTris) cbTri->addItem(QString::fromUtf8(t));
-    criteres->addWidget(new QLabel(QStringLiteral("Sélection"), page));
-    criteres->addWidget(cbSelection);
-    criteres->addWidget(cbSearch);
-    criteres->addWidget(edMontant);
-    criteres->addWidget(edFacture);
-    criteres->addWidget(pnDates);
-    criteres->addWidget(cbOrigine);
-    criteres->addStretch(1);
-    criteres->addWidget(new QLabel(QStringLiteral("Tri"), page));
-    criteres->addWidget(cbTri);
-    l->addLayout(criteres);
-    mmSelection = new QPlainTextEdit(page);
-    mmSelection->setReadOnly(true);
-    mmSelection->setMaximumHeight(60);
-    l->addWidget(mmSelection);
     dbgListe = grille(page, modeleListe_);
     l->addWidget(dbgListe, 1);
-    auto* total = new QHBoxLayout;
-    total->addStretch(1);
-    total->addWidget(new QLabel(QStringLiteral("Total"), page));
-    edTotal = new QLineEdit(page);
-    edTotal->setReadOnly(true);
-    edTotal->setAlignment(Qt::AlignRight);
-    total->addWidget(edTotal);
-    l->addLayout(total);
-    for (QWidget* w : {static_cast<QWidget*>(cbSearch), static_cast<QWidget*>(edMontant),
-                       static_cast<QWidget*>(edFacture), pnDates, static_cast<QWidget*>(cbOrigine),
-                       static_cast<QWidget*>(mmSelection)})
-        w->hide();
+    edTotal = CreerLigneTotal(page, l, QStringLiteral("Total"));
 
     connect(cbSelection, &QComboBox::currentIndexChanged, this, guarded([this] { cbSelectionChange(); }));
-    connect(cbOrigine, &QComboBox::currentIndexChanged, this, guarded([this] {
-                if (!remplissage_) RefreshDataListe();
-            }));
-    connect(cbSearch, &QComboBox::currentIndexChanged, this, guarded([this] {
-                if (!remplissage_) RefreshDataListe();
-            }));
-    connect(cbTri, &QComboBox::currentIndexChanged, this, guarded([this] {
-                if (!remplissage_) RefreshDataListe();
-            }));
-    connect(edMontant, &QLineEdit::returnPressed, this, guarded([this] { RefreshDataListe(); }));
+    RelierCriteres(this, criteres, remplissage_, [this] { RefreshDataListe(); });
     connect(edMontant, &QLineEdit::editingFinished, this, guarded([this] {
                 if (!remplissage_ && edMontant->isVisible()) RefreshDataListe();
-            }));
-    connect(edFacture, &QLineEdit::textEdited, this, guarded([this] { RefreshDataListe(); }));
-    // Each date bounds the other before the list is read again.
-    connect(dtpDebut, &QDateEdit::dateChanged, this, guarded([this](const QDate& d) {
-                if (remplissage_) return;
-                dtpFin->setMinimumDate(d);
-                RefreshDataListe();
-            }));
-    connect(dtpFin, &QDateEdit::dateChanged, this, guarded([this](const QDate& d) {
-                if (remplissage_) return;
-                dtpDebut->setMaximumDate(d);
-                RefreshDataListe();
             }));
     connect(dbgListe, &QTableView::doubleClicked, this, guarded([this] { ActionVisualiserExecute(); }));
 }

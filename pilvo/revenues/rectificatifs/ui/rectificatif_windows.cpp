@@ -548,23 +548,14 @@ void TfrmRectificatifs::Print() {
     report::ui::preview(*r, this);
 }
 
-bool TfrmRectificatifs::controler() {
-    db::Connection& c = dmMain()->MyConnection();
-    const QStringList refus =
-        revenues::ControlesAvantImpression(TIdentiteEtablissement::Lire(c, ContexteSession().etablissementId),
-                                           revenues::SepaExercice(c), revenues::ZoneExercice(c));
-    for (const QString& m : refus) MessageDlgQOR(m, mtWarning, mbOKOnly, 0);
-    return refus.isEmpty();
-}
+bool TfrmRectificatifs::controler() { return revenues::ControlerAvantEdition(ContexteSession().etablissementId); }
 
 void TfrmRectificatifs::Editer() {
     if (FormMode() != fmReadWrite) return;
     if (!controler()) return;
     bool papier = false;
-    int exemplaires = 2, type = 0;
-    if (revenues::TfrmPapierEntete::ShowCreateModal(q("Aperçu/impression des rectificatifs"), papier, exemplaires, false, type,
-                                                    430, this) != mrOk)
-        return;
+    int exemplaires = 2;
+    if (!revenues::ChoisirPapierEdition(q("Aperçu/impression des rectificatifs"), papier, exemplaires, this)) return;
     const TResultatEditionRectificatifs r = dm_->Editer([&](const std::vector<std::int64_t>& ids) {
         return ImprimerDocumentsRectificatifs(*dm_, ids, false, papier, exemplaires, this);
     });
@@ -582,7 +573,6 @@ void TfrmRectificatifs::Valider() {
 }
 
 namespace {
-const char* const kNoeuds[] = {"En attente d'édition", "Edités", "Validés"};
 const char* const kTitres[] = {"Les rectificatifs en attente d'édition de documents", "Les rectificatifs édités",
                                "Les rectificatifs validés"};
 const EtatRectificatifs kEtats[] = {EtatRectificatifs::AEditer, EtatRectificatifs::Edites, EtatRectificatifs::Valides};
@@ -591,14 +581,13 @@ const EtatRectificatifs kEtats[] = {EtatRectificatifs::AEditer, EtatRectificatif
 void TfrmRectificatifs::RefreshDataDocuments(int noeud) {
     // Read what others committed.
     dmMain()->RafraichirInstantane();
-    revenues::RemplirArbreEtats(*tvEtats, q("Les rectificatifs"), {q(kNoeuds[0]), q(kNoeuds[1]), q(kNoeuds[2])}, noeud);
+    revenues::RemplirArbreEtats(*tvEtats, q("Les rectificatifs"), revenues::NoeudsEtats(), noeud);
     noeudChange();
 }
 
 void TfrmRectificatifs::noeudChange() {
     lvDocuments->clear();
-    QTreeWidgetItem* n = tvEtats->currentItem();
-    const int rang = n ? n->data(0, Qt::UserRole).toInt() : -2;
+    const int rang = revenues::RangNoeudChoisi(*tvEtats);
     std::vector<TRectificatifListe> l;
     if (rang == -1) {
         lbTitreDocuments->setText(q("Tous les rectificatifs"));
@@ -609,14 +598,10 @@ void TfrmRectificatifs::noeudChange() {
     } else {
         lbTitreDocuments->clear();
     }
-    for (const TRectificatifListe& r : l) {
-        const QString e = r.edition.trimmed().toUpper();
-        auto* i = new QTreeWidgetItem(lvDocuments, {QString::number(r.numeroMemoire) + q(" - ") + QString::number(r.numero),
-                                                    e == QLatin1String("O") ? q("Validé") : e == QLatin1String("N") ? q("A valider") : q("A éditer"),
-                                                    MontantToStr(ArrondirMontant(NbDecimales, r.nouveauMontant)), r.client});
-        i->setData(0, Qt::UserRole, static_cast<qlonglong>(r.id));
-        i->setData(1, Qt::UserRole, e);
-    }
+    for (const TRectificatifListe& r : l)
+        revenues::AjouterDocumentListe(*lvDocuments, r.id, r.edition,
+                                       QString::number(r.numeroMemoire) + q(" - ") + QString::number(r.numero),
+                                       {MontantToStr(ArrondirMontant(NbDecimales, r.nouveauMontant)), r.client});
     revenues::EtatActionsDocuments(actionsDocuments(), FormMode() == fmReadWrite, rang, !l.empty());
 }
 
@@ -641,10 +626,8 @@ void TfrmRectificatifs::reimprimer(bool duplicata) {
     // Both checks run whatever is selected; nothing selected prints nothing.
     if (!controler() || ids.empty()) return;
     bool papier = false;
-    int exemplaires = 2, type = 0;
-    if (revenues::TfrmPapierEntete::ShowCreateModal(q("Impression des rectificatifs"), papier, exemplaires, false, type, 430,
-                                                    this) != mrOk)
-        return;
+    int exemplaires = 2;
+    if (!revenues::ChoisirPapierEdition(q("Impression des rectificatifs"), papier, exemplaires, this)) return;
     try {
         ImprimerDocumentsRectificatifs(*dm_, ids, duplicata, papier, exemplaires, this);
     } catch (const std::exception& e) {

@@ -29,6 +29,7 @@
 #include "pilvo/revenues/ui/memoire_windows.h"
 #include "pilvo/revenues/ui/print_options_dialogs.h"
 #include "pilvo/revenues/ui/register_revenue_windows.h"
+#include "pilvo/revenues/ui/tests/revenue_windows_fixture.h"
 #include "pilvo/shell/pilvo_program.h"
 #include "platform/report/report_output.h"
 
@@ -38,14 +39,6 @@ using namespace qor::pilvo::revenues::testing;
 
 namespace {
 
-void app() {
-    if (qApp) return;
-    static int argc = 1;
-    static char name[] = "test_memoire_windows";
-    static char* argv[] = {name, nullptr};
-    new QApplication(argc, argv);
-}
-
 QString texte(const QString& pdf) {
     QProcess p;
     p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
@@ -53,24 +46,17 @@ QString texte(const QString& pdf) {
     return QString::fromUtf8(p.readAllStandardOutput()).replace(QChar(0xFB01), QStringLiteral("fi"));
 }
 
-class MemoireWindows : public ::testing::Test {
+class MemoireWindows : public FenetresRecettes {
   protected:
-    static void SetUpTestSuite() { app(); }
-    void SetUp() override {
-        CreerBudgetRecettes();
+    void Completer() override {
         Sql("INSERT INTO CLIENTS_MEMOIRE (CLIENT_MEMOIRE_ID, NOM, ADRESSE, CODE_POSTAL, VILLE, REFERENCE) VALUES "
             "(1, 'GRETA', '1 rue', '75011', 'PARIS', 'G-75')");
         Sql("INSERT INTO PRESTATIONS (PRESTATION_ID, NOM, COUT_UNITAIRE) VALUES (1, 'Repas', 10.25), (2, 'Nuitée', 5.30)");
-        state = std::make_unique<qor::testing::ProgramState>();
     }
     void TearDown() override {
-        SetExecuteurDialogue({});
         report::setHeadless(std::nullopt);
-        state.reset();
+        FenetresRecettes::TearDown();
     }
-    std::unique_ptr<qor::testing::ProgramState> state;
-    ScriptedMessageDialog messages;
-    ScopedMessageDialog scope{messages};
 };
 
 TEST_F(MemoireWindows, AMemoireOfTwoLinesIsSavedAtItsRoundedTotal) {

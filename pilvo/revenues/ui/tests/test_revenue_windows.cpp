@@ -21,6 +21,7 @@
 #include "pilvo/revenues/ui/client_windows.h"
 #include "pilvo/revenues/ui/print_options_dialogs.h"
 #include "pilvo/revenues/ui/revenue_windows.h"
+#include "pilvo/revenues/ui/tests/revenue_windows_fixture.h"
 #include "platform/report/report_output.h"
 
 using namespace qor;
@@ -29,39 +30,9 @@ using namespace qor::pilvo::revenues::testing;
 
 namespace {
 
-void app() {
-    if (qApp) return;
-    static int argc = 1;
-    static char name[] = "test_revenue_windows";
-    static char* argv[] = {name, nullptr};
-    new QApplication(argc, argv);
-}
+QStringList textes(const ScriptedMessageDialog& m) { return Textes(m); }
 
-QStringList textes(const ScriptedMessageDialog& m) {
-    QStringList l;
-    for (const auto& s : m.Messages()) {
-        QString t = s.text;
-        for (const QChar c : {QChar(0x00A0), QChar(0x202F)}) t.replace(c, QLatin1Char(' '));
-        l << t;
-    }
-    return l;
-}
-
-class RevenueWindows : public ::testing::Test {
-  protected:
-    static void SetUpTestSuite() { app(); }
-    void SetUp() override {
-        CreerBudgetRecettes();
-        state = std::make_unique<qor::testing::ProgramState>();
-    }
-    void TearDown() override {
-        SetExecuteurDialogue({});
-        state.reset();
-    }
-    std::unique_ptr<qor::testing::ProgramState> state;
-    ScriptedMessageDialog messages;
-    ScopedMessageDialog scope{messages};
-};
+class RevenueWindows : public FenetresRecettes {};
 
 TEST_F(RevenueWindows, TheCatalogueAddsRefusesADuplicateAndKeepsAUsedService) {
     TfrmVisuPrestations w;
@@ -513,21 +484,8 @@ TEST_F(RevenueWindows, ThePrintedListGroupsEachRevenueAndTotalsWhatTheListShows)
         "(2, '0750001A', 20.5, 'BETA', 'LOCATION SALLE', 3, '2018-03-02')");
     Sql("INSERT INTO RECETTES_IMPUTATIONS (RECETTE_IMPUTATION_ID, RECETTE_SAISIE_ID, IMPUTATION_ID, MONTANT) VALUES "
         "(1, 1, 1, 60), (2, 1, 2, 40), (3, 2, 4, 20.5)");
-    QTemporaryDir dossier;
-    report::setHeadless(report::HeadlessSettings{dossier.path(), true});
-    struct Remise {
-        ~Remise() { report::setHeadless(std::nullopt); }
-    } remise;
-    const auto texte = [&]() {
-        const QStringList pdf = QDir(dossier.path()).entryList({QStringLiteral("*.pdf")}, QDir::Files, QDir::Time);
-        if (pdf.isEmpty()) return QString();
-        QProcess p;
-        p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), QDir(dossier.path()).filePath(pdf.first()),
-                                              QStringLiteral("-")});
-        p.waitForFinished();
-        for (const QString& f : QDir(dossier.path()).entryList(QDir::Files)) QFile::remove(QDir(dossier.path()).filePath(f));
-        return QString::fromUtf8(p.readAllStandardOutput());
-    };
+    ImpressionsCapturees impressions;
+    const auto texte = [&] { return impressions.Texte(); };
 
     TfrmVisuRecint w;
     w.SetFormMode(fmReadWrite);

@@ -100,6 +100,16 @@ void PreparerBase() {
         Sql(QString::fromUtf8(s));
 }
 
+void PreparerUtilisateur() {
+    for (const char* s : {"INSERT IGNORE INTO ETABLISSEMENTS (ETABLISSEMENT_ID) VALUES ('0750047X')",
+                          "INSERT IGNORE INTO PROFILS (PROFIL_ID) VALUES (947)",
+                          "INSERT IGNORE INTO UTILISATEURS (UTILISATEUR_ID, NOM) VALUES (947, 'LIQUIDATEUR 947')",
+                          "INSERT INTO ACCEDE (UTILISATEUR_ID, ETABLISSEMENT_ID, PROFIL_ID) VALUES (947, '0750047X', 947) "
+                          "ON DUPLICATE KEY UPDATE RESTRICTION_SERVICE_ID = NULL, RESTRICTION_DOMAINE_ID = NULL, "
+                          "RESTRICTION_ACTIVITE_ID = NULL"})
+        Sql(QString::fromUtf8(s));
+}
+
 Enregistrement Prev(const char* ecrcod, const char* ncmpte, std::map<QString, QVariant> autres) {
     Enregistrement e{{"ETSNUM", QStringLiteral("0750047X")}, {"SERVCODE", QStringLiteral("A1")},
                      {"NCMPTE", QString::fromLatin1(ncmpte)}, {"MONTANT", QStringLiteral("100")},

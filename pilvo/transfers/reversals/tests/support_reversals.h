@@ -35,6 +35,8 @@ QString Texte(const QString& requete);
 qor::SessionContext Etablissement();
 // The structure above, no reversal reception, document or supplier of the tests left.
 void PreparerBase();
+// User 947 of profile 947 in 0750047X without restriction.
+void PreparerUtilisateur();
 
 using Enregistrement = std::map<QString, QVariant>;
 // A TRPREV record: establishment 0750047X, service A1, amount 100, then `autres`.

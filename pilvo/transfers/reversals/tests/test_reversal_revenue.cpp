@@ -123,11 +123,7 @@ class RecetteExtourne : public ::testing::Test {
     void SetUp() override {
         Nettoyer();
         PreparerBase();
-        Sql("INSERT IGNORE INTO ETABLISSEMENTS (ETABLISSEMENT_ID) VALUES ('0750047X')");
-        Sql("INSERT IGNORE INTO PROFILS (PROFIL_ID) VALUES (947)");
-        Sql("INSERT IGNORE INTO UTILISATEURS (UTILISATEUR_ID, NOM) VALUES (947, 'LIQUIDATEUR 947')");
-        Sql("INSERT INTO ACCEDE (UTILISATEUR_ID, ETABLISSEMENT_ID, PROFIL_ID) VALUES (947, '0750047X', 947) ON DUPLICATE "
-            "KEY UPDATE RESTRICTION_SERVICE_ID = NULL, RESTRICTION_DOMAINE_ID = NULL, RESTRICTION_ACTIVITE_ID = NULL");
+        PreparerUtilisateur();
         Sql("INSERT INTO ACTIVITES (ACTIVITE_ID, ETABLISSEMENT_ID, CODE, LIBELLE) VALUES (947404, '0750047X', "
             "'0PEXP', 'Produits exceptionnels')");
         // A reversal revenue order of 80 on A1 - OP-N-1 - 0PAR- - 70947 for FAMILLE 947.

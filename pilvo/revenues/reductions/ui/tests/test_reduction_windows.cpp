@@ -13,6 +13,7 @@
 #include "framework/ui/dialog_runner.h"
 #include "pilvo/revenues/reductions/ui/reduction_windows.h"
 #include "pilvo/revenues/tests/revenues_fixture.h"
+#include "pilvo/revenues/ui/tests/revenue_windows_fixture.h"
 #include "platform/report/report_output.h"
 
 using namespace qor;
@@ -21,29 +22,11 @@ using namespace qor::pilvo::revenues::testing;
 
 namespace {
 
-void app() {
-    if (qApp) return;
-    static int argc = 1;
-    static char name[] = "test_reduction_windows";
-    static char* argv[] = {name, nullptr};
-    new QApplication(argc, argv);
-}
+QStringList textes(const ScriptedMessageDialog& m) { return Textes(m); }
 
-QStringList textes(const ScriptedMessageDialog& m) {
-    QStringList l;
-    for (const auto& s : m.Messages()) {
-        QString t = s.text;
-        for (const QChar c : {QChar(0x00A0), QChar(0x202F)}) t.replace(c, QLatin1Char(' '));
-        l << t;
-    }
-    return l;
-}
-
-class ReductionWindows : public ::testing::Test {
+class ReductionWindows : public FenetresRecettes {
   protected:
-    static void SetUpTestSuite() { app(); }
-    void SetUp() override {
-        CreerBudgetRecettes();
+    void Completer() override {
         Sql("SET FOREIGN_KEY_CHECKS = 0");
         for (const char* t : {"ANNULS_RECETTES_SAISIES", "BORDEREAUX", "ORDRES_ANNUL_RECETTES", "REIMPUTATIONS"})
             Base().Execute(QStringLiteral("DELETE FROM ") + QString::fromLatin1(t));
@@ -59,15 +42,7 @@ class ReductionWindows : public ::testing::Test {
                  "(801, 700, 1, 120)",
              })
             Sql(s);
-        state = std::make_unique<qor::testing::ProgramState>();
     }
-    void TearDown() override {
-        SetExecuteurDialogue({});
-        state.reset();
-    }
-    std::unique_ptr<qor::testing::ProgramState> state;
-    ScriptedMessageDialog messages;
-    ScopedMessageDialog scope{messages};
 };
 
 TEST_F(ReductionWindows, TheChainLeadsToTheLineAndTheAmountIsChecked) {
@@ -139,21 +114,8 @@ TEST_F(ReductionWindows, ThePrintedListShowsTheWaitingReductionsOfTheSelection) 
         "(2, NULL, 2, 12, 'RABAIS L\\'ETE', 'DURAND', '2024-03-02', '0750001A', 0), "
         "(3, NULL, 4, 99, 'DEJA ORDONNEE', 'ROBERT', '2024-03-03', '0750001A', 0)");
     Sql("UPDATE ANNULS_RECETTES_SAISIES SET ORDRE_ANNUL_RECETTE_ID = 900 WHERE ANNUL_RECETTE_SAISIE_ID = 3");
-    QTemporaryDir dossier;
-    report::setHeadless(report::HeadlessSettings{dossier.path(), true});
-    struct Remise {
-        ~Remise() { report::setHeadless(std::nullopt); }
-    } remise;
-    const auto texte = [&]() {
-        const QStringList pdf = QDir(dossier.path()).entryList({QStringLiteral("*.pdf")}, QDir::Files, QDir::Time);
-        if (pdf.isEmpty()) return QString();
-        QProcess p;
-        p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), QDir(dossier.path()).filePath(pdf.first()),
-                                              QStringLiteral("-")});
-        p.waitForFinished();
-        for (const QString& f : QDir(dossier.path()).entryList(QDir::Files)) QFile::remove(QDir(dossier.path()).filePath(f));
-        return QString::fromUtf8(p.readAllStandardOutput());
-    };
+    ImpressionsCapturees impressions;
+    const auto texte = [&] { return impressions.Texte(); };
 
     TfrmVisuReductions w;
     w.SetFormMode(fmReadWrite);

@@ -21,6 +21,7 @@
 #include "pilvo/transfers/reversals/tests/support_reversals.h"
 #include "pilvo/transfers/reversals/ui/reversal_liquidation_dialog.h"
 #include "pilvo/transfers/reversals/ui/reversal_liquidation_window.h"
+#include "pilvo/transfers/reversals/ui/tests/support_reception.h"
 #include "platform/report/report.h"
 
 using namespace reversals_test;
@@ -28,15 +29,6 @@ using namespace qor::pilvo::reversals;
 using qor::Currency;
 
 namespace {
-
-QApplication& app() {
-    static int argc = 1;
-    static char nom[] = "test";
-    static char* argv[] = {nom, nullptr};
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QApplication* a = new QApplication(argc, argv);
-    return *a;
-}
 
 Currency M(const char* v) { return Currency::parseDecimal(QString::fromLatin1(v)).value(); }
 
@@ -59,37 +51,20 @@ QString Lignes() {
                  "I.DOMAINE_ID JOIN ACTIVITES A ON A.ACTIVITE_ID = I.ACTIVITE_ID WHERE L.ETABLISSEMENT_ID = '0750047X'");
 }
 
-class SaisieLiqExtourne : public ::testing::Test {
+class SaisieLiqExtourne : public ExtourneRecue {
   protected:
-    void SetUp() override {
-        app();
-        Nettoyer();
-        PreparerBase();
-        Sql("INSERT IGNORE INTO ETABLISSEMENTS (ETABLISSEMENT_ID) VALUES ('0750047X')");
+    void Nettoyer() override { ::Nettoyer(); }
+    void Completer() override {
         Sql("UPDATE ETABLISSEMENTS SET EPCP = 'N' WHERE ETABLISSEMENT_ID = '0750047X'");
-        Sql("INSERT IGNORE INTO PROFILS (PROFIL_ID) VALUES (947)");
-        Sql("INSERT IGNORE INTO UTILISATEURS (UTILISATEUR_ID, NOM) VALUES (947, 'LIQUIDATEUR 947')");
-        Sql("INSERT INTO ACCEDE (UTILISATEUR_ID, ETABLISSEMENT_ID, PROFIL_ID) VALUES (947, '0750047X', 947) ON DUPLICATE "
-            "KEY UPDATE RESTRICTION_SERVICE_ID = NULL, RESTRICTION_DOMAINE_ID = NULL, RESTRICTION_ACTIVITE_ID = NULL");
         Sql("INSERT INTO ACTIVITES (ACTIVITE_ID, ETABLISSEMENT_ID, CODE, LIBELLE) VALUES (947403, '0750047X', '0CEXP', 'E')");
         Sql("INSERT INTO FOURNISSEURS (FOURNISSEUR_ID, NUMERO, RAISON_SOCIALE, MODE_PAIEMENT_ID, IBAN) VALUES "
             "(947501, '94751', 'PAPETERIE 947', 2, 'FR76A')");
+    }
+    Jeu JeuRecu() override {
         Jeu j;
         j.prev = {Prev("MD", "60947",
                        {{"FGRSOC", QStringLiteral("PAPETERIE 947")}, {"MODPAI", 2}, {"FGIBAN", QStringLiteral("FR76A")}})};
-        auto depot = Deposer(poste, j);
-        TdmAssistRecepExtourne r(*poste.dm, Etablissement());
-        r.FixeCheminDBF(depot->travail.path());
-        ASSERT_EQ(r.Controler(depot->zip, {}), QString());
-        ASSERT_TRUE(r.ChargerExtourne());
-        r.Enregistrer();
-        r.Terminer();
-        restrictions = qor::pilvo::TRestrictions::Charger(poste.dm->MyConnection(), 947, QStringLiteral("0750047X"));
-        qor::SetDmMain(poste.dm.get());
-    }
-    void TearDown() override {
-        qor::SetDmMain(nullptr);
-        Nettoyer();
+        return j;
     }
 
     std::unique_ptr<TfrmDetailLiqExtourne> Dialogue(int mode) {
@@ -122,11 +97,6 @@ class SaisieLiqExtourne : public ::testing::Test {
                     .value_or(Currency())};
     }
     long long Id() { return Entier("SELECT LIQUIDATION_ID FROM LIQUIDATIONS WHERE ETABLISSEMENT_ID = '0750047X'"); }
-
-    Poste poste;
-    qor::pilvo::TRestrictions restrictions;
-    qor::ScriptedMessageDialog box;
-    qor::ScopedMessageDialog scope{box};
 };
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "pilvo/shell/save_loop.h"
 #include "pilvo/transfers/reversals/reversal_reception.h"
 #include "pilvo/transfers/reversals/tests/support_reversals.h"
+#include "pilvo/transfers/reversals/ui/tests/support_reception.h"
 #include "pilvo/transfers/reversals/ui/reversal_liquidation_window.h"
 #include "platform/report/report.h"
 
@@ -19,16 +20,6 @@ using namespace reversals_test;
 using namespace qor::pilvo::reversals;
 
 namespace {
-
-QApplication& app() {
-    static int argc = 1;
-    static char nom[] = "test";
-    static char* argv[] = {nom, nullptr};
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    // Never destroyed: the list template's statics outlive it.
-    static QApplication* a = new QApplication(argc, argv);
-    return *a;
-}
 
 void Nettoyer() {
     Sql("DELETE LI FROM LIQUIDATIONS_IMPUTATIONS LI JOIN LIQUIDATIONS L ON L.LIQUIDATION_ID = LI.LIQUIDATION_ID WHERE "
@@ -38,30 +29,22 @@ void Nettoyer() {
     Sql("DELETE FROM LIQUIDATIONS WHERE ETABLISSEMENT_ID = '0750047X'");
 }
 
-class ListeLiqExtourne : public ::testing::Test {
+class ListeLiqExtourne : public ExtourneRecue {
   protected:
-    void SetUp() override {
-        app();
-        Nettoyer();
-        PreparerBase();
-        Sql("INSERT IGNORE INTO ETABLISSEMENTS (ETABLISSEMENT_ID) VALUES ('0750047X')");
-        Sql("INSERT IGNORE INTO PROFILS (PROFIL_ID) VALUES (947)");
-        Sql("INSERT IGNORE INTO UTILISATEURS (UTILISATEUR_ID, NOM) VALUES (947, 'LIQUIDATEUR 947')");
-        Sql("INSERT INTO ACCEDE (UTILISATEUR_ID, ETABLISSEMENT_ID, PROFIL_ID) VALUES (947, '0750047X', 947) ON DUPLICATE "
-            "KEY UPDATE RESTRICTION_SERVICE_ID = NULL, RESTRICTION_DOMAINE_ID = NULL, RESTRICTION_ACTIVITE_ID = NULL");
+    void Nettoyer() override { ::Nettoyer(); }
+    void Completer() override {
         Sql("INSERT INTO ACTIVITES (ACTIVITE_ID, ETABLISSEMENT_ID, CODE, LIBELLE) VALUES (947403, '0750047X', '0CEXP', 'E')");
         Sql("INSERT INTO FOURNISSEURS (FOURNISSEUR_ID, NUMERO, RAISON_SOCIALE, MODE_PAIEMENT_ID, IBAN) VALUES "
             "(947501, '94751', 'PAPETERIE 947', 2, 'FR76A')");
+    }
+    Jeu JeuRecu() override {
         Jeu j;
         j.prev = {Prev("MD", "60947", {{"FGRSOC", QStringLiteral("PAPETERIE 947")}, {"MODPAI", 2}, {"FGIBAN", QStringLiteral("FR76A")}})};
-        auto depot = Deposer(poste, j);
-        TdmAssistRecepExtourne r(*poste.dm, Etablissement());
-        r.FixeCheminDBF(depot->travail.path());
-        ASSERT_EQ(r.Controler(depot->zip, {}), QString());
-        ASSERT_TRUE(r.ChargerExtourne());
-        r.Enregistrer();
-        r.Terminer();
-        restrictions = qor::pilvo::TRestrictions::Charger(poste.dm->MyConnection(), 947, QStringLiteral("0750047X"));
+        return j;
+    }
+    void SetUp() override {
+        ExtourneRecue::SetUp();
+        if (HasFatalFailure()) return;
         // A liquidation of 120 on the mandate: 100 on it, 20 beyond.
         TdmDetailLiqExtourne d(*poste.dm, Etablissement(), restrictions);
         qor::pilvo::TLiquidation liq;
@@ -74,17 +57,8 @@ class ListeLiqExtourne : public ::testing::Test {
         ASSERT_EQ(qor::pilvo::SauverAvecReprises<qor::EDBMAJDeadLock>(*poste.dm, 3, [&] { d.InsererLiquidation(liq); }).issue,
                   qor::pilvo::IssueSauvegarde::Sauvee);
         id = liq.ID().toLongLong();
-        qor::SetDmMain(poste.dm.get());
     }
-    void TearDown() override {
-        qor::SetDmMain(nullptr);
-        Nettoyer();
-    }
-    Poste poste;
-    qor::pilvo::TRestrictions restrictions;
     long long id = 0;
-    qor::ScriptedMessageDialog box;
-    qor::ScopedMessageDialog scope{box};
 };
 
 }  // namespace

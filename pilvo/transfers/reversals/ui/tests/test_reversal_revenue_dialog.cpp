@@ -17,6 +17,7 @@
 #include "pilvo/transfers/reversals/tests/support_reversals.h"
 #include "pilvo/transfers/reversals/ui/reversal_revenue_dialog.h"
 #include "pilvo/transfers/reversals/ui/reversal_revenue_window.h"
+#include "pilvo/transfers/reversals/ui/tests/support_reception.h"
 #include "platform/report/report.h"
 
 using namespace reversals_test;
@@ -24,15 +25,6 @@ using namespace qor::pilvo::reversals;
 using qor::Currency;
 
 namespace {
-
-QApplication& app() {
-    static int argc = 1;
-    static char nom[] = "test";
-    static char* argv[] = {nom, nullptr};
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QApplication* a = new QApplication(argc, argv);
-    return *a;
-}
 
 Currency M(const char* v) { return Currency::parseDecimal(QString::fromLatin1(v)).value(); }
 
@@ -51,35 +43,18 @@ QString Lignes() {
                  "WHERE RS.ETABLISSEMENT_ID = '0750047X'");
 }
 
-class SaisieRecExtourne : public ::testing::Test {
+class SaisieRecExtourne : public ExtourneRecue {
   protected:
-    void SetUp() override {
-        app();
-        Nettoyer();
-        PreparerBase();
-        Sql("INSERT IGNORE INTO ETABLISSEMENTS (ETABLISSEMENT_ID) VALUES ('0750047X')");
-        Sql("INSERT IGNORE INTO PROFILS (PROFIL_ID) VALUES (947)");
-        Sql("INSERT IGNORE INTO UTILISATEURS (UTILISATEUR_ID, NOM) VALUES (947, 'LIQUIDATEUR 947')");
-        Sql("INSERT INTO ACCEDE (UTILISATEUR_ID, ETABLISSEMENT_ID, PROFIL_ID) VALUES (947, '0750047X', 947) ON DUPLICATE "
-            "KEY UPDATE RESTRICTION_SERVICE_ID = NULL, RESTRICTION_DOMAINE_ID = NULL, RESTRICTION_ACTIVITE_ID = NULL");
+    void Nettoyer() override { ::Nettoyer(); }
+    void Completer() override {
         Sql("INSERT INTO ACTIVITES (ACTIVITE_ID, ETABLISSEMENT_ID, CODE, LIBELLE) VALUES (947404, '0750047X', '0PEXP', 'P')");
+    }
+    Jeu JeuRecu() override {
         Jeu j;
         j.prev = {Prev("RC", "70947", {{"FGRSOC", QStringLiteral("FAMILLE 947")}, {"BORD", QStringLiteral("3")},
                                        {"NORD", QStringLiteral("7")}, {"TRREF", QStringLiteral("Cantine")},
                                        {"MONTANT", QStringLiteral("80")}})};
-        auto depot = Deposer(poste, j);
-        TdmAssistRecepExtourne r(*poste.dm, Etablissement());
-        r.FixeCheminDBF(depot->travail.path());
-        ASSERT_EQ(r.Controler(depot->zip, {}), QString());
-        ASSERT_TRUE(r.ChargerExtourne());
-        r.Enregistrer();
-        r.Terminer();
-        restrictions = qor::pilvo::TRestrictions::Charger(poste.dm->MyConnection(), 947, QStringLiteral("0750047X"));
-        qor::SetDmMain(poste.dm.get());
-    }
-    void TearDown() override {
-        qor::SetDmMain(nullptr);
-        Nettoyer();
+        return j;
     }
     std::unique_ptr<TfrmDetailRecettesExtourne> Dialogue(int mode) {
         return std::make_unique<TfrmDetailRecettesExtourne>(*poste.dm, Etablissement(), restrictions, mode);
@@ -108,11 +83,6 @@ class SaisieRecExtourne : public ::testing::Test {
                 Currency::parseDecimal(Texte("SELECT MONTANT FROM RECETTES_SAISIES WHERE ETABLISSEMENT_ID = '0750047X'"))
                     .value_or(Currency())};
     }
-
-    Poste poste;
-    qor::pilvo::TRestrictions restrictions;
-    qor::ScriptedMessageDialog box;
-    qor::ScopedMessageDialog scope{box};
 };
 
 }  // namespace
