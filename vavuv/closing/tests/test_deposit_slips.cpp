@@ -141,6 +141,8 @@ TEST_F(Bordereaux, ThePrintNumbersTheSlipByYearTotalsEachCategoryAndCarriesOverT
     const QString t = texte.simplified();
     EXPECT_TRUE(t.contains(QStringLiteral("BORDEREAU : 20180007"))) << t.left(2000).toStdString();
     EXPECT_TRUE(t.contains(QStringLiteral("IBAN FR76 2004 1010 0505 0001 3M02 606"))) << t.left(600).toStdString();
+    // Every column title on the sheet, the last one too (it ran past the page's edge).
+    EXPECT_TRUE(t.contains(QStringLiteral("MONTANT NUMERO CHEQUE"))) << t.left(1200).toStdString();
     EXPECT_TRUE(t.contains(QStringLiteral("A REPORTER 40.00")));
     EXPECT_TRUE(t.contains(QStringLiteral("REPORT 40.00")));
     EXPECT_TRUE(t.contains(QStringLiteral("TOTAL 41.00")));
