@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QHeaderView>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include "framework/main_data_module.h"
@@ -143,9 +144,19 @@ TfrmAssistBasculement::TfrmAssistBasculement(QWidget* owner, const std::optional
     btIBAN = new QPushButton(QStringLiteral("Imprimer"), pcReception->widget(kSepa));
     pcReception->widget(kSepa)->layout()->addWidget(btIBAN);
     connect(btIBAN, &QPushButton::clicked, this, guarded([this] { btIBANClick(); }));
-    lbFin = texte(pcReception->widget(kFin), QString());
-    lbRestreints = texte(pcReception->widget(kFin), QString());
-    lbMemosFin = texte(pcReception->widget(kFin), QString());
+    // The outcome, the restricted users and the reminders may be longer than the page: they scroll.
+    auto* defile = new QScrollArea(pcReception->widget(kFin));
+    defile->setWidgetResizable(true);
+    defile->setFrameShape(QFrame::NoFrame);
+    auto* bilan = new QWidget;
+    auto* lignes = new QVBoxLayout(bilan);
+    lignes->setContentsMargins(0, 0, 0, 0);
+    defile->setWidget(bilan);
+    pcReception->widget(kFin)->layout()->addWidget(defile);
+    lbFin = texte(bilan, QString());
+    lbRestreints = texte(bilan, QString());
+    lbMemosFin = texte(bilan, QString());
+    lignes->addStretch(1);
     // The welcome, controls, execute and final pages always; the others as the previous base asks.
     for (int i = 0; i < kNombrePages; ++i)
         pcReception->setTabVisible(i, i == kAccueil || i == kControles || i == kExecution || i == kFin);
