@@ -33,8 +33,8 @@ int prochainCompteur(TdmMain& dm, const QDate& jour) {
 }
 
 // The lines' mandates all carry a signature date (a first collection under a migrated mandate gets
-// the settlement date from the run itself).
-// The mandates are read in one statement, the lines then held to them in list order.
+// the settlement date from the run itself). The mandates are read in one statement, the lines then
+// held to them in list order.
 void controlerSignatures(TdmMain& dm, const std::vector<TLigneDebiteur>& lignes) {
     const auto aControler = [](const TLigneDebiteur& l) {
         return l.aPrelever.rounded(2) != Currency() &&
