@@ -2,6 +2,7 @@
 
 #include "framework/business_objects_payments.h"
 #include "framework/exceptions.h"
+#include "framework/id_blocks.h"
 #include "framework/main_data_module.h"
 #include "framework/transaction_guard.h"
 #include "framework/user.h"
@@ -10,7 +11,10 @@
 #include "ledrin/payments/beneficiaries.h"
 #include "ledrin/receipts/receipts.h"
 #include "platform/db/db_error.h"
+#include "platform/db/json_rows.h"
 #include "platform/db/statement.h"
+
+#include <unordered_map>
 
 namespace qor::ledrin::direct_debits::run {
 
@@ -527,28 +531,137 @@ std::int64_t TdmAssistPrelevement::InserePrelevement(std::int64_t debiteurId, st
     });
 }
 
+std::vector<std::int64_t> TdmAssistPrelevement::EnregistrePrelevements(std::int64_t echeanceId, bool ajustement,
+                                                                       const QDate& reglement,
+                                                                       const std::vector<NouveauPrelevement>& lignes) {
+    std::vector<std::int64_t> ids;
+    if (lignes.empty()) return ids;
+    // The ids drawn in one block, in list order, as the line after line draws gave them.
+    ids = journalise(dm_, "Erreur lors de l'insertion d'un prélèvement) : ", "InserePrelevement",
+                     [&] { return NouveauxIdentifiants(dm_, static_cast<int>(lignes.size())); });
+    // The debtors' last collection, read under lock: the row it becomes the one before last of.
+    db::JsonRows debiteurs;
+    for (const auto& l : lignes) debiteurs.Add({I(l.debiteurId)});
+    std::unordered_map<std::int64_t, db::Value> derniers;
+    journalise(dm_, "Erreur lors de la mise à jour de l'avance des débiteurs : ", "MajAvanceDebiteur", [&] {
+        auto q = db::OpenStatement(dm_.MyConnection(),
+                                   QStringLiteral("SELECT STRAIGHT_JOIN D.DEBITEUR_ID, D.PRELEVEMENT_DER_ID FROM JSON_TABLE(:ids, "
+                                                  "'$[*]' COLUMNS (ID BIGINT PATH '$[0]')) J JOIN DEBITEURS D ON D.DEBITEUR_ID = "
+                                                  "J.ID FOR UPDATE"),
+                                   {{QStringLiteral("ids"), debiteurs.Text()}});
+        for (q->First(); !q->Eof(); q->Next())
+            derniers.try_emplace(q->Fields(0).AsLargeInt(),
+                                 q->Fields(1).IsNull() ? db::Value() : I(q->Fields(1).AsLargeInt()));
+        return 0;
+    });
+    db::JsonRows rangs, comptes;
+    // A mandate used twice takes the signature once if either line asks for it.
+    std::vector<std::int64_t> mandats;
+    std::unordered_map<std::int64_t, bool> migres;
+    for (std::size_t k = 0; k < lignes.size(); ++k) {
+        const NouveauPrelevement& l = lignes[k];
+        rangs.Add({I(ids[k]), I(l.debiteurId), idOuNul(l.mandatId), l.calcule, l.preleve,
+                   l.sequence.isNull() ? QString() : QString(l.sequence), l.titulaire, l.rib, l.domiciliation});
+        const auto d = derniers.find(l.debiteurId);
+        comptes.Add({I(l.debiteurId), l.preleve, ajustement ? l.preleve : Currency(), d == derniers.end() ? db::Value() : d->second,
+                     I(ids[k])});
+        // A refund is no use of the mandate: only a collection keeps it alive.
+        if (l.mandatId > 0 && l.preleve > Currency()) {
+            const auto [m, nouveau] = migres.try_emplace(l.mandatId, false);
+            if (nouveau) mandats.push_back(l.mandatId);
+            m->second = m->second || l.sequence == QLatin1Char('M');
+        }
+    }
+    journalise(dm_, "Erreur lors de l'insertion d'un prélèvement) : ", "InserePrelevement", [&] {
+        db::Run(dm_.MyConnection(),
+                QStringLiteral("INSERT INTO PRELEVEMENTS (PRELEVEMENT_ID, DEBITEUR_ID, ECHEANCE_PRELEVEMENT_ID, MANDAT_SEPA_ID, "
+                               "M_CALCULE, M_PRELEVE, M_REMBOURSE, TYPE_SEQUENCE, TITULAIRE, RIB, DOMICILIATION) SELECT J.ID, J.D, "
+                               ":e, J.M, J.C, J.P, 0, J.S, J.T, J.RIB, J.DOM FROM JSON_TABLE(:lignes, '$[*]' COLUMNS (ID BIGINT "
+                               "PATH '$[0]', D BIGINT PATH '$[1]', M BIGINT PATH '$[2]', C DECIMAL(30,4) PATH '$[3]', P "
+                               "DECIMAL(30,4) PATH '$[4]', S VARCHAR(100) PATH '$[5]', T VARCHAR(4000) PATH '$[6]', RIB "
+                               "VARCHAR(4000) PATH '$[7]', DOM VARCHAR(4000) PATH '$[8]')) J"),
+                {{QStringLiteral("e"), I(echeanceId)}, {QStringLiteral("lignes"), rangs.Text()}});
+        if (!mandats.empty()) {
+            db::JsonRows m;
+            for (const auto id : mandats) m.Add({I(id), migres.at(id) ? QStringLiteral("M") : QString()});
+            db::Run(dm_.MyConnection(),
+                    QStringLiteral("UPDATE MANDATS_SEPA M JOIN JSON_TABLE(:m, '$[*]' COLUMNS (ID BIGINT PATH '$[0]', S "
+                                   "VARCHAR(1) PATH '$[1]')) J ON M.MANDAT_SEPA_ID = J.ID SET M.DATE_UTILISATION = :r, "
+                                   "M.SIGNATURE = IF(J.S = 'M' AND M.ORIGINE = 'M', :r, M.SIGNATURE)"),
+                    {{QStringLiteral("m"), m.Text()}, {QStringLiteral("r"), reglement.isValid() ? db::Value(reglement) : db::Value()}});
+        }
+        return 0;
+    });
+    journalise(dm_, "Erreur lors de la mise à jour de l'avance des débiteurs : ", "MajAvanceDebiteur", [&] {
+        // Every value set is the debtor's own or the batch's: none depends on the order of the assignments.
+        return db::Run(dm_.MyConnection(),
+                       QStringLiteral("UPDATE DEBITEURS D JOIN JSON_TABLE(:d, '$[*]' COLUMNS (ID BIGINT PATH '$[0]', V "
+                                      "DECIMAL(30,4) PATH '$[1]', U DECIMAL(30,4) PATH '$[2]', AV BIGINT PATH '$[3]', DER BIGINT "
+                                      "PATH '$[4]')) J ON D.DEBITEUR_ID = J.ID SET D.VERSE = D.VERSE + J.V, D.UTILISE = "
+                                      "D.UTILISE + J.U, D.PRELEVEMENT_AVDER_ID = J.AV, D.PRELEVEMENT_DER_ID = J.DER"),
+                       {{QStringLiteral("d"), comptes.Text()}});
+    });
+    return ids;
+}
+
+void TdmAssistPrelevement::MajUtilisesDebiteurs(const std::vector<std::pair<std::int64_t, Currency>>& utilises) {
+    if (utilises.empty()) return;
+    db::JsonRows montants;
+    for (const auto& [debiteur, m] : utilises) montants.Add({I(debiteur), m});
+    try {
+        db::Run(dm_.MyConnection(),
+                QStringLiteral("UPDATE DEBITEURS D JOIN (SELECT J.ID, SUM(J.M) AS M FROM JSON_TABLE(:m, '$[*]' COLUMNS (ID BIGINT "
+                               "PATH '$[0]', M DECIMAL(30,4) PATH '$[1]')) J GROUP BY J.ID) S ON D.DEBITEUR_ID = S.ID SET "
+                               "D.UTILISE = D.UTILISE + S.M"),
+                {{QStringLiteral("m"), montants.Text()}});
+    } catch (const std::exception& e) {
+        dm_.Log('W', L("LEDRIN : Erreur lors de la mise à jour du montant utilise pour le débiteur : ") + QString::fromUtf8(e.what()),
+                QStringLiteral("TdmAssistPrelevement.MajUtiliseDeb"));
+        throw;
+    }
+}
+
 namespace {
+
+// What a receipt line takes of its receivable's current version.
+struct VersionCourante {
+    std::int64_t compte = 0;
+    QString reference, numero;
+};
 
 // The lines of a receipt or "pour ordre" receipt through the receipts' writer, which counts them in
 // their receivables' realised amounts under lock; each line then names the debtor it collects from.
+// The receivables' current versions are read in one statement, the lines then built in list order.
 void ecrireLignes(TdmMain& dm, bool pourOrdre, std::int64_t document, std::int64_t compte,
                   const std::vector<std::pair<std::int64_t, Currency>>& parts) {
+    db::JsonRows cles;
+    for (const auto& [creance, m] : parts)
+        if (m > Currency()) cles.Add({I(creance)});
+    std::unordered_map<std::int64_t, VersionCourante> versions;
+    if (!cles.Empty()) {
+        auto v = db::OpenStatement(dm.MyConnection(),
+                                   QStringLiteral("SELECT STRAIGHT_JOIN C.CREANCE_ID, V.COMPTE_CG_ID, V.REFERENCE, C.NUMERO FROM "
+                                                  "JSON_TABLE(:ids, '$[*]' COLUMNS (ID BIGINT PATH '$[0]')) J JOIN CREANCES C ON "
+                                                  "C.CREANCE_ID = J.ID JOIN VERSIONS_CREANCES V ON V.CREANCE_ID = C.CREANCE_ID AND "
+                                                  "V.ARCHIVE = 'N' AND V.ANNULEE = 'N'"),
+                                   {{QStringLiteral("ids"), cles.Text()}});
+        for (v->First(); !v->Eof(); v->Next())
+            versions.try_emplace(v->Fields(0).AsLargeInt(),
+                                 VersionCourante{v->Fields(1).AsLargeInt(), v->Fields(2).IsNull() ? QString() : v->Fields(2).AsString(),
+                                                 v->Fields(3).IsNull() ? QString() : v->Fields(3).AsString()});
+    }
     receipts::EditionLignes edition;
     for (const auto& [creance, m] : parts) {
         if (m <= Currency()) continue;
-        auto v = db::OpenStatement(dm.MyConnection(),
-                                   QStringLiteral("SELECT V.COMPTE_CG_ID, V.REFERENCE, C.NUMERO FROM CREANCES C JOIN "
-                                                  "VERSIONS_CREANCES V ON V.CREANCE_ID = C.CREANCE_ID AND V.ARCHIVE = 'N' AND "
-                                                  "V.ANNULEE = 'N' WHERE C.CREANCE_ID = :c"),
-                                   {{QStringLiteral("c"), I(creance)}});
-        if (v->IsEmpty())
+        const auto v = versions.find(creance);
+        if (v == versions.end())
             throw EQorError(L("Erreur lors de la création de la ligne d'encaissement sur la créance : ") +
                             QString::number(creance));
         receipts::LigneEncaissement l;
         l.SetCreanceID(creance);
-        l.SetCompteCGID(v->Fields(0).AsLargeInt());
-        l.SetReference(v->Fields(1).IsNull() ? QString() : v->Fields(1).AsString());
-        l.SetNumeroCreance(v->Fields(2).IsNull() ? QString() : v->Fields(2).AsString());
+        l.SetCompteCGID(v->second.compte);
+        l.SetReference(v->second.reference);
+        l.SetNumeroCreance(v->second.numero);
         l.SetMontant(m);
         edition.Ajouter(std::move(l));
     }

@@ -9,6 +9,7 @@
 #include <QDate>
 #include <QString>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "framework/session_context.h"
@@ -42,6 +43,15 @@ struct EcheanceRun {
     QDate reglement;
     int trimestre = 0, exercice = 0;  // 0: an advance due date
     bool Ajustement() const { return trimestre != 0; }
+};
+
+// A collection of a run (EnregistrePrelevements): what InserePrelevement takes of it.
+struct NouveauPrelevement {
+    std::int64_t debiteurId = 0;
+    std::int64_t mandatId = -1;  // -1: none (outside SEPA)
+    Currency calcule, preleve;
+    QChar sequence;
+    QString titulaire, rib, domiciliation;
 };
 
 class TdmAssistPrelevement {
@@ -106,6 +116,15 @@ class TdmAssistPrelevement {
                                    Currency calcule, Currency preleve, Currency rembourse, QChar sequence,
                                    const QDate& reglement, const QString& titulaire, const QString& rib,
                                    const QString& domiciliation);
+    // The collections of a run, as InserePrelevement and MajAvanceDebiteur record them line after
+    // line, in a few statements whatever their number: each debtor's advance grows by what is collected
+    // (its use too in an adjustment), the rows take their ids in list order, the mandates their last
+    // use, the debtors their last two (read under lock). A debtor twice is refused by the unique key.
+    // The ids of the rows, in list order.
+    std::vector<std::int64_t> EnregistrePrelevements(std::int64_t echeanceId, bool ajustement, const QDate& reglement,
+                                                     const std::vector<NouveauPrelevement>& lignes);
+    // What MajUtiliseDeb adds to each debtor, in one statement.
+    void MajUtilisesDebiteurs(const std::vector<std::pair<std::int64_t, Currency>>& utilises);
     // An accounting receipt of the due date with its lines on the receivables; the receipt's id.
     std::int64_t CreEncaissement(const TEtabAPrelever& etab, std::int64_t echeanceId, Currency montant,
                                  const QString& reference, const std::vector<TCreancesAPrelever>& lignes);

@@ -1,6 +1,7 @@
 #include "ledrin/direct_debits/run/records.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace qor::ledrin::direct_debits::run {
 
@@ -29,12 +30,19 @@ void TSequence::MajLigne(TLigneDebiteur* ligne) {
     const auto it = std::find(lignes_.begin(), lignes_.end(), ligne);
     if (ligne->aPrelever > Currency()) {
         if (it == lignes_.end()) lignes_.push_back(ligne);
-        std::stable_sort(lignes_.begin(), lignes_.end(),
-                         [](const TLigneDebiteur* a, const TLigneDebiteur* b) { return CleTri(*a) < CleTri(*b); });
+        Trier();
     } else if (it != lignes_.end()) {
         lignes_.erase(it);
     }
     Recalculer();
+}
+
+void TSequence::Trier() {
+    std::vector<std::pair<QString, TLigneDebiteur*>> cles;
+    cles.reserve(lignes_.size());
+    for (TLigneDebiteur* l : lignes_) cles.emplace_back(CleTri(*l), l);
+    std::stable_sort(cles.begin(), cles.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (std::size_t i = 0; i < cles.size(); ++i) lignes_[i] = cles[i].second;
 }
 
 void TSequence::Recalculer() {
@@ -59,6 +67,25 @@ void Sequences::MajLigne(TLigneDebiteur* ligne) {
     auto it = sequences_.find(code);
     if (it == sequences_.end()) it = sequences_.emplace(code, TSequence(code)).first;
     it->second.MajLigne(ligne);
+}
+
+void Sequences::MajLignes(std::vector<TLigneDebiteur>& lignes) {
+    if (!sequences_.empty()) {
+        for (TLigneDebiteur& l : lignes) MajLigne(&l);
+        return;
+    }
+    // No line is in a sequence yet: each joins its own once, and sorting the list again after each
+    // (a stable sort of a sorted list and one line more) ends in one stable sort of them all.
+    for (TLigneDebiteur& l : lignes) {
+        const QChar code = cleSequence(l.sequence);
+        auto it = sequences_.find(code);
+        if (it == sequences_.end()) it = sequences_.emplace(code, TSequence(code)).first;
+        if (l.aPrelever > Currency()) it->second.lignes_.push_back(&l);
+    }
+    for (auto& [code, s] : sequences_) {
+        s.Trier();
+        s.Recalculer();
+    }
 }
 
 void Sequences::Nettoyer() {

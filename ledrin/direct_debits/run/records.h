@@ -65,6 +65,9 @@ class TSequence {
     static QString CleTri(const TLigneDebiteur& l);
 
   private:
+    friend class Sequences;
+    // The lines in the order of their sort keys, equal keys kept in their order; each key built once.
+    void Trier();
     QChar code_;
     int nombre_ = 0;
     Currency total_;
@@ -75,6 +78,9 @@ class TSequence {
 class Sequences {
   public:
     void MajLigne(TLigneDebiteur* ligne);
+    // MajLigne of each line in turn, the same sequences in the same order; on sequences still empty,
+    // each sequence is sorted once instead of once a line.
+    void MajLignes(std::vector<TLigneDebiteur>& lignes);
     void Nettoyer();
     const std::map<QChar, TSequence>& Toutes() const { return sequences_; }
     const TSequence* Trouver(QChar code) const;

@@ -5,7 +5,10 @@
 #include "framework/exceptions.h"
 #include "framework/main_data_module.h"
 #include "ledrin/payments/sepa_values.h"
+#include "platform/db/json_rows.h"
 #include "platform/db/statement.h"
+
+#include <unordered_map>
 
 namespace qor::ledrin::direct_debits::sepa {
 
@@ -64,22 +67,62 @@ QString TdmPrelevementXML::NomFichier(const QString& libelle, const QString& rem
     return nom;
 }
 
-QDate TdmPrelevementXML::GetDateSignature(std::int64_t mandatId) {
-    auto q = db::OpenStatement(dm_.MyConnection(), QStringLiteral("SELECT SIGNATURE FROM MANDATS_SEPA WHERE MANDAT_SEPA_ID = :m"),
-                               {{QStringLiteral("m"), I(mandatId)}});
-    return q->IsEmpty() || q->Fields(0).IsNull() ? QDate() : q->Fields(0).AsDate();
+namespace {
+
+// The signature dates of these mandates (one statement); a mandate without one is left out.
+std::unordered_map<std::int64_t, QDate> signatures(TdmMain& dm, const std::vector<std::int64_t>& mandats) {
+    std::unordered_map<std::int64_t, QDate> r;
+    db::JsonRows cles;
+    for (const auto id : mandats) cles.Add({I(id)});
+    if (cles.Empty()) return r;
+    auto q = db::OpenStatement(dm.MyConnection(),
+                               QStringLiteral("SELECT STRAIGHT_JOIN M.MANDAT_SEPA_ID, M.SIGNATURE FROM JSON_TABLE(:ids, '$[*]' "
+                                              "COLUMNS (ID BIGINT PATH '$[0]')) J JOIN MANDATS_SEPA M ON M.MANDAT_SEPA_ID = J.ID"),
+                               {{QStringLiteral("ids"), cles.Text()}});
+    for (q->First(); !q->Eof(); q->Next())
+        if (!q->Fields(1).IsNull()) r.try_emplace(q->Fields(0).AsLargeInt(), q->Fields(1).AsDate());
+    return r;
 }
 
-ModificationsMandat TdmPrelevementXML::GetModificationsMandat(std::int64_t precedent, const QString& bic,
-                                                              const QString& iban, const QString& creancier) {
+// What a previous collection recorded: its due date's creditor (when the due date is found) and its
+// mandate's bank details (when the mandate is found).
+struct Precedent {
+    bool echeance = false;
+    QString creancier;
+    bool mandat = false;
+    QString iban, bic;
+};
+
+// The previous collections `ids` (one statement).
+std::unordered_map<std::int64_t, Precedent> precedents(TdmMain& dm, const std::vector<std::int64_t>& ids) {
+    std::unordered_map<std::int64_t, Precedent> r;
+    db::JsonRows cles;
+    for (const auto id : ids) cles.Add({I(id)});
+    if (cles.Empty()) return r;
+    auto q = db::OpenStatement(dm.MyConnection(),
+                               QStringLiteral("SELECT STRAIGHT_JOIN P.PRELEVEMENT_ID, EP.ECHEANCE_PRELEVEMENT_ID, EP.CREANCIER, "
+                                              "M.MANDAT_SEPA_ID, M.IBAN, M.BIC FROM JSON_TABLE(:ids, '$[*]' COLUMNS (ID BIGINT "
+                                              "PATH '$[0]')) J JOIN PRELEVEMENTS P ON P.PRELEVEMENT_ID = J.ID LEFT JOIN "
+                                              "ECHEANCES_PRELEVEMENTS EP ON EP.ECHEANCE_PRELEVEMENT_ID = P.ECHEANCE_PRELEVEMENT_ID "
+                                              "LEFT JOIN MANDATS_SEPA M ON M.MANDAT_SEPA_ID = P.MANDAT_SEPA_ID"),
+                               {{QStringLiteral("ids"), cles.Text()}});
+    for (q->First(); !q->Eof(); q->Next()) {
+        Precedent p;
+        p.echeance = !q->Fields(1).IsNull();
+        p.creancier = q->Fields(2).IsNull() ? QString() : q->Fields(2).AsString();
+        p.mandat = !q->Fields(3).IsNull();
+        p.iban = q->Fields(4).IsNull() ? QString() : q->Fields(4).AsString().trimmed();
+        p.bic = q->Fields(5).IsNull() ? QString() : q->Fields(5).AsString().trimmed();
+        r.try_emplace(q->Fields(0).AsLargeInt(), std::move(p));
+    }
+    return r;
+}
+
+// The changes since a previous collection, from what it recorded.
+ModificationsMandat modifications(const Precedent& p, const QString& bic, const QString& iban, const QString& creancier) {
     ModificationsMandat m;
-    if (precedent <= 0) return m;
-    auto c = db::OpenStatement(dm_.MyConnection(),
-                               QStringLiteral("SELECT EP.CREANCIER FROM PRELEVEMENTS P JOIN ECHEANCES_PRELEVEMENTS EP ON "
-                                              "EP.ECHEANCE_PRELEVEMENT_ID = P.ECHEANCE_PRELEVEMENT_ID WHERE P.PRELEVEMENT_ID = :p"),
-                               {{QStringLiteral("p"), I(precedent)}});
-    if (!c->IsEmpty()) {
-        const QString ancien = c->Fields(0).IsNull() ? QString() : c->Fields(0).AsString();
+    if (p.echeance) {
+        const QString& ancien = p.creancier;
         // A previous run that recorded no creditor tells of no change (an empty original name could
         // not be sent either).
         if (!ancien.trimmed().isEmpty() && FormateTexteXML(ancien, 70) != FormateTexteXML(creancier, 70)) {
@@ -87,27 +130,35 @@ ModificationsMandat TdmPrelevementXML::GetModificationsMandat(std::int64_t prece
             m.creancierPrecedent = ancien;
         }
     }
-    auto b = db::OpenStatement(dm_.MyConnection(),
-                               QStringLiteral("SELECT M.IBAN, M.BIC FROM PRELEVEMENTS P JOIN MANDATS_SEPA M ON M.MANDAT_SEPA_ID = "
-                                              "P.MANDAT_SEPA_ID WHERE P.PRELEVEMENT_ID = :p"),
-                               {{QStringLiteral("p"), I(precedent)}});
     QString ibanTexte = iban, bicTexte = bic;
-    if (!b->IsEmpty()) {
-        const QString ancienIban = b->Fields(0).IsNull() ? QString() : b->Fields(0).AsString().trimmed();
-        const QString ancienBic = b->Fields(1).IsNull() ? QString() : b->Fields(1).AsString().trimmed();
-        if (!ancienIban.isEmpty() && ancienIban != iban) {
+    if (p.mandat) {
+        if (!p.iban.isEmpty() && p.iban != iban) {
             m.iban = true;
-            ibanTexte = ancienIban;
+            ibanTexte = p.iban;
         }
-        if (!ancienBic.isEmpty() && ancienBic != bic) {
+        if (!p.bic.isEmpty() && p.bic != bic) {
             m.bic = true;
-            bicTexte = ancienBic;
+            bicTexte = p.bic;
         }
     }
     m.ibanPrecedent = ibanTexte;
     m.bicPrecedent = bicTexte;
     m.changementBanque = run::ChangementBanque(ibanTexte, bicTexte, iban, bic);
     return m;
+}
+
+}  // namespace
+
+QDate TdmPrelevementXML::GetDateSignature(std::int64_t mandatId) {
+    const auto s = signatures(dm_, {mandatId});
+    return s.empty() ? QDate() : s.begin()->second;
+}
+
+ModificationsMandat TdmPrelevementXML::GetModificationsMandat(std::int64_t precedent, const QString& bic,
+                                                              const QString& iban, const QString& creancier) {
+    if (precedent <= 0) return {};
+    const auto p = precedents(dm_, {precedent});
+    return modifications(p.empty() ? Precedent() : p.begin()->second, bic, iban, creancier);
 }
 
 void TdmPrelevementXML::ControlerLigne(const run::TLigneDebiteur& l) {
@@ -133,6 +184,14 @@ QByteArray TdmPrelevementXML::DocumentXML(const run::TSequence& sequence, const 
         ControlerLigne(*l);
         somme += l->aPrelever.rounded(2);
     }
+    // What the lines need of the base, read once for the whole document.
+    std::vector<std::int64_t> mandats, anciens;
+    for (const run::TLigneDebiteur* l : sequence.Lignes()) {
+        mandats.push_back(l->mandatFichierId);
+        if (l->dernierPrelevement > 0) anciens.push_back(l->dernierPrelevement);
+    }
+    const auto dates = signatures(dm_, mandats);
+    const auto avant = precedents(dm_, anciens);
     const ChampsTiers creancier(QStringLiteral("Etablissement ") + etab.code, suiteRefus());
     pugi::xml_document doc;
     auto decl = doc.append_child(pugi::node_declaration);
@@ -184,12 +243,17 @@ QByteArray TdmPrelevementXML::DocumentXML(const run::TSequence& sequence, const 
         montant.text().set(d.Montant(l->aPrelever, kChampMontant).toUtf8().constData());
         auto mandat = noeud(noeud(tx, "DrctDbtTx"), "MndtRltdInf");
         valeur(mandat, "MndtId", l->rum);
-        const QDate signature = GetDateSignature(l->mandatFichierId);
+        const auto date = dates.find(l->mandatFichierId);
+        const QDate signature = date == dates.end() ? QDate() : date->second;
         if (!signature.isValid())
             throw EQorError(L("Le mandat du débiteur %1 - %2 %3 n'a pas de date de signature : le prélèvement ne peut être "
                               "effectué.").arg(l->numero, l->nom, l->prenom));
         valeur(mandat, "DtOfSgntr", ValideISODate(FormateDateXML(signature), QStringLiteral("DtOfSgntr")));
-        const ModificationsMandat m = GetModificationsMandat(l->dernierPrelevement, l->bic, l->iban, etab.creancier);
+        ModificationsMandat m;
+        if (l->dernierPrelevement > 0) {
+            const auto a = avant.find(l->dernierPrelevement);
+            m = modifications(a == avant.end() ? Precedent() : a->second, l->bic, l->iban, etab.creancier);
+        }
         valeur(mandat, "AmdmntInd", m.Indicateur() ? QStringLiteral("true") : QStringLiteral("false"));
         if (m.Indicateur()) {
             auto details = noeud(mandat, "AmdmntInfDtls");

@@ -7,8 +7,11 @@
 #include "framework/transaction_guard.h"
 #include "ledrin/direct_debits/sepa/pain008.h"
 #include "platform/db/db_error.h"
+#include "platform/db/json_rows.h"
 #include "platform/db/statement.h"
 #include "platform/file/whole_file_set.h"
+
+#include <unordered_map>
 
 namespace qor::ledrin::direct_debits::sepa {
 
@@ -30,24 +33,43 @@ int prochainCompteur(TdmMain& dm, const QDate& jour) {
 }
 
 // The lines' mandates all carry a signature date (a first collection under a migrated mandate gets
-// the settlement date from the run itself).
+// the settlement date from the run itself). The mandates are read in one statement, the lines then
+// held to them in list order.
 void controlerSignatures(TdmMain& dm, const std::vector<TLigneDebiteur>& lignes) {
+    const auto aControler = [](const TLigneDebiteur& l) {
+        return l.aPrelever.rounded(2) != Currency() &&
+               (l.sequence == QLatin1Char('F') || l.sequence == QLatin1Char('R') || l.sequence == QLatin1Char('M'));
+    };
+    struct Mandat {
+        bool signe = false;
+        QString origine;
+    };
+    db::JsonRows cles;
+    for (const TLigneDebiteur& l : lignes)
+        if (aControler(l)) cles.Add({I(l.mandatFichierId)});
+    if (cles.Empty()) return;
+    std::unordered_map<std::int64_t, Mandat> mandats;
+    auto q = db::OpenStatement(dm.MyConnection(),
+                               QStringLiteral("SELECT STRAIGHT_JOIN M.MANDAT_SEPA_ID, M.SIGNATURE, M.ORIGINE FROM JSON_TABLE(:ids, "
+                                              "'$[*]' COLUMNS (ID BIGINT PATH '$[0]')) J JOIN MANDATS_SEPA M ON M.MANDAT_SEPA_ID = "
+                                              "J.ID"),
+                               {{QStringLiteral("ids"), cles.Text()}});
+    for (q->First(); !q->Eof(); q->Next())
+        mandats.try_emplace(q->Fields(0).AsLargeInt(),
+                            Mandat{!q->Fields(1).IsNull(), q->Fields(2).IsNull() ? QString() : q->Fields(2).AsString()});
     for (const TLigneDebiteur& l : lignes) {
-        if (l.aPrelever.rounded(2) == Currency() || (l.sequence != QLatin1Char('F') && l.sequence != QLatin1Char('R') &&
-                                                      l.sequence != QLatin1Char('M')))
-            continue;
-        auto q = db::OpenStatement(dm.MyConnection(),
-                                   QStringLiteral("SELECT SIGNATURE, ORIGINE FROM MANDATS_SEPA WHERE MANDAT_SEPA_ID = :m"),
-                                   {{QStringLiteral("m"), I(l.mandatFichierId)}});
-        const bool migre = l.sequence == QLatin1Char('M') && !q->IsEmpty() && q->Fields(1).AsString() == QLatin1String("M");
-        if (!migre && (q->IsEmpty() || q->Fields(0).IsNull()))
+        if (!aControler(l)) continue;
+        const auto m = mandats.find(l.mandatFichierId);
+        const bool trouve = m != mandats.end();
+        const bool migre = l.sequence == QLatin1Char('M') && trouve && m->second.origine == QLatin1String("M");
+        if (!migre && (!trouve || !m->second.signe))
             throw EQorError(L("Le mandat du débiteur %1 - %2 %3 n'a pas de date de signature : le prélèvement ne peut être "
                               "effectué.").arg(l.numero, l.nom, l.prenom));
     }
 }
 
 void posterAffectations(TdmAssistPrelevement& dm, const PlanPrelevement& p) {
-    for (const auto& [debiteur, montant] : p.utilise) dm.MajUtiliseDeb(debiteur, montant);
+    dm.MajUtilisesDebiteurs(p.utilise);
     if (p.totalAffecte > Currency())
         dm.CreEncOrdre(p.etab, p.echeanceId, p.totalAffecte,
                        QStringLiteral("PRELEVEMENT ECH. DU ") + p.echeance.toString(QStringLiteral("dd/MM/yyyy")), p.affectations);
@@ -72,24 +94,30 @@ void posterPrelevements(TdmAssistPrelevement& dm, PlanPrelevement& p, Currency t
     const bool ajustement = p.type == TypeRun::Ajustement;
     const QString reference = QStringLiteral("PRELEVEMENT ECH. DU ") + p.echeance.toString(QStringLiteral("dd/MM/yyyy"));
     std::vector<TCreancesAPrelever> lignesRecu;
+    std::vector<NouveauPrelevement> prelevements;
+    // The receivables of each debtor in their order (oldest first), found once for every line.
+    std::unordered_map<std::int64_t, std::vector<const TCreancesAPrelever*>> creances;
+    if (ajustement)
+        for (const auto& c : p.creancesAPrelever) creances[c.debiteurId].push_back(&c);
     for (const TLigneDebiteur& l : p.aPrelever) {
         if (l.aPrelever != Currency()) {
-            dm.MajAvanceDebiteur(l.debiteurId, ajustement, l.aPrelever);
-            dm.InserePrelevement(l.debiteurId, p.echeanceId, p.sepa ? l.mandatId : -1, l.calcule, l.aPrelever, Currency(),
-                                 p.sepa ? l.sequence : QChar(), p.sepa ? p.reglement : QDate(),
-                                 p.sepa ? QString() : l.titulaire, p.sepa ? QString() : l.rib,
-                                 p.sepa ? QString() : l.domiciliation);
+            prelevements.push_back({l.debiteurId, p.sepa ? l.mandatId : -1, l.calcule, l.aPrelever,
+                                    p.sepa ? l.sequence : QChar(), p.sepa ? QString() : l.titulaire,
+                                    p.sepa ? QString() : l.rib, p.sepa ? QString() : l.domiciliation});
             if (ajustement && l.aPrelever > Currency()) {
                 // The amount spread over the debtor's receivables, oldest first.
                 Currency reste = l.aPrelever;
-                for (const auto& c : p.creancesAPrelever) {
-                    if (c.debiteurId != l.debiteurId || reste <= Currency()) continue;
-                    lignesRecu.push_back({c.debiteurId, c.creanceId, std::min(c.montant, reste)});
-                    reste -= c.montant;
+                const auto siennes = creances.find(l.debiteurId);
+                if (siennes == creances.end()) continue;
+                for (const TCreancesAPrelever* c : siennes->second) {
+                    if (reste <= Currency()) break;
+                    lignesRecu.push_back({c->debiteurId, c->creanceId, std::min(c->montant, reste)});
+                    reste -= c->montant;
                 }
             }
         }
     }
+    dm.EnregistrePrelevements(p.echeanceId, ajustement, p.sepa ? p.reglement : QDate(), prelevements);
     if (ajustement) {
         // The receipt's lines count in their receivables' realised amounts (the receipts' writer).
         dm.CreEncaissement(p.etab, p.echeanceId, total, reference, lignesRecu);
@@ -156,7 +184,7 @@ ResultatExecution ExecuterPrelevement(TdmAssistPrelevement& dm, PlanPrelevement 
                 if (p.type != TypeRun::Reprise) posterPrelevements(dm, p, total);
                 if (p.sepa) {
                     Sequences sequences;
-                    for (TLigneDebiteur& l : p.aPrelever) sequences.MajLigne(&l);
+                    sequences.MajLignes(p.aPrelever);
                     sequences.Nettoyer();
                     TdmPrelevementXML xml(main, dm.Session());
                     QString dossier = p.dossier;

@@ -636,7 +636,7 @@ void TfrmAssistPrelevement::EditerDocuments() {
     const TEntetePage entete = TEntetePage::Lire(main_.MyConnection(), dm_.Session().etablissementId);
     std::vector<std::unique_ptr<report::Report>> documents;
     Sequences sequences;
-    for (auto& ligne : plan_.aPrelever) sequences.MajLigne(&ligne);
+    sequences.MajLignes(plan_.aPrelever);
     sequences.Nettoyer();
     for (const auto& [code, s] : sequences.Toutes()) {
         if (s.Total() <= Currency() || code.isNull()) continue;

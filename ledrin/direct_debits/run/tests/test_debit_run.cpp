@@ -1,10 +1,14 @@
 // The run's engine on the base: the lapse of mandates on the limit day (each debtor in his own
 // transaction), the missing tariffs, the settlement date's checks against the calendar (45 days
 // accepted, 46 refused), the open days counted back at the calendar's start, the sequence read from
-// the base, the lines of an advance run and the flag "E" between two workstations.
+// the base, the lines of an advance run, the flag "E" between two workstations and the run's
+// collections written as a set.
 #include <gtest/gtest.h>
 
+#include "framework/main_data_module.h"
+#include "framework/transaction_guard.h"
 #include "ledrin/direct_debits/run/debit_run.h"
+#include "platform/db/db_error.h"
 #include "ledrin/direct_debits/testing/direct_debits_base.h"
 
 using namespace debits_test;
@@ -162,6 +166,80 @@ TEST_F(Run, BeneficiariesOfTheRefunds) {
     EXPECT_EQ(Texte(QStringLiteral("SELECT RAISON_SOCIALE FROM BENEFICIAIRES_PAIEMENTS WHERE BENEFICIAIRE_PAIEMENT_ID = %1").arg(long2)),
               QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ12/1"));
     EXPECT_EQ(Entier("SELECT COUNT(DISTINCT NUMERO) FROM BENEFICIAIRES_PAIEMENTS"), Entier("SELECT COUNT(*) FROM BENEFICIAIRES_PAIEMENTS"));
+}
+
+}  // namespace
+
+namespace {
+
+// The run's collections as one set: each row in list order with its id, the debtor's advance (and its
+// use in an adjustment), its last two collections, and the mandate's last use; a first collection
+// under a migrated mandate signs it on the settlement date. A debtor twice is refused and nothing stays.
+TEST_F(Run, CollectionsWrittenAsASet) {
+    Debiteur migre(QStringLiteral("MIGRE"), QStringLiteral("RUMM"));
+    migre.origine = QStringLiteral("M");
+    migre.verse = QStringLiteral("10");
+    const long long a = AjouterDebiteur(migre);
+    const long long b = AjouterDebiteur(Debiteur(QStringLiteral("SIGNE"), QStringLiteral("RUMS")));
+    Sql(QStringLiteral("UPDATE DEBITEURS SET PRELEVEMENT_DER_ID = 777, PRELEVEMENT_AVDER_ID = 666 WHERE DEBITEUR_ID = %1").arg(b));
+    const long long echeance = AjouterEcheance(QStringLiteral("0750002B"), QDate(2018, 6, 20), 1);
+    const auto mandat = [](long long d) {
+        return Entier(QStringLiteral("SELECT MANDAT_SEPA_ID FROM DEBITEURS WHERE DEBITEUR_ID = %1").arg(d));
+    };
+    const auto eur = [](const char* t) { return *qor::Currency::parse(QString::fromLatin1(t)); };
+    std::vector<NouveauPrelevement> lignes = {
+        {a, mandat(a), eur("40"), eur("35.5"), QLatin1Char('M'), {}, {}, {}},
+        {b, mandat(b), eur("12"), eur("12"), QLatin1Char('R'), {}, {}, {}},
+    };
+    std::vector<std::int64_t> ids;
+    {
+        qor::TransactionGuard trans(*poste.dm);
+        ids = dm.EnregistrePrelevements(echeance, true, QDate(2018, 6, 20), lignes);
+        trans.Commit();
+    }
+    ASSERT_EQ(ids.size(), 2u);
+    EXPECT_LT(ids[0], ids[1]);
+    EXPECT_EQ(Lignes(QStringLiteral("SELECT P.PRELEVEMENT_ID = %1, P.DEBITEUR_ID = %2, P.MANDAT_SEPA_ID = %3, P.M_CALCULE, "
+                                    "P.M_PRELEVE, P.M_REMBOURSE, P.TYPE_SEQUENCE, P.TITULAIRE, P.RIB, P.DOMICILIATION FROM "
+                                    "PRELEVEMENTS P ORDER BY P.PRELEVEMENT_ID")
+                         .arg(ids[0])
+                         .arg(a)
+                         .arg(mandat(a))),
+              QStringLiteral("1|1|1|40.0000|35.5000|0.0000|M|||\n0|0|0|12.0000|12.0000|0.0000|R|||"));
+    EXPECT_EQ(Lignes(QStringLiteral("SELECT D.VERSE, D.UTILISE, COALESCE(D.PRELEVEMENT_AVDER_ID, 0), D.PRELEVEMENT_DER_ID = "
+                                    "IF(D.DEBITEUR_ID = %1, %2, %3), M.DATE_UTILISATION, M.SIGNATURE FROM DEBITEURS D JOIN "
+                                    "MANDATS_SEPA M ON M.MANDAT_SEPA_ID = D.MANDAT_SEPA_ID WHERE D.DEBITEUR_ID IN (%1, %4) ORDER BY "
+                                    "D.NOM")
+                         .arg(a)
+                         .arg(ids[0])
+                         .arg(ids[1])
+                         .arg(b)),
+              QStringLiteral("45.5000|35.5000|0|1|2018-06-20|2018-06-20\n12.0000|12.0000|777|1|2018-06-20|2017-09-01"));
+
+    // An advance run adds to the advance only; a debtor twice is refused by the unique key, whole.
+    const long long seconde = AjouterEcheance(QStringLiteral("0750002B"), QDate(2018, 7, 20));
+    lignes = {{b, -1, eur("5"), eur("5"), QChar(), QStringLiteral("T"), QStringLiteral("R"), QStringLiteral("D")},
+              {b, -1, eur("6"), eur("6"), QChar(), QStringLiteral("T"), QStringLiteral("R"), QStringLiteral("D")}};
+    {
+        qor::TransactionGuard trans(*poste.dm);
+        EXPECT_THROW(dm.EnregistrePrelevements(seconde, false, QDate(), lignes), qor::db::DbDuplicateKey);
+    }
+    EXPECT_EQ(Entier(QStringLiteral("SELECT COUNT(*) FROM PRELEVEMENTS WHERE ECHEANCE_PRELEVEMENT_ID = %1").arg(seconde)), 0);
+    lignes.pop_back();
+    {
+        qor::TransactionGuard trans(*poste.dm);
+        ids = dm.EnregistrePrelevements(seconde, false, QDate(), lignes);
+        trans.Commit();
+    }
+    EXPECT_EQ(Lignes(QStringLiteral("SELECT D.VERSE, D.UTILISE, D.PRELEVEMENT_AVDER_ID = %1, D.PRELEVEMENT_DER_ID = %2, "
+                                    "M.DATE_UTILISATION, P.MANDAT_SEPA_ID, P.TYPE_SEQUENCE, P.TITULAIRE, P.RIB, P.DOMICILIATION "
+                                    "FROM DEBITEURS D JOIN MANDATS_SEPA M ON M.MANDAT_SEPA_ID = D.MANDAT_SEPA_ID JOIN PRELEVEMENTS P "
+                                    "ON P.PRELEVEMENT_ID = D.PRELEVEMENT_DER_ID WHERE D.DEBITEUR_ID = %3")
+                         .arg(Entier(QStringLiteral("SELECT PRELEVEMENT_ID FROM PRELEVEMENTS WHERE DEBITEUR_ID = %1 AND "
+                                                    "ECHEANCE_PRELEVEMENT_ID = %2").arg(b).arg(echeance)))
+                         .arg(ids[0])
+                         .arg(b)),
+              QStringLiteral("17.0000|12.0000|1|1|2018-06-20|-||T|R|D"));
 }
 
 }  // namespace

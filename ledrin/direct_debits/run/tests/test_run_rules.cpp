@@ -3,6 +3,9 @@
 // totals, and the amount dialog's checks.
 #include <gtest/gtest.h>
 
+#include <QStringList>
+#include <vector>
+
 #include "ledrin/direct_debits/run/records.h"
 
 using namespace qor::ledrin::direct_debits::run;
@@ -157,6 +160,70 @@ TEST(RunRules, SequencesSortedAndCounted) {
     s.MajLigne(&m);
     s.Nettoyer();
     EXPECT_FALSE(s.Trouver(QLatin1Char('F')));
+}
+
+// The run's batch of lines: the same sequences, lines in the same order (equal keys kept in list
+// order) and totals as one line after the other, on empty sequences and on sequences already holding
+// lines.
+TEST(RunRules, SequencesOfABatchAsLineAfterLine) {
+    struct Cas {
+        const char *nom, *prenom, *montant;
+        char sequence;
+    };
+    const Cas cas[] = {{"MARTIN", "Zoe", "10", 'R'},  {"martin", "zoe", "3", 'R'},   {"AUBERT", "", "5", 'M'},
+                       {"MARTIN", "Zoe", "7", 'R'},  {"BERNARD", "Luc", "0", 'R'}, {"DUPONT", "Ana", "-2", 'F'},
+                       {"DURAND", "Eve", "4", 'F'},  {"AUBERT", "", "6", 'F'},     {"COLIN", "Max", "8", '\0'},
+                       {"aubert", "", "1", 'M'}};
+    const auto lignes = [&] {
+        std::vector<TLigneDebiteur> v;
+        for (const Cas& c : cas) {
+            TLigneDebiteur l;
+            l.nom = QString::fromLatin1(c.nom);
+            l.prenom = QString::fromLatin1(c.prenom);
+            l.aPrelever = eur(c.montant);
+            l.sequence = c.sequence ? QChar(QLatin1Char(c.sequence)) : QChar();
+            v.push_back(l);
+        }
+        return v;
+    };
+    // The sequences as code:[each line's name and amount]:total:count.
+    const auto decrire = [](const Sequences& s) {
+        QStringList d;
+        for (const auto& [code, seq] : s.Toutes()) {
+            QStringList noms;
+            for (const TLigneDebiteur* l : seq.Lignes()) noms << l->nom + l->aPrelever.toString(2);
+            d << QStringLiteral("%1:[%2]:%3:%4")
+                     .arg(code.isNull() ? QChar(QLatin1Char('-')) : code)
+                     .arg(noms.join(QLatin1Char(',')))
+                     .arg(seq.Total().toString(2))
+                     .arg(seq.Nombre());
+        }
+        return d.join(QLatin1Char(' '));
+    };
+    auto un = lignes(), lot = lignes();
+    Sequences unParUn, parLot;
+    for (auto& l : un) unParUn.MajLigne(&l);
+    parLot.MajLignes(lot);
+    EXPECT_EQ(decrire(parLot), decrire(unParUn));
+    EXPECT_EQ(decrire(parLot), QStringLiteral("-:[COLIN8.00]:8.00:1 F:[AUBERT5.00,AUBERT6.00,aubert1.00,DURAND4.00]:16.00:4 "
+                                              "R:[MARTIN10.00,martin3.00,MARTIN7.00]:20.00:3"));
+    for (std::size_t i = 0; i < lot.size(); ++i) EXPECT_EQ(lot[i].aPrelever, un[i].aPrelever);
+
+    // Sequences already holding a line: the batch is each line in turn after it.
+    TLigneDebiteur avant;
+    avant.nom = QStringLiteral("MARTIN");
+    avant.prenom = QStringLiteral("Zoe");
+    avant.aPrelever = eur("2");
+    avant.sequence = QLatin1Char('R');
+    auto un2 = lignes(), lot2 = lignes();
+    Sequences unParUn2, parLot2;
+    unParUn2.MajLigne(&avant);
+    parLot2.MajLigne(&avant);
+    for (auto& l : un2) unParUn2.MajLigne(&l);
+    parLot2.MajLignes(lot2);
+    EXPECT_EQ(decrire(parLot2), decrire(unParUn2));
+    ASSERT_EQ(parLot2.Trouver(QLatin1Char('R'))->Lignes().front(), &avant);
+    EXPECT_EQ(parLot2.Trouver(QLatin1Char('R'))->Total(), eur("22"));
 }
 
 TEST(RunRules, AmountDialogChecks) {
