@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "framework/ui/list_window.h"
+#include "framework/ui/record_navigator.h"
 #include "vavuv/receipts/collection_history.h"
 
 namespace qor::report {
@@ -47,6 +48,7 @@ class TfrmDetailHistoEncaissements : public QDialog {
   private:
     TfrmVisuHistoEncaissements& liste_;
     void aller(int ligne);
+    ActionsNavigation navigation();
 };
 
 class TfrmVisuHistoEncaissements : public TfrmModeleVisu {

@@ -12,6 +12,7 @@
 #include "framework/main_data_module.h"
 #include "framework/message_dialog.h"
 #include "ledrin/payments/tests/support_payments.h"
+#include "ledrin/payments/ui/tests/support_payments_ui.h"
 #include "ledrin/payments/ui/awaiting_payments_window.h"
 #include "platform/db/query.h"
 
@@ -72,16 +73,6 @@ void manuel(int id, const char* etab, int benef, const char* montant) {
             .arg(benef)
             .arg(Compte(QString::fromLatin1(etab), QStringLiteral("5150")))
             .arg(Compte(QString::fromLatin1(etab), QStringLiteral("4011"))));
-}
-
-QString pdfEnTexte(report::Report& r) {
-    QTemporaryDir dir;
-    const QString pdf = dir.filePath(QStringLiteral("etat.pdf"));
-    r.printToPdf(pdf);
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-    p.waitForFinished();
-    return QString::fromUtf8(p.readAllStandardOutput());
 }
 
 class ListeEnAttente : public ::testing::Test {
@@ -205,7 +196,7 @@ TEST_F(ListeEnAttente, CancelThenRecall) {
 // at 0 with its received amount, the ventilation per establishment with its totals.
 TEST_F(ListeEnAttente, Documents) {
     QString texte;
-    w->apercu = [&](report::Report& r) { texte = pdfEnTexte(r); };
+    w->apercu = [&](report::Report& r) { texte = PdfEnTexte(r); };
     ASSERT_TRUE(w->Imprimer(TDocumentAttente::Internes));
     EXPECT_TRUE(texte.contains(QStringLiteral("PAIEMENTS INTERNES EN ATTENTE DE VALIDATION")));
     EXPECT_EQ(texte.count(QStringLiteral("MDT 10")), 1) << texte.toStdString();

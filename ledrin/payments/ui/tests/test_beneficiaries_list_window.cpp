@@ -16,6 +16,7 @@
 #include "framework/globals.h"
 #include "framework/message_dialog.h"
 #include "ledrin/payments/tests/support_payments.h"
+#include "ledrin/payments/ui/tests/support_payments_ui.h"
 #include "ledrin/payments/ui/beneficiaries_list_window.h"
 
 using namespace payments_test;
@@ -24,34 +25,10 @@ using namespace qor::ledrin::payments;
 
 namespace {
 
-const QStringList kTous{QStringLiteral("0750001A"), QStringLiteral("0750002B"), QStringLiteral("0750003C")};
-
-QString pdfEnTexte(report::Report& r) {
-    QTemporaryDir dir;
-    const QString pdf = dir.filePath(QStringLiteral("etat.pdf"));
-    r.printToPdf(pdf);
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-    p.waitForFinished();
-    return QString::fromUtf8(p.readAllStandardOutput()).replace(QChar(0xFB01), QStringLiteral("fi"));
-}
-
-class ListeBenef : public ::testing::Test {
+class ListeBenef : public FenetrePaiements {
   protected:
-    static void SetUpTestSuite() {
-        if (!qApp) {
-            static int argc = 1;
-            static char name[] = "test_beneficiaries_list_window";
-            static char* argv[] = {name, nullptr};
-            qputenv("QT_QPA_PLATFORM", "offscreen");
-            new QApplication(argc, argv);
-        }
-    }
     void SetUp() override {
-        Sql("UPDATE PAIEMENTS_MANUELS SET ORDRE_PAIEMENT_ID = NULL");
-        Sql("DELETE FROM ORDRES_PAIEMENTS");
-        Sql("DELETE FROM BORDEREAUX WHERE ORIGINE = 'OP'");
-        PreparerBase();
+        ViderBase();
         Sql("INSERT INTO BENEFICIAIRES_PAIEMENTS (BENEFICIAIRE_PAIEMENT_ID, ETABLISSEMENT_ID, NUMERO, RAISON_SOCIALE, "
             "RIB, DOMICILIATION, SEPA) VALUES (1, '0750002B', '00000A', 'DIVERS CREANCIERS', NULL, NULL, 'N'), "
             "(2, '0750002B', '90001B', 'LIBRAIRIE DUPONT', NULL, NULL, 'N'), "
@@ -64,11 +41,8 @@ class ListeBenef : public ::testing::Test {
                            "TYPE_DESTINATAIRE_ID, COMPTE_LIAISON_ID, DATE_VALIDATION) VALUES (1, 1, 10, 2, 'B', %1, "
                            "'2018-06-10')")
                 .arg(Compte(QStringLiteral("0750002B"), QStringLiteral("4011"))));
-        SetDmMain(poste.dm.get());
-        AnneeExercice = 2018;
-        DateTravail = QDate(2018, 6, 15);
+        OuvrirSession();
     }
-    void TearDown() override { SetDmMain(nullptr); }
     static std::unique_ptr<TfrmVisuBenef> ouvrir(const QStringList& etabs = kTous, TFormMode mode = fmReadWrite) {
         auto w = std::make_unique<TfrmVisuBenef>(nullptr, etabs);
         w->SetFormMode(mode);
@@ -82,9 +56,6 @@ class ListeBenef : public ::testing::Test {
         for (int i = 0; i < m->rowCount(); ++i) r << m->index(i, 0).data().toString();
         return r.join(QLatin1Char(' '));
     }
-    Poste poste;
-    ScriptedMessageDialog box;
-    ScopedMessageDialog scope{box};
 };
 
 }  // namespace
@@ -175,7 +146,7 @@ TEST_F(ListeBenef, PrintsWithThePayeesWhenAsked) {
         d = avec;
         return true;
     };
-    w->apercu = [&](report::Report& r) { texte = pdfEnTexte(r); };
+    w->apercu = [&](report::Report& r) { texte = PdfEnTexte(r); };
     w->ActionImprimer->trigger();
     EXPECT_TRUE(texte.contains(QStringLiteral("BENEFICIAIRES"))) << texte.toStdString();
     EXPECT_TRUE(texte.contains(QStringLiteral("PAPETERIE MARTIN")));

@@ -25,6 +25,7 @@
 #include "framework/ui/numeric_edit.h"
 #include "ledrin/payments/payment_orders.h"
 #include "ledrin/payments/tests/support_payments.h"
+#include "ledrin/payments/ui/tests/support_payments_ui.h"
 #include "ledrin/payments/ui/payment_history_window.h"
 
 using namespace payments_test;
@@ -33,61 +34,15 @@ using namespace qor::ledrin::payments;
 
 namespace {
 
-const QStringList kTous{QStringLiteral("0750001A"), QStringLiteral("0750002B"), QStringLiteral("0750003C")};
-
-QString pdfEnTexte(report::Report& r) {
-    QTemporaryDir dir;
-    const QString pdf = dir.filePath(QStringLiteral("etat.pdf"));
-    r.printToPdf(pdf);
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-    p.waitForFinished();
-    // The PDF's "fi" ligature read back as its two letters.
-    return QString::fromUtf8(p.readAllStandardOutput()).replace(QChar(0xFB01), QStringLiteral("fi"));
-}
-
-class FenetreHisto : public ::testing::Test {
+class FenetreHisto : public FenetrePaiements {
   protected:
-    static void SetUpTestSuite() {
-        if (!qApp) {
-            static int argc = 1;
-            static char name[] = "test_payment_history_window";
-            static char* argv[] = {name, nullptr};
-            qputenv("QT_QPA_PLATFORM", "offscreen");
-            new QApplication(argc, argv);
-        }
-    }
     void SetUp() override {
-        Sql("UPDATE PAIEMENTS_MANUELS SET ORDRE_PAIEMENT_ID = NULL");
-        Sql("DELETE FROM ORDRES_PAIEMENTS");
-        Sql("DELETE FROM BORDEREAUX WHERE ORIGINE = 'OP'");
-        PreparerBase();
-        Sql("INSERT IGNORE INTO FONCTION_COMPTE (COMPTE_REFERENCE_ID, FONCTION_ID) SELECT COMPTE_REFERENCE_ID, 'PMLON' "
-            "FROM COMPTES_REFERENCES_PLAN WHERE NUMERO = '4011'");
-        Sql("INSERT INTO BENEFICIAIRES_PAIEMENTS (BENEFICIAIRE_PAIEMENT_ID, ETABLISSEMENT_ID, NUMERO, RAISON_SOCIALE) "
-            "VALUES (1, '0750002B', '90001B', 'LIBRAIRIE DUPONT')");
-        int id = 0;
-        for (const char* e : {"0750002B", "0750002B", "0750001A"}) {
-            ++id;
-            Sql(QStringLiteral("INSERT INTO PAIEMENTS (PAIEMENT_ID, ETABLISSEMENT_ID, ORIGINE_ID) VALUES (%1, '%2', 'M')")
-                    .arg(id)
-                    .arg(QString::fromLatin1(e)));
-            Sql(QStringLiteral("INSERT INTO PAIEMENTS_MANUELS (PAIEMENT_MANUEL_ID, PAIEMENT_ID, MONTANT, REFERENCE, "
-                               "BENEFICIAIRE_PAIEMENT_ID, TYPE_DESTINATAIRE_ID, COMPTE_LIAISON_ID, NB_PIECES, "
-                               "DATE_VALIDATION) VALUES (%1, %1, %1, 'FACT %1', 1, 'B', %2, 1, '2018-06-1%1')")
-                    .arg(id)
-                    .arg(Compte(QString::fromLatin1(e), QStringLiteral("4011"))));
-        }
+        ViderBase();
+        AjouterPaiements(true);
         // The college's payments go on an order of an edited slip.
         TdmOrdresDePaiement dm(*poste.dm, College(), {QStringLiteral("0750002B")});
         ASSERT_EQ(dm.Editer(-1, [] { return true; }), TdmOrdresDePaiement::TResultatEdition::Imprime);
-        SetDmMain(poste.dm.get());
-        AnneeExercice = 2018;
-        DateTravail = QDate(2018, 6, 15);
-    }
-    void TearDown() override {
-        SetDmMain(nullptr);
-        Sql("DELETE FROM FONCTION_COMPTE WHERE FONCTION_ID = 'PMLON'");
+        OuvrirSession();
     }
     static std::unique_ptr<TfrmVisuHistoPaiements> ouvrir() {
         auto w = std::make_unique<TfrmVisuHistoPaiements>(nullptr, kTous);
@@ -102,9 +57,6 @@ class FenetreHisto : public ::testing::Test {
         for (int i = 0; i < m->rowCount(); ++i) r << m->index(i, 0).data().toString();
         return r.join(QLatin1Char(' '));
     }
-    Poste poste;
-    ScriptedMessageDialog box;
-    ScopedMessageDialog scope{box};
 };
 
 }  // namespace
@@ -175,7 +127,7 @@ TEST_F(FenetreHisto, PrintsTheSelectionWithSlipsAndTotals) {
     w->cbSearch->setCurrentIndex(1);
     ASSERT_EQ(lignes(*w).toStdString(), "1 2");
     QString texte;
-    w->apercu = [&](report::Report& r) { texte = pdfEnTexte(r); };
+    w->apercu = [&](report::Report& r) { texte = PdfEnTexte(r); };
     w->ActionImprimer->trigger();
     EXPECT_TRUE(texte.contains(QStringLiteral("HISTORIQUE DES PAIEMENTS"))) << texte.toStdString();
     EXPECT_TRUE(texte.contains(QStringLiteral("Etablissement : 0750002B - COLLEGE VOLTAIRE")));

@@ -13,6 +13,7 @@
 #include "framework/globals.h"
 #include "framework/message_dialog.h"
 #include "ledrin/payments/tests/support_payments.h"
+#include "ledrin/payments/ui/tests/support_payments_ui.h"
 #include "ledrin/payments/ui/payment_order_windows.h"
 #include "platform/db/statement.h"
 
@@ -22,24 +23,10 @@ using namespace qor::ledrin::payments;
 
 namespace {
 
-const QStringList kTous{QStringLiteral("0750001A"), QStringLiteral("0750002B"), QStringLiteral("0750003C")};
-
-class FenetreOrdres : public ::testing::Test {
+class FenetreOrdres : public FenetrePaiements {
   protected:
-    static void SetUpTestSuite() {
-        if (!qApp) {
-            static int argc = 1;
-            static char name[] = "test_payment_order_windows";
-            static char* argv[] = {name, nullptr};
-            qputenv("QT_QPA_PLATFORM", "offscreen");
-            new QApplication(argc, argv);
-        }
-    }
     void SetUp() override {
-        Sql("UPDATE PAIEMENTS_MANUELS SET ORDRE_PAIEMENT_ID = NULL");
-        Sql("DELETE FROM ORDRES_PAIEMENTS");
-        Sql("DELETE FROM BORDEREAUX WHERE ORIGINE = 'OP'");
-        PreparerBase();
+        ViderBase();
         Sql("INSERT IGNORE INTO FONCTION_COMPTE (COMPTE_REFERENCE_ID, FONCTION_ID) SELECT COMPTE_REFERENCE_ID, 'PMLON' "
             "FROM COMPTES_REFERENCES_PLAN WHERE NUMERO = '4011'");
         Sql("INSERT INTO BENEFICIAIRES_PAIEMENTS (BENEFICIAIRE_PAIEMENT_ID, ETABLISSEMENT_ID, NUMERO, RAISON_SOCIALE, RIB) "
@@ -54,9 +41,7 @@ class FenetreOrdres : public ::testing::Test {
                     .arg(id)
                     .arg(Compte(QStringLiteral("0750002B"), QStringLiteral("4011"))));
         }
-        SetDmMain(poste.dm.get());
-        AnneeExercice = 2018;
-        DateTravail = QDate(2018, 6, 15);
+        OuvrirSession();
         w = std::make_unique<TfrmVisuOrdresDePaiement>(nullptr, kTous);
         w->apercu = [this](report::Report&) {
             ++apercus;
@@ -68,16 +53,12 @@ class FenetreOrdres : public ::testing::Test {
     }
     void TearDown() override {
         w.reset();
-        SetDmMain(nullptr);
-        Sql("DELETE FROM FONCTION_COMPTE WHERE FONCTION_ID = 'PMLON'");
+        FenetrePaiements::TearDown();
     }
     void documents() {
         w->pcOrdres->setCurrentIndex(1);
         ASSERT_EQ(w->arbre->currentItem()->text(0).toStdString(), "En attente d'édition");
     }
-    Poste poste;
-    ScriptedMessageDialog box;
-    ScopedMessageDialog scope{box};
     std::unique_ptr<TfrmVisuOrdresDePaiement> w;
     int apercus = 0;
     bool imprimer = false;

@@ -18,6 +18,7 @@
 #include "framework/ui/extraction_window.h"
 #include "framework/ui/guarded_handler.h"
 #include "framework/ui/numeric_edit.h"
+#include "framework/ui/record_navigator.h"
 #include "framework/ui/main_form.h"
 #include "framework/ui/session.h"
 #include "framework/report_heading.h"
@@ -86,25 +87,7 @@ TfrmDetailHistoEncaissements::TfrmDetailHistoEncaissements(TfrmVisuHistoEncaisse
     f->addRow(lbFiche2, edFiche2);
     f->addRow(L("Fiche d'écriture"), edFicheEcriture);
     l->addLayout(f);
-    auto* b = new QHBoxLayout;
-    const struct {
-        const char* texte;
-        void (TfrmDetailHistoEncaissements::*action)();
-    } nav[] = {{"|<", &TfrmDetailHistoEncaissements::Premier},
-               {"<", &TfrmDetailHistoEncaissements::Precedent},
-               {">", &TfrmDetailHistoEncaissements::Suivant},
-               {">|", &TfrmDetailHistoEncaissements::Dernier}};
-    for (const auto& n : nav) {
-        auto* bt = new QPushButton(QString::fromLatin1(n.texte), this);
-        bt->setAutoDefault(false);
-        connect(bt, &QPushButton::clicked, this, guarded([this, a = n.action] { (this->*a)(); }));
-        b->addWidget(bt);
-    }
-    b->addStretch();
-    auto* fermer = new QPushButton(QStringLiteral("&Fermer"), this);
-    connect(fermer, &QPushButton::clicked, this, &QDialog::accept);
-    b->addWidget(fermer);
-    l->addLayout(b);
+    l->addLayout(BarreNavigation(this, navigation()));
 }
 
 bool TfrmDetailHistoEncaissements::Charger() {
@@ -180,14 +163,12 @@ void TfrmDetailHistoEncaissements::Precedent() { aller(liste_.LigneCourante() - 
 void TfrmDetailHistoEncaissements::Suivant() { aller(liste_.LigneCourante() + 1); }
 void TfrmDetailHistoEncaissements::Dernier() { aller(liste_.LireTout() - 1); }
 
+ActionsNavigation TfrmDetailHistoEncaissements::navigation() {
+    return {[this] { Premier(); }, [this] { Precedent(); }, [this] { Suivant(); }, [this] { Dernier(); }};
+}
+
 void TfrmDetailHistoEncaissements::keyPressEvent(QKeyEvent* e) {
-    switch (e->key()) {
-    case Qt::Key_Down: Suivant(); return;
-    case Qt::Key_Up: Precedent(); return;
-    case Qt::Key_Home: Premier(); return;
-    case Qt::Key_End: Dernier(); return;
-    default: QDialog::keyPressEvent(e);
-    }
+    if (!ToucheNavigation(e, navigation())) QDialog::keyPressEvent(e);
 }
 
 // ---- the list ----
@@ -373,16 +354,10 @@ CriteresHisto TfrmVisuHistoEncaissements::Criteres() const {
     return c;
 }
 
-int TfrmVisuHistoEncaissements::LigneCourante() const {
-    return NombreLignes() > 0 ? liste_->RecNo() - 1 : -1;
-}
+int TfrmVisuHistoEncaissements::LigneCourante() const { return LigneCourantePaginee(liste_.get()); }
 
 void TfrmVisuHistoEncaissements::SetLigneCourante(int ligne) {
-    if (ligne < 0 || !liste_ || !liste_->Active()) return;
-    while (ligne >= liste_->RecordCount() && liste_->CanFetchMore()) liste_->FetchMore();
-    if (ligne >= NombreLignes()) return;
-    liste_->SetRecNo(ligne + 1);
-    syncGridToDataset();
+    if (PlacerLignePaginee(liste_.get(), ligne)) syncGridToDataset();
 }
 
 std::optional<LigneHistorique> TfrmVisuHistoEncaissements::LigneCouranteLue() const {
@@ -390,13 +365,7 @@ std::optional<LigneHistorique> TfrmVisuHistoEncaissements::LigneCouranteLue() co
     return LireLigneHistorique(*liste_);
 }
 
-int TfrmVisuHistoEncaissements::LireTout() {
-    if (!liste_ || !liste_->Active()) return 0;
-    const int courante = LigneCourante();
-    liste_->FetchAll();
-    if (courante >= 0) liste_->SetRecNo(courante + 1);
-    return NombreLignes();
-}
+int TfrmVisuHistoEncaissements::LireTout() { return LireToutPagine(liste_.get()); }
 
 QString TfrmVisuHistoEncaissements::Cellule(int ligne, int colonne) const {
     const auto& colonnes = colonnesGrille();

@@ -18,6 +18,7 @@
 #include "framework/form_modes.h"
 #include "framework/session_context.h"
 #include "framework/ui/list_window.h"
+#include "framework/ui/record_navigator.h"
 #include "ledrin/receivables/history/collection_history.h"
 
 namespace qor::report {
@@ -51,6 +52,7 @@ class TfrmDetailHistoEncaissements : public QDialog {
   private:
     TfrmVisuHistoEncaissements& liste_;
     void aller(int ligne);
+    ActionsNavigation navigation();
 };
 
 // The list: a child window of the main window on the list template, with its menu "Historique des
