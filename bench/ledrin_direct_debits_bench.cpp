@@ -12,6 +12,7 @@
 #include <cstdio>
 
 #include "bench_support.h"
+#include "replay_anchor.h"
 #include "db/books_check.h"
 #include "db/testing/test_database.h"
 #include "ledrin/direct_debits/advances/justification.h"
@@ -129,15 +130,23 @@ int main(int argc, char** argv) {
     p.utilise = r.utilise;
     p.creancesAPrelever = r.creancesAPrelever;
     p.totalAffecte = r.totalAffecte;
+    auto rejeu = std::make_unique<bench::RejeuEnsembliste>(*admin);
+    bench::ProfilSession profil(dm.MyConnection());
     const long long questions = bench::StatutSession(dm.MyConnection(), "Questions");
     t.restart();
     const auto execution = sepa::ExecuterPrelevement(module, p, QDateTime(QDate(2018, 6, 15), QTime(9, 0)));
-    std::printf("TIME debits-adjustment-run %.3f\n", bench::Secondes(t));
-    std::printf("debits-adjustment-run: %lld statements\n", bench::StatutSession(dm.MyConnection(), "Questions") - questions);
+    const double run = bench::Secondes(t);
+    const long long runStatements = bench::StatutSession(dm.MyConnection(), "Questions") - questions;
+    std::printf("TIME debits-adjustment-run %.3f\n", run);
+    std::printf("debits-adjustment-run: %lld statements\n", runStatements);
+    profil.Imprimer("debits-adjustment-run", static_cast<long long>(p.aPrelever.size()));
     if (!execution.ok) {
         std::printf("debits: the run failed: %s\n", execution.message.toUtf8().constData());
         ++fautes;
     }
+    // The same rows written set-based in one journalled transaction.
+    rejeu->Mesurer(dm, "debits-adjustment-run", run, runStatements);
+    rejeu.reset();
 
     // The justification over the run's receipt lines.
     advances::TdmAssistJustification justification(dm, ctx);
