@@ -68,6 +68,7 @@ public:
         for (q.First(); !q.Eof(); q.Next()) tables_ << q.Fields(0).AsString();
         for (const QString& t : tables_) {
             avant_[t] = somme(t);
+            c_.Execute(QStringLiteral("DROP TABLE IF EXISTS `%1`.`zq_rejeu_b_%2`").arg(copie_, t));
             c_.Execute(QStringLiteral("CREATE TABLE `%1`.`zq_rejeu_b_%2` AS SELECT * FROM `%2`").arg(copie_, t));
         }
     }
