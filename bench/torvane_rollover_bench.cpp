@@ -10,6 +10,7 @@
 #include <cstdio>
 
 #include "bench_support.h"
+#include "replay_anchor.h"
 #include "db/testing/test_database.h"
 #include "framework/main_data_module.h"
 #include "framework/session_context.h"
@@ -153,6 +154,12 @@ int main() {
     SessionContext session;
     TdmMain dm;
     dm.OpenConnection(sur(nouvelle));
+    // The new base's rows kept aside for the anchor before the change starts.
+    auto adminNouvelle = qor::testing::TestDatabase::Instance().ConnectAdmin();
+    adminNouvelle->Execute("USE `" + nouvelle + "`");
+    auto rejeu = std::make_unique<bench::RejeuEnsembliste>(*adminNouvelle);
+    const long long questions = bench::StatutSession(dm.MyConnection(), "Questions");
+    auto profil = std::make_unique<bench::ProfilSession>(dm.MyConnection());
     QElapsedTimer total;
     total.start();
     double ouverture = 0, execution = 0, verrouAncienne = 0;
@@ -189,6 +196,10 @@ int main() {
         execution = seconds(t);
     }
     verrouAncienne = seconds(total);
+    profil->Imprimer("torvane-rollover", static_cast<long long>(db::ScalarInteger(n, "SELECT COUNT(*) FROM CREANCES")));
+    // The new base's rows (the opening's and the execution's) written set-based in one journalled transaction.
+    rejeu->Mesurer(dm, "torvane-rollover", ouverture + execution, bench::StatutSession(dm.MyConnection(), "Questions") - questions);
+    rejeu.reset();
     rusage u{};
     getrusage(RUSAGE_SELF, &u);
     std::printf("change of year (%s): opening %.3f s, execute and both commits %.3f s (the new base's transaction), "
