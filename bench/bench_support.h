@@ -126,6 +126,13 @@ inline void RecopierEcritures(db::Connection& c) {
                              "AND NOT EXISTS (SELECT 1 FROM NUMEROS_BROUILLARD N WHERE N.ECRITURE_ID = E.ECRITURE_ID)"));
 }
 
+// A bench's size: by default one that shows its growth within the run's budget (every bench of
+// scripts/bench in 20 minutes), the full one with QOR_BENCH_PLEIN=1.
+inline int Taille(int parDefaut, int pleine) {
+    const char* v = std::getenv("QOR_BENCH_PLEIN");
+    return v && QByteArray(v) == "1" ? pleine : parDefaut;
+}
+
 // The seconds elapsed on a started timer.
 inline double Secondes(const QElapsedTimer& t) { return static_cast<double>(t.nsecsElapsed()) / 1e9; }
 

@@ -1,4 +1,5 @@
-// The direct debits at a large college's scale, on the test base: 5 000 debtors each with a signed
+// The direct debits at a large college's scale, on the test base: 5 000 debtors (2 000 unless
+// QOR_BENCH_PLEIN=1; the counts below follow) each with a signed
 // mandate, a pupil and three open school-fee receivables (15 000), written by set-based inserts; then
 // an adjustment run computed and executed (the allocation, a "pour ordre" receipt, the collections'
 // receipt lines, the direct debits and the pain.008 file), a pain.008 document of 5 000 collections,
@@ -12,6 +13,7 @@
 #include <cstdio>
 
 #include "bench_support.h"
+#include "replay_anchor.h"
 #include "db/books_check.h"
 #include "db/testing/test_database.h"
 #include "ledrin/direct_debits/advances/justification.h"
@@ -30,7 +32,8 @@ using namespace qor::ledrin::direct_debits;
 
 namespace {
 
-constexpr int kDebiteurs = 5000;
+// 2 000 debtors by default, the large college's 5 000 with QOR_BENCH_PLEIN=1.
+const int kDebiteurs = bench::Taille(2000, 5000);
 constexpr int kEleves = 3000;
 
 void preparer(db::Connection& c) {
@@ -72,7 +75,10 @@ void preparer(db::Connection& c) {
         "seq_1_to_15000",
         "ANALYZE TABLE DEBITEURS, MANDATS_SEPA, ELEVES, CREANCES, VERSIONS_CREANCES",
     };
-    for (const char* s : sql) c.Execute(QString::fromUtf8(s));
+    for (const char* s : sql)
+        c.Execute(QString::fromUtf8(s)
+                      .replace(QStringLiteral("seq_1_to_15000"), QStringLiteral("seq_1_to_%1").arg(3 * kDebiteurs))
+                      .replace(QStringLiteral("seq_1_to_5000"), QStringLiteral("seq_1_to_%1").arg(kDebiteurs)));
 }
 
 // The student-records export of `n` pupils, each with a responsible person of his own.
@@ -122,22 +128,30 @@ int main(int argc, char** argv) {
     auto r = run::AffecterAvances(debiteurs, creances, p.etab.minimum);
     std::printf("TIME debits-allocation %.3f\n", bench::Secondes(t));
     std::printf("debits: %zu debtors, %zu receivables, %zu to collect\n", debiteurs.size(), creances.size(), r.aPrelever.size());
-    fautes += debiteurs.size() != kDebiteurs || creances.size() != 3 * kDebiteurs;
+    fautes += debiteurs.size() != static_cast<std::size_t>(kDebiteurs) || creances.size() != 3u * kDebiteurs;
     p.aPrelever = r.aPrelever;
     p.nonPreleves = r.nonPreleves;
     p.affectations = r.affectations;
     p.utilise = r.utilise;
     p.creancesAPrelever = r.creancesAPrelever;
     p.totalAffecte = r.totalAffecte;
+    auto rejeu = std::make_unique<bench::RejeuEnsembliste>(*admin);
+    bench::ProfilSession profil(dm.MyConnection());
     const long long questions = bench::StatutSession(dm.MyConnection(), "Questions");
     t.restart();
     const auto execution = sepa::ExecuterPrelevement(module, p, QDateTime(QDate(2018, 6, 15), QTime(9, 0)));
-    std::printf("TIME debits-adjustment-run %.3f\n", bench::Secondes(t));
-    std::printf("debits-adjustment-run: %lld statements\n", bench::StatutSession(dm.MyConnection(), "Questions") - questions);
+    const double run = bench::Secondes(t);
+    const long long runStatements = bench::StatutSession(dm.MyConnection(), "Questions") - questions;
+    std::printf("TIME debits-adjustment-run %.3f\n", run);
+    std::printf("debits-adjustment-run: %lld statements\n", runStatements);
+    profil.Imprimer("debits-adjustment-run", static_cast<long long>(p.aPrelever.size()));
     if (!execution.ok) {
         std::printf("debits: the run failed: %s\n", execution.message.toUtf8().constData());
         ++fautes;
     }
+    // The same rows written set-based in one journalled transaction.
+    rejeu->Mesurer(dm, "debits-adjustment-run", run, runStatements);
+    rejeu.reset();
 
     // The justification over the run's receipt lines.
     advances::TdmAssistJustification justification(dm, ctx);
@@ -180,16 +194,16 @@ int main(int argc, char** argv) {
     t.restart();
     follow_up::CreerEcheanciers(echeanciers.LireExpediteur(QStringLiteral("0750001A")), ctx.dateTravail, lettres)
         ->printToPdf(dossier.filePath(QStringLiteral("echeanciers.pdf")));
-    std::printf("TIME debits-schedules-pdf-5000 %.3f\n", bench::Secondes(t));
+    std::printf("TIME debits-schedules-pdf-%d %.3f\n", kDebiteurs, bench::Secondes(t));
     std::printf("debits: %zu schedule letters\n", lettres.size());
-    fautes += lettres.size() != kDebiteurs;
+    fautes += lettres.size() != static_cast<std::size_t>(kDebiteurs);
 
     // A file of 5 000 collections.
     run::Sequences sequences;
     std::vector<run::TLigneDebiteur> lignes;
     for (const auto& d : debiteurs) lignes.push_back(d.ligne);
     for (auto& l : lignes) {
-        l.aPrelever = Currency::fromRaw(123450);
+        l.aPrelever = Currency::fromRaw(123400);
         l.sequence = QLatin1Char('F');
         sequences.MajLigne(&l);
     }
@@ -197,7 +211,7 @@ int main(int argc, char** argv) {
     t.restart();
     const QByteArray doc = xml.DocumentXML(*sequences.Trouver(QLatin1Char('F')), p.etab, p.reglement, p.echeance,
                                            QDateTime(QDate(2018, 6, 15), QTime(9, 0)), 9);
-    std::printf("TIME debits-pain008-5000 %.3f\n", bench::Secondes(t));
+    std::printf("TIME debits-pain008-%d %.3f\n", kDebiteurs, bench::Secondes(t));
     std::printf("debits: file of %lld bytes\n", static_cast<long long>(doc.size()));
 
     // 3 000 pupils imported.

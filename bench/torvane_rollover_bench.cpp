@@ -1,7 +1,8 @@
 // The change of year over a large closing base: 200 establishments, 2 000 users with five accesses
 // each, 20 000 suppliers (a tiers for one in ten), 200 open cash offices with their accounts, 198
 // cash-office authorisations with 1 485 natures and 396 means, 24 000 financial elements, and
-// 1 000 000 entry lines (100 000 entries of ten lines, written in bulk) that the change reads past. Times
+// 1 000 000 entry lines (100 000 entries of ten lines, written in bulk) that the change reads past,
+// and 100 000 receivables (a quarter of each unless QOR_BENCH_PLEIN=1). Times
 // the opening (connection, reservation, checks, lock), the execute step with both commits, how long
 // each base stays locked, and the peak memory. Run through scripts/bench.
 #include <sys/resource.h>
@@ -10,6 +11,7 @@
 #include <cstdio>
 
 #include "bench_support.h"
+#include "replay_anchor.h"
 #include "db/testing/test_database.h"
 #include "framework/main_data_module.h"
 #include "framework/session_context.h"
@@ -30,6 +32,10 @@ db::ConnectionParams sur(const QString& base) {
     p.database = base;
     return p;
 }
+// 25 000 receivables and 250 000 entry lines by default; the large base's 100 000 and 1 000 000 with
+// QOR_BENCH_PLEIN=1.
+const int kCreances = qor::bench::Taille(25000, 100000);
+const int kLignes = qor::bench::Taille(250000, 1000000);
 }  // namespace
 
 int main() {
@@ -72,13 +78,15 @@ int main() {
                   "SELECT 2000 + seq, CONCAT('E', LPAD(seq, 7, '0')), (SELECT MIN(COMPTE_REFERENCE_ID) FROM "
                   "COMPTES_REFERENCES_PLAN WHERE NUMERO LIKE '411%'), (SELECT MIN(NUMERO) FROM COMPTES_REFERENCES_PLAN "
                   "WHERE NUMERO LIKE '411%'), 'Familles', '4' FROM seq_1_to_200 WHERE seq MOD 2 = 1 AND seq > 1");
-        a.Execute("INSERT INTO CREANCES (CREANCE_ID, NUMERO, ORIGINE, ETABLISSEMENT_ID, EXERCICE, MONTANT_REALISE, NUMERO_ELEVE) "
-                  "SELECT 1000000 + seq, CONCAT('C', seq), '1', CONCAT('E', LPAD(3 + 2 * (seq MOD 99), 7, '0')), "
-                  "2013 + seq MOD 5, seq MOD 7, LPAD(seq, 7, '0') FROM seq_1_to_100000");
-        a.Execute("INSERT INTO VERSIONS_CREANCES (VERSION_CREANCE_ID, CREANCE_ID, COMPTE_CG_ID, MONTANT_TOTAL, NO_VERSION, "
-                  "ARCHIVE, DEBITEUR) SELECT 2000000 + C.seq * 2 + K.seq, 1000000 + C.seq, 2000 + 3 + 2 * (C.seq MOD 99), "
-                  "100 + K.seq, 1 + K.seq, IF(K.seq = 0, 'O', 'N'), CONCAT('FAMILLE ', C.seq) FROM seq_1_to_100000 C "
-                  "CROSS JOIN seq_0_to_1 K");
+        a.Execute(QString::fromUtf8("INSERT INTO CREANCES (CREANCE_ID, NUMERO, ORIGINE, ETABLISSEMENT_ID, EXERCICE, MONTANT_REALISE, "
+                                    "NUMERO_ELEVE) SELECT 1000000 + seq, CONCAT('C', seq), '1', CONCAT('E', LPAD(3 + 2 * (seq MOD 99), "
+                                    "7, '0')), 2013 + seq MOD 5, seq MOD 7, LPAD(seq, 7, '0') FROM seq_1_to_%1")
+                      .arg(kCreances));
+        a.Execute(QString::fromUtf8("INSERT INTO VERSIONS_CREANCES (VERSION_CREANCE_ID, CREANCE_ID, COMPTE_CG_ID, MONTANT_TOTAL, "
+                                    "NO_VERSION, ARCHIVE, DEBITEUR) SELECT 2000000 + C.seq * 2 + K.seq, 1000000 + C.seq, 2000 + 3 + "
+                                    "2 * (C.seq MOD 99), 100 + K.seq, 1 + K.seq, IF(K.seq = 0, 'O', 'N'), CONCAT('FAMILLE ', C.seq) "
+                                    "FROM seq_1_to_%1 C CROSS JOIN seq_0_to_1 K")
+                      .arg(kCreances));
         // In each of the 99 other general-accounting establishments, the accounts its cash offices work
         // on and two open authorisations: a mixed one with five receipt and five expense natures and
         // three means, an advances one with five expense natures and cash; then forty financial
@@ -137,12 +145,12 @@ int main() {
         qor::bench::EnMasse masse(*admin, {QStringLiteral("ECRITURES"), QStringLiteral("LIGNES_ECRITURES")});
         admin->Execute("INSERT INTO ECRITURES (ECRITURE_ID, ETABLISSEMENT_ID, VALEURS, NUMERO_BROUILLARD, NUMERO_ECRITURE, "
                        "DATE_SAISIE, ORIGINE) SELECT seq, 'E0000001', 'G', 0, seq, '2017-01-01' + INTERVAL (seq MOD 360) DAY, "
-                       "'OC' FROM seq_1_to_100000");
+                       "'OC' FROM seq_1_to_" + QString::number(kLignes / 10));
         qor::bench::InsererLignesEcritures(
             *admin, QStringLiteral("LIGNE_ECRITURE_ID, ECRITURE_ID, COMPTE_CG_ID, NUMERO_LIGNE, REFERENCE, DEBIT, CREDIT"),
             QStringLiteral("SELECT seq, 1 + (seq - 1) DIV 10, 1 + (seq * 7919) MOD 1000, 1 + (seq - 1) MOD 10, "
                            "CONCAT('PIECE ', seq), IF(seq MOD 2 = 0, (seq MOD 997) + 0.25, NULL), "
-                           "IF(seq MOD 2 = 1, ((seq + 1) MOD 997) + 0.25, NULL) FROM seq_1_to_1000000"));
+                           "IF(seq MOD 2 = 1, ((seq + 1) MOD 997) + 0.25, NULL) FROM seq_1_to_") + QString::number(kLignes));
         qor::bench::RecopierEcritures(*admin);
         qor::bench::PurgerJournalPreparation(*admin);
     }
@@ -153,6 +161,12 @@ int main() {
     SessionContext session;
     TdmMain dm;
     dm.OpenConnection(sur(nouvelle));
+    // The new base's rows kept aside for the anchor before the change starts.
+    auto adminNouvelle = qor::testing::TestDatabase::Instance().ConnectAdmin();
+    adminNouvelle->Execute("USE `" + nouvelle + "`");
+    auto rejeu = std::make_unique<bench::RejeuEnsembliste>(*adminNouvelle);
+    const long long questions = bench::StatutSession(dm.MyConnection(), "Questions");
+    auto profil = std::make_unique<bench::ProfilSession>(dm.MyConnection());
     QElapsedTimer total;
     total.start();
     double ouverture = 0, execution = 0, verrouAncienne = 0;
@@ -189,6 +203,10 @@ int main() {
         execution = seconds(t);
     }
     verrouAncienne = seconds(total);
+    profil->Imprimer("torvane-rollover", static_cast<long long>(db::ScalarInteger(n, "SELECT COUNT(*) FROM CREANCES")));
+    // The new base's rows (the opening's and the execution's) written set-based in one journalled transaction.
+    rejeu->Mesurer(dm, "torvane-rollover", ouverture + execution, bench::StatutSession(dm.MyConnection(), "Questions") - questions);
+    rejeu.reset();
     rusage u{};
     getrusage(RUSAGE_SELF, &u);
     std::printf("change of year (%s): opening %.3f s, execute and both commits %.3f s (the new base's transaction), "

@@ -12,6 +12,7 @@
 #include <cstdio>
 
 #include "bench_support.h"
+#include "replay_anchor.h"
 #include "db/testing/test_database.h"
 #include "framework/main_data_module.h"
 #include "platform/db/statement.h"
@@ -76,20 +77,37 @@ int main(int argc, char** argv) {
     greta.ExisteCreancesAExporter("0760010X");
     greta.Exporter("0760010X", dossier.path());
     const double exportation = seconds(t);
+    auto rejeu = std::make_unique<bench::RejeuEnsembliste>(*admin);
+    long long questions = bench::StatutSession(dm.MyConnection(), "Questions");
     t.restart();
     const QString refus = greta.OuvrirFichierImport(dossier.filePath(NomZipCreances("0760010X")));
     if (!refus.isEmpty()) {
         std::fprintf(stderr, "import refused: %s\n", refus.toUtf8().constData());
         return 1;
     }
-    greta.Importer("0760020Y", "0760010X", 0, false);
+    {
+        bench::ProfilSession profil(dm.MyConnection());
+        greta.Importer("0760020Y", "0760010X", 0, false);
+        profil.Imprimer("torvane-import-creances-5e4", 50000);
+    }
     const double importation = seconds(t);
+    // The same rows written set-based in one journalled transaction.
+    rejeu->Mesurer(dm, "torvane-import-creances-5e4", importation, bench::StatutSession(dm.MyConnection(), "Questions") - questions);
 
     TdmAssistReIntegBA reintegration(dm);
     reintegration.ChargerAnnexe("0760041S");
+    rejeu.reset();
+    rejeu = std::make_unique<bench::RejeuEnsembliste>(*admin);
+    questions = bench::StatutSession(dm.MyConnection(), "Questions");
     t.restart();
-    reintegration.Reintegrer();
+    {
+        bench::ProfilSession profil(dm.MyConnection());
+        reintegration.Reintegrer();
+        profil.Imprimer("torvane-reintegration-5e4", 50000);
+    }
     const double reintegre = seconds(t);
+    rejeu->Mesurer(dm, "torvane-reintegration-5e4", reintegre, bench::StatutSession(dm.MyConnection(), "Questions") - questions);
+    rejeu.reset();
 
     // The previous base of the survey: a million entry lines in bulk.
     const QString anterieure = tdb.CreateExtraDatabase(QStringLiteral("w17"));

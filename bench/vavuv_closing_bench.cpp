@@ -12,6 +12,7 @@
 #include <cstdio>
 
 #include "bench_support.h"
+#include "replay_anchor.h"
 #include "vavuv/closing/day_validation.h"
 #include "vavuv/closing/general_journal.h"
 #include "vavuv/closing/periodic_statements.h"
@@ -123,7 +124,18 @@ int main(int argc, char** argv) {
     Recettes(2000, 0);
     std::printf("TIME vavuv-validation-2000 %.3f\n", Valider(*poste.dm));
     Recettes(25000, 2000);
-    std::printf("TIME vavuv-validation-25000 %.3f\n", Valider(*poste.dm));
+    {
+        // The same rows written set-based in one journalled transaction.
+        auto admin = qor::testing::TestDatabase::Instance().ConnectAdminOnBase();
+        auto rejeu = std::make_unique<qor::bench::RejeuEnsembliste>(*admin);
+        const long long questions = qor::bench::StatutSession(poste.dm->MyConnection(), "Questions");
+        qor::bench::ProfilSession profil(poste.dm->MyConnection());
+        const double validation = Valider(*poste.dm);
+        profil.Imprimer("vavuv-validation-25000", 25000);
+        std::printf("TIME vavuv-validation-25000 %.3f\n", validation);
+        rejeu->Mesurer(*poste.dm, "vavuv-validation-25000", validation,
+                       qor::bench::StatutSession(poste.dm->MyConnection(), "Questions") - questions);
+    }
     QTemporaryDir dossier;
     {
         TdmJournal j(*poste.dm, Contexte(), Regie());

@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "framework/main_data_module.h"
 #include "framework/program_description.h"
 #include "framework/server_log.h"
+#include "framework/server_refusals.h"
 
 namespace qor {
 
@@ -93,15 +95,31 @@ QString PrepareMessageText(const QString& text) {
     return NettoyerMessageMySQL(prepared);
 }
 
+namespace {
+
+// The server's words for a lock wait or a deadlock, wherever a message was built from them, reach the
+// user in the program's; the server's text goes to the log.
+QString sansParolesDeVerrou(const QString& text) {
+    const QString traduit = ParolesDeVerrouTraduites(text);
+    if (traduit != text) {
+        if (TdmMain* dm = dmMain()) dm->Log('W', text, QStringLiteral("MessageDlgQOR"));
+    }
+    return traduit;
+}
+
+}  // namespace
+
 int MessageDialog::MessageDlg(const QString& text, TMsgDlgType kind, TMsgDlgButtons buttons, int helpContext,
                               std::optional<TMsgDlgBtn> defaultButton) {
-    return Execute(MessageRequest{PrepareMessageText(text), kind, buttons, helpContext, defaultButton});
+    return Execute(MessageRequest{PrepareMessageText(sansParolesDeVerrou(text)), kind, buttons, helpContext, defaultButton});
 }
 
 int MessageDialog::MessageDlgListe(const QStringList& lines, TMsgDlgType kind, TMsgDlgButtons buttons,
                                    int helpContext, const QString& checkCaption, bool& checked) {
     checked = false;
-    const ListAnswer a = ExecuteList(ListRequest{lines, kind, buttons, helpContext, checkCaption});
+    QStringList traduites;
+    for (const QString& l : lines) traduites << sansParolesDeVerrou(l);
+    const ListAnswer a = ExecuteList(ListRequest{traduites, kind, buttons, helpContext, checkCaption});
     checked = !checkCaption.isEmpty() && a.checked;
     return a.result;
 }

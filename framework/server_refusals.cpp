@@ -4,6 +4,7 @@
 
 #include "framework/exceptions.h"
 #include "framework/message_catalogue.h"
+#include "platform/db/query.h"
 
 namespace qor {
 
@@ -120,6 +121,105 @@ QString RaisonRefus(std::exception_ptr error) {
 bool RefusDefinitif(std::exception_ptr error) {
     return parcourir(error, [](const db::DbError& e) { return dynamic_cast<const db::DbValueRefused*>(&e) != nullptr; }) ==
            Rencontre::Refus;
+}
+
+namespace {
+
+// The server's sentences (English whatever its language setting for these two), and the program's.
+const QString kAttenteServeur = QStringLiteral("Lock wait timeout exceeded; try restarting transaction");
+const QString kInterblocageServeur = QStringLiteral("Deadlock found when trying to get lock; try restarting transaction");
+const QString kAttenteDebut = QStringLiteral("Lock wait timeout exceeded");
+const QString kInterblocageDebut = QStringLiteral("Deadlock found when trying to get lock");
+
+QString attenteTexte() {
+    return QStringLiteral("les informations à enregistrer sont en cours de modification sur un autre poste ; rien n'a été "
+                          "enregistré. Veuillez re-essayer dans un instant.");
+}
+QString interblocageTexte() {
+    return QStringLiteral("l'enregistrement s'est croisé avec celui d'un autre poste ; rien n'a été enregistré. Veuillez "
+                          "re-essayer.");
+}
+
+// What a flag stands for: the long operations that hold one.
+QString operationDuFlag(const QString& flag) {
+    if (flag == QLatin1String("E")) return QStringLiteral("Une génération d'écritures ou une validation de session");
+    return QStringLiteral("L'opération « %1 »").arg(flag);
+}
+
+}  // namespace
+
+bool ContientParolesDeVerrou(const QString& text) {
+    return text.contains(kAttenteDebut) || text.contains(kInterblocageDebut);
+}
+
+bool EstAttenteDeVerrou(std::exception_ptr error) {
+    for (int profondeur = 0; error && profondeur < 32; ++profondeur) {
+        std::exception_ptr suivante;
+        try {
+            std::rethrow_exception(error);
+        } catch (const db::DbConflict&) {
+            return true;
+        } catch (const db::DbError& e) {
+            return ContientParolesDeVerrou(e.text());
+        } catch (const EQorError& e) {
+            if (ContientParolesDeVerrou(e.Message())) return true;
+            suivante = e.Cause();
+        } catch (const std::exception& e) {
+            return ContientParolesDeVerrou(QString::fromUtf8(e.what()));
+        } catch (...) {
+            return false;
+        }
+        error = suivante;
+    }
+    return false;
+}
+
+QString ParolesDeVerrouTraduites(const QString& text) {
+    if (!ContientParolesDeVerrou(text)) return text;
+    QString result = text;
+    // The whole sentence first, then its first half alone (a text cut after it).
+    const auto remplacer = [&result](const QString& complet, const QString& debut, const QString& francais) {
+        for (const QString& s : {complet, debut}) {
+            qsizetype at;
+            while ((at = result.indexOf(s)) >= 0) {
+                // Capitalised at the start of the text or of a sentence, in lower case after a colon.
+                const QString before = result.left(at).trimmed();
+                const bool debutDePhrase = before.isEmpty() || before.endsWith(QLatin1Char('.')) ||
+                                           before.endsWith(QLatin1Char('\r')) || before.endsWith(QLatin1Char('\n'));
+                QString mots = francais;
+                if (debutDePhrase) mots[0] = mots[0].toUpper();
+                result.replace(at, s.size(), mots);
+            }
+        }
+    };
+    remplacer(kAttenteServeur, kAttenteDebut, attenteTexte());
+    remplacer(kInterblocageServeur, kInterblocageDebut, interblocageTexte());
+    return result;
+}
+
+QString DetenteursAutresPostes(db::Connection& connection) {
+    try {
+        // W_FLAGS is a plain table read outside any snapshot; a flag counts only while the
+        // connection that holds it lives (its named lock). The workstation is the holder's address
+        // as the server sees it (the same account sees its own sessions).
+        db::Query q(&connection,
+                    QStringLiteral("SELECT F.FLAG, F.ETABLISSEMENT_ID, "
+                                   "(SELECT SUBSTRING_INDEX(P.HOST, ':', 1) FROM information_schema.PROCESSLIST P WHERE P.ID = F.CONNEXION) "
+                                   "AS POSTE FROM W_FLAGS F WHERE F.CONNEXION IS NOT NULL AND F.CONNEXION <> CONNECTION_ID() "
+                                   "AND IS_USED_LOCK(CONCAT('qor_connexion_', F.CONNEXION)) <=> F.CONNEXION "
+                                   "ORDER BY F.POSE_LE, F.ETABLISSEMENT_ID, F.FLAG"));
+        q.Open();
+        QStringList lignes;
+        for (; !q.Eof(); q.Next()) {
+            const QString poste = q.Fields(2).AsString();
+            lignes << QStringLiteral("%1 est en cours pour l'établissement %2 sur %3.")
+                          .arg(operationDuFlag(q.Fields(0).AsString()), q.Fields(1).AsString(),
+                               poste.isEmpty() ? QStringLiteral("un autre poste") : QStringLiteral("le poste ") + poste);
+        }
+        return lignes.join(QLatin1Char('\r'));
+    } catch (...) {
+        return QString();
+    }
 }
 
 }  // namespace qor

@@ -8,6 +8,10 @@
 
 #include "platform/db/db_error.h"
 
+namespace qor::db {
+class Connection;
+}
+
 namespace qor {
 
 // The message for a refusal of the server naming the field (or the key) it names; empty when the
@@ -24,5 +28,20 @@ QString RaisonRefus(std::exception_ptr error);
 // True when the chain of causes holds a value the base refuses whatever the moment (too long, null,
 // out of range, against a check): another attempt of the same save would only be refused again.
 bool RefusDefinitif(std::exception_ptr error);
+
+// A wait for what another transaction holds (a lock wait that timed out, a deadlock): the error
+// itself or one along its chain of causes, or the server's own sentence for it in a text the error
+// was made from (a message built from e.what()).
+bool EstAttenteDeVerrou(std::exception_ptr error);
+bool ContientParolesDeVerrou(const QString& text);
+
+// `text` with the server's sentence of a lock wait or of a deadlock put in the program's words (the
+// rest of the text kept); unchanged when it holds none.
+QString ParolesDeVerrouTraduites(const QString& text);
+
+// What another workstation still at work holds on this base (the flags of its long operations) and
+// what a save may have waited for: one line per operation, naming it, its establishment and the
+// workstation; empty when none is held or the base cannot be read. Never throws.
+QString DetenteursAutresPostes(db::Connection& connection);
 
 }  // namespace qor

@@ -376,6 +376,17 @@ BEGIN
     CALL journal_clore_validation();
   END IF;
   SET @qor_journal_validation = NULL, @qor_journal_cumul = NULL;
+  -- A commit left open by a session that no longer exists (cut off between its COMMIT and its end)
+  -- is over: the server ended the session, and with it the COMMIT had taken effect or never will.
+  -- Its end is drawn before this start, so this transaction knows it saw that commit; drawn later
+  -- (by the purge), it would refuse this transaction's save of any row the gone one changed.
+  IF EXISTS (SELECT 1 FROM W_VALIDATIONS
+              WHERE FIN_SEQ = 18446744073709551615
+                AND NOT (IS_USED_LOCK(CONCAT('qor_connexion_', CONNEXION)) <=> CONNEXION)) THEN
+    UPDATE W_VALIDATIONS SET FIN_SEQ = NEXTVAL(W_JOURNAL_SEQ)
+     WHERE FIN_SEQ = 18446744073709551615
+       AND NOT (IS_USED_LOCK(CONCAT('qor_connexion_', CONNEXION)) <=> CONNEXION);
+  END IF;
   -- One statement: the table's lock (a MEMORY table locks whole for a write) is taken before the number
   -- is drawn and held until the row is in, so a purge that reads the registrations after drawing its
   -- own bound either drew before this number (which is then above its bound) or waits for the row.
@@ -611,8 +622,9 @@ END$$
 -- effect, so the other's change, and then its test, come after that COMMIT, whose journal rows and
 -- record of the commit it sees (an open end counts as later than every start meanwhile). Tests of
 -- different rows share no key. The tests of several workstations thus run side by side, and their
--- COMMITs share their writes to disk. The end number is drawn after the COMMIT, then the
--- registration goes and the purge lock, if this transaction's purge held it, is freed. Its one row,
+-- COMMITs share their writes to disk. Once the test passed, the registration goes, then the COMMIT;
+-- the end number is drawn after it and the purge lock, if this transaction's purge held it, is
+-- freed. Its one row,
 -- ISSUE: 0 committed, 1 refused (rolled back), 2 the lock was not had within p_delai seconds (the
 -- transaction is left open, as it was). On an error it is raised, the transaction left to the caller.
 -- The start number is the session's own (new_transaction keeps it), not read again. A transaction
@@ -671,14 +683,18 @@ BEGIN
       CALL rollback_transaction();
       SELECT 1 AS ISSUE;
     ELSE
+      -- The test is over: the registration, which kept the others' rows for it, goes before the
+      -- COMMIT, so a session cut off anywhere from here leaves none. Its open commit record still
+      -- keeps its own rows and counts as later than every start until its end is drawn.
+      IF v_debut IS NOT NULL THEN
+        DELETE FROM W_TRANSACTIONS WHERE CONNEXION = CONNECTION_ID();
+      END IF;
       COMMIT;
-      -- RAZ_transaction, the commit's own row known.
+      -- RAZ_transaction, the commit's own row known. A session cut off between the COMMIT and this
+      -- leaves its record open: the next start anywhere draws its end (new_transaction).
       IF v_ecrit THEN
         UPDATE W_VALIDATIONS SET FIN_SEQ = NEXTVAL(W_JOURNAL_SEQ)
          WHERE CONNEXION = CONNECTION_ID() AND DEBUT_SEQ = v_debut;
-      END IF;
-      IF v_debut IS NOT NULL THEN
-        DELETE FROM W_TRANSACTIONS WHERE CONNEXION = CONNECTION_ID();
       END IF;
       SET @qor_journal_debut = NULL, @qor_journal_validation = NULL;
       -- journal_liberer_purge, spelt out: the transaction is over.

@@ -906,6 +906,122 @@ TEST_F(Protocol, ConnectionLostAtTheCommitIsToldAsLost) {
 
 namespace {
 
+int registrationsOf(db::Connection& c, int id) {
+    return scalar(c, QStringLiteral("SELECT COUNT(*) FROM W_TRANSACTIONS WHERE CONNEXION = %1").arg(id));
+}
+int openRecordsOf(db::Connection& c, int id) {
+    return scalar(c, QStringLiteral("SELECT COUNT(*) FROM W_VALIDATIONS WHERE CONNEXION = %1 AND FIN_SEQ = journal_fin_ouverte()")
+                         .arg(id));
+}
+
+// What a workstation killed at some point of its commit must leave to the next one: no registration
+// of it, no commit record still open, and the next save of the row it changed is accepted (the
+// killed commit took effect before that save started, or never did).
+void nextSaveOfTheRowSucceeds(Workstation& b, int gone, const QString& valeur) {
+    b.dm->StartTrans(true);
+    EXPECT_EQ(registrationsOf(b.dm->MyConnection(), gone), 0);
+    EXPECT_EQ(openRecordsOf(b.dm->MyConnection(), gone), 0);
+    b.set(1, valeur);
+    EXPECT_NO_THROW(b.dm->CommitTrans());
+    EXPECT_EQ(b.value(1), valeur);
+    EXPECT_EQ(registrationsOf(b.dm->MyConnection(), gone), 0);
+}
+
+}  // namespace
+
+// A workstation killed between two steps of its commit, on the server side (the steps of the commit
+// call in their order). Killed after its COMMIT took effect but before its commit record was closed,
+// it used to leave the record open: the next workstation's save of the row it changed was refused as
+// a conflict with a commit that was over before that save began.
+TEST_F(Protocol, WorkstationKilledBetweenTheStepsOfItsCommitLeavesNothingBehind) {
+    const struct {
+        const char* point;
+        int steps;  // 1: its record written, 2: its COMMIT done
+        const char* kept;
+    } cases[] = {
+        {"after its record, before its COMMIT", 1, "un"},
+        {"after its COMMIT, before its record is closed", 2, "A"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.point);
+        SetUp();
+        Workstation b;  // at work already: its own purge is not due at its next start
+        b.dm->StartTrans(true);
+        b.dm->Rollback();
+        auto a = std::make_unique<Workstation>();
+        a->dm->StartTrans(true);
+        a->set(1, "A");
+        const int id = connectionId(*a);
+        a->exec("CALL fin_transaction()");
+        if (c.steps >= 2) a->dm->MyConnection().Commit();
+        tuer(id);
+        a.reset();
+        EXPECT_EQ(b.value(1), c.kept);
+        nextSaveOfTheRowSucceeds(b, id, QStringLiteral("B"));
+    }
+}
+
+// The commit call itself (one CALL) cut off by a kill at varied moments, with the commit lock held
+// elsewhere for a varied while so that the kill lands while it waits, during its test, its COMMIT
+// or what follows. Each time the next workstation's save of the row is accepted and nothing of the
+// killed one stays.
+TEST_F(Protocol, WorkstationKilledAnywhereInItsCommitCallLeavesNothingBehind) {
+    std::mt19937 pause(20261229);
+    Workstation b;
+    b.dm->StartTrans(true);
+    b.dm->Rollback();
+    auto holder = qor::testing::TestDatabase::Instance().ConnectApp();
+    auto admin = qor::testing::TestDatabase::Instance().ConnectAdmin();
+    int committed = 0;
+    for (int i = 0; i < 60; ++i) {
+        SCOPED_TRACE(i);
+        auto a = std::make_unique<Workstation>();
+        a->dm->StartTrans(true);
+        a->set(1, QStringLiteral("A%1").arg(i));
+        a->set(2, QStringLiteral("A%1").arg(i));
+        const int id = connectionId(*a);
+        const bool lockHeld = i % 2 == 0;
+        if (lockHeld) {
+            ASSERT_EQ(scalar(*holder, "SELECT GET_LOCK('" + lockName() + "', 0)"), 1);
+        }
+        auto commit = std::async(std::launch::async, [&a] {
+            try {
+                a->dm->CommitTrans();
+            } catch (...) {
+            }
+        });
+        const int us = static_cast<int>(pause() % 3000);
+        if (lockHeld) {
+            std::this_thread::sleep_for(std::chrono::microseconds(us));
+            holder->Execute("DO RELEASE_LOCK('" + lockName() + "')");
+            std::this_thread::sleep_for(std::chrono::microseconds(pause() % 400));
+        } else {
+            std::this_thread::sleep_for(std::chrono::microseconds(us));
+        }
+        try {
+            admin->Execute(QStringLiteral("KILL CONNECTION %1").arg(id));
+        } catch (...) {
+            // already ended
+        }
+        commit.get();
+        ASSERT_TRUE(attendre([&] {
+            return scalar(*admin, QStringLiteral("SELECT IS_USED_LOCK('qor_connexion_%1') IS NULL AND NOT EXISTS "
+                                                 "(SELECT 1 FROM information_schema.PROCESSLIST WHERE ID = %1)")
+                                      .arg(id)) == 1;
+        }));
+        a.reset();
+        // Whole or not at all.
+        const QString sienne = QStringLiteral("A%1").arg(i);
+        const bool pris = b.value(1) == sienne;
+        EXPECT_EQ(pris, b.value(2) == sienne);
+        if (pris) ++committed;
+        nextSaveOfTheRowSucceeds(b, id, QStringLiteral("B%1").arg(i));
+    }
+    RecordProperty("committed", committed);
+}
+
+namespace {
+
 // One establishment, one supplier who works with it, one budget line: the rows the counter triggers
 // move when a commitment is saved.
 void fournisseurEtLigne(db::Connection& c) {

@@ -63,13 +63,10 @@ bool IsConcurrencyError(std::exception_ptr error) {
         std::rethrow_exception(error);
     } catch (const EConcurrence&) {
         return true;
-    } catch (const db::DbConflict&) {
-        return true;
-    } catch (const db::DbError&) {
-        return false;
     } catch (const std::exception& e) {
-        const QString text = QString::fromUtf8(e.what());
-        return text.contains(QLatin1String("40001")) || text.contains(QLatin1String("Lock wait timeout"));
+        // A wait for another's lock, raised as it is or wrapped (its cause, or the server's sentence
+        // in the message it was made into).
+        return EstAttenteDeVerrou(error) || QString::fromUtf8(e.what()).contains(QLatin1String("40001"));
     } catch (...) {
         return false;
     }
@@ -116,7 +113,13 @@ void DefaultApplicationErrorHandler(std::exception_ptr error) {
         TdmMain* dm = dmMain();
         if (IsConcurrencyError(error)) {
             if (dm) dm->Log('W', prefix + QStringLiteral("accès concurrentiel : ") + text, kTag);
-            MessageDlgQOR(EConcurrence::Texte(), mtWarning, mbOKOnly, 0);
+            // A wait for another's lock names, when it can, the long operation another workstation
+            // runs (its flag), which is what holds a save up for long.
+            QString detenteurs;
+            if (dm && TdmModeleModule::Connected() && EstAttenteDeVerrou(error))
+                detenteurs = DetenteursAutresPostes(dm->MyConnection());
+            MessageDlgQOR(detenteurs.isEmpty() ? EConcurrence::Texte() : EConcurrence::Texte() + QLatin1Char('\r') + detenteurs,
+                          mtWarning, mbOKOnly, 0);
         } else if (IsMessageForTheUser(error)) {
             if (dm) dm->Log('E', prefix + text, kTag);
             MessageDlgQOR(TexteErreurUtilisateur(error), mtError, mbOKOnly, 0);

@@ -2,6 +2,7 @@
 // with the current row kept, selection filters, tool-bar merging and the error path of its handlers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <QMenu>
 #include <QMenuBar>
 
@@ -23,6 +24,8 @@
 #include "framework/ui/grid_rows.h"
 #include "framework/ui/list_refresh.h"
 #include "framework/ui/list_window.h"
+#include "framework/server_refusals.h"
+#include "framework/ui/guarded_handler.h"
 
 using namespace qor;
 
@@ -488,6 +491,104 @@ TEST_F(ListWindow, AnExceptionInAHandlerRollsBackAndShowsTheRightMessage) {
     w->ActionActualiser->trigger();
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     EXPECT_EQ(messages.Last().text, "Lecture impossible");
+}
+
+// A save that meets a row another workstation holds waits, times out, and the user reads the
+// program's words whatever way the error came up (let through, wrapped in a message of the system's
+// own, or shown by the window from e.what()); the server's sentence goes to the log only. A long
+// operation the other workstation runs (its flag) is named. The wrapped and the shown ways used to
+// put "Lock wait timeout exceeded; try restarting transaction" before the user.
+TEST_F(ListWindow, ASaveThatMeetsAHeldRowLockIsToldInTheProgramsWords) {
+    auto* w = TfrmModeleVisu::ShowCreate<TfrmVisuDocs>("Documents", fmReadWrite, 0);
+    auto other = qor::testing::TestDatabase::Instance().ConnectApp();
+    other->Execute("DELETE FROM W_FLAGS");
+    other->Execute("START TRANSACTION");
+    other->Execute("UPDATE T_DOCS SET LIBELLE = 'Ailleurs' WHERE ID = 1");
+    exec("SET SESSION innodb_lock_wait_timeout = 1");
+    const auto save = [this] {
+        dm->StartTrans(true);
+        exec("UPDATE T_DOCS SET LIBELLE = 'Ici' WHERE ID = 1");
+        dm->CommitTrans();
+    };
+    const QString attente = QStringLiteral("les informations à enregistrer sont en cours de modification sur un autre "
+                                           "poste ; rien n'a été enregistré. Veuillez re-essayer dans un instant.");
+    const struct {
+        const char* way;
+        bool flagHeld;
+        std::function<void()> handler;
+        TMsgDlgType kind;
+        QString text;
+    } cases[] = {
+        {"let through", false, save, mtWarning, EConcurrence::Texte()},
+        {"wrapped", false,
+         [&] {
+             try {
+                 save();
+             } catch (const std::exception& e) {
+                 throw EQorError(QStringLiteral("Enregistrement impossible : ") + QString::fromUtf8(e.what()));
+             }
+         },
+         mtWarning, EConcurrence::Texte()},
+        {"shown by the window", false,
+         [&] {
+             try {
+                 save();
+             } catch (const std::exception& e) {
+                 dm->Rollback();
+                 MessageDlgQOR(QStringLiteral("Enregistrement impossible : ") + QString::fromUtf8(e.what()), mtError, mbOKOnly, 0);
+             }
+         },
+         mtError, QStringLiteral("Enregistrement impossible : ") + attente},
+        {"while the other runs a long operation", true, save, mtWarning,
+         EConcurrence::Texte() + QStringLiteral("\rUne génération d'écritures ou une validation de session est en cours "
+                                                "pour l'établissement 0750001A sur le poste 127.0.0.1.")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.way);
+        if (c.flagHeld) {
+            auto holder = std::make_unique<TdmMain>();
+            holder->OpenConnection(qor::testing::TestDatabase::Instance().AppParams());
+            ASSERT_TRUE(holder->PoserFlag("0750001A", "E"));
+            w->onAdd = c.handler;
+            messages.Clear();
+            log.clear();
+            EXPECT_NO_THROW(w->ActionAjouter->trigger());
+            holder.reset();
+        } else {
+            w->onAdd = c.handler;
+            messages.Clear();
+            log.clear();
+            EXPECT_NO_THROW(w->ActionAjouter->trigger());
+        }
+        EXPECT_FALSE(dm->InTransaction());
+        ASSERT_EQ(messages.Messages().size(), 1u);
+        EXPECT_EQ(messages.Last().kind, c.kind);
+        EXPECT_EQ(messages.Last().text, PrepareMessageText(c.text));
+        EXPECT_FALSE(messages.Last().text.contains(QLatin1String("Lock wait")));
+        EXPECT_TRUE(std::any_of(log.begin(), log.end(), [](const auto& l) {
+            return l.text.contains(QLatin1String("Lock wait timeout exceeded"));
+        }));
+    }
+    other->Execute("ROLLBACK");
+    EXPECT_EQ(otherCount("SELECT COUNT(*) FROM T_DOCS WHERE LIBELLE = 'Ici'"), 0);
+}
+
+// The server's sentence of a deadlock or a lock wait, wherever it stands in a text, becomes the
+// program's; any other text is left as it is.
+TEST(ParolesDeVerrou, TheServersSentencesAreTranslatedInPlace) {
+    const struct {
+        QString in, out;
+    } cases[] = {
+        {"Deadlock found when trying to get lock; try restarting transaction",
+         "L'enregistrement s'est croisé avec celui d'un autre poste ; rien n'a été enregistré. Veuillez re-essayer."},
+        {"Suppression impossible : Lock wait timeout exceeded; try restarting transaction",
+         "Suppression impossible : les informations à enregistrer sont en cours de modification sur un autre poste ; rien "
+         "n'a été enregistré. Veuillez re-essayer dans un instant."},
+        {"Le compte est soldé", "Le compte est soldé"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ParolesDeVerrouTraduites(c.in), c.out);
+    EXPECT_TRUE(IsConcurrencyError(std::make_exception_ptr(EQorError("Erreur : Deadlock found when trying to get lock"))));
+    EXPECT_FALSE(IsConcurrencyError(std::make_exception_ptr(EQorError("Le compte est soldé"))));
 }
 
 // A column meant for a date shows the whole date, and a column is never narrower than its title.
