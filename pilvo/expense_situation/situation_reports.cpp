@@ -280,21 +280,7 @@ QString ApercuSituation(const Situation& s) {
 
 std::vector<LigneEdition> LignesEdition(const Situation& s, const QString& masque) {
     Mise m(s, masque);
-    switch (s.type) {
-        case TypeSituation::Service:
-            m.situationService();
-            break;
-        case TypeSituation::RecapService:
-            m.recapService();
-            break;
-        case TypeSituation::DomaineActivite:
-            m.situationDomaineActivite();
-            break;
-        case TypeSituation::RecapDomaineActivite:
-            m.recapDomaineActivite();
-            break;
-    }
-    return std::move(m.lignes);
+    return LignesDuDocument(m, s.type);
 }
 
 std::unique_ptr<report::Report> CreerEtatSituation(const Situation& s, const DocumentsEnAttente& attente,

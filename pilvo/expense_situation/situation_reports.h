@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <array>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "framework/report_heading.h"
@@ -81,6 +82,27 @@ class LignesEnPage {
   private:
     int page_ = 0;
 };
+
+// The lines of the situation's document, laid out by `mise` (a `LignesEnPage` with the four
+// layouts) after the situation's type; the revenue situation's types have the same four names.
+template <class Mise, class Type>
+std::vector<LigneEdition> LignesDuDocument(Mise& mise, Type type) {
+    switch (type) {
+        case Type::Service:
+            mise.situationService();
+            break;
+        case Type::RecapService:
+            mise.recapService();
+            break;
+        case Type::DomaineActivite:
+            mise.situationDomaineActivite();
+            break;
+        case Type::RecapDomaineActivite:
+            mise.recapDomaineActivite();
+            break;
+    }
+    return std::move(mise.lignes);
+}
 
 // The titles, presentation line and footnotes the dialog sets before printing.
 QString TitreSituation(const Situation& situation);

@@ -252,21 +252,7 @@ QString DocumentSituation(const Situation& s) {
 
 std::vector<LigneEdition> LignesEdition(const Situation& s, const QString& masque) {
     Mise m(s, masque);
-    switch (s.type) {
-        case TypeSituation::Service:
-            m.situationService();
-            break;
-        case TypeSituation::RecapService:
-            m.recapService();
-            break;
-        case TypeSituation::DomaineActivite:
-            m.situationDomaineActivite();
-            break;
-        case TypeSituation::RecapDomaineActivite:
-            m.recapDomaineActivite();
-            break;
-    }
-    return std::move(m.lignes);
+    return expense_situation::LignesDuDocument(m, s.type);
 }
 
 std::unique_ptr<report::Report> CreerEtatSituation(const Situation& s, const TEntetePage& entete) {
