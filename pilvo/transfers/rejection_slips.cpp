@@ -222,6 +222,17 @@ const QStringList& GenresDetail() {
     return g;
 }
 
+// The landscape document of the rejections' slips over `lignes`.
+std::unique_ptr<report::Report> documentRejets(db::Query& lignes) {
+    auto r = std::make_unique<report::Report>();
+    r->setTitle(QStringLiteral("Aperçu avant impression des documents des rejets"));
+    r->setDocumentName(QStringLiteral("Documents des rejets"));
+    r->pageSetup().orientation = report::Orientation::Landscape;
+    r->pageSetup().margins = QMarginsF(6.35, 6.35, 6.35, 6.35);
+    r->setDataSource(std::make_unique<report::DatasetSource>(lignes));
+    return r;
+}
+
 }  // namespace
 
 QString LibelleOrigineRejet(const QString& origine) {
@@ -383,12 +394,7 @@ std::unique_ptr<report::Report> TdmBordereauxRejets::JournalMandats(std::int64_t
     const TEntetePage entete = TEntetePage::Lire(dm_.MyConnection(), contexte_.etablissementId);
     const mandating::TBlocEtablissement bloc = mandating::TBlocEtablissement::Lire(dm_.MyConnection(), contexte_);
     const QString masque = entete.masqueMontant;
-    auto r = std::make_unique<report::Report>();
-    r->setTitle(QStringLiteral("Aperçu avant impression des documents des rejets"));
-    r->setDocumentName(QStringLiteral("Documents des rejets"));
-    r->pageSetup().orientation = report::Orientation::Landscape;
-    r->pageSetup().margins = QMarginsF(6.35, 6.35, 6.35, 6.35);
-    r->setDataSource(std::make_unique<report::DatasetSource>(*qrMandats_));
+    auto r = documentRejets(*qrMandats_);
     r->addSum(QStringLiteral("total"), QStringLiteral("MONTANT"));
 
     Band& haut = r->addBand(BandKind::PageHeader);
@@ -586,12 +592,7 @@ std::unique_ptr<report::Report> TdmBordereauxRejets::BordereauxCommuns(std::int6
     const TEntetePage entete = TEntetePage::Lire(dm_.MyConnection(), contexte_.etablissementId);
     const mandating::TBlocEtablissement bloc = mandating::TBlocEtablissement::Lire(dm_.MyConnection(), contexte_);
     const QString masque = entete.masqueMontant;
-    auto r = std::make_unique<report::Report>();
-    r->setTitle(QStringLiteral("Aperçu avant impression des documents des rejets"));
-    r->setDocumentName(QStringLiteral("Documents des rejets"));
-    r->pageSetup().orientation = report::Orientation::Landscape;
-    r->pageSetup().margins = QMarginsF(6.35, 6.35, 6.35, 6.35);
-    r->setDataSource(std::make_unique<report::DatasetSource>(*qrCommun_));
+    auto r = documentRejets(*qrCommun_);
 
     // One slip per letter, each from a new page with its own heading.
     report::Group& bordereau = r->addGroup(QStringLiteral("bordereau"), QStringLiteral("LETTRE"));
@@ -714,12 +715,7 @@ std::unique_ptr<report::Report> TdmBordereauxRejets::CertificatsRejetes(std::int
     const TEntetePage entete = TEntetePage::Lire(dm_.MyConnection(), contexte_.etablissementId);
     const mandating::TBlocEtablissement bloc = mandating::TBlocEtablissement::Lire(dm_.MyConnection(), contexte_);
     const QString masque = entete.masqueMontant;
-    auto r = std::make_unique<report::Report>();
-    r->setTitle(QStringLiteral("Aperçu avant impression des documents des rejets"));
-    r->setDocumentName(QStringLiteral("Documents des rejets"));
-    r->pageSetup().orientation = report::Orientation::Landscape;
-    r->pageSetup().margins = QMarginsF(6.35, 6.35, 6.35, 6.35);
-    r->setDataSource(std::make_unique<report::DatasetSource>(*qrReimputations_));
+    auto r = documentRejets(*qrReimputations_);
 
     report::Group& certificat = r->addGroup(QStringLiteral("certificat"), QStringLiteral("CLE"));
     certificat.setNewPage(true);
