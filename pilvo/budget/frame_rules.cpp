@@ -8,6 +8,20 @@
 
 namespace qor::pilvo::budget {
 
+Currency TotalLignesVivantes(const TImputationList& lignes) {
+    Currency t;
+    for (int i = 0; i < lignes.Count(); ++i)
+        if (lignes.GetLigne(i).Etat() != isDeleted) t += lignes.GetLigne(i).Montant();
+    return t;
+}
+
+int NbLignesVivantes(const TImputationList& lignes) {
+    int n = 0;
+    for (int i = 0; i < lignes.Count(); ++i)
+        if (lignes.GetLigne(i).Etat() != isDeleted) ++n;
+    return n;
+}
+
 namespace {
 
 struct LigneCodes {

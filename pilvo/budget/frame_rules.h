@@ -22,6 +22,9 @@ bool DepassementSaisie(const TImputationList& precedentes, bool modification, co
                        const QString& domaine, const QString& activite, const QString& compte,
                        Currency disponiblePicker, Currency montant);
 
+// The sum of the live (not deleted) lines' amounts, and how many they are.
+Currency TotalLignesVivantes(const TImputationList& lignes);
+int NbLignesVivantes(const TImputationList& lignes);
 // Every live line has the same account; otherwise the warning and false.
 bool ControleComptes(const TImputationList& lignes);
 // Every line's activity (toutes) or some line's activity begins with the prefix.

@@ -254,16 +254,6 @@ static std::vector<LigneSituation> regrouper(const std::vector<LigneSituation>& 
     return lignes;
 }
 
-namespace {
-
-std::vector<LigneSituation> parts(const std::vector<LigneSituation>& annee, const std::vector<LigneSituation>& extourne) {
-    std::vector<LigneSituation> out = annee;
-    out.insert(out.end(), extourne.begin(), extourne.end());
-    return out;
-}
-
-}  // namespace
-
 static std::vector<LigneSituation> partsDe(const std::vector<TdmSituationDepenses::LigneBudget>& budget);
 
 Situation TdmSituationDepenses::ConstruireSituationService(const OptionsSituation& o) {
@@ -375,8 +365,7 @@ Situation TdmSituationDepenses::ConstruireRecapitulatif(const OptionsSituation& 
 
 // The year's part ("N") of the lines whose year's counters moved, then their reversal part ("O").
 static std::vector<LigneSituation> partsDe(const std::vector<TdmSituationDepenses::LigneBudget>& budget) {
-    std::vector<LigneSituation> annee, extourne;
-    for (const auto& b : budget) {
+    return EnParties<LigneSituation>(budget, [](const TdmSituationDepenses::LigneBudget& b) {
         LigneSituation l;
         l.serviceReferenceId = b.serviceReferenceId;
         l.scode = b.scode;
@@ -389,18 +378,8 @@ static std::vector<LigneSituation> partsDe(const std::vector<TdmSituationDepense
         l.activiteLibelle = b.alibelle;
         l.compte = b.compte;
         l.clib = b.compte.isEmpty() ? QString() : b.compte + QLatin1Char(' ') + b.clibelle;
-        if (b.dansAnnee) {
-            l.sextourne = QStringLiteral("N");
-            l.montants = b.annee;
-            annee.push_back(l);
-        }
-        if (b.dansExtourne) {
-            l.sextourne = QStringLiteral("O");
-            l.montants = b.extourne;
-            extourne.push_back(l);
-        }
-    }
-    return parts(annee, extourne);
+        return l;
+    });
 }
 
 }  // namespace qor::pilvo::expense_situation

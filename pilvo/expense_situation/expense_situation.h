@@ -76,6 +76,29 @@ struct LigneSituation {
     bool Extourne() const { return sextourne == QLatin1String("O"); }
 };
 
+// The year's part ("N") of the budget lines whose year's counters moved, then their reversal part
+// ("O") of those whose reversal counters moved; `rangee(b)` makes a budget line's row without its part
+// and amounts. The revenue situation splits its lines the same way.
+template <class Rangee, class Budget, class F>
+std::vector<Rangee> EnParties(const std::vector<Budget>& budget, const F& rangee) {
+    std::vector<Rangee> annee, extourne;
+    for (const auto& b : budget) {
+        Rangee l = rangee(b);
+        if (b.dansAnnee) {
+            l.sextourne = QStringLiteral("N");
+            l.montants = b.annee;
+            annee.push_back(l);
+        }
+        if (b.dansExtourne) {
+            l.sextourne = QStringLiteral("O");
+            l.montants = b.extourne;
+            extourne.push_back(l);
+        }
+    }
+    annee.insert(annee.end(), extourne.begin(), extourne.end());
+    return annee;
+}
+
 // Which of the four queries built the rows.
 enum class TypeSituation { Service, RecapService, DomaineActivite, RecapDomaineActivite };
 

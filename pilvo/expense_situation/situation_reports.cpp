@@ -29,25 +29,10 @@ Montants somme(It debut, It fin) {
     return m;
 }
 
-class Mise {
+class Mise : public LignesEnPage {
   public:
     Mise(const Situation& s, const QString& masque) : s_(s), o_(s.options), masque_(masque) {}
 
-    std::vector<LigneEdition> lignes;
-
-    void nouvellePage() { ++page_; }
-
-    void ajouter(LigneEdition::Genre g, const QString& t1, const QString& t2 = {}, const QString& t3 = {},
-                 bool gras = false) {
-        LigneEdition l;
-        l.genre = g;
-        l.t1 = t1;
-        l.t2 = t2;
-        l.t3 = t3;
-        l.gras = gras;
-        l.page = page_;
-        lignes.push_back(std::move(l));
-    }
     // `jusqua`: the amounts printed (the others blank); `positifs`: only the amounts above zero.
     void montants(const Montants& m, int jusqua = 7, bool positifs = false) {
         LigneEdition& l = lignes.back();
@@ -68,14 +53,7 @@ class Mise {
         montants(m, 7, positifs);
     }
     // Each part (the year's, then the reversal) on pages of its own.
-    void parParties(const std::function<void(It, It)>& f) {
-        parGroupe(s_.lignes.begin(), s_.lignes.end(), [](const LigneSituation& l) { return l.sextourne; },
-                  [&](It d, It fin) {
-                      nouvellePage();
-                      if (d->Extourne()) ajouter(LigneEdition::Extourne, QStringLiteral("EXTOURNE"), {}, {}, true);
-                      f(d, fin);
-                  });
-    }
+    void parParties(const std::function<void(It, It)>& f) { LignesEnPage::parParties(s_.lignes, f); }
 
     void situationService();
     void recapService();
@@ -86,7 +64,6 @@ class Mise {
     const Situation& s_;
     const OptionsSituation& o_;
     QString masque_;
-    int page_ = 0;
 };
 
 void Mise::situationService() {
@@ -303,21 +280,7 @@ QString ApercuSituation(const Situation& s) {
 
 std::vector<LigneEdition> LignesEdition(const Situation& s, const QString& masque) {
     Mise m(s, masque);
-    switch (s.type) {
-        case TypeSituation::Service:
-            m.situationService();
-            break;
-        case TypeSituation::RecapService:
-            m.recapService();
-            break;
-        case TypeSituation::DomaineActivite:
-            m.situationDomaineActivite();
-            break;
-        case TypeSituation::RecapDomaineActivite:
-            m.recapDomaineActivite();
-            break;
-    }
-    return std::move(m.lignes);
+    return LignesDuDocument(m, s.type);
 }
 
 std::unique_ptr<report::Report> CreerEtatSituation(const Situation& s, const DocumentsEnAttente& attente,

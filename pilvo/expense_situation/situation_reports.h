@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <array>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "framework/report_heading.h"
@@ -44,6 +45,63 @@ void ParGroupe(It debut, It fin, const Cle& cle, const F& f) {
         f(debut, suite);
         debut = suite;
     }
+}
+
+// The printed lines of a situation being laid out: each line keeps the page it falls on, and each
+// part of the rows (the year's, then the reversal headed "EXTOURNE") starts pages of its own. The
+// revenue situation lays out its prints with it too.
+class LignesEnPage {
+  public:
+    std::vector<LigneEdition> lignes;
+
+    void nouvellePage() { ++page_; }
+
+    void ajouter(LigneEdition::Genre g, const QString& t1, const QString& t2 = {}, const QString& t3 = {},
+                 bool gras = false) {
+        LigneEdition l;
+        l.genre = g;
+        l.t1 = t1;
+        l.t2 = t2;
+        l.t3 = t3;
+        l.gras = gras;
+        l.page = page_;
+        lignes.push_back(std::move(l));
+    }
+
+    // Calls `f(debut, fin)` on each part of `rangees` (already in its order), each on a new page.
+    template <class Rangees, class F>
+    void parParties(const Rangees& rangees, const F& f) {
+        using Rangee = typename Rangees::value_type;
+        ParGroupe(rangees.begin(), rangees.end(), [](const Rangee& l) { return l.sextourne; }, [&](auto d, auto fin) {
+            nouvellePage();
+            if (d->Extourne()) ajouter(LigneEdition::Extourne, QStringLiteral("EXTOURNE"), {}, {}, true);
+            f(d, fin);
+        });
+    }
+
+  private:
+    int page_ = 0;
+};
+
+// The lines of the situation's document, laid out by `mise` (a `LignesEnPage` with the four
+// layouts) after the situation's type; the revenue situation's types have the same four names.
+template <class Mise, class Type>
+std::vector<LigneEdition> LignesDuDocument(Mise& mise, Type type) {
+    switch (type) {
+        case Type::Service:
+            mise.situationService();
+            break;
+        case Type::RecapService:
+            mise.recapService();
+            break;
+        case Type::DomaineActivite:
+            mise.situationDomaineActivite();
+            break;
+        case Type::RecapDomaineActivite:
+            mise.recapDomaineActivite();
+            break;
+    }
+    return std::move(mise.lignes);
 }
 
 // The titles, presentation line and footnotes the dialog sets before printing.

@@ -151,6 +151,33 @@ std::shared_ptr<report::Document> assembler(const std::vector<std::unique_ptr<re
     return doc;
 }
 
+// The columns of a slip's first row that carry its rejected and previous totals.
+struct ColonnesCumuls {
+    const char* rejets;
+    const char* piecesRejets;
+    const char* anterieurs;
+    const char* piecesAnterieurs;
+};
+
+// Adds an order line to its slip: the first row also gives the slip's number, date and its rejected and
+// previous totals; every line widens the slip's range of orders and adds to its totals.
+void ajouterLigneBordereau(TBordereauOrdres& b, const Lecteur& l, int row, TLigneOrdre li, const ColonnesCumuls& c) {
+    if (row == 0) {
+        b.noBordereau = li.noBordereau;
+        b.dateEdition = li.emission;
+        b.totalRejets = l.montant(row, c.rejets);
+        b.piecesRejets = static_cast<int>(l.entier(row, c.piecesRejets));
+        b.totalAnterieurs = l.montant(row, c.anterieurs);
+        b.piecesAnterieurs = static_cast<int>(l.entier(row, c.piecesAnterieurs));
+        b.premier = b.dernier = li.noOrdre;
+    }
+    b.premier = std::min(b.premier, li.noOrdre);
+    b.dernier = std::max(b.dernier, li.noOrdre);
+    b.totalBordereau += li.montant;
+    b.piecesBordereau += li.pieces;
+    b.lignes.push_back(std::move(li));
+}
+
 }  // namespace
 
 // ---- rules ----
@@ -199,20 +226,7 @@ TBordereauOrdres ConstruireBordereauOrdres(const DataSource& ordres, TFamilleOrd
             li.surExtourne = o == T("X") || o == T("T");
             li.commentaire = l.texte(row, "COLUMN18");
         }
-        if (row == 0) {
-            b.noBordereau = li.noBordereau;
-            b.dateEdition = li.emission;
-            b.totalRejets = l.montant(row, "COLUMN13");
-            b.piecesRejets = static_cast<int>(l.entier(row, "COLUMN14"));
-            b.totalAnterieurs = l.montant(row, "COLUMN15");
-            b.piecesAnterieurs = static_cast<int>(l.entier(row, "COLUMN16"));
-            b.premier = b.dernier = li.noOrdre;
-        }
-        b.premier = std::min(b.premier, li.noOrdre);
-        b.dernier = std::max(b.dernier, li.noOrdre);
-        b.totalBordereau += li.montant;
-        b.piecesBordereau += li.pieces;
-        b.lignes.push_back(std::move(li));
+        ajouterLigneBordereau(b, l, row, std::move(li), {"COLUMN13", "COLUMN14", "COLUMN15", "COLUMN16"});
     }
     b.executoire = OrdresExecutoires(p, b.dateEdition);
     return b;
@@ -592,20 +606,7 @@ TBordereauOrdres ConstruireBordereauReversements(const DataSource& ordres, const
         li.pieces = static_cast<int>(l.entier(row, "NB_PIECES"));
         li.chorus = l.texte(row, "DEMATERIALISE").toUpper() == T("O");
         li.commentaire = l.texte(row, "COMMENTAIRE");
-        if (row == 0) {
-            b.noBordereau = li.noBordereau;
-            b.dateEdition = li.emission;
-            b.totalRejets = l.montant(row, "TOTAL_REJETS");
-            b.piecesRejets = static_cast<int>(l.entier(row, "TOTAL_NB_PIECES_REJETS"));
-            b.totalAnterieurs = l.montant(row, "TOTAL_ANTERIEURS");
-            b.piecesAnterieurs = static_cast<int>(l.entier(row, "TOTAL_NB_PIECES_ANTERIEURS"));
-            b.premier = b.dernier = li.noOrdre;
-        }
-        b.premier = std::min(b.premier, li.noOrdre);
-        b.dernier = std::max(b.dernier, li.noOrdre);
-        b.totalBordereau += li.montant;
-        b.piecesBordereau += li.pieces;
-        b.lignes.push_back(std::move(li));
+        ajouterLigneBordereau(b, l, row, std::move(li), {"TOTAL_REJETS", "TOTAL_NB_PIECES_REJETS", "TOTAL_ANTERIEURS", "TOTAL_NB_PIECES_ANTERIEURS"});
     }
     return b;
 }

@@ -7,21 +7,6 @@ using namespace qor::pilvo::budget;
 
 namespace qor::pilvo::supply_orders {
 
-namespace {
-Currency totalActif(const TImputationList& lignes) {
-    Currency t;
-    for (int i = 0; i < lignes.Count(); ++i)
-        if (lignes.GetLigne(i).Etat() != isDeleted) t += lignes.GetLigne(i).Montant();
-    return t;
-}
-int nbActives(const TImputationList& lignes) {
-    int n = 0;
-    for (int i = 0; i < lignes.Count(); ++i)
-        if (lignes.GetLigne(i).Etat() != isDeleted) ++n;
-    return n;
-}
-}  // namespace
-
 TTotauxAppro CalculerTotauxAppro(const std::vector<TLigneArticle>& lignes, int decimales) {
     TTotauxAppro t;
     for (const TLigneArticle& l : lignes) {
@@ -68,12 +53,12 @@ ControleAppro ControlerSaisieAppro(Tdmapprovisionnement& dm, db::Connection& c, 
                 ChampAppro::Articles};
     if (!s.sansImputation) {
         const TImputationList* lignes = s.imputations;
-        if (!lignes || nbActives(*lignes) == 0)
+        if (!lignes || NbLignesVivantes(*lignes) == 0)
             return {QStringLiteral("Vous devez saisir au moins une ligne d'imputation budgétaire."),
                     ChampAppro::Imputations};
         if (s.attente && !dm.controleservices(*lignes))
             return {QStringLiteral("Il existe un service non autorisé dans les imputations."), ChampAppro::Imputations};
-        const Currency totalImputations = totalActif(*lignes);
+        const Currency totalImputations = TotalLignesVivantes(*lignes);
         if (totalImputations != total)
             return {QStringLiteral("Le total des imputations est différent du montant de l'approvisionnement"),
                     ChampAppro::Imputations};
@@ -81,7 +66,7 @@ ControleAppro ControlerSaisieAppro(Tdmapprovisionnement& dm, db::Connection& c, 
             return {QStringLiteral("Le total des affectations de marché est différent du total des imputations"),
                     ChampAppro::Imputations};
     }
-    if (s.imputations && nbActives(*s.imputations) > 1) {
+    if (s.imputations && NbLignesVivantes(*s.imputations) > 1) {
         const QString activite = GetActivitesDepense(c, *s.imputations);
         if (!activite.isEmpty())
             return {QStringLiteral("Pour un même approvisionnement, dès lors que l'activité ") + activite +

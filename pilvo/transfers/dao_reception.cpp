@@ -30,10 +30,6 @@ namespace {
 const QString kPrefixe = QStringLiteral("PILVO : ");
 constexpr int kTentatives = 3;
 
-QString TexteEpuise() {
-    return QStringLiteral("Base en cours de modifications. Veuillez re-essayer ultérieurement. ");
-}
-
 using U = UsageChamp;
 
 ChampJeu C(const char* nom, int longueur, U usage = U::Valeur) {
@@ -480,22 +476,9 @@ TResultatReceptionDAO TdmAssistRecepDAO::Receptionner() {
                 }
             },
             [&](const QString& texte) { Main().Log('E', texte, tag); });
-        switch (s.issue) {
-            case IssueSauvegarde::Sauvee:
-                resultat.issue = TIssueReceptionDAO::Receptionnee;
-                resultat.zipMarque = copie && copie->Installer();
-                if (!resultat.zipMarque) {
-                    resultat.message = TexteZipNonMarque(zip_);
-                    Main().Log('W', kPrefixe + resultat.message, tag);
-                }
-                return resultat;
-            case IssueSauvegarde::Epuisee:
-                resultat.message = TexteEpuise();
-                break;
-            case IssueSauvegarde::Arretee:
-            case IssueSauvegarde::Remontee:
-                resultat.message = s.message;
-                break;
+        if (ReceptionSauvee(Main(), s, copie.get(), zip_, tag, resultat.zipMarque, resultat.message)) {
+            resultat.issue = TIssueReceptionDAO::Receptionnee;
+            return resultat;
         }
     } catch (const EQorError& e) {
         resultat.message = e.Message();

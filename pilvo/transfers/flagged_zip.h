@@ -4,6 +4,13 @@
 #include <QDir>
 #include <QString>
 
+#include "pilvo/shell/save_loop.h"
+
+namespace qor {
+class TCopieMarquee;
+class TdmMain;
+}
+
 namespace qor::pilvo::transfers {
 
 inline QString TexteZipNonMarque(const QString& zip) {
@@ -13,5 +20,11 @@ inline QString TexteZipNonMarque(const QString& zip) {
                "fois.")
         .arg(QDir::toNativeSeparators(zip));
 }
+
+// The outcome of a reception's save. True when it committed: `zipMarque` then says whether the
+// flagged copy (none when null) took the zip's place, and when it did not `message` tells it (also to
+// `dm`'s log under `tag`). False when it was not saved, `message` telling why.
+bool ReceptionSauvee(TdmMain& dm, const ResultatSauvegarde& s, TCopieMarquee* copie, const QString& zip,
+                     const QString& tag, bool& zipMarque, QString& message);
 
 }  // namespace qor::pilvo::transfers

@@ -222,6 +222,17 @@ const QStringList& GenresDetail() {
     return g;
 }
 
+// The landscape document of the rejections' slips over `lignes`.
+std::unique_ptr<report::Report> documentRejets(db::Query& lignes) {
+    auto r = std::make_unique<report::Report>();
+    r->setTitle(QStringLiteral("Aperçu avant impression des documents des rejets"));
+    r->setDocumentName(QStringLiteral("Documents des rejets"));
+    r->pageSetup().orientation = report::Orientation::Landscape;
+    r->pageSetup().margins = QMarginsF(6.35, 6.35, 6.35, 6.35);
+    r->setDataSource(std::make_unique<report::DatasetSource>(lignes));
+    return r;
+}
+
 }  // namespace
 
 QString LibelleOrigineRejet(const QString& origine) {
@@ -383,12 +394,7 @@ std::unique_ptr<report::Report> TdmBordereauxRejets::JournalMandats(std::int64_t
     const TEntetePage entete = TEntetePage::Lire(dm_.MyConnection(), contexte_.etablissementId);
     const mandating::TBlocEtablissement bloc = mandating::TBlocEtablissement::Lire(dm_.MyConnection(), contexte_);
     const QString masque = entete.masqueMontant;
-    auto r = std::make_unique<report::Report>();
-    r->setTitle(QStringLiteral("Aperçu avant impression des documents des rejets"));
-    r->setDocumentName(QStringLiteral("Documents des rejets"));
-    r->pageSetup().orientation = report::Orientation::Landscape;
-    r->pageSetup().margins = QMarginsF(6.35, 6.35, 6.35, 6.35);
-    r->setDataSource(std::make_unique<report::DatasetSource>(*qrMandats_));
+    auto r = documentRejets(*qrMandats_);
     r->addSum(QStringLiteral("total"), QStringLiteral("MONTANT"));
 
     Band& haut = r->addBand(BandKind::PageHeader);
@@ -488,98 +494,96 @@ std::unique_ptr<report::Report> TdmBordereauxRejets::BordereauxCommuns(std::int6
         "SR.TYPE_SERVICE AS TYPE_SERVICE, SR.ORDRE AS RANG ");
     const QString rejet = QStringLiteral(
         "FROM REJETS R JOIN BORDEREAUX BJ ON BJ.BORDEREAU_ID = R.BORDEREAU_ID ");
+    // One part of the union: the rows of one kind of rejected document, `jointures` leading from the
+    // rejection to them, `ligne` their imputation, the reception bound as `:R<n>`, `suite` their grouping.
+    const auto partie = [&](int n, const char* montant, const char* date, const char* reference,
+                            const char* nom, const char* lettre, const char* jointures, const char* ligne,
+                            const char* suite = "") {
+        return QStringLiteral("SELECT ") +
+               colonnes.arg(QString::fromUtf8(montant), QString::fromUtf8(date), QString::fromUtf8(reference),
+                            QString::fromUtf8(nom), QString::fromUtf8(lettre)) +
+               rejet + QString::fromUtf8(jointures) + Imputation(ligne) +
+               QStringLiteral("WHERE R.RECEPTION_ID = :R%1").arg(n) + QString::fromUtf8(suite);
+    };
     const QString sql =
         // Reversals: each reversal of a rejected order.
-        QStringLiteral("SELECT ") +
-        colonnes.arg(QStringLiteral("V.MONTANT"), QStringLiteral("V.DATE_SAISIE"), QStringLiteral("V.REFERENCE"),
-                     QStringLiteral("F.RAISON_SOCIALE"), QStringLiteral("V")) +
-        rejet +
-        QStringLiteral("JOIN ORDRES_REVERSEMENT O ON O.REJET_ID = R.REJET_ID "
-                       "JOIN REVERSEMENTS V ON V.ORDRE_REVERSEMENT_ID = O.ORDRE_REVERSEMENT_ID "
-                       "LEFT JOIN BORDEREAUX BO ON BO.BORDEREAU_ID = O.BORDEREAU_ID "
-                       "LEFT JOIN FOURNISSEURS F ON F.FOURNISSEUR_ID = V.FOURNISSEUR_ID") +
-        Imputation("V.IMPUTATION_ID") +
-        QStringLiteral("WHERE R.RECEPTION_ID = :R0 UNION ALL SELECT ") +
+        partie(0, "V.MONTANT", "V.DATE_SAISIE", "V.REFERENCE", "F.RAISON_SOCIALE", "V",
+               "JOIN ORDRES_REVERSEMENT O ON O.REJET_ID = R.REJET_ID "
+               "JOIN REVERSEMENTS V ON V.ORDRE_REVERSEMENT_ID = O.ORDRE_REVERSEMENT_ID "
+               "LEFT JOIN BORDEREAUX BO ON BO.BORDEREAU_ID = O.BORDEREAU_ID "
+               "LEFT JOIN FOURNISSEURS F ON F.FOURNISSEUR_ID = V.FOURNISSEUR_ID",
+               "V.IMPUTATION_ID") +
+        QStringLiteral(" UNION ALL ") +
         // Entered revenues: their lines not made by a re-imputation, summed per entry and line.
-        colonnes.arg(QStringLiteral("SUM(RI.MONTANT)"), QStringLiteral("RS.DATE_SAISIE"),
-                     QStringLiteral("RS.REFERENCE"), QStringLiteral("RS.DEBITEUR"), QStringLiteral("R")) +
-        rejet +
-        QStringLiteral("JOIN ORDRES_RECETTES O ON O.REJET_ID = R.REJET_ID "
-                       "JOIN RECETTES_SAISIES RS ON RS.ORDRE_RECETTES_ID = O.ORDRE_RECETTES_ID "
-                       "JOIN RECETTES_IMPUTATIONS RI ON RI.RECETTE_SAISIE_ID = RS.RECETTE_SAISIE_ID AND "
-                       "RI.REIMPUTATION_ID IS NULL "
-                       "LEFT JOIN BORDEREAUX BO ON BO.BORDEREAU_ID = O.BORDEREAU_ID") +
-        Imputation("RI.IMPUTATION_ID") +
-        QStringLiteral("WHERE R.RECEPTION_ID = :R1 GROUP BY SR.CODE, CR.NUMERO, RS.DATE_SAISIE, RS.REFERENCE, "
-                       "BJ.NUMERO, BJ.DATE_EDITION, BJ.TOTAL_ANTERIEURS, BO.NUMERO, O.NUMERO, RS.DEBITEUR, "
-                       "SR.TYPE_SERVICE, SR.ORDRE, RS.RECETTE_SAISIE_ID UNION ALL SELECT ") +
+        partie(1, "SUM(RI.MONTANT)", "RS.DATE_SAISIE", "RS.REFERENCE", "RS.DEBITEUR", "R",
+               "JOIN ORDRES_RECETTES O ON O.REJET_ID = R.REJET_ID "
+               "JOIN RECETTES_SAISIES RS ON RS.ORDRE_RECETTES_ID = O.ORDRE_RECETTES_ID "
+               "JOIN RECETTES_IMPUTATIONS RI ON RI.RECETTE_SAISIE_ID = RS.RECETTE_SAISIE_ID AND "
+               "RI.REIMPUTATION_ID IS NULL "
+               "LEFT JOIN BORDEREAUX BO ON BO.BORDEREAU_ID = O.BORDEREAU_ID",
+               "RI.IMPUTATION_ID",
+               " GROUP BY SR.CODE, CR.NUMERO, RS.DATE_SAISIE, RS.REFERENCE, "
+               "BJ.NUMERO, BJ.DATE_EDITION, BJ.TOTAL_ANTERIEURS, BO.NUMERO, O.NUMERO, RS.DEBITEUR, "
+               "SR.TYPE_SERVICE, SR.ORDRE, RS.RECETTE_SAISIE_ID") +
+        QStringLiteral(" UNION ALL ") +
         // Cancelled revenue lines of the rejected reduction orders.
-        colonnes.arg(QStringLiteral("A.MONTANT"), QStringLiteral("A.DATE_SAISIE"), QStringLiteral("A.REFERENCE"),
-                     QStringLiteral("A.DEBITEUR"), QStringLiteral("A")) +
-        rejet +
-        QStringLiteral("JOIN ORDRES_ANNUL_RECETTES O ON O.REJET_ID = R.REJET_ID "
-                       "JOIN ANNULS_RECETTES_SAISIES A ON A.ORDRE_ANNUL_RECETTE_ID = O.ORDRE_ANNUL_RECETTE_ID "
-                       "LEFT JOIN BORDEREAUX BO ON BO.BORDEREAU_ID = O.BORDEREAU_ID") +
-        Imputation("A.IMPUTATION_ID") +
-        QStringLiteral("WHERE R.RECEPTION_ID = :R2 UNION ALL SELECT ") +
+        partie(2, "A.MONTANT", "A.DATE_SAISIE", "A.REFERENCE", "A.DEBITEUR", "A",
+               "JOIN ORDRES_ANNUL_RECETTES O ON O.REJET_ID = R.REJET_ID "
+               "JOIN ANNULS_RECETTES_SAISIES A ON A.ORDRE_ANNUL_RECETTE_ID = O.ORDRE_ANNUL_RECETTE_ID "
+               "LEFT JOIN BORDEREAUX BO ON BO.BORDEREAU_ID = O.BORDEREAU_ID",
+               "A.IMPUTATION_ID") +
+        QStringLiteral(" UNION ALL ") +
         // Invoices for services, summed per client.
-        colonnes.arg(QStringLiteral("SUM(MM.MONTANT)"), QStringLiteral("MIN(MM.DATE_SAISIE)"),
-                     QStringLiteral("CM.REFERENCE"), QStringLiteral("CM.NOM"), QStringLiteral("R")) +
-        rejet +
-        QStringLiteral("JOIN ORDRES_RECETTES O ON O.REJET_ID = R.REJET_ID "
-                       "JOIN MEMOIRES MM ON MM.ORDRE_RECETTES_ID = O.ORDRE_RECETTES_ID "
-                       "LEFT JOIN CLIENTS_MEMOIRE CM ON CM.CLIENT_MEMOIRE_ID = MM.CLIENT_MEMOIRE_ID "
-                       "LEFT JOIN BORDEREAUX BO ON BO.BORDEREAU_ID = O.BORDEREAU_ID") +
-        Imputation("MM.IMPUTATION_ID") +
-        QStringLiteral("WHERE R.RECEPTION_ID = :R3 GROUP BY SR.CODE, CR.NUMERO, CM.REFERENCE, BJ.NUMERO, "
-                       "BJ.DATE_EDITION, BJ.TOTAL_ANTERIEURS, BO.NUMERO, O.NUMERO, CM.NOM, SR.TYPE_SERVICE, SR.ORDRE, "
-                       "CM.CLIENT_MEMOIRE_ID UNION ALL SELECT ") +
+        partie(
+            3, "SUM(MM.MONTANT)", "MIN(MM.DATE_SAISIE)", "CM.REFERENCE", "CM.NOM", "R",
+            "JOIN ORDRES_RECETTES O ON O.REJET_ID = R.REJET_ID "
+            "JOIN MEMOIRES MM ON MM.ORDRE_RECETTES_ID = O.ORDRE_RECETTES_ID "
+            "LEFT JOIN CLIENTS_MEMOIRE CM ON CM.CLIENT_MEMOIRE_ID = MM.CLIENT_MEMOIRE_ID "
+            "LEFT JOIN BORDEREAUX BO ON BO.BORDEREAU_ID = O.BORDEREAU_ID",
+            "MM.IMPUTATION_ID",
+            " GROUP BY SR.CODE, CR.NUMERO, CM.REFERENCE, BJ.NUMERO, "
+            "BJ.DATE_EDITION, BJ.TOTAL_ANTERIEURS, BO.NUMERO, O.NUMERO, CM.NOM, SR.TYPE_SERVICE, SR.ORDRE, "
+            "CM.CLIENT_MEMOIRE_ID") +
+        QStringLiteral(" UNION ALL ") +
         // Positive corrections of invoices for services.
-        colonnes.arg(QStringLiteral("RM.MONTANT"), QStringLiteral("RM.DATE_SAISIE"), QStringLiteral("CM.REFERENCE"),
-                     QStringLiteral("CM.NOM"), QStringLiteral("R")) +
-        rejet +
-        QStringLiteral("JOIN ORDRES_RECETTES O ON O.REJET_ID = R.REJET_ID "
-                       "JOIN RECTIFS_MEMOIRE RM ON RM.ORDRE_RECETTES_ID = O.ORDRE_RECETTES_ID AND RM.MONTANT > 0 "
-                       "JOIN MEMOIRES MM ON MM.MEMOIRE_ID = RM.MEMOIRE_ID "
-                       "LEFT JOIN CLIENTS_MEMOIRE CM ON CM.CLIENT_MEMOIRE_ID = MM.CLIENT_MEMOIRE_ID "
-                       "LEFT JOIN BORDEREAUX BO ON BO.BORDEREAU_ID = O.BORDEREAU_ID") +
-        Imputation("MM.IMPUTATION_ID") +
-        QStringLiteral("WHERE R.RECEPTION_ID = :R4 UNION ALL SELECT ") +
+        partie(4, "RM.MONTANT", "RM.DATE_SAISIE", "CM.REFERENCE", "CM.NOM", "R",
+               "JOIN ORDRES_RECETTES O ON O.REJET_ID = R.REJET_ID "
+               "JOIN RECTIFS_MEMOIRE RM ON RM.ORDRE_RECETTES_ID = O.ORDRE_RECETTES_ID AND RM.MONTANT > 0 "
+               "JOIN MEMOIRES MM ON MM.MEMOIRE_ID = RM.MEMOIRE_ID "
+               "LEFT JOIN CLIENTS_MEMOIRE CM ON CM.CLIENT_MEMOIRE_ID = MM.CLIENT_MEMOIRE_ID "
+               "LEFT JOIN BORDEREAUX BO ON BO.BORDEREAU_ID = O.BORDEREAU_ID",
+               "MM.IMPUTATION_ID") +
+        QStringLiteral(" UNION ALL ") +
         // Negative corrections, amounts negated.
-        colonnes.arg(QStringLiteral("-RM.MONTANT"), QStringLiteral("RM.DATE_SAISIE"), QStringLiteral("CM.REFERENCE"),
-                     QStringLiteral("CM.NOM"), QStringLiteral("A")) +
-        rejet +
-        QStringLiteral("JOIN ORDRES_ANNUL_RECETTES O ON O.REJET_ID = R.REJET_ID "
-                       "JOIN RECTIFS_MEMOIRE RM ON RM.ORDRE_ANNUL_RECETTE_ID = O.ORDRE_ANNUL_RECETTE_ID AND "
-                       "RM.MONTANT < 0 "
-                       "JOIN MEMOIRES MM ON MM.MEMOIRE_ID = RM.MEMOIRE_ID "
-                       "LEFT JOIN CLIENTS_MEMOIRE CM ON CM.CLIENT_MEMOIRE_ID = MM.CLIENT_MEMOIRE_ID "
-                       "LEFT JOIN BORDEREAUX BO ON BO.BORDEREAU_ID = O.BORDEREAU_ID") +
-        Imputation("MM.IMPUTATION_ID") +
-        QStringLiteral("WHERE R.RECEPTION_ID = :R5 UNION ALL SELECT ") +
+        partie(5, "-RM.MONTANT", "RM.DATE_SAISIE", "CM.REFERENCE", "CM.NOM", "A",
+               "JOIN ORDRES_ANNUL_RECETTES O ON O.REJET_ID = R.REJET_ID "
+               "JOIN RECTIFS_MEMOIRE RM ON RM.ORDRE_ANNUL_RECETTE_ID = O.ORDRE_ANNUL_RECETTE_ID AND "
+               "RM.MONTANT < 0 "
+               "JOIN MEMOIRES MM ON MM.MEMOIRE_ID = RM.MEMOIRE_ID "
+               "LEFT JOIN CLIENTS_MEMOIRE CM ON CM.CLIENT_MEMOIRE_ID = MM.CLIENT_MEMOIRE_ID "
+               "LEFT JOIN BORDEREAUX BO ON BO.BORDEREAU_ID = O.BORDEREAU_ID",
+               "MM.IMPUTATION_ID") +
+        QStringLiteral(" UNION ALL ") +
         // External invoices: their lines not made by a re-imputation, no reference, the invoice's debtor.
-        colonnes.arg(QStringLiteral("RI.MONTANT"), QStringLiteral("FE.DATE_FACTURE"), QStringLiteral("' '"),
-                     QStringLiteral("FE.DEBITEUR"), QStringLiteral("R")) +
-        rejet +
-        QStringLiteral("JOIN ORDRES_RECETTES O ON O.REJET_ID = R.REJET_ID "
-                       "JOIN FACTURES_EXT FE ON FE.ORDRE_RECETTES_ID = O.ORDRE_RECETTES_ID "
-                       "JOIN RECETTES_IMPUTATIONS RI ON RI.FACTURE_EXT_ID = FE.FACTURE_EXT_ID AND "
-                       "RI.REIMPUTATION_ID IS NULL "
-                       "LEFT JOIN BORDEREAUX BO ON BO.BORDEREAU_ID = O.BORDEREAU_ID") +
-        Imputation("RI.IMPUTATION_ID") +
-        QStringLiteral("WHERE R.RECEPTION_ID = :R6 UNION ALL SELECT ") +
+        partie(6, "RI.MONTANT", "FE.DATE_FACTURE", "' '", "FE.DEBITEUR", "R",
+               "JOIN ORDRES_RECETTES O ON O.REJET_ID = R.REJET_ID "
+               "JOIN FACTURES_EXT FE ON FE.ORDRE_RECETTES_ID = O.ORDRE_RECETTES_ID "
+               "JOIN RECETTES_IMPUTATIONS RI ON RI.FACTURE_EXT_ID = FE.FACTURE_EXT_ID AND "
+               "RI.REIMPUTATION_ID IS NULL "
+               "LEFT JOIN BORDEREAUX BO ON BO.BORDEREAU_ID = O.BORDEREAU_ID",
+               "RI.IMPUTATION_ID") +
+        QStringLiteral(" UNION ALL ") +
         // External credit notes, through their revenue line and invoice.
-        colonnes.arg(QStringLiteral("AV.MONTANT"), QStringLiteral("AV.DATE_AVOIR"), QStringLiteral("' '"),
-                     QStringLiteral("FE.DEBITEUR"), QStringLiteral("A")) +
-        rejet +
-        QStringLiteral("JOIN ORDRES_ANNUL_RECETTES O ON O.REJET_ID = R.REJET_ID "
-                       "JOIN AVOIRS_EXT AV ON AV.ORDRE_ANNUL_RECETTE_ID = O.ORDRE_ANNUL_RECETTE_ID "
-                       "JOIN RECETTES_IMPUTATIONS RI ON RI.RECETTE_IMPUTATION_ID = AV.RECETTE_IMPUTATION_ID "
-                       "LEFT JOIN FACTURES_EXT FE ON FE.FACTURE_EXT_ID = RI.FACTURE_EXT_ID "
-                       "LEFT JOIN BORDEREAUX BO ON BO.BORDEREAU_ID = O.BORDEREAU_ID") +
-        Imputation("RI.IMPUTATION_ID") +
-        QStringLiteral("WHERE R.RECEPTION_ID = :R7 ORDER BY FIELD(LETTRE, 'V', 'R', 'A'), TYPE_SERVICE, RANG, "
-                       "SERVICE, COMPTE, DATE_PIECE, ORDRE");
+        partie(7, "AV.MONTANT", "AV.DATE_AVOIR", "' '", "FE.DEBITEUR", "A",
+               "JOIN ORDRES_ANNUL_RECETTES O ON O.REJET_ID = R.REJET_ID "
+               "JOIN AVOIRS_EXT AV ON AV.ORDRE_ANNUL_RECETTE_ID = O.ORDRE_ANNUL_RECETTE_ID "
+               "JOIN RECETTES_IMPUTATIONS RI ON RI.RECETTE_IMPUTATION_ID = AV.RECETTE_IMPUTATION_ID "
+               "LEFT JOIN FACTURES_EXT FE ON FE.FACTURE_EXT_ID = RI.FACTURE_EXT_ID "
+               "LEFT JOIN BORDEREAUX BO ON BO.BORDEREAU_ID = O.BORDEREAU_ID",
+               "RI.IMPUTATION_ID") +
+        QStringLiteral(
+            " ORDER BY FIELD(LETTRE, 'V', 'R', 'A'), TYPE_SERVICE, RANG, "
+            "SERVICE, COMPTE, DATE_PIECE, ORDRE");
     db::NamedValues v;
     for (int n = 0; n < 8; ++n) v.push_back({QStringLiteral("R%1").arg(n), receptionId});
     qrCommun_ = db::OpenStatement(dm_.MyConnection(), sql, v);
@@ -588,12 +592,7 @@ std::unique_ptr<report::Report> TdmBordereauxRejets::BordereauxCommuns(std::int6
     const TEntetePage entete = TEntetePage::Lire(dm_.MyConnection(), contexte_.etablissementId);
     const mandating::TBlocEtablissement bloc = mandating::TBlocEtablissement::Lire(dm_.MyConnection(), contexte_);
     const QString masque = entete.masqueMontant;
-    auto r = std::make_unique<report::Report>();
-    r->setTitle(QStringLiteral("Aperçu avant impression des documents des rejets"));
-    r->setDocumentName(QStringLiteral("Documents des rejets"));
-    r->pageSetup().orientation = report::Orientation::Landscape;
-    r->pageSetup().margins = QMarginsF(6.35, 6.35, 6.35, 6.35);
-    r->setDataSource(std::make_unique<report::DatasetSource>(*qrCommun_));
+    auto r = documentRejets(*qrCommun_);
 
     // One slip per letter, each from a new page with its own heading.
     report::Group& bordereau = r->addGroup(QStringLiteral("bordereau"), QStringLiteral("LETTRE"));
@@ -716,12 +715,7 @@ std::unique_ptr<report::Report> TdmBordereauxRejets::CertificatsRejetes(std::int
     const TEntetePage entete = TEntetePage::Lire(dm_.MyConnection(), contexte_.etablissementId);
     const mandating::TBlocEtablissement bloc = mandating::TBlocEtablissement::Lire(dm_.MyConnection(), contexte_);
     const QString masque = entete.masqueMontant;
-    auto r = std::make_unique<report::Report>();
-    r->setTitle(QStringLiteral("Aperçu avant impression des documents des rejets"));
-    r->setDocumentName(QStringLiteral("Documents des rejets"));
-    r->pageSetup().orientation = report::Orientation::Landscape;
-    r->pageSetup().margins = QMarginsF(6.35, 6.35, 6.35, 6.35);
-    r->setDataSource(std::make_unique<report::DatasetSource>(*qrReimputations_));
+    auto r = documentRejets(*qrReimputations_);
 
     report::Group& certificat = r->addGroup(QStringLiteral("certificat"), QStringLiteral("CLE"));
     certificat.setNewPage(true);

@@ -35,10 +35,6 @@ QString L(const char* s) {
 // The attempts of a reception met by another user's locks.
 constexpr int kTentatives = 3;
 
-QString TexteEpuise() {
-    return QStringLiteral("Base en cours de modifications. Veuillez re-essayer ultérieurement. ");
-}
-
 // The origins a rejection may carry.
 bool OrigineConnue(const QString& c) {
     static const QStringList codes = {L("MD"), L("AO"), L("RG"), L("RV"), L("RC"), L("RM"), L("RE"),
@@ -603,22 +599,9 @@ TResultatReceptionRejets TdmAssistRecepRejets::Receptionner(const std::function<
             [&](const QString& texte) {
                 if (!nonImprime) Main().Log('E', texte, tag);
             });
-        switch (s.issue) {
-            case IssueSauvegarde::Sauvee:
-                resultat.issue = TIssueReceptionRejets::Receptionnee;
-                resultat.zipMarque = copie && copie->Installer();
-                if (!resultat.zipMarque) {
-                    resultat.message = TexteZipNonMarque(zip_);
-                    Main().Log('W', kPrefixe + resultat.message, tag);
-                }
-                return resultat;
-            case IssueSauvegarde::Epuisee:
-                resultat.message = TexteEpuise();
-                break;
-            case IssueSauvegarde::Arretee:
-            case IssueSauvegarde::Remontee:
-                resultat.message = s.message;
-                break;
+        if (ReceptionSauvee(Main(), s, copie.get(), zip_, tag, resultat.zipMarque, resultat.message)) {
+            resultat.issue = TIssueReceptionRejets::Receptionnee;
+            return resultat;
         }
     } catch (const ENonImprime&) {
         resultat.issue = TIssueReceptionRejets::NonImprimee;

@@ -1,6 +1,7 @@
 #include "pilvo/corrections/reimputations/reimputation_report.h"
 
 #include "framework/tools.h"
+#include "pilvo/corrections/reversements/report_cells.h"
 
 namespace qor::pilvo::reimputations {
 
@@ -11,23 +12,10 @@ using report::BandKind;
 using report::ComputedValue;
 using report::RenderContext;
 
-QString q(const char* t) { return QString::fromUtf8(t); }
-
-template <class F>
-report::TextualItem& calcule(Band& b, F f, double x, double l) {
-    return b.addComputed([f](const RenderContext& c) { return ComputedValue(f(c)); }, QRectF(x, 0, l, 4.5));
-}
-
-auto texte(const char* colonne) {
-    return [colonne](const RenderContext& c) { return c.text(q(colonne)).trimmed(); };
-}
-
-void titreColonne(Band& b, const QString& t, double x, double y, double l, double h) {
-    auto& i = b.addText(t, QRectF(x, y, l, h));
-    i.setBold(true);
-    i.setFrame(report::Frame::all());
-    i.setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
-}
+using reversements::cellules::calcule;
+using reversements::cellules::q;
+using reversements::cellules::texte;
+using reversements::cellules::titreColonne;
 
 // The history's page header: the ministry, académie, year, region and department, the page number and
 // the establishment with its address (the second line, or the town in its place when it is blank).

@@ -5,6 +5,7 @@
 #include <map>
 
 #include "framework/main_data_module.h"
+#include "pilvo/expense_situation/expense_situation.h"
 #include "platform/db/statement.h"
 
 namespace qor::pilvo::revenue_situation {
@@ -258,8 +259,7 @@ namespace {
 
 // The year's part of the lines that take part in it, then their reversal part.
 std::vector<LigneSituation> parts(const std::vector<TdmSituationRecettes::LigneBudget>& budget) {
-    std::vector<LigneSituation> annee, extourne;
-    for (const auto& b : budget) {
+    return expense_situation::EnParties<LigneSituation>(budget, [](const TdmSituationRecettes::LigneBudget& b) {
         LigneSituation l;
         l.serviceReferenceId = b.serviceReferenceId;
         l.serviceId = b.serviceId;
@@ -275,19 +275,8 @@ std::vector<LigneSituation> parts(const std::vector<TdmSituationRecettes::LigneB
         l.alib = b.alibelle;
         l.compte = b.compte;
         l.clib = b.compte.isEmpty() ? QString() : b.compte + T(" - ") + b.clibelle;
-        if (b.dansAnnee) {
-            l.sextourne = T("N");
-            l.montants = b.annee;
-            annee.push_back(l);
-        }
-        if (b.dansExtourne) {
-            l.sextourne = T("O");
-            l.montants = b.extourne;
-            extourne.push_back(l);
-        }
-    }
-    annee.insert(annee.end(), extourne.begin(), extourne.end());
-    return annee;
+        return l;
+    });
 }
 
 }  // namespace

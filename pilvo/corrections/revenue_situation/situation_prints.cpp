@@ -25,22 +25,10 @@ Montants somme(It debut, It fin) {
     return m;
 }
 
-class Mise {
+class Mise : public expense_situation::LignesEnPage {
   public:
     Mise(const Situation& s, const QString& masque) : s_(s), o_(s.options), masque_(masque) {}
 
-    std::vector<LigneEdition> lignes;
-
-    void ajouter(LigneEdition::Genre g, const QString& t1, const QString& t2 = {}, const QString& t3 = {}, bool gras = false) {
-        LigneEdition l;
-        l.genre = g;
-        l.t1 = t1;
-        l.t2 = t2;
-        l.t3 = t3;
-        l.gras = gras;
-        l.page = page_;
-        lignes.push_back(std::move(l));
-    }
     // `depuis`: the first figure printed; `positifs`: only those above zero; `zeros`: zeros printed.
     void montants(const Montants& m, int depuis = 0, bool positifs = false, bool zeros = false) {
         LigneEdition& l = lignes.back();
@@ -59,13 +47,7 @@ class Mise {
         montants(m, 0, positifs, zeros);
     }
     // Each part on pages of its own, the reversal part headed "EXTOURNE".
-    void parParties(const std::function<void(It, It)>& f) {
-        parGroupe(s_.lignes.begin(), s_.lignes.end(), [](const LigneSituation& l) { return l.sextourne; }, [&](It d, It fin) {
-            ++page_;
-            if (d->Extourne()) ajouter(LigneEdition::Extourne, T("EXTOURNE"), {}, {}, true);
-            f(d, fin);
-        });
-    }
+    void parParties(const std::function<void(It, It)>& f) { LignesEnPage::parParties(s_.lignes, f); }
 
     void situationService();
     void recapService();
@@ -76,7 +58,6 @@ class Mise {
     const Situation& s_;
     const OptionsSituation& o_;
     QString masque_;
-    int page_ = 0;
 };
 
 void Mise::situationService() {
@@ -89,7 +70,7 @@ void Mise::situationService() {
         bool premier = true;
         parGroupe(dp, fp, [](const LigneSituation& l) { return l.typeService; }, [&](It dt, It ft) {
             parGroupe(dt, ft, [](const LigneSituation& l) { return l.scode; }, [&](It ds, It fs) {
-                if (o_.sautPage && !ligneBudgetaire && !premier) ++page_;
+                if (o_.sautPage && !ligneBudgetaire && !premier) nouvellePage();
                 premier = false;
                 ajouter(LigneEdition::Groupe, T("SERVICE : ") + ds->slib, {}, {}, true);
                 titres(T("DOMAINES"), T("ACTIVITES"), T("COMPTES"));
@@ -156,7 +137,7 @@ void Mise::situationDomaineActivite() {
     parParties([&](It dp, It fp) {
         bool premier = true;
         parGroupe(dp, fp, [parActivite](const LigneSituation& l) { return parActivite ? l.acode : l.dcode; }, [&](It dg, It fg) {
-            if (o_.sautPage && !premier) ++page_;
+            if (o_.sautPage && !premier) nouvellePage();
             premier = false;
             ajouter(LigneEdition::Groupe,
                     parActivite ? T("Activité : ") + dg->acode + QLatin1Char(' ') + dg->alib
@@ -271,21 +252,7 @@ QString DocumentSituation(const Situation& s) {
 
 std::vector<LigneEdition> LignesEdition(const Situation& s, const QString& masque) {
     Mise m(s, masque);
-    switch (s.type) {
-        case TypeSituation::Service:
-            m.situationService();
-            break;
-        case TypeSituation::RecapService:
-            m.recapService();
-            break;
-        case TypeSituation::DomaineActivite:
-            m.situationDomaineActivite();
-            break;
-        case TypeSituation::RecapDomaineActivite:
-            m.recapDomaineActivite();
-            break;
-    }
-    return std::move(m.lignes);
+    return expense_situation::LignesDuDocument(m, s.type);
 }
 
 std::unique_ptr<report::Report> CreerEtatSituation(const Situation& s, const TEntetePage& entete) {

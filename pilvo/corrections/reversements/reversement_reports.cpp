@@ -1,6 +1,7 @@
 #include "pilvo/corrections/reversements/reversement_reports.h"
 
 #include "framework/tools.h"
+#include "pilvo/corrections/reversements/report_cells.h"
 
 namespace qor::pilvo::reversements {
 
@@ -11,23 +12,10 @@ using report::BandKind;
 using report::ComputedValue;
 using report::RenderContext;
 
-QString q(const char* t) { return QString::fromUtf8(t); }
-
-template <class F>
-report::TextualItem& calcule(Band& b, F f, double x, double l) {
-    return b.addComputed([f](const RenderContext& c) { return ComputedValue(f(c)); }, QRectF(x, 0, l, 4.5));
-}
-
-auto texte(const char* colonne) {
-    return [colonne](const RenderContext& c) { return c.text(q(colonne)).trimmed(); };
-}
-
-void titreColonne(Band& b, const QString& t, double x, double y, double l, double h) {
-    auto& i = b.addText(t, QRectF(x, y, l, h));
-    i.setBold(true);
-    i.setFrame(report::Frame::all());
-    i.setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
-}
+using reversements::cellules::calcule;
+using reversements::cellules::q;
+using reversements::cellules::texte;
+using reversements::cellules::titreColonne;
 
 Band& entete(report::Report& r, const TEntetePage& e, const QString& titre, const QString& selection) {
     Band& b = AjouterEntetePage(r, e, titre, q("Exercice :"), TStyleEntete::AcademieDe);

@@ -6,21 +6,6 @@ using namespace qor::pilvo::budget;
 
 namespace qor::pilvo::commitments {
 
-namespace {
-Currency totalActif(const TImputationList& lignes) {
-    Currency t;
-    for (int i = 0; i < lignes.Count(); ++i)
-        if (lignes.GetLigne(i).Etat() != isDeleted) t += lignes.GetLigne(i).Montant();
-    return t;
-}
-int nbActives(const TImputationList& lignes) {
-    int n = 0;
-    for (int i = 0; i < lignes.Count(); ++i)
-        if (lignes.GetLigne(i).Etat() != isDeleted) ++n;
-    return n;
-}
-}  // namespace
-
 ControleEngagement ControlerNumero(const QString& numero) {
     if (numero.contains(QLatin1Char('-')))
         return {QStringLiteral("Le numéro de l'engagement ne peut contenir un tiret."), ChampEngagement::Numero};
@@ -38,11 +23,11 @@ ControleEngagement ControlerSaisie(db::Connection& c, const SaisieAControler& s)
     if (s.creation && s.montant <= Currency())
         return {QStringLiteral("Le montant de l'engagement doit être strictement positif"), ChampEngagement::Montant};
     const TImputationList* lignes = s.lignes;
-    const Currency total = lignes ? totalActif(*lignes) : Currency();
+    const Currency total = lignes ? TotalLignesVivantes(*lignes) : Currency();
     if (total != s.montant)
         return {QStringLiteral("Le montant de l'engagement doit être égal au total des lignes d'imputations"),
                 ChampEngagement::Montant};
-    if (!lignes || nbActives(*lignes) == 0)
+    if (!lignes || NbLignesVivantes(*lignes) == 0)
         return {QStringLiteral("Il doit y avoir au moins une ligne d'imputation"), ChampEngagement::Aucun};
     if (s.marche && (!s.split || s.split->GetTotal() != s.montant))
         return {QStringLiteral("Le total des affectations de marché est différent du montant de l'engagement"),
@@ -78,7 +63,7 @@ ControleEngagement ControlerLigne(const LigneAControler& l) {
 }
 
 Currency MontantPropose(Currency montantEngagement, const TImputationList& lignes) {
-    const Currency reste = montantEngagement - totalActif(lignes);
+    const Currency reste = montantEngagement - TotalLignesVivantes(lignes);
     return reste > Currency() ? reste : Currency();
 }
 

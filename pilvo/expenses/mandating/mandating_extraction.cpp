@@ -15,22 +15,6 @@ namespace qor::pilvo::mandating {
 
 namespace {
 
-const char* const kJointuresEdition =
-    " FROM LIQUIDATIONS_IMPUTATIONS LI"
-    " JOIN LIQUIDATIONS L ON L.LIQUIDATION_ID = LI.LIQUIDATION_ID"
-    " JOIN FOURNISSEURS F ON F.FOURNISSEUR_ID = L.FOURNISSEUR_ID"
-    " JOIN MANDATS M ON M.MANDAT_ID = COALESCE(LI.MANDAT_ID, L.MANDAT_ID)"
-    " JOIN BORDEREAUX B ON B.BORDEREAU_ID = M.BORDEREAU_ID"
-    " JOIN IMPUTATIONS I ON I.IMPUTATION_ID = LI.IMPUTATION_ID"
-    " JOIN SERVICES S ON S.SERVICE_ID = I.SERVICE_ID"
-    " JOIN SERVICES_REFERENCES SR ON SR.SERVICE_REFERENCE_ID = S.SERVICE_REFERENCE_ID"
-    " JOIN COMPTES C ON C.COMPTE_ID = I.COMPTE_ID"
-    " JOIN COMPTES_REFERENCES COREF ON COREF.COMPTE_REFERENCE_ID = C.COMPTE_REFERENCE_ID"
-    " LEFT JOIN ORIGINES_LIQUIDATIONS OL ON OL.ORIGINE_LIQUIDATION_ID = L.ORIGINE"
-    " LEFT JOIN ENGAGEMENTS E ON E.ENGAGEMENT_ID = L.ENGAGEMENT_ID"
-    " LEFT JOIN DOMAINES D ON D.DOMAINE_ID = I.DOMAINE_ID"
-    " LEFT JOIN ACTIVITES A ON A.ACTIVITE_ID = I.ACTIVITE_ID";
-
 const QChar kEspaceInsecable(0x00A0);
 
 QStringList triMandats(int tri, int critere) {
@@ -199,7 +183,7 @@ void TdmMandatement::DefinirRequeteEdition(const TSelectionMandats& s, std::int6
                              "A.CODE AS CODEACT, L.NO_FACTURE, L.DEMATERIALISE");
         if (s.critere == 10) sql += QStringLiteral(", LMI.MONTANT AS vue_montant");
         if (s.critere == 6 || avancee) sql += QStringLiteral(", MAX(LIU.montant) AS MONTANT_SERVICE_COMPTE");
-        sql += QString::fromLatin1(kJointuresEdition) +
+        sql += QString::fromLatin1(kJointures) +
                QStringLiteral(" LEFT JOIN REIMPUTATIONS REIMP ON REIMP.REIMPUTATION_ID = LI.REIMPUTATION_ID"
                               " LEFT JOIN CERTIFICATS_REIMPUTATION CERT ON CERT.CERTIFICAT_REIMPUTATION_ID = REIMP.CERTIFICAT_REIMPUTATION_ID");
         if (s.critere == 6 || avancee)
@@ -250,7 +234,7 @@ void TdmMandatement::DefinirRequeteEdition(const TSelectionMandats& s, std::int6
                   "RM.LIBELLE AS LibRubrique, PA.LIBELLE_ABREGE AS LibProcedure, LSM.EPCP, LSM.MONTANT AS MontantMarche, "
                   "OL.LIBELLE, L.REJET_ID AS Rejet, L.ORIGINE, RF.NUMERO, L.DATE_SAISIE, LSM.REVERSE, F.CODE_POSTAL, F.VILLE, "
                   "L.NO_FACTURE, L.DEMATERIALISE, LSM.NOMENCLATURE_MARCHE_ID") +
-              QString::fromLatin1(kJointuresEdition) +
+              QString::fromLatin1(kJointures) +
               QStringLiteral(" JOIN LIQUIDATIONS_AFFECTATIONS LA ON LA.LIQUIDATION_ID = L.LIQUIDATION_ID"
                              " JOIN LIQUIDATION_SUR_MARCHE LSM ON LSM.LIQUIDATION_AFFECTATION_ID = LA.LIQUIDATION_AFFECTATION_ID"
                              " JOIN NOMENCLATURES_MARCHES NM ON NM.NOMENCLATURE_MARCHE_ID = LSM.NOMENCLATURE_MARCHE_ID"

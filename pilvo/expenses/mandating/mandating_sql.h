@@ -18,6 +18,24 @@ struct TClause {
     db::NamedValues valeurs;
 };
 
+// The joins every list, printed list and extraction shares: a mandated liquidation's lines with their
+// slip, mandate, supplier, budget line, service and account, commitment, domain and activity.
+inline constexpr const char* kJointures =
+    " FROM LIQUIDATIONS_IMPUTATIONS LI"
+    " JOIN LIQUIDATIONS L ON L.LIQUIDATION_ID = LI.LIQUIDATION_ID"
+    " JOIN FOURNISSEURS F ON F.FOURNISSEUR_ID = L.FOURNISSEUR_ID"
+    " JOIN MANDATS M ON M.MANDAT_ID = COALESCE(LI.MANDAT_ID, L.MANDAT_ID)"
+    " JOIN BORDEREAUX B ON B.BORDEREAU_ID = M.BORDEREAU_ID"
+    " JOIN IMPUTATIONS I ON I.IMPUTATION_ID = LI.IMPUTATION_ID"
+    " JOIN SERVICES S ON S.SERVICE_ID = I.SERVICE_ID"
+    " JOIN SERVICES_REFERENCES SR ON SR.SERVICE_REFERENCE_ID = S.SERVICE_REFERENCE_ID"
+    " JOIN COMPTES C ON C.COMPTE_ID = I.COMPTE_ID"
+    " JOIN COMPTES_REFERENCES COREF ON COREF.COMPTE_REFERENCE_ID = C.COMPTE_REFERENCE_ID"
+    " LEFT JOIN ORIGINES_LIQUIDATIONS OL ON OL.ORIGINE_LIQUIDATION_ID = L.ORIGINE"
+    " LEFT JOIN ENGAGEMENTS E ON E.ENGAGEMENT_ID = L.ENGAGEMENT_ID"
+    " LEFT JOIN DOMAINES D ON D.DOMAINE_ID = I.DOMAINE_ID"
+    " LEFT JOIN ACTIVITES A ON A.ACTIVITE_ID = I.ACTIVITE_ID";
+
 // The market split of a liquidation's assignment, its nomenclature entry, heading, procedure and the
 // reaffectation it was received from.
 inline constexpr const char* kJointuresMarche =

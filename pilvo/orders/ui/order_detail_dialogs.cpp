@@ -73,6 +73,55 @@ int sensTouche(int key) {
 
 QLabel* etiquette(const char* texte, QWidget* parent) { return new QLabel(QString::fromUtf8(texte), parent); }
 
+// The order box's first two rows, the same on both dialogs: number, slip and date, then the rejection's
+// reason and date with their labels.
+void lignesOrdre(QGridLayout* go, QWidget* ordre, QLineEdit* numero, QLineEdit* bordereau, QLineEdit* dateOrdre,
+                 QLineEdit* motif, QLineEdit* dateRejet, QLabel* lbRejet, QLabel* lbDateRejet) {
+    go->addWidget(etiquette("Numéro", ordre), 0, 0);
+    go->addWidget(numero, 0, 1);
+    go->addWidget(etiquette("Bordereau", ordre), 0, 2);
+    go->addWidget(bordereau, 0, 3);
+    go->addWidget(etiquette("Date ", ordre), 0, 4);
+    go->addWidget(dateOrdre, 0, 5);
+    go->addWidget(lbRejet, 1, 0);
+    go->addWidget(motif, 1, 1, 1, 3);
+    go->addWidget(lbDateRejet, 1, 4);
+    go->addWidget(dateRejet, 1, 5);
+}
+
+// The origin row with the entry's date, then the debtor's row; hands back the date's label.
+QLabel* lignesOrigineDebiteur(QWidget* dialogue, QVBoxLayout* racine, QLabel*& stOrigine, QLineEdit*& edDateSaisie,
+                              QLineEdit*& edDebiteur) {
+    auto* origine = new QHBoxLayout;
+    origine->addWidget(etiquette("Origine : ", dialogue));
+    stOrigine = new QLabel(dialogue);
+    origine->addWidget(stOrigine, 1);
+    QLabel* lbDateSaisie = etiquette("Date Saisie", dialogue);
+    origine->addWidget(lbDateSaisie);
+    edDateSaisie = ChampLecture(dialogue);
+    origine->addWidget(edDateSaisie);
+    racine->addLayout(origine);
+
+    auto* debiteur = new QHBoxLayout;
+    debiteur->addWidget(etiquette("Débiteur", dialogue));
+    edDebiteur = ChampLecture(dialogue);
+    debiteur->addWidget(edDebiteur, 1);
+    racine->addLayout(debiteur);
+    return lbDateSaisie;
+}
+
+// The keys both dialogs answer: Home, Up, Down and End move through the list (`naviguer(sens)`);
+// Return and Enter do not close the dialog. False when the key is left to the dialog.
+template <class F>
+bool toucheDetail(QKeyEvent* event, const F& naviguer) {
+    const int sens = sensTouche(event->key());
+    if (sens >= 0) {
+        naviguer(sens);
+        return true;
+    }
+    return event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+}
+
 // The rejection fields: the reason and the slip of rejections' date, labels enabled only then.
 void afficherRejet(db::Dataset& d, QLineEdit* motif, QLineEdit* dateRejet, QLabel* lbMotif, QLabel* lbDate) {
     const QString rejet = texte(d, "Column2");
@@ -105,37 +154,15 @@ TfrmDetailOrdreRecette::TfrmDetailOrdreRecette(TdmBordereauxRecette& dm, bool le
     lbDateRejet = etiquette("Date de Rejet", ordre);
     Lbcertif = etiquette("Certif. Réimputation", ordre);
     Lbdatecertif = etiquette("Date du Certif.", ordre);
-    go->addWidget(etiquette("Numéro", ordre), 0, 0);
-    go->addWidget(EdNumRecette, 0, 1);
-    go->addWidget(etiquette("Bordereau", ordre), 0, 2);
-    go->addWidget(edNumBordereau, 0, 3);
-    go->addWidget(etiquette("Date ", ordre), 0, 4);
-    go->addWidget(edDateRecette, 0, 5);
-    go->addWidget(lbRejet, 1, 0);
-    go->addWidget(EdMotifrejet, 1, 1, 1, 3);
-    go->addWidget(lbDateRejet, 1, 4);
-    go->addWidget(edDateRejRecette, 1, 5);
+    lignesOrdre(go, ordre, EdNumRecette, edNumBordereau, edDateRecette, EdMotifrejet, edDateRejRecette, lbRejet,
+                lbDateRejet);
     go->addWidget(Lbcertif, 2, 0);
     go->addWidget(edNumCertif, 2, 1);
     go->addWidget(Lbdatecertif, 2, 4);
     go->addWidget(edDateCertif, 2, 5);
     racine->addWidget(ordre);
 
-    auto* origine = new QHBoxLayout;
-    origine->addWidget(etiquette("Origine : ", this));
-    stOrigine = new QLabel(this);
-    origine->addWidget(stOrigine, 1);
-    Label6 = etiquette("Date Saisie", this);
-    origine->addWidget(Label6);
-    edDateSaisie = ChampLecture(this);
-    origine->addWidget(edDateSaisie);
-    racine->addLayout(origine);
-
-    auto* debiteur = new QHBoxLayout;
-    debiteur->addWidget(etiquette("Débiteur", this));
-    EdDebiteur = ChampLecture(this);
-    debiteur->addWidget(EdDebiteur, 1);
-    racine->addLayout(debiteur);
+    Label6 = lignesOrigineDebiteur(this, racine, stOrigine, edDateSaisie, EdDebiteur);
 
     // The imputation's edits are filled for the record; the grid of lines shows it.
     auto* imputation = new QGroupBox(QStringLiteral("Imputation"), this);
@@ -303,13 +330,8 @@ void TfrmDetailOrdreRecette::Naviguer(int sens) {
 }
 
 void TfrmDetailOrdreRecette::keyPressEvent(QKeyEvent* event) {
-    const int sens = sensTouche(event->key());
-    if (sens >= 0) {
-        RunGuarded([&] { Naviguer(sens); });
-        return;
-    }
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) return;
-    TfrmModeleDetail::keyPressEvent(event);
+    if (!toucheDetail(event, [&](int sens) { RunGuarded([&] { Naviguer(sens); }); }))
+        TfrmModeleDetail::keyPressEvent(event);
 }
 
 void TfrmDetailOrdreRecette::resizeEvent(QResizeEvent* event) {
@@ -333,16 +355,8 @@ TfrmDetailOrdreReduction::TfrmDetailOrdreReduction(TdmBordereauxReduction& dm, b
     edDateRejReduction = ChampLecture(ordre);
     lbRejet = etiquette("Rejet", ordre);
     lbDateRejet = etiquette("Date de Rejet", ordre);
-    go->addWidget(etiquette("Numéro", ordre), 0, 0);
-    go->addWidget(EdNumReduction, 0, 1);
-    go->addWidget(etiquette("Bordereau", ordre), 0, 2);
-    go->addWidget(edNumBordereau, 0, 3);
-    go->addWidget(etiquette("Date ", ordre), 0, 4);
-    go->addWidget(edDateReduction, 0, 5);
-    go->addWidget(lbRejet, 1, 0);
-    go->addWidget(EdMotifrejet, 1, 1, 1, 3);
-    go->addWidget(lbDateRejet, 1, 4);
-    go->addWidget(edDateRejReduction, 1, 5);
+    lignesOrdre(go, ordre, EdNumReduction, edNumBordereau, edDateReduction, EdMotifrejet, edDateRejReduction, lbRejet,
+                lbDateRejet);
     racine->addWidget(ordre);
 
     auto* recettes = new QGroupBox(QStringLiteral("Recettes Saisies"), this);
@@ -360,20 +374,7 @@ TfrmDetailOrdreReduction::TfrmDetailOrdreReduction(TdmBordereauxReduction& dm, b
     gr->addWidget(edNumRecetteOrigine, 1, 3);
     racine->addWidget(recettes);
 
-    auto* origine = new QHBoxLayout;
-    origine->addWidget(etiquette("Origine : ", this));
-    stOrigine = new QLabel(this);
-    origine->addWidget(stOrigine, 1);
-    origine->addWidget(etiquette("Date Saisie", this));
-    edDateSaisie = ChampLecture(this);
-    origine->addWidget(edDateSaisie);
-    racine->addLayout(origine);
-
-    auto* debiteur = new QHBoxLayout;
-    debiteur->addWidget(etiquette("Débiteur", this));
-    EdDebiteur = ChampLecture(this);
-    debiteur->addWidget(EdDebiteur, 1);
-    racine->addLayout(debiteur);
+    lignesOrigineDebiteur(this, racine, stOrigine, edDateSaisie, EdDebiteur);
 
     auto* imputation = new QGroupBox(QStringLiteral("Imputation"), this);
     auto* gi = new QGridLayout(imputation);
@@ -467,13 +468,8 @@ void TfrmDetailOrdreReduction::Naviguer(int sens) {
 }
 
 void TfrmDetailOrdreReduction::keyPressEvent(QKeyEvent* event) {
-    const int sens = sensTouche(event->key());
-    if (sens >= 0) {
-        RunGuarded([&] { Naviguer(sens); });
-        return;
-    }
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) return;
-    TfrmModeleDetail::keyPressEvent(event);
+    if (!toucheDetail(event, [&](int sens) { RunGuarded([&] { Naviguer(sens); }); }))
+        TfrmModeleDetail::keyPressEvent(event);
 }
 
 }  // namespace qor::pilvo::orders

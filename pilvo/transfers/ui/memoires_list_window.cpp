@@ -3,8 +3,6 @@
 #include <QAction>
 #include <QHeaderView>
 #include <QLabel>
-#include <QMenu>
-#include <QSplitter>
 #include <QTableView>
 #include <QToolBar>
 #include <QTreeWidget>
@@ -18,6 +16,7 @@
 #include "framework/ui/guarded_handler.h"
 #include "framework/ui/list_window.h"
 #include "framework/ui/session.h"
+#include "pilvo/transfers/ui/tree_detail.h"
 #include "pilvo/transfers/ui/memoires_set_window.h"
 #include "platform/report/data_source.h"
 #include "platform/report/report.h"
@@ -70,28 +69,12 @@ TfrmVisuTransfertMemoires::TfrmVisuTransfertMemoires(TdmMain& dm, const SessionC
     barre_ = new QToolBar(this);
     for (QAction* a : actions_) barre_->addAction(a);
     disposition->addWidget(barre_);
-    auto* separation = new QSplitter(this);
-    tvMaitre_ = new QTreeWidget(separation);
-    tvMaitre_->setObjectName(QStringLiteral("tvMaitre"));
+    const ArbreDetail vue = AjouterArbreDetail(*this, *disposition, actions_);
+    tvMaitre_ = vue.arbre;
     tvMaitre_->setHeaderHidden(true);
-    tvMaitre_->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(tvMaitre_, &QTreeWidget::customContextMenuRequested, this, [this](const QPoint& p) {
-        QMenu menu(this);
-        for (QAction* a : actions_) menu.addAction(a);
-        menu.exec(tvMaitre_->viewport()->mapToGlobal(p));
-    });
-    auto* droite = new QWidget(separation);
-    auto* dispositionDroite = new QVBoxLayout(droite);
-    titre_ = new QLabel(droite);
-    dispositionDroite->addWidget(titre_);
-    grille_ = new QTableView(droite);
-    grille_->setObjectName(QStringLiteral("dbgDetail"));
-    grille_->setSelectionBehavior(QAbstractItemView::SelectRows);
-    grille_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    modele_ = new DatasetTableModel(this);
-    grille_->setModel(modele_);
-    dispositionDroite->addWidget(grille_);
-    disposition->addWidget(separation);
+    titre_ = vue.titre;
+    grille_ = vue.grille;
+    modele_ = vue.modele;
     connect(tvMaitre_, &QTreeWidget::currentItemChanged, this,
             [this](QTreeWidgetItem* courant, QTreeWidgetItem*) { RunGuarded([&] { selectionner(courant); }); });
     RafraichirArbre(-1);

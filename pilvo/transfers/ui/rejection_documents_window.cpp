@@ -5,8 +5,6 @@
 #include <QHash>
 #include <QHeaderView>
 #include <QLabel>
-#include <QMenu>
-#include <QSplitter>
 #include <QTableView>
 #include <QToolBar>
 #include <QTreeWidget>
@@ -20,6 +18,7 @@
 #include "framework/ui/guarded_handler.h"
 #include "framework/ui/list_window.h"
 #include "framework/ui/session.h"
+#include "pilvo/transfers/ui/tree_detail.h"
 #include "platform/db/statement.h"
 #include "pilvo/transfers/entries_transfer_report.h"
 #include "platform/report/dataset_source.h"
@@ -84,28 +83,12 @@ TfrmVisuBordereauxRejets::TfrmVisuBordereauxRejets(TdmMain& dm, const SessionCon
     auto* barre = new QToolBar(this);
     for (QAction* a : actions_) barre->addAction(a);
     disposition->addWidget(barre);
-    auto* separation = new QSplitter(this);
-    tvMaitre_ = new QTreeWidget(separation);
-    tvMaitre_->setObjectName(QStringLiteral("tvMaitre"));
+    const ArbreDetail vue = AjouterArbreDetail(*this, *disposition, actions_, QStringLiteral("&Documents Rejets"));
+    tvMaitre_ = vue.arbre;
     tvMaitre_->setHeaderLabel(QStringLiteral("Rejets du comptable"));
-    tvMaitre_->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(tvMaitre_, &QTreeWidget::customContextMenuRequested, this, [this](const QPoint& p) {
-        QMenu menu(QStringLiteral("&Documents Rejets"), this);
-        for (QAction* a : actions_) menu.addAction(a);
-        menu.exec(tvMaitre_->viewport()->mapToGlobal(p));
-    });
-    auto* droite = new QWidget(separation);
-    auto* dispositionDroite = new QVBoxLayout(droite);
-    titre_ = new QLabel(droite);
-    dispositionDroite->addWidget(titre_);
-    grille_ = new QTableView(droite);
-    grille_->setObjectName(QStringLiteral("dbgDetail"));
-    grille_->setSelectionBehavior(QAbstractItemView::SelectRows);
-    grille_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    modele_ = new DatasetTableModel(this);
-    grille_->setModel(modele_);
-    dispositionDroite->addWidget(grille_);
-    disposition->addWidget(separation);
+    titre_ = vue.titre;
+    grille_ = vue.grille;
+    modele_ = vue.modele;
     connect(tvMaitre_, &QTreeWidget::currentItemChanged, this,
             [this](QTreeWidgetItem* courant, QTreeWidgetItem*) { RunGuarded([&] { selectionner(courant); }); });
     ConstruireArbre();

@@ -1,32 +1,16 @@
 #pragma once
 // The cash-office prints as a reader sees them: the document written to a PDF file, read back by
 // pdftotext. Fonts and the PDF writer need a GUI application; tests run on the offscreen platform.
-#include <gtest/gtest.h>
-
-#include <QGuiApplication>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <memory>
 
 #include "platform/report/report.h"
+#include "vavuv/receptions/tests/gui_environment.h"
 
 namespace depenses_test {
 
-class Gui : public ::testing::Environment {
-  public:
-    void SetUp() override {
-        if (QGuiApplication::instance()) return;
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        app_ = std::make_unique<QGuiApplication>(argc_, argv_);
-    }
-    void TearDown() override { app_.reset(); }
-
-  private:
-    int argc_ = 1;
-    char nom_[8] = "vavuv";
-    char* argv_[2] = {nom_, nullptr};
-    std::unique_ptr<QGuiApplication> app_;
-};
+// The offscreen GUI application a printing test program registers.
+using regies_test::Gui;
 
 inline QString TexteDuPdf(qor::report::Report& r) {
     QTemporaryDir dossier;

@@ -2,14 +2,12 @@
 // their lists, the till count agreeing with the cash account, and the books check holding.
 #include <gtest/gtest.h>
 
-#include <QTemporaryDir>
-
 #include "db/testing/books_balanced.h"
-#include "db/testing/test_database.h"
 #include "framework/main_data_module.h"
 #include "vavuv/expenses/expenses.h"
 #include "vavuv/expenses/situations.h"
 #include "vavuv/shell/cash_offices.h"
+#include "vavuv/receptions/tests/support_demo.h"
 #include "vavuv/shell/vavuv_program.h"
 
 using namespace qor;
@@ -17,22 +15,9 @@ using namespace qor::vavuv;
 using namespace qor::vavuv::expenses;
 
 TEST(Demonstration, MLambertsPendingExpensesAndTillCountAreThereAndTheBooksHold) {
-    setCurrentProgram(vavuv::Program());
-    QTemporaryDir temp;
-    qputenv("TMPDIR", QFile::encodeName(temp.path()));
-    auto& base = qor::testing::TestDatabase::Instance();
-    schema::CreateOptions options;
-    options.demo = true;
-    const QString nom = base.CreateExtraDatabase(QStringLiteral("vavuv_demo_depenses"), options);
-    db::ConnectionParams p = base.AppParams();
-    p.database = nom;
-    TdmMain dm;
-    dm.SetLog([](char, const QString&, const QString&) {});
-    dm.OpenConnection(p);
-    SessionContext ctx;
-    ctx.anneeExercice = 2018;
-    ctx.dateTravail = QDate(2018, 6, 20);
-    ctx.login = QStringLiteral("REGISSEUR");
+    regies_test::PosteDemo poste(QStringLiteral("vavuv_demo_depenses"));
+    TdmMain& dm = poste.dm;
+    SessionContext& ctx = poste.ctx;
     ctx.codeMetropole = QLatin1Char('M');
     TdmRegies regies(dm, ctx);
     TVavuv lambert;

@@ -1,28 +1,10 @@
 #pragma once
-// Fonts and the PDF writer need a GUI application; tests run on the offscreen platform. A test file
-// that prints includes this once.
-#include <gtest/gtest.h>
-
-#include <QGuiApplication>
-#include <memory>
+// The GUI application of the tests that print (gui_environment.h), registered once by a test file
+// that includes this.
+#include "vavuv/receptions/tests/gui_environment.h"
 
 namespace regies_test {
 
-class Gui : public ::testing::Environment {
-  public:
-    void SetUp() override {
-        if (QGuiApplication::instance()) return;
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        app_ = std::make_unique<QGuiApplication>(argc_, argv_);
-    }
-    void TearDown() override { app_.reset(); }
-
-  private:
-    int argc_ = 1;
-    char nom_[8] = "vavuv";
-    char* argv_[2] = {nom_, nullptr};
-    std::unique_ptr<QGuiApplication> app_;
-};
 inline const auto* const gui = ::testing::AddGlobalTestEnvironment(new Gui);
 
 }  // namespace regies_test

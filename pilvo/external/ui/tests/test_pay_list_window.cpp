@@ -18,6 +18,7 @@
 #include "pilvo/external/revenues/tests/support_external.h"
 #include "pilvo/external/ui/pay_list_window.h"
 #include "pilvo/external/ui/pay_reception_wizard.h"
+#include "pilvo/external/ui/tests/support_windows.h"
 #include "pilvo/shell/pilvo_program.h"
 #include "pilvo/suppliers/ui/supplier_panel.h"
 #include "platform/report/report.h"
@@ -74,25 +75,11 @@ void Payes() {
         Sql(QString::fromUtf8(s));
 }
 
-class FenetresPayes : public ::testing::Test {
+class FenetresPayes : public FenetresExternes {
   protected:
     void SetUp() override {
         app();
-        PreparerBase();
-        Payes();
-        etablissement.ETABLISSEMENT_ID = QString::fromLatin1(kEtab);
-        etablissement.AGENCE_ID = QString::fromLatin1(kEtab);
-        EtablissementCourant = &etablissement;
-        SetDmMain(poste.dm.get());
-        AnneeExercice = 2018;
-        DateTravail = QDate(2018, 3, 15);
-        NbDecimales = 2;
-    }
-    void TearDown() override {
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        SetExecuteurDialogue({});
-        EtablissementCourant = nullptr;
-        SetDmMain(nullptr);
+        Preparer(Payes);
     }
     static TfrmVisuLiqExt* Liste(TMainForm& form) {
         for (QMdiSubWindow* s : form.MdiArea()->subWindowList())
@@ -100,8 +87,6 @@ class FenetresPayes : public ::testing::Test {
         return nullptr;
     }
     static void Aller(TfrmVisuLiqExt& w, qlonglong paye) { w.Positionner(paye); }
-    Poste poste;
-    TEtablissement etablissement;
     qor::ScriptedMessageDialog box;
     qor::ScopedMessageDialog scope{box};
 };

@@ -20,6 +20,7 @@
 #include "pilvo/external/revenues/tests/support_external.h"
 #include "pilvo/external/ui/pay_reception_wizard.h"
 #include "pilvo/external/ui/revenue_pending_window.h"
+#include "pilvo/external/ui/tests/support_windows.h"
 #include "pilvo/shell/pilvo_program.h"
 #include "platform/report/report.h"
 #include "framework/tools.h"
@@ -77,26 +78,11 @@ std::string M(int unites) {
     return MontantToStr(Currency::fromUnits(unites)).toStdString();
 }
 
-class FenetresRecettesExternes : public ::testing::Test {
+class FenetresRecettesExternes : public FenetresExternes {
   protected:
     void SetUp() override {
         app();
-        PreparerBase();
-        Documents();
-        etablissement.ETABLISSEMENT_ID = QString::fromLatin1(kEtab);
-        etablissement.AGENCE_ID = QString::fromLatin1(kEtab);
-        EtablissementCourant = &etablissement;
-        SetDmMain(poste.dm.get());
-        AnneeExercice = 2018;
-        DateTravail = QDate(2018, 3, 15);
-        NbDecimales = 2;
-    }
-    void TearDown() override {
-        // The closed windows go before the workstation whose connection their lists read.
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        SetExecuteurDialogue({});
-        EtablissementCourant = nullptr;
-        SetDmMain(nullptr);
+        Preparer(Documents);
     }
     // The list the program's action opens.
     TfrmVisuRecExtEnAttente* Ouvrir(TMainForm& form) {
@@ -110,8 +96,6 @@ class FenetresRecettesExternes : public ::testing::Test {
     static void Aller(TfrmVisuRecExtEnAttente& w, const char* champ, qlonglong id) {
         w.Module().qrGrilleVisu.LocateRow(QString::fromLatin1(champ), db::Value(id));
     }
-    Poste poste;
-    TEtablissement etablissement;
     qor::ScriptedMessageDialog box;
     qor::ScopedMessageDialog scope{box};
 };
