@@ -243,8 +243,13 @@ void TMainForm::OrdonnerBoutons() {
     }
 }
 
+namespace {
+// The status panels' usual widths; the last one takes what is left.
+constexpr int kLargeursPanneaux[] = {90, 90, 350, 130, 0};
+}  // namespace
+
 void TMainForm::buildStatusBar() {
-    const int widths[] = {90, 90, 350, 130, 0};
+    const auto& widths = kLargeursPanneaux;
     for (int i = 0; i < 5; ++i) {
         auto* l = new QLabel(this);
         l->setObjectName(QStringLiteral("sbPanel%1").arg(i));
@@ -257,7 +262,15 @@ void TMainForm::buildStatusBar() {
 }
 
 void TMainForm::SetPanelText(int panel, const QString& text) {
-    if (panel >= 0 && panel < panels_.size()) panels_[panel]->setText(text);
+    if (panel < 0 || panel >= panels_.size()) return;
+    QLabel* l = panels_[panel];
+    l->setText(text);
+    // A panel is never narrower than what it shows (an establishment and a cash office's régisseur are
+    // longer than the panel's usual width); the last one takes what is left.
+    if (kLargeursPanneaux[panel] > 0) {
+        const int besoin = l->fontMetrics().horizontalAdvance(text) + l->indent() + 2 * l->margin() + 8;
+        l->setMinimumWidth(std::max(kLargeursPanneaux[panel], besoin));
+    }
 }
 
 QString TMainForm::PanelText(int panel) const {

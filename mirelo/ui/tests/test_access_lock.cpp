@@ -107,7 +107,9 @@ TEST_F(Verrou, TheAnswerToolShowsBesideTheLockAndEndsWithIt) {
     QFile t(trace);
     ASSERT_TRUE(t.open(QIODevice::ReadOnly));
     EXPECT_EQ(QString::fromUtf8(t.readAll()), defiAffiche(*f) + QLatin1Char('|'));
-    // Both at once: the tool still shows its answer while the entry field takes it.
+    // Both at once: the tool still shows its answer while the entry field takes it. (The child may have
+    // written its trace before this process has read that it started.)
+    f->Outil()->waitForStarted(5000);
     EXPECT_EQ(f->Outil()->state(), QProcess::Running);
     auto* saisie = f->findChild<QLineEdit*>(QStringLiteral("reponse"));
     EXPECT_TRUE(f->isVisible());

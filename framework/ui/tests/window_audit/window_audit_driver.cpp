@@ -210,6 +210,8 @@ QList<QAction*> menuActions(QMainWindow* main) {
 }
 
 void finish() {
+    // The main window last: it has taken its place on the screen and its panels their texts by then.
+    if (mainWindow) readOnce(mainWindow);
     report(QStringLiteral("AUDIT %1 windows").arg(windows));
     std::fflush(stderr);
     std::_Exit(0);
@@ -244,7 +246,6 @@ void tick() {
                 mainWindow = main;
                 const QList<QAction*> actions = menuActions(main);
                 for (QAction* a : actions) pending.append(a);
-                readOnce(main);
                 sinceAction.restart();
                 return;
             }
