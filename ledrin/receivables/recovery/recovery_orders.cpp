@@ -29,6 +29,18 @@ QString restriction(const QString& colonne, const QStringList& etablissements, d
     return colonne + QStringLiteral(" IN (") + p.join(QStringLiteral(", ")) + QLatin1Char(')');
 }
 
+// A slip's or an order's row of the documents' lists: id, establishment, number, date and amount, the
+// first five columns of both queries.
+LigneDetailDocuments ligneDocument(db::Query& q) {
+    LigneDetailDocuments l;
+    l.id = q.Fields(0).AsLargeInt();
+    l.etablissementId = q.Fields(1).AsString().trimmed();
+    l.numero = q.Fields(2).AsInteger();
+    if (!q.Fields(3).IsNull()) l.date = q.Fields(3).AsDate();
+    l.montant = q.Fields(4).AsCurrency();
+    return l;
+}
+
 }  // namespace
 
 QString LigneTresor(const QString& libelle, const QString& rib, const QString& iban, const QString& bic, bool sepa) {
@@ -467,12 +479,7 @@ std::vector<LigneDetailDocuments> TdmRecouvrementDocuments::Bordereaux(const QSt
         auto q = db::OpenStatement(dm_.MyConnection(), sql, v);
         std::vector<LigneDetailDocuments> r;
         for (q->First(); !q->Eof(); q->Next()) {
-            LigneDetailDocuments l;
-            l.id = q->Fields(0).AsLargeInt();
-            l.etablissementId = q->Fields(1).AsString().trimmed();
-            l.numero = q->Fields(2).AsInteger();
-            if (!q->Fields(3).IsNull()) l.date = q->Fields(3).AsDate();
-            l.montant = q->Fields(4).AsCurrency();
+            LigneDetailDocuments l = ligneDocument(*q);
             r.push_back(l);
         }
         return r;
@@ -496,12 +503,7 @@ std::vector<LigneDetailDocuments> ordres(db::Connection& cx, const QString& cond
                                v);
     std::vector<LigneDetailDocuments> r;
     for (q->First(); !q->Eof(); q->Next()) {
-        LigneDetailDocuments l;
-        l.id = q->Fields(0).AsLargeInt();
-        l.etablissementId = q->Fields(1).AsString().trimmed();
-        l.numero = q->Fields(2).AsInteger();
-        if (!q->Fields(3).IsNull()) l.date = q->Fields(3).AsDate();
-        l.montant = q->Fields(4).AsCurrency();
+        LigneDetailDocuments l = ligneDocument(*q);
         l.compte = q->Fields(5).AsString().trimmed();
         l.debiteur = q->Fields(6).AsString();
         r.push_back(l);
