@@ -9,19 +9,14 @@
 #include "framework/message_dialog.h"
 #include "framework/tests/bank_lists_fixture.h"
 #include "framework/ui/bank_windows.h"
+#include "framework/ui/tests/support_application.h"
 
 using namespace bank_lists_test;
 using namespace qor;
 
 namespace {
 
-void app() {
-    if (qApp) return;
-    static int argc = 1;
-    static char name[] = "test_bank_windows";
-    static char* argv[] = {name, nullptr};
-    new QApplication(argc, argv);
-}
+void app() { qor::testing::EnsureApplication("test_bank_windows"); }
 
 class FenetresBanques : public ::testing::Test {
   protected:

@@ -26,18 +26,14 @@
 #include "framework/ui/list_window.h"
 #include "framework/server_refusals.h"
 #include "framework/ui/guarded_handler.h"
+#include "framework/ui/tests/support_application.h"
 
 using namespace qor;
 
 namespace {
 
 void ensureApplication() {
-    if (!qApp) {
-        static int argc = 1;
-        static char name[] = "test_list_window";
-        static char* argv[] = {name, nullptr};
-        new QApplication(argc, argv);  // lives for the whole test program
-    }
+    qor::testing::EnsureApplication("test_list_window");
 }
 
 void flushDeletes() {

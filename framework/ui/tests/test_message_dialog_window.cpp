@@ -10,6 +10,7 @@
 #include <functional>
 
 #include "framework/ui/message_dialog_window.h"
+#include "framework/ui/tests/support_application.h"
 
 using namespace qor;
 
@@ -18,12 +19,7 @@ namespace {
 class MessageDialogWindowTest : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
-        if (!qApp) {
-            static int argc = 1;
-            static char name[] = "test_message_dialog_window";
-            static char* argv[] = {name, nullptr};
-            new QApplication(argc, argv);  // lives for the whole test program
-        }
+        qor::testing::EnsureApplication("test_message_dialog_window");
     }
 
     std::vector<int> helpCalls;

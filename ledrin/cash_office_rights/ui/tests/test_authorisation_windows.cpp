@@ -15,18 +15,13 @@
 #include "ledrin/cash_office_rights/tests/support_habilitations.h"
 #include "ledrin/cash_office_rights/ui/authorisation_windows.h"
 #include "ledrin/cash_office_rights/ui/habilreg_window.h"
+#include "framework/ui/tests/support_application.h"
 
 using namespace habilitations_test;
 
 namespace {
 
-void app() {
-    if (qApp) return;
-    static int argc = 1;
-    static char name[] = "test_authorisation_windows";
-    static char* argv[] = {name, nullptr};
-    new QApplication(argc, argv);
-}
+void app() { qor::testing::EnsureApplication("test_authorisation_windows"); }
 
 // Chooses each side's authorisation and follow-up accounts, as the user would.
 void Comptes(TfrmDetailHabilitation& w) {

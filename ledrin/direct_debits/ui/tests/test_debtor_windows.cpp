@@ -24,6 +24,7 @@
 #include <QTemporaryDir>
 #include "ledrin/direct_debits/ui/pupil_window.h"
 #include "db/testing/books_balanced.h"
+#include "framework/ui/tests/support_application.h"
 
 using namespace debits_test;
 using namespace qor::ledrin::direct_debits::ui;
@@ -31,13 +32,7 @@ namespace debtors = qor::ledrin::direct_debits::debtors;
 
 namespace {
 
-void app() {
-    if (qApp) return;
-    static int argc = 1;
-    static char name[] = "test_debtor_windows";
-    static char* argv[] = {name, nullptr};
-    new QApplication(argc, argv);
-}
+void app() { qor::testing::EnsureApplication("test_debtor_windows"); }
 QString U(const char* s) { return QString::fromUtf8(s); }
 
 class FenetresDebiteurs : public ::testing::Test {

@@ -26,19 +26,14 @@
 #include "platform/zip/zip_archive.h"
 #include "platform/report/data_source.h"
 #include "platform/report/report.h"
+#include "framework/ui/tests/support_application.h"
 
 using namespace debits_test;
 using namespace qor::ledrin::direct_debits::ui;
 
 namespace {
 
-void app() {
-    if (qApp) return;
-    static int argc = 1;
-    static char name[] = "test_direct_debit_windows";
-    static char* argv[] = {name, nullptr};
-    new QApplication(argc, argv);
-}
+void app() { qor::testing::EnsureApplication("test_direct_debit_windows"); }
 
 class Fenetres : public ::testing::Test {
   protected:

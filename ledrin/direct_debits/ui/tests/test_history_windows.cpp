@@ -21,19 +21,14 @@
 #include "ledrin/direct_debits/ui/schedules_wizard.h"
 #include "ledrin/direct_debits/ui/mandate_forms_window.h"
 #include "platform/report/document.h"
+#include "framework/ui/tests/support_application.h"
 
 using namespace debits_test;
 using namespace qor::ledrin::direct_debits::ui;
 
 namespace {
 
-void app() {
-    if (qApp) return;
-    static int argc = 1;
-    static char name[] = "test_history_windows";
-    static char* argv[] = {name, nullptr};
-    new QApplication(argc, argv);
-}
+void app() { qor::testing::EnsureApplication("test_history_windows"); }
 
 class Historique : public ::testing::Test {
   protected:

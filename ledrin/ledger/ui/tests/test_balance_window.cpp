@@ -15,6 +15,7 @@
 #include "ledrin/ledger/ui/balance_window.h"
 #include "db/testing/test_database.h"
 #include "platform/db/statement.h"
+#include "framework/ui/tests/support_application.h"
 
 using namespace qor::ledrin::ledger;
 
@@ -23,12 +24,8 @@ using namespace qor;
 namespace {
 
 QApplication& app() {
-    static int argc = 1;
-    static char nom[] = "test";
-    static char* argv[] = {nom, nullptr};
-    // Never destroyed: Qt tears its own globals down at exit, before static objects would go.
-    static QApplication* a = new QApplication(argc, argv);
-    return *a;
+    qor::testing::EnsureApplication("test");
+    return *qApp;
 }
 
 class FenetreBalance : public ::testing::Test {

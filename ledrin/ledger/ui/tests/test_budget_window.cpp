@@ -25,6 +25,7 @@
 #include "framework/ui/main_form.h"
 #include "ledrin/shell/ledrin_program.h"
 #include "platform/report/report_output.h"
+#include "framework/ui/tests/support_application.h"
 
 using namespace qor::ledrin::ledger;
 
@@ -34,13 +35,7 @@ using namespace qor::testing;
 namespace {
 
 // The application lives for the whole test program (never destroyed: Qt's own statics go first).
-void app() {
-    if (qApp) return;
-    static int argc = 1;
-    static char name[] = "test_budget_window";
-    static char* argv[] = {name, nullptr};
-    new QApplication(argc, argv);
-}
+void app() { qor::testing::EnsureApplication("test_budget_window"); }
 
 // Print is the template's slot; the test reaches it as the action would with a list that emptied.
 class Budget : public TfrmVisuBudget {

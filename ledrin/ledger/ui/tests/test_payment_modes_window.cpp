@@ -19,6 +19,7 @@
 #include "ledrin/ledger/ui/payment_mode_dialog.h"
 #include "ledrin/ledger/ui/payment_modes_window.h"
 #include "platform/report/report_output.h"
+#include "framework/ui/tests/support_application.h"
 
 using namespace qor::ledrin::ledger;
 
@@ -28,13 +29,7 @@ using namespace qor::testing;
 namespace {
 
 // The application lives for the whole test program (never destroyed: Qt's own statics go first).
-void app() {
-    if (qApp) return;
-    static int argc = 1;
-    static char name[] = "test_payment_modes_window";
-    static char* argv[] = {name, nullptr};
-    new QApplication(argc, argv);
-}
+void app() { qor::testing::EnsureApplication("test_payment_modes_window"); }
 
 class PaymentModesWindow : public ::testing::Test {
   protected:

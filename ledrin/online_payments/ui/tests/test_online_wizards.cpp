@@ -19,6 +19,7 @@
 #include "platform/http/testing/local_service.h"
 #include "platform/report/document.h"
 #include "platform/report/report.h"
+#include "framework/ui/tests/support_application.h"
 
 using namespace receivables_test;
 using namespace qor::ledrin::online_payments;
@@ -26,13 +27,7 @@ using namespace qor::http::testing;
 
 namespace {
 
-void app() {
-    if (qApp) return;
-    static int argc = 1;
-    static char name[] = "test_online_wizards";
-    static char* argv[] = {name, nullptr};
-    new QApplication(argc, argv);
-}
+void app() { qor::testing::EnsureApplication("test_online_wizards"); }
 
 QString Tache(const QString& statut) {
     return QStringLiteral("<?xml version=\"1.0\"?><tache id=\"W1\"><statut>%1</statut><timeStamp>t</timeStamp></tache>")

@@ -12,19 +12,14 @@
 #include "ledrin/receivables/receivables/tests/support_receivables.h"
 #include "platform/report/document.h"
 #include "platform/report/report.h"
+#include "framework/ui/tests/support_application.h"
 
 using namespace receivables_test;
 using namespace qor::ledrin::online_payments;
 
 namespace {
 
-void app() {
-    if (qApp) return;
-    static int argc = 1;
-    static char name[] = "test_pending_receipts_window";
-    static char* argv[] = {name, nullptr};
-    new QApplication(argc, argv);
-}
+void app() { qor::testing::EnsureApplication("test_pending_receipts_window"); }
 
 TEST(ListeEncaissementsTP, ShowsTheEstablishmentsPendingReceipts) {
     app();

@@ -14,6 +14,7 @@
 #include "ledrin/online_payments/tests/support_receipt_editing.h"
 #include "ledrin/online_payments/ui/pending_receipts_window.h"
 #include "ledrin/online_payments/ui/receipt_dialogs.h"
+#include "framework/ui/tests/support_application.h"
 
 using namespace online_test;
 using namespace qor::ledrin::online_payments;
@@ -21,13 +22,7 @@ using qor::Currency;
 
 namespace {
 
-void app() {
-    if (qApp) return;
-    static int argc = 1;
-    static char name[] = "test_receipt_dialogs";
-    static char* argv[] = {name, nullptr};
-    new QApplication(argc, argv);
-}
+void app() { qor::testing::EnsureApplication("test_receipt_dialogs"); }
 
 class Dialogues : public ::testing::Test {
   protected:

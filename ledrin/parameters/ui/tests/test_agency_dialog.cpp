@@ -16,6 +16,7 @@
 #include "ledrin/parameters/ui/agency_dialog.h"
 #include "ledrin/parameters/ui/register_parameters.h"
 #include "ledrin/receivables/receivables/tests/support_receivables.h"
+#include "framework/ui/tests/support_application.h"
 
 using namespace receivables_test;
 using namespace qor::ledrin::parameters;
@@ -24,13 +25,7 @@ using qor::mrYes;
 
 namespace {
 
-void app() {
-    if (qApp) return;
-    static int argc = 1;
-    static char name[] = "test_agency_dialog";
-    static char* argv[] = {name, nullptr};
-    new QApplication(argc, argv);
-}
+void app() { qor::testing::EnsureApplication("test_agency_dialog"); }
 
 const QString kRib = QStringLiteral("30001 00794 12345678901 85");
 const QString kAutreRib = QStringLiteral("30002 00550 00000157845 52");

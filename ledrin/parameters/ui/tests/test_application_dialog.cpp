@@ -15,6 +15,7 @@
 #include "ledrin/parameters/ui/application_dialog.h"
 #include "ledrin/parameters/ui/register_parameters.h"
 #include "ledrin/receivables/receivables/tests/support_receivables.h"
+#include "framework/ui/tests/support_application.h"
 
 using namespace receivables_test;
 using namespace qor::ledrin::parameters;
@@ -25,13 +26,7 @@ using qor::mrYes;
 
 namespace {
 
-void app() {
-    if (qApp) return;
-    static int argc = 1;
-    static char name[] = "test_application_dialog";
-    static char* argv[] = {name, nullptr};
-    new QApplication(argc, argv);
-}
+void app() { qor::testing::EnsureApplication("test_application_dialog"); }
 
 constexpr int kUtilisateur = 990501;
 const QDate kAujourdhui(2025, 3, 15);

@@ -11,6 +11,7 @@
 #include "framework/message_dialog.h"
 #include "ledrin/parameters/ui/due_date_dialog.h"
 #include "ledrin/receivables/receivables/tests/support_receivables.h"
+#include "framework/ui/tests/support_application.h"
 
 using namespace receivables_test;
 using namespace qor::ledrin::parameters;
@@ -18,13 +19,7 @@ using Etat = TLignesEcheance::Etat;
 
 namespace {
 
-void app() {
-    if (qApp) return;
-    static int argc = 1;
-    static char name[] = "test_due_date_dialog";
-    static char* argv[] = {name, nullptr};
-    new QApplication(argc, argv);
-}
+void app() { qor::testing::EnsureApplication("test_due_date_dialog"); }
 
 // The college's 2024 schedule: an advance on 2024-01-10, an adjustment of quarter 2 of 2024 on
 // 2024-03-10 (launched), an adjustment of quarter 1 of 2024 on 2024-04-10. The calendar: 2024-05-02

@@ -13,6 +13,7 @@
 #include "ledrin/parameters/ui/liaison_dialog.h"
 #include "ledrin/parameters/ui/prefix_combo.h"
 #include "ledrin/receivables/receivables/tests/support_receivables.h"
+#include "framework/ui/tests/support_application.h"
 
 using namespace receivables_test;
 using namespace qor::ledrin::parameters;
@@ -20,13 +21,7 @@ using Etat = TEtabCpte::Etat;
 
 namespace {
 
-void app() {
-    if (qApp) return;
-    static int argc = 1;
-    static char name[] = "test_liaison_dialog";
-    static char* argv[] = {name, nullptr};
-    new QApplication(argc, argv);
-}
+void app() { qor::testing::EnsureApplication("test_liaison_dialog"); }
 
 // The agency 0750001A supports the SACD 0750003S. Authorised "TP": 41191 (the agency's 990011 and
 // the SACD's 990021) and 41192 (the agency's 990012); the agency's 990011 is listed already.

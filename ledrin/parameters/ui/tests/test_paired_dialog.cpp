@@ -14,6 +14,7 @@
 #include "ledrin/parameters/ui/paired_dialog.h"
 #include "ledrin/parameters/ui/register_parameters.h"
 #include "ledrin/receivables/receivables/tests/support_receivables.h"
+#include "framework/ui/tests/support_application.h"
 
 using namespace receivables_test;
 using namespace qor::ledrin::parameters;
@@ -22,13 +23,7 @@ using qor::mrYes;
 
 namespace {
 
-void app() {
-    if (qApp) return;
-    static int argc = 1;
-    static char name[] = "test_paired_dialog";
-    static char* argv[] = {name, nullptr};
-    new QApplication(argc, argv);
-}
+void app() { qor::testing::EnsureApplication("test_paired_dialog"); }
 
 // The college 0750002B, a main budget on its Treasury account 990110 with a "BANC" slip, direct
 // debit and a due date; its treasury-operation account 1851 ("TRSRV") and liaison account 1852

@@ -15,6 +15,7 @@
 #include "ledrin/payments/ui/tests/support_payments_ui.h"
 #include "ledrin/payments/ui/awaiting_payments_window.h"
 #include "platform/db/query.h"
+#include "framework/ui/tests/support_application.h"
 
 using namespace payments_test;
 using namespace qor;
@@ -78,12 +79,7 @@ void manuel(int id, const char* etab, int benef, const char* montant) {
 class ListeEnAttente : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
-        if (!qApp) {
-            static int argc = 1;
-            static char name[] = "test_awaiting_payments_window";
-            static char* argv[] = {name, nullptr};
-            new QApplication(argc, argv);
-        }
+        qor::testing::EnsureApplication("test_awaiting_payments_window");
     }
     void SetUp() override {
         PreparerBase();

@@ -17,6 +17,7 @@
 #include "framework/message_dialog.h"
 #include "ledrin/payments/tests/support_payments.h"
 #include "ledrin/payments/ui/beneficiary_windows.h"
+#include "framework/ui/tests/support_application.h"
 
 using namespace payments_test;
 using namespace qor;
@@ -53,12 +54,7 @@ const QStringList kEtablissements = {QStringLiteral("0750002B - COLLEGE"), QStri
 class Fenetres : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
-        if (!qApp) {
-            static int argc = 1;
-            static char name[] = "test_beneficiary_windows";
-            static char* argv[] = {name, nullptr};
-            new QApplication(argc, argv);
-        }
+        qor::testing::EnsureApplication("test_beneficiary_windows");
     }
     void SetUp() override {
         PreparerBase();

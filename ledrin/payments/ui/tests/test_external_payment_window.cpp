@@ -12,6 +12,7 @@
 #include "framework/ui/numeric_edit.h"
 #include "ledrin/payments/tests/support_payments.h"
 #include "ledrin/payments/ui/external_payment_window.h"
+#include "framework/ui/tests/support_application.h"
 
 using namespace payments_test;
 using namespace qor;
@@ -24,12 +25,7 @@ const QStringList kTous{QStringLiteral("0750001A"), QStringLiteral("0750002B"), 
 class PaiementExterne : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
-        if (!qApp) {
-            static int argc = 1;
-            static char name[] = "test_external_payment_window";
-            static char* argv[] = {name, nullptr};
-            new QApplication(argc, argv);
-        }
+        qor::testing::EnsureApplication("test_external_payment_window");
     }
     void SetUp() override {
         PreparerBase();

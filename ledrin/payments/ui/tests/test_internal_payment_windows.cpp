@@ -14,6 +14,7 @@
 #include "framework/ui/numeric_edit.h"
 #include "ledrin/payments/tests/support_payments.h"
 #include "ledrin/payments/ui/internal_payment_windows.h"
+#include "framework/ui/tests/support_application.h"
 
 using namespace payments_test;
 using namespace qor;
@@ -38,12 +39,7 @@ void choisir(QComboBox* c, const QString& debut) {
 class PaiementInterne : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
-        if (!qApp) {
-            static int argc = 1;
-            static char name[] = "test_internal_payment_windows";
-            static char* argv[] = {name, nullptr};
-            new QApplication(argc, argv);
-        }
+        qor::testing::EnsureApplication("test_internal_payment_windows");
     }
     void SetUp() override {
         PreparerBase();

@@ -13,6 +13,7 @@
 #include "framework/ui/numeric_edit.h"
 #include "ledrin/payments/tests/support_payments.h"
 #include "ledrin/payments/ui/manual_payment_window.h"
+#include "framework/ui/tests/support_application.h"
 
 using namespace payments_test;
 using namespace qor;
@@ -35,12 +36,7 @@ void choisir(QComboBox* c, const QString& debut) {
 class PaiementManuel : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
-        if (!qApp) {
-            static int argc = 1;
-            static char name[] = "test_manual_payment_window";
-            static char* argv[] = {name, nullptr};
-            new QApplication(argc, argv);
-        }
+        qor::testing::EnsureApplication("test_manual_payment_window");
     }
     void SetUp() override {
         PreparerBase();

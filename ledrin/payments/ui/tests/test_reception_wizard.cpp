@@ -23,19 +23,14 @@
 #include "ledrin/payments/tests/support_payments.h"
 #include "ledrin/payments/ui/reception_wizard.h"
 #include "platform/text/formats.h"
+#include "framework/ui/tests/support_application.h"
 
 using namespace payments_test;
 using namespace qor::ledrin::payments;
 
 namespace {
 
-void app() {
-    if (qApp) return;
-    static int argc = 1;
-    static char name[] = "test_reception_wizard";
-    static char* argv[] = {name, nullptr};
-    new QApplication(argc, argv);
-}
+void app() { qor::testing::EnsureApplication("test_reception_wizard"); }
 
 QByteArray enregistrement(const char* code, const char* nom = "", const char* montant = "") {
     QByteArray r(240, ' ');

@@ -19,19 +19,14 @@
 #include "ledrin/receipts/ui/pour_ordre_windows.h"
 #include "ledrin/receipts/ui/receipt_detail_window.h"
 #include "ledrin/receipts/ui/receipts_window.h"
+#include "framework/ui/tests/support_application.h"
 
 using namespace receipts_test;
 using namespace qor::ledrin::receipts;
 
 namespace {
 
-void app() {
-    if (qApp) return;
-    static int argc = 1;
-    static char name[] = "test_receipts_window";
-    static char* argv[] = {name, nullptr};
-    new QApplication(argc, argv);
-}
+void app() { qor::testing::EnsureApplication("test_receipts_window"); }
 
 class FenetreEncaissements : public ::testing::Test {
   protected:

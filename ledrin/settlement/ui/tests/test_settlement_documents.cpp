@@ -10,19 +10,14 @@
 #include "framework/globals.h"
 #include "framework/tools.h"
 #include "ledrin/settlement/settlement_reports.h"
+#include "framework/ui/tests/support_application.h"
 
 using namespace qor::ledrin::settlement;
 using qor::Currency;
 
 namespace {
 
-void app() {
-    if (qApp) return;
-    static int argc = 1;
-    static char name[] = "test_settlement_documents";
-    static char* argv[] = {name, nullptr};
-    new QApplication(argc, argv);
-}
+void app() { qor::testing::EnsureApplication("test_settlement_documents"); }
 
 TRgltBRE paiement(int i, int classe, const char* montant) {
     TRgltBRE r;

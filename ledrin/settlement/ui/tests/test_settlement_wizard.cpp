@@ -23,19 +23,14 @@
 #include "ledrin/settlement/ui/settlement_window.h"
 #include "ledrin/settlement/ui/settlement_wizard.h"
 #include "platform/report/report_output.h"
+#include "framework/ui/tests/support_application.h"
 
 using namespace payments_test;
 using namespace qor::ledrin::settlement;
 
 namespace {
 
-void app() {
-    if (qApp) return;
-    static int argc = 1;
-    static char name[] = "test_settlement_wizard";
-    static char* argv[] = {name, nullptr};
-    new QApplication(argc, argv);
-}
+void app() { qor::testing::EnsureApplication("test_settlement_wizard"); }
 
 const QString kCollege = QStringLiteral("0750002B");
 

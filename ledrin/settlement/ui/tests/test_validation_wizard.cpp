@@ -17,19 +17,14 @@
 #include "ledrin/settlement/ui/validation_window.h"
 #include "ledrin/settlement/ui/validation_wizard.h"
 #include "platform/report/report_output.h"
+#include "framework/ui/tests/support_application.h"
 
 using namespace payments_test;
 using namespace qor::ledrin::settlement;
 
 namespace {
 
-void app() {
-    if (qApp) return;
-    static int argc = 1;
-    static char name[] = "test_validation_wizard";
-    static char* argv[] = {name, nullptr};
-    new QApplication(argc, argv);
-}
+void app() { qor::testing::EnsureApplication("test_validation_wizard"); }
 
 const QStringList kTous{QStringLiteral("0750001A"), QStringLiteral("0750002B"), QStringLiteral("0750003C")};
 const QString kCollege = QStringLiteral("0750002B");

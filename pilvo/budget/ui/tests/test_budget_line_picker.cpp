@@ -17,6 +17,7 @@
 #include "pilvo/budget/tests/budget_fixture.h"
 #include "pilvo/budget/ui/budget_line_picker.h"
 #include "pilvo/budget/ui/imputation_frame.h"
+#include "framework/ui/tests/support_application.h"
 
 using namespace qor::pilvo::budget;
 
@@ -26,12 +27,8 @@ using namespace qor::pilvo;
 namespace {
 
 QApplication& app() {
-    static int argc = 1;
-    static char nom[] = "test";
-    static char* argv[] = {nom, nullptr};
-    // Never destroyed: the application outlives every widget and static of the test binary.
-    static QApplication* a = new QApplication(argc, argv);
-    return *a;
+    qor::testing::EnsureApplication("test");
+    return *qApp;
 }
 
 QStringList textes(QComboBox* c) {

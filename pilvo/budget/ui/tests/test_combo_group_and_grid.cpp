@@ -13,6 +13,7 @@
 #include "pilvo/budget/ui/combo_group.h"
 #include "framework/tools.h"
 #include "platform/db/statement.h"
+#include "framework/ui/tests/support_application.h"
 
 using namespace qor::pilvo::budget;
 
@@ -22,12 +23,8 @@ using namespace qor::pilvo;
 namespace {
 
 QApplication& app() {
-    static int argc = 1;
-    static char nom[] = "test";
-    static char* argv[] = {nom, nullptr};
-    // Never destroyed: the application outlives every widget and static of the test binary.
-    static QApplication* a = new QApplication(argc, argv);
-    return *a;
+    qor::testing::EnsureApplication("test");
+    return *qApp;
 }
 
 void taper(QWidget* w, const QString& texte) {

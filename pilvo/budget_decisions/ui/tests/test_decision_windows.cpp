@@ -20,6 +20,7 @@
 #include "pilvo/budget_decisions/ui/operation_dialog.h"
 #include "pilvo/budget_decisions/ui/result_windows.h"
 #include "pilvo/shell/main_services.h"
+#include "framework/ui/tests/support_application.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -36,13 +37,7 @@ using namespace decisions_test;
 
 namespace {
 
-void app() {
-    if (qApp) return;
-    static int argc = 1;
-    static char name[] = "test_decision_windows";
-    static char* argv[] = {name, nullptr};
-    new QApplication(argc, argv);
-}
+void app() { qor::testing::EnsureApplication("test_decision_windows"); }
 
 class Fenetres : public ::testing::Test {
   protected:

@@ -9,6 +9,7 @@
 #include "framework/ui/numeric_edit.h"
 #include "pilvo/budget_decisions/tests/decisions_fixture.h"
 #include "pilvo/budget_decisions/ui/history_window.h"
+#include "framework/ui/tests/support_application.h"
 
 using namespace qor;
 using namespace qor::pilvo::budget_decisions;
@@ -17,13 +18,7 @@ using namespace decisions_test;
 
 namespace {
 
-void app() {
-    if (qApp) return;
-    static int argc = 1;
-    static char name[] = "test_history_window";
-    static char* argv[] = {name, nullptr};
-    new QApplication(argc, argv);
-}
+void app() { qor::testing::EnsureApplication("test_history_window"); }
 
 TEST(FenetreHisto, TheSelectionDrivesTheSearchBoxesAndTheList) {
     app();

@@ -24,6 +24,7 @@
 #include "pilvo/budget_decisions/ui/decision_entry_window.h"
 #include "pilvo/budget_decisions/ui/management_window.h"
 #include "platform/report/report_output.h"
+#include "framework/ui/tests/support_application.h"
 
 using namespace qor;
 using namespace qor::pilvo::budget_decisions;
@@ -32,13 +33,7 @@ using namespace decisions_test;
 
 namespace {
 
-void app() {
-    if (qApp) return;
-    static int argc = 1;
-    static char name[] = "test_management_window";
-    static char* argv[] = {name, nullptr};
-    new QApplication(argc, argv);
-}
+void app() { qor::testing::EnsureApplication("test_management_window"); }
 
 QStringList enfants(QTreeWidgetItem* n) {
     QStringList l;

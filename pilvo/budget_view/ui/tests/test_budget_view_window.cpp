@@ -26,6 +26,7 @@
 #include "pilvo/budget_view/ui/budget_print_dialog.h"
 #include "pilvo/budget_view/ui/budget_view_window.h"
 #include "platform/report/report_output.h"
+#include "framework/ui/tests/support_application.h"
 
 using namespace qor::pilvo::budget_view;
 
@@ -36,11 +37,8 @@ using namespace qor::testing;
 namespace {
 
 QApplication& app() {
-    static int argc = 1;
-    static char nom[] = "test";
-    static char* argv[] = {nom, nullptr};
-    static QApplication* a = new QApplication(argc, argv);
-    return *a;
+    qor::testing::EnsureApplication("test");
+    return *qApp;
 }
 
 db::Connection& base() {

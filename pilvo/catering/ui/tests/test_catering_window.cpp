@@ -21,6 +21,7 @@
 #include "pilvo/catering/ui/catering_models.h"
 #include "pilvo/catering/ui/catering_window.h"
 #include "pilvo/references/ui/reference_dialog.h"
+#include "framework/ui/tests/support_application.h"
 
 using namespace qor;
 using namespace qor::pilvo::catering;
@@ -34,12 +35,7 @@ QString texte(const char* t) { return PrepareMessageText(QString::fromUtf8(t)); 
 class Fenetre : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
-        if (!QApplication::instance()) {
-            static int argc = 1;
-            static char name[] = "test_catering_window";
-            static char* argv[] = {name, nullptr};
-            new QApplication(argc, argv);
-        }
+        qor::testing::EnsureApplication("test_catering_window");
         SeedEstablishments();
     }
     void SetUp() override {

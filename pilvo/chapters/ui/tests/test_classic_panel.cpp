@@ -16,6 +16,7 @@
 #include "pilvo/chapters/tests/chapters_fixture.h"
 #include "pilvo/chapters/ui/classic_panel.h"
 #include "platform/text/formats.h"
+#include "framework/ui/tests/support_application.h"
 
 using namespace qor::pilvo::chapters;
 
@@ -25,12 +26,8 @@ using namespace qor::pilvo;
 namespace {
 
 QApplication& app() {
-    static int argc = 1;
-    static char nom[] = "test";
-    static char* argv[] = {nom, nullptr};
-    // Never destroyed: the application outlives every widget and static of the test binary.
-    static QApplication* a = new QApplication(argc, argv);
-    return *a;
+    qor::testing::EnsureApplication("test");
+    return *qApp;
 }
 
 QStringList textes(const QComboBox* c) {

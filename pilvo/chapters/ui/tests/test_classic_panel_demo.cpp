@@ -13,6 +13,7 @@
 #include "db/testing/test_database.h"
 #include "framework/tools.h"
 #include "pilvo/chapters/ui/classic_panel.h"
+#include "framework/ui/tests/support_application.h"
 
 using namespace qor::pilvo::chapters;
 
@@ -22,11 +23,8 @@ using namespace qor::pilvo;
 namespace {
 
 QApplication& app() {
-    static int argc = 1;
-    static char nom[] = "test";
-    static char* argv[] = {nom, nullptr};
-    static QApplication* a = new QApplication(argc, argv);
-    return *a;
+    qor::testing::EnsureApplication("test");
+    return *qApp;
 }
 
 std::unique_ptr<db::Connection> demo() {

@@ -15,6 +15,7 @@
 #include "pilvo/corrections/reversements/tests/corrections_fixture.h"
 #include "pilvo/corrections/ui/corrections_windows.h"
 #include "platform/text/currency.h"
+#include "framework/ui/tests/support_application.h"
 
 using namespace qor;
 using namespace qor::pilvo;
@@ -23,13 +24,7 @@ using namespace qor::pilvo::corrections_test;
 
 namespace {
 
-void app() {
-    if (qApp) return;
-    static int argc = 1;
-    static char name[] = "test_corrections_windows";
-    static char* argv[] = {name, nullptr};
-    new QApplication(argc, argv);
-}
+void app() { qor::testing::EnsureApplication("test_corrections_windows"); }
 
 void choisir(QComboBox* combo, int index) {
     combo->setCurrentIndex(index);

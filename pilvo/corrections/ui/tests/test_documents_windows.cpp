@@ -21,6 +21,7 @@
 #include "pilvo/corrections/ui/documents_windows.h"
 #include "pilvo/revenues/ui/client_windows.h"
 #include "platform/report/report_output.h"
+#include "framework/ui/tests/support_application.h"
 
 using namespace qor;
 using namespace qor::pilvo;
@@ -28,13 +29,7 @@ using namespace qor::pilvo::corrections;
 
 namespace {
 
-void app() {
-    if (qApp) return;
-    static int argc = 1;
-    static char name[] = "test_documents_windows";
-    static char* argv[] = {name, nullptr};
-    new QApplication(argc, argv);
-}
+void app() { qor::testing::EnsureApplication("test_documents_windows"); }
 
 class DocumentsWindows : public ::testing::Test {
   protected:

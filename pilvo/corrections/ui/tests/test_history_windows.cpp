@@ -14,6 +14,7 @@
 #include "pilvo/corrections/ui/history_windows.h"
 #include "pilvo/shell/main_services.h"
 #include "platform/report/report_output.h"
+#include "framework/ui/tests/support_application.h"
 
 using namespace qor;
 using namespace qor::pilvo;
@@ -22,13 +23,7 @@ using namespace qor::pilvo::histories_test;
 
 namespace {
 
-void app() {
-    if (qApp) return;
-    static int argc = 1;
-    static char name[] = "test_history_windows";
-    static char* argv[] = {name, nullptr};
-    new QApplication(argc, argv);
-}
+void app() { qor::testing::EnsureApplication("test_history_windows"); }
 
 class HistoryWindows : public ::testing::Test {
   protected:

@@ -20,6 +20,7 @@
 #include "pilvo/expense_situation/tests/situation_fixture.h"
 #include "pilvo/expense_situation/ui/expense_situation_window.h"
 #include "platform/report/report_output.h"
+#include "framework/ui/tests/support_application.h"
 
 using namespace qor::pilvo::expense_situation;
 
@@ -30,11 +31,8 @@ using namespace situation_test;
 namespace {
 
 QApplication& app() {
-    static int argc = 1;
-    static char nom[] = "test";
-    static char* argv[] = {nom, nullptr};
-    static QApplication* a = new QApplication(argc, argv);
-    return *a;
+    qor::testing::EnsureApplication("test");
+    return *qApp;
 }
 
 class Fenetre : public ::testing::Test {

@@ -22,6 +22,7 @@
 #include "pilvo/shell/pilvo_program.h"
 #include "pilvo/suppliers/ui/supplier_panel.h"
 #include "platform/report/report.h"
+#include "framework/ui/tests/support_application.h"
 
 using namespace qor;
 using namespace qor::pilvo::external;
@@ -29,12 +30,7 @@ using namespace external_test;
 
 namespace {
 
-void app() {
-    static int argc = 1;
-    static char nom[] = "test_pay_list_window";
-    static char* argv[] = {nom, nullptr};
-    if (!QApplication::instance()) new QApplication(argc, argv);
-}
+void app() { qor::testing::EnsureApplication("test_pay_list_window"); }
 
 // Chapter A9 with the class heading "Q." (line 986505) and its accounts Q781 (opened) and Q782 (not
 // yet); reception 986611 holding record 986901 (two lines on the heading) and a rejected record.

@@ -20,6 +20,7 @@
 #include "pilvo/external/ui/recext_window.h"
 #include "pilvo/shell/pilvo_program.h"
 #include "platform/report/report.h"
+#include "framework/ui/tests/support_application.h"
 
 #include <QLineEdit>
 
@@ -29,12 +30,7 @@ using namespace external_test;
 
 namespace {
 
-void app() {
-    static int argc = 1;
-    static char nom[] = "test_recext_window";
-    static char* argv[] = {nom, nullptr};
-    if (!QApplication::instance()) new QApplication(argc, argv);
-}
+void app() { qor::testing::EnsureApplication("test_recext_window"); }
 
 // Convention A12 on an order with its amendment 3, both with instalments; B7 without order.
 void Conventions() {

@@ -24,6 +24,7 @@
 #include "pilvo/shell/pilvo_program.h"
 #include "platform/report/report.h"
 #include "framework/tools.h"
+#include "framework/ui/tests/support_application.h"
 
 using namespace qor;
 using namespace qor::pilvo::external;
@@ -33,12 +34,7 @@ namespace {
 
 // The application lives to the process's end: the main window's menus and the picker's styles
 // outlive any static destruction order.
-void app() {
-    static int argc = 1;
-    static char nom[] = "test_revenue_pending_window";
-    static char* argv[] = {nom, nullptr};
-    if (!QApplication::instance()) new QApplication(argc, argv);
-}
+void app() { qor::testing::EnsureApplication("test_revenue_pending_window"); }
 
 // Reception 1: F1 (100 on line 986501) with its credit note of 10 and one of 0; F2 (1 000, to modify)
 // of the debtor GRETA, who has the reversal order 986901 of 1 000 realised 400.

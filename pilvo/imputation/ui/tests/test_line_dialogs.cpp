@@ -13,6 +13,7 @@
 #include "framework/message_dialog.h"
 #include "pilvo/imputation/tests/imputation_fixture.h"
 #include "pilvo/imputation/ui/line_dialogs.h"
+#include "framework/ui/tests/support_application.h"
 
 using namespace qor::pilvo::budget;
 using namespace qor::pilvo::imputation;
@@ -23,11 +24,8 @@ using namespace qor::pilvo;
 namespace {
 
 QApplication& app() {
-    static int argc = 1;
-    static char nom[] = "test";
-    static char* argv[] = {nom, nullptr};
-    static QApplication* a = new QApplication(argc, argv);
-    return *a;
+    qor::testing::EnsureApplication("test");
+    return *qApp;
 }
 
 Currency E(long long unites) { return Currency::fromUnits(unites); }

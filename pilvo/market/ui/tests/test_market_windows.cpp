@@ -20,6 +20,7 @@
 #include "pilvo/market/ui/market_panel.h"
 #include "pilvo/market/ui/market_split_dialog.h"
 #include "platform/db/statement.h"
+#include "framework/ui/tests/support_application.h"
 
 using namespace qor::pilvo::market;
 
@@ -29,13 +30,7 @@ using namespace qor::testing;
 
 namespace {
 
-void app() {
-    if (qApp) return;
-    static int argc = 1;
-    static char name[] = "test_market_windows";
-    static char* argv[] = {name, nullptr};
-    new QApplication(argc, argv);
-}
+void app() { qor::testing::EnsureApplication("test_market_windows"); }
 
 db::Connection& base() {
     static std::unique_ptr<db::Connection> c = TestDatabase::Instance().ConnectApp();

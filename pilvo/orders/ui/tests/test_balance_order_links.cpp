@@ -17,6 +17,7 @@
 #include "pilvo/expenses/mandating/order_account_links.h"
 #include "pilvo/orders/ui/slip_windows.h"
 #include "platform/db/statement.h"
+#include "framework/ui/tests/support_application.h"
 
 using namespace qor;
 using namespace qor::pilvo::orders;
@@ -65,12 +66,7 @@ const Compte kComptes[] = {
 class LiensBalanceOrdres : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
-        if (!QApplication::instance()) {
-            static int argc = 1;
-            static char name[] = "test_balance_order_links";
-            static char* argv[] = {name, nullptr};
-            new QApplication(argc, argv);
-        }
+        qor::testing::EnsureApplication("test_balance_order_links");
         qor::testing::SeedEstablishments();
     }
     void SetUp() override {

@@ -11,6 +11,7 @@
 #include "ledrin/ledger/tests/references_fixture.h"
 #include "pilvo/orders/ui/order_detail_dialogs.h"
 #include "platform/db/statement.h"
+#include "framework/ui/tests/support_application.h"
 
 using namespace qor;
 using namespace qor::pilvo::orders;
@@ -29,12 +30,7 @@ std::int64_t Entier(const char* sql) { return db::ScalarInteger(Base(), QString:
 class DialoguesOrdres : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
-        if (!QApplication::instance()) {
-            static int argc = 1;
-            static char name[] = "test_order_detail_dialogs";
-            static char* argv[] = {name, nullptr};
-            new QApplication(argc, argv);
-        }
+        qor::testing::EnsureApplication("test_order_detail_dialogs");
         qor::testing::SeedEstablishments();
     }
     void SetUp() override {

@@ -25,6 +25,7 @@
 #include "pilvo/orders/ui/slip_windows.h"
 #include "platform/db/statement.h"
 #include "platform/report/report_output.h"
+#include "framework/ui/tests/support_application.h"
 
 using namespace qor;
 using namespace qor::pilvo::orders;
@@ -72,12 +73,7 @@ QStringList Ligne(QTableView* g, int row) {
 class FenetresBordereaux : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
-        if (!QApplication::instance()) {
-            static int argc = 1;
-            static char name[] = "test_slip_windows";
-            static char* argv[] = {name, nullptr};
-            new QApplication(argc, argv);
-        }
+        qor::testing::EnsureApplication("test_slip_windows");
         qor::testing::SeedEstablishments();
     }
     void SetUp() override {

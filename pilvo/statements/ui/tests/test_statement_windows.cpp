@@ -19,6 +19,7 @@
 #include "pilvo/statements/ui/history_window.h"
 #include "pilvo/statements/ui/statement_window.h"
 #include "platform/report/report_output.h"
+#include "framework/ui/tests/support_application.h"
 
 using namespace qor::pilvo::statements;
 
@@ -28,13 +29,7 @@ using namespace qor::testing;
 
 namespace {
 
-void app() {
-    if (qApp) return;
-    static int argc = 1;
-    static char name[] = "test_statement_windows";
-    static char* argv[] = {name, nullptr};
-    new QApplication(argc, argv);
-}
+void app() { qor::testing::EnsureApplication("test_statement_windows"); }
 
 db::Connection& base() {
     static std::unique_ptr<db::Connection> c = TestDatabase::Instance().ConnectApp();

@@ -12,6 +12,7 @@
 #include "pilvo/suppliers/ui/supplier_panel.h"
 #include "pilvo/suppliers/ui/supplier_window.h"
 #include "platform/db/statement.h"
+#include "framework/ui/tests/support_application.h"
 
 using namespace qor::pilvo::suppliers;
 
@@ -40,12 +41,7 @@ void capturer(QWidget& w, const char* nom) {
 class Fenetres : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
-        if (!qApp) {
-            static int argc = 1;
-            static char name[] = "test_supplier_windows";
-            static char* argv[] = {name, nullptr};
-            new QApplication(argc, argv);
-        }
+        qor::testing::EnsureApplication("test_supplier_windows");
         SeedEstablishments();
     }
     void SetUp() override {

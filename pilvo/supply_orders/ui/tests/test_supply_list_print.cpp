@@ -15,6 +15,7 @@
 #include "pilvo/supply_orders/ui/supply_orders_window.h"
 #include "pilvo/supply_orders/ui/validated_orders_window.h"
 #include "platform/report/report_output.h"
+#include "framework/ui/tests/support_application.h"
 
 using namespace qor;
 using namespace qor::pilvo::supply_orders;
@@ -22,13 +23,7 @@ using namespace qor::testing;
 
 namespace {
 
-void app() {
-    if (qApp) return;
-    static int argc = 1;
-    static char name[] = "test_supply_list_print";
-    static char* argv[] = {name, nullptr};
-    new QApplication(argc, argv);
-}
+void app() { qor::testing::EnsureApplication("test_supply_list_print"); }
 
 // Amounts group their thousands with no-break spaces, which pdftotext gives as plain ones.
 QString espaces(QString t) {

@@ -15,6 +15,7 @@
 #include "pilvo/supply_orders/ui/article_line_dialog.h"
 #include "pilvo/supply_orders/ui/supply_order_dialog.h"
 #include "pilvo/supply_orders/ui/supply_orders_window.h"
+#include "framework/ui/tests/support_application.h"
 
 using namespace qor;
 using namespace qor::pilvo;
@@ -23,13 +24,7 @@ using namespace qor::testing;
 
 namespace {
 
-void app() {
-    if (qApp) return;
-    static int argc = 1;
-    static char name[] = "test_supply_order_dialog";
-    static char* argv[] = {name, nullptr};
-    new QApplication(argc, argv);
-}
+void app() { qor::testing::EnsureApplication("test_supply_order_dialog"); }
 
 QStringList textes(const ScriptedMessageDialog& m) {
     QStringList l;

@@ -15,6 +15,7 @@
 #include "pilvo/supply_orders/ui/article_catalogue_window.h"
 #include "pilvo/supply_orders/ui/supply_parameter_dialogs.h"
 #include "pilvo/supply_orders/ui/supply_parameters_window.h"
+#include "framework/ui/tests/support_application.h"
 
 using namespace qor;
 using namespace qor::pilvo;
@@ -23,13 +24,7 @@ using namespace qor::testing;
 
 namespace {
 
-void app() {
-    if (qApp) return;
-    static int argc = 1;
-    static char name[] = "test_supply_order_windows";
-    static char* argv[] = {name, nullptr};
-    new QApplication(argc, argv);
-}
+void app() { qor::testing::EnsureApplication("test_supply_order_windows"); }
 
 
 // The texts the user was shown, in order (the box puts non-breaking spaces before "?" and "!").

@@ -16,6 +16,7 @@
 #include "pilvo/supply_orders/tests/supply_orders_fixture.h"
 #include "pilvo/supply_orders/ui/supply_order_dialog.h"
 #include "pilvo/supply_orders/ui/validated_orders_window.h"
+#include "framework/ui/tests/support_application.h"
 
 using namespace qor;
 using namespace qor::pilvo::supply_orders;
@@ -23,13 +24,7 @@ using namespace qor::testing;
 
 namespace {
 
-void app() {
-    if (qApp) return;
-    static int argc = 1;
-    static char name[] = "test_validated_orders_window";
-    static char* argv[] = {name, nullptr};
-    new QApplication(argc, argv);
-}
+void app() { qor::testing::EnsureApplication("test_validated_orders_window"); }
 
 QStringList textes(const ScriptedMessageDialog& m) {
     QStringList l;

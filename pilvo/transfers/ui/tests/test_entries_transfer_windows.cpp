@@ -28,6 +28,7 @@
 #include "platform/file/testing/full_disk.h"
 #include "platform/report/report_output.h"
 #include "platform/zip/zip_archive.h"
+#include "framework/ui/tests/support_application.h"
 
 using namespace qor;
 using namespace qor::pilvo;
@@ -47,12 +48,7 @@ QString Lancer(const QString& programme, const QStringList& args) {
 class FenetreTransferts : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
-        if (!QApplication::instance()) {
-            static int argc = 1;
-            static char name[] = "test_entries_transfer_windows";
-            static char* argv[] = {name, nullptr};
-            new QApplication(argc, argv);
-        }
+        qor::testing::EnsureApplication("test_entries_transfer_windows");
         setCurrentProgram(qor::pilvo::Program());
     }
     void SetUp() override {

@@ -10,6 +10,7 @@
 #include "torvane/establishments/ui/establishment_windows.h"
 #include "torvane/shell/tests/support_administration.h"
 #include "framework/ui/dialog_runner.h"
+#include "framework/ui/tests/support_application.h"
 
 using namespace qor::torvane::establishments;
 
@@ -19,13 +20,7 @@ using namespace qor::torvane::testing;
 
 namespace {
 
-void app() {
-    if (qApp) return;
-    static int argc = 1;
-    static char name[] = "test_establishment_windows";
-    static char* argv[] = {name, nullptr};
-    new QApplication(argc, argv);
-}
+void app() { qor::testing::EnsureApplication("test_establishment_windows"); }
 
 void reset() {
     auto c = qor::testing::TestDatabase::Instance().ConnectApp();

@@ -8,6 +8,7 @@
 #include "framework/globals.h"
 #include "torvane/parameters/ui/parameters_dialog.h"
 #include "torvane/shell/tests/support_administration.h"
+#include "framework/ui/tests/support_application.h"
 
 using namespace qor::torvane::parameters;
 
@@ -17,13 +18,7 @@ using namespace qor::torvane::testing;
 
 namespace {
 
-void app() {
-    if (qApp) return;
-    static int argc = 1;
-    static char name[] = "test_parameters_dialog";
-    static char* argv[] = {name, nullptr};
-    new QApplication(argc, argv);
-}
+void app() { qor::testing::EnsureApplication("test_parameters_dialog"); }
 
 void reset() {
     auto c = qor::testing::TestDatabase::Instance().ConnectApp();

@@ -18,6 +18,7 @@
 #include "torvane/rights/ui/user_dialog.h"
 #include "torvane/rights/ui/users_profiles_window.h"
 #include "framework/ui/dialog_runner.h"
+#include "framework/ui/tests/support_application.h"
 
 using namespace qor::torvane::rights;
 
@@ -27,13 +28,7 @@ using namespace qor::torvane::testing;
 
 namespace {
 
-void app() {
-    if (qApp) return;
-    static int argc = 1;
-    static char name[] = "test_users_profiles_window";
-    static char* argv[] = {name, nullptr};
-    new QApplication(argc, argv);
-}
+void app() { qor::testing::EnsureApplication("test_users_profiles_window"); }
 
 class Fenetre : public ::testing::Test {
 protected:

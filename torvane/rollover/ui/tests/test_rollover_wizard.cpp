@@ -18,6 +18,7 @@
 #include "torvane/rollover/tests/support_rollover.h"
 #include "torvane/rollover/ui/rollover_wizard.h"
 #include "torvane/shell/tests/support_administration.h"
+#include "framework/ui/tests/support_application.h"
 
 using namespace qor;
 using namespace qor::torvane;
@@ -26,13 +27,7 @@ using namespace qor::torvane::rollover::testing;
 
 namespace {
 
-void app() {
-    if (qApp) return;
-    static int argc = 1;
-    static char name[] = "test_rollover_wizard";
-    static char* argv[] = {name, nullptr};
-    new QApplication(argc, argv);
-}
+void app() { qor::testing::EnsureApplication("test_rollover_wizard"); }
 
 class Assistant : public ::testing::Test {
 protected:

@@ -10,6 +10,7 @@
 #include "framework/password.h"
 #include "torvane/shell/tests/support_administration.h"
 #include "torvane/shell/ui/admin_dialogs.h"
+#include "framework/ui/tests/support_application.h"
 
 using namespace qor;
 using namespace qor::torvane;
@@ -17,13 +18,7 @@ using namespace qor::torvane::testing;
 
 namespace {
 
-void app() {
-    if (qApp) return;
-    static int argc = 1;
-    static char name[] = "test_password_change";
-    static char* argv[] = {name, nullptr};
-    new QApplication(argc, argv);
-}
+void app() { qor::testing::EnsureApplication("test_password_change"); }
 
 }  // namespace
 

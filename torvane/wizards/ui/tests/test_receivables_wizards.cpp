@@ -12,19 +12,14 @@
 #include "platform/db/statement.h"
 #include "torvane/shell/tests/support_administration.h"
 #include "torvane/wizards/ui/receivables_wizards.h"
+#include "framework/ui/tests/support_application.h"
 
 using namespace qor;
 using namespace qor::torvane::wizards;
 
 namespace {
 
-void app() {
-    if (qApp) return;
-    static int argc = 1;
-    static char name[] = "test_receivables_wizards";
-    static char* argv[] = {name, nullptr};
-    new QApplication(argc, argv);
-}
+void app() { qor::testing::EnsureApplication("test_receivables_wizards"); }
 
 bool choisir(TCComboBox* cb, const QString& id) {
     for (int i = 0; i < cb->count(); ++i) {

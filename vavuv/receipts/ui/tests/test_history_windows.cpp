@@ -11,17 +11,15 @@
 #include "framework/ui/numeric_edit.h"
 #include "vavuv/receipts/tests/support_historique.h"
 #include "vavuv/receipts/ui/history_windows.h"
+#include "framework/ui/tests/support_application.h"
 
 using namespace historique_test;
 
 namespace {
 
 QApplication& app() {
-    static int argc = 1;
-    static char nom[] = "test";
-    static char* argv[] = {nom, nullptr};
-    static QApplication* a = new QApplication(argc, argv);
-    return *a;
+    qor::testing::EnsureApplication("test");
+    return *qApp;
 }
 
 class FenetreHistorique : public Historique {

@@ -25,6 +25,7 @@
 #include "vavuv/receipts/ui/receipt_windows.h"
 #include "vavuv/receptions/tests/support_creances.h"
 #include "vavuv/shell/vavuv_program.h"
+#include "framework/ui/tests/support_application.h"
 
 using namespace regies_test;
 using namespace qor::vavuv::receipts;
@@ -32,11 +33,8 @@ using namespace qor::vavuv::receipts;
 namespace {
 
 QApplication& app() {
-    static int argc = 1;
-    static char nom[] = "test";
-    static char* argv[] = {nom, nullptr};
-    static QApplication* a = new QApplication(argc, argv);
-    return *a;
+    qor::testing::EnsureApplication("test");
+    return *qApp;
 }
 
 Currency M(int n) { return Currency::fromUnits(n); }

@@ -14,6 +14,7 @@
 #include "vavuv/receptions/tests/support_creances.h"
 #include "vavuv/receptions/ui/receivables_list_window.h"
 #include "vavuv/receptions/ui/receivables_wizard.h"
+#include "framework/ui/tests/support_application.h"
 
 using namespace regies_test;
 using namespace qor::vavuv::receptions;
@@ -23,11 +24,8 @@ namespace {
 // Left for the process's end to reclaim: destroyed among the exit handlers, after the fonts the
 // print used, it would run their clean-up twice.
 QApplication& app() {
-    static int argc = 1;
-    static char nom[] = "test";
-    static char* argv[] = {nom, nullptr};
-    static QApplication* a = new QApplication(argc, argv);
-    return *a;
+    qor::testing::EnsureApplication("test");
+    return *qApp;
 }
 
 class FenetresCreances : public CreancesBase {

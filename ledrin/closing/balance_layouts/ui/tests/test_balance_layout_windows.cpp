@@ -14,6 +14,7 @@
 #include "framework/ui/main_form.h"
 #include "ledrin/closing/balance_layouts/tests/support_balance_layouts.h"
 #include "ledrin/closing/balance_layouts/ui/balance_layout_windows.h"
+#include "framework/ui/tests/support_application.h"
 
 using namespace balance_layouts_test;
 using namespace qor::ledrin::balance_layouts;
@@ -23,12 +24,7 @@ namespace {
 class Fenetres : public BaseLayouts {
   protected:
     void SetUp() override {
-        if (!qApp) {
-            static int argc = 1;
-            static char nom[] = "test_balance_layout_windows";
-            static char* argv[] = {nom, nullptr};
-            new QApplication(argc, argv);
-        }
+        qor::testing::EnsureApplication("test_balance_layout_windows");
         BaseLayouts::SetUp();
         qor::SetDmMain(poste.dm.get());
         etablissement.Load(QString::fromLatin1(kCollege));

@@ -5,16 +5,12 @@
 #include "framework/globals.h"
 #include "framework/main_data_module.h"
 #include "framework/ui/dialog_runner.h"
+#include "framework/ui/tests/support_application.h"
 
 namespace developments_ui_test {
 
 void FenetreDev::SetUp() {
-    if (!qApp) {
-        static int argc = 1;
-        static char nom[] = "test_development_windows";
-        static char* argv[] = {nom, nullptr};
-        new QApplication(argc, argv);
-    }
+    qor::testing::EnsureApplication("test_development_windows");
     PreparerBase();
     Sql(QStringLiteral("DELETE FROM DEVELOPPEMENTS_CCP_TRESOR"));
     qor::SetDmMain(poste.dm.get());

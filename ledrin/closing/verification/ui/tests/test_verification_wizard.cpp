@@ -11,19 +11,14 @@
 #include "ledrin/closing/verification/tests/support_verification.h"
 #include "ledrin/closing/verification/ui/verification_wizard.h"
 #include "platform/report/report.h"
+#include "framework/ui/tests/support_application.h"
 
 using namespace verif_test;
 using namespace qor::ledrin::verification;
 
 namespace {
 
-void app() {
-    if (qApp) return;
-    static int argc = 1;
-    static char nom[] = "test_verification_wizard";
-    static char* argv[] = {nom, nullptr};
-    new QApplication(argc, argv);
-}
+void app() { qor::testing::EnsureApplication("test_verification_wizard"); }
 
 class Assistant : public ::testing::Test {
   protected:

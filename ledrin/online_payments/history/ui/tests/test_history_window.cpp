@@ -14,19 +14,14 @@
 #include "ledrin/online_payments/history/ui/history_window.h"
 #include "platform/report/document.h"
 #include "platform/report/report.h"
+#include "framework/ui/tests/support_application.h"
 
 using namespace history_test;
 using namespace qor::ledrin::transfer_history;
 
 namespace {
 
-void app() {
-    if (qApp) return;
-    static int argc = 1;
-    static char name[] = "test_history_window";
-    static char* argv[] = {name, nullptr};
-    new QApplication(argc, argv);
-}
+void app() { qor::testing::EnsureApplication("test_history_window"); }
 
 class FenetreHistorique : public ::testing::Test {
   protected:

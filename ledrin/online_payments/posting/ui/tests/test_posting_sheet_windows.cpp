@@ -13,19 +13,14 @@
 #include "ledrin/online_payments/posting/tests/support_posting.h"
 #include "ledrin/online_payments/posting/ui/posting_sheet_windows.h"
 #include "platform/report/report.h"
+#include "framework/ui/tests/support_application.h"
 
 using namespace posting_test;
 using namespace qor::ledrin::online_posting;
 
 namespace {
 
-void app() {
-    if (qApp) return;
-    static int argc = 1;
-    static char name[] = "test_posting_sheet_windows";
-    static char* argv[] = {name, nullptr};
-    new QApplication(argc, argv);
-}
+void app() { qor::testing::EnsureApplication("test_posting_sheet_windows"); }
 
 class FenetreFiches : public ::testing::Test {
   protected:

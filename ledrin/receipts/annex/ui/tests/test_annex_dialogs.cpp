@@ -12,19 +12,14 @@
 #include "ledrin/receipts/annex/ui/annex_documents_window.h"
 #include "ledrin/receipts/tests/support_receipts.h"
 #include "platform/report/report_output.h"
+#include "framework/ui/tests/support_application.h"
 
 using namespace receipts_test;
 using namespace qor::ledrin::annex;
 
 namespace {
 
-void app() {
-    if (qApp) return;
-    static int argc = 1;
-    static char name[] = "test_annex_dialogs";
-    static char* argv[] = {name, nullptr};
-    new QApplication(argc, argv);
-}
+void app() { qor::testing::EnsureApplication("test_annex_dialogs"); }
 
 class DialogueImpression : public ::testing::Test {
   protected:

@@ -15,19 +15,14 @@
 #include "ledrin/receipts/annex/ui/annex_dialogs.h"
 #include "ledrin/receipts/annex/ui/annex_waiting_window.h"
 #include "ledrin/receipts/cash_office/tests/support_regrec.h"
+#include "framework/ui/tests/support_application.h"
 
 using namespace regrec_test;
 using namespace qor::ledrin::annex;
 
 namespace {
 
-void app() {
-    if (qApp) return;
-    static int argc = 1;
-    static char name[] = "test_annex_waiting_window";
-    static char* argv[] = {name, nullptr};
-    new QApplication(argc, argv);
-}
+void app() { qor::testing::EnsureApplication("test_annex_waiting_window"); }
 
 // Runs `f` on the detail dialog once it is shown modally.
 template <class F>

@@ -14,19 +14,14 @@
 #include "platform/report/report_output.h"
 #include "ledrin/receipts/cash_office/tests/support_regrec.h"
 #include "ledrin/receipts/cash_office/ui/receivables_transfer_wizard.h"
+#include "framework/ui/tests/support_application.h"
 
 using namespace regrec_test;
 using namespace qor::ledrin::cash_office;
 
 namespace {
 
-void app() {
-    if (qApp) return;
-    static int argc = 1;
-    static char name[] = "test_receivables_transfer_wizard";
-    static char* argv[] = {name, nullptr};
-    new QApplication(argc, argv);
-}
+void app() { qor::testing::EnsureApplication("test_receivables_transfer_wizard"); }
 
 class AssistantCreances : public ::testing::Test {
   protected:

@@ -10,6 +10,7 @@
 #include "framework/ui/numeric_edit.h"
 #include "ledrin/receipts/cash_office/ui/regisseur_windows.h"
 #include "ledrin/receipts/tests/support_receipts.h"
+#include "framework/ui/tests/support_application.h"
 
 using namespace receipts_test;
 using namespace qor::ledrin::cash_office;
@@ -17,13 +18,7 @@ using qor::Currency;
 
 namespace {
 
-void app() {
-    if (qApp) return;
-    static int argc = 1;
-    static char name[] = "test_regisseur_windows";
-    static char* argv[] = {name, nullptr};
-    new QApplication(argc, argv);
-}
+void app() { qor::testing::EnsureApplication("test_regisseur_windows"); }
 
 class FenetresRegisseur : public ::testing::Test {
   protected:

@@ -16,19 +16,14 @@
 #include "ledrin/receipts/tests/support_receipts.h"
 #include "platform/report/report_output.h"
 #include "platform/text/formats.h"
+#include "framework/ui/tests/support_application.h"
 
 using namespace receipts_test;
 using namespace qor::ledrin::posting;
 
 namespace {
 
-void app() {
-    if (qApp) return;
-    static int argc = 1;
-    static char name[] = "test_entry_sheet_windows";
-    static char* argv[] = {name, nullptr};
-    new QApplication(argc, argv);
-}
+void app() { qor::testing::EnsureApplication("test_entry_sheet_windows"); }
 
 const QString kRegie = QStringLiteral("0750002B - DURAND");
 

@@ -14,19 +14,14 @@
 #include "ledrin/receipts/slips/ui/slip_settings_dialog.h"
 #include "ledrin/receipts/slips/tests/slip_settings_base.h"
 #include "ledrin/receipts/tests/support_receipts.h"
+#include "framework/ui/tests/support_application.h"
 
 using namespace receipts_test;
 using namespace qor::ledrin::slips;
 
 namespace {
 
-void app() {
-    if (qApp) return;
-    static int argc = 1;
-    static char name[] = "test_slip_settings_dialog";
-    static char* argv[] = {name, nullptr};
-    new QApplication(argc, argv);
-}
+void app() { qor::testing::EnsureApplication("test_slip_settings_dialog"); }
 
 class DialogueParametres : public BaseParametresBordereaux {
   protected:

@@ -11,19 +11,14 @@
 #include "ledrin/receipts/slips/ui/slips_window.h"
 #include "ledrin/receipts/tests/support_receipts.h"
 #include "platform/report/report_output.h"
+#include "framework/ui/tests/support_application.h"
 
 using namespace receipts_test;
 using namespace qor::ledrin::slips;
 
 namespace {
 
-void app() {
-    if (qApp) return;
-    static int argc = 1;
-    static char name[] = "test_slips_window";
-    static char* argv[] = {name, nullptr};
-    new QApplication(argc, argv);
-}
+void app() { qor::testing::EnsureApplication("test_slips_window"); }
 
 class FenetreBordereaux : public ::testing::Test {
   protected:

@@ -23,19 +23,14 @@
 #include "ledrin/receivables/history/ui/history_window.h"
 #include "platform/report/report.h"
 #include "platform/report/report_output.h"
+#include "framework/ui/tests/support_application.h"
 
 using namespace history_test;
 using namespace qor::ledrin::history;
 
 namespace {
 
-void app() {
-    if (qApp) return;
-    static int argc = 1;
-    static char name[] = "test_history_window";
-    static char* argv[] = {name, nullptr};
-    new QApplication(argc, argv);
-}
+void app() { qor::testing::EnsureApplication("test_history_window"); }
 
 QString sortie(const QString& programme, const QStringList& arguments) {
     QProcess p;

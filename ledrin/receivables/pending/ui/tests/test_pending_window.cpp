@@ -13,19 +13,14 @@
 #include "ledrin/receivables/pending/ui/pending_receivables_window.h"
 #include "ledrin/receivables/receivables/ui/receivable_detail_window.h"
 #include "ledrin/receivables/receivables/tests/support_receivables.h"
+#include "framework/ui/tests/support_application.h"
 
 using namespace receivables_test;
 using namespace qor::ledrin::pending_receivables;
 
 namespace {
 
-void app() {
-    if (qApp) return;
-    static int argc = 1;
-    static char name[] = "test_pending_window";
-    static char* argv[] = {name, nullptr};
-    new QApplication(argc, argv);
-}
+void app() { qor::testing::EnsureApplication("test_pending_window"); }
 
 class FenetreAttente : public ::testing::Test {
   protected:

@@ -17,6 +17,7 @@
 #include "ledrin/receivables/receivables/ui/receivable_detail_window.h"
 #include "ledrin/receivables/receivables/ui/receivables_window.h"
 #include "ledrin/receivables/receivables/ui/register_receivable_windows.h"
+#include "framework/ui/tests/support_application.h"
 
 using namespace receivables_test;
 using namespace qor::ledrin::receivables;
@@ -24,13 +25,7 @@ using qor::Currency;
 
 namespace {
 
-void app() {
-    if (qApp) return;
-    static int argc = 1;
-    static char name[] = "test_receivables_windows";
-    static char* argv[] = {name, nullptr};
-    new QApplication(argc, argv);
-}
+void app() { qor::testing::EnsureApplication("test_receivables_windows"); }
 
 class Fenetres : public ::testing::Test {
   protected:

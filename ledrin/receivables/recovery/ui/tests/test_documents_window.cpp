@@ -18,6 +18,7 @@
 #include "platform/report/document.h"
 #include "platform/report/report.h"
 #include "platform/report/report_output.h"
+#include "framework/ui/tests/support_application.h"
 
 using namespace receivables_test;
 using namespace qor::ledrin::recovery;
@@ -25,13 +26,7 @@ using qor::Currency;
 
 namespace {
 
-void app() {
-    if (qApp) return;
-    static int argc = 1;
-    static char name[] = "test_documents_window";
-    static char* argv[] = {name, nullptr};
-    new QApplication(argc, argv);
-}
+void app() { qor::testing::EnsureApplication("test_documents_window"); }
 
 class Documents : public ::testing::Test {
   protected:

@@ -12,6 +12,7 @@
 #include "framework/ui/numeric_edit.h"
 #include "ledrin/receivables/receivables/tests/support_receivables.h"
 #include "ledrin/receivables/recovery/ui/recovery_windows.h"
+#include "framework/ui/tests/support_application.h"
 
 using namespace receivables_test;
 using namespace qor::ledrin::recovery;
@@ -19,13 +20,7 @@ using qor::Currency;
 
 namespace {
 
-void app() {
-    if (qApp) return;
-    static int argc = 1;
-    static char name[] = "test_recovery_windows";
-    static char* argv[] = {name, nullptr};
-    new QApplication(argc, argv);
-}
+void app() { qor::testing::EnsureApplication("test_recovery_windows"); }
 
 class Fenetres : public ::testing::Test {
   protected:

@@ -10,19 +10,14 @@
 #include "framework/ui/typed_memo.h"
 #include "ledrin/receivables/receivables/tests/support_receivables.h"
 #include "ledrin/receivables/reminders/ui/letter_templates_window.h"
+#include "framework/ui/tests/support_application.h"
 
 using namespace receivables_test;
 using namespace qor::ledrin::reminders;
 
 namespace {
 
-void app() {
-    if (qApp) return;
-    static int argc = 1;
-    static char name[] = "test_letter_templates_window";
-    static char* argv[] = {name, nullptr};
-    new QApplication(argc, argv);
-}
+void app() { qor::testing::EnsureApplication("test_letter_templates_window"); }
 
 class Modeles : public ::testing::Test {
   protected:

@@ -11,6 +11,7 @@
 #include "ledrin/receivables/receivables/receivables.h"
 #include "ledrin/receivables/receivables/tests/support_receivables.h"
 #include "ledrin/receivables/reminders/ui/reminders_wizard.h"
+#include "framework/ui/tests/support_application.h"
 
 using namespace receivables_test;
 using namespace qor::ledrin::reminders;
@@ -18,13 +19,7 @@ using qor::Currency;
 
 namespace {
 
-void app() {
-    if (qApp) return;
-    static int argc = 1;
-    static char name[] = "test_reminders_wizard";
-    static char* argv[] = {name, nullptr};
-    new QApplication(argc, argv);
-}
+void app() { qor::testing::EnsureApplication("test_reminders_wizard"); }
 
 class Assistant : public ::testing::Test {
   protected:

@@ -17,6 +17,7 @@
 #include "pilvo/budget_decisions/reception/tests/reception_fixture.h"
 #include "pilvo/budget_decisions/reception/ui/reception_wizard.h"
 #include "platform/report/report_output.h"
+#include "framework/ui/tests/support_application.h"
 
 using namespace qor;
 using namespace qor::pilvo::budget_reception;
@@ -25,13 +26,7 @@ using namespace reception_test;
 
 namespace {
 
-void app() {
-    if (qApp) return;
-    static int argc = 1;
-    static char name[] = "test_reception_wizard";
-    static char* argv[] = {name, nullptr};
-    new QApplication(argc, argv);
-}
+void app() { qor::testing::EnsureApplication("test_reception_wizard"); }
 
 QString texte(const QString& pdf) {
     QProcess p;

@@ -11,6 +11,7 @@
 #include "framework/ui/entry_limit.h"
 #include "pilvo/expenses/commitments/tests/commitments_fixture.h"
 #include "pilvo/expenses/commitments/ui/commitment_dialog.h"
+#include "framework/ui/tests/support_application.h"
 
 using namespace qor::pilvo::commitments;
 
@@ -20,13 +21,7 @@ using namespace qor::testing;
 
 namespace {
 
-void app() {
-    if (qApp) return;
-    static int argc = 1;
-    static char name[] = "test_commitment_dialog";
-    static char* argv[] = {name, nullptr};
-    new QApplication(argc, argv);
-}
+void app() { qor::testing::EnsureApplication("test_commitment_dialog"); }
 
 db::Connection& base() {
     static std::unique_ptr<db::Connection> c = TestDatabase::Instance().ConnectApp();

@@ -30,6 +30,7 @@
 #include "pilvo/expenses/print_options/ui/print_option_dialog.h"
 #include "platform/db/statement.h"
 #include "platform/report/report_output.h"
+#include "framework/ui/tests/support_application.h"
 
 using namespace qor::pilvo::commitments;
 using namespace qor::pilvo::print_options;
@@ -39,13 +40,7 @@ using namespace qor::pilvo;
 
 namespace {
 
-void app() {
-    if (qApp) return;
-    static int argc = 1;
-    static char name[] = "test_commitment_list_window";
-    static char* argv[] = {name, nullptr};
-    new QApplication(argc, argv);
-}
+void app() { qor::testing::EnsureApplication("test_commitment_list_window"); }
 
 db::Connection& base() {
     static std::unique_ptr<db::Connection> c = qor::testing::TestDatabase::Instance().ConnectApp();

@@ -24,6 +24,7 @@
 #include "pilvo/shell/pilvo_program.h"
 #include "pilvo/suppliers/ui/supplier_panel.h"
 #include "pilvo/suppliers/ui/supplier_window.h"
+#include "framework/ui/tests/support_application.h"
 
 using namespace qor::pilvo::budget;
 using namespace qor::pilvo::dao;
@@ -35,13 +36,7 @@ using namespace dao_test;
 
 namespace {
 
-void app() {
-    if (qApp) return;
-    static int argc = 1;
-    static char name[] = "test_dao_detail_window";
-    static char* argv[] = {name, nullptr};
-    new QApplication(argc, argv);
-}
+void app() { qor::testing::EnsureApplication("test_dao_detail_window"); }
 
 // The user's access to the suppliers' menu action: read-write, read only, or none at all.
 enum class Droit { Ecriture, Lecture, Aucun };

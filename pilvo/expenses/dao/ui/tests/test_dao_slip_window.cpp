@@ -16,6 +16,7 @@
 #include "pilvo/expenses/dao/tests/dao_fixture.h"
 #include "pilvo/expenses/dao/ui/dao_slip_window.h"
 #include "platform/report/report_output.h"
+#include "framework/ui/tests/support_application.h"
 
 using namespace qor;
 using namespace qor::pilvo::dao;
@@ -23,13 +24,7 @@ using namespace dao_test;
 
 namespace {
 
-void app() {
-    if (qApp) return;
-    static int argc = 1;
-    static char name[] = "test_dao_slip_window";
-    static char* argv[] = {name, nullptr};
-    new QApplication(argc, argv);
-}
+void app() { qor::testing::EnsureApplication("test_dao_slip_window"); }
 
 class FenetreBordereauxDAO : public ::testing::Test {
   protected:

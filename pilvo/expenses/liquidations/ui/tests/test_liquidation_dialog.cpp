@@ -22,6 +22,7 @@
 #include "pilvo/expenses/liquidations/ui/liquidation_dialog.h"
 #include "pilvo/market/ui/market_panel.h"
 #include "pilvo/suppliers/ui/supplier_panel.h"
+#include "framework/ui/tests/support_application.h"
 
 using namespace qor::pilvo::budget;
 using namespace qor::pilvo::liquidations;
@@ -32,13 +33,7 @@ using namespace qor::testing;
 
 namespace {
 
-void app() {
-    if (qApp) return;
-    static int argc = 1;
-    static char name[] = "test_liquidation_dialog";
-    static char* argv[] = {name, nullptr};
-    new QApplication(argc, argv);
-}
+void app() { qor::testing::EnsureApplication("test_liquidation_dialog"); }
 
 class Dialogue : public ::testing::Test {
   protected:

@@ -19,6 +19,7 @@
 #include "pilvo/expenses/mandating/ui/mandating_window.h"
 #include "platform/report/report.h"
 #include "platform/report/report_output.h"
+#include "framework/ui/tests/support_application.h"
 
 using namespace qor::ledrin::ledger;
 using namespace qor::pilvo::mandating;
@@ -44,12 +45,7 @@ class Messages : public MessageDialog {
 class FenetreMandatement : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
-        if (!QApplication::instance()) {
-            static int argc = 1;
-            static char name[] = "test_mandating_window";
-            static char* argv[] = {name, nullptr};
-            new QApplication(argc, argv);
-        }
+        qor::testing::EnsureApplication("test_mandating_window");
     }
     void SetUp() override {
         CreerBudget();

@@ -9,6 +9,7 @@
 #include "ledrin/ledger/tests/references_fixture.h"
 #include "pilvo/expenses/mandating/ui/reversal_order_dialog.h"
 #include "pilvo/market/ui/market_panel.h"
+#include "framework/ui/tests/support_application.h"
 
 using namespace qor::pilvo::mandating;
 
@@ -20,12 +21,7 @@ namespace {
 class DialogueReversement : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
-        if (!QApplication::instance()) {
-            static int argc = 1;
-            static char name[] = "test_reversal_order_dialog";
-            static char* argv[] = {name, nullptr};
-            new QApplication(argc, argv);
-        }
+        qor::testing::EnsureApplication("test_reversal_order_dialog");
         qor::testing::SeedEstablishments();
     }
     void SetUp() override {

@@ -11,6 +11,7 @@
 
 #include "framework/ui/standard_buttons.h"
 #include "pilvo/expenses/print_options/ui/print_option_dialog.h"
+#include "framework/ui/tests/support_application.h"
 
 using namespace qor::pilvo::print_options;
 
@@ -19,13 +20,7 @@ using namespace qor::pilvo;
 
 namespace {
 
-void app() {
-    if (qApp) return;
-    static int argc = 1;
-    static char name[] = "test_print_option_dialog";
-    static char* argv[] = {name, nullptr};
-    new QApplication(argc, argv);
-}
+void app() { qor::testing::EnsureApplication("test_print_option_dialog"); }
 
 struct Vu {
     bool montre = false;

@@ -31,6 +31,7 @@
 #include "pilvo/orders/reversal/ui/reversal_window.h"
 #include "platform/db/statement.h"
 #include "platform/report/report_output.h"
+#include "framework/ui/tests/support_application.h"
 
 using namespace qor;
 using namespace qor::pilvo::reversal;
@@ -63,12 +64,7 @@ class Messages : public MessageDialog {
 class FenetreReversements : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
-        if (!QApplication::instance()) {
-            static int argc = 1;
-            static char name[] = "test_reversal_window";
-            static char* argv[] = {name, nullptr};
-            new QApplication(argc, argv);
-        }
+        qor::testing::EnsureApplication("test_reversal_window");
         qor::testing::SeedEstablishments();
     }
     void SetUp() override {

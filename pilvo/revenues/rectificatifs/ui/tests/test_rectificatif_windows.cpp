@@ -19,6 +19,7 @@
 #include "pilvo/revenues/ui/catalogue_windows.h"
 #include "pilvo/revenues/ui/print_options_dialogs.h"
 #include "platform/report/report_output.h"
+#include "framework/ui/tests/support_application.h"
 
 using namespace qor;
 using namespace qor::pilvo::rectificatifs;
@@ -26,13 +27,7 @@ using namespace qor::pilvo::revenues::testing;
 
 namespace {
 
-void app() {
-    if (qApp) return;
-    static int argc = 1;
-    static char name[] = "test_rectificatif_windows";
-    static char* argv[] = {name, nullptr};
-    new QApplication(argc, argv);
-}
+void app() { qor::testing::EnsureApplication("test_rectificatif_windows"); }
 
 class RectificatifWindows : public ::testing::Test {
   protected:

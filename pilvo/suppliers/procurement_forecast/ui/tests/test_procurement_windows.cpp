@@ -18,6 +18,7 @@
 #include "pilvo/suppliers/procurement_forecast/ui/nomenclature_window.h"
 #include "pilvo/suppliers/procurement_forecast/ui/procurement_windows.h"
 #include "pilvo/suppliers/procurement_forecast/ui/validation_window.h"
+#include "framework/ui/tests/support_application.h"
 
 using namespace qor::pilvo::procurement_forecast;
 
@@ -27,13 +28,7 @@ using namespace qor::testing;
 
 namespace {
 
-void app() {
-    if (qApp) return;
-    static int argc = 1;
-    static char name[] = "test_procurement_windows";
-    static char* argv[] = {name, nullptr};
-    new QApplication(argc, argv);
-}
+void app() { qor::testing::EnsureApplication("test_procurement_windows"); }
 
 db::Connection& base() {
     static std::unique_ptr<db::Connection> c = TestDatabase::Instance().ConnectApp();

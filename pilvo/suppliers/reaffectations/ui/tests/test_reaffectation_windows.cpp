@@ -14,6 +14,7 @@
 #include "pilvo/suppliers/reaffectations/ui/reaffectation_list_window.h"
 #include "platform/db/statement.h"
 #include "platform/report/report_output.h"
+#include "framework/ui/tests/support_application.h"
 
 using namespace qor::pilvo::market;
 using namespace qor::pilvo::reaffectations;
@@ -24,13 +25,7 @@ using namespace qor::testing;
 
 namespace {
 
-void app() {
-    if (qApp) return;
-    static int argc = 1;
-    static char name[] = "test_reaffectation_windows";
-    static char* argv[] = {name, nullptr};
-    new QApplication(argc, argv);
-}
+void app() { qor::testing::EnsureApplication("test_reaffectation_windows"); }
 
 db::Connection& base() {
     static std::unique_ptr<db::Connection> c = TestDatabase::Instance().ConnectApp();

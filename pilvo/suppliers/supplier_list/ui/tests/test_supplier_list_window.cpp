@@ -26,6 +26,7 @@
 #include "pilvo/suppliers/supplier_list/ui/supplier_list_window.h"
 #include "pilvo/suppliers/ui/supplier_window.h"
 #include "platform/db/statement.h"
+#include "framework/ui/tests/support_application.h"
 
 using namespace qor::pilvo::supplier_list;
 using namespace qor::pilvo::suppliers;
@@ -35,13 +36,7 @@ using namespace qor::pilvo;
 
 namespace {
 
-void app() {
-    if (qApp) return;
-    static int argc = 1;
-    static char name[] = "test_supplier_list_window";
-    static char* argv[] = {name, nullptr};
-    new QApplication(argc, argv);
-}
+void app() { qor::testing::EnsureApplication("test_supplier_list_window"); }
 
 db::Connection& base() {
     static std::unique_ptr<db::Connection> c = qor::testing::TestDatabase::Instance().ConnectApp();

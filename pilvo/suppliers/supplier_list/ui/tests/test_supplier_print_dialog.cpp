@@ -11,6 +11,7 @@
 #include "ledrin/ledger/tests/references_fixture.h"
 #include "pilvo/suppliers/supplier_list/ui/supplier_print_dialog.h"
 #include "platform/report/report.h"
+#include "framework/ui/tests/support_application.h"
 
 using namespace qor::pilvo::supplier_list;
 using namespace qor::pilvo::suppliers;
@@ -21,13 +22,7 @@ using namespace qor::testing;
 
 namespace {
 
-void app() {
-    if (qApp) return;
-    static int argc = 1;
-    static char name[] = "test_supplier_print_dialog";
-    static char* argv[] = {name, nullptr};
-    new QApplication(argc, argv);
-}
+void app() { qor::testing::EnsureApplication("test_supplier_print_dialog"); }
 
 class PrintDialog : public ::testing::Test {
   protected:
