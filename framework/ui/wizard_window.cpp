@@ -172,13 +172,23 @@ void TfrmModeleAssistant::btEndClick() {
     });
 }
 
+bool TfrmModeleAssistant::ConfirmerAbandon() {
+    if (!btAnnuler->isVisibleTo(this)) return true;
+    const QString question =
+        QStringLiteral("Quitter \"") + windowTitle() + QStringLiteral("\" sans terminer l'opération en cours ?");
+    return MessageDlgQOR(question, mtConfirmation, mbYesNo, 0) == mrYes;
+}
+
 void TfrmModeleAssistant::reject() {
-    if (btAnnuler->isVisibleTo(this)) {
-        const QString question = QStringLiteral("Quitter \"") + windowTitle() +
-                                 QStringLiteral("\" sans terminer l'opération en cours ?");
-        if (MessageDlgQOR(question, mtConfirmation, mbYesNo, 0) != mrYes) return;
-    }
+    if (!ConfirmerAbandon()) return;
     done(mrCancel);
+}
+
+QWidget* NouvellePageAssistant(QTabWidget* pages, QVBoxLayout*& layout) {
+    auto* page = new QWidget(pages);
+    layout = new QVBoxLayout(page);
+    pages->addTab(page, QString());
+    return page;
 }
 
 }  // namespace qor

@@ -5,6 +5,7 @@
 // (Executer); the last page shows the outcome.
 #include <QDialog>
 #include <QLabel>
+#include <QVBoxLayout>
 #include <QFrame>
 #include <QPushButton>
 #include <QTabWidget>
@@ -58,6 +59,9 @@ class TfrmModeleAssistant : public QDialog {
     void reject() override;
 
   protected:
+    // The question of "Annuler" while the operation is not finished (every page but the last); true
+    // when the user may leave.
+    bool ConfirmerAbandon();
     void changeEvent(QEvent* event) override;
     virtual void ChangementPage(int page) = 0;
     virtual bool ControlePage(int page) = 0;
@@ -68,6 +72,9 @@ class TfrmModeleAssistant : public QDialog {
     void montrerEtape();
     int visiblePage(int from, int step) const;
 };
+
+// Appends a blank page to a wizard's pages; `layout` receives the page's layout.
+QWidget* NouvellePageAssistant(QTabWidget* pages, QVBoxLayout*& layout);
 
 template <class T>
 int TfrmModeleAssistant::ShowCreateModal(const QString& caption) {

@@ -19,13 +19,6 @@ namespace {
 
 QString L(const char* s) { return QString::fromUtf8(s); }
 
-QWidget* nouvellePage(QTabWidget* pages, QVBoxLayout*& layout) {
-    auto* page = new QWidget(pages);
-    layout = new QVBoxLayout(page);
-    pages->addTab(page, QString());
-    return page;
-}
-
 QPlainTextEdit* memo(QWidget* parent, std::initializer_list<const char*> lignes) {
     auto* m = new QPlainTextEdit(parent);
     m->setReadOnly(true);
@@ -44,14 +37,14 @@ TfrmAssistValidationEcritureAuto::TfrmAssistValidationEcritureAuto(QWidget* owne
     : TfrmModeleAssistant(owner), dm_(std::make_unique<TdmValidationEcritureAuto>(*dmMain(), ContexteSession())) {
     setObjectName(QStringLiteral("frmAssistValidationEcritureAuto"));
     QVBoxLayout* l = nullptr;
-    QWidget* p1 = nouvellePage(pcReception, l);
+    QWidget* p1 = NouvellePageAssistant(pcReception, l);
     l->addWidget(new QLabel(L("Cet assistant va vous guider pour valider les écritures en attente."), p1));
     l->addWidget(new QLabel(L("Cliquez sur Imprimer pour éditer les écritures en attente de validation."), p1));
     btImprimer = new QPushButton(L("Imprimer"), p1);
     l->addWidget(btImprimer);
     l->addStretch();
 
-    QWidget* p2 = nouvellePage(pcReception, l);
+    QWidget* p2 = NouvellePageAssistant(pcReception, l);
     lbTitreAvances = new QLabel(L("Reconstitution de l'avance des régisseurs"), p2);
     l->addWidget(lbTitreAvances);
     l->addWidget(new QLabel(L("Cliquez sur le bouton Terminer, pour valider les écritures automatiques."), p2));
@@ -67,7 +60,7 @@ TfrmAssistValidationEcritureAuto::TfrmAssistValidationEcritureAuto(QWidget* owne
     l->addWidget(grAvances);
     l->addStretch();
 
-    QWidget* p3 = nouvellePage(pcReception, l);
+    QWidget* p3 = NouvellePageAssistant(pcReception, l);
     lbResultat = new QLabel(p3);
     lbResultat->setVisible(false);
     l->addWidget(lbResultat);
@@ -89,11 +82,7 @@ TfrmAssistValidationEcritureAuto::TfrmAssistValidationEcritureAuto(QWidget* owne
     connect(btImprimer, &QPushButton::clicked, this, guarded([this] { btImprimerClick(); }));
     connect(ActionModifier, &QAction::triggered, this, guarded([this] { BasculerReconstitution(); }));
     connect(grAvances, &QTableWidget::cellDoubleClicked, this, guarded([this] { BasculerReconstitution(); }));
-    {
-        const QSignalBlocker bloque(pcReception);
-        pcReception->setCurrentIndex(0);
-    }
-    pcReceptionChange();
+    GoToPage(0);
 }
 
 TfrmAssistValidationEcritureAuto::~TfrmAssistValidationEcritureAuto() = default;

@@ -22,13 +22,6 @@ QString dateLongue(const QDate& d) {
                        : QString();
 }
 
-QWidget* nouvellePage(QTabWidget* pages, QVBoxLayout*& layout) {
-    auto* page = new QWidget(pages);
-    layout = new QVBoxLayout(page);
-    pages->addTab(page, QString());
-    return page;
-}
-
 }  // namespace
 
 TfrmAssistValidSession::TfrmAssistValidSession(QWidget* owner)
@@ -36,7 +29,7 @@ TfrmAssistValidSession::TfrmAssistValidSession(QWidget* owner)
     setObjectName(QStringLiteral("frmAssistValidSession"));
     QVBoxLayout* l = nullptr;
 
-    QWidget* p1 = nouvellePage(pcReception, l);
+    QWidget* p1 = NouvellePageAssistant(pcReception, l);
     lbBienvenue = new QLabel(QStringLiteral("Cet assistant va vous guider pour valider la session"), p1);
     rbGenerales = new QRadioButton(QStringLiteral("Valeurs générales"), p1);
     rbInactives = new QRadioButton(QStringLiteral("Valeurs inactives"), p1);
@@ -50,7 +43,7 @@ TfrmAssistValidSession::TfrmAssistValidSession(QWidget* owner)
         l->addWidget(w);
     l->addStretch();
 
-    QWidget* p2 = nouvellePage(pcReception, l);
+    QWidget* p2 = NouvellePageAssistant(pcReception, l);
     l->addWidget(new QLabel(QStringLiteral("Saisissez la date de validation"), p2));
     lbValeursDate = new QLabel(p2);
     lbDerniereValidation = new QLabel(QStringLiteral("Dernière validation "), p2);
@@ -64,7 +57,7 @@ TfrmAssistValidSession::TfrmAssistValidSession(QWidget* owner)
     l->addWidget(dtpValidation);
     l->addStretch();
 
-    QWidget* p3 = nouvellePage(pcReception, l);
+    QWidget* p3 = NouvellePageAssistant(pcReception, l);
     l->addWidget(new QLabel(QStringLiteral("Vous êtes prêt à valider la session."), p3));
     l->addWidget(new QLabel(QStringLiteral("Après cette validation, vous ne pourrez plus revenir sur les "
                                            "écritures, ni éditer le brouillard."),
@@ -77,7 +70,7 @@ TfrmAssistValidSession::TfrmAssistValidSession(QWidget* owner)
     l->addWidget(btBrouillard);
     l->addStretch();
 
-    QWidget* p4 = nouvellePage(pcReception, l);
+    QWidget* p4 = NouvellePageAssistant(pcReception, l);
     lbResultat = new QLabel(p4);
     mmDAO = new QPlainTextEdit(p4);
     mmDAO->setReadOnly(true);
@@ -92,11 +85,7 @@ TfrmAssistValidSession::TfrmAssistValidSession(QWidget* owner)
     connect(btBrouillard, &QPushButton::clicked, this, guarded([this] { btBrouillardClick(); }));
 
     InitialiserDate();
-    {
-        const QSignalBlocker bloque(pcReception);
-        pcReception->setCurrentIndex(0);
-    }
-    pcReceptionChange();
+    GoToPage(0);
 }
 
 TfrmAssistValidSession::~TfrmAssistValidSession() = default;

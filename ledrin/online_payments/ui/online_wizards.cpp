@@ -25,13 +25,6 @@ namespace qor::ledrin::online_payments {
 
 namespace {
 
-QWidget* NouvellePage(QTabWidget* pages, QVBoxLayout*& layout) {
-    auto* page = new QWidget(pages);
-    layout = new QVBoxLayout(page);
-    pages->addTab(page, QString());
-    return page;
-}
-
 // The combo of a wizard: the establishments the current user may open that the wizard serves.
 void RemplirEtablissements(QComboBox* combo, UsageTP usage) {
     combo->clear();
@@ -92,7 +85,7 @@ TfrmAssistTransfertCreancesTP::TfrmAssistTransfertCreancesTP(QWidget* owner, con
     TSynchroParams p = params ? *params : ParametresSession(*dmMain(), &erreurParametres_);
     dm_ = std::make_unique<TdmCreancesTP>(*dmMain(), ContexteSession(), p);
     QVBoxLayout* l = nullptr;
-    QWidget* p0 = NouvellePage(pcReception, l);
+    QWidget* p0 = NouvellePageAssistant(pcReception, l);
     l->addWidget(Texte(QStringLiteral("Cet assistant va vous guider pour transférer des créances vers le télépaiement."), p0));
     mmCreanceEnAttente = Texte(QStringLiteral("Au moins un établissement utilise les télépaiements pour lequel des créances "
                                               "sont en attente d'affectation de compte de classe 4."),
@@ -102,14 +95,14 @@ TfrmAssistTransfertCreancesTP::TfrmAssistTransfertCreancesTP(QWidget* owner, con
     l->addWidget(lbBarvelSynchro);
     l->addStretch();
 
-    QWidget* p1 = NouvellePage(pcReception, l);
+    QWidget* p1 = NouvellePageAssistant(pcReception, l);
     l->addWidget(Texte(QStringLiteral("Indiquez l'établissement pour lequel vous voulez transférer les créances"), p1));
     l->addWidget(new QLabel(QStringLiteral("Etablissement"), p1));
     cbEtablissement = new QComboBox(p1);
     l->addWidget(cbEtablissement);
     l->addStretch();
 
-    QWidget* p2 = NouvellePage(pcReception, l);
+    QWidget* p2 = NouvellePageAssistant(pcReception, l);
     l->addWidget(Texte(QStringLiteral("Cliquez sur \"Imprimer\" pour imprimer les créances à tranférer."), p2));
     l->addWidget(new QLabel(QStringLiteral("Etablissement"), p2));
     edVisuEtablissement = new QLineEdit(p2);
@@ -121,7 +114,7 @@ TfrmAssistTransfertCreancesTP::TfrmAssistTransfertCreancesTP(QWidget* owner, con
     connect(btVisualiser, &QPushButton::clicked, this, guarded([this] { Visualiser(); }));
     l->addStretch();
 
-    QWidget* p3 = NouvellePage(pcReception, l);
+    QWidget* p3 = NouvellePageAssistant(pcReception, l);
     l->addWidget(Texte(QStringLiteral("Cliquez sur Terminer pour effectuer le transfert."), p3));
     UProgress = new QProgressBar(p3);
     UProgress->hide();
@@ -131,7 +124,7 @@ TfrmAssistTransfertCreancesTP::TfrmAssistTransfertCreancesTP(QWidget* owner, con
     l->addWidget(lbProgress);
     l->addStretch();
 
-    QWidget* p4 = NouvellePage(pcReception, l);
+    QWidget* p4 = NouvellePageAssistant(pcReception, l);
     stTransfertOk = Texte(QStringLiteral("Le transfert des créances est correctement effectué."), p4);
     stTransfertNonOk = Texte(QStringLiteral("Le transfert des créances a échoué."), p4);
     stTransfertNonOk->hide();
@@ -142,8 +135,7 @@ TfrmAssistTransfertCreancesTP::TfrmAssistTransfertCreancesTP(QWidget* owner, con
     connect(cbEtablissement, &QComboBox::currentIndexChanged, this,
             [this] { btNext->setEnabled(!Etablissement().isEmpty()); });
     RunGuarded([this] { RemplirEtablissements(cbEtablissement, UsageTP::Envoi); });
-    pcReception->setCurrentIndex(PageBienvenue);
-    pcReceptionChange();
+    GoToPage(PageBienvenue);
 }
 
 TfrmAssistTransfertCreancesTP::~TfrmAssistTransfertCreancesTP() = default;
@@ -262,20 +254,20 @@ TfrmAssistRecepEncTP::TfrmAssistRecepEncTP(QWidget* owner, const TSynchroParams*
     setObjectName(QStringLiteral("frmAssistRecepEncTP"));
     params_ = params ? *params : ParametresSession(*dmMain(), &erreurParametres_);
     QVBoxLayout* l = nullptr;
-    QWidget* p0 = NouvellePage(pcReception, l);
+    QWidget* p0 = NouvellePageAssistant(pcReception, l);
     l->addWidget(Texte(QStringLiteral("Cet assistant va vous guider pour réceptionner les encaissements du télépaiement."), p0));
     lbBarvelSynchro = Texte(QString(), p0);
     l->addWidget(lbBarvelSynchro);
     l->addStretch();
 
-    QWidget* p1 = NouvellePage(pcReception, l);
+    QWidget* p1 = NouvellePageAssistant(pcReception, l);
     l->addWidget(Texte(QStringLiteral("Indiquez l'établissement pour lequel vous voulez effectuer la réception."), p1));
     l->addWidget(new QLabel(QStringLiteral("Etablissement"), p1));
     cbEtablissement = new QComboBox(p1);
     l->addWidget(cbEtablissement);
     l->addStretch();
 
-    QWidget* p2 = NouvellePage(pcReception, l);
+    QWidget* p2 = NouvellePageAssistant(pcReception, l);
     l->addWidget(new QLabel(QStringLiteral("Etablissement"), p2));
     edVisuEtablissement = new QLineEdit(p2);
     edVisuEtablissement->setReadOnly(true);
@@ -296,14 +288,14 @@ TfrmAssistRecepEncTP::TfrmAssistRecepEncTP(QWidget* owner, const TSynchroParams*
     l->addWidget(pnProgress);
     l->addStretch();
 
-    QWidget* p3 = NouvellePage(pcReception, l);
+    QWidget* p3 = NouvellePageAssistant(pcReception, l);
     l->addWidget(Texte(QStringLiteral("Cliquez sur Terminer pour effectuer la réception"), p3));
     ProgressBar = new QProgressBar(p3);
     ProgressBar->hide();
     l->addWidget(ProgressBar);
     l->addStretch();
 
-    QWidget* p4 = NouvellePage(pcReception, l);
+    QWidget* p4 = NouvellePageAssistant(pcReception, l);
     lTermine1 = Texte(QStringLiteral("La réception des encaissements est correctement effectuée."), p4);
     lTermine2 = Texte(QStringLiteral("Traitez les encaissements en attente."), p4);
     lTermineErreur = Texte(QStringLiteral("La réception des encaissements a échoué."), p4);
@@ -317,8 +309,7 @@ TfrmAssistRecepEncTP::TfrmAssistRecepEncTP(QWidget* owner, const TSynchroParams*
     });
     RunGuarded([this] { RemplirEtablissements(cbEtablissement, UsageTP::Reception); });
     edVisuEtablissement->setText(cbEtablissement->currentText());
-    pcReception->setCurrentIndex(PageBienvenue);
-    pcReceptionChange();
+    GoToPage(PageBienvenue);
 }
 
 TfrmAssistRecepEncTP::~TfrmAssistRecepEncTP() = default;

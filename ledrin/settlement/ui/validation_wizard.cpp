@@ -105,11 +105,7 @@ void TfrmAssistValidationPaiements::liberer() {
 }
 
 void TfrmAssistValidationPaiements::reject() {
-    if (btAnnuler->isVisibleTo(this)) {
-        const QString question = QStringLiteral("Quitter \"") + windowTitle() +
-                                 QStringLiteral("\" sans terminer l'opération en cours ?");
-        if (MessageDlgQOR(question, mtConfirmation, mbYesNo, 0) != mrYes) return;
-    }
+    if (!ConfirmerAbandon()) return;
     annulerTransaction();
     liberer();
     fin_ = true;

@@ -19,12 +19,6 @@
 namespace qor::pilvo::external {
 
 namespace {
-QWidget* nouvellePage(QTabWidget* pages, QVBoxLayout*& layout) {
-    auto* page = new QWidget(pages);
-    layout = new QVBoxLayout(page);
-    pages->addTab(page, QString());
-    return page;
-}
 QLabel* gras(const QString& texte, QWidget* parent) {
     auto* l = new QLabel(texte, parent);
     QFont f = l->font();
@@ -39,14 +33,14 @@ TfrmAssistRecepRecExt::TfrmAssistRecepRecExt(QWidget* owner)
     setObjectName(QStringLiteral("frmAssistRecepRecExt"));
     imprimer = [this](report::Report& etat) { return report::ui::preview(etat, this); };
     QVBoxLayout* l = nullptr;
-    QWidget* p1 = nouvellePage(pcReception, l);
+    QWidget* p1 = NouvellePageAssistant(pcReception, l);
     l->addWidget(new QLabel(
         QStringLiteral("Cet assistant va vous guider pour réceptionner des recettes externes, issues de "
                        "l'application Tessaly. "),
         p1));
     l->addStretch();
 
-    QWidget* p2 = nouvellePage(pcReception, l);
+    QWidget* p2 = NouvellePageAssistant(pcReception, l);
     l->addWidget(new QLabel(QStringLiteral("Veuillez indiquer le fichier Tessaly à réceptionner"), p2));
     l->addWidget(new QLabel(QStringLiteral("Fichier Tessaly à réceptionner"), p2));
     auto* ligne = new QHBoxLayout;
@@ -58,7 +52,7 @@ TfrmAssistRecepRecExt::TfrmAssistRecepRecExt(QWidget* owner)
     l->addLayout(ligne);
     l->addStretch();
 
-    QWidget* p3 = nouvellePage(pcReception, l);
+    QWidget* p3 = NouvellePageAssistant(pcReception, l);
     l->addWidget(new QLabel(QStringLiteral("Recettes externes à réceptionner :"), p3));
     grille = new QTableWidget(p3);
     grille->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -76,7 +70,7 @@ TfrmAssistRecepRecExt::TfrmAssistRecepRecExt(QWidget* owner)
     lbRejetes = gras(QStringLiteral("Des avoirs ont été rejetés."), p3);
     l->addWidget(lbRejetes);
 
-    QWidget* p4 = nouvellePage(pcReception, l);
+    QWidget* p4 = NouvellePageAssistant(pcReception, l);
     l->addWidget(new QLabel(QStringLiteral("Cliquez sur Terminer pour effectuer la réception."), p4));
     lbAttention =
         gras(QStringLiteral(
@@ -87,7 +81,7 @@ TfrmAssistRecepRecExt::TfrmAssistRecepRecExt(QWidget* owner)
     l->addWidget(lbAttention);
     l->addStretch();
 
-    QWidget* p5 = nouvellePage(pcReception, l);
+    QWidget* p5 = NouvellePageAssistant(pcReception, l);
     lbReussie =
         new QLabel(QStringLiteral("La réception des recettes externes s'est correctement effectuée."), p5);
     lbEchec = new QLabel(

@@ -12,12 +12,6 @@
 namespace qor::pilvo::external {
 
 namespace {
-QWidget* nouvellePage(QTabWidget* pages, QVBoxLayout*& layout) {
-    auto* page = new QWidget(pages);
-    layout = new QVBoxLayout(page);
-    pages->addTab(page, QString());
-    return page;
-}
 const QString kEchec = QStringLiteral("La validation des recettes externes n'est pas correctement effectuée.");
 const QString kReussie = QStringLiteral("La validation des recettes externes est correctement effectuée.");
 const QString kAucune = QStringLiteral("Aucune recette externe à valider.");
@@ -27,17 +21,17 @@ TfrmAssistValidRecExternes::TfrmAssistValidRecExternes(QWidget* owner)
     : TfrmModeleAssistant(owner), dm_(std::make_unique<TdmAssistValidRecExternes>(*dmMain(), ContexteSession())) {
     setObjectName(QStringLiteral("frmAssistValidRecExternes"));
     QVBoxLayout* l = nullptr;
-    QWidget* p1 = nouvellePage(pcReception, l);
+    QWidget* p1 = NouvellePageAssistant(pcReception, l);
     l->addWidget(
         new QLabel(QStringLiteral("Cet assistant va vous guider pour valider les recettes externes en attente."), p1));
     l->addStretch();
 
-    QWidget* p2 = nouvellePage(pcReception, l);
+    QWidget* p2 = NouvellePageAssistant(pcReception, l);
     l->addWidget(new QLabel(
         QStringLiteral("Cliquez sur Terminer pour effectuer la validation des recettes externes en attente."), p2));
     l->addStretch();
 
-    QWidget* p3 = nouvellePage(pcReception, l);
+    QWidget* p3 = NouvellePageAssistant(pcReception, l);
     lbReussie = new QLabel(kReussie, p3);
     lbEchec = new QLabel(kEchec, p3);
     lbLigne = new QLabel(QStringLiteral("Pensez à éditer les ordres de recettes correspondants."), p3);
@@ -46,11 +40,7 @@ TfrmAssistValidRecExternes::TfrmAssistValidRecExternes(QWidget* owner)
     l->addWidget(lbLigne);
     l->addStretch();
 
-    {
-        const QSignalBlocker b(pcReception);
-        pcReception->setCurrentIndex(0);
-    }
-    pcReceptionChange();
+    GoToPage(0);
 }
 
 TfrmAssistValidRecExternes::~TfrmAssistValidRecExternes() = default;

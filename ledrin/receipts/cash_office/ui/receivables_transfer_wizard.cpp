@@ -68,11 +68,7 @@ TfrmAssistTransfertCreances::TfrmAssistTransfertCreances(QWidget* owner)
             }));
     connect(edDossier, &QLineEdit::textChanged, this, guarded([this](const QString&) { suivantPossible(); }));
     connect(btImprimer, &QPushButton::clicked, this, guarded([this] { btImprimerClick(); }));
-    {
-        const QSignalBlocker bloque(pcReception);
-        pcReception->setCurrentIndex(0);
-    }
-    pcReceptionChange();
+    GoToPage(0);
 }
 
 TfrmAssistTransfertCreances::~TfrmAssistTransfertCreances() = default;

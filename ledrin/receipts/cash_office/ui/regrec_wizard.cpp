@@ -87,11 +87,7 @@ TfrmAssistRecepRecetteRegisseur::TfrmAssistRecepRecetteRegisseur(QWidget* owner)
     connect(cbRegisseur, &QComboBox::currentIndexChanged, this, guarded([this](int) { suivantPossible(); }));
     connect(edDossier, &QLineEdit::textChanged, this, guarded([this](const QString&) { suivantPossible(); }));
     connect(btImprimer, &QPushButton::clicked, this, guarded([this] { btImprimerClick(); }));
-    {
-        const QSignalBlocker bloque(pcReception);
-        pcReception->setCurrentIndex(0);
-    }
-    pcReceptionChange();
+    GoToPage(0);
 }
 
 TfrmAssistRecepRecetteRegisseur::~TfrmAssistRecepRecetteRegisseur() {

@@ -6,16 +6,15 @@
 
 #include "framework/ui/guarded_handler.h"
 #include "framework/ui/folder_dialog.h"
+#include "framework/ui/wizard_window.h"
 
 namespace qor::ledrin::cash_office {
 
 QWidget* NouvellePageAssistant(QTabWidget* pages, QVBoxLayout*& layout, const QString& texte) {
-    auto* page = new QWidget(pages);
-    layout = new QVBoxLayout(page);
+    QWidget* page = qor::NouvellePageAssistant(pages, layout);
     auto* t = new QLabel(texte, page);
     t->setWordWrap(true);
     layout->addWidget(t);
-    pages->addTab(page, QString());
     return page;
 }
 

@@ -30,13 +30,6 @@ namespace {
 
 QString L(const char* s) { return QString::fromUtf8(s); }
 
-QWidget* nouvellePage(QTabWidget* pages, QVBoxLayout*& layout) {
-    auto* page = new QWidget(pages);
-    layout = new QVBoxLayout(page);
-    pages->addTab(page, QString());
-    return page;
-}
-
 constexpr int kGenres[5] = {Eleves, Recettes, Reversements, RecettesExternes, Memoires};
 
 }  // namespace
@@ -57,7 +50,7 @@ TfrmAssistReceptionCreances::TfrmAssistReceptionCreances(QWidget* owner)
     dm_->Confirmer = [](const QString& t) { return MessageDlgQOR(t, mtConfirmation, mbYesNo, 0) == mrYes; };
     QVBoxLayout* l = nullptr;
 
-    QWidget* p0 = nouvellePage(pcReception, l);
+    QWidget* p0 = NouvellePageAssistant(pcReception, l);
     l->addWidget(new QLabel(QStringLiteral("Cet assistant va vous guider pour réceptionner les créances automatiques."), p0));
     auto* groupe = new QGroupBox(QStringLiteral("Réception des créances"), p0);
     auto* lg = new QVBoxLayout(groupe);
@@ -70,13 +63,13 @@ TfrmAssistReceptionCreances::TfrmAssistReceptionCreances(QWidget* owner)
     l->addWidget(groupe);
     l->addStretch();
 
-    QWidget* p1 = nouvellePage(pcReception, l);
+    QWidget* p1 = NouvellePageAssistant(pcReception, l);
     l->addWidget(new QLabel(QStringLiteral("Indiquez l'établissement concerné par la réception"), p1));
     cbEtablissement = new QComboBox(p1);
     l->addWidget(cbEtablissement);
     l->addStretch();
 
-    QWidget* p2 = nouvellePage(pcReception, l);
+    QWidget* p2 = NouvellePageAssistant(pcReception, l);
     l->addWidget(new QLabel(QStringLiteral("Veuillez indiquer le dossier de transfert  :"), p2));
     auto* ligne = new QHBoxLayout;
     edDossierTransfert = new QLineEdit(p2);
@@ -86,7 +79,7 @@ TfrmAssistReceptionCreances::TfrmAssistReceptionCreances(QWidget* owner)
     l->addLayout(ligne);
     l->addStretch();
 
-    QWidget* p3 = nouvellePage(pcReception, l);
+    QWidget* p3 = NouvellePageAssistant(pcReception, l);
     lbLecture = new QLabel(p3);
     lbLecture->setWordWrap(true);
     l->addWidget(lbLecture);
@@ -95,7 +88,7 @@ TfrmAssistReceptionCreances::TfrmAssistReceptionCreances(QWidget* owner)
     l->addWidget(btVisualiser);
     l->addStretch();
 
-    QWidget* p4 = nouvellePage(pcReception, l);
+    QWidget* p4 = NouvellePageAssistant(pcReception, l);
     l->addWidget(new QLabel(QStringLiteral("Cette visualisation vous permet d'effectuer une sélection des ordres à réceptionner :"), p4));
     grOrdres = new QTableWidget(p4);
     grOrdres->setColumnCount(6);
@@ -108,7 +101,7 @@ TfrmAssistReceptionCreances::TfrmAssistReceptionCreances(QWidget* owner)
 
     // One page per report, each shown only when what it prints exists.
     const auto pageRapport = [this, &l](const QString& texte, const QString& bouton, QLabel*& label) {
-        QWidget* p = nouvellePage(pcReception, l);
+        QWidget* p = NouvellePageAssistant(pcReception, l);
         label = new QLabel(texte, p);
         label->setWordWrap(true);
         label->setTextFormat(Qt::RichText);
@@ -128,12 +121,12 @@ TfrmAssistReceptionCreances::TfrmAssistReceptionCreances(QWidget* owner)
     btTropPercus = pageRapport(L(" Cliquez sur Editer pour obtenir la liste des Trop-Perçus."), QStringLiteral("Editer"),
                                lbTropPercus);
 
-    QWidget* p6 = nouvellePage(pcReception, l);
+    QWidget* p6 = NouvellePageAssistant(pcReception, l);
     lbTerminer = new QLabel(QStringLiteral(" Cliquez sur Terminer pour effectuer la réception."), p6);
     l->addWidget(lbTerminer);
     l->addStretch();
 
-    QWidget* p7 = nouvellePage(pcReception, l);
+    QWidget* p7 = NouvellePageAssistant(pcReception, l);
     l->addWidget(new QLabel(QStringLiteral("La réception est terminée."), p7));
     lbResultat1 = new QLabel(p7);
     lbResultat2 = new QLabel(p7);
