@@ -22,33 +22,24 @@
 namespace qor::ledrin::budget_exchange {
 
 TfrmAssistRecepBudget::TfrmAssistRecepBudget(QWidget* owner)
-    : TfrmModeleAssistant(owner),
+    : TfrmAssistantDossier(owner),
       receptions_(std::make_unique<TdmReceptions>(*dmMain(), ContexteSession())),
       dm_(std::make_unique<TdmAssistRecepBudget>(*dmMain(), ContexteSession())) {
     setObjectName(QStringLiteral("frmAssistRecepBudget"));
+    // The set's files go with the wizard.
+    SetFichiersTravail(TdmAssistRecepBudget::Fichiers(true));
     const TPagesReception pages = ConstruirePagesReception(
-        pcReception, QStringLiteral("Cet assistant va vous guider pour réceptionner le budget."),
+        *this, QStringLiteral("Cet assistant va vous guider pour réceptionner le budget."),
         QStringLiteral("le budget"));
-    edDossier = pages.edDossier;
     lbDossierControle = pages.lbDossierControle;
     btImprimer = pages.btImprimer;
     lbDossierFin = pages.lbDossierFin;
-    QPushButton* parcourir = pages.parcourir;
 
-    fdRepCG->SetTitle(QStringLiteral("Sélectionnez le dossier de transfert"));
-    connect(parcourir, &QPushButton::clicked, this, guarded([this] { btParcourirClick(); }));
     connect(btImprimer, &QPushButton::clicked, this, guarded([this] { btImprimerClick(); }));
-    {
-        const QSignalBlocker bloque(pcReception);
-        pcReception->setCurrentIndex(0);
-    }
-    pcReceptionChange();
+    GoToPage(0);
 }
 
-TfrmAssistRecepBudget::~TfrmAssistRecepBudget() {
-    // The set's files go with the wizard.
-    if (travail_) TdmTransferts::SupprimeFichiers(travail_->path(), TdmAssistRecepBudget::Fichiers(true));
-}
+TfrmAssistRecepBudget::~TfrmAssistRecepBudget() = default;
 
 void TfrmAssistRecepBudget::ChangementPage(int p) {
     static const int aides[] = {211, 212, 213};
@@ -66,19 +57,10 @@ void TfrmAssistRecepBudget::ChangementPage(int p) {
 
 bool TfrmAssistRecepBudget::ControlePage(int p) {
     if (p != 0) return true;
-    const QString dossier = NormaliserDossierTransfert(edDossier->text());
-    if (dossier.isEmpty()) {
-        MessageDlgQOR(QStringLiteral("Veuillez renseigner le dossier de transfert."), mtWarning, mbOKOnly, 0);
-        return false;
-    }
-    travail_ =
-        std::make_unique<QTemporaryDir>(QDir(dmMain()->GetRepTransfertTemp()).filePath(QStringLiteral("BUDGET-XXXXXX")));
-    controle_ = dm_->Controler(*receptions_, dossier, travail_->path());
-    if (!controle_.refus.isEmpty()) {
-        MessageDlgQOR(controle_.refus, mtWarning, mbOKOnly, 0);
-        return false;
-    }
-    return true;
+    const QString dossier = DossierRenseigne(QStringLiteral("Veuillez renseigner le dossier de transfert."));
+    if (dossier.isEmpty()) return false;
+    controle_ = dm_->Controler(*receptions_, dossier, NouveauDossierTravail(QStringLiteral("BUDGET")));
+    return !AvertirRefus(controle_.refus);
 }
 
 void TfrmAssistRecepBudget::Executer() {
@@ -91,11 +73,6 @@ void TfrmAssistRecepBudget::btImprimerClick() {
     auto etat = CreerEtatBudgetAReceptionner(controle_.ServicesCredites(),
                                              TEntetePage::Lire(dmMain()->MyConnection(), ContexteSession().etablissementId));
     report::ui::preview(*etat, this);
-}
-
-void TfrmAssistRecepBudget::btParcourirClick() {
-    fdRepCG->SetDirectory(edDossier->text());
-    if (fdRepCG->Execute()) edDossier->setText(fdRepCG->Directory());
 }
 
 void RegisterBudgetReceptionWindow() {

@@ -1,14 +1,10 @@
 #pragma once
 // The wizard "Réception du budget": the transfer folder, the check of the set (with the print of the
 // services to receive), then the reception and the menus computed again.
-#include <QTemporaryDir>
 #include <memory>
 
-#include "framework/ui/wizard_window.h"
+#include "framework/ui/folder_wizard.h"
 #include "ledrin/budget_exchange/budget/budget_reception.h"
-
-class QLabel;
-class QLineEdit;
 
 namespace qor {
 class TdmReceptions;
@@ -16,7 +12,7 @@ class TdmReceptions;
 
 namespace qor::ledrin::budget_exchange {
 
-class TfrmAssistRecepBudget : public TfrmModeleAssistant {
+class TfrmAssistRecepBudget : public TfrmAssistantDossier {
     Q_OBJECT
   public:
     explicit TfrmAssistRecepBudget(QWidget* owner = nullptr);
@@ -25,9 +21,7 @@ class TfrmAssistRecepBudget : public TfrmModeleAssistant {
     TdmAssistRecepBudget& DataModule() { return *dm_; }
     const TdmAssistRecepBudget::Controle& Controle() const { return controle_; }
     void btImprimerClick();
-    void btParcourirClick();
 
-    QLineEdit* edDossier;
     QLabel* lbDossierControle;
     QPushButton* btImprimer;
     QLabel* lbDossierFin;
@@ -40,7 +34,6 @@ class TfrmAssistRecepBudget : public TfrmModeleAssistant {
   private:
     std::unique_ptr<TdmReceptions> receptions_;
     std::unique_ptr<TdmAssistRecepBudget> dm_;
-    std::unique_ptr<QTemporaryDir> travail_;
     TdmAssistRecepBudget::Controle controle_;
 };
 

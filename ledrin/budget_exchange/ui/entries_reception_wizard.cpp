@@ -18,39 +18,21 @@
 
 namespace qor::ledrin::budget_exchange {
 
-namespace {
-
-QWidget* nouvellePage(QTabWidget* pages, QVBoxLayout*& layout) {
-    auto* page = new QWidget(pages);
-    layout = new QVBoxLayout(page);
-    pages->addTab(page, QString());
-    return page;
-}
-
-}  // namespace
-
 TfrmAssistRecepEcritures::TfrmAssistRecepEcritures(QWidget* owner)
-    : TfrmModeleAssistant(owner),
+    : TfrmAssistantDossier(owner),
       receptions_(std::make_unique<TdmReceptions>(*dmMain(), ContexteSession())),
       dm_(std::make_unique<TdmRecepEcritures>(*dmMain(), ContexteSession())) {
     setObjectName(QStringLiteral("frmAssistRecepEcritures"));
     QVBoxLayout* l = nullptr;
 
-    QWidget* p1 = nouvellePage(pcReception, l);
+    QWidget* p1 = NouvellePageAssistant(pcReception, l);
     lbBienvenue = new QLabel(QStringLiteral("Cet assistant va vous guider pour réceptionner les écritures automatiques."), p1);
     lbBienvenue->setWordWrap(true);
     l->addWidget(lbBienvenue);
-    lbDossier = new QLabel(QStringLiteral("- le dossier de transfert"), p1);
-    lbLecteur = new QLabel(QStringLiteral("- le lecteur de disquette"), p1);
-    l->addWidget(lbDossier);
-    l->addWidget(lbLecteur);
+    AjouterOrigineDossier(p1, l, QStringLiteral("- le dossier de transfert"), QString(),
+                          QStringLiteral("- le lecteur de disquette"));
     l->addWidget(new QLabel(QStringLiteral("Dossier de transfert"), p1));
-    auto* ligneDossier = new QHBoxLayout;
-    edDossier = new QLineEdit(p1);
-    btParcourir = new QPushButton(QStringLiteral("Parcourir"), p1);
-    ligneDossier->addWidget(edDossier);
-    ligneDossier->addWidget(btParcourir);
-    l->addLayout(ligneDossier);
+    AjouterLigneDossier(p1, l, QStringLiteral("Parcourir"));
     gbAvertissement = new QGroupBox(QStringLiteral("Avertissement"), p1);
     auto* la = new QVBoxLayout(gbAvertissement);
     lbAvertissement = new QLabel(gbAvertissement);
@@ -59,7 +41,7 @@ TfrmAssistRecepEcritures::TfrmAssistRecepEcritures(QWidget* owner)
     l->addWidget(gbAvertissement);
     l->addStretch();
 
-    QWidget* p2 = nouvellePage(pcReception, l);
+    QWidget* p2 = NouvellePageAssistant(pcReception, l);
     l->addWidget(new QLabel(QStringLiteral("Dossier de transfert"), p2));
     edDossierControle = new QLineEdit(p2);
     edDossierControle->setReadOnly(true);
@@ -73,14 +55,14 @@ TfrmAssistRecepEcritures::TfrmAssistRecepEcritures(QWidget* owner)
     l->addWidget(cbDisquette);
     l->addStretch();
 
-    QWidget* p3 = nouvellePage(pcReception, l);
+    QWidget* p3 = NouvellePageAssistant(pcReception, l);
     lbConfirmation = new QLabel(QStringLiteral("Cliquez sur \"Terminer\"  pour  réceptionner les écritures."), p3);
     lbDossierConfirmation = new QLabel(p3);
     l->addWidget(lbConfirmation);
     l->addWidget(lbDossierConfirmation);
     l->addStretch();
 
-    QWidget* p4 = nouvellePage(pcReception, l);
+    QWidget* p4 = NouvellePageAssistant(pcReception, l);
     lbTerminee = new QLabel(QStringLiteral("La réception des écritures automatiques est terminée."), p4);
     lbTraiter = new QLabel(QStringLiteral("Vous pouvez maintenant traiter les écritures en attente."), p4);
     lbCoordonnees = new QLabel(p4);
@@ -90,14 +72,8 @@ TfrmAssistRecepEcritures::TfrmAssistRecepEcritures(QWidget* owner)
     l->addWidget(lbCoordonnees);
     l->addStretch();
 
-    fdRepCG->SetTitle(QStringLiteral("Sélectionnez le dossier de transfert"));
-    connect(btParcourir, &QPushButton::clicked, this, guarded([this] { btParcourirClick(); }));
     connect(btImprimer, &QPushButton::clicked, this, guarded([this] { btImprimerClick(); }));
-    {
-        const QSignalBlocker bloque(pcReception);
-        pcReception->setCurrentIndex(0);
-    }
-    pcReceptionChange();
+    GoToPage(0);
 }
 
 TfrmAssistRecepEcritures::~TfrmAssistRecepEcritures() = default;
@@ -127,9 +103,7 @@ void TfrmAssistRecepEcritures::AfficherDossier() {
     // Going back to this page starts again from the folder.
     edDossier->clear();
     TdmTransferts transferts(*dmMain(), dm_->Contexte());
-    edDossier->setText(transferts.DossierParDefaut(RepTransfert, QStringLiteral("ECRIT")));
-    lbDossier->setEnabled(!edDossier->text().isEmpty());
-    lbLecteur->setEnabled(edDossier->text().isEmpty());
+    ProposerDossier(transferts.DossierParDefaut(RepTransfert, QStringLiteral("ECRIT")));
     const QString avertissement = dm_->Avertissement();
     lbAvertissement->setText(avertissement);
     gbAvertissement->setVisible(!avertissement.isEmpty());
@@ -151,24 +125,14 @@ bool TfrmAssistRecepEcritures::ControlePage(int page) {
 }
 
 bool TfrmAssistRecepEcritures::ControlerDossier() {
-    const QString dossier = NormaliserDossierTransfert(edDossier->text());
-    if (dossier.isEmpty()) {
-        MessageDlgQOR(QStringLiteral("Veuillez renseigner le dossier de transfert."), mtWarning, mbOKOnly, 0);
-        return false;
-    }
-    travail_ = std::make_unique<QTemporaryDir>(QDir(dmMain()->GetRepTransfertTemp()).filePath(QStringLiteral("ECRIT-XXXXXX")));
-    const TdmRecepEcritures::ControleTransfert controle = dm_->OuvrirTransfert(*receptions_, dossier, travail_->path());
-    if (!controle.refus.isEmpty()) {
-        MessageDlgQOR(controle.refus, mtWarning, mbOKOnly, 0);
-        return false;
-    }
+    const QString dossier = DossierRenseigne(QStringLiteral("Veuillez renseigner le dossier de transfert."));
+    if (dossier.isEmpty()) return false;
+    // The set's files are unzipped in a work folder of this wizard's own, removed with the wizard.
+    const TdmRecepEcritures::ControleTransfert controle =
+        dm_->OuvrirTransfert(*receptions_, dossier, NouveauDossierTravail(QStringLiteral("ECRIT")));
+    if (AvertirRefus(controle.refus)) return false;
     if (!controle.question.isEmpty() && MessageDlgQOR(controle.question, mtWarning, mbYesNo, 0) != mrYes) return false;
     return true;
-}
-
-void TfrmAssistRecepEcritures::btParcourirClick() {
-    fdRepCG->SetDirectory(edDossier->text());
-    if (fdRepCG->Execute()) edDossier->setText(fdRepCG->Directory());
 }
 
 void TfrmAssistRecepEcritures::btImprimerClick() {

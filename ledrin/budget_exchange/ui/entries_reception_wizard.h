@@ -7,10 +7,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <memory>
 
-#include "framework/ui/wizard_window.h"
+#include "framework/ui/folder_wizard.h"
 #include "ledrin/budget_exchange/entries/entries_reception.h"
 
 namespace qor {
@@ -19,7 +18,7 @@ class TdmReceptions;
 
 namespace qor::ledrin::budget_exchange {
 
-class TfrmAssistRecepEcritures : public TfrmModeleAssistant {
+class TfrmAssistRecepEcritures : public TfrmAssistantDossier {
     Q_OBJECT
   public:
     explicit TfrmAssistRecepEcritures(QWidget* owner = nullptr);
@@ -27,15 +26,10 @@ class TfrmAssistRecepEcritures : public TfrmModeleAssistant {
 
     TdmRecepEcritures& DataModule() { return *dm_; }
     const BilanReception& Bilan() const { return bilan_; }
-    void btParcourirClick();
     void btImprimerClick();
 
-    // Page 1
+    // Page 1 (with the folder and its two lines)
     QLabel* lbBienvenue;
-    QLineEdit* edDossier;
-    QPushButton* btParcourir;
-    QLabel* lbDossier;
-    QLabel* lbLecteur;
     QGroupBox* gbAvertissement;
     QLabel* lbAvertissement;
     // Page 2
@@ -59,9 +53,6 @@ class TfrmAssistRecepEcritures : public TfrmModeleAssistant {
   private:
     std::unique_ptr<TdmReceptions> receptions_;
     std::unique_ptr<TdmRecepEcritures> dm_;
-    // The set's files are unzipped here, a folder of this wizard's own below the work folder, removed
-    // with the wizard.
-    std::unique_ptr<QTemporaryDir> travail_;
     bool disquetteDepart_ = false;
     BilanReception bilan_;
     bool ecritures_ = false;

@@ -32,12 +32,14 @@ QString version(const VersionEPCP& v) {
 }  // namespace
 
 TfrmAssistRecepEPCP::TfrmAssistRecepEPCP(QWidget* owner)
-    : TfrmModeleAssistant(owner),
+    : TfrmAssistantDossier(owner),
       receptions_(std::make_unique<TdmReceptions>(*dmMain(), ContexteSession())),
       dm_(std::make_unique<TdmAssistRecepEPCP>(*dmMain(), ContexteSession())) {
     setObjectName(QStringLiteral("frmAssistRecepEPCP"));
+    // The set's files go with the wizard.
+    SetFichiersTravail(TdmAssistRecepEPCP::Fichiers());
     const TPagesReception pages = ConstruirePagesReception(
-        pcReception,
+        *this,
         QStringLiteral("Cette assistant va vous guider pour réceptionner l'Etat Prévisionnel de la Commande Publique."),
         QStringLiteral("l'E.P.C.P"), [this](QWidget* p2, QVBoxLayout* l) {
             lbVersionActuelle = new QLabel(p2);
@@ -45,28 +47,17 @@ TfrmAssistRecepEPCP::TfrmAssistRecepEPCP(QWidget* owner)
             l->addWidget(lbVersionActuelle);
             l->addWidget(lbVersionRecue);
         });
-    edDossier = pages.edDossier;
     lbDossierControle = pages.lbDossierControle;
     btImprimer = pages.btImprimer;
     lbDossierFin = pages.lbDossierFin;
-    QPushButton* parcourir = pages.parcourir;
 
-    fdRepCG->SetTitle(QStringLiteral("Sélectionnez le dossier de transfert"));
-    connect(parcourir, &QPushButton::clicked, this, guarded([this] { btParcourirClick(); }));
     connect(btImprimer, &QPushButton::clicked, this, guarded([this] { btImprimerClick(); }));
     disconnect(btEnd, &QPushButton::clicked, this, nullptr);
     connect(btEnd, &QPushButton::clicked, this, guarded([this] { btTerminerClick(); }));
-    {
-        const QSignalBlocker bloque(pcReception);
-        pcReception->setCurrentIndex(0);
-    }
-    pcReceptionChange();
+    GoToPage(0);
 }
 
-TfrmAssistRecepEPCP::~TfrmAssistRecepEPCP() {
-    // The set's files go with the wizard.
-    if (travail_) TdmTransferts::SupprimeFichiers(travail_->path(), TdmAssistRecepEPCP::Fichiers());
-}
+TfrmAssistRecepEPCP::~TfrmAssistRecepEPCP() = default;
 
 void TfrmAssistRecepEPCP::ChangementPage(int p) {
     static const int aides[] = {2311, 2312, 2313};
@@ -86,18 +77,10 @@ void TfrmAssistRecepEPCP::ChangementPage(int p) {
 
 bool TfrmAssistRecepEPCP::ControlePage(int p) {
     if (p != 0) return true;
-    const QString dossier = NormaliserDossierTransfert(edDossier->text());
-    if (dossier.isEmpty()) {
-        MessageDlgQOR(QStringLiteral("Veuillez renseigner le dossier de transfert."), mtWarning, mbOKOnly, 0);
-        return false;
-    }
-    travail_ = std::make_unique<QTemporaryDir>(QDir(dmMain()->GetRepTransfertTemp()).filePath(QStringLiteral("EPCP-XXXXXX")));
-    controle_ = dm_->Controler(*receptions_, dossier, travail_->path());
-    if (!controle_.refus.isEmpty()) {
-        MessageDlgQOR(controle_.refus, mtWarning, mbOKOnly, 0);
-        return false;
-    }
-    return true;
+    const QString dossier = DossierRenseigne(QStringLiteral("Veuillez renseigner le dossier de transfert."));
+    if (dossier.isEmpty()) return false;
+    controle_ = dm_->Controler(*receptions_, dossier, NouveauDossierTravail(QStringLiteral("EPCP")));
+    return !AvertirRefus(controle_.refus);
 }
 
 void TfrmAssistRecepEPCP::btTerminerClick() {
@@ -118,11 +101,6 @@ void TfrmAssistRecepEPCP::btImprimerClick() {
     auto etat = CreerEtatEPCPAReceptionner(controle_.entete, controle_.previsions,
                                            TEntetePage::Lire(dmMain()->MyConnection(), ContexteSession().etablissementId));
     report::ui::preview(*etat, this);
-}
-
-void TfrmAssistRecepEPCP::btParcourirClick() {
-    fdRepCG->SetDirectory(edDossier->text());
-    if (fdRepCG->Execute()) edDossier->setText(fdRepCG->Directory());
 }
 
 void RegisterEpcpWindows() {

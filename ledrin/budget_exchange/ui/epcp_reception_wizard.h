@@ -1,14 +1,10 @@
 #pragma once
 // The wizard "Réception de l'Etat Prévisionnel de la Commande Publique": the transfer folder, the
 // check of the set (current and received versions, its print), then the reception.
-#include <QTemporaryDir>
 #include <memory>
 
-#include "framework/ui/wizard_window.h"
+#include "framework/ui/folder_wizard.h"
 #include "ledrin/budget_exchange/procurement_forecast/epcp_reception.h"
-
-class QLabel;
-class QLineEdit;
 
 namespace qor {
 class TdmReceptions;
@@ -16,7 +12,7 @@ class TdmReceptions;
 
 namespace qor::ledrin::budget_exchange {
 
-class TfrmAssistRecepEPCP : public TfrmModeleAssistant {
+class TfrmAssistRecepEPCP : public TfrmAssistantDossier {
     Q_OBJECT
   public:
     explicit TfrmAssistRecepEPCP(QWidget* owner = nullptr);
@@ -26,9 +22,7 @@ class TfrmAssistRecepEPCP : public TfrmModeleAssistant {
     // "Terminer": a version that jumps over others is received only once the user confirms.
     void btTerminerClick();
     void btImprimerClick();
-    void btParcourirClick();
 
-    QLineEdit* edDossier;
     QLabel* lbDossierControle;
     QLabel* lbVersionActuelle;
     QLabel* lbVersionRecue;
@@ -43,7 +37,6 @@ class TfrmAssistRecepEPCP : public TfrmModeleAssistant {
   private:
     std::unique_ptr<TdmReceptions> receptions_;
     std::unique_ptr<TdmAssistRecepEPCP> dm_;
-    std::unique_ptr<QTemporaryDir> travail_;
     TdmAssistRecepEPCP::Controle controle_;
 };
 

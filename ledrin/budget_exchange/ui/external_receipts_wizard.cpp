@@ -1,7 +1,6 @@
 #include "ledrin/budget_exchange/ui/external_receipts_wizard.h"
 
 #include <QDir>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QVBoxLayout>
@@ -14,19 +13,8 @@
 
 namespace qor::ledrin::budget_exchange {
 
-namespace {
-
-QWidget* page(QTabWidget* pages, QVBoxLayout*& layout) {
-    auto* p = new QWidget(pages);
-    layout = new QVBoxLayout(p);
-    pages->addTab(p, QString());
-    return p;
-}
-
-}  // namespace
-
 TfrmAssistTransfertTessaly::TfrmAssistTransfertTessaly(QWidget* owner, std::int64_t transfertId)
-    : TfrmModeleAssistant(owner),
+    : TfrmAssistantDossier(owner),
       dm_(std::make_unique<TdmTessalyTransfert>(*dmMain(), ContexteSession())),
       transfertId_(transfertId) {
     setObjectName(QStringLiteral("frmAssistTransfertTessaly"));
@@ -37,21 +25,15 @@ TfrmAssistTransfertTessaly::TfrmAssistTransfertTessaly(QWidget* owner, std::int6
         return imprime;
     };
     QVBoxLayout* l = nullptr;
-    QWidget* p1 = page(pcReception, l);
+    QWidget* p1 = NouvellePageAssistant(pcReception, l);
     l->addWidget(new QLabel(QStringLiteral("Assistant de transfert vers Tessaly"), p1));
     l->addWidget(new QLabel(QStringLiteral("Cet assistant va vous guider pour transférer le résultat de la "), p1));
     l->addWidget(new QLabel(QStringLiteral("réception des recettes externes vers Tessaly."), p1));
     l->addWidget(new QLabel(QStringLiteral("Veuillez indiquer le dossier de transfert  :"), p1));
-    auto* ligne = new QHBoxLayout;
-    edDossier = new QLineEdit(p1);
-    edDossier->setObjectName(QStringLiteral("edDossier"));
-    auto* parcourir = new QPushButton(QStringLiteral("&Parcourir"), p1);
-    ligne->addWidget(edDossier);
-    ligne->addWidget(parcourir);
-    l->addLayout(ligne);
+    AjouterLigneDossier(p1, l, QStringLiteral("&Parcourir"));
     l->addStretch();
 
-    QWidget* p2 = page(pcReception, l);
+    QWidget* p2 = NouvellePageAssistant(pcReception, l);
     auto* edition = new QLabel(QStringLiteral("Vous devez éditer les listes des factures acceptées et rejetées avant de "
                                               "valider le transfert des recettes externes."),
                                p2);
@@ -61,31 +43,22 @@ TfrmAssistTransfertTessaly::TfrmAssistTransfertTessaly(QWidget* owner, std::int6
     l->addWidget(btEditer);
     l->addStretch();
 
-    QWidget* p3 = page(pcReception, l);
+    QWidget* p3 = NouvellePageAssistant(pcReception, l);
     l->addWidget(new QLabel(QStringLiteral("Cliquez sur Terminer pour valider le transfert des recettes externes ."), p3));
     l->addStretch();
 
-    QWidget* p4 = page(pcReception, l);
+    QWidget* p4 = NouvellePageAssistant(pcReception, l);
     lbCompteRendu = new QLabel(p4);
     l->addWidget(lbCompteRendu);
     l->addStretch();
 
-    fdRepCG->SetTitle(QStringLiteral("Sélectionnez le dossier de transfert"));
-    connect(parcourir, &QPushButton::clicked, this, guarded([this] {
-                fdRepCG->SetDirectory(edDossier->text());
-                if (fdRepCG->Execute()) edDossier->setText(fdRepCG->Directory());
-            }));
     connect(btEditer, &QPushButton::clicked, this, guarded([this] { btEditerClick(); }));
     connect(edDossier, &QLineEdit::textChanged, this, [this](const QString& t) {
         if (pcReception->currentIndex() == 0) btNext->setEnabled(!t.trimmed().isEmpty());
     });
     // Leaving without finishing ends the transaction the print opened.
     connect(this, &QDialog::finished, this, [this] { dm_->AbandonnerEdition(); });
-    {
-        const QSignalBlocker bloque(pcReception);
-        pcReception->setCurrentIndex(0);
-    }
-    pcReceptionChange();
+    GoToPage(0);
 }
 
 TfrmAssistTransfertTessaly::~TfrmAssistTransfertTessaly() = default;

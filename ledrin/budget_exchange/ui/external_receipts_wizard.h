@@ -4,15 +4,12 @@
 #include <cstdint>
 #include <memory>
 
-#include "framework/ui/wizard_window.h"
+#include "framework/ui/folder_wizard.h"
 #include "ledrin/budget_exchange/external_receipts/external_receipts_transfer.h"
-
-class QLabel;
-class QLineEdit;
 
 namespace qor::ledrin::budget_exchange {
 
-class TfrmAssistTransfertTessaly : public TfrmModeleAssistant {
+class TfrmAssistTransfertTessaly : public TfrmAssistantDossier {
     Q_OBJECT
   public:
     // `transfertId` -1 for a new transfer, else the transfer to write again.
@@ -26,7 +23,6 @@ class TfrmAssistTransfertTessaly : public TfrmModeleAssistant {
     // The print preview; true when the list was printed (tests replace it).
     std::function<bool(report::Report&)> imprimer;
 
-    QLineEdit* edDossier;
     QPushButton* btEditer;
     QLabel* lbCompteRendu;
 

@@ -11,19 +11,19 @@
 #include <QVBoxLayout>
 #include <functional>
 
+#include "framework/ui/folder_wizard.h"
+
 namespace qor::ledrin::budget_exchange {
 
 struct TPagesReception {
-    QLineEdit* edDossier = nullptr;
-    QPushButton* parcourir = nullptr;
     QLabel* lbDossierControle = nullptr;
     QPushButton* btImprimer = nullptr;
     QLabel* lbDossierFin = nullptr;
 };
 
 // `objet` names what is received in the instructions ("le budget"); `controle` adds, under the
-// folder on the check page, what the set shows of its own.
-TPagesReception ConstruirePagesReception(QTabWidget* pages, const QString& bienvenue, const QString& objet,
+// folder on the check page, what the set shows of its own. The folder box is the wizard's.
+TPagesReception ConstruirePagesReception(TfrmAssistantDossier& assistant, const QString& bienvenue, const QString& objet,
                                          const std::function<void(QWidget*, QVBoxLayout*)>& controle = {});
 
 }  // namespace qor::ledrin::budget_exchange

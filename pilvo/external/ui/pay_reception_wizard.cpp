@@ -18,32 +18,18 @@
 
 namespace qor::pilvo::external {
 
-namespace {
-QWidget* nouvellePage(QTabWidget* pages, QVBoxLayout*& layout) {
-    auto* page = new QWidget(pages);
-    layout = new QVBoxLayout(page);
-    pages->addTab(page, QString());
-    return page;
-}
-}  // namespace
-
 TfrmAssistRecepLiqExt::TfrmAssistRecepLiqExt(QWidget* owner)
-    : TfrmModeleAssistant(owner), dm_(std::make_unique<TdmAssistRecepLiqExt>(*dmMain(), ContexteSession())) {
+    : TfrmAssistantDossier(owner), dm_(std::make_unique<TdmAssistRecepLiqExt>(*dmMain(), ContexteSession())) {
     setObjectName(QStringLiteral("frmAssistRecepLiqExt"));
     QVBoxLayout* l = nullptr;
-    QWidget* p1 = nouvellePage(pcReception, l);
+    QWidget* p1 = NouvellePageAssistant(pcReception, l);
     l->addWidget(new QLabel(
         QStringLiteral("Cet assistant va vous guider pour réceptionner les liquidations externes"), p1));
     l->addWidget(new QLabel(QStringLiteral("Indiquez le dossier de transfert ."), p1));
-    auto* ligne = new QHBoxLayout;
-    edRepertoire = new QLineEdit(p1);
-    btParcourir = new QPushButton(QStringLiteral("&Parcourir"), p1);
-    ligne->addWidget(edRepertoire);
-    ligne->addWidget(btParcourir);
-    l->addLayout(ligne);
+    AjouterLigneDossier(p1, l, QStringLiteral("&Parcourir"));
     l->addStretch();
 
-    QWidget* p2 = nouvellePage(pcReception, l);
+    QWidget* p2 = NouvellePageAssistant(pcReception, l);
     l->addWidget(new QLabel(
         QStringLiteral("Cliquez sur \"Visualiser\" pour voir les liquidations à réceptionner"), p2));
     l->addWidget(
@@ -55,7 +41,7 @@ TfrmAssistRecepLiqExt::TfrmAssistRecepLiqExt(QWidget* owner)
     l->addWidget(btVisualiser);
     l->addStretch();
 
-    QWidget* p3 = nouvellePage(pcReception, l);
+    QWidget* p3 = NouvellePageAssistant(pcReception, l);
     lbTerminee = new QLabel(QStringLiteral("La réception est terminée "), p3);
     l->addWidget(lbTerminee);
     l->addWidget(new QLabel(QStringLiteral("Pensez à traiter les liquidations en attente"), p3));
@@ -68,14 +54,8 @@ TfrmAssistRecepLiqExt::TfrmAssistRecepLiqExt(QWidget* owner)
     l->addWidget(pnDepassement);
     l->addStretch();
 
-    fdRepCG->SetTitle(QStringLiteral("Sélectionnez le dossier de transfert"));
-    connect(btParcourir, &QPushButton::clicked, this, guarded([this] { btParcourirClick(); }));
     connect(btVisualiser, &QPushButton::clicked, this, guarded([this] { btVisualiserClick(); }));
-    {
-        const QSignalBlocker bloque(pcReception);
-        pcReception->setCurrentIndex(0);
-    }
-    pcReceptionChange();
+    GoToPage(0);
 }
 
 TfrmAssistRecepLiqExt::~TfrmAssistRecepLiqExt() = default;
@@ -83,9 +63,9 @@ TfrmAssistRecepLiqExt::~TfrmAssistRecepLiqExt() = default;
 void TfrmAssistRecepLiqExt::ChangementPage(int page) {
     static const int aides[] = {391, 392, 394};
     if (page >= 0 && page < 3) SetHelpContext(aides[page]);
-    if (page == 1) edRepertoire2->setText(edRepertoire->text());
+    if (page == 1) edRepertoire2->setText(edDossier->text());
     if (page == 2) {
-        edRepertoire3->setText(edRepertoire->text());
+        edRepertoire3->setText(edDossier->text());
         // The received amounts are not checked against the credits: the warning never shows.
         pnDepassement->setVisible(false);
     }
@@ -93,7 +73,7 @@ void TfrmAssistRecepLiqExt::ChangementPage(int page) {
 
 bool TfrmAssistRecepLiqExt::ControlePage(int page) {
     if (page != 0) return true;
-    const TControlePaye c = dm_->ControlerDossier(edRepertoire->text());
+    const TControlePaye c = dm_->ControlerDossier(edDossier->text());
     if (!c.refus.isEmpty()) {
         MessageDlgQOR(c.refus, mtWarning, mbOKOnly, 0);
         return false;
@@ -102,11 +82,6 @@ bool TfrmAssistRecepLiqExt::ControlePage(int page) {
                                              TMsgDlgButtons{mbOK, mbCancel}, 0) != mrOk)
         return false;
     return true;
-}
-
-void TfrmAssistRecepLiqExt::btParcourirClick() {
-    fdRepCG->SetDirectory(edRepertoire->text());
-    if (fdRepCG->Execute()) edRepertoire->setText(fdRepCG->Directory());
 }
 
 void TfrmAssistRecepLiqExt::btVisualiserClick() {

@@ -6,23 +6,21 @@
 #include <QPushButton>
 #include <memory>
 
-#include "framework/ui/wizard_window.h"
+#include "framework/ui/folder_wizard.h"
 #include "pilvo/external/payroll/pay_reception.h"
 
 namespace qor::pilvo::external {
 
-class TfrmAssistRecepLiqExt : public TfrmModeleAssistant {
+class TfrmAssistRecepLiqExt : public TfrmAssistantDossier {
     Q_OBJECT
   public:
     explicit TfrmAssistRecepLiqExt(QWidget* owner = nullptr);
     ~TfrmAssistRecepLiqExt() override;
 
     TdmAssistRecepLiqExt& DataModule() { return *dm_; }
-    void btParcourirClick();
     void btVisualiserClick();
 
-    QLineEdit* edRepertoire;
-    QPushButton* btParcourir;
+    // Page 1: the folder. Pages 2 and 3: the folder, read-only
     QLineEdit* edRepertoire2;
     QPushButton* btVisualiser;
     QLineEdit* edRepertoire3;

@@ -1,7 +1,6 @@
 #include "pilvo/supply_orders/ui/anticipated_reception_wizard.h"
 
 #include <QDir>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QVBoxLayout>
@@ -24,43 +23,28 @@
 
 namespace qor::pilvo::supply_orders {
 
-namespace {
-
-QWidget* page(QTabWidget* pages, QVBoxLayout*& layout) {
-    auto* p = new QWidget(pages);
-    layout = new QVBoxLayout(p);
-    pages->addTab(p, QString());
-    return p;
-}
-
-}  // namespace
-
 TfrmAssistRecepApproAnt::TfrmAssistRecepApproAnt(QWidget* owner)
-    : TfrmModeleAssistant(owner),
+    : TfrmAssistantDossier(owner),
       receptions_(std::make_unique<TdmReceptions>(*dmMain(), ContexteSession())),
       dm_(std::make_unique<TdmAssistRecepApproAnt>(*dmMain(), ContexteSession())) {
     setObjectName(QStringLiteral("frmAssistRecepApproAnt"));
+    // The set's files go with the wizard.
+    SetFichiersTravail(FichiersAppro(true));
     QVBoxLayout* l = nullptr;
-    QWidget* p1 = page(pcReception, l);
+    QWidget* p1 = NouvellePageAssistant(pcReception, l);
     for (const char* t : {"Cet assistant va vous guider pour réceptionner les approvisionnements anticipés.",
                           "Avant d'effectuer la réception, assurez-vous que vous avez bien affecté des services aux séries.",
                           "Sinon, quittez l'assistant."})
         l->addWidget(new QLabel(QString::fromUtf8(t), p1));
     l->addStretch();
 
-    QWidget* p2 = page(pcReception, l);
+    QWidget* p2 = NouvellePageAssistant(pcReception, l);
     l->addWidget(new QLabel(QStringLiteral("Indiquez le dossier de transfert ."), p2));
     l->addWidget(new QLabel(QStringLiteral("Dossier de Transfert"), p2));
-    auto* ligne = new QHBoxLayout;
-    edDossier = new QLineEdit(p2);
-    edDossier->setObjectName(QStringLiteral("edDossier"));
-    auto* parcourir = new QPushButton(QStringLiteral("&Parcourir"), p2);
-    ligne->addWidget(edDossier);
-    ligne->addWidget(parcourir);
-    l->addLayout(ligne);
+    AjouterLigneDossier(p2, l, QStringLiteral("&Parcourir"));
     l->addStretch();
 
-    QWidget* p3 = page(pcReception, l);
+    QWidget* p3 = NouvellePageAssistant(pcReception, l);
     l->addWidget(new QLabel(QStringLiteral("Cliquez sur \"Editer\" pour voir les approvisionnements à réceptionner."), p3));
     l->addWidget(new QLabel(QStringLiteral("Vous devez les éditer pour pouvoir effectuer la réception."), p3));
     dossiers_ << new QLabel(p3);
@@ -69,13 +53,13 @@ TfrmAssistRecepApproAnt::TfrmAssistRecepApproAnt(QWidget* owner)
     l->addWidget(btVisualiser);
     l->addStretch();
 
-    QWidget* p4 = page(pcReception, l);
+    QWidget* p4 = NouvellePageAssistant(pcReception, l);
     l->addWidget(new QLabel(QStringLiteral("Cliquez sur \"Terminer\"  pour  réceptionner les approvisionnements anticipés."), p4));
     dossiers_ << new QLabel(p4);
     l->addWidget(dossiers_.back());
     l->addStretch();
 
-    QWidget* p5 = page(pcReception, l);
+    QWidget* p5 = NouvellePageAssistant(pcReception, l);
     l->addWidget(new QLabel(QStringLiteral("La réception est terminée "), p5));
     dossiers_ << new QLabel(p5);
     l->addWidget(dossiers_.back());
@@ -91,18 +75,11 @@ TfrmAssistRecepApproAnt::TfrmAssistRecepApproAnt(QWidget* owner)
     l->addStretch();
 
     fdRepCG->SetTitle(QStringLiteral("Sélectionnez le dossier de réception."));
-    connect(parcourir, &QPushButton::clicked, this, guarded([this] { btParcourirClick(); }));
     connect(btVisualiser, &QPushButton::clicked, this, guarded([this] { btVisualiserClick(); }));
-    {
-        const QSignalBlocker bloque(pcReception);
-        pcReception->setCurrentIndex(0);
-    }
-    pcReceptionChange();
+    GoToPage(0);
 }
 
-TfrmAssistRecepApproAnt::~TfrmAssistRecepApproAnt() {
-    if (travail_) TdmTransferts::SupprimeFichiers(travail_->path(), FichiersAppro(true));
-}
+TfrmAssistRecepApproAnt::~TfrmAssistRecepApproAnt() = default;
 
 void TfrmAssistRecepApproAnt::ChangementPage(int p) {
     if (p >= 0 && p < 5) SetHelpContext(3251 + p);
@@ -122,18 +99,11 @@ void TfrmAssistRecepApproAnt::ChangementPage(int p) {
 bool TfrmAssistRecepApproAnt::ControlePage(int p) {
     if (p == 2) return imprime_;
     if (p != 1) return true;
-    const QString dossier = NormaliserDossierTransfert(edDossier->text());
-    if (dossier.isEmpty()) {
-        MessageDlgQOR(QStringLiteral("Renseignez le dossier de transfert"), mtWarning, mbOKOnly, 0);
-        return false;
-    }
-    travail_ = std::make_unique<QTemporaryDir>(QDir(dmMain()->GetRepTransfertTemp()).filePath(QStringLiteral("APPRO-XXXXXX")));
-    controle_ = dm_->Controler(*receptions_, dossier, travail_->path());
+    const QString dossier = DossierRenseigne(QStringLiteral("Renseignez le dossier de transfert"));
+    if (dossier.isEmpty()) return false;
+    controle_ = dm_->Controler(*receptions_, dossier, NouveauDossierTravail(QStringLiteral("APPRO")));
     imprime_ = false;
-    if (!controle_.refus.isEmpty()) {
-        MessageDlgQOR(controle_.refus, mtWarning, mbOKOnly, 0);
-        return false;
-    }
+    if (AvertirRefus(controle_.refus)) return false;
     const bool suit = dm_->SuitCommandePublique();
     if (controle_.marchesPresent && !suit &&
         MessageDlgQOR(QStringLiteral("Voulez-vous suivre l'EPA\rdans l'exercice en cours ?"), mtConfirmation, mbYesNo, 0) ==
@@ -275,11 +245,6 @@ void TfrmAssistRecepApproAnt::btVisualiserClick() {
         imprime_ = true;
         btNext->setEnabled(true);
     }
-}
-
-void TfrmAssistRecepApproAnt::btParcourirClick() {
-    fdRepCG->SetDirectory(edDossier->text());
-    if (fdRepCG->Execute()) edDossier->setText(fdRepCG->Directory());
 }
 
 void RegisterAnticipatedReceptionWindow() {

@@ -2,14 +2,10 @@
 // "Réception des approvisionnements anticipés": the welcome, the transfer folder (the previous
 // exercise's standard folder proposed), the list of the orders to receive (printed before the
 // reception may go on, "oui" or "non" as each order is admissible), Terminer, and the end.
-#include <QTemporaryDir>
 #include <memory>
 
-#include "framework/ui/wizard_window.h"
+#include "framework/ui/folder_wizard.h"
 #include "pilvo/supply_orders/anticipated_orders.h"
-
-class QLabel;
-class QLineEdit;
 
 namespace qor {
 class TdmReceptions;
@@ -20,7 +16,7 @@ class Report;
 
 namespace qor::pilvo::supply_orders {
 
-class TfrmAssistRecepApproAnt : public TfrmModeleAssistant {
+class TfrmAssistRecepApproAnt : public TfrmAssistantDossier {
     Q_OBJECT
   public:
     explicit TfrmAssistRecepApproAnt(QWidget* owner = nullptr);
@@ -30,11 +26,9 @@ class TfrmAssistRecepApproAnt : public TfrmModeleAssistant {
     const TdmAssistRecepApproAnt::Controle& Controle() const { return controle_; }
     const TdmAssistRecepApproAnt::Resultat& Resultat() const { return resultat_; }
     void btVisualiserClick();
-    void btParcourirClick();
     // The list of the orders to receive, as "&Editer" prints it.
     std::unique_ptr<report::Report> CreerEtat() const;
 
-    QLineEdit* edDossier;
     QPushButton* btVisualiser;
     QLabel* lbMarches;
     QLabel* lbSeriesPleines;
@@ -47,7 +41,6 @@ class TfrmAssistRecepApproAnt : public TfrmModeleAssistant {
   private:
     std::unique_ptr<TdmReceptions> receptions_;
     std::unique_ptr<TdmAssistRecepApproAnt> dm_;
-    std::unique_ptr<QTemporaryDir> travail_;
     TdmAssistRecepApproAnt::Controle controle_;
     TdmAssistRecepApproAnt::Resultat resultat_;
     bool imprime_ = false;

@@ -24,23 +24,14 @@
 
 namespace qor::pilvo::transfers {
 
-namespace {
-
-QWidget* nouvellePage(QTabWidget* pages, QVBoxLayout*& layout) {
-    auto* page = new QWidget(pages);
-    layout = new QVBoxLayout(page);
-    pages->addTab(page, QString());
-    return page;
-}
-
-}  // namespace
-
 TfrmAssistRecepDAO::TfrmAssistRecepDAO(QWidget* owner)
-    : TfrmModeleAssistant(owner), dm_(std::make_unique<TdmAssistRecepDAO>(*dmMain(), ContexteSession())) {
+    : TfrmAssistantDossier(owner), dm_(std::make_unique<TdmAssistRecepDAO>(*dmMain(), ContexteSession())) {
     setObjectName(QStringLiteral("frmAssistRecepDAO"));
+    // The set's files, in a folder of this wizard's own below the work folder, removed with it.
+    SetFichiersTravail(FichiersDAOComptable() + FichiersDAORegie());
     QVBoxLayout* l = nullptr;
 
-    QWidget* p1 = nouvellePage(pcReception, l);
+    QWidget* p1 = NouvellePageAssistant(pcReception, l);
     l->addWidget(new QLabel(QStringLiteral("Cet assistant va vous guider pour réceptionner les Dépenses Avant Ordonnancement "), p1));
     auto* groupe = new QGroupBox(QStringLiteral("Réception des dépenses"), p1);
     auto* lg = new QVBoxLayout(groupe);
@@ -51,7 +42,7 @@ TfrmAssistRecepDAO::TfrmAssistRecepDAO(QWidget* owner)
     l->addWidget(groupe);
     l->addStretch();
 
-    QWidget* p2 = nouvellePage(pcReception, l);
+    QWidget* p2 = NouvellePageAssistant(pcReception, l);
     l->addWidget(new QLabel(QStringLiteral("Indiquez la régie concernée :"), p2));
     l->addWidget(new QLabel(QStringLiteral("Objet de la régie"), p2));
     cbRegie = new QComboBox(p2);
@@ -63,22 +54,14 @@ TfrmAssistRecepDAO::TfrmAssistRecepDAO(QWidget* owner)
     l->addWidget(cbRegie);
     l->addStretch();
 
-    QWidget* p3 = nouvellePage(pcReception, l);
+    QWidget* p3 = NouvellePageAssistant(pcReception, l);
     l->addWidget(new QLabel(QStringLiteral("Indiquez le dossier de transfert :"), p3));
-    lbDossierCG = new QLabel(QStringLiteral("- le dossier de Comptabilité Générale"), p3);
-    l->addWidget(lbDossierCG);
-    l->addWidget(new QLabel(QStringLiteral("ou"), p3));
-    lbLecteur = new QLabel(QStringLiteral("- le  lecteur de disquette"), p3);
-    l->addWidget(lbLecteur);
-    auto* ligne = new QHBoxLayout;
-    edDossier = new QLineEdit(p3);
-    btParcourir = new QPushButton(QStringLiteral("&Parcourir"), p3);
-    ligne->addWidget(edDossier);
-    ligne->addWidget(btParcourir);
-    l->addLayout(ligne);
+    AjouterOrigineDossier(p3, l, QStringLiteral("- le dossier de Comptabilité Générale"), QStringLiteral("ou"),
+                          QStringLiteral("- le  lecteur de disquette"));
+    AjouterLigneDossier(p3, l, QStringLiteral("&Parcourir"));
     l->addStretch();
 
-    QWidget* p4 = nouvellePage(pcReception, l);
+    QWidget* p4 = NouvellePageAssistant(pcReception, l);
     l->addWidget(new QLabel(QStringLiteral("Cliquez sur \"Visualisation\" pour voir les dépenses à réceptionner"), p4));
     l->addWidget(new QLabel(QStringLiteral("Cliquez sur \"Terminer\"  pour  réceptionner les dépenses."), p4));
     edDossier2 = new QLineEdit(p4);
@@ -88,7 +71,7 @@ TfrmAssistRecepDAO::TfrmAssistRecepDAO(QWidget* owner)
     l->addWidget(btVisualisation);
     l->addStretch();
 
-    QWidget* p5 = nouvellePage(pcReception, l);
+    QWidget* p5 = NouvellePageAssistant(pcReception, l);
     lbTerminee = new QLabel(QStringLiteral("La réception est terminée "), p5);
     lbPensez = new QLabel(QStringLiteral("Pensez à traiter les dépenses en attente"), p5);
     lbNonEffectuee = new QLabel(QStringLiteral("Réception non effectuée"), p5);
@@ -97,25 +80,14 @@ TfrmAssistRecepDAO::TfrmAssistRecepDAO(QWidget* owner)
     for (QLabel* x : {lbTerminee, lbPensez, lbNonEffectuee, lbChangements}) l->addWidget(x);
     l->addStretch();
 
-    fdRepCG->SetTitle(QStringLiteral("Sélectionnez le dossier de transfert"));
-    connect(btParcourir, &QPushButton::clicked, this, guarded([this] { btParcourirClick(); }));
     connect(btVisualisation, &QPushButton::clicked, this, guarded([this] { btVisualisationClick(); }));
     connect(edDossier, &QLineEdit::textChanged, this, [this](const QString& t) { edDossier->setToolTip(t); });
     connect(rbRegisseur, &QRadioButton::toggled, this,
             [this](bool regie) { pcReception->setTabVisible(1, regie && choixRegie()); });
-    {
-        const QSignalBlocker bloque(pcReception);
-        pcReception->setCurrentIndex(0);
-    }
-    pcReceptionChange();
+    GoToPage(0);
 }
 
-TfrmAssistRecepDAO::~TfrmAssistRecepDAO() {
-    if (travail_) {
-        TdmTransferts::SupprimeFichiers(travail_->path(), FichiersDAOComptable());
-        TdmTransferts::SupprimeFichiers(travail_->path(), FichiersDAORegie());
-    }
-}
+TfrmAssistRecepDAO::~TfrmAssistRecepDAO() = default;
 
 void TfrmAssistRecepDAO::ChangementPage(int page) {
     static const int aides[] = {351, 3510, 352, 353, 354};
@@ -130,9 +102,7 @@ void TfrmAssistRecepDAO::ChangementPage(int page) {
             genre() == grComptable ? transferts.DossierParDefaut(RepTransfert, TypeTransfertDAOComptable())
             : regie > 0 ? DossierStandardRegie(RepTransfert, dm_->Contexte().etablissementId, regie, TypeTransfertDAORegie())
                         : QString();
-        if (!propose.isEmpty()) edDossier->setText(propose);
-        lbDossierCG->setEnabled(!propose.isEmpty());
-        lbLecteur->setEnabled(propose.isEmpty());
+        ProposerDossier(propose);
     }
     if (page == 3) edDossier2->setText(edDossier->text());
     if (page == 4) {
@@ -163,8 +133,7 @@ bool TfrmAssistRecepDAO::ControlerDossier() {
         MessageDlgQOR(QStringLiteral("Renseignez le dossier de transfert"), mtWarning, mbOKOnly, 0);
         return false;
     }
-    travail_ = std::make_unique<QTemporaryDir>(QDir(dmMain()->GetRepTransfertTemp()).filePath(QStringLiteral("DAO-XXXXXX")));
-    dm_->FixerDossier(travail_->path());
+    dm_->FixerDossier(NouveauDossierTravail(QStringLiteral("DAO")));
     // Without a choice to make, the set found in the folder names its régie.
     const TControleDAO c =
         dm_->Controler(edDossier->text(), genre(), choixRegie() ? cbRegie->currentData().toInt() : 0);
@@ -178,11 +147,6 @@ bool TfrmAssistRecepDAO::ControlerDossier() {
         return false;
     resultat_ = TResultatReceptionDAO{};
     return true;
-}
-
-void TfrmAssistRecepDAO::btParcourirClick() {
-    fdRepCG->SetDirectory(edDossier->text());
-    if (fdRepCG->Execute()) edDossier->setText(fdRepCG->Directory());
 }
 
 void TfrmAssistRecepDAO::btVisualisationClick() { VisualiserRecepDAO(*dm_, this); }

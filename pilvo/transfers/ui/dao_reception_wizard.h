@@ -7,15 +7,14 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QTemporaryDir>
 #include <memory>
 
-#include "framework/ui/wizard_window.h"
+#include "framework/ui/folder_wizard.h"
 #include "pilvo/transfers/dao_reception.h"
 
 namespace qor::pilvo::transfers {
 
-class TfrmAssistRecepDAO : public TfrmModeleAssistant {
+class TfrmAssistRecepDAO : public TfrmAssistantDossier {
     Q_OBJECT
   public:
     explicit TfrmAssistRecepDAO(QWidget* owner = nullptr);
@@ -23,7 +22,6 @@ class TfrmAssistRecepDAO : public TfrmModeleAssistant {
 
     TdmAssistRecepDAO& DataModule() { return *dm_; }
     const TResultatReceptionDAO& Resultat() const { return resultat_; }
-    void btParcourirClick();
     void btVisualisationClick();
 
     // Page 1
@@ -31,11 +29,7 @@ class TfrmAssistRecepDAO : public TfrmModeleAssistant {
     QRadioButton* rbRegisseur;
     // Page 2: the régie ("autre vavuv": any régie's set of the folder)
     QComboBox* cbRegie;
-    // Page 3
-    QLineEdit* edDossier;
-    QPushButton* btParcourir;
-    QLabel* lbDossierCG;
-    QLabel* lbLecteur;
+    // Page 3: the folder and its two lines
     // Page 4
     QLineEdit* edDossier2;
     QPushButton* btVisualisation;
@@ -52,8 +46,6 @@ class TfrmAssistRecepDAO : public TfrmModeleAssistant {
 
   private:
     std::unique_ptr<TdmAssistRecepDAO> dm_;
-    // The set's files, in a folder of this wizard's own below the work folder, removed with it.
-    std::unique_ptr<QTemporaryDir> travail_;
     TResultatReceptionDAO resultat_;
 
     int genre() const { return rbRegisseur->isChecked() ? grRegie : grComptable; }

@@ -24,13 +24,6 @@ namespace qor::pilvo::transfers {
 
 namespace {
 
-QWidget* nouvellePage(QTabWidget* pages, QVBoxLayout*& layout) {
-    auto* page = new QWidget(pages);
-    layout = new QVBoxLayout(page);
-    pages->addTab(page, QString());
-    return page;
-}
-
 QLineEdit* dossierLecture(QWidget* page, QVBoxLayout* l) {
     l->addWidget(new QLabel(QStringLiteral("Dossier de Transfert"), page));
     auto* e = new QLineEdit(page);
@@ -42,39 +35,33 @@ QLineEdit* dossierLecture(QWidget* page, QVBoxLayout* l) {
 }  // namespace
 
 TfrmAssistRecepRejets::TfrmAssistRecepRejets(QWidget* owner)
-    : TfrmModeleAssistant(owner),
+    : TfrmAssistantDossier(owner),
       dm_(std::make_unique<TdmAssistRecepRejets>(*dmMain(), ContexteSession())),
       bordereaux_(std::make_unique<TdmBordereauxRejets>(*dmMain(), ContexteSession())) {
     setObjectName(QStringLiteral("frmAssistRecepRejets"));
+    // The set's files, in a folder of this wizard's own below the work folder, removed with it.
+    SetFichiersTravail(FichiersRejets());
     QVBoxLayout* l = nullptr;
 
-    QWidget* p1 = nouvellePage(pcReception, l);
+    QWidget* p1 = NouvellePageAssistant(pcReception, l);
     auto* bienvenue = new QLabel(QStringLiteral("Cet assistant va vous guider pour réceptionner les rejets du comptable"), p1);
     bienvenue->setWordWrap(true);
     l->addWidget(bienvenue);
     l->addWidget(new QLabel(QStringLiteral("Indiquez le dossier de transfert :"), p1));
-    lbDossierCG = new QLabel(QStringLiteral("- le dossier de Comptabilité Générale"), p1);
-    l->addWidget(lbDossierCG);
-    l->addWidget(new QLabel(QStringLiteral("ou"), p1));
-    lbLecteur = new QLabel(QStringLiteral("- le  lecteur de disquette"), p1);
-    l->addWidget(lbLecteur);
+    AjouterOrigineDossier(p1, l, QStringLiteral("- le dossier de Comptabilité Générale"), QStringLiteral("ou"),
+                          QStringLiteral("- le  lecteur de disquette"));
     l->addWidget(new QLabel(QStringLiteral("Dossier de Transfert"), p1));
-    auto* ligne = new QHBoxLayout;
-    edDossier = new QLineEdit(p1);
-    btParcourir = new QPushButton(QStringLiteral("&Parcourir"), p1);
-    ligne->addWidget(edDossier);
-    ligne->addWidget(btParcourir);
-    l->addLayout(ligne);
+    AjouterLigneDossier(p1, l, QStringLiteral("&Parcourir"));
     l->addStretch();
 
-    QWidget* p2 = nouvellePage(pcReception, l);
+    QWidget* p2 = NouvellePageAssistant(pcReception, l);
     l->addWidget(new QLabel(QStringLiteral("Cliquez sur \"Visualisation\" pour voir les rejets à réceptionner"), p2));
     edDossier2 = dossierLecture(p2, l);
     btVisualisation = new QPushButton(QStringLiteral("&Visualisation"), p2);
     l->addWidget(btVisualisation);
     l->addStretch();
 
-    QWidget* p3 = nouvellePage(pcReception, l);
+    QWidget* p3 = NouvellePageAssistant(pcReception, l);
     l->addWidget(new QLabel(QStringLiteral("Cliquez sur \"Edition\" pour imprimer les documents de rejets"), p3));
     l->addWidget(new QLabel(QStringLiteral("puis cliquez sur \"Terminer\" pour réceptionner les rejets."), p3));
     edDossier3 = dossierLecture(p3, l);
@@ -82,26 +69,18 @@ TfrmAssistRecepRejets::TfrmAssistRecepRejets(QWidget* owner)
     l->addWidget(btEdition);
     l->addStretch();
 
-    QWidget* p4 = nouvellePage(pcReception, l);
+    QWidget* p4 = NouvellePageAssistant(pcReception, l);
     l->addWidget(new QLabel(QStringLiteral("La réception est terminée. "), p4));
     edDossier4 = dossierLecture(p4, l);
     l->addStretch();
 
-    fdRepCG->SetTitle(QStringLiteral("Sélectionnez le dossier de transfert"));
-    connect(btParcourir, &QPushButton::clicked, this, guarded([this] { btParcourirClick(); }));
     connect(btVisualisation, &QPushButton::clicked, this, guarded([this] { btVisualisationClick(); }));
     connect(btEdition, &QPushButton::clicked, this, guarded([this] { btEditionClick(); }));
     connect(edDossier, &QLineEdit::textChanged, this, [this](const QString& t) { edDossier->setToolTip(t); });
-    {
-        const QSignalBlocker bloque(pcReception);
-        pcReception->setCurrentIndex(0);
-    }
-    pcReceptionChange();
+    GoToPage(0);
 }
 
-TfrmAssistRecepRejets::~TfrmAssistRecepRejets() {
-    if (travail_) TdmTransferts::SupprimeFichiers(travail_->path(), FichiersRejets());
-}
+TfrmAssistRecepRejets::~TfrmAssistRecepRejets() = default;
 
 void TfrmAssistRecepRejets::ChangementPage(int page) {
     static const int aides[] = {521, 522, 525, 523};
@@ -110,9 +89,7 @@ void TfrmAssistRecepRejets::ChangementPage(int page) {
     if (page == 0) {
         TdmTransferts transferts(*dmMain(), dm_->Contexte());
         const QString propose = transferts.DossierParDefaut(RepTransfert, TypeTransfertRejets());
-        if (!propose.isEmpty()) edDossier->setText(propose);
-        lbDossierCG->setEnabled(!propose.isEmpty());
-        lbLecteur->setEnabled(propose.isEmpty());
+        ProposerDossier(propose);
     } else {
         for (QLineEdit* e : {edDossier2, edDossier3, edDossier4}) e->setText(edDossier->text());
     }
@@ -124,8 +101,7 @@ bool TfrmAssistRecepRejets::ControlePage(int page) {
 }
 
 bool TfrmAssistRecepRejets::ControlerDossier() {
-    travail_ = std::make_unique<QTemporaryDir>(QDir(dmMain()->GetRepTransfertTemp()).filePath(QStringLiteral("REJET-XXXXXX")));
-    dm_->FixeCheminDBF(travail_->path());
+    dm_->FixeCheminDBF(NouveauDossierTravail(QStringLiteral("REJET")));
     const TControleRejets c = dm_->Controler(edDossier->text());
     if (!c.message.isEmpty()) {
         MessageDlgQOR(c.message, mtWarning, mbOKOnly, 0);
@@ -137,11 +113,6 @@ bool TfrmAssistRecepRejets::ControlerDossier() {
         return false;
     reussi_ = false;
     return true;
-}
-
-void TfrmAssistRecepRejets::btParcourirClick() {
-    fdRepCG->SetDirectory(edDossier->text());
-    if (fdRepCG->Execute()) edDossier->setText(fdRepCG->Directory());
 }
 
 void TfrmAssistRecepRejets::btVisualisationClick() {

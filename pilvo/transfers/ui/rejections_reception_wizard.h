@@ -5,16 +5,15 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <memory>
 
-#include "framework/ui/wizard_window.h"
+#include "framework/ui/folder_wizard.h"
 #include "pilvo/transfers/rejection_slips.h"
 #include "pilvo/transfers/rejections_reception.h"
 
 namespace qor::pilvo::transfers {
 
-class TfrmAssistRecepRejets : public TfrmModeleAssistant {
+class TfrmAssistRecepRejets : public TfrmAssistantDossier {
     Q_OBJECT
   public:
     explicit TfrmAssistRecepRejets(QWidget* owner = nullptr);
@@ -22,16 +21,10 @@ class TfrmAssistRecepRejets : public TfrmModeleAssistant {
 
     TdmAssistRecepRejets& DataModule() { return *dm_; }
     const TResultatReceptionRejets& Resultat() const { return resultat_; }
-    void btParcourirClick();
     void btVisualisationClick();
     void btEditionClick();
 
-    // Page 1
-    QLineEdit* edDossier;
-    QPushButton* btParcourir;
-    QLabel* lbDossierCG;
-    QLabel* lbLecteur;
-    // Pages 2 to 4: the folder, read-only
+    // Page 1: the folder and its two lines. Pages 2 to 4: the folder, read-only
     QLineEdit* edDossier2;
     QPushButton* btVisualisation;
     QLineEdit* edDossier3;
@@ -47,8 +40,6 @@ class TfrmAssistRecepRejets : public TfrmModeleAssistant {
   private:
     std::unique_ptr<TdmAssistRecepRejets> dm_;
     std::unique_ptr<TdmBordereauxRejets> bordereaux_;
-    // The set's files, in a folder of this wizard's own below the work folder, removed with it.
-    std::unique_ptr<QTemporaryDir> travail_;
     TResultatReceptionRejets resultat_;
     bool reussi_ = false;
 

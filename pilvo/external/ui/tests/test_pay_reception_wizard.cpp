@@ -65,7 +65,7 @@ TEST_F(AssistantPayes, RefusesAnotherEstablishmentThenReceives) {
     auto autre = Deposer(Un(Record("A1 98661", {10, 0, 0, 0, 0}, "012345", "")), QStringLiteral("0750999Z"));
     {
         TfrmAssistRecepLiqExt w;
-        w.edRepertoire->setText(autre->dossier.path());
+        w.edDossier->setText(autre->dossier.path());
         w.btNextClick();
         EXPECT_EQ(w.pcReception->currentIndex(), 0);
         EXPECT_EQ(box.Last().text.toStdString(), "Le transfert ne concerne pas cet établissement.");
@@ -73,7 +73,7 @@ TEST_F(AssistantPayes, RefusesAnotherEstablishmentThenReceives) {
     auto depot = Deposer(Un(Record("A1 98661", {10, 0, 0, 0, 0}, "012345", "")));
     {
         TfrmAssistRecepLiqExt w;
-        w.edRepertoire->setText(depot->dossier.path());
+        w.edDossier->setText(depot->dossier.path());
         w.btNextClick();
         ASSERT_EQ(w.pcReception->currentIndex(), 1);
         EXPECT_EQ(w.edRepertoire2->text(), depot->dossier.path());
@@ -87,7 +87,7 @@ TEST_F(AssistantPayes, RefusesAnotherEstablishmentThenReceives) {
                   "R.ETABLISSEMENT_ID = '0750086R' AND R.ORIGINE = 'PY'")),
               "1");
     TfrmAssistRecepLiqExt w;
-    w.edRepertoire->setText(depot->dossier.path());
+    w.edDossier->setText(depot->dossier.path());
     w.btNextClick();
     EXPECT_EQ(w.pcReception->currentIndex(), 0);
     EXPECT_EQ(box.Last().text.toStdString(), "Transfert déjà réceptionné.");
