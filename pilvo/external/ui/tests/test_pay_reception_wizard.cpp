@@ -13,6 +13,7 @@
 #include "pilvo/external/revenues/tests/support_external.h"
 #include "pilvo/external/ui/pay_reception_wizard.h"
 #include "platform/db/statement.h"
+#include "framework/ui/tests/support_application.h"
 
 using namespace qor;
 using namespace qor::pilvo::external;
@@ -21,13 +22,7 @@ using namespace payroll_test;
 
 namespace {
 
-QApplication& app() {
-    static int argc = 1;
-    static char nom[] = "test_pay_reception_wizard";
-    static char* argv[] = {nom, nullptr};
-    static QApplication a(argc, argv);
-    return a;
-}
+void app() { qor::testing::EnsureApplication("test_pay_reception_wizard"); }
 
 class AssistantPayes : public ::testing::Test {
   protected:

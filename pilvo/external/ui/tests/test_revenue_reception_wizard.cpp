@@ -19,6 +19,7 @@
 #include "platform/db/statement.h"
 #include "platform/dbf/dbf_table.h"
 #include "platform/zip/zip_archive.h"
+#include "framework/ui/tests/support_application.h"
 
 using namespace qor;
 using namespace qor::pilvo::external;
@@ -26,13 +27,7 @@ using namespace external_test;
 
 namespace {
 
-QApplication& app() {
-    static int argc = 1;
-    static char nom[] = "test_revenue_reception_wizard";
-    static char* argv[] = {nom, nullptr};
-    static QApplication a(argc, argv);
-    return a;
-}
+void app() { qor::testing::EnsureApplication("test_revenue_reception_wizard"); }
 
 // A zip of two invoices (and a credit note on an invoice never received), written by our dBase
 // writer and zipper.

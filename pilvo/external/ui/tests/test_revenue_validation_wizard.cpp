@@ -11,6 +11,7 @@
 #include "framework/message_dialog.h"
 #include "pilvo/external/revenues/tests/support_external.h"
 #include "pilvo/external/ui/revenue_validation_wizard.h"
+#include "framework/ui/tests/support_application.h"
 
 using namespace qor;
 using namespace qor::pilvo::external;
@@ -18,13 +19,7 @@ using namespace external_test;
 
 namespace {
 
-QApplication& app() {
-    static int argc = 1;
-    static char nom[] = "test_revenue_validation_wizard";
-    static char* argv[] = {nom, nullptr};
-    static QApplication a(argc, argv);
-    return a;
-}
+void app() { qor::testing::EnsureApplication("test_revenue_validation_wizard"); }
 
 // Receptions 1 and 2, each with an admitted invoice; reception 1 has a credit note on its invoice.
 void DeuxReceptions() {

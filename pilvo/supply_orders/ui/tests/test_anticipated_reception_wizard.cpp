@@ -18,6 +18,7 @@
 #include "pilvo/supply_orders/tests/supply_orders_fixture.h"
 #include "pilvo/supply_orders/ui/anticipated_reception_wizard.h"
 #include "platform/report/report_output.h"
+#include "framework/ui/tests/support_application.h"
 
 using namespace qor;
 using namespace qor::testing;
@@ -25,13 +26,7 @@ using namespace qor::pilvo::supply_orders;
 
 namespace {
 
-QApplication& app() {
-    static int argc = 1;
-    static char nom[] = "test_anticipated_reception_wizard";
-    static char* argv[] = {nom, nullptr};
-    static QApplication a(argc, argv);
-    return a;
-}
+void app() { qor::testing::EnsureApplication("test_anticipated_reception_wizard"); }
 
 class AssistantAnticipes : public ::testing::Test {
   protected:

@@ -17,6 +17,7 @@
 #include "pilvo/expenses/mandating/tests/mandating_fixture.h"
 #include "pilvo/transfers/ui/dao_reception_wizard.h"
 #include "platform/dbf/dbf_table.h"
+#include "framework/ui/tests/support_application.h"
 
 using namespace qor;
 using namespace qor::pilvo::transfers;
@@ -24,13 +25,7 @@ using namespace mandating_test;
 
 namespace {
 
-QApplication& app() {
-    static int argc = 1;
-    static char nom[] = "test_dao_reception_wizard";
-    static char* argv[] = {nom, nullptr};
-    static QApplication a(argc, argv);
-    return a;
-}
+void app() { qor::testing::EnsureApplication("test_dao_reception_wizard"); }
 
 // The accountant's set 1 in 0750001A's name, its records saying `etablissement`: one miscellaneous
 // expense.

@@ -19,6 +19,7 @@
 #include "pilvo/transfers/ui/tests/rejections_set.h"
 #include "platform/dbf/dbf_table.h"
 #include "platform/report/report_output.h"
+#include "framework/ui/tests/support_application.h"
 
 using namespace qor;
 using namespace qor::pilvo;
@@ -28,13 +29,7 @@ using rejections_test::Deposer;
 
 namespace {
 
-QApplication& app() {
-    static int argc = 1;
-    static char nom[] = "test_rejections_reception_wizard";
-    static char* argv[] = {nom, nullptr};
-    static QApplication a(argc, argv);
-    return a;
-}
+void app() { qor::testing::EnsureApplication("test_rejections_reception_wizard"); }
 
 class AssistantRejets : public ::testing::Test {
   protected:
