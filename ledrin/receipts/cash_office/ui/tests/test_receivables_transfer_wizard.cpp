@@ -14,42 +14,24 @@
 #include "platform/report/report_output.h"
 #include "ledrin/receipts/cash_office/tests/support_regrec.h"
 #include "ledrin/receipts/cash_office/ui/receivables_transfer_wizard.h"
-#include "framework/ui/tests/support_application.h"
+#include "ledrin/receipts/cash_office/ui/tests/support_wizards.h"
 
 using namespace regrec_test;
 using namespace qor::ledrin::cash_office;
 
 namespace {
 
-void app() { qor::testing::EnsureApplication("test_receivables_transfer_wizard"); }
-
-class AssistantCreances : public ::testing::Test {
+class AssistantCreances : public AssistantRegie {
   protected:
-    void SetUp() override {
-        app();
-        PreparerRegie();
-        qor::SetDmMain(poste.dm.get());
-        qor::AnneeExercice = 2018;
-        qor::RepTransfert = racine.path();
-    }
-    void TearDown() override {
-        qor::SetDmMain(nullptr);
-        NettoyerRegie();
-    }
+    AssistantCreances() : AssistantRegie("test_receivables_transfer_wizard") {}
     void Jusqua(TfrmAssistTransfertCreances& w, int page) {
-        w.btNextClick();
-        w.cbEtablissement->setCurrentIndex(0);
-        w.cbRegisseur->setCurrentIndex(0);
+        ChoisirRegie(w);
         while (w.pcReception->currentIndex() < page) {
             const int avant = w.pcReception->currentIndex();
             w.btNextClick();
             if (w.pcReception->currentIndex() == avant) break;
         }
     }
-    Poste poste;
-    QTemporaryDir racine;
-    qor::ScriptedMessageDialog boite;
-    qor::ScopedMessageDialog installee{boite};
 };
 
 TEST_F(AssistantCreances, TransferIntoTheStandardFolder) {

@@ -13,28 +13,16 @@
 #include "platform/report/report_output.h"
 #include "ledrin/receipts/cash_office/tests/support_regrec.h"
 #include "ledrin/receipts/cash_office/ui/regrec_wizard.h"
-#include "framework/ui/tests/support_application.h"
+#include "ledrin/receipts/cash_office/ui/tests/support_wizards.h"
 
 using namespace regrec_test;
 using namespace qor::ledrin::cash_office;
 
 namespace {
 
-void app() { qor::testing::EnsureApplication("test_regrec_wizard"); }
-
-class Assistant : public ::testing::Test {
+class Assistant : public AssistantRegie {
   protected:
-    void SetUp() override {
-        app();
-        PreparerRegie();
-        qor::SetDmMain(poste.dm.get());
-        qor::AnneeExercice = 2018;
-        qor::RepTransfert = racine.path();
-    }
-    void TearDown() override {
-        qor::SetDmMain(nullptr);
-        NettoyerRegie();
-    }
+    Assistant() : AssistantRegie("test_regrec_wizard") {}
     // The set of the main case zipped into the cash office's standard folder.
     QString Deposer() {
         const QString dossier = qor::DossierStandardRegie(racine.path(), QStringLiteral("0750002B"), 1, QStringLiteral("REGREC"));
@@ -47,15 +35,10 @@ class Assistant : public ::testing::Test {
     }
     // Through the pages up to the last one, the set loaded and checked.
     void JusquAuDernier(TfrmAssistRecepRecetteRegisseur& w) {
-        w.btNextClick();
-        w.cbEtablissement->setCurrentIndex(0);
-        w.cbRegisseur->setCurrentIndex(0);
+        ChoisirRegie(w);
         for (int i = 0; i < 3; ++i) w.btNextClick();
     }
-    Poste poste;
-    QTemporaryDir racine, source;
-    qor::ScriptedMessageDialog boite;
-    qor::ScopedMessageDialog installee{boite};
+    QTemporaryDir source;
 };
 
 TEST_F(Assistant, ReceivedThroughItsPagesThenHeldWhileReceiptsWait) {
@@ -93,9 +76,7 @@ TEST_F(Assistant, ReceivedThroughItsPagesThenHeldWhileReceiptsWait) {
     EXPECT_EQ(Realise(991101), 60);
 
     TfrmAssistRecepRecetteRegisseur w;
-    w.btNextClick();
-    w.cbEtablissement->setCurrentIndex(0);
-    w.cbRegisseur->setCurrentIndex(0);
+    ChoisirRegie(w);
     w.btNextClick();
     EXPECT_EQ(w.pcReception->currentIndex(), 1);
     EXPECT_EQ(boite.Last().text, poste.dm->GetMessageTexte(372));
