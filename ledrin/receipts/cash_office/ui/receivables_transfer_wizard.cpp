@@ -18,25 +18,14 @@
 namespace qor::ledrin::cash_office {
 
 TfrmAssistTransfertCreances::TfrmAssistTransfertCreances(QWidget* owner)
-    : TfrmModeleAssistant(owner), dm_(std::make_unique<TdmTransfertCreances>(*dmMain(), ContexteSession())) {
+    : TfrmAssistRegie(owner), dm_(std::make_unique<TdmTransfertCreances>(*dmMain(), ContexteSession())) {
     setObjectName(QStringLiteral("frmAssistTransfertCreances"));
     QVBoxLayout* l = nullptr;
     NouvellePageAssistant(pcReception, l, QStringLiteral("Cet assistant va vous guider pour transférer des créances vers une régie de recettes."));
     l->addStretch();
-    QWidget* p2 = NouvellePageAssistant(pcReception, l, QStringLiteral("Indiquez l'établissement support de la régie de recettes ainsi "
-                                                               "que le régisseur concerné."));
-    l->addWidget(new QLabel(QStringLiteral("Etablissement"), p2));
-    cbEtablissement = new QComboBox(p2);
-    l->addWidget(cbEtablissement);
-    l->addWidget(new QLabel(QStringLiteral("Régisseur"), p2));
-    cbRegisseur = new QComboBox(p2);
-    l->addWidget(cbRegisseur);
-    l->addStretch();
-    QWidget* p3 = NouvellePageAssistant(pcReception, l, QStringLiteral("Veuillez indiquer le dossier de transfert."));
-    const LigneDossierTransfert dossier = AjouterDossierTransfert(p3, l, fdRepCG);
-    edDossier = dossier.edDossier;
-    btParcourir = dossier.btParcourir;
-    l->addStretch();
+    AjouterPageRegie(QStringLiteral("Indiquez l'établissement support de la régie de recettes ainsi "
+                                    "que le régisseur concerné."));
+    AjouterPageDossier(QStringLiteral("Veuillez indiquer le dossier de transfert."));
     QWidget* p4 = NouvellePageAssistant(pcReception, l, QStringLiteral("Cliquez sur \"Imprimer\" pour imprimer les créances à transférer."));
     btImprimer = new QPushButton(QStringLiteral("Imprimer"), p4);
     l->addWidget(btImprimer);
@@ -50,45 +39,19 @@ TfrmAssistTransfertCreances::TfrmAssistTransfertCreances(QWidget* owner)
     l->addWidget(lbEchec);
     l->addStretch();
 
-    etablissements_ = dm_->RechercherEtablissements();
-    for (const auto& [id, nom] : etablissements_) cbEtablissement->addItem(id + QStringLiteral(" - ") + nom);
-    cbEtablissement->setCurrentIndex(-1);
-    connect(cbEtablissement, &QComboBox::currentIndexChanged, this, guarded([this](int) {
-                cbRegisseur->clear();
-                regisseurs_.clear();
-                if (!etablissement().isEmpty()) regisseurs_ = dm_->RechercherRegisseurs(etablissement());
-                for (const auto& r : regisseurs_) cbRegisseur->addItem(r.second);
-                cbRegisseur->setCurrentIndex(-1);
-                edDossier->clear();
-                suivantPossible();
-            }));
-    connect(cbRegisseur, &QComboBox::currentIndexChanged, this, guarded([this](int) {
-                edDossier->clear();
-                suivantPossible();
-            }));
-    connect(edDossier, &QLineEdit::textChanged, this, guarded([this](const QString&) { suivantPossible(); }));
+    ProposerEtablissements(dm_->RechercherEtablissements());
     connect(btImprimer, &QPushButton::clicked, this, guarded([this] { btImprimerClick(); }));
     GoToPage(0);
 }
 
 TfrmAssistTransfertCreances::~TfrmAssistTransfertCreances() = default;
 
-QString TfrmAssistTransfertCreances::etablissement() const {
-    const int i = cbEtablissement->currentIndex();
-    return i >= 0 && static_cast<std::size_t>(i) < etablissements_.size() ? etablissements_[static_cast<std::size_t>(i)].first
-                                                                           : QString();
+std::vector<std::pair<std::int64_t, QString>> TfrmAssistTransfertCreances::Regisseurs(const QString& etablissement) {
+    return dm_->RechercherRegisseurs(etablissement);
 }
 
-std::int64_t TfrmAssistTransfertCreances::regisseur() const {
-    const int i = cbRegisseur->currentIndex();
-    return i >= 0 && static_cast<std::size_t>(i) < regisseurs_.size() ? regisseurs_[static_cast<std::size_t>(i)].first : -1;
-}
-
-void TfrmAssistTransfertCreances::suivantPossible() {
-    const int page = pcReception->currentIndex();
-    if (page == 1) btNext->setEnabled(!etablissement().isEmpty() && regisseur() > 0);
-    else if (page == 2) btNext->setEnabled(!edDossier->text().trimmed().isEmpty());
-}
+// Another cash office: its folder is to be found again.
+void TfrmAssistTransfertCreances::RegieChangee() { edDossier->clear(); }
 
 void TfrmAssistTransfertCreances::ChangementPage(int page) {
     if (page == 2 && edDossier->text().trimmed().isEmpty()) {

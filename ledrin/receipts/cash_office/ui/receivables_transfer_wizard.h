@@ -9,12 +9,12 @@
 #include <QPushButton>
 #include <memory>
 
-#include "framework/ui/wizard_window.h"
 #include "ledrin/receipts/cash_office/receivables_transfer.h"
+#include "ledrin/receipts/cash_office/ui/wizard_pages.h"
 
 namespace qor::ledrin::cash_office {
 
-class TfrmAssistTransfertCreances : public TfrmModeleAssistant {
+class TfrmAssistTransfertCreances : public TfrmAssistRegie {
     Q_OBJECT
   public:
     explicit TfrmAssistTransfertCreances(QWidget* owner = nullptr);
@@ -22,10 +22,6 @@ class TfrmAssistTransfertCreances : public TfrmModeleAssistant {
     // Previews the list of what the transfer would send now.
     void btImprimerClick();
 
-    QComboBox* cbEtablissement;
-    QComboBox* cbRegisseur;
-    QLineEdit* edDossier;
-    QPushButton* btParcourir;
     QPushButton* btImprimer;
     QLabel* lbReussi;
     QLabel* lbEchec;
@@ -34,14 +30,11 @@ class TfrmAssistTransfertCreances : public TfrmModeleAssistant {
     void ChangementPage(int page) override;
     bool ControlePage(int page) override;
     void Executer() override;
+    std::vector<std::pair<std::int64_t, QString>> Regisseurs(const QString& etablissement) override;
+    void RegieChangee() override;
 
   private:
     std::unique_ptr<TdmTransfertCreances> dm_;
-    std::vector<std::pair<QString, QString>> etablissements_;
-    std::vector<std::pair<std::int64_t, QString>> regisseurs_;
-    QString etablissement() const;
-    std::int64_t regisseur() const;
-    void suivantPossible();
     bool controlerDossier();
 };
 

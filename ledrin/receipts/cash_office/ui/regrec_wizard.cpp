@@ -30,7 +30,7 @@ void avertir(int message, TMsgDlgType type = mtWarning) {
 }  // namespace
 
 TfrmAssistRecepRecetteRegisseur::TfrmAssistRecepRecetteRegisseur(QWidget* owner)
-    : TfrmModeleAssistant(owner),
+    : TfrmAssistRegie(owner),
       listes_(std::make_unique<TdmEncaissementRegisseur>(*dmMain(), ContexteSession())),
       dm_(std::make_unique<TdmAssistRecepRecettesRegiss>(*dmMain(), ContexteSession())),
       receptions_(std::make_unique<TdmReceptions>(*dmMain(), ContexteSession())) {
@@ -40,20 +40,8 @@ TfrmAssistRecepRecetteRegisseur::TfrmAssistRecepRecetteRegisseur(QWidget* owner)
     NouvellePageAssistant(pcReception, l, QStringLiteral("Cet assistant va vous guider pour réceptionner des recettes de régisseur."));
     l->addStretch();
 
-    QWidget* p2 = NouvellePageAssistant(pcReception, l, QStringLiteral("Indiquez l'établissement et le régisseur de la régie de recettes"));
-    l->addWidget(new QLabel(QStringLiteral("Etablissement"), p2));
-    cbEtablissement = new QComboBox(p2);
-    l->addWidget(cbEtablissement);
-    l->addWidget(new QLabel(QStringLiteral("Régisseur"), p2));
-    cbRegisseur = new QComboBox(p2);
-    l->addWidget(cbRegisseur);
-    l->addStretch();
-
-    QWidget* p3 = NouvellePageAssistant(pcReception, l, QStringLiteral("Renseignez le dossier de transfert."));
-    const LigneDossierTransfert dossier = AjouterDossierTransfert(p3, l, fdRepCG);
-    edDossier = dossier.edDossier;
-    btParcourir = dossier.btParcourir;
-    l->addStretch();
+    AjouterPageRegie(QStringLiteral("Indiquez l'établissement et le régisseur de la régie de recettes"));
+    AjouterPageDossier(QStringLiteral("Renseignez le dossier de transfert."));
 
     QWidget* p4 = NouvellePageAssistant(pcReception, l,
                                QStringLiteral("Cliquez sur \"Imprimer\" pour éditer les encaissements à réceptionner"));
@@ -73,19 +61,9 @@ TfrmAssistRecepRecetteRegisseur::TfrmAssistRecepRecetteRegisseur(QWidget* owner)
     }
     l->addStretch();
 
-    etablissements_ = listes_->RechercherEtablissements();
-    for (const auto& e : etablissements_) cbEtablissement->addItem(e.id + QStringLiteral(" - ") + e.patronyme);
-    cbEtablissement->setCurrentIndex(-1);
-    connect(cbEtablissement, &QComboBox::currentIndexChanged, this, guarded([this](int) {
-                cbRegisseur->clear();
-                regisseurs_.clear();
-                if (!etablissement().isEmpty()) regisseurs_ = listes_->RechercherRegisseurs(etablissement());
-                for (const auto& r : regisseurs_) cbRegisseur->addItem(r.nom);
-                cbRegisseur->setCurrentIndex(-1);
-                suivantPossible();
-            }));
-    connect(cbRegisseur, &QComboBox::currentIndexChanged, this, guarded([this](int) { suivantPossible(); }));
-    connect(edDossier, &QLineEdit::textChanged, this, guarded([this](const QString&) { suivantPossible(); }));
+    std::vector<std::pair<QString, QString>> etablissements;
+    for (const Etablissement& e : listes_->RechercherEtablissements()) etablissements.emplace_back(e.id, e.patronyme);
+    ProposerEtablissements(etablissements);
     connect(btImprimer, &QPushButton::clicked, this, guarded([this] { btImprimerClick(); }));
     GoToPage(0);
 }
@@ -97,21 +75,10 @@ TfrmAssistRecepRecetteRegisseur::~TfrmAssistRecepRecetteRegisseur() {
     for (const QString& f : FichiersRegrec()) QFile::remove(QDir(travail_).filePath(f));
 }
 
-QString TfrmAssistRecepRecetteRegisseur::etablissement() const {
-    const int i = cbEtablissement->currentIndex();
-    return i >= 0 && static_cast<std::size_t>(i) < etablissements_.size() ? etablissements_[static_cast<std::size_t>(i)].id
-                                                                           : QString();
-}
-
-std::int64_t TfrmAssistRecepRecetteRegisseur::regisseur() const {
-    const int i = cbRegisseur->currentIndex();
-    return i >= 0 && static_cast<std::size_t>(i) < regisseurs_.size() ? regisseurs_[static_cast<std::size_t>(i)].id : -1;
-}
-
-void TfrmAssistRecepRecetteRegisseur::suivantPossible() {
-    const int page = pcReception->currentIndex();
-    if (page == 1) btNext->setEnabled(!etablissement().isEmpty() && regisseur() > 0);
-    else if (page == 2) btNext->setEnabled(!edDossier->text().trimmed().isEmpty());
+std::vector<std::pair<std::int64_t, QString>> TfrmAssistRecepRecetteRegisseur::Regisseurs(const QString& etablissement) {
+    std::vector<std::pair<std::int64_t, QString>> r;
+    for (const Regisseur& x : listes_->RechercherRegisseurs(etablissement)) r.emplace_back(x.id, x.nom);
+    return r;
 }
 
 void TfrmAssistRecepRecetteRegisseur::ChangementPage(int page) {

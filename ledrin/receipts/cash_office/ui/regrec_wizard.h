@@ -9,9 +9,9 @@
 #include <QPushButton>
 #include <memory>
 
-#include "framework/ui/wizard_window.h"
 #include "ledrin/receipts/cash_office/regisseur_receipts.h"
 #include "ledrin/receipts/cash_office/regrec_reception.h"
+#include "ledrin/receipts/cash_office/ui/wizard_pages.h"
 
 namespace qor {
 class TdmReceptions;
@@ -19,7 +19,7 @@ class TdmReceptions;
 
 namespace qor::ledrin::cash_office {
 
-class TfrmAssistRecepRecetteRegisseur : public TfrmModeleAssistant {
+class TfrmAssistRecepRecetteRegisseur : public TfrmAssistRegie {
     Q_OBJECT
   public:
     explicit TfrmAssistRecepRecetteRegisseur(QWidget* owner = nullptr);
@@ -28,10 +28,6 @@ class TfrmAssistRecepRecetteRegisseur : public TfrmModeleAssistant {
     TdmAssistRecepRecettesRegiss& DataModule() { return *dm_; }
     void btImprimerClick();
 
-    QComboBox* cbEtablissement;
-    QComboBox* cbRegisseur;
-    QLineEdit* edDossier;
-    QPushButton* btParcourir;
     QPushButton* btImprimer;
     QLabel* lbResultat1;
     QLabel* lbResultat2;
@@ -40,19 +36,15 @@ class TfrmAssistRecepRecetteRegisseur : public TfrmModeleAssistant {
     void ChangementPage(int page) override;
     bool ControlePage(int page) override;
     void Executer() override;
+    std::vector<std::pair<std::int64_t, QString>> Regisseurs(const QString& etablissement) override;
 
   private:
     std::unique_ptr<TdmEncaissementRegisseur> listes_;
     std::unique_ptr<TdmAssistRecepRecettesRegiss> dm_;
     std::unique_ptr<TdmReceptions> receptions_;
-    std::vector<Etablissement> etablissements_;
-    std::vector<Regisseur> regisseurs_;
     QString travail_, zip_;
     int regie_ = -1;
     bool charge_ = false;
-    QString etablissement() const;
-    std::int64_t regisseur() const;
-    void suivantPossible();
     bool controlerR4();
     bool controlerR6();
 };
