@@ -77,10 +77,37 @@ void Traiter() { QApplication::processEvents(QEventLoop::AllEvents, 50); }
 
 }  // namespace
 
+// ---- what both share ----
+
+void TfrmAssistTP::AjouterPageEtablissement(const QString& texte) {
+    QVBoxLayout* l = nullptr;
+    QWidget* page = NouvellePageAssistant(pcReception, l);
+    l->addWidget(Texte(texte, page));
+    l->addWidget(new QLabel(QStringLiteral("Etablissement"), page));
+    cbEtablissement = new QComboBox(page);
+    l->addWidget(cbEtablissement);
+    l->addStretch();
+}
+
+void TfrmAssistTP::AjouterRappelEtablissement(QWidget* page, QVBoxLayout* layout) {
+    layout->addWidget(new QLabel(QStringLiteral("Etablissement"), page));
+    edVisuEtablissement = new QLineEdit(page);
+    edVisuEtablissement->setReadOnly(true);
+    layout->addWidget(edVisuEtablissement);
+}
+
+QString TfrmAssistTP::Etablissement() const {
+    return cbEtablissement->currentText().section(QStringLiteral(" - "), 0, 0).trimmed();
+}
+
+bool TfrmAssistTP::AfficherConfiguration(const TSynchroParams& p, const QString& sansConfiguration) {
+    return TexteConfiguration(lbBarvelSynchro, p, erreurParametres_, sansConfiguration);
+}
+
 // ---- send ----
 
 TfrmAssistTransfertCreancesTP::TfrmAssistTransfertCreancesTP(QWidget* owner, const TSynchroParams* params)
-    : TfrmModeleAssistant(owner) {
+    : TfrmAssistTP(owner) {
     setObjectName(QStringLiteral("frmAssistTransfertCreancesTP"));
     TSynchroParams p = params ? *params : ParametresSession(*dmMain(), &erreurParametres_);
     dm_ = std::make_unique<TdmCreancesTP>(*dmMain(), ContexteSession(), p);
@@ -95,19 +122,11 @@ TfrmAssistTransfertCreancesTP::TfrmAssistTransfertCreancesTP(QWidget* owner, con
     l->addWidget(lbBarvelSynchro);
     l->addStretch();
 
-    QWidget* p1 = NouvellePageAssistant(pcReception, l);
-    l->addWidget(Texte(QStringLiteral("Indiquez l'établissement pour lequel vous voulez transférer les créances"), p1));
-    l->addWidget(new QLabel(QStringLiteral("Etablissement"), p1));
-    cbEtablissement = new QComboBox(p1);
-    l->addWidget(cbEtablissement);
-    l->addStretch();
+    AjouterPageEtablissement(QStringLiteral("Indiquez l'établissement pour lequel vous voulez transférer les créances"));
 
     QWidget* p2 = NouvellePageAssistant(pcReception, l);
     l->addWidget(Texte(QStringLiteral("Cliquez sur \"Imprimer\" pour imprimer les créances à tranférer."), p2));
-    l->addWidget(new QLabel(QStringLiteral("Etablissement"), p2));
-    edVisuEtablissement = new QLineEdit(p2);
-    edVisuEtablissement->setReadOnly(true);
-    l->addWidget(edVisuEtablissement);
+    AjouterRappelEtablissement(p2, l);
     btVisualiser = new QPushButton(QStringLiteral("Imprimer"), p2);
     btVisualiser->setDefault(true);
     l->addWidget(btVisualiser);
@@ -140,15 +159,6 @@ TfrmAssistTransfertCreancesTP::TfrmAssistTransfertCreancesTP(QWidget* owner, con
 
 TfrmAssistTransfertCreancesTP::~TfrmAssistTransfertCreancesTP() = default;
 
-QString TfrmAssistTransfertCreancesTP::Etablissement() const {
-    return cbEtablissement->currentText().section(QStringLiteral(" - "), 0, 0).trimmed();
-}
-
-bool TfrmAssistTransfertCreancesTP::AfficherConfiguration() {
-    return TexteConfiguration(lbBarvelSynchro, dm_->Params(), erreurParametres_,
-                              QStringLiteral("Le transfert des créances vers le téléservice n'est donc pas possible."));
-}
-
 void TfrmAssistTransfertCreancesTP::Visualiser() {
     if (Etablissement().isEmpty()) return;
     try {
@@ -174,7 +184,9 @@ void TfrmAssistTransfertCreancesTP::ChangementPage(int page) {
             RunGuarded([&] { attente = dm_->ExisteCreancesTPEnAttente(); });
             mmCreanceEnAttente->setVisible(attente);
             lbBarvelSynchro->setVisible(!attente);
-            btNext->setEnabled(!attente && AfficherConfiguration());
+            btNext->setEnabled(!attente &&
+                               AfficherConfiguration(dm_->Params(), QStringLiteral("Le transfert des créances vers le "
+                                                                                   "téléservice n'est donc pas possible.")));
             break;
         }
         case PageEtablissement:
@@ -250,7 +262,7 @@ void TfrmAssistTransfertCreancesTP::reject() {
 
 // ---- reception ----
 
-TfrmAssistRecepEncTP::TfrmAssistRecepEncTP(QWidget* owner, const TSynchroParams* params) : TfrmModeleAssistant(owner) {
+TfrmAssistRecepEncTP::TfrmAssistRecepEncTP(QWidget* owner, const TSynchroParams* params) : TfrmAssistTP(owner) {
     setObjectName(QStringLiteral("frmAssistRecepEncTP"));
     params_ = params ? *params : ParametresSession(*dmMain(), &erreurParametres_);
     QVBoxLayout* l = nullptr;
@@ -260,18 +272,10 @@ TfrmAssistRecepEncTP::TfrmAssistRecepEncTP(QWidget* owner, const TSynchroParams*
     l->addWidget(lbBarvelSynchro);
     l->addStretch();
 
-    QWidget* p1 = NouvellePageAssistant(pcReception, l);
-    l->addWidget(Texte(QStringLiteral("Indiquez l'établissement pour lequel vous voulez effectuer la réception."), p1));
-    l->addWidget(new QLabel(QStringLiteral("Etablissement"), p1));
-    cbEtablissement = new QComboBox(p1);
-    l->addWidget(cbEtablissement);
-    l->addStretch();
+    AjouterPageEtablissement(QStringLiteral("Indiquez l'établissement pour lequel vous voulez effectuer la réception."));
 
     QWidget* p2 = NouvellePageAssistant(pcReception, l);
-    l->addWidget(new QLabel(QStringLiteral("Etablissement"), p2));
-    edVisuEtablissement = new QLineEdit(p2);
-    edVisuEtablissement->setReadOnly(true);
-    l->addWidget(edVisuEtablissement);
+    AjouterRappelEtablissement(p2, l);
     LabelImp = Texte(QStringLiteral("Cliquez sur \"Imprimer\" pour éditer les encaissements à réceptionner"), p2);
     l->addWidget(LabelImp);
     btVisualiser = new QPushButton(QStringLiteral("Imprimer"), p2);
@@ -314,20 +318,12 @@ TfrmAssistRecepEncTP::TfrmAssistRecepEncTP(QWidget* owner, const TSynchroParams*
 
 TfrmAssistRecepEncTP::~TfrmAssistRecepEncTP() = default;
 
-QString TfrmAssistRecepEncTP::Etablissement() const {
-    return cbEtablissement->currentText().section(QStringLiteral(" - "), 0, 0).trimmed();
-}
-
-bool TfrmAssistRecepEncTP::AfficherConfiguration() {
-    return TexteConfiguration(lbBarvelSynchro, params_, erreurParametres_,
-                              QStringLiteral("La réception des encaissements depuis le téléservice n'est donc pas possible."));
-}
-
 void TfrmAssistRecepEncTP::ChangementPage(int page) {
     SetHelpContext(11131 + page);
     switch (page) {
         case PageBienvenue:
-            btNext->setEnabled(AfficherConfiguration());
+            btNext->setEnabled(AfficherConfiguration(
+                params_, QStringLiteral("La réception des encaissements depuis le téléservice n'est donc pas possible.")));
             if (btNext->isEnabled()) btNext->setFocus();
             break;
         case PageEtablissement:

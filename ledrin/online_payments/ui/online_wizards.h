@@ -19,9 +19,39 @@ class Report;
 
 namespace qor::ledrin::online_payments {
 
+// What both wizards share: the exchange service's configuration shown on the welcome page, the
+// establishment chosen on the second page and shown again on the third, the pass phrase asked before
+// an exchange and the preview of the list printed.
+class TfrmAssistTP : public TfrmModeleAssistant {
+    Q_OBJECT
+  public:
+    // Asked on the window's thread before the exchange; the tests give it.
+    std::function<QByteArray()> demanderPhrase;
+    // The preview of the wizard's list (tests replace it); true when printed to the end.
+    std::function<bool(qor::report::Report&)> apercu;
+
+    QLabel* lbBarvelSynchro = nullptr;
+    QComboBox* cbEtablissement = nullptr;
+    QLineEdit* edVisuEtablissement = nullptr;
+
+  protected:
+    using TfrmModeleAssistant::TfrmModeleAssistant;
+    // The establishment page, `texte` over "Etablissement" and its combo.
+    void AjouterPageEtablissement(const QString& texte);
+    // "Etablissement" over the read-only box that repeats the choice, on `page`.
+    void AjouterRappelEtablissement(QWidget* page, QVBoxLayout* layout);
+    QString Etablissement() const;
+    // The configuration in use, or why there is none (`sansConfiguration` ends the text); true
+    // when there is one.
+    bool AfficherConfiguration(const TSynchroParams& p, const QString& sansConfiguration);
+
+    QString erreurParametres_;
+    bool enCours_ = false;
+};
+
 // Five pages: welcome and the configuration in use (blocked while receivables await their class-4
 // account), the establishment, the list to print, "Terminer", the outcome.
-class TfrmAssistTransfertCreancesTP : public TfrmModeleAssistant {
+class TfrmAssistTransfertCreancesTP : public TfrmAssistTP {
     Q_OBJECT
   public:
     enum Page { PageBienvenue, PageEtablissement, PageImpression, PageTerminer, PageFin };
@@ -29,15 +59,8 @@ class TfrmAssistTransfertCreancesTP : public TfrmModeleAssistant {
     explicit TfrmAssistTransfertCreancesTP(QWidget* owner = nullptr, const TSynchroParams* params = nullptr);
     ~TfrmAssistTransfertCreancesTP() override;
     TdmCreancesTP& DataModule() { return *dm_; }
-    // Asked on the window's thread before the exchange; the tests give it.
-    std::function<QByteArray()> demanderPhrase;
-    // The preview of the list before transfer (tests replace it).
-    std::function<bool(qor::report::Report&)> apercu;
 
     QLabel* mmCreanceEnAttente;
-    QLabel* lbBarvelSynchro;
-    QComboBox* cbEtablissement;
-    QLineEdit* edVisuEtablissement;
     QPushButton* btVisualiser;
     QProgressBar* UProgress;
     QLabel* lbProgress;
@@ -54,33 +77,23 @@ class TfrmAssistTransfertCreancesTP : public TfrmModeleAssistant {
     void Executer() override;
 
   private:
-    QString Etablissement() const;
-    bool AfficherConfiguration();
     void Visualiser();
     std::unique_ptr<TdmCreancesTP> dm_;
-    QString erreurParametres_;
-    bool enCours_ = false;
 };
 
 // Five pages: welcome and the configuration in use, the establishment (refused while its receipts
 // await validation), the fetch and the list to print, "Terminer", the outcome.
-class TfrmAssistRecepEncTP : public TfrmModeleAssistant {
+class TfrmAssistRecepEncTP : public TfrmAssistTP {
     Q_OBJECT
   public:
     enum Page { PageBienvenue, PageEtablissement, PageEncaissements, PageTerminer, PageFin };
     explicit TfrmAssistRecepEncTP(QWidget* owner = nullptr, const TSynchroParams* params = nullptr);
     ~TfrmAssistRecepEncTP() override;
     TdmAssistRecepEncTP* DataModule() { return dm_.get(); }
-    std::function<QByteArray()> demanderPhrase;
-    // The preview of the list of payments received (tests replace it); true when printed to the end.
-    std::function<bool(qor::report::Report&)> apercu;
     bool Imprime() const { return imprime_; }
     // The exchange's delays for every fetch (tests shorten them).
     TSynchroDelais delais;
 
-    QLabel* lbBarvelSynchro;
-    QComboBox* cbEtablissement;
-    QLineEdit* edVisuEtablissement;
     QLabel* LabelImp;
     QPushButton* btVisualiser;
     QWidget* pnProgress;
@@ -99,15 +112,11 @@ class TfrmAssistRecepEncTP : public TfrmModeleAssistant {
     void Executer() override;
 
   private:
-    QString Etablissement() const;
-    bool AfficherConfiguration();
     bool ReceptionXML();
     void Imprimer();
     TSynchroParams params_;
-    QString erreurParametres_;
     std::unique_ptr<TdmAssistRecepEncTP> dm_;
     TdmAssistRecepEncTP* enReception_ = nullptr;  // the module of the fetch under way
-    bool enCours_ = false;
     bool imprime_ = false;
 };
 
