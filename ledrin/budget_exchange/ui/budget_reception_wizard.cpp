@@ -22,20 +22,12 @@
 namespace qor::ledrin::budget_exchange {
 
 TfrmAssistRecepBudget::TfrmAssistRecepBudget(QWidget* owner)
-    : TfrmAssistantDossier(owner),
-      receptions_(std::make_unique<TdmReceptions>(*dmMain(), ContexteSession())),
+    : TfrmAssistRecepPages(owner),
       dm_(std::make_unique<TdmAssistRecepBudget>(*dmMain(), ContexteSession())) {
     setObjectName(QStringLiteral("frmAssistRecepBudget"));
     // The set's files go with the wizard.
     SetFichiersTravail(TdmAssistRecepBudget::Fichiers(true));
-    const TPagesReception pages = ConstruirePagesReception(
-        *this, QStringLiteral("Cet assistant va vous guider pour réceptionner le budget."),
-        QStringLiteral("le budget"));
-    lbDossierControle = pages.lbDossierControle;
-    btImprimer = pages.btImprimer;
-    lbDossierFin = pages.lbDossierFin;
-
-    connect(btImprimer, &QPushButton::clicked, this, guarded([this] { btImprimerClick(); }));
+    ConstruirePages(QStringLiteral("Cet assistant va vous guider pour réceptionner le budget."), QStringLiteral("le budget"));
     GoToPage(0);
 }
 
@@ -48,19 +40,16 @@ void TfrmAssistRecepBudget::ChangementPage(int p) {
         if (dm_->ComptaBudgetaireIntegree())
             edDossier->setText(
                 DossierStandardTransfert(RepTransfert, ContexteSession().etablissementId, TdmAssistRecepBudget::Genre));
-    } else if (p == 1) {
-        lbDossierControle->setText(edDossier->text());
-    } else if (p == 2) {
-        lbDossierFin->setText(edDossier->text());
     }
+    AfficherDossier(p);
 }
 
 bool TfrmAssistRecepBudget::ControlePage(int p) {
     if (p != 0) return true;
-    const QString dossier = DossierRenseigne(QStringLiteral("Veuillez renseigner le dossier de transfert."));
-    if (dossier.isEmpty()) return false;
-    controle_ = dm_->Controler(*receptions_, dossier, NouveauDossierTravail(QStringLiteral("BUDGET")));
-    return !AvertirRefus(controle_.refus);
+    return ControlerDossier(QStringLiteral("BUDGET"), [this](const QString& dossier, const QString& travail) {
+        controle_ = dm_->Controler(Receptions(), dossier, travail);
+        return controle_.refus;
+    });
 }
 
 void TfrmAssistRecepBudget::Executer() {

@@ -3,16 +3,12 @@
 // services to receive), then the reception and the menus computed again.
 #include <memory>
 
-#include "framework/ui/folder_wizard.h"
 #include "ledrin/budget_exchange/budget/budget_reception.h"
-
-namespace qor {
-class TdmReceptions;
-}
+#include "ledrin/budget_exchange/ui/reception_wizard_pages.h"
 
 namespace qor::ledrin::budget_exchange {
 
-class TfrmAssistRecepBudget : public TfrmAssistantDossier {
+class TfrmAssistRecepBudget : public TfrmAssistRecepPages {
     Q_OBJECT
   public:
     explicit TfrmAssistRecepBudget(QWidget* owner = nullptr);
@@ -20,11 +16,8 @@ class TfrmAssistRecepBudget : public TfrmAssistantDossier {
 
     TdmAssistRecepBudget& DataModule() { return *dm_; }
     const TdmAssistRecepBudget::Controle& Controle() const { return controle_; }
-    void btImprimerClick();
+    void btImprimerClick() override;
 
-    QLabel* lbDossierControle;
-    QPushButton* btImprimer;
-    QLabel* lbDossierFin;
 
   protected:
     void ChangementPage(int page) override;
@@ -32,7 +25,6 @@ class TfrmAssistRecepBudget : public TfrmAssistantDossier {
     void Executer() override;
 
   private:
-    std::unique_ptr<TdmReceptions> receptions_;
     std::unique_ptr<TdmAssistRecepBudget> dm_;
     TdmAssistRecepBudget::Controle controle_;
 };

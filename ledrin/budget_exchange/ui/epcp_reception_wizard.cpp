@@ -32,14 +32,12 @@ QString version(const VersionEPCP& v) {
 }  // namespace
 
 TfrmAssistRecepEPCP::TfrmAssistRecepEPCP(QWidget* owner)
-    : TfrmAssistantDossier(owner),
-      receptions_(std::make_unique<TdmReceptions>(*dmMain(), ContexteSession())),
+    : TfrmAssistRecepPages(owner),
       dm_(std::make_unique<TdmAssistRecepEPCP>(*dmMain(), ContexteSession())) {
     setObjectName(QStringLiteral("frmAssistRecepEPCP"));
     // The set's files go with the wizard.
     SetFichiersTravail(TdmAssistRecepEPCP::Fichiers());
-    const TPagesReception pages = ConstruirePagesReception(
-        *this,
+    ConstruirePages(
         QStringLiteral("Cette assistant va vous guider pour réceptionner l'Etat Prévisionnel de la Commande Publique."),
         QStringLiteral("l'E.P.C.P"), [this](QWidget* p2, QVBoxLayout* l) {
             lbVersionActuelle = new QLabel(p2);
@@ -47,11 +45,6 @@ TfrmAssistRecepEPCP::TfrmAssistRecepEPCP(QWidget* owner)
             l->addWidget(lbVersionActuelle);
             l->addWidget(lbVersionRecue);
         });
-    lbDossierControle = pages.lbDossierControle;
-    btImprimer = pages.btImprimer;
-    lbDossierFin = pages.lbDossierFin;
-
-    connect(btImprimer, &QPushButton::clicked, this, guarded([this] { btImprimerClick(); }));
     disconnect(btEnd, &QPushButton::clicked, this, nullptr);
     connect(btEnd, &QPushButton::clicked, this, guarded([this] { btTerminerClick(); }));
     GoToPage(0);
@@ -66,21 +59,19 @@ void TfrmAssistRecepEPCP::ChangementPage(int p) {
         TdmTransferts transferts(*dmMain(), ContexteSession());
         edDossier->setText(transferts.DossierParDefaut(RepTransfert, TdmAssistRecepEPCP::Genre));
     } else if (p == 1) {
-        lbDossierControle->setText(edDossier->text());
         lbVersionActuelle->setText(QStringLiteral("Version actuelle : ") + version(controle_.actuelle));
         lbVersionRecue->setText(QStringLiteral("Version à réceptionner : ") +
                                 version({controle_.entete.version, controle_.entete.date}));
-    } else if (p == 2) {
-        lbDossierFin->setText(edDossier->text());
     }
+    AfficherDossier(p);
 }
 
 bool TfrmAssistRecepEPCP::ControlePage(int p) {
     if (p != 0) return true;
-    const QString dossier = DossierRenseigne(QStringLiteral("Veuillez renseigner le dossier de transfert."));
-    if (dossier.isEmpty()) return false;
-    controle_ = dm_->Controler(*receptions_, dossier, NouveauDossierTravail(QStringLiteral("EPCP")));
-    return !AvertirRefus(controle_.refus);
+    return ControlerDossier(QStringLiteral("EPCP"), [this](const QString& dossier, const QString& travail) {
+        controle_ = dm_->Controler(Receptions(), dossier, travail);
+        return controle_.refus;
+    });
 }
 
 void TfrmAssistRecepEPCP::btTerminerClick() {

@@ -3,16 +3,12 @@
 // check of the set (current and received versions, its print), then the reception.
 #include <memory>
 
-#include "framework/ui/folder_wizard.h"
 #include "ledrin/budget_exchange/procurement_forecast/epcp_reception.h"
-
-namespace qor {
-class TdmReceptions;
-}
+#include "ledrin/budget_exchange/ui/reception_wizard_pages.h"
 
 namespace qor::ledrin::budget_exchange {
 
-class TfrmAssistRecepEPCP : public TfrmAssistantDossier {
+class TfrmAssistRecepEPCP : public TfrmAssistRecepPages {
     Q_OBJECT
   public:
     explicit TfrmAssistRecepEPCP(QWidget* owner = nullptr);
@@ -21,13 +17,10 @@ class TfrmAssistRecepEPCP : public TfrmAssistantDossier {
     TdmAssistRecepEPCP& DataModule() { return *dm_; }
     // "Terminer": a version that jumps over others is received only once the user confirms.
     void btTerminerClick();
-    void btImprimerClick();
+    void btImprimerClick() override;
 
-    QLabel* lbDossierControle;
     QLabel* lbVersionActuelle;
     QLabel* lbVersionRecue;
-    QPushButton* btImprimer;
-    QLabel* lbDossierFin;
 
   protected:
     void ChangementPage(int page) override;
@@ -35,7 +28,6 @@ class TfrmAssistRecepEPCP : public TfrmAssistantDossier {
     void Executer() override;
 
   private:
-    std::unique_ptr<TdmReceptions> receptions_;
     std::unique_ptr<TdmAssistRecepEPCP> dm_;
     TdmAssistRecepEPCP::Controle controle_;
 };
