@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <exception>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <vector>
 
@@ -18,6 +19,8 @@
 #include "framework/establishments.h"
 #include "framework/globals.h"
 #include "framework/main_data_module.h"
+#include "framework/message_dialog.h"
+#include "framework/session_context.h"
 #include "platform/db/connection.h"
 #include "platform/db/statement.h"
 
@@ -35,6 +38,21 @@ inline std::unique_ptr<db::Connection> ConnexionPreparation(const qor::testing::
 // pays for the purge of its own setup's journal at its first transaction.
 inline void PurgerJournalPreparation(db::Connection& c) {
     c.Execute(QStringLiteral("DELETE FROM W_JOURNAL WHERE CONNEXION = CONNECTION_ID()"));
+}
+
+// A fixture's statements (UTF-8), run in their order on the setup's connection.
+inline void Executer(db::Connection& c, std::initializer_list<const char*> preparation) {
+    for (const char* sql : preparation) c.Execute(QString::fromUtf8(sql));
+}
+
+// The setup's connection once the fixture's statements ran on it, their journal purged: what is left
+// for the bench to write later (a second step of its fixture) goes through it too.
+inline std::unique_ptr<db::Connection> BasePreparee(const qor::testing::TestDatabase& tdb,
+                                                    std::initializer_list<const char*> preparation) {
+    std::unique_ptr<db::Connection> c = ConnexionPreparation(tdb);
+    Executer(*c, preparation);
+    PurgerJournalPreparation(*c);
+    return c;
 }
 
 // A fixture written in bulk. While it lives, the named tables' triggers are set aside (dropped, their
@@ -201,6 +219,17 @@ public:
     TdmMain dm;
     TEtablissement etablissement;
     SessionContext s;
+};
+
+// The same session whose messages are answered by script (the single-button ones by their button):
+// no message waits for a user, and the bench may queue its answers or read what was shown.
+class SessionPilvoScriptee : public SessionPilvo {
+public:
+    using SessionPilvo::SessionPilvo;
+    ScriptedMessageDialog messages;
+
+private:
+    ScopedMessageDialog portee_{messages};
 };
 
 }  // namespace qor::bench
