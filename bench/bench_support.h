@@ -55,6 +55,14 @@ inline std::unique_ptr<db::Connection> BasePreparee(const qor::testing::TestData
     return c;
 }
 
+// The establishments of the base, by their identifier: the agency's whole scope.
+inline QStringList EtablissementsDeLaBase(db::Connection& c) {
+    QStringList etablissements;
+    auto q = db::OpenStatement(c, QStringLiteral("SELECT ETABLISSEMENT_ID FROM ETABLISSEMENTS ORDER BY 1"));
+    for (q->First(); !q->Eof(); q->Next()) etablissements << q->Fields(0).AsString();
+    return etablissements;
+}
+
 // A fixture written in bulk. While it lives, the named tables' triggers are set aside (dropped, their
 // definitions kept) and this connection checks neither foreign nor unique keys; when it goes they are
 // put back, the same definitions in the same order, and the keys checked again. A row trigger costs
@@ -230,6 +238,25 @@ public:
 
 private:
     ScopedMessageDialog portee_{messages};
+};
+
+// The session of general accounting at the agency 0750001A over the test base: the main data module
+// open (its journal lock named after the base, as SessionPilvo's) and the agency's context on the
+// working day `jour`, in its year.
+class SessionAgence {
+public:
+    explicit SessionAgence(qor::testing::TestDatabase& tdb, const QDate& jour = QDate(2024, 3, 15)) {
+        dm.SetLockName(QStringLiteral("qor_journal_") + tdb.Name());
+        dm.OpenConnection(tdb.AppParams());
+        s = SessionContext::ForEstablishment(QStringLiteral("0750001A"), QStringLiteral("0750001A"), 1);
+        s.anneeExercice = jour.year();
+        s.dateTravail = jour;
+    }
+    SessionAgence(const SessionAgence&) = delete;
+    SessionAgence& operator=(const SessionAgence&) = delete;
+
+    TdmMain dm;
+    SessionContext s;
 };
 
 }  // namespace qor::bench
