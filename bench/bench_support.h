@@ -242,13 +242,13 @@ private:
 
 // The session of general accounting at the agency 0750001A over the test base: the main data module
 // open (its journal lock named after the base, as SessionPilvo's) and the agency's context on the
-// working day `jour`, in its year.
+// working day `jour`, in its year, as a structure of the kind `structure`.
 class SessionAgence {
 public:
-    explicit SessionAgence(qor::testing::TestDatabase& tdb, const QDate& jour = QDate(2024, 3, 15)) {
+    explicit SessionAgence(qor::testing::TestDatabase& tdb, const QDate& jour = QDate(2024, 3, 15), int structure = 1) {
         dm.SetLockName(QStringLiteral("qor_journal_") + tdb.Name());
         dm.OpenConnection(tdb.AppParams());
-        s = SessionContext::ForEstablishment(QStringLiteral("0750001A"), QStringLiteral("0750001A"), 1);
+        s = SessionContext::ForEstablishment(QStringLiteral("0750001A"), QStringLiteral("0750001A"), structure);
         s.anneeExercice = jour.year();
         s.dateTravail = jour;
     }
