@@ -55,6 +55,15 @@ inline std::unique_ptr<db::Connection> BasePreparee(const qor::testing::TestData
     return c;
 }
 
+// The same for a fixture that `preparer` writes on the setup's connection.
+inline std::unique_ptr<db::Connection> BasePreparee(const qor::testing::TestDatabase& tdb,
+                                                    const std::function<void(db::Connection&)>& preparer) {
+    std::unique_ptr<db::Connection> c = ConnexionPreparation(tdb);
+    preparer(*c);
+    PurgerJournalPreparation(*c);
+    return c;
+}
+
 // The establishments of the base, by their identifier: the agency's whole scope.
 inline QStringList EtablissementsDeLaBase(db::Connection& c) {
     QStringList etablissements;

@@ -76,9 +76,7 @@ int main(int argc, char** argv) {
     QGuiApplication app(argc, argv);
     qor::setCurrentProgram(qor::ledrin::Program());
     auto& tdb = qor::testing::TestDatabase::Instance();
-    auto admin = bench::ConnexionPreparation(tdb);
-    preparer(*admin);
-    bench::PurgerJournalPreparation(*admin);
+    auto admin = bench::BasePreparee(tdb, preparer);
     bench::SessionAgence session(tdb, QDate(2018, 6, 15), 2);
     TdmMain& dm = session.dm;
     SessionContext& ctx = session.s;
