@@ -168,6 +168,12 @@ inline int Taille(int parDefaut, int pleine) {
     return v && QByteArray(v) == "1" ? pleine : parDefaut;
 }
 
+// The median of a few runs' figures (-1 when there is none).
+inline double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? -1 : v[v.size() / 2];
+}
+
 // The seconds elapsed on a started timer.
 inline double Secondes(const QElapsedTimer& t) { return static_cast<double>(t.nsecsElapsed()) / 1e9; }
 
@@ -249,23 +255,32 @@ private:
     ScopedMessageDialog portee_{messages};
 };
 
-// The session of general accounting at the agency 0750001A over the test base: the main data module
-// open (its journal lock named after the base, as SessionPilvo's) and the agency's context on the
-// working day `jour`, in its year, as a structure of the kind `structure`.
-class SessionAgence {
+// The session of an establishment's program over the test base: the main data module open (its
+// journal lock named after the base, as SessionPilvo's) and the context of `etablissement`, a
+// structure of the kind `structure`, on the working day `jour`, in its year.
+class SessionEtablissement {
 public:
-    explicit SessionAgence(qor::testing::TestDatabase& tdb, const QDate& jour = QDate(2024, 3, 15), int structure = 1) {
+    SessionEtablissement(qor::testing::TestDatabase& tdb, const QString& etablissement, const QDate& jour,
+                         int structure = 1) {
         dm.SetLockName(QStringLiteral("qor_journal_") + tdb.Name());
         dm.OpenConnection(tdb.AppParams());
-        s = SessionContext::ForEstablishment(QStringLiteral("0750001A"), QStringLiteral("0750001A"), structure);
+        s = SessionContext::ForEstablishment(etablissement, etablissement, structure);
         s.anneeExercice = jour.year();
         s.dateTravail = jour;
     }
-    SessionAgence(const SessionAgence&) = delete;
-    SessionAgence& operator=(const SessionAgence&) = delete;
+    SessionEtablissement(const SessionEtablissement&) = delete;
+    SessionEtablissement& operator=(const SessionEtablissement&) = delete;
 
     TdmMain dm;
     SessionContext s;
+};
+
+// The session of general accounting at the agency 0750001A.
+class SessionAgence : public SessionEtablissement {
+public:
+    explicit SessionAgence(qor::testing::TestDatabase& tdb, const QDate& jour = QDate(2024, 3, 15),
+                           int structure = 1)
+        : SessionEtablissement(tdb, QStringLiteral("0750001A"), jour, structure) {}
 };
 
 }  // namespace qor::bench

@@ -19,7 +19,9 @@ struct BaseDesEncaissements {
 // The base prepared first, then the workstation opened on it, then the setup's session given room
 // for the recursive sequences of its fixture.
 struct PosteEncaissements : private detail::BaseDesEncaissements, public receipts_test::Poste {
-    PosteEncaissements() { receipts_test::Sql(QStringLiteral("SET SESSION max_recursive_iterations = 1000000")); }
+    PosteEncaissements() {
+        receipts_test::Sql(QStringLiteral("SET SESSION max_recursive_iterations = 1000000"));
+    }
 };
 
 }  // namespace qor::bench

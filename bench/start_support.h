@@ -28,11 +28,6 @@ constexpr int kUtilisateurs = 200;
 
 inline double seconds(const QElapsedTimer& t) { return static_cast<double>(t.nsecsElapsed()) / 1e9; }
 
-inline double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.empty() ? -1 : v[v.size() / 2];
-}
-
 // The demo base (three establishments, three users) grown to 50 establishments and 200 users: the
 // new establishments copy a college of the demo agency, every new user reaches five of them, ADMIN
 // reaches them all (its establishment choice lists the 50). The new users share ADMIN's password.
