@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <exception>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <vector>
 
@@ -18,6 +19,8 @@
 #include "framework/establishments.h"
 #include "framework/globals.h"
 #include "framework/main_data_module.h"
+#include "framework/message_dialog.h"
+#include "framework/session_context.h"
 #include "platform/db/connection.h"
 #include "platform/db/statement.h"
 
@@ -35,6 +38,38 @@ inline std::unique_ptr<db::Connection> ConnexionPreparation(const qor::testing::
 // pays for the purge of its own setup's journal at its first transaction.
 inline void PurgerJournalPreparation(db::Connection& c) {
     c.Execute(QStringLiteral("DELETE FROM W_JOURNAL WHERE CONNEXION = CONNECTION_ID()"));
+}
+
+// A fixture's statements (UTF-8), run in their order on the setup's connection.
+inline void Executer(db::Connection& c, std::initializer_list<const char*> preparation) {
+    for (const char* sql : preparation) c.Execute(QString::fromUtf8(sql));
+}
+
+// The setup's connection once the fixture's statements ran on it, their journal purged: what is left
+// for the bench to write later (a second step of its fixture) goes through it too.
+inline std::unique_ptr<db::Connection> BasePreparee(const qor::testing::TestDatabase& tdb,
+                                                    std::initializer_list<const char*> preparation) {
+    std::unique_ptr<db::Connection> c = ConnexionPreparation(tdb);
+    Executer(*c, preparation);
+    PurgerJournalPreparation(*c);
+    return c;
+}
+
+// The same for a fixture that `preparer` writes on the setup's connection.
+inline std::unique_ptr<db::Connection> BasePreparee(const qor::testing::TestDatabase& tdb,
+                                                    const std::function<void(db::Connection&)>& preparer) {
+    std::unique_ptr<db::Connection> c = ConnexionPreparation(tdb);
+    preparer(*c);
+    PurgerJournalPreparation(*c);
+    return c;
+}
+
+// The establishments of the base, by their identifier: the agency's whole scope.
+inline QStringList EtablissementsDeLaBase(db::Connection& c) {
+    QStringList etablissements;
+    auto q = db::OpenStatement(c, QStringLiteral("SELECT ETABLISSEMENT_ID FROM ETABLISSEMENTS ORDER BY 1"));
+    for (q->First(); !q->Eof(); q->Next()) etablissements << q->Fields(0).AsString();
+    return etablissements;
 }
 
 // A fixture written in bulk. While it lives, the named tables' triggers are set aside (dropped, their
@@ -133,6 +168,12 @@ inline int Taille(int parDefaut, int pleine) {
     return v && QByteArray(v) == "1" ? pleine : parDefaut;
 }
 
+// The median of a few runs' figures (-1 when there is none).
+inline double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? -1 : v[v.size() / 2];
+}
+
 // The seconds elapsed on a started timer.
 inline double Secondes(const QElapsedTimer& t) { return static_cast<double>(t.nsecsElapsed()) / 1e9; }
 
@@ -201,6 +242,45 @@ public:
     TdmMain dm;
     TEtablissement etablissement;
     SessionContext s;
+};
+
+// The same session whose messages are answered by script (the single-button ones by their button):
+// no message waits for a user, and the bench may queue its answers or read what was shown.
+class SessionPilvoScriptee : public SessionPilvo {
+public:
+    using SessionPilvo::SessionPilvo;
+    ScriptedMessageDialog messages;
+
+private:
+    ScopedMessageDialog portee_{messages};
+};
+
+// The session of an establishment's program over the test base: the main data module open (its
+// journal lock named after the base, as SessionPilvo's) and the context of `etablissement`, a
+// structure of the kind `structure`, on the working day `jour`, in its year.
+class SessionEtablissement {
+public:
+    SessionEtablissement(qor::testing::TestDatabase& tdb, const QString& etablissement, const QDate& jour,
+                         int structure = 1) {
+        dm.SetLockName(QStringLiteral("qor_journal_") + tdb.Name());
+        dm.OpenConnection(tdb.AppParams());
+        s = SessionContext::ForEstablishment(etablissement, etablissement, structure);
+        s.anneeExercice = jour.year();
+        s.dateTravail = jour;
+    }
+    SessionEtablissement(const SessionEtablissement&) = delete;
+    SessionEtablissement& operator=(const SessionEtablissement&) = delete;
+
+    TdmMain dm;
+    SessionContext s;
+};
+
+// The session of general accounting at the agency 0750001A.
+class SessionAgence : public SessionEtablissement {
+public:
+    explicit SessionAgence(qor::testing::TestDatabase& tdb, const QDate& jour = QDate(2024, 3, 15),
+                           int structure = 1)
+        : SessionEtablissement(tdb, QStringLiteral("0750001A"), jour, structure) {}
 };
 
 }  // namespace qor::bench

@@ -10,8 +10,8 @@
 #include <cstdio>
 
 #include "bench_support.h"
+#include "receipts_support.h"
 #include "ledrin/receipts/annex/annex_statements.h"
-#include "ledrin/receipts/tests/support_receipts.h"
 #include "platform/report/report.h"
 
 using namespace qor;
@@ -27,9 +27,7 @@ constexpr int kLignesParRecu = 10;
 
 int main(int argc, char** argv) {
     QGuiApplication app(argc, argv);
-    PreparerBase();
-    Poste poste;
-    Sql(QStringLiteral("SET SESSION max_recursive_iterations = 1000000"));
+    bench::PosteEncaissements poste;
     Sql(QStringLiteral("INSERT INTO ENCAISSEMENTS_COMPTABLES (ENCAISSEMENT_COMPTABLE_ID, NUMERO, ETAB_ID, COMPTE_CG_ID, TIREUR, "
                        "DATE_SAISIE, DATE_VALIDATION) WITH RECURSIVE N(I) AS (SELECT 1 UNION ALL SELECT I + 1 FROM N WHERE I < %1) "
                        "SELECT 8000000 + I, I, 2, %2, CONCAT('TIREUR ', I), '2018-01-01' + INTERVAL (I MOD 360) DAY, "

@@ -9,6 +9,7 @@
 #include <cstdio>
 
 #include "bench_support.h"
+#include "ledrin_support.h"
 #include "db/testing/test_database.h"
 #include "framework/main_data_module.h"
 #include "ledrin/payments/awaiting_payments.h"
@@ -21,18 +22,10 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     auto& tdb = qor::testing::TestDatabase::Instance();
     auto admin = bench::ConnexionPreparation(tdb);
+    bench::AgenceDeLExercice(*admin);
+    bench::DixEtablissements(*admin);
+    bench::ComptesDeLiaisonEtDePaiement(*admin);
     const char* const preparation[] = {
-        "DELETE FROM CONSTANTES",
-        "INSERT INTO CONSTANTES (CONSTANTES_ID, EXPRESSION_EURO_ID, ANNEE_EXERCICE, NB_DECIMALES) VALUES (1, 'E', 2024, 2)",
-        "INSERT INTO AGENCES (AGENCE_ID) VALUES ('0750001A')",
-        "INSERT INTO ETABLISSEMENTS (ETABLISSEMENT_ID, ETAB_ID, AGENCE_ID, PATRONYME, COMPTA_GENE, TYPE_STRUCTURE) "
-        "SELECT CONCAT('07500', LPAD(seq, 2, '0'), 'A'), seq, '0750001A', CONCAT('ETABLISSEMENT ', seq), 'O', 1 "
-        "FROM seq_1_to_10",
-        "INSERT INTO COMPTES_CG (COMPTE_CG_ID, ETABLISSEMENT_ID, COMPTE_REFERENCE_ID, NUMERO, LIBELLE) "
-        "SELECT 700000 + e.ETAB_ID * 10 + IF(r.NUMERO = '4011', 1, 2), e.ETABLISSEMENT_ID, r.COMPTE_REFERENCE_ID, "
-        "r.NUMERO, r.LIBELLE FROM ETABLISSEMENTS e JOIN COMPTES_REFERENCES_PLAN r ON r.NUMERO IN ('4011', '5151')",
-        "INSERT IGNORE INTO FONCTION_COMPTE (COMPTE_REFERENCE_ID, FONCTION_ID) SELECT COMPTE_REFERENCE_ID, 'PMTD' FROM "
-        "COMPTES_REFERENCES_PLAN WHERE NUMERO = '5151'",
         // 50 beneficiaries per establishment.
         "INSERT INTO BENEFICIAIRES_PAIEMENTS (BENEFICIAIRE_PAIEMENT_ID, ETABLISSEMENT_ID, NUMERO, RAISON_SOCIALE, "
         "ORIGINE, MODE_PAIEMENT_ID, RIB, SEPA) SELECT 600000 + e.ETAB_ID * 100 + s.seq, e.ETABLISSEMENT_ID, "
@@ -56,17 +49,10 @@ int main(int argc, char** argv) {
     for (const char* s : preparation) admin->Execute(QString::fromUtf8(s));
     bench::PurgerJournalPreparation(*admin);
 
-    TdmMain dm;
-    dm.SetLockName(QStringLiteral("qor_journal_") + tdb.Name());
-    dm.OpenConnection(tdb.AppParams());
-    SessionContext s = SessionContext::ForEstablishment(QStringLiteral("0750001A"), QStringLiteral("0750001A"), 1);
-    s.anneeExercice = 2024;
-    s.dateTravail = QDate(2024, 3, 15);
-    QStringList etablissements;
-    {
-        auto q = db::OpenStatement(dm.MyConnection(), QStringLiteral("SELECT ETABLISSEMENT_ID FROM ETABLISSEMENTS ORDER BY 1"));
-        for (q->First(); !q->Eof(); q->Next()) etablissements << q->Fields(0).AsString();
-    }
+    bench::SessionAgence session(tdb);
+    TdmMain& dm = session.dm;
+    SessionContext& s = session.s;
+    const QStringList etablissements = bench::EtablissementsDeLaBase(dm.MyConnection());
     ledrin::payments::TdmPaiementsEnAttente attente(dm, s, etablissements);
 
     QElapsedTimer t;

@@ -10,6 +10,7 @@
 #include <cstdio>
 
 #include "bench_support.h"
+#include "ledrin_support.h"
 #include "db/testing/test_database.h"
 #include "framework/main_data_module.h"
 #include "ledrin/budget_exchange/draft_card.h"
@@ -26,10 +27,8 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     auto& tdb = qor::testing::TestDatabase::Instance();
     auto admin = bench::ConnexionPreparation(tdb);
+    bench::AgenceDeLExercice(*admin, 2018);
     const char* const preparation[] = {
-        "DELETE FROM CONSTANTES",
-        "INSERT INTO CONSTANTES (CONSTANTES_ID, EXPRESSION_EURO_ID, ANNEE_EXERCICE, NB_DECIMALES) VALUES (1, 'E', 2018, 2)",
-        "INSERT INTO AGENCES (AGENCE_ID) VALUES ('0750001A')",
         "INSERT INTO ETABLISSEMENTS (ETABLISSEMENT_ID, ETAB_ID, AGENCE_ID, PATRONYME, COMPTA_GENE, TYPE_STRUCTURE) "
         "VALUES ('0750001A', 1, '0750001A', 'LYCEE', 'O', 1)",
         // The establishment's chart: every reference account, and 2 000 sub-accounts of 4111.
@@ -58,12 +57,9 @@ int main(int argc, char** argv) {
     for (const char* s : preparation) admin->Execute(QString::fromUtf8(s));
     qor::bench::PurgerJournalPreparation(*admin);
 
-    TdmMain dm;
-    dm.SetLockName(QStringLiteral("qor_journal_") + tdb.Name());
-    dm.OpenConnection(tdb.AppParams());
-    SessionContext s = SessionContext::ForEstablishment(QStringLiteral("0750001A"), QStringLiteral("0750001A"), 1);
-    s.anneeExercice = 2018;
-    s.dateTravail = QDate(2018, 6, 15);
+    bench::SessionAgence session(tdb, QDate(2018, 6, 15));
+    TdmMain& dm = session.dm;
+    SessionContext& s = session.s;
     const std::int64_t compte =
         db::ScalarInteger(dm.MyConnection(), QStringLiteral("SELECT COMPTE_CG_ID FROM COMPTES_CG WHERE NUMERO = '5151'"));
     TdmVisuBrouillard brouillard(dm, s);

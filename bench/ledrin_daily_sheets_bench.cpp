@@ -10,10 +10,10 @@
 #include <cstdio>
 
 #include "bench_support.h"
+#include "receipts_support.h"
 #include "framework/report_heading.h"
 #include "ledrin/receipts/posting/daily_sheets.h"
 #include "ledrin/receipts/posting/daily_sheets_report.h"
-#include "ledrin/receipts/tests/support_receipts.h"
 #include "platform/report/report_output.h"
 
 using namespace qor;
@@ -29,9 +29,7 @@ constexpr int kLignes = 10000;
 
 int main(int argc, char** argv) {
     QGuiApplication app(argc, argv);
-    PreparerBase();
-    Poste poste;
-    Sql(QStringLiteral("SET SESSION max_recursive_iterations = 1000000"));
+    bench::PosteEncaissements poste;
     Sql(QStringLiteral("DELETE FROM FICHES_ENCAISSEMENTS"));
     // Establishments 0760100A.. with ETAB_ID 100.., each a bank 5151 and a revenue account 7067.
     Sql(QStringLiteral("INSERT INTO ETABLISSEMENTS (ETABLISSEMENT_ID, ETAB_ID, AGENCE_ID, PATRONYME, VILLE, COMPTA_GENE, "

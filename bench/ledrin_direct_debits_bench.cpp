@@ -102,14 +102,10 @@ int main(int argc, char** argv) {
     QGuiApplication app(argc, argv);
     qor::setCurrentProgram(qor::ledrin::Program());
     auto& tdb = qor::testing::TestDatabase::Instance();
-    auto admin = bench::ConnexionPreparation(tdb);
-    preparer(*admin);
-    bench::PurgerJournalPreparation(*admin);
-    TdmMain dm;
-    dm.OpenConnection(tdb.AppParams());
-    SessionContext ctx = SessionContext::ForEstablishment(QStringLiteral("0750001A"), QStringLiteral("0750001A"), 1);
-    ctx.anneeExercice = 2018;
-    ctx.dateTravail = QDate(2018, 6, 15);
+    auto admin = bench::BasePreparee(tdb, preparer);
+    bench::SessionAgence session(tdb, QDate(2018, 6, 15));
+    TdmMain& dm = session.dm;
+    SessionContext& ctx = session.s;
     run::TdmAssistPrelevement module(dm, ctx);
     QTemporaryDir dossier;
     int fautes = 0;

@@ -12,6 +12,7 @@
 #include <cstdio>
 
 #include "bench_support.h"
+#include "ledrin_support.h"
 #include "db/testing/test_database.h"
 #include "framework/main_data_module.h"
 #include "framework/receptions.h"
@@ -156,10 +157,8 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     auto& tdb = qor::testing::TestDatabase::Instance();
     auto admin = bench::ConnexionPreparation(tdb);
+    bench::AgenceDeLExercice(*admin);
     const char* const preparation[] = {
-        "DELETE FROM CONSTANTES",
-        "INSERT INTO CONSTANTES (CONSTANTES_ID, EXPRESSION_EURO_ID, ANNEE_EXERCICE, NB_DECIMALES) VALUES (1, 'E', 2024, 2)",
-        "INSERT INTO AGENCES (AGENCE_ID) VALUES ('0750001A')",
         "INSERT INTO ETABLISSEMENTS (ETABLISSEMENT_ID, ETAB_ID, AGENCE_ID, PATRONYME, COMPTA_GENE, TYPE_STRUCTURE) "
         "VALUES ('0750001A', 1, '0750001A', 'LYCEE', 'O', 1)",
         // The establishment's chart: ten class-6 accounts linked to 4011, and the mandates' payment account.

@@ -9,10 +9,10 @@
 #include <cstdio>
 
 #include "bench_support.h"
+#include "receipts_support.h"
 #include "framework/transaction_guard.h"
 #include "ledrin/receipts/posting/entry_sheet_report.h"
 #include "ledrin/receipts/posting/entry_sheets.h"
-#include "ledrin/receipts/tests/support_receipts.h"
 #include "platform/report/report_output.h"
 
 using namespace qor;
@@ -28,9 +28,7 @@ constexpr int kLignesParRecu = 3;
 
 int main(int argc, char** argv) {
     QGuiApplication app(argc, argv);
-    PreparerBase();
-    Poste poste;
-    Sql(QStringLiteral("SET SESSION max_recursive_iterations = 1000000"));
+    bench::PosteEncaissements poste;
     for (const char* s : {"DELETE FROM LIGNES_ECRITURES", "DELETE FROM ECRITURES", "DELETE FROM FICHES_ENCAISSEMENTS",
                           "DELETE FROM ENCAISSEMENTS_VAVUV", "DELETE FROM RECEPTIONS_VAVUV", "DELETE FROM W_FLAGS"})
         Sql(QString::fromLatin1(s));

@@ -76,14 +76,10 @@ int main(int argc, char** argv) {
     QGuiApplication app(argc, argv);
     qor::setCurrentProgram(qor::ledrin::Program());
     auto& tdb = qor::testing::TestDatabase::Instance();
-    auto admin = bench::ConnexionPreparation(tdb);
-    preparer(*admin);
-    bench::PurgerJournalPreparation(*admin);
-    TdmMain dm;
-    dm.OpenConnection(tdb.AppParams());
-    SessionContext ctx = SessionContext::ForEstablishment(QStringLiteral("0750001A"), QStringLiteral("0750001A"), 2);
-    ctx.anneeExercice = 2018;
-    ctx.dateTravail = QDate(2018, 6, 15);
+    auto admin = bench::BasePreparee(tdb, preparer);
+    bench::SessionAgence session(tdb, QDate(2018, 6, 15), 2);
+    TdmMain& dm = session.dm;
+    SessionContext& ctx = session.s;
     int fautes = 0;
 
     ledrin::online_posting::TdmVisuFichesEcrituresTP fiches(dm, ctx);

@@ -47,9 +47,7 @@ void preparer(qor::db::Connection& c) {
 bool dialogueAgence() {
     using namespace qor;
     auto& tdb = testing::TestDatabase::Instance();
-    auto admin = bench::ConnexionPreparation(tdb);
-    preparer(*admin);
-    bench::PurgerJournalPreparation(*admin);
+    auto admin = bench::BasePreparee(tdb, preparer);
     TdmMain dm;
     dm.OpenConnection(tdb.AppParams());
     SetDmMain(&dm);

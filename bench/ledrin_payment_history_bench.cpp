@@ -9,6 +9,7 @@
 #include <cstdio>
 
 #include "bench_support.h"
+#include "ledrin_support.h"
 #include "db/testing/test_database.h"
 #include "framework/main_data_module.h"
 #include "ledrin/payments/payment_history.h"
@@ -22,13 +23,9 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     auto& tdb = qor::testing::TestDatabase::Instance();
     auto admin = bench::ConnexionPreparation(tdb);
+    bench::AgenceDeLExercice(*admin);
+    bench::DixEtablissements(*admin);
     const char* const preparation[] = {
-        "DELETE FROM CONSTANTES",
-        "INSERT INTO CONSTANTES (CONSTANTES_ID, EXPRESSION_EURO_ID, ANNEE_EXERCICE, NB_DECIMALES) VALUES (1, 'E', 2024, 2)",
-        "INSERT INTO AGENCES (AGENCE_ID) VALUES ('0750001A')",
-        "INSERT INTO ETABLISSEMENTS (ETABLISSEMENT_ID, ETAB_ID, AGENCE_ID, PATRONYME, COMPTA_GENE, TYPE_STRUCTURE) "
-        "SELECT CONCAT('07500', LPAD(seq, 2, '0'), 'A'), seq, '0750001A', CONCAT('ETABLISSEMENT ', seq), 'O', 1 FROM "
-        "seq_1_to_10",
         "INSERT INTO COMPTES_CG (COMPTE_CG_ID, ETABLISSEMENT_ID, NUMERO, LIBELLE, CLASSE) SELECT 800000 + e.ETAB_ID * 10 "
         "+ s.seq, e.ETABLISSEMENT_ID, IF(s.seq = 1, '5151', '4011'), 'Compte', IF(s.seq = 1, '5', '4') FROM "
         "ETABLISSEMENTS e JOIN seq_1_to_2 s",

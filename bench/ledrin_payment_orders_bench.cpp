@@ -10,6 +10,7 @@
 #include <cstdio>
 
 #include "bench_support.h"
+#include "ledrin_support.h"
 #include "db/testing/test_database.h"
 #include "framework/main_data_module.h"
 #include "framework/report_heading.h"
@@ -25,10 +26,8 @@ int main(int argc, char** argv) {
     QGuiApplication app(argc, argv);
     auto& tdb = qor::testing::TestDatabase::Instance();
     auto admin = bench::ConnexionPreparation(tdb);
+    bench::AgenceDeLExercice(*admin);
     const char* const preparation[] = {
-        "DELETE FROM CONSTANTES",
-        "INSERT INTO CONSTANTES (CONSTANTES_ID, EXPRESSION_EURO_ID, ANNEE_EXERCICE, NB_DECIMALES) VALUES (1, 'E', 2024, 2)",
-        "INSERT INTO AGENCES (AGENCE_ID) VALUES ('0750001A')",
         "INSERT INTO ETABLISSEMENTS (ETABLISSEMENT_ID, ETAB_ID, AGENCE_ID, PATRONYME, COMPTA_GENE, TYPE_STRUCTURE, "
         "COMPTABLE, CHEF_ETABLISSEMENT) SELECT CONCAT('07500', LPAD(seq, 2, '0'), 'A'), seq, '0750001A', "
         "CONCAT('ETABLISSEMENT ', seq), 'O', 1, 'M. AGENT', 'MME PROVISEUR' FROM seq_1_to_10",
@@ -56,17 +55,10 @@ int main(int argc, char** argv) {
     for (const char* s : preparation) admin->Execute(QString::fromUtf8(s));
     bench::PurgerJournalPreparation(*admin);
 
-    TdmMain dm;
-    dm.SetLockName(QStringLiteral("qor_journal_") + tdb.Name());
-    dm.OpenConnection(tdb.AppParams());
-    SessionContext s = SessionContext::ForEstablishment(QStringLiteral("0750001A"), QStringLiteral("0750001A"), 1);
-    s.anneeExercice = 2024;
-    s.dateTravail = QDate(2024, 3, 15);
-    QStringList etablissements;
-    {
-        auto q = db::OpenStatement(dm.MyConnection(), QStringLiteral("SELECT ETABLISSEMENT_ID FROM ETABLISSEMENTS ORDER BY 1"));
-        for (q->First(); !q->Eof(); q->Next()) etablissements << q->Fields(0).AsString();
-    }
+    bench::SessionAgence session(tdb);
+    TdmMain& dm = session.dm;
+    SessionContext& s = session.s;
+    const QStringList etablissements = bench::EtablissementsDeLaBase(dm.MyConnection());
     ledrin::payments::TdmOrdresDePaiement ordres(dm, s, etablissements);
     TEntetePage entete = TEntetePage::Lire(dm.MyConnection(), QStringLiteral("0750001A"));
     entete.exercice = 2024;

@@ -8,8 +8,8 @@
 #include <cstdio>
 
 #include "bench_support.h"
+#include "receipts_support.h"
 #include "ledrin/receipts/receipts.h"
-#include "ledrin/receipts/tests/support_receipts.h"
 
 using namespace qor;
 using qor::bench::Secondes;
@@ -24,9 +24,7 @@ constexpr int kLignes = 200;
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    PreparerBase();
-    Poste poste;
-    Sql(QStringLiteral("SET SESSION max_recursive_iterations = 1000000"));
+    bench::PosteEncaissements poste;
     Sql(QStringLiteral("INSERT INTO ENCAISSEMENTS_COMPTABLES (ENCAISSEMENT_COMPTABLE_ID, NUMERO, ETAB_ID, COMPTE_CG_ID, MONTANT, "
                        "TIREUR, DATE_SAISIE) WITH RECURSIVE N(I) AS (SELECT 1 UNION ALL SELECT I + 1 FROM N WHERE I < %1) "
                        "SELECT 7000000 + I, I, 2, IF(I MOD 2 = 0, %2, %3), 10 + I MOD 90, CONCAT('TIREUR ', I MOD 5000), "

@@ -64,18 +64,11 @@ int main(int argc, char** argv) {
     for (const char* s : preparation) admin->Execute(QString::fromUtf8(s));
     bench::PurgerJournalPreparation(*admin);
 
-    TdmMain dm;
-    dm.SetLockName(QStringLiteral("qor_journal_") + tdb.Name());
-    dm.OpenConnection(tdb.AppParams());
-    SessionContext s = SessionContext::ForEstablishment(QStringLiteral("0750001A"), QStringLiteral("0750001A"), 1);
-    s.anneeExercice = 2024;
-    s.dateTravail = QDate(2024, 3, 15);
+    bench::SessionAgence session(tdb);
+    TdmMain& dm = session.dm;
+    SessionContext& s = session.s;
     s.codeMetropole = QLatin1Char('M');
-    QStringList etablissements;
-    {
-        auto q = db::OpenStatement(dm.MyConnection(), QStringLiteral("SELECT ETABLISSEMENT_ID FROM ETABLISSEMENTS ORDER BY 1"));
-        for (q->First(); !q->Eof(); q->Next()) etablissements << q->Fields(0).AsString();
-    }
+    const QStringList etablissements = bench::EtablissementsDeLaBase(dm.MyConnection());
     ledrin::payments::TdmAssistRecepPaiements reception(dm, s, etablissements);
     std::vector<ledrin::payments::TLigneRegroupement> grille;
     reception.Executer(etablissements, grille);

@@ -8,9 +8,9 @@
 #include <cstdio>
 
 #include "bench_support.h"
+#include "receipts_support.h"
 #include "ledrin/receipts/slips/cheque_slips.h"
 #include "ledrin/receipts/slips/slip_report.h"
-#include "ledrin/receipts/tests/support_receipts.h"
 #include "platform/report/report_output.h"
 
 using namespace qor;
@@ -26,9 +26,7 @@ constexpr int kLimite = 25;
 
 int main(int argc, char** argv) {
     QGuiApplication app(argc, argv);
-    PreparerBase();
-    Poste poste;
-    Sql(QStringLiteral("SET SESSION max_recursive_iterations = 1000000"));
+    bench::PosteEncaissements poste;
     Sql(QStringLiteral("INSERT IGNORE INTO COMPTES_DEPOTS (COMPTE_DEPOT_ID, ETABLISSEMENT_ID, RIB, BIC, IBAN) VALUES "
                        "(991, '0750002B', '30004 00001 0000000001 12', 'BNPAFRPP', 'FR7630004000010000000001123')"));
     Sql(QStringLiteral("UPDATE ETABLISSEMENTS SET COMPTE_DEPOT_ID = 991 WHERE ETABLISSEMENT_ID = '0750002B'"));

@@ -9,6 +9,7 @@
 #include <cstdio>
 
 #include "bench_support.h"
+#include "ledrin_support.h"
 #include "db/testing/test_database.h"
 #include "framework/main_data_module.h"
 #include "ledrin/budget_exchange/entries/entries_validation.h"
@@ -23,10 +24,8 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     auto& tdb = qor::testing::TestDatabase::Instance();
     auto admin = bench::ConnexionPreparation(tdb);
+    bench::AgenceDeLExercice(*admin);
     const char* const preparation[] = {
-        "DELETE FROM CONSTANTES",
-        "INSERT INTO CONSTANTES (CONSTANTES_ID, EXPRESSION_EURO_ID, ANNEE_EXERCICE, NB_DECIMALES) VALUES (1, 'E', 2024, 2)",
-        "INSERT INTO AGENCES (AGENCE_ID) VALUES ('0750001A')",
         "INSERT INTO ETABLISSEMENTS (ETABLISSEMENT_ID, ETAB_ID, AGENCE_ID, PATRONYME, COMPTA_GENE, TYPE_STRUCTURE) "
         "VALUES ('0750001A', 1, '0750001A', 'LYCEE', 'O', 1)",
         // Ten class-6 nature accounts, two link accounts (the second under the first one's reference), a payment account.
@@ -56,12 +55,9 @@ int main(int argc, char** argv) {
     for (const char* s : preparation) admin->Execute(QString::fromUtf8(s));
     bench::PurgerJournalPreparation(*admin);
 
-    TdmMain dm;
-    dm.SetLockName(QStringLiteral("qor_journal_") + tdb.Name());
-    dm.OpenConnection(tdb.AppParams());
-    SessionContext s = SessionContext::ForEstablishment(QStringLiteral("0750001A"), QStringLiteral("0750001A"), 1);
-    s.anneeExercice = 2024;
-    s.dateTravail = QDate(2024, 3, 15);
+    bench::SessionAgence session(tdb);
+    TdmMain& dm = session.dm;
+    SessionContext& s = session.s;
     const auto compter = [&](const char* sql) { return db::ScalarInteger(dm.MyConnection(), QString::fromLatin1(sql)); };
 
     const long long confirmees = compter("SELECT COUNT(*) FROM OPERATIONS_BUDGETAIRES WHERE ETAT_ECRITURE = 'OK'");

@@ -76,11 +76,6 @@ void creerBudget(db::Connection& c) {
     for (const QString& s : sql) c.Execute(s);
 }
 
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -91,13 +86,10 @@ int main(int argc, char** argv) {
         creerBudget(*c);
         qor::bench::PurgerJournalPreparation(*c);
     }
-    TdmMain dm;
-    dm.SetLockName(QStringLiteral("qor_journal_") + base.Name());
-    dm.OpenConnection(base.AppParams());
+    bench::SessionEtablissement session(base, kEtab, QDate(2024, 3, 15));
+    TdmMain& dm = session.dm;
     SetDmMain(&dm);
-    SessionContext s = SessionContext::ForEstablishment(kEtab, kEtab, 1);
-    s.anneeExercice = 2024;
-    s.dateTravail = QDate(2024, 3, 15);
+    SessionContext& s = session.s;
     TdmBudget budget(dm, s);
     const long long lignes = db::ScalarInteger(
         dm.MyConnection(), "SELECT COUNT(*) FROM IMPUTATIONS WHERE IMPUTATION_ID >= 470000");
@@ -127,8 +119,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "pilvo_budget_print_bench: the balance came out empty\n");
         return 1;
     }
-    std::printf("TIME pilvo_budget_balance_pdf %.3f\n", median(equilibre));
-    std::printf("TIME pilvo_budget_detailed_list_pdf %.3f\n", median(detail));
+    std::printf("TIME pilvo_budget_balance_pdf %.3f\n", bench::median(equilibre));
+    std::printf("TIME pilvo_budget_detailed_list_pdf %.3f\n", bench::median(detail));
     SetDmMain(nullptr);
     return 0;
 }

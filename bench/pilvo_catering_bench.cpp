@@ -65,11 +65,6 @@ void creerService(db::Connection& c) {
     for (const QString& s : sql) c.Execute(s);
 }
 
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -80,14 +75,11 @@ int main(int argc, char** argv) {
         creerService(*c);
         qor::bench::PurgerJournalPreparation(*c);
     }
-    TdmMain dm;
-    dm.SetLockName(QStringLiteral("qor_journal_") + base.Name());
-    dm.OpenConnection(base.AppParams());
+    bench::SessionEtablissement session(base, kEtab, QDate(2024, 3, 15));
+    TdmMain& dm = session.dm;
     SetDmMain(&dm);
-    SessionContext s = SessionContext::ForEstablishment(kEtab, kEtab, 1);
-    s.anneeExercice = 2024;
+    SessionContext& s = session.s;
     s.nbDecimales = 2;
-    s.dateTravail = QDate(2024, 3, 15);
     QTemporaryDir dossier;
     std::vector<double> calcul, chargement, sauvegarde, pdf;
     int pages = 0;
@@ -123,10 +115,10 @@ int main(int argc, char** argv) {
                     run + 1, chargement.back() * 1000, calcul.back() * 1000, qPrintable(totaux.R.toString(2)),
                     qPrintable(totaux.F.toString(2)), sauvegarde.back() * 1000, pdf.back() * 1000, pages);
     }
-    std::printf("TIME pilvo_catering_load %.3f\n", median(chargement));
-    std::printf("TIME pilvo_catering_recalculate %.6f\n", median(calcul));
-    std::printf("TIME pilvo_catering_save %.3f\n", median(sauvegarde));
-    std::printf("TIME pilvo_catering_b411_pdf %.3f\n", median(pdf));
+    std::printf("TIME pilvo_catering_load %.3f\n", bench::median(chargement));
+    std::printf("TIME pilvo_catering_recalculate %.6f\n", bench::median(calcul));
+    std::printf("TIME pilvo_catering_save %.3f\n", bench::median(sauvegarde));
+    std::printf("TIME pilvo_catering_b411_pdf %.3f\n", bench::median(pdf));
     SetDmMain(nullptr);
     return 0;
 }

@@ -13,7 +13,6 @@
 #include "framework/establishments.h"
 #include "framework/globals.h"
 #include "framework/main_data_module.h"
-#include "framework/message_dialog.h"
 #include "pilvo/expenses/commitments/commitments.h"
 
 using namespace qor::pilvo::budget;
@@ -63,20 +62,9 @@ int main(int argc, char** argv) {
     admin->Execute("ANALYZE TABLE ENGAGEMENTS, ENGAGEMENT_IMPUTE, IMPUTATIONS, FOURNISSEURS");
     qor::bench::PurgerJournalPreparation(*admin);
 
-    NbDecimales = 2;
-    AnneeExercice = 2024;
-    DateTravail = QDate(2024, 3, 15);
-    TdmMain dm;
-    dm.OpenConnection(tdb.AppParams());
-    SetDmMain(&dm);
-    TEtablissement etablissement;
-    etablissement.Load(QStringLiteral("0750001A"));
-    EtablissementCourant = &etablissement;
-    SessionContext s = SessionContext::ForEstablishment(QStringLiteral("0750001A"), QStringLiteral("0750001A"), 1);
-    s.anneeExercice = 2024;
-    s.dateTravail = DateTravail;
-    ScriptedMessageDialog box;
-    ScopedMessageDialog scope(box);
+    bench::SessionPilvoScriptee session(tdb);
+    TdmMain& dm = session.dm;
+    SessionContext& s = session.s;
 
     TdmEngagements engagements(dm, s);
     engagements.SetRestrictions(0, 0, 0, false);
@@ -155,7 +143,5 @@ int main(int argc, char** argv) {
                 lignesListe, toute);
     std::printf("TIME commitment-list-first-1e4 %.4f\n", premiere);
     std::printf("TIME commitment-list-restricted-all-1e4 %.4f\n", toute);
-    SetDmMain(nullptr);
-    EtablissementCourant = nullptr;
     return 0;
 }

@@ -11,7 +11,6 @@
 #include <cstdio>
 
 #include "bench_support.h"
-#include "framework/message_dialog.h"
 #include "pilvo/expenses/dao/dao.h"
 #include "platform/db/statement.h"
 
@@ -89,11 +88,9 @@ int main(int argc, char** argv) {
     admin->Execute("ANALYZE TABLE DAO, DAO_IMPUTATIONS, RECEPTIONS, IMPUTATIONS");
     qor::bench::PurgerJournalPreparation(*admin);
 
-    bench::SessionPilvo session(tdb);
+    bench::SessionPilvoScriptee session(tdb);
     TdmMain& dm = session.dm;
     SessionContext& s = session.s;
-    ScriptedMessageDialog box;
-    ScopedMessageDialog scope(box);
 
     const double anchor = ancre(*admin);
     TdmDAO dao(dm, s);

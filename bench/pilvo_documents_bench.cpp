@@ -11,7 +11,6 @@
 #include <cstdio>
 
 #include "bench_support.h"
-#include "framework/message_dialog.h"
 #include "framework/report_heading.h"
 #include "pilvo/corrections/cumuls/cumuls.h"
 #include "pilvo/corrections/memoire_history/memoire_history.h"
@@ -95,12 +94,10 @@ int main(int argc, char** argv) {
     }
     bench::PurgerJournalPreparation(*admin);
 
-    bench::SessionPilvo session(tdb);
+    bench::SessionPilvoScriptee session(tdb);
     TdmMain& dm = session.dm;
     session.s.nbDecimales = 2;
     QTemporaryDir dossier;
-    ScriptedMessageDialog messages;
-    ScopedMessageDialog scope(messages);
     const TEntetePage entete = TEntetePage::Lire(dm.MyConnection(), QStringLiteral("0750001A"));
 
     pilvo::revenue_situation::TdmSituationRecettes situation(dm, session.s, {});

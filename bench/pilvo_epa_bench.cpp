@@ -68,11 +68,6 @@ void creer(db::Connection& c) {
     c.Execute("SET FOREIGN_KEY_CHECKS = 1");
 }
 
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -123,8 +118,8 @@ int main(int argc, char** argv) {
                     run + 1, etat.back(), pagesEtat, tableau.back(), pagesTableau, ventilation.back());
     }
     std::printf("breakdown liquidated + mandated total %s\n", total.toString(2).toUtf8().constData());
-    std::printf("TIME pilvo-epa-forecast-statement-500-lines-pdf %.3f\n", median(etat));
-    std::printf("TIME pilvo-epa-comparative-table-500-lines-pdf %.3f\n", median(tableau));
-    std::printf("TIME pilvo-epa-breakdown-100000-liquidation-lines %.3f\n", median(ventilation));
+    std::printf("TIME pilvo-epa-forecast-statement-500-lines-pdf %.3f\n", bench::median(etat));
+    std::printf("TIME pilvo-epa-comparative-table-500-lines-pdf %.3f\n", bench::median(tableau));
+    std::printf("TIME pilvo-epa-breakdown-100000-liquidation-lines %.3f\n", bench::median(ventilation));
     return 0;
 }

@@ -14,7 +14,6 @@
 #include "framework/establishments.h"
 #include "framework/globals.h"
 #include "framework/main_data_module.h"
-#include "framework/message_dialog.h"
 #include "pilvo/expenses/liquidations/liquidations.h"
 
 using namespace qor::pilvo::liquidations;
@@ -67,18 +66,9 @@ int main(int argc, char** argv) {
     admin->Execute("ANALYZE TABLE LIQUIDATIONS, LIQUIDATIONS_IMPUTATIONS, IMPUTATIONS, FOURNISSEURS");
     qor::bench::PurgerJournalPreparation(*admin);
 
-    DateTravail = QDate(2024, 3, 15);
-    TdmMain dm;
-    dm.OpenConnection(tdb.AppParams());
-    SetDmMain(&dm);
-    TEtablissement etablissement;
-    etablissement.Load(QStringLiteral("0750001A"));
-    EtablissementCourant = &etablissement;
-    SessionContext s = SessionContext::ForEstablishment(QStringLiteral("0750001A"), QStringLiteral("0750001A"), 1);
-    s.anneeExercice = 2024;
-    s.dateTravail = DateTravail;
-    ScriptedMessageDialog box;
-    ScopedMessageDialog scope(box);
+    bench::SessionPilvoScriptee session(tdb);
+    TdmMain& dm = session.dm;
+    SessionContext& s = session.s;
 
     int code = 0;
     {
@@ -132,7 +122,5 @@ int main(int argc, char** argv) {
         std::printf("TIME liquidations-list-restricted-1e4 %.3f\n", restreinte);
         std::printf("TIME liquidations-detail-1e4 %.3f\n", detail);
     }
-    EtablissementCourant = nullptr;
-    SetDmMain(nullptr);
     return code;
 }

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "bench_support.h"
 #include "pilvo/expenses/mandating/mandate_documents.h"
 #include "platform/report/document.h"
 #include "platform/report/report_output.h"
@@ -47,11 +48,6 @@ report::TableDataSource lignes() {
     return t;
 }
 
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -82,6 +78,6 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "pilvo_mandate_print_bench: %d pages, fewer than the mandates need\n", pages);
         return 1;
     }
-    std::printf("TIME pilvo_mandate_document_pdf %.3f\n", median(temps));
+    std::printf("TIME pilvo_mandate_document_pdf %.3f\n", bench::median(temps));
     return 0;
 }

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "bench_support.h"
 #include "pilvo/orders/order_documents.h"
 #include "platform/report/document.h"
 #include "platform/report/report_output.h"
@@ -29,11 +30,6 @@ report::TableDataSource ordres() {
                   QVariant::fromValue(Currency::fromUnits(250000)), 400, o % 7 == 0 ? QStringLiteral("X") : QStringLiteral("I"),
                   QStringLiteral("Participation")});
     return t;
-}
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
 }
 
 }  // namespace
@@ -65,6 +61,6 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "pilvo_order_documents_bench: %d pages, fewer than the orders need\n", pages);
         return 1;
     }
-    std::printf("TIME pilvo_order_documents_pdf %.3f\n", median(temps));
+    std::printf("TIME pilvo_order_documents_pdf %.3f\n", bench::median(temps));
     return 0;
 }

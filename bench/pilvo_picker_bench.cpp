@@ -65,11 +65,6 @@ void taper(QWidget* w, const QString& texte) {
     }
 }
 
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
 struct Mesure {
     double premierNiveau = 0, codeResolu = 0;
     int services = 0, lignes = 0, imputation = -1;
@@ -154,8 +149,8 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "pilvo_picker_bench: the typed code chose line %d, not %d\n", m.imputation, attendu);
             return 1;
         }
-        std::printf("TIME pilvo_picker_%s_first_level %.3f\n", nom, median(premier));
-        std::printf("TIME pilvo_picker_%s_typed_code %.3f\n", nom, median(resolu));
+        std::printf("TIME pilvo_picker_%s_first_level %.3f\n", nom, bench::median(premier));
+        std::printf("TIME pilvo_picker_%s_typed_code %.3f\n", nom, bench::median(resolu));
     }
     return 0;
 }

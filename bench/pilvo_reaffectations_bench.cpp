@@ -12,7 +12,6 @@
 #include "framework/establishments.h"
 #include "framework/globals.h"
 #include "framework/main_data_module.h"
-#include "framework/message_dialog.h"
 #include "pilvo/suppliers/reaffectations/reaffectation_documents.h"
 #include "platform/db/statement.h"
 #include "platform/report/document.h"
@@ -66,20 +65,9 @@ int main(int argc, char** argv) {
     admin->Execute("ANALYZE TABLE REAFFECTATIONS, LIQUIDATIONS_AFFECTATIONS, LIQUIDATION_SUR_MARCHE, LIQUIDATIONS");
     qor::bench::PurgerJournalPreparation(*admin);
 
-    NbDecimales = 2;
-    AnneeExercice = 2024;
-    DateTravail = QDate(2024, 3, 15);
-    TdmMain dm;
-    dm.OpenConnection(tdb.AppParams());
-    SetDmMain(&dm);
-    TEtablissement etablissement;
-    etablissement.Load(QStringLiteral("0750001A"));
-    EtablissementCourant = &etablissement;
-    SessionContext s = SessionContext::ForEstablishment(QStringLiteral("0750001A"), QStringLiteral("0750001A"), 1);
-    s.anneeExercice = 2024;
-    s.dateTravail = DateTravail;
-    ScriptedMessageDialog box;
-    ScopedMessageDialog scope(box);
+    bench::SessionPilvoScriptee session(tdb);
+    TdmMain& dm = session.dm;
+    SessionContext& s = session.s;
     QTemporaryDir dossier;
 
     TdmVisuDocReaffMarche docs(dm, s, TEntetePage::Lire(dm.MyConnection(), QStringLiteral("0750001A")));
@@ -91,14 +79,12 @@ int main(int argc, char** argv) {
         pages = document->pageCount();
         r.printToPdf(*document, dossier.filePath(QStringLiteral("reaffectations.pdf")));
     });
-    const double secondes = static_cast<double>(t.nsecsElapsed()) / 1e9;
+    const double secondes = bench::Secondes(t);
     const auto numerotees =
         db::ScalarInteger(dm.MyConnection(), QStringLiteral("SELECT COUNT(*) FROM REAFFECTATIONS WHERE NUMERO > 0"));
     std::printf("validation of 500 reaffectations: %.3f s, %lld numbered, %d printed lines, %d pages, %s\n", secondes,
                 static_cast<long long>(numerotees), docs.DernierDocument().Count(), pages,
                 issue == TIssueEditionReaff::Imprime ? "committed" : "NOT committed");
     std::printf("TIME reaffectations-validate-500 %.3f\n", secondes);
-    SetDmMain(nullptr);
-    EtablissementCourant = nullptr;
     return issue == TIssueEditionReaff::Imprime && numerotees == 500 ? 0 : 1;
 }

@@ -22,62 +22,53 @@ using qor::bench::Secondes;
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     auto& tdb = qor::testing::TestDatabase::Instance();
-    auto admin = bench::ConnexionPreparation(tdb);
-    for (const char* s : {
-             "INSERT INTO ETABLISSEMENTS (ETABLISSEMENT_ID, ETAB_ID, AGENCE_ID, PATRONYME, COMPTA_BUD, TYPE_STRUCTURE) "
-             "VALUES ('0750001A', 1, '0750001A', 'LYCEE', 'O', 1)",
-             "INSERT INTO SERVICES_REFERENCES (SERVICE_REFERENCE_ID, ETABLISSEMENT_ID, CODE, LIBELLE, TYPE_SERVICE, ORDRE) "
-             "SELECT 5200 + seq, '0750001A', CONCAT('S', seq), CONCAT('Service ', seq), 'G', seq FROM seq_1_to_4",
-             "INSERT INTO SERVICES (SERVICE_ID, SERVICE_REFERENCE_ID, UTILISATION) SELECT 5200 + seq, 5200 + seq, 'R' "
-             "FROM seq_1_to_4",
-             "INSERT INTO COMPTES_REFERENCES (COMPTE_REFERENCE_ID, NUMERO, LIBELLE) SELECT 5200 + seq, CONCAT('706', seq), "
-             "CONCAT('Compte ', seq) FROM seq_1_to_5",
-             "INSERT INTO COMPTES (COMPTE_ID, COMPTE_REFERENCE_ID, ETABLISSEMENT_ID) SELECT 5200 + seq, 5200 + seq, "
-             "'0750001A' FROM seq_1_to_5",
-             "INSERT INTO IMPUTATIONS (IMPUTATION_ID, SERVICE_ID, COMPTE_ID, RECETTES_EN_COURS) SELECT seq, "
-             "5201 + seq MOD 4, 5201 + seq MOD 5, 1000000 FROM seq_1_to_400",
-             "INSERT INTO CLIENTS_MEMOIRE (CLIENT_MEMOIRE_ID, NOM) SELECT seq, CONCAT('CLIENT ', seq) FROM seq_1_to_100",
-             "INSERT INTO RECEPTIONS (RECEPTION_ID, ETABLISSEMENT_ID, CONFIRME, ORIGINE, NUMERO) VALUES "
-             "(1, '0750001A', 'O', 'FE', 1)",
-             // 50 000 orders issued on 50 printed slips, one input revenue of one line each.
-             "INSERT INTO BORDEREAUX (BORDEREAU_ID, ETABLISSEMENT_ID, NUMERO, ORIGINE, DATE_EDITION, DATE_MANDATEMENT) "
-             "SELECT 9000000 + seq, '0750001A', seq, 'RC', DATE_ADD('2024-01-01', INTERVAL seq DAY), "
-             "DATE_ADD('2024-01-01', INTERVAL seq DAY) FROM seq_1_to_50",
-             "INSERT INTO ORDRES_RECETTES (ORDRE_RECETTES_ID, ETABLISSEMENT_ID, NUMERO, BORDEREAU_ID, MONTANT, DEBITEUR, "
-             "REFERENCE, ORIGINE, NB_PIECES, NB_PIECES_MODIFIE) SELECT 9000000 + seq, '0750001A', seq, "
-             "9000001 + (seq - 1) DIV 1000, 10 + seq MOD 997, CONCAT('DEBITEUR ', seq MOD 300), CONCAT('R', seq), 'I', 1, 1 "
-             "FROM seq_1_to_50000",
-             "INSERT INTO RECETTES_SAISIES (RECETTE_SAISIE_ID, ETABLISSEMENT_ID, ORDRE_RECETTES_ID, MONTANT, NB_PIECES) "
-             "SELECT 9000000 + seq, '0750001A', 9000000 + seq, 10 + seq MOD 997, 1 FROM seq_1_to_50000",
-             "INSERT INTO RECETTES_IMPUTATIONS (RECETTE_IMPUTATION_ID, RECETTE_SAISIE_ID, IMPUTATION_ID, MONTANT) "
-             "SELECT 9000000 + seq, 9000000 + seq, 1 + seq MOD 400, 10 + seq MOD 997 FROM seq_1_to_50000",
-             // The pending items: 2 000 input revenues of two lines, 1 500 mémoires, 1 500 invoices.
-             "INSERT INTO RECETTES_SAISIES (RECETTE_SAISIE_ID, ETABLISSEMENT_ID, DEBITEUR, REFERENCE, MONTANT, NB_PIECES) "
-             "SELECT seq, '0750001A', CONCAT('ELEVE ', seq), CONCAT('RS', seq), 20, 1 FROM seq_1_to_2000",
-             "INSERT INTO RECETTES_IMPUTATIONS (RECETTE_IMPUTATION_ID, RECETTE_SAISIE_ID, IMPUTATION_ID, MONTANT) "
-             "SELECT seq, 1 + (seq - 1) DIV 2, 1 + (seq * 7) MOD 400, 10 FROM seq_1_to_4000",
-             "INSERT INTO MEMOIRES (MEMOIRE_ID, ETABLISSEMENT_ID, NUMERO, COMMANDE, MONTANT, CLIENT_MEMOIRE_ID, "
-             "IMPUTATION_ID, EDITION, RECETTE_PREALABLE) SELECT seq, '0750001A', seq, CONCAT('C', seq), 15, "
-             "1 + seq MOD 100, 1 + (seq * 11) MOD 400, 'O', 'N' FROM seq_1_to_1500",
-             "INSERT INTO FACTURES_EXT (FACTURE_EXT_ID, ETABLISSEMENT_ID, NUMERO, MONTANT, DEBITEUR, COMPTE_CL4, "
-             "RECEPTION_ID, NB_PIECES) SELECT seq, '0750001A', CONCAT('F', seq), IF(seq <= 1000, 30, 15), "
-             "CONCAT('CLIENT ', seq), '4111', 1, 1 FROM seq_1_to_1500",
-             "INSERT INTO RECETTES_IMPUTATIONS (RECETTE_IMPUTATION_ID, FACTURE_EXT_ID, IMPUTATION_ID, MONTANT) "
-             "SELECT 100000 + seq, 1 + (seq - 1) MOD 1500, 1 + (seq * 13) MOD 400, 15 FROM seq_1_to_2500",
-             "ANALYZE TABLE ORDRES_RECETTES, RECETTES_SAISIES, RECETTES_IMPUTATIONS, MEMOIRES, FACTURES_EXT, IMPUTATIONS",
-         })
-        admin->Execute(QString::fromUtf8(s));
-    qor::bench::PurgerJournalPreparation(*admin);
+    auto admin = bench::BasePreparee(tdb, {
+        "INSERT INTO ETABLISSEMENTS (ETABLISSEMENT_ID, ETAB_ID, AGENCE_ID, PATRONYME, COMPTA_BUD, TYPE_STRUCTURE) "
+        "VALUES ('0750001A', 1, '0750001A', 'LYCEE', 'O', 1)",
+        "INSERT INTO SERVICES_REFERENCES (SERVICE_REFERENCE_ID, ETABLISSEMENT_ID, CODE, LIBELLE, TYPE_SERVICE, ORDRE) "
+        "SELECT 5200 + seq, '0750001A', CONCAT('S', seq), CONCAT('Service ', seq), 'G', seq FROM seq_1_to_4",
+        "INSERT INTO SERVICES (SERVICE_ID, SERVICE_REFERENCE_ID, UTILISATION) SELECT 5200 + seq, 5200 + seq, 'R' "
+        "FROM seq_1_to_4",
+        "INSERT INTO COMPTES_REFERENCES (COMPTE_REFERENCE_ID, NUMERO, LIBELLE) SELECT 5200 + seq, CONCAT('706', seq), "
+        "CONCAT('Compte ', seq) FROM seq_1_to_5",
+        "INSERT INTO COMPTES (COMPTE_ID, COMPTE_REFERENCE_ID, ETABLISSEMENT_ID) SELECT 5200 + seq, 5200 + seq, "
+        "'0750001A' FROM seq_1_to_5",
+        "INSERT INTO IMPUTATIONS (IMPUTATION_ID, SERVICE_ID, COMPTE_ID, RECETTES_EN_COURS) SELECT seq, "
+        "5201 + seq MOD 4, 5201 + seq MOD 5, 1000000 FROM seq_1_to_400",
+        "INSERT INTO CLIENTS_MEMOIRE (CLIENT_MEMOIRE_ID, NOM) SELECT seq, CONCAT('CLIENT ', seq) FROM seq_1_to_100",
+        "INSERT INTO RECEPTIONS (RECEPTION_ID, ETABLISSEMENT_ID, CONFIRME, ORIGINE, NUMERO) VALUES "
+        "(1, '0750001A', 'O', 'FE', 1)",
+        // 50 000 orders issued on 50 printed slips, one input revenue of one line each.
+        "INSERT INTO BORDEREAUX (BORDEREAU_ID, ETABLISSEMENT_ID, NUMERO, ORIGINE, DATE_EDITION, DATE_MANDATEMENT) "
+        "SELECT 9000000 + seq, '0750001A', seq, 'RC', DATE_ADD('2024-01-01', INTERVAL seq DAY), "
+        "DATE_ADD('2024-01-01', INTERVAL seq DAY) FROM seq_1_to_50",
+        "INSERT INTO ORDRES_RECETTES (ORDRE_RECETTES_ID, ETABLISSEMENT_ID, NUMERO, BORDEREAU_ID, MONTANT, DEBITEUR, "
+        "REFERENCE, ORIGINE, NB_PIECES, NB_PIECES_MODIFIE) SELECT 9000000 + seq, '0750001A', seq, "
+        "9000001 + (seq - 1) DIV 1000, 10 + seq MOD 997, CONCAT('DEBITEUR ', seq MOD 300), CONCAT('R', seq), 'I', 1, 1 "
+        "FROM seq_1_to_50000",
+        "INSERT INTO RECETTES_SAISIES (RECETTE_SAISIE_ID, ETABLISSEMENT_ID, ORDRE_RECETTES_ID, MONTANT, NB_PIECES) "
+        "SELECT 9000000 + seq, '0750001A', 9000000 + seq, 10 + seq MOD 997, 1 FROM seq_1_to_50000",
+        "INSERT INTO RECETTES_IMPUTATIONS (RECETTE_IMPUTATION_ID, RECETTE_SAISIE_ID, IMPUTATION_ID, MONTANT) "
+        "SELECT 9000000 + seq, 9000000 + seq, 1 + seq MOD 400, 10 + seq MOD 997 FROM seq_1_to_50000",
+        // The pending items: 2 000 input revenues of two lines, 1 500 mémoires, 1 500 invoices.
+        "INSERT INTO RECETTES_SAISIES (RECETTE_SAISIE_ID, ETABLISSEMENT_ID, DEBITEUR, REFERENCE, MONTANT, NB_PIECES) "
+        "SELECT seq, '0750001A', CONCAT('ELEVE ', seq), CONCAT('RS', seq), 20, 1 FROM seq_1_to_2000",
+        "INSERT INTO RECETTES_IMPUTATIONS (RECETTE_IMPUTATION_ID, RECETTE_SAISIE_ID, IMPUTATION_ID, MONTANT) "
+        "SELECT seq, 1 + (seq - 1) DIV 2, 1 + (seq * 7) MOD 400, 10 FROM seq_1_to_4000",
+        "INSERT INTO MEMOIRES (MEMOIRE_ID, ETABLISSEMENT_ID, NUMERO, COMMANDE, MONTANT, CLIENT_MEMOIRE_ID, "
+        "IMPUTATION_ID, EDITION, RECETTE_PREALABLE) SELECT seq, '0750001A', seq, CONCAT('C', seq), 15, "
+        "1 + seq MOD 100, 1 + (seq * 11) MOD 400, 'O', 'N' FROM seq_1_to_1500",
+        "INSERT INTO FACTURES_EXT (FACTURE_EXT_ID, ETABLISSEMENT_ID, NUMERO, MONTANT, DEBITEUR, COMPTE_CL4, "
+        "RECEPTION_ID, NB_PIECES) SELECT seq, '0750001A', CONCAT('F', seq), IF(seq <= 1000, 30, 15), "
+        "CONCAT('CLIENT ', seq), '4111', 1, 1 FROM seq_1_to_1500",
+        "INSERT INTO RECETTES_IMPUTATIONS (RECETTE_IMPUTATION_ID, FACTURE_EXT_ID, IMPUTATION_ID, MONTANT) "
+        "SELECT 100000 + seq, 1 + (seq - 1) MOD 1500, 1 + (seq * 13) MOD 400, 15 FROM seq_1_to_2500",
+        "ANALYZE TABLE ORDRES_RECETTES, RECETTES_SAISIES, RECETTES_IMPUTATIONS, MEMOIRES, FACTURES_EXT, IMPUTATIONS",
+    });
 
-    DateTravail = QDate(2024, 3, 15);
-    TdmMain dm;
-    dm.OpenConnection(tdb.AppParams());
-    SetDmMain(&dm);
-    TEtablissement etablissement;
-    etablissement.Load(QStringLiteral("0750001A"));
-    EtablissementCourant = &etablissement;
-    SessionContext s = SessionContext::ForEstablishment(QStringLiteral("0750001A"), QStringLiteral("0750001A"), 1);
-    s.anneeExercice = 2024;
+    bench::SessionPilvo session(tdb);
+    TdmMain& dm = session.dm;
+    SessionContext& s = session.s;
     s.dateTravail = QDate(2024, 12, 31);
 
     int code = 0;
@@ -129,7 +120,5 @@ int main(int argc, char** argv) {
         std::printf("TIME revenue-grid-amount-5e4 %.3f\n", parMontant);
         std::printf("TIME revenue-list-5e4 %.3f\n", liste);
     }
-    EtablissementCourant = nullptr;
-    SetDmMain(nullptr);
     return code;
 }

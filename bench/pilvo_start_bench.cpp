@@ -46,38 +46,29 @@ int main() {
     bench::Session session;
     installer(session, base);
     pilvo::RegisterStateQueries();
-    std::vector<double> toLogin, toMain;
-    for (int run = 0; run < 5; ++run) {
-        int etablissements = 0;
-        const bench::StartTimes t = bench::demarrer(
-            pilvo::Program(), pilvo::Splash(), qor::CreateMainWindow,
-            "qor::TfrmConnexion",
-            [](QDialog* d) {
-                auto* login = static_cast<TfrmConnexion*>(d);
-                login->edUserName->setText("ADMIN");
-                login->edPassword->setText("admin");
-                login->btOK->click();
-                return true;
-            },
-            [&](QDialog* d) {
-                auto* choix = qobject_cast<TfrmSelectEtab*>(d);
-                if (!choix) return false;
-                etablissements = choix->cbListEtab->count();
-                choix->cbListEtab->setCurrentIndex(choix->cbListEtab->findText("0750001A", Qt::MatchStartsWith));
-                choix->btOK->click();
-                return true;
-            });
-        if (!t.unexpected.isEmpty() || t.toLogin < 0 || t.toMainWindow < 0) {
-            std::fprintf(stderr, "pilvo_start_bench: the start did not reach the main window (%s)\n",
-                         qPrintable(t.unexpected));
-            return 1;
-        }
-        std::printf("run %d: start to login %.3f s, login to main window %.3f s (%d establishments offered)\n", run + 1,
-                    t.toLogin, t.toMainWindow, etablissements);
-        toLogin.push_back(t.toLogin);
-        toMain.push_back(t.toMainWindow);
-    }
-    std::printf("TIME pilvo_start_to_login %.3f\n", bench::median(toLogin));
-    std::printf("TIME pilvo_login_to_main_window %.3f\n", bench::median(toMain));
-    return 0;
+    int etablissements = 0;
+    const bool atteinte = bench::cinqDemarrages(
+        "pilvo",
+        [&] {
+            etablissements = 0;
+            return bench::demarrer(
+                pilvo::Program(), pilvo::Splash(), qor::CreateMainWindow, "qor::TfrmConnexion",
+                [](QDialog* d) {
+                    auto* login = static_cast<TfrmConnexion*>(d);
+                    login->edUserName->setText("ADMIN");
+                    login->edPassword->setText("admin");
+                    login->btOK->click();
+                    return true;
+                },
+                [&](QDialog* d) {
+                    auto* choix = qobject_cast<TfrmSelectEtab*>(d);
+                    if (!choix) return false;
+                    etablissements = choix->cbListEtab->count();
+                    choix->cbListEtab->setCurrentIndex(choix->cbListEtab->findText("0750001A", Qt::MatchStartsWith));
+                    choix->btOK->click();
+                    return true;
+                });
+        },
+        [&] { return QStringLiteral("(%1 establishments offered)").arg(etablissements); });
+    return atteinte ? 0 : 1;
 }

@@ -72,11 +72,6 @@ void creerBudget(db::Connection& c) {
     for (const QString& s : sql) c.Execute(s);
 }
 
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -137,9 +132,9 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::printf("statement total %s (checked against the server's sum)\n", total.toString(2).toUtf8().constData());
-    std::printf("TIME pilvo-statement-2000-lines-50000-operations %.3f\n", median(detail));
-    std::printf("TIME pilvo-statement-recapitulation %.3f\n", median(recap));
-    std::printf("TIME pilvo-statement-history %.3f\n", median(historique));
-    std::printf("TIME pilvo-statement-document %.3f\n", median(document));
+    std::printf("TIME pilvo-statement-2000-lines-50000-operations %.3f\n", bench::median(detail));
+    std::printf("TIME pilvo-statement-recapitulation %.3f\n", bench::median(recap));
+    std::printf("TIME pilvo-statement-history %.3f\n", bench::median(historique));
+    std::printf("TIME pilvo-statement-document %.3f\n", bench::median(document));
     return 0;
 }

@@ -15,7 +15,6 @@
 #include "framework/establishments.h"
 #include "framework/globals.h"
 #include "framework/main_data_module.h"
-#include "framework/message_dialog.h"
 #include "pilvo/suppliers/supplier_list/supplier_records_reports.h"
 #include "platform/report/document.h"
 
@@ -23,19 +22,13 @@ using namespace qor::pilvo::supplier_list;
 using namespace qor::pilvo::suppliers;
 
 using namespace qor;
+using qor::bench::Secondes;
 using namespace qor::pilvo;
-
-namespace {
-
-double seconds(const QElapsedTimer& t) { return static_cast<double>(t.nsecsElapsed()) / 1e9; }
-
-}  // namespace
 
 int main(int argc, char** argv) {
     QGuiApplication app(argc, argv);
     auto& tdb = qor::testing::TestDatabase::Instance();
-    auto admin = tdb.ConnectAdmin();
-    admin->Execute("USE `" + tdb.Name() + "`");
+    auto admin = bench::ConnexionPreparation(tdb);
     admin->Execute("INSERT INTO ETABLISSEMENTS (ETABLISSEMENT_ID, ETAB_ID, AGENCE_ID, PATRONYME, COMPTA_BUD, TYPE_STRUCTURE) "
                    "VALUES ('0750001A', 1, '0750001A', 'LYCEE', 'O', 1)");
     admin->Execute("DELETE FROM FOURNISSEURS");
@@ -76,20 +69,9 @@ int main(int argc, char** argv) {
                    "LIQUIDATIONS_IMPUTATIONS, ENGAGEMENTS, ENGAGEMENT_IMPUTE");
     qor::bench::PurgerJournalPreparation(*admin);
 
-    NbDecimales = 2;
-    AnneeExercice = 2024;
-    DateTravail = QDate(2024, 3, 15);
-    TdmMain dm;
-    dm.OpenConnection(tdb.AppParams());
-    SetDmMain(&dm);
-    TEtablissement etablissement;
-    etablissement.Load(QStringLiteral("0750001A"));
-    EtablissementCourant = &etablissement;
-    SessionContext s = SessionContext::ForEstablishment(QStringLiteral("0750001A"), QStringLiteral("0750001A"), 1);
-    s.anneeExercice = 2024;
-    s.dateTravail = DateTravail;
-    ScriptedMessageDialog box;
-    ScopedMessageDialog scope(box);
+    bench::SessionPilvoScriptee session(tdb);
+    TdmMain& dm = session.dm;
+    SessionContext& s = session.s;
 
     TdmFournisseurs fournisseurs(dm, s);
     fournisseurs.SetRestrictions(TRestrictions::Charger(dm.MyConnection(), 1, QStringLiteral("0750001A")));
@@ -110,16 +92,14 @@ int main(int argc, char** argv) {
             ok = false;
             continue;
         }
-        const double lecture = seconds(t);
+        const double lecture = Secondes(t);
         auto document = etat->render();
         etat->printToPdf(*document, dir.filePath(QStringLiteral("%1.pdf").arg(liste)));
-        temps[liste] = seconds(t);
+        temps[liste] = Secondes(t);
         std::printf("%s of 2 000 suppliers to PDF: %.3f s (reading %.3f s), %d pages\n", noms[liste], temps[liste], lecture,
                     document->pageCount());
     }
     for (int liste = liFiches; liste <= liHistorique; ++liste)
         std::printf("TIME supplier-print-%s-2e3 %.3f\n", noms[liste], temps[liste]);
-    EtablissementCourant = nullptr;
-    SetDmMain(nullptr);
     return ok ? 0 : 1;
 }

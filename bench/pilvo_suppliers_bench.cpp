@@ -15,7 +15,6 @@
 #include "framework/establishments.h"
 #include "framework/globals.h"
 #include "framework/main_data_module.h"
-#include "framework/message_dialog.h"
 #include "pilvo/suppliers/supplier_list/ui/supplier_list_window.h"
 #include "pilvo/suppliers/suppliers.h"
 
@@ -23,20 +22,14 @@ using namespace qor::pilvo::supplier_list;
 using namespace qor::pilvo::suppliers;
 
 using namespace qor;
+using qor::bench::Secondes;
 using namespace qor::pilvo;
-
-namespace {
-
-double seconds(const QElapsedTimer& t) { return static_cast<double>(t.nsecsElapsed()) / 1e9; }
-
-}  // namespace
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
     QApplication app(argc, argv);
     auto& tdb = qor::testing::TestDatabase::Instance();
-    auto admin = tdb.ConnectAdmin();
-    admin->Execute("USE `" + tdb.Name() + "`");
+    auto admin = bench::ConnexionPreparation(tdb);
     admin->Execute("INSERT INTO ETABLISSEMENTS (ETABLISSEMENT_ID, ETAB_ID, AGENCE_ID, PATRONYME, COMPTA_BUD, TYPE_STRUCTURE) "
                    "VALUES ('0750001A', 1, '0750001A', 'LYCEE', 'O', 1)");
     admin->Execute("DELETE FROM FOURNISSEURS");
@@ -59,27 +52,16 @@ int main(int argc, char** argv) {
     admin->Execute("ANALYZE TABLE FOURNISSEURS, FOURNISSEUR_TRAVAILLE_AVEC, RECOUVRE, REVERSEMENTS, LIQUIDATIONS");
     qor::bench::PurgerJournalPreparation(*admin);
 
-    NbDecimales = 2;
-    AnneeExercice = 2024;
-    DateTravail = QDate(2024, 3, 15);
-    TdmMain dm;
-    dm.OpenConnection(tdb.AppParams());
-    SetDmMain(&dm);
-    TEtablissement etablissement;
-    etablissement.Load(QStringLiteral("0750001A"));
-    EtablissementCourant = &etablissement;
-    SessionContext s = SessionContext::ForEstablishment(QStringLiteral("0750001A"), QStringLiteral("0750001A"), 1);
-    s.anneeExercice = 2024;
-    s.dateTravail = DateTravail;
-    ScriptedMessageDialog box;
-    ScopedMessageDialog scope(box);
+    bench::SessionPilvoScriptee session(tdb);
+    TdmMain& dm = session.dm;
+    SessionContext& s = session.s;
 
     TdmFournisseurs fournisseurs(dm, s);
     TSelectionFournisseurs tout;
     QElapsedTimer t;
     t.start();
     fournisseurs.SelectionFournisseurs(tout, fournisseurs.qryListeFrs);
-    const double liste = seconds(t);
+    const double liste = Secondes(t);
     std::printf("list of every supplier: %.3f s, %d rows\n", liste, fournisseurs.qryListeFrs.RecordCount());
 
     TSelectionFournisseurs avancee;
@@ -92,16 +74,16 @@ int main(int argc, char** argv) {
     avancee.conditions = {c};
     t.restart();
     fournisseurs.SelectionFournisseurs(avancee, fournisseurs.qryListeFrs);
-    const double av = seconds(t);
+    const double av = Secondes(t);
     std::printf("advanced selection (committed up to 100): %.3f s, %d rows\n", av, fournisseurs.qryListeFrs.RecordCount());
 
     QTemporaryDir dir;
     t.restart();
     const bool xmlOk = fournisseurs.ExtraireXmlFournisseurs(dir.filePath(QStringLiteral("frs.xml")), tout);
-    const double xml = seconds(t);
+    const double xml = Secondes(t);
     t.restart();
     const bool dbfOk = fournisseurs.ExtraireDbfFournisseurs(dir.filePath(QStringLiteral("frs.dbf")), tout);
-    const double dbf = seconds(t);
+    const double dbf = Secondes(t);
     std::printf("extractions of 20 000 suppliers: xml %.3f s (%s), dbf %.3f s (%s)\n", xml, xmlOk ? "ok" : "failed", dbf,
                 dbfOk ? "ok" : "failed");
     // The window as the main window opens it: every supplier by name, the first page in the grid.
@@ -114,7 +96,7 @@ int main(int argc, char** argv) {
         w.resize(1200, 700);
         w.show();
         QApplication::processEvents();
-        fenetre = seconds(t);
+        fenetre = Secondes(t);
         lignes = w.dsGrilleVisu->rowCount();
     }
     std::printf("list window, first page: %.3f s, %d rows held\n", fenetre, lignes);
@@ -123,7 +105,5 @@ int main(int argc, char** argv) {
     std::printf("TIME suppliers-xml-2e4 %.3f\n", xml);
     std::printf("TIME suppliers-dbf-2e4 %.3f\n", dbf);
     std::printf("TIME suppliers-list-window-2e4 %.3f\n", fenetre);
-    EtablissementCourant = nullptr;
-    SetDmMain(nullptr);
     return xmlOk && dbfOk ? 0 : 1;
 }

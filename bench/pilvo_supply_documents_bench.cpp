@@ -14,7 +14,6 @@
 #include <cstdio>
 
 #include "bench_support.h"
-#include "framework/message_dialog.h"
 #include "framework/report_heading.h"
 #include "pilvo/supply_orders/order_documents.h"
 #include "pilvo/supply_orders/supply_reports.h"
@@ -85,9 +84,7 @@ int main(int argc, char** argv) {
     admin->Execute("ANALYZE TABLE APPROVISIONNEMENTS, APPROVISIONNEMENTS_ARTICLES, APPROV_IMPUTATIONS, SERIES");
     qor::bench::PurgerJournalPreparation(*admin);
 
-    bench::SessionPilvo session(tdb);
-    ScriptedMessageDialog box;
-    ScopedMessageDialog scope(box);
+    bench::SessionPilvoScriptee session(tdb);
     TdmDocAppros docs(session.dm, session.s);
     const TEntetePage entete = TEntetePage::Lire(session.dm.MyConnection(), session.s.etablissementId);
     QTemporaryDir dossier;

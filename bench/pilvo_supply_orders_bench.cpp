@@ -8,7 +8,7 @@
 #include <cstdio>
 
 #include "bench_support.h"
-#include "framework/message_dialog.h"
+#include "supply_orders_support.h"
 #include "pilvo/supply_orders/supply_orders.h"
 #include "platform/db/statement.h"
 
@@ -20,19 +20,7 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     auto& tdb = qor::testing::TestDatabase::Instance();
     auto admin = bench::ConnexionPreparation(tdb);
-    admin->Execute("INSERT INTO ETABLISSEMENTS (ETABLISSEMENT_ID, ETAB_ID, AGENCE_ID, PATRONYME, COMPTA_BUD, TYPE_STRUCTURE, "
-                   "EPCP) VALUES ('0750001A', 1, '0750001A', 'LYCEE', 'O', 1, 'O')");
-    admin->Execute("INSERT INTO SERVICES_REFERENCES (SERVICE_REFERENCE_ID, ETABLISSEMENT_ID, CODE, LIBELLE, TYPE_SERVICE, "
-                   "ORDRE) SELECT seq, '0750001A', CONCAT('S', seq), CONCAT('Service ', seq), 'G', seq FROM seq_1_to_10");
-    admin->Execute("INSERT INTO SERVICES (SERVICE_ID, SERVICE_REFERENCE_ID, UTILISATION) SELECT seq, seq, 'D' FROM seq_1_to_10");
-    admin->Execute("INSERT INTO DOMAINES (DOMAINE_ID, ETABLISSEMENT_ID, CODE, LIBELLE) VALUES (1, '0750001A', 'PEDA', 'P')");
-    admin->Execute("INSERT INTO ACTIVITES (ACTIVITE_ID, ETABLISSEMENT_ID, CODE, LIBELLE) VALUES (1, '0750001A', '0LAB', 'L')");
-    admin->Execute("INSERT INTO IMPUTATIONS (IMPUTATION_ID, SERVICE_ID, DOMAINE_ID, ACTIVITE_ID, BUDGETISE) "
-                   "SELECT seq, seq, 1, 1, 1000000 FROM seq_1_to_10");
-    admin->Execute("INSERT INTO FOURNISSEURS (FOURNISSEUR_ID, NUMERO, RAISON_SOCIALE) SELECT seq, LPAD(seq, 6, '0'), "
-                   "CONCAT('FOURNISSEUR ', LPAD(seq, 3, '0')) FROM seq_1_to_200");
-    admin->Execute("INSERT INTO SERIES (SERIE_ID, ETABLISSEMENT_ID, ENGAGEMENT, CODE, LIBELLE) SELECT seq, '0750001A', 'O', "
-                   "CONCAT('S', seq), CONCAT('Série ', seq) FROM seq_1_to_25");
+    bench::EtablissementDesCommandes(*admin);
     admin->Execute("INSERT INTO TVA (TVA_ID, TAUX) VALUES (1, 5.5), (2, 20)");
     admin->Execute("INSERT INTO ARTICLES (ARTICLE_ID, TVA_ID, LIBELLE, REFERENCE, UNITE, PRIX_UNITAIRE) SELECT seq, 1 + seq MOD 2, "
                    "CONCAT('Article ', LPAD(seq, 5, '0')), CONCAT('R', seq), 'Pièce', seq MOD 100 FROM seq_1_to_10000");
@@ -48,11 +36,9 @@ int main(int argc, char** argv) {
     admin->Execute("ANALYZE TABLE APPROVISIONNEMENTS, APPROVISIONNEMENTS_ARTICLES, APPROV_IMPUTATIONS, ARTICLES, SERIES");
     qor::bench::PurgerJournalPreparation(*admin);
 
-    bench::SessionPilvo session(tdb);
+    bench::SessionPilvoScriptee session(tdb);
     TdmMain& dm = session.dm;
     SessionContext& s = session.s;
-    ScriptedMessageDialog box;
-    ScopedMessageDialog scope(box);
     Tdmapprovisionnement appro(dm, s);
 
     int lignes = 0;

@@ -9,8 +9,8 @@
 #include <cstdio>
 
 #include "bench_support.h"
+#include "supply_orders_support.h"
 #include "framework/extraction_writer.h"
-#include "framework/message_dialog.h"
 #include "pilvo/supply_orders/validated_orders.h"
 #include "platform/db/statement.h"
 
@@ -22,19 +22,7 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     auto& tdb = qor::testing::TestDatabase::Instance();
     auto admin = bench::ConnexionPreparation(tdb);
-    admin->Execute("INSERT INTO ETABLISSEMENTS (ETABLISSEMENT_ID, ETAB_ID, AGENCE_ID, PATRONYME, COMPTA_BUD, TYPE_STRUCTURE, "
-                   "EPCP) VALUES ('0750001A', 1, '0750001A', 'LYCEE', 'O', 1, 'O')");
-    admin->Execute("INSERT INTO SERVICES_REFERENCES (SERVICE_REFERENCE_ID, ETABLISSEMENT_ID, CODE, LIBELLE, TYPE_SERVICE, "
-                   "ORDRE) SELECT seq, '0750001A', CONCAT('S', seq), CONCAT('Service ', seq), 'G', seq FROM seq_1_to_10");
-    admin->Execute("INSERT INTO SERVICES (SERVICE_ID, SERVICE_REFERENCE_ID, UTILISATION) SELECT seq, seq, 'D' FROM seq_1_to_10");
-    admin->Execute("INSERT INTO DOMAINES (DOMAINE_ID, ETABLISSEMENT_ID, CODE, LIBELLE) VALUES (1, '0750001A', 'PEDA', 'P')");
-    admin->Execute("INSERT INTO ACTIVITES (ACTIVITE_ID, ETABLISSEMENT_ID, CODE, LIBELLE) VALUES (1, '0750001A', '0LAB', 'L')");
-    admin->Execute("INSERT INTO IMPUTATIONS (IMPUTATION_ID, SERVICE_ID, DOMAINE_ID, ACTIVITE_ID, BUDGETISE) "
-                   "SELECT seq, seq, 1, 1, 1000000 FROM seq_1_to_10");
-    admin->Execute("INSERT INTO FOURNISSEURS (FOURNISSEUR_ID, NUMERO, RAISON_SOCIALE) SELECT seq, LPAD(seq, 6, '0'), "
-                   "CONCAT('FOURNISSEUR ', LPAD(seq, 3, '0')) FROM seq_1_to_200");
-    admin->Execute("INSERT INTO SERIES (SERIE_ID, ETABLISSEMENT_ID, ENGAGEMENT, CODE, LIBELLE) SELECT seq, '0750001A', 'O', "
-                   "CONCAT('S', seq), CONCAT('Série ', seq) FROM seq_1_to_25");
+    bench::EtablissementDesCommandes(*admin);
     admin->Execute("INSERT INTO DESTINATAIRES (DESTINATAIRE_ID, LIBELLE) VALUES (1, 'Intendance')");
     admin->Execute("INSERT INTO APPROVISIONNEMENTS (APPROVISIONNEMENT_ID, SERIE_ID, ANTICIPE, NUMERO, REFERENCE, "
                    "FOURNISSEUR_ID, DESTINATAIRE_ID, CONFIRME, DATE_EDITION) SELECT seq, 1 + seq MOD 25, 'N', seq DIV 25 + 1, "
@@ -47,9 +35,7 @@ int main(int argc, char** argv) {
     admin->Execute("ANALYZE TABLE APPROVISIONNEMENTS, APPROVISIONNEMENTS_ARTICLES, APPROV_IMPUTATIONS, SERIES");
     qor::bench::PurgerJournalPreparation(*admin);
 
-    bench::SessionPilvo session(tdb);
-    ScriptedMessageDialog box;
-    ScopedMessageDialog scope(box);
+    bench::SessionPilvoScriptee session(tdb);
     TdmapprosListe liste(session.dm, session.s);
     QTemporaryDir dir;
 

@@ -20,8 +20,6 @@ using namespace qor;
 
 namespace {
 
-double seconds(const QElapsedTimer& t) { return static_cast<double>(t.nsecsElapsed()) / 1e9; }
-
 template <class T>
 double ouvrir(std::unique_ptr<T>& w) {
     QElapsedTimer t;
@@ -33,7 +31,7 @@ double ouvrir(std::unique_ptr<T>& w) {
     w->show();
     QCoreApplication::processEvents();
     w->DBGrid_VisuListe->viewport()->repaint();
-    return seconds(t);
+    return bench::Secondes(t);
 }
 
 }  // namespace
@@ -59,15 +57,8 @@ int main(int argc, char** argv) {
     admin->Execute("ANALYZE TABLE DOMAINES, ACTIVITES, IMPUTATIONS");
     qor::bench::PurgerJournalPreparation(*admin);
 
-    NbDecimales = 2;
-    AnneeExercice = 2024;
-    DateTravail = QDate(2024, 3, 15);
-    TdmMain dm;
-    dm.OpenConnection(tdb.AppParams());
-    SetDmMain(&dm);
-    TEtablissement etablissement;
-    etablissement.Load(QStringLiteral("0750001A"));
-    EtablissementCourant = &etablissement;
+    // The lists find the session through the program's globals (the main data module, the establishment).
+    bench::SessionPilvo session(tdb);
 
     std::unique_ptr<pilvo::references::TfrmVisuDomaines> domaines;
     const double d = ouvrir(domaines);
@@ -80,7 +71,7 @@ int main(int argc, char** argv) {
     t.start();
     activites->cbSelection->setCurrentIndex(2);
     QCoreApplication::processEvents();
-    const double s = seconds(t);
+    const double s = bench::Secondes(t);
     std::printf("activities selection \"Liée à l'Etat\": %.3f s, %d rows\n", s,
                 activites->Module().QueryActivites.RecordCount());
     std::printf("TIME references-domains-open %.3f\n", d);
@@ -88,7 +79,5 @@ int main(int argc, char** argv) {
     std::printf("TIME references-activities-selection %.3f\n", s);
     activites.reset();
     domaines.reset();
-    EtablissementCourant = nullptr;
-    SetDmMain(nullptr);
     return 0;
 }

@@ -28,11 +28,6 @@ constexpr int kUtilisateurs = 200;
 
 inline double seconds(const QElapsedTimer& t) { return static_cast<double>(t.nsecsElapsed()) / 1e9; }
 
-inline double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.empty() ? -1 : v[v.size() / 2];
-}
-
 // The demo base (three establishments, three users) grown to 50 establishments and 200 users: the
 // new establishments copy a college of the demo agency, every new user reaches five of them, ADMIN
 // reaches them all (its establishment choice lists the 50). The new users share ADMIN's password.
@@ -162,6 +157,31 @@ inline StartTimes demarrer(const ProgramDescription& program, const SplashTexts&
         return w;
     });
     return driver.times;
+}
+
+// Five starts of a program (`demarrage` runs one), each printed as it ends, with `precisions` (words
+// after the run's figures, read once it ended) when given, then their medians as
+// TIME <programme>_start_to_login and TIME <programme>_login_to_main_window. False, said on stderr,
+// as soon as a start does not reach the main window.
+inline bool cinqDemarrages(const char* programme, const std::function<StartTimes()>& demarrage,
+                           const std::function<QString()>& precisions = {}) {
+    std::vector<double> toLogin, toMain;
+    for (int run = 0; run < 5; ++run) {
+        const StartTimes t = demarrage();
+        if (!t.unexpected.isEmpty() || t.toLogin < 0 || t.toMainWindow < 0) {
+            std::fprintf(stderr, "%s_start_bench: the start did not reach the main window (%s)\n", programme,
+                         qPrintable(t.unexpected));
+            return false;
+        }
+        const QString apres = precisions ? QLatin1Char(' ') + precisions() : QString();
+        std::printf("run %d: start to login %.3f s, login to main window %.3f s%s\n", run + 1, t.toLogin, t.toMainWindow,
+                    qPrintable(apres));
+        toLogin.push_back(t.toLogin);
+        toMain.push_back(t.toMainWindow);
+    }
+    std::printf("TIME %s_start_to_login %.3f\n", programme, median(toLogin));
+    std::printf("TIME %s_login_to_main_window %.3f\n", programme, median(toMain));
+    return true;
 }
 
 }  // namespace qor::bench

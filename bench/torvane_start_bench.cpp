@@ -82,9 +82,8 @@ int main() {
         return 1;
     }
     torvane::RegisterStateQueries();
-    std::vector<double> toLogin, toMain;
-    for (int run = 0; run < 5; ++run) {
-        const bench::StartTimes t = bench::demarrer(
+    const bool atteinte = bench::cinqDemarrages("torvane", [] {
+        return bench::demarrer(
             torvane::Program(), {QStringLiteral("Administration"), QString()}, torvane::CreateMainWindow,
             "qor::torvane::TfrmConnexionAdmin",
             [](QDialog* d) {
@@ -94,17 +93,8 @@ int main() {
                 return true;
             },
             [](QDialog*) { return false; });
-        if (!t.unexpected.isEmpty() || t.toLogin < 0 || t.toMainWindow < 0) {
-            std::fprintf(stderr, "torvane_start_bench: the start did not reach the main window (%s)\n",
-                         qPrintable(t.unexpected));
-            return 1;
-        }
-        std::printf("run %d: start to login %.3f s, login to main window %.3f s\n", run + 1, t.toLogin, t.toMainWindow);
-        toLogin.push_back(t.toLogin);
-        toMain.push_back(t.toMainWindow);
-    }
-    std::printf("TIME torvane_start_to_login %.3f\n", bench::median(toLogin));
-    std::printf("TIME torvane_login_to_main_window %.3f\n", bench::median(toMain));
+    });
+    if (!atteinte) return 1;
 
     // JeSuisSeul from an administration module on the bench's base.
     auto& tdb = qor::testing::TestDatabase::Instance();
