@@ -14,6 +14,7 @@
 #include "framework/tools.h"
 #include "pilvo/suppliers/procurement_forecast/forecast_statements.h"
 #include "pilvo/suppliers/procurement_forecast/nomenclature_forecast.h"
+#include "pilvo/testing/demo_base.h"
 #include "platform/report/document.h"
 #include "platform/text/formats.h"
 
@@ -34,15 +35,8 @@ TEST(DemoForecastStatement, ColumnsAreTheEstablishmentsProceduresWithTheirOwnAmo
         static char* argv[] = {name, nullptr};
         new QGuiApplication(argc, argv);
     }
-    schema::CreateOptions o;
-    o.demo = true;
-    const QString base = TestDatabase::Instance().CreateExtraDatabase(QStringLiteral("demo_epa"), o);
-    db::ConnectionParams p = TestDatabase::Instance().AppParams();
-    p.database = base;
     auto dm = std::make_unique<TdmMain>();
-    dm->SetLockName(QStringLiteral("qor_journal_") + base);
-    dm->OpenConnection(p);
-    SetDmMain(dm.get());
+    demo_test::ConnecterBaseDemo(*dm, demo_test::CreerBaseDemo("demo_epa"));
     DecimalesMonetaires = 2;
     {
         db::Connection& c = TdmModeleModule::RequiredConnection();

@@ -14,6 +14,7 @@
 #include "framework/report_heading.h"
 #include "framework/session_context.h"
 #include "pilvo/suppliers/supplier_list/supplier_records_reports.h"
+#include "pilvo/testing/demo_base.h"
 #include "platform/report/document.h"
 #include "platform/text/formats.h"
 
@@ -48,15 +49,8 @@ TEST(DemoSupplierHistory, EachLineOfACommitmentOnAnotherBudgetLinePrintsItsImput
         static char* argv[] = {name, nullptr};
         new QGuiApplication(argc, argv);
     }
-    schema::CreateOptions o;
-    o.demo = true;
-    const QString base = TestDatabase::Instance().CreateExtraDatabase(QStringLiteral("demo_histo"), o);
-    db::ConnectionParams p = TestDatabase::Instance().AppParams();
-    p.database = base;
     auto dm = std::make_unique<TdmMain>();
-    dm->SetLockName(QStringLiteral("qor_journal_") + base);
-    dm->OpenConnection(p);
-    SetDmMain(dm.get());
+    demo_test::ConnecterBaseDemo(*dm, demo_test::CreerBaseDemo("demo_histo"));
     MasqueMontant = QStringLiteral("0,.00");
     {
         db::Connection& c = TdmModeleModule::RequiredConnection();
