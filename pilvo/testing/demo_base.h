@@ -10,7 +10,7 @@
 #include "db/testing/test_database.h"
 #include "framework/main_data_module.h"
 
-namespace qor::pilvo::demo_test {
+namespace qor::pilvo::pilvo_test {
 
 // A new copy of the year base with the demonstration data, named after `nom`.
 inline QString CreerBaseDemo(const char* nom) {
@@ -42,4 +42,4 @@ class TestBaseDemo : public ::testing::Test {
     std::unique_ptr<TdmMain> dm = std::make_unique<TdmMain>();
 };
 
-}  // namespace qor::pilvo::demo_test
+}  // namespace qor::pilvo::pilvo_test

@@ -24,7 +24,7 @@ namespace {
 
 const QString kEtab = QStringLiteral("0750001A");
 
-class DemoServiceAvailable : public qor::pilvo::demo_test::TestBaseDemo {
+class DemoServiceAvailable : public qor::pilvo::pilvo_test::TestBaseDemo {
   protected:
 
     static void SetUpTestSuite() { CreerBase("demo_dispo"); }

@@ -24,7 +24,7 @@ const QString kEtab = QStringLiteral("0750001A");
 
 Currency M(const char* t) { return *Currency::parse(QString::fromLatin1(t)); }
 
-class OrdresDemo : public qor::pilvo::demo_test::TestBaseDemo {
+class OrdresDemo : public qor::pilvo::pilvo_test::TestBaseDemo {
   protected:
 
     static void SetUpTestSuite() { CreerBase("demo_ordres"); }

@@ -25,7 +25,7 @@ namespace {
 
 Currency M(const char* t) { return *Currency::parse(QString::fromLatin1(t)); }
 
-class CantineDemo : public qor::pilvo::demo_test::TestBaseDemo {
+class CantineDemo : public qor::pilvo::pilvo_test::TestBaseDemo {
   protected:
     ScriptedMessageDialog messages;
     ScopedMessageDialog scope{messages};

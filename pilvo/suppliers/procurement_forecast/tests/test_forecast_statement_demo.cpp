@@ -36,7 +36,7 @@ TEST(DemoForecastStatement, ColumnsAreTheEstablishmentsProceduresWithTheirOwnAmo
         new QGuiApplication(argc, argv);
     }
     auto dm = std::make_unique<TdmMain>();
-    demo_test::ConnecterBaseDemo(*dm, demo_test::CreerBaseDemo("demo_epa"));
+    pilvo_test::ConnecterBaseDemo(*dm, pilvo_test::CreerBaseDemo("demo_epa"));
     DecimalesMonetaires = 2;
     {
         db::Connection& c = TdmModeleModule::RequiredConnection();

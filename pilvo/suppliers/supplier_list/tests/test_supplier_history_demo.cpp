@@ -50,7 +50,7 @@ TEST(DemoSupplierHistory, EachLineOfACommitmentOnAnotherBudgetLinePrintsItsImput
         new QGuiApplication(argc, argv);
     }
     auto dm = std::make_unique<TdmMain>();
-    demo_test::ConnecterBaseDemo(*dm, demo_test::CreerBaseDemo("demo_histo"));
+    pilvo_test::ConnecterBaseDemo(*dm, pilvo_test::CreerBaseDemo("demo_histo"));
     MasqueMontant = QStringLiteral("0,.00");
     {
         db::Connection& c = TdmModeleModule::RequiredConnection();
