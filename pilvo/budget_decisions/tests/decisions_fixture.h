@@ -19,13 +19,13 @@
 //   7     13 MAG   VSTOCK   0STOC     -          300                         300
 #include <gtest/gtest.h>
 
-#include <QGuiApplication>
 #include <QString>
 #include <QStringList>
 #include <memory>
 
 #include "db/testing/test_database.h"
 #include "ledrin/ledger/tests/references_fixture.h"
+#include "pilvo/testing/gui_application.h"
 #include "platform/db/connection.h"
 #include "platform/db/statement.h"
 
@@ -125,18 +125,12 @@ inline void EcrireDBM(qor::db::Connection& c, int id, const char* type, const QV
                   {"RAC", lettre(resultatAC)}});
 }
 
-// A test of the decisions' prints: the Gui application the reports lay their texts out with (named
-// as the binary's own argv[0] would name it) and the establishments seeded once for the binary;
+// A test of the decisions' prints: the Gui application the reports lay their texts out with and the establishments seeded once for the binary;
 // before each test the program's state over a fresh small budget, after it the state released.
 class TestImpressionDecisions : public ::testing::Test {
   protected:
     static void Demarrer(const char* nom) {
-        if (!QGuiApplication::instance()) {
-            static int argc = 1;
-            static QByteArray stocke(nom);
-            static char* argv[] = {stocke.data(), nullptr};
-            new QGuiApplication(argc, argv);
-        }
+        qor::pilvo::pilvo_test::DemarrerApplicationGui(nom);
         qor::testing::SeedEstablishments();
     }
     void SetUp() override {

@@ -1,29 +1,20 @@
 #pragma once
-// What the corrections' print tests stand on: the Qt Gui application their reports lay texts out
-// with, the program's state over the base a test has seeded, a folder for the files they write, and
-// a report read back from its PDF one text a page (pdftotext -layout).
+// What the corrections' print tests stand on besides their Qt Gui application
+// (pilvo/testing/gui_application.h): the program's state over the base a test has seeded, a folder
+// for the files they write, and a report read back from its PDF one text a page (pdftotext -layout).
 #include <gtest/gtest.h>
 
-#include <QGuiApplication>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <memory>
 
 #include "ledrin/ledger/tests/references_fixture.h"
+#include "pilvo/testing/gui_application.h"
 #include "platform/report/report.h"
 #include "platform/report/report_output.h"
 
 namespace qor::pilvo::corrections_test {
-
-// The binary's one Gui application, named as its own argv[0] would name it; never destroyed.
-inline void DemarrerApplication(const char* nom) {
-    if (QGuiApplication::instance()) return;
-    static int argc = 1;
-    static QByteArray stocke(nom);
-    static char* argv[] = {stocke.data(), nullptr};
-    new QGuiApplication(argc, argv);
-}
 
 class TestImpression : public ::testing::Test {
   protected:

@@ -15,6 +15,7 @@
 #include "pilvo/catering/catering_service.h"
 #include "pilvo/catering/prints/catering_prints.h"
 #include "pilvo/testing/demo_base.h"
+#include "pilvo/testing/gui_application.h"
 
 using namespace qor;
 using namespace qor::pilvo::catering;
@@ -31,12 +32,7 @@ class CantineDemo : public qor::pilvo::pilvo_test::TestBaseDemo {
     ScopedMessageDialog scope{messages};
 
     static void SetUpTestSuite() {
-        if (!QGuiApplication::instance()) {
-            static int argc = 1;
-            static char name[] = "test_catering_demo";
-            static char* argv[] = {name, nullptr};
-            new QGuiApplication(argc, argv);
-        }
+        qor::pilvo::pilvo_test::DemarrerApplicationGui("test_catering_demo");
         CreerBase("demo_srh");
     }
     SessionContext session() const {

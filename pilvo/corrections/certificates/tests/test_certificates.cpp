@@ -22,7 +22,7 @@ namespace {
 
 class Certificates : public TestImpression {
   protected:
-    static void SetUpTestSuite() { DemarrerApplication("test_certificates"); }
+    static void SetUpTestSuite() { qor::pilvo::pilvo_test::DemarrerApplicationGui("test_certificates"); }
     void SetUp() override {
         CreerDocuments();
         Sql("UPDATE ETABLISSEMENTS SET CHEF_ETABLISSEMENT = 'M. PROVISEUR', COMPTABLE = 'Mme AGENT' WHERE ETABLISSEMENT_ID = '0750001A'");

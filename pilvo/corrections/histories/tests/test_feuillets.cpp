@@ -19,7 +19,7 @@ namespace {
 
 class Feuillets : public TestImpression {
   protected:
-    static void SetUpTestSuite() { DemarrerApplication("test_feuillets"); }
+    static void SetUpTestSuite() { qor::pilvo::pilvo_test::DemarrerApplicationGui("test_feuillets"); }
     void SetUp() override {
         CreerHistoriques();
         for (const char* s : {

@@ -20,7 +20,7 @@ namespace {
 
 class ImpressionsMemoires : public qor::pilvo::corrections_test::TestImpression {
   protected:
-    static void SetUpTestSuite() { qor::pilvo::corrections_test::DemarrerApplication("test_memoire_reports"); }
+    static void SetUpTestSuite() { qor::pilvo::pilvo_test::DemarrerApplicationGui("test_memoire_reports"); }
     void SetUp() override {
         Semer();
         Demarrer();

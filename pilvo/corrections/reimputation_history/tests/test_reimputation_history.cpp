@@ -19,7 +19,7 @@ namespace {
 
 class ReimputationHistory : public TestImpression {
   protected:
-    static void SetUpTestSuite() { DemarrerApplication("test_reimputation_history"); }
+    static void SetUpTestSuite() { qor::pilvo::pilvo_test::DemarrerApplicationGui("test_reimputation_history"); }
     void SetUp() override {
         CreerDocuments();
         Demarrer();

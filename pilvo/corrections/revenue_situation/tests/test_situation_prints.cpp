@@ -17,7 +17,7 @@ namespace {
 
 class ImpressionsSituation : public qor::pilvo::corrections_test::TestImpression {
   protected:
-    static void SetUpTestSuite() { qor::pilvo::corrections_test::DemarrerApplication("test_situation_prints"); }
+    static void SetUpTestSuite() { qor::pilvo::pilvo_test::DemarrerApplicationGui("test_situation_prints"); }
     void SetUp() override {
         CreerBudget();
         Demarrer();

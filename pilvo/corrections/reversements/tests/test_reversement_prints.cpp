@@ -17,7 +17,7 @@ namespace {
 
 class ReversementPrints : public TestImpression {
   protected:
-    static void SetUpTestSuite() { DemarrerApplication("test_reversement_prints"); }
+    static void SetUpTestSuite() { qor::pilvo::pilvo_test::DemarrerApplicationGui("test_reversement_prints"); }
     void SetUp() override {
         CreerDocuments();
         Demarrer();

@@ -15,6 +15,7 @@
 #include "pilvo/suppliers/procurement_forecast/forecast_statements.h"
 #include "pilvo/suppliers/procurement_forecast/nomenclature_forecast.h"
 #include "pilvo/testing/demo_base.h"
+#include "pilvo/testing/gui_application.h"
 #include "platform/report/document.h"
 #include "platform/text/formats.h"
 
@@ -29,12 +30,7 @@ namespace {
 const QString kEtab = QStringLiteral("0750001A");
 
 TEST(DemoForecastStatement, ColumnsAreTheEstablishmentsProceduresWithTheirOwnAmounts) {
-    if (!QGuiApplication::instance()) {
-        static int argc = 1;
-        static char name[] = "test_forecast_statement_demo";
-        static char* argv[] = {name, nullptr};
-        new QGuiApplication(argc, argv);
-    }
+    qor::pilvo::pilvo_test::DemarrerApplicationGui("test_forecast_statement_demo");
     auto dm = std::make_unique<TdmMain>();
     pilvo_test::ConnecterBaseDemo(*dm, pilvo_test::CreerBaseDemo("demo_epa"));
     DecimalesMonetaires = 2;

@@ -15,6 +15,7 @@
 #include "framework/session_context.h"
 #include "pilvo/suppliers/supplier_list/supplier_records_reports.h"
 #include "pilvo/testing/demo_base.h"
+#include "pilvo/testing/gui_application.h"
 #include "platform/report/document.h"
 #include "platform/text/formats.h"
 
@@ -43,12 +44,7 @@ QStringList lignesPdf(const QString& pdf) {
 }
 
 TEST(DemoSupplierHistory, EachLineOfACommitmentOnAnotherBudgetLinePrintsItsImputation) {
-    if (!QGuiApplication::instance()) {
-        static int argc = 1;
-        static char name[] = "test_supplier_history_demo";
-        static char* argv[] = {name, nullptr};
-        new QGuiApplication(argc, argv);
-    }
+    qor::pilvo::pilvo_test::DemarrerApplicationGui("test_supplier_history_demo");
     auto dm = std::make_unique<TdmMain>();
     pilvo_test::ConnecterBaseDemo(*dm, pilvo_test::CreerBaseDemo("demo_histo"));
     MasqueMontant = QStringLiteral("0,.00");
