@@ -191,6 +191,22 @@ void AjouterDocumentListe(QTreeWidget& liste, std::int64_t id, const QString& ed
     i->setData(1, Qt::UserRole, e);
 }
 
+bool DocumentOuvrable(int verification, int mode, const QString& document, const QString& supprime) {
+    switch (verification) {
+        case 2: MessageDlgQOR(supprime, mtWarning, mbOKOnly, 0); return false;
+        case 3:
+            if (mode == 2) return true;
+            MessageDlgQOR(document + q(" a été édité / validé et ne peut donc plus être modifié !\rPensez à rafraîchir "
+                                       "votre affichage."),
+                          mtWarning, mbOKOnly, 0);
+            return false;
+        case 1:
+            return MessageDlgQOR(document + q(" a été modifié !\rVoulez-vous éditer ses nouvelles valeurs ?"), mtWarning,
+                                 mbYesNo, 0) == mrYes;
+        default: return true;
+    }
+}
+
 TActionsLignes MenuLignesDocument(QAbstractItemView* lignes) {
     const auto action = [lignes](const char* nom, const char* texte, QKeySequence touche) {
         auto* a = new QAction(QString::fromUtf8(texte), lignes);

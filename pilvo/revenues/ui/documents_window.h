@@ -98,6 +98,12 @@ std::vector<std::int64_t> DocumentsChoisis(const QTreeWidget& documents, bool du
 // signalled the printing completed.
 bool ImprimerExemplaires(report::Report& premier, report::Report& suivant, int exemplaires, QWidget* parent);
 
+// Whether a document opened from the list may be shown after the check against the list's row
+// (`verification`: 1 changed, 2 deleted, 3 edited or validated): a changed one when the user wants
+// its new values, an edited or validated one in view (`mode` 2) only; each refusal told, `supprime`
+// for a deleted one. `document` names it, "Le mémoire".
+bool DocumentOuvrable(int verification, int mode, const QString& document, const QString& supprime);
+
 // The popup menu of a document's lines in its detail dialog: "Ajouter..." (Insert), "Modifier..."
 // (Return, the default), "Supprimer" (Delete), "Visualiser..." and "Actualiser" (F5), the keys
 // while the list has the focus; the dialog connects each action and its buttons.

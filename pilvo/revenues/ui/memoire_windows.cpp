@@ -589,25 +589,10 @@ int TfrmDetailMemoire::ShowCreateModal(TdmMemoires& dm, int mode, std::int64_t m
         d.setWindowTitle(q("Création d'un mémoire"));
     } else {
         d.setWindowTitle(mode == 1 ? q("Modification d'un mémoire") : q("Visualisation d'un mémoire"));
-        switch (dm.InfosMemoireCourantInchangees(memoireId, selection)) {
-            case 2:
-                MessageDlgQOR(q("Le mémoire a été supprimé par un autre utilisateur !\rPensez à rafraîchir votre affichage"),
-                              mtWarning, mbOKOnly, 0);
-                return mrCancel;
-            case 3:
-                // An edited or validated mémoire is still shown.
-                if (mode == 2) break;
-                MessageDlgQOR(q("Le mémoire a été édité / validé et ne peut donc plus être modifié !\rPensez à rafraîchir "
-                                "votre affichage."),
-                              mtWarning, mbOKOnly, 0);
-                return mrCancel;
-            case 1:
-                if (MessageDlgQOR(q("Le mémoire a été modifié !\rVoulez-vous éditer ses nouvelles valeurs ?"), mtWarning,
-                                  mbYesNo, 0) != mrYes)
-                    return mrCancel;
-                break;
-            default: break;
-        }
+        // An edited or validated mémoire is still shown.
+        if (!DocumentOuvrable(dm.InfosMemoireCourantInchangees(memoireId, selection), mode, q("Le mémoire"),
+                              q("Le mémoire a été supprimé par un autre utilisateur !\rPensez à rafraîchir votre affichage")))
+            return mrCancel;
         // What the dialog shows is the mémoire as it is now.
         const TInfosMemoire& m = dm.InfosMemoire();
         d.cbClient->setCurrentIndex(d.cbClient->findData(static_cast<qlonglong>(m.clientId)));

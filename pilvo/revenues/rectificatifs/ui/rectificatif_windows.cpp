@@ -321,25 +321,11 @@ bool TfrmDetailRectificatif::ValiderSaisie() {
 int TfrmDetailRectificatif::ShowCreateModal(TdmRectificatifs& dm, int mode, std::int64_t id, QWidget* owner, int selection) {
     if (mode < 0 || mode > 2) return 2;
     if (mode != 0) {
-        switch (dm.InfosRectificatifCourantInchangees(id, selection)) {
-            case 2:
-                MessageDlgQOR(q("Le rectificatif a été supprimé par un autre utilisateur !\rPensez à rafraîchir votre affichage."),
-                              mtWarning, mbOKOnly, 0);
-                return 2;
-            case 3:
-                // A printed or validated correction is still shown.
-                if (mode == 2) break;
-                MessageDlgQOR(q("Le rectificatif a été édité / validé et ne peut donc plus être modifié !\rPensez à rafraîchir "
-                                "votre affichage."),
-                              mtWarning, mbOKOnly, 0);
-                return 2;
-            case 1:
-                if (MessageDlgQOR(q("Le rectificatif a été modifié !\rVoulez-vous éditer ses nouvelles valeurs ?"), mtWarning,
-                                  mbYesNo, 0) != mrYes)
-                    return 2;
-                break;
-            default: break;
-        }
+        // A printed or validated correction is still shown.
+        if (!revenues::DocumentOuvrable(
+                dm.InfosRectificatifCourantInchangees(id, selection), mode, q("Le rectificatif"),
+                q("Le rectificatif a été supprimé par un autre utilisateur !\rPensez à rafraîchir votre affichage.")))
+            return 2;
     }
     TfrmDetailRectificatif d(dm, mode, id, owner);
     return ExecuterDialogue(d);
