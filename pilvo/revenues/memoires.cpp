@@ -126,20 +126,13 @@ TMemoireListe TdmMemoires::Lire(std::int64_t memoireId) {
     return q->IsEmpty() ? TMemoireListe() : lire(*q);
 }
 
-namespace {
-
-// The selection's condition over the aliases M (mémoire), I (its budget line) and MP (a line of it,
-// in the print), with the values it binds; dates compare their date parts, bounds included.
-QString conditionSelection(const TSelectionMemoires& s, db::NamedValues& v, bool parLigne) {
+QString ConditionSelectionDocuments(const TSelectionMemoires& s, const QString& prestation, const QString& dates,
+                                    const char* unite, db::NamedValues& v) {
     QString c;
     switch (s.selection) {
         case smEnsemble: break;
         case smClient: c = T("AND M.CLIENT_MEMOIRE_ID = :SEL "); break;
-        case smPrestation:
-            c = parLigne ? T("AND MP.PRESTATION_ID = :SEL ")
-                         : T("AND EXISTS (SELECT 1 FROM MEMOIRES_PRESTATIONS SP WHERE SP.MEMOIRE_ID = M.MEMOIRE_ID "
-                             "AND SP.PRESTATION_ID = :SEL) ");
-            break;
+        case smPrestation: c = prestation; break;
         case smServiceCompte:
             c = T("AND EXISTS (SELECT 1 FROM IMPUTATIONS SI WHERE SI.IMPUTATION_ID = :SEL AND SI.SERVICE_ID = I.SERVICE_ID "
                   "AND SI.COMPTE_ID <=> I.COMPTE_ID) ");
@@ -151,7 +144,8 @@ QString conditionSelection(const TSelectionMemoires& s, db::NamedValues& v, bool
             c = T("AND EXISTS (SELECT 1 FROM IMPUTATIONS SI WHERE SI.IMPUTATION_ID = :SEL AND SI.ACTIVITE_ID = I.ACTIVITE_ID) ");
             break;
         default:
-            throw EQorError(T("La valeur de >") + QString::number(s.selection) + T("< n'est pas gérée dans udmMemoires."));
+            throw EQorError(T("La valeur de >") + QString::number(s.selection) + T("< n'est pas gérée dans ") +
+                            T::fromLatin1(unite) + T("."));
     }
     if (s.selection != smEnsemble) {
         bool nombre = false;
@@ -159,14 +153,25 @@ QString conditionSelection(const TSelectionMemoires& s, db::NamedValues& v, bool
         v.push_back({T("SEL"), nombre ? id : -1});
     }
     if (s.du.isValid()) {
-        c += T("AND M.DATE_SAISIE >= :DU ");
+        c += T("AND ") + dates + T(".DATE_SAISIE >= :DU ");
         v.push_back({T("DU"), s.du});
     }
     if (s.au.isValid()) {
-        c += T("AND M.DATE_SAISIE <= :AU ");
+        c += T("AND ") + dates + T(".DATE_SAISIE <= :AU ");
         v.push_back({T("AU"), s.au});
     }
     return c;
+}
+
+namespace {
+
+QString conditionSelection(const TSelectionMemoires& s, db::NamedValues& v, bool parLigne) {
+    return ConditionSelectionDocuments(
+        s,
+        parLigne ? T("AND MP.PRESTATION_ID = :SEL ")
+                 : T("AND EXISTS (SELECT 1 FROM MEMOIRES_PRESTATIONS SP WHERE SP.MEMOIRE_ID = M.MEMOIRE_ID "
+                     "AND SP.PRESTATION_ID = :SEL) "),
+        T("M"), "udmMemoires", v);
 }
 
 QString ordreSelection(int tri, bool parLigne) {

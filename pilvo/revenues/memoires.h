@@ -26,6 +26,7 @@
 #include "pilvo/shell/save_loop.h"
 #include "platform/db/query.h"
 #include "platform/db/statement.h"
+#include "platform/db/statement.h"
 #include "platform/text/currency.h"
 
 namespace qor {
@@ -91,6 +92,12 @@ struct TSelectionMemoires {
     QDate du, au;
     int tri = tmNumero;
 };
+// The condition a document list's selection puts on mémoire M and its budget line I (the corrections'
+// list follows the same selections), with the values it binds: `prestation` the condition of a
+// prestation selection (its value bound as :SEL), `dates` the alias whose DATE_SAISIE the "Du" and
+// "Au" dates bound, bounds included; an unknown selection is refused naming `unite`.
+QString ConditionSelectionDocuments(const TSelectionMemoires& s, const QString& prestation, const QString& dates,
+                                    const char* unite, db::NamedValues& v);
 
 enum class IssueMemoire {
     Sauve,

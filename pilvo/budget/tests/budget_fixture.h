@@ -12,11 +12,14 @@
 //   6     AP (R)   PEDA    13LAB     7067      800    receipts 100, cancelled 10, in course 50   710 / 660
 //   7     AP (R)   -       -         7067       50                                                   50
 // Service credits: AP 10000 - 1000, SRH 5000, INV 0.
+#include <gtest/gtest.h>
+
 #include <QString>
 #include <QStringList>
 #include <memory>
 
 #include "db/testing/test_database.h"
+#include "framework/message_dialog.h"
 #include "platform/db/connection.h"
 
 namespace budget_test {
@@ -69,5 +72,15 @@ inline void CreerBudget(qor::db::Connection& c) {
     };
     for (const QString& s : sql) c.Execute(s);
 }
+
+// A test of a document's lines against the small budget: its own application connection, the
+// budget made again before each test, and every message a check shows recorded instead of shown.
+class TestLignesBudget : public ::testing::Test {
+  protected:
+    std::unique_ptr<qor::db::Connection> c = qor::testing::TestDatabase::Instance().ConnectApp();
+    qor::ScriptedMessageDialog boite;
+    qor::ScopedMessageDialog installe{boite};
+    void SetUp() override { CreerBudget(*c); }
+};
 
 }  // namespace budget_test

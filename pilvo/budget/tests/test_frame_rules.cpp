@@ -17,13 +17,8 @@ namespace {
 
 Currency E(long long u) { return Currency::fromUnits(u); }
 
-class Regles : public ::testing::Test {
+class Regles : public budget_test::TestLignesBudget {
   protected:
-    std::unique_ptr<db::Connection> c = qor::testing::TestDatabase::Instance().ConnectApp();
-    ScriptedMessageDialog boite;
-    ScopedMessageDialog installe{boite};
-    void SetUp() override { budget_test::CreerBudget(*c); }
-
     struct L {
         const char *service, *domaine, *activite;
     };

@@ -21,13 +21,8 @@ namespace {
 
 Currency E(long long unites) { return Currency::fromUnits(unites); }
 
-class Controle : public ::testing::Test {
+class Controle : public budget_test::TestLignesBudget {
   protected:
-    std::unique_ptr<db::Connection> c = qor::testing::TestDatabase::Instance().ConnectApp();
-    ScriptedMessageDialog boite;
-    ScopedMessageDialog installe{boite};
-    void SetUp() override { budget_test::CreerBudget(*c); }
-
     // A commitment of service AP (10) on lines (domain, activity, amount).
     struct L {
         int domaine;

@@ -17,11 +17,15 @@
 //   5     20 AP R  -        -         7588       250                         250
 //   6     10 AP    PEDA     0CINT     -            0
 //   7     13 MAG   VSTOCK   0STOC     -          300                         300
+#include <gtest/gtest.h>
+
 #include <QString>
 #include <QStringList>
+#include <memory>
 
 #include "db/testing/test_database.h"
 #include "ledrin/ledger/tests/references_fixture.h"
+#include "pilvo/testing/gui_application.h"
 #include "platform/db/connection.h"
 #include "platform/db/statement.h"
 
@@ -120,5 +124,23 @@ inline void EcrireDBM(qor::db::Connection& c, int id, const char* type, const QV
                   {"RCA", lettre(resultatCA)},
                   {"RAC", lettre(resultatAC)}});
 }
+
+// A test of the decisions' prints: the Gui application the reports lay their texts out with and the establishments seeded once for the binary;
+// before each test the program's state over a fresh small budget, after it the state released.
+class TestImpressionDecisions : public ::testing::Test {
+  protected:
+    static void Demarrer(const char* nom) {
+        qor::pilvo::pilvo_test::DemarrerApplicationGui(nom);
+        qor::testing::SeedEstablishments();
+    }
+    void SetUp() override {
+        state = std::make_unique<qor::testing::ProgramState>();
+        CreerBudget(c());
+    }
+    void TearDown() override { state.reset(); }
+    qor::db::Connection& c() { return state->dm->MyConnection(); }
+
+    std::unique_ptr<qor::testing::ProgramState> state;
+};
 
 }  // namespace decisions_test

@@ -3,7 +3,6 @@
 // under a DO number), the decisions not validated left out, and the printed list.
 #include <gtest/gtest.h>
 
-#include <QGuiApplication>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -18,20 +17,11 @@ using namespace decisions_test;
 
 namespace {
 
-class Histo : public ::testing::Test {
+class Histo : public TestImpressionDecisions {
   protected:
-    static void SetUpTestSuite() {
-        if (!QGuiApplication::instance()) {
-            static int argc = 1;
-            static char name[] = "test_decision_history";
-            static char* argv[] = {name, nullptr};
-            new QGuiApplication(argc, argv);
-        }
-        SeedEstablishments();
-    }
+    static void SetUpTestSuite() { Demarrer("test_decision_history"); }
     void SetUp() override {
-        state = std::make_unique<ProgramState>();
-        CreerBudget(c());
+        TestImpressionDecisions::SetUp();
         auto dbm = [&](int id, const char* type, int numero, const char* date) {
             db::Run(c(),
                     "INSERT INTO DBM (DBM_ID, ETABLISSEMENT_ID, NUMERO, TYPE, DATE_VALIDATION, EDITION_CA, EDITION_AC) VALUES "
@@ -50,8 +40,6 @@ class Histo : public ::testing::Test {
         dbm(5, "V", -1, nullptr);  // not validated
         EcrireOperation(c(), 5, 5, 22, {{4, "E", "1234.56"}, {1, "R", "1234.56"}}, 5);
     }
-    void TearDown() override { state.reset(); }
-    db::Connection& c() { return state->dm->MyConnection(); }
     QString liste(TSelectionHisto s, const QString& valeur = QStringLiteral("-1"), const char* montant = "0") {
         TdmHistoDBM h(*state->dm, state->Context());
         db::Query q;
@@ -61,7 +49,6 @@ class Histo : public ::testing::Test {
         for (q.First(); !q.Eof(); q.Next()) l << q.FieldByName("NUMERO_OP").AsString() + QLatin1Char(':') + q.FieldByName("NUMERO_DBM").AsString();
         return l.join(QLatin1Char(','));
     }
-    std::unique_ptr<ProgramState> state;
 };
 
 TEST_F(Histo, EachSelectionListsItsValidatedOperations) {

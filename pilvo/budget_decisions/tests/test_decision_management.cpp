@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
-#include <QGuiApplication>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <thread>
@@ -49,20 +48,11 @@ QStringList pagesDe(const QString& pdf) {
     return pages;
 }
 
-class Gestion : public ::testing::Test {
+class Gestion : public TestImpressionDecisions {
   protected:
-    static void SetUpTestSuite() {
-        if (!QGuiApplication::instance()) {
-            static int argc = 1;
-            static char name[] = "test_decision_management";
-            static char* argv[] = {name, nullptr};
-            new QGuiApplication(argc, argv);
-        }
-        SeedEstablishments();
-    }
+    static void SetUpTestSuite() { Demarrer("test_decision_management"); }
     void SetUp() override {
-        state = std::make_unique<ProgramState>();
-        CreerBudget(c());
+        TestImpressionDecisions::SetUp();
         c().Execute("DELETE FROM FONDS_ROULEMENT");
         c().Execute("UPDATE ETABLISSEMENTS SET LIBELLE_COMPTABLE = 'Monsieur l''agent comptable', CHEF_ETABLISSEMENT = "
                     "'M. Durand' WHERE ETABLISSEMENT_ID = '0750001A'");
@@ -73,9 +63,8 @@ class Gestion : public ::testing::Test {
         report::setHeadless(std::nullopt);
         if (state->dm->InTransaction()) state->dm->Rollback();
         session.reset();
-        state.reset();
+        TestImpressionDecisions::TearDown();
     }
-    db::Connection& c() { return state->dm->MyConnection(); }
     void imprimer(bool oui) { report::setHeadless(report::HeadlessSettings{dossier.path(), oui}); }
     // The PDFs printed so far, in their order.
     QStringList pdfs() const {
@@ -130,7 +119,6 @@ class Gestion : public ::testing::Test {
             return 1;
         };
     }
-    std::unique_ptr<ProgramState> state;
     std::unique_ptr<TdmGestionDBM> session;
     ScriptedMessageDialog messages;
     ScopedMessageDialog installe{messages};

@@ -3,7 +3,6 @@
 // the level of an inscription d'office, the label of code 11 without its code, and the totals.
 #include <gtest/gtest.h>
 
-#include <QGuiApplication>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -33,22 +32,9 @@ QString texte(const QString& pdf) {
     return QString::fromUtf8(p.readAllStandardOutput()).simplified();
 }
 
-class Liste : public ::testing::Test {
+class Liste : public TestImpressionDecisions {
   protected:
-    static void SetUpTestSuite() {
-        if (!QGuiApplication::instance()) {
-            static int argc = 1;
-            static char name[] = "test_decision_print";
-            static char* argv[] = {name, nullptr};
-            new QGuiApplication(argc, argv);
-        }
-        SeedEstablishments();
-    }
-    void SetUp() override {
-        state = std::make_unique<ProgramState>();
-        CreerBudget(state->dm->MyConnection());
-    }
-    void TearDown() override { state.reset(); }
+    static void SetUpTestSuite() { Demarrer("test_decision_print"); }
     QString imprimer(int nature, int filtre, int ordre, bool& vide) {
         TDBMSaisie modele(*state->dm, state->Context());
         modele.SetNature(nature);
@@ -63,7 +49,6 @@ class Liste : public ::testing::Test {
         r->printToPdf(pdf);
         return texte(pdf);
     }
-    std::unique_ptr<ProgramState> state;
     QTemporaryDir dir;
 };
 

@@ -4,7 +4,6 @@
 // the printed titles read back with pdftotext.
 #include <gtest/gtest.h>
 
-#include <QGuiApplication>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <map>
@@ -21,27 +20,16 @@ using namespace decisions_test;
 
 namespace {
 
-class Etat : public ::testing::Test {
+class Etat : public TestImpressionDecisions {
   protected:
-    static void SetUpTestSuite() {
-        if (!QGuiApplication::instance()) {
-            static int argc = 1;
-            static char name[] = "test_modifications_statement";
-            static char* argv[] = {name, nullptr};
-            new QGuiApplication(argc, argv);
-        }
-        SeedEstablishments();
-    }
+    static void SetUpTestSuite() { Demarrer("test_modifications_statement"); }
     void SetUp() override {
-        state = std::make_unique<ProgramState>();
-        CreerBudget(c());
+        TestImpressionDecisions::SetUp();
         c().Execute("INSERT INTO OPERATIONS (OPERATION_ID, ETABLISSEMENT_ID, ORIGINE) VALUES (500, '0750001A', 'I')");
         c().Execute("INSERT INTO LIGNES_OPERATIONS (LIGNE_OPERATION_ID, OPERATION_ID, IMPUTATION_ID, SENS, MONTANT, NUMERO) "
                     "VALUES (50001, 500, 1, 'R', 1000, 1), (50002, 500, 2, 'R', 500, 2), (50004, 500, 4, 'R', 800, 4), "
                     "(50007, 500, 7, 'R', 300, 7), (50003, 500, 3, 'R', 4000, 3)");
     }
-    void TearDown() override { state.reset(); }
-    db::Connection& c() { return state->dm->MyConnection(); }
     void decision(int id, const char* type, int numero, const char* date) {
         db::Run(c(),
                 "INSERT INTO DBM (DBM_ID, ETABLISSEMENT_ID, NUMERO, TYPE, DATE_VALIDATION, EDITION_CA, EDITION_AC) VALUES "
@@ -64,7 +52,6 @@ class Etat : public ::testing::Test {
         }
         return l;
     }
-    std::unique_ptr<ProgramState> state;
 };
 
 TEST_F(Etat, TheDecisionsOfEachKindFollowTheBudgetInTheirNumbersOrder) {

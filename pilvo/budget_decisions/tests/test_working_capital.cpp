@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
-#include <QGuiApplication>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -22,20 +21,11 @@ using namespace decisions_test;
 
 namespace {
 
-class Fonds : public ::testing::Test {
+class Fonds : public TestImpressionDecisions {
   protected:
-    static void SetUpTestSuite() {
-        if (!QGuiApplication::instance()) {
-            static int argc = 1;
-            static char name[] = "test_working_capital";
-            static char* argv[] = {name, nullptr};
-            new QGuiApplication(argc, argv);
-        }
-        SeedEstablishments();
-    }
+    static void SetUpTestSuite() { Demarrer("test_working_capital"); }
     void SetUp() override {
-        state = std::make_unique<ProgramState>();
-        CreerBudget(c());
+        TestImpressionDecisions::SetUp();
         c().Execute("DELETE FROM FONDS_ROULEMENT");
         // A capital section: expenses 5000 on line 10, grants 1200 on line 9 (1311), other revenue
         // 300 on line 8 (1068).
@@ -47,10 +37,8 @@ class Fonds : public ::testing::Test {
     }
     void TearDown() override {
         if (state->dm->InTransaction()) state->dm->Rollback();
-        state.reset();
+        TestImpressionDecisions::TearDown();
     }
-    db::Connection& c() { return state->dm->MyConnection(); }
-    std::unique_ptr<ProgramState> state;
     ScriptedMessageDialog messages;
     ScopedMessageDialog scope{messages};
 };

@@ -13,6 +13,7 @@
 #include "pilvo/budget_view/budget_data.h"
 #include "pilvo/budget_view/budget_reports.h"
 #include "pilvo/budget_view/tests/budget_view_fixture.h"
+#include "pilvo/testing/gui_application.h"
 #include "platform/db/db_error.h"
 #include "platform/report/document.h"
 
@@ -65,12 +66,7 @@ QString comparerReference(const QString& nom, const QString& dump) {
 class BudgetView : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
-        if (!QGuiApplication::instance()) {
-            static int argc = 1;
-            static char name[] = "test_budget_data";
-            static char* argv[] = {name, nullptr};
-            new QGuiApplication(argc, argv);  // fonts of the prints
-        }
+        qor::pilvo::pilvo_test::DemarrerApplicationGui("test_budget_data");  // fonts of the prints
         SeedEstablishments();
     }
     void SetUp() override {

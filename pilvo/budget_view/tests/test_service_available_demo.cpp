@@ -10,6 +10,7 @@
 #include "framework/session_context.h"
 #include "pilvo/budget/picker_model.h"
 #include "pilvo/budget_view/budget_data.h"
+#include "pilvo/testing/demo_base.h"
 #include "platform/db/statement.h"
 
 using namespace qor::pilvo::budget;
@@ -23,27 +24,10 @@ namespace {
 
 const QString kEtab = QStringLiteral("0750001A");
 
-class DemoServiceAvailable : public ::testing::Test {
+class DemoServiceAvailable : public qor::pilvo::pilvo_test::TestBaseDemo {
   protected:
-    static inline QString base;
-    std::unique_ptr<TdmMain> dm = std::make_unique<TdmMain>();
 
-    static void SetUpTestSuite() {
-        schema::CreateOptions o;
-        o.demo = true;
-        base = TestDatabase::Instance().CreateExtraDatabase(QStringLiteral("demo_dispo"), o);
-    }
-    void SetUp() override {
-        db::ConnectionParams p = TestDatabase::Instance().AppParams();
-        p.database = base;
-        dm->SetLockName(QStringLiteral("qor_journal_") + base);
-        dm->OpenConnection(p);
-        SetDmMain(dm.get());
-    }
-    void TearDown() override {
-        SetDmMain(nullptr);
-        dm.reset();
-    }
+    static void SetUpTestSuite() { CreerBase("demo_dispo"); }
     db::Connection& c() { return TdmModeleModule::RequiredConnection(); }
 
     // The amount the picker's service row shows for AP, on the expense side.

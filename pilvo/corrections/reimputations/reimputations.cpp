@@ -147,6 +147,23 @@ std::pair<std::int64_t, int> cle(const QString& k) {
     throw EDBMAJCumul(T("Mise à jour de cumul impossible"));
 }
 
+// A receiving line's budget line with its codes, from the first nine columns a reading selects
+// (imputation, then service, domain, activity and account, each id with its code); a null id is -1.
+TLigneRecue ligneLue(db::Query& q) {
+    auto i = [&](int k) { return q.Fields(k).IsNull() ? -1 : q.Fields(k).AsInteger(); };
+    TLigneRecue l;
+    l.imputationId = i(0);
+    l.serviceId = i(1);
+    l.codeService = q.Fields(2).AsString().trimmed();
+    l.domaineId = i(3);
+    l.codeDomaine = q.Fields(4).AsString().trimmed();
+    l.activiteId = i(5);
+    l.codeActivite = q.Fields(6).AsString().trimmed();
+    l.compte = i(7);
+    l.numeroCompte = q.Fields(8).AsString().trimmed();
+    return l;
+}
+
 }  // namespace
 
 TdmReimputations::TdmReimputations(TdmMain& dm, const SessionContext& session, TRestrictionsUtilisateur restrictions)
@@ -352,16 +369,7 @@ Currency TdmReimputations::ChargerLignesReimputation(std::int64_t id, int type, 
             {{T("R"), id64(id)}});
         for (q->First(); !q->Eof(); q->Next()) {
             auto i = [&](int k) { return q->Fields(k).IsNull() ? -1 : q->Fields(k).AsInteger(); };
-            TLigneRecue l;
-            l.imputationId = i(0);
-            l.serviceId = i(1);
-            l.codeService = q->Fields(2).AsString().trimmed();
-            l.domaineId = i(3);
-            l.codeDomaine = q->Fields(4).AsString().trimmed();
-            l.activiteId = i(5);
-            l.codeActivite = q->Fields(6).AsString().trimmed();
-            l.compte = i(7);
-            l.numeroCompte = q->Fields(8).AsString().trimmed();
+            TLigneRecue l = ligneLue(*q);
             l.montant = q->Fields(9).AsCurrency();
             l.disponible = type == trMandat ? DisponibleDepense(l.serviceId, l.domaineId, l.activiteId)
                                             : DisponibleRecette(l.serviceId, l.domaineId, i(10), l.activiteId);
@@ -391,16 +399,7 @@ std::vector<TLigneRecue> TdmReimputations::LignesBudgetaires(int type) {
         v);
     for (q->First(); !q->Eof(); q->Next()) {
         auto i = [&](int k) { return q->Fields(k).IsNull() ? -1 : q->Fields(k).AsInteger(); };
-        TLigneRecue l;
-        l.imputationId = i(0);
-        l.serviceId = i(1);
-        l.codeService = q->Fields(2).AsString().trimmed();
-        l.domaineId = i(3);
-        l.codeDomaine = q->Fields(4).AsString().trimmed();
-        l.activiteId = i(5);
-        l.codeActivite = q->Fields(6).AsString().trimmed();
-        l.compte = i(7);
-        l.numeroCompte = q->Fields(8).AsString().trimmed();
+        TLigneRecue l = ligneLue(*q);
         l.disponible = type == trMandat ? DisponibleDepense(l.serviceId, l.domaineId, l.activiteId)
                                         : DisponibleRecette(l.serviceId, l.domaineId, i(9), l.activiteId);
         r.push_back(l);

@@ -7,6 +7,7 @@
 
 #include "db/testing/printers.h"
 #include "pilvo/expense_situation/situation_reports.h"
+#include "pilvo/testing/gui_application.h"
 #include "platform/report/document.h"
 #include "situation_fixture.h"
 
@@ -39,12 +40,7 @@ QStringList totaux(const std::vector<LigneEdition>& lignes) {
 class Editions : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
-        if (!QGuiApplication::instance()) {
-            static int argc = 1;
-            static char name[] = "test_situation_reports";
-            static char* argv[] = {name, nullptr};
-            new QGuiApplication(argc, argv);
-        }
+        qor::pilvo::pilvo_test::DemarrerApplicationGui("test_situation_reports");
     }
     void SetUp() override {
         CreerBudget();

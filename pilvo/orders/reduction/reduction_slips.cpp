@@ -8,6 +8,7 @@
 #include "framework/main_data_module.h"
 #include "framework/main_queries.h"
 #include "framework/transaction_guard.h"
+#include "pilvo/orders/slip_rows.h"
 #include "platform/db/db_error.h"
 #include "platform/db/statement.h"
 #include "platform/dbf/dbf_table.h"
@@ -243,26 +244,7 @@ int TdmBordereauxReduction::NumeroOrdreSuivant() {
 std::int64_t TdmBordereauxReduction::GenererBordereau() {
     const std::int64_t id = dm_.GetNewId();
     const int numero = NumeroBordereauSuivant();
-    auto totaux = db::OpenStatement(
-        connexion(),
-        T("SELECT SUM(O.MONTANT) AS TA, SUM(O.NB_PIECES_MODIFIE) AS TNA, "
-          "SUM(CASE WHEN RJ.BORDEREAU_ID IS NOT NULL THEN O.MONTANT END) AS TR "
-          "FROM ORDRES_ANNUL_RECETTES O JOIN BORDEREAUX B ON B.BORDEREAU_ID = O.BORDEREAU_ID "
-          "LEFT JOIN REJETS RJ ON RJ.REJET_ID = O.REJET_ID "
-          "WHERE B.ETABLISSEMENT_ID = :ETAB AND UPPER(B.ORIGINE) = 'AR' AND B.NUMERO < :NUMERO"),
-        {{kETAB, session_.etablissementId}, {T("NUMERO"), numero}});
-    db::Run(connexion(),
-            T("INSERT INTO BORDEREAUX (BORDEREAU_ID, NUMERO, DATE_EDITION, DATE_MANDATEMENT, ORIGINE, ETABLISSEMENT_ID, "
-              "TOTAL_ANTERIEURS, TOTAL_NB_PIECES_ANTERIEURS, TOTAL_REJETS, TOTAL_NB_PIECES_REJETS) "
-              "VALUES (:ID, :NUMERO, :DE, :DM, 'AR', :ETAB, :TA, :TNA, :TR, 0)"),
-            {{T("ID"), id},
-             {T("NUMERO"), numero},
-             {T("DE"), session_.dateTravail},
-             {T("DM"), session_.dateTravail},
-             {kETAB, session_.etablissementId},
-             {T("TA"), valeurTexte(*totaux, "TA")},
-             {T("TNA"), valeurTexte(*totaux, "TNA")},
-             {T("TR"), valeurTexte(*totaux, "TR")}});
+    InsererBordereau(connexion(), session_, id, numero, "ORDRES_ANNUL_RECETTES", "AR");
     int n = GenererOrdresReductionsSaisies(id);
     n += GenererOrdresRectificatifs(id);
     n += GenererOrdreAvenant(id);

@@ -5,6 +5,7 @@
 
 #include "framework/main_data_module.h"
 #include "framework/transaction_guard.h"
+#include "pilvo/orders/slip_rows.h"
 #include "platform/db/db_error.h"
 #include "platform/db/statement.h"
 
@@ -145,28 +146,7 @@ std::int64_t TdmBordereauxRecette::GenererBordereau() {
     const std::int64_t id = dm_.GetNewId();
     const int numero = NumeroBordereauSuivant();
     prochainOrdre_ = NumeroOrdreSuivant();
-    // The earlier slips' totals, each null over no order (before the first slip, or no rejection). Read apart from the insert so that the
-    // generation holds no lock on the earlier slips' orders.
-    auto totaux = db::OpenStatement(
-        connexion(),
-        T("SELECT SUM(O.MONTANT) AS TA, SUM(O.NB_PIECES_MODIFIE) AS TNA, "
-          "SUM(CASE WHEN RJ.BORDEREAU_ID IS NOT NULL THEN O.MONTANT END) AS TR "
-          "FROM ORDRES_RECETTES O JOIN BORDEREAUX B ON B.BORDEREAU_ID = O.BORDEREAU_ID "
-          "LEFT JOIN REJETS RJ ON RJ.REJET_ID = O.REJET_ID "
-          "WHERE B.ETABLISSEMENT_ID = :ETAB AND UPPER(B.ORIGINE) = 'RC' AND B.NUMERO < :NUMERO"),
-        {{kETAB, session_.etablissementId}, {T("NUMERO"), numero}});
-    db::Run(connexion(),
-            T("INSERT INTO BORDEREAUX (BORDEREAU_ID, NUMERO, DATE_EDITION, DATE_MANDATEMENT, ORIGINE, ETABLISSEMENT_ID, "
-              "TOTAL_ANTERIEURS, TOTAL_NB_PIECES_ANTERIEURS, TOTAL_REJETS, TOTAL_NB_PIECES_REJETS) "
-              "VALUES (:ID, :NUMERO, :DE, :DM, 'RC', :ETAB, :TA, :TNA, :TR, 0)"),
-            {{T("ID"), id},
-             {T("NUMERO"), numero},
-             {T("DE"), session_.dateTravail},
-             {T("DM"), session_.dateTravail},
-             {kETAB, session_.etablissementId},
-             {T("TA"), texte(*totaux, "TA")},
-             {T("TNA"), texte(*totaux, "TNA")},
-             {T("TR"), texte(*totaux, "TR")}});
+    InsererBordereau(connexion(), session_, id, numero, "ORDRES_RECETTES", "RC");
     int n = GenererOrdresRecettesSaisies(id);
     n += GenererOrdresMemoires(id);
     n += GenererOrdresRectificatifs(id);

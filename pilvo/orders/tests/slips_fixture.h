@@ -3,12 +3,18 @@
 // helpers, and the nomenclature of 0750001A both slip kinds are generated over (services AP (G, 1),
 // VS (G, 2) and SRH (S, 1), accounts 7067 and 7068, clients DUPONT and MARTIN, receptions 1 confirmed
 // and 2 not). Each test then writes its own budget lines and documents.
+#include <gtest/gtest.h>
+
 #include <QString>
+#include <cstdint>
 #include <initializer_list>
 #include <memory>
+#include <thread>
 
 #include "db/testing/test_database.h"
+#include "framework/main_data_module.h"
 #include "ledrin/ledger/tests/references_fixture.h"
+#include "pilvo/expenses/tests/lock_wait.h"
 #include "platform/db/statement.h"
 
 namespace qor::pilvo::orders::testing {
@@ -51,6 +57,24 @@ inline void CreerNomenclature(std::initializer_list<const char*> vider) {
     Sql("INSERT INTO CLIENTS_MEMOIRE (CLIENT_MEMOIRE_ID, NOM) VALUES (1, 'DUPONT'), (2, 'MARTIN')");
     Sql("INSERT INTO RECEPTIONS (RECEPTION_ID, ETABLISSEMENT_ID, CONFIRME, ORIGINE, NUMERO) VALUES "
         "(1, '0750001A', 'O', 'FE', 1), (2, '0750001A', 'N', 'FE', 2)");
+}
+
+// Two workstations generating at once: `dm` generates its slip inside an open transaction of
+// `premier`, then `dmAutre` (on `autre`) runs an edition while the first still holds its slip's
+// insert; once the second is seen waiting on that lock the first commits. `slip` gets the first
+// slip; `second` what the second edition answered. Run it under ASSERT_NO_FATAL_FAILURE.
+template <class Module, class Resultat>
+void GenererEnConcurrence(TdmMain& premier, Module& dm, TdmMain& autre, Module& dmAutre, std::int64_t& slip,
+                          Resultat& second) {
+    premier.StartTrans(true);
+    slip = dm.GenererBordereau();
+    ASSERT_NE(slip, -1);
+    std::thread t([&] { second = dmAutre.EditionBordereau([](std::int64_t) { return true; }); });
+    auto administrateur = qor::testing::TestDatabase::Instance().ConnectAdmin();
+    EXPECT_TRUE(qor::testing::AttendreVerrou(*administrateur, autre.MyConnection().ConnectionId(),
+                                             QStringLiteral("INSERT INTO BORDEREAUX %")));
+    premier.CommitTrans();
+    t.join();
 }
 
 }  // namespace qor::pilvo::orders::testing

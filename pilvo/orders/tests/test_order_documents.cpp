@@ -76,7 +76,7 @@ std::vector<Mot> Mots(const QString& pdf) {
 
 class DocumentsOrdres : public ::testing::Test {
   protected:
-    static void SetUpTestSuite() { mandating_test::EnsureGuiApplication("test_order_documents"); }
+    static void SetUpTestSuite() { qor::pilvo::pilvo_test::DemarrerApplicationGui("test_order_documents"); }
     QTemporaryDir dossier;
     TParametresMandatement p = mandating_test::Parametres();
 };

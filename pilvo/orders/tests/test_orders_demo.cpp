@@ -11,6 +11,7 @@
 #include "framework/session_context.h"
 #include "pilvo/orders/reduction/reduction_slips.h"
 #include "pilvo/orders/revenue/revenue_slips.h"
+#include "pilvo/testing/demo_base.h"
 #include "platform/db/statement.h"
 
 using namespace qor;
@@ -23,27 +24,10 @@ const QString kEtab = QStringLiteral("0750001A");
 
 Currency M(const char* t) { return *Currency::parse(QString::fromLatin1(t)); }
 
-class OrdresDemo : public ::testing::Test {
+class OrdresDemo : public qor::pilvo::pilvo_test::TestBaseDemo {
   protected:
-    static inline QString base;
-    std::unique_ptr<TdmMain> dm = std::make_unique<TdmMain>();
 
-    static void SetUpTestSuite() {
-        schema::CreateOptions o;
-        o.demo = true;
-        base = TestDatabase::Instance().CreateExtraDatabase(QStringLiteral("demo_ordres"), o);
-    }
-    void SetUp() override {
-        db::ConnectionParams p = TestDatabase::Instance().AppParams();
-        p.database = base;
-        dm->SetLockName(QStringLiteral("qor_journal_") + base);
-        dm->OpenConnection(p);
-        SetDmMain(dm.get());
-    }
-    void TearDown() override {
-        SetDmMain(nullptr);
-        dm.reset();
-    }
+    static void SetUpTestSuite() { CreerBase("demo_ordres"); }
     db::Connection& c() { return dm->MyConnection(); }
     SessionContext session() const {
         SessionContext s = SessionContext::ForEstablishment(kEtab, kEtab, 1);

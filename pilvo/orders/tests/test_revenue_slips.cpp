@@ -338,17 +338,9 @@ TEST_F(BordereauxRecette, TwoUsersGeneratingAtOnce) {
     qor::testing::ProgramState autre;
     TdmBordereauxRecette dmAutre(*autre.dm, autre.Context());
 
-    state->dm->StartTrans(true);
-    const std::int64_t premier = dm->GenererBordereau();
-    ASSERT_NE(premier, -1);
-
+    std::int64_t premier = -1;
     TResultatGeneration second;
-    std::thread t([&] { second = dmAutre.EditionBordereau([](std::int64_t) { return true; }); });
-    auto administrateur = qor::testing::TestDatabase::Instance().ConnectAdmin();
-    EXPECT_TRUE(qor::testing::AttendreVerrou(*administrateur, autre.dm->MyConnection().ConnectionId(),
-                                        QStringLiteral("INSERT INTO BORDEREAUX %")));
-    state->dm->CommitTrans();
-    t.join();
+    ASSERT_NO_FATAL_FAILURE(GenererEnConcurrence(*state->dm, *dm, *autre.dm, dmAutre, premier, second));
     EXPECT_EQ(second.issue, TIssueGeneration::Concurrence);
     EXPECT_EQ(second.message, TexteConcurrenceRecettes());
     EXPECT_EQ(Entier("SELECT COUNT(*) FROM BORDEREAUX"), 1);

@@ -15,7 +15,10 @@
 #include "platform/text/formats.h"
 
 using qor::pilvo::mandating::AjouterBarreNavigation;
+using qor::pilvo::mandating::ChampDate;
 using qor::pilvo::mandating::ChampLecture;
+using qor::pilvo::mandating::ChampTexte;
+using qor::pilvo::mandating::MontantGrise;
 using qor::pilvo::mandating::TBarreNavigation;
 
 namespace qor::pilvo::orders {
@@ -23,26 +26,6 @@ namespace qor::pilvo::orders {
 namespace {
 
 using T = QString;
-
-QString texte(db::Dataset& d, const char* nom) {
-    const db::Field* f = d.FindField(QString::fromLatin1(nom));
-    if (!f || f->IsNull()) return {};
-    return f->AsString().trimmed();
-}
-
-QString date(db::Dataset& d, const char* nom) {
-    const db::Field* f = d.FindField(QString::fromLatin1(nom));
-    if (!f || f->IsNull()) return {};
-    return f->AsDate().toString(QStringLiteral("dd/MM/yyyy"));
-}
-
-// An amount readable when it is not zero, greyed to unreadable otherwise.
-void montantGrise(QLineEdit* e, QLabel* l, Currency montant, int decimales) {
-    e->setText(formatAmount(montant, decimales));
-    const bool lisible = !montant.isZero();
-    l->setEnabled(lisible);
-    e->setStyleSheet(lisible ? QString() : QStringLiteral("QLineEdit { background: palette(mid); color: palette(mid); }"));
-}
 
 // Moves the grid's current row, reading the next page when the move goes past the rows held.
 void deplacer(db::PagedQuery& q, int sens) {
@@ -124,10 +107,10 @@ bool toucheDetail(QKeyEvent* event, const F& naviguer) {
 
 // The rejection fields: the reason and the slip of rejections' date, labels enabled only then.
 void afficherRejet(db::Dataset& d, QLineEdit* motif, QLineEdit* dateRejet, QLabel* lbMotif, QLabel* lbDate) {
-    const QString rejet = texte(d, "Column2");
+    const QString rejet = ChampTexte(d, "Column2");
     const bool rejete = !rejet.isEmpty();
     motif->setText(rejete ? rejet : QStringLiteral(" "));
-    dateRejet->setText(rejete ? date(d, "Column15") : QStringLiteral("  "));
+    dateRejet->setText(rejete ? ChampDate(d, "Column15") : QStringLiteral("  "));
     lbMotif->setEnabled(rejete);
     lbDate->setEnabled(rejete);
 }
@@ -250,7 +233,7 @@ void TfrmDetailOrdreRecette::chargerLignes() {
     for (l.First(); !l.Eof(); l.Next()) {
         auto* item = new QTreeWidgetItem(
             DBGrid_VisuListe,
-            {texte(l, "Service"), texte(l, "Domaine"), l.FieldByName(T("Activité")).AsString(), texte(l, "Compte"),
+            {ChampTexte(l, "Service"), ChampTexte(l, "Domaine"), l.FieldByName(T("Activité")).AsString(), ChampTexte(l, "Compte"),
              MontantToStr(l.FieldByName(T("Montant")).AsCurrency()),
              MontantToStr(l.FieldByName(T("Réimputé")).AsCurrency()),
              MontantToStr(l.FieldByName(T("Atténué")).AsCurrency())});
@@ -268,23 +251,23 @@ void TfrmDetailOrdreRecette::afficherOrdre() {
     dm_.DefinirRecettedetail(id, genre, g.FieldByName(T("CodeService")).AsString(), g.FieldByName(T("COMPTE")).AsString());
     db::Query& d = dm_.tqRecettedetail;
     if (!d.Active() || d.IsEmpty()) return;
-    EdNumRecette->setText(texte(d, "Column4"));
-    edNumBordereau->setText(texte(d, "Column3"));
-    edDateRecette->setText(date(d, "Column10"));
+    EdNumRecette->setText(ChampTexte(d, "Column4"));
+    edNumBordereau->setText(ChampTexte(d, "Column3"));
+    edDateRecette->setText(ChampDate(d, "Column10"));
     afficherRejet(d, EdMotifrejet, edDateRejRecette, lbRejet, lbDateRejet);
 
-    const QString dateCertif = date(d, "Column17");
-    const QString reimputation = texte(d, "Column20");
+    const QString dateCertif = ChampDate(d, "Column17");
+    const QString reimputation = ChampTexte(d, "Column20");
     if (!dateCertif.isEmpty()) {
         Lbcertif->setText(QStringLiteral("Certif. Réimputation"));
         Lbdatecertif->setText(QStringLiteral("Date du Certif."));
         edDateCertif->setText(dateCertif);
-        edNumCertif->setText(texte(d, "Column18"));
+        edNumCertif->setText(ChampTexte(d, "Column18"));
         setWindowTitle(QStringLiteral("Visualisation d'une réimputation de recette"));
     } else if (!reimputation.isEmpty() && reimputation != QLatin1String("0")) {
         Lbcertif->setText(QStringLiteral("Réimput. Budg."));
         Lbdatecertif->setText(QStringLiteral("Date de validation"));
-        edDateCertif->setText(date(d, "Column21"));
+        edDateCertif->setText(ChampDate(d, "Column21"));
         edNumCertif->setText(reimputation);
         setWindowTitle(QStringLiteral("Visualisation d'une réimputation de recette"));
     } else {
@@ -298,29 +281,29 @@ void TfrmDetailOrdreRecette::afficherOrdre() {
     Lbcertif->setEnabled(reimpute);
     Lbdatecertif->setEnabled(reimpute);
 
-    const QString origine = texte(d, "column12");
+    const QString origine = ChampTexte(d, "column12");
     stOrigine->setText(origine);
     const bool externe = origine == QLatin1String("Externes");
     Label6->setEnabled(!externe);
     edDateSaisie->setEnabled(!externe);
-    edDateSaisie->setText(externe || !dateCertif.isEmpty() ? QString() : date(d, "column11"));
-    EdDebiteur->setText(texte(d, "Column9"));
-    EdService->setText(texte(d, "Column5"));
-    EdCompte->setText(texte(d, "Column6"));
-    EdDomaine->setText(texte(d, "Column7"));
-    EdActivite->setText(texte(d, "Column8"));
-    sePieces->setText(texte(d, "column14"));
-    edReferences->setText(texte(d, "Column13"));
-    edCommentaire->setText(texte(d, "Column19"));
+    edDateSaisie->setText(externe || !dateCertif.isEmpty() ? QString() : ChampDate(d, "column11"));
+    EdDebiteur->setText(ChampTexte(d, "Column9"));
+    EdService->setText(ChampTexte(d, "Column5"));
+    EdCompte->setText(ChampTexte(d, "Column6"));
+    EdDomaine->setText(ChampTexte(d, "Column7"));
+    EdActivite->setText(ChampTexte(d, "Column8"));
+    sePieces->setText(ChampTexte(d, "column14"));
+    edReferences->setText(ChampTexte(d, "Column13"));
+    edCommentaire->setText(ChampTexte(d, "Column19"));
 
     dm_.Definirdetmontant(id, genre);
     const int decimales = dm_.Session().nbDecimales;
     db::Query& m = dm_.tqDetMontant;
     const bool montants = m.Active() && !m.IsEmpty();
     edMontantInitial->setText(formatAmount(montants ? m.FieldByName(T("column2")).AsCurrency() : Currency(), decimales));
-    montantGrise(EdMontantReimp, Lbmontreimp, montants ? m.FieldByName(T("column3")).AsCurrency() : Currency(), decimales);
+    MontantGrise(EdMontantReimp, Lbmontreimp, montants ? m.FieldByName(T("column3")).AsCurrency() : Currency(), decimales);
     db::Query& a = dm_.tqDetMontantAttenue;
-    montantGrise(EdmontantAttenue, Lbmontatt,
+    MontantGrise(EdmontantAttenue, Lbmontatt,
                  a.Active() && !a.IsEmpty() ? a.FieldByName(T("column2")).AsCurrency() : Currency(), decimales);
 }
 
@@ -435,12 +418,12 @@ void TfrmDetailOrdreReduction::AfficherOrdre(std::int64_t id) {
     dm_.DefinirRecettedetail(id);
     db::Query& d = dm_.tqReductionDetail;
     if (!d.Active() || d.IsEmpty()) return;
-    EdNumReduction->setText(texte(d, "Column4"));
-    edNumBordereau->setText(texte(d, "Column3"));
-    edDateReduction->setText(date(d, "Column10"));
+    EdNumReduction->setText(ChampTexte(d, "Column4"));
+    edNumBordereau->setText(ChampTexte(d, "Column3"));
+    edDateReduction->setText(ChampDate(d, "Column10"));
     afficherRejet(d, EdMotifrejet, edDateRejReduction, lbRejet, lbDateRejet);
-    stOrigine->setText(texte(d, "column12"));
-    edDateSaisie->setText(date(d, "column11"));
+    stOrigine->setText(ChampTexte(d, "column12"));
+    edDateSaisie->setText(ChampDate(d, "column11"));
     const std::int64_t ligne = d.FieldByName(T("Column17")).AsLargeInt();
     rbAvecRecette->setAutoExclusive(false);
     rbSansRecette->setAutoExclusive(false);
@@ -448,18 +431,18 @@ void TfrmDetailOrdreReduction::AfficherOrdre(std::int64_t id) {
     rbSansRecette->setChecked(ligne == 0);
     rbAvecRecette->setAutoExclusive(true);
     rbSansRecette->setAutoExclusive(true);
-    EdNumBordOrigine->setText(ligne > 0 ? texte(d, "Column19") : QString());
-    edNumRecetteOrigine->setText(ligne > 0 ? texte(d, "Column18") : QString());
+    EdNumBordOrigine->setText(ligne > 0 ? ChampTexte(d, "Column19") : QString());
+    edNumRecetteOrigine->setText(ligne > 0 ? ChampTexte(d, "Column18") : QString());
     if (ligne < 0) edDateSaisie->clear();
-    EdDebiteur->setText(texte(d, "Column9"));
-    EdService->setText(texte(d, "Column5"));
-    EdCompte->setText(texte(d, "Column6"));
-    EdDomaine->setText(texte(d, "Column7"));
-    EdActivite->setText(texte(d, "Column8"));
+    EdDebiteur->setText(ChampTexte(d, "Column9"));
+    EdService->setText(ChampTexte(d, "Column5"));
+    EdCompte->setText(ChampTexte(d, "Column6"));
+    EdDomaine->setText(ChampTexte(d, "Column7"));
+    EdActivite->setText(ChampTexte(d, "Column8"));
     edMontant->setText(formatAmount(d.FieldByName(T("Column16")).AsCurrency(), dm_.Session().nbDecimales));
-    sePieces->setText(texte(d, "column14"));
-    edReferences->setText(texte(d, "Column13"));
-    EdCommentaire->setText(texte(d, "Column20"));
+    sePieces->setText(ChampTexte(d, "column14"));
+    edReferences->setText(ChampTexte(d, "Column13"));
+    EdCommentaire->setText(ChampTexte(d, "Column20"));
 }
 
 void TfrmDetailOrdreReduction::Naviguer(int sens) {

@@ -14,6 +14,7 @@
 #include "pilvo/references/reference_checks.h"
 #include "pilvo/references/reference_reports.h"
 #include "pilvo/references/references.h"
+#include "pilvo/testing/gui_application.h"
 #include "platform/db/db_error.h"
 #include "platform/db/statement.h"
 #include "platform/report/document.h"
@@ -42,12 +43,7 @@ int compte(const QString& sql) { return static_cast<int>(db::ScalarInteger(base(
 class References : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
-        if (!QGuiApplication::instance()) {
-            static int argc = 1;
-            static char name[] = "test_references";
-            static char* argv[] = {name, nullptr};
-            new QGuiApplication(argc, argv);  // fonts of the printed lists
-        }
+        qor::pilvo::pilvo_test::DemarrerApplicationGui("test_references");  // fonts of the printed lists
         SeedEstablishments();
     }
 

@@ -274,42 +274,16 @@ const char* const kJointuresImputation =
 
 // The selection's condition on a correction R of mémoire M and budget line I; its values join `v`.
 QString conditionSelection(const TSelectionRectificatifs& s, db::NamedValues& v, bool parLigne) {
-    QString c;
-    switch (s.selection) {
-        case srEnsemble: break;
-        case srClient: c = T("AND M.CLIENT_MEMOIRE_ID = :SEL "); break;
-        case srPrestation:
-            c = parLigne ? T("AND RP.PRESTATION_ID = :SEL ")
-                         : T("AND EXISTS (SELECT 1 FROM RECTIFS_PRESTATIONS SP WHERE SP.RECTIFS_MEMOIRE_ID = R.RECTIFS_MEMOIRE_ID "
-                             "AND SP.PRESTATION_ID = :SEL) ");
-            break;
-        case srServiceCompte:
-            c = T("AND EXISTS (SELECT 1 FROM IMPUTATIONS SI WHERE SI.IMPUTATION_ID = :SEL AND SI.SERVICE_ID = I.SERVICE_ID "
-                  "AND SI.COMPTE_ID <=> I.COMPTE_ID) ");
-            break;
-        case srDomaine:
-            c = T("AND EXISTS (SELECT 1 FROM IMPUTATIONS SI WHERE SI.IMPUTATION_ID = :SEL AND SI.DOMAINE_ID = I.DOMAINE_ID) ");
-            break;
-        case srActivite:
-            c = T("AND EXISTS (SELECT 1 FROM IMPUTATIONS SI WHERE SI.IMPUTATION_ID = :SEL AND SI.ACTIVITE_ID = I.ACTIVITE_ID) ");
-            break;
-        default:
-            throw EQorError(T("La valeur de >") + QString::number(s.selection) + T("< n'est pas gérée dans udmRectificatifs."));
-    }
-    if (s.selection != srEnsemble) {
-        bool nombre = false;
-        const qlonglong id = s.id.trimmed().toLongLong(&nombre);
-        v.push_back({T("SEL"), nombre ? id : -1});
-    }
-    if (s.du.isValid()) {
-        c += T("AND R.DATE_SAISIE >= :DU ");
-        v.push_back({T("DU"), s.du});
-    }
-    if (s.au.isValid()) {
-        c += T("AND R.DATE_SAISIE <= :AU ");
-        v.push_back({T("AU"), s.au});
-    }
-    return c;
+    using namespace revenues;
+    // The two lists offer the same selections in the same order.
+    static_assert(int{srEnsemble} == smEnsemble && int{srClient} == smClient && int{srPrestation} == smPrestation &&
+                  int{srServiceCompte} == smServiceCompte && int{srDomaine} == smDomaine && int{srActivite} == smActivite);
+    return ConditionSelectionDocuments(
+        {s.selection, s.id, s.du, s.au, s.tri},
+        parLigne ? T("AND RP.PRESTATION_ID = :SEL ")
+                 : T("AND EXISTS (SELECT 1 FROM RECTIFS_PRESTATIONS SP WHERE SP.RECTIFS_MEMOIRE_ID = R.RECTIFS_MEMOIRE_ID "
+                     "AND SP.PRESTATION_ID = :SEL) "),
+        T("R"), "udmRectificatifs", v);
 }
 
 QString ordreSelection(int tri, bool parLigne) {

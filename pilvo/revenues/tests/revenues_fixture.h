@@ -6,6 +6,10 @@
 //   domains D1 (21) and D2 (22), activity A1 (31);
 //   budget lines 1 AP 7067 (budgeted 500), 2 AP D1 7067, 3 AP D2 7067, 4 VS 7067.
 #include <QString>
+#include <cstdint>
+#include <functional>
+#include <stdexcept>
+#include <vector>
 
 #include "db/testing/books_balanced.h"
 #include "db/testing/test_database.h"
@@ -70,6 +74,23 @@ inline void ExpectBooksBalancedFromLines() {
     Sql("UPDATE SERVICES s SET CREDITS = (SELECT COALESCE(SUM(i.BUDGETISE), 0) FROM IMPUTATIONS i "
         "WHERE i.SERVICE_ID = s.SERVICE_ID)");
     qor::testing::ExpectBooksBalanced(Base());
+}
+
+// The two ways an edition of documents fails, with what its message must name: the print throws, or
+// the base refuses a write on `table` (a column it lacks).
+struct EchecEdition {
+    std::function<bool(const std::vector<std::int64_t>&)> imprimer;
+    QString cause;
+};
+inline std::vector<EchecEdition> EchecsEdition(db::Connection& c, const char* table) {
+    return {
+        {[](const std::vector<std::int64_t>&) -> bool { throw std::runtime_error("imprimante"); }, QStringLiteral("imprimante")},
+        {[&c, table](const std::vector<std::int64_t>&) -> bool {
+             db::Run(c, QStringLiteral("UPDATE ") + QString::fromLatin1(table) + QStringLiteral(" SET COLONNE_ABSENTE = 1"));
+             return true;
+         },
+         QStringLiteral("COLONNE_ABSENTE")},
+    };
 }
 
 }  // namespace qor::pilvo::revenues::testing

@@ -15,6 +15,7 @@
 #include "pilvo/revenues/memoires.h"
 #include "pilvo/revenues/services_catalogue.h"
 #include "pilvo/revenues/tests/revenues_fixture.h"
+#include "pilvo/testing/gui_application.h"
 #include "platform/report/report_output.h"
 
 using namespace qor;
@@ -38,11 +39,7 @@ QStringList pages(const QString& pdf) {
 
 // The report lays text out with the platform's fonts, which need an application.
 void app() {
-    if (qApp) return;
-    static int argc = 1;
-    static char name[] = "test_memoire_documents";
-    static char* argv[] = {name, nullptr};
-    new QGuiApplication(argc, argv);
+    qor::pilvo::pilvo_test::DemarrerApplicationGui("test_memoire_documents");
 }
 
 class DocumentsMemoires : public ::testing::Test {

@@ -220,19 +220,7 @@ TEST_F(Memoires, ARestrictedEditionLeavesAnotherServicesMemoireAwaitingRenumbere
 TEST_F(Memoires, AFailedEditionSaysWhatFailedAndKeepsNothing) {
     const std::int64_t a = Ajouter(*dm);
     const QStringList avant = Numeros();
-    struct Cas {
-        std::function<bool(const std::vector<std::int64_t>&)> imprimer;
-        QString cause;
-    };
-    const std::vector<Cas> cas = {
-        {[](const std::vector<std::int64_t>&) -> bool { throw std::runtime_error("imprimante"); }, QStringLiteral("imprimante")},
-        {[this](const std::vector<std::int64_t>&) -> bool {
-             db::Run(state->dm->MyConnection(), "UPDATE MEMOIRES SET COLONNE_ABSENTE = 1");
-             return true;
-         },
-         QStringLiteral("COLONNE_ABSENTE")},
-    };
-    for (const Cas& c : cas) {
+    for (const EchecEdition& c : EchecsEdition(state->dm->MyConnection(), "MEMOIRES")) {
         const TResultatEdition r = dm->Editer(c.imprimer);
         EXPECT_EQ(r.issue, IssueEdition::Echouee);
         EXPECT_TRUE(r.message.startsWith(TexteEditionImpossible() + QStringLiteral("\r"))) << r.message.toStdString();

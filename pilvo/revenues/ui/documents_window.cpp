@@ -1,5 +1,6 @@
 #include "pilvo/revenues/ui/documents_window.h"
 
+#include <QMenu>
 #include <QSignalBlocker>
 #include <memory>
 
@@ -188,6 +189,46 @@ void AjouterDocumentListe(QTreeWidget& liste, std::int64_t id, const QString& ed
     auto* i = new QTreeWidgetItem(&liste, QStringList{numero, etat} + suite);
     i->setData(0, Qt::UserRole, static_cast<qlonglong>(id));
     i->setData(1, Qt::UserRole, e);
+}
+
+bool DocumentOuvrable(int verification, int mode, const QString& document, const QString& supprime) {
+    switch (verification) {
+        case 2: MessageDlgQOR(supprime, mtWarning, mbOKOnly, 0); return false;
+        case 3:
+            if (mode == 2) return true;
+            MessageDlgQOR(document + q(" a été édité / validé et ne peut donc plus être modifié !\rPensez à rafraîchir "
+                                       "votre affichage."),
+                          mtWarning, mbOKOnly, 0);
+            return false;
+        case 1:
+            return MessageDlgQOR(document + q(" a été modifié !\rVoulez-vous éditer ses nouvelles valeurs ?"), mtWarning,
+                                 mbYesNo, 0) == mrYes;
+        default: return true;
+    }
+}
+
+TActionsLignes MenuLignesDocument(QAbstractItemView* lignes) {
+    const auto action = [lignes](const char* nom, const char* texte, QKeySequence touche) {
+        auto* a = new QAction(QString::fromUtf8(texte), lignes);
+        a->setObjectName(QString::fromUtf8(nom));
+        a->setShortcut(touche);
+        a->setShortcutContext(Qt::WidgetShortcut);
+        lignes->addAction(a);
+        return a;
+    };
+    TActionsLignes a{action("acAjouter", "Ajouter...", QKeySequence(Qt::Key_Insert)),
+                     action("acModifier", "Modifier...", QKeySequence(Qt::Key_Return)),
+                     action("acSupprimer", "Supprimer", QKeySequence(Qt::Key_Delete)),
+                     action("acVisualiser", "Visualiser...", QKeySequence()),
+                     action("acActualiser", "Actualiser", QKeySequence(Qt::Key_F5))};
+    lignes->setContextMenuPolicy(Qt::CustomContextMenu);
+    QObject::connect(lignes, &QWidget::customContextMenuRequested, lignes, guarded([lignes, a](const QPoint& p) {
+                         QMenu menu(lignes);
+                         for (QAction* x : {a.ajouter, a.modifier, a.supprimer, a.visualiser, a.actualiser}) menu.addAction(x);
+                         menu.setDefaultAction(a.modifier);
+                         menu.exec(lignes->viewport()->mapToGlobal(p));
+                     }));
+    return a;
 }
 
 }  // namespace qor::pilvo::revenues

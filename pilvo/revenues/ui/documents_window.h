@@ -3,7 +3,8 @@
 // and dates: the year's print settings, the user's restrictions, the document actions of the tool
 // bar and when each shows or may run, the "Du"/"Au" dates with their bounds, the selection's values,
 // the tree of states, the documents chosen for a re-edition or duplicates, and the print of a
-// document's copies.
+// document's copies; and, in their detail dialogs, the popup menu of a document's lines.
+#include <QAbstractItemView>
 #include <QAction>
 #include <QComboBox>
 #include <QDateEdit>
@@ -96,5 +97,19 @@ std::vector<std::int64_t> DocumentsChoisis(const QTreeWidget& documents, bool du
 // duplicate) through the preview's follower on the printer copy 1 used. True only when the preview
 // signalled the printing completed.
 bool ImprimerExemplaires(report::Report& premier, report::Report& suivant, int exemplaires, QWidget* parent);
+
+// Whether a document opened from the list may be shown after the check against the list's row
+// (`verification`: 1 changed, 2 deleted, 3 edited or validated): a changed one when the user wants
+// its new values, an edited or validated one in view (`mode` 2) only; each refusal told, `supprime`
+// for a deleted one. `document` names it, "Le mémoire".
+bool DocumentOuvrable(int verification, int mode, const QString& document, const QString& supprime);
+
+// The popup menu of a document's lines in its detail dialog: "Ajouter..." (Insert), "Modifier..."
+// (Return, the default), "Supprimer" (Delete), "Visualiser..." and "Actualiser" (F5), the keys
+// while the list has the focus; the dialog connects each action and its buttons.
+struct TActionsLignes {
+    QAction *ajouter, *modifier, *supprimer, *visualiser, *actualiser;
+};
+TActionsLignes MenuLignesDocument(QAbstractItemView* lignes);
 
 }  // namespace qor::pilvo::revenues

@@ -1,7 +1,6 @@
 #include "pilvo/revenues/ui/memoire_windows.h"
 
 #include <QAction>
-#include <QMenu>
 
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -149,26 +148,12 @@ TfrmDetailMemoire::TfrmDetailMemoire(TdmMemoires& dm, int mode, std::int64_t mem
     boutons->addWidget(lbTotal);
     racine->addLayout(boutons);
     // The lines' popup menu; the buttons run the same actions.
-    const auto action = [this](const char* nom, const char* texte, QKeySequence touche) {
-        auto* a = new QAction(q(texte), lvPrestations);
-        a->setObjectName(q(nom));
-        a->setShortcut(touche);
-        a->setShortcutContext(Qt::WidgetShortcut);
-        lvPrestations->addAction(a);
-        return a;
-    };
-    acAjouter = action("acAjouter", "Ajouter...", QKeySequence(Qt::Key_Insert));
-    acModifier = action("acModifier", "Modifier...", QKeySequence(Qt::Key_Return));
-    acSupprimer = action("acSupprimer", "Supprimer", QKeySequence(Qt::Key_Delete));
-    acVisualiser = action("acVisualiser", "Visualiser...", QKeySequence());
-    acActualiser = action("acActualiser", "Actualiser", QKeySequence(Qt::Key_F5));
-    lvPrestations->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(lvPrestations, &QWidget::customContextMenuRequested, this, guarded([this](const QPoint& p) {
-                QMenu menu(lvPrestations);
-                for (QAction* a : {acAjouter, acModifier, acSupprimer, acVisualiser, acActualiser}) menu.addAction(a);
-                menu.setDefaultAction(acModifier);
-                menu.exec(lvPrestations->viewport()->mapToGlobal(p));
-            }));
+    const TActionsLignes menu = MenuLignesDocument(lvPrestations);
+    acAjouter = menu.ajouter;
+    acModifier = menu.modifier;
+    acSupprimer = menu.supprimer;
+    acVisualiser = menu.visualiser;
+    acActualiser = menu.actualiser;
     connect(acAjouter, &QAction::triggered, this, guarded([this] { ajouterParDialogue(); }));
     connect(acModifier, &QAction::triggered, this, guarded([this] { modifierLigne(mode_ == 2); }));
     connect(acVisualiser, &QAction::triggered, this, guarded([this] { modifierLigne(true); }));
@@ -604,25 +589,10 @@ int TfrmDetailMemoire::ShowCreateModal(TdmMemoires& dm, int mode, std::int64_t m
         d.setWindowTitle(q("Création d'un mémoire"));
     } else {
         d.setWindowTitle(mode == 1 ? q("Modification d'un mémoire") : q("Visualisation d'un mémoire"));
-        switch (dm.InfosMemoireCourantInchangees(memoireId, selection)) {
-            case 2:
-                MessageDlgQOR(q("Le mémoire a été supprimé par un autre utilisateur !\rPensez à rafraîchir votre affichage"),
-                              mtWarning, mbOKOnly, 0);
-                return mrCancel;
-            case 3:
-                // An edited or validated mémoire is still shown.
-                if (mode == 2) break;
-                MessageDlgQOR(q("Le mémoire a été édité / validé et ne peut donc plus être modifié !\rPensez à rafraîchir "
-                                "votre affichage."),
-                              mtWarning, mbOKOnly, 0);
-                return mrCancel;
-            case 1:
-                if (MessageDlgQOR(q("Le mémoire a été modifié !\rVoulez-vous éditer ses nouvelles valeurs ?"), mtWarning,
-                                  mbYesNo, 0) != mrYes)
-                    return mrCancel;
-                break;
-            default: break;
-        }
+        // An edited or validated mémoire is still shown.
+        if (!DocumentOuvrable(dm.InfosMemoireCourantInchangees(memoireId, selection), mode, q("Le mémoire"),
+                              q("Le mémoire a été supprimé par un autre utilisateur !\rPensez à rafraîchir votre affichage")))
+            return mrCancel;
         // What the dialog shows is the mémoire as it is now.
         const TInfosMemoire& m = dm.InfosMemoire();
         d.cbClient->setCurrentIndex(d.cbClient->findData(static_cast<qlonglong>(m.clientId)));

@@ -13,6 +13,7 @@
 #include "pilvo/statements/statement_reports.h"
 #include "pilvo/statements/statement_tables.h"
 #include "pilvo/statements/tests/statements_fixture.h"
+#include "pilvo/testing/gui_application.h"
 #include "platform/report/document.h"
 
 using namespace qor::pilvo::statements;
@@ -66,12 +67,7 @@ TEntetePage entete() {
 class StatementReports : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
-        if (!QGuiApplication::instance()) {
-            static int argc = 1;
-            static char name[] = "test_statement_reports";
-            static char* argv[] = {name, nullptr};
-            new QGuiApplication(argc, argv);
-        }
+        qor::pilvo::pilvo_test::DemarrerApplicationGui("test_statement_reports");
         SeedEstablishments();
     }
     void SetUp() override {

@@ -11,6 +11,7 @@
 #include "pilvo/supply_orders/supply_list_reports.h"
 #include "pilvo/supply_orders/supply_orders.h"
 #include "pilvo/supply_orders/tests/supply_orders_fixture.h"
+#include "pilvo/testing/gui_application.h"
 #include "platform/report/dataset_source.h"
 #include "platform/report/report_output.h"
 
@@ -38,11 +39,7 @@ int occurrences(const QString& t, const QString& mot) {
 class SupplyListReports : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
-        if (QCoreApplication::instance()) return;
-        static int argc = 1;
-        static char nom[] = "test_supply_list_reports";
-        static char* argv[] = {nom, nullptr};
-        new QGuiApplication(argc, argv);
+        qor::pilvo::pilvo_test::DemarrerApplicationGui("test_supply_list_reports");
     }
     // BC - 1 (PAPETERIE, not anticipated): two article lines 10.00 and 12.50, two budget lines on AP and VS,
     // two market lines; BC - 2 anticipated: one article line 30.00 on VS, one market line.

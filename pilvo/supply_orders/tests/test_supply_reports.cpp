@@ -9,6 +9,7 @@
 #include "pilvo/supply_orders/order_documents.h"
 #include "pilvo/supply_orders/supply_reports.h"
 #include "pilvo/supply_orders/tests/supply_orders_fixture.h"
+#include "pilvo/testing/gui_application.h"
 #include "platform/report/report_output.h"
 
 using namespace qor;
@@ -35,11 +36,7 @@ class SupplyReports : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
         // The report engine measures its texts with the application's fonts.
-        if (QCoreApplication::instance()) return;
-        static int argc = 1;
-        static char nom[] = "test_supply_reports";
-        static char* argv[] = {nom, nullptr};
-        new QGuiApplication(argc, argv);
+        qor::pilvo::pilvo_test::DemarrerApplicationGui("test_supply_reports");
     }
     void SetUp() override {
         SemerApprovisionnements(base());

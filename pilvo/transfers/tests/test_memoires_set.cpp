@@ -17,6 +17,7 @@
 
 #include "ledrin/ledger/tests/references_fixture.h"
 #include "pilvo/transfers/memoires_set.h"
+#include "pilvo/transfers/tests/dbf_read.h"
 #include "platform/db/statement.h"
 
 using namespace qor;
@@ -31,28 +32,8 @@ db::Connection& Base() {
 long long Entier(const QString& sql) { return db::ScalarInteger(Base(), sql, {}, -1); }
 QString Texte(const QString& sql) { return db::ScalarString(Base(), sql); }
 
-struct FichierLu {
-    QStringList champs;
-    QJsonArray lignes;
-    QJsonObject Ligne(int i) const { return lignes.at(i).toObject(); }
-};
-
-FichierLu LireDbf(const QString& chemin) {
-    const QString script = QStringLiteral(
-        "import sys, json, dbfread\n"
-        "t = dbfread.DBF(sys.argv[1], encoding='cp1252', char_decode_errors='strict')\n"
-        "print(json.dumps({'champs': [f.name + ' ' + f.type + ' ' + str(f.length) + '.' + str(f.decimal_count) "
-        "for f in t.fields], 'lignes': [dict(r) for r in t]}, default=str))\n");
-    QProcess p;
-    p.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), script, chemin});
-    EXPECT_TRUE(p.waitForFinished(60000));
-    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
-    const QJsonObject o = QJsonDocument::fromJson(p.readAllStandardOutput()).object();
-    FichierLu f;
-    for (const auto& v : o.value(QStringLiteral("champs")).toArray()) f.champs << v.toString();
-    f.lignes = o.value(QStringLiteral("lignes")).toArray();
-    return f;
-}
+using entries_test::FichierLu;
+using entries_test::LireDbf;
 
 class JeuMemoires : public ::testing::Test {
   protected:

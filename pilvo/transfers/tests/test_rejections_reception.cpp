@@ -16,6 +16,7 @@
 #include "framework/commit_hook.h"
 #include "framework/data_module.h"
 #include "framework/transfers.h"
+#include "pilvo/testing/gui_application.h"
 #include "pilvo/transfers/flagged_zip.h"
 #include "pilvo/expenses/mandating/mandating.h"
 #include "pilvo/expenses/mandating/tests/mandating_fixture.h"
@@ -148,12 +149,7 @@ std::string Trace() {
 class RecepRejets : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
-        if (!QGuiApplication::instance()) {
-            static int argc = 1;
-            static char nom[] = "test_rejections_reception";
-            static char* argv[] = {nom, nullptr};
-            new QGuiApplication(argc, argv);  // the fonts of the printed slips
-        }
+        qor::pilvo::pilvo_test::DemarrerApplicationGui("test_rejections_reception");  // the fonts of the printed slips
     }
     void SetUp() override {
         state.reset();

@@ -21,6 +21,7 @@
 #include "pilvo/budget_decisions/reception/budget_reception.h"
 #include "pilvo/budget_decisions/reception/tests/reception_fixture.h"
 #include "pilvo/expenses/commitments/commitments.h"
+#include "pilvo/testing/gui_application.h"
 #include "platform/db/statement.h"
 #include "platform/report/report_output.h"
 
@@ -53,12 +54,7 @@ struct Ligne {
 class BudgetRecu : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
-        if (!QGuiApplication::instance()) {
-            static int argc = 1;
-            static char name[] = "test_received_budget_books";
-            static char* argv[] = {name, nullptr};
-            new QGuiApplication(argc, argv);
-        }
+        qor::pilvo::pilvo_test::DemarrerApplicationGui("test_received_budget_books");
         SeedEstablishments();
     }
     void SetUp() override {

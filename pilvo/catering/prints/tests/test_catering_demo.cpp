@@ -14,6 +14,8 @@
 #include "framework/message_dialog.h"
 #include "pilvo/catering/catering_service.h"
 #include "pilvo/catering/prints/catering_prints.h"
+#include "pilvo/testing/demo_base.h"
+#include "pilvo/testing/gui_application.h"
 
 using namespace qor;
 using namespace qor::pilvo::catering;
@@ -24,34 +26,14 @@ namespace {
 
 Currency M(const char* t) { return *Currency::parse(QString::fromLatin1(t)); }
 
-class CantineDemo : public ::testing::Test {
+class CantineDemo : public qor::pilvo::pilvo_test::TestBaseDemo {
   protected:
-    static inline QString base;
-    std::unique_ptr<TdmMain> dm = std::make_unique<TdmMain>();
     ScriptedMessageDialog messages;
     ScopedMessageDialog scope{messages};
 
     static void SetUpTestSuite() {
-        if (!QGuiApplication::instance()) {
-            static int argc = 1;
-            static char name[] = "test_catering_demo";
-            static char* argv[] = {name, nullptr};
-            new QGuiApplication(argc, argv);
-        }
-        schema::CreateOptions o;
-        o.demo = true;
-        base = TestDatabase::Instance().CreateExtraDatabase(QStringLiteral("demo_srh"), o);
-    }
-    void SetUp() override {
-        db::ConnectionParams p = TestDatabase::Instance().AppParams();
-        p.database = base;
-        dm->SetLockName(QStringLiteral("qor_journal_") + base);
-        dm->OpenConnection(p);
-        SetDmMain(dm.get());
-    }
-    void TearDown() override {
-        SetDmMain(nullptr);
-        dm.reset();
+        qor::pilvo::pilvo_test::DemarrerApplicationGui("test_catering_demo");
+        CreerBase("demo_srh");
     }
     SessionContext session() const {
         SessionContext s = SessionContext::ForEstablishment(QStringLiteral("0750001A"), QStringLiteral("0750001A"), 1);

@@ -13,6 +13,7 @@
 #include "framework/message_dialog.h"
 #include "pilvo/catering/prints/catering_prints.h"
 #include "pilvo/catering/tests/catering_fixture.h"
+#include "pilvo/testing/gui_application.h"
 #include "platform/text/formats.h"
 
 using namespace qor;
@@ -33,12 +34,7 @@ QString mt(const char* t) { return blancs(formatAmount(m(t), 2)); }
 class Editions : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
-        if (!QGuiApplication::instance()) {
-            static int argc = 1;
-            static char name[] = "test_catering_prints";
-            static char* argv[] = {name, nullptr};
-            new QGuiApplication(argc, argv);
-        }
+        qor::pilvo::pilvo_test::DemarrerApplicationGui("test_catering_prints");
         SeedEstablishments();
     }
     void SetUp() override {

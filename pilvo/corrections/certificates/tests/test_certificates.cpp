@@ -4,13 +4,12 @@
 // the books check.
 #include <gtest/gtest.h>
 
-#include <QGuiApplication>
-#include <QTemporaryDir>
 #include <thread>
 
 #include "pilvo/corrections/certificates/certificate_report.h"
 #include "pilvo/corrections/certificates/certificates.h"
 #include "pilvo/corrections/reimputations/tests/reimputation_fixture.h"
+#include "pilvo/corrections/testing/print_test.h"
 #include "pilvo/expenses/tests/lock_wait.h"
 #include "platform/report/report_output.h"
 
@@ -21,23 +20,15 @@ using namespace qor::pilvo::corrections_test;
 
 namespace {
 
-void app() {
-    if (QGuiApplication::instance()) return;
-    static int argc = 1;
-    static char nom[] = "test_certificates";
-    static char* argv[] = {nom, nullptr};
-    new QGuiApplication(argc, argv);
-}
-
-class Certificates : public ::testing::Test {
+class Certificates : public TestImpression {
   protected:
-    static void SetUpTestSuite() { app(); }
+    static void SetUpTestSuite() { qor::pilvo::pilvo_test::DemarrerApplicationGui("test_certificates"); }
     void SetUp() override {
         CreerDocuments();
         Sql("UPDATE ETABLISSEMENTS SET CHEF_ETABLISSEMENT = 'M. PROVISEUR', COMPTABLE = 'Mme AGENT' WHERE ETABLISSEMENT_ID = '0750001A'");
         Sql("INSERT INTO CERTIFICATS_REIMPUTATION (CERTIFICAT_REIMPUTATION_ID, ETABLISSEMENT_ID, NUMERO, DATE_EDITION) VALUES "
             "(9007, '0750001A', 7, '2024-02-01'), (9008, '0750002B', 12, '2024-02-01')");
-        state = std::make_unique<qor::testing::ProgramState>();
+        Demarrer();
         dm = std::make_unique<TdmCertificats>(*state->dm, state->Context());
     }
     std::int64_t Reimputer(std::int64_t ligne, int imputation, const char* montant) {
@@ -53,9 +44,7 @@ class Certificates : public ::testing::Test {
     std::function<bool(db::Dataset&)> Imprimante(bool imprime = true) {
         return [this, imprime](db::Dataset& lignes) {
             auto r = CreerCertificats(lignes, TEntetePage::Lire(Base(), QStringLiteral("0750001A")), dm->LireSignataires(), 2);
-            const QString pdf = dossier.filePath(QStringLiteral("cert.pdf"));
-            report::writePdf(*r->render(), pdf);
-            pages = qor::testing::PdfPages(pdf);
+            pages = Pages(*r, QStringLiteral("cert.pdf"));
             return imprime;
         };
     }
@@ -64,9 +53,7 @@ class Certificates : public ::testing::Test {
         for (const auto& c : l) n.push_back(c.numero);
         return n;
     }
-    QTemporaryDir dossier;
     QStringList pages;
-    std::unique_ptr<qor::testing::ProgramState> state;
     std::unique_ptr<TdmCertificats> dm;
 };
 

@@ -7,6 +7,7 @@
 
 #include "pilvo/corrections/cumuls/cumul_reports.h"
 #include "pilvo/corrections/reversements/tests/corrections_fixture.h"
+#include "pilvo/testing/gui_application.h"
 #include "platform/report/report_output.h"
 
 using namespace qor;
@@ -17,11 +18,7 @@ using namespace qor::pilvo::corrections_test;
 namespace {
 
 void app() {
-    if (QGuiApplication::instance()) return;
-    static int argc = 1;
-    static char nom[] = "test_cumul_reports";
-    static char* argv[] = {nom, nullptr};
-    new QGuiApplication(argc, argv);
+    qor::pilvo::pilvo_test::DemarrerApplicationGui("test_cumul_reports");
 }
 
 QString ligne(const QString& page, const QString& debut) {

@@ -3,32 +3,23 @@
 // rejected with its order. Ends with the books check.
 #include <gtest/gtest.h>
 
-#include <QGuiApplication>
-#include <QTemporaryDir>
-
 #include "pilvo/corrections/histories/feuillet_report.h"
 #include "pilvo/corrections/histories/histories.h"
 #include "pilvo/corrections/histories/tests/histories_fixture.h"
+#include "pilvo/corrections/testing/print_test.h"
 #include "platform/report/report_output.h"
 
 using namespace qor;
 using namespace qor::pilvo;
 using namespace qor::pilvo::histories;
 using namespace qor::pilvo::histories_test;
+using namespace qor::pilvo::corrections_test;
 
 namespace {
 
-void app() {
-    if (QGuiApplication::instance()) return;
-    static int argc = 1;
-    static char nom[] = "test_feuillets";
-    static char* argv[] = {nom, nullptr};
-    new QGuiApplication(argc, argv);
-}
-
-class Feuillets : public ::testing::Test {
+class Feuillets : public TestImpression {
   protected:
-    static void SetUpTestSuite() { app(); }
+    static void SetUpTestSuite() { qor::pilvo::pilvo_test::DemarrerApplicationGui("test_feuillets"); }
     void SetUp() override {
         CreerHistoriques();
         for (const char* s : {
@@ -57,16 +48,12 @@ class Feuillets : public ::testing::Test {
                  "UPDATE REIMPUTATIONS SET CERTIFICAT_REIMPUTATION_ID = 9002 WHERE REIMPUTATION_ID = 9200",
              })
             Sql(s);
-        state = std::make_unique<qor::testing::ProgramState>();
+        Demarrer();
     }
     QStringList Imprimer(TdmHistorique& h, int selection = 0, const QString& code = QString()) {
         auto r = CreerFeuillet(h.Membre(), LignesFeuillet(h.Edition(selection, code)), TEntetePage::Lire(Base(), QStringLiteral("0750001A")), 2);
-        const QString pdf = dossier.filePath(QStringLiteral("feuillet.pdf"));
-        report::writePdf(*r->render(), pdf);
-        return qor::testing::PdfPages(pdf);
+        return Pages(*r, QStringLiteral("feuillet.pdf"));
     }
-    QTemporaryDir dossier;
-    std::unique_ptr<qor::testing::ProgramState> state;
 };
 
 TEST_F(Feuillets, MandatesPerAccountWithRejectionCertificatesAndEachServicesRecapitulation) {

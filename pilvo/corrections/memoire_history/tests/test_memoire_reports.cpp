@@ -3,13 +3,12 @@
 // and its extraction (one "MEMOIRE" per document with its lines, one dBase record per line).
 #include <gtest/gtest.h>
 
-#include <QGuiApplication>
 #include <QProcess>
-#include <QTemporaryDir>
 
 #include "framework/message_dialog.h"
 #include "memoire_history_fixture.h"
 #include "pilvo/corrections/memoire_history/memoire_reports.h"
+#include "pilvo/corrections/testing/print_test.h"
 #include "platform/report/report_output.h"
 
 using namespace qor;
@@ -19,20 +18,12 @@ using namespace memoire_history_test;
 
 namespace {
 
-void app() {
-    if (QGuiApplication::instance()) return;
-    static int argc = 1;
-    static char nom[] = "test_memoire_reports";
-    static char* argv[] = {nom, nullptr};
-    new QGuiApplication(argc, argv);
-}
-
-class ImpressionsMemoires : public ::testing::Test {
+class ImpressionsMemoires : public qor::pilvo::corrections_test::TestImpression {
   protected:
-    static void SetUpTestSuite() { app(); }
+    static void SetUpTestSuite() { qor::pilvo::pilvo_test::DemarrerApplicationGui("test_memoire_reports"); }
     void SetUp() override {
         Semer();
-        state = std::make_unique<qor::testing::ProgramState>();
+        Demarrer();
         dm = std::make_unique<TdmHistMemoires>(*state->dm, state->Context(), TRestrictionsUtilisateur{});
         entete = TEntetePage::Lire(Base(), QStringLiteral("0750001A"));
         s.debut = QDate(2024, 1, 1);
@@ -40,9 +31,7 @@ class ImpressionsMemoires : public ::testing::Test {
     }
     QString Page(bool totalDesLignes) {
         auto r = CreerHistoriqueMemoires(dm->Edition(s), QStringLiteral("L'ensemble - Par Numéro de mémoire"), totalDesLignes, 2, entete);
-        const QString pdf = dossier.filePath(QStringLiteral("hist.pdf"));
-        report::writePdf(*r->render(), pdf);
-        return qor::testing::PdfPages(pdf).join(QLatin1Char('\n'));
+        return Pages(*r, QStringLiteral("hist.pdf")).join(QLatin1Char('\n'));
     }
     static QStringList Lignes(const QString& page, const QString& contenu) {
         QStringList out;
@@ -59,10 +48,8 @@ class ImpressionsMemoires : public ::testing::Test {
     }
     TSelectionMemoires s;
     TEntetePage entete;
-    QTemporaryDir dossier;
     ScriptedMessageDialog messages;
     ScopedMessageDialog scope{messages};
-    std::unique_ptr<qor::testing::ProgramState> state;
     std::unique_ptr<TdmHistMemoires> dm;
 };
 

@@ -3,12 +3,10 @@
 // user's list and print, and the re-read before the detail. Ends with the books check.
 #include <gtest/gtest.h>
 
-#include <QGuiApplication>
-#include <QTemporaryDir>
-
 #include "pilvo/corrections/reimputation_history/reimputation_history.h"
 #include "pilvo/corrections/reimputations/tests/reimputation_fixture.h"
 #include "pilvo/corrections/reimputations/reimputation_report.h"
+#include "pilvo/corrections/testing/print_test.h"
 #include "pilvo/shell/main_services.h"
 #include "platform/report/report_output.h"
 
@@ -19,20 +17,12 @@ using namespace qor::pilvo::corrections_test;
 
 namespace {
 
-void app() {
-    if (QGuiApplication::instance()) return;
-    static int argc = 1;
-    static char nom[] = "test_reimputation_history";
-    static char* argv[] = {nom, nullptr};
-    new QGuiApplication(argc, argv);
-}
-
-class ReimputationHistory : public ::testing::Test {
+class ReimputationHistory : public TestImpression {
   protected:
-    static void SetUpTestSuite() { app(); }
+    static void SetUpTestSuite() { qor::pilvo::pilvo_test::DemarrerApplicationGui("test_reimputation_history"); }
     void SetUp() override {
         CreerDocuments();
-        state = std::make_unique<qor::testing::ProgramState>();
+        Demarrer();
         auto& dm = *state->dm;
         const auto ctx = state->Context();
         budgetaire = Reimputer(dm, ctx, 7001, 2, "60");  // validated: number 1
@@ -66,7 +56,6 @@ class ReimputationHistory : public ::testing::Test {
         for (const auto& l : h.Liste(selection, QString::fromUtf8(valeur), tri)) ids.push_back(l.ligne.id);
         return ids;
     }
-    std::unique_ptr<qor::testing::ProgramState> state;
     std::int64_t budgetaire = -1, certifiee = -1, rejetee = -1, depuisVS = -1;
 };
 
@@ -165,10 +154,7 @@ TEST_F(ReimputationHistory, ThePrintShowsEachReceivingLineWithItsRejectionAndNum
     q.Open();
     auto r = reimputations::CreerListeReimputations(q, TEntetePage::Lire(Base(), QStringLiteral("0750001A")),
                                                     TitreSelectionHistorique(2, QStringLiteral("Comptable"), 0), 2, true);
-    QTemporaryDir dossier;
-    const QString pdf = dossier.filePath(QStringLiteral("histo.pdf"));
-    report::writePdf(*r->render(), pdf);
-    const QString p = qor::testing::PdfPages(pdf).join(QStringLiteral("\n"));
+    const QString p = Pages(*r, QStringLiteral("histo.pdf")).join(QStringLiteral("\n"));
     for (const char* attendu : {"HISTORIQUE DES REIMPUTATIONS", "Ministère :", "REGION :", "Etablissement :", "réimputations",
                                 "Nature : Comptable - Par ordre chronologique", "Rejet", "15.25",
                                 "10.00", "30.00", "Non"})

@@ -9,6 +9,7 @@
 #include "pilvo/corrections/reimputations/reimputations.h"
 #include "pilvo/corrections/reversements/reversements.h"
 #include "pilvo/corrections/reversements/tests/corrections_fixture.h"
+#include "pilvo/testing/gui_application.h"
 #include "platform/report/report_output.h"
 
 using namespace qor;
@@ -20,11 +21,7 @@ namespace {
 
 // The report lays its texts out with Qt Gui's fonts.
 void app() {
-    if (QGuiApplication::instance()) return;
-    static int argc = 1;
-    static char nom[] = "test_reimputation_prints";
-    static char* argv[] = {nom, nullptr};
-    new QGuiApplication(argc, argv);
+    qor::pilvo::pilvo_test::DemarrerApplicationGui("test_reimputation_prints");
 }
 
 TLigneRecue Ligne(int imputation, int service, const char* s, int domaine, const char* d, int activite, const char* a, int compte,

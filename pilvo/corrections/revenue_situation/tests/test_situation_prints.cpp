@@ -3,10 +3,8 @@
 // headed "EXTOURNE", and the recapitulation by service keeping shortfalls and surpluses apart.
 #include <gtest/gtest.h>
 
-#include <QGuiApplication>
-#include <QTemporaryDir>
-
 #include "pilvo/corrections/revenue_situation/situation_prints.h"
+#include "pilvo/corrections/testing/print_test.h"
 #include "platform/report/report_output.h"
 #include "platform/text/formats.h"
 #include "revenue_situation_fixture.h"
@@ -17,28 +15,18 @@ using namespace revenue_situation_test;
 
 namespace {
 
-void app() {
-    if (QGuiApplication::instance()) return;
-    static int argc = 1;
-    static char nom[] = "test_situation_prints";
-    static char* argv[] = {nom, nullptr};
-    new QGuiApplication(argc, argv);
-}
-
-class ImpressionsSituation : public ::testing::Test {
+class ImpressionsSituation : public qor::pilvo::corrections_test::TestImpression {
   protected:
-    static void SetUpTestSuite() { app(); }
+    static void SetUpTestSuite() { qor::pilvo::pilvo_test::DemarrerApplicationGui("test_situation_prints"); }
     void SetUp() override {
         CreerBudget();
-        state = std::make_unique<qor::testing::ProgramState>();
+        Demarrer();
         dm = std::make_unique<TdmSituationRecettes>(*state->dm, state->Context(), TRestrictionsUtilisateur{});
         entete = TEntetePage::Lire(Base(), QStringLiteral("0750001A"));
     }
     QStringList Pages(const Situation& s) {
         auto r = CreerEtatSituation(s, entete);
-        const QString pdf = dossier.filePath(QStringLiteral("situation.pdf"));
-        report::writePdf(*r->render(), pdf);
-        return qor::testing::PdfPages(pdf);
+        return TestImpression::Pages(*r, QStringLiteral("situation.pdf"));
     }
     QString M(const char* t) const { return formatMask(*Currency::parse(QString::fromLatin1(t)), entete.masqueMontant); }
     // The line of a page that starts with `libelle`, its blanks squeezed.
@@ -53,9 +41,7 @@ class ImpressionsSituation : public ::testing::Test {
         // The mask's thousands separator is a no-break space; pdftotext gives a blank.
         return t.join(QLatin1Char(' ')).simplified();
     }
-    QTemporaryDir dossier;
     TEntetePage entete;
-    std::unique_ptr<qor::testing::ProgramState> state;
     std::unique_ptr<TdmSituationRecettes> dm;
 };
 

@@ -2,12 +2,10 @@
 // market split with the reversement's columns over its market lines, and a restricted user's print.
 #include <gtest/gtest.h>
 
-#include <QGuiApplication>
-#include <QTemporaryDir>
-
 #include "pilvo/corrections/reversements/reversement_reports.h"
 #include "pilvo/corrections/reversements/reversements.h"
 #include "pilvo/corrections/reversements/tests/corrections_fixture.h"
+#include "pilvo/corrections/testing/print_test.h"
 #include "platform/report/report_output.h"
 
 using namespace qor;
@@ -17,21 +15,12 @@ using namespace qor::pilvo::corrections_test;
 
 namespace {
 
-// The report lays its texts out with Qt Gui's fonts.
-void app() {
-    if (QGuiApplication::instance()) return;
-    static int argc = 1;
-    static char nom[] = "test_reversement_prints";
-    static char* argv[] = {nom, nullptr};
-    new QGuiApplication(argc, argv);
-}
-
-class ReversementPrints : public ::testing::Test {
+class ReversementPrints : public TestImpression {
   protected:
-    static void SetUpTestSuite() { app(); }
+    static void SetUpTestSuite() { qor::pilvo::pilvo_test::DemarrerApplicationGui("test_reversement_prints"); }
     void SetUp() override {
         CreerDocuments();
-        state = std::make_unique<qor::testing::ProgramState>();
+        Demarrer();
         dm = std::make_unique<TdmReversements>(*state->dm, state->Context(), TRestrictionsUtilisateur{});
         TSaisieReversement a;
         a.ligneId = 7001;
@@ -62,12 +51,8 @@ class ReversementPrints : public ::testing::Test {
         const TEntetePage e = TEntetePage::Lire(Base(), QStringLiteral("0750001A"));
         const QString titre = TitreSelectionReversements(0, QString(), 0);
         auto r = kind == 0 ? CreerListeReversements(q, e, titre, 2) : CreerAffectationsReversements(q, e, titre, 2);
-        const QString pdf = dossier.filePath(QStringLiteral("rev%1.pdf").arg(kind));
-        report::writePdf(*r->render(), pdf);
-        return qor::testing::PdfPages(pdf);
+        return Pages(*r, QStringLiteral("rev%1.pdf").arg(kind));
     }
-    QTemporaryDir dossier;
-    std::unique_ptr<qor::testing::ProgramState> state;
     std::unique_ptr<TdmReversements> dm;
 };
 

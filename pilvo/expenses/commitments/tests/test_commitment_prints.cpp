@@ -13,6 +13,7 @@
 
 #include "db/testing/test_database.h"
 #include "framework/message_dialog.h"
+#include "pilvo/testing/gui_application.h"
 #include "platform/file/testing/full_disk.h"
 #include "framework/report_heading.h"
 #include "pilvo/expenses/commitments/commitment_extraction.h"
@@ -28,17 +29,8 @@ using namespace qor::pilvo;
 namespace {
 
 // Reports lay their texts out with the platform's fonts.
-class Application : public ::testing::Environment {
-  public:
-    void SetUp() override {
-        if (QGuiApplication::instance()) return;
-        static int argc = 1;
-        static char name[] = "test_commitment_prints";
-        static char* argv[] = {name, nullptr};
-        new QGuiApplication(argc, argv);
-    }
-};
-const auto* const application = ::testing::AddGlobalTestEnvironment(new Application);
+const auto* const application =
+    ::testing::AddGlobalTestEnvironment(new qor::pilvo::pilvo_test::EnvironnementGui("test_commitment_prints"));
 
 db::Connection& base() {
     static std::unique_ptr<db::Connection> c = qor::testing::TestDatabase::Instance().ConnectApp();

@@ -14,6 +14,8 @@
 // Budget lines: 1 AP/PEDA/0LAB/6068 (1000), 2 AP/PEDA/0SOR/6068 (500), 3 SRH/RESTO/0DEN/6011 (4000).
 // Account 6064 has no COMPTES row yet in 0750001A. Users 5301 (no restriction) and 5302 (activities
 // restricted to 0LAB).
+#include <gtest/gtest.h>
+
 #include <QString>
 #include <QStringList>
 #include <memory>
@@ -117,6 +119,19 @@ struct Poste {
             *state->dm, state->Context(),
             qor::pilvo::TRestrictions::Charger(state->dm->MyConnection(), utilisateur, QStringLiteral("0750001A")));
     }
+};
+
+// A test of the DAO module: the fixture seeded before each test, one workstation of user 5301 over it.
+class TestDAO : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        Semer();
+        poste = std::make_unique<Poste>();
+    }
+    void TearDown() override { poste.reset(); }
+    qor::pilvo::dao::TdmDAO& dm() { return *poste->dao; }
+
+    std::unique_ptr<Poste> poste;
 };
 
 }  // namespace dao_test

@@ -20,16 +20,8 @@ using namespace dao_test;
 
 namespace {
 
-class DAO : public ::testing::Test {
+class DAO : public TestDAO {
   protected:
-    void SetUp() override {
-        Semer();
-        poste = std::make_unique<Poste>();
-    }
-    void TearDown() override { poste.reset(); }
-    TdmDAO& dm() { return *poste->dao; }
-    std::unique_ptr<Poste> poste;
-
     // One line of a DAO: service, domain, activity and reference account, for an amount.
     static void ligne(TImputationList& l, int service, int domaine, int activite, int compteRef, const char* montant) {
         TUneLigneImputation& x = l.AddLigne();

@@ -10,6 +10,7 @@
 #include "pilvo/budget/imputation_lines.h"
 #include "pilvo/expenses/dao/dao_reports.h"
 #include "pilvo/market/market_split.h"
+#include "pilvo/testing/gui_application.h"
 #include "platform/report/document.h"
 
 using namespace qor::pilvo::budget;
@@ -26,12 +27,7 @@ int occurrences(const QString& texte, const QString& motif) { return static_cast
 class ListesDAO : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
-        if (!QGuiApplication::instance()) {
-            static int argc = 1;
-            static char name[] = "test_dao_reports";
-            static char* argv[] = {name, nullptr};
-            new QGuiApplication(argc, argv);  // fonts of the printed lists
-        }
+        qor::pilvo::pilvo_test::DemarrerApplicationGui("test_dao_reports");  // fonts of the printed lists
     }
     void SetUp() override {
         Semer();

@@ -7,6 +7,7 @@
 
 #include "dao_fixture.h"
 #include "pilvo/expenses/dao/dao_slip_report.h"
+#include "pilvo/testing/gui_application.h"
 #include "platform/report/report_output.h"
 
 using namespace qor;
@@ -16,11 +17,7 @@ using namespace dao_test;
 namespace {
 
 void app() {
-    if (QGuiApplication::instance()) return;
-    static int argc = 1;
-    static char nom[] = "test_dao_slip_report";
-    static char* argv[] = {nom, nullptr};
-    new QGuiApplication(argc, argv);
+    qor::pilvo::pilvo_test::DemarrerApplicationGui("test_dao_slip_report");
 }
 
 TEST(BordereauDAOImprime, SubtotalsPerAccountAndServiceAndTheGeneralTotal) {

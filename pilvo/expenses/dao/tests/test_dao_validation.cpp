@@ -21,16 +21,8 @@ using namespace dao_test;
 
 namespace {
 
-class ValidationDAO : public ::testing::Test {
+class ValidationDAO : public TestDAO {
   protected:
-    void SetUp() override {
-        Semer();
-        poste = std::make_unique<Poste>();
-    }
-    void TearDown() override { poste.reset(); }
-    TdmDAO& dm() { return *poste->dao; }
-    std::unique_ptr<Poste> poste;
-
     // Completes a DAO on one budget line of (service, domain, activity, reference account).
     void completer(TdmDAO& dao, int daoId, int genre, int service, int domaine, int activite, int compteRef,
                    const QString& marche = "N", const TAffectationMarche* aff = nullptr) {

@@ -12,18 +12,10 @@
 
 #include "db/testing/printers.h"
 #include "pilvo/expenses/mandating/mandate_documents.h"
+#include "pilvo/testing/gui_application.h"
 #include "platform/report/data_source.h"
 
 namespace mandating_test {
-
-inline void EnsureGuiApplication(const char* nom) {
-    if (QCoreApplication::instance()) return;
-    static int argc = 1;
-    static char name[64];
-    qstrncpy(name, nom, sizeof name);
-    static char* argv[] = {name, nullptr};
-    new QGuiApplication(argc, argv);
-}
 
 inline QStringList ColonnesMandats() {
     return {"NO_BORDEREAU", "NO_MANDAT", "DATE_EDITION", "SERVICE_ID", "CODE", "INTITULE_SERVICE", "COMPTE_ID",

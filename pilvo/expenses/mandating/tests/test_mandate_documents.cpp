@@ -66,7 +66,7 @@ QStringList TextesCoupes(const report::Document& d) {
 
 class Documents : public ::testing::Test {
   protected:
-    static void SetUpTestSuite() { EnsureGuiApplication("test_mandate_documents"); }
+    static void SetUpTestSuite() { qor::pilvo::pilvo_test::DemarrerApplicationGui("test_mandate_documents"); }
     report::TableDataSource mandats{ColonnesMandats()};
     report::TableDataSource vide{QStringList{"RUPTURE"}};
     TParametresMandatement p = Parametres();

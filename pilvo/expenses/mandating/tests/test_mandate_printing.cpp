@@ -7,6 +7,7 @@
 
 #include "mandating_fixture.h"
 #include "pilvo/expenses/mandating/mandate_documents.h"
+#include "pilvo/testing/gui_application.h"
 #include "platform/file/testing/full_disk.h"
 #include "platform/report/document.h"
 #include "platform/report/report.h"
@@ -23,12 +24,7 @@ namespace {
 class Impression : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
-        if (!QGuiApplication::instance()) {
-            static int argc = 1;
-            static char name[] = "test_mandate_printing";
-            static char* argv[] = {name, nullptr};
-            new QGuiApplication(argc, argv);
-        }
+        qor::pilvo::pilvo_test::DemarrerApplicationGui("test_mandate_printing");
     }
     void SetUp() override {
         CreerBudget();

@@ -26,6 +26,7 @@
 #include "pilvo/expenses/liquidations/liquidations.h"
 #include "pilvo/expenses/mandating/mandate_documents.h"
 #include "pilvo/expenses/mandating/mandating.h"
+#include "pilvo/testing/gui_application.h"
 #include "platform/db/statement.h"
 #include "platform/report/document.h"
 #include "platform/report/report_output.h"
@@ -81,12 +82,7 @@ std::ostream& operator<<(std::ostream& os, const Mandat& m) {
 class EssaiDemo : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
-        if (!QGuiApplication::instance()) {
-            static int argc = 1;
-            static char name[] = "test_mandating_trial";
-            static char* argv[] = {name, nullptr};
-            new QGuiApplication(argc, argv);
-        }
+        qor::pilvo::pilvo_test::DemarrerApplicationGui("test_mandating_trial");
     }
     void SetUp() override {
         auto& tdb = qor::testing::TestDatabase::Instance();

@@ -26,30 +26,6 @@ using namespace qor::pilvo::suppliers;
 
 namespace qor::pilvo::mandating {
 
-namespace {
-
-QString texte(db::Dataset& d, const char* nom) {
-    const db::Field* f = d.FindField(QString::fromLatin1(nom));
-    if (!f || f->IsNull()) return {};
-    return f->AsString().trimmed();
-}
-
-QString date(db::Dataset& d, const char* nom) {
-    const db::Field* f = d.FindField(QString::fromLatin1(nom));
-    if (!f || f->IsNull()) return {};
-    return f->AsDate().toString(QStringLiteral("dd/MM/yyyy"));
-}
-
-// An amount edit: readable when the amount is not zero, greyed to unreadable otherwise.
-void montantGrise(QLineEdit* e, QLabel* l, Currency montant, int decimales) {
-    e->setText(formatAmount(montant, decimales));
-    const bool lisible = !montant.isZero();
-    l->setEnabled(lisible);
-    e->setStyleSheet(lisible ? QString() : QStringLiteral("QLineEdit { background: palette(mid); color: palette(mid); }"));
-}
-
-}  // namespace
-
 TfrmDetailMandatement::TfrmDetailMandatement(TdmMandatement& dm, int liste, bool ledrin, QWidget* owner)
     : TfrmModeleDetail(owner), dm_(dm), liste_(liste), helpContext_(ledrin ? 4211 : 3841) {
     setWindowTitle(QStringLiteral("Visualisation d'un Mandat "));
@@ -204,22 +180,22 @@ void TfrmDetailMandatement::Charger(std::int64_t id) {
     db::Dataset& d = dm_.tqMandatdetail();
     const int decimales = dm_.Session().nbDecimales;
     if (d.Active() && !d.IsEmpty()) {
-        edMandat->setText(texte(d, "Column4"));
-        edBordereau->setText(texte(d, "Column3"));
-        edDateMandatement->setText(date(d, "column9"));
-        const QString rejet = texte(d, "Column2");
+        edMandat->setText(ChampTexte(d, "Column4"));
+        edBordereau->setText(ChampTexte(d, "Column3"));
+        edDateMandatement->setText(ChampDate(d, "column9"));
+        const QString rejet = ChampTexte(d, "Column2");
         const bool rejete = !rejet.isEmpty();
         edRejet->setText(rejete ? rejet : QStringLiteral(" "));
-        edDateRejet->setText(rejete ? date(d, "Column21") : QStringLiteral("  "));
+        edDateRejet->setText(rejete ? ChampDate(d, "Column21") : QStringLiteral("  "));
         lbRejet->setEnabled(rejete);
         lbDateRejet->setEnabled(rejete);
-        const QString dateCertificat = date(d, "Column19");
-        const bool budgetaire = texte(d, "Column23").toUpper() == QLatin1String("O");
+        const QString dateCertificat = ChampDate(d, "Column19");
+        const bool budgetaire = ChampTexte(d, "Column23").toUpper() == QLatin1String("O");
         lbCertificat->setText(QStringLiteral("Certif. Réimputation"));
         lbDateCertificat->setText(QStringLiteral("Date du Certif."));
         if (!dateCertificat.isEmpty()) {
             edDateCertificat->setText(dateCertificat);
-            edCertificat->setText(texte(d, "Column20"));
+            edCertificat->setText(ChampTexte(d, "Column20"));
             setWindowTitle(QStringLiteral("Visualisation d'une réimputation de mandat"));
         } else if (!budgetaire) {
             edDateCertificat->setText(QStringLiteral("  "));
@@ -228,29 +204,29 @@ void TfrmDetailMandatement::Charger(std::int64_t id) {
         } else {
             lbCertificat->setText(QStringLiteral("Reimput.Budg."));
             lbDateCertificat->setText(QStringLiteral("Date validation"));
-            edDateCertificat->setText(date(d, "Column25"));
-            edCertificat->setText(texte(d, "Column24"));
+            edDateCertificat->setText(ChampDate(d, "Column25"));
+            edCertificat->setText(ChampTexte(d, "Column24"));
             setWindowTitle(QStringLiteral("Visualisation d'une réimputation budgétaire"));
         }
         const bool certificat = !dateCertificat.isEmpty() || budgetaire;
         lbCertificat->setEnabled(certificat);
         lbDateCertificat->setEnabled(certificat);
-        edLiquidation->setText(texte(d, "column13"));
-        edOrigine->setText(texte(d, "column11"));
-        edEngagement->setText(texte(d, "column12"));
-        edDateLiquidation->setText(date(d, "column10"));
+        edLiquidation->setText(ChampTexte(d, "column13"));
+        edOrigine->setText(ChampTexte(d, "column11"));
+        edEngagement->setText(ChampTexte(d, "column12"));
+        edDateLiquidation->setText(ChampDate(d, "column10"));
         PanelFournisseur->ChargerFournisseurs();
         PanelFournisseur->SetFournisseurId(d.FieldByName(QStringLiteral("Column8")).IsNull()
                                                ? -1
                                                : d.FieldByName(QStringLiteral("Column8")).AsInteger());
-        edPieces->setText(texte(d, "column14"));
-        edReference->setText(texte(d, "column15"));
-        edCommentaire->setText(texte(d, "column16"));
-        edFacture->setText(texte(d, "column26"));
-        const QString tiers = texte(d, "column17");
-        edTiers->setText(tiers.isEmpty() ? QString() : tiers + QStringLiteral(" - ") + texte(d, "column18"));
+        edPieces->setText(ChampTexte(d, "column14"));
+        edReference->setText(ChampTexte(d, "column15"));
+        edCommentaire->setText(ChampTexte(d, "column16"));
+        edFacture->setText(ChampTexte(d, "column26"));
+        const QString tiers = ChampTexte(d, "column17");
+        edTiers->setText(tiers.isEmpty() ? QString() : tiers + QStringLiteral(" - ") + ChampTexte(d, "column18"));
 
-        const QString marcheFlag = texte(d, "Column22").toUpper();
+        const QString marcheFlag = ChampTexte(d, "Column22").toUpper();
         affectation_.Clear();
         if (dm_.SuiviEPCP()) {
             if (marcheFlag != QLatin1String("O")) {
@@ -285,8 +261,8 @@ void TfrmDetailMandatement::Charger(std::int64_t id) {
     db::Dataset& mt = dm_.tqDetMontant();
     initial_ = mt.Active() && !mt.IsEmpty() ? mt.Fields(1).AsCurrency() : Currency();
     edInitial->setText(formatAmount(initial_, decimales));
-    montantGrise(edReimpute, lbReimpute, mt.Active() && !mt.IsEmpty() ? mt.Fields(2).AsCurrency() : Currency(), decimales);
-    montantGrise(edReverse, lbReverse, mt.Active() && !mt.IsEmpty() ? mt.Fields(3).AsCurrency() : Currency(), decimales);
+    MontantGrise(edReimpute, lbReimpute, mt.Active() && !mt.IsEmpty() ? mt.Fields(2).AsCurrency() : Currency(), decimales);
+    MontantGrise(edReverse, lbReverse, mt.Active() && !mt.IsEmpty() ? mt.Fields(3).AsCurrency() : Currency(), decimales);
 }
 
 void TfrmDetailMandatement::chargerCourant() {

@@ -5,6 +5,7 @@
 
 #include "framework/ui/guarded_handler.h"
 #include "framework/ui/standard_buttons.h"
+#include "platform/text/formats.h"
 
 namespace qor::pilvo::mandating {
 
@@ -13,6 +14,25 @@ QLineEdit* ChampLecture(QWidget* parent) {
     e->setReadOnly(true);
     e->setEnabled(false);
     return e;
+}
+
+QString ChampTexte(db::Dataset& d, const char* nom) {
+    const db::Field* f = d.FindField(QString::fromLatin1(nom));
+    if (!f || f->IsNull()) return {};
+    return f->AsString().trimmed();
+}
+
+QString ChampDate(db::Dataset& d, const char* nom) {
+    const db::Field* f = d.FindField(QString::fromLatin1(nom));
+    if (!f || f->IsNull()) return {};
+    return f->AsDate().toString(QStringLiteral("dd/MM/yyyy"));
+}
+
+void MontantGrise(QLineEdit* e, QLabel* l, Currency montant, int decimales) {
+    e->setText(formatAmount(montant, decimales));
+    const bool lisible = !montant.isZero();
+    l->setEnabled(lisible);
+    e->setStyleSheet(lisible ? QString() : QStringLiteral("QLineEdit { background: palette(mid); color: palette(mid); }"));
 }
 
 TBarreNavigation AjouterBarreNavigation(QDialog* dialogue, QBoxLayout* racine, std::function<void(int)> naviguer,

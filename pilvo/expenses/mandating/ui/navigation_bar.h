@@ -1,17 +1,27 @@
 #pragma once
-// What the read-only detail dialogs that browse a list (a mandate's liquidations, the reversal orders)
-// share: their shown-only fields, and the bottom row: first, previous, next and last, then "Fermer" and
-// "Aide".
+// What the read-only detail dialogs that browse a list (a mandate's liquidations, the reversal orders,
+// the revenue orders' documents) share: their shown-only fields and the values they show, and the
+// bottom row: first, previous, next and last, then "Fermer" and "Aide".
 #include <QBoxLayout>
 #include <QDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QToolButton>
 #include <functional>
+
+#include "platform/db/dataset.h"
+#include "platform/text/currency.h"
 
 namespace qor::pilvo::mandating {
 
 // A field that shows a value and takes no input.
 QLineEdit* ChampLecture(QWidget* parent);
+// Field `nom` of the row as shown: its text trimmed, its date "dd/MM/yyyy"; empty when the row has
+// no such field or it is null.
+QString ChampTexte(db::Dataset& d, const char* nom);
+QString ChampDate(db::Dataset& d, const char* nom);
+// An amount edit: readable when the amount is not zero, greyed to unreadable otherwise.
+void MontantGrise(QLineEdit* e, QLabel* l, Currency montant, int decimales);
 
 struct TBarreNavigation {
     QToolButton *premier, *precedent, *suivant, *dernier;

@@ -58,7 +58,7 @@ void Reversement(int id, int imputation, const char* montant, int fournisseur = 
 class BordereauxReversement : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
-        mandating_test::EnsureGuiApplication("test_reversal_slips");
+        qor::pilvo::pilvo_test::DemarrerApplicationGui("test_reversal_slips");
         qor::testing::SeedEstablishments();
     }
     void SetUp() override {

@@ -16,6 +16,7 @@
 #include "ledrin/ledger/ui/balance_window.h"
 #include "pilvo/expenses/mandating/order_account_links.h"
 #include "pilvo/orders/ui/slip_windows.h"
+#include "pilvo/testing/recorded_messages.h"
 #include "platform/db/statement.h"
 #include "framework/ui/tests/support_application.h"
 
@@ -37,17 +38,7 @@ QString Texte(const char* sql) {
     return q->IsEmpty() || q->Fields(0).IsNull() ? QString() : q->Fields(0).AsString();
 }
 
-class Messages : public MessageDialog {
-  public:
-    QStringList textes;
-
-  protected:
-    int Execute(const MessageRequest& r) override {
-        textes << r.text;
-        return mrOk;
-    }
-    ListAnswer ExecuteList(const ListRequest&) override { return {}; }
-};
+using qor::pilvo::pilvo_test::Messages;
 
 // General accounts, each with one line so that the balance lists it: number, class, the chart number
 // its reference carries, the values it is on.

@@ -23,6 +23,7 @@
 #include "pilvo/expenses/mandating/tests/documents_fixture.h"
 #include "pilvo/expenses/tests/lock_wait.h"
 #include "pilvo/orders/ui/slip_windows.h"
+#include "pilvo/testing/recorded_messages.h"
 #include "platform/db/statement.h"
 #include "platform/report/report_output.h"
 #include "framework/ui/tests/support_application.h"
@@ -44,17 +45,7 @@ QString Texte(const char* sql) {
     return q->IsEmpty() || q->Fields(0).IsNull() ? QString() : q->Fields(0).AsString();
 }
 
-class Messages : public MessageDialog {
-  public:
-    QStringList textes;
-
-  protected:
-    int Execute(const MessageRequest& r) override {
-        textes << r.text;
-        return mrOk;
-    }
-    ListAnswer ExecuteList(const ListRequest&) override { return {}; }
-};
+using qor::pilvo::pilvo_test::Messages;
 
 // The titles of a grid's shown columns, in order, and one row's shown cells.
 QStringList Titres(QTableView* g) {

@@ -11,6 +11,7 @@
 #include "pilvo/revenues/rectificatifs/rectificatif_documents.h"
 #include "pilvo/revenues/rectificatifs/rectificatifs.h"
 #include "pilvo/revenues/tests/revenues_fixture.h"
+#include "pilvo/testing/gui_application.h"
 #include "platform/report/report_output.h"
 
 using namespace qor;
@@ -31,11 +32,7 @@ QStringList pages(const QString& pdf) {
 }
 
 void app() {
-    if (qApp) return;
-    static int argc = 1;
-    static char name[] = "test_rectificatif_documents";
-    static char* argv[] = {name, nullptr};
-    new QGuiApplication(argc, argv);
+    qor::pilvo::pilvo_test::DemarrerApplicationGui("test_rectificatif_documents");
 }
 
 bool contient(const QString& page, const char* motif) {

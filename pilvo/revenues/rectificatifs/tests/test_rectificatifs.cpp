@@ -228,19 +228,7 @@ TEST_F(Rectificatifs, TheEditionMovesExactlyWhatWasPrinted) {
 // back and the establishment's flag is free for the next edition.
 TEST_F(Rectificatifs, AFailedPrintLeavesTheEditionFree) {
     const TResultatRectificatif a = Creer("3");
-    struct Cas {
-        std::function<bool(const std::vector<std::int64_t>&)> imprimer;
-        QString cause;
-    };
-    const std::vector<Cas> cas = {
-        {[](const std::vector<std::int64_t>&) -> bool { throw std::runtime_error("imprimante"); }, QStringLiteral("imprimante")},
-        {[this](const std::vector<std::int64_t>&) -> bool {
-             db::Run(state->dm->MyConnection(), "UPDATE RECTIFS_MEMOIRE SET COLONNE_ABSENTE = 1");
-             return true;
-         },
-         QStringLiteral("COLONNE_ABSENTE")},
-    };
-    for (const Cas& c : cas) {
+    for (const EchecEdition& c : EchecsEdition(state->dm->MyConnection(), "RECTIFS_MEMOIRE")) {
         const TResultatEditionRectificatifs r = dm->Editer(c.imprimer);
         EXPECT_EQ(r.issue, IssueEditionRectificatifs::Echouee);
         EXPECT_TRUE(r.message.startsWith(textes::EditionImpossible() + QStringLiteral("\r"))) << r.message.toStdString();

@@ -5,7 +5,6 @@
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QMenu>
 #include <QVBoxLayout>
 
 #include "framework/exceptions.h"
@@ -113,26 +112,12 @@ TfrmDetailRectificatif::TfrmDetailRectificatif(TdmRectificatifs& dm, int mode, s
     connect(cbMemoire, &QComboBox::activated, this, guarded([this](int) { memoire(); }));
     connect(lvPrestations, &QTableWidget::cellChanged, this, guarded([this](int l, int c) { quantiteChangee(l, c); }));
     // The list's popup menu; the buttons below the list run the same actions.
-    const auto action = [this](const char* nom, const char* texte, QKeySequence touche) {
-        auto* a = new QAction(q(texte), lvPrestations);
-        a->setObjectName(q(nom));
-        a->setShortcut(touche);
-        a->setShortcutContext(Qt::WidgetShortcut);
-        lvPrestations->addAction(a);
-        return a;
-    };
-    acAjouter = action("acAjouter", "Ajouter...", QKeySequence(Qt::Key_Insert));
-    acModifier = action("acModifier", "Modifier...", QKeySequence(Qt::Key_Return));
-    acSupprimer = action("acSupprimer", "Supprimer", QKeySequence(Qt::Key_Delete));
-    acVisualiser = action("acVisualiser", "Visualiser...", QKeySequence());
-    acActualiser = action("acActualiser", "Actualiser", QKeySequence(Qt::Key_F5));
-    lvPrestations->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(lvPrestations, &QWidget::customContextMenuRequested, this, guarded([this](const QPoint& p) {
-                QMenu menu(lvPrestations);
-                for (QAction* a : {acAjouter, acModifier, acSupprimer, acVisualiser, acActualiser}) menu.addAction(a);
-                menu.setDefaultAction(acModifier);
-                menu.exec(lvPrestations->viewport()->mapToGlobal(p));
-            }));
+    const revenues::TActionsLignes menu = revenues::MenuLignesDocument(lvPrestations);
+    acAjouter = menu.ajouter;
+    acModifier = menu.modifier;
+    acSupprimer = menu.supprimer;
+    acVisualiser = menu.visualiser;
+    acActualiser = menu.actualiser;
     connect(acAjouter, &QAction::triggered, this, guarded([this] { ajouter(); }));
     connect(acModifier, &QAction::triggered, this, guarded([this] { modifier(mode_ == 2); }));
     connect(acVisualiser, &QAction::triggered, this, guarded([this] { modifier(true); }));
@@ -336,25 +321,11 @@ bool TfrmDetailRectificatif::ValiderSaisie() {
 int TfrmDetailRectificatif::ShowCreateModal(TdmRectificatifs& dm, int mode, std::int64_t id, QWidget* owner, int selection) {
     if (mode < 0 || mode > 2) return 2;
     if (mode != 0) {
-        switch (dm.InfosRectificatifCourantInchangees(id, selection)) {
-            case 2:
-                MessageDlgQOR(q("Le rectificatif a été supprimé par un autre utilisateur !\rPensez à rafraîchir votre affichage."),
-                              mtWarning, mbOKOnly, 0);
-                return 2;
-            case 3:
-                // A printed or validated correction is still shown.
-                if (mode == 2) break;
-                MessageDlgQOR(q("Le rectificatif a été édité / validé et ne peut donc plus être modifié !\rPensez à rafraîchir "
-                                "votre affichage."),
-                              mtWarning, mbOKOnly, 0);
-                return 2;
-            case 1:
-                if (MessageDlgQOR(q("Le rectificatif a été modifié !\rVoulez-vous éditer ses nouvelles valeurs ?"), mtWarning,
-                                  mbYesNo, 0) != mrYes)
-                    return 2;
-                break;
-            default: break;
-        }
+        // A printed or validated correction is still shown.
+        if (!revenues::DocumentOuvrable(
+                dm.InfosRectificatifCourantInchangees(id, selection), mode, q("Le rectificatif"),
+                q("Le rectificatif a été supprimé par un autre utilisateur !\rPensez à rafraîchir votre affichage.")))
+            return 2;
     }
     TfrmDetailRectificatif d(dm, mode, id, owner);
     return ExecuterDialogue(d);

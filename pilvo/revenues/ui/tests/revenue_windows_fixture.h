@@ -9,12 +9,16 @@
 #include <QFile>
 #include <QProcess>
 #include <QStringList>
+#include <QTabWidget>
+#include <QTreeWidget>
 #include <QTemporaryDir>
 #include <memory>
 
 #include "framework/message_dialog.h"
 #include "framework/ui/dialog_runner.h"
+#include "framework/ui/list_window.h"
 #include "pilvo/revenues/tests/revenues_fixture.h"
+#include "pilvo/revenues/ui/print_options_dialogs.h"
 #include "platform/report/report_output.h"
 
 namespace qor::pilvo::revenues::testing {
@@ -79,5 +83,43 @@ class FenetresRecettes : public ::testing::Test {
     ScriptedMessageDialog messages;
     ScopedMessageDialog scope{messages};
 };
+
+// What the mémoires' and the rectificatifs' window tests do alike.
+// On the page "Documents" (`pages`' second), the node of this rank of the tree of states (-1 the root).
+inline void ChoisirNoeud(QTabWidget& pages, QTreeWidget& etats, int rang) {
+    pages.setCurrentIndex(1);
+    QTreeWidgetItem* racine = etats.topLevelItem(0);
+    ASSERT_NE(racine, nullptr);
+    etats.setCurrentItem(rang < 0 ? racine : racine->child(rang));
+}
+// The PDF files a headless print left in `dossier`, by name.
+inline QStringList FichiersPdf(const QTemporaryDir& dossier) {
+    QStringList l;
+    for (const QString& f : QDir(dossier.path()).entryList({QStringLiteral("*.pdf")}, QDir::Files, QDir::Name))
+        l << QDir(dossier.path()).filePath(f);
+    return l;
+}
+// The paper dialogs of the editions answered with `n` copies.
+inline void RepondreCopies(int n) {
+    SetExecuteurDialogue([n](QDialog& d) {
+        auto& p = dynamic_cast<TfrmPapierEntete&>(d);
+        p.seExemplaires->setValue(n);
+        p.btOk->click();
+        return p.result();
+    });
+}
+// The list's selection chosen as a user does, then the search value that starts with `texte` (none
+// when empty).
+inline void ChoisirSelection(TfrmModeleVisu& w, int selection, const QString& texte) {
+    w.cbSelection->setCurrentIndex(selection);
+    emit w.cbSelection->activated(selection);
+    if (texte.isEmpty()) return;
+    int i = -1;
+    for (int k = 0; k < w.cbSearch->count(); ++k)
+        if (w.cbSearch->itemText(k).startsWith(texte)) i = k;
+    ASSERT_GE(i, 0) << texte.toStdString();
+    w.cbSearch->setCurrentIndex(i);
+    emit w.cbSearch->activated(i);
+}
 
 }  // namespace qor::pilvo::revenues::testing

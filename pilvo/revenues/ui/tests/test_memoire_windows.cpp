@@ -486,26 +486,9 @@ class MemoireDocuments : public MemoireWindows {
             "WHERE ETABLISSEMENT_ID = '0750001A'");
     }
     // Opens the page "Documents" on the node of this rank (-1 the root).
-    void Noeud(TfrmMemoires& w, int rang) {
-        w.pcMemoires->setCurrentIndex(1);
-        QTreeWidgetItem* racine = w.tvEtats->topLevelItem(0);
-        ASSERT_NE(racine, nullptr);
-        w.tvEtats->setCurrentItem(rang < 0 ? racine : racine->child(rang));
-    }
-    QStringList Fichiers() const {
-        QStringList l;
-        for (const QString& f : QDir(dossier.path()).entryList({QStringLiteral("*.pdf")}, QDir::Files, QDir::Name))
-            l << QDir(dossier.path()).filePath(f);
-        return l;
-    }
-    void Copies(int n) {
-        SetExecuteurDialogue([n](QDialog& d) {
-            auto& p = dynamic_cast<TfrmPapierEntete&>(d);
-            p.seExemplaires->setValue(n);
-            p.btOk->click();
-            return p.result();
-        });
-    }
+    void Noeud(TfrmMemoires& w, int rang) { ChoisirNoeud(*w.pcMemoires, *w.tvEtats, rang); }
+    QStringList Fichiers() const { return FichiersPdf(dossier); }
+    void Copies(int n) { RepondreCopies(n); }
     QTemporaryDir dossier;
 };
 
@@ -652,17 +635,7 @@ TEST_F(MemoireDocuments, TheEntryListFollowsTheSelectionTheSortAndTheDates) {
     EXPECT_EQ(w.deDu->date(), QDate(2024, 3, 1));
     EXPECT_EQ(w.deAu->date(), QDate(2024, 3, 15));  // the working date, after the last entry
     EXPECT_EQ(lignes(), (QStringList{QStringLiteral("2:16.00"), QStringLiteral("3:16.00")}));
-    const auto choisir = [&](int selection, const QString& texte) {
-        w.cbSelection->setCurrentIndex(selection);
-        emit w.cbSelection->activated(selection);
-        if (texte.isEmpty()) return;
-        int i = -1;
-        for (int k = 0; k < w.cbSearch->count(); ++k)
-            if (w.cbSearch->itemText(k).startsWith(texte)) i = k;
-        ASSERT_GE(i, 0) << texte.toStdString();
-        w.cbSearch->setCurrentIndex(i);
-        emit w.cbSearch->activated(i);
-    };
+    const auto choisir = [&](int selection, const QString& texte) { ChoisirSelection(w, selection, texte); };
     choisir(smClient, QStringLiteral("AMICALE"));
     EXPECT_EQ(lignes(), QStringList{QStringLiteral("3:16.00")});
     choisir(smPrestation, QStringLiteral("Nuitée"));

@@ -14,6 +14,8 @@
 #include "framework/tools.h"
 #include "pilvo/suppliers/procurement_forecast/forecast_statements.h"
 #include "pilvo/suppliers/procurement_forecast/nomenclature_forecast.h"
+#include "pilvo/testing/demo_base.h"
+#include "pilvo/testing/gui_application.h"
 #include "platform/report/document.h"
 #include "platform/text/formats.h"
 
@@ -28,21 +30,9 @@ namespace {
 const QString kEtab = QStringLiteral("0750001A");
 
 TEST(DemoForecastStatement, ColumnsAreTheEstablishmentsProceduresWithTheirOwnAmounts) {
-    if (!QGuiApplication::instance()) {
-        static int argc = 1;
-        static char name[] = "test_forecast_statement_demo";
-        static char* argv[] = {name, nullptr};
-        new QGuiApplication(argc, argv);
-    }
-    schema::CreateOptions o;
-    o.demo = true;
-    const QString base = TestDatabase::Instance().CreateExtraDatabase(QStringLiteral("demo_epa"), o);
-    db::ConnectionParams p = TestDatabase::Instance().AppParams();
-    p.database = base;
+    qor::pilvo::pilvo_test::DemarrerApplicationGui("test_forecast_statement_demo");
     auto dm = std::make_unique<TdmMain>();
-    dm->SetLockName(QStringLiteral("qor_journal_") + base);
-    dm->OpenConnection(p);
-    SetDmMain(dm.get());
+    pilvo_test::ConnecterBaseDemo(*dm, pilvo_test::CreerBaseDemo("demo_epa"));
     DecimalesMonetaires = 2;
     {
         db::Connection& c = TdmModeleModule::RequiredConnection();

@@ -12,6 +12,7 @@
 #include "framework/globals.h"
 #include "pilvo/suppliers/procurement_forecast/forecast_statements.h"
 #include "pilvo/suppliers/procurement_forecast/tests/forecast_fixture.h"
+#include "pilvo/testing/gui_application.h"
 #include "platform/report/document.h"
 
 using namespace qor::pilvo::procurement_forecast;
@@ -65,12 +66,7 @@ void semer() {
 class Etats : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
-        if (!QGuiApplication::instance()) {
-            static int argc = 1;
-            static char name[] = "test_forecast_statements";
-            static char* argv[] = {name, nullptr};
-            new QGuiApplication(argc, argv);
-        }
+        qor::pilvo::pilvo_test::DemarrerApplicationGui("test_forecast_statements");
         SeedEstablishments();
     }
     void SetUp() override {

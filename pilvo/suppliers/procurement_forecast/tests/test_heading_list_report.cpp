@@ -10,6 +10,7 @@
 #include "db/testing/printers.h"
 #include "pilvo/suppliers/procurement_forecast/heading_list_report.h"
 #include "pilvo/suppliers/procurement_forecast/tests/forecast_fixture.h"
+#include "pilvo/testing/gui_application.h"
 
 using namespace qor::pilvo::procurement_forecast;
 
@@ -32,12 +33,7 @@ TEST(ListeRubriques, TheSelectionLineFollowsTheSelectionAndTheSort) {
 }
 
 TEST(ListeRubriques, TheRowsPrintWithTheirCategoryName) {
-    if (!QGuiApplication::instance()) {
-        static int argc = 1;
-        static char name[] = "test_heading_list_report";
-        static char* argv[] = {name, nullptr};
-        new QGuiApplication(argc, argv);
-    }
+    qor::pilvo::pilvo_test::DemarrerApplicationGui("test_heading_list_report");
     SeedEstablishments();
     auto c = TestDatabase::Instance().ConnectApp();
     SemerPrevision(*c);

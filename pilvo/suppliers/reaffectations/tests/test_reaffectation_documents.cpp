@@ -14,6 +14,7 @@
 #include "framework/tools.h"
 #include "pilvo/suppliers/reaffectations/reaffectation_documents.h"
 #include "pilvo/suppliers/reaffectations/tests/reaffectation_fixture.h"
+#include "pilvo/testing/gui_application.h"
 #include "platform/db/statement.h"
 #include "platform/report/report_output.h"
 
@@ -56,12 +57,7 @@ const QString kAutreUtilisateur = QStringLiteral(
 class Documents : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
-        if (!QGuiApplication::instance()) {
-            static int argc = 1;
-            static char name[] = "test_reaffectation_documents";
-            static char* argv[] = {name, nullptr};
-            new QGuiApplication(argc, argv);  // the fonts of the printed document
-        }
+        qor::pilvo::pilvo_test::DemarrerApplicationGui("test_reaffectation_documents");  // the fonts of the printed document
         SeedEstablishments();
     }
     void SetUp() override {

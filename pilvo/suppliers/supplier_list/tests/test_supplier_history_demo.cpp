@@ -14,6 +14,8 @@
 #include "framework/report_heading.h"
 #include "framework/session_context.h"
 #include "pilvo/suppliers/supplier_list/supplier_records_reports.h"
+#include "pilvo/testing/demo_base.h"
+#include "pilvo/testing/gui_application.h"
 #include "platform/report/document.h"
 #include "platform/text/formats.h"
 
@@ -42,21 +44,9 @@ QStringList lignesPdf(const QString& pdf) {
 }
 
 TEST(DemoSupplierHistory, EachLineOfACommitmentOnAnotherBudgetLinePrintsItsImputation) {
-    if (!QGuiApplication::instance()) {
-        static int argc = 1;
-        static char name[] = "test_supplier_history_demo";
-        static char* argv[] = {name, nullptr};
-        new QGuiApplication(argc, argv);
-    }
-    schema::CreateOptions o;
-    o.demo = true;
-    const QString base = TestDatabase::Instance().CreateExtraDatabase(QStringLiteral("demo_histo"), o);
-    db::ConnectionParams p = TestDatabase::Instance().AppParams();
-    p.database = base;
+    qor::pilvo::pilvo_test::DemarrerApplicationGui("test_supplier_history_demo");
     auto dm = std::make_unique<TdmMain>();
-    dm->SetLockName(QStringLiteral("qor_journal_") + base);
-    dm->OpenConnection(p);
-    SetDmMain(dm.get());
+    pilvo_test::ConnecterBaseDemo(*dm, pilvo_test::CreerBaseDemo("demo_histo"));
     MasqueMontant = QStringLiteral("0,.00");
     {
         db::Connection& c = TdmModeleModule::RequiredConnection();

@@ -13,6 +13,7 @@
 #include "framework/message_dialog.h"
 #include "ledrin/ledger/tests/references_fixture.h"
 #include "pilvo/suppliers/supplier_list/supplier_records_reports.h"
+#include "pilvo/testing/gui_application.h"
 #include "platform/db/statement.h"
 #include "platform/text/formats.h"
 
@@ -25,17 +26,8 @@ using namespace qor::testing;
 
 namespace {
 
-class Application : public ::testing::Environment {
-  public:
-    void SetUp() override {
-        if (QGuiApplication::instance()) return;
-        static int argc = 1;
-        static char name[] = "test_supplier_records";
-        static char* argv[] = {name, nullptr};
-        new QGuiApplication(argc, argv);
-    }
-};
-const auto* const application = ::testing::AddGlobalTestEnvironment(new Application);
+const auto* const application =
+    ::testing::AddGlobalTestEnvironment(new qor::pilvo::pilvo_test::EnvironnementGui("test_supplier_records"));
 
 db::Connection& base() {
     static std::unique_ptr<db::Connection> c = TestDatabase::Instance().ConnectApp();

@@ -41,6 +41,23 @@ void ViderLignesExtourne(budget::TCadreImputation& cadre) {
     MontrerLignesExtourne(cadre);
 }
 
+bool SuiteConcurrence(int verification, const QString& document, const QString& fait) {
+    switch (verification) {
+        case 1:
+            return MessageDlgQOR(document + QStringLiteral(" a été modifiée ! Voulez-vous éditer ses nouvelles valeurs ?"),
+                                 mtConfirmation, mbYesNo, 0) == mrYes;
+        case 2:
+            MessageDlgQOR(document + QStringLiteral(" a été supprimée ! Pensez à rafraîchir votre affichage"), mtWarning,
+                          mbOKOnly, 0);
+            return false;
+        case 3:
+            MessageDlgQOR(document + QStringLiteral(" a été ") + fait + QStringLiteral(" ! Pensez à rafraîchir votre affichage"),
+                          mtWarning, mbOKOnly, 0);
+            return false;
+        default: return true;
+    }
+}
+
 bool SauvegardeFaite(const ResultatSauvegarde& r) {
     switch (r.issue) {
         case IssueSauvegarde::Sauvee: return true;

@@ -31,6 +31,11 @@ void ViderLignesExtourne(budget::TCadreImputation& cadre);
 // The save's outcome told: true when saved, else the warning shown.
 bool SauvegardeFaite(const ResultatSauvegarde& r);
 
+// What the check of the opened document against the list's row (`verification`: 1 changed, 2 gone,
+// 3 `fait`, as "mandatée") leaves: true to go on, unchanged or changed and the user wanting the new
+// values; otherwise told. `document` names it, "La liquidation".
+bool SuiteConcurrence(int verification, const QString& document, const QString& fait);
+
 // The stored lines of the document as they are: an overrun line with the current budget's available
 // credit, the item's own line with the reversal credit's.
 template <class Module>

@@ -192,16 +192,8 @@ bool TfrmDetailLiqExtourne::chargerLiquidation(const LigneListe& ligne) {
         liq_.Extournes().ChargerMandats(*lignes);
         principalStocke_ = liq_.Extournes().GetTotal(true);
     }
-    switch (liq_.VerifierConcurrence(ligne)) {
-        case 1:
-            if (MessageDlgQOR(QStringLiteral("La liquidation a été modifiée ! Voulez-vous éditer ses nouvelles valeurs ?"),
-                              mtConfirmation, mbYesNo, 0) != mrYes)
-                return false;
-            break;
-        case 2: avertir(QStringLiteral("La liquidation a été supprimée ! Pensez à rafraîchir votre affichage")); return false;
-        case 3: avertir(QStringLiteral("La liquidation a été mandatée ! Pensez à rafraîchir votre affichage")); return false;
-        default: break;
-    }
+    if (!SuiteConcurrence(liq_.VerifierConcurrence(ligne), QStringLiteral("La liquidation"), QStringLiteral("mandatée")))
+        return false;
     remplirEcran();
     dernierMontant_ = liq_.Montant();
     return true;

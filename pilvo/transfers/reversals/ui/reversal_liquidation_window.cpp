@@ -1,18 +1,14 @@
 #include "pilvo/transfers/reversals/ui/reversal_liquidation_window.h"
 
-#include <QHeaderView>
-
 #include "framework/exceptions.h"
 #include "framework/main_data_module.h"
 #include "framework/message_dialog.h"
 #include "framework/ui/guarded_handler.h"
 #include "framework/ui/session.h"
-#include "framework/user.h"
 #include "pilvo/shell/reversal_records.h"
 #include "pilvo/shell/save_loop.h"
 #include "platform/db/query.h"
 #include "platform/report/report.h"
-#include "platform/report/ui/preview_dialog.h"
 #include "pilvo/expenses/print_options/ui/print_option_dialog.h"
 #include "pilvo/transfers/reversals/ui/reversal_liquidation_dialog.h"
 
@@ -22,19 +18,14 @@ namespace {
 
 void avertir(const QString& texte) { MessageDlgQOR(texte, mtWarning, mbOKOnly, 0); }
 
-TRestrictions restrictionsCourantes(const SessionContext& s) {
-    if (!s.user || !dmMain()) return {};
-    return TRestrictions::Charger(dmMain()->MyConnection(), s.user->UtilisateurId(), s.etablissementId);
-}
-
 }  // namespace
 
 TfrmVisuLiqExtourne::TfrmVisuLiqExtourne(QWidget* parent)
-    : TfrmVisuLiqExtourne(*dmMain(), ContexteSession(), restrictionsCourantes(ContexteSession()), parent) {}
+    : TfrmVisuLiqExtourne(*dmMain(), ContexteSession(), RestrictionsSession(ContexteSession()), parent) {}
 
 TfrmVisuLiqExtourne::TfrmVisuLiqExtourne(TdmMain& dm, const SessionContext& contexte, TRestrictions restrictions,
                                          QWidget* parent)
-    : TfrmModeleVisu(parent), main_(dm), contexte_(contexte), restrictions_(std::move(restrictions)) {
+    : TfrmListeSurExtourne(dm, contexte, std::move(restrictions), parent) {
     initialiser();
 }
 
@@ -49,7 +40,13 @@ void TfrmVisuLiqExtourne::initialiser() {
                        QString::fromUtf8(e.what()) + QStringLiteral(" TfrmVisuLiqExtourne.Create"));
         throw;
     }
-    apercu_ = [this](report::Report& r) { report::ui::preview(r, this); };
+    colonnes_ = {{0, "Identifiant de la liquidation", 0},
+                 {1, "Numéro de liquidation", 130},
+                 {2, "Imputation", 150},
+                 {3, "             Montant             ", 130},
+                 {4, "Fournisseur", 250},
+                 {5, "Réference", 0},
+                 {12, "Démat", 60}};
     detail_ = [this](int mode, std::int64_t id, std::int64_t& nouvelId, const LigneListe& ligne) {
         return TfrmDetailLiqExtourne::ShowCreateModal(main_, contexte_, restrictions_, mode, id, nouvelId, ligne, this);
     };
@@ -93,7 +90,7 @@ void TfrmVisuLiqExtourne::Ouvrir(const QString& caption, TFormMode mode) {
                                     mode, voSelectionner | voTrier);
 }
 
-bool TfrmVisuLiqExtourne::vide() const { return !dm_->Liste() || dm_->Liste()->IsEmpty(); }
+db::Query* TfrmVisuLiqExtourne::liste() const { return dm_ ? dm_->Liste() : nullptr; }
 
 void TfrmVisuLiqExtourne::changementSelection() {
     const auto selection = static_cast<TSelectionLiqExtourne>(cbSelection->currentIndex());
@@ -115,72 +112,21 @@ void TfrmVisuLiqExtourne::changementSelection() {
     RefreshData();
 }
 
-void TfrmVisuLiqExtourne::presenterColonnes() {
-    QHeaderView* h = DBGrid_VisuListe->horizontalHeader();
-    const struct {
-        int colonne;
-        const char* titre;
-        int largeur;  // 0 hidden
-    } colonnes[] = {{0, "Identifiant de la liquidation", 0},
-                    {1, "Numéro de liquidation", 130},
-                    {2, "Imputation", 150},
-                    {3, "             Montant             ", 130},
-                    {4, "Fournisseur", 250},
-                    {5, "Réference", 0},
-                    {12, "Démat", 60}};
-    for (int c = 0; c < dsGrilleVisu->columnCount(); ++c) h->setSectionHidden(c, true);
-    for (const auto& c : colonnes) {
-        if (c.colonne >= dsGrilleVisu->columnCount()) continue;
-        dsGrilleVisu->SetColumnTitle(c.colonne, QString::fromUtf8(c.titre));
-        h->setSectionHidden(c.colonne, c.largeur == 0);
-        if (c.largeur > 0) h->resizeSection(c.colonne, c.largeur);
-    }
-    SetColumnToResize(2);
-    RedimensionnerColonne();
-}
-
-void TfrmVisuLiqExtourne::RefreshData() {
-    if (!dm_) return;
-    const std::int64_t garde = aMontrer_ >= 0 ? aMontrer_ : GetIdCourant();
-    aMontrer_ = -1;
+void TfrmVisuLiqExtourne::lire() {
     const auto selection = static_cast<TSelectionLiqExtourne>(cbSelection->currentIndex());
     QString valeur = QStringLiteral("-1");
     if (selection == slFacture)
         valeur = edRecherche->text();
     else if (cbSearch->currentIndex() >= 0)
         valeur = cbSearch->currentData().toString();
-    dsGrilleVisu->SetDataset(nullptr);
-    main_.RafraichirInstantane();
-    try {
-        db::Query& q = dm_->ExecReqGrilleVisu(selection, valeur, static_cast<TTriLiqExtourne>(cbTri->currentIndex()));
-        // The amounts as the list shows them; "Oui" for a dematerialised invoice.
-        q.FieldByName(QStringLiteral("COLUMN4")).SetOnGetText([](const db::Field& f) {
-            return f.IsNull() ? QString() : f.AsCurrency().toString(2);
-        });
-        q.FieldByName(QStringLiteral("COLUMN13")).SetOnGetText([](const db::Field& f) {
-            return f.AsString().trimmed() == QLatin1String("O") ? QStringLiteral("Oui") : QString();
-        });
-    } catch (const std::exception&) {
-        // Logged by the module; the window stays usable.
-    }
-    dsGrilleVisu->SetDataset(dm_->Liste());
-    dsGrilleVisu->Reset();
-    presenterColonnes();
-    Positionner(garde);
-    syncGridToDataset();
-    dsGrilleVisuDataChange();
-}
-
-void TfrmVisuLiqExtourne::dsGrilleVisuDataChange() {
-    if (!dm_) return;
-    const bool rien = vide();
-    const bool ecriture = FormMode() == fmReadWrite;
-    ActionImprimer->setEnabled(!rien);
-    ActionVisualiser->setEnabled(!rien);
-    for (QAction* a : {ActionAjouter, ActionModifier, ActionSupprimer}) a->setVisible(ecriture);
-    ActionAjouter->setEnabled(ecriture);
-    ActionModifier->setEnabled(!rien && ecriture);
-    ActionSupprimer->setEnabled(!rien && ecriture);
+    db::Query& q = dm_->ExecReqGrilleVisu(selection, valeur, static_cast<TTriLiqExtourne>(cbTri->currentIndex()));
+    // The amounts as the list shows them; "Oui" for a dematerialised invoice.
+    q.FieldByName(QStringLiteral("COLUMN4")).SetOnGetText([](const db::Field& f) {
+        return f.IsNull() ? QString() : f.AsCurrency().toString(2);
+    });
+    q.FieldByName(QStringLiteral("COLUMN13")).SetOnGetText([](const db::Field& f) {
+        return f.AsString().trimmed() == QLatin1String("O") ? QStringLiteral("Oui") : QString();
+    });
 }
 
 LigneListe TfrmVisuLiqExtourne::ligneCourante() const {
@@ -190,18 +136,9 @@ LigneListe TfrmVisuLiqExtourne::ligneCourante() const {
             q.FieldByName(QStringLiteral("COLUMN4")).AsCurrency()};
 }
 
-void TfrmVisuLiqExtourne::ouvrirDetail(int mode) {
-    const std::int64_t id = mode == TfrmDetailLiqExtourne::mCreation ? -1 : GetIdCourant();
-    if (mode != TfrmDetailLiqExtourne::mCreation && id < 0) return;
-    std::int64_t nouvelId = -1;
-    detail_(mode, id, nouvelId, ligneCourante());
-    aMontrer_ = nouvelId >= 0 ? nouvelId : id;
-    RefreshData();
-}
-
-void TfrmVisuLiqExtourne::Add() { ouvrirDetail(TfrmDetailLiqExtourne::mCreation); }
-void TfrmVisuLiqExtourne::Modify() { ouvrirDetail(TfrmDetailLiqExtourne::mModification); }
-void TfrmVisuLiqExtourne::View() { ouvrirDetail(TfrmDetailLiqExtourne::mVisualisation); }
+void TfrmVisuLiqExtourne::Add() { ouvrirDetail(TfrmDetailLiqExtourne::mCreation, true); }
+void TfrmVisuLiqExtourne::Modify() { ouvrirDetail(TfrmDetailLiqExtourne::mModification, false); }
+void TfrmVisuLiqExtourne::View() { ouvrirDetail(TfrmDetailLiqExtourne::mVisualisation, false); }
 
 void TfrmVisuLiqExtourne::Delete() {
     const std::int64_t id = GetIdCourant();
@@ -249,13 +186,9 @@ void TfrmVisuLiqExtourne::Delete() {
 void TfrmVisuLiqExtourne::Print() {
     // An establishment on the procurement nomenclature sees the choice, general information locked.
     if (epcp_ && choixImpression_() < 0) return;
-    try {
-        auto etat = dm_->ImprimerListe();
-        if (etat) apercu_(*etat);
-    } catch (const std::exception&) {
-        avertir(QStringLiteral("L'édition des liquidations définitives sur mandats d'extourne ne s'est pas effectuée "
-                               "correctement !"));
-    }
+    imprimer([this] { return dm_->ImprimerListe(); },
+             QStringLiteral("L'édition des liquidations définitives sur mandats d'extourne ne s'est pas effectuée "
+                            "correctement !"));
 }
 
 }  // namespace qor::pilvo::reversals

@@ -170,16 +170,8 @@ bool TfrmDetailRecettesExtourne::chargerRecette(const LigneListe& ligne) {
         rec_.Extournes().ChargerRecettes(*lignes);
         principalStocke_ = rec_.Extournes().GetTotal(true);
     }
-    switch (rec_.VerifierConcurrence(ligne)) {
-        case 1:
-            if (MessageDlgQOR(QStringLiteral("La recette a été modifiée ! Voulez-vous éditer ses nouvelles valeurs ?"),
-                              mtConfirmation, mbYesNo, 0) != mrYes)
-                return false;
-            break;
-        case 2: avertir(QStringLiteral("La recette a été supprimée ! Pensez à rafraîchir votre affichage")); return false;
-        case 3: avertir(QStringLiteral("La recette a été éditée ! Pensez à rafraîchir votre affichage")); return false;
-        default: break;
-    }
+    if (!SuiteConcurrence(rec_.VerifierConcurrence(ligne), QStringLiteral("La recette"), QStringLiteral("éditée")))
+        return false;
     remplirEcran();
     dernierMontant_ = rec_.montant;
     return true;

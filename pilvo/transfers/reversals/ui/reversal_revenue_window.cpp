@@ -1,35 +1,22 @@
 #include "pilvo/transfers/reversals/ui/reversal_revenue_window.h"
 
-#include <QHeaderView>
-
 #include "framework/exceptions.h"
 #include "framework/main_data_module.h"
 #include "framework/message_dialog.h"
 #include "framework/ui/guarded_handler.h"
 #include "framework/ui/session.h"
-#include "framework/user.h"
 #include "pilvo/transfers/reversals/ui/reversal_revenue_dialog.h"
 #include "platform/db/query.h"
 #include "platform/report/report.h"
-#include "platform/report/ui/preview_dialog.h"
 
 namespace qor::pilvo::reversals {
 
-namespace {
-
-TRestrictions restrictionsCourantes(const SessionContext& s) {
-    if (!s.user || !dmMain()) return {};
-    return TRestrictions::Charger(dmMain()->MyConnection(), s.user->UtilisateurId(), s.etablissementId);
-}
-
-}  // namespace
-
 TfrmVisuRecettesExtourne::TfrmVisuRecettesExtourne(QWidget* parent)
-    : TfrmVisuRecettesExtourne(*dmMain(), ContexteSession(), restrictionsCourantes(ContexteSession()), parent) {}
+    : TfrmVisuRecettesExtourne(*dmMain(), ContexteSession(), RestrictionsSession(ContexteSession()), parent) {}
 
 TfrmVisuRecettesExtourne::TfrmVisuRecettesExtourne(TdmMain& dm, const SessionContext& contexte,
                                                    TRestrictions restrictions, QWidget* parent)
-    : TfrmModeleVisu(parent), main_(dm), contexte_(contexte), restrictions_(std::move(restrictions)) {
+    : TfrmListeSurExtourne(dm, contexte, std::move(restrictions), parent) {
     initialiser();
 }
 
@@ -44,7 +31,12 @@ void TfrmVisuRecettesExtourne::initialiser() {
                        QString::fromUtf8(e.what()) + QStringLiteral(" TfrmVisuRecettesExtourne.Create"));
         throw;
     }
-    apercu_ = [this](report::Report& r) { report::ui::preview(r, this); };
+    colonnes_ = {{0, "Identifiant de la liquidation", 0},
+                 {1, "Numéro de recette", 0},
+                 {2, "Imputation", 150},
+                 {3, "             Montant             ", 130},
+                 {4, "Débiteur", 250},
+                 {5, "Référence", 0}};
     detail_ = [this](int mode, std::int64_t id, std::int64_t& nouvelId, const LigneListe& ligne) {
         return TfrmDetailRecettesExtourne::ShowCreateModal(main_, contexte_, restrictions_, mode, id, nouvelId, ligne,
                                                            this);
@@ -79,7 +71,7 @@ void TfrmVisuRecettesExtourne::Ouvrir(const QString& caption, TFormMode mode) {
         voSelectionner | voTrier);
 }
 
-bool TfrmVisuRecettesExtourne::vide() const { return !dm_->Liste() || dm_->Liste()->IsEmpty(); }
+db::Query* TfrmVisuRecettesExtourne::liste() const { return dm_ ? dm_->Liste() : nullptr; }
 
 void TfrmVisuRecettesExtourne::changementSelection() {
     const auto selection = static_cast<TSelectionRecExtourne>(cbSelection->currentIndex());
@@ -93,65 +85,15 @@ void TfrmVisuRecettesExtourne::changementSelection() {
     RefreshData();
 }
 
-void TfrmVisuRecettesExtourne::presenterColonnes() {
-    QHeaderView* h = DBGrid_VisuListe->horizontalHeader();
-    const struct {
-        int colonne;
-        const char* titre;
-        int largeur;  // 0 hidden
-    } colonnes[] = {{0, "Identifiant de la liquidation", 0},
-                    {1, "Numéro de recette", 0},
-                    {2, "Imputation", 150},
-                    {3, "             Montant             ", 130},
-                    {4, "Débiteur", 250},
-                    {5, "Référence", 0}};
-    for (int c = 0; c < dsGrilleVisu->columnCount(); ++c) h->setSectionHidden(c, true);
-    for (const auto& c : colonnes) {
-        if (c.colonne >= dsGrilleVisu->columnCount()) continue;
-        dsGrilleVisu->SetColumnTitle(c.colonne, QString::fromUtf8(c.titre));
-        h->setSectionHidden(c.colonne, c.largeur == 0);
-        if (c.largeur > 0) h->resizeSection(c.colonne, c.largeur);
-    }
-    SetColumnToResize(2);
-    RedimensionnerColonne();
-}
-
-void TfrmVisuRecettesExtourne::RefreshData() {
-    if (!dm_) return;
-    const std::int64_t garde = aMontrer_ >= 0 ? aMontrer_ : GetIdCourant();
-    aMontrer_ = -1;
+void TfrmVisuRecettesExtourne::lire() {
     const auto selection = static_cast<TSelectionRecExtourne>(cbSelection->currentIndex());
     QString valeur = QStringLiteral("-1");
     if (cbSearch->currentIndex() >= 0)
         valeur = selection == srDebiteur ? cbSearch->currentText() : cbSearch->currentData().toString();
-    dsGrilleVisu->SetDataset(nullptr);
-    main_.RafraichirInstantane();
-    try {
-        db::Query& q = dm_->ExecReqGrilleVisu(selection, valeur, static_cast<TTriRecExtourne>(cbTri->currentIndex()));
-        q.FieldByName(QStringLiteral("MONTANT")).SetOnGetText([](const db::Field& f) {
-            return f.IsNull() ? QString() : f.AsCurrency().toString(2);
-        });
-    } catch (const std::exception&) {
-        // Logged by the module; the window stays usable.
-    }
-    dsGrilleVisu->SetDataset(dm_->Liste());
-    dsGrilleVisu->Reset();
-    presenterColonnes();
-    Positionner(garde);
-    syncGridToDataset();
-    dsGrilleVisuDataChange();
-}
-
-void TfrmVisuRecettesExtourne::dsGrilleVisuDataChange() {
-    if (!dm_) return;
-    const bool rien = vide();
-    const bool ecriture = FormMode() == fmReadWrite;
-    ActionImprimer->setEnabled(!rien);
-    ActionVisualiser->setEnabled(!rien);
-    for (QAction* a : {ActionAjouter, ActionModifier, ActionSupprimer}) a->setVisible(ecriture);
-    ActionAjouter->setEnabled(ecriture);
-    ActionModifier->setEnabled(!rien && ecriture);
-    ActionSupprimer->setEnabled(!rien && ecriture);
+    db::Query& q = dm_->ExecReqGrilleVisu(selection, valeur, static_cast<TTriRecExtourne>(cbTri->currentIndex()));
+    q.FieldByName(QStringLiteral("MONTANT")).SetOnGetText([](const db::Field& f) {
+        return f.IsNull() ? QString() : f.AsCurrency().toString(2);
+    });
 }
 
 LigneListe TfrmVisuRecettesExtourne::ligneCourante() const {
@@ -161,18 +103,9 @@ LigneListe TfrmVisuRecettesExtourne::ligneCourante() const {
             q.FieldByName(QStringLiteral("MONTANT")).AsCurrency()};
 }
 
-void TfrmVisuRecettesExtourne::ouvrirDetail(int mode) {
-    const std::int64_t id = mode == TfrmDetailRecettesExtourne::mCreation ? -1 : GetIdCourant();
-    if (mode != TfrmDetailRecettesExtourne::mCreation && id < 0) return;
-    std::int64_t nouvelId = -1;
-    detail_(mode, id, nouvelId, ligneCourante());
-    aMontrer_ = nouvelId >= 0 ? nouvelId : id;
-    RefreshData();
-}
-
-void TfrmVisuRecettesExtourne::Add() { ouvrirDetail(TfrmDetailRecettesExtourne::mCreation); }
-void TfrmVisuRecettesExtourne::Modify() { ouvrirDetail(TfrmDetailRecettesExtourne::mModification); }
-void TfrmVisuRecettesExtourne::View() { ouvrirDetail(TfrmDetailRecettesExtourne::mVisualisation); }
+void TfrmVisuRecettesExtourne::Add() { ouvrirDetail(TfrmDetailRecettesExtourne::mCreation, true); }
+void TfrmVisuRecettesExtourne::Modify() { ouvrirDetail(TfrmDetailRecettesExtourne::mModification, false); }
+void TfrmVisuRecettesExtourne::View() { ouvrirDetail(TfrmDetailRecettesExtourne::mVisualisation, false); }
 
 void TfrmVisuRecettesExtourne::Delete() {
     const std::int64_t id = GetIdCourant();
@@ -196,14 +129,9 @@ void TfrmVisuRecettesExtourne::Delete() {
 }
 
 void TfrmVisuRecettesExtourne::Print() {
-    try {
-        auto etat = dm_->ImprimerListe();
-        if (etat) apercu_(*etat);
-    } catch (const std::exception&) {
-        MessageDlgQOR(QStringLiteral("L'édition des recettes définitives sur ordres de recettes d'extourne ne s'est pas "
-                                     "effectuée correctement !"),
-                      mtWarning, mbOKOnly, 0);
-    }
+    imprimer([this] { return dm_->ImprimerListe(); },
+             QStringLiteral("L'édition des recettes définitives sur ordres de recettes d'extourne ne s'est pas "
+                            "effectuée correctement !"));
 }
 
 }  // namespace qor::pilvo::reversals

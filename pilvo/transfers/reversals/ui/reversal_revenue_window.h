@@ -5,13 +5,12 @@
 #include <functional>
 #include <memory>
 
-#include "framework/ui/list_window.h"
-#include "pilvo/shell/reversal_records.h"
+#include "pilvo/transfers/reversals/ui/reversal_list_window.h"
 #include "pilvo/transfers/reversals/reversal_revenue.h"
 
 namespace qor::pilvo::reversals {
 
-class TfrmVisuRecettesExtourne : public TfrmModeleVisu {
+class TfrmVisuRecettesExtourne : public TfrmListeSurExtourne {
     Q_OBJECT
   public:
     explicit TfrmVisuRecettesExtourne(QWidget* parent = nullptr);
@@ -21,12 +20,7 @@ class TfrmVisuRecettesExtourne : public TfrmModeleVisu {
 
     static void Ouvrir(const QString& caption, TFormMode mode);
     TdmRecExtourne& Module() { return *dm_; }
-    // Tests: where the print goes instead of the preview, and what opens the entry dialog.
-    void SetApercu(std::function<void(report::Report&)> a) { apercu_ = std::move(a); }
-    using Detail = std::function<int(int, std::int64_t, std::int64_t&, const qor::pilvo::LigneListe&)>;
-    void SetDetail(Detail d) { detail_ = std::move(d); }
 
-    void RefreshData() override;
     void Add() override;
     void Modify() override;
     void View() override;
@@ -34,23 +28,15 @@ class TfrmVisuRecettesExtourne : public TfrmModeleVisu {
     void Print() override;
 
   protected:
-    void dsGrilleVisuDataChange() override;
+    db::Query* liste() const override;
+    void lire() override;
+    qor::pilvo::LigneListe ligneCourante() const override;
 
   private:
-    TdmMain& main_;
-    SessionContext contexte_;
-    TRestrictions restrictions_;
     std::unique_ptr<TdmRecExtourne> dm_;
-    std::function<void(report::Report&)> apercu_;
-    Detail detail_;
-    std::int64_t aMontrer_ = -1;
 
     void initialiser();
     void changementSelection();
-    void presenterColonnes();
-    bool vide() const;
-    qor::pilvo::LigneListe ligneCourante() const;
-    void ouvrirDetail(int mode);
 };
 
 }  // namespace qor::pilvo::reversals

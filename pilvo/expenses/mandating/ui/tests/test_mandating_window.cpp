@@ -17,6 +17,7 @@
 #include "pilvo/expenses/mandating/mandate_account_link.h"
 #include "pilvo/expenses/mandating/ui/mandate_detail_dialog.h"
 #include "pilvo/expenses/mandating/ui/mandating_window.h"
+#include "pilvo/testing/recorded_messages.h"
 #include "platform/report/report.h"
 #include "platform/report/report_output.h"
 #include "framework/ui/tests/support_application.h"
@@ -30,17 +31,7 @@ using namespace mandating_test;
 
 namespace {
 
-class Messages : public MessageDialog {
-  public:
-    QStringList textes;
-
-  protected:
-    int Execute(const MessageRequest& r) override {
-        textes << r.text;
-        return mrOk;
-    }
-    ListAnswer ExecuteList(const ListRequest&) override { return {}; }
-};
+using qor::pilvo::pilvo_test::Messages;
 
 class FenetreMandatement : public ::testing::Test {
   protected:

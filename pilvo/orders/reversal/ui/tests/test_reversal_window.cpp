@@ -29,6 +29,7 @@
 #include "ledrin/ledger/tests/references_fixture.h"
 #include "pilvo/expenses/print_options/ui/print_option_dialog.h"
 #include "pilvo/orders/reversal/ui/reversal_window.h"
+#include "pilvo/testing/recorded_messages.h"
 #include "platform/db/statement.h"
 #include "platform/report/report_output.h"
 #include "framework/ui/tests/support_application.h"
@@ -49,17 +50,7 @@ QString Texte(const char* sql) {
     return q->IsEmpty() || q->Fields(0).IsNull() ? QString() : q->Fields(0).AsString();
 }
 
-class Messages : public MessageDialog {
-  public:
-    QStringList textes;
-
-  protected:
-    int Execute(const MessageRequest& r) override {
-        textes << r.text;
-        return mrOk;
-    }
-    ListAnswer ExecuteList(const ListRequest&) override { return {}; }
-};
+using qor::pilvo::pilvo_test::Messages;
 
 class FenetreReversements : public ::testing::Test {
   protected:

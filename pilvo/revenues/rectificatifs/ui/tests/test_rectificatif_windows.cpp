@@ -16,6 +16,7 @@
 #include <QMdiSubWindow>
 #include "pilvo/revenues/rectificatifs/ui/rectificatif_windows.h"
 #include "pilvo/revenues/tests/revenues_fixture.h"
+#include "pilvo/revenues/ui/tests/revenue_windows_fixture.h"
 #include "pilvo/revenues/ui/catalogue_windows.h"
 #include "pilvo/revenues/ui/print_options_dialogs.h"
 #include "platform/report/report_output.h"
@@ -343,26 +344,9 @@ class RectificatifDocuments : public RectificatifWindows {
         report::setHeadless(std::nullopt);
         RectificatifWindows::TearDown();
     }
-    void Noeud(TfrmRectificatifs& w, int rang) {
-        w.pcRectificatifs->setCurrentIndex(1);
-        QTreeWidgetItem* racine = w.tvEtats->topLevelItem(0);
-        ASSERT_NE(racine, nullptr);
-        w.tvEtats->setCurrentItem(rang < 0 ? racine : racine->child(rang));
-    }
-    QStringList Fichiers() const {
-        QStringList l;
-        for (const QString& f : QDir(dossier.path()).entryList({QStringLiteral("*.pdf")}, QDir::Files, QDir::Name))
-            l << QDir(dossier.path()).filePath(f);
-        return l;
-    }
-    void Copies(int n) {
-        SetExecuteurDialogue([n](QDialog& d) {
-            auto& p = dynamic_cast<pilvo::revenues::TfrmPapierEntete&>(d);
-            p.seExemplaires->setValue(n);
-            p.btOk->click();
-            return p.result();
-        });
-    }
+    void Noeud(TfrmRectificatifs& w, int rang) { ChoisirNoeud(*w.pcRectificatifs, *w.tvEtats, rang); }
+    QStringList Fichiers() const { return FichiersPdf(dossier); }
+    void Copies(int n) { RepondreCopies(n); }
     long long Etats() {
         return Entier("SELECT COUNT(*) FROM RECTIFS_MEMOIRE WHERE (RECTIFS_MEMOIRE_ID, EDITION) IN ((1, 'O'), (2, 'N'), (3, ' '))");
     }
@@ -515,17 +499,7 @@ TEST_F(RectificatifDocuments, TheEntryListFollowsTheSelectionTheSortAndTheDates)
     EXPECT_EQ(w.deDu->date(), QDate(2024, 3, 5));
     EXPECT_EQ(w.deAu->date(), QDate(2024, 3, 15));  // the working date, after the last entry
     EXPECT_EQ(lignes(), (QStringList{QStringLiteral("42 - 2"), QStringLiteral("43 - 1")}));
-    const auto choisir = [&](int selection, const QString& texte) {
-        w.cbSelection->setCurrentIndex(selection);
-        emit w.cbSelection->activated(selection);
-        if (texte.isEmpty()) return;
-        int i = -1;
-        for (int k = 0; k < w.cbSearch->count(); ++k)
-            if (w.cbSearch->itemText(k).startsWith(texte)) i = k;
-        ASSERT_GE(i, 0) << texte.toStdString();
-        w.cbSearch->setCurrentIndex(i);
-        emit w.cbSearch->activated(i);
-    };
+    const auto choisir = [&](int selection, const QString& texte) { ChoisirSelection(w, selection, texte); };
     struct Cas {
         int selection;
         const char* valeur;
