@@ -60,6 +60,7 @@ bool dialogueAgence() {
     t.start();
     auto d = std::make_unique<ledrin::parameters::TfrmParamAgence>(dm, ctx, fmReadWrite);
     std::printf("TIME parameters-agency-open-%d %.3f\n", kEtablissements, bench::Secondes(t));
+    // The dialog keeps the identifier as the user typed it or without its spaces: the count ignores them.
     d->medRibTresor->setText(QStringLiteral("30002 00550 00000157845 52"));
     t.restart();
     const bool ok = d->ControlerSaisie() && d->ValiderSaisie();
@@ -67,7 +68,7 @@ bool dialogueAgence() {
     const long long restes = db::ScalarInteger(*admin, QStringLiteral("SELECT COUNT(*) FROM ETABLISSEMENTS WHERE COMPTE_DEPOT_ID = 1"));
     const long long deplaces = db::ScalarInteger(
         *admin, QStringLiteral("SELECT COUNT(*) FROM ETABLISSEMENTS E JOIN COMPTES_DEPOTS D ON D.COMPTE_DEPOT_ID = "
-                               "E.COMPTE_DEPOT_ID WHERE D.RIB = '30002 00550 00000157845 52'"));
+                               "E.COMPTE_DEPOT_ID WHERE REPLACE(D.RIB, ' ', '') = '30002005500000015784552'"));
     std::printf("parameters-agency: saved %d, %lld establishments moved, %lld left on the old account\n", ok ? 1 : 0,
                 deplaces, restes);
     if (!boite.Messages().empty()) std::printf("  message: %s\n", boite.Last().text.toUtf8().constData());
