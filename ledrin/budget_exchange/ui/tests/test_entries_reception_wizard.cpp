@@ -14,19 +14,14 @@
 #include "ledrin/budget_exchange/tests/support_reception.h"
 #include "ledrin/budget_exchange/ui/entries_reception_wizard.h"
 #include "platform/report/report_output.h"
+#include "framework/ui/tests/support_application.h"
 
 using namespace reception_test;
 using qor::ledrin::budget_exchange::TfrmAssistRecepEcritures;
 
 namespace {
 
-QApplication& app() {
-    static int argc = 1;
-    static char nom[] = "test";
-    static char* argv[] = {nom, nullptr};
-    static QApplication a(argc, argv);
-    return a;
-}
+void app() { qor::testing::EnsureApplication("test"); }
 
 Jeu deuxLignes(int numero = 1) {
     Jeu j;

@@ -15,6 +15,7 @@
 #include "ledrin/budget_exchange/tests/support_reception.h"
 #include "ledrin/budget_exchange/ui/external_receipts_window.h"
 #include "ledrin/budget_exchange/ui/external_receipts_wizard.h"
+#include "framework/ui/tests/support_application.h"
 
 using namespace reception_test;
 using qor::ledrin::budget_exchange::TfrmAssistTransfertTessaly;
@@ -22,13 +23,7 @@ using qor::ledrin::budget_exchange::TfrmVisuTransfertTessaly;
 
 namespace {
 
-QApplication& app() {
-    static int argc = 1;
-    static char nom[] = "test";
-    static char* argv[] = {nom, nullptr};
-    static QApplication a(argc, argv);
-    return a;
-}
+void app() { qor::testing::EnsureApplication("test"); }
 
 class AssistantTessaly : public ::testing::Test {
   protected:
