@@ -20,6 +20,17 @@ bool Poste::Journal(const QString& extrait) const {
     return false;
 }
 
+void OuvrirBaseDemo(TdmMain& dm) {
+    const QString base = qor::testing::TestDatabase::Instance().CreateExtraDatabase(QStringLiteral("demo"), [] {
+        qor::schema::CreateOptions o;
+        o.demo = true;
+        return o;
+    }());
+    auto params = qor::testing::TestDatabase::Instance().AppParams();
+    params.database = base;
+    dm.OpenConnection(params);
+}
+
 db::Connection& ConnexionTests() {
     static std::unique_ptr<db::Connection> c = qor::testing::TestDatabase::Instance().ConnectApp();
     return *c;

@@ -28,6 +28,9 @@ struct Poste {
     bool Journal(const QString& extrait) const;
 };
 
+// Opens `dm` on a base of its own, made by the call and filled with the demonstration data.
+void OuvrirBaseDemo(qor::TdmMain& dm);
+
 // The test program's own connection on the test base.
 qor::db::Connection& ConnexionTests();
 void Sql(const QString& texte);
