@@ -37,29 +37,14 @@ TfrmSelectEtab::TfrmSelectEtab(QWidget* parent, HelpHandler help) : QDialog(pare
     auto* groupLayout = new QVBoxLayout(group);
     groupLayout->addWidget(cbListEtab);
 
-    btOK = BoutonGere<TBoutonOK>(this);
-    btOK->setObjectName(QStringLiteral("btOK"));
-    btOK->setDefault(true);
+    const TPiedDialogue pied = CadreGroupeOKAnnulerAide(this, group, [this] {
+        if (help_) help_(currentProgram().establishmentChoiceHelpContext);
+    });
+    btOK = pied.BoutonOK;
     btOK->setEnabled(false);
-    btCancel = BoutonGere<TBoutonAnnuler>(this);
-    btCancel->setObjectName(QStringLiteral("btCancel"));
-    btHelp = BoutonGere<TBoutonAide>(this);
-    btHelp->setObjectName(QStringLiteral("btHelp"));
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(btOK);
-    buttons->addWidget(btCancel);
-    buttons->addWidget(btHelp);
-
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(group);
-    layout->addLayout(buttons);
-
+    btCancel = pied.BoutonAnnuler;
+    btHelp = pied.BoutonAide;
     connect(btOK, &QPushButton::clicked, this, guarded([this] { btOKClick(); }));
-    connect(btCancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(btHelp, &QPushButton::clicked, this, guarded([this] {
-                if (help_) help_(currentProgram().establishmentChoiceHelpContext);
-            }));
 
     RunGuarded([this] {
         const int utilisateur = UtilisateurCourant != nullptr ? UtilisateurCourant->UtilisateurId() : -1;

@@ -47,30 +47,16 @@ TfrmConnexion::TfrmConnexion(QWidget* parent, HelpHandler help) : QDialog(parent
     groupLayout->addLayout(form);
     groupLayout->addWidget(cbKeepUser);
 
-    btOK = BoutonGere<TBoutonOK>(this);
-    btOK->setObjectName(QStringLiteral("btOK"));
-    btOK->setDefault(true);
-    btCancel = BoutonGere<TBoutonAnnuler>(this);
-    btCancel->setObjectName(QStringLiteral("btCancel"));
-    btHelp = BoutonGere<TBoutonAide>(this);
-    btHelp->setObjectName(QStringLiteral("btHelp"));
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(btOK);
-    buttons->addWidget(btCancel);
-    buttons->addWidget(btHelp);
-
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(group);
-    layout->addLayout(buttons);
+    const TPiedDialogue pied = CadreGroupeOKAnnulerAide(this, group, [this] {
+        if (help_) help_(HelpContext());
+    });
+    btOK = pied.BoutonOK;
+    btCancel = pied.BoutonAnnuler;
+    btHelp = pied.BoutonAide;
 
     connect(edUserName, &QLineEdit::textChanged, this, guarded([this] { updateOk(); }));
     connect(edPassword, &QLineEdit::textChanged, this, guarded([this] { updateOk(); }));
     connect(btOK, &QPushButton::clicked, this, guarded([this] { btOKClick(); }));
-    connect(btCancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(btHelp, &QPushButton::clicked, this, guarded([this] {
-                if (help_) help_(HelpContext());
-            }));
     updateOk();
     // Wide enough for the window manager to show the whole title beside its buttons.
     setMinimumWidth(LargeurPourTitre());

@@ -3,8 +3,10 @@
 #include <QDialog>
 #include <QHBoxLayout>
 #include <QStyle>
+#include <QVBoxLayout>
 
 #include "framework/message_dialog.h"
+#include "framework/ui/guarded_handler.h"
 
 namespace qor {
 
@@ -65,6 +67,27 @@ TPiedDialogue PiedOKAnnulerAide(QWidget* dialogue) {
     pied.ligne->addWidget(pied.BoutonOK);
     pied.ligne->addWidget(pied.BoutonAnnuler);
     pied.ligne->addWidget(pied.BoutonAide);
+    return pied;
+}
+
+TPiedDialogue CadreGroupeOKAnnulerAide(QDialog* dialogue, QWidget* groupe, std::function<void()> aide) {
+    TPiedDialogue pied{new QHBoxLayout, BoutonGere<TBoutonOK>(dialogue), BoutonGere<TBoutonAnnuler>(dialogue),
+                       BoutonGere<TBoutonAide>(dialogue)};
+    pied.BoutonOK->setObjectName(QStringLiteral("btOK"));
+    pied.BoutonOK->setDefault(true);
+    pied.BoutonAnnuler->setObjectName(QStringLiteral("btCancel"));
+    pied.BoutonAide->setObjectName(QStringLiteral("btHelp"));
+    pied.ligne->addStretch();
+    pied.ligne->addWidget(pied.BoutonOK);
+    pied.ligne->addWidget(pied.BoutonAnnuler);
+    pied.ligne->addWidget(pied.BoutonAide);
+
+    auto* layout = new QVBoxLayout(dialogue);
+    layout->addWidget(groupe);
+    layout->addLayout(pied.ligne);
+
+    QObject::connect(pied.BoutonAnnuler, &QPushButton::clicked, dialogue, &QDialog::reject);
+    QObject::connect(pied.BoutonAide, &QPushButton::clicked, dialogue, guarded(std::move(aide)));
     return pied;
 }
 

@@ -2,7 +2,9 @@
 // The suite's standard buttons: each carries its caption, its picture and the modal result that
 // closes the dialog it sits in (0: the button closes nothing, the window decides).
 #include <QPushButton>
+#include <functional>
 
+class QDialog;
 class QHBoxLayout;
 
 namespace qor {
@@ -80,5 +82,10 @@ struct TPiedDialogue {
     TBoutonAide* BoutonAide;
 };
 TPiedDialogue PiedOKAnnulerAide(QWidget* dialogue);
+
+// The frame of the start-up dialogs (login, establishment choice): `groupe` above the foot, whose
+// buttons (btOK the default, btCancel, btHelp) close nothing by themselves: the dialog connects OK to
+// its own check, Annuler rejects and Aide calls `aide`.
+TPiedDialogue CadreGroupeOKAnnulerAide(QDialog* dialogue, QWidget* groupe, std::function<void()> aide);
 
 }  // namespace qor

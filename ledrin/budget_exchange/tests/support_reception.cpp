@@ -27,11 +27,6 @@ class LedrinProgram : public ::testing::Environment {
 };
 [[maybe_unused]] ::testing::Environment* const installed = ::testing::AddGlobalTestEnvironment(new LedrinProgram);
 
-db::Connection& connexionTests() {
-    static std::unique_ptr<db::Connection> c = qor::testing::TestDatabase::Instance().ConnectApp();
-    return *c;
-}
-
 using Champs = std::vector<dbf::DbfField>;
 dbf::DbfField C(const char* n, int l) { return {QString::fromLatin1(n), 'C', l, 0}; }
 dbf::DbfField N(const char* n, int l, int d = 0) { return {QString::fromLatin1(n), 'N', l, d}; }
@@ -82,25 +77,6 @@ void ecrireTable(const QString& chemin, Champs champs, const std::vector<Ligne>&
 }
 
 }  // namespace
-
-Poste::Poste() {
-    dm->SetLog([this](char l, const QString& t, const QString& g) { log.push_back({l, t, g}); });
-    dm->OpenConnection(qor::testing::TestDatabase::Instance().AppParams());
-}
-
-void Sql(const QString& texte) {
-    connexionTests().Execute(texte);
-}
-long long Entier(const QString& texte) {
-    db::Query q(&connexionTests(), texte);
-    q.Open();
-    return q.IsEmpty() || q.Fields(0).IsNull() ? 0 : q.Fields(0).AsLargeInt();
-}
-QString Texte(const QString& requete) {
-    db::Query q(&connexionTests(), requete);
-    q.Open();
-    return q.IsEmpty() || q.Fields(0).IsNull() ? QString() : q.Fields(0).AsString();
-}
 
 SessionContext College(bool exerciceCourant) {
     SessionContext s = SessionContext::ForEstablishment(QStringLiteral("0750002B"), QStringLiteral("0750001A"), 1);

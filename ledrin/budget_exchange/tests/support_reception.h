@@ -12,24 +12,16 @@
 
 #include "framework/main_data_module.h"
 #include "framework/session_context.h"
+#include "ledrin/testing/ledrin_test_base.h"
 #include "ledrin/budget_exchange/entries/entries_reception.h"
 
 namespace reception_test {
 
-struct LigneLog {
-    char niveau;
-    QString texte, tag;
-};
-
-struct Poste {
-    std::unique_ptr<qor::TdmMain> dm = std::make_unique<qor::TdmMain>();
-    std::vector<LigneLog> log;
-    Poste();
-};
-
-void Sql(const QString& texte);
-long long Entier(const QString& texte);
-QString Texte(const QString& requete);
+using ledrin_test::LigneLog;
+using ledrin_test::Poste;
+using ledrin_test::Sql;
+using ledrin_test::Entier;
+using ledrin_test::Texte;
 
 // 0750002B, a main budget of agency 0750001A (ETAB_ID 2), year 2018; `exerciceCourant` false for a
 // previous year's base.

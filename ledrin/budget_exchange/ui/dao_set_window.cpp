@@ -2,7 +2,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QLineEdit>
 
 #include "framework/message_dialog.h"
 #include "framework/ui/list_window.h"
@@ -26,11 +25,6 @@ TfrmTransfertDAO::~TfrmTransfertDAO() = default;
 
 void TfrmTransfertDAO::InitialiserTransfert() {
     DefinirGenre(TypeTransfertDAO(), PartieEtablissementTransfert(Contexte().etablissementId), FichiersDAO());
-}
-
-void TfrmTransfertDAO::ProposerDossier() {
-    TfrmModeleTransfertCB_CG::ProposerDossier();
-    edRepertoire()->setToolTip(edRepertoire()->text());
 }
 
 int TfrmTransfertDAO::EffectuerTransfert() {

@@ -2,7 +2,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QLineEdit>
 
 #include "framework/message_dialog.h"
 #include "framework/ui/list_window.h"
@@ -26,11 +25,6 @@ TfrmTransfertRejet::~TfrmTransfertRejet() = default;
 
 void TfrmTransfertRejet::InitialiserTransfert() {
     DefinirGenre(TypeTransfertRejet(), PartieEtablissementTransfert(Contexte().etablissementId), FichiersRejet());
-}
-
-void TfrmTransfertRejet::ProposerDossier() {
-    TfrmModeleTransfertCB_CG::ProposerDossier();
-    edRepertoire()->setToolTip(edRepertoire()->text());
 }
 
 int TfrmTransfertRejet::EffectuerTransfert() {

@@ -26,7 +26,6 @@ class TfrmTransfertRejet : public TfrmEnvoiJeuCG {
     int EffectuerTransfert() override;
     void InitialiserTransfert() override;
     bool DejaReceptionne(const QString& zip) override;
-    void ProposerDossier() override;
 
   private:
     std::unique_ptr<TdmTransfertRejet> rejets_;

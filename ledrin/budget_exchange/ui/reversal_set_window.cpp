@@ -2,7 +2,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QLineEdit>
 
 #include "framework/message_dialog.h"
 #include "framework/ui/list_window.h"
@@ -27,11 +26,6 @@ TfrmTransfertExtourne::~TfrmTransfertExtourne() = default;
 void TfrmTransfertExtourne::InitialiserTransfert() {
     DefinirGenre(TypeTransfertExtourne(), PartieEtablissementTransfert(Contexte().etablissementId),
                  FichiersExtourne());
-}
-
-void TfrmTransfertExtourne::ProposerDossier() {
-    TfrmModeleTransfertCB_CG::ProposerDossier();
-    edRepertoire()->setToolTip(edRepertoire()->text());
 }
 
 int TfrmTransfertExtourne::EffectuerTransfert() {

@@ -25,7 +25,6 @@ class TfrmTransfertExtourne : public TfrmEnvoiJeuCG {
     int EffectuerTransfert() override;
     void InitialiserTransfert() override;
     bool DejaReceptionne(const QString& zip) override;
-    void ProposerDossier() override;
 
   private:
     std::unique_ptr<TdmTransfertExtourne> extournes_;

@@ -2,12 +2,18 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
 
 #include "framework/message_dialog.h"
 #include "framework/ui/list_window.h"
 #include "framework/ui/main_form.h"
 
 namespace qor::ledrin::budget_exchange {
+
+void TfrmEnvoiJeuCG::ProposerDossier() {
+    TfrmModeleTransfertCB_CG::ProposerDossier();
+    edRepertoire()->setToolTip(edRepertoire()->text());
+}
 
 int TfrmEnvoiJeuCG::IssueEnvoi(const TResultatJeuTransfert& r) {
     switch (r.issue) {

@@ -1,7 +1,7 @@
 #pragma once
 // What the sending windows of general accounting's sets share over the framework's template: the
-// outcome of their writer told as the template expects it, and the check of the previous set left
-// in the work folder.
+// outcome of their writer told as the template expects it, the check of the previous set left in
+// the work folder, and the proposed folder shown whole in its box's tip.
 #include <functional>
 
 #include "framework/ui/transfer_window.h"
@@ -14,6 +14,8 @@ class TfrmEnvoiJeuCG : public TfrmModeleTransfertCB_CG {
     using TfrmModeleTransfertCB_CG::TfrmModeleTransfertCB_CG;
 
   protected:
+    // The proposed work folder, its whole path also in the box's tip (a long one does not fit).
+    void ProposerDossier() override;
     // The set's number once written (the open windows read again, the menus are computed again), or
     // -1: nothing to send is told here as a warning, a failure by the template.
     int IssueEnvoi(const TResultatJeuTransfert& r);

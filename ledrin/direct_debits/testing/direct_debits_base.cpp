@@ -23,11 +23,6 @@ class LedrinProgram : public ::testing::Environment {
 };
 [[maybe_unused]] ::testing::Environment* const installed = ::testing::AddGlobalTestEnvironment(new LedrinProgram);
 
-db::Connection& connexionTests() {
-    static std::unique_ptr<db::Connection> c = qor::testing::TestDatabase::Instance().ConnectApp();
-    return *c;
-}
-
 struct CompteBase {
     const char* numero;
     const char* fonction;
@@ -41,40 +36,6 @@ long long prochainId() {
 }
 
 }  // namespace
-
-Poste::Poste() {
-    dm->SetLog([this](char l, const QString& t, const QString& g) { log.push_back({l, t, g}); });
-    dm->OpenConnection(qor::testing::TestDatabase::Instance().AppParams());
-}
-
-bool Poste::Journal(const QString& extrait) const {
-    for (const auto& l : log)
-        if (l.texte.contains(extrait)) return true;
-    return false;
-}
-
-void Sql(const QString& texte) { connexionTests().Execute(texte); }
-long long Entier(const QString& texte) {
-    db::Query q(&connexionTests(), texte);
-    q.Open();
-    return q.IsEmpty() || q.Fields(0).IsNull() ? 0 : q.Fields(0).AsLargeInt();
-}
-QString Texte(const QString& requete) {
-    db::Query q(&connexionTests(), requete);
-    q.Open();
-    return q.IsEmpty() || q.Fields(0).IsNull() ? QString() : q.Fields(0).AsString();
-}
-QString Lignes(const QString& requete) {
-    db::Query q(&connexionTests(), requete);
-    q.Open();
-    QStringList lignes;
-    for (q.First(); !q.Eof(); q.Next()) {
-        QStringList c;
-        for (int i = 0; i < q.FieldCount(); ++i) c << (q.Fields(i).IsNull() ? QStringLiteral("-") : q.Fields(i).AsString());
-        lignes << c.join(QLatin1Char('|'));
-    }
-    return lignes.join(QLatin1Char('\n'));
-}
 
 SessionContext College() {
     SessionContext s = SessionContext::ForEstablishment(QStringLiteral("0750002B"), QStringLiteral("0750001A"), 1);

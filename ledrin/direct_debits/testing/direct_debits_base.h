@@ -12,27 +12,17 @@
 
 #include "framework/main_data_module.h"
 #include "framework/session_context.h"
+#include "ledrin/testing/ledrin_test_base.h"
 #include "platform/report/report.h"
 
 namespace debits_test {
 
-struct LigneLog {
-    char niveau;
-    QString texte, tag;
-};
-
-struct Poste {
-    std::unique_ptr<qor::TdmMain> dm = std::make_unique<qor::TdmMain>();
-    std::vector<LigneLog> log;
-    Poste();
-    bool Journal(const QString& extrait) const;
-};
-
-void Sql(const QString& texte);
-long long Entier(const QString& texte);
-QString Texte(const QString& requete);
-// The rows of a query, each as its columns joined by "|", the rows by "\n"; a null shows "-".
-QString Lignes(const QString& requete);
+using ledrin_test::LigneLog;
+using ledrin_test::Poste;
+using ledrin_test::Sql;
+using ledrin_test::Entier;
+using ledrin_test::Texte;
+using ledrin_test::Lignes;
 
 qor::SessionContext Agence();
 qor::SessionContext College();

@@ -20,6 +20,21 @@
 
 namespace qor::ledrin::direct_debits::ui {
 
+namespace {
+
+// A wizard or dialog over the main data module, titled by its action's caption when it has one; one
+// that `ecrit` opens only with read-write access.
+template <class Fenetre>
+void ouvrirDialogue(const ActionDef& action, TFormMode mode, bool ecrit) {
+    TdmMain* dm = dmMain();
+    if (!dm || mode == fmNone || (ecrit && mode != fmReadWrite)) return;
+    Fenetre w(*dm);
+    if (!action.windowCaption.isEmpty()) w.setWindowTitle(action.windowCaption);
+    w.exec();
+}
+
+}  // namespace
+
 void RegisterDirectDebitWindows() {
     Session::SetCalendrierFactory(
         [](TdmMain& dm) -> std::unique_ptr<CalendrierBDF> { return std::make_unique<calendar::CalendrierBDFTable>(dm); });
@@ -64,34 +79,18 @@ void RegisterDirectDebitWindows() {
             action.windowCaption.isEmpty() ? QStringLiteral("Historique des remboursements") : action.windowCaption, mode);
     });
     TMainForm::RegisterOpener(QStringLiteral("ActionPASuiviJustif"), [](const ActionDef& action, TFormMode mode) {
-        TdmMain* dm = dmMain();
-        if (!dm || mode == fmNone) return;
-        TfrmAssistJustification w(*dm);
-        if (!action.windowCaption.isEmpty()) w.setWindowTitle(action.windowCaption);
-        w.exec();
+        ouvrirDialogue<TfrmAssistJustification>(action, mode, false);
     });
+    // The print records the amounts on the debtors: read-write access only.
     TMainForm::RegisterOpener(QStringLiteral("ActionPAPrepaEcheanciers"), [](const ActionDef& action, TFormMode mode) {
-        TdmMain* dm = dmMain();
-        // The print records the amounts on the debtors: read-write access only.
-        if (!dm || mode != fmReadWrite) return;
-        TfrmAssistEcheanciers w(*dm);
-        if (!action.windowCaption.isEmpty()) w.setWindowTitle(action.windowCaption);
-        w.exec();
+        ouvrirDialogue<TfrmAssistEcheanciers>(action, mode, true);
     });
     TMainForm::RegisterOpener(QStringLiteral("ActionPAPrepaAutorisations"), [](const ActionDef& action, TFormMode mode) {
-        TdmMain* dm = dmMain();
-        if (!dm || mode == fmNone) return;
-        TfrmEditionPrepaPrelevement w(*dm);
-        if (!action.windowCaption.isEmpty()) w.setWindowTitle(action.windowCaption);
-        w.exec();
+        ouvrirDialogue<TfrmEditionPrepaPrelevement>(action, mode, false);
     });
+    // A settlement writes: read-write access only.
     TMainForm::RegisterOpener(QStringLiteral("ActionSoldeAvances"), [](const ActionDef& action, TFormMode mode) {
-        TdmMain* dm = dmMain();
-        // A settlement writes: read-write access only.
-        if (!dm || mode != fmReadWrite) return;
-        TfrmAssistSoldeAvances w(*dm);
-        if (!action.windowCaption.isEmpty()) w.setWindowTitle(action.windowCaption);
-        w.exec();
+        ouvrirDialogue<TfrmAssistSoldeAvances>(action, mode, true);
     });
     RegisterDebtorWindows();
 }

@@ -1,5 +1,6 @@
 // The direct debits' history window and its reject dialog. No SQL here.
 #include "ledrin/direct_debits/ui/history_window.h"
+#include "ledrin/direct_debits/ui/due_date_tree.h"
 
 #include <QFormLayout>
 #include <QGroupBox>
@@ -29,10 +30,6 @@ using namespace qor::ledrin::direct_debits::history;
 namespace {
 
 QString L(const char* s) { return QString::fromUtf8(s); }
-
-struct DonneeNoeud : TreeNodeData {
-    TNoeudPrelvt noeud;
-};
 
 QStandardItem* cellule(const QString& t, bool droite = false) {
     auto* i = new QStandardItem(t);
@@ -140,8 +137,7 @@ void TfrmVisuHistoPrelevements::ActionImprimerExecute() {
 }
 
 const TNoeudPrelvt* TfrmVisuHistoPrelevements::noeud(QTreeWidgetItem* item) const {
-    auto* d = dynamic_cast<DonneeNoeud*>(item ? NodeData(item) : nullptr);
-    return d ? &d->noeud : nullptr;
+    return NoeudEcheance<TNoeudPrelvt>(*this, item);
 }
 
 void TfrmVisuHistoPrelevements::RefreshData() {
@@ -149,34 +145,8 @@ void TfrmVisuHistoPrelevements::RefreshData() {
     const TNoeudPrelvt ancien = avant ? *avant : TNoeudPrelvt{};
     ViderArbre();
     modele_->clear();
-    auto* racine = new QTreeWidgetItem(tvMaitre, {L("Prélèvements")});
-    SetNodeData(racine, std::make_unique<DonneeNoeud>());
-    QTreeWidgetItem* etab = nullptr;
-    QString code;
-    for (const TNoeudPrelvt& n : dm_->ConstruireArbre()) {
-        if (!etab || n.etablissement != code) {
-            code = n.etablissement;
-            etab = new QTreeWidgetItem(racine, {code});
-            auto d = std::make_unique<DonneeNoeud>();
-            d->noeud.etablissement = code;
-            d->noeud.nom = n.nom;
-            SetNodeData(etab, std::move(d));
-        }
-        auto* item = new QTreeWidgetItem(etab, {n.Texte()});
-        auto d = std::make_unique<DonneeNoeud>();
-        d->noeud = n;
-        SetNodeData(item, std::move(d));
-    }
-    racine->setExpanded(true);
-    // The node of the same level and keys again, else the root.
-    QTreeWidgetItem* choisi = racine;
-    for (QTreeWidgetItemIterator it(tvMaitre); *it; ++it) {
-        const TNoeudPrelvt* n = noeud(*it);
-        if (n && !ancien.etablissement.isEmpty() && n->etablissement == ancien.etablissement && n->reglement == ancien.reglement) {
-            choisi = *it;
-            break;
-        }
-    }
+    QTreeWidgetItem* choisi = RemplirArbreEcheances<TNoeudPrelvt>(
+        *this, L("Prélèvements"), dm_->ConstruireArbre(), [](const TNoeudPrelvt& n) { return n.Texte(); }, ancien);
     tvMaitre->setCurrentItem(choisi);
     tvMaitreChange(choisi);
 }
@@ -187,15 +157,11 @@ void TfrmVisuHistoPrelevements::ActionActualiserExecute() {
 }
 
 bool TfrmVisuHistoPrelevements::ChoisirNoeud(const QString& etablissement, const QString& texte) {
-    for (QTreeWidgetItemIterator it(tvMaitre); *it; ++it) {
-        const TNoeudPrelvt* n = noeud(*it);
-        if (!n || n->etablissement != etablissement) continue;
-        if (texte.isEmpty() ? n->reglement.isValid() : (*it)->text(0) != texte) continue;
-        tvMaitre->setCurrentItem(*it);
-        tvMaitreChange(*it);
-        return true;
-    }
-    return false;
+    QTreeWidgetItem* item = ItemEcheance<TNoeudPrelvt>(*this, etablissement, texte);
+    if (!item) return false;
+    tvMaitre->setCurrentItem(item);
+    tvMaitreChange(item);
+    return true;
 }
 
 bool TfrmVisuHistoPrelevements::ChoisirLigne(int ligne) {

@@ -1,5 +1,6 @@
 // The refund history window. No SQL here.
 #include "ledrin/direct_debits/ui/refund_window.h"
+#include "ledrin/direct_debits/ui/due_date_tree.h"
 
 #include "framework/main_data_module.h"
 #include "framework/tools.h"
@@ -16,10 +17,6 @@ using namespace qor::ledrin::direct_debits::history;
 namespace {
 
 QString L(const char* s) { return QString::fromUtf8(s); }
-
-struct DonneeNoeud : TreeNodeData {
-    TNoeudRembst noeud;
-};
 
 QStandardItem* cellule(const QString& t, bool droite = false) {
     auto* i = new QStandardItem(t);
@@ -67,39 +64,15 @@ void TfrmVisuHistoRemboursement::ActionImprimerExecute() {
 TfrmVisuHistoRemboursement::~TfrmVisuHistoRemboursement() = default;
 
 const TNoeudRembst* TfrmVisuHistoRemboursement::noeud(QTreeWidgetItem* item) const {
-    auto* d = dynamic_cast<DonneeNoeud*>(item ? NodeData(item) : nullptr);
-    return d ? &d->noeud : nullptr;
+    return NoeudEcheance<TNoeudRembst>(*this, item);
 }
 
 void TfrmVisuHistoRemboursement::RefreshData() {
     const TNoeudRembst* avant = noeud(tvMaitre->currentItem());
     const TNoeudRembst ancien = avant ? *avant : TNoeudRembst{};
     ViderArbre();
-    auto* racine = new QTreeWidgetItem(tvMaitre, {QStringLiteral("Remboursements")});
-    SetNodeData(racine, std::make_unique<DonneeNoeud>());
-    QTreeWidgetItem* etab = nullptr;
-    for (const TNoeudRembst& n : dm_->ConstruireArbre()) {
-        if (!etab || noeud(etab)->etablissement != n.etablissement) {
-            etab = new QTreeWidgetItem(racine, {n.etablissement});
-            auto d = std::make_unique<DonneeNoeud>();
-            d->noeud.etablissement = n.etablissement;
-            d->noeud.nom = n.nom;
-            SetNodeData(etab, std::move(d));
-        }
-        auto* item = new QTreeWidgetItem(etab, {n.reglement.toString(QStringLiteral("dd/MM/yyyy"))});
-        auto d = std::make_unique<DonneeNoeud>();
-        d->noeud = n;
-        SetNodeData(item, std::move(d));
-    }
-    racine->setExpanded(true);
-    QTreeWidgetItem* choisi = racine;
-    for (QTreeWidgetItemIterator it(tvMaitre); *it; ++it) {
-        const TNoeudRembst* n = noeud(*it);
-        if (n && !ancien.etablissement.isEmpty() && n->etablissement == ancien.etablissement && n->reglement == ancien.reglement) {
-            choisi = *it;
-            break;
-        }
-    }
+    QTreeWidgetItem* choisi = RemplirArbreEcheances<TNoeudRembst>(
+        *this, QStringLiteral("Remboursements"), dm_->ConstruireArbre(), [](const TNoeudRembst& n) { return n.reglement.toString(QStringLiteral("dd/MM/yyyy")); }, ancien);
     tvMaitre->setCurrentItem(choisi);
     tvMaitreChange(choisi);
 }
@@ -110,15 +83,11 @@ void TfrmVisuHistoRemboursement::ActionActualiserExecute() {
 }
 
 bool TfrmVisuHistoRemboursement::ChoisirNoeud(const QString& etablissement, const QString& texte) {
-    for (QTreeWidgetItemIterator it(tvMaitre); *it; ++it) {
-        const TNoeudRembst* n = noeud(*it);
-        if (!n || n->etablissement != etablissement) continue;
-        if (texte.isEmpty() ? n->reglement.isValid() : (*it)->text(0) != texte) continue;
-        tvMaitre->setCurrentItem(*it);
-        tvMaitreChange(*it);
-        return true;
-    }
-    return false;
+    QTreeWidgetItem* item = ItemEcheance<TNoeudRembst>(*this, etablissement, texte);
+    if (!item) return false;
+    tvMaitre->setCurrentItem(item);
+    tvMaitreChange(item);
+    return true;
 }
 
 QString TfrmVisuHistoRemboursement::Cellule(int ligne, int colonne) const {

@@ -12,11 +12,6 @@ namespace ledger_test {
 
 namespace {
 
-db::Connection& connexionTests() {
-    static std::unique_ptr<db::Connection> c = qor::testing::TestDatabase::Instance().ConnectApp();
-    return *c;
-}
-
 long long entierSur(db::Connection& c, const QString& texte) {
     db::Query q(&c, texte);
     q.Open();
@@ -24,11 +19,6 @@ long long entierSur(db::Connection& c, const QString& texte) {
 }
 
 }  // namespace
-
-Poste::Poste() {
-    dm->SetLog([this](char l, const QString& t, const QString& g) { log.push_back({l, t, g}); });
-    dm->OpenConnection(qor::testing::TestDatabase::Instance().AppParams());
-}
 
 void Poste::sql(const QString& texte) {
     dm->MyConnection().Execute(texte);
@@ -40,13 +30,6 @@ QString Poste::texte(const QString& requete) {
     db::Query q(&dm->MyConnection(), requete);
     q.Open();
     return q.IsEmpty() ? QString() : q.Fields(0).AsString();
-}
-
-void Sql(const QString& texte) {
-    connexionTests().Execute(texte);
-}
-long long Entier(const QString& texte) {
-    return entierSur(connexionTests(), texte);
 }
 
 namespace {

@@ -8,27 +8,22 @@
 
 #include "framework/main_data_module.h"
 #include "framework/session_context.h"
+#include "ledrin/testing/ledrin_test_base.h"
 
 namespace ledger_test {
 
-struct LigneLog {
-    char niveau;
-    QString texte, tag;
-};
+using ledrin_test::LigneLog;
 
-struct Poste {
-    std::unique_ptr<qor::TdmMain> dm = std::make_unique<qor::TdmMain>();
-    std::vector<LigneLog> log;
-
-    Poste();
+// A workstation whose statements run on its own connection (inside its open transaction, if any).
+struct Poste : ledrin_test::Poste {
     void sql(const QString& texte);
     long long entier(const QString& texte);
     QString texte(const QString& requete);
 };
 
 // Statements on a connection of their own (autocommit), outside any workstation.
-void Sql(const QString& texte);
-long long Entier(const QString& texte);
+using ledrin_test::Sql;
+using ledrin_test::Entier;
 
 // The demonstration year's settings: CONSTANTES (national nomenclature when `nomenclatureReference`),
 // the year, working date and current-exercise flag that Agence(), College() and Annexe() carry (and

@@ -20,43 +20,10 @@ class LedrinProgram : public ::testing::Environment {
 };
 [[maybe_unused]] ::testing::Environment* const installed = ::testing::AddGlobalTestEnvironment(new LedrinProgram);
 
-db::Connection& connexionTests() {
-    static std::unique_ptr<db::Connection> c = qor::testing::TestDatabase::Instance().ConnectApp();
-    return *c;
-}
-
 const char* const kEtablissements[] = {"0750001A", "0750002B", "0750003C"};
 const char* const kComptes[] = {"4011", "5151", "5159", "5150", "5431"};
 
 }  // namespace
-
-Poste::Poste() {
-    dm->SetLog([this](char l, const QString& t, const QString& g) { log.push_back({l, t, g}); });
-    dm->OpenConnection(qor::testing::TestDatabase::Instance().AppParams());
-}
-
-void Sql(const QString& texte) { connexionTests().Execute(texte); }
-long long Entier(const QString& texte) {
-    db::Query q(&connexionTests(), texte);
-    q.Open();
-    return q.IsEmpty() || q.Fields(0).IsNull() ? 0 : q.Fields(0).AsLargeInt();
-}
-QString Texte(const QString& requete) {
-    db::Query q(&connexionTests(), requete);
-    q.Open();
-    return q.IsEmpty() || q.Fields(0).IsNull() ? QString() : q.Fields(0).AsString();
-}
-QString Lignes(const QString& requete) {
-    db::Query q(&connexionTests(), requete);
-    q.Open();
-    QStringList lignes;
-    for (q.First(); !q.Eof(); q.Next()) {
-        QStringList c;
-        for (int i = 0; i < q.FieldCount(); ++i) c << (q.Fields(i).IsNull() ? QStringLiteral("-") : q.Fields(i).AsString());
-        lignes << c.join(QLatin1Char('|'));
-    }
-    return lignes.join(QLatin1Char('\n'));
-}
 
 SessionContext College() {
     SessionContext s = SessionContext::ForEstablishment(QStringLiteral("0750002B"), QStringLiteral("0750001A"), 1);

@@ -631,56 +631,52 @@ void TfrmDetailEncaissement::AfficherLignes() {
     activerActionsLignes();
 }
 
-bool TfrmDetailEncaissement::AgenceQuittee() {
+bool TfrmDetailEncaissement::saisieNouvelle(QComboBox* box, std::vector<ElementListe>& liste, int question,
+                                            const std::function<std::int64_t(const QString&)>& creer,
+                                            const std::function<std::vector<ElementListe>()>& relire) {
     if (enCreation_) return true;
-    const QString agence = cbAgence->currentText().trimmed().toUpper();
-    if (agence.isEmpty() || choisi(cbAgence, agences_) != 0) return true;
+    const QString texte = box->currentText().trimmed().toUpper();
+    if (texte.isEmpty() || choisi(box, liste) != 0) return true;
     enCreation_ = true;
     const bool ok = [&] {
-        if (MessageDlgQOR(dmMain()->GetMessageTexte(255), mtConfirmation, mbYesNo, 0) != mrYes) {
-            cbAgence->setEditText(QString());
-            cbAgence->setFocus();
+        if (MessageDlgQOR(dmMain()->GetMessageTexte(question), mtConfirmation, mbYesNo, 0) != mrYes) {
+            box->setEditText(QString());
+            box->setFocus();
             return false;
         }
-        TdmAgencesBancaires a(dm_.Main(), dm_.Session());
-        const std::int64_t id =
-            TfrmDetailAgencesBancaires::ShowCreateModal(a, QStringLiteral("Saisie d'une agence bancaire"), 0, agence, 0, this);
-        agences_ = dm_.RechercherAgencesBancaires();
-        cbAgence->clear();
-        for (const auto& x : agences_) cbAgence->addItem(x.numero);
-        cbAgence->setCurrentIndex(-1);
-        for (std::size_t i = 0; i < agences_.size(); ++i)
-            if (agences_[i].id == id) cbAgence->setCurrentIndex(static_cast<int>(i));
+        const std::int64_t id = creer(texte);
+        liste = relire();
+        box->clear();
+        for (const auto& x : liste) box->addItem(x.numero);
+        box->setCurrentIndex(-1);
+        for (std::size_t i = 0; i < liste.size(); ++i)
+            if (liste[i].id == id) box->setCurrentIndex(static_cast<int>(i));
         return id >= 0;
     }();
     enCreation_ = false;
     return ok;
 }
 
+bool TfrmDetailEncaissement::AgenceQuittee() {
+    return saisieNouvelle(
+        cbAgence, agences_, 255,
+        [this](const QString& agence) {
+            TdmAgencesBancaires a(dm_.Main(), dm_.Session());
+            return TfrmDetailAgencesBancaires::ShowCreateModal(a, QStringLiteral("Saisie d'une agence bancaire"), 0, agence,
+                                                               0, this);
+        },
+        [this] { return dm_.RechercherAgencesBancaires(); });
+}
+
 bool TfrmDetailEncaissement::VilleQuittee() {
-    if (enCreation_) return true;
-    const QString ville = cbVille->currentText().trimmed().toUpper();
-    if (ville.isEmpty() || choisi(cbVille, villes_) != 0) return true;
-    enCreation_ = true;
-    const bool ok = [&] {
-        if (MessageDlgQOR(dmMain()->GetMessageTexte(256), mtConfirmation, mbYesNo, 0) != mrYes) {
-            cbVille->setEditText(QString());
-            cbVille->setFocus();
-            return false;
-        }
-        TdmVillesBancaires v(dm_.Main(), dm_.Session());
-        const std::int64_t id =
-            TfrmDetailVillesBancaires::ShowCreateModal(v, QStringLiteral("Saisie d'une ville bancaire"), 0, ville, 0, this);
-        villes_ = dm_.RechercherVillesBancaires();
-        cbVille->clear();
-        for (const auto& x : villes_) cbVille->addItem(x.numero);
-        cbVille->setCurrentIndex(-1);
-        for (std::size_t i = 0; i < villes_.size(); ++i)
-            if (villes_[i].id == id) cbVille->setCurrentIndex(static_cast<int>(i));
-        return id >= 0;
-    }();
-    enCreation_ = false;
-    return ok;
+    return saisieNouvelle(
+        cbVille, villes_, 256,
+        [this](const QString& ville) {
+            TdmVillesBancaires v(dm_.Main(), dm_.Session());
+            return TfrmDetailVillesBancaires::ShowCreateModal(v, QStringLiteral("Saisie d'une ville bancaire"), 0, ville, 0,
+                                                              this);
+        },
+        [this] { return dm_.RechercherVillesBancaires(); });
 }
 
 bool TfrmDetailEncaissement::agenceVilleSaisies() { return AgenceQuittee() && VilleQuittee(); }

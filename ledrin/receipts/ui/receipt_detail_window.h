@@ -142,6 +142,12 @@ class TfrmDetailEncaissement : public QDialog {
     // A branch or town typed that the list does not hold: created on the fly when the user agrees
     // (again at the save, for a box the user never left).
     bool agenceVilleSaisies();
+    // The branch or town typed in `box` when no line of `liste` holds it: `question` asked, then
+    // `creer` makes it through its own dialog (its id, -1 when given up) and `relire` reads the list
+    // again, the box showing the one made. False when refused or given up.
+    bool saisieNouvelle(QComboBox* box, std::vector<ElementListe>& liste, int question,
+                        const std::function<std::int64_t(const QString&)>& creer,
+                        const std::function<std::vector<ElementListe>()>& relire);
     void compteChange();
     void activerActionsLignes();
     std::int64_t choisi(const QComboBox* c, const std::vector<ElementListe>& l) const;

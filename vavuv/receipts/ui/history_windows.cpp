@@ -61,7 +61,7 @@ constexpr int kColonneReference = 9;
 // ---- the detail ----
 
 TfrmDetailHistoEncaissements::TfrmDetailHistoEncaissements(TfrmVisuHistoEncaissements& liste, QWidget* parent)
-    : QDialog(parent), liste_(liste) {
+    : TDetailLigneNavigable(liste, parent), liste_(liste) {
     setObjectName(QStringLiteral("frmDetailHistoEncaissements"));
     setWindowTitle(L("Visualisation d'un encaissement régisseur"));
     setModal(true);
@@ -132,23 +132,6 @@ bool TfrmDetailHistoEncaissements::Charger() {
     return true;
 }
 
-void TfrmDetailHistoEncaissements::aller(int ligne) {
-    if (liste_.NombreLignes() == 0) return;
-    liste_.SetLigneCourante(std::max(ligne, 0));
-    Charger();
-}
-void TfrmDetailHistoEncaissements::Premier() { aller(0); }
-void TfrmDetailHistoEncaissements::Precedent() { aller(liste_.LigneCourante() - 1); }
-void TfrmDetailHistoEncaissements::Suivant() { aller(liste_.LigneCourante() + 1); }
-void TfrmDetailHistoEncaissements::Dernier() { aller(liste_.LireTout() - 1); }
-
-ActionsNavigation TfrmDetailHistoEncaissements::navigation() {
-    return {[this] { Premier(); }, [this] { Precedent(); }, [this] { Suivant(); }, [this] { Dernier(); }};
-}
-
-void TfrmDetailHistoEncaissements::keyPressEvent(QKeyEvent* e) {
-    if (!ToucheNavigation(e, navigation())) QDialog::keyPressEvent(e);
-}
 
 // ---- the list ----
 

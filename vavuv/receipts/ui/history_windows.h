@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "framework/ui/list_window.h"
-#include "framework/ui/record_navigator.h"
+#include "framework/ui/row_detail_dialog.h"
 #include "vavuv/receipts/collection_history.h"
 
 namespace qor::report {
@@ -26,32 +26,23 @@ namespace qor::vavuv::receipts {
 class TfrmVisuHistoEncaissements;
 
 // "Visualisation d'un encaissement régisseur", on the list's current row.
-class TfrmDetailHistoEncaissements : public QDialog {
+class TfrmDetailHistoEncaissements : public TDetailLigneNavigable {
     Q_OBJECT
   public:
     explicit TfrmDetailHistoEncaissements(TfrmVisuHistoEncaissements& liste, QWidget* parent = nullptr);
     // Shows the list's current row; false without one.
-    bool Charger();
-    void Premier();
-    void Precedent();
-    void Suivant();
-    void Dernier();
+    bool Charger() override;
 
     QLineEdit *edNumero, *edRegie, *edDate, *edEtablissement, *edCreance, *edReference, *edNature, *edMontant, *edTireur,
         *edMoyen, *edCheque, *edJournee, *edDateJournee, *edPeriode, *edDatePeriode, *edJournal, *edDateJournal;
     QLabel* lbCreance;
     QCheckBox* cbRecetteExterne;
 
-  protected:
-    void keyPressEvent(QKeyEvent* e) override;
-
   private:
     TfrmVisuHistoEncaissements& liste_;
-    void aller(int ligne);
-    ActionsNavigation navigation();
 };
 
-class TfrmVisuHistoEncaissements : public TfrmModeleVisu {
+class TfrmVisuHistoEncaissements : public TfrmModeleVisu, public TLignesNavigables {
     Q_OBJECT
   public:
     explicit TfrmVisuHistoEncaissements(QWidget* parent = nullptr);
@@ -67,11 +58,11 @@ class TfrmVisuHistoEncaissements : public TfrmModeleVisu {
     void Imprimer();
 
     db::PagedQuery* Liste() const { return liste_.get(); }
-    int NombreLignes() const { return liste_ && liste_->Active() ? liste_->RecordCount() : 0; }
-    int LigneCourante() const;
-    void SetLigneCourante(int ligne);
+    int NombreLignes() const override { return liste_ && liste_->Active() ? liste_->RecordCount() : 0; }
+    int LigneCourante() const override;
+    void SetLigneCourante(int ligne) override;
     std::optional<LigneHistoRegie> LigneCouranteLue() const;
-    int LireTout();
+    int LireTout() override;
 
     QComboBox* cbOrigine = nullptr;
     // Tests drive the dialogs and the preview instead of showing them.

@@ -26,6 +26,7 @@
 #include "ledrin/budget_exchange/ui/dao_transfers_window.h"
 #include "ledrin/budget_exchange/ui/dao_waiting_window.h"
 #include "platform/report/report_output.h"
+#include "framework/ui/tests/support_application.h"
 
 using namespace reception_test;
 using qor::ledrin::budget_exchange::TfrmTransfertDAO;
@@ -33,13 +34,7 @@ using qor::ledrin::budget_exchange::TfrmVisuTransfertDAO;
 
 namespace {
 
-QApplication& app() {
-    static int argc = 1;
-    static char nom[] = "test";
-    static char* argv[] = {nom, nullptr};
-    static QApplication a(argc, argv);
-    return a;
-}
+void app() { qor::testing::EnsureApplication("test"); }
 
 // A validated entry paid by the bank and its DAO of that kind.
 void dao(long long id, const char* type, const char* nature, const char* montant) {

@@ -14,19 +14,14 @@
 #include "ledrin/budget_exchange/ui/opening_balances_window.h"
 #include "platform/dbf/dbf_table.h"
 #include "platform/zip/zip_archive.h"
+#include "framework/ui/tests/support_application.h"
 
 using namespace reception_test;
 using qor::ledrin::budget_exchange::TfrmTransfertRBE;
 
 namespace {
 
-QApplication& app() {
-    static int argc = 1;
-    static char nom[] = "test";
-    static char* argv[] = {nom, nullptr};
-    static QApplication a(argc, argv);
-    return a;
-}
+void app() { qor::testing::EnsureApplication("test"); }
 
 class FenetreRBE : public ::testing::Test {
   protected:

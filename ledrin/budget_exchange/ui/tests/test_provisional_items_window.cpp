@@ -21,19 +21,14 @@
 #include "platform/report/report.h"
 #include "platform/report/report_output.h"
 #include "platform/report/ui/preview_dialog.h"
+#include "framework/ui/tests/support_application.h"
 
 using namespace reception_test;
 using namespace qor::ledrin::budget_exchange;
 
 namespace {
 
-QApplication& app() {
-    static int argc = 1;
-    static char nom[] = "test";
-    static char* argv[] = {nom, nullptr};
-    static QApplication a(argc, argv);
-    return a;
-}
+void app() { qor::testing::EnsureApplication("test"); }
 
 void item(long long id, const char* code, const char* nom, const char* date) {
     Sql(QStringLiteral("INSERT INTO OPERATIONS_BUDGETAIRES (OPERATION_BUDGETAIRE_ID, ETSNUM, SERVCODE, NCMPTE, MONTANT, "

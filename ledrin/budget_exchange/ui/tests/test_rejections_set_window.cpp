@@ -15,19 +15,14 @@
 #include "ledrin/budget_exchange/tests/support_reception.h"
 #include "ledrin/budget_exchange/ui/rejections_set_window.h"
 #include "platform/file/testing/full_disk.h"
+#include "framework/ui/tests/support_application.h"
 
 using namespace reception_test;
 using qor::ledrin::budget_exchange::TfrmTransfertRejet;
 
 namespace {
 
-QApplication& app() {
-    static int argc = 1;
-    static char nom[] = "test";
-    static char* argv[] = {nom, nullptr};
-    static QApplication a(argc, argv);
-    return a;
-}
+void app() { qor::testing::EnsureApplication("test"); }
 
 // A rejection the validation run dated.
 void rejetDate(long long id, const char* ref) {

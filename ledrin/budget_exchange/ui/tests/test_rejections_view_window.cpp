@@ -18,19 +18,14 @@
 #include "ledrin/budget_exchange/tests/support_reception.h"
 #include "ledrin/budget_exchange/ui/rejections_view_window.h"
 #include "platform/report/report_output.h"
+#include "framework/ui/tests/support_application.h"
 
 using namespace reception_test;
 using namespace qor::ledrin::budget_exchange;
 
 namespace {
 
-QApplication& app() {
-    static int argc = 1;
-    static char nom[] = "test";
-    static char* argv[] = {nom, nullptr};
-    static QApplication a(argc, argv);
-    return a;
-}
+void app() { qor::testing::EnsureApplication("test"); }
 
 void rejet(long long id, const char* code, const char* ref) {
     Sql(QStringLiteral("INSERT INTO OPERATIONS_BUDGETAIRES (OPERATION_BUDGETAIRE_ID, ETSNUM, SERVCODE, NCMPTE, MONTANT, "

@@ -8,30 +8,9 @@
 namespace handover_test {
 
 namespace {
-qor::db::Connection& Connexion() {
-    static std::unique_ptr<qor::db::Connection> c = qor::testing::TestDatabase::Instance().ConnectApp();
-    return *c;
-}
 int Rang(const char* etab) { return QString::fromLatin1(etab).right(1) == QLatin1String("A") ? 1 : QString::fromLatin1(etab).right(1) == QLatin1String("B") ? 2 : 3; }
 long long g_ligne = 0;
 }  // namespace
-
-Poste::Poste() {
-    dm->SetLog([this](char l, const QString& t, const QString& g) { log.push_back({l, t, g}); });
-    dm->OpenConnection(qor::testing::TestDatabase::Instance().AppParams());
-}
-
-void Sql(const QString& texte) { Connexion().Execute(texte); }
-long long Entier(const QString& texte) {
-    qor::db::Query q(&Connexion(), texte);
-    q.Open();
-    return q.IsEmpty() || q.Fields(0).IsNull() ? 0 : q.Fields(0).AsLargeInt();
-}
-QString Texte(const QString& texte) {
-    qor::db::Query q(&Connexion(), texte);
-    q.Open();
-    return q.IsEmpty() || q.Fields(0).IsNull() ? QString() : q.Fields(0).AsString();
-}
 
 qor::SessionContext Contexte(const char* etab, int structure) {
     qor::SessionContext s = qor::SessionContext::ForEstablishment(QString::fromLatin1(etab), QString::fromLatin1(kAgence),

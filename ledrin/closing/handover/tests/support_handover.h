@@ -12,23 +12,15 @@
 
 #include "framework/main_data_module.h"
 #include "framework/session_context.h"
+#include "ledrin/testing/ledrin_test_base.h"
 
 namespace handover_test {
 
-struct LigneLog {
-    char niveau;
-    QString texte, tag;
-};
-
-struct Poste {
-    std::unique_ptr<qor::TdmMain> dm = std::make_unique<qor::TdmMain>();
-    std::vector<LigneLog> log;
-    Poste();
-};
-
-void Sql(const QString& texte);
-long long Entier(const QString& texte);
-QString Texte(const QString& texte);
+using ledrin_test::LigneLog;
+using ledrin_test::Poste;
+using ledrin_test::Sql;
+using ledrin_test::Entier;
+using ledrin_test::Texte;
 
 inline const char* const kAgence = "0750001A";
 inline const char* const kCollege = "0750002B";

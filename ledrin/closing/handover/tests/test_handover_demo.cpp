@@ -6,6 +6,7 @@
 #include "db/testing/books_balanced.h"
 #include "db/testing/test_database.h"
 #include "framework/main_data_module.h"
+#include "ledrin/testing/ledrin_test_base.h"
 #include "ledrin/closing/handover/concordance.h"
 #include "ledrin/closing/handover/handover_base.h"
 #include "platform/db/statement.h"
@@ -13,15 +14,8 @@
 using namespace qor::ledrin::handover;
 
 TEST(Demonstration, TheAgencysHandoverIsUnderWayWithItsCashCounted) {
-    const QString base = qor::testing::TestDatabase::Instance().CreateExtraDatabase(QStringLiteral("demo"), [] {
-        qor::schema::CreateOptions o;
-        o.demo = true;
-        return o;
-    }());
-    auto params = qor::testing::TestDatabase::Instance().AppParams();
-    params.database = base;
     qor::TdmMain dm;
-    dm.OpenConnection(params);
+    ledrin_test::OuvrirBaseDemo(dm);
     qor::SessionContext s = qor::SessionContext::ForEstablishment(QStringLiteral("0750001A"), QStringLiteral("0750001A"), 1);
     TdmPassationMod p(dm, s);
     const auto passation = p.SelectionnerInfoPassation(QStringLiteral("0750001A"));

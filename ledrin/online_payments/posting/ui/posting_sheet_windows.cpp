@@ -1,5 +1,6 @@
 // The online-payment posting sheets' window and its wizard. No SQL here.
 #include "ledrin/online_payments/posting/ui/posting_sheet_windows.h"
+#include "ledrin/receipts/posting/ui/sheet_tree.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -19,10 +20,6 @@
 namespace qor::ledrin::online_posting {
 
 namespace {
-
-struct DonneeNoeud : TreeNodeData {
-    TNoeudFE noeud;
-};
 
 void erreur885(const std::exception& e, const QString& log, const char* detail) {
     dmMain()->Log('E', log + QString::fromUtf8(e.what()), QString::fromLatin1(detail));
@@ -64,27 +61,16 @@ QList<QAction*> TfrmVisuFichesEcrituresTP::ToolBarActions() const {
 }
 
 const TNoeudFE* TfrmVisuFichesEcrituresTP::noeud(QTreeWidgetItem* item) const {
-    auto* d = dynamic_cast<DonneeNoeud*>(item ? NodeData(item) : nullptr);
-    return d ? &d->noeud : nullptr;
+    return qor::ledrin::posting::NoeudFiche<TNoeudFE>(*this, item);
 }
 
 void TfrmVisuFichesEcrituresTP::RefreshData() {
     try {
         ViderArbre();
         modele_->clear();
-        std::vector<QTreeWidgetItem*> items;
-        for (const TNoeudFE& n : dm_->ConstruireArbre()) {
-            QTreeWidgetItem* item = n.parent < 0 ? new QTreeWidgetItem(tvMaitre, {n.libelle})
-                                                 : new QTreeWidgetItem(items[static_cast<std::size_t>(n.parent)], {n.libelle});
-            auto d = std::make_unique<DonneeNoeud>();
-            d->noeud = n;
-            SetNodeData(item, std::move(d));
-            items.push_back(item);
-        }
-        if (!items.empty()) {
-            items[0]->setExpanded(true);
-            tvMaitre->setCurrentItem(items[0]);
-            tvMaitreChange(items[0]);
+        if (QTreeWidgetItem* premier = qor::ledrin::posting::RemplirArbreFiches<TNoeudFE>(*this, dm_->ConstruireArbre())) {
+            tvMaitre->setCurrentItem(premier);
+            tvMaitreChange(premier);
         }
     } catch (const std::exception& e) {
         erreur885(e, QStringLiteral("LEDRIN : Erreur lors du raffraîchissement des données : "),

@@ -14,7 +14,7 @@
 #include "ledrin/online_payments/tests/support_receipt_editing.h"
 #include "ledrin/online_payments/ui/pending_receipts_window.h"
 #include "ledrin/online_payments/ui/receipt_dialogs.h"
-#include "framework/ui/tests/support_application.h"
+#include "ledrin/testing/window_test.h"
 
 using namespace online_test;
 using namespace qor::ledrin::online_payments;
@@ -22,20 +22,10 @@ using qor::Currency;
 
 namespace {
 
-void app() { qor::testing::EnsureApplication("test_receipt_dialogs"); }
-
-class Dialogues : public ::testing::Test {
+class Dialogues : public ledrin_test::FenetreSurPoste {
   protected:
-    void SetUp() override {
-        app();
-        PreparerEncaissements();
-        qor::SetDmMain(poste.dm.get());
-        qor::DateTravail = QDate(2018, 6, 15);
-    }
-    void TearDown() override { qor::SetDmMain(nullptr); }
-    Poste poste;
-    qor::ScriptedMessageDialog boite;
-    qor::ScopedMessageDialog installee{boite};
+    Dialogues() : FenetreSurPoste("test_receipt_dialogs") {}
+    void Preparer() override { PreparerEncaissements(); }
     QString Texte(int numero) { return poste.dm->GetMessageTexte(numero); }
 };
 

@@ -4,6 +4,7 @@
 #include "ledrin/payments/ui/tests/support_payments_ui.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDate>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -14,6 +15,15 @@
 namespace payments_test {
 
 const QStringList kTous{QStringLiteral("0750001A"), QStringLiteral("0750002B"), QStringLiteral("0750003C")};
+
+void Choisir(QComboBox* c, const QString& debut) {
+    for (int i = 0; i < c->count(); ++i)
+        if (c->itemText(i).startsWith(debut)) {
+            c->setCurrentIndex(i);
+            return;
+        }
+    ADD_FAILURE() << "no line " << debut.toStdString();
+}
 
 QString PdfEnTexte(qor::report::Report& r) {
     QTemporaryDir dir;

@@ -10,6 +10,8 @@
 #include "framework/message_dialog.h"
 #include "ledrin/payments/tests/support_payments.h"
 
+class QComboBox;
+
 namespace qor::report {
 class Report;
 }
@@ -18,6 +20,9 @@ namespace payments_test {
 
 // Agency, college and budget annex.
 extern const QStringList kTous;
+
+// Chooses the first line of the box that starts with `debut`; a test failure when there is none.
+void Choisir(QComboBox* c, const QString& debut);
 
 // The print as pdftotext lays it out, the PDF's "fi" ligature read back as its two letters.
 QString PdfEnTexte(qor::report::Report& r);

@@ -10,7 +10,7 @@
 #include "framework/globals.h"
 #include "framework/message_dialog.h"
 #include "framework/ui/numeric_edit.h"
-#include "ledrin/payments/tests/support_payments.h"
+#include "ledrin/payments/ui/tests/support_payments_ui.h"
 #include "ledrin/payments/ui/external_payment_window.h"
 #include "framework/ui/tests/support_application.h"
 
@@ -19,8 +19,6 @@ using namespace qor;
 using namespace qor::ledrin::payments;
 
 namespace {
-
-const QStringList kTous{QStringLiteral("0750001A"), QStringLiteral("0750002B"), QStringLiteral("0750003C")};
 
 class PaiementExterne : public ::testing::Test {
   protected:

@@ -12,7 +12,7 @@
 #include "framework/globals.h"
 #include "framework/message_dialog.h"
 #include "framework/ui/numeric_edit.h"
-#include "ledrin/payments/tests/support_payments.h"
+#include "ledrin/payments/ui/tests/support_payments_ui.h"
 #include "ledrin/payments/ui/internal_payment_windows.h"
 #include "framework/ui/tests/support_application.h"
 
@@ -22,19 +22,8 @@ using namespace qor::ledrin::payments;
 
 namespace {
 
-const QStringList kTous{QStringLiteral("0750001A"), QStringLiteral("0750002B"), QStringLiteral("0750003C")};
-
 // What a test does in the line window before its OK.
 using Saisie = std::function<void(TfrmDetailLignePaiementInterne&)>;
-
-void choisir(QComboBox* c, const QString& debut) {
-    for (int i = 0; i < c->count(); ++i)
-        if (c->itemText(i).startsWith(debut)) {
-            c->setCurrentIndex(i);
-            return;
-        }
-    ADD_FAILURE() << "no line " << debut.toStdString();
-}
 
 class PaiementInterne : public ::testing::Test {
   protected:
@@ -124,26 +113,26 @@ TEST_F(PaiementInterne, SplitPaymentStoresItsLines) {
     auto w = fenetre(10, {[](TfrmDetailLignePaiementInterne& f) {
                               EXPECT_EQ(f.cbMotif->currentText(), QStringLiteral("Autre"));
                               EXPECT_FALSE(f.cbDestination->isEnabled()) << "the mandate's payee";
-                              choisir(f.cbMotif, QStringLiteral("Opposition"));
+                              Choisir(f.cbMotif, QStringLiteral("Opposition"));
                               EXPECT_EQ(f.cbDestination->currentText(), QStringLiteral("Pour ordre"));
                               EXPECT_EQ(f.cbComptePaiement->count(), 1) << "pour-ordre accounts only";
-                              choisir(f.cbComptePaiement, QStringLiteral("5159"));
+                              Choisir(f.cbComptePaiement, QStringLiteral("5159"));
                               EXPECT_FALSE(f.cbReglement->isChecked());
                               f.edMontant->SetCurrencyValue(Currency::fromRaw(100 * 10000));
                           },
                           [](TfrmDetailLignePaiementInterne& f) {
-                              choisir(f.cbMotif, QString::fromUtf8("Cession"));
+                              Choisir(f.cbMotif, QString::fromUtf8("Cession"));
                               EXPECT_TRUE(f.cbDestination->isEnabled());
-                              choisir(f.cbDestination, QStringLiteral("Autre destinataire"));
-                              choisir(f.cbDestinataire, QStringLiteral("AFFACTURAGE"));
+                              Choisir(f.cbDestination, QStringLiteral("Autre destinataire"));
+                              Choisir(f.cbDestinataire, QStringLiteral("AFFACTURAGE"));
                               EXPECT_EQ(f.edNoCompte->text(), QStringLiteral("10107001010000000000092"));
-                              choisir(f.cbComptePaiement, QStringLiteral("5151"));
+                              Choisir(f.cbComptePaiement, QStringLiteral("5151"));
                               EXPECT_TRUE(f.cbReglement->isChecked()) << "a PMTD account settles automatically";
                               f.edMontant->SetCurrencyValue(Currency::fromRaw(120 * 10000));
                           },
                           [](TfrmDetailLignePaiementInterne& f) {
                               EXPECT_EQ(f.cbDestination->currentText(), QString::fromUtf8("Le bénéficiaire"));
-                              choisir(f.cbComptePaiement, QStringLiteral("5151"));
+                              Choisir(f.cbComptePaiement, QStringLiteral("5151"));
                               f.cbDifferer->setChecked(true);
                               f.edMontant->SetCurrencyValue(Currency::fromRaw(80 * 10000));
                           }});
@@ -186,8 +175,8 @@ TEST_F(PaiementInterne, LineRefusals) {
          177},
         {"no recipient", 10,
          [](auto& f) {
-             choisir(f.cbMotif, QString::fromUtf8("Cession"));
-             choisir(f.cbDestination, QStringLiteral("Autre destinataire"));
+             Choisir(f.cbMotif, QString::fromUtf8("Cession"));
+             Choisir(f.cbDestination, QStringLiteral("Autre destinataire"));
              f.cbDestinataire->setCurrentIndex(-1);
          },
          false, 159},
@@ -198,7 +187,7 @@ TEST_F(PaiementInterne, LineRefusals) {
              Sql(QStringLiteral("INSERT INTO FONCTION_COMPTE (COMPTE_REFERENCE_ID, FONCTION_ID) SELECT "
                                 "COMPTE_REFERENCE_ID, 'PMTD' FROM COMPTES_REFERENCES_PLAN WHERE NUMERO = '5150'"));
              f.AppliquerDestination();
-             choisir(f.cbComptePaiement, QStringLiteral("5150"));
+             Choisir(f.cbComptePaiement, QStringLiteral("5150"));
          },
          false, 294},
     };

@@ -11,7 +11,7 @@
 #include "framework/globals.h"
 #include "framework/message_dialog.h"
 #include "framework/ui/numeric_edit.h"
-#include "ledrin/payments/tests/support_payments.h"
+#include "ledrin/payments/ui/tests/support_payments_ui.h"
 #include "ledrin/payments/ui/manual_payment_window.h"
 #include "framework/ui/tests/support_application.h"
 
@@ -21,17 +21,7 @@ using namespace qor::ledrin::payments;
 
 namespace {
 
-const QStringList kTous{QStringLiteral("0750001A"), QStringLiteral("0750002B"), QStringLiteral("0750003C")};
 const QStringList kLignes{QStringLiteral("0750002B - COLLEGE VOLTAIRE"), QStringLiteral("0750003C - ANNEXE VOLTAIRE")};
-
-void choisir(QComboBox* c, const QString& debut) {
-    for (int i = 0; i < c->count(); ++i)
-        if (c->itemText(i).startsWith(debut)) {
-            c->setCurrentIndex(i);
-            return;
-        }
-    ADD_FAILURE() << "no line " << debut.toStdString();
-}
 
 class PaiementManuel : public ::testing::Test {
   protected:
@@ -72,9 +62,9 @@ class PaiementManuel : public ::testing::Test {
     }
     // A complete payment of `montant` to PAPETERIE through 5150, liaison 4011.
     static void saisir(TfrmDetailPaiementManuel& w, qint64 centimes) {
-        choisir(w.cbBeneficiaire, QStringLiteral("PAPETERIE"));
-        choisir(w.cbComptePaiement, QStringLiteral("5150"));
-        choisir(w.cbCompteLiaison, QStringLiteral("4011"));
+        Choisir(w.cbBeneficiaire, QStringLiteral("PAPETERIE"));
+        Choisir(w.cbComptePaiement, QStringLiteral("5150"));
+        Choisir(w.cbCompteLiaison, QStringLiteral("4011"));
         w.edMontant->SetCurrencyValue(Currency::fromRaw(centimes * 100));
     }
     static QString paiements() {
@@ -106,15 +96,15 @@ TEST_F(PaiementManuel, ThreePaymentsByApplyApplyAndOk) {
     EXPECT_EQ(w.edMontant->CurrencyValue(), Currency());
     EXPECT_EQ(w.cbBeneficiaire->currentIndex(), -1);
     saisir(w, 2050);
-    choisir(w.cbDestination, QStringLiteral("Autre destinataire"));
-    choisir(w.cbDestinataire, QStringLiteral("AFFACTURAGE"));
+    Choisir(w.cbDestination, QStringLiteral("Autre destinataire"));
+    Choisir(w.cbDestinataire, QStringLiteral("AFFACTURAGE"));
     EXPECT_EQ(w.edNoCompte->text(), QStringLiteral("10107 00101 00000000000 92"));
-    choisir(w.cbComptePaiement, QStringLiteral("5150"));
+    Choisir(w.cbComptePaiement, QStringLiteral("5150"));
     ASSERT_TRUE(w.Appliquer());
     saisir(w, 99);
-    choisir(w.cbDestination, QStringLiteral("Pour ordre"));
+    Choisir(w.cbDestination, QStringLiteral("Pour ordre"));
     ASSERT_EQ(w.cbComptePaiement->count(), 1) << "pour-ordre accounts only";
-    choisir(w.cbComptePaiement, QStringLiteral("5159"));
+    Choisir(w.cbComptePaiement, QStringLiteral("5159"));
     w.edReference->setText(QStringLiteral("DERNIER"));
     ASSERT_TRUE(w.Valider());
     EXPECT_EQ(paiements().toStdString(),
@@ -141,22 +131,22 @@ TEST_F(PaiementManuel, BadInputStoresNothing) {
         {"beneficiary", [](auto& w) { w.cbBeneficiaire->setCurrentIndex(-1); }, 160, {}},
         {"recipient",
          [](auto& w) {
-             choisir(w.cbDestination, QStringLiteral("Autre destinataire"));
-             choisir(w.cbComptePaiement, QStringLiteral("5150"));
+             Choisir(w.cbDestination, QStringLiteral("Autre destinataire"));
+             Choisir(w.cbComptePaiement, QStringLiteral("5150"));
          },
          159, {}},
         {"payment account", [](auto& w) { w.cbComptePaiement->setCurrentIndex(-1); }, 143, {}},
         {"liaison account", [](auto& w) { w.cbCompteLiaison->setCurrentIndex(-1); }, 158, {}},
         {"liaison equal to payment",
          [](auto& w) {
-             choisir(w.cbComptePaiement, QStringLiteral("5151"));
-             choisir(w.cbCompteLiaison, QStringLiteral("5151"));
+             Choisir(w.cbComptePaiement, QStringLiteral("5151"));
+             Choisir(w.cbCompteLiaison, QStringLiteral("5151"));
          },
          157, {}},
         {"above 750 in cash",
          [](auto& w) {
-             choisir(w.cbBeneficiaire, QStringLiteral("CAISSE"));
-             choisir(w.cbComptePaiement, QStringLiteral("5150"));
+             Choisir(w.cbBeneficiaire, QStringLiteral("CAISSE"));
+             Choisir(w.cbComptePaiement, QStringLiteral("5150"));
              w.edMontant->SetCurrencyValue(Currency::fromRaw(7500100));
          },
          156, {mrNo}},
@@ -183,8 +173,8 @@ TEST_F(PaiementManuel, BadInputStoresNothing) {
         TfrmDetailPaiementManuel w(*poste.dm, dm, kLignes);
         ASSERT_TRUE(w.Preparer(0, 0, {QStringLiteral("0750002B"), QString(), QString()}));
         saisir(w, 5000);
-        choisir(w.cbBeneficiaire, QStringLiteral("CAISSE"));
-        choisir(w.cbComptePaiement, QStringLiteral("5150"));
+        Choisir(w.cbBeneficiaire, QStringLiteral("CAISSE"));
+        Choisir(w.cbComptePaiement, QStringLiteral("5150"));
         w.edMontant->SetCurrencyValue(Currency::fromRaw(zone == 'M' ? 7500000 : 9000000));
         EXPECT_TRUE(w.Valider());
         EXPECT_TRUE(box.Messages().empty());
@@ -241,7 +231,7 @@ TEST_F(PaiementManuel, DetailCreatesOrOpensTheBeneficiary) {
     EXPECT_EQ(w.cbBeneficiaire->currentText(), QStringLiteral("NOUVEAU"));
     EXPECT_EQ(w.edNoCompte->text(), QStringLiteral("30004 00823 00010669012 82")) << "its bank data shown";
     w.Detail();
-    choisir(w.cbBeneficiaire, QStringLiteral("DIVERS"));
+    Choisir(w.cbBeneficiaire, QStringLiteral("DIVERS"));
     EXPECT_EQ(w.cbDestination->currentText(), QStringLiteral("Pour ordre"));
     EXPECT_FALSE(w.cbDifferer->isEnabled());
     w.Detail();

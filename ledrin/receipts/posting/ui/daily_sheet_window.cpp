@@ -1,5 +1,6 @@
 // The daily receipt sheets' window and its wizard. No SQL here.
 #include "ledrin/receipts/posting/ui/daily_sheet_window.h"
+#include "ledrin/receipts/posting/ui/sheet_tree.h"
 
 #include <QHeaderView>
 #include <QLabel>
@@ -24,10 +25,6 @@ namespace qor::ledrin::posting {
 namespace {
 
 QString L(const char* s) { return QString::fromUtf8(s); }
-
-struct DonneeNoeud : TreeNodeData {
-    TNoeudFQE noeud;
-};
 
 QStringList etablissementsUtilisateur() {
     QStringList r;
@@ -71,27 +68,16 @@ QList<QAction*> TfrmVisuFichesQuotidiennes::ToolBarActions() const {
 }
 
 const TNoeudFQE* TfrmVisuFichesQuotidiennes::noeud(QTreeWidgetItem* item) const {
-    auto* d = dynamic_cast<DonneeNoeud*>(item ? NodeData(item) : nullptr);
-    return d ? &d->noeud : nullptr;
+    return NoeudFiche<TNoeudFQE>(*this, item);
 }
 
 void TfrmVisuFichesQuotidiennes::RefreshData() {
     try {
         ViderArbre();
         modele_->clear();
-        std::vector<QTreeWidgetItem*> items;
-        for (const TNoeudFQE& n : dm_->ConstruireArbre()) {
-            QTreeWidgetItem* item = n.parent < 0 ? new QTreeWidgetItem(tvMaitre, {n.libelle})
-                                                 : new QTreeWidgetItem(items[static_cast<std::size_t>(n.parent)], {n.libelle});
-            auto d = std::make_unique<DonneeNoeud>();
-            d->noeud = n;
-            SetNodeData(item, std::move(d));
-            items.push_back(item);
-        }
-        if (!items.empty()) {
-            items[0]->setExpanded(true);
-            tvMaitre->setCurrentItem(items[0]);
-            tvMaitreChange(items[0]);
+        if (QTreeWidgetItem* premier = RemplirArbreFiches<TNoeudFQE>(*this, dm_->ConstruireArbre())) {
+            tvMaitre->setCurrentItem(premier);
+            tvMaitreChange(premier);
         }
     } catch (const std::exception& e) {
         erreur343(e, "LEDRIN : Erreur lors du raffraîchissement des données : ", "TfrmVisuFichesQuotidiennes.RefreshData");

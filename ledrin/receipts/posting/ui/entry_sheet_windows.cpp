@@ -1,5 +1,6 @@
 // The entry sheets' window and wizard. No SQL here.
 #include "ledrin/receipts/posting/ui/entry_sheet_windows.h"
+#include "ledrin/receipts/posting/ui/sheet_tree.h"
 
 #include <QAction>
 #include <QHeaderView>
@@ -26,10 +27,6 @@
 namespace qor::ledrin::posting {
 
 namespace {
-
-struct DonneeNoeud : TreeNodeData {
-    TNoeudFE n;
-};
 
 const QString kErreurFE = QString::fromUtf8(
     "Erreur lors de la manipulation des FE. Consultez le journal de l'application pour en savoir plus.");
@@ -81,8 +78,7 @@ QList<QAction*> TfrmVisuEncFichesEcritures::ToolBarActions() const {
 }
 
 const TNoeudFE* TfrmVisuEncFichesEcritures::noeud(QTreeWidgetItem* item) const {
-    auto* d = dynamic_cast<DonneeNoeud*>(item ? NodeData(item) : nullptr);
-    return d ? &d->n : nullptr;
+    return NoeudFiche<TNoeudFE>(*this, item);
 }
 
 int TfrmVisuEncFichesEcritures::LignesDetail() const { return modele_->rowCount(); }
@@ -92,17 +88,7 @@ void TfrmVisuEncFichesEcritures::RefreshData() {
     try {
         ViderArbre();
         modele_->clear();
-        std::vector<QTreeWidgetItem*> items;
-        for (const TNoeudFE& n : dm_->ConstruireArbre()) {
-            QTreeWidgetItem* item = n.parent < 0 ? new QTreeWidgetItem(tvMaitre, {n.libelle})
-                                                 : new QTreeWidgetItem(items[static_cast<std::size_t>(n.parent)], {n.libelle});
-            auto d = std::make_unique<DonneeNoeud>();
-            d->n = n;
-            SetNodeData(item, std::move(d));
-            items.push_back(item);
-        }
-        QTreeWidgetItem* racine = items.front();
-        racine->setExpanded(true);
+        QTreeWidgetItem* racine = RemplirArbreFiches<TNoeudFE>(*this, dm_->ConstruireArbre());
         const bool choisi = (typeMemorise_ != 0 || racine->childCount() == 0) &&
                             ChoisirNoeud(typeMemorise_, regieMemorisee_, ficheMemorisee_);
         if (!choisi) {

@@ -18,7 +18,7 @@
 #include "framework/form_modes.h"
 #include "framework/session_context.h"
 #include "framework/ui/list_window.h"
-#include "framework/ui/record_navigator.h"
+#include "framework/ui/row_detail_dialog.h"
 #include "ledrin/receivables/history/collection_history.h"
 
 namespace qor::report {
@@ -29,36 +29,26 @@ namespace qor::ledrin::history {
 
 class TfrmVisuHistoEncaissements;
 
-class TfrmDetailHistoEncaissements : public QDialog {
+class TfrmDetailHistoEncaissements : public TDetailLigneNavigable {
     Q_OBJECT
   public:
     TfrmDetailHistoEncaissements(TfrmVisuHistoEncaissements& liste, QWidget* parent = nullptr);
     // Reads the list's current row again; false when it has no detail any more.
-    bool Charger();
-    // The navigator: moves the list's current row, then reloads.
-    void Premier();
-    void Precedent();
-    void Suivant();
-    void Dernier();
+    bool Charger() override;
 
     QLineEdit *edNumero, *edDate, *edEtablissement, *edCreance, *edReference, *edCompteLiaison, *edMontant, *edTireur,
         *edComptePaiement, *edCheque, *edObservation, *edOrigine, *edFiche1, *edFiche2, *edFicheEcriture;
     QLabel *lbCreance, *lbFiche1, *lbFiche2;
     QCheckBox *cbRecetteExterne, *cbEdite;
 
-  protected:
-    void keyPressEvent(QKeyEvent* e) override;
-
   private:
     TfrmVisuHistoEncaissements& liste_;
-    void aller(int ligne);
-    ActionsNavigation navigation();
 };
 
 // The list: a child window of the main window on the list template, with its menu "Historique des
 // encaissements" (Visualiser, Imprimer, Extraire, Actualiser), the selection and sort rows, the
 // origin beside the sort, and the total under the grid.
-class TfrmVisuHistoEncaissements : public TfrmModeleVisu {
+class TfrmVisuHistoEncaissements : public TfrmModeleVisu, public TLignesNavigables {
     Q_OBJECT
   public:
     // The opener's: the program's main data module and session, the user's establishments.
@@ -91,15 +81,15 @@ class TfrmVisuHistoEncaissements : public TfrmModeleVisu {
     db::PagedQuery* Liste() const { return liste_.get(); }
     // The grid's current row (0-based, -1 none), moved by the detail's navigator; a row not read yet
     // is read first.
-    int LigneCourante() const;
-    void SetLigneCourante(int ligne);
+    int LigneCourante() const override;
+    void SetLigneCourante(int ligne) override;
     // The current row as a history line (none without one).
     std::optional<LigneHistorique> LigneCouranteLue() const;
     // The grid as the user reads it: its rows read so far and a cell's text (columns as shown, 0 the
     // hidden id).
-    int NombreLignes() const { return liste_ && liste_->Active() ? liste_->RecordCount() : 0; }
+    int NombreLignes() const override { return liste_ && liste_->Active() ? liste_->RecordCount() : 0; }
     // Reads the rest of the list; the number of its rows.
-    int LireTout();
+    int LireTout() override;
     QString Cellule(int ligne, int colonne) const;
     QString Agence() const { return ctx_.agence; }
 

@@ -13,39 +13,17 @@
 #include "framework/program_description.h"
 #include "framework/session_context.h"
 #include "ledrin/shell/ledrin_program.h"
+#include "ledrin/testing/ledrin_test_base.h"
 #include "platform/db/query.h"
 
 namespace receivables_test {
 
-struct LigneLog {
-    char niveau;
-    QString texte, tag;
-};
-
-struct Poste {
-    std::unique_ptr<qor::TdmMain> dm = std::make_unique<qor::TdmMain>();
-    std::vector<LigneLog> log;
-    Poste() {
-        dm->SetLog([this](char l, const QString& t, const QString& g) { log.push_back({l, t, g}); });
-        dm->OpenConnection(qor::testing::TestDatabase::Instance().AppParams());
-    }
-};
-
-inline qor::db::Connection& Connexion() {
-    static std::unique_ptr<qor::db::Connection> c = qor::testing::TestDatabase::Instance().ConnectApp();
-    return *c;
-}
-inline void Sql(const QString& texte) { Connexion().Execute(texte); }
-inline long long Entier(const QString& texte) {
-    qor::db::Query q(&Connexion(), texte);
-    q.Open();
-    return q.IsEmpty() || q.Fields(0).IsNull() ? 0 : q.Fields(0).AsLargeInt();
-}
-inline QString Texte(const QString& texte) {
-    qor::db::Query q(&Connexion(), texte);
-    q.Open();
-    return q.IsEmpty() || q.Fields(0).IsNull() ? QString() : q.Fields(0).AsString();
-}
+using ledrin_test::LigneLog;
+using ledrin_test::Poste;
+using ledrin_test::Sql;
+using ledrin_test::Entier;
+using ledrin_test::Texte;
+inline qor::db::Connection& Connexion() { return ledrin_test::ConnexionTests(); }
 
 inline const char* const kCollege = "0750002B";
 inline const char* const kAgence = "0750001A";

@@ -14,27 +14,17 @@
 #include "ledrin/online_payments/history/ui/history_window.h"
 #include "platform/report/document.h"
 #include "platform/report/report.h"
-#include "framework/ui/tests/support_application.h"
+#include "ledrin/testing/window_test.h"
 
 using namespace history_test;
 using namespace qor::ledrin::transfer_history;
 
 namespace {
 
-void app() { qor::testing::EnsureApplication("test_history_window"); }
-
-class FenetreHistorique : public ::testing::Test {
+class FenetreHistorique : public ledrin_test::FenetreSurPoste {
   protected:
-    void SetUp() override {
-        app();
-        PreparerTransferts();
-        qor::SetDmMain(poste.dm.get());
-        qor::DateTravail = QDate(2018, 6, 15);
-    }
-    void TearDown() override { qor::SetDmMain(nullptr); }
-    Poste poste;
-    qor::ScriptedMessageDialog boite;
-    qor::ScopedMessageDialog installee{boite};
+    FenetreHistorique() : FenetreSurPoste("test_history_window") {}
+    void Preparer() override { PreparerTransferts(); }
 };
 
 TEST_F(FenetreHistorique, SelectionsDetailAndPrint) {

@@ -13,28 +13,18 @@
 #include "ledrin/online_payments/posting/tests/support_posting.h"
 #include "ledrin/online_payments/posting/ui/posting_sheet_windows.h"
 #include "platform/report/report.h"
-#include "framework/ui/tests/support_application.h"
+#include "ledrin/testing/window_test.h"
 
 using namespace posting_test;
 using namespace qor::ledrin::online_posting;
 
 namespace {
 
-void app() { qor::testing::EnsureApplication("test_posting_sheet_windows"); }
-
-class FenetreFiches : public ::testing::Test {
+class FenetreFiches : public ledrin_test::FenetreSurPoste {
   protected:
-    void SetUp() override {
-        app();
-        PreparerFiches();
-        qor::SetDmMain(poste.dm.get());
-        qor::DateTravail = QDate(2018, 6, 15);
-    }
-    void TearDown() override { qor::SetDmMain(nullptr); }
+    FenetreFiches() : FenetreSurPoste("test_posting_sheet_windows") {}
+    void Preparer() override { PreparerFiches(); }
     long long Fiches() { return Entier("SELECT COUNT(*) FROM FICHES_ENCAISSEMENTS WHERE TYPE = 'FETP'"); }
-    Poste poste;
-    qor::ScriptedMessageDialog boite;
-    qor::ScopedMessageDialog installee{boite};
 };
 
 TEST_F(FenetreFiches, ARunPrintedThenPosted) {
