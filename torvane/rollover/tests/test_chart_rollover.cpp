@@ -288,6 +288,14 @@ void Creances(const DeuxBases& b) {
 TEST(Creances, ReportEnAttenteCompteEleveRecetteExterneEtContentieux) {
     DeuxBases b;
     Creances(b);
+    // A second receivable of invoice F1 names the same external revenue.
+    {
+        auto a = ouvrir(b.ancienne);
+        a->Execute("INSERT INTO CREANCES (CREANCE_ID, NUMERO, ORIGINE, ETABLISSEMENT_ID, EXERCICE, MONTANT_REALISE, FACTURE) "
+                   "VALUES (9, 'C9', '4', '0760001A', 2017, 0, 'F1')");
+        a->Execute("INSERT INTO VERSIONS_CREANCES (VERSION_CREANCE_ID, CREANCE_ID, COMPTE_CG_ID, MONTANT_TOTAL, ARCHIVE, ANNULEE, "
+                   "NO_VERSION, RECETTE_EXT_RECEPT_ID) VALUES (19, 9, 101, 30, 'N', 'N', 1, 9001)");
+    }
     Assistant w(b);
     ASSERT_TRUE(w.annee.Connexion());
     auto n = ouvrir(b.nouvelle);
@@ -309,6 +317,7 @@ TEST(Creances, ReportEnAttenteCompteEleveRecetteExterneEtContentieux) {
         {"soldée : pas reportée", 5, nullptr},
         {"sa recette externe reportée avec elle", 7, "N|||F1|4111|9001|"},
         {"recette externe absente : la facture seule", 8, "N|||F2|4111||"},
+        {"seconde créance de la facture : la même recette", 9, "N|||F1|4111|9001|"},
     };
     for (const Attendu& c : cas) {
         SCOPED_TRACE(c.nom);
@@ -321,8 +330,9 @@ TEST(Creances, ReportEnAttenteCompteEleveRecetteExterneEtContentieux) {
             {{"c", c.creance}});
         EXPECT_EQ(ligne, c.ligne ? QString::fromUtf8(c.ligne) : QString());
     }
-    // One version each, the current one; the external revenue loses its budget operation.
+    // One version each, the current one; the external revenue, carried once, loses its budget operation.
     EXPECT_EQ(db::ScalarInteger(*n, "SELECT COUNT(*) FROM VERSIONS_CREANCES WHERE CREANCE_ID = 1"), 1);
+    EXPECT_EQ(db::ScalarInteger(*n, "SELECT COUNT(*) FROM RECETTES_EXT_RECEPTIONNEES"), 1);
     EXPECT_EQ(db::ScalarString(*n, "SELECT CONCAT(DEBITEUR, '|', COALESCE(OPERATION_BUDGETAIRE_ID, '')) FROM "
                                    "RECETTES_EXT_RECEPTIONNEES WHERE RECETTE_EXT_RECEPT_ID = 9001"),
               "GRETA|");
@@ -347,3 +357,4 @@ TEST(Creances, SansNomenclatureDeReferenceToutEnAttente) {
     EXPECT_EQ(db::ScalarInteger(*n, "SELECT COUNT(*) FROM VERSIONS_CREANCES WHERE COMPTE_CG_ID IS NOT NULL"), 0);
     EXPECT_EQ(db::ScalarInteger(*n, "SELECT COUNT(*) FROM CREANCES"), 6);
 }
+
