@@ -61,6 +61,7 @@ void TdmAssistBasculement::BasculerFournisseurs() {
         portes.insert(l.Entier(QStringLiteral("FOURNISSEUR_ID")));
         plusGrand = std::max(plusGrand, ValeurNumeroFournisseur(l.Texte(QStringLiteral("NUMERO"))));
     };
+    f.parLots = true;
     Copier(Ancienne(), Nouvelle(), f, MaxIdCopie);
 
     db::Run(Nouvelle(), QStringLiteral("UPDATE FOURNISSEURS SET MODE_PAIEMENT_ID = 8 WHERE NUMERO = '00000A'"));
