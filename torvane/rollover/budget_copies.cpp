@@ -82,6 +82,7 @@ void TdmAssistBasculement::BasculerFournisseurs() {
     t.source = QStringLiteral("SELECT TIERS_ID, RAISON_SOCIALE, VILLE FROM TIERS ORDER BY TIERS_ID");
     t.identifiant = QStringLiteral("TIERS_ID");
     t.avant = [&](Ligne& l) { return tiersPortes.contains(l.Entier(QStringLiteral("TIERS_ID"))); };
+    t.parLots = true;
     Copier(Ancienne(), Nouvelle(), t, MaxIdCopie);
 
     Copie r;
@@ -95,6 +96,7 @@ void TdmAssistBasculement::BasculerFournisseurs() {
         return portes.contains(l.Entier(QStringLiteral("FOURNISSEUR_ID"))) &&
                tiersPortes.contains(l.Entier(QStringLiteral("TIERS_ID")));
     };
+    r.parLots = true;
     Copier(Ancienne(), Nouvelle(), r, MaxIdCopie);
 
     Copie ref;
