@@ -61,6 +61,7 @@ void TdmAssistBasculement::BasculerFournisseurs() {
         portes.insert(l.Entier(QStringLiteral("FOURNISSEUR_ID")));
         plusGrand = std::max(plusGrand, ValeurNumeroFournisseur(l.Texte(QStringLiteral("NUMERO"))));
     };
+    f.parLots = true;
     Copier(Ancienne(), Nouvelle(), f, MaxIdCopie);
 
     db::Run(Nouvelle(), QStringLiteral("UPDATE FOURNISSEURS SET MODE_PAIEMENT_ID = 8 WHERE NUMERO = '00000A'"));
@@ -81,6 +82,7 @@ void TdmAssistBasculement::BasculerFournisseurs() {
     t.source = QStringLiteral("SELECT TIERS_ID, RAISON_SOCIALE, VILLE FROM TIERS ORDER BY TIERS_ID");
     t.identifiant = QStringLiteral("TIERS_ID");
     t.avant = [&](Ligne& l) { return tiersPortes.contains(l.Entier(QStringLiteral("TIERS_ID"))); };
+    t.parLots = true;
     Copier(Ancienne(), Nouvelle(), t, MaxIdCopie);
 
     Copie r;
@@ -94,6 +96,7 @@ void TdmAssistBasculement::BasculerFournisseurs() {
         return portes.contains(l.Entier(QStringLiteral("FOURNISSEUR_ID"))) &&
                tiersPortes.contains(l.Entier(QStringLiteral("TIERS_ID")));
     };
+    r.parLots = true;
     Copier(Ancienne(), Nouvelle(), r, MaxIdCopie);
 
     Copie ref;

@@ -5,6 +5,7 @@
 #include <QSet>
 
 #include "framework/main_data_module.h"
+#include "platform/db/json_rows.h"
 #include "platform/db/statement.h"
 #include "torvane/rollover/row_copy.h"
 #include "torvane/rollover/ledger_rollover.h"
@@ -115,22 +116,16 @@ void TdmAssistBasculementLedrin::MAJComptesCG() {
                                        {{QStringLiteral("e"), e.id}});
             for (q->First(); !q->Eof(); q->Next()) numeros.insert(Droite(q->Fields(0).AsString()));
         }
-        // One account; a number the establishment already holds is not made twice.
+        // The accounts the plan gives, in its order; a number the establishment already holds is not
+        // made twice.
+        struct Candidat {
+            const CompteReference* r;
+            QString numero, libelle;
+            bool subdivise;
+        };
+        std::vector<Candidat> candidats;
         auto compte = [&](const CompteReference& r, const QString& numero, const QString& libelle, bool subdivise) {
-            const std::int64_t id = dm.GetNewId();
-            MaxIdCopie = std::max(MaxIdCopie, id);
-            if (numeros.contains(numero)) return;
-            db::Run(nouvelle,
-                    QStringLiteral("INSERT INTO COMPTES_CG (COMPTE_CG_ID, ETABLISSEMENT_ID, COMPTE_REFERENCE_ID, COMPTE_LIAISON, "
-                                   "NUMERO, LIBELLE, SUBDIVISION, CLASSE) VALUES (:id, :e, :r, NULL, :n, :l, :s, :c)"),
-                    {{QStringLiteral("id"), static_cast<long long>(id)},
-                     {QStringLiteral("e"), e.id},
-                     {QStringLiteral("r"), static_cast<long long>(r.id)},
-                     {QStringLiteral("n"), numero},
-                     {QStringLiteral("l"), libelle},
-                     {QStringLiteral("s"), subdivise ? QStringLiteral("O") : QStringLiteral("N")},
-                     {QStringLiteral("c"), r.numero.left(1)}});
-            numeros.insert(numero);
+            candidats.push_back({&r, numero, libelle, subdivise});
         };
         for (const CompteReference& r : plan) {
             const std::int64_t d = ancienneReference.value(r.numero, 0);
@@ -149,6 +144,26 @@ void TdmAssistBasculementLedrin::MAJComptesCG() {
                     compte(r, o.numero + QLatin1Char('0'), o.libelle, true);
             }
         }
+        // Each account draws its identifier as it always did (the generator's values, and so the
+        // seed the new base keeps, stay the same); the establishment's accounts go in one statement.
+        db::JsonRows lignes;
+        for (const Candidat& c : candidats) {
+            const std::int64_t id = dm.GetNewId();
+            MaxIdCopie = std::max(MaxIdCopie, id);
+            if (numeros.contains(c.numero)) continue;
+            lignes.Add({static_cast<long long>(id), e.id, static_cast<long long>(c.r->id), c.numero, c.libelle,
+                        c.subdivise ? QStringLiteral("O") : QStringLiteral("N"), c.r->numero.left(1)});
+            numeros.insert(c.numero);
+        }
+        if (!lignes.Empty())
+            db::Run(nouvelle,
+                    QStringLiteral("INSERT INTO COMPTES_CG (COMPTE_CG_ID, ETABLISSEMENT_ID, COMPTE_REFERENCE_ID, COMPTE_LIAISON, "
+                                   "NUMERO, LIBELLE, SUBDIVISION, CLASSE) SELECT ID, ETAB, REF, NULL, NUMERO, LIBELLE, SUB, "
+                                   "CLASSE FROM JSON_TABLE(:lignes, '$[*]' COLUMNS (ID BIGINT PATH '$[0]', ETAB VARCHAR(4000) "
+                                   "PATH '$[1]', REF BIGINT PATH '$[2]', NUMERO VARCHAR(4000) PATH '$[3]', LIBELLE "
+                                   "VARCHAR(4000) PATH '$[4]', SUB VARCHAR(4000) PATH '$[5]', CLASSE VARCHAR(4000) PATH "
+                                   "'$[6]')) J"),
+                    {{QStringLiteral("lignes"), lignes.Text()}});
         // An annex keeps, of its cash accounts, those of its principal's cash (581).
         if (e.type == 3)
             db::Run(nouvelle,

@@ -162,6 +162,7 @@ void TdmAssistBasculementLedrin::MAJElementsFinanciers() {
     c.source = QStringLiteral("SELECT F.ANNEE, F.ETABLISSEMENT_ID, F.CODE, F.VALEUR FROM ELEMENTS_FINANCIERS F JOIN "
                               "ETABLISSEMENTS E ON E.ETABLISSEMENT_ID = F.ETABLISSEMENT_ID AND E.COMPTA_GENE = 'O' "
                               "WHERE F.ANNEE >= 2013 ORDER BY F.ANNEE, F.ETABLISSEMENT_ID, F.CODE");
+    c.parLots = true;
     std::int64_t sansEffet = 0;
     Copier(ConnexionPour(QStringLiteral("qrElementsFinanciersOLD")), ConnexionPour(QStringLiteral("qrInsertElement")), c,
            sansEffet);

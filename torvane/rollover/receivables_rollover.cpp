@@ -6,6 +6,7 @@
 #include <QSet>
 
 #include "framework/main_data_module.h"
+#include "platform/db/json_rows.h"
 #include "platform/db/query.h"
 #include "platform/db/statement.h"
 #include "torvane/rollover/ledger_rollover.h"
@@ -28,6 +29,85 @@ struct CompteAncien {
     std::int64_t reference = 0;
     bool subdivise = false;
 };
+
+// What the new base keeps of an external revenue of the previous year.
+struct RecetteExterieure {
+    std::int64_t id = 0;
+    QString facture;
+    db::Value avoir, service, domaine, activite, compte7, compte4;
+    Currency montant;
+    db::Value debiteur, adresse, codePostal, ville;
+};
+
+// The rows of one table written a set at a time: one statement reads the whole set, sent as one
+// bound value, through JSON_TABLE (each column wider than its target, so that the write itself
+// refuses what the target cannot hold).
+class Lot {
+public:
+    Lot(db::Connection& c, QString insertion) : c_(c), insertion_(std::move(insertion)) {}
+    void Ajouter(std::initializer_list<db::Value> ligne) { lignes_.Add(ligne); }
+    // A set holds a few thousand rows at most (a version's row is a few hundred bytes).
+    bool Pleine() const { return lignes_.Count() >= 5000; }
+    void Ecrire() {
+        if (lignes_.Empty()) return;
+        const QString texte = lignes_.Text();
+        lignes_ = db::JsonRows();
+        db::Run(c_, insertion_, {{QStringLiteral("lignes"), texte}});
+    }
+
+private:
+    db::Connection& c_;
+    QString insertion_;
+    db::JsonRows lignes_;
+};
+
+// An external revenue goes in unless the new base holds it already; it keeps no budget operation.
+const char* const kInsertionRecettes =
+    "INSERT INTO RECETTES_EXT_RECEPTIONNEES (RECETTE_EXT_RECEPT_ID, FACTURE, OPERATION_BUDGETAIRE_ID, ETABLISSEMENT_ID, "
+    "EXERCICE, AVOIR, SERVICE, DOMAINE, ACTIVITE, COMPTE_CL7, COMPTE_CL4, MONTANT, DEBITEUR, ADRESSE, CODE_POSTAL, VILLE) "
+    "SELECT J.ID, J.FACTURE, NULL, J.ETAB, J.EXERCICE, J.AVOIR, J.SERVICE, J.DOMAINE, J.ACTIVITE, J.CL7, J.CL4, J.MONTANT, "
+    "J.DEBITEUR, J.ADRESSE, J.CP, J.VILLE FROM JSON_TABLE(:lignes, '$[*]' COLUMNS (ID BIGINT PATH '$[0]', "
+    "FACTURE VARCHAR(4000) PATH '$[1]', ETAB VARCHAR(4000) PATH '$[2]', EXERCICE BIGINT PATH '$[3]', AVOIR BIGINT PATH '$[4]', "
+    "SERVICE VARCHAR(4000) PATH '$[5]', DOMAINE VARCHAR(4000) PATH '$[6]', ACTIVITE VARCHAR(4000) PATH '$[7]', "
+    "CL7 VARCHAR(4000) PATH '$[8]', CL4 VARCHAR(4000) PATH '$[9]', MONTANT DECIMAL(30,4) PATH '$[10]', "
+    "DEBITEUR VARCHAR(4000) PATH '$[11]', ADRESSE VARCHAR(4000) PATH '$[12]', CP VARCHAR(4000) PATH '$[13]', "
+    "VILLE VARCHAR(4000) PATH '$[14]')) J WHERE NOT EXISTS (SELECT 1 FROM RECETTES_EXT_RECEPTIONNEES R WHERE "
+    "R.RECETTE_EXT_RECEPT_ID = J.ID)";
+
+// A receivable without its recovery order and budget operation, which stay with the previous year.
+const char* const kInsertionCreances =
+    "INSERT INTO CREANCES (CREANCE_ID, ORDRE_RECOUVREMENT_ID, ETABLISSEMENT_ID, TRIMESTRE_ID, OPERATION_BUDGETAIRE_ID, NUMERO, "
+    "EN_ATTENTE, DATE_CREANCE, ORIGINE, NATURE, EXERCICE, COMPTE_RECEPTIONNE, NUMERO_ELEVE, BORDEREAU, ORDRE, NUMERO_SAISIE, "
+    "MONTANT_REALISE, FACTURE, ANNEE_SCOLAIRE, ETAB_ELEVE, CONVENTION) SELECT ID, NULL, ETAB, TRIMESTRE, NULL, NUMERO, ATTENTE, "
+    "DATE_CREANCE, ORIGINE, NATURE, EXERCICE, RECU, ELEVE, BORDEREAU, ORDRE, SAISIE, REALISE, FACTURE, ANNEE, ETAB_ELEVE, "
+    "CONVENTION FROM JSON_TABLE(:lignes, '$[*]' COLUMNS (ID BIGINT PATH '$[0]', ETAB VARCHAR(4000) PATH '$[1]', "
+    "TRIMESTRE BIGINT PATH '$[2]', NUMERO VARCHAR(4000) PATH '$[3]', ATTENTE VARCHAR(4000) PATH '$[4]', "
+    "DATE_CREANCE DATE PATH '$[5]', ORIGINE VARCHAR(4000) PATH '$[6]', NATURE VARCHAR(4000) PATH '$[7]', "
+    "EXERCICE BIGINT PATH '$[8]', RECU VARCHAR(4000) PATH '$[9]', ELEVE VARCHAR(4000) PATH '$[10]', "
+    "BORDEREAU BIGINT PATH '$[11]', ORDRE BIGINT PATH '$[12]', SAISIE BIGINT PATH '$[13]', REALISE DECIMAL(30,4) PATH '$[14]', "
+    "FACTURE VARCHAR(4000) PATH '$[15]', ANNEE VARCHAR(4000) PATH '$[16]', ETAB_ELEVE VARCHAR(4000) PATH '$[17]', "
+    "CONVENTION VARCHAR(4000) PATH '$[18]')) J";
+
+// The current version, current still, without the reception it came from.
+const char* const kInsertionVersions =
+    "INSERT INTO VERSIONS_CREANCES (VERSION_CREANCE_ID, COMPTE_CG_ID, CREANCE_ID, RECEPTION_ID, ANNULEE, ARCHIVE, DATE_VERSION, "
+    "MONTANT_TOTAL, REFERENCE, DIVISION_ELEVE, DELAI, DEBITEUR, ADRESSE_1, ADRESSE_2, CODE_POSTAL, VILLE, NO_VERSION, "
+    "RECETTE_EXT_RECEPT_ID, CONSTATATION, DATE_PAIEMENT, COMMENTAIRE, AVENANT, FIN_CONVENTION) SELECT ID, COMPTE, CREANCE, "
+    "NULL, ANNULEE, 'N', DATE_VERSION, MONTANT, REFERENCE, DIVISION, DELAI, DEBITEUR, ADRESSE_1, ADRESSE_2, CP, VILLE, NO, "
+    "RECEXT, CONSTATATION, DATE_PAIEMENT, COMMENTAIRE, AVENANT, FIN FROM JSON_TABLE(:lignes, '$[*]' COLUMNS ("
+    "ID BIGINT PATH '$[0]', COMPTE BIGINT PATH '$[1]', CREANCE BIGINT PATH '$[2]', ANNULEE VARCHAR(4000) PATH '$[3]', "
+    "DATE_VERSION DATE PATH '$[4]', MONTANT DECIMAL(30,4) PATH '$[5]', REFERENCE VARCHAR(4000) PATH '$[6]', "
+    "DIVISION VARCHAR(4000) PATH '$[7]', DELAI DATETIME PATH '$[8]', DEBITEUR VARCHAR(4000) PATH '$[9]', "
+    "ADRESSE_1 VARCHAR(4000) PATH '$[10]', ADRESSE_2 VARCHAR(4000) PATH '$[11]', CP VARCHAR(4000) PATH '$[12]', "
+    "VILLE VARCHAR(4000) PATH '$[13]', NO BIGINT PATH '$[14]', RECEXT BIGINT PATH '$[15]', CONSTATATION BIGINT PATH '$[16]', "
+    "DATE_PAIEMENT DATE PATH '$[17]', COMMENTAIRE VARCHAR(4000) PATH '$[18]', AVENANT BIGINT PATH '$[19]', "
+    "FIN VARCHAR(4000) PATH '$[20]')) J";
+
+const char* const kInsertionEditions =
+    "INSERT INTO EDITIONS_CONTENTIEUX (EDITION_CONTENTIEUX_ID, CREANCE_ID, ETAPE_CONTENTIEUX_ID, DATE_EDITION, "
+    "LETTRE_RELANCE_ID) SELECT ID, CREANCE, ETAPE, DATE_EDITION, LETTRE FROM JSON_TABLE(:lignes, '$[*]' COLUMNS ("
+    "ID BIGINT PATH '$[0]', CREANCE BIGINT PATH '$[1]', ETAPE BIGINT PATH '$[2]', DATE_EDITION DATE PATH '$[3]', "
+    "LETTRE BIGINT PATH '$[4]')) J";
 
 }  // namespace
 
@@ -159,38 +239,36 @@ void TdmAssistBasculementLedrin::MAJCreances(const std::vector<TCptesSubdivises>
         return autorise ? trouve->id : 0;
     };
 
-    // The external revenues of the receivables, by establishment, exercise and invoice.
-    QHash<QString, std::int64_t> recettesExt;
+    // The external revenues of the receivables, by establishment, exercise and invoice: the first of
+    // each, with what the new base keeps of it.
+    QHash<QString, RecetteExterieure> recettesExt;
     {
-        auto q = db::OpenStatement(ancienne, QStringLiteral("SELECT ETABLISSEMENT_ID, EXERCICE, FACTURE, RECETTE_EXT_RECEPT_ID "
+        auto q = db::OpenStatement(ancienne, QStringLiteral("SELECT ETABLISSEMENT_ID, EXERCICE, FACTURE, RECETTE_EXT_RECEPT_ID, "
+                                                            "AVOIR, SERVICE, DOMAINE, ACTIVITE, COMPTE_CL7, COMPTE_CL4, "
+                                                            "MONTANT, DEBITEUR, ADRESSE, CODE_POSTAL, VILLE "
                                                             "FROM RECETTES_EXT_RECEPTIONNEES ORDER BY RECETTE_EXT_RECEPT_ID"));
         for (q->First(); !q->Eof(); q->Next()) {
             const QString cle = Droite(q->Fields(0).AsString()) + QLatin1Char('|') + q->Fields(1).AsString() + QLatin1Char('|') +
                                 Droite(q->Fields(2).AsString());
-            if (!recettesExt.contains(cle)) recettesExt.insert(cle, q->Fields(3).AsLargeInt());
+            if (recettesExt.contains(cle)) continue;
+            recettesExt.insert(cle, {q->Fields(3).AsLargeInt(), Droite(q->Fields(2).AsString()), valeurOuNul(q->Fields(4)),
+                                     texteOuNul(q->Fields(5)), texteOuNul(q->Fields(6)), texteOuNul(q->Fields(7)),
+                                     texteOuNul(q->Fields(8)), texteOuNul(q->Fields(9)), q->Fields(10).AsCurrency(),
+                                     texteOuNul(q->Fields(11)), texteOuNul(q->Fields(12)), texteOuNul(q->Fields(13)),
+                                     texteOuNul(q->Fields(14))});
         }
     }
     const QSet<QString> soldees(CreancesSoldees.begin(), CreancesSoldees.end());
 
-    auto insCreance = db::NewStatement(
-        nouvelle, QStringLiteral("INSERT INTO CREANCES (CREANCE_ID, ORDRE_RECOUVREMENT_ID, ETABLISSEMENT_ID, TRIMESTRE_ID, "
-                                 "OPERATION_BUDGETAIRE_ID, NUMERO, EN_ATTENTE, DATE_CREANCE, ORIGINE, NATURE, EXERCICE, "
-                                 "COMPTE_RECEPTIONNE, NUMERO_ELEVE, BORDEREAU, ORDRE, NUMERO_SAISIE, MONTANT_REALISE, FACTURE, "
-                                 "ANNEE_SCOLAIRE, ETAB_ELEVE, CONVENTION) VALUES (:id, NULL, :e, :t, NULL, :n, :att, :d, :o, "
-                                 ":nat, :ex, :cr, :el, :b, :ord, :ns, :mr, :f, :as, :ee, :conv)"));
-    auto insVersion = db::NewStatement(
-        nouvelle, QStringLiteral("INSERT INTO VERSIONS_CREANCES (VERSION_CREANCE_ID, COMPTE_CG_ID, CREANCE_ID, RECEPTION_ID, "
-                                 "ANNULEE, ARCHIVE, DATE_VERSION, MONTANT_TOTAL, REFERENCE, DIVISION_ELEVE, DELAI, DEBITEUR, "
-                                 "ADRESSE_1, ADRESSE_2, CODE_POSTAL, VILLE, NO_VERSION, RECETTE_EXT_RECEPT_ID, CONSTATATION, "
-                                 "DATE_PAIEMENT, COMMENTAIRE, AVENANT, FIN_CONVENTION) VALUES (:id, :c, :cr, NULL, :an, 'N', :dv, "
-                                 ":mt, :ref, :div, :del, :deb, :a1, :a2, :cp, :v, :no, :rx, :cons, :dp, :com, :av, :fin)"));
-    auto insRecette = db::NewStatement(
-        nouvelle,
-        QStringLiteral("INSERT INTO RECETTES_EXT_RECEPTIONNEES (RECETTE_EXT_RECEPT_ID, FACTURE, OPERATION_BUDGETAIRE_ID, "
-                       "ETABLISSEMENT_ID, EXERCICE, AVOIR, SERVICE, DOMAINE, ACTIVITE, COMPTE_CL7, COMPTE_CL4, MONTANT, DEBITEUR, "
-                       "ADRESSE, CODE_POSTAL, VILLE) SELECT :id, :f, NULL, :e, :ex, :av, :s, :dom, :act, :c7, :c4, :m, :deb, "
-                       ":adr, :cp, :v FROM DUAL WHERE NOT EXISTS (SELECT 1 FROM RECETTES_EXT_RECEPTIONNEES WHERE "
-                       "RECETTE_EXT_RECEPT_ID = :id2)"));
+    // The rows go in by sets, the external revenues of a set before its receivables.
+    Lot recettes(nouvelle, QLatin1String(kInsertionRecettes)), creances(nouvelle, QLatin1String(kInsertionCreances)),
+        versions(nouvelle, QLatin1String(kInsertionVersions));
+    const auto ecrire = [&] {
+        recettes.Ecrire();
+        creances.Ecrire();
+        versions.Ecrire();
+    };
+    QSet<std::int64_t> recettesPortees;
 
     // The receivables with their current version, read in one pass.
     auto q = db::OpenStatement(
@@ -221,90 +299,49 @@ void TdmAssistBasculementLedrin::MAJCreances(const std::vector<TCptesSubdivises>
         QString eleve = Droite(q->Fields(9).AsString());
         if (eleve.size() == 7) eleve = eleve.mid(2);
         const QString facture = Droite(q->Fields(14).AsString());
-        // The external revenue the receivable was invoiced from goes in before it.
+        // The external revenue the receivable was invoiced from goes in before it (once, when two
+        // receivables share their invoice).
         std::int64_t recetteCarried = 0;
         if (!facture.isEmpty()) {
-            const std::int64_t rx =
-                recettesExt.value(etab + QLatin1Char('|') + q->Fields(7).AsString() + QLatin1Char('|') + facture, 0);
-            if (rx) {
-                auto r = db::OpenStatement(ancienne,
-                                           QStringLiteral("SELECT FACTURE, AVOIR, SERVICE, DOMAINE, ACTIVITE, COMPTE_CL7, "
-                                                          "COMPTE_CL4, MONTANT, DEBITEUR, ADRESSE, CODE_POSTAL, VILLE FROM "
-                                                          "RECETTES_EXT_RECEPTIONNEES WHERE RECETTE_EXT_RECEPT_ID = :id"),
-                                           {{QStringLiteral("id"), static_cast<long long>(rx)}});
-                db::Bind(*insRecette, {{QStringLiteral("id"), static_cast<long long>(rx)},
-                                       {QStringLiteral("id2"), static_cast<long long>(rx)},
-                                       {QStringLiteral("f"), Droite(r->Fields(0).AsString())},
-                                       {QStringLiteral("e"), etab},
-                                       {QStringLiteral("ex"), valeurOuNul(q->Fields(7))},
-                                       {QStringLiteral("av"), valeurOuNul(r->Fields(1))},
-                                       {QStringLiteral("s"), texteOuNul(r->Fields(2))},
-                                       {QStringLiteral("dom"), texteOuNul(r->Fields(3))},
-                                       {QStringLiteral("act"), texteOuNul(r->Fields(4))},
-                                       {QStringLiteral("c7"), texteOuNul(r->Fields(5))},
-                                       {QStringLiteral("c4"), texteOuNul(r->Fields(6))},
-                                       {QStringLiteral("m"), r->Fields(7).AsCurrency()},
-                                       {QStringLiteral("deb"), texteOuNul(r->Fields(8))},
-                                       {QStringLiteral("adr"), texteOuNul(r->Fields(9))},
-                                       {QStringLiteral("cp"), texteOuNul(r->Fields(10))},
-                                       {QStringLiteral("v"), texteOuNul(r->Fields(11))}});
-                insRecette->ExecSQL();
-                MaxIdCopie = std::max(MaxIdCopie, rx);
-                recetteCarried = rx;
+            const auto r = recettesExt.constFind(etab + QLatin1Char('|') + q->Fields(7).AsString() + QLatin1Char('|') + facture);
+            if (r != recettesExt.constEnd() && r->id) {
+                if (!recettesPortees.contains(r->id)) {
+                    recettesPortees.insert(r->id);
+                    recettes.Ajouter({static_cast<long long>(r->id), r->facture, etab, valeurOuNul(q->Fields(7)), r->avoir,
+                                      r->service, r->domaine, r->activite, r->compte7, r->compte4, r->montant, r->debiteur,
+                                      r->adresse, r->codePostal, r->ville});
+                }
+                MaxIdCopie = std::max(MaxIdCopie, r->id);
+                recetteCarried = r->id;
             }
         }
         MaxIdCopie = std::max(MaxIdCopie, id);
-        db::Bind(*insCreance, {{QStringLiteral("id"), static_cast<long long>(id)},
-                               {QStringLiteral("e"), etab},
-                               {QStringLiteral("t"), valeurOuNul(q->Fields(2))},
-                               {QStringLiteral("n"), texteOuNul(q->Fields(3))},
-                               {QStringLiteral("att"), enAttente ? QStringLiteral("O") : QStringLiteral("N")},
-                               {QStringLiteral("d"), valeurOuNul(q->Fields(4))},
-                               {QStringLiteral("o"), valeurOuNul(q->Fields(5))},
-                               {QStringLiteral("nat"), texteOuNul(q->Fields(6))},
-                               {QStringLiteral("ex"), valeurOuNul(q->Fields(7))},
-                               {QStringLiteral("cr"), recu},
-                               {QStringLiteral("el"), q->Fields(9).IsNull() ? db::Value() : db::Value(eleve)},
-                               {QStringLiteral("b"), valeurOuNul(q->Fields(10))},
-                               {QStringLiteral("ord"), valeurOuNul(q->Fields(11))},
-                               {QStringLiteral("ns"), valeurOuNul(q->Fields(12))},
-                               {QStringLiteral("mr"), q->Fields(13).AsCurrency()},
-                               {QStringLiteral("f"), facture.isEmpty() ? db::Value() : db::Value(facture)},
-                               {QStringLiteral("as"), texteOuNul(q->Fields(15))},
-                               {QStringLiteral("ee"), texteOuNul(q->Fields(16))},
-                               {QStringLiteral("conv"), texteOuNul(q->Fields(17))}});
-        insCreance->ExecSQL();
+        creances.Ajouter({static_cast<long long>(id), etab, valeurOuNul(q->Fields(2)), texteOuNul(q->Fields(3)),
+                          enAttente ? QStringLiteral("O") : QStringLiteral("N"), valeurOuNul(q->Fields(4)),
+                          valeurOuNul(q->Fields(5)), texteOuNul(q->Fields(6)), valeurOuNul(q->Fields(7)), recu,
+                          q->Fields(9).IsNull() ? db::Value() : db::Value(eleve), valeurOuNul(q->Fields(10)),
+                          valeurOuNul(q->Fields(11)), valeurOuNul(q->Fields(12)), q->Fields(13).AsCurrency(),
+                          facture.isEmpty() ? db::Value() : db::Value(facture), texteOuNul(q->Fields(15)),
+                          texteOuNul(q->Fields(16)), texteOuNul(q->Fields(17))});
         const std::int64_t version = q->Fields(18).AsLargeInt();
         // The version keeps its external revenue only when that revenue came along with it.
         const std::int64_t rxVersion = q->Fields(32).IsNull() ? 0 : q->Fields(32).AsLargeInt();
-        db::Bind(*insVersion, {{QStringLiteral("id"), static_cast<long long>(version)},
-                               {QStringLiteral("c"), compte ? db::Value(static_cast<long long>(compte)) : db::Value()},
-                               {QStringLiteral("cr"), static_cast<long long>(id)},
-                               {QStringLiteral("an"), Droite(q->Fields(20).AsString())},
-                               {QStringLiteral("dv"), valeurOuNul(q->Fields(21))},
-                               {QStringLiteral("mt"), q->Fields(22).AsCurrency()},
-                               {QStringLiteral("ref"), texteOuNul(q->Fields(23))},
-                               {QStringLiteral("div"), texteOuNul(q->Fields(24))},
-                               {QStringLiteral("del"), valeurOuNul(q->Fields(25))},
-                               {QStringLiteral("deb"), texteOuNul(q->Fields(26))},
-                               {QStringLiteral("a1"), texteOuNul(q->Fields(27))},
-                               {QStringLiteral("a2"), texteOuNul(q->Fields(28))},
-                               {QStringLiteral("cp"), texteOuNul(q->Fields(29))},
-                               {QStringLiteral("v"), texteOuNul(q->Fields(30))},
-                               {QStringLiteral("no"), valeurOuNul(q->Fields(31))},
-                               {QStringLiteral("rx"), rxVersion > 0 && rxVersion == recetteCarried
-                                                          ? db::Value(static_cast<long long>(rxVersion))
-                                                          : db::Value()},
-                               {QStringLiteral("cons"), valeurOuNul(q->Fields(33))},
-                               {QStringLiteral("dp"), valeurOuNul(q->Fields(34))},
-                               {QStringLiteral("com"), texteOuNul(q->Fields(35))},
-                               {QStringLiteral("av"), valeurOuNul(q->Fields(36))},
-                               {QStringLiteral("fin"), texteOuNul(q->Fields(37))}});
-        insVersion->ExecSQL();
+        versions.Ajouter({static_cast<long long>(version), compte ? db::Value(static_cast<long long>(compte)) : db::Value(),
+                          static_cast<long long>(id), Droite(q->Fields(20).AsString()), valeurOuNul(q->Fields(21)),
+                          q->Fields(22).AsCurrency(), texteOuNul(q->Fields(23)), texteOuNul(q->Fields(24)),
+                          valeurOuNul(q->Fields(25)), texteOuNul(q->Fields(26)), texteOuNul(q->Fields(27)),
+                          texteOuNul(q->Fields(28)), texteOuNul(q->Fields(29)), texteOuNul(q->Fields(30)),
+                          valeurOuNul(q->Fields(31)),
+                          rxVersion > 0 && rxVersion == recetteCarried ? db::Value(static_cast<long long>(rxVersion))
+                                                                       : db::Value(),
+                          valeurOuNul(q->Fields(33)), valeurOuNul(q->Fields(34)), texteOuNul(q->Fields(35)),
+                          valeurOuNul(q->Fields(36)), texteOuNul(q->Fields(37))});
         MaxIdCopie = std::max(MaxIdCopie, version);
         portees.push_back(id);
+        if (creances.Pleine()) ecrire();
     }
     q.reset();
+    ecrire();
 
     // The litigation editions of the receivables carried; a letter the new year does not hold (or
     // none, 0) is left empty.
@@ -331,9 +368,7 @@ void TdmAssistBasculementLedrin::MAJCreances(const std::vector<TCptesSubdivises>
         std::int64_t sansEffet = 0;
         Copier(ancienne, nouvelle, etapes, sansEffet);
     }
-    auto insEdition = db::NewStatement(
-        nouvelle, QStringLiteral("INSERT INTO EDITIONS_CONTENTIEUX (EDITION_CONTENTIEUX_ID, CREANCE_ID, ETAPE_CONTENTIEUX_ID, "
-                                 "DATE_EDITION, LETTRE_RELANCE_ID) VALUES (:id, :c, :e, :d, :l)"));
+    Lot editions(nouvelle, QLatin1String(kInsertionEditions));
     auto ed = db::OpenStatement(ancienne, QStringLiteral("SELECT EDITION_CONTENTIEUX_ID, CREANCE_ID, ETAPE_CONTENTIEUX_ID, "
                                                          "DATE_EDITION, LETTRE_RELANCE_ID FROM EDITIONS_CONTENTIEUX "
                                                          "ORDER BY CREANCE_ID, ETAPE_CONTENTIEUX_ID"));
@@ -341,16 +376,14 @@ void TdmAssistBasculementLedrin::MAJCreances(const std::vector<TCptesSubdivises>
         if (!carried.contains(ed->Fields(1).AsLargeInt())) continue;
         const std::int64_t lettre = ed->Fields(4).IsNull() ? 0 : ed->Fields(4).AsLargeInt();
         const std::int64_t id = ed->Fields(0).AsLargeInt();
-        db::Bind(*insEdition, {{QStringLiteral("id"), static_cast<long long>(id)},
-                               {QStringLiteral("c"), static_cast<long long>(ed->Fields(1).AsLargeInt())},
-                               {QStringLiteral("e"), ed->Fields(2).AsInteger()},
-                               {QStringLiteral("d"), valeurOuNul(ed->Fields(3))},
-                               {QStringLiteral("l"), lettre >= 1 && lettres.contains(lettre)
-                                                         ? db::Value(static_cast<long long>(lettres.value(lettre)))
-                                                         : db::Value()}});
-        insEdition->ExecSQL();
+        editions.Ajouter({static_cast<long long>(id), static_cast<long long>(ed->Fields(1).AsLargeInt()),
+                          ed->Fields(2).AsInteger(), valeurOuNul(ed->Fields(3)),
+                          lettre >= 1 && lettres.contains(lettre) ? db::Value(static_cast<long long>(lettres.value(lettre)))
+                                                                  : db::Value()});
         MaxIdCopie = std::max(MaxIdCopie, id);
+        if (editions.Pleine()) editions.Ecrire();
     }
+    editions.Ecrire();
 }
 
 }  // namespace qor::torvane::rollover

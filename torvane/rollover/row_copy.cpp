@@ -2,6 +2,7 @@
 
 #include "platform/db/db_error.h"
 #include "platform/db/query.h"
+#include "platform/db/statement.h"
 
 namespace qor::torvane::rollover {
 
@@ -53,13 +54,57 @@ db::Value ValeurChamp(const db::Field& f, bool garderBlancs) {
 
 ResultatCopie Copier(db::Connection& ancienne, db::Connection& nouvelle, const Copie& copie, std::int64_t& maxId) {
     ResultatCopie r;
-    QStringList marques;
-    for (int i = 0; i < copie.colonnes.size(); ++i) marques << QStringLiteral(":p%1").arg(i);
-    db::Query insertion(&nouvelle, QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                       .arg(copie.table, copie.colonnes.join(QStringLiteral(", ")),
-                                            marques.join(QStringLiteral(", "))));
-    auto source = db::OpenStatement(ancienne, copie.source, copie.valeurs);
     const int n = static_cast<int>(copie.colonnes.size());
+    const QString tete = QStringLiteral("INSERT INTO %1 (%2) VALUES ").arg(copie.table, copie.colonnes.join(QStringLiteral(", ")));
+    // The values of `lignes` rows, each row's parameters named after its place.
+    const auto marques = [n](int lignes) {
+        QStringList tuples;
+        for (int l = 0; l < lignes; ++l) {
+            QStringList noms;
+            for (int i = 0; i < n; ++i) noms << QStringLiteral(":p%1_%2").arg(l).arg(i);
+            tuples << QLatin1Char('(') + noms.join(QStringLiteral(", ")) + QLatin1Char(')');
+        }
+        return tuples.join(QStringLiteral(", "));
+    };
+    db::Query insertion(&nouvelle, tete + marques(1));
+    // One row alone: only the errors the copy names are swallowed.
+    const auto seule = [&](const Ligne& ligne) {
+        for (int i = 0; i < n; ++i) insertion.Params(i).SetValue(ligne.valeurs.at(static_cast<std::size_t>(i)));
+        bool inseree = true;
+        try {
+            insertion.ExecSQL();
+            ++r.inserees;
+        } catch (const db::DbError& e) {
+            if (!copie.ignorees.count(e.code())) throw;
+            inseree = false;
+            ++r.ignorees;
+        }
+        if (copie.apres) copie.apres(ligne, inseree);
+    };
+    // Full sets share one statement text, kept prepared by the connection.
+    constexpr std::size_t kParLot = 100;
+    std::vector<Ligne> lot;
+    const auto ecrireLot = [&] {
+        if (lot.empty()) return;
+        std::vector<db::Value> valeurs;
+        valeurs.reserve(lot.size() * static_cast<std::size_t>(n));
+        for (const Ligne& l : lot) valeurs.insert(valeurs.end(), l.valeurs.begin(), l.valeurs.end());
+        try {
+            auto q = db::NewStatement(nouvelle, tete + marques(static_cast<int>(lot.size())));
+            q->SetParams(valeurs);
+            q->ExecSQL();
+        } catch (const db::DbError& e) {
+            if (!copie.ignorees.count(e.code())) throw;
+            for (const Ligne& l : lot) seule(l);
+            lot.clear();
+            return;
+        }
+        r.inserees += static_cast<std::int64_t>(lot.size());
+        if (copie.apres)
+            for (const Ligne& l : lot) copie.apres(l, true);
+        lot.clear();
+    };
+    auto source = db::OpenStatement(ancienne, copie.source, copie.valeurs);
     for (source->First(); !source->Eof(); source->Next()) {
         ++r.lues;
         Ligne ligne;
@@ -72,18 +117,14 @@ ResultatCopie Copier(db::Connection& ancienne, db::Connection& nouvelle, const C
         }
         if (!copie.identifiant.isEmpty()) maxId = std::max(maxId, ligne.Entier(copie.identifiant));
         if (copie.avant && !copie.avant(ligne)) continue;
-        for (int i = 0; i < n; ++i) insertion.Params(i).SetValue(ligne.valeurs.at(static_cast<std::size_t>(i)));
-        bool inseree = true;
-        try {
-            insertion.ExecSQL();
-            ++r.inserees;
-        } catch (const db::DbError& e) {
-            if (!copie.ignorees.count(e.code())) throw;
-            inseree = false;
-            ++r.ignorees;
+        if (!copie.parLots) {
+            seule(ligne);
+            continue;
         }
-        if (copie.apres) copie.apres(ligne, inseree);
+        lot.push_back(std::move(ligne));
+        if (lot.size() == kParLot) ecrireLot();
     }
+    ecrireLot();
     return r;
 }
 

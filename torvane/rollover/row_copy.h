@@ -38,6 +38,10 @@ struct Copie {
     std::function<bool(Ligne&)> avant;
     // After a row was inserted (true) or swallowed (false).
     std::function<void(const Ligne&, bool)> apres;
+    // The rows may go in a set of many at a time: `avant` reads nothing the copy writes, and `apres`
+    // may run once the row's set is in. A set refused for an error the copy swallows goes in again
+    // row by row (the refused statement left nothing), so each row ends as it would alone.
+    bool parLots = false;
 };
 
 struct ResultatCopie {

@@ -502,6 +502,7 @@ void TdmAssistBasculement::BasculerUtilisateurs() {
         l[QStringLiteral("NOM")] = db::Value(l.Texte(QStringLiteral("NOM")).toUpper());
         return true;
     };
+    users.parLots = true;
     Copier(*ancienne_, Nouvelle(), users, MaxIdCopie);
 
     int sansNom = 0;
@@ -570,6 +571,7 @@ void TdmAssistBasculement::BasculerUtilisateurs() {
         if (restreint) accesRestreints_ << l.Texte(QStringLiteral("ETABLISSEMENT_ID")) + QLatin1Char(':') +
                                                QString::number(l.Entier(QStringLiteral("UTILISATEUR_ID")));
     };
+    accede.parLots = true;
     Copier(*ancienne_, Nouvelle(), accede, MaxIdCopie);
     // Names of the restricted users, for the final page and the log.
     QStringList noms;
@@ -594,6 +596,7 @@ void TdmAssistBasculement::BasculerUtilisateurs() {
                                    "JOIN PROFILS P ON P.PROFIL_ID = D.PROFIL_ID WHERE P.PREDEFINI = 'N' "
                                    "ORDER BY D.PROFIL_ID, D.LIGNE_MENU_ID");
     droits.ignorees = doublonOuParent;
+    droits.parLots = true;
     Copier(*ancienne_, Nouvelle(), droits, MaxIdCopie);
 }
 

@@ -4,8 +4,10 @@
 
 #include "db/testing/books_balanced.h"
 #include "framework/exceptions.h"
+#include "platform/db/db_error.h"
 #include "platform/db/statement.h"
 #include "torvane/rollover/ledger_rollover.h"
+#include "torvane/rollover/row_copy.h"
 #include "torvane/rollover/tests/support_rollover.h"
 #include "torvane/rollover/year_rollover.h"
 #include "torvane/shell/tests/support_administration.h"
@@ -288,6 +290,14 @@ void Creances(const DeuxBases& b) {
 TEST(Creances, ReportEnAttenteCompteEleveRecetteExterneEtContentieux) {
     DeuxBases b;
     Creances(b);
+    // A second receivable of invoice F1 names the same external revenue.
+    {
+        auto a = ouvrir(b.ancienne);
+        a->Execute("INSERT INTO CREANCES (CREANCE_ID, NUMERO, ORIGINE, ETABLISSEMENT_ID, EXERCICE, MONTANT_REALISE, FACTURE) "
+                   "VALUES (9, 'C9', '4', '0760001A', 2017, 0, 'F1')");
+        a->Execute("INSERT INTO VERSIONS_CREANCES (VERSION_CREANCE_ID, CREANCE_ID, COMPTE_CG_ID, MONTANT_TOTAL, ARCHIVE, ANNULEE, "
+                   "NO_VERSION, RECETTE_EXT_RECEPT_ID) VALUES (19, 9, 101, 30, 'N', 'N', 1, 9001)");
+    }
     Assistant w(b);
     ASSERT_TRUE(w.annee.Connexion());
     auto n = ouvrir(b.nouvelle);
@@ -309,6 +319,7 @@ TEST(Creances, ReportEnAttenteCompteEleveRecetteExterneEtContentieux) {
         {"soldée : pas reportée", 5, nullptr},
         {"sa recette externe reportée avec elle", 7, "N|||F1|4111|9001|"},
         {"recette externe absente : la facture seule", 8, "N|||F2|4111||"},
+        {"seconde créance de la facture : la même recette", 9, "N|||F1|4111|9001|"},
     };
     for (const Attendu& c : cas) {
         SCOPED_TRACE(c.nom);
@@ -321,8 +332,9 @@ TEST(Creances, ReportEnAttenteCompteEleveRecetteExterneEtContentieux) {
             {{"c", c.creance}});
         EXPECT_EQ(ligne, c.ligne ? QString::fromUtf8(c.ligne) : QString());
     }
-    // One version each, the current one; the external revenue loses its budget operation.
+    // One version each, the current one; the external revenue, carried once, loses its budget operation.
     EXPECT_EQ(db::ScalarInteger(*n, "SELECT COUNT(*) FROM VERSIONS_CREANCES WHERE CREANCE_ID = 1"), 1);
+    EXPECT_EQ(db::ScalarInteger(*n, "SELECT COUNT(*) FROM RECETTES_EXT_RECEPTIONNEES"), 1);
     EXPECT_EQ(db::ScalarString(*n, "SELECT CONCAT(DEBITEUR, '|', COALESCE(OPERATION_BUDGETAIRE_ID, '')) FROM "
                                    "RECETTES_EXT_RECEPTIONNEES WHERE RECETTE_EXT_RECEPT_ID = 9001"),
               "GRETA|");
@@ -346,4 +358,49 @@ TEST(Creances, SansNomenclatureDeReferenceToutEnAttente) {
     EXPECT_EQ(db::ScalarInteger(*n, "SELECT COUNT(*) FROM CREANCES WHERE EN_ATTENTE = 'N'"), 0);
     EXPECT_EQ(db::ScalarInteger(*n, "SELECT COUNT(*) FROM VERSIONS_CREANCES WHERE COMPTE_CG_ID IS NOT NULL"), 0);
     EXPECT_EQ(db::ScalarInteger(*n, "SELECT COUNT(*) FROM CREANCES"), 6);
+}
+
+// Rows copied by sets: a row the new base holds already is swallowed alone while the rest of its set
+// goes in, each row told whether it went in; an error the copy does not name stops it, leaving
+// nothing of the refused set.
+TEST(CopieParLots, SeuleLaLigneRefuseeResteDehors) {
+    DeuxBases b;
+    auto a = ouvrir(b.ancienne);
+    auto n = ouvrir(b.nouvelle);
+    n->Execute("SET SESSION foreign_key_checks = 0");
+    n->Execute("INSERT INTO ETABLISSEMENTS (ETABLISSEMENT_ID, ETAB_ID, AGENCE_ID, PATRONYME, COMPTA_BUD, COMPTA_GENE, "
+               "TYPE_STRUCTURE) VALUES ('0760001A', 101, '0760001A', 'AGENCE', 'O', 'O', 1)");
+    n->Execute("SET SESSION foreign_key_checks = 1");
+    a->Execute("INSERT INTO ELEMENTS_FINANCIERS (ANNEE, ETABLISSEMENT_ID, CODE, VALEUR) SELECT 2017, '0760001A', "
+               "CONCAT('E', LPAD(seq, 3, '0')), seq + 0.25 FROM seq_1_to_250");
+    n->Execute("INSERT INTO ELEMENTS_FINANCIERS (ANNEE, ETABLISSEMENT_ID, CODE, VALEUR) VALUES (2017, '0760001A', 'E150', 9)");
+    Copie c;
+    c.table = QStringLiteral("ELEMENTS_FINANCIERS");
+    c.colonnes = {QStringLiteral("ANNEE"), QStringLiteral("ETABLISSEMENT_ID"), QStringLiteral("CODE"), QStringLiteral("VALEUR")};
+    c.source = QStringLiteral("SELECT ANNEE, ETABLISSEMENT_ID, CODE, VALEUR FROM ELEMENTS_FINANCIERS ORDER BY CODE");
+    c.ignorees = {1062};
+    c.parLots = true;
+    int vues = 0;
+    QStringList dehors;
+    c.apres = [&](const Ligne& l, bool inseree) {
+        ++vues;
+        if (!inseree) dehors << l.Texte(QStringLiteral("CODE"));
+    };
+    std::int64_t maxId = 0;
+    const ResultatCopie r = Copier(*a, *n, c, maxId);
+    EXPECT_EQ(r.lues, 250);
+    EXPECT_EQ(r.inserees, 249);
+    EXPECT_EQ(r.ignorees, 1);
+    EXPECT_EQ(vues, 250);
+    EXPECT_EQ(dehors, QStringList{QStringLiteral("E150")});
+    // Every value as read; the row held already keeps its own.
+    EXPECT_EQ(db::ScalarString(*n, "SELECT CONCAT(COUNT(*), '|', SUM(VALEUR)) FROM ELEMENTS_FINANCIERS"), "250|31296.2500");
+    EXPECT_EQ(db::ScalarString(*n, "SELECT VALEUR FROM ELEMENTS_FINANCIERS WHERE CODE = 'E150'"), "9.0000");
+
+    n->Execute("DELETE FROM ELEMENTS_FINANCIERS WHERE CODE <> 'E150'");
+    c.ignorees.clear();
+    EXPECT_THROW(Copier(*a, *n, c, maxId), db::DbError);
+    // The first set went in; of the refused one (rows 101 to 200), nothing.
+    EXPECT_EQ(db::ScalarString(*n, "SELECT CONCAT(SUM(CODE <= 'E100'), '|', SUM(CODE > 'E100')) FROM ELEMENTS_FINANCIERS"),
+              "100|1");
 }
