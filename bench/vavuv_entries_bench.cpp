@@ -5,8 +5,9 @@
 //   Prints TIME vavuv-expenses-list-5000 <s>, TIME vavuv-expenses-print-5000 <s>,
 //   TIME vavuv-group24-cycles-1000 <s>, TIME vavuv-postings-16x500-one-by-one <s> and
 //   TIME vavuv-postings-16x500-list <s>, each of the two postings beside its set-based anchor (RATIO
-//   vavuv-postings-16x500-one-by-one-setbased, RATIO vavuv-postings-16x500-list-setbased) with the
-//   statements both sent.
+//   vavuv-postings-16x500-one-by-one-setbased, RATIO vavuv-postings-16x500-list-setbased) and its
+//   anchor of one transaction per operation (RATIO ...-setbased-per-transaction), with the
+//   statements each sent.
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QTemporaryDir>
@@ -150,8 +151,10 @@ int main(int argc, char** argv) {
             const char* nom = liste ? "vavuv-postings-16x500-list" : "vavuv-postings-16x500-one-by-one";
             profil.Imprimer(nom, 500);
             std::printf("TIME %s %.3f\n", nom, postings);
-            rejeu->Mesurer(*poste.dm, nom, postings,
-                           qor::bench::StatutSession(poste.dm->MyConnection(), "Questions") - questions);
+            const long long envoyees = qor::bench::StatutSession(poste.dm->MyConnection(), "Questions") - questions;
+            rejeu->Mesurer(*poste.dm, nom, postings, envoyees);
+            // The batch is 500 transactions: the same rows again, one transaction per operation.
+            rejeu->MesurerParTransaction(*poste.dm, nom, postings, envoyees, QStringLiteral("OPERATION_VAVUV_ID"));
         }
     }
     qor::testing::ExpectBooksBalanced(Base());
