@@ -6,6 +6,7 @@
 //   RejeuEnsembliste r(admin);    // before the batch: the base's rows kept aside
 //   ...the batch...
 //   r.Mesurer(dm, "name");       // prints RATIO <name>-setbased and the statements of both
+//   r.MesurerParTransaction(dm, "name", s, n, "OPERATION_ID");  // a batch of one transaction per operation
 // The base is left as the batch left it (its rows put back exactly, the triggers set aside for that).
 #include <QElapsedTimer>
 #include <QString>
@@ -84,24 +85,8 @@ public:
     // After the batch, which took `batchSeconds` and sent `batchStatements`: the anchor timed on dm,
     // and its figures printed. Returns the anchor's seconds (negative when it could not run).
     double Mesurer(TdmMain& dm, const char* nom, double batchSeconds, long long batchStatements) {
-        QStringList changees;
-        for (const QString& t : tables_)
-            if (somme(t) != avant_[t]) changees << t;
-        ordonner(changees);
         long long lignes = 0;
-        for (const QString& t : changees) {
-            c_.Execute(QStringLiteral("CREATE TABLE `%1`.`zq_rejeu_a_%2` AS SELECT * FROM `%2`").arg(copie_, t));
-            // The copy is read by its key, as the table itself is.
-            try {
-                c_.Execute(QStringLiteral("ALTER TABLE `%1`.`zq_rejeu_a_%2` ADD KEY (%3)").arg(copie_, t, forme(t).cle.join(QLatin1Char(','))));
-            } catch (const std::exception&) {
-                // A key too long to index: read whole.
-            }
-            lignes += std::abs(scalaireN(QStringLiteral("SELECT COUNT(*) FROM `%1`.`zq_rejeu_a_%2`").arg(copie_, t)) -
-                               scalaireN(QStringLiteral("SELECT COUNT(*) FROM `%1`.`zq_rejeu_b_%2`").arg(copie_, t)));
-        }
-        remettre(changees, QStringLiteral("b_"));
-        bench::PurgerJournalPreparation(c_);
+        const QStringList changees = garderApres(lignes);
         const long long questions = bench::StatutSession(dm.MyConnection(), "Questions");
         double secondes = -1;
         QElapsedTimer t;
@@ -148,7 +133,97 @@ public:
         return secondes;
     }
 
+    // The anchor of a batch of many transactions, each the writes of one value of `colonne` (an
+    // operation, a document): per value, in order, its rows of every changed table that has the
+    // column written set-based in a journalled transaction of its own; the changed tables without
+    // it, and every removal, in the first one. Both sides then pay their transactions' protocol; what
+    // the batch costs beyond that is its own statements per row. Prints RATIO
+    // <name>-setbased-per-transaction; returns the anchor's seconds (negative when it could not run).
+    double MesurerParTransaction(TdmMain& dm, const char* nom, double batchSeconds, long long batchStatements,
+                                 const QString& colonne) {
+        long long lignes = 0;
+        const QStringList changees = garderApres(lignes);
+        QStringList groupees;
+        std::set<long long> valeurs;
+        for (const QString& t : changees) {
+            if (!forme(t).colonnes.contains(QLatin1Char('`') + colonne + QLatin1Char('`'), Qt::CaseInsensitive)) continue;
+            groupees << t;
+            // Each transaction reads its rows of the copy by the column, as the batch reads its own.
+            c_.Execute(QStringLiteral("ALTER TABLE `%1`.`zq_rejeu_a_%2` ADD KEY (`%3`)").arg(copie_, t, colonne));
+            db::Query q(&c_, QStringLiteral("SELECT DISTINCT a.`%3` FROM `%1`.`zq_rejeu_a_%2` a WHERE a.`%3` IS NOT NULL AND NOT "
+                                            "EXISTS (SELECT 1 FROM `%2` t WHERE %4)")
+                                 .arg(copie_, t, colonne, egales(forme(t).cle, "t", "a")));
+            q.Open();
+            for (q.First(); !q.Eof(); q.Next()) valeurs.insert(q.Fields(0).AsLargeInt());
+        }
+        const long long questions = bench::StatutSession(dm.MyConnection(), "Questions");
+        double secondes = -1;
+        QElapsedTimer t;
+        t.start();
+        try {
+            bool premiere = true;
+            for (const long long v : valeurs) {
+                dm.StartTrans(true);
+                if (premiere) {
+                    for (auto it = changees.crbegin(); it != changees.crend(); ++it) dm.MyConnection().Execute(suppression(*it));
+                    for (const QString& table : changees) {
+                        if (groupees.contains(table)) continue;
+                        dm.MyConnection().Execute(insertion(table));
+                        const QString maj = miseAJour(table);
+                        if (!maj.isEmpty()) dm.MyConnection().Execute(maj);
+                    }
+                    premiere = false;
+                }
+                const QString du = QStringLiteral(" AND a.`%1` = :v").arg(colonne);
+                for (const QString& table : groupees) {
+                    db::Run(dm.MyConnection(), insertion(table) + du, {{QStringLiteral("v"), v}});
+                    const QString maj = miseAJour(table);
+                    if (!maj.isEmpty()) db::Run(dm.MyConnection(), maj + du, {{QStringLiteral("v"), v}});
+                }
+                dm.CommitTrans();
+            }
+            secondes = bench::Secondes(t);
+        } catch (const std::exception& e) {
+            if (dm.InTransaction()) dm.Rollback();
+            std::printf("%s-setbased-per-transaction: the anchor could not run: %s\n", nom, e.what());
+        }
+        const long long instructions = bench::StatutSession(dm.MyConnection(), "Questions") - questions;
+        remettre(changees, QStringLiteral("a_"));
+        bench::PurgerJournalPreparation(c_);
+        std::printf("%s: %lld statements (%lld net rows in %lld tables, %zu transactions of %s)\n", nom, batchStatements, lignes,
+                    static_cast<long long>(changees.size()), valeurs.size(), colonne.toUtf8().constData());
+        if (secondes > 0) {
+            std::printf("%s-setbased-per-transaction anchor: %lld statements\n", nom, instructions);
+            std::printf("RATIO %s-setbased-per-transaction %.3f %.3f %.2f\n", nom, batchSeconds, secondes, batchSeconds / secondes);
+        }
+        return secondes;
+    }
+
 private:
+    // The tables the batch changed (in the order of their foreign keys), their rows as the batch left
+    // them kept aside (zq_rejeu_a_) and the base put back as it was before the batch; `lignes` the
+    // net rows it wrote.
+    QStringList garderApres(long long& lignes) {
+        QStringList changees;
+        for (const QString& t : tables_)
+            if (somme(t) != avant_[t]) changees << t;
+        ordonner(changees);
+        lignes = 0;
+        for (const QString& t : changees) {
+            c_.Execute(QStringLiteral("CREATE TABLE `%1`.`zq_rejeu_a_%2` AS SELECT * FROM `%2`").arg(copie_, t));
+            // The copy is read by its key, as the table itself is.
+            try {
+                c_.Execute(QStringLiteral("ALTER TABLE `%1`.`zq_rejeu_a_%2` ADD KEY (%3)").arg(copie_, t, forme(t).cle.join(QLatin1Char(','))));
+            } catch (const std::exception&) {
+                // A key too long to index: read whole.
+            }
+            lignes += std::abs(scalaireN(QStringLiteral("SELECT COUNT(*) FROM `%1`.`zq_rejeu_a_%2`").arg(copie_, t)) -
+                               scalaireN(QStringLiteral("SELECT COUNT(*) FROM `%1`.`zq_rejeu_b_%2`").arg(copie_, t)));
+        }
+        remettre(changees, QStringLiteral("b_"));
+        bench::PurgerJournalPreparation(c_);
+        return changees;
+    }
     QString scalaire(const QString& sql) {
         db::Query q(&c_, sql);
         q.Open();

@@ -4,13 +4,17 @@
 // Then 500 transactions of 16 postings to the cash accounts, made one by one and as one list.
 //   Prints TIME vavuv-expenses-list-5000 <s>, TIME vavuv-expenses-print-5000 <s>,
 //   TIME vavuv-group24-cycles-1000 <s>, TIME vavuv-postings-16x500-one-by-one <s> and
-//   TIME vavuv-postings-16x500-list <s>.
+//   TIME vavuv-postings-16x500-list <s>, each of the two postings beside its set-based anchor (RATIO
+//   vavuv-postings-16x500-one-by-one-setbased, RATIO vavuv-postings-16x500-list-setbased) and its
+//   anchor of one transaction per operation (RATIO ...-setbased-per-transaction), with the
+//   statements each sent.
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QTemporaryDir>
 #include <cstdio>
 
 #include "bench_support.h"
+#include "replay_anchor.h"
 #include "framework/transaction_guard.h"
 #include "platform/report/report.h"
 #include "vavuv/expenses/expenses.h"
@@ -120,6 +124,11 @@ int main(int argc, char** argv) {
         namespace posting = qor::vavuv::posting;
         posting::TdmRegiesMod base(*poste.dm, ctx, Regie());
         for (const bool liste : {false, true}) {
+            // The same rows written set-based in one journalled transaction.
+            auto admin = qor::testing::TestDatabase::Instance().ConnectAdminOnBase();
+            auto rejeu = std::make_unique<qor::bench::RejeuEnsembliste>(*admin);
+            const long long questions = qor::bench::StatutSession(poste.dm->MyConnection(), "Questions");
+            qor::bench::ProfilSession profil(poste.dm->MyConnection());
             QElapsedTimer t;
             t.start();
             for (int i = 0; i < 500; ++i) {
@@ -138,7 +147,14 @@ int main(int argc, char** argv) {
                     for (const auto& m : mouvements) base.MouvementerCompte(m.compte, m.type, m.montant, m.operation);
                 tr.Commit();
             }
-            std::printf("TIME vavuv-postings-16x500-%s %.3f\n", liste ? "list" : "one-by-one", Secondes(t));
+            const double postings = Secondes(t);
+            const char* nom = liste ? "vavuv-postings-16x500-list" : "vavuv-postings-16x500-one-by-one";
+            profil.Imprimer(nom, 500);
+            std::printf("TIME %s %.3f\n", nom, postings);
+            const long long envoyees = qor::bench::StatutSession(poste.dm->MyConnection(), "Questions") - questions;
+            rejeu->Mesurer(*poste.dm, nom, postings, envoyees);
+            // The batch is 500 transactions: the same rows again, one transaction per operation.
+            rejeu->MesurerParTransaction(*poste.dm, nom, postings, envoyees, QStringLiteral("OPERATION_VAVUV_ID"));
         }
     }
     qor::testing::ExpectBooksBalanced(Base());

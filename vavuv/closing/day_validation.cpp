@@ -3,7 +3,9 @@
 #include <QDateTime>
 #include <algorithm>
 #include <map>
+#include <set>
 
+#include "framework/id_blocks.h"
 #include "framework/main_data_module.h"
 #include "framework/message_dialog.h"
 #include "framework/transaction_guard.h"
@@ -32,6 +34,48 @@ struct LigneAutre {
     QString commun, numeroC, numeroD;
     std::int64_t compte() const { return compteLigne != 0 ? compteLigne : compteMoyen; }
 };
+
+// A receipt's or expense's line as read, with what finds its entry line.
+struct LigneDocument {
+    std::int64_t ligne = 0, operation = 0, nature = 0;
+};
+
+// Rows one statement of the validation writes at most: a day of many thousand documents goes in a
+// few statements, each of a size the server takes at once.
+constexpr int kLot = 500;
+
+// Runs `debut`, then one `rangee` per row (its "?" the row's values in order) joined by `entre`,
+// then `fin`, over `valeurs` (row after row), kLot rows a statement. The statement of a full lot is
+// prepared once and run again with each lot's values, bound by position.
+void parLots(db::Connection& c, const QString& debut, const QString& rangee, const QString& entre, const QString& fin,
+             const std::vector<db::Value>& valeurs) {
+    const int colonnes = static_cast<int>(rangee.count(QLatin1Char('?')));
+    const int lignes = static_cast<int>(valeurs.size()) / colonnes;
+    const auto texte = [&](int n) {
+        QString sql = debut;
+        int k = 0;
+        for (int r = 0; r < n; ++r) {
+            if (r > 0) sql += entre;
+            for (const QChar ch : rangee) {
+                if (ch == QLatin1Char('?')) sql += QStringLiteral(":v") + QString::number(k++);
+                else sql += ch;
+            }
+        }
+        return sql + fin;
+    };
+    std::unique_ptr<db::Query> plein, reste;
+    for (int premiere = 0; premiere < lignes; premiere += kLot) {
+        const int n = std::min(kLot, lignes - premiere);
+        std::unique_ptr<db::Query>& q = n == kLot ? plein : reste;
+        if (!q) {
+            q = std::make_unique<db::Query>(&c, texte(n));
+            q->Prepare();
+        }
+        const auto depart = valeurs.begin() + static_cast<std::ptrdiff_t>(premiere) * colonnes;
+        q->SetParams(std::vector<db::Value>(depart, depart + static_cast<std::ptrdiff_t>(n) * colonnes));
+        q->ExecSQL();
+    }
+}
 
 }  // namespace
 
@@ -103,7 +147,6 @@ void TdmAssistantValiJournee::Preparer() {
             if (!existeEnAttente(true)) throw EValidationRefusee(dm_.GetMessageTexte(607), 607);
             if (journeePosterieure(true)) throw EValidationRefusee(dm_.GetMessageTexte(608), 608);
             ValiderJournee();
-            NumeroterEcritures();
         } catch (...) {
             transaction_.reset();
             journeeId_ = 0;
@@ -129,8 +172,8 @@ void TdmAssistantValiJournee::RenumeroterPieces() {
         const QString table = QLatin1String(p.table), cle = QLatin1String(p.cle);
         auto attente = db::OpenStatement(
             dm_.MyConnection(),
-            QStringLiteral("SELECT P.%2 FROM %1 P JOIN OPERATIONS_REGIES O ON O.OPERATION_VAVUV_ID = P.OPERATION_VAVUV_ID "
-                           "WHERE P.VAVUV_ID = :r AND O.JOURNEE_ID IS NULL ORDER BY P.NUMERO, P.%2 FOR UPDATE")
+            QStringLiteral("SELECT P.%2, P.NUMERO FROM %1 P JOIN OPERATIONS_REGIES O ON O.OPERATION_VAVUV_ID = "
+                           "P.OPERATION_VAVUV_ID WHERE P.VAVUV_ID = :r AND O.JOURNEE_ID IS NULL ORDER BY P.NUMERO, P.%2 FOR UPDATE")
                 .arg(table, cle),
             {{N("r"), regie_.VAVUV_ID}});
         if (attente->IsEmpty()) continue;
@@ -140,8 +183,32 @@ void TdmAssistantValiJournee::RenumeroterPieces() {
                            "P.OPERATION_VAVUV_ID WHERE P.VAVUV_ID = :r AND O.JOURNEE_ID IS NOT NULL LOCK IN SHARE MODE")
                 .arg(table),
             {{N("r"), regie_.VAVUV_ID}});
+        // Each pending document takes the last validated number plus its rank in the provisional
+        // order; the numbers that move, and those they move to.
         std::vector<std::int64_t> ids;
-        for (attente->First(); !attente->Eof(); attente->Next()) ids.push_back(attente->Fields(0).AsLargeInt());
+        std::set<std::int64_t> quittes, pris;
+        std::int64_t rang = 0;
+        for (attente->First(); !attente->Eof(); attente->Next()) {
+            ids.push_back(attente->Fields(0).AsLargeInt());
+            const std::int64_t provisoire = attente->Fields(1).AsLargeInt(), definitif = dernier + ++rang;
+            if (provisoire == definitif) continue;
+            quittes.insert(provisoire);
+            pris.insert(definitif);
+        }
+        if (pris.empty()) continue;  // every pending document already bears its number
+        const bool croises = std::any_of(pris.begin(), pris.end(), [&](std::int64_t n) { return quittes.count(n) != 0; });
+        if (!croises) {
+            // No number taken is one still to be left: under the cash office's unique key the
+            // documents may move in any order, each straight to its number.
+            db::Run(dm_.MyConnection(),
+                    QStringLiteral("UPDATE %1 P JOIN (SELECT Q.%2 AS ID, ROW_NUMBER() OVER (ORDER BY Q.NUMERO, Q.%2) AS RANG "
+                                   "FROM %1 Q JOIN OPERATIONS_REGIES O ON O.OPERATION_VAVUV_ID = Q.OPERATION_VAVUV_ID WHERE "
+                                   "Q.VAVUV_ID = :r AND O.JOURNEE_ID IS NULL) X ON X.ID = P.%2 SET P.NUMERO = :dernier + X.RANG "
+                                   "WHERE P.NUMERO <> :dernier + X.RANG")
+                        .arg(table, cle),
+                    {{N("r"), regie_.VAVUV_ID}, {N("dernier"), static_cast<long long>(dernier)}});
+            continue;
+        }
         // The provisional numbers step aside first (each to its opposite), so that no final number
         // meets a provisional one still in place under the cash office's unique key, whatever gaps
         // the provisional numbers left.
@@ -160,57 +227,24 @@ void TdmAssistantValiJournee::RenumeroterPieces() {
     }
 }
 
-std::int64_t TdmAssistantValiJournee::nouvelleEcriture(std::int64_t operation) {
-    const std::int64_t id = dm_.GetNewId();
-    db::Run(dm_.MyConnection(),
-            QStringLiteral("INSERT INTO ECRITURES_REGIES (ECRITURE_VAVUV_ID, VAVUV_ID, OPERATION_VAVUV_ID, NUMERO_ECRITURE, "
-                           "DATE_ECRITURE) VALUES (:id, :r, :op, -1, :date)"),
-            {{N("id"), static_cast<long long>(id)},
-             {N("r"), regie_.VAVUV_ID},
-             {N("op"), static_cast<long long>(operation)},
-             {N("date"), moment_}});
-    return id;
-}
-
-void TdmAssistantValiJournee::inserer(std::vector<TLigneEcriture>& lignes) {
-    // The entry's lines in one statement, numbered in their order.
-    QStringList valeurs;
-    db::NamedValues v;
-    int numero = 0;
-    for (const TLigneEcriture& l : lignes) {
-        const QString k = QString::number(numero++);
-        valeurs << QStringLiteral("(:id%1, :e%1, :c%1, %2, :ref%1, :d%1, :cr%1)").arg(k).arg(numero);
-        v.push_back({N("id") + k, static_cast<long long>(l.ligneId)});
-        v.push_back({N("e") + k, static_cast<long long>(l.ecritureId)});
-        v.push_back({N("c") + k, static_cast<long long>(l.compteId)});
-        v.push_back({N("ref") + k, l.reference});
-        v.push_back({N("d") + k, l.debit ? db::Value(*l.debit) : db::Value()});
-        v.push_back({N("cr") + k, l.credit ? db::Value(*l.credit) : db::Value()});
-    }
-    if (!valeurs.isEmpty())
-        db::Run(dm_.MyConnection(),
-                QStringLiteral("INSERT INTO LIGNES_ECRITURES_REGIES (LIGNE_ECRITURE_VAVUV_ID, ECRITURE_VAVUV_ID, VAVUV_COMPTE_ID, "
-                               "NUMERO_LIGNE, REFERENCE, DEBIT, CREDIT) VALUES ") +
-                    valeurs.join(QStringLiteral(", ")),
-                v);
-    lignes.clear();
-}
-
 void TdmAssistantValiJournee::GenererEcritures() {
     auto& c = dm_.MyConnection();
     const db::NamedValues r{{N("r"), regie_.VAVUV_ID}};
 
     // List A: the receipts' and expenses' lines, read under lock and summed per operation, means
-    // account, nature account and nature.
+    // account, nature account and nature; each document line kept with its operation and nature.
     std::map<std::tuple<std::int64_t, std::int64_t, std::int64_t, std::int64_t>, LignePiece> pieces;
+    std::vector<LigneDocument> documents[2];
     const QString lecture[] = {
-        QStringLiteral("SELECT P.OPERATION_VAVUV_ID, M.VAVUV_COMPTE_ID, N.VAVUV_COMPTE_ID, L.NATURE_RECETTE_VAVUV_ID, L.MONTANT "
+        QStringLiteral("SELECT P.OPERATION_VAVUV_ID, M.VAVUV_COMPTE_ID, N.VAVUV_COMPTE_ID, L.NATURE_RECETTE_VAVUV_ID, L.MONTANT, "
+                       "L.LIGNE_RECETTE_VAVUV_ID "
                        "FROM RECETTES_REGIES P JOIN OPERATIONS_REGIES O ON O.OPERATION_VAVUV_ID = P.OPERATION_VAVUV_ID "
                        "JOIN LIGNES_RECETTES_REGIES L ON L.RECETTE_VAVUV_ID = P.RECETTE_REGIE_ID "
                        "JOIN MOYENS_REGLEMENTS_REGIES M ON M.MOYEN_REGLEMENT_VAVUV_ID = P.MOYEN_REGLEMENT_VAVUV_ID "
                        "JOIN NATURES_RECETTES_REGIES N ON N.NATURE_RECETTE_VAVUV_ID = L.NATURE_RECETTE_VAVUV_ID "
                        "WHERE O.VAVUV_ID = :r AND O.JOURNEE_ID IS NULL LOCK IN SHARE MODE"),
-        QStringLiteral("SELECT P.OPERATION_VAVUV_ID, M.VAVUV_COMPTE_ID, N.VAVUV_COMPTE_ID, L.NATURE_DEPENSE_VAVUV_ID, L.MONTANT "
+        QStringLiteral("SELECT P.OPERATION_VAVUV_ID, M.VAVUV_COMPTE_ID, N.VAVUV_COMPTE_ID, L.NATURE_DEPENSE_VAVUV_ID, L.MONTANT, "
+                       "L.LIGNE_DEPENSE_VAVUV_ID "
                        "FROM DEPENSES_REGIES P JOIN OPERATIONS_REGIES O ON O.OPERATION_VAVUV_ID = P.OPERATION_VAVUV_ID "
                        "JOIN LIGNES_DEPENSES_REGIES L ON L.DEPENSE_VAVUV_ID = P.DEPENSE_VAVUV_ID "
                        "JOIN MOYENS_REGLEMENTS_REGIES M ON M.MOYEN_REGLEMENT_VAVUV_ID = P.MOYEN_REGLEMENT_VAVUV_ID "
@@ -228,6 +262,7 @@ void TdmAssistantValiJournee::GenererEcritures() {
             auto [it, neuf] = pieces.try_emplace({l.operation, l.compteNature, l.nature, l.compteMoyen}, l);
             if (!neuf) it->second.montant += q->Fields(4).AsCurrency();
             else it->second.montant = q->Fields(4).AsCurrency();
+            documents[genre].push_back({q->Fields(5).AsLargeInt(), l.operation, l.nature});
         }
     }
     std::vector<LignePiece> a;
@@ -268,33 +303,27 @@ void TdmAssistantValiJournee::GenererEcritures() {
         }
     }
 
-    auto lierPiece = [&](const LignePiece& p, std::int64_t ligneEcriture) {
-        if (p.genre == 0)
-            db::Run(c,
-                    QStringLiteral("UPDATE LIGNES_RECETTES_REGIES L JOIN RECETTES_REGIES P ON P.RECETTE_REGIE_ID = "
-                                   "L.RECETTE_VAVUV_ID SET L.LIGNE_ECRITURE_VAVUV_ID = :le WHERE P.OPERATION_VAVUV_ID = :op "
-                                   "AND L.NATURE_RECETTE_VAVUV_ID = :nat"),
-                    {{N("le"), static_cast<long long>(ligneEcriture)},
-                     {N("op"), static_cast<long long>(p.operation)},
-                     {N("nat"), static_cast<long long>(p.nature)}});
-        else
-            db::Run(c,
-                    QStringLiteral("UPDATE LIGNES_DEPENSES_REGIES L JOIN DEPENSES_REGIES P ON P.DEPENSE_VAVUV_ID = "
-                                   "L.DEPENSE_VAVUV_ID SET L.LIGNE_ECRITURE_VAVUV_ID = :le WHERE P.OPERATION_VAVUV_ID = :op "
-                                   "AND L.NATURE_DEPENSE_VAVUV_ID = :nat"),
-                    {{N("le"), static_cast<long long>(ligneEcriture)},
-                     {N("op"), static_cast<long long>(p.operation)},
-                     {N("nat"), static_cast<long long>(p.nature)}});
+    // The entries and their lines are built whole before anything is written; their ids are
+    // places in one block of identifiers drawn afterwards, taken in the order they are made (an
+    // entry before its lines), so that they grow in that order.
+    struct Ecriture {
+        std::int64_t id = 0, operation = 0;
     };
-    auto lierAutre = [&](std::int64_t ligneAutre, std::int64_t ligneEcriture) {
-        db::Run(c, QStringLiteral("UPDATE LIGNES_AUTRES_OPERATIONS SET LIGNE_ECRITURE_VAVUV_ID = :le WHERE LIGNE_AUTRE_OPERATION_ID = :id"),
-                {{N("le"), static_cast<long long>(ligneEcriture)}, {N("id"), static_cast<long long>(ligneAutre)}});
-    };
-
+    std::vector<Ecriture> ecritures;
     std::vector<TLigneEcriture> lignes;
-    auto ligne = [&](std::int64_t ecriture, std::int64_t compte, const QString& ref) -> TLigneEcriture& {
+    std::int64_t places = 0;
+    // The entry line each document line goes with: per operation and nature for receipts and
+    // expenses, per line for the other operations (the last one given counts).
+    std::map<std::pair<std::int64_t, std::int64_t>, std::int64_t> liensPieces[2];
+    std::map<std::int64_t, std::int64_t> liensAutres;
+
+    const auto nouvelleEcriture = [&](std::int64_t operation) {
+        ecritures.push_back({places++, operation});
+        return ecritures.back().id;
+    };
+    const auto ligne = [&](std::int64_t ecriture, std::int64_t compte, const QString& ref) -> TLigneEcriture& {
         TLigneEcriture l;
-        l.ligneId = dm_.GetNewId();
+        l.ligneId = places++;
         l.ecritureId = ecriture;
         l.compteId = compte;
         l.reference = ref;
@@ -324,7 +353,7 @@ void TdmAssistantValiJournee::GenererEcritures() {
                 TLigneEcriture& l = ligne(ecriture, a[i].compteMoyen, ref);
                 (recette ? l.debit : l.credit) = a[i].montant;
                 somme += a[i].montant;
-                lierPiece(a[i], l.ligneId);
+                liensPieces[a[i].genre][{a[i].operation, a[i].nature}] = l.ligneId;
             }
             if (recette) {
                 TLigneEcriture& t = ligne(ecriture, compteNature, ref);
@@ -333,7 +362,6 @@ void TdmAssistantValiJournee::GenererEcritures() {
             } else {
                 lignes[total].debit = somme;
             }
-            inserer(lignes);
         }
     };
 
@@ -364,33 +392,32 @@ void TdmAssistantValiJournee::GenererEcritures() {
                                          .arg(g),
                                      0);
         const std::int64_t ecriture = nouvelleEcriture(premiere.operation);
+        const std::size_t premiereLigne = lignes.size();
         Currency somme;
         if (communDebit) {
             ligne(ecriture, commun, ref).total = true;
-            const std::int64_t ligneCommune = lignes.back().ligneId;
-            if (premiere.avecMoyen) lierAutre(premiere.ligne, ligneCommune);
+            if (premiere.avecMoyen) liensAutres[premiere.ligne] = lignes.back().ligneId;
             for (std::size_t k = debut; k < i; ++k) {
                 if (b[k].credit == Currency()) continue;
                 TLigneEcriture& l = ligne(ecriture, b[k].compte(), ref);
                 l.credit = b[k].credit;
                 somme += b[k].credit;
-                lierAutre(b[k].ligne, l.ligneId);
+                liensAutres[b[k].ligne] = l.ligneId;
             }
-            lignes.front().debit = somme;
+            lignes[premiereLigne].debit = somme;
         } else {
             for (std::size_t k = debut; k < i; ++k) {
                 if (b[k].debit == Currency()) continue;
                 TLigneEcriture& l = ligne(ecriture, b[k].compte(), ref);
                 l.debit = b[k].debit;
                 somme += b[k].debit;
-                lierAutre(b[k].ligne, l.ligneId);
+                liensAutres[b[k].ligne] = l.ligneId;
             }
             TLigneEcriture& t = ligne(ecriture, commun, ref);
             t.total = true;
             t.credit = somme;
-            if (derniere.avecMoyen && derniere.debit == Currency()) lierAutre(derniere.ligne, t.ligneId);
+            if (derniere.avecMoyen && derniere.debit == Currency()) liensAutres[derniere.ligne] = t.ligneId;
         }
-        inserer(lignes);
     };
 
     std::size_t ia = 0, ib = 0;
@@ -398,6 +425,74 @@ void TdmAssistantValiJournee::GenererEcritures() {
         if (ib < b.size() && (ia >= a.size() || b[ib].operation < a[ia].operation)) groupe(ib);
         else piece(ia);
     }
+    if (ecritures.empty()) return;
+
+    const std::vector<std::int64_t> ids = NouveauxIdentifiants(dm_, static_cast<int>(places));
+    const auto id = [&](std::int64_t place) { return static_cast<long long>(ids[static_cast<std::size_t>(place)]); };
+    // The entries are numbered on from the cash office's last one, by operation and then in the
+    // order they were made.
+    std::int64_t numero = db::ScalarInteger(
+        c, QStringLiteral("SELECT COALESCE(MAX(NUMERO_ECRITURE), 0) FROM ECRITURES_REGIES WHERE VAVUV_ID = :r AND "
+                          "NUMERO_ECRITURE <> -1 FOR UPDATE"),
+        r);
+    std::stable_sort(ecritures.begin(), ecritures.end(), [](const Ecriture& x, const Ecriture& y) { return x.operation < y.operation; });
+    std::vector<db::Value> v;
+    v.reserve(ecritures.size() * 5);
+    for (const Ecriture& e : ecritures) {
+        v.emplace_back(id(e.id));
+        v.emplace_back(regie_.VAVUV_ID);
+        v.emplace_back(static_cast<long long>(e.operation));
+        v.emplace_back(static_cast<long long>(++numero));
+        v.emplace_back(moment_);
+    }
+    parLots(c,
+            QStringLiteral("INSERT INTO ECRITURES_REGIES (ECRITURE_VAVUV_ID, VAVUV_ID, OPERATION_VAVUV_ID, NUMERO_ECRITURE, "
+                           "DATE_ECRITURE) VALUES "),
+            QStringLiteral("(?, ?, ?, ?, ?)"), QStringLiteral(", "), QString(), v);
+
+    // The lines, numbered from 1 within their entry in the order they were made.
+    v.clear();
+    v.reserve(lignes.size() * 7);
+    std::int64_t ecriture = -1;
+    int numeroLigne = 0;
+    for (const TLigneEcriture& l : lignes) {
+        numeroLigne = l.ecritureId == ecriture ? numeroLigne + 1 : 1;
+        ecriture = l.ecritureId;
+        v.emplace_back(id(l.ligneId));
+        v.emplace_back(id(l.ecritureId));
+        v.emplace_back(static_cast<long long>(l.compteId));
+        v.emplace_back(numeroLigne);
+        v.emplace_back(l.reference);
+        v.emplace_back(l.debit ? db::Value(*l.debit) : db::Value());
+        v.emplace_back(l.credit ? db::Value(*l.credit) : db::Value());
+    }
+    parLots(c,
+            QStringLiteral("INSERT INTO LIGNES_ECRITURES_REGIES (LIGNE_ECRITURE_VAVUV_ID, ECRITURE_VAVUV_ID, VAVUV_COMPTE_ID, "
+                           "NUMERO_LIGNE, REFERENCE, DEBIT, CREDIT) VALUES "),
+            QStringLiteral("(?, ?, ?, ?, ?, ?, ?)"), QStringLiteral(", "), QString(), v);
+
+    // Every document line carries the entry line made of it, by the document line's key.
+    const auto lier = [&](const QString& table, const QString& cle, const std::map<std::int64_t, std::int64_t>& liens) {
+        std::vector<db::Value> w;
+        w.reserve(liens.size() * 2);
+        for (const auto& [ligneDocument, place] : liens) {
+            w.emplace_back(static_cast<long long>(ligneDocument));
+            w.emplace_back(id(place));
+        }
+        parLots(c, QStringLiteral("UPDATE %1 L JOIN (").arg(table), QStringLiteral("SELECT CAST(? AS SIGNED) AS ID, CAST(? AS SIGNED) AS LE"),
+                QStringLiteral(" UNION ALL "), QStringLiteral(") X ON X.ID = L.%1 SET L.LIGNE_ECRITURE_VAVUV_ID = X.LE").arg(cle), w);
+    };
+    const char* const tablesPieces[2][2] = {{"LIGNES_RECETTES_REGIES", "LIGNE_RECETTE_VAVUV_ID"},
+                                            {"LIGNES_DEPENSES_REGIES", "LIGNE_DEPENSE_VAVUV_ID"}};
+    for (int genre = 0; genre < 2; ++genre) {
+        std::map<std::int64_t, std::int64_t> liens;
+        for (const LigneDocument& d : documents[genre]) {
+            const auto it = liensPieces[genre].find({d.operation, d.nature});
+            if (it != liensPieces[genre].end()) liens[d.ligne] = it->second;
+        }
+        lier(QLatin1String(tablesPieces[genre][0]), QLatin1String(tablesPieces[genre][1]), liens);
+    }
+    lier(QStringLiteral("LIGNES_AUTRES_OPERATIONS"), QStringLiteral("LIGNE_AUTRE_OPERATION_ID"), liensAutres);
 }
 
 int TdmAssistantValiJournee::CreerJournee() {
@@ -418,20 +513,6 @@ int TdmAssistantValiJournee::CreerJournee() {
     db::Run(c, QStringLiteral("UPDATE OPERATIONS_REGIES SET JOURNEE_ID = :j WHERE VAVUV_ID = :r AND JOURNEE_ID IS NULL"),
             {{N("j"), static_cast<long long>(journeeId_)}, {N("r"), regie_.VAVUV_ID}});
     return numeroJournee_;
-}
-
-void TdmAssistantValiJournee::NumeroterEcritures() {
-    auto& c = dm_.MyConnection();
-    const db::NamedValues r{{N("r"), regie_.VAVUV_ID}};
-    std::int64_t numero = db::ScalarInteger(
-        c, QStringLiteral("SELECT COALESCE(MAX(NUMERO_ECRITURE), 0) FROM ECRITURES_REGIES WHERE VAVUV_ID = :r AND "
-                          "NUMERO_ECRITURE <> -1 FOR UPDATE"),
-        r);
-    db::Run(c,
-            QStringLiteral("UPDATE ECRITURES_REGIES E JOIN (SELECT ECRITURE_VAVUV_ID AS ID, ROW_NUMBER() OVER (ORDER BY "
-                           "OPERATION_VAVUV_ID, ECRITURE_VAVUV_ID) AS RANG FROM ECRITURES_REGIES WHERE VAVUV_ID = :r AND "
-                           "NUMERO_ECRITURE = -1) X ON X.ID = E.ECRITURE_VAVUV_ID SET E.NUMERO_ECRITURE = :dernier + X.RANG"),
-            {{N("r"), regie_.VAVUV_ID}, {N("dernier"), static_cast<long long>(numero)}});
 }
 
 void TdmAssistantValiJournee::MarquerJourneeSansJournal(int numeroJournee) {

@@ -69,17 +69,19 @@ class TdmAssistantValiJournee : public posting::TdmRegiesMod {
     // whether to go on. A message shown means false.
     bool ControlerPrealables();
 
-    // Opens the validation's transaction and builds the day in it (renumbering, entries, the day,
-    // the entry numbers). The checks of the first two prerequisites are made again on the locked
+    // Opens the validation's transaction and builds the day in it (renumbering, the numbered
+    // entries, the day). The checks of the first two prerequisites are made again on the locked
     // cash office (EValidationRefusee). On any failure the transaction is rolled back and the error
     // passes on.
     void Preparer();
     // The steps, inside the open transaction (public for the tests of each rule).
     int ValiderJournee();
     void RenumeroterPieces();
+    // The entries of every pending document and group, numbered on from the cash office's last
+    // entry, and each document line's link to its entry line: built whole, then written in a few
+    // statements (the ids drawn in one block).
     void GenererEcritures();
     int CreerJournee();
-    void NumeroterEcritures();
     void MarquerJourneeSansJournal(int numeroJournee);
     bool PeriodiciteRespectee(Cote cote);
     void MarquerPeriodeDepassee(Cote cote);
@@ -109,8 +111,6 @@ class TdmAssistantValiJournee : public posting::TdmRegiesMod {
     void verrouillerRegie();
     bool existeEnAttente(bool verrou);
     bool journeePosterieure(bool verrou);
-    std::int64_t nouvelleEcriture(std::int64_t operation);
-    void inserer(std::vector<TLigneEcriture>& lignes);
     QDate dateDernierePeriode(Cote cote);
 };
 

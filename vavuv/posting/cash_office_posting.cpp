@@ -195,9 +195,21 @@ void TdmRegiesMod::MouvementerComptes(const std::vector<TMouvementCompte>& mouve
         Currency& net = debit ? nets[m.compte].first : nets[m.compte].second;
         net = net + m.montant;
     }
-    const std::vector<std::int64_t> ids =
-        mouvements.size() == 1 ? std::vector<std::int64_t>{dm_.GetNewId()}
-                               : NouveauxIdentifiants(dm_, static_cast<int>(mouvements.size()));
+    if (mouvements.size() == 1) {
+        // A single posting, the commonest, goes in one call: the move and the record written on the
+        // server (regie_mouvementer), the record's id drawn there.
+        const TMouvementCompte& m = mouvements.front();
+        const auto& net = nets[m.compte];
+        db::Run(dm_.MyConnection(), QStringLiteral("CALL regie_mouvementer(:c, :d, :k, :o, :s, :m)"),
+                {{QStringLiteral("c"), m.compte},
+                 {QStringLiteral("d"), net.first},
+                 {QStringLiteral("k"), net.second},
+                 {QStringLiteral("o"), m.operation},
+                 {QStringLiteral("s"), MouvementDebit(m.type) ? QStringLiteral("D") : QStringLiteral("C")},
+                 {QStringLiteral("m"), m.montant}});
+        return;
+    }
+    const std::vector<std::int64_t> ids = NouveauxIdentifiants(dm_, static_cast<int>(mouvements.size()));
     // A relative move of both columns of every account in one statement: the change journal takes it
     // as a counter move, so two cashiers' postings to one account never make each other's commit fail.
     QString debits = QStringLiteral("DEBIT = DEBIT + CASE VAVUV_COMPTE_ID"),

@@ -102,7 +102,8 @@ class TdmRegiesMod {
     // account `compte` for `operation`. The account's row is read with a lock, so that two cashiers
     // posting to it at once are served one after the other, each on what the other committed; the
     // column moves relatively. ECompteVavuv when the account is not the cash office's (or 0), when the
-    // cumulative would become negative, or when the management sense would not hold.
+    // cumulative would become negative, or when the management sense would not hold. Two round trips:
+    // the locking read, then the move and its record in one call (regie_mouvementer).
     void MouvementerCompte(std::int64_t compte, int type, Currency montant, std::int64_t operation);
     // The same for several postings at once, in their order: each is checked on the account as the
     // earlier ones of the list left it, as if posted one after the other. The accounts are locked in
