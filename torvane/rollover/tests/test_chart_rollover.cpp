@@ -20,14 +20,7 @@ using namespace qor::torvane::rollover::testing;
 
 namespace {
 
-struct Assistant {
-    Poste poste;
-    TdmAssistBasculement annee;
-    TdmAssistBasculementLedrin ledrin;
-    Assistant(const DeuxBases& b) : poste(sur(b.nouvelle)), annee(*poste.dm, poste.session), ledrin(annee) {
-        annee.SetParametresAnterieurs(sur(b.ancienne));
-    }
-};
+using Assistant = AssistantBasculement;
 
 // The previous plan and accounts of the agency, the new plan, and in the new base the agency and an
 // annex already carried.

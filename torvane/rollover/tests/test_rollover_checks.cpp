@@ -27,14 +27,7 @@ using namespace qor::torvane::rollover::testing;
 
 namespace {
 
-struct Assistant {
-    Poste poste;
-    TdmAssistBasculement annee;
-    TdmAssistBasculementLedrin ledrin;
-    Assistant(const DeuxBases& b) : poste(sur(b.nouvelle)), annee(*poste.dm, poste.session), ledrin(annee) {
-        annee.SetParametresAnterieurs(sur(b.ancienne));
-    }
-};
+using Assistant = AssistantBasculement;
 
 // The previous base's rows of one case, put in and taken away again on the checks' own connection.
 struct Cas {
