@@ -5,7 +5,7 @@
 // alternately, each run's rows removed outside the timing, best of three each. Run through scripts/bench.
 //   Prints TIME receivables-pupil-set-record-2e4 <s> (the recording's transaction),
 //   TIME receivables-pupil-set-anchor-2e4 <s>, RATIO receivables-pupil-set-2e4 <program/anchor>,
-//   TIME receivables-pupil-set-2e4 <s> (read, checked and recorded) and the recording's statements.
+//   TIME receivables-pupil-set-whole-2e4 <s> (read, checked and recorded) and the recording's statements.
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
@@ -128,7 +128,7 @@ int main(int argc, char** argv) {
     }
     admin->Execute(QStringLiteral("DROP TABLE IF EXISTS T_BENCH_RECEPTIONS, T_BENCH_CREANCES, T_BENCH_VERSIONS"));
     std::printf("TIME receivables-pupil-set-record-2e4 %.3f\nTIME receivables-pupil-set-anchor-2e4 %.3f\n"
-                "RATIO receivables-pupil-set-2e4 %.2f\nTIME receivables-pupil-set-2e4 %.3f\n",
+                "RATIO receivables-pupil-set-2e4 %.2f\nTIME receivables-pupil-set-whole-2e4 %.3f\n",
                 enregistrement, ancre, enregistrement / ancre, tout);
     std::printf("recording of %d pupils' receivables: %lld statements\n", kEleves, questions);
     return juste ? 0 : 1;
