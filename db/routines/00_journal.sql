@@ -509,6 +509,12 @@ END$$
 -- search of the whole key does (and locks) once per commit of a row changed again and again. The
 -- own rows are counted as they are read, not guessed from the numbers: other workstations draw
 -- numbers in between, so a one-row commit among eight busy workstations still takes this way.
+-- Another's row on a key this transaction wrote lies below this transaction's own row on that key:
+-- it was written under the lock of that table row (its primary key), which this transaction has held
+-- since before its own row's number was drawn. Each look-up thus reads from p_bas up to the own row
+-- only and stops there, on an entry this transaction holds: a locking read that went on past the
+-- key's entries would pass over another workstation's locked rows of the next key and lock the gap
+-- that workstation's next journal row goes into, holding its change up until this COMMIT.
 -- With more own rows (a ninth is met), each key this transaction wrote is looked up once, however often it wrote it
 -- (a counter row moved by every line of a batch): per own row, a batch's thousands of moves of one
 -- supplier's counters made the test square in them. A key counts as a counter move only when every
@@ -524,6 +530,7 @@ BEGIN
   DECLARE v_cumul BOOLEAN;
   DECLARE v_n INT DEFAULT 0;
   DECLARE v_propres INT DEFAULT 0;
+  DECLARE v_avant INT DEFAULT 0;
   DECLARE v_groupe BOOLEAN DEFAULT p_bas IS NULL OR p_dernier IS NULL;
   DECLARE CONTINUE HANDLER FOR NOT FOUND SET v_seq = NULL;
   SET p_n = 0;
@@ -546,8 +553,19 @@ BEGIN
         LEAVE propres;
       END IF;
       IF p_commits_gardes THEN
+        -- The others' rows on the key, read without the commits' records (a MEMORY table, locked
+        -- whole for the statement: every commit under way writes it). A row written after the
+        -- start conflicts as it is; only a row written before it needs the search of the commits.
+        SELECT COUNT(*), COALESCE(SUM(autre.SEQ > p_debut), 0) INTO v_avant, v_n
+          FROM W_JOURNAL autre FORCE INDEX (IX_W_JOURNAL_CLE)
+         WHERE autre.TABLE_NOM = v_table AND autre.CLE = v_k AND autre.SEQ > p_bas AND autre.SEQ < v_seq
+           AND autre.CONNEXION <> CONNECTION_ID()
+           AND NOT (v_cumul AND autre.CUMUL)
+        LOCK IN SHARE MODE SKIP LOCKED;
+      END IF;
+      IF p_commits_gardes AND v_n = 0 AND v_avant > 0 THEN
         SELECT COUNT(*) INTO v_n FROM W_JOURNAL autre FORCE INDEX (IX_W_JOURNAL_CLE)
-         WHERE autre.TABLE_NOM = v_table AND autre.CLE = v_k AND autre.SEQ > p_bas
+         WHERE autre.TABLE_NOM = v_table AND autre.CLE = v_k AND autre.SEQ > p_bas AND autre.SEQ < v_seq
            AND autre.CONNEXION <> CONNECTION_ID()
            AND NOT (v_cumul AND autre.CUMUL)
            AND (autre.SEQ > p_debut
@@ -555,9 +573,9 @@ BEGIN
                             WHERE v.CONNEXION = autre.CONNEXION AND autre.SEQ > v.DEBUT_SEQ
                               AND autre.SEQ <= v.FIN_SEQ AND v.FIN_SEQ > p_debut))
         LOCK IN SHARE MODE SKIP LOCKED;
-      ELSE
+      ELSEIF NOT p_commits_gardes THEN
         SELECT COUNT(*) INTO v_n FROM W_JOURNAL autre FORCE INDEX (IX_W_JOURNAL_CLE)
-         WHERE autre.TABLE_NOM = v_table AND autre.CLE = v_k AND autre.SEQ > p_debut
+         WHERE autre.TABLE_NOM = v_table AND autre.CLE = v_k AND autre.SEQ > p_debut AND autre.SEQ < v_seq
            AND autre.CONNEXION <> CONNECTION_ID()
            AND NOT (v_cumul AND autre.CUMUL)
         LOCK IN SHARE MODE SKIP LOCKED;

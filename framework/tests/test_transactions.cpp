@@ -319,6 +319,25 @@ TEST_F(Protocol, DifferentRowsBothCommit) {
     EXPECT_EQ(a.value(2), "B");
 }
 
+// B's commit test of its one row reads nothing beyond that row's journal entries: A, whose only
+// journal row (a new key) lies right after them and is still locked, goes on writing without waiting
+// for B's COMMIT, and both commit.
+TEST_F(Protocol, CommitTestOfOneRowHoldsUpNoOtherWorkstationsNextChange) {
+    Workstation a, b;
+    a.dm->StartTrans(true);
+    a.exec("INSERT INTO T_ESSAI VALUES (4, 'quatre')");
+    b.dm->StartTrans(true);
+    b.set(3, "B");
+    b.exec("CALL journal_compter_conflits(@qor_journal_debut, TRUE, @qor_journal_debut, LASTVAL(W_JOURNAL_SEQ), @n)");
+    EXPECT_EQ(scalar(b.dm->MyConnection(), "SELECT @n"), 0);
+    a.exec("SET SESSION innodb_lock_wait_timeout = 1");
+    EXPECT_NO_THROW(a.set(4, "A"));
+    EXPECT_NO_THROW(a.dm->CommitTrans());
+    EXPECT_NO_THROW(b.dm->CommitTrans());
+    EXPECT_EQ(a.value(3), "B");
+    EXPECT_EQ(a.value(4), "A");
+}
+
 TEST_F(Protocol, WorkRolledBackByOneUserIsNoConflictForTheOther) {
     Workstation a, b;
     a.dm->StartTrans(true);
