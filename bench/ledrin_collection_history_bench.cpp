@@ -1,14 +1,14 @@
-// The collection history over 200 000 receipt lines posted on the sheets of two establishments (half
-// with a receivable): the whole history sorted by establishment, one drawer's lines, the external
+// The collection history over 100 000 receipt lines (200 000 with QOR_BENCH_PLEIN=1) posted on the
+// sheets of two establishments (half with a receivable): the whole history sorted by establishment, one drawer's lines, the external
 // revenues, and the XML extraction of the whole history; first the window's list on its first screen
 // (its time and what it adds to the process's peak memory), its next screen and the server's total,
 // then the pages read by sort key: the first one and, for each other sort, the page after the first.
 // Run through scripts/bench.
-//   Prints TIME collection-history-2e5-first-screen <s> (peak +KB), TIME collection-history-2e5-second-screen <s>,
-//   TIME collection-history-2e5-total <s>,
-//   TIME collection-history-2e5-first-page <s>, TIME collection-history-2e5-sort<N>-next-page <s>,
-//   TIME collection-history-2e5-all <s>, TIME collection-history-2e5-drawer <s>,
-//   TIME collection-history-2e5-external <s>, TIME collection-history-2e5-xml <s>, and checks the counts.
+//   Prints, <n> the lines' count (1e5 or 2e5), TIME collection-history-<n>-first-screen <s> (peak +KB), TIME collection-history-<n>-second-screen <s>,
+//   TIME collection-history-<n>-total <s>,
+//   TIME collection-history-<n>-first-page <s>, TIME collection-history-<n>-sort<N>-next-page <s>,
+//   TIME collection-history-<n>-all <s>, TIME collection-history-<n>-drawer <s>,
+//   TIME collection-history-<n>-external <s>, TIME collection-history-<n>-xml <s>, and checks the counts.
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
@@ -24,7 +24,8 @@ using namespace receivables_test;
 using namespace qor::ledrin::history;
 
 namespace {
-constexpr int kRecus = 100000;  // two lines each
+const int kRecus = bench::Taille(50000, 100000);  // two lines each
+const char* const kTaille = kRecus == 100000 ? "2e5" : "1e5";
 }
 
 int main(int argc, char** argv) {
@@ -68,7 +69,7 @@ int main(int argc, char** argv) {
 
     TdmHistoEncaissements dm(*poste.dm, {QString::fromLatin1(kAgence), QString::fromLatin1(kCollege)});
     QElapsedTimer t;
-    // The first snapshot after loading 400 000 rows waits for the server to settle them: taken once
+    // The first snapshot after loading the lines and their receipts waits for the server to settle them: taken once
     // before the timings, which measure the history itself.
     t.start();
     poste.dm->RafraichirInstantane();
@@ -80,18 +81,18 @@ int main(int argc, char** argv) {
     t.start();
     auto liste = dm.OuvrirListe({}, QString::fromLatin1(kAgence));
     const int premiereListe = liste->RecordCount();
-    std::printf("TIME collection-history-2e5-first-screen %.3f (%d lines, peak +%lld KB)\n", Secondes(t), premiereListe,
+    std::printf("TIME collection-history-%s-first-screen %.3f (%d lines, peak +%lld KB)\n", kTaille, Secondes(t), premiereListe,
                 bench::PicMemoireKo() - avant);
     t.restart();
     liste->FetchMore();
-    std::printf("TIME collection-history-2e5-second-screen %.3f (%d lines)\n", Secondes(t), liste->RecordCount());
+    std::printf("TIME collection-history-%s-second-screen %.3f (%d lines)\n", kTaille, Secondes(t), liste->RecordCount());
     t.restart();
     const Currency total = liste->Sum(QStringLiteral("MONTANT"));
-    std::printf("TIME collection-history-2e5-total %.3f (%s)\n", Secondes(t), qPrintable(total.toString(2)));
+    std::printf("TIME collection-history-%s-total %.3f (%s)\n", kTaille, Secondes(t), qPrintable(total.toString(2)));
     liste.reset();
     t.restart();
     const PageHistorique premiere = dm.LirePage({}, {}, kPage);
-    std::printf("TIME collection-history-2e5-first-page %.3f (%zu lines)\n", Secondes(t), premiere.lignes.size());
+    std::printf("TIME collection-history-%s-first-page %.3f (%zu lines)\n", kTaille, Secondes(t), premiere.lignes.size());
     bool pagesOk = premiere.lignes.size() == static_cast<std::size_t>(kPage) && premiereListe == kPage;
     for (int tri = 1; tri < LibellesTris().size(); ++tri) {
         CriteresHisto c;
@@ -100,29 +101,29 @@ int main(int argc, char** argv) {
         const PageHistorique p = dm.LirePage(c, {}, kPage);
         t.restart();
         const PageHistorique p2 = dm.LirePage(c, p.suite, kPage);
-        std::printf("TIME collection-history-2e5-sort%d-next-page %.3f\n", tri, Secondes(t));
+        std::printf("TIME collection-history-%s-sort%d-next-page %.3f\n", kTaille, tri, Secondes(t));
         pagesOk = pagesOk && p2.lignes.size() == static_cast<std::size_t>(kPage);
     }
     const long long avantTout = bench::PicMemoireKo();
     t.restart();
     const auto tout = dm.DefinirRequeteGlobale({});
-    std::printf("TIME collection-history-2e5-all %.3f (%zu lines, peak +%lld KB)\n", Secondes(t), tout.size(),
+    std::printf("TIME collection-history-%s-all %.3f (%zu lines, peak +%lld KB)\n", kTaille, Secondes(t), tout.size(),
                 bench::PicMemoireKo() - avantTout);
     CriteresHisto tireur;
     tireur.selection = shTireur;
     tireur.valeur = QStringLiteral("TIREUR 17");
     t.restart();
     const auto un = dm.DefinirRequeteGlobale(tireur);
-    std::printf("TIME collection-history-2e5-drawer %.3f (%zu lines)\n", Secondes(t), un.size());
+    std::printf("TIME collection-history-%s-drawer %.3f (%zu lines)\n", kTaille, Secondes(t), un.size());
     CriteresHisto externes;
     externes.origine = ohRecetteExterne;
     t.restart();
     const auto ext = dm.DefinirRequeteGlobale(externes);
-    std::printf("TIME collection-history-2e5-external %.3f (%zu lines)\n", Secondes(t), ext.size());
+    std::printf("TIME collection-history-%s-external %.3f (%zu lines)\n", kTaille, Secondes(t), ext.size());
     QTemporaryDir dossier;
     t.restart();
     TdmHistoEncaissements::ExtractionExecute(dossier.filePath(QStringLiteral("h.xml")), tout, QString::fromLatin1(kAgence),
                                              QString::fromLatin1(kCollege), 2018);
-    std::printf("TIME collection-history-2e5-xml %.3f\n", Secondes(t));
-    return pagesOk && tout.size() == 2u * kRecus && un.size() == 400u && ext.size() == 10000u ? 0 : 1;
+    std::printf("TIME collection-history-%s-xml %.3f\n", kTaille, Secondes(t));
+    return pagesOk && tout.size() == 2u * kRecus && un.size() == 2u * kRecus / 500 && ext.size() == kRecus / 10u ? 0 : 1;
 }

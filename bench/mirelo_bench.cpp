@@ -1,15 +1,16 @@
-// Backup and restore of a year base holding 1 000 000 entry lines (100 000 entries of ten lines),
+// Backup and restore of a year base holding 200 000 entry lines (20 000 entries of ten lines; 1 000 000
+// with QOR_BENCH_PLEIN=1),
 // with the real mariadb-dump and mariadb, as a maintenance account this bench creates: the dump alone,
 // the whole backup (dump, rights, encrypted archive), then the restore (the archive inflated as its
 // dump goes, judged line by line, into the one load into the trial base, the trial base's triggers
 // taken off during the load, the check of its objects, the move of its tables under the base's name). The anchor is one plain load of the same dump by the
 // same client into a base of its own, run before the restore and after it (RATIO against their mean).
 // Run through scripts/bench.
-//   Prints TIME mirelo-dump-1e6, mirelo-archive-1e6, mirelo-backup-1e6, mirelo-load-1e6 (the mean),
-//   mirelo-load-before-restore-1e6, mirelo-load-after-restore-1e6,
-//   mirelo-restore-1e6, mirelo-restore-before-load-1e6 (from the restore's start to its load's),
-//   mirelo-restore-own-load-1e6 (its load), mirelo-restore-after-load-1e6 (from its load's end) <s> and
-//   RATIO mirelo-restore-1e6 <restore s> <plain load s> <ratio>.
+//   Prints, <n> the lines' count (2e5 or 1e6), TIME mirelo-dump-<n>, mirelo-archive-<n>, mirelo-backup-<n>,
+//   mirelo-load-<n> (the mean), mirelo-load-before-restore-<n>, mirelo-load-after-restore-<n>,
+//   mirelo-restore-<n>, mirelo-restore-before-load-<n> (from the restore's start to its load's),
+//   mirelo-restore-own-load-<n> (its load), mirelo-restore-after-load-<n> (from its load's end) <s> and
+//   RATIO mirelo-restore-<n> <restore s> <plain load s> <ratio>.
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -33,6 +34,10 @@ using namespace qor;
 namespace {
 
 double seconds(qint64 ns) { return static_cast<double>(ns) / 1e9; }
+
+// Ten lines an entry.
+const int kEcritures = bench::Taille(20000, 100000);
+const int kLignes = 10 * kEcritures;
 
 void ecrire(const QString& chemin, const QByteArray& contenu) {
     QFile f(chemin);
@@ -66,15 +71,16 @@ int main(int argc, char** argv) {
         {
             // In bulk: the entries, then their lines with their entries' copied values, then the drafts' numbers.
             bench::EnMasse masse(*admin, {QStringLiteral("ECRITURES"), QStringLiteral("LIGNES_ECRITURES")});
-            admin->Execute(
+            admin->Execute(QStringLiteral(
                 "INSERT INTO ECRITURES (ECRITURE_ID, ETABLISSEMENT_ID, VALEURS, NUMERO_BROUILLARD, NUMERO_ECRITURE, "
-                "DATE_SAISIE, ORIGINE) SELECT seq, '0750001A', 'G', 100001 - seq, IF(seq MOD 2 = 0, 0, NULL), "
-                "'2018-01-01' + INTERVAL (seq MOD 150) DAY, 'OC' FROM seq_1_to_100000");
+                "DATE_SAISIE, ORIGINE) SELECT seq, '0750001A', 'G', %1 + 1 - seq, IF(seq MOD 2 = 0, 0, NULL), "
+                "'2018-01-01' + INTERVAL (seq MOD 150) DAY, 'OC' FROM seq_1_to_%1").arg(kEcritures));
             bench::InsererLignesEcritures(
                 *admin, QStringLiteral("LIGNE_ECRITURE_ID, ECRITURE_ID, COMPTE_CG_ID, NUMERO_LIGNE, REFERENCE, DEBIT, CREDIT"),
                 QStringLiteral("SELECT seq, 1 + (seq - 1) DIV 10, 1 + (seq * 7919) MOD 1000, 1 + (seq - 1) MOD 10, "
                                "CONCAT('PIECE ', seq), IF(seq MOD 2 = 0, (seq MOD 997) + 0.25, NULL), "
-                               "IF(seq MOD 2 = 1, (seq MOD 997) + 0.25, NULL) FROM seq_1_to_1000000"));
+                               "IF(seq MOD 2 = 1, (seq MOD 997) + 0.25, NULL) FROM seq_1_to_%1")
+                    .arg(kLignes));
             bench::RecopierEcritures(*admin);
         }
 
@@ -157,7 +163,7 @@ int main(int argc, char** argv) {
         auto verifier = [&](const char* quand) {
             db::Query q(admin.get(), QStringLiteral("SELECT COUNT(*) FROM `%1`.LIGNES_ECRITURES").arg(base));
             q.Open();
-            if (q.Fields(0).AsInteger() != 1000000) throw std::runtime_error(std::string("lines lost by the ") + quand);
+            if (q.Fields(0).AsInteger() != kLignes) throw std::runtime_error(std::string("lines lost by the ") + quand);
         };
         verifier("restore");
         dm.SetApresDemarrage({});
@@ -166,19 +172,20 @@ int main(int argc, char** argv) {
         const qint64 chargementApresNs = chargementSimple();
         const qint64 chargementNs = (chargementAvantNs + chargementApresNs) / 2;
         QFile::remove(entreeRst);
+        const char* n = kLignes == 1000000 ? "1e6" : "2e5";
         std::printf("dump %.1f MB, archive %.1f MB\n", static_cast<double>(tailleDump) / 1e6,
                     static_cast<double>(QFileInfo(archive).size()) / 1e6);
-        std::printf("TIME mirelo-dump-1e6 %.2f\n", seconds(dumpNs));
-        std::printf("TIME mirelo-archive-1e6 %.2f\n", seconds(sauvegardeNs - dumpNs));
-        std::printf("TIME mirelo-backup-1e6 %.2f\n", seconds(sauvegardeNs));
-        std::printf("TIME mirelo-load-1e6 %.2f\n", seconds(chargementNs));
-        std::printf("TIME mirelo-load-before-restore-1e6 %.2f\n", seconds(chargementAvantNs));
-        std::printf("TIME mirelo-load-after-restore-1e6 %.2f\n", seconds(chargementApresNs));
-        std::printf("TIME mirelo-restore-1e6 %.2f\n", seconds(restaurationNs));
-        std::printf("TIME mirelo-restore-before-load-1e6 %.2f\n", seconds(departs.front()));
-        std::printf("TIME mirelo-restore-own-load-1e6 %.2f\n", seconds(fins.front() - departs.front()));
-        std::printf("TIME mirelo-restore-after-load-1e6 %.2f\n", seconds(restaurationNs - fins.front()));
-        std::printf("RATIO mirelo-restore-1e6 %.2f %.2f %.2f\n", seconds(restaurationNs), seconds(chargementNs),
+        std::printf("TIME mirelo-dump-%s %.2f\n", n, seconds(dumpNs));
+        std::printf("TIME mirelo-archive-%s %.2f\n", n, seconds(sauvegardeNs - dumpNs));
+        std::printf("TIME mirelo-backup-%s %.2f\n", n, seconds(sauvegardeNs));
+        std::printf("TIME mirelo-load-%s %.2f\n", n, seconds(chargementNs));
+        std::printf("TIME mirelo-load-before-restore-%s %.2f\n", n, seconds(chargementAvantNs));
+        std::printf("TIME mirelo-load-after-restore-%s %.2f\n", n, seconds(chargementApresNs));
+        std::printf("TIME mirelo-restore-%s %.2f\n", n, seconds(restaurationNs));
+        std::printf("TIME mirelo-restore-before-load-%s %.2f\n", n, seconds(departs.front()));
+        std::printf("TIME mirelo-restore-own-load-%s %.2f\n", n, seconds(fins.front() - departs.front()));
+        std::printf("TIME mirelo-restore-after-load-%s %.2f\n", n, seconds(restaurationNs - fins.front()));
+        std::printf("RATIO mirelo-restore-%s %.2f %.2f %.2f\n", n, seconds(restaurationNs), seconds(chargementNs),
                     seconds(restaurationNs) / seconds(chargementNs));
         admin->Execute(QStringLiteral("DROP USER IF EXISTS 'KlvInst'@'127.0.0.1'"));
         return 0;

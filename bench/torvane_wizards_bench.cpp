@@ -1,9 +1,9 @@
 // The administration's utility wizards over large bases: the export and the import of 50 000
 // receivables of a GRETA annex, the reintegration of an annex moving 50 000 receivables, and the
-// volume survey over a previous base of 1 000 000 entry lines (100 000 entries of ten lines, written
-// in bulk). Times each and the peak memory. Run through scripts/bench.
+// volume survey over a previous base of 200 000 entry lines (20 000 entries of ten lines, written in
+// bulk; 1 000 000 with QOR_BENCH_PLEIN=1). Times each and the peak memory. Run through scripts/bench.
 //   Prints TIME torvane-export-creances-5e4, torvane-import-creances-5e4, torvane-reintegration-5e4,
-//   torvane-enquete-1e6 <s>.
+//   torvane-enquete-<n> <s>, <n> the survey's lines (2e5 or 1e6).
 #include <sys/resource.h>
 
 #include <QCoreApplication>
@@ -25,6 +25,10 @@ using namespace qor;
 using namespace qor::torvane::wizards;
 
 namespace {
+// The survey's previous base: ten lines an entry.
+const int kEcrituresEnquete = bench::Taille(20000, 100000);
+const char* const kTailleEnquete = kEcrituresEnquete == 100000 ? "1e6" : "2e5";
+
 double seconds(const QElapsedTimer& t) { return static_cast<double>(t.nsecsElapsed()) / 1e9; }
 
 db::ConnectionParams sur(const QString& base) {
@@ -109,7 +113,7 @@ int main(int argc, char** argv) {
     rejeu->Mesurer(dm, "torvane-reintegration-5e4", reintegre, bench::StatutSession(dm.MyConnection(), "Questions") - questions);
     rejeu.reset();
 
-    // The previous base of the survey: a million entry lines in bulk.
+    // The previous base of the survey: its entry lines in bulk.
     const QString anterieure = tdb.CreateExtraDatabase(QStringLiteral("w17"));
     {
         auto a = tdb.ConnectAdmin();
@@ -122,14 +126,16 @@ int main(int argc, char** argv) {
                    "CONCAT(1 + (seq - 1) DIV 125, LPAD((seq - 1) MOD 125, 3, '0')), CONCAT('Compte ', seq), 1 + (seq - 1) DIV 125 "
                    "FROM seq_1_to_1000");
         bench::EnMasse masse(*a, {QStringLiteral("ECRITURES"), QStringLiteral("LIGNES_ECRITURES")});
-        a->Execute("INSERT INTO ECRITURES (ECRITURE_ID, ETABLISSEMENT_ID, VALEURS, NUMERO_BROUILLARD, NUMERO_ECRITURE, DATE_SAISIE, "
-                   "ORIGINE) SELECT seq, CONCAT('E', LPAD(1 + seq MOD 20, 7, '0')), 'G', 0, seq, '2017-01-01' + INTERVAL (seq MOD 360) "
-                   "DAY, 'OC' FROM seq_1_to_100000");
+        a->Execute(QStringLiteral("INSERT INTO ECRITURES (ECRITURE_ID, ETABLISSEMENT_ID, VALEURS, NUMERO_BROUILLARD, NUMERO_ECRITURE, "
+                                  "DATE_SAISIE, ORIGINE) SELECT seq, CONCAT('E', LPAD(1 + seq MOD 20, 7, '0')), 'G', 0, seq, "
+                                  "'2017-01-01' + INTERVAL (seq MOD 360) DAY, 'OC' FROM seq_1_to_%1")
+                       .arg(kEcrituresEnquete));
         bench::InsererLignesEcritures(
             *a, QStringLiteral("LIGNE_ECRITURE_ID, ECRITURE_ID, COMPTE_CG_ID, NUMERO_LIGNE, REFERENCE, DEBIT, CREDIT"),
             QStringLiteral("SELECT seq, 1 + (seq - 1) DIV 10, 1 + (seq * 7919) MOD 1000, 1 + (seq - 1) MOD 10, CONCAT('PIECE ', seq), "
                            "IF(seq MOD 2 = 0, (seq MOD 997) + 0.25, NULL), IF(seq MOD 2 = 1, ((seq + 1) MOD 997) + 0.25, NULL) "
-                           "FROM seq_1_to_1000000"));
+                           "FROM seq_1_to_%1")
+                .arg(10 * kEcrituresEnquete));
         bench::RecopierEcritures(*a);
     }
     TdmAssistEnquete enquete(dm);
@@ -141,13 +147,13 @@ int main(int argc, char** argv) {
 
     rusage u{};
     getrusage(RUSAGE_SELF, &u);
-    std::printf("receivables export of 50 000 %.3f s, import %.3f s; reintegration moving 50 000 %.3f s; survey over 10^6 entry "
+    std::printf("receivables export of 50 000 %.3f s, import %.3f s; reintegration moving 50 000 %.3f s; survey over %d entry "
                 "lines %.3f s (%lld files); peak memory %ld MB\n",
-                exportation, importation, reintegre, survey, static_cast<long long>(enquete.FichiersEcrits().size()),
+                exportation, importation, reintegre, 10 * kEcrituresEnquete, survey, static_cast<long long>(enquete.FichiersEcrits().size()),
                 u.ru_maxrss / 1024);
     std::printf("TIME torvane-export-creances-5e4 %.3f\nTIME torvane-import-creances-5e4 %.3f\nTIME torvane-reintegration-5e4 %.3f\n"
-                "TIME torvane-enquete-1e6 %.3f\n",
-                exportation, importation, reintegre, survey);
+                "TIME torvane-enquete-%s %.3f\n",
+                exportation, importation, reintegre, kTailleEnquete, survey);
     const long long importees = db::ScalarInteger(dm.MyConnection(), "SELECT COUNT(*) FROM CREANCES WHERE ETABLISSEMENT_ID = '0760020Y'");
     const long long deplacees = db::ScalarInteger(dm.MyConnection(), "SELECT COUNT(*) FROM CREANCES WHERE ETABLISSEMENT_ID = '0760040P'");
     std::printf("  imported %lld, moved %lld\n", importees, deplacees);
