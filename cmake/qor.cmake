@@ -63,6 +63,9 @@ function(qor_test name)
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QOR_SOURCE_DIR=${PROJECT_SOURCE_DIR};QOR_BINARY_DIR=${PROJECT_BINARY_DIR}"
     TIMEOUT 600)
 endfunction()
+# A test that runs for a minute and more gives its seconds on an idle machine as its COST: ctest -j
+# starts the costliest first, so that no long test is left running alone at the end of the run (a
+# fresh build keeps no record of the tests' past times).
 
 # qor_library(TARGET [LIBS ...] [TEST_LIBS ...]): the folder's library from every *.cpp at its root,
 # plus one test binary per tests/test_*.cpp (named after the file). Adding a source file needs no edit here.
@@ -210,17 +213,83 @@ endfunction()
 
 cmake_language(DEFER DIRECTORY "${CMAKE_SOURCE_DIR}" CALL qor_check_root_libraries)
 
+# ---- Moc only where there is something to moc ----
+# CMAKE_AUTOMOC gives every target a moc step and a unit gathering its output. For a target with
+# nothing to moc (most tests and data libraries) that unit is empty, yet it still loads the target's
+# precompiled header: some 800 empty units took a ninth of the build. A target keeps AUTOMOC when one
+# of its sources, or the header beside a source (the only headers AUTOMOC looks at besides the
+# listed ones), names one of its moc macros or includes a moc output; a source that does not exist
+# yet (generated) or is given by an expression keeps it too.
+function(qor_automoc_where_needed)
+  qor_all_targets("${CMAKE_SOURCE_DIR}" targets)
+  foreach(target IN LISTS targets)
+    get_target_property(type ${target} TYPE)
+    get_target_property(automoc ${target} AUTOMOC)
+    if(NOT automoc OR type STREQUAL "INTERFACE_LIBRARY" OR type STREQUAL "UTILITY")
+      continue()
+    endif()
+    get_target_property(sources ${target} SOURCES)
+    get_target_property(dir ${target} SOURCE_DIR)
+    get_target_property(macros ${target} AUTOMOC_MACRO_NAMES)
+    if(NOT macros)
+      set(macros Q_OBJECT Q_GADGET Q_NAMESPACE Q_NAMESPACE_EXPORT)
+    endif()
+    string(JOIN "|" pattern ${macros})
+    set(pattern "(${pattern}|#include[ \t]*[\"<][^\">]*(\\.moc|moc_[^\">]*\\.cpp)[\">])")
+    set(needed FALSE)
+    foreach(source IN LISTS sources)
+      if(source MATCHES "^\\$<TARGET_OBJECTS:")
+        continue()
+      endif()
+      if(source MATCHES "^\\$<")
+        set(needed TRUE)
+        break()
+      endif()
+      cmake_path(ABSOLUTE_PATH source BASE_DIRECTORY "${dir}" OUTPUT_VARIABLE file)
+      if(NOT EXISTS "${file}")
+        set(needed TRUE)
+        break()
+      endif()
+      set(candidates "${file}")
+      if(file MATCHES "^(.*)\\.(cpp|cc|cxx|c\\+\\+)$")
+        foreach(ext .h .hpp .hh .hxx .h++ _p.h)
+          if(EXISTS "${CMAKE_MATCH_1}${ext}")
+            list(APPEND candidates "${CMAKE_MATCH_1}${ext}")
+          endif()
+        endforeach()
+      endif()
+      foreach(candidate IN LISTS candidates)
+        file(STRINGS "${candidate}" hit REGEX "${pattern}" LIMIT_COUNT 1)
+        if(hit)
+          set(needed TRUE)
+          break()
+        endif()
+      endforeach()
+      if(needed)
+        break()
+      endif()
+    endforeach()
+    if(NOT needed)
+      set_target_properties(${target} PROPERTIES AUTOMOC OFF)
+    endif()
+  endforeach()
+endfunction()
+cmake_language(DEFER DIRECTORY "${CMAKE_SOURCE_DIR}" CALL qor_automoc_where_needed)
+
 # ---- One definition per name ----
 # Two classes, structs or enums of one name in one namespace, defined differently in two translation
 # units, link without a word: the linker keeps one definition and the other's users read the wrong
 # layout. With QOR_ODR_CHECK on (scripts/check-odr, in its own build folder), every unit is compiled
 # for link-time optimisation and `qor_odr_check` links every static library of ours whole into one
-# shared library; at that link GCC compares the definitions of every type of one name and fails on
-# two that differ (-Werror=odr). Only the libraries are built there, not the tests. Unresolved symbols
-# are allowed in a shared library, so nothing outside ours needs linking.
+# relocatable object; at that link GCC compares the definitions of every type of one name and fails
+# on two that differ (-Werror=odr), and the linker on two definitions of one symbol. The link is
+# incremental (-r, -flinker-output=rel): the comparison is made as the units' intermediate code is
+# merged, and the merged code is written out as it is, not compiled again (a shared library made the
+# link compile the whole project a second time). Only the libraries are built there, not the tests.
+# Unresolved symbols are allowed in a relocatable object, so nothing outside ours needs linking.
 option(QOR_ODR_CHECK "Build for the link-time one-definition check (target qor_odr_check)" OFF)
 set(QOR_ODR_COMPILE_FLAGS -flto=auto -fno-fat-lto-objects CACHE INTERNAL "")
-set(QOR_ODR_LINK_FLAGS -flto=auto -Wodr -Werror=odr CACHE INTERNAL "")
+set(QOR_ODR_LINK_FLAGS -r -nostdlib -flto=auto -fuse-linker-plugin -flinker-output=rel -Wodr -Werror=odr CACHE INTERNAL "")
 if(QOR_ODR_CHECK)
   add_compile_options(${QOR_ODR_COMPILE_FLAGS})
   set(CMAKE_POSITION_INDEPENDENT_CODE ON)
@@ -233,7 +302,7 @@ if(QOR_ODR_CHECK)
   set(CMAKE_CXX_COMPILER_RANLIB "${QOR_GCC_RANLIB}")
 endif()
 
-# The shared library `name` that takes every static library defined under the source folder whole.
+# The target `name` that links every static library defined under the source folder whole.
 function(qor_odr_check_target name)
   qor_all_targets("${CMAKE_SOURCE_DIR}" targets)
   set(archives)
@@ -244,17 +313,19 @@ function(qor_odr_check_target name)
       list(APPEND archives ${target})
     endif()
   endforeach()
-  set(anchor "${CMAKE_BINARY_DIR}/qor_odr_check.cpp")
-  file(WRITE "${anchor}" "// Every static library of the project is linked whole beside this empty unit.\n")
-  add_library(${name} SHARED "${anchor}")
   set(whole)
   foreach(archive IN LISTS archives)
     list(APPEND whole "$<TARGET_FILE:${archive}>")
   endforeach()
-  add_dependencies(${name} ${archives})
-  target_link_options(${name} PRIVATE ${QOR_ODR_LINK_FLAGS} "LINKER:--whole-archive" ${whole}
-                      "LINKER:--no-whole-archive")
-  set_target_properties(${name} PROPERTIES LINK_DEPENDS "${whole}" EXCLUDE_FROM_ALL ON AUTOMOC OFF)
+  set(output "${CMAKE_BINARY_DIR}/${name}.o")
+  add_custom_command(
+    OUTPUT "${output}"
+    COMMAND ${CMAKE_CXX_COMPILER} ${QOR_ODR_LINK_FLAGS} -o "${output}" "-Wl,--whole-archive" ${whole}
+            "-Wl,--no-whole-archive"
+    DEPENDS ${archives} ${whole}
+    COMMENT "Linking every library whole for the one-definition check"
+    VERBATIM COMMAND_EXPAND_LISTS)
+  add_custom_target(${name} DEPENDS "${output}")
 endfunction()
 if(QOR_ODR_CHECK)
   cmake_language(DEFER DIRECTORY "${CMAKE_SOURCE_DIR}" CALL qor_odr_check_target qor_odr_check)
