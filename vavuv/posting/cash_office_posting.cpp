@@ -128,18 +128,20 @@ bool TdmRegiesMod::ControlerSens(std::int64_t compte, int type, Currency montant
     return false;
 }
 
-std::optional<TdmRegiesMod::Refus> TdmRegiesMod::refus(const Ligne& l, int type, Currency montant) {
+std::optional<TdmRegiesMod::RefusLigne> TdmRegiesMod::refusSurLigne(const Ligne& l, int type, Currency montant) {
     const bool debit = MouvementDebit(type);
-    if ((debit ? l.debit : l.credit) + montant < Currency()) return Refus{messageCumul(type), 0};
+    if ((debit ? l.debit : l.credit) + montant < Currency()) return RefusLigne{messageCumul(type), 0};
     if (l.sens.isEmpty()) return std::nullopt;
     const Currency solde = debit ? (l.debit + montant) - l.credit : l.debit - (l.credit + montant);
     const bool ok = (l.sens == QLatin1String("D") && solde >= Currency()) || (l.sens == QLatin1String("C") && solde <= Currency());
     if (ok) return std::nullopt;
     const int n = MessageSens(l.numero);
-    return Refus{n, n};
+    return RefusLigne{n, n};
 }
 
-ECompteVavuv TdmRegiesMod::refusee(const Refus& r) { return ECompteVavuv(dm_.GetMessageTexte(r.message), r.numero); }
+ECompteVavuv TdmRegiesMod::exceptionRefus(const RefusLigne& r) {
+    return ECompteVavuv(dm_.GetMessageTexte(r.message), r.numero);
+}
 
 bool TdmRegiesMod::appelerMouvementer(const TMouvementCompte& m, Currency debit, Currency credit, const Ligne* lue) {
     auto q = db::OpenStatement(dm_.MyConnection(), QStringLiteral("CALL regie_mouvementer(:c, :d, :k, :o, :s, :m, :ld, :lk)"),
@@ -163,7 +165,7 @@ bool TdmRegiesMod::posterSurMemoire(const TMouvementCompte& m) {
     memoire_.erase(it);
     // A rule failing on the remembered amounts refuses nothing by itself: the row may have moved
     // since, and only its locked state may refuse.
-    if (refus(l, m.type, m.montant)) return false;
+    if (refusSurLigne(l, m.type, m.montant)) return false;
     const bool debit = MouvementDebit(m.type);
     if (!appelerMouvementer(m, debit ? m.montant : Currency(), debit ? Currency() : m.montant, &l)) return false;
     Currency& cumul = debit ? l.debit : l.credit;
@@ -228,7 +230,7 @@ void TdmRegiesMod::MouvementerComptes(const std::vector<TMouvementCompte>& mouve
                                0);
         Ligne& l = it->second;
         const bool debit = MouvementDebit(m.type);
-        if (const auto r = refus(l, m.type, m.montant)) throw refusee(*r);
+        if (const auto r = refusSurLigne(l, m.type, m.montant)) throw exceptionRefus(*r);
         Currency& cumul = debit ? l.debit : l.credit;
         cumul = cumul + m.montant;
         Currency& net = debit ? nets[m.compte].first : nets[m.compte].second;

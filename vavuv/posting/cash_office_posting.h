@@ -186,12 +186,12 @@ class TdmRegiesMod {
     Ligne lire(std::int64_t compte, bool verrou);
     // Why a posting would be refused on the row l: the catalogue message and the number the
     // refusal bears; none when both rules hold.
-    struct Refus {
+    struct RefusLigne {
         int message = 0;
         int numero = 0;
     };
-    static std::optional<Refus> refus(const Ligne& l, int type, Currency montant);
-    ECompteVavuv refusee(const Refus& r);
+    static std::optional<RefusLigne> refusSurLigne(const Ligne& l, int type, Currency montant);
+    ECompteVavuv exceptionRefus(const RefusLigne& r);
     // A single posting on the remembered row, in one call; false (the account forgotten, nothing
     // written) when the account is not remembered, when a rule fails on the remembered amounts or
     // when the row no longer holds them.

@@ -2,11 +2,14 @@
 // remembered amounts, written only if the row still holds them. Here: another workstation (or another
 // module of the same one) moved the row meanwhile, both ways round (the remembered amounts would
 // accept what the row now refuses, and the converse); a rolled-back transaction left the memory
-// behind; a zero move; and the statements a remembered posting sends.
+// behind; a remembered posting waiting on another's lock; a zero move; and the statements a
+// remembered posting sends.
 #include <optional>
+#include <thread>
 
 #include "db/testing/test_database.h"
 #include "framework/transaction_guard.h"
+#include "pilvo/expenses/tests/lock_wait.h"
 #include "support_regies.h"
 #include "vavuv/posting/cash_office_posting.h"
 
@@ -205,4 +208,45 @@ TEST_F(PostingMemory, ASecondPostingToARememberedAccountSendsOneStatement) {
     // The zero move is recorded like the others.
     EXPECT_EQ(Entier(QStringLiteral("SELECT COUNT(*) FROM ECRITURES_COMPTES_REGIES WHERE VAVUV_COMPTE_ID = %1").arg(Compte(700))), 3);
     qor::testing::ExpectBooksBalanced(Base());
+}
+
+TEST_F(PostingMemory, ARememberedPostingWaitingOnAnothersLockIsDecidedOnWhatTheOtherLeft) {
+    // B remembers 10 in the till and pays 10 out while A, holding the row, pays 5 out: B's call waits
+    // on A's lock, then finds the row as A's end left it.
+    struct Cas {
+        bool premierValide;
+        int refusB;
+        const char* caisse;
+        long long envoyees;  // by B's posting, when accepted
+    };
+    const Cas cas[] = {{true, 816, "10.0000/5.0000", 0}, {false, -1, "10.0000/10.0000", 1}};
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.premierValide);
+        ViderRegies();
+        CreerRegie();
+        Guichet a, b;
+        ASSERT_EQ(poster(b, kMoyenRecette, "10"), -1);
+        auto administrateur = qor::testing::TestDatabase::Instance().ConnectAdmin();
+        int refus = -2;
+        long long envoyees = -1;
+        {
+            std::optional<TransactionGuard> t1(std::in_place, *a.poste.dm);
+            const auto op1 = a.dm.CreerOperation(10, 100, 0);
+            a.dm.MouvementerCompte(Compte(531), kMoyenDepense, Euros("5"), op1);
+            std::thread second([&] { refus = poster(b, kMoyenDepense, "10", &envoyees); });
+            // B waits in the call, on its conditional UPDATE: no locking read came first.
+            EXPECT_TRUE(qor::testing::AttendreVerrou(*administrateur, b.poste.dm->MyConnection().ConnectionId(),
+                                                     QStringLiteral("UPDATE REGIES_COMPTES%p_debit_lu%")));
+            if (c.premierValide) t1->Commit();
+            t1.reset();
+            second.join();
+        }
+        EXPECT_EQ(refus, c.refusB);
+        // Rolled back, A left the row as B remembered it: B's one call waited, then wrote.
+        if (c.refusB < 0) {
+            EXPECT_EQ(envoyees, c.envoyees);
+        }
+        EXPECT_EQ(caisse(), QString::fromLatin1(c.caisse));
+        qor::testing::ExpectBooksBalanced(Base());
+    }
 }
