@@ -128,6 +128,52 @@ bool TdmRegiesMod::ControlerSens(std::int64_t compte, int type, Currency montant
     return false;
 }
 
+std::optional<TdmRegiesMod::RefusLigne> TdmRegiesMod::refusSurLigne(const Ligne& l, int type, Currency montant) {
+    const bool debit = MouvementDebit(type);
+    if ((debit ? l.debit : l.credit) + montant < Currency()) return RefusLigne{messageCumul(type), 0};
+    if (l.sens.isEmpty()) return std::nullopt;
+    const Currency solde = debit ? (l.debit + montant) - l.credit : l.debit - (l.credit + montant);
+    const bool ok = (l.sens == QLatin1String("D") && solde >= Currency()) || (l.sens == QLatin1String("C") && solde <= Currency());
+    if (ok) return std::nullopt;
+    const int n = MessageSens(l.numero);
+    return RefusLigne{n, n};
+}
+
+ECompteVavuv TdmRegiesMod::exceptionRefus(const RefusLigne& r) {
+    return ECompteVavuv(dm_.GetMessageTexte(r.message), r.numero);
+}
+
+bool TdmRegiesMod::appelerMouvementer(const TMouvementCompte& m, Currency debit, Currency credit, const Ligne* lue) {
+    auto q = db::OpenStatement(dm_.MyConnection(), QStringLiteral("CALL regie_mouvementer(:c, :d, :k, :o, :s, :m, :ld, :lk)"),
+                               {{QStringLiteral("c"), m.compte},
+                                {QStringLiteral("d"), debit},
+                                {QStringLiteral("k"), credit},
+                                {QStringLiteral("o"), m.operation},
+                                {QStringLiteral("s"), MouvementDebit(m.type) ? QStringLiteral("D") : QStringLiteral("C")},
+                                {QStringLiteral("m"), m.montant},
+                                {QStringLiteral("ld"), lue ? db::Value(lue->debit) : db::Value()},
+                                {QStringLiteral("lk"), lue ? db::Value(lue->credit) : db::Value()}});
+    return !q->IsEmpty() && q->Fields(0).AsInteger() == 1;
+}
+
+bool TdmRegiesMod::posterSurMemoire(const TMouvementCompte& m) {
+    const auto it = memoire_.find(m.compte);
+    if (it == memoire_.end()) return false;
+    Ligne l = it->second;
+    // Forgotten until the call says the row held these amounts: whatever fails on the way (a rule, a
+    // row moved elsewhere, a lock wait) leaves the account to the locking read.
+    memoire_.erase(it);
+    // A rule failing on the remembered amounts refuses nothing by itself: the row may have moved
+    // since, and only its locked state may refuse.
+    if (refusSurLigne(l, m.type, m.montant)) return false;
+    const bool debit = MouvementDebit(m.type);
+    if (!appelerMouvementer(m, debit ? m.montant : Currency(), debit ? Currency() : m.montant, &l)) return false;
+    Currency& cumul = debit ? l.debit : l.credit;
+    cumul = cumul + m.montant;
+    memoire_[m.compte] = l;
+    return true;
+}
+
 void TdmRegiesMod::MouvementerCompte(std::int64_t compte, int type, Currency montant, std::int64_t operation) {
     MouvementerComptes({TMouvementCompte{compte, type, montant, operation}});
 }
@@ -140,8 +186,11 @@ void TdmRegiesMod::MouvementerComptes(const std::vector<TMouvementCompte>& mouve
         if (m.compte > 0) comptes.push_back(m.compte);
     }
     if (mouvements.empty()) return;
+    if (mouvements.size() == 1 && posterSurMemoire(mouvements.front())) return;
     std::sort(comptes.begin(), comptes.end());
     comptes.erase(std::unique(comptes.begin(), comptes.end()), comptes.end());
+    // Remembered again from the locking read only: an error before it leaves them forgotten.
+    for (std::int64_t c : comptes) memoire_.erase(c);
     // The rows are locked until the caller's commit: another cashier's posting to them waits, then
     // reads what this one committed. One read locks them all, in key order, so that two lists
     // sharing accounts never lock them crosswise; through the key only, so that the cash office's
@@ -167,6 +216,8 @@ void TdmRegiesMod::MouvementerComptes(const std::vector<TMouvementCompte>& mouve
         lireSens(numeros);
         for (auto& [id, l] : lignes) l.sens = sens_[l.numero];
     }
+    // The rows as they stand under their locks: what a refusal below rests on.
+    for (const auto& [id, l] : lignes) memoire_[id] = l;
     // Each posting checked in its order on the row as the earlier ones left it; the net move of
     // each account's two columns gathered for the update.
     std::map<std::int64_t, std::pair<Currency, Currency>> nets;
@@ -179,34 +230,30 @@ void TdmRegiesMod::MouvementerComptes(const std::vector<TMouvementCompte>& mouve
                                0);
         Ligne& l = it->second;
         const bool debit = MouvementDebit(m.type);
-        if ((debit ? l.debit : l.credit) + m.montant < Currency())
-            throw ECompteVavuv(dm_.GetMessageTexte(messageCumul(m.type)), 0);
-        if (!l.sens.isEmpty()) {
-            const Currency solde = debit ? (l.debit + m.montant) - l.credit : l.debit - (l.credit + m.montant);
-            const bool ok = (l.sens == QLatin1String("D") && solde >= Currency()) ||
-                            (l.sens == QLatin1String("C") && solde <= Currency());
-            if (!ok) {
-                const int n = MessageSens(l.numero);
-                throw ECompteVavuv(dm_.GetMessageTexte(n), n);
-            }
-        }
+        if (const auto r = refusSurLigne(l, m.type, m.montant)) throw exceptionRefus(*r);
         Currency& cumul = debit ? l.debit : l.credit;
         cumul = cumul + m.montant;
         Currency& net = debit ? nets[m.compte].first : nets[m.compte].second;
         net = net + m.montant;
     }
+    try {
+        ecrireMouvements(mouvements, nets);
+    } catch (...) {
+        for (std::int64_t c : comptes) memoire_.erase(c);
+        throw;
+    }
+    // The rows as this list left them, under the locks this transaction keeps.
+    for (const auto& [id, l] : lignes) memoire_[id] = l;
+}
+
+void TdmRegiesMod::ecrireMouvements(const std::vector<TMouvementCompte>& mouvements,
+                                    const std::map<std::int64_t, std::pair<Currency, Currency>>& nets) {
     if (mouvements.size() == 1) {
         // A single posting, the commonest, goes in one call: the move and the record written on the
         // server (regie_mouvementer), the record's id drawn there.
         const TMouvementCompte& m = mouvements.front();
-        const auto& net = nets[m.compte];
-        db::Run(dm_.MyConnection(), QStringLiteral("CALL regie_mouvementer(:c, :d, :k, :o, :s, :m)"),
-                {{QStringLiteral("c"), m.compte},
-                 {QStringLiteral("d"), net.first},
-                 {QStringLiteral("k"), net.second},
-                 {QStringLiteral("o"), m.operation},
-                 {QStringLiteral("s"), MouvementDebit(m.type) ? QStringLiteral("D") : QStringLiteral("C")},
-                 {QStringLiteral("m"), m.montant}});
+        const auto& net = nets.at(m.compte);
+        appelerMouvementer(m, net.first, net.second, nullptr);
         return;
     }
     const std::vector<std::int64_t> ids = NouveauxIdentifiants(dm_, static_cast<int>(mouvements.size()));

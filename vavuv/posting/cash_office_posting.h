@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
+#include <utility>
 #include <vector>
 
 #include "framework/exceptions.h"
@@ -103,12 +105,18 @@ class TdmRegiesMod {
     // posting to it at once are served one after the other, each on what the other committed; the
     // column moves relatively. ECompteVavuv when the account is not the cash office's (or 0), when the
     // cumulative would become negative, or when the management sense would not hold. Two round trips:
-    // the locking read, then the move and its record in one call (regie_mouvementer).
+    // the locking read, then the move and its record in one call (regie_mouvementer). One only for an
+    // account this module remembers (its row as last read here under lock and as its own moves left
+    // it): the rules are checked on the remembered amounts and the call moves the row only if it still
+    // holds them, under the row's lock. When it no longer does, or when a rule fails on them, the
+    // account is forgotten and the posting goes the two-trip way: a refusal or an acceptance always
+    // rests on the row as it stands, locked.
     void MouvementerCompte(std::int64_t compte, int type, Currency montant, std::int64_t operation);
     // The same for several postings at once, in their order: each is checked on the account as the
     // earlier ones of the list left it, as if posted one after the other. The accounts are locked in
     // one read, moved in one relative update and recorded in one insert, their records' ids drawn in
-    // one block. A refusal throws before anything of the list is written.
+    // one block. A refusal throws before anything of the list is written. The accounts read are
+    // remembered as the read found them, then as the list left them once written.
     void MouvementerComptes(const std::vector<TMouvementCompte>& mouvements);
     // The two rules on the row as this transaction sees it; a missing row passes both.
     bool ControlerCumul(std::int64_t compte, int type, Currency montant);
@@ -176,6 +184,28 @@ class TdmRegiesMod {
         QString sens;
     };
     Ligne lire(std::int64_t compte, bool verrou);
+    // Why a posting would be refused on the row l: the catalogue message and the number the
+    // refusal bears; none when both rules hold.
+    struct RefusLigne {
+        int message = 0;
+        int numero = 0;
+    };
+    static std::optional<RefusLigne> refusSurLigne(const Ligne& l, int type, Currency montant);
+    ECompteVavuv exceptionRefus(const RefusLigne& r);
+    // A single posting on the remembered row, in one call; false (the account forgotten, nothing
+    // written) when the account is not remembered, when a rule fails on the remembered amounts or
+    // when the row no longer holds them.
+    bool posterSurMemoire(const TMouvementCompte& m);
+    // The move of one account by (debit, credit) and its record, in one server call; with `lue`, only
+    // if the row still holds its amounts. True when it was written.
+    bool appelerMouvementer(const TMouvementCompte& m, Currency debit, Currency credit, const Ligne* lue);
+    // The writes of a checked list: one call for a single posting, else one relative update and one
+    // insert; `nets` is each account's net move of (DEBIT, CREDIT).
+    void ecrireMouvements(const std::vector<TMouvementCompte>& mouvements,
+                          const std::map<std::int64_t, std::pair<Currency, Currency>>& nets);
+    // Per account, its row as this module last read it under lock and as its own moves left it since
+    // (in this transaction or an earlier one, committed or not: the conditional write finds out).
+    std::map<std::int64_t, Ligne> memoire_;
     // The sense of these account numbers into sens_, those not known yet read in one statement.
     void lireSens(const std::vector<int>& numeros);
     // The nomenclature's sense by account number, read once per module (reference rows of the year).
