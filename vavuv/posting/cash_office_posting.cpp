@@ -113,28 +113,38 @@ void TdmRegiesMod::lireSens(const std::vector<int>& numeros) {
     for (const auto& [texte, n] : manquants) sens_.emplace(n, QString());
 }
 
+namespace {
+
+// The two rules of a posting on an account's running amounts, as the window's checks and the
+// posting's own refusal read them: the side's cumulative never below zero; the balance on the side
+// the nomenclature's sense gives ("D" or "C"; any other sense holds nothing, none passes).
+bool CumulTient(Currency debit, Currency credit, int type, Currency montant) {
+    return ((MouvementDebit(type) ? debit : credit) + montant) >= Currency();
+}
+
+bool SensTient(const QString& sens, Currency debit, Currency credit, int type, Currency montant) {
+    if (sens.isEmpty()) return true;
+    const Currency solde = MouvementDebit(type) ? (debit + montant) - credit : debit - (credit + montant);
+    if (sens == QLatin1String("D")) return solde >= Currency();
+    if (sens == QLatin1String("C")) return solde <= Currency();
+    return false;
+}
+
+}  // namespace
+
 bool TdmRegiesMod::ControlerCumul(std::int64_t compte, int type, Currency montant) {
     const Ligne l = lire(compte, false);
-    if (!l.existe) return true;
-    return ((MouvementDebit(type) ? l.debit : l.credit) + montant) >= Currency();
+    return !l.existe || CumulTient(l.debit, l.credit, type, montant);
 }
 
 bool TdmRegiesMod::ControlerSens(std::int64_t compte, int type, Currency montant) {
     const Ligne l = lire(compte, false);
-    if (!l.existe || l.sens.isEmpty()) return true;
-    const Currency solde = MouvementDebit(type) ? (l.debit + montant) - l.credit : l.debit - (l.credit + montant);
-    if (l.sens == QLatin1String("D")) return solde >= Currency();
-    if (l.sens == QLatin1String("C")) return solde <= Currency();
-    return false;
+    return !l.existe || SensTient(l.sens, l.debit, l.credit, type, montant);
 }
 
 std::optional<TdmRegiesMod::RefusLigne> TdmRegiesMod::refusSurLigne(const Ligne& l, int type, Currency montant) {
-    const bool debit = MouvementDebit(type);
-    if ((debit ? l.debit : l.credit) + montant < Currency()) return RefusLigne{messageCumul(type), 0};
-    if (l.sens.isEmpty()) return std::nullopt;
-    const Currency solde = debit ? (l.debit + montant) - l.credit : l.debit - (l.credit + montant);
-    const bool ok = (l.sens == QLatin1String("D") && solde >= Currency()) || (l.sens == QLatin1String("C") && solde <= Currency());
-    if (ok) return std::nullopt;
+    if (!CumulTient(l.debit, l.credit, type, montant)) return RefusLigne{messageCumul(type), 0};
+    if (SensTient(l.sens, l.debit, l.credit, type, montant)) return std::nullopt;
     const int n = MessageSens(l.numero);
     return RefusLigne{n, n};
 }
