@@ -1,6 +1,7 @@
 #include "framework/server_refusals.h"
 
 #include <QRegularExpression>
+#include <functional>
 
 #include "framework/exceptions.h"
 #include "framework/message_catalogue.h"
@@ -197,26 +198,53 @@ QString ParolesDeVerrouTraduites(const QString& text) {
     return result;
 }
 
+namespace {
+
+// One line per flag held by a live session (flag_tenu), naming its operation, its establishment and
+// the workstation: the holder's address as the server sees it (the same account sees its own
+// sessions). W_FLAGS is a plain table read outside any snapshot. `condition` narrows the flags read
+// (constant text; the values are bound).
+QStringList lignesDetenteurs(db::Connection& connection, const QString& condition,
+                             const std::function<void(db::Query&)>& lier) {
+    db::Query q(&connection,
+                QStringLiteral("SELECT F.FLAG, F.ETABLISSEMENT_ID, COALESCE(F.CONNEXION = CONNECTION_ID(), 0), "
+                               "(SELECT SUBSTRING_INDEX(P.HOST, ':', 1) FROM information_schema.PROCESSLIST P WHERE P.ID = F.CONNEXION) "
+                               "AS POSTE FROM W_FLAGS F WHERE flag_tenu(F.CONNEXION, F.JETON) AND ") +
+                    condition + QStringLiteral(" ORDER BY F.POSE_LE, F.ETABLISSEMENT_ID, F.FLAG"));
+    if (lier) lier(q);
+    q.Open();
+    QStringList lignes;
+    for (; !q.Eof(); q.Next()) {
+        const QString poste = q.Fields(3).AsString();
+        const QString ou = q.Fields(2).AsInteger() == 1 ? QStringLiteral("ce poste")
+                           : poste.isEmpty()           ? QStringLiteral("un autre poste")
+                                                       : QStringLiteral("le poste ") + poste;
+        lignes << QStringLiteral("%1 est en cours pour l'établissement %2 sur %3.")
+                      .arg(operationDuFlag(q.Fields(0).AsString()), q.Fields(1).AsString(), ou);
+    }
+    return lignes;
+}
+
+}  // namespace
+
 QString DetenteursAutresPostes(db::Connection& connection) {
     try {
-        // W_FLAGS is a plain table read outside any snapshot; a flag counts only while the
-        // connection that holds it lives (its named lock). The workstation is the holder's address
-        // as the server sees it (the same account sees its own sessions).
-        db::Query q(&connection,
-                    QStringLiteral("SELECT F.FLAG, F.ETABLISSEMENT_ID, "
-                                   "(SELECT SUBSTRING_INDEX(P.HOST, ':', 1) FROM information_schema.PROCESSLIST P WHERE P.ID = F.CONNEXION) "
-                                   "AS POSTE FROM W_FLAGS F WHERE F.CONNEXION IS NOT NULL AND F.CONNEXION <> CONNECTION_ID() "
-                                   "AND IS_USED_LOCK(CONCAT('qor_connexion_', F.CONNEXION)) <=> F.CONNEXION "
-                                   "ORDER BY F.POSE_LE, F.ETABLISSEMENT_ID, F.FLAG"));
-        q.Open();
-        QStringList lignes;
-        for (; !q.Eof(); q.Next()) {
-            const QString poste = q.Fields(2).AsString();
-            lignes << QStringLiteral("%1 est en cours pour l'établissement %2 sur %3.")
-                          .arg(operationDuFlag(q.Fields(0).AsString()), q.Fields(1).AsString(),
-                               poste.isEmpty() ? QStringLiteral("un autre poste") : QStringLiteral("le poste ") + poste);
-        }
-        return lignes.join(QLatin1Char('\r'));
+        // Only the flags of other live sessions: a flag without a holder recorded names nobody.
+        return lignesDetenteurs(connection, QStringLiteral("F.CONNEXION IS NOT NULL AND F.CONNEXION <> CONNECTION_ID()"), {})
+            .join(QLatin1Char('\r'));
+    } catch (...) {
+        return QString();
+    }
+}
+
+QString DetenteurDuFlag(db::Connection& connection, const QString& etablissement, const QString& flag) {
+    try {
+        return lignesDetenteurs(connection, QStringLiteral("F.ETABLISSEMENT_ID = :e AND F.FLAG = :f"),
+                                [&](db::Query& q) {
+                                    q.ParamByName(QStringLiteral("e")).SetAsString(etablissement);
+                                    q.ParamByName(QStringLiteral("f")).SetAsString(flag);
+                                })
+            .join(QLatin1Char('\r'));
     } catch (...) {
         return QString();
     }

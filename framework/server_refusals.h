@@ -39,9 +39,15 @@ bool ContientParolesDeVerrou(const QString& text);
 // rest of the text kept); unchanged when it holds none.
 QString ParolesDeVerrouTraduites(const QString& text);
 
-// What another workstation still at work holds on this base (the flags of its long operations) and
-// what a save may have waited for: one line per operation, naming it, its establishment and the
-// workstation; empty when none is held or the base cannot be read. Never throws.
+// What another workstation still at work holds on this base (the flags of its long operations, held
+// while the session that set them lives: never a gone session's flag, whatever connection has its
+// number since) and what a save may have waited for: one line per operation, naming it, its
+// establishment and the workstation; empty when none is held or the base cannot be read. Never throws.
 QString DetenteursAutresPostes(db::Connection& connection);
+
+// Who holds the flag `flag` of `etablissement` while a live session holds it, in the same words
+// (this workstation itself is "ce poste"; a flag without a holder recorded, "un autre poste"); empty
+// when it is free or the base cannot be read. Never throws.
+QString DetenteurDuFlag(db::Connection& connection, const QString& etablissement, const QString& flag);
 
 }  // namespace qor

@@ -8,6 +8,7 @@
 #include <map>
 
 #include "framework/commit_hook.h"
+#include "framework/server_refusals.h"
 
 namespace qor {
 
@@ -243,25 +244,33 @@ std::int64_t TdmMain::GetNewId() {
 
 bool TdmMain::PoserFlag(const QString& etablissement, const QString& flag) {
     try {
-        // The holder is known by its connection, whose named lock the server frees when it ends: a
-        // flag left by a workstation that stopped (killed, crashed, cut off) is taken back here,
-        // while a living holder's flag refuses the others.
-        connection_->Execute(QStringLiteral("CALL journal_tenir_connexion()"));
-        db::Query reprise(connection_.get(),
-                          QStringLiteral("DELETE FROM W_FLAGS WHERE ETABLISSEMENT_ID = :e AND FLAG = :f AND CONNEXION IS NOT NULL "
-                                         "AND NOT (IS_USED_LOCK(journal_verrou_connexion(CONNEXION)) <=> CONNEXION)"));
+        // The holder is known by its session: its connection number with the token it holds as a
+        // named lock for its life (flag_tenir_session), which the server frees when it ends. A flag
+        // left by a workstation that stopped (killed, crashed, cut off, or there before a restart of
+        // the server, which hands its number to a new connection) is taken back here, while a
+        // living holder's flag refuses the others.
+        connection_->Execute(QStringLiteral("CALL flag_tenir_session()"));
+        db::Query reprise(connection_.get(), QStringLiteral("DELETE FROM W_FLAGS WHERE ETABLISSEMENT_ID = :e AND FLAG = :f "
+                                                            "AND NOT flag_tenu(CONNEXION, JETON)"));
         reprise.ParamByName(QStringLiteral("e")).SetAsString(etablissement);
         reprise.ParamByName(QStringLiteral("f")).SetAsString(flag);
         reprise.ExecSQL();
-        db::Query q(connection_.get(),
-                    QStringLiteral("INSERT INTO W_FLAGS (ETABLISSEMENT_ID, FLAG, CONNEXION) VALUES (:e, :f, CONNECTION_ID())"));
+        db::Query q(connection_.get(), QStringLiteral("INSERT INTO W_FLAGS (ETABLISSEMENT_ID, FLAG, CONNEXION, JETON) "
+                                                      "VALUES (:e, :f, CONNECTION_ID(), @qor_flag_jeton)"));
         q.ParamByName(QStringLiteral("e")).SetAsString(etablissement);
         q.ParamByName(QStringLiteral("f")).SetAsString(flag);
         q.ExecSQL();
         return true;
     } catch (const std::exception& e) {
+        // A flag already held is told by its holder, in the users' words (the log reaches them).
+        QString raison = QString::fromUtf8(e.what());
+        const auto* refus = dynamic_cast<const db::DbError*>(&e);
+        if (refus && (refus->code() == 1062 || refus->code() == 1586)) {
+            const QString detenteur = DetenteurDuFlag(*connection_, etablissement, flag);
+            raison = QLatin1Char(' ') + (detenteur.isEmpty() ? QStringLiteral("Un autre poste vient de le poser.") : detenteur);
+        }
         Log('I', prefix_ + QStringLiteral("Positionnement du flag ") + etablissement + QLatin1Char('-') + flag +
-                     QStringLiteral(" impossible.") + QString::fromUtf8(e.what()),
+                     QStringLiteral(" impossible.") + raison,
             QStringLiteral("TdmMain.PoserFlag"));
         return false;
     }
@@ -284,9 +293,9 @@ void TdmMain::LibererFlag(const QString& etablissement, const QString& flag) {
 }
 
 bool TdmMain::ExisteFlag(const QString& etablissement, const QString& flag) {
-    // A flag whose holder's connection is gone counts as free (the next PoserFlag takes it back).
+    // A flag whose holder's session is gone counts as free (the next PoserFlag takes it back).
     db::Query q(connection_.get(), QStringLiteral("SELECT 1 FROM W_FLAGS WHERE ETABLISSEMENT_ID = :e AND FLAG = :f AND "
-                                                  "(CONNEXION IS NULL OR IS_USED_LOCK(journal_verrou_connexion(CONNEXION)) <=> CONNEXION)"));
+                                                  "flag_tenu(CONNEXION, JETON)"));
     q.ParamByName(QStringLiteral("e")).SetAsString(etablissement);
     q.ParamByName(QStringLiteral("f")).SetAsString(flag);
     q.Open();

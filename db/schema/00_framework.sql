@@ -76,10 +76,18 @@ CREATE TABLE gen_numero_vavuv (
 ) ENGINE=InnoDB;
 
 -- Per-establishment exclusion of long runs (flag "E": entry generation or session validation).
+-- The holder is a session, not a connection number: the server numbers its connections from 1 again
+-- after a restart, so a flag left by a workstation cut off before it would pass for the flag of
+-- whichever new connection got its number. CONNEXION names the holder's workstation while it lives
+-- (the process list); JETON is the token its session drew for its life (UUID_SHORT(), unique across
+-- the server's runs) and holds as a named lock (routines/02_flags.sql). A flag whose token's lock is
+-- not held by that connection is left by a session that is gone; one without a holder recorded
+-- stays until the network release.
 CREATE TABLE W_FLAGS (
   ETABLISSEMENT_ID VARCHAR(20) NOT NULL,
   FLAG             VARCHAR(10) NOT NULL,
   POSE_LE          TIMESTAMP   NOT NULL DEFAULT CURRENT_TIMESTAMP,
   CONNEXION        BIGINT UNSIGNED NULL,
+  JETON            BIGINT UNSIGNED NULL,
   UNIQUE KEY UK_W_FLAGS (ETABLISSEMENT_ID, FLAG)
 ) ENGINE=Aria TRANSACTIONAL=0;

@@ -14,6 +14,7 @@
 #include "db/testing/printers.h"
 #include "db/testing/test_database.h"
 #include "framework/main_data_module.h"
+#include "framework/server_refusals.h"
 
 using namespace qor;
 
@@ -766,8 +767,12 @@ TEST_F(Protocol, FlagsAreExclusivePerEstablishment) {
     EXPECT_FALSE(b.dm->PoserFlag("0750001A", "E"));
     ASSERT_EQ(b.log.size(), 1u);
     EXPECT_EQ(b.log[0].level, 'I');
-    EXPECT_TRUE(b.log[0].text.startsWith("LEDR : Positionnement du flag 0750001A-E impossible."));
+    EXPECT_EQ(b.log[0].text, "LEDR : Positionnement du flag 0750001A-E impossible. Une génération d'écritures ou une "
+                             "validation de session est en cours pour l'établissement 0750001A sur le poste 127.0.0.1.");
     EXPECT_EQ(b.log[0].tag, "TdmMain.PoserFlag");
+    EXPECT_FALSE(a.dm->PoserFlag("0750001A", "E"));  // twice by its holder
+    ASSERT_EQ(a.log.size(), 1u);
+    EXPECT_TRUE(a.log[0].text.endsWith("pour l'établissement 0750001A sur ce poste."));
     EXPECT_TRUE(b.dm->PoserFlag("0750002B", "E"));
     EXPECT_TRUE(b.dm->PoserFlag("0750001A'; --", "E"));  // a value, never SQL
     a.dm->LibererFlag("0750001A", "E");
@@ -832,13 +837,17 @@ bool attendre(const std::function<bool()>& condition) {
 int connectionId(Workstation& w) { return scalar(w.dm->MyConnection(), "SELECT CONNECTION_ID()"); }
 
 // Kills a workstation's session from an administrator's connection, as the server does to a
-// workstation that stopped, and waits until the server has ended it (its named lock is free).
+// workstation that stopped, and waits until the server has ended it (its named locks are free: the
+// journal's and the one of its flags' token).
 void tuer(int id) {
     auto admin = qor::testing::TestDatabase::Instance().ConnectAdmin();
+    admin->Execute("USE `" + qor::testing::TestDatabase::Instance().Name() + "`");
     admin->Execute(QStringLiteral("KILL CONNECTION %1").arg(id));
     ASSERT_TRUE(attendre([&] {
         return scalar(*admin, QStringLiteral("SELECT IS_USED_LOCK('qor_connexion_%1') IS NULL AND NOT EXISTS "
-                                             "(SELECT 1 FROM information_schema.PROCESSLIST WHERE ID = %1)")
+                                             "(SELECT 1 FROM information_schema.PROCESSLIST WHERE ID = %1) AND NOT EXISTS "
+                                             "(SELECT 1 FROM W_FLAGS WHERE CONNEXION = %1 AND "
+                                             "IS_USED_LOCK(flag_verrou(JETON)) IS NOT NULL)")
                                   .arg(id)) == 1;
     }));
 }
@@ -865,6 +874,54 @@ TEST_F(Protocol, FlagOfAWorkstationThatIsGoneIsTakenBackByTheNextOne) {
     c.exec("INSERT INTO W_FLAGS (ETABLISSEMENT_ID, FLAG) VALUES ('0750002B', 'E')");
     EXPECT_TRUE(c.dm->ExisteFlag("0750002B", "E"));
     EXPECT_FALSE(c.dm->PoserFlag("0750002B", "E"));
+}
+
+// A restart of the server numbers its connections from 1 again: the flag of a workstation cut off
+// before it bears a number that is soon a live connection's. Its holder's session is gone all the
+// same: the flag is free for everyone, the next one takes it, and nobody is told that innocent
+// workstation holds it. The restart is made as it leaves the row: the number of a live connection
+// that journals and holds a flag of its own, with the token of a run started a minute before (the
+// server's start time, in seconds, is the token's bits from the 24th).
+TEST_F(Protocol, FlagLeftBeforeARestartIsFreeWhicheverConnectionHasItsNumberSince) {
+    const QString tenuAilleurs = QStringLiteral("Une génération d'écritures ou une validation de session est en cours pour "
+                                                "l'établissement %1 sur le poste 127.0.0.1.");
+    auto coupe = std::make_unique<Workstation>();
+    ASSERT_TRUE(coupe->dm->PoserFlag("0750001A", "E"));
+    tuer(connectionId(*coupe));
+    Workstation innocent;
+    innocent.exec("CALL journal_tenir_connexion()");
+    ASSERT_TRUE(innocent.dm->PoserFlag("0750002B", "E"));
+    innocent.exec("UPDATE W_FLAGS SET CONNEXION = CONNECTION_ID(), JETON = @qor_flag_jeton - (60 << 24) "
+                  "WHERE ETABLISSEMENT_ID = '0750001A'");
+    ASSERT_EQ(scalar(innocent.dm->MyConnection(), "SELECT COUNT(*) FROM W_FLAGS WHERE CONNEXION = CONNECTION_ID()"), 2);
+
+    Workstation suivant;
+    EXPECT_FALSE(suivant.dm->ExisteFlag("0750001A", "E"));
+    EXPECT_FALSE(innocent.dm->ExisteFlag("0750001A", "E"));
+    EXPECT_EQ(DetenteursAutresPostes(suivant.dm->MyConnection()), tenuAilleurs.arg("0750002B"))
+        << "only the innocent's own flag is named";
+    EXPECT_EQ(DetenteurDuFlag(suivant.dm->MyConnection(), "0750001A", "E"), QString());
+    EXPECT_TRUE(suivant.dm->PoserFlag("0750001A", "E"));
+    EXPECT_TRUE(suivant.log.empty());
+    EXPECT_EQ(scalar(suivant.dm->MyConnection(), "SELECT COUNT(*) FROM W_FLAGS WHERE ETABLISSEMENT_ID = '0750001A' "
+                                                 "AND CONNEXION = CONNECTION_ID() AND JETON = @qor_flag_jeton"),
+              1);
+    // The innocent keeps its own flag; the one who took the other is now its live holder.
+    EXPECT_TRUE(suivant.dm->ExisteFlag("0750002B", "E"));
+    EXPECT_FALSE(suivant.dm->PoserFlag("0750002B", "E"));
+    Workstation troisieme;
+    EXPECT_TRUE(troisieme.dm->ExisteFlag("0750001A", "E"));
+    EXPECT_FALSE(troisieme.dm->PoserFlag("0750001A", "E"));
+    EXPECT_FALSE(innocent.dm->PoserFlag("0750001A", "E"));
+    // Refused in French naming the live holder, never in the server's words.
+    for (Workstation* w : {&troisieme, &innocent}) {
+        ASSERT_EQ(w->log.size(), 1u);
+        EXPECT_EQ(w->log[0].text, "LEDR : Positionnement du flag 0750001A-E impossible. " + tenuAilleurs.arg("0750001A"));
+        EXPECT_EQ(w->log[0].tag, "TdmMain.PoserFlag");
+    }
+    EXPECT_EQ(DetenteurDuFlag(suivant.dm->MyConnection(), "0750001A", "E"),
+              "Une génération d'écritures ou une validation de session est en cours pour l'établissement 0750001A sur "
+              "ce poste.");
 }
 
 // A workstation already at work (its first purge done) drops, at its next start, the registration

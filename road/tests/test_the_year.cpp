@@ -191,7 +191,7 @@ Empreintes Empreindre(const QString& base) {
                                        .arg(t, colonnes.join(QStringLiteral(", "))));
     e[QStringLiteral("W_FLAGS")] = Texte(*c, QStringLiteral("SELECT COALESCE(GROUP_CONCAT(CONCAT(ETABLISSEMENT_ID, ':', FLAG) ORDER BY 1), '') "
                                                           "FROM W_FLAGS WHERE CONNEXION IS NULL OR "
-                                                          "IS_USED_LOCK(journal_verrou_connexion(CONNEXION)) <=> CONNEXION"));
+                                                          "flag_tenu(CONNEXION, JETON)"));
     return e;
 }
 

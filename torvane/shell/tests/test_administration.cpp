@@ -477,6 +477,9 @@ void takeBackToAnOldShape(db::Connection& admin, const QString& base) {
              "ALTER TABLE MANDATS_EXTOURNES DROP KEY IX_MANDATS_EXTOURNES_RECEPTION, DROP COLUMN RECEPTION_ID, "
              "DROP COLUMN IMPUTATION_ID, DROP COLUMN NO_LIQUIDATION, DROP COLUMN COMPTE_CAP",
              "ALTER TABLE AGENCES DROP COLUMN DISQUETTE_BDF",
+             // Before the flags' holders were known by their session's token.
+             "ALTER TABLE W_FLAGS DROP COLUMN JETON", "DROP FUNCTION flag_tenu", "DROP FUNCTION flag_verrou",
+             "DROP PROCEDURE flag_tenir_session",
              // The budget operations' table, moved to the entries reception's file with many new columns,
              // keys and a foreign key: its four columns of before, and not journalled yet.
              "ALTER TABLE OPERATIONS_BUDGETAIRES DROP FOREIGN KEY FK_OPERATIONS_BUDGETAIRES_RECEPTION",
@@ -532,6 +535,8 @@ TEST_F(MiseAJour, BringsABaseOfAnOlderShapeToTheShapeOfANewBase) {
     admin->Execute("INSERT INTO LIQUIDATIONS (LIQUIDATION_ID, ETABLISSEMENT_ID, MANDAT_ID) VALUES (77001, '0750001A', 77081)");
     admin->Execute("INSERT INTO LIQUIDATIONS_IMPUTATIONS (LIQUIDATION_IMPUTATION_ID, LIQUIDATION_ID, MONTANT) "
                    "VALUES (77091, 77001, 10)");
+    // A flag an older program set, holder known by its connection number only.
+    admin->Execute("INSERT INTO W_FLAGS (ETABLISSEMENT_ID, FLAG, CONNEXION) VALUES ('0759909Z', 'E', CONNECTION_ID())");
     // A budget whose services' credits and movements nothing kept: an expense and a revenue service.
     admin->Execute("INSERT INTO SERVICES_REFERENCES (SERVICE_REFERENCE_ID, ETABLISSEMENT_ID, CODE) VALUES (77001, '0759909Z', 'AP')");
     admin->Execute("INSERT INTO SERVICES (SERVICE_ID, SERVICE_REFERENCE_ID, UTILISATION) VALUES (77001, 77001, 'D'), "
@@ -571,6 +576,10 @@ TEST_F(MiseAJour, BringsABaseOfAnOlderShapeToTheShapeOfANewBase) {
                      "(SELECT IBAN FROM `" + ancienne + "`.TENEURS_COMPTES WHERE TENEUR_ID = 77001))"),
               "30041000010123456K02091,FR7610071750000000100012345,-,-|FR7630001007941234567890185")
         << "the bank identifiers are stored in their one form";
+    EXPECT_EQ(scalar("SELECT GROUP_CONCAT(CONCAT_WS(':', ETABLISSEMENT_ID, COALESCE(JETON, '-'), `" + ancienne +
+                     "`.flag_tenu(CONNEXION, JETON))) FROM `" + ancienne + "`.W_FLAGS"),
+              "0759909Z:-:0")
+        << "the flag is kept, with no token: no live session holds it";
     EXPECT_EQ(modeles(ancienne), "0") << "the model base is removed";
     EXPECT_TRUE(p.text("SELECT CURRENT_USER()").startsWith("QORUSER2018@"));
 
