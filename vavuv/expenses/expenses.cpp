@@ -112,6 +112,26 @@ Lignes TdmdepenseRegisseur::ChargerLignes(std::int64_t depense) {
     return lignes;
 }
 
+Lignes TdmdepenseRegisseur::ChargerDepense(DepenseListee& ligne, TDepense& d) {
+    DepenseListee stockee;
+    if (ChercherDepense(ligne.DEPENSE_VAVUV_ID, &stockee)) ligne = stockee;
+    d = TDepense{};
+    d.DEPENSE_VAVUV_ID = ligne.DEPENSE_VAVUV_ID;
+    d.moyenCharge = ligne.MOYEN_REGLEMENT_VAVUV_ID;
+    d.montantCharge = ligne.MONTANT;
+    d.OPERATION_VAVUV_ID = ligne.OPERATION_VAVUV_ID;
+    d.NUMERO = ligne.NUMERO;
+    // The whole expense row and its lines: a supplier, a service or a reference another
+    // workstation changed since is seen by the save, not only the means, amount and natures.
+    const db::NamedValues v{{QStringLiteral("d"), ligne.DEPENSE_VAVUV_ID}};
+    d.empreinte.Charger(dm_.MyConnection(),
+                        {{QStringLiteral("SELECT * FROM DEPENSES_REGIES WHERE DEPENSE_VAVUV_ID = :d"), v},
+                         {QStringLiteral("SELECT * FROM LIGNES_DEPENSES_REGIES WHERE DEPENSE_VAVUV_ID = :d ORDER BY "
+                                         "LIGNE_DEPENSE_VAVUV_ID"),
+                          v}});
+    return ChargerLignes(ligne.DEPENSE_VAVUV_ID);
+}
+
 Currency TdmdepenseRegisseur::SoldeDisponibleAvance() {
     return GetSoldeCompte(543, 1) - GetSoldeCompte(600, 0);
 }
@@ -293,7 +313,10 @@ void TdmdepenseRegisseur::enregistrer(TDepense& depense, Lignes& lignesDialogue)
     // the other workstation's save committed.
     db::Run(dm_.MyConnection(), QStringLiteral("SELECT VAVUV_ID FROM REGIES WHERE VAVUV_ID = :regie FOR UPDATE"),
             {{QStringLiteral("regie"), regie_.VAVUV_ID}});
-    if (modification) verifierInchangee(d, lignes);
+    if (modification) {
+        verifierInchangee(d, lignes);
+        d.empreinte.Verifier(dm_.MyConnection(), dm_.GetMessageTexte(240));
+    }
     const Refus r = controler(dm_, *this, d, lignes, modification, lireSoldes(dm_.MyConnection(), regie_.VAVUV_ID, true),
                               ctx_.codeMetropole);
     if (!r.Accepte()) throw ECompteVavuv(r.texte, r.message);
@@ -353,7 +376,10 @@ void TdmdepenseRegisseur::enregistrer(TDepense& depense, Lignes& lignesDialogue)
         }
     }
     ecrireLignes(d, lignes);
+    // A new expense read nothing when loaded and reads nothing here.
+    const QByteArray apres = d.empreinte.Relire(dm_.MyConnection());
     t.Commit();
+    d.empreinte.Adopter(apres);
     d.moyenCharge = d.MOYEN_REGLEMENT_VAVUV_ID;
     d.montantCharge = d.MONTANT;
     depense = d;
