@@ -542,6 +542,20 @@ Refus TdmdepenseRegisseur::ControlerFournisseur(std::int64_t id, const QString& 
     return {};
 }
 
+bool TdmdepenseRegisseur::ChargerFournisseur(std::int64_t id, Fournisseur& f) {
+    const db::NamedValues v{{QStringLiteral("id"), static_cast<long long>(id)}};
+    empreinteFournisseur_.Charger(dm_.MyConnection(),
+                                  {{QStringLiteral("SELECT * FROM FOURNISSEURS_REGIES WHERE FOURNISSEUR_VAVUV_ID = :id"), v}});
+    fournisseurCharge_ = id;
+    auto q = db::OpenStatement(dm_.MyConnection(),
+                               QStringLiteral("SELECT RAISON_SOCIALE, ADRESSE, CODE_POSTAL, VILLE FROM FOURNISSEURS_REGIES WHERE "
+                                              "FOURNISSEUR_VAVUV_ID = :id"),
+                               v);
+    if (q->IsEmpty()) return false;
+    f = {id, q->Fields(0).AsString(), q->Fields(1).AsString(), q->Fields(2).AsString(), q->Fields(3).AsString()};
+    return true;
+}
+
 std::int64_t TdmdepenseRegisseur::EnregistrerFournisseur(int mode, std::int64_t id, const Fournisseur& f, bool ecriture) {
     return Ecrire(QStringLiteral("TdmdepenseRegisseur.EnregistrerFournisseur"), [&]() -> std::int64_t {
         if (mode != 0 && mode != 1) return id;
@@ -576,6 +590,8 @@ std::int64_t TdmdepenseRegisseur::EnregistrerFournisseur(int mode, std::int64_t 
                                                       "FOURNISSEUR_VAVUV_ID = :id FOR UPDATE"),
                                        {{QStringLiteral("id"), id}});
             if (q->IsEmpty()) throw EConcurrence(dm_.GetMessageTexte(240));
+            // Its address or town another workstation changed since the dialog opened: nothing written.
+            if (id == fournisseurCharge_) empreinteFournisseur_.Verifier(dm_.MyConnection(), dm_.GetMessageTexte(240));
             const QString ancien = q->Fields(0).AsString();
             // A supplier an expense names keeps its name: the expenses printed under it stay true.
             if (ancien != nom && FournisseurUtilise(id))
@@ -583,7 +599,10 @@ std::int64_t TdmdepenseRegisseur::EnregistrerFournisseur(int mode, std::int64_t 
             ecrire(QStringLiteral("UPDATE FOURNISSEURS_REGIES SET RAISON_SOCIALE = :nom, ADRESSE = :adresse, "
                                   "CODE_POSTAL = :cp, VILLE = :ville WHERE FOURNISSEUR_VAVUV_ID = :id"));
         }
+        const bool charge = mode == 1 && id == fournisseurCharge_;
+        const QByteArray apres = charge ? empreinteFournisseur_.Relire(dm_.MyConnection()) : QByteArray();
         t.Commit();
+        if (charge) empreinteFournisseur_.Adopter(apres);
         dm_.Log('I',
                 QStringLiteral("Fournisseur de régie %1 %2 par %3 : %4")
                     .arg(nouveau)

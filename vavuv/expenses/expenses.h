@@ -154,6 +154,9 @@ class TdmdepenseRegisseur : public posting::TdmRegiesMod {
     std::unique_ptr<report::Report> DocumentDepenses(int selection, int tri, Currency montant, const QString& valeur);
 
     bool FournisseurUtilise(std::int64_t fournisseur);
+    // The supplier as its detail dialog opens on it (false when gone), with the fingerprint of its
+    // row: its modification then refuses (240) when another workstation changed it meanwhile.
+    bool ChargerFournisseur(std::int64_t id, Fournisseur& f);
     // The supplier dialog's checks: 551 empty name, 552 the name of another supplier (ignoring case).
     Refus ControlerFournisseur(std::int64_t id, const QString& nom);
     // Mode 0 creates (returns the new id), 1 modifies, 2 writes nothing. A modification needs
@@ -165,6 +168,8 @@ class TdmdepenseRegisseur : public posting::TdmRegiesMod {
     std::function<void()> avantEcriture;
 
   private:
+    EmpreinteEnregistrement empreinteFournisseur_;
+    std::int64_t fournisseurCharge_ = -1;
     void enregistrer(TDepense& d, Lignes& lignes);
     void supprimerDepense(std::int64_t id);
     void verifierInchangee(TDepense& d, const Lignes& lignes);

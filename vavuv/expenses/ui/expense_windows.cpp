@@ -821,13 +821,14 @@ void TfrmDetailFournisseur::initialiser() {
     }
     // A supplier an expense names keeps its name: what was printed under it stays true.
     if (mode_ != 2 && dm_.FournisseurUtilise(id_)) edRaisonSociale->setReadOnly(true);
-    for (const Fournisseur& f : dm_.Fournisseurs())
-        if (f.id == id_) {
-            edRaisonSociale->setText(f.raisonSociale);
-            edAdresse->setText(f.adresse);
-            edCodePostal->setText(f.codePostal);
-            edVille->setText(f.ville);
-        }
+    // What is stored, read with what the modification's save compares.
+    Fournisseur f;
+    if (dm_.ChargerFournisseur(id_, f)) {
+        edRaisonSociale->setText(f.raisonSociale);
+        edAdresse->setText(f.adresse);
+        edCodePostal->setText(f.codePostal);
+        edVille->setText(f.ville);
+    }
 }
 
 bool TfrmDetailFournisseur::ControlerEcran() {

@@ -623,3 +623,39 @@ TEST_F(Fenetres, AnExpenseChangedOnAnotherWorkstationIsNotOverwritten) {
         qor::testing::ExpectBooksBalanced(Base());
     }
 }
+
+// The supplier's detail opened on two workstations: A changes the address and saves; B's change of
+// the town is refused (240), the address A typed stays and B's dialog keeps the town; reopened, B's
+// change goes through.
+TEST_F(Fenetres, ASupplierChangedOnAnotherWorkstationIsNotOverwritten) {
+    Poste autre;
+    TdmdepenseRegisseur dmA(*poste.dm, ContexteVavuv(RegieCourante()), RegieCourante()),
+        dmB(*autre.dm, ContexteVavuv(RegieCourante()), RegieCourante());
+    const auto fiche = [] {
+        return Texte(QStringLiteral("SELECT CONCAT_WS('|', RAISON_SOCIALE, ADRESSE, VILLE) FROM FOURNISSEURS_REGIES WHERE "
+                                    "FOURNISSEUR_VAVUV_ID = %1").arg(kFournisseur));
+    };
+    const QString nom = QStringLiteral("PAPETERIE MARTIN");
+    TfrmDetailFournisseur a(dmA, 1, kFournisseur, nom, true), b(dmB, 1, kFournisseur, nom, true);
+    a.edAdresse->setText(QStringLiteral("3 rue Haute"));
+    a.btOk->click();
+    ASSERT_EQ(a.result(), qor::mrOk) << qPrintable(box.Messages().empty() ? QString() : dit());
+    EXPECT_EQ(fiche(), QStringLiteral("PAPETERIE MARTIN|3 rue Haute|"));
+
+    box.Clear();
+    box.QueueAnswer(qor::mrOk);
+    b.edVille->setText(QStringLiteral("LYON"));
+    b.btOk->click();
+    ASSERT_FALSE(box.Messages().empty());
+    EXPECT_EQ(dit(), poste.dm->GetMessageTexte(240));
+    EXPECT_NE(b.result(), qor::mrOk);
+    EXPECT_EQ(b.edVille->text(), QStringLiteral("LYON"));
+    EXPECT_EQ(fiche(), QStringLiteral("PAPETERIE MARTIN|3 rue Haute|"));
+
+    TfrmDetailFournisseur b2(dmB, 1, kFournisseur, nom, true);
+    EXPECT_EQ(b2.edAdresse->text(), QStringLiteral("3 rue Haute"));
+    b2.edVille->setText(QStringLiteral("LYON"));
+    b2.btOk->click();
+    EXPECT_EQ(b2.result(), qor::mrOk) << qPrintable(box.Messages().empty() ? QString() : dit());
+    EXPECT_EQ(fiche(), QStringLiteral("PAPETERIE MARTIN|3 rue Haute|LYON"));
+}
