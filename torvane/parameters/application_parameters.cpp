@@ -78,6 +78,23 @@ TParametres TdmParamAppli::LireParam() {
     return p;
 }
 
+TParametres TdmParamAppli::ChargerParam() {
+    // Left out: NOMENCLATURE_VERROUILLEE, which the general accounts set when their chart is first
+    // used, and IDENTIFIANT_EMETTEUR, which their agency parameters write; this dialog writes
+    // neither once the base exists.
+    constantes_.Charger(conn(), {{QStringLiteral("SELECT CONSTANTES_ID, EXPRESSION_EURO_ID, NOMENCLATURE_REFERENCE, CODE_METROPOLE, "
+                                                 "ANNEE_EXERCICE, NB_DECIMALES, EXERCICE, seuil_marches, MAX_NATURE_DEPENSE, "
+                                                 "A_BASCULER, SEPA, FORMAT_DATE, EURO_DATE_1, EURO_DATE_2, EURO_DATE_3, EURO_CLE "
+                                                 "FROM CONSTANTES ORDER BY CONSTANTES_ID"),
+                                  {}}});
+    // The establishments' other columns are their own windows' business.
+    agence_.Charger(conn(), {{QStringLiteral("SELECT * FROM AGENCES ORDER BY AGENCE_ID"), {}},
+                             {QStringLiteral("SELECT ETABLISSEMENT_ID, AGENCE_ID, LETTRE_ENCAISSEMENTS FROM ETABLISSEMENTS WHERE "
+                                             "UPPER(COMPTA_GENE) = 'O' ORDER BY ETABLISSEMENT_ID"),
+                              {}}});
+    return LireParam();
+}
+
 std::vector<TExpression> TdmParamAppli::LireExpressions() {
     std::vector<TExpression> r;
     try {
@@ -343,27 +360,44 @@ void TdmParamAppli::ModifierAgence(const QString& agenceId) {
 
 // ---- transactions ----
 
+class TdmParamAppli::Ecriture {
+public:
+    Ecriture(TdmParamAppli& m, EmpreinteEnregistrement& empreinte) : m_(m), empreinte_(empreinte), transaction_(m.dm_, true) {
+        empreinte_.Verifier(m_.conn());
+    }
+    void Commit() {
+        const QByteArray apres = empreinte_.Relire(m_.conn());
+        transaction_.Commit();
+        empreinte_.Adopter(apres);
+    }
+
+private:
+    TdmParamAppli& m_;
+    EmpreinteEnregistrement& empreinte_;
+    TransactionGuard transaction_;
+};
+
 void TdmParamAppli::EcrireGeneral(bool nouvelleBase, const TSaisieGeneral& s) {
-    TransactionGuard transaction(dm_, true);
+    Ecriture ecriture(*this, constantes_);
     if (nouvelleBase)
         CreerConstantes(s);
     else
         ModifierConstantes(s);
     MAJModesPaiement(s.code);
     MAJClassementsReglements(s.code);
-    transaction.Commit();
+    ecriture.Commit();
 }
 
 void TdmParamAppli::EcrireMaxDepense(Currency montant) {
-    TransactionGuard transaction(dm_, true);
+    Ecriture ecriture(*this, constantes_);
     ModifierMaxDepense(montant);
-    transaction.Commit();
+    ecriture.Commit();
 }
 
 void TdmParamAppli::EcrireFormatDates(const QString& formatFrancais) {
-    TransactionGuard transaction(dm_, true);
+    Ecriture ecriture(*this, constantes_);
     ModifierFormatDates(formatFrancais);
-    transaction.Commit();
+    ecriture.Commit();
 }
 
 void TdmParamAppli::EcrireAgence(bool nouvelle, const QString& agenceId) {
@@ -372,12 +406,12 @@ void TdmParamAppli::EcrireAgence(bool nouvelle, const QString& agenceId) {
                     {{QStringLiteral("id"), agenceId}}))
         throw EQorError(QStringLiteral("L'agence comptable saisie doit faire partie des établissements installés en "
                                        "comptabilité générale windows."));
-    TransactionGuard transaction(dm_, true);
+    Ecriture ecriture(*this, agence_);
     if (nouvelle)
         CreerAgence(agenceId);
     else
         ModifierAgence(agenceId);
-    transaction.Commit();
+    ecriture.Commit();
 }
 
 }  // namespace qor::torvane::parameters

@@ -10,6 +10,7 @@
 
 #include "framework/exceptions.h"
 #include "framework/main_data_module.h"
+#include "framework/record_fingerprint.h"
 #include "framework/session_context.h"
 #include "platform/text/currency.h"
 
@@ -66,6 +67,11 @@ public:
     static const QString kSqlCleControleEuro;
 
     TParametres LireParam();
+    // The parameters as the dialog opens on them: LireParam, and what each group's save compares
+    // (the CONSTANTES row; the agency with the agency and letters of the establishments keeping
+    // general accounts). A save then refuses (EEnregistrementModifie, 229, nothing written) when what
+    // it writes changed on another workstation since, and compares the next one with what it wrote.
+    TParametres ChargerParam();
     std::vector<TExpression> LireExpressions();
     std::vector<TAgenceLigne> RemplirComboAgenceID();
     bool VerifCreances();
@@ -98,6 +104,10 @@ public:
 private:
     TdmMain& dm_;
     SessionContext session_;
+    EmpreinteEnregistrement constantes_, agence_;
+    // Inside a group's transaction: the check before its writes, and after them what the dialog
+    // holds once the commit succeeds.
+    class Ecriture;
     db::Connection& conn() { return dm_.MyConnection(); }
     [[noreturn]] void echec(const QString& logText, const QString& message, const std::exception& e, const QString& op);
     void majLibellesImplantation(const QString& table, const QString& code, const QString& message, const QString& op);

@@ -126,10 +126,93 @@ void TdmProfils::log(const QString& text, const std::exception& e, const QString
 }
 
 bool TdmProfils::EnTransaction(const std::function<bool()>& travail) {
+    // A profile loaded inside this transaction is checked against it only: the next one reads it
+    // again.
+    struct Oubli {
+        TdmProfils& m;
+        ~Oubli() {
+            m.empreinteProfil_.Oublier();
+            m.profilCharge_ = -1;
+            m.profilVerifie_ = false;
+        }
+    } oubli{*this};
     TransactionGuard transaction(dm_, true);
     if (!travail()) return false;
     transaction.Commit();
     return true;
+}
+
+// ---- what a detail dialog loads ----
+
+QString TdmProfils::ChargerUser(int userId) {
+    // The password is left out: the user may change his own while the administrator renames him,
+    // and the rename does not write it.
+    const db::NamedValues v{{QStringLiteral("id"), userId}};
+    empreinteUser_.Charger(conn(), {{QStringLiteral("SELECT UTILISATEUR_ID, NOM FROM UTILISATEURS WHERE UTILISATEUR_ID = :id"), v}});
+    userCharge_ = userId;
+    auto q = db::OpenStatement(conn(), QStringLiteral("SELECT NOM FROM UTILISATEURS WHERE UTILISATEUR_ID = :id"), v);
+    return q->IsEmpty() ? QString() : q->Fields(0).AsString();
+}
+
+QString TdmProfils::ChargerProfil(int profilId, bool& special) {
+    const db::NamedValues v{{QStringLiteral("id"), profilId}};
+    empreinteProfil_.Charger(conn(), {{QStringLiteral("SELECT * FROM PROFILS WHERE PROFIL_ID = :id"), v},
+                                      {QStringLiteral("SELECT * FROM DONNE_ACCES WHERE PROFIL_ID = :id ORDER BY LIGNE_MENU_ID"), v}});
+    profilCharge_ = profilId;
+    profilVerifie_ = false;
+    auto q = db::OpenStatement(conn(), QStringLiteral("SELECT LIBELLE, SPECIAL FROM PROFILS WHERE PROFIL_ID = :id"), v);
+    if (q->IsEmpty()) return QString();
+    special = q->Fields(1).AsString() == QLatin1String("O");
+    return q->Fields(0).AsString();
+}
+
+void TdmProfils::verifierProfil(int profilId) {
+    if (profilId != profilCharge_ || profilVerifie_) return;
+    empreinteProfil_.Verifier(conn());
+    profilVerifie_ = true;
+}
+
+void TdmProfils::chargerAcces(int userId, const QString& etab, bool regies) {
+    const db::NamedValues v{{QStringLiteral("user"), userId}, {QStringLiteral("etab"), etab}};
+    const QString acces = QStringLiteral(" JOIN ACCEDE A ON A.%1 = M.%1 WHERE A.UTILISATEUR_ID = :user AND A.ETABLISSEMENT_ID = :etab");
+    LecturesEnregistrement lectures{
+        {QStringLiteral("SELECT * FROM ACCEDE WHERE UTILISATEUR_ID = :user AND ETABLISSEMENT_ID = :etab"), v}};
+    // The members of the access's sets, through its row: a set replaced is seen as well.
+    if (regies) {
+        lectures.push_back({QStringLiteral("SELECT M.* FROM PROFILS_POUR_REGIES M") + acces.arg(QStringLiteral("RESTRICTION_VAVUV_ID")) +
+                                QStringLiteral(" ORDER BY M.VAVUV_ID"),
+                            v});
+    } else {
+        for (const char* mot : {"SERVICE", "DOMAINE", "ACTIVITE"}) {
+            const TypeRestriction& t = TypeDeRestriction(QString::fromLatin1(mot));
+            lectures.push_back({QStringLiteral("SELECT M.* FROM %1 M").arg(t.tableMembres) + acces.arg(t.colonneSet) +
+                                    QStringLiteral(" ORDER BY M.%1").arg(t.colonneElement),
+                                v});
+        }
+    }
+    empreinteAcces_.Charger(conn(), std::move(lectures));
+    accesUser_ = userId;
+    accesEtab_ = etab;
+}
+
+bool TdmProfils::verifierAcces(int userId, const QString& etab) {
+    if (userId != accesUser_ || etab != accesEtab_) return false;
+    empreinteAcces_.Verifier(conn());
+    return true;
+}
+
+RestrictionsAcces TdmProfils::ChargerRestrictions(int userId, const QString& etab) {
+    chargerAcces(userId, etab, false);
+    return GetRestrictionsID(userId, etab);
+}
+
+int TdmProfils::ChargerAutorisationVavuv(int userId, const QString& etab) {
+    chargerAcces(userId, etab, true);
+    auto q = db::OpenStatement(conn(),
+                               QStringLiteral("SELECT RESTRICTION_VAVUV_ID FROM ACCEDE WHERE UTILISATEUR_ID = :user AND "
+                                              "ETABLISSEMENT_ID = :etab"),
+                               {{QStringLiteral("user"), userId}, {QStringLiteral("etab"), etab}});
+    return q->IsEmpty() || q->Fields(0).IsNull() ? -1 : q->Fields(0).AsInteger();
 }
 
 // ---- readers ----
@@ -418,6 +501,9 @@ int TdmProfils::AjouterUser(const QString& nom) {
 
 void TdmProfils::ModifierUser(int userId, const QString& nom) {
     if (nom.trimmed().isEmpty()) throw EQorError(QStringLiteral("Vous devez saisir un nom d'utilisateur."));
+    // The rename dialog closes once its save went through and loads again when opened: nothing to
+    // adopt after the commit.
+    if (userId == userCharge_) empreinteUser_.Verifier(conn());
     try {
         db::Run(conn(), QStringLiteral("UPDATE UTILISATEURS SET NOM = :nom WHERE UTILISATEUR_ID = :id AND UTILISATEUR_ID <> 0"),
                 {{QStringLiteral("nom"), nom.trimmed()}, {QStringLiteral("id"), userId}});
@@ -467,6 +553,7 @@ int TdmProfils::AjouterProfil() {
 
 void TdmProfils::RenommerProfil(int profilId, const QString& nom, bool special) {
     if (nom.trimmed().isEmpty()) throw EQorError(QStringLiteral("Vous devez renseigner le nom du profil."));
+    verifierProfil(profilId);
     try {
         db::Run(conn(), QStringLiteral("UPDATE PROFILS SET LIBELLE = :nom, SPECIAL = :special WHERE PROFIL_ID = :id"),
                 {{QStringLiteral("nom"), nom.trimmed()},
@@ -493,6 +580,7 @@ void TdmProfils::SupprimerProfil(int profilId) {
 }
 
 void TdmProfils::AjouterLigneProfil(int profilId, int ligneId, int niveau) {
+    verifierProfil(profilId);
     try {
         db::Run(conn(),
                 QStringLiteral("INSERT INTO DONNE_ACCES (PROFIL_ID, LIGNE_MENU_ID, NIVEAU_ACCES) VALUES (:profil, :ligne, :niveau)"),
@@ -504,6 +592,7 @@ void TdmProfils::AjouterLigneProfil(int profilId, int ligneId, int niveau) {
 }
 
 void TdmProfils::SupprimerLigneProfil(int profilId, int ligneId) {
+    verifierProfil(profilId);
     try {
         if (ligneId < 0)
             db::Run(conn(), QStringLiteral("DELETE FROM DONNE_ACCES WHERE PROFIL_ID = :profil"),
@@ -519,6 +608,7 @@ void TdmProfils::SupprimerLigneProfil(int profilId, int ligneId) {
 }
 
 void TdmProfils::SupprimerLignesModuleProfil(int profilId, int moduleId) {
+    verifierProfil(profilId);
     try {
         db::Run(conn(),
                 QStringLiteral("DELETE FROM DONNE_ACCES WHERE PROFIL_ID = :profil AND LIGNE_MENU_ID IN "
@@ -653,6 +743,33 @@ void TdmProfils::AjouterVavuvRestriction(int vavuvId, int setId) {
 }
 
 // ---- save algorithms ----
+
+void TdmProfils::EnregistrerRestrictions(int userId, const QString& etab, const RestrictionsAcces& ids,
+                                         const std::array<std::vector<TObjRestriction>, 3>& listes) {
+    QByteArray apres;
+    bool chargee = false;
+    EnTransaction([&] {
+        chargee = verifierAcces(userId, etab);
+        EnregistrerRestriction(QStringLiteral("SERVICE"), userId, etab, ids.service, listes[0]);
+        EnregistrerRestriction(QStringLiteral("DOMAINE"), userId, etab, ids.domaine, listes[1]);
+        EnregistrerRestriction(QStringLiteral("ACTIVITE"), userId, etab, ids.activite, listes[2]);
+        if (chargee) apres = empreinteAcces_.Relire(conn());
+        return true;
+    });
+    if (chargee) empreinteAcces_.Adopter(apres);
+}
+
+void TdmProfils::EnregistrerAutorisation(int userId, const QString& etab, int setId, const std::vector<int>& regies) {
+    QByteArray apres;
+    bool chargee = false;
+    EnTransaction([&] {
+        chargee = verifierAcces(userId, etab);
+        EnregistrerAutorisationVavuv(userId, etab, setId, regies);
+        if (chargee) apres = empreinteAcces_.Relire(conn());
+        return true;
+    });
+    if (chargee) empreinteAcces_.Adopter(apres);
+}
 
 void TdmProfils::EnregistrerRestriction(const QString& mot, int userId, const QString& etab, int setId,
                                         const std::vector<TObjRestriction>& elements) {

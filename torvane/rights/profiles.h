@@ -5,12 +5,14 @@
 // action (EnTransaction), committed when the action succeeds and rolled back on every other path.
 #include <QString>
 #include <QStringList>
+#include <array>
 #include <functional>
 #include <memory>
 #include <vector>
 
 #include "framework/exceptions.h"
 #include "framework/main_data_module.h"
+#include "framework/record_fingerprint.h"
 #include "framework/session_context.h"
 #include "platform/db/query.h"
 
@@ -97,6 +99,21 @@ public:
     bool EtablissementARegies(const QString& etab);
     QString NomUtilisateur(int userId);
 
+    // ---- what a detail dialog loads, so that its save never overwrites another workstation's ----
+    // The user as the rename dialog opens on him: his stored name (empty when gone); ModifierUser
+    // then refuses (EEnregistrementModifie, 229) when his row changed meanwhile.
+    QString ChargerUser(int userId);
+    // The profile as its dialog opens on it, inside the dialog's transaction: its stored name and
+    // special right, and its menu rights; the dialog's first write then refuses (229) when any of
+    // them changed meanwhile, and its locking read keeps them until the dialog's transaction ends.
+    // EnTransaction forgets it at its end.
+    QString ChargerProfil(int profilId, bool& special);
+    // The access of the user to the establishment as a restrictions or cash-office authorisation
+    // dialog opens on it: its ACCEDE row and the members of its sets; the save refuses (229) when
+    // any of them changed meanwhile. Returns its current set ids.
+    RestrictionsAcces ChargerRestrictions(int userId, const QString& etab);
+    int ChargerAutorisationVavuv(int userId, const QString& etab);
+
     // ---- writes, inside EnTransaction ----
     // Raises on a database error (logged), so that the whole gift is undone.
     void AjouterAccesEtab(int userId, const QString& etab, int profilId);
@@ -128,6 +145,13 @@ public:
     void AjouterVavuvRestriction(int vavuvId, int setId);
 
     // ---- the save algorithms of the two restriction dialogs ----
+    // The restrictions dialog's save, in a transaction of its own: the three kinds, after the access
+    // loaded by ChargerRestrictions is found unchanged (EEnregistrementModifie otherwise, nothing
+    // written).
+    void EnregistrerRestrictions(int userId, const QString& etab, const RestrictionsAcces& ids,
+                                 const std::array<std::vector<TObjRestriction>, 3>& listes);
+    // The cash-office authorisation dialog's save, in a transaction of its own, likewise.
+    void EnregistrerAutorisation(int userId, const QString& etab, int setId, const std::vector<int>& regies);
     void EnregistrerRestriction(const QString& mot, int userId, const QString& etab, int setId,
                                 const std::vector<TObjRestriction>& elements);
     // setId -1: a new authorisation. The authorised cash offices in their order.
@@ -150,6 +174,21 @@ private:
     TdmMain& dm_;
     SessionContext session_;
     SourceMotDePasse motDePasseInitial_;
+
+    // What the open detail dialog loaded. The profile's is checked once, at the dialog's first
+    // write: from then on its locking read holds the rows until the dialog's transaction ends.
+    EmpreinteEnregistrement empreinteUser_;
+    int userCharge_ = -1;
+    EmpreinteEnregistrement empreinteProfil_;
+    int profilCharge_ = -1;
+    bool profilVerifie_ = false;
+    EmpreinteEnregistrement empreinteAcces_;
+    int accesUser_ = -1;
+    QString accesEtab_;
+    void verifierProfil(int profilId);
+    void chargerAcces(int userId, const QString& etab, bool regies);
+    // False when the access was not loaded by a dialog (nothing to compare).
+    bool verifierAcces(int userId, const QString& etab);
 
     db::Connection& conn() { return dm_.MyConnection(); }
     void log(const QString& texte, const std::exception& e, const QString& operation);

@@ -112,6 +112,26 @@ Lignes TdmdepenseRegisseur::ChargerLignes(std::int64_t depense) {
     return lignes;
 }
 
+Lignes TdmdepenseRegisseur::ChargerDepense(DepenseListee& ligne, TDepense& d) {
+    DepenseListee stockee;
+    if (ChercherDepense(ligne.DEPENSE_VAVUV_ID, &stockee)) ligne = stockee;
+    d = TDepense{};
+    d.DEPENSE_VAVUV_ID = ligne.DEPENSE_VAVUV_ID;
+    d.moyenCharge = ligne.MOYEN_REGLEMENT_VAVUV_ID;
+    d.montantCharge = ligne.MONTANT;
+    d.OPERATION_VAVUV_ID = ligne.OPERATION_VAVUV_ID;
+    d.NUMERO = ligne.NUMERO;
+    // The whole expense row and its lines: a supplier, a service or a reference another
+    // workstation changed since is seen by the save, not only the means, amount and natures.
+    const db::NamedValues v{{QStringLiteral("d"), ligne.DEPENSE_VAVUV_ID}};
+    d.empreinte.Charger(dm_.MyConnection(),
+                        {{QStringLiteral("SELECT * FROM DEPENSES_REGIES WHERE DEPENSE_VAVUV_ID = :d"), v},
+                         {QStringLiteral("SELECT * FROM LIGNES_DEPENSES_REGIES WHERE DEPENSE_VAVUV_ID = :d ORDER BY "
+                                         "LIGNE_DEPENSE_VAVUV_ID"),
+                          v}});
+    return ChargerLignes(ligne.DEPENSE_VAVUV_ID);
+}
+
 Currency TdmdepenseRegisseur::SoldeDisponibleAvance() {
     return GetSoldeCompte(543, 1) - GetSoldeCompte(600, 0);
 }
@@ -293,7 +313,10 @@ void TdmdepenseRegisseur::enregistrer(TDepense& depense, Lignes& lignesDialogue)
     // the other workstation's save committed.
     db::Run(dm_.MyConnection(), QStringLiteral("SELECT VAVUV_ID FROM REGIES WHERE VAVUV_ID = :regie FOR UPDATE"),
             {{QStringLiteral("regie"), regie_.VAVUV_ID}});
-    if (modification) verifierInchangee(d, lignes);
+    if (modification) {
+        verifierInchangee(d, lignes);
+        d.empreinte.Verifier(dm_.MyConnection(), dm_.GetMessageTexte(240));
+    }
     const Refus r = controler(dm_, *this, d, lignes, modification, lireSoldes(dm_.MyConnection(), regie_.VAVUV_ID, true),
                               ctx_.codeMetropole);
     if (!r.Accepte()) throw ECompteVavuv(r.texte, r.message);
@@ -353,7 +376,10 @@ void TdmdepenseRegisseur::enregistrer(TDepense& depense, Lignes& lignesDialogue)
         }
     }
     ecrireLignes(d, lignes);
+    // A new expense read nothing when loaded and reads nothing here.
+    const QByteArray apres = d.empreinte.Relire(dm_.MyConnection());
     t.Commit();
+    d.empreinte.Adopter(apres);
     d.moyenCharge = d.MOYEN_REGLEMENT_VAVUV_ID;
     d.montantCharge = d.MONTANT;
     depense = d;
@@ -516,6 +542,20 @@ Refus TdmdepenseRegisseur::ControlerFournisseur(std::int64_t id, const QString& 
     return {};
 }
 
+bool TdmdepenseRegisseur::ChargerFournisseur(std::int64_t id, Fournisseur& f) {
+    const db::NamedValues v{{QStringLiteral("id"), static_cast<long long>(id)}};
+    empreinteFournisseur_.Charger(dm_.MyConnection(),
+                                  {{QStringLiteral("SELECT * FROM FOURNISSEURS_REGIES WHERE FOURNISSEUR_VAVUV_ID = :id"), v}});
+    fournisseurCharge_ = id;
+    auto q = db::OpenStatement(dm_.MyConnection(),
+                               QStringLiteral("SELECT RAISON_SOCIALE, ADRESSE, CODE_POSTAL, VILLE FROM FOURNISSEURS_REGIES WHERE "
+                                              "FOURNISSEUR_VAVUV_ID = :id"),
+                               v);
+    if (q->IsEmpty()) return false;
+    f = {id, q->Fields(0).AsString(), q->Fields(1).AsString(), q->Fields(2).AsString(), q->Fields(3).AsString()};
+    return true;
+}
+
 std::int64_t TdmdepenseRegisseur::EnregistrerFournisseur(int mode, std::int64_t id, const Fournisseur& f, bool ecriture) {
     return Ecrire(QStringLiteral("TdmdepenseRegisseur.EnregistrerFournisseur"), [&]() -> std::int64_t {
         if (mode != 0 && mode != 1) return id;
@@ -550,6 +590,8 @@ std::int64_t TdmdepenseRegisseur::EnregistrerFournisseur(int mode, std::int64_t 
                                                       "FOURNISSEUR_VAVUV_ID = :id FOR UPDATE"),
                                        {{QStringLiteral("id"), id}});
             if (q->IsEmpty()) throw EConcurrence(dm_.GetMessageTexte(240));
+            // Its address or town another workstation changed since the dialog opened: nothing written.
+            if (id == fournisseurCharge_) empreinteFournisseur_.Verifier(dm_.MyConnection(), dm_.GetMessageTexte(240));
             const QString ancien = q->Fields(0).AsString();
             // A supplier an expense names keeps its name: the expenses printed under it stay true.
             if (ancien != nom && FournisseurUtilise(id))
@@ -557,7 +599,10 @@ std::int64_t TdmdepenseRegisseur::EnregistrerFournisseur(int mode, std::int64_t 
             ecrire(QStringLiteral("UPDATE FOURNISSEURS_REGIES SET RAISON_SOCIALE = :nom, ADRESSE = :adresse, "
                                   "CODE_POSTAL = :cp, VILLE = :ville WHERE FOURNISSEUR_VAVUV_ID = :id"));
         }
+        const bool charge = mode == 1 && id == fournisseurCharge_;
+        const QByteArray apres = charge ? empreinteFournisseur_.Relire(dm_.MyConnection()) : QByteArray();
         t.Commit();
+        if (charge) empreinteFournisseur_.Adopter(apres);
         dm_.Log('I',
                 QStringLiteral("Fournisseur de régie %1 %2 par %3 : %4")
                     .arg(nouveau)

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/text/currency.h"
+#include "framework/record_fingerprint.h"
 #include "vavuv/posting/cash_office_posting.h"
 
 namespace qor::report {
@@ -32,6 +33,9 @@ struct TDepense {
     Currency montantCharge;
     QDateTime DATE_DEPENSE;
     int NUMERO = 0;  // given by the save
+    // What the dialog loaded of the stored expense and its lines (nothing for a new one): its save
+    // refuses (240) when anything of them changed on another workstation meanwhile.
+    EmpreinteEnregistrement empreinte;
 };
 
 // One line held by the expense dialog; `code` is its key (a nature at most once among the lines
@@ -107,6 +111,10 @@ class TdmdepenseRegisseur : public posting::TdmRegiesMod {
     bool ChercherDepense(std::int64_t id, DepenseListee* trouvee = nullptr);
     // The lines of the expense as saved, by nature code, each unchanged.
     Lignes ChargerLignes(std::int64_t depense);
+    // The listed expense opened for modification or view, in the current snapshot: `ligne` takes
+    // its stored values when it is still pending, `d` what the save needs (ids, means and amount as
+    // loaded, the fingerprint of the expense and its lines); returns its lines.
+    Lignes ChargerDepense(DepenseListee& ligne, TDepense& d);
 
     // The dialog's checks, in their order; `modification` counts only the change of amount against
     // the advance. The save makes them again inside its transaction.
@@ -114,7 +122,9 @@ class TdmdepenseRegisseur : public posting::TdmRegiesMod {
     // Creation (DEPENSE_VAVUV_ID 0) or modification of `d` with its lines, in one transaction: the
     // checks again on locked rows, then the writes and postings. On success `d` holds its ids and
     // number and every saved line is unchanged (a removed one stays removed). A refusal raises
-    // ECompteVavuv with its message (the base as before); a change by another user, EConcurrence;
+    // ECompteVavuv with its message (the base as before); a change by another user to the means,
+    // amount or lines, EConcurrence (240), to anything else of the expense or its lines since it was
+    // loaded, EEnregistrementModifie with the same text;
     // the advances' period exceeded, EPeriodeDepassee; a day validated after the working date, 608's
     // text; another workstation holding the cash office past the wait, ERegieOccupee.
     void Enregistrer(TDepense& d, Lignes& lignes);
@@ -144,6 +154,9 @@ class TdmdepenseRegisseur : public posting::TdmRegiesMod {
     std::unique_ptr<report::Report> DocumentDepenses(int selection, int tri, Currency montant, const QString& valeur);
 
     bool FournisseurUtilise(std::int64_t fournisseur);
+    // The supplier as its detail dialog opens on it (false when gone), with the fingerprint of its
+    // row: its modification then refuses (240) when another workstation changed it meanwhile.
+    bool ChargerFournisseur(std::int64_t id, Fournisseur& f);
     // The supplier dialog's checks: 551 empty name, 552 the name of another supplier (ignoring case).
     Refus ControlerFournisseur(std::int64_t id, const QString& nom);
     // Mode 0 creates (returns the new id), 1 modifies, 2 writes nothing. A modification needs
@@ -155,6 +168,8 @@ class TdmdepenseRegisseur : public posting::TdmRegiesMod {
     std::function<void()> avantEcriture;
 
   private:
+    EmpreinteEnregistrement empreinteFournisseur_;
+    std::int64_t fournisseurCharge_ = -1;
     void enregistrer(TDepense& d, Lignes& lignes);
     void supprimerDepense(std::int64_t id);
     void verifierInchangee(TDepense& d, const Lignes& lignes);

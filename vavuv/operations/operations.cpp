@@ -211,7 +211,7 @@ std::int64_t TdmOperationsRegies::compte(int numero) {
     return id;
 }
 
-TGroupeOperation TdmOperationsRegies::ChargerGroupe(int groupe) {
+TGroupeOperation TdmOperationsRegies::ChargerGroupe(int groupe, bool edition) {
     TGroupeOperation o;
     o.Groupe = groupe;
     const DefinitionGroupe* g = Definition(groupe);
@@ -231,6 +231,27 @@ TGroupeOperation TdmOperationsRegies::ChargerGroupe(int groupe) {
     if (!q->IsEmpty()) {
         o.Libelle = q->Fields(0).AsString();
         o.PartieVersante = q->Fields(1).AsString();
+    }
+    if (edition) {
+        // Every pending row and line of the group and its companion, in the snapshot of the amounts:
+        // a line moved between two means, or the group deleted and entered again, on another
+        // workstation is seen by the save even when each column still adds up the same.
+        const db::NamedValues v{{QStringLiteral("regie"), regie_.VAVUV_ID},
+                                {QStringLiteral("g"), groupe},
+                                {QStringLiteral("c"), g->compagnon > 0 ? g->compagnon : groupe}};
+        const QString duGroupe = QStringLiteral(
+            "JOIN TYPE_OP_REG T ON T.OPERATION_VAVUV_ID = O.OPERATION_VAVUV_ID WHERE O.VAVUV_ID = :regie AND O.JOURNEE_ID IS "
+            "NULL AND T.GROUPE_OPERATION_VAVUV_REF_ID IN (:g, :c)");
+        o.empreinte.Charger(
+            dm_.MyConnection(),
+            {{QStringLiteral("SELECT O.* FROM OPERATIONS_REGIES O ") + duGroupe + QStringLiteral(" ORDER BY O.OPERATION_VAVUV_ID"), v},
+             {QStringLiteral("SELECT A.* FROM AUTRES_OPERATIONS_REGIES A JOIN OPERATIONS_REGIES O ON O.OPERATION_VAVUV_ID = "
+                             "A.OPERATION_VAVUV_ID ") +
+                  duGroupe + QStringLiteral(" ORDER BY A.AUTRE_OPERATION_VAVUV_ID"),
+              v},
+             {QStringLiteral("SELECT L.* ") + kLignesEnAttente +
+                  QStringLiteral(" AND T.GROUPE_OPERATION_VAVUV_REF_ID IN (:g, :c) ORDER BY L.LIGNE_AUTRE_OPERATION_ID"),
+              v}});
     }
     return o;
 }
@@ -579,6 +600,9 @@ void TdmOperationsRegies::Modifier(const TGroupeOperation& saisi, const TGroupeO
         for (int c = 0; c < kNombreColonnes; ++c)
             if (relu.Montant(static_cast<Colonne>(c)) != charge.Montant(static_cast<Colonne>(c)))
                 throw EConcurrence(dm_.GetMessageTexte(240));
+        // The dialog closes once its save went through, so a second save never starts from what
+        // this one leaves: nothing to adopt afterwards.
+        charge.empreinte.Verifier(dm_.MyConnection(), dm_.GetMessageTexte(240));
         TGroupeOperation cible = saisi;
         cible.Groupe = charge.Groupe;
         controlerLimites(cible, relu);

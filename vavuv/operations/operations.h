@@ -16,6 +16,7 @@
 #include <memory>
 #include <vector>
 
+#include "framework/record_fingerprint.h"
 #include "platform/text/currency.h"
 #include "vavuv/posting/cash_office_posting.h"
 
@@ -37,6 +38,9 @@ struct TGroupeOperation {
     Currency MontantCaisse, MontantDepot, MontantCheque, MontantChequePostal, MontantCarte, MontantChequeVacances,
         MontantAutre;
     QString PartieVersante, Libelle;
+    // Loaded for a modification or a deletion: the group's pending rows and lines as read, so that
+    // the save refuses (240) when another workstation changed any of them meanwhile.
+    EmpreinteEnregistrement empreinte;
     Currency& Montant(Colonne c);
     Currency Montant(Colonne c) const;
     Currency Total() const;
@@ -109,7 +113,8 @@ class TdmOperationsRegies : public posting::TdmRegiesMod {
     // empty cell wherever the list has one. An empty list prints nothing: EQorError saying so.
     std::unique_ptr<report::Report> Document(int direction, const std::vector<TGroupeOperation>& lignes);
     // The stored amounts of the group's pending operation, by column; Groupe -1 when there is none.
-    TGroupeOperation ChargerGroupe(int groupe);
+    // `edition`: opened to be changed or deleted, with the fingerprint of its pending rows and lines.
+    TGroupeOperation ChargerGroupe(int groupe, bool edition = false);
     // The group's label in the reference list (empty for a group it does not hold).
     QString LibelleGroupe(int groupe);
 
@@ -119,7 +124,8 @@ class TdmOperationsRegies : public posting::TdmRegiesMod {
 
     // In one transaction (or the caller's when one is open): creation when `stocke` is null, else
     // the change from `stocke` (the amounts the dialog loaded) to `saisi`. The stored amounts are read
-    // again under lock and must be those loaded (240), the group must still be pending (618); a
+    // again under lock and must be those loaded (240), and so must every pending row and line of the
+    // group when `stocke` was loaded for edition (240), the group must still be pending (618); a
     // creation finds no pending operation of the group (240: another user created it). The limits
     // 619 and 588 are checked again on locked rows. A refusal raises ECompteVavuv.
     void Ajouter(const TGroupeOperation& saisi);

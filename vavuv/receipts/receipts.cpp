@@ -261,6 +261,14 @@ bool TdmRecetteRegisseur::Charger(std::int64_t recetteId, std::int64_t compte, C
         lignes.push_back(std::move(x));
     }
     r.montantInitial = montant;
+    // The whole receipt row and its lines, in the same snapshot: a drawer, a cheque number or a line
+    // another workstation changed since is seen by the save, not only the amount and the account.
+    const db::NamedValues v{{QStringLiteral("id"), recetteId}};
+    r.empreinte.Charger(dm_.MyConnection(),
+                        {{QStringLiteral("SELECT * FROM RECETTES_REGIES WHERE RECETTE_REGIE_ID = :id"), v},
+                         {QStringLiteral("SELECT * FROM LIGNES_RECETTES_REGIES WHERE RECETTE_VAVUV_ID = :id ORDER BY "
+                                         "LIGNE_RECETTE_VAVUV_ID"),
+                          v}});
     return true;
 }
 
@@ -381,6 +389,9 @@ void TdmRecetteRegisseur::enregistrer(TRecette& r, std::vector<TLigneRecette>& l
         for (const TLigneRecette& l : lignesTravail)
             if (l.etat != EtatLigne::Nouvelle) controlerLigne(l);
         for (const TLigneRecette& l : supprimees) controlerLigne(l);
+        // Anything else of the receipt or its lines changed since the dialog loaded them (its
+        // drawer, cheque number, bank, a line added): the same refusal, nothing written.
+        travail.empreinte.Verifier(dm_.MyConnection(), dm_.GetMessageTexte(240));
     }
     Currency total;
     for (const TLigneRecette& l : lignesTravail) total += l.montant;
@@ -421,6 +432,8 @@ void TdmRecetteRegisseur::enregistrer(TRecette& r, std::vector<TLigneRecette>& l
     for (TLigneRecette& l : lignesTravail) {
         l.recetteId = travail.recetteId;
         if (l.etat == EtatLigne::Inchangee) continue;
+        // A new line keeps its id, so that a second save from the same dialog finds it stored.
+        if (l.etat == EtatLigne::Nouvelle) l.ligneRecetteId = dm_.GetNewId();
         const db::NamedValues v{{QStringLiteral("recette"), l.recetteId},
                                 {QStringLiteral("nature"), l.natureRecetteId},
                                 {QStringLiteral("numero"), texteOuNull(l.numeroCreance)},
@@ -428,7 +441,7 @@ void TdmRecetteRegisseur::enregistrer(TRecette& r, std::vector<TLigneRecette>& l
                                 {QStringLiteral("montant"), l.montant},
                                 {QStringLiteral("ext"), l.recetteExterne ? QStringLiteral("O") : QStringLiteral("N")},
                                 {QStringLiteral("ref"), l.reference.left(30)},
-                                {QStringLiteral("id"), l.etat == EtatLigne::Nouvelle ? dm_.GetNewId() : l.ligneRecetteId}};
+                                {QStringLiteral("id"), l.ligneRecetteId}};
         if (l.etat == EtatLigne::Nouvelle) {
             db::Run(dm_.MyConnection(),
                     QStringLiteral("INSERT INTO LIGNES_RECETTES_REGIES (LIGNE_RECETTE_VAVUV_ID, RECETTE_VAVUV_ID, NATURE_RECETTE_VAVUV_ID, "
@@ -463,7 +476,10 @@ void TdmRecetteRegisseur::enregistrer(TRecette& r, std::vector<TLigneRecette>& l
         MouvementerCompte(l.vavuvCompteIdInitial, kNatureRecette, Currency() - l.montantInitial, travail.operationVavuvId);
         majCreance(l.numeroCreanceInitial, false, Currency() - l.montantInitial);
     }
+    // A new receipt read nothing when loaded and reads nothing here.
+    const QByteArray apres = travail.empreinte.Relire(dm_.MyConnection());
     t.Commit();
+    travail.empreinte.Adopter(apres);
     // What is stored is what the dialog holds now.
     for (TLigneRecette& l : lignesTravail) {
         l.etat = EtatLigne::Inchangee;

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "framework/exceptions.h"
+#include "framework/record_fingerprint.h"
 #include "platform/db/statement.h"
 #include "platform/text/currency.h"
 #include "vavuv/posting/cash_office_posting.h"
@@ -55,6 +56,9 @@ struct TRecette {
     int numero = 0;
     QString tireur, numeroCheque;
     bool bordereau = false;
+    // What the dialog loaded of the stored receipt and its lines (nothing for a new one): its save
+    // refuses (240) when anything of them changed on another workstation meanwhile.
+    EmpreinteEnregistrement empreinte;
 };
 
 // The list's filter: kind 0 "Tout", 1 "Un moyen de règlement" (the means' code), 2 "Un tireur", 3 "Un

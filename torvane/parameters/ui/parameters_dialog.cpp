@@ -142,7 +142,7 @@ void TfrmParamAppli::remplirAgences() {
 }
 
 void TfrmParamAppli::ouvrir() {
-    const TParametres p = dm_->LireParam();
+    const TParametres p = dm_->ChargerParam();
     nouvelleBase_ = !p.existe;
     pcParam->setTabEnabled(1, !agences_.empty());
     if (nouvelleBase_) {
@@ -300,6 +300,9 @@ bool TfrmParamAppli::Valider() {
                                maintenant.expression != initial_.expression || maintenant.decimales != initial_.decimales ||
                                maintenant.reference != initial_.reference || maintenant.annee != initial_.annee;
     bool generalEcrit = false, fermer = true;
+    // A group another workstation changed since the dialog opened is refused and the dialog stays
+    // open with what was typed; the other groups are saved as usual.
+    bool refuse = false;
     if (nouvelleBase_ || generalChange) {
         bool ecrire = nouvelleBase_;
         if (!nouvelleBase_) {
@@ -317,6 +320,7 @@ bool TfrmParamAppli::Valider() {
                 generalEcrit = true;
                 appliquerFormatDate();
             } catch (const std::exception& e) {
+                refuse = refuse || dynamic_cast<const EEnregistrementModifie*>(&e);
                 avertir(QStringLiteral("Mise à jour non effectuée\r") + QString::fromUtf8(e.what()));
             }
         }
@@ -327,6 +331,7 @@ bool TfrmParamAppli::Valider() {
         try {
             dm_->EcrireMaxDepense(Currency::fromUnits(seMontantMax->value()));
         } catch (const std::exception& e) {
+            refuse = refuse || dynamic_cast<const EEnregistrementModifie*>(&e);
             avertir(QStringLiteral("Mise à jour non effectuée\r") + QString::fromUtf8(e.what()));
         }
     }
@@ -346,6 +351,7 @@ bool TfrmParamAppli::Valider() {
                 try {
                     dm_->EcrireAgence(pasAgence_, agence);
                 } catch (const std::exception& e) {
+                    refuse = refuse || dynamic_cast<const EEnregistrementModifie*>(&e);
                     avertir(QStringLiteral("Mise à jour non effectuée\r") + QString::fromUtf8(e.what()));
                 }
             }
@@ -357,10 +363,11 @@ bool TfrmParamAppli::Valider() {
             dm_->EcrireFormatDates(cbFormatDate->currentText());
             appliquerFormatDate();
         } catch (const std::exception& e) {
+            refuse = refuse || dynamic_cast<const EEnregistrementModifie*>(&e);
             avertir(QStringLiteral("Mise à jour non effectuée\r") + QString::fromUtf8(e.what()));
         }
     }
-    return fermer && agenceTraitee;
+    return fermer && agenceTraitee && !refuse;
 }
 
 int TfrmParamAppli::Executer(QWidget* parent) {

@@ -41,6 +41,15 @@ TfrmDetailProfil::TfrmDetailProfil(TdmProfils& dm, Mode mode, int profilId, bool
     cbSpecial->setToolTip(QStringLiteral("Autorise les dépassements de crédits"));
     cbSpecial->setChecked(special);
     haut->addWidget(cbSpecial);
+    if (mode == Modification) {
+        // What is stored now, read with what the dialog's first write compares.
+        bool stockeSpecial = special;
+        const QString stocke = dm_.ChargerProfil(profilId, stockeSpecial);
+        if (!stocke.trimmed().isEmpty()) {
+            edNom->setText(stocke.trimmed());
+            cbSpecial->setChecked(stockeSpecial);
+        }
+    }
 
     auto* gbDispo = new QGroupBox(QStringLiteral("Lignes disponibles"), this);
     auto* gbFiltre = new QGroupBox(QStringLiteral("Filtrer par catégorie"), gbDispo);
@@ -162,6 +171,10 @@ void TfrmDetailProfil::Accorder(bool tout) {
             if (tout || item->isSelected())
                 dm_.AjouterLigneProfil(profilId_, item->data(Qt::UserRole).toInt(), cbTypeAcces->currentIndex());
         }
+    } catch (const EEnregistrementModifie& e) {
+        // Changed on another workstation since the dialog opened: nothing written.
+        avertir(e.Message());
+        return;
     } catch (const std::exception&) {
         avertir(QStringLiteral("Impossible d'ajouter au profil toutes les lignes de menu sélectionnées."));
         dm_.Main().Log('E', QStringLiteral("TORVANE : Erreur à l'ajout au profil des lignes sélectionnées"),
@@ -181,6 +194,9 @@ void TfrmDetailProfil::Retirer(bool tout) {
                 lignes.insert(model_->index(i.row(), 0).data().toInt());
             for (int ligne : lignes) dm_.SupprimerLigneProfil(profilId_, ligne);
         }
+    } catch (const EEnregistrementModifie& e) {
+        avertir(e.Message());
+        return;
     } catch (const std::exception&) {
         avertir(tout ? QStringLiteral("Impossible de supprimer du profil toutes les lignes autorisées du module courant.")
                      : QStringLiteral("Impossible de supprimer du profil les lignes de menu sélectionnées."));
@@ -200,6 +216,11 @@ void TfrmDetailProfil::Valider() {
     }
     try {
         dm_.RenommerProfil(profilId_, edNom->text().trimmed(), cbSpecial->isChecked());
+    } catch (const EEnregistrementModifie& e) {
+        // The dialog stays open with what was typed; Cancel undoes its work, and opened again it
+        // shows the other workstation's.
+        avertir(e.Message());
+        return;
     } catch (const std::exception&) {
         // Already told (a name in use): the caller undoes the whole dialog's work.
         reject();

@@ -52,7 +52,9 @@ TfrmDetailRestrictionSDA::TfrmDetailRestrictionSDA(TdmProfils& dm, Mode mode, in
     setWindowTitle((mode == Creation ? QStringLiteral("Ajout d'une restriction pour l'utilisateur ")
                                      : QStringLiteral("Modification d'une restriction pour l'utilisateur ")) +
                    nom.trimmed());
-    if (mode == Modification) ids_ = dm_.GetRestrictionsID(userId, etab);
+    // The access as stored now, with what the save compares; a creation starts from no set.
+    const RestrictionsAcces stockes = dm_.ChargerRestrictions(userId, etab);
+    if (mode == Modification) ids_ = stockes;
     listes_[0] = dm_.RemplirListeServices(ids_.service, etab, comptes_[0]);
     listes_[1] = dm_.RemplirListeDomaines(ids_.domaine, etab, comptes_[1]);
     listes_[2] = dm_.RemplirListeActivites(ids_.activite, etab, comptes_[2]);
@@ -173,12 +175,12 @@ void TfrmDetailRestrictionSDA::Deplacer(bool versAutorises, bool tout) {
 
 void TfrmDetailRestrictionSDA::Valider() {
     try {
-        dm_.EnTransaction([&] {
-            dm_.EnregistrerRestriction(QStringLiteral("SERVICE"), userId_, etab_, ids_.service, listes_[0]);
-            dm_.EnregistrerRestriction(QStringLiteral("DOMAINE"), userId_, etab_, ids_.domaine, listes_[1]);
-            dm_.EnregistrerRestriction(QStringLiteral("ACTIVITE"), userId_, etab_, ids_.activite, listes_[2]);
-            return true;
-        });
+        dm_.EnregistrerRestrictions(userId_, etab_, ids_, listes_);
+    } catch (const EEnregistrementModifie& e) {
+        // Changed on another workstation since the dialog opened: nothing written, the dialog
+        // stays open with what was chosen.
+        MessageDlgQOR(e.Message(), mtWarning, mbOKOnly, 0);
+        return;
     } catch (...) {
         HandleApplicationError(std::current_exception());
     }
@@ -200,7 +202,10 @@ TfrmDetailAutorisationVavuv::TfrmDetailAutorisationVavuv(TdmProfils& dm, Mode mo
     setWindowTitle((mode == Creation ? QStringLiteral("Ajout d'une autorisation de régie pour l'utilisateur ")
                                      : QStringLiteral("Modification d'une autorisation de régie pour l'utilisateur ")) +
                    nom.trimmed());
-    regies_ = dm_.RemplirListeVavuv(setId, etab);
+    // The access as stored now, with what the save compares: a modification works on its current set.
+    const int stocke = dm_.ChargerAutorisationVavuv(userId, etab);
+    if (mode == Modification) setId_ = stocke;
+    regies_ = dm_.RemplirListeVavuv(setId_, etab);
     auto* gauche = new QGroupBox(QStringLiteral("Régies de l'établissement"), this);
     lbRegies = new QListWidget(gauche);
     (new QVBoxLayout(gauche))->addWidget(lbRegies);
@@ -251,10 +256,10 @@ void TfrmDetailAutorisationVavuv::Valider() {
         return;
     }
     try {
-        dm_.EnTransaction([&] {
-            dm_.EnregistrerAutorisationVavuv(userId_, etab_, setId_, autorisees);
-            return true;
-        });
+        dm_.EnregistrerAutorisation(userId_, etab_, setId_, autorisees);
+    } catch (const EEnregistrementModifie& e) {
+        MessageDlgQOR(e.Message(), mtWarning, mbOKOnly, 0);
+        return;
     } catch (...) {
         HandleApplicationError(std::current_exception());
         return;

@@ -36,11 +36,15 @@ TfrmDetailUser::TfrmDetailUser(Mode mode, const QString& caption, const QString&
     resize(360, sizeHint().height());
 }
 
-int TfrmDetailUser::ShowCreateModal(Mode mode, const QString& caption, QString& nom, QWidget* parent) {
+int TfrmDetailUser::ShowCreateModal(Mode mode, const QString& caption, QString& nom, QWidget* parent,
+                                    const std::function<bool(const QString&)>& enregistrer) {
     TfrmDetailUser d(mode, caption, nom, parent);
-    const int r = ExecuterDialogue(d) == QDialog::Accepted ? mrOk : mrCancel;
-    nom = d.edNom->text();
-    return r;
+    for (;;) {
+        const int r = ExecuterDialogue(d) == QDialog::Accepted ? mrOk : mrCancel;
+        nom = d.edNom->text();
+        // A refused save shows the dialog again with what was typed.
+        if (r != mrOk || !enregistrer || enregistrer(nom)) return r;
+    }
 }
 
 }  // namespace qor::torvane::rights

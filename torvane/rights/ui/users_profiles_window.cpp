@@ -436,28 +436,40 @@ void TfrmVisuProfils::Add() {
 void TfrmVisuProfils::Modify() {
     const int user = UserCourant();
     if (user < 0) return;
-    QString nom = tsUsers->tabText(tsUsers->currentIndex());
-    if (TfrmDetailUser::ShowCreateModal(TfrmDetailUser::Modification, QStringLiteral("Modification de l'utilisateur"), nom,
-                                        this) != mrOk)
-        return;
-    if (nom.trimmed().isEmpty()) {
-        avertir(QStringLiteral("Vous devez saisir un nom d'utilisateur."));
-        return;
-    }
-    try {
-        dm_->EnTransaction([&] {
-            dm_->ModifierUser(user, nom);
-            return true;
-        });
-    } catch (const EDBKeyViolation&) {
-        avertir(QStringLiteral("Le nom d'utilisateur que vous avez saisi existe déjà."));
-        return;
-    } catch (const std::exception& e) {
-        dm_->Main().Log('I', QStringLiteral("TORVANE : Erreur à la modification d'un utilisateur : ") + texte(e),
-                        QStringLiteral("TfrmVisuProfils.Modify"));
-        HandleApplicationError(std::current_exception());
-        return;
-    }
+    // The name as stored now, with what the save compares.
+    QString nom = dm_->ChargerUser(user);
+    if (nom.isEmpty()) nom = tsUsers->tabText(tsUsers->currentIndex());
+    bool enregistre = false;
+    // OK saves; a refusal is told and the dialog comes back with what was typed.
+    const auto enregistrer = [&](const QString& saisi) {
+        if (saisi.trimmed().isEmpty()) {
+            avertir(QStringLiteral("Vous devez saisir un nom d'utilisateur."));
+            return false;
+        }
+        try {
+            dm_->EnTransaction([&] {
+                dm_->ModifierUser(user, saisi);
+                return true;
+            });
+        } catch (const EDBKeyViolation&) {
+            avertir(QStringLiteral("Le nom d'utilisateur que vous avez saisi existe déjà."));
+            return false;
+        } catch (const EEnregistrementModifie& e) {
+            // Renamed or deleted on another workstation meanwhile: nothing written.
+            avertir(e.Message());
+            return false;
+        } catch (const std::exception& e) {
+            dm_->Main().Log('I', QStringLiteral("TORVANE : Erreur à la modification d'un utilisateur : ") + texte(e),
+                            QStringLiteral("TfrmVisuProfils.Modify"));
+            HandleApplicationError(std::current_exception());
+            return false;
+        }
+        enregistre = true;
+        return true;
+    };
+    TfrmDetailUser::ShowCreateModal(TfrmDetailUser::Modification, QStringLiteral("Modification de l'utilisateur"), nom, this,
+                                    enregistrer);
+    if (!enregistre) return;
     userARetrouver_ = user;
     RefreshData();
 }

@@ -419,6 +419,10 @@ void TfrmDetailSaisieDepenseRegisseur::initialiser() {
     lbTotalNumeraire->hide();
     edTotalNumeraire->hide();
     dm_.Main().RafraichirInstantane();
+    lignes_.clear();
+    depense_ = TDepense{};
+    // A stored expense shows what is stored now, read with what its save compares.
+    if (ligne_) lignes_ = dm_.ChargerDepense(*ligne_, depense_);
     const QString fournisseur = ligne_ ? ligne_->RAISON_SOCIALE : cbFournisseur->currentText();
     remplirFournisseurs(fournisseur);
     {
@@ -429,16 +433,9 @@ void TfrmDetailSaisieDepenseRegisseur::initialiser() {
             cbMoyenReglement->addItem(m.code + QStringLiteral(" - ") + m.libelle, static_cast<qlonglong>(m.id));
         cbMoyenReglement->setCurrentIndex(-1);
     }
-    lignes_.clear();
-    depense_ = TDepense{};
     texteDemande_.clear();
     edTotalNumeraire->setText(MontantToStr(dm_.GetSoldeCaisse()));
     if (ligne_) {
-        depense_.DEPENSE_VAVUV_ID = ligne_->DEPENSE_VAVUV_ID;
-        depense_.moyenCharge = ligne_->MOYEN_REGLEMENT_VAVUV_ID;
-        depense_.montantCharge = ligne_->MONTANT;
-        depense_.OPERATION_VAVUV_ID = ligne_->OPERATION_VAVUV_ID;
-        depense_.NUMERO = ligne_->NUMERO;
         int i = cbMoyenReglement->findData(static_cast<qlonglong>(ligne_->MOYEN_REGLEMENT_VAVUV_ID));
         if (i < 0) {
             // A means made inactive since the expense was saved still shows.
@@ -450,7 +447,6 @@ void TfrmDetailSaisieDepenseRegisseur::initialiser() {
         cbMoyenReglement->setEnabled(false);
         edNumero->setText(QString::number(ligne_->NUMERO));
         edMontantDepense->SetValue(ligne_->MONTANT);
-        lignes_ = dm_.ChargerLignes(ligne_->DEPENSE_VAVUV_ID);
         if (mode_ == 1) btOk->setDefault(true);
     } else {
         edNumero->clear();
@@ -825,13 +821,14 @@ void TfrmDetailFournisseur::initialiser() {
     }
     // A supplier an expense names keeps its name: what was printed under it stays true.
     if (mode_ != 2 && dm_.FournisseurUtilise(id_)) edRaisonSociale->setReadOnly(true);
-    for (const Fournisseur& f : dm_.Fournisseurs())
-        if (f.id == id_) {
-            edRaisonSociale->setText(f.raisonSociale);
-            edAdresse->setText(f.adresse);
-            edCodePostal->setText(f.codePostal);
-            edVille->setText(f.ville);
-        }
+    // What is stored, read with what the modification's save compares.
+    Fournisseur f;
+    if (dm_.ChargerFournisseur(id_, f)) {
+        edRaisonSociale->setText(f.raisonSociale);
+        edAdresse->setText(f.adresse);
+        edCodePostal->setText(f.codePostal);
+        edVille->setText(f.ville);
+    }
 }
 
 bool TfrmDetailFournisseur::ControlerEcran() {

@@ -94,14 +94,18 @@ TfrmDetailOperationVavuv::TfrmDetailOperationVavuv(TdmOperationsRegies& dm, int 
             cbGrpOperations->addItem(QString::number(g) + QStringLiteral(" - ") + libelle, g);
         cbGrpOperations->setCurrentIndex(-1);
     } else {
-        if (mode != fmAjout) stocke_ = objet_;
-        const TGroupeOperation lu = mode == fmAjout ? objet_ : dm_.ChargerGroupe(objet_.Groupe);
+        const TGroupeOperation lu = mode == fmAjout ? objet_ : dm_.ChargerGroupe(objet_.Groupe, mode == fmModification);
+        // A modification shows what is stored now and saves from it: its amounts, and its pending
+        // rows' fingerprint, which the save compares. A group gone meanwhile keeps what the list
+        // showed, and its save is told 618.
+        if (mode != fmAjout) stocke_ = mode == fmModification && lu.Groupe != -1 ? lu : objet_;
         const QString libelle = lu.Libelle.trimmed().isEmpty() ? dm_.LibelleGroupe(objet_.Groupe) : lu.Libelle;
         cbGrpOperations->addItem(QString::number(objet_.Groupe) + QStringLiteral(" - ") + libelle, objet_.Groupe);
         cbGrpOperations->setCurrentIndex(0);
         cbGrpOperations->setEnabled(false);
+        const TGroupeOperation& montre = mode == fmAjout ? objet_ : stocke_;
         for (int c = 0; c < kNombreColonnes; ++c)
-            montants[c]->setText(MontantToStr(objet_.Montant(static_cast<Colonne>(c))));
+            montants[c]->setText(MontantToStr(montre.Montant(static_cast<Colonne>(c))));
     }
     connect(cbGrpOperations, &QComboBox::currentIndexChanged, this, guarded([this] {
                 // A new group starts from nothing typed.
@@ -116,7 +120,8 @@ TfrmDetailOperationVavuv::TfrmDetailOperationVavuv(TdmOperationsRegies& dm, int 
 int TfrmDetailOperationVavuv::ShowCreateModal(TdmOperationsRegies& dm, int direction, TFormAcces mode, TGroupeOperation& objet,
                                               QWidget* parent) {
     if (mode != fmAjout) {
-        const TGroupeOperation lu = dm.ChargerGroupe(objet.Groupe);
+        // A deletion has no dialog: it compares with what it reads here.
+        const TGroupeOperation lu = dm.ChargerGroupe(objet.Groupe, mode == fmSuppression);
         if (lu.Groupe == -1) {
             dm.Main().GetMessage(618);
             return 0;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <functional>
 
 #include "framework/globals.h"
 #include "torvane/parameters/ui/parameters_dialog.h"
@@ -148,4 +149,75 @@ TEST_F(Dialogue, AnUnknownAgencyIsRefused) {
             << inconnue;
     }
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM AGENCES")), QStringLiteral("0"));
+}
+
+// Two workstations open the parameters; A saves first. B's save of the same group is refused (229),
+// writing nothing, whatever A changed: A's values stay, B's dialog stays open; opened again, B's
+// save goes through.
+TEST_F(Dialogue, AGroupChangedOnAnotherWorkstationIsNotOverwritten) {
+    struct Cas {
+        const char* what;
+        std::function<void()> base;
+        std::function<void(TfrmParamAppli&)> changeA, changeB;  // what each types; OK follows
+        QString etat, apresA, apresB;
+    };
+    const QString agences = QStringLiteral(
+        "SELECT CONCAT_WS('|', (SELECT GROUP_CONCAT(AGENCE_ID) FROM AGENCES), (SELECT GROUP_CONCAT(CONCAT(ETABLISSEMENT_ID, '=', "
+        "COALESCE(AGENCE_ID, '-'), '/', COALESCE(LETTRE_ENCAISSEMENTS, '-')) ORDER BY ETABLISSEMENT_ID) FROM ETABLISSEMENTS "
+        "WHERE COMPTA_GENE = 'O'))");
+    const Cas cas[] = {
+        {"the implantation", [&] { baseMetropole(); }, [](TfrmParamAppli& d) { d.ChoisirImplantation(1); },
+         [](TfrmParamAppli& d) { d.ChoisirImplantation(2); }, QStringLiteral("SELECT CONCAT(CODE_METROPOLE, NB_DECIMALES) FROM CONSTANTES"),
+         QStringLiteral("D2"), QStringLiteral("T0")},
+        {"the maximum per expense nature",
+         [&] {
+             sql(QStringLiteral("INSERT INTO CONSTANTES (CONSTANTES_ID, CODE_METROPOLE, ANNEE_EXERCICE, NB_DECIMALES, "
+                                "MAX_NATURE_DEPENSE) VALUES (1, 'T', 2018, 0, 500)"));
+         },
+         [](TfrmParamAppli& d) { d.seMontantMax->setValue(800); }, [](TfrmParamAppli& d) { d.seMontantMax->setValue(900); },
+         QStringLiteral("SELECT MAX_NATURE_DEPENSE FROM CONSTANTES"), QStringLiteral("800.00"), QStringLiteral("900.00")},
+        {"the date format", [&] { baseMetropole(); }, [](TfrmParamAppli& d) { d.cbFormatDate->setCurrentIndex(1); },
+         [](TfrmParamAppli& d) { d.cbFormatDate->setCurrentIndex(2); }, QStringLiteral("SELECT FORMAT_DATE FROM CONSTANTES"),
+         FormatDateStocke(FormatsDates().at(1)), FormatDateStocke(FormatsDates().at(2))},
+        {"the agency",
+         [&] {
+             baseMetropole();
+             etablissements();
+             sql(QStringLiteral("INSERT INTO AGENCES (AGENCE_ID) VALUES ('0590012T')"));
+             sql(QStringLiteral("UPDATE ETABLISSEMENTS SET AGENCE_ID = '0590012T', LETTRE_ENCAISSEMENTS = CASE ETABLISSEMENT_ID "
+                                "WHEN '0590012T' THEN 'A' WHEN '0331234M' THEN 'B' ELSE 'C' END WHERE COMPTA_GENE = 'O'"));
+         },
+         [](TfrmParamAppli& d) { d.cbAgence->setEditText(QStringLiteral("0750001U")); },
+         [](TfrmParamAppli& d) { d.cbAgence->setEditText(QStringLiteral("0331234M")); }, agences,
+         QStringLiteral("0750001U|0331234M=0750001U/B,0590012T=0750001U/C,0750001U=0750001U/A"),
+         QStringLiteral("0331234M|0331234M=0331234M/A,0590012T=0331234M/B,0750001U=0331234M/C")},
+    };
+    Poste autre;
+    for (const Cas& k : cas) {
+        SCOPED_TRACE(k.what);
+        reset();
+        k.base();
+        TfrmParamAppli a(*poste->dm), b(*autre.dm);
+        k.changeA(a);
+        messages.Clear();
+        messages.QueueAnswer(mrOk);  // a change of the General tab or of the agency is confirmed
+        EXPECT_TRUE(a.Valider());
+        EXPECT_EQ(scalar(k.etat), k.apresA);
+
+        k.changeB(b);
+        messages.Clear();
+        messages.QueueAnswer(mrOk);
+        EXPECT_FALSE(b.Valider()) << "the dialog stays open";
+        EXPECT_TRUE(montre(QStringLiteral("Mise à jour non effectuée\r") + EEnregistrementModifie::Texte()));
+        EXPECT_EQ(scalar(k.etat), k.apresA);
+        EXPECT_FALSE(autre.dm->InTransaction());
+
+        TfrmParamAppli b2(*autre.dm);
+        k.changeB(b2);
+        messages.Clear();
+        messages.QueueAnswer(mrOk);
+        EXPECT_TRUE(b2.Valider());
+        EXPECT_FALSE(montre(QStringLiteral("Mise à jour non effectuée\r") + EEnregistrementModifie::Texte()));
+        EXPECT_EQ(scalar(k.etat), k.apresB);
+    }
 }

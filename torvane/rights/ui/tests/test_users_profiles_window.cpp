@@ -8,6 +8,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <deque>
 
 #include "framework/ui/guarded_handler.h"
 #include "platform/report/report_output.h"
@@ -347,4 +348,159 @@ TEST(TexteRestriction, ByModule) {
     EXPECT_EQ(TexteRestriction(3, QString(), QStringLiteral("7")), QStringLiteral("Oui"));
     EXPECT_EQ(TexteRestriction(3, QStringLiteral("5"), QString()), QStringLiteral("Non"));
     EXPECT_EQ(TexteRestriction(2, QStringLiteral("0"), QString()), QString());
+}
+
+// Two workstations open the same user, profile or access; B opens first, A saves first. B's save is
+// refused with 229 and writes nothing, whatever A changed (A's values and rows stay), B's dialog
+// staying open with what B typed; opened again, B's save goes through over A's.
+TEST_F(Fenetre, ADetailChangedOnAnotherWorkstationIsNotOverwritten) {
+    sql(QStringLiteral("INSERT INTO RESTRICTIONS_SERVICES (RESTRICTION_SERVICE_ID) VALUES (901)"));
+    sql(QStringLiteral("INSERT INTO PROFILS_POUR_SERVICES (SERVICE_ID, RESTRICTION_SERVICE_ID) VALUES (601, 901)"));
+    sql(QStringLiteral("INSERT INTO RESTRICTIONS_REGIES (RESTRICTION_VAVUV_ID) VALUES (902)"));
+    sql(QStringLiteral("INSERT INTO PROFILS_POUR_REGIES (VAVUV_ID, RESTRICTION_VAVUV_ID) VALUES (501, 902)"));
+    sql(QStringLiteral("UPDATE ACCEDE SET RESTRICTION_SERVICE_ID = 901, RESTRICTION_VAVUV_ID = 902 WHERE UTILISATEUR_ID = 21"));
+    const auto lignes = [] { return scalar(QStringLiteral("SELECT COUNT(*) FROM DONNE_ACCES WHERE PROFIL_ID = 12")); };
+    const QString acces = QStringLiteral(" FROM ACCEDE A WHERE A.UTILISATEUR_ID = 21 AND A.ETABLISSEMENT_ID = '0750001U'");
+    struct Cas {
+        const char* what;
+        std::function<void(TfrmVisuProfils&)> ouvrir;       // the window's action, on ALAIN's access or "Gestion"
+        std::function<int(QDialog&)> changeA, changeB;      // each ends with the dialog's OK
+        std::function<QString()> etat;
+        std::function<QString(const QString& apresA)> apresB;  // once B saved again
+    };
+    const auto nom = [](const char* n) {
+        return [n](QDialog& d) {
+            static_cast<TfrmDetailUser&>(d).edNom->setText(QLatin1String(n));
+            return int(QDialog::Accepted);
+        };
+    };
+    const auto profil = [](const char* n, bool accorder) {
+        return [n, accorder](QDialog& d) {
+            auto& p = static_cast<TfrmDetailProfil&>(d);
+            if (accorder) p.Accorder(true);
+            p.edNom->setText(QLatin1String(n));
+            p.Valider();
+            return p.result();
+        };
+    };
+    const auto sda = [](int onglet) {
+        return [onglet](QDialog& d) {
+            auto& r = static_cast<TfrmDetailRestrictionSDA&>(d);
+            r.ChoisirOnglet(onglet);
+            r.Deplacer(true, true);
+            r.Valider();
+            return r.result();
+        };
+    };
+    const Cas cas[] = {
+        {"the user's name", [](TfrmVisuProfils& w) { w.Modify(); }, nom("ALBERT"), nom("ALINE"),
+         [] { return scalar(QStringLiteral("SELECT NOM FROM UTILISATEURS WHERE UTILISATEUR_ID = 21")); },
+         [](const QString&) { return QStringLiteral("ALINE"); }},
+        {"the profile: its name, and lines another workstation granted", [](TfrmVisuProfils& w) { w.ModifierProfil(); },
+         profil("Gestion A", true), profil("Gestion B", false),
+         [&] { return scalar(QStringLiteral("SELECT LIBELLE FROM PROFILS WHERE PROFIL_ID = 12")) + QLatin1Char('|') + lignes(); },
+         [&](const QString& a) { return QStringLiteral("Gestion B|") + a.section(QLatin1Char('|'), 1); }},
+        {"the restrictions: services, then domains", [](TfrmVisuProfils& w) { w.ModifierRestriction(); }, sda(0), sda(1),
+         [&] {
+             return scalar(QStringLiteral("SELECT CONCAT_WS('|', (SELECT GROUP_CONCAT(M.SERVICE_ID ORDER BY M.SERVICE_ID) FROM "
+                                          "PROFILS_POUR_SERVICES M WHERE M.RESTRICTION_SERVICE_ID = A.RESTRICTION_SERVICE_ID), "
+                                          "(SELECT GROUP_CONCAT(M.DOMAINE_ID ORDER BY M.DOMAINE_ID) FROM PROFILS_POUR_DOMAINES M "
+                                          "WHERE M.RESTRICTION_DOMAINE_ID = A.RESTRICTION_DOMAINE_ID))") + acces);
+         },
+         [](const QString&) { return QStringLiteral("601,602,603|701,702"); }},
+        {"the cash-office authorisation", [](TfrmVisuProfils& w) { w.ModifierRestrictionRegie(); },
+         [](QDialog& d) {
+             auto& a = static_cast<TfrmDetailAutorisationVavuv&>(d);
+             a.Deplacer(false, true);
+             for (int i = 0; i < a.lbRegies->count(); ++i) a.lbRegies->item(i)->setSelected(a.lbRegies->item(i)->text() == QLatin1String("DURAND"));
+             a.Deplacer(true, false);
+             a.Valider();
+             return a.result();
+         },
+         [](QDialog& d) {
+             auto& a = static_cast<TfrmDetailAutorisationVavuv&>(d);
+             a.Deplacer(true, true);
+             a.Valider();
+             return a.result();
+         },
+         [&] {
+             return scalar(QStringLiteral("SELECT COALESCE((SELECT GROUP_CONCAT(M.VAVUV_ID ORDER BY M.VAVUV_ID) FROM "
+                                          "PROFILS_POUR_REGIES M WHERE M.RESTRICTION_VAVUV_ID = A.RESTRICTION_VAVUV_ID), '')") + acces);
+         },
+         [](const QString&) { return QStringLiteral("501,502"); }},
+    };
+    Poste autre;
+    // ALAIN (21, renamed by the first case) on his access, and the profile "Gestion" (12).
+    const auto choisir = [](TfrmVisuProfils& w) {
+        for (int i = 0; i < w.tsUsers->count(); ++i)
+            if (w.tsUsers->tabData(i).toInt() == 21) w.ChoisirUser(i);
+        w.ChoisirAcces(0);
+        w.cbProfils->setCurrentIndex(w.cbProfils->findData(QStringLiteral("12")));
+    };
+    const auto fenetre = [&](Poste& p) {
+        SetDmMain(p.dm.get());
+        auto w = ouvrir();
+        SetDmMain(poste->dm.get());
+        choisir(*w);
+        return w;
+    };
+    for (const Cas& k : cas) {
+        SCOPED_TRACE(k.what);
+        auto a = fenetre(*poste), b = fenetre(autre);
+        ASSERT_TRUE(b->ActionModifierRestriction->isEnabled());
+        ASSERT_TRUE(b->ActionModifierRegie->isEnabled());
+        ASSERT_GE(b->cbProfils->currentIndex(), 0);
+        QString apresA, typeB;
+        int resultatB = -1, montrees = 0;
+        // The dialogs in the order they open, each to the next of these.
+        std::deque<std::function<int(QDialog&)>> suite;
+        script = [&](QDialog& d) {
+            if (suite.empty()) return int(QDialog::Rejected);
+            auto s = std::move(suite.front());
+            suite.pop_front();
+            return s(d);
+        };
+        // B's dialog is open (loaded) while A opens, changes and saves; then B saves.
+        suite.push_back([&](QDialog& db) {
+            suite.push_front([&](QDialog& da) {
+                const int r = k.changeA(da);
+                EXPECT_EQ(r, int(QDialog::Accepted));
+                return r;
+            });
+            k.ouvrir(*a);
+            apresA = k.etat();
+            messages.Clear();
+            suite.push_back([&](QDialog& encore) {
+                // The user dialog shown again after its refusal, with what B typed.
+                ++montrees;
+                typeB = static_cast<TfrmDetailUser&>(encore).edNom->text();
+                return int(QDialog::Rejected);
+            });
+            resultatB = k.changeB(db);
+            return resultatB;
+        });
+        k.ouvrir(*b);
+        EXPECT_TRUE(montre(EEnregistrementModifie::Texte()));
+        if (QString(QLatin1String(k.what)).startsWith(QLatin1String("the user"))) {
+            EXPECT_EQ(montrees, 1);
+            EXPECT_EQ(typeB, QStringLiteral("ALINE"));  // shown again, and closed by B
+        } else {
+            EXPECT_EQ(montrees, 0);
+            EXPECT_EQ(resultatB, 0) << "the dialog stays open";
+        }
+        EXPECT_EQ(k.etat(), apresA);
+        EXPECT_FALSE(autre.dm->InTransaction());
+        EXPECT_TRUE(erreurs.empty());
+
+        // Opened again, B's change goes through.
+        b->RefreshData();
+        choisir(*b);
+        messages.Clear();
+        suite.clear();
+        suite.push_back([&](QDialog& d) { return k.changeB(d); });
+        k.ouvrir(*b);
+        EXPECT_FALSE(montre(EEnregistrementModifie::Texte()));
+        EXPECT_EQ(k.etat(), k.apresB(apresA));
+        script = {};
+    }
 }

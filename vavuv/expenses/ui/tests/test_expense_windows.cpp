@@ -547,3 +547,115 @@ TEST_F(Fenetres, TheMainWindowRefusesTheListWhileTheAdvancesPeriodIsExceeded) {
     EXPECT_EQ(principale.MdiArea()->subWindowList().size(), 1);
     principale.FermerFenetres();
 }
+
+// Two workstations open the same pending expense; A saves first. B's save is refused (240) whatever
+// A changed, even the supplier alone, which the means, the amount and the lines do not show: A's
+// expense and lines stay, B's dialog stays open with what B typed; reopened, B's save goes through.
+TEST_F(Fenetres, AnExpenseChangedOnAnotherWorkstationIsNotOverwritten) {
+    const struct {
+        const char* what;
+        std::function<void(TfrmDetailSaisieDepenseRegisseur&, Scripts&)> changeA;
+        const char* apresA;  // supplier | amount | lines, once A saved
+    } cases[] = {
+        {"the supplier alone",
+         [](TfrmDetailSaisieDepenseRegisseur& d, Scripts&) { Taper(d.cbFournisseur->lineEdit(), QStringLiteral("ESSAI A")); },
+         "ESSAI A|10.0000|FOURN=10.0000"},
+        {"a line added",
+         [](TfrmDetailSaisieDepenseRegisseur& d, Scripts& s) {
+             d.edMontantDepense->setText(QStringLiteral("15"));
+             s.Ajouter(Ligne(QStringLiteral("LIVRES"), QStringLiteral("5")));
+             d.ActionAjouter->trigger();
+         },
+         "PAPETERIE MARTIN|15.0000|FOURN=10.0000,LIVRES=5.0000"},
+    };
+    const auto etat = [] {
+        return Texte(QStringLiteral("SELECT CONCAT_WS('|', F.RAISON_SOCIALE, D.MONTANT, (SELECT GROUP_CONCAT(CONCAT(N.CODE, '=', "
+                                    "L.MONTANT) ORDER BY N.CODE) FROM LIGNES_DEPENSES_REGIES L JOIN NATURES_DEPENSES_REGIES N ON "
+                                    "N.NATURE_DEPENSE_VAVUV_ID = L.NATURE_DEPENSE_VAVUV_ID WHERE L.DEPENSE_VAVUV_ID = "
+                                    "D.DEPENSE_VAVUV_ID)) FROM DEPENSES_REGIES D JOIN FOURNISSEURS_REGIES F ON "
+                                    "F.FOURNISSEUR_VAVUV_ID = D.FOURNISSEUR_VAVUV_ID WHERE D.VAVUV_ID = %1")
+                         .arg(kRegie));
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        TearDown();
+        SetUp();
+        Sql(QStringLiteral("INSERT INTO FOURNISSEURS_REGIES (FOURNISSEUR_VAVUV_ID, RAISON_SOCIALE) VALUES (%1, 'ESSAI A'), "
+                           "(%2, 'ESSAI B')").arg(kFournisseur + 1).arg(kFournisseur + 2));
+        const long long id = creer(kNum, "10");
+        Poste autre;
+        TdmdepenseRegisseur dmA(*poste.dm, ContexteVavuv(RegieCourante()), RegieCourante()),
+            dmB(*autre.dm, ContexteVavuv(RegieCourante()), RegieCourante());
+        const auto listee = [&](TdmdepenseRegisseur& dm) {
+            dm.Main().RafraichirInstantane();
+            DepenseListee r;
+            EXPECT_TRUE(dm.ChercherDepense(id, &r));
+            return r;
+        };
+        Scripts s;
+        const DepenseListee la = listee(dmA), lb = listee(dmB);
+        TfrmDetailSaisieDepenseRegisseur a(dmA, 1, &la, true), b(dmB, 1, &lb, true);
+        k.changeA(a, s);
+        a.btOk->click();
+        ASSERT_EQ(a.result(), qor::mrOk) << qPrintable(box.Messages().empty() ? QString() : dit());
+        EXPECT_EQ(etat(), QLatin1String(k.apresA));
+        const QString cumul531 = cumuls(531), cumul600 = cumuls(600);
+
+        box.Clear();
+        box.QueueAnswer(qor::mrOk);
+        Taper(b.cbFournisseur->lineEdit(), QStringLiteral("ESSAI B"));
+        b.btOk->click();
+        ASSERT_FALSE(box.Messages().empty());
+        EXPECT_EQ(dit(), poste.dm->GetMessageTexte(240));
+        EXPECT_EQ(b.result(), 0);  // stays open with what B typed
+        EXPECT_EQ(b.cbFournisseur->currentText(), QStringLiteral("ESSAI B"));
+        EXPECT_EQ(etat(), QLatin1String(k.apresA));
+        EXPECT_EQ(cumuls(531), cumul531);
+        EXPECT_EQ(cumuls(600), cumul600);
+
+        // Reopened from the list, B's change goes through over A's.
+        const DepenseListee lb2 = listee(dmB);
+        TfrmDetailSaisieDepenseRegisseur b2(dmB, 1, &lb2, true);
+        Taper(b2.cbFournisseur->lineEdit(), QStringLiteral("ESSAI B"));
+        b2.btOk->click();
+        EXPECT_EQ(b2.result(), qor::mrOk) << qPrintable(box.Messages().empty() ? QString() : dit());
+        EXPECT_EQ(etat(), QStringLiteral("ESSAI B|") + QString(QLatin1String(k.apresA)).section(QLatin1Char('|'), 1));
+        qor::testing::ExpectBooksBalanced(Base());
+    }
+}
+
+// The supplier's detail opened on two workstations: A changes the address and saves; B's change of
+// the town is refused (240), the address A typed stays and B's dialog keeps the town; reopened, B's
+// change goes through.
+TEST_F(Fenetres, ASupplierChangedOnAnotherWorkstationIsNotOverwritten) {
+    Poste autre;
+    TdmdepenseRegisseur dmA(*poste.dm, ContexteVavuv(RegieCourante()), RegieCourante()),
+        dmB(*autre.dm, ContexteVavuv(RegieCourante()), RegieCourante());
+    const auto fiche = [] {
+        return Texte(QStringLiteral("SELECT CONCAT_WS('|', RAISON_SOCIALE, ADRESSE, VILLE) FROM FOURNISSEURS_REGIES WHERE "
+                                    "FOURNISSEUR_VAVUV_ID = %1").arg(kFournisseur));
+    };
+    const QString nom = QStringLiteral("PAPETERIE MARTIN");
+    TfrmDetailFournisseur a(dmA, 1, kFournisseur, nom, true), b(dmB, 1, kFournisseur, nom, true);
+    a.edAdresse->setText(QStringLiteral("3 rue Haute"));
+    a.btOk->click();
+    ASSERT_EQ(a.result(), qor::mrOk) << qPrintable(box.Messages().empty() ? QString() : dit());
+    EXPECT_EQ(fiche(), QStringLiteral("PAPETERIE MARTIN|3 rue Haute|"));
+
+    box.Clear();
+    box.QueueAnswer(qor::mrOk);
+    b.edVille->setText(QStringLiteral("LYON"));
+    b.btOk->click();
+    ASSERT_FALSE(box.Messages().empty());
+    EXPECT_EQ(dit(), poste.dm->GetMessageTexte(240));
+    EXPECT_NE(b.result(), qor::mrOk);
+    EXPECT_EQ(b.edVille->text(), QStringLiteral("LYON"));
+    EXPECT_EQ(fiche(), QStringLiteral("PAPETERIE MARTIN|3 rue Haute|"));
+
+    TfrmDetailFournisseur b2(dmB, 1, kFournisseur, nom, true);
+    EXPECT_EQ(b2.edAdresse->text(), QStringLiteral("3 rue Haute"));
+    b2.edVille->setText(QStringLiteral("LYON"));
+    b2.btOk->click();
+    EXPECT_EQ(b2.result(), qor::mrOk) << qPrintable(box.Messages().empty() ? QString() : dit());
+    EXPECT_EQ(fiche(), QStringLiteral("PAPETERIE MARTIN|3 rue Haute|LYON"));
+}

@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <functional>
 #include <tuple>
 
 #include "framework/globals.h"
@@ -259,5 +260,79 @@ TEST_F(Dialogue, TheEndOfPeriodRegularisationShowsItsOperationsLabelAndItsAmount
             }
         }
         EXPECT_GE(d.cbGrpOperations->width(), d.cbGrpOperations->fontMetrics().horizontalAdvance(d.cbGrpOperations->currentText()));
+    }
+}
+
+// Two workstations open group 30's pending operation; A saves first. B's save is refused (240)
+// whatever A did, even deleting it and entering it again with the same amount, which the columns'
+// sums do not show: A's rows stay, B's dialog keeps what B typed; reopened, B's save goes through.
+TEST_F(Dialogue, AGroupChangedOnAnotherWorkstationIsNotOverwritten) {
+    qor::ScopedMessageDialog scope{box};
+    const struct {
+        const char* what;
+        std::function<void(TdmOperationsRegies&)> changeA;
+        int depotA;
+    } cases[] = {
+        {"its amount changed",
+         [](TdmOperationsRegies& dmA) {
+             TGroupeOperation o = dmA.ChargerGroupe(30);
+             TfrmDetailOperationVavuv a(dmA, 2, qor::fmModification, o);
+             a.montants[kDepot]->setText(QStringLiteral("30"));
+             EXPECT_TRUE(a.Valider());
+         },
+         30},
+        {"deleted and entered again with the same amount",
+         [](TdmOperationsRegies& dmA) {
+             TGroupeOperation o;
+             o.Groupe = 30;
+             EXPECT_EQ(TfrmDetailOperationVavuv::ShowCreateModal(dmA, 2, qor::fmSuppression, o), 0);
+             TGroupeOperation n;
+             TfrmDetailOperationVavuv a(dmA, 2, qor::fmAjout, n);
+             choisir(a, 30);
+             a.montants[kDepot]->setText(QStringLiteral("20"));
+             EXPECT_TRUE(a.Valider());
+         },
+         20},
+    };
+    const auto lignes = [] {
+        return Texte(QStringLiteral("SELECT COALESCE(GROUP_CONCAT(CONCAT(L.LIGNE_AUTRE_OPERATION_ID, '=', L.MONTANT_DEBIT, '/', "
+                                    "L.MONTANT_CREDIT) ORDER BY L.LIGNE_AUTRE_OPERATION_ID), '') FROM LIGNES_AUTRES_OPERATIONS L "
+                                    "JOIN AUTRES_OPERATIONS_REGIES A ON A.AUTRE_OPERATION_VAVUV_ID = L.AUTRE_OPERATION_VAVUV_ID "
+                                    "JOIN OPERATIONS_REGIES O ON O.OPERATION_VAVUV_ID = A.OPERATION_VAVUV_ID WHERE O.VAVUV_ID = %1")
+                         .arg(kRegie));
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        TearDown();
+        SetUp();
+        TGroupeOperation saisi;
+        saisi.Groupe = 30;
+        saisi.MontantDepot = Currency::fromUnits(20);
+        dm->Ajouter(saisi);
+        Poste autre;
+        TdmOperationsRegies dmB(*autre.dm, Contexte(), Regie());
+        TGroupeOperation ob = dmB.ChargerGroupe(30);
+        TfrmDetailOperationVavuv b(dmB, 2, qor::fmModification, ob);
+        k.changeA(*dm);
+        EXPECT_EQ(dm->ChargerGroupe(30).MontantDepot, Currency::fromUnits(k.depotA));
+        const QString apresA = lignes();
+
+        box.Clear();
+        box.QueueAnswer(qor::mrOk);
+        b.montants[kDepot]->setText(QStringLiteral("40"));
+        EXPECT_FALSE(b.Valider());
+        ASSERT_FALSE(box.Messages().empty());
+        EXPECT_EQ(box.Last().text, poste.dm->GetMessageTexte(240));
+        EXPECT_EQ(b.montants[kDepot]->text(), QStringLiteral("40"));
+        EXPECT_EQ(lignes(), apresA);
+
+        autre.dm->RafraichirInstantane();  // as the list reads itself again
+        TGroupeOperation ob2 = dmB.ChargerGroupe(30);
+        TfrmDetailOperationVavuv b2(dmB, 2, qor::fmModification, ob2);
+        EXPECT_EQ(b2.montants[kDepot]->text(), qor::MontantToStr(Currency::fromUnits(k.depotA)));
+        b2.montants[kDepot]->setText(QStringLiteral("40"));
+        EXPECT_TRUE(b2.Valider());
+        EXPECT_EQ(dm->ChargerGroupe(30).MontantDepot, Currency::fromUnits(40));
+        qor::testing::ExpectBooksBalanced(Base());
     }
 }

@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QRegularExpression>
+#include <functional>
 #include <QMdiArea>
 #include <QMenu>
 #include <QMdiSubWindow>
@@ -517,4 +519,78 @@ TEST_F(FenetresRecettes, AReceiptTakesTheWorkingDateChangedSinceTheListOpened) {
     EXPECT_EQ(r.result(), qor::mrOk) << qPrintable(box.Messages().empty() ? QString() : box.Last().text);
     qor::DateTravail = QDate(2018, 6, 15);
     EXPECT_EQ(Texte(QStringLiteral("SELECT DATE_RECETTE FROM RECETTES_REGIES WHERE VAVUV_ID = %1").arg(kRegie)), QStringLiteral("2018-06-20"));
+}
+
+// Two workstations open the same stored receipt; A saves first. B's save is refused (240) whatever
+// A changed, even the drawer alone, which the receipt's amount and account do not show: A's receipt
+// and lines stay, B's dialog stays open with what B typed; reopened, B's save goes through.
+TEST_F(FenetresRecettes, AReceiptChangedOnAnotherWorkstationIsNotOverwritten) {
+    const struct {
+        const char* what;
+        std::function<void(TfrmDetailSaisieRecette&)> changeA;
+        const char* apresA;  // drawer | amount | lines, once A saved
+    } cases[] = {
+        {"the drawer alone", [](TfrmDetailSaisieRecette& r) { r.cbTireur->setEditText(QStringLiteral("MARTIN")); },
+         "MARTIN|60.0000|2018200000002=60.0000"},
+        {"a line added",
+         [](TfrmDetailSaisieRecette& r) {
+             r.edMontant->setText(QStringLiteral("80"));
+             ligne(r, QStringLiteral("REPAS"), QStringLiteral("20"));
+         },
+         "LEROY|80.0000|2018200000002=60.0000,=20.0000"},
+    };
+    const auto etat = [] {
+        return Texte(QStringLiteral("SELECT CONCAT_WS('|', R.TIREUR, R.MONTANT, (SELECT GROUP_CONCAT(CONCAT(COALESCE(L.NUMERO_CREANCE, "
+                                    "''), '=', L.MONTANT) ORDER BY L.LIGNE_RECETTE_VAVUV_ID) FROM LIGNES_RECETTES_REGIES L WHERE "
+                                    "L.RECETTE_VAVUV_ID = R.RECETTE_REGIE_ID)) FROM RECETTES_REGIES R WHERE R.VAVUV_ID = %1")
+                         .arg(kRegie));
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        TearDown();
+        SetUp();
+        Poste autre;
+        TdmRecetteRegisseur dmA(*poste.dm, Contexte(), regie()), dmB(*autre.dm, Contexte(), regie());
+        {
+            TfrmDetailSaisieRecette r(dmA, qor::fmAjout);
+            r.edMontant->setText(QStringLiteral("60"));
+            r.cbTireur->setEditText(QStringLiteral("LEROY"));
+            moyen(r, "CHQ");
+            r.cbAEditer->setChecked(false);
+            ligne(r, kB, QStringLiteral("60"));
+            r.btOk->click();
+            ASSERT_EQ(r.result(), qor::mrOk) << qPrintable(box.Messages().empty() ? QString() : box.Last().text);
+        }
+        const long long id = Entier(QStringLiteral("SELECT RECETTE_REGIE_ID FROM RECETTES_REGIES WHERE VAVUV_ID = %1").arg(kRegie));
+        TfrmDetailSaisieRecette a(dmA, qor::fmModification), b(dmB, qor::fmModification);
+        ASSERT_TRUE(a.Ouvrir(id, Compte(5112), M(60)));
+        ASSERT_TRUE(b.Ouvrir(id, Compte(5112), M(60)));
+        k.changeA(a);
+        a.btOk->click();
+        ASSERT_EQ(a.result(), qor::mrOk) << qPrintable(box.Messages().empty() ? QString() : box.Last().text);
+        EXPECT_EQ(etat(), QLatin1String(k.apresA));
+        const QString cumulsA = cumuls(), creanceA = creance(kB);
+
+        box.Clear();
+        b.cbTireur->setEditText(QStringLiteral("DURAND"));
+        b.btOk->click();
+        EXPECT_NE(b.result(), qor::mrOk);
+        ASSERT_FALSE(box.Messages().empty());
+        EXPECT_EQ(box.Last().text, qor::dmMain()->GetMessageTexte(240));
+        EXPECT_EQ(b.cbTireur->currentText(), QStringLiteral("DURAND"));  // what B typed stays
+        EXPECT_EQ(etat(), QLatin1String(k.apresA));
+        EXPECT_EQ(cumuls(), cumulsA);
+        EXPECT_EQ(creance(kB), creanceA);
+
+        // Reopened from the list (its amount as listed now), B's change goes through over A's.
+        const Currency listee = Currency::fromRaw(Entier(QStringLiteral("SELECT CAST(MONTANT * 10000 AS SIGNED) FROM RECETTES_REGIES WHERE "
+                                                                      "RECETTE_REGIE_ID = %1").arg(id)));
+        TfrmDetailSaisieRecette b2(dmB, qor::fmModification);
+        ASSERT_TRUE(b2.Ouvrir(id, Compte(5112), listee));
+        b2.cbTireur->setEditText(QStringLiteral("DURAND"));
+        b2.btOk->click();
+        EXPECT_EQ(b2.result(), qor::mrOk) << qPrintable(box.Messages().empty() ? QString() : box.Last().text);
+        EXPECT_EQ(etat(), QString(QLatin1String(k.apresA)).replace(QRegularExpression(QStringLiteral("^[A-Z]+")), QStringLiteral("DURAND")));
+        qor::testing::ExpectBooksBalanced(Base());
+    }
 }
