@@ -210,10 +210,23 @@ struct LienJeu {
     bool lignesRequises = true;
 };
 
+// A key that names one row only of `fichier`: a document's number, a line's number under its
+// document (the fields `cle`, in order). Two rows holding the same values there would be taken for
+// one document by the links and totals, and written as two.
+struct UniciteJeu {
+    QString fichier;  // "TRENC.DBF"
+    QStringList cle;  // {"CRNUM"}
+    // The key holds only over the rows whose field `siChamp` holds one of `siValeurs` (trimmed); the
+    // other rows are not compared. Empty: over every row.
+    QString siChamp = {};
+    QStringList siValeurs = {};
+};
+
 // What a set's figures must say of each other, as its layout gives it.
 struct CoherenceJeu {
     std::vector<TotalJeu> totaux;
     std::vector<LienJeu> liens;
+    std::vector<UniciteJeu> uniques = {};
 };
 
 // The check a reception makes of its whole set before it writes anything: each listed field is there
@@ -222,9 +235,10 @@ struct CoherenceJeu {
 // amounts within the field's and the year's decimals, positive where an amount must be, texts without
 // control characters). The first fault found raises ETransfertInvalide naming the file, the row (from
 // 1), the field and the value; nothing is read through a floating-point number.
-// Then the set against itself (`coherence`): the links first (a line without its document, a document
-// without lines), then every total against the rows it sums, in exact decimals. A difference raises
-// ETransfertInvalide naming the files, the document and both figures.
+// Then the set against itself (`coherence`): the unique keys first (a key held by two rows raises
+// ETransfertInvalide naming the file, the key and both rows), then the links (a line without its
+// document, a document without lines), then every total against the rows it sums, in exact decimals.
+// A difference raises ETransfertInvalide naming the files, the document and both figures.
 void ControlerJeu(const QString& dossier, const std::vector<FichierJeu>& fichiers, const AttenduJeu& attendu,
                   const CoherenceJeu& coherence = {});
 
