@@ -524,7 +524,7 @@ void controlerUnicite(TablesJeu& tables, const UniciteJeu& unicite) {
         if (t.IsDeleted(r)) continue;
         if (fSi >= 0 && !unicite.siValeurs.contains(t.AsString(r, fSi).trimmed())) continue;
         const CleLue k = lireCle(tables, unicite.fichier, unicite.cle, r);
-        const auto [premiere, nouvelle] = vus.emplace(k.cle, r);
+        const auto [premiere, nouvelle] = vus.emplace(unicite.sansCasse ? k.cle.toUpper() : k.cle, r);
         if (!nouvelle)
             throw ETransfertInvalide(QStringLiteral("Le transfert est refusé : le fichier %1 donne deux fois %2, lignes %3 "
                                                     "et %4.")
@@ -565,6 +565,16 @@ void controlerTotal(TablesJeu& tables, const TotalJeu& total, int decimales) {
 }
 
 }  // namespace
+
+void ControlerClesUniques(const QStringList& cles,
+                          const std::function<QString(const QString& cle, int premiere, int seconde)>& refus) {
+    std::map<QString, int> vus;
+    for (int r = 0; r < cles.size(); ++r) {
+        if (cles[r].isEmpty()) continue;
+        const auto [premiere, nouvelle] = vus.emplace(cles[r], r);
+        if (!nouvelle) throw ETransfertInvalide(refus(cles[r], premiere->second + 1, r + 1));
+    }
+}
 
 void ComparerTotalRecu(Currency porte, Currency somme, int decimales,
                        const std::function<QString(const QString& porte, const QString& somme)>& refus) {

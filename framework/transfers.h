@@ -220,6 +220,8 @@ struct UniciteJeu {
     // other rows are not compared. Empty: over every row.
     QString siChamp = {};
     QStringList siValeurs = {};
+    // True for a key the base compares letter case aside ("abc" and "ABC" are one code there).
+    bool sansCasse = false;
 };
 
 // What a set's figures must say of each other, as its layout gives it.
@@ -241,6 +243,13 @@ struct CoherenceJeu {
 // A difference raises ETransfertInvalide naming the files, the document and both figures.
 void ControlerJeu(const QString& dossier, const std::vector<FichierJeu>& fichiers, const AttenduJeu& attendu,
                   const CoherenceJeu& coherence = {});
+
+// The unique-key rule over the rows of a file another reader splits (an outside payment file is no
+// dBase table): `cles[i]` is the key of the i-th row as a message names it; an empty key (a row that
+// carries none) is not compared. The first key held twice raises ETransfertInvalide with the text
+// `refus` makes of the key and both rows' numbers (from 1), in the reader's words.
+void ControlerClesUniques(const QStringList& cles,
+                          const std::function<QString(const QString& cle, int premiere, int seconde)>& refus);
 
 // A total a received file carries against the exact sum of the rows it covers: nothing when they are
 // equal; otherwise ETransfertInvalide with the text `refus` makes of both figures, written with the
