@@ -271,7 +271,8 @@ TPaiementsLus LireFichierXML(const QString& saisi) {
             const pugi::xml_node ustrd = tx.child("RmtInf").child("Ustrd");
             const QString u = ustrd ? ValideMaxText(texte(ustrd), 140, QStringLiteral("RmtInf>Ustrd")) : QString();
             // "NOTPROVIDED" is the message's own word for a transfer its sender gave no identifier.
-            const QString bout = texte(tx.child("PmtId").child("EndToEndId")).trimmed();
+            const pugi::xml_node idBout = tx.child("PmtId").child("EndToEndId");
+            const QString bout = idBout ? ValideMaxText(texte(idBout), 35, QStringLiteral("PmtId>EndToEndId")).trimmed() : QString();
             bouts << (bout.isEmpty() || bout == QLatin1String("NOTPROVIDED")
                           ? QString()
                           : L("l'identifiant de virement (EndToEndId) « %1 »").arg(bout));

@@ -337,6 +337,8 @@ TEST(FichiersPaiements, ATransferGivenTwiceIsRefused) {
               transaction("DURAND", "3", "C", "V-1")),
          U("Le fichier <f> est refusé : il donne deux fois l'identifiant de virement (EndToEndId) « V-1 », virements 1 "
            "et 3.")},
+        {"an identifier past its 35 characters", sepa(transaction("DUPONT", "1", "A", QByteArray(36, 'V').constData())),
+         U("Ce fichier n'a pas la structure attendue.")},
     };
     for (const auto& c : casSepa) EXPECT_EQ(lireXML(c.fichier).toStdString(), c.attendu.toStdString()) << c.nom;
 }
