@@ -514,6 +514,26 @@ void controlerLien(TablesJeu& tables, const LienJeu& lien) {
     }
 }
 
+void controlerUnicite(TablesJeu& tables, const UniciteJeu& unicite) {
+    // A declaration of the code: a key of no field would make every row the same.
+    if (unicite.cle.isEmpty()) throw std::logic_error("a unique key of no field in a set's declaration");
+    const dbf::DbfTable& t = tables.table(unicite.fichier);
+    const int fSi = unicite.siChamp.isEmpty() ? -1 : tables.champ(unicite.fichier, unicite.siChamp);
+    std::map<QString, int> vus;  // key -> its first row
+    for (int r = 0; r < t.RecordCount(); ++r) {
+        if (t.IsDeleted(r)) continue;
+        if (fSi >= 0 && !unicite.siValeurs.contains(t.AsString(r, fSi).trimmed())) continue;
+        const CleLue k = lireCle(tables, unicite.fichier, unicite.cle, r);
+        const auto [premiere, nouvelle] = vus.emplace(unicite.sansCasse ? k.cle.toUpper() : k.cle, r);
+        if (!nouvelle)
+            throw ETransfertInvalide(QStringLiteral("Le transfert est refusé : le fichier %1 donne deux fois %2, lignes %3 "
+                                                    "et %4.")
+                                         .arg(unicite.fichier, k.texte)
+                                         .arg(premiere->second + 1)
+                                         .arg(r + 1));
+    }
+}
+
 void controlerTotal(TablesJeu& tables, const TotalJeu& total, int decimales) {
     verifierCles(total.cle, total.cleLignes);
     const dbf::DbfTable& documents = tables.table(total.fichier);
@@ -546,6 +566,16 @@ void controlerTotal(TablesJeu& tables, const TotalJeu& total, int decimales) {
 
 }  // namespace
 
+void ControlerClesUniques(const QStringList& cles,
+                          const std::function<QString(const QString& cle, int premiere, int seconde)>& refus) {
+    std::map<QString, int> vus;
+    for (int r = 0; r < cles.size(); ++r) {
+        if (cles[r].isEmpty()) continue;
+        const auto [premiere, nouvelle] = vus.emplace(cles[r], r);
+        if (!nouvelle) throw ETransfertInvalide(refus(cles[r], premiere->second + 1, r + 1));
+    }
+}
+
 void ComparerTotalRecu(Currency porte, Currency somme, int decimales,
                        const std::function<QString(const QString& porte, const QString& somme)>& refus) {
     if (porte == somme) return;
@@ -561,6 +591,7 @@ void ControlerJeu(const QString& dossier, const std::vector<FichierJeu>& fichier
                   const CoherenceJeu& coherence) {
     controlerChamps(dossier, fichiers, attendu);
     TablesJeu tables(dossier);
+    for (const UniciteJeu& u : coherence.uniques) controlerUnicite(tables, u);
     for (const LienJeu& l : coherence.liens) controlerLien(tables, l);
     for (const TotalJeu& t : coherence.totaux) controlerTotal(tables, t, attendu.decimalesMontants);
 }

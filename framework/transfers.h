@@ -210,10 +210,25 @@ struct LienJeu {
     bool lignesRequises = true;
 };
 
+// A key that names one row only of `fichier`: a document's number, a line's number under its
+// document (the fields `cle`, in order). Two rows holding the same values there would be taken for
+// one document by the links and totals, and written as two.
+struct UniciteJeu {
+    QString fichier;  // "TRENC.DBF"
+    QStringList cle;  // {"CRNUM"}
+    // The key holds only over the rows whose field `siChamp` holds one of `siValeurs` (trimmed); the
+    // other rows are not compared. Empty: over every row.
+    QString siChamp = {};
+    QStringList siValeurs = {};
+    // True for a key the base compares letter case aside ("abc" and "ABC" are one code there).
+    bool sansCasse = false;
+};
+
 // What a set's figures must say of each other, as its layout gives it.
 struct CoherenceJeu {
     std::vector<TotalJeu> totaux;
     std::vector<LienJeu> liens;
+    std::vector<UniciteJeu> uniques = {};
 };
 
 // The check a reception makes of its whole set before it writes anything: each listed field is there
@@ -222,11 +237,19 @@ struct CoherenceJeu {
 // amounts within the field's and the year's decimals, positive where an amount must be, texts without
 // control characters). The first fault found raises ETransfertInvalide naming the file, the row (from
 // 1), the field and the value; nothing is read through a floating-point number.
-// Then the set against itself (`coherence`): the links first (a line without its document, a document
-// without lines), then every total against the rows it sums, in exact decimals. A difference raises
-// ETransfertInvalide naming the files, the document and both figures.
+// Then the set against itself (`coherence`): the unique keys first (a key held by two rows raises
+// ETransfertInvalide naming the file, the key and both rows), then the links (a line without its
+// document, a document without lines), then every total against the rows it sums, in exact decimals.
+// A difference raises ETransfertInvalide naming the files, the document and both figures.
 void ControlerJeu(const QString& dossier, const std::vector<FichierJeu>& fichiers, const AttenduJeu& attendu,
                   const CoherenceJeu& coherence = {});
+
+// The unique-key rule over the rows of a file another reader splits (an outside payment file is no
+// dBase table): `cles[i]` is the key of the i-th row as a message names it; an empty key (a row that
+// carries none) is not compared. The first key held twice raises ETransfertInvalide with the text
+// `refus` makes of the key and both rows' numbers (from 1), in the reader's words.
+void ControlerClesUniques(const QStringList& cles,
+                          const std::function<QString(const QString& cle, int premiere, int seconde)>& refus);
 
 // A total a received file carries against the exact sum of the rows it covers: nothing when they are
 // equal; otherwise ETransfertInvalide with the text `refus` makes of both figures, written with the

@@ -577,3 +577,57 @@ TEST(ControleJeu, ASetAgreesWithItself) {
         }
     }
 }
+
+// A key that names one row only: documents numbered in PIECES.DBF (a number written two ways is one
+// number), lines numbered under their document in DETAIL.DBF, the lines of kind "A" only. The refusal
+// names the file, the key and both rows, and comes before the links and totals, which a repeated
+// document would satisfy (two documents of 10.00 numbered 5, lines of 10.00 under 5, a total of 20.00).
+TEST(ControleJeu, AKeyNamesOneRowOnly) {
+    const AttenduJeu attendu{QStringLiteral("0751234K"), 2018, 2};
+    const std::vector<ChampBrut> pieces = {{"NUM", 'N', 6, 0}, {"TOTAL", 'N', 20, 4}};
+    const std::vector<ChampBrut> detail = {{"NUM", 'N', 6, 0}, {"LIGNE", 'N', 4, 0}, {"GENRE", 'C', 1, 0},
+                                           {"MONTANT", 'N', 20, 4}};
+    const QString kPieces = QStringLiteral("PIECES.DBF"), kDetail = QStringLiteral("DETAIL.DBF");
+    const QStringList num{QStringLiteral("NUM")};
+    const CoherenceJeu coherence{
+        {{kPieces, QStringLiteral("TOTAL"), num, kDetail, QStringLiteral("MONTANT"), num}},
+        {{kPieces, num, kDetail, num}},
+        {{kPieces, num, {}, {}},
+         {kDetail, {QStringLiteral("NUM"), QStringLiteral("LIGNE")}, QStringLiteral("GENRE"), {QStringLiteral("A")}}}};
+    using Lignes = std::vector<std::vector<QByteArray>>;
+    struct Cas {
+        const char* nom;
+        Lignes pieces, detail;
+        QString refus;  // empty: the set is taken
+        std::vector<bool> piecesEffacees = {};
+    };
+    const Lignes bonnesPieces = {{"5", "10.0000"}, {"6", "4.0000"}};
+    const Lignes bonDetail = {{"5", "1", "A", "10.0000"}, {"6", "1", "A", "4.0000"}};
+    const Cas cas[] = {
+        {"every key once", bonnesPieces, bonDetail, {}},
+        {"a document twice, its lines summing one of them",
+         {{"5", "10.0000"}, {"5", "10.0000"}}, {{"5", "1", "A", "10.0000"}},
+         QStringLiteral("Le transfert est refusé : le fichier PIECES.DBF donne deux fois NUM 5, lignes 1 et 2.")},
+        {"a number written two ways", {{"5", "10.0000"}, {"6", "4.0000"}, {"5.0", "0.0000"}}, bonDetail,
+         QStringLiteral("Le transfert est refusé : le fichier PIECES.DBF donne deux fois NUM 5, lignes 1 et 3.")},
+        {"a deleted row counts for nothing", {{"5", "10.0000"}, {"5", "10.0000"}, {"6", "4.0000"}}, bonDetail, {},
+         {true, false, false}},
+        {"a line number twice under its document", bonnesPieces,
+         {{"5", "1", "A", "6.0000"}, {"6", "1", "A", "4.0000"}, {"5", "1", "A", "4.0000"}},
+         QStringLiteral("Le transfert est refusé : le fichier DETAIL.DBF donne deux fois NUM 5, LIGNE 1, lignes 1 et 3.")},
+        {"a line number twice on rows the key does not cover", bonnesPieces,
+         {{"5", "1", "B", "6.0000"}, {"6", "1", "A", "4.0000"}, {"5", "1", "A", "4.0000"}}, {}},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.nom);
+        QTemporaryDir d;
+        ecrireBrut(d.filePath("PIECES.DBF"), pieces, c.pieces, c.piecesEffacees);
+        ecrireBrut(d.filePath("DETAIL.DBF"), detail, c.detail);
+        try {
+            ControlerJeu(d.path(), {}, attendu, coherence);
+            EXPECT_TRUE(c.refus.isEmpty()) << "taken";
+        } catch (const ETransfertInvalide& e) {
+            EXPECT_EQ(e.Message().toStdString(), c.refus.toStdString());
+        }
+    }
+}

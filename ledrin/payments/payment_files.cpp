@@ -58,6 +58,17 @@ void comparerTotal(Currency porte, Currency somme, int decimales,
     }
 }
 
+// Each transfer of a file once by its key: the kit's rule, its refusal told as this reader's.
+void controlerClesUniques(const QString& fichier, const QStringList& cles) {
+    try {
+        ControlerClesUniques(cles, [&](const QString& cle, int premiere, int seconde) {
+            return refus(fichier) + L("il donne deux fois %1, virements %2 et %3.").arg(cle).arg(premiere).arg(seconde);
+        });
+    } catch (const ETransfertInvalide& e) {
+        refuser(e.Message());
+    }
+}
+
 // The total record of a 240-character file against the file: the last record, numbered as the count
 // of the records, its amount the sum of the details' (in cents, in whole units in zone "T").
 void controlerTotal240(const TPaiementsLus& lus, int enregistrements, int rangTotal, bool apresTotal,
@@ -175,6 +186,13 @@ TPaiementsLus LireDossierPaiements(const QString& dossierSaisi, QChar zone) {
     if (lus.typeFichier == QLatin1String("BDF") && lus.codeOperation.trimmed() != QLatin1String("20"))
         refuser(pasDesPaiements);
     controlerTotal240(lus, rang, rangTotal, apresTotal, numeroTotal, montantTotal, zone);
+    // A transfer given twice (same payee, account and references) would be paid twice.
+    QStringList cles;
+    for (qsizetype i = 0; i < lus.Nombre(); ++i)
+        cles << L("le virement à %1 (RIB %2, références « %3 » et « %4 »)")
+                    .arg(lus.noms[i].trimmed(), lus.ribs[i].trimmed(), lus.reference1[i].trimmed(),
+                         lus.reference2[i].trimmed());
+    controlerClesUniques(lus.fichier, cles);
     return lus;
 }
 
@@ -236,6 +254,7 @@ TPaiementsLus LireFichierXML(const QString& saisi) {
         return a;
     };
     Annonce entete, bloc;
+    QStringList bouts;  // each transfer's EndToEndId, the key that names it
     try {
         entete = annonce(grp, QString());
         bloc = annonce(pmt, QStringLiteral("PmtInf>"));
@@ -251,6 +270,12 @@ TPaiementsLus LireFichierXML(const QString& saisi) {
             const QString n = ValideMaxText(texte(nom), 70, QStringLiteral("Cdtr>Nm")).left(30);
             const pugi::xml_node ustrd = tx.child("RmtInf").child("Ustrd");
             const QString u = ustrd ? ValideMaxText(texte(ustrd), 140, QStringLiteral("RmtInf>Ustrd")) : QString();
+            // "NOTPROVIDED" is the message's own word for a transfer its sender gave no identifier.
+            const pugi::xml_node idBout = tx.child("PmtId").child("EndToEndId");
+            const QString bout = idBout ? ValideMaxText(texte(idBout), 35, QStringLiteral("PmtId>EndToEndId")).trimmed() : QString();
+            bouts << (bout.isEmpty() || bout == QLatin1String("NOTPROVIDED")
+                          ? QString()
+                          : L("l'identifiant de virement (EndToEndId) « %1 »").arg(bout));
             lus.montants << m;
             lus.ibans << i;
             lus.bics << b;
@@ -286,6 +311,7 @@ TPaiementsLus LireFichierXML(const QString& saisi) {
                                    .arg(ou, porte, QString::number(lus.Nombre()), somme);
             });
     }
+    controlerClesUniques(fichier, bouts);
     return lus;
 }
 

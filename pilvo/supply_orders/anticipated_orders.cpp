@@ -145,11 +145,12 @@ std::vector<FichierJeu> jeuAppro() {
             {kFib, {V("APPRO_ID"), V("SERVICE"), V("DOMAINE"), V("ACTIVITE"), V("MONTANT", UsageChamp::Montant)}}};
 }
 
-// The set carries no total: each article line and each budget line belongs to an order of the set (an
-// order may come without either).
+// The set carries no total: each order once, each article line and each budget line belongs to an
+// order of the set (an order may come without either).
 const CoherenceJeu& coherenceAppro() {
     const QStringList cle{QStringLiteral("APPRO_ID")};
-    static const CoherenceJeu c{{}, {{kFappro, cle, kFlappro, cle, true, false}, {kFappro, cle, kFib, cle, true, false}}};
+    static const CoherenceJeu c{
+        {}, {{kFappro, cle, kFlappro, cle, true, false}, {kFappro, cle, kFib, cle, true, false}}, {{kFappro, cle}}};
     return c;
 }
 

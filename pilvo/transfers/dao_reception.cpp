@@ -69,13 +69,15 @@ const std::vector<FichierJeu>& jeuRegie() {
     return f;
 }
 
-// What the cash office's set says of itself: every line under an expense of the set, every expense
-// with its lines, and each expense's amount the sum of its lines (the DAO are made from the lines).
+// What the cash office's set says of itself: each expense number once, every line under an expense of
+// the set, every expense with its lines, and each expense's amount the sum of its lines (the DAO are
+// made from the lines).
 const CoherenceJeu& coherenceRegie() {
     static const CoherenceJeu c{
         {{QStringLiteral("TRDEP.DBF"), QStringLiteral("DEPMONT"), {QStringLiteral("DEPNUM")}, QStringLiteral("TRLDEP.DBF"),
           QStringLiteral("DEPMNAT"), {QStringLiteral("DEPNUM")}}},
-        {{QStringLiteral("TRDEP.DBF"), {QStringLiteral("DEPNUM")}, QStringLiteral("TRLDEP.DBF"), {QStringLiteral("DEPNUM")}}}};
+        {{QStringLiteral("TRDEP.DBF"), {QStringLiteral("DEPNUM")}, QStringLiteral("TRLDEP.DBF"), {QStringLiteral("DEPNUM")}}},
+        {{QStringLiteral("TRDEP.DBF"), {QStringLiteral("DEPNUM")}}}};
     return c;
 }
 

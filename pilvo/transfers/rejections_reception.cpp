@@ -75,6 +75,21 @@ const std::vector<FichierJeu>& jeuRejets() {
     return f;
 }
 
+// Each rejected document once: a second rejection of one document is refused by the base halfway
+// through the reception. The rows of a re-imputation certificate (MR, RR) are its lines, one
+// rejection for them all, and are not compared.
+const CoherenceJeu& coherenceRejets() {
+    static const CoherenceJeu c{{},
+                                {},
+                                {{QStringLiteral("TRREFUS.DBF"),
+                                  {L("ecrcod"), L("fanum"), L("refecrit")},
+                                  L("ecrcod"),
+                                  {QStringLiteral("MD"), QStringLiteral("AO"), QStringLiteral("RG"), QStringLiteral("RV"),
+                                   QStringLiteral("RC"), QStringLiteral("RM"), QStringLiteral("RE"), QStringLiteral("AR"),
+                                   QStringLiteral("AM"), QStringLiteral("AE")}}}};
+    return c;
+}
+
 }  // namespace
 
 QString TypeTransfertRejets() {
@@ -178,7 +193,7 @@ TControleRejets TdmAssistRecepRejets::Controler(const QString& dossierTransfert)
         }
         c.confirmerPrecedent = ControlerIdentite(id, QStringLiteral("RJ")) == SuiteIdentite::ConfirmerPrecedent;
         // The whole set, row by row, before anything is stored.
-        ControlerJeu(dossier_, jeuRejets(), AttenduJeu::DuContexte(ctx));
+        ControlerJeu(dossier_, jeuRejets(), AttenduJeu::DuContexte(ctx), coherenceRejets());
         for (const TRejetRecu& r : rejets_)
             if (!OrigineConnue(r.ecrcod))
                 throw ETransfertInvalide(QStringLiteral("Origine de rejet inconnue : « %1 » (%2).").arg(r.ecrcod, r.refecrit.trimmed()));

@@ -31,6 +31,21 @@ QString empreinteFichier(const QString& chemin) {
     return QString::fromLatin1(h.result().toHex());
 }
 
+// Each code of the set's lists once (payment means, receipt and expense natures, banks and their
+// towns): the cash office stores them by code, and a second row would take the first one's place.
+// Only the files the set holds are named (the natures come by the authorisation's type).
+CoherenceJeu coherenceHabilitation(const QStringList& presents) {
+    static const std::vector<UniciteJeu> codes{{QStringLiteral("FCL5.DBF"), {QStringLiteral("C5CODE")}},
+                                               {QStringLiteral("FCL4REC.DBF"), {QStringLiteral("C4CODE")}},
+                                               {QStringLiteral("FCL4DEP.DBF"), {QStringLiteral("C4CODE")}},
+                                               {QStringLiteral("FBQE.DBF"), {QStringLiteral("BQNUM")}},
+                                               {QStringLiteral("FVBQE.DBF"), {QStringLiteral("VNUM")}}};
+    CoherenceJeu c;
+    for (const UniciteJeu& u : codes)
+        if (presents.contains(u.fichier)) c.uniques.push_back(u);
+    return c;
+}
+
 }  // namespace
 
 TdmAssistReceptHR::TdmAssistReceptHR(TdmMain& dm, const SessionContext& ctx, const TVavuv& regie,
@@ -111,6 +126,7 @@ bool TdmAssistReceptHR::ControlerPage0(const QString& saisie, const std::functio
         }
     empreinte_ = empreinteFichier(zip_);
 
+    ControlerJeu(travail_, {}, AttenduJeu::DuContexte(ctx_), coherenceHabilitation(presents));
     jeu_ = LireJeuHabilitation(travail_);
     // The cash office: exactly one row of the set for it.
     std::vector<TETSREGIE> siens;

@@ -70,9 +70,10 @@ class Insertions {
     std::vector<std::vector<db::Value>> lignes_;
 };
 
-// What the receivables set says of itself: every due date under a receivable of the set, every
-// receivable with one due date at least (a receivable or a due date alone would be dropped by the
-// join that reads them). The amounts of a receivable are no sum of its due dates' (a receivable of
+// What the receivables set says of itself: each receivable number once (a number sent twice would
+// make two receivables of one), every due date under a receivable of the set, every receivable with
+// one due date at least (a receivable or a due date alone would be dropped by the join that reads
+// them). The amounts of a receivable are no sum of its due dates' (a receivable of
 // origin 4 is its total plus what was collected; another takes its first due date only): none is
 // compared.
 const std::vector<FichierJeu>& dispositionCreances() {
@@ -84,7 +85,9 @@ const std::vector<FichierJeu>& dispositionCreances() {
 
 const CoherenceJeu& coherenceCreances() {
     const QStringList cle{QStringLiteral("CANUM"), QStringLiteral("C4CODE")};
-    static const CoherenceJeu c{{}, {{QStringLiteral("FCAREG.DBF"), cle, QStringLiteral("FLCAREG.DBF"), cle}}};
+    static const CoherenceJeu c{{},
+                                {{QStringLiteral("FCAREG.DBF"), cle, QStringLiteral("FLCAREG.DBF"), cle}},
+                                {{QStringLiteral("FCAREG.DBF"), {QStringLiteral("CANUM")}}}};
     return c;
 }
 

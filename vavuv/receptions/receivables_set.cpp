@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <map>
-#include <set>
 
 #include "vavuv/receptions/set_reader.h"
 
@@ -38,9 +37,9 @@ struct Fca {
 
 CreancesJeu LireCreances(const QString& dossier, const QString& etablissement) {
     CreancesJeu jeu;
-    // The receivables by number and nature: a number sent twice would make two receivables of one.
+    // The receivables by number and nature; a number sent twice is refused by the set's coherence,
+    // checked after this reading and before anything is stored.
     std::map<std::pair<QString, QString>, Fca> creances;
-    std::set<QString> numeros;
     {
         LecteurJeu l(dossier, QStringLiteral("FCAREG.DBF"));
         for (int r = 0; r < l.Lignes(); ++r) {
@@ -53,8 +52,6 @@ CreancesJeu LireCreances(const QString& dossier, const QString& etablissement) {
                 l.refuser(QStringLiteral("ETSNUM"), QStringLiteral("la créance est d'un autre établissement (%1).").arg(o.ETSNUM));
             o.CANUM = l.Texte(QStringLiteral("CANUM")).trimmed().left(13);
             if (o.CANUM.isEmpty()) l.refuser(QStringLiteral("CANUM"), QStringLiteral("la créance n'a pas de numéro."));
-            if (!numeros.insert(o.CANUM).second)
-                l.refuser(QStringLiteral("CANUM"), QStringLiteral("la créance %1 est donnée deux fois.").arg(o.CANUM));
             o.CAORI = l.Texte(QStringLiteral("CAORI")).left(1);
             if (o.CAORI.isEmpty() || o.CAORI.at(0) < QLatin1Char('1') || o.CAORI.at(0) > QLatin1Char('5'))
                 l.refuser(QStringLiteral("CAORI"), QStringLiteral("l'origine « %1 » n'est pas de 1 à 5.").arg(o.CAORI));

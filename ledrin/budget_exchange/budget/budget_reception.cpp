@@ -69,6 +69,15 @@ std::vector<FichierJeu> jeuBudget(bool avecReferences) {
     return f;
 }
 
+// Each service of the set once by code and use, and each reference once by code, as the base compares
+// them (letter case and trailing blanks aside): a second row would leave the line the last credit read.
+CoherenceJeu coherenceBudget(bool avecReferences) {
+    CoherenceJeu c;
+    c.uniques.push_back({kServices, {QStringLiteral("SERNUM"), QStringLiteral("SERDR")}, {}, {}, true});
+    if (avecReferences) c.uniques.push_back({kReferences, {QStringLiteral("SERVICE")}, {}, {}, true});
+    return c;
+}
+
 }  // namespace
 
 QString LibelleUtilisationBudget(const QString& utilisation) {
@@ -136,7 +145,7 @@ TdmAssistRecepBudget::Controle TdmAssistRecepBudget::Controler(TdmReceptions& re
         // Every value is readable and laid out as it should before the set says whose it is.
         AttenduJeu valeurs = AttenduJeu::DuContexte(ctx_);
         valeurs.appartenance = false;
-        ControlerJeu(dossier_, jeuBudget(c.avecReferences), valeurs);
+        ControlerJeu(dossier_, jeuBudget(c.avecReferences), valeurs, coherenceBudget(c.avecReferences));
         const QDir d(dossier_);
         {
             const auto t = dbf::DbfTable::Open(d.filePath(kEtablis));
@@ -201,7 +210,8 @@ TdmAssistRecepBudget::Controle TdmAssistRecepBudget::Controler(TdmReceptions& re
     if (c.refus.isEmpty()) {
         // The whole set, row by row, before anything is stored.
         try {
-            ControlerJeu(dossier_, jeuBudget(c.avecReferences), AttenduJeu::DuContexte(ctx_));
+            ControlerJeu(dossier_, jeuBudget(c.avecReferences), AttenduJeu::DuContexte(ctx_),
+                         coherenceBudget(c.avecReferences));
         } catch (const ETransfertInvalide& e) {
             c.refus = e.Message();
         }

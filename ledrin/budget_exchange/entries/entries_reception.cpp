@@ -111,6 +111,16 @@ const std::vector<FichierJeu>& fichiersAttendus() {
     return fichiers;
 }
 
+// Each supplier of the set once, and each of its third parties once under it: the reception stores
+// them by these keys, and a second row would overwrite the first one's bank details.
+const CoherenceJeu& coherenceEcritures() {
+    static const CoherenceJeu c{{},
+                                {},
+                                {{QStringLiteral("TRGEFO.DBF"), {QStringLiteral("FGNUM")}},
+                                 {QStringLiteral("TRLGEFO.DBF"), {QStringLiteral("FGNUM"), QStringLiteral("FTRSOC")}}}};
+    return c;
+}
+
 }  // namespace
 
 const QStringList& FichiersEcritures() {
@@ -270,7 +280,7 @@ TdmRecepEcritures::ControleTransfert TdmRecepEcritures::OuvrirTransfert(TdmRecep
             // The whole set is checked before anything is stored: a damaged table, a field laid out
             // otherwise, a row of another establishment or year, an amount that cannot be taken as
             // it is, a text with a control character, each refuses it here, named.
-            ControlerJeu(dossier_, fichiersAttendus(), AttenduJeu::DuContexte(ctx_));
+            ControlerJeu(dossier_, fichiersAttendus(), AttenduJeu::DuContexte(ctx_), coherenceEcritures());
             if (TransfertDejaReceptionne(entete_.numero) ||
                 TdmTransferts::EstRecu(dossier_, QStringLiteral("TRECRI.DBF"), QStringLiteral("DEJA")).value_or(false)) {
                 // A set flagged received was received, here or on another base: it is not taken twice.
@@ -303,7 +313,7 @@ BilanReception TdmRecepEcritures::Receptionner(TdmReceptions& receptions, const 
     plans_.reset();
     if (zip_.isEmpty()) throw EQorError(QStringLiteral("Erreur lors de la réception."));
     // The work files are what the first page checked, or the reception stops before its first write.
-    ControlerJeu(dossier_, fichiersAttendus(), AttenduJeu::DuContexte(ctx_));
+    ControlerJeu(dossier_, fichiersAttendus(), AttenduJeu::DuContexte(ctx_), coherenceEcritures());
     ReceptionTransfert r;
     r.zip = zip_;
     r.dossierTravail = dossier_;

@@ -314,6 +314,9 @@ TEST_F(Budget, BadSetsAreRefusedAndStoreNothing) {
              t.changerCellule("SERVICES.DBF", "VE ", "V\x01 ");
          },
          "Le fichier SERVICES.DBF du transfert, ligne 2, champ SERNUM : « V? » contient un caractère de contrôle."},
+        {"two credits of one line, the code's letter case aside",
+         [&](Budget& t) { t.deposer(kEtab, 2018, 1, {{"AP", "D", 10}, {"VE", "D", 3}, {"ap", "D", 7}}); },
+         "Le transfert est refusé : le fichier SERVICES.DBF donne deux fois SERNUM ap, SERDR D, lignes 1 et 3."},
         {"a service code without a reference",
          [&](Budget& t) { t.deposer(kEtab, 2018, 1, {{"AP", "D", 10}, {"ZZ9", "D", 5}}); },
          "Le service ZZ9 n'a pas de référence dans l'établissement."},

@@ -206,6 +206,21 @@ TEST_F(ReceptionEcritures, ASetIsRefusedWholeWhenOneOfItsRowsIsNotWhatItsLayoutS
         {"caractère de contrôle", {}, cellule("TRGEFO.DBF", "PAPETERIE DU", "PAPETERIE\x1b" "DU"),
          QStringLiteral("Le fichier TRGEFO.DBF du transfert, ligne 1, champ FGRSOC : « PAPETERIE?DU CENTRE » contient un "
                         "caractère de contrôle.")},
+        {"fournisseur donné deux fois",
+         [](Jeu& j) {
+             j.trgefo.push_back(j.trgefo.front());
+             j.trgefo.back()["fgiban"] = QStringLiteral("FR7610011000201234567890188");
+         },
+         {},
+         QStringLiteral("Le transfert est refusé : le fichier TRGEFO.DBF donne deux fois FGNUM 000123, lignes 1 et 2.")},
+        {"tiers donné deux fois sous son fournisseur",
+         [](Jeu& j) {
+             j.trlgefo = {{{"etsnum", "0750002B"}, {"fgnum", "000123"}, {"ftrsoc", "AFFACTURAGE"}},
+                          {{"etsnum", "0750002B"}, {"fgnum", "000123"}, {"ftrsoc", "AFFACTURAGE"}}};
+         },
+         {},
+         QStringLiteral("Le transfert est refusé : le fichier TRLGEFO.DBF donne deux fois FGNUM 000123, FTRSOC "
+                        "AFFACTURAGE, lignes 1 et 2.")},
         {"transfert numéroté 0", [](Jeu& j) { j.numero = 0; }, {},
          QStringLiteral("Le fichier NUMERO.DBF du transfert, ligne 1, champ ZETSTRANS : « 0 » n'est pas un numéro de "
                         "transfert.")},

@@ -136,7 +136,7 @@ TEST(FichiersPaiements, RecordFieldsAndBankKey) {
 TEST(FichiersPaiements, TotalRecordAgainstTheDetails) {
     const auto m = [](const char* v) { return qor::formatAmount(*qor::Currency::parseDecimal(QString::fromLatin1(v)), 2); };
     const QByteArray entete = enregistrement("01", "  ", {});
-    const QByteArray a = detail("20", "000000123456"), b = detail("20", "000000000050");
+    const QByteArray a = detail("20", "000000123456"), b = detail("20", "000000000050", "REF B");
     struct Cas {
         const char* nom;
         QByteArray fichier;
@@ -198,8 +198,13 @@ QByteArray sepa(const QByteArray& transactions, const QByteArray& avant = QByteA
                        QByteArray(), avant, apres);
 }
 
-QByteArray transaction(const char* nom, const char* montant = "12.5", const char* ustrd = "BOURSE") {
-    QByteArray t = QByteArray("<CdtTrfTxInf><PmtId><EndToEndId>E1</EndToEndId></PmtId><Amt><InstdAmt Ccy=\"EUR\">") + montant +
+// One transfer; each gets an EndToEndId of its own unless `bout` names one, as a sender numbers them.
+QByteArray transaction(const char* nom, const char* montant = "12.5", const char* ustrd = "BOURSE",
+                       const char* bout = nullptr) {
+    static int numero = 0;
+    const QByteArray id = bout ? QByteArray(bout) : "E" + QByteArray::number(++numero);
+    QByteArray t = QByteArray("<CdtTrfTxInf><PmtId><EndToEndId>") + id +
+                   "</EndToEndId></PmtId><Amt><InstdAmt Ccy=\"EUR\">" + montant +
                    "</InstdAmt></Amt><CdtrAgt><FinInstnId><BIC>BNPAFRPP</BIC></FinInstnId></CdtrAgt><Cdtr><Nm>" + nom +
                    "</Nm></Cdtr><CdtrAcct><Id><IBAN>FR7630006000011234567890189</IBAN></Id></CdtrAcct>";
     if (ustrd) t += QByteArray("<RmtInf><Ustrd>") + ustrd + "</Ustrd></RmtInf>";
@@ -289,6 +294,53 @@ TEST(FichiersPaiements, SepaAnnouncedFiguresAgainstTheTransfers) {
          U("Ce fichier n'a pas la structure attendue.")},
     };
     for (const auto& c : cas) EXPECT_EQ(lireXML(c.fichier).toStdString(), c.attendu.toStdString()) << c.nom;
+}
+
+// A transfer a file gives twice would be paid twice: a 240-character file's transfer is named by its
+// payee, bank identifier and references, a SEPA file's by its EndToEndId ("NOTPROVIDED" names none).
+// The refusal names the file, the transfer and both ranks; a payee paid twice for two references is
+// two transfers.
+TEST(FichiersPaiements, ATransferGivenTwiceIsRefused) {
+    const QByteArray entete = enregistrement("01", "  ", {});
+    const QByteArray a = detail("20", "000000001000"), b = detail("20", "000000000500", "REF B");
+    struct Cas {
+        const char* nom;
+        QByteArray fichier;
+        QString attendu;  // after "Le fichier <path> est refusé : "; empty: read
+    } cas240[] = {
+        {"one payee, two references", numerotes({entete, a, b, total("000000001500")}), {}},
+        {"a transfer given twice", numerotes({entete, a, b, detail("20", "000000000700"), total("000000002200")}),
+         U("il donne deux fois le virement à DUPONT JEAN (RIB 30001007941234567890A%1, références « REF A » et « SECOND »), "
+           "virements 1 et 3.")
+             .arg(PaiementsType::CleRIB(QStringLiteral("30001"), QStringLiteral("00794"), QStringLiteral("1234567890A")))},
+    };
+    for (const auto& c : cas240) {
+        SCOPED_TRACE(c.nom);
+        QTemporaryDir d;
+        const QString chemin = d.filePath(QStringLiteral("0750002B.BDF"));
+        ecrire(chemin, c.fichier);
+        try {
+            const TPaiementsLus l = LireDossierPaiements(d.path(), QLatin1Char('M'));
+            EXPECT_TRUE(c.attendu.isEmpty()) << "read " << l.Nombre() << " payments";
+        } catch (const EFichierPaiements& e) {
+            EXPECT_EQ(e.message.toStdString(), (U("Le fichier %1 est refusé : ").arg(chemin) + c.attendu).toStdString());
+        }
+    }
+    const Cas casSepa[] = {
+        {"identifiers of their own", sepa(transaction("DUPONT", "1", "A", "V-1") + transaction("DUPONT", "1", "A", "V-2")),
+         U("0750002B 2.00 DUPONT/1/A/;DUPONT/1/A/")},
+        {"no identifier given, twice",
+         sepa(transaction("DUPONT", "1", "A", "NOTPROVIDED") + transaction("MARTIN", "2", "B", "NOTPROVIDED")),
+         U("0750002B 3.00 DUPONT/1/A/;MARTIN/2/B/")},
+        {"one identifier twice",
+         sepa(transaction("DUPONT", "1", "A", "V-1") + transaction("MARTIN", "2", "B", "V-2") +
+              transaction("DURAND", "3", "C", "V-1")),
+         U("Le fichier <f> est refusé : il donne deux fois l'identifiant de virement (EndToEndId) « V-1 », virements 1 "
+           "et 3.")},
+        {"an identifier past its 35 characters", sepa(transaction("DUPONT", "1", "A", QByteArray(36, 'V').constData())),
+         U("Ce fichier n'a pas la structure attendue.")},
+    };
+    for (const auto& c : casSepa) EXPECT_EQ(lireXML(c.fichier).toStdString(), c.attendu.toStdString()) << c.nom;
 }
 
 TEST(FichiersPaiements, OversizeSepaFileIsRefusedUnread) {

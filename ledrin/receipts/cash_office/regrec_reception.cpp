@@ -78,15 +78,16 @@ const std::vector<FichierJeu>& jeuRegrec() {
     return f;
 }
 
-// What the receipts set says of itself: every line under a receipt of the set, every receipt with its
-// lines and the sum of them, and the control total the sum of the receipts.
+// What the receipts set says of itself: each receipt number once, every line under a receipt of the
+// set, every receipt with its lines and the sum of them, and the control total the sum of the receipts.
 const CoherenceJeu& coherenceRegrec() {
     const QString trenc = QStringLiteral("TRENC.DBF"), trlenc = QStringLiteral("TRLENC.DBF");
     const QStringList crnum{QStringLiteral("CRNUM")};
     static const CoherenceJeu c{
         {{trenc, QStringLiteral("CRTOT"), crnum, trlenc, QStringLiteral("CRMONT"), crnum},
          {QStringLiteral("REFTRE.DBF"), QStringLiteral("XTRENATP"), {}, trenc, QStringLiteral("CRTOT"), {}}},
-        {{trenc, crnum, trlenc, crnum}}};
+        {{trenc, crnum, trlenc, crnum}},
+        {{trenc, crnum}}};
     return c;
 }
 

@@ -30,6 +30,23 @@ const char* const kTablesUtilisation[] = {"LIQUIDATIONS_IMPUTATIONS", "ENGAGEMEN
 
 db::Value texteOuNull(const QString& t) { return t.isEmpty() ? db::Value() : db::Value(t); }
 
+// Each budget line of the preparation once (service, domain, activity, account), with one credit: a
+// second row would leave the line the last credit read. Each service once, by code and by code and
+// use, as the base compares them (letter case aside). Only the files the archive holds are named.
+CoherenceJeu coherencePrepaBud(const std::vector<FichierJeu>& presents) {
+    const QStringList ligne{QStringLiteral("SERVNUM"), QStringLiteral("DOMNUM"), QStringLiteral("ACTINUM"),
+                            QStringLiteral("NCMPTE")};
+    const std::vector<UniciteJeu> cles{{QStringLiteral("FBREC.DBF"), ligne},
+                                       {QStringLiteral("FBDEP.DBF"), ligne},
+                                       {QStringLiteral("PC_SERV.DBF"), {QStringLiteral("SERVCODE")}, {}, {}, true},
+                                       {QStringLiteral("FBSERV.DBF"), {QStringLiteral("SERVNUM"), QStringLiteral("SERVDR")}, {}, {}, true}};
+    CoherenceJeu c;
+    for (const UniciteJeu& u : cles)
+        for (const FichierJeu& f : presents)
+            if (f.nom == u.fichier) c.uniques.push_back(u);
+    return c;
+}
+
 }  // namespace
 
 QString NomArchive(const QString& etablissement, int annee, bool executoire) {
@@ -200,7 +217,7 @@ bool TdmAssistRecepPrepaBud::CtrlReceptAutorise(const QString& dossier) {
         std::vector<FichierJeu> jeu;
         for (const QString& f : FichiersPrepaBud())
             if (present(f)) jeu.push_back({f, {}, true});
-        ControlerJeu(travail_, jeu, AttenduJeu::DuContexte(session_));
+        ControlerJeu(travail_, jeu, AttenduJeu::DuContexte(session_), coherencePrepaBud(jeu));
         entete_ = LireEntete();
         const int structure = LireTypeStructure();
         PrevisionVide();  // the file must be there

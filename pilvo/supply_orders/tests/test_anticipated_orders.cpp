@@ -279,14 +279,16 @@ void abimerCellule(const QString& zip, const QString& fichier, const char* champ
 
 }  // namespace
 
-// A number that cannot be read, an amount past the year's decimals or a control character in the
-// set refuses it on the first page, naming the file, row and value: nothing is stored.
+// A number that cannot be read, an amount past the year's decimals, a control character or an order
+// given twice in the set refuses it on the first page, naming the file, row and value: nothing is
+// stored.
 TEST_F(Anticipes, DamagedSetsAreRefusedNamingTheValue) {
     struct Cas {
         const char* fichier;
         const char* champ;
         QByteArray valeur;
         const char* refus;
+        int ligne = 0;  // the row written over, from 0
     };
     const std::vector<Cas> cas{
         {"FIBAPPRO.DBF", "MONTANT", "1O", "Le fichier FIBAPPRO.DBF du transfert, ligne 1, champ MONTANT : « 1O » n'est pas un nombre."},
@@ -296,13 +298,15 @@ TEST_F(Anticipes, DamagedSetsAreRefusedNamingTheValue) {
                                                "contient un caractère de contrôle."},
         {"FLAPPRO.DBF", "APPRO_ID", "999999", "Le transfert est refusé : la ligne 1 du fichier FLAPPRO.DBF (APPRO_ID "
                                               "999999) n'a pas de document dans le fichier FAPPRO.DBF."},
+        {"FAPPRO.DBF", "APPRO_ID", "68101", "Le transfert est refusé : le fichier FAPPRO.DBF donne deux fois APPRO_ID "
+                                           "68101, lignes 1 et 2.", 1},
     };
     for (const Cas& c : cas) {
         SCOPED_TRACE(c.refus);
         for (const QString& f : QDir(transfert.path()).entryList(QDir::Files)) QFile::remove(transfert.path() + "/" + f);
         envoyer(n);
         abimerCellule(transfert.path() + "/" + NomZipTransfert("APPRO", "0750001A", n.anneeExercice, 0),
-                      QString::fromLatin1(c.fichier), c.champ, 0, c.valeur);
+                      QString::fromLatin1(c.fichier), c.champ, c.ligne, c.valeur);
         const auto controle = controler(n1, recu.path());
         EXPECT_TRUE(controle.refus.startsWith(QString::fromUtf8(c.refus))) << controle.refus.toStdString();
         EXPECT_TRUE(controle.appros.empty());

@@ -648,7 +648,7 @@ TEST_F(RecepDAO, HostileCashOfficeSetsStoreNothing) {
 
 // A cash office's set whose figures disagree with each other is refused whole at the check, naming the
 // file, the expense and both figures, and nothing is received: lines of 12 + 30 under an expense of 15
-// (which would become 42.00 of DAO), an expense with no line at all.
+// (which would become 42.00 of DAO), an expense with no line at all, an expense number given twice.
 TEST_F(RecepDAO, ACashOfficeSetThatDisagreesWithItselfStoresNothing) {
     const auto montant = [](const char* v) { return qor::formatAmount(M(v), 2); };
     struct Cas {
@@ -673,6 +673,10 @@ TEST_F(RecepDAO, ACashOfficeSetThatDisagreesWithItselfStoresNothing) {
          },
          QStringLiteral("Le transfert est refusé : le document DEPNUM 3 du fichier TRDEP.DBF n'a aucune ligne dans le "
                         "fichier TRLDEP.DBF.")},
+        // Two expenses numbered 2 of 8.40 each over lines of 8.40: every sum agrees, and the set would
+        // make two expenses of one number.
+        {"an expense number twice", [](JeuRegie& j) { j.depenses.push_back({2, QStringLiteral("LA POSTE")}); },
+         QStringLiteral("Le transfert est refusé : le fichier TRDEP.DBF donne deux fois DEPNUM 2, lignes 2 et 3.")},
     };
     // The budget fixture's own counters are not what the books check expects: the refusal must leave
     // the books exactly as they were.

@@ -369,6 +369,9 @@ TEST_F(RecepRejets, HostileSetsStoreNothing) {
          "de contrôle."},
         {"entry outside the list", [](JeuRefus& j) { j.lignes[2].ecrcod = QStringLiteral("ZZ"); },
          "Origine de rejet inconnue : « ZZ » (RECETTE   5         0033)."},
+        {"document rejected twice in the set", [](JeuRefus& j) { j.lignes.push_back(j.lignes[2]); },
+         "Le transfert est refusé : le fichier TRREFUS.DBF donne deux fois ecrcod RC, fanum (vide), refecrit RECETTE   5"
+         "         0033, lignes 3 et 9."},
         {"document already rejected",
          [](JeuRefus&) { Base().Execute("UPDATE ORDRES_RECETTES SET REJET_ID = 1 WHERE ORDRE_RECETTES_ID = 9801"); },
          "Rejets déjà réceptionnés.", false},

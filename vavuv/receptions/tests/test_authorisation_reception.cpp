@@ -246,6 +246,10 @@ TEST_F(Reception, RefusalsNameTheirCauseAndLeaveEverythingAsItWas) {
          QStringLiteral("Fichier ETSREGIE.DBF, ligne 1, champ AVANCE : *")},
         {"means without account", [&] { Jeu j = jeu; j.moyens[0].compte.clear(); zipper(j); },
          QStringLiteral("Fichier FCL5.DBF, ligne 1, champ C5NCMPTE : *")},
+        {"a means of payment twice", [&] { Jeu j = jeu; j.moyens.push_back(j.moyens[0]); zipper(j); },
+         QStringLiteral("Le transfert est refusé : le fichier FCL5.DBF donne deux fois C5CODE NUM, lignes 1 et 2.")},
+        {"a bank twice", [&] { Jeu j = jeu; j.agences.push_back({QStringLiteral("30002"), 1}); zipper(j); },
+         QStringLiteral("Le transfert est refusé : le fichier FBQE.DBF donne deux fois BQNUM 30002, lignes 2 et 4.")},
         {"sepa disagrees", [&] { Jeu j = jeu; j.sepa = j.sepa == QLatin1String("O") ? QStringLiteral("N") : QStringLiteral("O"); zipper(j); },
          QStringLiteral("L'information SEPA de la réception d'habiliation et de la Régie ne sont pas compatibles.*")},
         {"climbing name", [&] { ZipPython(dossier.path(), NomZip(7), QStringLiteral(

@@ -90,7 +90,8 @@ TEST_F(ReceptionCreances, RefusalsLeaveTheReceivablesAsTheyWere) {
          QStringLiteral("Fichier FCAREG.DBF, ligne 1, champ CAORI : *")},
         {"no number", [](JeuCreances& j) { j.creances[0].numero.clear(); }, QStringLiteral("Fichier FCAREG.DBF, ligne 1, champ CANUM : *")},
         {"number twice", [](JeuCreances& j) { j.creances[1].numero = j.creances[0].numero; },
-         QStringLiteral("Fichier FCAREG.DBF, ligne 2, champ CANUM : *")},
+         QStringLiteral("Le transfert est refusé : le fichier FCAREG.DBF donne deux fois CANUM 2018200000001, lignes 1 "
+                        "et 2.")},
         {"negative due", [](JeuCreances& j) { j.creances[0].echeances[0].debit = QStringLiteral("-5"); },
          QStringLiteral("Fichier FLCAREG.DBF, ligne 1, champ CADEBIT : *")},
         {"negative collected", [](JeuCreances& j) { j.creances[1].catcred = QStringLiteral("-1"); },

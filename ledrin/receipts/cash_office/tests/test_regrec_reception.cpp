@@ -201,7 +201,8 @@ TEST_F(Reception, ADamagedSetIsRefusedAsItIsLoaded) {
 
 // A set whose figures disagree with each other is refused whole as it is loaded, naming the file, the
 // receipt and both figures: receipt 12 says 100 while its lines say 60 + 50; the control total says
-// 400 while the receipts add up to 345. Nothing is stored and the zip stays as it was sent.
+// 400 while the receipts add up to 345; a receipt number given twice names both rows. Nothing is
+// stored and the zip stays as it was sent.
 TEST_F(Reception, ASetThatDisagreesWithItselfIsRefusedWhole) {
     const auto montant = [](const char* v) { return qor::formatAmount(*Currency::parseDecimal(QString::fromLatin1(v)), 2); };
     struct Cas {
@@ -221,6 +222,14 @@ TEST_F(Reception, ASetThatDisagreesWithItselfIsRefusedWhole) {
         {"ligne sans encaissement", [](Jeu& j) { j.lignes.push_back({16, "18CB200000010", "5", "CANT"}); },
          QStringLiteral("Le transfert est refusé : la ligne 9 du fichier TRLENC.DBF (CRNUM 16) n'a pas de document dans "
                         "le fichier TRENC.DBF.")},
+        // Two receipts numbered 5 of 10 each, lines of 10 under 5 and a control total of 20: every sum
+        // agrees, and the set would make two receipts of one number, one without lines.
+        {"numéro d'encaissement répété",
+         [](Jeu& j) {
+             j.recus = {{5, "10", "ESP", QStringLiteral("MARTIN")}, {5, "10", "ESP", QStringLiteral("LEROY")}};
+             j.lignes = {{5, "", "10", "INDETER", "DON FOYER"}};
+         },
+         QStringLiteral("Le transfert est refusé : le fichier TRENC.DBF donne deux fois CRNUM 5, lignes 1 et 2.")},
     };
     for (const Cas& c : cas) {
         SCOPED_TRACE(c.nom);

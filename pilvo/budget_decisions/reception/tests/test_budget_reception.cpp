@@ -203,6 +203,10 @@ TEST_F(Reception, ARefusedArchiveLeavesTheBaseUntouched) {
          "comptabilité générale."},
         {"no header", [](Archive& a, SessionContext&) { a.sansFichiers << QStringLiteral("PREPBUD.DBF"); },
          "Le fichier PREPBUD.DBF manque"},
+        {"two credits of one budget line",
+         [](Archive& a, SessionContext&) { a.depenses.push_back({"AP", "PEDA", "13LAB", "", "20"}); },
+         "Le transfert est refusé : le fichier FBDEP.DBF donne deux fois SERVNUM AP, DOMNUM PEDA, ACTINUM 13LAB, "
+         "NCMPTE (vide), lignes 1 et 3."},
         {"a control character in the identity",
          [](Archive& a, SessionContext&) { a.libelleCollectivite = QStringLiteral("ILE DE\tFRANCE"); },
          "Le fichier ETABLISSEMENTS.DBF du transfert, ligne 1, champ LIBCOLRAT : « ILE DE?FRANCE » contient un "
