@@ -824,6 +824,7 @@ TEST_F(FenetresDebiteurs, ARunReachingTheDebtorDuringARecallWaitsForIt) {
     TfrmMandatsDebiteur h(dm, d, false);
     ASSERT_TRUE(h.RappelPossible(0));
     h.Rappeler(0);
+    ASSERT_TRUE(run.joinable());
     run.join();
     dm.SetAvantRappel({});
     EXPECT_EQ(Lignes(QStringLiteral("SELECT CONCAT_WS('|', M.ETAT, M.BIC, D.VERSE) FROM PRELEVEMENTS P JOIN MANDATS_SEPA M ON "
