@@ -77,9 +77,16 @@ int ouverture(TdmMain& dm, const Liste& l, std::int64_t id, bool modification) {
     return 0;
 }
 
+// What a save of the row compares: the whole row.
+LecturesEnregistrement lectures(const Liste& l, std::int64_t id) {
+    return {{QStringLiteral("SELECT * FROM %1 WHERE %2 = :id").arg(T(l.table), T(l.cle)), {{QStringLiteral("id"), I(id)}}}};
+}
+
 // Inserts or updates one row; `colonnes` and `valeurs` beyond CODE and LIBELLE (the branch's place).
+// `empreinte`: what the dialog loaded of the row it modifies.
 int enregistrer(TdmMain& dm, const Liste& l, std::int64_t& id, const QString& code, const QString& libelle,
-                const QString& extraSet, const QString& extraCols, const QString& extraVals, db::NamedValues extra) {
+                const QString& extraSet, const QString& extraCols, const QString& extraVals, db::NamedValues extra,
+                EmpreinteEnregistrement* empreinte) {
     const QString c = code.trimmed().toUpper();
     const QString lib = libelle.trimmed().toUpper();
     if (c.isEmpty()) return 81;
@@ -100,6 +107,19 @@ int enregistrer(TdmMain& dm, const Liste& l, std::int64_t& id, const QString& co
             id = nouveau;
         } else {
             extra.push_back({QStringLiteral("id"), I(id)});
+            // The row as the dialog loaded it, under lock: gone, or changed by another user meanwhile
+            // (whose change this save would undo), nothing is written.
+            if (!db::Exists(dm.MyConnection(),
+                            QStringLiteral("SELECT 1 FROM %1 WHERE %2 = :id FOR UPDATE").arg(T(l.table), T(l.cle)),
+                            {{QStringLiteral("id"), I(id)}}))
+                return 219;
+            if (empreinte) {
+                try {
+                    empreinte->Verifier(dm.MyConnection());
+                } catch (const EEnregistrementModifie&) {
+                    return 229;
+                }
+            }
             // A modification may change the code too: only while the row is on no slip.
             if (affectee(dm, l, id)) return l.affectee;
             if (db::Run(dm.MyConnection(),
@@ -108,7 +128,9 @@ int enregistrer(TdmMain& dm, const Liste& l, std::int64_t& id, const QString& co
                         extra) == 0 &&
                 !existe(dm, l, id))
                 return 219;
+            const QByteArray apres = empreinte ? empreinte->Relire(dm.MyConnection()) : QByteArray();
             trans.Commit();
+            if (empreinte) empreinte->Adopter(apres);
         }
     } catch (const db::DbDuplicateKey&) {
         // Another user gave the code meanwhile.
@@ -187,8 +209,10 @@ std::vector<AgenceBancaire> TdmAgencesBancaires::DefinirRequeteGrilleVisu(int se
     return r;
 }
 
-std::optional<AgenceBancaire> TdmAgencesBancaires::RechercherDonneesDetail(std::int64_t id) {
+std::optional<AgenceBancaire> TdmAgencesBancaires::RechercherDonneesDetail(std::int64_t id, EmpreinteEnregistrement* empreinte) {
     frais(dm_);
+    // Taken before what the dialog shows: a change made in between is refused at the save.
+    if (empreinte) empreinte->Charger(dm_.MyConnection(), lectures(kAgences, id));
     auto q = db::OpenStatement(dm_.MyConnection(), QStringLiteral(
         "SELECT AGENCE_BANCAIRE_ID, CODE, LIBELLE, CODE_METROPOLE FROM AGENCES_BANCAIRES WHERE AGENCE_BANCAIRE_ID = :id"),
         {{QStringLiteral("id"), I(id)}});
@@ -206,14 +230,15 @@ int TdmAgencesBancaires::ControlerOuverture(std::int64_t id, bool modification) 
     return ouverture(dm_, kAgences, id, modification);
 }
 
-int TdmAgencesBancaires::Enregistrer(AgenceBancaire& a) {
+int TdmAgencesBancaires::Enregistrer(AgenceBancaire& a, EmpreinteEnregistrement* empreinte) {
     if (!droitEcriture()) return 249;
     const QString lieu = a.lieu.trimmed().toUpper().left(1);
     const int r = enregistrer(dm_, kAgences, a.id, a.code, a.libelle,
                               QStringLiteral(", CODE_METROPOLE = :lieu, ORDRE_TRI = :tri"),
                               QStringLiteral(", CODE_METROPOLE, ORDRE_TRI"), QStringLiteral(", :lieu, :tri"),
                               {{QStringLiteral("lieu"), lieu.isEmpty() ? db::Value() : db::Value(lieu)},
-                               {QStringLiteral("tri"), OrdreTri(lieu)}});
+                               {QStringLiteral("tri"), OrdreTri(lieu)}},
+                              empreinte);
     if (r == 0) {
         a.code = a.code.trimmed().toUpper();
         a.libelle = a.libelle.trimmed().toUpper();
@@ -243,8 +268,9 @@ std::vector<VilleBancaire> TdmVillesBancaires::DefinirRequeteGrilleVisu() {
     return r;
 }
 
-std::optional<VilleBancaire> TdmVillesBancaires::RechercherDonneesDetail(std::int64_t id) {
+std::optional<VilleBancaire> TdmVillesBancaires::RechercherDonneesDetail(std::int64_t id, EmpreinteEnregistrement* empreinte) {
     frais(dm_);
+    if (empreinte) empreinte->Charger(dm_.MyConnection(), lectures(kVilles, id));
     auto q = db::OpenStatement(dm_.MyConnection(), QStringLiteral(
         "SELECT VILLE_BANCAIRE_ID, CODE, LIBELLE FROM VILLES_BANCAIRES WHERE VILLE_BANCAIRE_ID = :id"),
         {{QStringLiteral("id"), I(id)}});
@@ -261,9 +287,9 @@ int TdmVillesBancaires::ControlerOuverture(std::int64_t id, bool modification) {
     return ouverture(dm_, kVilles, id, modification);
 }
 
-int TdmVillesBancaires::Enregistrer(VilleBancaire& v) {
+int TdmVillesBancaires::Enregistrer(VilleBancaire& v, EmpreinteEnregistrement* empreinte) {
     if (!droitEcriture()) return 249;
-    const int r = enregistrer(dm_, kVilles, v.id, v.code, v.libelle, {}, {}, {}, {});
+    const int r = enregistrer(dm_, kVilles, v.id, v.code, v.libelle, {}, {}, {}, {}, empreinte);
     if (r == 0) {
         v.code = v.code.trimmed().toUpper();
         v.libelle = v.libelle.trimmed().toUpper();

@@ -11,6 +11,7 @@
 #include <optional>
 #include <vector>
 
+#include "framework/record_fingerprint.h"
 #include "framework/session_context.h"
 #include "platform/db/query.h"
 #include "platform/report/report.h"
@@ -42,7 +43,8 @@ class TdmAgencesBancaires {
 
     // 0 all, 1 to 4 only 'M', 'D', 'T', 'E'; by label then code.
     std::vector<AgenceBancaire> DefinirRequeteGrilleVisu(int selection);
-    std::optional<AgenceBancaire> RechercherDonneesDetail(std::int64_t id);
+    // `empreinte` (the dialog that will save it) receives what its save compares.
+    std::optional<AgenceBancaire> RechercherDonneesDetail(std::int64_t id, EmpreinteEnregistrement* empreinte = nullptr);
     bool RechercherUtilisationAgence(std::int64_t id);
     bool RechercherAffectationAgence(std::int64_t id);
     bool RechercherExistanceCode(std::int64_t id, const QString& code);
@@ -50,8 +52,10 @@ class TdmAgencesBancaires {
     // Opening the dialog on a stored branch: 219 gone, 221 on a remittance slip (modification).
     int ControlerOuverture(std::int64_t id, bool modification);
     // OK of the dialog: 81 no code, 338 code taken, 134 no label; otherwise written (the new id set
-    // in `a`). 338 too when another user created the code meanwhile.
-    int Enregistrer(AgenceBancaire& a);
+    // in `a`). 338 too when another user created the code meanwhile. A modification with the dialog's
+    // `empreinte`: 219 when another user deleted it, 229 when another changed it since the dialog
+    // loaded it (brought up to date once written).
+    int Enregistrer(AgenceBancaire& a, EmpreinteEnregistrement* empreinte = nullptr);
     // 220 when used; otherwise deleted.
     int Supprimer(std::int64_t id);
 
@@ -66,15 +70,15 @@ class TdmVillesBancaires {
     TdmVillesBancaires(TdmMain& dm, const SessionContext& ctx);
 
     std::vector<VilleBancaire> DefinirRequeteGrilleVisu();
-    std::optional<VilleBancaire> RechercherDonneesDetail(std::int64_t id);
+    std::optional<VilleBancaire> RechercherDonneesDetail(std::int64_t id, EmpreinteEnregistrement* empreinte = nullptr);
     bool RechercherUtilisationVille(std::int64_t id);
     bool RechercherAffectationVille(std::int64_t id);
     bool RechercherExistanceCode(std::int64_t id, const QString& code);
 
     // 219 gone, 223 on a remittance slip (modification).
     int ControlerOuverture(std::int64_t id, bool modification);
-    // 81 no code, 331 code taken, 134 no label; otherwise written.
-    int Enregistrer(VilleBancaire& v);
+    // 81 no code, 331 code taken, 134 no label; otherwise written. With `empreinte` as the branch's.
+    int Enregistrer(VilleBancaire& v, EmpreinteEnregistrement* empreinte = nullptr);
     // 222 when used; otherwise deleted.
     int Supprimer(std::int64_t id);
 

@@ -89,7 +89,7 @@ TfrmDetailBanque::TfrmDetailBanque(DescriptionFicheBanque description, int mode,
         if (lieu) rgLieu[0]->setChecked(true);
     } else {
         const int refus = description_.controlerOuverture(id, mode == 1);
-        auto fiche = refus ? std::nullopt : description_.lire(id);
+        auto fiche = refus ? std::nullopt : description_.lire(id, &empreinte_);
         if (!fiche) {
             avertir(*dmMain(), refus ? refus : 219);
             pret_ = false;
@@ -124,7 +124,7 @@ bool TfrmDetailBanque::Valider() {
         for (std::size_t i = 0; i < rgLieu.size(); ++i)
             if (rgLieu[i]->isChecked()) f.lieu = QString::fromLatin1(kLieux[i]);
     }
-    const int r = description_.enregistrer(f);
+    const int r = description_.enregistrer(f, mode_ == 1 ? &empreinte_ : nullptr);
     if (r) {
         avertir(*dmMain(), r);
         (r == 134 ? edLibelle : edCode)->setFocus();
@@ -148,14 +148,14 @@ DescriptionFicheBanque DescriptionAgences(TdmAgencesBancaires& dm) {
     d.nomObjet = QStringLiteral("frmDetailAgencesBancaires");
     d.lieu = true;
     d.controlerOuverture = [&dm](std::int64_t id, bool modification) { return dm.ControlerOuverture(id, modification); };
-    d.lire = [&dm](std::int64_t id) -> std::optional<FicheBanque> {
-        const auto a = dm.RechercherDonneesDetail(id);
+    d.lire = [&dm](std::int64_t id, EmpreinteEnregistrement* e) -> std::optional<FicheBanque> {
+        const auto a = dm.RechercherDonneesDetail(id, e);
         if (!a) return std::nullopt;
         return FicheBanque{a->id, a->code, a->libelle, a->lieu};
     };
-    d.enregistrer = [&dm](FicheBanque& f) {
+    d.enregistrer = [&dm](FicheBanque& f, EmpreinteEnregistrement* e) {
         AgenceBancaire a{f.id, f.code, f.libelle, f.lieu};
-        const int r = dm.Enregistrer(a);
+        const int r = dm.Enregistrer(a, e);
         f = {a.id, a.code, a.libelle, a.lieu};
         return r;
     };
@@ -166,14 +166,14 @@ DescriptionFicheBanque DescriptionVilles(TdmVillesBancaires& dm) {
     DescriptionFicheBanque d;
     d.nomObjet = QStringLiteral("frmDetailVillesBancaires");
     d.controlerOuverture = [&dm](std::int64_t id, bool modification) { return dm.ControlerOuverture(id, modification); };
-    d.lire = [&dm](std::int64_t id) -> std::optional<FicheBanque> {
-        const auto v = dm.RechercherDonneesDetail(id);
+    d.lire = [&dm](std::int64_t id, EmpreinteEnregistrement* e) -> std::optional<FicheBanque> {
+        const auto v = dm.RechercherDonneesDetail(id, e);
         if (!v) return std::nullopt;
         return FicheBanque{v->id, v->code, v->libelle, QString()};
     };
-    d.enregistrer = [&dm](FicheBanque& f) {
+    d.enregistrer = [&dm](FicheBanque& f, EmpreinteEnregistrement* e) {
         VilleBancaire v{f.id, f.code, f.libelle};
-        const int r = dm.Enregistrer(v);
+        const int r = dm.Enregistrer(v, e);
         f = {v.id, v.code, v.libelle, QString()};
         return r;
     };

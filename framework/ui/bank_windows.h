@@ -33,9 +33,10 @@ struct DescriptionFicheBanque {
     bool lieu = false;
     // 0, or the message that refuses opening a stored record (219 gone, or on a slip in modification).
     std::function<int(std::int64_t id, bool modification)> controlerOuverture;
-    std::function<std::optional<FicheBanque>(std::int64_t id)> lire;
+    // `empreinte`: what the dialog's save compares, taken by the read and brought up to date by the write.
+    std::function<std::optional<FicheBanque>(std::int64_t id, EmpreinteEnregistrement* empreinte)> lire;
     // 0 once written (a new record's id set), else the refusal's message.
-    std::function<int(FicheBanque&)> enregistrer;
+    std::function<int(FicheBanque&, EmpreinteEnregistrement* empreinte)> enregistrer;
 };
 
 // The dialog of a branch or a town: code and label upper-cased as typed, the code read-only once
@@ -64,6 +65,8 @@ class TfrmDetailBanque : public QDialog {
   private:
     DescriptionFicheBanque description_;
     FicheBanque fiche_;
+    // The stored record as the dialog loaded it (modification).
+    EmpreinteEnregistrement empreinte_;
     int mode_;
     bool pret_ = true;
 };

@@ -58,6 +58,19 @@ int TdmBeneficiaire::RetourneLastNo(const QString& etablissement, bool verrouill
     return dernier;
 }
 
+LecturesEnregistrement LecturesBeneficiaire(std::int64_t id) {
+    const db::NamedValues v{{QStringLiteral("b"), static_cast<long long>(id)}};
+    // Every column but the turnover with the authorising officer, which the validation of the
+    // received entries moves while the window is open and which the save never writes.
+    return {{QStringLiteral("SELECT BENEFICIAIRE_PAIEMENT_ID, ETABLISSEMENT_ID, NUMERO, MODE_PAIEMENT_ID, LIBELLE, "
+                            "RAISON_SOCIALE, ADRESSE1, ADRESSE2, CODE_POSTAL, VILLE, DOMICILIATION, ORIGINE, RIB, IBAN, BIC, "
+                            "SEPA FROM BENEFICIAIRES_PAIEMENTS WHERE BENEFICIAIRE_PAIEMENT_ID = :b"),
+             v},
+            {QStringLiteral("SELECT * FROM DESTINATAIRES_PAIEMENTS WHERE BENEFICIAIRE_PAIEMENT_ID = :b ORDER BY "
+                            "DESTINATAIRE_PAIEMENT_ID"),
+             v}};
+}
+
 TIssueEcriture TdmBeneficiaire::EnregistrerBeneficiaire(TBeneficiaire& b,
                                                         const TEnregistrementBeneficiaire& e) {
     const QString supprime = L("Le bénéficiaire vient d'être supprimé par un autre utilisateur");
@@ -77,6 +90,15 @@ TIssueEcriture TdmBeneficiaire::EnregistrerBeneficiaire(TBeneficiaire& b,
             if (!stocke) throw EQorError(supprime);
             if (stocke->etablissement != e.etablissementCharge || stocke->raisonSociale != e.raisonChargee)
                 return TIssueEcriture::Refus(240);
+            // Its row and its payees as the window loaded them: the payees are written from the
+            // window's list, so a payee another workstation added, changed or removed would be undone.
+            if (e.empreinte) {
+                try {
+                    e.empreinte->Verifier(dm_.MyConnection());
+                } catch (const EEnregistrementModifie&) {
+                    return TIssueEcriture::Refus(240);
+                }
+            }
             if (b.Etat() == isModified &&
                 !UpdateBenef(b.beneficiaire_paiement_id(), b.mode_paiement_id(), b.etablissement_id(),
                              b.raison_sociale(), b.adresse1(), b.adresse2(), b.code_postal(), b.ville(),
@@ -94,7 +116,9 @@ TIssueEcriture TdmBeneficiaire::EnregistrerBeneficiaire(TBeneficiaire& b,
                 UpdateDest(d);
             }
         }
+        const QByteArray apres = e.empreinte && !e.creation ? e.empreinte->Relire(dm_.MyConnection()) : QByteArray();
         t.Commit();
+        if (e.empreinte && !e.creation) e.empreinte->Adopter(apres);
         return TIssueEcriture::Fait(b.beneficiaire_paiement_id());
     } catch (const std::exception& x) {
         const QString texte = QString::fromUtf8(x.what());
@@ -232,8 +256,11 @@ bool TdmBeneficiaire::DeleteBenef(std::int64_t id) {
     return true;
 }
 
-std::unique_ptr<TBeneficiaire> TdmBeneficiaire::RechercheBeneficiaire(std::int64_t id) {
+std::unique_ptr<TBeneficiaire> TdmBeneficiaire::RechercheBeneficiaire(std::int64_t id, EmpreinteEnregistrement* empreinte) {
     try {
+        // Taken before what the window shows: a change made in between is refused at the save rather
+        // than missed.
+        if (empreinte) empreinte->Charger(dm_.MyConnection(), LecturesBeneficiaire(id));
         auto q = db::OpenStatement(
             dm_.MyConnection(),
             QStringLiteral("SELECT BP.BENEFICIAIRE_PAIEMENT_ID, BP.ETABLISSEMENT_ID, BP.MODE_PAIEMENT_ID, MP.LIBELLE, "

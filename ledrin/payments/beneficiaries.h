@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "framework/business_objects_payments.h"
+#include "framework/record_fingerprint.h"
 #include "framework/session_context.h"
 #include "ledrin/payments/write_outcome.h"
 #include "platform/db/query.h"
@@ -37,11 +38,16 @@ struct TMasque {
 };
 
 // How a beneficiary's detail window saves it: a creation, or the modification of the beneficiary it
-// loaded with that establishment and name.
+// loaded with that establishment and name, and what RechercheBeneficiaire took of its row and payees
+// (brought up to date by a successful save).
 struct TEnregistrementBeneficiaire {
     bool creation = false;
     QString etablissementCharge, raisonChargee;
+    EmpreinteEnregistrement* empreinte = nullptr;
 };
+
+// What a save of the beneficiary rewrites: its row and its payees.
+LecturesEnregistrement LecturesBeneficiaire(std::int64_t id);
 
 class TdmBeneficiaire {
   public:
@@ -51,7 +57,8 @@ class TdmBeneficiaire {
     // transaction of its own. A creation gets its key, its number (the establishment's next, read
     // under lock; refused with 95 when none is left) and its payees' keys. A modification locks the
     // stored row first: failed (logged, nothing written) when another user deleted it, refused with
-    // 240 when another changed its establishment or name since the window loaded it.
+    // 240 when another changed its establishment or name, or (with the window's `empreinte`) anything
+    // of its row or its payees, since the window loaded it.
     TIssueEcriture EnregistrerBeneficiaire(TBeneficiaire& b, const TEnregistrementBeneficiaire& e);
 
     // The greatest of the first five digits of the establishment's numbers of origin "C"; 0 when none.
@@ -74,8 +81,9 @@ class TdmBeneficiaire {
     void DeleteDest(std::int64_t id);
     bool DeleteBenef(std::int64_t id);
 
-    // The beneficiary and its payees, loaded (null when it does not exist).
-    std::unique_ptr<TBeneficiaire> RechercheBeneficiaire(std::int64_t id);
+    // The beneficiary and its payees, loaded (null when it does not exist); `empreinte` (the window
+    // that will save it) receives what its save compares, read before the rest.
+    std::unique_ptr<TBeneficiaire> RechercheBeneficiaire(std::int64_t id, EmpreinteEnregistrement* empreinte = nullptr);
     // The stored establishment and name of the beneficiary of that id, its row locked until the end of
     // the caller's transaction; none when another user deleted it. A number recurs across
     // establishments, so a save finds its row by id only.

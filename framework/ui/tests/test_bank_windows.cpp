@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <functional>
+#include <memory>
 
 #include "framework/globals.h"
 #include "framework/message_dialog.h"
@@ -129,6 +131,80 @@ TEST_F(FenetresBanques, TownDialogChecksThenWrites) {
     TfrmDetailVillesBancaires disparue(dm, 2, QString(), d.Id() + 1000);
     EXPECT_FALSE(disparue.Pret());
     EXPECT_EQ(boite.Last().text, poste.dm->GetMessageTexte(219));
+}
+
+// Two workstations open the same branch or town; A saves first. B's save is refused with 229 and
+// writes nothing, the dialog staying open with what B typed; B opens it again, types again and saves:
+// accepted, with what A changed and B did not kept.
+TEST_F(FenetresBanques, TheLaterOfTwoSavesIsRefusedThenAcceptedAfterAReload) {
+    Poste autre;
+    TdmAgencesBancaires agencesA(*poste.dm, Contexte()), agencesB(*autre.dm, Contexte());
+    TdmVillesBancaires villesA(*poste.dm, Contexte()), villesB(*autre.dm, Contexte());
+    using Ouvrir = std::function<std::unique_ptr<TfrmDetailBanque>(bool b)>;
+    using Saisie = std::function<void(TfrmDetailBanque&)>;
+    const Ouvrir agence = [&](bool b) -> std::unique_ptr<TfrmDetailBanque> {
+        return std::make_unique<TfrmDetailAgencesBancaires>(b ? agencesB : agencesA, 1, QString(), 1);
+    };
+    const Ouvrir ville = [&](bool b) -> std::unique_ptr<TfrmDetailBanque> {
+        return std::make_unique<TfrmDetailVillesBancaires>(b ? villesB : villesA, 1, QString(), 2);
+    };
+    const auto libelle = [](const char* t) -> Saisie {
+        return [t](TfrmDetailBanque& d) { d.edLibelle->setText(QString::fromLatin1(t)); };
+    };
+    const Saisie tom = [](TfrmDetailBanque& d) {
+        static_cast<TfrmDetailAgencesBancaires&>(d).rgLieu[2]->setChecked(true);
+    };
+    const struct Cas {
+        const char* quoi;
+        Ouvrir ouvrir;
+        Saisie a, b;
+        const char* garde;  // what A changed that B's accepted save keeps, or nothing
+    } cas[] = {
+        {"a branch's label on both", agence, libelle("BNP NORD"), libelle("BNP SUD"), nullptr},
+        {"a branch's place, then its label", agence, tom, libelle("BNP SUD"),
+         "SELECT CONCAT(CODE_METROPOLE, ORDRE_TRI) FROM AGENCES_BANCAIRES"},
+        {"a town's label on both", ville, libelle("LYON NORD"), libelle("LYON SUD"), nullptr},
+    };
+    const auto etat = [] {
+        return Texte(QStringLiteral("SELECT CONCAT_WS('|', (SELECT GROUP_CONCAT(CONCAT_WS(',', CODE, LIBELLE, CODE_METROPOLE, "
+                                    "ORDRE_TRI)) FROM AGENCES_BANCAIRES), (SELECT GROUP_CONCAT(CONCAT_WS(',', CODE, LIBELLE)) "
+                                    "FROM VILLES_BANCAIRES))"));
+    };
+    for (const Cas& k : cas) {
+        SCOPED_TRACE(k.quoi);
+        PreparerBase();
+        Sql(QStringLiteral("INSERT INTO AGENCES_BANCAIRES (AGENCE_BANCAIRE_ID, CODE, LIBELLE, CODE_METROPOLE, ORDRE_TRI) "
+                           "VALUES (1, 'BNP', 'BNP PARIBAS', 'M', 1)"));
+        Sql(QStringLiteral("INSERT INTO VILLES_BANCAIRES (VILLE_BANCAIRE_ID, CODE, LIBELLE) VALUES (2, 'LYO', 'LYON')"));
+        const QString avant = etat();
+        auto a = k.ouvrir(false);
+        auto b = k.ouvrir(true);
+        ASSERT_TRUE(a->Pret() && b->Pret());
+        k.a(*a);
+        ASSERT_TRUE(a->Valider());
+        const QString apresA = etat();
+        ASSERT_NE(apresA, avant);
+        const QString garde = k.garde ? Texte(QString::fromLatin1(k.garde)) : QString();
+        k.b(*b);
+        const QString tape = b->edLibelle->text();
+        boite.Clear();
+        EXPECT_FALSE(b->Valider());
+        EXPECT_EQ(boite.Last().text, poste.dm->GetMessageTexte(229));
+        EXPECT_EQ(etat(), apresA);
+        EXPECT_EQ(b->edLibelle->text(), tape);
+        EXPECT_FALSE(autre.dm->InTransaction());
+
+        auto encore = k.ouvrir(true);
+        k.b(*encore);
+        ASSERT_TRUE(encore->Valider());
+        EXPECT_NE(etat(), apresA);
+        if (k.garde) {
+            EXPECT_EQ(Texte(QString::fromLatin1(k.garde)), garde);
+        }
+        // A second save from the same dialog compares with what its first one wrote.
+        encore->edLibelle->setText(QStringLiteral("ENCORE"));
+        EXPECT_TRUE(encore->Valider());
+    }
 }
 
 // In view, both dialogs show the stored record and let nothing be edited or written.

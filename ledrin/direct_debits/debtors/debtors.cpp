@@ -67,6 +67,31 @@ QString MessageMandatEnCours() {
     return QString::fromUtf8("Il existe pour ce débiteur un mandat en cours de validité : suppression impossible");
 }
 
+QString MessageDebiteurModifie() {
+    return L("La saisie de ce débiteur ne peut être validée. \rLes informations que vous manipulez ont été modifiées "
+             "par un autre utilisateur.");
+}
+
+QString MessageRUMEnVigueur(const QString& rum) {
+    return L("La référence unique de mandat %1 est déjà celle d'un mandat en vigueur : le débiteur n'est pas "
+             "enregistré.")
+        .arg(rum.trimmed());
+}
+
+LecturesEnregistrement LecturesDebiteur(std::int64_t debiteurId) {
+    const db::NamedValues v{{QStringLiteral("d"), I(debiteurId)}};
+    // Every column of the debtor but the schedule's amount and date, which a print of the schedules
+    // records on another workstation while this one is open and which the save never writes. The
+    // advances are in: a run or a reject moves them and the save writes them back.
+    return {{QStringLiteral("SELECT DEBITEUR_ID, ETABLISSEMENT_ID, NUMERO, NOM, PRENOM, ADRESSE_1, ADRESSE_2, CODE_POSTAL, "
+                            "VILLE, TITULAIRE_COMPTE, DOMICILIATION, RIB, COMMENTAIRE, AVANCES_EX_ANT, VERSE, UTILISE, DEGAGE, "
+                            "OK_POUR_PRELEVER, DEBUT_PRELEV, MANDAT_SEPA_ID, PRELEVEMENT_DER_ID, PRELEVEMENT_AVDER_ID, "
+                            "DATE_MAJ FROM DEBITEURS WHERE DEBITEUR_ID = :d"),
+             v},
+            {QStringLiteral("SELECT * FROM ELEVES WHERE DEBITEUR_ID = :d ORDER BY ELEVE_ID"), v},
+            {QStringLiteral("SELECT * FROM MANDATS_SEPA WHERE DEBITEUR_ID = :d ORDER BY MANDAT_SEPA_ID"), v}};
+}
+
 void FicheDebiteur::CopierDe(const TDebiteur& o) {
     SetID(o.ID());
     SetNom(o.NOM());
@@ -143,7 +168,11 @@ db::Query& TdmDebiteurs::OuvrirListe(const QString& etablissement, int selection
     return *liste_;
 }
 
-std::optional<FicheDebiteur> TdmDebiteurs::ChargerDetail(std::int64_t id, TMandatSEPA* mandat) {
+std::optional<FicheDebiteur> TdmDebiteurs::ChargerDetail(std::int64_t id, TMandatSEPA* mandat,
+                                                        EmpreinteEnregistrement* empreinte) {
+    // Taken before what the window shows: a change made in between is refused at the save rather
+    // than missed.
+    if (empreinte) empreinte->Charger(dm_.MyConnection(), LecturesDebiteur(id));
     auto q = db::OpenStatement(dm_.MyConnection(),
                                QStringLiteral("SELECT D.*, M.MANDAT_SEPA_ID AS M_ID, M.ETAT, M.ORIGINE, M.SIGNATURE, M.RUM, "
                                               "M.DATE_MANDAT_SEPA, M.IBAN, M.BIC, M.DATE_UTILISATION, M.DATE_MAJ AS M_MAJ, "
@@ -513,7 +542,7 @@ void TdmDebiteurs::MajMandat(const TMandatSEPA& courant, const TDebiteur& charge
 }
 
 void TdmDebiteurs::Enregistrer(const SaisieDebiteur& s, const TDebiteur* charge, const TMandatSEPA* mandatCharge,
-                               const Question& question) {
+                               const Question& question, EmpreinteEnregistrement* empreinte) {
     // A bank refuses an account whose check digits are wrong: it is never recorded on a mandate.
     if (!s.iban.trimmed().isEmpty() && !ControleIBAN(NormaliserIdentifiantBancaire(s.iban), true))
         throw EQorError(L("L'IBAN %1 du débiteur %2 - %3 est incorrect (clé de contrôle) : le débiteur n'est pas enregistré.")
@@ -524,19 +553,35 @@ void TdmDebiteurs::Enregistrer(const SaisieDebiteur& s, const TDebiteur* charge,
     if (s.nouveau) {
         InsererDebiteur(s.debiteur);
     } else {
-        // The advances a run may have moved since the window loaded the debtor, under lock.
-        if (!charge || CumulsModifies(*charge, true))
-            throw EQorError(L("Les montants d'avance du débiteur ont été modifiés par un autre utilisateur. "
-                              "Veuillez recharger le débiteur."));
+        // The debtor's row (his advances, which a run or a reject moves, among them), his pupils and
+        // his mandate rows as the window loaded them, read again under lock: the pupils and the
+        // mandate versions are rewritten from what the window holds, so another workstation's change
+        // would otherwise be undone or leave two mandates in force.
+        if (!charge || !empreinte || !empreinte->Chargee()) throw EEnregistrementModifie(MessageDebiteurModifie());
+        empreinte->Verifier(dm_.MyConnection(), MessageDebiteurModifie());
         ModifierDebiteur(s.debiteur);
     }
     EnregistrerEleves(id, s.debiteur.ETABLISSEMENT_ID, s.eleves, question);
-    if (s.nouveau || !mandatCharge || mandatCharge->MANDAT_SEPA_ID == 0)
-        CreerMandat(id, s.etat, s.signature, s.migration, utilisation, s.titulaire, s.iban, s.bic, s.rum);
-    else
-        MajMandat(*mandatCharge, *charge, s.etat, s.rum, s.titulaire, s.iban, s.bic, utilisation, s.signature,
-                  s.migration);
+    try {
+        if (s.nouveau || !mandatCharge || mandatCharge->MANDAT_SEPA_ID == 0)
+            CreerMandat(id, s.etat, s.signature, s.migration, utilisation, s.titulaire, s.iban, s.bic, s.rum);
+        else
+            MajMandat(*mandatCharge, *charge, s.etat, s.rum, s.titulaire, s.iban, s.bic, utilisation, s.signature,
+                      s.migration);
+    } catch (const db::DbDuplicateKey&) {
+        // One mandate in force per reference (the unique key on RUM_ACTIF): told, not the server's words.
+        throw EQorError(MessageRUMEnVigueur(s.rum));
+    }
+    const QByteArray apres = empreinte ? empreinte->Relire(dm_.MyConnection()) : QByteArray();
     trans.Commit();
+    if (empreinte) {
+        // A new debtor's next save from the same window compares with what this one wrote.
+        if (!empreinte->Chargee()) {
+            empreinte->Charger(dm_.MyConnection(), LecturesDebiteur(id));
+        } else {
+            empreinte->Adopter(apres);
+        }
+    }
 }
 
 bool TdmDebiteurs::SuppDebiteur(std::int64_t id, const Question& confirmer, QString& message) {
@@ -585,6 +630,25 @@ bool TdmDebiteurs::SuppDebiteur(std::int64_t id, const Question& confirmer, QStr
 void TdmDebiteurs::RappelerMandat(std::int64_t mandatId, std::int64_t debiteurId) {
     TransactionGuard trans(dm_);
     const db::NamedValues v{{QStringLiteral("d"), I(debiteurId)}};
+    // The history window's checks made again under lock: the debtor's row first (a run writing his
+    // direct debits updates it, so it waits for this recall or this recall sees it), then the
+    // version still his newest one and not lapsed, and no direct debit on the mandate in force.
+    if (!db::Exists(dm_.MyConnection(), QStringLiteral("SELECT 1 FROM DEBITEURS WHERE DEBITEUR_ID = :d FOR UPDATE"), v))
+        throw EEnregistrementModifie();
+    auto q = db::OpenStatement(dm_.MyConnection(),
+                               QStringLiteral("SELECT MANDAT_SEPA_ID, ETAT FROM MANDATS_SEPA WHERE DEBITEUR_ID = :d AND "
+                                              "ETAT <> 'A' AND COALESCE(RUM, '') <> '' ORDER BY MANDAT_SEPA_ID DESC LIMIT 1 "
+                                              "FOR UPDATE"),
+                               v);
+    if (q->IsEmpty() || q->Fields(0).AsLargeInt() != mandatId || texte(*q, "ETAT") == QLatin1String("C"))
+        throw EEnregistrementModifie();
+    if (db::Exists(dm_.MyConnection(),
+                   QStringLiteral("SELECT 1 FROM DEBITEURS D JOIN MANDATS_SEPA M ON M.MANDAT_SEPA_ID = D.MANDAT_SEPA_ID "
+                                  "AND M.ETAT = 'A' JOIN PRELEVEMENTS P ON P.MANDAT_SEPA_ID = M.MANDAT_SEPA_ID WHERE "
+                                  "D.DEBITEUR_ID = :d FOR UPDATE"),
+                   v))
+        throw EEnregistrementModifie();
+    if (avantRappel_) avantRappel_();
     db::Run(dm_.MyConnection(), QStringLiteral("UPDATE DEBITEURS SET MANDAT_SEPA_ID = NULL WHERE DEBITEUR_ID = :d"), v);
     db::Run(dm_.MyConnection(), QStringLiteral("DELETE FROM MANDATS_SEPA WHERE DEBITEUR_ID = :d AND ETAT = 'A'"), v);
     db::Run(dm_.MyConnection(),

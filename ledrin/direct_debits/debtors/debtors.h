@@ -2,9 +2,9 @@
 // The debtors of the direct debits (DEBITEURS), the pupils in their charge (ELEVES) and the versions of
 // their SEPA mandates (MANDATS_SEPA): the data module the debtor windows read and write through. A
 // debtor, his pupils and his mandate rows change together in one transaction (`Enregistrer`), which
-// re-reads the debtor's advance amounts under lock and refuses the save when a run changed them since
-// the window loaded him. No widgets: the windows pass what the user typed and a function that asks
-// the user the questions of a save.
+// compares under lock the debtor's row, his pupils and his mandate rows with what the window loaded
+// and refuses the save when another workstation or a run changed any of them meanwhile. No widgets:
+// the windows pass what the user typed and a function that asks the user the questions of a save.
 #include <QDate>
 #include <QString>
 #include <cstdint>
@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "framework/business_objects_direct_debits.h"
+#include "framework/record_fingerprint.h"
 #include "framework/session_context.h"
 #include "platform/db/query.h"
 #include "platform/db/statement.h"
@@ -70,6 +71,13 @@ QString NumeroEleve(const QString& saisi);
 
 // The refusal of a deletion while the debtor's mandate is in force.
 QString MessageMandatEnCours();
+// The refusal of a modification when the debtor, his pupils or his mandates changed since the window
+// loaded him.
+QString MessageDebiteurModifie();
+// The refusal of a mandate whose reference is already that of a mandate in force.
+QString MessageRUMEnVigueur(const QString& rum);
+// What a save of the debtor rewrites: his row, his pupils and his mandate rows.
+LecturesEnregistrement LecturesDebiteur(std::int64_t debiteurId);
 
 // The mandate state the detail window chose.
 enum class EtatChoisi { Signe = 0, Migre = 1, SansMandat = 2 };
@@ -105,8 +113,10 @@ class TdmDebiteurs {
     // Columns DEBITEUR_ID, NUMERO, LENOM, MONTANT_ECHEANCIER, TOTAV, OK_POUR_PRELEVER, NOM, PRENOM,
     // ETABLISSEMENT_ID, PATRONYME, AVANCES_EX_ANT; selection kinds 0-9 and sorts 0-2.
     db::Query& OuvrirListe(const QString& etablissement, int selection, const QString& valeur, int tri);
-    // The debtor with his current mandate; nullopt when he is gone.
-    std::optional<FicheDebiteur> ChargerDetail(std::int64_t debiteurId, TMandatSEPA* mandat = nullptr);
+    // The debtor with his current mandate; nullopt when he is gone. `empreinte` (the window that will
+    // save him) receives what his save compares, read before the rest.
+    std::optional<FicheDebiteur> ChargerDetail(std::int64_t debiteurId, TMandatSEPA* mandat = nullptr,
+                                               EmpreinteEnregistrement* empreinte = nullptr);
     std::int64_t GetNouveauNumero();
     void ChargerReferentiels(std::int64_t debiteurId, const QString& etablissement, TQualites& qualites,
                              TCategories& categories, TTarifsPrelev& tarifs, TEleves& eleves);
@@ -138,21 +148,31 @@ class TdmDebiteurs {
                    const QDate& signature, const QDate& migration);
 
     // ---- one save, one transaction ----
-    // The debtor, his pupils and his mandate; `charge` is the debtor and mandate as loaded (modification).
-    // Refused (EQorError, nothing written) when a run changed his advances meanwhile or a pupil refuses.
+    // The debtor, his pupils and his mandate; `charge` is the debtor and mandate as loaded
+    // (modification), `empreinte` what ChargerDetail took of him, which a successful save brings up to
+    // date. Refused, nothing written: EEnregistrementModifie (MessageDebiteurModifie) when his row, his
+    // pupils or his mandates changed since (a run moving his advances among them), EQorError when a
+    // pupil or the mandate reference refuses.
     void Enregistrer(const SaisieDebiteur& s, const TDebiteur* charge, const TMandatSEPA* mandatCharge,
-                     const Question& question);
+                     const Question& question, EmpreinteEnregistrement* empreinte = nullptr);
     // The deletion with its checks (a mandate in force, direct debits, receipt lines, then the question
     // on a positive advance total), all made again under lock in the deletion's transaction; true when deleted.
     // `message` receives the refusal to show.
     bool SuppDebiteur(std::int64_t debiteurId, const Question& confirmer, QString& message);
-    // Makes a version of the history the active mandate again, in one transaction.
+    // Makes a version of the history the active mandate again, in one transaction. Refused
+    // (EEnregistrementModifie, nothing written) when, under lock, the version is no longer the
+    // debtor's newest one, is lapsed, or a direct debit used the mandate in force since the history
+    // window showed it.
     void RappelerMandat(std::int64_t mandatId, std::int64_t debiteurId);
+    // Run inside the recall's transaction between its checks and its first write (tests hold the
+    // transaction there while another workstation acts).
+    void SetAvantRappel(std::function<void()> f) { avantRappel_ = std::move(f); }
 
   private:
     TdmMain& dm_;
     SessionContext ctx_;
     std::unique_ptr<db::Query> liste_;
+    std::function<void()> avantRappel_;
 };
 
 }  // namespace qor::ledrin::direct_debits::debtors

@@ -295,6 +295,7 @@ void TfrmDetailDebiteur::afficher() {
         edNumero->setText(numero_);
         charge_ = debtors::FicheDebiteur(id_, numero_, Currency(), QString(), QString());
         mandat_ = debtors::TMandatSEPA();
+        empreinte_.Oublier();
         dm_.ChargerReferentiels(-1, et ? et->code : QString(), qualites_, categories_, tarifs_, eleves_);
         dtDebut->setDate(DateTravail);
         rbSansMandat->setChecked(true);
@@ -302,7 +303,7 @@ void TfrmDetailDebiteur::afficher() {
         totalCreances_ = Currency();
         cbOkPrelevement->setEnabled(et && et->prelevement);
     } else {
-        const auto d = dm_.ChargerDetail(id_, &mandat_);
+        const auto d = dm_.ChargerDetail(id_, &mandat_, &empreinte_);
         if (!d) throw EQorError(L("Ce débiteur n'existe plus."));
         charge_ = *d;
         numero_ = d->NUMERO();
@@ -589,17 +590,14 @@ bool TfrmDetailDebiteur::Valider() {
     s.bic = bic;
     const Currency actuel = montant(edMontantActuel), edite = montant(edMontantEdite);
     try {
-        dm_.Enregistrer(s, s.nouveau ? nullptr : &charge_, s.nouveau ? nullptr : &mandat_, &question);
+        dm_.Enregistrer(s, s.nouveau ? nullptr : &charge_, s.nouveau ? nullptr : &mandat_, &question, &empreinte_);
+    } catch (const EEnregistrementModifie& ex) {
+        // Another user (or a run) changed the debtor, his pupils or his mandates since this form loaded
+        // him: nothing was written, and the form closes so that he is loaded again.
+        MessageDlgQOR(ex.Message(), mtWarning, mbOKOnly, 0);
+        reject();
+        return false;
     } catch (const EQorError& ex) {
-        // Another user (or a run) changed his advances since this form loaded him: nothing was written,
-        // and the form closes so that he is loaded again.
-        if (!s.nouveau && dm_.CumulsModifies(charge_)) {
-            MessageDlgQOR(L("La saisie de ce débiteur ne peut être validée. \rLes informations que vous manipulez ont "
-                            "été modifiées par un autre utilisateur."),
-                          mtWarning, mbOKOnly, 0);
-            reject();
-            return false;
-        }
         return refuser(ex.Message(), Eleves, nullptr);
     }
     if (s.debiteur.OK_POUR_PRELEVER) proposerEcheancier(s.nouveau, actuel, edite);
@@ -908,7 +906,13 @@ bool TfrmMandatsDebiteur::RappelPossible(int ligne) const {
 void TfrmMandatsDebiteur::Rappeler(int ligne) {
     if (!RappelPossible(ligne)) return;
     if (!question(L("Confirmez-vous le rappel de cette version de mandat ?"))) return;
-    dm_.RappelerMandat(versions_[ligne].MANDAT_SEPA_ID, id_);
+    try {
+        dm_.RappelerMandat(versions_[ligne].MANDAT_SEPA_ID, id_);
+    } catch (const EEnregistrementModifie& ex) {
+        // A run used the mandate in force, or the history changed, since the grid was read: shown
+        // again as it now is.
+        MessageDlgQOR(ex.Message(), mtWarning, mbOKOnly, 0);
+    }
     Remplir();
 }
 

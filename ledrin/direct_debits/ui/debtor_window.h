@@ -95,6 +95,8 @@ class TfrmDetailDebiteur : public QDialog {
     std::vector<EtablissementDebiteur> etablissements_;
     debtors::FicheDebiteur charge_;
     debtors::TMandatSEPA mandat_;
+    // What the save compares: the debtor, his pupils and his mandates as this form loaded them.
+    EmpreinteEnregistrement empreinte_;
     debtors::TEleves eleves_;
     TQualites qualites_;
     TCategories categories_;

@@ -517,7 +517,7 @@ bool TfrmDetailBeneficiaire::Preparer(int mode, std::int64_t id, const QString& 
         benef_ = std::make_unique<TBeneficiaire>();
         edRaison->setText(nomInitial);
     } else {
-        benef_ = dm_.RechercheBeneficiaire(id);
+        benef_ = dm_.RechercheBeneficiaire(id, &empreinte_);
         if (!benef_) {
             main_.GetMessage(94);
             return false;
@@ -693,7 +693,7 @@ bool TfrmDetailBeneficiaire::Valider() {
                   QStringLiteral("TfrmDetailBeneficiaire.btOKClick"));
         return false;
     }
-    const TIssueEcriture r = dm_.EnregistrerBeneficiaire(*benef_, {mode_ == 0, etabCharge_, raisonChargee_});
+    const TIssueEcriture r = dm_.EnregistrerBeneficiaire(*benef_, {mode_ == 0, etabCharge_, raisonChargee_, &empreinte_});
     if (!r.Ecrit()) {
         main_.GetMessage(r.message);
         return false;

@@ -164,6 +164,8 @@ class TfrmDetailBeneficiaire : public QDialog {
     std::unique_ptr<TBeneficiaire> benef_;
     QString etabRetour_;
     QString raisonChargee_, etabCharge_;
+    // What the save compares: the beneficiary's row and payees as this window loaded them.
+    EmpreinteEnregistrement empreinte_;
 };
 
 }  // namespace qor::ledrin::payments

@@ -923,11 +923,15 @@ bool TdmCreances::ModifierCreance(const Creance& c, const SaisieCreance& s) {
                         !memeTexte(s.debiteur, c.debiteur) || !memeTexte(s.commentaire, c.commentaire);
     if (!change && !changeEleve) return false;
     TransactionGuard trans(dm_);
-    // What was collected must be what the user saw.
+    // What was collected must be what the user saw, and so must the pupil: his number is written on
+    // the receivable itself, outside the versions, so the version's check would not see another
+    // user's change of it.
     auto q = db::OpenStatement(dm_.MyConnection(),
-                               QStringLiteral("SELECT MONTANT_REALISE FROM CREANCES WHERE CREANCE_ID = :c FOR UPDATE"),
+                               QStringLiteral("SELECT MONTANT_REALISE, NUMERO_ELEVE FROM CREANCES WHERE CREANCE_ID = :c FOR UPDATE"),
                                {{QStringLiteral("c"), static_cast<long long>(c.creanceId)}});
-    if (!q->IsEmpty() && q->Fields(0).AsCurrency() != c.montantRealise) throw EVersionPerimee();
+    if (q->IsEmpty() || q->Fields(0).AsCurrency() != c.montantRealise ||
+        !memeTexte(q->Fields(1).IsNull() ? QString() : q->Fields(1).AsString(), c.numeroEleve))
+        throw EVersionPerimee();
     if (changeEleve) MajCreance(c.creanceId, s.numeroEleve.left(5));
     if (change) {
         TVersionCreance v;
@@ -968,11 +972,15 @@ bool TdmCreances::AnnulerCreance(std::int64_t creanceId, std::int64_t versionCha
 bool TdmCreances::ChangerCompteEnAttente(const Creance& c, std::int64_t compteId) {
     if (compteId == c.compteId) return false;
     TransactionGuard trans(dm_);
-    // In place, but only on the version the user loaded, still current and still pending.
+    // In place, but only on the version the user loaded, still current, still pending and still on the
+    // account the user saw: the change writes no new version, so another user's change of the
+    // account would otherwise be undone.
     if (!db::Exists(dm_.MyConnection(),
                     QStringLiteral("SELECT 1 FROM VERSIONS_CREANCES V JOIN CREANCES C ON C.CREANCE_ID = V.CREANCE_ID "
-                                   "WHERE V.VERSION_CREANCE_ID = :v AND V.ARCHIVE = 'N' AND C.EN_ATTENTE = 'O' FOR UPDATE"),
-                    {{QStringLiteral("v"), static_cast<long long>(c.versionId)}}))
+                                   "WHERE V.VERSION_CREANCE_ID = :v AND V.ARCHIVE = 'N' AND C.EN_ATTENTE = 'O' AND "
+                                   "V.COMPTE_CG_ID <=> :compte FOR UPDATE"),
+                    {{QStringLiteral("v"), static_cast<long long>(c.versionId)},
+                     {QStringLiteral("compte"), c.compteId ? db::Value(static_cast<long long>(c.compteId)) : db::Value()}}))
         throw EVersionPerimee();
     UpdateCompteVersionCreance(c.versionId, compteId);
     trans.Commit();

@@ -205,13 +205,14 @@ class TdmCreances {
     // users entering at once get distinct entry numbers.
     std::int64_t CreerCreance(const SaisieCreance& s, QString* numero = nullptr);
     // A new version when a value differs from the loaded one; false when nothing changed (nothing
-    // written). EVersionPerimee when the loaded version is no longer current or the collected
-    // amount changed.
+    // written). EVersionPerimee when the loaded version is no longer current, or the collected
+    // amount or the pupil changed.
     bool ModifierCreance(const Creance& charge, const SaisieCreance& s);
     // The cancelling version; false when the receivable is no longer outstanding. EVersionPerimee
     // when the loaded version is no longer current.
     bool AnnulerCreance(std::int64_t creanceId, std::int64_t versionChargee);
-    // The account of a pending receivable, in place; false when unchanged.
+    // The account of a pending receivable, in place; false when unchanged. EVersionPerimee when the
+    // loaded version is no longer current and pending on the loaded account.
     bool ChangerCompteEnAttente(const Creance& charge, std::int64_t compteId);
 
     const QString& DerniereErreur() const { return erreur_; }

@@ -16,7 +16,18 @@ std::vector<LettreRelance> TdmDetailRelanceAmiable::OuvrirListe() {
     return r;
 }
 
-std::optional<LettreRelance> TdmDetailRelanceAmiable::ExisteRelance(std::int64_t id) {
+namespace {
+
+// What a save of the template compares: its row.
+LecturesEnregistrement lectures(std::int64_t id) {
+    return {{QStringLiteral("SELECT * FROM LETTRES_RELANCES WHERE LETTRE_RELANCE_ID = :id"),
+             {{QStringLiteral("id"), static_cast<long long>(id)}}}};
+}
+
+}  // namespace
+
+std::optional<LettreRelance> TdmDetailRelanceAmiable::ExisteRelance(std::int64_t id, EmpreinteEnregistrement* empreinte) {
+    if (empreinte) empreinte->Charger(dm_.MyConnection(), lectures(id));
     const QString verrou = dm_.InTransaction() ? QStringLiteral(" FOR UPDATE") : QString();
     auto q = db::OpenStatement(dm_.MyConnection(),
                                QStringLiteral("SELECT LIBELLE, TEXTE FROM LETTRES_RELANCES WHERE LETTRE_RELANCE_ID = :id") + verrou,
@@ -38,7 +49,8 @@ QString TdmDetailRelanceAmiable::TexteRefusStandard() {
 }
 
 std::int64_t TdmDetailRelanceAmiable::EnregistrerRelance(const QString& libelle, const QString& texte, std::int64_t id,
-                                                         Operation operation, int& refus) {
+                                                         Operation operation, int& refus,
+                                                         EmpreinteEnregistrement* empreinte) {
     refus = 0;
     const QString code = libelle.trimmed().toUpper();
     if (operation != Suppression && code.isEmpty()) {
@@ -69,11 +81,23 @@ std::int64_t TdmDetailRelanceAmiable::EnregistrerRelance(const QString& libelle,
             return -1;
         }
         if (operation == Modification) {
+            // The template as the dialog loaded it, under lock (ExisteRelance locked the row): another
+            // user's change since would be undone.
+            if (empreinte) {
+                try {
+                    empreinte->Verifier(cx);
+                } catch (const EEnregistrementModifie&) {
+                    refus = 229;
+                    return -1;
+                }
+            }
             db::Run(cx, QStringLiteral("UPDATE LETTRES_RELANCES SET LIBELLE = :l, TEXTE = :t WHERE LETTRE_RELANCE_ID = :id"),
                     {{QStringLiteral("id"), static_cast<long long>(id)},
                      {QStringLiteral("l"), code},
                      {QStringLiteral("t"), LimiterLignes(texte)}});
+            const QByteArray apres = empreinte ? empreinte->Relire(cx) : QByteArray();
             trans.Commit();
+            if (empreinte) empreinte->Adopter(apres);
             return 1;
         }
         if (db::Exists(cx, QStringLiteral("SELECT 1 FROM EDITIONS_CONTENTIEUX WHERE LETTRE_RELANCE_ID = :id LIMIT 1"),

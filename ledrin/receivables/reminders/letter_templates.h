@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "framework/main_data_module.h"
+#include "framework/record_fingerprint.h"
 
 namespace qor::ledrin::reminders {
 
@@ -24,7 +25,8 @@ class TdmDetailRelanceAmiable {
 
     // Every template, by id (the order they were made in).
     std::vector<LettreRelance> OuvrirListe();
-    std::optional<LettreRelance> ExisteRelance(std::int64_t id);
+    // `empreinte` (the dialog that will save it) receives what its save compares, read first.
+    std::optional<LettreRelance> ExisteRelance(std::int64_t id, EmpreinteEnregistrement* empreinte = nullptr);
     static bool EstStandard(const QString& libelle) { return libelle.trimmed().toUpper() == QLatin1String("STANDARD"); }
     // The first twenty lines of a text.
     static QString LimiterLignes(const QString& texte);
@@ -32,11 +34,12 @@ class TdmDetailRelanceAmiable {
     enum Operation { Ajout = 0, Modification = 1, Suppression = 2 };
     // One transaction per call. Ajout: the new id; Modification: 1; Suppression: 0. A refusal
     // writes nothing, answers -1 and gives the catalogue message in `refus` (358 empty code, 373
-    // the template is gone, 359 deletion of a used template, 384 the code exists already), or
-    // kRefusStandard for a change of "STANDARD".
+    // the template is gone, 359 deletion of a used template, 384 the code exists already, 229 a
+    // modification of a template another user changed since the dialog's `empreinte` was taken), or
+    // kRefusStandard for a change of "STANDARD". A modification written brings `empreinte` up to date.
     static constexpr int kRefusStandard = -1;
     std::int64_t EnregistrerRelance(const QString& libelle, const QString& texte, std::int64_t id, Operation operation,
-                                    int& refus);
+                                    int& refus, EmpreinteEnregistrement* empreinte = nullptr);
     static QString TexteRefusStandard();
 
   private:

@@ -97,26 +97,27 @@ TEST_F(Debiteurs, ChangesOfASignedMandate) {
 
     // Saved again unchanged: no row.
     TMandatSEPA m;
-    auto charge = dm.ChargerDetail(id, &m);
+    qor::EmpreinteEnregistrement empreinte;
+    auto charge = dm.ChargerDetail(id, &m, &empreinte);
     ASSERT_TRUE(charge);
     SaisieDebiteur meme = s;
     meme.nouveau = false;
     meme.debiteur = *charge;
-    dm.Enregistrer(meme, &*charge, &m, {});
+    dm.Enregistrer(meme, &*charge, &m, {}, &empreinte);
     EXPECT_EQ(Entier(QStringLiteral("SELECT COUNT(*) FROM MANDATS_SEPA WHERE DEBITEUR_ID = %1").arg(id)), 1);
 
     // Only the BIC changed: the row superseded, a new one in force never used.
     SaisieDebiteur bic = meme;
     bic.bic = QStringLiteral("CCBPFRPPXXX");
-    dm.Enregistrer(bic, &*charge, &m, {});
+    dm.Enregistrer(bic, &*charge, &m, {}, &empreinte);
     EXPECT_EQ(mandats(id), QStringLiteral("M|S|%1|BDFEFRPPCCT|2018-03-05\nA|S|%1|CCBPFRPPXXX|-").arg(s.rum));
 
     // Revoked: "R", and a current "N" row outside the history.
-    charge = dm.ChargerDetail(id, &m);
+    charge = dm.ChargerDetail(id, &m, &empreinte);
     SaisieDebiteur revoque = bic;
     revoque.debiteur = *charge;
     revoque.etat = EtatChoisi::SansMandat;
-    dm.Enregistrer(revoque, &*charge, &m, {});
+    dm.Enregistrer(revoque, &*charge, &m, {}, &empreinte);
     EXPECT_EQ(Lignes(QStringLiteral("SELECT ETAT FROM MANDATS_SEPA WHERE DEBITEUR_ID = %1 ORDER BY MANDAT_SEPA_ID").arg(id)),
               QStringLiteral("M\nR\nN"));
     const auto histoire = dm.OuvrirHistoriqueMandats(id);
@@ -205,13 +206,19 @@ TEST_F(Debiteurs, TwoPupilsNumberedAlikeOneRefused) {
 TEST_F(Debiteurs, ASaveIsRefusedWhenARunMovedTheAdvances) {
     const auto id = AjouterDebiteur(Debiteur(QStringLiteral("AVANCE")));
     TMandatSEPA m;
-    auto charge = dm.ChargerDetail(id, &m);
+    qor::EmpreinteEnregistrement empreinte;
+    auto charge = dm.ChargerDetail(id, &m, &empreinte);
     ASSERT_TRUE(charge);
     Sql(QStringLiteral("UPDATE DEBITEURS SET VERSE = VERSE + 30 WHERE DEBITEUR_ID = %1").arg(id));  // a run, meanwhile
     SaisieDebiteur s;
     s.debiteur = *charge;
     s.debiteur.SetNom(QStringLiteral("AUTRE"));
-    EXPECT_THROW(dm.Enregistrer(s, &*charge, &m, {}), qor::EQorError);
+    try {
+        dm.Enregistrer(s, &*charge, &m, {}, &empreinte);
+        ADD_FAILURE() << "saved";
+    } catch (const qor::EEnregistrementModifie& e) {
+        EXPECT_EQ(e.Message(), MessageDebiteurModifie());
+    }
     EXPECT_EQ(Texte(QStringLiteral("SELECT CONCAT(NOM, '|', VERSE) FROM DEBITEURS WHERE DEBITEUR_ID = %1").arg(id)),
               QStringLiteral("AVANCE|30.0000"));
 }
@@ -256,12 +263,13 @@ TEST_F(Debiteurs, TheSaveStoresOneFormOfTheIBANAndRefusesAWrongKey) {
         dm.Enregistrer(s, nullptr, nullptr, {});
         EXPECT_EQ(Texte(QStringLiteral("SELECT IBAN FROM MANDATS_SEPA WHERE DEBITEUR_ID = %1").arg(id)), QString::fromUtf8(c.stocke));
         TMandatSEPA m;
-        auto charge = dm.ChargerDetail(id, &m);
+        qor::EmpreinteEnregistrement empreinte;
+        auto charge = dm.ChargerDetail(id, &m, &empreinte);
         ASSERT_TRUE(charge);
         SaisieDebiteur meme = s;
         meme.nouveau = false;
         meme.debiteur = *charge;
-        dm.Enregistrer(meme, &*charge, &m, {});  // the typed form again
+        dm.Enregistrer(meme, &*charge, &m, {}, &empreinte);  // the typed form again
         EXPECT_EQ(Entier(QStringLiteral("SELECT COUNT(*) FROM MANDATS_SEPA WHERE DEBITEUR_ID = %1").arg(id)), 1);
     }
 }

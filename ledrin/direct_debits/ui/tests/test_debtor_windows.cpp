@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <thread>
 #include <functional>
 #include <utility>
 #include <QLineEdit>
@@ -25,6 +26,8 @@
 #include "ledrin/direct_debits/ui/pupil_window.h"
 #include "db/testing/books_balanced.h"
 #include "framework/ui/tests/support_application.h"
+#include "db/testing/test_database.h"
+#include "pilvo/expenses/tests/lock_wait.h"
 
 using namespace debits_test;
 using namespace qor::ledrin::direct_debits::ui;
@@ -628,6 +631,209 @@ TEST_F(FenetresDebiteurs, ASaveAfterARunChangedTheAdvancesIsRefused) {
               QStringLiteral("0|40.00"));
 }
 
+// Answers Yes to every question of a save (the mandate's change, a pupil's removal).
+struct OuiATout : qor::ScriptedMessageDialog {
+    std::function<void()> pendant;  // run once when the recall is asked
+    int Execute(const qor::MessageRequest& r) override {
+        if (pendant && r.text.startsWith(QStringLiteral("Confirmez-vous le rappel"))) std::exchange(pendant, {})();
+        if (r.kind == qor::mtConfirmation && PendingAnswers() == 0) QueueAnswer(qor::mrYes);
+        return ScriptedMessageDialog::Execute(r);
+    }
+};
+
+// Two workstations open the same debtor; A saves first. B's save is refused with the form's
+// concurrency message and closes the form, writing nothing (A's row, pupils and mandate versions as A
+// left them); B opens him again, types his change again and saves: accepted, A's change kept.
+TEST_F(FenetresDebiteurs, TheLaterOfTwoSavesOfADebtorIsRefusedThenAcceptedAfterAReload) {
+    OuiATout dialogue;
+    qor::ScopedMessageDialog installe{dialogue};
+    Poste autre;
+    debtors::TdmDebiteurs dm2(*autre.dm, College());
+    using Saisie = std::function<void(TfrmDetailDebiteur&)>;
+    const Saisie eleve = [](TfrmDetailDebiteur& w) {
+        w.executeur = [](TfrmDetailEleve& f) {
+            f.edNumero->setText(QStringLiteral("77"));
+            f.edNom->setText(QStringLiteral("NOUVEL"));
+            f.edPrenom->setText(QStringLiteral("Eleve"));
+            f.cbQualite->setCurrentIndex(f.cbQualite->findData(QStringLiteral("2")));
+            return static_cast<int>(QDialog::Accepted);
+        };
+        w.AjouterEleve();
+        w.edIBAN->setText(QStringLiteral("FR7630004000031234567890143"));
+    };
+    const Saisie retrait = [](TfrmDetailDebiteur& w) {
+        w.sgEleves->setCurrentCell(0, 0);
+        w.SupprimerEleve();
+    };
+    const Saisie adresse = [](TfrmDetailDebiteur& w) { w.edAdresse1->setText(QStringLiteral("3 RUE NEUVE")); };
+    const Saisie bicA = [](TfrmDetailDebiteur& w) { w.edBIC->setText(QStringLiteral("CCBPFRPPXXX")); };
+    const Saisie bicB = [](TfrmDetailDebiteur& w) { w.edBIC->setText(QStringLiteral("AGRIFRPPXXX")); };
+    const Saisie commentaire = [](TfrmDetailDebiteur& w) { w.edCommentaire->setText(QStringLiteral("RAPPELER")); };
+    const Saisie iban = [](TfrmDetailDebiteur& w) { w.edIBAN->setText(QStringLiteral("FR7630006000011234567890189")); };
+    const struct Cas {
+        const char* quoi;
+        Saisie a, b;
+        // What A changed, which B's accepted save keeps.
+        const char* garde;
+    } cas[] = {
+        {"A adds a pupil and changes the IBAN, B the comment", eleve, commentaire,
+         "(SELECT GROUP_CONCAT(NUMERO ORDER BY NUMERO) FROM ELEVES E WHERE E.DEBITEUR_ID = D.DEBITEUR_ID)"},
+        {"A removes a pupil, B the comment", retrait, commentaire,
+         "(SELECT COUNT(*) FROM ELEVES E WHERE E.DEBITEUR_ID = D.DEBITEUR_ID)"},
+        {"A the address, B the comment", adresse, commentaire, "D.ADRESSE_1"},
+        {"both the BIC", bicA, bicB,
+         "(SELECT COUNT(*) FROM MANDATS_SEPA M WHERE M.DEBITEUR_ID = D.DEBITEUR_ID AND M.ETAT = 'A')"},
+        {"A the comment, B the IBAN", commentaire, iban, "D.COMMENTAIRE"},
+    };
+    int n = 0;
+    for (const Cas& k : cas) {
+        SCOPED_TRACE(k.quoi);
+        ++n;
+        Debiteur deb(QStringLiteral("PARTAGE%1").arg(n), QStringLiteral("RUMP%1").arg(n));
+        deb.titulaire = QStringLiteral("PARTAGE Jean");
+        const long long d = AjouterDebiteur(deb);
+        AjouterEleve(d, QStringLiteral("%1").arg(n, 5, 10, QLatin1Char('0')), QStringLiteral("2"));
+        // Everything the save writes: the debtor's row, his pupils, his mandate versions.
+        const auto etat = [d] {
+            return Lignes(QStringLiteral("SELECT CONCAT_WS('|', NOM, ADRESSE_1, COMMENTAIRE, VERSE) FROM DEBITEURS WHERE "
+                                         "DEBITEUR_ID = %1 UNION ALL SELECT CONCAT_WS('|', NUMERO, NOM) FROM (SELECT * FROM "
+                                         "ELEVES WHERE DEBITEUR_ID = %1 ORDER BY NUMERO) E UNION ALL SELECT CONCAT_WS('|', "
+                                         "ETAT, IBAN, BIC) FROM (SELECT * FROM MANDATS_SEPA WHERE DEBITEUR_ID = %1 ORDER BY "
+                                         "MANDAT_SEPA_ID) M")
+                             .arg(d));
+        };
+        const auto garde = [&] {
+            return Texte(QStringLiteral("SELECT %1 FROM DEBITEURS D WHERE D.DEBITEUR_ID = %2").arg(QString::fromUtf8(k.garde)).arg(d));
+        };
+        const QString avant = etat();
+        TfrmDetailDebiteur a(*poste.dm, dm, qor::fmModification, d);
+        TfrmDetailDebiteur b(*autre.dm, dm2, qor::fmModification, d);
+        k.a(a);
+        ASSERT_TRUE(a.Valider());
+        const QString apresA = etat(), gardeA = garde();
+        ASSERT_NE(apresA, avant);
+        k.b(b);
+        dialogue.Clear();
+        EXPECT_FALSE(b.Valider());
+        EXPECT_EQ(b.result(), QDialog::Rejected);
+        EXPECT_EQ(dialogue.Last().text, qor::PrepareMessageText(debtors::MessageDebiteurModifie()));
+        EXPECT_EQ(etat(), apresA);
+        EXPECT_FALSE(autre.dm->InTransaction());
+
+        TfrmDetailDebiteur encore(*autre.dm, dm2, qor::fmModification, d);
+        k.b(encore);
+        ASSERT_TRUE(encore.Valider());
+        EXPECT_NE(etat(), apresA);
+        EXPECT_EQ(garde(), gardeA);
+        EXPECT_EQ(Entier(QStringLiteral("SELECT COUNT(*) FROM MANDATS_SEPA WHERE DEBITEUR_ID = %1 AND ETAT = 'A'").arg(d)), 1);
+    }
+}
+
+// The mandate reference is already that of another mandate in force: told in French, nothing of the
+// save written (the server's unique key on the reference in force refuses it in English).
+TEST_F(FenetresDebiteurs, AReferenceAlreadyInForceIsToldAndNothingIsWritten) {
+    OuiATout dialogue;
+    qor::ScopedMessageDialog installe{dialogue};
+    AjouterDebiteur(Debiteur(QStringLiteral("AUTRE"), QStringLiteral("RUMPRISE")));
+    Debiteur deb(QStringLiteral("ARNAUD"), QStringLiteral("RUMA"));
+    deb.titulaire = QStringLiteral("ARNAUD Jean");
+    const long long d = AjouterDebiteur(deb);
+    TfrmDetailDebiteur w(*poste.dm, dm, qor::fmModification, d);
+    w.edBIC->setText(QStringLiteral("CCBPFRPPXXX"));
+    w.edCommentaire->setText(QStringLiteral("CHANGE"));
+    w.edRUM->setText(QStringLiteral("RUMPRISE"));
+    EXPECT_FALSE(w.Valider());
+    EXPECT_EQ(dialogue.Last().text, qor::PrepareMessageText(debtors::MessageRUMEnVigueur(QStringLiteral("RUMPRISE"))));
+    EXPECT_EQ(Lignes(QStringLiteral("SELECT CONCAT_WS('|', COALESCE(D.COMMENTAIRE, '-'), M.ETAT, M.RUM, M.BIC) FROM DEBITEURS D "
+                                    "JOIN MANDATS_SEPA M ON M.DEBITEUR_ID = D.DEBITEUR_ID WHERE D.DEBITEUR_ID = %1")
+                         .arg(d)),
+              QStringLiteral("-|A|RUMA|BDFEFRPPCCT"));
+}
+
+// The history shows its newest version recallable; while the user is asked to confirm, a run on
+// another workstation debits the mandate in force: the recall's own check under lock refuses it,
+// nothing changes, and the history shows the version no longer recallable.
+TEST_F(FenetresDebiteurs, ARecallAfterARunUsedTheMandateMeanwhileIsRefused) {
+    OuiATout dialogue;
+    qor::ScopedMessageDialog installe{dialogue};
+    Debiteur deb(QStringLiteral("ARNAUD"), QStringLiteral("RUMA"));
+    deb.titulaire = QStringLiteral("ARNAUD Jean");
+    const long long d = AjouterDebiteur(deb);
+    {
+        TfrmDetailDebiteur w(*poste.dm, dm, qor::fmModification, d);
+        w.edBIC->setText(QStringLiteral("CCBPFRPPXXX"));
+        ASSERT_TRUE(w.Valider());
+    }
+    const long long echeance = AjouterEcheance(QStringLiteral("0750002B"), QDate(2018, 6, 5));
+    const QString mandats = QStringLiteral("SELECT CONCAT_WS('|', ETAT, BIC) FROM MANDATS_SEPA WHERE DEBITEUR_ID = %1 ORDER BY "
+                                           "ETAT").arg(d);
+    ASSERT_EQ(Lignes(mandats), QStringLiteral("A|CCBPFRPPXXX\nM|BDFEFRPPCCT"));
+    TfrmMandatsDebiteur h(dm, d, false);
+    ASSERT_TRUE(h.RappelPossible(0));
+    // The run, on the test's own connection: another workstation.
+    dialogue.pendant = [&] {
+        Sql(QStringLiteral("INSERT INTO PRELEVEMENTS (PRELEVEMENT_ID, DEBITEUR_ID, ECHEANCE_PRELEVEMENT_ID, MANDAT_SEPA_ID, "
+                           "M_PRELEVE) SELECT 1, DEBITEUR_ID, %2, MANDAT_SEPA_ID, 10 FROM DEBITEURS WHERE DEBITEUR_ID = %1")
+                .arg(d)
+                .arg(echeance));
+    };
+    h.Rappeler(0);
+    EXPECT_FALSE(dialogue.pendant);
+    EXPECT_EQ(dialogue.Last().text, qor::PrepareMessageText(qor::EEnregistrementModifie::Texte()));
+    EXPECT_EQ(Lignes(mandats), QStringLiteral("A|CCBPFRPPXXX\nM|BDFEFRPPCCT"));
+    EXPECT_FALSE(h.RappelPossible(0));
+    EXPECT_FALSE(poste.dm->InTransaction());
+}
+
+// The recall holds the debtor under lock from its checks to its commit: a run reaching him in
+// between waits, then debits the mandate the recall left in force; none of his direct debits is left
+// on a mandate the recall deleted.
+TEST_F(FenetresDebiteurs, ARunReachingTheDebtorDuringARecallWaitsForIt) {
+    OuiATout dialogue;
+    qor::ScopedMessageDialog installe{dialogue};
+    Debiteur deb(QStringLiteral("ARNAUD"), QStringLiteral("RUMA"));
+    deb.titulaire = QStringLiteral("ARNAUD Jean");
+    const long long d = AjouterDebiteur(deb);
+    {
+        TfrmDetailDebiteur w(*poste.dm, dm, qor::fmModification, d);
+        w.edBIC->setText(QStringLiteral("CCBPFRPPXXX"));
+        ASSERT_TRUE(w.Valider());
+    }
+    const long long echeance = AjouterEcheance(QStringLiteral("0750002B"), QDate(2018, 6, 5));
+    // The run, on a connection of its own: it updates the debtor's advances, then debits the mandate
+    // the debtor points at.
+    auto connexionRun = qor::testing::TestDatabase::Instance().ConnectApp();
+    auto administrateur = qor::testing::TestDatabase::Instance().ConnectAdmin();
+    std::thread run;
+    dm.SetAvantRappel([&] {
+        run = std::thread([&] {
+            auto& c = *connexionRun;
+            c.Execute(QStringLiteral("START TRANSACTION"));
+            qor::db::Run(c, QStringLiteral("UPDATE DEBITEURS SET VERSE = VERSE + 10 WHERE DEBITEUR_ID = :d"),
+                         {{QStringLiteral("d"), d}});
+            qor::db::Run(c,
+                         QStringLiteral("INSERT INTO PRELEVEMENTS (PRELEVEMENT_ID, DEBITEUR_ID, ECHEANCE_PRELEVEMENT_ID, "
+                                        "MANDAT_SEPA_ID, M_PRELEVE) SELECT 1, DEBITEUR_ID, :e, MANDAT_SEPA_ID, 10 FROM "
+                                        "DEBITEURS WHERE DEBITEUR_ID = :d"),
+                         {{QStringLiteral("d"), d}, {QStringLiteral("e"), echeance}});
+            c.Execute(QStringLiteral("COMMIT"));
+        });
+        EXPECT_TRUE(qor::testing::AttendreVerrou(*administrateur, connexionRun->ConnectionId(),
+                                                 QStringLiteral("UPDATE DEBITEURS SET VERSE%")));
+    });
+    TfrmMandatsDebiteur h(dm, d, false);
+    ASSERT_TRUE(h.RappelPossible(0));
+    h.Rappeler(0);
+    ASSERT_TRUE(run.joinable());
+    run.join();
+    dm.SetAvantRappel({});
+    EXPECT_EQ(Lignes(QStringLiteral("SELECT CONCAT_WS('|', M.ETAT, M.BIC, D.VERSE) FROM PRELEVEMENTS P JOIN MANDATS_SEPA M ON "
+                                    "M.MANDAT_SEPA_ID = P.MANDAT_SEPA_ID JOIN DEBITEURS D ON D.DEBITEUR_ID = P.DEBITEUR_ID "
+                                    "WHERE P.DEBITEUR_ID = %1")
+                         .arg(d)),
+              QStringLiteral("A|BDFEFRPPCCT|10.0000"));
+}
+
 // The list's deletion as a table: a signed mandate never used refuses it before any question and
 // deletes nothing; a debtor without mandate is asked about by number and name, then deleted.
 TEST_F(FenetresDebiteurs, TheListDeletesOnlyADebtorWithoutAMandateInForce) {
@@ -681,7 +887,8 @@ TEST_F(FenetresDebiteurs, AMandateSignedElsewhereDuringTheQuestionKeepsTheDebtor
     qor::ScopedMessageDialog installe{dialogue};
     dialogue.pendant = [&] {
         debtors::SaisieDebiteur s;
-        const auto charge = dm2.ChargerDetail(d);
+        qor::EmpreinteEnregistrement empreinte;
+        const auto charge = dm2.ChargerDetail(d, nullptr, &empreinte);
         ASSERT_TRUE(charge.has_value());
         s.debiteur = *charge;
         s.etat = debtors::EtatChoisi::Signe;
@@ -690,7 +897,7 @@ TEST_F(FenetresDebiteurs, AMandateSignedElsewhereDuringTheQuestionKeepsTheDebtor
         s.titulaire = QStringLiteral("BERNARD Jean");
         s.iban = QStringLiteral("FR7630001007941234567890185");
         s.bic = QStringLiteral("BDFEFRPPCCT");
-        dm2.Enregistrer(s, &*charge, nullptr, [](const QString&) { return true; });
+        dm2.Enregistrer(s, &*charge, nullptr, [](const QString&) { return true; }, &empreinte);
     };
     auto* w = TfrmVisuDebiteurs::ShowCreate(U("Débiteurs du prélèvement automatique"), qor::fmReadWrite);
     ASSERT_NE(w, nullptr);

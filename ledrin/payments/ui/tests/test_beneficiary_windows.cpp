@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <functional>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
@@ -72,7 +73,12 @@ class Fenetres : public ::testing::Test {
         CodeMetropole = zone_;
     }
     std::unique_ptr<TfrmDetailBeneficiaire> fenetre(int mode, std::int64_t id = 0) {
-        auto w = std::make_unique<TfrmDetailBeneficiaire>(*poste.dm, dm, kEtablissements);
+        return fenetreDe(*poste.dm, dm, mode, id);
+    }
+    // The window on a workstation's own main data module and beneficiaries module.
+    std::unique_ptr<TfrmDetailBeneficiaire> fenetreDe(TdmMain& main, TdmBeneficiaire& module, int mode,
+                                                      std::int64_t id = 0) {
+        auto w = std::make_unique<TfrmDetailBeneficiaire>(main, module, kEtablissements);
         w->demanderMemeCompte = [this](const QString& compte, const QStringList& lignes) {
             memeCompte << compte + QStringLiteral(": ") + lignes.join(QLatin1Char(','));
             return reponseMemeCompte;
@@ -435,6 +441,94 @@ TEST_F(Fenetres, ModificationSavesAndKeepsTheOtherUsersChange) {
     EXPECT_EQ(box.Last().text, poste.dm->GetMessageTexte(240));
     EXPECT_EQ(Texte("SELECT ADRESSE1 FROM BENEFICIAIRES_PAIEMENTS WHERE BENEFICIAIRE_PAIEMENT_ID = 1"),
               QStringLiteral("2 RUE NEUVE"));
+}
+
+// Two workstations open the same beneficiary; A saves first. B's save is refused with 240 and writes
+// nothing (A's row and payees as A left them), the window staying open with what B typed; B opens it
+// again, types his change again and saves: accepted, A's change kept.
+TEST_F(Fenetres, TheLaterOfTwoSavesOfABeneficiaryIsRefusedThenAcceptedAfterAReload) {
+    Poste autre;
+    TdmBeneficiaire dm2{*autre.dm, College()};
+    using Saisie = std::function<void(TfrmDetailBeneficiaire&)>;
+    const auto destinataire = [](const char* ville) -> Saisie {
+        return [ville](TfrmDetailBeneficiaire& w) {
+            w.editerDestinataire = [ville](int, TDestinataire& d, const TBeneficiaire&, int) {
+                d.Setville(QString::fromLatin1(ville));
+                return true;
+            };
+            w.ModifierDestinataire(0);
+        };
+    };
+    const Saisie ajout = [](TfrmDetailBeneficiaire& w) {
+        w.editerDestinataire = [](int, TDestinataire& d, const TBeneficiaire&, int) {
+            d.Setraison_sociale(QStringLiteral("BANQUE"));
+            return true;
+        };
+        w.Ajouter();
+    };
+    const Saisie retrait = [this](TfrmDetailBeneficiaire& w) {
+        box.QueueAnswer(mrYes);
+        w.SupprimerDestinataire(0);
+    };
+    const Saisie ville = [](TfrmDetailBeneficiaire& w) { w.edVille->setText(QStringLiteral("LYON")); };
+    const Saisie adresse = [](TfrmDetailBeneficiaire& w) { w.edAdresse1->setText(QStringLiteral("3 RUE NEUVE")); };
+    const struct Cas {
+        const char* quoi;
+        Saisie a, b;
+        const char* garde;  // what A changed, which B's accepted save keeps
+    } cas[] = {
+        {"A adds a payee, B the address", ajout, adresse,
+         "(SELECT GROUP_CONCAT(RAISON_SOCIALE ORDER BY RAISON_SOCIALE) FROM DESTINATAIRES_PAIEMENTS D WHERE "
+         "D.BENEFICIAIRE_PAIEMENT_ID = B.BENEFICIAIRE_PAIEMENT_ID)"},
+        {"A a payee's town, B the address", destinataire("LILLE"), adresse,
+         "(SELECT GROUP_CONCAT(VILLE) FROM DESTINATAIRES_PAIEMENTS D WHERE D.BENEFICIAIRE_PAIEMENT_ID = "
+         "B.BENEFICIAIRE_PAIEMENT_ID)"},
+        {"A removes the payee, B changes its town and the address", retrait,
+         [&](TfrmDetailBeneficiaire& w) {
+             destinataire("NANTES")(w);
+             adresse(w);
+         },
+         "(SELECT COUNT(*) FROM DESTINATAIRES_PAIEMENTS D WHERE D.BENEFICIAIRE_PAIEMENT_ID = B.BENEFICIAIRE_PAIEMENT_ID)"},
+        {"A the town, B the address", ville, adresse, "B.VILLE"},
+    };
+    for (const Cas& k : cas) {
+        SCOPED_TRACE(k.quoi);
+        PreparerBase();
+        Sql("INSERT INTO BENEFICIAIRES_PAIEMENTS (BENEFICIAIRE_PAIEMENT_ID, ETABLISSEMENT_ID, NUMERO, ORIGINE, "
+            "RAISON_SOCIALE, VILLE) VALUES (1, '0750002B', '90001B', 'C', 'PREMIER', 'PARIS')");
+        Sql("INSERT INTO DESTINATAIRES_PAIEMENTS (DESTINATAIRE_PAIEMENT_ID, BENEFICIAIRE_PAIEMENT_ID, RAISON_SOCIALE, "
+            "VILLE) VALUES (5, 1, 'FACTOR', 'PARIS')");
+        const auto etat = [] {
+            return Lignes("SELECT CONCAT_WS('|', RAISON_SOCIALE, ADRESSE1, VILLE) FROM BENEFICIAIRES_PAIEMENTS UNION ALL "
+                          "SELECT CONCAT_WS('|', RAISON_SOCIALE, VILLE) FROM (SELECT * FROM DESTINATAIRES_PAIEMENTS "
+                          "ORDER BY RAISON_SOCIALE) D");
+        };
+        const auto garde = [&] {
+            return Texte(QStringLiteral("SELECT %1 FROM BENEFICIAIRES_PAIEMENTS B WHERE B.BENEFICIAIRE_PAIEMENT_ID = 1")
+                             .arg(QString::fromUtf8(k.garde)));
+        };
+        const QString avant = etat();
+        auto a = fenetre(1, 1);
+        auto b = fenetreDe(*autre.dm, dm2, 1, 1);
+        k.a(*a);
+        ASSERT_TRUE(a->Valider());
+        const QString apresA = etat(), gardeA = garde();
+        ASSERT_NE(apresA, avant);
+        k.b(*b);
+        const QString tapeB = b->edAdresse1->text();
+        box.Clear();
+        EXPECT_FALSE(b->Valider());
+        EXPECT_EQ(box.Last().text, poste.dm->GetMessageTexte(240));
+        EXPECT_EQ(etat(), apresA);
+        EXPECT_EQ(b->edAdresse1->text(), tapeB);
+        EXPECT_FALSE(autre.dm->InTransaction());
+
+        auto encore = fenetreDe(*autre.dm, dm2, 1, 1);
+        k.b(*encore);
+        ASSERT_TRUE(encore->Valider());
+        EXPECT_NE(etat(), apresA);
+        EXPECT_EQ(garde(), gardeA);
+    }
 }
 
 // The miscellaneous creditors show no payee; a beneficiary, or a payee, already used in a payment

@@ -57,7 +57,7 @@ TfrmDetailRelanceAmiable::TfrmDetailRelanceAmiable(TdmDetailRelanceAmiable& dm, 
             }));
     connect(btAnnuler, &QPushButton::clicked, this, &QDialog::reject);
     if (mode_ == Creation) return;
-    const auto lettre = dm_.ExisteRelance(id_);
+    const auto lettre = dm_.ExisteRelance(id_, &empreinte_);
     if (!lettre) {
         charge_ = false;
         MessageDlgQOR(dmMain()->GetMessageTexte(360), mtWarning, mbOKOnly, 0);
@@ -78,7 +78,7 @@ bool TfrmDetailRelanceAmiable::Enregistrer() {
     int refus = 0;
     const auto r = dm_.EnregistrerRelance(edLibelle->text(), edTexte->toPlainText(), id_,
                                           mode_ == Creation ? TdmDetailRelanceAmiable::Ajout : TdmDetailRelanceAmiable::Modification,
-                                          refus);
+                                          refus, mode_ == Modification ? &empreinte_ : nullptr);
     if (refus == TdmDetailRelanceAmiable::kRefusStandard && r == -1) {
         MessageDlgQOR(TdmDetailRelanceAmiable::TexteRefusStandard(), mtWarning, mbOKOnly, 0);
         return false;

@@ -40,6 +40,8 @@ class TfrmDetailRelanceAmiable : public QDialog {
     Mode mode_;
     std::int64_t id_;
     bool charge_ = true;
+    // The template as this dialog loaded it (modification).
+    EmpreinteEnregistrement empreinte_;
 };
 
 class TfrmVisuRelanceAmiable : public QDialog {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <functional>
 #include <QFile>
 #include <QKeyEvent>
 #include <QPointer>
@@ -489,4 +490,99 @@ TEST_F(Fenetres, ALitigatedReceivableSentOnlineIsToBeSentAgain) {
     }
     Sql(QStringLiteral("UPDATE ETABLISSEMENTS SET TELEPAIEMENT = 'N' WHERE ETABLISSEMENT_ID = '0750002B'"));
     Sql(QStringLiteral("DELETE FROM TRANSFERTS_TP"));
+}
+
+// Two workstations open the same receivable; A saves first. B's save is refused with 229 and writes
+// nothing, the window staying open; B opens it again, types again and saves: accepted. The version
+// check holds for what goes into a new version; the pupil of a hand-entered pupil receivable and the
+// account of a pending one, written outside a new version, are compared under lock too.
+TEST_F(Fenetres, TheLaterOfTwoSavesOfAReceivableIsRefusedThenAcceptedAfterAReload) {
+    Sql(QStringLiteral("UPDATE ETABLISSEMENTS SET PRELEVEMENT = 'O' WHERE ETABLISSEMENT_ID = '0750002B'"));
+    Sql(QStringLiteral("DELETE FROM ELEVES WHERE ELEVE_ID IN (990012, 990014, 990015)"));
+    Sql(QStringLiteral("DELETE FROM DEBITEURS WHERE DEBITEUR_ID IN (990012, 990014, 990015)"));
+    Sql(QString::fromUtf8("INSERT INTO DEBITEURS (DEBITEUR_ID, ETABLISSEMENT_ID, NUMERO, NOM, PRENOM, OK_POUR_PRELEVER, "
+                          "DEBUT_PRELEV) VALUES (990012, '0750002B', 'D12', 'MARTIN', 'Paul', 'O', '2018-01-01'), "
+                          "(990014, '0750002B', 'D14', 'PETIT', 'Luc', 'O', '2018-01-01'), "
+                          "(990015, '0750002B', 'D15', 'ROUX', 'Ana', 'O', '2018-01-01')"));
+    Sql(QString::fromUtf8("INSERT INTO ELEVES (ELEVE_ID, ETABLISSEMENT_ID, NUMERO, NOM, PRENOM, DEBITEUR_ID) VALUES "
+                          "(990012, '0750002B', '00012', 'MARTIN', 'Léa', 990012), "
+                          "(990014, '0750002B', '00014', 'PETIT', 'Tom', 990014), "
+                          "(990015, '0750002B', '00015', 'ROUX', 'Zoé', 990015)"));
+    Poste autre;
+    TdmCreances dmA(*poste.dm, College()), dmB(*autre.dm, College());
+    using Saisie = std::function<void(TfrmDetailCreance&)>;
+    const auto montant = [](int euros) -> Saisie {
+        return [euros](TfrmDetailCreance& f) { f.edMontant->SetValue(Currency::fromUnits(euros)); };
+    };
+    const auto compte = [](const char* numero) -> Saisie {
+        return [numero](TfrmDetailCreance& f) {
+            f.cbCompte->setCurrentIndex(f.cbCompte->findText(QString::fromLatin1(numero), Qt::MatchStartsWith));
+        };
+    };
+    const auto eleve = [](const char* numero) -> Saisie {
+        return [numero](TfrmDetailCreance& f) {
+            f.cbNumEleve->setCurrentIndex(f.cbNumEleve->findText(QString::fromLatin1(numero), Qt::MatchStartsWith));
+        };
+    };
+    const Saisie reference = [](TfrmDetailCreance& f) { f.edReference->setText(QStringLiteral("LOCATION SALLE")); };
+    const auto divers = [this] { return creer(); };
+    const auto enAttente = [this] {
+        const auto id = creer();
+        Sql(QStringLiteral("UPDATE CREANCES SET EN_ATTENTE = 'O' WHERE CREANCE_ID = %1").arg(id));
+        return id;
+    };
+    const auto pupille = [this, &dmA] {
+        SaisieCreance s;
+        s.etablissementId = QString::fromLatin1(kCollege);
+        s.origine = QStringLiteral("1");
+        s.compteId = comptes.frais;
+        s.montant = Currency::fromUnits(90);
+        s.reference = QStringLiteral("PENSION");
+        s.prelevement = true;
+        s.numeroEleve = QStringLiteral("00012");
+        return dmA.CreerCreance(s);
+    };
+    const struct Cas {
+        const char* quoi;
+        std::function<std::int64_t()> creerLa;
+        int appelant;
+        Saisie a, b;
+    } cas[] = {
+        {"both the amount", divers, 1, montant(80), montant(70)},
+        {"A the reference, B the amount", divers, 1, reference, montant(70)},
+        {"a pending one's account on both", enAttente, 0, compte("41193"), compte("41191")},
+        {"a pupil receivable's pupil on both", pupille, 1, eleve("00014"), eleve("00015")},
+    };
+    const auto etat = [](std::int64_t id) {
+        return ledrin_test::Lignes(QStringLiteral("SELECT CONCAT_WS('|', C.NUMERO_ELEVE, C.MONTANT_REALISE, V.NO_VERSION, V.ARCHIVE, "
+                                     "V.COMPTE_CG_ID, V.MONTANT_TOTAL, V.REFERENCE) FROM CREANCES C JOIN VERSIONS_CREANCES V "
+                                     "ON V.CREANCE_ID = C.CREANCE_ID WHERE C.CREANCE_ID = %1 ORDER BY V.NO_VERSION")
+                          .arg(id));
+    };
+    for (const Cas& k : cas) {
+        SCOPED_TRACE(k.quoi);
+        const std::int64_t id = k.creerLa();
+        const QString avant = etat(id);
+        TfrmDetailCreance a(dmA, TfrmDetailCreance::Modification, k.appelant, id, false);
+        TfrmDetailCreance b(dmB, TfrmDetailCreance::Modification, k.appelant, id, false);
+        ASSERT_TRUE(a.Charge() && b.Charge());
+        k.a(a);
+        ASSERT_TRUE(a.Enregistrer()) << boite.Last().text.toStdString();
+        const QString apresA = etat(id);
+        ASSERT_NE(apresA, avant);
+        k.b(b);
+        boite.Clear();
+        EXPECT_FALSE(b.Enregistrer());
+        ASSERT_FALSE(boite.Messages().empty());
+        EXPECT_EQ(boite.Last().text, poste.dm->GetMessageTexte(229));
+        EXPECT_EQ(etat(id), apresA);
+        EXPECT_FALSE(autre.dm->InTransaction());
+
+        TfrmDetailCreance encore(dmB, TfrmDetailCreance::Modification, k.appelant, id, false);
+        ASSERT_TRUE(encore.Charge());
+        k.b(encore);
+        ASSERT_TRUE(encore.Enregistrer()) << boite.Last().text.toStdString();
+        EXPECT_NE(etat(id), apresA);
+    }
+    Sql(QStringLiteral("UPDATE ETABLISSEMENTS SET PRELEVEMENT = 'N' WHERE ETABLISSEMENT_ID = '0750002B'"));
 }

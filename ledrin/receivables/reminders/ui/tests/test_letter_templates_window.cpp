@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <functional>
 
 #include "framework/globals.h"
 #include "framework/message_dialog.h"
@@ -105,4 +106,61 @@ TEST_F(Modeles, StandardIsOnlyViewedAndTheDialogKeepsItsRefusals) {
     TfrmVisuRelanceAmiable lecture(*poste.dm, qor::fmReadOnly);
     EXPECT_TRUE(lecture.btAjouter->isHidden());
     EXPECT_TRUE(lecture.btVisualiser->isEnabled());
+}
+
+// Two workstations open the same template; A saves first. B's save is refused with 229 and writes
+// nothing, the dialog staying open with what B typed; B opens it again, types again and saves.
+TEST_F(Modeles, TheLaterOfTwoSavesOfATemplateIsRefusedThenAcceptedAfterAReload) {
+    Poste autre;
+    TdmDetailRelanceAmiable dmA(*poste.dm), dmB(*autre.dm);
+    using Saisie = std::function<void(TfrmDetailRelanceAmiable&)>;
+    const auto texte = [](const char* t) -> Saisie {
+        return [t](TfrmDetailRelanceAmiable& f) { f.edTexte->setPlainText(QString::fromUtf8(t)); };
+    };
+    const Saisie code = [](TfrmDetailRelanceAmiable& f) { f.edLibelle->setText(QStringLiteral("RAPPEL2")); };
+    const struct Cas {
+        const char* quoi;
+        Saisie a, b;
+        const char* garde;  // what A changed that B's accepted save keeps, or nothing
+    } cas[] = {
+        {"both the text", texte("Merci de régler sous huit jours."), texte("Merci de régler."), nullptr},
+        {"A the code, B the text", code, texte("Merci de régler."), "SELECT LIBELLE FROM LETTRES_RELANCES WHERE LIBELLE <> 'STANDARD'"},
+    };
+    const auto etat = [] {
+        return Texte(QStringLiteral("SELECT CONCAT_WS('|', LIBELLE, TEXTE) FROM LETTRES_RELANCES WHERE LIBELLE <> 'STANDARD'"));
+    };
+    for (const Cas& k : cas) {
+        SCOPED_TRACE(k.quoi);
+        Sql(QStringLiteral("DELETE FROM LETTRES_RELANCES WHERE LIBELLE <> 'STANDARD'"));
+        const auto id = Entier(QStringLiteral("SELECT GEN_ID()"));
+        Sql(QStringLiteral("INSERT INTO LETTRES_RELANCES (LETTRE_RELANCE_ID, LIBELLE, TEXTE) VALUES (%1, 'RAPPEL', 'Veuillez payer.')")
+                .arg(id));
+        const QString avant = etat();
+        TfrmDetailRelanceAmiable a(dmA, TfrmDetailRelanceAmiable::Modification, id);
+        TfrmDetailRelanceAmiable b(dmB, TfrmDetailRelanceAmiable::Modification, id);
+        k.a(a);
+        ASSERT_TRUE(a.Enregistrer());
+        const QString apresA = etat();
+        ASSERT_NE(apresA, avant);
+        const QString garde = k.garde ? Texte(QString::fromLatin1(k.garde)) : QString();
+        k.b(b);
+        const QString tape = b.edTexte->toPlainText();
+        boite.Clear();
+        EXPECT_FALSE(b.Enregistrer());
+        EXPECT_EQ(boite.Last().text, poste.dm->GetMessageTexte(229));
+        EXPECT_EQ(etat(), apresA);
+        EXPECT_EQ(b.edTexte->toPlainText(), tape);
+        EXPECT_FALSE(autre.dm->InTransaction());
+
+        TfrmDetailRelanceAmiable encore(dmB, TfrmDetailRelanceAmiable::Modification, id);
+        k.b(encore);
+        ASSERT_TRUE(encore.Enregistrer());
+        EXPECT_NE(etat(), apresA);
+        if (k.garde) {
+            EXPECT_EQ(Texte(QString::fromLatin1(k.garde)), garde);
+        }
+        // A second save from the same dialog compares with what its first one wrote.
+        encore.edTexte->setPlainText(QStringLiteral("Encore."));
+        EXPECT_TRUE(encore.Enregistrer());
+    }
 }
