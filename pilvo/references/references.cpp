@@ -98,9 +98,30 @@ std::int64_t TdmReferences::NouvelId() { return main_.GetNewId(); }
 
 bool TdmReferences::EnTransaction(const std::function<bool()>& travail) {
     TransactionGuard transaction(main_, true);
+    adopter_ = false;
     if (!travail()) return false;
     transaction.Commit();
+    if (adopter_) empreinte_.Adopter(apres_);
+    adopter_ = false;
     return true;
+}
+
+void TdmReferences::retenir(const QString& table, const QString& colonneId, std::int64_t id) {
+    empreinte_.Charger(main_.MyConnection(), {{QStringLiteral("SELECT * FROM ") + table + QStringLiteral(" WHERE ") +
+                                                   colonneId + QStringLiteral(" = :id"),
+                                               {{QStringLiteral("id"), Value(id)}}}});
+    empreinteTable_ = table;
+    empreinteId_ = id;
+}
+
+void TdmReferences::verifier(const QString& table, std::int64_t id) {
+    if (table == empreinteTable_ && id == empreinteId_) empreinte_.Verifier(main_.MyConnection());
+}
+
+void TdmReferences::relire(const QString& table, std::int64_t id) {
+    if (table != empreinteTable_ || id != empreinteId_) return;
+    apres_ = empreinte_.Relire(main_.MyConnection());
+    adopter_ = true;
 }
 
 bool TdmReferences::DansTransaction(const std::function<bool()>& travail) {
@@ -237,6 +258,11 @@ TCompteLu TdmReferences::SelectCompte(std::int64_t id) {
     return c;
 }
 
+TCompteLu TdmReferences::EditeCompte(std::int64_t id) {
+    retenir(QStringLiteral("COMPTES_REFERENCES"), QStringLiteral("COMPTE_REFERENCE_ID"), id);
+    return SelectCompte(id);
+}
+
 void TdmReferences::InsereCompte(std::int64_t id, const QString& numero, const QString& libelle, QChar utilisation,
                                  QChar capital, QChar attenuation) {
     const QString u = texte(utilisation);
@@ -254,6 +280,7 @@ void TdmReferences::InsereCompte(std::int64_t id, const QString& numero, const Q
 
 void TdmReferences::ModifieCompte(std::int64_t id, const QString& libelle, QChar utilisation, QChar capital,
                                   QChar attenuation) {
+    verifier(QStringLiteral("COMPTES_REFERENCES"), id);
     const TCompteLu avant = SelectCompte(id);
     if (!avant.existe)
         throw EDBMAJImpossible(QStringLiteral("Le compte a été modifié par un autre utilisateur.\rPensez à rafraîchir les données."));
@@ -270,6 +297,7 @@ void TdmReferences::ModifieCompte(std::int64_t id, const QString& libelle, QChar
              {QStringLiteral("utilisation"), u.isEmpty() ? Value() : Value(u)},
              {QStringLiteral("capital"), Value(texte(capital))},
              {QStringLiteral("attenuation"), Value(texte(attenuation))}});
+    relire(QStringLiteral("COMPTES_REFERENCES"), id);
 }
 
 void TdmReferences::SupprimeCompte(std::int64_t id) {
@@ -325,6 +353,7 @@ void TdmReferences::InsereServiceRef(std::int64_t id, const QString& code, const
 }
 
 void TdmReferences::ModifieServiceRef(std::int64_t id, const QString& code, const QString& libelle) {
+    verifier(QStringLiteral("SERVICES_REFERENCES"), id);
     if (UtiliseServiceRef(id)) throw EReferenceUtilisee(QStringLiteral("Le service est utilisé"));
     codeServiceLibre(id, code);
     db::Run(main_.MyConnection(),
@@ -334,6 +363,7 @@ void TdmReferences::ModifieServiceRef(std::int64_t id, const QString& code, cons
              {QStringLiteral("code"), Value(code.trimmed())},
              {QStringLiteral("libelle"), Value(libelle.trimmed())},
              {QStringLiteral("e"), Value(Etablissement())}});
+    relire(QStringLiteral("SERVICES_REFERENCES"), id);
 }
 
 void TdmReferences::SupprimeServiceRef(std::int64_t id) {
@@ -352,6 +382,7 @@ bool TdmReferences::UtiliseServiceRef(std::int64_t id) {
 }
 
 TReferenceLue TdmReferences::EditeServiceRef(std::int64_t id) {
+    retenir(QStringLiteral("SERVICES_REFERENCES"), QStringLiteral("SERVICE_REFERENCE_ID"), id);
     return lire(QStringLiteral("SELECT CODE, LIBELLE FROM SERVICES_REFERENCES WHERE SERVICE_REFERENCE_ID = :id"), id,
                 QStringLiteral("PILVO : le service n°\"%1\" est introuvable !").arg(id),
                 QStringLiteral("TdmReferences.EditeServiceRef"));
@@ -392,6 +423,7 @@ void TdmReferences::CreerDomaine(std::int64_t id, const QString& code, const QSt
 }
 
 void TdmReferences::ModifieDomaine(std::int64_t id, const QString& code, const QString& libelle) {
+    verifier(QStringLiteral("DOMAINES"), id);
     if (UtiliseDomaine(id)) throw EReferenceUtilisee(QStringLiteral("Le domaine est utilisé"));
     db::Run(main_.MyConnection(),
             QStringLiteral("UPDATE DOMAINES SET CODE = :code, LIBELLE = :libelle WHERE DOMAINE_ID = :id "
@@ -400,6 +432,7 @@ void TdmReferences::ModifieDomaine(std::int64_t id, const QString& code, const Q
              {QStringLiteral("code"), Value(code.trimmed())},
              {QStringLiteral("libelle"), Value(libelle.trimmed())},
              {QStringLiteral("e"), Value(Etablissement())}});
+    relire(QStringLiteral("DOMAINES"), id);
 }
 
 void TdmReferences::SupprimeDomaine(std::int64_t id) {
@@ -416,6 +449,7 @@ bool TdmReferences::UtiliseDomaine(std::int64_t id) {
 }
 
 TReferenceLue TdmReferences::EditeDomaine(std::int64_t id) {
+    retenir(QStringLiteral("DOMAINES"), QStringLiteral("DOMAINE_ID"), id);
     return lire(QStringLiteral("SELECT CODE, LIBELLE FROM DOMAINES WHERE DOMAINE_ID = :id"), id,
                 QStringLiteral("PILVO : le domaine n°\"%1\" est introuvable !").arg(id),
                 QStringLiteral("TdmReferences.EditeDomaine"));
@@ -483,6 +517,7 @@ void TdmReferences::CreerActivite(std::int64_t id, const QString& code, const QS
 }
 
 void TdmReferences::ModifieActivite(std::int64_t id, const QString& code, const QString& libelle) {
+    verifier(QStringLiteral("ACTIVITES"), id);
     if (UtiliseActivite(id)) throw EReferenceUtilisee(QStringLiteral("L'activité est utilisée"));
     db::Run(main_.MyConnection(),
             QStringLiteral("UPDATE ACTIVITES SET CODE = :code, LIBELLE = :libelle WHERE ACTIVITE_ID = :id "
@@ -491,6 +526,7 @@ void TdmReferences::ModifieActivite(std::int64_t id, const QString& code, const 
              {QStringLiteral("code"), Value(code.trimmed())},
              {QStringLiteral("libelle"), Value(libelle.trimmed())},
              {QStringLiteral("e"), Value(Etablissement())}});
+    relire(QStringLiteral("ACTIVITES"), id);
 }
 
 void TdmReferences::SupprimeActivite(std::int64_t id) {
@@ -507,6 +543,7 @@ bool TdmReferences::UtiliseActivite(std::int64_t id) {
 }
 
 TReferenceLue TdmReferences::EditeActivite(std::int64_t id) {
+    retenir(QStringLiteral("ACTIVITES"), QStringLiteral("ACTIVITE_ID"), id);
     return lire(QStringLiteral("SELECT CODE, LIBELLE FROM ACTIVITES WHERE ACTIVITE_ID = :id"), id,
                 QStringLiteral("PILVO : l'activité n°\"%1\" est introuvable !").arg(id),
                 QStringLiteral("TdmReferences.EditeActivite"));
@@ -581,6 +618,7 @@ void TdmReferences::CreerProcAchat(std::int64_t id, const QString& code, const Q
 }
 
 void TdmReferences::ModifieProcAchat(std::int64_t id, const QString& code, const QString& libelle) {
+    verifier(QStringLiteral("PROCEDURES_ACHATS"), id);
     if (UtiliseProcAchat(id)) throw EReferenceUtilisee(QStringLiteral("La procédure d'achat est utilisée"));
     db::Run(main_.MyConnection(),
             QStringLiteral("UPDATE PROCEDURES_ACHATS SET LIBELLE_ABREGE = :code, LIBELLE = :libelle "
@@ -589,6 +627,7 @@ void TdmReferences::ModifieProcAchat(std::int64_t id, const QString& code, const
              {QStringLiteral("code"), Value(code.trimmed())},
              {QStringLiteral("libelle"), Value(libelle.trimmed())},
              {QStringLiteral("e"), Value(Etablissement())}});
+    relire(QStringLiteral("PROCEDURES_ACHATS"), id);
 }
 
 void TdmReferences::SupprimeProcAchat(std::int64_t id) {
@@ -607,6 +646,7 @@ bool TdmReferences::UtiliseProcAchat(std::int64_t id) {
 }
 
 TReferenceLue TdmReferences::EditeProcAchat(std::int64_t id) {
+    retenir(QStringLiteral("PROCEDURES_ACHATS"), QStringLiteral("PROCEDURE_ACHAT_ID"), id);
     return lire(QStringLiteral("SELECT LIBELLE_ABREGE, LIBELLE FROM PROCEDURES_ACHATS WHERE PROCEDURE_ACHAT_ID = :id"), id,
                 QStringLiteral("PILVO : la Procédure Achat n°\"%1\" est introuvable !").arg(id),
                 QStringLiteral("TdmReferences.EditeProcAchat"));

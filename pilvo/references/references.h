@@ -15,6 +15,7 @@
 #include "framework/data_module.h"
 #include "framework/exceptions.h"
 #include "framework/main_data_module.h"
+#include "framework/record_fingerprint.h"
 #include "framework/session_context.h"
 #include "platform/db/query.h"
 #include "platform/db/statement.h"
@@ -95,8 +96,15 @@ class TdmReferences : public TCDataModule {
     // The establishment has an initial-budget operation.
     bool BudgetInitialExiste();
 
+    // What a window is about to show of one element (EditeCompte, EditeServiceRef, EditeDomaine,
+    // EditeActivite, EditeProcAchat) is remembered whole, and the modification of that element
+    // compares it, under lock, before it writes: another user's change committed since is refused
+    // with EEnregistrementModifie, nothing written.
+
     // ---- reference accounts ----
     TCompteLu SelectCompte(std::int64_t id);
+    // SelectCompte for the account window, remembered for its modification.
+    TCompteLu EditeCompte(std::int64_t id);
     void InsereCompte(std::int64_t id, const QString& numero, const QString& libelle, QChar utilisation,
                       QChar capital, QChar attenuation);
     // Refused (EReferenceUtilisee) while a budget line of the establishment uses the account for the
@@ -187,6 +195,18 @@ class TdmReferences : public TCDataModule {
   private:
     TdmMain& main_;
     SessionContext session_;
+    // The element a window loaded, as it loaded it, and what its modification leaves once committed.
+    EmpreinteEnregistrement empreinte_;
+    QString empreinteTable_;
+    std::int64_t empreinteId_ = -1;
+    QByteArray apres_;
+    bool adopter_ = false;
+
+    void retenir(const QString& table, const QString& colonneId, std::int64_t id);
+    // Before the first write of a modification: compares what was remembered of that element.
+    void verifier(const QString& table, std::int64_t id);
+    // After the writes: what the commit leaves of it.
+    void relire(const QString& table, std::int64_t id);
 
     void verrouillerEtablissement();
     void codeServiceLibre(std::int64_t id, const QString& code);

@@ -514,10 +514,18 @@ void Tdmapprovisionnement::SupprimerAffectationsMarche(std::int64_t id, bool dec
 
 // ---- whole saves ----
 
+const QString& Tdmapprovisionnement::TexteModifieParAutre() {
+    static const QString t = QStringLiteral(
+        "Les informations que vous manipulez ont été modifiées par un autre utilisateur et ne peuvent pas être "
+        "sauvegardées. Veuillez annuler votre saisie et rafraîchir votre affichage");
+    return t;
+}
+
 Tdmapprovisionnement::TResultatAppro Tdmapprovisionnement::EnregistrerApprovisionnement(
     std::int64_t id, const TApprovisionnement& a, const std::vector<TLigneArticle>& articles,
     const TImputationList& imputations, bool garderR, const std::function<bool()>& controles) {
     TResultatAppro r;
+    QByteArray apres;  // what the commit leaves of the order the dialog loaded
     r.resultat = SauverAvecReprises<EDBMAJCumul>(
         dm_, kTentatives,
         [&] {
@@ -533,6 +541,9 @@ Tdmapprovisionnement::TResultatAppro Tdmapprovisionnement::EnregistrerApprovisio
                 r.valide = true;
                 throw EDBMAJImpossible(QStringLiteral("L'appro a été édité/validé"));
             }
+            // What the dialog loaded, compared under lock: another user's save meanwhile is not
+            // overwritten.
+            if (cible != -1 && cible == empreinteId_) empreinte_.Verifier(connexion(), TexteModifieParAutre());
             try {
                 if (cible == -1) {
                     cible = AjouterApprovisionnementRecep(a, recu_);
@@ -554,8 +565,10 @@ Tdmapprovisionnement::TResultatAppro Tdmapprovisionnement::EnregistrerApprovisio
                 throw EDBMAJImpossible(e.Message());
             }
             r.id = cible;
+            if (id != -1 && id == empreinteId_) apres = empreinte_.Relire(connexion());
         },
         [this](const QString& texte) { log(texte, QStringLiteral("Tdmapprovisionnement.EnregistrerApprovisionnement")); });
+    if (r.resultat.issue == IssueSauvegarde::Sauvee && id != -1 && id == empreinteId_) empreinte_.Adopter(apres);
     if (r.resultat.issue != IssueSauvegarde::Sauvee) r.id = r.seriePleine ? -1 : r.id;
     return r;
 }
@@ -688,6 +701,19 @@ void Tdmapprovisionnement::InitInfosModele(std::int64_t id) {
 int Tdmapprovisionnement::InfosApprovisionnementCourantInchangees() {
     if (!tqGrilleVisuAppros.Active() || tqGrilleVisuAppros.IsEmpty()) return -1;
     const std::int64_t id = GetApproCourant();
+    // Taken before the reads the dialog shows: a change in between is refused at the save, never missed.
+    const db::NamedValues cle{{QStringLiteral("ID"), static_cast<long long>(id)}};
+    const QString ou = QStringLiteral(" WHERE APPROVISIONNEMENT_ID = :ID");
+    empreinte_.Charger(
+        connexion(),
+        {{QStringLiteral("SELECT * FROM ") + tAppro_ + ou, cle},
+         {QStringLiteral("SELECT * FROM ") + tArticles_ + ou + QStringLiteral(" ORDER BY APPROVISIONNEMENT_ARTICLE_ID"), cle},
+         {QStringLiteral("SELECT * FROM ") + tImputations_ + ou + QStringLiteral(" ORDER BY APPRO_IMPUTATION_ID"), cle},
+         {QStringLiteral("SELECT * FROM ") + tMarche_ + ou +
+              (recu_ ? QStringLiteral(" ORDER BY APPROV_SUR_MARCHE_RECEPT_ID")
+                     : QStringLiteral(" ORDER BY NOMENCLATURE_MARCHE_ID, EPCP")),
+          cle}});
+    empreinteId_ = id;
     try {
         tqInfos.Close();
         tqInfos.SetSQL(QStringLiteral("SELECT ") + QString::fromLatin1(kColonnesEntete) +

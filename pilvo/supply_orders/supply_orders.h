@@ -26,6 +26,7 @@
 #include "framework/grid_columns.h"
 #include "framework/data_module.h"
 #include "framework/main_data_module.h"
+#include "framework/record_fingerprint.h"
 #include "framework/session_context.h"
 #include "pilvo/budget/imputation_lines.h"
 #include "pilvo/market/market_assignment.h"
@@ -199,7 +200,11 @@ class Tdmapprovisionnement : public TCDataModule {
     Currency GetDisponible(int service, int domaine, int activite);
     void InitInfosModele(std::int64_t id);
     // -1 no current row; 0 unchanged; 1 changed; 2 gone (or without article line); 3 validated.
+    // What the dialog then shows of the order (its row, articles, budget lines and split) is
+    // remembered first: its save refuses to overwrite another user's change.
     int InfosApprovisionnementCourantInchangees();
+    // The words of that refusal.
+    static const QString& TexteModifieParAutre();
 
     // ---- checks ----
     bool EstConfirme(std::int64_t id);
@@ -297,6 +302,9 @@ class Tdmapprovisionnement : public TCDataModule {
     int restrictionService_ = 0, restrictionDomaine_ = 0, restrictionActivite_ = 0;
     QString tAppro_, tArticles_, tImputations_, tMarche_, jointureSerie_, jointureFournisseur_;
     TParametre pageParam_ = TParametre::PointLivraison;
+    // The order the dialog loaded, as it loaded it.
+    EmpreinteEnregistrement empreinte_;
+    std::int64_t empreinteId_ = -1;
 
     db::Connection& connexion() { return dm_.MyConnection(); }
     void log(const QString& texte, const QString& tag) const;

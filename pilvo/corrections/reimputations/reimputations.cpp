@@ -431,6 +431,15 @@ Currency TdmReimputations::DisponibleRecette(int serviceId, int domaineId, int c
 int TdmReimputations::InfosReimputationCouranteInchangees(const TReimputationListee& ligne) {
     if (ligne.id < 0) return -1;
     try {
+        // Before the reads the window shows: a change in between is refused at the save, never missed.
+        const db::NamedValues cle{{T("R"), id64(ligne.id)}};
+        empreinte_.Charger(c(), {{T("SELECT * FROM REIMPUTATIONS WHERE REIMPUTATION_ID = :R"), cle},
+                                 {T("SELECT * FROM LIQUIDATIONS_IMPUTATIONS WHERE REIMPUTATION_ID = :R "
+                                    "ORDER BY LIQUIDATION_IMPUTATION_ID"),
+                                  cle},
+                                 {T("SELECT * FROM RECETTES_IMPUTATIONS WHERE REIMPUTATION_ID = :R ORDER BY RECETTE_IMPUTATION_ID"),
+                                  cle}});
+        empreinteId_ = ligne.id;
         auto q = db::OpenStatement(
             c(),
             T("SELECT R.CERTIFICAT_REIMPUTATION_ID, R.NUMERO, COALESCE((SELECT SUM(X.MONTANT) FROM LIQUIDATIONS_IMPUTATIONS X "
@@ -691,6 +700,7 @@ TResultat TdmReimputations::Enregistrer(int mode, const TSaisieReimputation& s, 
     };
     Currency total;
     for (const TLigneRecue& l : s.lignes) total += l.montant;
+    QByteArray apres;  // what the commit leaves of the re-imputation the window loaded
     const ResultatSauvegarde sv = SauverAvecReprises<EDBMAJCumul>(
         dm_, 3,
         [&] {
@@ -703,6 +713,9 @@ TResultat TdmReimputations::Enregistrer(int mode, const TSaisieReimputation& s, 
                 if (q->Eof()) refuser(textes::Supprimee());
                 if (!q->Fields(0).IsNull()) refuser(textes::Certifiee());
                 if (!q->Fields(1).IsNull()) refuser(textes::Validee());
+                // What the window loaded, compared under lock: another user's save of its lines meanwhile
+                // is not overwritten.
+                if (listee.id == empreinteId_) empreinte_.Verifier(c(), textes::SauvegardeImpossible());
             } else {
                 // The source line is locked first: a second user's save on it waits here, then reads
                 // what the first one left.
@@ -738,8 +751,10 @@ TResultat TdmReimputations::Enregistrer(int mode, const TSaisieReimputation& s, 
             else
                 AjouterLignesRecette(id, s.sourceId, s.lignes);
             MajBudgetaire(id, source.codeService, s.lignes, source.numeroCompte);
+            if (mode == 1 && listee.id == empreinteId_) apres = empreinte_.Relire(c());
         },
         [this](const QString& m) { dm_.ServerLogClient().AddMsgInfo(m, T("TfrmDetailReimputation.ValiderSaisie")); });
+    if (sv.issue == IssueSauvegarde::Sauvee && mode == 1 && listee.id == empreinteId_) empreinte_.Adopter(apres);
     if (sv.issue == IssueSauvegarde::Sauvee) {
         r.issue = Issue::Sauvee;
         r.id = id;

@@ -21,6 +21,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "framework/record_fingerprint.h"
 #include "framework/session_context.h"
 #include "pilvo/revenues/revenue_lines.h"
 #include "platform/db/paged_query.h"
@@ -134,7 +135,8 @@ class TdmReimputations {
     Currency DisponibleDepense(int serviceId, int domaineId, int activiteId);
     Currency DisponibleRecette(int serviceId, int domaineId, int compteReferenceId, int activiteId);
     // The listed row against the base: -1 none; 0 unchanged; 1 its amount changed; 2 gone; 3 frozen
-    // (validated or on a certificate).
+    // (validated or on a certificate). What the entry window then shows of it (its row and receiving
+    // lines) is remembered first: its modification refuses to overwrite another user's change.
     int InfosReimputationCouranteInchangees(const TReimputationListee& ligne);
     bool FaitPartieCertificat(std::int64_t id);
     QString GetBudgetaire(std::int64_t id);
@@ -217,6 +219,9 @@ class TdmReimputations {
     SessionContext session_;
     TRestrictionsUtilisateur restrictions_;
     int etabId_ = -1;
+    // The re-imputation the entry window loaded, as it loaded it.
+    EmpreinteEnregistrement empreinte_;
+    std::int64_t empreinteId_ = -1;
     db::Connection& c();
     db::NamedValues restrictions();
     QString criteres(int selection, const QString& valeur, db::NamedValues& v) const;

@@ -128,6 +128,16 @@ const QString& texteNonSupprime() {
 int TdmEngagements::InfosEngagementCourantInchangees() {
     if (!tqGrilleVisu.Active() || tqGrilleVisu.IsEmpty()) return -1;
     const std::int64_t id = tqGrilleVisu.FieldByName(QStringLiteral("ENGAGEMENT_ID")).AsInteger();
+    // Taken before the reads the dialog shows: a change in between is refused at the save, never missed.
+    // MONTANT_DISPONIBLE is compared too: a liquidation meanwhile moves it, and the save rewrites it.
+    const db::NamedValues cle{{QStringLiteral("ID"), static_cast<long long>(id)}};
+    empreinte_.Charger(main_.MyConnection(),
+                       {{QStringLiteral("SELECT * FROM ENGAGEMENTS WHERE ENGAGEMENT_ID = :ID"), cle},
+                        {QStringLiteral("SELECT * FROM ENGAGEMENT_IMPUTE WHERE ENGAGEMENT_ID = :ID ORDER BY IMPUTATION_ID"), cle},
+                        {QStringLiteral("SELECT * FROM ENGAGEMENT_SUR_MARCHE WHERE ENGAGEMENT_ID = :ID "
+                                        "ORDER BY NOMENCLATURE_MARCHE_ID, EPCP"),
+                         cle}});
+    empreinteId_ = id;
     const bool appro = !tqGrilleVisu.FieldByName(QStringLiteral("APPROVISIONNEMENT_ID")).IsNull();
     QString sql = QStringLiteral(
         "SELECT E.NUMERO, E.REFERENCE, UPPER(E.LIQUIDATION_TOTALE) AS LIQUIDATION_TOTALE, I.SERVICE_ID, "
@@ -629,10 +639,16 @@ ResultatEngagement TdmEngagements::Enregistrer(const TSaisieEngagement& saisie, 
                     case EtatVerrouille::Ouvert:
                         break;
                     }
+                    // What the dialog loaded, compared under lock: another user's save meanwhile is
+                    // not overwritten (told as the attempts running out are, nothing written).
+                    if (empreinteId_ == engagementId) empreinte_.Verifier(main_.MyConnection(), TexteSauvegardeImpossible());
                     ModifierEngagement(saisie.fournisseurId, saisie.reference, split, precedentes, courantes, marche,
                                        engagementId);
                 }
+                const QByteArray apres =
+                    !creation && empreinteId_ == engagementId ? empreinte_.Relire(main_.MyConnection()) : QByteArray();
                 main_.CommitTransEx(EDBMAJCumul(EConcurrence::Texte()));
+                if (!creation && empreinteId_ == engagementId) empreinte_.Adopter(apres);
                 return {IssueEngagement::Enregistre, QString()};
             } catch (const EDBMAJCumul&) {
                 fermer();
@@ -650,6 +666,9 @@ ResultatEngagement TdmEngagements::Enregistrer(const TSaisieEngagement& saisie, 
     } catch (const EEngagementLiquide&) {
         fermer();
         return {IssueEngagement::Liquide, TexteLiquideModification()};
+    } catch (const EEnregistrementModifie& e) {
+        fermer();
+        return {IssueEngagement::Epuise, e.Message()};
     } catch (const EDBKeyViolation&) {
         fermer();
         return {IssueEngagement::NumeroUtilise, TexteNumeroUtilise(saisie.numero)};

@@ -27,6 +27,7 @@
 #include "framework/data_module.h"
 #include "framework/exceptions.h"
 #include "framework/main_data_module.h"
+#include "framework/record_fingerprint.h"
 #include "framework/session_context.h"
 #include "pilvo/budget/imputation_lines.h"
 #include "pilvo/market/market_assignment.h"
@@ -197,7 +198,8 @@ class TdmEngagements : public TCDataModule {
     // ---- one commitment ----
     // Re-reads the current list row's commitment into tqInfosEngagement: -1 no open list or empty list,
     // 2 it no longer exists (or its supply order is gone), 3 fully liquidated, 1 its number, service or
-    // supplier changed, 0 unchanged.
+    // supplier changed, 0 unchanged. What the dialog then shows of it (its row, lines and split) is
+    // remembered first, so that its save refuses to overwrite another user's change.
     int InfosEngagementCourantInchangees();
     // Opens tqInfosMarcheEng on the commitment's split rows (NOMENCLATURE_MARCHE_ID, EPCP, MONTANT,
     // RUBRIQUE_MARCHE_ID, PROCEDURE_ACHAT_ID).
@@ -258,6 +260,9 @@ class TdmEngagements : public TCDataModule {
     db::Query& tqTravail2;
     db::Query& tqMAJ;
     market::TdmAffectationMarche* marche_ = nullptr;
+    // The commitment the dialog loaded, as it loaded it.
+    EmpreinteEnregistrement empreinte_;
+    std::int64_t empreinteId_ = -1;
 
     void InsertInENGAGEMENT(std::int64_t id, const QString& numero, const QString& reference,
                             std::int64_t fournisseurId, const QString& marche);

@@ -285,6 +285,13 @@ bool TdmDAO::SuivantNonRejete() {
 
 void TdmDAO::OuvrirDAO(int daoId) {
     dm_.RafraichirInstantane();
+    // Before the reads the window shows: a change in between is refused at the save, never missed.
+    const db::NamedValues cle{{QStringLiteral("D"), daoId}};
+    empreinte_.Charger(c(), {{QStringLiteral("SELECT * FROM DAO WHERE DAO_ID = :D"), cle},
+                             {QStringLiteral("SELECT * FROM DAO_IMPUTATIONS WHERE DAO_ID = :D ORDER BY DAO_IMPUTATION_ID"), cle},
+                             {QStringLiteral("SELECT * FROM DAO_SUR_MARCHE WHERE DAO_ID = :D ORDER BY NOMENCLATURE_MARCHE_ID, EPCP"),
+                              cle}});
+    empreinteId_ = daoId;
     qrDAO.Close();
     db::Bind(qrDAO, {{QStringLiteral("DAO_ID"), daoId}});
     qrDAO.Open();
@@ -506,6 +513,7 @@ void TdmDAO::insererDaoSurMarche(const TDAO_Info& info) {
 
 void TdmDAO::EnregistrerDAO(const TDAO_Info& info0, int genre) {
     RelireDAO(info0.daoId);
+    if (info0.daoId == empreinteId_) empreinte_.Verifier(c(), TexteSauvegardeImpossible());
     TDAO_Info info = info0;
     const bool aLignes = info.lignes && info.lignes->Count() > 0;
     if (!aLignes) {
@@ -522,6 +530,7 @@ void TdmDAO::EnregistrerDAO(const TDAO_Info& info0, int genre) {
         for (int i = 0; i < info.lignes->Count(); ++i) insertInDaoImputations(info, i);
     supprimerDaoSurMarche(info.daoId);
     if (info.marche == QLatin1String("O")) insererDaoSurMarche(info);
+    if (info.daoId == empreinteId_) apres_ = empreinte_.Relire(c());
 }
 
 namespace {
@@ -533,13 +542,15 @@ class ERefusControleDAO : public EDBMAJImpossible {
 }  // namespace
 
 ResultatSauvegarde TdmDAO::Enregistrer(const TDAO_Info& info, int genre, const std::function<bool()>& controle) {
-    return SauverAvecReprises<EDBRetenter>(
+    const ResultatSauvegarde r = SauverAvecReprises<EDBRetenter>(
         dm_, kTentatives,
         [&] {
             if (controle && !controle()) throw ERefusControleDAO();
             EnregistrerDAO(info, genre);
         },
         [&](const QString& t) { log('E', t, QStringLiteral("TdmDAO.EnregistrerDAO")); });
+    if (r.issue == IssueSauvegarde::Sauvee && info.daoId == empreinteId_) empreinte_.Adopter(apres_);
+    return r;
 }
 
 void TdmDAO::Rejeter(int daoId) {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "framework/main_data_module.h"
+#include "framework/record_fingerprint.h"
 #include "framework/session_context.h"
 #include "pilvo/shell/restrictions.h"
 #include "pilvo/shell/save_loop.h"
@@ -148,6 +149,8 @@ class TdmDAO {
     void qrGrilleVisuAfterOpen();
 
     // Reads one DAO into qrDAO, on a fresh snapshot, and compares it with the list row.
+    // Also remembers what the detail window is about to show of the DAO (its row, lines and split):
+    // its save refuses to overwrite another user's change.
     void OuvrirDAO(int daoId);
     int ComparerDAO(const TLigneListeDAO& ligne);
     // Inside a save: the DAO validated or rejected by another user stops it (EDBRemonter).
@@ -219,6 +222,10 @@ class TdmDAO {
     TRestrictions restrictions_;
     std::vector<int> receptions_;
     std::vector<int> daos_;
+    // The DAO the detail window loaded, as it loaded it, and what its save leaves once committed.
+    EmpreinteEnregistrement empreinte_;
+    int empreinteId_ = -1;
+    QByteArray apres_;
 
     db::Connection& c() { return dm_.MyConnection(); }
     void log(char niveau, const QString& texte, const QString& detail);

@@ -330,6 +330,7 @@ void TObjLiquidation::Modifier() {
         throw EDBRemonter(QStringLiteral("La liquidation a été supprimée"));
     if (!etat->FieldByName(QStringLiteral("MANDAT_ID")).IsNull())
         throw EDBRemonter(QStringLiteral("La liquidation a été mandatée"));
+    empreinte_.Verifier(dm_.Connexion(), TexteSauvegardeImpossible());
 
     dm_.ExecuteQuery(
         QStringLiteral("UPDATE LIQUIDATIONS SET REFERENCE = :REFERENCE, COMMENTAIRE = :COMMENTAIRE, "
@@ -348,7 +349,10 @@ void TObjLiquidation::Modifier() {
         QStringLiteral("Erreur à la modification d'une liquidation"),
         remonter(QStringLiteral("Erreur à la modification de la liquidation")));
     // A liquidation made from an expense paid before authorisation keeps its lines and split.
-    if (codeOrigine_ == kOrigineDAOComptable) return;
+    if (codeOrigine_ == kOrigineDAOComptable) {
+        apres_ = empreinte_.Relire(dm_.Connexion());
+        return;
+    }
     SupprimerImputations();
     InsererImputations();
     dm_.ExecuteQuery(QStringLiteral("UPDATE LIQUIDATIONS_AFFECTATIONS SET MARCHE = :MARCHE "
@@ -361,6 +365,25 @@ void TObjLiquidation::Modifier() {
     dm_.SupprimerLiquidationSurMarche(liquidationId_);
     if (marche_ == QLatin1String("O") && affectation_)
         dm_.InsererLiquidationSurMarche(*affectation_, affectationId, origine_);
+    apres_ = empreinte_.Relire(dm_.Connexion());
+}
+
+void TObjLiquidation::RetenirChargement(std::int64_t liquidationId) {
+    const db::NamedValues cle{{QStringLiteral("ID"), static_cast<long long>(liquidationId)}};
+    empreinte_.Charger(
+        dm_.Connexion(),
+        {{QStringLiteral("SELECT * FROM LIQUIDATIONS WHERE LIQUIDATION_ID = :ID"), cle},
+         {QStringLiteral("SELECT * FROM LIQUIDATIONS_IMPUTATIONS WHERE LIQUIDATION_ID = :ID "
+                         "ORDER BY LIQUIDATION_IMPUTATION_ID"),
+          cle},
+         {QStringLiteral("SELECT * FROM LIQUIDATIONS_AFFECTATIONS WHERE LIQUIDATION_ID = :ID "
+                         "ORDER BY LIQUIDATION_AFFECTATION_ID"),
+          cle},
+         {QStringLiteral("SELECT LSM.* FROM LIQUIDATION_SUR_MARCHE LSM JOIN LIQUIDATIONS_AFFECTATIONS LA ON "
+                         "LA.LIQUIDATION_AFFECTATION_ID = LSM.LIQUIDATION_AFFECTATION_ID WHERE LA.LIQUIDATION_ID = :ID "
+                         "ORDER BY LSM.LIQUIDATION_AFFECTATION_ID, LSM.NOMENCLATURE_MARCHE_ID, LSM.EPCP"),
+          cle}});
+    apres_.clear();
 }
 
 void TObjLiquidation::Charger() {

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "framework/record_fingerprint.h"
 #include "platform/text/currency.h"
 
 namespace qor::pilvo::market {
@@ -55,8 +56,15 @@ class TObjLiquidation {
     // Creates the liquidation; its new LIQUIDATION_ID (also kept in the object).
     std::int64_t Inserer();
     // Rewrites the liquidation whose id the object holds (loaded by Charger, or given to Renseigner
-    // with the origin code set by SetCodeOrigine).
+    // with the origin code set by SetCodeOrigine). After RetenirChargement, refuses with
+    // EEnregistrementModifie (nothing written) when another user changed the liquidation, its lines,
+    // its assignment or its split since.
     void Modifier();
+    // What the dialog is about to load of that liquidation, so that its save compares with it; taken
+    // before the dialog's own reads so that a change in between is refused, not missed.
+    void RetenirChargement(std::int64_t liquidationId);
+    // After the commit of Modifier: the next save compares with what this one left.
+    void AdopterEnregistrement() { empreinte_.Adopter(apres_); }
     // Loads the object from the data module's current list row and its detail query, then its lines
     // into the list given by SetImputations.
     void Charger();
@@ -122,6 +130,8 @@ class TObjLiquidation {
     market::TAffectationMarche* affectation_ = nullptr;
     budget::TImputationList* imputations_ = nullptr;
     Currency disponibleEngagement_;
+    EmpreinteEnregistrement empreinte_;
+    QByteArray apres_;
 };
 
 }  // namespace qor::pilvo::liquidations

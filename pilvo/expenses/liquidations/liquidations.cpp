@@ -891,6 +891,7 @@ ResultatSauvegarde TdmLiquidations::Enregistrer(TObjLiquidation& liquidation, bo
                 liquidation.Modifier();
         },
         [this](const QString& texte) { Journaliser('E', texte, QStringLiteral("TfrmDetailLiquidation.Enregistrer")); });
+    if (!creation && r.issue == IssueSauvegarde::Sauvee) liquidation.AdopterEnregistrement();
     return r;
 }
 

@@ -215,7 +215,7 @@ void TfrmVisuComptes::VisuModif(ModeSaisie mode) {
                              premier(texteCourant(QStringLiteral("ATTENUATION")))};
     try {
         dm_->EnTransaction([&] {
-            const TCompteLu lu = dm_->SelectCompte(id);
+            const TCompteLu lu = dm_->EditeCompte(id);
             const bool identique = lu.libelle == liste.libelle && lu.utilisation == liste.utilisation &&
                                    lu.capital == liste.capital && lu.attenuation == liste.attenuation;
             if (!identique &&

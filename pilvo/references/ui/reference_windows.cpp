@@ -77,6 +77,9 @@ void visuModif(TdmReferences& dm, ModeSaisie mode, std::int64_t id, const QStrin
             modifier(c, l);
             return true;
         });
+    } catch (const EEnregistrementModifie&) {
+        // Another user's change since the element was read: nothing written.
+        avertir(t.modifieAutre(code));
     } catch (const db::DbDuplicateKey&) {
         avertir(t.existe(code));
     } catch (const EReferenceExistante&) {

@@ -331,6 +331,86 @@ TEST_F(ReimputationDialog, AReimputationIsEnteredThroughItsPickerAndValidatedFro
     qor::testing::ExpectBooksBalanced(Base());
 }
 
+// Two workstations open one pending re-imputation; B first, then A, who changes its receiving lines
+// and saves while B's window is open. B's save is refused with nothing written, its entry kept and OK
+// disabled; opened again, B's window saves over A's lines.
+TEST_F(ReimputationDialog, ASaveOverAnotherWorkstationsSaveIsRefusedUntilTheWindowIsOpenedAgain) {
+    const struct {
+        const char* cas;
+        std::function<void(TfrmDetailReimputation&)> changer;
+        const char* attendu;  // the receiving lines' amounts A leaves
+        const char* apres;    // and B's after it opened the window again
+    } cas[] = {
+        {"a line added", [this](TfrmDetailReimputation& f) { EXPECT_TRUE(Ajouter(f, {"AP", "PEDA", "0SOR", "6068", "40"})); },
+         "40.0000,60.0000", "10.0000,10.0000"},
+        {"a line's amount",
+         [](TfrmDetailReimputation& f) {
+             f.CadreImputation->Lignes().GetLigne(0).SetMontant(*Currency::parse(QStringLiteral("30")));
+             f.CadreImputation->AfficherLignes();
+         },
+         "30.0000", "10.0000"},
+    };
+    const auto lignes = [] {
+        return db::ScalarString(Base(), QStringLiteral("SELECT GROUP_CONCAT(MONTANT ORDER BY MONTANT) FROM "
+                                                       "LIQUIDATIONS_IMPUTATIONS WHERE REIMPUTATION_ID IS NOT NULL"));
+    };
+    for (const auto& k : cas) {
+        SCOPED_TRACE(k.cas);
+        TearDown();
+        SetUp();
+        {
+            TfrmVisuReimputations w;
+            w.SetFormMode(fmReadWrite);
+            dialogue = [&](TfrmDetailReimputation& f) {
+                Source(f);
+                EXPECT_TRUE(Ajouter(f, {"AP", "SCIE", "0LAB", "6068", "60"}));
+                return f.ValiderSaisie() ? QDialog::Accepted : QDialog::Rejected;
+            };
+            w.ActionAjouter->trigger();
+        }
+        ASSERT_EQ(Nombre("REIMPUTATIONS"), 1);
+        reimputations::TdmReimputations dmA(*state->dm, state->Context(), {});
+        auto etatB = std::make_unique<qor::testing::ProgramState>();
+        reimputations::TdmReimputations dmB(*etatB->dm, etatB->Context(), {});
+        SetDmMain(state->dm.get());
+        const auto listeeA = dmA.Liste(0, QString(), 0, 0).at(0);
+        const auto listeeB = dmB.Liste(0, QString(), 0, 0).at(0);
+        int ouvertures = 0;
+        dialogue = [&](TfrmDetailReimputation& f) {
+            if (ouvertures++ == 1) {  // A's, opened from within B's
+                k.changer(f);
+                return f.ValiderSaisie() ? QDialog::Accepted : QDialog::Rejected;
+            }
+            EXPECT_TRUE(Ajouter(f, {"AP", "PEDA", "0SOR", "6068", "20"}));
+            EXPECT_EQ(TfrmDetailReimputation::ShowCreateModal(dmA, 1, listeeA), 1);
+            EXPECT_EQ(lignes(), QString::fromUtf8(k.attendu));
+            messages.Clear();
+            EXPECT_FALSE(f.ValiderSaisie());
+            EXPECT_EQ(messages.Last().text, reimputations::textes::SauvegardeImpossible());
+            EXPECT_FALSE(f.btOK->isEnabled());
+            EXPECT_EQ(f.CadreImputation->Lignes().Count(), 2);
+            EXPECT_FALSE(etatB->dm->InTransaction());
+            return QDialog::Rejected;
+        };
+        EXPECT_NE(TfrmDetailReimputation::ShowCreateModal(dmB, 1, listeeB), 1);
+        EXPECT_EQ(ouvertures, 2);
+        EXPECT_EQ(lignes(), QString::fromUtf8(k.attendu));
+
+        // The list refreshed, the window opened again on A's lines.
+        dialogue = [&](TfrmDetailReimputation& f) {
+            for (int i = 0; i < f.CadreImputation->Lignes().Count(); ++i)
+                f.CadreImputation->Lignes().GetLigne(i).SetMontant(*Currency::parse(QStringLiteral("10")));
+            return f.ValiderSaisie() ? QDialog::Accepted : QDialog::Rejected;
+        };
+        EXPECT_EQ(TfrmDetailReimputation::ShowCreateModal(dmB, 1, dmB.Liste(0, QString(), 0, 0).at(0)), 1)
+            << (messages.Messages().empty() ? std::string() : messages.Last().text.toStdString());
+        EXPECT_EQ(lignes(), QString::fromUtf8(k.apres));
+        etatB.reset();
+        SetDmMain(state->dm.get());
+        EtablissementCourant = &state->etablissement;
+    }
+}
+
 // A move that keeps the source's service, domain and activity (only the account changes) takes from
 // their credit only what goes past the amount moved; any other line meets its own credit.
 TEST_F(ReimputationDialog, ANeutralMoveIsCheckedNetOfTheAmountItMoves) {

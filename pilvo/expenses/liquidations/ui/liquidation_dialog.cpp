@@ -490,6 +490,7 @@ bool TfrmDetailLiquidation::Preparer(int mode, int selectionKind) {
 }
 
 bool TfrmDetailLiquidation::RechargerLiquidation() {
+    liquidation_->RetenirChargement(dm_.GetCurrentLiquidation());
     dm_.RelireLiquidation();
     switch (dm_.ComparerLiquidationCourante(selectionKind_)) {
         case clModifiee:

@@ -577,3 +577,125 @@ TEST_F(ReferenceWindows, ReferenceListsFromTheMainWindow) {
                                      "Plan comptable - 0750001A", "Procédures d'achat"}));
     form.FermerFenetres();
 }
+
+// Two workstations modify one element of each list. B opens its dialog first; A opens the same
+// element, saves and commits while B's dialog is still open; B's OK is then refused, under lock
+// before anything is written, with the list's words, and A's change stays. B opens it again and
+// saves over A's.
+TEST_F(ReferenceWindows, ASaveOverAnotherWorkstationsSaveIsRefusedUntilTheElementIsOpenedAgain) {
+    base().Execute("INSERT INTO SERVICES_REFERENCES (SERVICE_REFERENCE_ID, ETABLISSEMENT_ID, CODE, LIBELLE, TYPE_SERVICE, "
+                   "PREDEFINI) VALUES (2, '0750001A', 'VE', 'Vie de l''élève', 'G', 'N')");
+    base().Execute("INSERT INTO PROCEDURES_ACHATS (PROCEDURE_ACHAT_ID, ETABLISSEMENT_ID, LIBELLE_ABREGE, LIBELLE) "
+                   "VALUES (1, '0750001A', 'P1', 'Procédure 1')");
+    base().Execute("DELETE FROM COMPTES_REFERENCES WHERE COMPTE_REFERENCE_ID = 990001 OR NUMERO = '6999'");
+    base().Execute("INSERT INTO COMPTES_REFERENCES (COMPTE_REFERENCE_ID, NUMERO, LIBELLE, UTILISATION) "
+                   "VALUES (990001, '6999', 'Compte libre', 'D')");
+    using Fenetre = std::function<std::unique_ptr<TfrmModeleVisu>()>;
+    const struct {
+        const char* cas;
+        Fenetre ouvrir;
+        const char* code;
+        const char* lecture;  // the label as the base holds it
+        const char* message;  // B's refusal
+    } cas[] = {
+        {"domain", [this] { return std::unique_ptr<TfrmModeleVisu>(open<TfrmVisuDomaines>()); }, "LIBRE",
+         "SELECT LIBELLE FROM DOMAINES WHERE DOMAINE_ID = 4",
+         "Le domaine \"LIBRE\" a été modifié par un autre utilisateur.\rPensez à rafraîchir les données."},
+        {"activity", [this] { return std::unique_ptr<TfrmModeleVisu>(open<TfrmVisuActivites>()); }, "0VOY",
+         "SELECT LIBELLE FROM ACTIVITES WHERE ACTIVITE_ID = 3",
+         "L'activité \"0VOY\" a été modifiée par un autre utilisateur.\rPensez à rafraîchir les données."},
+        {"service", [this] { return std::unique_ptr<TfrmModeleVisu>(open<TfrmVisuServices>()); }, "VE",
+         "SELECT LIBELLE FROM SERVICES_REFERENCES WHERE SERVICE_REFERENCE_ID = 2",
+         "Le service \"VE\" a été modifié par un autre utilisateur.\rPensez à rafraîchir les données."},
+        {"purchase procedure", [this] { return std::unique_ptr<TfrmModeleVisu>(open<TfrmVisuProcAchat>()); }, "P1",
+         "SELECT LIBELLE FROM PROCEDURES_ACHATS WHERE PROCEDURE_ACHAT_ID = 1",
+         "La procédure d'achat \"P1\" a été modifiée par un autre utilisateur.\rPensez à rafraîchir les données."},
+        {"account", [this] { return std::unique_ptr<TfrmModeleVisu>(open<TfrmVisuComptes>()); }, "6999",
+         "SELECT LIBELLE FROM COMPTES_REFERENCES WHERE COMPTE_REFERENCE_ID = 990001",
+         "Le compte a été modifié par un autre utilisateur.\rPensez à rafraîchir les données."},
+    };
+    for (const auto& k : cas) {
+        SCOPED_TRACE(k.cas);
+        const QString code = QString::fromUtf8(k.code);
+        // An establishment whose services it may modify.
+        state->etablissement.TYPE_STRUCTURE = 1;
+        auto a = k.ouvrir();
+        // Workstation B: its own connection and module, the current one while its windows are made.
+        auto posteB = std::make_unique<ProgramState>();
+        posteB->etablissement.TYPE_STRUCTURE = 1;
+        auto b = k.ouvrir();
+        SetDmMain(state->dm.get());
+        EtablissementCourant = &state->etablissement;
+        for (TfrmModeleVisu* w : {a.get(), b.get()}) w->edAtteindre->setText(code);
+        box.Clear();
+        onDialogs({[&](QDialog& d) {
+            type(d, "edLib", QStringLiteral("Par B"));
+            // A opens the same element while B's dialog is open, changes it and commits.
+            onDialogs({[&](QDialog& da) {
+                type(da, "edLib", QStringLiteral("Par A"));
+                ok(da);
+            }});
+            a->ActionModifier->trigger();
+            EXPECT_EQ(db::ScalarString(base(), QString::fromUtf8(k.lecture)), QStringLiteral("Par A"));
+            ok(d);
+        }});
+        b->ActionModifier->trigger();
+        EXPECT_EQ(dialogs, 2);
+        ASSERT_EQ(box.Messages().size(), 1u);
+        EXPECT_EQ(box.Last().text, QString::fromUtf8(k.message));
+        EXPECT_FALSE(posteB->dm->InTransaction());
+        EXPECT_EQ(db::ScalarString(base(), QString::fromUtf8(k.lecture)), QStringLiteral("Par A"));
+
+        // Opened again on what A saved: B's change is written.
+        box.Clear();
+        onDialogs({[&](QDialog& d) {
+            EXPECT_EQ(d.findChild<QLineEdit*>("edLib")->text(), QStringLiteral("Par A"));
+            type(d, "edLib", QStringLiteral("Par B"));
+            ok(d);
+        }});
+        b->ActionModifier->trigger();
+        EXPECT_EQ(box.Messages().size(), 0u) << box.Last().text.toStdString();
+        EXPECT_EQ(db::ScalarString(base(), QString::fromUtf8(k.lecture)), QStringLiteral("Par B"));
+        dialogs = 0;
+        b.reset();
+        a.reset();
+        posteB.reset();
+        // B's state going leaves no main module: A's is the program's again.
+        SetDmMain(state->dm.get());
+        EtablissementCourant = &state->etablissement;
+    }
+}
+
+// A renames the domain B has open and another domain takes its old code: B's save, which would
+// write that code back, is told as the change it is, not as a code already used.
+TEST_F(ReferenceWindows, ASaveOverARenamedElementIsToldAsAChangeNotAsAUsedCode) {
+    auto a = open<TfrmVisuDomaines>();
+    auto posteB = std::make_unique<ProgramState>();
+    auto b = open<TfrmVisuDomaines>();
+    SetDmMain(state->dm.get());
+    EtablissementCourant = &state->etablissement;
+    a->edAtteindre->setText(QStringLiteral("LIBRE"));
+    b->edAtteindre->setText(QStringLiteral("LIBRE"));
+    onDialogs({[&](QDialog& d) {
+        type(d, "edLib", QStringLiteral("Par B"));
+        onDialogs({[&](QDialog& da) {
+            type(da, "edNumero", QStringLiteral("NEUF"));
+            ok(da);
+        }});
+        a->ActionModifier->trigger();
+        base().Execute("INSERT INTO DOMAINES (DOMAINE_ID, ETABLISSEMENT_ID, CODE, LIBELLE, PREDEFINI) VALUES "
+                       "(5, '0750001A', 'LIBRE', 'Autre', 'N')");
+        ok(d);
+    }});
+    b->ActionModifier->trigger();
+    ASSERT_EQ(box.Messages().size(), 1u);
+    EXPECT_EQ(box.Last().text,
+              QStringLiteral("Le domaine \"LIBRE\" a été modifié par un autre utilisateur.\rPensez à rafraîchir les données."));
+    EXPECT_EQ(db::ScalarString(base(), "SELECT CONCAT(CODE, '|', LIBELLE) FROM DOMAINES WHERE DOMAINE_ID = 4"),
+              QStringLiteral("NEUF|Libre"));
+    b.reset();
+    a.reset();
+    posteB.reset();
+    SetDmMain(state->dm.get());
+    EtablissementCourant = &state->etablissement;
+}

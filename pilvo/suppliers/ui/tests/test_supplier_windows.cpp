@@ -327,3 +327,76 @@ TEST_F(Fenetres, TheSuppliersTextsStopAtTheirWidthsVisibly) {
         EXPECT_EQ(TLimiteSaisie::De(c.edit)->Avis(), QString::fromUtf8(c.avis));
     }
 }
+
+// Two workstations modify one supplier: A saves first; B's save, whatever A changed, is refused,
+// writes nothing and leaves A's values and payees; B's dialog opened again saves.
+TEST_F(Fenetres, ASaveOverAnotherWorkstationsSaveIsRefusedUntilTheDialogIsOpenedAgain) {
+    const struct {
+        const char* cas;
+        std::function<void(TfrmDetailFournisseur&, TdmFournisseurs&)> changer;
+        const char* attendu;  // city | address | payees A leaves
+    } cas[] = {
+        {"the city", [](TfrmDetailFournisseur& w, TdmFournisseurs&) { w.edVille->setText(QStringLiteral("DIJON")); },
+         "DIJON|1 RUE HAUTE|"},
+        {"a payee added",
+         [](TfrmDetailFournisseur& w, TdmFournisseurs& d) {
+             TTypeTiers t;
+             t.TiersId = d.NouvelId();
+             t.RaisonSociale = QStringLiteral("CESSIONNAIRE");
+             t.Etat = QLatin1Char('A');
+             t.Lie = QLatin1Char('O');
+             t.Sepa = QStringLiteral("N");
+             d.Tiers.push_back(t);
+             w.RemplirTiers();
+         },
+         "PARIS|1 RUE HAUTE|CESSIONNAIRE"},
+    };
+    const auto etat = [] {
+        return db::ScalarString(
+            base(), QStringLiteral("SELECT CONCAT_WS('|', F.VILLE, F.ADRESSE1, IFNULL((SELECT GROUP_CONCAT(T.RAISON_SOCIALE) "
+                                   "FROM RECOUVRE R JOIN TIERS T ON T.TIERS_ID = R.TIERS_ID WHERE R.FOURNISSEUR_ID = "
+                                   "F.FOURNISSEUR_ID), '')) FROM FOURNISSEURS F WHERE F.NUMERO = '00001B'"));
+    };
+    for (const auto& k : cas) {
+        SCOPED_TRACE(k.cas);
+        TearDown();
+        SetUp();
+        base().Execute("INSERT INTO FOURNISSEURS (FOURNISSEUR_ID, NUMERO, RAISON_SOCIALE, ADRESSE1, VILLE, MODE_PAIEMENT_ID) "
+                       "VALUES (1, '00001B', 'UN', '1 RUE HAUTE', 'PARIS', 8)");
+        ProgramState etatB;
+        TdmFournisseurs dmB(*etatB.dm, etatB.Context());
+        dmB.SetSepaActif(false);
+        SetDmMain(state->dm.get());
+        auto a = std::make_unique<TfrmDetailFournisseur>(*dm);
+        auto b = std::make_unique<TfrmDetailFournisseur>(dmB);
+        ASSERT_TRUE(a->Preparer(1, QStringLiteral("00001B"), QStringLiteral("UN")));
+        ASSERT_TRUE(b->Preparer(1, QStringLiteral("00001B"), QStringLiteral("UN")));
+        k.changer(*a, *dm);
+        ASSERT_TRUE(a->Enregistrer()) << (box.Messages().empty() ? std::string() : box.Last().text.toStdString());
+        EXPECT_EQ(etat(), QString::fromUtf8(k.attendu));
+
+        box.Clear();
+        b->edAdresse1->setText(QStringLiteral("2 RUE BASSE"));
+        EXPECT_FALSE(b->Enregistrer());
+        ASSERT_EQ(box.Messages().size(), 1u);
+        EXPECT_TRUE(box.Last().text.startsWith(QStringLiteral("Mise à jour impossible : Les informations que vous "
+                                                              "manipulez ont été modifiées par un autre utilisateur")))
+            << box.Last().text.toStdString();
+        EXPECT_EQ(b->edAdresse1->text(), QStringLiteral("2 RUE BASSE"));
+        EXPECT_FALSE(etatB.dm->InTransaction());
+        EXPECT_EQ(etat(), QString::fromUtf8(k.attendu));
+        b->Annuler();
+
+        box.Clear();
+        auto b2 = std::make_unique<TfrmDetailFournisseur>(dmB);
+        ASSERT_TRUE(b2->Preparer(1, QStringLiteral("00001B"), QStringLiteral("UN")));
+        b2->edAdresse1->setText(QStringLiteral("2 RUE BASSE"));
+        ASSERT_TRUE(b2->Enregistrer()) << (box.Messages().empty() ? std::string() : box.Last().text.toStdString());
+        QString apres = QString::fromUtf8(k.attendu);
+        apres.replace(QStringLiteral("1 RUE HAUTE"), QStringLiteral("2 RUE BASSE"));
+        EXPECT_EQ(etat(), apres);
+        a.reset();
+        b.reset();
+        b2.reset();
+    }
+}

@@ -518,3 +518,83 @@ TEST_F(SupplyOrderDialog, TheAwaitingListValidatesOnceEveryReceivedOrderIsDecide
     EXPECT_EQ(entier(QStringLiteral("SELECT COUNT(*) FROM APPROV_RECEPT")), 0);
     EXPECT_EQ(w.dsGrilleVisu->rowCount(), 0);
 }
+
+// Two workstations open order 68301; A saves first. B's save, whatever A changed, is refused with
+// nothing written, OK disabled and what B typed kept; opened again, B's dialog saves.
+TEST_F(SupplyOrderDialog, ASaveOverAnotherWorkstationsSaveIsRefusedUntilTheDialogIsOpenedAgain) {
+    const struct {
+        const char* cas;
+        std::function<void(TfrmDetailAppro&)> changer;
+        const char* attendu;  // reference | articles | budget lines A leaves
+    } cas[] = {
+        {"the reference", [](TfrmDetailAppro& d) { d.edReference->setText(QStringLiteral("Par A")); },
+         "Par A|Article=10.0000|68001=10.0000"},
+        {"an article and its budget line",
+         [](TfrmDetailAppro& d) {
+             d.AjouterLigneArticle(Article("Ramette", "2", "16.20", "0", "0"));
+             d.Lignes().GetLigne(0).SetMontant(montant("42.40"));
+         },
+         "Réf|Article=10.0000,Ramette=32.4000|68001=42.4000"},
+    };
+    const auto etat = [] {
+        return texte(QStringLiteral(
+            "SELECT CONCAT_WS('|', A.REFERENCE, (SELECT GROUP_CONCAT(CONCAT(L.LIBELLE, '=', L.MONTANT) ORDER BY L.LIBELLE) "
+            "FROM APPROVISIONNEMENTS_ARTICLES L WHERE L.APPROVISIONNEMENT_ID = A.APPROVISIONNEMENT_ID), (SELECT "
+            "GROUP_CONCAT(CONCAT(I.IMPUTATION_ID, '=', I.MONTANT)) FROM APPROV_IMPUTATIONS I WHERE I.APPROVISIONNEMENT_ID = "
+            "A.APPROVISIONNEMENT_ID)) FROM APPROVISIONNEMENTS A WHERE A.APPROVISIONNEMENT_ID = 68301"));
+    };
+    const auto ouvrir = [](Tdmapprovisionnement& p) {
+        p.PreparerListe(0, QString(), 0);
+        p.tqGrilleVisuAppros.Open();
+        p.PositionnerAppro(68301);
+    };
+    const auto completer = [](TfrmDetailAppro& d) {
+        d.cbDestinataire->setCurrentIndex(d.cbDestinataire->findData(QStringLiteral("68001")));
+        d.cbPointLivraison->setCurrentIndex(d.cbPointLivraison->findData(QStringLiteral("68001")));
+    };
+    for (const auto& k : cas) {
+        SCOPED_TRACE(k.cas);
+        TearDown();
+        SetUp();
+        Appro(base(), 68301, 68001, "N", "1");
+        ImputationAppro(base(), 68301, 68301, 68001, "10");
+        base().Execute("UPDATE APPROVISIONNEMENTS SET DESTINATAIRE_ID = 68001, POINT_LIVRAISON_ID = 68001 "
+                       "WHERE APPROVISIONNEMENT_ID = 68301");
+        ProgramState etatB;
+        Tdmapprovisionnement dmB(*etatB.dm, etatB.Context());
+        ouvrir(*dm);
+        ouvrir(dmB);
+        TfrmDetailAppro a(*dm, TfrmDetailAppro::mdModification, false);
+        TfrmDetailAppro b(dmB, TfrmDetailAppro::mdModification, false);
+        ASSERT_TRUE(a.ChargerAppro());
+        ASSERT_TRUE(b.ChargerAppro());
+        completer(a);
+        completer(b);
+        k.changer(a);
+        ASSERT_TRUE(a.Valider()) << textes(messages).join(QLatin1Char('|')).toStdString();
+
+        messages.Clear();
+        b.edReference->setText(QStringLiteral("Par B"));
+        EXPECT_FALSE(b.Valider());
+        EXPECT_EQ(textes(messages), QStringList{QStringLiteral(
+                                        "Les informations que vous manipulez ont été modifiées par un autre utilisateur "
+                                        "et ne peuvent pas être sauvegardées. Veuillez annuler votre saisie et "
+                                        "rafraîchir votre affichage")});
+        EXPECT_FALSE(b.btOK->isEnabled());
+        EXPECT_EQ(b.edReference->text(), QStringLiteral("Par B"));
+        EXPECT_FALSE(etatB.dm->InTransaction());
+        EXPECT_EQ(etat(), QString::fromUtf8(k.attendu));
+
+        // Cancel, the list refreshed, the dialog opened again on what A saved.
+        messages.Clear();
+        ouvrir(dmB);
+        TfrmDetailAppro b2(dmB, TfrmDetailAppro::mdModification, false);
+        ASSERT_TRUE(b2.ChargerAppro());
+        completer(b2);
+        b2.edReference->setText(QStringLiteral("Par B"));
+        ASSERT_TRUE(b2.Valider()) << textes(messages).join(QLatin1Char('|')).toStdString();
+        QString apres = QString::fromUtf8(k.attendu);
+        apres.replace(0, apres.indexOf(QLatin1Char('|')), QStringLiteral("Par B"));
+        EXPECT_EQ(etat(), apres);
+    }
+}

@@ -186,3 +186,68 @@ TEST_F(Dialogue, ATextTypedBeyondItsColumnStopsThereVisiblyAndIsSavedWhole) {
     EXPECT_EQ(n.edNumero->text(), QStringLiteral("RB10000"));
     EXPECT_EQ(TLimiteSaisie::De(n.edNumero)->Avis(), QStringLiteral("Le numéro est limité à 7 caractères."));
 }
+
+// Two workstations open commitment 50; A saves first. B's save, whatever A changed, is refused
+// with nothing written and its dialog keeping what B typed; reopened, B's dialog saves.
+TEST_F(Dialogue, ASaveOverAnotherWorkstationsSaveIsRefusedUntilTheDialogIsReopened) {
+    const auto ouvrir = [](Poste& p) {
+        TSelectionEngagements sel;
+        p.dm->DefinirRequeteGrilleVisu(sel);
+        p.dm->tqGrilleVisu.Open();
+        p.dm->Positionner(50);
+    };
+    const struct {
+        const char* cas;
+        std::function<void(TfrmDetailEngagement&)> changer;
+        const char* reference;  // what A leaves
+        const char* lignes;
+    } cas[] = {
+        {"the reference", [](TfrmDetailEngagement& f) { f.edReference->setText(QStringLiteral("Loupes")); }, "Loupes",
+         "1=300.0000,2=120.5000"},
+        {"a line's amount and the split",
+         [](TfrmDetailEngagement& f) {
+             f.edMontant->selectAll();
+             QTest::keyClicks(f.edMontant, QStringLiteral("400,5"));
+             f.Lignes().GetLigne(1).SetMontant(Euros("280"));
+             f.pnMarche->SetIsMarche(false);
+         },
+         "Microscopes", "1=280.0000,2=120.5000"},
+    };
+    for (const auto& k : cas) {
+        SCOPED_TRACE(k.cas);
+        SetUp();
+        Poste& a = *poste;
+        Poste b;
+        ouvrir(b);
+        TfrmDetailEngagement fa(*a.dm, TfrmDetailEngagement::mdModification);
+        TfrmDetailEngagement fb(*b.dm, TfrmDetailEngagement::mdModification);
+        ASSERT_TRUE(fa.ChargerEngagement());
+        ASSERT_TRUE(fb.ChargerEngagement());
+        k.changer(fa);
+        ASSERT_TRUE(fa.Valider());
+
+        fb.edReference->setText(QStringLiteral("Écrasée"));
+        messages.Clear();
+        EXPECT_FALSE(fb.Valider());
+        ASSERT_EQ(messages.Messages().size(), 1u);
+        EXPECT_EQ(messages.Last().text, TexteSauvegardeImpossible());
+        EXPECT_FALSE(fb.btOK->isEnabled());
+        EXPECT_EQ(fb.edReference->text(), QStringLiteral("Écrasée"));
+        EXPECT_FALSE(b.dm->Main().InTransaction());
+        EXPECT_EQ(texte("SELECT REFERENCE FROM ENGAGEMENTS WHERE ENGAGEMENT_ID = 50"), QString::fromUtf8(k.reference));
+        EXPECT_EQ(texte("SELECT GROUP_CONCAT(CONCAT(IMPUTATION_ID, '=', MONTANT_DISPONIBLE) ORDER BY IMPUTATION_ID) "
+                        "FROM ENGAGEMENT_IMPUTE WHERE ENGAGEMENT_ID = 50"),
+                  QString::fromUtf8(k.lignes));
+
+        // Cancel, the list refreshed, the dialog opened again on what A saved.
+        ouvrir(b);
+        TfrmDetailEngagement fb2(*b.dm, TfrmDetailEngagement::mdModification);
+        ASSERT_TRUE(fb2.ChargerEngagement());
+        fb2.edReference->setText(QStringLiteral("Après A"));
+        EXPECT_TRUE(fb2.Valider());
+        EXPECT_EQ(texte("SELECT REFERENCE FROM ENGAGEMENTS WHERE ENGAGEMENT_ID = 50"), QStringLiteral("Après A"));
+        EXPECT_EQ(texte("SELECT GROUP_CONCAT(CONCAT(IMPUTATION_ID, '=', MONTANT_DISPONIBLE) ORDER BY IMPUTATION_ID) "
+                        "FROM ENGAGEMENT_IMPUTE WHERE ENGAGEMENT_ID = 50"),
+                  QString::fromUtf8(k.lignes));
+    }
+}

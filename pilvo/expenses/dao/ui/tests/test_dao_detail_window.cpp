@@ -308,3 +308,76 @@ TEST_F(DetailDAO, TheFirstLineOfAnIncompleteDAOStartsFromTheReceivedServiceAndAc
         parts.clear();
     }
 }
+
+// Two workstations complete the cash officer's DAO 53004; A saves first. B's save, whatever A
+// changed, is refused, writes nothing (A's values and lines stay) and keeps what B typed; opened
+// again, B's window saves.
+TEST_F(DetailDAO, ASaveOverAnotherWorkstationsSaveIsRefusedUntilTheWindowIsOpenedAgain) {
+    const struct {
+        const char* cas;
+        std::function<void(TfrmDetailDAO&)> changer;
+        const char* attendu;  // comment | documents A leaves
+    } cas[] = {
+        {"the comment", [](TfrmDetailDAO& f) { f.edCommentaire->setText(QStringLiteral("Par A")); }, "Par A|0"},
+        {"the documents", [](TfrmDetailDAO& f) { f.sePieces->setValue(4); }, "|4"},
+    };
+    const auto etat = [] {
+        return Lire(QStringLiteral("SELECT CONCAT(IFNULL(COMMENTAIRE, ''), '|', NB_PIECES) FROM DAO WHERE DAO_ID = 53004"));
+    };
+    const auto lignes = [] {
+        return Lire(QStringLiteral("SELECT GROUP_CONCAT(CONCAT(DAO_IMPUTATION_ID, '=', MONTANT)) FROM DAO_IMPUTATIONS "
+                                   "WHERE DAO_ID = 53004"));
+    };
+    for (const auto& k : cas) {
+        SCOPED_TRACE(k.cas);
+        TearDown();
+        SetUp();
+        Base().Execute("UPDATE DAO SET VALIDITE = ' ', W_SERVICE_ID = 13, W_COMPTE_ID = 3 WHERE DAO_ID = 53004");
+        Base().Execute("INSERT INTO DAO_IMPUTATIONS (DAO_IMPUTATION_ID, DAO_ID, IMPUTATION_ID, MONTANT) VALUES "
+                       "(53901, 53004, 3, 120)");
+        connecter(Droit::Ecriture);
+        auto etatB = std::make_unique<qor::testing::ProgramState>();
+        auto listeB = std::make_unique<TfrmVisuDAO>();
+        SetDmMain(state->dm.get());
+        EtablissementCourant = &state->etablissement;
+        auto a = ouvrir(53004);
+        ASSERT_TRUE(listeB->Module().SetCurrentDAO(53004));
+        auto b = std::make_unique<TfrmDetailDAO>(1, *listeB);
+        ASSERT_EQ(b->ChargerInfosDAO(), mrYes);
+        ASSERT_EQ(b->CadreImputation->Lignes().Count(), 1);
+        k.changer(*a);
+        a->btOKClick();
+        ASSERT_EQ(a->result(), mrOk) << (messages.Messages().empty() ? std::string() : messages.Last().text.toStdString());
+        EXPECT_EQ(etat(), QString::fromUtf8(k.attendu));
+        const QString lignesA = lignes();  // A's save wrote them again
+
+        messages.Clear();
+        b->edCommentaire->setText(QStringLiteral("Par B"));
+        b->btOKClick();
+        EXPECT_NE(b->result(), mrOk);
+        ASSERT_EQ(messages.Messages().size(), 1u);
+        EXPECT_EQ(messages.Last().text, TexteSauvegardeImpossible());
+        EXPECT_EQ(b->edCommentaire->text(), QStringLiteral("Par B"));
+        EXPECT_FALSE(etatB->dm->InTransaction());
+        EXPECT_EQ(etat(), QString::fromUtf8(k.attendu));
+        EXPECT_EQ(lignes(), lignesA);
+
+        // The list refreshed, the window opened again on what A saved.
+        messages.Clear();
+        listeB->RefreshData();
+        ASSERT_TRUE(listeB->Module().SetCurrentDAO(53004));
+        auto b2 = std::make_unique<TfrmDetailDAO>(1, *listeB);
+        ASSERT_EQ(b2->ChargerInfosDAO(), mrYes);
+        b2->edCommentaire->setText(QStringLiteral("Par B"));
+        b2->btOKClick();
+        ASSERT_EQ(b2->result(), mrOk) << (messages.Messages().empty() ? std::string() : messages.Last().text.toStdString());
+        EXPECT_EQ(etat(), QStringLiteral("Par B|") + QString::fromUtf8(k.attendu).section(QLatin1Char('|'), 1));
+        a.reset();
+        b.reset();
+        b2.reset();
+        listeB.reset();
+        etatB.reset();
+        SetDmMain(state->dm.get());
+        EtablissementCourant = &state->etablissement;
+    }
+}

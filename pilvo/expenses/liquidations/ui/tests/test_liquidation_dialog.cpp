@@ -379,3 +379,79 @@ TEST_F(Dialogue, ThePayeesWarningShowsOnlyForAPayeeWithIncompleteBankData) {
     EXPECT_EQ(f->cbTiers->currentText(), QStringLiteral("GAMMA - LYON"));
     EXPECT_FALSE(f->ImTiers->isVisible());
 }
+
+// Two workstations open one liquidation; A saves first. B's save, whatever A changed, is refused
+// with nothing written and the dialog open on what B typed; opened again, B's dialog saves.
+TEST_F(Dialogue, ASaveOverAnotherWorkstationsSaveIsRefusedUntilTheDialogIsOpenedAgain) {
+    const struct {
+        const char* cas;
+        std::function<void(TfrmDetailLiquidation&)> changer;
+        const char* attendu;  // reference|amount of the lines A leaves
+    } cas[] = {
+        {"the reference", [](TfrmDetailLiquidation& f) { f.edReferences->setText(QStringLiteral("Par A")); },
+         "Par A|80.0000"},
+        {"the amount and its line",
+         [](TfrmDetailLiquidation& f) {
+             f.edMontant->SetValue(Montant("95"));
+             f.CadreImputation->Lignes().GetLigne(0).SetMontant(Montant("95"));
+             f.CadreImputation->AfficherLignes();
+         },
+         "Depart|95.0000"},
+    };
+    const auto etat = [] {
+        return ScalaireTexte(QStringLiteral("SELECT CONCAT(L.REFERENCE, '|', SUM(LI.MONTANT)) FROM LIQUIDATIONS L JOIN "
+                                            "LIQUIDATIONS_IMPUTATIONS LI ON LI.LIQUIDATION_ID = L.LIQUIDATION_ID "
+                                            "GROUP BY L.LIQUIDATION_ID"));
+    };
+    for (const auto& k : cas) {
+        SCOPED_TRACE(k.cas);
+        TearDown();
+        SetUp();
+        {
+            TImputationList lignes(state->dm->MyConnection());
+            AjouterLigne(lignes, kLigneA, Montant("80"));
+            TObjLiquidation o(*dm);
+            Renseigner(o, lignes, -1, QStringLiteral("T"), Montant("80"), kAlpha, QStringLiteral("I"));
+            std::int64_t cree = -1;
+            ASSERT_EQ(dm->Enregistrer(o, true, cree).issue, IssueSauvegarde::Sauvee);
+            state->dm->MyConnection().Execute("UPDATE LIQUIDATIONS SET REFERENCE = 'Depart'");
+        }
+        ProgramState etatB;
+        TdmLiquidations dmB(*etatB.dm, etatB.Context());
+        for (TdmLiquidations* d : {dm.get(), &dmB}) {
+            d->DefinirRequeteGrilleVisu(slTout, QString(), false, {}, {}, {}, olToutes, tlNumero);
+            d->qrGrilleVisu.Open();
+        }
+        auto fa = ouvrir(TfrmDetailLiquidation::mModification);
+        TfrmDetailLiquidation fb(dmB);
+        ASSERT_TRUE(fb.Preparer(TfrmDetailLiquidation::mModification, slTout));
+        k.changer(*fa);
+        fa->btOKClick();
+        ASSERT_EQ(fa->result(), QDialog::Accepted)
+            << (messages.Messages().size() ? messages.Last().text.toStdString() : "");
+
+        messages.Clear();
+        fb.edCommentaires->setText(QStringLiteral("Par B"));
+        fb.btOKClick();
+        EXPECT_NE(fb.result(), QDialog::Accepted);
+        ASSERT_EQ(messages.Messages().size(), 1u);
+        EXPECT_EQ(messages.Last().text, TexteSauvegardeImpossible());
+        EXPECT_EQ(fb.edCommentaires->text(), QStringLiteral("Par B"));
+        EXPECT_FALSE(etatB.dm->InTransaction());
+        EXPECT_EQ(etat(), QString::fromUtf8(k.attendu));
+        EXPECT_EQ(ScalaireEntier(QStringLiteral("SELECT COUNT(*) FROM LIQUIDATIONS WHERE COMMENTAIRE = 'Par B'")), 0);
+
+        // Opened again from the refreshed list: B's change goes over A's.
+        dmB.qrGrilleVisu.Close();
+        dmB.qrGrilleVisu.Open();
+        messages.Clear();
+        TfrmDetailLiquidation fb2(dmB);
+        ASSERT_TRUE(fb2.Preparer(TfrmDetailLiquidation::mModification, slTout));
+        fb2.edCommentaires->setText(QStringLiteral("Par B"));
+        fb2.btOKClick();
+        ASSERT_EQ(fb2.result(), QDialog::Accepted)
+            << (messages.Messages().size() ? messages.Last().text.toStdString() : "");
+        EXPECT_EQ(etat(), QString::fromUtf8(k.attendu));
+        EXPECT_EQ(ScalaireEntier(QStringLiteral("SELECT COUNT(*) FROM LIQUIDATIONS WHERE COMMENTAIRE = 'Par B'")), 1);
+    }
+}
