@@ -252,11 +252,12 @@ TEST_F(MagasinAgence, TwoMinistriesAddedAtOnceAreBothSaved) {
     };
     const ResultatParam r1 = premier.Enregistrer(c1, s1);
     fil.join();
-    EXPECT_TRUE(r1.enregistre) << r1.message.toStdString();
     EXPECT_TRUE(erreur2.empty()) << erreur2;
-    // The rest of the second save met the first's on the agency's row: refused as any such save is,
-    // but its ministry was written before, in its own transaction.
-    EXPECT_TRUE(r2.enregistre || r2.numeroMessage == 240) << r2.message.toStdString();
+    // Both saves come from one load of the agency: whichever commits the rest second finds the
+    // agency's row changed and is refused (240) as any such save is, but each ministry was written
+    // before, in its own transaction.
+    EXPECT_NE(r1.enregistre, r2.enregistre) << r1.message.toStdString() << " / " << r2.message.toStdString();
+    EXPECT_EQ((r1.enregistre ? r2 : r1).numeroMessage, 240);
     EXPECT_EQ(Entier("SELECT COUNT(DISTINCT MINISTERE_ID) FROM MINISTERE WHERE LIBELLE IN ('Test ministère un', "
                      "'Test ministère deux')"),
               2);
