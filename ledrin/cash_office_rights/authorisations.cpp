@@ -175,7 +175,7 @@ bool TdmVisuHabilitation::Charger(std::int64_t id, THabilVavuv& h) {
         c(), natures.arg(QStringLiteral("NATURE_DEPENSE_ID"), QStringLiteral(", N.MONTANT_MAX"),
                          QStringLiteral("NATURES_DEPENSES"), QStringLiteral("RGDEP")), v);
     h.NaturesDepenses().Load(*nd);
-    empreintes_[id] = empreinte(id, false);
+    empreintes_[id].Charger(c(), lectures(id));
     return true;
 }
 
@@ -256,38 +256,35 @@ bool TdmVisuHabilitation::IsCompteDepotExistant(const QString& rib, bool verrou)
                              {{QStringLiteral("r"), rib}}) == 1;
 }
 
-QString TdmVisuHabilitation::empreinte(std::int64_t id, bool verrou) {
-    const QString fin = verrou ? QStringLiteral(" FOR UPDATE") : QString();
+LecturesEnregistrement TdmVisuHabilitation::lectures(std::int64_t id) {
     const db::NamedValues v{{QStringLiteral("h"), static_cast<long long>(id)}};
-    const auto lire = [&](const QString& sql) { return db::ScalarString(c(), sql + fin, v); };
-    QStringList parties;
-    parties << lire(QStringLiteral(
-        "SELECT CONCAT_WS('|', ETABLISSEMENT_ID, TYPE_HABILITATION_ID, COALESCE(COMPTE_DEPOT_ID, ''), "
-        "COALESCE(REGISSEUR_ID, ''), COALESCE(REGISSEUR_SUPPLEANT_ID, ''), COALESCE(REGISSEUR_PRECEDENT_ID, ''), NUMERO, "
-        "DUREE, COALESCE(DATE_DEB_HABILITATION, ''), COALESCE(DATE_FIN_HABILITATION, ''), COALESCE(OBJET, ''), TRANSFERE, "
-        "COALESCE(DATE_ACCORD_TPG, ''), VALIDATION_CLOTURE, COALESCE(DATE_CLOTURE, ''), INDEMNITE, CAUTION, "
-        "COALESCE(DATE_MUTATION, '')) FROM HABILITATIONS_REGIES WHERE HABILITATION_VAVUV_ID = :h"));
-    parties << lire(QStringLiteral(
-        "SELECT CONCAT_WS('|', COALESCE(COMPTE_HABILITATION_ID, ''), COALESCE(COMPTE_SUIVI_ID, ''), PERIODICITE_JUSTIF, "
-        "ENCAISSE_MAX, FONDS_CAISSE_MAX, RECETTES_MENSUELLES) FROM HABILITATIONS_REGIES_RECETTES WHERE HABILITATION_VAVUV_ID = :h"));
-    parties << lire(QStringLiteral(
-        "SELECT CONCAT_WS('|', COALESCE(COMPTE_HABILITATION_ID, ''), COALESCE(COMPTE_SUIVI_ID, ''), PERIODICITE_JUSTIFS, "
-        "COALESCE(SERVICE_REFERENCE_ID, ''), DEPENSES_MENSUELLES, AVANCE) FROM HABILITATIONS_AVANCES "
-        "WHERE HABILITATION_VAVUV_ID = :h"));
-    parties << lire(QStringLiteral(
-        "SELECT GROUP_CONCAT(CONCAT_WS('|', MOYEN_REGLEMENT_ID, COMPTE_CG_ID, CODE, LIBELLE, UTILISABLE, TRANSFERE, BORDEREAU, "
-        "NB_CHEQUES_BORDEREAU, AVANCE_RECETTE) ORDER BY MOYEN_REGLEMENT_ID) FROM MOYENS_REGLEMENT WHERE HABILITATION_VAVUV_ID = :h"));
-    parties << lire(QStringLiteral(
-        "SELECT GROUP_CONCAT(CONCAT_WS('|', NATURE_RECETTE_ID, COMPTE_CG_ID, CODE, LIBELLE, UTILISABLE, TRANSFERE) "
-        "ORDER BY NATURE_RECETTE_ID) FROM NATURES_RECETTES WHERE HABILITATION_VAVUV_ID = :h"));
-    parties << lire(QStringLiteral(
-        "SELECT GROUP_CONCAT(CONCAT_WS('|', NATURE_DEPENSE_ID, COMPTE_CG_ID, CODE, LIBELLE, UTILISABLE, TRANSFERE, MONTANT_MAX) "
-        "ORDER BY NATURE_DEPENSE_ID) FROM NATURES_DEPENSES WHERE HABILITATION_VAVUV_ID = :h"));
-    parties << lire(QStringLiteral(
-        "SELECT GROUP_CONCAT(CONCAT_WS('|', R.REGISSEUR_ID, R.NOM, COALESCE(R.GRADE, '')) ORDER BY R.REGISSEUR_ID) "
-        "FROM REGISSEURS R JOIN HABILITATIONS_REGIES H ON R.REGISSEUR_ID IN (H.REGISSEUR_ID, H.REGISSEUR_SUPPLEANT_ID) "
-        "WHERE H.HABILITATION_VAVUV_ID = :h"));
-    return parties.join(QLatin1Char('#'));
+    return {
+        {QStringLiteral("SELECT ETABLISSEMENT_ID, TYPE_HABILITATION_ID, COMPTE_DEPOT_ID, REGISSEUR_ID, REGISSEUR_SUPPLEANT_ID, "
+                        "REGISSEUR_PRECEDENT_ID, NUMERO, DUREE, DATE_DEB_HABILITATION, DATE_FIN_HABILITATION, OBJET, TRANSFERE, "
+                        "DATE_ACCORD_TPG, VALIDATION_CLOTURE, DATE_CLOTURE, INDEMNITE, CAUTION, DATE_MUTATION FROM "
+                        "HABILITATIONS_REGIES WHERE HABILITATION_VAVUV_ID = :h"),
+         v},
+        {QStringLiteral("SELECT COMPTE_HABILITATION_ID, COMPTE_SUIVI_ID, PERIODICITE_JUSTIF, ENCAISSE_MAX, FONDS_CAISSE_MAX, "
+                        "RECETTES_MENSUELLES FROM HABILITATIONS_REGIES_RECETTES WHERE HABILITATION_VAVUV_ID = :h"),
+         v},
+        {QStringLiteral("SELECT COMPTE_HABILITATION_ID, COMPTE_SUIVI_ID, PERIODICITE_JUSTIFS, SERVICE_REFERENCE_ID, "
+                        "DEPENSES_MENSUELLES, AVANCE FROM HABILITATIONS_AVANCES WHERE HABILITATION_VAVUV_ID = :h"),
+         v},
+        {QStringLiteral("SELECT MOYEN_REGLEMENT_ID, COMPTE_CG_ID, CODE, LIBELLE, UTILISABLE, TRANSFERE, BORDEREAU, "
+                        "NB_CHEQUES_BORDEREAU, AVANCE_RECETTE FROM MOYENS_REGLEMENT WHERE HABILITATION_VAVUV_ID = :h ORDER BY "
+                        "MOYEN_REGLEMENT_ID"),
+         v},
+        {QStringLiteral("SELECT NATURE_RECETTE_ID, COMPTE_CG_ID, CODE, LIBELLE, UTILISABLE, TRANSFERE FROM NATURES_RECETTES "
+                        "WHERE HABILITATION_VAVUV_ID = :h ORDER BY NATURE_RECETTE_ID"),
+         v},
+        {QStringLiteral("SELECT NATURE_DEPENSE_ID, COMPTE_CG_ID, CODE, LIBELLE, UTILISABLE, TRANSFERE, MONTANT_MAX FROM "
+                        "NATURES_DEPENSES WHERE HABILITATION_VAVUV_ID = :h ORDER BY NATURE_DEPENSE_ID"),
+         v},
+        {QStringLiteral("SELECT R.REGISSEUR_ID, R.NOM, R.GRADE FROM REGISSEURS R JOIN HABILITATIONS_REGIES H ON R.REGISSEUR_ID "
+                        "IN (H.REGISSEUR_ID, H.REGISSEUR_SUPPLEANT_ID) WHERE H.HABILITATION_VAVUV_ID = :h ORDER BY "
+                        "R.REGISSEUR_ID"),
+         v},
+    };
 }
 
 QString TdmVisuHabilitation::EtatDocument(std::int64_t habilitationId, int document) {
@@ -319,14 +316,27 @@ Enregistrement TdmVisuHabilitation::executer(THabilVavuv& h, bool existante, con
                             {{QStringLiteral("h"), static_cast<long long>(idDe(h))}}))
                 throw Refuse{{229, {}}};
             // Another workstation saved it since this one read it: its changes would be lost.
-            const auto lue = empreintes_.find(idDe(h));
-            if (lue != empreintes_.end() && lue->second != empreinte(idDe(h), true)) throw Refuse{{229, {}}};
+            if (const auto lue = empreintes_.find(idDe(h)); lue != empreintes_.end()) {
+                try {
+                    lue->second.Verifier(c());
+                } catch (const EEnregistrementModifie&) {
+                    throw Refuse{{229, {}}};
+                }
+            }
         }
         travail();
+        // What the save leaves, read under lock before the commit: the next save from this window
+        // compares with it. A deleted authorisation leaves nothing to compare.
+        const bool reste = db::Exists(c(), QStringLiteral("SELECT 1 FROM HABILITATIONS_REGIES WHERE HABILITATION_VAVUV_ID = :h"),
+                                      {{QStringLiteral("h"), static_cast<long long>(idDe(h))}});
+        EmpreinteEnregistrement apres;
+        if (reste) {
+            apres.Charger(c(), lectures(idDe(h)));
+            apres.Adopter(apres.Relire(c()));
+        }
         trans.Commit();
-        if (db::Exists(c(), QStringLiteral("SELECT 1 FROM HABILITATIONS_REGIES WHERE HABILITATION_VAVUV_ID = :h"),
-                       {{QStringLiteral("h"), static_cast<long long>(idDe(h))}}))
-            empreintes_[idDe(h)] = empreinte(idDe(h), false);
+        if (reste)
+            empreintes_[idDe(h)] = std::move(apres);
         else
             empreintes_.erase(idDe(h));
         return {};

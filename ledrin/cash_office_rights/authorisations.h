@@ -12,6 +12,7 @@
 #include <functional>
 #include <map>
 
+#include "framework/record_fingerprint.h"
 #include "framework/business_objects_cash_office.h"
 #include "framework/session_context.h"
 #include "platform/db/query.h"
@@ -140,10 +141,10 @@ class TdmVisuHabilitation {
     db::Connection& c();
     // What each authorisation was when this module loaded it (its row, parts, means and natures),
     // so that a save over a copy another workstation changed since is refused.
-    std::map<std::int64_t, QString> empreintes_;
+    std::map<std::int64_t, EmpreinteEnregistrement> empreintes_;
     // The scale given to an authorisation saved without one.
     TChap2Art4_Vs bareme_;
-    QString empreinte(std::int64_t id, bool verrou);
+    static LecturesEnregistrement lectures(std::int64_t id);
     bool droitEcriture(const QString& action) const;
 
     // Runs `travail` in one transaction after taking the establishment (and, for an existing

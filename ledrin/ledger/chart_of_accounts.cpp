@@ -54,6 +54,22 @@ auto avecCorrespondances(F&& f, std::initializer_list<Correspondance> table) {
     throw EDBMAJDeadLock(texte);
 }
 
+// Inside the save's transaction: a change by another workstation since the dialog loaded its record
+// takes the dialogs' path of a change by another user (their message, OK disabled).
+void verifier(db::Connection& c, const EmpreinteEnregistrement& empreinte, const QString& texte) {
+    try {
+        empreinte.Verifier(c);
+    } catch (const EEnregistrementModifie&) {
+        leverDeadLock(texte);
+    }
+}
+
+// A reference's accounts of the establishment as its subdivision and assignment dialogs rewrite
+// them; the online-payment flag, which the parameters dialogs keep and neither save writes, aside.
+const char* const kColonnesComptes =
+    "SELECT COMPTE_CG_ID, ETABLISSEMENT_ID, COMPTE_REFERENCE_ID, NUMERO, LIBELLE, CLASSE, SUBDIVISION, COMPTE_LIAISON "
+    "FROM COMPTES_CG WHERE ";
+
 }  // namespace
 
 TdmPlanComptable::TdmPlanComptable(TdmMain& dm, const SessionContext& etablissement)
@@ -212,6 +228,10 @@ int TdmPlanComptable::InfosCompteCourantInchangees() {
     db::Bind(*tqInfosCompte_, {{"COMPTE_REFERENCE_ID", static_cast<long long>(GetIdReferenceCourant())}});
     tqInfosCompte_->Open();
     if (tqInfosCompte_->IsEmpty()) return 2;
+    // The dialog goes on with the freshly read values: its save compares with them.
+    compteCharge_ = GetIdReferenceCourant();
+    empreinteCompte_.Charger(connexion(), {{QStringLiteral("SELECT * FROM COMPTES_REFERENCES_PLAN WHERE COMPTE_REFERENCE_ID = :ID"),
+                                            {{QStringLiteral("ID"), static_cast<long long>(compteCharge_)}}}});
     const QString stocke = tqInfosCompte_->FieldByName(QStringLiteral("LIBELLE")).AsString().trimmed();
     const QString liste = tqGrilleVisu_->FieldByName(QStringLiteral("LIBELLE")).AsString().trimmed();
     return stocke != liste ? 1 : 0;
@@ -283,6 +303,16 @@ std::vector<TLigneSubdivision> TdmPlanComptable::ChargerSubdivisions(std::int64_
         for (tqTravail_->First(); !tqTravail_->Eof(); tqTravail_->Next())
             lignes.push_back({tqTravail_->Fields(0).AsLargeInt(), droite(tqTravail_->Fields(1).AsString()),
                               droite(tqTravail_->Fields(2).AsString())});
+        const db::NamedValues v{{QStringLiteral("R"), static_cast<long long>(referenceId)},
+                                {QStringLiteral("E"), session_.etablissementId}};
+        empreinteSubdivisions_.Charger(
+            connexion(),
+            {{QStringLiteral("SELECT * FROM COMPTES_REFERENCES_PLAN WHERE COMPTE_REFERENCE_ID = :R"),
+              {{QStringLiteral("R"), static_cast<long long>(referenceId)}}},
+             {QLatin1String(kColonnesComptes) +
+                  QStringLiteral("COMPTE_REFERENCE_ID = :R AND ETABLISSEMENT_ID = :E ORDER BY COMPTE_CG_ID"),
+              v}});
+        referenceSubdivisions_ = referenceId;
     } catch (const std::exception&) {
         dm_.Log('I', QStringLiteral("LEDR : Erreur à la lecture des subdivisions d'un compte"),
                 QStringLiteral("TdmPlanComptable.ChargerSubdivisions"));
@@ -382,6 +412,15 @@ void TdmPlanComptable::CreerCompteNonSubdivise(std::int64_t referenceId) {
     } catch (const db::DbDuplicateKey&) {
         // the plain account is there already
     }
+}
+
+void TdmPlanComptable::ChargerAffectation(const std::vector<std::int64_t>& comptes) {
+    LecturesEnregistrement lectures;
+    for (std::int64_t id : comptes)
+        lectures.push_back({QLatin1String(kColonnesComptes) + QStringLiteral("COMPTE_CG_ID = :ID AND ETABLISSEMENT_ID = :E"),
+                            {{QStringLiteral("ID"), static_cast<long long>(id)}, {QStringLiteral("E"), session_.etablissementId}}});
+    empreinteAffectation_.Charger(connexion(), std::move(lectures));
+    comptesAffectation_ = comptes;
 }
 
 void TdmPlanComptable::AffecterComptes(const std::vector<std::int64_t>& comptes,
@@ -716,8 +755,13 @@ std::int64_t TdmPlanComptable::EnregistrerCompte(int mode, const QString& numero
     if (libelle.size() > 30) throw ESaisieInvalide(msg::LibelleTropLong);
     TransactionGuard transaction(dm_);
     if (IsNomenclatureVerrouillee(dm_)) throw ENomenclatureValidee(msg::NomenclaturesValideesSaisie);
+    // Compared when the dialog loaded the account it saves.
+    const bool charge = mode != 0 && compteCharge_ == GetIdReferenceCourant();
+    if (charge) verifier(connexion(), empreinteCompte_, msg::CompteModifieTiers);
     const std::int64_t id = mode == 0 ? AjouterCompte(numero, libelle) : ModifierCompte(libelle);
+    const QByteArray apres = charge ? empreinteCompte_.Relire(connexion()) : QByteArray();
     transaction.Commit();
+    if (charge) empreinteCompte_.Adopter(apres);
     return id;
 }
 
@@ -770,6 +814,8 @@ void TdmPlanComptable::EnregistrerSubdivisions(std::int64_t referenceId,
         propres.push_back(p);
     }
     TransactionGuard transaction(dm_);
+    const bool charge = referenceSubdivisions_ == referenceId;
+    if (charge) verifier(connexion(), empreinteSubdivisions_, msg::SubdivisionModifieeTiers);
     if (!propres.empty() && !CompteSubdivisable(referenceId))
         throw ESaisieInvalide(msg::CompteNonSubdivisable);
     SupprimerSubdivisionsRetirees(referenceId, gardes);
@@ -780,7 +826,9 @@ void TdmPlanComptable::EnregistrerSubdivisions(std::int64_t referenceId,
         CreerCompteNonSubdivise(referenceId);
     }
     if (modifie) InitComptesMouvementes(dm_, session_, session_.EstSACD() ? QLatin1Char('C') : QLatin1Char('P'));
+    const QByteArray apres = charge ? empreinteSubdivisions_.Relire(connexion()) : QByteArray();
     transaction.Commit();
+    if (charge) empreinteSubdivisions_.Adopter(apres);
 }
 
 QString TdmPlanComptable::ClasseAffectation(const std::vector<std::int64_t>& comptes) {
@@ -807,6 +855,8 @@ void TdmPlanComptable::EnregistrerAffectation(const std::vector<std::int64_t>& c
                                               std::optional<std::int64_t> liaison) {
     if (comptes.empty()) return;
     TransactionGuard transaction(dm_);
+    const bool charge = comptesAffectation_ == comptes;
+    if (charge) verifier(connexion(), empreinteAffectation_, msg::CompteModifieTiers);
     const QString classe = ClasseAffectation(comptes);
     if (liaison &&
         !db::Exists(connexion(),
@@ -817,7 +867,9 @@ void TdmPlanComptable::EnregistrerAffectation(const std::vector<std::int64_t>& c
                 {{"ID", static_cast<long long>(*liaison)}, {"ETABLISSEMENT_ID", session_.etablissementId}}))
         throw ESaisieInvalide(msg::AffectationInterdite);
     AffecterComptes(comptes, liaison);
+    const QByteArray apres = charge ? empreinteAffectation_.Relire(connexion()) : QByteArray();
     transaction.Commit();
+    if (charge) empreinteAffectation_.Adopter(apres);
 }
 
 }  // namespace qor::ledrin::ledger

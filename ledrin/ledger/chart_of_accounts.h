@@ -19,6 +19,7 @@
 
 #include "framework/data_module.h"
 #include "framework/main_data_module.h"
+#include "framework/record_fingerprint.h"
 #include "framework/session_context.h"
 #include "ledrin/ledger/ledger_errors.h"
 #include "platform/db/query.h"
@@ -95,6 +96,8 @@ class TdmPlanComptable : public TdmModeleModule {
     void SupprimerComptePere(std::int64_t referenceId);
     void MemoriserSubdivision(std::int64_t referenceId, const TLigneSubdivision& ligne);
     void CreerCompteNonSubdivise(std::int64_t referenceId);
+    // The assignment dialog loads the accounts it assigns: what its save compares with.
+    void ChargerAffectation(const std::vector<std::int64_t>& comptes);
     // Sets (or clears, without liaison account) COMPTE_LIAISON of every listed account.
     void AffecterComptes(const std::vector<std::int64_t>& comptes, std::optional<std::int64_t> liaison);
     // The accounts that may be given as liaison account to accounts of the class ("6", "7", other).
@@ -155,6 +158,12 @@ class TdmPlanComptable : public TdmModeleModule {
         tqEdition_;
     QString sqlGrille_;
     std::optional<QString> valeurSelection_;
+    // What each dialog loaded of the record its save rewrites (the reference account, a reference's
+    // accounts of the establishment, the accounts assigned): another workstation's change since
+    // refuses the save with the dialogs' message of a change by another user.
+    EmpreinteEnregistrement empreinteCompte_, empreinteSubdivisions_, empreinteAffectation_;
+    std::int64_t compteCharge_ = -1, referenceSubdivisions_ = -1;
+    std::vector<std::int64_t> comptesAffectation_;
 
     db::Connection& connexion() { return dm_.MyConnection(); }
     bool listeOuverteNonVide() const;

@@ -50,6 +50,20 @@ ParamAgenceCharge TdmParamAgence::Charger() {
     p.bordereauCcp = ExisteBordereau(dm_, QStringLiteral("CCP"), p.ccpId);
     p.comptesLiaison = ChargerComptesTelepaiement(dm_, p.etablissementId);
     p.echeances = ChargerEcheances(dm_, p.etablissementId, contexte_.anneeExercice);
+    LecturesEnregistrement lectures = LecturesParametres(p.etablissementId, contexte_.anneeExercice);
+    const db::NamedValues e{{QStringLiteral("E"), p.etablissementId}};
+    const QString ccp = QStringLiteral("(SELECT A.CCP_ID FROM AGENCES A JOIN ETABLISSEMENTS E ON E.AGENCE_ID = A.AGENCE_ID "
+                                       "WHERE E.ETABLISSEMENT_ID = :E)");
+    lectures.push_back({QStringLiteral("SELECT * FROM AGENCES WHERE AGENCE_ID = (SELECT AGENCE_ID FROM ETABLISSEMENTS WHERE "
+                                       "ETABLISSEMENT_ID = :E)"),
+                        e});
+    lectures.push_back({QStringLiteral("SELECT * FROM COMPTES_DEPOTS WHERE COMPTE_DEPOT_ID = ") + ccp, e});
+    lectures.push_back(
+        {QStringLiteral("SELECT * FROM BORDEREAUX_CHEQUES WHERE COMPTE_DEPOT_ID = ") + ccp + QStringLiteral(" ORDER BY BORDEREAU_CHEQUE_ID"),
+         e});
+    lectures.push_back({QStringLiteral("SELECT * FROM TRIMESTRES WHERE TRIMESTRE_ID BETWEEN 1 AND 3 ORDER BY TRIMESTRE_ID"), {}});
+    lectures.push_back({QStringLiteral("SELECT IDENTIFIANT_EMETTEUR FROM CONSTANTES ORDER BY CONSTANTES_ID"), {}});
+    p.empreinte.Charger(c, std::move(lectures));
     return p;
 }
 
@@ -155,7 +169,7 @@ bool TdmParamAgence::VerifTransfert() {
                       [&] { return parameters::VerifTransfert(dm_, contexte_.etablissementId); });
 }
 
-ResultatParam TdmParamAgence::Enregistrer(const ParamAgenceCharge& charge, SaisieParamAgence& s) {
+ResultatParam TdmParamAgence::Enregistrer(ParamAgenceCharge& charge, SaisieParamAgence& s) {
     db::Connection& c = dm_.MyConnection();
     const QString etab = charge.etablissementId;
     const QString ics = IcsVide(s.tresor.ics) ? QString() : s.tresor.ics;
@@ -205,6 +219,11 @@ ResultatParam TdmParamAgence::Enregistrer(const ParamAgenceCharge& charge, Saisi
 
     TransactionGuard tg(dm_);
     // What the dialog loaded, read again under lock: another user's save since refuses this one whole.
+    try {
+        charge.empreinte.Verifier(c, kModifieParAutre);
+    } catch (const EEnregistrementModifie&) {
+        return RefusParam(240, kModifieParAutre);
+    }
     auto lu = db::OpenStatement(c,
                                 QStringLiteral("SELECT E.COMPTE_DEPOT_ID, D.RIB, A.CCP_ID, P.RIB, E.TYPE_STRUCTURE FROM "
                                                "ETABLISSEMENTS E LEFT JOIN COMPTES_DEPOTS D ON D.COMPTE_DEPOT_ID = "
@@ -340,12 +359,14 @@ ResultatParam TdmParamAgence::Enregistrer(const ParamAgenceCharge& charge, Saisi
             db::Run(c, QStringLiteral("UPDATE CONSTANTES SET IDENTIFIANT_EMETTEUR = :I"),
                     {{QStringLiteral("I"), s.identifiantEmetteur}});
         });
+    const QByteArray apres = charge.empreinte.Relire(c);
     try {
         tg.Commit();
     } catch (const EConcurrence&) {
         // Another user's save changed what this one wrote: nothing of it stays.
         return RefusParam(240, kModifieParAutre);
     }
+    charge.empreinte.Adopter(apres);
     s.comptesLiaison.Enregistree();
     if (prelevement) s.echeances.Enregistree();
     r.enregistre = true;

@@ -33,6 +33,8 @@ struct ParamAgenceCharge {
     std::int64_t collectiviteId = 0;
     TListeComptesLiaison comptesLiaison;
     TListeEcheances echeances;
+    // Everything the save rewrites, as loaded: the save refuses when another workstation changed it.
+    EmpreinteEnregistrement empreinte;
 };
 
 // The agency dialog's values at validation.
@@ -87,8 +89,9 @@ class TdmParamAgence {
     bool VerifEncaissement();
     bool VerifTransfert();
 
-    // The save of one validation. `saisie.comptesLiaison` is marked written once committed.
-    ResultatParam Enregistrer(const ParamAgenceCharge& charge, SaisieParamAgence& saisie);
+    // The save of one validation. `saisie.comptesLiaison` is marked written once committed, and
+    // `charge` then holds what the save left, for a second save.
+    ResultatParam Enregistrer(ParamAgenceCharge& charge, SaisieParamAgence& saisie);
 
     // Runs after each step of the save with the step's number (tests break the save there).
     std::function<void(int)> sonde;

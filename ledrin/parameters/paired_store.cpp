@@ -50,6 +50,12 @@ ParamEtabJumeleCharge TdmParamEtabJumele::Charger() {
     p.aRefaire = ComptesMouvementesARefaire(dm_, p.etablissementId);
     p.comptesLiaison = ChargerComptesTelepaiement(dm_, p.etablissementId);
     p.echeances = ChargerEcheances(dm_, p.etablissementId, contexte_.anneeExercice);
+    LecturesEnregistrement lectures = LecturesParametres(p.etablissementId, contexte_.anneeExercice);
+    // Its link with its main establishment, as a SACD of it.
+    const db::NamedValues e{{QStringLiteral("E"), p.etablissementId}};
+    lectures.push_back({QStringLiteral("SELECT * FROM SACD_SANS_PJ WHERE SACD_ID = :E"), e});
+    lectures.push_back({QStringLiteral("SELECT * FROM SACD_SUPPORTS WHERE SACD_ID = :E"), e});
+    p.empreinte.Charger(dm_.MyConnection(), std::move(lectures));
     return p;
 }
 
@@ -271,7 +277,7 @@ void TdmParamEtabJumele::MAJSacd(bool principal, const QString& etabPrincipal, s
     }
 }
 
-ResultatParam TdmParamEtabJumele::Enregistrer(const ParamEtabJumeleCharge& charge, SaisieParamEtabJumele& s) {
+ResultatParam TdmParamEtabJumele::Enregistrer(ParamEtabJumeleCharge& charge, SaisieParamEtabJumele& s) {
     db::Connection& c = dm_.MyConnection();
     const QString etab = charge.etablissementId;
     const bool annexe = s.natureEditable ? s.annexe : charge.annexe;
@@ -290,6 +296,11 @@ ResultatParam TdmParamEtabJumele::Enregistrer(const ParamEtabJumeleCharge& charg
     if (annexe && !charge.annexe) s.compteDiverses = s.compteMenues = -1;
 
     TransactionGuard tg(dm_);
+    try {
+        charge.empreinte.Verifier(c, kModifieParAutre);
+    } catch (const EEnregistrementModifie&) {
+        return RefusParam(240, kModifieParAutre);
+    }
     // What the dialog loaded, read again under lock; the main establishment's row too, so that its
     // deposit account cannot move between the read below and the commit.
     auto lu = db::OpenStatement(c,
@@ -412,12 +423,14 @@ ResultatParam TdmParamEtabJumele::Enregistrer(const ParamEtabJumeleCharge& charg
                 {{QStringLiteral("E"), etab}});
         });
     Etape(12);
+    const QByteArray apres = charge.empreinte.Relire(c);
     try {
         tg.Commit();
     } catch (const EConcurrence&) {
         // Another user's save changed what this one wrote: nothing of it stays.
         return RefusParam(240, kModifieParAutre);
     }
+    charge.empreinte.Adopter(apres);
     s.comptesLiaison.Enregistree();
     if (devientAnnexe) s.echeances = TListeEcheances{};
     else s.echeances.Enregistree();

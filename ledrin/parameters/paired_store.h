@@ -35,6 +35,8 @@ struct ParamEtabJumeleCharge {
     bool aRefaire = false;           // the accounts it may move are to be listed again
     TListeComptesLiaison comptesLiaison;
     TListeEcheances echeances;
+    // Everything the save rewrites, as loaded: the save refuses when another workstation changed it.
+    EmpreinteEnregistrement empreinte;
 };
 
 // The paired dialog's values at validation.
@@ -95,7 +97,8 @@ class TdmParamEtabJumele {
     // nomenclature is the national one or locked.
     void RecreerComptesCG(bool subdivision);
 
-    ResultatParam Enregistrer(const ParamEtabJumeleCharge& charge, SaisieParamEtabJumele& saisie);
+    // `charge` then holds what the save left, for a second save.
+    ResultatParam Enregistrer(ParamEtabJumeleCharge& charge, SaisieParamEtabJumele& saisie);
 
     // Runs after each step of the save with the step's number (tests break the save there).
     std::function<void(int)> sonde;

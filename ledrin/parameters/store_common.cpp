@@ -1,5 +1,7 @@
 #include "ledrin/parameters/store_common.h"
 
+#include <QDate>
+
 #include "framework/bank_identifiers.h"
 #include "framework/main_data_module.h"
 #include "platform/db/query.h"
@@ -19,6 +21,45 @@ std::int64_t Suivant(db::Connection& c, const QString& sql) {
 }
 
 }  // namespace
+
+LecturesEnregistrement LecturesParametres(const QString& etablissement, int annee) {
+    const db::NamedValues e{{QStringLiteral("E"), etablissement}};
+    const QString depot = QStringLiteral("(SELECT COMPTE_DEPOT_ID FROM ETABLISSEMENTS WHERE ETABLISSEMENT_ID = :E)");
+    // The row but what other programs keep on it while the dialog is open and no save of it writes:
+    // the users' counts at login, Pilvo's invoice count, the last pupils' reception, the last online
+    // payment number, the EPCP version received and the receipts' letter Torvane gives.
+    return {
+        {QStringLiteral("SELECT ETABLISSEMENT_ID, ETAB_ID, AGENCE_ID, ACADEMIE_ID, MINISTERE_ID, COLLECTIVITE_ID, PATRONYME, "
+                        "PATRONYME_ABREGE, GESTIONNAIRE, CHEF_ETABLISSEMENT, COMPTABLE, LIBELLE_COMPTABLE, DOMICILIATION, "
+                        "RIB, ADRESSE1, ADRESSE2, CODE_POSTAL, VILLE, TELEPHONE, TELECOPIE, EMAIL, COMPTA_GENE, COMPTA_BUD, "
+                        "ENCAISSEMENTS, PAIEMENT_EX_ANT, COMPTE_DIVERSES_DEP, COMPTE_MENUES_DEP, COMPTE_SACD, "
+                        "COMPTE_DEPOT_ID, TYPE_STRUCTURE, ALERTE_PRELEV, CATEGORIE_REVENU, PRELEVEMENT, TELEPAIEMENT, "
+                        "COMPTE_ETJUM_ID, COMPTE_LIAISON_ETJUM_ID, COMPTE_PRLVT, COMPTE_REJET_PRLVT, COMPTE_PAIEMENT, "
+                        "COMPTE_TP_ID, COMPTE_AVANCE, COMPTE_REMBOURSEMENT, PRELEVEMENT_MIN, TYPE_SRH, EPCP, "
+                        "STAT_JURIDIQUE, SIRET, IBAN, BIC, VUREN, GESTION_GLOBALISEE FROM ETABLISSEMENTS WHERE "
+                        "ETABLISSEMENT_ID = :E"),
+         e},
+        {QStringLiteral("SELECT * FROM COMPTES_DEPOTS WHERE COMPTE_DEPOT_ID = ") + depot, e},
+        {QStringLiteral("SELECT * FROM TENEURS_COMPTES WHERE TENEUR_ID = (SELECT TENEUR_ID FROM COMPTES_DEPOTS WHERE "
+                        "COMPTE_DEPOT_ID = ") + depot + QStringLiteral(")"),
+         e},
+        {QStringLiteral("SELECT * FROM BORDEREAUX_CHEQUES WHERE COMPTE_DEPOT_ID = ") + depot +
+             QStringLiteral(" ORDER BY BORDEREAU_CHEQUE_ID"),
+         e},
+        {QStringLiteral("SELECT * FROM COLLECTIVITES WHERE COLLECTIVITE_ID = (SELECT COLLECTIVITE_ID FROM ETABLISSEMENTS "
+                        "WHERE ETABLISSEMENT_ID = :E)"),
+         e},
+        // The due dates as the save writes them: a run using one meanwhile (its launch date, its alert)
+        // is refused by the write itself, with its own message.
+        {QStringLiteral("SELECT ECHEANCE_PRELEVEMENT_ID, DATE_REGLEMENT, AVANCE_AJUST, TRIMESTRE, EXERCICE FROM "
+                        "ECHEANCES_PRELEVEMENTS WHERE ETABLISSEMENT_ID = :E AND DATE_REGLEMENT >= :D ORDER BY "
+                        "DATE_REGLEMENT"),
+         {{QStringLiteral("E"), etablissement}, {QStringLiteral("D"), QDate(annee, 1, 1)}}},
+        {QStringLiteral("SELECT ETABLISSEMENT_ID, COMPTE_CG_ID FROM COMPTES_CG WHERE TELEPAIEMENT = 'O' AND ETABLISSEMENT_ID IN "
+                        "(SELECT :E UNION SELECT SACD_ID FROM SACD_SUPPORTS WHERE SUPPORT_ID = :E) ORDER BY COMPTE_CG_ID"),
+         e},
+    };
+}
 
 ResultatParam RefusParam(int numero, const QString& message) {
     ResultatParam r;

@@ -10,6 +10,7 @@
 
 #include <QString>
 
+#include "framework/record_fingerprint.h"
 #include "ledrin/parameters/due_dates.h"
 #include "ledrin/parameters/liaison_accounts.h"
 #include "platform/db/statement.h"
@@ -104,6 +105,12 @@ QString IdentifiantSql(const QString& colonne);
 // NULL for an id of 0 or less; NULL for a text blank once its trailing blanks are dropped.
 db::Value IdOuNull(std::int64_t id);
 db::Value TexteOuNull(const QString& texte);
+
+// What a parameter dialog's save compares with what it loaded (read again under lock inside the
+// save): the establishment's row, its Treasury account with that account's keeper and slips, its
+// collectivity, its due dates from the exercise's first day and the accounts flagged for online
+// payment of it and of the SACD it supports.
+LecturesEnregistrement LecturesParametres(const QString& etablissement, int annee);
 
 // ---- what the dialogs show ----
 struct TeneurCompte {

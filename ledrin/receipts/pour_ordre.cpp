@@ -78,6 +78,7 @@ std::optional<EncaissementPourOrdre> TdmEncaissementsPourOrdre::RechercherDonnee
     e.valide = !q->Fields(8).IsNull();
     for (const auto& l : ListeLignesEncaissement(id))
         e.lignes.push_back({l.LIGNE_ENCAISSEMENT_ID(), l.CREANCE_ID(), l.COMPTE_CG_ID(), l.MONTANT()});
+    e.empreinte.Charger(dm_.MyConnection(), LecturesDocument(true, id));
     return e;
 }
 
@@ -100,7 +101,7 @@ std::vector<LigneEncaissement> TdmEncaissementsPourOrdre::ListeLignesEncaissemen
 }
 
 Resultat TdmEncaissementsPourOrdre::Enregistrer(const EncaissementPourOrdre& s, EditionLignes& edition,
-                                               const EncaissementPourOrdre& charge, bool inferieurAccepte) {
+                                               EncaissementPourOrdre& charge, bool inferieurAccepte) {
     if (!droitEcriture()) return {249, {}};
     if (edition.lignes.empty()) return {332, {}};
     if (s.montant <= Currency()) return {161, {}};
@@ -115,26 +116,24 @@ Resultat TdmEncaissementsPourOrdre::Enregistrer(const EncaissementPourOrdre& s, 
         try {
             TransactionGuard trans(dm_);
             auto q = db::OpenStatement(dm_.MyConnection(), QStringLiteral(
-                "SELECT T.MONTANT, G.NUMERO, T.DATE_VALIDATION FROM TROP_PERCUS T "
-                "LEFT JOIN COMPTES_CG G ON G.COMPTE_CG_ID = T.COMPTE_CG_ID WHERE T.TROP_PERCU_ID = :id FOR UPDATE"),
+                "SELECT DATE_VALIDATION FROM TROP_PERCUS WHERE TROP_PERCU_ID = :id FOR UPDATE"),
                 {{QStringLiteral("id"), I(s.id)}});
             if (q->IsEmpty()) return {219, {}};
-            if (!q->Fields(2).IsNull()) return {276, {}};
-            bool coherent = q->Fields(0).AsCurrency() == charge.montant &&
-                            q->Fields(1).AsString().trimmed() == charge.numeroCompte;
-            const auto lues = ListeLignesEncaissement(s.id);
-            coherent = coherent && lues.size() == charge.lignes.size();
-            for (std::size_t i = 0; coherent && i < lues.size(); ++i)
-                coherent = lues[i].MONTANT() == charge.lignes[i].montant &&
-                           lues[i].CREANCE_ID() == charge.lignes[i].creanceId &&
-                           lues[i].COMPTE_CG_ID() == charge.lignes[i].compteId;
-            if (!coherent) return {229, {}};
+            if (!q->Fields(0).IsNull()) return {276, {}};
+            // The receipt and its lines as the window loaded them, whatever another user changed.
+            try {
+                charge.empreinte.Verifier(dm_.MyConnection());
+            } catch (const EEnregistrementModifie&) {
+                return {229, {}};
+            }
             db::Run(dm_.MyConnection(),
                     QStringLiteral("UPDATE TROP_PERCUS SET COMPTE_CG_ID = :c, DATE_SAISIE = :d WHERE TROP_PERCU_ID = :id"),
                     {{QStringLiteral("c"), I(s.compteId)}, {QStringLiteral("d"), ctx_.dateTravail}, {QStringLiteral("id"), I(s.id)}});
             r = EcrireLignesDocument(dm_, true, s.id, s.compteId, travail);
             if (!r.Ok()) return r;
+            const QByteArray apres = charge.empreinte.Relire(dm_.MyConnection());
             trans.Commit();
+            charge.empreinte.Adopter(apres);
             r.id = s.id;
         } catch (const EConcurrence&) {
             if (essai + 1 >= kEssais) return {240, {}};

@@ -27,6 +27,8 @@ struct EncaissementPourOrdre {
     Currency montant;
     bool valide = false;  // posted by a validated daily receipt sheet: frozen
     std::vector<LigneChargee> lignes;  // by line id
+    // The receipt's row and its lines as loaded: what its save compares with (229 when changed).
+    EmpreinteEnregistrement empreinte;
 };
 
 class TdmEncaissementsPourOrdre {
@@ -49,8 +51,9 @@ class TdmEncaissementsPourOrdre {
     // answers it), 260 the lines above, 337 no drawer, a text for no origin account, 229 changed
     // since loaded, 219 gone, 276 validated meanwhile, then the lines' refusals. The entry date
     // becomes the working date. One transaction, committed only when all passed.
+    // `charge` then stands for what the save left.
     Resultat Enregistrer(const EncaissementPourOrdre& saisie, EditionLignes& edition,
-                         const EncaissementPourOrdre& charge, bool inferieurAccepte);
+                         EncaissementPourOrdre& charge, bool inferieurAccepte);
     // 219 when gone, 276 when validated; 0 otherwise.
     int ControlerSuppression(std::int64_t id);
     // False when the line settles a receivable whose current version is cancelled (a line not

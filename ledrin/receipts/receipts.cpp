@@ -388,11 +388,28 @@ std::optional<Encaissement> TdmEncaissements::RechercherDonneesDetail(std::int64
     e.numeroCheque = q->Fields(12).AsString().trimmed();
     for (const auto& l : ListeLignesEncaissement(id))
         e.lignes.push_back({l.LIGNE_ENCAISSEMENT_ID(), l.CREANCE_ID(), l.COMPTE_CG_ID(), l.MONTANT()});
+    e.empreinte.Charger(dm_.MyConnection(), LecturesDocument(false, id));
     return e;
 }
 
 std::vector<LigneEncaissement> TdmEncaissements::ListeLignesEncaissement(std::int64_t id) {
     return LireLignesDocument(dm_, false, id);
+}
+
+LecturesEnregistrement LecturesDocument(bool pourOrdre, std::int64_t documentId) {
+    const db::NamedValues v{{QStringLiteral("id"), I(documentId)}};
+    const QString colonne = pourOrdre ? QStringLiteral("TROP_PERCU_ID") : QStringLiteral("ENCAISSEMENT_COMPTABLE_ID");
+    // The lines but the annex statements' marks (written by their edition, never by a receipt's save)
+    // and the sort keys the base's triggers copy from other tables.
+    return {{pourOrdre ? QStringLiteral("SELECT * FROM TROP_PERCUS WHERE TROP_PERCU_ID = :id")
+                       : QStringLiteral("SELECT * FROM ENCAISSEMENTS_COMPTABLES WHERE ENCAISSEMENT_COMPTABLE_ID = :id"),
+             v},
+            {QStringLiteral("SELECT LIGNE_ENCAISSEMENT_ID, CREANCE_ID, VERSION_CREANCE_ID, RECETTE_EXTERNE, FICHE_ETAB_ID, "
+                            "FICHE_AGENCE_ID, ENCAISSEMENT_COMPTABLE_ID, ENCAISSEMENT_VAVUV_ID, ENCAISSEMENT_TP_ID, ETAT, "
+                            "COMPTE_CG_ID, MONTANT, REFERENCE, TROP_PERCU_ID, TRANSFERT_CG_ID, OLDETAB, DEBITEUR_ID FROM "
+                            "LIGNES_ENCAISSEMENTS WHERE ") +
+                 colonne + QStringLiteral(" = :id ORDER BY LIGNE_ENCAISSEMENT_ID"),
+             v}};
 }
 
 std::vector<LigneEncaissement> LireLignesDocument(TdmMain& dm, bool pourOrdre, std::int64_t documentId) {
@@ -697,7 +714,7 @@ Resultat TdmEncaissements::ecrireLignes(std::int64_t encaissementId, std::int64_
     return EcrireLignesDocument(dm_, false, encaissementId, compteId, e);
 }
 
-Resultat TdmEncaissements::Enregistrer(const SaisieEncaissement& s, EditionLignes& edition, const Encaissement* charge) {
+Resultat TdmEncaissements::Enregistrer(const SaisieEncaissement& s, EditionLignes& edition, Encaissement* charge) {
     if (!droitEcriture()) return {249, {}};
     if (s.montant <= Currency()) return {161, {}};
     if (edition.Total() != s.montant) return {313, {}};
@@ -718,15 +735,13 @@ Resultat TdmEncaissements::Enregistrer(const SaisieEncaissement& s, EditionLigne
                 if (!q->Fields(0).IsNull()) return {276, {}};
                 if (!q->Fields(1).IsNull()) return {277, {}};
                 numero = q->Fields(2).AsInteger();
-                auto lu = RechercherDonneesDetail(id);
-                bool coherent = lu && lu->montant == charge->montant && lu->agenceId == charge->agenceId &&
-                                lu->villeId == charge->villeId && lu->numeroCompte == charge->numeroCompte &&
-                                !lu->lignes.empty() && lu->lignes.size() == charge->lignes.size();
-                for (std::size_t i = 0; coherent && i < lu->lignes.size(); ++i)
-                    coherent = lu->lignes[i].montant == charge->lignes[i].montant &&
-                               lu->lignes[i].creanceId == charge->lignes[i].creanceId &&
-                               lu->lignes[i].compteId == charge->lignes[i].compteId;
-                if (!coherent) return {229, {}};
+                // The receipt and its lines as the window loaded them, whatever another user changed
+                // (the drawer, the cheque, a line's reference as much as an amount).
+                try {
+                    charge->empreinte.Verifier(dm_.MyConnection());
+                } catch (const EEnregistrementModifie&) {
+                    return {229, {}};
+                }
                 db::Run(dm_.MyConnection(), QStringLiteral(
                     "UPDATE ENCAISSEMENTS_COMPTABLES SET COMPTE_CG_ID = :cpt, VILLE_BANCAIRE_ID = :v, "
                     "AGENCE_BANCAIRE_ID = :a, MONTANT = :m, TIREUR = :t, BORDEREAU = :b, DATE_SAISIE = :d, "
@@ -765,7 +780,9 @@ Resultat TdmEncaissements::Enregistrer(const SaisieEncaissement& s, EditionLigne
             }
             r = ecrireLignes(id, s.compteId, travail);
             if (!r.Ok()) return r;
+            const QByteArray apres = charge ? charge->empreinte.Relire(dm_.MyConnection()) : QByteArray();
             trans.Commit();
+            if (charge) charge->empreinte.Adopter(apres);
             r.id = id;
             r.numero = numero;
         } catch (const db::DbDuplicateKey&) {

@@ -12,6 +12,7 @@
 #include <optional>
 #include <vector>
 
+#include "framework/record_fingerprint.h"
 #include "framework/business_objects_receipts.h"
 #include "framework/session_context.h"
 #include "platform/db/paged_query.h"
@@ -65,6 +66,8 @@ struct Encaissement {
     bool aEditer = false;
     Currency montant;
     std::vector<LigneChargee> lignes;  // by line id
+    // The receipt's row and its lines as loaded: what its save compares with (229 when changed).
+    EmpreinteEnregistrement empreinte;
 };
 
 // What the user typed for a receipt.
@@ -184,7 +187,8 @@ class TdmEncaissements {
     // The receipt, its lines in list order and the queue of stored lines to delete. `charge`: the
     // receipt as its window read it (modification). A new receipt takes the highest number + 1; one
     // another user took meanwhile makes the insert meet the unique key, and the next is taken.
-    Resultat Enregistrer(const SaisieEncaissement& s, EditionLignes& edition, const Encaissement* charge);
+    // `charge` then stands for what the save left.
+    Resultat Enregistrer(const SaisieEncaissement& s, EditionLignes& edition, Encaissement* charge);
     // Before the confirmation, on a fresh read: 219 gone, 276 validated, 277 on a printed slip; 0.
     int ControlerSuppression(std::int64_t id);
     // False when the line settles a receivable whose current version is cancelled. Read fresh.
@@ -236,6 +240,10 @@ void RendreMontantsLignes(TdmMain& dm, bool pourOrdre, std::int64_t documentId);
 // The stored lines of a receipt (or of a "pour ordre" receipt) by line id, as loaded for editing: the
 // consistency check of a save compares them in that order.
 std::vector<LigneEncaissement> LireLignesDocument(TdmMain& dm, bool pourOrdre, std::int64_t documentId);
+
+// What a receipt's (or a "pour ordre" receipt's) window loaded of it, for its save to compare: the
+// document's row and its lines by line id.
+LecturesEnregistrement LecturesDocument(bool pourOrdre, std::int64_t documentId);
 
 // True when a line of the document settles a receivable whose current version is cancelled.
 bool LigneDocumentSurCreanceAnnulee(TdmMain& dm, bool pourOrdre, std::int64_t documentId);

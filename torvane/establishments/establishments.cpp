@@ -1,5 +1,7 @@
 #include "torvane/establishments/establishments.h"
 
+#include <type_traits>
+
 #include "framework/transaction_guard.h"
 #include "platform/db/db_error.h"
 #include "platform/db/statement.h"
@@ -91,7 +93,9 @@ void TdmEtablissements::ValiderEdition() {
     edition_ = false;
     try {
         dm_.CommitTrans();
+        valideeEmpreinte_ = empreinte_.Valeur();
     } catch (...) {
+        empreinte_.Adopter(valideeEmpreinte_);
         try {
             dm_.Rollback();
         } catch (...) {
@@ -103,6 +107,7 @@ void TdmEtablissements::ValiderEdition() {
 void TdmEtablissements::AnnulerEdition() {
     if (!edition_) return;
     edition_ = false;
+    empreinte_.Adopter(valideeEmpreinte_);
     dm_.Rollback();
 }
 
@@ -145,6 +150,43 @@ TEtablissement TdmEtablissements::LireEtablissement(const QString& code) {
     e.comptaGene = q->Fields(4).AsString() == QLatin1String("O");
     e.regies = q->Fields(5).AsInteger() != 0;
     return e;
+}
+
+TEtablissement TdmEtablissements::ChargerEtablissement(const QString& code) {
+    const TEtablissement e = LireEtablissement(code);
+    const db::NamedValues v{{QStringLiteral("code"), code}};
+    // The columns this dialog shows and writes: the rest of the row is Ledrin's parameters and the
+    // programs' counters, which other workstations change meanwhile and no save here writes.
+    empreinte_.Charger(conn(), {{QStringLiteral("SELECT ETABLISSEMENT_ID, PATRONYME, TYPE_STRUCTURE, COMPTA_BUD, COMPTA_GENE, "
+                                                "ENCAISSEMENTS, AGENCE_ID, LETTRE_ENCAISSEMENTS FROM ETABLISSEMENTS WHERE "
+                                                "ETABLISSEMENT_ID = :code"),
+                                 v},
+                                {QStringLiteral("SELECT VAVUV_ID, REGISSEUR FROM REGIES WHERE ETABLISSEMENT_ID = :code ORDER BY "
+                                                "VAVUV_ID"),
+                                 v}});
+    chargee_ = code;
+    valideeEmpreinte_ = empreinte_.Valeur();
+    return e;
+}
+
+void TdmEtablissements::OublierEtablissement() {
+    empreinte_.Oublier();
+    chargee_.clear();
+    valideeEmpreinte_.clear();
+}
+
+template <class F>
+auto TdmEtablissements::ecrireFiche(const QString& code, F&& ecrire) -> decltype(ecrire()) {
+    const bool fiche = !chargee_.isEmpty() && code == chargee_;
+    if (fiche) empreinte_.Verifier(conn());
+    if constexpr (std::is_void_v<decltype(ecrire())>) {
+        ecrire();
+        if (fiche) empreinte_.Adopter(empreinte_.Relire(conn()));
+    } else {
+        auto r = ecrire();
+        if (fiche) empreinte_.Adopter(empreinte_.Relire(conn()));
+        return r;
+    }
 }
 
 std::vector<TRegie> TdmEtablissements::Regies(const QString& code) {
@@ -273,6 +315,10 @@ QString TdmEtablissements::AjouterEtablissement(const QString& code, const QStri
 }
 
 void TdmEtablissements::ModifierEtablissement(const QString& code, const QString& nom, bool genChange, bool gen, bool bud) {
+    ecrireFiche(code, [&] { modifierEtablissement(code, nom, genChange, gen, bud); });
+}
+
+void TdmEtablissements::modifierEtablissement(const QString& code, const QString& nom, bool genChange, bool gen, bool bud) {
     const QString agence = gen ? AgenceComptable() : QString();
     const QString lettre = gen ? lettreSuivante(code, false) : QString();
     std::int64_t n = 0;
@@ -459,17 +505,25 @@ void TdmEtablissements::EffacerAutorisationVavuv(int vavuvId) {
 }
 
 int TdmEtablissements::CreerRegie(const QString& code, const QString& nom) {
-    const int id = AjoutRegisseur(code, nom);
-    CreerComptesVavuv(id);
-    return id;
+    return ecrireFiche(code, [&] {
+        const int id = AjoutRegisseur(code, nom);
+        CreerComptesVavuv(id);
+        return id;
+    });
 }
 
 void TdmEtablissements::SupprimerRegie(int vavuvId) {
-    if (!VavuvSansHabilitation(vavuvId))
-        throw EDBRemonter(QStringLiteral("Cette régie a déjà travaillé, la suppression est impossible."));
-    EffacerAutorisationVavuv(vavuvId);
-    EffacerVavuvComptes(vavuvId);
-    SupprimerRegisseur(vavuvId);
+    ecrireFiche(chargee_, [&] {
+        if (!VavuvSansHabilitation(vavuvId))
+            throw EDBRemonter(QStringLiteral("Cette régie a déjà travaillé, la suppression est impossible."));
+        EffacerAutorisationVavuv(vavuvId);
+        EffacerVavuvComptes(vavuvId);
+        SupprimerRegisseur(vavuvId);
+    });
+}
+
+void TdmEtablissements::RenommerRegie(int vavuvId, const QString& nom) {
+    ecrireFiche(chargee_, [&] { ModifRegisseur(vavuvId, nom); });
 }
 
 }  // namespace qor::torvane::establishments

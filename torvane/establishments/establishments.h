@@ -13,6 +13,7 @@
 
 #include "framework/exceptions.h"
 #include "framework/main_data_module.h"
+#include "framework/record_fingerprint.h"
 #include "framework/session_context.h"
 #include "platform/db/query.h"
 
@@ -63,6 +64,11 @@ public:
     void OuvrirGrille();
     void OuvrirGrilleRegies(const QString& code);
     TEtablissement LireEtablissement(const QString& code);
+    // The dialog loads the establishment it modifies: what its save and its cash-office writes
+    // compare with, refusing (EEnregistrementModifie, 229) when another workstation changed it.
+    TEtablissement ChargerEtablissement(const QString& code);
+    // A dialog that opens forgets what an earlier one loaded (a creation compares nothing).
+    void OublierEtablissement();
     std::vector<TRegie> Regies(const QString& code);
 
     // ---- reads ----
@@ -97,6 +103,8 @@ public:
     int CreerRegie(const QString& code, const QString& nom);
     // A cash office that never worked, with its accounts and authorisations (EDBRemonter otherwise).
     void SupprimerRegie(int vavuvId);
+    // The cash-office dialog's change of a keeper's name.
+    void RenommerRegie(int vavuvId, const QString& nom);
 
     TdmMain& Main() { return dm_; }
 
@@ -105,9 +113,18 @@ private:
     SessionContext session_;
     std::unique_ptr<TdmAdministration> admin_;
     bool edition_ = false;
+    // The establishment's row as this dialog shows and writes it and its cash offices, as loaded or
+    // as this dialog's own writes left them (their rows stay locked until the dialog's commit).
+    EmpreinteEnregistrement empreinte_;
+    QString chargee_;
+    QByteArray valideeEmpreinte_;  // as last committed: what a rolled-back edit goes back to
+    // Checks the record before a write of the dialog, then adopts what the write left.
+    template <class F>
+    auto ecrireFiche(const QString& code, F&& ecrire) -> decltype(ecrire());
 
     db::Connection& conn() { return dm_.MyConnection(); }
     void log(const QString& text, const std::exception& e, const QString& operation);
+    void modifierEtablissement(const QString& code, const QString& nom, bool genChange, bool gen, bool bud);
     QString lettreSuivante(const QString& code, bool creation);
     bool exists(const QString& sql, const QString& code);
 };

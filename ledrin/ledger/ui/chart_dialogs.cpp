@@ -288,6 +288,7 @@ bool TfrmDetailAffectationCompte::Charger(const std::vector<std::int64_t>& compt
     try {
         TdmPlanComptable& dm = dm_;
         comptes_ = comptes;
+        dm.ChargerAffectation(comptes);
         lignes_ = dm.ComptesAffectation(classe);
         cbAffectation->clear();
         for (const TLigneCompteAffectation& l : lignes_) cbAffectation->addItem(l.texte);

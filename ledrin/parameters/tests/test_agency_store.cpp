@@ -99,7 +99,7 @@ class MagasinAgence : public ::testing::Test {
 
 TEST_F(MagasinAgence, BankDetailsKeptAreUpdatedInPlaceAndBlankIbanIsNull) {
     TdmParamAgence dm(*poste.dm, Agence());
-    const ParamAgenceCharge c = dm.Charger();
+    ParamAgenceCharge c = dm.Charger();
     EXPECT_EQ(c.ribTresor, "RIBA");
     EXPECT_TRUE(c.bordereauBanc && c.bordereauCarte && c.bordereauCcp);
     SaisieParamAgence s = Saisie(c);
@@ -119,7 +119,7 @@ TEST_F(MagasinAgence, BankDetailsKeptAreUpdatedInPlaceAndBlankIbanIsNull) {
 
 TEST_F(MagasinAgence, ANewTreasuryRibMovesEveryEstablishmentOnTheOldAccount) {
     TdmParamAgence dm(*poste.dm, Agence());
-    const ParamAgenceCharge c = dm.Charger();
+    ParamAgenceCharge c = dm.Charger();
     SaisieParamAgence s = Saisie(c);
     s.tresor.rib = QStringLiteral("RIBB");
     s.carte.coche = false;
@@ -135,7 +135,7 @@ TEST_F(MagasinAgence, ANewTreasuryRibMovesEveryEstablishmentOnTheOldAccount) {
     Sql("UPDATE COMPTES_DEPOTS SET RIB = 'RIBZ' WHERE COMPTE_DEPOT_ID = 990102");
     Sql("UPDATE ETABLISSEMENTS SET COMPTE_DEPOT_ID = 990102, TYPE_STRUCTURE = 1, COMPTE_SACD = 1 WHERE ETABLISSEMENT_ID = "
         "'0750002B'");
-    const ParamAgenceCharge c2 = dm.Charger();
+    ParamAgenceCharge c2 = dm.Charger();
     SaisieParamAgence s2 = Saisie(c2);
     s2.tresor.rib = QStringLiteral("RIBZ");
     const ResultatParam r = dm.Enregistrer(c2, s2);
@@ -171,7 +171,7 @@ TEST_F(MagasinAgence, TheSameRibTypedWithOrWithoutBlanksIsOneRib) {
             "ETABLISSEMENT_ID = '0750002B'");
         const std::int64_t comptes = Entier("SELECT COUNT(*) FROM COMPTES_DEPOTS");
         TdmParamAgence dm(*poste.dm, Agence());
-        const ParamAgenceCharge c = dm.Charger();
+        ParamAgenceCharge c = dm.Charger();
         EXPECT_EQ(dm.ControlUnicRIBTresor(k.saisi), k.enregistre) << k.nom;
         SaisieParamAgence s = Saisie(c);
         s.tresor.rib = k.saisi;
@@ -217,8 +217,8 @@ TEST_F(MagasinAgence, TwoMinistriesAddedAtOnceAreBothSaved) {
     TdmParamAgence premier(*poste.dm, Agence());
     Poste autre;
     TdmParamAgence second(*autre.dm, Agence());
-    const ParamAgenceCharge c1 = premier.Charger();
-    const ParamAgenceCharge c2 = second.Charger();
+    ParamAgenceCharge c1 = premier.Charger();
+    ParamAgenceCharge c2 = second.Charger();
     SaisieParamAgence s1 = Saisie(c1);
     s1.ministereLibelle = QStringLiteral("Test ministère un");
     SaisieParamAgence s2 = Saisie(c2);
@@ -252,11 +252,12 @@ TEST_F(MagasinAgence, TwoMinistriesAddedAtOnceAreBothSaved) {
     };
     const ResultatParam r1 = premier.Enregistrer(c1, s1);
     fil.join();
-    EXPECT_TRUE(r1.enregistre) << r1.message.toStdString();
     EXPECT_TRUE(erreur2.empty()) << erreur2;
-    // The rest of the second save met the first's on the agency's row: refused as any such save is,
-    // but its ministry was written before, in its own transaction.
-    EXPECT_TRUE(r2.enregistre || r2.numeroMessage == 240) << r2.message.toStdString();
+    // Both saves come from one load of the agency: whichever commits the rest second finds the
+    // agency's row changed and is refused (240) as any such save is, but each ministry was written
+    // before, in its own transaction.
+    EXPECT_NE(r1.enregistre, r2.enregistre) << r1.message.toStdString() << " / " << r2.message.toStdString();
+    EXPECT_EQ((r1.enregistre ? r2 : r1).numeroMessage, 240);
     EXPECT_EQ(Entier("SELECT COUNT(DISTINCT MINISTERE_ID) FROM MINISTERE WHERE LIBELLE IN ('Test ministère un', "
                      "'Test ministère deux')"),
               2);
@@ -289,7 +290,7 @@ TEST_F(MagasinAgence, AFailedStatementIsLoggedWithItsOperation) {
                            .arg(QLatin1String(k.declencheur)));
         Poste p;
         TdmParamAgence dm(*p.dm, Agence());
-        const ParamAgenceCharge c = dm.Charger();
+        ParamAgenceCharge c = dm.Charger();
         SaisieParamAgence s = Saisie(c);
         s.ministereLibelle = QStringLiteral("Test ministère panne");
         s.collectiviteEditable = true;
@@ -331,7 +332,7 @@ TEST_F(MagasinAgence, SwitchesAndKinds) {
     for (const Cas& k : cas) {
         SetUp();
         TdmParamAgence dm(*poste.dm, Agence());
-        const ParamAgenceCharge c = dm.Charger();
+        ParamAgenceCharge c = dm.Charger();
         SaisieParamAgence s = Saisie(c);
         k.saisie(s);
         const ResultatParam r = dm.Enregistrer(c, s);
@@ -349,7 +350,7 @@ TEST_F(MagasinAgence, SwitchesAndKinds) {
     SetUp();
     Sql("UPDATE ETABLISSEMENTS SET TYPE_STRUCTURE = 2 WHERE ETABLISSEMENT_ID = '0750001A'");
     TdmParamAgence dm(*poste.dm, Agence());
-    const ParamAgenceCharge c = dm.Charger();
+    ParamAgenceCharge c = dm.Charger();
     SaisieParamAgence s = Saisie(c);
     s.telepaiement = false;
     ASSERT_TRUE(dm.Enregistrer(c, s).enregistre);
@@ -386,7 +387,7 @@ TEST_F(MagasinAgence, AFailureAtEachStepLeavesTheBaseAsItWas) {
         dm.sonde = [etape](int n) {
             if (n == etape) throw std::runtime_error("panne");
         };
-        const ParamAgenceCharge c = dm.Charger();
+        ParamAgenceCharge c = dm.Charger();
         SaisieParamAgence s = Saisie(c);
         s.tresor.rib = QStringLiteral("RIBB");
         s.echeances.Ajouter(QDate(2018, 10, 5), false, 0, 0);
@@ -407,8 +408,8 @@ TEST_F(MagasinAgence, OfTwoSavesFromTheSameLoadTheSecondIsRefusedWhole) {
     TdmParamAgence premier(*poste.dm, Agence());
     Poste autre;
     TdmParamAgence second(*autre.dm, Agence());
-    const ParamAgenceCharge c1 = premier.Charger();
-    const ParamAgenceCharge c2 = second.Charger();
+    ParamAgenceCharge c1 = premier.Charger();
+    ParamAgenceCharge c2 = second.Charger();
     SaisieParamAgence s1 = Saisie(c1);
     s1.tresor.rib = QStringLiteral("RIBB");
     SaisieParamAgence s2 = Saisie(c2);

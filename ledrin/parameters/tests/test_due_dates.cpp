@@ -118,7 +118,7 @@ TEST_F(Echeances, TheAgencysSaveIsRefusedWhenARunUsedADueDateMeanwhile) {
     qor::SessionContext ctx = qor::SessionContext::ForEstablishment(QString::fromLatin1(kAgence), QString::fromLatin1(kAgence), 2);
     ctx.anneeExercice = 2018;
     TdmParamAgence dm(*poste.dm, ctx);
-    const ParamAgenceCharge c = dm.Charger();
+    ParamAgenceCharge c = dm.Charger();
     SaisieParamAgence s;
     s.patronyme = QStringLiteral("AUTRE");
     s.prelevement = true;

@@ -95,7 +95,7 @@ class MagasinJumele : public ::testing::Test {
 
 TEST_F(MagasinJumele, AnAnnexOfAMainEstablishmentWithoutTreasuryAccountGetsAPlaceholder) {
     TdmParamEtabJumele dm(*poste.dm, De("0750003S", 3));
-    const ParamEtabJumeleCharge c = dm.Charger();
+    ParamEtabJumeleCharge c = dm.Charger();
     EXPECT_TRUE(c.annexe);
     EXPECT_TRUE(dm.ExisteSacdSupport(QStringLiteral("0750003S")));
     EXPECT_FALSE(dm.ExisteSacdSupport(QStringLiteral("0750002B")));
@@ -111,7 +111,7 @@ TEST_F(MagasinJumele, AnAnnexOfAMainEstablishmentWithoutTreasuryAccountGetsAPlac
     EXPECT_EQ(Entier("SELECT COMPTE_SACD FROM ETABLISSEMENTS WHERE ETABLISSEMENT_ID = '0750003S'"), 990011);
     EXPECT_EQ(Entier("SELECT COUNT(*) FROM SACD_SANS_PJ"), 0);
     // With one: the link.
-    const ParamEtabJumeleCharge c2 = dm.Charger();
+    ParamEtabJumeleCharge c2 = dm.Charger();
     SaisieParamEtabJumele s2 = Saisie(c2);
     s2.etabPrincipal = QString::fromLatin1(kAgence);
     s2.compteTresorerie = 990011;
@@ -125,7 +125,7 @@ TEST_F(MagasinJumele, AnAnnexOfAMainEstablishmentWithoutTreasuryAccountGetsAPlac
 TEST_F(MagasinJumele, APrincipalBudgetsAccountReachesItsAnnexes) {
     Sql("INSERT INTO SACD_SANS_PJ (SACD_ID, ETABLISSEMENT_ID) VALUES ('0750003S', '0750002B')");
     TdmParamEtabJumele dm(*poste.dm, De("0750002B", 1));
-    const ParamEtabJumeleCharge c = dm.Charger();
+    ParamEtabJumeleCharge c = dm.Charger();
     SaisieParamEtabJumele s = Saisie(c);
     s.tresor.rib = QStringLiteral("RIBD");
     ASSERT_TRUE(dm.Enregistrer(c, s).enregistre);
@@ -145,13 +145,13 @@ TEST_F(MagasinJumele, TheSameRibTypedWithOrWithoutBlanksIsOneRib) {
     Sql("UPDATE ETABLISSEMENTS SET AGENCE_ID = '0750009Z' WHERE ETABLISSEMENT_ID = '0750001A'");
     TdmParamEtabJumele dm(*poste.dm, De("0750002B", 1));
     EXPECT_FALSE(dm.ControlUnicRIBresor(QStringLiteral("30004 00003 12345678901 43")));
-    const ParamEtabJumeleCharge c = dm.Charger();
+    ParamEtabJumeleCharge c = dm.Charger();
     SaisieParamEtabJumele s = Saisie(c);
     s.tresor.rib = QStringLiteral("30041 00001 0123456k020 91");
     ASSERT_TRUE(dm.Enregistrer(c, s).enregistre);
     EXPECT_EQ(Entier("SELECT COMPTE_DEPOT_ID FROM ETABLISSEMENTS WHERE ETABLISSEMENT_ID = '0750002B'"), 990110);
     EXPECT_EQ(Entier("SELECT COUNT(*) FROM BORDEREAUX_CHEQUES WHERE BORDEREAU_CHEQUE_ID = 990401 AND COMPTE_DEPOT_ID = 990110"), 1);
-    const ParamEtabJumeleCharge c2 = dm.Charger();
+    ParamEtabJumeleCharge c2 = dm.Charger();
     SaisieParamEtabJumele s2 = Saisie(c2);
     s2.tresor.rib = QStringLiteral("30004-00003-12345678901-43");
     const ResultatParam r = dm.Enregistrer(c2, s2);
@@ -167,7 +167,7 @@ TEST_F(MagasinJumele, APrincipalBudgetTurnedAnnexGivesUpItsAccountSlipsAndDueDat
     Sql("UPDATE ETABLISSEMENTS SET COMPTE_DEPOT_ID = 990111 WHERE ETABLISSEMENT_ID = '0750002B'");
     Sql("UPDATE BORDEREAUX_CHEQUES SET COMPTE_DEPOT_ID = 990111");
     TdmParamEtabJumele dm(*poste.dm, De("0750002B", 1));
-    const ParamEtabJumeleCharge c = dm.Charger();
+    ParamEtabJumeleCharge c = dm.Charger();
     SaisieParamEtabJumele s = Saisie(c);
     s.natureEditable = true;
     s.annexe = true;
@@ -211,7 +211,7 @@ TEST_F(MagasinJumele, TheChartRebuiltOrRefusedByAnAccountInUse) {
             Sql(QStringLiteral("UPDATE COMPTES_CG SET COMPTE_LIAISON = %1 WHERE COMPTE_CG_ID = 990521").arg(QString::fromLatin1(k.utilise)));
         const std::string avant = Base();
         TdmParamEtabJumele dm(*poste.dm, De("0750002B", 3));
-        const ParamEtabJumeleCharge c = dm.Charger();
+        ParamEtabJumeleCharge c = dm.Charger();
         SaisieParamEtabJumele s = Saisie(c);
         s.natureEditable = true;
         s.annexe = false;
@@ -232,7 +232,7 @@ TEST_F(MagasinJumele, ABlankIcsGivesUpDirectDebitOnTheCateringAnnexToo) {
     Sql("INSERT INTO SACD_SANS_PJ (SACD_ID, ETABLISSEMENT_ID) VALUES ('0750003S', '0750002B')");
     Sql("UPDATE ETABLISSEMENTS SET PRELEVEMENT = 'O', PRELEVEMENT_MIN = 3 WHERE ETABLISSEMENT_ID IN ('0750002B', '0750003S')");
     TdmParamEtabJumele dm(*poste.dm, De("0750002B", 1));
-    const ParamEtabJumeleCharge c = dm.Charger();
+    ParamEtabJumeleCharge c = dm.Charger();
     SaisieParamEtabJumele s = Saisie(c);
     s.prelevement = true;
     s.tresor.ics = QStringLiteral("FR  ZZZ      ");
@@ -252,7 +252,7 @@ TEST_F(MagasinJumele, AFailureAtEachStepLeavesTheBaseAsItWas) {
         dm.sonde = [etape](int n) {
             if (n == etape) throw std::runtime_error("panne");
         };
-        const ParamEtabJumeleCharge c = dm.Charger();
+        ParamEtabJumeleCharge c = dm.Charger();
         SaisieParamEtabJumele s = Saisie(c);
         s.natureEditable = true;
         s.annexe = true;
@@ -272,8 +272,8 @@ TEST_F(MagasinJumele, APairedSaveWhileTheAgencysRibMoves) {
     TdmParamEtabJumele annexe(*poste.dm, De("0750003S", 3));
     Poste autre;
     TdmParamAgence agence(*autre.dm, De("0750001A", 2));
-    const ParamEtabJumeleCharge ca = annexe.Charger();
-    const ParamAgenceCharge cg = agence.Charger();
+    ParamEtabJumeleCharge ca = annexe.Charger();
+    ParamAgenceCharge cg = agence.Charger();
     SaisieParamEtabJumele sa = Saisie(ca);
     sa.etabPrincipal = QString::fromLatin1(kAgence);
     SaisieParamAgence sg;

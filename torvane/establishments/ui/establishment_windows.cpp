@@ -88,11 +88,13 @@ void TfrmDetailVavuv::Valider() {
     } else {
         try {
             if (mode_ == Modification)
-                dm_.ModifRegisseur(vavuvId_, nom);
+                dm_.RenommerRegie(vavuvId_, nom);
             else
                 dm_.CreerRegie(etab_, nom);
         } catch (const EDBRemonter& e) {
             miseAJourImpossible(e);
+        } catch (const EEnregistrementModifie& e) {
+            avertir(e.Message());
         }
     }
     accept();
@@ -150,6 +152,7 @@ TfrmDetailEtablissement::TfrmDetailEtablissement(TdmEtablissements& dm, Mode mod
     connect(grRegies, &QTableView::doubleClicked, this, guarded([this] { ModifierRegie(); }));
     connect(btOk, &QPushButton::clicked, this, guarded([this] { Valider(); }));
 
+    dm_.OublierEtablissement();
     dm_.OuvrirEdition();
     if (mode == Creation) {
         setWindowTitle(QStringLiteral("Création d'un établissement"));
@@ -189,7 +192,7 @@ TfrmDetailEtablissement::~TfrmDetailEtablissement() {
 }
 
 void TfrmDetailEtablissement::charger() {
-    const TEtablissement e = dm_.LireEtablissement(etab_);
+    const TEtablissement e = dm_.ChargerEtablissement(etab_);
     edNumero->setText(e.code);
     edPatronyme->setText(e.patronyme);
     cbBudget->setChecked(e.comptaBud);
@@ -358,6 +361,13 @@ void TfrmDetailEtablissement::Valider() {
     } catch (const EDBRemonter& e) {
         dm_.AnnulerEdition();
         miseAJourImpossible(e);
+        recommencer();
+        return;
+    } catch (const EEnregistrementModifie& e) {
+        // Another workstation changed the establishment since it was loaded: what was typed stays;
+        // the dialog is to be closed and opened again.
+        dm_.AnnulerEdition();
+        avertir(e.Message());
         recommencer();
         return;
     } catch (...) {

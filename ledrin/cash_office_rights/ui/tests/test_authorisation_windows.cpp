@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QLineEdit>
+
+#include <functional>
 #include <QDir>
 #include <QHeaderView>
 #include <QTemporaryDir>
@@ -141,6 +144,67 @@ TEST_F(Fenetres, ModificationSavedThenACopyChangedMeanwhileRefused) {
     EXPECT_FALSE(w.btOKClick());
     EXPECT_EQ(boite.Last().text, a.dm->GetMessageTexte(229));
     EXPECT_FALSE(w.btOK->isEnabled());
+    EXPECT_EQ(Texte(QStringLiteral("SELECT OBJET FROM HABILITATIONS_REGIES WHERE HABILITATION_VAVUV_ID = %1").arg(id)), "FOYER");
+}
+
+// Two workstations open the same authorisation; A saves first. B's save, whatever A changed (the
+// object, the régisseur's grade), is refused with message 229 and OK disabled, writing nothing, B's
+// window keeping what was typed; opened again, B's save goes through and keeps A's change.
+TEST_F(Fenetres, ASaveOverAnotherWorkstationsChangeIsRefusedUntilReopened) {
+    const QString id = Creer();
+    TdmVisuHabilitation dmA(*a.dm, Contexte()), dmB(*b.dm, Contexte());
+    using W = TfrmDetailHabilitation;
+    const struct {
+        const char* quoi;
+        std::function<void(W&)> a;
+        const char* lecture;
+        const char* attendu;
+        std::function<QLineEdit*(W&)> champB;  // what B types, in another field
+        const char* texteB;
+    } cas[] = {
+        {"the object", [](W& w) { w.edObjet->setText(QStringLiteral("RESTAURATION SCOLAIRE")); },
+         "SELECT OBJET FROM HABILITATIONS_REGIES WHERE HABILITATION_VAVUV_ID = %1", "RESTAURATION SCOLAIRE",
+         [](W& w) { return w.edGrade; }, "Attaché"},
+        {"the régisseur's grade", [](W& w) { w.edGrade->setText(QStringLiteral("Secrétaire")); },
+         "SELECT R.GRADE FROM REGISSEURS R JOIN HABILITATIONS_REGIES H ON H.REGISSEUR_ID = R.REGISSEUR_ID WHERE "
+         "H.HABILITATION_VAVUV_ID = %1",
+         "Secrétaire", [](W& w) { return w.edObjet; }, "FOYER"},
+    };
+    const auto charger = [&](TdmVisuHabilitation& dm, THabilVavuv& h) {
+        h.SetBareme(&bareme);
+        return dm.Charger(id.toLongLong(), h);
+    };
+    for (const auto& k : cas) {
+        SCOPED_TRACE(k.quoi);
+        const QString lecture = QString::fromUtf8(k.lecture).arg(id);
+        THabilVavuv ha, hb;
+        ASSERT_TRUE(charger(dmA, ha));
+        ASSERT_TRUE(charger(dmB, hb));
+        {
+            W wa(dmA, ha, mdModification, Contexte());
+            W wb(dmB, hb, mdModification, Contexte());
+            k.a(wa);
+            Comptes(wa);
+            ASSERT_TRUE(wa.btOKClick()) << boite.Last().text.toStdString();
+            k.champB(wb)->setText(QString::fromUtf8(k.texteB));
+            Comptes(wb);
+            EXPECT_FALSE(wb.btOKClick());
+            EXPECT_EQ(boite.Last().text, a.dm->GetMessageTexte(229));
+            EXPECT_FALSE(wb.btOK->isEnabled());
+            EXPECT_EQ(k.champB(wb)->text(), QString::fromUtf8(k.texteB));
+            EXPECT_EQ(Texte(lecture), QString::fromUtf8(k.attendu));
+            EXPECT_FALSE(b.dm->InTransaction());
+        }
+        // Opened again, B's window shows A's change and its save goes through.
+        THabilVavuv hb2;
+        ASSERT_TRUE(charger(dmB, hb2));
+        W wb(dmB, hb2, mdModification, Contexte());
+        EXPECT_EQ(k.champB(wb)->text() == QString::fromUtf8(k.texteB), false);
+        k.champB(wb)->setText(QString::fromUtf8(k.texteB));
+        Comptes(wb);
+        EXPECT_TRUE(wb.btOKClick()) << boite.Last().text.toStdString();
+        EXPECT_EQ(Texte(lecture), QString::fromUtf8(k.attendu));
+    }
     EXPECT_EQ(Texte(QStringLiteral("SELECT OBJET FROM HABILITATIONS_REGIES WHERE HABILITATION_VAVUV_ID = %1").arg(id)), "FOYER");
 }
 

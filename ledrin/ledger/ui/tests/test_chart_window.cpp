@@ -307,6 +307,137 @@ TEST_F(FenetrePlan, LiaisonAccountIsGivenThenRemoved) {
 }
 
 
+// Two workstations open the same record of the chart in one of its dialogs; A saves first. B's save,
+// over the reference account's label, the reference's subdivisions or an account's liaison account,
+// is refused with the dialogs' message of a change by another user and writes nothing, B's dialog
+// keeping what was typed with OK disabled; opened again, B's save goes through.
+TEST_F(FenetrePlan, ASaveOverAnotherWorkstationsChangeIsRefusedUntilReopened) {
+    const QString refus = QStringLiteral(
+        "Les informations que vous manipulez ont été modifiées par un autre utilisateur et ne peuvent pas être "
+        "sauvegardées. Veuillez annuler votre saisie et rafraîchir votre affichage.");
+    const long long compte =
+        Entier("SELECT COMPTE_CG_ID FROM COMPTES_CG WHERE ETABLISSEMENT_ID = '0750001A' AND NUMERO = '6064'");
+    const QString libelle6064 = ledrin_test::Texte("SELECT LIBELLE FROM COMPTES_REFERENCES_PLAN WHERE NUMERO = '6064'");
+    ledger_test::Poste posteB;
+    const auto ajouterLigne = [](TfrmDetailSubdivisionCompte& d, const char* numero) {
+        QuandModal<TfrmDetailLigneSubdivision>([numero](TfrmDetailLigneSubdivision& l) {
+            l.edNumero->setText(numero);
+            l.edLibelle->setText("Papeterie");
+            l.btOK->click();
+        });
+        d.AjouterLigne();
+    };
+    // Each case: B's dialog opened, A's dialog opened and saved, then B's save; B's dialog again.
+    struct Dialogue {
+        std::function<void()> enregistrer;
+        QPushButton* ok;
+        std::function<int()> resultat;
+        std::function<QString()> saisie;  // what B typed, still shown after the refusal
+    };
+    const struct {
+        const char* quoi;
+        bool validee;
+        std::function<void(TdmPlanComptable&)> a;                        // A's dialog, saved
+        std::function<std::shared_ptr<Dialogue>(TdmPlanComptable&, bool)> b;  // B's dialog, filled (opened again)
+        const char* lecture;
+        const char* apresA;
+        const char* apresB;
+    } cas[] = {
+        {"the reference account's label", false,
+         [](TdmPlanComptable& p) {
+             TfrmDetailCompte d(p);
+             ASSERT_TRUE(d.Preparer(1));
+             d.edLibelle->setText("Papier de A");
+             d.btOKClick();
+             ASSERT_EQ(d.result(), mrOk);
+         },
+         [&](TdmPlanComptable& p, bool rouvert) {
+             auto d = std::make_shared<TfrmDetailCompte>(p);
+             if (rouvert) programme.box.QueueAnswer(mrYes);  // the label changed: its new value is edited
+             EXPECT_TRUE(d->Preparer(1));
+             d->edLibelle->setText("Papier de B");
+             return std::make_shared<Dialogue>(Dialogue{[d] { d->btOKClick(); }, d->btOK, [d] { return d->result(); },
+                                                        [d] { return d->edLibelle->text(); }});
+         },
+         "SELECT LIBELLE FROM COMPTES_REFERENCES_PLAN WHERE NUMERO = '6064'", "Papier de A", "Papier de B"},
+        {"an account's liaison account", true,
+         [&](TdmPlanComptable& p) {
+             TfrmDetailAffectationCompte d(p);
+             ASSERT_TRUE(d.Charger({compte}, QStringLiteral("6")));
+             d.cbAffectation->setCurrentIndex(0);
+             d.btOKClick();
+             ASSERT_EQ(d.result(), mrOk);
+         },
+         [&](TdmPlanComptable& p, bool) {
+             auto d = std::make_shared<TfrmDetailAffectationCompte>(p);
+             EXPECT_TRUE(d->Charger({compte}, QStringLiteral("6")));
+             d->cbAffectation->setCurrentIndex(-1);  // none
+             return std::make_shared<Dialogue>(Dialogue{[d] { d->btOKClick(); }, d->btOK, [d] { return d->result(); },
+                                                        [d] { return d->cbAffectation->currentText(); }});
+         },
+         "SELECT L.NUMERO FROM COMPTES_CG C JOIN COMPTES_CG L ON L.COMPTE_CG_ID = C.COMPTE_LIAISON WHERE C.NUMERO = '6064' "
+         "AND C.ETABLISSEMENT_ID = '0750001A'",
+         nullptr, nullptr},
+        {"the reference's subdivisions", true,
+         [&](TdmPlanComptable& p) {
+             TfrmDetailSubdivisionCompte d(p);
+             ASSERT_TRUE(d.Charger());
+             ajouterLigne(d, "6064A");
+             d.btOKClick();
+             ASSERT_EQ(d.result(), mrOk);
+         },
+         [&](TdmPlanComptable& p, bool) {
+             auto d = std::make_shared<TfrmDetailSubdivisionCompte>(p);
+             EXPECT_TRUE(d->Charger());
+             ajouterLigne(*d, "6064B");
+             return std::make_shared<Dialogue>(Dialogue{[d] { d->btOKClick(); }, d->btOK, [d] { return d->result(); },
+                                                        [d] { return d->Lignes().back().Numero; }});
+         },
+         "SELECT GROUP_CONCAT(NUMERO ORDER BY NUMERO) FROM COMPTES_CG WHERE ETABLISSEMENT_ID = '0750001A' AND NUMERO "
+         "LIKE '6064%'",
+         "6064A", "6064A,6064B"},
+    };
+    for (const auto& k : cas) {
+        SCOPED_TRACE(k.quoi);
+        nomenclature(k.validee);
+        auto w = ouvrir(fmReadWrite);
+        w->edAtteindre->setText("6064");
+        TdmPlanComptable planB(*posteB.dm, ledger_test::Agence());
+        planB.PreparerGrille(0, QString(), k.validee);
+        planB.OuvrirGrille();
+        planB.Atteindre(QStringLiteral("6064"));
+        auto b = k.b(planB, false);
+        k.a(w->DataModule());
+        // What A's save left (the liaison account A chose, as the combo numbers it).
+        const QString apresA = k.apresA ? QString::fromUtf8(k.apresA) : ledrin_test::Texte(k.lecture);
+        const QString tape = b->saisie();
+        programme.box.Clear();
+        b->enregistrer();
+        EXPECT_NE(b->resultat(), mrOk);
+        ASSERT_FALSE(programme.box.Messages().empty());
+        EXPECT_EQ(programme.box.Last().text, refus);
+        EXPECT_FALSE(b->ok->isEnabled());
+        EXPECT_EQ(b->saisie(), tape);
+        EXPECT_EQ(ledrin_test::Texte(k.lecture), apresA);
+        EXPECT_FALSE(posteB.dm->InTransaction());
+
+        // Opened again, B's dialog shows A's change and its save goes through.
+        planB.PreparerGrille(0, QString(), k.validee);
+        planB.OuvrirGrille();
+        planB.Atteindre(QStringLiteral("6064"));
+        b = k.b(planB, true);
+        programme.box.Clear();
+        b->enregistrer();
+        EXPECT_EQ(b->resultat(), mrOk) << (programme.box.Messages().empty() ? std::string() : programme.box.Last().text.toStdString());
+        if (k.apresB) {
+            EXPECT_EQ(ledrin_test::Texte(k.lecture), QString::fromUtf8(k.apresB));
+        } else {
+            EXPECT_NE(ledrin_test::Texte(k.lecture), apresA);
+        }
+    }
+    Sql(QStringLiteral("UPDATE COMPTES_REFERENCES_PLAN SET LIBELLE = '%1' WHERE NUMERO = '6064'").arg(libelle6064));
+}
+
 // The identifier column is hidden: the grid must still scroll to the row the go-to box selects.
 TEST_F(FenetrePlan, AtteindreBringsTheAccountIntoView) {
     for (bool validee : {false, true}) {

@@ -8,7 +8,12 @@
 #include <QTest>
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QLineEdit>
+#include <QSpinBox>
+
+#include <functional>
 
 #include "framework/globals.h"
 #include "framework/message_dialog.h"
@@ -575,3 +580,75 @@ TEST_F(DialogueAgence, OnlinePaymentStaysWhileReceiptsWait) {
 }
 
 }  // namespace
+
+// Two workstations open the agency's parameters; A saves first. B's save, whatever of the record A
+// changed, is refused with message 240 and writes nothing, B's dialog staying open with what was
+// typed; B opens the dialog again and its save goes through, keeping A's change.
+TEST_F(DialogueAgence, ASaveOverAnotherWorkstationsChangeIsRefusedUntilReopened) {
+    Poste posteB;
+    const auto ouvrirB = [&] {
+        auto d = std::make_unique<TfrmParamAgence>(*posteB.dm, Agence(), qor::fmReadWrite);
+        d->show();
+        return d;
+    };
+    // What any save needs: the two payment-before-authorisation accounts.
+    const auto completer = [](TfrmParamAgence& d) {
+        d.cbDiversesDep->setCurrentIndex(0);
+        d.cbMenuesDep->setCurrentIndex(1);
+    };
+    using D = TfrmParamAgence;
+    const struct {
+        const char* quoi;
+        std::function<void(D&)> changer;
+        const char* lecture;
+        const char* attendu;
+    } cas[] = {
+        {"the establishment's name", [](D& d) { d.edPatronyme->setText(QStringLiteral("LYCEE DE A")); },
+         "SELECT PATRONYME FROM ETABLISSEMENTS WHERE ETABLISSEMENT_ID = '0750001A'", "LYCEE DE A"},
+        {"the Treasury account's holder", [](D& d) { d.edTitulaire->setText(QStringLiteral("TITULAIRE DE A")); },
+         "SELECT TITULAIRE FROM COMPTES_DEPOTS WHERE COMPTE_DEPOT_ID = 990100", "TITULAIRE DE A"},
+        {"a slip setting added",
+         [](D& d) {
+             d.chbCarte->setChecked(true);
+             d.speNBCarte->setValue(25);
+         },
+         "SELECT GROUP_CONCAT(CONCAT(TYPE_BORDEREAU, ':', NB_CHEQUES_MAX) ORDER BY TYPE_BORDEREAU) FROM BORDEREAUX_CHEQUES "
+         "WHERE COMPTE_DEPOT_ID = 990100",
+         "BANC:10,CARTE:25"},
+        {"a quarter's start", [](D& d) { d.dtDateTrim1->setDate(QDate(2018, 9, 5)); },
+         "SELECT DEBUT FROM TRIMESTRES WHERE TRIMESTRE_ID = 1", "2018-09-05"},
+        {"the issuer identifier", [](D& d) { d.edIdentifiantEmetteur->setText(QStringLiteral("AB12CD34")); },
+         "SELECT IDENTIFIANT_EMETTEUR FROM CONSTANTES", "AB12CD34"},
+    };
+    int n = 0;
+    for (const auto& k : cas) {
+        SCOPED_TRACE(k.quoi);
+        const QString telephone = QStringLiteral("01020304%1").arg(++n, 2, 10, QLatin1Char('0'));
+        auto a = Ouvrir();
+        auto b = ouvrirB();
+        completer(*a);
+        k.changer(*a);
+        boite.Clear();
+        a->btOKClick();
+        ASSERT_EQ(a->result(), QDialog::Accepted) << (boite.Messages().empty() ? std::string() : boite.Last().text.toStdString());
+        completer(*b);
+        b->edTelephone->setText(telephone);
+        b->btOKClick();
+        EXPECT_NE(b->result(), QDialog::Accepted);
+        ASSERT_EQ(boite.Messages().size(), 1u);
+        EXPECT_TRUE(boite.Last().text.contains(QStringLiteral("modifiées par un autre utilisateur"))) << boite.Last().text.toStdString();
+        EXPECT_EQ(b->edTelephone->text(), telephone);
+        EXPECT_EQ(Texte(QString::fromLatin1(k.lecture)), QString::fromLatin1(k.attendu));
+        EXPECT_NE(Texte("SELECT TELEPHONE FROM ETABLISSEMENTS WHERE ETABLISSEMENT_ID = '0750001A'"), telephone);
+
+        // Opened again, B sees A's change and saves over it.
+        b = ouvrirB();
+        completer(*b);
+        b->edTelephone->setText(telephone);
+        boite.Clear();
+        b->btOKClick();
+        EXPECT_EQ(b->result(), QDialog::Accepted) << (boite.Messages().empty() ? std::string() : boite.Last().text.toStdString());
+        EXPECT_EQ(Texte("SELECT TELEPHONE FROM ETABLISSEMENTS WHERE ETABLISSEMENT_ID = '0750001A'"), telephone);
+        EXPECT_EQ(Texte(QString::fromLatin1(k.lecture)), QString::fromLatin1(k.attendu));
+    }
+}

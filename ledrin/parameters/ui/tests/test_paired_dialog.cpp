@@ -7,6 +7,10 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+
+#include <functional>
 
 #include "framework/globals.h"
 #include "framework/message_dialog.h"
@@ -273,6 +277,67 @@ TEST_F(DialogueJumele, AnAnnexMadeAMainBudgetStartsWithAnEmptyDepositAccount) {
     EXPECT_FALSE(d->ControlerSaisie());
     EXPECT_EQ(boite.Last().text, QStringLiteral("Vous devez renseigner le RIB Trésor."));
     EXPECT_EQ(d->pcParam->currentWidget(), d->tsCompteDepot);
+}
+
+// Two workstations open the annex's parameters; A saves first. B's save, whatever of the record A
+// changed (its link with its main budget, its row), is refused with message 240 and writes nothing,
+// B's dialog staying open with what was typed; B opens the dialog again and its save goes through.
+TEST_F(DialogueJumele, ASaveOverAnotherWorkstationsChangeIsRefusedUntilReopened) {
+    Poste posteB;
+    const auto ouvrir = [&](Poste& p) {
+        auto d = std::make_unique<TfrmParamEtabJumele>(*p.dm, De("0750003S", 3), qor::fmReadWrite);
+        d->show();
+        return d;
+    };
+    // Every save of an annex asks whether its link is right: No saves it.
+    const auto valider = [&](TfrmParamEtabJumele& d) {
+        boite.Clear();
+        boite.QueueAnswer(mrNo);
+        d.btOKClick();
+    };
+    using D = TfrmParamEtabJumele;
+    const struct {
+        const char* quoi;
+        std::function<void(D&)> changer;
+        const char* lecture;
+        const char* attendu;
+    } cas[] = {
+        {"its link with its main budget, made", [](D& d) { Choisir(d.cbBudgetPrincipal, QStringLiteral("0750002B")); },
+         "SELECT CONCAT(S.ETABLISSEMENT_ID, '/', S.COMPTE_CG_ID, '/', U.SUPPORT_ID) FROM SACD_SANS_PJ S JOIN SACD_SUPPORTS U "
+         "ON U.SACD_ID = S.SACD_ID WHERE S.SACD_ID = '0750003S'",
+         "0750002B/990531/0750002B"},
+        {"its name", [](D& d) { d.edPatronyme->setText(QStringLiteral("SRH DE A")); },
+         "SELECT PATRONYME FROM ETABLISSEMENTS WHERE ETABLISSEMENT_ID = '0750003S'", "SRH DE A"},
+        {"its manager", [](D& d) { d.EdGestionnaire->setText(QStringLiteral("M. GESTION")); },
+         "SELECT GESTIONNAIRE FROM ETABLISSEMENTS WHERE ETABLISSEMENT_ID = '0750003S'", "M. GESTION"},
+    };
+    int n = 0;
+    for (const auto& k : cas) {
+        SCOPED_TRACE(k.quoi);
+        const QString telephone = QStringLiteral("01020304%1").arg(++n, 2, 10, QLatin1Char('0'));
+        auto a = ouvrir(poste);
+        auto b = ouvrir(posteB);
+        k.changer(*a);
+        valider(*a);
+        ASSERT_EQ(a->result(), QDialog::Accepted) << (boite.Messages().empty() ? std::string() : boite.Last().text.toStdString());
+        Choisir(b->cbBudgetPrincipal, QStringLiteral("0750002B"));
+        b->edTelephone->setText(telephone);
+        valider(*b);
+        EXPECT_NE(b->result(), QDialog::Accepted);
+        ASSERT_FALSE(boite.Messages().empty());
+        EXPECT_TRUE(boite.Last().text.contains(QStringLiteral("modifiées par un autre utilisateur"))) << boite.Last().text.toStdString();
+        EXPECT_EQ(b->edTelephone->text(), telephone);
+        EXPECT_EQ(Texte(QString::fromLatin1(k.lecture)), QString::fromLatin1(k.attendu));
+        EXPECT_NE(Texte("SELECT TELEPHONE FROM ETABLISSEMENTS WHERE ETABLISSEMENT_ID = '0750003S'"), telephone);
+
+        // Opened again, B sees A's change and saves over it.
+        b = ouvrir(posteB);
+        b->edTelephone->setText(telephone);
+        valider(*b);
+        EXPECT_EQ(b->result(), QDialog::Accepted) << (boite.Messages().empty() ? std::string() : boite.Last().text.toStdString());
+        EXPECT_EQ(Texte("SELECT TELEPHONE FROM ETABLISSEMENTS WHERE ETABLISSEMENT_ID = '0750003S'"), telephone);
+        EXPECT_EQ(Texte(QString::fromLatin1(k.lecture)), QString::fromLatin1(k.attendu));
+    }
 }
 
 }  // namespace

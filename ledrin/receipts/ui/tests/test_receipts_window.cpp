@@ -7,6 +7,7 @@
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QToolBar>
+#include <functional>
 #include <memory>
 
 #include "framework/globals.h"
@@ -480,4 +481,133 @@ TEST_F(FenetreEncaissements, PourOrdreLineViewed) {
     EXPECT_EQ(ouvertes, 1);
     EXPECT_TRUE(grise);
     EXPECT_EQ(boite.Last().text, QString::fromUtf8("Visualisation impossible : la ligne d'encaissement porte sur une créance annulée."));
+}
+
+// Two workstations open the same pending receipt; A saves first. B's save, whatever A changed (the
+// drawer, the cheque, the slip box, a line's reference, none of them an amount or an account), is
+// refused with message 229 and writes nothing, B's window keeping what was typed; opened again, B's
+// save goes through and keeps A's change.
+TEST_F(FenetreEncaissements, ASaveOverAnotherWorkstationsChangeIsRefusedUntilReopened) {
+    Poste posteB;
+    TdmEncaissements dmA(*poste.dm, College()), dmB(*posteB.dm, College());
+    const QStringList etabs{QStringLiteral("0750002B - COLLEGE VOLTAIRE")};
+    using W = TfrmDetailEncaissement;
+    const struct {
+        const char* quoi;
+        std::int64_t id;
+        std::function<void(W&)> changer;
+        const char* lecture;
+        const char* attendu;
+    } cas[] = {
+        {"the drawer", 991501, [](W& w) { w.cbTireur->setEditText(QStringLiteral("DURAND")); },
+         "SELECT TIREUR FROM ENCAISSEMENTS_COMPTABLES WHERE ENCAISSEMENT_COMPTABLE_ID = 991501", "DURAND"},
+        {"the cheque number", 991501, [](W& w) { w.edCheque->setText(QStringLiteral("1234567")); },
+         "SELECT NUMERO_CHEQUE FROM ENCAISSEMENTS_COMPTABLES WHERE ENCAISSEMENT_COMPTABLE_ID = 991501", "1234567"},
+        {"the slip box", 991502, [](W& w) { w.chkAEditer->setChecked(!w.chkAEditer->isChecked()); },
+         "SELECT BORDEREAU FROM ENCAISSEMENTS_COMPTABLES WHERE ENCAISSEMENT_COMPTABLE_ID = 991502", nullptr},
+        {"a line's reference", 991502,
+         [](W& w) {
+             LigneEncaissement l = w.Lignes().lignes.at(0);
+             l.SetReference(QStringLiteral("REF DE A"));
+             w.Lignes().Modifier(0, l);
+         },
+         "SELECT REFERENCE FROM LIGNES_ENCAISSEMENTS WHERE ENCAISSEMENT_COMPTABLE_ID = 991502", "REF DE A"},
+    };
+    int n = 0;
+    for (const auto& k : cas) {
+        SCOPED_TRACE(k.quoi);
+        const QString avant = Texte(QString::fromLatin1(k.lecture));
+        const QString chequeB = QStringLiteral("99%1").arg(++n);
+        W a(dmA, k.id, false, etabs);
+        W b(dmB, k.id, false, etabs);
+        ASSERT_TRUE(a.Pret());
+        ASSERT_TRUE(b.Pret());
+        k.changer(a);
+        ASSERT_TRUE(a.Enregistrer()) << boite.Last().text.toStdString();
+        const QString apresA = Texte(QString::fromLatin1(k.lecture));
+        if (k.attendu) {
+            EXPECT_EQ(apresA, QString::fromLatin1(k.attendu));
+        } else {
+            EXPECT_NE(apresA, avant);
+        }
+        b.edCheque->setText(chequeB);
+        boite.Clear();
+        EXPECT_FALSE(b.Enregistrer());
+        ASSERT_FALSE(boite.Messages().empty());
+        EXPECT_TRUE(boite.Last().text.contains(QStringLiteral("modifiées par un autre utilisateur"))) << boite.Last().text.toStdString();
+        EXPECT_EQ(b.edCheque->text(), chequeB);
+        EXPECT_EQ(Texte(QString::fromLatin1(k.lecture)), apresA);
+        EXPECT_NE(Texte(QStringLiteral("SELECT NUMERO_CHEQUE FROM ENCAISSEMENTS_COMPTABLES WHERE ENCAISSEMENT_COMPTABLE_ID = %1")
+                            .arg(k.id)),
+                  chequeB);
+        EXPECT_FALSE(posteB.dm->InTransaction());
+
+        // Opened again, B's window shows A's change and its save goes through.
+        W b2(dmB, k.id, false, etabs);
+        ASSERT_TRUE(b2.Pret());
+        b2.edCheque->setText(chequeB);
+        ASSERT_TRUE(b2.Enregistrer()) << boite.Last().text.toStdString();
+        EXPECT_EQ(Texte(QStringLiteral("SELECT NUMERO_CHEQUE FROM ENCAISSEMENTS_COMPTABLES WHERE ENCAISSEMENT_COMPTABLE_ID = %1")
+                            .arg(k.id)),
+                  chequeB);
+        if (std::string(k.quoi) != "the cheque number") {
+            EXPECT_EQ(Texte(QString::fromLatin1(k.lecture)), apresA);
+        }
+    }
+}
+
+// The same for a "pour ordre" receipt: A adds a line, B's line is refused (229) and B's lines stay in
+// its window; opened again, B's line is saved beside A's.
+TEST_F(FenetreEncaissements, APourOrdreSaveOverAnotherWorkstationsLineIsRefusedUntilReopened) {
+    Sql(QStringLiteral("INSERT INTO TROP_PERCUS (TROP_PERCU_ID, ETABLISSEMENT_ID, NUMERO, MONTANT, TIREUR, COMPTE_CG_ID) VALUES "
+                       "(991701, '0750002B', 1, 50, 'DURAND', %1)").arg(kCaisse));
+    Sql(QStringLiteral("INSERT IGNORE INTO COMPTES_REFERENCES_PLAN (COMPTE_REFERENCE_ID, NUMERO) VALUES (991009, '99TP')"));
+    Sql(QStringLiteral("INSERT IGNORE INTO AUTORISE_COMPTE (COMPTE_REFERENCE_ID, AUTORISATION_ID) VALUES (991009, 'TPET')"));
+    Sql(QStringLiteral("UPDATE COMPTES_CG SET COMPTE_REFERENCE_ID = 991009 WHERE COMPTE_CG_ID = %1").arg(kCaisse));
+    Poste posteB;
+    TdmEncaissementsPourOrdre dmA(*poste.dm, College()), dmB(*posteB.dm, College());
+    Creance(991102, "18CB200000020", 100, 70);
+    // A's line on 991101, B's on 991102 (one line a receivable).
+    const auto ligne = [](int montant) {
+        const bool deA = montant == 20;
+        LigneEncaissement l;
+        l.SetCreanceID(deA ? 991101 : 991102);
+        l.SetNumeroCreance(deA ? QStringLiteral("18CB200000010") : QStringLiteral("18CB200000020"));
+        l.SetCompteCGID(991004);
+        l.SetMontant(qor::Currency::fromUnits(montant));
+        return l;
+    };
+    const auto lignes = [] {
+        return Texte(QStringLiteral("SELECT GROUP_CONCAT(CAST(MONTANT AS DECIMAL(15,2)) ORDER BY MONTANT) FROM LIGNES_ENCAISSEMENTS "
+                                    "WHERE TROP_PERCU_ID = 991701"));
+    };
+    {
+        TfrmDetailEncaissementPourOrdre a(dmA, 991701, false);
+        TfrmDetailEncaissementPourOrdre b(dmB, 991701, false);
+        ASSERT_TRUE(a.Pret());
+        ASSERT_TRUE(b.Pret());
+        a.Lignes().Ajouter(ligne(20));
+        boite.QueueAnswer(qor::mrYes);  // lines below the amount
+        ASSERT_TRUE(a.Enregistrer()) << boite.Last().text.toStdString();
+        b.Lignes().Ajouter(ligne(10));
+        boite.Clear();
+        boite.QueueAnswer(qor::mrYes);
+        EXPECT_FALSE(b.Enregistrer());
+        EXPECT_TRUE(boite.Last().text.contains(QStringLiteral("modifiées par un autre utilisateur"))) << boite.Last().text.toStdString();
+        EXPECT_EQ(b.Lignes().lignes.size(), 1u);
+        EXPECT_EQ(lignes(), QStringLiteral("20.00"));
+        EXPECT_EQ(Realise(991101), 60);
+        EXPECT_EQ(Realise(991102), 70);
+    }
+    TfrmDetailEncaissementPourOrdre b(dmB, 991701, false);
+    ASSERT_TRUE(b.Pret());
+    b.Lignes().Ajouter(ligne(10));
+    boite.QueueAnswer(qor::mrYes);
+    ASSERT_TRUE(b.Enregistrer()) << boite.Last().text.toStdString();
+    EXPECT_EQ(lignes(), QStringLiteral("10.00,20.00"));
+    EXPECT_EQ(Realise(991101), 60);
+    EXPECT_EQ(Realise(991102), 80);
+    Sql(QStringLiteral("UPDATE COMPTES_CG SET COMPTE_REFERENCE_ID = NULL WHERE COMPTE_CG_ID = %1").arg(kCaisse));
+    Sql(QStringLiteral("DELETE FROM AUTORISE_COMPTE WHERE COMPTE_REFERENCE_ID = 991009"));
+    Sql(QStringLiteral("DELETE FROM COMPTES_REFERENCES_PLAN WHERE COMPTE_REFERENCE_ID = 991009"));
 }

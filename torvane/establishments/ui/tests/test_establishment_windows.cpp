@@ -220,3 +220,62 @@ TEST_F(Fenetres, TheListShowsADeletionRefusalAndDeletesAnUnusedEstablishment) {
     EXPECT_EQ(w.EtablissementCourant(), QStringLiteral("0750001U"));
     EXPECT_FALSE(poste->dm->InTransaction());
 }
+
+// Two workstations open the same establishment; A saves first. B's save, whatever A changed (its
+// name, a box, a cash office added), is refused with message 229 and writes nothing, B's dialog
+// keeping what was typed; opened again, B's save goes through and keeps A's change.
+TEST_F(Fenetres, ASaveOverAnotherWorkstationsChangeIsRefusedUntilReopened) {
+    Poste posteB;
+    TdmEtablissements dmB(*posteB.dm, posteB.session);
+    using D = TfrmDetailEtablissement;
+    const struct {
+        const char* quoi;
+        std::function<void(D&)> changer;
+        const char* lecture;
+        const char* attendu;
+    } cas[] = {
+        {"the name", [](D& d) { d.edPatronyme->setText(QStringLiteral("AGENCE DE A")); },
+         "SELECT PATRONYME FROM ETABLISSEMENTS WHERE ETABLISSEMENT_ID = '0750001U'", "AGENCE DE A"},
+        {"the budget box", [](D& d) { d.cbBudget->setChecked(false); },
+         "SELECT COMPTA_BUD FROM ETABLISSEMENTS WHERE ETABLISSEMENT_ID = '0750001U'", "N"},
+        {"a cash office added",
+         [](D& d) {
+             d.cbRegies->setChecked(true);
+             d.RegiesClique();
+             d.AjouterRegie();
+         },
+         "SELECT GROUP_CONCAT(REGISSEUR) FROM REGIES WHERE ETABLISSEMENT_ID = '0750001U'", "MARTIN"},
+    };
+    script = [](QDialog& d) { return regisseur(d, QStringLiteral("MARTIN")); };
+    int n = 0;
+    for (const auto& k : cas) {
+        SCOPED_TRACE(k.quoi);
+        const QString nomB = QStringLiteral("AGENCE DE B %1").arg(++n);
+        auto a = std::make_unique<D>(*dm, D::Modification, QStringLiteral("0750001U"));
+        auto b = std::make_unique<D>(dmB, D::Modification, QStringLiteral("0750001U"));
+        k.changer(*a);
+        a->Valider();
+        ASSERT_EQ(a->result(), QDialog::Accepted);
+        messages.Clear();
+        b->edPatronyme->setText(nomB);
+        b->Valider();
+        EXPECT_NE(b->result(), QDialog::Accepted);
+        EXPECT_TRUE(montre(EEnregistrementModifie::Texte()));
+        EXPECT_EQ(b->edPatronyme->text(), nomB);
+        EXPECT_EQ(scalar(QString::fromLatin1(k.lecture)), QString::fromLatin1(k.attendu));
+        EXPECT_NE(scalar(QStringLiteral("SELECT PATRONYME FROM ETABLISSEMENTS WHERE ETABLISSEMENT_ID = '0750001U'")), nomB);
+        b.reset();
+        a.reset();
+
+        // Opened again, B sees A's change and saves over it.
+        b = std::make_unique<D>(dmB, D::Modification, QStringLiteral("0750001U"));
+        b->edPatronyme->setText(nomB);
+        b->Valider();
+        EXPECT_EQ(b->result(), QDialog::Accepted);
+        EXPECT_EQ(scalar(QStringLiteral("SELECT PATRONYME FROM ETABLISSEMENTS WHERE ETABLISSEMENT_ID = '0750001U'")), nomB);
+        if (std::string(k.quoi) != "the name") {
+            EXPECT_EQ(scalar(QString::fromLatin1(k.lecture)), QString::fromLatin1(k.attendu));
+        }
+        EXPECT_FALSE(posteB.dm->InTransaction());
+    }
+}

@@ -272,3 +272,56 @@ TEST_F(Fenetres, TheMenuActionOpensTheListAtTheUsersLevel) {
 }
 
 }  // namespace
+
+// Two workstations open the same layout; A saves first. B's save, whatever A changed (a class's
+// mode, a class's accounts), is refused with the change-by-another-user warning and the dialog stays
+// open with B's choice, writing nothing; opened again, B's save goes through and keeps A's change.
+TEST_F(Fenetres, ASaveOverAnotherWorkstationsChangeIsRefusedUntilReopened) {
+    Poste posteB;
+    TdmBalancesPersos dmA(*poste.dm, College()), dmB(*posteB.dm, College());
+    const ResultatBalance cree = dmA.Enregistrer(-1, QStringLiteral("A"), {1, 1, 1, 1, 1, 1, 1, 1}, {});
+    ASSERT_TRUE(cree.enregistre);
+    using D = TfrmDetailBalancePerso;
+    const struct {
+        const char* quoi;
+        std::function<void(D&)> a;
+        const char* apresA;
+        const char* apresB;
+    } cas[] = {
+        {"class 1's mode", [](D& d) { d.rbClasse[0][1]->click(); }, "A:2,1,1,1,1,1,1,1:0", "A:2,3,1,1,1,1,1,1:0"},
+        {"class 6's accounts",
+         [](D& d) {
+             d.rbClasse[5][0]->click();
+             d.cbTousComptes->click();
+             d.sbAjoutTous->click();
+         },
+         "A:2,3,1,1,1,4,1,1:2", "A:2,3,3,1,1,4,1,1:2"},
+    };
+    int n = 1;
+    for (const auto& k : cas) {
+        SCOPED_TRACE(k.quoi);
+        ++n;  // B leaves out class 2, then class 3
+        {
+            D a(dmA, 1, cree.id);
+            D b(dmB, 1, cree.id);
+            k.a(a);
+            a.btOk->click();
+            ASSERT_EQ(a.result(), QDialog::Accepted) << (boite.Messages().empty() ? std::string() : boite.Last().text.toStdString());
+            EXPECT_EQ(Stockees(), QStringList{QString::fromUtf8(k.apresA)});
+            boite.Clear();
+            b.rbClasse[static_cast<std::size_t>(n - 1)][2]->click();
+            b.btOk->click();
+            EXPECT_NE(b.result(), QDialog::Accepted);
+            ASSERT_FALSE(boite.Messages().empty());
+            EXPECT_EQ(boite.Last().text, qor::EConcurrence::Texte());
+            EXPECT_EQ(b.ModeClasse(n - 1), 3);
+            EXPECT_EQ(Stockees(), QStringList{QString::fromUtf8(k.apresA)});
+            EXPECT_FALSE(posteB.dm->InTransaction());
+        }
+        D b(dmB, 1, cree.id);
+        b.rbClasse[static_cast<std::size_t>(n - 1)][2]->click();
+        b.btOk->click();
+        EXPECT_EQ(b.result(), QDialog::Accepted) << (boite.Messages().empty() ? std::string() : boite.Last().text.toStdString());
+        EXPECT_EQ(Stockees(), QStringList{QString::fromUtf8(k.apresB)});
+    }
+}
