@@ -362,6 +362,10 @@ Enregistrement TdmVisuHabilitation::Enregistrer(THabilVavuv& h, int mode, int po
                 ControlerDecimales(h.Recette().FONDS_CAISSE_MAX(), ctx_, QStringLiteral("Fonds de caisse maximum"));
                 ControlerDecimales(h.Avance().DEPENSES_MENSUELLES(), ctx_, QStringLiteral("Montant moyen mensuel des dépenses"));
                 ControlerDecimales(h.Avance().AVANCE(), ctx_, QStringLiteral("Montant de l'avance"));
+                for (int i = 0; i < h.NaturesDepenses().Count(); ++i)
+                    if (h.NaturesDepenses().Nature(i).Etat() != isDeleted)
+                        ControlerDecimales(h.NaturesDepenses().Nature(i).MONTANT_MAX(), ctx_, QStringLiteral("Maximum autorisé"));
+                ControlerDecimales(h.CompteDepot().MONTANT_MAX(), ctx_, QStringLiteral("Maximum autorisé"));
             } catch (const EMontantDecimales& e) {
                 throw Refuse{{0, e.Message()}};
             }

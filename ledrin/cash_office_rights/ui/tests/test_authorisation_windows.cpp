@@ -189,6 +189,15 @@ TEST_F(Fenetres, AmountsKeepTheYearsDecimals) {
         EXPECT_EQ(boite.Last().text, qor::testing::RefusDecimales(QString::fromUtf8(c.nom))) << c.nom;
         EXPECT_EQ(Texte(stocke), "99.9900|99.9900|0.0000|99.9900|99.9900") << c.nom;
     }
+    // An expense nature's maximum, typed in the nature dialog, is saved with the authorisation.
+    THabilVavuv h;
+    h.SetBareme(&bareme);
+    ASSERT_TRUE(dm.Charger(id.toLongLong(), h));
+    ASSERT_GT(h.NaturesDepenses().Count(), 0);
+    h.NaturesDepenses().Nature(0).SetMONTANT_MAX(qor::testing::Amount("99.995"));
+    const Enregistrement r = dm.Enregistrer(h, mdModification);
+    EXPECT_EQ(r.texte, qor::testing::RefusDecimales(QStringLiteral("Maximum autorisé")));
+    EXPECT_EQ(Entier(QStringLiteral("SELECT COUNT(*) FROM NATURES_DEPENSES WHERE MONTANT_MAX <> ROUND(MONTANT_MAX, 2)")), 0);
 }
 
 // Changing the type of an authorisation already sent warns that a receipts (or advances) cash office
