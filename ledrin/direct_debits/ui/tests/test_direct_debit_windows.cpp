@@ -275,6 +275,10 @@ TEST_F(Fenetres, TheAmountDialogRefusesAThirdDecimal) {
     d.edMontant->setText(QStringLiteral("10,01"));
     EXPECT_TRUE(d.Valider());
     EXPECT_EQ(l.aPrelever.toString(2), QStringLiteral("10.01"));
+    // Typed, the third decimal never enters the field.
+    qor::testing::TaperMontant(d.edMontant, QStringLiteral("9,995"));
+    EXPECT_TRUE(d.Valider());
+    EXPECT_EQ(l.aPrelever, qor::testing::Amount("9.99"));
 }
 
 // The pupil form: the fields required in order, the number padded, a missing tariff only warned about.
