@@ -2,6 +2,7 @@
 
 #include <QStringList>
 
+#include "framework/amount_decimals.h"
 #include "framework/business_objects_rows.h"
 #include "framework/establishments.h"
 #include "framework/exceptions.h"
@@ -365,6 +366,19 @@ Enregistrement TdmVisuHabilitation::Enregistrer(THabilVavuv& h, int mode, int po
     if (mode == mdSuppression && h.TRANSFERE() != QLatin1Char('N')) return {72, {}};
     return executer(h, mode != mdCreation, [&] {
         if (mode == mdCreation || mode == mdModification) {
+            try {
+                ControlerDecimales(h.Recette().RECETTES_MENSUELLES(), ctx_, QStringLiteral("Montant moyen mensuel des recettes"));
+                ControlerDecimales(h.Recette().ENCAISSE_MAX(), ctx_, QStringLiteral("Montant encaisse maximum"));
+                ControlerDecimales(h.Recette().FONDS_CAISSE_MAX(), ctx_, QStringLiteral("Fonds de caisse maximum"));
+                ControlerDecimales(h.Avance().DEPENSES_MENSUELLES(), ctx_, QStringLiteral("Montant moyen mensuel des dépenses"));
+                ControlerDecimales(h.Avance().AVANCE(), ctx_, QStringLiteral("Montant de l'avance"));
+                for (int i = 0; i < h.NaturesDepenses().Count(); ++i)
+                    if (h.NaturesDepenses().Nature(i).Etat() != isDeleted)
+                        ControlerDecimales(h.NaturesDepenses().Nature(i).MONTANT_MAX(), ctx_, QStringLiteral("Maximum autorisé"));
+                ControlerDecimales(h.CompteDepot().MONTANT_MAX(), ctx_, QStringLiteral("Maximum autorisé"));
+            } catch (const EMontantDecimales& e) {
+                throw Refuse{{0, e.Message()}};
+            }
             const bool change = mode == mdCreation || h.Regisseur().ID() != h.RegisseurInitial().ID();
             if (change) {
                 const QString pris = TypeRegisseurUtilise(h, h.Regisseur().NOM(), true);

@@ -2,6 +2,7 @@
 // with one entry, one transaction per opening of the entry window.
 #include <type_traits>
 
+#include "framework/amount_decimals.h"
 #include "framework/transaction_guard.h"
 #include "ledrin/ledger/accounting_entries.h"
 #include "platform/db/db_error.h"
@@ -19,6 +20,15 @@ auto compteUnique(F&& f) {
         return f();
     } catch (const db::DbDuplicateKey&) {
         throw ESaisieInvalide(msg::MemeCompte);
+    }
+}
+
+// A line's amount beyond the year's decimals is told as the line window's other refusals.
+void controlerMontant(Currency montant, const SessionContext& session) {
+    try {
+        ControlerDecimales(montant, session, QStringLiteral("Montant"));
+    } catch (const EMontantDecimales& e) {
+        throw ESaisieInvalide(e.Message());
     }
 }
 
@@ -188,6 +198,7 @@ std::int64_t TdmEcritures::AjouterLigneSaisie(bool credit, std::int64_t compteId
                                               QChar valeurs) {
     verifierSaisie();
     if (saisieId_ < 0) throw std::logic_error("AjouterLigneSaisie : l'écriture n'est pas créée");
+    controlerMontant(montant, session_);
     controlerReference(reference, bilanEntree);
     const std::int64_t ecriture = saisieId_;
     return compteUnique([&] { return atomique([&] {
@@ -213,6 +224,7 @@ std::int64_t TdmEcritures::AjouterLigneSaisie(bool credit, std::int64_t compteId
 void TdmEcritures::ModifierLigneSaisie(std::int64_t ligneId, std::int64_t compteId, Currency montant,
                                        const QString& reference, bool bilanEntree, QChar valeurs) {
     verifierSaisie();
+    controlerMontant(montant, session_);
     controlerReference(reference, bilanEntree);
     const std::int64_t ecriture = saisieId_;
     const std::int64_t credit =

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <unordered_map>
 
+#include "framework/amount_decimals.h"
 #include "framework/exceptions.h"
 #include "framework/id_blocks.h"
 #include "framework/main_data_module.h"
@@ -724,6 +725,13 @@ Resultat TdmEncaissements::Enregistrer(const SaisieEncaissement& s, EditionLigne
         Resultat r;
         try {
             TransactionGuard trans(dm_);
+            try {
+                ControlerDecimales(s.montant, ctx_, QStringLiteral("Montant"));
+                for (const LigneEncaissement& l : travail.lignes)
+                    ControlerDecimales(l.MONTANT(), ctx_, QStringLiteral("Montant de la ligne"));
+            } catch (const EMontantDecimales& e) {
+                return {0, e.Message()};
+            }
             std::int64_t id = s.id;
             int numero = 0;
             if (id != 0) {

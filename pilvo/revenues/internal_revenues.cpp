@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "framework/amount_decimals.h"
 #include "framework/column_length.h"
 #include "framework/exceptions.h"
 #include "framework/main_data_module.h"
@@ -559,10 +560,19 @@ TResultatEnregistrement TdmRecettes::Enregistrer(int mode, std::int64_t recetteI
                                                  const budget::TImputationList& lignes) {
     TResultatEnregistrement r;
     bool surOrdre = false;
+    QString invalide;
     std::int64_t id = recetteId;
     const ResultatSauvegarde s = SauverAvecReprises<EDBMAJCumul>(
         dm_, 3,
         [&] {
+            try {
+                ControlerDecimales(saisie.montant, session_, T("Montant"));
+                for (int i = 0; i < lignes.Count(); ++i)
+                    ControlerDecimales(lignes.GetLigne(i).Montant(), session_, T("Montant de la ligne"));
+            } catch (const EMontantDecimales& e) {
+                invalide = e.Message();
+                throw EDBMAJImpossible(invalide);
+            }
             if (mode == 0) {
                 id = AjouterRecInt(saisie, lignes);
             } else {
@@ -581,6 +591,9 @@ TResultatEnregistrement TdmRecettes::Enregistrer(int mode, std::int64_t recetteI
     } else if (surOrdre) {
         r.issue = IssueEnregistrement::SurOrdre;
         r.message = TexteRecetteSurOrdre();
+    } else if (!invalide.isEmpty()) {
+        r.issue = IssueEnregistrement::Invalide;
+        r.message = invalide;
     } else {
         r.issue = IssueEnregistrement::Refusee;
         r.message = s.issue == IssueSauvegarde::Epuisee ? s.message : TexteEchecSauvegarde(s);

@@ -69,6 +69,7 @@ enum class IssueEnregistrement {
     Sauvee,
     SurOrdre,  // the revenue went on a revenue order meanwhile: nothing written, the dialog stays open
     Refusee,   // the save loop gave up: its message, the dialog disables OK
+    Invalide,  // an amount beyond the year's decimals (the message names it): nothing written, the dialog stays open
 };
 struct TResultatEnregistrement {
     IssueEnregistrement issue = IssueEnregistrement::Refusee;

@@ -3,6 +3,7 @@
 // article catalogue; the dialogs' checks.
 #include <QLocale>
 
+#include "framework/amount_decimals.h"
 #include "framework/tools.h"
 #include "framework/transaction_guard.h"
 #include "pilvo/supply_orders/supply_orders.h"
@@ -253,6 +254,8 @@ void Tdmapprovisionnement::ModifierSignataire(const QString& nom, const QString&
 }
 std::int64_t Tdmapprovisionnement::AjouterOperation(const QString& code, const QString& libelle,
                                                     const QString& commentaire, Currency montant) {
+    // A value check, no read: made before the parameter's own transaction opens.
+    ControlerDecimales(montant, session_, QStringLiteral("Montant"));
     return ecrireParametre(sql("INSERT INTO OPERATIONS_PARTICULIERES (OPERATION_ID, CODE, LIBELLE, COMMENTAIRE, MONTANT, "
                                "ETABLISSEMENT_ID) VALUES (:ID, :C, :L, :CO, :M, :E)"),
                            {{QStringLiteral("C"), code},
@@ -264,6 +267,7 @@ std::int64_t Tdmapprovisionnement::AjouterOperation(const QString& code, const Q
 }
 void Tdmapprovisionnement::ModifierOperation(const QString& code, const QString& libelle, const QString& commentaire,
                                              Currency montant) {
+    ControlerDecimales(montant, session_, QStringLiteral("Montant"));
     ecrireParametre(sql("UPDATE OPERATIONS_PARTICULIERES SET CODE = :C, LIBELLE = :L, COMMENTAIRE = :CO, MONTANT = :M "
                         "WHERE OPERATION_ID = :ID"),
                     {{QStringLiteral("C"), code},
@@ -544,6 +548,7 @@ void Tdmapprovisionnement::PositionnerArticle(std::int64_t id) {
 std::int64_t Tdmapprovisionnement::AjouterArticle(const QString& libelle, const QString& reference, const QString& unite,
                                                   Currency prix, const QString& tvaId) {
     TransactionGuard transaction(dm_);
+    ControlerDecimales(prix, session_, QStringLiteral("Prix Unitaire"));
     const std::int64_t id = dm_.GetNewId();
     try {
         db::Run(connexion(),
@@ -573,6 +578,7 @@ void Tdmapprovisionnement::ModifierArticle(std::int64_t id, const QString& libel
                                            const QString& unite, Currency prix, const QString& tvaId, bool tauxToujours) {
     const bool ecrireTaux = tauxToujours || !idOuNull(tvaId).isNull();
     TransactionGuard transaction(dm_);
+    ControlerDecimales(prix, session_, QStringLiteral("Prix Unitaire"));
     try {
         db::NamedValues v{{QStringLiteral("ID"), static_cast<long long>(id)},
                           {QStringLiteral("L"), libelle},

@@ -2,6 +2,7 @@
 
 #include <map>
 
+#include "framework/amount_decimals.h"
 #include "framework/exceptions.h"
 #include "framework/main_data_module.h"
 #include "framework/tools.h"
@@ -309,6 +310,9 @@ void TdmdepenseRegisseur::enregistrer(TDepense& depense, Lignes& lignesDialogue)
     Lignes lignes = lignesDialogue;
     const bool modification = d.DEPENSE_VAVUV_ID > 0;
     TransactionGuard t(dm_);
+    ControlerDecimales(d.MONTANT, ctx_, QStringLiteral("Montant"));
+    for (const TLignedepense& l : lignes)
+        if (l.etat != TLignedepense::kSupprimee) ControlerDecimales(l.montant, ctx_, QStringLiteral("Montant de la ligne"));
     // The cash office's row serialises its expense saves: the number and the advance are read after
     // the other workstation's save committed.
     db::Run(dm_.MyConnection(), QStringLiteral("SELECT VAVUV_ID FROM REGIES WHERE VAVUV_ID = :regie FOR UPDATE"),

@@ -4,6 +4,7 @@
 #include <optional>
 #include <set>
 
+#include "framework/amount_decimals.h"
 #include "framework/exceptions.h"
 #include "framework/id_blocks.h"
 #include "framework/main_data_module.h"
@@ -557,6 +558,11 @@ class Transaction {
     std::optional<TransactionGuard> guard_;
 };
 
+void controlerDecimales(const TGroupeOperation& o, const SessionContext& ctx) {
+    for (int c = 0; c < kNombreColonnes; ++c)
+        ControlerDecimales(o.Montant(static_cast<Colonne>(c)), ctx, QStringLiteral("Montant de l'opération"));
+}
+
 }  // namespace
 
 void TdmOperationsRegies::Ajouter(const TGroupeOperation& saisi) {
@@ -564,6 +570,7 @@ void TdmOperationsRegies::Ajouter(const TGroupeOperation& saisi) {
         const DefinitionGroupe* g = Definition(saisi.Groupe);
         if (!g) throw ECompteVavuv(dm_.GetMessageTexte(572), 572);
         Transaction t(dm_);
+        controlerDecimales(saisi, ctx_);
         // The cash office's row serialises the creations: the second of two users creating one group
         // finds the first one's operation and is told.
         db::Run(dm_.MyConnection(), QStringLiteral("SELECT VAVUV_ID FROM REGIES WHERE VAVUV_ID = :regie FOR UPDATE"),
@@ -586,6 +593,7 @@ void TdmOperationsRegies::Modifier(const TGroupeOperation& saisi, const TGroupeO
         const DefinitionGroupe* g = Definition(charge.Groupe);
         if (!g) throw EConcurrence(dm_.GetMessageTexte(618));
         Transaction t(dm_);
+        controlerDecimales(saisi, ctx_);
         db::Run(dm_.MyConnection(), QStringLiteral("SELECT VAVUV_ID FROM REGIES WHERE VAVUV_ID = :regie FOR UPDATE"),
                 {{QStringLiteral("regie"), regie_.VAVUV_ID}});
         Rangees rangees;

@@ -2,6 +2,7 @@
 
 #include <QFont>
 
+#include "framework/amount_decimals.h"
 #include "framework/main_data_module.h"
 #include "framework/tools.h"
 #include "platform/report/report.h"
@@ -378,6 +379,7 @@ void TdmRecetteRegisseur::enregistrer(TRecette& r, std::vector<TLigneRecette>& l
     TRecette travail = r;
     std::vector<TLigneRecette> lignesTravail = lignes;
     TransactionGuard t(dm_);
+    for (const TLigneRecette& l : lignesTravail) ControlerDecimales(l.montant, ctx_, QStringLiteral("Montant de la ligne"));
     if (avantEcriture_) avantEcriture_();
     // What the list's opening checked, again on the committed rows: a period found exceeded, or a
     // day validated past the working date, on another workstation meanwhile refuses the receipt.

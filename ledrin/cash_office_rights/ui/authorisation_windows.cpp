@@ -44,11 +44,12 @@ void avertir(int message, const QString& texte = {}) {
     else if (!texte.isEmpty()) MessageDlgQOR(texte, mtWarning, mbOKOnly, 0);
 }
 
-QLineEdit* montant(QWidget* parent, const char* nom) {
-    auto* e = new QLineEdit(parent);
+// The suite's amount field, kept to the year's decimals as it is typed.
+TNombreCurrency* montant(QWidget* parent, const char* nom, int decimales) {
+    auto* e = new TNombreCurrency(parent);
     e->setObjectName(QString::fromLatin1(nom));
-    e->setMaxLength(14);
-    e->setText(MontantToStr(Currency()));
+    e->SetDecimalCount(decimales);
+    e->SetValue(Currency());
     return e;
 }
 
@@ -157,9 +158,9 @@ TfrmDetailHabilitation::TfrmDetailHabilitation(TdmVisuHabilitation& dm, THabilVa
 
     auto* recettes = new QWidget;
     auto* fr = new QFormLayout(recettes);
-    edMontMoyMensRec = montant(recettes, "edMontMoyMensRec");
-    edEncaisseMax = montant(recettes, "edEncaisseMax");
-    edFondsMax = montant(recettes, "edFondsMax");
+    edMontMoyMensRec = montant(recettes, "edMontMoyMensRec", ctx_.nbDecimales);
+    edEncaisseMax = montant(recettes, "edEncaisseMax", ctx_.nbDecimales);
+    edFondsMax = montant(recettes, "edFondsMax", ctx_.nbDecimales);
     sePerJustifRE = periode(recettes, "sePerJustifRE");
     fr->addRow(QStringLiteral("Montant moyen mensuel des recettes"), edMontMoyMensRec);
     fr->addRow(QStringLiteral("Montant encaisse maximum"), edEncaisseMax);
@@ -176,8 +177,8 @@ TfrmDetailHabilitation::TfrmDetailHabilitation(TdmVisuHabilitation& dm, THabilVa
 
     auto* avances = new QWidget;
     auto* fa = new QFormLayout(avances);
-    edMontMoyMensDep = montant(avances, "edMontMoyMensDep");
-    edMontAvance = montant(avances, "edMontAvance");
+    edMontMoyMensDep = montant(avances, "edMontMoyMensDep", ctx_.nbDecimales);
+    edMontAvance = montant(avances, "edMontAvance", ctx_.nbDecimales);
     sePerJustifAV = periode(avances, "sePerJustifAV");
     fa->addRow(QStringLiteral("Montant moyen mensuel des dépenses"), edMontMoyMensDep);
     fa->addRow(QStringLiteral("Montant de l'avance"), edMontAvance);

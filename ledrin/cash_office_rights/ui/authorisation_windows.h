@@ -18,6 +18,7 @@
 #include <memory>
 
 #include "framework/ui/list_window.h"
+#include "framework/ui/numeric_edit.h"
 #include "ledrin/cash_office_rights/authorisations.h"
 #include "ledrin/cash_office_rights/nature_checks.h"
 
@@ -48,7 +49,7 @@ class TfrmDetailHabilitation : public QDialog {
     QRadioButton *rbRecettes, *rbAvances, *rbMixte, *rbPermanente, *rbTemporaire;
     QDateEdit *dtpDateDebut, *dtpDateFin;
     QTabWidget* pcHabilitation;
-    QLineEdit *edMontMoyMensRec, *edEncaisseMax, *edFondsMax, *edMontMoyMensDep, *edMontAvance;
+    TNombreCurrency *edMontMoyMensRec, *edEncaisseMax, *edFondsMax, *edMontMoyMensDep, *edMontAvance;
     QSpinBox *sePerJustifRE, *sePerJustifAV;
     QPushButton *btOK, *btAnnuler;
     // Each side's two accounts (authorisation and follow-up) and the advances' authorised service.

@@ -96,8 +96,9 @@ TfrmDetailMoyensReglement::TfrmDetailMoyensReglement(TdmMain& dm, THabilVavuv& h
     cbTeneurCpt = new QComboBox(gbDepot);
     cbTeneurCpt->setEditable(true);
     cbTeneurCpt->lineEdit()->setMaxLength(30);
-    edMaxAuto = new QLineEdit(MontantToStr(Currency()), gbDepot);
-    edMaxAuto->setMaxLength(14);
+    edMaxAuto = new TNombreCurrency(gbDepot);
+    edMaxAuto->setObjectName(QStringLiteral("edMaxAuto"));
+    edMaxAuto->SetValue(Currency());
     fd->addRow(rbOuverture);
     fd->addRow(rbCompteDepot);
     fd->addRow(QStringLiteral("RIB"), cbRIB);

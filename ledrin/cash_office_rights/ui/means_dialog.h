@@ -18,6 +18,7 @@
 #include <functional>
 #include <vector>
 
+#include "framework/ui/numeric_edit.h"
 #include "ledrin/cash_office_rights/means.h"
 
 namespace qor {
@@ -54,7 +55,8 @@ class TfrmDetailMoyensReglement : public QDialog {
     QGroupBox* gbDepot;
     QRadioButton *rbOuverture, *rbCompteDepot;
     QComboBox *cbRIB, *cbIban, *cbTeneurCpt;
-    QLineEdit *edBic, *edLibelleCptDep, *edMaxAuto;
+    QLineEdit *edBic, *edLibelleCptDep;
+    TNombreCurrency* edMaxAuto;
     QPushButton *btOK, *btAnnuler, *btAppliquer;
 
   private:

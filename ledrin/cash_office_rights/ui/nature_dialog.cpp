@@ -50,8 +50,8 @@ TfrmDetailNature::TfrmDetailNature(TdmMain& dm, THabilVavuv& habilitation, Genre
     edCode->setMaxLength(10);
     edLibelle = new QLineEdit(this);
     edLibelle->setMaxLength(60);
-    edMontantMax = new QLineEdit(this);
-    edMontantMax->setMaxLength(14);
+    edMontantMax = new TNombreCurrency(this);
+    edMontantMax->setObjectName(QStringLiteral("edMontantMax"));
     f->addRow(QStringLiteral("Compte"), cbCompte);
     f->addRow(QStringLiteral("Code"), edCode);
     f->addRow(QString::fromUtf8("Libellé"), edLibelle);

@@ -11,6 +11,7 @@
 #include <functional>
 #include <vector>
 
+#include "framework/ui/numeric_edit.h"
 #include "ledrin/cash_office_rights/nature_checks.h"
 
 namespace qor {
@@ -38,7 +39,8 @@ class TfrmDetailNature : public QDialog {
     void SetAvertissement(std::function<void(int message, const QString& texte)> a) { avertir_ = std::move(a); }
 
     QComboBox* cbCompte;
-    QLineEdit *edCode, *edLibelle, *edMontantMax;
+    QLineEdit *edCode, *edLibelle;
+    TNombreCurrency* edMontantMax;
     QPushButton *btOK, *btAppliquer, *btAnnuler;
 
   private:

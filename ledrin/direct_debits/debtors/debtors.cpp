@@ -1,5 +1,6 @@
 #include "ledrin/direct_debits/debtors/debtors.h"
 
+#include "framework/amount_decimals.h"
 #include "framework/bank_identifiers.h"
 #include "framework/exceptions.h"
 #include "framework/main_data_module.h"
@@ -548,6 +549,10 @@ void TdmDebiteurs::Enregistrer(const SaisieDebiteur& s, const TDebiteur* charge,
         throw EQorError(L("L'IBAN %1 du débiteur %2 - %3 est incorrect (clé de contrôle) : le débiteur n'est pas enregistré.")
                             .arg(s.iban.trimmed(), s.debiteur.NUMERO(), s.debiteur.NOM().trimmed()));
     TransactionGuard trans(dm_);
+    ControlerDecimales(s.debiteur.AVANCES_EX_ANT(), ctx_, QStringLiteral("Avances Ex. Ant."));
+    ControlerDecimales(s.debiteur.VERSE, ctx_, L("Sommes versées"));
+    ControlerDecimales(s.debiteur.UTILISE, ctx_, L("Sommes utilisées"));
+    ControlerDecimales(s.debiteur.DEGAGE, ctx_, L("Sommes dégagées"));
     const std::int64_t id = s.debiteur.DEBITEUR_ID();
     const QDate utilisation = s.etat == EtatChoisi::Signe ? s.signature : s.migration;
     if (s.nouveau) {

@@ -1,5 +1,6 @@
 #include "ledrin/direct_debits/tariffs/tariffs.h"
 
+#include "framework/amount_decimals.h"
 #include "framework/main_data_module.h"
 #include "framework/tools.h"
 #include "framework/transaction_guard.h"
@@ -166,6 +167,7 @@ QString TdmVisuTarifsPrelvts::InsertTarifPrelevt(const QString& etablissement, c
                                                  int categorie) {
     try {
         TransactionGuard trans(dm_);
+        ControlerDecimales(montant, ctx_, QStringLiteral("Montant"));
         db::Run(dm_.MyConnection(),
                 QStringLiteral("INSERT INTO TARIFS_PRELEVEMENTS (TARIF_PRELEVEMENT_ID, ETABLISSEMENT_ID, QUALITE_ELEVE_ID, "
                                "CATEGORIE_REVENU_ID, MONTANT, AUTO) VALUES (:id, :e, :q, :c, :m, 'N')"),
@@ -178,6 +180,8 @@ QString TdmVisuTarifsPrelvts::InsertTarifPrelevt(const QString& etablissement, c
     } catch (const db::DbDuplicateKey&) {
         // Made meanwhile by another user: the dialog's own check, given by the key.
         return L("Ce tarif existe déjà dans l'établissement. Veuillez corriger votre saisie.");
+    } catch (const EMontantDecimales& e) {
+        return e.Message();
     } catch (const std::exception& e) {
         dm_.Log('E', L("LEDRIN : Erreur lors l'enregistrement du tarif de prélèvement élève [") +
                          QString::fromUtf8(e.what()) + QStringLiteral("]."),
@@ -191,6 +195,7 @@ QString TdmVisuTarifsPrelvts::UpdateTarifPrelevt(const QString& etablissement, c
                                                  int categorie) {
     try {
         TransactionGuard trans(dm_);
+        ControlerDecimales(montant, ctx_, QStringLiteral("Montant"));
         const auto n = db::Run(dm_.MyConnection(),
                                QStringLiteral("UPDATE TARIFS_PRELEVEMENTS SET MONTANT = :m, AUTO = 'N' WHERE "
                                               "ETABLISSEMENT_ID = :e AND QUALITE_ELEVE_ID = :q AND CATEGORIE_REVENU_ID = :c"),
@@ -200,6 +205,8 @@ QString TdmVisuTarifsPrelvts::UpdateTarifPrelevt(const QString& etablissement, c
                                 {QStringLiteral("c"), categorie}});
         if (n == 0) return L("Le tarif a été supprimé par un autre utilisateur.");
         trans.Commit();
+    } catch (const EMontantDecimales& e) {
+        return e.Message();
     } catch (const std::exception& e) {
         dm_.Log('E', L("LEDRIN : Erreur lors la modification du tarif de prélèvement élève [") +
                          QString::fromUtf8(e.what()) + QStringLiteral("]."),

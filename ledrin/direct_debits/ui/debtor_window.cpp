@@ -40,6 +40,12 @@ QLineEdit* champ(QWidget* parent, int longueur = 0, bool actif = true) {
     e->setEnabled(actif);
     return e;
 }
+// The suite's amount field, kept to the year's decimals as it is typed.
+TNombreCurrency* champMontant(QWidget* parent) {
+    auto* e = new TNombreCurrency(parent);
+    e->SetValue(Currency());
+    return e;
+}
 void majuscules(QLineEdit* e) {
     QObject::connect(e, &QLineEdit::textEdited, e, [e](const QString& t) {
         const int p = e->cursorPosition();
@@ -167,10 +173,10 @@ TfrmDetailDebiteur::TfrmDetailDebiteur(TdmMain& dm, debtors::TdmDebiteurs& debit
     // "Opérations"
     auto* o = new QWidget(onglets);
     auto* fo = new QFormLayout(o);
-    edAvancesExAnt = champ(o);
-    edVerse = champ(o);
-    edUtilise = champ(o);
-    edDegage = champ(o);
+    edAvancesExAnt = champMontant(o);
+    edVerse = champMontant(o);
+    edUtilise = champMontant(o);
+    edDegage = champMontant(o);
     edTotalAvances = champ(o, 0, false);
     edTotalCreances = champ(o, 0, false);
     edSoldeAvances = champ(o, 0, false);

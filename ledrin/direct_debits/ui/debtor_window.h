@@ -14,6 +14,7 @@
 #include <QTableWidget>
 #include <functional>
 
+#include "framework/ui/numeric_edit.h"
 #include "framework/business_objects_direct_debits.h"
 #include "framework/form_modes.h"
 #include "framework/ui/standard_buttons.h"
@@ -77,7 +78,8 @@ class TfrmDetailDebiteur : public QDialog {
     QLineEdit *edDateEdition, *edMontantEdite, *edMontantActuel;
     QTableWidget* sgEleves;
     QLineEdit* edTotalPrelevement;
-    QLineEdit *edAvancesExAnt, *edVerse, *edUtilise, *edDegage, *edTotalAvances, *edTotalCreances, *edSoldeAvances;
+    TNombreCurrency *edAvancesExAnt, *edVerse, *edUtilise, *edDegage;
+    QLineEdit *edTotalAvances, *edTotalCreances, *edSoldeAvances;
     QRadioButton *rbSigne, *rbMigre, *rbSansMandat;
     QDateEdit *dtSignature, *dtMigration;
     QLineEdit *edRUM, *edUtilisation;

@@ -89,7 +89,10 @@ TfrmDetailPrelevement::TfrmDetailPrelevement(bool ajustement, TLigneDebiteur& li
     f->addRow(L("Débiteur"), new QLabel(ligne.numero + QStringLiteral(" - ") + ligne.nom + QLatin1Char(' ') + ligne.prenom, this));
     f->addRow(L("Montant échéancier"), new QLabel(MontantToStr(ligne.echeancier), this));
     f->addRow(ajustement ? L("Reste dû") : L("Montant calculé"), new QLabel(MontantToStr(ligne.calcule), this));
-    edMontant = new QLineEdit(ligne.aPrelever.toString(DecimalesMonetaires), this);
+    edMontant = new TNombreCurrency(this);
+    edMontant->setObjectName(QStringLiteral("edMontant"));
+    edMontant->SetSigne(false);
+    edMontant->SetValue(ligne.aPrelever);
     f->addRow(L("A prélever :"), edMontant);
     f->addRow(QStringLiteral("Titulaire"), new QLabel(ligne.titulaire, this));
     f->addRow(QStringLiteral("IBAN"), new QLabel(FormaterIBAN(ligne.iban), this));
@@ -105,7 +108,7 @@ TfrmDetailPrelevement::TfrmDetailPrelevement(bool ajustement, TLigneDebiteur& li
 }
 
 bool TfrmDetailPrelevement::Valider() {
-    const auto m = Currency::parse(edMontant->text().trimmed().replace(QLatin1Char(','), QLatin1Char('.')));
+    const std::optional<Currency> m = edMontant->GetValue();
     // A bank collects cents: a third decimal would be rounded in the file and not in the books.
     if (m && m->rounded(2) != *m) {
         MessageDlgQOR(L("Le montant à prélever ne peut avoir plus de deux décimales."), mtWarning, mbOKOnly, 0);

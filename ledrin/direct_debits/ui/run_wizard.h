@@ -22,6 +22,7 @@
 #include <optional>
 #include <vector>
 
+#include "framework/ui/numeric_edit.h"
 #include "framework/ui/wizard_window.h"
 #include "ledrin/direct_debits/run/debit_run.h"
 #include "ledrin/direct_debits/sepa/run_execution.h"
@@ -41,7 +42,7 @@ class TfrmDetailPrelevement : public QDialog {
     TfrmDetailPrelevement(bool ajustement, run::TLigneDebiteur& ligne, Currency minimum, QWidget* parent = nullptr);
     // OK's checks; true when the line took the typed amount.
     bool Valider();
-    QLineEdit* edMontant;
+    TNombreCurrency* edMontant;
 
   private:
     bool ajustement_;

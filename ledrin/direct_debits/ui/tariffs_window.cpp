@@ -12,6 +12,7 @@
 #include "framework/message_dialog.h"
 #include "framework/session_context.h"
 #include "framework/ui/guarded_handler.h"
+#include "framework/ui/numeric_edit.h"
 #include "framework/ui/standard_buttons.h"
 #include "platform/text/currency.h"
 
@@ -34,7 +35,10 @@ TfrmDetailTarifPrelev::TfrmDetailTarifPrelev(TdmVisuTarifsPrelvts& dm, Mode mode
     cbQualite = new QComboBox(this);
     cbCategorie = new QComboBox(this);
     lbCategorie = new QLabel(L("Catégorie"), this);
-    edMontant = new QLineEdit(QStringLiteral("0"), this);
+    edMontant = new TNombreCurrency(this);
+    edMontant->setObjectName(QStringLiteral("edMontant"));
+    edMontant->SetSigne(false);
+    edMontant->SetValue(Currency());
     f->addRow(QStringLiteral("Etablissement"), cbEtablissement);
     f->addRow(L("Qualité"), cbQualite);
     f->addRow(lbCategorie, cbCategorie);
@@ -98,8 +102,8 @@ bool TfrmDetailTarifPrelev::Valider() {
         cbQualite->setFocus();
         return false;
     }
-    const auto montant = Currency::parse(edMontant->text().trimmed().replace(QLatin1Char(','), QLatin1Char('.')));
-    if (!montant || *montant < Currency()) {
+    const Currency montant = edMontant->GetValue();
+    if (montant < Currency()) {
         MessageDlgQOR(L("Vous devez saisir un montant positif !"), mtWarning, mbOKOnly, 0);
         edMontant->setFocus();
         return false;
@@ -108,7 +112,7 @@ bool TfrmDetailTarifPrelev::Valider() {
         MessageDlgQOR(L("Ce tarif existe déjà dans l'établissement. Veuillez corriger votre saisie."), mtWarning, mbOKOnly, 0);
         return false;
     }
-    const QString refus = mode_ == Creation ? dm_.InsertTarifPrelevt(e, q, *montant, c) : dm_.UpdateTarifPrelevt(e, q, *montant, c);
+    const QString refus = mode_ == Creation ? dm_.InsertTarifPrelevt(e, q, montant, c) : dm_.UpdateTarifPrelevt(e, q, montant, c);
     if (!refus.isEmpty()) {
         MessageDlgQOR(refus, mtWarning, mbOKOnly, 0);
         return false;

@@ -11,6 +11,7 @@
 #include <functional>
 
 #include "framework/form_modes.h"
+#include "framework/ui/numeric_edit.h"
 #include "ledrin/direct_debits/tariffs/tariffs.h"
 
 namespace qor {
@@ -35,7 +36,7 @@ class TfrmDetailTarifPrelev : public QDialog {
     QComboBox* cbQualite;
     QComboBox* cbCategorie;
     QLabel* lbCategorie;
-    QLineEdit* edMontant;
+    TNombreCurrency* edMontant;
     QPushButton* btOK;
 
   private:

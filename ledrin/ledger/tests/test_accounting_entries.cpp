@@ -65,6 +65,27 @@ class Ecritures : public ::testing::Test {
 
 }  // namespace
 
+// A line's amount with more decimals than the year keeps is refused, naming it, and no line is written;
+// the entry goes on with the amount the year keeps.
+TEST_F(Ecritures, ALineBeyondTheYearsDecimalsIsRefused) {
+    Poste a;
+    TdmEcritures e(*a.dm, Agence());
+    e.DebuterCreation();
+    const std::int64_t id = e.CreerEcritureBrouillard(QLatin1Char('G'), QStringLiteral("OC"));
+    try {
+        e.AjouterLigneSaisie(false, Compte(Agence(), "6064"), *Currency::parse(QStringLiteral("99.995")), "X", 1, false,
+                             QLatin1Char('G'));
+        ADD_FAILURE() << "a third decimal was written";
+    } catch (const ESaisieInvalide& ex) {
+        EXPECT_EQ(ex.Message(), QString::fromUtf8("Montant : « 99.995 » a plus de décimales que l'exercice n'en admet (2)."));
+    }
+    EXPECT_TRUE(lignes(a, id).isEmpty());
+    e.AjouterLigneSaisie(false, Compte(Agence(), "6064"), *Currency::parse(QStringLiteral("99.99")), "X", 1, false,
+                         QLatin1Char('G'));
+    EXPECT_EQ(lignes(a, id).size(), 1);
+    e.AbandonnerSaisie();
+}
+
 TEST_F(Ecritures, RoadOfOneEntryFromDraftToValidatedAndFinal) {
     Poste a;
     TdmEcritures e(*a.dm, Agence());

@@ -282,6 +282,17 @@ TEST_F(Encaissements, RefusalsWriteNothing) {
         EXPECT_EQ(Realise(991101), 0);
         EXPECT_EQ(poste.dm->InTransaction(), false);
     }
+    // Amounts beyond the year's decimals, the receipt's and its line's.
+    EditionLignes e;
+    LigneEncaissement l = LigneCreance(991101, "18CB200000010", 10);
+    l.SetMontant(*Currency::parse(QStringLiteral("9.995")));
+    e.lignes.push_back(l);
+    auto s = Saisie(10);
+    s.montant = l.MONTANT();
+    EXPECT_EQ(dm.Enregistrer(s, e, nullptr).texte,
+              QString::fromUtf8("Montant : « 9.995 » a plus de décimales que l'exercice n'en admet (2)."));
+    EXPECT_EQ(Entier(QStringLiteral("SELECT COUNT(*) FROM ENCAISSEMENTS_COMPTABLES")), 0);
+    EXPECT_EQ(poste.dm->InTransaction(), false);
 }
 
 // A stored line removed, then entered again on its receivable, keeps its row; a fully realised

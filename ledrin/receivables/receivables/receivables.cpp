@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "framework/amount_decimals.h"
 #include "framework/extraction_writer.h"
 #include "framework/main_data_module.h"
 #include "framework/message_catalogue.h"
@@ -848,6 +849,7 @@ QString TdmCreances::Controler(Mode mode, const SaisieCreance& s, const std::vec
 std::int64_t TdmCreances::CreerCreance(const SaisieCreance& s, QString* numeroCree) {
     const bool eleve = s.origine == QLatin1String("1");
     TransactionGuard trans(dm_);
+    ControlerDecimales(s.montant, ctx_, QStringLiteral("Montant"));
     const QString lettre = EtabLEncaisse(s.etablissementId);
     int trimestre = 0;
     if (eleve) {
@@ -923,6 +925,7 @@ bool TdmCreances::ModifierCreance(const Creance& c, const SaisieCreance& s) {
                         !memeTexte(s.debiteur, c.debiteur) || !memeTexte(s.commentaire, c.commentaire);
     if (!change && !changeEleve) return false;
     TransactionGuard trans(dm_);
+    ControlerDecimales(s.montant, ctx_, QStringLiteral("Montant"));
     // What was collected must be what the user saw, and so must the pupil: his number is written on
     // the receivable itself, outside the versions, so the version's check would not see another
     // user's change of it.

@@ -1,5 +1,6 @@
 #include "pilvo/corrections/reversements/reversements.h"
 
+#include "framework/amount_decimals.h"
 #include "framework/exceptions.h"
 #include "framework/main_data_module.h"
 #include "framework/server_log.h"
@@ -730,6 +731,12 @@ TResultat TdmReversements::Enregistrer(int mode, const TSaisieReversement& s, co
         dm_, 3,
         [&] {
             id = mode == 1 ? lue.id : -1;
+            try {
+                ControlerDecimales(s.montant, session_, T("Montant"));
+                for (const TPartMarche& p : s.marche) ControlerDecimales(p.montant, session_, T("Montant du marché"));
+            } catch (const EMontantDecimales& e) {
+                refuser(e.Message());
+            }
             if (s.ligneId >= 0) {
                 // The line is locked first: a second user's save on it waits here, then reads what the
                 // first one left.

@@ -64,11 +64,6 @@ void remplir(QComboBox* cb, const std::vector<L>& lignes) {
 
 std::int64_t idDe(const QComboBox* cb) { return cb->currentIndex() < 0 ? -1 : cb->currentData().toLongLong(); }
 
-Currency montantDe(const QLineEdit* e) {
-    const QString t = e->text().trimmed();
-    return t.isEmpty() ? Currency() : Currency::parse(t).value_or(Currency());
-}
-
 void avertir(const QString& m) {
     if (!m.isEmpty()) MessageDlgQOR(m, mtWarning, mbOKOnly, 0);
 }
@@ -152,8 +147,8 @@ TfrmDetailReversement::TfrmDetailReversement(TdmReversements& dm, int mode, cons
 
     auto* rev = new QGroupBox(q("Reversement"), this);
     auto* lr = new QFormLayout(rev);
-    edMontant = new QLineEdit(rev);
-    edMontant->setMaxLength(14);
+    edMontant = new TNombreCurrency(rev);
+    edMontant->setObjectName(QStringLiteral("edMontant"));
     edReference = new QLineEdit(rev);
     edReference->setMaxLength(30);
     edCommentaires = new QLineEdit(rev);
@@ -379,7 +374,7 @@ void TfrmDetailReversement::AffecterMarche() {
     }
     // The reversement's split keeps the liquidation's lines: only their amounts change, each within
     // what its line can still give back.
-    d.Preparer(QString(), a, lue_.id, q("R"), false, montantDe(edMontant),
+    d.Preparer(QString(), a, lue_.id, q("R"), false, edMontant->GetValue(),
                mode_ == 2 ? market::TfrmVisuAffectationMarche::kModeVisu : market::TfrmVisuAffectationMarche::kModeMontants, 0);
     if (ExecuterDialogue(d) != QDialog::Accepted || mode_ == 2) return;
     const market::TAffectationMarche& t = d.Travail();
@@ -400,7 +395,7 @@ TSaisieReversement TfrmDetailReversement::Saisie() const {
     s.reference = edReference->text();
     s.commentaire = edCommentaires->text();
     s.nbPieces = sePieces->value();
-    s.montant = montantDe(edMontant);
+    s.montant = edMontant->GetValue();
     s.marche = marche_;
     for (int i = 0; i < twMarche->rowCount() && i < static_cast<int>(s.marche.size()); ++i)
         s.marche[static_cast<std::size_t>(i)].montant =
@@ -482,7 +477,7 @@ bool TfrmDetailReversement::charger() {
     cbCompte->addItem(lue_.numeroCompte);
     pnFournisseur->SetFournisseurId(lue_.fournisseurId);
     pnFournisseur->SetAcces(mode_ == 1 && lue_.ligneId < 0 ? suppliers::TAcces::AccesMAJ : suppliers::TAcces::AccesVisu);
-    edMontant->setText(lue_.montant.toString(2));
+    edMontant->SetValue(lue_.montant);
     edReference->setText(lue_.reference.trimmed());
     edCommentaires->setText(lue_.commentaire.trimmed());
     sePieces->setValue(lue_.nbPieces);

@@ -16,6 +16,7 @@
 #include <memory>
 
 #include "framework/ui/list_window.h"
+#include "framework/ui/numeric_edit.h"
 #include "pilvo/budget/ui/budget_line_picker.h"
 #include "pilvo/budget/ui/imputation_frame.h"
 #include "pilvo/corrections/reimputations/reimputations.h"
@@ -47,7 +48,8 @@ class TfrmDetailReversement : public QDialog {
     suppliers::TPanelFournisseurDF* pnFournisseur;
     QComboBox *cbService, *cbDomaine, *cbActivite, *cbCompte;
     QLabel* stMontantAReverser;
-    QLineEdit *edMontant, *edReference, *edCommentaires, *EdDemat;
+    TNombreCurrency* edMontant;
+    QLineEdit *edReference, *edCommentaires, *EdDemat;
     QSpinBox* sePieces;
     QTableWidget* twMarche;  // the market split: heading, procedure, forecast flag, bound, amount (read only)
     QPushButton* btMarche;   // "Affectation...": the split's amounts in "Affectation à la nomenclature des marchés"

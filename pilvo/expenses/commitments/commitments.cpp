@@ -2,6 +2,7 @@
 // save loops around them. The list and print queries are in commitment_queries.cpp.
 #include "pilvo/expenses/commitments/commitments.h"
 
+#include "framework/amount_decimals.h"
 #include "framework/message_dialog.h"
 #include "framework/server_log.h"
 #include "framework/server_refusals.h"
@@ -613,6 +614,9 @@ ResultatEngagement TdmEngagements::Enregistrer(const TSaisieEngagement& saisie, 
         for (int tentative = 0; tentative < n; ++tentative) {
             main_.StartTrans(true);
             try {
+                for (int i = 0; i < courantes.Count(); ++i)
+                    if (ligneActive(courantes.GetLigne(i)))
+                        ControlerDecimales(courantes.GetLigne(i).Montant(), session_, QStringLiteral("Montant de la ligne"));
                 // Checked at each attempt inside its transaction, by locking reads of the budget
                 // lines: what another user committed counts, and what this save finds stays true
                 // until it commits (a second user on the same credit waits, then reads it spent).
@@ -669,6 +673,9 @@ ResultatEngagement TdmEngagements::Enregistrer(const TSaisieEngagement& saisie, 
     } catch (const EEnregistrementModifie& e) {
         fermer();
         return {IssueEngagement::Epuise, e.Message()};
+    } catch (const EMontantDecimales& e) {
+        fermer();
+        return {IssueEngagement::Invalide, e.Message()};
     } catch (const EDBKeyViolation&) {
         fermer();
         return {IssueEngagement::NumeroUtilise, TexteNumeroUtilise(saisie.numero)};

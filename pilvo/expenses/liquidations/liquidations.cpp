@@ -2,9 +2,11 @@
 
 #include <QRegularExpression>
 
+#include "framework/amount_decimals.h"
 #include "framework/exceptions.h"
 #include "framework/user.h"
 #include "pilvo/budget/available_credit.h"
+#include "pilvo/budget/imputation_lines.h"
 #include "pilvo/expenses/liquidations/liquidation_object.h"
 #include "pilvo/market/market_assignment.h"
 #include "pilvo/market/market_split.h"
@@ -884,6 +886,15 @@ ResultatSauvegarde TdmLiquidations::Enregistrer(TObjLiquidation& liquidation, bo
     ResultatSauvegarde r = SauverAvecReprises<EDBRetenter>(
         main_, nbTentatives,
         [&]() {
+            try {
+                ControlerDecimales(liquidation.Montant(), session_, QStringLiteral("Montant"));
+                if (const budget::TImputationList* lignes = liquidation.Imputations())
+                    for (int i = 0; i < lignes->Count(); ++i)
+                        if (lignes->GetLigne(i).Etat() != isDeleted)
+                            ControlerDecimales(lignes->GetLigne(i).Montant(), session_, QStringLiteral("Montant de la ligne"));
+            } catch (const EMontantDecimales& e) {
+                throw EDBMAJImpossible(e.Message());
+            }
             if (controle && !controle()) throw ERefusControle();
             if (creation)
                 creeId = liquidation.Inserer();

@@ -1,5 +1,6 @@
 #include "pilvo/revenues/reductions/reductions.h"
 
+#include "framework/amount_decimals.h"
 #include "framework/exceptions.h"
 #include "framework/main_data_module.h"
 #include "framework/server_log.h"
@@ -482,6 +483,12 @@ TResultatReduction TdmReductions::Enregistrer(int mode, const TSaisieReduction& 
     const ResultatSauvegarde sv = SauverAvecReprises<EDBMAJCumul>(
         dm_, 3,
         [&] {
+            try {
+                ControlerDecimales(s.montant, session_, T("Montant"));
+            } catch (const EMontantDecimales& e) {
+                refus = e.Message();
+                throw EDBMAJImpossible(refus);
+            }
             if (s.recetteImputationId >= 0) {
                 // The line is locked before its reducible amount is read: a second user reducing it
                 // waits here and then reads what the first one left.

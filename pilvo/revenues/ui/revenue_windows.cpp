@@ -23,11 +23,6 @@ namespace {
 
 QString q(const char* t) { return QString::fromUtf8(t); }
 
-Currency lireMontant(const QLineEdit* e) {
-    const auto v = Currency::parseDecimal(e->text().trimmed().replace(QLatin1Char(' '), QString()));
-    return v ? *v : Currency();
-}
-
 TRestrictionsUtilisateur restrictionsSession(TdmMain& dm) {
     const SessionContext s = ContexteSession();
     if (!s.user) return {};
@@ -50,9 +45,8 @@ TfrmDetailRecInt::TfrmDetailRecInt(TdmRecettes& dm, int mode, TfrmVisuRecint* li
     connect(cbDebiteur->lineEdit(), &QLineEdit::textEdited, this, [this](const QString& t) {
         if (t != t.toUpper()) cbDebiteur->lineEdit()->setText(t.toUpper());
     });
-    edMontant = new QLineEdit(PanelDetail);
+    edMontant = new TNombreCurrency(PanelDetail);
     edMontant->setObjectName(q("edMontant"));
-    edMontant->setMaxLength(14);
     sePieces = new QSpinBox(PanelDetail);
     sePieces->setObjectName(q("sePieces"));
     sePieces->setRange(0, 999);
@@ -75,7 +69,7 @@ TfrmDetailRecInt::TfrmDetailRecInt(TdmRecettes& dm, int mode, TfrmVisuRecint* li
     // A revenue on one budget line: the line follows the amount typed, so that they never disagree.
     connect(edMontant, &QLineEdit::textEdited, this, [this](const QString&) {
         if (mode_ == 2 || CadreImputation->Lignes().Count() != 1) return;
-        CadreImputation->Lignes().GetLigne(0).SetMontant(lireMontant(edMontant));
+        CadreImputation->Lignes().GetLigne(0).SetMontant(edMontant->GetValue());
         CadreImputation->AfficherLignes();
     });
     auto* racine = new QVBoxLayout(PanelDetail);
@@ -170,7 +164,7 @@ int TfrmDetailRecInt::charger() {
     CadreImputation->AfficherLignes();
     CadreImputation->MajActions();
     // The revenue's own amount (the list row shows one service-account group's).
-    edMontant->setText(r.montantRecette.toString(NbDecimales));
+    edMontant->SetValue(r.montantRecette);
     montantCharge_ = r.montantRecette;
     sePieces->setValue(r.nbPieces);
     edReference->setText(r.reference.trimmed());
@@ -181,7 +175,7 @@ int TfrmDetailRecInt::charger() {
 TSaisieRecette TfrmDetailRecInt::saisie() const {
     TSaisieRecette s;
     s.debiteur = cbDebiteur->currentText();
-    s.montant = lireMontant(edMontant);
+    s.montant = edMontant->GetValue();
     s.reference = edReference->text();
     s.commentaire = edCommentaire->text();
     s.nbPieces = sePieces->value();

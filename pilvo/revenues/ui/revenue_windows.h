@@ -11,6 +11,7 @@
 
 #include "framework/ui/detail_window.h"
 #include "framework/ui/list_window.h"
+#include "framework/ui/numeric_edit.h"
 #include "pilvo/budget/ui/budget_line_picker.h"
 #include "pilvo/budget/ui/imputation_frame.h"
 #include "pilvo/revenues/internal_revenues.h"
@@ -28,7 +29,8 @@ class TfrmDetailRecInt : public TfrmCModeleDetailAppliquer {
     static int ShowCreateModal(TdmRecettes& dm, int mode, TfrmVisuRecint* liste, QWidget* owner = nullptr);
 
     QComboBox* cbDebiteur;
-    QLineEdit *edMontant, *edReference, *edCommentaire;
+    TNombreCurrency* edMontant;
+    QLineEdit *edReference, *edCommentaire;
     // Says which text reached the most its column holds, when a key or a paste went beyond it.
     QLabel* lbLongueur;
     QSpinBox* sePieces;

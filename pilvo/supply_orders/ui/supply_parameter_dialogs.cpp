@@ -5,6 +5,7 @@
 #include <utility>
 #include <QVBoxLayout>
 
+#include "framework/amount_decimals.h"
 #include "framework/message_dialog.h"
 #include "framework/tools.h"
 #include "framework/ui/dialog_runner.h"
@@ -32,6 +33,14 @@ QLineEdit* champ(QWidget* parent, const char* nom, int longueur) {
     auto* e = new QLineEdit(parent);
     e->setObjectName(QString::fromLatin1(nom));
     e->setMaxLength(longueur);
+    return e;
+}
+
+// The suite's amount field, kept to the year's decimals as it is typed.
+TNombreCurrency* montantSaisi(QWidget* parent, const char* nom) {
+    auto* e = new TNombreCurrency(parent);
+    e->setObjectName(QString::fromLatin1(nom));
+    e->SetValue(Currency());
     return e;
 }
 
@@ -98,6 +107,9 @@ bool TfrmDetailParamAppro::ControlerEcran() {
         id_ = enregistrer(mode_ == 0);
     } catch (const EDBKeyViolation&) {
         MessageDlgQOR(textes_.existe, mtWarning, mbOKOnly, 0);
+        return false;
+    } catch (const EMontantDecimales& e) {
+        MessageDlgQOR(e.Message(), mtWarning, mbOKOnly, 0);
         return false;
     } catch (const EDBMAJImpossible&) {
         MessageDlgQOR(concurrence_, mtWarning, mbOKOnly, 0);
@@ -260,24 +272,20 @@ TfrmDetailOperation::TfrmDetailOperation(Tdmapprovisionnement& dm, QWidget* owne
     edCode = champ(PanelDetail, "edCode", 5);
     edLibelle = champ(PanelDetail, "edLibelle", 30);
     edCommentaire = champ(PanelDetail, "edCommentaire", 60);
-    edMontant = champ(PanelDetail, "edMontant", 14);
+    edMontant = montantSaisi(PanelDetail, "edMontant");
     formulaire(PanelDetail, {{"Code opération", edCode},
                              {"Libellé", edLibelle},
                              {"Commentaire", edCommentaire},
                              {"Montant", edMontant}});
 }
 Currency TfrmDetailOperation::montant() const {
-    try {
-        return StrToMontant(edMontant->text());
-    } catch (const std::exception&) {
-        return Currency();
-    }
+    return edMontant->GetValue();
 }
 void TfrmDetailOperation::chargerChamps() {
     edCode->setText(info(dm_, "CODE"));
     edLibelle->setText(info(dm_, "LIBELLE"));
     edCommentaire->setText(info(dm_, "COMMENTAIRE"));
-    edMontant->setText(MontantToStr(dm_.tqInfos.FieldByName(q("MONTANT")).AsCurrency()));
+    edMontant->SetValue(dm_.tqInfos.FieldByName(q("MONTANT")).AsCurrency());
 }
 QString TfrmDetailOperation::controler() { return ControlerOperation(edCode->text(), edLibelle->text(), montant()); }
 std::int64_t TfrmDetailOperation::enregistrer(bool creation) {
@@ -480,7 +488,7 @@ TfrmDetailArticle::TfrmDetailArticle(Tdmapprovisionnement& dm, int niveauParam, 
     edReference = champ(PanelDetail, "edReference", 15);
     edReference->setToolTip(q("Référence de l'article chez le fournisseur"));
     edUnite = champ(PanelDetail, "edUnite", 30);
-    edPrix = champ(PanelDetail, "edPrix", 14);
+    edPrix = montantSaisi(PanelDetail, "edPrix");
     cbTaux = new QComboBox(PanelDetail);
     cbTaux->setObjectName(q("cbTaux"));
     cbTaux->setEditable(true);
@@ -545,18 +553,13 @@ void TfrmDetailArticle::chargerChamps() {
     edLibelle->setText(info(dm_, "LIBELLE"));
     edReference->setText(info(dm_, "REFERENCE"));
     edUnite->setText(info(dm_, "UNITE"));
-    edPrix->setText(MontantToStr(dm_.tqInfos.FieldByName(q("PRIX_UNITAIRE")).AsCurrency()));
+    edPrix->SetValue(dm_.tqInfos.FieldByName(q("PRIX_UNITAIRE")).AsCurrency());
     cbTaux->setCurrentIndex(cbTaux->findData(info(dm_, "TVA_ID")));
     id_ = dm_.tqInfos.FieldByName(q("ARTICLE_ID")).AsLargeInt();
 }
 
 QString TfrmDetailArticle::controler() {
-    Currency prix;
-    try {
-        prix = StrToMontant(edPrix->text());
-    } catch (const std::exception&) {
-        prix = Currency();
-    }
+    const Currency prix = edPrix->GetValue();
     std::optional<Currency> taux;
     const int i = cbTaux->findText(cbTaux->currentText().trimmed(), Qt::MatchFixedString);
     if (i >= 0) taux = Currency::parseDecimal(cbTaux->itemText(i));
@@ -564,7 +567,7 @@ QString TfrmDetailArticle::controler() {
 }
 
 std::int64_t TfrmDetailArticle::enregistrer(bool creation) {
-    const Currency prix = StrToMontant(edPrix->text());
+    const Currency prix = edPrix->GetValue();
     if (creation) return dm_.AjouterArticle(edLibelle->text(), edReference->text(), edUnite->text(), prix, tauxChoisi());
     dm_.ModifierArticle(id_, edLibelle->text(), edReference->text(), edUnite->text(), prix, tauxChoisi(), true);
     return id_;

@@ -10,6 +10,7 @@
 #include <QListWidget>
 #include <QSpinBox>
 
+#include "framework/ui/numeric_edit.h"
 #include "framework/ui/detail_window.h"
 #include "pilvo/supply_orders/supply_orders.h"
 
@@ -135,7 +136,8 @@ class TfrmDetailOperation : public TfrmDetailParamAppro {
   public:
     TfrmDetailOperation(Tdmapprovisionnement& dm, QWidget* owner = nullptr);
     static int ShowCreateModal(Tdmapprovisionnement& dm, int mode, const QString& texte, std::int64_t& id);
-    QLineEdit *edCode, *edLibelle, *edCommentaire, *edMontant;
+    QLineEdit *edCode, *edLibelle, *edCommentaire;
+    TNombreCurrency* edMontant;
 
   protected:
     void preRemplir(const QString& texte) override { edCode->setText(texte.left(5)); }
@@ -185,7 +187,8 @@ class TfrmDetailArticle : public TfrmDetailParamAppro {
     TfrmDetailArticle(Tdmapprovisionnement& dm, int niveauParam, QWidget* owner = nullptr);
     static int ShowCreateModal(Tdmapprovisionnement& dm, int mode, const QString& texte, std::int64_t& id,
                                int niveauParam);
-    QLineEdit *edLibelle, *edReference, *edUnite, *edPrix;
+    QLineEdit *edLibelle, *edReference, *edUnite;
+    TNombreCurrency* edPrix;
     QComboBox* cbTaux;
 
   protected:

@@ -7,6 +7,7 @@
 #include "db/books_check.h"
 #include "platform/db/db_error.h"
 #include "pilvo/expenses/tests/lock_wait.h"
+#include "framework/amount_decimals.h"
 #include "framework/tools.h"
 #include "pdf_texte.h"
 #include "support_depenses.h"
@@ -455,4 +456,20 @@ TEST_F(Expenses, APeriodExceededOrAClosingOnAnotherWorkstationRefusesTheSaveAndW
     dm->Enregistrer(d, l);
     EXPECT_EQ(cumuls(600), QStringLiteral("20.0000/0.0000"));
     qor::testing::ExpectBooksBalanced(Base());
+}
+
+// An expense or a line whose amount has more decimals than the year keeps is refused, naming it, and
+// nothing is written.
+TEST_F(Expenses, AnAmountBeyondTheYearsDecimalsIsRefusedAndNothingWritten) {
+    RecevoirAvance(*poste.dm, 500);
+    TDepense d = Depense(kNum, "49.995");
+    Lignes lignes{Ligne("FOURN", kFourn, "49.995")};
+    try {
+        dm->Enregistrer(d, lignes);
+        ADD_FAILURE() << "saved 49.995 in a two-decimal year";
+    } catch (const qor::EMontantDecimales& e) {
+        EXPECT_EQ(e.Message(), QString::fromUtf8("Montant : « 49.995 » a plus de décimales que l'exercice n'en admet (2)."));
+    }
+    EXPECT_EQ(Entier(QStringLiteral("SELECT COUNT(*) FROM LIGNES_DEPENSES_REGIES")), 0);
+    EXPECT_EQ(cumuls(531), QStringLiteral("500.0000/0.0000"));
 }

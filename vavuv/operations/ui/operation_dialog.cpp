@@ -51,10 +51,10 @@ TfrmDetailOperationVavuv::TfrmDetailOperationVavuv(TdmOperationsRegies& dm, int 
     const int largeurMontant = fontMetrics().horizontalAdvance(QStringLiteral("99 999 999 999,99")) + 16;
     f->addRow(QStringLiteral("Opération"), cbGrpOperations);
     for (int c = 0; c < kNombreColonnes; ++c) {
-        montants[c] = new QLineEdit(MontantToStr(Currency()), this);
+        montants[c] = new TNombreCurrency(this);
+        montants[c]->setObjectName(QStringLiteral("montant%1").arg(c));
+        montants[c]->SetValue(Currency());
         montants[c]->setMinimumWidth(largeurMontant);
-        montants[c]->setMaxLength(14);
-        montants[c]->setAlignment(Qt::AlignRight);
         if (c == kAutre) {
             f->addRow(QString::fromUtf8(kLibelles[c]), montants[c]);
             continue;

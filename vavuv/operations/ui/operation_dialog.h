@@ -7,6 +7,7 @@
 #include <array>
 
 #include "framework/form_modes.h"
+#include "framework/ui/numeric_edit.h"
 #include "vavuv/operations/operations.h"
 
 class QComboBox;
@@ -31,7 +32,7 @@ class TfrmDetailOperationVavuv : public QDialog {
     bool Valider();
 
     QComboBox* cbGrpOperations = nullptr;
-    std::array<QLineEdit*, kNombreColonnes> montants{};
+    std::array<TNombreCurrency*, kNombreColonnes> montants{};
     QLabel* lbLimite = nullptr;
     // Beside the cash, deposit, cheque, card and holiday-voucher columns: "Recettes à reverser" and
     // "Solde du compte", each the column's amount when the group was set plus its figure.

@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "db/testing/books_balanced.h"
+#include "framework/amount_decimals.h"
 #include "framework/transaction_guard.h"
 #include "vavuv/receipts/receipts.h"
 #include "framework/tools.h"
@@ -423,4 +424,20 @@ TEST_F(Recettes, WhatAnotherWorkstationDidMeanwhileRefusesTheSaveInTheProgramsWo
     enregistrer({ligne(10, QStringLiteral("2018200000001"))});
     EXPECT_EQ(creance(1), QStringLiteral("10.0000O"));
     qor::testing::ExpectBooksBalanced(Base());
+}
+
+// A line whose amount has more decimals than the year keeps is refused, naming it; nothing is written.
+TEST_F(Recettes, ALineBeyondTheYearsDecimalsIsRefusedAndNothingWritten) {
+    TdmRecetteRegisseur dm(*poste.dm, Contexte(), regie());
+    TRecette r = recette();
+    std::vector<TLigneRecette> lignes{ligne(10), ligne(0, QStringLiteral("2018200000001"))};
+    lignes[1].montant = *Currency::parse(QStringLiteral("99.995"));
+    try {
+        dm.Enregistrer(r, lignes, {});
+        ADD_FAILURE() << "saved 99.995 in a two-decimal year";
+    } catch (const qor::EMontantDecimales& e) {
+        EXPECT_EQ(e.Message(), QString::fromUtf8("Montant de la ligne : « 99.995 » a plus de décimales que l'exercice n'en admet (2)."));
+    }
+    EXPECT_EQ(Entier(QStringLiteral("SELECT COUNT(*) FROM RECETTES_REGIES WHERE VAVUV_ID = %1").arg(kRegie)), 0);
+    EXPECT_EQ(creance(1), QStringLiteral("0.0000N"));
 }

@@ -18,6 +18,7 @@
 #include "ledrin/cash_office_rights/tests/support_habilitations.h"
 #include "ledrin/cash_office_rights/ui/authorisation_windows.h"
 #include "ledrin/cash_office_rights/ui/habilreg_window.h"
+#include "framework/ui/tests/amount_typing.h"
 #include "framework/ui/tests/support_application.h"
 
 using namespace habilitations_test;
@@ -206,6 +207,61 @@ TEST_F(Fenetres, ASaveOverAnotherWorkstationsChangeIsRefusedUntilReopened) {
         EXPECT_EQ(Texte(lecture), QString::fromUtf8(k.attendu));
     }
     EXPECT_EQ(Texte(QStringLiteral("SELECT OBJET FROM HABILITATIONS_REGIES WHERE HABILITATION_VAVUV_ID = %1").arg(id)), "FOYER");
+}
+
+// Every amount of the window typed "99,995" in a two-decimal year keeps 99.99; a third decimal the field
+// did not filter (set by the program) is refused by the save, naming the amount, and nothing is written.
+TEST_F(Fenetres, AmountsKeepTheYearsDecimals) {
+    const QString id = Creer();
+    TdmVisuHabilitation dm(*a.dm, Contexte());
+    const QString stocke = QStringLiteral(
+        "SELECT CONCAT_WS('|', R.RECETTES_MENSUELLES, R.ENCAISSE_MAX, R.FONDS_CAISSE_MAX, A.DEPENSES_MENSUELLES, A.AVANCE) "
+        "FROM HABILITATIONS_REGIES_RECETTES R JOIN HABILITATIONS_AVANCES A ON A.HABILITATION_VAVUV_ID = R.HABILITATION_VAVUV_ID "
+        "WHERE R.HABILITATION_VAVUV_ID = %1").arg(id);
+    {
+        THabilVavuv h;
+        h.SetBareme(&bareme);
+        ASSERT_TRUE(dm.Charger(id.toLongLong(), h));
+        TfrmDetailHabilitation w(dm, h, mdModification, Contexte());
+        Comptes(w);
+        // A mixed cash office keeps no cash float of its own: that field stays at zero.
+        for (TNombreCurrency* e : {w.edMontMoyMensRec, w.edEncaisseMax, w.edMontMoyMensDep, w.edMontAvance}) {
+            qor::testing::TaperMontant(e, QStringLiteral("99,995"));
+            EXPECT_EQ(e->GetValue(), qor::testing::Amount("99.99")) << e->objectName().toStdString();
+        }
+        ASSERT_TRUE(w.btOKClick()) << boite.Last().text.toStdString();
+    }
+    EXPECT_EQ(Texte(stocke), "99.9900|99.9900|0.0000|99.9900|99.9900");
+
+    const struct {
+        TNombreCurrency* TfrmDetailHabilitation::*champ;
+        const char* nom;
+    } champs[] = {
+        {&TfrmDetailHabilitation::edMontMoyMensRec, "Montant moyen mensuel des recettes"},
+        {&TfrmDetailHabilitation::edEncaisseMax, "Montant encaisse maximum"},
+        {&TfrmDetailHabilitation::edMontMoyMensDep, "Montant moyen mensuel des dépenses"},
+        {&TfrmDetailHabilitation::edMontAvance, "Montant de l'avance"},
+    };
+    for (const auto& c : champs) {
+        THabilVavuv h;
+        h.SetBareme(&bareme);
+        ASSERT_TRUE(dm.Charger(id.toLongLong(), h));
+        TfrmDetailHabilitation w(dm, h, mdModification, Contexte());
+        Comptes(w);
+        (w.*c.champ)->setText(QStringLiteral("99,995"));
+        EXPECT_FALSE(w.btOKClick()) << c.nom;
+        EXPECT_EQ(boite.Last().text, qor::testing::RefusDecimales(QString::fromUtf8(c.nom))) << c.nom;
+        EXPECT_EQ(Texte(stocke), "99.9900|99.9900|0.0000|99.9900|99.9900") << c.nom;
+    }
+    // An expense nature's maximum, typed in the nature dialog, is saved with the authorisation.
+    THabilVavuv h;
+    h.SetBareme(&bareme);
+    ASSERT_TRUE(dm.Charger(id.toLongLong(), h));
+    ASSERT_GT(h.NaturesDepenses().Count(), 0);
+    h.NaturesDepenses().Nature(0).SetMONTANT_MAX(qor::testing::Amount("99.995"));
+    const Enregistrement r = dm.Enregistrer(h, mdModification);
+    EXPECT_EQ(r.texte, qor::testing::RefusDecimales(QStringLiteral("Maximum autorisé")));
+    EXPECT_EQ(Entier(QStringLiteral("SELECT COUNT(*) FROM NATURES_DEPENSES WHERE MONTANT_MAX <> ROUND(MONTANT_MAX, 2)")), 0);
 }
 
 // Changing the type of an authorisation already sent warns that a receipts (or advances) cash office

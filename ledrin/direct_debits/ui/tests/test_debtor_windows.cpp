@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QTest>
 
+#include "framework/ui/tests/amount_typing.h"
 #include "framework/globals.h"
 #include "framework/main_data_module.h"
 #include "framework/message_dialog.h"
@@ -140,6 +141,23 @@ TEST_F(FenetresDebiteurs, OkRulesRefuseAndWriteNothing) {
     EXPECT_EQ(w.onglets->currentIndex(), TfrmDetailDebiteur::Operations);
     EXPECT_EQ(Entier("SELECT COUNT(*) FROM DEBITEURS"), 0);
     EXPECT_EQ(Entier("SELECT COUNT(*) FROM MANDATS_SEPA"), 0);
+}
+
+// The advances brought forward: a third decimal the field did not filter (set by the program) is refused
+// by the save, naming the amount, and nothing is written; "99,995" typed keeps 99.99.
+TEST_F(FenetresDebiteurs, AdvancesKeepTheYearsDecimals) {
+    TfrmDetailDebiteur w(*poste.dm, dm, qor::fmAjout, -1, QStringLiteral("0750002B"));
+    w.edNom->setText(QStringLiteral("DUPONT"));
+    w.edPrenom->setText(QStringLiteral("Jean"));
+    w.rbSansMandat->setChecked(true);
+    w.edAvancesExAnt->setText(QStringLiteral("99.995"));
+    EXPECT_FALSE(w.Valider());
+    EXPECT_EQ(boite.Last().text, qor::PrepareMessageText(qor::testing::RefusDecimales(QStringLiteral("Avances Ex. Ant."))));
+    EXPECT_EQ(Entier("SELECT COUNT(*) FROM DEBITEURS"), 0);
+    qor::testing::TaperMontant(w.edAvancesExAnt, QStringLiteral("99,995"));
+    EXPECT_EQ(w.edAvancesExAnt->GetValue(), qor::testing::Amount("99.99"));
+    ASSERT_TRUE(w.Valider()) << boite.Last().text.toStdString();
+    EXPECT_EQ(Texte(QStringLiteral("SELECT AVANCES_EX_ANT FROM DEBITEURS")), QStringLiteral("99.9900"));
 }
 
 TEST_F(FenetresDebiteurs, RevokingAsksFirstThenTheHistoryRecallsIt) {

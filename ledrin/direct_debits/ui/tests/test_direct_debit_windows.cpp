@@ -18,6 +18,7 @@
 #include "ledrin/direct_debits/ui/calendar_window.h"
 #include "ledrin/direct_debits/ui/run_wizard.h"
 #include "ledrin/direct_debits/ui/tariffs_window.h"
+#include "framework/ui/tests/amount_typing.h"
 #include "ledrin/direct_debits/ui/import_wizard.h"
 #include "ledrin/direct_debits/ui/pupil_window.h"
 #include "framework/establishment_choice.h"
@@ -274,6 +275,10 @@ TEST_F(Fenetres, TheAmountDialogRefusesAThirdDecimal) {
     d.edMontant->setText(QStringLiteral("10,01"));
     EXPECT_TRUE(d.Valider());
     EXPECT_EQ(l.aPrelever.toString(2), QStringLiteral("10.01"));
+    // Typed, the third decimal never enters the field.
+    qor::testing::TaperMontant(d.edMontant, QStringLiteral("9,995"));
+    EXPECT_TRUE(d.Valider());
+    EXPECT_EQ(l.aPrelever, qor::testing::Amount("9.99"));
 }
 
 // The pupil form: the fields required in order, the number padded, a missing tariff only warned about.
@@ -344,6 +349,32 @@ TEST_F(Fenetres, TheTariffsWindowRefusesASecondTariff) {
     EXPECT_TRUE(refuse);
     EXPECT_EQ(boite.Last().text, QString::fromUtf8("Ce tarif existe déjà dans l'établissement. Veuillez corriger votre saisie."));
     EXPECT_EQ(Entier("SELECT COUNT(*) FROM TARIFS_PRELEVEMENTS"), 1);
+}
+
+// The tariff typed "99,995" in a two-decimal year keeps 99.99; a third decimal the field did not filter
+// (set by the program) is refused by the save, naming the amount, and the stored tariff stays.
+TEST_F(Fenetres, TheTariffKeepsTheYearsDecimals) {
+    const int decimales = qor::NbDecimales;
+    qor::NbDecimales = 2;  // the year's, read from CONSTANTES when the program starts
+    AjouterTarif(QStringLiteral("0750002B"), QStringLiteral("2"), 1, QStringLiteral("120"));
+    TfrmVisuTarifsPrelvts w(*poste.dm, qor::fmReadWrite);
+    ASSERT_EQ(w.grille->rowCount(), 1);
+    bool enregistre = false;
+    w.executeur = [&](TfrmDetailTarifPrelev& d) {
+        d.edMontant->setText(QStringLiteral("99,995"));
+        EXPECT_FALSE(d.Valider());
+        EXPECT_EQ(boite.Last().text, qor::testing::RefusDecimales(QStringLiteral("Montant")));
+        EXPECT_EQ(Texte("SELECT MONTANT FROM TARIFS_PRELEVEMENTS"), QStringLiteral("120.0000"));
+        qor::testing::TaperMontant(d.edMontant, QStringLiteral("99,995"));
+        EXPECT_EQ(d.edMontant->GetValue(), qor::testing::Amount("99.99"));
+        enregistre = d.Valider();
+        return 0;
+    };
+    w.grille->setCurrentCell(0, 0);
+    w.Modifier();
+    EXPECT_TRUE(enregistre) << boite.Last().text.toStdString();
+    EXPECT_EQ(Texte("SELECT MONTANT FROM TARIFS_PRELEVEMENTS"), QStringLiteral("99.9900"));
+    qor::NbDecimales = decimales;
 }
 
 // The shell's due-date alert at the choice of an establishment, on the table's calendar: 7 open days

@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QVBoxLayout>
 
+#include "framework/amount_decimals.h"
 #include "framework/establishments.h"
 #include "framework/globals.h"
 #include "framework/main_data_module.h"
@@ -480,6 +481,8 @@ bool TfrmDetailCreance::Enregistrer() {
         }
         return true;
     } catch (const EVersionPerimee& e) {
+        MessageDlgQOR(e.Message(), mtWarning, mbOKOnly, 0);
+    } catch (const EMontantDecimales& e) {
         MessageDlgQOR(e.Message(), mtWarning, mbOKOnly, 0);
     } catch (const EConcurrence&) {
         MessageDlgQOR(dm_.Main().GetMessageTexte(240), mtWarning, mbOKOnly, 0);

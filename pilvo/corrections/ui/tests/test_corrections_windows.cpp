@@ -15,6 +15,7 @@
 #include "pilvo/corrections/reversements/tests/corrections_fixture.h"
 #include "pilvo/corrections/ui/corrections_windows.h"
 #include "platform/text/currency.h"
+#include "framework/ui/tests/amount_typing.h"
 #include "framework/ui/tests/support_application.h"
 
 using namespace qor;
@@ -103,6 +104,38 @@ TEST_F(CorrectionsWindows, AReversementIsEnteredFromTheSlipToTheLineAndDeletedFr
     w.ActionSupprimer->trigger();
     EXPECT_EQ(Nombre("REVERSEMENTS"), 0);
     EXPECT_EQ(Compteur("REVERSEMENTS", 2), "0.00");
+    qor::testing::ExpectBooksBalanced(Base());
+}
+
+// The amount typed "49,995" in a two-decimal year keeps 49.99; a third decimal the field did not filter
+// (set by the program) is refused by the save, naming the amount, and nothing is written.
+TEST_F(CorrectionsWindows, AReversementAmountKeepsTheYearsDecimals) {
+    TfrmVisuReversements w;
+    w.SetFormMode(fmReadWrite);
+    SetExecuteurDialogue([&](QDialog& d) {
+        auto& f = dynamic_cast<TfrmDetailReversement&>(d);
+        choisir(f.cbBordereaux, 0);
+        choisir(f.cbMandats, 0);
+        choisir(f.cbLiquidations, 1);  // line 7002, 50.00
+        if (f.twMarche->rowCount() != 2) return int(QDialog::Rejected);
+        f.edMontant->setText(QStringLiteral("49,995"));
+        f.twMarche->item(0, 4)->setText(QStringLiteral("20"));
+        f.twMarche->item(1, 4)->setText(QStringLiteral("29,995"));
+        EXPECT_FALSE(f.ValiderSaisie());
+        EXPECT_EQ(messages.Last().text, qor::testing::RefusDecimales(QStringLiteral("Montant"), "49.995"));
+        EXPECT_EQ(Nombre("REVERSEMENTS"), 0);
+        qor::testing::TaperMontant(f.edMontant, QStringLiteral("49,995"));
+        EXPECT_EQ(f.edMontant->GetValue(), M("49.99"));
+        f.twMarche->item(1, 4)->setText(QStringLiteral("29,99"));
+        const bool ok = f.ValiderSaisie();
+        if (!ok) ADD_FAILURE() << messages.Last().text.toStdString();
+        return ok ? int(QDialog::Accepted) : int(QDialog::Rejected);
+    });
+    w.ActionAjouter->trigger();
+    ASSERT_EQ(Nombre("REVERSEMENTS"), 1);
+    EXPECT_EQ(Monnaie("SELECT MONTANT FROM REVERSEMENTS"), M("49.99"));
+    EXPECT_EQ(Entier("SELECT COUNT(*) FROM REVERSEMENTS WHERE MONTANT <> ROUND(MONTANT, 2)"), 0);
+    EXPECT_EQ(Entier("SELECT COUNT(*) FROM REVERSEMENT_SUR_MARCHE WHERE MONTANT <> ROUND(MONTANT, 2)"), 0);
     qor::testing::ExpectBooksBalanced(Base());
 }
 

@@ -141,8 +141,8 @@ TfrmDetailReduction::TfrmDetailReduction(TdmReductions& dm, int mode, const TRed
 
     auto* reduction = new QGroupBox(q("Annulation-réduction de recette"), this);
     auto* lr = new QFormLayout(reduction);
-    edMontant = new QLineEdit(reduction);
-    edMontant->setMaxLength(14);
+    edMontant = new TNombreCurrency(reduction);
+    edMontant->setObjectName(q("edMontant"));
     edReference = new QLineEdit(reduction);
     edCommentaire = new QLineEdit(reduction);
     TLimiteSaisie::Poser(edReference, LongueurColonne(dmMain()->MyConnection(), q("ANNULS_RECETTES_SAISIES"), q("REFERENCE")),
@@ -434,7 +434,7 @@ bool TfrmDetailReduction::charger() {
     cbActivite->addItem(lue_.codeActivite);
     cbCompte->addItem(lue_.numeroCompte);
     edDebiteur->setText(lue_.debiteur.trimmed());
-    edMontant->setText(lue_.montant.toString(2));
+    edMontant->SetValue(lue_.montant);
     edReference->setText(lue_.reference.trimmed());
     edCommentaire->setText(lue_.commentaire.trimmed());
     sePieces->setValue(lue_.nbPieces);
@@ -457,8 +457,7 @@ TSaisieReduction TfrmDetailReduction::saisie() const {
     s.reference = edReference->text();
     s.commentaire = edCommentaire->text();
     s.nbPieces = sePieces->value();
-    const QString texte = edMontant->text().trimmed();
-    s.montant = texte.isEmpty() ? Currency() : Currency::parse(texte).value_or(Currency());
+    s.montant = edMontant->GetValue();
     if (!avec && mode_ == 0) {
         s.serviceReferenceId = idDe(cbService);
         s.domaineId = idDe(cbDomaine);

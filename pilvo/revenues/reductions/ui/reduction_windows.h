@@ -16,6 +16,7 @@
 #include <memory>
 
 #include "framework/ui/list_window.h"
+#include "framework/ui/numeric_edit.h"
 #include "pilvo/revenues/reductions/reductions.h"
 
 namespace qor::pilvo::reductions {
@@ -35,7 +36,8 @@ class TfrmDetailReduction : public QDialog {
     // account codes); a click picks the line's four parts.
     QTreeWidget* lvLignes;
     QLabel* lbMontantAReduire;
-    QLineEdit *edDebiteur, *edMontant, *edReference, *edCommentaire;
+    QLineEdit *edDebiteur, *edReference, *edCommentaire;
+    TNombreCurrency* edMontant;
     QSpinBox* sePieces;
     QPushButton *btOK, *btAnnuler;
 

@@ -16,6 +16,7 @@
 #include "db/testing/books_balanced.h"
 #include "framework/message_dialog.h"
 #include "framework/ui/dialog_runner.h"
+#include "framework/ui/tests/amount_typing.h"
 #include "pilvo/revenues/tests/revenues_fixture.h"
 #include "pilvo/revenues/ui/catalogue_windows.h"
 #include "pilvo/revenues/ui/client_windows.h"
@@ -253,6 +254,34 @@ TEST_F(RevenueWindows, TheOneLineFollowsTheAmountAndNoTextIsCutSilently) {
     EXPECT_EQ(db::ScalarString(Base(), QStringLiteral("SELECT REFERENCE FROM RECETTES_SAISIES")), longue.left(60));
     EXPECT_EQ(EnCours(1), QStringLiteral("120.00"));
     ExpectBooksBalancedFromLines();
+}
+
+// A third decimal the amount field did not filter (set by the program) is refused by the save, naming
+// the amount, and the dialog stays open; "99,995" typed in a two-decimal year keeps 99.99, its line too.
+TEST_F(RevenueWindows, TheAmountKeepsTheYearsDecimals) {
+    TfrmVisuRecint w;
+    w.SetFormMode(fmReadWrite);
+    SetExecuteurDialogue([&](QDialog& d) {
+        auto& r = dynamic_cast<TfrmDetailRecInt&>(d);
+        r.cbDebiteur->setCurrentText(QStringLiteral("DUPONT"));
+        r.edReference->setText(QStringLiteral("Location"));
+        r.edMontant->setText(QStringLiteral("99,995"));
+        Ligne(r.CadreImputation->Lignes(), 1, -1, "99.995");
+        r.btOk->click();
+        EXPECT_EQ(r.result(), 0);
+        EXPECT_TRUE(r.btOk->isEnabled());
+        EXPECT_EQ(Entier("SELECT COUNT(*) FROM RECETTES_SAISIES"), 0);
+        qor::testing::TaperMontant(r.edMontant, QStringLiteral("99,995"));
+        EXPECT_EQ(r.edMontant->GetValue(), M("99.99"));
+        EXPECT_EQ(r.CadreImputation->Lignes().GetLigne(0).Montant(), M("99.99"));
+        r.btOk->click();
+        return r.result();
+    });
+    w.ActionAjouter->trigger();
+    EXPECT_EQ(textes(messages), QStringList{qor::testing::RefusDecimales(QStringLiteral("Montant"))});
+    EXPECT_EQ(db::ScalarString(Base(), QStringLiteral("SELECT MONTANT FROM RECETTES_SAISIES")), QStringLiteral("99.9900"));
+    EXPECT_EQ(EnCours(1), QStringLiteral("99.99"));
+    EXPECT_EQ(Entier("SELECT COUNT(*) FROM RECETTES_IMPUTATIONS WHERE MONTANT <> ROUND(MONTANT, 2)"), 0);
 }
 
 TEST_F(RevenueWindows, ARevenueSplitMustAddUpAndAnOrderedOneIsNotRewritten) {

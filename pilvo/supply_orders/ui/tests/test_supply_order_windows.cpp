@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QTest>
 
+#include "framework/ui/tests/amount_typing.h"
 #include "framework/message_dialog.h"
 #include "framework/ui/dialog_runner.h"
 #include "pilvo/supply_orders/tests/supply_orders_fixture.h"
@@ -284,4 +285,40 @@ TEST_F(SupplyOrderWindows, TheSignatoryCombosCompleteOfferToCreateAndSaveTheName
 
     TfrmDetailOperation operation(dm);
     EXPECT_EQ(operation.windowTitle(), QStringLiteral("Fiche détail des opérations particulières"));
+}
+
+// The special operation's amount and the article's unit price: a third decimal the field did not filter
+// (set by the program) is refused by the save, naming the amount; "99,995" typed keeps 99.99.
+TEST_F(SupplyOrderWindows, AmountsKeepTheYearsDecimals) {
+    Tdmapprovisionnement dm(*state->dm, state->Context());
+    SetExecuteurDialogue([&](QDialog& d) {
+        auto& o = dynamic_cast<TfrmDetailOperation&>(d);
+        o.edCode->setText(QStringLiteral("OPD"));
+        o.edLibelle->setText(QStringLiteral("Remise"));
+        o.edMontant->setText(QStringLiteral("99,995"));
+        o.btOk->click();
+        EXPECT_EQ(o.result(), 0) << "still open";
+        qor::testing::TaperMontant(o.edMontant, QStringLiteral("99,995"));
+        o.btOk->click();
+        return o.result();
+    });
+    std::int64_t id = -1;
+    ASSERT_EQ(TfrmDetailOperation::ShowCreateModal(dm, 0, QString(), id), mrOk);
+    EXPECT_EQ(texte(QStringLiteral("SELECT MONTANT FROM OPERATIONS_PARTICULIERES WHERE CODE = 'OPD'")), QStringLiteral("99.9900"));
+
+    SetExecuteurDialogue([&](QDialog& d) {
+        auto& a = dynamic_cast<TfrmDetailArticle&>(d);
+        a.edLibelle->setText(QStringLiteral("Cahier"));
+        a.edReference->setText(QStringLiteral("CAH-96"));
+        a.edPrix->setText(QStringLiteral("99,995"));
+        a.btOk->click();
+        EXPECT_EQ(a.result(), 0) << "still open";
+        qor::testing::TaperMontant(a.edPrix, QStringLiteral("99,995"));
+        a.btOk->click();
+        return a.result();
+    });
+    ASSERT_EQ(TfrmDetailArticle::ShowCreateModal(dm, 0, QString(), id, fmReadWrite), mrOk);
+    EXPECT_EQ(texte(QStringLiteral("SELECT PRIX_UNITAIRE FROM ARTICLES WHERE REFERENCE = 'CAH-96'")), QStringLiteral("99.9900"));
+    EXPECT_EQ(textes(messages), (QStringList{qor::testing::RefusDecimales(QStringLiteral("Montant")),
+                                             qor::testing::RefusDecimales(QStringLiteral("Prix Unitaire"))}));
 }

@@ -15,6 +15,7 @@
 #include "framework/message_dialog.h"
 #include "framework/transaction_guard.h"
 #include "framework/tools.h"
+#include "framework/ui/tests/amount_typing.h"
 #include "vavuv/operations/ui/operation_dialog.h"
 #include "vavuv/operations/ui/operations_lists.h"
 #include "vavuv/posting/tests/support_regies.h"
@@ -113,6 +114,24 @@ TEST_F(Dialogue, AGroupOpensItsColumnsAndTheAdvanceQuestionDecides) {
     box.QueueAnswer(qor::mrYes);
     EXPECT_TRUE(e.Valider());
     EXPECT_EQ(dm->ChargerGroupe(12).MontantCaisse, Currency::fromUnits(10));
+    qor::testing::ExpectBooksBalanced(Base());
+}
+
+// A third decimal the field did not filter (set by the program) is refused by the save, naming the
+// amount, and nothing is written; "99,995" typed in a two-decimal year keeps 99.99.
+TEST_F(Dialogue, AnAmountKeepsTheYearsDecimals) {
+    qor::ScopedMessageDialog scope{box};
+    TGroupeOperation o;
+    TfrmDetailOperationVavuv d(*dm, 2, qor::fmAjout, o);
+    choisir(d, 30);
+    d.montants[kDepot]->setText(QStringLiteral("99,995"));
+    EXPECT_FALSE(d.Valider());
+    EXPECT_EQ(box.Last().text, qor::testing::RefusDecimales(QString::fromUtf8("Montant de l'opération")));
+    EXPECT_EQ(dm->ChargerGroupe(30).Groupe, -1);
+    qor::testing::TaperMontant(d.montants[kDepot], QStringLiteral("99,995"));
+    EXPECT_EQ(d.montants[kDepot]->GetValue(), Currency::fromRaw(999900));
+    EXPECT_TRUE(d.Valider()) << box.Last().text.toStdString();
+    EXPECT_EQ(dm->ChargerGroupe(30).MontantDepot, Currency::fromRaw(999900));
     qor::testing::ExpectBooksBalanced(Base());
 }
 

@@ -27,6 +27,7 @@
 #include "vavuv/receipts/ui/receipt_windows.h"
 #include "vavuv/receptions/tests/support_creances.h"
 #include "vavuv/shell/vavuv_program.h"
+#include "framework/ui/tests/amount_typing.h"
 #include "framework/ui/tests/support_application.h"
 
 using namespace regies_test;
@@ -147,6 +148,36 @@ TEST_F(FenetresRecettes, AReceiptEnteredWithACommaIsSavedPostedAndListed) {
     EXPECT_TRUE(w.ActionModifier->isEnabled());
     EXPECT_TRUE(w.ActionImprimer->isEnabled());
     qor::testing::ExpectBooksBalanced(Base());
+}
+
+// "99,995" typed in the receipt's amount and in its line's keeps 99.99, and 99.99 is what is stored.
+TEST_F(FenetresRecettes, TypedAmountsKeepTheYearsDecimals) {
+    TfrmVisuRecetteRegisseur w;
+    w.SetFormMode(qor::fmReadWrite);
+    w.executer = [&](QDialog& d) {
+        auto& r = static_cast<TfrmDetailSaisieRecette&>(d);
+        qor::testing::TaperMontant(r.edMontant, QStringLiteral("99,995"));
+        EXPECT_EQ(r.edMontant->GetValue(), qor::testing::Amount("99.99"));
+        r.cbTireur->setEditText(QStringLiteral("MARTIN"));
+        moyen(r, "NUM");
+        r.executerLigne = [&](TfrmDetailLigneRecetteVavuv& l) {
+            l.rbSansCreance->click();
+            l.cbNatureRecette->setCurrentIndex(l.cbNatureRecette->findText(QStringLiteral("REPAS"), Qt::MatchStartsWith));
+            l.edRefEnc->setText(QStringLiteral("CANTINE"));
+            qor::testing::TaperMontant(l.edMontant, QStringLiteral("99,995"));
+            EXPECT_EQ(l.edMontant->GetValue(), qor::testing::Amount("99.99"));
+            l.btOk->click();
+            return 0;
+        };
+        r.OuvrirLigne(qor::fmAjout);
+        r.btOk->click();
+        EXPECT_EQ(r.result(), qor::mrOk) << qPrintable(box.Messages().empty() ? QString() : box.Last().text);
+        return 0;
+    };
+    w.ActionAjouter->trigger();
+    EXPECT_EQ(Texte(QStringLiteral("SELECT CONCAT(R.MONTANT, '|', L.MONTANT) FROM RECETTES_REGIES R JOIN LIGNES_RECETTES_REGIES L "
+                                   "ON L.RECETTE_VAVUV_ID = R.RECETTE_REGIE_ID WHERE R.VAVUV_ID = %1").arg(kRegie)),
+              QStringLiteral("99.9900|99.9900"));
 }
 
 TEST_F(FenetresRecettes, TheReceiptDialogRefusesInItsOrderAndWritesNothing) {

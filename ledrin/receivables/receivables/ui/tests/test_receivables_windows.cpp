@@ -18,6 +18,7 @@
 #include "ledrin/receivables/receivables/ui/receivable_detail_window.h"
 #include "ledrin/receivables/receivables/ui/receivables_window.h"
 #include "ledrin/receivables/receivables/ui/register_receivable_windows.h"
+#include "framework/ui/tests/amount_typing.h"
 #include "framework/ui/tests/support_application.h"
 
 using namespace receivables_test;
@@ -118,6 +119,41 @@ TEST_F(Fenetres, DetailWindowRefusesBadInputAndSavesGoodInput) {
     EXPECT_FALSE(m.Enregistrer());
     EXPECT_EQ(boite.Last().text, poste.dm->GetMessageTexte(229));
     EXPECT_EQ(Entier(QStringLiteral("SELECT COUNT(*) FROM VERSIONS_CREANCES")), 1);
+}
+
+// "99,995" typed in a two-decimal year keeps 99.99; a third decimal the field did not filter (set by the
+// program, pasted) is refused by the save, its message naming the amount, and nothing is written.
+TEST_F(Fenetres, DetailWindowKeepsTheAmountToTheYearsDecimals) {
+    TdmCreances dm(*poste.dm, College());
+    const auto stocke = [this](std::int64_t id) {
+        return Texte(QStringLiteral("SELECT CAST(MONTANT_TOTAL AS DECIMAL(12,4)) FROM VERSIONS_CREANCES "
+                                    "WHERE CREANCE_ID = %1 AND ARCHIVE = 'N'").arg(id));
+    };
+    TfrmDetailCreance f(dm, TfrmDetailCreance::Creation, 1, 0, false, {QStringLiteral("0750002B - COLLEGE VOLTAIRE")});
+    f.Preparer(QString::fromLatin1(kCollege), QStringLiteral("2"), comptes.divers);
+    qor::testing::TaperMontant(f.edMontant, QStringLiteral("99,995"));
+    EXPECT_EQ(f.edMontant->GetValue(), qor::testing::Amount("99.99"));
+    f.edReference->setText(QStringLiteral("CANTINE"));
+    f.edDebiteur->setText(QStringLiteral("FAMILLE MARTIN"));
+    ASSERT_TRUE(f.Enregistrer());
+    EXPECT_EQ(stocke(f.CreanceId()), "99.9900");
+
+    TfrmDetailCreance m(dm, TfrmDetailCreance::Modification, 1, f.CreanceId(), false);
+    ASSERT_TRUE(m.Charge());
+    m.edMontant->setText(QStringLiteral("99,995"));
+    EXPECT_FALSE(m.Enregistrer());
+    EXPECT_EQ(boite.Last().text, qor::testing::RefusDecimales(QStringLiteral("Montant")));
+    EXPECT_EQ(stocke(f.CreanceId()), "99.9900");
+    EXPECT_EQ(Entier(QStringLiteral("SELECT COUNT(*) FROM VERSIONS_CREANCES")), 1);
+
+    TfrmDetailCreance n(dm, TfrmDetailCreance::Creation, 1, 0, false, {QStringLiteral("0750002B - COLLEGE VOLTAIRE")});
+    n.Preparer(QString::fromLatin1(kCollege), QStringLiteral("2"), comptes.divers);
+    n.edMontant->setText(QStringLiteral("12.005"));
+    n.edReference->setText(QStringLiteral("CANTINE"));
+    n.edDebiteur->setText(QStringLiteral("FAMILLE MARTIN"));
+    EXPECT_FALSE(n.Enregistrer());
+    EXPECT_EQ(boite.Last().text, qor::testing::RefusDecimales(QStringLiteral("Montant"), "12.005"));
+    EXPECT_EQ(Entier(QStringLiteral("SELECT COUNT(*) FROM CREANCES")), 1);
 }
 
 TEST_F(Fenetres, ListCancelsAfterTheQuestionAndHidesTheReceivable) {

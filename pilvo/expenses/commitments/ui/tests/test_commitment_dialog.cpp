@@ -11,6 +11,7 @@
 #include "framework/ui/entry_limit.h"
 #include "pilvo/expenses/commitments/tests/commitments_fixture.h"
 #include "pilvo/expenses/commitments/ui/commitment_dialog.h"
+#include "framework/ui/tests/amount_typing.h"
 #include "framework/ui/tests/support_application.h"
 
 using namespace qor::pilvo::commitments;
@@ -124,6 +125,28 @@ TEST_F(Dialogue, ModificationLoadsTheCommitmentAndSavesItsChanges) {
     EXPECT_EQ(texte("SELECT COUNT(*) FROM ENGAGEMENT_SUR_MARCHE"), QStringLiteral("0"));
     EXPECT_EQ(texte("SELECT ENGAGE_EPCP FROM NOMENCLATURES_MARCHES WHERE NOMENCLATURE_MARCHE_ID = 1"),
               QStringLiteral("0.0000"));
+}
+
+// "500,505" typed in a two-decimal year keeps 500.50; a line whose amount has a third decimal (set by the
+// program, not filtered by a field) is refused by the save, naming the amount, and nothing is written.
+TEST_F(Dialogue, AmountsKeepTheYearsDecimals) {
+    TfrmDetailEngagement f(*poste->dm, TfrmDetailEngagement::mdModification);
+    ASSERT_TRUE(f.ChargerEngagement());
+    f.pnMarche->SetIsMarche(false);
+    f.edMontant->setText(QStringLiteral("500,495"));
+    f.Lignes().GetLigne(1).SetMontant(Euros("379.995"));
+    EXPECT_FALSE(f.Valider());
+    EXPECT_EQ(messages.Last().text, RefusDecimales(QStringLiteral("Montant de la ligne"), "379.995"));
+    const QString avant = QStringLiteral("1=300.0000,2=120.5000");
+    const QString lignes = QStringLiteral("SELECT GROUP_CONCAT(CONCAT(IMPUTATION_ID, '=', MONTANT) ORDER BY IMPUTATION_ID) "
+                                          "FROM ENGAGEMENT_IMPUTE WHERE ENGAGEMENT_ID = 50");
+    EXPECT_EQ(texte(lignes), avant);
+
+    TaperMontant(f.edMontant, QStringLiteral("500,505"));
+    EXPECT_EQ(f.edMontant->GetValue(), Euros("500.5"));
+    f.Lignes().GetLigne(1).SetMontant(Euros("380"));
+    EXPECT_TRUE(f.Valider()) << messages.Last().text.toStdString();
+    EXPECT_EQ(texte(lignes), QStringLiteral("1=380.0000,2=120.5000"));
 }
 
 TEST_F(Dialogue, ASaveThatMeetsAFullLiquidationWritesNothingAndLeavesOnlyCancel) {

@@ -13,6 +13,7 @@
 #include <QTest>
 
 #include "db/testing/printers.h"
+#include "framework/ui/tests/amount_typing.h"
 #include "framework/globals.h"
 #include "framework/message_dialog.h"
 #include "framework/ui/message_dialog_window.h"
@@ -199,6 +200,24 @@ TEST_F(Dialogue, AFrenchAmountIsTypedWithAComma) {
     f->edMontant->clear();
     QTest::keyClicks(f->edMontant, QStringLiteral("1234,5"));
     EXPECT_EQ(f->edMontant->GetValue(), Montant("1234.50"));
+}
+
+// "99,995" typed in a two-decimal year keeps 99.99; an amount with a third decimal the field did not
+// filter (set by the program) is refused by the save, naming it, and nothing is stored.
+TEST_F(Dialogue, AmountsKeepTheYearsDecimals) {
+    auto f = ouvrir(TfrmDetailLiquidation::mCreation);
+    saisirSansEngagement(*f, "99.995", "Ballons");
+    f->edMontant->setText(QStringLiteral("99,995"));
+    f->btOKClick();
+    EXPECT_NE(f->result(), QDialog::Accepted);
+    EXPECT_EQ(messages.Last().text, qor::testing::RefusDecimales(QStringLiteral("Montant")));
+    EXPECT_EQ(ScalaireTexte(QStringLiteral("SELECT COUNT(*) FROM LIQUIDATIONS")), QStringLiteral("0"));
+    qor::testing::TaperMontant(f->edMontant, QStringLiteral("99,995"));
+    EXPECT_EQ(f->edMontant->GetValue(), Montant("99.99"));
+    f->CadreImputation->Lignes().GetLigne(0).SetMontant(Montant("99.99"));
+    f->btOKClick();
+    EXPECT_EQ(f->result(), QDialog::Accepted) << messages.Last().text.toStdString();
+    EXPECT_EQ(ScalaireMontant(QStringLiteral("SELECT SUM(MONTANT) FROM LIQUIDATIONS_IMPUTATIONS")), Montant("99.99"));
 }
 
 TEST_F(Dialogue, ALiquidationFromAnExpensePaidBeforeAuthorisationOpensWithItsLinesLocked) {

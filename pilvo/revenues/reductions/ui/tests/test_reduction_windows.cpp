@@ -11,6 +11,7 @@
 
 #include "framework/message_dialog.h"
 #include "framework/ui/dialog_runner.h"
+#include "framework/ui/tests/amount_typing.h"
 #include "pilvo/revenues/reductions/ui/reduction_windows.h"
 #include "pilvo/revenues/tests/revenues_fixture.h"
 #include "pilvo/revenues/ui/tests/revenue_windows_fixture.h"
@@ -77,6 +78,33 @@ TEST_F(ReductionWindows, TheChainLeadsToTheLineAndTheAmountIsChecked) {
     EXPECT_EQ(Entier("SELECT COUNT(*) FROM ANNULS_RECETTES_SAISIES WHERE MONTANT = 120 AND RECETTE_IMPUTATION_ID = 801"), 1);
     ASSERT_EQ(w.Module().Liste().size(), 1u);
     EXPECT_EQ(w.Module().Liste()[0].debiteur, "MARTIN");
+}
+
+// A third decimal the amount field did not filter (set by the program) is refused by the save, naming
+// the amount; "99,995" typed in a two-decimal year keeps 99.99, which is what is stored.
+TEST_F(ReductionWindows, TheAmountKeepsTheYearsDecimals) {
+    TfrmVisuReductions w;
+    w.SetFormMode(fmReadWrite);
+    SetExecuteurDialogue([&](QDialog& d) {
+        auto& r = dynamic_cast<TfrmDetailReduction&>(d);
+        r.cbBordereau->setCurrentIndex(0);
+        r.cbBordereau->activated(0);
+        r.cbOrdre->setCurrentIndex(0);
+        r.cbOrdre->activated(0);
+        r.cbRecette->setCurrentIndex(0);
+        r.cbRecette->activated(0);
+        r.edMontant->setText("99,995");
+        r.btOK->click();
+        EXPECT_EQ(r.result(), 0);
+        EXPECT_EQ(Entier("SELECT COUNT(*) FROM ANNULS_RECETTES_SAISIES"), 0);
+        qor::testing::TaperMontant(r.edMontant, QStringLiteral("99,995"));
+        EXPECT_EQ(r.edMontant->GetValue(), Currency::fromRaw(999900));
+        r.btOK->click();
+        return r.result();
+    });
+    w.ActionAjouter->trigger();
+    EXPECT_EQ(textes(messages), QStringList{qor::testing::RefusDecimales(QStringLiteral("Montant"))});
+    EXPECT_EQ(db::ScalarString(Base(), QStringLiteral("SELECT MONTANT FROM ANNULS_RECETTES_SAISIES")), QStringLiteral("99.9900"));
 }
 
 TEST_F(ReductionWindows, WithoutPriorRevenueAnUnopenedLineIsAskedOnceAndNoKeepsTheDialog) {
