@@ -1,0 +1,99 @@
+#!/usr/bin/env python3
+"""What scripts/test reads in a run's logs.
+
+  test_report.py lost CTEST_LOG
+      the failed test binaries whose output shows a lost connection to the test server, one a line
+  test_report.py failed CTEST_LOG
+      every failed test binary, one a line
+  test_report.py server SERVER_LOG BINARY...
+      what the server's log says about those binaries' connections: the lines that name one of their
+      bases (a kill of one of their sessions is "Aborted connection N to db: '<base>' ... (KILLED)",
+      the line's third field the killer's session), every kill of the run, and the server's own
+      errors and restarts. The server runs with log_warnings=4 (scripts/lib/dbserver.sh): below 4 a
+      killed session leaves no line.
+"""
+import re
+import sys
+
+TEST_LINE = re.compile(r"\s*\d+/\d+ Test +#\d+: (\S+) \.+")
+FAILED_LINE = re.compile(r"\s*\d+ - (\S+) \(")
+# The client's words for a connection the server closed under it, and our client's word for a
+# connection such a loss had already closed.
+LOST_WORDS = ("Lost connection to server", "Server has gone away", "n'est pas ouverte")
+# What every run has plenty of: a client that ended without saying goodbye (a test binary's exit, a
+# client program the test killed on purpose) and the kills the tests make of their own sessions.
+ROUTINE = re.compile(r"Got an error (reading|writing) communication packets|Could not (read|write) packet|"
+                     r"Connection was killed|This connection closed normally")
+
+
+def failed(ctest_log):
+    out = set()
+    with open(ctest_log, errors="replace") as f:
+        for line in f:
+            m = FAILED_LINE.match(line)
+            if m:
+                out.add(m.group(1))
+    return out
+
+
+def lost(ctest_log):
+    name, out = None, set()
+    with open(ctest_log, errors="replace") as f:
+        for line in f:
+            m = TEST_LINE.match(line)
+            if m:
+                name = m.group(1) if "Passed" not in line else None
+            elif name and any(w in line for w in LOST_WORDS):
+                out.add(name)
+    return out & failed(ctest_log)
+
+
+def base_prefix(binary):
+    # As db/testing/test_database.cpp names a binary's bases: "t_" + the last 40 characters of its
+    # name, lower case, "-" as "_"; then "_<pid>" (the extra bases "_<suffix>").
+    return "t_" + binary.lower().replace("-", "_")[-40:]
+
+
+def server(server_log, binaries):
+    prefixes = [base_prefix(b) for b in binaries]
+    theirs, kills, server_errors = [], [], []
+    with open(server_log, errors="replace") as f:
+        for line in f:
+            line = line.rstrip("\n")
+            if not line.strip():
+                continue
+            low = line.lower()
+            if any("'" + p in low or "`" + p in low for p in prefixes):
+                theirs.append(line)
+            elif "(KILLED)" in line:
+                kills.append(line)
+            elif ("[ERROR]" in line and not ROUTINE.search(line)) or "ready for connections" in line \
+                    or "Shutdown" in line or "Out of memory" in line:
+                server_errors.append(line)
+
+    def show(title, lines, most):
+        print(f"test: the server's log, {title} ({len(lines)} lines):")
+        if len(lines) > most:
+            print(f"  ... {len(lines) - most} earlier lines left out")
+        for l in lines[-most:]:
+            print("  " + l)
+
+    show("about the bases of " + ", ".join(binaries), theirs, 200)
+    show("the run's other kills", kills, 100)
+    show("the server's own errors and starts", server_errors, 50)
+
+
+def main():
+    what = sys.argv[1]
+    if what == "lost":
+        print("\n".join(sorted(lost(sys.argv[2]))))
+    elif what == "failed":
+        print("\n".join(sorted(failed(sys.argv[2]))))
+    elif what == "server":
+        server(sys.argv[2], sys.argv[3:])
+    else:
+        sys.exit(f"test_report.py: unknown request {what}")
+
+
+if __name__ == "__main__":
+    main()
