@@ -2,7 +2,7 @@
 """What scripts/test reads in a run's logs.
 
   test_report.py lost CTEST_LOG
-      the failed test binaries whose output shows a lost connection to the test server, one a line
+      the failed test binaries that failed on a lost connection to the test server, one a line
   test_report.py failed CTEST_LOG
       every failed test binary, one a line
   test_report.py server SERVER_LOG BINARY...
@@ -37,14 +37,23 @@ def failed(ctest_log):
 
 
 def lost(ctest_log):
-    name, out = None, set()
+    # A loss the test failed on: the words in a failure's own text (from a test's "...: Failure" line
+    # or a "terminate called" to the next line of the test framework), not in what the programs logged
+    # on the way (the tests that kill a workstation on purpose log its loss and pass).
+    name, in_failure, out = None, False, set()
     with open(ctest_log, errors="replace") as f:
         for line in f:
             m = TEST_LINE.match(line)
             if m:
                 name = m.group(1) if "Passed" not in line else None
-            elif name and any(w in line for w in LOST_WORDS):
-                out.add(name)
+                in_failure = False
+            elif name:
+                if line.rstrip().endswith(": Failure") or line.startswith("terminate called"):
+                    in_failure = True
+                elif line.startswith("["):
+                    in_failure = False
+                if in_failure and any(w in line for w in LOST_WORDS):
+                    out.add(name)
     return out & failed(ctest_log)
 
 
