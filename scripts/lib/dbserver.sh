@@ -3,6 +3,7 @@
 # Table names are case-insensitive (lower_case_table_names=1): the programs name one table
 # "ECRITURES" here and "ecritures" there, as the server they were written for allowed.
 #   dbserver_start DATADIR [PORT]   sets DB_SOCKET, DB_PORT, DB_PIDFILE; registers the stop on EXIT
+#     (QOR_DB_FAST=1: durability traded for speed; QOR_DB_AUDIT=1: the sessions logged in DATADIR.audit.log)
 #   dbserver_stop
 
 find_free_port() {
@@ -42,6 +43,12 @@ dbserver_start() {
   # session's limit allows and the server warned at every start. A private server of a few
   # workstations needs one.
   extra+=(--table-open-cache-instances=1)
+  if [ "${QOR_DB_AUDIT:-0}" = 1 ]; then
+    # Every session's start and end, with its account, machine and base, in "$datadir.audit.log": the
+    # error log names a killed session's killer by its number only.
+    extra+=(--plugin-load-add=server_audit --server-audit-logging=ON --server-audit-events=CONNECT
+            --server-audit-file-path="$datadir.audit.log" --server-audit-file-rotations=0)
+  fi
   if [ "${QOR_DB_FAST:-0}" = 1 ]; then
     # Tests only: durability traded for speed.
     extra+=(--innodb-flush-log-at-trx-commit=2 --sync-binlog=0 --innodb-doublewrite=0)

@@ -5,12 +5,13 @@
       the failed test binaries that failed on a lost connection to the test server, one a line
   test_report.py failed CTEST_LOG
       every failed test binary, one a line
-  test_report.py server SERVER_LOG BINARY...
+  test_report.py server SERVER_LOG AUDIT_LOG BINARY...
       what the server's log says about those binaries' connections: the lines that name one of their
       bases (a kill of one of their sessions is "Aborted connection N to db: '<base>' ... (KILLED)",
       the line's third field the killer's session), every kill of the run, and the server's own
       errors and restarts. The server runs with log_warnings=4 (scripts/lib/dbserver.sh): below 4 a
-      killed session leaves no line.
+      killed session leaves no line. AUDIT_LOG (the sessions' starts, "-" when there is none) gives
+      each kill's killer: its account, machine and the base it opened with.
 """
 import re
 import sys
@@ -63,8 +64,35 @@ def base_prefix(binary):
     return "t_" + binary.lower().replace("-", "_")[-40:]
 
 
-def server(server_log, binaries):
+KILLED = re.compile(r"^\S+ \S+ (\d+) \[Warning\] Aborted connection \d+ to db: .*\(KILLED\)$")
+
+
+def sessions(audit_log):
+    # "20261230 13:15:01,host,user,machine,session,0,CONNECT,base,,0"
+    out = {}
+    if audit_log == "-":
+        return out
+    try:
+        with open(audit_log, errors="replace") as f:
+            for line in f:
+                p = line.rstrip("\n").split(",")
+                if len(p) >= 8 and p[6] == "CONNECT":
+                    out[p[4]] = f"{p[2]}@{p[3]}" + (f" on {p[7]}" if p[7] else "")
+    except OSError:
+        pass
+    return out
+
+
+def server(server_log, audit_log, binaries):
     prefixes = [base_prefix(b) for b in binaries]
+    who = sessions(audit_log)
+
+    def named(line):
+        m = KILLED.match(line)
+        if m and m.group(1) in who:
+            return f"{line}  [killed by session {m.group(1)}: {who[m.group(1)]}]"
+        return line
+
     theirs, kills, server_errors = [], [], []
     with open(server_log, errors="replace") as f:
         for line in f:
@@ -73,9 +101,9 @@ def server(server_log, binaries):
                 continue
             low = line.lower()
             if any("'" + p in low or "`" + p in low for p in prefixes):
-                theirs.append(line)
+                theirs.append(named(line))
             elif "(KILLED)" in line:
-                kills.append(line)
+                kills.append(named(line))
             elif ("[ERROR]" in line and not ROUTINE.search(line)) or "ready for connections" in line \
                     or "Shutdown" in line or "Out of memory" in line:
                 server_errors.append(line)
@@ -99,7 +127,7 @@ def main():
     elif what == "failed":
         print("\n".join(sorted(failed(sys.argv[2]))))
     elif what == "server":
-        server(sys.argv[2], sys.argv[3:])
+        server(sys.argv[2], sys.argv[3], sys.argv[4:])
     else:
         sys.exit(f"test_report.py: unknown request {what}")
 
