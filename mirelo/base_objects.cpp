@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -612,6 +613,34 @@ bool SupprimerEssai(db::Connection& cx, const QString& essai, const QStringList&
     // load stopped half-way leaves them there), and repairs the copies of their trigger files and
     // of those of the tables that moved out.
     return schema::DropDatabase(cx, essai, false, tablesDeclencheurs);
+}
+
+int TerminerSessionsEssai(db::Connection& cx, const QString& essai, int attenteMs) {
+    // The account by its user name, as the server lists it (the client program reaches the server by
+    // the socket where the maintenance connection goes by TCP, or the other way round: the machine is
+    // not compared).
+    const QString encore = QStringLiteral(
+        "SELECT ID FROM information_schema.PROCESSLIST WHERE DB = :b AND ID <> CONNECTION_ID() AND USER = "
+        "(SELECT USER FROM information_schema.PROCESSLIST WHERE ID = CONNECTION_ID())");
+    const auto fin = std::chrono::steady_clock::now() + std::chrono::milliseconds(attenteMs);
+    for (;;) {
+        std::vector<qint64> ids;
+        {
+            db::Query q(&cx, encore);
+            q.ParamByName(QStringLiteral("b")).SetAsString(essai);
+            q.Open();
+            for (q.First(); !q.Eof(); q.Next()) ids.push_back(q.Fields(0).AsLargeInt());
+        }
+        if (ids.empty() || std::chrono::steady_clock::now() >= fin) return static_cast<int>(ids.size());
+        for (const qint64 id : ids) {
+            try {
+                cx.Execute(QStringLiteral("KILL CONNECTION ") + QString::number(id));
+            } catch (const db::DbError&) {
+                // already gone
+            }
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
 }
 
 }  // namespace qor::mirelo

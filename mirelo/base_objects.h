@@ -79,4 +79,13 @@ QStringList TablesBase(db::Connection& cx, const QString& base);
 // itself, then the base is dropped. False when an empty folder stays (logged by the caller).
 bool SupprimerEssai(db::Connection& cx, const QString& essai, const QStringList& tablesDeclencheurs);
 
+// Ends what a load whose client died still runs on the server before its trial base is dropped: the
+// sessions whose current base is `essai` itself (not a base whose name begins with it) and whose
+// account is that of `cx` (the restore runs its client program as its own account, the maintenance
+// account, which no workstation uses). Never `cx`, a session of another base, nor another account's
+// session in the trial base: a workstation, an administrator, a test's own watcher. Waits until the
+// server has let them go, up to `attenteMs` (a loaded server can take well over ten seconds to end a
+// killed statement); returns how many are still there.
+int TerminerSessionsEssai(db::Connection& cx, const QString& essai, int attenteMs = 120000);
+
 }  // namespace qor::mirelo

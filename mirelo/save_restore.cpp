@@ -592,24 +592,9 @@ void TdmSauvRest::Restauration(const QString& archive, bool enregistrer) {
         }
         try {
             // A load whose client died may still run on the server and write into the trial base while
-            // it is dropped: its statements are ended first, and their end awaited. A loaded server can
-            // take well over ten seconds to end a killed statement; a drop racing it leaves a file
-            // behind that no later drop removes, so the wait goes up to two minutes.
-            const QString encore = QStringLiteral("SELECT ID FROM information_schema.PROCESSLIST WHERE DB = :b AND ID <> CONNECTION_ID()");
-            for (int essai = 0; essai < 1200; ++essai) {
-                db::Query q(&cx, encore);
-                q.ParamByName(QStringLiteral("b")).SetAsString(rst);
-                q.Open();
-                if (q.IsEmpty()) break;
-                for (q.First(); !q.Eof(); q.Next()) {
-                    try {
-                        cx.Execute(QStringLiteral("KILL ") + QString::number(q.Fields(0).AsLargeInt()));
-                    } catch (const std::exception&) {
-                        // already gone
-                    }
-                }
-                std::this_thread::sleep_for(std::chrono::milliseconds(100));
-            }
+            // it is dropped: its statements are ended first, and their end awaited (a drop racing it
+            // leaves a file behind that no later drop removes). Only the load's own sessions.
+            TerminerSessionsEssai(cx, rst);
             if (!SupprimerEssai(cx, rst, tablesDeclencheurs))
                 dm_.Log('E', QStringLiteral("Mirelo : Le serveur n'a pas pu supprimer le dossier vide de ") + rst + QLatin1Char('.'), detail);
         } catch (const std::exception& e) {

@@ -3,6 +3,7 @@
 # Table names are case-insensitive (lower_case_table_names=1): the programs name one table
 # "ECRITURES" here and "ecritures" there, as the server they were written for allowed.
 #   dbserver_start DATADIR [PORT]   sets DB_SOCKET, DB_PORT, DB_PIDFILE; registers the stop on EXIT
+#     (QOR_DB_FAST=1: durability traded for speed; QOR_DB_AUDIT=1: the sessions logged in DATADIR.audit.log)
 #   dbserver_stop
 
 find_free_port() {
@@ -31,22 +32,35 @@ dbserver_start() {
   DB_SOCKET="$DB_RUNDIR/mysqld.sock"
   DB_PIDFILE="$DB_RUNDIR/mysqld.pid"
   # Each server its own temporary folder: a starting server deletes the "#sql*" files of its tmpdir,
-  # which would break (or crash) another server still using them.
-  mkdir -p "$DB_RUNDIR/tmp"
+  # which would break (or crash) another server still using them. It lies beside the data folder, on
+  # the same disk (memory, for the tests): the temporary tables of information_schema queries, sorts
+  # and table rebuilds go there, and on a full system disk the tests' queries failed with "Disk got
+  # full" while their data had room.
+  DB_TMPDIR="${datadir%/}.tmp"
+  mkdir -p "$DB_TMPDIR"
   local extra=()
   # Each instance of the table cache counts its own open files: eight instances asked for more than a
   # session's limit allows and the server warned at every start. A private server of a few
   # workstations needs one.
   extra+=(--table-open-cache-instances=1)
+  if [ "${QOR_DB_AUDIT:-0}" = 1 ]; then
+    # Every session's start and end, with its account, machine and base, in "$datadir.audit.log": the
+    # error log names a killed session's killer by its number only.
+    extra+=(--plugin-load-add=server_audit --server-audit-logging=ON --server-audit-events=CONNECT
+            --server-audit-file-path="$datadir.audit.log" --server-audit-file-rotations=0)
+  fi
   if [ "${QOR_DB_FAST:-0}" = 1 ]; then
     # Tests only: durability traded for speed.
     extra+=(--innodb-flush-log-at-trx-commit=2 --sync-binlog=0 --innodb-doublewrite=0)
   fi
+  # --log-warnings=4: the log names every session that ends badly (its base, account and host, and for
+  # a kill the killer's session) — at the default 2 a killed session leaves no line, and a lost
+  # connection could not be told from a kill.
   # The server outlives the script that started it when other programs still use it (scripts/run):
   # it must not keep that script's lock files (descriptors 8 and 9) open.
   mariadbd --no-defaults --datadir="$datadir" --user="$(id -un)" \
-    --bind-address=127.0.0.1 --port="$DB_PORT" --socket="$DB_SOCKET" --pid-file="$DB_PIDFILE" --tmpdir="$DB_RUNDIR/tmp" \
-    --log-error="$datadir/server.log" --skip-log-bin --skip-name-resolve \
+    --bind-address=127.0.0.1 --port="$DB_PORT" --socket="$DB_SOCKET" --pid-file="$DB_PIDFILE" --tmpdir="$DB_TMPDIR" \
+    --log-error="$datadir/server.log" --log-warnings=4 --skip-log-bin --skip-name-resolve \
     --character-set-server=utf8mb4 --collation-server=utf8mb4_unicode_ci \
     --log-bin-trust-function-creators=1 --max-connections=300 --lower-case-table-names=1 \
     --innodb-buffer-pool-size=256M "${extra[@]}" 8>&- 9>&- &
@@ -76,5 +90,6 @@ dbserver_stop() {
   fi
   DB_SERVER_PID=""
   [ -n "${DB_RUNDIR:-}" ] && rm -rf "$DB_RUNDIR"
+  [ -n "${DB_TMPDIR:-}" ] && rm -rf "$DB_TMPDIR"
   return 0
 }
