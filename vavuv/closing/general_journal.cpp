@@ -132,6 +132,28 @@ std::vector<TLigneJournal> TdmJournal::Liste(TSelection selection, const QVarian
     return lire(condition, v);
 }
 
+std::vector<std::pair<QString, std::int64_t>> TdmJournal::ComptesSelection(TSelection selection) {
+    if (!dm_.InTransaction()) dm_.RafraichirInstantane();
+    // Debit lines have no credit and credit lines no debit: a side is told by the other's absence.
+    const QString cote = selection == TSelection::CompteDebit    ? QStringLiteral(" AND L.CREDIT IS NULL")
+                         : selection == TSelection::CompteCredit ? QStringLiteral(" AND L.DEBIT IS NULL")
+                                                                 : QString();
+    auto q = db::OpenStatement(
+        dm_.MyConnection(),
+        QStringLiteral("SELECT C.VAVUV_COMPTE_ID, C.NUMERO, COALESCE(MAX(NM.LIBELLE), '') FROM ECRITURES_REGIES E "
+                       "JOIN OPERATIONS_REGIES O ON O.OPERATION_VAVUV_ID = E.OPERATION_VAVUV_ID "
+                       "JOIN LIGNES_ECRITURES_REGIES L ON L.ECRITURE_VAVUV_ID = E.ECRITURE_VAVUV_ID "
+                       "JOIN REGIES_COMPTES C ON C.VAVUV_COMPTE_ID = L.VAVUV_COMPTE_ID "
+                       "LEFT JOIN NOMENCLATURE_REGIES NM ON NM.NUMERO = C.NUMERO "
+                       "WHERE E.VAVUV_ID = :r AND O.JOURNEE_ID IS NOT NULL AND O.JOURNAL_GENERAL_VAVUV_ID IS NOT NULL") +
+            cote + QStringLiteral(" GROUP BY C.VAVUV_COMPTE_ID, C.NUMERO ORDER BY C.NUMERO, C.VAVUV_COMPTE_ID"),
+        {{N("r"), regie_.VAVUV_ID}});
+    std::vector<std::pair<QString, std::int64_t>> v;
+    for (q->First(); !q->Eof(); q->Next())
+        v.emplace_back(q->Fields(1).AsString() + QStringLiteral(" - ") + q->Fields(2).AsString().trimmed(), q->Fields(0).AsLargeInt());
+    return v;
+}
+
 bool TdmJournal::ControlerDateEdition() {
     return !db::Exists(dm_.MyConnection(),
                        QStringLiteral("SELECT 1 FROM JOURNAUX_GENERAUX_REGIES WHERE VAVUV_ID = :r AND DATE_EDITION > :fin"),

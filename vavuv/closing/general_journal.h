@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "platform/db/statement.h"
@@ -79,6 +80,10 @@ class TdmJournal : public posting::TdmRegiesMod {
     // The lines of every journal filtered by the selection (`valeur`: the journal, entry or
     // account id, or the amount), by journal, entry and line.
     std::vector<TLigneJournal> Liste(TSelection selection, const QVariant& valeur = QVariant());
+    // The accounts a selection by account offers ("number - label", the account's id), in number
+    // order: those with lines in a journal on the debit side (CompteDebit), on the credit side
+    // (CompteCredit) or on either (Compte).
+    std::vector<std::pair<QString, std::int64_t>> ComptesSelection(TSelection selection);
 
     // True when no journal of the cash office was edited after the working date.
     bool ControlerDateEdition();

@@ -103,7 +103,7 @@ DonneesDocuments TdmDocumentsVavuv::Donnees(std::int64_t habilitationId) {
         "SELECT H.TYPE_HABILITATION_ID, H.OBJET, E.PATRONYME, E.ADRESSE1, E.ADRESSE2, E.CODE_POSTAL, E.VILLE, "
         "E.CHEF_ETABLISSEMENT, H.DUREE, H.DATE_HABILITATION, H.DATE_MUTATION, H.DATE_CLOTURE, H.COMPTE_DEPOT_ID, "
         "D.MONTANT_MAX, H.CAUTION, H.INDEMNITE, R.ENCAISSE_MAX, A.AVANCE, G.NOM, S.NOM, P.NOM, D.TENEUR, D.CCP_TRESOR, "
-        "D.LIBELLE, D.RIB, D.BIC, D.IBAN, TE.LIBELLE, H.ETABLISSEMENT_ID "
+        "D.LIBELLE, D.RIB, D.BIC, D.IBAN, TE.LIBELLE, H.ETABLISSEMENT_ID, AG.PATRONYME "
         "FROM HABILITATIONS_REGIES H JOIN ETABLISSEMENTS E ON E.ETABLISSEMENT_ID = H.ETABLISSEMENT_ID "
         "LEFT JOIN COMPTES_DEPOTS D ON D.COMPTE_DEPOT_ID = H.COMPTE_DEPOT_ID "
         "LEFT JOIN HABILITATIONS_REGIES_RECETTES R ON R.HABILITATION_VAVUV_ID = H.HABILITATION_VAVUV_ID "
@@ -113,6 +113,7 @@ DonneesDocuments TdmDocumentsVavuv::Donnees(std::int64_t habilitationId) {
         "LEFT JOIN REGISSEURS P ON P.REGISSEUR_ID = H.REGISSEUR_PRECEDENT_ID "
         "LEFT JOIN COMPTES_DEPOTS ED ON ED.COMPTE_DEPOT_ID = E.COMPTE_DEPOT_ID "
         "LEFT JOIN TENEURS_COMPTES TE ON TE.TENEUR_ID = ED.TENEUR_ID "
+        "LEFT JOIN ETABLISSEMENTS AG ON AG.ETABLISSEMENT_ID = E.AGENCE_ID "
         "WHERE H.HABILITATION_VAVUV_ID = :h"), v);
     if (q->Eof()) return d;
     const auto t = [&](int i) { return q->Fields(i).AsString().trimmed(); };
@@ -145,6 +146,7 @@ DonneesDocuments TdmDocumentsVavuv::Donnees(std::int64_t habilitationId) {
     d.iban = t(26);
     d.teneurEtablissement = t(27);
     const QString etab = t(28);
+    d.nomAgence = t(29);
     // The accountant signs for the establishment chosen at login.
     auto a = db::OpenStatement(c, QStringLiteral("SELECT COMPTABLE, LIBELLE_COMPTABLE FROM ETABLISSEMENTS WHERE ETABLISSEMENT_ID = :e"),
                                {{QStringLiteral("e"), ctx_.etablissementId}});

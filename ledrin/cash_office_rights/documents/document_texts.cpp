@@ -277,7 +277,7 @@ SectionDocument accreditation(const DonneesDocuments& d, const QDate& dateTravai
                               QChar zone) {
     SectionDocument s{40, {}, {}};
     QStringList& l = s.lignes;
-    l << L("L'Agent comptable du %1 ").arg(d.patronyme) << L("Agent comptable du %1").arg(d.patronyme) << L("accrédite")
+    l << L("L'Agent comptable du %1 ").arg(d.nomAgence) << L("Agent comptable du %1").arg(d.patronyme) << L("accrédite")
       << QString() << QString()
       << (suppleant ? L("%1, régisseur suppléant %2 de %3").arg(d.suppleant, PhraseType(d.type), d.regisseur)
                     : L("%1, régisseur %2").arg(d.regisseur, PhraseType(d.type)))

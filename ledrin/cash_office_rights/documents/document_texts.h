@@ -25,6 +25,8 @@ struct DonneesDocuments {
     QString type, objet;
     QString patronyme, adresse1, adresse2, codePostal, ville, chef;
     QString comptable, libelleComptable;
+    // The accounting agency of the establishment: its accountant accredits the cashier.
+    QString nomAgence;
     int duree = 365;
     QDate dateHabilitation, dateMutation, dateCloture;
     bool avecCompteDepot = false;

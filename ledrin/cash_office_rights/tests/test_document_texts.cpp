@@ -182,6 +182,16 @@ TEST_F(DocumentsImprimes, SavedAuthorisationPrintsItsElevenKindsOfSection) {
     EXPECT_EQ(d.comptesRecettes, 1);
     const auto sections = SectionsDocuments(d, {12, 21, 30, 40, 50, 70, 71, 80}, QDate(2018, 6, 15), false);
     EXPECT_EQ(sections.size(), 9u);  // the deputy has his own accreditation
+    // The accreditation is given by the accountant of the establishment's agency, for the establishment.
+    const QString agence = habilitations_test::Texte(QStringLiteral("SELECT AG.PATRONYME FROM ETABLISSEMENTS E JOIN ETABLISSEMENTS AG ON "
+                                                "AG.ETABLISSEMENT_ID = E.AGENCE_ID WHERE E.ETABLISSEMENT_ID = '%1'").arg(kEtab)).trimmed();
+    ASSERT_FALSE(agence.isEmpty());
+    ASSERT_NE(agence, d.patronyme);
+    EXPECT_EQ(d.nomAgence, agence);
+    for (const auto& s : sections) {
+        if (s.document != 40) continue;
+        EXPECT_EQ(s.lignes.mid(0, 2), (QStringList{L("L'Agent comptable du %1 ").arg(agence), L("Agent comptable du %1").arg(d.patronyme)}));
+    }
     QTemporaryDir dir;
     const QString pdf = QDir(dir.path()).filePath(QStringLiteral("docs.pdf"));
     auto r = RapportDocuments(d, sections);

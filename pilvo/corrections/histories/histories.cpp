@@ -318,6 +318,30 @@ int TdmHistorique::InfosCourantInchangees(std::int64_t id, int sorte, int nbList
     }
 }
 
+namespace {
+
+// The connection's writes are journalled as relative moves of a running total while it lives, and
+// no longer once it is gone, whichever way the scope is left: a mark left behind by a failed update
+// would let the connection's later writes of a slip's total pass for moves no change conflicts with.
+class MouvementDeCumul {
+  public:
+    explicit MouvementDeCumul(db::Connection& c) : c_(c) { db::Run(c_, T("SET @qor_journal_cumul = 1")); }
+    ~MouvementDeCumul() {
+        try {
+            db::Run(c_, T("SET @qor_journal_cumul = NULL"));
+        } catch (...) {
+            // A connection that cannot take the statement ends its session, and the mark with it.
+        }
+    }
+    MouvementDeCumul(const MouvementDeCumul&) = delete;
+    MouvementDeCumul& operator=(const MouvementDeCumul&) = delete;
+
+  private:
+    db::Connection& c_;
+};
+
+}  // namespace
+
 TResultatMaj TdmHistorique::MajNbPieces(std::int64_t id, int nbListe, int n) {
     const TDefinition& d = definition(membre_);
     const db::Value cle(static_cast<long long>(id));
@@ -343,14 +367,15 @@ TResultatMaj TdmHistorique::MajNbPieces(std::int64_t id, int nbListe, int n) {
         const int delta = n - ancien;
         db::Run(c(), T("UPDATE %1 SET NB_PIECES_MODIFIE = :N WHERE %2 = :ID").arg(T(d.table), T(d.cle)), {{T("N"), n}, {T("ID"), cle}});
         if (d.parent) db::Run(c(), T(d.parent), {{T("D"), delta}, {T("ID"), cle}});
-        // A relative move of a running total: two users changing two documents of one origin both move
-        // the later slips, and the change journal must not take that for a conflict.
-        db::Run(c(), T("SET @qor_journal_cumul = 1"));
-        db::Run(c(),
-                T("UPDATE BORDEREAUX SET TOTAL_NB_PIECES_ANTERIEURS = COALESCE(TOTAL_NB_PIECES_ANTERIEURS, 0) + :D "
-                  "WHERE ETABLISSEMENT_ID = :ETAB AND UPPER(ORIGINE) = :O AND NUMERO > :NUM"),
-                {{T("D"), delta}, {T("ETAB"), session_.etablissementId}, {T("O"), T(d.origine)}, {T("NUM"), numero}});
-        db::Run(c(), T("SET @qor_journal_cumul = NULL"));
+        {
+            // A relative move of a running total: two users changing two documents of one origin both
+            // move the later slips, and the change journal must not take that for a conflict.
+            const MouvementDeCumul cumul(c());
+            db::Run(c(),
+                    T("UPDATE BORDEREAUX SET TOTAL_NB_PIECES_ANTERIEURS = COALESCE(TOTAL_NB_PIECES_ANTERIEURS, 0) + :D "
+                      "WHERE ETABLISSEMENT_ID = :ETAB AND UPPER(ORIGINE) = :O AND NUMERO > :NUM"),
+                    {{T("D"), delta}, {T("ETAB"), session_.etablissementId}, {T("O"), T(d.origine)}, {T("NUM"), numero}});
+        }
         tx.Commit();
         return {IssueMaj::Sauvee, QString()};
     } catch (const EConcurrence&) {

@@ -5,6 +5,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QMenu>
 #include <QVBoxLayout>
 
 #include "framework/exceptions.h"
@@ -24,6 +25,7 @@
 #include "pilvo/corrections/reversements/reversements.h"
 #include "pilvo/corrections/ui/corrections_windows.h"
 #include "platform/report/ui/preview_dialog.h"
+#include "platform/text/formats.h"
 
 namespace qor::pilvo::corrections {
 
@@ -40,7 +42,9 @@ void avertir(const QString& m) {
 struct TFamille {
     const char* objet;
     const char* fenetre;      // the class, for the log
+    const char* creation;     // the log of a data module that cannot be made
     const char* menu;
+    const char* aide;         // the menu's hint
     const char* numero;       // "Mandat" or "Ordre"
     const char* modification;
     const char* visualisation;
@@ -53,23 +57,29 @@ struct TFamille {
 };
 const TFamille& famille(TMembre m) {
     static const TFamille f[] = {
-        {"frmVisuHistoMandats", "TfrmVisuHistoMandats", "&Historique des mandats", "Mandat", "Modification d'un historique de mandat",
-         "Visualisation d'un historique de mandat", "Le mandat a été modifié !\rVoulez-vous éditer ses nouvelles valeurs ?",
+        {"frmVisuHistoMandats", "TfrmVisuHistoMandats",
+         "PILVO : Erreur à la création du DataModule associé à VisuHistoMandats", "&Historique des mandats",
+         "Edition de l'historique des mandats", "Mandat", "Modification d'un historique de mandat", "Visualisation d'un historique de mandat", "Le mandat a été modifié !\rVoulez-vous éditer ses nouvelles valeurs ?",
          "PILVO : Erreur lors de l'affichage de la fiche détail d'un mandat", "PILVO : Erreur lors de l'édition de l'historique des mandats",
          "Impossible d'imprimer l'historique des mandats.", "Un service", 1},
-        {"frmVisuHistoRecettes", "TfrmVisuHistoRecettes", "&Historique des recettes", "Ordre", "Modification d'un historique de recettes",
-         "Visualisation d'un historique de recettes",
+        {"frmVisuHistoRecettes", "TfrmVisuHistoRecettes",
+         "PILVO : Erreur à la création du DataModule associé à VisuHistoRecettes", "&Historique des recettes",
+         "Edition de l'historique des recettes", "Ordre", "Modification d'un historique de recettes", "Visualisation d'un historique de recettes",
          "L'ordre de recette a été modifié !\rVoulez-vous éditer ses nouvelles valeurs ?",
          "PILVO : Erreur lors de l'affichage de la fiche détail d'un ordre de recette",
          "PILVO : Erreur lors de l'édition de l'historique des ordres de recettes",
          "Impossible d'imprimer l'historique des ordres de recettes.", "Un service", 2},
-        {"frmVisuHistoReversements", "TfrmVisuHistoReversements", "Historique des &reversements", "Ordre",
+        {"frmVisuHistoReversements", "TfrmVisuHistoReversements",
+         "PILVO : Erreur à la création du DataModule associé à VisuHistoReversements", "Historique des &reversements",
+         "Edition de l'historique des reversements", "Ordre",
          "Modification d'un historique de reversement", "Visualisation d'un historique de reversement",
          "L'ordre de reversement a été modifié !\rVoulez-vous éditer ses nouvelles valeurs ?",
          "PILVO : Erreur lors de l'affichage de la fiche détail d'un ordre de reversement",
          "PILVO : Erreur lors de l'édition de l'historique des ordres de reversement",
          "Impossible d'imprimer l'historique des ordres de reversement.", "Un Service", 1},
-        {"frmVisuHistoReductions", "TfrmVisuHistoReductions", "H&istorique des réductions de recettes", "Ordre",
+        {"frmVisuHistoReductions", "TfrmVisuHistoReductions",
+         "PILVO : Erreur à la création du DataModule associé à VisuHistoReductions", "H&istorique des réductions de recettes",
+         "Edition de l'historique des réductions de recettes", "Ordre",
          "Modification d'un historique de réduction de recettes", "Visualisation d'un historique de réduction de recettes",
          "L'ordre de réduction de recettes a été modifié !\rVoulez-vous éditer ses nouvelles valeurs ?",
          "PILVO : Erreur lors de l'affichage de la fiche détail d'un ordre de réduction de recettes",
@@ -133,7 +143,8 @@ int TfrmDetailHistorique::Charger() {
         edService->setText(doc.service);
         edCompte->setText(doc.compte);
         edNatureOperation->setText(doc.reference);
-        edMontant->setText(MontantToStr(doc.montant));
+        // A reversement is always shown in cents, whatever the year's decimals.
+        edMontant->setText(dm_.Membre() == TMembre::Reversements ? formatAmount(doc.montant, 2) : MontantToStr(doc.montant));
         nbListe_ = doc.nbPieces;
     }
     seNbPieces->setValue(r == 2 ? 0 : doc.nbPieces);
@@ -164,15 +175,22 @@ TfrmVisuHistorique::TfrmVisuHistorique(TMembre membre, QWidget* parent) : TfrmMo
     setObjectName(q(f.objet));
     TdmMain* dm = dmMain();
     if (!dm) throw EQorError(q("QOR non initialisée"));
-    dm_ = std::make_unique<histories::TdmHistorique>(*dm, ContexteSession(), membre);
-    tqGrilleVisu_.SetConnection(&dm->MyConnection());
-    MenuPropre(q(f.menu));
+    // A data module that cannot be made is logged and the window opens empty.
+    try {
+        dm_ = std::make_unique<histories::TdmHistorique>(*dm, ContexteSession(), membre);
+        tqGrilleVisu_.SetConnection(&dm->MyConnection());
+    } catch (const std::exception&) {
+        dm_.reset();
+        LogWindowError(q(f.creation), q(f.fenetre) + q(".Create"));
+    }
+    if (QMenu* menu = MenuPropre(q(f.menu))) menu->menuAction()->setStatusTip(q(f.aide));
     ActionAjouter->setVisible(false);
     ActionSupprimer->setVisible(false);
     cbSelection->clear();
     cbSelection->addItems({q("Tout"), q(f.service)});
     connect(cbSelection, &QComboBox::activated, this, guarded([this](int) {
                 cbSearch->clear();
+                if (!dm_) return;
                 const int selection = std::max(0, cbSelection->currentIndex());
                 for (const auto& [texte, id] : dm_->RemplirValeursSelection(selection)) cbSearch->addItem(texte, id);
                 cbSearch->setVisible(selection > 0);
@@ -194,6 +212,7 @@ QString TfrmVisuHistorique::code() const {
 }
 
 void TfrmVisuHistorique::RefreshData() {
+    if (!dm_) return;
     const int premiere = famille(membre_).colonnes;
     RelireListe([&] {
         dsGrilleVisu->SetDataset(nullptr);
@@ -211,6 +230,7 @@ void TfrmVisuHistorique::RefreshData() {
 }
 
 void TfrmVisuHistorique::VisuModif(int mode) {
+    if (!dm_) return;
     if (mode == 1 && FormMode() != fmReadWrite) return;
     const std::int64_t id = GetIdCourant();
     if (id < 0) return;
@@ -236,6 +256,7 @@ void TfrmVisuHistorique::dsGrilleVisuDataChange() {
 }
 
 void TfrmVisuHistorique::Print() {
+    if (!dm_) return;
     const TFamille& f = famille(membre_);
     try {
         auto r = histories::CreerFeuillet(membre_, histories::LignesFeuillet(dm_->Edition(std::max(0, cbSelection->currentIndex()), code())),

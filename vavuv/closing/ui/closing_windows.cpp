@@ -121,8 +121,8 @@ TfrmVisuJournal::TfrmVisuJournal(TFormMode mode, QWidget* parent) : QDialog(pare
     cbValeur = new QComboBox(liste);
     edMontant = new QLineEdit(liste);
     edMontant->setMaxLength(14);
-    auto* btImprimer = new QPushButton(QStringLiteral("Im&primer"), liste);
-    auto* btExtraire = new QPushButton(QStringLiteral("E&xtraire"), liste);
+    btImprimer = new QPushButton(QStringLiteral("Im&primer"), liste);
+    btExtraire = new QPushButton(QStringLiteral("E&xtraire"), liste);
     selection->addWidget(new QLabel(QStringLiteral("Sélectionner"), liste));
     for (QWidget* w : {static_cast<QWidget*>(cbSelection), static_cast<QWidget*>(cbValeur), static_cast<QWidget*>(edMontant)})
         selection->addWidget(w);
@@ -158,6 +158,7 @@ TfrmVisuJournal::TfrmVisuJournal(TFormMode mode, QWidget* parent) : QDialog(pare
     connect(cbValeur, &QComboBox::currentIndexChanged, this, guarded([this](int) { RafraichirListe(); }));
     connect(edMontant, &QLineEdit::editingFinished, this, guarded([this] { RafraichirListe(); }));
     connect(btImprimer, &QPushButton::clicked, this, guarded([this] {
+                if (liste_.empty()) return;
                 const int s = cbSelection->currentIndex();
                 const QString choisi = s == 6 ? edMontant->text().trimmed() : cbValeur->currentText();
                 const QString texteSelection =
@@ -286,9 +287,7 @@ void TfrmVisuJournal::remplirValeurs() {
     } else if (s == 2) {
         for (const auto& [cle, v] : valeurs) cbValeur->addItem(v.toString(), v);
     } else {
-        expenses::TdmVisuOperationsCompte comptes(*dmMain(), ContexteVavuv(RegieCourante()), RegieCourante());
-        for (const expenses::Tcompte& c : comptes.ChargerComptes())
-            cbValeur->addItem(c.NUMERO + QStringLiteral(" - ") + c.LIBELLE, static_cast<qlonglong>(c.VAVUV_COMPTE_ID));
+        for (const auto& [texte, id] : dm_->ComptesSelection(static_cast<TSelection>(s))) cbValeur->addItem(texte, static_cast<qlonglong>(id));
     }
     if (cbValeur->count() > 0) cbValeur->setCurrentIndex(0);
 }
@@ -322,9 +321,12 @@ void TfrmVisuJournal::RafraichirListe() {
         cellule(grListe, r, 6, montant(x.debit), true);
         cellule(grListe, r, 7, montant(x.credit), true);
     }
+    btImprimer->setEnabled(!liste_.empty());
+    btExtraire->setEnabled(!liste_.empty());
 }
 
 void TfrmVisuJournal::Extraire(const QString& fichier, bool dbase) {
+    if (liste_.empty()) return;
     try {
         if (dbase) dm_->ExtraireDbf(fichier, liste_);
         else dm_->ExtraireXml(fichier, liste_);

@@ -48,6 +48,9 @@ class TfrmVisuJournal : public QDialog {
     QComboBox* cbValeur = nullptr;
     QLineEdit* edMontant = nullptr;
     QTableWidget* grListe = nullptr;
+    // Enabled while the list is not empty.
+    QPushButton* btImprimer = nullptr;
+    QPushButton* btExtraire = nullptr;
 
   private:
     std::unique_ptr<TdmJournal> dm_;

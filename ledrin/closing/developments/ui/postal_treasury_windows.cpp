@@ -1,5 +1,6 @@
 #include "ledrin/closing/developments/ui/postal_treasury_windows.h"
 
+#include <QEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -63,6 +64,10 @@ TfrmEtatDevCCPetTresor::TfrmEtatDevCCPetTresor(const QString& genre, TFormMode a
         totaux[static_cast<std::size_t>(n)] = total;
         g->addWidget(boite, 1 + n / 2, n % 2);
         const QString type = QLatin1String(kTypes[static_cast<std::size_t>(n)]);
+        // An empty grid has no cell to click: the grid becomes the active one as it takes the focus
+        // or a click anywhere in it, so that its first operation can be added.
+        t->installEventFilter(this);
+        t->viewport()->installEventFilter(this);
         connect(t, &QTableWidget::cellClicked, this, guarded([this, type] { Activer(type); }));
         connect(t, &QTableWidget::cellDoubleClicked, this, guarded([this, type] {
                     Activer(type);
@@ -150,7 +155,24 @@ void TfrmEtatDevCCPetTresor::RemplirGrilles() {
     btSupprimer->setEnabled(!lecture_);
 }
 
-void TfrmEtatDevCCPetTresor::Activer(const QString& type) { actif_ = type; }
+void TfrmEtatDevCCPetTresor::Activer(const QString& type) {
+    actif_ = type;
+    // Only the active grid keeps a selection: the row "Modifier" and "Supprimer" act on is in it.
+    for (int n = 0; n < 4; ++n)
+        if (n != Rang(type)) grilles[static_cast<std::size_t>(n)]->clearSelection();
+}
+
+bool TfrmEtatDevCCPetTresor::eventFilter(QObject* objet, QEvent* e) {
+    if (e->type() == QEvent::FocusIn || e->type() == QEvent::MouseButtonPress)
+        for (int n = 0; n < 4; ++n) {
+            QTableWidget* t = grilles[static_cast<std::size_t>(n)];
+            if (t && (objet == t || objet == t->viewport())) {
+                Activer(QLatin1String(kTypes[static_cast<std::size_t>(n)]));
+                if (e->type() == QEvent::FocusIn && t->rowCount() > 0 && t->currentRow() < 0) t->selectRow(0);
+            }
+        }
+    return TfrmCModeleDetail::eventFilter(objet, e);
+}
 
 int TfrmEtatDevCCPetTresor::indexCourant() const {
     const QTableWidget* t = grilles[static_cast<std::size_t>(Rang(actif_))];

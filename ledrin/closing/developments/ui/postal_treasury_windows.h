@@ -50,6 +50,10 @@ class TfrmEtatDevCCPetTresor : public TfrmCModeleDetail {
     std::array<QLabel*, 4> totaux{};
     QPushButton *btAjouter, *btModifier, *btSupprimer, *btEnregistrer, *btEditer;
 
+  protected:
+    // Focus or a click anywhere in a grid makes it the active one (an empty grid has no cell).
+    bool eventFilter(QObject* objet, QEvent* e) override;
+
   private:
     std::unique_ptr<TdmDevCCPetTresor> dm_;
     TFormMode acces_;

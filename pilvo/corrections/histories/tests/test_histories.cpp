@@ -6,6 +6,7 @@
 
 #include <thread>
 
+#include "framework/transaction_guard.h"
 #include "pilvo/corrections/histories/histories.h"
 #include "pilvo/corrections/histories/tests/histories_fixture.h"
 #include "pilvo/expenses/tests/lock_wait.h"
@@ -185,6 +186,51 @@ TEST_F(Histories, TwoUsersOnTwoDocumentsOfOneOriginBothMoveTheSlipsAfterThem) {
     EXPECT_EQ(Anterieurs(501), 5);
     EXPECT_EQ(Anterieurs(502), 7);
     qor::testing::ExpectBooksBalanced(Base());
+}
+
+TEST_F(Histories, AFailedMoveOfTheLaterSlipsLeavesTheConnectionsLaterWritesConflictingAsUsual) {
+    qor::testing::ProgramState autre;
+    TdmHistoMandats a(*state->dm, state->Context()), b(*autre.dm, autre.Context());
+    const auto cumul = [&] { return db::ScalarString(state->dm->MyConnection(), QStringLiteral("SELECT COALESCE(@qor_journal_cumul, '')")); };
+    // Another workstation moves slip 3 by another mandate's pieces, while this one's connection
+    // resets that slip's running total in a write of its own that registers no transaction, and
+    // commits first: the other one's save must be refused.
+    const auto croisement = [&] {
+        b.SetSondeAvantEcriture([&] {
+            TransactionGuard t(*state->dm, false);
+            db::Run(state->dm->MyConnection(), QStringLiteral("UPDATE BORDEREAUX SET TOTAL_NB_PIECES_ANTERIEURS = 0 WHERE BORDEREAU_ID = 502"));
+            t.Commit();
+        });
+        const TResultatMaj r = b.MajNbPieces(701, 0, 2);
+        b.SetSondeAvantEcriture({});
+        return r;
+    };
+    struct Cas {
+        const char* nom;
+        bool echecAvant;
+    };
+    for (const Cas& c : {Cas{"as usual", false}, Cas{"after a failed move", true}}) {
+        SCOPED_TRACE(c.nom);
+        Sql("UPDATE BORDEREAUX SET TOTAL_NB_PIECES_ANTERIEURS = 3 WHERE BORDEREAU_ID = 502");
+        if (c.echecAvant) {
+            // The later slip held elsewhere: this workstation's move of it times out and is refused.
+            auto administrateur = qor::testing::TestDatabase::Instance().ConnectAdminOnBase();
+            db::Run(*administrateur, QStringLiteral("START TRANSACTION"));
+            db::OpenStatement(*administrateur, QStringLiteral("SELECT * FROM BORDEREAUX WHERE BORDEREAU_ID = 502 FOR UPDATE"));
+            db::Run(state->dm->MyConnection(), QStringLiteral("SET SESSION innodb_lock_wait_timeout = 1"));
+            const TResultatMaj echec = a.MajNbPieces(700, 3, 5);
+            db::Run(*administrateur, QStringLiteral("ROLLBACK"));
+            EXPECT_EQ(echec.issue, IssueMaj::Refusee);
+            EXPECT_EQ(echec.message, textes::ModifieParAutre());
+            EXPECT_EQ(Pieces("MANDATS", "MANDAT_ID", 600), 3);
+            EXPECT_EQ(cumul(), QString());
+        }
+        const TResultatMaj r = croisement();
+        EXPECT_EQ(r.issue, IssueMaj::Refusee);
+        EXPECT_EQ(r.message, textes::ModifieParAutre());
+        EXPECT_EQ(Anterieurs(502), 0);
+        EXPECT_EQ(Pieces("LIQUIDATIONS", "LIQUIDATION_ID", 701, "NB_PIECES_MODIFIE"), 0);
+    }
 }
 
 }  // namespace

@@ -5,8 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QMenu>
 #include <QTemporaryDir>
+#include <functional>
 
+#include "framework/globals.h"
 #include "framework/message_dialog.h"
 #include "framework/ui/dialog_runner.h"
 #include "pilvo/corrections/histories/tests/histories_fixture.h"
@@ -155,6 +158,45 @@ TEST_F(HistoryWindows, TheHistoryListShowsABudgetaryOnesNumberUnderCertificat) {
     // Validated, never certified: the validation's number stands in the column.
     EXPECT_EQ(m->index(0, 1).data().toString(), QStringLiteral("1"));
     qor::testing::ExpectBooksBalanced(Base());
+}
+
+TEST_F(HistoryWindows, EachHistoryHintsItsMenuAndAReversementShowsCentsWhateverTheYear) {
+    struct Cas {
+        std::function<std::unique_ptr<TfrmVisuHistorique>()> ouvrir;
+        const char* menu;
+        const char* aide;
+    };
+    const Cas cas[] = {
+        {[] { return std::make_unique<TfrmVisuHistoMandats>(); }, "&Historique des mandats", "Edition de l'historique des mandats"},
+        {[] { return std::make_unique<TfrmVisuHistoRecettes>(); }, "&Historique des recettes", "Edition de l'historique des recettes"},
+        {[] { return std::make_unique<TfrmVisuHistoReversements>(); }, "Historique des &reversements",
+         "Edition de l'historique des reversements"},
+        {[] { return std::make_unique<TfrmVisuHistoReductions>(); }, "H&istorique des réductions de recettes",
+         "Edition de l'historique des réductions de recettes"},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.menu);
+        auto w = c.ouvrir();
+        ASSERT_FALSE(w->OwnMenus().isEmpty());
+        EXPECT_EQ(w->OwnMenus()[0]->title(), QString::fromUtf8(c.menu));
+        EXPECT_EQ(w->OwnMenus()[0]->menuAction()->statusTip(), QString::fromUtf8(c.aide));
+    }
+    // A year of three decimals: the mandate's amount takes them, the reversement's stays in cents.
+    const int decimales = DecimalesMonetaires;
+    DecimalesMonetaires = 3;
+    QStringList montants;
+    SetExecuteurDialogue([&](QDialog& d) {
+        montants << dynamic_cast<TfrmDetailHistorique&>(d).edMontant->text();
+        return QDialog::Rejected;
+    });
+    TfrmVisuHistoMandats mandats;
+    mandats.SetFormMode(fmReadWrite);
+    mandats.ActionVisualiser->trigger();
+    TfrmVisuHistoReversements reversements;
+    reversements.SetFormMode(fmReadWrite);
+    reversements.ActionVisualiser->trigger();
+    DecimalesMonetaires = decimales;
+    EXPECT_EQ(montants, (QStringList{QStringLiteral("150.000"), QStringLiteral("10.00")}));
 }
 
 }  // namespace

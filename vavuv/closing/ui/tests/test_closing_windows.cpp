@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -124,6 +125,48 @@ TEST_F(Fenetres, AReadOnlyUserReEditsButCannotEdit) {
     w.SetApercu([&](qor::report::Report&) { ++apercus; });
     w.Reediter();
     EXPECT_EQ(apercus, 1);
+}
+
+// The accounts offered by side are those of the journals' lines on that side, not every account
+// that moved; printing and extracting need a list that is not empty.
+TEST_F(Fenetres, TheListOffersTheAccountsOfTheJournalsLinesOnTheChosenSide) {
+    recette({{kRepas, "10"}});
+    valider();
+    {
+        TdmJournal j(*poste.dm, Contexte(), regie());
+        QTemporaryDir dossier;
+        ASSERT_EQ(j.Editer(true, [&](qor::report::Report& r) { r.printToPdf(dossier.filePath(QStringLiteral("j.pdf"))); }).issue,
+                  TIssueEdition::Imprime);
+    }
+    recette({{kDivers, "5"}});  // validated, in no journal yet
+    valider();
+    TfrmVisuJournal w(qor::fmReadWrite);
+    const auto offerts = [&](int selection) {
+        w.cbSelection->setCurrentIndex(selection);
+        QStringList t;
+        for (int i = 0; i < w.cbValeur->count(); ++i) t << w.cbValeur->itemText(i).section(QLatin1Char(' '), 0, 0);
+        return t;
+    };
+    const QStringList debit = offerts(3), credit = offerts(4), lesDeux = offerts(5);
+    // The receipt's means takes it (5112), 700 its nature; the second receipt's nature account moved too.
+    ASSERT_GT(Entier(QStringLiteral("SELECT COUNT(*) FROM REGIES_COMPTES WHERE VAVUV_ID = %1 AND (DEBIT <> 0 OR CREDIT <> 0)").arg(kRegie)), 2);
+    EXPECT_EQ(debit, QStringList{QStringLiteral("5112")});
+    EXPECT_EQ(credit, QStringList{QStringLiteral("700")});
+    EXPECT_EQ(lesDeux, (QStringList{QStringLiteral("700"), QStringLiteral("5112")}));
+    EXPECT_TRUE(w.btImprimer->isEnabled());
+    EXPECT_TRUE(w.btExtraire->isEnabled());
+    w.cbSelection->setCurrentIndex(6);
+    w.edMontant->setText(QStringLiteral("999"));
+    w.RafraichirListe();
+    EXPECT_EQ(w.grListe->rowCount(), 0);
+    EXPECT_FALSE(w.btImprimer->isEnabled());
+    EXPECT_FALSE(w.btExtraire->isEnabled());
+    QTemporaryDir dossier;
+    const QString fichier = dossier.filePath(QStringLiteral("vide.xml"));
+    w.Extraire(fichier, false);  // nothing to extract: no file, no success told
+    EXPECT_FALSE(QFile::exists(fichier));
+    w.cbSelection->setCurrentIndex(0);
+    EXPECT_TRUE(w.btImprimer->isEnabled());
 }
 
 TEST_F(Fenetres, TheOperationsOfTheChosenAccountArePrintable) {

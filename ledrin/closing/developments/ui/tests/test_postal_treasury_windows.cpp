@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QTest>
+#include <array>
 
 #include "framework/establishments.h"
 #include "framework/globals.h"
@@ -62,6 +64,35 @@ TEST_F(Releve, AnOperationTypedAndSaved) {
               "EA,T,Virement reçu,200.0000,2018-06-01");
     EXPECT_EQ(d.Operations().size(), 1u);
     EXPECT_GT(d.Operations()[0].DeveloppementCcpTresorId, 0);
+}
+
+// An empty grid is chosen by a click anywhere in it: the first operation of each kind is added there.
+TEST_F(Releve, AClickOnAnEmptyGridAddsTheFirstOperationToIt) {
+    Ecriture(kCollege, 2, 5, "1000");  // 5151 (DEPTR) 1 000,00 debit
+    TfrmEtatDevCCPetTresor d(QString::fromUtf8("Trésor"), qor::fmReadWrite);
+    d.initialiser();
+    ASSERT_FALSE(d.Lecture());
+    d.show();
+    qor::SetExecuteurDialogue([&](QDialog& dlg) -> int {
+        auto* op = qobject_cast<TfrmDetailOpDevCCPetTresor*>(&dlg);
+        if (!op) return QDialog::Rejected;
+        op->edNature->setText(QStringLiteral("Opération"));
+        op->edMontant->SetValue(qor::Currency::fromUnits(10));
+        op->edDate->setDate(QDate(2018, 6, 1));
+        return op->ControlerEcran() ? QDialog::Accepted : QDialog::Rejected;
+    });
+    // Grids in their order: EA, DD, ED, DA; the last ones first, while every grid is still empty.
+    for (int n : {3, 2, 1, 0}) {
+        SCOPED_TRACE(n);
+        QTableWidget* t = d.grilles[static_cast<std::size_t>(n)];
+        ASSERT_EQ(t->rowCount(), 0);
+        QTest::mouseClick(t->viewport(), Qt::LeftButton, {}, QPoint(20, 20));
+        d.btAjouter->click();
+        ASSERT_EQ(t->rowCount(), 1);
+        EXPECT_EQ(d.Operations().back().TypeOperation, QString::fromLatin1(std::array{"EA", "DD", "ED", "DA"}[static_cast<std::size_t>(n)]));
+    }
+    EXPECT_EQ(d.Operations().size(), 4u);
+    qor::SetExecuteurDialogue({});
 }
 
 }  // namespace
