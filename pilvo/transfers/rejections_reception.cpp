@@ -567,7 +567,15 @@ void TdmAssistRecepRejets::recreerMemoire(std::int64_t memoire) {
     }
     // The whole establishment: the reception is not bound by a user's restrictions.
     revenues::TdmMemoires memoires(Main(), Contexte(), revenues::TRestrictionsUtilisateur{});
-    const std::vector<revenues::TLigneMemoire> lignes = memoires.ChargerLignes(memoire);
+    std::vector<revenues::TLigneMemoire> lignes;
+    try {
+        lignes = memoires.ChargerLignes(memoire);
+    } catch (const db::DbError& e) {
+        Main().Log('E', kPrefixe + QStringLiteral("Lecture des prestations mémoires rejetées impossible"),
+                   QString::fromUtf8(e.what()));
+        if (dynamic_cast<const db::DbConflict*>(&e)) throw EDBRetenter(QStringLiteral("Mise à jour de la base impossible"));
+        throw;
+    }
     try {
         memoires.AjouterMemoire(imputation, saisie, &lignes);
     } catch (const EDBMAJCumul& e) {

@@ -104,6 +104,23 @@ bool TdmTransfertRBE::ControleExcercice() const {
 // matched in memory rather than with two statements per line.
 void TdmTransfertRBE::chargerPlan() {
     if (planCharge_) return;
+    try {
+        lirePlan();
+    } catch (const db::DbError& e) {
+        dm_.Log('I', QStringLiteral("LEDRIN : erreur lors de la recuperation du numero de compte : ") +
+                         QString::fromUtf8(e.what()),
+                kTag + QStringLiteral(".RecuperationCOMPTE_CG_ID"));
+        throw;
+    }
+    planCharge_ = true;
+}
+
+void TdmTransfertRBE::lirePlan() {
+    racines_.clear();
+    numeroReference_.clear();
+    comptes_.clear();
+    referenceCompte_.clear();
+    valin_.clear();
     auto refs = db::OpenStatement(dm_.MyConnection(),
                                   QStringLiteral("SELECT COMPTE_REFERENCE_ID, NUMERO, COMPTE_EX_ANT FROM COMPTES_REFERENCES_PLAN"));
     for (refs->First(); !refs->Eof(); refs->Next()) {
@@ -128,7 +145,6 @@ void TdmTransfertRBE::chargerPlan() {
     auto valin = db::OpenStatement(dm_.MyConnection(),
                                    QStringLiteral("SELECT COMPTE_REFERENCE_ID FROM FONCTION_COMPTE WHERE FONCTION_ID = 'VALIN'"));
     for (valin->First(); !valin->Eof(); valin->Next()) valin_.push_back(valin->Fields(0).AsLargeInt());
-    planCharge_ = true;
 }
 
 // The root of the number: the longest reference number that begins it and for which the
@@ -248,9 +264,13 @@ int TdmTransfertRBE::GenerationEcritureRBE(const ListeNoeudsRBE& noeuds) {
     ListeNoeudsRBE groupes[4];  // general credit, general debit, inactive credit, inactive debit
     for (const TNoeudRBE& n : noeuds) {
         const bool credit = n.solde == QLatin1String("C");
+        // A balance of unknown side would leave the entries unbalanced by its amount: the set is
+        // refused whole, before any entry is written.
         if (!credit && n.solde != QLatin1String("D")) {
-            dm_.Log('W', QStringLiteral("Erreur : TdmTransfertRBE.GenerationEcritureRBE."), kTag);
-            continue;
+            dm_.Log('W',
+                    QStringLiteral("LEDRIN : sens de solde « %1 » inconnu pour le compte %2.").arg(n.solde, n.ncmpte),
+                    kTag + QStringLiteral(".GenerationEcritureRBE"));
+            throw ETransfertInvalide(QStringLiteral("Erreur : TdmTransfertRBE.GenerationEcritureRBE."));
         }
         const std::int64_t reference = referenceCompte_[n.compteId];
         const bool inactive = std::find(valin_.begin(), valin_.end(), reference) != valin_.end();
@@ -318,6 +338,8 @@ ResultatRBE TdmTransfertRBE::Recuperer() {
     ResultatRBE r;
     try {
         r = RecupererDansTransaction();
+    } catch (const ETransfertInvalide& e) {
+        return {e.Message(), 0, true};
     } catch (const EQorError& e) {
         return {e.Message(), 0, false};
     }

@@ -108,6 +108,7 @@ class TdmTransfertRBE {
         std::int64_t reference = 0;
     };
     void chargerPlan();
+    void lirePlan();
     std::optional<std::pair<QString, Racine>> racine(const QString& numero);
     QString derniereValeur(const QString& fichier, const QString& champ) const;
     std::int64_t compteFonction(const QString& fonction);

@@ -11,6 +11,7 @@
 #include <chrono>
 #include <thread>
 
+#include "db/testing/test_database.h"
 #include "framework/main_data_module.h"
 #include "framework/transfers.h"
 #include "ledrin/budget_exchange/opening_balances/opening_balances.h"
@@ -217,6 +218,29 @@ TEST_F(Reprise, MissingCounterpartRefusesAndWritesNothing) {
         EXPECT_EQ(ecrituresBE(), 0);
         EXPECT_EQ(Entier("SELECT COUNT(*) FROM LIGNES_ECRITURES"), 0);
     }
+}
+
+// The chart that cannot be read while matching the balances: the failure logged as a failed
+// account-number lookup, raised, nothing written.
+TEST_F(Reprise, AnUnreadableChartIsLoggedAndWritesNothing) {
+    deposer(set_);
+    QStringList journal;
+    poste.dm->SetLog([&](char niveau, const QString& texte, const QString&) {
+        journal << QString(QLatin1Char(niveau)) + QLatin1Char('|') + texte;
+    });
+    auto admin = qor::testing::TestDatabase::Instance().ConnectAdminOnBase();
+    admin->Execute("RENAME TABLE COMPTES_REFERENCES_PLAN TO COMPTES_REFERENCES_PLAN_CACHES");
+    struct Remettre {
+        qor::db::Connection& c;
+        ~Remettre() { c.Execute("RENAME TABLE COMPTES_REFERENCES_PLAN_CACHES TO COMPTES_REFERENCES_PLAN"); }
+    } remettre{*admin};
+    EXPECT_ANY_THROW(recuperer());
+    poste.dm->SetLog({});
+    ASSERT_FALSE(journal.isEmpty());
+    EXPECT_TRUE(journal.front().startsWith(
+        QStringLiteral("I|LEDRIN : erreur lors de la recuperation du numero de compte : ")))
+        << journal.join('\n').toStdString();
+    EXPECT_EQ(ecrituresBE(), 0);
 }
 
 // Sets that are not the establishment's balances of last year, or that are not a set at all: a clear

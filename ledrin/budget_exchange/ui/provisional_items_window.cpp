@@ -82,7 +82,9 @@ TfrmVisuTransfertExtourne::TfrmVisuTransfertExtourne(TdmMain& dm, const SessionC
     : TfrmArbreJeux(dm, session, niveauAcces,
                     {QStringLiteral("Mandats et ordres de recettes prévisionnels (Extourne)"), 750,
                      QStringLiteral("Imprimer |Liste des mandats et recettes prévisionnels à transférer"),
-                     QStringLiteral("Transfert"), QStringLiteral("Mandats et ordres de recettes prévisionnels")},
+                     QStringLiteral("Transfert"), QStringLiteral("Mandats et ordres de recettes prévisionnels"),
+                     QStringLiteral("E&xtourne"),
+                     QStringLiteral("Edition des documents des mandats et recettes prévisionnels")},
                     parent),
       dm_(std::make_unique<TdmVisuTransfertExtourne>(dm, session)) {
     RafraichirArbre(-2, QString());

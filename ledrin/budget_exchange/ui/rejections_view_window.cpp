@@ -92,7 +92,8 @@ TfrmVisuRejet::TfrmVisuRejet(TdmMain& dm, const SessionContext& session, int niv
     : TfrmArbreJeux(dm, session, niveauAcces,
                     {QStringLiteral("Rejets"), 350,
                      QStringLiteral("Imprimer |Liste des rejets de la réception sélectionnée"),
-                     QStringLiteral("Transférer"), QStringLiteral("Rejets du comptable")},
+                     QStringLiteral("Transférer"), QStringLiteral("Rejets du comptable"), QStringLiteral("&Rejets"),
+                     QStringLiteral("Edition des documents des rejets du comptable")},
                     parent),
       dm_(std::make_unique<TdmVisuRejet>(dm, session)) {
     ConstruireArbre(-1, QString(), true);

@@ -4,6 +4,7 @@
 #include <QEvent>
 #include <QLabel>
 #include <QMenu>
+#include <QMenuBar>
 #include <QSplitter>
 #include <QTableView>
 #include <QToolBar>
@@ -51,6 +52,13 @@ TfrmArbreJeux::TfrmArbreJeux(TdmMain& dm, const SessionContext& session, int niv
     barre_ = new QToolBar(this);
     for (QAction* a : actions_) barre_->addAction(a);
     disposition->addWidget(barre_);
+    // The window's menu holds the three actions, as its pop-up does.
+    auto* barreMenus = new QMenuBar(this);
+    disposition->setMenuBar(barreMenus);
+    menu_ = barreMenus->addMenu(d.menu);
+    menu_->setToolTip(d.bulleMenu);
+    menu_->menuAction()->setStatusTip(d.bulleMenu);
+    menu_->addActions(actions_);
     auto* separation = new QSplitter(this);
     tvMaitre_ = new QTreeWidget(separation);
     tvMaitre_->setObjectName(QStringLiteral("tvMaitre"));

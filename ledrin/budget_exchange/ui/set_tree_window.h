@@ -19,6 +19,7 @@
 
 class QAction;
 class QLabel;
+class QMenu;
 class QTableView;
 class QTreeWidget;
 class QTreeWidgetItem;
@@ -38,6 +39,7 @@ class TfrmArbreJeux : public MergingChildWindow {
   public:
     ~TfrmArbreJeux() override;
     QList<QAction*> ToolBarActions() const override;
+    QMenu* Menu() const { return menu_; }
 
     virtual void Actualiser() = 0;
     virtual void Transferer() = 0;
@@ -62,6 +64,8 @@ class TfrmArbreJeux : public MergingChildWindow {
         QString bulleLister;       // the print action's "hint|status text"
         QString libelleTransfert;  // the transfer action's caption
         QString enteteArbre;       // the tree's header
+        QString menu;              // the window's menu, merged into the main menu bar while it is active
+        QString bulleMenu;         // its hint
     };
     TfrmArbreJeux(TdmMain& dm, const SessionContext& session, int niveauAcces, const TDescription& d,
                   QWidget* parent);
@@ -105,6 +109,7 @@ class TfrmArbreJeux : public MergingChildWindow {
     QTableView* grille_ = nullptr;
     QLabel* titre_ = nullptr;
     QToolBar* barre_ = nullptr;
+    QMenu* menu_ = nullptr;
     QList<QAction*> actions_;
     QAction* actLister_ = nullptr;
     QAction* actTransfert_ = nullptr;

@@ -254,7 +254,9 @@ void TfrmDetailEcritureAttente::chargerEtat(const QString& etat, const QString& 
     if (etat == QLatin1String("RC")) {
         chkRejet->setChecked(true);
         gbMotif->setEnabled(true);
-        if (QRadioButton* b = motif(lettre); b && b->isEnabled()) b->setChecked(true);
+        // The accountant's own reasons, ticked as stored even where this window no longer offers
+        // them (a revenue rejected for "Dépassement de Crédits" keeps it).
+        if (QRadioButton* b = motif(lettre); b && QStringLiteral("IDA").contains(lettre)) b->setChecked(true);
     } else {
         chkRejet->setChecked(false);
         gbMotif->setEnabled(false);
@@ -582,11 +584,15 @@ TfrmDetailEcritureAutomatique::TfrmDetailEcritureAutomatique(TfrmVisuEcritureAtt
     montrerLigne(lbDisponible, false);
     auto* f = static_cast<QFormLayout*>(pnEcriture->layout());
     lbAvoir = champ(f, L("N° avoir"), pnEcriture);
-    connect(cbNature->lineEdit(), &QLineEdit::textEdited, this, guarded([this] {
-                // A revenue entered in a previous year's base keeps its link account.
-                if (ContexteSession().exerciceCourant || dm_.Courante().ecrcod != QLatin1String("RC"))
-                    SelectionnerDebut(cbLiaison, dm_.CompteLiaisonPropose(ExtraireNumero(cbNature->currentText())));
-            }));
+    // Typed, or chosen from the list with the mouse or the arrow keys.
+    connect(cbNature->lineEdit(), &QLineEdit::textEdited, this, guarded([this] { proposerCompteLiaison(); }));
+    connect(cbNature, &QComboBox::activated, this, guarded([this] { proposerCompteLiaison(); }));
+}
+
+void TfrmDetailEcritureAutomatique::proposerCompteLiaison() {
+    // A revenue entered in a previous year's base keeps its link account.
+    if (ContexteSession().exerciceCourant || dm_.Courante().ecrcod != QLatin1String("RC"))
+        SelectionnerDebut(cbLiaison, dm_.CompteLiaisonPropose(ExtraireNumero(cbNature->currentText())));
 }
 
 int TfrmDetailEcritureAutomatique::ShowCreateModal(TfrmVisuEcritureAttente& liste, int aide, int mode,

@@ -165,6 +165,7 @@ class TfrmDetailEcritureAutomatique : public TfrmDetailEcritureAttente {
     bool Montre(const QString&) const override { return true; }
 
   private:
+    void proposerCompteLiaison();
     int aide_ = 0;
 };
 

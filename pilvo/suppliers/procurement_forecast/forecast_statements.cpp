@@ -580,8 +580,9 @@ std::array<TLigneVentilation, 7> TdmEditionCommandePublique::remplirPipelineVent
                     std::nullopt,
                     sommeVentilation(extourne + QStringLiteral(" WHERE L.ETABLISSEMENT_ID = :E AND L.MANDAT_ID IS NULL "
                                                                "AND LI.MANDAT_EXTOURNE_ID IS NOT NULL")),
-                    sommeVentilation(extourne + QStringLiteral(" JOIN MANDATS M ON M.MANDAT_ID = L.MANDAT_ID "
-                                                               "WHERE L.ETABLISSEMENT_ID = :E AND M.REJET_ID IS NULL "
+                    // The reception of rejections marks the rejected mandate's liquidation, not the mandate.
+                    sommeVentilation(extourne + QStringLiteral(" WHERE L.ETABLISSEMENT_ID = :E AND L.MANDAT_ID IS NOT NULL "
+                                                               "AND L.REJET_ID IS NULL "
                                                                "AND LI.MANDAT_EXTOURNE_ID IS NOT NULL")),
                     std::nullopt,
                     std::nullopt};

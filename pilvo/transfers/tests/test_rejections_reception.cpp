@@ -336,6 +336,32 @@ TEST_F(RecepRejets, NotPrintedLeavesNothingAndCanBeRunAgain) {
     EXPECT_TRUE(ZipMarque(depot->zip));
 }
 
+// The services of a rejected invoice that cannot be read: the failure logged in the reception's words,
+// the reception refused whole, nothing stored, the zip unflagged.
+TEST_F(RecepRejets, UnreadableServicesOfARejectedInvoiceAreLoggedAndStoreNothing) {
+    auto depot = Deposer(*state, Jeu());
+    auto dm = Module(*state);
+    ASSERT_EQ(dm->Controler(depot->transfert.path()).message, QString());
+    const std::string avant = Trace();
+    QStringList journal;
+    state->dm->SetLog([&](char niveau, const QString& texte, const QString&) {
+        journal << QString(QLatin1Char(niveau)) + QLatin1Char('|') + texte;
+    });
+    auto admin = qor::testing::TestDatabase::Instance().ConnectAdminOnBase();
+    admin->Execute("RENAME TABLE MEMOIRES_PRESTATIONS TO MEMOIRES_PRESTATIONS_CACHEES");
+    struct Remettre {
+        db::Connection& c;
+        ~Remettre() { c.Execute("RENAME TABLE MEMOIRES_PRESTATIONS_CACHEES TO MEMOIRES_PRESTATIONS"); }
+    } remettre{*admin};
+    const auto r = dm->Receptionner([](std::int64_t) { return true; });
+    state->dm->SetLog({});
+    EXPECT_EQ(r.issue, TIssueReceptionRejets::Refusee);
+    EXPECT_TRUE(journal.contains(QStringLiteral("E|PILVO : Lecture des prestations mémoires rejetées impossible")))
+        << journal.join('\n').toStdString();
+    EXPECT_EQ(Trace(), avant);
+    EXPECT_FALSE(ZipMarque(depot->zip));
+}
+
 // Bad or hostile sets: refused on the checks or by the run, nothing stored, the zip unflagged.
 TEST_F(RecepRejets, HostileSetsStoreNothing) {
     struct Cas {

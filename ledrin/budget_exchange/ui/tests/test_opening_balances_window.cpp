@@ -88,3 +88,36 @@ TEST_F(FenetreRBE, RecoversOnceFromTheFolder) {
     EXPECT_EQ(box.Last().text, QStringLiteral("La reprise des bilans d'entrée a déjà été effectuée pour cet établissement."));
     EXPECT_EQ(Entier("SELECT COUNT(*) FROM ECRITURES WHERE ORIGINE = 'BE'"), 1);
 }
+
+// A balance of a side other than credit or debit refuses the set whole: the warning, nothing written,
+// the window open, and the log names the account.
+TEST_F(FenetreRBE, ABalanceOfUnknownSideRefusesTheSet) {
+    qor::dbf::DbfTable b({{"NCMPTE", 'C', 10, 0}, {"SOLDE", 'C', 1, 0}, {"MONTANT", 'N', 15, 2}});
+    const struct {
+        const char* compte;
+        const char* solde;
+    } lignes[] = {{"4111", "D"}, {"4111", "X"}};
+    for (const auto& l : lignes) {
+        const int r = b.AppendRecord();
+        b.SetString(r, 0, l.compte);
+        b.SetString(r, 1, l.solde);
+        b.SetCurrency(r, 2, qor::Currency::fromUnits(25));
+    }
+    b.Save(source.filePath("Bilans.DBF"));
+    qor::zip::ZipFiles(QDir(transfert.path()).filePath("BILANSRT_0750002B_2017.zip"), source.path(),
+                       {"Etablis.DBF", "Bilans.DBF"});
+    QStringList journal;
+    poste.dm->SetLog([&](char, const QString& texte, const QString&) { journal << texte; });
+
+    TfrmTransfertRBE w(*poste.dm, College());
+    w.Initialiser();
+    w.edRepertoire()->setText(transfert.path());
+    w.btOKRBEClick();
+    EXPECT_EQ(box.Last().text, QStringLiteral("Erreur : TdmTransfertRBE.GenerationEcritureRBE."));
+    EXPECT_EQ(box.Last().kind, qor::mtWarning);
+    EXPECT_NE(w.result(), QDialog::Accepted);
+    EXPECT_EQ(Entier("SELECT COUNT(*) FROM ECRITURES WHERE ORIGINE = 'BE'"), 0);
+    EXPECT_EQ(Entier("SELECT COUNT(*) FROM LIGNES_ECRITURES"), 0);
+    EXPECT_TRUE(journal.join('\n').contains(QStringLiteral("4111"))) << journal.join('\n').toStdString();
+    poste.dm->SetLog({});
+}

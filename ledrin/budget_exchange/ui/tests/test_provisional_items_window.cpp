@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QMenu>
 #include <QApplication>
 #include <QDir>
 #include <QLabel>
@@ -92,6 +93,12 @@ TEST_F(FenetreExtourne, ListsPrintsAndTransfers) {
               (QStringList{QStringLiteral("Mandats prévisionnels"), QStringLiteral("Recettes prévisionnelles")}));
     EXPECT_FALSE(w.ActionLister()->isEnabled());
     EXPECT_FALSE(w.ActionTransfert()->isEnabled());
+    // The window's menu, merged into the main menu bar, holds the pop-up's three actions.
+    ASSERT_EQ(w.OwnMenus().size(), 1);
+    EXPECT_EQ(w.OwnMenus().front()->title(), QStringLiteral("E&xtourne"));
+    EXPECT_EQ(w.OwnMenus().front()->toolTip(), QStringLiteral("Edition des documents des mandats et recettes prévisionnels"));
+    EXPECT_EQ(w.OwnMenus().front()->actions(),
+              (QList<QAction*>{w.ActionLister(), w.ActionTransfert(), w.ActionActualiser()}));
 
     w.tvMaitre()->setCurrentItem(racine->child(0));
     EXPECT_EQ(w.pnTitreDetail()->text(), QStringLiteral("En attente"));

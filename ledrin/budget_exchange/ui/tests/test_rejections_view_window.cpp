@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QMenu>
 #include <QApplication>
 #include <QDir>
 #include <QLabel>
@@ -72,6 +73,12 @@ TEST_F(FenetreVueRejets, ListsPrintsAndTransfers) {
     EXPECT_EQ(enfants(racine), QStringList{QStringLiteral("En attente")});
     EXPECT_EQ(enfants(racine->child(0)), (QStringList{QStringLiteral("Mandats"), QStringLiteral("Recettes")}));
     EXPECT_FALSE(w.ActionLister()->isEnabled());
+    // The window's menu, merged into the main menu bar, holds the pop-up's three actions.
+    ASSERT_EQ(w.OwnMenus().size(), 1);
+    EXPECT_EQ(w.OwnMenus().front()->title(), QStringLiteral("&Rejets"));
+    EXPECT_EQ(w.OwnMenus().front()->toolTip(), QStringLiteral("Edition des documents des rejets du comptable"));
+    EXPECT_EQ(w.OwnMenus().front()->actions(),
+              (QList<QAction*>{w.ActionLister(), w.ActionTransfert(), w.ActionActualiser()}));
 
     w.tvMaitre()->setCurrentItem(racine->child(0));
     EXPECT_EQ(w.pnTitreDetail()->text(), QStringLiteral("En attente"));

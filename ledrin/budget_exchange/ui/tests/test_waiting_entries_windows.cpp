@@ -12,6 +12,9 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QTest>
+#include <QComboBox>
+#include <QSignalBlocker>
+#include <functional>
 
 #include "framework/establishments.h"
 #include "framework/globals.h"
@@ -710,4 +713,73 @@ TEST_F(Fenetres, TheAvailableCreditIsLabelledAsTheLedgersOwn) {
     w->View();
     EXPECT_EQ(titre, L("Disponible comptable"));
     EXPECT_TRUE(valeur.contains(L("149.60"))) << valeur.toStdString();
+}
+
+// A revenue rejected by the accountant for "Dépassement de Crédits" opens with that reason ticked, so
+// OK keeps it without asking for another; choosing a nature account from the list, with the arrow
+// keys or the mouse, proposes its link account as typing does.
+TEST_F(Fenetres, AutomaticWindowKeepsTheStoredReasonAndProposesTheLinkOfTheChosenAccount) {
+    const QString ref = L("RECETTE   12        0033");
+    for (const char* n : {"70611", "70612", "4671", "4672"}) CreerCompte(QString::fromLatin1(n), true);
+    for (const char* n : {"4671", "4672"})
+        Sql(QStringLiteral("INSERT IGNORE INTO AUTORISE_COMPTE (COMPTE_REFERENCE_ID, AUTORISATION_ID) SELECT "
+                           "COMPTE_REFERENCE_ID, 'LIAIR' FROM COMPTES_CG WHERE ETABLISSEMENT_ID = '0750002B' AND "
+                           "NUMERO = '%1'")
+                .arg(QString::fromLatin1(n)));
+    Sql(QStringLiteral("UPDATE COMPTES_CG SET COMPTE_LIAISON = %1 WHERE NUMERO = '70611'").arg(Compte(L("4671"))));
+    Sql(QStringLiteral("UPDATE COMPTES_CG SET COMPTE_LIAISON = %1 WHERE NUMERO = '70612'").arg(Compte(L("4672"))));
+    Sql(QStringLiteral("UPDATE OPERATIONS_BUDGETAIRES SET ETAT_ECRITURE = 'RC', REJET = 'D' WHERE REFECRIT = '%1'").arg(ref));
+    auto w = liste();
+    w->pcVisuOnglet->setCurrentIndex(2);
+    ASSERT_EQ(w->EcrcodCourant(), "RC");
+    qor::SetExecuteurDialogue([&](QDialog& d) {
+        auto* a = qobject_cast<TfrmDetailEcritureAutomatique*>(&d);
+        EXPECT_NE(a, nullptr);
+        if (!a) return 0;
+        QString cochees;
+        for (QRadioButton* b : a->motifs)
+            if (b->isChecked()) cochees += b->property("lettre").toString();
+        EXPECT_EQ(cochees, "D");
+        a->btOk->click();
+        return 0;
+    });
+    w->Modify();
+    EXPECT_TRUE(ligne(ref).startsWith(L("RC/D/"))) << ligne(ref).toStdString();
+    EXPECT_TRUE(box.Messages().empty()) << box.Last().text.toStdString();
+
+    Sql(QStringLiteral("UPDATE OPERATIONS_BUDGETAIRES SET ETAT_ECRITURE = '', REJET = '' WHERE REFECRIT = '%1'").arg(ref));
+    struct Cas {
+        const char* nom;
+        std::function<void(QComboBox*)> choisir;  // from 70611 onto 70612
+    };
+    const std::vector<Cas> cas = {
+        {"arrow key", [](QComboBox* cb) { QTest::keyClick(cb, Qt::Key_Down); }},
+        {"mouse",
+         [](QComboBox* cb) {
+             const int i = cb->findText(L("70612"), Qt::MatchStartsWith);
+             cb->setCurrentIndex(i);
+             emit cb->activated(i);
+         }},
+    };
+    for (const Cas& c : cas) {
+        auto l = liste();
+        l->pcVisuOnglet->setCurrentIndex(2);
+        qor::SetExecuteurDialogue([&](QDialog& d) {
+            auto* a = qobject_cast<TfrmDetailEcritureAutomatique*>(&d);
+            if (!a) return 0;
+            EXPECT_TRUE(a->cbNature->isEnabled()) << c.nom;
+            {
+                const QSignalBlocker bloque(a->cbNature);
+                a->cbNature->setCurrentIndex(a->cbNature->findText(L("70611"), Qt::MatchStartsWith));
+            }
+            a->cbLiaison->setCurrentIndex(-1);
+            c.choisir(a->cbNature);
+            EXPECT_TRUE(a->cbNature->currentText().startsWith(L("70612"))) << c.nom;
+            EXPECT_TRUE(a->cbLiaison->currentText().startsWith(L("4672"))) << c.nom << " "
+                                                                             << a->cbLiaison->currentText().toStdString();
+            a->btAnnuler->click();
+            return 0;
+        });
+        l->Modify();
+    }
 }

@@ -139,12 +139,29 @@ TfrmVisuEngagements::TfrmVisuEngagements(QWidget* parent) : TfrmModeleVisu(paren
     separateur->setSeparator(true);
     auto* avantVoir = new QAction(this);
     avantVoir->setSeparator(true);
+    // The menu words the jumps its own way ("Voir Fournisseur..." where the tool bar and the pop-up
+    // say "Voir le fournisseur..."): its items run the actions and follow their state.
+    const auto entree = [this](QAction* source, const char* libelle) {
+        auto* item = new QAction(QString::fromUtf8(libelle), this);
+        item->setObjectName(source->objectName() + QStringLiteral("Menu"));
+        const auto suivre = [item, source] {
+            item->setEnabled(source->isEnabled());
+            item->setVisible(source->isVisible());
+            item->setStatusTip(source->statusTip());
+        };
+        connect(source, &QAction::changed, item, suivre);
+        connect(item, &QAction::triggered, source, &QAction::trigger);
+        suivre();
+        return item;
+    };
     // The list's own actions first, as every list menu gives them, then the jumps and the extraction.
     QMenu* menu = MenuPropre(QStringLiteral("&Engagements"),
                              {ActionAjouter, ActionModifier, ActionSupprimer, ActionSeparateur1, ActionVisualiser,
                               ActionSeparateur2, ActionImprimer, ActionSeparateur3, ActionActualiser, avantVoir,
-                              ActionVoirFournisseurs, ActionVoirAppro, ActionVoirLiquidations, ActionVoirMandats,
-                              separateur, ActionExtraire});
+                              entree(ActionVoirFournisseurs, "Voir Fournisseur..."),
+                              entree(ActionVoirAppro, "Voir Approvisionnement..."),
+                              entree(ActionVoirLiquidations, "Voir Liquidations..."),
+                              entree(ActionVoirMandats, "Voir Mandats..."), separateur, ActionExtraire});
     menu->setToolTip(QStringLiteral("Saisie des engagements"));
     DBGrid_VisuListe->setContextMenuPolicy(Qt::ActionsContextMenu);
     DBGrid_VisuListe->addActions({ActionVoirFournisseurs, ActionVoirAppro, ActionVoirLiquidations, ActionVoirMandats,

@@ -231,6 +231,28 @@ TEST_F(Etats, TheBreakdownPutsEachAccountInItsRow) {
     EXPECT_TRUE(t.contains(QStringLiteral("Imputation hors marché = comptes 63 à 68 sauf 6511")));
 }
 
+// Row 6 on reversal credits: a waiting liquidation counts as liquidated, a mandated one as mandated; a
+// mandate the accountant rejected (its liquidation marked by the reception of rejections, the mandate
+// row itself left as it was) counts in neither row 6 nor the total.
+TEST_F(Etats, ARejectedReversalCreditMandateLeavesTheBreakdown) {
+    auto& c = base();
+    c.Execute("SET FOREIGN_KEY_CHECKS = 0");
+    c.Execute("INSERT INTO MANDATS (MANDAT_ID, ETABLISSEMENT_ID, NUMERO) VALUES (8, '0750001A', 1), (9, '0750001A', 2)");
+    c.Execute("INSERT INTO LIQUIDATIONS (LIQUIDATION_ID, ETABLISSEMENT_ID, NUMERO, MANDAT_ID, REJET_ID) VALUES "
+              "(1, '0750001A', 1, NULL, NULL), (2, '0750001A', 2, 8, NULL), (3, '0750001A', 3, 9, 5), "
+              "(4, '0750002B', 1, 8, NULL)");
+    c.Execute("INSERT INTO LIQUIDATIONS_IMPUTATIONS (LIQUIDATION_IMPUTATION_ID, LIQUIDATION_ID, IMPUTATION_ID, MONTANT, "
+              "MANDAT_EXTOURNE_ID) VALUES (1, 1, 1, 40, 70), (2, 2, 1, 70, 70), (3, 3, 1, 300, 70), (4, 4, 1, 1000, 70)");
+    c.Execute("SET FOREIGN_KEY_CHECKS = 1");
+    const auto lignes = dm->remplirPipelineVentDepenses(900);
+    EXPECT_EQ(lignes[5].liquide, montant("40"));
+    EXPECT_EQ(lignes[5].mandate, montant("70"));
+    Currency mandate;
+    for (size_t r = 0; r < 6; ++r) mandate += lignes[r].mandate.value_or(Currency());
+    EXPECT_EQ(lignes[6].mandate, mandate);
+    EXPECT_EQ(lignes[6].mandate, montant("25") + montant("45") + montant("70"));
+}
+
 // Every statement of the forecast carries the statements' identity block, not the lists' header: the
 // ministry in capitals, the region (else the département), the académie, the establishment's code with
 // its name and town, the year, the edition date and the page.

@@ -177,16 +177,39 @@ TEST_F(CommitmentList, OpensOnEveryOpenCommitmentWithItsTotal) {
 }
 
 // The window's menu "Engagements" gives the list's own actions (add, modify, delete, view, print,
-// refresh) before the jumps and the extraction.
+// refresh) before the jumps, in the menu's own words, and the extraction; a jump's item follows its
+// action's state and runs it.
 TEST_F(CommitmentList, TheEngagementsMenuGivesTheListsOwnActions) {
     QMenu* menu = w->OwnMenus().value(0);
     ASSERT_TRUE(menu);
     EXPECT_EQ(menu->title(), QStringLiteral("&Engagements"));
     const QList<QAction*> items = menu->actions();
     for (QAction* a : {w->ActionAjouter, w->ActionModifier, w->ActionSupprimer, w->ActionVisualiser, w->ActionImprimer,
-                       w->ActionActualiser, w->ActionVoirFournisseurs, w->ActionExtraire})
+                       w->ActionActualiser, w->ActionExtraire})
         EXPECT_TRUE(items.contains(a)) << a->text().toStdString();
-    EXPECT_LT(items.indexOf(w->ActionImprimer), items.indexOf(w->ActionVoirFournisseurs));
+    QStringList textes;
+    QAction* appro = nullptr;
+    for (QAction* a : items.mid(items.indexOf(w->ActionActualiser) + 1)) {
+        textes << (a->isSeparator() ? QStringLiteral("-") : a->text());
+        if (a->text() == QStringLiteral("Voir Approvisionnement...")) appro = a;
+    }
+    EXPECT_EQ(textes, (QStringList{"-", "Voir Fournisseur...", "Voir Approvisionnement...", "Voir Liquidations...",
+                                   "Voir Mandats...", "-", "Extraire"}));
+    // The tool bar and the pop-up keep the actions' own words.
+    EXPECT_EQ(w->ActionVoirFournisseurs->text(), QStringLiteral("Voir le fournisseur..."));
+    EXPECT_TRUE(w->DBGrid_VisuListe->actions().contains(w->ActionVoirMandats));
+    ASSERT_TRUE(appro);
+    EXPECT_FALSE(appro->isEnabled());
+    base().Execute("UPDATE ENGAGEMENTS SET APPROVISIONNEMENT_ID = 51999 WHERE ENGAGEMENT_ID = 51001");
+    w->Actualiser();
+    db::Dataset& l = w->Module().tqGrilleVisu;
+    if (auto* p = dynamic_cast<db::PagedQuery*>(&l)) p->FetchAll();
+    for (int r = 0; r < l.RecordCount(); ++r)
+        if (l.CellValue(r, 0).toLongLong() == 51001) w->DBGrid_VisuListe->setCurrentIndex(w->dsGrilleVisu->index(r, 1));
+    ASSERT_TRUE(appro->isEnabled());
+    appro->trigger();
+    ASSERT_EQ(messages.Messages().size(), 1u);
+    EXPECT_TRUE(messages.Messages().front().text.startsWith(QStringLiteral("L'approvisionnement a été supprimé")));
 }
 
 TEST_F(CommitmentList, CombosSelectOriginAndSortAsATable) {
