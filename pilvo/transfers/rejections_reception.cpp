@@ -10,6 +10,7 @@
 
 #include "framework/data_module.h"
 #include "framework/main_data_module.h"
+#include "framework/server_refusals.h"
 #include "framework/transfers.h"
 #include "pilvo/market/market_assignment.h"
 #include "pilvo/revenues/memoires.h"
@@ -633,7 +634,10 @@ TResultatReceptionRejets TdmAssistRecepRejets::Receptionner(const std::function<
     } catch (const EQorError& e) {
         resultat.message = e.Message();
     } catch (const db::DbError& e) {
-        resultat.message = QString::fromUtf8(e.what());
+        // The server's words go to the log; the user reads what the base refused, in the program's.
+        Main().Log('E', kPrefixe + QStringLiteral("Réception des rejets impossible : ") + QString::fromUtf8(e.what()), tag);
+        const QString refus = TexteRefusServeur(e);
+        resultat.message = refus.isEmpty() ? QStringLiteral("Mise à jour de la base impossible") : refus;
     }
     resultat.issue = TIssueReceptionRejets::Refusee;
     resultat.receptionId = 0;

@@ -356,6 +356,8 @@ TEST_F(RecepRejets, UnreadableServicesOfARejectedInvoiceAreLoggedAndStoreNothing
     const auto r = dm->Receptionner([](std::int64_t) { return true; });
     state->dm->SetLog({});
     EXPECT_EQ(r.issue, TIssueReceptionRejets::Refusee);
+    // The server's words stay in the log.
+    EXPECT_EQ(r.message, QStringLiteral("Mise à jour de la base impossible"));
     EXPECT_TRUE(journal.contains(QStringLiteral("E|PILVO : Lecture des prestations mémoires rejetées impossible")))
         << journal.join('\n').toStdString();
     EXPECT_EQ(Trace(), avant);
