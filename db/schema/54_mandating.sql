@@ -16,7 +16,7 @@ CREATE TABLE MANDATS (
   EDITE            CHAR(1)       NOT NULL DEFAULT 'N',
   MONTANT          DECIMAL(15,4) NULL,
   NB_PIECES        INT           NULL,
-  REJET_ID         BIGINT        NULL, -- for the procurement forecast
+  REJET_ID         BIGINT        NULL, -- a rejection marks the liquidation (LIQUIDATIONS.REJET_ID), not this row
   PRIMARY KEY (MANDAT_ID),
   UNIQUE KEY UX_MANDATS_NUMERO (ETABLISSEMENT_ID, NUMERO),
   KEY IX_MANDATS_BORDEREAU (BORDEREAU_ID, NUMERO)
