@@ -116,9 +116,20 @@ bool TdmAssistRecepPrepaBud::present(const QString& fichier) const {
 void TdmAssistRecepPrepaBud::refuser(const QString& message, const QString& log) {
     MessageDlgQOR(message, mtInformation, mbOKOnly, 0);
     try {
-        dm_.ServerLogClient().AddMsgInfo(QStringLiteral("PILVO : ") + log, kTag);
+        dm_.Log('I', QStringLiteral("PILVO : ") + log, kTag);
     } catch (const std::exception&) {
         // the refusal stands without its log line
+    }
+}
+
+void TdmAssistRecepPrepaBud::NomenclatureRefusee() {
+    try {
+        dm_.Log('I',
+                QStringLiteral("PILVO : Le type d'installation de préparation est incompatible avec celui de comptabilité "
+                               "budgétaire"),
+                QStringLiteral("TfrmAssistRecepPrepaBud.btNextClick"));
+    } catch (const std::exception&) {
+        // the answer stands without its log line
     }
 }
 
@@ -300,7 +311,9 @@ bool TdmAssistRecepPrepaBud::CtrlReceptAutorise(const QString& dossier) {
 // ---- the run ----
 
 bool TdmAssistRecepPrepaBud::Receptionner() {
+    erreurReception_ = false;
     if (!autorise_ || type_ == TTypeArchive::Aucune) return false;  // only an archive the checks accepted
+    const QString tag = QStringLiteral("TfrmAssistRecepPrepaBud.btEndClick");
     try {
         TransactionGuard t(dm_);
         // The establishment's row locked: a second reception waits here, then finds the lines.
@@ -325,10 +338,12 @@ bool TdmAssistRecepPrepaBud::Receptionner() {
         t.Commit();
         return true;
     } catch (const ERefusReception& e) {
+        erreurReception_ = true;
+        dm_.Log('E', QStringLiteral("PILVO : Erreur de réception du budget : ") + e.Message(), tag);
         MessageDlgQOR(QStringLiteral("Erreur de réception du budget.\r\n") + e.Message(), mtWarning, mbOKOnly, 0);
     } catch (const std::exception& e) {
-        dm_.Log('E', QStringLiteral("PILVO : Erreur de réception du budget : ") + QString::fromUtf8(e.what()),
-                QStringLiteral("TfrmAssistRecepPrepaBud.btEndClick"));
+        erreurReception_ = true;
+        dm_.Log('E', QStringLiteral("PILVO : Erreur de réception du budget : ") + QString::fromUtf8(e.what()), tag);
         MessageDlgQOR(QStringLiteral("Erreur de réception du budget."), mtWarning, mbOKOnly, 0);
     }
     return false;
