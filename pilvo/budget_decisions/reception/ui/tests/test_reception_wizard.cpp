@@ -130,6 +130,50 @@ TEST_F(Assistant, TheExecutoryBudgetNeedsItsLetterFirst) {
     EXPECT_EQ(db::ScalarInteger(state->dm->MyConnection(), "SELECT COUNT(*) FROM IMPUTATIONS"), 0);
 }
 
+// The print of the lines being received: each page under the header with the establishment's name,
+// the local authority and the page number; the expenses without the account column; a code left out
+// where the line before has it with the codes before it, all of them again at the top of a page.
+TEST_F(Assistant, TheBudgetLinesPrintLaysOutItsPagesAndColumns) {
+    Archive a;
+    a.depenses = {{"AP", "PEDA", "13LAB", "", "1000.50"}, {"AP", "PEDA", "13LAB", "6061", "100"},
+                  {"AP", "VS", "13LAB", "", "50"}, {"SRH", "", "", "", "4000"}};
+    TfrmAssistRecepPrepaBud w(*state->dm, state->Context(), racine.filePath(QStringLiteral("travail")));
+    w.ChoisirDossier(dossier(false, a));
+    ASSERT_TRUE(w.btSuivant->isEnabled()) << messages.Last().text.toStdString();
+    w.Suivant();
+    w.Imprimer();
+    QDir d(racine.filePath(QStringLiteral("pdf")));
+    const QStringList fichiers = d.entryList({QStringLiteral("*.pdf")}, QDir::Files, QDir::Time);
+    ASSERT_FALSE(fichiers.isEmpty());
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), d.filePath(fichiers.first()), QStringLiteral("-")});
+    ASSERT_TRUE(p.waitForFinished(60000));
+    QStringList pages = QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\f'), Qt::SkipEmptyParts);
+    for (QString& page : pages) page = page.simplified();
+    pages.removeAll(QString());
+    ASSERT_EQ(pages.size(), 2) << pages.join(QStringLiteral("\n---\n")).toStdString();
+    const QString nom = db::ScalarString(state->dm->MyConnection(),
+                                         "SELECT PATRONYME FROM ETABLISSEMENTS WHERE ETABLISSEMENT_ID = '0750001A'").trimmed();
+    for (int i = 0; i < 2; ++i) {
+        const QString& page = pages[i];
+        for (const QString& attendu : {QStringLiteral("BUDGET EN COURS DE RECEPTION"), QStringLiteral("Etablissement : 0750001A ") + nom,
+                                       QStringLiteral("REGION : ILE DE FRANCE"), QStringLiteral("Page : %1").arg(i + 1),
+                                       QStringLiteral("Exercice : 2024")})
+            EXPECT_TRUE(page.contains(attendu)) << i << " " << attendu.toStdString() << "\n" << page.toStdString();
+    }
+    const QString& depenses = pages[0];
+    EXPECT_TRUE(depenses.contains(QStringLiteral("Ouvertures de crédits Service Domaine Activité Montant du Budget")))
+        << depenses.toStdString();
+    EXPECT_TRUE(depenses.contains(QStringLiteral("AP PEDA 13LAB 1 000.50 100.00 VS 13LAB 50.00 Total AP 1 150.50 SRH 4 000.00")))
+        << depenses.toStdString();
+    EXPECT_TRUE(depenses.contains(QStringLiteral("TOTAL GENERAL 5 150.50")));
+    EXPECT_FALSE(depenses.contains(QStringLiteral("6061")));
+    const QString& recettes = pages[1];
+    EXPECT_TRUE(recettes.contains(QStringLiteral("Prévisions de recettes Service Domaine Activité Compte Montant du Budget")))
+        << recettes.toStdString();
+    EXPECT_TRUE(recettes.contains(QStringLiteral("AP PEDA 13LAB 7067 800.00"))) << recettes.toStdString();
+}
+
 // A run that fails on an error is rolled back, told and logged, and the wizard stays on its last
 // page for another try; declining an archive prepared without the reference nomenclature is logged
 // and keeps the first page.
