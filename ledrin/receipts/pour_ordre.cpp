@@ -103,6 +103,8 @@ std::vector<LigneEncaissement> TdmEncaissementsPourOrdre::ListeLignesEncaissemen
 Resultat TdmEncaissementsPourOrdre::Enregistrer(const EncaissementPourOrdre& s, EditionLignes& edition,
                                                EncaissementPourOrdre& charge, bool inferieurAccepte) {
     if (!droitEcriture()) return {249, {}};
+    // Gone or validated since the window opened: told before anything typed is judged.
+    if (const int refus = ControlerSuppression(s.id)) return {refus == 219 ? 281 : refus, {}};
     if (edition.lignes.empty()) return {332, {}};
     if (s.montant <= Currency()) return {161, {}};
     const Currency total = edition.Total();
@@ -118,7 +120,7 @@ Resultat TdmEncaissementsPourOrdre::Enregistrer(const EncaissementPourOrdre& s, 
             auto q = db::OpenStatement(dm_.MyConnection(), QStringLiteral(
                 "SELECT DATE_VALIDATION FROM TROP_PERCUS WHERE TROP_PERCU_ID = :id FOR UPDATE"),
                 {{QStringLiteral("id"), I(s.id)}});
-            if (q->IsEmpty()) return {219, {}};
+            if (q->IsEmpty()) return {281, {}};
             if (!q->Fields(0).IsNull()) return {276, {}};
             // The receipt and its lines as the window loaded them, whatever another user changed.
             try {

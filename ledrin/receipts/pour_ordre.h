@@ -47,11 +47,11 @@ class TdmEncaissementsPourOrdre {
     // The lines by line id, loaded unchanged.
     std::vector<LigneEncaissement> ListeLignesEncaissement(std::int64_t id);
 
-    // The save: 332 no line, 161 no amount, 259 the lines below the amount (asked: `inferieurAccepte`
-    // answers it), 260 the lines above, 337 no drawer, a text for no origin account, 229 changed
-    // since loaded, 219 gone, 276 validated meanwhile, then the lines' refusals. The entry date
-    // becomes the working date. One transaction, committed only when all passed.
-    // `charge` then stands for what the save left.
+    // The save: 281 gone, 276 validated since loaded (both first, read again under lock), 332 no
+    // line, 161 no amount, 259 the lines below the amount (asked: `inferieurAccepte` answers it), 260
+    // the lines above, 337 no drawer, a text for no origin account, 229 changed since loaded, then the
+    // lines' refusals. The entry date becomes the working date. One transaction, committed only when
+    // all passed. `charge` then stands for what the save left.
     Resultat Enregistrer(const EncaissementPourOrdre& saisie, EditionLignes& edition,
                          EncaissementPourOrdre& charge, bool inferieurAccepte);
     // 219 when gone, 276 when validated; 0 otherwise.

@@ -217,7 +217,7 @@ std::unique_ptr<db::Query> RechercherDonneesReportPourOrdre(TdmMain& dm, bool af
         filtre = etablissements(QStringLiteral("T.ETABLISSEMENT_ID"), etablissementsUtilisateur, v);
     }
     const QString colonnes = QStringLiteral(
-        "T.TROP_PERCU_ID, T.NUMERO, T.MONTANT AS MONTANT_TOTAL, T.COMPTE_CG_ID, G.NUMERO AS COMPTE_ORIGINE, T.TIREUR, "
+        "T.TROP_PERCU_ID, T.NUMERO, T.MONTANT AS MONTANT_TOTAL, T.DATE_SAISIE, T.COMPTE_CG_ID, G.NUMERO AS COMPTE_ORIGINE, T.TIREUR, "
         "T.ETABLISSEMENT_ID, C.NUMERO AS NUMERO_CREANCE, "
         "CASE WHEN L.CREANCE_ID IS NULL THEN 0 ELSE C.TRIMESTRE_ID END AS TRIMESTRE_ID, "
         "CASE WHEN L.CREANCE_ID IS NULL THEN NULL ELSE GV.NUMERO END AS COMPTE_LIAISON, L.MONTANT, "
@@ -232,6 +232,8 @@ std::unique_ptr<db::Query> RechercherDonneesReportPourOrdre(TdmMain& dm, bool af
         "LEFT JOIN COMPTES_CG GV ON GV.COMPTE_CG_ID = V.COMPTE_CG_ID WHERE 1 = 1");
     QString sql;
     if (affectes) {
+        // The lines of receipts a validated daily sheet posted are no longer the officer's to allocate.
+        filtre += QStringLiteral(" AND T.DATE_VALIDATION IS NULL");
         sql = QStringLiteral("SELECT ") + colonnes + joints.arg(QString()) + filtre;
         // A line on an account prints that account and its own reference.
         sql.replace(QStringLiteral("CASE WHEN L.CREANCE_ID IS NULL THEN NULL ELSE GV.NUMERO END"),
@@ -275,10 +277,10 @@ std::unique_ptr<report::Report> CreerEtatEncaissementsPourOrdre(db::Dataset& don
     constexpr double largeur = 284, h = 4.5;
     Band& tete = AjouterEntetePage(*r, entete, titre, QStringLiteral("Exercice "), TStyleEntete::AcademieDe);
     tete.addText(sousTitre, QRectF(0, 22, 190, 4)).setAlignment(Qt::AlignHCenter);
-    const Colonne cols[] = {{"Montant total", 0, 24},      {"Num.", 24, 12},
-                            {"Compte origine", 36, 20},    {"Nom du Tireur", 56, 44}, {"Numéro Etablis.", 100, 22},
-                            {"Numéro Créance", 122, 28},   {"Trim.", 150, 10},        {"Compte de liaison", 160, 22},
-                            {"Référence", 182, 56},        {"Montant", 238, 28},      {"Rec. Ext.", 266, 18}};
+    const Colonne cols[] = {{"Montant total", 0, 24},    {"Num.", 24, 12},           {"Date", 36, 18},
+                            {"Compte origine", 54, 20},  {"Nom du Tireur", 74, 36},  {"Numéro Etablis.", 110, 22},
+                            {"Numéro Créance", 132, 28}, {"Trim.", 160, 10},         {"Compte de liaison", 170, 22},
+                            {"Référence", 192, 46},      {"Montant", 238, 28},       {"Rec. Ext.", 266, 18}};
     for (const Colonne& c : cols) {
         auto& t = tete.addText(QString::fromUtf8(c.titre), QRectF(c.x, 28, c.w, 8));
         t.setBold(true);
@@ -303,18 +305,24 @@ std::unique_ptr<report::Report> CreerEtatEncaissementsPourOrdre(db::Dataset& don
              QRectF(0, 0, 22, h))
         .setAlignment(Qt::AlignRight);
     ligne.addComputed(premiere(QStringLiteral("NUMERO")), QRectF(24, 0, 10, h)).setAlignment(Qt::AlignRight);
-    ligne.addComputed(premiere(QStringLiteral("COMPTE_ORIGINE")), QRectF(36, 0, 20, h));
-    ligne.addComputed(premiere(QStringLiteral("TIREUR")), QRectF(56, 0, 44, h));
-    ligne.addComputed(premiere(QStringLiteral("ETABLISSEMENT_ID")), QRectF(100, 0, 22, h));
-    ligne.addField(QStringLiteral("NUMERO_CREANCE"), QRectF(122, 0, 28, h));
+    ligne.addComputed(
+        [entete](const RenderContext& ctx) -> ComputedValue {
+            if (ctx.value(QStringLiteral("RANG")).toInt() != 1 || ctx.isNull(QStringLiteral("DATE_SAISIE"))) return QString();
+            return entete.Date(ctx.value(QStringLiteral("DATE_SAISIE")).toDate());
+        },
+        QRectF(36, 0, 18, h));
+    ligne.addComputed(premiere(QStringLiteral("COMPTE_ORIGINE")), QRectF(54, 0, 20, h));
+    ligne.addComputed(premiere(QStringLiteral("TIREUR")), QRectF(74, 0, 36, h));
+    ligne.addComputed(premiere(QStringLiteral("ETABLISSEMENT_ID")), QRectF(110, 0, 22, h));
+    ligne.addField(QStringLiteral("NUMERO_CREANCE"), QRectF(132, 0, 28, h));
     ligne.addComputed(
         [](const RenderContext& ctx) -> ComputedValue {
             const int t = ctx.value(QStringLiteral("TRIMESTRE_ID")).toInt();
             return t == 0 ? QString() : QString::number(t);
         },
-        QRectF(150, 0, 10, h));
-    ligne.addField(QStringLiteral("COMPTE_LIAISON"), QRectF(160, 0, 22, h));
-    ligne.addField(QStringLiteral("REFERENCE"), QRectF(182, 0, 56, h));
+        QRectF(160, 0, 10, h));
+    ligne.addField(QStringLiteral("COMPTE_LIAISON"), QRectF(170, 0, 22, h));
+    ligne.addField(QStringLiteral("REFERENCE"), QRectF(192, 0, 46, h));
     ligne.addField(QStringLiteral("MONTANT"), QRectF(238, 0, 26, h), masque).setAlignment(Qt::AlignRight);
     ligne.addComputed(
         [](const RenderContext& ctx) -> ComputedValue {
@@ -325,7 +333,7 @@ std::unique_ptr<report::Report> CreerEtatEncaissementsPourOrdre(db::Dataset& don
     ligne.setHeight(h + 0.5);
 
     Band& resume = r->addBand(BandKind::Summary);
-    resume.addText(QStringLiteral("Total"), QRectF(182, 1.5, 40, h)).setBold(true);
+    resume.addText(QStringLiteral("Total"), QRectF(192, 1.5, 40, h)).setBold(true);
     resume.addText(MontantToStr(total), QRectF(238, 1.5, 28, h)).setAlignment(Qt::AlignRight);
     resume.setHeight(h + 3);
     return r;

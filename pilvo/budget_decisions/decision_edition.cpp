@@ -757,7 +757,10 @@ int TdmDBMEdition::editerVote(TDBMGestion& gestion, TDBMInfos& infos, bool autor
     const QString variation = !autorites || resultatCA == QLatin1String("R")
                                   ? QStringLiteral("Proposition du chef d'établissement")
                                   : QStringLiteral("Vote du conseil d'Administration");
+    // Every vote piece tells what is submitted to the board.
+    l.push_back({QStringLiteral("B8.2"), titre});
     pieceB82(l, chiffres_, true, QStringLiteral("B8.2"), variation);
+    l.push_back({QStringLiteral("B8.3"), titre});
     pieceB83(l, chiffres_, true, QStringLiteral("B8.3"), session_.nbDecimales);
     if (session_.codeMetropole == QLatin1Char('T')) {
         const QDate jour = gestion.DateSaisie();

@@ -144,10 +144,14 @@ TEST_F(Etats, ReceiptsListTellsItsSelection) {
 }
 
 TEST_F(Etats, PourOrdreListsThirtyRowsAPage) {
-    // 32 lines on one allocated receipt, and a receipt without account nor line.
-    Sql(QStringLiteral("INSERT INTO TROP_PERCUS (TROP_PERCU_ID, ETABLISSEMENT_ID, NUMERO, MONTANT, TIREUR, COMPTE_CG_ID) VALUES "
-                       "(991701, '0750002B', 1, 320, 'DURAND', %1), (991702, '0750002B', 2, 45, 'LEROY', NULL)").arg(kCaisse));
+    // 32 lines on one allocated receipt, a receipt without account nor line, and an allocated receipt
+    // that a validated daily sheet posted: its lines are neither listed nor counted.
+    Sql(QStringLiteral("INSERT INTO TROP_PERCUS (TROP_PERCU_ID, ETABLISSEMENT_ID, NUMERO, MONTANT, TIREUR, COMPTE_CG_ID, DATE_SAISIE, "
+                       "DATE_VALIDATION) VALUES (991701, '0750002B', 1, 320, 'DURAND', %1, '2018-06-12', NULL), "
+                       "(991702, '0750002B', 2, 45, 'LEROY', NULL, NULL, NULL), "
+                       "(991703, '0750002B', 3, 70, 'VALIDE', %1, '2018-06-11', '2018-06-13')").arg(kCaisse));
     for (int i = 0; i < 32; ++i) Ligne(991800 + i, 991701, "", kLiaison, 10, "TROP_PERCU_ID");
+    Ligne(991850, 991703, "", kLiaison, 70, "TROP_PERCU_ID");
     Currency total;
     auto q = RechercherDonneesReportPourOrdre(*poste.dm, true, QString(), {}, total);
     EXPECT_EQ(total, Currency::fromUnits(320));
@@ -155,8 +159,13 @@ TEST_F(Etats, PourOrdreListsThirtyRowsAPage) {
     EXPECT_EQ(t.count(QLatin1Char('\f')), 2) << t.toStdString();  // two pages
     const QString premiere = Simple(t.section(QLatin1Char('\f'), 0, 0));
     EXPECT_TRUE(premiere.contains(QStringLiteral("ENCAISSEMENTS POUR ORDRE AFFECTES")));
+    EXPECT_TRUE(premiere.contains(QStringLiteral("Montant total Num. Date Compte origine"))) << premiere.toStdString();
     EXPECT_EQ(premiere.count(QStringLiteral("4632 DON 10.00 Oui")), 30);
-    EXPECT_TRUE(premiere.contains(QStringLiteral("320.00 1 5311 DURAND 0750002B"))) << premiere.toStdString();
+    // The entry date on the receipt's first row only.
+    EXPECT_TRUE(premiere.contains(QStringLiteral("320.00 1 12/06/2018 5311 DURAND 0750002B"))) << premiere.toStdString();
+    EXPECT_EQ(Simple(t).count(QStringLiteral("12/06/2018")), 1);
+    EXPECT_FALSE(t.contains(QStringLiteral("VALIDE")));
+    EXPECT_FALSE(t.contains(QStringLiteral("70.00")));
     EXPECT_TRUE(Simple(t).contains(QStringLiteral("Total 320.00")));
 
     q = RechercherDonneesReportPourOrdre(*poste.dm, false, QString::fromLatin1(kCollege), {}, total);

@@ -1,7 +1,9 @@
 // The receipt entry window and its line window. No SQL here: the data modules read and save.
 #include "ledrin/receipts/ui/receipt_detail_window.h"
 
+#include <QAction>
 #include <QFormLayout>
+#include <QKeyEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QVBoxLayout>
@@ -758,10 +760,24 @@ TfrmDetailEncaissementPourOrdre::TfrmDetailEncaissementPourOrdre(TdmEncaissement
     cbCompte = new QComboBox(this);
     f->addRow(QStringLiteral("Compte origine"), cbCompte);
     l->addLayout(f);
-    lvLignes = new QTableWidget(this);
+    lecture_ = lecture;
+    grpLignes = new QGroupBox(QStringLiteral("Lignes d'encaissement"), this);
+    auto* g = new QVBoxLayout(grpLignes);
+    lvLignes = new QTableWidget(grpLignes);
     lvLignes->setEditTriggers(QAbstractItemView::NoEditTriggers);
     lvLignes->setSelectionBehavior(QAbstractItemView::SelectRows);
-    l->addWidget(lvLignes);
+    lvLignes->setSelectionMode(QAbstractItemView::SingleSelection);
+    lvLignes->setShowGrid(true);
+    g->addWidget(lvLignes);
+    auto* t = new QFormLayout;
+    edTotal = texte(QString());
+    edTotal->setAlignment(Qt::AlignRight);
+    t->addRow(QStringLiteral("Total"), edTotal);
+    g->addLayout(t);
+    l->addWidget(grpLignes);
+    // Enter and a double click belong to the lines, not to the dialog's default button.
+    lvLignes->installEventFilter(this);
+    lvLignes->viewport()->installEventFilter(this);
     auto* b = new QHBoxLayout;
     btAjouter = new QPushButton(QStringLiteral("&Ajouter..."), this);
     btModifier = new QPushButton(QStringLiteral("&Modifier..."), this);
@@ -781,25 +797,106 @@ TfrmDetailEncaissementPourOrdre::TfrmDetailEncaissementPourOrdre(TdmEncaissement
     btOK->setVisible(!lecture);
     for (QWidget* w : std::initializer_list<QWidget*>{cbCompte, btAjouter, btModifier, btSupprimer}) w->setEnabled(!lecture);
     AfficherLignes();
-    connect(btAjouter, &QPushButton::clicked, this, guarded([this] {
-                TfrmDetailLigneEncaissement d(dm_.Main(), dm_.Session(), edition_, nullptr, charge_.etablissementId,
-                                              compte(), charge_.montant - edition_.Total(), true, this, true,
-                                              &dm_.memoire.ligne);
-                d.setWindowTitle(QStringLiteral("Ajout d'une ligne d'encaissement"));
-                d.SurAjout([this](const LigneEncaissement& x) {
-                    edition_.Ajouter(x);
-                    AfficherLignes();
-                });
-                ExecuterDialogue(d);
-                AfficherLignes();
-            }));
-    connect(btModifier, &QPushButton::clicked, this, guarded([this] { ModifierLigne(lvLignes->currentRow()); }));
-    connect(btSupprimer, &QPushButton::clicked, this, guarded([this] { SupprimerLigne(lvLignes->currentRow()); }));
-    connect(btVisualiser, &QPushButton::clicked, this, guarded([this] { VisualiserLigne(lvLignes->currentRow()); }));
+    // The lines' popup menu, its keys working while the list holds the focus.
+    auto action = [this](const QString& titre, QKeySequence touche, auto faire) {
+        auto* a = new QAction(titre, lvLignes);
+        if (!touche.isEmpty()) a->setShortcut(touche);
+        a->setShortcutContext(Qt::WidgetShortcut);
+        connect(a, &QAction::triggered, this, guarded(faire));
+        lvLignes->addAction(a);
+        return a;
+    };
+    actAjouter = action(QStringLiteral("Ajouter"), QKeySequence(Qt::Key_Insert), [this] {
+        if (btAjouter->isEnabled()) AjouterLigne();
+    });
+    actModifier = action(QStringLiteral("Modifier"), QKeySequence(), [this] {
+        if (btModifier->isEnabled()) ModifierLigne(LigneChoisie());
+    });
+    actSupprimer = action(QStringLiteral("Supprimer"), QKeySequence(Qt::Key_Delete), [this] {
+        if (btSupprimer->isEnabled()) SupprimerLigne(LigneChoisie());
+    });
+    actVisualiser = action(QStringLiteral("Visualiser"), QKeySequence(), [this] {
+        if (btVisualiser->isEnabled()) VisualiserLigne(LigneChoisie());
+    });
+    lvLignes->setContextMenuPolicy(Qt::ActionsContextMenu);
+    connect(lvLignes, &QTableWidget::itemSelectionChanged, this, [this] { activerActionsLignes(); });
+    activerActionsLignes();
+    connect(btAjouter, &QPushButton::clicked, this, guarded([this] { AjouterLigne(); }));
+    connect(btModifier, &QPushButton::clicked, this, guarded([this] { ModifierLigne(LigneChoisie()); }));
+    connect(btSupprimer, &QPushButton::clicked, this, guarded([this] { SupprimerLigne(LigneChoisie()); }));
+    connect(btVisualiser, &QPushButton::clicked, this, guarded([this] { VisualiserLigne(LigneChoisie()); }));
     connect(btOK, &QPushButton::clicked, this, guarded([this] {
                 if (Enregistrer()) accept();
             }));
     connect(annuler, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void TfrmDetailEncaissementPourOrdre::AjouterLigne() {
+    if (lecture_) return;
+    TfrmDetailLigneEncaissement d(dm_.Main(), dm_.Session(), edition_, nullptr, charge_.etablissementId, compte(),
+                                  charge_.montant - edition_.Total(), true, this, true, &dm_.memoire.ligne);
+    d.setWindowTitle(QStringLiteral("Ajout d'une ligne d'encaissement"));
+    d.SurAjout([this](const LigneEncaissement& x) {
+        edition_.Ajouter(x);
+        AfficherLignes();
+    });
+    ExecuterDialogue(d);
+    AfficherLignes();
+    if (!edition_.lignes.empty()) lvLignes->selectRow(static_cast<int>(edition_.lignes.size()) - 1);
+}
+
+int TfrmDetailEncaissementPourOrdre::LigneChoisie() const {
+    const int r = lvLignes->currentRow();
+    if (r < 0 || r >= static_cast<int>(edition_.lignes.size()) || !lvLignes->selectionModel()->isRowSelected(r)) return -1;
+    return r;
+}
+
+void TfrmDetailEncaissementPourOrdre::LignesActivees() {
+    if (edition_.lignes.empty()) return;
+    const int r = LigneChoisie();
+    if (!lecture_) {
+        if (r >= 0) ModifierLigne(r);
+        else AjouterLigne();
+    } else if (r >= 0) {
+        VisualiserLigne(r);
+    }
+}
+
+void TfrmDetailEncaissementPourOrdre::activerActionsLignes() {
+    const bool choisie = LigneChoisie() >= 0;
+    btAjouter->setEnabled(!lecture_);
+    btModifier->setEnabled(!lecture_ && choisie);
+    btSupprimer->setEnabled(!lecture_ && choisie);
+    btVisualiser->setEnabled(choisie);
+    actAjouter->setEnabled(btAjouter->isEnabled());
+    actModifier->setEnabled(btModifier->isEnabled());
+    actSupprimer->setEnabled(btSupprimer->isEnabled());
+    actVisualiser->setEnabled(btVisualiser->isEnabled());
+}
+
+bool TfrmDetailEncaissementPourOrdre::eventFilter(QObject* objet, QEvent* e) {
+    if (objet == lvLignes && (e->type() == QEvent::FocusIn || e->type() == QEvent::FocusOut)) {
+        // The group's caption is underlined while its list holds the focus; entering it picks the first line.
+        QFont police = grpLignes->font();
+        police.setUnderline(e->type() == QEvent::FocusIn);
+        grpLignes->setFont(police);
+        for (QWidget* w : grpLignes->findChildren<QWidget*>()) {
+            QFont p = w->font();
+            p.setUnderline(false);
+            w->setFont(p);
+        }
+        if (e->type() == QEvent::FocusIn && LigneChoisie() < 0 && !edition_.lignes.empty()) lvLignes->selectRow(0);
+    } else if (objet == lvLignes && e->type() == QEvent::KeyPress) {
+        const int touche = static_cast<QKeyEvent*>(e)->key();
+        if (touche == Qt::Key_Return || touche == Qt::Key_Enter) {
+            RunGuarded([this] { LignesActivees(); });
+            return true;
+        }
+    } else if (objet == lvLignes->viewport() && e->type() == QEvent::MouseButtonDblClick) {
+        RunGuarded([this] { LignesActivees(); });
+        return true;
+    }
+    return QDialog::eventFilter(objet, e);
 }
 
 bool TfrmDetailEncaissementPourOrdre::VisualiserLigne(int r) {
@@ -868,6 +965,7 @@ std::int64_t TfrmDetailEncaissementPourOrdre::compte() const {
 }
 
 void TfrmDetailEncaissementPourOrdre::AfficherLignes() {
+    const int choisie = actAjouter ? LigneChoisie() : -1;
     lvLignes->clear();
     lvLignes->setColumnCount(4);
     lvLignes->setHorizontalHeaderLabels({QString::fromUtf8("Créance"), QStringLiteral("Compte"), QString::fromUtf8("Référence"),
@@ -882,6 +980,10 @@ void TfrmDetailEncaissementPourOrdre::AfficherLignes() {
         lvLignes->setItem(r, 3, new QTableWidgetItem(MontantToStr(x.MONTANT())));
     }
     lvLignes->horizontalHeader()->setSectionResizeMode(2, QHeaderView::Stretch);
+    edTotal->setText(MontantToStr(edition_.Total()));
+    // The line the user was on stays chosen.
+    if (choisie >= 0 && choisie < lvLignes->rowCount()) lvLignes->selectRow(choisie);
+    if (actAjouter) activerActionsLignes();
 }
 
 bool TfrmDetailEncaissementPourOrdre::Enregistrer() {
@@ -895,6 +997,8 @@ bool TfrmDetailEncaissementPourOrdre::Enregistrer() {
     }
     if (!r.Ok()) {
         avertir(main, r.message, r.texte);
+        // Posted by a validated daily sheet meanwhile: nothing more can be done here.
+        if (r.message == 276) reject();
         return false;
     }
     if (auto lu = dm_.RechercherDonneesDetail(charge_.id)) charge_ = *lu;

@@ -2,6 +2,7 @@
 // The receipt entry window (TfrmDetailEncaissement) and its line window (TfrmDetailLigneEncaissement):
 // the header typed by the user, the lines edited in memory, and one save in one transaction through
 // TdmEncaissements. No SQL here.
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
@@ -159,7 +160,8 @@ class TfrmDetailEncaissementPourOrdre : public QDialog {
   public:
     TfrmDetailEncaissementPourOrdre(TdmEncaissementsPourOrdre& dm, std::int64_t id, bool lecture, QWidget* parent = nullptr);
     bool Pret() const { return pret_; }
-    // 259 asked; the refusal shown; false when nothing was saved.
+    // 259 asked; the refusal shown; false when nothing was saved. A receipt validated meanwhile (276)
+    // closes the dialog, one gone meanwhile (281) leaves it open.
     bool Enregistrer();
     EditionLignes& Lignes() { return edition_; }
     void AfficherLignes();
@@ -170,18 +172,36 @@ class TfrmDetailEncaissementPourOrdre : public QDialog {
     bool SupprimerLigne(int r);
     // Line `r` shown with every control disabled (347 on a cancelled receivable); false when not shown.
     bool VisualiserLigne(int r);
+    // A line added through the line window.
+    void AjouterLigne();
+    // A double click or Enter on the lines: in modification the selected line changed, or a line
+    // added when none is selected; in view the selected line shown. Nothing on an empty list.
+    void LignesActivees();
+    // The selected line, -1 when none.
+    int LigneChoisie() const;
 
     QComboBox* cbCompte;
+    QGroupBox* grpLignes;
     QTableWidget* lvLignes;
+    QLineEdit* edTotal;
+    QAction* actAjouter = nullptr;
+    QAction* actModifier = nullptr;
+    QAction* actSupprimer = nullptr;
+    QAction* actVisualiser = nullptr;
     QPushButton* btAjouter;
     QPushButton* btModifier;
     QPushButton* btSupprimer;
     QPushButton* btVisualiser;
     QPushButton* btOK;
 
+  protected:
+    bool eventFilter(QObject* objet, QEvent* e) override;
+
   private:
     TdmEncaissementsPourOrdre& dm_;
     bool pret_ = true;
+    bool lecture_ = false;
+    void activerActionsLignes();
     EncaissementPourOrdre charge_;
     EditionLignes edition_;
     std::vector<ElementListe> comptes_;

@@ -3,6 +3,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <map>
+#include <memory>
 
 #include "framework/message_dialog.h"
 #include "framework/server_log.h"
@@ -13,6 +15,8 @@
 #include "framework/tools.h"
 #include "pilvo/budget_decisions/decision_edition.h"
 #include "platform/dbf/dbf_files.h"
+#include "platform/report/data_source.h"
+#include "platform/report/report.h"
 
 namespace qor::pilvo::budget_reception {
 
@@ -116,9 +120,20 @@ bool TdmAssistRecepPrepaBud::present(const QString& fichier) const {
 void TdmAssistRecepPrepaBud::refuser(const QString& message, const QString& log) {
     MessageDlgQOR(message, mtInformation, mbOKOnly, 0);
     try {
-        dm_.ServerLogClient().AddMsgInfo(QStringLiteral("PILVO : ") + log, kTag);
+        dm_.Log('I', QStringLiteral("PILVO : ") + log, kTag);
     } catch (const std::exception&) {
         // the refusal stands without its log line
+    }
+}
+
+void TdmAssistRecepPrepaBud::NomenclatureRefusee() {
+    try {
+        dm_.Log('I',
+                QStringLiteral("PILVO : Le type d'installation de préparation est incompatible avec celui de comptabilité "
+                               "budgétaire"),
+                QStringLiteral("TfrmAssistRecepPrepaBud.btNextClick"));
+    } catch (const std::exception&) {
+        // the answer stands without its log line
     }
 }
 
@@ -300,7 +315,9 @@ bool TdmAssistRecepPrepaBud::CtrlReceptAutorise(const QString& dossier) {
 // ---- the run ----
 
 bool TdmAssistRecepPrepaBud::Receptionner() {
+    erreurReception_ = false;
     if (!autorise_ || type_ == TTypeArchive::Aucune) return false;  // only an archive the checks accepted
+    const QString tag = QStringLiteral("TfrmAssistRecepPrepaBud.btEndClick");
     try {
         TransactionGuard t(dm_);
         // The establishment's row locked: a second reception waits here, then finds the lines.
@@ -325,10 +342,12 @@ bool TdmAssistRecepPrepaBud::Receptionner() {
         t.Commit();
         return true;
     } catch (const ERefusReception& e) {
+        erreurReception_ = true;
+        dm_.Log('E', QStringLiteral("PILVO : Erreur de réception du budget : ") + e.Message(), tag);
         MessageDlgQOR(QStringLiteral("Erreur de réception du budget.\r\n") + e.Message(), mtWarning, mbOKOnly, 0);
     } catch (const std::exception& e) {
-        dm_.Log('E', QStringLiteral("PILVO : Erreur de réception du budget : ") + QString::fromUtf8(e.what()),
-                QStringLiteral("TfrmAssistRecepPrepaBud.btEndClick"));
+        erreurReception_ = true;
+        dm_.Log('E', QStringLiteral("PILVO : Erreur de réception du budget : ") + QString::fromUtf8(e.what()), tag);
         MessageDlgQOR(QStringLiteral("Erreur de réception du budget."), mtWarning, mbOKOnly, 0);
     }
     return false;
@@ -1429,52 +1448,185 @@ bool TdmAssistRecepPrepaBud::ImprimerLettre(const std::function<void(report::Rep
 }
 
 std::unique_ptr<report::Report> TdmAssistRecepPrepaBud::CreerEtatBudget() {
-    std::vector<QStringList> l;
+    using report::Band;
+    using report::BandKind;
+    using report::ComputedValue;
+    using report::RenderContext;
     auto etab = ouvrir(QStringLiteral("ETABLISSEMENTS.DBF"));
     auto f = [&](const char* nom) { return etab->RecordCount() ? Texte(*etab, 0, QString::fromLatin1(nom)) : QString(); };
+    const QString nom = db::ScalarString(connexion(),
+                                         QStringLiteral("SELECT PATRONYME FROM ETABLISSEMENTS WHERE ETABLISSEMENT_ID = :ETAB"),
+                                         {{"ETAB", session_.etablissementId}})
+                            .trimmed();
+
+    // One row per budget line, expenses first; whether its service, domain and activity differ from
+    // the line before is known here, the page breaks only while printing.
+    auto source = std::make_unique<report::TableDataSource>(
+        QStringList{QStringLiteral("SENS"), QStringLiteral("CLE_SERVICE"), QStringLiteral("SERVICE"), QStringLiteral("DOMAINE"),
+                    QStringLiteral("ACTIVITE"), QStringLiteral("COMPTE"), QStringLiteral("MONTANT"),
+                    QStringLiteral("NOUVEAU_SERVICE"), QStringLiteral("NOUVEAU_DOMAINE"), QStringLiteral("NOUVELLE_ACTIVITE")});
     for (const char* sens : {"D", "R"}) {
         const bool recette = QLatin1String(sens) == QLatin1String("R");
-        const QString p = QString::fromLatin1(sens);
         auto t = ouvrir(recette ? QStringLiteral("FBREC.DBF") : QStringLiteral("FBDEP.DBF"));
-        if (!f("NOMMINIST").isEmpty()) l.push_back({p, QStringLiteral("Ministère : ") + f("NOMMINIST")});
-        if (!f("LIBACADEM").isEmpty()) l.push_back({p, QStringLiteral("Académie : ") + f("LIBACADEM")});
-        l.push_back({p, QStringLiteral("Exercice : ") + QString::number(session_.anneeExercice)});
-        l.push_back({p, QStringLiteral("Etablissement : ") + session_.etablissementId});
-        l.push_back({p, f("ADRESSE1")});
-        if (!f("ADRESSE2").isEmpty()) l.push_back({p, f("ADRESSE2")});
-        l.push_back({p, f("CODE_POST") + QLatin1Char(' ') + f("VILLE")});
-        l.push_back({p, QStringLiteral("Edité le : ") + session_.dateTravail.toString(QStringLiteral("dd/MM/yyyy"))});
-        l.push_back({p, QStringLiteral("BUDGET EN COURS DE RECEPTION")});
-        l.push_back({p, recette ? QStringLiteral("Prévisions de recettes") : QStringLiteral("Ouvertures de crédits")});
-        l.push_back({p, recette ? QStringLiteral("Service - Domaine - Activité - Compte") : QStringLiteral("Service - Domaine - Activité"),
-                     QString(), QString(), QString(), QString(), QString(), QStringLiteral("Montant du Budget")});
-        Currency total, totalService;
-        QString service;
-        auto piedService = [&] {
-            if (!service.isEmpty()) l.push_back({p, QStringLiteral("Total ") + service, QString(), QString(), QString(), QString(),
-                                                 QString(), MontantToStr(totalService)});
-            totalService = Currency();
-        };
+        QString service, domaine, activite;
+        bool premiere = true;
         for (int r = 0; r < t->RecordCount(); ++r) {
             if (t->IsDeleted(r)) continue;
-            const QString s = Texte(*t, r, QStringLiteral("SERVNUM"));
-            if (s != service) {
-                piedService();
-                service = s;
-            }
-            QStringList ligne{s, Texte(*t, r, QStringLiteral("DOMNUM")), Texte(*t, r, QStringLiteral("ACTINUM"))};
-            if (recette) ligne << Texte(*t, r, QStringLiteral("NCMPTE"));
-            const Currency b = montant(*t, r, QStringLiteral("BUDM"));
-            total += b;
-            totalService += b;
-            l.push_back({p, ligne.join(QStringLiteral(" - ")), QString(), QString(), QString(), QString(), QString(),
-                         MontantToStr(b)});
+            const QString s = Texte(*t, r, QStringLiteral("SERVNUM")), d = Texte(*t, r, QStringLiteral("DOMNUM")),
+                          a = Texte(*t, r, QStringLiteral("ACTINUM"));
+            const bool ns = premiere || s != service, nd = ns || d != domaine, na = nd || a != activite;
+            auto oui = [](bool b) { return b ? QStringLiteral("O") : QStringLiteral("N"); };
+            source->addRow({QString::fromLatin1(sens), QString::fromLatin1(sens) + QLatin1Char('|') + s, s, d, a,
+                            recette ? Texte(*t, r, QStringLiteral("NCMPTE")) : QString(),
+                            QVariant::fromValue(montant(*t, r, QStringLiteral("BUDM"))), oui(ns), oui(nd), oui(na)});
+            service = s;
+            domaine = d;
+            activite = a;
+            premiere = false;
         }
-        piedService();
-        l.push_back({p, QStringLiteral("TOTAL GENERAL"), QString(), QString(), QString(), QString(), QString(), MontantToStr(total)});
     }
-    auto r = budget_decisions::TdmDBMEdition::CreerDocument(QStringLiteral("Budget initial receptionne"), l);
+
+    auto r = std::make_unique<report::Report>();
     r->setTitle(QStringLiteral("Aperçu avant impression des lignes budgétaires"));
+    r->setDocumentName(QStringLiteral("Budget initial receptionne"));
+    r->pageSetup().orientation = report::Orientation::Portrait;
+    r->pageSetup().margins = QMarginsF(8, 8, 8, 8);
+    QFont police = r->defaultFont();
+    police.setPointSizeF(8);
+    r->setDefaultFont(police);
+    r->setDataSource(std::move(source));
+    constexpr double largeur = 194, h = 4.2;
+
+    // The header of every page.
+    Band& tete = r->addBand(BandKind::PageHeader);
+    auto texte = [&](const QString& t, double x, double y, double w) -> report::TextItem& {
+        return tete.addText(t, QRectF(x, y, w, h));
+    };
+    if (!f("NOMMINIST").isEmpty()) {
+        texte(QStringLiteral("Ministère :"), 0, 0, 20).setBold(true);
+        texte(f("NOMMINIST"), 20, 0, 110);
+    }
+    if (!f("LIBACADEM").isEmpty()) {
+        texte(QStringLiteral("Académie :"), 0, 4.5, 20).setBold(true);
+        texte(f("LIBACADEM"), 20, 4.5, 110);
+    }
+    texte(QStringLiteral("Exercice : ") + QString::number(session_.anneeExercice), 0, 9, 60).setBold(true);
+    texte(QStringLiteral("Edité le :"), 150, 0, 18);
+    texte(session_.dateTravail.toString(QStringLiteral("dd/MM/yyyy")), 168, 0, 26);
+    texte(QStringLiteral("Page :"), 150, 4.5, 18);
+    tete.addSystem(report::SystemValue::PageNumber, QRectF(168, 4.5, 26, h)).setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    texte((QStringLiteral("Etablissement : ") + session_.etablissementId + QLatin1Char(' ') + nom).trimmed(), 0, 15, 134);
+    double y = 19.5;
+    texte(f("ADRESSE1"), 24, y, 110);
+    y += 4.5;
+    if (!f("ADRESSE2").isEmpty()) {
+        texte(f("ADRESSE2"), 24, y, 110);
+        y += 4.5;
+    }
+    texte((f("CODE_POST") + QLatin1Char(' ') + f("VILLE")).trimmed(), 24, y, 110);
+    texte(f("COLLECRAT") + QStringLiteral(" : "), 0, 33, 40).setBold(true);
+    texte(f("LIBCOLRAT"), 0, 37.5, 110);
+    auto& titre = texte(QStringLiteral("BUDGET EN COURS DE RECEPTION"), 0, 43, largeur);
+    titre.setBold(true);
+    titre.setPointSize(11);
+    titre.setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    tete.setHeight(50);
+
+    // The columns: on the expenses' side no account, the three other codes wider.
+    struct Colonnes {
+        double service, domaine, activite, compte, montant, fin;
+    };
+    auto colonnes = [](bool recette) {
+        return recette ? Colonnes{0, 34, 68, 102, 136, 176} : Colonnes{0, 45, 90, 136, 136, 176};
+    };
+    report::Group& sens = r->addGroup(QStringLiteral("sens"), QStringLiteral("SENS"));
+    sens.setNewPage(true);
+    sens.setReprintHeader(true);
+    Band& entete = sens.header();
+    auto& cote = entete.addComputed(
+        [](const RenderContext& ctx) -> ComputedValue {
+            return ctx.text(QStringLiteral("SENS")) == QLatin1String("R") ? QStringLiteral("Prévisions de recettes")
+                                                                          : QStringLiteral("Ouvertures de crédits");
+        },
+        QRectF(0, 0, 176, h));
+    cote.setBold(true);
+    cote.setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    auto titreColonne = [&](const QString& t) -> report::TextItem& {
+        auto& c = entete.addText(t, QRectF(0, 5, 10, 5));
+        c.setBold(true);
+        c.setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
+        c.setFrame(report::Frame::all());
+        return c;
+    };
+    report::TextItem* tService = &titreColonne(QStringLiteral("Service"));
+    report::TextItem* tDomaine = &titreColonne(QStringLiteral("Domaine"));
+    report::TextItem* tActivite = &titreColonne(QStringLiteral("Activité"));
+    report::TextItem* tCompte = &titreColonne(QStringLiteral("Compte"));
+    report::TextItem* tMontant = &titreColonne(QStringLiteral("Montant du Budget"));
+    entete.setHeight(11);
+    entete.setBeforePrint([=](report::BandEvent& e) {
+        const Colonnes c = colonnes(e.text(QStringLiteral("SENS")) == QLatin1String("R"));
+        tService->setRect(QRectF(c.service, 5, c.domaine - c.service, 5));
+        tDomaine->setRect(QRectF(c.domaine, 5, c.activite - c.domaine, 5));
+        tActivite->setRect(QRectF(c.activite, 5, c.compte - c.activite, 5));
+        tCompte->setRect(QRectF(c.compte, 5, c.montant - c.compte, 5));
+        tCompte->setVisible(c.montant > c.compte);
+        tMontant->setRect(QRectF(c.montant, 5, c.fin - c.montant, 5));
+    });
+    r->addSum(QStringLiteral("sens"), QStringLiteral("MONTANT")).resetOnGroup(QStringLiteral("sens"));
+    auto& general = sens.footer();
+    general.addLine(QLineF(0, 0.5, 176, 0.5));
+    general.addText(QStringLiteral("TOTAL GENERAL"), QRectF(0, 1.5, 100, h)).setBold(true);
+    general
+        .addComputed([](const RenderContext& ctx) -> ComputedValue { return MontantToStr(ctx.variable(QStringLiteral("sens"))); },
+                     QRectF(136, 1.5, 39, h))
+        .setAlignment(Qt::AlignRight | Qt::AlignTop);
+    general.setHeight(h + 2);
+
+    report::Group& services = r->addGroup(QStringLiteral("service"), QStringLiteral("CLE_SERVICE"));
+    services.setKeepTogether(true);
+    r->addSum(QStringLiteral("service"), QStringLiteral("MONTANT")).resetOnGroup(QStringLiteral("service"));
+    auto& pied = services.footer();
+    pied.addComputed([](const RenderContext& ctx) -> ComputedValue {
+            return QStringLiteral("Total ") + ctx.text(QStringLiteral("SERVICE"));
+        },
+        QRectF(0, 0.5, 100, h))
+        .setBold(true);
+    pied.addComputed([](const RenderContext& ctx) -> ComputedValue { return MontantToStr(ctx.variable(QStringLiteral("service"))); },
+                     QRectF(136, 0.5, 39, h))
+        .setAlignment(Qt::AlignRight | Qt::AlignTop);
+    pied.setHeight(h + 2);
+
+    // A code is left out where the line before has it (with the codes before it), except on the
+    // first line of a page. The first row printed on each page is noted as the rows are laid out.
+    auto premieres = std::make_shared<std::map<int, int>>();
+    auto code = [premieres](const char* colonne, const char* nouveau) {
+        return [premieres, colonne = QString::fromLatin1(colonne), nouveau = QString::fromLatin1(nouveau)](
+                   const RenderContext& ctx) -> ComputedValue {
+            const auto [premiere, inseree] = premieres->emplace(ctx.pageIndex(), ctx.row());
+            (void)inseree;
+            const bool haut = premiere->second == ctx.row();
+            return haut || ctx.text(nouveau) == QLatin1String("O") ? ctx.text(colonne) : QString();
+        };
+    };
+    Band& ligne = r->addBand(BandKind::Detail);
+    report::ComputedItem* cService = &ligne.addComputed(code("SERVICE", "NOUVEAU_SERVICE"), QRectF(0, 0, 10, h));
+    report::ComputedItem* cDomaine = &ligne.addComputed(code("DOMAINE", "NOUVEAU_DOMAINE"), QRectF(0, 0, 10, h));
+    report::ComputedItem* cActivite = &ligne.addComputed(code("ACTIVITE", "NOUVELLE_ACTIVITE"), QRectF(0, 0, 10, h));
+    report::FieldItem* cCompte = &ligne.addField(QStringLiteral("COMPTE"), QRectF(0, 0, 10, h));
+    ligne
+        .addComputed([](const RenderContext& ctx) -> ComputedValue { return MontantToStr(ctx.currency(QStringLiteral("MONTANT"))); },
+                     QRectF(136, 0, 39, h))
+        .setAlignment(Qt::AlignRight | Qt::AlignTop);
+    ligne.setHeight(h + 0.3);
+    ligne.setBeforePrint([=](report::BandEvent& e) {
+        const Colonnes c = colonnes(e.text(QStringLiteral("SENS")) == QLatin1String("R"));
+        cService->setRect(QRectF(c.service + 1, 0, c.domaine - c.service - 1, h));
+        cDomaine->setRect(QRectF(c.domaine + 1, 0, c.activite - c.domaine - 1, h));
+        cActivite->setRect(QRectF(c.activite + 1, 0, c.compte - c.activite - 1, h));
+        cCompte->setRect(QRectF(c.compte + 1, 0, std::max(1.0, c.montant - c.compte - 1), h));
+        cCompte->setVisible(c.montant > c.compte);
+    });
     return r;
 }
 

@@ -76,6 +76,11 @@ class TdmAssistRecepPrepaBud {
 
     // The whole reception in one transaction; false after telling the user (rolled back).
     bool Receptionner();
+    // True when the last run failed on an error (logged): the wizard stays where it was, the user may
+    // try again; false after a run that succeeded or was not allowed.
+    bool ErreurReception() const { return erreurReception_; }
+    // The user declined an archive prepared without the reference nomenclature: logged.
+    void NomenclatureRefusee();
     // Removes the extracted files.
     void SupprimerFichiers();
 
@@ -134,6 +139,7 @@ class TdmAssistRecepPrepaBud {
     TTypeArchive type_ = TTypeArchive::Aucune;
     bool premiere_ = true;
     bool autorise_ = false;
+    bool erreurReception_ = false;
     bool lettreImprimee_ = false;
     QString corpsLettre_;
     TEntetePrepaBud entete_;

@@ -162,6 +162,20 @@ TEST_F(Gestion, AVoteDbmGoesFromItsBoardEditionToItsValidation) {
                               "Proposition du chef d'établissement", "Tableau prévisonnel de financement", "CAF ou IAF",
                               "Développement des décisions budgétaires modificatives par opérations soumise au vote"})
         EXPECT_TRUE(t.contains(QString::fromUtf8(titre))) << titre;
+    // Each vote piece carries the vote title.
+    const auto titreSurChaquePiece = [this](const QString& titre) {
+        const QStringList pages = pagesDe(dossier.filePath(pdfs().last()));
+        for (const char* piece : {"Pièce B8.1", "Pièce B8.2", "Pièce B8.3"}) {
+            int vues = 0;
+            for (const QString& page : pages)
+                if (page.contains(QString::fromUtf8(piece))) {
+                    ++vues;
+                    EXPECT_TRUE(page.contains(titre)) << piece << " " << titre.toStdString() << "\n" << page.toStdString();
+                }
+            EXPECT_GT(vues, 0) << piece;
+        }
+    };
+    titreSurChaquePiece(QStringLiteral("Décision budgétaire modificative soumise au vote du conseil d'administration"));
     // Each of the three pieces carries the common header: the officers and the document's label.
     for (const char* entete : {"Ordonnateur :", "Comptable assignataire :", "DBM VOTE", "MINISTERE :", "Etablissement :"})
         EXPECT_GE(t.count(QString::fromUtf8(entete)), 3) << entete;
@@ -185,6 +199,7 @@ TEST_F(Gestion, AVoteDbmGoesFromItsBoardEditionToItsValidation) {
     EXPECT_TRUE(t.contains(QStringLiteral("DECISION BUDGETAIRE MODIFICATIVE N° 4"))) << t.toStdString();
     EXPECT_TRUE(lecture().contains(QStringLiteral("Vote du conseil d'Administration")));
     EXPECT_TRUE(t.contains(QStringLiteral("D.B.M. n°4")));
+    titreSurChaquePiece(QStringLiteral("Décision budgétaire modificative soumise au vote du conseil d'administration n°4"));
 
     // Authority result "P": committed, nothing applied yet.
     vote = lire(id);

@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMdiArea>
+#include <QTest>
 #include <QToolBar>
 #include <functional>
 #include <memory>
@@ -610,4 +611,105 @@ TEST_F(FenetreEncaissements, APourOrdreSaveOverAnotherWorkstationsLineIsRefusedU
     Sql(QStringLiteral("UPDATE COMPTES_CG SET COMPTE_REFERENCE_ID = NULL WHERE COMPTE_CG_ID = %1").arg(kCaisse));
     Sql(QStringLiteral("DELETE FROM AUTORISE_COMPTE WHERE COMPTE_REFERENCE_ID = 991009"));
     Sql(QStringLiteral("DELETE FROM COMPTES_REFERENCES_PLAN WHERE COMPTE_REFERENCE_ID = 991009"));
+}
+
+// The pour ordre dialog's lines: their group and read-only total, Enter and a double click open the
+// selected line for modification or, none selected, add one; Insert adds, Delete removes; in view
+// only a selected line is shown. Enter stays with the lines and never presses OK.
+TEST_F(FenetreEncaissements, PourOrdreLinesByKeysAndDoubleClick) {
+    Sql(QStringLiteral("INSERT INTO TROP_PERCUS (TROP_PERCU_ID, ETABLISSEMENT_ID, NUMERO, MONTANT, TIREUR, COMPTE_CG_ID) VALUES "
+                       "(991701, '0750002B', 1, 50, 'DURAND', %1)").arg(kCaisse));
+    Sql(QStringLiteral("INSERT INTO LIGNES_ENCAISSEMENTS (LIGNE_ENCAISSEMENT_ID, TROP_PERCU_ID, CREANCE_ID, COMPTE_CG_ID, MONTANT) "
+                       "VALUES (991603, 991701, 991101, 991004, 30)"));
+    TdmEncaissementsPourOrdre dm(*poste.dm, College());
+    QStringList titres;
+    const auto ancien = qor::SetExecuteurDialogue([&](QDialog& d) {
+        titres << d.windowTitle();
+        return int(QDialog::Rejected);
+    });
+    for (const bool lecture : {false, true}) {
+        titres.clear();
+        TfrmDetailEncaissementPourOrdre w(dm, 991701, lecture);
+        ASSERT_TRUE(w.Pret());
+        EXPECT_EQ(w.grpLignes->title(), QStringLiteral("Lignes d'encaissement"));
+        EXPECT_EQ(w.edTotal->text(), QStringLiteral("30.00"));
+        EXPECT_TRUE(w.edTotal->isReadOnly());
+        w.show();
+        w.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+        // Entering the list picks its first line.
+        w.lvLignes->setFocus();
+        ASSERT_EQ(QApplication::focusWidget(), w.lvLignes);
+        EXPECT_EQ(w.LigneChoisie(), 0);
+        w.lvLignes->clearSelection();
+        const QPoint cellule = w.lvLignes->visualItemRect(w.lvLignes->item(0, 0)).center();
+        // No line selected: added in modification, nothing in view.
+        QTest::mouseDClick(w.lvLignes->viewport(), Qt::LeftButton, {}, QPoint(2, w.lvLignes->viewport()->height() - 2));
+        w.lvLignes->selectRow(0);
+        QTest::keyClick(w.lvLignes, Qt::Key_Return);
+        QTest::mouseDClick(w.lvLignes->viewport(), Qt::LeftButton, {}, cellule);
+        QTest::keyClick(w.lvLignes, Qt::Key_Insert);
+        EXPECT_TRUE(w.isVisible()) << lecture;  // Enter did not press OK
+        if (!lecture) {
+            EXPECT_EQ(titres.join(QLatin1Char('|')).toStdString(), QStringList({QStringLiteral("Ajout d'une ligne d'encaissement"),
+                                           QStringLiteral("Modification d'une ligne d'encaissement"),
+                                           QStringLiteral("Modification d'une ligne d'encaissement"),
+                                           QStringLiteral("Ajout d'une ligne d'encaissement")}).join(QLatin1Char('|')).toStdString());
+            w.lvLignes->selectRow(0);
+            boite.QueueAnswer(qor::mrYes);
+            QTest::keyClick(w.lvLignes, Qt::Key_Delete);
+            EXPECT_TRUE(boite.Last().text.contains(QStringLiteral("supprimer la ligne d'encaissement"))) << boite.Last().text.toStdString();
+            EXPECT_TRUE(w.Lignes().lignes.empty());
+            EXPECT_EQ(w.edTotal->text(), QStringLiteral("0.00"));
+            // An empty list: a double click does nothing.
+            titres.clear();
+            QTest::mouseDClick(w.lvLignes->viewport(), Qt::LeftButton, {}, QPoint(5, 5));
+            EXPECT_TRUE(titres.isEmpty());
+        } else {
+            EXPECT_EQ(titres, QStringList({QStringLiteral("Visualisation d'une ligne d'encaissement"),
+                                           QStringLiteral("Visualisation d'une ligne d'encaissement")}));
+            EXPECT_EQ(w.Lignes().lignes.size(), 1u);
+        }
+        w.hide();
+    }
+    qor::SetExecuteurDialogue(ancien);
+    EXPECT_EQ(Entier(QStringLiteral("SELECT COUNT(*) FROM LIGNES_ENCAISSEMENTS WHERE TROP_PERCU_ID = 991701")), 1);
+}
+
+// OK in a dialog whose receipt another workstation meanwhile had validated closes it without saving
+// (276); one deleted meanwhile is told (281) and the dialog stays open. Nothing is written either way.
+TEST_F(FenetreEncaissements, PourOrdreOkOnAReceiptValidatedOrDeletedMeanwhile) {
+    struct Cas {
+        const char* quoi;
+        const char* changement;
+        int message;
+        bool ouvert;
+    };
+    const Cas cas[] = {
+        {"validated", "UPDATE TROP_PERCUS SET DATE_VALIDATION = '2018-06-16' WHERE TROP_PERCU_ID = 991701", 276, false},
+        {"deleted", "DELETE FROM TROP_PERCUS WHERE TROP_PERCU_ID = 991701", 281, true},
+    };
+    for (const Cas& c : cas) {
+        Sql(QStringLiteral("DELETE FROM TROP_PERCUS WHERE TROP_PERCU_ID = 991701"));
+        Sql(QStringLiteral("INSERT INTO TROP_PERCUS (TROP_PERCU_ID, ETABLISSEMENT_ID, NUMERO, MONTANT, TIREUR, COMPTE_CG_ID) VALUES "
+                           "(991701, '0750002B', 1, 20, 'DURAND', %1)").arg(kCaisse));
+        TdmEncaissementsPourOrdre dm(*poste.dm, College());
+        TfrmDetailEncaissementPourOrdre w(dm, 991701, false);
+        ASSERT_TRUE(w.Pret()) << c.quoi;
+        LigneEncaissement l;
+        l.SetCreanceID(991101);
+        l.SetNumeroCreance(QStringLiteral("18CB200000010"));
+        l.SetCompteCGID(991004);
+        l.SetMontant(qor::Currency::fromUnits(20));
+        w.Lignes().Ajouter(l);
+        w.show();
+        Sql(QString::fromLatin1(c.changement));
+        boite.Clear();
+        w.btOK->click();
+        EXPECT_EQ(boite.Last().text, poste.dm->GetMessageTexte(c.message)) << c.quoi;
+        EXPECT_EQ(w.isVisible(), c.ouvert) << c.quoi;
+        EXPECT_EQ(w.result(), int(QDialog::Rejected)) << c.quoi;
+        EXPECT_EQ(Realise(991101), 40) << c.quoi;
+        EXPECT_EQ(Entier(QStringLiteral("SELECT COUNT(*) FROM LIGNES_ENCAISSEMENTS WHERE TROP_PERCU_ID = 991701")), 0) << c.quoi;
+    }
 }

@@ -56,10 +56,11 @@ TfrmAssistRecepPrepaBud::TfrmAssistRecepPrepaBud(TdmMain& dm, const SessionConte
                      QStringLiteral("Cliquer sur \"Imprimer\" pour l'éditer.")});
     btImprimer = new QPushButton(QStringLiteral("Imprimer"));
     p2->addWidget(btImprimer);
-    page({QStringLiteral("Vous êtes prêt à réceptionner les données de Préparation Budgétaire dans la comptabilité "
-                         "budgétaire du nouvel exercice. Lorsque vous aurez cliqué sur TERMINER, vous ne pourrez plus "
-                         "réeffectuer cette réception."),
-          QStringLiteral("Cliquez sur Terminer pour lancer la réception.")});
+    auto* p3 = page({QStringLiteral("Vous êtes prêt à réceptionner les données de Préparation Budgétaire dans la comptabilité "
+                                    "budgétaire du nouvel exercice. Lorsque vous aurez cliqué sur TERMINER, vous ne pourrez "
+                                    "plus réeffectuer cette réception.")});
+    lbLancer = new QLabel(QStringLiteral("Cliquez sur Terminer pour lancer la réception."));
+    p3->addWidget(lbLancer);
     auto* p4 = page({});
     lbFin = new QLabel;
     p4->addWidget(lbFin);
@@ -123,6 +124,7 @@ void TfrmAssistRecepPrepaBud::activer() {
                                            "aurez cliqué sur le bouton terminer.")
                           : QStringLiteral("Vous devez éditer la lettre à l'agent comptable, cliquez sur le bouton "
                                            "correspondant avant de terminer la réception du budget."));
+    if (p == 3) lbLancer->show();
     if (p == 4)
         lbFin->setText(module_->TypeArchive() == TTypeArchive::Provisoire
                            ? QStringLiteral("La réception du budget provisoire est terminée.")
@@ -139,8 +141,10 @@ void TfrmAssistRecepPrepaBud::Suivant() {
         MessageDlgQOR(QStringLiteral("Vous allez réceptionner un budget établi sans nomenclature de référence\r\ndans une "
                                      "Comptabilité avec nomenclature de référence.\r\nVoulez-vous tout de même réceptionner "
                                      "la préparation ?"),
-                      mtConfirmation, mbYesNo, 0) != mrYes)
+                      mtConfirmation, mbYesNo, 0) != mrYes) {
+        module_->NomenclatureRefusee();
         return;
+    }
     pages->setCurrentIndex(p == 0 && module_->TypeArchive() == TTypeArchive::Provisoire ? 2 : p + 1);
     activer();
 }
@@ -164,9 +168,13 @@ void TfrmAssistRecepPrepaBud::Imprimer() {
 
 void TfrmAssistRecepPrepaBud::Terminer() {
     if (pages->currentIndex() != 3) return;
+    lbLancer->hide();
+    btImprimer->hide();
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const bool ok = module_->Receptionner();
     QApplication::restoreOverrideCursor();
+    // An error, told and logged by the module and rolled back: the user stays on this page.
+    if (!ok && module_->ErreurReception()) return;
     if (!ok) {
         termine_ = true;  // told by the module; the wizard closes
         done(QDialog::Rejected);

@@ -31,6 +31,7 @@ class TfrmAssistRecepPrepaBud : public QDialog {
     QLineEdit* edEtablissement;
     QLabel* lbLettre;
     QLabel* lbFin;
+    QLabel* lbLancer;
     QPushButton* btParcourir;
     QPushButton* btEditerLettre;
     QPushButton* btImprimer;

@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QTest>
 
@@ -321,4 +322,36 @@ TEST_F(SupplyOrderWindows, AmountsKeepTheYearsDecimals) {
     EXPECT_EQ(texte(QStringLiteral("SELECT PRIX_UNITAIRE FROM ARTICLES WHERE REFERENCE = 'CAH-96'")), QStringLiteral("99.9900"));
     EXPECT_EQ(textes(messages), (QStringList{qor::testing::RefusDecimales(QStringLiteral("Montant")),
                                              qor::testing::RefusDecimales(QStringLiteral("Prix Unitaire"))}));
+}
+
+// The catalogue's own menu "Articles", enabled, holds the list's commands; a failure of the article
+// dialog is logged, any open transaction rolled back, and the error passes on to the application.
+TEST_F(SupplyOrderWindows, TheCatalogueHasItsMenuAndLogsAFailedDialog) {
+    base().Execute("INSERT INTO ARTICLES (ARTICLE_ID, LIBELLE, REFERENCE, PRIX_UNITAIRE) VALUES (71001, 'Stylo', 'S1', 2)");
+    TfrmVisuApprovisionnementArticles w;
+    w.SetFormMode(fmReadWrite);
+    ASSERT_EQ(w.OwnMenus().size(), 1);
+    QMenu* menu = w.OwnMenus()[0];
+    EXPECT_EQ(menu->title(), QStringLiteral("Articles"));
+    EXPECT_TRUE(menu->isEnabled());
+    for (QAction* a : {w.ActionAjouter, w.ActionModifier, w.ActionSupprimer, w.ActionVisualiser, w.ActionImprimer,
+                       w.ActionActualiser})
+        EXPECT_TRUE(menu->actions().contains(a)) << a->text().toStdString();
+
+    std::vector<std::pair<QString, QString>> journal;
+    state->dm->SetLog([&](char, const QString& t, const QString& tag) { journal.emplace_back(t, tag); });
+    std::exception_ptr passee;
+    const auto ancien = SetApplicationErrorHandler([&](std::exception_ptr e) { passee = e; });
+    SetExecuteurDialogue([&](QDialog&) -> int {
+        state->dm->StartTrans();
+        throw std::runtime_error("boom");
+    });
+    w.ActionVisualiser->trigger();
+    SetApplicationErrorHandler(ancien);
+    state->dm->SetLog({});
+    EXPECT_TRUE(passee);
+    EXPECT_FALSE(state->dm->InTransaction());
+    ASSERT_FALSE(journal.empty());
+    EXPECT_EQ(journal.back().first, QStringLiteral("PILVO : Erreur lors de l'affichage de la fiche détail d'un article"));
+    EXPECT_EQ(journal.back().second, QStringLiteral("TfrmVisuApprosArticles.VisuModif"));
 }

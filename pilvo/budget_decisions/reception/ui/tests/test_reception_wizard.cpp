@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 
 #include "db/testing/printers.h"
+#include "framework/globals.h"
 #include "framework/message_dialog.h"
 #include "ledrin/ledger/tests/references_fixture.h"
 #include "pilvo/budget_decisions/reception/tests/reception_fixture.h"
@@ -59,10 +60,10 @@ class Assistant : public ::testing::Test {
         if (state->dm->InTransaction()) state->dm->Rollback();
         state.reset();
     }
-    QString dossier(bool executoire) {
+    QString dossier(bool executoire, const Archive& a = Archive{}) {
         const QString d = racine.filePath(QStringLiteral("arrivee"));
         QDir().mkpath(d);
-        Construire(Archive{}, racine.filePath(QStringLiteral("tables")),
+        Construire(a, racine.filePath(QStringLiteral("tables")),
                    QDir(d).filePath(NomArchive(QStringLiteral("0750001A"), 2024, executoire)));
         return d;
     }
@@ -127,6 +128,105 @@ TEST_F(Assistant, TheExecutoryBudgetNeedsItsLetterFirst) {
         EXPECT_TRUE(QDir(travail).entryList(QDir::Files).isEmpty());
     }
     EXPECT_EQ(db::ScalarInteger(state->dm->MyConnection(), "SELECT COUNT(*) FROM IMPUTATIONS"), 0);
+}
+
+// The print of the lines being received: each page under the header with the establishment's name,
+// the local authority and the page number; the expenses without the account column; a code left out
+// where the line before has it with the codes before it, all of them again at the top of a page.
+TEST_F(Assistant, TheBudgetLinesPrintLaysOutItsPagesAndColumns) {
+    Archive a;
+    a.depenses = {{"AP", "PEDA", "13LAB", "", "1000.50"}, {"AP", "PEDA", "13LAB", "6061", "100"},
+                  {"AP", "VS", "13LAB", "", "50"}, {"SRH", "", "", "", "4000"}};
+    TfrmAssistRecepPrepaBud w(*state->dm, state->Context(), racine.filePath(QStringLiteral("travail")));
+    w.ChoisirDossier(dossier(false, a));
+    ASSERT_TRUE(w.btSuivant->isEnabled()) << messages.Last().text.toStdString();
+    w.Suivant();
+    w.Imprimer();
+    QDir d(racine.filePath(QStringLiteral("pdf")));
+    const QStringList fichiers = d.entryList({QStringLiteral("*.pdf")}, QDir::Files, QDir::Time);
+    ASSERT_FALSE(fichiers.isEmpty());
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), d.filePath(fichiers.first()), QStringLiteral("-")});
+    ASSERT_TRUE(p.waitForFinished(60000));
+    QStringList pages = QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\f'), Qt::SkipEmptyParts);
+    for (QString& page : pages) page = page.simplified();
+    pages.removeAll(QString());
+    ASSERT_EQ(pages.size(), 2) << pages.join(QStringLiteral("\n---\n")).toStdString();
+    const QString nom = db::ScalarString(state->dm->MyConnection(),
+                                         "SELECT PATRONYME FROM ETABLISSEMENTS WHERE ETABLISSEMENT_ID = '0750001A'").trimmed();
+    for (int i = 0; i < 2; ++i) {
+        const QString& page = pages[i];
+        for (const QString& attendu : {QStringLiteral("BUDGET EN COURS DE RECEPTION"), QStringLiteral("Etablissement : 0750001A ") + nom,
+                                       QStringLiteral("REGION : ILE DE FRANCE"), QStringLiteral("Page : %1").arg(i + 1),
+                                       QStringLiteral("Exercice : 2024")})
+            EXPECT_TRUE(page.contains(attendu)) << i << " " << attendu.toStdString() << "\n" << page.toStdString();
+    }
+    const QString& depenses = pages[0];
+    EXPECT_TRUE(depenses.contains(QStringLiteral("Ouvertures de crédits Service Domaine Activité Montant du Budget")))
+        << depenses.toStdString();
+    EXPECT_TRUE(depenses.contains(QStringLiteral("AP PEDA 13LAB 1 000.50 100.00 VS 13LAB 50.00 Total AP 1 150.50 SRH 4 000.00")))
+        << depenses.toStdString();
+    EXPECT_TRUE(depenses.contains(QStringLiteral("TOTAL GENERAL 5 150.50")));
+    EXPECT_FALSE(depenses.contains(QStringLiteral("6061")));
+    const QString& recettes = pages[1];
+    EXPECT_TRUE(recettes.contains(QStringLiteral("Prévisions de recettes Service Domaine Activité Compte Montant du Budget")))
+        << recettes.toStdString();
+    EXPECT_TRUE(recettes.contains(QStringLiteral("AP PEDA 13LAB 7067 800.00"))) << recettes.toStdString();
+}
+
+// A run that fails on an error is rolled back, told and logged, and the wizard stays on its last
+// page for another try; declining an archive prepared without the reference nomenclature is logged
+// and keeps the first page.
+TEST_F(Assistant, AFailedRunStaysOnTheLastPageAndIsLogged) {
+    std::vector<std::pair<QString, QString>> journal;
+    state->dm->SetLog([&](char, const QString& t, const QString& tag) { journal.emplace_back(t, tag); });
+    Archive a;
+    a.type = QStringLiteral("N2");
+    a.recettes = {{"AP", "PEDA", "13LAB", "7999", "10"}};  // an account the references do not hold
+    TfrmAssistRecepPrepaBud w(*state->dm, state->Context(), racine.filePath(QStringLiteral("travail")));
+    w.ChoisirDossier(dossier(false, a));
+    ASSERT_TRUE(w.btSuivant->isEnabled()) << messages.Last().text.toStdString();
+    const bool avant = NomenclatureReference;
+    NomenclatureReference = true;
+    messages.QueueAnswer(mrNo);
+    w.Suivant();
+    NomenclatureReference = avant;
+    EXPECT_EQ(w.Page(), 0);
+    ASSERT_FALSE(journal.empty());
+    EXPECT_EQ(journal.back().first,
+              QStringLiteral("PILVO : Le type d'installation de préparation est incompatible avec celui de comptabilité budgétaire"));
+    EXPECT_EQ(journal.back().second, QStringLiteral("TfrmAssistRecepPrepaBud.btNextClick"));
+    w.Suivant();
+    w.Suivant();
+    ASSERT_EQ(w.Page(), 3);
+    w.show();
+    w.Terminer();
+    EXPECT_TRUE(messages.Last().text.startsWith(QStringLiteral("Erreur de réception du budget."))) << messages.Last().text.toStdString();
+    EXPECT_EQ(w.Page(), 3);
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_TRUE(w.btTerminer->isVisible());
+    EXPECT_TRUE(journal.back().first.startsWith(QStringLiteral("PILVO : Erreur de réception du budget"))) << journal.back().first.toStdString();
+    EXPECT_EQ(journal.back().second, QStringLiteral("TfrmAssistRecepPrepaBud.btEndClick"));
+    EXPECT_FALSE(state->dm->InTransaction());
+    EXPECT_EQ(db::ScalarInteger(state->dm->MyConnection(), "SELECT COUNT(*) FROM IMPUTATIONS"), 0);
+    w.hide();
+    state->dm->SetLog({});
+}
+
+// Each refusal of the checks goes to the log with the routine's tag.
+TEST_F(Assistant, ARefusedArchiveIsLogged) {
+    std::vector<std::pair<QString, QString>> journal;
+    state->dm->SetLog([&](char, const QString& t, const QString& tag) { journal.emplace_back(t, tag); });
+    Archive a;
+    a.exercice = QDate(2023, 1, 1);
+    TfrmAssistRecepPrepaBud w(*state->dm, state->Context(), racine.filePath(QStringLiteral("travail")));
+    w.ChoisirDossier(dossier(false, a));
+    EXPECT_FALSE(w.btSuivant->isEnabled());
+    EXPECT_EQ(messages.Last().text, QStringLiteral("La réception ne concerne pas cet exercice."));
+    ASSERT_FALSE(journal.empty());
+    EXPECT_EQ(journal.back().first, QStringLiteral("PILVO : Réception Préparation Budgétaire ne concerne pas l'exercice"));
+    EXPECT_EQ(journal.back().second, QStringLiteral("TfrmAssistRecepPrepaBud.CtrlReceptAutorise"));
+    state->dm->SetLog({});
 }
 
 }  // namespace
