@@ -628,7 +628,8 @@ void TfrmVisuReversements::Print() {
         return;
     }
     const TEntetePage e = TEntetePage::Lire(dmMain()->MyConnection(), ContexteSession().etablissementId);
-    const QString titre = TitreSelectionReversements(selection, selection == 6 ? edRecherche->text() : cbSearch->currentText(), tri);
+    const QString titre =
+        TitreSelectionReversements(selection, selection == 6 ? edRecherche->text() : cbSearch->currentText(), tri, kind != 0);
     auto r = kind == 0 ? CreerListeReversements(edition, e, titre, NbDecimales) : CreerAffectationsReversements(edition, e, titre, NbDecimales);
     report::ui::preview(*r, this);
 }
