@@ -25,6 +25,7 @@
 #include "pilvo/expenses/dao/dao.h"
 #include "pilvo/expenses/print_options/ui/print_option_dialog.h"
 #include "pilvo/market/market_assignment.h"
+#include "pilvo/market/ui/market_panel.h"
 #include "pilvo/market/ui/market_split_dialog.h"
 #include "pilvo/references/references.h"
 #include "pilvo/references/ui/reference_windows.h"
@@ -107,27 +108,38 @@ TfrmDetailReversement::TfrmDetailReversement(TdmReversements& dm, int mode, cons
     rbAvecMandat->setChecked(true);
     lg->addWidget(rbAvecMandat, 0, 0);
     lg->addWidget(rbSansMandat, 1, 0);
-    cbBordereaux = new QComboBox(genreBox);
-    cbMandats = new QComboBox(genreBox);
-    cbLiquidations = new QComboBox(genreBox);
-    stMontantAReverser = new QLabel(genreBox);
-    lg->addWidget(new QLabel(q("Bordereau"), genreBox), 0, 1);
-    lg->addWidget(cbBordereaux, 0, 2);
-    lg->addWidget(new QLabel(q("Mandat"), genreBox), 1, 1);
-    lg->addWidget(cbMandats, 1, 2);
-    lg->addWidget(new QLabel(q("Liquidation"), genreBox), 2, 1);
-    lg->addWidget(cbLiquidations, 2, 2);
-    auto* aReverser = new QLabel(q("A reverser"), genreBox);
+    // On the right, in one place: the mandated line's choice, or the kind of refund without mandate.
+    pnMandat = new QWidget(genreBox);
+    auto* lm = new QGridLayout(pnMandat);
+    lm->setContentsMargins(0, 0, 0, 0);
+    cbBordereaux = new QComboBox(pnMandat);
+    cbMandats = new QComboBox(pnMandat);
+    cbLiquidations = new QComboBox(pnMandat);
+    stMontantAReverser = new QLabel(pnMandat);
+    stMontantAReverser->setAlignment(Qt::AlignHCenter);
+    lm->addWidget(new QLabel(q("Bordereau"), pnMandat), 0, 0);
+    lm->addWidget(cbBordereaux, 0, 1);
+    lm->addWidget(new QLabel(q("Mandat"), pnMandat), 1, 0);
+    lm->addWidget(cbMandats, 1, 1);
+    lm->addWidget(new QLabel(q("Liquidation"), pnMandat), 2, 0);
+    lm->addWidget(cbLiquidations, 2, 1);
+    auto* aReverser = new QLabel(q("A reverser"), pnMandat);
     aReverser->setStyleSheet(q("font-weight: bold"));
-    lg->addWidget(aReverser, 0, 3);
-    lg->addWidget(stMontantAReverser, 1, 3);
-    rbStock = new QRadioButton(q("Variations de stock"), genreBox);
-    rbRabais = new QRadioButton(q("Rabais, remises et ristournes"), genreBox);
+    aReverser->setAlignment(Qt::AlignHCenter);
+    lm->addWidget(aReverser, 0, 2);
+    lm->addWidget(stMontantAReverser, 1, 2);
+    rgSansMandat = new QGroupBox(q("Reversement sans mandat préalable"), genreBox);
+    auto* ls = new QHBoxLayout(rgSansMandat);
+    rbStock = new QRadioButton(q("Variations de stock"), rgSansMandat);
+    rbRabais = new QRadioButton(q("Rabais, remises et ristournes"), rgSansMandat);
+    ls->addWidget(rbStock);
+    ls->addWidget(rbRabais);
     auto* sorte = new QButtonGroup(this);
     sorte->addButton(rbStock);
     sorte->addButton(rbRabais);
-    lg->addWidget(rbStock, 3, 1);
-    lg->addWidget(rbRabais, 3, 2);
+    lg->addWidget(pnMandat, 0, 1, 2, 1);
+    lg->addWidget(rgSansMandat, 0, 1, 2, 1);
+    rgSansMandat->setVisible(false);
     racine->addWidget(genreBox);
 
     auto* imputation = new QGroupBox(q("Fournisseur "), this);
@@ -165,10 +177,10 @@ TfrmDetailReversement::TfrmDetailReversement(TdmReversements& dm, int mode, cons
     twMarche = new QTableWidget(0, 5, rev);
     twMarche->setHorizontalHeaderLabels({q("Rubrique"), q("Procédure"), q("EPCP"), q("Reste"), q("Montant")});
     twMarche->horizontalHeader()->setStretchLastSection(true);
-    btMarche = new QPushButton(q("Affectation..."), rev);
-    btMarche->setEnabled(false);
-    lr->addRow(q("Marché"), twMarche);
-    lr->addRow(QString(), btMarche);
+    pnMarche = new market::TPanelMarche(rev);
+    pnMarche->SetAcces(market::TPanelMarche::ANone);
+    lr->addRow(pnMarche);
+    lr->addRow(twMarche);
     racine->addWidget(rev);
 
     auto* boutons = new QDialogButtonBox(this);
@@ -184,7 +196,9 @@ TfrmDetailReversement::TfrmDetailReversement(TdmReversements& dm, int mode, cons
     connect(pnFournisseur, &suppliers::TPanelFournisseur::unknownRaisonSociale, this,
             guarded([this] { FournisseurInconnu(); }));
     connect(pnFournisseur, &suppliers::TPanelFournisseur::btDetailClick, this, guarded([this] {
-                ouvrirFournisseur(!droitFournisseurs() || mode_ == 2 || pnFournisseur->Acces() == suppliers::TAcces::AccesVisu ? 2 : 1);
+                // The supplier's card opens for modification to a user who may change suppliers, even
+                // when the reversement takes its supplier from the mandated line.
+                ouvrirFournisseur(!droitFournisseurs() || mode_ == 2 ? 2 : 1);
             }));
     connect(rbAvecMandat, &QRadioButton::toggled, this, guarded([this](bool) { genre(); }));
     connect(rbStock, &QRadioButton::toggled, this, guarded([this](bool) { sansMandat(); }));
@@ -192,8 +206,8 @@ TfrmDetailReversement::TfrmDetailReversement(TdmReversements& dm, int mode, cons
     connect(cbMandats, &QComboBox::activated, this, guarded([this](int) { mandat(); }));
     connect(cbLiquidations, &QComboBox::activated, this, guarded([this](int) { liquidation(); }));
     twMarche->setVisible(dm_.AvecEpcp());
-    btMarche->setVisible(dm_.AvecEpcp());
-    connect(btMarche, &QPushButton::clicked, this, guarded([this] { AffecterMarche(); }));
+    pnMarche->setVisible(dm_.AvecEpcp());
+    connect(pnMarche, &market::TPanelMarche::OnbtDetailClick, this, guarded([this] { AffecterMarche(); }));
     for (QComboBox* c : {cbDomaine, cbActivite}) {
         c->setEditable(true);
         c->setInsertPolicy(QComboBox::NoInsert);
@@ -260,9 +274,8 @@ void TfrmDetailReversement::FournisseurInconnu() {
 void TfrmDetailReversement::genre() {
     if (mode_ != 0) return;
     const bool avec = rbAvecMandat->isChecked();
-    for (QWidget* w : std::initializer_list<QWidget*>{cbBordereaux, cbMandats, cbLiquidations, stMontantAReverser}) w->setVisible(avec);
-    rbStock->setVisible(!avec);
-    rbRabais->setVisible(!avec);
+    pnMandat->setVisible(avec);
+    rgSansMandat->setVisible(!avec);
     for (QComboBox* c : {cbService, cbDomaine, cbActivite, cbCompte}) c->setEnabled(!avec);
     pnFournisseur->SetAcces(avec ? suppliers::TAcces::AccesVisu : suppliers::TAcces::AccesMAJ);
     pnFournisseur->SetFournisseurId(-1);
@@ -338,10 +351,14 @@ void TfrmDetailReversement::liquidation() {
 
 void TfrmDetailReversement::afficherMarche() {
     twMarche->setRowCount(static_cast<int>(marche_.size()));
+    // The box follows the mandated line's split, never the user: ticked and locked with "Détail ..."
+    // when there is one, unticked and locked otherwise.
     if (marche_.empty()) {
-        btMarche->setEnabled(false);
+        pnMarche->SetAcces(market::TPanelMarche::ANone);
         return;
     }
+    pnMarche->SetIsMarche(true);
+    pnMarche->SetAcces(market::TPanelMarche::AVisu);
     market::TInstanceAffectationMarche m(*dmMain(), ContexteSession());
     for (int i = 0; i < static_cast<int>(marche_.size()); ++i) {
         const TPartMarche& p = marche_[static_cast<std::size_t>(i)];
@@ -354,15 +371,26 @@ void TfrmDetailReversement::afficherMarche() {
             twMarche->setItem(i, c, it);
         }
     }
-    btMarche->setEnabled(true);
 }
 
 void TfrmDetailReversement::AffecterMarche() {
     if (marche_.empty()) return;
+    if (edMontant->GetValue() <= Currency()) {
+        avertir(q("Le montant du reversement doit être strictement positif"));
+        edMontant->setFocus();
+        return;
+    }
+    TSaisieReversement saisie = Saisie();
+    // A split that the amount fills by itself (one line, or the lines' bounds adding up to the amount)
+    // is only shown; otherwise the user shares the amount over the lines.
+    const bool reparti = TdmReversements::RepartirMarche(saisie.marche, saisie.montant);
+    if (reparti && mode_ != 2) {
+        for (std::size_t i = 0; i < marche_.size() && i < saisie.marche.size(); ++i) marche_[i].montant = saisie.marche[i].montant;
+        afficherMarche();
+    }
     market::TInstanceAffectationMarche m(*dmMain(), ContexteSession());
     market::TfrmVisuAffectationMarche d(*m, this);
     market::TAffectationMarche a;
-    const TSaisieReversement saisie = Saisie();
     for (const TPartMarche& p : saisie.marche) {
         market::TLigneAffectationMarche& l = a.Ajouter();
         l.SetNomenclatureMarcheId(p.nomenclatureId);
@@ -374,9 +402,10 @@ void TfrmDetailReversement::AffecterMarche() {
     }
     // The reversement's split keeps the liquidation's lines: only their amounts change, each within
     // what its line can still give back.
-    d.Preparer(QString(), a, lue_.id, q("R"), false, edMontant->GetValue(),
-               mode_ == 2 ? market::TfrmVisuAffectationMarche::kModeVisu : market::TfrmVisuAffectationMarche::kModeMontants, 0);
-    if (ExecuterDialogue(d) != QDialog::Accepted || mode_ == 2) return;
+    const bool visu = mode_ == 2 || reparti;
+    d.Preparer(QString(), a, lue_.id, q("R"), false, saisie.montant,
+               visu ? market::TfrmVisuAffectationMarche::kModeVisu : market::TfrmVisuAffectationMarche::kModeMontants, 0);
+    if (ExecuterDialogue(d) != QDialog::Accepted || visu) return;
     const market::TAffectationMarche& t = d.Travail();
     for (int i = 0; i < t.Count() && i < static_cast<int>(marche_.size()); ++i)
         marche_[static_cast<std::size_t>(i)].montant = t.GetLigne(i).Montant();
@@ -456,6 +485,8 @@ bool TfrmDetailReversement::charger() {
     for (QWidget* w : std::initializer_list<QWidget*>{rbAvecMandat, rbSansMandat, rbStock, rbRabais, cbBordereaux, cbMandats,
                                                       cbLiquidations, cbService, cbDomaine, cbActivite, cbCompte})
         w->setEnabled(false);
+    rgSansMandat->setVisible(false);
+    pnMandat->setVisible(lue_.ligneId >= 0);
     if (lue_.ligneId >= 0) {
         const TdmReversements::TChaine ch = dm_.ChargerLiquidationReversement(lue_.ligneId);
         if (!ch.trouvee) {

@@ -7,6 +7,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -26,6 +27,9 @@
 namespace qor::pilvo::suppliers {
 class TPanelFournisseurDF;
 }
+namespace qor::pilvo::market {
+class TPanelMarche;
+}
 
 namespace qor::pilvo::corrections {
 
@@ -43,6 +47,8 @@ class TfrmDetailReversement : public QDialog {
                                QWidget* owner = nullptr);
 
     QRadioButton *rbAvecMandat, *rbSansMandat, *rbStock, *rbRabais;
+    QWidget* pnMandat;         // the mandated line: slip, mandate, liquidation line, "A reverser"
+    QGroupBox* rgSansMandat;  // "Reversement sans mandat préalable": the kind of refund
     QComboBox *cbBordereaux, *cbMandats, *cbLiquidations;
     // The supplier: code and name, "Détail", the read-only "Dématérialise" box.
     suppliers::TPanelFournisseurDF* pnFournisseur;
@@ -52,7 +58,9 @@ class TfrmDetailReversement : public QDialog {
     QLineEdit *edReference, *edCommentaires, *EdDemat;
     QSpinBox* sePieces;
     QTableWidget* twMarche;  // the market split: heading, procedure, forecast flag, bound, amount (read only)
-    QPushButton* btMarche;   // "Affectation...": the split's amounts in "Affectation à la nomenclature des marchés"
+    // "Marché", ticked for a line with a split, and "Détail ..." that opens it in "Affectation à la
+    // nomenclature des marchés".
+    market::TPanelMarche* pnMarche;
     QPushButton *btOK, *btAnnuler;
 
     // Saves: true when saved (the dialog closes), false when it stays open (its message shown).
@@ -62,7 +70,8 @@ class TfrmDetailReversement : public QDialog {
     // created on the fly when the kind's rules allow it (a subdivision of a predefined activity, never
     // of "0CAP-" or "0PAR-", never a State activity "1..."); its refusal told.
     void ElementQuitte(QComboBox* combo);
-    // The market split of the liquidation line in its dialog (amounts only).
+    // The market split of the liquidation line in its dialog: refused for an amount not strictly
+    // positive; only shown when the amount fills it by itself or in view, else its amounts only.
     void AffecterMarche();
     // A supplier's name typed that no supplier has: his creation offered to a user who may create one.
     void FournisseurInconnu();
