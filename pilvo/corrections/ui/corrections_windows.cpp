@@ -147,14 +147,25 @@ TfrmDetailReversement::TfrmDetailReversement(TdmReversements& dm, int mode, cons
     pnFournisseur = new suppliers::TPanelFournisseurDF(imputation);
     pnFournisseur->setMinimumHeight(70);
     li->addRow(pnFournisseur);
-    cbService = new QComboBox(imputation);
-    cbDomaine = new QComboBox(imputation);
-    cbActivite = new QComboBox(imputation);
-    cbCompte = new QComboBox(imputation);
-    li->addRow(q("Service"), cbService);
-    li->addRow(q("Domaine"), cbDomaine);
-    li->addRow(q("Activité"), cbActivite);
-    li->addRow(q("Compte"), cbCompte);
+    RCBCImp = new budget::TRCBCImputationsDBE2(dmMain()->MyConnection(), imputation);
+    RCBCImp->SetUtilisation(budget::sDepense);
+    RCBCImp->SetTypeImputation(budget::tiMono);
+    RCBCImp->SetAfficheCompte(true);
+    RCBCImp->SetAfficheGrille(true);
+    {
+        budget::TChoixImputations& c = RCBCImp->Choix();
+        c.etabId = ContexteSession().etablissementId;
+        const revenues::TRestrictionsUtilisateur r = restrictionsSession(*dmMain());
+        c.restrictionServiceId = r.service;
+        c.restrictionDomaineId = r.domaine;
+        c.restrictionActiviteId = r.activite;
+    }
+    RCBCImp->cascadeAutomatique = true;
+    RCBCImp->budgetExigeCascade = false;
+    RCBCImp->OnCreateDom = [this](const QString& code) { RunGuarded([&] { CreerDomaine(code); }); };
+    RCBCImp->OnCreateAct = [this](const QString& code) { RunGuarded([&] { CreerActivite(code); }); };
+    RCBCImp->setMinimumHeight(170);
+    li->addRow(RCBCImp);
     racine->addWidget(imputation);
 
     auto* rev = new QGroupBox(q("Reversement"), this);
@@ -208,45 +219,93 @@ TfrmDetailReversement::TfrmDetailReversement(TdmReversements& dm, int mode, cons
     twMarche->setVisible(dm_.AvecEpcp());
     pnMarche->setVisible(dm_.AvecEpcp());
     connect(pnMarche, &market::TPanelMarche::OnbtDetailClick, this, guarded([this] { AffecterMarche(); }));
-    for (QComboBox* c : {cbDomaine, cbActivite}) {
-        c->setEditable(true);
-        c->setInsertPolicy(QComboBox::NoInsert);
-        connect(c->lineEdit(), &QLineEdit::editingFinished, this, guarded([this, c] { ElementQuitte(c); }));
-    }
     if (mode_ == 0) {
         remplir(cbBordereaux, dm_.RemplirComboBordereaux());
         genre();
     }
 }
 
-void TfrmDetailReversement::ElementQuitte(QComboBox* combo) {
-    if (mode_ != 0 || rbAvecMandat->isChecked()) return;
-    const bool domaine = combo == cbDomaine;
-    const QString texte = combo->currentText().trimmed().toUpper();
-    if (texte.isEmpty() || (combo->currentIndex() >= 0 && combo->itemText(combo->currentIndex()) == combo->currentText())) return;
-    for (int i = 0; i < combo->count(); ++i)
-        if (combo->itemText(i).section(q(" - "), 0, 0).compare(texte, Qt::CaseInsensitive) == 0) {
-            combo->setCurrentIndex(i);
-            return;
-        }
-    const int sorte = rbRabais->isChecked() ? smRabais : smVariationsStock;
-    const auto recharger = [&] {
-        remplir(cbDomaine, dm_.DomainesSansMandat(sorte));
-        remplir(cbActivite, dm_.ActivitesSansMandat(sorte));
+int TfrmDetailReversement::sorte() const { return rbRabais->isChecked() ? smRabais : smVariationsStock; }
+
+void TfrmDetailReversement::configurerPicker(bool sansMandat) {
+    budget::TChoixImputations& c = RCBCImp->Choix();
+    const auto ids = [](const std::vector<TLigneCombo>& l) {
+        QSet<qlonglong> r;
+        for (const TLigneCombo& x : l) r.insert(x.id);
+        return r;
     };
-    // The stock variations take only the domains their rules allow.
-    if (domaine && sorte != smRabais) {
-        recharger();
+    c.servicesSQL.clear();
+    c.OnDomainesFilter = nullptr;
+    c.OnActivitesFilter = nullptr;
+    c.OnComptesFilter = nullptr;
+    c.OnGrilleFilter = nullptr;
+    c.createDom = false;
+    c.createAct = false;
+    if (!sansMandat) return;
+    const int k = sorte();
+    c.servicesSQL = TdmReversements::ServicesSansMandatSQL();
+    domaines_ = ids(dm_.DomainesSansMandat(k));
+    activites_ = ids(dm_.ActivitesSansMandat(k));
+    comptes_ = k == smRabais ? ids(dm_.ComptesSansMandat(k)) : QSet<qlonglong>{};
+    lignesAutorisees_ = dm_.ChargerLignesAutorisees();
+    c.OnDomainesFilter = [this](bool& accepte, const budget::TDomaineItem& d) {
+        if (!domaines_.contains(d.Id)) accepte = false;
+    };
+    c.OnActivitesFilter = [this](bool& accepte, const budget::TActiviteItem& a) {
+        if (!activites_.contains(a.Id)) accepte = false;
+    };
+    // Stock variations take any expense account, rebates the attenuation ones.
+    if (k == smRabais)
+        c.OnComptesFilter = [this](bool& accepte, const budget::TCompteItem& x) {
+            if (!comptes_.contains(x.CompteReferenceId)) accepte = false;
+        };
+    // The grid shows the allowed lines: of reserved domains for stock variations, of the others for rebates.
+    c.OnGrilleFilter = [this, k](bool& accepte, const budget::TGrilleItem& g) {
+        if (!TdmReversements::LigneAutorisee(lignesAutorisees_, g.CodeService, g.CodeDomaine, g.CodeActivite, k)) accepte = false;
+    };
+    c.createDom = k == smRabais;
+    c.createAct = true;
+}
+
+void TfrmDetailReversement::CreerDomaine(const QString& code) {
+    if (mode_ != 0 || rbAvecMandat->isChecked() || sorte() != smRabais) return;
+    std::int64_t id = -1;
+    const bool cree = creerElement(true, code.trimmed().toUpper(), smRabais, id);
+    configurerPicker(true);
+    RCBCImp->Choix().RechargerNiveau(budget::roDomaines);
+    RCBCImp->RemplirDomaines(false, true, true);
+    if (!cree) {
+        RCBCImp->FocusDomaine();
         return;
     }
+    try {
+        RCBCImp->SelectDomaineId(static_cast<int>(id));
+        RCBCImp->RemplirActivites(false, true, false);
+        RCBCImp->SetActiviteEnabled(true);
+    } catch (const budget::EUnknownElement&) {
+        avertir(q("Le domaine que vous venez de créer n'est pas autorisé."));
+        RCBCImp->FocusDomaine();
+    }
+}
+
+void TfrmDetailReversement::CreerActivite(const QString& code) {
+    if (mode_ != 0 || rbAvecMandat->isChecked()) return;
     std::int64_t id = -1;
-    const bool cree = creerElement(domaine, texte, sorte, id);
-    recharger();
-    if (cree) {
-        const int i = combo->findData(QVariant::fromValue<qlonglong>(id));
-        combo->setCurrentIndex(i);
-        if (i < 0)
-            avertir(domaine ? q("Le domaine que vous venez de créer n'est pas autorisé.") : q("Cette activité n'est pas autorisée."));
+    const bool cree = creerElement(false, code.trimmed().toUpper(), sorte(), id);
+    configurerPicker(true);
+    RCBCImp->Choix().RechargerNiveau(budget::roActivites);
+    RCBCImp->RemplirActivites(false, true, true);
+    if (!cree) {
+        RCBCImp->FocusActivite();
+        return;
+    }
+    try {
+        RCBCImp->SelectActiviteId(static_cast<int>(id));
+        RCBCImp->RemplirComptes(false, false);
+        RCBCImp->SetCompteEnabled(true);
+    } catch (const budget::EUnknownElement&) {
+        avertir(q("Cette activité n'est pas autorisée."));
+        RCBCImp->FocusActivite();
     }
 }
 
@@ -276,7 +335,6 @@ void TfrmDetailReversement::genre() {
     const bool avec = rbAvecMandat->isChecked();
     pnMandat->setVisible(avec);
     rgSansMandat->setVisible(!avec);
-    for (QComboBox* c : {cbService, cbDomaine, cbActivite, cbCompte}) c->setEnabled(!avec);
     pnFournisseur->SetAcces(avec ? suppliers::TAcces::AccesVisu : suppliers::TAcces::AccesMAJ);
     pnFournisseur->SetFournisseurId(-1);
     marche_.clear();
@@ -285,6 +343,10 @@ void TfrmDetailReversement::genre() {
         rbStock->setChecked(true);
         sansMandat();
     } else {
+        // With a mandate the line gives the budget line: the picker is emptied and locked.
+        configurerPicker(false);
+        RCBCImp->Charger(false);
+        RCBCImp->setEnabled(false);
         cbBordereaux->setCurrentIndex(-1);
         cbMandats->clear();
         cbLiquidations->clear();
@@ -295,11 +357,34 @@ void TfrmDetailReversement::genre() {
 
 void TfrmDetailReversement::sansMandat() {
     if (mode_ != 0 || rbAvecMandat->isChecked()) return;
-    const int sorte = rbRabais->isChecked() ? smRabais : smVariationsStock;
-    remplir(cbService, dm_.ServicesSansMandat());
-    remplir(cbDomaine, dm_.DomainesSansMandat(sorte));
-    remplir(cbActivite, dm_.ActivitesSansMandat(sorte));
-    remplir(cbCompte, dm_.ComptesSansMandat(sorte));
+    configurerPicker(true);
+    RCBCImp->setEnabled(true);
+    RCBCImp->Charger(true);
+    RCBCImp->RemplirServices(false, true, false);
+    RCBCImp->SetServiceEnabled(true);
+    RCBCImp->RemplirGrille(false);
+}
+
+void TfrmDetailReversement::afficherImputation() {
+    // The reversement's budget line, shown and locked.
+    configurerPicker(false);
+    RCBCImp->Charger(true);
+    const auto essayer = [](const std::function<void()>& f) {
+        try {
+            f();
+        } catch (const budget::EUnknownElement&) {
+            // not offered any more: the level stays empty
+        }
+    };
+    RCBCImp->RemplirServices(false, true, false);
+    essayer([&] { RCBCImp->SelectServiceCode(lue_.codeService.trimmed(), false); });
+    RCBCImp->RemplirDomaines(false, true, false);
+    if (!lue_.codeDomaine.trimmed().isEmpty()) essayer([&] { RCBCImp->SelectDomaineCode(lue_.codeDomaine.trimmed(), false); });
+    RCBCImp->RemplirActivites(false, true, false);
+    if (!lue_.codeActivite.trimmed().isEmpty()) essayer([&] { RCBCImp->SelectActiviteCode(lue_.codeActivite.trimmed(), false); });
+    RCBCImp->RemplirComptes(false, false);
+    essayer([&] { RCBCImp->SelectCompteCode(lue_.numeroCompte.trimmed(), false); });
+    RCBCImp->setEnabled(false);
 }
 
 void TfrmDetailReversement::bordereau() {
@@ -431,10 +516,14 @@ TSaisieReversement TfrmDetailReversement::Saisie() const {
             Currency::parse(twMarche->item(i, 4)->text().trimmed()).value_or(Currency());
     s.avecMarche = !s.marche.empty();
     if (!avec && mode_ == 0) {
-        s.serviceReferenceId = static_cast<int>(idDe(cbService));
-        s.domaineId = static_cast<int>(idDe(cbDomaine));
-        s.activiteId = static_cast<int>(idDe(cbActivite));
-        s.compteReferenceId = static_cast<int>(idDe(cbCompte));
+        const budget::TServiceItem* service = RCBCImp->GetServiceItem();
+        const budget::TDomaineItem* domaine = RCBCImp->GetDomaineItem();
+        const budget::TActiviteItem* activite = RCBCImp->GetActiviteItem();
+        const budget::TCompteItem* compte = RCBCImp->GetCompteItem();
+        s.serviceReferenceId = service ? service->ServiceReferenceId : -1;
+        s.domaineId = domaine ? domaine->Id : -1;
+        s.activiteId = activite ? activite->Id : -1;
+        s.compteReferenceId = compte ? compte->CompteReferenceId : -1;
         if (s.serviceReferenceId >= 0 && s.compteReferenceId >= 0)
             s.imputationId = dm_.ChercherImputation(s.serviceReferenceId, s.domaineId, s.activiteId, s.compteReferenceId);
     }
@@ -483,7 +572,7 @@ bool TfrmDetailReversement::charger() {
     rbAvecMandat->setChecked(lue_.ligneId >= 0);
     rbSansMandat->setChecked(lue_.ligneId < 0);
     for (QWidget* w : std::initializer_list<QWidget*>{rbAvecMandat, rbSansMandat, rbStock, rbRabais, cbBordereaux, cbMandats,
-                                                      cbLiquidations, cbService, cbDomaine, cbActivite, cbCompte})
+                                                      cbLiquidations})
         w->setEnabled(false);
     rgSansMandat->setVisible(false);
     pnMandat->setVisible(lue_.ligneId >= 0);
@@ -502,10 +591,7 @@ bool TfrmDetailReversement::charger() {
         }
         if (lue_.marche && dm_.AvecEpcp()) marche_ = dm_.ChargerMarcheReversement(lue_.id, lue_.ligneId);
     }
-    cbService->addItem(lue_.codeService);
-    cbDomaine->addItem(lue_.codeDomaine);
-    cbActivite->addItem(lue_.codeActivite);
-    cbCompte->addItem(lue_.numeroCompte);
+    afficherImputation();
     pnFournisseur->SetFournisseurId(lue_.fournisseurId);
     pnFournisseur->SetAcces(mode_ == 1 && lue_.ligneId < 0 ? suppliers::TAcces::AccesMAJ : suppliers::TAcces::AccesVisu);
     edMontant->SetValue(lue_.montant);

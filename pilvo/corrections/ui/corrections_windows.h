@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSet>
 #include <QSpinBox>
 #include <QTableWidget>
 #include <memory>
@@ -52,7 +53,9 @@ class TfrmDetailReversement : public QDialog {
     QComboBox *cbBordereaux, *cbMandats, *cbLiquidations;
     // The supplier: code and name, "Détail", the read-only "Dématérialise" box.
     suppliers::TPanelFournisseurDF* pnFournisseur;
-    QComboBox *cbService, *cbDomaine, *cbActivite, *cbCompte;
+    // The budget line: service, domain, activity and account with the grid of budgeted and available
+    // amounts; without mandate it offers only what the kind of refund allows.
+    budget::TRCBCImputationsDBE2* RCBCImp;
     QLabel* stMontantAReverser;
     TNombreCurrency* edMontant;
     QLineEdit *edReference, *edCommentaires, *EdDemat;
@@ -66,10 +69,11 @@ class TfrmDetailReversement : public QDialog {
     // Saves: true when saved (the dialog closes), false when it stays open (its message shown).
     bool ValiderSaisie();
     reversements::TSaisieReversement Saisie() const;
-    // A domain (rebates only) or an activity typed that the list does not hold: found by its code, or
-    // created on the fly when the kind's rules allow it (a subdivision of a predefined activity, never
-    // of "0CAP-" or "0PAR-", never a State activity "1..."); its refusal told.
-    void ElementQuitte(QComboBox* combo);
+    // A domain (rebates only) or an activity typed that the picker does not hold: created on the fly
+    // when the kind's rules allow it (a subdivision of a predefined activity, never of "0CAP-" or
+    // "0PAR-", never a State activity "1...") and chosen; its refusal told.
+    void CreerDomaine(const QString& code);
+    void CreerActivite(const QString& code);
     // The market split of the liquidation line in its dialog: refused for an amount not strictly
     // positive; only shown when the amount fills it by itself or in view, else its amounts only.
     void AffecterMarche();
@@ -85,6 +89,13 @@ class TfrmDetailReversement : public QDialog {
     reversements::TReversementLu lue_;
     reversements::TSplit marche_;
     Currency offert_;
+    // Without mandate: the budget lines the grid may show, and the domains, activities and (rebates)
+    // account references the kind allows.
+    QStringList lignesAutorisees_;
+    QSet<qlonglong> domaines_, activites_, comptes_;
+    int sorte() const;
+    void configurerPicker(bool sansMandat);
+    void afficherImputation();
     void genre();
     void sansMandat();
     void bordereau();

@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QTest>
+#include <QTreeWidget>
 
 #include "framework/message_dialog.h"
 #include "framework/ui/dialog_runner.h"
@@ -319,6 +320,58 @@ TEST_F(CorrectionsWindows, TheSuppliersDetailOpensForModificationToAUserWhoMayCh
     }
 }
 
+// Without mandate the budget-line picker offers the stocked services, the grid only the allowed
+// lines of the kind (reserved domains for stock variations, the others for rebates), and a line on
+// a service with no expense service yet is opened by the save.
+TEST_F(CorrectionsWindows, WithoutMandateThePickerOffersTheAllowedLinesOfTheKind) {
+    Sql("UPDATE SERVICES_REFERENCES SET STOCK = 'O' WHERE SERVICE_REFERENCE_ID = 1");
+    Sql("UPDATE DOMAINES SET RESERVE = 'O' WHERE DOMAINE_ID = 100");
+    Sql("UPDATE ACTIVITES SET RESERVE = 'O' WHERE ACTIVITE_ID = 200");  // the stock variations' own activity
+    Sql("INSERT INTO DOMAINES_ACTIVITES_COMPTES (DOMAINE, ACTIVITE, COMPTE, UTILISATION) VALUES ('PEDA', '0LAB', '6037', 'D')");
+    reversements::TdmReversements dm(*state->dm, state->Context(), {});
+    TfrmDetailReversement d(dm, 0, {});
+    EXPECT_FALSE(d.RCBCImp->isEnabled());  // with a mandate the line gives the budget line
+    d.rbSansMandat->setChecked(true);
+    EXPECT_TRUE(d.RCBCImp->isEnabled());
+    budget::TRCBCImputationsDBE2& p = *d.RCBCImp;
+    QStringList services;
+    for (int i = 0; i < p.Panneau()->ComboService()->count(); ++i)
+        services << p.Panneau()->ComboService()->itemText(i).section(QLatin1Char(' '), 0, 0);
+    EXPECT_EQ(services, (QStringList{"ALO", "AP"}));  // VS is not stocked
+    const auto grille = [&] {
+        QStringList l;
+        QTreeWidget* t = p.Grille()->Liste();
+        for (int i = 0; i < t->topLevelItemCount(); ++i)
+            l << t->topLevelItem(i)->text(0) + QLatin1Char('|') + t->topLevelItem(i)->text(1) + QLatin1Char('|') +
+                     t->topLevelItem(i)->text(2);
+        l.removeDuplicates();
+        return l;
+    };
+    EXPECT_EQ(grille(), QStringList{"AP|PEDA|0LAB"});
+    d.rbRabais->setChecked(true);
+    EXPECT_EQ(grille(), QStringList{"AP|SCIE|0LAB"});
+    d.rbStock->setChecked(true);
+    // ALO has no expense service yet: the save asks, then opens it with its budget line.
+    p.SelectServiceCode(QStringLiteral("ALO"), false);
+    p.RemplirDomaines(false, true, false);
+    p.SelectDomaineCode(QStringLiteral("PEDA"), false);
+    p.RemplirActivites(false, true, false);
+    p.SelectActiviteCode(QStringLiteral("0LAB"), false);
+    p.RemplirComptes(false, false);
+    p.SelectCompteCode(QStringLiteral("6037"), false);
+    d.pnFournisseur->SetFournisseurId(1);
+    d.edMontant->SetValue(M("12"));
+    messages.QueueAnswer(mrYes);  // "Ligne non ouverte au budget. Validez-vous ?"
+    const bool ok = d.ValiderSaisie();
+    ASSERT_TRUE(ok) << (messages.Messages().empty() ? std::string() : messages.Last().text.toStdString());
+    EXPECT_EQ(Nombre("REVERSEMENTS"), 1);
+    EXPECT_EQ(Entier("SELECT COUNT(*) FROM SERVICES WHERE SERVICE_REFERENCE_ID = 3 AND UTILISATION = 'D'"), 1);
+    EXPECT_EQ(Entier("SELECT COUNT(*) FROM REVERSEMENTS R JOIN IMPUTATIONS I ON I.IMPUTATION_ID = R.IMPUTATION_ID "
+                     "JOIN SERVICES S ON S.SERVICE_ID = I.SERVICE_ID WHERE S.SERVICE_REFERENCE_ID = 3"),
+              1);
+    qor::testing::ExpectBooksBalanced(Base());
+}
+
 TEST_F(CorrectionsWindows, ATypedActivityOfTheStateOrOfARestrictedRootIsRefused) {
     reversements::TdmReversements dm(*state->dm, state->Context(), {});
     TfrmDetailReversement d(dm, 0, {});
@@ -334,8 +387,7 @@ TEST_F(CorrectionsWindows, ATypedActivityOfTheStateOrOfARestrictedRootIsRefused)
         SCOPED_TRACE(c.code);
         messages.Clear();
         messages.QueueAnswer(mrYes);
-        d.cbActivite->setEditText(QString::fromLatin1(c.code));
-        d.ElementQuitte(d.cbActivite);
+        d.CreerActivite(QString::fromLatin1(c.code));  // the picker's answer to a typed code it does not hold
         EXPECT_EQ(messages.Last().text, QString::fromUtf8(c.refus));
     }
     EXPECT_EQ(Entier("SELECT COUNT(*) FROM ACTIVITES WHERE CODE = '12ABC'"), 0);
