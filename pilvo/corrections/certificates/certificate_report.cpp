@@ -14,11 +14,16 @@ using report::RenderContext;
 
 QString q(const char* t) { return QString::fromUtf8(t); }
 
+// The certificate is drawn on a 195 mm grid and printed on landscape A4: across, every position and
+// width is stretched to the page's 284 mm between its margins.
+constexpr double kLargeur = 284.0 / 195.0;
+QRectF cadre(double x, double y, double l, double h = 4.5) { return QRectF(x * kLargeur, y, l * kLargeur, h); }
+
 template <class F>
 report::TextualItem& calcule(Band& b, F f, double x, double y, double l) {
-    return b.addComputed([f](const RenderContext& c) { return ComputedValue(f(c)); }, QRectF(x, y, l, 4.5));
+    return b.addComputed([f](const RenderContext& c) { return ComputedValue(f(c)); }, cadre(x, y, l));
 }
-report::TextItem& texte(Band& b, const QString& t, double x, double y, double l) { return b.addText(t, QRectF(x, y, l, 4.5)); }
+report::TextItem& texte(Band& b, const QString& t, double x, double y, double l) { return b.addText(t, cadre(x, y, l)); }
 
 bool depense(const RenderContext& c) { return c.text(q("COLUMN2")).trimmed() == q("1"); }
 
@@ -33,7 +38,8 @@ QString activite(const RenderContext& c, const char* activite, const char* compt
 std::unique_ptr<report::Report> CreerCertificats(db::Dataset& lignes, const TEntetePage& e, const TSignataires& s, int decimales) {
     auto r = std::make_unique<report::Report>();
     r->setTitle(q("Aperçu avant impression des documents de réimputations"));
-    r->setDocumentName(q("Certificats de reimputation"));
+    r->setDocumentName(q("Documents des reimputations"));
+    r->pageSetup().orientation = report::Orientation::Landscape;
     r->pageSetup().margins = QMarginsF(6.35, 6.35, 6.35, 6.35);
     QFont police = r->defaultFont();
     police.setPointSizeF(8);
@@ -45,7 +51,7 @@ std::unique_ptr<report::Report> CreerCertificats(db::Dataset& lignes, const TEnt
     g.setResetPageNumbers(true);
     g.setReprintHeader(true);
     Band& t = g.header();
-    t.addSystem(report::SystemValue::PageNumber, QRectF(160, 0, 35, 4.5)).setPrefix(q("PAGE : "));
+    t.addSystem(report::SystemValue::PageNumber, cadre(160, 0, 35)).setPrefix(q("PAGE : "));
     auto& titre = calcule(t, [](const RenderContext& c) {
         return depense(c) ? q("CERTIFICAT DE REIMPUTATION DE DEPENSES") : q("CERTIFICAT DE REIMPUTATION DE RECETTES");
     }, 20, 6, 160);

@@ -87,9 +87,12 @@ std::unique_ptr<report::Report> CreerListeReimputations(db::Dataset& lignes, con
     }
     titres.setHeight(11);
 
-    // A total per slip (of one kind).
-    report::Group& g = r->addGroup(q("bordereau"), q("GROUPE"));
-    g.setKeepTogether(true);
+    // Groups break on the origin service, then the order, then the slip (of one kind), then the kind,
+    // each kept together on a page; only the slip's footer prints, with its total.
+    const char* const cles[] = {"SRCODE", "PIECE", "GROUPE", "TYPE"};
+    const char* const noms[] = {"service", "ordre", "bordereau", "type"};
+    for (int k = 0; k < 4; ++k) r->addGroup(q(noms[k]), q(cles[k])).setKeepTogether(true);
+    report::Group& g = *r->groups()[2];
     r->addSum(q("totalBordereau"), q("MONTANT")).resetOnGroup(q("bordereau"));
     Band& pied = g.footer();
     pied.setHeight(7);
@@ -98,25 +101,52 @@ std::unique_ptr<report::Report> CreerListeReimputations(db::Dataset& lignes, con
     v.setAlignment(Qt::AlignRight | Qt::AlignTop);
     v.setBold(true);
 
+    // The first line after the start or after a slip total: every group opens on it, since the slip's
+    // footer prints whenever one of the groups breaks.
+    const auto premiere = [cles](const RenderContext& c) {
+        const report::DataSource* s = c.source();
+        if (!s || c.row() <= 0) return true;
+        for (const char* cle : cles) {
+            const int col = s->columnIndex(q(cle));
+            if (s->text(c.row(), col) != s->text(c.row() - 1, col)) return true;
+        }
+        return false;
+    };
+    // The slip, the order and the origin's codes are left out when they repeat the line above, and
+    // shown again after each slip total (and at the top of a page).
+    const auto repete = [](Band& b, const char* colonne, double x, double l) -> report::TextualItem& {
+        auto& f = b.addField(q(colonne), QRectF(x, 0, l, 4.5));
+        f.setSuppressRepeated(true);
+        return f;
+    };
+
     Band& ligne = r->addBand(BandKind::Detail);
-    calcule(ligne, [](const RenderContext& c) { return c.text(q("TYPE")).trimmed() == q("1") ? q("Dépense") : q("Recettes"); }, 0, 22);
-    calcule(ligne, texte("BNUMERO"), 22, 18).setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    calcule(ligne, texte("PIECE"), 40, 16).setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    calcule(ligne, [premiere](const RenderContext& c) {
+        if (!premiere(c)) return QString();
+        return c.text(q("TYPE")).trimmed() == q("1") ? q("Dépense") : q("Recettes");
+    }, 0, 22);
+    repete(ligne, "BNUMERO", 22, 18).setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    repete(ligne, "PIECE", 40, 16).setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     const double largeurs[] = {20, 22 - d, 28 - a, 22};
-    auto codes = [&](double x, const char* s, const char* dd, const char* aa, const char* c) {
+    auto codes = [&](double x, const char* s, const char* dd, const char* aa, const char* c, bool origine) {
         const char* const colonnes[] = {s, dd, aa, c};
         for (int k = 0; k < 4; ++k) {
-            calcule(ligne, texte(colonnes[k]), x, largeurs[k]);
+            if (origine)
+                repete(ligne, colonnes[k], x, largeurs[k]);
+            else
+                calcule(ligne, texte(colonnes[k]), x, largeurs[k]);
             x += largeurs[k];
         }
     };
-    codes(56, "SRCODE", "DCODE", "ACODE", "CRNUMERO");
+    codes(56, "SRCODE", "DCODE", "ACODE", "CRNUMERO", true);
     const int dec = decimales;
     calcule(ligne, [dec](const RenderContext& c) { return MontantToStr(c.currency(q("MONTANT")).rounded(dec)); }, x2, 25)
         .setAlignment(Qt::AlignRight | Qt::AlignTop);
-    codes(x3, "SRCODE2", "DCODE2", "ACODE2", "CRNUMERO2");
-    calcule(ligne, [](const RenderContext& c) { return c.text(q("BUDGETAIRE")).trimmed() == q("N") ? q("Non") : q("Oui"); }, fin,
-            18)
+    codes(x3, "SRCODE2", "DCODE2", "ACODE2", "CRNUMERO2", false);
+    calcule(ligne, [premiere](const RenderContext& c) {
+        if (!premiere(c)) return QString();
+        return c.text(q("BUDGETAIRE")).trimmed() == q("N") ? q("Non") : q("Oui");
+    }, fin, 18)
         .setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     if (historique) {
         calcule(ligne, [](const RenderContext& c) { return c.value(q("R_REJET_ID")).isNull() ? QString() : q("O"); }, fin + 18, 10)

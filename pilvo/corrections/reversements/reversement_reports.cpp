@@ -38,21 +38,22 @@ void total(report::Report& r, const char* colonne, double x, int decimales) {
 
 }  // namespace
 
-QString TitreSelectionReversements(int selection, const QString& valeur, int tri) {
+QString TitreSelectionReversements(int selection, const QString& valeur, int tri, bool marche) {
     QString titre;
     switch (selection) {
         case 0: titre = q("Pour tous les reversements"); break;
         case 1: titre = q("Pour le service ") + valeur; break;
         case 2: titre = q("Pour le domaine ") + valeur; break;
-        case 3: titre = q("Pour l'activité ") + valeur; break;
+        case 3: titre = (marche ? q("Pour l'activite ") : q("Pour l'activité ")) + valeur; break;
         case 4: titre = q("Pour le compte ") + valeur; break;
         case 5: titre = q("Pour le Fournisseur ") + valeur; break;
         case 6: titre = q("Pour le N° avoir ") + valeur; break;
         default: return {};
     }
+    const QString tiret = marche ? q(" - ") : q("-");
     switch (tri) {
-        case 0: return titre + q("-Par ordre chronologique");
-        case 1: return titre + q("-Par ordre d imputation");
+        case 0: return titre + tiret + q("Par ordre chronologique");
+        case 1: return titre + tiret + q("Par ordre d imputation");
         default: return {};
     }
 }

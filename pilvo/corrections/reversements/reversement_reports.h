@@ -14,8 +14,9 @@
 namespace qor::pilvo::reversements {
 
 // The selection line: the kind (0 all .. 6 credit note) with the value's text, then the order (0
-// chronological, 1 imputation); empty for a kind or order the list does not offer.
-QString TitreSelectionReversements(int selection, const QString& valeur, int tri);
+// chronological, 1 imputation); empty for a kind or order the list does not offer. The market split's
+// line (`marche`) writes "Pour l'activite " and parts the order by " - ".
+QString TitreSelectionReversements(int selection, const QString& valeur, int tri, bool marche = false);
 
 std::unique_ptr<report::Report> CreerListeReversements(db::Dataset& lignes, const TEntetePage& entete,
                                                        const QString& titreSelection, int decimales);

@@ -297,6 +297,13 @@ std::vector<TLigneCombo> TdmReversements::ServicesSansMandat() {
                            {{T("E"), session_.etablissementId}});
 }
 
+QString TdmReversements::ServicesSansMandatSQL() {
+    return T("SELECT IFNULL(S.SERVICE_ID, -1) AS SERVICE_ID, SR.SERVICE_REFERENCE_ID, SR.CODE, SR.LIBELLE, SR.TYPE_SERVICE, SR.STOCK "
+             "FROM SERVICES_REFERENCES SR LEFT JOIN SERVICES S ON S.SERVICE_REFERENCE_ID = SR.SERVICE_REFERENCE_ID "
+             "AND S.UTILISATION = :U WHERE SR.ETABLISSEMENT_ID = :ETAB AND UPPER(SR.STOCK) = 'O' "
+             "AND COALESCE(SR.TYPE_SERVICE, '') <> 'Z' ORDER BY SR.CODE");
+}
+
 std::vector<TLigneCombo> TdmReversements::DomainesSansMandat(int kind) {
     const T condition = kind == smRabais ? T("COALESCE(D.RESERVE, 'N') = 'N'")
                                          : T("EXISTS (SELECT 1 FROM DOMAINES_ACTIVITES_COMPTES DAC WHERE DAC.DOMAINE = D.CODE "

@@ -140,6 +140,10 @@ class TdmReversements {
     // references (id the reference, "code - libellé"), the domains, the activities and the account
     // references (id the reference; none for stock variations, which take the picker's own list).
     std::vector<TLigneCombo> ServicesSansMandat();
+    // The budget-line picker's services for a reversement without mandate: the stocked expense
+    // service references, those with no expense service yet given the service id -1 (the save opens
+    // it); the picker binds :ETAB and :U.
+    static QString ServicesSansMandatSQL();
     std::vector<TLigneCombo> DomainesSansMandat(int kind);
     std::vector<TLigneCombo> ActivitesSansMandat(int kind);
     // The accounts: every expense account for stock variations, the attenuation ones for rebates.

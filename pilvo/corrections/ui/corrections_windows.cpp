@@ -25,6 +25,7 @@
 #include "pilvo/expenses/dao/dao.h"
 #include "pilvo/expenses/print_options/ui/print_option_dialog.h"
 #include "pilvo/market/market_assignment.h"
+#include "pilvo/market/ui/market_panel.h"
 #include "pilvo/market/ui/market_split_dialog.h"
 #include "pilvo/references/references.h"
 #include "pilvo/references/ui/reference_windows.h"
@@ -107,27 +108,38 @@ TfrmDetailReversement::TfrmDetailReversement(TdmReversements& dm, int mode, cons
     rbAvecMandat->setChecked(true);
     lg->addWidget(rbAvecMandat, 0, 0);
     lg->addWidget(rbSansMandat, 1, 0);
-    cbBordereaux = new QComboBox(genreBox);
-    cbMandats = new QComboBox(genreBox);
-    cbLiquidations = new QComboBox(genreBox);
-    stMontantAReverser = new QLabel(genreBox);
-    lg->addWidget(new QLabel(q("Bordereau"), genreBox), 0, 1);
-    lg->addWidget(cbBordereaux, 0, 2);
-    lg->addWidget(new QLabel(q("Mandat"), genreBox), 1, 1);
-    lg->addWidget(cbMandats, 1, 2);
-    lg->addWidget(new QLabel(q("Liquidation"), genreBox), 2, 1);
-    lg->addWidget(cbLiquidations, 2, 2);
-    auto* aReverser = new QLabel(q("A reverser"), genreBox);
+    // On the right, in one place: the mandated line's choice, or the kind of refund without mandate.
+    pnMandat = new QWidget(genreBox);
+    auto* lm = new QGridLayout(pnMandat);
+    lm->setContentsMargins(0, 0, 0, 0);
+    cbBordereaux = new QComboBox(pnMandat);
+    cbMandats = new QComboBox(pnMandat);
+    cbLiquidations = new QComboBox(pnMandat);
+    stMontantAReverser = new QLabel(pnMandat);
+    stMontantAReverser->setAlignment(Qt::AlignHCenter);
+    lm->addWidget(new QLabel(q("Bordereau"), pnMandat), 0, 0);
+    lm->addWidget(cbBordereaux, 0, 1);
+    lm->addWidget(new QLabel(q("Mandat"), pnMandat), 1, 0);
+    lm->addWidget(cbMandats, 1, 1);
+    lm->addWidget(new QLabel(q("Liquidation"), pnMandat), 2, 0);
+    lm->addWidget(cbLiquidations, 2, 1);
+    auto* aReverser = new QLabel(q("A reverser"), pnMandat);
     aReverser->setStyleSheet(q("font-weight: bold"));
-    lg->addWidget(aReverser, 0, 3);
-    lg->addWidget(stMontantAReverser, 1, 3);
-    rbStock = new QRadioButton(q("Variations de stock"), genreBox);
-    rbRabais = new QRadioButton(q("Rabais, remises et ristournes"), genreBox);
+    aReverser->setAlignment(Qt::AlignHCenter);
+    lm->addWidget(aReverser, 0, 2);
+    lm->addWidget(stMontantAReverser, 1, 2);
+    rgSansMandat = new QGroupBox(q("Reversement sans mandat préalable"), genreBox);
+    auto* ls = new QHBoxLayout(rgSansMandat);
+    rbStock = new QRadioButton(q("Variations de stock"), rgSansMandat);
+    rbRabais = new QRadioButton(q("Rabais, remises et ristournes"), rgSansMandat);
+    ls->addWidget(rbStock);
+    ls->addWidget(rbRabais);
     auto* sorte = new QButtonGroup(this);
     sorte->addButton(rbStock);
     sorte->addButton(rbRabais);
-    lg->addWidget(rbStock, 3, 1);
-    lg->addWidget(rbRabais, 3, 2);
+    lg->addWidget(pnMandat, 0, 1, 2, 1);
+    lg->addWidget(rgSansMandat, 0, 1, 2, 1);
+    rgSansMandat->setVisible(false);
     racine->addWidget(genreBox);
 
     auto* imputation = new QGroupBox(q("Fournisseur "), this);
@@ -135,14 +147,25 @@ TfrmDetailReversement::TfrmDetailReversement(TdmReversements& dm, int mode, cons
     pnFournisseur = new suppliers::TPanelFournisseurDF(imputation);
     pnFournisseur->setMinimumHeight(70);
     li->addRow(pnFournisseur);
-    cbService = new QComboBox(imputation);
-    cbDomaine = new QComboBox(imputation);
-    cbActivite = new QComboBox(imputation);
-    cbCompte = new QComboBox(imputation);
-    li->addRow(q("Service"), cbService);
-    li->addRow(q("Domaine"), cbDomaine);
-    li->addRow(q("Activité"), cbActivite);
-    li->addRow(q("Compte"), cbCompte);
+    RCBCImp = new budget::TRCBCImputationsDBE2(dmMain()->MyConnection(), imputation);
+    RCBCImp->SetUtilisation(budget::sDepense);
+    RCBCImp->SetTypeImputation(budget::tiMono);
+    RCBCImp->SetAfficheCompte(true);
+    RCBCImp->SetAfficheGrille(true);
+    {
+        budget::TChoixImputations& c = RCBCImp->Choix();
+        c.etabId = ContexteSession().etablissementId;
+        const revenues::TRestrictionsUtilisateur r = restrictionsSession(*dmMain());
+        c.restrictionServiceId = r.service;
+        c.restrictionDomaineId = r.domaine;
+        c.restrictionActiviteId = r.activite;
+    }
+    RCBCImp->cascadeAutomatique = true;
+    RCBCImp->budgetExigeCascade = false;
+    RCBCImp->OnCreateDom = [this](const QString& code) { RunGuarded([&] { CreerDomaine(code); }); };
+    RCBCImp->OnCreateAct = [this](const QString& code) { RunGuarded([&] { CreerActivite(code); }); };
+    RCBCImp->setMinimumHeight(170);
+    li->addRow(RCBCImp);
     racine->addWidget(imputation);
 
     auto* rev = new QGroupBox(q("Reversement"), this);
@@ -165,10 +188,10 @@ TfrmDetailReversement::TfrmDetailReversement(TdmReversements& dm, int mode, cons
     twMarche = new QTableWidget(0, 5, rev);
     twMarche->setHorizontalHeaderLabels({q("Rubrique"), q("Procédure"), q("EPCP"), q("Reste"), q("Montant")});
     twMarche->horizontalHeader()->setStretchLastSection(true);
-    btMarche = new QPushButton(q("Affectation..."), rev);
-    btMarche->setEnabled(false);
-    lr->addRow(q("Marché"), twMarche);
-    lr->addRow(QString(), btMarche);
+    pnMarche = new market::TPanelMarche(rev);
+    pnMarche->SetAcces(market::TPanelMarche::ANone);
+    lr->addRow(pnMarche);
+    lr->addRow(twMarche);
     racine->addWidget(rev);
 
     auto* boutons = new QDialogButtonBox(this);
@@ -184,7 +207,9 @@ TfrmDetailReversement::TfrmDetailReversement(TdmReversements& dm, int mode, cons
     connect(pnFournisseur, &suppliers::TPanelFournisseur::unknownRaisonSociale, this,
             guarded([this] { FournisseurInconnu(); }));
     connect(pnFournisseur, &suppliers::TPanelFournisseur::btDetailClick, this, guarded([this] {
-                ouvrirFournisseur(!droitFournisseurs() || mode_ == 2 || pnFournisseur->Acces() == suppliers::TAcces::AccesVisu ? 2 : 1);
+                // The supplier's card opens for modification to a user who may change suppliers, even
+                // when the reversement takes its supplier from the mandated line.
+                ouvrirFournisseur(!droitFournisseurs() || mode_ == 2 ? 2 : 1);
             }));
     connect(rbAvecMandat, &QRadioButton::toggled, this, guarded([this](bool) { genre(); }));
     connect(rbStock, &QRadioButton::toggled, this, guarded([this](bool) { sansMandat(); }));
@@ -192,47 +217,95 @@ TfrmDetailReversement::TfrmDetailReversement(TdmReversements& dm, int mode, cons
     connect(cbMandats, &QComboBox::activated, this, guarded([this](int) { mandat(); }));
     connect(cbLiquidations, &QComboBox::activated, this, guarded([this](int) { liquidation(); }));
     twMarche->setVisible(dm_.AvecEpcp());
-    btMarche->setVisible(dm_.AvecEpcp());
-    connect(btMarche, &QPushButton::clicked, this, guarded([this] { AffecterMarche(); }));
-    for (QComboBox* c : {cbDomaine, cbActivite}) {
-        c->setEditable(true);
-        c->setInsertPolicy(QComboBox::NoInsert);
-        connect(c->lineEdit(), &QLineEdit::editingFinished, this, guarded([this, c] { ElementQuitte(c); }));
-    }
+    pnMarche->setVisible(dm_.AvecEpcp());
+    connect(pnMarche, &market::TPanelMarche::OnbtDetailClick, this, guarded([this] { AffecterMarche(); }));
     if (mode_ == 0) {
         remplir(cbBordereaux, dm_.RemplirComboBordereaux());
         genre();
     }
 }
 
-void TfrmDetailReversement::ElementQuitte(QComboBox* combo) {
-    if (mode_ != 0 || rbAvecMandat->isChecked()) return;
-    const bool domaine = combo == cbDomaine;
-    const QString texte = combo->currentText().trimmed().toUpper();
-    if (texte.isEmpty() || (combo->currentIndex() >= 0 && combo->itemText(combo->currentIndex()) == combo->currentText())) return;
-    for (int i = 0; i < combo->count(); ++i)
-        if (combo->itemText(i).section(q(" - "), 0, 0).compare(texte, Qt::CaseInsensitive) == 0) {
-            combo->setCurrentIndex(i);
-            return;
-        }
-    const int sorte = rbRabais->isChecked() ? smRabais : smVariationsStock;
-    const auto recharger = [&] {
-        remplir(cbDomaine, dm_.DomainesSansMandat(sorte));
-        remplir(cbActivite, dm_.ActivitesSansMandat(sorte));
+int TfrmDetailReversement::sorte() const { return rbRabais->isChecked() ? smRabais : smVariationsStock; }
+
+void TfrmDetailReversement::configurerPicker(bool sansMandat) {
+    budget::TChoixImputations& c = RCBCImp->Choix();
+    const auto ids = [](const std::vector<TLigneCombo>& l) {
+        QSet<qlonglong> r;
+        for (const TLigneCombo& x : l) r.insert(x.id);
+        return r;
     };
-    // The stock variations take only the domains their rules allow.
-    if (domaine && sorte != smRabais) {
-        recharger();
+    c.servicesSQL.clear();
+    c.OnDomainesFilter = nullptr;
+    c.OnActivitesFilter = nullptr;
+    c.OnComptesFilter = nullptr;
+    c.OnGrilleFilter = nullptr;
+    c.createDom = false;
+    c.createAct = false;
+    if (!sansMandat) return;
+    const int k = sorte();
+    c.servicesSQL = TdmReversements::ServicesSansMandatSQL();
+    domaines_ = ids(dm_.DomainesSansMandat(k));
+    activites_ = ids(dm_.ActivitesSansMandat(k));
+    comptes_ = k == smRabais ? ids(dm_.ComptesSansMandat(k)) : QSet<qlonglong>{};
+    lignesAutorisees_ = dm_.ChargerLignesAutorisees();
+    c.OnDomainesFilter = [this](bool& accepte, const budget::TDomaineItem& d) {
+        if (!domaines_.contains(d.Id)) accepte = false;
+    };
+    c.OnActivitesFilter = [this](bool& accepte, const budget::TActiviteItem& a) {
+        if (!activites_.contains(a.Id)) accepte = false;
+    };
+    // Stock variations take any expense account, rebates the attenuation ones.
+    if (k == smRabais)
+        c.OnComptesFilter = [this](bool& accepte, const budget::TCompteItem& x) {
+            if (!comptes_.contains(x.CompteReferenceId)) accepte = false;
+        };
+    // The grid shows the allowed lines: of reserved domains for stock variations, of the others for rebates.
+    c.OnGrilleFilter = [this, k](bool& accepte, const budget::TGrilleItem& g) {
+        if (!TdmReversements::LigneAutorisee(lignesAutorisees_, g.CodeService, g.CodeDomaine, g.CodeActivite, k)) accepte = false;
+    };
+    c.createDom = k == smRabais;
+    c.createAct = true;
+}
+
+void TfrmDetailReversement::CreerDomaine(const QString& code) {
+    if (mode_ != 0 || rbAvecMandat->isChecked() || sorte() != smRabais) return;
+    std::int64_t id = -1;
+    const bool cree = creerElement(true, code.trimmed().toUpper(), smRabais, id);
+    configurerPicker(true);
+    RCBCImp->Choix().RechargerNiveau(budget::roDomaines);
+    RCBCImp->RemplirDomaines(false, true, true);
+    if (!cree) {
+        RCBCImp->FocusDomaine();
         return;
     }
+    try {
+        RCBCImp->SelectDomaineId(static_cast<int>(id));
+        RCBCImp->RemplirActivites(false, true, false);
+        RCBCImp->SetActiviteEnabled(true);
+    } catch (const budget::EUnknownElement&) {
+        avertir(q("Le domaine que vous venez de créer n'est pas autorisé."));
+        RCBCImp->FocusDomaine();
+    }
+}
+
+void TfrmDetailReversement::CreerActivite(const QString& code) {
+    if (mode_ != 0 || rbAvecMandat->isChecked()) return;
     std::int64_t id = -1;
-    const bool cree = creerElement(domaine, texte, sorte, id);
-    recharger();
-    if (cree) {
-        const int i = combo->findData(QVariant::fromValue<qlonglong>(id));
-        combo->setCurrentIndex(i);
-        if (i < 0)
-            avertir(domaine ? q("Le domaine que vous venez de créer n'est pas autorisé.") : q("Cette activité n'est pas autorisée."));
+    const bool cree = creerElement(false, code.trimmed().toUpper(), sorte(), id);
+    configurerPicker(true);
+    RCBCImp->Choix().RechargerNiveau(budget::roActivites);
+    RCBCImp->RemplirActivites(false, true, true);
+    if (!cree) {
+        RCBCImp->FocusActivite();
+        return;
+    }
+    try {
+        RCBCImp->SelectActiviteId(static_cast<int>(id));
+        RCBCImp->RemplirComptes(false, false);
+        RCBCImp->SetCompteEnabled(true);
+    } catch (const budget::EUnknownElement&) {
+        avertir(q("Cette activité n'est pas autorisée."));
+        RCBCImp->FocusActivite();
     }
 }
 
@@ -260,10 +333,8 @@ void TfrmDetailReversement::FournisseurInconnu() {
 void TfrmDetailReversement::genre() {
     if (mode_ != 0) return;
     const bool avec = rbAvecMandat->isChecked();
-    for (QWidget* w : std::initializer_list<QWidget*>{cbBordereaux, cbMandats, cbLiquidations, stMontantAReverser}) w->setVisible(avec);
-    rbStock->setVisible(!avec);
-    rbRabais->setVisible(!avec);
-    for (QComboBox* c : {cbService, cbDomaine, cbActivite, cbCompte}) c->setEnabled(!avec);
+    pnMandat->setVisible(avec);
+    rgSansMandat->setVisible(!avec);
     pnFournisseur->SetAcces(avec ? suppliers::TAcces::AccesVisu : suppliers::TAcces::AccesMAJ);
     pnFournisseur->SetFournisseurId(-1);
     marche_.clear();
@@ -272,6 +343,10 @@ void TfrmDetailReversement::genre() {
         rbStock->setChecked(true);
         sansMandat();
     } else {
+        // With a mandate the line gives the budget line: the picker is emptied and locked.
+        configurerPicker(false);
+        RCBCImp->Charger(false);
+        RCBCImp->setEnabled(false);
         cbBordereaux->setCurrentIndex(-1);
         cbMandats->clear();
         cbLiquidations->clear();
@@ -282,11 +357,34 @@ void TfrmDetailReversement::genre() {
 
 void TfrmDetailReversement::sansMandat() {
     if (mode_ != 0 || rbAvecMandat->isChecked()) return;
-    const int sorte = rbRabais->isChecked() ? smRabais : smVariationsStock;
-    remplir(cbService, dm_.ServicesSansMandat());
-    remplir(cbDomaine, dm_.DomainesSansMandat(sorte));
-    remplir(cbActivite, dm_.ActivitesSansMandat(sorte));
-    remplir(cbCompte, dm_.ComptesSansMandat(sorte));
+    configurerPicker(true);
+    RCBCImp->setEnabled(true);
+    RCBCImp->Charger(true);
+    RCBCImp->RemplirServices(false, true, false);
+    RCBCImp->SetServiceEnabled(true);
+    RCBCImp->RemplirGrille(false);
+}
+
+void TfrmDetailReversement::afficherImputation() {
+    // The reversement's budget line, shown and locked.
+    configurerPicker(false);
+    RCBCImp->Charger(true);
+    const auto essayer = [](const std::function<void()>& f) {
+        try {
+            f();
+        } catch (const budget::EUnknownElement&) {
+            // not offered any more: the level stays empty
+        }
+    };
+    RCBCImp->RemplirServices(false, true, false);
+    essayer([&] { RCBCImp->SelectServiceCode(lue_.codeService.trimmed(), false); });
+    RCBCImp->RemplirDomaines(false, true, false);
+    if (!lue_.codeDomaine.trimmed().isEmpty()) essayer([&] { RCBCImp->SelectDomaineCode(lue_.codeDomaine.trimmed(), false); });
+    RCBCImp->RemplirActivites(false, true, false);
+    if (!lue_.codeActivite.trimmed().isEmpty()) essayer([&] { RCBCImp->SelectActiviteCode(lue_.codeActivite.trimmed(), false); });
+    RCBCImp->RemplirComptes(false, false);
+    essayer([&] { RCBCImp->SelectCompteCode(lue_.numeroCompte.trimmed(), false); });
+    RCBCImp->setEnabled(false);
 }
 
 void TfrmDetailReversement::bordereau() {
@@ -338,10 +436,14 @@ void TfrmDetailReversement::liquidation() {
 
 void TfrmDetailReversement::afficherMarche() {
     twMarche->setRowCount(static_cast<int>(marche_.size()));
+    // The box follows the mandated line's split, never the user: ticked and locked with "Détail ..."
+    // when there is one, unticked and locked otherwise.
     if (marche_.empty()) {
-        btMarche->setEnabled(false);
+        pnMarche->SetAcces(market::TPanelMarche::ANone);
         return;
     }
+    pnMarche->SetIsMarche(true);
+    pnMarche->SetAcces(market::TPanelMarche::AVisu);
     market::TInstanceAffectationMarche m(*dmMain(), ContexteSession());
     for (int i = 0; i < static_cast<int>(marche_.size()); ++i) {
         const TPartMarche& p = marche_[static_cast<std::size_t>(i)];
@@ -354,15 +456,26 @@ void TfrmDetailReversement::afficherMarche() {
             twMarche->setItem(i, c, it);
         }
     }
-    btMarche->setEnabled(true);
 }
 
 void TfrmDetailReversement::AffecterMarche() {
     if (marche_.empty()) return;
+    if (edMontant->GetValue() <= Currency()) {
+        avertir(q("Le montant du reversement doit être strictement positif"));
+        edMontant->setFocus();
+        return;
+    }
+    TSaisieReversement saisie = Saisie();
+    // A split that the amount fills by itself (one line, or the lines' bounds adding up to the amount)
+    // is only shown; otherwise the user shares the amount over the lines.
+    const bool reparti = TdmReversements::RepartirMarche(saisie.marche, saisie.montant);
+    if (reparti && mode_ != 2) {
+        for (std::size_t i = 0; i < marche_.size() && i < saisie.marche.size(); ++i) marche_[i].montant = saisie.marche[i].montant;
+        afficherMarche();
+    }
     market::TInstanceAffectationMarche m(*dmMain(), ContexteSession());
     market::TfrmVisuAffectationMarche d(*m, this);
     market::TAffectationMarche a;
-    const TSaisieReversement saisie = Saisie();
     for (const TPartMarche& p : saisie.marche) {
         market::TLigneAffectationMarche& l = a.Ajouter();
         l.SetNomenclatureMarcheId(p.nomenclatureId);
@@ -374,9 +487,10 @@ void TfrmDetailReversement::AffecterMarche() {
     }
     // The reversement's split keeps the liquidation's lines: only their amounts change, each within
     // what its line can still give back.
-    d.Preparer(QString(), a, lue_.id, q("R"), false, edMontant->GetValue(),
-               mode_ == 2 ? market::TfrmVisuAffectationMarche::kModeVisu : market::TfrmVisuAffectationMarche::kModeMontants, 0);
-    if (ExecuterDialogue(d) != QDialog::Accepted || mode_ == 2) return;
+    const bool visu = mode_ == 2 || reparti;
+    d.Preparer(QString(), a, lue_.id, q("R"), false, saisie.montant,
+               visu ? market::TfrmVisuAffectationMarche::kModeVisu : market::TfrmVisuAffectationMarche::kModeMontants, 0);
+    if (ExecuterDialogue(d) != QDialog::Accepted || visu) return;
     const market::TAffectationMarche& t = d.Travail();
     for (int i = 0; i < t.Count() && i < static_cast<int>(marche_.size()); ++i)
         marche_[static_cast<std::size_t>(i)].montant = t.GetLigne(i).Montant();
@@ -402,10 +516,14 @@ TSaisieReversement TfrmDetailReversement::Saisie() const {
             Currency::parse(twMarche->item(i, 4)->text().trimmed()).value_or(Currency());
     s.avecMarche = !s.marche.empty();
     if (!avec && mode_ == 0) {
-        s.serviceReferenceId = static_cast<int>(idDe(cbService));
-        s.domaineId = static_cast<int>(idDe(cbDomaine));
-        s.activiteId = static_cast<int>(idDe(cbActivite));
-        s.compteReferenceId = static_cast<int>(idDe(cbCompte));
+        const budget::TServiceItem* service = RCBCImp->GetServiceItem();
+        const budget::TDomaineItem* domaine = RCBCImp->GetDomaineItem();
+        const budget::TActiviteItem* activite = RCBCImp->GetActiviteItem();
+        const budget::TCompteItem* compte = RCBCImp->GetCompteItem();
+        s.serviceReferenceId = service ? service->ServiceReferenceId : -1;
+        s.domaineId = domaine ? domaine->Id : -1;
+        s.activiteId = activite ? activite->Id : -1;
+        s.compteReferenceId = compte ? compte->CompteReferenceId : -1;
         if (s.serviceReferenceId >= 0 && s.compteReferenceId >= 0)
             s.imputationId = dm_.ChercherImputation(s.serviceReferenceId, s.domaineId, s.activiteId, s.compteReferenceId);
     }
@@ -454,8 +572,10 @@ bool TfrmDetailReversement::charger() {
     rbAvecMandat->setChecked(lue_.ligneId >= 0);
     rbSansMandat->setChecked(lue_.ligneId < 0);
     for (QWidget* w : std::initializer_list<QWidget*>{rbAvecMandat, rbSansMandat, rbStock, rbRabais, cbBordereaux, cbMandats,
-                                                      cbLiquidations, cbService, cbDomaine, cbActivite, cbCompte})
+                                                      cbLiquidations})
         w->setEnabled(false);
+    rgSansMandat->setVisible(false);
+    pnMandat->setVisible(lue_.ligneId >= 0);
     if (lue_.ligneId >= 0) {
         const TdmReversements::TChaine ch = dm_.ChargerLiquidationReversement(lue_.ligneId);
         if (!ch.trouvee) {
@@ -471,10 +591,7 @@ bool TfrmDetailReversement::charger() {
         }
         if (lue_.marche && dm_.AvecEpcp()) marche_ = dm_.ChargerMarcheReversement(lue_.id, lue_.ligneId);
     }
-    cbService->addItem(lue_.codeService);
-    cbDomaine->addItem(lue_.codeDomaine);
-    cbActivite->addItem(lue_.codeActivite);
-    cbCompte->addItem(lue_.numeroCompte);
+    afficherImputation();
     pnFournisseur->SetFournisseurId(lue_.fournisseurId);
     pnFournisseur->SetAcces(mode_ == 1 && lue_.ligneId < 0 ? suppliers::TAcces::AccesMAJ : suppliers::TAcces::AccesVisu);
     edMontant->SetValue(lue_.montant);
@@ -628,7 +745,8 @@ void TfrmVisuReversements::Print() {
         return;
     }
     const TEntetePage e = TEntetePage::Lire(dmMain()->MyConnection(), ContexteSession().etablissementId);
-    const QString titre = TitreSelectionReversements(selection, selection == 6 ? edRecherche->text() : cbSearch->currentText(), tri);
+    const QString titre =
+        TitreSelectionReversements(selection, selection == 6 ? edRecherche->text() : cbSearch->currentText(), tri, kind != 0);
     auto r = kind == 0 ? CreerListeReversements(edition, e, titre, NbDecimales) : CreerAffectationsReversements(edition, e, titre, NbDecimales);
     report::ui::preview(*r, this);
 }

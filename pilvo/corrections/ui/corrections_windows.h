@@ -7,10 +7,12 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSet>
 #include <QSpinBox>
 #include <QTableWidget>
 #include <memory>
@@ -25,6 +27,9 @@
 
 namespace qor::pilvo::suppliers {
 class TPanelFournisseurDF;
+}
+namespace qor::pilvo::market {
+class TPanelMarche;
 }
 
 namespace qor::pilvo::corrections {
@@ -43,26 +48,34 @@ class TfrmDetailReversement : public QDialog {
                                QWidget* owner = nullptr);
 
     QRadioButton *rbAvecMandat, *rbSansMandat, *rbStock, *rbRabais;
+    QWidget* pnMandat;         // the mandated line: slip, mandate, liquidation line, "A reverser"
+    QGroupBox* rgSansMandat;  // "Reversement sans mandat préalable": the kind of refund
     QComboBox *cbBordereaux, *cbMandats, *cbLiquidations;
     // The supplier: code and name, "Détail", the read-only "Dématérialise" box.
     suppliers::TPanelFournisseurDF* pnFournisseur;
-    QComboBox *cbService, *cbDomaine, *cbActivite, *cbCompte;
+    // The budget line: service, domain, activity and account with the grid of budgeted and available
+    // amounts; without mandate it offers only what the kind of refund allows.
+    budget::TRCBCImputationsDBE2* RCBCImp;
     QLabel* stMontantAReverser;
     TNombreCurrency* edMontant;
     QLineEdit *edReference, *edCommentaires, *EdDemat;
     QSpinBox* sePieces;
     QTableWidget* twMarche;  // the market split: heading, procedure, forecast flag, bound, amount (read only)
-    QPushButton* btMarche;   // "Affectation...": the split's amounts in "Affectation à la nomenclature des marchés"
+    // "Marché", ticked for a line with a split, and "Détail ..." that opens it in "Affectation à la
+    // nomenclature des marchés".
+    market::TPanelMarche* pnMarche;
     QPushButton *btOK, *btAnnuler;
 
     // Saves: true when saved (the dialog closes), false when it stays open (its message shown).
     bool ValiderSaisie();
     reversements::TSaisieReversement Saisie() const;
-    // A domain (rebates only) or an activity typed that the list does not hold: found by its code, or
-    // created on the fly when the kind's rules allow it (a subdivision of a predefined activity, never
-    // of "0CAP-" or "0PAR-", never a State activity "1..."); its refusal told.
-    void ElementQuitte(QComboBox* combo);
-    // The market split of the liquidation line in its dialog (amounts only).
+    // A domain (rebates only) or an activity typed that the picker does not hold: created on the fly
+    // when the kind's rules allow it (a subdivision of a predefined activity, never of "0CAP-" or
+    // "0PAR-", never a State activity "1...") and chosen; its refusal told.
+    void CreerDomaine(const QString& code);
+    void CreerActivite(const QString& code);
+    // The market split of the liquidation line in its dialog: refused for an amount not strictly
+    // positive; only shown when the amount fills it by itself or in view, else its amounts only.
     void AffecterMarche();
     // A supplier's name typed that no supplier has: his creation offered to a user who may create one.
     void FournisseurInconnu();
@@ -76,6 +89,13 @@ class TfrmDetailReversement : public QDialog {
     reversements::TReversementLu lue_;
     reversements::TSplit marche_;
     Currency offert_;
+    // Without mandate: the budget lines the grid may show, and the domains, activities and (rebates)
+    // account references the kind allows.
+    QStringList lignesAutorisees_;
+    QSet<qlonglong> domaines_, activites_, comptes_;
+    int sorte() const;
+    void configurerPicker(bool sansMandat);
+    void afficherImputation();
     void genre();
     void sansMandat();
     void bordereau();

@@ -1,5 +1,6 @@
 #include "pilvo/corrections/ui/history_windows.h"
 
+#include <QApplication>
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -484,9 +485,16 @@ TfrmVisuCertificats::TfrmVisuCertificats(QWidget* parent) : TfrmModeleVisu(paren
     dm_ = std::make_unique<certificates::TdmCertificats>(*dm, ContexteSession());
     tqGrilleVisu_.SetConnection(&dm->MyConnection());
     ActionEditionCertificats = new QAction(q("&Editer..."), this);
+    AppliquerConseil(ActionEditionCertificats, q("Editer|Editer les certificats en attente"));
     ActionReEdition = new QAction(q("&Rééditer..."), this);
-    MenuPropre(q("&Documents de réimputations"), {ActionEditionCertificats, ActionReEdition, ActionActualiser});
+    AppliquerConseil(ActionReEdition, q("Rééditer|Rééditer les certificats sélectionnés"));
+    ActionActualiser->setText(q("&Actualiser"));
+    AppliquerConseil(ActionActualiser, q("Actualiser|Actualiser les informations concernant les certificats de réimputation"));
+    if (QMenu* menu = MenuPropre(q("&Documents de réimputations"), {ActionEditionCertificats, ActionReEdition, ActionActualiser}))
+        menu->menuAction()->setStatusTip(q("Edition des certificats de reimputation"));
     for (QAction* a : {ActionAjouter, ActionModifier, ActionSupprimer, ActionVisualiser, ActionImprimer}) a->setVisible(false);
+    lbMaitre = new QLabel(q("Certificats de réimputation"), pnSelection);
+    lbMaitre->setStyleSheet(q("font-weight: bold"));
     tvMaitre = new QTreeWidget(pnSelection);
     tvMaitre->setHeaderHidden(true);
     tvMaitre->addTopLevelItems({new QTreeWidgetItem({q("En attente")}), new QTreeWidgetItem({q("Edités")})});
@@ -494,6 +502,7 @@ TfrmVisuCertificats::TfrmVisuCertificats(QWidget* parent) : TfrmModeleVisu(paren
     lbTitre = new QLabel(pnSelection);
     lbTitre->setStyleSheet(q("font-weight: bold"));
     if (auto* l = pnSelection->layout()) {
+        l->addWidget(lbMaitre);
         l->addWidget(tvMaitre);
         l->addWidget(lbTitre);
     }
@@ -515,6 +524,30 @@ TfrmVisuCertificats::TfrmVisuCertificats(QWidget* parent) : TfrmModeleVisu(paren
 }
 
 TfrmVisuCertificats::~TfrmVisuCertificats() { dsGrilleVisu->SetDataset(nullptr); }
+
+TfrmVisuCertificats* TfrmVisuCertificats::ShowCreate(const QString& caption, TFormMode mode) {
+    const QString echec = q("PILVO : Impossible d'ouvrir la fenêtre 'Certificats de réimputation'");
+    const QString origine = q("TfrmVisuCertificats.ShowCreate");
+    TfrmVisuCertificats* w = nullptr;
+    try {
+        w = openWindow<TfrmVisuCertificats>(
+            caption,
+            [&](TfrmVisuCertificats& f) {
+                // A failure here leaves the window open as far as it was prepared, as any list window's.
+                try {
+                    f.SetFormMode(mode);
+                    if (!f.ClosedAtOnce()) f.SetVisuOptions(voSelectionner);
+                } catch (const std::exception&) {
+                    LogWindowError(echec, origine);
+                }
+            },
+            echec);
+    } catch (const std::exception&) {
+        LogWindowError(echec, origine);
+    }
+    while (QApplication::overrideCursor()) QApplication::restoreOverrideCursor();
+    return w;
+}
 
 bool TfrmVisuCertificats::edites() const { return tvMaitre->currentItem() == tvMaitre->topLevelItem(1); }
 
@@ -605,7 +638,7 @@ void RegisterHistoryWindows() {
                                                                 voSelectionner | voTrier);
     });
     TMainForm::RegisterOpener(q("ActionDocumentsReimputations"), [etab](const ActionDef&, TFormMode mode) {
-        TfrmModeleVisu::ShowCreate<TfrmVisuCertificats>(q("Documents de réimputations - ") + etab(), mode, voSelectionner);
+        TfrmVisuCertificats::ShowCreate(q("Documents de réimputations - ") + etab(), mode);
     });
 }
 

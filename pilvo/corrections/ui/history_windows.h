@@ -133,6 +133,10 @@ class TfrmVisuCertificats : public TfrmModeleVisu {
   public:
     explicit TfrmVisuCertificats(QWidget* parent = nullptr);
     ~TfrmVisuCertificats() override;
+    // The one window, brought forward, or a new one; a failure to open it is logged as the
+    // certificates' own.
+    static TfrmVisuCertificats* ShowCreate(const QString& caption, TFormMode mode);
+    QLabel* lbMaitre;       // the left panel's title
     certificates::TdmCertificats& Module() { return *dm_; }
     QTreeWidget* tvMaitre;  // "En attente", "Edités"
     QLabel* lbTitre;        // the list's title for the chosen node

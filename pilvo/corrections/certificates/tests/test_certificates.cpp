@@ -45,6 +45,8 @@ class Certificates : public TestImpression {
         return [this, imprime](db::Dataset& lignes) {
             auto r = CreerCertificats(lignes, TEntetePage::Lire(Base(), QStringLiteral("0750001A")), dm->LireSignataires(), 2);
             pages = Pages(*r, QStringLiteral("cert.pdf"));
+            paysage = r->pageSetup().orientation == report::Orientation::Landscape;
+            nomDocument = r->documentName();
             return imprime;
         };
     }
@@ -54,6 +56,8 @@ class Certificates : public TestImpression {
         return n;
     }
     QStringList pages;
+    bool paysage = false;
+    QString nomDocument;
     std::unique_ptr<TdmCertificats> dm;
 };
 
@@ -68,6 +72,9 @@ TEST_F(Certificates, ThreeWaitingAfterSevenAreNumberedEightToTenEachOnItsOwnPage
     EXPECT_EQ(Numeros(dm->VoirListeCertificats()), (std::vector<int>{10, 9, 8}));
     EXPECT_EQ(Entier("SELECT COUNT(*) FROM CERTIFICATS_REIMPUTATION WHERE ETABLISSEMENT_ID = '0750001A' AND DATE_EDITION = '2024-03-15'"), 3);
     ASSERT_EQ(pages.size(), 3);
+    // Landscape A4, under the print job's name.
+    EXPECT_TRUE(paysage);
+    EXPECT_EQ(nomDocument, QStringLiteral("Documents des reimputations"));
     for (int k = 0; k < 3; ++k) {
         const QString& p = pages[k];
         SCOPED_TRACE(p.toStdString());

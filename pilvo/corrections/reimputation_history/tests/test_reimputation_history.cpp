@@ -159,6 +159,9 @@ TEST_F(ReimputationHistory, ThePrintShowsEachReceivingLineWithItsRejectionAndNum
                                 "Nature : Comptable - Par ordre chronologique", "Rejet", "15.25",
                                 "10.00", "30.00", "Non"})
         EXPECT_TRUE(p.contains(QString::fromUtf8(attendu))) << attendu << "\n" << p.toStdString();
+    // Slip 2 breaks on its orders and on its origin services: a total each, the kind printed again after it.
+    EXPECT_EQ(p.count(QStringLiteral("Total :")), 4) << p.toStdString();
+    EXPECT_EQ(p.count(QStringLiteral("Dépense")), 3) << p.toStdString();
     EXPECT_FALSE(p.contains(QStringLiteral("60.00"))) << p.toStdString();  // the budgetary one is not of this nature
     // The rejected one's line carries "O" and its certificate's number 5.
     const QString rejet = p.mid(p.indexOf(QStringLiteral("10.00")), 80).simplified();

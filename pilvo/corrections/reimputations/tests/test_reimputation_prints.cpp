@@ -47,19 +47,19 @@ class ReimputationPrints : public ::testing::Test {
         CreerDocuments();
         state = std::make_unique<qor::testing::ProgramState>();
         dm = std::make_unique<TdmReimputations>(*state->dm, state->Context(), TRestrictionsUtilisateur{});
-        reversements::TdmReversements rev(*state->dm, state->Context(), {});
-        const auto creer = [&](std::int64_t ligne, std::vector<TLigneRecue> lignes) {
-            TSaisieReimputation s;
-            s.sourceId = ligne;
-            s.montantOffert = rev.MontantReversable(ligne);
-            s.lignes = std::move(lignes);
-            TLigneReimputation source;
-            ASSERT_TRUE(dm->FillLigneReimputation(source, ligne, QStringLiteral("D")));
-            ASSERT_EQ(dm->Enregistrer(0, s, source, {}).issue, Issue::Sauvee);
-        };
-        creer(7001, {Ligne(2, 11, "AP", 101, "SCIE", 200, "0LAB", 1, "6068", "60"),
+        Creer(7001, {Ligne(2, 11, "AP", 101, "SCIE", 200, "0LAB", 1, "6068", "60"),
                      Ligne(3, 11, "AP", 100, "PEDA", 201, "0SOR", 1, "6068", "40")});
-        creer(7021, {Ligne(4, 12, "VS", 100, "PEDA", 200, "0LAB", 1, "6068", "15.25")});
+        Creer(7021, {Ligne(4, 12, "VS", 100, "PEDA", 200, "0LAB", 1, "6068", "15.25")});
+    }
+    void Creer(std::int64_t ligne, std::vector<TLigneRecue> lignes) {
+        reversements::TdmReversements rev(*state->dm, state->Context(), {});
+        TSaisieReimputation s;
+        s.sourceId = ligne;
+        s.montantOffert = rev.MontantReversable(ligne);
+        s.lignes = std::move(lignes);
+        TLigneReimputation source;
+        ASSERT_TRUE(dm->FillLigneReimputation(source, ligne, QStringLiteral("D")));
+        ASSERT_EQ(dm->Enregistrer(0, s, source, {}).issue, Issue::Sauvee);
     }
     QStringList Imprimer(TdmReimputations& module) {
         db::Query q(&state->dm->MyConnection());
@@ -75,6 +75,14 @@ class ReimputationPrints : public ::testing::Test {
     std::unique_ptr<TdmReimputations> dm;
 };
 
+// The page's lines that carry an amount, blanks squeezed, in the order printed.
+QStringList LignesMontant(const QString& page) {
+    QStringList l;
+    for (const QString& x : page.split(QLatin1Char('\n')))
+        if (x.contains(QLatin1Char('.')) && !x.contains(QStringLiteral("réimputations"))) l << x.simplified();
+    return l;
+}
+
 TEST_F(ReimputationPrints, EachReceivingLineWithBothImputationsAndATotalPerSlip) {
     const QStringList pages = Imprimer(*dm);
     ASSERT_EQ(pages.size(), 1);
@@ -86,6 +94,33 @@ TEST_F(ReimputationPrints, EachReceivingLineWithBothImputationsAndATotalPerSlip)
     // Slip 1 totals 100.00, slip 2 15.25.
     EXPECT_EQ(p.count(QStringLiteral("Total :")), 2) << p.toStdString();
     EXPECT_TRUE(p.contains(QStringLiteral("100.00")));
+}
+
+// The kind and the nature print on the first line of a slip block only; the slip, the order and the
+// origin's codes are left out where they repeat the line above; a change of order within a slip
+// closes its total, and every total starts the block anew.
+TEST_F(ReimputationPrints, ABlockShowsItsKindOnceAndLeavesOutWhatRepeats) {
+    Creer(7002, {Ligne(1, 11, "AP", 100, "PEDA", 200, "0LAB", 1, "6068", "50")});    // slip 1, order 1, from SCIE
+    Creer(7011, {Ligne(3, 11, "AP", 100, "PEDA", 201, "0SOR", 1, "6068", "30")});    // slip 2, order 2
+    const QStringList pages = Imprimer(*dm);
+    ASSERT_EQ(pages.size(), 1);
+    const QStringList l = LignesMontant(pages[0]);
+    ASSERT_EQ(l.size(), 8) << pages[0].toStdString();
+    // 7001's two receiving lines, in either order: the first carries the kind, the origin and the nature.
+    const QString a = QStringLiteral("40.00 AP PEDA 0SOR 6068"), b = QStringLiteral("60.00 AP SCIE 0LAB 6068");
+    const bool aDabord = l[0].contains(QStringLiteral("40.00"));
+    EXPECT_EQ(l[0], QStringLiteral("Dépense 1 1 AP PEDA 0LAB 6068 ") + (aDabord ? a : b) + QStringLiteral(" Oui"));
+    EXPECT_EQ(l[1], aDabord ? b : a);
+    const QStringList reste = l.mid(2);
+    const QStringList attendues = {
+        QStringLiteral("SCIE 50.00 AP PEDA 0LAB 6068"),  // same slip, order and service: only the new domain
+        QStringLiteral("Total : 150.00"),
+        QStringLiteral("Dépense 2 3 AP PEDA 0LAB 6068 15.25 VS PEDA 0LAB 6068 Non"),
+        QStringLiteral("Total : 15.25"),
+        QStringLiteral("Dépense 2 2 AP PEDA 0LAB 6068 30.00 AP PEDA 0SOR 6068 Oui"),
+        QStringLiteral("Total : 30.00"),
+    };
+    EXPECT_EQ(reste, attendues) << pages[0].toStdString();
 }
 
 TEST_F(ReimputationPrints, ARestrictedUserPrintsOnlyWhatHeMaySee) {

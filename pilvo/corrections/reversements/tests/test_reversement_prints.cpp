@@ -49,7 +49,7 @@ class ReversementPrints : public TestImpression {
         db::Query q(&state->dm->MyConnection());
         module.PreparerEdition(q, kind, 0, QString(), 0);
         const TEntetePage e = TEntetePage::Lire(Base(), QStringLiteral("0750001A"));
-        const QString titre = TitreSelectionReversements(0, QString(), 0);
+        const QString titre = TitreSelectionReversements(0, QString(), 0, kind != 0);  // as the window builds it
         auto r = kind == 0 ? CreerListeReversements(q, e, titre, 2) : CreerAffectationsReversements(q, e, titre, 2);
         return Pages(*r, QStringLiteral("rev%1.pdf").arg(kind));
     }
@@ -69,12 +69,31 @@ TEST_F(ReversementPrints, TheMarketSplitShowsTheMarketLinesUnderTheirReversement
     const QStringList pages = Imprimer(*dm, 1);
     ASSERT_EQ(pages.size(), 1);
     const QString& p = pages[0];
-    for (const char* attendu : {"Affectation des reversements", "Fournitures de bureau (FOUR1)", "Entretien (ENTR1)", "MAPA", "40.00",
+    for (const char* attendu : {"Affectation des reversements", "Pour tous les reversements - Par ordre chronologique",
+                                "Fournitures de bureau (FOUR1)", "Entretien (ENTR1)", "MAPA", "40.00",
                                 "60.00", "DUPONT"})
         EXPECT_TRUE(p.contains(QString::fromUtf8(attendu))) << attendu << "\n" << p.toStdString();
     // LEROY's reversement has no split: it is not printed there.
     EXPECT_FALSE(p.contains(QStringLiteral("LEROY")));
     EXPECT_EQ(p.count(QStringLiteral("DUPONT")), 1);
+}
+
+// The list's selection line and the market split's, which writes the activity without its accent and
+// parts the order by " - ".
+TEST(ReversementSelectionLine, TheListAndTheMarketSplitWriteItTheirWay) {
+    struct Cas {
+        int selection, tri;
+        bool marche;
+        const char* attendu;
+    };
+    for (const Cas& c : {Cas{3, 0, false, "Pour l'activité 0LAB-Par ordre chronologique"},
+                         Cas{3, 1, true, "Pour l'activite 0LAB - Par ordre d imputation"},
+                         Cas{1, 0, true, "Pour le service 0LAB - Par ordre chronologique"},
+                         Cas{0, 1, false, "Pour tous les reversements-Par ordre d imputation"},
+                         Cas{7, 0, true, ""}}) {
+        const QString valeur = c.selection == 0 ? QString() : QStringLiteral("0LAB");
+        EXPECT_EQ(TitreSelectionReversements(c.selection, valeur, c.tri, c.marche), QString::fromUtf8(c.attendu)) << c.attendu;
+    }
 }
 
 TEST_F(ReversementPrints, ARestrictedUserPrintsOnlyWhatHeMaySee) {

@@ -5,10 +5,13 @@
 
 #include <QApplication>
 #include <QTest>
+#include <QTreeWidget>
 
 #include "framework/message_dialog.h"
 #include "framework/ui/dialog_runner.h"
 #include "framework/user.h"
+#include "pilvo/market/ui/market_panel.h"
+#include "pilvo/market/ui/market_split_dialog.h"
 #include "pilvo/shell/pilvo_program.h"
 #include "pilvo/suppliers/ui/supplier_panel.h"
 #include "pilvo/suppliers/ui/supplier_window.h"
@@ -220,6 +223,155 @@ TEST_F(CorrectionsWindows, AnUnknownSupplierIsCreatedFromTheReversementDialog) {
     qor::testing::ExpectBooksBalanced(Base());
 }
 
+// The kind of refund without mandate sits in its own group in the mandated line's place; the
+// "Marché" box follows the chosen line's split, locked, and its "Détail ..." refuses an amount that is
+// not strictly positive, shows a split the amount fills by itself and lets the amounts be shared
+// otherwise.
+TEST_F(CorrectionsWindows, TheReversementDialogShowsItsKindsAndItsMarketBox) {
+    reversements::TdmReversements dm(*state->dm, state->Context(), {});
+    TfrmDetailReversement d(dm, 0, {});
+    EXPECT_TRUE(d.pnMandat->isVisibleTo(&d));
+    EXPECT_FALSE(d.rgSansMandat->isVisibleTo(&d));
+    EXPECT_FALSE(d.pnMarche->GetIsMarche());
+    EXPECT_FALSE(d.pnMarche->Detail->isEnabled());
+    d.rbSansMandat->setChecked(true);
+    EXPECT_EQ(d.rgSansMandat->title(), QStringLiteral("Reversement sans mandat préalable"));
+    EXPECT_TRUE(d.rgSansMandat->isVisibleTo(&d));
+    EXPECT_FALSE(d.pnMandat->isVisibleTo(&d));
+    EXPECT_TRUE(d.rbStock->isChecked());
+    d.rbAvecMandat->setChecked(true);
+    choisir(d.cbBordereaux, 0);
+    choisir(d.cbMandats, 0);
+    choisir(d.cbLiquidations, 1);  // line 7002, its liquidation split over two market lines
+    ASSERT_EQ(d.twMarche->rowCount(), 2);
+    EXPECT_TRUE(d.pnMarche->GetIsMarche());
+    EXPECT_FALSE(d.pnMarche->cbMarche->isEnabled());
+    EXPECT_TRUE(d.pnMarche->Detail->isEnabled());
+    EXPECT_EQ(d.pnMarche->Detail->text(), QStringLiteral("Détail ..."));
+    Currency bornes;
+    for (int r = 0; r < 2; ++r) bornes += Currency::parse(d.twMarche->item(r, 3)->text()).value_or(Currency());
+    ASSERT_NE(bornes, M("50"));
+    enum Vu { Aucun, Visu, Montants };
+    Vu vu = Aucun;
+    SetExecuteurDialogue([&](QDialog& x) {
+        auto& a = dynamic_cast<market::TfrmVisuAffectationMarche&>(x);
+        vu = a.ncAAffecter->isHidden() ? Visu : Montants;
+        return int(QDialog::Rejected);
+    });
+    struct Cas {
+        Currency montant;
+        const char* message;
+        Vu vu;
+    };
+    for (const Cas& c : {Cas{Currency(), "Le montant du reversement doit être strictement positif", Aucun},
+                         Cas{M("50"), "", Montants},  // two lines whose bounds are not the amount: shared by hand
+                         Cas{bornes, "", Visu}}) {    // the bounds make the amount: each line takes its own
+        SCOPED_TRACE(c.montant.toString(2).toStdString());
+        messages.Clear();
+        vu = Aucun;
+        d.edMontant->SetValue(c.montant);
+        emit d.pnMarche->Detail->clicked();
+        EXPECT_EQ(vu, c.vu);
+        EXPECT_EQ(messages.Messages().empty() ? QString() : messages.Last().text, QString::fromUtf8(c.message));
+    }
+    EXPECT_EQ(Currency::parse(d.twMarche->item(0, 4)->text()).value_or(Currency()) +
+                  Currency::parse(d.twMarche->item(1, 4)->text()).value_or(Currency()),
+              bornes);
+    // A line without split: the box unticked and locked.
+    choisir(d.cbLiquidations, -1);
+    EXPECT_FALSE(d.pnMarche->GetIsMarche());
+    EXPECT_FALSE(d.pnMarche->Detail->isEnabled());
+}
+
+// "Détail" of the supplier panel opens the mandated line's supplier for modification to a user who
+// may change suppliers, for view to one who may not.
+TEST_F(CorrectionsWindows, TheSuppliersDetailOpensForModificationToAUserWhoMayChangeSuppliers) {
+    for (const char* sql : {"DELETE FROM DONNE_ACCES WHERE PROFIL_ID = 5601", "DELETE FROM ACCEDE WHERE UTILISATEUR_ID = 5601",
+                            "DELETE FROM UTILISATEURS WHERE UTILISATEUR_ID = 5601", "DELETE FROM PROFILS WHERE PROFIL_ID = 5601",
+                            "INSERT INTO PROFILS (PROFIL_ID, LIBELLE, SPECIAL) VALUES (5601, 'Ordonnateur', 'N')",
+                            "INSERT INTO UTILISATEURS (UTILISATEUR_ID, NOM) VALUES (5601, 'ORDO')",
+                            "INSERT INTO ACCEDE (UTILISATEUR_ID, ETABLISSEMENT_ID, PROFIL_ID) VALUES (5601, '0750001A', 5601)"})
+        Base().Execute(QString::fromUtf8(sql));
+    setCurrentProgram(pilvo::Program());
+    for (const auto& [niveau, titre] : {std::pair{1, "Modification d'un fournisseur"}, std::pair{2, "Visualisation d'un fournisseur"}}) {
+        SCOPED_TRACE(titre);
+        Base().Execute("DELETE FROM DONNE_ACCES WHERE PROFIL_ID = 5601");
+        db::Run(Base(),
+                QStringLiteral("INSERT INTO DONNE_ACCES (PROFIL_ID, LIGNE_MENU_ID, NIVEAU_ACCES) SELECT 5601, LIGNE_MENU_ID, :N "
+                               "FROM LIGNES_MENUS WHERE NAME = 'ActionFournisseurs' AND MODULE_ID = :M"),
+                {{QStringLiteral("N"), niveau}, {QStringLiteral("M"), pilvo::Program().moduleNumber}});
+        auto u = std::make_unique<TUser>(5601, QStringLiteral("ordo"));
+        u->ChargerDroits(QStringLiteral("0750001A"));
+        InstallerUtilisateurCourant(std::move(u));
+        reversements::TdmReversements dm(*state->dm, state->Context(), {});
+        TfrmDetailReversement d(dm, 0, {});
+        choisir(d.cbBordereaux, 0);
+        choisir(d.cbMandats, 0);
+        choisir(d.cbLiquidations, 1);
+        ASSERT_EQ(d.pnFournisseur->GetFournisseurId(), 1);
+        QString ouverte;
+        SetExecuteurDialogue([&](QDialog& x) {
+            ouverte = x.windowTitle();
+            return int(QDialog::Rejected);
+        });
+        emit d.pnFournisseur->Detail->clicked();
+        EXPECT_TRUE(ouverte.startsWith(QString::fromUtf8(titre))) << ouverte.toStdString();
+        LibererUtilisateurCourant();
+    }
+}
+
+// Without mandate the budget-line picker offers the stocked services, the grid only the allowed
+// lines of the kind (reserved domains for stock variations, the others for rebates), and a line on
+// a service with no expense service yet is opened by the save.
+TEST_F(CorrectionsWindows, WithoutMandateThePickerOffersTheAllowedLinesOfTheKind) {
+    Sql("UPDATE SERVICES_REFERENCES SET STOCK = 'O' WHERE SERVICE_REFERENCE_ID = 1");
+    Sql("UPDATE DOMAINES SET RESERVE = 'O' WHERE DOMAINE_ID = 100");
+    Sql("UPDATE ACTIVITES SET RESERVE = 'O' WHERE ACTIVITE_ID = 200");  // the stock variations' own activity
+    Sql("INSERT INTO DOMAINES_ACTIVITES_COMPTES (DOMAINE, ACTIVITE, COMPTE, UTILISATION) VALUES ('PEDA', '0LAB', '6037', 'D')");
+    reversements::TdmReversements dm(*state->dm, state->Context(), {});
+    TfrmDetailReversement d(dm, 0, {});
+    EXPECT_FALSE(d.RCBCImp->isEnabled());  // with a mandate the line gives the budget line
+    d.rbSansMandat->setChecked(true);
+    EXPECT_TRUE(d.RCBCImp->isEnabled());
+    budget::TRCBCImputationsDBE2& p = *d.RCBCImp;
+    QStringList services;
+    for (int i = 0; i < p.Panneau()->ComboService()->count(); ++i)
+        services << p.Panneau()->ComboService()->itemText(i).section(QLatin1Char(' '), 0, 0);
+    EXPECT_EQ(services, (QStringList{"ALO", "AP"}));  // VS is not stocked
+    const auto grille = [&] {
+        QStringList l;
+        QTreeWidget* t = p.Grille()->Liste();
+        for (int i = 0; i < t->topLevelItemCount(); ++i)
+            l << t->topLevelItem(i)->text(0) + QLatin1Char('|') + t->topLevelItem(i)->text(1) + QLatin1Char('|') +
+                     t->topLevelItem(i)->text(2);
+        l.removeDuplicates();
+        return l;
+    };
+    EXPECT_EQ(grille(), QStringList{"AP|PEDA|0LAB"});
+    d.rbRabais->setChecked(true);
+    EXPECT_EQ(grille(), QStringList{"AP|SCIE|0LAB"});
+    d.rbStock->setChecked(true);
+    // ALO has no expense service yet: the save asks, then opens it with its budget line.
+    p.SelectServiceCode(QStringLiteral("ALO"), false);
+    p.RemplirDomaines(false, true, false);
+    p.SelectDomaineCode(QStringLiteral("PEDA"), false);
+    p.RemplirActivites(false, true, false);
+    p.SelectActiviteCode(QStringLiteral("0LAB"), false);
+    p.RemplirComptes(false, false);
+    p.SelectCompteCode(QStringLiteral("6037"), false);
+    d.pnFournisseur->SetFournisseurId(1);
+    d.edMontant->SetValue(M("12"));
+    messages.QueueAnswer(mrYes);  // "Ligne non ouverte au budget. Validez-vous ?"
+    const bool ok = d.ValiderSaisie();
+    ASSERT_TRUE(ok) << (messages.Messages().empty() ? std::string() : messages.Last().text.toStdString());
+    EXPECT_EQ(Nombre("REVERSEMENTS"), 1);
+    EXPECT_EQ(Entier("SELECT COUNT(*) FROM SERVICES WHERE SERVICE_REFERENCE_ID = 3 AND UTILISATION = 'D'"), 1);
+    EXPECT_EQ(Entier("SELECT COUNT(*) FROM REVERSEMENTS R JOIN IMPUTATIONS I ON I.IMPUTATION_ID = R.IMPUTATION_ID "
+                     "JOIN SERVICES S ON S.SERVICE_ID = I.SERVICE_ID WHERE S.SERVICE_REFERENCE_ID = 3"),
+              1);
+    qor::testing::ExpectBooksBalanced(Base());
+}
+
 TEST_F(CorrectionsWindows, ATypedActivityOfTheStateOrOfARestrictedRootIsRefused) {
     reversements::TdmReversements dm(*state->dm, state->Context(), {});
     TfrmDetailReversement d(dm, 0, {});
@@ -235,8 +387,7 @@ TEST_F(CorrectionsWindows, ATypedActivityOfTheStateOrOfARestrictedRootIsRefused)
         SCOPED_TRACE(c.code);
         messages.Clear();
         messages.QueueAnswer(mrYes);
-        d.cbActivite->setEditText(QString::fromLatin1(c.code));
-        d.ElementQuitte(d.cbActivite);
+        d.CreerActivite(QString::fromLatin1(c.code));  // the picker's answer to a typed code it does not hold
         EXPECT_EQ(messages.Last().text, QString::fromUtf8(c.refus));
     }
     EXPECT_EQ(Entier("SELECT COUNT(*) FROM ACTIVITES WHERE CODE = '12ABC'"), 0);

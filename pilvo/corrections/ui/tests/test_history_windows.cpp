@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QKeySequence>
 #include <QMenu>
+#include <QPointer>
 #include <QTemporaryDir>
 #include <functional>
 
@@ -118,6 +120,33 @@ TEST_F(HistoryWindows, TheCertificatesWindowEditsOnlyWhenPrintedAndOnlyForReadWr
     EXPECT_EQ(w.lbTitre->text(), QStringLiteral("Certificats de réimputations déjà édités"));
     EXPECT_TRUE(w.ActionReEdition->isEnabled());
     qor::testing::ExpectBooksBalanced(Base());
+}
+
+TEST_F(HistoryWindows, TheCertificatesWindowOpensWithItsPanelTitleAndHints) {
+    QPointer<TfrmVisuCertificats> w = TfrmVisuCertificats::ShowCreate(QStringLiteral("Documents de réimputations - 0750001A"), fmReadWrite);
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("Documents de réimputations - 0750001A"));
+    EXPECT_EQ(w->lbMaitre->text(), QStringLiteral("Certificats de réimputation"));
+    ASSERT_EQ(w->OwnMenus().size(), 1);
+    EXPECT_EQ(w->OwnMenus()[0]->title(), QStringLiteral("&Documents de réimputations"));
+    EXPECT_EQ(w->OwnMenus()[0]->menuAction()->statusTip(), QStringLiteral("Edition des certificats de reimputation"));
+    struct Conseil {
+        QAction* action;
+        const char* bulle;
+        const char* barre;
+    };
+    for (const Conseil& c : {Conseil{w->ActionEditionCertificats, "Editer", "Editer les certificats en attente"},
+                             Conseil{w->ActionReEdition, "Rééditer", "Rééditer les certificats sélectionnés"},
+                             Conseil{w->ActionActualiser, "Actualiser",
+                                     "Actualiser les informations concernant les certificats de réimputation"}}) {
+        SCOPED_TRACE(c.bulle);
+        EXPECT_EQ(c.action->toolTip(), QString::fromUtf8(c.bulle));
+        EXPECT_EQ(c.action->statusTip(), QString::fromUtf8(c.barre));
+    }
+    EXPECT_EQ(w->ActionActualiser->text(), QStringLiteral("&Actualiser"));
+    EXPECT_EQ(w->ActionActualiser->shortcut(), QKeySequence(Qt::Key_F5));
+    w->CloseWindow();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 TEST_F(HistoryWindows, TheHistoryOfReimputationsOpensItsDetailViewOnly) {
