@@ -76,9 +76,16 @@ TfrmDetailRelanceAmiable::TfrmDetailRelanceAmiable(TdmDetailRelanceAmiable& dm, 
 bool TfrmDetailRelanceAmiable::Enregistrer() {
     if (mode_ == Visualisation) return false;
     int refus = 0;
-    const auto r = dm_.EnregistrerRelance(edLibelle->text(), edTexte->toPlainText(), id_,
-                                          mode_ == Creation ? TdmDetailRelanceAmiable::Ajout : TdmDetailRelanceAmiable::Modification,
-                                          refus, mode_ == Modification ? &empreinte_ : nullptr);
+    std::int64_t r = -1;
+    try {
+        r = dm_.EnregistrerRelance(edLibelle->text(), edTexte->toPlainText(), id_,
+                                   mode_ == Creation ? TdmDetailRelanceAmiable::Ajout : TdmDetailRelanceAmiable::Modification,
+                                   refus, mode_ == Modification ? &empreinte_ : nullptr);
+    } catch (const std::exception& e) {
+        // Rolled back: the dialog stays open on what was typed.
+        dmMain()->GererErreur(e, -1, 401, QStringLiteral("frmDetailRelanceAmiable.btOkClick"));
+        return false;
+    }
     if (refus == TdmDetailRelanceAmiable::kRefusStandard && r == -1) {
         MessageDlgQOR(TdmDetailRelanceAmiable::TexteRefusStandard(), mtWarning, mbOKOnly, 0);
         return false;
@@ -90,7 +97,22 @@ bool TfrmDetailRelanceAmiable::Enregistrer() {
         return refus == 373;
     }
     if (mode_ == Creation) id_ = r;
+    proposerImpression();
     return true;
+}
+
+void TfrmDetailRelanceAmiable::proposerImpression() {
+    if (dmMain()->GetMessage(357) != mrYes) return;
+    try {
+        auto etat = CreerModeleRelance(TdmDetailRelanceAmiable::LimiterLignes(edTexte->toPlainText()));
+        if (apercu_)
+            apercu_(*etat);
+        else
+            report::ui::preview(*etat, this);
+    } catch (const std::exception& e) {
+        // The template is saved: only its print failed.
+        dmMain()->GererErreur(e, -1, 402, QStringLiteral("frmDetailRelanceAmiable.btOkClick"));
+    }
 }
 
 TfrmVisuRelanceAmiable::TfrmVisuRelanceAmiable(TdmMain& dm, TFormMode mode, QWidget* parent)
@@ -118,7 +140,11 @@ TfrmVisuRelanceAmiable::TfrmVisuRelanceAmiable(TdmMain& dm, TFormMode mode, QWid
     connect(btVisualiser, &QPushButton::clicked, this, guarded([this] { Visualiser(); }));
     connect(btImprimer, &QPushButton::clicked, this, guarded([this] { Imprimer(); }));
     connect(grille, &QTableWidget::currentCellChanged, this, guarded([this](int, int, int, int) { actions(); }));
-    RefreshData();
+    try {
+        RefreshData();
+    } catch (const std::exception& e) {
+        main_.GererErreur(e, -1, 403, QStringLiteral("TfrmVisuRelanceAmiable.FormCreate"));
+    }
 }
 
 std::int64_t TfrmVisuRelanceAmiable::idCourant() const {
@@ -161,6 +187,7 @@ void TfrmVisuRelanceAmiable::actions() {
 int TfrmVisuRelanceAmiable::ouvrir(TfrmDetailRelanceAmiable::Mode mode, std::int64_t id) {
     TfrmDetailRelanceAmiable f(dm_, mode, id, this);
     if (!f.Charge()) return QDialog::Rejected;
+    f.SetApercu(apercu_);
     return executeur_ ? executeur_(f) : f.exec();
 }
 

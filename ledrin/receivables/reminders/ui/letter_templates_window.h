@@ -29,6 +29,9 @@ class TfrmDetailRelanceAmiable : public QDialog {
     // OK: the save; true when the dialog is to close (saved, or the template gone meanwhile).
     bool Enregistrer();
     std::int64_t Id() const { return id_; }
+    // The letter's preview after a save the user wants printed (the preview dialog when not set).
+    using Apercu = std::function<void(report::Report&)>;
+    void SetApercu(Apercu a) { apercu_ = std::move(a); }
 
     QLineEdit* edLibelle;
     TCMemo* edTexte;
@@ -36,7 +39,11 @@ class TfrmDetailRelanceAmiable : public QDialog {
     QPushButton* btAnnuler;
 
   private:
+    // Message 357 and, on Yes, the saved template in the letter.
+    void proposerImpression();
+
     TdmDetailRelanceAmiable& dm_;
+    Apercu apercu_;
     Mode mode_;
     std::int64_t id_;
     bool charge_ = true;

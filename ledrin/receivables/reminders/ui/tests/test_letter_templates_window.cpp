@@ -8,6 +8,7 @@
 
 #include "framework/globals.h"
 #include "framework/message_dialog.h"
+#include "framework/message_catalogue.h"
 #include "framework/ui/typed_memo.h"
 #include "ledrin/receivables/receivables/tests/support_receivables.h"
 #include "ledrin/receivables/reminders/ui/letter_templates_window.h"
@@ -63,6 +64,7 @@ TEST_F(Modeles, StandardIsOnlyViewedAndTheDialogKeepsItsRefusals) {
         vus.push_back(boite.Last().text);
         f.edLibelle->setText(QStringLiteral("RAPPEL"));
         f.edTexte->setPlainText(QStringLiteral("Merci de régler."));
+        boite.QueueAnswer(qor::mrNo);
         EXPECT_TRUE(f.Enregistrer());
         return static_cast<int>(QDialog::Accepted);
     });
@@ -139,6 +141,7 @@ TEST_F(Modeles, TheLaterOfTwoSavesOfATemplateIsRefusedThenAcceptedAfterAReload) 
         TfrmDetailRelanceAmiable a(dmA, TfrmDetailRelanceAmiable::Modification, id);
         TfrmDetailRelanceAmiable b(dmB, TfrmDetailRelanceAmiable::Modification, id);
         k.a(a);
+        boite.QueueAnswer(qor::mrNo);
         ASSERT_TRUE(a.Enregistrer());
         const QString apresA = etat();
         ASSERT_NE(apresA, avant);
@@ -154,6 +157,7 @@ TEST_F(Modeles, TheLaterOfTwoSavesOfATemplateIsRefusedThenAcceptedAfterAReload) 
 
         TfrmDetailRelanceAmiable encore(dmB, TfrmDetailRelanceAmiable::Modification, id);
         k.b(encore);
+        boite.QueueAnswer(qor::mrNo);
         ASSERT_TRUE(encore.Enregistrer());
         EXPECT_NE(etat(), apresA);
         if (k.garde) {
@@ -161,6 +165,59 @@ TEST_F(Modeles, TheLaterOfTwoSavesOfATemplateIsRefusedThenAcceptedAfterAReload) 
         }
         // A second save from the same dialog compares with what its first one wrote.
         encore.edTexte->setPlainText(QStringLiteral("Encore."));
+        boite.QueueAnswer(qor::mrNo);
         EXPECT_TRUE(encore.Enregistrer());
     }
+}
+
+// After a creation or a change the dialog asks 357 and previews the letter on Yes only; a save that
+// fails on the server (another user holds the template past the lock time-out) keeps the dialog
+// open with what was typed, says so in French and asks nothing.
+TEST_F(Modeles, ASaveOffersToPrintTheLetterAndAFailureIsLogged) {
+    TfrmVisuRelanceAmiable w(*poste.dm, qor::fmReadWrite);
+    std::vector<QString> apercus;
+    w.SetApercu([&](qor::report::Report&) { apercus.push_back(boite.Last().text); });
+    const struct Cas {
+        const char* quoi;
+        int reponse;
+        std::size_t apercus;
+    } cas[] = {{"creation, Yes", qor::mrYes, 1}, {"modification, No", qor::mrNo, 1}, {"modification, Yes", qor::mrYes, 2}};
+    for (const Cas& k : cas) {
+        SCOPED_TRACE(k.quoi);
+        const bool creation = w.Liste().size() == 1;
+        w.SetExecuteur([&](TfrmDetailRelanceAmiable& f) {
+            f.edLibelle->setText(QStringLiteral("RAPPEL"));
+            f.edTexte->setPlainText(QString::fromLatin1(k.quoi));
+            boite.QueueAnswer(k.reponse);
+            EXPECT_TRUE(f.Enregistrer());
+            EXPECT_EQ(boite.Last().text, qor::PrepareMessageText(poste.dm->GetMessageTexte(357)));
+            return static_cast<int>(QDialog::Accepted);
+        });
+        if (creation) {
+            w.Ajouter();
+        } else {
+            w.Modifier();
+        }
+        EXPECT_EQ(apercus.size(), k.apercus);
+        EXPECT_EQ(Texte(QStringLiteral("SELECT TEXTE FROM LETTRES_RELANCES WHERE LIBELLE = 'RAPPEL'")),
+                  QString::fromLatin1(k.quoi));
+    }
+    EXPECT_EQ(apercus.back(), qor::PrepareMessageText(poste.dm->GetMessageTexte(357))) << "previewed after the question";
+
+    const auto id = w.Liste().back().id;
+    Poste autre;
+    autre.dm->MyConnection().Execute(QStringLiteral("START TRANSACTION"));
+    autre.dm->MyConnection().Execute(
+        QStringLiteral("UPDATE LETTRES_RELANCES SET TEXTE = 'X' WHERE LETTRE_RELANCE_ID = %1").arg(id));
+    poste.dm->MyConnection().Execute(QStringLiteral("SET SESSION innodb_lock_wait_timeout = 1"));
+    TdmDetailRelanceAmiable dm(*poste.dm);
+    TfrmDetailRelanceAmiable f(dm, TfrmDetailRelanceAmiable::Modification, id);
+    f.edTexte->setPlainText(QStringLiteral("Bloqué"));
+    boite.Clear();
+    EXPECT_FALSE(f.Enregistrer());
+    autre.dm->MyConnection().Execute(QStringLiteral("ROLLBACK"));
+    ASSERT_EQ(boite.Messages().size(), 1u) << "the failure only, no question";
+    EXPECT_EQ(boite.Last().text, qor::PrepareMessageText(poste.dm->GetMessageTexte(qor::kMsgVerrouille)));
+    EXPECT_FALSE(poste.dm->InTransaction());
+    EXPECT_EQ(f.edTexte->toPlainText(), QString::fromUtf8("Bloqué"));
 }
