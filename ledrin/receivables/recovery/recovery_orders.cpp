@@ -45,7 +45,9 @@ LigneDetailDocuments ligneDocument(db::Query& q) {
 
 QString LigneTresor(const QString& libelle, const QString& rib, const QString& iban, const QString& bic, bool sepa) {
     if (sepa) return libelle + QStringLiteral("  -  BIC   ") + bic + QStringLiteral("      IBAN   ") + FormaterIBAN(iban);
-    return libelle + QStringLiteral(" - ") + rib;
+    // Stored without blanks: printed as bank, branch, account and key; another form as it is.
+    const QString stocke = NormaliserIdentifiantBancaire(rib);
+    return libelle + QStringLiteral(" - ") + (stocke.size() == 23 ? FormaterRIB(stocke) : rib);
 }
 
 // ---- entry ----

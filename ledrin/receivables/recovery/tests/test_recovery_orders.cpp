@@ -280,16 +280,19 @@ TEST_F(Recouvrement, SlipOfTwentyFiveOrdersCarriesItsAmountsOver) {
     EXPECT_TRUE(ordres[0].simplified().contains(QStringLiteral(" 2 ")));  // order number 2 after the earlier slip's 1
 }
 
-// The treasury account line: BIC and IBAN in groups of four under SEPA, else the RIB.
+// The treasury account line: BIC and IBAN in groups of four under SEPA, else the RIB in groups.
 TEST(LigneTresor, SepaOrRib) {
     EXPECT_EQ(LigneTresor(QStringLiteral("DDFIP PARIS"), QStringLiteral("10071 75000 00001000011 22"),
                           QStringLiteral("FR7610071750000000100001122"), QStringLiteral("TRPUFRP1"), true),
               QStringLiteral("DDFIP PARIS  -  BIC   TRPUFRP1      IBAN   ") +
                   qor::FormaterIBAN(QStringLiteral("FR7610071750000000100001122")));
     EXPECT_TRUE(qor::FormaterIBAN(QStringLiteral("FR7610071750000000100001122")).startsWith(QStringLiteral("FR76 1007 1750")));
-    EXPECT_EQ(LigneTresor(QStringLiteral("DDFIP PARIS"), QStringLiteral("10071 75000 00001000011 22"),
-                          QStringLiteral("FR7610071750000000100001122"), QStringLiteral("TRPUFRP1"), false),
-              QStringLiteral("DDFIP PARIS - 10071 75000 00001000011 22"));
+    // The RIB as stored (without blanks) or as once typed: printed in its display form.
+    for (const char* rib : {"10071750000000100001122", "10071 75000 00001000011 22"})
+        EXPECT_EQ(LigneTresor(QStringLiteral("DDFIP PARIS"), QString::fromLatin1(rib),
+                              QStringLiteral("FR7610071750000000100001122"), QStringLiteral("TRPUFRP1"), false),
+                  QStringLiteral("DDFIP PARIS - 10071 75000 00001000011 22"))
+            << rib;
 }
 
 // The entry list's print: the whole entry date, the totals per account and establishment when sorted
