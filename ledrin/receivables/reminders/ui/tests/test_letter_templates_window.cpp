@@ -4,11 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QTableView>
 #include <functional>
 
 #include "framework/globals.h"
 #include "framework/message_dialog.h"
 #include "framework/message_catalogue.h"
+#include "framework/ui/child_window_host.h"
+#include "framework/ui/dataset_model.h"
 #include "framework/ui/typed_memo.h"
 #include "ledrin/receivables/receivables/tests/support_receivables.h"
 #include "ledrin/receivables/reminders/ui/letter_templates_window.h"
@@ -39,11 +42,17 @@ class Modeles : public ::testing::Test {
 
 TEST_F(Modeles, StandardIsOnlyViewedAndTheDialogKeepsItsRefusals) {
     TfrmVisuRelanceAmiable w(*poste.dm, qor::fmReadWrite);
-    ASSERT_EQ(w.grille->rowCount(), 1);
-    EXPECT_EQ(w.grille->item(0, 0)->text(), "STANDARD");
-    EXPECT_TRUE(w.btVisualiser->isEnabled());
-    EXPECT_FALSE(w.btModifier->isEnabled());
-    EXPECT_FALSE(w.btSupprimer->isEnabled());
+    // A child window of the main window on the list template, one visible column.
+    EXPECT_NE(qobject_cast<qor::MergingChildWindow*>(&w), nullptr);
+    EXPECT_EQ(w.HelpContext(), 10350);
+    EXPECT_EQ(w.VisuOptions(), 0);
+    EXPECT_EQ(w.dsGrilleVisu->headerData(1, Qt::Horizontal).toString(), QStringLiteral("Type de relance"));
+    EXPECT_TRUE(w.DBGrid_VisuListe->isColumnHidden(0));
+    ASSERT_EQ(w.NombreLignes(), 1);
+    EXPECT_EQ(w.Libelle(0), "STANDARD");
+    EXPECT_TRUE(w.ActionVisualiser->isEnabled());
+    EXPECT_FALSE(w.ActionModifier->isEnabled());
+    EXPECT_FALSE(w.ActionSupprimer->isEnabled());
     bool ouvert = false;
     w.SetExecuteur([&](TfrmDetailRelanceAmiable&) {
         ouvert = true;
@@ -70,10 +79,10 @@ TEST_F(Modeles, StandardIsOnlyViewedAndTheDialogKeepsItsRefusals) {
     });
     w.Ajouter();
     EXPECT_EQ(vus, (std::vector<QString>{poste.dm->GetMessageTexte(384), poste.dm->GetMessageTexte(358)}));
-    ASSERT_EQ(w.grille->rowCount(), 2);
-    EXPECT_EQ(w.grille->currentRow(), 1);
-    EXPECT_EQ(w.grille->item(1, 0)->text(), "RAPPEL");
-    EXPECT_TRUE(w.btModifier->isEnabled());
+    ASSERT_EQ(w.NombreLignes(), 2);
+    EXPECT_EQ(w.LigneCourante(), 1);
+    EXPECT_EQ(w.Libelle(1), "RAPPEL");
+    EXPECT_TRUE(w.ActionModifier->isEnabled());
 
     // Used by a printed reminder: kept after the question.
     const auto id = w.Liste().back().id;
@@ -85,12 +94,12 @@ TEST_F(Modeles, StandardIsOnlyViewedAndTheDialogKeepsItsRefusals) {
     boite.QueueAnswer(qor::mrYes);
     w.Supprimer();
     EXPECT_EQ(boite.Last().text, poste.dm->GetMessageTexte(359));
-    EXPECT_EQ(w.grille->rowCount(), 2);
+    EXPECT_EQ(w.NombreLignes(), 2);
     Sql(QStringLiteral("DELETE FROM EDITIONS_CONTENTIEUX WHERE EDITION_CONTENTIEUX_ID = %1").arg(creance));
     boite.QueueAnswer(qor::mrYes);
     w.Supprimer();
-    EXPECT_EQ(w.grille->rowCount(), 1);
-    EXPECT_EQ(w.grille->currentRow(), 0);
+    EXPECT_EQ(w.NombreLignes(), 1);
+    EXPECT_EQ(w.LigneCourante(), 0);
 
     // The template previewed in the letter; gone meanwhile: message 360.
     int apercus = 0;
@@ -106,8 +115,8 @@ TEST_F(Modeles, StandardIsOnlyViewedAndTheDialogKeepsItsRefusals) {
     Sql(QStringLiteral("UPDATE LETTRES_RELANCES SET LETTRE_RELANCE_ID = %1 WHERE LETTRE_RELANCE_ID = %2").arg(standard).arg(standard + 1000000));
 
     TfrmVisuRelanceAmiable lecture(*poste.dm, qor::fmReadOnly);
-    EXPECT_TRUE(lecture.btAjouter->isHidden());
-    EXPECT_TRUE(lecture.btVisualiser->isEnabled());
+    EXPECT_FALSE(lecture.ActionAjouter->isVisible());
+    EXPECT_TRUE(lecture.ActionVisualiser->isEnabled());
 }
 
 // Two workstations open the same template; A saves first. B's save is refused with 229 and writes
