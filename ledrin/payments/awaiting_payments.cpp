@@ -514,7 +514,8 @@ TIssueEcriture TdmPaiementsEnAttente::EnregistrerPaiementInterne(std::int64_t pa
         const QString texte = QString::fromUtf8(e.what());
         dm_.Log('I', L("LEDRIN : Erreur lors de la mise à jour du paiement : ") + texte,
                 QStringLiteral("TdmPaiementsEnAttente.EnregistrerPaiementInterne"));
-        return TIssueEcriture::Erreur(texte);
+        // A line's write that waited past the server's lock time-out says so (240) before the 249.
+        return TIssueEcriture::Erreur(texte, dynamic_cast<const EDBMAJDeadLock*>(&e) ? 240 : 0);
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <QFont>
 
+#include "framework/bank_identifiers.h"
 #include "framework/main_data_module.h"
 #include "framework/transaction_guard.h"
 #include "ledrin/closing/developments/field_values.h"
@@ -17,6 +18,12 @@ using TOperationDev = TdmDevCCPetTresor::TOperationDev;
 
 namespace {
 const QString kEtab = QStringLiteral("ETABLISSEMENT_ID");
+// A RIB is stored without blanks; the print shows it as bank, branch, account and key (another form
+// as it is).
+QString RibAffiche(const QString& rib) {
+    const QString stocke = NormaliserIdentifiantBancaire(rib);
+    return stocke.size() == 23 ? FormaterRIB(stocke) : rib;
+}
 bool MemeOperation(const TOperationDev& a, const TOperationDev& b) {
     return a.DeveloppementCcpTresorId == b.DeveloppementCcpTresorId && a.Nature == b.Nature && a.Montant == b.Montant &&
            a.DateOperation == b.DateOperation && a.TypeOperation == b.TypeOperation;
@@ -197,7 +204,7 @@ void TdmDevCCPetTresor::Editer(const TEntetePage& entete, const ledger::TApercu&
                 db::ScalarString(connexion(), QStringLiteral("SELECT SEPA FROM CONSTANTES")).trimmed().toUpper() ==
                 QLatin1String("O");
             o.holder1 = sepa ? QStringLiteral("BIC :   ") + c.bic + QStringLiteral("    IBAN :   ") + c.iban
-                             : QStringLiteral("n° ") + c.rib;
+                             : QStringLiteral("n° ") + RibAffiche(c.rib);
             o.holder2 = c.libelleTeneur;
         } else {
             o.holder1 = c.ribCcp;

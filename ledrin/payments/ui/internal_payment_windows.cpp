@@ -4,7 +4,10 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QFocusEvent>
+#include <QMouseEvent>
 #include <QFormLayout>
+#include <QGroupBox>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
@@ -43,14 +46,26 @@ QLineEdit* lecture(QWidget* parent) {
     return e;
 }
 
-QComboBox* combo(QWidget* parent, bool editable) {
+// An editable combo completes the typed text to its first entry; `capitales` types in upper case.
+QComboBox* combo(QWidget* parent, bool editable, bool capitales = false) {
     auto* c = new QComboBox(parent);
     c->setEditable(editable);
     if (editable) {
         c->setInsertPolicy(QComboBox::NoInsert);
-        QObject::connect(c->lineEdit(), &QLineEdit::textEdited, c, [c](const QString& tape) {
+        QObject::connect(c->lineEdit(), &QLineEdit::textEdited, c, [c, capitales](const QString& tape) {
+            if (capitales && tape != tape.toUpper()) {
+                QLineEdit* e = c->lineEdit();
+                const int p = e->cursorPosition();
+                e->setText(tape.toUpper());
+                e->setCursorPosition(p);
+            }
             const int i = ChercherDansCombo(c, tape);
-            if (i >= 0) c->setCurrentIndex(i);
+            if (i >= 0) {
+                // The completed tail is selected, so that the next letter typed replaces it.
+                c->setCurrentIndex(i);
+                const int longueur = static_cast<int>(tape.size());
+                c->lineEdit()->setSelection(longueur, static_cast<int>(c->itemText(i).size()) - longueur);
+            }
         });
     }
     return c;
@@ -74,7 +89,7 @@ TfrmDetailLignePaiementInterne::TfrmDetailLignePaiementInterne(TdmMain& main, Td
     cbMotif->addItems(kMotifs);
     cbDestination = combo(this, false);
     cbDestination->addItems(kDestinations);
-    cbDestinataire = combo(this, true);
+    cbDestinataire = combo(this, true, true);
     edMontant = new TNumberEdit(this);
     edMontant->SetDecimalCount(NbDecimales > 0 ? NbDecimales : 2);
     edMontant->SetAllowNegative(false);
@@ -412,8 +427,12 @@ TfrmDetailPaiementInterne::TfrmDetailPaiementInterne(TdmMain& main, TdmPaiements
     form->addRow(QString::fromUtf8("Référence"), edReference);
     form->addRow(QString::fromUtf8("Bénéficiaire"), edBeneficiaire);
     form->addRow(cbDestAModifier);
+    btDetail = new QPushButton(QString::fromUtf8("Détail"), this);
+    form->addRow(btDetail);
     lay->addLayout(form);
-    lvLignes = new QTableWidget(0, 7, this);
+    gbLignes = new QGroupBox(QStringLiteral("Lignes de paiement interne"), this);
+    auto* groupe = new QVBoxLayout(gbLignes);
+    lvLignes = new QTableWidget(0, 7, gbLignes);
     lvLignes->setHorizontalHeaderLabels({QStringLiteral("Destinataire"), QStringLiteral("Montant"),
                                          QString::fromUtf8("Référence"), QStringLiteral("Compte paiement"),
                                          QString::fromUtf8("N° de compte"), QString::fromUtf8("Différé"),
@@ -422,7 +441,10 @@ TfrmDetailPaiementInterne::TfrmDetailPaiementInterne(TdmMain& main, TdmPaiements
     lvLignes->setSelectionBehavior(QAbstractItemView::SelectRows);
     lvLignes->setSelectionMode(QAbstractItemView::SingleSelection);
     lvLignes->setContextMenuPolicy(Qt::ActionsContextMenu);
-    lay->addWidget(lvLignes);
+    lvLignes->installEventFilter(this);
+    lvLignes->viewport()->installEventFilter(this);
+    groupe->addWidget(lvLignes);
+    lay->addWidget(gbLignes);
     ActionAjouter = new QAction(QStringLiteral("&Ajouter..."), lvLignes);
     ActionAjouter->setShortcut(Qt::Key_Insert);
     ActionModifier = new QAction(QStringLiteral("&Modifier..."), lvLignes);
@@ -439,14 +461,7 @@ TfrmDetailPaiementInterne::TfrmDetailPaiementInterne(TdmMain& main, TdmPaiements
     });
     connect(ActionSupprimer, &QAction::triggered, this, [this] { Supprimer(lvLignes->currentRow()); });
     connect(lvLignes, &QTableWidget::itemSelectionChanged, this, [this] { activerActions(); });
-    connect(lvLignes, &QTableWidget::cellDoubleClicked, this, [this](int row, int) {
-        if (mode_ == 2)
-            ActionVisualiser->trigger();
-        else if (row >= 0)
-            Modifier(row);
-        else
-            Ajouter();
-    });
+    connect(lvLignes, &QTableWidget::cellDoubleClicked, this, [this](int row, int) { doubleClic(row); });
     auto* boutons = new QDialogButtonBox(this);
     btOK = boutons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
     btAnnuler = boutons->addButton(QStringLiteral("Annuler"), QDialogButtonBox::RejectRole);
@@ -463,6 +478,52 @@ TfrmDetailPaiementInterne::TfrmDetailPaiementInterne(TdmMain& main, TdmPaiements
         if (!w.Preparer(mode, l, liaison, total, etab, nom)) return false;
         return w.exec() == QDialog::Accepted;
     };
+    // The beneficiaries' data module lives for the time of the call, as in the line window.
+    editerBeneficiaire = [this](int mode, std::int64_t id) {
+        TdmBeneficiaire b(main_, CurrentSessionContext());
+        QString etab = etablissement_;
+        return TfrmDetailBeneficiaire::ShowCreateModal(main_, b, {etablissement_ + QStringLiteral(" - ")}, mode, id,
+                                                       QString(), etab);
+    };
+    // The miscellaneous creditors are only viewed, as in the line window.
+    connect(btDetail, &QPushButton::clicked, this, [this] {
+        if (beneficiaire_ == 0) return;
+        editerBeneficiaire(mode_ == 2 || numeroBenef_ == QLatin1String("00000A") ? 2 : 1, beneficiaire_);
+    });
+}
+
+bool TfrmDetailPaiementInterne::eventFilter(QObject* watched, QEvent* e) {
+    if (watched == lvLignes && (e->type() == QEvent::FocusIn || e->type() == QEvent::FocusOut)) {
+        QFont f = gbLignes->font();
+        f.setUnderline(e->type() == QEvent::FocusIn);
+        gbLignes->setFont(f);
+        // Entering the list with nothing selected selects its first row.
+        if (e->type() == QEvent::FocusIn && lvLignes->selectionModel()->selectedRows().isEmpty() &&
+            lvLignes->rowCount() > 0)
+            lvLignes->setCurrentCell(0, 0);
+    }
+    // A double click below the rows reaches no cell: it still adds (or opens the selected line).
+    if (watched == lvLignes->viewport() && e->type() == QEvent::MouseButtonDblClick &&
+        !lvLignes->itemAt(static_cast<QMouseEvent*>(e)->position().toPoint())) {
+        doubleClic(-1);
+        return true;
+    }
+    return QDialog::eventFilter(watched, e);
+}
+
+void TfrmDetailPaiementInterne::doubleClic(int row) {
+    // A click below the rows leaves no line selected, as in the list of the other windows.
+    if (row < 0) lvLignes->setCurrentCell(-1, -1);
+    if (mode_ == 2) {
+        if (row >= 0) {
+            lvLignes->setCurrentCell(row, 0);
+            ActionVisualiser->trigger();
+        }
+    } else if (row >= 0) {
+        Modifier(row);
+    } else {
+        Ajouter();
+    }
 }
 
 TfrmDetailPaiementInterne::~TfrmDetailPaiementInterne() = default;
@@ -572,7 +633,10 @@ bool TfrmDetailPaiementInterne::Valider() {
     m.lues = lues_;
     if (cbDestAModifier->isEnabled()) m.destinataireAModifier = cbDestAModifier->isChecked();
     const TIssueEcriture r = dm_.EnregistrerPaiementInterne(paiement_, m);
-    if (!r.Ecrit()) main_.GetMessage(r.message);
+    if (!r.Ecrit()) {
+        if (r.avant) main_.GetMessage(r.avant);
+        main_.GetMessage(r.message);
+    }
     return r.Ecrit();
 }
 

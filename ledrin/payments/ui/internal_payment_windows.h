@@ -16,6 +16,7 @@
 class QAction;
 class QCheckBox;
 class QComboBox;
+class QGroupBox;
 class QLineEdit;
 class QPushButton;
 class QTableWidget;
@@ -88,9 +89,13 @@ class TfrmDetailPaiementInterne : public QDialog {
 
     QLineEdit *edEtablissement, *edMontant, *edCompteLiaison, *edReference, *edBeneficiaire;
     QCheckBox* cbDestAModifier;
+    // "Lignes de paiement interne": its caption is underlined while the focus is in the list.
+    QGroupBox* gbLignes;
     QTableWidget* lvLignes;
     QAction *ActionAjouter, *ActionModifier, *ActionVisualiser, *ActionSupprimer;
-    QPushButton *btOK, *btAnnuler, *btFermer;
+    QPushButton *btDetail, *btOK, *btAnnuler, *btFermer;
+    // The beneficiary window (tests answer it): mode 1 modification, 2 view; its modal result.
+    std::function<int(int mode, std::int64_t id)> editerBeneficiaire;
     // The line window (tests answer it): true on OK.
     std::function<bool(int mode, TLignePaiement& ligne, std::int64_t compteLiaison, Currency total,
                        const QString& etablissement, const QString& nomBeneficiaire)>
@@ -103,9 +108,14 @@ class TfrmDetailPaiementInterne : public QDialog {
     int NombreLignes() const { return static_cast<int>(lignes_.size()); }
     const TLignePaiement& Ligne(int i) const { return *lignes_[static_cast<std::size_t>(i)]; }
 
+  protected:
+    bool eventFilter(QObject* watched, QEvent* e) override;
+
   private:
     void remplirListe();
     void activerActions();
+    // A double click on the list: on a row, or (row -1) on its empty part.
+    void doubleClic(int row);
 
     TdmMain& main_;
     TdmPaiementsEnAttente& dm_;

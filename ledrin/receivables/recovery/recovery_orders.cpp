@@ -29,6 +29,50 @@ QString restriction(const QString& colonne, const QStringList& etablissements, d
     return colonne + QStringLiteral(" IN (") + p.join(QStringLiteral(", ")) + QLatin1Char(')');
 }
 
+// Which failures of a step its log entry tells: all, all but the lock waits and duplicate keys (told
+// by the window as another workstation's work), or only those that do not come from the server.
+enum class Journal { Tout, SaufConflits, HorsServeur };
+
+// One step of the documents' work under its operation's name: its failure is logged, then raised again.
+template <class F>
+auto etape(TdmMain& dm, char niveau, const char* texte, const char* operation, Journal quoi, F&& f) -> decltype(f()) {
+    try {
+        return f();
+    } catch (const std::exception& e) {
+        const bool conflit = dynamic_cast<const db::DbConflict*>(&e) || dynamic_cast<const db::DbDuplicateKey*>(&e) ||
+                             dynamic_cast<const EDBMAJDeadLock*>(&e) || dynamic_cast<const EDBKeyViolation*>(&e);
+        const bool serveur = conflit || dynamic_cast<const db::DbError*>(&e);
+        if (quoi == Journal::Tout || (quoi == Journal::SaufConflits && !conflit) ||
+            (quoi == Journal::HorsServeur && !serveur))
+            dm.Log(niveau, L(texte) + QString::fromUtf8(e.what()),
+                   QStringLiteral("TdmRecouvrementDocuments.") + QLatin1String(operation));
+        throw;
+    }
+}
+
+// A write whose server refusals are told in the documents' words: `doublon` for a duplicate key,
+// `verrou` for a lock held past the wait (nullptr lets it pass unchanged). `journal`, when given,
+// logs the refusal first as `texte` + the server's message under the operation's name.
+template <class F>
+void ecrire(TdmMain& dm, const char* doublon, const char* verrou, const char* texte, const char* operation, F&& f) {
+    const auto journaliser = [&](const db::DbError& e) {
+        if (texte)
+            dm.Log('W', L(texte) + QString::fromUtf8(e.what()),
+                   QStringLiteral("TdmRecouvrementDocuments.") + QLatin1String(operation));
+    };
+    try {
+        f();
+    } catch (const db::DbDuplicateKey& e) {
+        if (!doublon) throw;
+        journaliser(e);
+        throw EDBKeyViolation(L(doublon));
+    } catch (const db::DbConflict& e) {
+        if (!verrou) throw;
+        journaliser(e);
+        throw EDBMAJDeadLock(L(verrou));
+    }
+}
+
 // A slip's or an order's row of the documents' lists: id, establishment, number, date and amount, the
 // first five columns of both queries.
 LigneDetailDocuments ligneDocument(db::Query& q) {
@@ -43,9 +87,21 @@ LigneDetailDocuments ligneDocument(db::Query& q) {
 
 }  // namespace
 
+QString DonneesBordereau::NomImprime() const {
+    if (etablissementPrincipal.isEmpty()) return patronyme;
+    return patronymePrincipal + L(", pour l'établissement: ") + patronyme;
+}
+
+QString DonneesBordereau::IdImprime() const {
+    if (etablissementPrincipal.isEmpty()) return etablissementId;
+    return etablissementPrincipal + L(", pour l'établissement: ") + etablissementId + QLatin1Char(' ') + patronyme;
+}
+
 QString LigneTresor(const QString& libelle, const QString& rib, const QString& iban, const QString& bic, bool sepa) {
     if (sepa) return libelle + QStringLiteral("  -  BIC   ") + bic + QStringLiteral("      IBAN   ") + FormaterIBAN(iban);
-    return libelle + QStringLiteral(" - ") + rib;
+    // Stored without blanks: printed as bank, branch, account and key; another form as it is.
+    const QString stocke = NormaliserIdentifiantBancaire(rib);
+    return libelle + QStringLiteral(" - ") + (stocke.size() == 23 ? FormaterRIB(stocke) : rib);
 }
 
 // ---- entry ----
@@ -247,7 +303,8 @@ std::int64_t TdmVisuRecouvrement::Enregistrer(Mode mode, std::int64_t id, const 
         else
             dm_.Log('W', L("LEDRIN : Erreur lors de la modification de l'ordre de recouvrement !") + QString::fromUtf8(e.what()),
                     QStringLiteral("TdmVisuRecouvrement.UpdateAOrdreRecouvrement"));
-        throw EDBMAJDeadLock(L("Ordre de recouvrement modifié par un tiers"));
+        throw EDBMAJDeadLock(mode == Mode::Creation ? L("Ordre de recouvrement modifié par un tiers !")
+                                                    : L("Ordre de recouvrement modifié par un tiers"));
     }
 }
 
@@ -271,15 +328,21 @@ std::optional<EditionBordereau> TdmRecouvrementDocuments::Editer(
     TransactionGuard trans(dm_);
     auto& cx = dm_.MyConnection();
     const db::NamedValues etab{{QStringLiteral("e"), etablissementId}};
-    // The waiting orders, locked: a save elsewhere waits for the print to end, and then finds them numbered.
-    auto q = db::OpenStatement(cx,
-                               QStringLiteral("SELECT ORDRE_RECOUVREMENT_ID FROM ORDRES_RECOUVREMENT WHERE ETABLISSEMENT_ID = :e "
-                                              "AND BORDEREAU_ID IS NULL AND NUMERO IS NULL "
-                                              "ORDER BY DATE_SAISIE, ORDRE_RECOUVREMENT_ID FOR UPDATE"),
-                               etab);
     std::vector<std::int64_t> ids;
-    for (q->First(); !q->Eof(); q->Next()) ids.push_back(q->Fields(0).AsLargeInt());
-    if (ExisteEditionAValider(etablissementId)) {
+    bool aValider = false;
+    etape(dm_, 'I', "LEDRIN : Erreur lors de la construction de la requête de l'état des ordres de paiement : ",
+          "ConstructionEtatOrdresDePaiement", Journal::SaufConflits, [&] {
+              // The waiting orders, locked: a save elsewhere waits for the print to end, and then finds
+              // them numbered.
+              auto q = db::OpenStatement(cx,
+                                         QStringLiteral("SELECT ORDRE_RECOUVREMENT_ID FROM ORDRES_RECOUVREMENT WHERE "
+                                                        "ETABLISSEMENT_ID = :e AND BORDEREAU_ID IS NULL AND NUMERO IS NULL "
+                                                        "ORDER BY DATE_SAISIE, ORDRE_RECOUVREMENT_ID FOR UPDATE"),
+                                         etab);
+              for (q->First(); !q->Eof(); q->Next()) ids.push_back(q->Fields(0).AsLargeInt());
+              aValider = ExisteEditionAValider(etablissementId);
+          });
+    if (aValider) {
         if (refus) *refus = 430;
         return std::nullopt;
     }
@@ -287,31 +350,51 @@ std::optional<EditionBordereau> TdmRecouvrementDocuments::Editer(
     EditionBordereau b;
     b.etablissementId = etablissementId;
     b.dateEdition = ctx_.dateTravail;
-    b.numeroBordereau = static_cast<int>(db::ScalarInteger(
-                            cx, QStringLiteral("SELECT MAX(NUMERO) FROM BORDEREAUX WHERE ETABLISSEMENT_ID = :e AND ORIGINE = 'OR'"),
-                            etab)) + 1;
-    b.bordereauId = dm_.GetNewId();
-    db::Run(cx,
-            QStringLiteral("INSERT INTO BORDEREAUX (BORDEREAU_ID, ORIGINE, NUMERO, ETABLISSEMENT_ID, DATE_EDITION, TOTAL_REJETS, "
-                           "TOTAL_ANTERIEURS, TOTAL_NB_PIECES_ANTERIEURS, TOTAL_NB_PIECES_REJETS) VALUES (:id, 'OR', :n, :e, "
-                           ":d, NULL, NULL, NULL, NULL)"),
-            {{QStringLiteral("id"), static_cast<long long>(b.bordereauId)},
-             {QStringLiteral("n"), b.numeroBordereau},
-             {QStringLiteral("e"), etablissementId},
-             {QStringLiteral("d"), ctx_.dateTravail}});
-    int numero = static_cast<int>(
-        db::ScalarInteger(cx, QStringLiteral("SELECT MAX(NUMERO) FROM ORDRES_RECOUVREMENT WHERE ETABLISSEMENT_ID = :e"), etab));
-    for (const std::int64_t id : ids) {
-        ++numero;
-        db::Run(cx,
-                QStringLiteral("UPDATE ORDRES_RECOUVREMENT SET BORDEREAU_ID = :b, NUMERO = :n WHERE ORDRE_RECOUVREMENT_ID = :id "
-                               "AND NUMERO IS NULL"),
-                {{QStringLiteral("b"), static_cast<long long>(b.bordereauId)},
-                 {QStringLiteral("n"), numero},
-                 {QStringLiteral("id"), static_cast<long long>(id)}});
-        b.ordres.push_back(id);
-        b.numeros.push_back(numero);
-    }
+    etape(dm_, 'I', "LEDRIN : Erreur lors de la préparation du bordereau de recouvrement : ", "preparerListeOrdre",
+          Journal::SaufConflits, [&] {
+              b.numeroBordereau =
+                  etape(dm_, 'I', "LEDRIN : Erreur lors de la construction de la requête de recherche du numéro de bordereau : ",
+                        "RechercherNumeroBordereau", Journal::Tout, [&] {
+                            return static_cast<int>(db::ScalarInteger(
+                                cx, QStringLiteral("SELECT MAX(NUMERO) FROM BORDEREAUX WHERE ETABLISSEMENT_ID = :e AND ORIGINE = 'OR'"),
+                                etab));
+                        }) +
+                  1;
+              etape(dm_, 'I', "LEDRIN : Erreur lors de l'insertion des bordereaux : ", "InsertBordereau", Journal::HorsServeur, [&] {
+                  b.bordereauId = dm_.GetNewId();
+                  ecrire(dm_, "Bordereau dupliqué", "Bordereau modifié par un tiers", nullptr, "InsertBordereau", [&] {
+                      db::Run(cx,
+                              QStringLiteral("INSERT INTO BORDEREAUX (BORDEREAU_ID, ORIGINE, NUMERO, ETABLISSEMENT_ID, DATE_EDITION, "
+                                             "TOTAL_REJETS, TOTAL_ANTERIEURS, TOTAL_NB_PIECES_ANTERIEURS, TOTAL_NB_PIECES_REJETS) "
+                                             "VALUES (:id, 'OR', :n, :e, :d, NULL, NULL, NULL, NULL)"),
+                              {{QStringLiteral("id"), static_cast<long long>(b.bordereauId)},
+                               {QStringLiteral("n"), b.numeroBordereau},
+                               {QStringLiteral("e"), etablissementId},
+                               {QStringLiteral("d"), ctx_.dateTravail}});
+                  });
+              });
+              int numero = etape(
+                  dm_, 'I', "LEDRIN : Erreur lors de la construction de la requête de recherche du numéro d'ordre de recouvrement : ",
+                  "GetNumeroOR", Journal::Tout, [&] {
+                      return static_cast<int>(db::ScalarInteger(
+                          cx, QStringLiteral("SELECT MAX(NUMERO) FROM ORDRES_RECOUVREMENT WHERE ETABLISSEMENT_ID = :e"), etab));
+                  });
+              for (const std::int64_t id : ids) {
+                  ++numero;
+                  ecrire(dm_, nullptr, "Ordre de recouvrement modifié par un tiers",
+                         "LEDRIN : Erreur lors de la modification de l'ordre de recouvrement !", "UpdateOrdreRecouvBordereauID",
+                         [&] {
+                             db::Run(cx,
+                                     QStringLiteral("UPDATE ORDRES_RECOUVREMENT SET BORDEREAU_ID = :b, NUMERO = :n WHERE "
+                                                    "ORDRE_RECOUVREMENT_ID = :id AND NUMERO IS NULL"),
+                                     {{QStringLiteral("b"), static_cast<long long>(b.bordereauId)},
+                                      {QStringLiteral("n"), numero},
+                                      {QStringLiteral("id"), static_cast<long long>(id)}});
+                         });
+                  b.ordres.push_back(id);
+                  b.numeros.push_back(numero);
+              }
+          });
     if (!imprimer(b)) return std::nullopt;  // the guard rolls back: nothing numbered
     trans.Commit();
     return b;
@@ -345,17 +428,14 @@ int TdmRecouvrementDocuments::ValiderBordereau(std::int64_t bordereauId) {
     TransactionGuard trans(dm_);
     auto& cx = dm_.MyConnection();
     db::NamedValues v{{QStringLiteral("b"), static_cast<long long>(bordereauId)}};
-    // The orders to validate, read once under lock: a second validation of the slip waits, then finds
-    // none left.
-    auto q = db::OpenStatement(
-        cx,
-        QStringLiteral("SELECT O.ORDRE_RECOUVREMENT_ID, O.ETABLISSEMENT_ID, O.COMPTE_CG_ID, O.MONTANT, O.REFERENCE, O.DEBITEUR, "
-                       "O.ADRESSE_1, O.ADRESSE_2, O.CODE_POSTAL, O.VILLE, O.NUMERO, B.NUMERO FROM ORDRES_RECOUVREMENT O "
-                       "JOIN BORDEREAUX B ON B.BORDEREAU_ID = O.BORDEREAU_ID WHERE O.BORDEREAU_ID = :b AND B.ORIGINE = 'OR' "
-                       "AND O.DATE_VALIDATION IS NULL AND O.NUMERO IS NOT NULL AND ") +
-            restriction(QStringLiteral("O.ETABLISSEMENT_ID"), etablissements_, v) +
-            QStringLiteral(" ORDER BY O.NUMERO FOR UPDATE"),
-        v);
+    const bool existe = etape(dm_, 'I', "LEDRIN : Erreur lors de la recherche du bordereau à valider ! : ", "GetABordereau",
+                              Journal::Tout, [&] {
+                                  return db::Exists(cx,
+                                                    QStringLiteral("SELECT 1 FROM BORDEREAUX WHERE BORDEREAU_ID = :b AND "
+                                                                   "ORIGINE = 'OR'"),
+                                                    {{QStringLiteral("b"), static_cast<long long>(bordereauId)}});
+                              });
+    if (!existe) return 0;
     struct Ordre {
         std::int64_t id, compte;
         QString etab, reference, debiteur, adresse1, adresse2, cp, ville;
@@ -363,54 +443,82 @@ int TdmRecouvrementDocuments::ValiderBordereau(std::int64_t bordereauId) {
         int numero, bordereau;
     };
     std::vector<Ordre> ordres;
-    for (q->First(); !q->Eof(); q->Next())
-        ordres.push_back({q->Fields(0).AsLargeInt(), q->Fields(2).AsLargeInt(), q->Fields(1).AsString().trimmed(),
-                          q->Fields(4).AsString(), q->Fields(5).AsString(), q->Fields(6).AsString(), q->Fields(7).AsString(),
-                          q->Fields(8).AsString(), q->Fields(9).AsString(), q->Fields(3).AsCurrency(),
-                          q->Fields(10).AsInteger(), q->Fields(11).AsInteger()});
+    etape(dm_, 'W', "LEDRIN : Erreur lors de la recherche des ordres de recouvrement à valider !", "GetOrdresRecouvAVlider",
+          Journal::Tout, [&] {
+              // The orders to validate, read once under lock: a second validation of the slip waits,
+              // then finds none left.
+              auto q = db::OpenStatement(
+                  cx,
+                  QStringLiteral("SELECT O.ORDRE_RECOUVREMENT_ID, O.ETABLISSEMENT_ID, O.COMPTE_CG_ID, O.MONTANT, O.REFERENCE, "
+                                 "O.DEBITEUR, O.ADRESSE_1, O.ADRESSE_2, O.CODE_POSTAL, O.VILLE, O.NUMERO, B.NUMERO FROM "
+                                 "ORDRES_RECOUVREMENT O JOIN BORDEREAUX B ON B.BORDEREAU_ID = O.BORDEREAU_ID WHERE "
+                                 "O.BORDEREAU_ID = :b AND B.ORIGINE = 'OR' AND O.DATE_VALIDATION IS NULL AND O.NUMERO IS NOT "
+                                 "NULL AND ") +
+                      restriction(QStringLiteral("O.ETABLISSEMENT_ID"), etablissements_, v) +
+                      QStringLiteral(" ORDER BY O.NUMERO FOR UPDATE"),
+                  v);
+              for (q->First(); !q->Eof(); q->Next())
+                  ordres.push_back({q->Fields(0).AsLargeInt(), q->Fields(2).AsLargeInt(), q->Fields(1).AsString().trimmed(),
+                                    q->Fields(4).AsString(), q->Fields(5).AsString(), q->Fields(6).AsString(),
+                                    q->Fields(7).AsString(), q->Fields(8).AsString(), q->Fields(9).AsString(),
+                                    q->Fields(3).AsCurrency(), q->Fields(10).AsInteger(), q->Fields(11).AsInteger()});
+          });
     receivables::TdmCreances creances(dm_, ctx_);
     int valides = 0;
     for (const Ordre& o : ordres) {
-        if (db::Run(cx,
-                    QStringLiteral("UPDATE ORDRES_RECOUVREMENT SET DATE_VALIDATION = :d WHERE ORDRE_RECOUVREMENT_ID = :id "
-                                   "AND DATE_VALIDATION IS NULL"),
-                    {{QStringLiteral("d"), ctx_.dateTravail}, {QStringLiteral("id"), static_cast<long long>(o.id)}}) != 1)
-            continue;
+        int dates = 0;
+        ecrire(dm_, nullptr, "Ordre de recouvrement modifié par un tiers",
+               "LEDRIN : Erreur lors de la modification de l'ordre de recouvrement !", "UpdateAOrdreRecouvrement", [&] {
+                   dates = db::Run(cx,
+                                   QStringLiteral("UPDATE ORDRES_RECOUVREMENT SET DATE_VALIDATION = :d WHERE "
+                                                  "ORDRE_RECOUVREMENT_ID = :id AND DATE_VALIDATION IS NULL"),
+                                   {{QStringLiteral("d"), ctx_.dateTravail}, {QStringLiteral("id"), static_cast<long long>(o.id)}});
+               });
+        if (dates != 1) continue;
         // One series of entry numbers with the hand entries (read under lock).
-        const int noSaisie = creances.DernierNoSaisi() + 1;
+        const int noSaisie = etape(dm_, 'W', "LEDRIN : Erreur lors de la recherche du dernier numéro saisi de créance !",
+                                   "GetDerNumCreanceSaisi", Journal::Tout, [&] { return creances.DernierNoSaisi(); }) +
+                             1;
         const QString numero = receivables::TdmCreances::NumeroCreance(ctx_.anneeExercice, creances.EtabLEncaisse(o.etab),
                                                                        QStringLiteral("2"), noSaisie, 0);
         const std::int64_t creanceId = dm_.GetNewId();
-        db::Run(cx,
-                QStringLiteral("INSERT INTO CREANCES (CREANCE_ID, ORDRE_RECOUVREMENT_ID, NUMERO, DATE_CREANCE, TRIMESTRE_ID, "
-                               "ORIGINE, EN_ATTENTE, ETABLISSEMENT_ID, EXERCICE, NUMERO_SAISIE, BORDEREAU, ORDRE, "
-                               "MONTANT_REALISE) VALUES (:id, :ordre, :numero, :d, NULL, '2', 'N', :e, :x, :saisie, :bord, "
-                               ":no, 0)"),
-                {{QStringLiteral("id"), static_cast<long long>(creanceId)},
-                 {QStringLiteral("ordre"), static_cast<long long>(o.id)},
-                 {QStringLiteral("numero"), numero},
-                 {QStringLiteral("d"), ctx_.dateTravail},
-                 {QStringLiteral("e"), o.etab},
-                 {QStringLiteral("x"), ctx_.anneeExercice},
-                 {QStringLiteral("saisie"), noSaisie},
-                 {QStringLiteral("bord"), static_cast<long long>(bordereauId)},
-                 {QStringLiteral("no"), o.numero}});
-        db::Run(cx,
-                QStringLiteral("INSERT INTO VERSIONS_CREANCES (VERSION_CREANCE_ID, CREANCE_ID, COMPTE_CG_ID, ANNULEE, ARCHIVE, "
-                               "DATE_VERSION, MONTANT_TOTAL, REFERENCE, DEBITEUR, ADRESSE_1, ADRESSE_2, CODE_POSTAL, VILLE, "
-                               "NO_VERSION) VALUES (:id, :creance, :compte, 'N', 'N', :d, :montant, :reference, :debiteur, "
-                               ":a1, :a2, :cp, :ville, 1)"),
-                {{QStringLiteral("id"), static_cast<long long>(dm_.GetNewId())},
-                 {QStringLiteral("creance"), static_cast<long long>(creanceId)},
-                 {QStringLiteral("compte"), static_cast<long long>(o.compte)},
-                 {QStringLiteral("d"), ctx_.dateTravail},
-                 {QStringLiteral("montant"), o.montant},
-                 {QStringLiteral("reference"), texteOuNul(o.reference)},
-                 {QStringLiteral("debiteur"), texteOuNul(o.debiteur)},
-                 {QStringLiteral("a1"), texteOuNul(o.adresse1)},
-                 {QStringLiteral("a2"), texteOuNul(o.adresse2)},
-                 {QStringLiteral("cp"), texteOuNul(o.cp)},
-                 {QStringLiteral("ville"), texteOuNul(o.ville)}});
+        ecrire(dm_, "Version de créance dupliquée !", "Créance modifiée par un tiers",
+               "LEDRIN : Impossible d'insérer une nouvelle créance ! : ", "InsertACreance", [&] {
+                   db::Run(cx,
+                           QStringLiteral("INSERT INTO CREANCES (CREANCE_ID, ORDRE_RECOUVREMENT_ID, NUMERO, DATE_CREANCE, "
+                                          "TRIMESTRE_ID, ORIGINE, EN_ATTENTE, ETABLISSEMENT_ID, EXERCICE, NUMERO_SAISIE, "
+                                          "BORDEREAU, ORDRE, MONTANT_REALISE) VALUES (:id, :ordre, :numero, :d, NULL, '2', "
+                                          "'N', :e, :x, :saisie, :bord, :no, 0)"),
+                           {{QStringLiteral("id"), static_cast<long long>(creanceId)},
+                            {QStringLiteral("ordre"), static_cast<long long>(o.id)},
+                            {QStringLiteral("numero"), numero},
+                            {QStringLiteral("d"), ctx_.dateTravail},
+                            {QStringLiteral("e"), o.etab},
+                            {QStringLiteral("x"), ctx_.anneeExercice},
+                            {QStringLiteral("saisie"), noSaisie},
+                            {QStringLiteral("bord"), static_cast<long long>(bordereauId)},
+                            {QStringLiteral("no"), o.numero}});
+               });
+        const std::int64_t versionId = dm_.GetNewId();
+        ecrire(dm_, "Version de créance dupliquée !", "Version de créance modifiée par un tiers",
+               "LEDRIN : Impossible d'insérer une nouvelle version créance ! : ", "InsertAVersionCreance", [&] {
+                   db::Run(cx,
+                           QStringLiteral("INSERT INTO VERSIONS_CREANCES (VERSION_CREANCE_ID, CREANCE_ID, COMPTE_CG_ID, "
+                                          "ANNULEE, ARCHIVE, DATE_VERSION, MONTANT_TOTAL, REFERENCE, DEBITEUR, ADRESSE_1, "
+                                          "ADRESSE_2, CODE_POSTAL, VILLE, NO_VERSION) VALUES (:id, :creance, :compte, 'N', "
+                                          "'N', :d, :montant, :reference, :debiteur, :a1, :a2, :cp, :ville, 1)"),
+                           {{QStringLiteral("id"), static_cast<long long>(versionId)},
+                            {QStringLiteral("creance"), static_cast<long long>(creanceId)},
+                            {QStringLiteral("compte"), static_cast<long long>(o.compte)},
+                            {QStringLiteral("d"), ctx_.dateTravail},
+                            {QStringLiteral("montant"), o.montant},
+                            {QStringLiteral("reference"), texteOuNul(o.reference)},
+                            {QStringLiteral("debiteur"), texteOuNul(o.debiteur)},
+                            {QStringLiteral("a1"), texteOuNul(o.adresse1)},
+                            {QStringLiteral("a2"), texteOuNul(o.adresse2)},
+                            {QStringLiteral("cp"), texteOuNul(o.cp)},
+                            {QStringLiteral("ville"), texteOuNul(o.ville)}});
+               });
         ++valides;
     }
     if (valides == 0) return 0;  // the guard rolls back
@@ -606,20 +714,38 @@ std::optional<DonneesBordereau> TdmRecouvrementDocuments::LireBordereau(std::int
                                     plus->Fields(6).AsString().trimmed(), plus->Fields(7).AsString().trimmed(),
                                     plus->Fields(8).AsString().trimmed().startsWith(QLatin1Char('O')));
     }
+    // A budget annex is printed under its main establishment's name.
+    auto principal = db::OpenStatement(cx,
+                                       QStringLiteral("SELECT S.ETABLISSEMENT_ID, P.PATRONYME FROM SACD_SANS_PJ S JOIN "
+                                                      "ETABLISSEMENTS P ON P.ETABLISSEMENT_ID = S.ETABLISSEMENT_ID WHERE "
+                                                      "S.SACD_ID = :e AND S.ETABLISSEMENT_ID <> S.SACD_ID"),
+                                       {{QStringLiteral("e"), d.etablissementId}});
+    if (!principal->IsEmpty()) {
+        d.etablissementPrincipal = principal->Fields(0).AsString().trimmed();
+        d.patronymePrincipal = principal->Fields(1).AsString().trimmed();
+    }
     const db::NamedValues avant{{QStringLiteral("e"), d.etablissementId},
                                 {QStringLiteral("n"), d.lignes.empty() ? 0 : d.lignes.front().numero}};
     const db::NamedValues anterieurs{{QStringLiteral("e"), d.etablissementId}, {QStringLiteral("nb"), d.numeroBordereau}};
-    d.avant = db::ScalarCurrency(cx,
-                                 QStringLiteral("SELECT COALESCE(SUM(MONTANT), 0) FROM ORDRES_RECOUVREMENT WHERE ETABLISSEMENT_ID = :e "
-                                                "AND NUMERO IS NOT NULL AND NUMERO < :n"),
-                                 avant);
-    auto a = db::OpenStatement(cx,
-                               QStringLiteral("SELECT COALESCE(SUM(O.MONTANT), 0), COALESCE(SUM(O.NB_PIECES), 0) FROM "
-                                              "ORDRES_RECOUVREMENT O JOIN BORDEREAUX B ON B.BORDEREAU_ID = O.BORDEREAU_ID "
-                                              "WHERE O.ETABLISSEMENT_ID = :e AND B.ORIGINE = 'OR' AND B.NUMERO < :nb"),
-                               anterieurs);
-    d.anterieurs = a->Fields(0).AsCurrency();
-    d.piecesAnterieures = a->Fields(1).AsInteger();
+    d.avant = etape(dm_, 'I', "LEDRIN : Erreur lors de la recherche du total des ordres de recouvrement précédents : ",
+                    "GetDerMontantReport", Journal::Tout, [&] {
+                        return db::ScalarCurrency(cx,
+                                                  QStringLiteral("SELECT COALESCE(SUM(MONTANT), 0) FROM ORDRES_RECOUVREMENT "
+                                                                 "WHERE ETABLISSEMENT_ID = :e AND NUMERO IS NOT NULL AND "
+                                                                 "NUMERO < :n"),
+                                                  avant);
+                    });
+    etape(dm_, 'I', "LEDRIN : Erreur lors de la recherche du total des bordereaux précédents : ", "GetTotalBordPrec",
+          Journal::Tout, [&] {
+              auto a = db::OpenStatement(cx,
+                                         QStringLiteral("SELECT COALESCE(SUM(O.MONTANT), 0), COALESCE(SUM(O.NB_PIECES), 0) FROM "
+                                                        "ORDRES_RECOUVREMENT O JOIN BORDEREAUX B ON B.BORDEREAU_ID = "
+                                                        "O.BORDEREAU_ID WHERE O.ETABLISSEMENT_ID = :e AND B.ORIGINE = 'OR' "
+                                                        "AND B.NUMERO < :nb"),
+                                         anterieurs);
+              d.anterieurs = a->Fields(0).AsCurrency();
+              d.piecesAnterieures = a->Fields(1).AsInteger();
+          });
     return d;
 }
 

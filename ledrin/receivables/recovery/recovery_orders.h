@@ -117,6 +117,13 @@ struct DonneesBordereau {
     // What the order forms print besides: the ministry, the agency's accounting office and
     // accountant, and the treasury account the amount is paid to.
     QString ministere, ministereAbrege, libelleComptable, comptable, ligneTresor;
+    // The main establishment of a budget annex (empty for any other establishment), which the order
+    // form and the slip name first.
+    QString etablissementPrincipal, patronymePrincipal;
+    // The establishment as the order form and the slip name it: "<main's name>, pour l'établissement:
+    // <own name>" for a budget annex, its own name otherwise; the slip's id likewise.
+    QString NomImprime() const;
+    QString IdImprime() const;
 };
 
 // The treasury account line of an order form: under SEPA the holder, its BIC and its IBAN in groups

@@ -64,7 +64,7 @@ std::unique_ptr<report::Report> CreerBordereauRecouvrement(const DonneesBorderea
     titre.setAlignment(Qt::AlignHCenter);
     tete.addText(QStringLiteral("DESIGNATION DE L'ETABLISSEMENT"), QRectF(0, 8, 80, 4)).setBold(true);
     double y = 12;
-    for (const QString& t : {d.patronyme, d.adresse1, d.adresse2, d.codePostal + QLatin1Char(' ') + d.ville, d.etablissementId}) {
+    for (const QString& t : {d.NomImprime(), d.adresse1, d.adresse2, d.codePostal + QLatin1Char(' ') + d.ville, d.IdImprime()}) {
         if (t.trimmed().isEmpty()) continue;  // an empty line moves the next ones up
         tete.addText(t, QRectF(0, y, 120, 4));
         y += 4;
@@ -223,7 +223,7 @@ std::unique_ptr<report::Report> CreerOrdresRecouvrement(const DonneesBordereau& 
     titre.setBold(true);
     titre.setPointSize(14);
     titre.setAlignment(Qt::AlignHCenter);
-    f.addText(QStringLiteral("SERVICE : ") + d.patronyme, QRectF(0, 18, 180, 5));
+    f.addText(QStringLiteral("SERVICE : ") + d.NomImprime(), QRectF(0, 18, 180, 5));
     f.addText(QStringLiteral("DEPARTEMENT : ") + d.codePostal + QLatin1Char(' ') + d.ville, QRectF(0, 23, 180, 5));
     f.addText(QStringLiteral("COMPTABLE ASSIGNATAIRE : ") + d.libelleComptable, QRectF(0, 28, 180, 5));
     f.addText(QStringLiteral("MINISTERE ") + d.ministereAbrege, QRectF(200, 18, 77, 5));

@@ -144,6 +144,19 @@ TEST_F(DevCCP, PostalOperationsAreTheAgencysAndNoDebitPrintsEmptyGroups) {
     EXPECT_TRUE(s.contains(QStringLiteral("Le Chef du centre de Chèques Postaux,")));
 }
 
+// Without SEPA the print names the Treasury account by its RIB, stored without blanks and printed
+// as bank, branch, account and key.
+TEST_F(DevCCP, TreasuryPrintShowsTheRibInItsDisplayForm) {
+    const QString sepa = Texte("SELECT SEPA FROM CONSTANTES");
+    Sql("UPDATE CONSTANTES SET SEPA = 'N'");
+    Sql("UPDATE COMPTES_DEPOTS SET RIB = '30001000010000000000111' WHERE COMPTE_DEPOT_ID = 990071");
+    TdmDevCCPetTresor dm(*poste.dm, College(), QLatin1Char('T'));
+    dm.Editer(entete, Apercu(true));
+    Sql(QStringLiteral("UPDATE CONSTANTES SET SEPA = '%1'").arg(sepa));
+    const QString s = TextePdf(pdf).simplified();
+    EXPECT_TRUE(s.contains(QString::fromUtf8("n° 30001 00001 00000000001 11"))) << s.toStdString();
+}
+
 TEST_F(DevCCP, AnotherUsersSaveSinceTheReadRefuses) {
     Poste autre;
     TdmDevCCPetTresor a(*poste.dm, College(), QLatin1Char('T')), b(*autre.dm, College(), QLatin1Char('T'));

@@ -6,8 +6,12 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFocusEvent>
+#include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTableWidget>
+#include <QTest>
 
 #include "framework/globals.h"
 #include "framework/message_dialog.h"
@@ -239,6 +243,95 @@ TEST_F(PaiementInterne, ValidatedByAnotherUserMeanwhile) {
     EXPECT_EQ(box.Last().text, poste.dm->GetMessageTexte(131));
     TfrmDetailPaiementInterne v(*poste.dm, dm);
     EXPECT_FALSE(v.Preparer(1, 10, false));
+}
+
+// Another user holds the payment's line: the save waits past the lock time-out and says so (240)
+// before its 249, nothing written.
+TEST_F(PaiementInterne, LockHeldByAnotherUserShows240Then249) {
+    auto w = fenetre(10, {[](TfrmDetailLignePaiementInterne& f) {
+        f.edReference->setText(QStringLiteral("NOUVELLE"));
+    }});
+    w->Modifier(0);
+    Poste autre;
+    autre.dm->MyConnection().Execute(QStringLiteral("START TRANSACTION"));
+    autre.dm->MyConnection().Execute(
+        QStringLiteral("UPDATE LIGNES_PAIEMENTS SET REFERENCE = 'AUTRE' WHERE LIGNE_PAIEMENT_ID = 10"));
+    poste.dm->MyConnection().Execute(QStringLiteral("SET SESSION innodb_lock_wait_timeout = 1"));
+    box.Clear();
+    EXPECT_FALSE(w->Valider());
+    autre.dm->MyConnection().Execute(QStringLiteral("ROLLBACK"));
+    const auto messages = box.Messages();
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_EQ(messages[0].text, poste.dm->GetMessageTexte(240));
+    EXPECT_EQ(messages[1].text, poste.dm->GetMessageTexte(249));
+    EXPECT_EQ(Texte("SELECT REFERENCE FROM LIGNES_PAIEMENTS WHERE PAIEMENT_ID = 10"), QStringLiteral("FACT"));
+    EXPECT_FALSE(poste.dm->InTransaction());
+    box.Clear();
+    EXPECT_TRUE(w->Valider()) << "the lock released, the same rows save";
+    EXPECT_EQ(Texte("SELECT REFERENCE FROM LIGNES_PAIEMENTS WHERE PAIEMENT_ID = 10"), QStringLiteral("NOUVELLE"));
+}
+
+// The payment window's list and "Détail": the group's caption underlined while the list has the
+// focus, entering it selects the first row, a double click below the rows adds a line, "Détail"
+// opens the beneficiary (viewed only in view mode).
+TEST_F(PaiementInterne, PaymentWindowListAndDetail) {
+    for (const int mode : {1, 2}) {
+        SCOPED_TRACE(mode);
+        TfrmDetailPaiementInterne w(*poste.dm, dm);
+        std::vector<int> ouvertures;
+        w.editerLigne = [&](int m, TLignePaiement&, std::int64_t, Currency, const QString&, const QString&) {
+            ouvertures.push_back(m);
+            return false;
+        };
+        std::vector<std::pair<int, std::int64_t>> beneficiaires;
+        w.editerBeneficiaire = [&](int m, std::int64_t id) {
+            beneficiaires.emplace_back(m, id);
+            return static_cast<int>(QDialog::Rejected);
+        };
+        ASSERT_TRUE(w.Preparer(mode, 10, false));
+        EXPECT_EQ(w.gbLignes->title(), QStringLiteral("Lignes de paiement interne"));
+        w.resize(700, 500);
+        w.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+
+        w.lvLignes->setCurrentCell(-1, -1);
+        w.lvLignes->clearSelection();
+        QFocusEvent entree(QEvent::FocusIn);
+        QApplication::sendEvent(w.lvLignes, &entree);
+        EXPECT_EQ(w.lvLignes->currentRow(), 0);
+        EXPECT_TRUE(w.gbLignes->font().underline());
+        QFocusEvent sortie(QEvent::FocusOut);
+        QApplication::sendEvent(w.lvLignes, &sortie);
+        EXPECT_FALSE(w.gbLignes->font().underline());
+
+        QWidget* vue = w.lvLignes->viewport();
+        ASSERT_GT(vue->height(), 60);
+        QTest::mouseDClick(vue, Qt::LeftButton, {}, QPoint(10, vue->height() - 10));
+        EXPECT_EQ(ouvertures, mode == 1 ? std::vector<int>{0} : std::vector<int>{}) << "adds in modification only";
+
+        w.btDetail->click();
+        ASSERT_EQ(beneficiaires.size(), 1u);
+        EXPECT_EQ(beneficiaires[0].first, mode);
+        EXPECT_EQ(beneficiaires[0].second, 1);
+    }
+}
+
+// The recipient is typed in upper case.
+TEST_F(PaiementInterne, RecipientTypedInUpperCase) {
+    auto lues = dm.ListeLignesPaiements(10);
+    ASSERT_EQ(lues.size(), 1u);
+    TfrmDetailLignePaiementInterne f(*poste.dm, dm);
+    ASSERT_TRUE(f.Preparer(1, *lues.front(), 0, Currency::fromRaw(300 * 10000), QStringLiteral("0750002B"), "X"));
+    Choisir(f.cbMotif, QString::fromUtf8("Cession"));
+    Choisir(f.cbDestination, QStringLiteral("Autre destinataire"));
+    ASSERT_TRUE(f.cbDestinataire->isEnabled());
+    f.cbDestinataire->setCurrentIndex(-1);
+    f.cbDestinataire->lineEdit()->clear();
+    QTest::keyClicks(f.cbDestinataire->lineEdit(), QStringLiteral("zx"));
+    EXPECT_EQ(f.cbDestinataire->lineEdit()->text(), QStringLiteral("ZX"));
+    f.cbDestinataire->lineEdit()->clear();
+    QTest::keyClicks(f.cbDestinataire->lineEdit(), QStringLiteral("af"));
+    EXPECT_EQ(f.cbDestinataire->currentText(), QStringLiteral("AFFACTURAGE")) << "completed";
 }
 
 }  // namespace

@@ -280,16 +280,19 @@ TEST_F(Recouvrement, SlipOfTwentyFiveOrdersCarriesItsAmountsOver) {
     EXPECT_TRUE(ordres[0].simplified().contains(QStringLiteral(" 2 ")));  // order number 2 after the earlier slip's 1
 }
 
-// The treasury account line: BIC and IBAN in groups of four under SEPA, else the RIB.
+// The treasury account line: BIC and IBAN in groups of four under SEPA, else the RIB in groups.
 TEST(LigneTresor, SepaOrRib) {
     EXPECT_EQ(LigneTresor(QStringLiteral("DDFIP PARIS"), QStringLiteral("10071 75000 00001000011 22"),
                           QStringLiteral("FR7610071750000000100001122"), QStringLiteral("TRPUFRP1"), true),
               QStringLiteral("DDFIP PARIS  -  BIC   TRPUFRP1      IBAN   ") +
                   qor::FormaterIBAN(QStringLiteral("FR7610071750000000100001122")));
     EXPECT_TRUE(qor::FormaterIBAN(QStringLiteral("FR7610071750000000100001122")).startsWith(QStringLiteral("FR76 1007 1750")));
-    EXPECT_EQ(LigneTresor(QStringLiteral("DDFIP PARIS"), QStringLiteral("10071 75000 00001000011 22"),
-                          QStringLiteral("FR7610071750000000100001122"), QStringLiteral("TRPUFRP1"), false),
-              QStringLiteral("DDFIP PARIS - 10071 75000 00001000011 22"));
+    // The RIB as stored (without blanks) or as once typed: printed in its display form.
+    for (const char* rib : {"10071750000000100001122", "10071 75000 00001000011 22"})
+        EXPECT_EQ(LigneTresor(QStringLiteral("DDFIP PARIS"), QString::fromLatin1(rib),
+                              QStringLiteral("FR7610071750000000100001122"), QStringLiteral("TRPUFRP1"), false),
+                  QStringLiteral("DDFIP PARIS - 10071 75000 00001000011 22"))
+            << rib;
 }
 
 // The entry list's print: the whole entry date, the totals per account and establishment when sorted
@@ -342,4 +345,96 @@ TEST_F(Recouvrement, TwoValidationsOfOneSlipMakeEachReceivableOnce) {
     EXPECT_TRUE(premier == 0 || second == 0) << premier << ' ' << second;
     EXPECT_EQ(Entier(QStringLiteral("SELECT COUNT(*) FROM CREANCES WHERE ORDRE_RECOUVREMENT_ID IS NOT NULL")), 3);
     EXPECT_EQ(Entier(QStringLiteral("SELECT COUNT(DISTINCT NUMERO_SAISIE) FROM CREANCES WHERE ORDRE_RECOUVREMENT_ID IS NOT NULL")), 3);
+}
+
+// Another user's lock held past the wait is told in the documents' words and logged: an order's
+// creation waiting on its establishment, a validation's first version waiting on its link account.
+// Nothing is written.
+TEST_F(Recouvrement, LocksHeldByAnotherUserAreToldInTheirWords) {
+    auto dm = saisie();
+    const auto id = dm.Enregistrer(TdmVisuRecouvrement::Mode::Creation, 0, Ordre(100));
+    auto docs = documents(poste);
+    const auto b = docs.Editer(QString::fromLatin1(kCollege), [](const EditionBordereau&) { return true; });
+    ASSERT_TRUE(b);
+    poste.dm->MyConnection().Execute(QStringLiteral("SET SESSION innodb_lock_wait_timeout = 1"));
+    const struct {
+        const char* quoi;
+        const char* verrou;
+        std::function<void()> ecrire;
+        const char* texte;
+        const char* journal;
+    } cas[] = {
+        {"creation", "SELECT 1 FROM ETABLISSEMENTS WHERE ETABLISSEMENT_ID = '0750002B' FOR UPDATE",
+         [&] { dm.Enregistrer(TdmVisuRecouvrement::Mode::Creation, 0, Ordre(7)); },
+         "Ordre de recouvrement modifié par un tiers !", "LEDRIN : Impossible d'insérer un nel ordre de recouvrement ! : "},
+        {"validation", "SELECT 1 FROM COMPTES_CG WHERE COMPTE_CG_ID = 990007 FOR UPDATE",
+         [&] { docs.ValiderBordereau(b->bordereauId); }, "Version de créance modifiée par un tiers",
+         "LEDRIN : Impossible d'insérer une nouvelle version créance ! : "},
+    };
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.quoi);
+        Poste autre;
+        autre.dm->MyConnection().Execute(QStringLiteral("START TRANSACTION"));
+        autre.dm->MyConnection().Execute(QString::fromLatin1(c.verrou));
+        QString dit;
+        try {
+            c.ecrire();
+        } catch (const qor::EDBMAJDeadLock& e) {
+            dit = e.Message();
+        }
+        autre.dm->MyConnection().Execute(QStringLiteral("ROLLBACK"));
+        EXPECT_EQ(dit, QString::fromUtf8(c.texte));
+        EXPECT_TRUE(poste.Journal(QString::fromUtf8(c.journal)));
+        EXPECT_FALSE(poste.dm->InTransaction());
+    }
+    EXPECT_EQ(Entier(QStringLiteral("SELECT COUNT(*) FROM ORDRES_RECOUVREMENT")), 1);
+    EXPECT_EQ(Entier(QStringLiteral("SELECT COUNT(*) FROM CREANCES WHERE ORDRE_RECOUVREMENT_ID = %1").arg(id)), 0);
+    EXPECT_EQ(Entier(QStringLiteral("SELECT COUNT(*) FROM ORDRES_RECOUVREMENT WHERE DATE_VALIDATION IS NOT NULL")), 0);
+}
+
+// A budget annex is named on the order form and the slip under its main establishment: "<main's
+// name>, pour l'établissement: <own name>", the slip's id likewise; any other establishment by its
+// own name.
+TEST_F(Recouvrement, BudgetAnnexIsNamedUnderItsMainEstablishment) {
+    if (!qApp) {
+        static int argc = 1;
+        static char nom[] = "test_recovery_orders";
+        static char* argv[] = {nom, nullptr};
+        new QGuiApplication(argc, argv);
+    }
+    auto dm = saisie();
+    dm.Enregistrer(TdmVisuRecouvrement::Mode::Creation, 0, Ordre(100));
+    auto docs = documents(poste);
+    const QString college = Texte(QStringLiteral("SELECT PATRONYME FROM ETABLISSEMENTS WHERE ETABLISSEMENT_ID = '0750002B'"));
+    const QString agence = Texte(QStringLiteral("SELECT PATRONYME FROM ETABLISSEMENTS WHERE ETABLISSEMENT_ID = '0750001A'"));
+    ASSERT_FALSE(college.isEmpty());
+    std::optional<DonneesBordereau> seul, annexe;
+    Sql(QStringLiteral("INSERT INTO SACD_SANS_PJ (SACD_ID, ETABLISSEMENT_ID) VALUES ('0750002B', '0750001A')"));
+    const auto b = docs.Editer(QString::fromLatin1(kCollege), [&](const EditionBordereau& e) {
+        annexe = docs.LireBordereau(e.bordereauId);
+        return true;
+    });
+    Sql(QStringLiteral("DELETE FROM SACD_SANS_PJ WHERE SACD_ID = '0750002B'"));
+    ASSERT_TRUE(b);
+    seul = docs.LireBordereau(b->bordereauId);
+    ASSERT_TRUE(seul && annexe);
+    EXPECT_EQ(seul->NomImprime(), college);
+    EXPECT_EQ(seul->IdImprime(), "0750002B");
+    const QString nom = agence + QString::fromUtf8(", pour l'établissement: ") + college;
+    EXPECT_EQ(annexe->NomImprime(), nom);
+    EXPECT_EQ(annexe->IdImprime(), QString::fromUtf8("0750001A, pour l'établissement: 0750002B ") + college);
+
+    QTemporaryDir dossier;
+    const auto texte = [&](std::unique_ptr<qor::report::Report> r) {
+        const QString pdf = dossier.path() + QStringLiteral("/doc.pdf");
+        qor::report::writePdf(*r->render(), pdf);
+        QProcess p;
+        p.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+        EXPECT_TRUE(p.waitForFinished(30000));
+        return QString::fromUtf8(p.readAllStandardOutput()).simplified();
+    };
+    EXPECT_TRUE(texte(CreerOrdresRecouvrement(*annexe)).contains(QStringLiteral("SERVICE : ") + nom));
+    const QString bordereau = texte(CreerBordereauRecouvrement(*annexe));
+    EXPECT_TRUE(bordereau.contains(nom)) << bordereau.toStdString();
+    EXPECT_TRUE(bordereau.contains(QString::fromUtf8("0750001A, pour l'établissement: 0750002B"))) << bordereau.toStdString();
 }

@@ -157,8 +157,20 @@ NoeudDocuments TfrmVisuRecouvrementDocuments::NoeudCourant() const {
 }
 
 void TfrmVisuRecouvrementDocuments::tvMaitreChange(QTreeWidgetItem* node) {
-    remplirDetail(node);
-    actions();
+    try {
+        remplirDetail(node);
+        actions();
+    } catch (const std::exception& e) {
+        // The branch stays selected with nothing to act on.
+        main_.Log('E', L("LEDRIN : Erreur lors de l'accès à une branche de l'arbre des recouvrements : ") +
+                           QString::fromUtf8(e.what()),
+                  QStringLiteral("TfrmVisuRecouvrementDocuments.tvMaitreChanging"));
+        DBGrilleDetail->setEnabled(false);
+        ActionEditer->setEnabled(false);
+        ActionReediter->setEnabled(false);
+        ActionValider->setEnabled(false);
+        MessageDlgQOR(main_.GetMessageTexte(406), mtWarning, mbOKOnly, 0);
+    }
 }
 
 void TfrmVisuRecouvrementDocuments::remplirDetail(QTreeWidgetItem* node) {
@@ -346,8 +358,16 @@ void TfrmAssistRecouvRenumCreances::Executer() {
     } catch (const db::DbConflict&) {
         // Another workstation holds the slip's orders or receivables: nothing validated.
         throw EQorError(dm_.Main().GetMessageTexte(329));
+    } catch (const EDBMAJDeadLock&) {
+        throw EQorError(dm_.Main().GetMessageTexte(329));
     } catch (const db::DbDuplicateKey&) {
         throw EQorError(dm_.Main().GetMessageTexte(328));
+    } catch (const EDBKeyViolation&) {
+        throw EQorError(dm_.Main().GetMessageTexte(328));
+    } catch (const std::exception& e) {
+        dm_.Main().Log('I', L("LEDRIN : Erreur lors de la validation des ordres de recouvrement -> ") + QString::fromUtf8(e.what()),
+                       QStringLiteral("TfrmAssistRecouvRenumCreances.Executer"));
+        throw EQorError(dm_.Main().GetMessageTexte(236));
     }
     if (valides_ == 0) throw EQorError(dm_.Main().GetMessageTexte(236));
 }

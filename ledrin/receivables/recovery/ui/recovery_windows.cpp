@@ -179,7 +179,18 @@ SaisieOrdre TfrmDetailRecouvrement::Saisie() const {
 
 bool TfrmDetailRecouvrement::Enregistrer() {
     if (mode_ == Visualisation) return false;
-    const SaisieOrdre s = Saisie();
+    SaisieOrdre s;
+    try {
+        s = Saisie();
+    } catch (const std::exception& e) {
+        // Nothing written: the dialog closes on the message.
+        dm_.Main().Log('E', L("LEDRIN : Erreur lors du chargement les information de l'ordre de recouvrement ! : ") +
+                                QString::fromUtf8(e.what()),
+                       QStringLiteral("TfrmDetailRecouvrement.ChargerOR"));
+        MessageDlgQOR(dm_.Main().GetMessageTexte(309), mtWarning, mbOKOnly, 0);
+        reject();
+        return false;
+    }
     std::vector<std::int64_t> offerts;
     for (const auto& c : comptes_) offerts.push_back(c.id);
     const int refus = mode_ == Suppression ? 0 : dm_.Controler(s, offerts);
@@ -232,6 +243,17 @@ QStringList etablissementsUtilisateur() {
     return ids;
 }
 
+// The list's data module; its failure is logged under the window's creation and raised again.
+TdmVisuRecouvrement creerModule(TdmMain& dm, const SessionContext& ctx, QStringList etablissements) {
+    try {
+        return TdmVisuRecouvrement(dm, ctx, std::move(etablissements));
+    } catch (const std::exception&) {
+        dm.Log('E', L("LEDRIN : Erreur à la création du DataModule associé à VisuRecouvrement"),
+               QStringLiteral("TfrmVisuRecouvrement.Create"));
+        throw;
+    }
+}
+
 QStringList lignesUtilisateur() { return EtablissementsAccessibles ? EtablissementsAccessibles->LignesCombo() : QStringList(); }
 
 const std::vector<TColonneGrille>& colonnesGrille() {
@@ -253,7 +275,7 @@ TfrmVisuRecouvrement::TfrmVisuRecouvrement(QWidget* parent)
 
 TfrmVisuRecouvrement::TfrmVisuRecouvrement(TdmMain& dm, const SessionContext& ctx, QStringList etablissements,
                                            QStringList lignesEtablissements, TFormMode mode, QWidget* parent)
-    : TfrmModeleVisu(parent), main_(dm), dm_(dm, ctx, std::move(etablissements)),
+    : TfrmModeleVisu(parent), main_(dm), dm_(creerModule(dm, ctx, std::move(etablissements))),
       lignesEtab_(std::move(lignesEtablissements)) {
     setObjectName(QStringLiteral("frmVisuRecouvrement"));
     setWindowTitle(QStringLiteral("Saisie des Recouvrements"));
@@ -278,7 +300,14 @@ TfrmVisuRecouvrement::TfrmVisuRecouvrement(TdmMain& dm, const SessionContext& ct
         connect(c, &QComboBox::currentIndexChanged, this, guarded([this](int) { RefreshData(); }));
     SetFormMode(mode);
     SetVisuOptions(voSelectionner | voTrier);
-    RefreshData();
+    try {
+        RefreshData();
+    } catch (const std::exception& e) {
+        main_.Log('E', L("LEDRIN : Erreur lors de la sélection des ordres de recouvrements !") + QLatin1Char('\r') +
+                           QString::fromUtf8(e.what()),
+                  QStringLiteral("TfrmVisuRecouvrement.Create"));
+        throw;
+    }
 }
 
 TfrmVisuRecouvrement::~TfrmVisuRecouvrement() { dsGrilleVisu->SetDataset(nullptr); }
@@ -343,12 +372,24 @@ void TfrmVisuRecouvrement::Imprimer() {
 
 int TfrmVisuRecouvrement::ouvrir(TfrmDetailRecouvrement::Mode mode, std::int64_t id, const QString& titre,
                                  std::int64_t* cree) {
-    TfrmDetailRecouvrement f(dm_, mode, id, lignesEtab_, this);
-    if (!f.Charge()) return QDialog::Rejected;
-    f.setWindowTitle(titre);
-    const int r = executeur_ ? executeur_(f) : f.exec();
-    if (cree) *cree = f.OrdreId();
-    return r;
+    try {
+        TfrmDetailRecouvrement f(dm_, mode, id, lignesEtab_, this);
+        if (!f.Charge()) return QDialog::Rejected;
+        f.setWindowTitle(titre);
+        const int r = executeur_ ? executeur_(f) : f.exec();
+        if (cree) *cree = f.OrdreId();
+        return r;
+    } catch (const std::exception&) {
+        // The list goes on; a transaction the dialog left open is given up.
+        if (main_.InTransaction()) main_.Rollback();
+        const char* operation = mode == TfrmDetailRecouvrement::Creation       ? "Add"
+                                : mode == TfrmDetailRecouvrement::Modification ? "Modify"
+                                : mode == TfrmDetailRecouvrement::Suppression  ? "Delete"
+                                                                               : "View";
+        main_.Log('I', L("LEDRIN : Erreur lors de l'affichage de la fiche détail d'un recouvrement"),
+                  QStringLiteral("TfrmVisuRecouvrement.") + QLatin1String(operation));
+        return QDialog::Rejected;
+    }
 }
 
 void TfrmVisuRecouvrement::Ajouter() {

@@ -6,6 +6,8 @@
 #include <QVBoxLayout>
 
 #include "framework/globals.h"
+#include "framework/grid_columns.h"
+#include "framework/ui/dataset_model.h"
 #include "framework/message_dialog.h"
 #include "framework/ui/guarded_handler.h"
 #include "framework/ui/main_form.h"
@@ -76,9 +78,16 @@ TfrmDetailRelanceAmiable::TfrmDetailRelanceAmiable(TdmDetailRelanceAmiable& dm, 
 bool TfrmDetailRelanceAmiable::Enregistrer() {
     if (mode_ == Visualisation) return false;
     int refus = 0;
-    const auto r = dm_.EnregistrerRelance(edLibelle->text(), edTexte->toPlainText(), id_,
-                                          mode_ == Creation ? TdmDetailRelanceAmiable::Ajout : TdmDetailRelanceAmiable::Modification,
-                                          refus, mode_ == Modification ? &empreinte_ : nullptr);
+    std::int64_t r = -1;
+    try {
+        r = dm_.EnregistrerRelance(edLibelle->text(), edTexte->toPlainText(), id_,
+                                   mode_ == Creation ? TdmDetailRelanceAmiable::Ajout : TdmDetailRelanceAmiable::Modification,
+                                   refus, mode_ == Modification ? &empreinte_ : nullptr);
+    } catch (const std::exception& e) {
+        // Rolled back: the dialog stays open on what was typed.
+        dmMain()->GererErreur(e, -1, 401, QStringLiteral("frmDetailRelanceAmiable.btOkClick"));
+        return false;
+    }
     if (refus == TdmDetailRelanceAmiable::kRefusStandard && r == -1) {
         MessageDlgQOR(TdmDetailRelanceAmiable::TexteRefusStandard(), mtWarning, mbOKOnly, 0);
         return false;
@@ -90,111 +99,123 @@ bool TfrmDetailRelanceAmiable::Enregistrer() {
         return refus == 373;
     }
     if (mode_ == Creation) id_ = r;
+    proposerImpression();
     return true;
 }
 
+void TfrmDetailRelanceAmiable::proposerImpression() {
+    if (dmMain()->GetMessage(357) != mrYes) return;
+    try {
+        auto etat = CreerModeleRelance(TdmDetailRelanceAmiable::LimiterLignes(edTexte->toPlainText()));
+        if (apercu_)
+            apercu_(*etat);
+        else
+            report::ui::preview(*etat, this);
+    } catch (const std::exception& e) {
+        // The template is saved: only its print failed.
+        dmMain()->GererErreur(e, -1, 402, QStringLiteral("frmDetailRelanceAmiable.btOkClick"));
+    }
+}
+
+TfrmVisuRelanceAmiable::TfrmVisuRelanceAmiable(QWidget* parent)
+    : TfrmVisuRelanceAmiable(*dmMain(), fmReadWrite, parent) {}
+
 TfrmVisuRelanceAmiable::TfrmVisuRelanceAmiable(TdmMain& dm, TFormMode mode, QWidget* parent)
-    : QDialog(parent), main_(dm), dm_(dm), mode_(mode) {
+    : TfrmModeleVisu(parent), main_(dm), dm_(dm) {
     setObjectName(QStringLiteral("frmVisuRelanceAmiable"));
     setWindowTitle(QStringLiteral("Relances amiables"));
-    auto* l = new QVBoxLayout(this);
-    grille = new QTableWidget(this);
-    grille->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    grille->setSelectionBehavior(QAbstractItemView::SelectRows);
-    grille->setSelectionMode(QAbstractItemView::SingleSelection);
-    l->addWidget(grille);
-    auto* b = new QHBoxLayout;
-    btAjouter = new QPushButton(QStringLiteral("Ajouter"), this);
-    btModifier = new QPushButton(QStringLiteral("Modifier"), this);
-    btSupprimer = new QPushButton(QStringLiteral("Supprimer"), this);
-    btVisualiser = new QPushButton(QStringLiteral("Visualiser"), this);
-    btImprimer = new QPushButton(QStringLiteral("Imprimer"), this);
-    for (QPushButton* x : {btAjouter, btModifier, btSupprimer, btVisualiser, btImprimer}) b->addWidget(x);
-    l->addLayout(b);
-    for (QPushButton* x : {btAjouter, btModifier, btSupprimer}) x->setVisible(mode_ == fmReadWrite);
-    connect(btAjouter, &QPushButton::clicked, this, guarded([this] { Ajouter(); }));
-    connect(btModifier, &QPushButton::clicked, this, guarded([this] { Modifier(); }));
-    connect(btSupprimer, &QPushButton::clicked, this, guarded([this] { Supprimer(); }));
-    connect(btVisualiser, &QPushButton::clicked, this, guarded([this] { Visualiser(); }));
-    connect(btImprimer, &QPushButton::clicked, this, guarded([this] { Imprimer(); }));
-    connect(grille, &QTableWidget::currentCellChanged, this, guarded([this](int, int, int, int) { actions(); }));
-    RefreshData();
+    SetHelpContext(10350);
+    MenuPropre(QStringLiteral("Relances amiables"));
+    dsGrilleVisu->SetDataset(&lignes_);
+    // The label takes the free width.
+    SetColumnToResize(1);
+    SetFormMode(mode);
+    SetVisuOptions(TVisuOptions());
+    try {
+        RefreshData();
+    } catch (const std::exception& e) {
+        main_.GererErreur(e, -1, 403, QStringLiteral("TfrmVisuRelanceAmiable.FormCreate"));
+    }
 }
 
-std::int64_t TfrmVisuRelanceAmiable::idCourant() const {
-    const int r = grille->currentRow();
-    return r >= 0 && r < static_cast<int>(liste_.size()) ? liste_[static_cast<std::size_t>(r)].id : 0;
-}
+TfrmVisuRelanceAmiable::~TfrmVisuRelanceAmiable() { dsGrilleVisu->SetDataset(nullptr); }
 
-void TfrmVisuRelanceAmiable::positionner(std::int64_t id) {
-    for (std::size_t i = 0; i < liste_.size(); ++i)
-        if (liste_[i].id == id) grille->setCurrentCell(static_cast<int>(i), 0);
-    actions();
+QString TfrmVisuRelanceAmiable::Libelle(int ligne) const {
+    if (ligne < 0 || ligne >= NombreLignes()) return {};
+    return lignes_.CellText(ligne, 1);
 }
 
 void TfrmVisuRelanceAmiable::RefreshData() {
-    const std::int64_t courant = idCourant();
-    main_.RafraichirInstantane();
-    liste_ = dm_.OuvrirListe();
-    const QSignalBlocker bloque(grille);
-    grille->clear();
-    grille->setColumnCount(1);
-    grille->setHorizontalHeaderLabels({QStringLiteral("Type de relance")});
-    grille->horizontalHeader()->setStretchLastSection(true);
-    grille->setRowCount(static_cast<int>(liste_.size()));
-    for (std::size_t i = 0; i < liste_.size(); ++i) grille->setItem(static_cast<int>(i), 0, new QTableWidgetItem(liste_[i].libelle));
-    if (!liste_.empty()) grille->setCurrentCell(0, 0);
-    positionner(courant);
+    // A fresh read that comes back on the template shown.
+    RelireListe([this] {
+        liste_ = dm_.OuvrirListe();
+        std::vector<QStringList> lignes;
+        for (const LettreRelance& l : liste_) lignes.push_back({QString::number(l.id), l.libelle});
+        lignes_.Remplir({QStringLiteral("LETTRE_RELANCE_ID"), QStringLiteral("LIBELLE")}, lignes);
+    });
+    dsGrilleVisu->Reset();
+    static const std::vector<TColonneGrille> colonnes = {
+        {QStringLiteral("LETTRE_RELANCE_ID"), {}, 0, Qt::AlignLeft},
+        {QStringLiteral("LIBELLE"), QStringLiteral("Type de relance"), 0, Qt::AlignLeft}};
+    AppliquerColonnes(DBGrid_VisuListe, dsGrilleVisu, colonnes);
+    syncGridToDataset();
+    RedimensionnerColonne();
+    dsGrilleVisuDataChange();
 }
 
-void TfrmVisuRelanceAmiable::actions() {
-    const int r = grille->currentRow();
-    const bool standard = r >= 0 && r < static_cast<int>(liste_.size()) &&
-                          TdmDetailRelanceAmiable::EstStandard(liste_[static_cast<std::size_t>(r)].libelle);
-    const bool rw = mode_ == fmReadWrite && r >= 0;
-    btVisualiser->setEnabled(r >= 0);
-    btImprimer->setEnabled(r >= 0);
-    btModifier->setEnabled(rw && !standard);
-    btSupprimer->setEnabled(rw && !standard);
+bool TfrmVisuRelanceAmiable::standardCourant() const {
+    const int r = LigneCourante();
+    return r >= 0 && TdmDetailRelanceAmiable::EstStandard(Libelle(r));
+}
+
+void TfrmVisuRelanceAmiable::dsGrilleVisuDataChange() {
+    const bool rw = FormMode() == fmReadWrite, rien = NombreLignes() == 0;
+    ActionAjouter->setEnabled(rw);
+    ActionModifier->setEnabled(rw && !rien && !standardCourant());
+    ActionSupprimer->setEnabled(rw && !rien && !standardCourant());
+    ActionVisualiser->setEnabled(!rien);
+    ActionImprimer->setEnabled(!rien);
 }
 
 int TfrmVisuRelanceAmiable::ouvrir(TfrmDetailRelanceAmiable::Mode mode, std::int64_t id) {
     TfrmDetailRelanceAmiable f(dm_, mode, id, this);
     if (!f.Charge()) return QDialog::Rejected;
+    f.SetApercu(apercu_);
     return executeur_ ? executeur_(f) : f.exec();
 }
 
 void TfrmVisuRelanceAmiable::Ajouter() {
-    // Reached from a button: the access is checked again.
-    if (mode_ != fmReadWrite) return;
+    // Reached from an action: the access is checked again.
+    if (FormMode() != fmReadWrite) return;
     ouvrir(TfrmDetailRelanceAmiable::Creation, 0);
     RefreshData();
-    if (!liste_.empty()) positionner(liste_.back().id);
+    if (!liste_.empty()) {
+        Positionner(liste_.back().id);
+        syncGridToDataset();
+        dsGrilleVisuDataChange();
+    }
 }
 
 void TfrmVisuRelanceAmiable::Modifier() {
-    const std::int64_t id = idCourant();
-    if (!btModifier->isEnabled() || id <= 0) return;
+    const std::int64_t id = GetIdCourant();
+    if (FormMode() != fmReadWrite || id <= 0 || standardCourant()) return;
     ouvrir(TfrmDetailRelanceAmiable::Modification, id);
     RefreshData();
-    positionner(id);
 }
 
 void TfrmVisuRelanceAmiable::Visualiser() {
-    const std::int64_t id = idCourant();
+    const std::int64_t id = GetIdCourant();
     if (id <= 0) return;
     ouvrir(TfrmDetailRelanceAmiable::Visualisation, id);
     RefreshData();
-    positionner(id);
 }
 
 void TfrmVisuRelanceAmiable::Supprimer() {
-    const std::int64_t id = idCourant();
-    if (!btSupprimer->isEnabled() || id <= 0) return;
+    const std::int64_t id = GetIdCourant();
+    if (FormMode() != fmReadWrite || id <= 0 || standardCourant()) return;
     if (MessageDlgQOR(main_.GetMessageTexte(73), mtConfirmation, mbYesNo, 0) != mrYes) return;
-    const int r = grille->currentRow();
-    const int voisin = r + 1 < static_cast<int>(liste_.size()) ? r + 1 : r - 1;
-    const std::int64_t apres = voisin >= 0 ? liste_[static_cast<std::size_t>(voisin)].id : 0;
+    // The next row (the previous one when the last goes) becomes current.
+    const std::int64_t apres = GetIdSuivant();
     int refus = 0;
     dm_.EnregistrerRelance(QString(), QString(), id, TdmDetailRelanceAmiable::Suppression, refus);
     if (refus == TdmDetailRelanceAmiable::kRefusStandard)
@@ -202,11 +223,13 @@ void TfrmVisuRelanceAmiable::Supprimer() {
     else if (refus)
         MessageDlgQOR(main_.GetMessageTexte(refus), mtWarning, mbOKOnly, 0);
     RefreshData();
-    positionner(refus ? id : apres);
+    Positionner(refus ? id : apres);
+    syncGridToDataset();
+    dsGrilleVisuDataChange();
 }
 
 void TfrmVisuRelanceAmiable::Imprimer() {
-    const std::int64_t id = idCourant();
+    const std::int64_t id = GetIdCourant();
     if (id <= 0) return;
     main_.RafraichirInstantane();
     const auto lettre = dm_.ExisteRelance(id);
@@ -224,11 +247,10 @@ void TfrmVisuRelanceAmiable::Imprimer() {
 }
 
 void RegisterLetterTemplateWindows() {
-    TMainForm::RegisterOpener(QStringLiteral("ActionRelancesAmiables"), [](const ActionDef&, TFormMode mode) {
-        TdmMain* dm = dmMain();
-        if (!dm || mode == fmNone) return;
-        TfrmVisuRelanceAmiable w(*dm, mode);
-        w.exec();
+    TMainForm::RegisterOpener(QStringLiteral("ActionRelancesAmiables"), [](const ActionDef& action, TFormMode mode) {
+        if (!dmMain() || mode == fmNone) return;
+        TfrmModeleVisu::ShowCreate<TfrmVisuRelanceAmiable>(
+            action.windowCaption.isEmpty() ? QStringLiteral("Relances amiables") : action.windowCaption, mode, TVisuOptions());
     });
 }
 

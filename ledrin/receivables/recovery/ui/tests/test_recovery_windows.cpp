@@ -139,3 +139,23 @@ TEST_F(Fenetres, TheEntryListIsAChildWindowOnTheListTemplate) {
     EXPECT_TRUE(w.ActionAjouter->isEnabled());
     EXPECT_FALSE(w.ActionVisualiser->isEnabled()) << "an empty list";
 }
+
+// A detail dialog that fails while open is logged under the list's operation; the transaction it
+// left open is given up and the list goes on.
+TEST_F(Fenetres, AFailingDetailIsLoggedAndTheListGoesOn) {
+    TfrmVisuRecouvrement w(*poste.dm, College(), {QString::fromLatin1(kCollege)}, lignes, qor::fmReadWrite);
+    w.SetExecuteur([&](TfrmDetailRecouvrement&) -> int {
+        poste.dm->StartTrans();
+        throw std::runtime_error("panne");
+    });
+    EXPECT_NO_THROW(w.Ajouter());
+    EXPECT_FALSE(poste.dm->InTransaction());
+    bool journal = false;
+    for (const auto& l : poste.log)
+        journal = journal || (l.texte == QString::fromUtf8("LEDRIN : Erreur lors de l'affichage de la fiche détail d'un "
+                                                           "recouvrement") &&
+                              l.tag == QStringLiteral("TfrmVisuRecouvrement.Add") && l.niveau == 'I');
+    EXPECT_TRUE(journal);
+    EXPECT_EQ(w.NombreLignes(), 0);
+    EXPECT_TRUE(w.ActionAjouter->isEnabled());
+}
