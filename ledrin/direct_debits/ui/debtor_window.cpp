@@ -243,8 +243,9 @@ TfrmDetailDebiteur::TfrmDetailDebiteur(TdmMain& dm, debtors::TdmDebiteurs& debit
                 if (Valider()) accept();
             }));
 
-    etablissements_ = lireEtablissements(main_, QString());
-    if (mode_ != fmAjout) {
+    if (mode_ == fmAjout) {
+        etablissements_ = debtors::LireEtablissementsAvecPrelevement(main_, CurrentSessionContext());
+    } else {
         const auto d = dm_.ChargerDetail(id_);
         if (!d) throw EQorError(L("Ce débiteur n'existe plus."));
         etablissements_ = lireEtablissements(main_, d->ETABLISSEMENT_ID);

@@ -8,6 +8,7 @@
 #include <thread>
 #include <functional>
 #include <utility>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QTest>
 
@@ -536,6 +537,74 @@ TEST_F(FenetresDebiteurs, AReadOnlyRefreshWritesNothing) {
     delete w;
     EXPECT_EQ(Lignes(QStringLiteral("SELECT ETAT FROM MANDATS_SEPA ORDER BY ETAT")), QStringLiteral("C\nN"));
     EXPECT_EQ(Texte(QStringLiteral("SELECT OK_POUR_PRELEVER FROM DEBITEURS")), QStringLiteral("N"));
+}
+
+// The list reaches the debtors of a college that stopped direct debit, never a college without
+// general accounts nor one that stopped without debtors; a new debtor is created only where direct
+// debit goes on. "Un numéro de débiteur" offers the debtors with a holder, by id.
+TEST_F(FenetresDebiteurs, TheListOffersTheCollegesThatStillHoldDebtors) {
+    const auto restaurer = [] { Sql(QStringLiteral("UPDATE ETABLISSEMENTS SET PRELEVEMENT = 'O', COMPTA_GENE = 'O'")); };
+    struct Fin {
+        std::function<void()> f;
+        ~Fin() { f(); }
+    } fin{restaurer};
+    const auto offerts = [](const QComboBox* c) {
+        QStringList r;
+        for (int i = 0; i < c->count(); ++i) r << c->itemData(i).toString();
+        return r.join(QLatin1Char(','));
+    };
+    struct Cas {
+        const char* nom;
+        const char* prelevement;
+        const char* comptaGene;
+        bool debiteur;
+        const char* liste;
+        const char* creation;
+    } cas[] = {
+        {"direct debit", "O", "O", false, "0750001A,0750002B", "0750001A,0750002B"},
+        {"stopped, with a debtor", "N", "O", true, "0750001A,0750002B", "0750001A"},
+        {"stopped, without debtor", "N", "O", false, "0750001A", "0750001A"},
+        {"no general accounts", "O", "N", true, "0750001A", "0750001A"},
+    };
+    for (const Cas& k : cas) {
+        SCOPED_TRACE(k.nom);
+        Sql(QStringLiteral("DELETE FROM DEBITEURS"));
+        if (k.debiteur) AjouterDebiteur(Debiteur(QStringLiteral("ARNAUD")));
+        Sql(QStringLiteral("UPDATE ETABLISSEMENTS SET PRELEVEMENT = '%1', COMPTA_GENE = '%2' WHERE ETABLISSEMENT_ID = "
+                           "'0750002B'")
+                .arg(QString::fromLatin1(k.prelevement), QString::fromLatin1(k.comptaGene)));
+        auto* w = TfrmVisuDebiteurs::ShowCreate(U("Débiteurs du prélèvement automatique"), qor::fmReadWrite);
+        ASSERT_NE(w, nullptr);
+        EXPECT_EQ(offerts(w->cbEtablissement), QString::fromLatin1(k.liste));
+        if (k.debiteur && QString::fromLatin1(k.liste).contains(QStringLiteral("0750002B"))) {
+            w->cbEtablissement->setCurrentIndex(w->cbEtablissement->findData(QStringLiteral("0750002B")));
+            EXPECT_EQ(w->qrListe.RecordCount(), 1);
+        }
+        delete w;
+        TfrmDetailDebiteur f(*poste.dm, dm, qor::fmAjout, -1, QStringLiteral("0750001A"));
+        EXPECT_EQ(offerts(f.cbEtablissement), QString::fromLatin1(k.creation));
+    }
+    restaurer();
+
+    Sql(QStringLiteral("DELETE FROM DEBITEURS"));
+    Debiteur sans(QStringLiteral("ZOLA"));
+    sans.titulaire = QStringLiteral(" ");
+    const long long premier = AjouterDebiteur(Debiteur(QStringLiteral("MARTIN")));
+    AjouterDebiteur(sans);
+    const long long second = AjouterDebiteur(Debiteur(QStringLiteral("ARNAUD")));
+    Sql(QStringLiteral("UPDATE DEBITEURS SET NUMERO = 'Z9' WHERE DEBITEUR_ID = %1").arg(premier));
+    Sql(QStringLiteral("UPDATE DEBITEURS SET TITULAIRE_COMPTE = NULL WHERE NOM = 'ZOLA'"));
+    auto* w = TfrmVisuDebiteurs::ShowCreate(U("Débiteurs du prélèvement automatique"), qor::fmReadWrite);
+    ASSERT_NE(w, nullptr);
+    w->cbEtablissement->setCurrentIndex(w->cbEtablissement->findData(QStringLiteral("0750002B")));
+    w->cbSelection->setCurrentIndex(7);
+    ASSERT_EQ(w->cbSearch->count(), 2);
+    EXPECT_EQ(w->cbSearch->itemText(0), QStringLiteral("Z9"));
+    EXPECT_EQ(w->cbSearch->itemData(1).toString(), QString::number(second));
+    w->cbSearch->setCurrentIndex(1);
+    ASSERT_EQ(w->qrListe.RecordCount(), 1);
+    EXPECT_EQ(w->qrListe.FieldByName(QStringLiteral("NOM")).AsString(), QStringLiteral("ARNAUD"));
+    delete w;
 }
 
 // The list's Add opens the form on the establishment chosen, and comes back on the new debtor.
