@@ -28,6 +28,7 @@
 #include "ledrin/direct_debits/ui/pupil_window.h"
 #include "db/testing/books_balanced.h"
 #include "framework/ui/tests/support_application.h"
+#include "db/testing/printers.h"
 #include "db/testing/test_database.h"
 #include "pilvo/expenses/tests/lock_wait.h"
 
@@ -727,6 +728,69 @@ struct OuiATout : qor::ScriptedMessageDialog {
         return ScriptedMessageDialog::Execute(r);
     }
 };
+
+// "Mise à jour" shows the day of the last save: empty for a new debtor, the stored day when loaded, the
+// working date once saved again.
+TEST_F(FenetresDebiteurs, TheUpdateDateIsTheDayOfTheLastSave) {
+    OuiATout dialogue;
+    qor::ScopedMessageDialog installe{dialogue};
+    {
+        TfrmDetailDebiteur w(*poste.dm, dm, qor::fmAjout, -1, QStringLiteral("0750002B"));
+        EXPECT_TRUE(w.edMaj->text().isEmpty());
+    }
+    const long long d = AjouterDebiteur(Debiteur(QStringLiteral("ARNAUD"), QStringLiteral("RUMA")));
+    Sql(QStringLiteral("UPDATE DEBITEURS SET DATE_MAJ = '2018-01-10'"));
+    {
+        TfrmDetailDebiteur w(*poste.dm, dm, qor::fmModification, d);
+        EXPECT_EQ(w.edMaj->text(), QStringLiteral("10/01/2018"));
+        EXPECT_FALSE(w.edMaj->isEnabled());
+        w.edCommentaire->setText(QStringLiteral("RAPPELER"));
+        ASSERT_TRUE(w.Valider());
+    }
+    EXPECT_EQ(Texte(QStringLiteral("SELECT DATE_MAJ FROM DEBITEURS")), QStringLiteral("2018-06-15"));
+    TfrmDetailDebiteur w(*poste.dm, dm, qor::fmVisualisation, d);
+    EXPECT_EQ(w.edMaj->text(), QStringLiteral("15/06/2018"));
+}
+
+// The account number is typed in groups of four, upper case: 27 characters, 34 where the accounts may
+// be foreign (CODE_METROPOLE beginning with "E"); what is saved has no blank.
+TEST_F(FenetresDebiteurs, TheAccountNumberIsTypedInGroupsOfFour) {
+    OuiATout dialogue;
+    qor::ScopedMessageDialog installe{dialogue};
+    const QChar avant = qor::CodeMetropole;
+    struct Fin {
+        QChar c;
+        ~Fin() { qor::CodeMetropole = c; }
+    } fin{avant};
+    const QString malte = QStringLiteral("mt84malt011000012345mtlcast001s");
+    const struct Cas {
+        char zone;
+        const char* affiche;
+        const char* enregistre;  // empty: refused
+    } cas[] = {
+        {'F', "MT84 MALT 0110 0001 2345 MTLC AST", ""},
+        {'E', "MT84 MALT 0110 0001 2345 MTLC AST0 01S", "MT84MALT011000012345MTLCAST001S"},
+    };
+    for (const Cas& k : cas) {
+        SCOPED_TRACE(k.zone);
+        Sql(QStringLiteral("UPDATE DEBITEURS SET MANDAT_SEPA_ID = NULL"));
+        Sql(QStringLiteral("DELETE FROM MANDATS_SEPA"));
+        Sql(QStringLiteral("DELETE FROM DEBITEURS"));
+        const long long d = AjouterDebiteur(Debiteur(QStringLiteral("ARNAUD"), QStringLiteral("RUMA")));
+        qor::CodeMetropole = QLatin1Char(k.zone);
+        TfrmDetailDebiteur w(*poste.dm, dm, qor::fmModification, d);
+        EXPECT_EQ(w.edIBAN->text().trimmed(), QStringLiteral("FR76 3000 1007 9412 3456 7890 185"));
+        w.edIBAN->clear();
+        w.edIBAN->setCursorPosition(0);
+        QTest::keyClicks(w.edIBAN, malte);
+        EXPECT_EQ(w.edIBAN->text().trimmed(), QString::fromLatin1(k.affiche));
+        const bool enregistre = w.Valider();
+        EXPECT_EQ(enregistre, *k.enregistre != 0);
+        EXPECT_EQ(Texte(QStringLiteral("SELECT M.IBAN FROM DEBITEURS D JOIN MANDATS_SEPA M ON M.MANDAT_SEPA_ID = "
+                                       "D.MANDAT_SEPA_ID")),
+                  *k.enregistre ? QString::fromLatin1(k.enregistre) : QStringLiteral("FR7630001007941234567890185"));
+    }
+}
 
 // Two workstations open the same debtor; A saves first. B's save is refused with the form's
 // concurrency message and closes the form, writing nothing (A's row, pupils and mandate versions as A
