@@ -93,6 +93,22 @@ TfrmDetailHabilitation::Actions liste(QFormLayout* f, const QString& titre, QLis
     return a;
 }
 
+// The establishments the user may reach, agency first, each line "ETABLISSEMENT_ID - PATRONYME" carrying
+// its identifier; without the shell's list (a window opened on its own), the session's establishment.
+void remplirEtablissements(QComboBox* combo, const SessionContext& ctx) {
+    combo->clear();
+    if (EtablissementsAccessibles) {
+        const QStringList lignes = EtablissementsAccessibles->LignesCombo();
+        for (int i = 0; i < lignes.size(); ++i)
+            combo->addItem(lignes.at(i), EtablissementsAccessibles->Items(i).ETABLISSEMENT_ID);
+        return;
+    }
+    QString ligne = ctx.etablissementId;
+    if (EtablissementCourant && EtablissementCourant->ETABLISSEMENT_ID == ctx.etablissementId)
+        ligne += QStringLiteral(" - ") + EtablissementCourant->PATRONYME;
+    combo->addItem(ligne, ctx.etablissementId);
+}
+
 // The amount typed, with a comma or a point; none for a text that is no amount.
 std::optional<Currency> montantSaisi(const QLineEdit* e) {
     QString t = e->text().trimmed();
@@ -721,21 +737,33 @@ TfrmVisuHabilitation::TfrmVisuHabilitation(QWidget* parent) : TfrmModeleVisu(par
     MenuPropre(QStringLiteral("Habilitations"));
     chargement_ = true;
     dm_ = std::make_unique<TdmVisuHabilitation>(*dmMain(), ContexteSession());
-    dm_->GetRegCompt(bareme_);
-    dsGrilleVisu->SetDataset(&dm_->qrGrilleVisu);
-    lbSelection->setText(QStringLiteral("Type"));
-    cbSelection->clear();
-    cbSelection->addItem(QStringLiteral("L'ensemble"));
-    cbSelection->addItems(dm_->LibellesTypes());
-    cbSelection->setCurrentIndex(0);
-    connect(cbSelection, &QComboBox::currentIndexChanged, this, guarded([this](int) {
-                if (!chargement_) Actualiser();
-            }));
+    try {
+        dsGrilleVisu->SetDataset(&dm_->qrGrilleVisu);
+    } catch (const std::exception& e) {
+        dmMain()->Log('E', QString::fromUtf8("LEDRIN : erreur à la création du DataModule associé à VisuHabilitation"),
+                      QString::fromUtf8(e.what()) + QStringLiteral(" TfrmVisuHabilitation.Create"));
+    }
+    // "&Sélectionner" chooses the establishment, the unlabelled box below the type.
+    remplirEtablissements(cbSelection, ContexteSession());
+    cbSelection->setCurrentIndex(cbSelection->count() > 0 ? 0 : -1);
+    cbTri->clear();
+    cbTri->addItem(QStringLiteral("L'ensemble"));
+    cbTri->addItems(dm_->LibellesTypes());
+    cbTri->setCurrentIndex(0);
+    lbTri->setText(QString());
+    for (QComboBox* c : {cbSelection, cbTri})
+        connect(c, &QComboBox::currentIndexChanged, this, guarded([this](int) {
+                    if (chargement_) return;
+                    Actualiser();
+                    cbSearch->setEnabled(false);
+                    cbSearch->hide();
+                }));
     ActionMuter = new QAction(QStringLiteral("Muter..."), this);
     AddUserToolAction(ActionMuter);
     connect(ActionMuter, &QAction::triggered, this, guarded([this] { ActionMuterExecute(); }));
     connect(this, &ListWindowBase::CurrentRowChanged, this, guarded([this] { dsGrilleVisuDataChange(); }));
     SetColumnToResize(2);
+    dm_->GetRegCompt(bareme_);
     chargement_ = false;
     RefreshData();
 }
@@ -746,13 +774,21 @@ TfrmVisuHabilitation::~TfrmVisuHabilitation() {
 }
 
 TfrmVisuHabilitation* TfrmVisuHabilitation::ShowCreate(const QString& caption, TFormMode mode) {
-    return TfrmModeleVisu::ShowCreate<TfrmVisuHabilitation>(caption, mode, voSelectionner);
+    return TfrmModeleVisu::ShowCreate<TfrmVisuHabilitation>(caption, mode, voSelectionner | voTrier);
 }
+
+QString TfrmVisuHabilitation::Etablissement() const { return cbSelection->currentData().toString(); }
 
 void TfrmVisuHabilitation::RefreshData() {
     if (chargement_) return;
-    const QString type = cbSelection->currentIndex() > 0 ? cbSelection->currentText() : QString();
-    RelireListe([&] { dm_->InitialiserGrilleVisu(ContexteSession().etablissementId, type); });
+    const QString type = cbTri->currentIndex() > 0 ? cbTri->currentText() : QString();
+    try {
+        RelireListe([&] { dm_->InitialiserGrilleVisu(Etablissement(), type); });
+    } catch (const std::exception& e) {
+        // The columns are set up all the same, over what the failed query left.
+        dmMain()->Log('I', QString::fromUtf8("LEDRIN : Erreur lors du rafraîchissement des données des habilitations de régie"),
+                      QString::fromUtf8(e.what()) + QStringLiteral(" TfrmVisuHabilitation.RefreshData"));
+    }
     dsGrilleVisu->Reset();
     static const char* const titres[] = {"Id", "Régisseur", "Objet", "Type", "Durée", "TRANSFERE", "Indication de transfert"};
     for (int c = 0; c < 7; ++c) dsGrilleVisu->SetColumnTitle(c, QString::fromUtf8(titres[c]));
@@ -779,21 +815,27 @@ void TfrmVisuHabilitation::dsGrilleVisuDataChange() {
 void TfrmVisuHabilitation::Print() {
     const std::int64_t id = GetIdCourant();
     if (id <= 0) return;
-    TdmDocumentsVavuv documents(*dmMain(), ContexteSession());
-    const auto fiche = documents.Fiche(id);
-    if (!fiche) {
-        avertir(2);
-        return;
+    try {
+        TdmDocumentsVavuv documents(*dmMain(), ContexteSession());
+        const auto fiche = documents.Fiche(id);
+        if (!fiche) {
+            avertir(2);
+            return;
+        }
+        auto rapport = RapportFiche(*fiche, ModeSEPA, ContexteSession().codeMetropole);
+        if (apercuFiche) {
+            apercuFiche(*rapport);
+            return;
+        }
+        report::ui::PreviewDialog apercu(*rapport, rapport->render(), this);
+        apercu.setWindowTitle(rapport->title());
+        apercu.showMaximized();
+        apercu.exec();
+    } catch (const std::exception& e) {
+        dmMain()->Log('I', QString::fromUtf8("LEDRIN : Erreur lors de l'édition de l'habilitation: ") + QString::fromUtf8(e.what()),
+                      QStringLiteral("TfrmVisuHabilitation.Print"));
+        throw;
     }
-    auto rapport = RapportFiche(*fiche, ModeSEPA, ContexteSession().codeMetropole);
-    if (apercuFiche) {
-        apercuFiche(*rapport);
-        return;
-    }
-    report::ui::PreviewDialog apercu(*rapport, rapport->render(), this);
-    apercu.setWindowTitle(rapport->title());
-    apercu.showMaximized();
-    apercu.exec();
 }
 
 void TfrmVisuHabilitation::ActionMuterExecute() {
@@ -822,7 +864,29 @@ void TfrmVisuHabilitation::ouvrir(int mode) {
         if (id <= 0) return;
         h.SetID(QString::number(id));
     }
-    const int r = TfrmDetailHabilitation::ShowCreateModal(*dm_, h, mode, ContexteSession(), this);
+    if (mode == mdSuppression &&
+        dm_->qrGrilleVisu.FieldByName(QStringLiteral("TRANSFERE")).AsString().trimmed() == QLatin1String("O")) {
+        // What the cash office received is ended by its closing, never deleted.
+        MessageDlgQOR(dmMain()->GetMessageTexte(72), mtInformation, mbOKOnly, 0);
+        return;
+    }
+    const auto montrer = [&] { return TfrmDetailHabilitation::ShowCreateModal(*dm_, h, mode, ContexteSession(), this); };
+    int r = QDialog::Rejected;
+    if (mode == mdCreation) {
+        r = montrer();
+    } else {
+        try {
+            r = montrer();
+        } catch (const std::exception& e) {
+            // Logged only: the detail window has told the user what it could.
+            if (dmMain()->InTransaction()) dmMain()->Rollback();
+            dmMain()->Log('I',
+                          QString::fromUtf8("LEDRIN : Erreur lors de l'affichage de la fiche détail d'une habilitation de régie"),
+                          QString::fromUtf8(e.what()) + (mode == mdSuppression ? QStringLiteral(" TfrmVisuHabilitation.Delete")
+                                                                               : QStringLiteral(" TfrmVisuHabilitation.Modify")));
+            return;
+        }
+    }
     if (r != QDialog::Accepted || mode == mdVisualisation) return;
     RefreshData();
     if (!h.ID().isEmpty()) Positionner(h.ID().toLongLong());

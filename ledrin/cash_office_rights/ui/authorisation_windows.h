@@ -104,6 +104,8 @@ class TfrmVisuHabilitation : public TfrmModeleVisu {
     static TfrmVisuHabilitation* ShowCreate(const QString& caption, TFormMode mode);
     void RefreshData() override;
     TdmVisuHabilitation& Module() { return *dm_; }
+    // The establishment chosen in "&Sélectionner" (the type is chosen in the box below it).
+    QString Etablissement() const;
     // "Muter...": the change of régisseur of a transferred authorisation.
     QAction* ActionMuter;
     void ActionMuterExecute();

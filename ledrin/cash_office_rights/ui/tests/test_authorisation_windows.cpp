@@ -11,6 +11,7 @@
 #include <QHeaderView>
 #include <QTemporaryDir>
 
+#include "framework/establishments.h"
 #include "framework/globals.h"
 #include "framework/message_dialog.h"
 #include "framework/transfers.h"
@@ -433,6 +434,89 @@ TEST_F(Fenetres, ClosingWizardChecksDocumentsThenBalances) {
 namespace {
 
 // "Imprimer..." of the list previews the current authorisation's sheet; read-only access prints too.
+// The list shows the authorisations of the establishment chosen in "&Sélectionner" (the user's
+// establishments, agency first), of the type chosen below it; "Supprimer" on a row already sent to
+// the cash office tells message 72 and opens nothing; a detail that cannot be shown is logged.
+TEST_F(Fenetres, ListChoosesTheEstablishmentAndNeverDeletesATransferredOne) {
+    Sql(QStringLiteral("INSERT IGNORE INTO UTILISATEURS (UTILISATEUR_ID, NOM) VALUES (99902, 'ZZ REGIES')"));
+    Sql(QStringLiteral("INSERT IGNORE INTO PROFILS (PROFIL_ID, LIBELLE) VALUES (99902, 'ZZ Regies')"));
+    Sql(QStringLiteral("DELETE FROM ACCEDE WHERE UTILISATEUR_ID = 99902"));
+    Sql(QStringLiteral("INSERT INTO ACCEDE (UTILISATEUR_ID, ETABLISSEMENT_ID, PROFIL_ID) VALUES (99902, '%1', 99902), "
+                       "(99902, '0750001A', 99902), (99902, '%2', 99902)")
+            .arg(kEtab2, kEtab));
+    TEtablissements etablissements;
+    etablissements.Initialize(99902);
+    EtablissementsAccessibles = &etablissements;
+    QStringList journal;
+    a.dm->SetLog([&](char niveau, const QString& texte, const QString& detail) {
+        journal << QString(QLatin1Char(niveau)) + QLatin1Char('|') + texte + QLatin1Char('|') + detail;
+    });
+    struct Fin {
+        std::function<void()> f;
+        ~Fin() { f(); }
+    } fin{[&] {
+        EtablissementsAccessibles = nullptr;
+        SetExecuteurDialogue({});
+        a.dm->SetLog([](char, const QString&, const QString&) {});
+        Sql(QStringLiteral("DELETE FROM ACCEDE WHERE UTILISATEUR_ID = 99902"));
+    }};
+    const QString premiere = Creer();
+    TdmVisuHabilitation dm(*a.dm, Contexte());
+    auto autre = Nouvelle(kEtab2, QStringLiteral("ZZ AUTRE"));
+    ASSERT_TRUE(dm.Enregistrer(*autre, mdCreation).Ok());
+    Sql(QStringLiteral("UPDATE HABILITATIONS_REGIES SET TRANSFERE = 'O' WHERE HABILITATION_VAVUV_ID = %1").arg(premiere));
+    int dialogues = 0;
+    SetExecuteurDialogue([&](QDialog&) {
+        ++dialogues;
+        return QDialog::Rejected;
+    });
+
+    auto* w = TfrmVisuHabilitation::ShowCreate(QStringLiteral("Habilitation de régie"), fmReadWrite);
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->lbSelection->text(), QString::fromUtf8("&Sélectionner"));
+    ASSERT_EQ(w->cbSelection->count(), 3);
+    EXPECT_TRUE(w->cbSelection->itemText(0).startsWith(QStringLiteral("0750001A - LYCEE AGENCE")));
+    EXPECT_EQ(w->cbSelection->itemData(1).toString(), kEtab);
+    EXPECT_EQ(w->cbTri->itemText(0), QStringLiteral("L'ensemble"));
+    EXPECT_EQ(w->Etablissement(), QStringLiteral("0750001A"));
+    EXPECT_FALSE(w->ActionSupprimer->isEnabled());  // nothing in the agency
+    const auto regisseurs = [&] {
+        QStringList r;
+        for (int i = 0; i < w->DBGrid_VisuListe->model()->rowCount(); ++i)
+            r << w->DBGrid_VisuListe->model()->index(i, 1).data().toString();
+        return r.join(QLatin1Char(','));
+    };
+    w->cbSelection->setCurrentIndex(2);
+    EXPECT_EQ(regisseurs(), QStringLiteral("ZZ AUTRE"));
+    w->cbTri->setCurrentIndex(w->cbTri->findText(QStringLiteral("Régie de recettes")));
+    EXPECT_EQ(regisseurs(), QString());
+    w->cbTri->setCurrentIndex(0);
+
+    w->cbSelection->setCurrentIndex(1);
+    EXPECT_EQ(regisseurs(), QStringLiteral("ZZ FENETRE"));
+    w->ActionSupprimer->trigger();
+    EXPECT_EQ(dialogues, 0);
+    EXPECT_EQ(boite.Last().text, a.dm->GetMessageTexte(72));
+    EXPECT_EQ(boite.Last().kind, mtInformation);
+    EXPECT_EQ(Entier(QStringLiteral("SELECT COUNT(*) FROM HABILITATIONS_REGIES WHERE HABILITATION_VAVUV_ID = %1").arg(premiere)), 1);
+
+    // The detail cannot be prepared: logged, nothing told.
+    const std::size_t messages = boite.Messages().size();
+    SetExecuteurDialogue([&](QDialog&) -> int { throw std::runtime_error("fenetre perdue"); });
+    Sql(QStringLiteral("UPDATE HABILITATIONS_REGIES SET TRANSFERE = 'N' WHERE HABILITATION_VAVUV_ID = %1").arg(premiere));
+    w->ActionActualiser->trigger();
+    w->ActionModifier->trigger();
+    w->ActionSupprimer->trigger();
+    EXPECT_EQ(boite.Messages().size(), messages);
+    EXPECT_EQ(journal.filter(QString::fromUtf8("d'une habilitation de régie|fenetre perdue TfrmVisuHabilitation.")),
+              (QStringList{QString::fromUtf8("I|LEDRIN : Erreur lors de l'affichage de la fiche détail d'une habilitation de "
+                                             "régie|fenetre perdue TfrmVisuHabilitation.Modify"),
+                           QString::fromUtf8("I|LEDRIN : Erreur lors de l'affichage de la fiche détail d'une habilitation de "
+                                             "régie|fenetre perdue TfrmVisuHabilitation.Delete")}));
+    w->close();
+    delete w;
+}
+
 TEST_F(Fenetres, ListPrintsTheCurrentSheet) {
     const QString id = Creer();
     TEtablissement courant;
