@@ -73,11 +73,12 @@ QComboBox* comboRecherche(QWidget* parent, const char* nom) {
 }
 
 // A list and its four actions under it.
-TfrmDetailHabilitation::Actions liste(QFormLayout* f, const QString& titre, QListWidget*& lv, const char* nom) {
+TfrmDetailHabilitation::Actions liste(QFormLayout* f, const QString& titre, ListeColonnes*& lv, const char* nom,
+                                      const QStringList& colonnes) {
     auto* boite = new QWidget;
     auto* v = new QVBoxLayout(boite);
     v->setContentsMargins(0, 0, 0, 0);
-    lv = new QListWidget(boite);
+    lv = new ListeColonnes(colonnes, boite);
     lv->setObjectName(QString::fromLatin1(nom));
     lv->setMinimumHeight(70);
     v->addWidget(lv);
@@ -93,6 +94,24 @@ TfrmDetailHabilitation::Actions liste(QFormLayout* f, const QString& titre, QLis
     return a;
 }
 
+const QStringList kColonnesMoyens{QStringLiteral("Code"), QString::fromUtf8("Libellé"), QStringLiteral("Compte")};
+
+// The establishments the user may reach, agency first, each line "ETABLISSEMENT_ID - PATRONYME" carrying
+// its identifier; without the shell's list (a window opened on its own), the session's establishment.
+void remplirEtablissements(QComboBox* combo, const SessionContext& ctx) {
+    combo->clear();
+    if (EtablissementsAccessibles) {
+        const QStringList lignes = EtablissementsAccessibles->LignesCombo();
+        for (int i = 0; i < lignes.size(); ++i)
+            combo->addItem(lignes.at(i), EtablissementsAccessibles->Items(i).ETABLISSEMENT_ID);
+        return;
+    }
+    QString ligne = ctx.etablissementId;
+    if (EtablissementCourant && EtablissementCourant->ETABLISSEMENT_ID == ctx.etablissementId)
+        ligne += QStringLiteral(" - ") + EtablissementCourant->PATRONYME;
+    combo->addItem(ligne, ctx.etablissementId);
+}
+
 // The amount typed, with a comma or a point; none for a text that is no amount.
 std::optional<Currency> montantSaisi(const QLineEdit* e) {
     QString t = e->text().trimmed();
@@ -106,6 +125,28 @@ Currency lire(const QLineEdit* e) { return montantSaisi(e).value_or(Currency());
 
 // ---- the detail window ----
 
+ListeColonnes::ListeColonnes(const QStringList& colonnes, QWidget* parent) : QTreeWidget(parent) {
+    setColumnCount(static_cast<int>(colonnes.size()));
+    setHeaderLabels(colonnes);
+    setRootIsDecorated(false);
+    setItemsExpandable(false);
+    setUniformRowHeights(true);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    // The maximum authorised, an amount, is read from the right.
+    if (colonnes.size() > 3) headerItem()->setTextAlignment(3, Qt::AlignRight | Qt::AlignVCenter);
+}
+
+void ListeColonnes::Ajouter(const QStringList& valeurs, int objet) {
+    auto* ligne = new QTreeWidgetItem(this, valeurs);
+    ligne->setData(0, Qt::UserRole, objet);
+    for (int c = 3; c < valeurs.size(); ++c) ligne->setTextAlignment(c, Qt::AlignRight | Qt::AlignVCenter);
+}
+
+int ListeColonnes::ObjetCourant() const {
+    const QTreeWidgetItem* ligne = currentItem();
+    return ligne ? ligne->data(0, Qt::UserRole).toInt() : -1;
+}
+
 TfrmDetailHabilitation::TfrmDetailHabilitation(TdmVisuHabilitation& dm, THabilVavuv& habilitation, int mode,
                                                const SessionContext& contexte, QWidget* parent)
     : QDialog(parent), dm_(dm), h_(habilitation), mode_(mode), ctx_(contexte) {
@@ -114,6 +155,12 @@ TfrmDetailHabilitation::TfrmDetailHabilitation(TdmVisuHabilitation& dm, THabilVa
                                          "Visualisation d'une habilitation", "Suppression de l'habilitation de régie"};
     setWindowTitle(QString::fromUtf8(titres[std::clamp(mode, 0, 3)]));
     auto* principal = new QVBoxLayout(this);
+    auto* entete = new QFormLayout;
+    cbEtab = new QComboBox(this);
+    cbEtab->setObjectName(QStringLiteral("cbEtab"));
+    remplirEtablissements(cbEtab, ctx_);
+    entete->addRow(QStringLiteral("Etablissement"), cbEtab);
+    principal->addLayout(entete);
     auto* types = new QHBoxLayout;
     rbRecettes = new QRadioButton(QStringLiteral("Recettes"), this);
     rbAvances = new QRadioButton(QStringLiteral("Avances"), this);
@@ -170,8 +217,8 @@ TfrmDetailHabilitation::TfrmDetailHabilitation(TdmVisuHabilitation& dm, THabilVa
     cbCptRecSuivi = comboRecherche(recettes, "cbCptRecSuivi");
     fr->insertRow(0, QStringLiteral("Compte d'habilitation"), cbCptRecHabil);
     fr->insertRow(1, QStringLiteral("Compte de suivi"), cbCptRecSuivi);
-    actMoyRec = liste(fr, QStringLiteral("Moyens de règlement"), lvMoyRegRec, "lvMoyRegRec");
-    actNatRec = liste(fr, QStringLiteral("Natures de recettes"), lvNatRec, "lvNatRec");
+    actMoyRec = liste(fr, QStringLiteral("Moyens de règlement"), lvMoyRegRec, "lvMoyRegRec", kColonnesMoyens);
+    actNatRec = liste(fr, QStringLiteral("Natures de recettes"), lvNatRec, "lvNatRec", kColonnesMoyens);
     btAjoutNatRec = actNatRec.ajouter;
     pcHabilitation->addTab(recettes, QStringLiteral("Régie de recettes"));
 
@@ -189,8 +236,9 @@ TfrmDetailHabilitation::TfrmDetailHabilitation(TdmVisuHabilitation& dm, THabilVa
     fa->insertRow(0, QStringLiteral("Compte d'habilitation"), cbCptAvHabil);
     fa->insertRow(1, QStringLiteral("Compte de suivi"), cbCptAvSuivi);
     fa->addRow(QStringLiteral("Service autorisé"), cbService);
-    actMoyAv = liste(fa, QStringLiteral("Moyens de règlement"), lvMoyRegAv, "lvMoyRegAv");
-    actNatDep = liste(fa, QString::fromUtf8("Natures de dépenses"), lvNatDep, "lvNatDep");
+    actMoyAv = liste(fa, QStringLiteral("Moyens de règlement"), lvMoyRegAv, "lvMoyRegAv", kColonnesMoyens);
+    actNatDep = liste(fa, QString::fromUtf8("Natures de dépenses"), lvNatDep, "lvNatDep",
+                      kColonnesMoyens + QStringList{QString::fromUtf8("Autorisé")});
     btAjoutNatDep = actNatDep.ajouter;
     connect(cbService->lineEdit(), &QLineEdit::editingFinished, this, guarded([this] { cbServiceExit(); }));
     connect(cbService, &QComboBox::activated, this, guarded([this](int) { cbServiceExit(); }));
@@ -207,15 +255,15 @@ TfrmDetailHabilitation::TfrmDetailHabilitation(TdmVisuHabilitation& dm, THabilVa
         connect(a->visualiser, &QPushButton::clicked, this, guarded([this, g = genre] { ouvrirNature(g, mdVisualisation); }));
     }
     // A double click modifies the line (views it in view mode).
-    for (auto [lv, ouvrir] : {std::pair<QListWidget*, std::function<void(int)>>{lvMoyRegRec, [this](int m) { ouvrirMoyen(true, m); }},
+    for (auto [lv, ouvrir] : {std::pair<ListeColonnes*, std::function<void(int)>>{lvMoyRegRec, [this](int m) { ouvrirMoyen(true, m); }},
                               {lvMoyRegAv, [this](int m) { ouvrirMoyen(false, m); }},
                               {lvNatRec, [this](int m) { ouvrirNature(GenreNature::Recette, m); }},
                               {lvNatDep, [this](int m) { ouvrirNature(GenreNature::Depense, m); }}}) {
-        connect(lv, &QListWidget::itemDoubleClicked, this, guarded([this, ouvrir = ouvrir](QListWidgetItem*) {
+        connect(lv, &QTreeWidget::itemDoubleClicked, this, guarded([this, ouvrir = ouvrir](QTreeWidgetItem*, int) {
                     if (mode_ == mdModification || mode_ == mdCreation) ouvrir(mdModification);
                     else if (mode_ == mdVisualisation) ouvrir(mdVisualisation);
                 }));
-        connect(lv, &QListWidget::currentRowChanged, this, guarded([this](int) { etatActions(); }));
+        connect(lv, &QTreeWidget::currentItemChanged, this, guarded([this] { etatActions(); }));
     }
     pcHabilitation->addTab(avances, QStringLiteral("Régie d'avances"));
 
@@ -271,22 +319,27 @@ TfrmDetailHabilitation::TfrmDetailHabilitation(TdmVisuHabilitation& dm, THabilVa
                 }));
 
     if (mode == mdCreation) {
-        h_.Etablissement().ETABLISSEMENT_ID = ctx_.etablissementId;
+        // The lists stay empty until the establishment is chosen.
+        cbEtab->setCurrentIndex(-1);
+        h_.Etablissement().ETABLISSEMENT_ID.clear();
         h_.Type().SetID(QStringLiteral("RR"));
         rbRecettes->setChecked(true);
         rbPermanente->setChecked(true);
         dtpDateDebut->setDate(ctx_.dateTravail);
         dtpDateFin->setDate(ctx_.dateTravail.addDays(1));
     } else {
+        // A stored authorisation keeps its establishment.
+        const QString etab = h_.Etablissement().ETABLISSEMENT_ID;
+        if (cbEtab->findData(etab) < 0) cbEtab->addItem(etab, etab);
+        cbEtab->setCurrentIndex(cbEtab->findData(etab));
+        cbEtab->setEnabled(false);
         afficher();
     }
     chargerListes();
     AfficherNatures();
     AfficherMoyensReglement();
-    TRegisseurs regisseurs;
-    dm_.GetRegisseurs(h_, regisseurs);
-    for (int i = 0; i < regisseurs.Count(); ++i) cbRegisseur->addItem(regisseurs.Regisseur(i).NOM());
     cbRegisseur->setCurrentText(h_.Regisseur().NOM());
+    connect(cbEtab, &QComboBox::currentIndexChanged, this, guarded([this](int) { etablissementChoisi(); }));
     if (mode == mdVisualisation) {
         btOK->hide();
         for (QWidget* w : {static_cast<QWidget*>(pcHabilitation), static_cast<QWidget*>(rbRecettes),
@@ -296,9 +349,9 @@ TfrmDetailHabilitation::TfrmDetailHabilitation(TdmVisuHabilitation& dm, THabilVa
         pcHabilitation->setEnabled(true);
         for (int t = 0; t < pcHabilitation->count(); ++t)
             for (QWidget* w : pcHabilitation->widget(t)->findChildren<QWidget*>())
-                if (!qobject_cast<QListWidget*>(w) && !qobject_cast<QLabel*>(w) && w->parentWidget() == pcHabilitation->widget(t))
+                if (!qobject_cast<QTreeWidget*>(w) && !qobject_cast<QLabel*>(w) && w->parentWidget() == pcHabilitation->widget(t))
                     w->setEnabled(false);
-        for (QListWidget* lv : {lvMoyRegRec, lvMoyRegAv, lvNatRec, lvNatDep}) lv->parentWidget()->setEnabled(true);
+        for (ListeColonnes* lv : {lvMoyRegRec, lvMoyRegAv, lvNatRec, lvNatDep}) lv->parentWidget()->setEnabled(true);
     } else if (mode == mdSuppression) {
         pcHabilitation->setEnabled(false);
     } else if (h_.TRANSFERE() == QLatin1Char('O')) {
@@ -342,7 +395,31 @@ void TfrmDetailHabilitation::verrouiller(bool verrou) {
     etatActions();
 }
 
+void TfrmDetailHabilitation::etablissementChoisi() {
+    h_.Etablissement().Load(cbEtab->currentIndex() >= 0 ? cbEtab->currentData().toString() : QString());
+    // The means and natures were those of the other establishment's accounts.
+    h_.MoyenReglements().Clear();
+    h_.NaturesRecettes().Clear();
+    h_.NaturesDepenses().Clear();
+    chargerListes();
+    cbRegisseur->setCurrentIndex(-1);
+    cbRegisseur->setEditText(QString());
+    edGrade->clear();
+    edRegSupl->clear();
+    AfficherMoyensReglement();
+    AfficherNatures();
+}
+
 void TfrmDetailHabilitation::chargerListes() {
+    cbRegisseur->clear();
+    for (QComboBox* c : {cbCptRecHabil, cbCptRecSuivi, cbCptAvHabil, cbCptAvSuivi, cbService}) c->clear();
+    comptes_.clear();
+    services_.Clear();
+    if (h_.Etablissement().ETABLISSEMENT_ID.isEmpty()) return;
+    TRegisseurs regisseurs;
+    dm_.GetRegisseurs(h_, regisseurs);
+    for (int i = 0; i < regisseurs.Count(); ++i) cbRegisseur->addItem(regisseurs.Regisseur(i).NOM());
+    cbRegisseur->setCurrentIndex(-1);
     comptes_ = dm_.GetCptCG(h_);
     const struct {
         QComboBox* combo;
@@ -412,13 +489,9 @@ void TfrmDetailHabilitation::AfficherMoyensReglement() {
     for (int i = 0; i < moyens.Count(); ++i) {
         const TMoyenReglement& m = moyens.Moyen(i);
         if (!m.IsUtilisable()) continue;
-        const QString ligne = m.CODE() + QStringLiteral(" - ") + m.LIBELLE() + QStringLiteral(" - ") +
-                              (m.Compte() ? m.Compte()->NUMERO() : QString());
+        const QStringList ligne{m.CODE(), m.LIBELLE(), m.Compte() ? m.Compte()->NUMERO() : QString()};
         for (auto [lv, cote] : {std::pair{lvMoyRegRec, m.IsRecette()}, std::pair{lvMoyRegAv, m.IsAvance()}})
-            if (cote || m.IsMixte()) {
-                auto* item = new QListWidgetItem(ligne, lv);
-                item->setData(Qt::UserRole, i);
-            }
+            if (cote || m.IsMixte()) lv->Ajouter(ligne, i);
     }
     etatActions();
 }
@@ -439,12 +512,12 @@ void TfrmDetailHabilitation::etatActions() {
 void TfrmDetailHabilitation::ouvrirMoyen(bool recettes, int mode) {
     const bool saisie = mode_ == mdCreation || mode_ == mdModification;
     if (mode != mdVisualisation && (!saisie || verrouExpire_)) return;
-    QListWidget* lv = recettes ? lvMoyRegRec : lvMoyRegAv;
+    ListeColonnes* lv = recettes ? lvMoyRegRec : lvMoyRegAv;
     TMoyenReglement* m = nullptr;
     if (mode != mdCreation) {
-        const QListWidgetItem* item = lv->currentItem();
-        if (!item) return;
-        m = &h_.MoyenReglements().Moyen(item->data(Qt::UserRole).toInt());
+        const int i = lv->ObjetCourant();
+        if (i < 0) return;
+        m = &h_.MoyenReglements().Moyen(i);
     }
     if (saisie) h_.Type().SetID(type());
     TfrmDetailMoyensReglement d(dm_.Main(), h_, m, mode, recettes ? QStringLiteral("MRRRC") : QStringLiteral("MRRAV"),
@@ -459,12 +532,11 @@ void TfrmDetailHabilitation::ouvrirNature(GenreNature genre, int mode) {
     const bool saisie = mode_ == mdCreation || mode_ == mdModification;
     if (mode != mdVisualisation && (!saisie || verrouExpire_)) return;
     const bool depense = genre == GenreNature::Depense;
-    QListWidget* lv = depense ? lvNatDep : lvNatRec;
+    ListeColonnes* lv = depense ? lvNatDep : lvNatRec;
     TNatureRegie* n = nullptr;
     if (mode != mdCreation) {
-        const QListWidgetItem* item = lv->currentItem();
-        if (!item) return;
-        const int i = item->data(Qt::UserRole).toInt();
+        const int i = lv->ObjetCourant();
+        if (i < 0) return;
         n = depense ? static_cast<TNatureRegie*>(&h_.NaturesDepenses().Nature(i))
                     : static_cast<TNatureRegie*>(&h_.NaturesRecettes().Nature(i));
     }
@@ -492,17 +564,17 @@ QString TfrmDetailHabilitation::type() const {
 void TfrmDetailHabilitation::AfficherNatures() {
     lvNatRec->clear();
     lvNatDep->clear();
-    const auto ligne = [](const TNatureRegie& n) { return n.CODE() + QStringLiteral(" - ") + n.LIBELLE(); };
+    const auto ligne = [](const TNatureRegie& n) {
+        return QStringList{n.CODE(), n.LIBELLE(), n.Compte() ? n.Compte()->NUMERO() : QString()};
+    };
     for (int i = 0; i < h_.NaturesRecettes().Count(); ++i) {
         const auto& n = h_.NaturesRecettes().Nature(i);
-        if (n.Etat() != isDeleted && n.UTILISABLE() == QLatin1Char('O'))
-            (new QListWidgetItem(ligne(n), lvNatRec))->setData(Qt::UserRole, i);
+        if (n.Etat() != isDeleted && n.UTILISABLE() == QLatin1Char('O')) lvNatRec->Ajouter(ligne(n), i);
     }
     for (int i = 0; i < h_.NaturesDepenses().Count(); ++i) {
         const auto& n = h_.NaturesDepenses().Nature(i);
         if (n.Etat() != isDeleted && n.UTILISABLE() == QLatin1Char('O'))
-            (new QListWidgetItem(ligne(n) + QStringLiteral(" - ") + MontantToStr(n.MONTANT_MAX()), lvNatDep))
-                ->setData(Qt::UserRole, i);
+            lvNatDep->Ajouter(ligne(n) << MontantToStr(n.MONTANT_MAX()), i);
     }
     etatActions();
 }
@@ -696,7 +768,18 @@ bool TfrmDetailHabilitation::btOKClick() {
     int portee = psTout;
     if (mode_ == mdSuppression && h_.TypeInitial().ID() == QLatin1String("RRA"))
         portee = rbRecettes->isChecked() ? psRecettes : rbAvances->isChecked() ? psAvances : psTout;
-    const Enregistrement r = dm_.Enregistrer(h_, mode_, portee);
+    Enregistrement r;
+    try {
+        r = dm_.Enregistrer(h_, mode_, portee);
+    } catch (const std::exception& e) {
+        // The save was rolled back whole; what the server said goes to the log only.
+        dm_.Main().Log('I', QString::fromUtf8("LEDR : Impossible de valider la saisie de l'habilitation de régie -> ") +
+                               QString::fromUtf8(e.what()),
+                      QStringLiteral("TfrmDetailHabilitation.ValiderSaisie"));
+        avertir(0, QString::fromUtf8("Impossible de valider l'habilitation de régie. Consultez le journal de "
+                                     "l'application pour en savoir plus."));
+        return false;
+    }
     if (r.message == 72) {
         MessageDlgQOR(dmMain()->GetMessageTexte(72), mtInformation, mbOKOnly, 0);
         accept();
@@ -721,21 +804,33 @@ TfrmVisuHabilitation::TfrmVisuHabilitation(QWidget* parent) : TfrmModeleVisu(par
     MenuPropre(QStringLiteral("Habilitations"));
     chargement_ = true;
     dm_ = std::make_unique<TdmVisuHabilitation>(*dmMain(), ContexteSession());
-    dm_->GetRegCompt(bareme_);
-    dsGrilleVisu->SetDataset(&dm_->qrGrilleVisu);
-    lbSelection->setText(QStringLiteral("Type"));
-    cbSelection->clear();
-    cbSelection->addItem(QStringLiteral("L'ensemble"));
-    cbSelection->addItems(dm_->LibellesTypes());
-    cbSelection->setCurrentIndex(0);
-    connect(cbSelection, &QComboBox::currentIndexChanged, this, guarded([this](int) {
-                if (!chargement_) Actualiser();
-            }));
+    try {
+        dsGrilleVisu->SetDataset(&dm_->qrGrilleVisu);
+    } catch (const std::exception& e) {
+        dmMain()->Log('E', QString::fromUtf8("LEDRIN : erreur à la création du DataModule associé à VisuHabilitation"),
+                      QString::fromUtf8(e.what()) + QStringLiteral(" TfrmVisuHabilitation.Create"));
+    }
+    // "&Sélectionner" chooses the establishment, the unlabelled box below the type.
+    remplirEtablissements(cbSelection, ContexteSession());
+    cbSelection->setCurrentIndex(cbSelection->count() > 0 ? 0 : -1);
+    cbTri->clear();
+    cbTri->addItem(QStringLiteral("L'ensemble"));
+    cbTri->addItems(dm_->LibellesTypes());
+    cbTri->setCurrentIndex(0);
+    lbTri->setText(QString());
+    for (QComboBox* c : {cbSelection, cbTri})
+        connect(c, &QComboBox::currentIndexChanged, this, guarded([this](int) {
+                    if (chargement_) return;
+                    Actualiser();
+                    cbSearch->setEnabled(false);
+                    cbSearch->hide();
+                }));
     ActionMuter = new QAction(QStringLiteral("Muter..."), this);
     AddUserToolAction(ActionMuter);
     connect(ActionMuter, &QAction::triggered, this, guarded([this] { ActionMuterExecute(); }));
     connect(this, &ListWindowBase::CurrentRowChanged, this, guarded([this] { dsGrilleVisuDataChange(); }));
     SetColumnToResize(2);
+    dm_->GetRegCompt(bareme_);
     chargement_ = false;
     RefreshData();
 }
@@ -746,13 +841,21 @@ TfrmVisuHabilitation::~TfrmVisuHabilitation() {
 }
 
 TfrmVisuHabilitation* TfrmVisuHabilitation::ShowCreate(const QString& caption, TFormMode mode) {
-    return TfrmModeleVisu::ShowCreate<TfrmVisuHabilitation>(caption, mode, voSelectionner);
+    return TfrmModeleVisu::ShowCreate<TfrmVisuHabilitation>(caption, mode, voSelectionner | voTrier);
 }
+
+QString TfrmVisuHabilitation::Etablissement() const { return cbSelection->currentData().toString(); }
 
 void TfrmVisuHabilitation::RefreshData() {
     if (chargement_) return;
-    const QString type = cbSelection->currentIndex() > 0 ? cbSelection->currentText() : QString();
-    RelireListe([&] { dm_->InitialiserGrilleVisu(ContexteSession().etablissementId, type); });
+    const QString type = cbTri->currentIndex() > 0 ? cbTri->currentText() : QString();
+    try {
+        RelireListe([&] { dm_->InitialiserGrilleVisu(Etablissement(), type); });
+    } catch (const std::exception& e) {
+        // The columns are set up all the same, over what the failed query left.
+        dmMain()->Log('I', QString::fromUtf8("LEDRIN : Erreur lors du rafraîchissement des données des habilitations de régie"),
+                      QString::fromUtf8(e.what()) + QStringLiteral(" TfrmVisuHabilitation.RefreshData"));
+    }
     dsGrilleVisu->Reset();
     static const char* const titres[] = {"Id", "Régisseur", "Objet", "Type", "Durée", "TRANSFERE", "Indication de transfert"};
     for (int c = 0; c < 7; ++c) dsGrilleVisu->SetColumnTitle(c, QString::fromUtf8(titres[c]));
@@ -779,21 +882,27 @@ void TfrmVisuHabilitation::dsGrilleVisuDataChange() {
 void TfrmVisuHabilitation::Print() {
     const std::int64_t id = GetIdCourant();
     if (id <= 0) return;
-    TdmDocumentsVavuv documents(*dmMain(), ContexteSession());
-    const auto fiche = documents.Fiche(id);
-    if (!fiche) {
-        avertir(2);
-        return;
+    try {
+        TdmDocumentsVavuv documents(*dmMain(), ContexteSession());
+        const auto fiche = documents.Fiche(id);
+        if (!fiche) {
+            avertir(2);
+            return;
+        }
+        auto rapport = RapportFiche(*fiche, ModeSEPA, ContexteSession().codeMetropole);
+        if (apercuFiche) {
+            apercuFiche(*rapport);
+            return;
+        }
+        report::ui::PreviewDialog apercu(*rapport, rapport->render(), this);
+        apercu.setWindowTitle(rapport->title());
+        apercu.showMaximized();
+        apercu.exec();
+    } catch (const std::exception& e) {
+        dmMain()->Log('I', QString::fromUtf8("LEDRIN : Erreur lors de l'édition de l'habilitation: ") + QString::fromUtf8(e.what()),
+                      QStringLiteral("TfrmVisuHabilitation.Print"));
+        throw;
     }
-    auto rapport = RapportFiche(*fiche, ModeSEPA, ContexteSession().codeMetropole);
-    if (apercuFiche) {
-        apercuFiche(*rapport);
-        return;
-    }
-    report::ui::PreviewDialog apercu(*rapport, rapport->render(), this);
-    apercu.setWindowTitle(rapport->title());
-    apercu.showMaximized();
-    apercu.exec();
 }
 
 void TfrmVisuHabilitation::ActionMuterExecute() {
@@ -822,7 +931,29 @@ void TfrmVisuHabilitation::ouvrir(int mode) {
         if (id <= 0) return;
         h.SetID(QString::number(id));
     }
-    const int r = TfrmDetailHabilitation::ShowCreateModal(*dm_, h, mode, ContexteSession(), this);
+    if (mode == mdSuppression &&
+        dm_->qrGrilleVisu.FieldByName(QStringLiteral("TRANSFERE")).AsString().trimmed() == QLatin1String("O")) {
+        // What the cash office received is ended by its closing, never deleted.
+        MessageDlgQOR(dmMain()->GetMessageTexte(72), mtInformation, mbOKOnly, 0);
+        return;
+    }
+    const auto montrer = [&] { return TfrmDetailHabilitation::ShowCreateModal(*dm_, h, mode, ContexteSession(), this); };
+    int r = QDialog::Rejected;
+    if (mode == mdCreation) {
+        r = montrer();
+    } else {
+        try {
+            r = montrer();
+        } catch (const std::exception& e) {
+            // Logged only: the detail window has told the user what it could.
+            if (dmMain()->InTransaction()) dmMain()->Rollback();
+            dmMain()->Log('I',
+                          QString::fromUtf8("LEDRIN : Erreur lors de l'affichage de la fiche détail d'une habilitation de régie"),
+                          QString::fromUtf8(e.what()) + (mode == mdSuppression ? QStringLiteral(" TfrmVisuHabilitation.Delete")
+                                                                               : QStringLiteral(" TfrmVisuHabilitation.Modify")));
+            return;
+        }
+    }
     if (r != QDialog::Accepted || mode == mdVisualisation) return;
     RefreshData();
     if (!h.ID().isEmpty()) Positionner(h.ID().toLongLong());

@@ -1,5 +1,5 @@
 #pragma once
-#include <QListWidget>
+#include <QTreeWidget>
 // The cash-office authorisations of the current establishment (TfrmVisuHabilitation) and the detail
 // window that creates, modifies, shows or deletes one (TfrmDetailHabilitation). The detail window
 // checks the entry for comfort (the OK button's rules) and hands the authorisation to the data
@@ -28,6 +28,20 @@ class Report;
 
 namespace qor::ledrin::cash_office_rights {
 
+// A list of lines in columns, the first column carrying the line's object (its index in the
+// authorisation's list, Qt::UserRole); read by line as the detail window and its tests read it.
+class ListeColonnes : public QTreeWidget {
+  public:
+    ListeColonnes(const QStringList& colonnes, QWidget* parent);
+    int count() const { return topLevelItemCount(); }
+    QTreeWidgetItem* item(int ligne) const { return topLevelItem(ligne); }
+    void setCurrentRow(int ligne) { setCurrentItem(topLevelItem(ligne)); }
+    // A line of `valeurs` carrying `objet`.
+    void Ajouter(const QStringList& valeurs, int objet);
+    // The object of the current line; -1 when none is chosen.
+    int ObjetCourant() const;
+};
+
 class TfrmDetailHabilitation : public QDialog {
     Q_OBJECT
   public:
@@ -44,6 +58,8 @@ class TfrmDetailHabilitation : public QDialog {
     // The entry as the checks read it.
     SaisieHabilitation Saisie() const;
 
+    // "Etablissement": chosen in creation (the lists follow it), fixed once the authorisation exists.
+    QComboBox* cbEtab;
     QComboBox* cbRegisseur;
     QLineEdit *edGrade, *edRegSupl, *edObjet, *edCauGen, *edIndGen;
     QRadioButton *rbRecettes, *rbAvances, *rbMixte, *rbPermanente, *rbTemporaire;
@@ -59,7 +75,7 @@ class TfrmDetailHabilitation : public QDialog {
     struct Actions {
         QPushButton *ajouter, *modifier, *supprimer, *visualiser;
     };
-    QListWidget *lvMoyRegRec, *lvMoyRegAv, *lvNatRec, *lvNatDep;
+    ListeColonnes *lvMoyRegRec, *lvMoyRegAv, *lvNatRec, *lvNatDep;
     Actions actMoyRec, actMoyAv, actNatRec, actNatDep;
     QPushButton *btAjoutNatRec, *btAjoutNatDep;
     void AfficherNatures();
@@ -83,6 +99,8 @@ class TfrmDetailHabilitation : public QDialog {
     TServices services_;
     QString type() const;
     void chargerListes();
+    // A change of "Etablissement": the authorisation takes it, its lists start again empty.
+    void etablissementChoisi();
     void choisirCompte(QComboBox* combo, const QString& id);
     QString idCompte(const QComboBox* combo) const;
     QString serviceId() const;
@@ -104,6 +122,8 @@ class TfrmVisuHabilitation : public TfrmModeleVisu {
     static TfrmVisuHabilitation* ShowCreate(const QString& caption, TFormMode mode);
     void RefreshData() override;
     TdmVisuHabilitation& Module() { return *dm_; }
+    // The establishment chosen in "&Sélectionner" (the type is chosen in the box below it).
+    QString Etablissement() const;
     // "Muter...": the change of régisseur of a transferred authorisation.
     QAction* ActionMuter;
     void ActionMuterExecute();

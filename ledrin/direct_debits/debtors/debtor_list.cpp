@@ -6,7 +6,8 @@
 
 namespace qor::ledrin::direct_debits::debtors {
 
-std::vector<EtablissementDebiteurs> LireEtablissements(TdmMain& dm, const SessionContext& ctx, const QString& seul) {
+namespace {
+std::vector<EtablissementDebiteurs> lire(TdmMain& dm, const SessionContext& ctx, const QString& seul, bool avecDebiteurs) {
     db::NamedValues v;
     QString sql = QStringLiteral(
         "SELECT E.ETABLISSEMENT_ID, E.PATRONYME, E.PRELEVEMENT, E.CATEGORIE_REVENU FROM ETABLISSEMENTS E WHERE ");
@@ -15,8 +16,13 @@ std::vector<EtablissementDebiteurs> LireEtablissements(TdmMain& dm, const Sessio
         v.push_back({QStringLiteral("e"), seul});
     } else {
         v.push_back({QStringLiteral("u"), ctx.user ? ctx.user->UtilisateurId() : -1});
-        sql += QStringLiteral("E.PRELEVEMENT = 'O' AND (:u < 0 OR EXISTS (SELECT 1 FROM ACCEDE A WHERE "
-                              "A.ETABLISSEMENT_ID = E.ETABLISSEMENT_ID AND A.UTILISATEUR_ID = :u))");
+        // An establishment that stopped direct debit keeps its debtors: the list still reaches them.
+        sql += QStringLiteral("E.COMPTA_GENE = 'O' AND (E.PRELEVEMENT = 'O'") +
+               (avecDebiteurs ? QStringLiteral(" OR EXISTS (SELECT 1 FROM DEBITEURS D WHERE D.ETABLISSEMENT_ID = "
+                                               "E.ETABLISSEMENT_ID))")
+                              : QStringLiteral(")")) +
+               QStringLiteral(" AND (:u < 0 OR EXISTS (SELECT 1 FROM ACCEDE A WHERE A.ETABLISSEMENT_ID = "
+                              "E.ETABLISSEMENT_ID AND A.UTILISATEUR_ID = :u))");
     }
     auto q = db::OpenStatement(dm.MyConnection(), sql + QStringLiteral(" ORDER BY E.ETABLISSEMENT_ID"), v);
     std::vector<EtablissementDebiteurs> r;
@@ -24,6 +30,15 @@ std::vector<EtablissementDebiteurs> LireEtablissements(TdmMain& dm, const Sessio
         r.push_back({q->Fields(0).AsString(), q->Fields(1).AsString(), q->Fields(2).AsString() == QLatin1String("O"),
                      q->Fields(3).AsString() == QLatin1String("O")});
     return r;
+}
+}  // namespace
+
+std::vector<EtablissementDebiteurs> LireEtablissements(TdmMain& dm, const SessionContext& ctx, const QString& seul) {
+    return lire(dm, ctx, seul, true);
+}
+
+std::vector<EtablissementDebiteurs> LireEtablissementsAvecPrelevement(TdmMain& dm, const SessionContext& ctx) {
+    return lire(dm, ctx, QString(), false);
 }
 
 std::vector<ValeurSelection> ValeursSelection(TdmMain& dm, int selection, const QString& etablissement) {
@@ -40,7 +55,7 @@ std::vector<ValeurSelection> ValeursSelection(TdmMain& dm, int selection, const 
         break;
     case 7:
         sql = QStringLiteral("SELECT D.NUMERO, CAST(D.DEBITEUR_ID AS CHAR) FROM DEBITEURS D WHERE D.ETABLISSEMENT_ID = :e "
-                             "ORDER BY D.NUMERO");
+                             "AND COALESCE(D.TITULAIRE_COMPTE, '') <> '' ORDER BY D.DEBITEUR_ID");
         break;
     case 8:
     case 9: {

@@ -14,14 +14,18 @@ struct EtablissementDebiteurs {
     QString code, patronyme;
     bool prelevement = false, categories = false;
 };
-// `seul` empty: the establishments the user may access that collect by direct debit; else that one.
+// `seul` empty: the establishments of general accounting the user may access that collect by direct
+// debit or still hold debtors (the list's, and a stored debtor's); else that one.
 std::vector<EtablissementDebiteurs> LireEtablissements(TdmMain& dm, const SessionContext& ctx, const QString& seul = {});
+// Those that collect by direct debit only: where a new debtor may be created.
+std::vector<EtablissementDebiteurs> LireEtablissementsAvecPrelevement(TdmMain& dm, const SessionContext& ctx);
 
 // A search-box value: its text and what the list filters on (the debtor id for kind 7, else the text).
 struct ValeurSelection {
     QString texte, valeur;
 };
-// Kinds 5 holders, 6 pupils, 7 debtor numbers, 8 mandate references, 9 IBANs; none for the others.
+// Kinds 5 holders, 6 pupils, 7 numbers of the debtors with a holder (by id), 8 mandate references,
+// 9 IBANs; none for the others.
 std::vector<ValeurSelection> ValeursSelection(TdmMain& dm, int selection, const QString& etablissement);
 
 // The list in `q` (reopened), ordered as `tri` asks, the debtor id last so that the order is unique.

@@ -199,6 +199,7 @@ std::optional<FicheDebiteur> TdmDebiteurs::ChargerDetail(std::int64_t id, TManda
     d.DEGAGE = q->FieldByName(QStringLiteral("DEGAGE")).AsCurrency();
     d.MONTANT_ECHEANCIER = q->FieldByName(QStringLiteral("MONTANT_ECHEANCIER")).AsCurrency();
     d.DATE_ECHEANCIER = date(*q, "DATE_ECHEANCIER");
+    d.DATE_MAJ = date(*q, "DATE_MAJ");
     const auto& m = q->FieldByName(QStringLiteral("M_ID"));
     d.MANDAT_SEPA_ID = m.IsNull() ? 0 : m.AsLargeInt();
     if (mandat) {

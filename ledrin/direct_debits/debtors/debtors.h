@@ -34,13 +34,21 @@ class FicheDebiteur : public TDebiteur {
     FicheDebiteur(std::int64_t id, const QString& numero, Currency avancesExAnt, const QString& prenom,
                   const QString& nom)
         : TDebiteur(id, numero, avancesExAnt, prenom, nom) {}
-    FicheDebiteur(const FicheDebiteur& o) : TDebiteur() { CopierDe(o); }
+    FicheDebiteur(const FicheDebiteur& o) : TDebiteur() {
+        CopierDe(o);
+        DATE_MAJ = o.DATE_MAJ;
+    }
     FicheDebiteur& operator=(const FicheDebiteur& o) {
-        if (this != &o) CopierDe(o);
+        if (this != &o) {
+            CopierDe(o);
+            DATE_MAJ = o.DATE_MAJ;
+        }
         return *this;
     }
     ~FicheDebiteur() override = default;
     void CopierDe(const TDebiteur& o);
+    // The day of the last save, as loaded (the save writes the working date itself); invalid: none.
+    QDate DATE_MAJ;
 };
 
 // A pupil in memory (ELEVE_ID -1 while not stored).

@@ -33,6 +33,8 @@ using debtors::EtatChoisi;
 namespace {
 QString L(const char* s) { return QString::fromUtf8(s); }
 const QString kDate = QStringLiteral("dd/MM/yyyy");
+const QString kMasqueIban = QStringLiteral(">nnnn nnnn nnnn nnnn nnnn nnnn nnn; ");
+const QString kMasqueIbanEtranger = QStringLiteral(">nnnn nnnn nnnn nnnn nnnn nnnn nnnn nnnn nn; ");
 
 QLineEdit* champ(QWidget* parent, int longueur = 0, bool actif = true) {
     auto* e = new QLineEdit(parent);
@@ -118,8 +120,7 @@ TfrmDetailDebiteur::TfrmDetailDebiteur(TdmMain& dm, debtors::TdmDebiteurs& debit
     auto* banque = new QGroupBox(L("Coordonnées bancaires"), g);
     auto* fb = new QFormLayout(banque);
     edTitulaire = champ(banque, 30);
-    edIBAN = champ(banque, 34);
-    majuscules(edIBAN);
+    edIBAN = champ(banque);
     edBIC = champ(banque, 11);
     majuscules(edBIC);
     fb->addRow(QStringLiteral("Titulaire"), edTitulaire);
@@ -243,8 +244,9 @@ TfrmDetailDebiteur::TfrmDetailDebiteur(TdmMain& dm, debtors::TdmDebiteurs& debit
                 if (Valider()) accept();
             }));
 
-    etablissements_ = lireEtablissements(main_, QString());
-    if (mode_ != fmAjout) {
+    if (mode_ == fmAjout) {
+        etablissements_ = debtors::LireEtablissementsAvecPrelevement(main_, CurrentSessionContext());
+    } else {
         const auto d = dm_.ChargerDetail(id_);
         if (!d) throw EQorError(L("Ce débiteur n'existe plus."));
         etablissements_ = lireEtablissements(main_, d->ETABLISSEMENT_ID);
@@ -294,11 +296,14 @@ void TfrmDetailDebiteur::afficher() {
     for (QRadioButton* r : {rbSigne, rbMigre, rbSansMandat}) r->setEnabled(true);
     dtSignature->setVisible(false);
     dtMigration->setVisible(false);
+    // In groups of four as on the bank's papers; the overseas and foreign accounts run to 34 characters.
+    edIBAN->setInputMask(CodeMetropole == QLatin1Char('E') ? kMasqueIbanEtranger : kMasqueIban);
     const EtablissementDebiteur* et = etablissement();
     if (mode_ == fmAjout) {
         id_ = main_.GetNewId();
         numero_ = debtors::NumeroDebiteur(dm_.GetNouveauNumero());
         edNumero->setText(numero_);
+        edMaj->clear();
         charge_ = debtors::FicheDebiteur(id_, numero_, Currency(), QString(), QString());
         mandat_ = debtors::TMandatSEPA();
         empreinte_.Oublier();
@@ -314,6 +319,7 @@ void TfrmDetailDebiteur::afficher() {
         charge_ = *d;
         numero_ = d->NUMERO();
         edNumero->setText(numero_);
+        edMaj->setText(d->DATE_MAJ.toString(kDate));
         edNom->setText(d->NOM());
         edPrenom->setText(d->PRENOM());
         edAdresse1->setText(d->ADRESSE_1);

@@ -11,6 +11,8 @@
 #include <QHeaderView>
 #include <QTemporaryDir>
 
+#include "db/testing/test_database.h"
+#include "framework/establishments.h"
 #include "framework/globals.h"
 #include "framework/message_dialog.h"
 #include "framework/transfers.h"
@@ -51,6 +53,7 @@ class Fenetres : public HabilitationsBase {
         SetDmMain(a.dm.get());
     }
     void TearDown() override {
+        EtablissementsAccessibles = nullptr;
         SetDmMain(nullptr);
         portee.reset();
         qputenv("TMPDIR", ancienTmp);
@@ -62,6 +65,18 @@ class Fenetres : public HabilitationsBase {
         EXPECT_TRUE(dm.Enregistrer(*h, mdCreation).Ok());
         return h->ID();
     }
+    // The user reaches the agency and both establishments of the fixture (the shell's list).
+    void AccesAuxEtablissements() {
+        Sql(QStringLiteral("INSERT IGNORE INTO UTILISATEURS (UTILISATEUR_ID, NOM) VALUES (99902, 'ZZ REGIES')"));
+        Sql(QStringLiteral("INSERT IGNORE INTO PROFILS (PROFIL_ID, LIBELLE) VALUES (99902, 'ZZ Regies')"));
+        Sql(QStringLiteral("DELETE FROM ACCEDE WHERE UTILISATEUR_ID = 99902"));
+        Sql(QStringLiteral("INSERT INTO ACCEDE (UTILISATEUR_ID, ETABLISSEMENT_ID, PROFIL_ID) VALUES (99902, '%1', 99902), "
+                           "(99902, '0750001A', 99902), (99902, '%2', 99902)")
+                .arg(kEtab2, kEtab));
+        etablissements.Initialize(99902);
+        EtablissementsAccessibles = &etablissements;
+    }
+    TEtablissements etablissements;
     QTemporaryDir racine;
     QByteArray ancienTmp;
     ScriptedMessageDialog boite;
@@ -73,6 +88,13 @@ TEST_F(Fenetres, CreationRefusedByItsChecksWritesNothing) {
     THabilVavuv h;
     h.SetBareme(&bareme);
     TfrmDetailHabilitation w(dm, h, mdCreation, Contexte());
+    // Nothing to choose from before the establishment is chosen.
+    EXPECT_EQ(w.cbEtab->currentIndex(), -1);
+    EXPECT_EQ(w.cbCptRecHabil->count(), 0);
+    EXPECT_FALSE(w.btOKClick());
+    EXPECT_EQ(boite.Last().text, a.dm->GetMessageTexte(99));
+    w.cbEtab->setCurrentIndex(w.cbEtab->findData(kEtab));
+    EXPECT_GT(w.cbCptRecHabil->count(), 0);
     w.cbRegisseur->setCurrentText(QStringLiteral("ZZ NOUVEAU"));
     w.edGrade->setText(QStringLiteral("Adjoint"));
     EXPECT_FALSE(w.btOKClick());
@@ -433,6 +455,182 @@ TEST_F(Fenetres, ClosingWizardChecksDocumentsThenBalances) {
 namespace {
 
 // "Imprimer..." of the list previews the current authorisation's sheet; read-only access prints too.
+// The list shows the authorisations of the establishment chosen in "&Sélectionner" (the user's
+// establishments, agency first), of the type chosen below it; "Supprimer" on a row already sent to
+// the cash office tells message 72 and opens nothing; a detail that cannot be shown is logged.
+TEST_F(Fenetres, ListChoosesTheEstablishmentAndNeverDeletesATransferredOne) {
+    AccesAuxEtablissements();
+    QStringList journal;
+    a.dm->SetLog([&](char niveau, const QString& texte, const QString& detail) {
+        journal << QString(QLatin1Char(niveau)) + QLatin1Char('|') + texte + QLatin1Char('|') + detail;
+    });
+    struct Fin {
+        std::function<void()> f;
+        ~Fin() { f(); }
+    } fin{[&] {
+        SetExecuteurDialogue({});
+        a.dm->SetLog([](char, const QString&, const QString&) {});
+        Sql(QStringLiteral("DELETE FROM ACCEDE WHERE UTILISATEUR_ID = 99902"));
+    }};
+    const QString premiere = Creer();
+    TdmVisuHabilitation dm(*a.dm, Contexte());
+    auto autre = Nouvelle(kEtab2, QStringLiteral("ZZ AUTRE"));
+    ASSERT_TRUE(dm.Enregistrer(*autre, mdCreation).Ok());
+    Sql(QStringLiteral("UPDATE HABILITATIONS_REGIES SET TRANSFERE = 'O' WHERE HABILITATION_VAVUV_ID = %1").arg(premiere));
+    int dialogues = 0;
+    SetExecuteurDialogue([&](QDialog&) {
+        ++dialogues;
+        return QDialog::Rejected;
+    });
+
+    auto* w = TfrmVisuHabilitation::ShowCreate(QStringLiteral("Habilitation de régie"), fmReadWrite);
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->lbSelection->text(), QString::fromUtf8("&Sélectionner"));
+    ASSERT_EQ(w->cbSelection->count(), 3);
+    EXPECT_TRUE(w->cbSelection->itemText(0).startsWith(QStringLiteral("0750001A - LYCEE AGENCE")));
+    EXPECT_EQ(w->cbSelection->itemData(1).toString(), kEtab);
+    EXPECT_EQ(w->cbTri->itemText(0), QStringLiteral("L'ensemble"));
+    EXPECT_EQ(w->Etablissement(), QStringLiteral("0750001A"));
+    EXPECT_FALSE(w->ActionSupprimer->isEnabled());  // nothing in the agency
+    const auto regisseurs = [&] {
+        QStringList r;
+        for (int i = 0; i < w->DBGrid_VisuListe->model()->rowCount(); ++i)
+            r << w->DBGrid_VisuListe->model()->index(i, 1).data().toString();
+        return r.join(QLatin1Char(','));
+    };
+    w->cbSelection->setCurrentIndex(2);
+    EXPECT_EQ(regisseurs(), QStringLiteral("ZZ AUTRE"));
+    w->cbTri->setCurrentIndex(w->cbTri->findText(QStringLiteral("Régie de recettes")));
+    EXPECT_EQ(regisseurs(), QString());
+    w->cbTri->setCurrentIndex(0);
+
+    w->cbSelection->setCurrentIndex(1);
+    EXPECT_EQ(regisseurs(), QStringLiteral("ZZ FENETRE"));
+    w->ActionSupprimer->trigger();
+    EXPECT_EQ(dialogues, 0);
+    EXPECT_EQ(boite.Last().text, a.dm->GetMessageTexte(72));
+    EXPECT_EQ(boite.Last().kind, mtInformation);
+    EXPECT_EQ(Entier(QStringLiteral("SELECT COUNT(*) FROM HABILITATIONS_REGIES WHERE HABILITATION_VAVUV_ID = %1").arg(premiere)), 1);
+
+    // The detail cannot be prepared: logged, nothing told.
+    const std::size_t messages = boite.Messages().size();
+    SetExecuteurDialogue([&](QDialog&) -> int { throw std::runtime_error("fenetre perdue"); });
+    Sql(QStringLiteral("UPDATE HABILITATIONS_REGIES SET TRANSFERE = 'N' WHERE HABILITATION_VAVUV_ID = %1").arg(premiere));
+    w->ActionActualiser->trigger();
+    w->ActionModifier->trigger();
+    w->ActionSupprimer->trigger();
+    EXPECT_EQ(boite.Messages().size(), messages);
+    EXPECT_EQ(journal.filter(QString::fromUtf8("d'une habilitation de régie|fenetre perdue TfrmVisuHabilitation.")),
+              (QStringList{QString::fromUtf8("I|LEDRIN : Erreur lors de l'affichage de la fiche détail d'une habilitation de "
+                                             "régie|fenetre perdue TfrmVisuHabilitation.Modify"),
+                           QString::fromUtf8("I|LEDRIN : Erreur lors de l'affichage de la fiche détail d'une habilitation de "
+                                             "régie|fenetre perdue TfrmVisuHabilitation.Delete")}));
+    w->close();
+    delete w;
+}
+
+// A new authorisation's "Etablissement": choosing another one gives its régisseurs, accounts and
+// services and starts its means and natures again empty. The four lists show their columns.
+TEST_F(Fenetres, DetailChangesOfEstablishmentAndShowsItsListsInColumns) {
+    AccesAuxEtablissements();
+    TdmVisuHabilitation dm(*a.dm, Contexte());
+    auto h = Nouvelle(kEtab, QStringLiteral("ZZ CHOIX"));
+    {
+        TfrmDetailHabilitation w(dm, *h, mdCreation, Contexte());
+        EXPECT_TRUE(w.cbEtab->isEnabled());
+        w.cbEtab->setCurrentIndex(w.cbEtab->findData(kEtab));
+        EXPECT_EQ(w.cbCptRecHabil->itemData(0).toString(), QString::number(Compte(kEtab, 4)));
+        EXPECT_EQ(h->Etablissement().ETABLISSEMENT_ID, kEtab);
+        ASSERT_EQ(h->MoyenReglements().Count(), 0);
+        // What was entered for the first establishment.
+        TMoyenReglement& m = h->MoyenReglements().AddMoyenReglement();
+        m.CreerCompte().SetID(QString::number(Compte(kEtab, 1)));
+        m.SetCODE(QStringLiteral("CAI"));
+        m.SetUTILISABLE(QStringLiteral("O"));
+        m.SetAVANCE_RECETTE(QStringLiteral("RRA"));
+        h->NaturesRecettes().AddNature().SetUTILISABLE(QLatin1Char('O'));
+        w.AfficherMoyensReglement();
+        w.AfficherNatures();
+        ASSERT_EQ(w.lvMoyRegRec->count(), 1);
+        w.cbRegisseur->setCurrentText(QStringLiteral("ZZ CHOIX"));
+        w.edRegSupl->setText(QStringLiteral("ZZ ADJOINT"));
+
+        Sql(QStringLiteral("DELETE FROM SERVICES_REFERENCES WHERE SERVICE_REFERENCE_ID = 99802"));
+        Sql(QStringLiteral("INSERT INTO SERVICES_REFERENCES (SERVICE_REFERENCE_ID, ETABLISSEMENT_ID, CODE, LIBELLE) VALUES "
+                           "(99802, '%1', 'ZZS', 'Service du lycee')")
+                .arg(kEtab2));
+        w.cbEtab->setCurrentIndex(w.cbEtab->findData(kEtab2));
+        EXPECT_EQ(h->Etablissement().ETABLISSEMENT_ID, kEtab2);
+        EXPECT_EQ(w.cbCptRecHabil->itemData(0).toString(), QString::number(Compte(kEtab2, 4)));
+        EXPECT_GE(w.cbService->findText(QStringLiteral("ZZS - Service du lycee")), 0);
+        EXPECT_EQ(h->MoyenReglements().Count() + h->NaturesRecettes().Count() + h->NaturesDepenses().Count(), 0);
+        for (ListeColonnes* lv : {w.lvMoyRegRec, w.lvMoyRegAv, w.lvNatRec, w.lvNatDep}) EXPECT_EQ(lv->count(), 0);
+        EXPECT_TRUE(w.cbRegisseur->currentText().isEmpty());
+        EXPECT_TRUE(w.edRegSupl->text().isEmpty());
+        Sql(QStringLiteral("DELETE FROM SERVICES_REFERENCES WHERE SERVICE_REFERENCE_ID = 99802"));
+    }
+
+    const QString id = Creer();
+    auto lue = Lue(dm, id);
+    TfrmDetailHabilitation w(dm, *lue, mdVisualisation, Contexte());
+    EXPECT_EQ(w.cbEtab->currentData().toString(), kEtab);
+    EXPECT_FALSE(w.cbEtab->isEnabled());
+    const auto colonnes = [](const QTreeWidgetItem* l, int n) {
+        QStringList r;
+        for (int c = 0; c < n; ++c) r << l->text(c);
+        return r;
+    };
+    const QStringList titres{QStringLiteral("Code"), QString::fromUtf8("Libellé"), QStringLiteral("Compte")};
+    for (ListeColonnes* lv : {w.lvMoyRegRec, w.lvMoyRegAv, w.lvNatRec}) EXPECT_EQ(colonnes(lv->headerItem(), 3), titres);
+    EXPECT_EQ(colonnes(w.lvNatDep->headerItem(), 4), titres + QStringList{QString::fromUtf8("Autorisé")});
+    ASSERT_EQ(w.lvNatDep->count(), 1);
+    EXPECT_EQ(colonnes(w.lvNatDep->item(0), 4),
+              (QStringList{QStringLiteral("FOURN"), QStringLiteral("Fournitures"), QStringLiteral("6068"),
+                           MontantToStr(Currency::fromUnits(50))}));
+    EXPECT_TRUE(w.lvNatDep->item(0)->textAlignment(3) & Qt::AlignRight);
+    ASSERT_EQ(w.lvNatRec->count(), 1);
+    EXPECT_EQ(colonnes(w.lvNatRec->item(0), 3), (QStringList{QStringLiteral("REPAS"), QStringLiteral("Repas"), QStringLiteral("7067")}));
+    ASSERT_EQ(w.lvMoyRegAv->count(), 1);
+    EXPECT_EQ(colonnes(w.lvMoyRegAv->item(0), 3), (QStringList{QStringLiteral("CAI"), QStringLiteral("Caisse"), QStringLiteral("5311")}));
+}
+
+// A save the server refuses for a reason of its own: rolled back whole, the user told to read the
+// log, the server's words in the log only.
+TEST_F(Fenetres, ASaveTheServerRefusesIsLoggedAndToldInFrench) {
+    const QString id = Creer();
+    TdmVisuHabilitation dm(*a.dm, Contexte());
+    auto h = Lue(dm, id);
+    QStringList journal;
+    a.dm->SetLog([&](char niveau, const QString& texte, const QString& detail) {
+        journal << QString(QLatin1Char(niveau)) + QLatin1Char('|') + texte + QLatin1Char('|') + detail;
+    });
+    auto admin = qor::testing::TestDatabase::Instance().ConnectAdminOnBase();
+    admin->Execute(QStringLiteral("CREATE TRIGGER ZZ_REFUS_HABILITATION BEFORE UPDATE ON HABILITATIONS_REGIES FOR EACH ROW "
+                                  "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'refus du serveur'"));
+    struct Fin {
+        std::function<void()> f;
+        ~Fin() { f(); }
+    } fin{[&] {
+        admin->Execute(QStringLiteral("DROP TRIGGER IF EXISTS ZZ_REFUS_HABILITATION"));
+        a.dm->SetLog([](char, const QString&, const QString&) {});
+    }};
+    TfrmDetailHabilitation w(dm, *h, mdModification, Contexte());
+    w.edObjet->setText(QStringLiteral("RESTAURATION SCOLAIRE"));
+    Comptes(w);
+    EXPECT_FALSE(w.btOKClick());
+    EXPECT_EQ(boite.Last().text, QString::fromUtf8("Impossible de valider l'habilitation de régie. Consultez le journal de "
+                                                   "l'application pour en savoir plus."));
+    EXPECT_EQ(boite.Last().kind, mtWarning);
+    const QStringList lignes = journal.filter(QStringLiteral("TfrmDetailHabilitation.ValiderSaisie"));
+    ASSERT_EQ(lignes.size(), 1);
+    EXPECT_TRUE(lignes.at(0).startsWith(QString::fromUtf8("I|LEDR : Impossible de valider la saisie de l'habilitation de "
+                                                          "régie -> ")));
+    EXPECT_TRUE(lignes.at(0).contains(QStringLiteral("refus du serveur")));
+    EXPECT_TRUE(w.btOK->isEnabled());
+    EXPECT_EQ(Texte(QStringLiteral("SELECT OBJET FROM HABILITATIONS_REGIES WHERE HABILITATION_VAVUV_ID = %1").arg(id)),
+              "RESTAURATION");
+}
+
 TEST_F(Fenetres, ListPrintsTheCurrentSheet) {
     const QString id = Creer();
     TEtablissement courant;

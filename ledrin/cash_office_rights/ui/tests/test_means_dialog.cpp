@@ -86,6 +86,7 @@ TEST_F(DialogueMoyens, NewMixedAuthorisationSharesItsCashAndIsSavedWhole) {
     THabilVavuv h;
     h.SetBareme(&bareme);
     TfrmDetailHabilitation w(dm, h, mdCreation, Contexte());
+    w.cbEtab->setCurrentIndex(w.cbEtab->findData(kEtab));
     w.rbMixte->setChecked(true);
     w.cbRegisseur->setCurrentText(QStringLiteral("ZZ MOYENS"));
     w.edGrade->setText(QStringLiteral("Adjoint"));
@@ -125,7 +126,8 @@ TEST_F(DialogueMoyens, NewMixedAuthorisationSharesItsCashAndIsSavedWhole) {
     w.actMoyAv.ajouter->click();
     ASSERT_EQ(messages.back(), 80);
     ASSERT_EQ(w.lvMoyRegAv->count(), 1);
-    EXPECT_EQ(w.lvMoyRegAv->item(0)->text(), "CAI - Caisse - 5311");
+    EXPECT_EQ(QStringList({w.lvMoyRegAv->item(0)->text(0), w.lvMoyRegAv->item(0)->text(1), w.lvMoyRegAv->item(0)->text(2)}),
+              QStringList({"CAI", "Caisse", "5311"}));
     EXPECT_EQ(h.MoyenReglements().Count(), 1);
     EXPECT_EQ(h.MoyenReglements().Moyen(0).AVANCE_RECETTE(), "RRA");
 

@@ -104,7 +104,7 @@ TEST_F(DialogueNature, DetailWindowAddsANatureThroughTheDialog) {
     w.btAjoutNatRec->click();
     SetExecuteurDialogue(ancien);
     ASSERT_EQ(w.lvNatRec->count(), 1);
-    EXPECT_EQ(w.lvNatRec->item(0)->text(), "CANTINE - Cantine");
+    EXPECT_EQ(w.lvNatRec->item(0)->text(0) + " - " + w.lvNatRec->item(0)->text(1), "CANTINE - Cantine");
     EXPECT_EQ(h->NaturesRecettes().CountUtilisables(), 1);
     SetDmMain(nullptr);
 }

@@ -8,6 +8,7 @@
 #include <thread>
 #include <functional>
 #include <utility>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QTest>
 
@@ -27,6 +28,7 @@
 #include "ledrin/direct_debits/ui/pupil_window.h"
 #include "db/testing/books_balanced.h"
 #include "framework/ui/tests/support_application.h"
+#include "db/testing/printers.h"
 #include "db/testing/test_database.h"
 #include "pilvo/expenses/tests/lock_wait.h"
 
@@ -538,6 +540,74 @@ TEST_F(FenetresDebiteurs, AReadOnlyRefreshWritesNothing) {
     EXPECT_EQ(Texte(QStringLiteral("SELECT OK_POUR_PRELEVER FROM DEBITEURS")), QStringLiteral("N"));
 }
 
+// The list reaches the debtors of a college that stopped direct debit, never a college without
+// general accounts nor one that stopped without debtors; a new debtor is created only where direct
+// debit goes on. "Un numéro de débiteur" offers the debtors with a holder, by id.
+TEST_F(FenetresDebiteurs, TheListOffersTheCollegesThatStillHoldDebtors) {
+    const auto restaurer = [] { Sql(QStringLiteral("UPDATE ETABLISSEMENTS SET PRELEVEMENT = 'O', COMPTA_GENE = 'O'")); };
+    struct Fin {
+        std::function<void()> f;
+        ~Fin() { f(); }
+    } fin{restaurer};
+    const auto offerts = [](const QComboBox* c) {
+        QStringList r;
+        for (int i = 0; i < c->count(); ++i) r << c->itemData(i).toString();
+        return r.join(QLatin1Char(','));
+    };
+    struct Cas {
+        const char* nom;
+        const char* prelevement;
+        const char* comptaGene;
+        bool debiteur;
+        const char* liste;
+        const char* creation;
+    } cas[] = {
+        {"direct debit", "O", "O", false, "0750001A,0750002B", "0750001A,0750002B"},
+        {"stopped, with a debtor", "N", "O", true, "0750001A,0750002B", "0750001A"},
+        {"stopped, without debtor", "N", "O", false, "0750001A", "0750001A"},
+        {"no general accounts", "O", "N", true, "0750001A", "0750001A"},
+    };
+    for (const Cas& k : cas) {
+        SCOPED_TRACE(k.nom);
+        Sql(QStringLiteral("DELETE FROM DEBITEURS"));
+        if (k.debiteur) AjouterDebiteur(Debiteur(QStringLiteral("ARNAUD")));
+        Sql(QStringLiteral("UPDATE ETABLISSEMENTS SET PRELEVEMENT = '%1', COMPTA_GENE = '%2' WHERE ETABLISSEMENT_ID = "
+                           "'0750002B'")
+                .arg(QString::fromLatin1(k.prelevement), QString::fromLatin1(k.comptaGene)));
+        auto* w = TfrmVisuDebiteurs::ShowCreate(U("Débiteurs du prélèvement automatique"), qor::fmReadWrite);
+        ASSERT_NE(w, nullptr);
+        EXPECT_EQ(offerts(w->cbEtablissement), QString::fromLatin1(k.liste));
+        if (k.debiteur && QString::fromLatin1(k.liste).contains(QStringLiteral("0750002B"))) {
+            w->cbEtablissement->setCurrentIndex(w->cbEtablissement->findData(QStringLiteral("0750002B")));
+            EXPECT_EQ(w->qrListe.RecordCount(), 1);
+        }
+        delete w;
+        TfrmDetailDebiteur f(*poste.dm, dm, qor::fmAjout, -1, QStringLiteral("0750001A"));
+        EXPECT_EQ(offerts(f.cbEtablissement), QString::fromLatin1(k.creation));
+    }
+    restaurer();
+
+    Sql(QStringLiteral("DELETE FROM DEBITEURS"));
+    Debiteur sans(QStringLiteral("ZOLA"));
+    sans.titulaire = QStringLiteral(" ");
+    const long long premier = AjouterDebiteur(Debiteur(QStringLiteral("MARTIN")));
+    AjouterDebiteur(sans);
+    const long long second = AjouterDebiteur(Debiteur(QStringLiteral("ARNAUD")));
+    Sql(QStringLiteral("UPDATE DEBITEURS SET NUMERO = 'Z9' WHERE DEBITEUR_ID = %1").arg(premier));
+    Sql(QStringLiteral("UPDATE DEBITEURS SET TITULAIRE_COMPTE = NULL WHERE NOM = 'ZOLA'"));
+    auto* w = TfrmVisuDebiteurs::ShowCreate(U("Débiteurs du prélèvement automatique"), qor::fmReadWrite);
+    ASSERT_NE(w, nullptr);
+    w->cbEtablissement->setCurrentIndex(w->cbEtablissement->findData(QStringLiteral("0750002B")));
+    w->cbSelection->setCurrentIndex(7);
+    ASSERT_EQ(w->cbSearch->count(), 2);
+    EXPECT_EQ(w->cbSearch->itemText(0), QStringLiteral("Z9"));
+    EXPECT_EQ(w->cbSearch->itemData(1).toString(), QString::number(second));
+    w->cbSearch->setCurrentIndex(1);
+    ASSERT_EQ(w->qrListe.RecordCount(), 1);
+    EXPECT_EQ(w->qrListe.FieldByName(QStringLiteral("NOM")).AsString(), QStringLiteral("ARNAUD"));
+    delete w;
+}
+
 // The list's Add opens the form on the establishment chosen, and comes back on the new debtor.
 TEST_F(FenetresDebiteurs, TheListAddsThroughTheDebtorForm) {
     auto* w = TfrmVisuDebiteurs::ShowCreate(U("Débiteurs du prélèvement automatique"), qor::fmReadWrite);
@@ -658,6 +728,69 @@ struct OuiATout : qor::ScriptedMessageDialog {
         return ScriptedMessageDialog::Execute(r);
     }
 };
+
+// "Mise à jour" shows the day of the last save: empty for a new debtor, the stored day when loaded, the
+// working date once saved again.
+TEST_F(FenetresDebiteurs, TheUpdateDateIsTheDayOfTheLastSave) {
+    OuiATout dialogue;
+    qor::ScopedMessageDialog installe{dialogue};
+    {
+        TfrmDetailDebiteur w(*poste.dm, dm, qor::fmAjout, -1, QStringLiteral("0750002B"));
+        EXPECT_TRUE(w.edMaj->text().isEmpty());
+    }
+    const long long d = AjouterDebiteur(Debiteur(QStringLiteral("ARNAUD"), QStringLiteral("RUMA")));
+    Sql(QStringLiteral("UPDATE DEBITEURS SET DATE_MAJ = '2018-01-10'"));
+    {
+        TfrmDetailDebiteur w(*poste.dm, dm, qor::fmModification, d);
+        EXPECT_EQ(w.edMaj->text(), QStringLiteral("10/01/2018"));
+        EXPECT_FALSE(w.edMaj->isEnabled());
+        w.edCommentaire->setText(QStringLiteral("RAPPELER"));
+        ASSERT_TRUE(w.Valider());
+    }
+    EXPECT_EQ(Texte(QStringLiteral("SELECT DATE_MAJ FROM DEBITEURS")), QStringLiteral("2018-06-15"));
+    TfrmDetailDebiteur w(*poste.dm, dm, qor::fmVisualisation, d);
+    EXPECT_EQ(w.edMaj->text(), QStringLiteral("15/06/2018"));
+}
+
+// The account number is typed in groups of four, upper case: 27 characters, 34 where the accounts may
+// be foreign (CODE_METROPOLE beginning with "E"); what is saved has no blank.
+TEST_F(FenetresDebiteurs, TheAccountNumberIsTypedInGroupsOfFour) {
+    OuiATout dialogue;
+    qor::ScopedMessageDialog installe{dialogue};
+    const QChar avant = qor::CodeMetropole;
+    struct Fin {
+        QChar c;
+        ~Fin() { qor::CodeMetropole = c; }
+    } fin{avant};
+    const QString malte = QStringLiteral("mt84malt011000012345mtlcast001s");
+    const struct Cas {
+        char zone;
+        const char* affiche;
+        const char* enregistre;  // empty: refused
+    } cas[] = {
+        {'F', "MT84 MALT 0110 0001 2345 MTLC AST", ""},
+        {'E', "MT84 MALT 0110 0001 2345 MTLC AST0 01S", "MT84MALT011000012345MTLCAST001S"},
+    };
+    for (const Cas& k : cas) {
+        SCOPED_TRACE(k.zone);
+        Sql(QStringLiteral("UPDATE DEBITEURS SET MANDAT_SEPA_ID = NULL"));
+        Sql(QStringLiteral("DELETE FROM MANDATS_SEPA"));
+        Sql(QStringLiteral("DELETE FROM DEBITEURS"));
+        const long long d = AjouterDebiteur(Debiteur(QStringLiteral("ARNAUD"), QStringLiteral("RUMA")));
+        qor::CodeMetropole = QLatin1Char(k.zone);
+        TfrmDetailDebiteur w(*poste.dm, dm, qor::fmModification, d);
+        EXPECT_EQ(w.edIBAN->text().trimmed(), QStringLiteral("FR76 3000 1007 9412 3456 7890 185"));
+        w.edIBAN->clear();
+        w.edIBAN->setCursorPosition(0);
+        QTest::keyClicks(w.edIBAN, malte);
+        EXPECT_EQ(w.edIBAN->text().trimmed(), QString::fromLatin1(k.affiche));
+        const bool enregistre = w.Valider();
+        EXPECT_EQ(enregistre, *k.enregistre != 0);
+        EXPECT_EQ(Texte(QStringLiteral("SELECT M.IBAN FROM DEBITEURS D JOIN MANDATS_SEPA M ON M.MANDAT_SEPA_ID = "
+                                       "D.MANDAT_SEPA_ID")),
+                  *k.enregistre ? QString::fromLatin1(k.enregistre) : QStringLiteral("FR7630001007941234567890185"));
+    }
+}
 
 // Two workstations open the same debtor; A saves first. B's save is refused with the form's
 // concurrency message and closes the form, writing nothing (A's row, pupils and mandate versions as A
