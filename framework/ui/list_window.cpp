@@ -95,7 +95,16 @@ ListWindowBase::ListWindowBase(QWidget* parent, bool ampersands) : MergingChildW
             }));
     connect(ActionModifier, &QAction::triggered, this, guarded([this] { ActionModifierExecute(); }));
     connect(ActionSupprimer, &QAction::triggered, this, guarded([this] {
-                if (usable(ActionSupprimer)) Delete();
+                if (!usable(ActionSupprimer)) return;
+                // While the deletion runs, a re-read that no longer finds the deleted row stands on the
+                // row that followed it (the one before when it was the last), not on the first.
+                const db::Dataset* ds = dataset();
+                suppression_ = {GetIdCourant(), ds && ds->Active() ? ds->RecNo() : 0};
+                struct Fin {
+                    ListWindowBase* w;
+                    ~Fin() { w->suppression_ = {}; }
+                } fin{this};
+                Delete();
             }));
     connect(ActionVisualiser, &QAction::triggered, this, guarded([this] {
                 if (usable(ActionVisualiser)) View();
@@ -290,23 +299,39 @@ std::int64_t ListWindowBase::GetIdCourant() const {
     return const_cast<db::Dataset*>(ds)->Fields(0).AsLargeInt();
 }
 
-void ListWindowBase::Positionner(std::int64_t id) {
+void ListWindowBase::Positionner(std::int64_t id) { positionner(id, rangApresSuppression(id)); }
+
+int ListWindowBase::rangApresSuppression(std::int64_t id) const {
+    return id >= 0 && id == suppression_.id ? suppression_.rang : 0;
+}
+
+void ListWindowBase::positionner(std::int64_t id, int rangSiAbsente) {
     db::Dataset* ds = dataset();
     if (!ds || !ds->Active()) return;
     syncing_ = true;
-    if (db::PagedQuery* paged = dsGrilleVisu->Paged()) {
-        // The row may not be read yet: the query reads the rows up to it.
-        try {
-            if (paged->IsEmpty() || !paged->LocateRow(paged->Fields(0).FieldName(), db::Value(static_cast<long long>(id))))
-                paged->First();
-        } catch (...) {
-            syncing_ = false;
-            throw;
+    try {
+        bool trouvee = false;
+        if (db::PagedQuery* paged = dsGrilleVisu->Paged()) {
+            // The row may not be read yet: the query reads the rows up to it.
+            trouvee = !paged->IsEmpty() && paged->LocateRow(paged->Fields(0).FieldName(), db::Value(static_cast<long long>(id)));
+            // The row at that place may not be read yet either.
+            if (!trouvee)
+                while (rangSiAbsente > paged->RecordCount() && paged->CanFetchMore() && paged->FetchMore() > 0) {
+                }
+        } else {
+            ds->First();
+            while (!ds->Eof() && ds->Fields(0).AsLargeInt() != id) ds->Next();
+            trouvee = !ds->Eof();
         }
-    } else {
-        ds->First();
-        while (!ds->Eof() && ds->Fields(0).AsLargeInt() != id) ds->Next();
-        if (ds->Eof()) ds->First();
+        if (!trouvee) {
+            if (rangSiAbsente > 0 && !ds->IsEmpty())
+                ds->SetRecNo(std::min(rangSiAbsente, ds->RecordCount()));
+            else
+                ds->First();
+        }
+    } catch (...) {
+        syncing_ = false;
+        throw;
     }
     syncing_ = false;
     syncGridToDataset();
@@ -332,7 +357,8 @@ void ListWindowBase::RelireListe(const std::function<void()>& reopen) {
     // A window may give the grid another query in `reopen` (the one read before may be gone): the row's
     // place is sought again only in the query that was read before.
     if (paged && dsGrilleVisu->Paged() == paged && paged->Active() && !place.empty()) paged->FetchThrough(place);
-    Positionner(id);
+    // The row being deleted is gone: the list stands where it was, on the row that followed it.
+    positionner(id, rangApresSuppression(id));
 }
 
 void ListWindowBase::syncGridToDataset() {

@@ -63,12 +63,14 @@ class ListWindowBase : public MergingChildWindow {
     // Row helpers; the first column of the list holds each row's identifier.
     // -1 when the list's dataset is not open (or holds no row).
     std::int64_t GetIdCourant() const;
-    // Moves to the first row with this identifier; to the first row when none has it.
+    // Moves to the first row with this identifier; to the first row when none has it (while the action
+    // Supprimer runs and the identifier is the deleted row's: to the row that followed it).
     void Positionner(std::int64_t id);
 
     // Re-reads a list: ends any transaction left open (starts one and rolls it back at once, so the
     // re-read sees what others committed), re-runs `reopen`, and comes back to the row that was
-    // current (the first row when it is gone).
+    // current (the first row when it is gone; while the action Supprimer runs, the row that followed
+    // the deleted one, or the one before when it was the last).
     void RelireListe(const std::function<void()>& reopen);
 
     // The grid column that takes the free width.
@@ -150,6 +152,11 @@ class ListWindowBase : public MergingChildWindow {
     int columnToResize_ = 0;
     bool closedAtOnce_ = false;
     bool syncing_ = false;
+    // The row the action Supprimer was chosen on (its identifier and 1-based place), while it runs.
+    struct Suppression {
+        std::int64_t id = -1;
+        int rang = 0;
+    } suppression_;
     QWidget* listArea_;
     QAction* tbSeparateurDebut_;
 
@@ -157,6 +164,11 @@ class ListWindowBase : public MergingChildWindow {
                         bool enabled);
     QAction* makeSeparator();
     void onGridRowChanged(const QModelIndex& current);
+    // Positionner; when no row has the identifier, the row at `rangSiAbsente` (1-based, the last one
+    // past the end) when it is above 0, else the first.
+    void positionner(std::int64_t id, int rangSiAbsente);
+    // The place to stand on when the row `id` is gone: the deleted row's while Supprimer runs, else 0.
+    int rangApresSuppression(std::int64_t id) const;
     void applyRowLayout();
     db::Dataset* dataset() const { return dsGrilleVisu->Dataset(); }
 };

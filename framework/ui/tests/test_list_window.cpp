@@ -59,7 +59,7 @@ class TfrmVisuDocs : public TfrmModeleVisu {
   public:
     static inline int alive = 0;
     int adds = 0, modifies = 0, views = 0, deletes = 0, refreshes = 0;
-    std::function<void()> onAdd;
+    std::function<void()> onAdd, onDelete;
     bool failRefresh = false;
     TdmDocs dm;
 
@@ -81,7 +81,10 @@ class TfrmVisuDocs : public TfrmModeleVisu {
     }
     void Modify() override { ++modifies; }
     void View() override { ++views; }
-    void Delete() override { ++deletes; }
+    void Delete() override {
+        ++deletes;
+        if (onDelete) onDelete();
+    }
     void RefreshData() override {
         ++refreshes;
         if (failRefresh) throw EQorError("Lecture impossible");
@@ -278,6 +281,47 @@ TEST_F(ListWindow, RereadingEndsTheOpenTransactionAndKeepsTheCurrentRow) {
     w->Actualiser();
     EXPECT_EQ(w->GetIdCourant(), 5);
     EXPECT_EQ(w->DBGrid_VisuListe->currentIndex().row(), 0);
+}
+
+// A deletion through the action Supprimer re-reads the list onto the row that followed the deleted one,
+// or the one before when it was the last; a later re-read that misses its row goes back to the first.
+TEST_F(ListWindow, AfterADeletionTheListStandsOnTheRowThatFollowed) {
+    struct Cas {
+        std::int64_t supprimee, attendue;  // Alpha 1, Bravo 2, Delta 3, L'écho 4, in that order
+    };
+    for (const Cas c : {Cas{2, 3}, Cas{1, 2}, Cas{4, 3}}) {
+        SCOPED_TRACE(c.supprimee);
+        exec("DELETE FROM T_DOCS");
+        exec("INSERT INTO T_DOCS VALUES (1, 'Alpha', 10.10), (2, 'Bravo', 20.20), (3, 'Delta', 0.05), "
+             "(4, 'L''écho', 100.00)");
+        auto* w = TfrmModeleVisu::ShowCreate<TfrmVisuDocs>("Documents", fmReadWrite, 0);
+        w->Actualiser();
+        w->onDelete = [&] {
+            exec(QStringLiteral("DELETE FROM T_DOCS WHERE ID = %1").arg(w->GetIdCourant()));
+            w->Actualiser();
+        };
+        w->Positionner(c.supprimee);
+        w->ActionSupprimer->trigger();
+        EXPECT_EQ(w->deletes, 1);
+        EXPECT_EQ(w->GetIdCourant(), c.attendue);
+        EXPECT_EQ(w->DBGrid_VisuListe->currentIndex().row(), std::min<int>(c.supprimee, 3) - 1);
+        // Once the deletion is over, a row another user removed sends the list back to its first row.
+        exec(QStringLiteral("DELETE FROM T_DOCS WHERE ID = %1").arg(c.attendue));
+        w->Actualiser();
+        EXPECT_EQ(w->DBGrid_VisuListe->currentIndex().row(), 0);
+        w->close();
+        flushDeletes();
+    }
+    // The only row deleted: an empty list.
+    exec("DELETE FROM T_DOCS WHERE ID <> 1");
+    auto* w = TfrmModeleVisu::ShowCreate<TfrmVisuDocs>("Documents", fmReadWrite, 0);
+    w->Actualiser();
+    w->onDelete = [&] {
+        exec("DELETE FROM T_DOCS");
+        w->Actualiser();
+    };
+    w->ActionSupprimer->trigger();
+    EXPECT_EQ(w->GetIdCourant(), -1);
 }
 
 TEST_F(ListWindow, RowHelpers) {

@@ -21,6 +21,7 @@ constexpr int kRows = 1000000;
 class TfrmVisuMillion : public TfrmModeleVisu {
   public:
     db::PagedQuery liste;
+    std::function<void()> onDelete;
 
     explicit TfrmVisuMillion(db::Connection& connection) : TfrmModeleVisu(nullptr), liste(&connection) {
         cbSelection->clear();
@@ -36,6 +37,9 @@ class TfrmVisuMillion : public TfrmModeleVisu {
     using TfrmModeleVisu::RefreshData;
 
   protected:
+    void Delete() override {
+        if (onDelete) onDelete();
+    }
     void RefreshData() override {
         const QString filtre = cbSelection->currentIndex() > 0 ? cbSearch->currentText() : QString();
         RelireListe([&] {
@@ -120,6 +124,25 @@ TEST_F(PagedList, RereadingComesBackToTheCurrentRowReadingOnlyUpToIt) {
     // The rows up to it, and one page more when the grid shows it near the end of the rows held.
     EXPECT_LE(window->liste.RowsFetched() - before, row + 2 + pageSize());
     dm->MyConnection().Execute("DELETE FROM T_MILLION WHERE ID = 0");
+}
+
+// The last row read deleted through the action Supprimer: the list reads on to the row that followed.
+TEST_F(PagedList, AfterADeletionTheRowThatFollowedIsReadAndCurrent) {
+    const int row = pageSize() - 1;
+    window->DBGrid_VisuListe->setCurrentIndex(window->dsGrilleVisu->index(row, 0));
+    ASSERT_EQ(window->GetIdCourant(), row + 1);
+    bool supprimee = false;
+    window->onDelete = [&] {
+        dm->MyConnection().Execute(QStringLiteral("DELETE FROM T_MILLION WHERE ID = %1").arg(row + 1));
+        supprimee = true;
+        window->Actualiser();
+    };
+    window->ActionSupprimer->setEnabled(true);
+    window->ActionSupprimer->trigger();
+    ASSERT_TRUE(supprimee);
+    EXPECT_EQ(window->GetIdCourant(), row + 2);
+    EXPECT_EQ(window->DBGrid_VisuListe->currentIndex().row(), row);
+    dm->MyConnection().Execute(QStringLiteral("INSERT INTO T_MILLION VALUES (%1, 'Ligne %1', %1 / 100)").arg(row + 1));
 }
 
 TEST_F(PagedList, RowHelpersReachRowsNotReadYet) {

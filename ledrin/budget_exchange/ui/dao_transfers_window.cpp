@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "framework/main_data_module.h"
+#include "framework/main_queries.h"
 #include "framework/message_dialog.h"
 #include "framework/tools.h"
 #include "framework/ui/guarded_handler.h"
@@ -215,6 +216,12 @@ void RegisterDAOWindows() {
         }
     });
     TMainForm::RegisterOpener(QStringLiteral("ActionDAOenAttenteCG"), [](const ActionDef& action, TFormMode mode) {
+        // Without the budget's services the pending expenses cannot be charged yet; the user may still look.
+        if (MainQueries(*dmMain()).Services_Vide() &&
+            MessageDlgQOR(QStringLiteral("Le budget n'a pas été réceptionné.\rVoulez-vous quand même visualiser les DAO "
+                                         "en attente ?"),
+                          mtInformation, mbYesNo, 0) != mrYes)
+            return;
         TfrmVisuDAOenAttente::ShowCreate(action.windowCaption, mode);
     });
     TMainForm::RegisterOpener(QStringLiteral("ActionHistoriqueDao"), [](const ActionDef& action, TFormMode mode) {

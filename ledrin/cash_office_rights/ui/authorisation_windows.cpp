@@ -4,6 +4,7 @@
 #include "ledrin/cash_office_rights/ui/means_dialog.h"
 #include "ledrin/cash_office_rights/ui/nature_dialog.h"
 
+#include <QMenu>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -801,7 +802,6 @@ bool TfrmDetailHabilitation::btOKClick() {
 
 TfrmVisuHabilitation::TfrmVisuHabilitation(QWidget* parent) : TfrmModeleVisu(parent) {
     setObjectName(QStringLiteral("frmVisuHabilitation"));
-    MenuPropre(QStringLiteral("Habilitations"));
     chargement_ = true;
     dm_ = std::make_unique<TdmVisuHabilitation>(*dmMain(), ContexteSession());
     try {
@@ -828,6 +828,11 @@ TfrmVisuHabilitation::TfrmVisuHabilitation(QWidget* parent) : TfrmModeleVisu(par
     ActionMuter = new QAction(QStringLiteral("Muter..."), this);
     AddUserToolAction(ActionMuter);
     connect(ActionMuter, &QAction::triggered, this, guarded([this] { ActionMuterExecute(); }));
+    // The window's menu: the template's actions, then the transfer of a cashier.
+    if (QMenu* menu = MenuPropre(QStringLiteral("Habilitation de régie"))) {
+        menu->addSeparator();
+        menu->addAction(ActionMuter);
+    }
     connect(this, &ListWindowBase::CurrentRowChanged, this, guarded([this] { dsGrilleVisuDataChange(); }));
     SetColumnToResize(2);
     dm_->GetRegCompt(bareme_);
@@ -1012,11 +1017,13 @@ bool TfrmDetailMutation::btOKClick() {
 
 TfrmVisuCloture::TfrmVisuCloture(QWidget* parent) : TfrmModeleVisu(parent) {
     setObjectName(QStringLiteral("frmVisuCloture"));
-    MenuPropre(QStringLiteral("Clôtures"));
     dm_ = std::make_unique<TdmVisuHabilitation>(*dmMain(), ContexteSession());
     dsGrilleVisu->SetDataset(&dm_->qrGrilleVisu);
     ActionValiderCloture = new QAction(QStringLiteral("&Valider..."), this);
     AddUserToolAction(ActionValiderCloture);
+    // A closing is only modified and validated here: the template's other document actions are not offered.
+    MenuPropre(QStringLiteral("Clôture de régie"),
+               {ActionModifier, ActionValiderCloture, ActionSeparateur3, ActionActualiser});
     connect(ActionValiderCloture, &QAction::triggered, this, guarded([this] {
                 if (FormMode() != fmReadWrite) return;
                 THabilVavuv h;

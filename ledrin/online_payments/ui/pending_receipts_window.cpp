@@ -21,6 +21,7 @@ TfrmVisuEncaissementsTP::TfrmVisuEncaissementsTP(QWidget* parent)
     setObjectName(QStringLiteral("frmVisuEncaissementsTP"));
     ActionAjouter->setEnabled(false);
     ActionSupprimer->setVisible(false);
+    MenuPropre(QStringLiteral("Encaissements TP"));
     remplissage_ = true;
     cbTri->clear();
     cbTri->addItems({QStringLiteral("Numéro"), QStringLiteral("Partie versante")});

@@ -378,7 +378,7 @@ TfrmHistoriqueReimputations::TfrmHistoriqueReimputations(QWidget* parent) : Tfrm
         throw;
     }
     tqGrilleVisu_.SetConnection(&dm->MyConnection());
-    MenuPropre(q("&Historique des réimputations"));
+    MenuPropre(q("Historique des réimputations"));
     for (QAction* a : {ActionAjouter, ActionModifier, ActionSupprimer}) a->setVisible(false);
     cbSelection->clear();
     cbSelection->addItems({q("Tout"), q("Type de réimputation"), q("Nature"), q("Bordereau - Mandat/Ordre"), q("Origine")});

@@ -261,6 +261,7 @@ TfrmVisuRecint::TfrmVisuRecint(QWidget* parent) : TfrmModeleVisu(parent) {
     connect(cbSearch, &QComboBox::activated, this, guarded([this](int) { Actualiser(); }));
     connect(cbTri, &QComboBox::activated, this, guarded([this](int) { Actualiser(); }));
     SetVisuOptions(voSelectionner | voTrier);
+    MenuPropre(q("Recettes internes"));
     SetColumnToResize(6);
     dm_->PreparerListe(srTout, QString(), {}, orChronologique);
     const auto montant = [](const db::Field& f) { return f.IsNull() ? QString() : MontantToStr(f.AsCurrency()); };

@@ -1,5 +1,6 @@
 #include "pilvo/supply_orders/ui/supply_orders_window.h"
 
+#include <QMenu>
 #include <QHeaderView>
 
 #include "framework/main_data_module.h"
@@ -62,6 +63,9 @@ TfrmVisuAppros::TfrmVisuAppros(QWidget* parent) : TfrmModeleVisu(parent), attent
                     dsGrilleVisuDataChange();
                 }));
     }
+    // The transfer of anticipated orders is in the window's menu too; the validation of awaiting ones
+    // only on the tool bar and in the pop-up menu.
+    if (QMenu* menu = MenuPropre(q("&Approvisionnements")); menu && ActionTransferer) menu->addAction(ActionTransferer);
     connect(cbSelection, &QComboBox::currentIndexChanged, this, guarded([this] { cbSelectionChange(); }));
     connect(cbSearch, &QComboBox::currentIndexChanged, this, guarded([this] {
                 approAAfficher_ = -1;

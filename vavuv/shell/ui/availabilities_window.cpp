@@ -16,6 +16,7 @@ TfrmVisuSituationDispo::TfrmVisuSituationDispo(QWidget* parent) : TfrmModeleVisu
     const TVavuv& regie = RegieCourante();
     dm_ = std::make_unique<expenses::TdmSituationDispo>(*dmMain(), ContexteVavuv(regie), regie);
     pnSelection->setVisible(false);
+    MenuPropre(QStringLiteral("Situation des disponibilités"));
     dsGrilleVisu->SetDataset(&dm_->OuvrirGrille());
     SetColumnToResize(1);
     RefreshData();

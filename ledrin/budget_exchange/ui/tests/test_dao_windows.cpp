@@ -11,6 +11,8 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QProcess>
 #include <QTabBar>
 #include <QTableWidget>
@@ -19,12 +21,15 @@
 
 #include "framework/establishments.h"
 #include "framework/globals.h"
+#include "framework/main_queries.h"
 #include "framework/message_dialog.h"
+#include "framework/ui/main_form.h"
 #include "ledrin/budget_exchange/tests/support_reception.h"
 #include "ledrin/budget_exchange/ui/dao_history_window.h"
 #include "ledrin/budget_exchange/ui/dao_set_window.h"
 #include "ledrin/budget_exchange/ui/dao_transfers_window.h"
 #include "ledrin/budget_exchange/ui/dao_waiting_window.h"
+#include "ledrin/shell/ledrin_program.h"
 #include "platform/report/report_output.h"
 #include "framework/ui/tests/support_application.h"
 
@@ -315,4 +320,44 @@ TEST_F(FenetresDAO, TheWaitingListAndTheTransfersWindowPrintWhatTheyShow) {
         << attente.toStdString();
     EXPECT_TRUE(attente.contains(QStringLiteral("PILES")));
     EXPECT_FALSE(attente.contains(QStringLiteral("TIMBRES")));
+}
+
+// Before the budget is received the main window asks whether to look at the waiting DAO all the same:
+// No opens nothing, Yes the list; once the budget's services are there it opens without asking.
+TEST_F(FenetresDAO, TheWaitingListBeforeTheBudgetIsReceivedIsOfferedAfterAQuestion) {
+    using qor::ledrin::budget_exchange::TfrmVisuDAOenAttente;
+    const QString question =
+        QString::fromUtf8("Le budget n'a pas été réceptionné.\rVoulez-vous quand même visualiser les DAO en attente\u00a0?");
+    Sql("DELETE FROM SERVICES WHERE SERVICE_ID = 990901");
+    Sql("DELETE FROM SERVICES_REFERENCES WHERE SERVICE_REFERENCE_ID = 990901");
+    ASSERT_TRUE(qor::MainQueries(*poste.dm).Services_Vide());
+    qor::ledrin::budget_exchange::RegisterDAOWindows();
+    qor::TMainForm f(qor::ledrin::Program());
+    const auto ouverte = [&] {
+        for (QMdiSubWindow* s : f.MdiArea()->subWindowList())
+            if (qobject_cast<TfrmVisuDAOenAttente*>(s->widget())) return true;
+        return false;
+    };
+    box.QueueAnswer(qor::mrNo);
+    f.Executer(QStringLiteral("ActionDAOenAttenteCG"));
+    ASSERT_EQ(box.Messages().size(), 1u);
+    EXPECT_EQ(box.Last().text, question);
+    EXPECT_EQ(box.Last().kind, qor::mtInformation);
+    EXPECT_FALSE(ouverte());
+
+    box.QueueAnswer(qor::mrYes);
+    f.Executer(QStringLiteral("ActionDAOenAttenteCG"));
+    EXPECT_EQ(box.Messages().size(), 2u);
+    EXPECT_TRUE(ouverte());
+    for (QMdiSubWindow* s : f.MdiArea()->subWindowList()) delete s;
+
+    Sql("INSERT INTO SERVICES_REFERENCES (SERVICE_REFERENCE_ID, ETABLISSEMENT_ID, CODE) VALUES (990901, '0750002B', 'AP')");
+    Sql("INSERT INTO SERVICES (SERVICE_ID, SERVICE_REFERENCE_ID, UTILISATION, VISIBLE_COMPTABLE) VALUES (990901, 990901, 'D', 'O')");
+    box.Clear();
+    f.Executer(QStringLiteral("ActionDAOenAttenteCG"));
+    EXPECT_TRUE(box.Messages().empty());
+    EXPECT_TRUE(ouverte());
+    for (QMdiSubWindow* s : f.MdiArea()->subWindowList()) delete s;
+    Sql("DELETE FROM SERVICES WHERE SERVICE_ID = 990901");
+    Sql("DELETE FROM SERVICES_REFERENCES WHERE SERVICE_REFERENCE_ID = 990901");
 }

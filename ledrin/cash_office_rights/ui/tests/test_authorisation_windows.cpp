@@ -765,3 +765,48 @@ TEST_F(Fenetres, ExpiredTemporaryAuthorisationOpensLocked) {
 }
 
 }  // namespace
+
+#include <QMenu>
+
+namespace {
+
+// Each list's own menu, titled as the window's and holding its commands: the authorisations with the
+// template's and the transfer of a cashier; the closings only what a closing offers.
+TEST_F(Fenetres, EachListHasItsOwnMenu) {
+    TEtablissement courant;
+    courant.ETABLISSEMENT_ID = kEtab;
+    EtablissementCourant = &courant;
+    AnneeExercice = 2018;
+    DateTravail = Contexte().dateTravail;
+    auto* habilitations = TfrmVisuHabilitation::ShowCreate(QStringLiteral("Habilitation de régie"), fmReadWrite);
+    auto* clotures = TfrmVisuCloture::ShowCreate(QStringLiteral("Clôture de régie"), fmReadWrite);
+    ASSERT_TRUE(habilitations && clotures);
+    struct Cas {
+        ListWindowBase* liste;
+        const char* titre;
+        QList<QAction*> offertes, absentes;
+    };
+    const Cas cas[] = {
+        {habilitations, "Habilitation de régie",
+         {habilitations->ActionAjouter, habilitations->ActionModifier, habilitations->ActionSupprimer,
+          habilitations->ActionVisualiser, habilitations->ActionImprimer, habilitations->ActionActualiser,
+          habilitations->ActionMuter},
+         {}},
+        {clotures, "Clôture de régie", {clotures->ActionModifier, clotures->ActionValiderCloture, clotures->ActionActualiser},
+         {clotures->ActionAjouter, clotures->ActionSupprimer, clotures->ActionVisualiser, clotures->ActionImprimer}},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.titre);
+        ASSERT_FALSE(c.liste->OwnMenus().isEmpty());
+        const QMenu* menu = c.liste->OwnMenus()[0];
+        EXPECT_EQ(menu->title(), QString::fromUtf8(c.titre));
+        EXPECT_TRUE(menu->isEnabled());
+        for (QAction* x : c.offertes) EXPECT_TRUE(menu->actions().contains(x)) << x->text().toStdString();
+        for (QAction* x : c.absentes) EXPECT_FALSE(menu->actions().contains(x)) << x->text().toStdString();
+    }
+    habilitations->close();
+    clotures->close();
+    EtablissementCourant = nullptr;
+}
+
+}  // namespace

@@ -9,6 +9,7 @@
 
 #include "framework/globals.h"
 #include "framework/main_data_module.h"
+#include "ledrin/closing/handover/ui/handover_openers.h"
 #include "platform/db/statement.h"
 #include "framework/message_dialog.h"
 #include "framework/tools.h"
@@ -527,6 +528,7 @@ void RegisterBalanceDevelopmentWindows() {
         const int origine = QByteArray(action) == "ActionADDeveloppementSolde" ? 1 : 0;
         TMainForm::RegisterOpener(QString::fromLatin1(action), [origine](const ActionDef& a, TFormMode mode) {
             if (mode == fmNone) return;
+            handover::AvertirDocument(*dmMain(), origine);
             TfrmVisuEtatDevSoldeCompte::ShowCreate(
                 a.windowCaption.isEmpty() ? L("Etat de développement de solde du compte") : a.windowCaption, mode, origine);
         });

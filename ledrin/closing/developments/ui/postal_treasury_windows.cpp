@@ -7,6 +7,7 @@
 
 #include "framework/globals.h"
 #include "framework/main_data_module.h"
+#include "ledrin/closing/handover/ui/handover_openers.h"
 #include "framework/message_dialog.h"
 #include "framework/report_heading.h"
 #include "framework/tools.h"
@@ -299,6 +300,7 @@ void RegisterPostalTreasuryWindows() {
     });
     TMainForm::RegisterOpener(QStringLiteral("ActionDeveloppementTresor"), [](const ActionDef&, TFormMode mode) {
         if (mode == fmNone) return;
+        handover::AvertirBrouillards(*dmMain());
         TfrmEtatDevCCPetTresor::ShowCreateModal(QString::fromUtf8("Trésor"), mode);
     });
 }

@@ -9,6 +9,7 @@
 
 #include "framework/globals.h"
 #include "framework/main_data_module.h"
+#include "ledrin/closing/handover/ui/handover_openers.h"
 #include "framework/message_dialog.h"
 #include "framework/tools.h"
 #include "framework/ui/dialog_runner.h"
@@ -336,6 +337,7 @@ void RegisterTitleDevelopmentWindows() {
     const auto ouvrir = [](int origine) {
         return [origine](const ActionDef& a, TFormMode mode) {
             if (mode == fmNone) return;
+            handover::AvertirDocument(*dmMain(), origine);
             TfrmVisuEtatDevSoldeCteTitres::ShowCreate(
                 a.windowCaption.isEmpty() ? L("Etat de développement de solde comptes valeurs inactives") : a.windowCaption,
                 mode, origine);

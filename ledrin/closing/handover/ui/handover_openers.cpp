@@ -31,16 +31,29 @@ ledger::TApercu apercu() {
     return [](report::Report& r) { report::ui::preview(r, TMainForm::Instance()); };
 }
 
-// Information 497 when payments await validation (of the current exercise only).
-void paiementsEnAttente(TdmMain& dm) {
-    if (MainQueries(dm).ExistePaiementsEnAttente()) dm.GetMessage(497);
-}
-
 QString titre(const ActionDef& action, const char* defaut) {
     return action.windowCaption.isEmpty() ? QString::fromUtf8(defaut) : action.windowCaption;
 }
 
 }  // namespace
+
+void AvertirPaiements(TdmMain& dm) {
+    if (MainQueries(dm).ExistePaiementsEnAttente()) dm.GetMessage(497);
+}
+
+void AvertirBrouillards(TdmMain& dm) {
+    MainQueries q(dm);
+    if (q.ExisteBrouillardGeneral()) dm.GetMessage(498);
+    if (q.ExisteBrouillardInactif()) dm.GetMessage(499);
+    AvertirPaiements(dm);
+}
+
+void AvertirDocument(TdmMain& dm, int origine) {
+    if (origine == 1)
+        AvertirBrouillards(dm);
+    else
+        AvertirPaiements(dm);
+}
 
 void SetApercuPassation(ledger::TApercu a) { apercuPassation() = std::move(a); }
 
@@ -65,7 +78,7 @@ void ImprimerBalancePassation(int genre) {
         dm.GetMessage(genre == 1 ? 500 : 501);
         return;
     }
-    paiementsEnAttente(dm);
+    AvertirPaiements(dm);
     try {
         b.imprimerValeurs(genre, TEntetePage::Courant(), apercu());
     } catch (const std::exception& e) {
@@ -75,7 +88,7 @@ void ImprimerBalancePassation(int genre) {
 
 void ImprimerDocumentsPV() {
     TdmMain& dm = *dmMain();
-    paiementsEnAttente(dm);
+    AvertirPaiements(dm);
     try {
         TdmPVRemiseService pv(dm, ContexteSession(), DialogueMessages());
         pv.Initialiser(TEntetePage::Courant(), apercu());
@@ -106,19 +119,20 @@ void RegisterHandoverWindows() {
     });
     TMainForm::RegisterOpener(QStringLiteral("ActionValidationPVdeRemise"), [](const ActionDef& action, TFormMode mode) {
         if (!dmMain() || mode == fmNone) return;
-        paiementsEnAttente(*dmMain());
+        AvertirPaiements(*dmMain());
         TfrmAssistValidPVdeRemise::ShowCreateModal(titre(action, "Validation du PV de remise de service"),
                                                    mode == fmReadWrite);
         RafraichirMenusPrincipaux();
     });
     TMainForm::RegisterOpener(QStringLiteral("ActionConcordance"), [](const ActionDef& action, TFormMode mode) {
         if (!dmMain() || mode == fmNone) return;
-        paiementsEnAttente(*dmMain());
+        AvertirPaiements(*dmMain());
         TfrmVisuConcordance::ShowCreate(titre(action, "Etat de concordance Budget Principal / Budget(s) annexe(s)"), mode);
     });
     const auto inventaire = [](int origine) {
         return [origine](const ActionDef& action, TFormMode mode) {
             if (!dmMain() || mode == fmNone) return;
+            AvertirDocument(*dmMain(), origine);
             TfrmVisuInventaireAPPRO::ShowCreate(titre(action, "Inventaire des approvisionnements"), mode, origine);
         };
     };
@@ -127,6 +141,7 @@ void RegisterHandoverWindows() {
     const auto caisse = [](int origine) {
         return [origine](const ActionDef& action, TFormMode mode) {
             if (!dmMain() || mode == fmNone) return;
+            AvertirDocument(*dmMain(), origine);
             TfrmVisuPVdeCaisse::ShowCreateModal(titre(action, "PV de Caisse et de Portefeuille"), mode, origine);
         };
     };

@@ -17,6 +17,15 @@ namespace qor::ledrin::handover {
 // establishment's group not closed; 689, 690, 691 the agency's ministry, academy, the collectivity.
 int ControlerOuvertureParametres(TdmMain& dm, const TEtablissement& etab);
 
+// The warnings an opener gives before its window, which never stop it. Payments: information 497 when
+// external, manual or payment-order lines await validation, on the current exercise's base only.
+// Drafts: 498 when the establishment's general-values brouillard is not empty, 499 when its
+// inactive-values one is not, then the payments'. A document opened from the handover menu (origin 0)
+// gives the payments' warning, the same document among the other documents (origin 1) the drafts'.
+void AvertirPaiements(TdmMain& dm);
+void AvertirBrouillards(TdmMain& dm);
+void AvertirDocument(TdmMain& dm, int origine);
+
 // The preview the openers' prints go through (tests replace it; empty: the screen preview).
 void SetApercuPassation(ledger::TApercu apercu);
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QMenu>
 
 #include "framework/establishments.h"
 #include "framework/globals.h"
@@ -37,6 +38,10 @@ TEST(ListeEncaissementsTP, ShowsTheEstablishmentsPendingReceipts) {
     {
         TfrmVisuEncaissementsTP w;
         w.ChoisirEtablissements({QStringLiteral("0750002B - COLLEGE VOLTAIRE")});
+        // The window's own menu stands in the main window's menu bar, titled as the window's.
+        ASSERT_FALSE(w.OwnMenus().isEmpty());
+        EXPECT_EQ(w.OwnMenus()[0]->title(), QStringLiteral("Encaissements TP"));
+        EXPECT_TRUE(w.OwnMenus()[0]->isEnabled());
         auto* model = w.dsGrilleVisu;
         ASSERT_EQ(model->rowCount(), 2);
         const int etat = model->Dataset()->FieldByName("ETAT").Index();

@@ -11,7 +11,11 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPushButton>
 #include <QSpinBox>
+#include <QTimer>
 
 #include <functional>
 
@@ -20,6 +24,7 @@
 #include "framework/ui/main_form.h"
 #include "ledrin/parameters/ui/agency_dialog.h"
 #include "ledrin/parameters/ui/register_parameters.h"
+#include "ledrin/shell/ledrin_program.h"
 #include "ledrin/receivables/receivables/tests/support_receivables.h"
 #include "framework/ui/tests/support_application.h"
 
@@ -651,4 +656,68 @@ TEST_F(DialogueAgence, ASaveOverAnotherWorkstationsChangeIsRefusedUntilReopened)
         EXPECT_EQ(Texte("SELECT TELEPHONE FROM ETABLISSEMENTS WHERE ETABLISSEMENT_ID = '0750001A'"), telephone);
         EXPECT_EQ(Texte(QString::fromLatin1(k.lecture)), QString::fromLatin1(k.attendu));
     }
+}
+
+// The main window's openers: a budget annex is refused as agency, and while another window is open
+// the agency's and the paired establishment's parameters are only viewed.
+TEST_F(DialogueAgence, TheOpenersRefuseAnAnnexAndOnlyShowWhileAWindowIsOpen) {
+    RegisterParameterWindows();
+    qor::TEtablissement etab;
+    etab.Load(QString::fromLatin1(kAgence));
+    qor::EtablissementCourant = &etab;
+    qor::TMainForm f(qor::ledrin::Program());
+    struct Cas {
+        const char* action;
+        bool fenetreOuverte;
+        bool modifiable;
+    };
+    const Cas cas[] = {{"ActionParamAgenceComptable", false, true},
+                       {"ActionParamAgenceComptable", true, false},
+                       {"ActionParamEtabJumele", false, true},
+                       {"ActionParamEtabJumele", true, false}};
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(std::string(c.action) + (c.fenetreOuverte ? " with a window open" : ""));
+        QMdiSubWindow* autre = nullptr;
+        if (c.fenetreOuverte) {
+            autre = f.MdiArea()->addSubWindow(new QWidget);
+            autre->show();
+        }
+        int ouverts = 0;
+        bool ok = false;
+        QTimer fermeture;
+        QObject::connect(&fermeture, &QTimer::timeout, [&] {
+            auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (!d) return;
+            ++ouverts;
+            if (auto* p = qobject_cast<TfrmParamCommun*>(d)) ok = p->btOK->isVisible();
+            d->reject();
+        });
+        fermeture.start(20);
+        // The menus the previous opening recomputed answer for no session here: the action is offered.
+        f.Action(QString::fromLatin1(c.action))->setVisible(true);
+        f.Action(QString::fromLatin1(c.action))->setEnabled(true);
+        f.Executer(QString::fromLatin1(c.action));
+        fermeture.stop();
+        EXPECT_EQ(ouverts, 1);
+        EXPECT_EQ(ok, c.modifiable);
+        if (autre) autre->close(), delete autre;
+    }
+    // A budget annex: told, nothing opens.
+    etab.TYPE_STRUCTURE = 3;
+    boite.Clear();
+    int ouverts = 0;
+    QTimer fermeture;
+    QObject::connect(&fermeture, &QTimer::timeout, [&] {
+        if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget())) ++ouverts, d->reject();
+    });
+    fermeture.start(20);
+    f.Action(QStringLiteral("ActionParamAgenceComptable"))->setVisible(true);
+    f.Action(QStringLiteral("ActionParamAgenceComptable"))->setEnabled(true);
+    f.Executer(QStringLiteral("ActionParamAgenceComptable"));
+    fermeture.stop();
+    EXPECT_EQ(ouverts, 0);
+    ASSERT_EQ(boite.Messages().size(), 1u);
+    EXPECT_EQ(boite.Last().text, QStringLiteral("Un budget annexe ne peut pas être agence comptable."));
+    EXPECT_EQ(boite.Last().kind, qor::mtError);
+    qor::EtablissementCourant = nullptr;
 }

@@ -155,6 +155,9 @@ TEST_F(HistoryWindows, TheHistoryOfReimputationsOpensItsDetailViewOnly) {
     TfrmHistoriqueReimputations w;
     w.SetFormMode(fmReadWrite);
     EXPECT_FALSE(w.ActionModifier->isVisible() && w.ActionModifier->isEnabled());
+    ASSERT_FALSE(w.OwnMenus().isEmpty());
+    EXPECT_EQ(w.OwnMenus()[0]->title(), QString::fromUtf8("Historique des réimputations"));
+    EXPECT_TRUE(w.OwnMenus()[0]->isEnabled());
     ASSERT_TRUE(w.ActionVisualiser->isEnabled());
     SetExecuteurDialogue([&](QDialog& d) {
         auto& f = dynamic_cast<TfrmDetailReimputationHistorique&>(d);

@@ -1,5 +1,6 @@
 #include "pilvo/revenues/reductions/ui/reduction_windows.h"
 
+#include <QMenu>
 #include <QButtonGroup>
 #include <QDialogButtonBox>
 #include <QFormLayout>
@@ -518,6 +519,8 @@ TfrmVisuReductions::TfrmVisuReductions(QWidget* parent) : TfrmModeleVisu(parent)
     connect(cbSearch, &QComboBox::activated, this, guarded([this](int) { Actualiser(); }));
     connect(cbTri, &QComboBox::activated, this, guarded([this](int) { Actualiser(); }));
     SetVisuOptions(voSelectionner | voTrier);
+    if (QMenu* menu = MenuPropre(q("&Annulations-Réductions de recette")))
+        AppliquerConseil(menu->menuAction(), q("Saisie des annulations et réductions de recettes"));
     SetColumnToResize(3);
     dm_->PreparerListe(0, -1, 0);
     dm_->tqGrilleVisu.SetDisplayHandler(q("MONTANT"), [](const db::Field& f) {

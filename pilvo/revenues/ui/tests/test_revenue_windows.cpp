@@ -4,6 +4,7 @@
 // user who may.
 #include <gtest/gtest.h>
 
+#include <QMenu>
 #include <QApplication>
 #include <QDir>
 #include <QProcess>
@@ -188,6 +189,10 @@ budget::TUneLigneImputation& Ligne(budget::TImputationList& l, int imputation, i
 TEST_F(RevenueWindows, AppliquerClearsTheEntryOnlyAfterASave) {
     TfrmVisuRecint w;
     w.SetFormMode(fmReadWrite);
+    // The window's own menu stands in the main window's menu bar, titled as the window's.
+    ASSERT_FALSE(w.OwnMenus().isEmpty());
+    EXPECT_EQ(w.OwnMenus()[0]->title(), QString::fromUtf8("Recettes internes"));
+    EXPECT_TRUE(w.OwnMenus()[0]->isEnabled());
     SetExecuteurDialogue([&](QDialog& d) {
         auto& r = dynamic_cast<TfrmDetailRecInt&>(d);
         EXPECT_TRUE(r.BtAppliquer->isVisibleTo(&r));

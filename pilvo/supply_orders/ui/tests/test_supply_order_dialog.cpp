@@ -6,6 +6,7 @@
 // entry list deleting only what it may.
 #include <gtest/gtest.h>
 
+#include <QMenu>
 #include <QApplication>
 
 #include "framework/message_dialog.h"
@@ -416,6 +417,10 @@ TEST_F(SupplyOrderDialog, TheEntryListDeletesOnlyWhatItMayAndChecksTheLevelAgain
     TfrmVisuAppros w;
     w.SetFormMode(fmReadWrite);
     EXPECT_FALSE(w.Attente());
+    // The window's own menu stands in the main window's menu bar, titled as the window's.
+    ASSERT_FALSE(w.OwnMenus().isEmpty());
+    EXPECT_EQ(w.OwnMenus()[0]->title(), QString::fromUtf8("&Approvisionnements"));
+    EXPECT_TRUE(w.OwnMenus()[0]->isEnabled());
     EXPECT_EQ(w.dsGrilleVisu->rowCount(), 2) << "the validated order is not listed";
     w.Positionner(68403);
     EXPECT_FALSE(w.ActionSupprimer->isEnabled()) << "printed";

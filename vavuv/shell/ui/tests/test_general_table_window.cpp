@@ -3,6 +3,7 @@
 // sheets offered by type; the till count stored only equal to the cent, and not in read-only access.
 #include <gtest/gtest.h>
 
+#include <QMenu>
 #include <QApplication>
 #include <QPushButton>
 #include <QRadioButton>
@@ -123,6 +124,10 @@ TEST_F(Fenetres, TheAvailabilitiesListShowsTheMovedAccountsAndOffersOnlyPrintAnd
     RegieCourante() = RegieTypee();
     qor::vavuv::TfrmVisuSituationDispo w;
     w.SetFormMode(qor::fmReadWrite);
+    // The window's own menu stands in the main window's menu bar, titled as the window's.
+    ASSERT_FALSE(w.OwnMenus().isEmpty());
+    EXPECT_EQ(w.OwnMenus()[0]->title(), QString::fromUtf8("Situation des disponibilités"));
+    EXPECT_TRUE(w.OwnMenus()[0]->isEnabled());
     ASSERT_EQ(w.dsGrilleVisu->rowCount(), 2);  // 531 and 543
     QStringList comptes;
     for (int c = 0; c < w.dsGrilleVisu->columnCount(); ++c)

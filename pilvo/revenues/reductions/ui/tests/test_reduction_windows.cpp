@@ -3,6 +3,7 @@
 // nothing; the amount itself is saved and the list shows it; a line not open asked once.
 #include <gtest/gtest.h>
 
+#include <QMenu>
 #include <QApplication>
 #include <QDir>
 #include <QProcess>
@@ -49,6 +50,11 @@ class ReductionWindows : public FenetresRecettes {
 TEST_F(ReductionWindows, TheChainLeadsToTheLineAndTheAmountIsChecked) {
     TfrmVisuReductions w;
     w.SetFormMode(fmReadWrite);
+    // The window's own menu stands in the main window's menu bar, titled as the window's.
+    ASSERT_FALSE(w.OwnMenus().isEmpty());
+    EXPECT_EQ(w.OwnMenus()[0]->title(), QString::fromUtf8("&Annulations-Réductions de recette"));
+    EXPECT_TRUE(w.OwnMenus()[0]->isEnabled());
+    EXPECT_EQ(w.OwnMenus()[0]->menuAction()->statusTip(), QString::fromUtf8("Saisie des annulations et réductions de recettes"));
     int ouvertures = 0;
     SetExecuteurDialogue([&](QDialog& d) {
         auto& r = dynamic_cast<TfrmDetailReduction&>(d);
