@@ -88,18 +88,47 @@ ValeursEtabJumele TdmParamEtabJumele::LireValeurs() {
     return v;
 }
 
+namespace {
+
+// The establishment's activity that ties it to its budget kind, each read as one existence test;
+// `verrou` makes them locking reads, so that none of it can appear before the save commits.
+struct Activite {
+    bool lignes = false;     // entry lines on its class-5 or liaison ("18") accounts
+    bool services = false;   // services of its budget
+    bool paiements = false;  // payments, receipts, usable cash-office means, direct debits, overpayments
+};
+
+Activite LireActivite(db::Connection& c, const QString& etab, bool verrou) {
+    const QString fin = verrou ? QStringLiteral(" LIMIT 1 LOCK IN SHARE MODE") : QStringLiteral(" LIMIT 1");
+    const db::NamedValues e{{QStringLiteral("E"), etab}};
+    const auto existe = [&](const char* sql) { return db::Exists(c, QLatin1String(sql) + fin, e); };
+    const QString etabId = QStringLiteral("(SELECT ETAB_ID FROM ETABLISSEMENTS WHERE ETABLISSEMENT_ID = :E)");
+    Activite a;
+    a.lignes = existe("SELECT 1 FROM LIGNES_ECRITURES L JOIN COMPTES_CG G ON G.COMPTE_CG_ID = L.COMPTE_CG_ID WHERE "
+                      "G.ETABLISSEMENT_ID = :E AND (G.NUMERO LIKE '5%' OR G.NUMERO LIKE '18%')");
+    a.services = existe("SELECT 1 FROM SERVICES S JOIN SERVICES_REFERENCES R ON R.SERVICE_REFERENCE_ID = "
+                        "S.SERVICE_REFERENCE_ID WHERE R.ETABLISSEMENT_ID = :E");
+    a.paiements =
+        existe("SELECT 1 FROM PAIEMENTS WHERE ETABLISSEMENT_ID = :E") ||
+        db::Exists(c, QStringLiteral("SELECT 1 FROM ENCAISSEMENTS_COMPTABLES WHERE ETAB_ID = ") + etabId + fin, e) ||
+        db::Exists(c, QStringLiteral("SELECT 1 FROM ENCAISSEMENTS_VAVUV WHERE ETAB_ID = ") + etabId + fin, e) ||
+        existe("SELECT 1 FROM HABILITATIONS_REGIES H JOIN MOYENS_REGLEMENT M ON M.HABILITATION_VAVUV_ID = "
+               "H.HABILITATION_VAVUV_ID WHERE H.ETABLISSEMENT_ID = :E AND M.UTILISABLE = 'O'") ||
+        existe("SELECT 1 FROM PRELEVEMENTS P JOIN DEBITEURS D ON D.DEBITEUR_ID = P.DEBITEUR_ID WHERE D.ETABLISSEMENT_ID = :E") ||
+        existe("SELECT 1 FROM TROP_PERCUS WHERE ETABLISSEMENT_ID = :E");
+    return a;
+}
+
+}  // namespace
+
 bool TdmParamEtabJumele::EstEtabVierge() {
-    return !db::Exists(dm_.MyConnection(),
-                       QStringLiteral("SELECT 1 FROM LIGNES_ECRITURES L JOIN COMPTES_CG G ON G.COMPTE_CG_ID = L.COMPTE_CG_ID "
-                                      "WHERE G.ETABLISSEMENT_ID = :E AND (G.NUMERO LIKE '5%' OR G.NUMERO LIKE '18%') LIMIT 1"),
-                       {{QStringLiteral("E"), contexte_.etablissementId}});
+    const Activite a = LireActivite(dm_.MyConnection(), contexte_.etablissementId, false);
+    return !a.lignes && !a.services && !a.paiements;
 }
 
 bool TdmParamEtabJumele::ExisteMouvementsEtab() {
-    return db::Exists(dm_.MyConnection(),
-                      QStringLiteral("SELECT 1 FROM LIGNES_ECRITURES L JOIN COMPTES_CG G ON G.COMPTE_CG_ID = L.COMPTE_CG_ID "
-                                     "WHERE G.ETABLISSEMENT_ID = :E LIMIT 1"),
-                      {{QStringLiteral("E"), contexte_.etablissementId}});
+    const Activite a = LireActivite(dm_.MyConnection(), contexte_.etablissementId, false);
+    return a.lignes || a.paiements;
 }
 
 bool TdmParamEtabJumele::ControlUnicRIBresor(const QString& rib) {
@@ -311,6 +340,19 @@ ResultatParam TdmParamEtabJumele::Enregistrer(ParamEtabJumeleCharge& charge, Sai
     if (lu->IsEmpty() || Entier(*lu, 0) != charge.compteDepotId || Texte(*lu, 1) != charge.ribTresor ||
         static_cast<int>(Entier(*lu, 2)) != charge.typeStructure)
         return RefusParam(240, kModifieParAutre);
+    // The budget kind was free when the dialog opened; another workstation may since have given the
+    // establishment services, payments or entries, which tie it to its kind for good.
+    if (s.natureEditable && annexe != charge.annexe) {
+        const Activite a = LireActivite(c, etab, true);
+        const auto mouvemente = [&](const char* colonne) {
+            return db::Exists(c, QStringLiteral("SELECT 1 FROM LIGNES_ECRITURES WHERE COMPTE_CG_ID = (SELECT %1 FROM "
+                                                "ETABLISSEMENTS WHERE ETABLISSEMENT_ID = :E) LIMIT 1 LOCK IN SHARE MODE")
+                                     .arg(QLatin1String(colonne)),
+                              {{QStringLiteral("E"), etab}});
+        };
+        if (a.lignes || a.services || a.paiements || mouvemente("COMPTE_SACD") || mouvemente("COMPTE_LIAISON_ETJUM_ID"))
+            return RefusParam(0, kNatureFigee);
+    }
     std::int64_t depotPrincipal = 0;
     if (annexe) {
         auto p = db::OpenStatement(c, QStringLiteral("SELECT COMPTE_DEPOT_ID FROM ETABLISSEMENTS WHERE ETABLISSEMENT_ID = :P FOR "

@@ -19,6 +19,10 @@ class TdmMain;
 
 namespace qor::ledrin::parameters {
 
+// The refusal of a change of budget kind for an establishment that worked since the dialog opened.
+inline const QString kNatureFigee = QStringLiteral(
+    "Cet établissement a déjà travaillé (écritures, services ou paiements) : son type de budget ne peut plus être modifié.");
+
 // What the dialog opened with.
 struct ParamEtabJumeleCharge {
     QString etablissementId;
@@ -67,9 +71,11 @@ class TdmParamEtabJumele {
 
     ParamEtabJumeleCharge Charger();
     ValeursEtabJumele LireValeurs();
-    // No entry line on its class-5 or liaison ("18") accounts yet.
+    // Still blank: no entry line on its class-5 or liaison ("18") accounts, no service, and no
+    // payment, receipt (accountant's or cash office's), usable cash-office means, direct debit or
+    // overpayment. Only a blank establishment may change its budget kind.
     bool EstEtabVierge();
-    // An entry line on any of its accounts.
+    // An entry line on its class-5 or liaison accounts, or any of the payments above.
     bool ExisteMouvementsEtab();
 
     // The dialog's checks.

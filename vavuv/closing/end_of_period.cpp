@@ -324,8 +324,12 @@ void TdmAssistFinPeriode::Terminer() {
         if (!transaction_) throw EQorError(L("La fin de période n'est pas ouverte."));
         try {
             transaction_->Commit();
-        } catch (...) {
+        } catch (const EConcurrence&) {
+            // Refused for another workstation's change: the server rolled it back, no period stays.
             Abandonner();
+            throw;
+        } catch (...) {
+            GarderSiOuverte();
             throw;
         }
         transaction_.reset();
@@ -338,11 +342,18 @@ TdmAssistFinPeriode::ResultatEnvoi TdmAssistFinPeriode::Terminer(const QString& 
         std::unique_ptr<TEnvoiTransfert> envoi;
         try {
             envoi = transferts_->Preparer(periodeId_, cote_, true, dossier);
-        } catch (const std::exception& e) {
-            const QString raison = QString::fromUtf8(e.what());
+        } catch (const EQorError& e) {
+            // The set refused or not written (the folder, a set waiting in it, the disk): the
+            // transfer is not made and the closing is rolled back.
+            const QString raison = e.Message();
             dm_.Log('W', L("Transfert non effectué : ") + raison, QStringLiteral("TdmAssistFinPeriode.Terminer"));
             Abandonner();
             throw EFinPeriodeRefusee(L("Transfert non effectué. Consultez le journal de l'application") + QLatin1Char('\r') + raison, 0);
+        } catch (...) {
+            // The base failed while the set was read (a row held elsewhere past its wait): "Terminer"
+            // may be tried again on the same closing.
+            GarderSiOuverte();
+            throw;
         }
         // Refused, the commit rolls back and raises: the set, still under its hidden name, goes with it.
         Terminer();
@@ -356,6 +367,12 @@ TdmAssistFinPeriode::ResultatEnvoi TdmAssistFinPeriode::Terminer(const QString& 
         }
         return r;
     });
+}
+
+void TdmAssistFinPeriode::GarderSiOuverte() {
+    // The regularisation and the prints stay with the transaction, as long as the server still holds
+    // it; one it ended itself (a deadlock, a lost connection) is not pretended open.
+    if (transaction_ && !dm_.InTransaction()) Abandonner();
 }
 
 void TdmAssistFinPeriode::Abandonner() {

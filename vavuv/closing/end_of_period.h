@@ -93,11 +93,14 @@ class TdmAssistFinPeriode : public posting::TdmRegiesMod {
     // name that is removed again. A diskette drive is an ordinary folder: nothing is ever erased.
     static ControleDossier ControlerDossier(const QString& saisi, const std::function<bool(const QString&)>& creer);
 
-    // "Terminer": commits. A refused commit (a concurrent change) rolls back and raises.
+    // "Terminer": commits. A commit refused for a concurrent change rolls back and raises; any other
+    // failure raises and leaves the closing open (EnCours) while the server holds its transaction,
+    // so that "Terminer" can be tried again.
     void Terminer();
     // "Terminer" with the period's set: the set written and zipped under a hidden name in `dossier`
     // inside the transaction (EFinPeriodeRefusee "Transfert non effectué..." when it cannot: rolled
-    // back, nothing left), the commit (refused: rolled back, the hidden zip removed, raised), then the
+    // back, nothing left; the base failing while the set is read raises and keeps the closing open,
+    // as a failed commit does), the commit (refused: rolled back, the hidden zip removed, raised), then the
     // set put in place under its name. `place` false: the period is closed but its set is not in the
     // folder, and `message` tells the user to send it again from the history.
     struct ResultatEnvoi {
@@ -116,6 +119,9 @@ class TdmAssistFinPeriode : public posting::TdmRegiesMod {
     void SetAvantEcriture(std::function<void()> hook) { avantEcriture_ = std::move(hook); }
 
   private:
+    // After a failure at "Terminer": the closing stays open when the server still holds its
+    // transaction, else it is abandoned.
+    void GarderSiOuverte();
     std::unique_ptr<TransactionGuard> transaction_;
     std::unique_ptr<operations::TdmOperationsRegies> operations_;
     std::unique_ptr<TdmRelevesPeriodiques> releves_;

@@ -88,6 +88,8 @@ std::unique_ptr<Report> CreerEtatBalancePassation(const std::vector<LigneBalance
     }
     Group& g = r->addGroup(QStringLiteral("classe"), QStringLiteral("classe"));
     g.setNewPage(true);
+    // A class over several pages says "Classe :" at the top of each.
+    g.setReprintHeader(true);
     Band& eg = g.header();
     eg.setHeight(kLigne + 1);
     texte(eg, QStringLiteral("Classe :"), 0, 0.5, 16).setBold(true);
@@ -166,8 +168,7 @@ std::vector<LigneBalancePassation> TdmPassationBalance::Lignes(int genre) {
     return r;
 }
 
-bool TdmPassationBalance::imprimerValeurs(int genre, const TEntetePage& entete, const ledger::TApercu& apercu,
-                                          bool* imprime) {
+bool TdmPassationBalance::Imprimer(int genre, const TEntetePage& entete, const ledger::TApercu& apercu, bool* imprime) {
     const auto lignes = Lignes(genre);
     if (lignes.empty()) return false;
     auto etat = CreerEtatBalancePassation(lignes, genre, entete);
@@ -175,11 +176,21 @@ bool TdmPassationBalance::imprimerValeurs(int genre, const TEntetePage& entete, 
     QObject::connect(etat.get(), &Report::printingCompleted, [&fait] { fait = true; });
     apercu(*etat);
     if (imprime) *imprime = fait;
-    if (fait) {
-        TransactionGuard tg(dm_);
-        MajFlagEdition(genre == 1 ? dpBalanceGenerale : dpBalanceInactive, true, contexte_.etablissementId);
-        tg.Commit();
-    }
+    return true;
+}
+
+void TdmPassationBalance::EnregistrerImpression(int genre) {
+    TransactionGuard tg(dm_);
+    MajFlagEdition(genre == 1 ? dpBalanceGenerale : dpBalanceInactive, true, contexte_.etablissementId);
+    tg.Commit();
+}
+
+bool TdmPassationBalance::imprimerValeurs(int genre, const TEntetePage& entete, const ledger::TApercu& apercu,
+                                          bool* imprime) {
+    bool fait = false;
+    if (!Imprimer(genre, entete, apercu, &fait)) return false;
+    if (imprime) *imprime = fait;
+    if (fait) EnregistrerImpression(genre);
     return true;
 }
 

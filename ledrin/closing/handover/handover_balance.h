@@ -34,6 +34,11 @@ class TdmPassationBalance : public TdmPassationMod {
     // Prints through `apercu`; the document's flag goes to "O" only when printing completed. False
     // when the establishment has no account of the kind with movements (messages 500, 501).
     bool imprimerValeurs(int genre, const TEntetePage& entete, const ledger::TApercu& apercu, bool* imprime = nullptr);
+    // Its two halves, whose failures are told apart: the print alone (false when no account of the
+    // kind moved; `imprime` says whether printing completed), then the kind's printed flag of the
+    // handover under way, in its own transaction.
+    bool Imprimer(int genre, const TEntetePage& entete, const ledger::TApercu& apercu, bool* imprime);
+    void EnregistrerImpression(int genre);
 };
 
 }  // namespace qor::ledrin::handover

@@ -25,6 +25,18 @@ namespace {
 class MagasinJumele : public ::testing::Test {
   protected:
     void SetUp() override {
+        // The activity a case gave the college, children first.
+        for (const char* t : {"DELETE FROM SERVICES WHERE SERVICE_ID >= 990900",
+                              "DELETE FROM SERVICES_REFERENCES WHERE SERVICE_REFERENCE_ID >= 990900",
+                              "DELETE FROM PAIEMENTS WHERE PAIEMENT_ID >= 990900",
+                              "DELETE FROM ENCAISSEMENTS_COMPTABLES WHERE ENCAISSEMENT_COMPTABLE_ID >= 990900",
+                              "DELETE FROM ENCAISSEMENTS_VAVUV WHERE ENCAISSEMENT_VAVUV_ID >= 990900",
+                              "DELETE FROM RECEPTIONS_VAVUV WHERE RECEPTION_VAVUV_ID >= 990900",
+                              "DELETE FROM MOYENS_REGLEMENT WHERE MOYEN_REGLEMENT_ID >= 990900",
+                              "DELETE FROM HABILITATIONS_REGIES WHERE HABILITATION_VAVUV_ID >= 990900",
+                              "DELETE FROM PRELEVEMENTS WHERE PRELEVEMENT_ID >= 990900",
+                              "DELETE FROM DEBITEURS WHERE DEBITEUR_ID >= 990900"})
+            Sql(QString::fromLatin1(t));
         // The accounts a rebuild made on this chart go first: the common fixture clears the chart.
         Sql("DELETE FROM COMPTES_MOUVEMENTES WHERE COMPTE_CG_ID IN (SELECT COMPTE_CG_ID FROM COMPTES_CG WHERE "
             "COMPTE_REFERENCE_ID >= 990500)");
@@ -242,6 +254,72 @@ TEST_F(MagasinJumele, ABlankIcsGivesUpDirectDebitOnTheCateringAnnexToo) {
     EXPECT_EQ(Texte("SELECT GROUP_CONCAT(CONCAT(PRELEVEMENT, ROUND(PRELEVEMENT_MIN)) ORDER BY ETABLISSEMENT_ID) FROM "
                     "ETABLISSEMENTS WHERE ETABLISSEMENT_ID IN ('0750002B', '0750003S')"),
               "N0,N0");
+}
+
+// Any of the activity that ties an establishment to its budget kind ends its being blank, and a
+// change of kind asked by a dialog opened while it was still blank is refused inside the save,
+// nothing written; a cash-office means no longer usable leaves it blank.
+TEST_F(MagasinJumele, AnEstablishmentThatWorkedKeepsItsBudgetKind) {
+    const char* const habilitation = "INSERT INTO HABILITATIONS_REGIES (HABILITATION_VAVUV_ID, ETABLISSEMENT_ID, "
+                                     "TYPE_HABILITATION_ID) VALUES (990901, '0750002B', 'RR')";
+    struct Cas {
+        const char* nom;
+        std::vector<const char*> sql;
+        bool vierge;
+    };
+    const Cas cas[] = {
+        {"a service",
+         {"INSERT INTO SERVICES_REFERENCES (SERVICE_REFERENCE_ID, ETABLISSEMENT_ID, CODE) VALUES (990901, '0750002B', 'AP')",
+          "INSERT INTO SERVICES (SERVICE_ID, SERVICE_REFERENCE_ID, UTILISATION) VALUES (990901, 990901, 'O')"},
+         false},
+        {"a payment", {"INSERT INTO PAIEMENTS (PAIEMENT_ID, ETABLISSEMENT_ID, ORIGINE_ID) VALUES (990901, '0750002B', 'M')"}, false},
+        {"an accountant's receipt",
+         {"INSERT INTO ENCAISSEMENTS_COMPTABLES (ENCAISSEMENT_COMPTABLE_ID, NUMERO, ETAB_ID, COMPTE_CG_ID) VALUES (990901, "
+          "990901, 2, 990001)"},
+         false},
+        {"a cash office's receipt",
+         {habilitation,
+          "INSERT INTO RECEPTIONS_VAVUV (RECEPTION_VAVUV_ID, HABILITATION_VAVUV_ID, NUMERO_JOURNAL) VALUES (990901, 990901, 1)",
+          "INSERT INTO ENCAISSEMENTS_VAVUV (ENCAISSEMENT_VAVUV_ID, RECEPTION_VAVUV_ID, ETAB_ID, NUMERO) VALUES (990901, "
+          "990901, 2, 1)"},
+         false},
+        {"a usable cash-office means",
+         {habilitation, "INSERT INTO MOYENS_REGLEMENT (MOYEN_REGLEMENT_ID, HABILITATION_VAVUV_ID, COMPTE_CG_ID, UTILISABLE) "
+                        "VALUES (990901, 990901, 990001, 'O')"},
+         false},
+        {"a direct debit",
+         {"INSERT INTO DEBITEURS (DEBITEUR_ID, ETABLISSEMENT_ID, NOM) VALUES (990901, '0750002B', 'MARTIN')",
+          "INSERT INTO PRELEVEMENTS (PRELEVEMENT_ID, DEBITEUR_ID, ECHEANCE_PRELEVEMENT_ID) VALUES (990901, 990901, 990601)"},
+         false},
+        {"an overpayment",
+         {"INSERT INTO TROP_PERCUS (TROP_PERCU_ID, ETABLISSEMENT_ID, NUMERO) VALUES (990901, '0750002B', 1)"}, false},
+        {"a cash-office means no longer usable",
+         {habilitation, "INSERT INTO MOYENS_REGLEMENT (MOYEN_REGLEMENT_ID, HABILITATION_VAVUV_ID, COMPTE_CG_ID, UTILISABLE) "
+                        "VALUES (990901, 990901, 990001, 'N')"},
+         true},
+    };
+    for (const Cas& k : cas) {
+        SetUp();
+        TdmParamEtabJumele dm(*poste.dm, De("0750002B", 1));
+        ASSERT_TRUE(dm.EstEtabVierge()) << k.nom;
+        ParamEtabJumeleCharge c = dm.Charger();
+        // Another workstation gives it the activity while the dialog is open.
+        for (const char* q : k.sql) Sql(QString::fromLatin1(q));
+        EXPECT_EQ(dm.EstEtabVierge(), k.vierge) << k.nom;
+        EXPECT_EQ(dm.ExisteMouvementsEtab(), !k.vierge && std::string(k.nom) != "a service") << k.nom;
+        if (k.vierge) continue;
+        const std::string avant = Base();
+        SaisieParamEtabJumele s = Saisie(c);
+        s.natureEditable = true;
+        s.annexe = true;
+        s.etabPrincipal = QString::fromLatin1(kAgence);
+        s.compteLiaison = 990521;
+        const ResultatParam r = dm.Enregistrer(c, s);
+        EXPECT_FALSE(r.enregistre) << k.nom;
+        EXPECT_EQ(r.message, kNatureFigee) << k.nom;
+        EXPECT_EQ(Base(), avant) << k.nom;
+    }
+    SetUp();
 }
 
 TEST_F(MagasinJumele, AFailureAtEachStepLeavesTheBaseAsItWas) {

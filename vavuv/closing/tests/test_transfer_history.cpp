@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "framework/exceptions.h"
+#include "platform/db/db_error.h"
 #include "platform/file/testing/full_disk.h"
 #include "platform/file/whole_file.h"
 #include "vavuv/closing/tests/support_envois.h"
@@ -162,6 +163,34 @@ TEST_F(Historique, ACommitRefusedByAConcurrentChangeLeavesNoZipAndNoPeriod) {
     dm->SetAvantEcriture({});
     EXPECT_TRUE(cloturer(cpRecettes, dossier).place);
     EXPECT_EQ(contenu(dossier), QStringList{nom("REGREC", 1)});
+}
+
+// The base failing while "Terminer" reads the set: the closing stays open for another "Terminer" as
+// long as the server holds its transaction (a lock wait past its time); one the server ended (a
+// deadlock) is abandoned. Either way no hidden set stays in the folder.
+TEST_F(Historique, AFailureOfTheBaseAtTerminerKeepsTheClosingWhileTheServerHoldsIt) {
+    for (const bool interblocage : {true, false}) {
+        auto dm = module();
+        dm->Ouvrir(cpRecettes);
+        dm->Transferts().SetApresEcriture([&] {
+            if (!interblocage) throw qor::db::DbLockTimeout(1205, "HY000", "Lock wait timeout exceeded");
+            poste.dm->MyConnection().Rollback();  // what the server does to a deadlock's victim
+            throw qor::db::DbDeadlock(1213, "40001", "Deadlock found when trying to get lock");
+        });
+        EXPECT_THROW(dm->Terminer(dossier), qor::vavuv::posting::ERegieOccupee) << interblocage;
+        EXPECT_EQ(contenu(dossier), QStringList()) << interblocage;
+        EXPECT_EQ(dm->EnCours(), !interblocage) << interblocage;
+        EXPECT_EQ(poste.dm->InTransaction(), !interblocage) << interblocage;
+        dm->Transferts().SetApresEcriture({});
+        if (interblocage) {
+            EXPECT_EQ(periode("RECETTES", 1), 0);
+            continue;
+        }
+        // Tried again: the same period, committed, its set in place.
+        EXPECT_TRUE(dm->Terminer(dossier).place);
+        EXPECT_NE(periode("RECETTES", 1), 0);
+        EXPECT_EQ(contenu(dossier), QStringList{nom("REGREC", 1)});
+    }
 }
 
 // A folder that takes no file: the set is not written, the closing is rolled back.

@@ -121,6 +121,14 @@ int TfrmAssistFinPeriode::ShowCreateModal(const QString& caption) {
 }
 
 void TfrmAssistFinPeriode::ChangementPage(int p) {
+    if (resterSurEnvoi_) {
+        // The template moves on after "Terminer"; a failure that kept the closing open comes back.
+        resterSurEnvoi_ = false;
+        if (p == pgFin) {
+            GoToPage(pgEnvoi);
+            return;
+        }
+    }
     const bool avant = avant_;
     avant_ = false;
     SetHelpContext(861 + p);
@@ -234,7 +242,7 @@ void TfrmAssistFinPeriode::btEditeRecapClick() {
         });
     } catch (const std::exception& e) {
         recapImprime_ = false;
-        dmMain()->GererErreur(e, -1, 604, kClasse + QStringLiteral(".btEditeRecapClick"));
+        dmMain()->GererErreur(e, -1, 617, kClasse + QStringLiteral(".btEditeRecapClick"));
     }
     btNext->setEnabled(recapImprime_);
 }
@@ -260,8 +268,18 @@ void TfrmAssistFinPeriode::Executer() {
         lbResultat->setText(kNonFaite);
         MessageDlgQOR(e.Message(), mtWarning, mbOKOnly, 0);
     } catch (const std::exception& e) {
+        if (dm_->EnCours()) {
+            // The closing is still open, its regularisation and prints with it: the user is told,
+            // stays on this page and may press "Terminer" again. The server's words go to the log.
+            const auto* propre = dynamic_cast<const EQorError*>(&e);
+            const QString texte = propre ? propre->Message() : dmMain()->GetMessageTexte(620);
+            dmMain()->GetLog(620, QString::fromUtf8(e.what()), kClasse + QStringLiteral(".Executer"));
+            MessageDlgQOR(texte + QStringLiteral("\rTransaction non effectuée"), mtWarning, mbOKOnly, 0);
+            resterSurEnvoi_ = true;
+            return;
+        }
         lbResultat->setText(kNonFaite);
-        dmMain()->GererErreur(e, -1, 603, kClasse + QStringLiteral(".Executer"));
+        dmMain()->GererErreur(e, -1, 620, kClasse + QStringLiteral(".Executer"));
     }
 }
 

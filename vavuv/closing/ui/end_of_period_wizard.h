@@ -70,6 +70,7 @@ class TfrmAssistFinPeriode : public TfrmModeleAssistant {
     std::unique_ptr<TdmAssistFinPeriode> dm_;
     std::unique_ptr<TdmHistoJourDivRecap> recap_;  // on the wizard's connection: it sees the period
     bool regularise_ = false;
+    bool resterSurEnvoi_ = false;  // "Terminer" failed with the closing kept open: stay on its page
     bool recapImprime_ = false;  // the recapitulative sub-journal's printing completed
     bool relevesOuverts_ = false;  // the statements' dialog was opened in this run
     void avertirJournal();

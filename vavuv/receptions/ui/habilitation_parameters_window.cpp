@@ -1,10 +1,14 @@
 #include "vavuv/receptions/ui/habilitation_parameters_window.h"
 
+#include <QAction>
 #include <QDialogButtonBox>
 #include <QFormLayout>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -16,6 +20,7 @@
 #include "framework/ui/guarded_handler.h"
 #include "platform/report/report.h"
 #include "platform/report/ui/preview_dialog.h"
+#include "vavuv/shell/cash_offices.h"
 #include "vavuv/shell/start_checks.h"
 
 namespace qor::vavuv::receptions {
@@ -58,6 +63,18 @@ TfrmParamHabilitation::TfrmParamHabilitation(QWidget* parent) : QDialog(parent) 
     l->addWidget(boutons);
     connect(boutons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(imprimer, &QPushButton::clicked, this, guarded([this] { Imprimer(); }));
+    // The two actions, with their keys, in the dialog's pop-up menu.
+    ActionImprimer = new QAction(QStringLiteral("Im&primer..."), this);
+    ActionImprimer->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
+    ActionActualiser = new QAction(QStringLiteral("A&ctualiser"), this);
+    ActionActualiser->setShortcut(QKeySequence(Qt::Key_F5));
+    for (QAction* a : {ActionImprimer, ActionActualiser}) {
+        a->setShortcutContext(Qt::WindowShortcut);
+        addAction(a);
+    }
+    setContextMenuPolicy(Qt::ActionsContextMenu);
+    connect(ActionImprimer, &QAction::triggered, this, guarded([this] { Imprimer(); }));
+    connect(ActionActualiser, &QAction::triggered, this, guarded([this] { Actualiser(); }));
     const TVavuv& regie = RegieCourante();
     dm_ = std::make_unique<TdmParamHabilitation>(*dmMain(), ContexteVavuv(regie), regie);
     Initialiser();
@@ -71,10 +88,29 @@ int TfrmParamHabilitation::ShowCreateModal(const QString& caption, QWidget* pare
     return d.exec();
 }
 
+void TfrmParamHabilitation::Actualiser() {
+    TVavuv& regie = RegieCourante();
+    TdmRegies regies(*dmMain(), ContexteVavuv(regie));
+    const TypeHabilitation t = regies.selectTypeHabilVavuv(regie.VAVUV_ID);
+    regie.typeHabilitation = t.recue ? t.type : 3;
+    regie.compteAvance = t.recue ? t.compteAvance : QString();
+    regie.compteRecette = t.recue ? t.compteRecette : QString();
+    regies.Charger(regie.VAVUV_ID, regie);
+    dm_ = std::make_unique<TdmParamHabilitation>(*dmMain(), ContexteVavuv(regie), regie);
+    Initialiser();
+}
+
 void TfrmParamHabilitation::Initialiser() {
     p_ = dm_->Lire();
     const TVavuv& r = dm_->Regie();
-    pcParam->clear();
+    // A refresh builds the tabs anew: the former pages go.
+    while (pcParam->count() > 0) {
+        QWidget* page = pcParam->widget(0);
+        pcParam->removeTab(0);
+        delete page;
+    }
+    sgNaturesRecettes = sgNaturesDepenses = sgMoyens = nullptr;
+    recettes_ = avances_ = nullptr;
     general_ = new QWidget(pcParam);
     QFormLayout* g = formulaire(general_);
     g->addRow(QStringLiteral("Etablissement"), new QLabel(r.ETABLISSEMENT_ID + QStringLiteral(" - ") + r.PATRONYME));
@@ -83,11 +119,38 @@ void TfrmParamHabilitation::Initialiser() {
     g->addRow(QStringLiteral("Suppléant"), new QLabel(r.SUPPLEANT));
     g->addRow(QStringLiteral("Date habilitation"),
               new QLabel(r.DATE_HABILITATION.isValid() ? r.DATE_HABILITATION.toString(QStringLiteral("dd/MM/yyyy")) : QString()));
-    g->addRow(QStringLiteral("Durée"),
-              new QLabel(r.DUREE == 365 ? QStringLiteral("Permanente")
-                                        : QStringLiteral("Temporaire du %1 au %2")
-                                              .arg(r.DATE_DEB_HABILITATION.toString(QStringLiteral("dd/MM/yyyy")),
-                                                   r.DATE_FIN_HABILITATION.toString(QStringLiteral("dd/MM/yyyy")))));
+    {
+        // Shown, not chosen: the buttons take no click, the dates no typing.
+        auto* duree = new QWidget(general_);
+        auto* h = new QHBoxLayout(duree);
+        h->setContentsMargins(0, 0, 0, 0);
+        rbPermanente = new QRadioButton(QStringLiteral("Permanente"), duree);
+        rbTemporaire = new QRadioButton(QStringLiteral("Temporaire"), duree);
+        lbDu = new QLabel(QStringLiteral("du"), duree);
+        edDu = new QLineEdit(duree);
+        lbAu = new QLabel(QStringLiteral("au"), duree);
+        edAu = new QLineEdit(duree);
+        for (QRadioButton* b : {rbPermanente, rbTemporaire}) {
+            b->setAttribute(Qt::WA_TransparentForMouseEvents);
+            b->setFocusPolicy(Qt::NoFocus);
+        }
+        for (QLineEdit* e : {edDu, edAu}) e->setReadOnly(true);
+        const bool permanente = r.DUREE == 365;
+        rbPermanente->setChecked(permanente);
+        rbTemporaire->setChecked(!permanente);
+        if (!permanente) {
+            edDu->setText(r.DATE_DEB_HABILITATION.toString(QStringLiteral("dd/MM/yyyy")));
+            edAu->setText(r.DATE_FIN_HABILITATION.toString(QStringLiteral("dd/MM/yyyy")));
+        }
+        for (QWidget* w : {static_cast<QWidget*>(lbDu), static_cast<QWidget*>(edDu), static_cast<QWidget*>(lbAu),
+                           static_cast<QWidget*>(edAu)})
+            w->setEnabled(!permanente);
+        for (QWidget* w : {static_cast<QWidget*>(rbPermanente), static_cast<QWidget*>(rbTemporaire), static_cast<QWidget*>(lbDu),
+                           static_cast<QWidget*>(edDu), static_cast<QWidget*>(lbAu), static_cast<QWidget*>(edAu)})
+            h->addWidget(w);
+        h->addStretch();
+        g->addRow(QStringLiteral("Durée"), duree);
+    }
     g->addRow(QStringLiteral("Caution"), new QLabel(MontantToStr(r.CAUTION)));
     g->addRow(QStringLiteral("Indemnité"), new QLabel(MontantToStr(r.INDEMNITE)));
     pcParam->addTab(general_, QStringLiteral("Général"));

@@ -4,6 +4,7 @@
 #include <QDateEdit>
 #include <QDialogButtonBox>
 #include <QFormLayout>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
@@ -85,14 +86,22 @@ TfrmParamVavuv::TfrmParamVavuv(TdmMain& dm, TMainForm* form)
     auto* nom = new QLineEdit(NomUtilisateur, utilisateur);
     nom->setReadOnly(true);
     fu->addRow(QStringLiteral("Nom"), nom);
-    CedOldMotPasse = champMotDePasse(utilisateur);
-    CedNewMotPasse = champMotDePasse(utilisateur);
-    CedConfMotPasse = champMotDePasse(utilisateur);
-    CedNewMotPasse->setEnabled(false);
-    CedConfMotPasse->setEnabled(false);
-    fu->addRow(QStringLiteral("Ancien"), CedOldMotPasse);
-    fu->addRow(QStringLiteral("Nouveau"), CedNewMotPasse);
-    fu->addRow(QStringLiteral("Confirmation"), CedConfMotPasse);
+    gbMotDePasse = new QGroupBox(QStringLiteral("Modification du mot de passe"), utilisateur);
+    auto* fm = new QFormLayout(gbMotDePasse);
+    CedOldMotPasse = champMotDePasse(gbMotDePasse);
+    CedNewMotPasse = champMotDePasse(gbMotDePasse);
+    CedConfMotPasse = champMotDePasse(gbMotDePasse);
+    lbOldMotPasse = new QLabel(QStringLiteral("Ancien"), gbMotDePasse);
+    lbNewMotPasse = new QLabel(QStringLiteral("Nouveau"), gbMotDePasse);
+    lbConfMotPasse = new QLabel(QStringLiteral("Confirmation"), gbMotDePasse);
+    fm->addRow(lbOldMotPasse, CedOldMotPasse);
+    fm->addRow(lbNewMotPasse, CedNewMotPasse);
+    fm->addRow(lbConfMotPasse, CedConfMotPasse);
+    // "Nouveau" and "Confirmation" wait for the old password.
+    for (QWidget* w : {static_cast<QWidget*>(lbNewMotPasse), static_cast<QWidget*>(CedNewMotPasse),
+                       static_cast<QWidget*>(lbConfMotPasse), static_cast<QWidget*>(CedConfMotPasse)})
+        w->setEnabled(false);
+    fu->addRow(gbMotDePasse);
     pcParamAppli->addTab(utilisateur, QStringLiteral("Utilisateur"));
     connect(CedOldMotPasse, &QLineEdit::editingFinished, this, guarded([this] { ControlerAncien(); }));
 
@@ -115,8 +124,10 @@ void TfrmParamVavuv::ControlerAncien() {
     if (ancienReconnu_ || CedOldMotPasse->text().isEmpty()) return;
     if (!dm_->AncienValide(CedOldMotPasse->text())) return;
     ancienReconnu_ = true;
-    CedNewMotPasse->setEnabled(true);
-    CedConfMotPasse->setEnabled(true);
+    for (QWidget* w : {static_cast<QWidget*>(lbNewMotPasse), static_cast<QWidget*>(CedNewMotPasse),
+                       static_cast<QWidget*>(lbConfMotPasse), static_cast<QWidget*>(CedConfMotPasse)})
+        w->setEnabled(true);
+    lbOldMotPasse->setEnabled(false);
     CedOldMotPasse->setEnabled(false);
     CedNewMotPasse->setFocus();
 }

@@ -8,6 +8,8 @@
 #include "vavuv/shell/application_parameters.h"
 
 class QDateEdit;
+class QGroupBox;
+class QLabel;
 class QLineEdit;
 class QTabWidget;
 
@@ -32,6 +34,11 @@ class TfrmParamVavuv : public QDialog {
 
     QTabWidget* pcParamAppli = nullptr;
     QDateEdit* dtpDateSaisie = nullptr;
+    // "Modification du mot de passe": "Ancien", then "Nouveau" and "Confirmation" once it is recognised.
+    QGroupBox* gbMotDePasse = nullptr;
+    QLabel* lbOldMotPasse = nullptr;
+    QLabel* lbNewMotPasse = nullptr;
+    QLabel* lbConfMotPasse = nullptr;
     QLineEdit* CedOldMotPasse = nullptr;
     QLineEdit* CedNewMotPasse = nullptr;
     QLineEdit* CedConfMotPasse = nullptr;

@@ -104,6 +104,36 @@ TEST_F(Balance, PrintedToPdf) {
     EXPECT_TRUE(TextePdf(pdf).contains(QStringLiteral("VALEURS INACTIVES ETABLIE LE JOUR")));
 }
 
+// A class longer than a page says "Classe :" and its class at the top of each of its pages.
+TEST_F(Balance, AClassOverSeveralPagesNamesItselfOnEach) {
+    std::vector<LigneBalancePassation> lignes;
+    for (int i = 0; i < 80; ++i) {
+        LigneBalancePassation l;
+        l.classe = QStringLiteral("4");
+        l.compte = QStringLiteral("4%1").arg(100 + i);
+        l.debitOP = C("1");
+        lignes.push_back(l);
+    }
+    LigneBalancePassation cinq;
+    cinq.classe = QStringLiteral("5");
+    cinq.compte = QStringLiteral("5151");
+    cinq.creditOP = C("80");
+    lignes.push_back(cinq);
+    auto etat = CreerEtatBalancePassation(lignes, 1, entete);
+    Apercu(true)(*etat);
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    p.waitForFinished(30000);
+    const QStringList pages = QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\f'), Qt::SkipEmptyParts);
+    ASSERT_GE(pages.size(), 3) << "class 4 over two pages at least, then class 5";
+    for (int i = 0; i + 1 < pages.size(); ++i) {
+        const QString page = pages[i].simplified();
+        EXPECT_TRUE(page.contains(QStringLiteral("Classe : 4"))) << i << page.toStdString();
+        EXPECT_FALSE(page.contains(QStringLiteral("Classe : 5"))) << i;
+    }
+    EXPECT_TRUE(pages.back().simplified().contains(QStringLiteral("Classe : 5")));
+}
+
 TEST_F(Balance, APreviewClosedUnprintedLeavesTheFlagThenASessionPutsItBack) {
     TdmPassationBalance dm(*poste.dm, College());
     bool imprime = true;

@@ -79,10 +79,19 @@ void ImprimerBalancePassation(int genre) {
         return;
     }
     AvertirPaiements(dm);
+    bool imprime = false;
     try {
-        b.imprimerValeurs(genre, TEntetePage::Courant(), apercu());
+        b.Imprimer(genre, TEntetePage::Courant(), apercu(), &imprime);
     } catch (const std::exception& e) {
         dm.GererErreur(e, 0, 516, QStringLiteral("UdmPassationBalance.imprimer"));
+        return;
+    }
+    if (!imprime) return;
+    // Printed, its flag not recorded: the handover's update failed, not the print; the user is told.
+    try {
+        b.EnregistrerImpression(genre);
+    } catch (const std::exception& e) {
+        dm.GererErreur(e, -1, 515, QStringLiteral("UdmPassationBalance.imprimerValeurs"));
     }
 }
 

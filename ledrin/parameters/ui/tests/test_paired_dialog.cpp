@@ -157,6 +157,17 @@ TEST_F(DialogueJumele, AMainBudgetTurnedAnnexLosesItsOwnTabsAndDirectDebits) {
     EXPECT_TRUE(boite.Messages().empty());
 }
 
+// A college that has recorded a payment has worked: its budget kind is locked when the dialog opens.
+TEST_F(DialogueJumele, AnEstablishmentWithAPaymentCannotChangeItsBudgetKind) {
+    Sql("INSERT INTO PAIEMENTS (PAIEMENT_ID, ETABLISSEMENT_ID, ORIGINE_ID) VALUES (990901, '0750002B', 'M')");
+    auto d = Ouvrir(kCollege, 1);
+    const bool principal = d->rbBudgetPrincipal->isEnabled(), annexe = d->rbBudgetAnnexe->isEnabled();
+    d.reset();
+    Sql("DELETE FROM PAIEMENTS WHERE PAIEMENT_ID = 990901");
+    EXPECT_FALSE(principal);
+    EXPECT_FALSE(annexe);
+}
+
 TEST_F(DialogueJumele, TheCateringBoxNeedsAMainBudgetWithAnIcs) {
     auto d = Ouvrir("0750003S", 3);
     EXPECT_TRUE(d->rbBudgetAnnexe->isChecked());

@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 
 #include "framework/globals.h"
+#include "platform/db/db_error.h"
 #include "platform/file/whole_file.h"
 #include "vavuv/closing/general_journal.h"
 #include "vavuv/closing/tests/support_releves.h"
@@ -183,6 +184,53 @@ TEST_F(Assistant, ASetThatCannotBeSentLeavesNoPeriod) {
     EXPECT_EQ(periodes(), 0);
     EXPECT_FALSE(poste.dm->InTransaction());
     EXPECT_EQ(QDir(dossier).entryList(QDir::Files | QDir::Hidden), QStringList{suivant});
+}
+
+// The base failing while "Terminer" reads the set (a row held elsewhere past its wait): the user is
+// told, the wizard stays on the sending page with the closing, its regularisation and its prints,
+// and "Terminer" pressed again closes the period.
+TEST_F(Assistant, AFailureAtTerminerKeepsTheClosingForAnotherTry) {
+    QTemporaryDir temp;
+    const QString dossier = temp.path() + QStringLiteral("/");
+    TfrmAssistFinPeriode w;
+    w.regulariser = [](qor::vavuv::operations::TdmOperationsRegies& dm, qor::TFormAcces, qor::vavuv::operations::TGroupeOperation& g) {
+        g.Montant(qor::vavuv::operations::kCheque) = M("10");
+        dm.Ajouter(g);
+        return 1;
+    };
+    w.btNextClick();
+    w.btRegulariserClick();
+    w.btNextClick();
+    w.apercuRecap = [](qor::report::Report& r) { depenses_test::TexteDuPdf(r); };
+    w.btEditeRecapClick();
+    w.btNextClick();
+    w.executerReleves = [](TfrmDetailRelevesPeriodiques&) { return 0; };
+    w.btRelevesClick();
+    w.btNextClick();
+    w.edDossier->setText(dossier);
+    w.btNextClick();
+    ASSERT_EQ(w.pcReception->currentIndex(), TfrmAssistFinPeriode::pgEnvoi);
+    w.DataModule().Transferts().SetApresEcriture(
+        [] { throw qor::db::DbLockTimeout(1205, "HY000", "Lock wait timeout exceeded; try restarting transaction"); });
+    boite.QueueAnswer(qor::mrOk);
+    w.btEndClick();
+    EXPECT_EQ(w.pcReception->currentIndex(), TfrmAssistFinPeriode::pgEnvoi);
+    EXPECT_TRUE(!w.btEnd->isHidden() && w.btEnd->isEnabled());
+    EXPECT_TRUE(boite.Last().text.endsWith(QString::fromUtf8("\rTransaction non effectuée"))) << boite.Last().text.toStdString();
+    EXPECT_FALSE(boite.Last().text.contains(QStringLiteral("Lock wait"))) << "the server's words stay in the log";
+    EXPECT_TRUE(w.DataModule().EnCours());
+    EXPECT_TRUE(poste.dm->InTransaction());
+    EXPECT_EQ(QDir(dossier).entryList(QDir::Files | QDir::Hidden), QStringList()) << "no hidden set left";
+    w.DataModule().Transferts().SetApresEcriture({});
+    w.btEndClick();
+    EXPECT_EQ(w.pcReception->currentIndex(), TfrmAssistFinPeriode::pgFin);
+    EXPECT_EQ(w.lbResultat->text(), QString::fromUtf8("La fin de la période de la régie de recettes est correctement effectuée."));
+    EXPECT_EQ(periodes(), 1);
+    EXPECT_EQ(Entier(QStringLiteral("SELECT COUNT(*) FROM TYPE_OP_REG T JOIN OPERATIONS_REGIES O ON O.OPERATION_VAVUV_ID = "
+                                    "T.OPERATION_VAVUV_ID WHERE O.VAVUV_ID = %1 AND T.GROUPE_OPERATION_VAVUV_REF_ID = 61").arg(kRegie)),
+              1);
+    EXPECT_EQ(QDir(dossier).entryList(QDir::Files | QDir::Hidden),
+              QStringList{QStringLiteral("REGREC_%1_R%2_18_1.zip").arg(regie().ETABLISSEMENT_ID.trimmed()).arg(regie().NUMERO)});
 }
 
 // The recapitulative sub-journal's page: printed on the wizard's connection inside the closing's

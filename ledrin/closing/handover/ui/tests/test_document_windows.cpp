@@ -5,7 +5,10 @@
 // one short refused, the active values, an attached establishment read only).
 #include <QTest>
 
+#include "framework/server_log.h"
 #include "framework/tools.h"
+#include "platform/db/statement.h"
+#include "platform/log/log_file.h"
 #include "platform/text/formats.h"
 
 #include "ledrin/closing/handover/ui/cash_minutes_dialog.h"
@@ -414,6 +417,34 @@ TEST_F(Menu, TheBalanceAndTheMinutesPrintedFromTheMenuSetTheirFlags) {
     ImprimerDocumentsPV();
     EXPECT_EQ(apercus, 2) << Textes().join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(Texte("SELECT PV_REMISE FROM PASSATIONS"), "O");
+}
+
+// The balance printed, its flag held by another workstation past the wait: the flag stays "N", the
+// user is told in the program's words, and the log says the handover's update failed (515), not the
+// print (516).
+TEST_F(Menu, AFlagThatCannotBeRecordedIsTheHandoversUpdateThatFailed) {
+    Passation(kCollege, "C");
+    Ecriture(kCollege, 7, 2, "10");
+    SetApercuPassation(Apercu());
+    qor::TServerLog& log = poste.dm->ServerLogClient();
+    log.SetFileName(dossier.filePath(QStringLiteral("ledrin.log")));
+    log.SetActive(true);
+    poste.dm->MyConnection().Execute(QStringLiteral("SET SESSION innodb_lock_wait_timeout = 1"));
+    Poste autre;
+    autre.dm->StartTrans(false);
+    ASSERT_TRUE(qor::db::Exists(autre.dm->MyConnection(), QStringLiteral("SELECT 1 FROM PASSATIONS FOR UPDATE")));
+    ImprimerBalancePassation(1);
+    autre.dm->Rollback();
+    poste.dm->MyConnection().Execute(QStringLiteral("SET SESSION innodb_lock_wait_timeout = %1").arg(qor::TdmMain::kRowLockWait));
+    log.SetActive(false);
+    EXPECT_EQ(apercus, 1);
+    EXPECT_EQ(Texte("SELECT BALANCE_GENERALE FROM PASSATIONS"), "N");
+    ASSERT_FALSE(boite.Messages().empty());
+    EXPECT_FALSE(boite.Last().text.contains(QStringLiteral("Lock wait"))) << boite.Last().text.toStdString();
+    const QString lignes = qor::log::LogFile(log.LogFilePath()).ReadLines().join(QLatin1Char('\n'));
+    EXPECT_TRUE(lignes.contains(QStringLiteral("Une erreur est survenue lors de mise à jour de la passation."))) << lignes.toStdString();
+    EXPECT_TRUE(lignes.contains(QStringLiteral("UdmPassationBalance.imprimerValeurs"))) << lignes.toStdString();
+    EXPECT_FALSE(lignes.contains(QStringLiteral("lors de l'impression de la balance"))) << lignes.toStdString();
 }
 
 }  // namespace
