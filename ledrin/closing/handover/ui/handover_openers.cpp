@@ -83,7 +83,7 @@ void ImprimerBalancePassation(int genre) {
     try {
         b.Imprimer(genre, TEntetePage::Courant(), apercu(), &imprime);
     } catch (const std::exception& e) {
-        dm.GererErreur(e, 0, 516, QStringLiteral("UdmPassationBalance.imprimer"));
+        dm.GererErreur(e, -1, 516, QStringLiteral("UdmPassationBalance.imprimer"));
         return;
     }
     if (!imprime) return;

@@ -447,4 +447,24 @@ TEST_F(Menu, AFlagThatCannotBeRecordedIsTheHandoversUpdateThatFailed) {
     EXPECT_FALSE(lignes.contains(QStringLiteral("lors de l'impression de la balance"))) << lignes.toStdString();
 }
 
+// The balance's print failing: the user is told (not only the log), the log says the print failed
+// (516), and the flag stays "N".
+TEST_F(Menu, APrintThatFailsIsToldAndLogged) {
+    Passation(kCollege, "C");
+    Ecriture(kCollege, 7, 2, "10");
+    SetApercuPassation([](qor::report::Report&) { throw qor::EQorError(QStringLiteral("Imprimante indisponible")); });
+    qor::TServerLog& log = poste.dm->ServerLogClient();
+    log.SetFileName(dossier.filePath(QStringLiteral("ledrin.log")));
+    log.SetActive(true);
+    boite.Clear();
+    ImprimerBalancePassation(1);
+    log.SetActive(false);
+    SetApercuPassation(Apercu());
+    ASSERT_FALSE(boite.Messages().empty());
+    EXPECT_TRUE(boite.Last().text.contains(QStringLiteral("Imprimante indisponible"))) << boite.Last().text.toStdString();
+    EXPECT_EQ(Texte("SELECT BALANCE_GENERALE FROM PASSATIONS"), "N");
+    const QString lignes = qor::log::LogFile(log.LogFilePath()).ReadLines().join(QLatin1Char('\n'));
+    EXPECT_TRUE(lignes.contains(QStringLiteral("lors de l'impression de la balance"))) << lignes.toStdString();
+}
+
 }  // namespace
