@@ -111,7 +111,38 @@ bool TdmTessalyTransfert::OuvrirEdition(std::int64_t transfertId) {
 
 void TdmTessalyTransfert::AbandonnerEdition() { transaction_.reset(); }
 
+std::vector<TransfertTessaly> TdmTessalyTransfert::VoirListeTransferts() {
+    try {
+        auto t = db::OpenStatement(dm_.MyConnection(),
+                                   QStringLiteral("SELECT TRANSFERT_REC_EXT_ID, NUMERO, DATE_TRANSFERT FROM TRANSFERTS_REC_EXT "
+                                                  "WHERE ETABLISSEMENT_ID = :e AND GENRE = 'T' ORDER BY NUMERO DESC"),
+                                   {{QStringLiteral("e"), ctx_.etablissementId}});
+        std::vector<TransfertTessaly> r;
+        for (t->First(); !t->Eof(); t->Next())
+            r.push_back({t->Fields(0).AsLargeInt(), t->Fields(1).AsInteger(),
+                         t->Fields(2).IsNull() ? QDate() : t->Fields(2).AsDate(), false, false});
+        return r;
+    } catch (const std::exception& e) {
+        dm_.Log('E',
+                QStringLiteral("LEDRIN : erreur lors de la recherche des transferts vers Tessaly de l'établissement ") +
+                    ctx_.etablissementId + QStringLiteral(" : ") + QString::fromUtf8(e.what()),
+                QStringLiteral("TdmTessalyTransfert.VoirListeTransferts"));
+        throw;
+    }
+}
+
 std::vector<TransfertTessaly> TdmTessalyTransfert::ArbreTransferts() {
+    try {
+        return arbreTransferts();
+    } catch (const std::exception& e) {
+        dm_.Log('E', QStringLiteral("LEDRIN : erreur lors de la création de l'arbre des transferts : ") +
+                         QString::fromUtf8(e.what()),
+                QStringLiteral("TdmTessalyTransfert.ArbreTransferts"));
+        throw;
+    }
+}
+
+std::vector<TransfertTessaly> TdmTessalyTransfert::arbreTransferts() {
     std::vector<TransfertTessaly> r(1);
     auto t = db::OpenStatement(dm_.MyConnection(),
                                QStringLiteral("SELECT TRANSFERT_REC_EXT_ID, NUMERO, DATE_TRANSFERT FROM TRANSFERTS_REC_EXT "

@@ -96,8 +96,11 @@ class TdmTessalyTransfert {
     // The two files of the selection under `noms` (FACTURESR then QORR, full paths).
     void EcrireFichiers(const QStringList& noms, int numero) const;
     // ---- the window's tree and lists (outside any transaction) ----
-    // The waiting node first, then the establishment's transfers by number.
+    // The waiting node first, then the establishment's transfers by number. A failure is logged and
+    // raised again.
     std::vector<TransfertTessaly> ArbreTransferts();
+    // The establishment's transfers, highest number first. A failure is logged and raised again.
+    std::vector<TransfertTessaly> VoirListeTransferts();
     // The receipts of a transfer (-1: those waiting) of a kind ('T', 'A', 'R'), by invoice and credit
     // note; the filter becomes the list's kind.
     std::vector<LigneRecetteTessaly> VoirListeRecettesExternes(std::int64_t transfertId, QChar genre);
@@ -107,6 +110,7 @@ class TdmTessalyTransfert {
 
   private:
     std::vector<RecetteTessaly> selectionner(bool acceptees, std::int64_t transfertId);
+    std::vector<TransfertTessaly> arbreTransferts();
 
     TdmMain& dm_;
     SessionContext ctx_;

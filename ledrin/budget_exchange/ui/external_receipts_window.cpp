@@ -27,7 +27,7 @@ constexpr int kRoleGenre = Qt::UserRole + 1;
 }  // namespace
 
 TfrmVisuTransfertTessaly::TfrmVisuTransfertTessaly(QWidget* parent, TFormMode mode)
-    : MergingChildWindow(parent), dm_(std::make_unique<TdmTessalyTransfert>(*dmMain(), ContexteSession())), mode_(mode) {
+    : MergingChildWindow(parent), dm_(CreerDataModule()), mode_(mode) {
     setObjectName(QStringLiteral("frmVisuTransfertTessaly"));
     setWindowTitle(QStringLiteral("Transfert du résultat de la validation vers Tessaly"));
     Arbre = new QTreeWidget(this);
@@ -70,6 +70,16 @@ TfrmVisuTransfertTessaly::TfrmVisuTransfertTessaly(QWidget* parent, TFormMode mo
 }
 
 TfrmVisuTransfertTessaly::~TfrmVisuTransfertTessaly() = default;
+
+std::unique_ptr<TdmTessalyTransfert> TfrmVisuTransfertTessaly::CreerDataModule() {
+    try {
+        return std::make_unique<TdmTessalyTransfert>(*dmMain(), ContexteSession());
+    } catch (const std::exception&) {
+        dmMain()->Log('E', QStringLiteral("LEDRIN : erreur à la création du DataModule associé au transfert vers Tessaly"),
+                      QStringLiteral("TfrmVisuTransfertTessaly.FormCreate"));
+        throw;
+    }
+}
 
 TfrmVisuTransfertTessaly* TfrmVisuTransfertTessaly::ShowCreate(const QString& caption, TFormMode mode) {
     ChildWindowHost* host = CurrentChildWindowHost();
@@ -121,16 +131,18 @@ void TfrmVisuTransfertTessaly::Selectionner(QTreeWidgetItem* item) {
     genre_ = niveau_ == 2 ? item->data(0, kRoleGenre).toString().at(0) : QLatin1Char('T');
     if (niveau_ == 0) {
         lbTitre->setText(QStringLiteral(" Les transferts vers Tessaly"));
-        const auto noeuds = dm_->ArbreTransferts();
+        const auto transferts = dm_->VoirListeTransferts();
         Liste->setColumnCount(2);
         Liste->setHorizontalHeaderLabels({QStringLiteral("Numéro"), QStringLiteral("Date")});
-        int r = 0;
-        for (auto it = noeuds.rbegin(); it != noeuds.rend(); ++it) {
-            if (it->id < 0) continue;
+        for (int r = 0; r < static_cast<int>(transferts.size()); ++r) {
+            const TransfertTessaly& t = transferts[static_cast<std::size_t>(r)];
             Liste->insertRow(r);
-            Liste->setItem(r, 0, new QTableWidgetItem(QString::number(it->numero)));
-            Liste->setItem(r, 1, new QTableWidgetItem(it->date.toString(QStringLiteral("dd/MM/yyyy"))));
-            ++r;
+            int c = 0;
+            for (const QString& texte : {QString::number(t.numero), t.date.toString(QStringLiteral("dd/MM/yyyy"))}) {
+                auto* cellule = new QTableWidgetItem(texte);
+                cellule->setTextAlignment(Qt::AlignCenter);
+                Liste->setItem(r, c++, cellule);
+            }
         }
         lbTotal->hide();
         ActionTransferer->setEnabled(false);
@@ -158,8 +170,14 @@ void TfrmVisuTransfertTessaly::Selectionner(QTreeWidgetItem* item) {
                          : QStringList{l.factn, l.avoir, l.bord, l.ordre, l.imputation, l.compte4, MontantToStr(l.montant),
                                        l.debiteur};
         Liste->insertRow(r);
-        for (int c = 0; c < cellules.size(); ++c) Liste->setItem(r, c, new QTableWidgetItem(cellules[c]));
+        for (int c = 0; c < cellules.size(); ++c) {
+            auto* cellule = new QTableWidgetItem(cellules[c]);
+            if (titres[c] == QLatin1String("Montant")) cellule->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            Liste->setItem(r, c, cellule);
+        }
     }
+    Liste->setColumnWidth(static_cast<int>(titres.indexOf(QStringLiteral("Montant"))), 127);
+    if (niveau_ == 1) Liste->setColumnWidth(static_cast<int>(titres.indexOf(QStringLiteral(" Accepté/Rejeté "))), 127);
     lbTotal->setText(QStringLiteral("Total : ") + MontantToStr(total));
     lbTotal->show();
     ActionTransferer->setEnabled(niveau_ == 1 && !lignes.empty());

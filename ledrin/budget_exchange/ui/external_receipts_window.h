@@ -43,6 +43,8 @@ class TfrmVisuTransfertTessaly : public MergingChildWindow {
     QAction* ActionImprimer;
 
   private:
+    static std::unique_ptr<TdmTessalyTransfert> CreerDataModule();
+
     std::unique_ptr<TdmTessalyTransfert> dm_;
     TFormMode mode_;
     // The node chosen: level 0 root, 1 waiting or a transfer, 2 a kind.

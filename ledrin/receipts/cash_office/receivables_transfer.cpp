@@ -144,14 +144,26 @@ std::optional<HabilitationTransfert> TdmTransfertCreances::LireHabilitation(cons
 }
 
 int TdmTransfertCreances::GetNumeroVavuv(std::int64_t regisseurId, const QString& etablissementId) {
-    const auto h = LireHabilitation(etablissementId, regisseurId);
-    return h ? h->numero : -1;
+    try {
+        const auto h = LireHabilitation(etablissementId, regisseurId);
+        return h ? h->numero : -1;
+    } catch (const std::exception&) {
+        dm_.Log('I', QStringLiteral("LEDRIN : Erreur lors de la recherche du numéo de la régie !"),
+                QStringLiteral("TdmTransfertCreances.GetNumeroVavuv"));
+        throw;
+    }
 }
 
 bool TdmTransfertCreances::AMemeImplantation(const QString& etablissementId, int numero) {
-    return db::ScalarInteger(dm_.MyConnection(),
-                             QStringLiteral("SELECT COUNT(*) FROM REGIES WHERE ETABLISSEMENT_ID = :e AND NUMERO = :n"),
-                             {{QStringLiteral("e"), etablissementId}, {QStringLiteral("n"), numero}}) == 1;
+    try {
+        return db::ScalarInteger(dm_.MyConnection(),
+                                 QStringLiteral("SELECT COUNT(*) FROM REGIES WHERE ETABLISSEMENT_ID = :e AND NUMERO = :n"),
+                                 {{QStringLiteral("e"), etablissementId}, {QStringLiteral("n"), numero}}) == 1;
+    } catch (const std::exception&) {
+        dm_.Log('I', QStringLiteral("LEDRIN : Erreur lors de la détermination de la même implantation !"),
+                QStringLiteral("TdmTransfertCreances.AMemeImplantation"));
+        throw;
+    }
 }
 
 std::unique_ptr<report::Report> TdmTransfertCreances::ListeAvantTransfert(const QString& etablissementId, std::int64_t regisseurId,

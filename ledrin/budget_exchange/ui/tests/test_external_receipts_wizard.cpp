@@ -1,13 +1,18 @@
 // The transfer wizard towards the adult-education application: the list must be printed before
-// "Suivant"; a print abandoned opens nothing; the transfer and its report; the window's tree.
+// "Suivant"; a print abandoned opens nothing; the transfer and its report; the window's tree, its
+// lists' amounts and the failures it logs.
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTableWidget>
+#include <functional>
 #include <QTemporaryDir>
 #include <QTreeWidget>
+
+#include "db/testing/test_database.h"
 
 #include "framework/establishments.h"
 #include "framework/globals.h"
@@ -116,4 +121,59 @@ TEST_F(AssistantTessaly, ASecondTransferAtOnceFails) {
                                               "l'application pour en savoir plus."));
     EXPECT_TRUE(QDir(dossier.path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
     EXPECT_EQ(Entier("SELECT COUNT(*) FROM TRANSFERTS_REC_EXT"), 1);
+}
+
+// The amounts of a list of receipts stand on the right of a 127-pixel column, on a transfer's (here
+// the waiting) node and on a kind node alike.
+TEST_F(AssistantTessaly, AmountsAreRightAligned) {
+    TfrmVisuTransfertTessaly fenetre(nullptr, qor::fmReadWrite);
+    QTreeWidgetItem* attente = fenetre.Arbre->topLevelItem(0)->child(0);
+    ASSERT_EQ(attente->childCount(), 1);
+    const struct {
+        QTreeWidgetItem* noeud;
+        int colonne;
+    } cas[] = {{attente, 4}, {attente->child(0), 6}};
+    for (const auto& c : cas) {
+        fenetre.Arbre->setCurrentItem(c.noeud);
+        ASSERT_EQ(fenetre.Liste->rowCount(), 1) << c.noeud->text(0).toStdString();
+        ASSERT_EQ(fenetre.Liste->horizontalHeaderItem(c.colonne)->text(), QStringLiteral("Montant"));
+        EXPECT_EQ(fenetre.Liste->item(0, c.colonne)->textAlignment(), int(Qt::AlignRight | Qt::AlignVCenter))
+            << c.noeud->text(0).toStdString();
+        EXPECT_EQ(fenetre.Liste->columnWidth(c.colonne), 127);
+    }
+}
+
+// The register that cannot be read: the tree's rebuilding and the list of the transfers each log
+// their failure with the server's error, and raise it again.
+TEST_F(AssistantTessaly, UnreadableTransfersAreLogged) {
+    TfrmVisuTransfertTessaly fenetre(nullptr, qor::fmReadWrite);
+    QStringList journal;
+    poste.dm->SetLog([&](char niveau, const QString& texte, const QString&) {
+        journal << QString(QLatin1Char(niveau)) + QLatin1Char('|') + texte;
+    });
+    auto admin = qor::testing::TestDatabase::Instance().ConnectAdminOnBase();
+    admin->Execute("RENAME TABLE TRANSFERTS_REC_EXT TO TRANSFERTS_REC_EXT_CACHES");
+    struct Remettre {
+        qor::db::Connection& c;
+        ~Remettre() { c.Execute("RENAME TABLE TRANSFERTS_REC_EXT_CACHES TO TRANSFERTS_REC_EXT"); }
+    } remettre{*admin};
+    const struct {
+        std::function<void()> action;
+        QString debut;
+    } cas[] = {
+        {[&] { fenetre.ActionActualiser->trigger(); }, QStringLiteral("E|LEDRIN : erreur lors de la création de l'arbre des transferts : ")},
+        {[&] { fenetre.Selectionner(fenetre.Arbre->topLevelItem(0)); },
+         QStringLiteral("E|LEDRIN : erreur lors de la recherche des transferts vers Tessaly de l'établissement 0750002B : ")},
+    };
+    for (const auto& c : cas) {
+        journal.clear();
+        try {
+            c.action();
+        } catch (const std::exception&) {
+        }
+        ASSERT_FALSE(journal.isEmpty()) << c.debut.toStdString();
+        EXPECT_TRUE(journal.front().startsWith(c.debut)) << journal.join('\n').toStdString();
+        EXPECT_TRUE(journal.front().contains(QStringLiteral("TRANSFERTS_REC_EXT"), Qt::CaseInsensitive)) << journal.front().toStdString();
+    }
+    poste.dm->SetLog({});
 }

@@ -2,7 +2,7 @@
 // bare names only), what each file says of a receivable partly realised, the receivables left out,
 // an empty list that still names its authorisation, and a second transfer in place of the first;
 // the receivables collected by direct debit kept back; the printed list of what is sent; the zip as
-// zipinfo and dbfread see it.
+// zipinfo and dbfread see it; the cash office's number and installation that cannot be read, logged.
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -12,9 +12,12 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <functional>
 #include <map>
 #include <memory>
 
+#include "db/testing/test_database.h"
+#include "framework/main_data_module.h"
 #include "framework/tools.h"
 #include "framework/transfers.h"
 #include "ledrin/receipts/cash_office/receivables_transfer.h"
@@ -298,6 +301,45 @@ TEST_F(Transfert, SetAsOtherReadersSeeIt) {
     ASSERT_EQ(cad.size(), 1);
     EXPECT_EQ(cad.at(0).toObject().value(QStringLiteral("ZCADATE")).toString(), "2018-06-15");
     EXPECT_EQ(cad.at(0).toObject().value(QStringLiteral("ZCADHAB")).toString(), "2018-01-15");
+}
+
+}  // namespace
+
+namespace {
+
+// The cash office's number and its installation read from a table that cannot be read: each lookup
+// logs its own line and raises the error again.
+TEST_F(Transfert, UnreadableCashOfficeIsLogged) {
+    TdmTransfertCreances dm(*poste.dm, College());
+    QStringList journal;
+    poste.dm->SetLog([&](char niveau, const QString& texte, const QString& tag) {
+        journal << QString(QLatin1Char(niveau)) + QLatin1Char('|') + texte + QLatin1Char('|') + tag;
+    });
+    auto admin = qor::testing::TestDatabase::Instance().ConnectAdminOnBase();
+    const struct {
+        const char* table;
+        std::function<void()> lecture;
+        QString ligne;
+    } cas[] = {
+        {"HABILITATIONS_REGIES", [&] { dm.GetNumeroVavuv(991001, QStringLiteral("0750002B")); },
+         QStringLiteral("I|LEDRIN : Erreur lors de la recherche du numéo de la régie !|TdmTransfertCreances.GetNumeroVavuv")},
+        {"REGIES", [&] { dm.AMemeImplantation(QStringLiteral("0750002B"), 1); },
+         QStringLiteral("I|LEDRIN : Erreur lors de la détermination de la même implantation !|"
+                        "TdmTransfertCreances.AMemeImplantation")},
+    };
+    for (const auto& c : cas) {
+        const QString table = QString::fromLatin1(c.table);
+        admin->Execute(QStringLiteral("RENAME TABLE %1 TO %1_CACHEE").arg(table));
+        struct Remettre {
+            qor::db::Connection& connexion;
+            QString table;
+            ~Remettre() { connexion.Execute(QStringLiteral("RENAME TABLE %1_CACHEE TO %1").arg(table)); }
+        } remettre{*admin, table};
+        journal.clear();
+        EXPECT_ANY_THROW(c.lecture()) << c.table;
+        EXPECT_EQ(journal, QStringList{c.ligne}) << c.table;
+    }
+    poste.dm->SetLog({});
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 #include "ledrin/receipts/cash_office/ui/receivables_transfer_wizard.h"
 
 #include <QDir>
+#include <QLabel>
+#include <QLineEdit>
 #include <QVBoxLayout>
 
 #include "framework/exceptions.h"
@@ -26,7 +28,25 @@ TfrmAssistTransfertCreances::TfrmAssistTransfertCreances(QWidget* owner)
     AjouterPageRegie(QStringLiteral("Indiquez l'établissement support de la régie de recettes ainsi "
                                     "que le régisseur concerné."));
     AjouterPageDossier(QStringLiteral("Veuillez indiquer le dossier de transfert."));
+    // The folder page and the print page recall the cash office chosen, the print page its folder too;
+    // only the page that chooses them changes them.
+    QWidget* p3 = pcReception->widget(2);
+    auto* l3 = static_cast<QVBoxLayout*>(p3->layout());
+    const auto rappel = [](QWidget* page, QVBoxLayout* layout, int& position, const QString& libelle) {
+        layout->insertWidget(position++, new QLabel(libelle, page));
+        auto* e = new QLineEdit(page);
+        e->setReadOnly(true);
+        layout->insertWidget(position++, e);
+        return e;
+    };
+    int position = 1;
+    edEtablissementDossier = rappel(p3, l3, position, QStringLiteral("Etablissement"));
+    edRegisseurDossier = rappel(p3, l3, position, QStringLiteral("Régisseur"));
     QWidget* p4 = NouvellePageAssistant(pcReception, l, QStringLiteral("Cliquez sur \"Imprimer\" pour imprimer les créances à transférer."));
+    position = l->count();
+    edEtablissementImpression = rappel(p4, l, position, QStringLiteral("Etablissement"));
+    edRegisseurImpression = rappel(p4, l, position, QStringLiteral("Régisseur"));
+    edDossierImpression = rappel(p4, l, position, QStringLiteral("Dossier de transfert"));
     btImprimer = new QPushButton(QStringLiteral("Imprimer"), p4);
     l->addWidget(btImprimer);
     l->addStretch();
@@ -54,6 +74,11 @@ std::vector<std::pair<std::int64_t, QString>> TfrmAssistTransfertCreances::Regis
 void TfrmAssistTransfertCreances::RegieChangee() { edDossier->clear(); }
 
 void TfrmAssistTransfertCreances::ChangementPage(int page) {
+    if (page == 2 || page == 3) {
+        (page == 2 ? edEtablissementDossier : edEtablissementImpression)->setText(cbEtablissement->currentText());
+        (page == 2 ? edRegisseurDossier : edRegisseurImpression)->setText(cbRegisseur->currentText());
+    }
+    if (page == 3) edDossierImpression->setText(edDossier->text());
     if (page == 2 && edDossier->text().trimmed().isEmpty()) {
         const int n = dm_->GetNumeroVavuv(regisseur(), etablissement());
         if (n >= 0 && dm_->AMemeImplantation(etablissement(), n)) {

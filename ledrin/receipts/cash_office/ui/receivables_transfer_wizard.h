@@ -23,6 +23,12 @@ class TfrmAssistTransfertCreances : public TfrmAssistRegie {
     void btImprimerClick();
 
     QPushButton* btImprimer;
+    // The choices recalled, read only: on the folder page, then on the print page with the folder.
+    QLineEdit* edEtablissementDossier;
+    QLineEdit* edRegisseurDossier;
+    QLineEdit* edEtablissementImpression;
+    QLineEdit* edRegisseurImpression;
+    QLineEdit* edDossierImpression;
     QLabel* lbReussi;
     QLabel* lbEchec;
 

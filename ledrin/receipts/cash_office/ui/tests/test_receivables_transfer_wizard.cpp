@@ -1,10 +1,11 @@
 // The receivables transfer wizard: the cash office working here gets its standard folder, the
 // transfer leaves the set's zip there; a régisseur without any receivable to send is held with 362;
-// one installed elsewhere leaves the folder to "Parcourir".
+// one installed elsewhere leaves the folder to "Parcourir"; the later pages recall the choices.
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QDir>
+#include <QLineEdit>
 #include <QTemporaryDir>
 
 #include "framework/globals.h"
@@ -40,8 +41,20 @@ TEST_F(AssistantCreances, TransferIntoTheStandardFolder) {
     ASSERT_EQ(w.pcReception->currentIndex(), 2);
     const QString dossier = qor::DossierStandardRegie(racine.path(), QStringLiteral("0750002B"), 1, QStringLiteral("CREANCES"));
     EXPECT_EQ(qor::NormaliserDossierTransfert(w.edDossier->text()), qor::NormaliserDossierTransfert(dossier));
+    // The folder page recalls the cash office chosen, the print page its folder too, read only.
+    const auto rappels = [&](std::initializer_list<std::pair<QLineEdit*, QString>> attendus) {
+        for (const auto& [e, texte] : attendus) {
+            EXPECT_EQ(e->text(), texte);
+            EXPECT_TRUE(e->isReadOnly());
+            EXPECT_FALSE(e->text().isEmpty());
+        }
+    };
+    rappels({{w.edEtablissementDossier, w.cbEtablissement->currentText()}, {w.edRegisseurDossier, w.cbRegisseur->currentText()}});
     Jusqua(w, 3);
     ASSERT_EQ(w.pcReception->currentIndex(), 3);
+    rappels({{w.edEtablissementImpression, w.cbEtablissement->currentText()},
+             {w.edRegisseurImpression, w.cbRegisseur->currentText()},
+             {w.edDossierImpression, w.edDossier->text()}});
     // "Imprimer" previews the list to send: one PDF, nothing sent yet.
     QTemporaryDir pdfs;
     qor::report::setHeadless(qor::report::HeadlessSettings{pdfs.path(), true});
