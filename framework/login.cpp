@@ -29,6 +29,11 @@ const QString kCandidatsSql = QStringLiteral(
     "  WHERE A.UTILISATEUR_ID = U.UTILISATEUR_ID AND M.MODULE_ID = :module) "
     "ORDER BY U.UTILISATEUR_ID");
 
+// Every user of that name, whatever his rights: only to tell a user whose password is right why the
+// module refuses him.
+const QString kHomonymesSql = QStringLiteral(
+    "SELECT U.MOT_DE_PASSE FROM UTILISATEURS U WHERE UPPER(U.NOM) = :nom ORDER BY U.UTILISATEUR_ID");
+
 const QString kNonAccordeesSql = QStringLiteral(
     "SELECT L.NAME FROM LIGNES_MENUS L "
     "WHERE L.MODULE_ID = :module "
@@ -49,6 +54,15 @@ QString rightTrimmed(const QString& s) {
     int n = static_cast<int>(s.size());
     while (n > 0 && s.at(n - 1).isSpace()) --n;
     return s.left(n);
+}
+
+// A user of that name, whatever his rights, has that password.
+bool motDePasseJuste(const QString& nom, const QString& motDePasse) {
+    auto q = db::OpenStatement(TdmModeleModule::RequiredConnection(), kHomonymesSql,
+                               {{QStringLiteral("nom"), nom.trimmed().toUpper()}});
+    for (q->First(); !q->Eof(); q->Next())
+        if (CheckPassword(motDePasse, q->Fields(0).IsNull() ? QString() : q->Fields(0).AsString())) return true;
+    return false;
 }
 
 }  // namespace
@@ -108,6 +122,15 @@ LoginOutcome ValiderConnexion(const QString& nom, const QString& motDePasse, boo
             }
             NomUtilisateur = nom;
             return LoginOutcome::Accepted;
+        }
+        // A right password earns the real reason (typically a new year whose accesses were not carried
+        // over); a wrong one, or an unknown name, learns nothing more than before.
+        if (motDePasseJuste(nom, motDePasse)) {
+            MessageDlgQOR(QStringLiteral("Vous n'avez accès à ce module dans aucun établissement pour cet exercice. "
+                                         "L'administrateur vous le donne dans Torvane, menu « Administration », "
+                                         "« Utilisateurs et Profils »."),
+                          mtWarning, mbOKOnly, 0);
+            return LoginOutcome::Refused;
         }
     } catch (const std::exception& e) {
         ProgramLog('I',

@@ -26,7 +26,7 @@ bool VerifUtilisateur(const QString& nom, const QString& motDePasse);
 // What the OK button of the login dialog decided.
 enum class LoginOutcome {
     Accepted,  // the dialog closes with OK
-    Refused,   // wrong name or password: the dialog stays open
+    Refused,   // wrong name or password, or no access to the module this year: the dialog stays open
     NoAgency,  // no accounting agency: the dialog closes with the cancel result (the program ends)
     Error,     // the check failed: the dialog stays open
 };

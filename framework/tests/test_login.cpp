@@ -1,5 +1,6 @@
 // The login: name and password against the users and their rights in module 2; letter case and
-// blanks never matter; typed text never changes the statement; the OK step's outcomes and messages.
+// blanks never matter; typed text never changes the statement; the OK step's outcomes and messages,
+// the missing access told only to a user whose password is right.
 #include <gtest/gtest.h>
 
 #include "framework/globals.h"
@@ -103,16 +104,36 @@ TEST_F(Login, OkStepAcceptsAndKeepsTheNameOnlyWhenAsked) {
     EXPECT_TRUE(box.Messages().empty());
 }
 
-TEST_F(Login, OkStepRefusesWithTheModulesWarning) {
-    EXPECT_EQ(ValiderConnexion(QStringLiteral("BUDGET"), QStringLiteral("Budget1"), true,
-                               [](const QString&) { FAIL() << "nothing is saved on a refusal"; }),
-              LoginOutcome::Refused);
-    ASSERT_EQ(box.Messages().size(), 1u);
-    EXPECT_EQ(box.Last().kind, mtWarning);
-    EXPECT_EQ(box.Last().text,
-              QStringLiteral("Le nom d'utilisateur ou le mot de passe n'est pas valide pour ce Module. "
-                             "Vérifiez votre saisie ou annulez."));
-    EXPECT_EQ(UtilisateurCourant, nullptr);
+// A wrong password, or an unknown name, gets the module's warning whatever the user's rights; only the
+// right password of a user without access to the module this year learns why, and where it is given.
+TEST_F(Login, OkStepRefusesWithTheModulesWarningOrTheMissingAccess) {
+    const QString motDePasse = QStringLiteral("Le nom d'utilisateur ou le mot de passe n'est pas valide pour ce Module. "
+                                              "Vérifiez votre saisie ou annulez.");
+    const QString sansAcces = QStringLiteral("Vous n'avez accès à ce module dans aucun établissement pour cet exercice. "
+                                             "L'administrateur vous le donne dans Torvane, menu « Administration », "
+                                             "« Utilisateurs et Profils ».");
+    const struct {
+        const char* nom;
+        const char* motDePasse;
+        const QString& attendu;
+    } cas[] = {
+        {"DUPONT", "Secret2", motDePasse},   // wrong password of a user with access
+        {"DURAND", "Secret1", motDePasse},   // unknown name
+        {"BUDGET", "Budget2", motDePasse},   // wrong password of a user without access
+        {"BUDGET", "Budget1", sansAcces},    // right password, no access to module 2
+        {" budget ", "BUDGET1", sansAcces},  // compared as the login compares
+    };
+    for (const auto& c : cas) {
+        box.Clear();
+        EXPECT_EQ(ValiderConnexion(QString::fromUtf8(c.nom), QString::fromUtf8(c.motDePasse), true,
+                                   [](const QString&) { FAIL() << "nothing is saved on a refusal"; }),
+                  LoginOutcome::Refused)
+            << c.nom;
+        ASSERT_EQ(box.Messages().size(), 1u) << c.nom;
+        EXPECT_EQ(box.Last().kind, mtWarning);
+        EXPECT_EQ(box.Last().text, c.attendu) << c.nom << " / " << c.motDePasse;
+        EXPECT_EQ(UtilisateurCourant, nullptr);
+    }
 }
 
 TEST_F(Login, WithoutAgencyTheDialogClosesTheProgram) {

@@ -655,6 +655,8 @@ std::vector<CompteLiaison> TdmCreances::comptes(const QString& sql, const QStrin
         auto q = db::NewStatement(dm_.MyConnection(), sql, {{QStringLiteral("e"), etablissementId}});
         if (db::Param* p = q->FindParam(QStringLiteral("f"))) p->SetValue(fonction);
         if (db::Param* p = q->FindParam(QStringLiteral("compte"))) p->SetValue(static_cast<long long>(compteId));
+        if (db::Param* p = q->FindParam(QStringLiteral("agence")))
+            p->SetValue(!ctx_.agence.isEmpty() && etablissementId == ctx_.agence ? 1 : 0);
         q->Open();
         std::vector<CompteLiaison> r;
         for (q->First(); !q->Eof(); q->Next())
@@ -665,20 +667,27 @@ std::vector<CompteLiaison> TdmCreances::comptes(const QString& sql, const QStrin
     }
 }
 
+// The receivable pair's rule, as everywhere in the chart: an establishment's receivables go on the
+// accounts authorised 'CREET'; only the agency's own establishment may also use those authorised
+// 'CREAG' (4116 and the like, which a college's pupil fees must never land on).
+std::vector<CompteLiaison> TdmCreances::comptesAutorises(const QString& etablissementId, bool horsFS) {
+    QString sql = QStringLiteral("SELECT DISTINCT G.COMPTE_CG_ID, G.NUMERO, G.LIBELLE FROM COMPTES_CG G "
+                                 "JOIN AUTORISE_COMPTE A ON A.COMPTE_REFERENCE_ID = G.COMPTE_REFERENCE_ID "
+                                 "WHERE G.ETABLISSEMENT_ID = :e AND (A.AUTORISATION_ID = 'CREET' "
+                                 "OR (:agence = 1 AND A.AUTORISATION_ID = 'CREAG'))");
+    if (horsFS)
+        sql += QStringLiteral(" AND NOT EXISTS (SELECT 1 FROM FONCTION_COMPTE F WHERE F.COMPTE_REFERENCE_ID = "
+                              "G.COMPTE_REFERENCE_ID AND F.FONCTION_ID = 'FRSCO')");
+    sql += QStringLiteral(" ORDER BY G.NUMERO");
+    return comptes(sql, etablissementId, {}, 0);
+}
+
 std::vector<CompteLiaison> TdmCreances::ListeComptesAutorisation(const QString& etablissementId) {
-    return comptes(QStringLiteral("SELECT G.COMPTE_CG_ID, G.NUMERO, G.LIBELLE FROM COMPTES_CG G "
-                                  "JOIN AUTORISE_COMPTE A ON A.COMPTE_REFERENCE_ID = G.COMPTE_REFERENCE_ID "
-                                  "WHERE G.ETABLISSEMENT_ID = :e AND A.AUTORISATION_ID = 'CREAG' ORDER BY G.NUMERO"),
-                   etablissementId, {}, 0);
+    return comptesAutorises(etablissementId, false);
 }
 
 std::vector<CompteLiaison> TdmCreances::ListeComptesHorsFS(const QString& etablissementId) {
-    return comptes(QStringLiteral("SELECT G.COMPTE_CG_ID, G.NUMERO, G.LIBELLE FROM COMPTES_CG G "
-                                  "JOIN AUTORISE_COMPTE A ON A.COMPTE_REFERENCE_ID = G.COMPTE_REFERENCE_ID "
-                                  "WHERE G.ETABLISSEMENT_ID = :e AND A.AUTORISATION_ID = 'CREAG' "
-                                  "AND NOT EXISTS (SELECT 1 FROM FONCTION_COMPTE F WHERE F.COMPTE_REFERENCE_ID = "
-                                  "G.COMPTE_REFERENCE_ID AND F.FONCTION_ID = 'FRSCO') ORDER BY G.NUMERO"),
-                   etablissementId, {}, 0);
+    return comptesAutorises(etablissementId, true);
 }
 
 std::vector<CompteLiaison> TdmCreances::ListeComptesFonction(const QString& etablissementId, const QString& fonction,

@@ -177,6 +177,8 @@ class TdmCreances {
     bool ExisteCreances(std::int64_t compteId, const QString& etablissementId);
 
     // ---- account lists ----
+    // The accounts authorised for the establishment's receivables ('CREET'; 'CREAG' too at the
+    // agency's own establishment), by number; the second without the school-fee accounts.
     std::vector<CompteLiaison> ListeComptesAutorisation(const QString& etablissementId);
     std::vector<CompteLiaison> ListeComptesHorsFS(const QString& etablissementId);
     std::vector<CompteLiaison> ListeComptesFonction(const QString& etablissementId, const QString& fonction,
@@ -231,6 +233,7 @@ class TdmCreances {
     static std::vector<QString> ordreListe(int tri);
     std::vector<CompteLiaison> comptes(const QString& sql, const QString& etablissementId, const QString& fonction,
                                        std::int64_t compteId);
+    std::vector<CompteLiaison> comptesAutorises(const QString& etablissementId, bool horsFS);
     // Archives the loaded version and inserts its successor from `base`; EVersionPerimee when the
     // loaded version is no longer current.
     void nouvelleVersion(TVersionCreance& base);

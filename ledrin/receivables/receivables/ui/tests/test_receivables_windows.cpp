@@ -121,6 +121,44 @@ TEST_F(Fenetres, DetailWindowRefusesBadInputAndSavesGoodInput) {
     EXPECT_EQ(Entier(QStringLiteral("SELECT COUNT(*) FROM VERSIONS_CREANCES")), 1);
 }
 
+// The accounts a new receivable is offered follow the chart's receivable pair: a college gets those
+// authorised 'CREET' (41195, like its 4111 of pupil fees), never those authorised only 'CREAG' (41194,
+// like the 4116 of contentious receivables); the agency's own establishment gets both. The college's
+// ordinary receivable is saved on its 41195.
+TEST_F(Fenetres, ANewReceivableIsOfferedTheEstablishmentsReceivableAccounts) {
+    Sql(QStringLiteral("INSERT INTO COMPTES_REFERENCES_PLAN (COMPTE_REFERENCE_ID, NUMERO) VALUES (990005, '41195')"));
+    Sql(QStringLiteral("INSERT INTO AUTORISE_COMPTE (COMPTE_REFERENCE_ID, AUTORISATION_ID) VALUES (990005, 'CREET')"));
+    Sql(QStringLiteral("INSERT INTO COMPTES_CG (COMPTE_CG_ID, ETABLISSEMENT_ID, NUMERO, LIBELLE, COMPTE_REFERENCE_ID) VALUES "
+                       "(990005, '0750002B', '41195', 'Compte 41195', 990005), (990015, '0750001A', '41195', 'Compte 41195', 990005), "
+                       "(990014, '0750001A', '41194', 'Compte 41194', 990004)"));
+    const struct {
+        const char* etablissement;
+        QStringList offerts;
+    } cas[] = {
+        {kCollege, {"41191 - Compte 41191", "41192 - Compte 41192", "41195 - Compte 41195"}},
+        {kAgence, {"41191 - Compte 41191", "41194 - Compte 41194", "41195 - Compte 41195"}},
+    };
+    TdmCreances dm(*poste.dm, College());
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.etablissement);
+        TfrmDetailCreance f(dm, TfrmDetailCreance::Creation, 1, 0, false,
+                            {QStringLiteral("0750001A - LYCEE AGENCE"), QStringLiteral("0750002B - COLLEGE VOLTAIRE")});
+        f.Preparer(QString::fromLatin1(c.etablissement), QStringLiteral("1"), 0);
+        QStringList lignes;
+        for (int i = 0; i < f.cbCompte->count(); ++i) lignes << f.cbCompte->itemText(i);
+        EXPECT_EQ(lignes.join(QStringLiteral(" | ")), c.offerts.join(QStringLiteral(" | ")));
+    }
+    TfrmDetailCreance f(dm, TfrmDetailCreance::Creation, 1, 0, false, {QStringLiteral("0750002B - COLLEGE VOLTAIRE")});
+    f.Preparer(QString::fromLatin1(kCollege), QStringLiteral("1"), 0);
+    f.cbCompte->setCurrentIndex(f.cbCompte->findText(QStringLiteral("41195 - "), Qt::MatchStartsWith));
+    f.edMontant->SetValue(Currency::fromUnits(120));
+    f.edReference->setText(QStringLiteral("DEMI-PENSION T3"));
+    f.edDebiteur->setText(QStringLiteral("FAMILLE MARTIN"));
+    ASSERT_TRUE(f.Enregistrer()) << boite.Last().text.toStdString();
+    EXPECT_EQ(Entier(QStringLiteral("SELECT COMPTE_CG_ID FROM VERSIONS_CREANCES WHERE CREANCE_ID = %1").arg(f.CreanceId())),
+              990005);
+}
+
 // "99,995" typed in a two-decimal year keeps 99.99; a third decimal the field did not filter (set by the
 // program, pasted) is refused by the save, its message naming the amount, and nothing is written.
 TEST_F(Fenetres, DetailWindowKeepsTheAmountToTheYearsDecimals) {
@@ -496,6 +534,8 @@ TEST_F(Fenetres, ReceivedPupilReceivableShowsItsPupilReadOnly) {
 // told to send the receivables again, and the change is saved; moved without having been sent, or
 // where online payment is not offered, nothing is said.
 TEST_F(Fenetres, ALitigatedReceivableSentOnlineIsToBeSentAgain) {
+    // The college's litigation account, open to its receivables.
+    Sql(QStringLiteral("INSERT INTO AUTORISE_COMPTE (COMPTE_REFERENCE_ID, AUTORISATION_ID) VALUES (990003, 'CREET')"));
     Sql(QStringLiteral("UPDATE ETABLISSEMENTS SET TELEPAIEMENT = 'O' WHERE ETABLISSEMENT_ID = '0750002B'"));
     Sql(QStringLiteral("UPDATE COMPTES_CG SET TELEPAIEMENT = 'O' WHERE COMPTE_CG_ID = %1").arg(comptes.divers));
     const QString avertissement = QString::fromUtf8("Veuillez effectuer un nouveau transfert des créances vers le téléservice de paiement.");
@@ -533,6 +573,8 @@ TEST_F(Fenetres, ALitigatedReceivableSentOnlineIsToBeSentAgain) {
 // check holds for what goes into a new version; the pupil of a hand-entered pupil receivable and the
 // account of a pending one, written outside a new version, are compared under lock too.
 TEST_F(Fenetres, TheLaterOfTwoSavesOfAReceivableIsRefusedThenAcceptedAfterAReload) {
+    // The college's litigation account, open to its receivables.
+    Sql(QStringLiteral("INSERT INTO AUTORISE_COMPTE (COMPTE_REFERENCE_ID, AUTORISATION_ID) VALUES (990003, 'CREET')"));
     Sql(QStringLiteral("UPDATE ETABLISSEMENTS SET PRELEVEMENT = 'O' WHERE ETABLISSEMENT_ID = '0750002B'"));
     Sql(QStringLiteral("DELETE FROM ELEVES WHERE ELEVE_ID IN (990012, 990014, 990015)"));
     Sql(QStringLiteral("DELETE FROM DEBITEURS WHERE DEBITEUR_ID IN (990012, 990014, 990015)"));
