@@ -681,10 +681,7 @@ bool TFormMain::DemanderUnitesGroupes() {
         if (e->outil || !e->AComposants() || e->groupe.isEmpty()) continue;
         TGroupeAppli* g = p.ChercherGroupe(e->groupe);
         if (!g || !EstVide(g->unite)) continue;
-        const bool choisie = DemanderUniteGroupe(inst_, p, *g, cat_->type, [this](const QString& message, const QStringList&) {
-            return boites_.choisirUnite(TypeLocalInstall(cat_->type) ? kUniteLocale : kUniteReseau, message,
-                                        TypeLocalInstall(cat_->type) ? QString() : cat_->parametres->serveur);
-        });
+        const bool choisie = DemanderUniteGroupe(inst_, p, *g, cat_->type, this, ouvrirParamGroupe);
         if (!choisie) return false;
         demande = true;
     }

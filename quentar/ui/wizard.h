@@ -28,6 +28,7 @@ class QToolButton;
 namespace qor::quentar::ui {
 
 class TFormParamInstall;
+class TFormParamGroupe;
 class TFCopyProgressIB;
 class TFormDetail;
 
@@ -113,6 +114,8 @@ class TFormMain : public QDialog {
     // `ouvrirParametres` instead of its modal loop.
     void OuvrirParametres();
     std::function<void(TFormParamInstall&)> ouvrirParametres;
+    // The group unit question of a group without unit; tests drive it here instead of its modal loop.
+    std::function<void(TFormParamGroupe&)> ouvrirParamGroupe;
     // The InterBase tools' error window after a failed tool (the tests read the log instead).
     bool montrerErreursInterBase = true;
     // "&Installer": the run, then what its outcome asks.

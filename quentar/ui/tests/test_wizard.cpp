@@ -31,6 +31,7 @@
 #include "platform/db/connection.h"
 #include "quentar/ui/detail_window.h"
 #include "quentar/ui/dialogs.h"
+#include "quentar/ui/parameters.h"
 
 using namespace qor::quentar;
 using namespace qor::quentar::ui;
@@ -336,6 +337,48 @@ TEST(QuentarWizard, EachNetworkKind) {
         EXPECT_EQ(w->Catalogue().ChercherEntree("Ledrin")->Etat(), 0);
         EXPECT_FALSE(w->btnType[c.bouton]->isChecked());
     }
+}
+
+// A group without unit on a server with two units: its own dialog asks, on "F:", with the group
+// frame and OK as the only way out; the unit chosen becomes the group's.
+TEST(QuentarWizard, AGroupWithoutUnitIsAskedInItsOwnDialog) {
+    Essai e;
+    e.r.AjouterReseau("/mnt/f", "//srv1/tarsk");
+    e.r.AjouterReseau("/mnt/h", "//srv1/autre");
+    e.r.Ecrire(CheminParametres("F:"), "[General]\r\nSourceMDP=1234567W\r\nHostIBServer=srv1\r\nHostPlateforme=LINUX\r\n");
+    auto w = e.Ouvrir();
+    int vus = 0;
+    QString autre;
+    w->ouvrirParamGroupe = [&](TFormParamGroupe& d) {
+        ++vus;
+        EXPECT_EQ(d.windowTitle(), "Paramètres du groupe Programmes");
+        EXPECT_EQ(d.lbMessage->text(), "Sur quelle unité réseau souhaitez-vous installer les applications du groupe \"Programmes\" ?");
+        EXPECT_EQ(d.cadreGroupe->nom->text(), "QOR");
+        EXPECT_EQ(d.cadreGroupe->UniteChoisie(), "F:");
+        EXPECT_EQ(d.cadreGroupe->unc->text(), e.r.installation.CheminUNC("F:"));
+        EXPECT_EQ(d.lbNote->text(), "(Vous pourrez retrouver toutes ces informations en cliquant sur le bouton "
+                                    "\"Paramètres\" de l'écran suivant)");
+        QStringList boutons;
+        for (auto* b : d.findChildren<QPushButton*>()) boutons << b->text();
+        EXPECT_EQ(boutons, QStringList{"OK"});
+        EXPECT_FALSE(d.windowFlags() & Qt::WindowCloseButtonHint);
+        d.show();
+        QTest::keyClick(&d, Qt::Key_Escape);  // neither Escape nor the close leads out
+        EXPECT_TRUE(d.isVisible());
+        d.close();
+        EXPECT_TRUE(d.isVisible());
+        ASSERT_EQ(d.cadreGroupe->unite->count(), 2);
+        autre = d.cadreGroupe->unite->itemText(1);
+        d.cadreGroupe->unite->setCurrentIndex(1);
+        EXPECT_EQ(d.cadreGroupe->unc->text(), "\\\\srv1\\autre");
+        d.ok->click();
+    };
+    w->btnSuivant->click();
+    w->btnType[1]->click();
+    w->btnSuivant->click();
+    ASSERT_EQ(w->PageCourante(), TFormMain::kListeAppli) << e.erreurs.join("\n").toStdString();
+    EXPECT_EQ(vus, 1);
+    EXPECT_EQ(w->Catalogue().parametres->ChercherGroupe("QOR")->unite, autre);
 }
 
 TEST(QuentarWizard, ANewServerIsDeclaredOnItsUnit) {
