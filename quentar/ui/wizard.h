@@ -38,6 +38,8 @@ struct Boites {
     std::function<void(const QString&)> information;
     std::function<void(const QString&)> avertissement;
     std::function<bool(const QString&)> question;  // Yes/No
+    // Yes/No, "&Non" answering Enter: a question whose Yes starts something over.
+    std::function<bool(const QString&)> questionNon;
     std::function<QString()> saisirCode;
     std::function<QString(const QStringList&)> choisirEtablissement;
     // A drive of that type (of that server when one is given); empty when cancelled.

@@ -458,10 +458,20 @@ TEST(QuentarWizard, AStandaloneInstallationRunsFromTheSummaryAndMakesTheServersA
     QStringList questions;
     e.boites.question = [&](const QString& q) {
         questions << q;
-        return false;  // no other session
+        return false;
     };
     auto w = e.Ouvrir();
     w->compteMaintenance = QStringLiteral("KlvW%1").arg(QCoreApplication::applicationPid());
+    // The installer's own box asks for another session: Enter answers "&Non" and the program ends.
+    QTimer boite;
+    boite.setInterval(10);
+    QObject::connect(&boite, &QTimer::timeout, [&] {
+        if (auto* b = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            questions << b->text();
+            QTest::keyClick(b, Qt::Key_Return);
+        }
+    });
+    boite.start();
     w->btnSuivant->click();
     w->btnType[2]->click();
     w->btnSuivant->click();
@@ -471,7 +481,9 @@ TEST(QuentarWizard, AStandaloneInstallationRunsFromTheSummaryAndMakesTheServersA
     ASSERT_EQ(w->PageCourante(), TFormMain::kResume);
     w->btnInstaller->click();
     EXPECT_TRUE(e.erreurs.isEmpty()) << e.erreurs.join("\n").toStdString() << w->suivi->toPlainText().toStdString();
+    boite.stop();
     EXPECT_EQ(questions, QStringList{"Installation terminée.\r\n\r\nVoulez-vous relancer une autre session d'installation ?"});
+    EXPECT_EQ(w->result(), QDialog::Accepted);
     EXPECT_TRUE(w->suivi->toPlainText().contains("copier> copie de ledrin"));
     EXPECT_TRUE(e.r.Existe("C:\\RevOzara\\Ledrin\\ledrin"));
     EXPECT_TRUE(e.r.Existe("C:\\RevOzara\\KLV_Inst\\Param\\LogFile.txt"));
