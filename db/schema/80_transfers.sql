@@ -31,13 +31,15 @@ CREATE TABLE RECEPTIONS (
 ) ENGINE=InnoDB;
 
 -- The sets the general-accounting program sends, numbered per establishment and origin ("AO"
--- expenses, "RJ" rejections, "EX" reversals, "ES" external receipts...).
+-- expenses, "RJ" rejections, "EX" reversals, "ES" external receipts, "TP" receivables sent to the
+-- online-payment service...). DATE_TRANSFERT: the working date; a send to the online-payment service
+-- adds the time of day, so that two sends of one day are told apart (the other sets stay at midnight).
 CREATE TABLE TRANSFERTS_CG (
   TRANSFERT_CG_ID  BIGINT     NOT NULL,
   ETABLISSEMENT_ID VARCHAR(8) NOT NULL,
   ORIGINE          VARCHAR(2) NOT NULL,
   NUMERO           INT        NOT NULL DEFAULT 0,
-  DATE_TRANSFERT   DATE       NULL,
+  DATE_TRANSFERT   DATETIME   NULL,
   PRIMARY KEY (TRANSFERT_CG_ID),
   UNIQUE KEY UK_TRANSFERTS_CG_NUMERO (ETABLISSEMENT_ID, ORIGINE, NUMERO),
   KEY IX_TRANSFERTS_CG_ETABLISSEMENT (ETABLISSEMENT_ID, ORIGINE)

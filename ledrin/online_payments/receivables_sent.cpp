@@ -255,6 +255,11 @@ ResultatEnvoi TdmCreancesTP::TransfertXML(const QString& etablissement,
     // The transfer's number is taken first: a second user sending the same establishment is refused
     // here by the unique key, before anything reaches the service.
     const std::int64_t transfertId = receptions.InsereTransfert(QStringLiteral("TP"), res.numero, contexte_.dateTravail);
+    // The send keeps its time of day with the working date: the history tells two sends of one day apart.
+    db::Run(dm_.MyConnection(),
+            QStringLiteral("UPDATE TRANSFERTS_CG SET DATE_TRANSFERT = :D WHERE TRANSFERT_CG_ID = :T"),
+            {{QStringLiteral("D"), QDateTime(contexte_.dateTravail, QTime::currentTime())},
+             {QStringLiteral("T"), transfertId}});
     if (progres) progres(1, 1, QStringLiteral("Génération du fichier de transfert"));
     const std::vector<CreanceTP> creances = Creances(etablissement);
     int position = 0;

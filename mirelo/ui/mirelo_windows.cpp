@@ -324,9 +324,10 @@ void TfrmRestauration::rafraichir() {
 }
 
 void TfrmRestauration::restaurer() {
+    // "Non" is the default: Enter alone never overwrites the base.
     if (MessageDlgQOR(QStringLiteral("Attention, \r\n\r\ncette opération va écraser les informations\r\nactuelles de la base de "
                                      "données.\r\n\r\nConfirmez-vous cette opération ?"),
-                      mtConfirmation, {mbYes, mbNo}, 0) != mrYes)
+                      mtConfirmation, {mbYes, mbNo}, 0, mbNo) != mrYes)
         return;
     restaurer_->setEnabled(false);
     const QList<QListWidgetItem*> choisies = liste_->selectedItems();

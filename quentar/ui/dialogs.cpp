@@ -213,11 +213,12 @@ TFormSelectUnst::TFormSelectUnst(const QString& descriptionProgramme, QWidget* p
 
 int TFormSelectUnst::Choix() const { return complete->isChecked() ? 2 : 1; }
 
-std::unique_ptr<QMessageBox> BoiteQuestion(QWidget* parent, const QString& titre, const QString& texte) {
+std::unique_ptr<QMessageBox> BoiteQuestion(QWidget* parent, const QString& titre, const QString& texte,
+                                           QMessageBox::StandardButton defaut) {
     auto b = std::make_unique<QMessageBox>(QMessageBox::Question, titre, texte, QMessageBox::Yes | QMessageBox::No, parent);
     b->button(QMessageBox::Yes)->setText(QStringLiteral("&Oui"));
     b->button(QMessageBox::No)->setText(QStringLiteral("&Non"));
-    b->setDefaultButton(QMessageBox::Yes);
+    b->setDefaultButton(defaut);
     return b;
 }
 

@@ -91,10 +91,12 @@ class TFormSelectUnst : public QDialog {
     QPushButton* ok;
 };
 
-// The code typed, or empty when cancelled.
-// The installer's Yes/No question box, its buttons in French ("&Oui", "&Non"), "&Oui" by default.
-std::unique_ptr<QMessageBox> BoiteQuestion(QWidget* parent, const QString& titre, const QString& texte);
+// The installer's Yes/No question box, its buttons in French ("&Oui", "&Non"), `defaut` (Yes or No) the
+// button Enter answers.
+std::unique_ptr<QMessageBox> BoiteQuestion(QWidget* parent, const QString& titre, const QString& texte,
+                                           QMessageBox::StandardButton defaut = QMessageBox::Yes);
 
+// The code typed, or empty when cancelled.
 QString SaisirCodeEtablissement(QWidget* parent);
 // The only drive at once; otherwise the dialog; empty when cancelled.
 QString ChoisirUnite(const Installation& installation, const QString& message, TypeUnite type,

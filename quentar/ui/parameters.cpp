@@ -8,11 +8,13 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QCloseEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QStyle>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -174,6 +176,10 @@ TFormParamInstall::TFormParamInstall(TypeInstall type, TParamInstall& enUsage, T
     connect(this, &QDialog::rejected, this, [this, sourceInitiale] { fichier_.sourceMdp = sourceInitiale; });
     if (groupes->count() > 0) groupes->setCurrentRow(0);
 }
+
+// The lists are deleted with the dialog's children, after its members: the group list, emptied then,
+// would report its lost selection to a dialog whose working copy is already gone.
+TFormParamInstall::~TFormParamInstall() { groupes->disconnect(this); }
 
 bool TFormParamInstall::local() const { return TypeLocalInstall(type_); }
 
@@ -348,8 +354,49 @@ void TFormParamLinux::Valider() {
 
 // ---- the group unit question ----
 
+TFormParamGroupe::TFormParamGroupe(const Installation& installation, const TGroupeAppli& groupe, const QString& message,
+                                   const QStringList& unites, const QString& preselection, QWidget* parent)
+    : QDialog(parent) {
+    setWindowTitle(QStringLiteral("Paramètres du groupe ") + groupe.NomAffiche());
+    // The title bar offers no close: OK is the one way out.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    auto* v = new QVBoxLayout(this);
+    auto* haut = new QHBoxLayout;
+    auto* image = new QLabel(this);
+    image->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxQuestion).pixmap(32, 32));
+    haut->addWidget(image, 0, Qt::AlignTop);
+    lbMessage = Texte(message, this);
+    haut->addWidget(lbMessage, 1);
+    v->addLayout(haut);
+    cadreGroupe = new TFrameParamGroupe(installation, unites, this);
+    v->addWidget(cadreGroupe);
+    cadreGroupe->Afficher(&groupe);
+    if (cadreGroupe->unite->currentIndex() < 0) cadreGroupe->unite->setCurrentIndex(cadreGroupe->unite->findText(preselection));
+    lbNote = Texte(QStringLiteral("(Vous pourrez retrouver toutes ces informations en cliquant sur le bouton "
+                                  "\"Paramètres\" de l'écran suivant)"),
+                   this);
+    v->addWidget(lbNote);
+    auto* boutons = new QDialogButtonBox(this);
+    ok = boutons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
+    ok->setDefault(true);
+    v->addWidget(boutons);
+    const auto etat = [this] { ok->setEnabled(cadreGroupe->unite->currentIndex() >= 0); };
+    connect(cadreGroupe->unite, &QComboBox::currentIndexChanged, this, etat);
+    etat();
+    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+}
+
+// The unit list goes with the dialog's children, OK possibly before it: it must not reach OK then.
+TFormParamGroupe::~TFormParamGroupe() { cadreGroupe->unite->disconnect(this); }
+
+QString TFormParamGroupe::UniteChoisie() const { return cadreGroupe->UniteChoisie(); }
+
+void TFormParamGroupe::reject() {}
+
+void TFormParamGroupe::closeEvent(QCloseEvent* evenement) { evenement->ignore(); }
+
 bool DemanderUniteGroupe(const Installation& installation, TParamInstall& param, TGroupeAppli& groupe, TypeInstall type,
-                         const std::function<QString(const QString&, const QStringList&)>& choisir) {
+                         QWidget* parent, const std::function<void(TFormParamGroupe&)>& executer) {
     const bool estLocal = TypeLocalInstall(type);
     const QStringList unites =
         estLocal ? installation.ListerLecteurs(kUniteLocale) : installation.ListerLecteurs(kUniteReseau, param.serveur);
@@ -361,7 +408,13 @@ bool DemanderUniteGroupe(const Installation& installation, TParamInstall& param,
         const QString message = QStringLiteral("Sur quelle unité @@@ souhaitez-vous installer les applications du groupe \"###\" ?")
                                     .replace(QStringLiteral("@@@"), estLocal ? QStringLiteral("locale") : QStringLiteral("réseau"))
                                     .replace(QStringLiteral("###"), groupe.NomAffiche());
-        choisie = choisir(message, unites);
+        TFormParamGroupe d(installation, groupe, message, unites, estLocal ? QStringLiteral("C:") : QStringLiteral("F:"), parent);
+        if (executer) {
+            executer(d);
+        } else {
+            d.exec();
+        }
+        if (d.result() == QDialog::Accepted) choisie = d.UniteChoisie();
     }
     if (choisie.isEmpty()) return false;
     param.ChoisirUniteGroupe(groupe, choisie);

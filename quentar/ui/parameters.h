@@ -47,6 +47,7 @@ class TFormParamInstall : public QDialog {
     // workstation, else the network units of the file's server.
     TFormParamInstall(catalogue::TypeInstall type, TParamInstall& enUsage, TParamInstall& fichier, Boites boites,
                       QWidget* parent = nullptr);
+    ~TFormParamInstall() override;
 
     // "Nouveau code :" and its add button; Delete in the list removes the selected code.
     void AjouterCode();
@@ -100,10 +101,32 @@ class TFormParamLinux : public QDialog {
     std::vector<QString> lettres_;
 };
 
-// The unit of a group that has none: the only one offered is taken at once, otherwise `choisir` asks
-// (the dialog "Paramètres du groupe …"). False when no unit is offered or none was chosen.
+// "Paramètres du groupe …": the unit of a group that has none, asked with the group frame; OK only,
+// enabled once a unit is chosen, and no other way out (Escape and the title bar's close do nothing).
+class TFormParamGroupe : public QDialog {
+    Q_OBJECT
+  public:
+    TFormParamGroupe(const Installation& installation, const TGroupeAppli& groupe, const QString& message,
+                     const QStringList& unites, const QString& preselection, QWidget* parent = nullptr);
+    ~TFormParamGroupe() override;
+    QString UniteChoisie() const;
+    QLabel* lbMessage;
+    TFrameParamGroupe* cadreGroupe;
+    QLabel* lbNote;
+    QPushButton* ok;
+
+  public slots:
+    void reject() override;
+
+  protected:
+    void closeEvent(QCloseEvent* evenement) override;
+};
+
+// The unit of a group that has none: the only one offered is taken at once, otherwise the dialog
+// "Paramètres du groupe …" asks, on the group's unit when listed, else "C:" (local) or "F:" (network).
+// `executer` runs the dialog (tests script it); empty: its modal loop. False when no unit is offered.
 bool DemanderUniteGroupe(const Installation& installation, TParamInstall& param, TGroupeAppli& groupe,
-                         catalogue::TypeInstall type,
-                         const std::function<QString(const QString& message, const QStringList& unites)>& choisir);
+                         catalogue::TypeInstall type, QWidget* parent = nullptr,
+                         const std::function<void(TFormParamGroupe&)>& executer = {});
 
 }  // namespace qor::quentar::ui

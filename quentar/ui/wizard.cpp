@@ -84,6 +84,10 @@ TFormMain::TFormMain(const Installation& installation, const QString& cheminCata
         boites_.avertissement = [this](const QString& m) { QMessageBox::warning(this, windowTitle(), m); };
     if (!boites_.question)
         boites_.question = [this](const QString& m) { return BoiteQuestion(this, windowTitle(), m)->exec() == QMessageBox::Yes; };
+    if (!boites_.questionNon)
+        boites_.questionNon = [this](const QString& m) {
+            return BoiteQuestion(this, windowTitle(), m, QMessageBox::No)->exec() == QMessageBox::Yes;
+        };
     if (!boites_.saisirCode) boites_.saisirCode = [this] { return SaisirCodeEtablissement(this); };
     if (!boites_.choisirEtablissement)
         boites_.choisirEtablissement = [this](const QStringList& codes) {
@@ -491,7 +495,8 @@ void TFormMain::Installer() {
         accept();
         return;
     }
-    if (!boites_.question(QStringLiteral("Installation terminée.\r\n\r\nVoulez-vous relancer une autre session d'installation ?"))) {
+    // Enter alone ends the program rather than starting a new session over the one just made.
+    if (!boites_.questionNon(QStringLiteral("Installation terminée.\r\n\r\nVoulez-vous relancer une autre session d'installation ?"))) {
         accept();
         return;
     }
@@ -681,10 +686,7 @@ bool TFormMain::DemanderUnitesGroupes() {
         if (e->outil || !e->AComposants() || e->groupe.isEmpty()) continue;
         TGroupeAppli* g = p.ChercherGroupe(e->groupe);
         if (!g || !EstVide(g->unite)) continue;
-        const bool choisie = DemanderUniteGroupe(inst_, p, *g, cat_->type, [this](const QString& message, const QStringList&) {
-            return boites_.choisirUnite(TypeLocalInstall(cat_->type) ? kUniteLocale : kUniteReseau, message,
-                                        TypeLocalInstall(cat_->type) ? QString() : cat_->parametres->serveur);
-        });
+        const bool choisie = DemanderUniteGroupe(inst_, p, *g, cat_->type, this, ouvrirParamGroupe);
         if (!choisie) return false;
         demande = true;
     }

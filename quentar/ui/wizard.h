@@ -28,6 +28,7 @@ class QToolButton;
 namespace qor::quentar::ui {
 
 class TFormParamInstall;
+class TFormParamGroupe;
 class TFCopyProgressIB;
 class TFormDetail;
 
@@ -37,6 +38,8 @@ struct Boites {
     std::function<void(const QString&)> information;
     std::function<void(const QString&)> avertissement;
     std::function<bool(const QString&)> question;  // Yes/No
+    // Yes/No, "&Non" answering Enter: a question whose Yes starts something over.
+    std::function<bool(const QString&)> questionNon;
     std::function<QString()> saisirCode;
     std::function<QString(const QStringList&)> choisirEtablissement;
     // A drive of that type (of that server when one is given); empty when cancelled.
@@ -113,6 +116,8 @@ class TFormMain : public QDialog {
     // `ouvrirParametres` instead of its modal loop.
     void OuvrirParametres();
     std::function<void(TFormParamInstall&)> ouvrirParametres;
+    // The group unit question of a group without unit; tests drive it here instead of its modal loop.
+    std::function<void(TFormParamGroupe&)> ouvrirParamGroupe;
     // The InterBase tools' error window after a failed tool (the tests read the log instead).
     bool montrerErreursInterBase = true;
     // "&Installer": the run, then what its outcome asks.

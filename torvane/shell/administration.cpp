@@ -382,6 +382,19 @@ Declaration lireDeclaration(const QString& create) {
     return d;
 }
 
+// Whether a column the base declares `base` may be brought to its declaration `declaree` in place with
+// nothing lost: a date column now declared date and time (the sets sent to the online-payment service
+// carry their time of day), the rest of its declaration the same. Every date it holds becomes the same
+// day at midnight.
+bool elargissementSansPerte(const QString& base, const QString& declaree) {
+    static const QRegularExpression date(QStringLiteral("^(`(?:[^`]|``)*`) date( |$)"));
+    const QRegularExpressionMatch m = date.match(base);
+    if (!m.hasMatch()) return false;
+    QString elargie = base;
+    elargie.replace(0, m.capturedLength(0), m.captured(1) + QStringLiteral(" datetime") + m.captured(2));
+    return elargie == declaree;
+}
+
 QString sansDefiner(QString text) {
     static const QRegularExpression definer(QStringLiteral("^CREATE\\s+DEFINER\\s*=\\s*(`[^`]*`|[^@\\s]*)@(`[^`]*`|\\S*)\\s+"));
     return text.replace(definer, QStringLiteral("CREATE "));
@@ -400,7 +413,8 @@ QStringList liste(db::Connection& c, const QString& sql, const QString& base) {
 
 // Compares the base (the connection's current one) with the model base `modele` built from the
 // suite's schema text, and adds to the base what it lacks, step by step as the update needs them.
-// Nothing is dropped or narrowed: a column declared otherwise is reported, not changed.
+// Nothing is dropped or narrowed: a column declared otherwise is reported, not changed, save a date
+// column now declared date and time, which is widened (its dates kept, at midnight).
 class TdmAdministration::Forme {
 public:
     Forme(TdmAdministration& owner, const QString& base, const QString& modele)
@@ -428,8 +442,9 @@ public:
         }
     }
 
-    // The columns the base lacks, each after the column that precedes it in its declaration; the
-    // columns declared otherwise are reported in the log.
+    // The columns the base lacks, each after the column that precedes it in its declaration; a date
+    // column now declared date and time is widened; the other columns declared otherwise are reported
+    // in the log.
     void colonnes() {
         for (auto it = modele_decl_.cbegin(); it != modele_decl_.cend(); ++it) {
             const QString& t = it.key();
@@ -445,6 +460,9 @@ public:
                                                               : QStringLiteral("AFTER ") + ident(precedente)));
                     b.colonnes << col;
                     ajoutees_ << (t + QLatin1Char('.') + col).toUpper();
+                } else if (elargissementSansPerte(b.ligne.value(cle("c:", col)), ligne)) {
+                    executer(t, QStringLiteral("ALTER TABLE %1 MODIFY COLUMN %2").arg(ident(t), ligne));
+                    b.ligne.insert(cle("c:", col), ligne);
                 } else if (b.ligne.value(cle("c:", col)) != ligne) {
                     o_.log('W',
                            prefixe() + QStringLiteral("Mise à jour de la base : la colonne %1.%2 diffère de sa déclaration "

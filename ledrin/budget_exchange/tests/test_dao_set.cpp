@@ -184,7 +184,7 @@ TEST_F(RouteDAO, TheAccountantCompletesTheDAOAndSendsThemAsSetOne) {
     EXPECT_EQ(r.lignes, 3);
     EXPECT_EQ(tampons(), "TIMBRES POSTE:1|CAISSE JUIN:1|VIDE:-");
     EXPECT_EQ(Texte(QStringLiteral("SELECT CONCAT(ORIGINE, NUMERO, '|', DATE_TRANSFERT) FROM TRANSFERTS_CG")),
-              "AO1|2018-06-15");
+              "AO1|2018-06-15 00:00:00");
 
     const FichierLu fdepao = LireDbf(chemin("FDEPAO.DBF"));
     EXPECT_EQ(fdepao.champs.join(QLatin1Char(',')).toStdString(),

@@ -116,7 +116,7 @@ TEST_F(JeuRejets, DatedRejectionsGoAsSetOneWithEveryFieldInOrder) {
     EXPECT_EQ(Texte("SELECT CONCAT(ETABLISSEMENT_ID, ' ', ORIGINE, ' ', NUMERO, ' ', DATE_TRANSFERT) FROM "
                     "TRANSFERTS_CG")
                   .toStdString(),
-              "0750002B RJ 1 " + College().dateTravail.toString(Qt::ISODate).toStdString());
+              "0750002B RJ 1 " + College().dateTravail.toString(Qt::ISODate).toStdString() + " 00:00:00");
     EXPECT_EQ(Entier(QStringLiteral("SELECT TRANSFERT_CG_ID FROM TRANSFERTS_CG")), r.transfertId);
     EXPECT_EQ(tampons(), "AR1:1|M2:1|M3:-|R1:1|RECETTE   12        0033:1|RM1:1|V1:1|X1:1");
     EXPECT_EQ(Entier("SELECT COUNT(*) FROM OPERATIONS_BUDGETAIRES WHERE REFECRIT = 'M1' AND TRANSFERT_CG_ID IS NULL"), 1);

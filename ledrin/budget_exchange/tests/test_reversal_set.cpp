@@ -129,7 +129,7 @@ TEST_F(JeuExtourne, MarkedItemsGoAsSetOneWithTheTwentySevenFields) {
     EXPECT_EQ(Texte("SELECT CONCAT(ETABLISSEMENT_ID, ' ', ORIGINE, ' ', NUMERO, ' ', DATE_TRANSFERT) FROM "
                     "TRANSFERTS_CG WHERE TRANSFERT_CG_ID <> 0")
                   .toStdString(),
-              "0750002B EX 1 2018-06-15");
+              "0750002B EX 1 2018-06-15 00:00:00");
     EXPECT_EQ(marques(), "M1:T:1|M2:-:-|R1:T:1|R2:-:-");
 
     const FichierLu prev = LireDbf(chemin("TRPREV.DBF"));

@@ -133,7 +133,7 @@ QString TdmHistoCreancesTP::requete(const CriteresHistoTP& c, db::NamedValues& v
     QString sql = QStringLiteral(
         "SELECT C.CREANCE_ID, C.NUMERO, C.ETABLISSEMENT_ID, C.ORIGINE, CCG.NUMERO AS NUMEROCOMPTE, VC.REFERENCE, "
         "VC.MONTANT_TOTAL, VC.MONTANT_TOTAL - C.MONTANT_REALISE AS RESTEAREALISE, VC.DEBITEUR, CONCAT(TCG.NUMERO, ' - ', "
-        "COALESCE(DATE_FORMAT(TCG.DATE_TRANSFERT, '%d/%m/%Y'), '')) AS TRANSFERT, C.NUMERO_ELEVE, VC.CONSTATATION, C.NATURE, "
+        "COALESCE(DATE_FORMAT(TCG.DATE_TRANSFERT, '%d/%m/%Y %H:%i'), '')) AS TRANSFERT, C.NUMERO_ELEVE, VC.CONSTATATION, C.NATURE, "
         "C.TRIMESTRE_ID, VC.DATE_PAIEMENT, C.ANNEE_SCOLAIRE, C.ORIGINE AS ORIGINE_I, TCG.DATE_TRANSFERT, TCG.NUMERO AS "
         "NUM_TRANSFERT, VC.VERSION_CREANCE_ID, TCG.TRANSFERT_CG_ID ") +
                   kDepuis + QStringLiteral("WHERE ") + acces();
@@ -286,7 +286,7 @@ std::vector<ElementRecherche> TdmHistoCreancesTP::RechercherListeCptesLiaisonTP(
 
 std::vector<ElementRecherche> TdmHistoCreancesTP::RechercherListeTransfertsTP(const QString& etablissement) {
     auto q = db::OpenStatement(dm_.MyConnection(),
-                               QStringLiteral("SELECT DISTINCT TCG.NUMERO, DATE_FORMAT(TCG.DATE_TRANSFERT, '%d/%m/%Y') ") + kDepuis +
+                               QStringLiteral("SELECT DISTINCT TCG.NUMERO, DATE_FORMAT(TCG.DATE_TRANSFERT, '%d/%m/%Y %H:%i') ") + kDepuis +
                                    QStringLiteral("WHERE TCG.ETABLISSEMENT_ID = :E AND ") + acces() +
                                    QStringLiteral(" ORDER BY 1 DESC"),
                                {{QStringLiteral("E"), etablissement},
@@ -373,7 +373,7 @@ std::vector<TransfertVersionTP> TdmHistoCreancesTP::RechercherVersionsCreance(st
     for (; !q->Eof(); q->Next()) {
         TransfertVersionTP t;
         t.numero = q->Fields(0).AsInteger();
-        t.date = q->Fields(1).IsNull() ? QDate() : q->Fields(1).AsDate();
+        t.date = q->Fields(1).IsNull() ? QDateTime() : q->Fields(1).AsDateTime();
         t.montant = q->Fields(2).AsCurrency();
         t.resteARealiser = q->Fields(3).AsCurrency();
         t.constatation = q->Fields(4).IsNull() ? 0 : q->Fields(4).AsInteger();

@@ -78,7 +78,7 @@ struct DetailCreanceTP {
 
 struct TransfertVersionTP {
     int numero = 0;
-    QDate date;
+    QDateTime date;  // the send's working date and time of day
     Currency montant, resteARealiser;
     int constatation = 0;
     QDate datePaiement;

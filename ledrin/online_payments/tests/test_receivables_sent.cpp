@@ -164,11 +164,21 @@ TEST_F(CreancesTP, TheSendIsRecordedOnceTheServiceSucceeds) {
     ASSERT_TRUE(server->started());
     Poste poste;
     auto m = Module(poste, server->base());
+    const QTime debut = QTime::currentTime().addMSecs(-1000);
     const ResultatEnvoi r = m->TransfertXML(kCollege);
+    const QTime fin = QTime::currentTime().addMSecs(1000);
     ASSERT_TRUE(r.succes) << r.erreur.toStdString();
     EXPECT_EQ(r.numero, 1);
     EXPECT_EQ(Entier("SELECT COUNT(*) FROM TRANSFERTS_CG WHERE ORIGINE = 'TP' AND ETABLISSEMENT_ID = '0750002B' "
                      "AND NUMERO = 1"), 1);
+    // The working date with the time of day of the send.
+    const QDateTime date = QDateTime::fromString(
+        Texte("SELECT DATE_TRANSFERT FROM TRANSFERTS_CG WHERE ORIGINE = 'TP' AND NUMERO = 1"), "yyyy-MM-dd HH:mm:ss");
+    EXPECT_EQ(date.date(), College().dateTravail);
+    if (debut < fin) {  // not across midnight
+        EXPECT_GE(date.time(), debut) << date.toString().toStdString();
+        EXPECT_LE(date.time(), fin) << date.toString().toStdString();
+    }
     EXPECT_EQ(Texte("SELECT GROUP_CONCAT(CONCAT(VERSION_CREANCE_ID, ':', REALISE_TOTAL, ':', REALISE_TP, ':', "
                     "PRELEVEMENT) ORDER BY VERSION_CREANCE_ID) FROM TRANSFERTS_TP"),
               "11:30.0000:10.0000:O,12:0.0000:0.0000:N");

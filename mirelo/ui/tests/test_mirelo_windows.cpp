@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -16,6 +17,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextEdit>
+#include <QTimer>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -23,6 +25,7 @@
 #include "db/year_database.h"
 #include "framework/instance_controller.h"
 #include "framework/message_dialog.h"
+#include "framework/ui/message_dialog_window.h"
 #include "mirelo/archive_format.h"
 #include "mirelo/operation_history.h"
 #include "mirelo/save_restore.h"
@@ -243,11 +246,29 @@ TEST_F(Fenetres, TheRestoreWindowListsTheBasesImagesNewestFirstAndRestoresTheCho
 
     auto admin = qor::testing::TestDatabase::Instance().ConnectAdmin();
     admin->Execute(QStringLiteral("INSERT INTO `%1`.mir_w VALUES (3, 'apres')").arg(base()));
-    // No at the confirmation: nothing happens.
-    messages_.QueueAnswer(mrNo);
-    QTest::mouseClick(restaurer, Qt::LeftButton);
-    EXPECT_TRUE(messages_.Last().text.startsWith(QStringLiteral("Attention, \r\n\r\ncette opération va écraser les informations")));
+    // Enter at the confirmation, in the program's own box, answers "Non": nothing happens.
+    {
+        qor::MessageDialogWindow boite{[](int) {}};
+        qor::ScopedMessageDialog installee{boite};
+        // Each box shown is answered with Enter; a restore that went on would show more than one.
+        QStringList textes;
+        QTimer minuterie;
+        minuterie.setInterval(10);
+        QObject::connect(&minuterie, &QTimer::timeout, [&] {
+            if (auto* b = qobject_cast<qor::TAideEscForm*>(QApplication::activeModalWidget())) {
+                textes << b->MessageLabel()->text();
+                QKeyEvent entree(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+                QApplication::sendEvent(b, &entree);
+            }
+        });
+        minuterie.start();
+        QTest::mouseClick(restaurer, Qt::LeftButton);
+        minuterie.stop();
+        ASSERT_EQ(textes.size(), 1) << textes.join(" / ").toStdString();
+        EXPECT_TRUE(textes[0].contains(QStringLiteral("cette opération va écraser les informations"))) << textes[0].toStdString();
+    }
     EXPECT_TRUE(f.isVisible());
+    EXPECT_TRUE(restaurer->isEnabled());
     EXPECT_EQ(compter(QStringLiteral("SELECT COUNT(*) FROM `%1`.mir_w").arg(base())), 3);
 
     // Yes: the restore, the information, the window answers that a restore was started.

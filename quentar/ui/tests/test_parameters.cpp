@@ -153,16 +153,22 @@ TEST(QuentarParametres, AGroupQuestionWithOneUnitAsksNothing) {
     TParamInstall p(r.installation);
     p.AjouterGroupe("QOR", nullptr, 1);
     int demandes = 0;
-    ASSERT_TRUE(DemanderUniteGroupe(r.installation, p, *p.ChercherGroupe("QOR"), TypeInstall::Monoposte,
-                                    [&](const QString&, const QStringList&) { ++demandes; return QString(); }));
+    ASSERT_TRUE(DemanderUniteGroupe(r.installation, p, *p.ChercherGroupe("QOR"), TypeInstall::Monoposte, nullptr,
+                                    [&](TFormParamGroupe&) { ++demandes; }));
     EXPECT_EQ(demandes, 0);
     EXPECT_EQ(p.ChercherGroupe("QOR")->unite, "C:");
     r.AjouterLocal("/mnt/d");
-    QString message;
+    QString message, proposee;
     p.ChercherGroupe("QOR")->unite.clear();
-    ASSERT_TRUE(DemanderUniteGroupe(r.installation, p, *p.ChercherGroupe("QOR"), TypeInstall::Admin,
-                                    [&](const QString& m, const QStringList& u) { message = m; return u.last(); }));
+    ASSERT_TRUE(DemanderUniteGroupe(r.installation, p, *p.ChercherGroupe("QOR"), TypeInstall::Admin, nullptr,
+                                    [&](TFormParamGroupe& d) {
+                                        message = d.lbMessage->text();
+                                        proposee = d.UniteChoisie();
+                                        d.cadreGroupe->unite->setCurrentIndex(d.cadreGroupe->unite->findText("D:"));
+                                        d.ok->click();
+                                    }));
     EXPECT_EQ(message, "Sur quelle unité locale souhaitez-vous installer les applications du groupe \"QOR\" ?");
+    EXPECT_EQ(proposee, "C:");
     EXPECT_EQ(p.ChercherGroupe("QOR")->unite, "D:");
 }
 

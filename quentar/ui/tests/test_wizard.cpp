@@ -31,6 +31,7 @@
 #include "platform/db/connection.h"
 #include "quentar/ui/detail_window.h"
 #include "quentar/ui/dialogs.h"
+#include "quentar/ui/parameters.h"
 
 using namespace qor::quentar;
 using namespace qor::quentar::ui;
@@ -338,6 +339,48 @@ TEST(QuentarWizard, EachNetworkKind) {
     }
 }
 
+// A group without unit on a server with two units: its own dialog asks, on "F:", with the group
+// frame and OK as the only way out; the unit chosen becomes the group's.
+TEST(QuentarWizard, AGroupWithoutUnitIsAskedInItsOwnDialog) {
+    Essai e;
+    e.r.AjouterReseau("/mnt/f", "//srv1/tarsk");
+    e.r.AjouterReseau("/mnt/h", "//srv1/autre");
+    e.r.Ecrire(CheminParametres("F:"), "[General]\r\nSourceMDP=1234567W\r\nHostIBServer=srv1\r\nHostPlateforme=LINUX\r\n");
+    auto w = e.Ouvrir();
+    int vus = 0;
+    QString autre;
+    w->ouvrirParamGroupe = [&](TFormParamGroupe& d) {
+        ++vus;
+        EXPECT_EQ(d.windowTitle(), "Paramètres du groupe Programmes");
+        EXPECT_EQ(d.lbMessage->text(), "Sur quelle unité réseau souhaitez-vous installer les applications du groupe \"Programmes\" ?");
+        EXPECT_EQ(d.cadreGroupe->nom->text(), "QOR");
+        EXPECT_EQ(d.cadreGroupe->UniteChoisie(), "F:");
+        EXPECT_EQ(d.cadreGroupe->unc->text(), e.r.installation.CheminUNC("F:"));
+        EXPECT_EQ(d.lbNote->text(), "(Vous pourrez retrouver toutes ces informations en cliquant sur le bouton "
+                                    "\"Paramètres\" de l'écran suivant)");
+        QStringList boutons;
+        for (auto* b : d.findChildren<QPushButton*>()) boutons << b->text();
+        EXPECT_EQ(boutons, QStringList{"OK"});
+        EXPECT_FALSE(d.windowFlags() & Qt::WindowCloseButtonHint);
+        d.show();
+        QTest::keyClick(&d, Qt::Key_Escape);  // neither Escape nor the close leads out
+        EXPECT_TRUE(d.isVisible());
+        d.close();
+        EXPECT_TRUE(d.isVisible());
+        ASSERT_EQ(d.cadreGroupe->unite->count(), 2);
+        autre = d.cadreGroupe->unite->itemText(1);
+        d.cadreGroupe->unite->setCurrentIndex(1);
+        EXPECT_EQ(d.cadreGroupe->unc->text(), "\\\\srv1\\autre");
+        d.ok->click();
+    };
+    w->btnSuivant->click();
+    w->btnType[1]->click();
+    w->btnSuivant->click();
+    ASSERT_EQ(w->PageCourante(), TFormMain::kListeAppli) << e.erreurs.join("\n").toStdString();
+    EXPECT_EQ(vus, 1);
+    EXPECT_EQ(w->Catalogue().parametres->ChercherGroupe("QOR")->unite, autre);
+}
+
 TEST(QuentarWizard, ANewServerIsDeclaredOnItsUnit) {
     for (const QString& programme : {QString("quentar"), QString("autre")}) {
         Essai e;
@@ -415,10 +458,20 @@ TEST(QuentarWizard, AStandaloneInstallationRunsFromTheSummaryAndMakesTheServersA
     QStringList questions;
     e.boites.question = [&](const QString& q) {
         questions << q;
-        return false;  // no other session
+        return false;
     };
     auto w = e.Ouvrir();
     w->compteMaintenance = QStringLiteral("KlvW%1").arg(QCoreApplication::applicationPid());
+    // The installer's own box asks for another session: Enter answers "&Non" and the program ends.
+    QTimer boite;
+    boite.setInterval(10);
+    QObject::connect(&boite, &QTimer::timeout, [&] {
+        if (auto* b = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            questions << b->text();
+            QTest::keyClick(b, Qt::Key_Return);
+        }
+    });
+    boite.start();
     w->btnSuivant->click();
     w->btnType[2]->click();
     w->btnSuivant->click();
@@ -428,7 +481,9 @@ TEST(QuentarWizard, AStandaloneInstallationRunsFromTheSummaryAndMakesTheServersA
     ASSERT_EQ(w->PageCourante(), TFormMain::kResume);
     w->btnInstaller->click();
     EXPECT_TRUE(e.erreurs.isEmpty()) << e.erreurs.join("\n").toStdString() << w->suivi->toPlainText().toStdString();
+    boite.stop();
     EXPECT_EQ(questions, QStringList{"Installation terminée.\r\n\r\nVoulez-vous relancer une autre session d'installation ?"});
+    EXPECT_EQ(w->result(), QDialog::Accepted);
     EXPECT_TRUE(w->suivi->toPlainText().contains("copier> copie de ledrin"));
     EXPECT_TRUE(e.r.Existe("C:\\RevOzara\\Ledrin\\ledrin"));
     EXPECT_TRUE(e.r.Existe("C:\\RevOzara\\KLV_Inst\\Param\\LogFile.txt"));

@@ -613,6 +613,31 @@ TEST_F(MiseAJour, AColumnOfAnotherTypeIsReportedAndLeftAsItIs) {
     EXPECT_TRUE(p.logged("la colonne TRANSFERTS_CG.ORIGINE diffère de sa déclaration"));
 }
 
+// An older base kept the sets' dates without their time: the update widens the column in place, each
+// set keeping its day (at midnight), and a second run finds nothing to change.
+TEST_F(MiseAJour, ADateColumnNowDeclaredWithItsTimeIsWidenedKeepingItsDates) {
+    auto& tdb = qor::testing::TestDatabase::Instance();
+    const QString ancienne = tdb.CreateExtraDatabase(QStringLiteral("datetime"));
+    auto admin = tdb.ConnectAdmin();
+    const QStringList attendue = shapeOf(*admin, ancienne);
+    admin->Execute("ALTER TABLE `" + ancienne + "`.TRANSFERTS_CG MODIFY DATE_TRANSFERT DATE NULL");
+    admin->Execute("INSERT INTO `" + ancienne + "`.TRANSFERTS_CG (TRANSFERT_CG_ID, ETABLISSEMENT_ID, ORIGINE, NUMERO, "
+                   "DATE_TRANSFERT) VALUES (95, '0759909Z', 'TP', 1, '2018-06-14'), (96, '0759909Z', 'TP', 2, NULL)");
+    ASSERT_NE(differences(attendue, shapeOf(*admin, ancienne)), QString());
+    db::ConnectionParams params = tdb.AppParams();
+    params.database = ancienne;
+    Poste p(params);
+    prepare(p);
+    p.admin->MAJBase();
+    EXPECT_EQ(differences(attendue, shapeOf(*admin, ancienne)), QString());
+    EXPECT_EQ(scalar("SELECT GROUP_CONCAT(COALESCE(DATE_TRANSFERT, '-') ORDER BY TRANSFERT_CG_ID) FROM `" + ancienne +
+                     "`.TRANSFERTS_CG WHERE TRANSFERT_CG_ID IN (95, 96)"),
+              "2018-06-14 00:00:00,-");
+    EXPECT_FALSE(p.logged("la colonne TRANSFERTS_CG.DATE_TRANSFERT diffère"));
+    p.admin->MAJBase();
+    EXPECT_EQ(differences(attendue, shapeOf(*admin, ancienne)), QString());
+}
+
 // An older base whose rows break a key the suite added (a unique key, a foreign key): the update
 // stops on that key, says which table, key and statement, and why; the base keeps its rows and works
 // on; once the rows are put right, the update goes through.

@@ -374,8 +374,11 @@ TfrmAssistEnquete::TfrmAssistEnquete(QWidget* owner)
     dossier->layout()->addWidget(edRepertoire);
     btnParcourir = new QPushButton(QStringLiteral("&Parcourir"), dossier);
     dossier->layout()->addWidget(btnParcourir);
-    Texte(pages::Page(pcReception), QStringLiteral("Cliquez sur Terminer pour effectuer la génération des fichiers nécessaires à "
-                                            "l'enquête."));
+    QWidget* confirmation = pages::Page(pcReception);
+    Texte(confirmation, QStringLiteral("Cliquez sur Terminer pour effectuer la génération des fichiers nécessaires à "
+                                       "l'enquête."));
+    Texte(confirmation, QStringLiteral("Dossier de transfert :"));
+    edRepertoireConfirmation = lectureSeule(confirmation);
     QWidget* fin = pages::Page(pcReception);
     lblCompteRendu = Texte(fin, QString());
     lbMail = Texte(fin, QString());
@@ -415,6 +418,7 @@ void TfrmAssistEnquete::ChangementPage(int p) {
         QString d = edRepertoire->text().trimmed();
         if (!d.endsWith(QLatin1Char('/'))) d += QLatin1Char('/');
         edRepertoire->setText(d);
+        edRepertoireConfirmation->setText(d);
         QDir().mkpath(d);
         btEnd->setEnabled(true);
     }

@@ -89,6 +89,7 @@ public:
     enum Page { kIntro, kDossier, kConfirmation, kFin };
     QLineEdit* edRepertoire;
     QPushButton* btnParcourir;
+    QLineEdit* edRepertoireConfirmation;  // the folder chosen, read only
     QLabel *lblCompteRendu, *lbMail;
     TdmAssistEnquete& Module() { return *dm_; }
     // The collecting service's address (an installation setting).

@@ -21,7 +21,7 @@ inline void PreparerTransferts() {
         "990002, 70, 'N', 'O', 'D''ARC', 'MME D''ARC', 1), (22, 2, 990002, 80, 'N', 'N', 'D''ARC', 'MME D''ARC', 2), "
         "(31, 3, 990021, 50, 'N', 'N', 'SRH', 'M. SRH', 1)");
     Sql("INSERT INTO TRANSFERTS_CG (TRANSFERT_CG_ID, ETABLISSEMENT_ID, ORIGINE, NUMERO, DATE_TRANSFERT) VALUES "
-        "(901, '0750002B', 'TP', 1, '2018-03-01'), (902, '0750002B', 'TP', 2, '2018-04-01'), "
+        "(901, '0750002B', 'TP', 1, '2018-03-01'), (902, '0750002B', 'TP', 2, '2018-04-01 14:05:37'), "
         "(903, '0750002B', 'TP', 3, '2018-05-01'), (904, '0750003S', 'TP', 1, '2018-05-02')");
     Sql("INSERT INTO TRANSFERTS_TP (TRANSFERT_CG_ID, VERSION_CREANCE_ID, REALISE_TOTAL, PRELEVEMENT) VALUES "
         "(901, 11, 0, 'N'), (902, 11, 40, 'N'), (903, 11, 60, 'O'), (902, 21, 0, 'N'), (903, 22, 20, 'N'), "

@@ -105,7 +105,8 @@ bool TfrmDetailCreanceTP::Charger() {
     lbDivision->setText(d->division);
     lbNumeroEleve->setText(d->numeroEleve);
     lbNature->setText(d->nature);
-    lbConstatation->setText(QString::number(d->constatation));
+    // A receivable without a finding number shows none, not 0.
+    lbConstatation->setText(d->constatation ? QString::number(d->constatation) : QString());
     lbDateLimite->setText(d->datePaiement.isValid() ? d->datePaiement.toString(QStringLiteral("dd/MM/yyyy HH:mm")) : QString());
     lbAdresse1->setText(d->adresse1);
     lbAdresse2->setText(d->adresse2);
@@ -122,7 +123,7 @@ bool TfrmDetailCreanceTP::Charger() {
     const auto t = liste_.DataModule().RechercherVersionsCreance(id);
     grTransferts->setRowCount(static_cast<int>(t.size()));
     for (std::size_t i = 0; i < t.size(); ++i) {
-        const QStringList v{QString::number(t[i].numero), t[i].date.toString(QStringLiteral("dd/MM/yy")),
+        const QStringList v{QString::number(t[i].numero), t[i].date.toString(QStringLiteral("dd/MM/yy HH:mm")),
                             MontantToStr(t[i].montant), MontantToStr(t[i].resteARealiser),
                             t[i].constatation ? QString::number(t[i].constatation) : QString(),
                             t[i].datePaiement.toString(QStringLiteral("dd/MM/yyyy")), t[i].prelevement, t[i].nature};

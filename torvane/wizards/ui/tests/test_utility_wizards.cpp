@@ -158,4 +158,9 @@ TEST_F(Assistants, EnqueteDossier) {
     w.btNextClick();
     ASSERT_EQ(w.pcReception->currentIndex(), TfrmAssistEnquete::kConfirmation);
     EXPECT_TRUE(QDir(absent).exists());
+    // The confirmation shows the folder chosen, with its final separator, and does not let it change.
+    EXPECT_EQ(w.edRepertoireConfirmation->text(), absent + "/");
+    EXPECT_TRUE(w.edRepertoireConfirmation->isReadOnly());
+    EXPECT_TRUE(w.edRepertoireConfirmation->isVisibleTo(&w));
+    EXPECT_EQ(w.edRepertoireConfirmation->parentWidget(), w.pcReception->currentWidget());
 }

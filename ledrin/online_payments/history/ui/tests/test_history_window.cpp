@@ -39,8 +39,10 @@ TEST_F(FenetreHistorique, SelectionsDetailAndPrint) {
     EXPECT_TRUE(w.ActionImprimer->isEnabled());
     w.ChoisirSelection(stTransfert);
     ASSERT_EQ(w.cbSearch->currentText(), "0750002B - COLLEGE VOLTAIRE");
-    w.cbSearch2->setCurrentIndex(w.cbSearch2->findText(QStringLiteral("2 - 01/04/2018")));
-    EXPECT_EQ(w.dsGrilleVisu->rowCount(), 2);
+    // A send carries its time of day, in the search list and the list's "Transfert".
+    w.cbSearch2->setCurrentIndex(w.cbSearch2->findText(QStringLiteral("2 - 01/04/2018 14:05")));
+    ASSERT_EQ(w.dsGrilleVisu->rowCount(), 2);
+    EXPECT_EQ(w.dsGrilleVisu->Dataset()->FieldByName(QStringLiteral("TRANSFERT")).AsString(), "2 - 01/04/2018 14:05");
     w.avancee = [](qor::ConditionList& c) {
         c = {{5, qor::opEgal, QStringLiteral("00012"), QString(), -1, -1}};
         return true;
@@ -87,6 +89,13 @@ TEST_F(FenetreHistorique, SelectionsDetailAndPrint) {
         const QString avant = d.lbNumero->text();
         d.Precedent();
         EXPECT_NE(d.lbNumero->text(), avant);
+        // E002: no finding number, and its transfers newest first with their time of day.
+        EXPECT_EQ(d.lbConstatation->text(), QString());
+        ASSERT_EQ(d.grTransferts->rowCount(), 2);
+        EXPECT_EQ(d.grTransferts->horizontalHeaderItem(1)->text(), "Date - Heure");
+        EXPECT_EQ(d.grTransferts->item(0, 1)->text(), "01/05/18 00:00");
+        EXPECT_EQ(d.grTransferts->item(1, 1)->text(), "01/04/18 14:05");
+        EXPECT_EQ(d.grTransferts->item(1, 4)->text(), QString());
         EXPECT_FALSE(d.lbTrimestre->isVisibleTo(&d));  // no quarter there
         EXPECT_TRUE(d.lbDateLimite->text().isEmpty());
         EXPECT_TRUE(d.btSuivant->isVisibleTo(&d));
