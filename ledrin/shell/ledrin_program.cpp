@@ -7,6 +7,7 @@
 #include "framework/main_queries.h"
 #include "framework/state_queries.h"
 #include "ledrin/shell/main_actions.h"
+#include "platform/db/statement.h"
 
 namespace qor::ledrin {
 
@@ -83,6 +84,25 @@ void RegisterStateQueries() {
     reg("ComptesMouvementesARefaire", [](MainQueries& q) { return QVariant(q.ComptesMouvementesARefaire()); });
     reg("TypesStructureRenseignes", [](MainQueries& q) { return QVariant(q.TypesStructureRenseignes()); });
     reg("ComptesAnnexesRenseignes", [](MainQueries& q) { return QVariant(q.ComptesAnnexesRenseignes()); });
+    // The annexes the agency waits for, by name and code, with the accounts each lacks.
+    RegisterStateQuery(QStringLiteral("AnnexesSansComptes"), [](TdmMain&, const SessionContext&) {
+        QStringList annexes;
+        auto q = db::OpenStatement(
+            TdmModeleModule::RequiredConnection(),
+            QStringLiteral("SELECT PATRONYME, ETABLISSEMENT_ID, COMPTE_ETJUM_ID IS NULL OR COMPTE_SACD IS NULL, "
+                           "COMPTE_LIAISON_ETJUM_ID IS NULL FROM ETABLISSEMENTS WHERE COMPTA_GENE = 'O' AND TYPE_STRUCTURE = 3 "
+                           "AND (COMPTE_ETJUM_ID IS NULL OR COMPTE_LIAISON_ETJUM_ID IS NULL OR COMPTE_SACD IS NULL) "
+                           "ORDER BY PATRONYME, ETABLISSEMENT_ID"));
+        for (q->First(); !q->Eof(); q->Next()) {
+            QStringList manque;
+            if (q->Fields(2).AsInteger() != 0) manque << QString::fromUtf8("compte d'opérations de trésorerie");
+            if (q->Fields(3).AsInteger() != 0) manque << QStringLiteral("compte de liaison");
+            annexes << QStringLiteral("%1 (%2) : %3")
+                           .arg(q->Fields(0).AsString().trimmed(), q->Fields(1).AsString().trimmed(),
+                                manque.join(QStringLiteral(", ")));
+        }
+        return QVariant(annexes);
+    });
     reg("Trimestres", [](MainQueries& q) { return QVariant(q.IsTrimestreRenseigne() ? 3 : 0); });
     reg("TransfertEncaisActif", [](MainQueries& q) { return QVariant(q.menuTransfertEncaisActif()); });
     reg("ExisteExperimentateur", [](MainQueries& q) { return QVariant(q.ExisteExperimentateur()); });

@@ -13,6 +13,31 @@ const QString kValidationSansEcriture = QString::fromUtf8(
     "Aucune écriture automatique à valider|Validation impossible : aucune écriture automatique en attente n'est "
     "confirmée ou rejetée.");
 
+const QString kAttenteParametresAgence = QString::fromUtf8(
+    "Paramètres des établissements de l'agence à compléter|Indisponible : l'agence comptable attend les paramètres "
+    "de ses établissements (nature du budget, comptes des budgets annexes), à renseigner dans Paramètres > "
+    "Etablissement jumelé... de chacun.");
+
+QString TexteAttenteParametres(bool typesStructureRenseignes, bool comptesAnnexesRenseignes,
+                               const QStringList& annexesSansComptes) {
+    if (typesStructureRenseignes && comptesAnnexesRenseignes) return QString();
+    QStringList t;
+    t << QString::fromUtf8("La comptabilité générale et les encaissements de l'agence comptable restent indisponibles "
+                           "tant que ses établissements ne sont pas tous paramétrés :");
+    if (!typesStructureRenseignes)
+        t << QString::fromUtf8("- un établissement n'a pas la nature de son budget (budget principal ou budget annexe) ;");
+    if (!comptesAnnexesRenseignes) {
+        if (annexesSansComptes.isEmpty())
+            t << QString::fromUtf8("- un budget annexe n'a pas son compte d'opérations de trésorerie ou son compte de "
+                                   "liaison ;");
+        for (const QString& a : annexesSansComptes) t << QStringLiteral("- ") + a + QStringLiteral(" ;");
+    }
+    t << QString::fromUtf8("Sélectionnez chacun par \"Sélectionner un établissement...\", puis renseignez-le dans "
+                           "Paramètres > \"Etablissement jumelé...\" (\"Liaison avec budget principal\" pour un budget "
+                           "annexe) et validez ; \"Actualiser Menus\" rend ensuite les menus.");
+    return t.join(QStringLiteral("\r\n"));
+}
+
 namespace {
 
 const QString CG = QStringLiteral("&Comptabilité Générale");
@@ -201,10 +226,18 @@ public:
             // 3. Every action enabled and shown, the printer set-up hidden.
             for (auto& [name, st] : r_.actions) st = ActionState{};
             hide("ActionConfigurerImprimante");
-            if (in_.isAgency && (!in_.typesStructureRenseignes || !in_.comptesAnnexesRenseignes)) keepNavigationOnly = true;
+            if (in_.isAgency && (!in_.typesStructureRenseignes || !in_.comptesAnnexesRenseignes)) {
+                keepNavigationOnly = true;
+                r_.attenteParametres =
+                    TexteAttenteParametres(in_.typesStructureRenseignes, in_.comptesAnnexesRenseignes, in_.annexesSansComptes);
+            }
         }
         if (keepNavigationOnly) {
             navigationOnly();
+            // What the agency waits for, on every action it greys.
+            if (!r_.attenteParametres.isEmpty())
+                for (auto& [name, s] : r_.actions)
+                    if (!s.enabled) s.raison = kAttenteParametresAgence;
         } else {
             profile();
             if (!in_.isAgency) notAgency();
@@ -464,6 +497,8 @@ MenuInputs MenuInputsFrom(const MenuContext& c) {
     in.comptesMouvementesARefaire = c.StateBool(QStringLiteral("ComptesMouvementesARefaire"), in.comptesMouvementesARefaire);
     in.typesStructureRenseignes = c.StateBool(QStringLiteral("TypesStructureRenseignes"), in.typesStructureRenseignes);
     in.comptesAnnexesRenseignes = c.StateBool(QStringLiteral("ComptesAnnexesRenseignes"), in.comptesAnnexesRenseignes);
+    if (in.isAgency && !in.comptesAnnexesRenseignes)
+        in.annexesSansComptes = c.State(QStringLiteral("AnnexesSansComptes")).toStringList();
     in.trimestres = c.StateInt(QStringLiteral("Trimestres"), in.trimestres);
     in.transfertEncaisActif = c.StateBool(QStringLiteral("TransfertEncaisActif"), in.transfertEncaisActif);
     in.existeExperimentateur = c.StateBool(QStringLiteral("ExisteExperimentateur"), in.existeExperimentateur);
@@ -485,6 +520,7 @@ MenuState LedrinMenuRules(const MenuContext& context) {
     MenuState s;
     s.actions = r.actions;
     s.menus = r.menus;
+    if (!r.attenteParametres.isEmpty()) s.warnings << r.attenteParametres;
     if (r.message1027 > 0) s.warnings << TexteMessage1027(r.message1027);
     return s;
 }

@@ -35,6 +35,8 @@ struct MenuInputs {
     bool comptesMouvementesARefaire = false;
     bool typesStructureRenseignes = true;
     bool comptesAnnexesRenseignes = true;
+    // The budget annexes that lack an account, each as "name (code) : the accounts it lacks".
+    QStringList annexesSansComptes;
     int trimestres = 3;
     bool transfertEncaisActif = false;
     bool existeExperimentateur = false;
@@ -59,6 +61,7 @@ struct MenuResult {
     std::map<QString, ActionState> actions;
     std::map<QString, ActionState> menus;  // by menu path ("&Comptabilité Générale > Ecritures")
     int message1027 = 0;                  // the warning to post about a budget annex, 0 = none
+    QString attenteParametres;            // what the agency's year waits for, empty = nothing
 };
 
 MenuResult ComputeMenus(const MenuInputs& in);
@@ -67,6 +70,13 @@ MenuResult ComputeMenus(const MenuInputs& in);
 int AnneeLigneCommande(const QStringList& arguments, int fallback);
 // The text of message 1027 for n (1 to 5).
 QString TexteMessage1027(int n);
+
+// The agency keeps only its navigation menus while an establishment lacks its budget kind or an annex
+// lacks its accounts: the hint of each greyed action, and the message posted after the menus, which
+// says what is missing and where it is given (the paired establishment's parameters).
+extern const QString kAttenteParametresAgence;
+QString TexteAttenteParametres(bool typesStructureRenseignes, bool comptesAnnexesRenseignes,
+                               const QStringList& annexesSansComptes);
 
 // The facts the rules read, from the main window's menu context: its session, rights and the state
 // queries (a query not registered leaves the fact at its default).

@@ -303,3 +303,77 @@ TEST(MenuComputation, AGreyedEntriesValidationSaysWhy) {
     }
     EXPECT_TRUE(kValidationAttendDecisions.contains(QStringLiteral("ni confirmées ni rejetées")));
 }
+
+// An agency whose establishments are not all set (a budget kind missing, an annex without its
+// accounts, as the new year starts) keeps only its navigation: each greyed action says why, and one
+// message after the menus says what is missing and where it is given.
+TEST(MenuComputation, AnAgencyWaitingForItsEstablishmentsSaysWhatAndWhere) {
+    const QStringList annexes = {QString::fromUtf8("SRH CONDORCET (0750004S) : compte d'opérations de trésorerie, "
+                                                   "compte de liaison"),
+                                 QStringLiteral("GRETA COLLEGE BALZAC (0750012G) : compte de liaison")};
+    struct Case {
+        const char* situation;
+        bool agence, types, comptes;
+        QStringList annexes;
+        std::vector<const char*> dit;  // what the message says; empty: no message, menus as usual
+    } cases[] = {
+        {"set", true, true, true, {}, {}},
+        {"annexes without accounts", true, true, false, annexes,
+         {"SRH CONDORCET (0750004S) : compte d'opérations de trésorerie, compte de liaison",
+          "GRETA COLLEGE BALZAC (0750012G) : compte de liaison"}},
+        {"annexes, names unknown", true, true, false, {}, {"un budget annexe n'a pas son compte d'opérations"}},
+        {"budget kind missing", true, false, true, {}, {"la nature de son budget"}},
+        {"an annex chosen, not the agency", false, true, false, annexes, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.situation);
+        MenuContext context;
+        context.session.etablissementId = QStringLiteral("0750001A");
+        context.session.agence = c.agence ? QStringLiteral("0750001A") : QStringLiteral("0750009Z");
+        context.accessMode = [](const QString&) { return fmReadWrite; };
+        context.granted = [](const QString&) { return true; };
+        context.available = [](const QString&) { return true; };
+        int annexesLues = 0;
+        context.state = [&](const QString& q) {
+            if (q == "TypesStructureRenseignes") return QVariant(c.types);
+            if (q == "ComptesAnnexesRenseignes") return QVariant(c.comptes);
+            if (q == "AnnexesSansComptes") return ++annexesLues, QVariant(c.annexes);
+            if (q == "Trimestres") return QVariant(3);
+            return QVariant();
+        };
+        const MenuState s = LedrinMenuRules(context);
+        const ActionState& saisie = s.actions.at("ActionSaisieEcritures");
+        const ActionState& encaissements = s.actions.at("ActionEncaissementsSaisie");
+        if (c.dit.empty()) {
+            EXPECT_TRUE(s.warnings.isEmpty()) << s.warnings.join("|").toStdString();
+            EXPECT_TRUE(saisie.enabled);
+            EXPECT_TRUE(saisie.raison.isEmpty());
+            continue;
+        }
+        EXPECT_EQ(annexesLues, c.comptes ? 0 : 1);
+        // Greyed, each with the reason; the way out stays open.
+        for (const ActionState* a : {&saisie, &encaissements}) {
+            EXPECT_FALSE(a->enabled);
+            EXPECT_EQ(a->raison, kAttenteParametresAgence);
+        }
+        EXPECT_FALSE(s.menus.at(kMenuEncaissements).enabled);
+        for (const char* a : {"ActionSelectionnerEtablissement", "ActionActualiserMenus", "ActionQuitter"}) {
+            EXPECT_TRUE(s.actions.at(a).enabled) << a;
+            EXPECT_TRUE(s.actions.at(a).raison.isEmpty()) << a;
+        }
+        ASSERT_EQ(s.warnings.size(), 1);
+        const QString m = s.warnings[0];
+        EXPECT_TRUE(m.startsWith(QString::fromUtf8("La comptabilité générale et les encaissements de l'agence comptable "
+                                                   "restent indisponibles")));
+        for (const char* d : c.dit) EXPECT_TRUE(m.contains(QString::fromUtf8(d))) << d << "\n" << m.toStdString();
+        // Where it is given, by the captions of the menus the user goes through.
+        for (const char* action : {"ActionSelectionnerEtablissement", "ActionParamEtabJumele", "ActionActualiserMenus"}) {
+            const ActionDef* d = FindAction(QString::fromLatin1(action));
+            ASSERT_NE(d, nullptr);
+            EXPECT_TRUE(m.contains(QLatin1Char('"') + d->caption + QLatin1Char('"'))) << action;
+        }
+        EXPECT_TRUE(m.contains(FindAction("ActionParamEtabJumele")->menu + QStringLiteral(" > ")));
+        EXPECT_TRUE(kAttenteParametresAgence.contains(FindAction("ActionParamEtabJumele")->menu + QStringLiteral(" > ") +
+                                                      FindAction("ActionParamEtabJumele")->caption));
+    }
+}

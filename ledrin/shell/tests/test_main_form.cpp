@@ -9,8 +9,10 @@
 #include "framework/main_data_module.h"
 #include "framework/message_dialog.h"
 #include "framework/ui/guarded_handler.h"
+#include "framework/state_queries.h"
 #include "framework/ui/main_form.h"
 #include "ledrin/shell/ledrin_program.h"
+#include "ledrin/shell/main_actions.h"
 
 using namespace qor;
 using namespace qor::ledrin;
@@ -125,4 +127,43 @@ TEST_F(MainFormTest, QuitAsksForConfirmation) {
     f.close();
     EXPECT_FALSE(f.isVisible());
     EXPECT_EQ(quits, 1);
+}
+
+// An agency whose annex lacks its liaison account, as the new year starts: the window greys the
+// general accounts and the receipts, each greyed item says why in its tips, and one message names the
+// annex, what it lacks and where it is given.
+TEST_F(MainFormTest, AnAgencyWaitingForAnAnnexsAccountSaysWhatAndWhere) {
+    auto admin = qor::testing::TestDatabase::Instance().ConnectAdminOnBase();
+    admin->Execute("DELETE FROM ETABLISSEMENTS WHERE ETABLISSEMENT_ID = '0750077X'");
+    admin->Execute("INSERT INTO ETABLISSEMENTS (ETABLISSEMENT_ID, ETAB_ID, PATRONYME, COMPTA_GENE, TYPE_STRUCTURE, "
+                   "COMPTE_ETJUM_ID, COMPTE_SACD) VALUES ('0750077X', 977, 'GRETA ESSAI', 'O', 3, 1, 1)");
+    RegisterStateQueries();
+    TMainForm f(Program());
+    f.SetMenuContextProvider([] {
+        MenuContext c;
+        c.session.etablissementId = c.session.agence = QStringLiteral("0750001A");
+        c.accessMode = [](const QString&) { return fmReadWrite; };
+        c.granted = [](const QString&) { return true; };
+        c.available = [](const QString&) { return true; };
+        c.state = [session = c.session](const QString& query) {
+            // Only the annexes' facts, read in the base: the others keep their defaults.
+            if (query != "ComptesAnnexesRenseignes" && query != "AnnexesSansComptes") return QVariant();
+            return AskStateQuery(query, *dmMain(), session);
+        };
+        return c;
+    });
+    box.Clear();
+    f.RafraichirMenus();
+    QCoreApplication::processEvents();
+    admin->Execute("DELETE FROM ETABLISSEMENTS WHERE ETABLISSEMENT_ID = '0750077X'");
+    QAction* saisie = f.Action("ActionSaisieEcritures");
+    ASSERT_NE(saisie, nullptr);
+    EXPECT_FALSE(saisie->isEnabled());
+    EXPECT_EQ(saisie->statusTip(), kAttenteParametresAgence.section(QLatin1Char('|'), 1));
+    EXPECT_EQ(saisie->toolTip(), kAttenteParametresAgence.section(QLatin1Char('|'), 0, 0));
+    EXPECT_TRUE(f.Action("ActionSelectionnerEtablissement")->isEnabled());
+    ASSERT_EQ(box.Messages().size(), 1u);
+    EXPECT_TRUE(box.Last().text.contains(QStringLiteral("- GRETA ESSAI (0750077X) : compte de liaison ;")))
+        << box.Last().text.toStdString();
+    EXPECT_TRUE(box.Last().text.contains(QStringLiteral("Paramètres > \"Etablissement jumelé...\"")));
 }

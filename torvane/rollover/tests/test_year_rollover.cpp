@@ -745,6 +745,100 @@ TEST(Basculement, BasesDeDemonstration) {
                               "SACD_SUPPORTS"})
             std::cout << table << " " << valeur(*n, QStringLiteral("SELECT COUNT(*) FROM ") + table).toStdString() << " / "
                       << valeur(*a, QStringLiteral("SELECT COUNT(*) FROM ") + table).toStdString() << std::endl;
+    // Every column of the agency's establishments, old base against new: each says what the change
+    // of year writes there, read in the previous base (E) with the new base beside it, or that it is
+    // not carried and keeps the new base's default. An account is carried as the new account of the
+    // same establishment and number.
+    const auto compteNouveau = [&](const QString& colonne) {
+        return QStringLiteral("(SELECT X.COMPTE_CG_ID FROM `%1`.COMPTES_CG X JOIN COMPTES_CG O ON O.COMPTE_CG_ID = E.%2 "
+                              "WHERE X.ETABLISSEMENT_ID = O.ETABLISSEMENT_ID AND X.NUMERO = O.NUMERO)")
+            .arg(nouvelle, colonne);
+    };
+    const auto siPrelevement = [](const QString& v) { return QStringLiteral("IF(E.PRELEVEMENT = 'O', %1, NULL)").arg(v); };
+    enum Report { TelQuel, Calcule, NonReporte };
+    const struct {
+        const char* colonne;
+        Report report;
+        QString attendu;  // Calcule: on the previous base; NonReporte: the new base's default
+    } colonnes[] = {
+        {"ETABLISSEMENT_ID", TelQuel, {}}, {"ETAB_ID", TelQuel, {}}, {"AGENCE_ID", TelQuel, {}},
+        {"ACADEMIE_ID", TelQuel, {}}, {"MINISTERE_ID", TelQuel, {}}, {"COLLECTIVITE_ID", TelQuel, {}},
+        {"PATRONYME", TelQuel, {}}, {"PATRONYME_ABREGE", TelQuel, {}}, {"GESTIONNAIRE", TelQuel, {}},
+        {"CHEF_ETABLISSEMENT", TelQuel, {}}, {"COMPTABLE", TelQuel, {}}, {"LIBELLE_COMPTABLE", TelQuel, {}},
+        {"DOMICILIATION", TelQuel, {}}, {"RIB", TelQuel, {}}, {"ADRESSE1", TelQuel, {}}, {"ADRESSE2", TelQuel, {}},
+        {"CODE_POSTAL", TelQuel, {}}, {"VILLE", TelQuel, {}}, {"TELEPHONE", TelQuel, {}}, {"TELECOPIE", TelQuel, {}},
+        {"EMAIL", TelQuel, {}}, {"NB_FACTURES", TelQuel, {}}, {"COMPTA_GENE", TelQuel, {}}, {"COMPTA_BUD", TelQuel, {}},
+        {"ENCAISSEMENTS", TelQuel, {}}, {"LETTRE_ENCAISSEMENTS", TelQuel, {}}, {"TYPE_STRUCTURE", TelQuel, {}},
+        {"ALERTE_PRELEV", TelQuel, {}}, {"CATEGORIE_REVENU", TelQuel, {}}, {"PRELEVEMENT", TelQuel, {}},
+        {"TYPE_SRH", TelQuel, {}}, {"EPCP", TelQuel, {}}, {"STAT_JURIDIQUE", TelQuel, {}}, {"SIRET", TelQuel, {}},
+        {"IBAN", TelQuel, {}}, {"BIC", TelQuel, {}}, {"GESTION_GLOBALISEE", TelQuel, {}},
+        {"PAIEMENT_EX_ANT", Calcule, "'E'"},
+        // The deposit account when it is carried; the twin establishment's account.
+        {"COMPTE_DEPOT_ID", Calcule,
+         QStringLiteral("(SELECT D.COMPTE_DEPOT_ID FROM `%1`.COMPTES_DEPOTS D WHERE D.COMPTE_DEPOT_ID = E.COMPTE_DEPOT_ID)")
+             .arg(nouvelle)},
+        {"COMPTE_ETJUM_ID", Calcule, compteNouveau(QStringLiteral("COMPTE_ETJUM_ID"))},
+        // The SACD account: the one its support gives when the support is the agency, else none.
+        {"COMPTE_SACD", Calcule,
+         QStringLiteral("(SELECT X.COMPTE_CG_ID FROM SACD_SUPPORTS S JOIN AGENCES A ON A.AGENCE_ID = S.SUPPORT_ID JOIN "
+                        "COMPTES_CG O ON O.COMPTE_CG_ID = S.COMPTE_SACD_ID JOIN `%1`.COMPTES_CG X ON X.ETABLISSEMENT_ID = "
+                        "O.ETABLISSEMENT_ID AND X.NUMERO = O.NUMERO WHERE S.SACD_ID = E.ETABLISSEMENT_ID)")
+             .arg(nouvelle)},
+        // Direct debits: the settings of an establishment that debits.
+        {"PRELEVEMENT_MIN", Calcule, siPrelevement(QStringLiteral("E.PRELEVEMENT_MIN"))},
+        {"DATE_RECEPT_DEB", Calcule, siPrelevement(QStringLiteral("E.DATE_RECEPT_DEB"))},
+        {"COMPTE_AVANCE", Calcule, siPrelevement(compteNouveau(QStringLiteral("COMPTE_AVANCE")))},
+        {"COMPTE_REMBOURSEMENT", Calcule, siPrelevement(compteNouveau(QStringLiteral("COMPTE_REMBOURSEMENT")))},
+        {"COMPTE_PRLVT", Calcule, siPrelevement(compteNouveau(QStringLiteral("COMPTE_PRLVT")))},
+        {"COMPTE_REJET_PRLVT", Calcule, siPrelevement(compteNouveau(QStringLiteral("COMPTE_REJET_PRLVT")))},
+        {"COMPTE_PAIEMENT", Calcule, siPrelevement(compteNouveau(QStringLiteral("COMPTE_PAIEMENT")))},
+        // Online payment: kept with its account when the account is carried; the last receipt's number.
+        {"TELEPAIEMENT", Calcule,
+         QStringLiteral("IF(E.TELEPAIEMENT = 'O' AND %1 IS NOT NULL, 'O', 'N')").arg(compteNouveau(QStringLiteral("COMPTE_TP_ID")))},
+        {"COMPTE_TP_ID", Calcule,
+         QStringLiteral("IF(E.TELEPAIEMENT = 'O', %1, NULL)").arg(compteNouveau(QStringLiteral("COMPTE_TP_ID")))},
+        {"NUM_MAX_TP", Calcule, "COALESCE((SELECT MAX(T.NUMERO) FROM ENCAISSEMENTS_TP T WHERE T.ETAB_ID = E.ETAB_ID), 0)"},
+        // Not carried: the liaison account the paired establishment's parameters give again in the new
+        // year, the cash-office expense accounts, the programs' user counters, the financial
+        // statement's state.
+        {"COMPTE_LIAISON_ETJUM_ID", NonReporte, "NULL"}, {"COMPTE_DIVERSES_DEP", NonReporte, "NULL"},
+        {"COMPTE_MENUES_DEP", NonReporte, "NULL"}, {"NB_UTIL_LEDRIN", NonReporte, "0"}, {"NB_UTIL_VURE", NonReporte, "0"},
+        {"NB_UTIL_PILVO", NonReporte, "0"}, {"EPCP_CG", NonReporte, "'N'"}, {"NUM_VERSION_EPCP_CG", NonReporte, "0"},
+        {"DATE_VERSION_EPCP_CG", NonReporte, "NULL"}, {"VUREN", NonReporte, "'N'"},
+    };
+    QStringList nommees;
+    const QString lignes = QStringLiteral(" FROM ETABLISSEMENTS E WHERE E.ETABLISSEMENT_ID IN (SELECT ETABLISSEMENT_ID FROM "
+                                          "`%1`.ETABLISSEMENTS WHERE COMPTA_GENE = 'O' AND VUREN <> 'O')")
+                               .arg(ancienne);
+    const auto parEtablissement = [&](const QString& expression) {
+        return QStringLiteral("SELECT GROUP_CONCAT(CONCAT(E.ETABLISSEMENT_ID, '=', COALESCE(CAST(%1 AS CHAR), '<null>')) "
+                              "ORDER BY E.ETABLISSEMENT_ID SEPARATOR ' ')")
+                   .arg(expression) +
+               lignes;
+    };
+    for (const auto& c : colonnes) {
+        const QString colonne = QString::fromLatin1(c.colonne);
+        SCOPED_TRACE(c.colonne);
+        nommees << colonne;
+        const QString porte = valeur(*n, parEtablissement(QStringLiteral("E.") + colonne));
+        const QString attendu = c.report == TelQuel      ? valeur(*a, parEtablissement(QStringLiteral("E.") + colonne))
+                                : c.report == Calcule    ? valeur(*a, parEtablissement(c.attendu))
+                                                         : valeur(*n, parEtablissement(c.attendu));
+        EXPECT_EQ(porte.toStdString(), attendu.toStdString());
+    }
+    // The table names every column of the table.
+    EXPECT_EQ(nommees.size(), db::ScalarInteger(*n, "SELECT COUNT(*) FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = "
+                                                    "DATABASE() AND TABLE_NAME = 'ETABLISSEMENTS'"));
+    EXPECT_EQ(valeur(*n, QStringLiteral("SELECT COUNT(*) FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = DATABASE() AND "
+                                        "TABLE_NAME = 'ETABLISSEMENTS' AND COLUMN_NAME NOT IN ('%1')")
+                             .arg(nommees.join(QStringLiteral("','")))),
+              "0");
+    // What the agency waits for in the new year: the annexes' liaison accounts, and their SACD
+    // accounts when their support is another establishment, given again in the paired parameters.
+    EXPECT_EQ(valeur(*n, "SELECT GROUP_CONCAT(CONCAT(ETABLISSEMENT_ID, ':', COMPTE_ETJUM_ID IS NOT NULL, "
+                         "COMPTE_LIAISON_ETJUM_ID IS NOT NULL, COMPTE_SACD IS NOT NULL) ORDER BY 1) FROM ETABLISSEMENTS "
+                         "WHERE COMPTA_GENE = 'O' AND TYPE_STRUCTURE = 3"),
+              "0750004S:100,0750012G:100,0750013F:100");
     qor::testing::ExpectBooksBalanced(*n);
     qor::testing::ExpectBooksBalanced(*a);
 }
