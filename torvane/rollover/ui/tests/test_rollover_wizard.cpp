@@ -6,6 +6,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include "framework/main_data_module.h"
 #include "framework/message_dialog.h"
@@ -241,8 +242,16 @@ TEST_F(Assistant, UnAssistantMortLaisseLaBaseQueLeDemarrageSuivantLibere) {
         EXPECT_FALSE(LeverVerrouAbandonneAuDemarrage(*torvane.dm, sur(bases->ancienne)));
     }
     EXPECT_EQ(valeur(*ouvrir(bases->ancienne), "SELECT VERROU_APPLI FROM PIECES_VURE"), "O");
-    // That wizard gone too: Torvane started again lifts the lock and logs it.
+    // That wizard gone too: Torvane started again lifts the lock and logs it. The server frees a
+    // closed session's lock a moment after the client has gone: wait for it, as a user's next start
+    // would come long after.
     vivant.reset();
+    {
+        auto temoin = ouvrir(bases->nouvelle);
+        for (int i = 0; i < 200 && db::ScalarInteger(*temoin, "SELECT IS_FREE_LOCK(:n)",
+                                                     {{"n", NomVerrouBasculement(bases->ancienne)}}) != 1; ++i)
+            QThread::msleep(50);
+    }
     {
         qor::torvane::testing::Poste torvane(sur(bases->nouvelle));
         EXPECT_TRUE(LeverVerrouAbandonneAuDemarrage(*torvane.dm, sur(bases->ancienne)));
