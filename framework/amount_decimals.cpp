@@ -6,17 +6,12 @@
 
 namespace qor {
 
-namespace {
-
-// The amount as typed: every decimal it carries, no grouping, none of the zeros that follow.
-QString texteExact(Currency montant) {
+QString TexteMontantExact(Currency montant) {
     QString t = montant.toString(4);
     while (t.endsWith(QLatin1Char('0'))) t.chop(1);
     if (t.endsWith(QLatin1Char('.'))) t.chop(1);
     return t;
 }
-
-}  // namespace
 
 bool DepasseDecimales(Currency montant, int decimales) {
     return montant.truncated(std::clamp(decimales, 0, 4)) != montant;
@@ -25,7 +20,7 @@ bool DepasseDecimales(Currency montant, int decimales) {
 void ControlerDecimales(Currency montant, int decimales, const QString& nom) {
     if (!DepasseDecimales(montant, decimales)) return;
     throw EMontantDecimales(QStringLiteral("%1 : « %2 » a plus de décimales que l'exercice n'en admet (%3).")
-                                .arg(nom, texteExact(montant))
+                                .arg(nom, TexteMontantExact(montant))
                                 .arg(std::clamp(decimales, 0, 4)));
 }
 

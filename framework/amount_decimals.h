@@ -18,6 +18,10 @@ public:
     using EQorError::EQorError;
 };
 
+// The amount as typed: every decimal it carries, no grouping, none of the zeros that follow ("99.995",
+// "12", "0.5").
+QString TexteMontantExact(Currency montant);
+
 // Whether `montant` has a non-zero digit beyond `decimales` (0..4; more counts as 4).
 bool DepasseDecimales(Currency montant, int decimales);
 

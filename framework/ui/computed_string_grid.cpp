@@ -2,6 +2,7 @@
 
 #include <QHeaderView>
 
+#include "framework/amount_decimals.h"
 #include "framework/message_dialog.h"
 
 namespace qor {
@@ -24,14 +25,6 @@ Currency roundAmount(Currency value, int decimals, bool prepa) {
     if (prepa ? digit > 5 : digit >= 5) e += 10;
     const std::int64_t raw = e * step;
     return Currency::fromRaw(negative ? -raw : raw);
-}
-
-// The shortest decimal text of an amount: "1.12", "7.5", "3".
-QString shortestText(Currency value) {
-    QString text = value.toString(4);
-    while (text.endsWith(QLatin1Char('0'))) text.chop(1);
-    if (text.endsWith(QLatin1Char('.'))) text.chop(1);
-    return text;
 }
 
 }  // namespace
@@ -83,7 +76,7 @@ Currency TStringGridMod1::calculerLigne(int row) {
     const int last = ColCount() - 1;
     const Currency product =
         GetValeurCellule(1, row).multipliedBy(GetValeurCellule(2, row)).dividedBy(divisor_);
-    SetCells(last, row, shortestText(roundAmount(product, 2, ArrondiPrepa())));
+    SetCells(last, row, TexteMontantExact(roundAmount(product, 2, ArrondiPrepa())));
     return GetValeurCellule(last, row);
 }
 
