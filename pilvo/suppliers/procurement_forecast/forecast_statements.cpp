@@ -150,10 +150,16 @@ std::vector<TLigneEtatPrev> TdmEditionCommandePublique::remplirPipelineEtatPrev(
 
 QStringList TdmEditionCommandePublique::TitresProcedures(const TTableProcedures& procedures) {
     QStringList titres;
+    // The form's own titles stand over a column no procedure of the establishment fills: the amounts
+    // of a procedure always go under its own label, whatever its rank.
+    static const char* const kTitresForme[7] = {"MAPNF",       "MAPA+PA",     "MAPA+PF",    "MAPFO",
+                                                "Groupements\ncommandes", "Procédure 1", "Procédure 2"};
     for (int n = 0; n < 7; ++n) {
         const bool existe = procedures.ids.value(n, QStringLiteral("0")) != QLatin1String("0");
         const QString abrege = procedures.abreges.value(n).trimmed();
-        titres << (!existe ? QString() : abrege.isEmpty() ? procedures.libelles.value(n).trimmed() : abrege);
+        titres << (!existe          ? QString::fromUtf8(kTitresForme[n])
+                   : abrege.isEmpty() ? procedures.libelles.value(n).trimmed()
+                                      : abrege);
     }
     return titres;
 }
@@ -232,7 +238,7 @@ std::unique_ptr<report::Report> TdmEditionCommandePublique::InitialiseEtatPrev(
     haut.setHeight(33);
 
     // Column titles: the corner, then the establishment's procedures in their order, each over the
-    // column its amounts fill; a column no procedure fills has no title.
+    // column its amounts fill; a column no procedure fills keeps the form's title.
     constexpr double kCoin = 70, kProc = 26, kTot = 30, kHaut = 12;
     const QStringList titres = TitresProcedures(procedures_);
     Band& entetes = r->addBand(BandKind::ColumnHeader);

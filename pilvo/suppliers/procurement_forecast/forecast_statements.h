@@ -73,7 +73,9 @@ class TdmEditionCommandePublique : public TCDataModule {
     QString InitSousTitre(int tri, int selection) const;
     static QString Titre(const QString& type, const QString& libelleVersion);
     // The titles of the seven procedure columns: procedure n's short label (its label when it has
-    // none) over column n, whose amounts are its own; empty past the establishment's procedures.
+    // none) over column n, whose amounts are its own; past the establishment's procedures, the form's
+    // titles ("MAPNF", "MAPA+PA", "MAPA+PF", "MAPFO", "Groupements" over "commandes", "Procédure 1",
+    // "Procédure 2").
     static QStringList TitresProcedures(const TTableProcedures& procedures);
 
     // The forecast statement laid out (all its reads on one snapshot).

@@ -58,8 +58,15 @@ TEST(DemoForecastStatement, ColumnsAreTheEstablishmentsProceduresWithTheirOwnAmo
         EXPECT_LT(mapa, ao);
         EXPECT_LT(ao, gre);
         const QString dump = document->textDump();
-        for (const char* ancien : {"MAPNF", "MAPA+PA", "MAPA+PF", "MAPFO", "Groupements", "Procédure 1", "Procédure 2"})
-            EXPECT_FALSE(dump.contains(QString::fromUtf8(ancien))) << ancien;
+        // Three procedures fill the first three columns; the four others keep the form's titles.
+        for (const char* forme : {"MAPNF", "MAPA+PA", "MAPA+PF"})
+            EXPECT_FALSE(dump.contains(QString::fromUtf8(forme))) << forme;
+        const double mapfo = gauche(QStringLiteral("MAPFO")), p1 = gauche(QStringLiteral("Procédure 1")),
+                     p2 = gauche(QStringLiteral("Procédure 2"));
+        EXPECT_LT(gre, mapfo);
+        EXPECT_LT(mapfo, p1);
+        EXPECT_LT(p1, p2);
+        EXPECT_TRUE(dump.contains(QStringLiteral("Groupements")) && dump.contains(QStringLiteral("commandes")));
         // Each amount under its own procedure's title.
         EXPECT_EQ(gauche(MontantToStr(Currency::fromUnits(45000))), ao) << dump.toStdString();
         EXPECT_EQ(gauche(MontantToStr(Currency::fromUnits(20000))), gre) << dump.toStdString();
