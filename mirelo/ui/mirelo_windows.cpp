@@ -341,11 +341,17 @@ void TfrmRestauration::restaurer() {
         Sablier s;
         try {
             TdmSauvRest sr(dm_);
-            lancee = sr.RestaurerSeul(fichier, [this] {
-                const bool r = reessayer();
-                if (r) etat_->clear();
-                return r;
-            });
+            lancee = sr.RestaurerSeul(
+                fichier,
+                [this] {
+                    const bool r = reessayer();
+                    if (r) etat_->clear();
+                    return r;
+                },
+                [this] {
+                    etat_->setText(QStringLiteral("Restauration en cours. Veuillez patienter..."));
+                    QApplication::processEvents();
+                });
             reussie = lancee;
         } catch (const std::exception&) {
             lancee = true;

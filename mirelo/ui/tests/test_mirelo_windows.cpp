@@ -271,10 +271,14 @@ TEST_F(Fenetres, TheRestoreWindowListsTheBasesImagesNewestFirstAndRestoresTheCho
     EXPECT_TRUE(restaurer->isEnabled());
     EXPECT_EQ(compter(QStringLiteral("SELECT COUNT(*) FROM `%1`.mir_w").arg(base())), 3);
 
-    // Yes: the restore, the information, the window answers that a restore was started.
+    // Yes: the restore (its state line says so while it runs), the information, the window answers
+    // that a restore was started.
     messages_.QueueAnswer(mrYes);
     messages_.QueueAnswer(mrOk);
+    QString pendant;
+    QTimer::singleShot(0, &f, [&] { pendant = etat->text(); });
     QTest::mouseClick(restaurer, Qt::LeftButton);
+    EXPECT_EQ(pendant, QStringLiteral("Restauration en cours. Veuillez patienter..."));
     EXPECT_EQ(messages_.Last().text, QStringLiteral("Restauration terminée."));
     EXPECT_FALSE(f.isVisible());
     EXPECT_EQ(f.result(), 1);
