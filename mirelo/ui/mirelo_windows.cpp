@@ -22,7 +22,9 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "framework/documentation.h"
 #include "framework/message_dialog.h"
+#include "framework/ui/child_window_host.h"
 #include "framework/ui/file_dialogs.h"
 #include "mirelo/archive_format.h"
 #include "mirelo/operation_history.h"
@@ -612,12 +614,22 @@ TMainForm::TMainForm(TdmMain& dm, QWidget* parent) : QMainWindow(parent), dm_(dm
         v->addWidget(b);
     }
     auto* bas = new QHBoxLayout;
+    auto* aideBouton = bouton(QStringLiteral("Aide"), centre);
     auto* quitter = bouton(QStringLiteral("Quitter"), centre);
+    bas->addWidget(aideBouton);
     bas->addStretch();
     bas->addWidget(quitter);
     v->addLayout(bas);
     setCentralWidget(centre);
     auto* aide = menuBar()->addMenu(QStringLiteral("&Aide"));
+    aide->addAction(QStringLiteral("&Rubrique d'aide"), this, [] { ShowHelpContext(10); });
+    connect(aideBouton, &QPushButton::clicked, this, [] { ShowHelpContext(10); });
+    // The online help in PDF: only with a PDF reader on the desktop and the document installed in
+    // Mirelo's own documentation folder.
+    const QString aidePdf = DossierAide(DocumentationTree::BackupProgram) + QStringLiteral("mirelo.pdf");
+    QAction* pdf = aide->addAction(QStringLiteral("Aide en ligne PDF"), this, [aidePdf] { OuvrirDocument(aidePdf); });
+    pdf->setObjectName(QStringLiteral("aidePdf"));
+    pdf->setEnabled(QFileInfo(aidePdf).isFile() && LecteurPdfPresent());
     aide->addAction(QStringLiteral("&A propos"), this, [this, version] {
         MessageDlgQOR(QStringLiteral("Mirelo\r\nVersion ") + version + QStringLiteral(" du 13 septembre 2017"), mtInformation, {mbOK}, 0);
     });

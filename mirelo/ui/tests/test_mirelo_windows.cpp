@@ -12,6 +12,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTemporaryDir>
@@ -23,6 +25,7 @@
 
 #include "db/testing/test_database.h"
 #include "db/year_database.h"
+#include "framework/documentation.h"
 #include "framework/instance_controller.h"
 #include "framework/message_dialog.h"
 #include "framework/ui/message_dialog_window.h"
@@ -309,6 +312,30 @@ TEST_F(Fenetres, TheRestoreWindowListsTheBasesImagesNewestFirstAndRestoresTheCho
 
 // Every field of an operation shows whole, however long: the longest path, description, machine
 // and user names the history holds.
+// The help menu: the topics, the online help in PDF (only when Mirelo's own documentation folder
+// holds it) and the about box; "Aide" and "Quitter" are always there.
+TEST_F(Fenetres, TheMainWindowOffersItsHelp) {
+    TMainForm f(*dm_);
+    QMenu* aide = nullptr;
+    for (QAction* a : f.menuBar()->actions())
+        if (a->text() == QStringLiteral("&Aide")) aide = a->menu();
+    ASSERT_TRUE(aide);
+    QStringList textes;
+    for (QAction* a : aide->actions()) textes << a->text();
+    EXPECT_EQ(textes, (QStringList{"&Rubrique d'aide", "Aide en ligne PDF", "&A propos"}));
+    auto* pdf = f.findChild<QAction*>(QStringLiteral("aidePdf"));
+    ASSERT_TRUE(pdf);
+    if (!QFileInfo(DossierAide(DocumentationTree::BackupProgram) + "mirelo.pdf").isFile()) {
+        EXPECT_FALSE(pdf->isEnabled());
+    }
+    EXPECT_TRUE(DossierAide(DocumentationTree::BackupProgram).endsWith("zavora/zedeve/mirelo/aide/"));
+    for (const char* b : {"Aide", "Quitter"}) {
+        QPushButton* p = boutonDe(f, QString::fromLatin1(b));
+        ASSERT_TRUE(p) << b;
+        EXPECT_TRUE(p->isEnabled()) << b;
+    }
+}
+
 TEST(DetailOperation, LongValuesShowWhole) {
     Operation o;
     o.id = 123456;
