@@ -398,7 +398,10 @@ TfrmVisuHistoriqueOp::TfrmVisuHistoriqueOp(TdmMain& dm, QWidget* parent) : QDial
     grille_->verticalHeader()->hide();
     v->addWidget(grille_);
     auto* b = new QHBoxLayout;
-    auto* voir = bouton(QStringLiteral("Visualiser..."), this);
+    voir_ = bouton(QStringLiteral("Visualiser..."), this);
+    // Enter in the list views the operation, as a double click does.
+    voir_->setDefault(true);
+    auto* voir = voir_;
     auto* actualiser = bouton(QStringLiteral("A&ctualiser"), this);
     auto* fermer = bouton(QStringLiteral("Fermer"), this);
     b->addWidget(voir);
@@ -413,7 +416,14 @@ TfrmVisuHistoriqueOp::TfrmVisuHistoriqueOp(TdmMain& dm, QWidget* parent) : QDial
     connect(grille_, &QTableWidget::cellDoubleClicked, this, [this](int r, int) { Garde([this, r] { visualiser(r); }); });
     connect(fermer, &QPushButton::clicked, this, &QDialog::accept);
     resize(760, 480);
-    Garde([this] { rafraichir(); });
+    try {
+        rafraichir();
+    } catch (const std::exception& e) {
+        dm_.Log('E', QStringLiteral("Mirelo : Erreur à la création du DataModule associé à VisuHistoriqueOp"),
+                messageDe(e) + QStringLiteral(" TfrmVisuHistoriqueOp.Create"));
+        voir_->setEnabled(false);
+        MessageDlgQOR(messageDe(e), mtError, {mbOK}, 0);
+    }
 }
 
 void TfrmVisuHistoriqueOp::rafraichir() {
@@ -437,6 +447,7 @@ void TfrmVisuHistoriqueOp::rafraichir() {
         if (o.id == courant) retour = r;
     }
     if (!operations_.empty()) grille_->setCurrentCell(retour, 0);
+    voir_->setEnabled(!operations_.empty());
     grille_->resizeColumnsToContents();
     grille_->horizontalHeader()->setStretchLastSection(true);
 }

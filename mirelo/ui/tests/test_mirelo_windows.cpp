@@ -16,6 +16,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextEdit>
@@ -312,6 +313,43 @@ TEST_F(Fenetres, TheRestoreWindowListsTheBasesImagesNewestFirstAndRestoresTheCho
 
 // Every field of an operation shows whole, however long: the longest path, description, machine
 // and user names the history holds.
+// The history window: "Visualiser..." only over a list that holds something, and Enter in the list
+// views the current operation.
+TEST_F(Fenetres, TheHistoryWindowViewsTheCurrentOperationOnEnter) {
+    auto admin = qor::testing::TestDatabase::Instance().ConnectAdmin();
+    {
+        TdmHistoriqueOp h(*dm_);  // makes the history base when missing
+    }
+    admin->Execute(QStringLiteral("DELETE FROM qor_svg.operations WHERE BASE = '%1'").arg(base()));
+    {
+        TfrmVisuHistoriqueOp vide(*dm_);
+        vide.show();
+        EXPECT_FALSE(boutonDe(vide, QStringLiteral("Visualiser..."))->isEnabled());
+    }
+    {
+        TdmHistoriqueOp h(*dm_);
+        h.AjouterOperation(base(), QLatin1Char('B'), 2048, QStringLiteral("Avant la clôture"), false,
+                           QDir(svg_).filePath(QStringLiteral("QOR2018_a.mbk")), QDateTime(QDate(2018, 6, 30), QTime(17, 45, 10)));
+    }
+    TfrmVisuHistoriqueOp f(*dm_);
+    f.show();
+    auto* grille = f.findChild<QTableWidget*>();
+    ASSERT_TRUE(grille);
+    ASSERT_EQ(grille->rowCount(), 1);
+    EXPECT_TRUE(boutonDe(f, QStringLiteral("Visualiser..."))->isEnabled());
+    QString vue;
+    QTimer::singleShot(0, &f, [&] {
+        if (QWidget* d = QApplication::activeModalWidget(); d && d != &f) {
+            vue = d->windowTitle();
+            d->close();
+        }
+    });
+    grille->setFocus();
+    QTest::keyClick(grille, Qt::Key_Return);
+    EXPECT_EQ(vue, QStringLiteral("Visualisation d'une opération "));
+    admin->Execute(QStringLiteral("DELETE FROM qor_svg.operations WHERE BASE = '%1'").arg(base()));
+}
+
 // The help menu: the topics, the online help in PDF (only when Mirelo's own documentation folder
 // holds it) and the about box; "Aide" and "Quitter" are always there.
 TEST_F(Fenetres, TheMainWindowOffersItsHelp) {
