@@ -176,8 +176,14 @@ std::vector<TListBase> TdmMain::ChargerBases() {
         b.libelle = b.DESC.isEmpty() ? s : (progs.isEmpty() ? b.DESC : b.DESC + QStringLiteral(" <") + progs.join(QLatin1Char(' ')) + QLatin1Char('>'));
         bases.push_back(b);
     }
-    std::stable_sort(bases.begin(), bases.end(),
-                     [](const TListBase& a, const TListBase& b) { return a.TRI.toUtf8() > b.TRI.toUtf8(); });
+    // Decreasing TRI, byte by byte: each position in turn takes the greatest of the entries from it
+    // on (the first of equal ones), swapped with the entry that stood there.
+    for (std::size_t i = 0; i < bases.size(); ++i) {
+        std::size_t plusGrand = i;
+        for (std::size_t j = i + 1; j < bases.size(); ++j)
+            if (bases[j].TRI.toUtf8() > bases[plusGrand].TRI.toUtf8()) plusGrand = j;
+        if (plusGrand != i) std::swap(bases[i], bases[plusGrand]);
+    }
     return bases;
 }
 

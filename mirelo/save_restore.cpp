@@ -793,8 +793,10 @@ void TdmSauvRest::Restauration(const QString& archive, bool enregistrer) {
     }
 }
 
-bool TdmSauvRest::RestaurerSeul(const QString& archive, const std::function<bool()>& reessayer) {
+bool TdmSauvRest::RestaurerSeul(const QString& archive, const std::function<bool()>& reessayer,
+                                const std::function<void()>& debut) {
     if (!dm_.AttendreSeul(reessayer)) return false;
+    if (debut) debut();
     Restauration(archive, true);
     return true;
 }

@@ -35,8 +35,9 @@ class TdmSauvRest {
     void Restauration(const QString& archive, bool enregistrer);
     // The restore and the deletion as the main window runs them: only once no other connection
     // works on the base, `reessayer` being the Retry/Cancel question asked meanwhile. False when
-    // cancelled, nothing changed.
-    bool RestaurerSeul(const QString& archive, const std::function<bool()>& reessayer);
+    // cancelled, nothing changed. `debut` runs once the base is free, just before the restore.
+    bool RestaurerSeul(const QString& archive, const std::function<bool()>& reessayer,
+                       const std::function<void()>& debut = {});
     bool SupprimerSeul(const std::function<bool()>& reessayer);
     bool InfosSauvegarde(const QString& archive, TSauvInfos& infos);
     // Drops the base and its account. Raises "Une erreur est survenue lors de la suppression de la base.".

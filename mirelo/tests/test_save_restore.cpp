@@ -1099,6 +1099,18 @@ TEST_F(SaveRestore, AnArchiveOfAnotherYearIsRefusedAndTheBaseKept) {
     admin->Execute(QStringLiteral("DELETE FROM CONSTANTES"));
 }
 
+// The list in decreasing TRI, each place taking the greatest of the rest (the first of equal ones)
+// by a swap: a base without TRI comes last.
+TEST_F(SaveRestore, TheBaseListIsSortedByDecreasingTri) {
+    ecrire(liste_,
+           "[A]\nBASE=qor_a\nDESC=A\nPROC=0\nTRI=2017\n[C]\nBASE=qor_c\nDESC=C\nPROC=0\nTRI=2017\n"
+           "[B]\nBASE=qor_b\nDESC=B\nPROC=0\nTRI=2018\n[S]\nBASE=qor_s\nDESC=S\nPROC=0\n",
+           0600);
+    QStringList ordre;
+    for (const TListBase& b : dm_->ChargerBases()) ordre << b.section;
+    EXPECT_EQ(ordre, (QStringList{"B", "C", "A", "S"}));
+}
+
 TEST(ArchiveFormat, TheYearOfAListEntry) {
     struct Case {
         const char *section, *base, *pref;

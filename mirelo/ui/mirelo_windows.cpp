@@ -22,7 +22,9 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "framework/documentation.h"
 #include "framework/message_dialog.h"
+#include "framework/ui/child_window_host.h"
 #include "framework/ui/file_dialogs.h"
 #include "mirelo/archive_format.h"
 #include "mirelo/operation_history.h"
@@ -341,11 +343,17 @@ void TfrmRestauration::restaurer() {
         Sablier s;
         try {
             TdmSauvRest sr(dm_);
-            lancee = sr.RestaurerSeul(fichier, [this] {
-                const bool r = reessayer();
-                if (r) etat_->clear();
-                return r;
-            });
+            lancee = sr.RestaurerSeul(
+                fichier,
+                [this] {
+                    const bool r = reessayer();
+                    if (r) etat_->clear();
+                    return r;
+                },
+                [this] {
+                    etat_->setText(QStringLiteral("Restauration en cours. Veuillez patienter..."));
+                    QApplication::processEvents();
+                });
             reussie = lancee;
         } catch (const std::exception&) {
             lancee = true;
@@ -390,7 +398,10 @@ TfrmVisuHistoriqueOp::TfrmVisuHistoriqueOp(TdmMain& dm, QWidget* parent) : QDial
     grille_->verticalHeader()->hide();
     v->addWidget(grille_);
     auto* b = new QHBoxLayout;
-    auto* voir = bouton(QStringLiteral("Visualiser..."), this);
+    voir_ = bouton(QStringLiteral("Visualiser..."), this);
+    // Enter in the list views the operation, as a double click does.
+    voir_->setDefault(true);
+    auto* voir = voir_;
     auto* actualiser = bouton(QStringLiteral("A&ctualiser"), this);
     auto* fermer = bouton(QStringLiteral("Fermer"), this);
     b->addWidget(voir);
@@ -405,7 +416,14 @@ TfrmVisuHistoriqueOp::TfrmVisuHistoriqueOp(TdmMain& dm, QWidget* parent) : QDial
     connect(grille_, &QTableWidget::cellDoubleClicked, this, [this](int r, int) { Garde([this, r] { visualiser(r); }); });
     connect(fermer, &QPushButton::clicked, this, &QDialog::accept);
     resize(760, 480);
-    Garde([this] { rafraichir(); });
+    try {
+        rafraichir();
+    } catch (const std::exception& e) {
+        dm_.Log('E', QStringLiteral("Mirelo : Erreur à la création du DataModule associé à VisuHistoriqueOp"),
+                messageDe(e) + QStringLiteral(" TfrmVisuHistoriqueOp.Create"));
+        voir_->setEnabled(false);
+        MessageDlgQOR(messageDe(e), mtError, {mbOK}, 0);
+    }
 }
 
 void TfrmVisuHistoriqueOp::rafraichir() {
@@ -429,6 +447,7 @@ void TfrmVisuHistoriqueOp::rafraichir() {
         if (o.id == courant) retour = r;
     }
     if (!operations_.empty()) grille_->setCurrentCell(retour, 0);
+    voir_->setEnabled(!operations_.empty());
     grille_->resizeColumnsToContents();
     grille_->horizontalHeader()->setStretchLastSection(true);
 }
@@ -606,12 +625,22 @@ TMainForm::TMainForm(TdmMain& dm, QWidget* parent) : QMainWindow(parent), dm_(dm
         v->addWidget(b);
     }
     auto* bas = new QHBoxLayout;
+    auto* aideBouton = bouton(QStringLiteral("Aide"), centre);
     auto* quitter = bouton(QStringLiteral("Quitter"), centre);
+    bas->addWidget(aideBouton);
     bas->addStretch();
     bas->addWidget(quitter);
     v->addLayout(bas);
     setCentralWidget(centre);
     auto* aide = menuBar()->addMenu(QStringLiteral("&Aide"));
+    aide->addAction(QStringLiteral("&Rubrique d'aide"), this, [] { ShowHelpContext(10); });
+    connect(aideBouton, &QPushButton::clicked, this, [] { ShowHelpContext(10); });
+    // The online help in PDF: only with a PDF reader on the desktop and the document installed in
+    // Mirelo's own documentation folder.
+    const QString aidePdf = DossierAide(DocumentationTree::BackupProgram) + QStringLiteral("mirelo.pdf");
+    QAction* pdf = aide->addAction(QStringLiteral("Aide en ligne PDF"), this, [aidePdf] { OuvrirDocument(aidePdf); });
+    pdf->setObjectName(QStringLiteral("aidePdf"));
+    pdf->setEnabled(QFileInfo(aidePdf).isFile() && LecteurPdfPresent());
     aide->addAction(QStringLiteral("&A propos"), this, [this, version] {
         MessageDlgQOR(QStringLiteral("Mirelo\r\nVersion ") + version + QStringLiteral(" du 13 septembre 2017"), mtInformation, {mbOK}, 0);
     });

@@ -91,6 +91,7 @@ class TfrmVisuHistoriqueOp : public QDialog {
     TdmMain& dm_;
     QComboBox *selection_, *tri_;
     QTableWidget* grille_;
+    QPushButton* voir_;
     std::vector<Operation> operations_;
     void rafraichir();
     void visualiser(int ligne);

@@ -269,15 +269,30 @@ void TdmEtablissements::AjoutNumEtab(const QString& code) {
 QString TdmEtablissements::lettreSuivante(const QString& code, bool creation) {
     // The establishment's own letter is kept in modification.
     if (!creation) {
-        const QString propre = rtrim(db::ScalarString(
-            conn(), QStringLiteral("SELECT COALESCE(LETTRE_ENCAISSEMENTS, '') FROM ETABLISSEMENTS WHERE ETABLISSEMENT_ID = :code"),
-            {{QStringLiteral("code"), code}}));
+        QString propre;
+        try {
+            propre = rtrim(db::ScalarString(
+                conn(), QStringLiteral("SELECT COALESCE(LETTRE_ENCAISSEMENTS, '') FROM ETABLISSEMENTS WHERE ETABLISSEMENT_ID = :code"),
+                {{QStringLiteral("code"), code}}));
+        } catch (const db::DbError& e) {
+            dm_.Log('W', kPrefixe + QStringLiteral("erreur lors de la selection de l'etablissement "),
+                    e.text() + QStringLiteral(" TdmEtablissements.ModifierEtablissement"));
+            throw;
+        }
         if (!propre.isEmpty()) return propre;
     }
-    if (!db::Exists(conn(), QStringLiteral("SELECT 1 FROM ETABLISSEMENTS WHERE LETTRE_ENCAISSEMENTS = 'A' LIMIT 1")))
-        return {};
-    const QString haute = rtrim(db::ScalarString(
-        conn(), QStringLiteral("SELECT MAX(TRIM(LETTRE_ENCAISSEMENTS)) FROM ETABLISSEMENTS WHERE TRIM(LETTRE_ENCAISSEMENTS) <> ''")));
+    QString haute;
+    try {
+        if (!db::Exists(conn(), QStringLiteral("SELECT 1 FROM ETABLISSEMENTS WHERE LETTRE_ENCAISSEMENTS = 'A' LIMIT 1")))
+            return {};
+        haute = rtrim(db::ScalarString(
+            conn(), QStringLiteral("SELECT MAX(TRIM(LETTRE_ENCAISSEMENTS)) FROM ETABLISSEMENTS WHERE TRIM(LETTRE_ENCAISSEMENTS) <> ''")));
+    } catch (const db::DbError& e) {
+        dm_.Log('W', kPrefixe + QStringLiteral("erreur lors de la selection de la lettre_encaissements"),
+                e.text() + (creation ? QStringLiteral(" TdmEtablissements.AjouterEtablissement")
+                                     : QStringLiteral(" TdmEtablissements.ModifierEtablissement")));
+        throw;
+    }
     const QChar derniere = haute.isEmpty() ? QLatin1Char('A') : haute.at(0);
     if (derniere >= QLatin1Char('Z'))
         throw EDBRemonter(QStringLiteral("Toutes les lettres d'encaissement, de \"A\" à \"Z\", sont déjà attribuées : "

@@ -140,9 +140,14 @@ QString TdmAssistLiaisonVureWin::ControlesExport(const QString& e) {
          "RI.RECETTE_IMPUTATION_ID = M.RECETTE_IMPUTATION_ID JOIN RECETTES_SAISIES S ON S.RECETTE_SAISIE_ID = "
          "RI.RECETTE_SAISIE_ID WHERE S.ETABLISSEMENT_ID = :e AND J.BORDEREAU_ID IS NULL",
          "Il reste des rejets non édités, transfert impossible. "},
+        // An inscription d'office is a decision operation marked IO, pending until its DBM is given:
+        // told apart from the other pending operations.
         {"SELECT 1 FROM OPERATIONS_DBM D JOIN OPERATIONS O ON O.OPERATION_ID = D.OPERATION_ID WHERE O.ETABLISSEMENT_ID = :e "
-         "AND D.DBM_ID IS NULL",
+         "AND D.DBM_ID IS NULL AND NOT (D.IO <=> 'O')",
          "Il reste des DBM non validées, transfert impossible. "},
+        {"SELECT 1 FROM OPERATIONS_DBM D JOIN OPERATIONS O ON O.OPERATION_ID = D.OPERATION_ID WHERE O.ETABLISSEMENT_ID = :e "
+         "AND D.DBM_ID IS NULL AND D.IO = 'O'",
+         "Il reste des inscriptions d'office non validées, transfert impossible. "},
         {"SELECT 1 FROM DBM WHERE ETABLISSEMENT_ID = :e AND DATE_VALIDATION IS NULL AND NOT (RESULTAT_CA_GLOBAL <=> 'R') AND "
          "NOT (RESULTAT_AC_GLOBAL <=> 'R')",
          "Il reste des DBM (pour vote) non validées, transfert impossible. "},

@@ -42,6 +42,7 @@ public:
 
 private:
     bool rechercheEtablissements(db::Connection& c);
+    bool traiterEtablissements(db::Connection& c);
     void ecrire(const QString& nom, const QStringList& champs);
     TdmMain& dm_;
     std::optional<db::ConnectionParams> parametres_;

@@ -12,8 +12,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextEdit>
@@ -23,6 +26,7 @@
 
 #include "db/testing/test_database.h"
 #include "db/year_database.h"
+#include "framework/documentation.h"
 #include "framework/instance_controller.h"
 #include "framework/message_dialog.h"
 #include "framework/ui/message_dialog_window.h"
@@ -271,10 +275,14 @@ TEST_F(Fenetres, TheRestoreWindowListsTheBasesImagesNewestFirstAndRestoresTheCho
     EXPECT_TRUE(restaurer->isEnabled());
     EXPECT_EQ(compter(QStringLiteral("SELECT COUNT(*) FROM `%1`.mir_w").arg(base())), 3);
 
-    // Yes: the restore, the information, the window answers that a restore was started.
+    // Yes: the restore (its state line says so while it runs), the information, the window answers
+    // that a restore was started.
     messages_.QueueAnswer(mrYes);
     messages_.QueueAnswer(mrOk);
+    QString pendant;
+    QTimer::singleShot(0, &f, [&] { pendant = etat->text(); });
     QTest::mouseClick(restaurer, Qt::LeftButton);
+    EXPECT_EQ(pendant, QStringLiteral("Restauration en cours. Veuillez patienter..."));
     EXPECT_EQ(messages_.Last().text, QStringLiteral("Restauration terminée."));
     EXPECT_FALSE(f.isVisible());
     EXPECT_EQ(f.result(), 1);
@@ -305,6 +313,67 @@ TEST_F(Fenetres, TheRestoreWindowListsTheBasesImagesNewestFirstAndRestoresTheCho
 
 // Every field of an operation shows whole, however long: the longest path, description, machine
 // and user names the history holds.
+// The history window: "Visualiser..." only over a list that holds something, and Enter in the list
+// views the current operation.
+TEST_F(Fenetres, TheHistoryWindowViewsTheCurrentOperationOnEnter) {
+    auto admin = qor::testing::TestDatabase::Instance().ConnectAdmin();
+    {
+        TdmHistoriqueOp h(*dm_);  // makes the history base when missing
+    }
+    admin->Execute(QStringLiteral("DELETE FROM qor_svg.operations WHERE BASE = '%1'").arg(base()));
+    {
+        TfrmVisuHistoriqueOp vide(*dm_);
+        vide.show();
+        EXPECT_FALSE(boutonDe(vide, QStringLiteral("Visualiser..."))->isEnabled());
+    }
+    {
+        TdmHistoriqueOp h(*dm_);
+        h.AjouterOperation(base(), QLatin1Char('B'), 2048, QStringLiteral("Avant la clôture"), false,
+                           QDir(svg_).filePath(QStringLiteral("QOR2018_a.mbk")), QDateTime(QDate(2018, 6, 30), QTime(17, 45, 10)));
+    }
+    TfrmVisuHistoriqueOp f(*dm_);
+    f.show();
+    auto* grille = f.findChild<QTableWidget*>();
+    ASSERT_TRUE(grille);
+    ASSERT_EQ(grille->rowCount(), 1);
+    EXPECT_TRUE(boutonDe(f, QStringLiteral("Visualiser..."))->isEnabled());
+    QString vue;
+    QTimer::singleShot(0, &f, [&] {
+        if (QWidget* d = QApplication::activeModalWidget(); d && d != &f) {
+            vue = d->windowTitle();
+            d->close();
+        }
+    });
+    grille->setFocus();
+    QTest::keyClick(grille, Qt::Key_Return);
+    EXPECT_EQ(vue, QStringLiteral("Visualisation d'une opération "));
+    admin->Execute(QStringLiteral("DELETE FROM qor_svg.operations WHERE BASE = '%1'").arg(base()));
+}
+
+// The help menu: the topics, the online help in PDF (only when Mirelo's own documentation folder
+// holds it) and the about box; "Aide" and "Quitter" are always there.
+TEST_F(Fenetres, TheMainWindowOffersItsHelp) {
+    TMainForm f(*dm_);
+    QMenu* aide = nullptr;
+    for (QAction* a : f.menuBar()->actions())
+        if (a->text() == QStringLiteral("&Aide")) aide = a->menu();
+    ASSERT_TRUE(aide);
+    QStringList textes;
+    for (QAction* a : aide->actions()) textes << a->text();
+    EXPECT_EQ(textes, (QStringList{"&Rubrique d'aide", "Aide en ligne PDF", "&A propos"}));
+    auto* pdf = f.findChild<QAction*>(QStringLiteral("aidePdf"));
+    ASSERT_TRUE(pdf);
+    if (!QFileInfo(DossierAide(DocumentationTree::BackupProgram) + "mirelo.pdf").isFile()) {
+        EXPECT_FALSE(pdf->isEnabled());
+    }
+    EXPECT_TRUE(DossierAide(DocumentationTree::BackupProgram).endsWith("zavora/zedeve/mirelo/aide/"));
+    for (const char* b : {"Aide", "Quitter"}) {
+        QPushButton* p = boutonDe(f, QString::fromLatin1(b));
+        ASSERT_TRUE(p) << b;
+        EXPECT_TRUE(p->isEnabled()) << b;
+    }
+}
+
 TEST(DetailOperation, LongValuesShowWhole) {
     Operation o;
     o.id = 123456;

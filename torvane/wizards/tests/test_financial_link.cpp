@@ -102,7 +102,15 @@ TEST_F(Liaison, ControlesBudgetaires) {
         {"un reversement non édité",
          "DELETE FROM LIQUIDATIONS; INSERT INTO REVERSEMENTS (REVERSEMENT_ID, ETABLISSEMENT_ID, MONTANT) VALUES (1, '0760080L', 5)",
          "Il reste des ordres de reversements non édités, transfert impossible. "},
-        {"une DBM pour vote", "DELETE FROM REVERSEMENTS; INSERT INTO DBM (DBM_ID, ETABLISSEMENT_ID, NUMERO, TYPE) VALUES (1, "
+        {"une opération de DBM en attente",
+         "DELETE FROM REVERSEMENTS; INSERT INTO OPERATIONS (OPERATION_ID, ETABLISSEMENT_ID, ORIGINE) VALUES (2, '0760080L', 'M'); "
+         "INSERT INTO OPERATIONS_DBM (OPERATION_ID, DBM_ID, IO) VALUES (2, NULL, 'N')",
+         "Il reste des DBM non validées, transfert impossible. "},
+        {"une inscription d'office en attente",
+         "UPDATE OPERATIONS_DBM SET DBM_ID = 7 WHERE OPERATION_ID = 2; INSERT INTO OPERATIONS (OPERATION_ID, ETABLISSEMENT_ID, "
+         "ORIGINE) VALUES (3, '0760080L', 'O'); INSERT INTO OPERATIONS_DBM (OPERATION_ID, DBM_ID, IO) VALUES (3, NULL, 'O')",
+         "Il reste des inscriptions d'office non validées, transfert impossible. "},
+        {"une DBM pour vote", "DELETE FROM OPERATIONS_DBM; INSERT INTO DBM (DBM_ID, ETABLISSEMENT_ID, NUMERO, TYPE) VALUES (1, "
                               "'0760080L', 1, 'D')",
          "Il reste des DBM (pour vote) non validées, transfert impossible. "},
     };

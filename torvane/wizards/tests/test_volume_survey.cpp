@@ -112,6 +112,27 @@ TEST(Enquete, FichiersDeLAnneeAnterieure) {
         }
     }
 
+    // A count that fails stops the run; the log names the count, the file being built and the run.
+    {
+        auto admin = qor::testing::TestDatabase::Instance().ConnectAdmin();
+        admin->Execute("RENAME TABLE `" + base + "`.FACTURES_EXT TO `" + base + "`.FACTURES_EXT_X");
+        QTemporaryDir echec;
+        poste.log.clear();
+        EXPECT_ANY_THROW(m.lanceEnquete(echec.path()));
+        admin->Execute("RENAME TABLE `" + base + "`.FACTURES_EXT_X TO `" + base + "`.FACTURES_EXT");
+        const auto journalise = [&](const QString& texte, const QString& tag) {
+            for (const auto& l : poste.log)
+                if (l.text == texte && l.tag.endsWith(" " + tag)) return true;
+            return false;
+        };
+        EXPECT_TRUE(journalise("Assistant Enquête : Erreur lors du lancement d'une requête de comptage.",
+                               "TdmAssistEnquete.lanceRequeteCount"));
+        EXPECT_TRUE(journalise("Assistant Enquête : Erreur lors du chargement du fichier Pilvo.", "TdmAssistEnquete.doFichierPilvo"));
+        EXPECT_TRUE(journalise("Assistant Enquête : Erreur lors du traitements des établissements.",
+                               "TdmAssistEnquete.rechercheEtablissements"));
+        EXPECT_FALSE(QFile::exists(QDir(echec.path()).filePath("LEDRIN0760070A.TXT")));
+    }
+
     // A base of another year under last year's name: refused naming both years, nothing written (it
     // used to be counted as last year's).
     QTemporaryDir vide;

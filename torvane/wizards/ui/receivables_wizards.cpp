@@ -166,10 +166,14 @@ TfrmAssistImportCreances::TfrmAssistImportCreances(QWidget* owner)
         else
             edIncrement->setText(*precedent);
     });
-    connect(chkConversion, &QCheckBox::toggled, this, [this](bool coche) {
+    connect(chkConversion, &QCheckBox::toggled, this, [this, precedent](bool coche) {
         lblIncrement->setVisible(!coche);
         edIncrement->setVisible(!coche);
-        if (coche) edIncrement->setText(QStringLiteral("0"));
+        if (coche) {
+            // Reset for good: a keystroke refused later brings back "0", not the amount typed before.
+            *precedent = QStringLiteral("0");
+            edIncrement->setText(*precedent);
+        }
     });
     connect(btnParcourir, &QPushButton::clicked, this, guarded([this] {
                 const QString choisi = ChoisirFichierOuverture(this, QStringLiteral("Sélectionnez un fichier de créances"),

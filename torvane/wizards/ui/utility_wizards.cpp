@@ -350,8 +350,12 @@ void TfrmAssistantSuppCompteFin::Executer() {
         dm_->SupprimerCompteFinancier();
         lbFin->setText(QStringLiteral("La suppression du compte financier est terminée."));
         dmMain()->Log('I', lbFin->text(), tag);
-    } catch (const std::exception& e) {
+    } catch (const EDBRemonter& e) {
+        // A step of the deletion itself failed (rows or imported base).
         lbFin->setText(QStringLiteral("La suppression du compte financier n'a pas été effectuée."));
+        dmMain()->GetLog(715, QString::fromUtf8(e.what()), tag);
+    } catch (const std::exception& e) {
+        lbFin->setText(QStringLiteral("La suppression n'a pas été effectuée."));
         dmMain()->GetLog(715, QString::fromUtf8(e.what()), tag);
     }
 }

@@ -114,6 +114,10 @@ TEST_F(Assistants, ImportControlesEtExecution) {
         EXPECT_FALSE(w.edIncrement->isVisibleTo(&w));
         EXPECT_EQ(w.edIncrement->text(), "0");
         w.chkConversion->setChecked(false);
+        // Reset for good: a refused keystroke afterwards brings back 0, not the amount typed before.
+        w.edIncrement->setText("0x");
+        emit w.edIncrement->textEdited("0x");
+        EXPECT_EQ(w.edIncrement->text(), "0");
         w.btNextClick();
         if (!attendu) {
             EXPECT_EQ(w.pcReception->currentIndex(), 1);

@@ -4,10 +4,14 @@
 // diskette refused on its page) and the survey's folder page.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <stdexcept>
+
 #include <QApplication>
 #include <QDir>
 #include <QTemporaryDir>
 
+#include "framework/exceptions.h"
 #include "framework/main_data_module.h"
 #include "framework/message_dialog.h"
 #include "framework/ui/dialog_runner.h"
@@ -118,6 +122,31 @@ TEST_F(Assistants, SuppressionRefuseeQuandUnAutreTravaille) {
     EXPECT_EQ(w.edEtabFin->text(), choisi);
     EXPECT_TRUE(w.edEtabFin->isReadOnly());
     EXPECT_EQ(poste->text("SELECT COUNT(*) FROM COMPTES_FINANCIERS"), "0");
+}
+
+// A failed step of the deletion and any other failure (here at the commit) each say so on the last
+// page, and nothing is deleted.
+TEST_F(Assistants, SuppressionEnEchecLeDitSurLaDernierePage) {
+    struct Cas {
+        std::function<void()> echec;
+        QString texte;
+    };
+    const std::vector<Cas> cas{
+        {[] { throw EDBRemonter(QStringLiteral("étape")); }, "La suppression du compte financier n'a pas été effectuée."},
+        {[] { throw std::runtime_error("validation refusée"); }, "La suppression n'a pas été effectuée."},
+    };
+    sql("INSERT INTO COMPTES_FINANCIERS (COMPTE_FINANCIER_ID, ETABLISSEMENT_ID) VALUES (1, '0760040P')");
+    for (const Cas& c : cas) {
+        TfrmAssistantSuppCompteFin w;
+        w.btNextClick();
+        ASSERT_TRUE(pages::Choisir(w.cbEtablissement, "0760040P"));
+        w.btNextClick();
+        ASSERT_EQ(w.pcReception->currentIndex(), TfrmAssistantSuppCompteFin::kConfirmation);
+        w.Module().avantValidation = c.echec;
+        w.btEndClick();
+        EXPECT_EQ(w.lbFin->text(), c.texte);
+        EXPECT_EQ(poste->text("SELECT COUNT(*) FROM COMPTES_FINANCIERS"), "1");
+    }
 }
 
 TEST_F(Assistants, LiaisonRefuseLesDisquettes) {
