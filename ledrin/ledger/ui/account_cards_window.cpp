@@ -5,7 +5,10 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
 #include <QRadioButton>
 #include <QSplitter>
 #include <QTabBar>
@@ -96,6 +99,12 @@ TfrmVisuFicheCompte::TfrmVisuFicheCompte(QWidget* parent, std::unique_ptr<TdmVis
             }));
     arbre_->setContextMenuPolicy(Qt::ActionsContextMenu);
     arbre_->addActions({ActionEditer, ActionReEditer, ActionActualiser});
+    // The window's own menu stands in the main window's menu bar, never inside the window.
+    auto* barre = new QMenuBar(this);
+    barre->hide();
+    MenuFiches = barre->addMenu(QStringLiteral("Fiches de compte"));
+    MenuFiches->addActions({ActionEditer, ActionReEditer, ActionActualiser});
+    classes_->installEventFilter(this);
     connect(arbre_, &QTreeWidget::currentItemChanged, this, guarded([this](QTreeWidgetItem* item) {
                 if (!chargement_) Selectionner(item);
             }));
@@ -108,6 +117,17 @@ TfrmVisuFicheCompte::TfrmVisuFicheCompte(QWidget* parent, std::unique_ptr<TdmVis
 }
 
 TfrmVisuFicheCompte::~TfrmVisuFicheCompte() = default;
+
+bool TfrmVisuFicheCompte::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == classes_ && event->type() == QEvent::KeyPress) {
+        const int touche = static_cast<QKeyEvent*>(event)->key();
+        if (touche == Qt::Key_Return || touche == Qt::Key_Enter) {
+            grille_->setFocus();
+            return true;
+        }
+    }
+    return MergingChildWindow::eventFilter(watched, event);
+}
 
 TfrmVisuFicheCompte* TfrmVisuFicheCompte::ShowCreate(const QString& caption, TFormMode mode) {
     ChildWindowHost* host = CurrentChildWindowHost();

@@ -13,6 +13,7 @@
 class QAction;
 class QComboBox;
 class QLabel;
+class QMenu;
 class QRadioButton;
 class QTabBar;
 class QTableWidget;
@@ -47,6 +48,13 @@ class TfrmVisuFicheCompte : public MergingChildWindow {
     QAction* ActionEditer;
     QAction* ActionReEditer;
     QAction* ActionActualiser;
+    // The window's own menu "Fiches de compte": the three commands, in the main window's menu bar
+    // while the window is the active child.
+    QMenu* MenuFiches;
+
+  protected:
+    // Enter in the class list goes on to the grid.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
     std::unique_ptr<TdmVisuFicheCompte> dm_;

@@ -24,6 +24,7 @@
 #include <QMdiArea>
 #include <QMenu>
 #include <QMenuBar>
+#include <QTest>
 #include "framework/ui/main_form.h"
 #include "ledrin/shell/ledrin_program.h"
 #include "platform/report/report_output.h"
@@ -251,6 +252,38 @@ TEST_F(Fenetres, OwnMenusStandInTheMainMenuBarWhileTheirWindowIsActive) {
     EXPECT_TRUE(f.FermerFenetres());
     QApplication::processEvents();
     EXPECT_EQ(titres(f.menuBar()), sansFenetre);
+}
+
+// The account-card window's menu "Fiches de compte" holds its three commands and stands in the main
+// window's bar while the window is active; Enter in its class list goes on to the grid.
+TEST_F(Fenetres, AccountCardMenuStandsInTheMainBarAndEnterLeavesTheClassList) {
+    TMainForm f(ledrin::Program());
+    RegisterJournalWindows();
+    f.SetMenuContextProvider([] {
+        MenuContext in;
+        in.session.etablissementId = in.session.agence = QStringLiteral("0750001A");
+        in.accessMode = [](const QString&) { return fmReadWrite; };
+        in.granted = [](const QString&) { return true; };
+        return in;
+    });
+    f.RafraichirMenus();
+    f.show();
+    f.Executer(QStringLiteral("ActionFicheCompte"));
+    auto* fiches = FindChildWindow<TfrmVisuFicheCompte>();
+    ASSERT_NE(fiches, nullptr);
+    EXPECT_TRUE(titres(f.menuBar()).contains(QStringLiteral("Fiches de compte")));
+    EXPECT_EQ(elements(fiches->MenuFiches),
+              (QStringList{QStringLiteral("&Editer"), QStringLiteral("&Rééditer"), QStringLiteral("&Actualiser")}));
+    for (QMenuBar* propre : fiches->findChildren<QMenuBar*>()) EXPECT_FALSE(propre->isVisible());
+
+    QApplication::setActiveWindow(&f);
+    fiches->Classes()->setFocus();
+    QTest::keyClick(fiches->Classes(), Qt::Key_Return);
+    EXPECT_TRUE(fiches->Grille()->hasFocus());
+
+    EXPECT_TRUE(f.FermerFenetres());
+    QApplication::processEvents();
+    EXPECT_FALSE(titres(f.menuBar()).contains(QStringLiteral("Fiches de compte")));
 }
 
 // The six buttons the journal window lends to the main tool bar carry images, and no two look alike;
