@@ -133,6 +133,23 @@ TEST_F(Fenetres, ListAmountSelectionReadsACommaAsTheDecimalSeparator) {
     EXPECT_EQ(liste->edMontant->Value(), Currency::fromRaw(125000));
 }
 
+// The list's grid offers its commands in its pop-up menu, enabled once it holds lines.
+TEST_F(Fenetres, ListGridPopUpOffersPrintExtractAndRefresh) {
+    TfrmVisuJournal fenetre(nullptr, nullptr, fmReadWrite);
+    TfrmVisuListeJournaux* liste = fenetre.Liste();
+    EXPECT_EQ(liste->grille->contextMenuPolicy(), Qt::ActionsContextMenu);
+    EXPECT_EQ(liste->grille->actions(),
+              (QList<QAction*>{liste->ActionImprimer, liste->ActionExtraire, liste->ActionActualiser}));
+    EXPECT_FALSE(liste->ActionExtraire->isEnabled());  // no journal yet
+    fenetre.Arbre()->setCurrentItem(enfant(fenetre.Arbre(), 0));
+    headless(true);
+    fenetre.ActionEditerJournal->trigger();
+    fenetre.ChoisirOnglet(2);
+    liste->RefreshData();
+    EXPECT_TRUE(liste->ActionExtraire->isEnabled());
+    EXPECT_TRUE(liste->ActionImprimer->isEnabled());
+}
+
 TEST_F(Fenetres, ReadOnlyJournalWindowRefusesTheEdition) {
     headless(true);
     TfrmVisuJournal fenetre(nullptr, nullptr, fmReadOnly);
