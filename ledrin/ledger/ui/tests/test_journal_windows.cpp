@@ -23,6 +23,7 @@
 #include "ledrin/ledger/ui/entry_list_window.h"
 #include <QMdiArea>
 #include <QMenu>
+#include <QLineEdit>
 #include <QMenuBar>
 #include <QTest>
 #include "framework/ui/main_form.h"
@@ -195,6 +196,38 @@ TEST_F(Fenetres, AccountCardWindowShowsTheWaitingCardAndStoresItWhenPrinted) {
     TfrmVisuFicheCompte lecture(nullptr, nullptr, fmReadOnly);
     EXPECT_FALSE(lecture.ActionEditer->isVisible());
     EXPECT_TRUE(lecture.ActionReEditer->isVisible());
+}
+
+// Typing in the class list completes to the first class that begins with the text and rebuilds
+// nothing; a text that names no class selects none; a class picked from the list rebuilds the tree.
+TEST_F(Fenetres, TypedClassCompletesWithoutRebuildingTheTree) {
+    ledger_test::Sql("INSERT INTO JOURNAUX_GENERAUX VALUES (1, '0750001A', 'G', 1, '2018-06-01', 42.50)");
+    ledger_test::Sql("UPDATE ECRITURES SET JOURNAL_GENERAL_ID = 1");
+    TfrmVisuFicheCompte fenetre(nullptr, nullptr, fmReadWrite);
+    QComboBox* classes = fenetre.Classes();
+    QTreeWidgetItem* compte = enfant(fenetre.Arbre(), 0);
+    fenetre.Arbre()->setCurrentItem(compte);
+    QLineEdit* saisie = classes->lineEdit();
+    ASSERT_NE(saisie, nullptr);
+    struct Cas {
+        const char* tape;
+        int index;
+        const char* texte;
+    } cas[] = {{"cl", 1, "Classe 1"}, {"Classe 5", 5, "Classe 5"}, {"x", -1, "x"}};
+    for (const Cas& c : cas) {
+        saisie->clear();
+        QTest::keyClicks(saisie, QString::fromLatin1(c.tape));
+        QApplication::processEvents();
+        EXPECT_EQ(classes->currentIndex(), c.index) << c.tape;
+        EXPECT_EQ(classes->currentText(), QString::fromLatin1(c.texte)) << c.tape;
+        EXPECT_EQ(fenetre.Arbre()->currentItem(), compte) << c.tape;  // the tree stays as it was
+    }
+    // Class 5 picked from the list: the tree holds only that class's accounts.
+    classes->setCurrentIndex(5);
+    emit classes->activated(5);
+    const QTreeWidgetItem* racine = fenetre.Arbre()->topLevelItem(0);
+    ASSERT_EQ(racine->childCount(), 1);
+    EXPECT_EQ(racine->child(0)->text(0), QStringLiteral("5151"));
 }
 
 TEST_F(Fenetres, OpenersAreRegisteredForBothActions) {
