@@ -5,16 +5,22 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QRadioButton>
 #include <QSplitter>
 #include <QTabBar>
 #include <QTableWidget>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
 #include "framework/globals.h"
 #include "framework/tools.h"
+#include "framework/ui/combo_tools.h"
 #include "framework/ui/guarded_handler.h"
 #include "framework/ui/session.h"
 #include "platform/report/ui/preview_dialog.h"
@@ -51,6 +57,11 @@ TfrmVisuFicheCompte::TfrmVisuFicheCompte(QWidget* parent, std::unique_ptr<TdmVis
     classes_ = new QComboBox(selection);
     classes_->addItem(QStringLiteral("Toutes les classes"));
     for (int c = 1; c <= 8; ++c) classes_->addItem(QStringLiteral("Classe %1").arg(c));
+    // Typed text completes to the first class that begins with it; only a class picked from the list
+    // rebuilds the tree.
+    classes_->setEditable(true);
+    classes_->setInsertPolicy(QComboBox::NoInsert);
+    classes_->setCompleter(nullptr);
     (new QHBoxLayout(selection))->addWidget(classes_);
 
     arbre_ = new QTreeWidget(this);
@@ -96,6 +107,15 @@ TfrmVisuFicheCompte::TfrmVisuFicheCompte(QWidget* parent, std::unique_ptr<TdmVis
             }));
     arbre_->setContextMenuPolicy(Qt::ActionsContextMenu);
     arbre_->addActions({ActionEditer, ActionReEditer, ActionActualiser});
+    // The window's own menu stands in the main window's menu bar, never inside the window.
+    auto* barre = new QMenuBar(this);
+    barre->hide();
+    MenuFiches = barre->addMenu(QStringLiteral("Fiches de compte"));
+    MenuFiches->addActions({ActionEditer, ActionReEditer, ActionActualiser});
+    classes_->installEventFilter(this);
+    classes_->lineEdit()->installEventFilter(this);
+    connect(classes_->lineEdit(), &QLineEdit::textEdited, this,
+            guarded([this](const QString& t) { classeSaisie(t); }));
     connect(arbre_, &QTreeWidget::currentItemChanged, this, guarded([this](QTreeWidgetItem* item) {
                 if (!chargement_) Selectionner(item);
             }));
@@ -108,6 +128,17 @@ TfrmVisuFicheCompte::TfrmVisuFicheCompte(QWidget* parent, std::unique_ptr<TdmVis
 }
 
 TfrmVisuFicheCompte::~TfrmVisuFicheCompte() = default;
+
+bool TfrmVisuFicheCompte::eventFilter(QObject* watched, QEvent* event) {
+    if ((watched == classes_ || watched == classes_->lineEdit()) && event->type() == QEvent::KeyPress) {
+        const int touche = static_cast<QKeyEvent*>(event)->key();
+        if (touche == Qt::Key_Return || touche == Qt::Key_Enter) {
+            grille_->setFocus();
+            return true;
+        }
+    }
+    return MergingChildWindow::eventFilter(watched, event);
+}
 
 TfrmVisuFicheCompte* TfrmVisuFicheCompte::ShowCreate(const QString& caption, TFormMode mode) {
     ChildWindowHost* host = CurrentChildWindowHost();
@@ -132,6 +163,28 @@ QList<QAction*> TfrmVisuFicheCompte::ToolBarActions() const {
     return {ActionEditer, ActionReEditer, ActionActualiser};
 }
 
+void TfrmVisuFicheCompte::classeSaisie(const QString& tape) {
+    QLineEdit* edit = classes_->lineEdit();
+    const int i = ChercherDansCombo(classes_, tape);
+    const QSignalBlocker bloque(classes_);
+    if (i < 0) {
+        classes_->setCurrentIndex(-1);
+        edit->setText(tape);
+        edit->setCursorPosition(static_cast<int>(tape.size()));
+        return;
+    }
+    const auto montrer = [this, i, longueur = static_cast<int>(tape.size())] {
+        const QSignalBlocker b(classes_);
+        classes_->setCurrentIndex(i);
+        const QString texte = classes_->itemText(i);
+        classes_->lineEdit()->setText(texte);
+        classes_->lineEdit()->setSelection(static_cast<int>(texte.size()), longueur - static_cast<int>(texte.size()));
+    };
+    montrer();
+    // The combo's own handling of the key comes after this one: show the class again once it is done.
+    QTimer::singleShot(0, this, montrer);
+}
+
 void TfrmVisuFicheCompte::ChoisirOnglet(int onglet) {
     if (onglets_->currentIndex() != onglet) {
         onglets_->setCurrentIndex(onglet);
@@ -139,6 +192,11 @@ void TfrmVisuFicheCompte::ChoisirOnglet(int onglet) {
     }
     valeurs_ = onglet == 0 ? QLatin1Char('G') : QLatin1Char('I');
     classes_->parentWidget()->setVisible(onglet == 0);
+    // The class chosen stays; a typed text that named none goes back to every class.
+    if (classes_->currentIndex() < 0) {
+        const QSignalBlocker bloque(classes_);
+        classes_->setCurrentIndex(0);
+    }
     parCompte_->setChecked(true);  // back to the presentation by account
     parDate_ = false;
     ConstruireArbre();

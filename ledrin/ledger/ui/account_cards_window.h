@@ -13,6 +13,7 @@
 class QAction;
 class QComboBox;
 class QLabel;
+class QMenu;
 class QRadioButton;
 class QTabBar;
 class QTableWidget;
@@ -47,6 +48,13 @@ class TfrmVisuFicheCompte : public MergingChildWindow {
     QAction* ActionEditer;
     QAction* ActionReEditer;
     QAction* ActionActualiser;
+    // The window's own menu "Fiches de compte": the three commands, in the main window's menu bar
+    // while the window is the active child.
+    QMenu* MenuFiches;
+
+  protected:
+    // Enter in the class list goes on to the grid.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
     std::unique_ptr<TdmVisuFicheCompte> dm_;
@@ -65,6 +73,8 @@ class TfrmVisuFicheCompte : public MergingChildWindow {
     bool chargement_ = false;
 
     const TNoeudFiches* noeud(QTreeWidgetItem* item) const;
+    // Typing in the class list: the first class that begins with the text, shown whole, nothing rebuilt.
+    void classeSaisie(const QString& tape);
     void afficher(const TGrilleFiche& g);
     // Fills the last-card panel and the grid with a card (a stored one, or the waiting one); true
     // when a waiting card holds at least one movement.

@@ -357,6 +357,8 @@ void TfrmBalances::activerLiens(const TNoeudBalance* n) {
         libellesOrdres_[QString::fromLatin1(nom)] = libelle;
         a->setEnabled(!libelle.isEmpty());
     }
+    // The mandates are budget documents too: hidden where the budget accounts are kept elsewhere.
+    Action(QStringLiteral("ActionVoirMandats"))->setVisible(budget);
     const LienMandats& lien = lienMandats();
     if (!lien.chercher || !n || n->Level() != 2 || !n->Data() || valeurs_ != QLatin1Char('G')) return;
     if (!EtablissementCourant || EtablissementCourant->COMPTA_BUD != QLatin1Char('O')) return;

@@ -11,6 +11,7 @@
 
 #include "framework/main_data_module.h"
 #include "framework/message_dialog.h"
+#include "framework/ui/child_window_host.h"
 #include "framework/ui/combo_tools.h"
 #include "framework/ui/guarded_handler.h"
 #include "framework/ui/standard_buttons.h"
@@ -36,10 +37,13 @@ QString rtrim(QString s) {
     return s;
 }
 
-QHBoxLayout* boutonsOkAnnuler(QDialog* d, QPushButton*& ok) {
+// OK (its dialog connects it), Annuler, and Aide that opens the dialog's help page.
+QHBoxLayout* boutonsOkAnnuler(QDialog* d, QPushButton*& ok, int pageAide) {
     ok = BoutonGere<TBoutonOK>(d);
     QPushButton* annuler = new TBoutonAnnuler(d);
     QPushButton* aide = BoutonGere<TBoutonAide>(d);
+    aide->setObjectName(QStringLiteral("btAide"));
+    QObject::connect(aide, &QPushButton::clicked, d, guarded([pageAide] { ShowHelpContext(pageAide); }));
     auto* l = new QHBoxLayout;
     l->addStretch();
     for (QPushButton* b : {ok, annuler, aide}) l->addWidget(b);
@@ -83,7 +87,7 @@ TfrmDetailSubdivisionCompte::TfrmDetailSubdivisionCompte(TdmPlanComptable& dm, Q
     auto* l = new QVBoxLayout(this);
     l->addLayout(form);
     l->addWidget(sgSubdivisions);
-    l->addLayout(boutonsOkAnnuler(this, btOK));
+    l->addLayout(boutonsOkAnnuler(this, btOK, 111));
     btAnnuler = nullptr;
     connect(btOK, &QPushButton::clicked, this, guarded([this] { btOKClick(); }));
 }
@@ -197,7 +201,7 @@ TfrmDetailLigneSubdivision::TfrmDetailLigneSubdivision(QWidget* parent) : QDialo
     form->addRow(QStringLiteral("Libellé"), edLibelle);
     auto* l = new QVBoxLayout(this);
     l->addLayout(form);
-    l->addLayout(boutonsOkAnnuler(this, btOK));
+    l->addLayout(boutonsOkAnnuler(this, btOK, 1111));
     connect(btOK, &QPushButton::clicked, this, guarded([this] {
                 if (Controler()) done(mrOk);
             }));
@@ -269,7 +273,7 @@ TfrmDetailAffectationCompte::TfrmDetailAffectationCompte(TdmPlanComptable& dm, Q
     auto* l = new QVBoxLayout(this);
     l->addLayout(form);
     l->addWidget(groupe);
-    l->addLayout(boutonsOkAnnuler(this, btOK));
+    l->addLayout(boutonsOkAnnuler(this, btOK, 112));
     connect(btOK, &QPushButton::clicked, this, guarded([this] { btOKClick(); }));
     connect(cbAffectation->lineEdit(), &QLineEdit::textEdited, this,
             guarded([this](const QString& t) { saisie(t); }));

@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include "framework/main_data_module.h"
+#include "framework/ui/child_window_host.h"
 #include "framework/message_dialog.h"
 #include "ledrin/ledger/chart_helpers.h"
 #include "ledrin/ledger/chart_of_accounts.h"
@@ -39,6 +40,9 @@ const QString kValideesAutre = QStringLiteral(
 void avertir(const QString& texte) {
     MessageDlgQOR(texte, mtWarning, mbOKOnly, 0);
 }
+
+// The help page of the two account dialogs.
+constexpr int kAideCompte = 113;
 
 void journal(const QString& texte, const QString& tag) {
     if (TdmMain* dm = dmMain()) dm->Log('I', texte, tag);
@@ -391,6 +395,8 @@ TfrmDetailCompte::TfrmDetailCompte(TdmPlanComptable& dm, QWidget* parent) : QDia
     l->addLayout(form);
     l->addLayout(boutons);
     connect(btOK, &QPushButton::clicked, this, guarded([this] { btOKClick(); }));
+    aide->setObjectName(QStringLiteral("btAide"));
+    connect(aide, &QPushButton::clicked, this, guarded([] { ShowHelpContext(kAideCompte); }));
 }
 
 int TfrmDetailCompte::ShowCreateModal(TdmPlanComptable& dm, int mode, std::int64_t* id) {
@@ -503,14 +509,21 @@ TfrmDetailCompteValide::TfrmDetailCompteValide(TdmPlanComptable& dm, QWidget* pa
     paiement->setEnabled(false);
     encaissement->setEnabled(false);
     QPushButton* fermer = new TBoutonFermer(this);
+    QPushButton* aide = BoutonGere<TBoutonAide>(this);
+    aide->setObjectName(QStringLiteral("btAide"));
+    connect(aide, &QPushButton::clicked, this, guarded([] { ShowHelpContext(kAideCompte); }));
     auto* form = new QFormLayout;
     form->addRow(QStringLiteral("Numéro"), edNumero);
     form->addRow(QStringLiteral("Libellé"), edLibelle);
+    auto* boutons = new QHBoxLayout;
+    boutons->addStretch();
+    boutons->addWidget(fermer);
+    boutons->addWidget(aide);
     auto* l = new QVBoxLayout(this);
     l->addLayout(form);
     l->addWidget(paiement);
     l->addWidget(encaissement);
-    l->addWidget(fermer);
+    l->addLayout(boutons);
 }
 
 int TfrmDetailCompteValide::ShowCreateModal(TdmPlanComptable& dm) {

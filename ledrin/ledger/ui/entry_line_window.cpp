@@ -8,6 +8,7 @@
 
 #include "framework/globals.h"
 #include "framework/message_dialog.h"
+#include "framework/ui/child_window_host.h"
 #include "framework/ui/combo_tools.h"
 #include "framework/ui/guarded_handler.h"
 #include "framework/ui/session.h"
@@ -19,6 +20,8 @@
 namespace qor::ledrin::ledger {
 
 namespace {
+
+constexpr int kAideLigne = 3111;
 
 void avertir(const QString& texte) {
     MessageDlgQOR(texte, mtWarning, mbOKOnly, 0);
@@ -62,6 +65,7 @@ TfrmDetailLigneEcriture::TfrmDetailLigneEcriture(TdmEcritures& dm, QWidget* pare
 
     connect(btAppliquer, &QPushButton::clicked, this, guarded([this] { Enregistrer(mrYes); }));
     connect(btOK, &QPushButton::clicked, this, guarded([this] { Enregistrer(mrOk); }));
+    connect(btAide, &QPushButton::clicked, this, guarded([] { ShowHelpContext(kAideLigne); }));
     connect(cbCompte->lineEdit(), &QLineEdit::textEdited, this,
             guarded([this](const QString& t) { compteSaisi(t); }));
     connect(cbCompte->lineEdit(), &QLineEdit::editingFinished, this, guarded([this] { compteQuitte(); }));

@@ -13,6 +13,7 @@
 
 #include "framework/globals.h"
 #include "framework/message_dialog.h"
+#include "framework/ui/child_window_host.h"
 #include "framework/ui/guarded_handler.h"
 #include "ledrin/ledger/accounting_entries.h"
 #include "ledrin/ledger/ui/entry_line_window.h"
@@ -26,6 +27,8 @@ namespace {
 void avertir(const QString& texte) {
     MessageDlgQOR(texte, mtWarning, mbOKOnly, 0);
 }
+
+constexpr int kAideEcriture = 311;
 
 const QString kOC = QStringLiteral("OC");
 const QString kBE = QStringLiteral("BE");
@@ -141,6 +144,7 @@ TfrmDetailEcriture::TfrmDetailEcriture(TdmEcritures& dm, QWidget* parent) : QDia
             }));
     connect(btAppliquer, &QPushButton::clicked, this, guarded([this] { Valider(mrYes); }));
     connect(btOK, &QPushButton::clicked, this, guarded([this] { Valider(mrOk); }));
+    connect(btAide, &QPushButton::clicked, this, guarded([] { ShowHelpContext(kAideEcriture); }));
     for (QRadioButton* b : {rbCourante, rbBilan, rbAutomatique})
         connect(b, &QRadioButton::clicked, this, guarded([this] {
                     grDebits->setEnabled(true);

@@ -49,6 +49,9 @@ TfrmVisuListeJournaux::TfrmVisuListeJournaux(QWidget* parent, std::unique_ptr<Td
     ActionExtraire->setToolTip(QStringLiteral("Extraire"));
     ActionExtraire->setShortcut(QKeySequence(QStringLiteral("Ctrl+Alt+E")));
     ActionActualiser = new QAction(QStringLiteral("&Actualiser"), this);
+    // The grid's pop-up menu offers the list's commands.
+    grille->setContextMenuPolicy(Qt::ActionsContextMenu);
+    grille->addActions({ActionImprimer, ActionExtraire, ActionActualiser});
     connect(ActionImprimer, &QAction::triggered, this, guarded([this] { Print(); }));
     connect(ActionExtraire, &QAction::triggered, this, guarded([this] { ActionExtraireExecute(); }));
     connect(ActionActualiser, &QAction::triggered, this, guarded([this] { RefreshData(); }));

@@ -9,6 +9,7 @@
 #include <QTreeWidget>
 
 #include "ledrin/ledger/tests/balance_fixture.h"
+#include "framework/establishments.h"
 #include "framework/main_data_module.h"
 #include "framework/tools.h"
 #include "framework/ui/icons.h"
@@ -85,6 +86,22 @@ TEST_F(FenetreBalance, RefreshFindsTheAccountAgainOrLeavesNothingSelected) {
 }
 
 }  // namespace
+
+// The four budget drill-downs (mandates, reversal, revenue and reduction orders) show only for an
+// establishment that keeps its budget accounts in the suite.
+TEST_F(FenetreBalance, BudgetDrillDownsShowOnlyWhereTheBudgetAccountsAreKept) {
+    TEtablissement etablissement;
+    EtablissementCourant = &etablissement;
+    for (const QChar budget : {QLatin1Char('O'), QLatin1Char('N')}) {
+        etablissement.COMPTA_BUD = budget;
+        fenetre->Selectionner(racine()->child(0)->child(0));  // 4111
+        for (const char* a : {"ActionVoirMandats", "ActionVoirReversements", "ActionVoirRecettes",
+                              "ActionVoirReducRecettes"})
+            EXPECT_EQ(fenetre->Action(QString::fromLatin1(a))->isVisible(), budget == QLatin1Char('O'))
+                << a << " " << QString(budget).toStdString();
+    }
+    EtablissementCourant = nullptr;
+}
 
 // The window's own menu "Balance" (the one merged into the main window's bar) and the tree's pop-up
 // list the same items in the same order, separators included; on the main tool bar, the window's

@@ -5,8 +5,12 @@
 #include <QDir>
 #include <QHeaderView>
 #include <QTemporaryDir>
+#include <QMdiArea>
+#include <QPushButton>
 #include <QTest>
+#include <functional>
 
+#include "framework/ui/child_window_host.h"
 #include "ledrin/ledger/chart_of_accounts.h"
 #include "ledrin/ledger/ui/chart_dialogs.h"
 #include "ledrin/ledger/ui/chart_window.h"
@@ -486,4 +490,36 @@ TEST_F(FenetrePlan, ColumnsShowTheirWholeTitles) {
         }
         EXPECT_GE(visibles, validee ? 3 : 1);
     }
+}
+
+// Each dialog of the chart opens its own help page from its Aide button.
+TEST_F(FenetrePlan, EachDialogsAideOpensItsHelpPage) {
+    auto w = ouvrir(fmReadWrite);
+    TdmPlanComptable& dm = w->DataModule();
+    QMdiArea zone;
+    MdiChildWindowHost hote(&zone, nullptr, 5);
+    int page = 0;
+    hote.SetHelpFunction([&](int p) { page = p; });
+    ChildWindowHost* avant = SetChildWindowHost(&hote);
+    struct Cas {
+        const char* nom;
+        std::function<std::unique_ptr<QDialog>()> creer;
+        int page;
+    };
+    const Cas cas[] = {
+        {"compte", [&] { return std::make_unique<TfrmDetailCompte>(dm); }, 113},
+        {"compte validé", [&] { return std::make_unique<TfrmDetailCompteValide>(dm); }, 113},
+        {"subdivisions", [&] { return std::make_unique<TfrmDetailSubdivisionCompte>(dm); }, 111},
+        {"une subdivision", [] { return std::make_unique<TfrmDetailLigneSubdivision>(); }, 1111},
+        {"affectation", [&] { return std::make_unique<TfrmDetailAffectationCompte>(dm); }, 112},
+    };
+    for (const Cas& c : cas) {
+        page = 0;
+        auto d = c.creer();
+        auto* aide = d->findChild<QPushButton*>(QStringLiteral("btAide"));
+        ASSERT_NE(aide, nullptr) << c.nom;
+        aide->click();
+        EXPECT_EQ(page, c.page) << c.nom;
+    }
+    SetChildWindowHost(avant);
 }

@@ -4,12 +4,14 @@
 
 #include <QDir>
 #include <QHeaderView>
+#include <QMdiArea>
 #include <QTest>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include "db/testing/test_database.h"
 #include "framework/globals.h"
+#include "framework/ui/child_window_host.h"
 #include "framework/ui/guarded_handler.h"
 #include "ledrin/ledger/accounting_entries.h"
 #include "ledrin/ledger/session_validation.h"
@@ -524,4 +526,28 @@ TEST_F(FenetresEcritures, TheReferenceColumnAbsorbsTheListsFreeWidth) {
     ASSERT_GE(compte, 0);
     EXPECT_GT(liste->DBGrid_VisuListe->columnWidth(reference), liste->DBGrid_VisuListe->columnWidth(compte));
     EXPECT_GT(liste->DBGrid_VisuListe->columnWidth(reference), 400);
+}
+
+// Each window's Aide opens the help at its own page: the entry window's and the line window's.
+TEST_F(FenetresEcritures, HelpButtonsOpenTheirWindowsHelp) {
+    QMdiArea zone;
+    MdiChildWindowHost hote(&zone, nullptr, 5);
+    QList<int> pages;
+    hote.SetHelpFunction([&](int page) { pages << page; });
+    ChildWindowHost* avant = SetChildWindowHost(&hote);
+    QuandModal<TfrmDetailEcriture>([&](TfrmDetailEcriture& d) {
+        d.btAide->click();
+        EXPECT_TRUE(d.isVisible());  // the help closes nothing
+        QuandModal<TfrmDetailLigneEcriture>([&](TfrmDetailLigneEcriture& l) {
+            l.btAide->click();
+            EXPECT_TRUE(l.isVisible());
+            l.btAnnuler->click();
+        });
+        d.grDebits->setFocus();
+        d.Ajouter();
+        d.btAnnuler->click();
+    });
+    liste->Add();
+    SetChildWindowHost(avant);
+    EXPECT_EQ(pages, (QList<int>{311, 3111}));
 }

@@ -23,7 +23,9 @@
 #include "ledrin/ledger/ui/entry_list_window.h"
 #include <QMdiArea>
 #include <QMenu>
+#include <QLineEdit>
 #include <QMenuBar>
+#include <QTest>
 #include "framework/ui/main_form.h"
 #include "ledrin/shell/ledrin_program.h"
 #include "platform/report/report_output.h"
@@ -132,6 +134,23 @@ TEST_F(Fenetres, ListAmountSelectionReadsACommaAsTheDecimalSeparator) {
     EXPECT_EQ(liste->edMontant->Value(), Currency::fromRaw(125000));
 }
 
+// The list's grid offers its commands in its pop-up menu, enabled once it holds lines.
+TEST_F(Fenetres, ListGridPopUpOffersPrintExtractAndRefresh) {
+    TfrmVisuJournal fenetre(nullptr, nullptr, fmReadWrite);
+    TfrmVisuListeJournaux* liste = fenetre.Liste();
+    EXPECT_EQ(liste->grille->contextMenuPolicy(), Qt::ActionsContextMenu);
+    EXPECT_EQ(liste->grille->actions(),
+              (QList<QAction*>{liste->ActionImprimer, liste->ActionExtraire, liste->ActionActualiser}));
+    EXPECT_FALSE(liste->ActionExtraire->isEnabled());  // no journal yet
+    fenetre.Arbre()->setCurrentItem(enfant(fenetre.Arbre(), 0));
+    headless(true);
+    fenetre.ActionEditerJournal->trigger();
+    fenetre.ChoisirOnglet(2);
+    liste->RefreshData();
+    EXPECT_TRUE(liste->ActionExtraire->isEnabled());
+    EXPECT_TRUE(liste->ActionImprimer->isEnabled());
+}
+
 TEST_F(Fenetres, ReadOnlyJournalWindowRefusesTheEdition) {
     headless(true);
     TfrmVisuJournal fenetre(nullptr, nullptr, fmReadOnly);
@@ -177,6 +196,38 @@ TEST_F(Fenetres, AccountCardWindowShowsTheWaitingCardAndStoresItWhenPrinted) {
     TfrmVisuFicheCompte lecture(nullptr, nullptr, fmReadOnly);
     EXPECT_FALSE(lecture.ActionEditer->isVisible());
     EXPECT_TRUE(lecture.ActionReEditer->isVisible());
+}
+
+// Typing in the class list completes to the first class that begins with the text and rebuilds
+// nothing; a text that names no class selects none; a class picked from the list rebuilds the tree.
+TEST_F(Fenetres, TypedClassCompletesWithoutRebuildingTheTree) {
+    ledger_test::Sql("INSERT INTO JOURNAUX_GENERAUX VALUES (1, '0750001A', 'G', 1, '2018-06-01', 42.50)");
+    ledger_test::Sql("UPDATE ECRITURES SET JOURNAL_GENERAL_ID = 1");
+    TfrmVisuFicheCompte fenetre(nullptr, nullptr, fmReadWrite);
+    QComboBox* classes = fenetre.Classes();
+    QTreeWidgetItem* compte = enfant(fenetre.Arbre(), 0);
+    fenetre.Arbre()->setCurrentItem(compte);
+    QLineEdit* saisie = classes->lineEdit();
+    ASSERT_NE(saisie, nullptr);
+    struct Cas {
+        const char* tape;
+        int index;
+        const char* texte;
+    } cas[] = {{"cl", 1, "Classe 1"}, {"Classe 5", 5, "Classe 5"}, {"x", -1, "x"}};
+    for (const Cas& c : cas) {
+        saisie->clear();
+        QTest::keyClicks(saisie, QString::fromLatin1(c.tape));
+        QApplication::processEvents();
+        EXPECT_EQ(classes->currentIndex(), c.index) << c.tape;
+        EXPECT_EQ(classes->currentText(), QString::fromLatin1(c.texte)) << c.tape;
+        EXPECT_EQ(fenetre.Arbre()->currentItem(), compte) << c.tape;  // the tree stays as it was
+    }
+    // Class 5 picked from the list: the tree holds only that class's accounts.
+    classes->setCurrentIndex(5);
+    emit classes->activated(5);
+    const QTreeWidgetItem* racine = fenetre.Arbre()->topLevelItem(0);
+    ASSERT_EQ(racine->childCount(), 1);
+    EXPECT_EQ(racine->child(0)->text(0), QStringLiteral("5151"));
 }
 
 TEST_F(Fenetres, OpenersAreRegisteredForBothActions) {
@@ -251,6 +302,38 @@ TEST_F(Fenetres, OwnMenusStandInTheMainMenuBarWhileTheirWindowIsActive) {
     EXPECT_TRUE(f.FermerFenetres());
     QApplication::processEvents();
     EXPECT_EQ(titres(f.menuBar()), sansFenetre);
+}
+
+// The account-card window's menu "Fiches de compte" holds its three commands and stands in the main
+// window's bar while the window is active; Enter in its class list goes on to the grid.
+TEST_F(Fenetres, AccountCardMenuStandsInTheMainBarAndEnterLeavesTheClassList) {
+    TMainForm f(ledrin::Program());
+    RegisterJournalWindows();
+    f.SetMenuContextProvider([] {
+        MenuContext in;
+        in.session.etablissementId = in.session.agence = QStringLiteral("0750001A");
+        in.accessMode = [](const QString&) { return fmReadWrite; };
+        in.granted = [](const QString&) { return true; };
+        return in;
+    });
+    f.RafraichirMenus();
+    f.show();
+    f.Executer(QStringLiteral("ActionFicheCompte"));
+    auto* fiches = FindChildWindow<TfrmVisuFicheCompte>();
+    ASSERT_NE(fiches, nullptr);
+    EXPECT_TRUE(titres(f.menuBar()).contains(QStringLiteral("Fiches de compte")));
+    EXPECT_EQ(elements(fiches->MenuFiches),
+              (QStringList{QStringLiteral("&Editer"), QStringLiteral("&Rééditer"), QStringLiteral("&Actualiser")}));
+    for (QMenuBar* propre : fiches->findChildren<QMenuBar*>()) EXPECT_FALSE(propre->isVisible());
+
+    QApplication::setActiveWindow(&f);
+    fiches->Classes()->setFocus();
+    QTest::keyClick(fiches->Classes(), Qt::Key_Return);
+    EXPECT_TRUE(fiches->Grille()->hasFocus());
+
+    EXPECT_TRUE(f.FermerFenetres());
+    QApplication::processEvents();
+    EXPECT_FALSE(titres(f.menuBar()).contains(QStringLiteral("Fiches de compte")));
 }
 
 // The six buttons the journal window lends to the main tool bar carry images, and no two look alike;
