@@ -22,6 +22,7 @@
 #include "framework/main_data_module.h"
 #include "framework/message_dialog.h"
 #include "framework/state_queries.h"
+#include "framework/ui/about_box.h"
 #include "framework/ui/child_window_host.h"
 #include "framework/ui/icons.h"
 #include "framework/ui/guarded_handler.h"
@@ -70,6 +71,30 @@ QString TexteSansMnemonique(const QString& caption) {
         texte += caption.at(i);
     }
     return texte;
+}
+
+void Mosaique(QMdiArea& area, Qt::Orientation orientation) {
+    QList<QMdiSubWindow*> fenetres;
+    for (QMdiSubWindow* f : area.subWindowList(QMdiArea::StackingOrder))
+        if (f->isVisible() && !f->isMinimized()) fenetres.prepend(f);  // the active one first
+    if (fenetres.isEmpty()) return;
+    const QRect zone = area.viewport()->rect();
+    const int n = static_cast<int>(fenetres.size());
+    for (int i = 0; i < n; ++i) {
+        QMdiSubWindow* f = fenetres[i];
+        if (f->isMaximized()) f->showNormal();
+        if (orientation == Qt::Horizontal) {
+            // One below the other, each the width of the area.
+            const int haut = zone.top() + zone.height() * i / n;
+            const int bas = zone.top() + zone.height() * (i + 1) / n;
+            f->setGeometry(zone.left(), haut, zone.width(), bas - haut);
+        } else {
+            // Side by side, each the height of the area.
+            const int gauche = zone.left() + zone.width() * i / n;
+            const int droite = zone.left() + zone.width() * (i + 1) / n;
+            f->setGeometry(gauche, zone.top(), droite - gauche, zone.height());
+        }
+    }
 }
 
 void RafraichirMenusPrincipaux() {
@@ -320,7 +345,11 @@ void TMainForm::frameCommand(const ActionDef& def) {
         mdi_->cascadeSubWindows();
         break;
     case FrameCommand::TileHorizontal:
+        Mosaique(*mdi_, Qt::Horizontal);
+        break;
     case FrameCommand::TileVertical:
+        Mosaique(*mdi_, Qt::Vertical);
+        break;
     case FrameCommand::Arrange:
         mdi_->tileSubWindows();
         break;
@@ -331,7 +360,7 @@ void TMainForm::frameCommand(const ActionDef& def) {
         OuvrirDocument(DossierAide() + def.document);
         break;
     case FrameCommand::About:
-        MessageDlgQOR(program_.aboutText.arg(program_.title), mtInformation, mbOKOnly, 0);
+        TfrmAboutBox::Afficher(program_, this);
         break;
     case FrameCommand::Help:
         if (mdi_->subWindowList().isEmpty()) ShowHelpContext(program_.menuHelpContext);
