@@ -11,6 +11,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPainter>
 #include <QPointer>
 #include <QScreen>
 #include <QStatusBar>
@@ -271,12 +272,44 @@ void TMainForm::OrdonnerBoutons() {
 namespace {
 // The status panels' usual widths; the last one takes what is left.
 constexpr int kLargeursPanneaux[] = {90, 90, 350, 130, 0};
+
+// A status panel: its text 20 pixels from its left edge and, at 2 pixels, the picture of what it
+// shows, drawn greyed while the panel is empty.
+class PanneauEtat : public QLabel {
+public:
+    PanneauEtat(QIcon icone, QWidget* parent) : QLabel(parent), icone_(std::move(icone)) {}
+
+protected:
+    void paintEvent(QPaintEvent* event) override {
+        QLabel::paintEvent(event);
+        if (icone_.isNull()) return;
+        constexpr int cote = 16;
+        QPainter p(this);
+        icone_.paint(&p, QRect(2, (height() - cote) / 2, cote, cote), Qt::AlignCenter,
+                     text().isEmpty() ? QIcon::Disabled : QIcon::Normal);
+    }
+
+private:
+    QIcon icone_;
+};
+
+// The pictures of the panels: the establishment, the working date, none for the free panel, the user
+// and the exercise.
+QIcon iconePanneau(int i) {
+    switch (i) {
+        case 0: return IconeAction(QStringLiteral("sbEtablissement"), QStringLiteral("Etablissement"), QStringLiteral("go-home"));
+        case 1: return IconeAction(QStringLiteral("sbDateTravail"), QStringLiteral("Date"), QStringLiteral("x-office-calendar"));
+        case 3: return IconeAction(QStringLiteral("sbUtilisateur"), QStringLiteral("Utilisateur"), QStringLiteral("avatar-default"));
+        case 4: return IconeAction(QStringLiteral("sbExercice"), QStringLiteral("Exercice"), QStringLiteral("x-office-address-book"));
+        default: return QIcon();
+    }
+}
 }  // namespace
 
 void TMainForm::buildStatusBar() {
     const auto& widths = kLargeursPanneaux;
     for (int i = 0; i < 5; ++i) {
-        auto* l = new QLabel(this);
+        auto* l = new PanneauEtat(iconePanneau(i), this);
         l->setObjectName(QStringLiteral("sbPanel%1").arg(i));
         l->setIndent(20);
         if (widths[i] > 0) l->setMinimumWidth(widths[i]);
