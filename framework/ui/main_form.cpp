@@ -11,6 +11,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPainter>
 #include <QPointer>
 #include <QScreen>
 #include <QStatusBar>
@@ -22,6 +23,7 @@
 #include "framework/main_data_module.h"
 #include "framework/message_dialog.h"
 #include "framework/state_queries.h"
+#include "framework/ui/about_box.h"
 #include "framework/ui/child_window_host.h"
 #include "framework/ui/icons.h"
 #include "framework/ui/guarded_handler.h"
@@ -70,6 +72,30 @@ QString TexteSansMnemonique(const QString& caption) {
         texte += caption.at(i);
     }
     return texte;
+}
+
+void Mosaique(QMdiArea& area, Qt::Orientation orientation) {
+    QList<QMdiSubWindow*> fenetres;
+    for (QMdiSubWindow* f : area.subWindowList(QMdiArea::StackingOrder))
+        if (f->isVisible() && !f->isMinimized()) fenetres.prepend(f);  // the active one first
+    if (fenetres.isEmpty()) return;
+    const QRect zone = area.viewport()->rect();
+    const int n = static_cast<int>(fenetres.size());
+    for (int i = 0; i < n; ++i) {
+        QMdiSubWindow* f = fenetres[i];
+        if (f->isMaximized()) f->showNormal();
+        if (orientation == Qt::Horizontal) {
+            // One below the other, each the width of the area.
+            const int haut = zone.top() + zone.height() * i / n;
+            const int bas = zone.top() + zone.height() * (i + 1) / n;
+            f->setGeometry(zone.left(), haut, zone.width(), bas - haut);
+        } else {
+            // Side by side, each the height of the area.
+            const int gauche = zone.left() + zone.width() * i / n;
+            const int droite = zone.left() + zone.width() * (i + 1) / n;
+            f->setGeometry(gauche, zone.top(), droite - gauche, zone.height());
+        }
+    }
 }
 
 void RafraichirMenusPrincipaux() {
@@ -246,12 +272,44 @@ void TMainForm::OrdonnerBoutons() {
 namespace {
 // The status panels' usual widths; the last one takes what is left.
 constexpr int kLargeursPanneaux[] = {90, 90, 350, 130, 0};
+
+// A status panel: its text 20 pixels from its left edge and, at 2 pixels, the picture of what it
+// shows, drawn greyed while the panel is empty.
+class PanneauEtat : public QLabel {
+public:
+    PanneauEtat(QIcon icone, QWidget* parent) : QLabel(parent), icone_(std::move(icone)) {}
+
+protected:
+    void paintEvent(QPaintEvent* event) override {
+        QLabel::paintEvent(event);
+        if (icone_.isNull()) return;
+        constexpr int cote = 16;
+        QPainter p(this);
+        icone_.paint(&p, QRect(2, (height() - cote) / 2, cote, cote), Qt::AlignCenter,
+                     text().isEmpty() ? QIcon::Disabled : QIcon::Normal);
+    }
+
+private:
+    QIcon icone_;
+};
+
+// The pictures of the panels: the establishment, the working date, none for the free panel, the user
+// and the exercise.
+QIcon iconePanneau(int i) {
+    switch (i) {
+        case 0: return IconeAction(QStringLiteral("sbEtablissement"), QStringLiteral("Etablissement"), QStringLiteral("go-home"));
+        case 1: return IconeAction(QStringLiteral("sbDateTravail"), QStringLiteral("Date"), QStringLiteral("x-office-calendar"));
+        case 3: return IconeAction(QStringLiteral("sbUtilisateur"), QStringLiteral("Utilisateur"), QStringLiteral("avatar-default"));
+        case 4: return IconeAction(QStringLiteral("sbExercice"), QStringLiteral("Exercice"), QStringLiteral("x-office-address-book"));
+        default: return QIcon();
+    }
+}
 }  // namespace
 
 void TMainForm::buildStatusBar() {
     const auto& widths = kLargeursPanneaux;
     for (int i = 0; i < 5; ++i) {
-        auto* l = new QLabel(this);
+        auto* l = new PanneauEtat(iconePanneau(i), this);
         l->setObjectName(QStringLiteral("sbPanel%1").arg(i));
         l->setIndent(20);
         if (widths[i] > 0) l->setMinimumWidth(widths[i]);
@@ -320,7 +378,11 @@ void TMainForm::frameCommand(const ActionDef& def) {
         mdi_->cascadeSubWindows();
         break;
     case FrameCommand::TileHorizontal:
+        Mosaique(*mdi_, Qt::Horizontal);
+        break;
     case FrameCommand::TileVertical:
+        Mosaique(*mdi_, Qt::Vertical);
+        break;
     case FrameCommand::Arrange:
         mdi_->tileSubWindows();
         break;
@@ -331,7 +393,7 @@ void TMainForm::frameCommand(const ActionDef& def) {
         OuvrirDocument(DossierAide() + def.document);
         break;
     case FrameCommand::About:
-        MessageDlgQOR(program_.aboutText.arg(program_.title), mtInformation, mbOKOnly, 0);
+        TfrmAboutBox::Afficher(program_, this);
         break;
     case FrameCommand::Help:
         if (mdi_->subWindowList().isEmpty()) ShowHelpContext(program_.menuHelpContext);

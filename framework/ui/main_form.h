@@ -115,6 +115,11 @@ void AppliquerConseil(QAction* action, const QString& hint);
 // reads "Services...", a doubled "&&" is one "&").
 QString TexteSansMnemonique(const QString& caption);
 
+// The window commands "Mosaïque horizontale" (Qt::Horizontal: the windows one below the other, each
+// the area's width) and "Mosaïque verticale" (side by side, each the area's height); a minimised
+// window stays an icon.
+void Mosaique(QMdiArea& area, Qt::Orientation orientation);
+
 // Recomputes the running main window's menus (after an action that changes what the menus show).
 void RafraichirMenusPrincipaux();
 

@@ -28,6 +28,8 @@
 #include "framework/ui/tests/support_application.h"
 
 #include <QCloseEvent>
+#include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -570,4 +572,30 @@ TEST_F(SecondProgram, AGreyedActionsHintSaysWhy) {
     EXPECT_TRUE(a->isEnabled());
     EXPECT_EQ(a->toolTip(), QStringLiteral("Pièces en attente"));
     EXPECT_EQ(a->statusTip(), QStringLiteral("Pièces en attente"));
+}
+
+// The status panels of the establishment, the date, the user and the exercise show their picture
+// beside their text, greyed while they are empty; the free panel has none.
+TEST_F(SecondProgram, StatusPanelsShowTheirPictureGreyedWhileEmpty) {
+    TMainForm f(testProgram());
+    f.resize(900, 600);
+    f.show();
+    const auto zoneImage = [&f](int panel) {
+        QLabel* l = f.findChild<QLabel*>(QStringLiteral("sbPanel%1").arg(panel));
+        return l->grab().toImage().copy(0, 0, 19, l->height());
+    };
+    for (int panel : {0, 1, 3, 4}) {
+        f.SetPanelText(panel, QString());
+        const QImage vide = zoneImage(panel);
+        f.SetPanelText(panel, QStringLiteral("0750001A"));
+        const QImage rempli = zoneImage(panel);
+        EXPECT_NE(vide, rempli) << "panel " << panel;
+        QImage fond(vide.size(), vide.format());
+        fond.fill(vide.pixel(vide.width() - 1, 0));
+        EXPECT_NE(vide, fond) << "panel " << panel << " shows no picture while empty";
+    }
+    f.SetPanelText(2, QString());
+    const QImage libreVide = zoneImage(2);
+    f.SetPanelText(2, QStringLiteral("texte"));
+    EXPECT_EQ(libreVide, zoneImage(2));
 }

@@ -2,13 +2,20 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QToolBar>
 
 #include "db/testing/test_database.h"
 #include "framework/main_data_module.h"
 #include "framework/message_dialog.h"
+#include "framework/ui/about_box.h"
+#include "framework/ui/child_window_host.h"
+#include "framework/ui/dialog_runner.h"
 #include "framework/ui/guarded_handler.h"
+#include "framework/ui/standard_buttons.h"
 #include "framework/state_queries.h"
 #include "framework/ui/main_form.h"
 #include "ledrin/shell/ledrin_program.h"
@@ -166,4 +173,62 @@ TEST_F(MainFormTest, AnAgencyWaitingForAnAnnexsAccountSaysWhatAndWhere) {
     EXPECT_TRUE(box.Last().text.contains(QStringLiteral("- GRETA ESSAI (0750077X) : compte de liaison ;")))
         << box.Last().text.toStdString();
     EXPECT_TRUE(box.Last().text.contains(QStringLiteral("Paramètres > \"Etablissement jumelé...\"")));
+}
+
+// Aide > A propos... shows the About box: its caption, the program's name, the publisher, the version
+// and its date, and OK closes it.
+TEST_F(MainFormTest, TheAboutBoxNamesTheProgramItsPublisherAndItsVersion) {
+    TMainForm f(Program());
+    QString titre, produit;
+    QStringList lignes;
+    const ExecuteurDialogue avant = SetExecuteurDialogue([&](QDialog& d) {
+        titre = d.windowTitle();
+        auto* apropos = qobject_cast<TfrmAboutBox*>(&d);
+        if (!apropos) return int(QDialog::Rejected);
+        produit = apropos->ProductName->text();
+        for (QLabel* l : apropos->Lines) lignes << l->text();
+        EXPECT_FALSE(d.findChild<QLabel*>(QStringLiteral("ProgramIcon"))->pixmap().isNull());
+        apropos->BoutonOK->click();
+        return d.result();
+    });
+    f.Executer(QStringLiteral("ActionAPropos"));
+    SetExecuteurDialogue(avant);
+    EXPECT_EQ(titre, QStringLiteral("A propos"));
+    EXPECT_EQ(produit, QString::fromUtf8("Comptabilité Générale"));
+    EXPECT_EQ(lignes, QStringList({QStringLiteral("Orvia"), QStringLiteral("Version 16.0.2 du 29 septembre 2017")}));
+    EXPECT_TRUE(box.Messages().empty());  // a box of its own, not a message
+}
+
+// Fenêtre > Mosaïque horizontale puts the open windows one below the other across the whole area;
+// Mosaïque verticale puts them side by side down its whole height.
+TEST_F(MainFormTest, TheTwoTilingsLayTheWindowsOutEachItsOwnWay) {
+    TMainForm f(Program());
+    f.resize(900, 700);
+    f.show();
+    auto* un = new QWidget;
+    un->setWindowTitle(QStringLiteral("Un"));
+    auto* deux = new QWidget;
+    deux->setWindowTitle(QStringLiteral("Deux"));
+    CurrentChildWindowHost()->AddChild(un);
+    CurrentChildWindowHost()->AddChild(deux);
+    const QList<QMdiSubWindow*> fenetres = f.MdiArea()->subWindowList();
+    ASSERT_EQ(fenetres.size(), 2);
+    const QRect zone = f.MdiArea()->viewport()->rect();
+
+    f.Executer(QStringLiteral("ActionMosaiqueHorizontale"));
+    QRect a = fenetres[0]->geometry(), b = fenetres[1]->geometry();
+    EXPECT_EQ(a.width(), zone.width());
+    EXPECT_EQ(b.width(), zone.width());
+    EXPECT_EQ(a.height() + b.height(), zone.height());
+    EXPECT_FALSE(a.intersects(b));
+    EXPECT_EQ(a.left(), b.left());
+
+    f.Executer(QStringLiteral("ActionMosaiqueVerticale"));
+    a = fenetres[0]->geometry();
+    b = fenetres[1]->geometry();
+    EXPECT_EQ(a.height(), zone.height());
+    EXPECT_EQ(b.height(), zone.height());
+    EXPECT_EQ(a.width() + b.width(), zone.width());
+    EXPECT_FALSE(a.intersects(b));
+    EXPECT_EQ(a.top(), b.top());
 }
