@@ -5,6 +5,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
+#include <QMenuBar>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QTableView>
@@ -78,6 +79,12 @@ TfrmVisuTransfertEcritures::TfrmVisuTransfertEcritures(TdmMain& dm, const Sessio
     connect(actActualiser_, &QAction::triggered, this, guarded([this] { Actualiser(); }));
     connect(actTransferer_, &QAction::triggered, this, guarded([this] { Transferer(); }));
     connect(actImprimer_, &QAction::triggered, this, guarded([this] { Imprimer(); }));
+
+    // The window's menu, which stands in the main menu bar while the window is active.
+    auto* barreMenus = new QMenuBar(this);
+    barreMenus->hide();
+    QMenu* menuFenetre = barreMenus->addMenu(QStringLiteral("&Transfert Ecritures"));
+    for (QAction* a : actions_) menuFenetre->addAction(a);
 
     auto* disposition = new QVBoxLayout(this);
     disposition->setContentsMargins(0, 0, 0, 0);
