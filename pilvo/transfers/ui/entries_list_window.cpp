@@ -5,7 +5,6 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
-#include <QMenuBar>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QTableView>
@@ -22,6 +21,7 @@
 #include "framework/ui/session.h"
 #include "pilvo/transfers/entries_transfer_report.h"
 #include "pilvo/transfers/ui/entries_transfer_window.h"
+#include "pilvo/transfers/ui/tree_detail.h"
 #include "platform/report/report_output.h"
 #include "platform/report/ui/preview_dialog.h"
 
@@ -80,11 +80,7 @@ TfrmVisuTransfertEcritures::TfrmVisuTransfertEcritures(TdmMain& dm, const Sessio
     connect(actTransferer_, &QAction::triggered, this, guarded([this] { Transferer(); }));
     connect(actImprimer_, &QAction::triggered, this, guarded([this] { Imprimer(); }));
 
-    // The window's menu, which stands in the main menu bar while the window is active.
-    auto* barreMenus = new QMenuBar(this);
-    barreMenus->hide();
-    QMenu* menuFenetre = barreMenus->addMenu(QStringLiteral("&Transfert Ecritures"));
-    for (QAction* a : actions_) menuFenetre->addAction(a);
+    AjouterMenuFenetre(*this, QStringLiteral("&Transfert Ecritures"), actions_);
 
     auto* disposition = new QVBoxLayout(this);
     disposition->setContentsMargins(0, 0, 0, 0);

@@ -64,6 +64,8 @@ TfrmVisuTransfertMemoires::TfrmVisuTransfertMemoires(TdmMain& dm, const SessionC
     connect(actTransferer_, &QAction::triggered, this, guarded([this] { Transferer(); }));
     connect(actImprimer_, &QAction::triggered, this, guarded([this] { Imprimer(); }));
 
+    AjouterMenuFenetre(*this, QStringLiteral("&Transfert"), actions_);
+
     auto* disposition = new QVBoxLayout(this);
     disposition->setContentsMargins(0, 0, 0, 0);
     barre_ = new QToolBar(this);

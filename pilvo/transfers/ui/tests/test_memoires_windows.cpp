@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QApplication>
 #include <QLabel>
+#include <QMenu>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTreeWidget>
@@ -77,6 +78,10 @@ TEST_F(FenetreMemoires, TreeAndSendingAccess) {
 
     TfrmVisuTransfertMemoires w(*state->dm, state->Context(), 3);
     EXPECT_TRUE(w.ActionTransferer()->isVisible());
+    // The window's menu, for the main menu bar while the window is active.
+    ASSERT_EQ(w.OwnMenus().size(), 1);
+    EXPECT_EQ(w.OwnMenus().first()->title(), "&Transfert");
+    EXPECT_TRUE(w.OwnMenus().first()->actions().contains(w.ActionTransferer()));
     QTreeWidgetItem* attente = noeud(w, "En attente");
     ASSERT_NE(attente, nullptr);
     ASSERT_EQ(attente->childCount(), 1);
