@@ -164,14 +164,17 @@ TControleRejets TdmAssistRecepRejets::Controler(const QString& dossierTransfert)
         c.message = QStringLiteral("Renseignez le dossier de transfert");
         return c;
     }
+    bool complet = true;
     try {
         zip_ = DezipTransfert(dossier_, dossierTransfert, TypeTransfertRejets(),
                               PartieEtablissementTransfert(ctx.etablissementId), ctx.anneeExercice, FichiersRejets());
+    } catch (const ETransfertIncomplet&) {
+        complet = false;
     } catch (const ETransfertInvalide& e) {
         c.message = e.Message();
         return c;
     }
-    if (!TdmTransferts::FichiersPresents(dossier_, FichiersRejets())) {
+    if (!complet || !TdmTransferts::FichiersPresents(dossier_, FichiersRejets())) {
         Main().Log('W',
                    kPrefixe + QStringLiteral("Réception des rejets : TRREFUS.DBF, EXERCICE.DBF ou NUMERO.DBF ne sont "
                                              "pas présents dans le fichier de transfert."),

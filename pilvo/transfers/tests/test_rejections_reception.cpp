@@ -386,7 +386,7 @@ TEST_F(RecepRejets, HostileSetsStoreNothing) {
          },
          "Transfert déjà réceptionné."},
         {"missing file", [](JeuRefus& j) { j.fichiers = {QStringLiteral("TRREFUS.DBF"), QStringLiteral("EXERCICE.DBF")}; },
-         "Transfert incomplet."},
+         "Transfert incomplet, Consultez le journal de l'application."},
         {"set numbered 0", [](JeuRefus& j) { j.numero = 0; },
          "Le fichier NUMERO.DBF du transfert, ligne 1, champ zetstrans : « 0 » n'est pas un numéro de transfert."},
         {"amount past the year's decimals", [](JeuRefus& j) { j.montant = "100.125"; },
