@@ -212,6 +212,7 @@ std::unique_ptr<report::Report> TfrmVisuTransfertMemoires::CreerEtat() {
     auto r = std::make_unique<report::Report>();
     r->setTitle(QStringLiteral("Aperçu avant impression de la liste des mémoires"));
     r->setDocumentName(QStringLiteral("LISTE DES MEMOIRES ET RECTIFICATIFS"));
+    r->pageSetup().margins = QMarginsF(6.35, 6.35, 6.35, 6.35);
     QFont police = r->defaultFont();
     police.setPointSizeF(8);
     r->setDefaultFont(police);

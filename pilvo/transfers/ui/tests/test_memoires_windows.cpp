@@ -106,6 +106,7 @@ TEST_F(FenetreMemoires, TreeAndSendingAccess) {
     EXPECT_EQ(w.tvMaitre()->currentItem()->text(0), "Rectificatifs");
     auto etat = w.CreerEtat();
     ASSERT_NE(etat, nullptr);
+    EXPECT_EQ(etat->pageSetup().margins, QMarginsF(6.35, 6.35, 6.35, 6.35));
 
     // Sending the waiting documents: the tree shows set 4 and "En attente" has nothing left.
     w.tvMaitre()->setCurrentItem(noeud(w, "En attente"));
