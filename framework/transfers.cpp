@@ -749,7 +749,7 @@ void TdmTransferts::DezipTransfert(const QString& dossierTravail, const QString&
         vus.insert(cle);
     }
     for (const QString& f : fichiers)
-        if (!vus.contains(f.toUpper())) throw ETransfertInvalide(QStringLiteral("Transfert incomplet."));
+        if (!vus.contains(f.toUpper())) throw ETransfertIncomplet(QStringLiteral("Transfert incomplet."));
     archive.reset();
     try {
         zip::ExtractFiles(zip, dossierTravail, QByteArray(), fichiers, limitesJeu());

@@ -33,6 +33,13 @@ public:
     using EQorError::EQorError;
 };
 
+// A zip that lacks a file of its kind ("Transfert incomplet."): a receiver that words it its own way
+// catches it before ETransfertInvalide.
+class ETransfertIncomplet : public ETransfertInvalide {
+public:
+    using ETransfertInvalide::ETransfertInvalide;
+};
+
 // One kind of set: its word, its dBase files (upper case, ".DBF", the bare names the zip holds) and
 // the origin the receiver registers it under in RECEPTIONS (empty for a kind received without one).
 struct GenreTransfert {

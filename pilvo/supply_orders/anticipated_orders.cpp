@@ -17,6 +17,7 @@
 #include "platform/db/statement.h"
 #include "platform/dbf/dbf_error.h"
 #include "platform/dbf/dbf_table.h"
+#include "platform/zip/zip_archive.h"
 #include "pilvo/supply_orders/order_insert.h"
 #include "pilvo/supply_orders/supply_orders.h"
 #include "pilvo/shell/save_loop.h"
@@ -24,6 +25,23 @@
 namespace qor::pilvo::supply_orders {
 
 namespace {
+
+// Whether the one APPRO zip of the folder holds the procurement file.
+bool ZipAvecMarches(const QString& dossierTransfert, const QString& partie, int exercice) {
+    const QDir d(NormaliserDossierTransfert(dossierTransfert));
+    for (const QString& f : d.entryList(QDir::Files))
+        if (EstZipDuGenre(f, TypeTransfertAppro(), partie, exercice)) {
+            try {
+                const auto archive = zip::ZipArchive::Open(d.filePath(f), zip::ZipArchive::Mode::Read);
+                for (const zip::ZipEntryInfo& e : archive->Entries())
+                    if (e.name.compare(QLatin1String("FMARCHES.DBF"), Qt::CaseInsensitive) == 0) return true;
+            } catch (const zip::ZipError&) {
+                return false;
+            }
+            return false;
+        }
+    return false;
+}
 
 const QString kPrefixe = QStringLiteral("PILVO : ");
 const QString kFtr = QStringLiteral("FTRAPPRO.DBF");
@@ -424,21 +442,26 @@ TdmApprovisionnementsAnticipes::Controle TdmApprovisionnementsAnticipes::Control
         return c;
     }
     const QString partie = PartieEtablissementTransfert(session_.etablissementId);
+    bool complet = true;
     try {
         // The set of the previous exercise, with or without its procurement file.
         try {
             receptions.DezipTransfert(dossierTravail, dossierTransfert, TypeTransfertAppro(), partie,
                                       session_.anneeExercice - 1, FichiersAppro(true));
             c.marchesPresent = true;
-        } catch (const ETransfertInvalide&) {
+        } catch (const ETransfertIncomplet&) {
+            // A set with its procurement file lacks another one.
+            if (ZipAvecMarches(dossierTransfert, partie, session_.anneeExercice - 1)) throw;
             receptions.DezipTransfert(dossierTravail, dossierTransfert, TypeTransfertAppro(), partie,
                                       session_.anneeExercice - 1, FichiersAppro(false));
         }
+    } catch (const ETransfertIncomplet&) {
+        complet = false;
     } catch (const EQorError& e) {
         c.refus = e.Message();
         return c;
     }
-    if (!TdmTransferts::FichiersPresents(dossierTravail, FichiersAppro(false))) {
+    if (!complet || !TdmTransferts::FichiersPresents(dossierTravail, FichiersAppro(false))) {
         dm_.Log('W', QStringLiteral("PILVO : Réception des Appro anticipés: ftrappro.dbf, fappro.dbf, flappro.dbf ou "
                                     "fibappro.dbf ne sont pas présents dans le fichier de transfert."),
                 QStringLiteral("TfrmAssistRecepApproAnt.IsFichiersReceptionTrouves"));

@@ -185,15 +185,18 @@ TControleDAO TdmAssistRecepDAO::Controler(const QString& dossierTransfert, int g
         return c;
     }
     if (genre == grRegie) return controlerRegie(dossierTransfert, regie);
+    bool complet = true;
     try {
         zip_ = DezipTransfert(dossier_, dossierTransfert, TypeTransfertDAOComptable(),
                               PartieEtablissementTransfert(ctx.etablissementId), ctx.anneeExercice,
                               FichiersDAOComptable());
+    } catch (const ETransfertIncomplet&) {
+        complet = false;
     } catch (const ETransfertInvalide& e) {
         c.message = e.Message();
         return c;
     }
-    if (!TdmTransferts::FichiersPresents(dossier_, FichiersDAOComptable())) {
+    if (!complet || !TdmTransferts::FichiersPresents(dossier_, FichiersDAOComptable())) {
         Main().Log('W',
                    kPrefixe + QStringLiteral("Réception des DAO : QOR2742.dbf ou Fdepao.dbf ne sont pas présents dans le "
                                              "fichier de transfert."),
@@ -589,6 +592,7 @@ TControleDAO TdmAssistRecepDAO::controlerRegie(const QString& dossierTransfert, 
     TControleDAO c;
     const SessionContext& ctx = Contexte();
     const QString etab = PartieEtablissementTransfert(ctx.etablissementId);
+    bool complet = true;
     try {
         int numeroRegie = regie;
         if (numeroRegie <= 0) {
@@ -605,11 +609,13 @@ TControleDAO TdmAssistRecepDAO::controlerRegie(const QString& dossierTransfert, 
         zip_ = DezipTransfert(dossier_, dossierTransfert, TypeTransfertDAORegie(),
                               PartieEtablissementRegie(ctx.etablissementId, std::max(numeroRegie, 0)), ctx.anneeExercice,
                               FichiersDAORegie());
+    } catch (const ETransfertIncomplet&) {
+        complet = false;
     } catch (const ETransfertInvalide& e) {
         c.message = e.Message();
         return c;
     }
-    if (!TdmTransferts::FichiersPresents(dossier_, FichiersDAORegie())) {
+    if (!complet || !TdmTransferts::FichiersPresents(dossier_, FichiersDAORegie())) {
         Main().Log('W',
                    kPrefixe + QStringLiteral("Réception dépenses régisseur: DEPTRE.DBF, TRDEP.DBF ou TRLDEP.DBF ne sont pas "
                                              "présents dans le fichier de transfert."),

@@ -164,14 +164,17 @@ TControleRejets TdmAssistRecepRejets::Controler(const QString& dossierTransfert)
         c.message = QStringLiteral("Renseignez le dossier de transfert");
         return c;
     }
+    bool complet = true;
     try {
         zip_ = DezipTransfert(dossier_, dossierTransfert, TypeTransfertRejets(),
                               PartieEtablissementTransfert(ctx.etablissementId), ctx.anneeExercice, FichiersRejets());
+    } catch (const ETransfertIncomplet&) {
+        complet = false;
     } catch (const ETransfertInvalide& e) {
         c.message = e.Message();
         return c;
     }
-    if (!TdmTransferts::FichiersPresents(dossier_, FichiersRejets())) {
+    if (!complet || !TdmTransferts::FichiersPresents(dossier_, FichiersRejets())) {
         Main().Log('W',
                    kPrefixe + QStringLiteral("Réception des rejets : TRREFUS.DBF, EXERCICE.DBF ou NUMERO.DBF ne sont "
                                              "pas présents dans le fichier de transfert."),
@@ -443,6 +446,30 @@ void TdmAssistRecepRejets::compteursReversement(int numeroOrdre) {
     }
 }
 
+QString OrigineRejetRecu(const QString& ecrcod) {
+    // The set's own words for its entries, as the accountant sent them (the slips name some otherwise).
+    // The reversal documents are never sent back rejected; should one come, it is named all the same.
+    static const std::pair<const char*, const char*> libelles[] = {
+        {"MD", "Liquidation interne"},
+        {"AO", "Dépenses avant Ordo."},
+        {"RG", "Dépense Régisseur"},
+        {"RV", "Reversement"},
+        {"RC", "Recettes"},
+        {"RE", "Recettes externes"},
+        {"RM", "Recettes mémoires"},
+        {"AR", "Annulation de Recettes"},
+        {"AE", "Annulation de Recettes externes"},
+        {"AM", "Annulation de Recettes mémoires"},
+        {"MR", "Reimputation Mandat"},
+        {"RR", "Reimputation Recettes"},
+        {"MX", "Mandats d'extourne"},
+        {"RX", "Recettes d'extourne"}};
+    const QString code = ecrcod.trimmed();
+    for (const auto& [c, l] : libelles)
+        if (code == QLatin1String(c)) return QString::fromUtf8(l);
+    return {};
+}
+
 std::vector<std::array<QString, 6>> TdmAssistRecepRejets::LignesVisualisation() {
     std::map<QString, QString> motifs;
     auto q = db::OpenStatement(Main().MyConnection(), QStringLiteral("SELECT MOTIF_REJET_ID, LIBELLE FROM MOTIFS_REJETS"));
@@ -452,12 +479,8 @@ std::vector<std::array<QString, 6>> TdmAssistRecepRejets::LignesVisualisation() 
         const auto m = motifs.find(r.refuse.trimmed());
         const QString motif = m == motifs.end() || m->second.trimmed().isEmpty() ? QStringLiteral("Autre motif")
                                                                                 : m->second.trimmed();
-        QString origine = LibelleOrigineRejet(r.ecrcod);
-        // The reversal documents are never sent back rejected; should one come, it is named all the same.
-        if (origine.isEmpty() && r.ecrcod.trimmed() == QLatin1String("MX")) origine = QStringLiteral("Mandats d'extourne");
-        if (origine.isEmpty() && r.ecrcod.trimmed() == QLatin1String("RX")) origine = QStringLiteral("Recettes d'extourne");
         lignes.push_back({r.servcode, r.ncmpte, TdmModeleModule::FormatMontant(r.montant), r.refecrit.trimmed(), motif,
-                          origine});
+                          OrigineRejetRecu(r.ecrcod)});
     }
     return lignes;
 }

@@ -245,6 +245,16 @@ TEST_F(Anticipes, BadSetsAreRefused) {
     autre.etablissementId = "0750002B";
     EXPECT_TRUE(controler(autre, recu.path()).refus.contains("introuvable"));
     EXPECT_TRUE(controler(n, recu.path()).refus.contains("introuvable"));
+    // A set of the previous exercise that lacks its order lines.
+    for (const QString& f : QDir(transfert.path()).entryList(QDir::Files)) QFile::remove(transfert.path() + "/" + f);
+    envoyer(n);
+    {
+        auto z = qor::zip::ZipArchive::Open(transfert.path() + "/" + NomZipTransfert("APPRO", "0750001A", n.anneeExercice, 0),
+                                            qor::zip::ZipArchive::Mode::Update);
+        z->Remove(QStringLiteral("FLAPPRO.DBF"));
+        z->Commit();
+    }
+    EXPECT_EQ(controler(n1, recu.path()).refus.toStdString(), "Transfert incomplet, Consultez le journal de l'application.");
     EXPECT_EQ(entier("SELECT COUNT(*) FROM APPROV_RECEPT"), 0);
 }
 

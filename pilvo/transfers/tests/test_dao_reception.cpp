@@ -257,7 +257,8 @@ TEST_F(RecepDAO, HostileSetsStoreNothing) {
                             "VALUES (7001, '0750001A', 'AO', 1, '')");
          },
          "Transfert déjà réceptionné."},
-        {"missing file", [](JeuDAO& j) { j.fichiers = {QStringLiteral("FDEPAO.DBF")}; }, "Transfert incomplet."},
+        {"missing file", [](JeuDAO& j) { j.fichiers = {QStringLiteral("FDEPAO.DBF")}; },
+         "Transfert incomplet, Consultez le journal de l'application."},
         {"expense of zero", [](JeuDAO& j) { j.lignes.back().montant = "0"; },
          "Le fichier FDEPAO.DBF du transfert, ligne 3, champ DEPMONT : « 0.0000 » n'est pas un montant positif."},
         {"negative expense", [](JeuDAO& j) { j.lignes.front().montant = "-4.5"; },

@@ -386,7 +386,7 @@ TEST_F(RecepRejets, HostileSetsStoreNothing) {
          },
          "Transfert déjà réceptionné."},
         {"missing file", [](JeuRefus& j) { j.fichiers = {QStringLiteral("TRREFUS.DBF"), QStringLiteral("EXERCICE.DBF")}; },
-         "Transfert incomplet."},
+         "Transfert incomplet, Consultez le journal de l'application."},
         {"set numbered 0", [](JeuRefus& j) { j.numero = 0; },
          "Le fichier NUMERO.DBF du transfert, ligne 1, champ zetstrans : « 0 » n'est pas un numéro de transfert."},
         {"amount past the year's decimals", [](JeuRefus& j) { j.montant = "100.125"; },
@@ -827,7 +827,9 @@ TEST_F(RecepRejets, TheViewerShowsTheReasonsAndOriginsLabels) {
     j.lignes = {R("MD", QStringLiteral("BORDEREAU   12 MANDAT   345"), 1, "345", "12", "", "P"),
                 R("RV", Reference("REVERSEM", "3", "0007"), 0, "7", "3", "", "Z"),
                 R("RC", Reference("RECETTE", "5", "0033"), 0, "33", "5", "", " "),
-                R("MX", QStringLiteral("EXTOURNE 4"), 0, "", "", "", "I")};
+                R("MX", QStringLiteral("EXTOURNE 4"), 0, "", "", "", "I"),
+                R("RR", Reference("CERTIF", "", "10004", 25), 0, "", "", "10004", "I"),
+                R("AE", Reference("ANNUL", "5", "0034"), 0, "34", "5", "", "I")};
     j.montant = "1234.5";
     Base().Execute(QStringLiteral("REPLACE INTO MOTIFS_REJETS (MOTIF_REJET_ID, LIBELLE) VALUES "
                                   "('P', 'Pièce d''origine manquante'), ('I', 'Imputation Incorrecte')"));
@@ -841,5 +843,9 @@ TEST_F(RecepRejets, TheViewerShowsTheReasonsAndOriginsLabels) {
     EXPECT_EQ(vues, QStringList({"AP|6068|" + montant + "|BORDEREAU   12 MANDAT   345|Pièce d'origine manquante|Liquidation interne",
                                  "AP|6068|" + montant + "|REVERSEM  3         0007|Autre motif|Reversement",
                                  "AP|6068|" + montant + "|RECETTE   5         0033|Autre motif|Recettes",
-                                 "AP|6068|" + montant + "|EXTOURNE 4|Imputation Incorrecte|Mandats d'extourne"}));
+                                 "AP|6068|" + montant + "|EXTOURNE 4|Imputation Incorrecte|Mandats d'extourne",
+                                 "AP|6068|" + montant + "|" + Reference("CERTIF", "", "10004", 25) +
+                                     "|Imputation Incorrecte|Reimputation Recettes",
+                                 "AP|6068|" + montant + "|" + Reference("ANNUL", "5", "0034") +
+                                     "|Imputation Incorrecte|Annulation de Recettes externes"}));
 }

@@ -59,14 +59,19 @@ TfrmAssistRecepDAO::TfrmAssistRecepDAO(QWidget* owner)
     AjouterOrigineDossier(p3, l, QStringLiteral("- le dossier de Comptabilité Générale"), QStringLiteral("ou"),
                           QStringLiteral("- le  lecteur de disquette"));
     AjouterLigneDossier(p3, l, QStringLiteral("&Parcourir"));
+    edChoix3 = new QLineEdit(p3);
+    l->addWidget(edChoix3);
     l->addStretch();
 
     QWidget* p4 = NouvellePageAssistant(pcReception, l);
     l->addWidget(new QLabel(QStringLiteral("Cliquez sur \"Visualisation\" pour voir les dépenses à réceptionner"), p4));
     l->addWidget(new QLabel(QStringLiteral("Cliquez sur \"Terminer\"  pour  réceptionner les dépenses."), p4));
+    edChoix4 = new QLineEdit(p4);
+    l->addWidget(edChoix4);
     edDossier2 = new QLineEdit(p4);
     edDossier2->setReadOnly(true);
     l->addWidget(edDossier2);
+    for (QLineEdit* e : {edChoix3, edChoix4}) e->setReadOnly(true);
     btVisualisation = new QPushButton(QStringLiteral("&Visualisation"), p4);
     l->addWidget(btVisualisation);
     l->addStretch();
@@ -94,7 +99,17 @@ void TfrmAssistRecepDAO::ChangementPage(int page) {
     if (page >= 0 && page < 5) SetHelpContext(aides[page]);
     // The régie page only for a cash office's set, and only with a choice to make.
     pcReception->setTabVisible(1, rbRegisseur->isChecked() && choixRegie());
+    // The choice made on page 1 (and the régie), repeated where the set is looked for.
+    const QString choix =
+        QStringLiteral("Réception des dépenses ") +
+        (rbRegisseur->isChecked() ? QStringLiteral("du régisseur") +
+                                        (choixRegie() ? QStringLiteral(" : ") + cbRegie->currentText() : QString())
+                                  : QStringLiteral("du comptable"));
+    for (QLineEdit* e : {edChoix3, edChoix4}) e->setText(choix);
     if (page == 2) {
+        // A cash office's set is not in general accounting's folder.
+        lbDossier->setText(genre() == grComptable ? QStringLiteral("- le dossier de Comptabilité Générale")
+                                                  : QStringLiteral("- le dossier"));
         TdmTransferts transferts(*dmMain(), dm_->Contexte());
         // A cash office's set waits in its régie's standard folder, where Vavuv writes it.
         const int regie = choixRegie() ? cbRegie->currentData().toInt() : cbRegie->count() == 2 ? cbRegie->itemData(0).toInt() : 0;

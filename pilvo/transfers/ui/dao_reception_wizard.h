@@ -29,7 +29,9 @@ class TfrmAssistRecepDAO : public TfrmAssistantDossier {
     QRadioButton* rbRegisseur;
     // Page 2: the régie ("autre vavuv": any régie's set of the folder)
     QComboBox* cbRegie;
-    // Page 3: the folder and its two lines
+    // Page 3: the folder and its two lines; pages 3 and 4: the choice of page 1, read-only
+    QLineEdit* edChoix3;
+    QLineEdit* edChoix4;
     // Page 4
     QLineEdit* edDossier2;
     QPushButton* btVisualisation;

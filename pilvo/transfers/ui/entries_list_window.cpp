@@ -21,6 +21,7 @@
 #include "framework/ui/session.h"
 #include "pilvo/transfers/entries_transfer_report.h"
 #include "pilvo/transfers/ui/entries_transfer_window.h"
+#include "pilvo/transfers/ui/tree_detail.h"
 #include "platform/report/report_output.h"
 #include "platform/report/ui/preview_dialog.h"
 
@@ -78,6 +79,8 @@ TfrmVisuTransfertEcritures::TfrmVisuTransfertEcritures(TdmMain& dm, const Sessio
     connect(actActualiser_, &QAction::triggered, this, guarded([this] { Actualiser(); }));
     connect(actTransferer_, &QAction::triggered, this, guarded([this] { Transferer(); }));
     connect(actImprimer_, &QAction::triggered, this, guarded([this] { Imprimer(); }));
+
+    AjouterMenuFenetre(*this, QStringLiteral("&Transfert Ecritures"), actions_);
 
     auto* disposition = new QVBoxLayout(this);
     disposition->setContentsMargins(0, 0, 0, 0);

@@ -64,6 +64,8 @@ TfrmVisuTransfertMemoires::TfrmVisuTransfertMemoires(TdmMain& dm, const SessionC
     connect(actTransferer_, &QAction::triggered, this, guarded([this] { Transferer(); }));
     connect(actImprimer_, &QAction::triggered, this, guarded([this] { Imprimer(); }));
 
+    AjouterMenuFenetre(*this, QStringLiteral("&Transfert"), actions_);
+
     auto* disposition = new QVBoxLayout(this);
     disposition->setContentsMargins(0, 0, 0, 0);
     barre_ = new QToolBar(this);
@@ -210,6 +212,7 @@ std::unique_ptr<report::Report> TfrmVisuTransfertMemoires::CreerEtat() {
     auto r = std::make_unique<report::Report>();
     r->setTitle(QStringLiteral("Aperçu avant impression de la liste des mémoires"));
     r->setDocumentName(QStringLiteral("LISTE DES MEMOIRES ET RECTIFICATIFS"));
+    r->pageSetup().margins = QMarginsF(6.35, 6.35, 6.35, 6.35);
     QFont police = r->defaultFont();
     police.setPointSizeF(8);
     r->setDefaultFont(police);

@@ -78,6 +78,9 @@ TfrmVisuBordereauxRejets::TfrmVisuBordereauxRejets(TdmMain& dm, const SessionCon
     connect(actReEditer_, &QAction::triggered, this, guarded([this] { ReEditer(); }));
     connect(actActualiser_, &QAction::triggered, this, guarded([this] { Actualiser(); }));
 
+    AjouterMenuFenetre(*this, QStringLiteral("&Documents Rejets"), actions_,
+                       QStringLiteral("Edition des documents des rejets du comptable"));
+
     auto* disposition = new QVBoxLayout(this);
     disposition->setContentsMargins(0, 0, 0, 0);
     auto* barre = new QToolBar(this);

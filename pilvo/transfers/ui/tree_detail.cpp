@@ -3,6 +3,7 @@
 #include <QAbstractItemView>
 #include <QLabel>
 #include <QMenu>
+#include <QMenuBar>
 #include <QSplitter>
 #include <QTableView>
 #include <QTreeWidget>
@@ -39,6 +40,17 @@ ArbreDetail AjouterArbreDetail(QWidget& fenetre, QVBoxLayout& disposition, const
     dispositionDroite->addWidget(v.grille);
     disposition.addWidget(separation);
     return v;
+}
+
+void AjouterMenuFenetre(QWidget& fenetre, const QString& titre, const QList<QAction*>& actions, const QString& aide) {
+    auto* barre = new QMenuBar(&fenetre);
+    barre->hide();
+    QMenu* menu = barre->addMenu(titre);
+    if (!aide.isEmpty()) {
+        menu->menuAction()->setStatusTip(aide);
+        menu->menuAction()->setToolTip(aide);
+    }
+    for (QAction* a : actions) menu->addAction(a);
 }
 
 }  // namespace qor::pilvo::transfers

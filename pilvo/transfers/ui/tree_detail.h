@@ -30,4 +30,9 @@ struct ArbreDetail {
 ArbreDetail AjouterArbreDetail(QWidget& fenetre, QVBoxLayout& disposition, const QList<QAction*>& actions,
                                const QString& titreMenu = QString());
 
+// The window's own menu, titled `titre`, holding `actions`: it stands in the main menu bar while the
+// window is active.
+void AjouterMenuFenetre(QWidget& fenetre, const QString& titre, const QList<QAction*>& actions,
+                        const QString& aide = QString());
+
 }  // namespace qor::pilvo::transfers

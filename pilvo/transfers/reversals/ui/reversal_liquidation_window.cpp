@@ -1,5 +1,6 @@
 #include "pilvo/transfers/reversals/ui/reversal_liquidation_window.h"
 
+#include "framework/data_module.h"
 #include "framework/exceptions.h"
 #include "framework/main_data_module.h"
 #include "framework/message_dialog.h"
@@ -122,7 +123,7 @@ void TfrmVisuLiqExtourne::lire() {
     db::Query& q = dm_->ExecReqGrilleVisu(selection, valeur, static_cast<TTriLiqExtourne>(cbTri->currentIndex()));
     // The amounts as the list shows them; "Oui" for a dematerialised invoice.
     q.FieldByName(QStringLiteral("COLUMN4")).SetOnGetText([](const db::Field& f) {
-        return f.IsNull() ? QString() : f.AsCurrency().toString(2);
+        return f.IsNull() ? QString() : TdmModeleModule::FormatMontant(f.AsCurrency());
     });
     q.FieldByName(QStringLiteral("COLUMN13")).SetOnGetText([](const db::Field& f) {
         return f.AsString().trimmed() == QLatin1String("O") ? QStringLiteral("Oui") : QString();

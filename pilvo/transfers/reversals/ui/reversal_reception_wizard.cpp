@@ -2,6 +2,7 @@
 
 #include "framework/exceptions.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QCompleter>
 #include <QDialogButtonBox>
@@ -13,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -123,6 +125,17 @@ void TfrmAssistRecepExtourne::construire() {
     texte(p1, l,
           QStringLiteral("Les opérations peuvent être réservées à la réception dans un autre budget, par exemple quand "
                          "elles concernent un service spécial de l'exercice précédent devenu un budget annexe."));
+    pnAttente = new QWidget(p1);
+    {
+        auto* attente = new QVBoxLayout(pnAttente);
+        attente->addWidget(new QLabel(QStringLiteral("Veuillez patienter, chargement en cours ..."), pnAttente));
+        auto* barre = new QProgressBar(pnAttente);
+        barre->setRange(0, 0);  // busy, no known length
+        barre->setTextVisible(false);
+        attente->addWidget(barre);
+    }
+    pnAttente->hide();
+    l->addWidget(pnAttente);
     grille = new QTableWidget(0, 7, p1);
     grille->setHorizontalHeaderLabels({QStringLiteral("Type"), QStringLiteral("Raison sociale"), QStringLiteral("Montant"),
                                        QStringLiteral("Service N-1"), QStringLiteral("Service"), QStringLiteral("Compte"),
@@ -231,6 +244,13 @@ void TfrmAssistRecepExtourne::ChangementPage(int page) {
         charge_ = enregistre_ = false;
     } else if (page == 1) {
         grille->setRowCount(0);
+        grille->hide();
+        pnAttente->show();
+        QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        struct Fin {
+            QWidget* attente;
+            ~Fin() { attente->hide(); }
+        } fin{pnAttente};
         charge_ = enregistre_ ? dm_->Recharger() : dm_->ChargerExtourne();
         enregistre_ = false;
         if (!charge_) {
@@ -239,6 +259,7 @@ void TfrmAssistRecepExtourne::ChangementPage(int page) {
             return;
         }
         remplirGrille();
+        grille->show();
         actualiserSuivant();
     } else if (page == 2) {
         btNext->setEnabled(imprime_);

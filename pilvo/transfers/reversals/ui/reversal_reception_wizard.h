@@ -46,6 +46,8 @@ class TfrmAssistRecepExtourne : public TfrmModeleAssistant {
 
     QLineEdit* edFichier = nullptr;
     QTableWidget* grille = nullptr;
+    // "Veuillez patienter, chargement en cours ..." and its busy bar, shown while the list loads.
+    QWidget* pnAttente = nullptr;
     QLabel* lbFin = nullptr;
     QLabel* lbRappel = nullptr;
 

@@ -1,5 +1,6 @@
 #include "pilvo/transfers/reversals/ui/reversal_revenue_window.h"
 
+#include "framework/data_module.h"
 #include "framework/exceptions.h"
 #include "framework/main_data_module.h"
 #include "framework/message_dialog.h"
@@ -92,7 +93,7 @@ void TfrmVisuRecettesExtourne::lire() {
         valeur = selection == srDebiteur ? cbSearch->currentText() : cbSearch->currentData().toString();
     db::Query& q = dm_->ExecReqGrilleVisu(selection, valeur, static_cast<TTriRecExtourne>(cbTri->currentIndex()));
     q.FieldByName(QStringLiteral("MONTANT")).SetOnGetText([](const db::Field& f) {
-        return f.IsNull() ? QString() : f.AsCurrency().toString(2);
+        return f.IsNull() ? QString() : TdmModeleModule::FormatMontant(f.AsCurrency());
     });
 }
 

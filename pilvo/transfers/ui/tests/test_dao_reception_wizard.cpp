@@ -103,6 +103,8 @@ TEST_F(AssistantDAO, TerminerReceivesTheSet) {
     TfrmAssistRecepDAO w;
     ASSERT_NO_FATAL_FAILURE(JusquALaVisualisation(w));
     EXPECT_EQ(w.edDossier2->text(), dossier.path());
+    EXPECT_EQ(w.lbDossier->text(), QStringLiteral("- le dossier de Comptabilité Générale"));
+    EXPECT_EQ(w.edChoix4->text(), QStringLiteral("Réception des dépenses du comptable"));
     w.btVisualisationClick();
     w.btEndClick();
     ASSERT_EQ(w.pcReception->currentIndex(), 4);
@@ -163,6 +165,11 @@ TEST_F(AssistantDAO, TheCashOfficeSetIsLookedForInItsStandardFolder) {
         w.btNextClick();
         ASSERT_EQ(w.pcReception->currentIndex(), 2) << "one régie: no choice to make";
         EXPECT_EQ(w.edDossier->text(), DossierStandardRegie(dossier.path(), QStringLiteral("0750001A"), 3, QStringLiteral("REGDEP")));
+        // The régie's folder is not general accounting's; the choice of page 1 stays in sight.
+        EXPECT_EQ(w.lbDossier->text(), QStringLiteral("- le dossier"));
+        EXPECT_TRUE(w.lbDossier->isEnabled());
+        EXPECT_EQ(w.edChoix3->text(), QStringLiteral("Réception des dépenses du régisseur"));
+        EXPECT_TRUE(w.edChoix3->isReadOnly());
     }
     RepTransfert = racine;
     c.Execute("DELETE FROM HABILITATIONS_AVANCES WHERE HABILITATION_VAVUV_ID = 4701");

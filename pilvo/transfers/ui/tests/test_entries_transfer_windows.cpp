@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QProcess>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -282,6 +283,16 @@ TEST_F(FenetreTransferts, ASendingRefreshesTheOtherWindowsAndTheMenus) {
                   .size(),
               1);
     EXPECT_GE(menus, 1);
+}
+
+// The window's menu joins the main menu bar while it is active and carries its three actions.
+TEST_F(FenetreTransferts, TheWindowsMenuCarriesItsActions) {
+    Ouvrir(3);
+    const QList<QMenu*> menus = fenetre->OwnMenus();
+    ASSERT_EQ(menus.size(), 1);
+    EXPECT_EQ(menus.first()->title(), QStringLiteral("&Transfert Ecritures"));
+    EXPECT_TRUE(menus.first()->actions().contains(fenetre->ActionTransferer()));
+    EXPECT_TRUE(menus.first()->actions().contains(fenetre->ActionImprimer()));
 }
 
 TEST_F(FenetreTransferts, ReadOnlyAccessDoesNotOfferTheSending) {

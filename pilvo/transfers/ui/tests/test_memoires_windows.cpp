@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QApplication>
 #include <QLabel>
+#include <QMenu>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTreeWidget>
@@ -77,6 +78,10 @@ TEST_F(FenetreMemoires, TreeAndSendingAccess) {
 
     TfrmVisuTransfertMemoires w(*state->dm, state->Context(), 3);
     EXPECT_TRUE(w.ActionTransferer()->isVisible());
+    // The window's menu, for the main menu bar while the window is active.
+    ASSERT_EQ(w.OwnMenus().size(), 1);
+    EXPECT_EQ(w.OwnMenus().first()->title(), "&Transfert");
+    EXPECT_TRUE(w.OwnMenus().first()->actions().contains(w.ActionTransferer()));
     QTreeWidgetItem* attente = noeud(w, "En attente");
     ASSERT_NE(attente, nullptr);
     ASSERT_EQ(attente->childCount(), 1);
@@ -101,6 +106,7 @@ TEST_F(FenetreMemoires, TreeAndSendingAccess) {
     EXPECT_EQ(w.tvMaitre()->currentItem()->text(0), "Rectificatifs");
     auto etat = w.CreerEtat();
     ASSERT_NE(etat, nullptr);
+    EXPECT_EQ(etat->pageSetup().margins, QMarginsF(6.35, 6.35, 6.35, 6.35));
 
     // Sending the waiting documents: the tree shows set 4 and "En attente" has nothing left.
     w.tvMaitre()->setCurrentItem(noeud(w, "En attente"));

@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QLabel>
+#include <QMenu>
 #include <QProcess>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -104,6 +105,9 @@ TEST_F(FenetreDocumentsRejets, TreeGridAndActionsByLevel) {
     EXPECT_EQ(w.Titre()->text(), QStringLiteral("Les réceptions de rejets"));
     EXPECT_FALSE(w.ActionLister()->isEnabled());
     EXPECT_FALSE(w.ActionReEditer()->isEnabled());
+    ASSERT_EQ(w.OwnMenus().size(), 1);
+    EXPECT_EQ(w.OwnMenus().first()->title(), QStringLiteral("&Documents Rejets"));
+    EXPECT_EQ(w.OwnMenus().first()->actions().size(), 3);
     ASSERT_EQ(w.Grille()->model()->rowCount(), 1);
     EXPECT_EQ(w.Grille()->model()->index(0, 3).data().toString(), QStringLiteral("Edité"));
 

@@ -6,6 +6,7 @@
 
 #include <QApplication>
 
+#include "framework/data_module.h"
 #include "framework/globals.h"
 #include "framework/message_dialog.h"
 #include "pilvo/shell/reversal_records.h"
@@ -71,7 +72,9 @@ TEST_F(ListeLiqExtourne, ListFilterPrintAndDelete) {
     int imprimes = 0;
     w.SetApercu([&](qor::report::Report&) { ++imprimes; });
     ASSERT_EQ(w.dsGrilleVisu->rowCount(), 1);
-    EXPECT_EQ(w.dsGrilleVisu->data(w.dsGrilleVisu->index(0, 3)).toString(), QStringLiteral("120.00"));
+    // The year's amount text, as the other lists show amounts.
+    EXPECT_EQ(w.dsGrilleVisu->data(w.dsGrilleVisu->index(0, 3)).toString(),
+              qor::TdmModeleModule::FormatMontant(qor::Currency::parseDecimal(QStringLiteral("120")).value()));
     EXPECT_EQ(w.cbSelection->count(), 4);
     w.cbSelection->setCurrentIndex(3);
     EXPECT_TRUE(w.edRecherche->isVisible() || !w.isVisible());

@@ -74,6 +74,8 @@ TEST_F(AssistantExtourne, FromTheZipToTerminer) {
     w.btNextClick();
     ASSERT_EQ(w.pcReception->currentIndex(), 1);
     ASSERT_EQ(w.grille->rowCount(), 3);
+    EXPECT_FALSE(w.grille->isHidden());
+    EXPECT_TRUE(w.pnAttente->isHidden());
     EXPECT_EQ(w.grille->item(1, 6)->text(), QStringLiteral("A modifier"));
     EXPECT_FALSE(w.btNext->isEnabled());
     w.BasculerLigne(1);
@@ -96,6 +98,24 @@ TEST_F(AssistantExtourne, FromTheZipToTerminer) {
     EXPECT_EQ(Flags(depot->zip), "101");
     EXPECT_EQ(Entier("SELECT COUNT(*) FROM MANDATS_EXTOURNES WHERE ETABLISSEMENT_ID = '0750047X'"), 1);
     EXPECT_EQ(Entier("SELECT COUNT(*) FROM RECETTES_EXTOURNES WHERE ETABLISSEMENT_ID = '0750047X'"), 1);
+}
+
+// A list that cannot be loaded: its reason told, no grid, no way on.
+TEST_F(AssistantExtourne, AListThatCannotLoadShowsNoGrid) {
+    auto jeu = Simple();
+    jeu.prev[2]["ECRCOD"] = QStringLiteral("RV");
+    auto depot = Deposer(poste, jeu);
+    TfrmAssistRecepExtourne w(*poste.dm, Etablissement());
+    w.DataModule().FixeCheminDBF(depot->travail.path());
+    w.ChoisirFichier(depot->zip);
+    w.btNextClick();
+    ASSERT_EQ(w.pcReception->currentIndex(), 1);
+    ASSERT_FALSE(box.Messages().empty());
+    EXPECT_EQ(box.Messages().back().text,
+              QStringLiteral("Le fichier contient des lignes ou le type d'extourne n'est pas renseigné : MD ou RC !"));
+    EXPECT_TRUE(w.grille->isHidden());
+    EXPECT_TRUE(w.pnAttente->isHidden());
+    EXPECT_FALSE(w.btNext->isEnabled());
 }
 
 TEST_F(AssistantExtourne, ClosingBeforeTheEndLeavesNothing) {
