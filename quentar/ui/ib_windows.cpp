@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMessageBox>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -27,6 +28,10 @@ TFCopyProgressIB::TFCopyProgressIB(QWidget* parent) : QDialog(parent) {
     ligne = new QLabel(QStringLiteral("Attente de la fin du processus"), this);
     v->addWidget(ligne);
     v->addWidget(new QLabel(QStringLiteral("Veuillez patienter..."), this));
+    animation = new QProgressBar(this);
+    animation->setRange(0, 0);
+    animation->setTextVisible(false);
+    v->addWidget(animation);
     sortie = new QListWidget(this);
     sortie->setVisible(false);
     v->addWidget(sortie, 1);

@@ -7,6 +7,7 @@
 
 class QLabel;
 class QListWidget;
+class QProgressBar;
 class QPushButton;
 
 namespace qor::quentar::interbase {
@@ -26,6 +27,8 @@ class TFCopyProgressIB : public QDialog {
     QLabel* ligne;
     QListWidget* sortie;
     QPushButton* detail;
+    // The "copy files" animation, moving while the tool runs.
+    QProgressBar* animation;
     // Hidden, as the tool's window has always had it: it stops the running tool.
     QPushButton* annuler;
 };

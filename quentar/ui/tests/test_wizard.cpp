@@ -3,12 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QImage>
 #include <QLabel>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPixmap>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QMessageBox>
 #include <QProcess>
 #include <QRegularExpression>
@@ -175,6 +178,11 @@ TEST(QuentarWizard, TheEstablishmentChoice) {
     d.liste->setCurrentRow(1);
     EXPECT_TRUE(d.ok->isEnabled());
     EXPECT_EQ(d.Choisi(), "7654321B");
+    // No cancel: Escape leaves the choice on screen.
+    d.show();
+    QTest::keyClick(&d, Qt::Key_Escape);
+    EXPECT_TRUE(d.isVisible());
+    EXPECT_EQ(d.result(), 0);
 }
 
 TEST(QuentarWizard, TheServerDialogs) {
@@ -190,6 +198,9 @@ TEST(QuentarWizard, TheServerDialogs) {
     EXPECT_TRUE(d.ok->isEnabled());
     TFormSelectDriveParam a({}, true);
     EXPECT_FALSE(a.ajouter->isHidden());
+    TFormSelectDriveParam seul({"SRV1 (LINUX)"}, true);  // shown for the button: its only server selected
+    EXPECT_EQ(seul.Choisi(), 0);
+    EXPECT_TRUE(seul.ok->isEnabled());
 }
 
 TEST(QuentarWizard, TheUnitDialog) {
@@ -339,6 +350,40 @@ TEST(QuentarWizard, EachNetworkKind) {
     }
 }
 
+// The application list: each group in the colour of the pair that the previous group did not take,
+// and a black line under the last item of each group.
+TEST(QuentarWizard, TheApplicationListSetsItsGroupsApart) {
+    Essai e;
+    e.r.AjouterReseau("/mnt/f", "//srv1/tarsk");
+    e.r.Ecrire(CheminParametres("F:"), "[General]\r\nSourceMDP=1234567W\r\nHostIBServer=srv1\r\nHostPlateforme=LINUX\r\n");
+    e.Fichier("catalog.inf", {"[Groupes]", "Nom: QOR ; NomLong: Programmes ; Ordre: 1", "Nom: ADM ; NomLong: Outils ; Ordre: 2",
+                              "[Applications]", "Nom: Torvane ; Groupe: ADM ; Info: a.inf", "Nom: Ledrin ; Groupe: QOR ; Info: a.inf",
+                              "Nom: Pilvo ; Groupe: QOR ; Info: a.inf"});
+    e.Fichier("a.inf", {"[Composants]", "Nom: Prog ; Action: Copier", "[Client]", "Composants=Prog"});
+    auto w = e.Ouvrir();
+    w->resize(494, 600);
+    w->btnSuivant->click();
+    w->btnType[1]->click();
+    w->btnSuivant->click();
+    ASSERT_EQ(w->PageCourante(), TFormMain::kListeAppli) << e.erreurs.join("\n").toStdString();
+    ASSERT_EQ(w->liste->count(), 3);
+    w->liste->clearSelection();
+    w->liste->setCurrentRow(-1);
+    const QColor info = w->palette().color(QPalette::ToolTipBase), jaune(0xFF, 0xFF, 0xB3);
+    EXPECT_EQ(w->liste->item(0)->background().color(), info);   // Ledrin, QOR
+    EXPECT_EQ(w->liste->item(1)->background().color(), info);   // Pilvo, QOR
+    EXPECT_EQ(w->liste->item(2)->background().color(), jaune);  // Torvane, ADM
+    const QImage image = w->liste->viewport()->grab().toImage();
+    const auto ligneNoire = [&](int ligne) {
+        const QRect r = w->liste->visualItemRect(w->liste->item(ligne));
+        const int y = int(r.bottom() * image.devicePixelRatio());
+        return image.pixelColor(image.width() / 2, y) == QColor(Qt::black);
+    };
+    EXPECT_FALSE(ligneNoire(0));
+    EXPECT_TRUE(ligneNoire(1));  // the last of its group
+    EXPECT_TRUE(ligneNoire(2));  // the last of the list
+}
+
 // A group without unit on a server with two units: its own dialog asks, on "F:", with the group
 // frame and OK as the only way out; the unit chosen becomes the group's.
 TEST(QuentarWizard, AGroupWithoutUnitIsAskedInItsOwnDialog) {
@@ -385,9 +430,10 @@ TEST(QuentarWizard, ANewServerIsDeclaredOnItsUnit) {
     for (const QString& programme : {QString("quentar"), QString("autre")}) {
         Essai e;
         e.r.AjouterReseau("/mnt/f", "//srv9/tarsk");
-        QStringList proposees, questions;
-        e.boites.choisirHote = [&](const QStringList& machines) {
+        QStringList proposees, questions, precedentes;
+        e.boites.choisirHote = [&](const QStringList& machines, const QString& precedente) {
             proposees = machines;
+            precedentes << precedente;
             return machines.first();
         };
         e.boites.question = [&](const QString& q) {
@@ -407,6 +453,7 @@ TEST(QuentarWizard, ANewServerIsDeclaredOnItsUnit) {
         }
         ASSERT_EQ(w->PageCourante(), TFormMain::kListeAppli) << e.erreurs.join("\n").toStdString();
         EXPECT_EQ(proposees, QStringList({"SRV9"}));
+        EXPECT_EQ(precedentes, QStringList({"", "SRV9"}));  // after "No", the dialog opens on the same machine
         ASSERT_EQ(questions.size(), 2);
         EXPECT_EQ(questions[0], "Confirmez-vous que votre serveur MySQL\r\nest installé sur la machine SRV9\r\n"
                                 "et qu'il s'agit d'un serveur LINUX ?");
@@ -619,7 +666,13 @@ TEST(QuentarWizard, AFailedSessionSaysSoAndItsLogIsPrinted) {
     w->btnSuivant->click();
     ASSERT_EQ(w->PageCourante(), TFormMain::kResume);
     EXPECT_EQ(w->focusWidget(), w->btnInstaller);
+    EXPECT_FALSE(w->animation->isVisible());
+    bool animationPendant = false;
+    // The run lets the window's events through after each log line: the timer fires during it.
+    QTimer::singleShot(0, w.get(), [&] { animationPendant = w->animation->isVisible(); });
     w->btnInstaller->click();
+    EXPECT_TRUE(animationPendant);
+    EXPECT_FALSE(w->animation->isVisible());
     EXPECT_EQ(e.erreurs, QStringList{"La session d'installation n'a pas abouti.\r\n\r\nConsulter les log pour plus d'informations"});
     EXPECT_EQ(w->titreSuivi->text(), "La session d'installation n'a pas abouti");
     EXPECT_EQ(w->texteSuivi->text(), "Consulter les log pour plus d'informations");
