@@ -294,12 +294,16 @@ void TFormMain::construire() {
     vl->addLayout(hb);
     connect(liste, &QListWidget::itemChanged, this, &TFormMain::itemChange);
     connect(liste, &QListWidget::currentItemChanged, this, [this](QListWidgetItem* item) {
-        if (item)
-            if (auto* e = cat_->ChercherEntree(item->data(Qt::UserRole).toString()))
-                description->setPlainText(e->TexteDescription());
+        auto* e = item ? cat_->ChercherEntree(item->data(Qt::UserRole).toString()) : nullptr;
+        if (e) description->setPlainText(e->TexteDescription());
+        else description->clear();
         majDetail();
     });
-    connect(caseExpert, &QCheckBox::toggled, this, [this] { RemplirListe(); });
+    // Either way the box is clicked, the list is filled again with no item current.
+    connect(caseExpert, &QCheckBox::toggled, this, [this] {
+        RemplirListe();
+        liste->setCurrentRow(-1);
+    });
     connect(btnDetail, &QPushButton::clicked, this, &TFormMain::OuvrirDetail);
     pages_->addWidget(listePage);
 

@@ -623,6 +623,7 @@ TEST(QuentarWizard, ExpertModeShowsToolsLocksTheRequiredOneAndChoosesComponentsO
                         "HKLM\\Software\\Outil,Chemin");
     w->caseExpert->setChecked(false);
     EXPECT_EQ(w->liste->count(), 1);
+    EXPECT_EQ(w->liste->currentRow(), -1);
     EXPECT_EQ(w->Catalogue().ChercherEntree("Outil")->Etat(), 1);  // hidden, still selected
 }
 
