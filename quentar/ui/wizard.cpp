@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QInputDialog>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -359,6 +360,14 @@ void TFormMain::construire() {
     connect(btnInstaller, &QPushButton::clicked, this, &TFormMain::Installer);
     connect(btnParametres, &QPushButton::clicked, this, &TFormMain::OuvrirParametres);
     connect(btnImprimer, &QPushButton::clicked, this, &TFormMain::Imprimer);
+}
+
+void TFormMain::keyPressEvent(QKeyEvent* evenement) {
+    if (evenement->key() == Qt::Key_Escape) {
+        evenement->accept();
+        return;
+    }
+    QDialog::keyPressEvent(evenement);
 }
 
 int TFormMain::PageCourante() const { return pages_->currentIndex(); }

@@ -16,6 +16,7 @@
 
 class QAbstractButton;
 class QCheckBox;
+class QKeyEvent;
 class QLabel;
 class QListWidget;
 class QListWidgetItem;
@@ -129,6 +130,10 @@ class TFormMain : public QDialog {
     bool EnCours() const { return enCours_; }
     // "&Imprimer": the progress page's log, printed under "Déroulement de la session d'installation".
     void Imprimer();
+
+  protected:
+    // The wizard is left through its buttons only: Escape does not end it behind "&Annuler"'s question.
+    void keyPressEvent(QKeyEvent* evenement) override;
 
   private:
     const Installation& inst_;

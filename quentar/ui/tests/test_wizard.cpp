@@ -162,6 +162,9 @@ TEST(QuentarWizard, CancelAsksBeforeLeaving) {
         return reponse;
     };
     auto w = e.Ouvrir();
+    QTest::keyClick(w.get(), Qt::Key_Escape);
+    EXPECT_TRUE(w->isVisible());  // left through its buttons only
+    EXPECT_TRUE(questions.isEmpty());
     w->btnAnnuler->click();
     EXPECT_TRUE(w->isVisible());  // "No": the wizard stays
     ASSERT_EQ(questions.size(), 1);
