@@ -1,5 +1,6 @@
 #include "quentar/ui/ib_windows.h"
 
+#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -48,9 +49,12 @@ TFCopyProgressIB::TFCopyProgressIB(QWidget* parent) : QDialog(parent) {
         const bool montre = !sortie->isVisible();
         sortie->setVisible(montre);
         detail->setText(montre ? QStringLiteral("<< Détail") : QStringLiteral("Détail >>"));
+        layout()->activate();  // the folded window's smaller minimum, before it is resized
         resize(width(), montre ? 350 : 150);
     });
 }
+
+void TFCopyProgressIB::closeEvent(QCloseEvent* evenement) { evenement->ignore(); }
 
 void TFCopyProgressIB::Commencer(const QString& libelle, const QString& fichier) {
     annuler->setText(QStringLiteral("Annuler"));

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 
+class QCloseEvent;
 class QLabel;
 class QListWidget;
 class QProgressBar;
@@ -31,6 +32,13 @@ class TFCopyProgressIB : public QDialog {
     QProgressBar* animation;
     // Hidden, as the tool's window has always had it: it stops the running tool.
     QPushButton* annuler;
+
+  public slots:
+    // The user cannot close it: it goes when its tool has ended (Escape does nothing).
+    void reject() override {}
+
+  protected:
+    void closeEvent(QCloseEvent* evenement) override;
 };
 
 class TFormIbErrorMessage : public QDialog {

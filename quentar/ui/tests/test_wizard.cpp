@@ -34,6 +34,7 @@
 #include "platform/db/connection.h"
 #include "quentar/ui/detail_window.h"
 #include "quentar/ui/dialogs.h"
+#include "quentar/ui/ib_windows.h"
 #include "quentar/ui/parameters.h"
 
 using namespace qor::quentar;
@@ -204,6 +205,33 @@ TEST(QuentarWizard, TheServerDialogs) {
     TFormSelectDriveParam seul({"SRV1 (LINUX)"}, true);  // shown for the button: its only server selected
     EXPECT_EQ(seul.Choisi(), 0);
     EXPECT_TRUE(seul.ok->isEnabled());
+}
+
+// The tool's progress window: only its end closes it; its output shown on demand, the last 51 lines.
+TEST(QuentarWizard, TheToolProgressWindow) {
+    TFCopyProgressIB f;
+    f.show();
+    const int hauteurRepliee = f.height();
+    f.Commencer("Restauration d'une base de données", "QOR.GBK");
+    EXPECT_EQ(f.action->text(), "Restauration d'une base de données");
+    EXPECT_EQ(f.ligne->text(), "Attente de la fin du processus");
+    QTest::keyClick(&f, Qt::Key_Escape);
+    EXPECT_TRUE(f.isVisible());
+    f.close();
+    EXPECT_TRUE(f.isVisible());
+    EXPECT_TRUE(f.annuler->isHidden());
+    EXPECT_TRUE(f.sortie->isHidden());
+    f.detail->click();
+    EXPECT_FALSE(f.sortie->isHidden());
+    EXPECT_EQ(f.detail->text(), "<< Détail");
+    EXPECT_EQ(f.height(), 350);
+    for (int i = 1; i <= 60; ++i) f.Ligne("-> ligne " + QString::number(i));
+    EXPECT_EQ(f.sortie->count(), 51);
+    EXPECT_EQ(f.sortie->item(0)->text(), "-> ligne 10");
+    EXPECT_EQ(f.ligne->text(), "-> ligne 60");
+    f.detail->click();
+    EXPECT_EQ(f.detail->text(), "Détail >>");
+    EXPECT_EQ(f.height(), hauteurRepliee);
 }
 
 TEST(QuentarWizard, TheUnitDialog) {
