@@ -142,8 +142,13 @@ std::unique_ptr<TParamInstall> TUnInstalleur::parametresPaquet(TConteneurZip& zi
     // The installation kept the parameter file's path at the root of the zip, beside the package's folder.
     const QString param = zip.Chercher(QStringLiteral("Param.txt")) >= 0 ? zip.Extraire(QStringLiteral("Param.txt")) : QString();
     const QStringList lignes = param.isEmpty() ? QStringList() : Lignes(param);
-    const QString fichier = lignes.isEmpty() ? QString() : lignes.first();
-    const QString local = fichier.isEmpty() ? QString() : inst_.Resoudre(fichier);
+    QString fichier = lignes.isEmpty() ? QString() : lignes.first();
+    QString local = fichier.isEmpty() ? QString() : inst_.Resoudre(fichier);
+    if ((local.isEmpty() || !QFileInfo(local).isFile()) && uniteReseau) {
+        const QString lecteur = uniteReseau();
+        fichier = lecteur.isEmpty() ? QString() : CheminParametres(lecteur);
+        local = fichier.isEmpty() ? QString() : inst_.Resoudre(fichier);
+    }
     if (local.isEmpty() || !QFileInfo(local).isFile()) {
         boites_.erreur(QStringLiteral("Le fichier de paramètre réseau n'a pas été trouvé\r\ncertains éléments ne peuvent être "
                                       "supprimés sur le serveur"));

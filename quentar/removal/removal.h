@@ -57,6 +57,9 @@ class TUnInstalleur {
 
     std::vector<TFichierZip> paquets;
     OutilsInterBase interbase;
+    // A client's package whose kept parameter file is gone: the drive of the network's parameter
+    // file, found as the wizard finds it (empty: none).
+    std::function<QString()> uniteReseau;
 
   private:
     const Installation& inst_;

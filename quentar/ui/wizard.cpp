@@ -180,6 +180,7 @@ TFormMain::TFormMain(const Installation& installation, const QString& cheminCata
             }
         };
         u.interbase.desactiverBase = [this](const TParamInstall& p, const QString& base) { svg_->Desactiver(p, base); };
+        u.uniteReseau = [this] { return ChoisirUniteReseau(); };
         return removal::RetirerAncienPaquet(u, cat_->parametres, appli.nomLong.isEmpty() ? appli.nom : appli.nomLong, paquet, b);
     };
     it.outilRequis = [this](const QString& texte) { AfficherInformation(texte); };
