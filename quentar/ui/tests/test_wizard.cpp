@@ -334,6 +334,41 @@ TEST(QuentarWizard, MonoposteOnOneLocalDiskUpToTheSummary) {
     }
 }
 
+// Where no parameter file can be chosen, the kind's page stays with the reason, then the wizard's own.
+TEST(QuentarWizard, NoParameterFileLocationKeepsTheKindPage) {
+    const QByteArray port = qgetenv("QOR_TEST_DB_PORT");
+    if (port.isEmpty()) GTEST_SKIP() << "no test server";
+    struct Cas {
+        const char* nom;
+        int bouton;
+        bool deuxDisques, deuxFichiers;
+        QStringList infos, erreurs;
+    };
+    const QString sansUnite = "Impossible de déterminer l'unité du fichier de paramètres";
+    const Cas cas[] = {
+        {"two local files", 2, true, true, {}, {"Plusieurs fichiers de paramètres valides ont été trouvés sur ce poste"}},
+        {"no disk chosen", 2, true, false, {}, {"Aucun disque local n'a été sélectionné"}},
+        {"no network unit", 0, false, false, {"Votre poste n'a accès à aucune unité réseau !"}, {sansUnite}},
+    };
+    for (const Cas& c : cas) {
+        Essai e;
+        e.Port(port.toInt());
+        if (c.deuxDisques) e.r.AjouterLocal("/mnt/d");
+        if (c.deuxFichiers)
+            for (const char* d : {"C:", "D:"}) e.r.Ecrire(CheminParametres(d), "[General]\r\nHostPlateforme=WINDOWS\r\n");
+        e.boites.choisirUnite = [](TypeUnite, const QString&, const QString&) { return QString(); };
+        auto w = e.Ouvrir();
+        w->btnSuivant->click();
+        w->btnType[c.bouton]->click();
+        ASSERT_NE(w->Type(), TypeInstall::Aucun) << c.nom << e.erreurs.join("\n").toStdString();
+        w->btnSuivant->click();
+        EXPECT_EQ(w->PageCourante(), TFormMain::kTypeInstall) << c.nom;
+        EXPECT_EQ(e.infos, c.infos) << c.nom;
+        EXPECT_EQ(e.erreurs, c.erreurs) << c.nom;
+        EXPECT_FALSE(e.r.Existe(CheminParametres("C:")) && !c.deuxFichiers) << c.nom;  // nothing created
+    }
+}
+
 TEST(QuentarWizard, EachNetworkKind) {
     struct Cas {
         int bouton;
