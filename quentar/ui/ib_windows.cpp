@@ -1,5 +1,7 @@
 #include "quentar/ui/ib_windows.h"
 
+#include <algorithm>
+
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -106,8 +108,14 @@ void LierFenetres(interbase::TIbManager& m, TFCopyProgressIB& progression, QWidg
         QMessageBox::information(&progression, progression.windowTitle(), QStringLiteral("La demande d'annulation est prise en compte"));
     });
     m.debut = [&m, &progression](const QString& libelle) {
-        const bool restauration = libelle == QStringLiteral("Restauration d'une base de données");
-        progression.Commencer(libelle, restauration ? QFileInfo(m.fichierSauvegarde).fileName() : QString());
+        // The file's name alone, from a unit path ("F:\QOR\BDD\QOR.GBK") or a local one.
+        const auto nom = [](const QString& chemin) {
+            return chemin.mid(std::max(chemin.lastIndexOf(QLatin1Char('\\')), chemin.lastIndexOf(QLatin1Char('/'))) + 1);
+        };
+        const QString fichier = libelle == QStringLiteral("Restauration d'une base de données") ? nom(m.fichierSauvegarde)
+                                : libelle == QStringLiteral("Création d'une copie de la base")  ? nom(m.fichierBase)
+                                                                                               : QString();
+        progression.Commencer(libelle, fichier);
         progression.show();
         QCoreApplication::processEvents();
     };

@@ -34,6 +34,7 @@
 #include "platform/db/connection.h"
 #include "quentar/ui/detail_window.h"
 #include "quentar/ui/dialogs.h"
+#include "quentar/interbase/ib_manager.h"
 #include "quentar/ui/ib_windows.h"
 #include "quentar/ui/parameters.h"
 
@@ -232,6 +233,22 @@ TEST(QuentarWizard, TheToolProgressWindow) {
     f.detail->click();
     EXPECT_EQ(f.detail->text(), "Détail >>");
     EXPECT_EQ(f.height(), hauteurRepliee);
+}
+
+// The copy before a restore shows the base's file name in the window, which goes once the copy is made.
+TEST(QuentarWizard, TheCopyOfABaseShowsItsNameThenCloses) {
+    RacineEssai r;
+    r.Ecrire("C:\\QOR\\BDD\\QOR.GDB", "base");
+    interbase::TIbManager m(r.installation, QString(), "LINUX", "/usr/interbase");
+    m.fichierBase = "C:\\QOR\\BDD\\QOR.GDB";
+    TFCopyProgressIB f;
+    LierFenetres(m, f, nullptr, false);
+    QString pendant;
+    QTimer::singleShot(0, &f, [&] { pendant = f.isVisible() ? f.action->text() + " " + f.base->text() : QString(); });
+    EXPECT_TRUE(m.CopierBase());
+    EXPECT_EQ(pendant, "Création d'une copie de la base QOR.GDB");
+    EXPECT_FALSE(f.isVisible());
+    EXPECT_EQ(r.Lire("C:\\QOR\\BDD\\QOR.bak"), "base");
 }
 
 TEST(QuentarWizard, TheUnitDialog) {
