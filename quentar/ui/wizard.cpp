@@ -204,7 +204,7 @@ TFormMain::TFormMain(const Installation& installation, const QString& cheminCata
 TFormMain::~TFormMain() = default;
 
 void TFormMain::construire() {
-    resize(494, 356);
+    setFixedSize(494, 356);  // a fixed border: the wizard's pages all fit this size
     auto* v = new QVBoxLayout(this);
     pages_ = new QStackedWidget(this);
     v->addWidget(pages_, 1);

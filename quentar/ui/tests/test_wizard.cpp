@@ -444,7 +444,8 @@ TEST(QuentarWizard, TheApplicationListSetsItsGroupsApart) {
                               "Nom: Pilvo ; Groupe: QOR ; Info: a.inf"});
     e.Fichier("a.inf", {"[Composants]", "Nom: Prog ; Action: Copier", "[Client]", "Composants=Prog"});
     auto w = e.Ouvrir();
-    w->resize(494, 600);
+    EXPECT_EQ(w->size(), QSize(494, 356));
+    EXPECT_EQ(w->minimumSize(), w->maximumSize());  // a fixed border
     w->btnSuivant->click();
     w->btnType[1]->click();
     w->btnSuivant->click();
