@@ -97,7 +97,8 @@ QString TComposant::ActionDeveloppee() const {
     QString a = action;
     a.replace(QStringLiteral("{Unite}"), appli->Unite());
     a.replace(QStringLiteral("{Code}"), appli->catalogue->Code());
-    return DevelopperEnvironnement(appli->catalogue->DevelopperReg(a));
+    // The environment first: a variable may name a registry value, which is then read too.
+    return appli->catalogue->DevelopperReg(DevelopperEnvironnement(a));
 }
 
 void TComposant::ChoisirEtat(int etat) {

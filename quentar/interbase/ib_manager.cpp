@@ -195,17 +195,23 @@ bool TIbManager::FermerBase(const QString& cheminLocalUnite) {
 }
 
 bool TIbManager::CopierBase() {
-    if (debut) debut(QStringLiteral("Création d'une copie de la base"));
+    const QString libelle = QStringLiteral("Création d'une copie de la base");
+    annule_ = false;  // no tool runs during the copy: a stop asked of an earlier one is over
+    if (debut) debut(libelle);
     const QString local = inst_.Resoudre(fichierBase);
     QString copie = local;
     copie.replace(QRegularExpression(QStringLiteral("\\.gdb"), QRegularExpression::CaseInsensitiveOption), QStringLiteral(".bak"));
-    if (local.isEmpty() || copie == local) return false;
-    try {
-        file::CopyWholeFile(local, copie);
-        return true;
-    } catch (const file::FileWriteError&) {
-        return false;
+    bool copiee = false;
+    if (!local.isEmpty() && copie != local) {
+        try {
+            file::CopyWholeFile(local, copie);
+            copiee = true;
+        } catch (const file::FileWriteError&) {
+        }
     }
+    // The window goes with the copy; a failed copy is the restore's question, not the tools' error.
+    if (fin) fin(true, libelle);
+    return copiee;
 }
 
 bool TIbManager::Restaurer(const QString& cheminLocalUnite) {

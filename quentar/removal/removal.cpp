@@ -136,12 +136,19 @@ bool TUnInstalleur::Retirer(int index) {
     return retirer(paquets[std::size_t(index)]);
 }
 
-std::unique_ptr<TParamInstall> TUnInstalleur::parametresPaquet(const QString& extraction, bool& echec) {
+std::unique_ptr<TParamInstall> TUnInstalleur::parametresPaquet(TConteneurZip& zip, bool& echec) {
     echec = false;
     if (type_ != TypeInstall::Client) return nullptr;  // the installer's own set
-    const QStringList lignes = Lignes(extraction + QStringLiteral("/Param.txt"));
-    const QString fichier = lignes.isEmpty() ? QString() : lignes.first();
-    const QString local = fichier.isEmpty() ? QString() : inst_.Resoudre(fichier);
+    // The installation kept the parameter file's path at the root of the zip, beside the package's folder.
+    const QString param = zip.Chercher(QStringLiteral("Param.txt")) >= 0 ? zip.Extraire(QStringLiteral("Param.txt")) : QString();
+    const QStringList lignes = param.isEmpty() ? QStringList() : Lignes(param);
+    QString fichier = lignes.isEmpty() ? QString() : lignes.first();
+    QString local = fichier.isEmpty() ? QString() : inst_.Resoudre(fichier);
+    if ((local.isEmpty() || !QFileInfo(local).isFile()) && uniteReseau) {
+        const QString lecteur = uniteReseau();
+        fichier = lecteur.isEmpty() ? QString() : CheminParametres(lecteur);
+        local = fichier.isEmpty() ? QString() : inst_.Resoudre(fichier);
+    }
     if (local.isEmpty() || !QFileInfo(local).isFile()) {
         boites_.erreur(QStringLiteral("Le fichier de paramètre réseau n'a pas été trouvé\r\ncertains éléments ne peuvent être "
                                       "supprimés sur le serveur"));
@@ -214,7 +221,7 @@ bool TUnInstalleur::retirer(const TFichierZip& paquet) {
         return false;
 
     bool echec = false;
-    std::unique_ptr<TParamInstall> propre = parametresPaquet(extraction, echec);
+    std::unique_ptr<TParamInstall> propre = parametresPaquet(zip, echec);
     if (echec) return false;
     TParamInstall* param = propre ? propre.get() : param_;
 

@@ -12,6 +12,7 @@
 
 #include "quentar/base/installation.h"
 #include "quentar/base/param_install.h"
+#include "quentar/base/zip_container.h"
 #include "quentar/catalogue/catalogue.h"
 
 namespace qor::quentar::removal {
@@ -56,6 +57,9 @@ class TUnInstalleur {
 
     std::vector<TFichierZip> paquets;
     OutilsInterBase interbase;
+    // A client's package whose kept parameter file is gone: the drive of the network's parameter
+    // file, found as the wizard finds it (empty: none).
+    std::function<QString()> uniteReseau;
 
   private:
     const Installation& inst_;
@@ -65,7 +69,7 @@ class TUnInstalleur {
     QString catalogue_;
 
     bool retirer(const TFichierZip& paquet);
-    std::unique_ptr<TParamInstall> parametresPaquet(const QString& extraction, bool& echec);
+    std::unique_ptr<TParamInstall> parametresPaquet(TConteneurZip& zip, bool& echec);
 };
 
 // Offered when a selection needs an older package removed: true when the removal was started (the

@@ -12,7 +12,7 @@ namespace qor::quentar::ui {
 TFormDetail::TFormDetail(QWidget* parent, catalogue::TAppliTarsk& entree) : QDialog(parent), entree_(entree) {
     setWindowTitle(entree_.nomLong);
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
-    resize(494, 356);
+    setFixedSize(494, 356);
     auto* v = new QVBoxLayout(this);
     v->addWidget(new QLabel(QStringLiteral("Liste des composants disponibles"), this));
     titre = new QLabel(QStringLiteral("Détail des composants de l'application ") + entree_.nomLong, this);

@@ -159,6 +159,7 @@ TFormSelectDriveParam::TFormSelectDriveParam(const QStringList& serveurs, bool a
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
     connect(annuler, &QPushButton::clicked, this, &QDialog::reject);
     connect(ajouter, &QPushButton::clicked, this, [this] { done(kAjout); });
+    if (liste->count() == 1) liste->setCurrentRow(0);
 }
 
 int TFormSelectDriveParam::Choisi() const { return liste->currentRow(); }

@@ -47,6 +47,10 @@ class TFormSelectEts : public QDialog {
     QString Choisi() const;
     QListWidget* liste;
     QPushButton* ok;
+
+  public slots:
+    // The choice applies to the whole session: OK is the one way out, Escape does nothing.
+    void reject() override {}
 };
 
 class TFormSelectUnite : public QDialog {
@@ -57,8 +61,9 @@ class TFormSelectUnite : public QDialog {
     QPushButton* ok;
 };
 
-// "Serveurs MySQL disponibles": the servers whose units hold a parameter file, and the button that
-// declares a new one when that is possible. exec() answers Accepted, Rejected or kAjout.
+// "Serveurs MySQL disponibles": the servers whose units hold a parameter file (the only one selected),
+// and the button that declares a new one when that is possible. exec() answers Accepted, Rejected or
+// kAjout.
 class TFormSelectDriveParam : public QDialog {
     Q_OBJECT
   public:

@@ -1,11 +1,15 @@
 #include "quentar/ui/ib_windows.h"
 
+#include <algorithm>
+
+#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
 #include <QMessageBox>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -27,6 +31,10 @@ TFCopyProgressIB::TFCopyProgressIB(QWidget* parent) : QDialog(parent) {
     ligne = new QLabel(QStringLiteral("Attente de la fin du processus"), this);
     v->addWidget(ligne);
     v->addWidget(new QLabel(QStringLiteral("Veuillez patienter..."), this));
+    animation = new QProgressBar(this);
+    animation->setRange(0, 0);
+    animation->setTextVisible(false);
+    v->addWidget(animation);
     sortie = new QListWidget(this);
     sortie->setVisible(false);
     v->addWidget(sortie, 1);
@@ -43,9 +51,12 @@ TFCopyProgressIB::TFCopyProgressIB(QWidget* parent) : QDialog(parent) {
         const bool montre = !sortie->isVisible();
         sortie->setVisible(montre);
         detail->setText(montre ? QStringLiteral("<< Détail") : QStringLiteral("Détail >>"));
+        layout()->activate();  // the folded window's smaller minimum, before it is resized
         resize(width(), montre ? 350 : 150);
     });
 }
+
+void TFCopyProgressIB::closeEvent(QCloseEvent* evenement) { evenement->ignore(); }
 
 void TFCopyProgressIB::Commencer(const QString& libelle, const QString& fichier) {
     annuler->setText(QStringLiteral("Annuler"));
@@ -97,8 +108,14 @@ void LierFenetres(interbase::TIbManager& m, TFCopyProgressIB& progression, QWidg
         QMessageBox::information(&progression, progression.windowTitle(), QStringLiteral("La demande d'annulation est prise en compte"));
     });
     m.debut = [&m, &progression](const QString& libelle) {
-        const bool restauration = libelle == QStringLiteral("Restauration d'une base de données");
-        progression.Commencer(libelle, restauration ? QFileInfo(m.fichierSauvegarde).fileName() : QString());
+        // The file's name alone, from a unit path ("F:\QOR\BDD\QOR.GBK") or a local one.
+        const auto nom = [](const QString& chemin) {
+            return chemin.mid(std::max(chemin.lastIndexOf(QLatin1Char('\\')), chemin.lastIndexOf(QLatin1Char('/'))) + 1);
+        };
+        const QString fichier = libelle == QStringLiteral("Restauration d'une base de données") ? nom(m.fichierSauvegarde)
+                                : libelle == QStringLiteral("Création d'une copie de la base")  ? nom(m.fichierBase)
+                                                                                               : QString();
+        progression.Commencer(libelle, fichier);
         progression.show();
         QCoreApplication::processEvents();
     };

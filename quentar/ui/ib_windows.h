@@ -5,8 +5,10 @@
 #include <QString>
 #include <QStringList>
 
+class QCloseEvent;
 class QLabel;
 class QListWidget;
+class QProgressBar;
 class QPushButton;
 
 namespace qor::quentar::interbase {
@@ -26,8 +28,17 @@ class TFCopyProgressIB : public QDialog {
     QLabel* ligne;
     QListWidget* sortie;
     QPushButton* detail;
+    // The "copy files" animation, moving while the tool runs.
+    QProgressBar* animation;
     // Hidden, as the tool's window has always had it: it stops the running tool.
     QPushButton* annuler;
+
+  public slots:
+    // The user cannot close it: it goes when its tool has ended (Escape does nothing).
+    void reject() override {}
+
+  protected:
+    void closeEvent(QCloseEvent* evenement) override;
 };
 
 class TFormIbErrorMessage : public QDialog {

@@ -160,9 +160,8 @@ TFormParamInstall::TFormParamInstall(TypeInstall type, TParamInstall& enUsage, T
                             fichier_.chemin.left(2));
     connect(nouveauCode, &TFrameCodeEts::codeChange, this,
             [this] { btnAjouterCode->setEnabled(nouveauCode->CodeValide()); });
-    connect(nouveauCode->edit, &QLineEdit::returnPressed, this, [this] {
-        if (btnAjouterCode->isEnabled()) AjouterCode();
-    });
+    // Enter in the code field adds the code, and only that: it must not reach the dialog's OK.
+    nouveauCode->edit->installEventFilter(this);
     connect(btnAjouterCode, &QPushButton::clicked, this, &TFormParamInstall::AjouterCode);
     connect(groupes, &QListWidget::currentRowChanged, this, &TFormParamInstall::ChoisirGroupe);
     connect(btnModifier, &QPushButton::clicked, this, &TFormParamInstall::ModifierSource);
@@ -188,6 +187,13 @@ bool TFormParamInstall::eventFilter(QObject* objet, QEvent* evenement) {
         static_cast<QKeyEvent*>(evenement)->key() == Qt::Key_Delete) {
         SupprimerCode();
         return true;
+    }
+    if (objet == nouveauCode->edit && evenement->type() == QEvent::KeyPress) {
+        const int touche = static_cast<QKeyEvent*>(evenement)->key();
+        if (touche == Qt::Key_Return || touche == Qt::Key_Enter) {
+            if (btnAjouterCode->isEnabled()) AjouterCode();
+            return true;
+        }
     }
     return QDialog::eventFilter(objet, evenement);
 }

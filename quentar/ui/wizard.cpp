@@ -7,14 +7,18 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QInputDialog>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
 #include <QMessageBox>
+#include <QPainter>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QStyledItemDelegate>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextEdit>
@@ -58,6 +62,9 @@ const char* const kCommentaires[4] = {
     "Ce type d'installation copiera l'ensemble des fichiers nécessaires au bon fonctionnement des outils "
     "d'administration du Ministère de l'Kelvane.\n\r\n\rL'utilisation de ces applications sera réservée aux seuls "
     "utilisateurs ayant le profil \"Administrateur\"."};
+// The group of an application list item, beside the entry's name (Qt::UserRole).
+constexpr int kRoleGroupe = Qt::UserRole + 1;
+
 const QString kSelectionnez = QStringLiteral("Sélectionnez un type d'installation");
 const QString kInstallationEnCours = QStringLiteral("Installation en cours");
 const QString kVeuillezPatienter = QStringLiteral("Veuillez patienter pendant que le programme procède à l'installation des applications.");
@@ -72,6 +79,22 @@ QLabel* Texte(const QString& t, QWidget* parent, bool gras = false) {
     }
     return l;
 }
+
+// The application list's items: a one-pixel black line along the bottom of the last item of a group
+// (and of the list), so that the groups stand apart.
+class DelegueGroupes : public QStyledItemDelegate {
+  public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter* peintre, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        QStyledItemDelegate::paint(peintre, option, index);
+        const QModelIndex suivant = index.siblingAtRow(index.row() + 1);
+        if (suivant.isValid() && suivant.data(kRoleGroupe) == index.data(kRoleGroupe)) return;
+        peintre->save();
+        peintre->setPen(Qt::black);
+        peintre->drawLine(option.rect.bottomLeft(), option.rect.bottomRight());
+        peintre->restore();
+    }
+};
 
 }  // namespace
 
@@ -105,8 +128,9 @@ TFormMain::TFormMain(const Installation& installation, const QString& cheminCata
             return r == QDialog::Accepted ? d.Choisi() : r == TFormSelectDriveParam::kAjout ? kAjouterServeur : -1;
         };
     if (!boites_.choisirHote)
-        boites_.choisirHote = [this](const QStringList& machines) {
+        boites_.choisirHote = [this](const QStringList& machines, const QString& precedente) {
             TFormSelectHost d(machines, this);
+            d.liste->setCurrentIndex(d.liste->findText(precedente));
             return d.exec() == QDialog::Accepted ? d.liste->currentText() : QString();
         };
     if (!boites_.motDePasseAdministrateur)
@@ -156,6 +180,7 @@ TFormMain::TFormMain(const Installation& installation, const QString& cheminCata
             }
         };
         u.interbase.desactiverBase = [this](const TParamInstall& p, const QString& base) { svg_->Desactiver(p, base); };
+        u.uniteReseau = [this] { return ChoisirUniteReseau(); };
         return removal::RetirerAncienPaquet(u, cat_->parametres, appli.nomLong.isEmpty() ? appli.nom : appli.nomLong, paquet, b);
     };
     it.outilRequis = [this](const QString& texte) { AfficherInformation(texte); };
@@ -179,7 +204,7 @@ TFormMain::TFormMain(const Installation& installation, const QString& cheminCata
 TFormMain::~TFormMain() = default;
 
 void TFormMain::construire() {
-    resize(494, 356);
+    setFixedSize(494, 356);  // a fixed border: the wizard's pages all fit this size
     auto* v = new QVBoxLayout(this);
     pages_ = new QStackedWidget(this);
     v->addWidget(pages_, 1);
@@ -239,6 +264,7 @@ void TFormMain::construire() {
     vl->addWidget(Texte(QStringLiteral("Certains modules sont obligatoires et ne peuvent donc être désélectionnés."), listePage));
     vl->addWidget(new QLabel(QStringLiteral("Liste des modules disponibles :"), listePage));
     liste = new QListWidget(listePage);
+    liste->setItemDelegate(new DelegueGroupes(liste));
     vl->addWidget(liste, 1);
     // The expert mode's box is hidden: the page behaves as a user knows it, unless it is ticked.
     caseExpert = new QCheckBox(QStringLiteral("Mode &Expert"), listePage);
@@ -270,12 +296,16 @@ void TFormMain::construire() {
     vl->addLayout(hb);
     connect(liste, &QListWidget::itemChanged, this, &TFormMain::itemChange);
     connect(liste, &QListWidget::currentItemChanged, this, [this](QListWidgetItem* item) {
-        if (item)
-            if (auto* e = cat_->ChercherEntree(item->data(Qt::UserRole).toString()))
-                description->setPlainText(e->TexteDescription());
+        auto* e = item ? cat_->ChercherEntree(item->data(Qt::UserRole).toString()) : nullptr;
+        if (e) description->setPlainText(e->TexteDescription());
+        else description->clear();
         majDetail();
     });
-    connect(caseExpert, &QCheckBox::toggled, this, [this] { RemplirListe(); });
+    // Either way the box is clicked, the list is filled again with no item current.
+    connect(caseExpert, &QCheckBox::toggled, this, [this] {
+        RemplirListe();
+        liste->setCurrentRow(-1);
+    });
     connect(btnDetail, &QPushButton::clicked, this, &TFormMain::OuvrirDetail);
     pages_->addWidget(listePage);
 
@@ -303,6 +333,11 @@ void TFormMain::construire() {
     suivi->setReadOnly(true);
     suivi->setLineWrapMode(QPlainTextEdit::NoWrap);
     vs->addWidget(suivi, 1);
+    animation = new QProgressBar(suiviPage);
+    animation->setRange(0, 0);  // moves on its own: the files are being copied
+    animation->setTextVisible(false);
+    animation->setVisible(false);
+    vs->addWidget(animation);
     pages_->addWidget(suiviPage);
 
     auto* barre = new QHBoxLayout;
@@ -326,6 +361,14 @@ void TFormMain::construire() {
     connect(btnInstaller, &QPushButton::clicked, this, &TFormMain::Installer);
     connect(btnParametres, &QPushButton::clicked, this, &TFormMain::OuvrirParametres);
     connect(btnImprimer, &QPushButton::clicked, this, &TFormMain::Imprimer);
+}
+
+void TFormMain::keyPressEvent(QKeyEvent* evenement) {
+    if (evenement->key() == Qt::Key_Escape) {
+        evenement->accept();
+        return;
+    }
+    QDialog::keyPressEvent(evenement);
 }
 
 int TFormMain::PageCourante() const { return pages_->currentIndex(); }
@@ -478,7 +521,9 @@ void TFormMain::Installer() {
         QCoreApplication::processEvents();
     };
     enCours_ = true;
+    animation->setVisible(true);
     const bool reussi = session_->Installer();
+    animation->setVisible(false);
     enCours_ = false;
     if (!reussi) {
         // The page no longer says the run goes on.
@@ -548,7 +593,7 @@ QString TFormMain::AjouterServeur(const QStringList& sansFichier) {
     const QString plateforme = QStringLiteral("LINUX");  // the only platform a server can have here
     QString machine;
     for (;;) {
-        machine = boites_.choisirHote(sansFichier);
+        machine = boites_.choisirHote(sansFichier, machine);
         if (machine.isEmpty()) return {};
         if (boites_.question(QStringLiteral("Confirmez-vous que votre serveur MySQL\r\nest installé sur la machine ") +
                              machine + QStringLiteral("\r\n") + QStringLiteral("et qu'il s'agit d'un serveur ") +
@@ -716,6 +761,7 @@ void TFormMain::RemplirListe() {
         if ((e->outil && !ModeExpert()) || e->nom == QStringLiteral("GDB_SVG") || !e->AComposants()) continue;
         auto* item = new QListWidgetItem(e->NomAffiche(), liste);
         item->setData(Qt::UserRole, e->nom);
+        item->setData(kRoleGroupe, e->groupe);
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
         if (premier) couleur = info;
         else if (e->groupe != groupePrecedent) couleur = couleur == info ? jaune : info;

@@ -16,10 +16,12 @@
 
 class QAbstractButton;
 class QCheckBox;
+class QKeyEvent;
 class QLabel;
 class QListWidget;
 class QListWidgetItem;
 class QPlainTextEdit;
+class QProgressBar;
 class QPushButton;
 class QStackedWidget;
 class QTextEdit;
@@ -47,8 +49,9 @@ struct Boites {
     // The server among those whose units hold a parameter file: an index, kAjouterServeur when the
     // user asks to declare a new one (offered only when `ajout`), or -1 when cancelled.
     std::function<int(const QStringList&, bool ajout)> choisirServeur;
-    // The machine of a new server among `machines`; empty when cancelled.
-    std::function<QString(const QStringList& machines)> choisirHote;
+    // The machine of a new server among `machines`, `precedente` chosen when the dialog opens (the
+    // machine of a choice the user did not confirm); empty when cancelled.
+    std::function<QString(const QStringList& machines, const QString& precedente)> choisirHote;
     // The administrator's password of another machine's server, for this run only (nullopt: cancelled).
     std::function<std::optional<QString>()> motDePasseAdministrateur;
     // "Choix du type de désinstallation": 0 cancelled, 1 the package's own program, 2 complete removal.
@@ -90,6 +93,8 @@ class TFormMain : public QDialog {
     QLabel* lblEtab;
     QTextEdit* resume;
     QPlainTextEdit* suivi;
+    // The progress page's "copy files" animation, shown only while the run goes on.
+    QProgressBar* animation;
     QLabel* titreSuivi;
     QLabel* texteSuivi;
     // Expert mode: its box (hidden), "&Detail" and the component count; the hidden test button.
@@ -125,6 +130,10 @@ class TFormMain : public QDialog {
     bool EnCours() const { return enCours_; }
     // "&Imprimer": the progress page's log, printed under "Déroulement de la session d'installation".
     void Imprimer();
+
+  protected:
+    // The wizard is left through its buttons only: Escape does not end it behind "&Annuler"'s question.
+    void keyPressEvent(QKeyEvent* evenement) override;
 
   private:
     const Installation& inst_;

@@ -285,3 +285,17 @@ TEST(QuentarCatalogue, TheDemoCatalogueReads) {
     EXPECT_EQ(cat.ChercherEntree("Pilvo")->DetailCourant()->taille, qint64(28.5 * 1024 * 1024));
     EXPECT_EQ(cat.ChercherEntree("Ledrin")->DetailCourant()->outils.size(), 2u);
 }
+
+// A component's actions: "{Unite}" and "{Code}", then the environment, then the registry, so that a
+// variable naming a registry value gives that value.
+TEST(QuentarCatalogue, ActionsExpandTheEnvironmentBeforeTheRegistry) {
+    Essai e;
+    e.Fichier("a.inf", Appli("A", {"[Composants]", "Nom: Prog ; Action: {Unite}\\setup {%QUENTAR_ESSAI_CLE%}\\x",
+                                   "[Serveur]", "Composants=Prog"}));
+    ASSERT_TRUE(e.Lire({"Nom: A ; Groupe: QOR ; Info: a.inf"})) << e.cat.Erreur().toStdString();
+    ASSERT_TRUE(e.r.installation.EcrireRegistre("HKLM", "Software\\Tarsk", "Dossier", "D:\\Tarsk"));
+    qputenv("QUENTAR_ESSAI_CLE", "{reg:HKLM\\Software\\Tarsk,Dossier}");
+    const TComposant* c = e.cat.ChercherEntree("A")->composants.front().get();
+    EXPECT_EQ(c->ActionDeveloppee(), "C:\\setup D:\\Tarsk\\x");
+    qunsetenv("QUENTAR_ESSAI_CLE");
+}

@@ -127,6 +127,47 @@ TEST(QuentarRemoval, ACompleteRemovalDeletesTheBasesUsersAndTheZipInItsOrder) {
                                                "DisplayName", v));
 }
 
+// A client workstation's package: its bases lie on the server's unit, which the parameter file
+// named in the zip's "Param.txt" describes; when that file is gone, the network's is looked for.
+TEST(QuentarRemoval, AClientsPackageIsRemovedOnItsServersUnits) {
+    for (const bool ailleurs : {false, true}) {
+        Essai e;
+        e.r.AjouterReseau("/mnt/f", "//srv1/tarsk");
+        e.r.Ecrire(CheminParametres("F:"), "[General]\r\nSourceMDP=1234567W\r\nHostIBServer=srv1\r\nHostPlateforme=LINUX\r\n");
+        e.r.Ecrire("F:\\QOR\\BDD\\QOR.GDB", "base");
+        const QString zipClient = e.r.installation.Resoudre("C:\\ZuvErov\\KLV_Inst\\UnInstal\\Client\\A.zip");
+        QDir().mkpath(QFileInfo(zipClient).path());
+        {
+            TConteneurZip zip(QDir::tempPath());
+            ASSERT_TRUE(zip.Ouvrir(zipClient));
+            QTemporaryDir tmp;
+            zip.DefinirDossier("A");
+            qor::file::WriteWholeFile(tmp.filePath("ListGDB.dat"), {"F:\\QOR\\BDD\\QOR.GDB\r\n"});
+            ASSERT_TRUE(zip.Ajouter(tmp.filePath("ListGDB.dat")));
+            zip.DefinirDossier(QString());
+            qor::file::WriteWholeFile(tmp.filePath("Param.txt"), {(ailleurs ? CheminParametres("G:") : CheminParametres("F:")).toUtf8()});
+            ASSERT_TRUE(zip.Ajouter(tmp.filePath("Param.txt")));
+            qor::file::WriteWholeFile(tmp.filePath("A.inf"), {"[Application]\r\nNom=A\r\n[Composants]\r\nNom: Prog ; Action: x\r\n"
+                                                               "[Client]\r\nComposants=Prog\r\n"});
+            ASSERT_TRUE(zip.Ajouter(tmp.filePath("A.inf")));
+            ASSERT_TRUE(zip.Enregistrer());
+        }
+        TUnInstalleur u(e.r.installation, &e.param, TypeInstall::Client, e.boites);
+        QStringList fichiers;
+        u.interbase.desactiverBase = [&](const TParamInstall& p, const QString& b) { fichiers << p.chemin + " " + b; };
+        int recherches = 0;
+        u.uniteReseau = [&] { return ++recherches, QString("F:"); };
+        ASSERT_TRUE(u.Lister());
+        ASSERT_EQ(u.paquets.size(), 1u);
+        EXPECT_TRUE(u.Retirer(0)) << e.erreurs.join("\n").toStdString();
+        EXPECT_TRUE(e.erreurs.isEmpty()) << e.erreurs.join("\n").toStdString();
+        EXPECT_FALSE(e.r.Existe("F:\\QOR\\BDD\\QOR.GDB"));
+        EXPECT_EQ(fichiers, QStringList{CheminParametres("F:") + " F:\\QOR\\BDD\\QOR.GDB"});
+        EXPECT_FALSE(QFile::exists(zipClient));
+        EXPECT_EQ(recherches, ailleurs ? 1 : 0);
+    }
+}
+
 TEST(QuentarRemoval, ThePackagesOwnProgramRunsAndTheZipStays) {
     Essai e;
     e.Paquet({{"klv_dins.exe", e.Script("klv_dins")}, {"ListGDB.dat", "C:\\QOR\\QOR.GDB\r\n"}});

@@ -63,11 +63,17 @@ TEST(QuentarParametres, LinuxPathsAreNormalised) {
 TEST(QuentarParametres, CodesAreAddedOnceAndDeletedWithTheSelectionMoving) {
     Essai e;
     auto d = e.Ouvrir();
+    d->show();
+    const QByteArray avant = e.Fichier();
     EXPECT_EQ(d->windowTitle(), "Paramètres d'installation sur ce poste autonome");
     EXPECT_FALSE(d->btnAjouterCode->isEnabled());
+    d->nouveauCode->edit->setFocus();
     QTest::keyClicks(d->nouveauCode->edit, "7654321p");
     ASSERT_TRUE(d->btnAjouterCode->isEnabled());
     QTest::keyClick(d->nouveauCode->edit, Qt::Key_Return);
+    // Enter adds the code and nothing else: the dialog stays, the file unwritten.
+    EXPECT_TRUE(d->isVisible());
+    EXPECT_EQ(e.Fichier(), avant);
     ASSERT_EQ(d->codes->count(), 2);
     EXPECT_TRUE(d->nouveauCode->edit->text().isEmpty());
     QTest::keyClicks(d->nouveauCode->edit, "1234567W");

@@ -3,12 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QImage>
 #include <QLabel>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPixmap>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QMessageBox>
 #include <QProcess>
 #include <QRegularExpression>
@@ -31,6 +34,8 @@
 #include "platform/db/connection.h"
 #include "quentar/ui/detail_window.h"
 #include "quentar/ui/dialogs.h"
+#include "quentar/interbase/ib_manager.h"
+#include "quentar/ui/ib_windows.h"
 #include "quentar/ui/parameters.h"
 
 using namespace qor::quentar;
@@ -159,6 +164,9 @@ TEST(QuentarWizard, CancelAsksBeforeLeaving) {
         return reponse;
     };
     auto w = e.Ouvrir();
+    QTest::keyClick(w.get(), Qt::Key_Escape);
+    EXPECT_TRUE(w->isVisible());  // left through its buttons only
+    EXPECT_TRUE(questions.isEmpty());
     w->btnAnnuler->click();
     EXPECT_TRUE(w->isVisible());  // "No": the wizard stays
     ASSERT_EQ(questions.size(), 1);
@@ -175,6 +183,11 @@ TEST(QuentarWizard, TheEstablishmentChoice) {
     d.liste->setCurrentRow(1);
     EXPECT_TRUE(d.ok->isEnabled());
     EXPECT_EQ(d.Choisi(), "7654321B");
+    // No cancel: Escape leaves the choice on screen.
+    d.show();
+    QTest::keyClick(&d, Qt::Key_Escape);
+    EXPECT_TRUE(d.isVisible());
+    EXPECT_EQ(d.result(), 0);
 }
 
 TEST(QuentarWizard, TheServerDialogs) {
@@ -190,6 +203,52 @@ TEST(QuentarWizard, TheServerDialogs) {
     EXPECT_TRUE(d.ok->isEnabled());
     TFormSelectDriveParam a({}, true);
     EXPECT_FALSE(a.ajouter->isHidden());
+    TFormSelectDriveParam seul({"SRV1 (LINUX)"}, true);  // shown for the button: its only server selected
+    EXPECT_EQ(seul.Choisi(), 0);
+    EXPECT_TRUE(seul.ok->isEnabled());
+}
+
+// The tool's progress window: only its end closes it; its output shown on demand, the last 51 lines.
+TEST(QuentarWizard, TheToolProgressWindow) {
+    TFCopyProgressIB f;
+    f.show();
+    const int hauteurRepliee = f.height();
+    f.Commencer("Restauration d'une base de données", "QOR.GBK");
+    EXPECT_EQ(f.action->text(), "Restauration d'une base de données");
+    EXPECT_EQ(f.ligne->text(), "Attente de la fin du processus");
+    QTest::keyClick(&f, Qt::Key_Escape);
+    EXPECT_TRUE(f.isVisible());
+    f.close();
+    EXPECT_TRUE(f.isVisible());
+    EXPECT_TRUE(f.annuler->isHidden());
+    EXPECT_TRUE(f.sortie->isHidden());
+    f.detail->click();
+    EXPECT_FALSE(f.sortie->isHidden());
+    EXPECT_EQ(f.detail->text(), "<< Détail");
+    EXPECT_EQ(f.height(), 350);
+    for (int i = 1; i <= 60; ++i) f.Ligne("-> ligne " + QString::number(i));
+    EXPECT_EQ(f.sortie->count(), 51);
+    EXPECT_EQ(f.sortie->item(0)->text(), "-> ligne 10");
+    EXPECT_EQ(f.ligne->text(), "-> ligne 60");
+    f.detail->click();
+    EXPECT_EQ(f.detail->text(), "Détail >>");
+    EXPECT_EQ(f.height(), hauteurRepliee);
+}
+
+// The copy before a restore shows the base's file name in the window, which goes once the copy is made.
+TEST(QuentarWizard, TheCopyOfABaseShowsItsNameThenCloses) {
+    RacineEssai r;
+    r.Ecrire("C:\\QOR\\BDD\\QOR.GDB", "base");
+    interbase::TIbManager m(r.installation, QString(), "LINUX", "/usr/interbase");
+    m.fichierBase = "C:\\QOR\\BDD\\QOR.GDB";
+    TFCopyProgressIB f;
+    LierFenetres(m, f, nullptr, false);
+    QString pendant;
+    QTimer::singleShot(0, &f, [&] { pendant = f.isVisible() ? f.action->text() + " " + f.base->text() : QString(); });
+    EXPECT_TRUE(m.CopierBase());
+    EXPECT_EQ(pendant, "Création d'une copie de la base QOR.GDB");
+    EXPECT_FALSE(f.isVisible());
+    EXPECT_EQ(r.Lire("C:\\QOR\\BDD\\QOR.bak"), "base");
 }
 
 TEST(QuentarWizard, TheUnitDialog) {
@@ -292,6 +351,41 @@ TEST(QuentarWizard, MonoposteOnOneLocalDiskUpToTheSummary) {
     }
 }
 
+// Where no parameter file can be chosen, the kind's page stays with the reason, then the wizard's own.
+TEST(QuentarWizard, NoParameterFileLocationKeepsTheKindPage) {
+    const QByteArray port = qgetenv("QOR_TEST_DB_PORT");
+    if (port.isEmpty()) GTEST_SKIP() << "no test server";
+    struct Cas {
+        const char* nom;
+        int bouton;
+        bool deuxDisques, deuxFichiers;
+        QStringList infos, erreurs;
+    };
+    const QString sansUnite = "Impossible de déterminer l'unité du fichier de paramètres";
+    const Cas cas[] = {
+        {"two local files", 2, true, true, {}, {"Plusieurs fichiers de paramètres valides ont été trouvés sur ce poste"}},
+        {"no disk chosen", 2, true, false, {}, {"Aucun disque local n'a été sélectionné"}},
+        {"no network unit", 0, false, false, {"Votre poste n'a accès à aucune unité réseau !"}, {sansUnite}},
+    };
+    for (const Cas& c : cas) {
+        Essai e;
+        e.Port(port.toInt());
+        if (c.deuxDisques) e.r.AjouterLocal("/mnt/d");
+        if (c.deuxFichiers)
+            for (const char* d : {"C:", "D:"}) e.r.Ecrire(CheminParametres(d), "[General]\r\nHostPlateforme=WINDOWS\r\n");
+        e.boites.choisirUnite = [](TypeUnite, const QString&, const QString&) { return QString(); };
+        auto w = e.Ouvrir();
+        w->btnSuivant->click();
+        w->btnType[c.bouton]->click();
+        ASSERT_NE(w->Type(), TypeInstall::Aucun) << c.nom << e.erreurs.join("\n").toStdString();
+        w->btnSuivant->click();
+        EXPECT_EQ(w->PageCourante(), TFormMain::kTypeInstall) << c.nom;
+        EXPECT_EQ(e.infos, c.infos) << c.nom;
+        EXPECT_EQ(e.erreurs, c.erreurs) << c.nom;
+        EXPECT_FALSE(e.r.Existe(CheminParametres("C:")) && !c.deuxFichiers) << c.nom;  // nothing created
+    }
+}
+
 TEST(QuentarWizard, EachNetworkKind) {
     struct Cas {
         int bouton;
@@ -337,6 +431,41 @@ TEST(QuentarWizard, EachNetworkKind) {
         EXPECT_EQ(w->Catalogue().ChercherEntree("Ledrin")->Etat(), 0);
         EXPECT_FALSE(w->btnType[c.bouton]->isChecked());
     }
+}
+
+// The application list: each group in the colour of the pair that the previous group did not take,
+// and a black line under the last item of each group.
+TEST(QuentarWizard, TheApplicationListSetsItsGroupsApart) {
+    Essai e;
+    e.r.AjouterReseau("/mnt/f", "//srv1/tarsk");
+    e.r.Ecrire(CheminParametres("F:"), "[General]\r\nSourceMDP=1234567W\r\nHostIBServer=srv1\r\nHostPlateforme=LINUX\r\n");
+    e.Fichier("catalog.inf", {"[Groupes]", "Nom: QOR ; NomLong: Programmes ; Ordre: 1", "Nom: ADM ; NomLong: Outils ; Ordre: 2",
+                              "[Applications]", "Nom: Torvane ; Groupe: ADM ; Info: a.inf", "Nom: Ledrin ; Groupe: QOR ; Info: a.inf",
+                              "Nom: Pilvo ; Groupe: QOR ; Info: a.inf"});
+    e.Fichier("a.inf", {"[Composants]", "Nom: Prog ; Action: Copier", "[Client]", "Composants=Prog"});
+    auto w = e.Ouvrir();
+    EXPECT_EQ(w->size(), QSize(494, 356));
+    EXPECT_EQ(w->minimumSize(), w->maximumSize());  // a fixed border
+    w->btnSuivant->click();
+    w->btnType[1]->click();
+    w->btnSuivant->click();
+    ASSERT_EQ(w->PageCourante(), TFormMain::kListeAppli) << e.erreurs.join("\n").toStdString();
+    ASSERT_EQ(w->liste->count(), 3);
+    w->liste->clearSelection();
+    w->liste->setCurrentRow(-1);
+    const QColor info = w->palette().color(QPalette::ToolTipBase), jaune(0xFF, 0xFF, 0xB3);
+    EXPECT_EQ(w->liste->item(0)->background().color(), info);   // Ledrin, QOR
+    EXPECT_EQ(w->liste->item(1)->background().color(), info);   // Pilvo, QOR
+    EXPECT_EQ(w->liste->item(2)->background().color(), jaune);  // Torvane, ADM
+    const QImage image = w->liste->viewport()->grab().toImage();
+    const auto ligneNoire = [&](int ligne) {
+        const QRect r = w->liste->visualItemRect(w->liste->item(ligne));
+        const int y = int(r.bottom() * image.devicePixelRatio());
+        return image.pixelColor(image.width() / 2, y) == QColor(Qt::black);
+    };
+    EXPECT_FALSE(ligneNoire(0));
+    EXPECT_TRUE(ligneNoire(1));  // the last of its group
+    EXPECT_TRUE(ligneNoire(2));  // the last of the list
 }
 
 // A group without unit on a server with two units: its own dialog asks, on "F:", with the group
@@ -385,9 +514,10 @@ TEST(QuentarWizard, ANewServerIsDeclaredOnItsUnit) {
     for (const QString& programme : {QString("quentar"), QString("autre")}) {
         Essai e;
         e.r.AjouterReseau("/mnt/f", "//srv9/tarsk");
-        QStringList proposees, questions;
-        e.boites.choisirHote = [&](const QStringList& machines) {
+        QStringList proposees, questions, precedentes;
+        e.boites.choisirHote = [&](const QStringList& machines, const QString& precedente) {
             proposees = machines;
+            precedentes << precedente;
             return machines.first();
         };
         e.boites.question = [&](const QString& q) {
@@ -407,6 +537,7 @@ TEST(QuentarWizard, ANewServerIsDeclaredOnItsUnit) {
         }
         ASSERT_EQ(w->PageCourante(), TFormMain::kListeAppli) << e.erreurs.join("\n").toStdString();
         EXPECT_EQ(proposees, QStringList({"SRV9"}));
+        EXPECT_EQ(precedentes, QStringList({"", "SRV9"}));  // after "No", the dialog opens on the same machine
         ASSERT_EQ(questions.size(), 2);
         EXPECT_EQ(questions[0], "Confirmez-vous que votre serveur MySQL\r\nest installé sur la machine SRV9\r\n"
                                 "et qu'il s'agit d'un serveur LINUX ?");
@@ -576,6 +707,7 @@ TEST(QuentarWizard, ExpertModeShowsToolsLocksTheRequiredOneAndChoosesComponentsO
                         "HKLM\\Software\\Outil,Chemin");
     w->caseExpert->setChecked(false);
     EXPECT_EQ(w->liste->count(), 1);
+    EXPECT_EQ(w->liste->currentRow(), -1);
     EXPECT_EQ(w->Catalogue().ChercherEntree("Outil")->Etat(), 1);  // hidden, still selected
 }
 
@@ -619,7 +751,13 @@ TEST(QuentarWizard, AFailedSessionSaysSoAndItsLogIsPrinted) {
     w->btnSuivant->click();
     ASSERT_EQ(w->PageCourante(), TFormMain::kResume);
     EXPECT_EQ(w->focusWidget(), w->btnInstaller);
+    EXPECT_FALSE(w->animation->isVisible());
+    bool animationPendant = false;
+    // The run lets the window's events through after each log line: the timer fires during it.
+    QTimer::singleShot(0, w.get(), [&] { animationPendant = w->animation->isVisible(); });
     w->btnInstaller->click();
+    EXPECT_TRUE(animationPendant);
+    EXPECT_FALSE(w->animation->isVisible());
     EXPECT_EQ(e.erreurs, QStringList{"La session d'installation n'a pas abouti.\r\n\r\nConsulter les log pour plus d'informations"});
     EXPECT_EQ(w->titreSuivi->text(), "La session d'installation n'a pas abouti");
     EXPECT_EQ(w->texteSuivi->text(), "Consulter les log pour plus d'informations");
