@@ -486,7 +486,16 @@ void TfrmAssistBasculement::btEditerExtourneClick() {
 }
 
 void TfrmAssistBasculement::imprimer(PaiementsEnAttente genre) {
-    apercu(ledrin_->EditionPaiements(genre, QDate::currentDate()), QStringLiteral("Aperçu/Impression de l'état"));
+    const bool differes = genre == PaiementsEnAttente::Differes;
+    try {
+        apercu(ledrin_->EditionPaiements(genre, QDate::currentDate()), QStringLiteral("Aperçu/Impression de l'état"));
+    } catch (const std::exception& e) {
+        dmMain()->GererErreur(e, 297, 416,
+                              differes ? QStringLiteral("TdmAssistBasculementLedrin.EditionPaiementsDiff")
+                                       : QStringLiteral("TdmAssistBasculementLedrin.EditionPaiementsManuelsEnAttente"));
+        // The deferred payments' failure also reaches the program's own handler.
+        if (differes) throw;
+    }
 }
 
 void TfrmAssistBasculement::BtEditerCreancesEnAttenteClick() {
