@@ -84,17 +84,6 @@ CREATE TABLE VERSIONS_CREANCES (
   CONSTRAINT CK_VERSIONS_CREANCES_NO_VERSION CHECK (NO_VERSION >= 1)
 ) ENGINE=InnoDB;
 
--- The due dates of a receivable (an external revenue's instalments): what falls due when.
-CREATE TABLE ECHEANCES_CREANCES (
-  ECHEANCE_CREANCE_ID BIGINT        NOT NULL,
-  CREANCE_ID          BIGINT        NOT NULL,
-  DATE_ECHEANCE       DATE          NULL,
-  MONTANT             DECIMAL(15,4) NOT NULL DEFAULT 0,
-  PRIMARY KEY (ECHEANCE_CREANCE_ID),
-  KEY IX_ECHEANCES_CREANCES_CREANCE (CREANCE_ID, DATE_ECHEANCE),
-  CONSTRAINT FK_ECHEANCES_CREANCES_CREANCE FOREIGN KEY (CREANCE_ID) REFERENCES CREANCES (CREANCE_ID)
-) ENGINE=InnoDB;
-
 -- Overpayments (trop-perçus): what a reception or a receipt collected beyond what a receivable asks.
 -- NUMERO counts per establishment from 1. AVOIR and FACTURE: the external revenue's credit note and
 -- invoice that caused it.

@@ -55,13 +55,37 @@ std::unique_ptr<report::Report> CreerEtatControles(const ResultatsControles& res
     r->setDocumentName(QStringLiteral("Basc - Resultat controles"));
     r->pageSetup().margins = QMarginsF(6.35, 6.35, 6.35, 6.35);
     r->setDataSource(std::move(lignes));
-    AjouterEntetePage(*r, entete, QStringLiteral("BASCULEMENT COMPTABLE"));
+    report::Band& tete = AjouterEntetePage(*r, entete, QStringLiteral("BASCULEMENT COMPTABLE"));
+    // Only the general accounts' pages name the agency: its line moves from the page header to the
+    // header of their sections.
+    const QString kEtablissement = QStringLiteral("ETABLISSEMENT :");
+    for (std::size_t i = 0; i + 1 < tete.items().size(); ++i) {
+        const auto* t = dynamic_cast<const report::TextItem*>(tete.items()[i].get());
+        if (t && t->text() == kEtablissement) {
+            tete.items()[i]->setVisible(false);
+            tete.items()[i + 1]->setVisible(false);
+            break;
+        }
+    }
     report::Group& partie = r->addGroup(QStringLiteral("Partie"), QStringLiteral("PARTIE"));
     partie.setNewPage(true);
     partie.setReprintHeader(true);
-    partie.header().addField(QStringLiteral("SECTION"), QRectF(0, 1, 197, 6)).setBold(true);
-    partie.header().addField(QStringLiteral("GENRE"), QRectF(0, 8, 197, 5)).setBold(true);
-    partie.header().setHeight(15);
+    report::Band& hp = partie.header();
+    auto& agence = hp.addText(kEtablissement + QLatin1Char(' ') + entete.Etablissement(), QRectF(0, 0, 197, 4.5));
+    auto& section = hp.addField(QStringLiteral("SECTION"), QRectF(0, 1, 197, 6));
+    section.setBold(true);
+    auto& genre = hp.addField(QStringLiteral("GENRE"), QRectF(0, 8, 197, 5));
+    genre.setBold(true);
+    const QString titreGeneral = QStringLiteral("LISTE DES CONTROLES DE COMPTABILITE GENERALE");
+    hp.setBeforePrint([&agence, &section, &genre, titreGeneral](report::BandEvent& e) {
+        const bool generale = e.text(QStringLiteral("SECTION")) == titreGeneral;
+        const double y = generale ? 5 : 0;
+        agence.setVisible(generale);
+        section.setRect(QRectF(0, 1 + y, 197, 6));
+        genre.setRect(QRectF(0, 8 + y, 197, 5));
+        e.band().setHeight(15 + y);
+    });
+    hp.setHeight(15);
     report::Band& d = r->addBand(report::BandKind::Detail);
     auto& texte = d.addMemo(QString(), QRectF(4, 0.5, 190, 4.5));
     d.setHeight(5);

@@ -123,7 +123,22 @@ QStringList TdmAssistBasculementLedrin::MAJComptabiliteGenerale() {
                        (e.quand == EtapeComptaGenerale::SiPrelevements && PrelevementsExistent) ||
                        (e.quand == EtapeComptaGenerale::SiAssistantInitialise && AssistantInitialise);
         if (!a) continue;
-        if (e.faire) e.faire(*this);
+        if (e.faire) {
+            try {
+                e.faire(*this);
+            } catch (const std::exception& x) {
+                // The step that failed is told and logged under its name ("Erreur lors du
+                // basculement."), the server's refusals in the program's words; the wizard then
+                // rolls both bases back. These steps leave their errors to the wizard alone.
+                static const QStringList sansGestionnaire = {
+                    QStringLiteral("maj_creances"),           QStringLiteral("maj_teneurs"),
+                    QStringLiteral("MAJTelepaiement"),        QStringLiteral("InitComptesMouvementes"),
+                    QStringLiteral("MAJBilanEntree"),         QStringLiteral("MAJElementsFinanciers")};
+                if (!sansGestionnaire.contains(e.nom))
+                    annee_.Main().GererErreur(x, -1, 761, QStringLiteral("TdmAssistBasculementLedrin.") + e.nom);
+                throw;
+            }
+        }
         faites << e.nom;
         if (ApresEtape) ApresEtape(e.nom);
     }

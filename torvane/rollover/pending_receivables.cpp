@@ -1,7 +1,7 @@
 #include "torvane/rollover/pending_receivables.h"
 
-#include <map>
-#include <set>
+#include <algorithm>
+#include <vector>
 
 #include "platform/db/statement.h"
 #include "platform/report/data_source.h"
@@ -26,10 +26,13 @@ const QString kJointures = QStringLiteral(
     "JOIN VERSIONS_CREANCES V ON V.CREANCE_ID = C.CREANCE_ID AND V.ANNULEE = :non AND V.ARCHIVE = :non "
     "JOIN COMPTES_CG G ON G.COMPTE_CG_ID = V.COMPTE_CG_ID ");
 
-// The external revenues' due dates: one row each, a receivable without any not listed.
-const QString kEcheances = QStringLiteral("JOIN ECHEANCES_CREANCES H ON H.CREANCE_ID = C.CREANCE_ID ");
-// The other receivables' due dates, a receivable never given any listed once.
-const QString kEcheancesEventuelles = QStringLiteral("LEFT JOIN ECHEANCES_CREANCES H ON H.CREANCE_ID = C.CREANCE_ID ");
+// The suite keeps no schedule of its own for a receivable: its one due date is its date, for its current
+// version's total, as in the receivables the cash offices are sent and Ledrin's list of receivables.
+// An external revenue received from the budget names its invoice, which stands for the convention
+// when none was recorded.
+const QString kEcheanceRE = QStringLiteral(
+    "COALESCE(C.CONVENTION, C.FACTURE) AS CONVENTION, C.DATE_CREANCE, C.DATE_CREANCE AS DATE_ECHEANCE, "
+    "V.MONTANT_TOTAL AS MONTANT, ");
 
 db::NamedValues valeursFixes() {
     return {{QStringLiteral("oui"), QStringLiteral("O")},
@@ -37,8 +40,7 @@ db::NamedValues valeursFixes() {
 }
 
 // The blocks of `select` (one per non-empty account list), joined by UNION, ordered by `ordre`.
-std::unique_ptr<db::Query> deuxBlocs(db::Connection& ancienne, const QString& select, const QString& echeances,
-                                     const QString& conditions,
+std::unique_ptr<db::Query> deuxBlocs(db::Connection& ancienne, const QString& select, const QString& conditions,
                                      const ComptesSansCorrespondance& comptes, const QStringList& soldees,
                                      const QString& ordre) {
     db::NamedValues v = valeursFixes();
@@ -47,7 +49,7 @@ std::unique_ptr<db::Query> deuxBlocs(db::Connection& ancienne, const QString& se
     const auto ajouter = [&](bool agence, const QStringList& liste) {
         if (liste.isEmpty()) return;
         const QString p = agence ? QStringLiteral("ka") : QStringLiteral("kb");
-        blocs << select + kJointures + echeances + QStringLiteral("WHERE ") + bloc(agence) + QStringLiteral(" AND ") + conditions +
+        blocs << select + kJointures + QStringLiteral("WHERE ") + bloc(agence) + QStringLiteral(" AND ") + conditions +
                      QStringLiteral(" AND ") + db::InCondition(QStringLiteral("G.COMPTE_REFERENCE_ID"), p, liste, v) +
                      QStringLiteral(" AND NOT ") +
                      db::InCondition(QStringLiteral("C.CREANCE_ID"), agence ? QStringLiteral("sa") : QStringLiteral("sb"), soldees, v);
@@ -55,7 +57,7 @@ std::unique_ptr<db::Query> deuxBlocs(db::Connection& ancienne, const QString& se
     ajouter(true, comptes.agence);
     ajouter(false, comptes.autres);
     // Nothing to look for: an empty result of the same columns.
-    if (blocs.isEmpty()) blocs << select + kJointures + echeances + QStringLiteral("WHERE 1 = 0 AND ") + conditions;
+    if (blocs.isEmpty()) blocs << select + kJointures + QStringLiteral("WHERE 1 = 0 AND ") + conditions;
     return db::OpenStatement(ancienne, blocs.join(QStringLiteral(" UNION ")) + QStringLiteral(" ORDER BY ") + ordre, v);
 }
 
@@ -115,11 +117,11 @@ std::unique_ptr<db::Query> RequeteCreancesEnAttenteRE(db::Connection& ancienne, 
                                                       const QStringList& soldees) {
     return deuxBlocs(
         ancienne,
-        QStringLiteral("SELECT C.CREANCE_ID, C.EXERCICE, C.CONVENTION, C.DATE_CREANCE, H.DATE_ECHEANCE, H.MONTANT, "
-                       "V.MONTANT_TOTAL, V.AVENANT, V.FIN_CONVENTION, V.REFERENCE, V.DEBITEUR, V.COMPTE_CG_ID, G.NUMERO, "
-                       "C.ETABLISSEMENT_ID, E.PATRONYME, H.ECHEANCE_CREANCE_ID "),
-        kEcheances, QStringLiteral("C.ORIGINE = :externe AND (NOT (V.FIN_CONVENTION <=> :oui) OR C.MONTANT_REALISE <> V.MONTANT_TOTAL)"),
-        comptes, soldees, QStringLiteral("14, 4, 1, 5, 16"));
+        QStringLiteral("SELECT C.CREANCE_ID, C.EXERCICE, ") + kEcheanceRE +
+            QStringLiteral("V.MONTANT_TOTAL, V.AVENANT, V.FIN_CONVENTION, V.REFERENCE, V.DEBITEUR, V.COMPTE_CG_ID, G.NUMERO, "
+                           "C.ETABLISSEMENT_ID, E.PATRONYME "),
+        QStringLiteral("C.ORIGINE = :externe AND (NOT (V.FIN_CONVENTION <=> :oui) OR C.MONTANT_REALISE <> V.MONTANT_TOTAL)"),
+        comptes, soldees, QStringLiteral("14, 4, 5, 1"));
 }
 
 std::unique_ptr<db::Query> RequeteCreancesEnAttenteAutres(db::Connection& ancienne,
@@ -127,11 +129,10 @@ std::unique_ptr<db::Query> RequeteCreancesEnAttenteAutres(db::Connection& ancien
                                                           const QStringList& soldees) {
     return deuxBlocs(
         ancienne,
-        QStringLiteral("SELECT C.CREANCE_ID, C.EXERCICE, C.TRIMESTRE_ID, C.DATE_CREANCE, "
-                       "COALESCE(H.MONTANT, V.MONTANT_TOTAL - C.MONTANT_REALISE) AS MONTANT, V.REFERENCE, V.DEBITEUR, "
-                       "V.COMPTE_CG_ID, G.NUMERO, C.ORIGINE, C.ETABLISSEMENT_ID, E.PATRONYME, H.ECHEANCE_CREANCE_ID "),
-        kEcheancesEventuelles, QStringLiteral("NOT (C.ORIGINE <=> :externe) AND C.MONTANT_REALISE <> V.MONTANT_TOTAL"), comptes, soldees,
-        QStringLiteral("11, 10, 4, 1, 13"));
+        QStringLiteral("SELECT C.CREANCE_ID, C.EXERCICE, C.TRIMESTRE_ID, C.DATE_CREANCE, V.MONTANT_TOTAL AS MONTANT, "
+                       "V.REFERENCE, V.DEBITEUR, V.COMPTE_CG_ID, G.NUMERO, C.ORIGINE, C.ETABLISSEMENT_ID, E.PATRONYME "),
+        QStringLiteral("NOT (C.ORIGINE <=> :externe) AND C.MONTANT_REALISE <> V.MONTANT_TOTAL"), comptes, soldees,
+        QStringLiteral("11, 10, 4, 1"));
 }
 
 QString LibelleOrigine(const QString& code) {
@@ -143,69 +144,31 @@ QString LibelleOrigine(const QString& code) {
     return code;
 }
 
+namespace {
+
+// A band's height as the report engine places it: never less than its lowest item, shown or not.
+double hauteur(const Band& b) {
+    double h = b.height();
+    for (const auto& i : b.items()) h = std::max(h, i->rect().bottom());
+    return h;
+}
+
+// The heights the external-revenue section lays its pages out with.
+struct HauteursRE {
+    double utile = 0;           // the page less its margins
+    double entete = 0;          // page header and the section's title
+    double etablissement = 0;   // an establishment's header and captions
+    double ligne = 0;           // one due date
+    double total = 0;           // a receivable's TOTAL
+};
+
+// An establishment starts on the next page when less than this is left on the current one.
+constexpr double kPlaceMinEtablissement = 50.8;
+
+}  // namespace
+
 std::unique_ptr<report::Report> CreerEtatCreancesEnAttente(db::Dataset& re, db::Dataset& autres,
                                                            const TEntetePage& entete, const QString& masque) {
-    // The two sections' rows in one source: a section, its page (forced every 18 due dates in the
-    // external revenues), and per external receivable its key on the page, whether a line repeats its
-    // columns and whether its group closes it with its total.
-    auto source = std::make_unique<report::TableDataSource>(QStringList{
-        QStringLiteral("SECTION"), QStringLiteral("PAGE"), QStringLiteral("ETABLISSEMENT_ID"), QStringLiteral("PATRONYME"),
-        QStringLiteral("SOUS_GROUPE"), QStringLiteral("PREMIERE"), QStringLiteral("AVEC_TOTAL"), QStringLiteral("FIN_PAGE"),
-        QStringLiteral("CONVENTION"), QStringLiteral("EXERCICE"), QStringLiteral("AVENANT"), QStringLiteral("FIN_CONVENTION"),
-        QStringLiteral("MONTANT_TOTAL"), QStringLiteral("REFERENCE"), QStringLiteral("DEBITEUR"), QStringLiteral("NUMERO"),
-        QStringLiteral("DATE"), QStringLiteral("MONTANT"), QStringLiteral("TOTAL"), QStringLiteral("ORIGINE")});
-    const auto texte = [](db::Dataset& d, const char* champ) { return d.FieldByName(QString::fromLatin1(champ)).AsString().trimmed(); };
-    {
-        // Totals and last lines of each receivable first.
-        std::map<QString, Currency> totaux;
-        std::map<QString, int> restantes;
-        for (re.First(); !re.Eof(); re.Next()) {
-            const QString id = texte(re, "CREANCE_ID");
-            totaux[id] += re.FieldByName(QStringLiteral("MONTANT")).AsCurrency();
-            ++restantes[id];
-        }
-        int n = 0;
-        QString precedente;
-        std::vector<std::vector<QVariant>> lignes;
-        std::set<QString> closes;  // receivable-and-page keys whose group holds the receivable's last line
-        for (re.First(); !re.Eof(); re.Next(), ++n) {
-            const QString id = texte(re, "CREANCE_ID");
-            const int page = n / kLignesParPageCreancesRE;
-            const QString cle = QString::number(page) + QLatin1Char('/') + id;
-            const bool premiere = cle != precedente;
-            precedente = cle;
-            if (--restantes[id] == 0) closes.insert(cle);
-            const QDate echeance = re.FieldByName(QStringLiteral("DATE_ECHEANCE")).AsDate();
-            lignes.push_back({QStringLiteral("RE"), QStringLiteral("RE/") + QString::number(page), texte(re, "ETABLISSEMENT_ID"),
-                              texte(re, "PATRONYME"), cle, premiere, false,
-                              (n + 1) % kLignesParPageCreancesRE == 0, texte(re, "CONVENTION"),
-                              texte(re, "EXERCICE"), texte(re, "AVENANT"), texte(re, "FIN_CONVENTION"),
-                              QVariant::fromValue(re.FieldByName(QStringLiteral("MONTANT_TOTAL")).AsCurrency()),
-                              texte(re, "REFERENCE"), texte(re, "DEBITEUR"), texte(re, "NUMERO"),
-                              echeance.isValid() ? entete.Date(echeance) : QString(),
-                              QVariant::fromValue(re.FieldByName(QStringLiteral("MONTANT")).AsCurrency()),
-                              QVariant::fromValue(totaux[id]), QString()});
-        }
-        for (auto& l : lignes) {
-            l[6] = closes.count(l[4].toString()) > 0;
-            source->addRow(std::move(l));
-        }
-    }
-    for (autres.First(); !autres.Eof(); autres.Next()) {
-        const QString origine = texte(autres, "ORIGINE");
-        const QDate date = autres.FieldByName(QStringLiteral("DATE_CREANCE")).AsDate();
-        const QString jour = origine == QLatin1String("1")
-                                 ? QString::number(autres.FieldByName(QStringLiteral("EXERCICE")).AsInteger()) +
-                                       QStringLiteral(" - ") +
-                                       QString::number(autres.FieldByName(QStringLiteral("TRIMESTRE_ID")).AsInteger())
-                                 : (date.isValid() ? entete.Date(date) : QString());
-        source->addRow({QStringLiteral("AU"), QStringLiteral("AU"), texte(autres, "ETABLISSEMENT_ID"), texte(autres, "PATRONYME"),
-                        QStringLiteral("O/") + origine, true, false, false, QString(), texte(autres, "EXERCICE"), QString(),
-                        QString(), QVariant(), texte(autres, "REFERENCE"), texte(autres, "DEBITEUR"), texte(autres, "NUMERO"),
-                        jour, QVariant::fromValue(autres.FieldByName(QStringLiteral("MONTANT")).AsCurrency()), QVariant(),
-                        origine});
-    }
-
     auto r = std::make_unique<report::Report>();
     r->setTitle(QStringLiteral("Aperçu/Impression de l'état"));
     r->setDocumentName(QStringLiteral("Basc - Creances avec cptes ss correspondance"));
@@ -214,7 +177,6 @@ std::unique_ptr<report::Report> CreerEtatCreancesEnAttente(db::Dataset& re, db::
     QFont police = r->defaultFont();
     police.setPointSizeF(8);
     r->setDefaultFont(police);
-    r->setDataSource(std::move(source));
 
     // The page header; each section's title follows it on every page, from the section's page group.
     Band& tete = AjouterEntetePage(*r, entete, QString(), QStringLiteral("Exercice "), TStyleEntete::AcademieDe);
@@ -340,6 +302,123 @@ std::unique_ptr<report::Report> CreerEtatCreancesEnAttente(db::Dataset& re, db::
         trait.setVisible(externe && e.value(QStringLiteral("FIN_PAGE")).toBool());
     });
     d.setHeight(5);
+    // The two sections' rows in one source: a section, its page, and per external receivable its key on
+    // the page, whether a line repeats its columns, whether its group closes it with its total and
+    // whether the line is the last of a page the section goes on after.
+    auto source = std::make_unique<report::TableDataSource>(QStringList{
+        QStringLiteral("SECTION"), QStringLiteral("PAGE"), QStringLiteral("ETABLISSEMENT_ID"), QStringLiteral("PATRONYME"),
+        QStringLiteral("SOUS_GROUPE"), QStringLiteral("PREMIERE"), QStringLiteral("AVEC_TOTAL"), QStringLiteral("FIN_PAGE"),
+        QStringLiteral("CONVENTION"), QStringLiteral("EXERCICE"), QStringLiteral("AVENANT"), QStringLiteral("FIN_CONVENTION"),
+        QStringLiteral("MONTANT_TOTAL"), QStringLiteral("REFERENCE"), QStringLiteral("DEBITEUR"), QStringLiteral("NUMERO"),
+        QStringLiteral("DATE"), QStringLiteral("MONTANT"), QStringLiteral("TOTAL"), QStringLiteral("ORIGINE")});
+    const auto texte = [](db::Dataset& ds, const char* nom) { return ds.FieldByName(QString::fromLatin1(nom)).AsString().trimmed(); };
+    HauteursRE hr;
+    hr.utile = r->pageSetup().size().height() - r->pageSetup().margins.top() - r->pageSetup().margins.bottom();
+    hr.entete = hauteur(tete) + hauteur(page.header());
+    hr.etablissement = hauteur(h);
+    hr.ligne = hauteur(d);
+    hr.total = hauteur(f);
+    {
+        // The receivables, each with its due dates, establishment by establishment.
+        struct Creance {
+            QString id, etablissement;
+            std::vector<std::vector<QVariant>> lignes;
+        };
+        std::vector<Creance> creances;
+        for (re.First(); !re.Eof(); re.Next()) {
+            const QString id = texte(re, "CREANCE_ID");
+            if (creances.empty() || creances.back().id != id) creances.push_back({id, texte(re, "ETABLISSEMENT_ID"), {}});
+            const QDate le = re.FieldByName(QStringLiteral("DATE_ECHEANCE")).AsDate();
+            creances.back().lignes.push_back(
+                {QStringLiteral("RE"), QString(), texte(re, "ETABLISSEMENT_ID"), texte(re, "PATRONYME"), QString(), false, false,
+                 false, texte(re, "CONVENTION"), texte(re, "EXERCICE"), texte(re, "AVENANT"), texte(re, "FIN_CONVENTION"),
+                 QVariant::fromValue(re.FieldByName(QStringLiteral("MONTANT_TOTAL")).AsCurrency()), texte(re, "REFERENCE"),
+                 texte(re, "DEBITEUR"), texte(re, "NUMERO"), le.isValid() ? entete.Date(le) : QString(),
+                 QVariant::fromValue(re.FieldByName(QStringLiteral("MONTANT")).AsCurrency()), QVariant(), QString()});
+        }
+        // The pages, laid out as the paper holds them: at most 18 due dates a page; an establishment
+        // kept together and never begun in the last 50.8 mm; a receivable kept together; a page the
+        // section goes on after closed by a line under its last due date. A group longer than a page flows over.
+        const double vide = hr.utile - hr.entete - hr.etablissement;
+        int numero = -1, lignesPage = 0;
+        double reste = 0;
+        bool vierge = true;  // nothing printed yet on the page but its headers
+        std::vector<QVariant>* derniere = nullptr;
+        const auto nouvellePage = [&]() {
+            if (derniere) (*derniere)[7] = true;
+            ++numero;
+            reste = hr.utile - hr.entete;
+            lignesPage = 0;
+            vierge = true;
+        };
+        nouvellePage();
+        QString etablissement;
+        for (size_t i = 0; i < creances.size(); ++i) {
+            Creance& c = creances[i];
+            const auto hauteurCreance = [&](const Creance& x) {
+                return static_cast<double>(x.lignes.size()) * hr.ligne + hr.total;
+            };
+            if (c.etablissement != etablissement || i == 0) {
+                double groupe = hr.etablissement;
+                for (size_t j = i; j < creances.size() && creances[j].etablissement == c.etablissement; ++j)
+                    groupe += hauteurCreance(creances[j]);
+                if (!vierge && (reste < kPlaceMinEtablissement || (groupe > reste && groupe <= hr.utile - hr.entete)))
+                    nouvellePage();
+                etablissement = c.etablissement;
+                reste -= hr.etablissement;
+            }
+            if (!vierge && hauteurCreance(c) > reste && hauteurCreance(c) <= vide) {
+                nouvellePage();
+                reste -= hr.etablissement;
+            }
+            Currency total;
+            for (const auto& l : c.lignes) total += l[17].value<Currency>();
+            int pagePrecedente = -1;
+            for (size_t k = 0; k < c.lignes.size(); ++k) {
+                const bool dernier = k + 1 == c.lignes.size();
+                if (!vierge && (lignesPage == kLignesParPageCreancesRE ||
+                                reste + 1e-6 < hr.ligne + (dernier ? hr.total : 0))) {
+                    nouvellePage();
+                    reste -= hr.etablissement;
+                }
+                std::vector<QVariant>& l = c.lignes[k];
+                l[1] = QStringLiteral("RE/") + QString::number(numero);
+                l[4] = QString::number(numero) + QLatin1Char('/') + c.id;
+                l[5] = numero != pagePrecedente;
+                l[6] = dernier;
+                l[18] = QVariant::fromValue(total);
+                pagePrecedente = numero;
+                reste -= hr.ligne;
+                ++lignesPage;
+                vierge = false;
+                derniere = &l;
+            }
+            reste -= hr.total;
+        }
+        // The total prints in the footer of the receivable's last page, after its last due date.
+        for (Creance& c : creances) {
+            const QString fin = c.lignes.back()[4].toString();
+            for (auto& l : c.lignes) {
+                l[6] = l[4].toString() == fin;
+                source->addRow(std::move(l));
+            }
+        }
+    }
+    for (autres.First(); !autres.Eof(); autres.Next()) {
+        const QString origine = texte(autres, "ORIGINE");
+        const QDate creee = autres.FieldByName(QStringLiteral("DATE_CREANCE")).AsDate();
+        const QString jour = origine == QLatin1String("1")
+                                 ? QString::number(autres.FieldByName(QStringLiteral("EXERCICE")).AsInteger()) +
+                                       QStringLiteral(" - ") +
+                                       QString::number(autres.FieldByName(QStringLiteral("TRIMESTRE_ID")).AsInteger())
+                                 : (creee.isValid() ? entete.Date(creee) : QString());
+        source->addRow({QStringLiteral("AU"), QStringLiteral("AU"), texte(autres, "ETABLISSEMENT_ID"), texte(autres, "PATRONYME"),
+                        QStringLiteral("O/") + origine, true, false, false, QString(), texte(autres, "EXERCICE"), QString(),
+                        QString(), QVariant(), texte(autres, "REFERENCE"), texte(autres, "DEBITEUR"), texte(autres, "NUMERO"),
+                        jour, QVariant::fromValue(autres.FieldByName(QStringLiteral("MONTANT")).AsCurrency()), QVariant(),
+                        origine});
+    }
+    r->setDataSource(std::move(source));
     return r;
 }
 

@@ -28,9 +28,10 @@ struct ComptesSansCorrespondance {
 ComptesSansCorrespondance ChercherComptesSansCorrespondance(db::Connection& ancienne, db::Connection& nouvelle,
                                                             const QStringList& soldees);
 
-// The rows of the two sections: external revenues under a convention (one row per due date, by
-// establishment, receivable date, due date) and every other receivable (by establishment, origin,
-// receivable date). Every list reaches the statement bound.
+// The rows of the two sections: external revenues under a convention (one row per due date: a
+// receivable falls due once, on its date, for its current total; by establishment, receivable date)
+// and every other receivable (by establishment, origin, receivable date). Every list reaches the
+// statement bound.
 std::unique_ptr<db::Query> RequeteCreancesEnAttenteRE(db::Connection& ancienne, const ComptesSansCorrespondance& comptes,
                                                       const QStringList& soldees);
 std::unique_ptr<db::Query> RequeteCreancesEnAttenteAutres(db::Connection& ancienne,
@@ -42,7 +43,8 @@ inline constexpr int kLignesParPageCreancesRE = 18;
 
 // "CREANCES RECETTES EXTERNES EN ATTENTE" then "CREANCES EN ATTENTE", each on pages of its own with
 // its own header (page numbers running on), a section printed only when it has rows; `entete` names
-// the agency and the new year; amounts in `masque`.
+// the agency and the new year; amounts in `masque`. In the first, an establishment is kept together
+// and starts on a new page when less than 50.8 mm are left, a receivable is kept together.
 std::unique_ptr<report::Report> CreerEtatCreancesEnAttente(db::Dataset& re, db::Dataset& autres,
                                                            const TEntetePage& entete, const QString& masque);
 

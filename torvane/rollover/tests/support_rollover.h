@@ -168,43 +168,36 @@ inline void CreancesSurComptesDeLiaison(const DeuxBases& b) {
     a->Execute("INSERT INTO COMPTES_CG (COMPTE_CG_ID, ETABLISSEMENT_ID, COMPTE_REFERENCE_ID, NUMERO, SUBDIVISION) VALUES "
                "(8101, '0760001A', 98002, '49902', 'N'), (8102, '0760001A', 98003, '49903', 'N'), "
                "(8103, '0760002B', 98002, '49902', 'N'), (8104, '0760002B', 98001, '49901', 'N')");
-    // receivable: establishment, origin, account, total, collected, convention, end of convention, due dates
+    // receivable: establishment, origin, account, total, collected, convention, end of convention, invoice
     struct C {
         int id;
         const char *etab, *origine;
         int compte, total, realise;
-        const char *convention, *fin;
-        std::vector<int> echeances;
+        const char *convention, *fin, *facture;
     };
-    std::vector<C> creances = {
-        {9001, "0760001A", "4", 8102, 60, 0, "CONV-1", "N", {10, 20, 30}},
-        {9002, "0760001A", "4", 8102, 40, 40, "CONV-2", "N", {40}},  // paid, its convention not ended
-        {9003, "0760001A", "4", 8102, 50, 50, "CONV-3", "O", {50}},  // paid and ended
-        {9004, "0760002B", "1", 8103, 100, 30, nullptr, nullptr, {}},
-        {9005, "0760002B", "2", 8104, 70, 0, nullptr, nullptr, {70}},  // its account has a counterpart
-        {9006, "0760002B", "4", 8103, 90, 0, "CONV-6", "N", {90}},
-        {9007, "0760002B", "2", 8103, 15, 0, nullptr, nullptr, {15}},
-        {9008, "0760001A", "4", 8102, 200, 0, "CONV-8", "N", {}},
+    const C creances[] = {
+        {9001, "0760001A", "4", 8102, 60, 0, "CONV-1", "N", "17F0000001"},
+        {9002, "0760001A", "4", 8102, 40, 40, "CONV-2", "N", nullptr},  // paid, its convention not ended
+        {9003, "0760001A", "4", 8102, 50, 50, "CONV-3", "O", nullptr},  // paid and ended
+        {9004, "0760002B", "1", 8103, 100, 30, nullptr, nullptr, nullptr},
+        {9005, "0760002B", "2", 8104, 70, 0, nullptr, nullptr, nullptr},  // its account has a counterpart
+        {9006, "0760002B", "4", 8103, 90, 0, "CONV-6", "N", nullptr},
+        {9007, "0760002B", "2", 8103, 15, 0, nullptr, nullptr, nullptr},
+        {9008, "0760001A", "4", 8102, 200, 0, nullptr, nullptr, "17F0000008"},  // received from the budget
     };
-    for (int i = 0; i < 20; ++i) creances.back().echeances.push_back(10);
-    int echeance = 9500;
     for (const C& c : creances) {
         db::Run(*a,
                 "INSERT INTO CREANCES (CREANCE_ID, NUMERO, DATE_CREANCE, TRIMESTRE_ID, ORIGINE, ETABLISSEMENT_ID, EXERCICE, "
-                "MONTANT_REALISE, CONVENTION) VALUES (:id, :numero, '2017-03-04', 2, :origine, :etab, 2017, :realise, :conv)",
+                "MONTANT_REALISE, CONVENTION, FACTURE) VALUES (:id, :numero, DATE_ADD('2017-03-04', INTERVAL :id - 9001 DAY), "
+                "2, :origine, :etab, 2017, :realise, :conv, :facture)",
                 {{"id", c.id}, {"numero", QString("17CA1%1").arg(c.id)}, {"origine", c.origine}, {"etab", c.etab},
-                 {"realise", c.realise}, {"conv", c.convention ? db::Value(c.convention) : db::Value()}});
+                 {"realise", c.realise}, {"conv", c.convention ? db::Value(c.convention) : db::Value()},
+                 {"facture", c.facture ? db::Value(c.facture) : db::Value()}});
         db::Run(*a,
                 "INSERT INTO VERSIONS_CREANCES (VERSION_CREANCE_ID, CREANCE_ID, COMPTE_CG_ID, MONTANT_TOTAL, REFERENCE, "
                 "DEBITEUR, AVENANT, FIN_CONVENTION) VALUES (:id, :id, :compte, :total, :ref, 'FAMILLE DUPONT', 1, :fin)",
                 {{"id", c.id}, {"compte", c.compte}, {"total", c.total}, {"ref", QString("REF %1").arg(c.id)},
                  {"fin", c.fin ? db::Value(c.fin) : db::Value()}});
-        int jour = 0;
-        for (int m : c.echeances)
-            db::Run(*a,
-                    "INSERT INTO ECHEANCES_CREANCES (ECHEANCE_CREANCE_ID, CREANCE_ID, DATE_ECHEANCE, MONTANT) VALUES "
-                    "(:e, :id, DATE_ADD('2017-09-01', INTERVAL :j DAY), :m)",
-                    {{"e", ++echeance}, {"id", c.id}, {"j", jour++}, {"m", m}});
     }
     // The new chart: 49902 may hold the agency's receivables only, 49903 stays but the old 49903 was the
     // renumbered 49904, which is gone.

@@ -638,6 +638,15 @@ TEST(EtatControles, SectionsDansLOrdreEtDeuxImpressionsPareilles) {
         if (i >= 0) pos = i + t.size();
     }
     EXPECT_TRUE(une.contains("BASCULEMENT COMPTABLE"));
+    // The agency is named on the general accounts' pages only.
+    for (const QString& page : une.split(QLatin1Char('\f'), Qt::SkipEmptyParts)) {
+        if (page.trimmed().isEmpty()) continue;
+        const bool generale = page.contains("LISTE DES CONTROLES DE COMPTABILITE GENERALE");
+        EXPECT_EQ(page.contains("ETABLISSEMENT :"), generale) << page.toStdString();
+        if (generale) {
+            EXPECT_TRUE(page.contains("ETABLISSEMENT : 0760001A AGENCE")) << page.toStdString();
+        }
+    }
     // The cash offices' non-blocking part found nothing: not printed.
     EXPECT_FALSE(une.contains("Seuls les comptes"));
 }

@@ -471,41 +471,37 @@ TEST(EtatsCreances, CreancesEnAttente) {
     const QStringList pages = PagesPdf(w.ledrin.EditionCreancesEnAttente(QDate(2017, 12, 30)));
     const QString tout = pages.join(QStringLiteral("\n"));
     if (qEnvironmentVariableIsSet("QOR_VOIR_ETAT")) std::cout << tout.toStdString() << std::endl;
-    ASSERT_EQ(pages.size(), 3) << tout.toStdString();
-    // External revenues: 18 due dates on the first page, the new year, the agency.
-    for (const QString& p : pages.mid(0, 2)) {
-        EXPECT_TRUE(p.contains("CREANCES RECETTES EXTERNES EN ATTENTE")) << p.toStdString();
-        EXPECT_TRUE(p.contains("Exercice 2018"));
-        EXPECT_TRUE(p.contains("AGENCE"));
-    }
-    EXPECT_EQ(pages[0].count(QRegularExpression("\\d\\d/\\d\\d/2017 +\\d+\\s*\\n")), 18) << pages[0].toStdString();
-    EXPECT_TRUE(pages[0].contains("Page n°1"));
-    EXPECT_TRUE(pages[1].contains("Page n°2"));
-    // Three due dates, the receivable's columns once and its TOTAL; the paid receivable whose
-    // convention goes on is there, the ended one is not.
-    EXPECT_EQ(tout.count("CONV-1"), 1);
-    EXPECT_TRUE(QRegularExpression("TOTAL +60\\b").match(pages[0]).hasMatch()) << pages[0].toStdString();
-    EXPECT_TRUE(tout.contains("CONV-2"));
-    EXPECT_FALSE(tout.contains("CONV-3"));
-    // The long receivable's columns again on the next page, its total after its last due date.
-    EXPECT_EQ(tout.count("CONV-8"), 2);
-    EXPECT_TRUE(QRegularExpression("TOTAL +200\\b").match(pages[1]).hasMatch()) << pages[1].toStdString();
-    EXPECT_FALSE(QRegularExpression("TOTAL +\\d").match(pages[0].mid(pages[0].indexOf("CONV-8"))).hasMatch());
-    EXPECT_TRUE(pages[1].contains("ETABLISSEMENT : 0760002B LYCEE B"));
-    EXPECT_TRUE(pages[1].contains("CONV-6"));
+    ASSERT_EQ(pages.size(), 2) << tout.toStdString();
+    // External revenues: the new year, the agency; a receivable falls due on its date for its total.
+    const QString& re = pages[0];
+    EXPECT_TRUE(re.contains("CREANCES RECETTES EXTERNES EN ATTENTE")) << re.toStdString();
+    EXPECT_TRUE(re.contains("Exercice 2018"));
+    EXPECT_TRUE(re.contains("AGENCE"));
+    EXPECT_TRUE(re.contains("Page n°1"));
+    EXPECT_TRUE(QRegularExpression("CONV-1 +2017 +1 +N +60 +REF 9001 .* 04/03/2017 +60\\s*\\n").match(re).hasMatch())
+        << re.toStdString();
+    EXPECT_TRUE(QRegularExpression("TOTAL +60\\b").match(re).hasMatch());
+    // The paid receivable whose convention goes on is there, the ended one is not; one received from
+    // the budget names its invoice.
+    EXPECT_TRUE(re.contains("CONV-2"));
+    EXPECT_FALSE(re.contains("CONV-3"));
+    EXPECT_TRUE(QRegularExpression("17F0000008 +2017 .* 11/03/2017 +200\\s*\\n").match(re).hasMatch()) << re.toStdString();
+    EXPECT_FALSE(re.contains("17F0000001"));
+    EXPECT_TRUE(re.contains("ETABLISSEMENT : 0760002B LYCEE B"));
+    EXPECT_TRUE(re.contains("CONV-6"));
     // The other receivables: no external revenue, the pupil's year and quarter, no account with a
     // counterpart, amounts without decimals.
-    const QString& autres = pages[2];
+    const QString& autres = pages[1];
     EXPECT_TRUE(autres.contains("CREANCES EN ATTENTE"));
     EXPECT_FALSE(autres.contains("RECETTES EXTERNES"));
-    EXPECT_TRUE(autres.contains("Page n°3"));
+    EXPECT_TRUE(autres.contains("Page n°2"));
     EXPECT_TRUE(autres.contains("Exercice 2018"));
     EXPECT_TRUE(autres.contains("ORIGINE : Elève"));
     EXPECT_TRUE(autres.contains("Année - Trimestre"));
     EXPECT_TRUE(autres.contains("Responsable"));
-    EXPECT_TRUE(QRegularExpression("2017 - 2 +70 +REF 9004").match(autres).hasMatch()) << autres.toStdString();
+    EXPECT_TRUE(QRegularExpression("2017 - 2 +100 +REF 9004").match(autres).hasMatch()) << autres.toStdString();
     EXPECT_TRUE(autres.contains("ORIGINE : Recettes"));
-    EXPECT_TRUE(QRegularExpression("04/03/2017 +15 +REF 9007").match(autres).hasMatch());
+    EXPECT_TRUE(QRegularExpression("10/03/2017 +15 +REF 9007").match(autres).hasMatch());
     EXPECT_FALSE(autres.contains("REF 9005"));
     EXPECT_FALSE(autres.contains("REF 9006"));
 
@@ -516,6 +512,129 @@ TEST(EtatsCreances, CreancesEnAttente) {
     EXPECT_FALSE(agence.contains("CONV-6"));
     EXPECT_FALSE(agence.contains("CREANCES EN ATTENTE\n"));
     qor::testing::ExpectBooksBalanced(*ouvrir(b.ancienne));
+}
+
+namespace {
+
+// The words of a PDF page with their top and bottom (mm from the page's top).
+struct Mot {
+    QString texte;
+    double x, haut, bas;
+};
+std::vector<std::vector<Mot>> MotsPdf(report::Report& r) {
+    QTemporaryDir dossier;
+    const QString pdf = dossier.filePath(QStringLiteral("etat.pdf"));
+    r.printToPdf(pdf);
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
+    EXPECT_TRUE(p.waitForFinished(20000));
+    const QString html = QString::fromUtf8(p.readAllStandardOutput());
+    std::vector<std::vector<Mot>> pages;
+    static const QRegularExpression balise(
+        "<page |<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"[\\d.]+\" yMax=\"([\\d.]+)\">([^<]*)</word>");
+    constexpr double mm = 25.4 / 72;
+    for (auto it = balise.globalMatch(html); it.hasNext();) {
+        const auto m = it.next();
+        if (m.captured(0).startsWith("<page")) {
+            pages.emplace_back();
+        } else if (!pages.empty()) {
+            pages.back().push_back({m.captured(4), m.captured(1).toDouble() * mm, m.captured(2).toDouble() * mm,
+                                    m.captured(3).toDouble() * mm});
+        }
+    }
+    return pages;
+}
+
+}  // namespace
+
+// The external revenues' pages as the paper holds them, whatever the number of the agency's
+// receivables before the next establishment: that establishment never begins in the last 50.8 mm of a
+// page nor leaves a page where it would have fitted whole with that much room; a receivable's due date
+// and its TOTAL on one page; at most 18 due dates a page.
+TEST(EtatsCreances, PagesDesRecettesExternes) {
+    static int argc = 1;
+    static char nom[] = "test_year_rollover";
+    static char* argv[] = {nom, nullptr};
+    if (!qApp) new QGuiApplication(argc, argv);
+    DeuxBases b;
+    CreancesSurComptesDeLiaison(b);
+    Assistant w(b);
+    ASSERT_TRUE(w.annee.Connexion());
+    ASSERT_TRUE(w.ledrin.NomenclatureRef());
+    ASSERT_TRUE(w.ledrin.existeCreanceNonSoldee());
+    ASSERT_TRUE(w.ledrin.CreancesEnAttente());
+    auto a = ouvrir(b.ancienne);
+    const auto ajouter = [&](int id, const char* etab, int compte) {
+        db::Run(*a,
+                "INSERT INTO CREANCES (CREANCE_ID, NUMERO, DATE_CREANCE, ORIGINE, ETABLISSEMENT_ID, EXERCICE, MONTANT_REALISE, "
+                "CONVENTION) VALUES (:id, :id, DATE_ADD('2017-04-01', INTERVAL :id - 9100 DAY), '4', :etab, 2017, 0, :conv)",
+                {{"id", id}, {"etab", QString(etab)}, {"conv", QString("CV-%1").arg(id)}});
+        db::Run(*a,
+                "INSERT INTO VERSIONS_CREANCES (VERSION_CREANCE_ID, CREANCE_ID, COMPTE_CG_ID, MONTANT_TOTAL, REFERENCE) VALUES "
+                "(:id, :id, :compte, 7, 'SUITE')",
+                {{"id", id}, {"compte", compte}});
+    };
+    constexpr double kBasDuCorps = 210 - 6.35;
+    bool vuDeplace = false, vuMeme = false;
+    // The other establishment with one receivable, then with six (its group higher than 50.8 mm).
+    for (const int autresB : {0, 5}) {
+        for (int k = 0; k < autresB; ++k) ajouter(9300 + k, "0760002B", 8103);
+        for (int n = 0; n < 16; ++n) {
+            SCOPED_TRACE(QString("B + %1, agence + %2").arg(autresB).arg(n).toStdString());
+            const auto pages = MotsPdf(w.ledrin.EditionCreancesEnAttente(QDate(2017, 12, 30)));
+            static const QRegularExpression date("^\\d\\d/\\d\\d/2017$");
+            double finAgence = 0;  // bottom of the agency's last line
+            int pageAgence = -1, pageB = -1;
+            double hautB = 0, basB = 0;
+            int totauxB = 0;
+            for (size_t p = 0; p < pages.size(); ++p) {
+                int echeances = 0, totaux = 0;
+                bool sectionRE = false;
+                for (size_t i = 0; i < pages[p].size(); ++i) {
+                    const Mot& m = pages[p][i];
+                    if (m.texte == "RECETTES") sectionRE = true;
+                    if (date.match(m.texte).hasMatch() && m.texte != "30/12/2017") ++echeances;
+                    if (m.texte == "TOTAL") {
+                        ++totaux;
+                        if (pageB < 0) {
+                            finAgence = m.bas;
+                            pageAgence = static_cast<int>(p);
+                        } else if (static_cast<int>(p) == pageB) {
+                            basB = m.bas;
+                            ++totauxB;
+                        }
+                    }
+                    if (m.texte == "0760002B" && i > 0 && pages[p][i - 1].texte == ":" && pageB < 0 && sectionRE) {
+                        pageB = static_cast<int>(p);
+                        hautB = pages[p][i - 2].haut;
+                    }
+                }
+                if (!sectionRE) continue;
+                EXPECT_LE(echeances, kLignesParPageCreancesRE);
+                EXPECT_EQ(echeances, totaux) << "page " << p;
+            }
+            ASSERT_GE(pageB, 0);
+            ASSERT_GE(pageAgence, 0);
+            // Kept together: all its receivables on the page it begins on.
+            EXPECT_EQ(totauxB, 1 + autresB);
+            // Never begun in the last 50.8 mm (words sit a little inside their bands: 2 mm of slack).
+            EXPECT_LE(hautB + 50.8, kBasDuCorps + 2) << hautB;
+            if (pageB > pageAgence) {
+                // Moved: too little room left, or the whole group would not have fitted (the words
+                // measure the group some 5 mm short of its bands, a receivable's line and total is 12).
+                vuDeplace = true;
+                const double groupe = basB - hautB;
+                EXPECT_TRUE(finAgence + 50.8 > kBasDuCorps - 2 || finAgence + groupe > kBasDuCorps - 5)
+                    << finAgence << " " << groupe;
+            } else {
+                vuMeme = true;
+                EXPECT_LE(basB, kBasDuCorps + 0.5);
+            }
+            ajouter(9100 + n + 10 * autresB, "0760001A", 8102);
+        }
+    }
+    EXPECT_TRUE(vuDeplace);
+    EXPECT_TRUE(vuMeme);
 }
 
 namespace {

@@ -486,7 +486,16 @@ void TfrmAssistBasculement::btEditerExtourneClick() {
 }
 
 void TfrmAssistBasculement::imprimer(PaiementsEnAttente genre) {
-    apercu(ledrin_->EditionPaiements(genre, QDate::currentDate()), QStringLiteral("Aperçu/Impression de l'état"));
+    const bool differes = genre == PaiementsEnAttente::Differes;
+    try {
+        apercu(ledrin_->EditionPaiements(genre, QDate::currentDate()), QStringLiteral("Aperçu/Impression de l'état"));
+    } catch (const std::exception& e) {
+        dmMain()->GererErreur(e, 297, 416,
+                              differes ? QStringLiteral("TdmAssistBasculementLedrin.EditionPaiementsDiff")
+                                       : QStringLiteral("TdmAssistBasculementLedrin.EditionPaiementsManuelsEnAttente"));
+        // The deferred payments' failure also reaches the program's own handler.
+        if (differes) throw;
+    }
 }
 
 void TfrmAssistBasculement::BtEditerCreancesEnAttenteClick() {
@@ -494,10 +503,8 @@ void TfrmAssistBasculement::BtEditerCreancesEnAttenteClick() {
         report::Report& etat = ledrin_->EditionCreancesEnAttente(QDate::currentDate());
         apercu(etat, etat.title());
     } catch (const std::exception& e) {
-        dmMain()->Log('E', QStringLiteral("Erreur lors de la génération du report. ") + QString::fromUtf8(e.what()),
-                      QStringLiteral("TdmAssistBasculementLedrin.EditionCreancesEnAttente"));
-        MessageDlgQOR(QStringLiteral("Erreur lors de l'impression ! Consulter le journal de l'application pour en savoir plus."),
-                      mtWarning, mbOKOnly, 0);
+        // "Erreur lors de l'impression ! ..." for the user, the report's failure in the log.
+        dmMain()->GererErreur(e, 297, 416, QStringLiteral("TdmAssistBasculementLedrin.EditionCreancesEnAttente"));
     }
 }
 

@@ -208,6 +208,26 @@ TEST_F(Assistant, EchecMontreSurLaPageFinale) {
     EXPECT_EQ(drapeauxVuren(), "ON");
 }
 
+// A general-accounting step that fails is told in the program's words (and logged under its name)
+// before the change of year is reported impossible and both bases rolled back.
+TEST_F(Assistant, EchecDUneEtapeDeComptabiliteGeneraleNommee) {
+    ouvrir(bases->ancienne)->Execute("INSERT INTO VILLES_BANCAIRES (VILLE_BANCAIRE_ID, CODE, LIBELLE) VALUES (987001, '99999', 'ROUEN')");
+    ouvrir(bases->nouvelle)->Execute("INSERT INTO VILLES_BANCAIRES (VILLE_BANCAIRE_ID, CODE, LIBELLE) VALUES (987001, '99998', 'EVREUX')");
+    {
+        TfrmAssistBasculement w(nullptr, sur(bases->ancienne));
+        w.GoToPage(TfrmAssistBasculement::kExecution);
+        messages.Clear();
+        w.btEndClick();
+        ASSERT_EQ(messages.Messages().size(), 2u);
+        EXPECT_TRUE(messages.Messages()[0].text.contains("doublon")) << messages.Messages()[0].text.toStdString();
+        EXPECT_FALSE(messages.Messages()[0].text.contains("Duplicate"));
+        EXPECT_EQ(messages.Last().text, "Impossible de faire le basculement.");
+        EXPECT_FALSE(w.BasculementReussi());
+    }
+    EXPECT_EQ(valeur(*ouvrir(bases->nouvelle), "SELECT A_BASCULER FROM CONSTANTES"), "O");
+    EXPECT_EQ(valeur(*ouvrir(bases->nouvelle), "SELECT LIBELLE FROM VILLES_BANCAIRES WHERE VILLE_BANCAIRE_ID = 987001"), "EVREUX");
+}
+
 // Ledrin started on the previous base while the wizard holds it goes through its own start-up (its
 // installation settings, its connection) and is refused there.
 TEST_F(Assistant, LedrinDemarreSurLaBaseVerrouilleeRefuse) {
