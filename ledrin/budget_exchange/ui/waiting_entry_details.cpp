@@ -705,12 +705,22 @@ TfrmDetailEcritureReimputation::TfrmDetailEcritureReimputation(TfrmVisuEcritureA
                                                                QWidget* parent)
     : TfrmDetailEcritureAttente(liste, mode, L("DIRNA"), parent) {
     setObjectName(QStringLiteral("frmDetailEcritureReimputation"));
-    auto* f = static_cast<QFormLayout*>(pnEcriture->layout());
-    lbCertificat = champ(f, L("Certificat"), pnEcriture);
+    auto* principal = static_cast<QVBoxLayout*>(layout());
+    // The certificate heads the window; what it re-imputes is shown apart, never editable.
+    auto* haut = new QFormLayout;
+    lbCertificat = new QLabel(this);
+    lbCertificat->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    haut->addRow(L("Certificat"), lbCertificat);
+    principal->insertLayout(0, haut);
+    gbOrdreInitial = new QGroupBox(L("Ordre initial"), this);
+    auto* lo = new QVBoxLayout(gbOrdreInitial);
+    delete principal->replaceWidget(pnEcriture, gbOrdreInitial);
+    lo->addWidget(pnEcriture);
+    titreLigne(lbPiece, L("Ordre/Mandat"));
     cbNature->setVisible(false);
     cbLiaison->setEnabled(false);
     montrerLigne(lbDisponible, false);
-    auto* principal = static_cast<QVBoxLayout*>(layout());
+    montrerLigne(lbReference, false);
     auto* gb = new QGroupBox(L("Nouvelle prise en charge"), this);
     auto* lg = new QVBoxLayout(gb);
     grille = new QTableWidget(gb);
@@ -722,7 +732,7 @@ TfrmDetailEcritureReimputation::TfrmDetailEcritureReimputation(TfrmVisuEcritureA
     lbAucuneIncidence = new QLabel(L("Aucune incidence en comptabilité générale"), gb);
     lg->addWidget(grille);
     lg->addWidget(lbAucuneIncidence);
-    principal->insertWidget(1, gb);
+    principal->insertWidget(principal->indexOf(gbOrdreInitial) + 1, gb);
     connect(ActionModifierCompte, &QAction::triggered, this, guarded([this] { ModifierCompte(grille->currentRow()); }));
     connect(grille, &QTableWidget::cellDoubleClicked, this, guarded([this](int r, int) { ModifierCompte(r); }));
     connect(grille, &QTableWidget::currentCellChanged, this,
@@ -755,8 +765,6 @@ void TfrmDetailEcritureReimputation::ChargerEcriture() {
     lbLiaison->setText(liste_.ChampCourant(L("LIAISON")) + L(" ") + liste_.ChampCourant(L("LIBELLE_LIAISON")));
     const bool mandat =
         origine == QLatin1String("MD") || origine == QLatin1String("AO") || origine == QLatin1String("RG");
-    const bool recette = origine == QLatin1String("RC") || origine == QLatin1String("RR");
-    titreLigne(lbPiece, recette ? L("Ordre") : L("Mandat"));
     if (mandat) {
         lbBordereau->setText(TdmVisuEcritureAttente::ExtraireBordereau(L("MD"), reference));
         lbPiece->setText(TdmVisuEcritureAttente::ExtraireMandat(reference));

@@ -191,6 +191,7 @@ class TfrmDetailEcritureReimputation : public TfrmDetailEcritureAttente {
     static int ShowCreateModal(TfrmVisuEcritureAttente& liste, const QString& titre, int mode);
 
     QLabel* lbCertificat;
+    QGroupBox* gbOrdreInitial;
     QTableWidget* grille;
     QLabel* lbAucuneIncidence;
     QAction* ActionModifierCompte;

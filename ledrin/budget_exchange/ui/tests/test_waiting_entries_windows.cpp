@@ -217,6 +217,14 @@ TEST_F(Fenetres, CertificateAccountsGoWithItsDecision) {
             EXPECT_NE(r, nullptr);
             if (!r) return 0;
             EXPECT_TRUE(r->grille->isVisibleTo(r)) << "a new service: the certificate moves accounts";
+            // What the certificate re-imputes stands in its own group, under the certificate's number.
+            EXPECT_EQ(r->lbCertificat->text(), L("C1"));
+            EXPECT_EQ(r->gbOrdreInitial->title(), L("Ordre initial"));
+            EXPECT_TRUE(r->gbOrdreInitial->isAncestorOf(r->lbBordereau));
+            auto* f = qobject_cast<QFormLayout*>(r->pnEcriture->layout());
+            auto* titre = f ? qobject_cast<QLabel*>(f->labelForField(r->lbPiece)) : nullptr;
+            EXPECT_EQ(titre ? titre->text() : QString(), L("Ordre/Mandat"));
+            EXPECT_FALSE(r->gbOrdreInitial->isAncestorOf(r->lbCertificat));
             EXPECT_TRUE(r->CompteModifiable(0));
             r->ModifierCompte(0);
             r->chkRejet->click();
