@@ -489,6 +489,7 @@ bool TfrmDetailEcritureMandatement::Enregistrer() {
 TfrmDetailEcritureDAO::TfrmDetailEcritureDAO(TfrmVisuEcritureAttente& liste, int mode, QWidget* parent)
     : TfrmDetailEcritureAttente(liste, mode, L("DIRNA"), parent) {
     setObjectName(QStringLiteral("frmDetailEcritureDAO"));
+    setWindowTitle(L("Ecriture de dépense avant Ordonnancement"));
     auto* principal = static_cast<QVBoxLayout*>(layout());
     auto* gbFournisseur = new QGroupBox(L("Fournisseur"), this);
     auto* ff = new QFormLayout(gbFournisseur);
@@ -577,6 +578,7 @@ bool TfrmDetailEcritureDAO::Enregistrer() {
 TfrmDetailEcritureAutomatique::TfrmDetailEcritureAutomatique(TfrmVisuEcritureAttente& liste, int mode, QWidget* parent)
     : TfrmDetailEcritureAttente(liste, mode, L("DIRNAMPT"), parent) {
     setObjectName(QStringLiteral("frmDetailEcritureAutomatique"));
+    setWindowTitle(L("Ecriture automatique"));
     lbPiece->setVisible(true);
     // Revenues and reversements are orders, not mandates.
     titreLigne(lbPiece, L("Ordre"));
@@ -705,6 +707,7 @@ TfrmDetailEcritureReimputation::TfrmDetailEcritureReimputation(TfrmVisuEcritureA
                                                                QWidget* parent)
     : TfrmDetailEcritureAttente(liste, mode, L("DIRNA"), parent) {
     setObjectName(QStringLiteral("frmDetailEcritureReimputation"));
+    setWindowTitle(L("Ecriture de Reimputation"));
     auto* principal = static_cast<QVBoxLayout*>(layout());
     // The certificate heads the window; what it re-imputes is shown apart, never editable.
     auto* haut = new QFormLayout;
