@@ -45,6 +45,7 @@ class TfrmDetailDAOenAttente : public QDialog {
   private:
     TdmDAOenAttente& dm_;
     TDAOenAttente dao_;
+    EmpreinteEnregistrement empreinte_;
     std::vector<TServiceDAO> services_;
     std::vector<TCompteDAO> comptes_;
     void chargerComptes();
