@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "framework/bank_identifiers.h"
+#include "framework/globals.h"
 #include "framework/main_data_module.h"
 #include "framework/message_dialog.h"
 #include "framework/tools.h"
@@ -494,6 +495,8 @@ TfrmDetailEcritureDAO::TfrmDetailEcritureDAO(TfrmVisuEcritureAttente& liste, int
     auto* gbFournisseur = new QGroupBox(L("Fournisseur"), this);
     auto* ff = new QFormLayout(gbFournisseur);
     lbFournisseur = champ(ff, L("Raison Sociale"), gbFournisseur);
+    lbCompteFournisseur = champ(ff, L("N° compte"), gbFournisseur);
+    lbDomiciliation = champ(ff, L("Domiciliation"), gbFournisseur);
     lbFacture = champ(ff, L("N° facture"), gbFournisseur);
     chkDematerialise = new QCheckBox(L("Dématérialise"), gbFournisseur);
     chkDematerialise->setEnabled(false);
@@ -530,6 +533,10 @@ void TfrmDetailEcritureDAO::ChargerEcriture() {
     lbPiece->setText(TdmVisuEcritureAttente::ExtraireMandat(o.refecrit));
     lbLiquidation->setText(dm_.GetFanum(o.id));
     lbFournisseur->setText(o.fgrsoc);
+    // The IBAN and BIC only where the installation pays by SEPA transfers.
+    const bool sepa = ModeSEPA && o.fgsepa == QLatin1String("O");
+    lbCompteFournisseur->setText(compteBancaire(sepa ? o.fgsepa : QString(), o.fgrib, o.fgiban, o.modpai));
+    lbDomiciliation->setText(sepa ? o.fgbic : o.fgdomi);
     const bool ao = o.ecrcod == QLatin1String("AO");
     montrerLigne(lbFacture, ao);
     chkDematerialise->setVisible(ao);

@@ -138,6 +138,8 @@ class TfrmDetailEcritureDAO : public TfrmDetailEcritureAttente {
     static int ShowCreateModal(TfrmVisuEcritureAttente& liste, const QString& titre, int mode);
 
     QLabel* lbFournisseur;
+    QLabel* lbCompteFournisseur;
+    QLabel* lbDomiciliation;
     QLabel* lbFacture;
     QCheckBox* chkDematerialise;
 
