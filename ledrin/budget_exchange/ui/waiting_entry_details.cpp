@@ -13,6 +13,7 @@
 #include "framework/message_dialog.h"
 #include "framework/tools.h"
 #include "framework/user.h"
+#include "framework/ui/child_window_host.h"
 #include "framework/ui/combo_tools.h"
 #include "framework/ui/dialog_runner.h"
 #include "framework/ui/guarded_handler.h"
@@ -148,6 +149,7 @@ TfrmDetailEcritureAttente::TfrmDetailEcritureAttente(TfrmVisuEcritureAttente& li
     connect(btSuivant, &QPushButton::clicked, this, guarded([this] { btSuivantClick(); }));
     connect(btAnnuler, &QPushButton::clicked, this, [this] { finir(mrCancel); });
     connect(btFermer, &QPushButton::clicked, this, [this] { finir(mrCancel); });
+    connect(btAide, &QPushButton::clicked, this, [this] { ShowHelpContext(ContexteAide()); });
     connect(chkRejet, &QCheckBox::clicked, this, guarded([this] { ChkRejetClick(); }));
     brancherRecherche(cbNature);
     brancherRecherche(cbLiaison);

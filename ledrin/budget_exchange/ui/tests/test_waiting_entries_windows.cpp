@@ -585,6 +585,9 @@ TEST_F(Fenetres, ExpenseWindowByKind) {
             EXPECT_EQ(a->lbFacture->isVisibleTo(a), c.facture) << c.code;
             EXPECT_EQ(a->lbCompteFournisseur->text().trimmed(), L(c.compte)) << c.code;
             EXPECT_EQ(a->lbDomiciliation->text(), L(c.domiciliation)) << c.code;
+            EXPECT_EQ(static_cast<TfrmDetailEcritureAttente*>(a)->ContexteAide(),
+                      QLatin1String(c.code) == QLatin1String("MX") ? 3371 : 3312)
+                << c.code;
             a->btAnnuler->click();
             return 0;
         });
