@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -196,10 +197,16 @@ TfrmVisuDAOenAttente::TfrmVisuDAOenAttente(QWidget* parent, TFormMode mode)
     ActionImprimer->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
     connect(ActionVisualiser, &QAction::triggered, this, guarded([this] { View(); }));
     connect(ActionImprimer, &QAction::triggered, this, guarded([this] { Print(); }));
+    Liste->horizontalHeader()->setSectionResizeMode(3, QHeaderView::Stretch);
     connect(Onglets, &QTabBar::currentChanged, this, guarded([this](int page) {
+                // The tab left keeps its row; the tab shown comes back to the one it had.
+                const int r = Liste->currentRow();
+                memorisees_[onglet_ == 1 ? 1 : 0] =
+                    r >= 0 && r < static_cast<int>(lignes_.size()) ? lignes_[static_cast<std::size_t>(r)].ecritureId : -1;
+                onglet_ = page;
                 const QSignalBlocker bloque(cbSelection);
                 cbSelection->setCurrentIndex(selections_[page == 1 ? 1 : 0]);
-                RefreshData();
+                rafraichir(memorisees_[page == 1 ? 1 : 0]);
             }));
     connect(cbSelection, &QComboBox::currentIndexChanged, this, guarded([this](int i) {
                 selections_[Onglets->currentIndex() == 1 ? 1 : 0] = i;
@@ -232,9 +239,12 @@ int TfrmVisuDAOenAttente::ligneCourante() const {
 
 void TfrmVisuDAOenAttente::RefreshData() {
     const int courante = Liste->currentRow();
-    const std::int64_t retour = courante >= 0 && courante < static_cast<int>(lignes_.size())
-                                    ? lignes_[static_cast<std::size_t>(courante)].ecritureId
-                                    : -1;
+    rafraichir(courante >= 0 && courante < static_cast<int>(lignes_.size())
+                   ? lignes_[static_cast<std::size_t>(courante)].ecritureId
+                   : -1);
+}
+
+void TfrmVisuDAOenAttente::rafraichir(std::int64_t retour) {
     try {
         lignes_ = dm_->SelectionnerDAO(Onglets->currentIndex() == 1 ? QLatin1Char('M') : QLatin1Char('D'),
                                        cbSelection->currentIndex());

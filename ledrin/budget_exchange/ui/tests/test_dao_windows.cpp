@@ -260,6 +260,22 @@ TEST_F(FenetresDAO, TheWaitingListAndItsDetail) {
     EXPECT_EQ(w.Liste->rowCount(), 0);
 }
 
+// Each tab comes back to the row it was left on.
+TEST_F(FenetresDAO, EachTabKeepsItsRow) {
+    using qor::ledrin::budget_exchange::TfrmVisuDAOenAttente;
+    dao(9203, "D", "LOYER", "60");
+    TfrmVisuDAOenAttente w(nullptr, qor::fmReadWrite);
+    ASSERT_EQ(w.Liste->rowCount(), 2);
+    w.Liste->setCurrentCell(1, 0);
+    const QString laissee = w.Liste->item(1, 3)->text();
+    w.Onglets->setCurrentIndex(1);
+    ASSERT_EQ(w.Liste->rowCount(), 1);
+    EXPECT_EQ(w.Liste->item(w.Liste->currentRow(), 3)->text(), "TIMBRES");
+    w.Onglets->setCurrentIndex(0);
+    ASSERT_EQ(w.Liste->rowCount(), 2);
+    EXPECT_EQ(w.Liste->item(w.Liste->currentRow(), 3)->text(), laissee);
+}
+
 // Two workstations on one DAO: the dialog shows what the other saved after the list was read, and
 // a change the other saves while the dialog is open is never overwritten: the save is refused with
 // the catalogue's words and the other's values stay.
