@@ -181,8 +181,34 @@ bool VerrouillerEnAttente(db::Connection& c, std::int64_t ecritureId) {
 }
 }  // namespace
 
+bool TdmDAOenAttente::Recharger(TDAOenAttente& dao, EmpreinteEnregistrement& empreinte) {
+    const db::NamedValues id{{QStringLiteral("ID"), dao.ecritureId}};
+    // One transaction, never committed, so that the fields shown and the digest are one view.
+    TransactionGuard vue(dm_, false);
+    auto q = db::OpenStatement(conn(),
+                               QStringLiteral("SELECT D.NATURE, D.SERVICE, SR.CODE, COALESCE(D.COMPTE_CG_ID, 0), "
+                                              "CN.NUMERO, D.COMMENTAIRE FROM ECRITURES_DAO D "
+                                              "LEFT JOIN COMPTES_CG CN ON CN.COMPTE_CG_ID = D.COMPTE_CG_ID "
+                                              "LEFT JOIN SERVICES S ON S.SERVICE_ID = D.SERVICE "
+                                              "LEFT JOIN SERVICES_REFERENCES SR ON SR.SERVICE_REFERENCE_ID = "
+                                              "S.SERVICE_REFERENCE_ID WHERE D.ECRITURE_ID = :ID"),
+                               id);
+    empreinte.Charger(conn(), {{QStringLiteral("SELECT ECRITURE_ID, MENUE_DIVERSE, NATURE, SERVICE, COMPTE_CG_ID, "
+                                               "COMMENTAIRE, TRANSFERT_CG_ID FROM ECRITURES_DAO WHERE ECRITURE_ID = :ID"),
+                                id}});
+    if (q->IsEmpty()) return false;
+    dao.nature = q->Fields(0).AsString();
+    dao.service = q->Fields(1).IsNull() ? -1 : q->Fields(1).AsInteger();
+    dao.serviceCode = q->Fields(2).AsString();
+    dao.compteCgId = q->Fields(3).AsLargeInt();
+    dao.numCompteNature = q->Fields(4).AsString();
+    dao.commentaire = q->Fields(5).AsString();
+    return true;
+}
+
 TResultatSaisieDAO TdmDAOenAttente::Enregistrer(std::int64_t ecritureId, const QString& nature, int serviceId,
-                                               std::int64_t compteId, const QString& commentaire) {
+                                               std::int64_t compteId, const QString& commentaire,
+                                               const EmpreinteEnregistrement& empreinte) {
     TResultatSaisieDAO r;
     try {
         TransactionGuard garde(dm_);
@@ -190,6 +216,13 @@ TResultatSaisieDAO TdmDAOenAttente::Enregistrer(std::int64_t ecritureId, const Q
             r.issue = TIssueSaisieDAO::Transferee;
             r.message = TexteTransfereeAilleurs();
             return r;  // rolled back by the guard
+        }
+        try {
+            empreinte.Verifier(conn());
+        } catch (const EEnregistrementModifie& e) {
+            r.issue = TIssueSaisieDAO::Modifiee;
+            r.message = e.Message();
+            return r;
         }
         MajDAO(ecritureId, nature, serviceId, compteId, commentaire);
         garde.Commit();

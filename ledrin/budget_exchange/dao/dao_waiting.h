@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "framework/record_fingerprint.h"
 #include "framework/session_context.h"
 #include "platform/text/currency.h"
 
@@ -56,6 +57,7 @@ enum TEtatSelectionDAO { dsTout = 0, dsAModifier = 1, dsOK = 2 };
 enum class TIssueSaisieDAO {
     Enregistree,  // committed
     Transferee,   // sent meanwhile by another user: nothing written, `message` says so
+    Modifiee,     // changed or deleted meanwhile by another user: nothing written, `message` says so
     Echec,        // an error: rolled back, `message` is what was logged
 };
 
@@ -87,10 +89,15 @@ class TdmDAOenAttente {
     // Inside the caller's transaction: removes the DAO record, never the entry. Raises (logged).
     void SupprimeDAO(std::int64_t ecritureId);
 
+    // When the detail dialog opens: what it edits of the DAO, read afresh into `dao`, and the digest
+    // its save compares, both from one view of the base. False when the DAO is gone.
+    bool Recharger(TDAOenAttente& dao, EmpreinteEnregistrement& empreinte);
     // The save of the detail dialog in its own transaction: the DAO is locked and its transfer read
-    // again first; sent meanwhile, nothing is written.
+    // again first; sent meanwhile, nothing is written; changed by another user since `empreinte` was
+    // loaded, nothing is written either.
     TResultatSaisieDAO Enregistrer(std::int64_t ecritureId, const QString& nature, int serviceId,
-                                   std::int64_t compteId, const QString& commentaire);
+                                   std::int64_t compteId, const QString& commentaire,
+                                   const EmpreinteEnregistrement& empreinte = {});
     // The deletion in its own transaction, refused for a DAO sent meanwhile; an empty message when
     // the DAO is deleted, else what the user is told.
     QString Supprimer(std::int64_t ecritureId);

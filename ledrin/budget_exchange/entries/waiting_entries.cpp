@@ -101,6 +101,14 @@ QString TdmVisuEcritureAttente::ConditionsGrille(int selection, int tri, int ong
 }
 
 bool TdmVisuEcritureAttente::ChargerOperation(std::int64_t id) {
+    // Taken before the entry is read: a change between the two reads refuses the save, never lets
+    // it overwrite.
+    empreinte_.Charger(dm_.MyConnection(),
+                       {{QStringLiteral("SELECT OPERATION_BUDGETAIRE_ID, ETAT_ECRITURE, REJET, COMMENTAIRE_REJET, "
+                                        "COMPTE_PRISE_EN_CHARGE_ID, COMPTE_LIAISON_ID, COMPTE_PAIEMENT_ID, DISQUETTE_BDF, "
+                                        "PAIEMENT_A_DIFFERER, DESTINATAIRE_A_MODIFIER, DATE_VALIDATION FROM "
+                                        "OPERATIONS_BUDGETAIRES WHERE OPERATION_BUDGETAIRE_ID = :id AND ETSNUM = :e"),
+                         {{QStringLiteral("id"), static_cast<long long>(id)}, {QStringLiteral("e"), ctx_.etablissementId}}}});
     auto q = db::OpenStatement(
         dm_.MyConnection(),
         QStringLiteral("SELECT o.OPERATION_BUDGETAIRE_ID, o.ECRCOD, o.SERVCODE, o.FANUM, o.ETAT_ECRITURE, o.MONTANT, "
@@ -328,6 +336,7 @@ bool TdmVisuEcritureAttente::modifEcritureAuto(std::int64_t nature, std::int64_t
             if (avertir_) avertir_(kValidationEnCours);
             return false;
         }
+        if (modifieeEntreTemps(empreinte_)) return false;
         const QString avant = courante_.etat;
         const QString& c = courante_.ecrcod;
         Currency montant;
@@ -356,7 +365,9 @@ bool TdmVisuEcritureAttente::modifEcritureAuto(std::int64_t nature, std::int64_t
             else if (c == QLatin1String("RM")) PropagerRejetRecetteMemoire(e, r, courante_.fanum);
             else if (c == QLatin1String("RE")) PropagerRejetRecetteExterne(e, r, courante_.fanum);
         }
+        const QByteArray apres = empreinte_.Relire(dm_.MyConnection());
         t.Commit();
+        empreinte_.Adopter(apres);
         courante_.etat = etat;
         if (liaison != -1) courante_.liaison = liaison;
         return true;
@@ -411,9 +422,12 @@ TdmVisuEcritureAttente::Resultat TdmVisuEcritureAttente::EnregistrerMandat(
             return Resultat::ValideeAilleurs;
         }
         if (ValidationEnCours()) return enCours();
+        if (modifieeEntreTemps(empreinte_)) return Resultat::Modifiee;
         modifEcritureMandat(nature, liaison, disquetteBdf, destinataireAModifier, paiementADifferer, commentaire, etat,
                             rejet, paiement);
+        const QByteArray apres = empreinte_.Relire(dm_.MyConnection());
         t.Commit();
+        empreinte_.Adopter(apres);
         return Resultat::Enregistre;
     } catch (const std::exception& e) {
         courante_ = garde;
@@ -437,8 +451,11 @@ TdmVisuEcritureAttente::Resultat TdmVisuEcritureAttente::EnregistrerDAO(std::int
             return Resultat::ValideeAilleurs;
         }
         if (ValidationEnCours()) return enCours();
+        if (modifieeEntreTemps(empreinte_)) return Resultat::Modifiee;
         modifEcritureDAO(nature, liaison, commentaire, etat, rejet);
+        const QByteArray apres = empreinte_.Relire(dm_.MyConnection());
         t.Commit();
+        empreinte_.Adopter(apres);
         return Resultat::Enregistre;
     } catch (const std::exception& e) {
         courante_ = garde;
@@ -471,9 +488,14 @@ TdmVisuEcritureAttente::Resultat TdmVisuEcritureAttente::EnregistrerReimputation
             return Resultat::ValideeAilleurs;
         }
         if (ValidationEnCours()) return enCours();
+        if (modifieeEntreTemps(empreinteCertificat_)) return Resultat::Modifiee;
         for (const ChangementCompte& c : changements)
             ModifierCompteReimputation(c.servcode, c.ancien, c.nouveau, c.frncert);
+        // The groups read again for the decision; what the window loaded stays the reference until
+        // the commit.
+        const EmpreinteEnregistrement chargee = empreinteCertificat_;
         const auto groupes = ChargerReimputation(ecrcod, fantnum, frncert);
+        empreinteCertificat_ = chargee;
         bool fait = false;
         try {
             fait = modifEcritureReimputation(groupes, servcodeOrigine, rejet, etat, commentaire);
@@ -482,7 +504,9 @@ TdmVisuEcritureAttente::Resultat TdmVisuEcritureAttente::EnregistrerReimputation
             throw;
         }
         if (!fait) return Resultat::ValideeAilleurs;  // rolled back, the account changes with it
+        const QByteArray apres = empreinteCertificat_.Relire(dm_.MyConnection());
         t.Commit();
+        empreinteCertificat_.Adopter(apres);
         return Resultat::Enregistre;
     } catch (const std::exception& e) {
         if (dit) return Resultat::Echec;
@@ -502,8 +526,27 @@ const char* const kGroupe =
 
 }  // namespace
 
+bool TdmVisuEcritureAttente::modifieeEntreTemps(const EmpreinteEnregistrement& e) {
+    try {
+        e.Verifier(dm_.MyConnection());
+        return false;
+    } catch (const EEnregistrementModifie& m) {
+        if (avertir_) avertir_(m.Message());
+        return true;
+    }
+}
+
 std::vector<TdmVisuEcritureAttente::GroupeReimputation> TdmVisuEcritureAttente::ChargerReimputation(
     const QString& ecrcod, const QString& fantnum, const QString& frncert) {
+    empreinteCertificat_.Charger(
+        dm_.MyConnection(),
+        {{QStringLiteral("SELECT OPERATION_BUDGETAIRE_ID, ETAT_ECRITURE, REJET, COMMENTAIRE_REJET, "
+                         "COMPTE_PRISE_EN_CHARGE_ID, DATE_VALIDATION FROM OPERATIONS_BUDGETAIRES WHERE ETSNUM = :e AND "
+                         "ECRCOD = :k AND FANTNUM = :f AND FRNCERT = :c ORDER BY OPERATION_BUDGETAIRE_ID"),
+          {{QStringLiteral("e"), ctx_.etablissementId},
+           {QStringLiteral("k"), ecrcod},
+           {QStringLiteral("f"), fantnum},
+           {QStringLiteral("c"), frncert}}}});
     auto q = db::OpenStatement(
         dm_.MyConnection(),
         QStringLiteral("SELECT o.SERVCODE, o.COMPTE_PRISE_EN_CHARGE_ID, o.ETAT_ECRITURE, SUM(o.MONTANT), MIN(o.NCMPTE), "

@@ -12,6 +12,7 @@
 #include <optional>
 #include <vector>
 
+#include "framework/record_fingerprint.h"
 #include "framework/session_context.h"
 #include "platform/db/paged_query.h"
 #include "platform/db/statement.h"
@@ -157,7 +158,9 @@ class TdmVisuEcritureAttente {
     // `EnCours`: the establishment's generation flag "E" is held (a validation run, or the ledger's
     // session validation, is under way): nothing stored, kValidationEnCours warned, whether the flag
     // was there before the save began, came while it held the entry, or kept the entry locked.
-    enum class Resultat { Enregistre, ValideeAilleurs, Echec, EnCours };
+    // `Modifiee`: another workstation changed the entry (or a line of the certificate) since the
+    // window loaded it: nothing stored, the catalogue's words warned.
+    enum class Resultat { Enregistre, ValideeAilleurs, Echec, EnCours, Modifiee };
     // MD (ChargerOperation first). ValideeAilleurs and Echec are warned (kValideeAilleurs,
     // kImpossibleValider, the error logged).
     Resultat EnregistrerMandat(std::int64_t nature, std::int64_t liaison, bool disquetteBdf,
@@ -240,6 +243,10 @@ class TdmVisuEcritureAttente {
     std::unique_ptr<db::PagedQuery> grille_;
     std::unique_ptr<db::Query> impression_;
     int onglet_ = 0;
+    // What the detail window loaded of its entry (ChargerOperation) or of its certificate's lines
+    // (ChargerReimputation), compared under lock by the save before it writes.
+    EmpreinteEnregistrement empreinte_, empreinteCertificat_;
+    bool modifieeEntreTemps(const EmpreinteEnregistrement& e);  // warned when true
 };
 
 }  // namespace qor::ledrin::budget_exchange

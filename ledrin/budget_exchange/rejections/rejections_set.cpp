@@ -85,7 +85,8 @@ const std::vector<ChampSource>& Description() {
 
 // The rejections a set takes. A new set: every dated rejection of the establishment not sent yet,
 // whatever its origin, locked so that a second sending waits and then finds them taken. A reprise:
-// the rejections stamped with the set.
+// the rejections stamped with the set. The budget program has no use for a rejected reversal
+// (EstRejetEnvoye): it is stamped with the set but never written.
 QString Selection(bool reprise) {
     return QStringLiteral(
                "SELECT OPERATION_BUDGETAIRE_ID, SERVCODE, NCMPTE, MONTANT, REFECRIT, FGNUM, FGDOMI, FGVIL, "
@@ -96,6 +97,11 @@ QString Selection(bool reprise) {
            (reprise ? QStringLiteral("TRANSFERT_CG_ID = :ID ORDER BY REFECRIT, OPERATION_BUDGETAIRE_ID")
                     : QStringLiteral("TRANSFERT_CG_ID IS NULL ORDER BY REFECRIT, OPERATION_BUDGETAIRE_ID "
                                      "FOR UPDATE"));
+}
+
+bool EstRejetEnvoye(const QString& ecrcod) {
+    const QString c = ecrcod.trimmed();
+    return c != QLatin1String("MX") && c != QLatin1String("RX");
 }
 
 }  // namespace
@@ -171,7 +177,10 @@ int TdmTransfertRejet::Transfert(std::int64_t transfertId) {
     jeu_.Lire(QStringLiteral("Erreur à la lecture des écritures à transferer : "),
               QStringLiteral("(TdmTransfertRejet.RemplirQrEcritures"),
               [&] { q = db::OpenStatement(conn(), Selection(reprise), v); });
-    if (q->IsEmpty()) {
+    bool aEnvoyer = false;
+    for (q->First(); !q->Eof() && !aEnvoyer; q->Next())
+        aEnvoyer = EstRejetEnvoye(q->FieldByName(QStringLiteral("ECRCOD")).AsString());
+    if (!aEnvoyer) {
         log('W', TexteTransfertConcurrent() + QLatin1Char(' '), QStringLiteral("(udmTransfertRejet.Transfert"));
         return -1;
     }
@@ -203,8 +212,9 @@ int TdmTransfertRejet::Transfert(std::int64_t transfertId) {
         db::Field& ecrcod = q->FieldByName(QStringLiteral("ECRCOD"));
         db::Field& extourne = q->FieldByName(QStringLiteral("MONTANT_SUR_EXTOURNE"));
         for (q->First(); !q->Eof(); q->Next()) {
-            const int r = t->AppendRecord();
             ids.push_back(cle.AsLargeInt());
+            if (!EstRejetEnvoye(ecrcod.AsString())) continue;
+            const int r = t->AppendRecord();
             const QString texteBord = bord.IsNull() ? QString() : NombreEnTexte(bord.AsString());
             for (int i = 0; i < static_cast<int>(d.size()); ++i) {
                 const TChampRejet& c = d[static_cast<std::size_t>(i)].champ;

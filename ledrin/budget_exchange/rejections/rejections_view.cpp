@@ -153,7 +153,9 @@ db::Query& TdmVisuRejet::remplirqrImp(std::int64_t transfertId) {
     const QString sql =
         QStringLiteral("SELECT O.SERVCODE, O.NCMPTE, O.MONTANT, O.REFECRIT, O.FRNCERT, O.ECRCOD, O.REJET, O.TRREF, "
                        "O.FGNUM, O.FGRSOC, OC.SOUS_NIVEAU, O.COMMENTAIRE_REJET, O.NO_FACTURE, OC.OPERATION_CODE_ID, "
-                       "SR.TYPE_SERVICE, SR.ORDRE, %1 AS BORDEREAU, %2 AS ORDRE_CERTIFICAT "
+                       "SR.TYPE_SERVICE, SR.ORDRE, %1 AS BORDEREAU, %2 AS ORDRE_CERTIFICAT, "
+                       "TRIM(CONCAT(COALESCE(RTRIM(O.FGRSOC), ''), CASE WHEN O.ECRCOD IN ('MD', 'AO', 'RG', 'RV') "
+                       "THEN CONCAT(' ', COALESCE(O.FGNUM, '')) ELSE '' END)) AS FOURNISSEUR "
                        "FROM OPERATIONS_BUDGETAIRES O LEFT JOIN OPERATIONS_CODES OC ON OC.CODE = O.ECRCOD "
                        "LEFT JOIN SERVICES_REFERENCES SR ON SR.CODE = O.SERVCODE AND SR.ETABLISSEMENT_ID = :ETAB2 WHERE ")
             .arg(QLatin1String(kBordereau), QLatin1String(kOrdre)) +
@@ -168,6 +170,17 @@ db::Query& TdmVisuRejet::remplirqrImp(std::int64_t transfertId) {
         qrImp_ = db::OpenStatement(dm_.MyConnection(), QStringLiteral("SELECT 1 FROM DUAL WHERE 1 = 0"));
     }
     return *qrImp_;
+}
+
+QString TdmVisuRejet::Comptable() {
+    return db::ScalarString(
+               dm_.MyConnection(),
+               QStringLiteral("SELECT CASE WHEN A.ETABLISSEMENT_ID IS NOT NULL THEN A.COMPTABLE ELSE E.COMPTABLE END "
+                              "FROM ETABLISSEMENTS E LEFT JOIN ETABLISSEMENTS A ON A.ETABLISSEMENT_ID = E.AGENCE_ID "
+                              "AND A.ETABLISSEMENT_ID = A.AGENCE_ID AND E.ETABLISSEMENT_ID <> E.AGENCE_ID "
+                              "WHERE E.ETABLISSEMENT_ID = :e"),
+               {{QStringLiteral("e"), session_.etablissementId}})
+        .trimmed();
 }
 
 }  // namespace qor::ledrin::budget_exchange

@@ -51,6 +51,8 @@ class TdmVisuRejet {
     db::Query& VoirListeRejets(std::int64_t transfertId, const QString& code);
     // The rows of the printed list of a node, by heading.
     db::Query& remplirqrImp(std::int64_t transfertId);
+    // The accountant who signs the printed list: the agency's, for an establishment it keeps.
+    QString Comptable();
 
   private:
     TdmMain& dm_;

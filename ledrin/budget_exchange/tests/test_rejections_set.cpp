@@ -103,7 +103,7 @@ class JeuRejets : public ::testing::Test {
 
 }  // namespace
 
-// Set 1: the dated rejections in reference order, the reversal mandate with them; each field as the
+// Set 1: the dated rejections in reference order, the reversal mandate stamped but not written; each field as the
 // budget program reads it; the register row and the stamps of exactly the rows written; the zip the
 // sending window makes reads back whole.
 TEST_F(JeuRejets, DatedRejectionsGoAsSetOneWithEveryFieldInOrder) {
@@ -112,7 +112,7 @@ TEST_F(JeuRejets, DatedRejectionsGoAsSetOneWithEveryFieldInOrder) {
     const TResultatTransfertRejet r = dm.Transferer(-1);
     ASSERT_EQ(r.issue, TIssueTransfertRejet::Effectue) << r.message.toStdString();
     EXPECT_EQ(r.numero, 1);
-    EXPECT_EQ(r.lignes, 7);
+    EXPECT_EQ(r.lignes, 6);
     EXPECT_EQ(Texte("SELECT CONCAT(ETABLISSEMENT_ID, ' ', ORIGINE, ' ', NUMERO, ' ', DATE_TRANSFERT) FROM "
                     "TRANSFERTS_CG")
                   .toStdString(),
@@ -129,33 +129,33 @@ TEST_F(JeuRejets, DatedRejectionsGoAsSetOneWithEveryFieldInOrder) {
               "ftrib C 30.0,ftdomi C 30.0,bord C 4.0,nord C 5.0,fantnum N 11.0,frncert C 5.0,depchap L 1.0,"
               "ordvarec C 1.0,c543 C 10.0,ee_montant C 1.0,er_montant C 1.0,ms_montant N 20.4,es_montant C 1.0,"
               "mf_montant N 20.4,ef_montant C 1.0,ma_montant N 20.4,comm_rejet C 60.0");
-    ASSERT_EQ(refus.Nombre(), 7);
-    EXPECT_EQ(refus.Colonne("refecrit"), "AR1|M2|R1|RECETTE   12        0033|RM1|V1|X1");
-    EXPECT_EQ(refus.Colonne("ecrcod"), "AR|MD|MR|RC|RM|RV|MX");
-    EXPECT_EQ(refus.Colonne("refuse"), "T|I|I|D|P|A|R");
-    EXPECT_EQ(refus.Colonne("etsnum"), "0750002B|0750002B|0750002B|0750002B|0750002B|0750002B|0750002B");
-    EXPECT_EQ(refus.Colonne("deja"), "false|false|false|false|false|false|false");
-    EXPECT_EQ(refus.Colonne("bord"), "13|12||12||3|");
-    EXPECT_EQ(refus.Colonne("nord"), "2|34||33||7|");
-    EXPECT_EQ(refus.Colonne("ordvarec"), "|O||O|||");
+    ASSERT_EQ(refus.Nombre(), 6);
+    EXPECT_EQ(refus.Colonne("refecrit"), "AR1|M2|R1|RECETTE   12        0033|RM1|V1");
+    EXPECT_EQ(refus.Colonne("ecrcod"), "AR|MD|MR|RC|RM|RV");
+    EXPECT_EQ(refus.Colonne("refuse"), "T|I|I|D|P|A");
+    EXPECT_EQ(refus.Colonne("etsnum"), "0750002B|0750002B|0750002B|0750002B|0750002B|0750002B");
+    EXPECT_EQ(refus.Colonne("deja"), "false|false|false|false|false|false");
+    EXPECT_EQ(refus.Colonne("bord"), "13|12||12||3");
+    EXPECT_EQ(refus.Colonne("nord"), "2|34||33||7");
+    EXPECT_EQ(refus.Colonne("ordvarec"), "|O||O||");
     // The document numbers as the reception kept them.
     for (const char* c : {"FANUM", "FANTNUM"})
         EXPECT_EQ(refus.Colonne(QString::fromLatin1(c).toLower().toLatin1().constData()),
                   Texte(QStringLiteral("SELECT GROUP_CONCAT(COALESCE(%1, 'null') ORDER BY REFECRIT SEPARATOR '|') FROM "
-                                       "OPERATIONS_BUDGETAIRES WHERE TRANSFERT_CG_ID IS NOT NULL")
+                                       "OPERATIONS_BUDGETAIRES WHERE TRANSFERT_CG_ID IS NOT NULL AND ECRCOD <> 'MX'")
                             .arg(QString::fromLatin1(c)))
                       .toStdString())
             << c;
-    EXPECT_EQ(refus.Colonne("frncert"), "||C1||||");
-    EXPECT_EQ(refus.Colonne("montant"), "100|200.5|100|100|100|100|100");
-    EXPECT_EQ(refus.Colonne("fgnum"), "|00042|||||");
-    EXPECT_EQ(refus.Colonne("comm_rejet"), "|Compte d'imputation erroné|||||");
-    EXPECT_EQ(refus.Colonne("servcode"), "A1|A1|A1|A1|A1|A1|A1");
+    EXPECT_EQ(refus.Colonne("frncert"), "||C1|||");
+    EXPECT_EQ(refus.Colonne("montant"), "100|200.5|100|100|100|100");
+    EXPECT_EQ(refus.Colonne("fgnum"), "|00042||||");
+    EXPECT_EQ(refus.Colonne("comm_rejet"), "|Compte d'imputation erroné||||");
+    EXPECT_EQ(refus.Colonne("servcode"), "A1|A1|A1|A1|A1|A1");
     // Fields the budget program fills itself, left empty.
     for (const char* vide : {"faci", "ee_montant", "er_montant", "es_montant", "ef_montant"})
-        EXPECT_EQ(refus.Colonne(vide), "||||||") << vide;
+        EXPECT_EQ(refus.Colonne(vide), "|||||") << vide;
     for (const char* vide : {"tripai", "ms_montant", "mf_montant", "ma_montant", "depchap"})
-        EXPECT_EQ(refus.Colonne(vide), "null|null|null|null|null|null|null") << vide;
+        EXPECT_EQ(refus.Colonne(vide), "null|null|null|null|null|null") << vide;
 
     const FichierLu numero = LireDbf(chemin("NUMERO.DBF"));
     EXPECT_EQ(numero.champs, QStringList{QStringLiteral("zetstrans N 4.0")});
@@ -227,6 +227,11 @@ TEST_F(JeuRejets, RepriseKeepsTheNumberAndTheNextSetTakesOnlyWhatCameSince) {
     EXPECT_EQ(rien.message, "Un autre utilisateur est en train d'effectuer le transfert.");
     for (const QString& f : FichiersRejet()) EXPECT_FALSE(QFile::exists(QDir(travail.path()).filePath(f))) << f.toStdString();
     EXPECT_EQ(Entier("SELECT COUNT(*) FROM TRANSFERTS_CG"), 2);
+    // A rejected reversal alone makes no set: nothing is written and it stays unstamped.
+    Sql("UPDATE OPERATIONS_BUDGETAIRES SET TRANSFERT_CG_ID = NULL WHERE REFECRIT = 'X1'");
+    EXPECT_EQ(dm.Transferer(-1).issue, TIssueTransfertRejet::RienATransferer);
+    EXPECT_EQ(Entier("SELECT COUNT(*) FROM TRANSFERTS_CG"), 2);
+    EXPECT_EQ(Entier("SELECT COUNT(*) FROM OPERATIONS_BUDGETAIRES WHERE REFECRIT = 'X1' AND TRANSFERT_CG_ID IS NULL"), 1);
     // Another establishment's set is no reprise of this one.
     Sql("UPDATE TRANSFERTS_CG SET ETABLISSEMENT_ID = '0750001A' WHERE NUMERO = 2");
     const TResultatTransfertRejet ailleurs = dm.Transferer(second.transfertId);
@@ -286,7 +291,7 @@ TEST_F(JeuRejets, TwoSendersNeverShareARejection) {
     if (t.joinable()) t.join();
     ASSERT_EQ(r.issue, TIssueTransfertRejet::Effectue) << r.message.toStdString();
     EXPECT_EQ(r.numero, 1);
-    EXPECT_EQ(LireDbf(chemin("TRREFUS.DBF")).Nombre(), 7);
+    EXPECT_EQ(LireDbf(chemin("TRREFUS.DBF")).Nombre(), 6);
     EXPECT_EQ(resultatSecond.issue, TIssueTransfertRejet::RienATransferer) << resultatSecond.message.toStdString();
     EXPECT_EQ(resultatSecond.message, "Un autre utilisateur est en train d'effectuer le transfert.");
     EXPECT_FALSE(QFile::exists(QDir(dossierSecond.path()).filePath(QStringLiteral("TRREFUS.DBF"))));

@@ -113,6 +113,59 @@ TEST_F(DeuxPostes, ValidatedMeanwhileNothingStored) {
     EXPECT_EQ(avertissements, QStringList{TdmVisuEcritureAttente::kValideeAilleurs});
 }
 
+// Both workstations have the same entry on screen; the second decides it first. The first one's save
+// then stores nothing (its service movements would count the entry's old state) and says why; loaded
+// again, it saves. For a certificate, the account given in the dialog goes with the refused decision.
+TEST_F(DeuxPostes, DecidedMeanwhileByTheOtherNothingStored) {
+    const long long nature = Compte(L("60612"));
+    struct Cas {
+        const char* ref;
+        std::function<Resultat(TdmVisuEcritureAttente&)> enregistrer;
+    };
+    const std::vector<Cas> cas = {
+        {"M1",
+         [nature](TdmVisuEcritureAttente& dm) {
+             return dm.EnregistrerMandat(nature, -1, false, false, false, L("non"), L("RC"), L("A"), -1);
+         }},
+        {"A1", [nature](TdmVisuEcritureAttente& dm) { return dm.EnregistrerDAO(nature, -1, {}, L("OK"), {}); }},
+        {"RECETTE   12        0033",
+         [nature](TdmVisuEcritureAttente& dm) {
+             return dm.modifEcritureAuto(nature, -1, {}, L("RC"), L("I")) ? Resultat::Enregistre : Resultat::Modifiee;
+         }},
+    };
+    for (const Cas& c : cas) {
+        const QString ref = QString::fromLatin1(c.ref);
+        TdmVisuEcritureAttente ecranA(*a.dm, College()), ecranB(*b.dm, College());
+        ecranA.SetAvertissement([this](const QString& t) { avertissements << t; });
+        ecranB.SetAvertissement([](const QString&) {});
+        ASSERT_TRUE(ecranA.ChargerOperation(id(ref)));
+        ASSERT_TRUE(ecranB.ChargerOperation(id(ref)));
+        ASSERT_EQ(ecranB.EnregistrerDAO(-1, -1, L("vu ailleurs"), L("RC"), L("A")), Resultat::Enregistre) << c.ref;
+        const QString avant = ligne(ref);
+        avertissements.clear();
+        EXPECT_EQ(c.enregistrer(ecranA), Resultat::Modifiee) << c.ref;
+        EXPECT_EQ(ligne(ref), avant) << c.ref;
+        EXPECT_EQ(avertissements, QStringList{qor::EEnregistrementModifie::Texte()}) << c.ref;
+        ASSERT_TRUE(ecranA.ChargerOperation(id(ref)));
+        EXPECT_EQ(c.enregistrer(ecranA), Resultat::Enregistre) << c.ref;
+        EXPECT_NE(ligne(ref), avant) << c.ref;
+    }
+    // The certificate, loaded on both screens; the other rejects it first.
+    TdmVisuEcritureAttente ecranB(*b.dm, College());
+    ecranB.SetAvertissement([](const QString&) {});
+    dmA.ChargerReimputation(L("MR"), L("1"), L("C1"));
+    ecranB.ChargerReimputation(L("MR"), L("1"), L("C1"));
+    ASSERT_EQ(ecranB.EnregistrerReimputation({}, L("MR"), L("1"), L("C1"), L("A1"), L("A"), L("RC"), L("ailleurs")),
+              Resultat::Enregistre);
+    const QString avant = ligne(L("R1"));
+    avertissements.clear();
+    EXPECT_EQ(dmA.EnregistrerReimputation({{L("A1"), std::nullopt, nature, L("C1")}}, L("MR"), L("1"), L("C1"), L("A1"),
+                                          {}, L("OK"), {}),
+              Resultat::Modifiee);
+    EXPECT_EQ(ligne(L("R1")), avant);
+    EXPECT_EQ(avertissements, QStringList{qor::EEnregistrementModifie::Texte()});
+}
+
 // The accountant saves decisions while the other workstation's run has read the confirmed entries and
 // not written yet: each save is refused for the run under way and stores nothing, and the run books
 // what it read, so that nothing it books is rejected behind it.

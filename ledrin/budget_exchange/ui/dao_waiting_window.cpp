@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -31,20 +32,22 @@ TfrmDetailDAOenAttente::TfrmDetailDAOenAttente(TdmDAOenAttente& dm, const TDAOen
     : QDialog(parent), dm_(dm), dao_(dao) {
     setWindowTitle(mode == 1 ? QStringLiteral("Modification d'une dépense avant ordonnancement")
                              : QStringLiteral("Visualisation d'une dépense avant ordonnancement"));
+    // What the dialog shows is what its save compares: read again now, the list may be old.
+    dm_.Recharger(dao_, empreinte_);
     auto* form = new QFormLayout;
-    const bool menue = dao.type == QLatin1String("M");
+    const bool menue = dao_.type == QLatin1String("M");
     form->addRow(QStringLiteral("Type de dépense"), new QLabel(menue ? QStringLiteral("MENUE") : QStringLiteral("DIVERSE"), this));
-    form->addRow(QStringLiteral("Date de validation"), new QLabel(dao.dateValidation.toString(QStringLiteral("dd/MM/yyyy")), this));
-    form->addRow(QStringLiteral("Montant"), new QLabel(MontantToStr(dao.credit), this));
+    form->addRow(QStringLiteral("Date de validation"), new QLabel(dao_.dateValidation.toString(QStringLiteral("dd/MM/yyyy")), this));
+    form->addRow(QStringLiteral("Montant"), new QLabel(MontantToStr(dao_.credit), this));
     form->addRow(QStringLiteral("Compte de paiement"),
-                 new QLabel(dao.numComptePaiement + QStringLiteral(" - ") + dao.libComptePaiement, this));
-    edNature = new QLineEdit(dao.nature, this);
+                 new QLabel(dao_.numComptePaiement + QStringLiteral(" - ") + dao_.libComptePaiement, this));
+    edNature = new QLineEdit(dao_.nature, this);
     edNature->setMaxLength(30);
     cbService = new QComboBox(this);
     cbService->setEditable(true);
     cbCompte = new QComboBox(this);
     cbCompte->setEditable(true);
-    edCommentaire = new QLineEdit(dao.commentaire, this);
+    edCommentaire = new QLineEdit(dao_.commentaire, this);
     edCommentaire->setMaxLength(40);
     form->addRow(QStringLiteral("Nature"), edNature);
     form->addRow(QStringLiteral("Service"), cbService);
@@ -58,11 +61,11 @@ TfrmDetailDAOenAttente::TfrmDetailDAOenAttente(TdmDAOenAttente& dm, const TDAOen
     for (const TServiceDAO& s : services_) cbService->addItem(s.code + QStringLiteral(" - ") + s.libelle);
     cbService->setCurrentIndex(-1);
     for (std::size_t i = 0; i < services_.size(); ++i)
-        if (services_[i].serviceId == dao.service) cbService->setCurrentIndex(static_cast<int>(i));
-    if (cbService->currentIndex() < 0) cbService->setEditText(dao.service == -1 ? QString() : dao.serviceCode);
+        if (services_[i].serviceId == dao_.service) cbService->setCurrentIndex(static_cast<int>(i));
+    if (cbService->currentIndex() < 0) cbService->setEditText(dao_.service == -1 ? QString() : dao_.serviceCode);
     chargerComptes();
     for (std::size_t i = 0; i < comptes_.size(); ++i)
-        if (comptes_[i].compteId == dao.compteCgId) cbCompte->setCurrentIndex(static_cast<int>(i));
+        if (comptes_[i].compteId == dao_.compteCgId) cbCompte->setCurrentIndex(static_cast<int>(i));
     connect(cbService, &QComboBox::currentIndexChanged, this, [this](int) {
         cbCompte->setEditText(QString());
         chargerComptes();
@@ -147,7 +150,8 @@ bool TfrmDetailDAOenAttente::ValiderSaisie() {
                         cbService->currentText().trimmed().isEmpty() || service < 0
                             ? -1
                             : services_[static_cast<std::size_t>(service)].serviceId,
-                        comptes_[static_cast<std::size_t>(compteChoisi())].compteId, edCommentaire->text());
+                        comptes_[static_cast<std::size_t>(compteChoisi())].compteId, edCommentaire->text(),
+                        empreinte_);
     if (r.issue == TIssueSaisieDAO::Enregistree) return true;
     MessageDlgQOR(r.message, mtWarning, mbOKOnly, 0);
     return false;
@@ -193,10 +197,16 @@ TfrmVisuDAOenAttente::TfrmVisuDAOenAttente(QWidget* parent, TFormMode mode)
     ActionImprimer->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
     connect(ActionVisualiser, &QAction::triggered, this, guarded([this] { View(); }));
     connect(ActionImprimer, &QAction::triggered, this, guarded([this] { Print(); }));
+    Liste->horizontalHeader()->setSectionResizeMode(3, QHeaderView::Stretch);
     connect(Onglets, &QTabBar::currentChanged, this, guarded([this](int page) {
+                // The tab left keeps its row; the tab shown comes back to the one it had.
+                const int r = Liste->currentRow();
+                memorisees_[onglet_ == 1 ? 1 : 0] =
+                    r >= 0 && r < static_cast<int>(lignes_.size()) ? lignes_[static_cast<std::size_t>(r)].ecritureId : -1;
+                onglet_ = page;
                 const QSignalBlocker bloque(cbSelection);
                 cbSelection->setCurrentIndex(selections_[page == 1 ? 1 : 0]);
-                RefreshData();
+                rafraichir(memorisees_[page == 1 ? 1 : 0]);
             }));
     connect(cbSelection, &QComboBox::currentIndexChanged, this, guarded([this](int i) {
                 selections_[Onglets->currentIndex() == 1 ? 1 : 0] = i;
@@ -229,9 +239,12 @@ int TfrmVisuDAOenAttente::ligneCourante() const {
 
 void TfrmVisuDAOenAttente::RefreshData() {
     const int courante = Liste->currentRow();
-    const std::int64_t retour = courante >= 0 && courante < static_cast<int>(lignes_.size())
-                                    ? lignes_[static_cast<std::size_t>(courante)].ecritureId
-                                    : -1;
+    rafraichir(courante >= 0 && courante < static_cast<int>(lignes_.size())
+                   ? lignes_[static_cast<std::size_t>(courante)].ecritureId
+                   : -1);
+}
+
+void TfrmVisuDAOenAttente::rafraichir(std::int64_t retour) {
     try {
         lignes_ = dm_->SelectionnerDAO(Onglets->currentIndex() == 1 ? QLatin1Char('M') : QLatin1Char('D'),
                                        cbSelection->currentIndex());

@@ -45,6 +45,7 @@ class TfrmDetailDAOenAttente : public QDialog {
   private:
     TdmDAOenAttente& dm_;
     TDAOenAttente dao_;
+    EmpreinteEnregistrement empreinte_;
     std::vector<TServiceDAO> services_;
     std::vector<TCompteDAO> comptes_;
     void chargerComptes();
@@ -85,6 +86,10 @@ class TfrmVisuDAOenAttente : public MergingChildWindow {
     TFormMode mode_;
     std::vector<TDAOenAttente> lignes_;
     int selections_[2] = {0, 0};
+    // Each tab's row when it was left (-1: none yet), and the tab shown.
+    std::int64_t memorisees_[2] = {-1, -1};
+    int onglet_ = 0;
+    void rafraichir(std::int64_t retour);
     void visuModif(int mode);
     int ligneCourante() const;
 };

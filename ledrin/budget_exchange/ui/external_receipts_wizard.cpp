@@ -34,6 +34,7 @@ TfrmAssistTransfertTessaly::TfrmAssistTransfertTessaly(QWidget* owner, std::int6
     l->addStretch();
 
     QWidget* p2 = NouvellePageAssistant(pcReception, l);
+    l->addWidget(new QLabel(QStringLiteral("Edition des listes"), p2));
     auto* edition = new QLabel(QStringLiteral("Vous devez éditer les listes des factures acceptées et rejetées avant de "
                                               "valider le transfert des recettes externes."),
                                p2);
@@ -44,10 +45,12 @@ TfrmAssistTransfertTessaly::TfrmAssistTransfertTessaly(QWidget* owner, std::int6
     l->addStretch();
 
     QWidget* p3 = NouvellePageAssistant(pcReception, l);
+    l->addWidget(new QLabel(QStringLiteral("Validation du transfert"), p3));
     l->addWidget(new QLabel(QStringLiteral("Cliquez sur Terminer pour valider le transfert des recettes externes ."), p3));
     l->addStretch();
 
     QWidget* p4 = NouvellePageAssistant(pcReception, l);
+    l->addWidget(new QLabel(QStringLiteral("Compte-rendu"), p4));
     lbCompteRendu = new QLabel(p4);
     l->addWidget(lbCompteRendu);
     l->addStretch();

@@ -28,7 +28,8 @@ namespace qor::ledrin::budget_exchange {
 namespace {
 
 // The printed list of a node: a group per heading, the total, the legend of the codes.
-std::unique_ptr<report::Report> ListeRejets(db::Query& lignes, const TEntetePage& entete, const QString& titre) {
+std::unique_ptr<report::Report> ListeRejets(db::Query& lignes, const TEntetePage& entete, const QString& titre,
+                                             const QString& comptable) {
     using report::Band;
     using report::BandKind;
     auto r = std::make_unique<report::Report>();
@@ -47,7 +48,7 @@ std::unique_ptr<report::Report> ListeRejets(db::Query& lignes, const TEntetePage
         double l;
     };
     const Colonne colonnes[] = {{"Service", "SERVCODE", 18},     {"Compte", "NCMPTE", 20},     {"Montant", "MONTANT", 28},
-                                {"Fournisseur / Débiteur", "FGRSOC", 50}, {"Référence", "TRREF", 45},
+                                {"Fournisseur / Débiteur", "FOURNISSEUR", 50}, {"Référence", "TRREF", 45},
                                 {"Bord.", "BORDEREAU", 14},      {"Ordre/Certif.", "ORDRE_CERTIFICAT", 20},
                                 {"Origine", "ECRCOD", 14},       {"Motif", "REJET", 12},       {"Commentaire", "COMMENTAIRE_REJET", 63}};
     Band& detail = r->addBand(BandKind::Detail);
@@ -61,7 +62,9 @@ std::unique_ptr<report::Report> ListeRejets(db::Query& lignes, const TEntetePage
     }
     g.header().addText(QStringLiteral("N° Facture/Avoir"), QRectF(116, 11, 45, 4));
     g.header().setHeight(16);
-    detail.setHeight(5);
+    // The invoice or credit note's number under the reference, as the captions stand.
+    detail.addField(QStringLiteral("NO_FACTURE"), QRectF(116, 4.5, 44, 4.5));
+    detail.setHeight(9.5);
     Band& fin = r->addBand(BandKind::Summary);
     fin.addText(QStringLiteral("Total du transfert :"), QRectF(0, 2, 38, 5)).setBold(true);
     fin.addVariable(QStringLiteral("total"), report::VariableView::Current, QRectF(38, 2, 28, 5), entete.masqueMontant)
@@ -73,8 +76,8 @@ std::unique_ptr<report::Report> ListeRejets(db::Query& lignes, const TEntetePage
         "     AR = Annulation de Recette,  AM = Annulation  de recettes mémoires, AE = Annulation  de recettes externes, MR = "
         "Mandat Réimputé, RR = Recette Réimputée, MX = Mandat d'extourne, RX = Recette d'extourne.",
         "Motif",
-        "     D = Dépassement de crédits, I = Imputation Incorrecte, R = Pièce d'origine Rejetée, N = Compte anormalement "
-        "négatif, A = Autre, T = Pièce déjà traitée, P = Pièce d'origine manquante, M = Avoir précédent non traité"};
+        "     D = Dépassement de crédits, I = Imputation Incorrecte, R = Pièce d'origine Rejetée,  N = Compte anormalement "
+        "négatif,  A = Autre, T = Pièce déjà traitée, P = Pièce d'origine manquante, M = Avoir précédent non traité."};
     double y = 10;
     for (const char* l : legende) {
         const bool rubrique = std::strlen(l) < 10;
@@ -82,7 +85,8 @@ std::unique_ptr<report::Report> ListeRejets(db::Query& lignes, const TEntetePage
         t.setBold(rubrique);
         y += rubrique ? 5 : 9;
     }
-    fin.setHeight(y + 2);
+    fin.addText(QStringLiteral("L'Agent comptable, ") + comptable, QRectF(180, y + 4, 104, 5));
+    fin.setHeight(y + 11);
     return r;
 }
 
@@ -172,7 +176,7 @@ void TfrmVisuRejet::Imprimer() {
         id == -1 ? QStringLiteral("LISTE DES REJETS EN ATTENTE LE ") + entete.Date(session_.dateTravail)
                  : QStringLiteral("LISTE DES REJETS DU ") + entete.Date(DateJeu(i));
     db::Query& lignes = dm_->remplirqrImp(id);
-    auto etat = ListeRejets(lignes, entete, titre);
+    auto etat = ListeRejets(lignes, entete, titre, dm_->Comptable());
     report::ui::preview(*etat, this);
 }
 

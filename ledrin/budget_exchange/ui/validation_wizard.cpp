@@ -96,6 +96,7 @@ void TfrmAssistValidationEcritureAuto::chargerAvances() {
     // Abroad, no cash office's advance is reconstituted this way.
     if (CodeMetropole != QLatin1Char('E')) avances_ = dm_->ChargerAvancesRegisseurs();
     grAvances->setRowCount(static_cast<int>(avances_.size()));
+    for (int c = 0; c < 5; ++c) grAvances->setColumnWidth(c, 90);
     for (int i = 0; i < static_cast<int>(avances_.size()); ++i) {
         const auto& a = avances_[static_cast<std::size_t>(i)];
         const QStringList cellules{a.regisseur, a.compte, a.bordereau, MontantToStr(a.montant), L("Oui")};

@@ -8,10 +8,12 @@
 #include <QVBoxLayout>
 
 #include "framework/bank_identifiers.h"
+#include "framework/globals.h"
 #include "framework/main_data_module.h"
 #include "framework/message_dialog.h"
 #include "framework/tools.h"
 #include "framework/user.h"
+#include "framework/ui/child_window_host.h"
 #include "framework/ui/combo_tools.h"
 #include "framework/ui/dialog_runner.h"
 #include "framework/ui/guarded_handler.h"
@@ -147,6 +149,7 @@ TfrmDetailEcritureAttente::TfrmDetailEcritureAttente(TfrmVisuEcritureAttente& li
     connect(btSuivant, &QPushButton::clicked, this, guarded([this] { btSuivantClick(); }));
     connect(btAnnuler, &QPushButton::clicked, this, [this] { finir(mrCancel); });
     connect(btFermer, &QPushButton::clicked, this, [this] { finir(mrCancel); });
+    connect(btAide, &QPushButton::clicked, this, [this] { ShowHelpContext(ContexteAide()); });
     connect(chkRejet, &QCheckBox::clicked, this, guarded([this] { ChkRejetClick(); }));
     brancherRecherche(cbNature);
     brancherRecherche(cbLiaison);
@@ -489,10 +492,13 @@ bool TfrmDetailEcritureMandatement::Enregistrer() {
 TfrmDetailEcritureDAO::TfrmDetailEcritureDAO(TfrmVisuEcritureAttente& liste, int mode, QWidget* parent)
     : TfrmDetailEcritureAttente(liste, mode, L("DIRNA"), parent) {
     setObjectName(QStringLiteral("frmDetailEcritureDAO"));
+    setWindowTitle(L("Ecriture de dépense avant Ordonnancement"));
     auto* principal = static_cast<QVBoxLayout*>(layout());
     auto* gbFournisseur = new QGroupBox(L("Fournisseur"), this);
     auto* ff = new QFormLayout(gbFournisseur);
     lbFournisseur = champ(ff, L("Raison Sociale"), gbFournisseur);
+    lbCompteFournisseur = champ(ff, L("N° compte"), gbFournisseur);
+    lbDomiciliation = champ(ff, L("Domiciliation"), gbFournisseur);
     lbFacture = champ(ff, L("N° facture"), gbFournisseur);
     chkDematerialise = new QCheckBox(L("Dématérialise"), gbFournisseur);
     chkDematerialise->setEnabled(false);
@@ -529,6 +535,10 @@ void TfrmDetailEcritureDAO::ChargerEcriture() {
     lbPiece->setText(TdmVisuEcritureAttente::ExtraireMandat(o.refecrit));
     lbLiquidation->setText(dm_.GetFanum(o.id));
     lbFournisseur->setText(o.fgrsoc);
+    // The IBAN and BIC only where the installation pays by SEPA transfers.
+    const bool sepa = ModeSEPA && o.fgsepa == QLatin1String("O");
+    lbCompteFournisseur->setText(compteBancaire(sepa ? o.fgsepa : QString(), o.fgrib, o.fgiban, o.modpai));
+    lbDomiciliation->setText(sepa ? o.fgbic : o.fgdomi);
     const bool ao = o.ecrcod == QLatin1String("AO");
     montrerLigne(lbFacture, ao);
     chkDematerialise->setVisible(ao);
@@ -577,6 +587,7 @@ bool TfrmDetailEcritureDAO::Enregistrer() {
 TfrmDetailEcritureAutomatique::TfrmDetailEcritureAutomatique(TfrmVisuEcritureAttente& liste, int mode, QWidget* parent)
     : TfrmDetailEcritureAttente(liste, mode, L("DIRNAMPT"), parent) {
     setObjectName(QStringLiteral("frmDetailEcritureAutomatique"));
+    setWindowTitle(L("Ecriture automatique"));
     lbPiece->setVisible(true);
     // Revenues and reversements are orders, not mandates.
     titreLigne(lbPiece, L("Ordre"));
@@ -705,12 +716,23 @@ TfrmDetailEcritureReimputation::TfrmDetailEcritureReimputation(TfrmVisuEcritureA
                                                                QWidget* parent)
     : TfrmDetailEcritureAttente(liste, mode, L("DIRNA"), parent) {
     setObjectName(QStringLiteral("frmDetailEcritureReimputation"));
-    auto* f = static_cast<QFormLayout*>(pnEcriture->layout());
-    lbCertificat = champ(f, L("Certificat"), pnEcriture);
+    setWindowTitle(L("Ecriture de Reimputation"));
+    auto* principal = static_cast<QVBoxLayout*>(layout());
+    // The certificate heads the window; what it re-imputes is shown apart, never editable.
+    auto* haut = new QFormLayout;
+    lbCertificat = new QLabel(this);
+    lbCertificat->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    haut->addRow(L("Certificat"), lbCertificat);
+    principal->insertLayout(0, haut);
+    gbOrdreInitial = new QGroupBox(L("Ordre initial"), this);
+    auto* lo = new QVBoxLayout(gbOrdreInitial);
+    delete principal->replaceWidget(pnEcriture, gbOrdreInitial);
+    lo->addWidget(pnEcriture);
+    titreLigne(lbPiece, L("Ordre/Mandat"));
     cbNature->setVisible(false);
     cbLiaison->setEnabled(false);
     montrerLigne(lbDisponible, false);
-    auto* principal = static_cast<QVBoxLayout*>(layout());
+    montrerLigne(lbReference, false);
     auto* gb = new QGroupBox(L("Nouvelle prise en charge"), this);
     auto* lg = new QVBoxLayout(gb);
     grille = new QTableWidget(gb);
@@ -722,7 +744,7 @@ TfrmDetailEcritureReimputation::TfrmDetailEcritureReimputation(TfrmVisuEcritureA
     lbAucuneIncidence = new QLabel(L("Aucune incidence en comptabilité générale"), gb);
     lg->addWidget(grille);
     lg->addWidget(lbAucuneIncidence);
-    principal->insertWidget(1, gb);
+    principal->insertWidget(principal->indexOf(gbOrdreInitial) + 1, gb);
     connect(ActionModifierCompte, &QAction::triggered, this, guarded([this] { ModifierCompte(grille->currentRow()); }));
     connect(grille, &QTableWidget::cellDoubleClicked, this, guarded([this](int r, int) { ModifierCompte(r); }));
     connect(grille, &QTableWidget::currentCellChanged, this,
@@ -755,8 +777,6 @@ void TfrmDetailEcritureReimputation::ChargerEcriture() {
     lbLiaison->setText(liste_.ChampCourant(L("LIAISON")) + L(" ") + liste_.ChampCourant(L("LIBELLE_LIAISON")));
     const bool mandat =
         origine == QLatin1String("MD") || origine == QLatin1String("AO") || origine == QLatin1String("RG");
-    const bool recette = origine == QLatin1String("RC") || origine == QLatin1String("RR");
-    titreLigne(lbPiece, recette ? L("Ordre") : L("Mandat"));
     if (mandat) {
         lbBordereau->setText(TdmVisuEcritureAttente::ExtraireBordereau(L("MD"), reference));
         lbPiece->setText(TdmVisuEcritureAttente::ExtraireMandat(reference));

@@ -32,6 +32,8 @@ class TfrmDetailEcritureAttente : public QDialog {
     // family, mrCancel otherwise.
     int Resultat() const { return resultat_; }
     int Mode() const { return mode_; }
+    // The help topic the help button opens.
+    virtual int ContexteAide() const = 0;
 
     void BoutonOKClick();
     void btSuivantClick();
@@ -125,6 +127,7 @@ class TfrmDetailEcritureMandatement : public TfrmDetailEcritureAttente {
     void ChargerEcriture() override;
     bool Enregistrer() override;
     bool Montre(const QString& ecrcod) const override { return ecrcod == QLatin1String("MD"); }
+    int ContexteAide() const override { return 3311; }
 
   private:
     void proposerCompteLiaison();
@@ -138,6 +141,8 @@ class TfrmDetailEcritureDAO : public TfrmDetailEcritureAttente {
     static int ShowCreateModal(TfrmVisuEcritureAttente& liste, const QString& titre, int mode);
 
     QLabel* lbFournisseur;
+    QLabel* lbCompteFournisseur;
+    QLabel* lbDomiciliation;
     QLabel* lbFacture;
     QCheckBox* chkDematerialise;
 
@@ -147,6 +152,8 @@ class TfrmDetailEcritureDAO : public TfrmDetailEcritureAttente {
     bool Montre(const QString& ecrcod) const override {
         return ecrcod == QLatin1String("AO") || ecrcod == QLatin1String("RG");
     }
+    // A reversal mandate has a topic of its own.
+    int ContexteAide() const override { return dm_.Courante().ecrcod == QLatin1String("MX") ? 3371 : 3312; }
 };
 
 class TfrmDetailEcritureAutomatique : public TfrmDetailEcritureAttente {
@@ -163,6 +170,7 @@ class TfrmDetailEcritureAutomatique : public TfrmDetailEcritureAttente {
     bool Enregistrer() override;
     // The pages that open this window hold only its kinds.
     bool Montre(const QString&) const override { return true; }
+    int ContexteAide() const override { return aide_; }
 
   private:
     void proposerCompteLiaison();
@@ -191,6 +199,7 @@ class TfrmDetailEcritureReimputation : public TfrmDetailEcritureAttente {
     static int ShowCreateModal(TfrmVisuEcritureAttente& liste, const QString& titre, int mode);
 
     QLabel* lbCertificat;
+    QGroupBox* gbOrdreInitial;
     QTableWidget* grille;
     QLabel* lbAucuneIncidence;
     QAction* ActionModifierCompte;
@@ -204,6 +213,7 @@ class TfrmDetailEcritureReimputation : public TfrmDetailEcritureAttente {
     void ChargerEcriture() override;
     bool Enregistrer() override;
     bool Montre(const QString&) const override { return true; }
+    int ContexteAide() const override { return 3351; }
 
   private:
     QString ecrcod_, fantnum_, frncert_, servcodeOrigine_, natureOrigine_;

@@ -23,6 +23,7 @@
 #include "framework/globals.h"
 #include "framework/main_queries.h"
 #include "framework/message_dialog.h"
+#include "framework/record_fingerprint.h"
 #include "framework/ui/main_form.h"
 #include "ledrin/budget_exchange/tests/support_reception.h"
 #include "ledrin/budget_exchange/ui/dao_history_window.h"
@@ -257,6 +258,59 @@ TEST_F(FenetresDAO, TheWaitingListAndItsDetail) {
     EXPECT_EQ(Entier("SELECT COUNT(*) FROM ECRITURES_DAO WHERE ECRITURE_ID = 9201"), 0);
     EXPECT_EQ(Entier("SELECT COUNT(*) FROM ECRITURES WHERE ECRITURE_ID = 9201"), 1);
     EXPECT_EQ(w.Liste->rowCount(), 0);
+}
+
+// Each tab comes back to the row it was left on.
+TEST_F(FenetresDAO, EachTabKeepsItsRow) {
+    using qor::ledrin::budget_exchange::TfrmVisuDAOenAttente;
+    dao(9203, "D", "LOYER", "60");
+    TfrmVisuDAOenAttente w(nullptr, qor::fmReadWrite);
+    ASSERT_EQ(w.Liste->rowCount(), 2);
+    w.Liste->setCurrentCell(1, 0);
+    const QString laissee = w.Liste->item(1, 3)->text();
+    w.Onglets->setCurrentIndex(1);
+    ASSERT_EQ(w.Liste->rowCount(), 1);
+    EXPECT_EQ(w.Liste->item(w.Liste->currentRow(), 3)->text(), "TIMBRES");
+    w.Onglets->setCurrentIndex(0);
+    ASSERT_EQ(w.Liste->rowCount(), 2);
+    EXPECT_EQ(w.Liste->item(w.Liste->currentRow(), 3)->text(), laissee);
+}
+
+// Two workstations on one DAO: the dialog shows what the other saved after the list was read, and
+// a change the other saves while the dialog is open is never overwritten: the save is refused with
+// the catalogue's words and the other's values stay.
+TEST_F(FenetresDAO, TheDetailNeverOverwritesAnotherUsersChange) {
+    using qor::ledrin::budget_exchange::TfrmDetailDAOenAttente;
+    using qor::ledrin::budget_exchange::TfrmVisuDAOenAttente;
+    TfrmVisuDAOenAttente w(nullptr, qor::fmReadWrite);
+    ASSERT_EQ(w.Liste->rowCount(), 1);
+    Sql("UPDATE ECRITURES_DAO SET NATURE = 'TAXE AUTRE POSTE' WHERE ECRITURE_ID = 9202");
+    QString montree;
+    w.executerDetail = [&](TfrmDetailDAOenAttente& d) {
+        montree = d.edNature->text();
+        Sql("UPDATE ECRITURES_DAO SET COMMENTAIRE = 'SAISI AILLEURS' WHERE ECRITURE_ID = 9202");
+        d.cbCompte->setCurrentIndex(d.cbCompte->findText(QStringLiteral("6061"), Qt::MatchStartsWith));
+        d.edNature->setText(QStringLiteral("ICI"));
+        d.btOKClick();
+        return d.result();
+    };
+    w.Modify();
+    EXPECT_EQ(montree, "TAXE AUTRE POSTE");
+    EXPECT_EQ(box.Last().text, qor::EEnregistrementModifie::Texte());
+    EXPECT_EQ(Texte("SELECT CONCAT(NATURE, '|', COMMENTAIRE) FROM ECRITURES_DAO WHERE ECRITURE_ID = 9202"),
+              "TAXE AUTRE POSTE|SAISI AILLEURS");
+
+    // Opened again, it starts from the other's values and saves.
+    w.executerDetail = [&](TfrmDetailDAOenAttente& d) {
+        EXPECT_EQ(d.edCommentaire->text(), "SAISI AILLEURS");
+        d.cbCompte->setCurrentIndex(d.cbCompte->findText(QStringLiteral("6061"), Qt::MatchStartsWith));
+        d.edNature->setText(QStringLiteral("ICI"));
+        d.btOKClick();
+        return d.result();
+    };
+    w.Modify();
+    EXPECT_EQ(Texte("SELECT CONCAT(NATURE, '|', COMMENTAIRE) FROM ECRITURES_DAO WHERE ECRITURE_ID = 9202"),
+              "ICI|SAISI AILLEURS");
 }
 
 // The waiting list prints its active page (kind, its DAO with their comments, the total); an empty

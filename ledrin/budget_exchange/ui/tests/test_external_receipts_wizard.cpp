@@ -57,6 +57,12 @@ class AssistantTessaly : public ::testing::Test {
     qor::ScopedMessageDialog scope{box};
 };
 
+// The title a page shows first.
+QString titrePage(const TfrmAssistTransfertTessaly& w) {
+    const auto labels = w.pcReception->currentWidget()->findChildren<QLabel*>();
+    return labels.isEmpty() ? QString() : labels.front()->text();
+}
+
 }  // namespace
 
 TEST_F(AssistantTessaly, PrintThenTransfer) {
@@ -64,6 +70,7 @@ TEST_F(AssistantTessaly, PrintThenTransfer) {
     w.edDossier->setText(dossier.path());
     w.btNextClick();
     ASSERT_EQ(w.pcReception->currentIndex(), 1);
+    EXPECT_EQ(titrePage(w), QStringLiteral("Edition des listes"));
     EXPECT_FALSE(w.btNext->isEnabled());
     // The preview closed without printing: no way on, no transaction left open.
     w.imprimer = [](qor::report::Report&) { return false; };
@@ -76,8 +83,10 @@ TEST_F(AssistantTessaly, PrintThenTransfer) {
     ASSERT_TRUE(w.btNext->isEnabled());
     w.btNextClick();
     ASSERT_EQ(w.pcReception->currentIndex(), 2);
+    EXPECT_EQ(titrePage(w), QStringLiteral("Validation du transfert"));
     w.btEndClick();
     ASSERT_EQ(w.pcReception->currentIndex(), 3);
+    EXPECT_EQ(titrePage(w), QStringLiteral("Compte-rendu"));
     EXPECT_EQ(w.lbCompteRendu->text(), QStringLiteral("Le transfert est correctement effectué."));
     EXPECT_EQ(QDir(dossier.path()).entryList(QDir::Files | QDir::Hidden), (QStringList{"FACTURESR.DBF", "QORR.DBF"}));
     EXPECT_EQ(Entier("SELECT COUNT(*) FROM TRANSFERTS_REC_EXT"), 1);

@@ -89,6 +89,13 @@ TEST_F(FenetreVueRejets, ListsPrintsAndTransfers) {
     EXPECT_EQ(w.DBGrilleDetail()->model()->rowCount(), 1);
 
     w.tvMaitre()->setCurrentItem(racine->child(0));
+    // The agency's accountant signs for the college it keeps; a mandate names its supplier by name
+    // and number, a revenue its debtor by name only; the invoice's number stands under the reference.
+    Sql("UPDATE ETABLISSEMENTS SET COMPTABLE = CASE ETABLISSEMENT_ID WHEN '0750001A' THEN 'M. DURAND' ELSE "
+        "'M. AUTRE' END");
+    Sql("UPDATE OPERATIONS_BUDGETAIRES SET FGRSOC = 'PAPETERIE', FGNUM = 417 WHERE OPERATION_BUDGETAIRE_ID = 9201");
+    Sql("UPDATE OPERATIONS_BUDGETAIRES SET FGRSOC = 'FAMILLE', FGNUM = 818, TRREF = 'REF-C', NO_FACTURE = 'FAC-77' "
+        "WHERE OPERATION_BUDGETAIRE_ID = 9202");
     w.Imprimer();
     const QStringList pdfs = QDir(impressions.path()).entryList({QStringLiteral("*.pdf")}, QDir::Files);
     ASSERT_EQ(pdfs.size(), 1);
@@ -100,6 +107,11 @@ TEST_F(FenetreVueRejets, ListsPrintsAndTransfers) {
     EXPECT_TRUE(texte.contains(QStringLiteral("LISTE DES REJETS EN ATTENTE LE"))) << texte.toStdString();
     EXPECT_TRUE(texte.contains(QStringLiteral("Total du transfert :")));
     EXPECT_TRUE(texte.contains(QStringLiteral("Mandat d'extourne")));
+    EXPECT_TRUE(texte.contains(QStringLiteral("L'Agent comptable, M. DURAND"))) << texte.toStdString();
+    EXPECT_TRUE(texte.contains(QStringLiteral("PAPETERIE 417")));
+    EXPECT_TRUE(texte.contains(QStringLiteral("FAMILLE")));
+    EXPECT_FALSE(texte.contains(QStringLiteral("818")));
+    EXPECT_TRUE(texte.contains(QStringLiteral("FAC-77")));
 
     QTemporaryDir travail;
     w.SetOuvrirEnvoi([&](std::int64_t id) {

@@ -217,6 +217,14 @@ TEST_F(Fenetres, CertificateAccountsGoWithItsDecision) {
             EXPECT_NE(r, nullptr);
             if (!r) return 0;
             EXPECT_TRUE(r->grille->isVisibleTo(r)) << "a new service: the certificate moves accounts";
+            // What the certificate re-imputes stands in its own group, under the certificate's number.
+            EXPECT_EQ(r->lbCertificat->text(), L("C1"));
+            EXPECT_EQ(r->gbOrdreInitial->title(), L("Ordre initial"));
+            EXPECT_TRUE(r->gbOrdreInitial->isAncestorOf(r->lbBordereau));
+            auto* f = qobject_cast<QFormLayout*>(r->pnEcriture->layout());
+            auto* titre = f ? qobject_cast<QLabel*>(f->labelForField(r->lbPiece)) : nullptr;
+            EXPECT_EQ(titre ? titre->text() : QString(), L("Ordre/Mandat"));
+            EXPECT_FALSE(r->gbOrdreInitial->isAncestorOf(r->lbCertificat));
             EXPECT_TRUE(r->CompteModifiable(0));
             r->ModifierCompte(0);
             r->chkRejet->click();
@@ -536,17 +544,27 @@ TEST_F(Fenetres, PrintFromTheListAndTheWizard) {
 
 // The expense window: a matched nature account stays as received; a reversal mandate is never
 // rejected and shows no available credit; the invoice number shows for an expense before
-// authorisation only.
+// authorisation only; the supplier's IBAN and BIC only where the installation pays by SEPA, its
+// RIB and domiciliation otherwise.
 TEST_F(Fenetres, ExpenseWindowByKind) {
     struct Cas {
         const char* code;
         int page;
         const char* titre;
-        bool rejet, disponible, facture;
+        bool rejet, disponible, facture, sepa;
+        const char *compte, *domiciliation;
     };
-    for (const Cas& c : {Cas{"AO", 0, "Modification d'une écriture de dépense avant ordonnancement", true, true, true},
-                         Cas{"RG", 0, "Modification d'une écriture de dépense regisseur", true, true, false},
-                         Cas{"MX", 5, "Modification d'une écriture de mandat d'extourne", false, false, false}}) {
+    const bool sepaAvant = qor::ModeSEPA;
+    Sql("UPDATE OPERATIONS_BUDGETAIRES SET FGSEPA = 'O', FGRIB = '30004000031234567890143', FGDOMI = 'BNP PARIS', "
+        "FGIBAN = 'FR7630004000031234567890143', FGBIC = 'BNPAFRPPXXX' WHERE REFECRIT = '0002'");
+    for (const Cas& c :
+         {Cas{"AO", 0, "Modification d'une écriture de dépense avant ordonnancement", true, true, true, true,
+              "FR76 3000 4000 0312 3456 7890 143", "BNPAFRPPXXX"},
+          Cas{"RG", 0, "Modification d'une écriture de dépense regisseur", true, true, false, false,
+              "30004 00003 12345678901 43", "BNP PARIS"},
+          Cas{"MX", 5, "Modification d'une écriture de mandat d'extourne", false, false, false, true,
+              "FR76 3000 4000 0312 3456 7890 143", "BNPAFRPPXXX"}}) {
+        qor::ModeSEPA = c.sepa;
         Sql(QStringLiteral("UPDATE OPERATIONS_BUDGETAIRES SET ECRCOD = '%1' WHERE REFECRIT = '0002'")
                 .arg(QString::fromLatin1(c.code)));
         Sql("UPDATE OPERATIONS_BUDGETAIRES SET ECRCOD = 'RV' WHERE REFECRIT = '0001'");  // out of the way
@@ -565,12 +583,18 @@ TEST_F(Fenetres, ExpenseWindowByKind) {
             EXPECT_EQ(a->chkRejet->isEnabled(), c.rejet) << c.code;
             EXPECT_EQ(a->lbDisponible->isVisibleTo(a), c.disponible) << c.code;
             EXPECT_EQ(a->lbFacture->isVisibleTo(a), c.facture) << c.code;
+            EXPECT_EQ(a->lbCompteFournisseur->text().trimmed(), L(c.compte)) << c.code;
+            EXPECT_EQ(a->lbDomiciliation->text(), L(c.domiciliation)) << c.code;
+            EXPECT_EQ(static_cast<TfrmDetailEcritureAttente*>(a)->ContexteAide(),
+                      QLatin1String(c.code) == QLatin1String("MX") ? 3371 : 3312)
+                << c.code;
             a->btAnnuler->click();
             return 0;
         });
         w->Modify();
         EXPECT_TRUE(vu) << c.code;
     }
+    qor::ModeSEPA = sepaAvant;
 }
 
 // The grid keeps a supplier's name whole and the O/N of a third party narrow: the rejection's reason,
