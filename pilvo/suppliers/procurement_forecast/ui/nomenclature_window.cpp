@@ -115,8 +115,12 @@ TfrmVisuNomenclatureMarche* TfrmVisuNomenclatureMarche::ShowCreate(const QString
             } else {
                 ++NbDocumentsEPCP;
                 w.SetHelpContext(288);
-                if (QMenu* m = w.findChild<QMenu*>()) m->setTitle(QStringLiteral("Documents commande publique"));
             }
+            // The window's own menu tells the two roles apart in the main menu bar.
+            if (QMenu* m = w.MenuPropre(saisie ? QStringLiteral("Saisie commande publique")
+                                               : QStringLiteral("Documents commande publique")))
+                m->menuAction()->setStatusTip(saisie ? QStringLiteral("Saisie de la commande publique")
+                                                     : QStringLiteral("Documents de la commande publique"));
             if (!w.Initialiser()) {
                 w.SetFormMode(fmNone);
                 return;
