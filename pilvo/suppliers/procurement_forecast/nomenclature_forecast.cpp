@@ -180,13 +180,15 @@ std::vector<TValeurNomenclature> TdmNomenclatureMarche::ValeursSelection(int sel
 
 bool TdmNomenclatureMarche::NomenclatureUtilise(std::int64_t nomenclatureId) {
     try {
+        // A locking read: inside the deletion's transaction it waits for a document being saved on
+        // the entry and sees its counters, so a line just used is never deleted.
         return db::Exists(
             c(),
             QStringLiteral("SELECT 1 FROM NOMENCLATURES_MARCHES WHERE NOMENCLATURE_MARCHE_ID = :ID "
                            "AND ENGAGE_EPCP = 0 AND LIQUIDE_EPCP = 0 AND MANDATE_EPCP = 0 AND REVERSE_EPCP = 0 "
                            "AND REJET_MANDAT_EPCP = 0 AND REJET_REV_EPCP = 0 AND ENGAGE_NON_PREVU = 0 "
                            "AND LIQUIDE_NON_PREVU = 0 AND MANDATE_NON_PREVU = 0 AND REVERSE_NON_PREVU = 0 "
-                           "AND REJET_MANDAT_NON_PREVU = 0 AND REJET_REV_NON_PREVU = 0"),
+                           "AND REJET_MANDAT_NON_PREVU = 0 AND REJET_REV_NON_PREVU = 0 FOR UPDATE"),
             {{QStringLiteral("ID"), Value(static_cast<long long>(nomenclatureId))}});
     } catch (const std::exception&) {
         log('I', QStringLiteral("PILVO : Erreur au contrôle de nomenclature de marché utilisée."),

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <chrono>
 #include <thread>
 
 #include "db/testing/printers.h"
@@ -224,6 +225,27 @@ TEST_F(Prevision, TwoUsersValidatingAtOnceLeaveOneValidatedVersion) {
     base().Execute("UPDATE VERSIONS_EPCP SET ETAT = 'A' WHERE ETAT = 'V'");
     const std::int64_t p = dm->OuvrirVersion(true, [] { return true; });
     EXPECT_EQ(validation->ValiderVersion(p).numero, 7);
+}
+
+// Another workstation commits a document on an unused line while this one deletes it: the deletion
+// waits for that document and keeps the line and its entry.
+TEST_F(Prevision, ALineUsedByAnotherWorkstationDuringItsDeletionStays) {
+    const std::int64_t p = dm->OuvrirVersion(true, [] { return true; });
+    const std::int64_t entr = ajouter(2, 1, "800", p);
+    std::unique_ptr<db::Connection> autre = TestDatabase::Instance().ConnectApp();
+    autre->Execute("START TRANSACTION");
+    autre->Execute(QStringLiteral("UPDATE NOMENCLATURES_MARCHES SET ENGAGE_EPCP = ENGAGE_EPCP + 125 "
+                                  "WHERE NOMENCLATURE_MARCHE_ID = %1").arg(entr));
+    bool supprimee = true;
+    std::thread suppression([&] { supprimee = dm->SupprimerLigne(entr, p); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    autre->Execute("COMMIT");
+    suppression.join();
+    EXPECT_FALSE(supprimee);
+    EXPECT_EQ(seuil(p, entr), montant("800"));
+    EXPECT_EQ(db::ScalarCurrency(base(), QStringLiteral("SELECT ENGAGE_EPCP FROM NOMENCLATURES_MARCHES "
+                                                        "WHERE NOMENCLATURE_MARCHE_ID = %1").arg(entr)),
+              montant("125"));
 }
 
 TEST_F(Prevision, TheRecapOfTheValidatedForecastReadsBackWithIndependentTools) {
