@@ -152,11 +152,19 @@ bool TfrmVisuNomenclatureMarche::Initialiser() {
         cbSearch->setEditable(false);
         cbSearch->setVisible(false);
     }
-    SetColumnToResize(2);
-    idCourant_ = -1;
-    RefreshData();
-    initialise_ = true;
-    OuvertureFenetreEPCP();
+    try {
+        SetColumnToResize(2);
+        idCourant_ = -1;
+        RefreshData();
+        initialise_ = true;
+        OuvertureFenetreEPCP();
+    } catch (const std::exception& e) {
+        dmMain()->Log('W',
+                      QStringLiteral("PILVO : Erreur à la création du DataModule associé à la Nomenclature de marchés ") +
+                          QString::fromUtf8(e.what()),
+                      QStringLiteral(" TfrmVisuNomenclatureMarche.Create"));
+        throw;
+    }
     return true;
 }
 
