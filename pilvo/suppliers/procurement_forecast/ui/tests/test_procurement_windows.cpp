@@ -269,6 +269,22 @@ TEST_F(Fenetres, SuivantSavesAChangedLineBeforeMovingOn) {
         EXPECT_NE(d.result(), TfrmDetailNomenclatureMarche::mrSuivant);
     }
     EXPECT_EQ(seuil(71, 51), montant("450.25"));
+    // Another workstation changed the forecast since the dialog loaded it: OK writes nothing, says
+    // so, and OK and "Appliquer" are disabled.
+    base().Execute("UPDATE NOMENCLATURES_MARCHES SET LIQUIDE_EPCP = 0 WHERE NOMENCLATURE_MARCHE_ID = 51");
+    l.liquide = Currency();
+    {
+        TfrmDetailNomenclatureMarche d(dm);
+        d.Preparer(1, 1, 71, true, l);
+        base().Execute("UPDATE NOMENCLATURES_VERSIONS SET SEUIL_EPCP = 700 WHERE VERSION_EPCP_ID = 71 "
+                       "AND NOMENCLATURE_MARCHE_ID = 51");
+        d.edMontant->SetValue(montant("480"));
+        EXPECT_FALSE(d.ControlerEcran());
+        EXPECT_TRUE(box.Last().text.startsWith(QStringLiteral("Les informations que vous manipulez ont été modifiées "
+                                                              "par un autre utilisateur")));
+        EXPECT_FALSE(d.btOk->isEnabled());
+    }
+    EXPECT_EQ(seuil(71, 51), montant("700"));
 }
 
 TEST_F(Fenetres, TheHeadingListKeepsAUsedHeadingAndPrintsItsSelection) {
