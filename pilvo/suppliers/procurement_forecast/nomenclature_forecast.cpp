@@ -180,13 +180,15 @@ std::vector<TValeurNomenclature> TdmNomenclatureMarche::ValeursSelection(int sel
 
 bool TdmNomenclatureMarche::NomenclatureUtilise(std::int64_t nomenclatureId) {
     try {
+        // A locking read: inside the deletion's transaction it waits for a document being saved on
+        // the entry and sees its counters, so a line just used is never deleted.
         return db::Exists(
             c(),
             QStringLiteral("SELECT 1 FROM NOMENCLATURES_MARCHES WHERE NOMENCLATURE_MARCHE_ID = :ID "
                            "AND ENGAGE_EPCP = 0 AND LIQUIDE_EPCP = 0 AND MANDATE_EPCP = 0 AND REVERSE_EPCP = 0 "
                            "AND REJET_MANDAT_EPCP = 0 AND REJET_REV_EPCP = 0 AND ENGAGE_NON_PREVU = 0 "
                            "AND LIQUIDE_NON_PREVU = 0 AND MANDATE_NON_PREVU = 0 AND REVERSE_NON_PREVU = 0 "
-                           "AND REJET_MANDAT_NON_PREVU = 0 AND REJET_REV_NON_PREVU = 0"),
+                           "AND REJET_MANDAT_NON_PREVU = 0 AND REJET_REV_NON_PREVU = 0 FOR UPDATE"),
             {{QStringLiteral("ID"), Value(static_cast<long long>(nomenclatureId))}});
     } catch (const std::exception&) {
         log('I', QStringLiteral("PILVO : Erreur au contrôle de nomenclature de marché utilisée."),
@@ -422,17 +424,36 @@ QString TdmNomenclatureMarche::GetProcedureSeuil(const QString& categorie, Curre
 
 ResultatSauvegarde TdmNomenclatureMarche::EnregistrerLigne(std::int64_t& nomenclatureId, std::int64_t version,
                                                            std::int64_t rubriqueId, std::int64_t procedureAvant,
-                                                           std::int64_t procedureApres, Currency montant) {
+                                                           std::int64_t procedureApres, Currency montant,
+                                                           std::optional<Currency> seuilCharge) {
     const std::int64_t ligne = nomenclatureId;
     std::int64_t resultat = ligne;
+    bool modifieeAilleurs = false;
     try {
         ResultatSauvegarde r = SauverAvecReprises<EDBMAJCumul>(main_, 3, [&] {
-            if (ligne < 0)
+            if (ligne < 0) {
                 resultat = AjouterNomenclatureMarche(rubriqueId, procedureApres, montant, version);
-            else
-                ModifierNomenclature(ligne, version, rubriqueId, procedureAvant, procedureApres, montant);
+                return;
+            }
+            if (seuilCharge) {
+                // The line as the window loaded it, read under lock before the first write.
+                auto q = db::OpenStatement(
+                    c(),
+                    QStringLiteral("SELECT NV.SEUIL_EPCP, NM.PROCEDURE_ACHAT_ID FROM NOMENCLATURES_VERSIONS NV "
+                                   "JOIN NOMENCLATURES_MARCHES NM ON NM.NOMENCLATURE_MARCHE_ID = NV.NOMENCLATURE_MARCHE_ID "
+                                   "WHERE NV.VERSION_EPCP_ID = :V AND NV.NOMENCLATURE_MARCHE_ID = :ID FOR UPDATE"),
+                    {{QStringLiteral("V"), Value(static_cast<long long>(version))},
+                     {QStringLiteral("ID"), Value(static_cast<long long>(ligne))}});
+                if (q->IsEmpty() || q->Fields(0).AsCurrency() != *seuilCharge ||
+                    q->Fields(1).AsLargeInt() != procedureAvant) {
+                    modifieeAilleurs = true;
+                    throw EDBMAJImpossible(TexteSauvegardeImpossible());
+                }
+            }
+            ModifierNomenclature(ligne, version, rubriqueId, procedureAvant, procedureApres, montant);
         });
         if (r.issue == IssueSauvegarde::Sauvee) nomenclatureId = resultat;
+        if (modifieeAilleurs) r = {IssueSauvegarde::Epuisee, TexteSauvegardeImpossible()};
         if (r.issue == IssueSauvegarde::Arretee) r.message = TexteEchecSauvegarde(r);
         return r;
     } catch (const std::exception& e) {

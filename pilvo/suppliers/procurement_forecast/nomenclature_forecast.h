@@ -13,6 +13,7 @@
 #include <QStringList>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "framework/data_module.h"
@@ -115,9 +116,13 @@ class TdmNomenclatureMarche : public TCDataModule {
     // Saves a line (creation when `nomenclatureId` is -1, else modification of that line whose
     // procedure was `procedureAvant`) in at most three attempts; the line's entry id comes back in
     // `nomenclatureId`. A duplicate couple ends at once with "Nomenclature dupliquée pour
-    // l'établissement"; a refused write or a concurrent change is tried again.
+    // l'établissement"; a refused write or a concurrent change is tried again. A modification given
+    // the forecast amount the window loaded (`seuilCharge`) first reads the line under lock: when
+    // another workstation changed its amount or procedure, or deleted it, nothing is written and the
+    // save ends as a lost concurrent change.
     ResultatSauvegarde EnregistrerLigne(std::int64_t& nomenclatureId, std::int64_t version, std::int64_t rubriqueId,
-                                        std::int64_t procedureAvant, std::int64_t procedureApres, Currency montant);
+                                        std::int64_t procedureAvant, std::int64_t procedureApres, Currency montant,
+                                        std::optional<Currency> seuilCharge = std::nullopt);
 
     // The version a window shows: for the entry, the last version when it is in preparation or
     // validated; for the documents, the last version, or the one before it when the last is in

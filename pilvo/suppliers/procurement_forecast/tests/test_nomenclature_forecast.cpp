@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <chrono>
 #include <thread>
 
 #include "db/testing/printers.h"
@@ -224,6 +225,57 @@ TEST_F(Prevision, TwoUsersValidatingAtOnceLeaveOneValidatedVersion) {
     base().Execute("UPDATE VERSIONS_EPCP SET ETAT = 'A' WHERE ETAT = 'V'");
     const std::int64_t p = dm->OuvrirVersion(true, [] { return true; });
     EXPECT_EQ(validation->ValiderVersion(p).numero, 7);
+}
+
+// A line changed or deleted on another workstation since the window loaded it is never overwritten:
+// the save writes nothing and ends as a lost concurrent change; unchanged, the save goes through.
+TEST_F(Prevision, ASaveNeverOverwritesALineChangedElsewhere) {
+    const std::int64_t p = dm->OuvrirVersion(true, [] { return true; });
+    const std::int64_t entr = ajouter(2, 1, "800", p);
+    const auto modifier = [&](const char* charge, const char* nouveau) {
+        std::int64_t id = entr;
+        return dm->EnregistrerLigne(id, p, 2, 1, 1, montant(nouveau), montant(charge));
+    };
+    base().Execute(QStringLiteral("UPDATE NOMENCLATURES_VERSIONS SET SEUIL_EPCP = 900 WHERE VERSION_EPCP_ID = %1 "
+                                  "AND NOMENCLATURE_MARCHE_ID = %2").arg(p).arg(entr));
+    ResultatSauvegarde r = modifier("800", "1000");
+    EXPECT_EQ(r.issue, IssueSauvegarde::Epuisee);
+    EXPECT_EQ(r.message, TexteSauvegardeImpossible());
+    EXPECT_EQ(seuil(p, entr), montant("900"));
+
+    r = modifier("900", "1000");
+    EXPECT_EQ(r.issue, IssueSauvegarde::Sauvee) << r.message.toStdString();
+    EXPECT_EQ(seuil(p, entr), montant("1000"));
+
+    // Deleted elsewhere: the modification is refused instead of reporting a save that wrote nothing.
+    base().Execute(QStringLiteral("DELETE FROM NOMENCLATURES_VERSIONS WHERE VERSION_EPCP_ID = %1 "
+                                  "AND NOMENCLATURE_MARCHE_ID = %2").arg(p).arg(entr));
+    r = modifier("1000", "1200");
+    EXPECT_EQ(r.issue, IssueSauvegarde::Epuisee);
+    EXPECT_EQ(entier(QStringLiteral("SELECT COUNT(*) FROM NOMENCLATURES_VERSIONS WHERE NOMENCLATURE_MARCHE_ID = %1")
+                         .arg(entr)),
+              0);
+}
+
+// Another workstation commits a document on an unused line while this one deletes it: the deletion
+// waits for that document and keeps the line and its entry.
+TEST_F(Prevision, ALineUsedByAnotherWorkstationDuringItsDeletionStays) {
+    const std::int64_t p = dm->OuvrirVersion(true, [] { return true; });
+    const std::int64_t entr = ajouter(2, 1, "800", p);
+    std::unique_ptr<db::Connection> autre = TestDatabase::Instance().ConnectApp();
+    autre->Execute("START TRANSACTION");
+    autre->Execute(QStringLiteral("UPDATE NOMENCLATURES_MARCHES SET ENGAGE_EPCP = ENGAGE_EPCP + 125 "
+                                  "WHERE NOMENCLATURE_MARCHE_ID = %1").arg(entr));
+    bool supprimee = true;
+    std::thread suppression([&] { supprimee = dm->SupprimerLigne(entr, p); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    autre->Execute("COMMIT");
+    suppression.join();
+    EXPECT_FALSE(supprimee);
+    EXPECT_EQ(seuil(p, entr), montant("800"));
+    EXPECT_EQ(db::ScalarCurrency(base(), QStringLiteral("SELECT ENGAGE_EPCP FROM NOMENCLATURES_MARCHES "
+                                                        "WHERE NOMENCLATURE_MARCHE_ID = %1").arg(entr)),
+              montant("125"));
 }
 
 TEST_F(Prevision, TheRecapOfTheValidatedForecastReadsBackWithIndependentTools) {

@@ -21,7 +21,14 @@ TfrmVisuRubriqueMarche::TfrmVisuRubriqueMarche(QWidget* parent) : TfrmModeleVisu
     setObjectName(QStringLiteral("frmVisuRubriqueMarche"));
     SetHelpContext(150);
     MenuPropre(QStringLiteral("Rubriques de marchés"));
-    dm_ = TdmRubriqueMarche::Acquerir(*dmMain(), ContexteSession());
+    try {
+        dm_ = TdmRubriqueMarche::Acquerir(*dmMain(), ContexteSession());
+    } catch (const std::exception& e) {
+        dmMain()->Log('E', QStringLiteral("PILVO : Erreur à la création du DataModule associé à VisuRubriqueMarche ") +
+                               QString::fromUtf8(e.what()),
+                      QStringLiteral("TfrmVisuRubriqueMarche.Create"));
+        throw;
+    }
     {
         const QSignalBlocker b1(cbSelection), b2(cbTri), b3(cbSearch);
         cbSelection->clear();
@@ -120,9 +127,17 @@ void TfrmVisuRubriqueMarche::VisuModif(int mode) {
     QString code = mode == 0 ? QString() : dm_->tqGrilleVisu.FieldByName(QStringLiteral("CODE")).AsString();
     QString libelle, categorie;
     const ModeSaisie m = mode == 0 ? ModeSaisie::Creation : mode == 1 ? ModeSaisie::Modification : ModeSaisie::Visualisation;
-    if (SaisirRubriqueMarche(m, code, libelle, categorie) != mrOk || mode == 2) return;
-    aRetrouver_ = dm_->GetRubriqueId(code.trimmed());
-    RefreshData();
+    try {
+        if (SaisirRubriqueMarche(m, code, libelle, categorie) != mrOk || mode == 2) return;
+        aRetrouver_ = dm_->GetRubriqueId(code.trimmed());
+        RefreshData();
+    } catch (const std::exception& e) {
+        dmMain()->Log('I', QStringLiteral("PILVO : Erreur lors de l'affichage de la fiche détail d'une Rubrique de Marche ") +
+                               QString::fromUtf8(e.what()),
+                      QStringLiteral("TfrmVisuRubriqueMarche.VisuModif"));
+        if (dmMain()->InTransaction()) dmMain()->Rollback();
+        throw;
+    }
 }
 
 void TfrmVisuRubriqueMarche::Delete() {

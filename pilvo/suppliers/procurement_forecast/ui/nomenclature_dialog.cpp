@@ -358,7 +358,8 @@ bool TfrmDetailNomenclatureMarche::ValiderSaisie() {
     const ResultatSauvegarde r =
         dm_.EnregistrerLigne(id, version_, dm_.GetIdRubrique(cbListRubrique->currentText()), ligne_.procedureId,
                              dm_.GetIdProcedure(cbProcedure->currentText()),
-                             ArrondirMontant(4, edMontant->GetValue()));
+                             ArrondirMontant(4, edMontant->GetValue()),
+                             mode_ == 1 ? std::optional<Currency>(montantInitial_) : std::nullopt);
     if (r.issue == IssueSauvegarde::Sauvee) {
         idCourant_ = id;
         return true;

@@ -115,8 +115,12 @@ TfrmVisuNomenclatureMarche* TfrmVisuNomenclatureMarche::ShowCreate(const QString
             } else {
                 ++NbDocumentsEPCP;
                 w.SetHelpContext(288);
-                if (QMenu* m = w.findChild<QMenu*>()) m->setTitle(QStringLiteral("Documents commande publique"));
             }
+            // The window's own menu tells the two roles apart in the main menu bar.
+            if (QMenu* m = w.MenuPropre(saisie ? QStringLiteral("Saisie commande publique")
+                                               : QStringLiteral("Documents commande publique")))
+                m->menuAction()->setStatusTip(saisie ? QStringLiteral("Saisie de la commande publique")
+                                                     : QStringLiteral("Documents de la commande publique"));
             if (!w.Initialiser()) {
                 w.SetFormMode(fmNone);
                 return;
@@ -148,11 +152,19 @@ bool TfrmVisuNomenclatureMarche::Initialiser() {
         cbSearch->setEditable(false);
         cbSearch->setVisible(false);
     }
-    SetColumnToResize(2);
-    idCourant_ = -1;
-    RefreshData();
-    initialise_ = true;
-    OuvertureFenetreEPCP();
+    try {
+        SetColumnToResize(2);
+        idCourant_ = -1;
+        RefreshData();
+        initialise_ = true;
+        OuvertureFenetreEPCP();
+    } catch (const std::exception& e) {
+        dmMain()->Log('W',
+                      QStringLiteral("PILVO : Erreur à la création du DataModule associé à la Nomenclature de marchés ") +
+                          QString::fromUtf8(e.what()),
+                      QStringLiteral(" TfrmVisuNomenclatureMarche.Create"));
+        throw;
+    }
     return true;
 }
 

@@ -4,6 +4,8 @@
 // spent, a couple twice and an eighth procedure with nothing stored, and "Suivant" saves a changed
 // line before moving on.
 #include <QHeaderView>
+#include <QMenu>
+#include <utility>
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -91,6 +93,13 @@ TEST_F(Fenetres, ProcurementWindowsKeepApartAndCloseTheEstablishmentParameters) 
     auto* saisie = TfrmVisuNomenclatureMarche::ShowCreate(TfrmVisuNomenclatureMarche::kSaisie, fmReadWrite);
     ASSERT_NE(saisie, nullptr);
     EXPECT_EQ(saisie->VersionCourante(), 71);
+    // Each role names its own menu in the main menu bar.
+    const auto menuDe = [](TfrmVisuNomenclatureMarche* w) {
+        QMenu* m = w->OwnMenus().value(0);
+        return m ? std::pair(m->title(), m->menuAction()->statusTip()) : std::pair(QString(), QString());
+    };
+    EXPECT_EQ(menuDe(saisie), std::pair(QStringLiteral("Saisie commande publique"),
+                                        QStringLiteral("Saisie de la commande publique")));
     // Every column of a fixed width shows its whole title.
     {
         QHeaderView* h = saisie->DBGrid_VisuListe->horizontalHeader();
@@ -132,6 +141,8 @@ TEST_F(Fenetres, ProcurementWindowsKeepApartAndCloseTheEstablishmentParameters) 
     laisserFermer();
     EXPECT_EQ(FindChildWindow<TfrmVisuValidationEPCP>(), nullptr);
     EXPECT_EQ(documents->VersionCourante(), 70);
+    EXPECT_EQ(menuDe(documents), std::pair(QStringLiteral("Documents commande publique"),
+                                           QStringLiteral("Documents de la commande publique")));
     auto* rubriques = TfrmVisuRubriqueMarche::ShowCreate(QStringLiteral("Rubriques de Marchés"), fmReadWrite);
     ASSERT_NE(rubriques, nullptr);
     EXPECT_EQ(NbFenetresEPCP, 2);
@@ -258,6 +269,22 @@ TEST_F(Fenetres, SuivantSavesAChangedLineBeforeMovingOn) {
         EXPECT_NE(d.result(), TfrmDetailNomenclatureMarche::mrSuivant);
     }
     EXPECT_EQ(seuil(71, 51), montant("450.25"));
+    // Another workstation changed the forecast since the dialog loaded it: OK writes nothing, says
+    // so, and OK and "Appliquer" are disabled.
+    base().Execute("UPDATE NOMENCLATURES_MARCHES SET LIQUIDE_EPCP = 0 WHERE NOMENCLATURE_MARCHE_ID = 51");
+    l.liquide = Currency();
+    {
+        TfrmDetailNomenclatureMarche d(dm);
+        d.Preparer(1, 1, 71, true, l);
+        base().Execute("UPDATE NOMENCLATURES_VERSIONS SET SEUIL_EPCP = 700 WHERE VERSION_EPCP_ID = 71 "
+                       "AND NOMENCLATURE_MARCHE_ID = 51");
+        d.edMontant->SetValue(montant("480"));
+        EXPECT_FALSE(d.ControlerEcran());
+        EXPECT_TRUE(box.Last().text.startsWith(QStringLiteral("Les informations que vous manipulez ont été modifiées "
+                                                              "par un autre utilisateur")));
+        EXPECT_FALSE(d.btOk->isEnabled());
+    }
+    EXPECT_EQ(seuil(71, 51), montant("700"));
 }
 
 TEST_F(Fenetres, TheHeadingListKeepsAUsedHeadingAndPrintsItsSelection) {
