@@ -669,6 +669,14 @@ bool ResultatsControles::TrouveDans(SectionControle section, bool bloquant) cons
     return false;
 }
 
+QStringList ResultatsControles::LignesBloquantes() const {
+    QStringList lignes;
+    for (const SectionControle section : {S::ComptaGenerale, S::ComptaBudgetaire, S::Regies})
+        for (const ControleBasculement& c : TableControles())
+            if (c.section == section && c.bloquant) lignes << LignesControle(c, Resultat(c.code));
+    return lignes;
+}
+
 QStringList ResultatsControles::Avis() const {
     QStringList a;
     for (const ControleBasculement& c : TableControles()) a << Resultat(c.code).avis;

@@ -94,6 +94,9 @@ public:
     }
     // The sets told as unreadable during the last runs, in order.
     QStringList Avis() const;
+    // What the blocking checks found in their last run, as the controls report words it, section by
+    // section in the report's order: the user sees on the wizard's page what holds the change back.
+    QStringList LignesBloquantes() const;
 
 private:
     std::map<QString, ResultatControle> parCode_;

@@ -121,6 +121,10 @@ TfrmAssistBasculement::TfrmAssistBasculement(QWidget* owner, const std::optional
     lbControlesBloquants =
         texte(pcReception->widget(kControles),
               QStringLiteral("Des contrôles bloquants sont détectés, et ne permettent pas de poursuivre le basculement."));
+    mmControlesBloquants = new QPlainTextEdit(pcReception->widget(kControles));
+    mmControlesBloquants->setObjectName(QStringLiteral("mmControlesBloquants"));
+    mmControlesBloquants->setReadOnly(true);
+    pcReception->widget(kControles)->layout()->addWidget(mmControlesBloquants);
     lbEditerControles = texte(pcReception->widget(kControles), QStringLiteral("Vous pouvez les éditer en cliquant sur Imprimer. "));
     BtEditControles = new QPushButton(QStringLiteral("Imprimer"), pcReception->widget(kControles));
     pcReception->widget(kControles)->layout()->addWidget(BtEditControles);
@@ -258,6 +262,9 @@ void TfrmAssistBasculement::ChangementPage(int p) {
                              r.TrouveDans(SectionControle::ComptaBudgetaire, false) ||
                              r.TrouveDans(SectionControle::Regies, false);
         lbControlesBloquants->setVisible(controlesBloquants_);
+        const QStringList bloquants = controlesBloquants_ ? r.LignesBloquantes() : QStringList();
+        mmControlesBloquants->setPlainText(bloquants.join(QLatin1Char('\n')));
+        mmControlesBloquants->setVisible(!bloquants.isEmpty());
         lbEditerControles->setVisible(informe);
         BtEditControles->setEnabled(informe);
     } else if (p == kCloturesValidees || p == kFinPeriode || p == kCloturesTransferees || p == kNaturesRecettes ||

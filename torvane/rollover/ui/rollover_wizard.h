@@ -3,6 +3,7 @@
 // the change of year, then builds the new year's content in one step and reports the outcome.
 // The previous base stays locked from the wizard's opening to its closing.
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QStringList>
 #include <QTableWidget>
 #include <memory>
@@ -63,6 +64,7 @@ public:
     QPushButton* BtEditControles;
     QPushButton* btIBAN;
     QLabel* lbControlesBloquants;  // the blocking controls' memo
+    QPlainTextEdit* mmControlesBloquants;  // what they found, read only
     QLabel* lbEditerControles;     // "Vous pouvez les éditer en cliquant sur Imprimer. "
     // The grids of pages 6 to 9 and 12.
     QTableWidget* grHabilA;

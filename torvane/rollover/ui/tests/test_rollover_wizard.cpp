@@ -407,6 +407,11 @@ TEST_F(Assistant, FinDePeriodeARepondreAvantLesControles) {
     EXPECT_TRUE(w.ControlesBloquantsTrouves());
     EXPECT_FALSE(w.btNext->isEnabled());
     EXPECT_FALSE(w.lbControlesBloquants->isHidden());
+    // What blocks is told on the page itself, as the report words it, not only in the print.
+    EXPECT_FALSE(w.mmControlesBloquants->isHidden());
+    EXPECT_TRUE(w.mmControlesBloquants->isReadOnly());
+    EXPECT_TRUE(w.mmControlesBloquants->toPlainText().contains("Vous devez terminer la fin de période de la régie DURAND"))
+        << w.mmControlesBloquants->toPlainText().toStdString();
     EXPECT_TRUE(w.BtEditControles->isEnabled());
     QString titre;
     const auto avant = SetExecuteurDialogue([&](QDialog& d) {
@@ -439,6 +444,7 @@ TEST_F(Assistant, FinDePeriodeARepondreAvantLesControles) {
     EXPECT_FALSE(w.ControlesBloquantsTrouves());
     EXPECT_TRUE(w.btNext->isEnabled());
     EXPECT_TRUE(w.lbControlesBloquants->isHidden());
+    EXPECT_TRUE(w.mmControlesBloquants->isHidden());
     SetExecuteurDialogue(avant);
 }
 
