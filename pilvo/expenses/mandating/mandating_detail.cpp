@@ -121,17 +121,23 @@ std::vector<TLigneDetailImputation> TdmMandatement::RemplirListeImputations(Curr
         const db::Field& f = q.FieldByName(QString::fromLatin1(champ));
         return f.IsNull() ? QString() : f.AsString();
     };
-    for (; !q.Eof(); q.Next()) {
-        TLigneDetailImputation l;
-        l.service = texte("CODESERVICE");
-        l.domaine = texte("CODEDOMAINE");
-        l.activite = texte("CODEACTIVITE");
-        l.compte = texte("COMPTE");
-        l.montant = q.FieldByName(QStringLiteral("MONTANT")).AsCurrency();
-        l.montantReimpute = q.FieldByName(QStringLiteral("MONTANT_REIMPUTE")).AsCurrency();
-        l.montantReverse = q.FieldByName(QStringLiteral("MONTANT_REVERSE")).AsCurrency();
-        total += l.montant;
-        lignes.push_back(l);
+    try {
+        for (; !q.Eof(); q.Next()) {
+            TLigneDetailImputation l;
+            l.service = texte("CODESERVICE");
+            l.domaine = texte("CODEDOMAINE");
+            l.activite = texte("CODEACTIVITE");
+            l.compte = texte("COMPTE");
+            l.montant = q.FieldByName(QStringLiteral("MONTANT")).AsCurrency();
+            l.montantReimpute = q.FieldByName(QStringLiteral("MONTANT_REIMPUTE")).AsCurrency();
+            l.montantReverse = q.FieldByName(QStringLiteral("MONTANT_REVERSE")).AsCurrency();
+            total += l.montant;
+            lignes.push_back(l);
+        }
+    } catch (const std::exception&) {
+        // The lines read so far stay shown with their sum: the dialog still opens.
+        journaliser(QStringLiteral("PILVO : Impossible de remplir la ListView des imputations d'un mandat"),
+                    QStringLiteral("Tdmapprovisionnement.RemplirListeImputations"));
     }
     q.Close();
     return lignes;

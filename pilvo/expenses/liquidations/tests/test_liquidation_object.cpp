@@ -393,6 +393,10 @@ TEST_F(Liquidation, AMandatedDeletedOrClosedDocumentIsRefusedWithItsMessage) {
     BaseLiquidations().Execute(QStringLiteral("UPDATE LIQUIDATIONS SET MANDAT_ID = 7 WHERE LIQUIDATION_ID = %1").arg(id));
     EXPECT_EQ(message([&] { o.Modifier(); }), QStringLiteral("La liquidation a été mandatée"));
     EXPECT_EQ(message([&] { dm->SupprimerLiquidation(id); }), QStringLiteral("La liquidation a été mandatée"));
+    // The list's deletion loop tells it as a deletion that could not be done, and tries no further.
+    const ResultatSauvegarde suppression = dm->SupprimerAvecReprises(id);
+    EXPECT_EQ(suppression.issue, IssueSauvegarde::Remontee);
+    EXPECT_EQ(suppression.message, QStringLiteral("Suppression impossible\rLa liquidation a été mandatée"));
     EXPECT_EQ(ScalaireEntier(QStringLiteral("SELECT COUNT(*) FROM LIQUIDATIONS_IMPUTATIONS WHERE LIQUIDATION_ID = %1")
                                  .arg(id)),
               1);

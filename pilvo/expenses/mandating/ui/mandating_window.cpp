@@ -93,9 +93,16 @@ QTableView* grille(QWidget* parent, DatasetTableModel*& modele) { return GrilleD
 TfrmVisuMandatement::TfrmVisuMandatement(const QString& contexte, int niveauAcces, std::unique_ptr<TdmMandatement> dm,
                                          QWidget* parent)
     : MergingChildWindow(parent), dm_(std::move(dm)), contexte_(contexte), niveauAcces_(niveauAcces) {
-    if (!dm_) dm_ = std::make_unique<TdmMandatement>(*dmMain(), ContexteSession());
-    // The market page and "Hors marché" follow the establishment's forecast flag (in Ledrin too).
-    epcp_ = dm_->SuiviEPCP();
+    try {
+        if (!dm_) dm_ = std::make_unique<TdmMandatement>(*dmMain(), ContexteSession());
+        // The market page and "Hors marché" follow the establishment's forecast flag (in Ledrin too).
+        epcp_ = dm_->SuiviEPCP();
+    } catch (const std::exception& e) {
+        // Without its data module the window cannot show anything: the opening gives up (and logs it too).
+        dmMain()->Log('I', QStringLiteral("Erreur à la création du DataModule associé au Mandatement"),
+                      QString::fromUtf8(e.what()) + QStringLiteral(" TfrmVisuMandatement.FormCreate"));
+        throw;
+    }
     dateTravail_ = dm_->Session().dateTravail;
     nbDecimales_ = dm_->Session().nbDecimales;
     SetHelpContext(contexte_ == QLatin1String("LEDRIN")      ? 421

@@ -298,6 +298,21 @@ TEST_F(FenetreMandatement, AnOpeningFilterThatMatchesNothingWarnsAndCloses) {
     EXPECT_EQ(w->Module().tqGrilleVisu().RecordCount(), 1);
 }
 
+TEST_F(FenetreMandatement, AWindowWhoseModuleCannotBeMadeOpensNothingAndLogsWhy) {
+    ScopedMessageDialog scoped(messages);
+    std::vector<QString> journal;
+    state->dm->SetLog([&](char niveau, const QString& texte, const QString& detail) {
+        journal.push_back(QString(QLatin1Char(niveau)) + QLatin1Char('|') + texte + QLatin1Char('|') + detail);
+    });
+    state->dm->CloseConnection();
+    EXPECT_EQ(TfrmVisuMandatement::ShowCreate(QStringLiteral("PILVO"), 3, QString(), 0), nullptr);
+    ASSERT_EQ(journal.size(), 2u);
+    EXPECT_TRUE(journal[0].startsWith(QStringLiteral("I|Erreur à la création du DataModule associé au Mandatement|")));
+    EXPECT_TRUE(journal[0].endsWith(QStringLiteral(" TfrmVisuMandatement.FormCreate")));
+    EXPECT_EQ(journal[1], QStringLiteral("E|PILVO : Impossible d'ouvrir la fenêtre 'Mandatement'|TfrmVisuMandatement.ShowCreate"));
+    EXPECT_TRUE(messages.textes.isEmpty());
+}
+
 }  // namespace
 
 // An establishment that follows its procurement: the slip printed with its mandates carries its
