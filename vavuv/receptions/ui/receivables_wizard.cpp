@@ -110,9 +110,10 @@ void TfrmAssistantReceptionCreances::Executer() {
     try {
         dm_->Executer();
     } catch (const EVavuvNonValide& e) {
-        // The nature the cash office may not collect is named; the previous receivables are kept.
+        // The set was built for another authorisation than the one received: the log names the
+        // nature the cash office may not collect; the previous receivables are kept.
         dmMain()->Log('W', QStringLiteral("ZID : ") + e.Message(), tag);
-        MessageDlgQOR(e.Message(), mtWarning, mbOKOnly, 0);
+        MessageDlgQOR(dmMain()->GetMessageTexte(527), mtWarning, mbOKOnly, 0);
         return;
     } catch (const ERefusReception& e) {
         dmMain()->Log('W', QStringLiteral("ZID : ") + e.Message(), tag);

@@ -72,7 +72,7 @@ class FenetresCreances : public CreancesBase {
 
 }  // namespace
 
-TEST_F(FenetresCreances, TheWizardReceivesTheSetAndTellsARefusedNatureByItsCode) {
+TEST_F(FenetresCreances, TheWizardReceivesTheSetAndRefusesOneForAnotherAuthorisation) {
     qor::ScriptedMessageDialog box;
     qor::ScopedMessageDialog scope{box};
     QTemporaryDir vide;
@@ -85,8 +85,8 @@ TEST_F(FenetresCreances, TheWizardReceivesTheSetAndTellsARefusedNatureByItsCode)
     const QString avant = creances();
     ZipperCreances(jeu(QStringLiteral("ANCIEN")), dossier.path());
     EXPECT_EQ(recevoir(dossier.path()), kPriseEnChargeNonFaite);
-    EXPECT_EQ(box.Last().text,
-              QStringLiteral("Impossible de réceptionner les créances : La nature de recette ANCIEN n'est pas habilitée pour cette régie"));
+    EXPECT_EQ(box.Last().text, QStringLiteral("La situation des créances ne correspond pas à votre habilitation. Vous devez "
+                                              "réceptionner la nouvelle habilitation."));
     EXPECT_EQ(creances(), avant);
     // Nothing of the set stays in the work folder once the wizard is gone.
     EXPECT_TRUE(QDir(poste.dm->GetRepTransfertTemp()).entryList({QStringLiteral("*.dbf"), QStringLiteral("*.DBF")}).isEmpty());
