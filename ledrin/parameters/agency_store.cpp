@@ -259,12 +259,14 @@ ResultatParam TdmParamAgence::Enregistrer(ParamAgenceCharge& charge, SaisieParam
 
     // 6. The establishment's row; direct debit off withdraws every debtor's authorisation.
     Journalise(dm_, L("LEDRIN : erreur en modification de l'établissement"), Op("MAJEtablissement"), [&] {
-        EcrireEtablissement(dm_, etab, s, prelevement, depot, typeStructure == 2 ? 2 : 1, collectivite,
-                            {{QStringLiteral("COMPTABLE"), db::Value(s.comptable)},
-                             {QStringLiteral("LIBELLE_COMPTABLE"), db::Value(s.libelleComptable)},
-                             {QStringLiteral("MINISTERE_ID"), IdOuNull(ministere)},
-                             {QStringLiteral("ACADEMIE_ID"), academie.isEmpty() ? db::Value() : db::Value(academie)},
-                             {QStringLiteral("TYPE_SRH"), db::Value(QStringLiteral("N"))}});
+        EcrireEtablissement(
+            dm_, etab, s, prelevement, depot, typeStructure == 2 ? 2 : 1, collectivite,
+            {{QStringLiteral("COMPTABLE"), db::Value(s.comptable)},
+             {QStringLiteral("LIBELLE_COMPTABLE"), db::Value(s.libelleComptable)},
+             {QStringLiteral("MINISTERE_ID"), IdOuNull(ministere)},
+             {QStringLiteral("ACADEMIE_ID"), academie.isEmpty() ? db::Value() : db::Value(academie)},
+             {QStringLiteral("TYPE_SRH"), db::Value(QStringLiteral("N"))}},
+            Op("MAjDebiteurs"));
     });
     Etape(6);
 

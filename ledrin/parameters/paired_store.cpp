@@ -391,9 +391,11 @@ ResultatParam TdmParamEtabJumele::Enregistrer(ParamEtabJumeleCharge& charge, Sai
     const std::int64_t depot = rattachee ? depotPrincipal : propre;
     const int typeStructure = s.natureEditable ? (annexe ? 3 : 1) : charge.typeStructure;
     Journalise(dm_, L(kErreurEtablissement), Op("MAJEtablissement"), [&] {
-        EcrireEtablissement(dm_, etab, s, prelevement, depot, typeStructure, collectivite,
-                            {{QStringLiteral("GESTIONNAIRE"), db::Value(s.gestionnaire)},
-                             {QStringLiteral("TYPE_SRH"), db::Value(srh ? QStringLiteral("O") : QStringLiteral("N"))}});
+        EcrireEtablissement(
+            dm_, etab, s, prelevement, depot, typeStructure, collectivite,
+            {{QStringLiteral("GESTIONNAIRE"), db::Value(s.gestionnaire)},
+             {QStringLiteral("TYPE_SRH"), db::Value(srh ? QStringLiteral("O") : QStringLiteral("N"))}},
+            Op("MAjDebiteurs"));
     });
     // Its own annexes share its Treasury account.
     db::Run(c, QStringLiteral("UPDATE ETABLISSEMENTS SET COMPTE_DEPOT_ID = :D WHERE ETABLISSEMENT_ID IN (SELECT SACD_ID FROM "

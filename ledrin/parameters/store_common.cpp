@@ -421,7 +421,8 @@ std::int64_t EcrireCollectivite(TdmMain& dm, std::int64_t actuel, const SaisieCo
 
 void EcrireEtablissement(TdmMain& dm, const QString& etablissement, const SaisieCommune& s, bool prelevement,
                          std::int64_t depot, int typeStructure, std::int64_t collectivite,
-                         const std::vector<std::pair<QString, db::Value>>& autres) {
+                         const std::vector<std::pair<QString, db::Value>>& autres,
+                         const QString& operationDebiteurs) {
     db::Connection& c = dm.MyConnection();
     QString sql = QStringLiteral(
         "UPDATE ETABLISSEMENTS SET PATRONYME = :PAT, ADRESSE1 = :A1, ADRESSE2 = :A2, CODE_POSTAL = :CP, VILLE = :V, "
@@ -472,8 +473,13 @@ void EcrireEtablissement(TdmMain& dm, const QString& etablissement, const Saisie
     sql += QStringLiteral(" WHERE ETABLISSEMENT_ID = :E");
     db::Run(c, sql, v);
     if (!prelevement)
-        db::Run(c, QStringLiteral("UPDATE DEBITEURS SET OK_POUR_PRELEVER = 'N' WHERE ETABLISSEMENT_ID = :E"),
-                {{QStringLiteral("E"), etablissement}});
+        Journalise(
+            dm, QStringLiteral("LEDRIN : erreur en modification des débiteurs"), operationDebiteurs, [&] {
+                db::Run(
+                    c,
+                    QStringLiteral("UPDATE DEBITEURS SET OK_POUR_PRELEVER = 'N' WHERE ETABLISSEMENT_ID = :E"),
+                    {{QStringLiteral("E"), etablissement}});
+            });
 }
 
 void ReinitCategoriesRevenus(TdmMain& dm, const QString& etablissement) {

@@ -181,7 +181,8 @@ std::int64_t EcrireCollectivite(TdmMain& dm, std::int64_t actuel, const SaisieCo
 // values); direct debit off withdraws every debtor's authorisation.
 void EcrireEtablissement(TdmMain& dm, const QString& etablissement, const SaisieCommune& s, bool prelevement,
                          std::int64_t depot, int typeStructure, std::int64_t collectivite,
-                         const std::vector<std::pair<QString, db::Value>>& autres);
+                         const std::vector<std::pair<QString, db::Value>>& autres,
+                         const QString& operationDebiteurs);
 // Revenue categories given up: every pupil back to the default category, the rest removed.
 void ReinitCategoriesRevenus(TdmMain& dm, const QString& etablissement);
 

@@ -293,6 +293,16 @@ Currency TdmHistoJourDiv::Report(TSection s, std::int64_t nature) const {
 }
 
 std::vector<TResumeJournee> TdmHistoJourDiv::Resume(int numeroJournee) {
+    try {
+        return resumer(numeroJournee);
+    } catch (const std::exception& e) {
+        dm_.Log('E', QStringLiteral("VAVUV : Erreur lors de la récupération des informations de la grille : ") + QString::fromUtf8(e.what()),
+                QStringLiteral("TdmHistoJourDiv.SelectVisuDetail"));
+        throw;
+    }
+}
+
+std::vector<TResumeJournee> TdmHistoJourDiv::resumer(int numeroJournee) {
     if (!dm_.InTransaction()) dm_.RafraichirInstantane();
     PreparerJournal(TJD{-1, numeroJournee, QDate()}, false);
     std::vector<TResumeJournee> r;

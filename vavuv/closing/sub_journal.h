@@ -128,6 +128,7 @@ class TdmHistoJourDiv : public posting::TdmRegiesMod {
     bool Imprimer(const TJD& jour, const TApercu& apercu);
 
   private:
+    std::vector<TResumeJournee> resumer(int numeroJournee);
     std::array<std::vector<TLigneSectionJournee>, 3> sections_;
     std::array<std::vector<std::pair<std::int64_t, Currency>>, 3> reports_;
     std::vector<TMoyen> moyens_;

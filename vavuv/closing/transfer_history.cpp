@@ -385,7 +385,16 @@ std::unique_ptr<TEnvoiTransfert> TdmHistoTransfert::Preparer(std::int64_t period
         envoi->zip_ = std::make_unique<TZipEnvoi>(dossier, genre,
                                                   partie + QLatin1Char('_') + QString::number(numero) + QLatin1Char('_') +
                                                       QUuid::createUuid().toString(QUuid::Id128).left(8));
-        envoi->zip_->Ecrire(travail.Chemin(), Fichiers(cote));
+        try {
+            envoi->zip_->Ecrire(travail.Chemin(), Fichiers(cote));
+        } catch (const std::exception&) {
+            dm_.Log('W',
+                    L("ZID: Création du fichier de transfert impossible.  Vérifier l'espace disponible et "
+                      "les droits "
+                      "d'écriture du dossier de transfert."),
+                    kTag);
+            throw;
+        }
     }
     if (apresEcriture_) apresEcriture_();
     return envoi;

@@ -187,19 +187,24 @@ void TdmAssistReceptHR::controlerEtat(int type) {
         throw ERefusReception(QStringLiteral(
             "L'information SEPA de la réception d'habiliation et de la Régie ne sont pas compatibles. Revoir la saisie "
             "dans le module administration et éventuellement refaire le transfert de l'habilitation."));
-    // What the cash office has not closed yet: a receipt or an expense not yet in the general journal,
-    // any other operation not yet validated and journalled.
+    // What the cash office has not closed yet: a receipt (an expense) not yet validated, journalled
+    // and taken into a receipts (advances) period; any other operation not yet validated and journalled.
     const auto compter = [&](const QString& condition) {
         return db::ScalarInteger(dm_.MyConnection(),
                                  QStringLiteral("SELECT COUNT(*) FROM OPERATIONS_REGIES O JOIN TYPE_OP_REG T "
-                                                "ON T.OPERATION_VAVUV_ID = O.OPERATION_VAVUV_ID WHERE O.VAVUV_ID = :r AND ") +
-                                     condition +
-                                     QStringLiteral(" AND (O.JOURNEE_ID IS NULL OR O.JOURNAL_GENERAL_VAVUV_ID IS NULL)"),
+                                                "ON T.OPERATION_VAVUV_ID = O.OPERATION_VAVUV_ID JOIN GROUPES_OPERATIONS_REGIES_REF G "
+                                                "ON G.GROUPE_OPERATION_VAVUV_REF_ID = T.GROUPE_OPERATION_VAVUV_REF_ID "
+                                                "LEFT JOIN JOURNEES J ON J.JOURNEE_ID = O.JOURNEE_ID WHERE O.VAVUV_ID = :r AND ") +
+                                     condition,
                                  {{QStringLiteral("r"), regie_.VAVUV_ID}});
     };
-    const bool recettes = compter(QStringLiteral("T.OPERATION_VAVUV_REFERENCE_ID = 100")) > 0;
-    const bool depenses = compter(QStringLiteral("T.OPERATION_VAVUV_REFERENCE_ID = 200")) > 0;
-    const bool autres = compter(QStringLiteral("T.OPERATION_VAVUV_REFERENCE_ID NOT IN (100, 200)")) > 0;
+    const QString ouverte = QStringLiteral(
+        "T.OPERATION_VAVUV_REFERENCE_ID IN (100, 200) AND G.ENC_DEC_INT = '%1' AND (O.JOURNEE_ID IS NULL OR "
+        "O.JOURNAL_GENERAL_VAVUV_ID IS NULL OR J.%2 IS NULL)");
+    const bool recettes = compter(ouverte.arg(QStringLiteral("E"), QStringLiteral("PERIODE_RECETTE_ID"))) > 0;
+    const bool depenses = compter(ouverte.arg(QStringLiteral("D"), QStringLiteral("PERIODE_AVANCE_ID"))) > 0;
+    const bool autres = compter(QStringLiteral("T.OPERATION_VAVUV_REFERENCE_ID NOT IN (100, 200) AND (O.JOURNEE_ID IS NULL OR "
+                                               "O.JOURNAL_GENERAL_VAVUV_ID IS NULL)")) > 0;
     const auto refuser = [&](int n) { throw ERefusReception(dm_.GetMessageTexte(n), n); };
     switch (type) {
         case 0:
@@ -598,6 +603,17 @@ void TdmAssistReceptHR::journaliser(GenreReception genre) {
              {QStringLiteral("user"), ctx_.login.left(30)}});
 }
 
+// A closing, or a new authorisation of the receipts side, makes the receivables received so far
+// obsolete: the cash office collects nothing more on them until the next situation is received.
+void TdmAssistReceptHR::supprimerCreances() {
+    db::Run(dm_.MyConnection(),
+            QStringLiteral("DELETE E FROM ECHEANCES_CREANCES_REGIES E JOIN CREANCES_REGIES C ON C.CREANCE_VAVUV_ID = "
+                           "E.CREANCE_VAVUV_ID WHERE C.VAVUV_ID = :r"),
+            {{QStringLiteral("r"), regie_.VAVUV_ID}});
+    db::Run(dm_.MyConnection(), QStringLiteral("DELETE FROM CREANCES_REGIES WHERE VAVUV_ID = :r"),
+            {{QStringLiteral("r"), regie_.VAVUV_ID}});
+}
+
 GenreReception TdmAssistReceptHR::Executer() {
     messages_.clear();
     TransactionGuard t(dm_);
@@ -632,6 +648,7 @@ GenreReception TdmAssistReceptHR::Executer() {
         genre = GenreReception::Cloture;
         messages_ << dm_.GetMessageTexte(601);
         ecrireBanques();
+        supprimerCreances();
         ecrireRegie();
         for (const char* table : {"MOYENS_REGLEMENTS_REGIES", "NATURES_RECETTES_REGIES", "NATURES_DEPENSES_REGIES"})
             db::Run(dm_.MyConnection(), QStringLiteral("UPDATE %1 SET ACTIF = 'N' WHERE VAVUV_ID = :r").arg(QLatin1String(table)),
@@ -645,7 +662,10 @@ GenreReception TdmAssistReceptHR::Executer() {
         ecrireBanques();
     } else {
         ecrireBanques();
-        if (!ets_.C545.isEmpty()) messages_ << dm_.GetMessageTexte(600);
+        if (!ets_.C545.isEmpty()) {
+            messages_ << dm_.GetMessageTexte(600);
+            supprimerCreances();
+        }
         ecrireRegie();
         ecrireCotes(avant.type, false);
         synchroniserMoyens();

@@ -84,6 +84,7 @@ class TdmAssistReceptHR : public posting::TdmRegiesMod {
     void ecrireRegie();
     void ecrireEtablissement();
     void ecrireBanques();
+    void supprimerCreances();
     void ecrireCotes(int typeAvant, bool premiere);
     void synchroniserMoyens();
     void synchroniserNaturesRecettes();

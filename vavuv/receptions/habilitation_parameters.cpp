@@ -24,6 +24,18 @@ QString HabiliteEdition(const ParametresHabilitation::Moyen& m) {
 }
 
 ParametresHabilitation TdmParamHabilitation::Lire() {
+    // A failing read is logged and passed on: the window tells it.
+    try {
+        return lireDonnees();
+    } catch (const std::exception& e) {
+        dm_.Log('I', QStringLiteral("ZID : Erreur lors de la construction de la requête de recherche du code. ") +
+                         QString::fromUtf8(e.what()),
+                QStringLiteral("TdmParamHabilitation.Lire"));
+        throw;
+    }
+}
+
+ParametresHabilitation TdmParamHabilitation::lireDonnees() {
     ParametresHabilitation p;
     auto& c = dm_.MyConnection();
     const db::NamedValues r{{QStringLiteral("r"), regie_.VAVUV_ID}};

@@ -49,6 +49,9 @@ class TdmParamHabilitation : public posting::TdmRegiesMod {
     // The portrait document: the general page, then a section per side of the type, then the means.
     // `sepa`: the deposit account is shown by its IBAN (in groups of four) and BIC, else its RIB.
     std::unique_ptr<report::Report> Document(const ParametresHabilitation& p, bool sepa);
+
+  private:
+    ParametresHabilitation lireDonnees();
 };
 
 }  // namespace qor::vavuv::receptions

@@ -194,7 +194,11 @@ std::unique_ptr<report::Report> TdmAssistantReceptionCreances::Imprimer() {
 
 void TdmAssistantReceptionCreances::Executer() {
     if (situation_.empty()) throw ERefusReception(QStringLiteral("Aucun transfert de créances n'a été contrôlé."));
+    const auto avancer = [&](int position) {
+        if (avancement_) avancement_(position);
+    };
     TransactionGuard t(dm_);
+    avancer(1);
     if (avantEcriture_) avantEcriture_();
     // The cash office and its receivables are locked: a receipt saved meanwhile on one of them waits
     // for this reception, or has committed and is found waiting below.
@@ -211,8 +215,10 @@ void TdmAssistantReceptionCreances::Executer() {
             QStringLiteral("DELETE E FROM ECHEANCES_CREANCES_REGIES E JOIN CREANCES_REGIES C ON C.CREANCE_VAVUV_ID = "
                            "E.CREANCE_VAVUV_ID WHERE C.VAVUV_ID = :r"),
             {{QStringLiteral("r"), regie_.VAVUV_ID}});
+    avancer(15);
     db::Run(dm_.MyConnection(), QStringLiteral("DELETE FROM CREANCES_REGIES WHERE VAVUV_ID = :r"),
             {{QStringLiteral("r"), regie_.VAVUV_ID}});
+    avancer(30);
 
     // The rows go by blocks of a few dozen per statement, every value bound.
     Insertions creances(dm_.MyConnection(), QStringLiteral("CREANCES_REGIES"),
@@ -264,6 +270,7 @@ void TdmAssistantReceptionCreances::Executer() {
                 throw EVavuvNonValide(QStringLiteral("Impossible de réceptionner les créances : La nature de recette ") + code +
                                       QStringLiteral(" n'est pas habilitée pour cette régie"));
         }
+        avancer(31 + static_cast<int>(r));
         creance = nouvelId();
         // The total due is what the set says the receivable was worth: its collected part is told
         // apart and must not be counted twice.

@@ -59,6 +59,9 @@ class TdmAssistantReceptionCreances : public posting::TdmRegiesMod {
 
     // Testing: runs inside the writing transaction, before its own checks.
     void SetAvantEcriture(std::function<void()> hook) { avantEcriture_ = std::move(hook); }
+    // Told how far the replacement went: 1 once started, 15 and 30 once the former due dates and
+    // receivables are gone, then 31 plus the index of each receivable's first row as it is written.
+    void SetAvancement(std::function<void(int)> avancement) { avancement_ = std::move(avancement); }
 
   private:
     QString racine_;
@@ -68,6 +71,7 @@ class TdmAssistantReceptionCreances : public posting::TdmRegiesMod {
     std::vector<TObjetCADATE> situation_;
     CreancesJeu jeu_;
     std::function<void()> avantEcriture_;
+    std::function<void(int)> avancement_;
 
     bool recetteEnAttente(bool verrouiller);
 };

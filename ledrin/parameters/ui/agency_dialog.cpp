@@ -79,8 +79,25 @@ void TfrmParamAgence::ShowCreateModal(TFormMode mode, QWidget* parent) {
 }
 
 void TfrmParamAgence::ChargerDonnees() {
-    charge_ = store_.Charger();
-    agence_ = store_.LireValeurs();
+    // A read that fails is logged; the dialog then does not open, for a save must compare what it loaded.
+    try {
+        charge_ = store_.Charger();
+    } catch (const std::exception& e) {
+        dm_.Log('W',
+                QStringLiteral("LEDRIN : Echec à la lecture des tables Etablissements / Agences [") +
+                    QString::fromUtf8(e.what()) + QStringLiteral("]."),
+                QStringLiteral("TdmParamAgence.qrEtabAgence"));
+        throw;
+    }
+    try {
+        agence_ = store_.LireValeurs();
+    } catch (const std::exception& e) {
+        dm_.Log('W',
+                QStringLiteral("LEDRIN : Echec à la lecture des tables [") + QString::fromUtf8(e.what()) +
+                    QStringLiteral("]."),
+                QStringLiteral("TdmParamAgence."));
+        throw;
+    }
     ccpCoche_ = agence_.ccp.coche;
     nbCcpStocke_ = agence_.ccp.nbMax;
     ccpStocke_ = agence_.ccp.compteCgId;

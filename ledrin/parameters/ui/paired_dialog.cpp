@@ -122,8 +122,25 @@ void TfrmParamEtabJumele::montrerOngletsBudget() {
 }
 
 void TfrmParamEtabJumele::ChargerDonnees() {
-    charge_ = store_.Charger();
-    jumele_ = store_.LireValeurs();
+    // A read that fails is logged; the dialog then does not open, for a save must compare what it loaded.
+    try {
+        charge_ = store_.Charger();
+    } catch (const std::exception& e) {
+        dm_.Log('W',
+                QStringLiteral("LEDRIN : Echec à la lecture de l'établissement [") +
+                    QString::fromUtf8(e.what()) + QStringLiteral("]."),
+                QStringLiteral("TdmParamEtabJumele.qrEtablissement"));
+        throw;
+    }
+    try {
+        jumele_ = store_.LireValeurs();
+    } catch (const std::exception& e) {
+        dm_.Log('W',
+                QStringLiteral("LEDRIN : Echec à la lecture des tables [") + QString::fromUtf8(e.what()) +
+                    QStringLiteral("]."),
+                QStringLiteral("TdmParamEtabJumele."));
+        throw;
+    }
     chargement_ = true;
     {
         const QSignalBlocker b(cbBudgetPrincipal);

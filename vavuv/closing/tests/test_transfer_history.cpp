@@ -231,6 +231,8 @@ TEST_F(Historique, ASetThatCannotTakeItsNameAfterTheCommitIsSentAgainFromTheHist
 TEST_F(Historique, AFullDiskLeavesNoSetAndNoPeriod) {
     qor::file::testing::FullDisk disque;
     if (!disque.ready()) GTEST_SKIP() << disque.reason().toStdString();
+    QString journal;
+    poste.dm->SetLog([&](char, const QString& t, const QString&) { journal += t + QLatin1Char('\n'); });
     auto dm = module();
     dm->Ouvrir(cpRecettes);
     try {
@@ -241,6 +243,11 @@ TEST_F(Historique, AFullDiskLeavesNoSetAndNoPeriod) {
     }
     EXPECT_EQ(disque.leftFiles(), QStringList());
     EXPECT_EQ(periode("RECETTES", 1), 0);
+    EXPECT_TRUE(journal.contains(
+        QString::fromUtf8("ZID: Création du fichier de transfert impossible.  Vérifier l'espace "
+                          "disponible et les droits d'écriture du dossier de transfert.")))
+        << journal.toStdString();
+    poste.dm->SetLog({});
 }
 
 // A re-sending writes the same name, marked, with the first sending's rows; a later period's set

@@ -18,6 +18,7 @@
 #include "framework/main_data_module.h"
 #include "framework/message_dialog.h"
 #include "framework/tools.h"
+#include "framework/ui/extraction_window.h"
 #include "framework/ui/guarded_handler.h"
 #include "framework/ui/main_form.h"
 #include "platform/report/report.h"
@@ -138,6 +139,9 @@ TfrmVisuJournal::TfrmVisuJournal(TFormMode mode, QWidget* parent) : QDialog(pare
     onglets->addTab(liste, QStringLiteral("Liste des journaux généraux"));
     cbValeur->hide();
     edMontant->hide();
+    // Each tab has its own help topic.
+    setProperty("helpContext", 85);
+    connect(onglets, &QTabWidget::currentChanged, this, [this](int i) { setProperty("helpContext", i == 0 ? 85 : 851); });
 
     auto* boutons = new QDialogButtonBox(QDialogButtonBox::Close, this);
     l->addWidget(boutons);
@@ -166,9 +170,11 @@ TfrmVisuJournal::TfrmVisuJournal(TFormMode mode, QWidget* parent) : QDialog(pare
                 apercu_(*DocumentListeJournaux(*dm_, liste_, texteSelection));
             }));
     connect(btExtraire, &QPushButton::clicked, this, guarded([this] {
-                const QString f = QFileDialog::getSaveFileName(this, QStringLiteral("Extraction de la liste des journaux généraux"),
-                                                               QString(), QStringLiteral("XML (*.xml);;dBase (*.dbf)"));
-                if (!f.isEmpty()) Extraire(f, f.endsWith(QLatin1String(".dbf"), Qt::CaseInsensitive));
+                int information = 0, format = kFormatXml;
+                QString f;
+                TfrmExtractions::ChoixExtraction(QStringLiteral("Extraction de la liste des journaux généraux"), 852, information,
+                                                 false, false, format, f);
+                if (!f.isEmpty()) Extraire(f, format == kFormatDbf);
             }));
     RefreshData();
     RafraichirListe();

@@ -175,6 +175,7 @@ void TfrmAssistantValiJournee::Executer() {
                   << QStringLiteral("Vous devez effectuer la fin de période.");
         lbPeriodicite->setText(notes.join(QLatin1Char('\n')));
         lbResultat->setText(kFaite);
+        dmMain()->GetLog(610, QString(), tag);
     } catch (const std::exception& e) {
         dm_->Abandonner();
         dmMain()->GererErreur(e, -1, 603, tag);

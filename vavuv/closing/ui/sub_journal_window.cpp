@@ -67,8 +67,9 @@ TfrmVisuHistoJourDiv::TfrmVisuHistoJourDiv(QWidget* parent)
     auto* boutons = new QDialogButtonBox(QDialogButtonBox::Close, this);
     l->addWidget(boutons);
     connect(boutons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    setProperty("helpContext", 92);
     connect(tvMaitre, &QTreeWidget::currentItemChanged, this,
-            guarded([this](QTreeWidgetItem* n, QTreeWidgetItem*) { montrerNoeud(n); }));
+            guarded([this](QTreeWidgetItem* n, QTreeWidgetItem*) { changerNoeud(n); }));
     connect(btReEditer, &QPushButton::clicked, this, guarded([this] { ReEditer(); }));
     connect(btActualiser, &QPushButton::clicked, this, guarded([this] { Actualiser(); }));
     RafraichirArbre();
@@ -93,7 +94,23 @@ void TfrmVisuHistoJourDiv::RafraichirArbre(int numero) {
         if (numero == 0) cible = racine;
         tvMaitre->setCurrentItem(cible);
     }
-    montrerNoeud(cible);
+    changerNoeud(cible);
+}
+
+void TfrmVisuHistoJourDiv::changerNoeud(QTreeWidgetItem* noeud) {
+    // A branch that cannot be read leaves the list empty and nothing to print; the log says why.
+    grDetail->setEnabled(true);
+    try {
+        montrerNoeud(noeud);
+    } catch (const std::exception& e) {
+        dmMain()->Log('E',
+                      QStringLiteral("VAVUV : Erreur lors de l'accès à une branche de l'arbre du journaux divisionnaires : ") +
+                          QString::fromUtf8(e.what()),
+                      QStringLiteral("TfrmVisuHistoJourDiv.tvMaitreChanging"));
+        grDetail->setRowCount(0);
+        grDetail->setEnabled(false);
+        btReEditer->setEnabled(false);
+    }
 }
 
 void TfrmVisuHistoJourDiv::Actualiser() {

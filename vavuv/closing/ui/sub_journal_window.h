@@ -42,6 +42,7 @@ class TfrmVisuHistoJourDiv : public QDialog {
     std::vector<TJD> jours_;
     TdmHistoJourDiv::TApercu apercu_;
     void montrerNoeud(QTreeWidgetItem* noeud);
+    void changerNoeud(QTreeWidgetItem* noeud);
 };
 
 // The opener of "Journaux divisionnaires ...".

@@ -7,6 +7,7 @@
 
 #include "framework/transaction_guard.h"
 #include "framework/transfers.h"
+#include "platform/db/statement.h"
 #include "pilvo/expenses/tests/lock_wait.h"
 #include "support_jeux.h"
 #include "vavuv/receptions/authorisation_reception.h"
@@ -69,6 +70,18 @@ class Reception : public RegiesBase {
                          "(SELECT GROUP_CONCAT(CONCAT(CODE, ACTIF) ORDER BY CODE) FROM NATURES_DEPENSES_REGIES WHERE VAVUV_ID = %1), "
                          "(SELECT COUNT(*) FROM RECEPTIONS_HABILITATIONS_REGIES WHERE VAVUV_ID = %1))")
                          .arg(kRegie));
+    }
+    // A receivable of the cash office with one due date, on its receipts nature REPAS.
+    static void creerCreance() {
+        Sql(QStringLiteral("INSERT INTO CREANCES_REGIES (CREANCE_VAVUV_ID, VAVUV_ID, NATURE_RECETTE_VAVUV_ID, NUMERO, ORIGINE, MONTANT) "
+                           "SELECT 993990001, %1, NATURE_RECETTE_VAVUV_ID, '2018100000011', '1', 40 FROM NATURES_RECETTES_REGIES "
+                           "WHERE VAVUV_ID = %1 AND CODE = 'REPAS'").arg(kRegie));
+        Sql("INSERT INTO ECHEANCES_CREANCES_REGIES (ECHEANCE_CREANCE_VAVUV_ID, CREANCE_VAVUV_ID, DATE_ECHEANCE, MONTANT) "
+            "VALUES (993990002, 993990001, '2018-03-01', 40)");
+    }
+    static int creances() {
+        return Entier(QStringLiteral("SELECT COUNT(*) FROM CREANCES_REGIES WHERE VAVUV_ID = %1").arg(kRegie)) +
+               Entier("SELECT COUNT(*) FROM ECHEANCES_CREANCES_REGIES WHERE CREANCE_VAVUV_ID = 993990001");
     }
     Poste poste;
     QTemporaryDir temp, dossier;
@@ -154,12 +167,14 @@ TEST_F(Reception, AnUpdateAddsTheAdvancesSideAndSettlesTheMeansItDrops) {
                              "solder avant de réceptionner l'habilitation.\rCB - Carte"));
     EXPECT_EQ(etat(), avant);
     Sql(QStringLiteral("UPDATE REGIES_COMPTES SET DEBIT = 0 WHERE VAVUV_ID = %1 AND NUMERO = 5115").arg(kRegie));
+    creerCreance();
     GenreReception genre{};
     TdmAssistReceptHR dm(*poste.dm, Contexte(), regie(), QString());
     ASSERT_TRUE(dm.ControlerPage0(dossier.path(), {}));
     genre = dm.Executer();
     EXPECT_EQ(genre, GenreReception::MiseAJour);
     EXPECT_EQ(dm.Messages(), QStringList{QStringLiteral("Vous devrez réceptionner une nouvelle situation des créances.")});
+    EXPECT_EQ(creances(), 0) << "the receivables of the former authorisation are to be received again";
     EXPECT_EQ(TdmRegies(*poste.dm, Contexte()).selectTypeHabilVavuv(kRegie).type, 2);
     EXPECT_EQ(Texte(QStringLiteral("SELECT ENCAISSE_MAX FROM REGIES_RECETTES WHERE VAVUV_ID = %1").arg(kRegie)),
               QStringLiteral("800.0000"));
@@ -180,12 +195,15 @@ TEST_F(Reception, AnUpdateAddsTheAdvancesSideAndSettlesTheMeansItDrops) {
 TEST_F(Reception, AClosingClosesTheCashOfficeAndLeavesNothingActive) {
     zipper(jeu);
     ASSERT_EQ(recevoir(dossier.path()), QString());
+    creerCreance();
+    ASSERT_EQ(creances(), 2);
     Jeu c = jeu;
     c.etsclot = true;
     zipper(c);
     GenreReception genre{};
     ASSERT_EQ(recevoir(dossier.path(), &genre), QString());
     EXPECT_EQ(genre, GenreReception::Cloture);
+    EXPECT_EQ(creances(), 0);
     EXPECT_EQ(Texte(QStringLiteral("SELECT CLOTUREE FROM REGIES WHERE VAVUV_ID = %1").arg(kRegie)), QStringLiteral("O"));
     for (const char* t : {"MOYENS_REGLEMENTS_REGIES", "NATURES_RECETTES_REGIES", "NATURES_DEPENSES_REGIES"})
         EXPECT_EQ(Entier(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE VAVUV_ID = %2 AND ACTIF = 'O'").arg(QLatin1String(t)).arg(kRegie)), 0)
@@ -370,4 +388,62 @@ TEST_F(Reception, OneSetReceivedOnTwoWorkstationsAtOnceIsWrittenOnce) {
     EXPECT_EQ(encore.Executer(), GenreReception::MiseAJour);
     EXPECT_EQ(Entier(QStringLiteral("SELECT COUNT(*) FROM MOYENS_REGLEMENTS_REGIES WHERE VAVUV_ID = %1").arg(kRegie)), 1);
     qor::testing::ExpectBooksBalanced(Base());
+}
+
+// What the cash office has not closed yet refuses a new authorisation: a receipt or an expense is
+// closed only once validated, journalled and taken into its side's period; any other operation once
+// validated and journalled.
+TEST_F(Reception, AnOperationNotYetClosedRefusesTheNextAuthorisation) {
+    zipper(jeu);
+    ASSERT_EQ(recevoir(dossier.path()), QString());
+    ASSERT_EQ(regie().typeHabilitation, 2);
+    Sql(QStringLiteral("INSERT INTO JOURNEES (JOURNEE_ID, VAVUV_ID, NUMERO_JOURNEE, DATE_JOURNEE) VALUES (993980001, %1, 1, "
+                       "'2018-06-14'), (993980002, %1, 2, '2018-06-14')").arg(kRegie));
+    Sql("UPDATE JOURNEES SET PERIODE_RECETTE_ID = 993970001, PERIODE_AVANCE_ID = 993970002 WHERE JOURNEE_ID = 993980002");
+    enum Etat { Attente, Journee, Journal, Periode };
+    struct Op {
+        int groupe, reference;
+        Etat etat;
+    };
+    struct Cas {
+        const char* nom;
+        std::vector<Op> ops;
+        QString attendu;
+    };
+    const QString recettes = poste.dm->GetMessageTexte(529), avances = poste.dm->GetMessageTexte(530), deux = poste.dm->GetMessageTexte(531);
+    const QString autres = QStringLiteral("Réception impossible, des opérations autres que des recettes ou des dépenses  \rdoivent "
+                                          "être validées et éditées sur le journal général.                      \r");
+    const std::vector<Cas> cas = {
+        {"receipt journalled, its day in no period", {{10, 100, Journal}}, recettes},
+        {"receipt closed in its period", {{10, 100, Periode}}, QString()},
+        {"expense pending", {{20, 200, Attente}}, avances},
+        {"receipt validated, expense journalled", {{10, 100, Journee}, {20, 200, Journal}}, deux},
+        {"internal movement validated, not journalled", {{10, 100, Periode}, {30, 302, Journee}}, autres},
+        {"internal movement journalled, in no period", {{30, 302, Journal}}, QString()},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.nom);
+        Sql(QStringLiteral("DELETE FROM TYPE_OP_REG WHERE OPERATION_VAVUV_ID IN (SELECT OPERATION_VAVUV_ID FROM OPERATIONS_REGIES "
+                           "WHERE VAVUV_ID = %1)").arg(kRegie));
+        Sql(QStringLiteral("DELETE FROM OPERATIONS_REGIES WHERE VAVUV_ID = %1").arg(kRegie));
+        {
+            qor::vavuv::posting::TdmRegiesMod saisie(*poste.dm, Contexte(), regie());
+            TransactionGuard t(*poste.dm);
+            for (const Op& o : c.ops) {
+                const auto id = saisie.CreerOperation(o.groupe, o.reference, 0);
+                const QString journee = o.etat == Attente ? QStringLiteral("NULL")
+                                        : o.etat == Periode ? QStringLiteral("993980002")
+                                                            : QStringLiteral("993980001");
+                const QString journal = o.etat >= Journal ? QStringLiteral("993960001") : QStringLiteral("NULL");
+                db::Run(poste.dm->MyConnection(),
+                        QStringLiteral("UPDATE OPERATIONS_REGIES SET JOURNEE_ID = %1, JOURNAL_GENERAL_VAVUV_ID = %2 "
+                                       "WHERE OPERATION_VAVUV_ID = :id").arg(journee, journal),
+                        {{QStringLiteral("id"), id}});
+            }
+            t.Commit();
+        }
+        zipper(jeu);
+        EXPECT_EQ(recevoir(dossier.path()), c.attendu);
+    }
+    Sql(QStringLiteral("DELETE FROM JOURNEES WHERE VAVUV_ID = %1").arg(kRegie));
 }

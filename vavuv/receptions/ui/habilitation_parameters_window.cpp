@@ -75,6 +75,12 @@ TfrmParamHabilitation::TfrmParamHabilitation(QWidget* parent) : QDialog(parent) 
     setContextMenuPolicy(Qt::ActionsContextMenu);
     connect(ActionImprimer, &QAction::triggered, this, guarded([this] { Imprimer(); }));
     connect(ActionActualiser, &QAction::triggered, this, guarded([this] { Actualiser(); }));
+    // Each tab has its help topic, the active one's is the dialog's.
+    connect(pcParam, &QTabWidget::currentChanged, this, [this](int i) {
+        const QWidget* page = pcParam->widget(i);
+        setProperty("helpContext", page == recettes_ ? 922 : page == avances_ ? 923 : page == moyens_ ? 924 : 921);
+    });
+    setProperty("helpContext", 921);
     const TVavuv& regie = RegieCourante();
     dm_ = std::make_unique<TdmParamHabilitation>(*dmMain(), ContexteVavuv(regie), regie);
     Initialiser();

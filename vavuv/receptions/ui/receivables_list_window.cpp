@@ -183,6 +183,7 @@ void TfrmVisuEncCreances::extraire() {
 TfrmDetailCreancesRegisseurs::TfrmDetailCreancesRegisseurs(TdmCreancesRegisseurs& dm, const CreanceRegie& c, QWidget* parent)
     : QDialog(parent) {
     setObjectName(QStringLiteral("frmDetailCreancesRegisseurs"));
+    setProperty("helpContext", 41);
     auto* l = new QVBoxLayout(this);
     auto* haut = new QFormLayout();
     const auto champ = [this](QFormLayout* f, const QString& libelle, const QString& valeur) {

@@ -55,7 +55,14 @@ TfrmAssistantReceptionCreances::TfrmAssistantReceptionCreances(QWidget* owner)
     l1->addWidget(btImprimer);
     l1->addStretch();
     page(pcReception, QStringLiteral("Cliquez sur Terminer pour confirmer la réception."));
-    page(pcReception, kPriseEnChargeNonFaite, nullptr, &lbResultat);
+    QVBoxLayout* l3 = nullptr;
+    QWidget* p3 = page(pcReception, kPriseEnChargeNonFaite, &l3, &lbResultat);
+    l3->addStretch();
+    pbAvancement = new QProgressBar(p3);
+    pbAvancement->setObjectName(QStringLiteral("pbAvancement"));
+    pbAvancement->setTextVisible(false);
+    pbAvancement->hide();
+    l3->addWidget(pbAvancement);
     fdRepCG->SetTitle(QStringLiteral("Sélectionnez le dossier de transfert"));
     connect(btParcourir, &QPushButton::clicked, this, guarded([this] { btParcourirClick(); }));
     connect(btImprimer, &QPushButton::clicked, this, guarded([this] { btImprimerClick(); }));
@@ -107,12 +114,28 @@ void TfrmAssistantReceptionCreances::btImprimerClick() {
 void TfrmAssistantReceptionCreances::Executer() {
     lbResultat->setText(kPriseEnChargeNonFaite);
     const QString tag = kClasse + QStringLiteral(".Executer");
+    pbAvancement->setRange(0, dm_->Jeu().nbFcareg + 30);
+    pbAvancement->setValue(0);
+    pbAvancement->show();
+    dm_->SetAvancement([this](int position) {
+        pbAvancement->setValue(std::min(position, pbAvancement->maximum()));
+        pbAvancement->repaint();
+    });
+    // A failed replacement takes its bar away.
+    struct Retrait {
+        QProgressBar* barre;
+        bool garder = false;
+        ~Retrait() {
+            if (!garder) barre->hide();
+        }
+    } retrait{pbAvancement};
     try {
         dm_->Executer();
     } catch (const EVavuvNonValide& e) {
-        // The nature the cash office may not collect is named; the previous receivables are kept.
+        // The set was built for another authorisation than the one received: the log names the
+        // nature the cash office may not collect; the previous receivables are kept.
         dmMain()->Log('W', QStringLiteral("ZID : ") + e.Message(), tag);
-        MessageDlgQOR(e.Message(), mtWarning, mbOKOnly, 0);
+        MessageDlgQOR(dmMain()->GetMessageTexte(527), mtWarning, mbOKOnly, 0);
         return;
     } catch (const ERefusReception& e) {
         dmMain()->Log('W', QStringLiteral("ZID : ") + e.Message(), tag);
@@ -126,6 +149,7 @@ void TfrmAssistantReceptionCreances::Executer() {
                            QStringLiteral(" créance(s) reçue(s) de ") + dm_->Zip(),
                   tag);
     lbResultat->setText(kPriseEnChargeFaite);
+    retrait.garder = true;
 }
 
 void TfrmAssistantReceptionCreances::btParcourirClick() {

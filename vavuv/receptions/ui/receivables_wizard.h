@@ -4,6 +4,7 @@
 // the last page tells whether it was made.
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <memory>
 
 #include "framework/ui/wizard_window.h"
@@ -25,6 +26,8 @@ class TfrmAssistantReceptionCreances : public TfrmModeleAssistant {
     QPushButton* btParcourir = nullptr;
     QPushButton* btImprimer = nullptr;
     QLabel* lbResultat = nullptr;
+    // The completion bar at the bottom of the last page while the receivables are replaced.
+    QProgressBar* pbAvancement = nullptr;
 
   protected:
     void ChangementPage(int page) override;

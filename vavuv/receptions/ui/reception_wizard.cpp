@@ -9,6 +9,8 @@
 #include "framework/transfers.h"
 #include "framework/ui/guarded_handler.h"
 #include "framework/ui/main_form.h"
+#include "framework/server_refusals.h"
+#include "platform/db/db_error.h"
 #include "vavuv/receptions/ui/habilitation_parameters_window.h"
 #include "vavuv/receptions/ui/receivables_list_window.h"
 #include "vavuv/receptions/ui/receivables_wizard.h"
@@ -99,6 +101,14 @@ void TfrmAssistRecepHabilitation::Executer() {
         dmMain()->Log('E', QStringLiteral("ZID : ") + dmMain()->GetMessageTexte(602) + QStringLiteral(" : ") +
                                QString::fromUtf8(e.what()),
                       QStringLiteral("TfrmAssistRecepHabilitation.Executer"));
+        // The server's words stay in the log: the user reads the program's, and is told to try
+        // again when another workstation held the cash office.
+        if (dynamic_cast<const db::DbError*>(&e)) {
+            const QString texte = dmMain()->GetMessageTexte(602);
+            if (EstAttenteDeVerrou(std::current_exception()))
+                throw EQorError(texte + QLatin1Char('\r') + ParolesDeVerrouTraduites(QString::fromUtf8(e.what())));
+            throw EQorError(texte);
+        }
         throw;
     }
     for (const QString& m : dm_->Messages()) MessageDlgQOR(m, mtInformation, mbOKOnly, 0);

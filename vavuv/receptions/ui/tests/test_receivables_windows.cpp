@@ -58,7 +58,8 @@ class FenetresCreances : public CreancesBase {
         return j;
     }
     // Drives the wizard through its pages on `chemin`; the last page's text.
-    QString recevoir(const QString& chemin) {
+    // `barre`: the completion bar as the last page leaves it ("" hidden, else "value/maximum").
+    QString recevoir(const QString& chemin, QString* barre = nullptr) {
         TfrmAssistantReceptionCreances w;
         w.edDossierReception->setText(chemin);
         w.btNextClick();
@@ -66,13 +67,17 @@ class FenetresCreances : public CreancesBase {
         w.btNextClick();
         w.btEndClick();
         EXPECT_EQ(w.pcReception->currentIndex(), 3);
+        if (barre)
+            *barre = w.pbAvancement->isVisibleTo(&w)
+                         ? QStringLiteral("%1/%2").arg(w.pbAvancement->value()).arg(w.pbAvancement->maximum())
+                         : QString();
         return w.lbResultat->text();
     }
 };
 
 }  // namespace
 
-TEST_F(FenetresCreances, TheWizardReceivesTheSetAndTellsARefusedNatureByItsCode) {
+TEST_F(FenetresCreances, TheWizardReceivesTheSetAndRefusesOneForAnotherAuthorisation) {
     qor::ScriptedMessageDialog box;
     qor::ScopedMessageDialog scope{box};
     QTemporaryDir vide;
@@ -81,12 +86,15 @@ TEST_F(FenetresCreances, TheWizardReceivesTheSetAndTellsARefusedNatureByItsCode)
     EXPECT_TRUE(box.Last().text.startsWith(QStringLiteral("Le fichier de transfert est introuvable en "))) << qPrintable(box.Last().text);
 
     ZipperCreances(jeu(), dossier.path());
-    EXPECT_EQ(recevoir(dossier.path()), kPriseEnChargeFaite);
+    QString barre;
+    EXPECT_EQ(recevoir(dossier.path(), &barre), kPriseEnChargeFaite);
+    EXPECT_EQ(barre, QStringLiteral("32/32")) << "two receivables: the bar ends full";
     const QString avant = creances();
     ZipperCreances(jeu(QStringLiteral("ANCIEN")), dossier.path());
-    EXPECT_EQ(recevoir(dossier.path()), kPriseEnChargeNonFaite);
-    EXPECT_EQ(box.Last().text,
-              QStringLiteral("Impossible de réceptionner les créances : La nature de recette ANCIEN n'est pas habilitée pour cette régie"));
+    EXPECT_EQ(recevoir(dossier.path(), &barre), kPriseEnChargeNonFaite);
+    EXPECT_EQ(barre, QString()) << "a failed replacement takes its bar away";
+    EXPECT_EQ(box.Last().text, QStringLiteral("La situation des créances ne correspond pas à votre habilitation. Vous devez "
+                                              "réceptionner la nouvelle habilitation."));
     EXPECT_EQ(creances(), avant);
     // Nothing of the set stays in the work folder once the wizard is gone.
     EXPECT_TRUE(QDir(poste.dm->GetRepTransfertTemp()).entryList({QStringLiteral("*.dbf"), QStringLiteral("*.DBF")}).isEmpty());

@@ -78,3 +78,48 @@ TEST(AssistantHabilitation, ARefusedFolderStaysThenTheProposedFolderIsReceived) 
     Sql("DELETE FROM REGISSEURS WHERE REGISSEUR_ID = 993501");
     ViderRegies();
 }
+
+// A base that cannot take the reception (another workstation holds the cash office past the wait):
+// "Terminer" tells it in the program's words, the wizard stays on its page and nothing is written.
+TEST(AssistantHabilitation, ABaseThatCannotTakeTheReceptionIsToldInTheProgramsWords) {
+    app();
+    setCurrentProgram(qor::vavuv::Program());
+    QTemporaryDir temp, dossier;
+    qputenv("TMPDIR", QFile::encodeName(temp.path()));
+    ViderRegies();
+    CreerRegie();
+    Sql("INSERT IGNORE INTO CONSTANTES (CONSTANTES_ID, ANNEE_EXERCICE, SEPA) VALUES (1, 2018, 'O')");
+    Jeu j;
+    j.sepa = Texte("SELECT SEPA FROM CONSTANTES").left(1);
+    Zipper(j, dossier.path(), NomZip(7));
+
+    Poste poste;
+    poste.dm->MyConnection().Execute(QStringLiteral("SET SESSION innodb_lock_wait_timeout = 1"));
+    qor::SetDmMain(poste.dm.get());
+    qor::AnneeExercice = 2018;
+    qor::DateTravail = QDate(2018, 6, 15);
+    RegieCourante() = Regie();
+    qor::ScriptedMessageDialog box;
+    qor::ScopedMessageDialog scope{box};
+    {
+        TfrmAssistRecepHabilitation w;
+        w.edDossierReception->setText(dossier.path());
+        w.btNextClick();
+        ASSERT_EQ(w.pcReception->currentIndex(), 1) << qPrintable(box.Last().text);
+        Poste autre;
+        autre.dm->MyConnection().Execute(QStringLiteral("START TRANSACTION"));
+        autre.dm->MyConnection().Execute(QStringLiteral("SELECT * FROM REGIES WHERE VAVUV_ID = %1 FOR UPDATE").arg(kRegie));
+        w.btEndClick();
+        autre.dm->MyConnection().Execute(QStringLiteral("ROLLBACK"));
+        EXPECT_EQ(w.pcReception->currentIndex(), 1);
+        ASSERT_FALSE(box.Messages().empty());
+        EXPECT_TRUE(box.Last().text.startsWith(QStringLiteral("Erreur lors de la réception de la régie !\r")))
+            << qPrintable(box.Last().text);
+        EXPECT_TRUE(box.Last().text.endsWith(QStringLiteral("\nTransaction non effectuée"))) << qPrintable(box.Last().text);
+        EXPECT_FALSE(box.Last().text.contains(QStringLiteral("Lock wait"))) << qPrintable(box.Last().text);
+    }
+    EXPECT_EQ(Entier(QStringLiteral("SELECT COUNT(*) FROM MOYENS_REGLEMENTS_REGIES WHERE VAVUV_ID = %1").arg(kRegie)), 0);
+    RegieCourante() = TVavuv();
+    qor::SetDmMain(nullptr);
+    ViderRegies();
+}
