@@ -249,16 +249,24 @@ Band& AjouterEntetePage(report::Report& r, const TEntetePage& entete, const QStr
         identiteAdresse(b, entete, exercice);
         hautTitre = 26;
         break;
+    case TStyleEntete::Capitales:
+        b.addText(QStringLiteral("ACADEMIE : ") + entete.academie, QRectF(0, 0, 140, 4.5));
+        texteDroite(b, exercice + QString::number(entete.exercice), QRectF(140, 0, 50, 4.5));
+        b.addText(QStringLiteral("ETABLISSEMENT :"), QRectF(0, 5, 28, 4.5));
+        b.addText(entete.Etablissement(), QRectF(28, 5, 122, 4.5));
+        numeroPage(b, QRectF(150, 5, 40, 4.5)).setPrefix(QStringLiteral("PAGE : "));
+        texteDroite(b, QStringLiteral("DATE : ") + entete.DateTravailTexte(), QRectF(150, 10, 40, 4.5));
+        break;
     case TStyleEntete::Standard:
     case TStyleEntete::AcademieDe:
-    case TStyleEntete::AcademieDeCode: {
+    case TStyleEntete::AcademieDeNomVilleCode: {
         const bool academieDe = style != TStyleEntete::Standard;
         b.addText((academieDe ? QStringLiteral("Académie de ") : QStringLiteral("Académie : ")) + entete.academie,
                   QRectF(0, 0, 140, 4.5));
         texteDroite(b, exercice + QString::number(entete.exercice), QRectF(140, 0, 50, 4.5));
         b.addText(QStringLiteral("ETABLISSEMENT :"), QRectF(0, 5, 28, 4.5));
         const QString etablissement =
-            style == TStyleEntete::AcademieDe
+            style == TStyleEntete::AcademieDeNomVilleCode
                 ? QStringList{entete.patronyme, entete.ville, entete.etablissementId}.join(QLatin1Char(' ')).simplified()
                 : entete.Etablissement();
         b.addText(etablissement, QRectF(28, 5, 122, 4.5));

@@ -42,10 +42,13 @@ enum class TStyleEntete {
     // "Académie : " and the académie, the year, "ETABLISSEMENT :" with code, name and town, "Page n°",
     // "Le " and the working date.
     Standard,
-    // The same with "Académie de " and the académie, and the establishment as name, town and code.
+    // The same with "Académie de " and the académie.
     AcademieDe,
-    // "Académie de " and the académie, the establishment as code, name and town on one line.
-    AcademieDeCode,
+    // "Académie de " and the académie, the establishment as name, town and code.
+    AcademieDeNomVilleCode,
+    // The Standard layout in capitals: "ACADEMIE : ", "ETABLISSEMENT :", "PAGE : " and "DATE : " with
+    // the working date.
+    Capitales,
     // "Académie de " and the académie over the year on the left; "ETABLISSEMENT :" with the code, the
     // name and the town below one another in the middle; "Page n°" over "Le " and the working date on
     // the right.

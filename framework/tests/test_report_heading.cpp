@@ -136,6 +136,10 @@ TEST(ReportHeading, AcademieCaptionsOfTheListLayouts) {
     EXPECT_DOUBLE_EQ(haut(places, "LYCEE CONDORCET"), haut(places, "0750001A") + 5);
     EXPECT_DOUBLE_EQ(haut(places, "PARIS"), haut(places, "0750001A") + 10);
 
-    EXPECT_TRUE(entete(e, TStyleEntete::AcademieDeCode).contains(QStringLiteral("0750001A LYCEE CONDORCET PARIS")));
+    EXPECT_TRUE(entete(e, TStyleEntete::AcademieDe).contains(QStringLiteral("0750001A LYCEE CONDORCET PARIS")));
+    EXPECT_TRUE(entete(e, TStyleEntete::AcademieDeNomVilleCode).contains(QStringLiteral("LYCEE CONDORCET PARIS 0750001A")));
     EXPECT_TRUE(entete(e, TStyleEntete::Standard).contains(QStringLiteral("Académie : Paris")));
+    const QStringList capitales = entete(e, TStyleEntete::Capitales);
+    for (const char* t : {"ACADEMIE : Paris", "Exercice : 2024", "0750001A LYCEE CONDORCET PARIS", "PAGE : 1", "DATE : 15/03/2024"})
+        EXPECT_TRUE(capitales.contains(QString::fromUtf8(t))) << t;
 }

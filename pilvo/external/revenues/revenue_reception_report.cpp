@@ -54,7 +54,7 @@ std::unique_ptr<report::Report> EditionListeReception(const std::vector<TObjFact
 
     AjouterEntetePage(*r, entete,
                       QStringLiteral("LISTE DES RECETTES EXTERNES RECEPTIONNEES au ") + entete.DateTravailTexte(),
-                      QStringLiteral("Exercice : "), TStyleEntete::AcademieDeCode);
+                      QStringLiteral("Exercice : "), TStyleEntete::AcademieDe);
 
     // A page holds a fixed number of lines: each block of them is a group that starts its own page.
     report::Group& page = r->addGroup(QStringLiteral("Page"), QStringLiteral("PAGE"));
