@@ -55,7 +55,7 @@ std::unique_ptr<report::Report> CreerEtatControles(const ResultatsControles& res
     r->setDocumentName(QStringLiteral("Basc - Resultat controles"));
     r->pageSetup().margins = QMarginsF(6.35, 6.35, 6.35, 6.35);
     r->setDataSource(std::move(lignes));
-    AjouterEntetePage(*r, entete, QStringLiteral("BASCULEMENT COMPTABLE"));
+    AjouterEntetePage(*r, entete, QStringLiteral("BASCULEMENT COMPTABLE"), QStringLiteral("Exercice "), TStyleEntete::AcademieDe);
     report::Group& partie = r->addGroup(QStringLiteral("Partie"), QStringLiteral("PARTIE"));
     partie.setNewPage(true);
     partie.setReprintHeader(true);
