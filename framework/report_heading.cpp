@@ -43,6 +43,7 @@ TEntetePage TEntetePage::De(const TEtablissement& etab) {
     e.region = etab.LIB_REGION.trimmed();
     e.departement = etab.LIB_DEPARTEMENT.trimmed();
     e.collectivite = etab.COLLECTIVITE.trimmed();
+    e.libelleCollectivite = etab.LIB_COLLECTIVITE.trimmed();
     exerciceCourant(e);
     return e;
 }
@@ -61,7 +62,7 @@ TEntetePage TEntetePage::Lire(db::Connection& connexion, const QString& etabliss
     auto q = db::OpenStatement(
         connexion,
         QStringLiteral("SELECT E.PATRONYME, E.ADRESSE1, E.ADRESSE2, E.CODE_POSTAL, E.VILLE, "
-                       "C.COLLECTIVITE, R.LIBELLE AS LIB_REGION, D.LIBELLE AS LIB_DEPARTEMENT, "
+                       "C.COLLECTIVITE, C.LIBELLE AS LIB_COLLECTIVITE, R.LIBELLE AS LIB_REGION, D.LIBELLE AS LIB_DEPARTEMENT, "
                        "A.LIBELLE AS LIB_ACADEMIE, M.LIBELLE AS LIB_MINISTERE "
                        "FROM ETABLISSEMENTS E "
                        "LEFT JOIN ETABLISSEMENTS AG ON AG.ETABLISSEMENT_ID = E.AGENCE_ID "
@@ -79,6 +80,7 @@ TEntetePage TEntetePage::Lire(db::Connection& connexion, const QString& etabliss
         e.codePostal = texte(*q, "CODE_POSTAL");
         e.ville = texte(*q, "VILLE");
         e.collectivite = texte(*q, "COLLECTIVITE");
+        e.libelleCollectivite = texte(*q, "LIB_COLLECTIVITE");
         e.region = texte(*q, "LIB_REGION");
         e.departement = texte(*q, "LIB_DEPARTEMENT");
         e.academie = texte(*q, "LIB_ACADEMIE");
@@ -161,14 +163,14 @@ void identiteEtat(const report::Report& r, Band& b, const TEntetePage& entete) {
     page.setAlignment(Qt::AlignRight | Qt::AlignTop);
 }
 
-// The statements' full block: the local authority by its region, else its département, else its own
-// name, else nothing; the establishment with its address.
+// The statements' full block: the local authority by its region, else its département, else its
+// label, else nothing; the establishment with its address.
 void identiteEtatAdresse(const report::Report& r, Band& b, const TEntetePage& entete, bool capitales) {
     const double largeur = largeurUtile(r);
     const double milieu = largeur / 2 - 45;
     b.addText(QStringLiteral("Ministère : ") + entete.ministere, QRectF(0, 0, milieu - 2, 4.5));
     b.addText(QStringLiteral("Académie : ") + entete.academie, QRectF(0, 5, milieu - 2, 4.5));
-    QString collectivite = entete.collectivite;
+    QString collectivite = entete.libelleCollectivite;
     if (!entete.region.isEmpty())
         collectivite = (capitales ? QStringLiteral("REGION : ") : QStringLiteral("Région : ")) + entete.region;
     else if (!entete.departement.isEmpty())

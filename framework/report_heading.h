@@ -18,7 +18,8 @@ class TEtablissement;
 struct TEntetePage {
     QString ministere, academie;  // the agency's labels
     QString etablissementId, patronyme, adresse1, adresse2, codePostal, ville;
-    QString region, departement, collectivite;
+    QString region, departement;
+    QString collectivite, libelleCollectivite;  // the local authority's kind and its label
     int exercice = 0;
     QDate dateTravail;
     QString formatDate = QStringLiteral("dd/mm/yyyy");  // the year's short date picture
@@ -63,7 +64,7 @@ enum class TStyleEntete {
     Etat,
     // The statements' full identity block: "Ministère : ", "Académie :" and the local authority on the
     // left ("REGION : " and the region, else "DEPARTEMENT : " and the département, else the local
-    // authority's own name, else nothing); "Etablissement : " with the code, then the name, the two
+    // authority's label, else nothing); "Etablissement : " with the code, then the name, the two
     // address lines and the postcode and town below it (moving up into an empty second address line)
     // in the middle; "Exercice :", "Edité le : " and "Page : " on the right.
     EtatAdresse,

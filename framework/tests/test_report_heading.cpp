@@ -66,30 +66,34 @@ TEST(ReportHeading, StatementsNameTheLocalAuthorityByRegionDepartmentOrItsOwnNam
     struct Cas {
         const char* region;
         const char* departement;
-        const char* collectivite;
+        const char* collectivite;  // the local authority's label
         TStyleEntete style;
         const char* attendu;  // the local authority's line, empty when none is printed
     };
     const Cas cas[] = {
-        {"ILE-DE-FRANCE", "PARIS", "REGION", TStyleEntete::EtatAdresse, "REGION : ILE-DE-FRANCE"},
-        {"", "PARIS", "DEPARTEMENT", TStyleEntete::EtatAdresse, "DEPARTEMENT : PARIS"},
+        {"ILE-DE-FRANCE", "PARIS", "CONSEIL REGIONAL", TStyleEntete::EtatAdresse, "REGION : ILE-DE-FRANCE"},
+        {"", "PARIS", "CONSEIL DEPARTEMENTAL", TStyleEntete::EtatAdresse, "DEPARTEMENT : PARIS"},
         {"", "", "VILLE DE PARIS", TStyleEntete::EtatAdresse, "VILLE DE PARIS"},
         {"", "", "", TStyleEntete::EtatAdresse, ""},
-        {"ILE-DE-FRANCE", "", "REGION", TStyleEntete::EtatPassation, "Région : ILE-DE-FRANCE"},
-        {"", "PARIS", "DEPARTEMENT", TStyleEntete::EtatPassation, "Département : PARIS"},
+        {"ILE-DE-FRANCE", "", "CONSEIL REGIONAL", TStyleEntete::EtatPassation, "Région : ILE-DE-FRANCE"},
+        {"", "PARIS", "CONSEIL DEPARTEMENTAL", TStyleEntete::EtatPassation, "Département : PARIS"},
         {"", "", "", TStyleEntete::EtatPassation, ""},
     };
     for (const Cas& c : cas) {
         TEntetePage e = etablissement();
         e.region = QString::fromUtf8(c.region);
         e.departement = QString::fromUtf8(c.departement);
-        e.collectivite = QString::fromUtf8(c.collectivite);
+        e.collectivite = QStringLiteral("AUTRE");  // its kind is never printed
+        e.libelleCollectivite = QString::fromUtf8(c.collectivite);
         const QStringList textes = entete(e, c.style);
         SCOPED_TRACE(textes.join(QLatin1Char('|')).toStdString());
         const QString attendu = QString::fromUtf8(c.attendu);
         if (!attendu.isEmpty()) {
             EXPECT_TRUE(textes.contains(attendu));
         }
+        // The label stands in only for a local authority without region or département.
+        EXPECT_EQ(textes.contains(e.libelleCollectivite), !e.libelleCollectivite.isEmpty() && attendu == e.libelleCollectivite);
+        EXPECT_FALSE(textes.contains(QStringLiteral("AUTRE")));
         // No label is printed without its value.
         for (const QString& t : textes) {
             EXPECT_FALSE(t.endsWith(QLatin1Char(':'))) << t.toStdString();
