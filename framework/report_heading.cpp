@@ -43,6 +43,7 @@ TEntetePage TEntetePage::De(const TEtablissement& etab) {
     e.region = etab.LIB_REGION.trimmed();
     e.departement = etab.LIB_DEPARTEMENT.trimmed();
     e.collectivite = etab.COLLECTIVITE.trimmed();
+    e.libelleCollectivite = etab.LIB_COLLECTIVITE.trimmed();
     exerciceCourant(e);
     return e;
 }
@@ -61,7 +62,7 @@ TEntetePage TEntetePage::Lire(db::Connection& connexion, const QString& etabliss
     auto q = db::OpenStatement(
         connexion,
         QStringLiteral("SELECT E.PATRONYME, E.ADRESSE1, E.ADRESSE2, E.CODE_POSTAL, E.VILLE, "
-                       "C.COLLECTIVITE, R.LIBELLE AS LIB_REGION, D.LIBELLE AS LIB_DEPARTEMENT, "
+                       "C.COLLECTIVITE, C.LIBELLE AS LIB_COLLECTIVITE, R.LIBELLE AS LIB_REGION, D.LIBELLE AS LIB_DEPARTEMENT, "
                        "A.LIBELLE AS LIB_ACADEMIE, M.LIBELLE AS LIB_MINISTERE "
                        "FROM ETABLISSEMENTS E "
                        "LEFT JOIN ETABLISSEMENTS AG ON AG.ETABLISSEMENT_ID = E.AGENCE_ID "
@@ -79,6 +80,7 @@ TEntetePage TEntetePage::Lire(db::Connection& connexion, const QString& etabliss
         e.codePostal = texte(*q, "CODE_POSTAL");
         e.ville = texte(*q, "VILLE");
         e.collectivite = texte(*q, "COLLECTIVITE");
+        e.libelleCollectivite = texte(*q, "LIB_COLLECTIVITE");
         e.region = texte(*q, "LIB_REGION");
         e.departement = texte(*q, "LIB_DEPARTEMENT");
         e.academie = texte(*q, "LIB_ACADEMIE");
@@ -132,6 +134,15 @@ double largeurUtile(const report::Report& r) {
     return p.size().width() - p.margins.left() - p.margins.right();
 }
 
+// The lines below the establishment's name: its two address lines and its postcode and town, the
+// town line moving up into the second line's place when that one is empty.
+QStringList lignesAdresse(const TEntetePage& entete) {
+    QStringList lignes{entete.adresse1};
+    if (!entete.adresse2.isEmpty()) lignes << entete.adresse2;
+    lignes << QStringList{entete.codePostal, entete.ville}.join(QLatin1Char(' ')).trimmed();
+    return lignes;
+}
+
 // The statements' block, spread over the printable width of the page.
 void identiteEtat(const report::Report& r, Band& b, const TEntetePage& entete) {
     const double largeur = largeurUtile(r);
@@ -152,6 +163,68 @@ void identiteEtat(const report::Report& r, Band& b, const TEntetePage& entete) {
     page.setAlignment(Qt::AlignRight | Qt::AlignTop);
 }
 
+// The statements' full block: the local authority by its region, else its département, else its
+// label, else nothing; the establishment with its address.
+void identiteEtatAdresse(const report::Report& r, Band& b, const TEntetePage& entete, bool capitales) {
+    const double largeur = largeurUtile(r);
+    const double milieu = largeur / 2 - 45;
+    b.addText(QStringLiteral("Ministère : ") + entete.ministere, QRectF(0, 0, milieu - 2, 4.5));
+    b.addText(QStringLiteral("Académie : ") + entete.academie, QRectF(0, 5, milieu - 2, 4.5));
+    QString collectivite = entete.libelleCollectivite;
+    if (!entete.region.isEmpty())
+        collectivite = (capitales ? QStringLiteral("REGION : ") : QStringLiteral("Région : ")) + entete.region;
+    else if (!entete.departement.isEmpty())
+        collectivite =
+            (capitales ? QStringLiteral("DEPARTEMENT : ") : QStringLiteral("Département : ")) + entete.departement;
+    if (!collectivite.isEmpty()) b.addText(collectivite, QRectF(0, 10, milieu - 2, 4.5));
+    b.addText(QStringLiteral("Etablissement : ") + entete.etablissementId, QRectF(milieu, 0, 90, 4.5));
+    double y = 5;
+    for (const QString& ligne : QStringList{entete.patronyme} + lignesAdresse(entete)) {
+        b.addText(ligne, QRectF(milieu + 26, y, 64, 4.5));
+        y += 5;
+    }
+    texteDroite(b, QStringLiteral("Exercice : ") + QString::number(entete.exercice), QRectF(largeur - 60, 0, 60, 4.5));
+    texteDroite(b, QStringLiteral("Edité le : ") + entete.DateTravailTexte(), QRectF(largeur - 60, 5, 60, 4.5));
+    auto& page = b.addSystem(report::SystemValue::PageNumber, QRectF(largeur - 60, 10, 60, 4.5));
+    page.setPrefix(QStringLiteral("Page : "));
+    page.setAlignment(Qt::AlignRight | Qt::AlignTop);
+}
+
+report::SystemItem& numeroPage(Band& b, const QRectF& place) {
+    auto& page = b.addSystem(report::SystemValue::PageNumber, place);
+    page.setPrefix(QStringLiteral("Page n°"));
+    page.setAlignment(Qt::AlignRight | Qt::AlignTop);
+    return page;
+}
+
+// "Académie de " over the year, the establishment's code, name and town below one another.
+void identiteBloc(Band& b, const TEntetePage& entete, const QString& exercice) {
+    b.addText(QStringLiteral("Académie de ") + entete.academie, QRectF(0, 0, 70, 4.5));
+    b.addText(exercice + QString::number(entete.exercice), QRectF(0, 5, 70, 4.5));
+    b.addText(QStringLiteral("ETABLISSEMENT :"), QRectF(72, 0, 28, 4.5));
+    b.addText(entete.etablissementId, QRectF(100, 0, 50, 4.5));
+    b.addText(entete.patronyme, QRectF(100, 5, 50, 4.5));
+    b.addText(entete.ville, QRectF(100, 10, 50, 4.5));
+    numeroPage(b, QRectF(150, 0, 40, 4.5));
+    texteDroite(b, QStringLiteral("Le ") + entete.DateTravailTexte(), QRectF(150, 5, 40, 4.5));
+}
+
+// "Académie de : ", the year, the establishment's code and name over its address.
+void identiteAdresse(Band& b, const TEntetePage& entete, const QString& exercice) {
+    b.addText(QStringLiteral("Académie de : ") + entete.academie, QRectF(0, 0, 140, 4.5));
+    texteDroite(b, exercice + QString::number(entete.exercice), QRectF(140, 0, 50, 4.5));
+    b.addText(QStringLiteral("ETABLISSEMENT :"), QRectF(0, 5, 28, 4.5));
+    double y = 5;
+    for (const QString& ligne :
+         QStringList{QStringList{entete.etablissementId, entete.patronyme}.join(QLatin1Char(' ')).simplified()} +
+             lignesAdresse(entete)) {
+        b.addText(ligne, QRectF(28, y, 122, 4.5));
+        y += 5;
+    }
+    numeroPage(b, QRectF(150, 5, 40, 4.5));
+    texteDroite(b, QStringLiteral("Le ") + entete.DateTravailTexte(), QRectF(150, 10, 40, 4.5));
+}
+
 }  // namespace
 
 Band& AjouterEntetePage(report::Report& r, const TEntetePage& entete, const QString& titre,
@@ -159,25 +232,53 @@ Band& AjouterEntetePage(report::Report& r, const TEntetePage& entete, const QStr
     Band& b = r.addBand(BandKind::PageHeader);
     b.setHeight(24);
     double largeurTitre = 190;
-    if (style == TStyleEntete::Etat) {
+    double hautTitre = 15;
+    switch (style) {
+    case TStyleEntete::Etat:
         identiteEtat(r, b, entete);
         largeurTitre = largeurUtile(r);
-    } else {
-        const bool academieDe = style == TStyleEntete::AcademieDe;
+        break;
+    case TStyleEntete::EtatAdresse:
+    case TStyleEntete::EtatPassation:
+        identiteEtatAdresse(r, b, entete, style == TStyleEntete::EtatAdresse);
+        largeurTitre = largeurUtile(r);
+        hautTitre = 26;
+        break;
+    case TStyleEntete::AcademieDeBloc:
+        identiteBloc(b, entete, exercice);
+        break;
+    case TStyleEntete::AcademieDeAdresse:
+        identiteAdresse(b, entete, exercice);
+        hautTitre = 26;
+        break;
+    case TStyleEntete::Capitales:
+        b.addText(QStringLiteral("ACADEMIE : ") + entete.academie, QRectF(0, 0, 140, 4.5));
+        texteDroite(b, exercice + QString::number(entete.exercice), QRectF(140, 0, 50, 4.5));
+        b.addText(QStringLiteral("ETABLISSEMENT :"), QRectF(0, 5, 28, 4.5));
+        b.addText(entete.Etablissement(), QRectF(28, 5, 122, 4.5));
+        numeroPage(b, QRectF(150, 5, 40, 4.5)).setPrefix(QStringLiteral("PAGE : "));
+        texteDroite(b, QStringLiteral("DATE : ") + entete.DateTravailTexte(), QRectF(150, 10, 40, 4.5));
+        break;
+    case TStyleEntete::Standard:
+    case TStyleEntete::AcademieDe:
+    case TStyleEntete::AcademieDeNomVilleCode: {
+        const bool academieDe = style != TStyleEntete::Standard;
         b.addText((academieDe ? QStringLiteral("Académie de ") : QStringLiteral("Académie : ")) + entete.academie,
                   QRectF(0, 0, 140, 4.5));
         texteDroite(b, exercice + QString::number(entete.exercice), QRectF(140, 0, 50, 4.5));
         b.addText(QStringLiteral("ETABLISSEMENT :"), QRectF(0, 5, 28, 4.5));
         const QString etablissement =
-            academieDe ? QStringList{entete.patronyme, entete.ville, entete.etablissementId}.join(QLatin1Char(' ')).simplified()
-                       : entete.Etablissement();
+            style == TStyleEntete::AcademieDeNomVilleCode
+                ? QStringList{entete.patronyme, entete.ville, entete.etablissementId}.join(QLatin1Char(' ')).simplified()
+                : entete.Etablissement();
         b.addText(etablissement, QRectF(28, 5, 122, 4.5));
-        auto& page = b.addSystem(report::SystemValue::PageNumber, QRectF(150, 5, 40, 4.5));
-        page.setPrefix(QStringLiteral("Page n°"));
-        page.setAlignment(Qt::AlignRight | Qt::AlignTop);
+        numeroPage(b, QRectF(150, 5, 40, 4.5));
         texteDroite(b, QStringLiteral("Le ") + entete.DateTravailTexte(), QRectF(150, 10, 40, 4.5));
+        break;
     }
-    auto& t = b.addText(titre, QRectF(0, 15, largeurTitre, 6));
+    }
+    if (hautTitre > 15) b.setHeight(hautTitre + 7);
+    auto& t = b.addText(titre, QRectF(0, hautTitre, largeurTitre, 6));
     t.setBold(true);
     t.setPointSize(11);
     t.setAlignment(Qt::AlignHCenter | Qt::AlignTop);

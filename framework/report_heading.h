@@ -18,7 +18,8 @@ class TEtablissement;
 struct TEntetePage {
     QString ministere, academie;  // the agency's labels
     QString etablissementId, patronyme, adresse1, adresse2, codePostal, ville;
-    QString region, departement, collectivite;
+    QString region, departement;
+    QString collectivite, libelleCollectivite;  // the local authority's kind and its label
     int exercice = 0;
     QDate dateTravail;
     QString formatDate = QStringLiteral("dd/mm/yyyy");  // the year's short date picture
@@ -42,16 +43,38 @@ enum class TStyleEntete {
     // "Académie : " and the académie, the year, "ETABLISSEMENT :" with code, name and town, "Page n°",
     // "Le " and the working date.
     Standard,
-    // The same with "Académie de " and the académie, and the establishment as name, town and code.
+    // The same with "Académie de " and the académie.
     AcademieDe,
+    // "Académie de " and the académie, the establishment as name, town and code.
+    AcademieDeNomVilleCode,
+    // The Standard layout in capitals: "ACADEMIE : ", "ETABLISSEMENT :", "PAGE : " and "DATE : " with
+    // the working date.
+    Capitales,
+    // "Académie de " and the académie over the year on the left; "ETABLISSEMENT :" with the code, the
+    // name and the town below one another in the middle; "Page n°" over "Le " and the working date on
+    // the right.
+    AcademieDeBloc,
+    // "Académie de : " and the académie, the year, "ETABLISSEMENT :" with the code and the name, then
+    // the two address lines and the postcode and town below them (the town line taking the second
+    // address line's place when that one is empty), "Page n°", "Le " and the working date.
+    AcademieDeAdresse,
     // The statements' identity block: "Ministère :" (in capitals), "Région :" or else "Département :",
     // "Académie :" on the left; "Etablissement :" with the code, the name and the town below it in the
     // middle; "Exercice :", "Edité le :" and "Page :" on the right, across the page's whole width.
     Etat,
+    // The statements' full identity block: "Ministère : ", "Académie :" and the local authority on the
+    // left ("REGION : " and the region, else "DEPARTEMENT : " and the département, else the local
+    // authority's label, else nothing); "Etablissement : " with the code, then the name, the two
+    // address lines and the postcode and town below it (moving up into an empty second address line)
+    // in the middle; "Exercice :", "Edité le : " and "Page : " on the right.
+    EtatAdresse,
+    // The same block with the local authority as "Région : " or "Département : ".
+    EtatPassation,
 };
 
 // Adds the page header in `style`: the identity lines, then the title centred below them (from 15 mm
-// down, 6 mm high, the band 24 mm high). `exercice` is the year's caption ("Exercice " or "Exercice : ")
+// down, 6 mm high, the band 24 mm high; from 26 mm down, the band 33 mm high, in the styles that print
+// the establishment's address). `exercice` is the year's caption ("Exercice " or "Exercice : ")
 // of the two list styles. Returns the band so that callers can add their lines and columns.
 report::Band& AjouterEntetePage(report::Report& r, const TEntetePage& entete, const QString& titre,
                                 const QString& exercice = QStringLiteral("Exercice "),

@@ -7,6 +7,7 @@
 #include "db/testing/test_database.h"
 #include "framework/advanced_selection.h"
 #include "framework/main_data_module.h"
+#include "framework/server_refusals.h"
 #include "platform/db/statement.h"
 
 using namespace qor;
@@ -274,4 +275,81 @@ TEST_F(AdvancedSelection, AFailedSaveLeavesNothingAndNoTransaction) {
                                     criteres, operateurs),
                  ESelectionInvalide);
     EXPECT_EQ(count("SELECT COUNT(*) FROM SELECTIONS"), 0);
+}
+
+// Two workstations save one new name: the one that saves second meets the name's unique key, is told
+// so in French and writes nothing; saving again overwrites under the name the first one stored.
+TEST_F(AdvancedSelection, TwoWorkstationsSavingOneNewNameKeepOneSelection) {
+    auto autrePoste = std::make_unique<TdmMain>();
+    autrePoste->OpenConnection(qor::testing::TestDatabase::Instance().AppParams());
+    const auto poste = [](TdmMain& m) {
+        SetDmMain(&m);
+        TdmModeleModule::SetMainConnection(&m.MyConnection());
+    };
+    TdmSelectionsAvancees module;
+    const ConditionList deA{{cQte, opJusqua, "2", "", -1, -1}};
+    const ConditionList deB{{cRejet, opOui, "", "", -1, -1}};
+
+    poste(*dm);
+    ASSERT_FALSE(module.ChercherSelection("MANDATS", "Mes codes"));  // A's user is not asked to overwrite
+    poste(*autrePoste);
+    EXPECT_EQ(module.Enregistrer("MANDATS", "MES CODES", std::nullopt, deB, criteres, operateurs), "MES CODES");
+
+    poste(*dm);
+    std::exception_ptr refus;
+    try {
+        module.Enregistrer("MANDATS", "Mes codes", std::nullopt, deA, criteres, operateurs);
+    } catch (...) {
+        refus = std::current_exception();
+    }
+    ASSERT_TRUE(refus);
+    const QString raison = RaisonRefus(refus);
+    EXPECT_TRUE(raison.contains(QStringLiteral("déjà enregistrée"))) << raison.toStdString();
+    EXPECT_FALSE(raison.contains(QStringLiteral("Duplicate"))) << raison.toStdString();
+    EXPECT_FALSE(dm->InTransaction());
+    EXPECT_EQ(count("SELECT COUNT(*) FROM SELECTIONS"), 1);
+    auto lue = module.Ouvrir("MANDATS", "MES CODES", criteres, operateurs);
+    ASSERT_TRUE(lue);
+    EXPECT_EQ(*lue, deB);
+
+    // Saving again finds the other workstation's selection and overwrites it under its stored name.
+    const auto existante = module.ChercherSelection("MANDATS", "Mes codes");
+    ASSERT_TRUE(existante);
+    EXPECT_EQ(module.Enregistrer("MANDATS", "Mes codes", existante, deA, criteres, operateurs), "MES CODES");
+    lue = module.Ouvrir("MANDATS", "MES CODES", criteres, operateurs);
+    ASSERT_TRUE(lue);
+    EXPECT_EQ(*lue, deA);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM CONDITIONS"), 1);
+}
+
+// The selection a workstation overwrites was deleted by another meanwhile: the save is refused and
+// leaves no condition without its selection.
+TEST_F(AdvancedSelection, OverwritingASelectionAnotherWorkstationDeletedWritesNothing) {
+    auto autrePoste = std::make_unique<TdmMain>();
+    autrePoste->OpenConnection(qor::testing::TestDatabase::Instance().AppParams());
+    const auto poste = [](TdmMain& m) {
+        SetDmMain(&m);
+        TdmModeleModule::SetMainConnection(&m.MyConnection());
+    };
+    TdmSelectionsAvancees module;
+    poste(*dm);
+    module.Enregistrer("MANDATS", "Mes codes", std::nullopt, {{cRejet, opOui, "", "", -1, -1}}, criteres, operateurs);
+    const auto existante = module.ChercherSelection("MANDATS", "Mes codes");
+    ASSERT_TRUE(existante);
+
+    poste(*autrePoste);
+    module.Supprimer("MANDATS", "Mes codes");
+
+    poste(*dm);
+    std::exception_ptr refus;
+    try {
+        module.Enregistrer("MANDATS", "Mes codes", existante, {{cQte, opJusqua, "2", "", -1, -1}}, criteres, operateurs);
+    } catch (...) {
+        refus = std::current_exception();
+    }
+    ASSERT_TRUE(refus);
+    EXPECT_FALSE(RaisonRefus(refus).isEmpty());
+    EXPECT_FALSE(dm->InTransaction());
+    EXPECT_EQ(count("SELECT COUNT(*) FROM SELECTIONS"), 0);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM CONDITIONS"), 0);
 }

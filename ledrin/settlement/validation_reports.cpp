@@ -152,7 +152,7 @@ std::unique_ptr<report::Report> CreerListeModifications(const std::vector<TLigne
                         : !internes.empty()                    ? L("Paiements Internes modifiés")
                                                                : L("Paiements Externes modifiés");
     report::Report& r = nouveauDocument(document, L("Aperçu avant impression des paiements modifiés"), nom);
-    AjouterEntetePage(r, entete, QString(), QStringLiteral("Exercice : "), TStyleEntete::Etat);
+    AjouterEntetePage(r, entete, QString(), QStringLiteral("Exercice : "), TStyleEntete::EtatAdresse);
     const QString masque = entete.masqueMontant.isEmpty() ? MasqueMontantEdition() : entete.masqueMontant;
     if (!internes.empty()) {
         auto t = std::make_shared<report::TableDataSource>(
@@ -298,7 +298,7 @@ std::unique_ptr<report::Report> CreerEtatDecompte(const std::vector<TLigneDecomp
     std::unique_ptr<report::Report> document;
     report::Report& r = nouveauDocument(document, L("Aperçu avant impression des états de décompte"),
                                         L("Etats de décompte"));
-    AjouterEntetePage(r, entete, QString(), QStringLiteral("Exercice : "), TStyleEntete::Etat);
+    AjouterEntetePage(r, entete, QString(), QStringLiteral("Exercice : "), TStyleEntete::EtatAdresse);
     const QString masque = entete.masqueMontant.isEmpty() ? MasqueMontantEdition() : entete.masqueMontant;
     auto t = std::make_unique<report::TableDataSource>(QStringList{"ETAB", "PATRONYME", "ORDRES", "COMPTE", "LIBELLE",
                                                                    "CREANCIER", "BANQUE", "REFERENCE", "MONTANT", "DATE"});

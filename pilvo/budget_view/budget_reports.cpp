@@ -69,7 +69,7 @@ std::unique_ptr<report::Report> CreerEtatGlobal(db::Dataset& lignes, const TEnte
     auto r = nouvelEtat(titre, titre);
     r->setDataSource(std::make_unique<report::DatasetSource>(lignes));
     const QString masque = entete.masqueMontant;
-    AjouterEntetePage(*r, entete, titre);
+    AjouterEntetePage(*r, entete, titre, QStringLiteral("Exercice "), TStyleEntete::AcademieDeBloc);
 
     Band& titres = r->addBand(BandKind::ColumnHeader);
     titres.setHeight(8);
@@ -112,7 +112,9 @@ std::unique_ptr<report::Report> CreerEtatDetail(db::Dataset& lignes, const TEnte
     auto r = nouvelEtat(titre, titre);
     r->setDataSource(std::make_unique<report::DatasetSource>(lignes));
     const QString masque = entete.masqueMontant;
-    AjouterEntetePage(*r, entete, titre);
+    // Only the global list numbers its pages.
+    for (const auto& i : AjouterEntetePage(*r, entete, titre, QStringLiteral("Exercice "), TStyleEntete::AcademieDeBloc).items())
+        if (i->kind() == report::ItemKind::System) i->setVisible(false);
 
     report::Group& cote = r->addGroup(QStringLiteral("cote"), QStringLiteral("UTILISATION"));
     cote.setNewPage(true);
@@ -201,7 +203,7 @@ std::unique_ptr<report::Report> CreerEtatEquilibre(const TEquilibre& e, const TE
     const QString titre = QStringLiteral("Equilibre budgétaire");
     auto r = nouvelEtat(titre, titre);
     const QString masque = entete.masqueMontant;
-    Band& entetePage = AjouterEntetePage(*r, entete, titre);
+    Band& entetePage = AjouterEntetePage(*r, entete, titre, QStringLiteral("Exercice "), TStyleEntete::AcademieDeBloc);
     // One page: no page number.
     for (const auto& i : entetePage.items())
         if (i->kind() == report::ItemKind::System) i->setVisible(false);

@@ -317,7 +317,7 @@ std::unique_ptr<report::Report> CreerEtatLignes(const std::vector<LigneEdition>&
     r->setDefaultFont(police);
     r->setDataSource(std::move(source));
 
-    Band& haut = AjouterEntetePage(*r, entete, titre);
+    Band& haut = AjouterEntetePage(*r, entete, titre, QStringLiteral("Exercice "), TStyleEntete::AcademieDe);
     for (auto& item : haut.items()) {
         // The shared header is laid out for a portrait page: its right column moves to the landscape edge.
         QRectF place = item->rect();

@@ -35,7 +35,7 @@ std::unique_ptr<report::Report> etatListe(db::Dataset& lignes, const TEntetePage
     r->setDefaultFont(police);
     r->setDataSource(std::make_unique<report::DatasetSource>(lignes));
 
-    Band& haut = AjouterEntetePage(*r, entete, titre, exercice);
+    Band& haut = AjouterEntetePage(*r, entete, titre, exercice, TStyleEntete::AcademieDe);
     if (!sousTitre.isEmpty()) {
         auto& s = haut.addText(sousTitre, QRectF(0, 21, kLargeur, 5));
         s.setAlignment(Qt::AlignHCenter | Qt::AlignTop);

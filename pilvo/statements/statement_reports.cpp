@@ -28,7 +28,7 @@ QString masqueDe(const TEntetePage& entete) {
 // The page header of the prints, stretched over the landscape page: what sat at the right edge of the
 // portrait header moves to the right edge of this one, the title is centred over the whole width.
 Band& entete(report::Report& r, const TEntetePage& e, const QString& titre) {
-    Band& b = AjouterEntetePage(r, e, titre);
+    Band& b = AjouterEntetePage(r, e, titre, QStringLiteral("Exercice "), TStyleEntete::AcademieDe);
     for (const auto& item : b.items()) {
         QRectF rect = item->rect();
         if (qFuzzyCompare(rect.right(), 190.0)) {

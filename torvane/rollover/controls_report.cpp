@@ -55,7 +55,8 @@ std::unique_ptr<report::Report> CreerEtatControles(const ResultatsControles& res
     r->setDocumentName(QStringLiteral("Basc - Resultat controles"));
     r->pageSetup().margins = QMarginsF(6.35, 6.35, 6.35, 6.35);
     r->setDataSource(std::move(lignes));
-    report::Band& tete = AjouterEntetePage(*r, entete, QStringLiteral("BASCULEMENT COMPTABLE"));
+    report::Band& tete = AjouterEntetePage(*r, entete, QStringLiteral("BASCULEMENT COMPTABLE"), QStringLiteral("Exercice "),
+                                            TStyleEntete::AcademieDe);
     // Only the general accounts' pages name the agency: its line moves from the page header to the
     // header of their sections.
     const QString kEtablissement = QStringLiteral("ETABLISSEMENT :");

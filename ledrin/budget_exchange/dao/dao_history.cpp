@@ -112,7 +112,8 @@ std::unique_ptr<report::Report> CreerEtatHistoriqueDAO(const std::vector<TLigneH
     const QString masque = MasqueMontantEdition();
 
     const QString genre = indexType == 0 ? QStringLiteral("Diverses dépenses") : QStringLiteral("Menues dépenses");
-    Band& tete = AjouterEntetePage(*r, entete, QStringLiteral("Historique des dépenses avant ordonnancement - ") + genre);
+    Band& tete = AjouterEntetePage(*r, entete, QStringLiteral("Historique des dépenses avant ordonnancement - ") + genre,
+                                   QStringLiteral("Exercice "), TStyleEntete::AcademieDe);
     auto& periode = tete.addText(QStringLiteral("Période du %1 au %2").arg(entete.Date(debut), entete.Date(fin)),
                                  QRectF(0, tete.height(), 284, 5));
     periode.setAlignment(Qt::AlignHCenter);

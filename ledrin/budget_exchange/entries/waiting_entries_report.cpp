@@ -158,7 +158,8 @@ std::unique_ptr<report::Report> CreerEtatEcrituresAttente(TdmVisuEcritureAttente
     r->setDataSource(std::move(lignes));
     const QString masque = MasqueMontantEdition();
 
-    Band& tete = AjouterEntetePage(*r, entete, L("Ecritures automatiques en attente"));
+    Band& tete = AjouterEntetePage(*r, entete, L("Ecritures automatiques en attente"), L("EXERCICE : "),
+                                   TStyleEntete::Capitales);
     auto& st = tete.addText(sousTitre, QRectF(0, tete.height(), 197, 5));
     st.setAlignment(Qt::AlignHCenter);
     tete.setHeight(tete.height() + 6);

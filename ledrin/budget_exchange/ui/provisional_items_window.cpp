@@ -36,7 +36,7 @@ std::unique_ptr<report::Report> ListePrevisionnels(db::Query& lignes, const TEnt
     r->pageSetup().orientation = report::Orientation::Landscape;
     r->pageSetup().margins = QMarginsF(6.35, 6.35, 6.35, 6.35);
     r->setDataSource(std::make_unique<report::DatasetSource>(lignes));
-    AjouterEntetePage(*r, entete, titre, QStringLiteral("Exercice :"), TStyleEntete::Etat);
+    AjouterEntetePage(*r, entete, titre, QStringLiteral("Exercice :"), TStyleEntete::EtatAdresse);
     report::Group& g = r->addGroup(QStringLiteral("groupe"), QStringLiteral("GROUPE"));
     g.header().addField(QStringLiteral("GROUPE"), QRectF(0, 0, 100, 5)).setBold(true);
     r->addSum(QStringLiteral("total"), QStringLiteral("MONTANT")).resetOnGroup(QStringLiteral("groupe"));

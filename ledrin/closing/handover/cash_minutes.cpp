@@ -270,7 +270,7 @@ std::unique_ptr<Report> CreerEtatPVCaisse(const EditionPVCaisse& e, const TEntet
         ++n;
     }
     r->setDataSource(std::move(source));
-    Band& h = AjouterEntetePage(*r, entete, e.titre, QStringLiteral("Exercice : "), TStyleEntete::Etat);
+    Band& h = AjouterEntetePage(*r, entete, e.titre, QStringLiteral("Exercice : "), TStyleEntete::EtatPassation);
     const double y0 = h.height();
     h.setHeight(y0 + 15);
     t(h, e.sousTitre, 40, y0, 204, Qt::AlignHCenter).setBold(true);

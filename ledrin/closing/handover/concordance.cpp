@@ -115,7 +115,7 @@ std::unique_ptr<Report> CreerEtatConcordance(const std::vector<TConcordance>& li
     const QString masque = entete.masqueMontant.isEmpty() ? MasqueMontantEdition() : entete.masqueMontant;
     Band& e = AjouterEntetePage(*r, entete,
                                 QStringLiteral("ETAT DE CONCORDANCE DES COMPTES DES BUDGETS ANNEXES / BUDGET PRINCIPAL"),
-                                QStringLiteral("Exercice : "), TStyleEntete::Etat);
+                                QStringLiteral("Exercice : "), TStyleEntete::EtatPassation);
     const double y0 = e.height();
     e.setHeight(y0 + (lignes.empty() ? 16 : 11));
     if (lignes.empty()) texte(e, QStringLiteral("ETAT NEANT"), 90, y0 + 1, 104, Qt::AlignHCenter).setBold(true);

@@ -51,7 +51,7 @@ std::unique_ptr<Report> CreerEtatBalancePassation(const std::vector<LigneBalance
         *r, entete,
         generales ? QStringLiteral("BALANCE DES COMPTES DU GRAND-LIVRE ETABLIE LE JOUR DE LA MUTATION")
                   : QStringLiteral("BALANCE DES COMPTES DE VALEURS INACTIVES ETABLIE LE JOUR DE LA MUTATION"),
-        QStringLiteral("Exercice : "), TStyleEntete::Etat);
+        QStringLiteral("Exercice : "), TStyleEntete::EtatPassation);
     const double y0 = entete0.height();
     entete0.setHeight(y0 + 12);
     texte(entete0, QStringLiteral("Pièce n° : ") + (generales ? QStringLiteral("23") : QStringLiteral("23BIS")), 230,

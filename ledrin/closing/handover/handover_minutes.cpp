@@ -380,7 +380,7 @@ std::unique_ptr<Report> CreerEtatPVRemise(const std::vector<SectionPV>& sections
         for (const QString& l : s.lignes) source->addRow({n, s.entete, s.piece, l});
     }
     r->setDataSource(std::move(source));
-    Band& h = AjouterEntetePage(*r, entete, QString(), QStringLiteral("Exercice : "), TStyleEntete::Etat);
+    Band& h = AjouterEntetePage(*r, entete, QString(), QStringLiteral("Exercice : "), TStyleEntete::EtatPassation);
     (void)h;
     Group& g = r->addGroup(QStringLiteral("section"), QStringLiteral("section"));
     g.setNewPage(true);

@@ -240,7 +240,7 @@ std::unique_ptr<Report> CreerEtatInventaire(const std::vector<LigneInventaireEdi
     const QString titre = lignes.empty()
                               ? QStringLiteral("INVENTAIRE DES APPROVISIONNEMENTS EN MAGASIN  -  ETAT NEANT")
                               : QStringLiteral("INVENTAIRE DES APPROVISIONNEMENTS EN MAGASIN");
-    Band& h = AjouterEntetePage(*r, entete, titre, QStringLiteral("Exercice : "), TStyleEntete::Etat);
+    Band& h = AjouterEntetePage(*r, entete, titre, QStringLiteral("Exercice : "), TStyleEntete::EtatPassation);
     const double y0 = h.height();
     h.setHeight(y0 + 22);
     texteInv(h, QStringLiteral(" AU ") + entete.Date(date), 90, y0, 104, Qt::AlignHCenter).setBold(true);

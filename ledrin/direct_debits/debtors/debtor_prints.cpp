@@ -180,7 +180,7 @@ std::unique_ptr<report::Report> CreerEtatFiches(const TEntetePage& entete, const
         for (const auto& e : d.eleves) ajouter(&e);
     }
     auto r = nouvelEtat(L("Aperçu avant impression des débiteurs en fiches"), std::move(source));
-    AjouterEntetePage(*r, entete, QString(), QStringLiteral("Exercice : "));
+    AjouterEntetePage(*r, entete, QString(), QStringLiteral("Exercice : "), TStyleEntete::AcademieDeNomVilleCode);
     report::Group& g = r->addGroup(QStringLiteral("debiteur"), QStringLiteral("DEBITEUR"));
     g.setKeepTogether(true);
     Band& h = g.header();
@@ -244,7 +244,8 @@ std::unique_ptr<report::Report> CreerEtatLignes(const TEntetePage& entete, const
     }
     auto r = nouvelEtat(L("Aperçu avant impression des débiteurs en lignes"), std::move(source));
     r->pageSetup().orientation = report::Orientation::Landscape;
-    Band& h = AjouterEntetePage(*r, entete, L("Liste des débiteurs"), QStringLiteral("Exercice : "));
+    Band& h = AjouterEntetePage(*r, entete, L("Liste des débiteurs"), QStringLiteral("Exercice : "),
+                                TStyleEntete::AcademieDeNomVilleCode);
     h.addText(QStringLiteral("Etablissement : ") + etablissement, QRectF(0, 25, 140, 4)).setBold(true);
     h.addText(filtre, QRectF(140, 25, 137, 4));
     const struct {
@@ -295,7 +296,8 @@ std::unique_ptr<report::Report> CreerEtatOperationsGlobales(const TEntetePage& e
     }
     auto r = nouvelEtat(L("Aperçu avant impression des opérations globales de débiteurs"), std::move(source));
     r->pageSetup().orientation = report::Orientation::Landscape;
-    Band& h = AjouterEntetePage(*r, entete, L("Débiteurs : Opérations globales"), QStringLiteral("Exercice : "));
+    Band& h = AjouterEntetePage(*r, entete, L("Débiteurs : Opérations globales"), QStringLiteral("Exercice : "),
+                                TStyleEntete::AcademieDeNomVilleCode);
     h.addText(QStringLiteral("Etablissement : ") + etablissement, QRectF(0, 25, 140, 4)).setBold(true);
     h.addText(filtre, QRectF(140, 25, 137, 4));
     const char* const titres[] = {"Débiteur",         "Avances ex. antérieur", "Sommes versées", "Sommes utilisées",

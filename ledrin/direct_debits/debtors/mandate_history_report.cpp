@@ -64,7 +64,8 @@ std::unique_ptr<report::Report> CreerHistoMandats(const TEntetePage& entete, con
     police.setPointSizeF(7);
     r->setDefaultFont(police);
     r->setDataSource(std::move(source));
-    Band& h = AjouterEntetePage(*r, entete, QStringLiteral("DEBITEURS : HISTORIQUES DES MANDATS"), QStringLiteral("Exercice : "));
+    Band& h = AjouterEntetePage(*r, entete, QStringLiteral("DEBITEURS : HISTORIQUES DES MANDATS"), QStringLiteral("Exercice : "),
+                                TStyleEntete::AcademieDeNomVilleCode);
     h.addText(QStringLiteral("Etablissement : ") + etablissement + QStringLiteral(" - ") + patronyme, QRectF(0, 26, 160, 4))
         .setBold(true);
     const struct {

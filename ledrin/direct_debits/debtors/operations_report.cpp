@@ -133,7 +133,7 @@ namespace {
 // The statements' header: the title, then the debtor.
 Band& enteteDebiteur(report::Report& r, const TEntetePage& entete, const QString& titre, const FicheDebiteur& debiteur,
                      const QString& patronyme) {
-    Band& h = AjouterEntetePage(r, entete, titre, QStringLiteral("Exercice : "));
+    Band& h = AjouterEntetePage(r, entete, titre, QStringLiteral("Exercice : "), TStyleEntete::AcademieDe);
     h.addText(QStringLiteral("Etablissement : ") + debiteur.ETABLISSEMENT_ID + QStringLiteral(" - ") + patronyme,
               QRectF(0, 26, 120, 4));
     h.addText(QStringLiteral("Nom : ") + debiteur.NOM(), QRectF(0, 31, 90, 4));
@@ -344,7 +344,8 @@ std::unique_ptr<report::Report> CreerHistoriqueOperations(const TEntetePage& ent
     police.setPointSizeF(8);
     r->setDefaultFont(police);
     r->setDataSource(std::move(source));
-    Band& h = AjouterEntetePage(*r, entete, QStringLiteral("DEBITEURS : HISTORIQUES DES OPERATIONS"), QStringLiteral("Exercice : "));
+    Band& h = AjouterEntetePage(*r, entete, QStringLiteral("DEBITEURS : HISTORIQUES DES OPERATIONS"), QStringLiteral("Exercice : "),
+                                TStyleEntete::AcademieDe);
     h.setHeight(25);
     report::Group& g = r->addGroup(QStringLiteral("debiteur"), QStringLiteral("DEBITEUR"));
     g.header().addField(QStringLiteral("ETAB"), QRectF(0, 1, 150, 4)).setBold(true);
@@ -392,7 +393,7 @@ std::unique_ptr<report::Report> CreerEtatOperations(const TEntetePage& entete, c
     r->setDocumentName(QStringLiteral("Debiteurs - Historique operations"));
     r->setDataSource(std::move(source));
     Band& h = AjouterEntetePage(*r, entete, prelevements ? L("Prélèvements :") : L("Remboursements de prélèvements :"),
-                                QStringLiteral("Exercice : "));
+                                QStringLiteral("Exercice : "), TStyleEntete::AcademieDe);
     h.addText(QStringLiteral("Etablissement : ") + debiteur.ETABLISSEMENT_ID + QStringLiteral(" - ") + patronyme,
               QRectF(0, 26, 120, 4));
     h.addText(QStringLiteral("Nom : ") + debiteur.NOM(), QRectF(0, 31, 90, 4));

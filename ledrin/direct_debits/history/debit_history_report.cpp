@@ -35,7 +35,8 @@ std::unique_ptr<report::Report> CreerEtatPrelevements(const TEntetePage& entete,
     police.setPointSizeF(7);
     r->setDefaultFont(police);
     r->setDataSource(std::move(source));
-    Band& h = AjouterEntetePage(*r, entete, QStringLiteral("PRELEVEMENTS EFFECTUES"), QStringLiteral("Exercice : "));
+    Band& h = AjouterEntetePage(*r, entete, QStringLiteral("PRELEVEMENTS EFFECTUES"), QStringLiteral("Exercice : "),
+                                TStyleEntete::AcademieDeNomVilleCode);
     h.addText(QStringLiteral("ETABLISSEMENT : ") + etab, QRectF(0, 30, 140, 4)).setBold(true);
     h.addText(L("ECHEANCE : ") + reglement.toString(QStringLiteral("dd/MM/yyyy")), QRectF(150, 30, 80, 4)).setBold(true);
     const struct {

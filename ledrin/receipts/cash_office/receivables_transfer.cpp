@@ -277,9 +277,10 @@ std::unique_ptr<report::Report> CreerListeCreances(const std::vector<CreanceTran
     rep->setDataSource(std::move(source));
     constexpr double largeur = 284, h = 4.5;
     Band& tete = AjouterEntetePage(*rep, entete, QStringLiteral("LISTES DES CREANCES AVANT TRANSFERT VERS LA VAVUV"),
-                                   QStringLiteral("Exercice "), TStyleEntete::AcademieDe);
-    tete.addText(QString::fromUtf8("Régisseur"), QRectF(0, 24, 24, h)).setBold(true);
-    tete.addText(regisseur, QRectF(24, 24, 110, h));
+                                   QStringLiteral("Exercice "), TStyleEntete::AcademieDeAdresse);
+    const double yRegisseur = tete.height();
+    tete.addText(QString::fromUtf8("Régisseur"), QRectF(0, yRegisseur, 24, h)).setBold(true);
+    tete.addText(regisseur, QRectF(24, yRegisseur, 110, h));
     struct Colonne {
         const char *titre, *champ;
         double x, w;
@@ -294,7 +295,7 @@ std::unique_ptr<report::Report> CreerListeCreances(const std::vector<CreanceTran
                             {"Date", "DATE_CREANCE", 192, 20, false},
                             {"Montant\nTotal", "MONTANT_TOTAL", 212, 36, true},
                             {"Reste à réaliser", "RESTE", 248, 36, true}};
-    const double yTitres = 24 + h + 2;
+    const double yTitres = yRegisseur + h + 2;
     for (const Colonne& c : cols) {
         auto& t = tete.addText(QString::fromUtf8(c.titre), QRectF(c.x, yTitres, c.w, 8));
         t.setBold(true);

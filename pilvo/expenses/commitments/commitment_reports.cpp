@@ -110,7 +110,7 @@ std::unique_ptr<report::Report> liste(db::Dataset& edition, const TEntetePage& e
     Band& haut = AjouterEntetePage(*r, entete,
                                    marche ? QStringLiteral("AFFECTATION DES ENGAGEMENTS A LA NOMENCLATURE DES MARCHES")
                                           : QStringLiteral("Liste des engagements en attente de liquidation"),
-                                   QStringLiteral("Exercice :"));
+                                   QStringLiteral("Exercice :"), TStyleEntete::AcademieDeBloc);
     auto& ligneSelection = haut.addText(LigneSelectionEngagements(selection, marche), QRectF(0, 22, kLargeur, 4.5));
     ligneSelection.setName(QStringLiteral("ppSelection"));
     double hauteur = 27.5;

@@ -49,7 +49,7 @@ std::unique_ptr<report::Report> etat(db::Dataset& lignes, const TEntetePage& ent
                                      const QString& colonneTotal, const QStringList& legendes) {
     auto r = NouvelleListePaysage(lignes, QStringLiteral("Aperçu avant impression des Dépenses Avant Ordonnancement"), document);
 
-    Band& haut = AjouterEntetePage(*r, entete, titres.value(0));
+    Band& haut = AjouterEntetePage(*r, entete, titres.value(0), QStringLiteral("Exercice "), TStyleEntete::AcademieDe);
     double y = 21;
     for (int i = 1; i < titres.size(); ++i, y += 5) {
         auto& t = haut.addText(titres.at(i), QRectF(0, y, kLargeur, 5));

@@ -65,11 +65,16 @@ std::unique_ptr<report::Report> EditionRecExt(TdmVisuTransfertRecExt& dm, std::i
     }
     r->setDataSource(std::move(source));
 
-    AjouterEntetePage(*r, entete,
-                      (attente ? QStringLiteral("LISTE DES RECETTES EXTERNES EN ATTENTE DE TRANSFERT au ")
-                               : QStringLiteral("LISTE DES RECETTES EXTERNES TRANSFEREES au ")) +
-                          entete.DateTravailTexte(),
-                      QStringLiteral("Exercice "), TStyleEntete::AcademieDe);
+    Band& tete = AjouterEntetePage(*r, entete,
+                                   (attente ? QStringLiteral("LISTE DES RECETTES EXTERNES EN ATTENTE DE TRANSFERT au ")
+                                            : QStringLiteral("LISTE DES RECETTES EXTERNES TRANSFEREES au ")) +
+                                       entete.DateTravailTexte(),
+                                   QStringLiteral("Exercice "), TStyleEntete::AcademieDeAdresse);
+    // The establishment with its address, under "Académie de " without the colon of the pending list.
+    for (const auto& item : tete.items())
+        if (auto* t = dynamic_cast<report::TextItem*>(item.get());
+            t && t->text().startsWith(QStringLiteral("Académie de : ")))
+            t->setText(QStringLiteral("Académie de ") + entete.academie);
     Band& titres = r->addBand(BandKind::ColumnHeader);
     for (const Colonne& c : kColonnes) {
         auto& t = titres.addText(QString::fromUtf8(c.titre), QRectF(c.x, 1, c.largeur, 5));

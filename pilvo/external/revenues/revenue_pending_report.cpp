@@ -50,7 +50,7 @@ std::unique_ptr<report::Report> EditionRecExtEnAttente(const std::vector<TLigneR
     r->setDataSource(std::move(source));
 
     AjouterEntetePage(*r, entete, QStringLiteral("LISTE DES RECETTES EXTERNES EN ATTENTE au ") + entete.DateTravailTexte(),
-                      QStringLiteral("Exercice : "), TStyleEntete::AcademieDe);
+                      QStringLiteral("Exercice : "), TStyleEntete::AcademieDeAdresse);
     Band& choix = r->addBand(BandKind::Title);
     if (!selection.isEmpty()) choix.addText(QStringLiteral("Sélection : ") + selection, QRectF(0, 0, 190, 4.5));
     choix.addText(QStringLiteral("Tri : ") + tri, QRectF(0, 5, 190, 4.5));

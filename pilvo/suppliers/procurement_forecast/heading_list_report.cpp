@@ -27,7 +27,7 @@ std::unique_ptr<report::Report> CreerEtatRubriquesMarche(db::Dataset& rubriques,
     r->setDataSource(std::make_unique<report::DatasetSource>(rubriques));
 
     Band& haut = AjouterEntetePage(*r, entete, QStringLiteral("Rubriques de marchés"), QStringLiteral("Exercice : "),
-                                    TStyleEntete::AcademieDe);
+                                    TStyleEntete::AcademieDeNomVilleCode);
     auto& s = haut.addText(ligneSelection, QRectF(0, 21, 190, 5));
     s.setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     haut.setHeight(27);

@@ -57,7 +57,7 @@ std::unique_ptr<report::Report> CreerEtatReaffectations(const TLignesDocReaff& l
 
     const QString titre = QStringLiteral("REAFFECTATIONS DE MARCHE ") +
                           (valide ? QStringLiteral("du ") + dateTexte : QStringLiteral("EN ATTENTE"));
-    Band& haut = AjouterEntetePage(*r, entete, titre, QStringLiteral("Exercice :"));
+    Band& haut = AjouterEntetePage(*r, entete, titre, QStringLiteral("Exercice :"), TStyleEntete::AcademieDeBloc);
     elargirEntete(haut);
     if (!selection.trimmed().isEmpty()) {
         auto& s = haut.addText(selection, QRectF(0, 21, kLargeur, 5));

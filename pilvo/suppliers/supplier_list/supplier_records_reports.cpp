@@ -106,7 +106,7 @@ std::unique_ptr<report::Report> nouveau(const QString& titre, const QString& ape
     QFont police = r->defaultFont();
     police.setPointSizeF(7);
     r->setDefaultFont(police);
-    haut = &AjouterEntetePage(*r, entete, titre, QStringLiteral("Exercice : "), TStyleEntete::AcademieDe);
+    haut = &AjouterEntetePage(*r, entete, titre, QStringLiteral("Exercice : "), TStyleEntete::AcademieDeNomVilleCode);
     if (paysage) {
         for (auto& item : haut->items()) {
             QRectF place = item->rect();

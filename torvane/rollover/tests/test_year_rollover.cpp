@@ -435,7 +435,7 @@ TEST(EtatsPaiements, DifferesEtManuels) {
     if (qEnvironmentVariableIsSet("QOR_VOIR_ETAT")) std::cout << d.toStdString() << std::endl;
     EXPECT_TRUE(d.contains("PAIEMENTS DIFFERES au 30/12/2017")) << d.toStdString();
     EXPECT_TRUE(d.contains("Exercice 2017"));
-    EXPECT_TRUE(d.contains("AGENCE 0760001A"));
+    EXPECT_TRUE(d.contains("0760001A AGENCE"));
     EXPECT_EQ(d.count("MANDAT 42"), 1);  // its second line shows amount and recipient only
     EXPECT_TRUE(d.contains("EXT ANNULE"));
     EXPECT_TRUE(d.contains("DIVERS CREANCIERS"));

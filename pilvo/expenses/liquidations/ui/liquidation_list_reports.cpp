@@ -64,7 +64,7 @@ std::unique_ptr<report::Report> etat(db::Dataset& liste, const TEntetePage& ente
     r->setDefaultFont(police);
     r->setDataSource(std::make_unique<report::DatasetSource>(liste));
 
-    Band& haut = AjouterEntetePage(*r, entete, titres.value(0), QStringLiteral("Exercice :"));
+    Band& haut = AjouterEntetePage(*r, entete, titres.value(0), QStringLiteral("Exercice :"), TStyleEntete::AcademieDe);
     double y = 21;
     for (int i = 1; i < titres.size(); ++i, y += 5)
         haut.addText(titres.at(i), QRectF(0, y, kLargeur, 5)).setAlignment(Qt::AlignHCenter | Qt::AlignTop);
