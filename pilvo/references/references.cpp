@@ -424,7 +424,8 @@ void TdmReferences::CreerDomaine(std::int64_t id, const QString& code, const QSt
 
 void TdmReferences::ModifieDomaine(std::int64_t id, const QString& code, const QString& libelle) {
     verifier(QStringLiteral("DOMAINES"), id);
-    if (UtiliseDomaine(id)) throw EReferenceUtilisee(QStringLiteral("Le domaine est utilisé"));
+    if (utiliseSousVerrou(QStringLiteral("DOMAINE_ID"), id))
+        throw EReferenceUtilisee(QStringLiteral("Le domaine est utilisé"));
     db::Run(main_.MyConnection(),
             QStringLiteral("UPDATE DOMAINES SET CODE = :code, LIBELLE = :libelle WHERE DOMAINE_ID = :id "
                            "AND ETABLISSEMENT_ID = :e AND PREDEFINI = 'N'"),
@@ -436,10 +437,19 @@ void TdmReferences::ModifieDomaine(std::int64_t id, const QString& code, const Q
 }
 
 void TdmReferences::SupprimeDomaine(std::int64_t id) {
-    if (UtiliseDomaine(id)) throw EReferenceUtilisee(QStringLiteral("Le domaine est utilisé"));
+    if (utiliseSousVerrou(QStringLiteral("DOMAINE_ID"), id))
+        throw EReferenceUtilisee(QStringLiteral("Le domaine est utilisé"));
     db::Run(main_.MyConnection(),
             QStringLiteral("DELETE FROM DOMAINES WHERE DOMAINE_ID = :id AND ETABLISSEMENT_ID = :e AND PREDEFINI = 'N'"),
             {{QStringLiteral("id"), Value(id)}, {QStringLiteral("e"), Value(Etablissement())}});
+}
+
+bool TdmReferences::utiliseSousVerrou(const QString& colonne, std::int64_t id) {
+    if (id == 0) return false;
+    return db::Exists(main_.MyConnection(),
+                      QStringLiteral("SELECT 1 FROM IMPUTATIONS WHERE ") + colonne +
+                          QStringLiteral(" = :id LIMIT 1 LOCK IN SHARE MODE"),
+                      {{QStringLiteral("id"), Value(id)}});
 }
 
 bool TdmReferences::UtiliseDomaine(std::int64_t id) {
@@ -518,7 +528,8 @@ void TdmReferences::CreerActivite(std::int64_t id, const QString& code, const QS
 
 void TdmReferences::ModifieActivite(std::int64_t id, const QString& code, const QString& libelle) {
     verifier(QStringLiteral("ACTIVITES"), id);
-    if (UtiliseActivite(id)) throw EReferenceUtilisee(QStringLiteral("L'activité est utilisée"));
+    if (utiliseSousVerrou(QStringLiteral("ACTIVITE_ID"), id))
+        throw EReferenceUtilisee(QStringLiteral("L'activité est utilisée"));
     db::Run(main_.MyConnection(),
             QStringLiteral("UPDATE ACTIVITES SET CODE = :code, LIBELLE = :libelle WHERE ACTIVITE_ID = :id "
                            "AND ETABLISSEMENT_ID = :e AND PREDEFINI = 'N'"),
@@ -530,7 +541,8 @@ void TdmReferences::ModifieActivite(std::int64_t id, const QString& code, const 
 }
 
 void TdmReferences::SupprimeActivite(std::int64_t id) {
-    if (UtiliseActivite(id)) throw EReferenceUtilisee(QStringLiteral("L'activité est utilisée"));
+    if (utiliseSousVerrou(QStringLiteral("ACTIVITE_ID"), id))
+        throw EReferenceUtilisee(QStringLiteral("L'activité est utilisée"));
     db::Run(main_.MyConnection(),
             QStringLiteral("DELETE FROM ACTIVITES WHERE ACTIVITE_ID = :id AND ETABLISSEMENT_ID = :e AND PREDEFINI = 'N'"),
             {{QStringLiteral("id"), Value(id)}, {QStringLiteral("e"), Value(Etablissement())}});

@@ -209,6 +209,9 @@ class TdmReferences : public TCDataModule {
     void relire(const QString& table, std::int64_t id);
 
     void verrouillerEtablissement();
+    // Whether a budget line uses the domain or activity (`colonne` of IMPUTATIONS), read under lock
+    // inside the write: a line another workstation is adding waits for it or is seen, never missed.
+    bool utiliseSousVerrou(const QString& colonne, std::int64_t id);
     void codeServiceLibre(std::int64_t id, const QString& code);
     int compter(const QString& sql, const db::NamedValues& valeurs, const QString& logTexte,
                 const QString& logDetail);
