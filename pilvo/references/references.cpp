@@ -426,6 +426,10 @@ void TdmReferences::ModifieDomaine(std::int64_t id, const QString& code, const Q
     verifier(QStringLiteral("DOMAINES"), id);
     if (utiliseSousVerrou(QStringLiteral("DOMAINE_ID"), id))
         throw EReferenceUtilisee(QStringLiteral("Le domaine est utilisé"));
+    const QString avant = db::ScalarString(main_.MyConnection(),
+                                           QStringLiteral("SELECT LIBELLE FROM DOMAINES WHERE DOMAINE_ID = :id"),
+                                           {{QStringLiteral("id"), Value(id)}});
+    if (avant.trimmed() != libelle.trimmed()) libelleDomaineLibre(id, libelle);
     db::Run(main_.MyConnection(),
             QStringLiteral("UPDATE DOMAINES SET CODE = :code, LIBELLE = :libelle WHERE DOMAINE_ID = :id "
                            "AND ETABLISSEMENT_ID = :e AND PREDEFINI = 'N'"),
@@ -442,6 +446,20 @@ void TdmReferences::SupprimeDomaine(std::int64_t id) {
     db::Run(main_.MyConnection(),
             QStringLiteral("DELETE FROM DOMAINES WHERE DOMAINE_ID = :id AND ETABLISSEMENT_ID = :e AND PREDEFINI = 'N'"),
             {{QStringLiteral("id"), Value(id)}, {QStringLiteral("e"), Value(Etablissement())}});
+}
+
+ELibelleExistant::ELibelleExistant()
+    : EDBKeyViolation(QStringLiteral("Le libellé que vous avez saisi est déjà existant")) {}
+
+void TdmReferences::libelleDomaineLibre(std::int64_t id, const QString& libelle) {
+    verrouillerEtablissement();
+    if (db::Exists(main_.MyConnection(),
+                   QStringLiteral("SELECT 1 FROM DOMAINES WHERE ETABLISSEMENT_ID = :e AND UPPER(LIBELLE) = :libelle "
+                                  "AND DOMAINE_ID <> :id LIMIT 1 LOCK IN SHARE MODE"),
+                   {{QStringLiteral("e"), Value(Etablissement())},
+                    {QStringLiteral("libelle"), Value(libelle.trimmed().toUpper())},
+                    {QStringLiteral("id"), Value(id)}}))
+        throw ELibelleExistant();
 }
 
 bool TdmReferences::utiliseSousVerrou(const QString& colonne, std::int64_t id) {
@@ -594,6 +612,17 @@ bool TdmReferences::GetActiviteRacine(const QString& code, QString& utilisation)
 std::int64_t TdmReferences::AjouterDomaine(const QString& code, const QString& libelle) {
     std::int64_t id = -1;
     DansTransaction([&] {
+        id = NouvelId();
+        CreerDomaine(id, code, libelle, QStringLiteral("N"));
+        return true;
+    });
+    return id;
+}
+
+std::int64_t TdmReferences::AjouterDomaineSaisi(const QString& code, const QString& libelle) {
+    std::int64_t id = -1;
+    DansTransaction([&] {
+        libelleDomaineLibre(-1, libelle);
         id = NouvelId();
         CreerDomaine(id, code, libelle, QStringLiteral("N"));
         return true;

@@ -556,6 +556,58 @@ TEST_F(ReferenceWindows, AnElementAnotherWorkstationIsStartingToUseIsNotDeleted)
     }
 }
 
+// Two users giving one label to two domains at once: the second save waits for the first, and once
+// the first is committed the label is refused.
+TEST_F(ReferenceWindows, OneLabelSavedByTwoUsersAtOnceIsKeptByTheFirstOnly) {
+    QStringList erreurs;
+    const ApplicationErrorHandler avant =
+        SetApplicationErrorHandler([&](std::exception_ptr e) { erreurs << ExceptionText(e); });
+    state->dm->MyConnection().Execute("SET SESSION innodb_lock_wait_timeout = 1");
+    auto w = open<TfrmVisuDomaines>();
+    const auto saisir = [&](bool refus) {
+        std::vector<std::function<void(QDialog&)>> etapes{[](QDialog& d) {
+            type(d, "edNumero", QStringLiteral("NEUF"));
+            type(d, "edLib", QStringLiteral("partage"));
+            ok(d);
+        }};
+        if (refus) etapes.push_back(cancel);  // the refused dialog shows again
+        onDialogs(std::move(etapes));
+        w->ActionAjouter->trigger();
+    };
+    // The other workstation is saving a domain labelled so, not committed yet.
+    base().Execute("START TRANSACTION");
+    base().Execute("SELECT 1 FROM ETABLISSEMENTS WHERE ETABLISSEMENT_ID = '0750001A' FOR UPDATE");
+    base().Execute("INSERT INTO DOMAINES (DOMAINE_ID, ETABLISSEMENT_ID, CODE, LIBELLE, PREDEFINI) VALUES "
+                   "(50, '0750001A', 'AUTRE', 'Partage', 'N')");
+    saisir(false);
+    EXPECT_EQ(erreurs.size(), 1);
+    EXPECT_EQ(compte("SELECT COUNT(*) FROM DOMAINES WHERE CODE = 'NEUF'"), 0);
+    base().Execute("COMMIT");
+    box.Clear();
+    saisir(true);
+    ASSERT_FALSE(box.Messages().empty());
+    EXPECT_EQ(box.Messages().front().text, QStringLiteral("Le libellé que vous avez saisi est déjà existant"));
+    EXPECT_EQ(compte("SELECT COUNT(*) FROM DOMAINES WHERE CODE = 'NEUF'"), 0);
+    SetApplicationErrorHandler(avant);
+}
+
+// A label another user gave a domain while this domain's dialog was open is refused by the save.
+TEST_F(ReferenceWindows, ALabelTakenWhileTheDialogIsOpenIsRefusedBySave) {
+    auto w = open<TfrmVisuDomaines>();
+    select(*w, 1);  // LIBRE
+    box.Clear();
+    onDialogs({[](QDialog& d) {
+        base().Execute("INSERT INTO DOMAINES (DOMAINE_ID, ETABLISSEMENT_ID, CODE, LIBELLE, PREDEFINI) VALUES "
+                       "(51, '0750001A', 'AUTRE', 'Partage', 'N')");
+        type(d, "edLib", QStringLiteral("partage"));
+        ok(d);
+    }});
+    w->ActionModifier->trigger();
+    ASSERT_FALSE(box.Messages().empty());
+    EXPECT_EQ(box.Last().text, QStringLiteral("Le libellé que vous avez saisi est déjà existant"));
+    EXPECT_EQ(db::ScalarString(base(), "SELECT LIBELLE FROM DOMAINES WHERE DOMAINE_ID = 4"), QStringLiteral("Libre"));
+}
+
 // Created from another window inside that window's transaction, a domain or a subdivision joins it:
 // the caller's rollback takes it back. Alone, the creation commits on its own.
 TEST_F(ReferenceWindows, CreationsOnTheFlyJoinTheCallersTransaction) {
