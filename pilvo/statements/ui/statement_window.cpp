@@ -2,7 +2,6 @@
 
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
 #include "framework/main_data_module.h"
@@ -62,7 +61,6 @@ TfrmEtatBudget::TfrmEtatBudget(QWidget* parent) : QDialog(parent) {
     cbLequel = new TComboElements(this);
     txtCode = new QLineEdit(this);
     txtCode->setMaxLength(4);
-    txtCode->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[^a-z]*")), txtCode));
     chbSautPage = new QCheckBox(QStringLiteral("Sau&t de page par élément"), this);
     btnOK = BoutonGere<TBoutonOK>(this);
     btnOK->setText(QStringLiteral("&OK"));

@@ -130,7 +130,8 @@ TEST_F(StatementWindows, RefusedSelectionsSayWhy) {
         TfrmEtatBudget f;
         f.rgPresentation->SetItemIndex(2);
         f.rgSelect->SetItemIndex(1);
-        QTest::keyClicks(f.txtCode, QStringLiteral("9"));
+        QTest::keyClicks(f.txtCode, QStringLiteral("0z"));  // typed in lower case, kept in capitals
+        EXPECT_EQ(f.txtCode->text(), QStringLiteral("0Z"));
         ASSERT_TRUE(f.btnOK->isEnabled());
         f.btnOK->click();
         EXPECT_EQ(box.Last().text, QStringLiteral("Pas d'activité concernée."));
