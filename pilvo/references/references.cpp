@@ -424,7 +424,12 @@ void TdmReferences::CreerDomaine(std::int64_t id, const QString& code, const QSt
 
 void TdmReferences::ModifieDomaine(std::int64_t id, const QString& code, const QString& libelle) {
     verifier(QStringLiteral("DOMAINES"), id);
-    if (UtiliseDomaine(id)) throw EReferenceUtilisee(QStringLiteral("Le domaine est utilisé"));
+    if (utiliseSousVerrou(QStringLiteral("DOMAINE_ID"), id))
+        throw EReferenceUtilisee(QStringLiteral("Le domaine est utilisé"));
+    const QString avant = db::ScalarString(main_.MyConnection(),
+                                           QStringLiteral("SELECT LIBELLE FROM DOMAINES WHERE DOMAINE_ID = :id"),
+                                           {{QStringLiteral("id"), Value(id)}});
+    if (avant.trimmed() != libelle.trimmed()) libelleDomaineLibre(id, libelle);
     db::Run(main_.MyConnection(),
             QStringLiteral("UPDATE DOMAINES SET CODE = :code, LIBELLE = :libelle WHERE DOMAINE_ID = :id "
                            "AND ETABLISSEMENT_ID = :e AND PREDEFINI = 'N'"),
@@ -436,10 +441,33 @@ void TdmReferences::ModifieDomaine(std::int64_t id, const QString& code, const Q
 }
 
 void TdmReferences::SupprimeDomaine(std::int64_t id) {
-    if (UtiliseDomaine(id)) throw EReferenceUtilisee(QStringLiteral("Le domaine est utilisé"));
+    if (utiliseSousVerrou(QStringLiteral("DOMAINE_ID"), id))
+        throw EReferenceUtilisee(QStringLiteral("Le domaine est utilisé"));
     db::Run(main_.MyConnection(),
             QStringLiteral("DELETE FROM DOMAINES WHERE DOMAINE_ID = :id AND ETABLISSEMENT_ID = :e AND PREDEFINI = 'N'"),
             {{QStringLiteral("id"), Value(id)}, {QStringLiteral("e"), Value(Etablissement())}});
+}
+
+ELibelleExistant::ELibelleExistant()
+    : EDBKeyViolation(QStringLiteral("Le libellé que vous avez saisi est déjà existant")) {}
+
+void TdmReferences::libelleDomaineLibre(std::int64_t id, const QString& libelle) {
+    verrouillerEtablissement();
+    if (db::Exists(main_.MyConnection(),
+                   QStringLiteral("SELECT 1 FROM DOMAINES WHERE ETABLISSEMENT_ID = :e AND UPPER(LIBELLE) = :libelle "
+                                  "AND DOMAINE_ID <> :id LIMIT 1 LOCK IN SHARE MODE"),
+                   {{QStringLiteral("e"), Value(Etablissement())},
+                    {QStringLiteral("libelle"), Value(libelle.trimmed().toUpper())},
+                    {QStringLiteral("id"), Value(id)}}))
+        throw ELibelleExistant();
+}
+
+bool TdmReferences::utiliseSousVerrou(const QString& colonne, std::int64_t id) {
+    if (id == 0) return false;
+    return db::Exists(main_.MyConnection(),
+                      QStringLiteral("SELECT 1 FROM IMPUTATIONS WHERE ") + colonne +
+                          QStringLiteral(" = :id LIMIT 1 LOCK IN SHARE MODE"),
+                      {{QStringLiteral("id"), Value(id)}});
 }
 
 bool TdmReferences::UtiliseDomaine(std::int64_t id) {
@@ -518,7 +546,8 @@ void TdmReferences::CreerActivite(std::int64_t id, const QString& code, const QS
 
 void TdmReferences::ModifieActivite(std::int64_t id, const QString& code, const QString& libelle) {
     verifier(QStringLiteral("ACTIVITES"), id);
-    if (UtiliseActivite(id)) throw EReferenceUtilisee(QStringLiteral("L'activité est utilisée"));
+    if (utiliseSousVerrou(QStringLiteral("ACTIVITE_ID"), id))
+        throw EReferenceUtilisee(QStringLiteral("L'activité est utilisée"));
     db::Run(main_.MyConnection(),
             QStringLiteral("UPDATE ACTIVITES SET CODE = :code, LIBELLE = :libelle WHERE ACTIVITE_ID = :id "
                            "AND ETABLISSEMENT_ID = :e AND PREDEFINI = 'N'"),
@@ -530,7 +559,8 @@ void TdmReferences::ModifieActivite(std::int64_t id, const QString& code, const 
 }
 
 void TdmReferences::SupprimeActivite(std::int64_t id) {
-    if (UtiliseActivite(id)) throw EReferenceUtilisee(QStringLiteral("L'activité est utilisée"));
+    if (utiliseSousVerrou(QStringLiteral("ACTIVITE_ID"), id))
+        throw EReferenceUtilisee(QStringLiteral("L'activité est utilisée"));
     db::Run(main_.MyConnection(),
             QStringLiteral("DELETE FROM ACTIVITES WHERE ACTIVITE_ID = :id AND ETABLISSEMENT_ID = :e AND PREDEFINI = 'N'"),
             {{QStringLiteral("id"), Value(id)}, {QStringLiteral("e"), Value(Etablissement())}});
@@ -582,6 +612,17 @@ bool TdmReferences::GetActiviteRacine(const QString& code, QString& utilisation)
 std::int64_t TdmReferences::AjouterDomaine(const QString& code, const QString& libelle) {
     std::int64_t id = -1;
     DansTransaction([&] {
+        id = NouvelId();
+        CreerDomaine(id, code, libelle, QStringLiteral("N"));
+        return true;
+    });
+    return id;
+}
+
+std::int64_t TdmReferences::AjouterDomaineSaisi(const QString& code, const QString& libelle) {
+    std::int64_t id = -1;
+    DansTransaction([&] {
+        libelleDomaineLibre(-1, libelle);
         id = NouvelId();
         CreerDomaine(id, code, libelle, QStringLiteral("N"));
         return true;

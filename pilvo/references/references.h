@@ -35,6 +35,12 @@ class EReferenceExistante : public EDBKeyViolation {
     using EDBKeyViolation::EDBKeyViolation;
 };
 
+// Another domain of the establishment has that label, whatever its case.
+class ELibelleExistant : public EDBKeyViolation {
+  public:
+    ELibelleExistant();
+};
+
 // The establishment already has its seven purchase procedures.
 class EProceduresCompletes : public EDBMAJImpossible {
   public:
@@ -157,6 +163,9 @@ class TdmReferences : public TCDataModule {
     // returned. Inside a caller's open transaction they join it and neither commit nor roll it back
     // (the caller decides, a refused insertion undoing only itself); alone they run in their own.
     std::int64_t AjouterDomaine(const QString& code, const QString& libelle);
+    // The domain typed in the domain dialog, as AjouterDomaine with its label checked again under the
+    // establishment's lock: ELibelleExistant when another domain has it meanwhile.
+    std::int64_t AjouterDomaineSaisi(const QString& code, const QString& libelle);
     std::int64_t AjouterActivite(const QString& code, const QString& libelle, const QString& subdivision,
                                  const QString& utilisation);
 
@@ -209,6 +218,12 @@ class TdmReferences : public TCDataModule {
     void relire(const QString& table, std::int64_t id);
 
     void verrouillerEtablissement();
+    // Whether a budget line uses the domain or activity (`colonne` of IMPUTATIONS), read under lock
+    // inside the write: a line another workstation is adding waits for it or is seen, never missed.
+    bool utiliseSousVerrou(const QString& colonne, std::int64_t id);
+    // Refuses (ELibelleExistant) a label another domain than `id` has, read under the establishment's
+    // lock, so two users saving one label at once cannot both pass.
+    void libelleDomaineLibre(std::int64_t id, const QString& libelle);
     void codeServiceLibre(std::int64_t id, const QString& code);
     int compter(const QString& sql, const db::NamedValues& valeurs, const QString& logTexte,
                 const QString& logDetail);

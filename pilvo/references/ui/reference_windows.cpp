@@ -37,6 +37,9 @@ bool inserer(const std::function<void()>& ecrire, const QString& existe) {
     } catch (const db::DbError&) {
         avertir(existe);
         return false;
+    } catch (const ELibelleExistant& e) {
+        avertir(e.Message());
+        return false;
     }
     return true;
 }
@@ -84,6 +87,8 @@ void visuModif(TdmReferences& dm, ModeSaisie mode, std::int64_t id, const QStrin
         avertir(t.existe(code));
     } catch (const EReferenceExistante&) {
         avertir(t.existe(code));
+    } catch (const ELibelleExistant& e) {
+        avertir(e.Message());
     } catch (const EReferenceUtilisee&) {
         avertir(t.utilise(code));
     } catch (const db::DbError&) {
@@ -357,7 +362,7 @@ void TfrmVisuDomaines::majActions() {
 
 bool TfrmVisuDomaines::CreerDomaine(TdmReferences& dm, QString& code, QString& libelle, std::int64_t& id) {
     if (SaisirDomaine(dm, ModeSaisie::Creation, -1, code, libelle) != mrOk) return false;
-    return inserer([&] { id = dm.AjouterDomaine(code, libelle); },
+    return inserer([&] { id = dm.AjouterDomaineSaisi(code, libelle); },
                    QStringLiteral("Le domaine ") + guillemets(code) + QStringLiteral(" existe déjà"));
 }
 

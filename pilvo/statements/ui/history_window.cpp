@@ -4,6 +4,7 @@
 #include <QVBoxLayout>
 
 #include "framework/main_data_module.h"
+#include "framework/ui/child_window_host.h"
 #include "framework/ui/guarded_handler.h"
 #include "framework/ui/session.h"
 #include "framework/ui/standard_buttons.h"
@@ -13,6 +14,10 @@
 #include "platform/report/ui/preview_dialog.h"
 
 namespace qor::pilvo::statements {
+
+namespace {
+constexpr int kAideHistoriques = 292;
+}  // namespace
 
 TfrmHistorique::TfrmHistorique(QWidget* parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("Aperçu / Impression des Historiques du Budget"));
@@ -46,6 +51,7 @@ TfrmHistorique::TfrmHistorique(QWidget* parent) : QDialog(parent) {
     connect(cbLequel, &TComboElements::choixChange, this, [this] { rafraichirOK(); });
     connect(btnOK, &QPushButton::clicked, this, guarded([this] { ok(); }));
     connect(btnAnnuler, &QPushButton::clicked, this, &QDialog::reject);
+    connect(btnAide, &QPushButton::clicked, this, guarded([] { ShowHelpContext(kAideHistoriques); }));
 
     setFixedWidth(356);
     rgHistorique->SetItemIndex(0);

@@ -2,11 +2,11 @@
 
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
 #include "framework/main_data_module.h"
 #include "framework/message_dialog.h"
+#include "framework/ui/child_window_host.h"
 #include "framework/ui/guarded_handler.h"
 #include "framework/ui/session.h"
 #include "framework/ui/standard_buttons.h"
@@ -15,6 +15,10 @@
 #include "platform/report/ui/preview_dialog.h"
 
 namespace qor::pilvo::statements {
+
+namespace {
+constexpr int kAideEtats = 291;
+}  // namespace
 
 TGroupeChoix::TGroupeChoix(const QString& titre, QWidget* parent) : QGroupBox(titre, parent) {
     new QGridLayout(this);
@@ -57,7 +61,6 @@ TfrmEtatBudget::TfrmEtatBudget(QWidget* parent) : QDialog(parent) {
     cbLequel = new TComboElements(this);
     txtCode = new QLineEdit(this);
     txtCode->setMaxLength(4);
-    txtCode->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[^a-z]*")), txtCode));
     chbSautPage = new QCheckBox(QStringLiteral("Sau&t de page par élément"), this);
     btnOK = BoutonGere<TBoutonOK>(this);
     btnOK->setText(QStringLiteral("&OK"));
@@ -93,6 +96,7 @@ TfrmEtatBudget::TfrmEtatBudget(QWidget* parent) : QDialog(parent) {
     });
     connect(btnOK, &QPushButton::clicked, this, guarded([this] { ok(); }));
     connect(btnAnnuler, &QPushButton::clicked, this, &QDialog::reject);
+    connect(btnAide, &QPushButton::clicked, this, guarded([] { ShowHelpContext(kAideEtats); }));
 
     resize(442, sizeHint().height());
     setFixedWidth(442);

@@ -470,6 +470,144 @@ TEST_F(ReferenceWindows, ModifyingADomainAnotherUserChangedOrUsed) {
         << box.Last().text.toStdString();
 }
 
+// Another workstation starts using the domain or activity while its dialog is open: the save finds the
+// budget line under lock and writes nothing.
+TEST_F(ReferenceWindows, AnElementUsedWhileItsDialogIsOpenIsNotModified) {
+    struct Cas {
+        const char* nom;
+        std::function<void(const std::function<void(TfrmVisuReference&)>&)> avec;  // opens the list
+        int rangee;
+        const char* ligne;
+        const char* message;
+        const char* libelle;
+    };
+    const Cas cas[] = {
+        {"domaine", [&](const auto& f) { f(*open<TfrmVisuDomaines>()); }, 1,
+         "INSERT INTO IMPUTATIONS (IMPUTATION_ID, SERVICE_ID, DOMAINE_ID) VALUES (2, 11, 4)",
+         "Le domaine \"LIBRE\" a été utilisé par un autre utilisateur",
+         "SELECT LIBELLE FROM DOMAINES WHERE DOMAINE_ID = 4"},
+        {"activité", [&](const auto& f) { f(*open<TfrmVisuActivites>()); }, 2,
+         "INSERT INTO IMPUTATIONS (IMPUTATION_ID, SERVICE_ID, ACTIVITE_ID) VALUES (3, 11, 3)",
+         "L'activité \"0VOY\" a été utilisée par un autre utilisateur",
+         "SELECT LIBELLE FROM ACTIVITES WHERE ACTIVITE_ID = 3"},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.nom);
+        const QString avant = db::ScalarString(base(), QString::fromLatin1(c.libelle));
+        c.avec([&](TfrmVisuReference& w) {
+            select(w, c.rangee);
+            ASSERT_TRUE(w.ActionModifier->isEnabled());
+            box.Clear();
+            onDialogs({[&](QDialog& d) {
+                base().Execute(QString::fromLatin1(c.ligne));  // the other workstation, committed at once
+                type(d, "edLib", QStringLiteral("Nouveau libellé"));
+                ok(d);
+            }});
+            w.ActionModifier->trigger();
+            ASSERT_FALSE(box.Messages().empty());
+            EXPECT_TRUE(box.Last().text.startsWith(QString::fromUtf8(c.message))) << box.Last().text.toStdString();
+        });
+        EXPECT_EQ(db::ScalarString(base(), QString::fromLatin1(c.libelle)), avant);
+    }
+}
+
+// A budget line another workstation is adding on the domain or activity, not committed yet: the
+// deletion waits for it and deletes nothing; once it is committed, the deletion is refused.
+TEST_F(ReferenceWindows, AnElementAnotherWorkstationIsStartingToUseIsNotDeleted) {
+    struct Cas {
+        const char* nom;
+        std::function<void(const std::function<void(TfrmVisuReference&)>&)> avec;  // opens the list
+        int rangee;
+        const char* ligne;
+        const char* refus;
+        const char* reste;
+    };
+    const Cas cas[] = {
+        {"domaine", [&](const auto& f) { f(*open<TfrmVisuDomaines>()); }, 1,
+         "INSERT INTO IMPUTATIONS (IMPUTATION_ID, SERVICE_ID, DOMAINE_ID) VALUES (2, 11, 4)",
+         "Le domaine \"LIBRE\" ne peut être supprimé car il est utilisé",
+         "SELECT COUNT(*) FROM DOMAINES WHERE DOMAINE_ID = 4"},
+        {"activité", [&](const auto& f) { f(*open<TfrmVisuActivites>()); }, 2,
+         "INSERT INTO IMPUTATIONS (IMPUTATION_ID, SERVICE_ID, ACTIVITE_ID) VALUES (3, 11, 3)",
+         "L'activité \"0VOY\" ne peut être supprimée car elle est utilisée",
+         "SELECT COUNT(*) FROM ACTIVITES WHERE ACTIVITE_ID = 3"},
+    };
+    state->dm->MyConnection().Execute("SET SESSION innodb_lock_wait_timeout = 1");
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.nom);
+        c.avec([&](TfrmVisuReference& w) {
+            select(w, c.rangee);
+            ASSERT_TRUE(w.ActionSupprimer->isEnabled());
+            base().Execute("START TRANSACTION");
+            base().Execute(QString::fromLatin1(c.ligne));
+            box.Clear();
+            box.QueueAnswer(mrYes);
+            w.ActionSupprimer->trigger();
+            EXPECT_EQ(box.Last().text, QString::fromUtf8(c.refus));
+            base().Execute("COMMIT");
+            EXPECT_EQ(compte(QString::fromLatin1(c.reste)), 1);
+
+            box.Clear();
+            box.QueueAnswer(mrYes);
+            w.ActionSupprimer->trigger();
+            EXPECT_EQ(box.Last().text, QString::fromUtf8(c.refus));
+            EXPECT_EQ(compte(QString::fromLatin1(c.reste)), 1);
+        });
+    }
+}
+
+// Two users giving one label to two domains at once: the second save waits for the first, and once
+// the first is committed the label is refused.
+TEST_F(ReferenceWindows, OneLabelSavedByTwoUsersAtOnceIsKeptByTheFirstOnly) {
+    QStringList erreurs;
+    const ApplicationErrorHandler avant =
+        SetApplicationErrorHandler([&](std::exception_ptr e) { erreurs << ExceptionText(e); });
+    state->dm->MyConnection().Execute("SET SESSION innodb_lock_wait_timeout = 1");
+    auto w = open<TfrmVisuDomaines>();
+    const auto saisir = [&](bool refus) {
+        std::vector<std::function<void(QDialog&)>> etapes{[](QDialog& d) {
+            type(d, "edNumero", QStringLiteral("NEUF"));
+            type(d, "edLib", QStringLiteral("partage"));
+            ok(d);
+        }};
+        if (refus) etapes.push_back(cancel);  // the refused dialog shows again
+        onDialogs(std::move(etapes));
+        w->ActionAjouter->trigger();
+    };
+    // The other workstation is saving a domain labelled so, not committed yet.
+    base().Execute("START TRANSACTION");
+    base().Execute("SELECT 1 FROM ETABLISSEMENTS WHERE ETABLISSEMENT_ID = '0750001A' FOR UPDATE");
+    base().Execute("INSERT INTO DOMAINES (DOMAINE_ID, ETABLISSEMENT_ID, CODE, LIBELLE, PREDEFINI) VALUES "
+                   "(50, '0750001A', 'AUTRE', 'Partage', 'N')");
+    saisir(false);
+    EXPECT_EQ(erreurs.size(), 1);
+    EXPECT_EQ(compte("SELECT COUNT(*) FROM DOMAINES WHERE CODE = 'NEUF'"), 0);
+    base().Execute("COMMIT");
+    box.Clear();
+    saisir(true);
+    ASSERT_FALSE(box.Messages().empty());
+    EXPECT_EQ(box.Messages().front().text, QStringLiteral("Le libellé que vous avez saisi est déjà existant"));
+    EXPECT_EQ(compte("SELECT COUNT(*) FROM DOMAINES WHERE CODE = 'NEUF'"), 0);
+    SetApplicationErrorHandler(avant);
+}
+
+// A label another user gave a domain while this domain's dialog was open is refused by the save.
+TEST_F(ReferenceWindows, ALabelTakenWhileTheDialogIsOpenIsRefusedBySave) {
+    auto w = open<TfrmVisuDomaines>();
+    select(*w, 1);  // LIBRE
+    box.Clear();
+    onDialogs({[](QDialog& d) {
+        base().Execute("INSERT INTO DOMAINES (DOMAINE_ID, ETABLISSEMENT_ID, CODE, LIBELLE, PREDEFINI) VALUES "
+                       "(51, '0750001A', 'AUTRE', 'Partage', 'N')");
+        type(d, "edLib", QStringLiteral("partage"));
+        ok(d);
+    }});
+    w->ActionModifier->trigger();
+    ASSERT_FALSE(box.Messages().empty());
+    EXPECT_EQ(box.Last().text, QStringLiteral("Le libellé que vous avez saisi est déjà existant"));
+    EXPECT_EQ(db::ScalarString(base(), "SELECT LIBELLE FROM DOMAINES WHERE DOMAINE_ID = 4"), QStringLiteral("Libre"));
+}
+
 // Created from another window inside that window's transaction, a domain or a subdivision joins it:
 // the caller's rollback takes it back. Alone, the creation commits on its own.
 TEST_F(ReferenceWindows, CreationsOnTheFlyJoinTheCallersTransaction) {

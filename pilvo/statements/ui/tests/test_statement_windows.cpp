@@ -7,11 +7,13 @@
 #include <QApplication>
 #include <QDir>
 #include <QLineEdit>
+#include <QMdiArea>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include "db/testing/printers.h"
 #include "framework/message_dialog.h"
+#include "framework/ui/child_window_host.h"
 #include "framework/ui/guarded_handler.h"
 #include "framework/ui/standard_buttons.h"
 #include "ledrin/ledger/tests/references_fixture.h"
@@ -128,7 +130,8 @@ TEST_F(StatementWindows, RefusedSelectionsSayWhy) {
         TfrmEtatBudget f;
         f.rgPresentation->SetItemIndex(2);
         f.rgSelect->SetItemIndex(1);
-        QTest::keyClicks(f.txtCode, QStringLiteral("9"));
+        QTest::keyClicks(f.txtCode, QStringLiteral("0z"));  // typed in lower case, kept in capitals
+        EXPECT_EQ(f.txtCode->text(), QStringLiteral("0Z"));
         ASSERT_TRUE(f.btnOK->isEnabled());
         f.btnOK->click();
         EXPECT_EQ(box.Last().text, QStringLiteral("Pas d'activité concernée."));
@@ -231,4 +234,25 @@ TEST_F(StatementWindows, HistoriesOfOneServiceAndOfTheRevenues) {
     const QString recettes = contenu(faits[1]);
     EXPECT_TRUE(recettes.contains(QStringLiteral("HISTORIQUES DES PREVISIONS DE RECETTES DU BUDGET EXECUTOIRE PAR SERVICE")));
     EXPECT_TRUE(recettes.contains(QStringLiteral("7067")));
+}
+
+// Each dialog's Aide button opens its own help page.
+TEST_F(StatementWindows, EachDialogsAideOpensItsHelpPage) {
+    QMdiArea zone;
+    MdiChildWindowHost hote(&zone, nullptr, 5);
+    QList<int> pages;
+    hote.SetHelpFunction([&](int p) { pages << p; });
+    ChildWindowHost* avant = SetChildWindowHost(&hote);
+    {
+        TfrmEtatBudget f;
+        f.btnAide->click();
+    }
+    {
+        TfrmHistorique h;
+        h.btnAide->click();
+    }
+    SetChildWindowHost(avant);
+    EXPECT_EQ(pages, (QList<int>{291, 292}));
+    EXPECT_TRUE(erreurs.isEmpty());
+    EXPECT_TRUE(imprimes().isEmpty());
 }
