@@ -367,6 +367,47 @@ TEST_F(ReferenceWindows, EstablishmentWindowAfterAFailedSave) {
     c.Execute("UPDATE ETABLISSEMENTS SET VILLE = 'PARIS' WHERE ETABLISSEMENT_ID = '0750001A'");
 }
 
+// The structure tab shows the annexes of a principal budget, or the principal budget of an annex; one
+// that cannot be found is told on opening, and the window still opens.
+TEST_F(ReferenceWindows, EstablishmentWindowShowsTheOtherBudgetsOfItsStructure) {
+    auto& c = base();
+    const int structure = compte("SELECT IFNULL(TYPE_STRUCTURE, 1) FROM ETABLISSEMENTS WHERE ETABLISSEMENT_ID = '0750001A'");
+    c.Execute("DELETE FROM BUDGETS_ANNEXES WHERE BUDGET_PRINCIPAL = '0750001A' OR BUDGET_ANNEXE = '0750001A'");
+    c.Execute("UPDATE ETABLISSEMENTS SET TYPE_STRUCTURE = 2 WHERE ETABLISSEMENT_ID = '0750001A'");
+    {
+        const int avant = static_cast<int>(box.Messages().size());
+        TfrmEtablissement w(3);
+        ASSERT_EQ(static_cast<int>(box.Messages().size()), avant + 1);
+        EXPECT_EQ(box.Last().text, QStringLiteral("Les budgets annexes associés sont introuvables"));
+        EXPECT_EQ(w.findChild<QTableWidget*>(QStringLiteral("grAnnexes"))->rowCount(), 0);
+    }
+    c.Execute("INSERT INTO BUDGETS_ANNEXES (BUDGET_ANNEXE, BUDGET_PRINCIPAL, PATRONYME_PRINCIPAL, ACTIVITE_LIBELLE) "
+              "VALUES ('0750901Z', '0750001A', 'LYCEE TEST', 'Restauration')");
+    {
+        const int avant = static_cast<int>(box.Messages().size());
+        TfrmEtablissement w(3);
+        EXPECT_EQ(static_cast<int>(box.Messages().size()), avant);
+        auto* grille = w.findChild<QTableWidget*>(QStringLiteral("grAnnexes"));
+        ASSERT_EQ(grille->rowCount(), 1);
+        EXPECT_EQ(grille->item(0, 0)->text(), QStringLiteral("0750901Z"));
+        EXPECT_EQ(grille->item(0, 1)->text(), QStringLiteral("Restauration"));
+    }
+    c.Execute("UPDATE BUDGETS_ANNEXES SET BUDGET_ANNEXE = '0750001A', BUDGET_PRINCIPAL = '0750901Z' "
+              "WHERE BUDGET_ANNEXE = '0750901Z'");
+    c.Execute("UPDATE ETABLISSEMENTS SET TYPE_STRUCTURE = 3 WHERE ETABLISSEMENT_ID = '0750001A'");
+    {
+        TfrmEtablissement w(3);
+        EXPECT_EQ(w.findChild<QLineEdit*>(QStringLiteral("edPrincipalNumero"))->text(), QStringLiteral("0750901Z"));
+        EXPECT_EQ(w.findChild<QLineEdit*>(QStringLiteral("edPrincipalNom"))->text(), QStringLiteral("LYCEE TEST"));
+    }
+    c.Execute("DELETE FROM BUDGETS_ANNEXES WHERE BUDGET_ANNEXE = '0750001A'");
+    {
+        TfrmEtablissement w(3);
+        EXPECT_EQ(box.Last().text, QStringLiteral("Code et libellé du budget principal introuvable"));
+    }
+    c.Execute(QStringLiteral("UPDATE ETABLISSEMENTS SET TYPE_STRUCTURE = %1 WHERE ETABLISSEMENT_ID = '0750001A'").arg(structure));
+}
+
 // The heading dialog needs the shared module; a code typed with a blank and in small letters is
 // cleaned; a code created twice keeps the dialog open with the warning.
 TEST_F(ReferenceWindows, ProcurementHeadingDialog) {
