@@ -176,6 +176,50 @@ TEST_F(ReferenceWindows, WhatTheListsAllowOnEachRow) {
     EXPECT_EQ(activites->Module().QueryActivites.RecordCount(), 3);
 }
 
+// The account dialog follows the typed code: a charge or revenue account (6, 7) is no capital
+// operation and takes its use; without an initial budget no revenue account is offered.
+TEST_F(ReferenceWindows, TheAccountDialogFollowsTheTypedCode) {
+    auto dm = TdmReferences::Acquerir(*state->dm, state->Context());
+    const auto coche = [](TfrmDetailCompte& d) {
+        for (int i = 0; i < 3; ++i)
+            if (d.rbUtilisation[i]->isChecked()) return i;
+        return -1;
+    };
+    const struct {
+        bool budget;
+        const char* code;
+        int use;  // the checked item
+        bool capital, capitalEnabled, useEnabled;
+    } cases[] = {
+        {true, "", 2, false, false, true},   {true, "6", 1, false, false, false}, {true, "7", 0, false, false, false},
+        {true, "2", 2, true, true, true},    {false, "", 0, false, false, true},  {false, "6", 0, false, false, false},
+        {false, "21", 0, true, true, true},
+    };
+    for (const auto& c : cases) {
+        if (!c.budget) base().Execute("DELETE FROM OPERATIONS_BI");
+        TfrmDetailCompte d(*dm);
+        d.Preparer(ModeSaisie::Creation, -1, TCompteSaisi{});
+        EXPECT_EQ(d.rbUtilisation[2]->isHidden(), !c.budget) << c.code;
+        QTest::keyClicks(d.edCode, QString::fromLatin1(c.code));
+        EXPECT_EQ(coche(d), c.use) << c.budget << c.code;
+        EXPECT_EQ(d.cbOperationCapital->isChecked(), c.capital) << c.budget << c.code;
+        EXPECT_EQ(d.cbOperationCapital->isEnabled(), c.capitalEnabled) << c.budget << c.code;
+        EXPECT_EQ(d.rgTypeUtilisation->isEnabled(), c.useEnabled) << c.budget << c.code;
+        EXPECT_FALSE(d.btOk->isEnabled()) << "no label yet";
+        if (!c.budget) base().Execute("INSERT INTO OPERATIONS_BI (OPERATION_ID, PROVISOIRE_EXECUTOIRE) VALUES (1, 'P')");
+    }
+}
+
+// The accounts' and services' own menus tell what they are for in the status bar.
+TEST_F(ReferenceWindows, TheAccountsAndServicesMenusHaveTheirHints) {
+    auto comptes = open<TfrmVisuComptes>();
+    auto services = open<TfrmVisuServices>();
+    ASSERT_EQ(comptes->OwnMenus().size(), 1);
+    ASSERT_EQ(services->OwnMenus().size(), 1);
+    EXPECT_EQ(comptes->OwnMenus().first()->menuAction()->statusTip(), QStringLiteral("Gestion des comptes"));
+    EXPECT_EQ(services->OwnMenus().first()->menuAction()->statusTip(), QStringLiteral("Gestion des services"));
+}
+
 // A code refused on OK keeps the dialog open with what was typed; corrected, the domain is created and
 // the list shows it.
 TEST_F(ReferenceWindows, CreatingADomainAfterARefusedCode) {
