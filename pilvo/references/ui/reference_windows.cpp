@@ -564,7 +564,7 @@ TfrmVisuServices::TfrmVisuServices(QWidget* parent)
 void TfrmVisuServices::presenterColonnes() {
     colonnes({{QStringLiteral("CODE"), QStringLiteral("Code"), 20},
               {QStringLiteral("LIBELLE"), QStringLiteral("Libellé"), 0},
-              {QStringLiteral("TYPE_SERVICE"), QStringLiteral("Service"), 30}});
+              {QStringLiteral("TYPE_SERVICE"), QStringLiteral("Service"), 50}});
 }
 
 void TfrmVisuServices::majActions() {

@@ -6,11 +6,13 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QShortcut>
 #include <QVBoxLayout>
 
 #include "framework/bank_identifiers.h"
 #include "framework/message_dialog.h"
 #include "framework/tools.h"
+#include "framework/ui/child_window_host.h"
 #include "framework/ui/dataset_model.h"
 #include "framework/ui/guarded_handler.h"
 #include "framework/ui/standard_buttons.h"
@@ -51,6 +53,14 @@ void griser(QLineEdit* e, bool actif) {
 }
 
 }  // namespace
+
+void BrancherAide(QDialog& dialogue, QPushButton* aide, std::function<int()> contexte) {
+    const auto ouvrir = [contexte] { ShowHelpContext(contexte()); };
+    if (aide) QObject::connect(aide, &QPushButton::clicked, &dialogue, ouvrir);
+    auto* f1 = new QShortcut(QKeySequence(Qt::Key_F1), &dialogue);
+    f1->setContext(Qt::WindowShortcut);
+    QObject::connect(f1, &QShortcut::activated, &dialogue, ouvrir);
+}
 
 // ---- the bank group ----
 
@@ -211,10 +221,13 @@ TfrmFournisseursDeMemeRib::TfrmFournisseursDeMemeRib(db::Query& query, QChar gen
     auto* b = new QHBoxLayout;
     btAnnuler = new TBoutonAnnuler(this);
     btIgnorer = new QPushButton(QStringLiteral("Ignorer"), this);
+    auto* aide = new TBoutonAide(this);
     b->addStretch();
     b->addWidget(btAnnuler);
     b->addWidget(btIgnorer);
+    b->addWidget(aide);
     v->addLayout(b);
+    BrancherAide(*this, aide, [] { return 315; });
     connect(btAnnuler, &QPushButton::clicked, this, [this] { done(mrCancel); });
     connect(btIgnorer, &QPushButton::clicked, this, [this] { done(mrIgnore); });
     resize(460, 300);
@@ -257,7 +270,10 @@ TfrmDetailTiers::TfrmDetailTiers(TdmFournisseurs& dm, QWidget* owner) : TfrmMode
     b->addWidget(btOK);
     b->addWidget(btAnnuler);
     b->addWidget(btFermer);
+    auto* aide = new TBoutonAide(this);
+    b->addWidget(aide);
     v->addLayout(b);
+    BrancherAide(*this, aide, [] { return 313; });
     connect(btOK, &QPushButton::clicked, this, guarded([this] { Valider(); }));
     connect(btAnnuler, &QPushButton::clicked, this, [this] { done(mrCancel); });
     connect(btFermer, &QPushButton::clicked, this, [this] { done(mrCancel); });

@@ -79,6 +79,9 @@ class TfrmFournisseursDeMemeRib : public QDialog {
 };
 
 // Cancel (2) or Ignore (5); the matching query of the data module must be open.
+// The dialog's help: its Help button and F1 open the context `contexte` gives at that moment.
+void BrancherAide(QDialog& dialogue, QPushButton* aide, std::function<int()> contexte);
+
 int ShowModalMemeCompte(TdmFournisseurs& dm, QChar genre, const QString& libelle, const QString& compte,
                         QWidget* owner = nullptr);
 
