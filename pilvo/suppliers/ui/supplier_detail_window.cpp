@@ -550,6 +550,8 @@ bool TfrmDetailFournisseur::modifierFournisseur() {
             return false;
         }
         if (dm_.RaisonSocialeExiste(nom, id_, 1)) {
+            dm_.Journaliser('I', QStringLiteral("PILVO : Raison sociale fournisseur déjà existante."),
+                            QStringLiteral("TfrmFournisseurs.InsFournisseur"));
             refuser(edRaison, QStringLiteral("Un fournisseur ayant la même raison sociale\nexiste déjà..."));
             return false;
         }
