@@ -166,6 +166,7 @@ Built build() {
     a("ActionMosaiqueVerticale", "Fenêtre", fen, "Mosaïque &verticale");
     a("ActionToutReduire", "Fenêtre", fen, "&Tout réduire");
     a("ActionToutReorganiser", "Fenêtre", fen, "Tout &réorganiser");
+    a("mnuRubriquesAide", "Aide", QStringLiteral("&Aide"), "&Rubriques d'aide");
     a("ActionAidePDF", "Aide", kDocumentationPdf, "Aide en ligne");
     a("ActionManuelPDF", "Aide", kDocumentationPdf, "Manuel utilisateur");
     a("ActionAPropos", "Aide", QStringLiteral("&Aide"), "&A propos...");
@@ -183,7 +184,7 @@ Built build() {
     for (auto& d : v)
         if (d.name == QLatin1String("ActionAide")) d.helpContext = 4;
     for (auto& d : v) {
-        d.command = StandardFrameCommand(d.name);
+        d.command = d.name == QLatin1String("mnuRubriquesAide") ? FrameCommand::Help : StandardFrameCommand(d.name);
         if (d.name == QLatin1String("ActionAidePDF")) d.document = QStringLiteral("pilvo.pdf");
         if (d.name == QLatin1String("ActionManuelPDF")) d.document = QStringLiteral("manuelpilvo.pdf");
     }

@@ -51,6 +51,12 @@ TEST(PilvoActions, TableHoldsTheCaptionsShortcutsAndToolBarOfTheMainWindow) {
     EXPECT_EQ(e->shortcut, QStringLiteral("Ctrl+E"));
     EXPECT_EQ(e->menu, QStringLiteral("&Comptabilité Budgétaire > &Dépenses"));
     EXPECT_EQ(FindAction(QStringLiteral("ActionAide"))->helpContext, 4);
+    // The help menu opens the help's index first.
+    const ActionDef* index = FindAction(QStringLiteral("mnuRubriquesAide"));
+    ASSERT_NE(index, nullptr);
+    EXPECT_EQ(index->menu, QStringLiteral("&Aide"));
+    EXPECT_EQ(index->caption, QStringLiteral("&Rubriques d'aide"));
+    EXPECT_EQ(index->command, FrameCommand::Help);
     // The tool bar, left to right, and where its separators fall.
     std::map<int, QString> places;
     for (const auto& d : MainActions()) {
