@@ -201,6 +201,7 @@ int SaisirProcAchat(TdmReferences& dm, ModeSaisie mode, bool verrouille, QString
     TfrmDetailReference::Options o;
     o.suffixe = QStringLiteral("d'une procédure");
     o.aide = 109;
+    o.aideBouton = 43;
     o.longueurCode = 15;
     o.longueurLibelle = 60;
     o.plus = true;

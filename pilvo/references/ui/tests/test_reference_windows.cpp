@@ -10,11 +10,13 @@
 #include <QApplication>
 #include <QTest>
 #include <QTimer>
+#include <QToolBar>
 #include <functional>
 
 #include "db/testing/printers.h"
 #include "framework/message_dialog.h"
 #include "framework/password.h"
+#include "framework/ui/child_window_host.h"
 #include "framework/ui/main_form.h"
 #include "framework/user.h"
 #include "ledrin/ledger/tests/references_fixture.h"
@@ -218,6 +220,28 @@ TEST_F(ReferenceWindows, TheAccountsAndServicesMenusHaveTheirHints) {
     ASSERT_EQ(services->OwnMenus().size(), 1);
     EXPECT_EQ(comptes->OwnMenus().first()->menuAction()->statusTip(), QStringLiteral("Gestion des comptes"));
     EXPECT_EQ(services->OwnMenus().first()->menuAction()->statusTip(), QStringLiteral("Gestion des services"));
+}
+
+// The purchase procedure dialog's Help button opens the procedures' own help page.
+TEST_F(ReferenceWindows, TheProcedureDialogsHelpButtonOpensItsPage) {
+    QMdiArea zone;
+    QToolBar outils;
+    MdiChildWindowHost host(&zone, &outils, 4);
+    std::vector<int> ouverts;
+    host.SetHelpFunction([&](int contexte) { ouverts.push_back(contexte); });
+    SetChildWindowHost(&host);
+    auto dm = TdmReferences::Acquerir(*state->dm, state->Context());
+    onDialogs({[&](QDialog& d) {
+        auto* t = dynamic_cast<TfrmCModeleDetail*>(&d);
+        ASSERT_NE(t, nullptr);
+        EXPECT_EQ(t->HelpContext(), 109);
+        t->btAide->click();
+        cancel(d);
+    }});
+    QString code, libelle;
+    EXPECT_EQ(SaisirProcAchat(*dm, ModeSaisie::Creation, false, libelle, code), mrCancel);
+    EXPECT_EQ(ouverts, std::vector<int>{43});
+    SetChildWindowHost(nullptr);
 }
 
 // A code refused on OK keeps the dialog open with what was typed; corrected, the domain is created and
