@@ -440,6 +440,16 @@ MenuInputs MenuInputsFrom(const MenuContext& c) {
     return in;
 }
 
+MenuState OuvertureComptabilite(const MenuContext& context) {
+    const MenuResult r = ComputeMenus(MenuInputsFrom(context));
+    const QString action = QStringLiteral("ActionValidationReimputations");
+    MenuState s;
+    s.actions[action] = r.actions.at(action);
+    const ActionDef* d = FindAction(action);
+    if (d && r.menus.count(d->menu)) s.menus[d->menu] = r.menus.at(d->menu);
+    return s;
+}
+
 MenuState PilvoMenuRules(const MenuContext& context) {
     const MenuResult r = ComputeMenus(MenuInputsFrom(context));
     MenuState s;

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "pilvo/shell/main_actions.h"
+#include "pilvo/shell/pilvo_program.h"
 
 using namespace qor;
 using namespace qor::pilvo;
@@ -254,4 +255,27 @@ TEST(PilvoActions, DocumentationAndMissingWindows) {
     MenuInputs build = executoire();
     build.available = [](const QString& n) { return n != QLatin1String("ActionEngagements"); };
     check("window not in this build", build, {{"ActionEngagements", true, false}, {"ActionQuitter", true, true}});
+}
+
+// Opening the main menu looks again whether a budgetary re-imputation waits for its number: only the
+// validation's entry (and its menu) follows, the other entries keep what the last refresh gave them.
+TEST(PilvoActions, OpeningTheMainMenuFollowsTheReimputationsWaiting) {
+    for (const bool enAttente : {true, false}) {
+        MenuContext c;
+        c.accessMode = [](const QString&) { return fmReadWrite; };
+        c.granted = [](const QString&) { return true; };
+        c.state = [enAttente](const QString& q) -> QVariant {
+            if (q == QLatin1String("ReimputationsSansNumero")) return enAttente;
+            if (q == QLatin1String("OperationBudgetInitial")) return 10;
+            if (q == QLatin1String("ExisteImputations")) return true;
+            return {};
+        };
+        const MenuState s = OuvertureComptabilite(c);
+        ASSERT_EQ(s.actions.size(), 1u);
+        const ActionState& v = s.actions.at(QStringLiteral("ActionValidationReimputations"));
+        EXPECT_TRUE(v.visible);
+        EXPECT_EQ(v.enabled, enAttente);
+        EXPECT_EQ(s.menus.size(), 1u);
+    }
+    EXPECT_TRUE(Program().menuOpenHooks.count(menus::kComptabilite));
 }
