@@ -82,7 +82,8 @@ void TGroupeBanque::Creer(QWidget* parent, const QString& libelleMode) {
     edRib = new QLineEdit(gbRIB);
     lbDomiciliation = new QLabel(QStringLiteral("Domiciliation"), gbRIB);
     edDomiciliation = edit(gbRIB, true, 30);
-    g->addWidget(new QLabel(libelleMode, gbRIB), 0, 0);
+    lbMode = new QLabel(libelleMode, gbRIB);
+    g->addWidget(lbMode, 0, 0);
     g->addWidget(cbModePaiement, 0, 1);
     g->addWidget(lbIban, 1, 0);
     g->addWidget(edIban, 1, 1);
@@ -371,6 +372,12 @@ void TfrmDetailTiers::nomChange() {
     for (QWidget* w : std::initializer_list<QWidget*>{edVille, banque.cbModePaiement, banque.edDomiciliation,
                                                       banque.edIban, banque.edBic, banque.edRib})
         w->setEnabled(!divers);
+    // Their labels go grey with them.
+    if (auto* f = qobject_cast<QFormLayout*>(gbTiers->layout()))
+        if (QWidget* l = f->labelForField(edVille)) l->setEnabled(!divers);
+    for (QWidget* l : std::initializer_list<QWidget*>{banque.lbMode, banque.lbRib, banque.lbIban, banque.lbBic,
+                                                      banque.lbDomiciliation})
+        if (l) l->setEnabled(!divers);
     if (!divers) banque.Disposer(dm_);
 }
 

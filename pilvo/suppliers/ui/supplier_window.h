@@ -30,6 +30,7 @@ namespace qor::pilvo::suppliers {
 // hidden SEPA box, laid out by the selected mode's classification.
 struct TGroupeBanque {
     QGroupBox* gbRIB = nullptr;
+    QLabel* lbMode = nullptr;
     QComboBox* cbModePaiement = nullptr;
     QCheckBox* cbSEPA = nullptr;
     QLabel* lbRib = nullptr;

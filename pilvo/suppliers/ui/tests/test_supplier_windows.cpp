@@ -233,6 +233,8 @@ TEST_F(Fenetres, PayeeTypedAsVariousCreditorsTakesTheirSettings) {
     EXPECT_EQ(d.banque.edDomiciliation->text(), QStringLiteral("Pour Ordre"));
     EXPECT_FALSE(d.edVille->isEnabled());
     EXPECT_FALSE(d.banque.edRib->isEnabled());
+    EXPECT_FALSE(d.banque.lbMode->isEnabled());
+    EXPECT_FALSE(d.banque.lbDomiciliation->isEnabled());
     capturer(d, "tiers_divers");
     ASSERT_TRUE(d.AjouterTiers());
     ASSERT_EQ(dm->Tiers.size(), 1u);
