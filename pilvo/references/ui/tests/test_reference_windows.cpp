@@ -398,6 +398,22 @@ TEST_F(ReferenceWindows, ApplicationParametersRefusals) {
         EXPECT_TRUE(CheckPassword(QStringLiteral("NEUF"),
                                   db::ScalarString(c, "SELECT MOT_DE_PASSE FROM UTILISATEURS WHERE UTILISATEUR_ID = 101")));
     }
+    {
+        // The new password can be typed once the old one, left, is recognised (in small letters too);
+        // the old one is then locked.
+        TfrmParamAppli d(nullptr, QDate(2024, 6, 1));
+        EXPECT_FALSE(d.edNouveau->isEnabled());
+        EXPECT_FALSE(d.edConfirmation->isEnabled());
+        d.edAncien->setText(QStringLiteral("faux"));
+        Q_EMIT d.edAncien->editingFinished();
+        EXPECT_FALSE(d.edNouveau->isEnabled());
+        EXPECT_TRUE(d.edAncien->isEnabled());
+        d.edAncien->setText(QStringLiteral("neuf"));
+        Q_EMIT d.edAncien->editingFinished();
+        EXPECT_TRUE(d.edNouveau->isEnabled());
+        EXPECT_TRUE(d.edConfirmation->isEnabled());
+        EXPECT_FALSE(d.edAncien->isEnabled());
+    }
     DateTravail = avant;
     LibererUtilisateurCourant();
 }
