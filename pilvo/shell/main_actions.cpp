@@ -276,7 +276,9 @@ class Computation {
         st("ActionRecettesExtourne").visible = true;
         // A window that does not exist in this build cannot open: the action keeps its place, disabled.
         for (const auto& d : MainActions())
-            if (in_.available && !in_.available(d.name) && !kFrameCommands().count(d.name)) st(d.name).enabled = false;
+            if (in_.available && !in_.available(d.name) && !kFrameCommands().count(d.name) &&
+                d.command == FrameCommand::None)
+                st(d.name).enabled = false;
         // 14, 15. Submenus follow their items; then the fixed ones.
         parents();
         r_.menus[kLiquidationsExternes] = ActionState{false, false};

@@ -58,6 +58,11 @@ TEST(PilvoActions, TableHoldsTheCaptionsShortcutsAndToolBarOfTheMainWindow) {
     EXPECT_EQ(index->menu, QStringLiteral("&Aide"));
     EXPECT_EQ(index->caption, QStringLiteral("&Rubriques d'aide"));
     EXPECT_EQ(index->command, FrameCommand::Help);
+    // It opens no window of its own: it stays enabled where no window is built.
+    MenuInputs sansFenetres = executoire();
+    sansFenetres.available = [](const QString&) { return false; };
+    const ActionState aide = ComputeMenus(sansFenetres).actions.at(QStringLiteral("mnuRubriquesAide"));
+    EXPECT_TRUE(aide.visible && aide.enabled);
     // The tool bar, left to right, and where its separators fall.
     std::map<int, QString> places;
     for (const auto& d : MainActions()) {
