@@ -703,7 +703,7 @@ int TdmReferences::NbCodeProcAchat(const QString& code) {
     return compter(QStringLiteral("SELECT COUNT(PROCEDURE_ACHAT_ID) FROM PROCEDURES_ACHATS PA "
                                   "WHERE PA.ETABLISSEMENT_ID = :ETABLISSEMENT_ID AND PA.LIBELLE_ABREGE = :CODE"),
                    {{QStringLiteral("ETABLISSEMENT_ID"), Value(Etablissement())}, {QStringLiteral("CODE"), Value(code)}},
-                   QStringLiteral("PILVO : Impossible de contrôler l'unicité du code de la procédure : ") + code,
+                   QStringLiteral("DRAVO : Impossible de contrôler l'unicité du code de la procédure : ") + code,
                    QStringLiteral("Contrôle de la procédure"));
 }
 
@@ -712,7 +712,7 @@ int TdmReferences::NbLibelleProcAchat(const QString& libelle) {
                                   "WHERE PA.ETABLISSEMENT_ID = :ETABLISSEMENT_ID AND UPPER(PA.LIBELLE) = :LIBELLE"),
                    {{QStringLiteral("ETABLISSEMENT_ID"), Value(Etablissement())},
                     {QStringLiteral("LIBELLE"), Value(libelle.toUpper())}},
-                   QStringLiteral("PILVO : Impossible de contrôler l'unicité du libellé de la procédure : ") + libelle,
+                   QStringLiteral("DRAVO : Impossible de contrôler l'unicité du libellé de la procédure : ") + libelle,
                    QStringLiteral("Contrôle de la procédure"));
 }
 

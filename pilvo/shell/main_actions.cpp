@@ -166,6 +166,7 @@ Built build() {
     a("ActionMosaiqueVerticale", "Fenêtre", fen, "Mosaïque &verticale");
     a("ActionToutReduire", "Fenêtre", fen, "&Tout réduire");
     a("ActionToutReorganiser", "Fenêtre", fen, "Tout &réorganiser");
+    a("mnuRubriquesAide", "Aide", QStringLiteral("&Aide"), "&Rubriques d'aide");
     a("ActionAidePDF", "Aide", kDocumentationPdf, "Aide en ligne");
     a("ActionManuelPDF", "Aide", kDocumentationPdf, "Manuel utilisateur");
     a("ActionAPropos", "Aide", QStringLiteral("&Aide"), "&A propos...");
@@ -183,7 +184,7 @@ Built build() {
     for (auto& d : v)
         if (d.name == QLatin1String("ActionAide")) d.helpContext = 4;
     for (auto& d : v) {
-        d.command = StandardFrameCommand(d.name);
+        d.command = d.name == QLatin1String("mnuRubriquesAide") ? FrameCommand::Help : StandardFrameCommand(d.name);
         if (d.name == QLatin1String("ActionAidePDF")) d.document = QStringLiteral("pilvo.pdf");
         if (d.name == QLatin1String("ActionManuelPDF")) d.document = QStringLiteral("manuelpilvo.pdf");
     }
@@ -275,7 +276,9 @@ class Computation {
         st("ActionRecettesExtourne").visible = true;
         // A window that does not exist in this build cannot open: the action keeps its place, disabled.
         for (const auto& d : MainActions())
-            if (in_.available && !in_.available(d.name) && !kFrameCommands().count(d.name)) st(d.name).enabled = false;
+            if (in_.available && !in_.available(d.name) && !kFrameCommands().count(d.name) &&
+                d.command == FrameCommand::None)
+                st(d.name).enabled = false;
         // 14, 15. Submenus follow their items; then the fixed ones.
         parents();
         r_.menus[kLiquidationsExternes] = ActionState{false, false};
@@ -437,6 +440,16 @@ MenuInputs MenuInputsFrom(const MenuContext& c) {
     in.approRecus = c.StateBool(QStringLiteral("ApproRecus"), in.approRecus);
     in.reimputationsSansNumero = c.StateBool(QStringLiteral("ReimputationsSansNumero"), in.reimputationsSansNumero);
     return in;
+}
+
+MenuState OuvertureComptabilite(const MenuContext& context) {
+    const MenuResult r = ComputeMenus(MenuInputsFrom(context));
+    const QString action = QStringLiteral("ActionValidationReimputations");
+    MenuState s;
+    s.actions[action] = r.actions.at(action);
+    const ActionDef* d = FindAction(action);
+    if (d && r.menus.count(d->menu)) s.menus[d->menu] = r.menus.at(d->menu);
+    return s;
 }
 
 MenuState PilvoMenuRules(const MenuContext& context) {

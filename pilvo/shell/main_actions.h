@@ -84,5 +84,8 @@ MenuResult ComputeMenus(const MenuInputs& in);
 MenuInputs MenuInputsFrom(const MenuContext& context);
 // Pilvo's menu rules as the framework's main window runs them.
 MenuState PilvoMenuRules(const MenuContext& context);
+// Opening the program's main menu: the budget re-imputations' validation follows whether one still
+// waits for its number (and its menu with it); nothing else changes.
+MenuState OuvertureComptabilite(const MenuContext& context);
 
 }  // namespace qor::pilvo

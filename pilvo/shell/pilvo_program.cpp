@@ -78,6 +78,7 @@ const ProgramDescription& Program() {
         p.toolBarSeparators = ToolBarPlaces().separators;
         p.actions = MainActions();
         p.menuRules = &PilvoMenuRules;
+        p.menuOpenHooks = {{menus::kComptabilite, &OuvertureComptabilite}};
         return p;
     }();
     return d;

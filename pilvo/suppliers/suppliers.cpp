@@ -539,7 +539,15 @@ void TdmFournisseurs::ecrireFournisseur(TFournisseur& f, bool creation) {
 
 void TdmFournisseurs::ecrireTravailleAvec(const TFournisseur& f) {
     bool ok = true;
-    if (TravailleAvecExiste(f.FournisseurId))
+    bool existe = false;
+    try {
+        existe = TravailleAvecExiste(f.FournisseurId);
+    } catch (const db::DbError& e) {
+        const QString texte = QStringLiteral("Echec lors de l'accès à la table FOURNISSEUR_TRAVAILLE_AVEC");
+        main_.Log('W', kPrefixe + texte, messageDe(e) + QStringLiteral(" TfrmDetailFournisseur.TravailleAvecFournisseurExiste"));
+        throw EDBMAJImpossible(texte);
+    }
+    if (existe)
         ok = MajFournisseurTravailleAvec(f.FournisseurId, f.ReferenceClient, f.Seuil);
     else if (!(f.Seuil == Currency() && f.ReferenceClient.isEmpty()))
         ok = InsereFournisseurTravailleAvec(f.FournisseurId, f.ReferenceClient, f.Seuil);

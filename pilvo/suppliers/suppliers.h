@@ -154,6 +154,8 @@ class TdmFournisseurs : public TCDataModule {
     std::int64_t GetIdParRaisonSociale(const QString& nom);
     // `mode` 1 (modification): the supplier `id` itself does not count.
     bool RaisonSocialeExiste(const QString& nom, std::int64_t id, int mode);
+    // A line of the program's log (level I, W, E) on behalf of the supplier dialogs.
+    void Journaliser(char niveau, const QString& texte, const QString& detail) { main_.Log(niveau, texte, detail); }
     std::int64_t RechercheFournisseurRMR(const QString& nom, int modePaiementId, const QString& rib,
                                          const QString& iban);
     bool TravailleAvecExiste(std::int64_t id);

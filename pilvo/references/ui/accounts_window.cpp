@@ -81,7 +81,8 @@ void TfrmDetailCompte::Preparer(ModeSaisie mode, std::int64_t id, const TCompteS
         rbUtilisation[0]->setText(QStringLiteral("&Dépenses"));
         rbUtilisation[1]->setText(QStringLiteral("Recettes et dépe&nses"));
         rbUtilisation[2]->setVisible(false);
-        rbUtilisation[c.utilisation == QLatin1Char(' ') ? 1 : 0]->setChecked(true);
+        // No revenue account without an initial budget: expenses are proposed first.
+        rbUtilisation[0]->setChecked(true);
     } else {
         rbUtilisation[0]->setText(QStringLiteral("&Recettes"));
         rbUtilisation[1]->setText(QStringLiteral("&Dépenses"));
@@ -154,7 +155,8 @@ int SaisirCompte(TdmReferences& dm, ModeSaisie mode, std::int64_t id, TCompteSai
 // ---- the list ----
 
 TfrmVisuComptes::TfrmVisuComptes(QWidget* parent)
-    : TfrmVisuReference(parent, QStringLiteral("frmVisuComptes"), QStringLiteral("&Plan Comptable"), 120) {
+    : TfrmVisuReference(parent, QStringLiteral("frmVisuComptes"), QStringLiteral("&Plan Comptable"), 120,
+                        QStringLiteral("Gestion des comptes")) {
     setWindowTitle(QStringLiteral("Plan comptable"));
     cbSelection->addItems({QStringLiteral("Tout"), QStringLiteral("Dépenses"), QStringLiteral("Recettes"),
                            QStringLiteral("Opérations en capital")});

@@ -88,6 +88,13 @@ TfrmParamAppli::TfrmParamAppli(QWidget* owner, const QDate& aujourdhui) : TfrmCM
     auto* fu = new QFormLayout(utilisateur);
     fu->addRow(QStringLiteral("Nom"), edNom);
     fu->addRow(mdp);
+    // The new password is typed once the old one is recognised; the old one is checked when the user
+    // leaves it (its check costs a moment: never at each key).
+    for (QLineEdit* e : {edNouveau, edConfirmation}) {
+        e->setEnabled(false);
+        if (QWidget* l = fm->labelForField(e)) l->setEnabled(false);
+    }
+    connect(edAncien, &QLineEdit::editingFinished, this, guarded([this] { reconnaitreAncien(); }));
     pcParametres->addTab(utilisateur, QStringLiteral("Utilisateur"));
 
     auto* v = new QVBoxLayout(PanelDetail);
@@ -117,8 +124,7 @@ bool TfrmParamAppli::ControlerEcran() {
             return false;
     }
     if (edNouveau->text().isEmpty() && edConfirmation->text().isEmpty()) return true;
-    // The old password is checked here, once: never while it is typed.
-    const bool reconnu = dm_->AncienMotDePasseReconnu(edAncien->text());
+    const bool reconnu = ancienReconnu_ || dm_->AncienMotDePasseReconnu(edAncien->text());
     const QString refus = ControleMotDePasse(reconnu, edNouveau->text(), edConfirmation->text());
     if (refus.isEmpty()) return true;
     pcParametres->setCurrentIndex(2);
@@ -134,6 +140,19 @@ bool TfrmParamAppli::ControlerEcran() {
     edNouveau->clear();
     edConfirmation->clear();
     return true;
+}
+
+void TfrmParamAppli::reconnaitreAncien() {
+    if (ancienReconnu_ || edAncien->text().isEmpty() || !dm_->AncienMotDePasseReconnu(edAncien->text())) return;
+    ancienReconnu_ = true;
+    auto* fm = qobject_cast<QFormLayout*>(edAncien->parentWidget()->layout());
+    for (QLineEdit* e : {edNouveau, edConfirmation}) {
+        e->setEnabled(true);
+        if (QWidget* l = fm ? fm->labelForField(e) : nullptr) l->setEnabled(true);
+    }
+    edAncien->setEnabled(false);
+    if (QWidget* l = fm ? fm->labelForField(edAncien) : nullptr) l->setEnabled(false);
+    edNouveau->setFocus();
 }
 
 void TfrmParamAppli::Modifier() {

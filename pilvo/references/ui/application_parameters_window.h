@@ -41,7 +41,10 @@ class TfrmParamAppli : public TfrmCModeleDetail {
 
   private:
     std::unique_ptr<TdmParamAppli> dm_;
+    bool ancienReconnu_ = false;
     void enregistrer();
+    // Once the old password is recognised the new one may be typed, and the old one no longer changes.
+    void reconnaitreAncien();
 };
 
 }  // namespace qor::pilvo::references

@@ -135,14 +135,26 @@ TfrmEtablissement::TfrmEtablissement(int niveau, QWidget* owner) : TfrmCModeleDe
     auto* structure = new QWidget;
     auto* vs = new QVBoxLayout(structure);
     lbStructure = new QLabel(structure);
-    grAnnexes = new QTableWidget(0, 2, structure);
+    gbAnnexes = new QGroupBox(QStringLiteral("Budgets annexes associés"), structure);
+    auto* van = new QVBoxLayout(gbAnnexes);
+    grAnnexes = new QTableWidget(0, 2, gbAnnexes);
+    grAnnexes->setObjectName(QStringLiteral("grAnnexes"));
     grAnnexes->setHorizontalHeaderLabels({QStringLiteral("Numéro"), QStringLiteral("Service général")});
     grAnnexes->horizontalHeader()->setStretchLastSection(true);
     grAnnexes->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    lbPrincipal = new QLabel(structure);
+    van->addWidget(grAnnexes);
+    gbPrincipal = new QGroupBox(QStringLiteral("Budget principal"), structure);
+    auto* fp = new QFormLayout(gbPrincipal);
+    edPrincipalNumero = edit(gbPrincipal, "edPrincipalNumero", 8);
+    edPrincipalNumero->setReadOnly(true);
+    edPrincipalNom = edit(gbPrincipal, "edPrincipalNom", 100);
+    edPrincipalNom->setReadOnly(true);
+    fp->addRow(QStringLiteral("Numéro"), edPrincipalNumero);
+    fp->addRow(QStringLiteral("Patronyme"), edPrincipalNom);
     vs->addWidget(lbStructure);
-    vs->addWidget(grAnnexes);
-    vs->addWidget(lbPrincipal);
+    vs->addWidget(gbAnnexes);
+    vs->addWidget(gbPrincipal);
+    vs->addStretch(1);
     pcEtablissement->addTab(structure, QStringLiteral("Structure"));
 
     auto* autres = new QWidget;
@@ -266,19 +278,37 @@ void TfrmEtablissement::charger() {
     static const char* const structures[] = {"", "Budget principal", "Budget principal et annexes", "Budget annexe"};
     lbStructure->setText(QStringLiteral("Structure : ") +
                          QString::fromUtf8(p.typeStructure >= 1 && p.typeStructure <= 3 ? structures[p.typeStructure] : ""));
-    grAnnexes->setVisible(p.typeStructure == 2);
-    lbPrincipal->setVisible(p.typeStructure == 3);
+    gbAnnexes->setVisible(p.typeStructure == 2);
+    gbPrincipal->setVisible(p.typeStructure == 3);
+    // The other budgets of the structure are shown for information: a missing or unreadable one is
+    // told, and the window still opens.
     if (p.typeStructure == 2) {
-        const auto annexes = dm_->BudgetsAnnexes();
-        grAnnexes->setRowCount(static_cast<int>(annexes.size()));
-        for (int i = 0; i < static_cast<int>(annexes.size()); ++i) {
-            grAnnexes->setItem(i, 0, new QTableWidgetItem(annexes[static_cast<size_t>(i)].first));
-            grAnnexes->setItem(i, 1, new QTableWidgetItem(annexes[static_cast<size_t>(i)].second));
+        try {
+            const auto annexes = dm_->BudgetsAnnexes();
+            grAnnexes->setRowCount(static_cast<int>(annexes.size()));
+            for (int i = 0; i < static_cast<int>(annexes.size()); ++i) {
+                grAnnexes->setItem(i, 0, new QTableWidgetItem(annexes[static_cast<size_t>(i)].first));
+                grAnnexes->setItem(i, 1, new QTableWidgetItem(annexes[static_cast<size_t>(i)].second));
+            }
+            if (annexes.empty())
+                MessageDlgQOR(QStringLiteral("Les budgets annexes associés sont introuvables"), mtWarning, mbOKOnly, 0);
+        } catch (const std::exception&) {
+            MessageDlgQOR(QStringLiteral("Impossible de récupérer les budgets annexes associés au budget ") +
+                              p.etablissementId,
+                          mtWarning, mbOKOnly, 0);
         }
     }
     if (p.typeStructure == 3) {
-        const auto principal = dm_->BudgetPrincipal();
-        lbPrincipal->setText(QStringLiteral("Budget principal : ") + principal.first + QStringLiteral(" ") + principal.second);
+        try {
+            const auto principal = dm_->BudgetPrincipal();
+            edPrincipalNumero->setText(principal.first);
+            edPrincipalNom->setText(principal.second);
+            if (principal.first.isEmpty())
+                MessageDlgQOR(QStringLiteral("Code et libellé du budget principal introuvable"), mtWarning, mbOKOnly, 0);
+        } catch (const std::exception&) {
+            MessageDlgQOR(QStringLiteral("Impossible de récupérer le code et libellé du budget principal"), mtWarning,
+                          mbOKOnly, 0);
+        }
     }
     edDomiciliation->setText(p.domiciliation);
     edIBAN->setText(p.iban);
@@ -374,8 +404,19 @@ bool TfrmEtablissement::eventFilter(QObject* watched, QEvent* event) {
 }
 
 bool TfrmEtablissement::ShowEtablissement(int niveau) {
-    TfrmEtablissement w(niveau);
-    return w.exec() == mrOk && w.enregistre_;
+    try {
+        TfrmEtablissement w(niveau);
+        return w.exec() == mrOk && w.enregistre_;
+    } catch (const std::exception& e) {
+        if (TdmMain* dm = dmMain()) {
+            if (dm->InTransaction()) dm->Rollback();
+            dm->ServerLogClient().AddMsgWarning(
+                QStringLiteral("PILVO : Affichage des paramètres de l'établissement %1 impossible")
+                    .arg(ContexteSession().etablissementId),
+                QString::fromUtf8(e.what()) + QStringLiteral(" ShowEtablissement"));
+        }
+        throw;
+    }
 }
 
 }  // namespace qor::pilvo::references

@@ -5,6 +5,7 @@
 // refused or failed save keeps the window open with what was typed, and never reports success.
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -45,8 +46,11 @@ class TfrmEtablissement : public TfrmCModeleDetail {
     QComboBox* cbMinistere;
     QLineEdit* edMinistereAbrege;
     QLabel* lbStructure;
+    QGroupBox* gbAnnexes;
     QTableWidget* grAnnexes;
-    QLabel* lbPrincipal;
+    QGroupBox* gbPrincipal;
+    QLineEdit* edPrincipalNumero;
+    QLineEdit* edPrincipalNom;
     QLineEdit *edDomiciliation, *edIBAN, *edBIC, *edRIB, *edSiret;
     QCheckBox* cbMethodeExtourne;
     QCheckBox* cbEPCP;

@@ -5,6 +5,7 @@
 #include <QVBoxLayout>
 
 #include "framework/message_dialog.h"
+#include "framework/ui/child_window_host.h"
 #include "framework/ui/guarded_handler.h"
 
 namespace qor::pilvo::references {
@@ -25,6 +26,13 @@ TfrmDetailReference::TfrmDetailReference(const Options& options, QWidget* owner)
     : TfrmCModeleDetail(owner), options_(options) {
     setObjectName(QStringLiteral("frmDetailReference"));
     SetHelpContext(options.aide);
+    if (options.aideBouton > 0) {
+        disconnect(btAide, &QPushButton::clicked, this, nullptr);
+        connect(btAide, &QPushButton::clicked, this, [this, contexte = options.aideBouton] {
+            btAide->setFocus();
+            ShowHelpContext(contexte);
+        });
+    }
     resize(460, options.origine ? 260 : 170);
     lbCode = new QLabel(QStringLiteral("Code"), PanelDetail);
     edCode = new QLineEdit(PanelDetail);

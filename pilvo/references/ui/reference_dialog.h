@@ -22,6 +22,7 @@ class TfrmDetailReference : public TfrmCModeleDetail {
     struct Options {
         QString suffixe;         // "d'un domaine": the caption after the mode's word
         int aide = 0;
+        int aideBouton = 0;      // the Help button's own context when it differs from the dialog's
         int longueurCode = 6;
         int longueurLibelle = 40;
         bool plus = false;       // "+" allowed in the code

@@ -206,6 +206,7 @@ int SaisirProcAchat(TdmReferences& dm, ModeSaisie mode, bool verrouille, QString
     TfrmDetailReference::Options o;
     o.suffixe = QStringLiteral("d'une procédure");
     o.aide = 109;
+    o.aideBouton = 43;
     o.longueurCode = 15;
     o.longueurLibelle = 60;
     o.plus = true;
@@ -225,12 +226,16 @@ int SaisirProcAchat(TdmReferences& dm, ModeSaisie mode, bool verrouille, QString
 
 // ---- the base ----
 
-TfrmVisuReference::TfrmVisuReference(QWidget* parent, const QString& nomObjet, const QString& menu, int aide)
+TfrmVisuReference::TfrmVisuReference(QWidget* parent, const QString& nomObjet, const QString& menu, int aide,
+                                     const QString& bulle)
     : TfrmModeleVisu(parent), aide_(aide) {
     setObjectName(nomObjet);
     SetHelpContext(aide);
     MenuBar = findChild<QMenuBar*>(QStringLiteral("MainMenu"), Qt::FindDirectChildrenOnly);
-    MenuPropre(menu);
+    if (QMenu* propre = MenuPropre(menu); propre && !bulle.isEmpty()) {
+        propre->menuAction()->setToolTip(bulle);
+        propre->menuAction()->setStatusTip(bulle);
+    }
     cbTri->setVisible(false);
     cbSearch->setVisible(false);
     connect(edAtteindre, &QLineEdit::textChanged, this, guarded([this](const QString& t) { atteindre(t); }));
@@ -550,7 +555,8 @@ void TfrmVisuActivites::Print() {
 // ---- services ----
 
 TfrmVisuServices::TfrmVisuServices(QWidget* parent)
-    : TfrmVisuReference(parent, QStringLiteral("frmVisuServices"), QStringLiteral("&Services"), 112) {
+    : TfrmVisuReference(parent, QStringLiteral("frmVisuServices"), QStringLiteral("&Services"), 112,
+                        QStringLiteral("Gestion des services")) {
     setWindowTitle(QStringLiteral("Services"));
     cbSelection->addItems({QStringLiteral("Tout"), QStringLiteral("Services généraux"), QStringLiteral("Services spéciaux"),
                            QStringLiteral("Opérations en capital")});
@@ -564,7 +570,7 @@ TfrmVisuServices::TfrmVisuServices(QWidget* parent)
 void TfrmVisuServices::presenterColonnes() {
     colonnes({{QStringLiteral("CODE"), QStringLiteral("Code"), 20},
               {QStringLiteral("LIBELLE"), QStringLiteral("Libellé"), 0},
-              {QStringLiteral("TYPE_SERVICE"), QStringLiteral("Service"), 30}});
+              {QStringLiteral("TYPE_SERVICE"), QStringLiteral("Service"), 50}});
 }
 
 void TfrmVisuServices::majActions() {

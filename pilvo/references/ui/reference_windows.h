@@ -37,7 +37,9 @@ class TfrmVisuReference : public TfrmModeleVisu {
     QMenuBar* MenuBar;
 
   protected:
-    TfrmVisuReference(QWidget* parent, const QString& nomObjet, const QString& menu, int aide);
+    // `bulle`: the hint of the window's own menu (its status-bar text), none when empty.
+    TfrmVisuReference(QWidget* parent, const QString& nomObjet, const QString& menu, int aide,
+                      const QString& bulle = {});
     ~TfrmVisuReference() override;
 
     virtual db::Query& liste() const = 0;

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "pilvo/shell/main_actions.h"
+#include "pilvo/shell/pilvo_program.h"
 
 using namespace qor;
 using namespace qor::pilvo;
@@ -51,6 +52,17 @@ TEST(PilvoActions, TableHoldsTheCaptionsShortcutsAndToolBarOfTheMainWindow) {
     EXPECT_EQ(e->shortcut, QStringLiteral("Ctrl+E"));
     EXPECT_EQ(e->menu, QStringLiteral("&Comptabilité Budgétaire > &Dépenses"));
     EXPECT_EQ(FindAction(QStringLiteral("ActionAide"))->helpContext, 4);
+    // The help menu opens the help's index first.
+    const ActionDef* index = FindAction(QStringLiteral("mnuRubriquesAide"));
+    ASSERT_NE(index, nullptr);
+    EXPECT_EQ(index->menu, QStringLiteral("&Aide"));
+    EXPECT_EQ(index->caption, QStringLiteral("&Rubriques d'aide"));
+    EXPECT_EQ(index->command, FrameCommand::Help);
+    // It opens no window of its own: it stays enabled where no window is built.
+    MenuInputs sansFenetres = executoire();
+    sansFenetres.available = [](const QString&) { return false; };
+    const ActionState aide = ComputeMenus(sansFenetres).actions.at(QStringLiteral("mnuRubriquesAide"));
+    EXPECT_TRUE(aide.visible && aide.enabled);
     // The tool bar, left to right, and where its separators fall.
     std::map<int, QString> places;
     for (const auto& d : MainActions()) {
@@ -248,4 +260,27 @@ TEST(PilvoActions, DocumentationAndMissingWindows) {
     MenuInputs build = executoire();
     build.available = [](const QString& n) { return n != QLatin1String("ActionEngagements"); };
     check("window not in this build", build, {{"ActionEngagements", true, false}, {"ActionQuitter", true, true}});
+}
+
+// Opening the main menu looks again whether a budgetary re-imputation waits for its number: only the
+// validation's entry (and its menu) follows, the other entries keep what the last refresh gave them.
+TEST(PilvoActions, OpeningTheMainMenuFollowsTheReimputationsWaiting) {
+    for (const bool enAttente : {true, false}) {
+        MenuContext c;
+        c.accessMode = [](const QString&) { return fmReadWrite; };
+        c.granted = [](const QString&) { return true; };
+        c.state = [enAttente](const QString& q) -> QVariant {
+            if (q == QLatin1String("ReimputationsSansNumero")) return enAttente;
+            if (q == QLatin1String("OperationBudgetInitial")) return 10;
+            if (q == QLatin1String("ExisteImputations")) return true;
+            return {};
+        };
+        const MenuState s = OuvertureComptabilite(c);
+        ASSERT_EQ(s.actions.size(), 1u);
+        const ActionState& v = s.actions.at(QStringLiteral("ActionValidationReimputations"));
+        EXPECT_TRUE(v.visible);
+        EXPECT_EQ(v.enabled, enAttente);
+        EXPECT_EQ(s.menus.size(), 1u);
+    }
+    EXPECT_TRUE(Program().menuOpenHooks.count(menus::kComptabilite));
 }

@@ -191,8 +191,15 @@ TfrmDetailFournisseur::TfrmDetailFournisseur(TdmFournisseurs& dm, QWidget* owner
     b->addWidget(btOK);
     b->addWidget(btAnnuler);
     b->addWidget(btFermer);
-    b->addWidget(new TBoutonAide(this));
+    auto* aide = new TBoutonAide(this);
+    b->addWidget(aide);
     v->addLayout(b);
+    // The help of the page shown; the view has one of its own.
+    BrancherAide(*this, aide, [this] {
+        if (mode_ == 2) return 318;
+        const QWidget* page = pcDetailFrs->currentWidget();
+        return page == tsTiers ? 312 : page == tsEtablissement ? 314 : 311;
+    });
 
     connect(btOK, &QPushButton::clicked, this, guarded([this] {
         if (Enregistrer()) done(mrOk);
@@ -543,6 +550,8 @@ bool TfrmDetailFournisseur::modifierFournisseur() {
             return false;
         }
         if (dm_.RaisonSocialeExiste(nom, id_, 1)) {
+            dm_.Journaliser('I', QStringLiteral("PILVO : Raison sociale fournisseur déjà existante."),
+                            QStringLiteral("TfrmFournisseurs.InsFournisseur"));
             refuser(edRaison, QStringLiteral("Un fournisseur ayant la même raison sociale\nexiste déjà..."));
             return false;
         }

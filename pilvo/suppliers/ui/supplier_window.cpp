@@ -6,11 +6,13 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QShortcut>
 #include <QVBoxLayout>
 
 #include "framework/bank_identifiers.h"
 #include "framework/message_dialog.h"
 #include "framework/tools.h"
+#include "framework/ui/child_window_host.h"
 #include "framework/ui/dataset_model.h"
 #include "framework/ui/guarded_handler.h"
 #include "framework/ui/standard_buttons.h"
@@ -52,6 +54,14 @@ void griser(QLineEdit* e, bool actif) {
 
 }  // namespace
 
+void BrancherAide(QDialog& dialogue, QPushButton* aide, std::function<int()> contexte) {
+    const auto ouvrir = [contexte] { ShowHelpContext(contexte()); };
+    if (aide) QObject::connect(aide, &QPushButton::clicked, &dialogue, ouvrir);
+    auto* f1 = new QShortcut(QKeySequence(Qt::Key_F1), &dialogue);
+    f1->setContext(Qt::WindowShortcut);
+    QObject::connect(f1, &QShortcut::activated, &dialogue, ouvrir);
+}
+
 // ---- the bank group ----
 
 void TGroupeBanque::Creer(QWidget* parent, const QString& libelleMode) {
@@ -72,7 +82,8 @@ void TGroupeBanque::Creer(QWidget* parent, const QString& libelleMode) {
     edRib = new QLineEdit(gbRIB);
     lbDomiciliation = new QLabel(QStringLiteral("Domiciliation"), gbRIB);
     edDomiciliation = edit(gbRIB, true, 30);
-    g->addWidget(new QLabel(libelleMode, gbRIB), 0, 0);
+    lbMode = new QLabel(libelleMode, gbRIB);
+    g->addWidget(lbMode, 0, 0);
     g->addWidget(cbModePaiement, 0, 1);
     g->addWidget(lbIban, 1, 0);
     g->addWidget(edIban, 1, 1);
@@ -211,10 +222,13 @@ TfrmFournisseursDeMemeRib::TfrmFournisseursDeMemeRib(db::Query& query, QChar gen
     auto* b = new QHBoxLayout;
     btAnnuler = new TBoutonAnnuler(this);
     btIgnorer = new QPushButton(QStringLiteral("Ignorer"), this);
+    auto* aide = new TBoutonAide(this);
     b->addStretch();
     b->addWidget(btAnnuler);
     b->addWidget(btIgnorer);
+    b->addWidget(aide);
     v->addLayout(b);
+    BrancherAide(*this, aide, [] { return 315; });
     connect(btAnnuler, &QPushButton::clicked, this, [this] { done(mrCancel); });
     connect(btIgnorer, &QPushButton::clicked, this, [this] { done(mrIgnore); });
     resize(460, 300);
@@ -257,7 +271,10 @@ TfrmDetailTiers::TfrmDetailTiers(TdmFournisseurs& dm, QWidget* owner) : TfrmMode
     b->addWidget(btOK);
     b->addWidget(btAnnuler);
     b->addWidget(btFermer);
+    auto* aide = new TBoutonAide(this);
+    b->addWidget(aide);
     v->addLayout(b);
+    BrancherAide(*this, aide, [] { return 313; });
     connect(btOK, &QPushButton::clicked, this, guarded([this] { Valider(); }));
     connect(btAnnuler, &QPushButton::clicked, this, [this] { done(mrCancel); });
     connect(btFermer, &QPushButton::clicked, this, [this] { done(mrCancel); });
@@ -355,6 +372,12 @@ void TfrmDetailTiers::nomChange() {
     for (QWidget* w : std::initializer_list<QWidget*>{edVille, banque.cbModePaiement, banque.edDomiciliation,
                                                       banque.edIban, banque.edBic, banque.edRib})
         w->setEnabled(!divers);
+    // Their labels go grey with them.
+    if (auto* f = qobject_cast<QFormLayout*>(gbTiers->layout()))
+        if (QWidget* l = f->labelForField(edVille)) l->setEnabled(!divers);
+    for (QWidget* l : std::initializer_list<QWidget*>{banque.lbMode, banque.lbRib, banque.lbIban, banque.lbBic,
+                                                      banque.lbDomiciliation})
+        if (l) l->setEnabled(!divers);
     if (!divers) banque.Disposer(dm_);
 }
 

@@ -30,6 +30,7 @@ namespace qor::pilvo::suppliers {
 // hidden SEPA box, laid out by the selected mode's classification.
 struct TGroupeBanque {
     QGroupBox* gbRIB = nullptr;
+    QLabel* lbMode = nullptr;
     QComboBox* cbModePaiement = nullptr;
     QCheckBox* cbSEPA = nullptr;
     QLabel* lbRib = nullptr;
@@ -79,6 +80,9 @@ class TfrmFournisseursDeMemeRib : public QDialog {
 };
 
 // Cancel (2) or Ignore (5); the matching query of the data module must be open.
+// The dialog's help: its Help button and F1 open the context `contexte` gives at that moment.
+void BrancherAide(QDialog& dialogue, QPushButton* aide, std::function<int()> contexte);
+
 int ShowModalMemeCompte(TdmFournisseurs& dm, QChar genre, const QString& libelle, const QString& compte,
                         QWidget* owner = nullptr);
 

@@ -10,11 +10,13 @@
 #include <QApplication>
 #include <QTest>
 #include <QTimer>
+#include <QToolBar>
 #include <functional>
 
 #include "db/testing/printers.h"
 #include "framework/message_dialog.h"
 #include "framework/password.h"
+#include "framework/ui/child_window_host.h"
 #include "framework/ui/main_form.h"
 #include "framework/user.h"
 #include "ledrin/ledger/tests/references_fixture.h"
@@ -176,6 +178,72 @@ TEST_F(ReferenceWindows, WhatTheListsAllowOnEachRow) {
     EXPECT_EQ(activites->Module().QueryActivites.RecordCount(), 3);
 }
 
+// The account dialog follows the typed code: a charge or revenue account (6, 7) is no capital
+// operation and takes its use; without an initial budget no revenue account is offered.
+TEST_F(ReferenceWindows, TheAccountDialogFollowsTheTypedCode) {
+    auto dm = TdmReferences::Acquerir(*state->dm, state->Context());
+    const auto coche = [](TfrmDetailCompte& d) {
+        for (int i = 0; i < 3; ++i)
+            if (d.rbUtilisation[i]->isChecked()) return i;
+        return -1;
+    };
+    const struct {
+        bool budget;
+        const char* code;
+        int use;  // the checked item
+        bool capital, capitalEnabled, useEnabled;
+    } cases[] = {
+        {true, "", 2, false, false, true},   {true, "6", 1, false, false, false}, {true, "7", 0, false, false, false},
+        {true, "2", 2, true, true, true},    {false, "", 0, false, false, true},  {false, "6", 0, false, false, false},
+        {false, "21", 0, true, true, true},
+    };
+    for (const auto& c : cases) {
+        if (!c.budget) base().Execute("DELETE FROM OPERATIONS_BI");
+        TfrmDetailCompte d(*dm);
+        d.Preparer(ModeSaisie::Creation, -1, TCompteSaisi{});
+        EXPECT_EQ(d.rbUtilisation[2]->isHidden(), !c.budget) << c.code;
+        QTest::keyClicks(d.edCode, QString::fromLatin1(c.code));
+        EXPECT_EQ(coche(d), c.use) << c.budget << c.code;
+        EXPECT_EQ(d.cbOperationCapital->isChecked(), c.capital) << c.budget << c.code;
+        EXPECT_EQ(d.cbOperationCapital->isEnabled(), c.capitalEnabled) << c.budget << c.code;
+        EXPECT_EQ(d.rgTypeUtilisation->isEnabled(), c.useEnabled) << c.budget << c.code;
+        EXPECT_FALSE(d.btOk->isEnabled()) << "no label yet";
+        if (!c.budget) base().Execute("INSERT INTO OPERATIONS_BI (OPERATION_ID, PROVISOIRE_EXECUTOIRE) VALUES (1, 'P')");
+    }
+}
+
+// The accounts' and services' own menus tell what they are for in the status bar.
+TEST_F(ReferenceWindows, TheAccountsAndServicesMenusHaveTheirHints) {
+    auto comptes = open<TfrmVisuComptes>();
+    auto services = open<TfrmVisuServices>();
+    ASSERT_EQ(comptes->OwnMenus().size(), 1);
+    ASSERT_EQ(services->OwnMenus().size(), 1);
+    EXPECT_EQ(comptes->OwnMenus().first()->menuAction()->statusTip(), QStringLiteral("Gestion des comptes"));
+    EXPECT_EQ(services->OwnMenus().first()->menuAction()->statusTip(), QStringLiteral("Gestion des services"));
+}
+
+// The purchase procedure dialog's Help button opens the procedures' own help page.
+TEST_F(ReferenceWindows, TheProcedureDialogsHelpButtonOpensItsPage) {
+    QMdiArea zone;
+    QToolBar outils;
+    MdiChildWindowHost host(&zone, &outils, 4);
+    std::vector<int> ouverts;
+    host.SetHelpFunction([&](int contexte) { ouverts.push_back(contexte); });
+    SetChildWindowHost(&host);
+    auto dm = TdmReferences::Acquerir(*state->dm, state->Context());
+    onDialogs({[&](QDialog& d) {
+        auto* t = dynamic_cast<TfrmCModeleDetail*>(&d);
+        ASSERT_NE(t, nullptr);
+        EXPECT_EQ(t->HelpContext(), 109);
+        t->btAide->click();
+        cancel(d);
+    }});
+    QString code, libelle;
+    EXPECT_EQ(SaisirProcAchat(*dm, ModeSaisie::Creation, false, libelle, code), mrCancel);
+    EXPECT_EQ(ouverts, std::vector<int>{43});
+    SetChildWindowHost(nullptr);
+}
+
 // A code refused on OK keeps the dialog open with what was typed; corrected, the domain is created and
 // the list shows it.
 TEST_F(ReferenceWindows, CreatingADomainAfterARefusedCode) {
@@ -330,6 +398,22 @@ TEST_F(ReferenceWindows, ApplicationParametersRefusals) {
         EXPECT_TRUE(CheckPassword(QStringLiteral("NEUF"),
                                   db::ScalarString(c, "SELECT MOT_DE_PASSE FROM UTILISATEURS WHERE UTILISATEUR_ID = 101")));
     }
+    {
+        // The new password can be typed once the old one, left, is recognised (in small letters too);
+        // the old one is then locked.
+        TfrmParamAppli d(nullptr, QDate(2024, 6, 1));
+        EXPECT_FALSE(d.edNouveau->isEnabled());
+        EXPECT_FALSE(d.edConfirmation->isEnabled());
+        d.edAncien->setText(QStringLiteral("faux"));
+        Q_EMIT d.edAncien->editingFinished();
+        EXPECT_FALSE(d.edNouveau->isEnabled());
+        EXPECT_TRUE(d.edAncien->isEnabled());
+        d.edAncien->setText(QStringLiteral("neuf"));
+        Q_EMIT d.edAncien->editingFinished();
+        EXPECT_TRUE(d.edNouveau->isEnabled());
+        EXPECT_TRUE(d.edConfirmation->isEnabled());
+        EXPECT_FALSE(d.edAncien->isEnabled());
+    }
     DateTravail = avant;
     LibererUtilisateurCourant();
 }
@@ -365,6 +449,47 @@ TEST_F(ReferenceWindows, EstablishmentWindowAfterAFailedSave) {
               QStringLiteral("VERSAILLES"));
     qor::testing::TestDatabase::Instance().ConnectAdminOnBase()->Execute("DROP TRIGGER IF EXISTS TEST_REFUSE_MINISTERE");
     c.Execute("UPDATE ETABLISSEMENTS SET VILLE = 'PARIS' WHERE ETABLISSEMENT_ID = '0750001A'");
+}
+
+// The structure tab shows the annexes of a principal budget, or the principal budget of an annex; one
+// that cannot be found is told on opening, and the window still opens.
+TEST_F(ReferenceWindows, EstablishmentWindowShowsTheOtherBudgetsOfItsStructure) {
+    auto& c = base();
+    const int structure = compte("SELECT IFNULL(TYPE_STRUCTURE, 1) FROM ETABLISSEMENTS WHERE ETABLISSEMENT_ID = '0750001A'");
+    c.Execute("DELETE FROM BUDGETS_ANNEXES WHERE BUDGET_PRINCIPAL = '0750001A' OR BUDGET_ANNEXE = '0750001A'");
+    c.Execute("UPDATE ETABLISSEMENTS SET TYPE_STRUCTURE = 2 WHERE ETABLISSEMENT_ID = '0750001A'");
+    {
+        const int avant = static_cast<int>(box.Messages().size());
+        TfrmEtablissement w(3);
+        ASSERT_EQ(static_cast<int>(box.Messages().size()), avant + 1);
+        EXPECT_EQ(box.Last().text, QStringLiteral("Les budgets annexes associés sont introuvables"));
+        EXPECT_EQ(w.findChild<QTableWidget*>(QStringLiteral("grAnnexes"))->rowCount(), 0);
+    }
+    c.Execute("INSERT INTO BUDGETS_ANNEXES (BUDGET_ANNEXE, BUDGET_PRINCIPAL, PATRONYME_PRINCIPAL, ACTIVITE_LIBELLE) "
+              "VALUES ('0750901Z', '0750001A', 'LYCEE TEST', 'Restauration')");
+    {
+        const int avant = static_cast<int>(box.Messages().size());
+        TfrmEtablissement w(3);
+        EXPECT_EQ(static_cast<int>(box.Messages().size()), avant);
+        auto* grille = w.findChild<QTableWidget*>(QStringLiteral("grAnnexes"));
+        ASSERT_EQ(grille->rowCount(), 1);
+        EXPECT_EQ(grille->item(0, 0)->text(), QStringLiteral("0750901Z"));
+        EXPECT_EQ(grille->item(0, 1)->text(), QStringLiteral("Restauration"));
+    }
+    c.Execute("UPDATE BUDGETS_ANNEXES SET BUDGET_ANNEXE = '0750001A', BUDGET_PRINCIPAL = '0750901Z' "
+              "WHERE BUDGET_ANNEXE = '0750901Z'");
+    c.Execute("UPDATE ETABLISSEMENTS SET TYPE_STRUCTURE = 3 WHERE ETABLISSEMENT_ID = '0750001A'");
+    {
+        TfrmEtablissement w(3);
+        EXPECT_EQ(w.findChild<QLineEdit*>(QStringLiteral("edPrincipalNumero"))->text(), QStringLiteral("0750901Z"));
+        EXPECT_EQ(w.findChild<QLineEdit*>(QStringLiteral("edPrincipalNom"))->text(), QStringLiteral("LYCEE TEST"));
+    }
+    c.Execute("DELETE FROM BUDGETS_ANNEXES WHERE BUDGET_ANNEXE = '0750001A'");
+    {
+        TfrmEtablissement w(3);
+        EXPECT_EQ(box.Last().text, QStringLiteral("Code et libellé du budget principal introuvable"));
+    }
+    c.Execute(QStringLiteral("UPDATE ETABLISSEMENTS SET TYPE_STRUCTURE = %1 WHERE ETABLISSEMENT_ID = '0750001A'").arg(structure));
 }
 
 // The heading dialog needs the shared module; a code typed with a blank and in small letters is

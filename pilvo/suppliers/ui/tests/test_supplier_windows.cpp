@@ -4,9 +4,13 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QToolBar>
 #include <QTest>
 
 #include "framework/message_dialog.h"
+#include "framework/ui/child_window_host.h"
+#include "framework/ui/standard_buttons.h"
 #include "framework/ui/entry_limit.h"
 #include "ledrin/ledger/tests/references_fixture.h"
 #include "pilvo/suppliers/ui/supplier_panel.h"
@@ -177,6 +181,45 @@ TEST_F(Fenetres, MissingSupplierGivesTheWarningAndNoDialog) {
     EXPECT_FALSE(state->dm->InTransaction());
 }
 
+// The help buttons open the context of what is shown: the supplier's page (or his view), the payee,
+// the same-account list.
+TEST_F(Fenetres, HelpFollowsThePageShown) {
+    QMdiArea zone;
+    QToolBar outils;
+    MdiChildWindowHost host(&zone, &outils, 4);
+    std::vector<int> ouverts;
+    host.SetHelpFunction([&](int contexte) { ouverts.push_back(contexte); });
+    SetChildWindowHost(&host);
+    const auto aide = [](QWidget& w) {
+        auto* b = w.findChild<TBoutonAide*>();
+        ASSERT_NE(b, nullptr);
+        b->click();
+    };
+    base().Execute("INSERT INTO FOURNISSEURS (FOURNISSEUR_ID, NUMERO, RAISON_SOCIALE) VALUES (1, '00001B', 'UN')");
+    {
+        TfrmDetailFournisseur w(*dm);
+        ASSERT_TRUE(w.Preparer(1, QStringLiteral("00001B"), QStringLiteral("UN")));
+        for (int page = 0; page < 3; ++page) {
+            w.pcDetailFrs->setCurrentIndex(page);
+            aide(w);
+        }
+        w.Annuler();
+    }
+    {
+        TfrmDetailFournisseur w(*dm);
+        ASSERT_TRUE(w.Preparer(2, QStringLiteral("00001B"), QStringLiteral("UN")));
+        w.pcDetailFrs->setCurrentIndex(1);
+        aide(w);
+    }
+    {
+        TfrmDetailTiers d(*dm);
+        d.Preparer(0, 0, QStringLiteral("UN"), kRib, false);
+        aide(d);
+    }
+    EXPECT_EQ(ouverts, (std::vector<int>{311, 312, 314, 318, 313}));
+    SetChildWindowHost(nullptr);
+}
+
 TEST_F(Fenetres, PayeeTypedAsVariousCreditorsTakesTheirSettings) {
     dm->ListeModePaiement();
     dm->ListeDeTousLesTiers(-1);
@@ -190,6 +233,8 @@ TEST_F(Fenetres, PayeeTypedAsVariousCreditorsTakesTheirSettings) {
     EXPECT_EQ(d.banque.edDomiciliation->text(), QStringLiteral("Pour Ordre"));
     EXPECT_FALSE(d.edVille->isEnabled());
     EXPECT_FALSE(d.banque.edRib->isEnabled());
+    EXPECT_FALSE(d.banque.lbMode->isEnabled());
+    EXPECT_FALSE(d.banque.lbDomiciliation->isEnabled());
     capturer(d, "tiers_divers");
     ASSERT_TRUE(d.AjouterTiers());
     ASSERT_EQ(dm->Tiers.size(), 1u);
