@@ -37,8 +37,8 @@ void Choisir(TfrmDetailLigneEncaissementTP& l, const char* numero) {
 TEST_F(Dialogues, AReceiptShortOfItsAmountIsKeptUntilTheMissingLineIsAdded) {
     TfrmVisuEncaissementsTP w;
     w.SetFormMode(qor::fmReadWrite);
-    ASSERT_EQ(w.cbSelection->count(), 1);
-    EXPECT_EQ(w.cbSelection->currentText(), "0750002B - COLLEGE VOLTAIRE");
+    ASSERT_EQ(w.cbEtablissement->count(), 1);
+    EXPECT_EQ(w.cbEtablissement->currentText(), "0750002B - COLLEGE VOLTAIRE");
     w.dsGrilleVisu->Dataset()->First();  // receipt 1
     bool vu = false;
     w.executerDetail = [&](TfrmDetailEncaissementTP& d) {
