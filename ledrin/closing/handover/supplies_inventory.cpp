@@ -16,6 +16,17 @@ const QString kModifiee = QStringLiteral(
     "Les informations que vous manipulez ont été modifiées par un autre utilisateur et ne peuvent pas être sauvegardées.");
 QString Texte(const db::Field& f) { return f.IsNull() ? QString() : f.AsString().trimmed(); }
 Currency Montant(const db::Field& f) { return f.IsNull() ? Currency() : f.AsCurrency(); }
+
+// Runs a read; a failure is written to the log in its own words with the method, then passed on.
+template <class F>
+void LireJournalise(const TdmMain& dm, const QString& texte, const QString& methode, F&& lecture) {
+    try {
+        lecture();
+    } catch (const std::exception& e) {
+        dm.Log('I', texte + QString::fromUtf8(e.what()), methode);
+        throw;
+    }
+}
 }  // namespace
 
 Currency CalculerValeurTotale(Currency nombre, Currency valeurUnitaire) {
@@ -24,6 +35,10 @@ Currency CalculerValeurTotale(Currency nombre, Currency valeurUnitaire) {
 
 std::vector<CompteInventaire> TdmInventaireAPPRO::DefinirRequeteGrilleVisu() {
     std::vector<CompteInventaire> r;
+    LireJournalise(dm_,
+                   QStringLiteral("LEDRIN : Erreur lors de la construction de la requête de recherche des données  pour "
+                                  "l'alimentation de la grille de visualisation des inventaires   d'approvisionnement "),
+                   QStringLiteral("TdmInventaireAPPRO.DefinirRequeteGrilleVisu"), [&] {
     dm_.LectureCoherente([&] {
         auto q = db::OpenStatement(
             connexion(),
@@ -37,11 +52,16 @@ std::vector<CompteInventaire> TdmInventaireAPPRO::DefinirRequeteGrilleVisu() {
         for (q->First(); !q->Eof(); q->Next())
             r.push_back({q->Fields(0).AsLargeInt(), Texte(q->Fields(1)), Texte(q->Fields(2)), q->Fields(3).AsInteger()});
     });
+    });
     return r;
 }
 
 std::vector<LigneInventaireEdition> TdmInventaireAPPRO::RechercherDonnneesReport() {
     std::vector<LigneInventaireEdition> r;
+    LireJournalise(dm_,
+                   QStringLiteral("LEDRIN : Erreur lors de la construction de la requête de recherche des données  pour "
+                                  "le report des inventaires d'approvisionnement "),
+                   QStringLiteral("TdmInventaireAPPRO.RechercherDonnneesReport"), [&] {
     dm_.LectureCoherente([&] {
         auto q = db::OpenStatement(
             connexion(),
@@ -66,12 +86,20 @@ std::vector<LigneInventaireEdition> TdmInventaireAPPRO::RechercherDonnneesReport
             r.push_back(l);
         }
     });
+    });
     return r;
 }
 
 bool TdmInventaireAPPRO::RechercherExistanceInventaire(std::int64_t id) {
-    return db::Exists(connexion(), QStringLiteral("SELECT 1 FROM INVENTAIRES WHERE INVENTAIRE_ID = :ID"),
-                      {{QStringLiteral("ID"), id}});
+    bool existe = false;
+    LireJournalise(dm_,
+                   QStringLiteral("LEDRIN : Erreur lors de la construction de la requête de recherche de l'existance  "
+                                  "de l'inventaire."),
+                   QStringLiteral("TdmInventaireAPPRO.RechercherExistanceInventaire"), [&] {
+                       existe = db::Exists(connexion(), QStringLiteral("SELECT 1 FROM INVENTAIRES WHERE INVENTAIRE_ID = :ID"),
+                                           {{QStringLiteral("ID"), id}});
+                   });
+    return existe;
 }
 
 std::vector<TLignesJustif> TdmInventaireAPPRO::ChargerLignesJustif(std::int64_t compteReferenceId) {
