@@ -25,6 +25,7 @@ namespace qor::ledrin::online_payments {
 TfrmVisuEncaissementsTP::TfrmVisuEncaissementsTP(QWidget* parent)
     : TfrmModeleVisu(parent), dm_(std::make_unique<TdmEncaissementTP>(*dmMain(), ContexteSession())) {
     setObjectName(QStringLiteral("frmVisuEncaissementsTP"));
+    SetHelpContext(11141);
     ActionAjouter->setVisible(false);
     ActionSupprimer->setVisible(false);
     MenuPropre(QStringLiteral("Encaissements TP"));
