@@ -3,6 +3,8 @@
 #include "ledrin/receipts/posting/ui/sheet_tree.h"
 
 #include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -47,6 +49,12 @@ TfrmVisuFichesEcrituresTP::TfrmVisuFichesEcrituresTP(QWidget* parent) : TfrmMode
     connect(ActionEditer, &QAction::triggered, this, guarded([this] { ActionEditerExecute(); }));
     connect(ActionReediter, &QAction::triggered, this, guarded([this] { ActionReediterExecute(); }));
     if (pmDetails) pmDetails->addActions({ActionEditer, ActionReediter});
+    // The selection menu holds the run and the reprint before the refresh.
+    if (auto* barre = findChild<QMenuBar*>(QStringLiteral("MainMenu"), Qt::FindDirectChildrenOnly))
+        if (QAction* premier = barre->actions().value(0); premier && premier->menu()) {
+            premier->menu()->setTitle(QStringLiteral("Fiches quotidiennes"));
+            premier->menu()->insertActions(premier->menu()->actions().value(0), {ActionEditer, ActionReediter});
+        }
     modele_ = new QStandardItemModel(this);
     DBGrilleDetail->setModel(modele_);
     RefreshData();
