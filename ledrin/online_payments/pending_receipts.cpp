@@ -3,6 +3,7 @@
 #include <map>
 
 #include "framework/main_data_module.h"
+#include "framework/tools.h"
 #include "framework/transaction_guard.h"
 #include "framework/user.h"
 #include "ledrin/online_payments/receipt_editing.h"
@@ -54,6 +55,9 @@ db::PagedQuery& TdmEncaissementTP::OuvrirGrilleVisu(const QString& etablissement
     q.ParamByName(QStringLiteral("D")).SetValue(debut);
     q.ParamByName(QStringLiteral("F")).SetValue(fin);
     q.SetDisplayHandler(QStringLiteral("ETAT"), [](const db::Field& f) { return LibelleEtat(f.AsString()); });
+    q.SetDisplayHandler(QStringLiteral("MONTANT"), [](const db::Field& f) {
+        return f.IsNull() ? QString() : MontantToStr(f.AsCurrency());
+    });
     q.Open();
     return q;
 }

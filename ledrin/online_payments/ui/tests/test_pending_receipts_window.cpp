@@ -11,6 +11,7 @@
 #include "framework/establishments.h"
 #include "framework/globals.h"
 #include "framework/message_dialog.h"
+#include "framework/tools.h"
 #include "framework/ui/dataset_model.h"
 #include "framework/ui/main_form.h"
 #include "framework/user.h"
@@ -54,6 +55,9 @@ TEST(ListeEncaissementsTP, ShowsTheEstablishmentsPendingReceipts) {
         const int tireur = model->Dataset()->FieldByName("TIREUR").Index();
         EXPECT_EQ(model->data(model->index(0, tireur)).toString(), "ZOLA");
         EXPECT_EQ(model->data(model->index(0, etat)).toString(), "A modifier");
+        // The amount in the exercise's format: its decimals, no more.
+        EXPECT_EQ(model->data(model->index(0, model->Dataset()->FieldByName("MONTANT").Index())).toString(),
+                  qor::MontantToStr(qor::Currency::fromUnits(100)));
         EXPECT_EQ(model->headerData(tireur, Qt::Horizontal).toString(), "Partie versante");
         EXPECT_EQ(model->headerData(model->Dataset()->FieldByName("COMPTE_PAIEMENT").Index(), Qt::Horizontal).toString(),
                   "Compte de paiement");
