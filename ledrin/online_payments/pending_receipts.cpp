@@ -3,6 +3,7 @@
 #include <map>
 
 #include "framework/main_data_module.h"
+#include "framework/tools.h"
 #include "framework/transaction_guard.h"
 #include "framework/user.h"
 #include "ledrin/online_payments/receipt_editing.h"
@@ -54,6 +55,9 @@ db::PagedQuery& TdmEncaissementTP::OuvrirGrilleVisu(const QString& etablissement
     q.ParamByName(QStringLiteral("D")).SetValue(debut);
     q.ParamByName(QStringLiteral("F")).SetValue(fin);
     q.SetDisplayHandler(QStringLiteral("ETAT"), [](const db::Field& f) { return LibelleEtat(f.AsString()); });
+    q.SetDisplayHandler(QStringLiteral("MONTANT"), [](const db::Field& f) {
+        return f.IsNull() ? QString() : MontantToStr(f.AsCurrency());
+    });
     q.Open();
     return q;
 }
@@ -80,13 +84,19 @@ std::vector<EncaissementEnAttente> TdmEncaissementTP::EncaissementsEnAttente(con
 }
 
 std::vector<LigneEncaissementTP> TdmEncaissementTP::Lignes(std::int64_t encaissementId) {
-    auto q = db::OpenStatement(dm_.MyConnection(),
+    std::unique_ptr<db::Query> q;
+    try {
+        q = db::OpenStatement(dm_.MyConnection(),
                                QStringLiteral("SELECT L.LIGNE_ENCAISSEMENT_ID, L.CREANCE_ID, C.NUMERO, L.COMPTE_CG_ID, G.NUMERO, "
                                               "L.REFERENCE, L.ETAT, L.MONTANT, L.RECETTE_EXTERNE FROM LIGNES_ENCAISSEMENTS L "
                                               "LEFT JOIN CREANCES C ON C.CREANCE_ID = L.CREANCE_ID LEFT JOIN COMPTES_CG G ON "
                                               "G.COMPTE_CG_ID = L.COMPTE_CG_ID WHERE L.ENCAISSEMENT_TP_ID = :R "
                                               "ORDER BY L.LIGNE_ENCAISSEMENT_ID"),
                                {{QStringLiteral("R"), encaissementId}});
+    } catch (const std::exception& e) {
+        dm_.Log('I', QStringLiteral("LEDR : Erreur à la lecture des lignes d'Encaissements"), QString::fromUtf8(e.what()));
+        throw;
+    }
     std::vector<LigneEncaissementTP> out;
     for (; !q->Eof(); q->Next()) {
         LigneEncaissementTP l;
@@ -156,13 +166,23 @@ QDate TdmEncaissementTP::DebutPeriode(const QString& etablissement) {
 
 std::optional<DetailEncaissementTP> TdmEncaissementTP::RechercherDonneesDetail(std::int64_t encaissementId) {
     if (!dm_.InTransaction()) dm_.RafraichirInstantane();
-    auto q = db::OpenStatement(
+    std::unique_ptr<db::Query> q;
+    try {
+    q = db::OpenStatement(
         dm_.MyConnection(),
         QStringLiteral("SELECT R.NUMERO, R.ETAT, R.MONTANT, R.TIREUR, E.ETABLISSEMENT_ID, E.PATRONYME, G.NUMERO, G.LIBELLE, "
                        "T.NUMERO_CREANCE, T.OBJET, T.ELEVE FROM ENCAISSEMENTS_TP R JOIN ETABLISSEMENTS E ON E.ETAB_ID = "
                        "R.ETAB_ID LEFT JOIN COMPTES_CG G ON G.COMPTE_CG_ID = R.COMPTE_CG_ID LEFT JOIN TELEPAIEMENTS T ON "
                        "T.TELEPAIEMENT_ID = R.TELEPAIEMENT_ID WHERE R.ENCAISSEMENT_TP_ID = :R AND R.DATE_VALIDATION IS NULL"),
         {{QStringLiteral("R"), encaissementId}});
+    } catch (const std::exception& e) {
+        dm_.Log('I',
+                QStringLiteral("LEDRIN : Erreur lors de la construction de la requête de recherche des données  pour "
+                               "l'alimentation de l'écran de détail des encaissements TP") +
+                    QString::fromUtf8(e.what()),
+                QStringLiteral("TdmEncaissementTP.RechercherDonneesDetail"));
+        throw;
+    }
     if (q->IsEmpty()) return std::nullopt;
     const auto texte = [&](int i) { return q->Fields(i).IsNull() ? QString() : q->Fields(i).AsString().trimmed(); };
     DetailEncaissementTP d;

@@ -254,7 +254,14 @@ ResultatEnvoi TdmCreancesTP::TransfertXML(const QString& etablissement,
     TdmReceptions receptions(dm_, ctx);
     // The transfer's number is taken first: a second user sending the same establishment is refused
     // here by the unique key, before anything reaches the service.
-    const std::int64_t transfertId = receptions.InsereTransfert(QStringLiteral("TP"), res.numero, contexte_.dateTravail);
+    std::int64_t transfertId = -1;
+    try {
+        transfertId = receptions.InsereTransfert(QStringLiteral("TP"), res.numero, contexte_.dateTravail);
+    } catch (const EDBMAJDeadLock& e) {
+        dm_.Log('I', QStringLiteral("LEDRIN : erreur à la création d'un transfert : ") + QString::fromUtf8(e.what()),
+                QStringLiteral("TdmCreances.InsertTransfertCG"));
+        throw EDBMAJImpossible(QStringLiteral("Un autre utilisateur est en train d'effectuer le transfert."));
+    }
     // The send keeps its time of day with the working date: the history tells two sends of one day apart.
     db::Run(dm_.MyConnection(),
             QStringLiteral("UPDATE TRANSFERTS_CG SET DATE_TRANSFERT = :D WHERE TRANSFERT_CG_ID = :T"),

@@ -113,6 +113,7 @@ ResultatBalance TdmBalancesPersos::Enregistrer(std::int64_t id, const QString& c
                                                const ListesComptes& selection, const TBalancePerso& lu,
                                                const ListesComptes& luSelection) {
     ResultatBalance r;
+    const bool creation = id == -1;
     const auto refuser = [&r](const QString& message) {
         r.message = message;
         return r;
@@ -229,8 +230,12 @@ ResultatBalance TdmBalancesPersos::Enregistrer(std::int64_t id, const QString& c
     } catch (const db::DbConflict&) {
         return refuser(EConcurrence::Texte());
     } catch (const std::exception& e) {
-        dm_.Log('E', QStringLiteral("LEDRIN : ") + QString::fromUtf8(e.what()),
-                id == -1 ? QStringLiteral("TdmBalances.AjouterBalance") : QStringLiteral("TdmBalances.ModifierBalance"));
+        if (creation)
+            dm_.Log('I', QStringLiteral("LEDRIN : Erreur à la création d'une balance personnalisée : ") + QString::fromUtf8(e.what()),
+                    QStringLiteral("TdmBalances.AjouterBalance"));
+        else
+            dm_.Log('E', QStringLiteral("LEDRIN : Erreur à la modification d'une balance ") + QString::fromUtf8(e.what()),
+                    QStringLiteral("TdmBalances.ModifierBalance"));
         throw;
     }
     r.enregistre = true;

@@ -17,6 +17,7 @@
 #include "platform/dbf/dbf_query.h"
 #include "platform/dbf/dbf_table.h"
 #include "platform/report/report.h"
+#include "platform/zip/zip_archive.h"
 
 namespace qor::ledrin::developments {
 
@@ -175,6 +176,14 @@ void TdmDevSoldeReport::Transfert(const QString& dossier, const std::vector<Lign
     }
 }
 
+QString DossierTransfertPrecedent(const QString& repTemporaire, const QString& etablissement, int exercice) {
+    QString racine = repTemporaire.trimmed();
+    while (racine.size() > 1 && (racine.endsWith(QLatin1Char('/')) || racine.endsWith(QLatin1Char('\\')))) racine.chop(1);
+    if (racine.size() < 4) return QString();
+    racine = racine.left(racine.size() - 4) + QString::number(exercice - 1);
+    return DossierStandardTransfert(racine, etablissement, kGenreDvpSolde);
+}
+
 QString TdmDevSoldeReport::NomZip(int exercice) const {
     return NomZipTransfert(kGenreDvpSolde, PartieEtablissementTransfert(contexte_.etablissementId), exercice, 0,
                            QStringLiteral(".zip"));
@@ -204,6 +213,36 @@ std::pair<QString, int> TdmDevSoldeReport::LireEtablis(const QString& travail) {
 
 std::vector<LigneReceptionDev> TdmDevSoldeReport::ControlerReception(const QString& dossier, const QString& travail) {
     TdmReceptions receptions(dm_, contexte_);
+    // A set that lacks one of its two files is told as such, the folder named.
+    const QString normalise = NormaliserDossierTransfert(dossier);
+    const QStringList zips = TdmTransferts::ZipsDuGenre(normalise, kGenreDvpSolde,
+                                                        PartieEtablissementTransfert(contexte_.etablissementId),
+                                                        contexte_.anneeExercice - 1);
+    if (zips.size() == 1) {
+        bool complet = true;
+        try {
+            // Only a zip of bare names of the set is judged here; any other entry is refused by the
+            // extraction below, in its own words.
+            const auto archive = zip::ZipArchive::Open(QDir(normalise).filePath(zips.front()), zip::ZipArchive::Mode::Read);
+            QStringList vus;
+            bool propre = true;
+            for (const zip::ZipEntryInfo& e : archive->Entries()) {
+                const bool duJeu = FichiersDvpSolde().contains(e.name, Qt::CaseInsensitive);
+                propre = propre && !e.notRegularFile && zip::IsBareFileName(e.name) && duJeu;
+                vus << e.name.toUpper();
+            }
+            for (const QString& f : FichiersDvpSolde()) complet = complet && (!propre || vus.contains(f.toUpper()));
+        } catch (const zip::ZipError&) {
+            // An unreadable zip is told by the extraction below.
+        }
+        if (!complet) {
+            dm_.Log('W',
+                    QStringLiteral("LEDRIN : Réception des états de développement de solde : Les fichiers ETABLIS.DBF "
+                                   "et(ou) DVPSOLDE.DBF ne sont pas présents dans le transfert. "),
+                    QStringLiteral("TfrmAssistReceptEtatDevSolde.ControlePage0.ControleRG2_1"));
+            throw EReceptionDev(QStringLiteral("Les fichiers à réceptionner sont introuvables en ") + normalise);
+        }
+    }
     // The set of the previous exercise: exactly its two bare names, whatever their case, extracted
     // into the work folder; any other entry refuses the set.
     receptions.DezipTransfert(travail, dossier, kGenreDvpSolde, PartieEtablissementTransfert(contexte_.etablissementId),

@@ -74,6 +74,11 @@ struct ResultatRecuperation {
     std::vector<LigneReceptionDev> nonRecuperees;
 };
 
+// The folder where last year's workstation wrote the set: the installation's temporary folder with its
+// last four characters (the exercise year) made the previous year's, then the kind's standard folder.
+// Empty when there is no temporary folder.
+QString DossierTransfertPrecedent(const QString& repTemporaire, const QString& etablissement, int exercice);
+
 class TdmDevSoldeReport {
   public:
     TdmDevSoldeReport(TdmMain& dm, const SessionContext& contexte, TdmEtatDevSoldeCompte& developpements);

@@ -106,6 +106,18 @@ std::vector<TValeurActive> TdmPVCaisse::ChargerValeursActives() {
     return r;
 }
 
+void TdmPVCaisse::MemoriserChargement() {
+    const db::NamedValues etab{{kEtab, contexte_.etablissementId}};
+    empreinte_.Charger(
+        connexion(),
+        {{QStringLiteral("SELECT NUMERAIRE_ID, NOMBRE FROM PVCAISSE WHERE ETABLISSEMENT_ID = :ETABLISSEMENT_ID ORDER BY "
+                         "NUMERAIRE_ID"),
+          etab},
+         {QStringLiteral("SELECT VALEUR_ACTIVE_ID, LIBELLE, MONTANT FROM VALEURS_ACTIVES WHERE ETABLISSEMENT_ID = "
+                         ":ETABLISSEMENT_ID ORDER BY VALEUR_ACTIVE_ID"),
+          etab}});
+}
+
 ResultatPVCaisse TdmPVCaisse::Enregistrer(int portee, const std::vector<CompteNumeraire>& comptes,
                                           std::vector<TValeurActive>& valeurs) {
     ResultatPVCaisse r;
@@ -116,6 +128,7 @@ ResultatPVCaisse TdmPVCaisse::Enregistrer(int portee, const std::vector<CompteNu
         db::Exists(connexion(), QStringLiteral("SELECT 1 FROM ETABLISSEMENTS WHERE ETABLISSEMENT_ID = :ETABLISSEMENT_ID FOR UPDATE"),
                    {{kEtab, etab}});
         if (sonde) sonde();
+        empreinte_.Verifier(connexion(), kModifiee);
         Currency total;
         for (const CompteNumeraire& c : comptes)
             total += db::ScalarCurrency(connexion(), QStringLiteral("SELECT VALEUR_UNITAIRE FROM NUMERAIRES WHERE NUMERAIRE_ID = :N"),
@@ -168,6 +181,10 @@ ResultatPVCaisse TdmPVCaisse::Enregistrer(int portee, const std::vector<CompteNu
             }
         }
         tg.Commit();
+    } catch (const EEnregistrementModifie&) {
+        r.message = 240;
+        r.texte = kModifiee;
+        return r;
     } catch (const EConcurrence&) {
         r.message = 240;
         r.texte = kModifiee;

@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "framework/report_heading.h"
+#include "framework/record_fingerprint.h"
 #include "ledrin/closing/handover/handover_base.h"
 #include "ledrin/ledger/general_journal.h"
 
@@ -115,8 +116,15 @@ class TdmPVCaisse : public TdmPassationMod {
     bool Imprimer(int origine, int portee, const TEntetePage& entete, const ledger::TApercu& apercu,
                   bool* imprime = nullptr);
 
+    // What the dialog shows of the counts and the active values when it loads them: a change another
+    // workstation saved since refuses the next save (240).
+    void MemoriserChargement();
+
     // Runs inside the save's transaction once the establishment is locked.
     std::function<void()> sonde;
+
+  private:
+    EmpreinteEnregistrement empreinte_;
 };
 
 }  // namespace qor::ledrin::handover

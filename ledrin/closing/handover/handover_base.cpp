@@ -265,6 +265,17 @@ void TdmPassationMod::MajEditeDeveloppement(std::int64_t compteId, bool titres, 
     }
 }
 
+void TdmPassationMod::SupprimerDeveloppement(bool titres, std::int64_t id) {
+    const db::NamedValues v{{QStringLiteral("D"), id}};
+    if (titres) {
+        db::Run(connexion(), QStringLiteral("DELETE FROM LIGNES_DEVELOPPEMENTS_TITRES WHERE DEVELOPPEMENT_TITRE_ID = :D"), v);
+        db::Run(connexion(), QStringLiteral("DELETE FROM DEVELOPPEMENTS_TITRES WHERE DEVELOPPEMENT_TITRE_ID = :D"), v);
+    } else {
+        db::Run(connexion(), QStringLiteral("DELETE FROM LIGNES_DEVELOPPEMENTS WHERE DEVELOPPEMENT_ID = :D"), v);
+        db::Run(connexion(), QStringLiteral("DELETE FROM DEVELOPPEMENTS WHERE DEVELOPPEMENT_ID = :D"), v);
+    }
+}
+
 int TdmPassationMod::ControlerDeveloppementsSoldes(const QString& etab) {
     // The accounts developed: moved, or with a development, whose reference carries ZJUST or SJUST.
     auto q = db::OpenStatement(
@@ -308,12 +319,13 @@ int TdmPassationMod::ControlerDeveloppementsTitres(const QString& etab) {
     for (const char* fonction : {"TVALP", "TVALC"}) {
         for (const MouvementCompte& m :
              SelectionnerMouvements(TypeSelection::Fonction, etab, QString::fromLatin1(fonction))) {
-            const bool developpe = IdDeveloppement(m.compteId, true) != -1;
+            const std::int64_t id = IdDeveloppement(m.compteId, true);
+            const bool developpe = id != -1;
             if (m.credit - m.debit >= Currency()) {
-                // No debit balance: nothing to develop. The lines stay (the user typed them) and the
-                // development is only marked to print again, never deleted by a check.
+                // No debit balance: no title is left to develop. The development no window would show
+                // any more goes, so that the next check finds the account complete.
                 if (developpe) {
-                    MajEditeDeveloppement(m.compteId, true, false);
+                    SupprimerDeveloppement(true, id);
                     if (resultat == 1) resultat = 0;
                 }
             } else if (!developpe) {

@@ -119,6 +119,8 @@ class TdmPassationMod {
     Currency MontantDeveloppementTitres(std::int64_t compteId);
     bool ControlerDeveloppement(std::int64_t compteId, const QString& etab, bool titres);
     void MajEditeDeveloppement(std::int64_t compteId, bool titres, bool edite);
+    // Deletes a development's lines, then the development (title development when `titres`).
+    void SupprimerDeveloppement(bool titres, std::int64_t id);
     // 1 complete, 0 complete with a case to report, -1 a development missing or disagreeing. Both
     // write EDITE "N" on a disagreeing development: the caller runs them inside its transaction.
     int ControlerDeveloppementsSoldes(const QString& etab);

@@ -270,6 +270,21 @@ ChargementPassation TdmParamPassation::Charger() {
         r.motifVerrouille = true;
     }
     (void)unite;
+    LecturesEnregistrement lectures{
+        {QStringLiteral("SELECT E.GESTIONNAIRE FROM ETABLISSEMENTS E WHERE E.ETABLISSEMENT_ID = :ETABLISSEMENT_ID"),
+         {{kEtab, etab}}},
+        {QStringLiteral("SELECT A.REPRESENTANT_TPG, A.NO_AFCM, A.DATE_AFCM, A.GARANTIE_AFCM FROM AGENCES A JOIN "
+                        "ETABLISSEMENTS E ON E.AGENCE_ID = A.AGENCE_ID WHERE E.ETABLISSEMENT_ID = :ETABLISSEMENT_ID"),
+         {{kEtab, etab}}}};
+    if (r.passationId != 0)
+        lectures.push_back({QStringLiteral("SELECT MOTIF, DATE_REMISE_SERVICE, DATE_JUSTIF_INVENTAIRE, DATE_DEV_CPT_TITRES, "
+                                           "COMPTABLE_ENTRANT, GRADE_ENTRANT, GRADE_SORTANT, AVANCEMENT, ANNEE_ACADEMIE, "
+                                           "ANNEE_COLLECTIVITE, ANNEE_JUGE, DERNIER_MANDAT, DERNIER_BORD_MANDAT, "
+                                           "DERNIER_ORDRE_REVERSEMENT, DERNIER_BORD_REVERSEMENT, DERNIER_ORDRE_RECETTE, "
+                                           "DERNIER_BORD_RECETTE, DERNIER_ORDRE_ANNULL_REC, DERNIER_BORD_ANNULL_REC FROM "
+                                           "PASSATIONS WHERE PASSATION_ID = :PASSATION_ID"),
+                            {{QStringLiteral("PASSATION_ID"), r.passationId}}});
+    r.empreinte.Charger(connexion(), std::move(lectures));
     return r;
 }
 
@@ -286,6 +301,8 @@ ResultatPassation TdmParamPassation::Enregistrer(const ChargementPassation& char
     }
     try {
         return enregistrer(charge, saisie);
+    } catch (const EEnregistrementModifie&) {
+        // Another workstation changed the handover, the manager or the agency since the dialog loaded them.
     } catch (const EConcurrence&) {
     } catch (const db::DbConflict&) {
         // Another user held the establishment past the wait: his save goes first, this one is retried.
@@ -310,6 +327,7 @@ ResultatPassation TdmParamPassation::enregistrer(const ChargementPassation& char
         r.refus = kModifiee;
         return r;
     }
+    charge.empreinte.Verifier(connexion(), kModifiee.texte);
     // What the main window checked before opening the dialog, read again now that the establishment
     // is held: its minutes validated while its group is still open, another establishment's opening
     // or change of map declared meanwhile. Otherwise a second handover would be declared that the

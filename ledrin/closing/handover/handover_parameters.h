@@ -7,6 +7,7 @@
 #include <functional>
 #include <optional>
 
+#include "framework/record_fingerprint.h"
 #include "ledrin/closing/handover/handover_base.h"
 
 namespace qor::ledrin::handover {
@@ -61,6 +62,8 @@ struct ChargementPassation {
     bool motifVerrouille = false;       // a change of accountant is under way for the group
     bool numerosDepuisBase = false;     // the budget numbers come from the base and are not editable
     SaisiePassation saisie;
+    // What the dialog shows of the handover, the manager and the agency, compared at the save.
+    EmpreinteEnregistrement empreinte;
 };
 
 struct ResultatPassation {

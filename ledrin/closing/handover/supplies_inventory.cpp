@@ -1,5 +1,7 @@
 #include "ledrin/closing/handover/supplies_inventory.h"
 
+#include <algorithm>
+
 #include "framework/exceptions.h"
 #include "framework/main_data_module.h"
 #include "framework/transaction_guard.h"
@@ -16,6 +18,25 @@ const QString kModifiee = QStringLiteral(
     "Les informations que vous manipulez ont été modifiées par un autre utilisateur et ne peuvent pas être sauvegardées.");
 QString Texte(const db::Field& f) { return f.IsNull() ? QString() : f.AsString().trimmed(); }
 Currency Montant(const db::Field& f) { return f.IsNull() ? Currency() : f.AsCurrency(); }
+
+// The lines of one account as the justification dialog shows them.
+LecturesEnregistrement lectureLignes(const QString& etablissement, std::int64_t compteReferenceId) {
+    return {{QStringLiteral("SELECT INVENTAIRE_ID, DESIGNATION, UNITE, NOMBRE, VALEUR_UNITAIRE, VALEUR_GLOBALE, OBSERVATIONS, "
+                            "TYPE_JUSTIF FROM INVENTAIRES WHERE ETABLISSEMENT_ID = :ETABLISSEMENT_ID AND "
+                            "COMPTE_REFERENCE_CG_ID = :REF ORDER BY INVENTAIRE_ID"),
+             {{kEtab, etablissement}, {QStringLiteral("REF"), compteReferenceId}}}};
+}
+
+// Runs a read; a failure is written to the log in its own words with the method, then passed on.
+template <class F>
+void LireJournalise(const TdmMain& dm, const QString& texte, const QString& methode, F&& lecture) {
+    try {
+        lecture();
+    } catch (const std::exception& e) {
+        dm.Log('I', texte + QString::fromUtf8(e.what()), methode);
+        throw;
+    }
+}
 }  // namespace
 
 Currency CalculerValeurTotale(Currency nombre, Currency valeurUnitaire) {
@@ -24,6 +45,10 @@ Currency CalculerValeurTotale(Currency nombre, Currency valeurUnitaire) {
 
 std::vector<CompteInventaire> TdmInventaireAPPRO::DefinirRequeteGrilleVisu() {
     std::vector<CompteInventaire> r;
+    LireJournalise(dm_,
+                   QStringLiteral("LEDRIN : Erreur lors de la construction de la requête de recherche des données  pour "
+                                  "l'alimentation de la grille de visualisation des inventaires   d'approvisionnement "),
+                   QStringLiteral("TdmInventaireAPPRO.DefinirRequeteGrilleVisu"), [&] {
     dm_.LectureCoherente([&] {
         auto q = db::OpenStatement(
             connexion(),
@@ -37,11 +62,16 @@ std::vector<CompteInventaire> TdmInventaireAPPRO::DefinirRequeteGrilleVisu() {
         for (q->First(); !q->Eof(); q->Next())
             r.push_back({q->Fields(0).AsLargeInt(), Texte(q->Fields(1)), Texte(q->Fields(2)), q->Fields(3).AsInteger()});
     });
+    });
     return r;
 }
 
 std::vector<LigneInventaireEdition> TdmInventaireAPPRO::RechercherDonnneesReport() {
     std::vector<LigneInventaireEdition> r;
+    LireJournalise(dm_,
+                   QStringLiteral("LEDRIN : Erreur lors de la construction de la requête de recherche des données  pour "
+                                  "le report des inventaires d'approvisionnement "),
+                   QStringLiteral("TdmInventaireAPPRO.RechercherDonnneesReport"), [&] {
     dm_.LectureCoherente([&] {
         auto q = db::OpenStatement(
             connexion(),
@@ -66,12 +96,20 @@ std::vector<LigneInventaireEdition> TdmInventaireAPPRO::RechercherDonnneesReport
             r.push_back(l);
         }
     });
+    });
     return r;
 }
 
 bool TdmInventaireAPPRO::RechercherExistanceInventaire(std::int64_t id) {
-    return db::Exists(connexion(), QStringLiteral("SELECT 1 FROM INVENTAIRES WHERE INVENTAIRE_ID = :ID"),
-                      {{QStringLiteral("ID"), id}});
+    bool existe = false;
+    LireJournalise(dm_,
+                   QStringLiteral("LEDRIN : Erreur lors de la construction de la requête de recherche de l'existance  "
+                                  "de l'inventaire."),
+                   QStringLiteral("TdmInventaireAPPRO.RechercherExistanceInventaire"), [&] {
+                       existe = db::Exists(connexion(), QStringLiteral("SELECT 1 FROM INVENTAIRES WHERE INVENTAIRE_ID = :ID"),
+                                           {{QStringLiteral("ID"), id}});
+                   });
+    return existe;
 }
 
 std::vector<TLignesJustif> TdmInventaireAPPRO::ChargerLignesJustif(std::int64_t compteReferenceId) {
@@ -102,6 +140,8 @@ std::vector<TLignesJustif> TdmInventaireAPPRO::ChargerLignesJustif(std::int64_t 
             l.etat = 3;
             r.push_back(l);
         }
+        compteCharge_ = compteReferenceId;
+        empreinte_.Charger(connexion(), lectureLignes(contexte_.etablissementId, compteReferenceId));
     });
     return r;
 }
@@ -113,6 +153,10 @@ ResultatInventaire TdmInventaireAPPRO::EnregistrerLignesJustif(std::vector<TLign
         TransactionGuard tg(dm_);
         // The stored lines still there, locked until the commit: a line another user deleted since
         // the load refuses the whole save.
+        const bool compteCharge = std::any_of(lignes.begin(), lignes.end(), [this](const TLignesJustif& l) {
+            return l.compteReferenceId == compteCharge_;
+        });
+        if (compteCharge) empreinte_.Verifier(connexion(), kModifiee);
         for (const TLignesJustif& l : lignes) {
             if (l.inventaireId <= 0) continue;
             if (!db::Exists(connexion(), QStringLiteral("SELECT 1 FROM INVENTAIRES WHERE INVENTAIRE_ID = :ID FOR UPDATE"),
@@ -163,7 +207,13 @@ ResultatInventaire TdmInventaireAPPRO::EnregistrerLignesJustif(std::vector<TLign
                 default: break;
             }
         }
+        const QByteArray apres = compteCharge ? empreinte_.Relire(connexion()) : QByteArray();
         tg.Commit();
+        if (compteCharge) empreinte_.Adopter(apres);
+    } catch (const EEnregistrementModifie&) {
+        r.message = 240;
+        r.texte = kModifiee;
+        return r;
     } catch (const EConcurrence&) {
         r.message = 240;
         r.texte = kModifiee;

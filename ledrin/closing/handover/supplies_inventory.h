@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "framework/report_heading.h"
+#include "framework/record_fingerprint.h"
 #include "ledrin/closing/handover/handover_base.h"
 #include "ledrin/ledger/general_journal.h"
 
@@ -77,6 +78,8 @@ class TdmInventaireAPPRO : public TdmPassationMod {
     // Writes the lines by their state in one transaction; the lines of a deleted stored row are
     // refused whole (message 240). Only a committed save moves the lines' states; on any failure
     // the list is as it was, so the dialog keeps it.
+    // The lines of the account last loaded are also compared with what they were at the load: a line
+    // another workstation changed or added since refuses the save the same way.
     ResultatInventaire EnregistrerLignesJustif(std::vector<TLignesJustif>& lignes);
     // The working date for an ordinary document, the justification date of the handover under way.
     QDate DateInventaire(int origine);
@@ -85,6 +88,11 @@ class TdmInventaireAPPRO : public TdmPassationMod {
     // Prints through `apercu`; the flag only when printing completed.
     void Imprimer(int origine, const TEntetePage& entete, const SignaturesInventaire& signatures,
                   const ledger::TApercu& apercu, bool* imprime = nullptr);
+
+  private:
+    // The account whose lines the justification dialog loaded, and what they were then.
+    std::int64_t compteCharge_ = -1;
+    EmpreinteEnregistrement empreinte_;
 };
 
 }  // namespace qor::ledrin::handover

@@ -3,6 +3,7 @@
 #include "framework/main_data_module.h"
 #include "framework/tools.h"
 #include "framework/user.h"
+#include "platform/db/db_error.h"
 #include "platform/db/query.h"
 #include "platform/db/statement.h"
 #include "platform/report/data_source.h"
@@ -314,7 +315,9 @@ QStringList TdmHistoCreancesTP::RechercherListeReferences(int selection) {
 
 std::optional<DetailCreanceTP> TdmHistoCreancesTP::RechercheCreanceTP(std::int64_t creanceId) {
     if (!dm_.InTransaction()) dm_.RafraichirInstantane();
-    auto q = db::OpenStatement(
+    std::unique_ptr<db::Query> q;
+    try {
+    q = db::OpenStatement(
         dm_.MyConnection(),
         QStringLiteral("SELECT C.NUMERO, C.ANNEE_SCOLAIRE, C.TRIMESTRE_ID, C.ORIGINE, C.ETABLISSEMENT_ID, E.PATRONYME, "
                        "G.NUMERO, G.LIBELLE, VC.MONTANT_TOTAL, VC.REFERENCE, VC.DIVISION_ELEVE, C.NUMERO_ELEVE, C.NATURE, "
@@ -322,14 +325,20 @@ std::optional<DetailCreanceTP> TdmHistoCreancesTP::RechercheCreanceTP(std::int64
                        "VC.ADRESSE_2, VC.CODE_POSTAL, VC.VILLE, (G.COMPTE_CG_ID IS NOT NULL AND E.PRELEVEMENT = 'O' AND "
                        "EXISTS (SELECT 1 FROM FONCTION_COMPTE F WHERE F.COMPTE_REFERENCE_ID = G.COMPTE_REFERENCE_ID AND "
                        "F.FONCTION_ID = 'FRSCO') AND C.ORIGINE = '1' AND EXISTS (SELECT 1 FROM ELEVES EL JOIN DEBITEURS D ON "
-                       "D.DEBITEUR_ID = EL.DEBITEUR_ID WHERE EL.ETABLISSEMENT_ID = C.ETABLISSEMENT_ID AND EL.NUMERO = "
-                       "C.NUMERO_ELEVE AND D.OK_POUR_PRELEVER = 'O')) FROM CREANCES C JOIN VERSIONS_CREANCES VC ON "
+                       "D.DEBITEUR_ID = EL.DEBITEUR_ID WHERE EL.ETABLISSEMENT_ID = C.ETAB_ELEVE AND EL.NUMERO = "
+                       "C.NUMERO_ELEVE AND D.OK_POUR_PRELEVER = 'O' AND (D.DEBUT_PRELEV IS NULL OR D.DEBUT_PRELEV <= "
+                       "C.DATE_CREANCE))) FROM CREANCES C JOIN VERSIONS_CREANCES VC ON "
                        "VC.CREANCE_ID = C.CREANCE_ID AND VC.ARCHIVE = 'N' JOIN ETABLISSEMENTS E ON E.ETABLISSEMENT_ID = "
                        "C.ETABLISSEMENT_ID LEFT JOIN COMPTES_CG G ON G.COMPTE_CG_ID = VC.COMPTE_CG_ID WHERE C.CREANCE_ID = :C "
                        "AND ") +
             acces(),
         {{QStringLiteral("C"), db::Value(static_cast<long long>(creanceId))},
          {QStringLiteral("U"), db::Value(static_cast<long long>(ctx_.user ? ctx_.user->UtilisateurId() : -1))}});
+    } catch (const db::DbError&) {
+        dm_.Log('W', QStringLiteral("LEDR : Echec à la lecture de la créance TP."),
+                QStringLiteral("TdmCreancesTP.RechercheCreanceTP"));
+        throw;
+    }
     if (q->IsEmpty()) return std::nullopt;
     static const char* const origines[] = {"", "Elève", "Recette", "Reversement", "Recette externe", "Mémoire"};
     DetailCreanceTP d;

@@ -73,7 +73,7 @@ struct TdmVisuFichesEcrituresTP::Ligne {
 
 TdmVisuFichesEcrituresTP::TdmVisuFichesEcrituresTP(TdmMain& dm, const SessionContext& ctx) : dm_(dm), ctx_(ctx) {}
 
-std::vector<TNoeudFE> TdmVisuFichesEcrituresTP::ConstruireArbre() {
+std::vector<TNoeudFE> TdmVisuFichesEcrituresTP::ConstruireArbre() try {
     if (!dm_.InTransaction()) dm_.RafraichirInstantane();
     db::Connection& c = dm_.MyConnection();
     std::vector<TNoeudFE> arbre;
@@ -139,6 +139,12 @@ std::vector<TNoeudFE> TdmVisuFichesEcrituresTP::ConstruireArbre() {
         }
     }
     return arbre;
+} catch (const std::exception& e) {
+    dm_.Log('E',
+            QStringLiteral("LEDRIN : Erreur lors de la création de l'arbre des FE des encaissements des télépaiements : ") +
+                QString::fromUtf8(e.what()),
+            QStringLiteral("TdmVisuFichesEcrituresTP.ConstruireArbre"));
+    throw;
 }
 
 bool TdmVisuFichesEcrituresTP::ChargerDetail(const TNoeudFE& noeud, std::vector<FicheDetailFE>* fiches,
@@ -477,9 +483,11 @@ EditionFETP::EditionFETP(TdmVisuFichesEcrituresTP& dm, const QString& etablissem
 
 EditionFETP::~EditionFETP() { liberer(); }
 
-void EditionFETP::liberer() {
+bool EditionFETP::Abandonner() { return liberer(); }
+
+bool EditionFETP::liberer() {
     trans_.reset();  // rolls back unless committed
-    if (flags_.isEmpty()) return;
+    if (flags_.isEmpty()) return true;
     const QStringList flags = std::exchange(flags_, {});
     try {
         TransactionGuard t(dm_.dm_);
@@ -487,13 +495,22 @@ void EditionFETP::liberer() {
         drapeaux.libereFlagGenAuto(flags);
         t.Commit();
     } catch (const std::exception& e) {
-        dm_.dm_.Log('E', QStringLiteral("LEDRIN : Erreur lors de la génération des écritures : ") + QString::fromUtf8(e.what()),
-                    QStringLiteral("TfrmAssistValidFichesEcrituresTP.Executer"));
+        if (generation_)
+            dm_.dm_.Log('E', QStringLiteral("LEDRIN : Erreur lors de la génération des écritures : ") + QString::fromUtf8(e.what()),
+                        QStringLiteral("TfrmAssistValidFichesEcrituresTP.Executer"));
+        else
+            dm_.dm_.Log('E',
+                        QStringLiteral("LEDRIN : Erreur lors de l'annulation de la génération des écritures : ") +
+                            QString::fromUtf8(e.what()),
+                        QStringLiteral("TfrmAssistValidFichesEcrituresTP.btCancelClick"));
+        return false;
     }
+    return true;
 }
 
 void EditionFETP::Terminer() {
     if (termine_ || !trans_) return;
+    generation_ = true;
     TdmMain& main = dm_.dm_;
     try {
         std::map<QString, std::unique_ptr<ledger::TdmEcritures>> modules;

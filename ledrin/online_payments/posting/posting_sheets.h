@@ -149,6 +149,9 @@ class EditionFETP {
     void Terminer();
     // The entries written by Terminer.
     const std::vector<std::int64_t>& Ecritures() const { return ecritures_; }
+    // Gives the run up before Terminer: rolls back and frees the flags; false (logged) when the flags
+    // could not be freed.
+    bool Abandonner();
 
   private:
     TdmVisuFichesEcrituresTP& dm_;
@@ -159,7 +162,8 @@ class EditionFETP {
     std::vector<std::int64_t> ecritures_;
     std::int64_t edition_ = -1;
     bool termine_ = false;
-    void liberer();
+    bool generation_ = false;  // Terminer was run: a failure to free the flags is the generation's
+    bool liberer();
 };
 
 }  // namespace qor::ledrin::online_posting

@@ -251,7 +251,7 @@ TEST_F(CreancesTP, TwoUsersSendingOneEstablishmentMakeOnePost) {
         autre = std::thread([&] {
             try {
                 bAbouti = b->TransfertXML(kCollege).succes;
-            } catch (const EDBMAJDeadLock& e) {
+            } catch (const EDBMAJImpossible& e) {
                 refus = QString::fromUtf8(e.what());
             }
         });
@@ -261,7 +261,7 @@ TEST_F(CreancesTP, TwoUsersSendingOneEstablishmentMakeOnePost) {
     autre.join();
     EXPECT_TRUE(r.succes) << r.erreur.toStdString();
     EXPECT_FALSE(bAbouti);
-    EXPECT_TRUE(refus.contains("Un autre utilisateur")) << refus.toStdString();
+    EXPECT_EQ(refus, QString::fromUtf8("Un autre utilisateur est en train d'effectuer le transfert."));
     int posts = 0;
     for (const auto& q : server->requests()) posts += q["method"].toString() == "POST";
     EXPECT_EQ(posts, 1);

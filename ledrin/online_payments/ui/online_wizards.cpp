@@ -12,6 +12,7 @@
 #include "ledrin/online_payments/history/ui/history_window.h"
 #include "ledrin/online_payments/posting/ui/posting_sheet_windows.h"
 #include "framework/establishments.h"
+#include "framework/exceptions.h"
 #include "framework/message_dialog.h"
 #include "framework/ui/guarded_handler.h"
 #include "framework/ui/main_form.h"
@@ -243,13 +244,25 @@ void TfrmAssistTransfertCreancesTP::Executer() {
             stTransfertNonOk->show();
             stErreurSynchro->setText(r.erreur);
         }
-    } catch (...) {
+    } catch (const std::exception& e) {
+        // The send is rolled back; the user is told in the program's words, the log keeps the detail.
         enCours_ = false;
         UProgress->hide();
         lbProgress->hide();
         stTransfertOk->hide();
         stTransfertNonOk->show();
-        throw;
+        const auto* qor = dynamic_cast<const EQorError*>(&e);
+        QString texte;
+        if (qor)
+            texte = qor->Message();
+        else if (QString::fromUtf8(e.what()).trimmed() == QStringLiteral("Erreur d'écriture dans le flux"))
+            texte = QStringLiteral("Espace disque insuffisant");
+        else {
+            texte = QStringLiteral("Création du fichier impossible. Extraction non effectuée.");
+            dmMain()->Log('W', QStringLiteral("LEDRIN : ") + QString::fromUtf8(e.what()),
+                          QStringLiteral("dmCreancesTP.TransfertXML"));
+        }
+        MessageDlgQOR(texte, mtWarning, mbOKOnly, 0);
     }
     UProgress->hide();
     lbProgress->hide();

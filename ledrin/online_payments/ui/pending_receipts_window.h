@@ -1,10 +1,12 @@
 #pragma once
-// "Encaissements TP en attente": the pending online receipts of one establishment, read a page at a
-// time, by number or by payer. One window at a time; its access is that of the cash-office pending
-// receipts ("ActionEncRegisseurAttente").
+// "Encaissements TP en attente": the pending online receipts of one establishment over a period, read
+// a page at a time, by number or by payer. One window at a time; its access is that of the cash-office
+// pending receipts ("ActionEncRegisseurAttente"). The window has its own selection row (establishment,
+// period, sort): the template's selection and sort rows stay hidden.
 #include <functional>
 #include <memory>
 
+#include "framework/ui/date_edit.h"
 #include "framework/ui/list_window.h"
 #include "ledrin/online_payments/pending_receipts.h"
 
@@ -24,6 +26,12 @@ class TfrmVisuEncaissementsTP : public TfrmModeleVisu {
     void ChoisirEtablissements(const QStringList& lignes);
     void Imprimer() { Preview(); }
 
+    // The selection row.
+    QComboBox* cbEtablissement;
+    TDateEdit* dtpDebut;
+    TDateEdit* dtpFin;
+    QComboBox* cbOrdre;  // "Numéro d'encaissement", "Partie versante"
+
     // The preview of the printed list (tests replace it).
     std::function<bool(qor::report::Report&)> apercu;
     // The receipt dialog runs through it (tests work the dialog there).
@@ -39,6 +47,11 @@ class TfrmVisuEncaissementsTP : public TfrmModeleVisu {
   private:
     void ouvrir(bool lecture);
     QString etablissement() const;
+    QDate aujourdhui() const;
+    // The start date: the oldest pending receipt of the establishment, else today; the end date is
+    // never before it.
+    void initialiserPeriode();
+    void caler();
     std::unique_ptr<TdmEncaissementTP> dm_;
     bool remplissage_ = false;
 };

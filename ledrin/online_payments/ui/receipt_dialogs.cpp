@@ -423,7 +423,14 @@ bool TfrmDetailEncaissementTP::SupprimerLigne(int index, bool demander) {
 
 bool TfrmDetailEncaissementTP::Enregistrer() {
     if (lecture_) return true;
-    const ResultatCorrection r = dm_.Corriger(id_, detail_.montant, edition_.lignes, edition_.supprimees);
+    ResultatCorrection r;
+    try {
+        r = dm_.Corriger(id_, detail_.montant, edition_.lignes, edition_.supprimees);
+    } catch (const std::exception& e) {
+        // Rolled back: the dialog keeps the corrections for another try.
+        dmMain()->GererErreur(e, -1, 394, QStringLiteral("frmDetailEncaissementTP.modify"));
+        return false;
+    }
     if (r.enregistre) return true;
     // Refused: nothing was written, and the dialog keeps its lines for a correction.
     if (r.numeroMessage != 0) avertir(r.numeroMessage);

@@ -272,7 +272,7 @@ TEST_F(Reprise, SetsThatAreNotThisOnesAreRefusedWhole) {
          "Le transfert ne concerne pas cet établissement."},
         {"autre_annee", {{"DVPSOLDE.DBF", dvp}, {"ETABLIS.DBF", etablisDe("e2.dbf", "0750002B", 2017)}},
          "Le transfert ne concerne pas l'exercice en cours."},
-        {"manquant", {{"DVPSOLDE.DBF", dvp}}, "Transfert incomplet"},
+        {"manquant", {{"DVPSOLDE.DBF", dvp}}, "Les fichiers à réceptionner sont introuvables en "},
         {"remonte", {{"DVPSOLDE.DBF", dvp}, {"ETABLIS.DBF", etablis}, {"../x", etablis}}, "contient « ../x », qui n'est pas un fichier du transfert."},
         {"absolu", {{"DVPSOLDE.DBF", dvp}, {"/tmp/ETABLIS.DBF", etablis}}, "contient « /tmp/ETABLIS.DBF », qui n'est pas"},
         {"troisieme", {{"DVPSOLDE.DBF", dvp}, {"ETABLIS.DBF", etablis}, {"AUTRE.DBF", etablis}}, "contient « AUTRE.DBF », qui n'est pas"},

@@ -4,6 +4,7 @@
 #include <QGridLayout>
 #include <QVBoxLayout>
 
+#include "framework/globals.h"
 #include "framework/main_data_module.h"
 #include "framework/message_dialog.h"
 #include "framework/report_heading.h"
@@ -102,6 +103,12 @@ TfrmAssistReceptEtatDevSolde::~TfrmAssistReceptEtatDevSolde() {
 
 void TfrmAssistReceptEtatDevSolde::ChangementPage(int page) {
     SetHelpContext(63624 + page);
+    if (page == 0 && edDossier->text().trimmed().isEmpty()) {
+        // Last year's transfer folder, when this workstation has it.
+        const QString precedent =
+            DossierTransfertPrecedent(RepTemporaire, ContexteSession().etablissementId, ContexteSession().anneeExercice);
+        if (!precedent.isEmpty() && QDir(precedent).exists()) edDossier->setText(precedent);
+    }
     if (page == 0) btNext->setEnabled(!edDossier->text().trimmed().isEmpty());
     if (page == 1) edDossierLu->setText(edDossier->text());
 }

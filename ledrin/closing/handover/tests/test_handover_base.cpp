@@ -171,8 +171,9 @@ TEST_F(Base, ZjustWithoutDevelopmentInThePreviousExerciseIsReported) {
     EXPECT_EQ(dm.ControlerDeveloppementsSoldes(QString::fromLatin1(kCollege)), 0);
 }
 
-TEST_F(Base, TitleDevelopmentOfAnAccountWithoutDebitBalanceIsKept) {
-    // 861 in credit: nothing to develop. Its development is marked to print again, lines kept.
+TEST_F(Base, TitleDevelopmentOfAnAccountWithoutDebitBalanceIsDropped) {
+    // 861 in credit: nothing to develop. Its development goes with its lines; the check reports the
+    // case once, then finds the account complete.
     Ecriture(kCollege, 8, 3, "12");
     Sql(QStringLiteral("INSERT INTO DEVELOPPEMENTS_TITRES (DEVELOPPEMENT_TITRE_ID, COMPTE_CG_ID, EDITE) VALUES (1, %1, 'O')")
             .arg(Compte(kCollege, 3)));
@@ -180,8 +181,9 @@ TEST_F(Base, TitleDevelopmentOfAnAccountWithoutDebitBalanceIsKept) {
         "VALEUR_UNITAIRE) VALUES (1, 1, 3, 4)");
     TdmPassationMod dm(*poste.dm, College());
     EXPECT_EQ(dm.ControlerDeveloppementsTitres(QString::fromLatin1(kCollege)), 0);
-    EXPECT_EQ(Texte("SELECT EDITE FROM DEVELOPPEMENTS_TITRES"), "N");
-    EXPECT_EQ(Entier("SELECT COUNT(*) FROM LIGNES_DEVELOPPEMENTS_TITRES"), 1);
+    EXPECT_EQ(Entier("SELECT COUNT(*) FROM DEVELOPPEMENTS_TITRES"), 0);
+    EXPECT_EQ(Entier("SELECT COUNT(*) FROM LIGNES_DEVELOPPEMENTS_TITRES"), 0);
+    EXPECT_EQ(dm.ControlerDeveloppementsTitres(QString::fromLatin1(kCollege)), 1);
 }
 
 TEST_F(Base, TitleDevelopmentOfADebitBalance) {

@@ -335,4 +335,35 @@ TEST_F(Parametres, TwoUsersDeclaringOneEstablishmentsHandover) {
     EXPECT_EQ(Texte("SELECT GROUP_CONCAT(COMPTABLE_ENTRANT) FROM PASSATIONS"), "MME ENTRANTE");
 }
 
+// Two workstations on the handover under way: what the second changed after the first opened its dialog
+// (the handover, the manager or the agency) is not overwritten by the first's save.
+TEST_F(Parametres, AChangeMadeElsewhereSinceTheDialogOpenedIsNotOverwritten) {
+    TdmParamPassation dm(*poste.dm, College());
+    ASSERT_TRUE(dm.Enregistrer(dm.Charger(), Valide()).enregistre);
+    const struct {
+        const char* nom;
+        const char* ailleurs;
+    } cas[] = {
+        {"the handover", "UPDATE PASSATIONS SET COMPTABLE_ENTRANT = 'M. AUTRE'"},
+        {"the manager", "UPDATE ETABLISSEMENTS SET GESTIONNAIRE = 'M. AUTRE' WHERE ETABLISSEMENT_ID = '0750002B'"},
+        {"the agency", "UPDATE AGENCES SET REPRESENTANT_TPG = 'M. AUTRE'"},
+    };
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.nom);
+        const ChargementPassation charge = dm.Charger();
+        Sql(QString::fromLatin1(c.ailleurs));
+        const std::string avant = Etat();
+        SaisiePassation s = charge.saisie;
+        s.gradeSortant = QStringLiteral("CHANGE");
+        const ResultatPassation r = dm.Enregistrer(charge, s);
+        EXPECT_FALSE(r.enregistre);
+        ASSERT_TRUE(r.refus);
+        EXPECT_EQ(r.refus->message, 240);
+        EXPECT_EQ(Etat(), avant);
+        // Loaded again, the change made elsewhere is seen and the save goes through.
+        ASSERT_TRUE(dm.Enregistrer(dm.Charger(), s).enregistre);
+    }
+    Sql("DELETE FROM PASSATIONS");
+}
+
 }  // namespace

@@ -115,6 +115,36 @@ TEST_F(Inventaire, ALineDeletedByAnotherUserRefusesTheWholeSave) {
     EXPECT_EQ(chezA[1].etat, 0);  // the dialog keeps its lines
 }
 
+// A line another workstation changed since the dialog loaded the account is not overwritten: the save
+// is refused whole, and once the lines are loaded again it goes through.
+TEST_F(Inventaire, ALineChangedByAnotherUserIsNotOverwritten) {
+    Poste autre;
+    TdmInventaireAPPRO a(*poste.dm, College());
+    TdmInventaireAPPRO b(*autre.dm, College());
+    std::vector<TLignesJustif> l{Ligne("Farine", QLatin1Char('G'), "3", "1.255")};
+    ASSERT_TRUE(a.EnregistrerLignesJustif(l).enregistre);
+    std::vector<TLignesJustif> chezA = a.ChargerLignesJustif(990006);
+    std::vector<TLignesJustif> chezB = b.ChargerLignesJustif(990006);
+    chezB[0].observations = QStringLiteral("compté par B");
+    chezB[0].etat = 2;
+    ASSERT_TRUE(b.EnregistrerLignesJustif(chezB).enregistre);
+    chezA[0].nombre = C("4");
+    chezA[0].etat = 2;
+    const ResultatInventaire r = a.EnregistrerLignesJustif(chezA);
+    EXPECT_FALSE(r.enregistre);
+    EXPECT_EQ(r.message, 240);
+    EXPECT_EQ(Lignes(), "Farine,G,3.0000,1.2550,3.7650,compté par B");
+    chezA = a.ChargerLignesJustif(990006);
+    chezA[0].nombre = C("4");
+    chezA[0].etat = 2;
+    ASSERT_TRUE(a.EnregistrerLignesJustif(chezA).enregistre);
+    EXPECT_EQ(Lignes(), "Farine,G,4.0000,1.2550,5.0200,compté par B");
+    // The same dialog saving again compares with what it saved.
+    chezA[0].observations = QStringLiteral("recompté");
+    chezA[0].etat = 2;
+    EXPECT_TRUE(a.EnregistrerLignesJustif(chezA).enregistre);
+}
+
 TEST_F(Inventaire, AFailedSaveLeavesTheLinesAsTheyWere) {
     TdmInventaireAPPRO dm(*poste.dm, College());
     std::vector<TLignesJustif> l{Ligne("Farine", QLatin1Char('G'), "3", "1.255"),

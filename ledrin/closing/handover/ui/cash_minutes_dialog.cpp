@@ -225,6 +225,8 @@ void TfrmVisuPVdeCaisse::initialiser() {
         return;
     }
     QString refus;
+    // Read first: a change saved elsewhere meanwhile refuses the save rather than being overwritten.
+    if (ecriture()) dm_->MemoriserChargement();
     const std::vector<Numeraire> numeraires = dm_->OuvrirNumeraires(&refus);
     if (!refus.isEmpty()) {
         chargement_ = false;

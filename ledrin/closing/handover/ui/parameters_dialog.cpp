@@ -82,12 +82,12 @@ TfrmParamPassation::TfrmParamPassation(QWidget* owner) : TfrmCModeleDetail(owner
     edMinute = edit(tsGeneral, 2, true);
     auto* heure = new QHBoxLayout;
     heure->addWidget(dtpDATE_REMISE_SERVICE);
+    heure->addWidget(new QLabel(QStringLiteral("heure"), tsGeneral));
     heure->addWidget(edHeure);
     heure->addWidget(new QLabel(QStringLiteral("h"), tsGeneral));
     heure->addWidget(edMinute);
     g->addWidget(new QLabel(QStringLiteral("Remise de service"), tsGeneral), 0, 0);
     g->addLayout(heure, 0, 1);
-    g->addWidget(new QLabel(QStringLiteral("heure"), tsGeneral), 0, 2);
     dtpDATE_JUSTIF_INVENTAIRE = date(tsGeneral);
     g->addWidget(new QLabel(QStringLiteral("Justification de l'inventaire"), tsGeneral), 1, 0);
     g->addWidget(dtpDATE_JUSTIF_INVENTAIRE, 1, 1);

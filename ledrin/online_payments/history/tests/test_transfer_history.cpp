@@ -100,6 +100,43 @@ TEST_F(Historique, TheDetailOfAReceivable) {
     EXPECT_FALSE(dm.RechercheCreanceTP(2).has_value());
 }
 
+// "Prélèvement automatique" is ticked for a pupil's school fees whose debtor consents to direct debit
+// from a date not after the receivable's, in an establishment that collects by direct debit.
+TEST_F(Historique, TheDirectDebitTickOfTheDetail) {
+    Sql("DELETE FROM ELEVES");
+    Sql("DELETE FROM DEBITEURS");
+    Sql("INSERT INTO DEBITEURS (DEBITEUR_ID, ETABLISSEMENT_ID, OK_POUR_PRELEVER, DEBUT_PRELEV) VALUES "
+        "(1, '0750002B', 'O', '2018-01-01')");
+    Sql("INSERT INTO ELEVES (ELEVE_ID, ETABLISSEMENT_ID, NUMERO, DEBITEUR_ID) VALUES (1, '0750002B', '00012', 1)");
+    Sql("UPDATE CREANCES SET DATE_CREANCE = '2018-02-01' WHERE CREANCE_ID = 1");
+    struct Cas {
+        const char* nom;
+        const char* prelevementEtab;  // the establishment's direct-debit switch
+        const char* consentement;
+        const char* debut;  // the debtor's first direct-debit date
+        const char* etabEleve;
+        bool coche;
+    } cas[] = {
+        {"consent before the receivable", "O", "O", "2018-01-01", "0750002B", true},
+        {"consent from the receivable's date", "O", "O", "2018-02-01", "0750002B", true},
+        {"consent after the receivable", "O", "O", "2018-03-01", "0750002B", false},
+        {"no consent", "O", "N", "2018-01-01", "0750002B", false},
+        {"pupil of another establishment", "O", "O", "2018-01-01", "0750003S", false},
+        {"establishment without direct debit", "N", "O", "2018-01-01", "0750002B", false},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.nom);
+        Sql(QStringLiteral("UPDATE ETABLISSEMENTS SET PRELEVEMENT = '%1' WHERE ETABLISSEMENT_ID = '0750002B'")
+                .arg(QString::fromLatin1(c.prelevementEtab)));
+        Sql(QStringLiteral("UPDATE DEBITEURS SET OK_POUR_PRELEVER = '%1', DEBUT_PRELEV = '%2'")
+                .arg(QString::fromLatin1(c.consentement), QString::fromLatin1(c.debut)));
+        Sql(QStringLiteral("UPDATE CREANCES SET ETAB_ELEVE = '%1' WHERE CREANCE_ID = 1").arg(QString::fromLatin1(c.etabEleve)));
+        const auto d = dm.RechercheCreanceTP(1);
+        ASSERT_TRUE(d.has_value());
+        EXPECT_EQ(d->prelevement, c.coche);
+    }
+}
+
 TEST_F(Historique, ThePrint) {
     if (!qApp) {
         static int argc = 1;

@@ -3,6 +3,8 @@
 #include "ledrin/receipts/posting/ui/sheet_tree.h"
 
 #include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -43,10 +45,16 @@ TfrmVisuFichesEcrituresTP::TfrmVisuFichesEcrituresTP(QWidget* parent) : TfrmMode
     ActionEditer->setToolTip(QStringLiteral("Accès à l'assistant d'édition/validation des FQE"));
     ActionReediter = new QAction(QStringLiteral("&Rééditer"), this);
     ActionReediter->setToolTip(QStringLiteral("Rééditer les FQE"));
-    ActionActualiser->setToolTip(QStringLiteral("Actualiser les informations concernant les FQE"));
+    AppliquerConseil(ActionActualiser, QStringLiteral("Actualiser|Actualiser les informations concernant les FQE"));
     connect(ActionEditer, &QAction::triggered, this, guarded([this] { ActionEditerExecute(); }));
     connect(ActionReediter, &QAction::triggered, this, guarded([this] { ActionReediterExecute(); }));
     if (pmDetails) pmDetails->addActions({ActionEditer, ActionReediter});
+    // The selection menu holds the run and the reprint before the refresh.
+    if (auto* barre = findChild<QMenuBar*>(QStringLiteral("MainMenu"), Qt::FindDirectChildrenOnly))
+        if (QAction* premier = barre->actions().value(0); premier && premier->menu()) {
+            premier->menu()->setTitle(QStringLiteral("Fiches quotidiennes"));
+            premier->menu()->insertActions(premier->menu()->actions().value(0), {ActionEditer, ActionReediter});
+        }
     modele_ = new QStandardItemModel(this);
     DBGrilleDetail->setModel(modele_);
     RefreshData();
@@ -66,7 +74,13 @@ const TNoeudFE* TfrmVisuFichesEcrituresTP::noeud(QTreeWidgetItem* item) const {
 
 void TfrmVisuFichesEcrituresTP::RefreshData() {
     try {
-        ViderArbre();
+        try {
+            ViderArbre();
+        } catch (const std::exception& e) {
+            dmMain()->Log('E', QStringLiteral("LEDRIN : Erreur lors de la destruction de l'arbre des FE : ") + QString::fromUtf8(e.what()),
+                          QStringLiteral("TfrmVisuFichesEcrituresTP.RAZtvMaitre"));
+            throw;
+        }
         modele_->clear();
         if (QTreeWidgetItem* premier = qor::ledrin::posting::RemplirArbreFiches<TNoeudFE>(*this, dm_->ConstruireArbre())) {
             tvMaitre->setCurrentItem(premier);
@@ -217,7 +231,15 @@ void TfrmVisuFichesEcrituresTP::TerminerEdition() {
     edition->Terminer();
 }
 
-void TfrmVisuFichesEcrituresTP::AbandonnerEdition() { edition_.reset(); }
+void TfrmVisuFichesEcrituresTP::AbandonnerEdition() {
+    if (!edition_) return;
+    const bool libere = edition_->Abandonner();
+    edition_.reset();
+    if (!libere)
+        MessageDlgQOR(QStringLiteral("Erreur lors de la manipulation des FE des encaissements de télépaiements. Consultez le "
+                                     "journal de l'application pour en savoir plus"),
+                      mtError, mbOKOnly, 0);
+}
 
 void TfrmVisuFichesEcrituresTP::ActionEditerExecute() {
     // The access level is checked again here: a disabled action may still be triggered.

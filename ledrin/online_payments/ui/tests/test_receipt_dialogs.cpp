@@ -9,12 +9,14 @@
 #include "db/testing/books_balanced.h"
 #include "framework/globals.h"
 #include "framework/main_data_module.h"
+#include "framework/message_catalogue.h"
 #include "framework/message_dialog.h"
 #include "framework/ui/numeric_edit.h"
 #include "ledrin/online_payments/tests/support_receipt_editing.h"
 #include "ledrin/online_payments/ui/pending_receipts_window.h"
 #include "ledrin/online_payments/ui/receipt_dialogs.h"
 #include "ledrin/testing/window_test.h"
+#include "platform/db/db_error.h"
 
 using namespace online_test;
 using namespace qor::ledrin::online_payments;
@@ -37,8 +39,8 @@ void Choisir(TfrmDetailLigneEncaissementTP& l, const char* numero) {
 TEST_F(Dialogues, AReceiptShortOfItsAmountIsKeptUntilTheMissingLineIsAdded) {
     TfrmVisuEncaissementsTP w;
     w.SetFormMode(qor::fmReadWrite);
-    ASSERT_EQ(w.cbSelection->count(), 1);
-    EXPECT_EQ(w.cbSelection->currentText(), "0750002B - COLLEGE VOLTAIRE");
+    ASSERT_EQ(w.cbEtablissement->count(), 1);
+    EXPECT_EQ(w.cbEtablissement->currentText(), "0750002B - COLLEGE VOLTAIRE");
     w.dsGrilleVisu->Dataset()->First();  // receipt 1
     bool vu = false;
     w.executerDetail = [&](TfrmDetailEncaissementTP& d) {
@@ -152,6 +154,27 @@ TEST_F(Dialogues, AnOlderLineStaysWhileALaterOneIsUsedAndAViewChangesNothing) {
                                     QStringLiteral("41193"), QString());
     EXPECT_FALSE(l.Pret());
     EXPECT_EQ(boite.Last().text, Texte(240));
+}
+
+// A lock wait during the save is told in the catalogue's words; nothing is written and the dialog keeps
+// its corrections for another try.
+TEST_F(Dialogues, ASaveHeldByAnotherWorkstationKeepsTheCorrections) {
+    TdmEncaissementTP dm(*poste.dm, College());
+    TfrmDetailEncaissementTP d(dm, QString::fromLatin1(kCollege), 1, false);
+    ASSERT_TRUE(d.Pret());
+    const std::string avant = LignesDe(1);
+    boite.QueueAnswer(qor::mrYes);
+    ASSERT_TRUE(d.SupprimerLigne(1));
+    d.Edition().lignes[0].montant = Currency::fromUnits(100);
+    d.Edition().lignes[0].maj = LigneEncaissementTP::Maj::Modifiee;
+    dm.sonde = [] { qor::db::RaiseDbError(1205, "HY000", "Lock wait timeout exceeded; try restarting transaction"); };
+    EXPECT_FALSE(d.Enregistrer());
+    EXPECT_EQ(boite.Last().text, Texte(qor::kMsgVerrouille));
+    EXPECT_FALSE(boite.Last().text.contains(QStringLiteral("Lock wait")));
+    EXPECT_EQ(LignesDe(1), avant);
+    EXPECT_EQ(d.Edition().lignes.size(), 1u);
+    dm.sonde = nullptr;
+    EXPECT_TRUE(d.Enregistrer());
 }
 
 }  // namespace

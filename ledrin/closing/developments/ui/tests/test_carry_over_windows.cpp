@@ -2,6 +2,7 @@
 // received on "Terminer"; a folder without the set keeps the wizard on page 1 with the message.
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QTemporaryDir>
 
 #include "framework/globals.h"
@@ -49,6 +50,28 @@ TEST_F(Assistant, ASetCheckedThenReceived) {
     EXPECT_EQ(w.lbResultat->text(), "La réception est terminée.");
     EXPECT_EQ(Texte("SELECT CONCAT_WS(',', L.ANNEE_EXERCICE, L.LIBELLE, L.DEBIT) FROM LIGNES_DEVELOPPEMENTS L"),
               "2017,Facture,100.0000");
+}
+
+// The folder is proposed from last year's transfer folder of this workstation, when it exists.
+TEST_F(Assistant, LastYearsTransferFolderIsProposed) {
+    QTemporaryDir installation;
+    const QString racine = QDir(installation.path()).filePath(QStringLiteral("QOR2018"));
+    const QString precedent =
+        QDir(installation.path()).filePath(QStringLiteral("QOR2017/TRANSF/%1/DVPSOLDE/").arg(QString::fromLatin1(kCollege)));
+    const QString avant = qor::RepTemporaire;
+    qor::RepTemporaire = racine + QLatin1Char('/');
+    TdmEtatDevSoldeCompte dm(*poste.dm, Contexte(kCollege, 1));
+    {
+        TfrmAssistReceptEtatDevSolde w(dm);
+        EXPECT_TRUE(w.edDossier->text().isEmpty());  // no such folder here
+    }
+    ASSERT_TRUE(QDir().mkpath(precedent));
+    {
+        TfrmAssistReceptEtatDevSolde w(dm);
+        EXPECT_EQ(QDir::cleanPath(w.edDossier->text()), QDir::cleanPath(precedent));
+        EXPECT_TRUE(w.btNext->isEnabled());
+    }
+    qor::RepTemporaire = avant;
 }
 
 }  // namespace

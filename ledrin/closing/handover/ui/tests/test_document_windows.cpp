@@ -351,6 +351,36 @@ TEST_F(Caisse, ActiveValuesAreWrittenOnlyWithTheMinutes) {
     EXPECT_EQ(Entier("SELECT COUNT(*) FROM VALEURS_ACTIVES"), 0);
 }
 
+// An active value another workstation changed since the dialog loaded it is not overwritten by this
+// dialog's save: it is refused, and once the dialog has loaded again the save goes through.
+TEST_F(Caisse, AValueChangedElsewhereSinceTheLoadIsNotOverwritten) {
+    Sql("INSERT INTO VALEURS_ACTIVES (VALEUR_ACTIVE_ID, ETABLISSEMENT_ID, AGENCE_ID, LIBELLE, MONTANT) VALUES "
+        "(990501, '0750002B', '0750001A', 'Timbres', 12.5)");
+    auto d = Dialogue(3, 1);
+    ASSERT_EQ(d->Valeurs().size(), 1u);
+    Sql("UPDATE VALEURS_ACTIVES SET MONTANT = 20 WHERE VALEUR_ACTIVE_ID = 990501");
+    d->sgValeursActives->SetRow(1);
+    d->executeur = [&](QDialog& q) {
+        auto* v = qobject_cast<TfrmDetailPVdeCaisse*>(&q);
+        v->show();
+        v->edLibelle->setText(QStringLiteral("Timbres-poste"));
+        v->btOk->click();
+        return v->result();
+    };
+    d->ActionModifierExecute();
+    d->BtAppliquer->click();
+    EXPECT_EQ(boite.Last().text, QString::fromUtf8("Les informations que vous manipulez ont été modifiées par un autre "
+                                                   "utilisateur et ne peuvent pas être sauvegardées."));
+    EXPECT_EQ(Texte("SELECT CONCAT(LIBELLE, '=', MONTANT) FROM VALEURS_ACTIVES"), "Timbres=20.0000");
+    auto e = Dialogue(3, 1);
+    e->sgValeursActives->SetRow(1);
+    e->executeur = d->executeur;
+    e->ActionModifierExecute();
+    e->BtAppliquer->click();
+    EXPECT_EQ(Texte("SELECT CONCAT(LIBELLE, '=', MONTANT) FROM VALEURS_ACTIVES"), "Timbres-poste=20.0000");
+    Sql("DELETE FROM VALEURS_ACTIVES");
+}
+
 TEST_F(Caisse, AnAttachedEstablishmentWithoutChangeOfMapIsReadOnly) {
     Passation(kCollege, "C");
     Ecriture(kCollege, 1, 2, "42");

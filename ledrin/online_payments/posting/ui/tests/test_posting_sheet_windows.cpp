@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QMenu>
 #include <QPushButton>
 
 #include "framework/globals.h"
@@ -33,6 +34,12 @@ TEST_F(FenetreFiches, ARunPrintedThenPosted) {
     ASSERT_TRUE(w.ChoisirNoeud(QStringLiteral("En attente"), QString::fromLatin1(kAgence)));
     EXPECT_EQ(w.LignesDetail(), 7);
     EXPECT_TRUE(w.ActionEditer->isEnabled());
+    // The window's menu, merged into the main window's bar: the run, the reprint, the refresh.
+    ASSERT_FALSE(w.OwnMenus().isEmpty());
+    EXPECT_EQ(w.OwnMenus()[0]->title(), "Fiches quotidiennes");
+    ASSERT_GE(w.OwnMenus()[0]->actions().size(), 3);
+    EXPECT_EQ(w.OwnMenus()[0]->actions()[0], w.ActionEditer);
+    EXPECT_EQ(w.OwnMenus()[0]->actions()[1], w.ActionReediter);
     std::vector<int> numeros;
     w.apercu = [&](qor::report::Report&) { return true; };
     w.executerAssistant = [&](TfrmAssistValidFichesEcrituresTP& a) {
