@@ -16,6 +16,10 @@ class QSpinBox;
 
 namespace qor::vavuv {
 
+// The caption of a denomination's line: its face value and kind, or for the Pacific franc
+// "10000 Francs" ... "  1 Franc".
+QString LibelleNumeraire(const expenses::Numeraire& n);
+
 class TfrmVisuSituationCaisse : public QDialog {
     Q_OBJECT
   public:
@@ -37,6 +41,7 @@ class TfrmVisuSituationCaisse : public QDialog {
     QLabel* lbSolde = nullptr;
     QPushButton* btEditer = nullptr;
     QPushButton* btEnregistrer = nullptr;
+    QPushButton* btOk = nullptr;
 
   private:
     std::unique_ptr<expenses::TdmSituationCaisse> dm_;
