@@ -20,6 +20,9 @@ namespace {
 
 const char* const kTitres[3] = {"Saisie d'un versement de l'agent comptable", "Saisie d'un versement à l'agent comptable",
                                 "Saisie d'un mouvement interne en cours de période"};
+// The window's own menu is named as the main window's item that opens it.
+const char* const kMenus[3] = {"Versements de l'agent comptable", "Versements à l'agent comptable", "Mouvements internes"};
+const int kAides[3] = {54, 64, 70};
 
 }  // namespace
 
@@ -29,7 +32,8 @@ TfrmVisuOperationVavuv::TfrmVisuOperationVavuv(QWidget* parent, int direction)
     setWindowTitle(QString::fromUtf8(kTitres[direction]));
     const TVavuv& regie = RegieCourante();
     dm_ = std::make_unique<TdmOperationsRegies>(*dmMain(), ContexteVavuv(regie), regie);
-    MenuPropre(QStringLiteral("Opérations"));
+    SetHelpContext(kAides[direction]);
+    MenuPropre(QString::fromUtf8(kMenus[direction]));
     pnSelection->setVisible(false);
     DBGrid_VisuListe->setVisible(false);
     sgOperations = new QTableWidget(0, 7, listArea());

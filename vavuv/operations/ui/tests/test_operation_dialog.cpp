@@ -3,6 +3,8 @@
 // gives 618 and no dialog.
 #include <gtest/gtest.h>
 
+#include <QMenu>
+
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
@@ -174,6 +176,10 @@ TEST_F(Dialogue, TheInternalMovementsListShowsEachGroupInItsColumnAndSelectsTheR
     }
     TfrmModeleVisuMVTInternes w;
     w.SetFormMode(qor::fmReadWrite);
+    // Its own menu is named as the main window's item that opens it.
+    QStringList menus;
+    for (const QMenu* m : w.findChildren<QMenu*>()) menus << m->title();
+    EXPECT_TRUE(menus.contains(QStringLiteral("Mouvements internes"))) << menus.join(QLatin1Char('|')).toStdString();
     ASSERT_EQ(w.sgOperations->rowCount(), 3);
     EXPECT_EQ(w.sgOperations->item(0, 2)->text(), qor::MontantToStr(Currency::fromUnits(25)));  // deposit column
     EXPECT_EQ(w.sgOperations->item(0, 1)->text(), QString());
