@@ -147,6 +147,14 @@ TEST_F(Fenetres, TheAvailabilitiesListShowsTheMovedAccountsAndOffersOnlyPrintAnd
     EXPECT_TRUE(w.ActionImprimer->isEnabled());
     EXPECT_FALSE(w.ActionAjouter->isVisible());
     EXPECT_FALSE(w.ActionSupprimer->isVisible());
+    // Every account back to nothing meanwhile: the refresh says so and prints nothing.
+    Sql(QStringLiteral("UPDATE REGIES_COMPTES SET DEBIT = 0, CREDIT = 0 WHERE VAVUV_ID = %1").arg(kRegie));
+    qor::ScriptedMessageDialog box;
+    qor::ScopedMessageDialog scope{box};
+    box.QueueAnswer(qor::mrOk);
+    w.RefreshData();
+    EXPECT_EQ(box.Last().text, poste.dm->GetMessageTexte(585));
+    EXPECT_FALSE(w.ActionImprimer->isEnabled());
 }
 
 TEST_F(Fenetres, OkStoresTheTillCountAndClosesAMismatchKeepsTheDialogOpen) {
