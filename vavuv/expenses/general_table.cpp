@@ -147,8 +147,12 @@ std::unique_ptr<Report> TdmTableauGeneral::Document(const TableauGeneral& t) {
         y += 6;
     };
     const auto date = [](const QDate& d) { return d.isValid() ? d.toString(QStringLiteral("dd/MM/yyyy")) : QString(); };
+    // The regions stand 0.5, 2.75 and 5 inches down the body of the page, in the order printed.
+    constexpr double kPouce = 25.4;
+    r->addBand(BandKind::Summary).setHeight(0.5 * kPouce);
     const auto cote = [&](const QString& titre, const CoteTableau& c, bool recettes) {
         Band& b = r->addBand(BandKind::Summary);
+        b.setHeight(2.25 * kPouce);
         double y = 2;
         b.add<TextItem>(titre, QRectF(0, y, 190, 6)).setBold(true);
         y += 8;
