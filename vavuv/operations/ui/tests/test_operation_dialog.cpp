@@ -224,6 +224,8 @@ TEST_F(Dialogue, PayingBackShowsEachColumnsReceiptsToPayBackAndAsksAboveThem) {
         EXPECT_TRUE(d.boites[kCheque]->isHidden());
         EXPECT_TRUE(d.boites[kChequeVacances]->isHidden());
         EXPECT_FALSE(d.lbLimite->isHidden());
+        EXPECT_FALSE(d.lLimiteA->isHidden());
+        EXPECT_EQ(d.lLimiteA->text(), QStringLiteral("Limitée à"));
         d.montants[kCaisse]->setText(QStringLiteral("100"));
         EXPECT_TRUE(d.Valider());
         TGroupeOperation a;
@@ -231,6 +233,7 @@ TEST_F(Dialogue, PayingBackShowsEachColumnsReceiptsToPayBackAndAsksAboveThem) {
         choisir(e, 12);
         for (int c = 0; c < kAutre; ++c) EXPECT_TRUE(e.boites[c]->isHidden()) << c;
         EXPECT_TRUE(e.lbLimite->isHidden());
+        EXPECT_TRUE(e.lLimiteA->isHidden());
     }
     // Modification: the stored 100 plus the 20 still to pay back; 120 goes without a question.
     TGroupeOperation o;
