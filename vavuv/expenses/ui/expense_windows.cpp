@@ -855,7 +855,10 @@ void TfrmDetailFournisseur::Modifier() {
 }
 
 void RegisterExpenseWindows() {
-    TMainForm::RegisterOpener(QStringLiteral("ActionDepensesRegisseurs"), [](const ActionDef& action, TFormMode mode) {
+    TMainForm::RegisterOpener(QStringLiteral("ActionDepensesRegisseurs"), [](const ActionDef& action, TFormMode) {
+        // Vavuv's rule: an action the rights do not name opens read-only.
+        const TFormMode mode = NiveauAccesVavuv(UtilisateurCourant, action.name);
+        if (mode == fmNone) return;
         // A period the day's validation found exceeded must be closed before the next expense.
         if (!posting::PeriodeOuverte(posting::CoteSaisie::Avances)) return;
         TfrmModeleVisu::ShowCreate<TfrmVisuDepenseRegisseur>(action.windowCaption, mode, voSelectionner | voTrier);

@@ -132,13 +132,17 @@ void TfrmVisuOperationVavuv::Print() {
 }
 
 void RegisterOperationWindows() {
-    TMainForm::RegisterOpener(QStringLiteral("ActionVersementDeAC"), [](const ActionDef&, TFormMode mode) {
+    // Vavuv's rule: an action the rights do not name opens read-only.
+    TMainForm::RegisterOpener(QStringLiteral("ActionVersementDeAC"), [](const ActionDef& action, TFormMode) {
+        const TFormMode mode = NiveauAccesVavuv(UtilisateurCourant, action.name);
         TfrmModeleVisu::ShowCreate<TfrmModeleVisuEncaissements>(QString::fromUtf8(kTitres[0]), mode, 0);
     });
-    TMainForm::RegisterOpener(QStringLiteral("ActionVersementAAC"), [](const ActionDef&, TFormMode mode) {
+    TMainForm::RegisterOpener(QStringLiteral("ActionVersementAAC"), [](const ActionDef& action, TFormMode) {
+        const TFormMode mode = NiveauAccesVavuv(UtilisateurCourant, action.name);
         TfrmModeleVisu::ShowCreate<TfrmModeleVisuDecaissements>(QString::fromUtf8(kTitres[1]), mode, 0);
     });
-    TMainForm::RegisterOpener(QStringLiteral("ActionMVTInternes"), [](const ActionDef&, TFormMode mode) {
+    TMainForm::RegisterOpener(QStringLiteral("ActionMVTInternes"), [](const ActionDef& action, TFormMode) {
+        const TFormMode mode = NiveauAccesVavuv(UtilisateurCourant, action.name);
         TfrmModeleVisu::ShowCreate<TfrmModeleVisuMVTInternes>(QString::fromUtf8(kTitres[2]), mode, 0);
     });
 }

@@ -176,7 +176,9 @@ void RegisterSituationWindows() {
     TMainForm::RegisterOpener(QStringLiteral("ActionTableauGeneral"), [](const ActionDef& action, TFormMode) {
         TfrmTableauGeneral::Executer(action.windowCaption, TMainForm::Instance());
     });
-    TMainForm::RegisterOpener(QStringLiteral("ActionSituationDispo"), [](const ActionDef& action, TFormMode mode) {
+    // Vavuv's rule: an action the rights do not name opens read-only.
+    TMainForm::RegisterOpener(QStringLiteral("ActionSituationDispo"), [](const ActionDef& action, TFormMode) {
+        const TFormMode mode = NiveauAccesVavuv(UtilisateurCourant, action.name);
         const TVavuv& regie = RegieCourante();
         if (expenses::TdmSituationDispo(*dmMain(), ContexteVavuv(regie), regie).ChargerComptes().empty()) {
             dmMain()->GetMessage(585);
@@ -184,7 +186,8 @@ void RegisterSituationWindows() {
         }
         TfrmModeleVisu::ShowCreate<TfrmVisuSituationDispo>(action.windowCaption, mode, 0);
     });
-    TMainForm::RegisterOpener(QStringLiteral("ActionSituationCaisse"), [](const ActionDef& action, TFormMode mode) {
+    TMainForm::RegisterOpener(QStringLiteral("ActionSituationCaisse"), [](const ActionDef& action, TFormMode) {
+        const TFormMode mode = NiveauAccesVavuv(UtilisateurCourant, action.name);
         TfrmVisuSituationCaisse::ShowCreateModal(action.windowCaption, mode, TMainForm::Instance());
     });
     TMainForm::RegisterOpener(QStringLiteral("ActionDocumentSaisie"), [](const ActionDef& action, TFormMode) {

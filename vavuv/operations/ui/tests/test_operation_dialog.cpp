@@ -16,6 +16,8 @@
 #include "framework/globals.h"
 #include "framework/message_dialog.h"
 #include "framework/transaction_guard.h"
+#include "framework/ui/main_form.h"
+#include "framework/user.h"
 #include "framework/tools.h"
 #include "framework/ui/tests/amount_typing.h"
 #include "vavuv/operations/ui/operation_dialog.h"
@@ -363,4 +365,27 @@ TEST_F(Dialogue, AGroupChangedOnAnotherWorkstationIsNotOverwritten) {
         EXPECT_EQ(dm->ChargerGroupe(30).MontantDepot, Currency::fromUnits(40));
         qor::testing::ExpectBooksBalanced(Base());
     }
+}
+
+// The main window's openers follow Vavuv's rule: an action the user's rights do not name opens its
+// window read-only, never not at all.
+TEST_F(Dialogue, AListTheRightsDoNotNameOpensReadOnlyFromTheMainWindow) {
+    qor::ScopedMessageDialog scope{box};
+    qor::SetDmMain(poste.dm.get());
+    RegieCourante() = Regie();
+    RegisterOperationWindows();
+    qor::InstallerUtilisateurCourant(std::make_unique<qor::TUser>(9943, QStringLiteral("ZZ SANS DROITS")));
+    {
+        qor::TMainForm f(qor::vavuv::Program());
+        f.Action(QStringLiteral("ActionMVTInternes"))->setVisible(true);
+        f.Action(QStringLiteral("ActionMVTInternes"))->setEnabled(true);
+        f.Executer(QStringLiteral("ActionMVTInternes"));
+        auto* w = qor::FindChildWindow<TfrmModeleVisuMVTInternes>();
+        ASSERT_NE(w, nullptr);
+        EXPECT_EQ(w->FormMode(), qor::fmReadOnly);
+        EXPECT_FALSE(w->ActionAjouter->isVisible());
+        EXPECT_TRUE(w->ActionVisualiser->isVisible());
+    }
+    qor::LibererUtilisateurCourant();
+    qor::SetDmMain(nullptr);
 }
