@@ -7,6 +7,7 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
+#include "framework/exceptions.h"
 #include "framework/globals.h"
 #include "framework/main_data_module.h"
 #include "framework/message_dialog.h"
@@ -138,6 +139,17 @@ bool TfrmVisuSituationCaisse::Valider() {
             dmMain()->GetMessage(e.Numero());
         else
             MessageDlgQOR(e.Message(), mtWarning, mbOKOnly, 0);
+        return false;
+    } catch (const EQorError& e) {
+        // Another workstation holds the cash office: told in the program's words, nothing written.
+        MessageDlgQOR(e.Message(), mtWarning, mbOKOnly, 0);
+        return false;
+    } catch (const std::exception& e) {
+        // Nothing was written (the save's transaction rolled back); the count stays as typed.
+        dmMain()->Log('E', QStringLiteral("ZID : ") + dmMain()->GetMessageTexte(486) + QStringLiteral(" : ") +
+                               QString::fromUtf8(e.what()),
+                      QStringLiteral("TfrmVisuSituationCaisse.Valider"));
+        dmMain()->GetMessage(249);
         return false;
     }
     Initialiser();

@@ -32,6 +32,7 @@ class TfrmVisuSituationCaisse : public QDialog {
     // Stores the count; false (and 483 shown) when it differs from the balance.
     bool Valider();
     void Editer();
+    expenses::TdmSituationCaisse& Module() { return *dm_; }
 
     std::vector<QSpinBox*> quantites;
     std::vector<QLabel*> montants;

@@ -207,3 +207,20 @@ TEST_F(Fenetres, TheHelpFollowsThePageShown) {
     w.pcTableau->setCurrentIndex(1);
     EXPECT_EQ(w.HelpContext(), 813);
 }
+
+TEST_F(Fenetres, ATillCountTheServerRefusesIsToldAndKeptAsTyped) {
+    RecevoirAvance(*poste.dm, 50);
+    RegieCourante() = RegieTypee();
+    qor::ScriptedMessageDialog box;
+    qor::ScopedMessageDialog scope{box};
+    qor::vavuv::TfrmVisuSituationCaisse w(qor::fmReadWrite);
+    w.quantites[3]->setValue(1);
+    w.Module().avantEcriture = [] { throw std::runtime_error("server gone"); };
+    box.QueueAnswer(qor::mrOk);
+    EXPECT_FALSE(w.Valider());
+    EXPECT_EQ(box.Last().text, poste.dm->GetMessageTexte(249));
+    EXPECT_FALSE(box.Last().text.contains(QStringLiteral("server gone")));
+    EXPECT_EQ(w.quantites[3]->value(), 1);
+    EXPECT_EQ(Entier(QStringLiteral("SELECT COUNT(*) FROM REGIES_CAISSES WHERE VAVUV_ID = %1").arg(kRegie)), 0);
+    w.Module().avantEcriture = nullptr;
+}
