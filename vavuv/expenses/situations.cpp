@@ -207,6 +207,8 @@ std::unique_ptr<Report> TdmSituationCaisse::Document() {
                         QRectF(0, 1, 190, 5))
         .setAlignment(Qt::AlignHCenter);
     Group& g = r->addGroup(QStringLiteral("nature"), QStringLiteral("BILLET_PIECE"));
+    // The notes, then the coins, each on one page.
+    g.setKeepTogether(true);
     texte(g.header(),
           [](const RenderContext& c) {
               const QString b = c.text(QStringLiteral("BILLET_PIECE"));
