@@ -21,6 +21,7 @@
 #include "platform/report/report.h"
 #include "platform/report/ui/preview_dialog.h"
 #include "vavuv/shell/start_checks.h"
+#include "vavuv/shell/ui/dialog_place.h"
 
 namespace qor::vavuv::expenses {
 
@@ -622,6 +623,8 @@ void TfrmDetailSaisieDepenseRegisseur::SupprimerLigne() {
 
 // ---- the line dialog ----
 
+void TfrmDetailLigneDepenseRegisseur::FormShow() { PlacerDialogue(*this, PlaceDialogue::BasAuTiers); }
+
 TfrmDetailLigneDepenseRegisseur::TfrmDetailLigneDepenseRegisseur(TfrmDetailSaisieDepenseRegisseur& depense, int mode,
                                                                  QWidget* owner)
     : TfrmCModeleDetailAppliquer(owner), depense_(depense), mode_(mode) {
@@ -769,6 +772,8 @@ bool TfrmDetailLigneDepenseRegisseur::Appliquer() {
 }
 
 // ---- the supplier dialog ----
+
+void TfrmDetailFournisseur::FormShow() { PlacerDialogue(*this, PlaceDialogue::HautAuCentre); }
 
 TfrmDetailFournisseur::TfrmDetailFournisseur(TdmdepenseRegisseur& dm, int mode, std::int64_t id, const QString& nom,
                                              bool ecriture, QWidget* owner)

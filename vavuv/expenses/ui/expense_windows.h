@@ -173,6 +173,7 @@ class TfrmDetailLigneDepenseRegisseur : public TfrmCModeleDetailAppliquer {
 
   protected:
     bool Appliquer() override;
+    void FormShow() override;
 
   private:
     TfrmDetailSaisieDepenseRegisseur& depense_;
@@ -202,6 +203,9 @@ class TfrmDetailFournisseur : public TfrmCModeleDetail {
     QLineEdit* edAdresse;
     QLineEdit* edCodePostal;
     QLineEdit* edVille;
+
+  protected:
+    void FormShow() override;
 
   private:
     TdmdepenseRegisseur& dm_;

@@ -19,6 +19,7 @@
 #include "platform/report/report.h"
 #include "platform/report/ui/preview_dialog.h"
 #include "vavuv/shell/start_checks.h"
+#include "vavuv/shell/ui/dialog_place.h"
 
 namespace qor::vavuv::receipts {
 
@@ -392,6 +393,7 @@ TfrmDetailSaisieRecette::TfrmDetailSaisieRecette(TdmRecetteRegisseur& dm, TFormA
 }
 
 void TfrmDetailSaisieRecette::FormShow() {
+    PlacerDialogue(*this, PlaceDialogue::HautADroite);
     edMontant->setFocus();
     edMontant->selectAll();
 }
@@ -814,6 +816,7 @@ TfrmDetailLigneRecetteVavuv::TfrmDetailLigneRecetteVavuv(TdmRecetteRegisseur& dm
 }
 
 void TfrmDetailLigneRecetteVavuv::FormShow() {
+    PlacerDialogue(*this, PlaceDialogue::BasAGauche);
     if (rbAvecCreance->isChecked() && cbNumero->currentText().size() == 6 && cbNumero->isEnabled()) {
         cbNumero->setFocus();
         cbNumero->lineEdit()->setCursorPosition(6);

@@ -659,3 +659,19 @@ TEST_F(Fenetres, ASupplierChangedOnAnotherWorkstationIsNotOverwritten) {
     EXPECT_EQ(b2.result(), qor::mrOk) << qPrintable(box.Messages().empty() ? QString() : dit());
     EXPECT_EQ(fiche(), QStringLiteral("PAPETERIE MARTIN|3 rue Haute|LYON"));
 }
+
+// A supplier's dialog opens 40 pixels under the main window's top, centred across it, so that the
+// expense it comes from stays in view.
+TEST_F(Fenetres, TheSupplierDialogOpensCentredUnderTheMainWindowsTop) {
+    qor::TMainForm principale(qor::vavuv::Program());
+    principale.show();
+    QApplication::processEvents();  // the main window takes its place first
+    TdmdepenseRegisseur dm(*poste.dm, ContexteVavuv(RegieCourante()), RegieCourante());
+    TfrmDetailFournisseur f(dm, 1, kFournisseur, QStringLiteral("PAPETERIE MARTIN"), true);
+    f.show();
+    QApplication::processEvents();
+    const QRect client = principale.geometry();
+    EXPECT_EQ(f.frameGeometry().top(), principale.frameGeometry().top() + 40);
+    EXPECT_NEAR(f.frameGeometry().left(), client.left() + (client.width() - f.frameGeometry().width()) / 2, 1);
+    f.close();
+}
