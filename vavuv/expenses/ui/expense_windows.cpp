@@ -265,6 +265,8 @@ void TfrmVisuDepenseRegisseur::Delete() {
 }
 
 void TfrmVisuDepenseRegisseur::Print() {
+    // The title's working date is today's, even when it was changed since the list opened.
+    dm_->SetDateTravail(DateTravail);
     dmMain()->RafraichirInstantane();
     std::unique_ptr<report::Report> document;
     try {

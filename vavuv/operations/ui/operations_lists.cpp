@@ -126,6 +126,8 @@ void TfrmVisuOperationVavuv::Delete() {
 }
 
 void TfrmVisuOperationVavuv::Print() {
+    // The title's working date is today's, even when it was changed since the list opened.
+    dm_->SetDateTravail(DateTravail);
     dmMain()->RafraichirInstantane();
     auto document = dm_->Document(direction_, lignes_);
     report::ui::preview(*document, this);

@@ -315,6 +315,8 @@ void TfrmVisuHistoEncaissements::Visualiser() {
 }
 
 void TfrmVisuHistoEncaissements::Imprimer() {
+    // The title's working date is today's, even when it was changed since the list opened.
+    dm_->SetDateTravail(DateTravail);
     const CriteresHistoRegie c = Criteres();
     try {
         const QString conditions = LibelleConditions(c.conditions, dm_->Criteres(), dm_->Operateurs());

@@ -235,6 +235,8 @@ void TfrmVisuRecetteRegisseur::Delete() {
 }
 
 void TfrmVisuRecetteRegisseur::Preview() {
+    // The title's working date is today's, even when it was changed since the list opened.
+    dm_->SetDateTravail(DateTravail);
     const FiltreRecettes f = Filtre();
     const QString shown = f.type == 3 ? QString() : cbSearch->currentText();
     std::unique_ptr<report::Report> etat;

@@ -57,6 +57,8 @@ void TfrmVisuSituationDispo::dsGrilleVisuDataChange() {
 }
 
 void TfrmVisuSituationDispo::Print() {
+    // The title's working date is today's, even when it was changed since the list opened.
+    dm_->SetDateTravail(DateTravail);
     auto document = dm_->Document();
     report::ui::preview(*document, this);
 }
