@@ -58,6 +58,10 @@ class TfrmVisuDepenseRegisseur : public TfrmModeleVisu {
     // The preview of the print (tests replace it).
     std::function<void(report::Report&)> apercu;
 
+  protected:
+    // "Actualiser" applies the selection again: its values as they stand, then the list.
+    void RefreshAction() override { AppliquerSelection(); }
+
   private:
     friend class TfrmDetailSaisieDepenseRegisseur;
     std::unique_ptr<TdmdepenseRegisseur> dm_;

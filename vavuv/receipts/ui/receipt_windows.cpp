@@ -194,6 +194,11 @@ void TfrmVisuRecetteRegisseur::dsGrilleVisuDataChange() {
 
 void TfrmVisuRecetteRegisseur::Add() { ouvrir(fmAjout); }
 
+void TfrmVisuRecetteRegisseur::RefreshAction() {
+    PreparerRecherche();
+    TfrmModeleVisu::RefreshAction();
+}
+
 void TfrmVisuRecetteRegisseur::ouvrir(TFormAcces mode) {
     if (mode != fmAjout && GetIdCourant() < 0) return;
     TfrmDetailSaisieRecette d(*dm_, mode, this);

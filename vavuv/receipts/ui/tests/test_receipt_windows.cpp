@@ -399,6 +399,23 @@ TEST_F(FenetresRecettes, TheFiltersListAndPrintTheChosenReceipts) {
     qor::DateTravail = avant;
     EXPECT_TRUE(texte.contains(QStringLiteral("RECETTES EN ATTENTE au 15/11/2018"))) << texte.toStdString();
     EXPECT_EQ(TdmRecetteRegisseur::SousTitre(w.Filtre(), QString()), QStringLiteral("Montant ") + qor::MontantToStr(M(10)));
+    // A drawer entered meanwhile: "Actualiser" offers it in the drawers' box.
+    w.cbSelection->setCurrentIndex(2);
+    ASSERT_EQ(w.cbSearch->count(), 3);
+    {
+        TfrmDetailSaisieRecette r(dm, qor::fmAjout);
+        r.edMontant->setText(QStringLiteral("5"));
+        r.cbTireur->setEditText(QStringLiteral("ZOLA"));
+        moyen(r, "NUM");
+        r.cbAEditer->setChecked(false);
+        ligne(r, QStringLiteral("REPAS"), QStringLiteral("5"));
+        r.btOk->click();
+        ASSERT_EQ(r.result(), qor::mrOk);
+    }
+    EXPECT_EQ(w.cbSearch->count(), 3);
+    w.ActionActualiser->trigger();
+    EXPECT_EQ(w.cbSearch->count(), 4);
+    EXPECT_GE(w.cbSearch->findData(QStringLiteral("ZOLA")), 0);
 }
 
 // A branch typed in the receipt dialog that the list does not hold: asked (255), created through the
