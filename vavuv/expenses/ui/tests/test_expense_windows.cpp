@@ -520,6 +520,14 @@ TEST_F(Fenetres, TheListSelectsDeletesAndPrintsAndAnEmptyListSaysThereIsNothingT
     EXPECT_EQ(nombre(), 1);
     EXPECT_EQ(liste->Depenses().size(), 1u);
     EXPECT_EQ(cumuls(5159), QStringLiteral("0.0000/0.0000"));
+    // Selected by means: an expense by card entered meanwhile is offered after "Actualiser".
+    liste->cbSelection->setCurrentIndex(1);
+    EXPECT_EQ(liste->cbValSelection->count(), 1);
+    creer(kCarte, "5", kLivres, "LIVRES");
+    EXPECT_EQ(liste->cbValSelection->count(), 1);
+    liste->SetFormMode(qor::fmReadWrite);
+    liste->ActionActualiser->trigger();
+    EXPECT_EQ(liste->cbValSelection->count(), 2);
     qor::testing::ExpectBooksBalanced(Base());
 }
 
