@@ -63,6 +63,25 @@ Currency TdmTableauGeneral::GetDisponibilite(const QString& quoi) {
     return Currency();
 }
 
+namespace {
+
+// A failed reading is logged under the step it broke, then passed on: the dialog shows what it could fill.
+template <class F>
+void journaliser(const TdmMain& dm, const char* texte, const char* tag, F&& lire) {
+    try {
+        lire();
+    } catch (const std::exception& e) {
+        dm.Log('I', QString::fromUtf8(texte) + QString::fromUtf8(e.what()), QString::fromLatin1(tag));
+        throw;
+    }
+}
+
+const char* const kDates = "ZID : Erreur lors de la construction de la requête de recherche des dates de régularisation.";
+const char* const kFonds =
+    "ZID : Erreur lors de la construction de la requête de recherche du fonds de caisse et des avances.";
+
+}  // namespace
+
 TableauGeneral TdmTableauGeneral::Lire() {
     TableauGeneral t;
     t.cautionnement = absolu(regie_.CAUTION);
@@ -73,34 +92,44 @@ TableauGeneral TdmTableauGeneral::Lire() {
     const db::NamedValues v{{QStringLiteral("regie"), regie_.VAVUV_ID}};
     if (type == 0 || type == 2) {
         t.recettes.montre = true;
-        auto q = db::OpenStatement(dm_.MyConnection(),
-                                   QStringLiteral("SELECT COALESCE((SELECT MAX(DATE_PERIODE) FROM PERIODES_RECETTES P WHERE "
-                                                  "P.VAVUV_ID = R.VAVUV_ID), DATE_RECEPTION), PERIODICITE_RECETTES, FONDS_CAISSE_MAX "
-                                                  "FROM REGIES_RECETTES R WHERE VAVUV_ID = :regie"),
-                                   v);
-        if (!q->IsEmpty()) {
-            // The last closed period; before the first one, the authorisation's reception.
-            t.recettes.derniere = q->Fields(0).AsDate();
-            if (t.recettes.derniere.isValid()) t.recettes.prochaine = t.recettes.derniere.addDays(q->Fields(1).AsInteger());
-            t.recettes.prevu = absolu(q->Fields(2).AsCurrency());
-        }
-        t.recettes.recu = absolu(GetSoldeCompte(544, 2));
-        t.recettes.nonRegularise = absolu(GetSoldeCompte(700, 2) + GetSoldeCompte(471, 2));
+        journaliser(dm_, kDates, "TdmTableauGeneral.RechercherDonneesDatesRegul", [&] {
+            auto q = db::OpenStatement(dm_.MyConnection(),
+                                       QStringLiteral("SELECT COALESCE((SELECT MAX(DATE_PERIODE) FROM PERIODES_RECETTES P WHERE "
+                                                      "P.VAVUV_ID = R.VAVUV_ID), DATE_RECEPTION), PERIODICITE_RECETTES, "
+                                                      "FONDS_CAISSE_MAX FROM REGIES_RECETTES R WHERE VAVUV_ID = :regie"),
+                                       v);
+            if (!q->IsEmpty()) {
+                // The last closed period; before the first one, the authorisation's reception.
+                t.recettes.derniere = q->Fields(0).AsDate();
+                if (t.recettes.derniere.isValid())
+                    t.recettes.prochaine = t.recettes.derniere.addDays(q->Fields(1).AsInteger());
+                t.recettes.prevu = absolu(q->Fields(2).AsCurrency());
+            }
+        });
+        journaliser(dm_, kFonds, "TdmTableauGeneral.RechercherDonneesFondsCaisseAvance", [&] {
+            t.recettes.recu = absolu(GetSoldeCompte(544, 2));
+            t.recettes.nonRegularise = absolu(GetSoldeCompte(700, 2) + GetSoldeCompte(471, 2));
+        });
     }
     if (type == 1 || type == 2) {
         t.avances.montre = true;
-        auto q = db::OpenStatement(dm_.MyConnection(),
-                                   QStringLiteral("SELECT COALESCE((SELECT MAX(DATE_PERIODE) FROM PERIODES_AVANCES P WHERE "
-                                                  "P.VAVUV_ID = A.VAVUV_ID), DATE_RECEPTION), PERIODICITE_AVANCE, AVANCE FROM "
-                                                  "REGIES_AVANCES A WHERE VAVUV_ID = :regie"),
-                                   v);
-        if (!q->IsEmpty()) {
-            t.avances.derniere = q->Fields(0).AsDate();
-            if (t.avances.derniere.isValid()) t.avances.prochaine = t.avances.derniere.addDays(q->Fields(1).AsInteger());
-            t.avances.prevu = absolu(q->Fields(2).AsCurrency());
-        }
-        t.avances.recu = absolu(GetSoldeCompte(543, 2));
-        t.avances.nonRegularise = absolu(GetSoldeCompte(600, 2));
+        journaliser(dm_, kDates, "TdmTableauGeneral.RechercherDonneesDatesRegul", [&] {
+            auto q = db::OpenStatement(dm_.MyConnection(),
+                                       QStringLiteral("SELECT COALESCE((SELECT MAX(DATE_PERIODE) FROM PERIODES_AVANCES P WHERE "
+                                                      "P.VAVUV_ID = A.VAVUV_ID), DATE_RECEPTION), PERIODICITE_AVANCE, AVANCE "
+                                                      "FROM REGIES_AVANCES A WHERE VAVUV_ID = :regie"),
+                                       v);
+            if (!q->IsEmpty()) {
+                t.avances.derniere = q->Fields(0).AsDate();
+                if (t.avances.derniere.isValid())
+                    t.avances.prochaine = t.avances.derniere.addDays(q->Fields(1).AsInteger());
+                t.avances.prevu = absolu(q->Fields(2).AsCurrency());
+            }
+        });
+        journaliser(dm_, kFonds, "TdmTableauGeneral.RechercherDonneesFondsCaisseAvance", [&] {
+            t.avances.recu = absolu(GetSoldeCompte(543, 2));
+            t.avances.nonRegularise = absolu(GetSoldeCompte(600, 2));
+        });
     }
     return t;
 }
@@ -118,8 +147,12 @@ std::unique_ptr<Report> TdmTableauGeneral::Document(const TableauGeneral& t) {
         y += 6;
     };
     const auto date = [](const QDate& d) { return d.isValid() ? d.toString(QStringLiteral("dd/MM/yyyy")) : QString(); };
+    // The regions stand 0.5, 2.75 and 5 inches down the body of the page, in the order printed.
+    constexpr double kPouce = 25.4;
+    r->addBand(BandKind::Summary).setHeight(0.5 * kPouce);
     const auto cote = [&](const QString& titre, const CoteTableau& c, bool recettes) {
         Band& b = r->addBand(BandKind::Summary);
+        b.setHeight(2.25 * kPouce);
         double y = 2;
         b.add<TextItem>(titre, QRectF(0, y, 190, 6)).setBold(true);
         y += 8;

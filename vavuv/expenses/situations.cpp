@@ -62,7 +62,8 @@ std::vector<CompteDispo> TdmSituationDispo::ChargerComptes() {
 
 std::unique_ptr<Report> TdmSituationDispo::Document() {
     const auto comptes = ChargerComptes();
-    if (comptes.empty()) throw EQorError(QStringLiteral("Aucun compte mouvementé : il n'y a rien à imprimer."));
+    // The list showed accounts and none has moved by now: another workstation changed them.
+    if (comptes.empty()) throw EQorError(dm_.GetMessageTexte(240));
     auto source = std::make_unique<TableDataSource>(
         QStringList{QStringLiteral("NUMERO"), QStringLiteral("LIBELLE"), QStringLiteral("DEBIT"), QStringLiteral("CREDIT"),
                     QStringLiteral("SOLDE_DEBITEUR"), QStringLiteral("SOLDE_CREDITEUR"), QStringLiteral("CLASSE")});
@@ -207,6 +208,8 @@ std::unique_ptr<Report> TdmSituationCaisse::Document() {
                         QRectF(0, 1, 190, 5))
         .setAlignment(Qt::AlignHCenter);
     Group& g = r->addGroup(QStringLiteral("nature"), QStringLiteral("BILLET_PIECE"));
+    // The notes, then the coins, each on one page.
+    g.setKeepTogether(true);
     texte(g.header(),
           [](const RenderContext& c) {
               const QString b = c.text(QStringLiteral("BILLET_PIECE"));

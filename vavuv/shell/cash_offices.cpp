@@ -127,16 +127,33 @@ TypeHabilitation TdmRegies::selectTypeHabilVavuv(int id) {
 }
 
 bool TdmRegies::ExisteMoyenReglementBordereau(int id) {
-    return db::Exists(dm_.MyConnection(),
-                      QStringLiteral("SELECT 1 FROM MOYENS_REGLEMENTS_REGIES WHERE VAVUV_RECETTE_ID = :id "
-                                     "AND EDITER_BORDEREAUX = 'O' AND ACTIF = 'O'"),
-                      {{QStringLiteral("id"), id}});
+    try {
+        return db::Exists(dm_.MyConnection(),
+                          QStringLiteral("SELECT 1 FROM MOYENS_REGLEMENTS_REGIES WHERE VAVUV_RECETTE_ID = :id "
+                                         "AND EDITER_BORDEREAUX = 'O' AND ACTIF = 'O'"),
+                          {{QStringLiteral("id"), id}});
+    } catch (const std::exception& e) {
+        dm_.Log('W',
+                QStringLiteral("ZID : Erreur à la vérification des moyens de règlements pour la régie sélectionnée : ") +
+                    QString::fromUtf8(e.what()),
+                QStringLiteral("TdmMain.ExisteMoyenReglementBordereau"));
+        throw;
+    }
 }
 
 bool TdmRegies::existeCompteMouvementer(int id) {
-    return db::Exists(dm_.MyConnection(),
-                      QStringLiteral("SELECT 1 FROM REGIES_COMPTES WHERE VAVUV_ID = :id AND (CREDIT <> 0 OR DEBIT <> 0)"),
-                      {{QStringLiteral("id"), id}});
+    try {
+        return db::Exists(
+            dm_.MyConnection(),
+            QStringLiteral("SELECT 1 FROM REGIES_COMPTES WHERE VAVUV_ID = :id AND (CREDIT <> 0 OR DEBIT <> 0)"),
+            {{QStringLiteral("id"), id}});
+    } catch (const std::exception& e) {
+        dm_.Log('W',
+                QStringLiteral("ZID : Erreur à la lecture des comptes mouvementés de la régie : ") +
+                    QString::fromUtf8(e.what()),
+                QStringLiteral("TdmMain.existeCompteMouvementer"));
+        throw;
+    }
 }
 
 bool TdmRegies::PeriodeRecettesNonDepassee(int id) {

@@ -43,12 +43,20 @@ std::vector<ActionDef> build() {
     a.push_back(def("ActionVillesBancaires", r1, kReferences, "&Villes bancaires...", {}, "Saisie des Villes Bancaires"));
     a.push_back(def("ActionReceptionCreance", r1, kCreances, "&Réception...", {}, "Réception des créances"));
     a.push_back(def("ActionVisuCreances", r1, kCreances, "&Visualisation...", {}, "Créances régisseurs"));
-    a.push_back(def("ActionRecetteVavuv", r1, kEncaissements, "&Recettes...", "Ctrl+R", "Saisie des recettes régisseur"));
+    ActionDef recettes =
+        def("ActionRecetteVavuv", r1, kEncaissements, "&Recettes...", "Ctrl+R", "Saisie des recettes régisseur");
+    recettes.button = 5;
+    a.push_back(recettes);
     a.push_back(def("ActionVersementDeAC", r1, kEncaissements, "Versements de l'agent comptable", {}, "Opérations de régie"));
-    a.push_back(def("ActionDepensesRegisseurs", r1, kDecaissements, "Dépenses...", "Ctrl+D", "Saisie des dépenses régisseurs"));
+    ActionDef depenses =
+        def("ActionDepensesRegisseurs", r1, kDecaissements, "Dépenses...", "Ctrl+D", "Saisie des dépenses régisseurs");
+    depenses.button = 4;
+    a.push_back(depenses);
     a.push_back(def("ActionVersementAAC", r1, kDecaissements, "Versements à l'agent comptable", {}, "Opérations de régie"));
     a.push_back(def("ActionMVTInternes", r1, kMenuRegies, "Mouvements internes", {}, "Opérations de régie"));
-    a.push_back(def("ActionTableauGeneral", r2, kSituation, "Tableau général", "Ctrl+S", "Tableau général"));
+    ActionDef tableau = def("ActionTableauGeneral", r2, kSituation, "Tableau général", "Ctrl+S", "Tableau général");
+    tableau.button = 7;
+    a.push_back(tableau);
     a.push_back(def("ActionSituationDispo", r2, kSituation, "Situation disponibilités", {}, "Situation des disponibilités"));
     a.push_back(def("ActionOperationCompte", r2, kSituation, "&Opérations détaillées sur un compte", {},
                     "Opérations détaillées des comptes"));

@@ -45,7 +45,9 @@ const ProgramDescription& Program() {
         p.menuHelpContext = 3;
         p.topMenus = TopMenus();
         p.frameMenus = {QStringLiteral("Aff&ichage"), QStringLiteral("&Fenêtre"), QStringLiteral("&Aide")};
-        p.toolBarSlots = 2;
+        // The choice and the authorisation's parameters, then the daily entries, then the general table.
+        p.toolBarSlots = 7;
+        p.toolBarSeparators = {3, 6};
         p.actions = MainActions();
         p.menuRules = &VavuvMenuRules;
         return p;

@@ -1,6 +1,8 @@
 // The general table: its figures from the accounts, the regularisation of 21.107's example, a
 // receipts-only office, the control line the same on screen and print; the blank entry sheets by
 // authorisation type and copies.
+#include <QRegularExpression>
+
 #include "framework/tools.h"
 #include "pdf_texte.h"
 #include "support_depenses.h"
@@ -107,4 +109,27 @@ TEST_F(TableauGeneralTest, TheBlankSheetsFollowTheAuthorisationTypeAndTheCopies)
     EXPECT_EQ(trois.count(QStringLiteral("FICHE DE SAISIE MANUELLE")), 3);
     EXPECT_EQ(trois.count(QStringLiteral("PARTIE VERSANTE")), 3);
     EXPECT_FALSE(trois.contains(QStringLiteral("FOURNISSEUR")));
+}
+
+TEST_F(TableauGeneralTest, TheRegionsStandTwoInchesAndAQuarterApart) {
+    TdmTableauGeneral dm(*poste.dm, Contexte(), RegieTypee());
+    auto document = dm.Document(dm.Lire());
+    QTemporaryDir dossier;
+    const QString pdf = dossier.filePath(QStringLiteral("tableau.pdf"));
+    document->printToPdf(pdf);
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
+    p.waitForFinished(60000);
+    const QString boites = QString::fromUtf8(p.readAllStandardOutput());
+    // The top of a region's title word, in points from the top of the page.
+    const auto haut = [&](const QString& mot) {
+        const QRegularExpression re(QStringLiteral("yMin=\"([0-9.]+)\"[^>]*>") + QRegularExpression::escape(mot) + QStringLiteral("<"));
+        const auto m = re.match(boites);
+        return m.hasMatch() ? m.captured(1).toDouble() : -1.0;
+    };
+    const double recettes = haut(QStringLiteral("RECETTES")), avances = haut(QStringLiteral("D&apos;AVANCES")),
+                 dispo = haut(QStringLiteral("DISPONIBILITES"));
+    ASSERT_GT(recettes, 0) << boites.toStdString();
+    EXPECT_NEAR(avances - recettes, 2.25 * 72, 1.0);
+    EXPECT_NEAR(dispo - avances, 2.25 * 72, 1.0);
 }

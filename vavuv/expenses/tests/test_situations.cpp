@@ -61,7 +61,12 @@ class Situations : public DepensesBase {
 TEST_F(Situations, TheAvailabilitiesShowEachMovedAccountsBalancesAndPrintByClass) {
     TdmSituationDispo dm(*poste.dm, contexte(), Regie());
     EXPECT_TRUE(dm.ChargerComptes().empty());
-    EXPECT_THROW(dm.Document(), qor::EQorError);
+    try {
+        dm.Document();
+        ADD_FAILURE() << "an empty list printed";
+    } catch (const qor::EQorError& e) {
+        EXPECT_EQ(e.Message(), poste.dm->GetMessageTexte(240));
+    }
     mouvementer();
     const auto comptes = dm.ChargerComptes();
     ASSERT_EQ(comptes.size(), 3u);

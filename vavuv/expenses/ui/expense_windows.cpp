@@ -21,6 +21,7 @@
 #include "platform/report/report.h"
 #include "platform/report/ui/preview_dialog.h"
 #include "vavuv/shell/start_checks.h"
+#include "vavuv/shell/ui/dialog_place.h"
 
 namespace qor::vavuv::expenses {
 
@@ -264,6 +265,8 @@ void TfrmVisuDepenseRegisseur::Delete() {
 }
 
 void TfrmVisuDepenseRegisseur::Print() {
+    // The title's working date is today's, even when it was changed since the list opened.
+    dm_->SetDateTravail(DateTravail);
     dmMain()->RafraichirInstantane();
     std::unique_ptr<report::Report> document;
     try {
@@ -622,6 +625,8 @@ void TfrmDetailSaisieDepenseRegisseur::SupprimerLigne() {
 
 // ---- the line dialog ----
 
+void TfrmDetailLigneDepenseRegisseur::FormShow() { PlacerDialogue(*this, PlaceDialogue::BasAuTiers); }
+
 TfrmDetailLigneDepenseRegisseur::TfrmDetailLigneDepenseRegisseur(TfrmDetailSaisieDepenseRegisseur& depense, int mode,
                                                                  QWidget* owner)
     : TfrmCModeleDetailAppliquer(owner), depense_(depense), mode_(mode) {
@@ -770,6 +775,8 @@ bool TfrmDetailLigneDepenseRegisseur::Appliquer() {
 
 // ---- the supplier dialog ----
 
+void TfrmDetailFournisseur::FormShow() { PlacerDialogue(*this, PlaceDialogue::HautAuCentre); }
+
 TfrmDetailFournisseur::TfrmDetailFournisseur(TdmdepenseRegisseur& dm, int mode, std::int64_t id, const QString& nom,
                                              bool ecriture, QWidget* owner)
     : TfrmCModeleDetail(owner),
@@ -855,7 +862,10 @@ void TfrmDetailFournisseur::Modifier() {
 }
 
 void RegisterExpenseWindows() {
-    TMainForm::RegisterOpener(QStringLiteral("ActionDepensesRegisseurs"), [](const ActionDef& action, TFormMode mode) {
+    TMainForm::RegisterOpener(QStringLiteral("ActionDepensesRegisseurs"), [](const ActionDef& action, TFormMode) {
+        // Vavuv's rule: an action the rights do not name opens read-only.
+        const TFormMode mode = NiveauAccesVavuv(UtilisateurCourant, action.name);
+        if (mode == fmNone) return;
         // A period the day's validation found exceeded must be closed before the next expense.
         if (!posting::PeriodeOuverte(posting::CoteSaisie::Avances)) return;
         TfrmModeleVisu::ShowCreate<TfrmVisuDepenseRegisseur>(action.windowCaption, mode, voSelectionner | voTrier);

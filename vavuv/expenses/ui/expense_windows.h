@@ -58,6 +58,10 @@ class TfrmVisuDepenseRegisseur : public TfrmModeleVisu {
     // The preview of the print (tests replace it).
     std::function<void(report::Report&)> apercu;
 
+  protected:
+    // "Actualiser" applies the selection again: its values as they stand, then the list.
+    void RefreshAction() override { AppliquerSelection(); }
+
   private:
     friend class TfrmDetailSaisieDepenseRegisseur;
     std::unique_ptr<TdmdepenseRegisseur> dm_;
@@ -173,6 +177,7 @@ class TfrmDetailLigneDepenseRegisseur : public TfrmCModeleDetailAppliquer {
 
   protected:
     bool Appliquer() override;
+    void FormShow() override;
 
   private:
     TfrmDetailSaisieDepenseRegisseur& depense_;
@@ -202,6 +207,9 @@ class TfrmDetailFournisseur : public TfrmCModeleDetail {
     QLineEdit* edAdresse;
     QLineEdit* edCodePostal;
     QLineEdit* edVille;
+
+  protected:
+    void FormShow() override;
 
   private:
     TdmdepenseRegisseur& dm_;

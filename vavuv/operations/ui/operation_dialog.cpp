@@ -13,7 +13,9 @@
 #include "framework/main_data_module.h"
 #include "framework/message_dialog.h"
 #include "framework/tools.h"
+#include "framework/ui/child_window_host.h"
 #include "framework/ui/guarded_handler.h"
+#include "framework/ui/standard_buttons.h"
 
 namespace qor::vavuv::operations {
 
@@ -80,7 +82,8 @@ TfrmDetailOperationVavuv::TfrmDetailOperationVavuv(TdmOperationsRegies& dm, int 
         f->addRow(QString::fromUtf8(kLibelles[c]), ligne);
     }
     lbLimite = new QLabel(this);
-    f->addRow(QStringLiteral("Montant maximum autorisé"), lbLimite);
+    lLimiteA = new QLabel(QStringLiteral("Limitée à"), this);
+    f->addRow(lLimiteA, lbLimite);
     l->addLayout(f);
     auto* boutons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     l->addWidget(boutons);
@@ -89,6 +92,11 @@ TfrmDetailOperationVavuv::TfrmDetailOperationVavuv(TdmOperationsRegies& dm, int 
                 if (Valider()) accept();
             }));
     if (mode == fmVisualisation) boutons->button(QDialogButtonBox::Ok)->hide();
+    // The help of the direction's dialog (the end of a period has its own).
+    auto* aide = BoutonGere<TBoutonAide>(boutons);
+    boutons->addButton(aide, QDialogButtonBox::HelpRole);
+    const int contexte = direction == 2 && fin ? 8621 : direction == 2 ? 71 : direction == 1 ? 65 : 55;
+    connect(aide, &QPushButton::clicked, this, [contexte] { ShowHelpContext(contexte); });
     if (mode == fmAjout && !fin) {
         for (const auto& [g, libelle] : dm_.GroupesOfferts(direction, false))
             cbGrpOperations->addItem(QString::number(g) + QStringLiteral(" - ") + libelle, g);
@@ -163,6 +171,7 @@ void TfrmDetailOperationVavuv::ActiverControles() {
     for (int c = 0; c < kNombreColonnes; ++c) montants[c]->setEnabled(ouvert[c] && mode_ != fmVisualisation);
     const bool limite = g == 24 || g == 61;
     lbLimite->setVisible(limite);
+    lLimiteA->setVisible(limite);
     if (limite) {
         lbLimite->setText(MontantToStr(dm_.Limite(mode_ == fmAjout ? TGroupeOperation{} : stocke_)));
         // Read when the group is set, with the amounts the fields hold then (a modification's stored

@@ -34,6 +34,7 @@ class TfrmDetailOperationVavuv : public QDialog {
     QComboBox* cbGrpOperations = nullptr;
     std::array<TNombreCurrency*, kNombreColonnes> montants{};
     QLabel* lbLimite = nullptr;
+    QLabel* lLimiteA = nullptr;
     // Beside the cash, deposit, cheque, card and holiday-voucher columns: "Recettes à reverser" and
     // "Solde du compte", each the column's amount when the group was set plus its figure.
     std::array<QWidget*, kAutre> boites{};

@@ -20,6 +20,9 @@ namespace {
 
 const char* const kTitres[3] = {"Saisie d'un versement de l'agent comptable", "Saisie d'un versement à l'agent comptable",
                                 "Saisie d'un mouvement interne en cours de période"};
+// The window's own menu is named as the main window's item that opens it.
+const char* const kMenus[3] = {"Versements de l'agent comptable", "Versements à l'agent comptable", "Mouvements internes"};
+const int kAides[3] = {54, 64, 70};
 
 }  // namespace
 
@@ -29,7 +32,8 @@ TfrmVisuOperationVavuv::TfrmVisuOperationVavuv(QWidget* parent, int direction)
     setWindowTitle(QString::fromUtf8(kTitres[direction]));
     const TVavuv& regie = RegieCourante();
     dm_ = std::make_unique<TdmOperationsRegies>(*dmMain(), ContexteVavuv(regie), regie);
-    MenuPropre(QStringLiteral("Opérations"));
+    SetHelpContext(kAides[direction]);
+    MenuPropre(QString::fromUtf8(kMenus[direction]));
     pnSelection->setVisible(false);
     DBGrid_VisuListe->setVisible(false);
     sgOperations = new QTableWidget(0, 7, listArea());
@@ -122,19 +126,25 @@ void TfrmVisuOperationVavuv::Delete() {
 }
 
 void TfrmVisuOperationVavuv::Print() {
+    // The title's working date is today's, even when it was changed since the list opened.
+    dm_->SetDateTravail(DateTravail);
     dmMain()->RafraichirInstantane();
     auto document = dm_->Document(direction_, lignes_);
     report::ui::preview(*document, this);
 }
 
 void RegisterOperationWindows() {
-    TMainForm::RegisterOpener(QStringLiteral("ActionVersementDeAC"), [](const ActionDef&, TFormMode mode) {
+    // Vavuv's rule: an action the rights do not name opens read-only.
+    TMainForm::RegisterOpener(QStringLiteral("ActionVersementDeAC"), [](const ActionDef& action, TFormMode) {
+        const TFormMode mode = NiveauAccesVavuv(UtilisateurCourant, action.name);
         TfrmModeleVisu::ShowCreate<TfrmModeleVisuEncaissements>(QString::fromUtf8(kTitres[0]), mode, 0);
     });
-    TMainForm::RegisterOpener(QStringLiteral("ActionVersementAAC"), [](const ActionDef&, TFormMode mode) {
+    TMainForm::RegisterOpener(QStringLiteral("ActionVersementAAC"), [](const ActionDef& action, TFormMode) {
+        const TFormMode mode = NiveauAccesVavuv(UtilisateurCourant, action.name);
         TfrmModeleVisu::ShowCreate<TfrmModeleVisuDecaissements>(QString::fromUtf8(kTitres[1]), mode, 0);
     });
-    TMainForm::RegisterOpener(QStringLiteral("ActionMVTInternes"), [](const ActionDef&, TFormMode mode) {
+    TMainForm::RegisterOpener(QStringLiteral("ActionMVTInternes"), [](const ActionDef& action, TFormMode) {
+        const TFormMode mode = NiveauAccesVavuv(UtilisateurCourant, action.name);
         TfrmModeleVisu::ShowCreate<TfrmModeleVisuMVTInternes>(QString::fromUtf8(kTitres[2]), mode, 0);
     });
 }

@@ -14,10 +14,12 @@
 #include "framework/message_dialog.h"
 #include "framework/tools.h"
 #include "framework/ui/advanced_selection_window.h"
+#include "framework/ui/child_window_host.h"
 #include "framework/ui/dataset_model.h"
 #include "framework/ui/main_form.h"
 #include "framework/ui/numeric_edit.h"
 #include "framework/ui/record_navigator.h"
+#include "framework/ui/standard_buttons.h"
 #include "framework/user.h"
 #include "platform/report/report.h"
 #include "platform/report/ui/preview_dialog.h"
@@ -100,7 +102,11 @@ TfrmDetailHistoEncaissements::TfrmDetailHistoEncaissements(TfrmVisuHistoEncaisse
     paire(QStringLiteral("Journal Divisionnaire Récapitualtif"), edPeriode, edDatePeriode);
     paire(L("Journal Général"), edJournal, edDateJournal);
     l->addWidget(documents);
-    l->addLayout(BarreNavigation(this, navigation()));
+    QHBoxLayout* pied = BarreNavigation(this, navigation());
+    auto* aide = BoutonGere<TBoutonAide>(this);
+    pied->addWidget(aide);
+    connect(aide, &QPushButton::clicked, this, [] { ShowHelpContext(971); });
+    l->addLayout(pied);
 }
 
 bool TfrmDetailHistoEncaissements::Charger() {
@@ -309,6 +315,8 @@ void TfrmVisuHistoEncaissements::Visualiser() {
 }
 
 void TfrmVisuHistoEncaissements::Imprimer() {
+    // The title's working date is today's, even when it was changed since the list opened.
+    dm_->SetDateTravail(DateTravail);
     const CriteresHistoRegie c = Criteres();
     try {
         const QString conditions = LibelleConditions(c.conditions, dm_->Criteres(), dm_->Operateurs());

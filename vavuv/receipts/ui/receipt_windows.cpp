@@ -19,6 +19,7 @@
 #include "platform/report/report.h"
 #include "platform/report/ui/preview_dialog.h"
 #include "vavuv/shell/start_checks.h"
+#include "vavuv/shell/ui/dialog_place.h"
 
 namespace qor::vavuv::receipts {
 
@@ -193,6 +194,11 @@ void TfrmVisuRecetteRegisseur::dsGrilleVisuDataChange() {
 
 void TfrmVisuRecetteRegisseur::Add() { ouvrir(fmAjout); }
 
+void TfrmVisuRecetteRegisseur::RefreshAction() {
+    PreparerRecherche();
+    TfrmModeleVisu::RefreshAction();
+}
+
 void TfrmVisuRecetteRegisseur::ouvrir(TFormAcces mode) {
     if (mode != fmAjout && GetIdCourant() < 0) return;
     TfrmDetailSaisieRecette d(*dm_, mode, this);
@@ -234,6 +240,8 @@ void TfrmVisuRecetteRegisseur::Delete() {
 }
 
 void TfrmVisuRecetteRegisseur::Preview() {
+    // The title's working date is today's, even when it was changed since the list opened.
+    dm_->SetDateTravail(DateTravail);
     const FiltreRecettes f = Filtre();
     const QString shown = f.type == 3 ? QString() : cbSearch->currentText();
     std::unique_ptr<report::Report> etat;
@@ -392,6 +400,7 @@ TfrmDetailSaisieRecette::TfrmDetailSaisieRecette(TdmRecetteRegisseur& dm, TFormA
 }
 
 void TfrmDetailSaisieRecette::FormShow() {
+    PlacerDialogue(*this, PlaceDialogue::HautADroite);
     edMontant->setFocus();
     edMontant->selectAll();
 }
@@ -814,6 +823,7 @@ TfrmDetailLigneRecetteVavuv::TfrmDetailLigneRecetteVavuv(TdmRecetteRegisseur& dm
 }
 
 void TfrmDetailLigneRecetteVavuv::FormShow() {
+    PlacerDialogue(*this, PlaceDialogue::BasAGauche);
     if (rbAvecCreance->isChecked() && cbNumero->currentText().size() == 6 && cbNumero->isEnabled()) {
         cbNumero->setFocus();
         cbNumero->lineEdit()->setCursorPosition(6);

@@ -53,6 +53,8 @@ class TfrmVisuRecetteRegisseur : public TfrmModeleVisu {
 
   protected:
     void dsGrilleVisuDataChange() override;
+    // "Actualiser": the filter's values again (a drawer or cheque entered since), then the list.
+    void RefreshAction() override;
 
   private:
     std::unique_ptr<TdmRecetteRegisseur> dm_;

@@ -2,7 +2,10 @@
 // office, a read-only right on the daily validation, an establishment abroad, no PDF reader.
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "vavuv/shell/main_actions.h"
+#include "vavuv/shell/vavuv_program.h"
 
 using namespace qor;
 using namespace qor::vavuv;
@@ -127,4 +130,18 @@ TEST(MenusVavuv, ASubmenuFollowsItsItems) {
     // Advances only: the receivables submenu has nothing visible left.
     EXPECT_FALSE(s.menus.at(kMenuRegies + QStringLiteral(" > &Encaissements > &Créances")).visible);
     EXPECT_TRUE(s.menus.at(kMenuRegies + QStringLiteral(" > &Décaissements")).enabled);
+}
+
+TEST(MenusVavuv, TheToolBarHoldsTheChoiceTheParametersTheDailyEntriesAndTheGeneralTable) {
+    std::map<int, QString> places;
+    for (const ActionDef& a : MainActions())
+        if (a.button > 0) places[a.button] = a.name;
+    const std::map<int, QString> attendu{{1, QStringLiteral("ActionSelectionnerVavuv")},
+                                         {2, QStringLiteral("ActionParamVavuv")},
+                                         {4, QStringLiteral("ActionDepensesRegisseurs")},
+                                         {5, QStringLiteral("ActionRecetteVavuv")},
+                                         {7, QStringLiteral("ActionTableauGeneral")}};
+    EXPECT_EQ(places, attendu);
+    EXPECT_EQ(Program().toolBarSlots, 7);
+    EXPECT_EQ(Program().toolBarSeparators, (QList<int>{3, 6}));
 }

@@ -23,6 +23,7 @@
 #include "platform/db/statement.h"
 #include "platform/text/formats.h"
 #include "vavuv/shell/start_checks.h"
+#include "vavuv/shell/ui/help_button.h"
 
 namespace qor::vavuv {
 
@@ -107,12 +108,15 @@ TfrmParamVavuv::TfrmParamVavuv(TdmMain& dm, TMainForm* form)
 
     auto* boutons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     boutons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("Annuler"));
+    AjouterAide(boutons, [this] { return HelpContext(); });
     l->addWidget(boutons);
     connect(boutons, &QDialogButtonBox::accepted, this, guarded([this] { Valider(); }));
     connect(boutons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 }
 
 TfrmParamVavuv::~TfrmParamVavuv() = default;
+
+int TfrmParamVavuv::HelpContext() const { return ContexteDePage(pcParamAppli, 911); }
 
 int TfrmParamVavuv::Executer(const QString& caption, TdmMain& dm, TMainForm* form) {
     TfrmParamVavuv d(dm, form);

@@ -31,6 +31,8 @@ class TfrmParamVavuv : public QDialog {
     // OK: the checks, then the password and the date.
     void Valider();
     void ControlerAncien();
+    // The help of the page shown: "Général", "Date", "Utilisateur".
+    int HelpContext() const;
 
     QTabWidget* pcParamAppli = nullptr;
     QDateEdit* dtpDateSaisie = nullptr;

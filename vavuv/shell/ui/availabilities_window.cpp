@@ -15,6 +15,7 @@ TfrmVisuSituationDispo::TfrmVisuSituationDispo(QWidget* parent) : TfrmModeleVisu
     setObjectName(QStringLiteral("frmVisuSituationDispo"));
     const TVavuv& regie = RegieCourante();
     dm_ = std::make_unique<expenses::TdmSituationDispo>(*dmMain(), ContexteVavuv(regie), regie);
+    SetHelpContext(82);
     pnSelection->setVisible(false);
     MenuPropre(QStringLiteral("Situation des disponibilités"));
     dsGrilleVisu->SetDataset(&dm_->OuvrirGrille());
@@ -30,7 +31,7 @@ void TfrmVisuSituationDispo::RefreshData() {
         // The amounts as the base keeps them for the user: its decimals, the amount picture.
         for (const char* champ : {"DEBIT", "CREDIT", "SOLDE_DEBITEUR", "SOLDE_CREDITEUR"})
             q.FieldByName(QString::fromLatin1(champ)).SetOnGetText([](const db::Field& f) {
-                return f.IsNull() ? QString() : MontantToStr(f.AsCurrency());
+                return MontantToStr(f.IsNull() ? Currency() : f.AsCurrency());
             });
     });
     dsGrilleVisu->Reset();
@@ -42,6 +43,9 @@ void TfrmVisuSituationDispo::RefreshData() {
                        {QStringLiteral("SOLDE_CREDITEUR"), QStringLiteral("Solde créditeur"), 14, Qt::AlignRight}});
     RedimensionnerColonne();
     dsGrilleVisuDataChange();
+    // Every account back to nothing since the window opened: said as the menu says it.
+    const db::Dataset* d = dsGrilleVisu->Dataset();
+    if (d && d->Active() && d->IsEmpty()) dmMain()->GetMessage(585);
 }
 
 void TfrmVisuSituationDispo::dsGrilleVisuDataChange() {
@@ -53,6 +57,8 @@ void TfrmVisuSituationDispo::dsGrilleVisuDataChange() {
 }
 
 void TfrmVisuSituationDispo::Print() {
+    // The title's working date is today's, even when it was changed since the list opened.
+    dm_->SetDateTravail(DateTravail);
     auto document = dm_->Document();
     report::ui::preview(*document, this);
 }

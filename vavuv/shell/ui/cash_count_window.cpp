@@ -7,17 +7,30 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
+#include "framework/exceptions.h"
 #include "framework/globals.h"
 #include "framework/main_data_module.h"
 #include "framework/message_dialog.h"
 #include "framework/tools.h"
 #include "framework/ui/guarded_handler.h"
+#include "platform/db/db_error.h"
 #include "platform/report/report.h"
 #include "platform/report/ui/preview_dialog.h"
 #include "vavuv/posting/cash_office_posting.h"
 #include "vavuv/shell/start_checks.h"
+#include "vavuv/shell/ui/help_button.h"
 
 namespace qor::vavuv {
+
+QString LibelleNumeraire(const expenses::Numeraire& n) {
+    const bool billet = n.billetPiece == QLatin1String("B");
+    if (n.expression.trimmed() == QLatin1String("TOM")) {
+        // Whole Pacific francs, notes over five places and coins over three, as the till's drawers read.
+        const qint64 francs = n.valeur.raw() / Currency::kScale;
+        return QStringLiteral("%1 %2").arg(francs, billet ? 5 : 3).arg(francs > 1 ? QStringLiteral("Francs") : QStringLiteral("Franc"));
+    }
+    return MontantToStr(n.valeur) + QLatin1Char(' ') + (billet ? QStringLiteral("(billet)") : QStringLiteral("(pièce)"));
+}
 
 TfrmVisuSituationCaisse::TfrmVisuSituationCaisse(TFormMode acces, QWidget* parent) : QDialog(parent), acces_(acces) {
     setObjectName(QStringLiteral("frmVisuSituationCaisse"));
@@ -32,8 +45,7 @@ TfrmVisuSituationCaisse::TfrmVisuSituationCaisse(TFormMode acces, QWidget* paren
         q->setRange(0, 9999);
         auto* m = new QLabel(this);
         m->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        const QString sorte = n.billetPiece == QLatin1String("B") ? QStringLiteral("(billet)") : QStringLiteral("(pièce)");
-        g->addWidget(new QLabel(MontantToStr(n.valeur) + QLatin1Char(' ') + sorte, this), ligne, 0);
+        g->addWidget(new QLabel(LibelleNumeraire(n), this), ligne, 0);
         g->addWidget(q, ligne, 1);
         g->addWidget(m, ligne, 2);
         connect(q, &QSpinBox::valueChanged, this, guarded([this] {
@@ -57,11 +69,22 @@ TfrmVisuSituationCaisse::TfrmVisuSituationCaisse(TFormMode acces, QWidget* paren
     lbSolde = total(QStringLiteral("Solde du compte"));
     l->addLayout(g);
     auto* boutons = new QDialogButtonBox(this);
+    const bool ecriture = acces_ == fmReadWrite || acces_ == fmModifyOnly;
+    // OK stores the count and closes; "Enregistrer" stores it and stays, so that it can be printed.
+    btOk = new QPushButton(QStringLiteral("OK"), this);
+    if (ecriture)
+        boutons->addButton(btOk, QDialogButtonBox::AcceptRole);
+    else
+        btOk->hide();
     btEnregistrer = boutons->addButton(QStringLiteral("Enregistrer"), QDialogButtonBox::ActionRole);
     btEditer = boutons->addButton(QStringLiteral("Editer"), QDialogButtonBox::ActionRole);
-    boutons->addButton(QStringLiteral("Fermer"), QDialogButtonBox::RejectRole);
+    boutons->addButton(ecriture ? QStringLiteral("Annuler") : QStringLiteral("Fermer"), QDialogButtonBox::RejectRole);
+    AjouterAide(boutons, [] { return 832; });
     l->addWidget(boutons);
     connect(boutons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    connect(btOk, &QPushButton::clicked, this, guarded([this] {
+                if (Valider()) accept();
+            }));
     connect(btEnregistrer, &QPushButton::clicked, this, guarded([this] { Valider(); }));
     connect(btEditer, &QPushButton::clicked, this, guarded([this] { Editer(); }));
     Initialiser();
@@ -117,13 +140,38 @@ bool TfrmVisuSituationCaisse::Valider() {
         else
             MessageDlgQOR(e.Message(), mtWarning, mbOKOnly, 0);
         return false;
+    } catch (const EQorError& e) {
+        // Another workstation holds the cash office: told in the program's words, nothing written.
+        MessageDlgQOR(e.Message(), mtWarning, mbOKOnly, 0);
+        return false;
+    } catch (const std::exception& e) {
+        // Nothing was written (the save's transaction rolled back); the count stays as typed.
+        dmMain()->Log('E', QStringLiteral("ZID : ") + dmMain()->GetMessageTexte(486) + QStringLiteral(" : ") +
+                               QString::fromUtf8(e.what()),
+                      QStringLiteral("TfrmVisuSituationCaisse.Valider"));
+        dmMain()->GetMessage(249);
+        return false;
     }
     Initialiser();
     return true;
 }
 
 void TfrmVisuSituationCaisse::Editer() {
-    auto document = dm_->Document();
+    std::unique_ptr<report::Report> document;
+    try {
+        document = dm_->Document();
+    } catch (const std::exception& e) {
+        // A count another workstation holds or has just stored is told as such; anything else in
+        // the program's words, the detail going to the log.
+        const bool concurrence = dynamic_cast<const db::DbLockTimeout*>(&e) || dynamic_cast<const db::DbDuplicateKey*>(&e);
+        dmMain()->Log('E', QStringLiteral("ZID : ") + QString::fromUtf8(e.what()), QStringLiteral("TfrmVisuSituationCaisse.btEditerClick"));
+        if (concurrence)
+            dmMain()->GetMessage(240);
+        else
+            MessageDlgQOR(QStringLiteral("Une erreur est survenue lors de l'édition de la situation de la caisse."), mtWarning,
+                          mbOKOnly, 0);
+        return;
+    }
     if (!document) {
         MessageDlgQOR(QStringLiteral("Impossible d'éditer la situation de la caisse car le numéraire saisi ne correspond pas "
                                      "au solde du compte caisse."),

@@ -16,6 +16,10 @@ class QSpinBox;
 
 namespace qor::vavuv {
 
+// The caption of a denomination's line: its face value and kind, or for the Pacific franc
+// "10000 Francs" ... "  1 Franc".
+QString LibelleNumeraire(const expenses::Numeraire& n);
+
 class TfrmVisuSituationCaisse : public QDialog {
     Q_OBJECT
   public:
@@ -28,6 +32,7 @@ class TfrmVisuSituationCaisse : public QDialog {
     // Stores the count; false (and 483 shown) when it differs from the balance.
     bool Valider();
     void Editer();
+    expenses::TdmSituationCaisse& Module() { return *dm_; }
 
     std::vector<QSpinBox*> quantites;
     std::vector<QLabel*> montants;
@@ -37,6 +42,7 @@ class TfrmVisuSituationCaisse : public QDialog {
     QLabel* lbSolde = nullptr;
     QPushButton* btEditer = nullptr;
     QPushButton* btEnregistrer = nullptr;
+    QPushButton* btOk = nullptr;
 
   private:
     std::unique_ptr<expenses::TdmSituationCaisse> dm_;

@@ -18,6 +18,7 @@
 #include "platform/report/report.h"
 #include "platform/report/ui/preview_dialog.h"
 #include "vavuv/shell/start_checks.h"
+#include "vavuv/shell/ui/help_button.h"
 #include "vavuv/shell/ui/availabilities_window.h"
 #include "vavuv/shell/ui/cash_count_window.h"
 
@@ -50,6 +51,7 @@ TfrmTableauGeneral::TfrmTableauGeneral(QWidget* parent) : QDialog(parent) {
     auto* boutons = new QDialogButtonBox(this);
     auto* imprimer = boutons->addButton(QStringLiteral("Imprimer"), QDialogButtonBox::ActionRole);
     boutons->addButton(QStringLiteral("Fermer"), QDialogButtonBox::RejectRole);
+    AjouterAide(boutons, [this] { return HelpContext(); });
     l->addWidget(boutons);
     connect(boutons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(imprimer, &QPushButton::clicked, this, guarded([this] { Imprimer(); }));
@@ -58,6 +60,13 @@ TfrmTableauGeneral::TfrmTableauGeneral(QWidget* parent) : QDialog(parent) {
 }
 
 TfrmTableauGeneral::~TfrmTableauGeneral() = default;
+
+int TfrmTableauGeneral::HelpContext() const {
+    const QWidget* page = pcTableau->currentWidget();
+    if (page && page == tsRecettes) return 812;
+    if (page && page == tsAvances) return 813;
+    return 811;
+}
 
 int TfrmTableauGeneral::Executer(const QString& caption, QWidget* parent) {
     TfrmTableauGeneral d(parent);
@@ -126,6 +135,8 @@ TfrmDocumentsdeSaisie::TfrmDocumentsdeSaisie(QWidget* parent) : QDialog(parent) 
     f->addRow(rbDepenses);
     l->addWidget(groupe);
     auto* boutons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    boutons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("Annuler"));
+    AjouterAide(boutons, [] { return 900; });
     l->addWidget(boutons);
     connect(boutons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(boutons, &QDialogButtonBox::accepted, this, guarded([this] {
@@ -165,7 +176,9 @@ void RegisterSituationWindows() {
     TMainForm::RegisterOpener(QStringLiteral("ActionTableauGeneral"), [](const ActionDef& action, TFormMode) {
         TfrmTableauGeneral::Executer(action.windowCaption, TMainForm::Instance());
     });
-    TMainForm::RegisterOpener(QStringLiteral("ActionSituationDispo"), [](const ActionDef& action, TFormMode mode) {
+    // Vavuv's rule: an action the rights do not name opens read-only.
+    TMainForm::RegisterOpener(QStringLiteral("ActionSituationDispo"), [](const ActionDef& action, TFormMode) {
+        const TFormMode mode = NiveauAccesVavuv(UtilisateurCourant, action.name);
         const TVavuv& regie = RegieCourante();
         if (expenses::TdmSituationDispo(*dmMain(), ContexteVavuv(regie), regie).ChargerComptes().empty()) {
             dmMain()->GetMessage(585);
@@ -173,7 +186,8 @@ void RegisterSituationWindows() {
         }
         TfrmModeleVisu::ShowCreate<TfrmVisuSituationDispo>(action.windowCaption, mode, 0);
     });
-    TMainForm::RegisterOpener(QStringLiteral("ActionSituationCaisse"), [](const ActionDef& action, TFormMode mode) {
+    TMainForm::RegisterOpener(QStringLiteral("ActionSituationCaisse"), [](const ActionDef& action, TFormMode) {
+        const TFormMode mode = NiveauAccesVavuv(UtilisateurCourant, action.name);
         TfrmVisuSituationCaisse::ShowCreateModal(action.windowCaption, mode, TMainForm::Instance());
     });
     TMainForm::RegisterOpener(QStringLiteral("ActionDocumentSaisie"), [](const ActionDef& action, TFormMode) {

@@ -24,6 +24,8 @@ class TfrmTableauGeneral : public QDialog {
 
     void Initialiser();
     void Imprimer();
+    // The help of the page shown: "Général", "Régie de Recettes", "Régie d'Avances".
+    int HelpContext() const;
 
     QTabWidget* pcTableau = nullptr;
     QRadioButton* rbOK = nullptr;

@@ -6,6 +6,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "vavuv/shell/ui/help_button.h"
+
 namespace qor::vavuv {
 
 TfrmSelectVavuv::TfrmSelectVavuv(const std::vector<RegieOfferte>& offertes, const TVavuv& courante, QWidget* parent)
@@ -23,7 +25,7 @@ TfrmSelectVavuv::TfrmSelectVavuv(const std::vector<RegieOfferte>& offertes, cons
     auto* boutons = new QDialogButtonBox(this);
     btOK = boutons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
     boutons->addButton(QStringLiteral("Annuler"), QDialogButtonBox::RejectRole);
-    boutons->addButton(QStringLiteral("Aide"), QDialogButtonBox::HelpRole);
+    AjouterAide(boutons, [] { return 2; });
     layout->addWidget(boutons);
     connect(boutons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(boutons, &QDialogButtonBox::rejected, this, &QDialog::reject);

@@ -520,6 +520,14 @@ TEST_F(Fenetres, TheListSelectsDeletesAndPrintsAndAnEmptyListSaysThereIsNothingT
     EXPECT_EQ(nombre(), 1);
     EXPECT_EQ(liste->Depenses().size(), 1u);
     EXPECT_EQ(cumuls(5159), QStringLiteral("0.0000/0.0000"));
+    // Selected by means: an expense by card entered meanwhile is offered after "Actualiser".
+    liste->cbSelection->setCurrentIndex(1);
+    EXPECT_EQ(liste->cbValSelection->count(), 1);
+    creer(kCarte, "5", kLivres, "LIVRES");
+    EXPECT_EQ(liste->cbValSelection->count(), 1);
+    liste->SetFormMode(qor::fmReadWrite);
+    liste->ActionActualiser->trigger();
+    EXPECT_EQ(liste->cbValSelection->count(), 2);
     qor::testing::ExpectBooksBalanced(Base());
 }
 
@@ -658,4 +666,20 @@ TEST_F(Fenetres, ASupplierChangedOnAnotherWorkstationIsNotOverwritten) {
     b2.btOk->click();
     EXPECT_EQ(b2.result(), qor::mrOk) << qPrintable(box.Messages().empty() ? QString() : dit());
     EXPECT_EQ(fiche(), QStringLiteral("PAPETERIE MARTIN|3 rue Haute|LYON"));
+}
+
+// A supplier's dialog opens 40 pixels under the main window's top, centred across it, so that the
+// expense it comes from stays in view.
+TEST_F(Fenetres, TheSupplierDialogOpensCentredUnderTheMainWindowsTop) {
+    qor::TMainForm principale(qor::vavuv::Program());
+    principale.show();
+    QApplication::processEvents();  // the main window takes its place first
+    TdmdepenseRegisseur dm(*poste.dm, ContexteVavuv(RegieCourante()), RegieCourante());
+    TfrmDetailFournisseur f(dm, 1, kFournisseur, QStringLiteral("PAPETERIE MARTIN"), true);
+    f.show();
+    QApplication::processEvents();
+    const QRect client = principale.geometry();
+    EXPECT_EQ(f.frameGeometry().top(), principale.frameGeometry().top() + 40);
+    EXPECT_NEAR(f.frameGeometry().left(), client.left() + (client.width() - f.frameGeometry().width()) / 2, 1);
+    f.close();
 }

@@ -3,6 +3,8 @@
 // gives 618 and no dialog.
 #include <gtest/gtest.h>
 
+#include <QMenu>
+
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
@@ -14,6 +16,8 @@
 #include "framework/globals.h"
 #include "framework/message_dialog.h"
 #include "framework/transaction_guard.h"
+#include "framework/ui/main_form.h"
+#include "framework/user.h"
 #include "framework/tools.h"
 #include "framework/ui/tests/amount_typing.h"
 #include "vavuv/operations/ui/operation_dialog.h"
@@ -174,6 +178,10 @@ TEST_F(Dialogue, TheInternalMovementsListShowsEachGroupInItsColumnAndSelectsTheR
     }
     TfrmModeleVisuMVTInternes w;
     w.SetFormMode(qor::fmReadWrite);
+    // Its own menu is named as the main window's item that opens it.
+    QStringList menus;
+    for (const QMenu* m : w.findChildren<QMenu*>()) menus << m->title();
+    EXPECT_TRUE(menus.contains(QStringLiteral("Mouvements internes"))) << menus.join(QLatin1Char('|')).toStdString();
     ASSERT_EQ(w.sgOperations->rowCount(), 3);
     EXPECT_EQ(w.sgOperations->item(0, 2)->text(), qor::MontantToStr(Currency::fromUnits(25)));  // deposit column
     EXPECT_EQ(w.sgOperations->item(0, 1)->text(), QString());
@@ -218,6 +226,8 @@ TEST_F(Dialogue, PayingBackShowsEachColumnsReceiptsToPayBackAndAsksAboveThem) {
         EXPECT_TRUE(d.boites[kCheque]->isHidden());
         EXPECT_TRUE(d.boites[kChequeVacances]->isHidden());
         EXPECT_FALSE(d.lbLimite->isHidden());
+        EXPECT_FALSE(d.lLimiteA->isHidden());
+        EXPECT_EQ(d.lLimiteA->text(), QStringLiteral("Limitée à"));
         d.montants[kCaisse]->setText(QStringLiteral("100"));
         EXPECT_TRUE(d.Valider());
         TGroupeOperation a;
@@ -225,6 +235,7 @@ TEST_F(Dialogue, PayingBackShowsEachColumnsReceiptsToPayBackAndAsksAboveThem) {
         choisir(e, 12);
         for (int c = 0; c < kAutre; ++c) EXPECT_TRUE(e.boites[c]->isHidden()) << c;
         EXPECT_TRUE(e.lbLimite->isHidden());
+        EXPECT_TRUE(e.lLimiteA->isHidden());
     }
     // Modification: the stored 100 plus the 20 still to pay back; 120 goes without a question.
     TGroupeOperation o;
@@ -354,4 +365,27 @@ TEST_F(Dialogue, AGroupChangedOnAnotherWorkstationIsNotOverwritten) {
         EXPECT_EQ(dm->ChargerGroupe(30).MontantDepot, Currency::fromUnits(40));
         qor::testing::ExpectBooksBalanced(Base());
     }
+}
+
+// The main window's openers follow Vavuv's rule: an action the user's rights do not name opens its
+// window read-only, never not at all.
+TEST_F(Dialogue, AListTheRightsDoNotNameOpensReadOnlyFromTheMainWindow) {
+    qor::ScopedMessageDialog scope{box};
+    qor::SetDmMain(poste.dm.get());
+    RegieCourante() = Regie();
+    RegisterOperationWindows();
+    qor::InstallerUtilisateurCourant(std::make_unique<qor::TUser>(9943, QStringLiteral("ZZ SANS DROITS")));
+    {
+        qor::TMainForm f(qor::vavuv::Program());
+        f.Action(QStringLiteral("ActionMVTInternes"))->setVisible(true);
+        f.Action(QStringLiteral("ActionMVTInternes"))->setEnabled(true);
+        f.Executer(QStringLiteral("ActionMVTInternes"));
+        auto* w = qor::FindChildWindow<TfrmModeleVisuMVTInternes>();
+        ASSERT_NE(w, nullptr);
+        EXPECT_EQ(w->FormMode(), qor::fmReadOnly);
+        EXPECT_FALSE(w->ActionAjouter->isVisible());
+        EXPECT_TRUE(w->ActionVisualiser->isVisible());
+    }
+    qor::LibererUtilisateurCourant();
+    qor::SetDmMain(nullptr);
 }

@@ -7,6 +7,10 @@
 // every cumulative; the filters and the print.
 #include <gtest/gtest.h>
 
+#include <QTemporaryDir>
+
+#include <QProcess>
+
 #include <QApplication>
 #include <QRegularExpression>
 #include <functional>
@@ -377,7 +381,41 @@ TEST_F(FenetresRecettes, TheFiltersListAndPrintTheChosenReceipts) {
     w.ActionImprimer->trigger();
     EXPECT_EQ(titre, QStringLiteral("Aperçu/Impression des recettes saisies"));
     EXPECT_EQ(lignesImprimees, 2);
+    // The working date moved in the parameters while the list is open: the print says the new one.
+    const QDate avant = qor::DateTravail;
+    qor::DateTravail = QDate(2018, 11, 15);
+    QString texte;
+    w.apercu = [&](qor::report::Report& etat) {
+        QTemporaryDir temporaire;
+        const QString pdf = temporaire.filePath(QStringLiteral("attente.pdf"));
+        etat.printToPdf(pdf);
+        QProcess p;
+        p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+        p.waitForFinished(60000);
+        texte = QString::fromUtf8(p.readAllStandardOutput());
+        return true;
+    };
+    w.ActionImprimer->trigger();
+    qor::DateTravail = avant;
+    EXPECT_TRUE(texte.contains(QStringLiteral("RECETTES EN ATTENTE au 15/11/2018"))) << texte.toStdString();
     EXPECT_EQ(TdmRecetteRegisseur::SousTitre(w.Filtre(), QString()), QStringLiteral("Montant ") + qor::MontantToStr(M(10)));
+    // A drawer entered meanwhile: "Actualiser" offers it in the drawers' box.
+    w.cbSelection->setCurrentIndex(2);
+    ASSERT_EQ(w.cbSearch->count(), 3);
+    {
+        TfrmDetailSaisieRecette r(dm, qor::fmAjout);
+        r.edMontant->setText(QStringLiteral("5"));
+        r.cbTireur->setEditText(QStringLiteral("ZOLA"));
+        moyen(r, "NUM");
+        r.cbAEditer->setChecked(false);
+        ligne(r, QStringLiteral("REPAS"), QStringLiteral("5"));
+        r.btOk->click();
+        ASSERT_EQ(r.result(), qor::mrOk);
+    }
+    EXPECT_EQ(w.cbSearch->count(), 3);
+    w.ActionActualiser->trigger();
+    EXPECT_EQ(w.cbSearch->count(), 4);
+    EXPECT_GE(w.cbSearch->findData(QStringLiteral("ZOLA")), 0);
 }
 
 // A branch typed in the receipt dialog that the list does not hold: asked (255), created through the

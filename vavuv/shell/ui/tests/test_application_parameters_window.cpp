@@ -64,3 +64,20 @@ TEST(ParametresRegies, ThePasswordChangeIsAGroupOpenedByTheOldPassword) {
     qor::SetDmMain(nullptr);
     Sql("DELETE FROM UTILISATEURS WHERE UTILISATEUR_ID = 9942");
 }
+
+TEST(ParametresRegies, TheHelpFollowsThePageShown) {
+    app();
+    setCurrentProgram(vavuv::Program());
+    Poste poste;
+    qor::SetDmMain(poste.dm.get());
+    qor::AnneeExercice = 2018;
+    qor::DateTravail = QDate(2018, 6, 15);
+    {
+        qor::vavuv::TfrmParamVavuv d(*poste.dm, nullptr);
+        for (int page : {0, 1, 2}) {
+            d.pcParamAppli->setCurrentIndex(page);
+            EXPECT_EQ(d.HelpContext(), 911 + page);
+        }
+    }
+    qor::SetDmMain(nullptr);
+}

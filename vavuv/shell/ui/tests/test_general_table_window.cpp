@@ -147,4 +147,80 @@ TEST_F(Fenetres, TheAvailabilitiesListShowsTheMovedAccountsAndOffersOnlyPrintAnd
     EXPECT_TRUE(w.ActionImprimer->isEnabled());
     EXPECT_FALSE(w.ActionAjouter->isVisible());
     EXPECT_FALSE(w.ActionSupprimer->isVisible());
+    // Every account back to nothing meanwhile: the refresh says so and prints nothing.
+    Sql(QStringLiteral("UPDATE REGIES_COMPTES SET DEBIT = 0, CREDIT = 0 WHERE VAVUV_ID = %1").arg(kRegie));
+    qor::ScriptedMessageDialog box;
+    qor::ScopedMessageDialog scope{box};
+    box.QueueAnswer(qor::mrOk);
+    w.RefreshData();
+    EXPECT_EQ(box.Last().text, poste.dm->GetMessageTexte(585));
+    EXPECT_FALSE(w.ActionImprimer->isEnabled());
+}
+
+TEST_F(Fenetres, OkStoresTheTillCountAndClosesAMismatchKeepsTheDialogOpen) {
+    RecevoirAvance(*poste.dm, 50);
+    RegieCourante() = RegieTypee();
+    qor::ScriptedMessageDialog box;
+    qor::ScopedMessageDialog scope{box};
+    qor::vavuv::TfrmVisuSituationCaisse w(qor::fmReadWrite);
+    ASSERT_NE(w.btOk, nullptr);
+    w.quantites[3]->setValue(1);
+    w.quantites[14]->setValue(1);  // 50,01 against 50,00
+    box.QueueAnswer(qor::mrOk);
+    w.btOk->click();
+    EXPECT_EQ(w.result(), QDialog::Rejected);  // still open: nothing was accepted
+    EXPECT_EQ(box.Last().text, poste.dm->GetMessageTexte(483));
+    EXPECT_EQ(Entier(QStringLiteral("SELECT COUNT(*) FROM REGIES_CAISSES WHERE VAVUV_ID = %1").arg(kRegie)), 0);
+    w.quantites[14]->setValue(0);
+    w.btOk->click();
+    EXPECT_EQ(w.result(), QDialog::Accepted);
+    EXPECT_EQ(Entier(QStringLiteral("SELECT COUNT(*) FROM REGIES_CAISSES WHERE VAVUV_ID = %1").arg(kRegie)), 15);
+    // Read only: no OK, the dialog is only closed.
+    qor::vavuv::TfrmVisuSituationCaisse lecture(qor::fmReadOnly);
+    EXPECT_FALSE(lecture.btOk->isVisibleTo(&lecture));
+}
+
+TEST(CaisseFrancsPacifique, TheDenominationsReadAsTheTillsDrawers) {
+    struct Cas {
+        const char* sorte;
+        int valeur;
+        const char* devise;
+        const char* libelle;
+    };
+    const Cas cas[] = {
+        {"B", 10000, "TOM", "10000 Francs"}, {"B", 5000, "TOM", " 5000 Francs"}, {"B", 500, "TOM", "  500 Francs"},
+        {"P", 100, "TOM", "100 Francs"},     {"P", 5, "TOM", "  5 Francs"},      {"P", 1, "TOM", "  1 Franc"},
+    };
+    for (const Cas& c : cas) {
+        qor::vavuv::expenses::Numeraire n;
+        n.billetPiece = QString::fromLatin1(c.sorte);
+        n.valeur = Currency::fromUnits(c.valeur);
+        n.expression = QString::fromLatin1(c.devise);
+        EXPECT_EQ(qor::vavuv::LibelleNumeraire(n), QString::fromLatin1(c.libelle)) << c.valeur;
+    }
+}
+
+TEST_F(Fenetres, TheHelpFollowsThePageShown) {
+    RegieCourante() = RegieTypee();  // advances only: "Général" then "Régie d'Avances"
+    qor::vavuv::TfrmTableauGeneral w;
+    EXPECT_EQ(w.HelpContext(), 811);
+    w.pcTableau->setCurrentIndex(1);
+    EXPECT_EQ(w.HelpContext(), 813);
+}
+
+TEST_F(Fenetres, ATillCountTheServerRefusesIsToldAndKeptAsTyped) {
+    RecevoirAvance(*poste.dm, 50);
+    RegieCourante() = RegieTypee();
+    qor::ScriptedMessageDialog box;
+    qor::ScopedMessageDialog scope{box};
+    qor::vavuv::TfrmVisuSituationCaisse w(qor::fmReadWrite);
+    w.quantites[3]->setValue(1);
+    w.Module().avantEcriture = [] { throw std::runtime_error("server gone"); };
+    box.QueueAnswer(qor::mrOk);
+    EXPECT_FALSE(w.Valider());
+    EXPECT_EQ(box.Last().text, poste.dm->GetMessageTexte(249));
+    EXPECT_FALSE(box.Last().text.contains(QStringLiteral("server gone")));
+    EXPECT_EQ(w.quantites[3]->value(), 1);
+    EXPECT_EQ(Entier(QStringLiteral("SELECT COUNT(*) FROM REGIES_CAISSES WHERE VAVUV_ID = %1").arg(kRegie)), 0);
+    w.Module().avantEcriture = nullptr;
 }
