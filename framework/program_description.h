@@ -113,6 +113,9 @@ struct ProgramDescription {
     // What a choice does once the establishment is current (the work tables it empties); nothing
     // when empty.
     std::function<void(TdmMain&)> afterEstablishmentChoice;
+    // The access a window opens with for an action's rights (its menu state uses the same); empty:
+    // the current user's level, none for a right the profile does not name.
+    std::function<TFormMode(const QString& rightsName)> accessLevel;
     // The login dialog's caption; empty: "Connexion à " and the title.
     QString loginCaption;
 

@@ -350,7 +350,8 @@ void TMainForm::trigger(const ActionDef& def) {
         const auto it = openers().constFind(def.name);
         if (it == openers().constEnd()) return;
         TFormMode mode = fmReadWrite;
-        if (UtilisateurCourant) mode = UtilisateurCourant->GetNiveauAcces(def.Rights());
+        if (program_.accessLevel) mode = program_.accessLevel(def.Rights());
+        else if (UtilisateurCourant) mode = UtilisateurCourant->GetNiveauAcces(def.Rights());
         const Opener opener = *it;  // the opener may register others while it runs
         opener(def, mode);
         return;
@@ -424,6 +425,7 @@ MenuContext TMainForm::BuildMenuContext() const {
 
 MenuContext TMainForm::FullMenuContext() const {
     MenuContext in = contextProvider_ ? contextProvider_() : BuildMenuContext();
+    if (!in.accessMode && program_.accessLevel) in.accessMode = program_.accessLevel;
     if (!in.accessMode)
         in.accessMode = [](const QString& a) { return UtilisateurCourant ? UtilisateurCourant->GetNiveauAcces(a) : fmNone; };
     if (!in.granted) in.granted = [mode = in.accessMode](const QString& a) { return mode(a) != fmNone; };

@@ -38,6 +38,8 @@ const ProgramDescription& Program() {
         p.lockedBaseMessage = QStringLiteral(
             "Impossible de lancer l'application. Le Compte Financier ou le Basculement est en cours d'utilisation");
         p.loginCaption = QStringLiteral("Connexion aux Régies");
+        // An action the rights do not name opens read-only.
+        p.accessLevel = [](const QString& droit) { return NiveauAccesVavuv(UtilisateurCourant, droit); };
 
         p.mainCaption = QStringLiteral("QOR - Régies de Recettes et d'Avances - Version %1");
         p.quitQuestion = QStringLiteral("Quitter le module Régies ?");

@@ -862,9 +862,8 @@ void TfrmDetailFournisseur::Modifier() {
 }
 
 void RegisterExpenseWindows() {
-    TMainForm::RegisterOpener(QStringLiteral("ActionDepensesRegisseurs"), [](const ActionDef& action, TFormMode) {
-        // Vavuv's rule: an action the rights do not name opens read-only.
-        const TFormMode mode = NiveauAccesVavuv(UtilisateurCourant, action.name);
+    // The mode is Vavuv's rule (the program's access level): an action the rights do not name opens read-only.
+    TMainForm::RegisterOpener(QStringLiteral("ActionDepensesRegisseurs"), [](const ActionDef& action, TFormMode mode) {
         if (mode == fmNone) return;
         // A period the day's validation found exceeded must be closed before the next expense.
         if (!posting::PeriodeOuverte(posting::CoteSaisie::Avances)) return;

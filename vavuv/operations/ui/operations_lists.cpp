@@ -134,17 +134,14 @@ void TfrmVisuOperationVavuv::Print() {
 }
 
 void RegisterOperationWindows() {
-    // Vavuv's rule: an action the rights do not name opens read-only.
-    TMainForm::RegisterOpener(QStringLiteral("ActionVersementDeAC"), [](const ActionDef& action, TFormMode) {
-        const TFormMode mode = NiveauAccesVavuv(UtilisateurCourant, action.name);
+    // The mode is Vavuv's rule (the program's access level): an action the rights do not name opens read-only.
+    TMainForm::RegisterOpener(QStringLiteral("ActionVersementDeAC"), [](const ActionDef&, TFormMode mode) {
         TfrmModeleVisu::ShowCreate<TfrmModeleVisuEncaissements>(QString::fromUtf8(kTitres[0]), mode, 0);
     });
-    TMainForm::RegisterOpener(QStringLiteral("ActionVersementAAC"), [](const ActionDef& action, TFormMode) {
-        const TFormMode mode = NiveauAccesVavuv(UtilisateurCourant, action.name);
+    TMainForm::RegisterOpener(QStringLiteral("ActionVersementAAC"), [](const ActionDef&, TFormMode mode) {
         TfrmModeleVisu::ShowCreate<TfrmModeleVisuDecaissements>(QString::fromUtf8(kTitres[1]), mode, 0);
     });
-    TMainForm::RegisterOpener(QStringLiteral("ActionMVTInternes"), [](const ActionDef& action, TFormMode) {
-        const TFormMode mode = NiveauAccesVavuv(UtilisateurCourant, action.name);
+    TMainForm::RegisterOpener(QStringLiteral("ActionMVTInternes"), [](const ActionDef&, TFormMode mode) {
         TfrmModeleVisu::ShowCreate<TfrmModeleVisuMVTInternes>(QString::fromUtf8(kTitres[2]), mode, 0);
     });
 }

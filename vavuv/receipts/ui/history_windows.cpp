@@ -334,8 +334,7 @@ void TfrmVisuHistoEncaissements::Imprimer() {
 }
 
 void RegisterHistoryWindows() {
-    TMainForm::RegisterOpener(QStringLiteral("ActionVoirHistoEncaissements"), [](const ActionDef& action, TFormMode) {
-        const TFormMode mode = NiveauAccesVavuv(UtilisateurCourant, QStringLiteral("ActionVoirHistoEncaissements"));
+    TMainForm::RegisterOpener(QStringLiteral("ActionVoirHistoEncaissements"), [](const ActionDef& action, TFormMode mode) {
         if (mode == fmNone) return;
         TfrmModeleVisu::ShowCreate<TfrmVisuHistoEncaissements>(
             action.windowCaption.isEmpty() ? L("Historique des encaissements régisseurs") : action.windowCaption, mode,

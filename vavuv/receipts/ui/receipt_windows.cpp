@@ -1085,8 +1085,7 @@ void TfrmDetailLigneRecetteVavuv::Modifier() {
 
 void RegisterReceiptWindows() {
     RegisterBankListWindows();
-    TMainForm::RegisterOpener(QStringLiteral("ActionRecetteVavuv"), [](const ActionDef& action, TFormMode) {
-        const TFormMode mode = NiveauAccesVavuv(UtilisateurCourant, QStringLiteral("ActionRecetteVavuv"));
+    TMainForm::RegisterOpener(QStringLiteral("ActionRecetteVavuv"), [](const ActionDef& action, TFormMode mode) {
         if (mode == fmNone) return;
         // A period the day's validation found exceeded must be closed before the next receipt.
         if (!posting::PeriodeOuverte(posting::CoteSaisie::Recettes)) return;

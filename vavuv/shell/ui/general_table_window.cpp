@@ -176,9 +176,8 @@ void RegisterSituationWindows() {
     TMainForm::RegisterOpener(QStringLiteral("ActionTableauGeneral"), [](const ActionDef& action, TFormMode) {
         TfrmTableauGeneral::Executer(action.windowCaption, TMainForm::Instance());
     });
-    // Vavuv's rule: an action the rights do not name opens read-only.
-    TMainForm::RegisterOpener(QStringLiteral("ActionSituationDispo"), [](const ActionDef& action, TFormMode) {
-        const TFormMode mode = NiveauAccesVavuv(UtilisateurCourant, action.name);
+    // The mode is Vavuv's rule (the program's access level): an action the rights do not name opens read-only.
+    TMainForm::RegisterOpener(QStringLiteral("ActionSituationDispo"), [](const ActionDef& action, TFormMode mode) {
         const TVavuv& regie = RegieCourante();
         if (expenses::TdmSituationDispo(*dmMain(), ContexteVavuv(regie), regie).ChargerComptes().empty()) {
             dmMain()->GetMessage(585);
@@ -186,8 +185,7 @@ void RegisterSituationWindows() {
         }
         TfrmModeleVisu::ShowCreate<TfrmVisuSituationDispo>(action.windowCaption, mode, 0);
     });
-    TMainForm::RegisterOpener(QStringLiteral("ActionSituationCaisse"), [](const ActionDef& action, TFormMode) {
-        const TFormMode mode = NiveauAccesVavuv(UtilisateurCourant, action.name);
+    TMainForm::RegisterOpener(QStringLiteral("ActionSituationCaisse"), [](const ActionDef& action, TFormMode mode) {
         TfrmVisuSituationCaisse::ShowCreateModal(action.windowCaption, mode, TMainForm::Instance());
     });
     TMainForm::RegisterOpener(QStringLiteral("ActionDocumentSaisie"), [](const ActionDef& action, TFormMode) {

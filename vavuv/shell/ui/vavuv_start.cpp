@@ -9,6 +9,7 @@
 #include "platform/text/formats.h"
 #include "vavuv/shell/cash_offices.h"
 #include "vavuv/shell/start_checks.h"
+#include "vavuv/shell/vavuv_program.h"
 #include "vavuv/shell/ui/application_parameters_window.h"
 #include "vavuv/shell/ui/select_vavuv_window.h"
 
@@ -19,7 +20,7 @@ namespace {
 MenuContext contexteMenus() {
     MenuContext c;
     c.session = ContexteVavuv(RegieCourante());
-    c.accessMode = [](const QString& a) { return NiveauAccesVavuv(UtilisateurCourant, a); };
+    c.accessMode = Program().accessLevel;
     // Visibility is the rule's (the profile's lines); every action is offered to it.
     c.granted = [](const QString&) { return true; };
     return c;
