@@ -11,16 +11,25 @@ BEGIN
 END$$
 
 -- p_ok: how many uses forbid the deletion (documents of any establishment naming the supplier; the
--- various creditors "00000A" are never deleted). 0: the supplier may go.
+-- various creditors "00000A" are never deleted). 0: the supplier may go. The reads lock what they
+-- count: inside the deletion's transaction, a document another workstation is saving for the
+-- supplier is waited for and counted, and none can be added before the deletion commits.
 CREATE PROCEDURE FOURNISSEUR_SUPPRIMABLE(IN p_fournisseur BIGINT, OUT p_ok INT)
 READS SQL DATA
 BEGIN
-  SELECT (SELECT COUNT(*) FROM ENGAGEMENTS WHERE FOURNISSEUR_ID = p_fournisseur)
-       + (SELECT COUNT(*) FROM LIQUIDATIONS WHERE FOURNISSEUR_ID = p_fournisseur)
-       + (SELECT COUNT(*) FROM MANDATS_EXTOURNES WHERE FOURNISSEUR_ID = p_fournisseur)
-       + (SELECT COUNT(*) FROM REVERSEMENTS WHERE FOURNISSEUR_ID = p_fournisseur)
-       + (SELECT COUNT(*) FROM FOURNISSEURS WHERE FOURNISSEUR_ID = p_fournisseur AND NUMERO = '00000A')
-    INTO p_ok;
+  DECLARE v_n INT DEFAULT 0;
+  SET p_ok = 0;
+  SELECT COUNT(*) INTO v_n FROM FOURNISSEURS WHERE FOURNISSEUR_ID = p_fournisseur AND NUMERO = '00000A'
+    LOCK IN SHARE MODE;
+  SET p_ok = p_ok + v_n;
+  SELECT COUNT(*) INTO v_n FROM ENGAGEMENTS WHERE FOURNISSEUR_ID = p_fournisseur LOCK IN SHARE MODE;
+  SET p_ok = p_ok + v_n;
+  SELECT COUNT(*) INTO v_n FROM LIQUIDATIONS WHERE FOURNISSEUR_ID = p_fournisseur LOCK IN SHARE MODE;
+  SET p_ok = p_ok + v_n;
+  SELECT COUNT(*) INTO v_n FROM MANDATS_EXTOURNES WHERE FOURNISSEUR_ID = p_fournisseur LOCK IN SHARE MODE;
+  SET p_ok = p_ok + v_n;
+  SELECT COUNT(*) INTO v_n FROM REVERSEMENTS WHERE FOURNISSEUR_ID = p_fournisseur LOCK IN SHARE MODE;
+  SET p_ok = p_ok + v_n;
 END$$
 
 -- The payee's link to the supplier goes; the payee himself goes too once no supplier and no

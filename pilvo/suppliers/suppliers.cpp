@@ -320,11 +320,14 @@ bool TdmFournisseurs::supprimable(std::int64_t id, int type) {
     }
 }
 
-void TdmFournisseurs::SupprimerFournisseur(std::int64_t id) {
+bool TdmFournisseurs::SupprimerFournisseur(std::int64_t id) {
     TransactionGuard t(main_, true);
+    // The window's check was made before: made again here, its reads locking what they count.
+    if (!supprimable(id, 1)) return false;
     db::Run(conn(), QStringLiteral("CALL supprime_fournisseur(:FRS)"),
             {{QStringLiteral("FRS"), static_cast<long long>(id)}});
     t.Commit();
+    return true;
 }
 
 namespace {

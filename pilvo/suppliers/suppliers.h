@@ -168,8 +168,10 @@ class TdmFournisseurs : public TCDataModule {
     bool TiersSansLiquidation(std::int64_t fournisseurId, std::int64_t tiersId);
     // Kind 1: whether the supplier may be deleted.
     bool supprimable(std::int64_t id, int type);
-    // Deletes the supplier (its links and the payees left without supplier) in its own transaction.
-    void SupprimerFournisseur(std::int64_t id);
+    // Deletes the supplier (its links and the payees left without supplier) in its own transaction,
+    // once `supprimable` holds again inside it; false, nothing deleted, when a document another
+    // workstation saved meanwhile names him.
+    bool SupprimerFournisseur(std::int64_t id);
     // Same bank account: the rows stay in the query returned for the same-account list.
     bool ExisteFournisseurMemeRIB(std::int64_t id, const QString& rib);
     bool ExisteFournisseurMemeIBAN(std::int64_t id, const QString& iban);

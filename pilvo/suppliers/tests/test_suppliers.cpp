@@ -336,7 +336,17 @@ TEST_F(Fournisseurs, LookUps) {
     base().Execute("DELETE FROM LIQUIDATIONS");
     EXPECT_TRUE(dm->supprimable(id, 1));
     EXPECT_FALSE(dm->supprimable(dm->GetIdParNumero(QStringLiteral("00000A")), 1));
-    dm->SupprimerFournisseur(id);
+    // Found deletable, then another workstation's liquidation names him before the deletion: the
+    // deletion's own check refuses it and the supplier stays.
+    EXPECT_TRUE(dm->supprimable(id, 1));
+    auto autre = TestDatabase::Instance().ConnectApp();
+    autre->Execute(QStringLiteral("INSERT INTO LIQUIDATIONS (LIQUIDATION_ID, ETABLISSEMENT_ID, FOURNISSEUR_ID, NO_FACTURE, "
+                                  "MANDAT_ID) VALUES (45003, '0750001A', %1, 'FA-13', NULL)")
+                       .arg(id));
+    EXPECT_FALSE(dm->SupprimerFournisseur(id));
+    EXPECT_EQ(dm->GetIdParNumero(code), id);
+    base().Execute("DELETE FROM LIQUIDATIONS");
+    EXPECT_TRUE(dm->SupprimerFournisseur(id));
     EXPECT_EQ(dm->GetIdParNumero(code), 0);
 }
 

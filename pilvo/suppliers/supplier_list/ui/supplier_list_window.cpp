@@ -427,7 +427,7 @@ TfrmVisuFournisseurs::IssueSuppression TfrmVisuFournisseurs::SuppFournisseur(std
         dmMain()->RafraichirInstantane();
         if (!dm_->supprimable(id, 1)) return IssueSuppression::Utilise;
         // The supplier, his links and his payees go in one transaction, rolled back on any failure.
-        dm_->SupprimerFournisseur(id);
+        if (!dm_->SupprimerFournisseur(id)) return IssueSuppression::Utilise;
         return IssueSuppression::Supprime;
     } catch (const std::exception& e) {
         dmMain()->Log('W', QString::fromUtf8(e.what()), QStringLiteral(" TfrmVisuFournisseurs.SuppFournisseur"));
