@@ -23,6 +23,48 @@ namespace {
 
 QString q(const char* t) { return QString::fromUtf8(t); }
 
+// The header of the three prints: the establishment and its agency, its officers, and for a budget
+// annex the main budget and the annex's activity.
+struct Contexte {
+    TEntetePage entete;
+    QString ordonnateur, comptable;
+    bool annexe = false;
+    QString etablissementPrincipal, nomPrincipal, activite;
+};
+
+// The identity block in three columns above the title: the ministry, the académie and the local
+// authority; the establishment with its address (the lines below moving up into an empty one);
+// the year, the officers and the page. Returns where the title goes.
+double AjouterEnteteSRH(report::Band& b, const Contexte& c, double largeur) {
+    const TEntetePage& e = c.entete;
+    const double milieu = 95, droite = largeur - 92;
+    auto colonne = [&b](const QStringList& lignes, double x, double l) {
+        double y = 0;
+        for (const QString& t : lignes) {
+            b.addText(t, QRectF(x, y, l, 4));
+            y += 4;
+        }
+        return y;
+    };
+    QStringList gauche{q("MINISTERE : ") + e.ministere.toUpper(), q("Académie : ") + e.academie};
+    if (!e.collectivite.isEmpty() || !e.libelleCollectivite.isEmpty())
+        gauche << (e.collectivite + q(" : ") + e.libelleCollectivite).trimmed();
+    QStringList centre{q("Etablissement : ") +
+                       (c.annexe ? c.etablissementPrincipal + q(" - ") + c.nomPrincipal : e.etablissementId)};
+    if (c.annexe) centre << q("Budget annexe : ") + e.etablissementId;
+    centre << e.patronyme << e.adresse1;
+    if (!e.adresse2.isEmpty()) centre << e.adresse2;
+    centre << QStringList{e.codePostal, e.ville}.join(QLatin1Char(' ')).trimmed();
+    if (c.annexe) centre << q("Activité : ") + c.activite;
+    const QStringList droites{q("Exercice : ") + QString::number(e.exercice), q("ORDONNATEUR : ") + c.ordonnateur,
+                              q("COMPTABLE ASSIGNATAIRE : ") + c.comptable};
+    const double y = std::max({colonne(gauche, 0, milieu - 2), colonne(centre, milieu, droite - milieu - 2),
+                               colonne(droites, droite, largeur - droite)});
+    auto& page = b.addSystem(report::SystemValue::PageNumber, QRectF(droite, 12, largeur - droite, 4));
+    page.setPrefix(q("Page n°"));
+    return std::max(y, 16.0) + 1;
+}
+
 // ---- a print laid out as a program of lines ----
 // Each line has its kind (T title, H heading, D detail, S total, B blank), a layout (the columns'
 // places), its cells and which cells print in bold italic; a new page starts each table.
@@ -62,7 +104,7 @@ class Programme {
     void NouvellePage() { ++page_; }
 
     std::unique_ptr<report::Report> Rapport(const QString& titre, const QString& document, const QString& apercu,
-                                            const TEntetePage& entete, const QStringList& identite) const;
+                                            const Contexte& contexte) const;
 
   private:
     double largeur_;
@@ -72,7 +114,7 @@ class Programme {
 };
 
 std::unique_ptr<report::Report> Programme::Rapport(const QString& titre, const QString& document, const QString& apercu,
-                                                   const TEntetePage& entete, const QStringList& identite) const {
+                                                   const Contexte& contexte) const {
     int n = 1;
     for (const auto& d : dispositions_) n = std::max(n, static_cast<int>(d.size()));
     QStringList colonnes{QStringLiteral("PAGE"), QStringLiteral("GENRE"), QStringLiteral("DISP"), QStringLiteral("GI")};
@@ -92,13 +134,13 @@ std::unique_ptr<report::Report> Programme::Rapport(const QString& titre, const Q
     f.setPointSizeF(7.5);
     r->setDefaultFont(f);
     r->setDataSource(std::move(source));
-    report::Band& entetePage = AjouterEntetePage(*r, entete, titre, QStringLiteral("Exercice : "), TStyleEntete::Etat);
-    double y = std::max(24.0, entetePage.height());
-    for (const QString& l : identite) {
-        entetePage.addText(l, QRectF(0, y, largeur_, 4));
-        y += 4;
-    }
-    entetePage.setHeight(y + 2);
+    report::Band& entetePage = r->addBand(report::BandKind::PageHeader);
+    const double y = AjouterEnteteSRH(entetePage, contexte, largeur_);
+    auto& t = entetePage.addText(titre, QRectF(0, y, largeur_, 6));
+    t.setBold(true);
+    t.setPointSize(11);
+    t.setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    entetePage.setHeight(y + 8);
     report::Group& g = r->addGroup(QStringLiteral("page"), QStringLiteral("PAGE"));
     g.setNewPage(true);
     report::Band& detail = r->addBand(report::BandKind::Detail);
@@ -181,12 +223,6 @@ TdmSRHImp::TdmSRHImp(TdmMain& dm, const SessionContext& session) : dm_(dm), sess
 
 namespace {
 
-struct Contexte {
-    TEntetePage entete;
-    QStringList identite;
-    bool annexe = false;
-};
-
 Contexte lireEntete(TdmMain& dm, const SessionContext& s);
 
 // The header of the three prints; when it cannot be read the user is told, the log says why, and the
@@ -221,12 +257,11 @@ Contexte lireEntete(TdmMain& dm, const SessionContext& s) {
                                {{"E", s.etablissementId}});
     if (e->IsEmpty()) return c;
     c.annexe = e->Fields(2).AsInteger() == 3 || s.typeStructure == 3;
-    c.identite << q("ORDONNATEUR : ") + e->Fields(0).AsString().trimmed()
-               << q("COMPTABLE ASSIGNATAIRE : ") + e->Fields(1).AsString().trimmed();
-    if (c.annexe) {
-        c.identite << q("Etablissement : ") + e->Fields(3).AsString().trimmed() + q(" - ") + e->Fields(4).AsString().trimmed()
-                   << q("Budget annexe : ") + s.etablissementId << q("Activité : ") + e->Fields(5).AsString().trimmed();
-    }
+    c.ordonnateur = e->Fields(0).AsString().trimmed();
+    c.comptable = e->Fields(1).AsString().trimmed();
+    c.etablissementPrincipal = e->Fields(3).AsString().trimmed();
+    c.nomPrincipal = e->Fields(4).AsString().trimmed();
+    c.activite = e->Fields(5).AsString().trimmed();
     return c;
 }
 
@@ -481,7 +516,7 @@ std::unique_ptr<report::Report> TdmSRHImp::CalculSRH(int tables) {
     }
     const QString piece = ctx.annexe ? q("B3.1.1") : q("B4.1.1");
     return p.Rapport(q("CALCUL DETAILLE DU SERVICE RESTAURATION HEBERGEMENT"), q("Calcul detaille du SRH"),
-                     q("Aperçu de la pièce ") + piece, ctx.entete, ctx.identite);
+                     q("Aperçu de la pièce ") + piece, ctx);
 }
 
 std::unique_ptr<report::Report> TdmSRHImp::EvolutionRecettes() {
@@ -541,8 +576,7 @@ std::unique_ptr<report::Report> TdmSRHImp::EvolutionRecettes() {
     }
     p.Ligne(QLatin1Char('S'), d, {q("Total recettes"), QString(), QString(), formatAmount(bTotal, n), QString(), QString(),
                                   formatAmount(total, n)});
-    return p.Rapport(q("EVOLUTION DES RECETTES"), q("Evolution des recettes"), q("Aperçu de l'évolution des recettes"), ctx.entete,
-                     ctx.identite);
+    return p.Rapport(q("EVOLUTION DES RECETTES"), q("Evolution des recettes"), q("Aperçu de l'évolution des recettes"), ctx);
 }
 
 std::unique_ptr<report::Report> TdmSRHImp::VariationCreditNourriture() {
@@ -650,7 +684,7 @@ std::unique_ptr<report::Report> TdmSRHImp::VariationCreditNourriture() {
     groupe(q("Recettes"), vr, false);
     groupe(q("Dépenses"), vd, true);
     return p.Rapport(q("VARIATION DU CREDIT NOURRITURE"), q("Variation du Credit Nourriture"),
-                     q("Aperçu de la Variation du Crédit Nourriture"), ctx.entete, ctx.identite);
+                     q("Aperçu de la Variation du Crédit Nourriture"), ctx);
 }
 
 std::unique_ptr<report::Report> PreparerEditionSRH(TEditionSRH edition, TdmMain& dm, const SessionContext& session) {

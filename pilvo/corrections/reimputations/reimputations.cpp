@@ -458,8 +458,14 @@ int TdmReimputations::InfosReimputationCouranteInchangees(const TReimputationLis
 }
 
 bool TdmReimputations::FaitPartieCertificat(std::int64_t id) {
-    return db::Exists(c(), T("SELECT 1 FROM REIMPUTATIONS WHERE REIMPUTATION_ID = :R AND CERTIFICAT_REIMPUTATION_ID IS NOT NULL"),
-                      {{T("R"), id64(id)}});
+    try {
+        return db::Exists(c(), T("SELECT 1 FROM REIMPUTATIONS WHERE REIMPUTATION_ID = :R AND CERTIFICAT_REIMPUTATION_ID IS NOT NULL"),
+                          {{T("R"), id64(id)}});
+    } catch (const std::exception&) {
+        dm_.ServerLogClient().AddMsgInfo(T("PILVO : Erreur à la vérification de la validation d'une réimputation dans un certificat"),
+                                         T("TdmReimputations.FaitPartieCertificat"));
+        throw;
+    }
 }
 
 std::int64_t TdmReimputations::SourceReimputation(std::int64_t id, int type) {

@@ -629,7 +629,10 @@ TfrmVisuReversements::TfrmVisuReversements(QWidget* parent) : TfrmModeleVisu(par
         throw;
     }
     tqGrilleVisu_.SetConnection(&dm->MyConnection());
-    MenuPropre(q("&Reversements"));
+    if (QMenu* m = MenuPropre(q("&Reversements"))) {
+        m->menuAction()->setToolTip(q("Saisie des reversements"));
+        m->menuAction()->setStatusTip(q("Saisie des reversements"));
+    }
     cbSelection->clear();
     cbSelection->addItems({q("Tout"), q("Un service"), q("Un domaine"), q("Une activité"), q("Un compte"), q("Un fournisseur"),
                            q("Un N° d avoir")});
@@ -1222,7 +1225,10 @@ TfrmVisuReimputations::TfrmVisuReimputations(QWidget* parent) : TfrmModeleVisu(p
         throw;
     }
     tqGrilleVisu_.SetConnection(&dm->MyConnection());
-    MenuPropre(q("Réim&putations"));
+    if (QMenu* m = MenuPropre(q("Réim&putations"))) {
+        m->menuAction()->setToolTip(q("saisie des réimputations"));
+        m->menuAction()->setStatusTip(q("saisie des réimputations"));
+    }
     cbSelection->clear();
     cbSelection->addItems({q("Tout"), q("Un service"), q("Un domaine"), q("Une activité"), q("Un compte")});
     cbTri->clear();

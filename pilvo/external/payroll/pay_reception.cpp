@@ -8,6 +8,7 @@
 
 #include "framework/exceptions.h"
 #include "framework/main_data_module.h"
+#include "framework/server_log.h"
 #include "framework/program_description.h"
 #include "pilvo/shell/save_loop.h"
 #include "platform/db/connection.h"
@@ -36,6 +37,20 @@ QByteArray EmpreinteOctets(const QString& chemin) {
     QCryptographicHash h(QCryptographicHash::Sha256);
     if (!h.addData(&f)) return {};
     return h.result();
+}
+
+// One insert of the reception: a wait on another user's rows becomes a new attempt; any other refusal
+// of the base is logged with the step's words and goes up.
+template <class F>
+void ExecuteQuery(TdmMain& dm, const QString& message, F&& executer) {
+    try {
+        executer();
+    } catch (const db::DbConflict&) {
+        throw EDBRetenter(T("Mise à jour de la base impossible"));
+    } catch (const db::DbError& e) {
+        dm.ServerLogClient().AddMsgInfo(T("PILVO : ") + message, e.text() + T("(TdmAssistRecepLiqExt.ExecuteQuery"));
+        throw;
+    }
 }
 
 // The file of that bare name in the folder, whatever its letter case; empty when none.
@@ -253,7 +268,7 @@ std::int64_t TdmAssistRecepLiqExt::Receptionner(bool& flagEcrit) {
                 if (p.origine != QLatin1String("P")) erreurs += QLatin1Char('O');
                 rejet = rejet || !erreurs.isEmpty();
                 const std::int64_t id = Main().GetNewId();
-                db::Run(c,
+                ExecuteQuery(Main(), T("Erreur à la création d'une liquidation externe."), [&] { db::Run(c,
                         T("INSERT INTO PAYES (PAYE_ID, FOURNISSEUR_ID, NUMERO_FOURNISSEUR, RECEPTION_ID, "
                           "REFERENCE, COMPTE_REGLEMENT, "
                           "COMPTE_LIAISON, PARTIELLE, ORIGINE, NB_PIECES, ERREURS, REJET, DATE_SAISIE) "
@@ -271,7 +286,7 @@ std::int64_t TdmAssistRecepLiqExt::Receptionner(bool& flagEcrit) {
                          {QStringLiteral("NB"), p.nbPieces},
                          {QStringLiteral("ERR"), erreurs},
                          {QStringLiteral("REJ"), rejet ? QStringLiteral("O") : QStringLiteral("N")},
-                         {QStringLiteral("D"), p.date.isValid() ? db::Value(p.date) : db::Value()}});
+                         {QStringLiteral("D"), p.date.isValid() ? db::Value(p.date) : db::Value()}}); });
                 // A class heading ("6.") waits for the user's nature account.
                 const bool rubrique = p.Compte().size() >= 2 && p.Compte().at(1) == QLatin1Char('.');
                 for (int k = 0; k < n; ++k) {
@@ -286,7 +301,7 @@ std::int64_t TdmAssistRecepLiqExt::Receptionner(bool& flagEcrit) {
                                                   "CR.NUMERO = :N LIMIT 1"),
                                                 {{QStringLiteral("E"), e}, {QStringLiteral("N"), p.Compte()}},
                                                 -1);
-                    db::Run(c,
+                    ExecuteQuery(Main(), T("Erreur à la création d'une liquidation externe (imputation)."), [&] { db::Run(c,
                             T("INSERT INTO PAYES_IMPUTATIONS (PAYE_IMPUTATION_ID, PAYE_ID, IMPUTATION_ID, "
                               "COMPTE_ID, MONTANT, ERREURS, "
                               "CHAPITRE, COMPTE, CODE_GESTION) VALUES (:ID, :P, :I, :C, :M, :ERR, :CH, :CO, "
@@ -299,7 +314,7 @@ std::int64_t TdmAssistRecepLiqExt::Receptionner(bool& flagEcrit) {
                              {QStringLiteral("ERR"), codes[static_cast<size_t>(k)]},
                              {QStringLiteral("CH"), p.Chapitre()},
                              {QStringLiteral("CO"), p.Compte()},
-                             {QStringLiteral("CG"), p.codesGestion[k]}});
+                             {QStringLiteral("CG"), p.codesGestion[k]}}); });
                 }
             }
             // The flagged copy, whole beside the file, before the commit; it takes the file's place after.

@@ -4,6 +4,7 @@
 
 #include "framework/exceptions.h"
 #include "framework/main_data_module.h"
+#include "framework/server_log.h"
 #include "framework/transaction_guard.h"
 #include "pilvo/budget/imputation_lines.h"
 #include "pilvo/expenses/liquidations/liquidation_object.h"
@@ -240,11 +241,20 @@ TResultatValidationPaye TdmLiqExt::Valider() {
             const QString dans = db::BoundList(QStringLiteral("R"), receptions, v);
             // Exactly the receptions read and locked above: one received meanwhile waits for its own
             // validation.
-            db::Run(
-                dm_.MyConnection(),
-                T("UPDATE RECEPTIONS SET CONFIRME = 'O', DATE_CONFIRMATION = :D WHERE RECEPTION_ID IN (") +
-                    dans + T(")"),
-                v);
+            try {
+                db::Run(
+                    dm_.MyConnection(),
+                    T("UPDATE RECEPTIONS SET CONFIRME = 'O', DATE_CONFIRMATION = :D WHERE RECEPTION_ID IN (") +
+                        dans + T(")"),
+                    v);
+            } catch (const db::DbConflict&) {
+                throw;
+            } catch (const db::DbError& e) {
+                // Any other refusal of the marking is logged and tried again like a wait.
+                dm_.ServerLogClient().AddMsgInfo(T("PILVO : Erreur au marquage de la réception"),
+                                                 e.text() + T("(TdmLiqExt.MarquerReception"));
+                throw EDBRetenter(T("Mise à jour impossible"));
+            }
             dm_.CommitTransEx(EDBRetenter(EConcurrence::Texte()));
             return {true, QString(), n};
         } catch (const EDBRetenter&) {
@@ -291,16 +301,29 @@ void TdmLiqExt::AffecterCompteNature(std::int64_t payeId, int compteReferenceId)
                 T("SELECT COMPTE_ID FROM COMPTES WHERE COMPTE_REFERENCE_ID = :R AND ETABLISSEMENT_ID = :E"),
                 {{QStringLiteral("R"), compteReferenceId}, {QStringLiteral("E"), contexte_.etablissementId}},
                 -1);
-            db::Run(c, T("UPDATE PAYES_IMPUTATIONS SET COMPTE_ID = :C WHERE PAYE_ID = :P"),
-                    {{QStringLiteral("C"), compte}, {QStringLiteral("P"), payeId}});
+            try {
+                db::Run(c, T("UPDATE PAYES_IMPUTATIONS SET COMPTE_ID = :C WHERE PAYE_ID = :P"),
+                        {{QStringLiteral("C"), compte}, {QStringLiteral("P"), payeId}});
+            } catch (const db::DbConflict&) {
+                // Another workstation holds the record's lines: a new attempt, then the detail's words.
+                throw EDBMAJCumul(TexteCompteNatureConcurrent());
+            }
         },
         [this](const QString& texte) {
             dm_.Log('E', texte, QStringLiteral("TdmLiqExt.AffecterCompteNature"));
         });
+    if (r.issue == IssueSauvegarde::Epuisee) throw EDBMAJImpossible(TexteCompteNatureConcurrent());
     if (r.issue != IssueSauvegarde::Sauvee)
         throw EDBMAJImpossible(r.issue == IssueSauvegarde::Arretee && !r.message.isEmpty()
                                    ? r.message
                                    : TexteEchecSauvegarde(r));
+}
+
+const QString& TdmLiqExt::TexteCompteNatureConcurrent() {
+    static const QString t =
+        T("Les informations que vous manipulez ont été modifiées par un autre utilisateur et ne peuvent pas être "
+          "sauvegardées.\rVeuillez annuler votre saisie et actualiser votre affichage");
+    return t;
 }
 
 }  // namespace qor::pilvo::external

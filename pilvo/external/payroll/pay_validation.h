@@ -90,7 +90,9 @@ class TdmLiqExt {
     // The detail's save: every line of the record gets the establishment's account of that reference
     // account (opened when the establishment has none) as nature account. Raises EDBMAJImpossible with
     // what stopped it (the record validated meanwhile, another user's change), nothing written.
+    // The waits ran out: the detail then refuses any further save.
     void AffecterCompteNature(std::int64_t payeId, int compteReferenceId);
+    static const QString& TexteCompteNatureConcurrent();
 
     // Tests: runs in each attempt once the receptions are locked.
     void SetApresVerrou(std::function<void()> f) { apresVerrou_ = std::move(f); }

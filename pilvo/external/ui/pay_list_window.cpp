@@ -249,6 +249,7 @@ int TfrmDetailLiqExt::enregistrer() {
         dm_.AffecterCompteNature(liq_.payeId, cbCompteNature->currentData().toInt());
     } catch (const EDBMAJImpossible& e) {
         MessageDlgQOR(e.Message(), mtWarning, mbOKOnly, 0);
+        if (e.Message() == TdmLiqExt::TexteCompteNatureConcurrent()) btOK->setEnabled(false);
         return mrNone;
     }
     return mrOk;

@@ -40,8 +40,13 @@ class Editions : public ::testing::Test {
     void SetUp() override {
         state = std::make_unique<ProgramState>();
         ViderService(c());
-        c().Execute("UPDATE ETABLISSEMENTS SET CHEF_ETABLISSEMENT = 'Mme Martin', COMPTABLE = 'M. Blanc' WHERE "
-                    "ETABLISSEMENT_ID = '0750001A'");
+        c().Execute("INSERT IGNORE INTO MINISTERE (MINISTERE_ID, LIBELLE) VALUES (7, 'Education nationale')");
+        c().Execute("INSERT IGNORE INTO COLLECTIVITES (COLLECTIVITE_ID, COLLECTIVITE, LIBELLE) VALUES "
+                    "(7, 'Région', 'Ile-de-France')");
+        c().Execute("UPDATE ETABLISSEMENTS SET CHEF_ETABLISSEMENT = 'Mme Martin', COMPTABLE = 'M. Blanc', "
+                    "MINISTERE_ID = 7, COLLECTIVITE_ID = 7, ADRESSE1 = '8 rue du Havre', ADRESSE2 = '', "
+                    "CODE_POSTAL = '75009' WHERE ETABLISSEMENT_ID = '0750001A'");
+        c().Execute("DELETE FROM BUDGETS_ANNEXES WHERE BUDGET_ANNEXE = '0750001A'");
     }
     void TearDown() override { state.reset(); }
     db::Connection& c() { return state->dm->MyConnection(); }
@@ -106,7 +111,13 @@ TEST_F(Editions, TheDetailedCalculationPrintsEveryChargeAndTheFoodCreditOnBothSi
     ASSERT_FALSE(t.isEmpty()) << messages.Last().text.toStdString();
     EXPECT_EQ(titre, QStringLiteral("Aperçu de la pièce B4.1.1"));
     EXPECT_TRUE(t.contains(QStringLiteral("CALCUL DETAILLE DU SERVICE RESTAURATION HEBERGEMENT"))) << qPrintable(t);
-    EXPECT_TRUE(t.contains(QStringLiteral("ORDONNATEUR : Mme Martin")));
+    // The prints' own header: the ministry in capitals, the local authority by its kind and name, the
+    // address with the postcode and town moved up into the empty second line; no annex lines.
+    for (const char* e : {"MINISTERE : EDUCATION NATIONALE", "Académie : Paris", "Région : Ile-de-France",
+                          "Etablissement : 0750001A", "LYCEE CONDORCET", "8 rue du Havre", "75009 PARIS",
+                          "Exercice : 2024", "ORDONNATEUR : Mme Martin", "COMPTABLE ASSIGNATAIRE : M. Blanc", "Page n°1"})
+        EXPECT_TRUE(t.contains(QString::fromUtf8(e))) << e << qPrintable(t);
+    EXPECT_FALSE(t.contains(QStringLiteral("Budget annexe")));
     for (int k = 1; k <= 9; ++k) EXPECT_TRUE(t.contains(QStringLiteral("Charge %1").arg(k))) << k;
     // Each line's share of the first charge rounds to 5.01; the charge and its column print 10.01.
     EXPECT_TRUE(t.contains(QStringLiteral("Demi-pension 1 %1 %1 1 %2").arg(mt("10.01"), mt("5.01")))) << qPrintable(t);
@@ -125,10 +136,15 @@ TEST_F(Editions, TheDetailedCalculationPrintsEveryChargeAndTheFoodCreditOnBothSi
     EXPECT_TRUE(fonts.contains(QStringLiteral("BoldOblique"))) << qPrintable(fonts);
 
     // A budget annex's piece.
+    c().Execute("INSERT INTO BUDGETS_ANNEXES (BUDGET_ANNEXE, BUDGET_PRINCIPAL, PATRONYME_PRINCIPAL, ACTIVITE_LIBELLE) "
+                "VALUES ('0750001A', '0750009Z', 'LYCEE PRINCIPAL', 'Formation continue')");
     SessionContext annexe = state->Context();
     annexe.typeStructure = 3;
-    imprimer(TEditionSRH::CalculDetaille, nullptr, &annexe);
+    const QString ta = imprimer(TEditionSRH::CalculDetaille, nullptr, &annexe);
     EXPECT_EQ(titre, QStringLiteral("Aperçu de la pièce B3.1.1"));
+    for (const char* e : {"Etablissement : 0750009Z - LYCEE PRINCIPAL", "Budget annexe : 0750001A",
+                          "Activité : Formation continue"})
+        EXPECT_TRUE(ta.contains(QString::fromUtf8(e))) << e << qPrintable(ta);
 }
 
 TEST_F(Editions, AnOtherRevenueWithoutBudgetCopyEvolvesFromNothingToOneTimesItsAmount) {

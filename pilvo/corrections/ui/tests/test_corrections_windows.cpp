@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QMenu>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -57,6 +58,8 @@ class CorrectionsWindows : public ::testing::Test {
 TEST_F(CorrectionsWindows, AReversementIsEnteredFromTheSlipToTheLineAndDeletedFromTheList) {
     TfrmVisuReversements w;
     w.SetFormMode(fmReadWrite);
+    EXPECT_EQ(w.OwnMenus()[0]->title(), QStringLiteral("&Reversements"));
+    EXPECT_EQ(w.OwnMenus()[0]->menuAction()->statusTip(), QStringLiteral("Saisie des reversements"));
     SetExecuteurDialogue([&](QDialog& d) {
         auto& f = dynamic_cast<TfrmDetailReversement&>(d);
         choisir(f.cbBordereaux, 0);
@@ -477,6 +480,8 @@ class ReimputationDialog : public CorrectionsWindows {
 TEST_F(ReimputationDialog, AReimputationIsEnteredThroughItsPickerAndValidatedFromTheMenu) {
     TfrmVisuReimputations w;
     w.SetFormMode(fmReadWrite);
+    EXPECT_EQ(w.OwnMenus()[0]->title(), QString::fromUtf8("Réim&putations"));
+    EXPECT_EQ(w.OwnMenus()[0]->menuAction()->statusTip(), QString::fromUtf8("saisie des réimputations"));
     dialogue = [&](TfrmDetailReimputation& f) {
         EXPECT_EQ(f.windowTitle(), QStringLiteral("Création d'une réimputation"));
         EXPECT_EQ(f.lbPiece->text(), QStringLiteral("Mandat"));

@@ -241,3 +241,27 @@ TEST_F(ReceptionPayes, TwoUsersReceiveTheSameFiles) {
               "1");
     qor::TdmModeleModule::SetMainConnection(nullptr);
 }
+
+// A workstation that holds the pay records' table makes every attempt wait: each wait is a new
+// attempt, and after the third the user reads the program's words, nothing stored, nothing marked.
+TEST_F(ReceptionPayes, AWaitOnThePayRecordsIsTriedAgainThenToldInFrench) {
+    auto depot = Deposer(Un(Record("A1 98661", {10, 0, 0, 0, 0}, "012345", "")));
+    TdmAssistRecepLiqExt dm(*poste.dm, Contexte());
+    ASSERT_EQ(dm.ControlerDossier(depot->dossier.path()).refus.toStdString(), "");
+    auto autre = qor::testing::TestDatabase::Instance().ConnectApp();
+    autre->Execute(QStringLiteral("START TRANSACTION"));
+    qor::db::OpenStatement(*autre, QStringLiteral("SELECT PAYE_ID FROM PAYES WHERE PAYE_ID >= 0 FOR UPDATE"));
+    poste.dm->MyConnection().Execute(QStringLiteral("SET SESSION innodb_lock_wait_timeout = 1"));
+    bool flag = true;
+    try {
+        dm.Receptionner(flag);
+        ADD_FAILURE() << "received while another workstation held the records";
+    } catch (const qor::EDBMAJImpossible& e) {
+        EXPECT_EQ(e.Message().toStdString(), "Base en cours de modifications. Veuillez re-essayer ultérieurement. ");
+    }
+    autre->Execute(QStringLiteral("ROLLBACK"));
+    poste.dm->MyConnection().Execute(QStringLiteral("SET SESSION innodb_lock_wait_timeout = DEFAULT"));
+    EXPECT_FALSE(flag);
+    EXPECT_EQ(Farv(*depot).toStdString(), "-");
+    EXPECT_EQ(Texte(QStringLiteral("SELECT COUNT(*) FROM RECEPTIONS WHERE ETABLISSEMENT_ID = '0750086R'")), "0");
+}

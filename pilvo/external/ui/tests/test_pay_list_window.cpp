@@ -9,6 +9,8 @@
 #include <QMdiSubWindow>
 
 #include "db/testing/books_balanced.h"
+#include "db/testing/test_database.h"
+#include "framework/main_data_module.h"
 #include "framework/establishments.h"
 #include "framework/globals.h"
 #include "framework/message_dialog.h"
@@ -21,6 +23,7 @@
 #include "pilvo/external/ui/tests/support_windows.h"
 #include "pilvo/shell/pilvo_program.h"
 #include "pilvo/suppliers/ui/supplier_panel.h"
+#include "platform/db/statement.h"
 #include "platform/report/report.h"
 #include "framework/ui/tests/support_application.h"
 
@@ -154,6 +157,38 @@ TEST_F(FenetresPayes, ANatureAccountIsChosenThenAllAreValidated) {
     EXPECT_EQ(box.Last().text.toStdString(), "Aucune liquidation externe à imprimer...");
     qor::testing::ExpectBooksBalanced(Base());
     form.FermerFenetres();
+}
+
+// Another workstation holding the record's lines: the save waits, tries again, then tells the user
+// to cancel and refresh, and OK stays disabled; nothing is written.
+TEST_F(FenetresPayes, ANatureAccountHeldByAnotherWorkstationIsRefusedAndOkDisabled) {
+    RegisterExternalWindows();
+    TMainForm form(pilvo::Program());
+    form.Executer(QStringLiteral("ActionLiqExtAttente"));
+    TfrmVisuLiqExt* w = Liste(form);
+    ASSERT_NE(w, nullptr);
+    Aller(*w, 986901);
+    auto autre = qor::testing::TestDatabase::Instance().ConnectApp();
+    autre->Execute(QStringLiteral("START TRANSACTION"));
+    qor::db::OpenStatement(*autre,
+                           QStringLiteral("SELECT COMPTE_ID FROM PAYES_IMPUTATIONS WHERE PAYE_ID = 986901 FOR UPDATE"));
+    dmMain()->MyConnection().Execute(QStringLiteral("SET SESSION innodb_lock_wait_timeout = 1"));
+    bool desactive = false;
+    SetExecuteurDialogue([&](QDialog& d) {
+        auto& f = dynamic_cast<TfrmDetailLiqExt&>(d);
+        f.cbCompteNature->setCurrentText(QStringLiteral("Q782 - Nature Q2"));
+        f.btOK->click();
+        desactive = !f.btOK->isEnabled();
+        return f.result();
+    });
+    w->Modify();
+    autre->Execute(QStringLiteral("ROLLBACK"));
+    dmMain()->MyConnection().Execute(QStringLiteral("SET SESSION innodb_lock_wait_timeout = DEFAULT"));
+    EXPECT_TRUE(desactive);
+    EXPECT_EQ(box.Last().text.toStdString(),
+              "Les informations que vous manipulez ont été modifiées par un autre utilisateur et ne peuvent pas être "
+              "sauvegardées.\rVeuillez annuler votre saisie et actualiser votre affichage");
+    EXPECT_EQ(Natures().toStdString(), "-,-,-");
 }
 
 TEST_F(FenetresPayes, ARecordValidatedMeanwhileIsNotShown) {
