@@ -393,9 +393,13 @@ void TfrmVisuBordereauxOrdres::creerActions() {
     auto* barre = new QMenuBar(this);
     barre->hide();
     MenuDocuments = barre->addMenu(textes_.menu);
+    MenuDocuments->menuAction()->setStatusTip(textes_.bulleMenu);
     for (QAction* a : {ActionEditionBordereau, ActionReEdition, ActionVisualiser, ActionEditionListe, ActionExtraire,
-                       ActionActualiser})
-        element(MenuDocuments, a);
+                       ActionActualiser}) {
+        QAction* item = element(MenuDocuments, a);
+        if (a == ActionVisualiser && !textes_.bulleMenuVisualiser.isEmpty())
+            item->setStatusTip(textes_.bulleMenuVisualiser);
+    }
 }
 
 QList<QAction*> TfrmVisuBordereauxOrdres::ToolBarActions() const {
@@ -847,6 +851,8 @@ TfrmVisuBordereauxOrdres::Textes* textesRecette() {
         x.cleSelection = T("BORDREC");
         x.titreExtraction = T("Extraction des ordres de recettes");
         x.menu = T("&Documents des recettes");
+        x.bulleMenu = T("Edition des documents de recettes");
+        x.bulleMenuVisualiser = T("Visualiser un ordre de recette");
         x.ongletDocuments = T("Documents ");
         x.ongletListe = T("Liste ordres de recettes");
         x.erreurReedition = T("Impossible d'imprimer les Ordres et bordereaux de recettes.");
@@ -875,6 +881,7 @@ TfrmVisuBordereauxOrdres::Textes* textesReduction() {
         x.cleSelection = T("BORDRED");
         x.titreExtraction = T("Extraction des réductions de recettes");
         x.menu = T("Documents de &réductions de recettes");
+        x.bulleMenu = T("Edition des documents de recettes");
         x.ongletDocuments = T("Documents");
         x.ongletListe = T("Liste ordres réductions de recettes");
         x.erreurReedition = T("Impossible d'imprimer les Ordres et bordereaux d'annulation de recette.");

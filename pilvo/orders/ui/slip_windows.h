@@ -133,6 +133,8 @@ class TfrmVisuBordereauxOrdres : public MergingChildWindow {
         QString rienAVisualiser;  // told when Visualiser finds no row, when set
         // The list actions' hints, when the family has its own.
         QString bulleListe, bulleVisualiser, bulleExtraire, bulleActualiser;
+        // The window menu's hint, and the Visualiser entry's own hint when it differs from the button's.
+        QString bulleMenu, bulleMenuVisualiser;
         QStringList origines;
         int aideDocuments = 0, aideListe = 0, aideLedrin = 0, aideExtraction = 0;
     };
