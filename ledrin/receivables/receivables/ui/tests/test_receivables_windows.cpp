@@ -85,7 +85,7 @@ TEST_F(Fenetres, DrillDownOpensTheListOnTheAccountReadOnlyOffTheAgency) {
     EXPECT_EQ(w->Filtre().compteId, comptes.divers);
     EXPECT_EQ(w->dsGrilleVisu->rowCount(), 1);
     EXPECT_EQ(w->nbcTotal->GetValue(), Currency::fromUnits(100));
-    EXPECT_EQ(w->lbTotal->text(), QString::fromUtf8("Total reste à réaliser")) << "the total sums what is left to collect";
+    EXPECT_EQ(w->lbTotal->text(), QString::fromUtf8("Total à Réaliser")) << "the total sums what is left to collect";
     delete w;
     // An account line the establishment's receivables do not carry: a warning, no window.
     OuvrirCreancesDuCompte(QStringLiteral("41191 - Compte 41191"));
@@ -219,6 +219,33 @@ TEST_F(Fenetres, ListCancelsAfterTheQuestionAndHidesTheReceivable) {
     w->ActionSupprimer->trigger();
     EXPECT_EQ(w->dsGrilleVisu->rowCount(), 1);
     EXPECT_EQ(Texte(QStringLiteral("SELECT ANNULEE FROM VERSIONS_CREANCES WHERE CREANCE_ID = %1 AND ARCHIVE = 'N'").arg(id)), "O");
+}
+
+// Another workstation holds the receivable: the cancellation says so in the program's words, logs
+// why, and writes nothing.
+TEST_F(Fenetres, ACancellationMeetingAnotherWorkstationSaysSoAndLogsWhy) {
+    const auto id = creer();
+    auto* w = TfrmVisuCreances::ShowCreate(QStringLiteral("Saisie des Créances"), qor::fmReadWrite, false, {}, {}, 0);
+    ASSERT_NE(w, nullptr);
+    w->Positionner(id);
+    Poste autre;
+    auto& cx = autre.dm->MyConnection();
+    cx.Execute(QStringLiteral("START TRANSACTION"));
+    cx.Execute(QStringLiteral("SELECT * FROM VERSIONS_CREANCES WHERE CREANCE_ID = %1 FOR UPDATE").arg(id));
+    poste.dm->MyConnection().Execute(QStringLiteral("SET SESSION innodb_lock_wait_timeout = 1"));
+    poste.log.clear();
+    boite.QueueAnswer(qor::mrYes);
+    w->ActionSupprimer->trigger();
+    cx.Execute(QStringLiteral("ROLLBACK"));
+    EXPECT_EQ(boite.Last().text, poste.dm->GetMessageTexte(240));
+    bool journalise = false;
+    for (const auto& l : poste.log)
+        journalise |= l.niveau == 'E' && l.tag == QStringLiteral("TfrmVisuCreances.Delete") &&
+                      l.texte.startsWith(QString::fromUtf8(
+                          "LEDR : Erreur à la suppression de la créance : \nun utilisateur est en train de la modifier."));
+    EXPECT_TRUE(journalise);
+    EXPECT_EQ(Texte(QStringLiteral("SELECT ANNULEE FROM VERSIONS_CREANCES WHERE CREANCE_ID = %1 AND ARCHIVE = 'N'").arg(id)), "N");
+    EXPECT_EQ(w->dsGrilleVisu->rowCount(), 1);
 }
 
 TEST_F(Fenetres, ExtractionWritesTheWholeFileOrSaysItCouldNot) {
