@@ -314,7 +314,8 @@ void TfrmVisuCreancesEnAttente::RefreshData() {
     } catch (const std::exception& e) {
         main_.Log('W', L("LEDR : Echec pendant le rafraîchissement des créances en attente.\r") + QString::fromUtf8(e.what()),
                   QStringLiteral("TfrmVisuCreancesEnAttente.RefreshData"));
-        throw;
+        MessageDlgQOR(main_.GetMessageTexte(315), mtWarning, mbOKOnly, 0);
+        return;
     }
     dsGrilleVisu->Reset();
     presenterColonnes();

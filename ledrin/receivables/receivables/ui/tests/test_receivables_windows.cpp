@@ -248,6 +248,26 @@ TEST_F(Fenetres, ACancellationMeetingAnotherWorkstationSaysSoAndLogsWhy) {
     EXPECT_EQ(w->dsGrilleVisu->rowCount(), 1);
 }
 
+// A list the base cannot give is told in the program's words (message 315), the reason logged.
+TEST_F(Fenetres, AListTheBaseCannotGiveIsToldAndLogged) {
+    creer();
+    auto* w = TfrmVisuCreances::ShowCreate(QStringLiteral("Saisie des Créances"), qor::fmReadWrite, false, {}, {}, 0);
+    ASSERT_NE(w, nullptr);
+    poste.log.clear();
+    boite.Clear();
+    // Every statement of this workstation is cut short by the server.
+    poste.dm->MyConnection().Execute(QStringLiteral("SET SESSION max_statement_time = 0.000001"));
+    w->RefreshData();
+    poste.dm->MyConnection().Execute(QStringLiteral("SET SESSION max_statement_time = 0"));
+    ASSERT_FALSE(boite.Messages().empty());
+    EXPECT_EQ(boite.Last().text, poste.dm->GetMessageTexte(315));
+    bool journalise = false;
+    for (const auto& l : poste.log)
+        journalise |= l.tag == QStringLiteral("TfrmVisuCreances.RefreshData") &&
+                      l.texte.startsWith(QString::fromUtf8("LEDR : Echec pendant le rafraîchissement des créances."));
+    EXPECT_TRUE(journalise);
+}
+
 TEST_F(Fenetres, ExtractionWritesTheWholeFileOrSaysItCouldNot) {
     creer();
     auto* w = TfrmVisuCreances::ShowCreate(QStringLiteral("Saisie des Créances"), qor::fmReadWrite, false, {}, {}, 0);
