@@ -169,18 +169,24 @@ TfrmDetailCreance::TfrmDetailCreance(TdmCreances& dm, Mode mode, int typeAppelan
         appliquerOrigine();
         return;
     }
-    creance_ = journalise("LEDR : Echec à l'ouverture de la fenêtre détail de la créance.", "FormCreate",
-                          [&] { return dm_.RechercheCreance(creanceId, typeAppelant, inclureSoldees); });
-    if (!creance_) {
+    try {
+        creance_ = journalise("LEDR : Echec à l'ouverture de la fenêtre détail de la créance.", "FormCreate",
+                              [&] { return dm_.RechercheCreance(creanceId, typeAppelant, inclureSoldees); });
+        if (!creance_) {
+            charge_ = false;
+            MessageDlgQOR(dm_.Main().GetMessageTexte(219), mtWarning, mbOKOnly, 0);
+            return;
+        }
+        journalise("LEDR : Echec pendant le renseignement de la créance.", "RenseignerCreance", [&] { afficher(*creance_); });
+        // Shown outside the pending list; usable when the receivable has letters edited.
+        btRelances->setVisible(typeAppelant != 0);
+        btSuivant->setVisible(false);  // until SetSuivante
+        btRelances->setEnabled(!TdmRelancesContentieux(dm_.Main()).RelanceContentieux(creanceId_).empty());
+    } catch (const std::exception&) {
+        // Logged where it failed; the window is not shown.
         charge_ = false;
-        MessageDlgQOR(dm_.Main().GetMessageTexte(219), mtWarning, mbOKOnly, 0);
-        return;
+        MessageDlgQOR(dm_.Main().GetMessageTexte(316), mtWarning, mbOKOnly, 0);
     }
-    journalise("LEDR : Echec pendant le renseignement de la créance.", "RenseignerCreance", [&] { afficher(*creance_); });
-    // Shown outside the pending list; usable when the receivable has letters edited.
-    btRelances->setVisible(typeAppelant != 0);
-    btSuivant->setVisible(false);  // until SetSuivante
-    btRelances->setEnabled(!TdmRelancesContentieux(dm_.Main()).RelanceContentieux(creanceId_).empty());
 }
 
 void TfrmDetailCreance::journaliserEchec(const char* texte, const char* operation, const std::exception& e) {

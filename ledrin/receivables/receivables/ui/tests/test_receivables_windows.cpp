@@ -268,6 +268,24 @@ TEST_F(Fenetres, AListTheBaseCannotGiveIsToldAndLogged) {
     EXPECT_TRUE(journalise);
 }
 
+// A receivable the base cannot give: the detail window says so (message 316), logs why, and is not shown.
+TEST_F(Fenetres, ADetailTheBaseCannotGiveIsToldAndNotShown) {
+    const auto id = creer();
+    TdmCreances dm(*poste.dm, College());
+    poste.log.clear();
+    boite.Clear();
+    poste.dm->MyConnection().Execute(QStringLiteral("SET SESSION max_statement_time = 0.000001"));
+    TfrmDetailCreance f(dm, TfrmDetailCreance::Modification, 1, id, false);
+    poste.dm->MyConnection().Execute(QStringLiteral("SET SESSION max_statement_time = 0"));
+    EXPECT_FALSE(f.Charge());
+    ASSERT_FALSE(boite.Messages().empty());
+    EXPECT_EQ(boite.Last().text, poste.dm->GetMessageTexte(316));
+    bool journalise = false;
+    for (const auto& l : poste.log)
+        journalise |= l.texte.startsWith(QString::fromUtf8("LEDR : Echec à l'ouverture de la fenêtre détail de la créance."));
+    EXPECT_TRUE(journalise);
+}
+
 TEST_F(Fenetres, ExtractionWritesTheWholeFileOrSaysItCouldNot) {
     creer();
     auto* w = TfrmVisuCreances::ShowCreate(QStringLiteral("Saisie des Créances"), qor::fmReadWrite, false, {}, {}, 0);
