@@ -6,6 +6,8 @@
 // window with the warning.
 #include <gtest/gtest.h>
 
+#include <QMenu>
+
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
@@ -326,6 +328,15 @@ TEST_F(FenetresBordereaux, TheListsShowTheirTitlesAndDisplayTexts) {
     ChoisirEnAttente(*recette);
     EXPECT_EQ(Titres(recette->DBGrilleDetail),
               (QStringList{"Origine", "Imputation", "Montant", QString::fromUtf8("Débiteur"), "Date de saisie"}));
+    // The window's menu and its Visualiser entry carry their own hints.
+    const QList<QMenu*> menus = recette->OwnMenus();
+    ASSERT_EQ(menus.size(), 1);
+    EXPECT_EQ(menus.first()->menuAction()->statusTip(), QStringLiteral("Edition des documents de recettes"));
+    bool visualiser = false;
+    for (QAction* a : menus.first()->actions())
+        visualiser |= a->text() == QStringLiteral("&Visualiser...") &&
+                      a->statusTip() == QStringLiteral("Visualiser un ordre de recette");
+    EXPECT_TRUE(visualiser);
     EXPECT_EQ(Ligne(recette->DBGrilleDetail, 0).mid(0, 3),
               (QStringList{"Recette Saisie", "AP - 7067", "150.00"}));
 
