@@ -332,10 +332,12 @@ void TfrmVisuCreances::Print() {
 
 bool TfrmVisuCreances::Extraire(const QString& fichier, int format) {
     try {
-        dm_->ImpressionCreances(Filtre());
-        if (format == 1)
+        const bool lignes = dm_->ImpressionCreances(Filtre());
+        // An empty selection writes no XML file, and says nothing; the dBase table is written empty.
+        if (format == 1) {
+            if (!lignes) return false;
             dm_->ExtractionExecute(fichier);
-        else
+        } else
             dm_->ExtractionDbfExecute(fichier);
         return true;
     } catch (const std::exception& e) {

@@ -298,6 +298,16 @@ TEST_F(Fenetres, ExtractionWritesTheWholeFileOrSaysItCouldNot) {
     EXPECT_FALSE(w->Extraire(dossier.path() + QStringLiteral("/absent/liste.xml"), 1));
     EXPECT_EQ(boite.Last().text, QString::fromUtf8("Création du fichier impossible. Extraction non effectuée."));
     EXPECT_FALSE(QFile::exists(dossier.path() + QStringLiteral("/absent/liste.xml")));
+
+    // An empty selection: no XML file and no message; the dBase table is written empty.
+    w->CbOrigine->setCurrentIndex(5);
+    ASSERT_EQ(w->dsGrilleVisu->rowCount(), 0);
+    boite.Clear();
+    EXPECT_FALSE(w->Extraire(dossier.path() + QStringLiteral("/vide.xml"), 1));
+    EXPECT_FALSE(QFile::exists(dossier.path() + QStringLiteral("/vide.xml")));
+    EXPECT_TRUE(boite.Messages().empty());
+    EXPECT_TRUE(w->Extraire(dossier.path() + QStringLiteral("/vide.dbf"), 0));
+    EXPECT_TRUE(QFile::exists(dossier.path() + QStringLiteral("/vide.dbf")));
 }
 
 // The advanced selection: the conditions the dialog gives back filter the list and are shown in
