@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QResizeEvent>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QSplitter>
@@ -687,8 +688,30 @@ void TfrmVisuBordereauxOrdres::RefreshDataListe() {
     modeleListe_->SetDataset(&famille_->Grille());
     modeleListe_->Reset();
     famille_->MontrerGrille(DBGrid_VisuListe, modeleListe_);
+    AjusterColonneDebiteur();
     edTotalgrille->setText(formatAmount(famille_->TotalGrille(), nbDecimales_));
     activerActionsListe();
+}
+
+void TfrmVisuBordereauxOrdres::AjusterColonneDebiteur() {
+    db::Dataset* d = modeleListe_ ? modeleListe_->Dataset() : nullptr;
+    if (!d || !d->Active()) return;
+    int debiteur = -1, autres = 0, colonnes = 0;
+    for (int c = 0; c < d->FieldCount() && c < DBGrid_VisuListe->model()->columnCount(); ++c) {
+        if (DBGrid_VisuListe->isColumnHidden(c)) continue;
+        ++colonnes;
+        if (debiteur < 0 && d->Fields(c).FieldName().compare(T("DEBITEUR"), Qt::CaseInsensitive) == 0)
+            debiteur = c;
+        else
+            autres += DBGrid_VisuListe->columnWidth(c);
+    }
+    if (debiteur < 0) return;
+    DBGrid_VisuListe->setColumnWidth(debiteur, std::max(64, DBGrid_VisuListe->width() - autres - colonnes - 29));
+}
+
+void TfrmVisuBordereauxOrdres::resizeEvent(QResizeEvent* e) {
+    MergingChildWindow::resizeEvent(e);
+    AjusterColonneDebiteur();
 }
 
 int TfrmVisuBordereauxOrdres::codeSelection() const {

@@ -168,6 +168,8 @@ class TfrmVisuBordereauxOrdres : public MergingChildWindow {
     // The list that follows a slip's documents, when the family has one.
     void imprimerListeDuBordereau(std::int64_t bordereauId);
     void ActionActualiserExecute();
+    // The order grid's debtor column takes the width the other columns leave, never under 64 pixels.
+    void AjusterColonneDebiteur();
 
     const QString& Contexte() const { return contexte_; }
     int NiveauAcces() const { return niveauAcces_; }
@@ -210,6 +212,7 @@ class TfrmVisuBordereauxOrdres : public MergingChildWindow {
   protected:
     TfrmVisuBordereauxOrdres(std::unique_ptr<TFamilleBordereaux> famille, Textes textes, const QString& contexte,
                              int niveauAcces, QWidget* parent);
+    void resizeEvent(QResizeEvent* e) override;
 
     template <class W>
     static W* Ouvrir(const QString& contexte, int niveauAcces, const QString& filtre, int typeOuverture,

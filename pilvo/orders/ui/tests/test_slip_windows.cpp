@@ -368,6 +368,29 @@ TEST_F(FenetresBordereaux, TheListsShowTheirTitlesAndDisplayTexts) {
     EXPECT_EQ(marques.count(QStringLiteral("O")), 1);
     EXPECT_EQ(marques.count(QString()), 2);
     EXPECT_EQ(recette->edTotalgrille->text(), QStringLiteral("150.00"));
+
+    // The debtor column takes the width the others leave, and never less than 64 pixels.
+    QTableView* g = recette->DBGrid_VisuListe;
+    int debiteur = -1;
+    for (int c = 0; c < g->model()->columnCount(); ++c)
+        if (!g->isColumnHidden(c) && g->model()->headerData(c, Qt::Horizontal).toString() == QString::fromUtf8("Débiteur"))
+            debiteur = c;
+    ASSERT_GE(debiteur, 0);
+    const auto autres = [&] {
+        int w = 0, n = 0;
+        for (int c = 0; c < g->model()->columnCount(); ++c)
+            if (!g->isColumnHidden(c)) {
+                ++n;
+                if (c != debiteur) w += g->columnWidth(c);
+            }
+        return w + n;
+    };
+    g->resize(1200, g->height());
+    recette->AjusterColonneDebiteur();
+    EXPECT_EQ(g->columnWidth(debiteur), 1200 - autres() - 29);
+    g->resize(200, g->height());
+    recette->AjusterColonneDebiteur();
+    EXPECT_EQ(g->columnWidth(debiteur), 64);
 }
 
 }  // namespace
