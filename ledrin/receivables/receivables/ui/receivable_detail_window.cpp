@@ -14,7 +14,9 @@
 #include "framework/main_queries.h"
 #include "framework/message_dialog.h"
 #include "framework/tools.h"
+#include "framework/ui/child_window_host.h"
 #include "framework/ui/guarded_handler.h"
+#include "framework/ui/standard_buttons.h"
 #include "framework/ui/numeric_edit.h"
 #include "ledrin/receivables/receivables/reminders_history.h"
 #include "ledrin/receivables/receivables/ui/reminders_history_window.h"
@@ -119,6 +121,9 @@ TfrmDetailCreance::TfrmDetailCreance(TdmCreances& dm, Mode mode, int typeAppelan
     btRelances->setVisible(false);
     btOK = boutons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
     btAnnuler = boutons->addButton(QStringLiteral("Annuler"), QDialogButtonBox::RejectRole);
+    btAide = BoutonGere<TBoutonAide>(this);
+    boutons->addButton(btAide, QDialogButtonBox::HelpRole);
+    connect(btAide, &QPushButton::clicked, this, guarded([this] { ShowHelpContext(Aide()); }));
     auto* principal = new QVBoxLayout(this);
     principal->addLayout(forme);
     principal->addWidget(dbNavigator);
@@ -188,6 +193,8 @@ TfrmDetailCreance::TfrmDetailCreance(TdmCreances& dm, Mode mode, int typeAppelan
         MessageDlgQOR(dm_.Main().GetMessageTexte(316), mtWarning, mbOKOnly, 0);
     }
 }
+
+int TfrmDetailCreance::Aide() const { return typeAppelant_ == 0 ? 10221 : mode_ == Visualisation ? 10235 : 10231; }
 
 void TfrmDetailCreance::journaliserEchec(const char* texte, const char* operation, const std::exception& e) {
     dm_.Main().Log('W', QString::fromUtf8(texte) + QLatin1Char('\r') + QString::fromUtf8(e.what()),

@@ -286,6 +286,30 @@ TEST_F(Fenetres, ADetailTheBaseCannotGiveIsToldAndNotShown) {
     EXPECT_TRUE(journalise);
 }
 
+// The detail window's help topic follows its caller and mode.
+TEST_F(Fenetres, TheDetailWindowsHelpTopicFollowsCallerAndMode) {
+    const auto id = creer();
+    Sql(QStringLiteral("INSERT INTO CREANCES (CREANCE_ID, NUMERO, ETABLISSEMENT_ID, ORIGINE, EN_ATTENTE, EXERCICE, "
+                       "DATE_CREANCE) VALUES (990871, 'N990871', '0750002B', '2', 'O', 2018, '2018-06-01')"));
+    Sql(QStringLiteral("INSERT INTO VERSIONS_CREANCES (VERSION_CREANCE_ID, CREANCE_ID, COMPTE_CG_ID, MONTANT_TOTAL, NO_VERSION) "
+                       "VALUES (991871, 990871, %1, 50, 1)").arg(comptes.divers));
+    TdmCreances dm(*poste.dm, College());
+    const struct {
+        TfrmDetailCreance::Mode mode;
+        int appelant;
+        std::int64_t creance;
+        int aide;
+    } cas[] = {{TfrmDetailCreance::Creation, 1, 0, 10231},
+               {TfrmDetailCreance::Modification, 1, id, 10231},
+               {TfrmDetailCreance::Visualisation, 1, id, 10235},
+               {TfrmDetailCreance::Modification, 0, 990871, 10221}};
+    for (const auto& c : cas) {
+        TfrmDetailCreance f(dm, c.mode, c.appelant, c.creance, false);
+        ASSERT_TRUE(f.Charge());
+        EXPECT_EQ(f.Aide(), c.aide) << c.mode << " " << c.appelant;
+    }
+}
+
 TEST_F(Fenetres, ExtractionWritesTheWholeFileOrSaysItCouldNot) {
     creer();
     auto* w = TfrmVisuCreances::ShowCreate(QStringLiteral("Saisie des Créances"), qor::fmReadWrite, false, {}, {}, 0);
