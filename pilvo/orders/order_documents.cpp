@@ -73,7 +73,7 @@ std::unique_ptr<report::Report> nouvelEtat(TFamilleOrdres f, const TParametresMa
     r->setTitle(reversement(f) ? T("Aperçu avant impression des documents de reversement")
                 : reduction(f) ? T("Aperçu avant impression des documents des réductions de recettes")
                                : T("Aperçu avant impression des documents de recettes"));
-    r->setDocumentName(reversement(f) ? T("Documents de reversement")
+    r->setDocumentName(reversement(f) ? T("Documents de reversements")
                        : reduction(f) ? T("Documents de reductions de recettes")
                                       : T("Documents des recettes"));
     QFont font = r->defaultFont();  // the report font, the same on every workstation
@@ -116,9 +116,10 @@ double blocEtablissement(Band& b, TFamilleOrdres f, const TParametresMandatement
     const QStringList adresse = e.LignesAdresse();
     for (int i = 0; i < adresse.size(); ++i) texte(b, adresse.at(i), c2, 20 + 4 * i, 110);
     texte(b, e.typeCollectivite + T(" : ") + e.collectivite, d, 0, kLargeur - d, true);
-    texte(b, T("ORDONNATEUR :"), d, 4, 48, true);
+    // The reversal documents spell their officers' labels without the space before the colon.
+    texte(b, reversement(f) ? T("ORDONNATEUR:") : T("ORDONNATEUR :"), d, 4, 48, true);
     texte(b, e.ordonnateur, d2, 4, kLargeur - d2);
-    texte(b, T("COMPTABLE ASSIGNATAIRE :"), d, 8, 48, true);
+    texte(b, reversement(f) ? T("COMPTABLE ASSIGNATAIRE: ") : T("COMPTABLE ASSIGNATAIRE :"), d, 8, 48, true);
     texte(b, e.comptable, d2, 8, kLargeur - d2);
     texte(b, T("PAGE :"), d, 12, 48, true);
     b.addSystem(report::SystemValue::PageNumber, QRectF(d2, 12, 20, kLigne)).setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -364,7 +365,11 @@ std::unique_ptr<report::Report> etatOrdres(const TBordereauOrdres& b, const TPar
         it.setStretch(true);
         return it;
     };
-    const char* const tetes[] = {"EXERCICE ORIGINE", "DATE EMISSION", "N° BORD.", "N° ORDRE", "REFERENCE"};
+    // A reversal order gives its edition date before its origin exercise.
+    const bool rev = reversement(b.famille);
+    const double xExercice = rev ? 96 : 72, xEmission = rev ? 72 : 96;
+    const char* const tetes[] = {rev ? "DATE EMISSION" : "EXERCICE ORIGINE", rev ? "EX ORIGINE" : "DATE EMISSION",
+                                 "N° BORD.", "N° ORDRE", "REFERENCE"};
     for (int i = 0; i < 5; ++i) enColonne(texte(h, T::fromUtf8(tetes[i]), 72 + 24.0 * i, t + 4, 23, true));
     texte(h, T("IMPUTATION"), 192, t, 30, true);
     texte(h, T("SOMME DUE"), 222, t, 25, true, Qt::AlignRight);
@@ -373,8 +378,8 @@ std::unique_ptr<report::Report> etatOrdres(const TBordereauOrdres& b, const TPar
     d.setHeight(120);
     d.setBeforePrint([](BandEvent&) {});
     enColonne(champ(d, "DEBITEUR", 0, 2, 70));
-    texte(d, QString::number(p.exercice), 72, 2, 24);
-    champ(d, "EMISSION", 96, 2, 24);
+    texte(d, QString::number(p.exercice), xExercice, 2, 24);
+    champ(d, "EMISSION", xEmission, 2, 24);
     champ(d, "BORDEREAU", 120, 2, 24);
     champ(d, "ORDRE", 144, 2, 24);
     enColonne(champ(d, "REFERENCE", 168, 2, 23));

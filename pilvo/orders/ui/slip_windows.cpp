@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QResizeEvent>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QSplitter>
@@ -393,9 +394,13 @@ void TfrmVisuBordereauxOrdres::creerActions() {
     auto* barre = new QMenuBar(this);
     barre->hide();
     MenuDocuments = barre->addMenu(textes_.menu);
+    MenuDocuments->menuAction()->setStatusTip(textes_.bulleMenu);
     for (QAction* a : {ActionEditionBordereau, ActionReEdition, ActionVisualiser, ActionEditionListe, ActionExtraire,
-                       ActionActualiser})
-        element(MenuDocuments, a);
+                       ActionActualiser}) {
+        QAction* item = element(MenuDocuments, a);
+        if (a == ActionVisualiser && !textes_.bulleMenuVisualiser.isEmpty())
+            item->setStatusTip(textes_.bulleMenuVisualiser);
+    }
 }
 
 QList<QAction*> TfrmVisuBordereauxOrdres::ToolBarActions() const {
@@ -683,8 +688,30 @@ void TfrmVisuBordereauxOrdres::RefreshDataListe() {
     modeleListe_->SetDataset(&famille_->Grille());
     modeleListe_->Reset();
     famille_->MontrerGrille(DBGrid_VisuListe, modeleListe_);
+    AjusterColonneDebiteur();
     edTotalgrille->setText(formatAmount(famille_->TotalGrille(), nbDecimales_));
     activerActionsListe();
+}
+
+void TfrmVisuBordereauxOrdres::AjusterColonneDebiteur() {
+    db::Dataset* d = modeleListe_ ? modeleListe_->Dataset() : nullptr;
+    if (!d || !d->Active()) return;
+    int debiteur = -1, autres = 0, colonnes = 0;
+    for (int c = 0; c < d->FieldCount() && c < DBGrid_VisuListe->model()->columnCount(); ++c) {
+        if (DBGrid_VisuListe->isColumnHidden(c)) continue;
+        ++colonnes;
+        if (debiteur < 0 && d->Fields(c).FieldName().compare(T("DEBITEUR"), Qt::CaseInsensitive) == 0)
+            debiteur = c;
+        else
+            autres += DBGrid_VisuListe->columnWidth(c);
+    }
+    if (debiteur < 0) return;
+    DBGrid_VisuListe->setColumnWidth(debiteur, std::max(64, DBGrid_VisuListe->width() - autres - colonnes - 29));
+}
+
+void TfrmVisuBordereauxOrdres::resizeEvent(QResizeEvent* e) {
+    MergingChildWindow::resizeEvent(e);
+    AjusterColonneDebiteur();
 }
 
 int TfrmVisuBordereauxOrdres::codeSelection() const {
@@ -847,6 +874,8 @@ TfrmVisuBordereauxOrdres::Textes* textesRecette() {
         x.cleSelection = T("BORDREC");
         x.titreExtraction = T("Extraction des ordres de recettes");
         x.menu = T("&Documents des recettes");
+        x.bulleMenu = T("Edition des documents de recettes");
+        x.bulleMenuVisualiser = T("Visualiser un ordre de recette");
         x.ongletDocuments = T("Documents ");
         x.ongletListe = T("Liste ordres de recettes");
         x.erreurReedition = T("Impossible d'imprimer les Ordres et bordereaux de recettes.");
@@ -875,6 +904,7 @@ TfrmVisuBordereauxOrdres::Textes* textesReduction() {
         x.cleSelection = T("BORDRED");
         x.titreExtraction = T("Extraction des réductions de recettes");
         x.menu = T("Documents de &réductions de recettes");
+        x.bulleMenu = T("Edition des documents de recettes");
         x.ongletDocuments = T("Documents");
         x.ongletListe = T("Liste ordres réductions de recettes");
         x.erreurReedition = T("Impossible d'imprimer les Ordres et bordereaux d'annulation de recette.");

@@ -133,6 +133,8 @@ class TfrmVisuBordereauxOrdres : public MergingChildWindow {
         QString rienAVisualiser;  // told when Visualiser finds no row, when set
         // The list actions' hints, when the family has its own.
         QString bulleListe, bulleVisualiser, bulleExtraire, bulleActualiser;
+        // The window menu's hint, and the Visualiser entry's own hint when it differs from the button's.
+        QString bulleMenu, bulleMenuVisualiser;
         QStringList origines;
         int aideDocuments = 0, aideListe = 0, aideLedrin = 0, aideExtraction = 0;
     };
@@ -166,6 +168,8 @@ class TfrmVisuBordereauxOrdres : public MergingChildWindow {
     // The list that follows a slip's documents, when the family has one.
     void imprimerListeDuBordereau(std::int64_t bordereauId);
     void ActionActualiserExecute();
+    // The order grid's debtor column takes the width the other columns leave, never under 64 pixels.
+    void AjusterColonneDebiteur();
 
     const QString& Contexte() const { return contexte_; }
     int NiveauAcces() const { return niveauAcces_; }
@@ -208,6 +212,7 @@ class TfrmVisuBordereauxOrdres : public MergingChildWindow {
   protected:
     TfrmVisuBordereauxOrdres(std::unique_ptr<TFamilleBordereaux> famille, Textes textes, const QString& contexte,
                              int niveauAcces, QWidget* parent);
+    void resizeEvent(QResizeEvent* e) override;
 
     template <class W>
     static W* Ouvrir(const QString& contexte, int niveauAcces, const QString& filtre, int typeOuverture,

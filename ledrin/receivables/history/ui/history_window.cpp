@@ -16,7 +16,9 @@
 #include "framework/ui/advanced_selection_window.h"
 #include "framework/ui/dataset_model.h"
 #include "framework/ui/extraction_window.h"
+#include "framework/ui/child_window_host.h"
 #include "framework/ui/guarded_handler.h"
+#include "framework/ui/standard_buttons.h"
 #include "framework/ui/numeric_edit.h"
 #include "framework/ui/record_navigator.h"
 #include "framework/ui/main_form.h"
@@ -87,7 +89,11 @@ TfrmDetailHistoEncaissements::TfrmDetailHistoEncaissements(TfrmVisuHistoEncaisse
     f->addRow(lbFiche2, edFiche2);
     f->addRow(L("Fiche d'écriture"), edFicheEcriture);
     l->addLayout(f);
-    l->addLayout(BarreNavigation(this, navigation()));
+    QHBoxLayout* barre = BarreNavigation(this, navigation());
+    auto* aide = BoutonGere<TBoutonAide>(this);
+    barre->addWidget(aide);
+    connect(aide, &QPushButton::clicked, this, guarded([] { ShowHelpContext(10611); }));
+    l->addLayout(barre);
 }
 
 bool TfrmDetailHistoEncaissements::Charger() {
@@ -197,6 +203,7 @@ TfrmVisuHistoEncaissements::TfrmVisuHistoEncaissements(TdmMain& dm, const Sessio
     : TfrmModeleVisu(parent), main_(dm), ctx_(ctx), dm_(dm, std::move(etablissements)) {
     setObjectName(QStringLiteral("frmVisuHistoEncaissements"));
     setWindowTitle(QStringLiteral("Historiques des encaissements"));
+    SetHelpContext(10610);
     // The template's selection row takes the history's kinds, its search combo their lists.
     disconnect(cbSelection, &QComboBox::currentIndexChanged, this, nullptr);
     cbSelection->clear();

@@ -14,7 +14,9 @@
 #include "framework/main_queries.h"
 #include "framework/message_dialog.h"
 #include "framework/tools.h"
+#include "framework/ui/child_window_host.h"
 #include "framework/ui/guarded_handler.h"
+#include "framework/ui/standard_buttons.h"
 #include "framework/ui/main_form.h"
 #include "framework/ui/session.h"
 #include "ledrin/receivables/pending/pending_report.h"
@@ -40,14 +42,19 @@ TfrmDetailCreanceEnAttente::TfrmDetailCreanceEnAttente(TdmCreancesEnAttente& dm,
     l->addWidget(new QLabel(QStringLiteral("Etablissement : ") + etablissement, this));
     cbCompte = new QComboBox(this);
     cbCompte->setEditable(true);
+    // An account number is typed whole: no completion from the lines.
+    cbCompte->setCompleter(nullptr);
     l->addWidget(new QLabel(QStringLiteral("Compte de liaison"), this));
     l->addWidget(cbCompte);
     btOK = new QPushButton(QStringLiteral("OK"), this);
     auto* annuler = new QPushButton(QStringLiteral("Annuler"), this);
+    auto* aide = BoutonGere<TBoutonAide>(this);
     auto* b = new QHBoxLayout;
     b->addWidget(btOK);
     b->addWidget(annuler);
+    b->addWidget(aide);
     l->addLayout(b);
+    connect(aide, &QPushButton::clicked, this, guarded([] { ShowHelpContext(10222); }));
     // A nature other than school fees never goes on a school-fees account.
     const bool natureAutre = !nature.isEmpty() && nature != kFraisScolaires;
     comptes_ = natureAutre ? dm_.ListeComptesHorsFS(etablissement) : dm_.ListeComptesAutorisation(etablissement);
@@ -314,7 +321,8 @@ void TfrmVisuCreancesEnAttente::RefreshData() {
     } catch (const std::exception& e) {
         main_.Log('W', L("LEDR : Echec pendant le rafraîchissement des créances en attente.\r") + QString::fromUtf8(e.what()),
                   QStringLiteral("TfrmVisuCreancesEnAttente.RefreshData"));
-        throw;
+        MessageDlgQOR(main_.GetMessageTexte(315), mtWarning, mbOKOnly, 0);
+        return;
     }
     dsGrilleVisu->Reset();
     presenterColonnes();

@@ -14,7 +14,9 @@
 #include "framework/main_queries.h"
 #include "framework/message_dialog.h"
 #include "framework/tools.h"
+#include "framework/ui/child_window_host.h"
 #include "framework/ui/guarded_handler.h"
+#include "framework/ui/standard_buttons.h"
 #include "framework/ui/numeric_edit.h"
 #include "ledrin/receivables/receivables/reminders_history.h"
 #include "ledrin/receivables/receivables/ui/reminders_history_window.h"
@@ -119,6 +121,9 @@ TfrmDetailCreance::TfrmDetailCreance(TdmCreances& dm, Mode mode, int typeAppelan
     btRelances->setVisible(false);
     btOK = boutons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
     btAnnuler = boutons->addButton(QStringLiteral("Annuler"), QDialogButtonBox::RejectRole);
+    btAide = BoutonGere<TBoutonAide>(this);
+    boutons->addButton(btAide, QDialogButtonBox::HelpRole);
+    connect(btAide, &QPushButton::clicked, this, guarded([this] { ShowHelpContext(Aide()); }));
     auto* principal = new QVBoxLayout(this);
     principal->addLayout(forme);
     principal->addWidget(dbNavigator);
@@ -169,19 +174,27 @@ TfrmDetailCreance::TfrmDetailCreance(TdmCreances& dm, Mode mode, int typeAppelan
         appliquerOrigine();
         return;
     }
-    creance_ = journalise("LEDR : Echec à l'ouverture de la fenêtre détail de la créance.", "FormCreate",
-                          [&] { return dm_.RechercheCreance(creanceId, typeAppelant, inclureSoldees); });
-    if (!creance_) {
+    try {
+        creance_ = journalise("LEDR : Echec à l'ouverture de la fenêtre détail de la créance.", "FormCreate",
+                              [&] { return dm_.RechercheCreance(creanceId, typeAppelant, inclureSoldees); });
+        if (!creance_) {
+            charge_ = false;
+            MessageDlgQOR(dm_.Main().GetMessageTexte(219), mtWarning, mbOKOnly, 0);
+            return;
+        }
+        journalise("LEDR : Echec pendant le renseignement de la créance.", "RenseignerCreance", [&] { afficher(*creance_); });
+        // Shown outside the pending list; usable when the receivable has letters edited.
+        btRelances->setVisible(typeAppelant != 0);
+        btSuivant->setVisible(false);  // until SetSuivante
+        btRelances->setEnabled(!TdmRelancesContentieux(dm_.Main()).RelanceContentieux(creanceId_).empty());
+    } catch (const std::exception&) {
+        // Logged where it failed; the window is not shown.
         charge_ = false;
-        MessageDlgQOR(dm_.Main().GetMessageTexte(219), mtWarning, mbOKOnly, 0);
-        return;
+        MessageDlgQOR(dm_.Main().GetMessageTexte(316), mtWarning, mbOKOnly, 0);
     }
-    journalise("LEDR : Echec pendant le renseignement de la créance.", "RenseignerCreance", [&] { afficher(*creance_); });
-    // Shown outside the pending list; usable when the receivable has letters edited.
-    btRelances->setVisible(typeAppelant != 0);
-    btSuivant->setVisible(false);  // until SetSuivante
-    btRelances->setEnabled(!TdmRelancesContentieux(dm_.Main()).RelanceContentieux(creanceId_).empty());
 }
+
+int TfrmDetailCreance::Aide() const { return typeAppelant_ == 0 ? 10221 : mode_ == Visualisation ? 10235 : 10231; }
 
 void TfrmDetailCreance::journaliserEchec(const char* texte, const char* operation, const std::exception& e) {
     dm_.Main().Log('W', QString::fromUtf8(texte) + QLatin1Char('\r') + QString::fromUtf8(e.what()),

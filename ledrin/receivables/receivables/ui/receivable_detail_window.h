@@ -86,6 +86,9 @@ class TfrmDetailCreance : public QDialog {
     QPushButton* btRelances;  // "Relances et Contentieux"
     QPushButton* btOK;
     QPushButton* btAnnuler;
+    QPushButton* btAide;
+    // The help topic: the pending list's, or the list's by mode.
+    int Aide() const;
     QPushButton* btSuivant;
     // The navigation row: first, prior, next, last.
     QWidget* dbNavigator;

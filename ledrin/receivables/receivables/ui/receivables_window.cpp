@@ -19,6 +19,7 @@
 #include "framework/ui/advanced_selection_window.h"
 #include "ledrin/receivables/receivables/receivables_report.h"
 #include "ledrin/receivables/receivables/ui/receivable_detail_window.h"
+#include "platform/db/db_error.h"
 #include "platform/report/ui/preview_dialog.h"
 
 namespace qor::ledrin::receivables {
@@ -63,9 +64,8 @@ TfrmVisuCreances::TfrmVisuCreances(QWidget* parent) : TfrmModeleVisu(parent) {
     cbSearch->addItems(etablissements_);
     edAtteindre->setMaxLength(30);
     AfficherTotal(true);
-    // The total is what is left to collect (amounts less what was collected), not the amounts': its
-    // title says so.
-    lbTotal->setText(QStringLiteral("Total reste à réaliser"));
+    // The total is what is left to collect (amounts less what was collected), not the amounts'.
+    lbTotal->setText(QStringLiteral("Total à Réaliser"));
 
     connect(cbSelection, &QComboBox::currentIndexChanged, this, guarded([this](int) { selectionChangee(); }));
     connect(cbSearch, &QComboBox::currentIndexChanged, this, guarded([this](int) {
@@ -227,7 +227,15 @@ FiltreListe TfrmVisuCreances::Filtre() const {
 void TfrmVisuCreances::RefreshData() {
     if (chargement_) return;
     const FiltreListe f = Filtre();
-    RelireListe([&] { dm_->CreancesGrilleVisu(f); });
+    try {
+        RelireListe([&] { dm_->CreancesGrilleVisu(f); });
+    } catch (const std::exception& e) {
+        // The reason goes to the log; the user is told in the program's words.
+        dmMain()->Log('W', L("LEDR : Echec pendant le rafraîchissement des créances.\r") + QString::fromUtf8(e.what()),
+                      QStringLiteral("TfrmVisuCreances.RefreshData"));
+        MessageDlgQOR(dmMain()->GetMessageTexte(315), mtWarning, mbOKOnly, 0);
+        return;
+    }
     dsGrilleVisu->Reset();
     presenterColonnes();
     nbcTotal->SetValue(dm_->TotalAResteRealiser());
@@ -324,10 +332,12 @@ void TfrmVisuCreances::Print() {
 
 bool TfrmVisuCreances::Extraire(const QString& fichier, int format) {
     try {
-        dm_->ImpressionCreances(Filtre());
-        if (format == 1)
+        const bool lignes = dm_->ImpressionCreances(Filtre());
+        // An empty selection writes no XML file, and says nothing; the dBase table is written empty.
+        if (format == 1) {
+            if (!lignes) return false;
             dm_->ExtractionExecute(fichier);
-        else
+        } else
             dm_->ExtractionDbfExecute(fichier);
         return true;
     } catch (const std::exception& e) {
@@ -414,6 +424,15 @@ void TfrmVisuCreances::Delete() {
         RefreshData();
         return;
     } catch (const EConcurrence&) {
+        MessageDlgQOR(dmMain()->GetMessageTexte(240), mtWarning, mbOKOnly, 0);
+        RefreshData();
+        return;
+    } catch (const db::DbConflict& e) {
+        // Another workstation holds the receivable: nothing was written.
+        dmMain()->Log('E',
+                      L("LEDR : Erreur à la suppression de la créance : \nun utilisateur est en train de la modifier.") +
+                          QString::fromUtf8(e.what()),
+                      QStringLiteral("TfrmVisuCreances.Delete"));
         MessageDlgQOR(dmMain()->GetMessageTexte(240), mtWarning, mbOKOnly, 0);
         RefreshData();
         return;

@@ -39,7 +39,8 @@ class TfrmVisuCreances : public TfrmModeleVisu {
     TdmCreances& Module() const { return *dm_; }
     FiltreListe Filtre() const;
     // "Extraire": the print query's rows into `fichier`, XML (format 1) or dBase (0); false with the
-    // message shown when the file could not be written (nothing is left then).
+    // message shown when the file could not be written (nothing is left then), and false without a
+    // message when an XML extraction has no row to write.
     bool Extraire(const QString& fichier, int format);
     QAction* ActionExtraire = nullptr;
 

@@ -16,6 +16,10 @@ class TfrmRelanceContentieuxCreance : public QDialog {
     TfrmRelanceContentieuxCreance(TdmMain& dm, std::int64_t creanceId, QWidget* parent = nullptr);
     static void ShowCreateModal(TdmMain& dm, const QString& caption, std::int64_t creanceId, QWidget* parent = nullptr);
     QTableWidget* DBGrid_VisuListe;
+
+  private:
+    void RemplirGrille(std::int64_t creanceId);
+    TdmMain& dm_;
 };
 
 }  // namespace qor::ledrin::receivables

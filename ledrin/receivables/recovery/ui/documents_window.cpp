@@ -59,6 +59,7 @@ TfrmVisuRecouvrementDocuments::TfrmVisuRecouvrementDocuments(TdmMain& dm, const 
     : TfrmModeleArbreVisu(parent), main_(dm), dm_(dm, ctx, std::move(etablissements)) {
     setObjectName(QStringLiteral("frmVisuRecouvrementDocuments"));
     setWindowTitle(QStringLiteral("Documents des Recouvrements"));
+    SetHelpContext(10250);
     lbTitreMaitre->setText(QStringLiteral("Ordres et Bordereaux"));
     AppliquerConseil(ActionActualiser,
                      QStringLiteral("Actualiser|Actualiser les informations concernant les ordres de recouvrement"));

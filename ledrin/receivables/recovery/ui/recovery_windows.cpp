@@ -15,7 +15,9 @@
 #include "framework/grid_columns.h"
 #include "framework/ui/dataset_model.h"
 #include "framework/ui/guarded_handler.h"
+#include "framework/ui/child_window_host.h"
 #include "framework/ui/main_form.h"
+#include "framework/ui/standard_buttons.h"
 #include "framework/ui/numeric_edit.h"
 #include "framework/ui/session.h"
 #include "framework/report_heading.h"
@@ -85,11 +87,14 @@ TfrmDetailRecouvrement::TfrmDetailRecouvrement(TdmVisuRecouvrement& dm, Mode mod
     l->addWidget(debiteur);
     btOK = new QPushButton(QStringLiteral("OK"), this);
     btAnnuler = new QPushButton(QStringLiteral("Annuler"), this);
+    btAide = BoutonGere<TBoutonAide>(this);
     auto* b = new QHBoxLayout;
     b->addStretch();
     b->addWidget(btOK);
     b->addWidget(btAnnuler);
+    b->addWidget(btAide);
     l->addLayout(b);
+    connect(btAide, &QPushButton::clicked, this, guarded([] { ShowHelpContext(10241); }));
     connect(btOK, &QPushButton::clicked, this, guarded([this] {
                 if (Enregistrer()) accept();
             }));
@@ -127,7 +132,7 @@ TfrmDetailRecouvrement::TfrmDetailRecouvrement(TdmVisuRecouvrement& dm, Mode mod
     cbEtablissement->setEnabled(false);
     if (mode_ != Modification)
         for (QWidget* w : findChildren<QWidget*>())
-            if (w != btOK && w != btAnnuler && !qobject_cast<QGroupBox*>(w)) w->setEnabled(false);
+            if (w != btOK && w != btAnnuler && w != btAide && !qobject_cast<QGroupBox*>(w)) w->setEnabled(false);
     if (mode_ == Visualisation) {
         btOK->setVisible(false);
         btAnnuler->setText(QStringLiteral("&Fermer"));

@@ -56,6 +56,7 @@ class TfrmDetailRecouvrement : public QDialog {
     QLineEdit* edVille;
     QPushButton* btOK;
     QPushButton* btAnnuler;
+    QPushButton* btAide;
 
   private:
     TdmVisuRecouvrement& dm_;

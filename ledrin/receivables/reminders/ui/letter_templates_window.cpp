@@ -9,7 +9,9 @@
 #include "framework/grid_columns.h"
 #include "framework/ui/dataset_model.h"
 #include "framework/message_dialog.h"
+#include "framework/ui/child_window_host.h"
 #include "framework/ui/guarded_handler.h"
+#include "framework/ui/standard_buttons.h"
 #include "framework/ui/main_form.h"
 #include "framework/ui/typed_memo.h"
 #include "ledrin/receivables/reminders/reminder_prints.h"
@@ -49,11 +51,14 @@ TfrmDetailRelanceAmiable::TfrmDetailRelanceAmiable(TdmDetailRelanceAmiable& dm, 
     l->addWidget(edTexte);
     btOK = new QPushButton(QStringLiteral("OK"), this);
     btAnnuler = new QPushButton(QStringLiteral("Annuler"), this);
+    auto* aide = BoutonGere<TBoutonAide>(this);
     auto* b = new QHBoxLayout;
     b->addStretch();
     b->addWidget(btOK);
     b->addWidget(btAnnuler);
+    b->addWidget(aide);
     l->addLayout(b);
+    connect(aide, &QPushButton::clicked, this, guarded([] { ShowHelpContext(10351); }));
     connect(btOK, &QPushButton::clicked, this, guarded([this] {
                 if (Enregistrer()) accept();
             }));

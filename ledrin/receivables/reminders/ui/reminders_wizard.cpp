@@ -1,6 +1,7 @@
 #include "ledrin/receivables/reminders/ui/reminders_wizard.h"
 
 #include <QFormLayout>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QVBoxLayout>
 
@@ -8,7 +9,9 @@
 #include "framework/globals.h"
 #include "framework/message_dialog.h"
 #include "framework/tools.h"
+#include "framework/ui/child_window_host.h"
 #include "framework/ui/guarded_handler.h"
+#include "framework/ui/standard_buttons.h"
 #include "framework/ui/main_form.h"
 #include "framework/ui/session.h"
 #include "ledrin/receivables/reminders/reminder_prints.h"
@@ -71,11 +74,14 @@ TfrmDetailEnvoiAvis::TfrmDetailEnvoiAvis(TdmAssistEditRelancesContentieux& dm, c
     l->addLayout(f);
     btOK = new QPushButton(QStringLiteral("OK"), this);
     btAnnuler = new QPushButton(QStringLiteral("Annuler"), this);
+    auto* aide = BoutonGere<TBoutonAide>(this);
     auto* b = new QHBoxLayout;
     b->addStretch();
     b->addWidget(btOK);
     b->addWidget(btAnnuler);
+    b->addWidget(aide);
     l->addLayout(b);
+    connect(aide, &QPushButton::clicked, this, guarded([] { ShowHelpContext(10371); }));
     connect(btOK, &QPushButton::clicked, this, guarded([this] {
                 if (btOkClick()) accept();
             }));
@@ -301,7 +307,7 @@ void TfrmAssistEditRelancesContentieux::Modifier() {
 }
 
 void TfrmAssistEditRelancesContentieux::ChangementPage(int page) {
-    static const int aides[] = {10361, 10361, 10364, 10365, 10366, 10368, 10369, 10370};
+    static const int aides[] = {10361, 10362, 10364, 10365, 10366, 10368, 10369, 10370};
     if (page >= 0 && page < 8) SetHelpContext(aides[page]);
     const QString libelle = Genre() == 2   ? QStringLiteral("Avis avant poursuite")
                             : Genre() == 4 ? QStringLiteral("Autorisation de poursuite")

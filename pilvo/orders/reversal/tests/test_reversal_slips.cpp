@@ -325,6 +325,12 @@ TEST_F(BordereauxReversement, TheSlipsDocumentsAndTheMarketListOfASplitReversal)
     EXPECT_TRUE(texte.contains(QStringLiteral("ORDRE DE REVERSEMENT EXECUTOIRE")));
     EXPECT_TRUE(texte.contains(QStringLiteral("BORDEREAU DES ORDRES DE REVERSEMENTS")));
     EXPECT_TRUE(texte.contains(QStringLiteral("Ce créancier utilise Chorus Pro")));
+    // The reversal's own headings: its officers without a space before the colon, the edition date first.
+    EXPECT_EQ(doc.document->documentName, QStringLiteral("Documents de reversements"));
+    EXPECT_TRUE(texte.contains(QStringLiteral("COMPTABLE ASSIGNATAIRE:"))) << texte.toStdString();
+    EXPECT_TRUE(texte.contains(QStringLiteral("ORDONNATEUR:")));
+    EXPECT_FALSE(texte.contains(QStringLiteral("EXERCICE ORIGINE")));
+    EXPECT_LT(texte.indexOf(QStringLiteral("DATE EMISSION")), texte.indexOf(QStringLiteral("EX ORIGINE")));
     EXPECT_TRUE(texte.contains(QStringLiteral("FIGURANT LIGNE A COMPRENANT LES ORDRES 1 A 2 RENDUS EXECUTOIRES")))
         << texte.toStdString();
     EXPECT_TRUE(texte.contains(QStringLiteral("TOTAL DU PRESENT BORDEREAU A 4 125.00"))) << texte.toStdString();

@@ -198,6 +198,10 @@ orders::TfrmVisuBordereauxOrdres::Textes textes() {
     x.bulleVisualiser = T("Visualiser un ordre de reversement");
     x.bulleExtraire = T("Liste|Extraire la liste des reversements");
     x.bulleActualiser = T("Actualiser|Actualiser les informations concernant les documents de reversement");
+    x.aideDocuments = 372;
+    x.aideListe = 3721;
+    x.aideLedrin = 422;
+    x.aideExtraction = 3724;
     return x;
 }
 

@@ -6,6 +6,8 @@
 // window with the warning.
 #include <gtest/gtest.h>
 
+#include <QMenu>
+
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
@@ -326,6 +328,15 @@ TEST_F(FenetresBordereaux, TheListsShowTheirTitlesAndDisplayTexts) {
     ChoisirEnAttente(*recette);
     EXPECT_EQ(Titres(recette->DBGrilleDetail),
               (QStringList{"Origine", "Imputation", "Montant", QString::fromUtf8("Débiteur"), "Date de saisie"}));
+    // The window's menu and its Visualiser entry carry their own hints.
+    const QList<QMenu*> menus = recette->OwnMenus();
+    ASSERT_EQ(menus.size(), 1);
+    EXPECT_EQ(menus.first()->menuAction()->statusTip(), QStringLiteral("Edition des documents de recettes"));
+    bool visualiser = false;
+    for (QAction* a : menus.first()->actions())
+        visualiser |= a->text() == QStringLiteral("&Visualiser...") &&
+                      a->statusTip() == QStringLiteral("Visualiser un ordre de recette");
+    EXPECT_TRUE(visualiser);
     EXPECT_EQ(Ligne(recette->DBGrilleDetail, 0).mid(0, 3),
               (QStringList{"Recette Saisie", "AP - 7067", "150.00"}));
 
@@ -357,6 +368,29 @@ TEST_F(FenetresBordereaux, TheListsShowTheirTitlesAndDisplayTexts) {
     EXPECT_EQ(marques.count(QStringLiteral("O")), 1);
     EXPECT_EQ(marques.count(QString()), 2);
     EXPECT_EQ(recette->edTotalgrille->text(), QStringLiteral("150.00"));
+
+    // The debtor column takes the width the others leave, and never less than 64 pixels.
+    QTableView* g = recette->DBGrid_VisuListe;
+    int debiteur = -1;
+    for (int c = 0; c < g->model()->columnCount(); ++c)
+        if (!g->isColumnHidden(c) && g->model()->headerData(c, Qt::Horizontal).toString() == QString::fromUtf8("Débiteur"))
+            debiteur = c;
+    ASSERT_GE(debiteur, 0);
+    const auto autres = [&] {
+        int w = 0, n = 0;
+        for (int c = 0; c < g->model()->columnCount(); ++c)
+            if (!g->isColumnHidden(c)) {
+                ++n;
+                if (c != debiteur) w += g->columnWidth(c);
+            }
+        return w + n;
+    };
+    g->resize(1200, g->height());
+    recette->AjusterColonneDebiteur();
+    EXPECT_EQ(g->columnWidth(debiteur), 1200 - autres() - 29);
+    g->resize(200, g->height());
+    recette->AjusterColonneDebiteur();
+    EXPECT_EQ(g->columnWidth(debiteur), 64);
 }
 
 }  // namespace

@@ -214,3 +214,23 @@ TEST_F(FenetreAttente, AChildWindowWithItsMenuAndHints) {
     EXPECT_EQ(w->ColumnToResize(), 4);
     EXPECT_EQ(w->HelpContext(), 10220);
 }
+
+// A list the base cannot give is told in the program's words (message 315), the reason logged.
+TEST_F(FenetreAttente, AListTheBaseCannotGiveIsToldAndLogged) {
+    enAttente(990995, comptes.divers);
+    TfrmVisuCreancesEnAttente w(*poste.dm, College(), {QString::fromLatin1(kCollege)});
+    ASSERT_TRUE(w.Ouvert());
+    poste.log.clear();
+    boite.Clear();
+    // Every statement of this workstation is cut short by the server.
+    poste.dm->MyConnection().Execute(QStringLiteral("SET SESSION max_statement_time = 0.000001"));
+    w.RefreshData();
+    poste.dm->MyConnection().Execute(QStringLiteral("SET SESSION max_statement_time = 0"));
+    ASSERT_FALSE(boite.Messages().empty());
+    EXPECT_EQ(boite.Last().text, poste.dm->GetMessageTexte(315));
+    bool journalise = false;
+    for (const auto& l : poste.log)
+        journalise |= l.tag == QStringLiteral("TfrmVisuCreancesEnAttente.RefreshData") &&
+                      l.texte.startsWith(QString::fromUtf8("LEDR : Echec pendant le rafraîchissement des créances en attente."));
+    EXPECT_TRUE(journalise);
+}

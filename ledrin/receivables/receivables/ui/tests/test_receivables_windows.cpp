@@ -85,7 +85,7 @@ TEST_F(Fenetres, DrillDownOpensTheListOnTheAccountReadOnlyOffTheAgency) {
     EXPECT_EQ(w->Filtre().compteId, comptes.divers);
     EXPECT_EQ(w->dsGrilleVisu->rowCount(), 1);
     EXPECT_EQ(w->nbcTotal->GetValue(), Currency::fromUnits(100));
-    EXPECT_EQ(w->lbTotal->text(), QString::fromUtf8("Total reste à réaliser")) << "the total sums what is left to collect";
+    EXPECT_EQ(w->lbTotal->text(), QString::fromUtf8("Total à Réaliser")) << "the total sums what is left to collect";
     delete w;
     // An account line the establishment's receivables do not carry: a warning, no window.
     OuvrirCreancesDuCompte(QStringLiteral("41191 - Compte 41191"));
@@ -221,6 +221,95 @@ TEST_F(Fenetres, ListCancelsAfterTheQuestionAndHidesTheReceivable) {
     EXPECT_EQ(Texte(QStringLiteral("SELECT ANNULEE FROM VERSIONS_CREANCES WHERE CREANCE_ID = %1 AND ARCHIVE = 'N'").arg(id)), "O");
 }
 
+// Another workstation holds the receivable: the cancellation says so in the program's words, logs
+// why, and writes nothing.
+TEST_F(Fenetres, ACancellationMeetingAnotherWorkstationSaysSoAndLogsWhy) {
+    const auto id = creer();
+    auto* w = TfrmVisuCreances::ShowCreate(QStringLiteral("Saisie des Créances"), qor::fmReadWrite, false, {}, {}, 0);
+    ASSERT_NE(w, nullptr);
+    w->Positionner(id);
+    Poste autre;
+    auto& cx = autre.dm->MyConnection();
+    cx.Execute(QStringLiteral("START TRANSACTION"));
+    cx.Execute(QStringLiteral("SELECT * FROM VERSIONS_CREANCES WHERE CREANCE_ID = %1 FOR UPDATE").arg(id));
+    poste.dm->MyConnection().Execute(QStringLiteral("SET SESSION innodb_lock_wait_timeout = 1"));
+    poste.log.clear();
+    boite.QueueAnswer(qor::mrYes);
+    w->ActionSupprimer->trigger();
+    cx.Execute(QStringLiteral("ROLLBACK"));
+    EXPECT_EQ(boite.Last().text, poste.dm->GetMessageTexte(240));
+    bool journalise = false;
+    for (const auto& l : poste.log)
+        journalise |= l.niveau == 'E' && l.tag == QStringLiteral("TfrmVisuCreances.Delete") &&
+                      l.texte.startsWith(QString::fromUtf8(
+                          "LEDR : Erreur à la suppression de la créance : \nun utilisateur est en train de la modifier."));
+    EXPECT_TRUE(journalise);
+    EXPECT_EQ(Texte(QStringLiteral("SELECT ANNULEE FROM VERSIONS_CREANCES WHERE CREANCE_ID = %1 AND ARCHIVE = 'N'").arg(id)), "N");
+    EXPECT_EQ(w->dsGrilleVisu->rowCount(), 1);
+}
+
+// A list the base cannot give is told in the program's words (message 315), the reason logged.
+TEST_F(Fenetres, AListTheBaseCannotGiveIsToldAndLogged) {
+    creer();
+    auto* w = TfrmVisuCreances::ShowCreate(QStringLiteral("Saisie des Créances"), qor::fmReadWrite, false, {}, {}, 0);
+    ASSERT_NE(w, nullptr);
+    poste.log.clear();
+    boite.Clear();
+    // Every statement of this workstation is cut short by the server.
+    poste.dm->MyConnection().Execute(QStringLiteral("SET SESSION max_statement_time = 0.000001"));
+    w->RefreshData();
+    poste.dm->MyConnection().Execute(QStringLiteral("SET SESSION max_statement_time = 0"));
+    ASSERT_FALSE(boite.Messages().empty());
+    EXPECT_EQ(boite.Last().text, poste.dm->GetMessageTexte(315));
+    bool journalise = false;
+    for (const auto& l : poste.log)
+        journalise |= l.tag == QStringLiteral("TfrmVisuCreances.RefreshData") &&
+                      l.texte.startsWith(QString::fromUtf8("LEDR : Echec pendant le rafraîchissement des créances."));
+    EXPECT_TRUE(journalise);
+}
+
+// A receivable the base cannot give: the detail window says so (message 316), logs why, and is not shown.
+TEST_F(Fenetres, ADetailTheBaseCannotGiveIsToldAndNotShown) {
+    const auto id = creer();
+    TdmCreances dm(*poste.dm, College());
+    poste.log.clear();
+    boite.Clear();
+    poste.dm->MyConnection().Execute(QStringLiteral("SET SESSION max_statement_time = 0.000001"));
+    TfrmDetailCreance f(dm, TfrmDetailCreance::Modification, 1, id, false);
+    poste.dm->MyConnection().Execute(QStringLiteral("SET SESSION max_statement_time = 0"));
+    EXPECT_FALSE(f.Charge());
+    ASSERT_FALSE(boite.Messages().empty());
+    EXPECT_EQ(boite.Last().text, poste.dm->GetMessageTexte(316));
+    bool journalise = false;
+    for (const auto& l : poste.log)
+        journalise |= l.texte.startsWith(QString::fromUtf8("LEDR : Echec à l'ouverture de la fenêtre détail de la créance."));
+    EXPECT_TRUE(journalise);
+}
+
+// The detail window's help topic follows its caller and mode.
+TEST_F(Fenetres, TheDetailWindowsHelpTopicFollowsCallerAndMode) {
+    const auto id = creer();
+    Sql(QStringLiteral("INSERT INTO CREANCES (CREANCE_ID, NUMERO, ETABLISSEMENT_ID, ORIGINE, EN_ATTENTE, EXERCICE, "
+                       "DATE_CREANCE) VALUES (990871, 'N990871', '0750002B', '2', 'O', 2018, '2018-06-01')"));
+    Sql(QStringLiteral("INSERT INTO VERSIONS_CREANCES (VERSION_CREANCE_ID, CREANCE_ID, COMPTE_CG_ID, MONTANT_TOTAL, NO_VERSION) "
+                       "VALUES (991871, 990871, %1, 50, 1)").arg(comptes.divers));
+    TdmCreances dm(*poste.dm, College());
+    const struct {
+        TfrmDetailCreance::Mode mode;
+        int appelant;
+        std::int64_t creance;
+        int aide;
+    } cas[] = {{TfrmDetailCreance::Creation, 1, 0, 10231},
+               {TfrmDetailCreance::Modification, 1, id, 10231},
+               {TfrmDetailCreance::Visualisation, 1, id, 10235},
+               {TfrmDetailCreance::Modification, 0, 990871, 10221}};
+    for (const auto& c : cas) {
+        TfrmDetailCreance f(dm, c.mode, c.appelant, c.creance, false);
+        ASSERT_TRUE(f.Charge());
+        EXPECT_EQ(f.Aide(), c.aide) << c.mode << " " << c.appelant;
+    }
+}
+
 TEST_F(Fenetres, ExtractionWritesTheWholeFileOrSaysItCouldNot) {
     creer();
     auto* w = TfrmVisuCreances::ShowCreate(QStringLiteral("Saisie des Créances"), qor::fmReadWrite, false, {}, {}, 0);
@@ -233,6 +322,16 @@ TEST_F(Fenetres, ExtractionWritesTheWholeFileOrSaysItCouldNot) {
     EXPECT_FALSE(w->Extraire(dossier.path() + QStringLiteral("/absent/liste.xml"), 1));
     EXPECT_EQ(boite.Last().text, QString::fromUtf8("Création du fichier impossible. Extraction non effectuée."));
     EXPECT_FALSE(QFile::exists(dossier.path() + QStringLiteral("/absent/liste.xml")));
+
+    // An empty selection: no XML file and no message; the dBase table is written empty.
+    w->CbOrigine->setCurrentIndex(5);
+    ASSERT_EQ(w->dsGrilleVisu->rowCount(), 0);
+    boite.Clear();
+    EXPECT_FALSE(w->Extraire(dossier.path() + QStringLiteral("/vide.xml"), 1));
+    EXPECT_FALSE(QFile::exists(dossier.path() + QStringLiteral("/vide.xml")));
+    EXPECT_TRUE(boite.Messages().empty());
+    EXPECT_TRUE(w->Extraire(dossier.path() + QStringLiteral("/vide.dbf"), 0));
+    EXPECT_TRUE(QFile::exists(dossier.path() + QStringLiteral("/vide.dbf")));
 }
 
 // The advanced selection: the conditions the dialog gives back filter the list and are shown in

@@ -262,6 +262,7 @@ TEST_F(Documents, ReadOnlyHidesTheOperations) {
     for (QAction* a : {w.ActionEditer, w.ActionReediter, w.ActionValider}) EXPECT_FALSE(a->isVisible()) << a->text().toStdString();
     EXPECT_TRUE(w.ActionActualiser->isVisible());
     EXPECT_EQ(w.ActionEditer->statusTip(), QStringLiteral("Editer les ordres de recouvrement"));
+    EXPECT_EQ(w.HelpContext(), 10250);
     w.tvMaitre->setCurrentItem(noeud(w.tvMaitre, QStringLiteral("En attente")));
     EXPECT_FALSE(w.Editer());
     EXPECT_EQ(Entier(QStringLiteral("SELECT COUNT(*) FROM ORDRES_RECOUVREMENT WHERE NUMERO IS NULL")), 1);

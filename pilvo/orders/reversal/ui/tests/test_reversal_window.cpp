@@ -317,7 +317,10 @@ TEST_F(FenetreReversements, CaptionHintsAndAnEmptyGridToView) {
     EXPECT_EQ(fenetre->ActionExtraire->statusTip(), QStringLiteral("Extraire la liste des reversements"));
     EXPECT_EQ(fenetre->ActionActualiser->statusTip(),
               QStringLiteral("Actualiser les informations concernant les documents de reversement"));
+    fenetre->ChoisirPage(TfrmVisuBordereauxOrdres::PageDocuments, false);
+    EXPECT_EQ(fenetre->HelpContext(), 372);
     fenetre->ChoisirPage(TfrmVisuBordereauxOrdres::PageListe, true);
+    EXPECT_EQ(fenetre->HelpContext(), 3721);
     EXPECT_FALSE(fenetre->ActionVisualiser->isEnabled());
     fenetre->ActionVisualiserExecute();
     EXPECT_EQ(messages.textes, QStringList({QStringLiteral("Pas d'ordre reversement à visualiser")}));
