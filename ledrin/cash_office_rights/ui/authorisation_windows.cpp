@@ -1020,7 +1020,19 @@ TfrmVisuCloture::TfrmVisuCloture(QWidget* parent) : TfrmModeleVisu(parent) {
     dm_ = std::make_unique<TdmVisuHabilitation>(*dmMain(), ContexteSession());
     dsGrilleVisu->SetDataset(&dm_->qrGrilleVisu);
     ActionValiderCloture = new QAction(QStringLiteral("&Valider..."), this);
+    AppliquerConseil(ActionValiderCloture, QString::fromUtf8("Valider|Valider la clôture"));
     AddUserToolAction(ActionValiderCloture);
+    // The closings of one of the user's establishments, the first chosen; the search box is not offered.
+    chargement_ = true;
+    remplirEtablissements(cbSelection, ContexteSession());
+    cbSelection->setCurrentIndex(cbSelection->count() > 0 ? 0 : -1);
+    connect(cbSelection, &QComboBox::currentIndexChanged, this, guarded([this](int) {
+                if (chargement_) return;
+                Actualiser();
+                cbSearch->setEnabled(false);
+                cbSearch->hide();
+            }));
+    chargement_ = false;
     // A closing is only modified and validated here: the template's other document actions are not offered.
     MenuPropre(QStringLiteral("Clôture de régie"),
                {ActionModifier, ActionValiderCloture, ActionSeparateur3, ActionActualiser});
@@ -1047,13 +1059,19 @@ TfrmVisuCloture::~TfrmVisuCloture() {
 }
 
 TfrmVisuCloture* TfrmVisuCloture::ShowCreate(const QString& caption, TFormMode mode) {
-    return TfrmModeleVisu::ShowCreate<TfrmVisuCloture>(caption, mode, TVisuOptions());
+    return TfrmModeleVisu::ShowCreate<TfrmVisuCloture>(caption, mode, voSelectionner);
 }
 
 void TfrmVisuCloture::RefreshData() {
-    RelireListe([&] { dm_->InitialiserGrilleCloture(ContexteSession().etablissementId); });
+    if (chargement_) return;
+    try {
+        RelireListe([&] { dm_->InitialiserGrilleCloture(cbSelection->currentData().toString()); });
+    } catch (const std::exception& e) {
+        dmMain()->Log('I', QString::fromUtf8("LEDRIN : Erreur lors du rafraîchissement des clôtures de régie"),
+                      QString::fromUtf8(e.what()) + QStringLiteral(" TfrmVisuCloture.RefreshData"));
+    }
     dsGrilleVisu->Reset();
-    static const char* const titres[] = {"Id", "Régisseur", "Objet", "Type", "Date de clôture", "Transférée", "Validée"};
+    static const char* const titres[] = {"Habilitation_id", "Régisseur", "Objet", "Type", "Date de clôture", "Transfere", "Valide"};
     for (int c = 0; c < 7; ++c) dsGrilleVisu->SetColumnTitle(c, QString::fromUtf8(titres[c]));
     // The two flags only decide what the actions allow.
     for (int c : {0, 5, 6}) DBGrid_VisuListe->horizontalHeader()->setSectionHidden(c, true);
@@ -1069,7 +1087,10 @@ void TfrmVisuCloture::dsGrilleVisuDataChange() {
     ActionAjouter->setEnabled(false);
     ActionSupprimer->setVisible(false);
     ActionSupprimer->setEnabled(false);
-    ActionModifier->setEnabled(rw && lignes);
+    // A closing date is entered only on a sent authorisation whose closing is not validated yet.
+    const bool modifiable = lignes && dm_->qrGrilleVisu.FieldByName(QStringLiteral("TRANSFERE")).AsString() == QLatin1String("O") &&
+                            dm_->qrGrilleVisu.FieldByName(QStringLiteral("VALIDATION_CLOTURE")).AsString() != QLatin1String("O");
+    ActionModifier->setEnabled(rw && modifiable);
     ActionValiderCloture->setEnabled(rw && lignes);
 }
 
@@ -1096,6 +1117,11 @@ void TfrmVisuCloture::Modify() {
     if (FormMode() != fmReadWrite) return;
     THabilVavuv h;
     if (!charger(h)) return;
+    if (h.TRANSFERE() != QLatin1Char('O') || h.VALIDATION_CLOTURE() == QLatin1Char('O')) {
+        avertir(63);
+        RefreshData();
+        return;
+    }
     QDialog d(this);
     d.setObjectName(QStringLiteral("frmDetailVisaDFIP"));
     d.setWindowTitle(QStringLiteral("Saisie d'une clôture de régie"));

@@ -695,6 +695,41 @@ TEST_F(Fenetres, ClosingListValidateOpensTheWizard) {
     EtablissementCourant = nullptr;
 }
 
+// "&Modifier..." of the closing list on a closing another workstation validated since the list was read:
+// message 63 and no date dialog; once refreshed the row is gone. The list's hidden columns and the
+// establishment chosen are those of its selection box.
+TEST_F(Fenetres, ClosingListRefusesAClosingValidatedMeanwhile) {
+    const QString id = Creer();
+    Sql(QStringLiteral("UPDATE HABILITATIONS_REGIES SET TRANSFERE = 'O', DATE_CLOTURE = '2018-06-30', "
+                       "VALIDATION_CLOTURE = 'N' WHERE HABILITATION_VAVUV_ID = %1").arg(id));
+    TEtablissement courant;
+    courant.ETABLISSEMENT_ID = kEtab;
+    EtablissementCourant = &courant;
+    AnneeExercice = 2018;
+    DateTravail = Contexte().dateTravail;
+    QStringList dialogues;
+    const auto ancien = SetExecuteurDialogue([&](QDialog& d) {
+        dialogues << d.windowTitle();
+        return QDialog::Rejected;
+    });
+    auto* w = TfrmVisuCloture::ShowCreate(QString::fromUtf8("Clôture de régie"), fmReadWrite);
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->cbSelection->currentData().toString(), kEtab);
+    w->Positionner(id.toLongLong());
+    EXPECT_EQ(w->DBGrid_VisuListe->model()->headerData(0, Qt::Horizontal).toString(), "Habilitation_id");
+    EXPECT_TRUE(w->DBGrid_VisuListe->horizontalHeader()->isSectionHidden(6));
+    ASSERT_TRUE(w->ActionModifier->isEnabled());
+    Sql(QStringLiteral("UPDATE HABILITATIONS_REGIES SET VALIDATION_CLOTURE = 'O' WHERE HABILITATION_VAVUV_ID = %1").arg(id));
+    w->ActionModifier->trigger();
+    EXPECT_EQ(boite.Last().text, a.dm->GetMessageTexte(63));
+    EXPECT_TRUE(dialogues.isEmpty());
+    EXPECT_EQ(w->DBGrid_VisuListe->model()->rowCount(), 0);
+    SetExecuteurDialogue(ancien);
+    w->close();
+    delete w;
+    EtablissementCourant = nullptr;
+}
+
 }  // namespace
 
 namespace {
