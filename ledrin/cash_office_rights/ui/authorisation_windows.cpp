@@ -1003,7 +1003,23 @@ TfrmDetailMutation::TfrmDetailMutation(TdmVisuHabilitation& dm, THabilVavuv& hab
 }
 
 bool TfrmDetailMutation::btOKClick() {
-    const Enregistrement r = dm_.Muter(h_, cbNewNom->currentText(), edNewGrade->text(), dtpDateMutation->date());
+    const QString tag = QStringLiteral("TfrmDetailMutation.ValiderSaisie");
+    Enregistrement r;
+    try {
+        r = dm_.Muter(h_, cbNewNom->currentText(), edNewGrade->text(), dtpDateMutation->date());
+    } catch (const std::exception& e) {
+        // The save rolled back; its cause goes to the log, the user gets the program's words.
+        dm_.Main().Log('I', QString::fromUtf8("LEDR : Impossible de valider la mutation de de régisseur -> ") +
+                                QString::fromUtf8(e.what()), tag);
+        avertir(230);
+        return false;
+    }
+    if (r.message == 384) {
+        dm_.Main().Log('I', QString::fromUtf8("LEDR : Tentative de duplication d'identifiant régisseur -> ") +
+                                dm_.Main().GetMessageTexte(384), tag);
+        avertir(231);
+        return false;
+    }
     if (!r.Ok()) {
         avertir(r.message, r.texte);
         if (r.message == 229) btOK->setEnabled(false);
