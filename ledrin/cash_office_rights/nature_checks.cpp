@@ -1,5 +1,6 @@
 #include "ledrin/cash_office_rights/nature_checks.h"
 
+#include "framework/exceptions.h"
 #include "framework/main_data_module.h"
 #include "platform/db/statement.h"
 #include "platform/text/formats.h"
@@ -55,7 +56,26 @@ std::vector<CompteNature> ComptesOfferts(const std::vector<CompteNature>& compte
     return out;
 }
 
+namespace {
+
+// A look-up that fails is logged with the server's words; the dialog tells the catalogue's message.
+template <typename F>
+auto verifier(TdmMain& dm, const QString& journal, int message, F&& f) {
+    try {
+        return f();
+    } catch (const EQorError&) {
+        throw;
+    } catch (const std::exception& e) {
+        dm.Log('W', journal + QLatin1Char(' ') + QString::fromUtf8(e.what()), QStringLiteral("TdmNaturesDepRec"));
+        throw EQorError(dm.GetMessageTexte(message));
+    }
+}
+
+}  // namespace
+
 std::vector<CompteCandidat> TdmNaturesDepRec::ComptesAutorises(GenreNature genre, const QString& etablissementId) {
+    return verifier(dm_, QString::fromUtf8("LEDRIN : Impossible de lire les comptes autorisés pour les natures de recettes et dépenses !"),
+                    152, [&] {
     if (!dm_.InTransaction()) dm_.RafraichirInstantane();
     std::vector<CompteCandidat> out;
     auto q = db::OpenStatement(dm_.MyConnection(), QStringLiteral(
@@ -67,18 +87,29 @@ std::vector<CompteCandidat> TdmNaturesDepRec::ComptesAutorises(GenreNature genre
     for (q->First(); !q->Eof(); q->Next())
         out.push_back({q->Fields(0).AsString().trimmed(), q->Fields(1).AsString().trimmed(), q->Fields(2).AsString().trimmed()});
     return out;
+    });
 }
 
 bool TdmNaturesDepRec::IsNatureSupprimee(GenreNature genre, const QString& code) {
+    return verifier(dm_, QString::fromUtf8("LEDRIN : Erreur lors de la vérification des natures de recettes/dépenses ! "
+                                           "Fonction : TdmNaturesDepRec.isNatureSupprimee"),
+                    148, [&] {
     if (!dm_.InTransaction()) dm_.RafraichirInstantane();
     const QString table = genre == GenreNature::Depense ? QStringLiteral("NATURES_DEPENSES") : QStringLiteral("NATURES_RECETTES");
     return db::ScalarInteger(dm_.MyConnection(),
                              QStringLiteral("SELECT COUNT(*) FROM %1 WHERE CODE = :c AND UTILISABLE = 'N'").arg(table),
                              {{QStringLiteral("c"), code.trimmed()}}) > 0;
+    });
 }
 
 bool TdmNaturesDepRec::CompteUtilise(GenreNature genre, const QString& etablissementId, const QString& numero,
                                      long long habilitationId) {
+    const QString journal = genre == GenreNature::Depense
+                                ? QString::fromUtf8("LEDRIN : Erreur lors de la vérification des natures de dépenses  ! "
+                                                    "Fonction : TdmNaturesDepRec.VerifSiCptCGUtiliseNatDep")
+                                : QString::fromUtf8("LEDRIN : Erreur lors de la vérification des natures de recettes  ! "
+                                                    "Fonction : TdmNaturesDepRec.VerifSiCptCGUtiliseNatRec");
+    return verifier(dm_, journal, 148, [&] {
     if (!dm_.InTransaction()) dm_.RafraichirInstantane();
     const QString table = genre == GenreNature::Depense ? QStringLiteral("NATURES_DEPENSES") : QStringLiteral("NATURES_RECETTES");
     return db::ScalarInteger(dm_.MyConnection(),
@@ -87,6 +118,7 @@ bool TdmNaturesDepRec::CompteUtilise(GenreNature genre, const QString& etablisse
                                             "AND N.HABILITATION_VAVUV_ID <> :h").arg(table),
                              {{QStringLiteral("e"), etablissementId}, {QStringLiteral("n"), numero},
                               {QStringLiteral("h"), habilitationId}}) > 0;
+    });
 }
 
 }  // namespace qor::ledrin::cash_office_rights
