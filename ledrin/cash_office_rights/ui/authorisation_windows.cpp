@@ -1142,14 +1142,40 @@ void TfrmVisuCloture::Modify() {
     d.setObjectName(QStringLiteral("frmDetailVisaDFIP"));
     d.setWindowTitle(QStringLiteral("Saisie d'une clôture de régie"));
     auto* f = new QFormLayout(&d);
+    // What is being closed, shown and never edited.
+    const auto lecture = [&](const char* nom, const QString& texte) {
+        auto* e = new QLineEdit(texte, &d);
+        e->setObjectName(QString::fromLatin1(nom));
+        e->setReadOnly(true);
+        e->setEnabled(false);
+        e->setFocusPolicy(Qt::NoFocus);
+        return e;
+    };
+    f->addRow(QStringLiteral("Etablissement"),
+              lecture("edtEtablissement", h.Etablissement().ETABLISSEMENT_ID + QStringLiteral(" - ") + h.Etablissement().PATRONYME));
+    f->addRow(QString::fromUtf8("Régisseur"), lecture("edtRegisseur", h.Regisseur().NOM()));
+    f->addRow(QStringLiteral("Objet"), lecture("edtObjet", h.OBJET()));
+    f->addRow(QStringLiteral("Type"), lecture("edtType", h.Type().LIBELLE()));
     auto* dtpDate = new QDateEdit(h.DATE_CLOTURE().isValid() ? h.DATE_CLOTURE() : ContexteSession().dateTravail, &d);
+    dtpDate->setObjectName(QStringLiteral("dtpDate"));
     dtpDate->setMaximumDate(QDate(ContexteSession().anneeExercice, 12, 31));
     auto* ok = new QPushButton(QStringLiteral("OK"), &d);
     auto* annuler = new QPushButton(QStringLiteral("Annuler"), &d);
-    f->addRow(QStringLiteral("Date de clôture de la régie"), dtpDate);
+    f->addRow(QString::fromUtf8("Date de clôture de la régie"), dtpDate);
     f->addRow(ok, annuler);
     connect(annuler, &QPushButton::clicked, &d, &QDialog::reject);
     connect(ok, &QPushButton::clicked, &d, guarded([&] {
+                // The date is checked before the confirmation is asked; the save checks it again.
+                if (dtpDate->date() < ContexteSession().dateTravail) {
+                    avertir(58);
+                    dtpDate->setFocus();
+                    return;
+                }
+                if (dtpDate->date() > QDate(ContexteSession().anneeExercice, 12, 31)) {
+                    avertir(0, QString::fromUtf8("La date de clôture de régie doit appartenir à l'exercice"));
+                    dtpDate->setFocus();
+                    return;
+                }
                 const int question = h.IsVavuvRecettes() ? 59 : h.IsVavuvAvances() ? 60 : 61;
                 if (MessageDlgQOR(dmMain()->GetMessageTexte(question), mtConfirmation, mbYesNo, 0) != mrYes) {
                     d.reject();
