@@ -239,35 +239,37 @@ int TfrmDocumentsVavuv::Editer() {
         }
     }
     int marques = 0;
-    if (!notes.empty()) try {
-        const DonneesDocuments d = dm_.Donnees(habilitation_);
-        const auto sections = SectionsDocuments(d, notes, ctx_.dateTravail, ModeSEPA, CodeMetropole);
-        auto rapport = RapportDocuments(d, sections);
-        bool sorti = false;
-        if (apercu_) {
-            const auto doc = rapport->render();
-            sorti = apercu_(*rapport, *doc);
-        } else {
-            const auto c = connect(rapport.get(), &report::Report::printingCompleted, this, [&sorti] { sorti = true; });
-            report::ui::PreviewDialog apercu(*rapport, rapport->render(), this);
-            apercu.setWindowTitle(rapport->title());
-            apercu.showMaximized();
-            apercu.exec();
-            disconnect(c);
-        }
-        // Only a print that went out whole makes its documents printed.
-        if (sorti) {
-            try {
-                marques = dm_.MarquerImprimes(habilitation_, notes);
-            } catch (const std::exception&) {
-                avertir(main_.GetMessageTexte(249));
+    if (!notes.empty()) {
+        try {
+            const DonneesDocuments d = dm_.Donnees(habilitation_);
+            const auto sections = SectionsDocuments(d, notes, ctx_.dateTravail, ModeSEPA, CodeMetropole);
+            auto rapport = RapportDocuments(d, sections);
+            bool sorti = false;
+            if (apercu_) {
+                const auto doc = rapport->render();
+                sorti = apercu_(*rapport, *doc);
+            } else {
+                const auto c = connect(rapport.get(), &report::Report::printingCompleted, this, [&sorti] { sorti = true; });
+                report::ui::PreviewDialog apercu(*rapport, rapport->render(), this);
+                apercu.setWindowTitle(rapport->title());
+                apercu.showMaximized();
+                apercu.exec();
+                disconnect(c);
             }
+            // Only a print that went out whole makes its documents printed.
+            if (sorti) {
+                try {
+                    marques = dm_.MarquerImprimes(habilitation_, notes);
+                } catch (const std::exception&) {
+                    avertir(main_.GetMessageTexte(249));
+                }
+            }
+        } catch (const std::exception& e) {
+            // Nothing was marked printed; the cause goes to the log.
+            main_.Log('W', L("LEDR : Erreur lors de l'impression.") + QLatin1Char(' ') + QString::fromUtf8(e.what()),
+                      QStringLiteral("TfrmDocumentsVavuv.Editer"));
+            avertir(main_.GetMessageTexte(297));
         }
-    } catch (const std::exception& e) {
-        // Nothing was marked printed; the cause goes to the log.
-        main_.Log('W', L("LEDR : Erreur lors de l'impression.") + QLatin1Char(' ') + QString::fromUtf8(e.what()),
-                  QStringLiteral("TfrmDocumentsVavuv.Editer"));
-        avertir(main_.GetMessageTexte(297));
     }
     Actualiser();
     return marques;
