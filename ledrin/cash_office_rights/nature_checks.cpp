@@ -1,5 +1,6 @@
 #include "ledrin/cash_office_rights/nature_checks.h"
 
+#include "framework/exceptions.h"
 #include "framework/main_data_module.h"
 #include "platform/db/statement.h"
 #include "platform/text/formats.h"
@@ -55,38 +56,69 @@ std::vector<CompteNature> ComptesOfferts(const std::vector<CompteNature>& compte
     return out;
 }
 
+namespace {
+
+// A look-up that fails is logged with the server's words; the dialog tells the catalogue's message.
+template <typename F>
+auto verifier(TdmMain& dm, const QString& journal, int message, F&& f) {
+    try {
+        return f();
+    } catch (const EQorError&) {
+        throw;
+    } catch (const std::exception& e) {
+        dm.Log('W', journal + QLatin1Char(' ') + QString::fromUtf8(e.what()), QStringLiteral("TdmNaturesDepRec"));
+        throw EQorError(dm.GetMessageTexte(message));
+    }
+}
+
+}  // namespace
+
 std::vector<CompteCandidat> TdmNaturesDepRec::ComptesAutorises(GenreNature genre, const QString& etablissementId) {
-    if (!dm_.InTransaction()) dm_.RafraichirInstantane();
-    std::vector<CompteCandidat> out;
-    auto q = db::OpenStatement(dm_.MyConnection(), QStringLiteral(
-        "SELECT C.COMPTE_CG_ID, C.NUMERO, C.LIBELLE FROM COMPTES_CG C "
-        "JOIN AUTORISE_COMPTE A ON A.COMPTE_REFERENCE_ID = C.COMPTE_REFERENCE_ID "
-        "WHERE C.ETABLISSEMENT_ID = :e AND A.AUTORISATION_ID = :a ORDER BY C.NUMERO, C.LIBELLE"),
-        {{QStringLiteral("e"), etablissementId},
-         {QStringLiteral("a"), genre == GenreNature::Depense ? QStringLiteral("RGDEP") : QStringLiteral("RRAG")}});
-    for (q->First(); !q->Eof(); q->Next())
-        out.push_back({q->Fields(0).AsString().trimmed(), q->Fields(1).AsString().trimmed(), q->Fields(2).AsString().trimmed()});
-    return out;
+    return verifier(dm_, QString::fromUtf8("LEDRIN : Impossible de lire les comptes autorisés pour les natures de recettes et dépenses !"),
+                    152, [&] {
+        if (!dm_.InTransaction()) dm_.RafraichirInstantane();
+        std::vector<CompteCandidat> out;
+        auto q = db::OpenStatement(dm_.MyConnection(), QStringLiteral(
+            "SELECT C.COMPTE_CG_ID, C.NUMERO, C.LIBELLE FROM COMPTES_CG C "
+            "JOIN AUTORISE_COMPTE A ON A.COMPTE_REFERENCE_ID = C.COMPTE_REFERENCE_ID "
+            "WHERE C.ETABLISSEMENT_ID = :e AND A.AUTORISATION_ID = :a ORDER BY C.NUMERO, C.LIBELLE"),
+            {{QStringLiteral("e"), etablissementId},
+             {QStringLiteral("a"), genre == GenreNature::Depense ? QStringLiteral("RGDEP") : QStringLiteral("RRAG")}});
+        for (q->First(); !q->Eof(); q->Next())
+            out.push_back({q->Fields(0).AsString().trimmed(), q->Fields(1).AsString().trimmed(), q->Fields(2).AsString().trimmed()});
+        return out;
+    });
 }
 
 bool TdmNaturesDepRec::IsNatureSupprimee(GenreNature genre, const QString& code) {
-    if (!dm_.InTransaction()) dm_.RafraichirInstantane();
-    const QString table = genre == GenreNature::Depense ? QStringLiteral("NATURES_DEPENSES") : QStringLiteral("NATURES_RECETTES");
-    return db::ScalarInteger(dm_.MyConnection(),
-                             QStringLiteral("SELECT COUNT(*) FROM %1 WHERE CODE = :c AND UTILISABLE = 'N'").arg(table),
-                             {{QStringLiteral("c"), code.trimmed()}}) > 0;
+    return verifier(dm_, QString::fromUtf8("LEDRIN : Erreur lors de la vérification des natures de recettes/dépenses ! "
+                                           "Fonction : TdmNaturesDepRec.isNatureSupprimee"),
+                    148, [&] {
+        if (!dm_.InTransaction()) dm_.RafraichirInstantane();
+        const QString table = genre == GenreNature::Depense ? QStringLiteral("NATURES_DEPENSES") : QStringLiteral("NATURES_RECETTES");
+        return db::ScalarInteger(dm_.MyConnection(),
+                                 QStringLiteral("SELECT COUNT(*) FROM %1 WHERE CODE = :c AND UTILISABLE = 'N'").arg(table),
+                                 {{QStringLiteral("c"), code.trimmed()}}) > 0;
+    });
 }
 
 bool TdmNaturesDepRec::CompteUtilise(GenreNature genre, const QString& etablissementId, const QString& numero,
                                      long long habilitationId) {
-    if (!dm_.InTransaction()) dm_.RafraichirInstantane();
-    const QString table = genre == GenreNature::Depense ? QStringLiteral("NATURES_DEPENSES") : QStringLiteral("NATURES_RECETTES");
-    return db::ScalarInteger(dm_.MyConnection(),
-                             QStringLiteral("SELECT COUNT(*) FROM %1 N JOIN COMPTES_CG C ON C.COMPTE_CG_ID = N.COMPTE_CG_ID "
-                                            "WHERE C.ETABLISSEMENT_ID = :e AND C.NUMERO = :n AND N.UTILISABLE = 'O' "
-                                            "AND N.HABILITATION_VAVUV_ID <> :h").arg(table),
-                             {{QStringLiteral("e"), etablissementId}, {QStringLiteral("n"), numero},
-                              {QStringLiteral("h"), habilitationId}}) > 0;
+    const QString journal = genre == GenreNature::Depense
+                                ? QString::fromUtf8("LEDRIN : Erreur lors de la vérification des natures de dépenses  ! "
+                                                    "Fonction : TdmNaturesDepRec.VerifSiCptCGUtiliseNatDep")
+                                : QString::fromUtf8("LEDRIN : Erreur lors de la vérification des natures de recettes  ! "
+                                                    "Fonction : TdmNaturesDepRec.VerifSiCptCGUtiliseNatRec");
+    return verifier(dm_, journal, 148, [&] {
+        if (!dm_.InTransaction()) dm_.RafraichirInstantane();
+        const QString table = genre == GenreNature::Depense ? QStringLiteral("NATURES_DEPENSES") : QStringLiteral("NATURES_RECETTES");
+        return db::ScalarInteger(dm_.MyConnection(),
+                                 QStringLiteral("SELECT COUNT(*) FROM %1 N JOIN COMPTES_CG C ON C.COMPTE_CG_ID = N.COMPTE_CG_ID "
+                                                "WHERE C.ETABLISSEMENT_ID = :e AND C.NUMERO = :n AND N.UTILISABLE = 'O' "
+                                                "AND N.HABILITATION_VAVUV_ID <> :h").arg(table),
+                                 {{QStringLiteral("e"), etablissementId}, {QStringLiteral("n"), numero},
+                                  {QStringLiteral("h"), habilitationId}}) > 0;
+    });
 }
 
 }  // namespace qor::ledrin::cash_office_rights

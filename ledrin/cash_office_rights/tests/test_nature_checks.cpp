@@ -6,6 +6,9 @@
 
 #include "ledrin/cash_office_rights/nature_checks.h"
 #include "ledrin/cash_office_rights/tests/support_habilitations.h"
+#include "db/testing/test_database.h"
+
+#include <functional>
 
 using namespace habilitations_test;
 
@@ -98,6 +101,40 @@ TEST_F(NaturesBase, WithdrawnCodeOfAnotherEstablishmentAndAccountOfAnotherAuthor
     Sql(QStringLiteral("UPDATE NATURES_RECETTES SET UTILISABLE = 'N' WHERE HABILITATION_VAVUV_ID = %1").arg(h->ID()));
     EXPECT_TRUE(n.IsNatureSupprimee(GenreNature::Recette, QStringLiteral("REPAS")));
     EXPECT_FALSE(n.IsNatureSupprimee(GenreNature::Depense, QStringLiteral("REPAS")));
+}
+
+// A look-up the base cannot answer: the log keeps the server's words, the dialog gets the catalogue's.
+TEST_F(NaturesBase, UnreadableNaturesAreLoggedAndToldInTheProgramsWords) {
+    TdmNaturesDepRec n(*a.dm);
+    QStringList journal;
+    a.dm->SetLog([&](char, const QString& texte, const QString&) { journal << texte; });
+    auto admin = qor::testing::TestDatabase::Instance().ConnectAdminOnBase();
+    admin->Execute("RENAME TABLE NATURES_DEPENSES TO NATURES_DEPENSES_CACHEE");
+    const struct {
+        std::function<void()> appel;
+        int message;
+        const char* journal;
+    } cas[] = {
+        {[&] { n.IsNatureSupprimee(GenreNature::Depense, QStringLiteral("REPAS")); }, 148,
+         "LEDRIN : Erreur lors de la vérification des natures de recettes/dépenses ! Fonction : TdmNaturesDepRec.isNatureSupprimee"},
+        {[&] { n.CompteUtilise(GenreNature::Depense, kEtab, QStringLiteral("6068"), -1); }, 148,
+         "LEDRIN : Erreur lors de la vérification des natures de dépenses  ! Fonction : TdmNaturesDepRec.VerifSiCptCGUtiliseNatDep"},
+    };
+    for (const auto& c : cas) {
+        journal.clear();
+        QString dit;
+        try {
+            c.appel();
+        } catch (const std::exception& e) {
+            dit = QString::fromUtf8(e.what());
+        }
+        EXPECT_EQ(dit, a.dm->GetMessageTexte(c.message));
+        ASSERT_EQ(journal.size(), 1);
+        EXPECT_TRUE(journal.front().startsWith(QString::fromUtf8(c.journal))) << journal.front().toStdString();
+        EXPECT_TRUE(journal.front().contains(QStringLiteral("NATURES_DEPENSES"), Qt::CaseInsensitive)) << journal.front().toStdString();
+    }
+    admin->Execute("RENAME TABLE NATURES_DEPENSES_CACHEE TO NATURES_DEPENSES");
+    a.dm->SetLog({});
 }
 
 }  // namespace

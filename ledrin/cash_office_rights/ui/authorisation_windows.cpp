@@ -1003,7 +1003,23 @@ TfrmDetailMutation::TfrmDetailMutation(TdmVisuHabilitation& dm, THabilVavuv& hab
 }
 
 bool TfrmDetailMutation::btOKClick() {
-    const Enregistrement r = dm_.Muter(h_, cbNewNom->currentText(), edNewGrade->text(), dtpDateMutation->date());
+    const QString tag = QStringLiteral("TfrmDetailMutation.ValiderSaisie");
+    Enregistrement r;
+    try {
+        r = dm_.Muter(h_, cbNewNom->currentText(), edNewGrade->text(), dtpDateMutation->date());
+    } catch (const std::exception& e) {
+        // The save rolled back; its cause goes to the log, the user gets the program's words.
+        dm_.Main().Log('I', QString::fromUtf8("LEDR : Impossible de valider la mutation de de régisseur -> ") +
+                                QString::fromUtf8(e.what()), tag);
+        avertir(230);
+        return false;
+    }
+    if (r.message == 384) {
+        dm_.Main().Log('I', QString::fromUtf8("LEDR : Tentative de duplication d'identifiant régisseur -> ") +
+                                dm_.Main().GetMessageTexte(384), tag);
+        avertir(231);
+        return false;
+    }
     if (!r.Ok()) {
         avertir(r.message, r.texte);
         if (r.message == 229) btOK->setEnabled(false);
@@ -1020,7 +1036,19 @@ TfrmVisuCloture::TfrmVisuCloture(QWidget* parent) : TfrmModeleVisu(parent) {
     dm_ = std::make_unique<TdmVisuHabilitation>(*dmMain(), ContexteSession());
     dsGrilleVisu->SetDataset(&dm_->qrGrilleVisu);
     ActionValiderCloture = new QAction(QStringLiteral("&Valider..."), this);
+    AppliquerConseil(ActionValiderCloture, QString::fromUtf8("Valider|Valider la clôture"));
     AddUserToolAction(ActionValiderCloture);
+    // The closings of one of the user's establishments, the first chosen; the search box is not offered.
+    chargement_ = true;
+    remplirEtablissements(cbSelection, ContexteSession());
+    cbSelection->setCurrentIndex(cbSelection->count() > 0 ? 0 : -1);
+    connect(cbSelection, &QComboBox::currentIndexChanged, this, guarded([this](int) {
+                if (chargement_) return;
+                Actualiser();
+                cbSearch->setEnabled(false);
+                cbSearch->hide();
+            }));
+    chargement_ = false;
     // A closing is only modified and validated here: the template's other document actions are not offered.
     MenuPropre(QStringLiteral("Clôture de régie"),
                {ActionModifier, ActionValiderCloture, ActionSeparateur3, ActionActualiser});
@@ -1047,13 +1075,19 @@ TfrmVisuCloture::~TfrmVisuCloture() {
 }
 
 TfrmVisuCloture* TfrmVisuCloture::ShowCreate(const QString& caption, TFormMode mode) {
-    return TfrmModeleVisu::ShowCreate<TfrmVisuCloture>(caption, mode, TVisuOptions());
+    return TfrmModeleVisu::ShowCreate<TfrmVisuCloture>(caption, mode, voSelectionner);
 }
 
 void TfrmVisuCloture::RefreshData() {
-    RelireListe([&] { dm_->InitialiserGrilleCloture(ContexteSession().etablissementId); });
+    if (chargement_) return;
+    try {
+        RelireListe([&] { dm_->InitialiserGrilleCloture(cbSelection->currentData().toString()); });
+    } catch (const std::exception& e) {
+        dmMain()->Log('I', QString::fromUtf8("LEDRIN : Erreur lors du rafraîchissement des clôtures de régie"),
+                      QString::fromUtf8(e.what()) + QStringLiteral(" TfrmVisuCloture.RefreshData"));
+    }
     dsGrilleVisu->Reset();
-    static const char* const titres[] = {"Id", "Régisseur", "Objet", "Type", "Date de clôture", "Transférée", "Validée"};
+    static const char* const titres[] = {"Habilitation_id", "Régisseur", "Objet", "Type", "Date de clôture", "Transfere", "Valide"};
     for (int c = 0; c < 7; ++c) dsGrilleVisu->SetColumnTitle(c, QString::fromUtf8(titres[c]));
     // The two flags only decide what the actions allow.
     for (int c : {0, 5, 6}) DBGrid_VisuListe->horizontalHeader()->setSectionHidden(c, true);
@@ -1069,7 +1103,10 @@ void TfrmVisuCloture::dsGrilleVisuDataChange() {
     ActionAjouter->setEnabled(false);
     ActionSupprimer->setVisible(false);
     ActionSupprimer->setEnabled(false);
-    ActionModifier->setEnabled(rw && lignes);
+    // A closing date is entered only on a sent authorisation whose closing is not validated yet.
+    const bool modifiable = lignes && dm_->qrGrilleVisu.FieldByName(QStringLiteral("TRANSFERE")).AsString() == QLatin1String("O") &&
+                            dm_->qrGrilleVisu.FieldByName(QStringLiteral("VALIDATION_CLOTURE")).AsString() != QLatin1String("O");
+    ActionModifier->setEnabled(rw && modifiable);
     ActionValiderCloture->setEnabled(rw && lignes);
 }
 
@@ -1096,18 +1133,49 @@ void TfrmVisuCloture::Modify() {
     if (FormMode() != fmReadWrite) return;
     THabilVavuv h;
     if (!charger(h)) return;
+    if (h.TRANSFERE() != QLatin1Char('O') || h.VALIDATION_CLOTURE() == QLatin1Char('O')) {
+        avertir(63);
+        RefreshData();
+        return;
+    }
     QDialog d(this);
     d.setObjectName(QStringLiteral("frmDetailVisaDFIP"));
     d.setWindowTitle(QStringLiteral("Saisie d'une clôture de régie"));
     auto* f = new QFormLayout(&d);
+    // What is being closed, shown and never edited.
+    const auto lecture = [&](const char* nom, const QString& texte) {
+        auto* e = new QLineEdit(texte, &d);
+        e->setObjectName(QString::fromLatin1(nom));
+        e->setReadOnly(true);
+        e->setEnabled(false);
+        e->setFocusPolicy(Qt::NoFocus);
+        return e;
+    };
+    f->addRow(QStringLiteral("Etablissement"),
+              lecture("edtEtablissement", h.Etablissement().ETABLISSEMENT_ID + QStringLiteral(" - ") + h.Etablissement().PATRONYME));
+    f->addRow(QString::fromUtf8("Régisseur"), lecture("edtRegisseur", h.Regisseur().NOM()));
+    f->addRow(QStringLiteral("Objet"), lecture("edtObjet", h.OBJET()));
+    f->addRow(QStringLiteral("Type"), lecture("edtType", h.Type().LIBELLE()));
     auto* dtpDate = new QDateEdit(h.DATE_CLOTURE().isValid() ? h.DATE_CLOTURE() : ContexteSession().dateTravail, &d);
+    dtpDate->setObjectName(QStringLiteral("dtpDate"));
     dtpDate->setMaximumDate(QDate(ContexteSession().anneeExercice, 12, 31));
     auto* ok = new QPushButton(QStringLiteral("OK"), &d);
     auto* annuler = new QPushButton(QStringLiteral("Annuler"), &d);
-    f->addRow(QStringLiteral("Date de clôture de la régie"), dtpDate);
+    f->addRow(QString::fromUtf8("Date de clôture de la régie"), dtpDate);
     f->addRow(ok, annuler);
     connect(annuler, &QPushButton::clicked, &d, &QDialog::reject);
     connect(ok, &QPushButton::clicked, &d, guarded([&] {
+                // The date is checked before the confirmation is asked; the save checks it again.
+                if (dtpDate->date() < ContexteSession().dateTravail) {
+                    avertir(58);
+                    dtpDate->setFocus();
+                    return;
+                }
+                if (dtpDate->date() > QDate(ContexteSession().anneeExercice, 12, 31)) {
+                    avertir(0, QString::fromUtf8("La date de clôture de régie doit appartenir à l'exercice"));
+                    dtpDate->setFocus();
+                    return;
+                }
                 const int question = h.IsVavuvRecettes() ? 59 : h.IsVavuvAvances() ? 60 : 61;
                 if (MessageDlgQOR(dmMain()->GetMessageTexte(question), mtConfirmation, mbYesNo, 0) != mrYes) {
                     d.reject();

@@ -185,6 +185,7 @@ class TfrmVisuCloture : public TfrmModeleVisu {
 
   private:
     std::unique_ptr<TdmVisuHabilitation> dm_;
+    bool chargement_ = false;
     bool charger(THabilVavuv& h);
 };
 

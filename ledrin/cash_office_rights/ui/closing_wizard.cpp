@@ -148,7 +148,11 @@ bool TfrmAssistValidCloture::ControlePage(int page) {
 
 void TfrmAssistValidCloture::Executer() {
     const Enregistrement r = dm_.ValiderCloture(h_);
-    if (!r.Ok()) throw EQorError(r.message ? dm_.Main().GetMessageTexte(r.message) : r.texte);
+    if (r.Ok()) return;
+    const QString texte = r.message ? dm_.Main().GetMessageTexte(r.message) : r.texte;
+    dm_.Main().Log('W', QString::fromUtf8("LEDRIN : Impossible de valider la clôture de régie !"),
+                   texte + QStringLiteral(" TfrmAssistValidCloture.Executer"));
+    throw EQorError(texte);
 }
 
 }  // namespace qor::ledrin::cash_office_rights

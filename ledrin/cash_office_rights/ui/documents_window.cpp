@@ -120,7 +120,14 @@ TfrmDocumentsVavuv* TfrmDocumentsVavuv::ShowCreate(const QString& caption, TForm
     }
     ChildWindowHost* host = CurrentChildWindowHost();
     if (!host || !dmMain()) return nullptr;
-    auto* w = new TfrmDocumentsVavuv(mode);
+    TfrmDocumentsVavuv* w = nullptr;
+    try {
+        w = new TfrmDocumentsVavuv(mode);
+    } catch (const std::exception& e) {
+        dmMain()->Log('E', L("LEDR : Impossible d'ouvrir la fenêtre de visualisation.") + QLatin1Char(' ') + QString::fromUtf8(e.what()),
+                      QStringLiteral("TfrmDocumentsVavuv.ShowCreate"));
+        throw;
+    }
     if (!caption.isEmpty()) w->setWindowTitle(caption);
     host->AddChild(w);
     return w;
@@ -233,28 +240,35 @@ int TfrmDocumentsVavuv::Editer() {
     }
     int marques = 0;
     if (!notes.empty()) {
-        const DonneesDocuments d = dm_.Donnees(habilitation_);
-        const auto sections = SectionsDocuments(d, notes, ctx_.dateTravail, ModeSEPA, CodeMetropole);
-        auto rapport = RapportDocuments(d, sections);
-        bool sorti = false;
-        if (apercu_) {
-            const auto doc = rapport->render();
-            sorti = apercu_(*rapport, *doc);
-        } else {
-            const auto c = connect(rapport.get(), &report::Report::printingCompleted, this, [&sorti] { sorti = true; });
-            report::ui::PreviewDialog apercu(*rapport, rapport->render(), this);
-            apercu.setWindowTitle(rapport->title());
-            apercu.showMaximized();
-            apercu.exec();
-            disconnect(c);
-        }
-        // Only a print that went out whole makes its documents printed.
-        if (sorti) {
-            try {
-                marques = dm_.MarquerImprimes(habilitation_, notes);
-            } catch (const std::exception&) {
-                avertir(main_.GetMessageTexte(249));
+        try {
+            const DonneesDocuments d = dm_.Donnees(habilitation_);
+            const auto sections = SectionsDocuments(d, notes, ctx_.dateTravail, ModeSEPA, CodeMetropole);
+            auto rapport = RapportDocuments(d, sections);
+            bool sorti = false;
+            if (apercu_) {
+                const auto doc = rapport->render();
+                sorti = apercu_(*rapport, *doc);
+            } else {
+                const auto c = connect(rapport.get(), &report::Report::printingCompleted, this, [&sorti] { sorti = true; });
+                report::ui::PreviewDialog apercu(*rapport, rapport->render(), this);
+                apercu.setWindowTitle(rapport->title());
+                apercu.showMaximized();
+                apercu.exec();
+                disconnect(c);
             }
+            // Only a print that went out whole makes its documents printed.
+            if (sorti) {
+                try {
+                    marques = dm_.MarquerImprimes(habilitation_, notes);
+                } catch (const std::exception&) {
+                    avertir(main_.GetMessageTexte(249));
+                }
+            }
+        } catch (const std::exception& e) {
+            // Nothing was marked printed; the cause goes to the log.
+            main_.Log('W', L("LEDR : Erreur lors de l'impression.") + QLatin1Char(' ') + QString::fromUtf8(e.what()),
+                      QStringLiteral("TfrmDocumentsVavuv.Editer"));
+            avertir(main_.GetMessageTexte(297));
         }
     }
     Actualiser();

@@ -95,8 +95,18 @@ TfrmVisuCalendrierBDF::TfrmVisuCalendrierBDF(TdmMain& dm, TFormMode mode, QWidge
     l->addLayout(b);
     btModifier->setVisible(mode_ == fmReadWrite);
 
-    dm_.InitListeOfDay(tous_);
-    const QDate premier = dm_.SelectMINDate(), dernier = dm_.SelectMAXDate();
+    QDate premier, dernier;
+    bool lu = true;
+    try {
+        dm_.InitListeOfDay(tous_);
+        premier = dm_.SelectMINDate();
+        dernier = dm_.SelectMAXDate();
+    } catch (const std::exception& e) {
+        // The window opens on an empty calendar.
+        main_.Log('W', L("LEDRIN : Echec la création du calendrier BDF [") + QString::fromUtf8(e.what()) + L("]."),
+                  QStringLiteral("TfrmVisuCalendrierBDF.Create"));
+        lu = false;
+    }
     {
         const QSignalBlocker a(dtDebut), c(dtFin);
         dtDebut->setDateRange(premier, dernier);
@@ -121,7 +131,7 @@ TfrmVisuCalendrierBDF::TfrmVisuCalendrierBDF(TdmMain& dm, TFormMode mode, QWidge
     connect(btInconnu, &QPushButton::clicked, this, guarded([this] { Groupe(TObjetDayCal::Inconnu); }));
     connect(btImprimer, &QPushButton::clicked, this, guarded([this] { Imprimer(); }));
     connect(ActionImprimer, &QAction::triggered, this, guarded([this] { Imprimer(); }));
-    AfficherJours();
+    if (lu) AfficherJours();
 }
 
 void TfrmVisuCalendrierBDF::AfficherJours() {

@@ -57,7 +57,12 @@ TfrmAssistJustification::TfrmAssistJustification(TdmMain& dm, QWidget* owner)
     lbTotaux = new QLabel(this);
     btImprimer = new QPushButton(QStringLiteral("Imprimer"), this);
     connect(btImprimer, &QPushButton::clicked, this, guarded([this] { Imprimer(); }));
-    etablissements_ = dm_.SelectEtablissement();
+    try {
+        etablissements_ = dm_.SelectEtablissement();
+    } catch (const std::exception& e) {
+        // An empty choice: "Suivant" stays disabled.
+        dm.GererErreur(e, 757, -1, QStringLiteral(" TfrmAssistJustification.PreparePage0"));
+    }
     for (const auto& e : etablissements_) cbEtablissement->addItem(e.code + QStringLiteral(" - ") + e.patronyme);
     connect(cbEtablissement, &QComboBox::currentIndexChanged, this, guarded([this](int i) { ChoisirEtablissement(i); }));
     pcReception->setCurrentIndex(0);

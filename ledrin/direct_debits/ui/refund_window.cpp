@@ -78,8 +78,18 @@ void TfrmVisuHistoRemboursement::RefreshData() {
 }
 
 void TfrmVisuHistoRemboursement::ActionActualiserExecute() {
-    dmMain()->RafraichirInstantane();
-    RefreshData();
+    try {
+        dmMain()->RafraichirInstantane();
+        RefreshData();
+    } catch (const std::exception& e) {
+        // The window stays open on what it showed.
+        dmMain()->Log('E', L("LEDR : Erreur lors du rafraichissement de la grille visue ") + QString::fromUtf8(e.what()),
+                      QStringLiteral("TfrmVisuHistoRemboursement.RefreshDataVisue"));
+    }
+}
+
+void TfrmVisuHistoRemboursement::largeurs(const QList<int>& l) {
+    for (int c = 0; c < l.size(); ++c) DBGrilleDetail->setColumnWidth(c, l.at(c));
 }
 
 bool TfrmVisuHistoRemboursement::ChoisirNoeud(const QString& etablissement, const QString& texte) {
@@ -109,6 +119,7 @@ void TfrmVisuHistoRemboursement::tvMaitreChange(QTreeWidgetItem* item) {
                                L(" échéance du ") + n->reglement.toString(QStringLiteral("dd/MM/yyyy")));
         modele_->setHorizontalHeaderLabels({L("Débiteur"), QStringLiteral("Montant")});
         for (const auto& l : lignes) modele_->appendRow({cellule(l.debiteur), cellule(MontantToStr(l.montant), true)});
+        largeurs({350, 135});
     } else {
         lbTitreDetail->setText(niveau == 0 ? QStringLiteral("Remboursements")
                                            : L("Remboursements de l'établissement ") + n->etablissement + QStringLiteral(" - ") + n->nom);
@@ -122,6 +133,7 @@ void TfrmVisuHistoRemboursement::tvMaitreChange(QTreeWidgetItem* item) {
             r << cellule(l.reglement.toString(QStringLiteral("dd/MM/yyyy"))) << cellule(MontantToStr(l.montant), true);
             modele_->appendRow(r);
         }
+        largeurs(niveau == 0 ? QList<int>{80, 135, 135} : QList<int>{135, 135});
     }
     lbValeurTotal->setText(MontantToStr(total));
     DBGrilleDetail->setEnabled(modele_->rowCount() > 0);

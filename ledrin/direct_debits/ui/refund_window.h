@@ -36,6 +36,7 @@ class TfrmVisuHistoRemboursement : public TfrmModeleArbreVisu {
     void tvMaitreChange(QTreeWidgetItem* node) override;
 
   private:
+    void largeurs(const QList<int>& l);
     std::unique_ptr<history::TdmVisuHistoRemboursements> dm_;
     QStandardItemModel* modele_;
     const history::TNoeudRembst* noeud(QTreeWidgetItem* item) const;

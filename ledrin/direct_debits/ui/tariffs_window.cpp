@@ -169,8 +169,17 @@ TfrmVisuTarifsPrelvts::TfrmVisuTarifsPrelvts(TdmMain& dm, TFormMode mode, QWidge
 }
 
 void TfrmVisuTarifsPrelvts::RefreshData() {
-    main_.RafraichirInstantane();
-    auto& q = dm_.OuvrirListe(cbSelection->currentIndex() == 1 ? cbEtablissement->currentData().toString() : QString());
+    db::Query* lue = nullptr;
+    try {
+        main_.RafraichirInstantane();
+        lue = &dm_.OuvrirListe(cbSelection->currentIndex() == 1 ? cbEtablissement->currentData().toString() : QString());
+    } catch (const std::exception& e) {
+        // The list shown stays as it was.
+        main_.Log('E', L("LEDRIN : Erreur lors du rafraîchissement de la liste des tarifs de prélèvement. ") + QString::fromUtf8(e.what()),
+                  QStringLiteral("TfrmVisuTarifsPrelvts.RefreshData"));
+        return;
+    }
+    auto& q = *lue;
     const QSignalBlocker bloque(grille);
     grille->clear();
     grille->setColumnCount(4);

@@ -2,6 +2,8 @@
 // modification saved, a copy another workstation saved meanwhile refused with OK disabled; the
 // sending window writing the HABILREG set, zipping it into the folder and marking it sent.
 #include <gtest/gtest.h>
+#include <QPushButton>
+#include <QDateEdit>
 
 #include <QApplication>
 #include <QLineEdit>
@@ -689,6 +691,83 @@ TEST_F(Fenetres, ClosingListValidateOpensTheWizard) {
     Sql(QStringLiteral("UPDATE EDITION_DOC_VAVUV SET ETAT_ID = 'E' WHERE HABILITATION_VAVUV_ID = %1").arg(id));
     w->ActionValiderCloture->trigger();
     EXPECT_EQ(dialogues, QStringList{QString::fromUtf8("Validation de clôture de régie")});
+    SetExecuteurDialogue(ancien);
+    w->close();
+    delete w;
+    EtablissementCourant = nullptr;
+}
+
+// The closing-date dialog shows what is being closed; a date before the working date is refused (58)
+// before any confirmation is asked, and nothing is written.
+TEST_F(Fenetres, ClosingDateDialogShowsTheAuthorisationAndChecksTheDateFirst) {
+    const QString id = Creer();
+    Sql(QStringLiteral("UPDATE HABILITATIONS_REGIES SET TRANSFERE = 'O' WHERE HABILITATION_VAVUV_ID = %1").arg(id));
+    TEtablissement courant;
+    courant.ETABLISSEMENT_ID = kEtab;
+    EtablissementCourant = &courant;
+    AnneeExercice = 2018;
+    DateTravail = Contexte().dateTravail;
+    QStringList vus;
+    std::size_t messages = 0;
+    const auto ancien = SetExecuteurDialogue([&](QDialog& d) {
+        for (const char* nom : {"edtEtablissement", "edtRegisseur", "edtObjet", "edtType"}) {
+            auto* e = d.findChild<QLineEdit*>(QString::fromLatin1(nom));
+            if (e) vus << e->text() + (e->isEnabled() ? QStringLiteral(" (modifiable)") : QString());
+        }
+        auto* date = d.findChild<QDateEdit*>(QStringLiteral("dtpDate"));
+        if (date) date->setDate(Contexte().dateTravail.addDays(-1));
+        messages = boite.Messages().size();
+        for (auto* bouton : d.findChildren<QPushButton*>())
+            if (bouton->text() == QLatin1String("OK")) bouton->click();
+        return QDialog::Rejected;
+    });
+    auto* w = TfrmVisuCloture::ShowCreate(QString::fromUtf8("Clôture de régie"), fmReadWrite);
+    ASSERT_NE(w, nullptr);
+    w->Positionner(id.toLongLong());
+    w->ActionModifier->trigger();
+    SetExecuteurDialogue(ancien);
+    ASSERT_EQ(vus.size(), 4);
+    EXPECT_TRUE(vus[0].startsWith(kEtab + QStringLiteral(" - "))) << vus[0].toStdString();
+    EXPECT_EQ(vus[1], "ZZ FENETRE");
+    EXPECT_EQ(vus[2], "RESTAURATION");
+    EXPECT_EQ(boite.Messages().size(), messages + 1);  // the refusal only, no confirmation
+    EXPECT_EQ(boite.Last().text, a.dm->GetMessageTexte(58));
+    EXPECT_EQ(Texte(QStringLiteral("SELECT COALESCE(DATE_CLOTURE, 'aucune') FROM HABILITATIONS_REGIES WHERE HABILITATION_VAVUV_ID = %1").arg(id)),
+              "aucune");
+    w->close();
+    delete w;
+    EtablissementCourant = nullptr;
+}
+
+// "&Modifier..." of the closing list on a closing another workstation validated since the list was read:
+// message 63 and no date dialog; once refreshed the row is gone. The list's hidden columns and the
+// establishment chosen are those of its selection box.
+TEST_F(Fenetres, ClosingListRefusesAClosingValidatedMeanwhile) {
+    const QString id = Creer();
+    Sql(QStringLiteral("UPDATE HABILITATIONS_REGIES SET TRANSFERE = 'O', DATE_CLOTURE = '2018-06-30', "
+                       "VALIDATION_CLOTURE = 'N' WHERE HABILITATION_VAVUV_ID = %1").arg(id));
+    TEtablissement courant;
+    courant.ETABLISSEMENT_ID = kEtab;
+    EtablissementCourant = &courant;
+    AnneeExercice = 2018;
+    DateTravail = Contexte().dateTravail;
+    QStringList dialogues;
+    const auto ancien = SetExecuteurDialogue([&](QDialog& d) {
+        dialogues << d.windowTitle();
+        return QDialog::Rejected;
+    });
+    auto* w = TfrmVisuCloture::ShowCreate(QString::fromUtf8("Clôture de régie"), fmReadWrite);
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->cbSelection->currentData().toString(), kEtab);
+    w->Positionner(id.toLongLong());
+    EXPECT_EQ(w->DBGrid_VisuListe->model()->headerData(0, Qt::Horizontal).toString(), "Habilitation_id");
+    EXPECT_TRUE(w->DBGrid_VisuListe->horizontalHeader()->isSectionHidden(6));
+    ASSERT_TRUE(w->ActionModifier->isEnabled());
+    Sql(QStringLiteral("UPDATE HABILITATIONS_REGIES SET VALIDATION_CLOTURE = 'O' WHERE HABILITATION_VAVUV_ID = %1").arg(id));
+    w->ActionModifier->trigger();
+    EXPECT_EQ(boite.Last().text, a.dm->GetMessageTexte(63));
+    EXPECT_TRUE(dialogues.isEmpty());
+    EXPECT_EQ(w->DBGrid_VisuListe->model()->rowCount(), 0);
     SetExecuteurDialogue(ancien);
     w->close();
     delete w;

@@ -4,6 +4,8 @@
 // a read-only access cannot tick a document to print; an incomplete authorisation is not shown.
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 #include <QApplication>
 #include <QDir>
 #include <QProcess>
@@ -116,6 +118,23 @@ TEST_F(FenetreDocuments, PrintedOnlyWhenThePrintWentOutAndSentOnlyWhenAllPrinted
     lecture->SetTransfert([&](std::int64_t) { ++transferts; });
     EXPECT_FALSE(lecture->TransfererHabilitation());
     EXPECT_EQ(transferts, 1);
+}
+
+// A print that fails on its way: message 297, the log has the cause, nothing is marked printed.
+TEST_F(FenetreDocuments, AFailedPrintIsLoggedAndMarksNothing) {
+    auto w = Ouvrir(fmReadWrite);
+    QStringList journal;
+    a.dm->SetLog([&](char niveau, const QString& texte, const QString& tag) {
+        journal << QString(QLatin1Char(niveau)) + QLatin1Char('|') + texte + QLatin1Char('|') + tag;
+    });
+    w->SetApercu([](report::Report&, const report::Document&) -> bool { throw std::runtime_error("imprimante absente"); });
+    avertissements.clear();
+    EXPECT_EQ(w->Editer(), 0);
+    a.dm->SetLog({});
+    EXPECT_EQ(Documents(id), "12 A, 30 A, 50 A");
+    EXPECT_TRUE(avertissements.contains(a.dm->GetMessageTexte(297)));
+    EXPECT_TRUE(journal.contains(L("W|LEDR : Erreur lors de l'impression. imprimante absente|TfrmDocumentsVavuv.Editer")))
+        << journal.join('\n').toStdString();
 }
 
 TEST_F(FenetreDocuments, ReadOnlyCannotTickAndIncompleteIsNotShown) {

@@ -16,6 +16,7 @@
 #include "ledrin/direct_debits/advances/justification.h"
 #include "ledrin/direct_debits/advances/settlement.h"
 #include "ledrin/direct_debits/testing/direct_debits_base.h"
+#include "db/testing/test_database.h"
 
 using namespace debits_test;
 using namespace qor::ledrin::direct_debits;
@@ -121,6 +122,43 @@ TEST_F(Justif, FootnotesAsTheBalanceAndTheAdvancesDiffer) {
         EXPECT_EQ(j.NoteRecapitulatif(), l.recap);
         EXPECT_EQ(j.NoteAvances(2), l.avances);
     }
+}
+
+// A table the figures need cannot be read: the log has the failure and the server's words, the caller
+// only the failure in the program's words, for the totals and for the lists alike.
+TEST_F(Justif, UnreadableFiguresAreLoggedAndToldInTheProgramsWords) {
+    QStringList journal;
+    poste.dm->SetLog([&](char niveau, const QString& texte, const QString& tag) {
+        journal << QString(QLatin1Char(niveau)) + QLatin1Char('|') + texte + QLatin1Char('|') + tag;
+    });
+    auto admin = qor::testing::TestDatabase::Instance().ConnectAdminOnBase();
+    const struct {
+        const char* table;
+        const char* echec;
+        const char* operation;
+    } cas[] = {
+        {"DEBITEURS", "LEDRIN : Echec à la lecture des Totaux.", "TdmAssistJustification.CalculSoldeExAnt"},
+        {"LIGNES_ENCAISSEMENTS", "LEDRIN : Echec à la lecture des Totaux.", "TdmAssistJustification.CalculEncaissement"},
+    };
+    for (const auto& c : cas) {
+        const QString table = QString::fromLatin1(c.table);
+        admin->Execute(QStringLiteral("RENAME TABLE %1 TO %1_CACHEE").arg(table));
+        journal.clear();
+        QString dit;
+        try {
+            dm.Calculer(kCollege);
+        } catch (const std::exception& e) {
+            dit = QString::fromUtf8(e.what());
+        }
+        admin->Execute(QStringLiteral("RENAME TABLE %1_CACHEE TO %1").arg(table));
+        EXPECT_EQ(dit, QString::fromUtf8(c.echec)) << c.table;
+        ASSERT_FALSE(journal.isEmpty()) << c.table;
+        EXPECT_TRUE(journal.front().startsWith(QStringLiteral("W|") + QString::fromUtf8(c.echec) + QStringLiteral("\r")))
+            << journal.front().toStdString();
+        EXPECT_TRUE(journal.front().contains(table, Qt::CaseInsensitive)) << journal.front().toStdString();
+        EXPECT_TRUE(journal.front().endsWith(QString::fromLatin1(c.operation))) << journal.front().toStdString();
+    }
+    poste.dm->SetLog({});
 }
 
 TEST_F(Justif, EstablishmentsOfferedHaveAnAdvanceAccount) {

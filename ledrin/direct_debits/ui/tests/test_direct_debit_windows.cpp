@@ -4,12 +4,15 @@
 // and the tariffs window refusing a second tariff.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QDir>
 #include <QTemporaryDir>
 
+#include "db/testing/test_database.h"
 #include "framework/globals.h"
 #include "framework/transfers.h"
 #include "framework/main_data_module.h"
@@ -310,6 +313,42 @@ TEST_F(Fenetres, ThePupilForm) {
     EXPECT_EQ(boite.Last().text, QString::fromUtf8("Attention : la qualité de cet élève n'est liée à aucun tarif"));
     EXPECT_EQ(f.GetQualite(), QStringLiteral("3"));
     EXPECT_EQ(f.GetCategorie(), 1);
+}
+
+// A calendar that cannot be read: the window still opens, on no day, and the log says why; the tariffs
+// list that cannot be refreshed keeps what it showed.
+TEST_F(Fenetres, UnreadableCalendarAndTariffsAreLogged) {
+    QStringList journal;
+    poste.dm->SetLog([&](char niveau, const QString& texte, const QString& tag) {
+        journal << QString(QLatin1Char(niveau)) + QLatin1Char('|') + texte + QLatin1Char('|') + tag;
+    });
+    auto admin = qor::testing::TestDatabase::Instance().ConnectAdminOnBase();
+    admin->Execute("RENAME TABLE CALENDRIER_BDF TO CALENDRIER_BDF_CACHE");
+    bool ouverte = false;
+    try {
+        TfrmVisuCalendrierBDF w(*poste.dm, qor::fmReadWrite);
+        ouverte = true;
+    } catch (const std::exception&) {
+    }
+    admin->Execute("RENAME TABLE CALENDRIER_BDF_CACHE TO CALENDRIER_BDF");
+    EXPECT_TRUE(ouverte);
+    const QString debut = QString::fromUtf8("W|LEDRIN : Echec la création du calendrier BDF [");
+    EXPECT_TRUE(std::any_of(journal.begin(), journal.end(), [&](const QString& l) {
+        return l.startsWith(debut) && l.endsWith(QStringLiteral("].|TfrmVisuCalendrierBDF.Create"));
+    })) << journal.join('\n').toStdString();
+
+    TfrmVisuTarifsPrelvts tarifs(*poste.dm, qor::fmReadWrite);
+    const int lignes = tarifs.grille->rowCount();
+    journal.clear();
+    admin->Execute("RENAME TABLE TARIFS_PRELEVEMENTS TO TARIFS_PRELEVEMENTS_CACHE");
+    EXPECT_NO_THROW(tarifs.RefreshData());
+    admin->Execute("RENAME TABLE TARIFS_PRELEVEMENTS_CACHE TO TARIFS_PRELEVEMENTS");
+    EXPECT_EQ(tarifs.grille->rowCount(), lignes);
+    ASSERT_FALSE(journal.isEmpty());
+    EXPECT_TRUE(journal.front().startsWith(
+        QString::fromUtf8("E|LEDRIN : Erreur lors du rafraîchissement de la liste des tarifs de prélèvement. ")))
+        << journal.front().toStdString();
+    poste.dm->SetLog({});
 }
 
 TEST_F(Fenetres, TheCalendarWindowKeepsADayWithADueDateOpen) {

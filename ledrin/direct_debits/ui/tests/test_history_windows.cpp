@@ -212,6 +212,8 @@ TEST_F(Historique, TheRefundsOfADueDate) {
     EXPECT_EQ(w.LignesDetail(), 1);
     ASSERT_TRUE(w.ChoisirNoeud(QStringLiteral("0750002B"), QStringLiteral("20/06/2018")));
     EXPECT_EQ(w.Cellule(0, 0), QStringLiteral("D%1 - ARNAUD Jean").arg(d));
+    EXPECT_EQ(w.DBGrilleDetail->columnWidth(0), 350);  // the debtor's column, the amount's 135
+    EXPECT_EQ(w.DBGrilleDetail->columnWidth(1), 135);
     EXPECT_EQ(w.lbValeurTotal->text(), qor::MontantToStr(*qor::Currency::parse(QStringLiteral("20"))));
     // The print of the due date, and of the establishment with another due date; never at the root.
     const long long e2 = AjouterEcheance(QStringLiteral("0750002B"), QDate(2018, 3, 20), 1);
