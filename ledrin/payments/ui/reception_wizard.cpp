@@ -1,6 +1,11 @@
 #include "ledrin/payments/ui/reception_wizard.h"
 
+#include <functional>
+
+#include <QAction>
 #include <QComboBox>
+#include <QFormLayout>
+#include <QGroupBox>
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -60,6 +65,21 @@ void titresEntiers(QTableWidget* g) {
     for (int c = 0; c < g->columnCount(); ++c)
         if (const QTableWidgetItem* t = g->horizontalHeaderItem(c))
             g->setColumnWidth(c, std::max(g->columnWidth(c), LargeurColonne(fm, 0, t->text())));
+}
+
+// The action a grid's row offers in its pop-up menu; with `entree`, the Enter key runs it too.
+QAction* actionLigne(QTableWidget* g, const QString& titre, bool entree, std::function<void(int)> faire) {
+    auto* a = new QAction(titre, g);
+    if (entree) {
+        a->setShortcuts({QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)});
+        a->setShortcutContext(Qt::WidgetShortcut);
+    }
+    g->addAction(a);
+    g->setContextMenuPolicy(Qt::ActionsContextMenu);
+    QObject::connect(a, &QAction::triggered, g, [g, faire = std::move(faire)] {
+        if (g->currentRow() >= 0) faire(g->currentRow());
+    });
+    return a;
 }
 
 QTableWidgetItem* cellule(const QString& t, bool droite = false) {
@@ -188,6 +208,8 @@ TfrmAssistRecepPaiements::TfrmAssistRecepPaiements(QWidget* owner) : TfrmModeleA
     connect(rbExternes, &QRadioButton::clicked, this, guarded([this] { ChoisirMode(true); }));
     connect(btVisualiser, &QPushButton::clicked, this, guarded([this] { VisualiserClick(); }));
     connect(grRegroupement, &QTableWidget::cellDoubleClicked, this, guarded([this](int r, int) { ModifierRegroupement(r); }));
+    actionLigne(grEtablissements, QStringLiteral("Visualiser..."), false, guarded([this](int) { VisualiserClick(); }));
+    actionLigne(grRegroupement, QStringLiteral("&Modifier..."), true, guarded([this](int r) { ModifierRegroupement(r); }));
     connect(btImprimer, &QPushButton::clicked, this, guarded([this] { ImprimerClick(); }));
     connect(btParcourir, &QPushButton::clicked, this, guarded([this] {
                 if (sepa_) {
@@ -421,10 +443,11 @@ TfrmDetailRegroupement::TfrmDetailRegroupement(TBeneficiaire& fournisseur, QChar
     setObjectName(QStringLiteral("frmDetailRegroupement"));
     setWindowTitle(L("Détail du regroupement"));
     auto* l = new QVBoxLayout(this);
-    l->addWidget(new QLabel(QStringLiteral("Fournisseur"), this));
-    edRaisonSociale = lecture(this);
-    edCompte = lecture(this);
-    edDomiciliation = lecture(this);
+    auto* groupe = new QGroupBox(QStringLiteral("Fournisseur"), this);
+    auto* champs = new QFormLayout(groupe);
+    edRaisonSociale = lecture(groupe);
+    edCompte = lecture(groupe);
+    edDomiciliation = lecture(groupe);
     edRaisonSociale->setText(fournisseur.raison_sociale());
     if (fournisseur.SEPA()) {
         edCompte->setText(FormaterIBAN(fournisseur.iban()));
@@ -433,7 +456,10 @@ TfrmDetailRegroupement::TfrmDetailRegroupement(TBeneficiaire& fournisseur, QChar
         edCompte->setText(zone == QLatin1Char('E') ? fournisseur.rib().left(23) : FormaterRIB(fournisseur.rib().left(23)));
         edDomiciliation->setText(fournisseur.domiciliation());
     }
-    for (auto* e : {edRaisonSociale, edCompte, edDomiciliation}) l->addWidget(e);
+    champs->addRow(QStringLiteral("Raison sociale"), edRaisonSociale);
+    champs->addRow(QString::fromUtf8("N° de compte"), edCompte);
+    champs->addRow(QStringLiteral("Domiciliation"), edDomiciliation);
+    l->addWidget(groupe);
     grCandidats = grille(this, {QStringLiteral("Raisons sociale"), QStringLiteral("Domiciliation"), QStringLiteral("Regroupement")});
     grCandidats->setColumnWidth(0, 240);
     grCandidats->setColumnWidth(1, 240);
@@ -448,6 +474,7 @@ TfrmDetailRegroupement::TfrmDetailRegroupement(TBeneficiaire& fournisseur, QChar
     }
     l->addWidget(grCandidats);
     connect(grCandidats, &QTableWidget::cellDoubleClicked, this, [this](int r, int) { Basculer(r); });
+    actionLigne(grCandidats, QStringLiteral("&Modifier..."), true, [this](int r) { Basculer(r); });
     auto* fermer = new QPushButton(QStringLiteral("Fermer"), this);
     connect(fermer, &QPushButton::clicked, this, &QDialog::accept);
     l->addWidget(fermer);

@@ -81,7 +81,8 @@ class TfrmVisuPaiementEtab : public QDialog {
     QTableWidget* grPaiements;
 };
 
-// "Détail du regroupement": the supplier and its candidates, each toggled by a double-click.
+// "Détail du regroupement": the supplier and its candidates, each toggled by a double-click, the Enter
+// key or the pop-up "Modifier...".
 class TfrmDetailRegroupement : public QDialog {
     Q_OBJECT
   public:

@@ -1,10 +1,13 @@
 // The reception wizard in external mode: a transfer folder read, its single payment account skipping
 // the account page, the print, "Terminer" and the zero-amount notice; a received folder refused to an
 // ordinary user on its page; a SEPA file; a file whose totals disagree with its payments refused on
-// its page; no mode chosen.
+// its page; no mode chosen; the grids' pop-up actions and the grouping detail's Enter key.
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
+#include <QGroupBox>
+#include <QTest>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -233,4 +236,58 @@ TEST_F(Assistant, ColumnTitlesAreNotCut) {
             EXPECT_GE(g->columnWidth(c), fm.horizontalAdvance(titre) + 8) << titre.toStdString();
         }
     }
+}
+
+// The grouping detail: a candidate is chosen by a double click, the Enter key or its pop-up
+// "Modifier...", and the supplier counts as grouped while one candidate is.
+TEST(DetailRegroupement, EnterKeyAndPopUpToggleTheCandidate) {
+    app();
+    qor::TBeneficiaire fournisseur;
+    fournisseur.Setraison_sociale(QStringLiteral("LIBRAIRIE DUPONT"));
+    fournisseur.Setrib(QStringLiteral("30001007941234567890185"));
+    fournisseur.Setdomiciliation(QStringLiteral("BDF PARIS"));
+    for (const char* nom : {"DUPONT LIBRAIRIE", "DUPONT ET FILS"}) {
+        auto& c = static_cast<qor::TDestinataire&>(fournisseur.Destinataires().Add());
+        c.Setraison_sociale(QString::fromLatin1(nom));
+        c.Setbic(QStringLiteral("BDFEFRPP"));
+    }
+    TfrmDetailRegroupement d(fournisseur, QLatin1Char('M'), nullptr);
+    auto* champs = d.findChild<QGroupBox*>();
+    ASSERT_NE(champs, nullptr);
+    EXPECT_EQ(champs->title(), "Fournisseur");
+    QStringList etiquettes;
+    for (const QLabel* l : champs->findChildren<QLabel*>()) etiquettes << l->text();
+    EXPECT_EQ(etiquettes, QStringList({QStringLiteral("Raison sociale"), QString::fromUtf8("N° de compte"),
+                                       QStringLiteral("Domiciliation")}));
+    EXPECT_EQ(d.edCompte->text(), "30001 00794 12345678901 85");
+
+    d.show();
+    d.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
+    d.grCandidats->setFocus();
+    d.grCandidats->setCurrentCell(1, 0);
+    QTest::keyClick(d.grCandidats, Qt::Key_Return);
+    EXPECT_EQ(d.grCandidats->item(1, 2)->text(), "OUI");
+    EXPECT_TRUE(fournisseur.Destinataires().GetDestinataire(1).Selectionne());
+    EXPECT_FALSE(fournisseur.Destinataires().GetDestinataire(0).Selectionne());
+    EXPECT_TRUE(fournisseur.Selectionne());
+
+    const QList<QAction*> menu = d.grCandidats->actions();
+    ASSERT_EQ(menu.size(), 1);
+    EXPECT_EQ(menu[0]->text(), "&Modifier...");
+    EXPECT_EQ(d.grCandidats->contextMenuPolicy(), Qt::ActionsContextMenu);
+    menu[0]->trigger();
+    EXPECT_EQ(d.grCandidats->item(1, 2)->text(), "NON");
+    EXPECT_FALSE(fournisseur.Selectionne());
+}
+
+// The establishments' grid offers "Visualiser..." in its pop-up, the grouping grid "Modifier...".
+TEST_F(Assistant, GridsOfferTheirRowActionInAPopUp) {
+    auto w = assistant();
+    ASSERT_EQ(w->grEtablissements->actions().size(), 1);
+    EXPECT_EQ(w->grEtablissements->actions()[0]->text(), "Visualiser...");
+    ASSERT_EQ(w->grRegroupement->actions().size(), 1);
+    EXPECT_EQ(w->grRegroupement->actions()[0]->text(), "&Modifier...");
+    for (QTableWidget* g : {w->grEtablissements, w->grRegroupement})
+        EXPECT_EQ(g->contextMenuPolicy(), Qt::ActionsContextMenu);
 }
