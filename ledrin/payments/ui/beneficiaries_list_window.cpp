@@ -168,8 +168,9 @@ void TfrmVisuBenef::RafraichirListe() {
     }
     dsGrilleVisu->Reset();
     static const char* const titres[] = {"Identifiant du bénéficiaire", "Etablissement", "N° Bénéf.", "Raison sociale",
-                                         "Mode de paiement", "Domiciliation", "N° de compte"};
-    for (int c = 0; c < 7 && c < dsGrilleVisu->columnCount(); ++c) dsGrilleVisu->SetColumnTitle(c, L(titres[c]));
+                                         "Mode de paiement", "Domiciliation", "N° de compte",
+                                         "Identifiant du mode de paiement"};
+    for (int c = 0; c < 8 && c < dsGrilleVisu->columnCount(); ++c) dsGrilleVisu->SetColumnTitle(c, L(titres[c]));
     QHeaderView* h = DBGrid_VisuListe->horizontalHeader();
     for (int c = 0; c < dsGrilleVisu->columnCount(); ++c) h->setSectionHidden(c, c == 0 || c >= 7);
     // The payment mode and the bank read whole, with their captions; the name takes what is left.
