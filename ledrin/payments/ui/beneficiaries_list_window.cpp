@@ -92,7 +92,8 @@ TfrmVisuBenef::TfrmVisuBenef(QWidget* parent, QStringList etablissements) : Tfrm
     cbTri->clear();
     cbTri->addItems({QStringLiteral("Raison sociale"), L("N° Bénéf.")});
     ouvrirDetail = [this](int mode, std::int64_t& id, QString& etablissement) {
-        return TfrmDetailBeneficiaire::ShowCreateModal(*dmMain(), *dm_, lignesEtabs_, mode, id, QString(), etablissement);
+        return TfrmDetailBeneficiaire::ShowCreateModal(*dmMain(), *dm_, lignesEtabs_, mode, id, QString(), etablissement,
+                                                       mode == 0 ? QString() : numeroCourant());
     };
     choixImpression = [this](bool& destinataires) {
         return TfrmImpressionDestinataires::ShowCreateModal(destinataires, this) == QDialog::Accepted;
