@@ -116,7 +116,16 @@ std::unique_ptr<db::PagedQuery> TdmPaiementsEnAttente::QueryPaiementsEnAttente(c
     try {
         q->Open();
     } catch (const db::DbError& e) {
-        echecLecture(L("LEDR : Echec à la lecture des paiements en attente."), e, QStringLiteral("visuPaiementsEnAttente"));
+        // One kind shown: its own words and operation in the log.
+        const char* texte = origine == QLatin1String("I")   ? "LEDR : Echec à la lecture des paiements internes."
+                            : origine == QLatin1String("E") ? "LEDR : Echec à la lecture des paiements externes."
+                            : origine == QLatin1String("M") ? "LEDR : Echec à la lecture des paiements manuels."
+                                                            : "LEDR : Echec à la lecture des paiements en attente.";
+        const char* operation = origine == QLatin1String("I")   ? "visuPaiementsInternes"
+                                : origine == QLatin1String("E") ? "visuPaiementsExternes"
+                                : origine == QLatin1String("M") ? "visuPaiementsManuels"
+                                                                : "visuPaiementsEnAttente";
+        echecLecture(L(texte), e, QString::fromLatin1(operation));
     }
     return q;
 }
