@@ -189,7 +189,7 @@ TEST_F(ListeEnAttente, CancelThenRecall) {
 }
 
 // The documents: a payment of three lines prints its reference once, a cancelled external payment
-// at 0 with its received amount, the ventilation per establishment with its totals.
+// at 0 with its received amount, the ventilation per establishment with its headings and totals.
 TEST_F(ListeEnAttente, Documents) {
     QString texte;
     w->apercu = [&](report::Report& r) { texte = PdfEnTexte(r); };
@@ -213,6 +213,8 @@ TEST_F(ListeEnAttente, Documents) {
     EXPECT_TRUE(texte.contains(QStringLiteral("VENTILATION DES PAIEMENTS EN ATTENTE DE VALIDATION")));
     EXPECT_TRUE(texte.contains(QStringLiteral("Manuel")));
     EXPECT_TRUE(texte.contains(QStringLiteral("Totaux")));
+    // The transfers' and the set-apart payments' headings over their columns.
+    EXPECT_TRUE(texte.contains(QRegularExpression(QStringLiteral("Virements\\s+Paiements")))) << texte.toStdString();
     // The annex only: no external payment there.
     w->cbSelection->setCurrentIndex(1);
     w->cbSearch->setCurrentIndex(1);
