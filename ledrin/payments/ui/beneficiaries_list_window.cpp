@@ -4,7 +4,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDialogButtonBox>
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -21,6 +20,7 @@
 #include "framework/report_heading.h"
 #include "framework/ui/dialog_runner.h"
 #include "framework/ui/guarded_handler.h"
+#include "framework/ui/standard_buttons.h"
 #include "framework/ui/main_form.h"
 #include "framework/ui/session.h"
 #include "ledrin/payments/beneficiaries_report.h"
@@ -46,11 +46,7 @@ TfrmImpressionDestinataires::TfrmImpressionDestinataires(QWidget* parent) : QDia
     auto* l = new QVBoxLayout(this);
     cbDestinataires = new QCheckBox(QStringLiteral("Destinataires"), this);
     l->addWidget(cbDestinataires);
-    auto* b = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    b->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("Annuler"));
-    l->addWidget(b);
-    connect(b, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(b, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    l->addLayout(PiedOKAnnulerAide(this).ligne);
 }
 
 int TfrmImpressionDestinataires::ShowCreateModal(bool& destinataires, QWidget* parent) {

@@ -4,6 +4,9 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QGroupBox>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -221,6 +224,32 @@ TEST_F(ListeEnAttente, Documents) {
     box.Clear();
     EXPECT_FALSE(w->Imprimer(TDocumentAttente::Externes));
     EXPECT_EQ(box.Last().text, poste.dm->GetMessageTexte(194));
+}
+
+// The print dialog: its choices in the group "Sélection", "Ventilation" emptying and disabling the
+// lists, "Liste" giving them back on "Globale"; OK, Annuler and Aide at its foot.
+TEST(ImpressionEnAttente, VentilationSetsTheListsAside) {
+    qor::testing::EnsureApplication("test_awaiting_payments_window");
+    TfrmEditionPaiementEnAttente d;
+    auto* groupe = d.findChild<QGroupBox*>();
+    ASSERT_NE(groupe, nullptr);
+    EXPECT_EQ(groupe->title(), QString::fromUtf8("Sélection"));
+    QStringList boutons;
+    for (const QPushButton* b : d.findChildren<QPushButton*>()) boutons << b->text();
+    EXPECT_EQ(boutons, QStringList({QStringLiteral("OK"), QStringLiteral("Annuler"), QStringLiteral("&Aide")}));
+    EXPECT_EQ(d.Choix(), 0);
+    d.rbExternes->setChecked(true);
+    EXPECT_EQ(d.Choix(), 2);
+    d.rbVentilation->setChecked(true);
+    EXPECT_EQ(d.Choix(), 4);
+    for (QRadioButton* b : {d.rbGlobale, d.rbInternes, d.rbExternes, d.rbManuels}) {
+        EXPECT_FALSE(b->isEnabled());
+        EXPECT_FALSE(b->isChecked());
+    }
+    d.rbListe->setChecked(true);
+    EXPECT_TRUE(d.rbGlobale->isChecked());
+    EXPECT_TRUE(d.rbManuels->isEnabled());
+    EXPECT_EQ(d.Choix(), 0);
 }
 
 }  // namespace
