@@ -429,6 +429,9 @@ TIssueEcriture TdmPaiementsEnAttente::EnregistrerPaiementManuel(const TEnregistr
         } else {
             const auto lu = LirePaiementManuel(id, true);
             if (!lu) throw EQorError(L("Le paiement vient d'être supprimé par un autre utilisateur"));
+            // Changed on another workstation since the window loaded it: nothing is overwritten.
+            if (!lu->valide && e.charge && (lu->p != *e.charge || lu->etablissement != e.ancienEtablissement))
+                return TIssueEcriture::Refus(240);
             if (lu->valide || !UpdatePaiementManuel(id, e.p, e.ancienEtablissement, e.etablissement))
                 throw EQorError(L("Le paiement vient d'être validé par un autre utilisateur"));
         }
@@ -468,6 +471,8 @@ TIssueEcriture TdmPaiementsEnAttente::EnregistrerPaiementExterne(std::int64_t pa
         TransactionGuard t(dm_);
         const auto x = LirePaiementExterne(paiement, true);
         if (!x) throw EQorError(L("Le paiement vient d'être supprimé par un autre utilisateur"));
+        // Changed (or cancelled) on another workstation since the window loaded it.
+        if (!x->valide && c.charge && !(*x == *c.charge)) return TIssueEcriture::Refus(240);
         if (x->valide || !UpdatePaiementExt(paiement, c.comptePaiement, false, c.montant, c.destinataire,
                                             c.compte, c.banque, c.typeDestinataire, c.differer, c.reference))
             throw EQorError(L("Le paiement vient d'être validé par un autre utilisateur"));

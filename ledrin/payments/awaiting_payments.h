@@ -47,6 +47,7 @@ struct TPaiementManuel {
     std::int64_t comptePaiement = 0, compteLiaison = 0;
     int nbPieces = 0;
     QString differer = QStringLiteral("N");
+    bool operator==(const TPaiementManuel&) const = default;
 };
 
 // A manual payment as its detail window saves it: a new one (`paiement` 0) in establishment
@@ -56,6 +57,9 @@ struct TEnregistrementManuel {
     QString etablissement, ancienEtablissement;
     int etabId = -1;
     TPaiementManuel p;
+    // The stored payment's values as the window loaded them: the save refuses (240) when another
+    // workstation changed them meanwhile.
+    std::optional<TPaiementManuel> charge;
 };
 
 // A stored manual payment: its establishment, whether it was validated, and its values.
@@ -103,6 +107,7 @@ struct TPaiementExterne {
     QString typeDestinataire, destinataire, rib, iban, bic, sepa, domiciliation, differer;
     std::int64_t comptePaiement = 0;
     QString destinataireInitial, ribInitial, ibanInitial, bicInitial, domiciliationInitiale, annule;
+    bool operator==(const TPaiementExterne&) const = default;
 };
 
 // An external payment's corrections as its detail window collected them (see UpdatePaiementExt).
@@ -110,6 +115,9 @@ struct TCorrectionExterne {
     std::int64_t comptePaiement = 0;
     Currency montant;
     QString destinataire, compte, banque, typeDestinataire, differer, reference;
+    // The payment as the window loaded it: the save refuses (240) when another workstation changed
+    // it meanwhile (a cancellation included).
+    std::optional<TPaiementExterne> charge;
 };
 
 // The changes an internal payment's detail window made: its lines as edited (a new line gets its key
