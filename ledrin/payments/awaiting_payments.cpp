@@ -486,6 +486,19 @@ TIssueEcriture TdmPaiementsEnAttente::EnregistrerPaiementExterne(std::int64_t pa
     }
 }
 
+void TdmPaiementsEnAttente::ChargerEmpreinteInterne(std::int64_t paiement, EmpreinteEnregistrement& empreinte) {
+    const db::NamedValues v{{QStringLiteral("p"), static_cast<long long>(paiement)}};
+    // What the window lets the user change: the awaiting lines' own columns and the flag.
+    empreinte.Charger(dm_.MyConnection(),
+                      {{QStringLiteral("SELECT LIGNE_PAIEMENT_ID, COMPTE_CG_ID, MONTANT, REFERENCE, TYPE_DESTINATAIRE_ID, "
+                                       "DESTINATAIRE_PAIEMENT_ID, MOTIF, REGLEMENT, DIFFERER FROM LIGNES_PAIEMENTS WHERE "
+                                       "PAIEMENT_ID = :p AND DATE_VALIDATION IS NULL ORDER BY LIGNE_PAIEMENT_ID"),
+                        v},
+                       {QStringLiteral("SELECT OPERATION_BUDGETAIRE_ID, DESTINATAIRE_A_MODIFIER FROM OPERATIONS_BUDGETAIRES "
+                                       "WHERE PAIEMENT_ID = :p ORDER BY OPERATION_BUDGETAIRE_ID"),
+                        v}});
+}
+
 TIssueEcriture TdmPaiementsEnAttente::EnregistrerPaiementInterne(std::int64_t paiement,
                                                                  const TModificationsInterne& m) {
     try {
@@ -505,6 +518,7 @@ TIssueEcriture TdmPaiementsEnAttente::EnregistrerPaiementInterne(std::int64_t pa
             std::sort(lues.begin(), lues.end());
             if (lues != avant) throw modifie();
         }
+        if (m.empreinte) m.empreinte->Verifier(dm_.MyConnection(), L("Le paiement vient d'être modifié par un autre utilisateur"));
         Currency total;
         for (const auto& [id, montant] : avant) total += montant;
         for (TLignePaiement* l : m.lignes) {

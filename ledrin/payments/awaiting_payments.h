@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "framework/business_objects_payments.h"
+#include "framework/record_fingerprint.h"
 #include "framework/session_context.h"
 #include "ledrin/payments/write_outcome.h"
 #include "platform/db/paged_query.h"
@@ -129,6 +130,9 @@ struct TModificationsInterne {
     // The awaiting lines as the window read them (id and amount): the save refuses a payment whose
     // stored lines are no longer these, so that two users splitting it never add up their splits.
     std::vector<std::pair<std::int64_t, Currency>> lues;
+    // What the window loaded of the awaiting lines and of the payee-to-modify flag
+    // (ChargerEmpreinteInterne): a line changed meanwhile by another user is not overwritten.
+    const EmpreinteEnregistrement* empreinte = nullptr;
 };
 
 class TdmPaiementsEnAttente {
@@ -200,6 +204,9 @@ class TdmPaiementsEnAttente {
     // lines since the window read them, or when the saved lines no longer add up to the awaiting
     // total they replace.
     TIssueEcriture EnregistrerPaiementInterne(std::int64_t paiement, const TModificationsInterne& m);
+    // Remembers what an internal payment's awaiting lines and its flag hold now, before the window
+    // reads them, for EnregistrerPaiementInterne to compare under lock.
+    void ChargerEmpreinteInterne(std::int64_t paiement, EmpreinteEnregistrement& empreinte);
     // The payment's lines locked until the end of the caller's transaction; the number still awaiting
     // validation (0: another user validated or removed the payment meanwhile).
     int VerrouillerLignesEnAttente(std::int64_t paiement);

@@ -550,6 +550,7 @@ bool TfrmDetailPaiementInterne::Preparer(int mode, std::int64_t paiement, bool d
     edBeneficiaire->setText(p.raisonSociale);
     cbDestAModifier->setChecked(destinataireAModifier);
     cbDestAModifier->setEnabled(destinataireAModifier && mode != 2);
+    dm_.ChargerEmpreinteInterne(paiement, empreinte_);
     lignes_ = dm_.ListeLignesPaiements(paiement);
     lues_.clear();
     for (const auto& l : lignes_) lues_.emplace_back(l->LIGNE_PAIEMENT_ID(), l->MONTANT());
@@ -629,6 +630,7 @@ bool TfrmDetailPaiementInterne::Valider() {
     for (auto& l : lignes_) m.lignes.push_back(l.get());
     for (const QString& id : supprimees_) m.supprimees.push_back(id.toLongLong());
     m.lues = lues_;
+    m.empreinte = &empreinte_;
     if (cbDestAModifier->isEnabled()) m.destinataireAModifier = cbDestAModifier->isChecked();
     const TIssueEcriture r = dm_.EnregistrerPaiementInterne(paiement_, m);
     if (!r.Ecrit()) {
