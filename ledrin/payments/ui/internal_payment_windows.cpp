@@ -30,11 +30,11 @@ namespace qor::ledrin::payments {
 namespace {
 
 // The beneficiary's window over a data module that lives for the time of the call.
-int ouvrirBeneficiaire(TdmMain& main, const QString& etablissement, int mode, std::int64_t id) {
+int ouvrirBeneficiaire(TdmMain& main, const QString& etablissement, int mode, std::int64_t id, const QString& numero) {
     TdmBeneficiaire b(main, CurrentSessionContext());
     QString etab = etablissement;
     return TfrmDetailBeneficiaire::ShowCreateModal(main, b, {etablissement + QStringLiteral(" - ")}, mode, id, QString(),
-                                                   etab);
+                                                   etab, numero);
 }
 
 QString L(const char* s) { return QString::fromUtf8(s); }
@@ -130,7 +130,9 @@ TfrmDetailLignePaiementInterne::TfrmDetailLignePaiementInterne(TdmMain& main, Td
         if (Valider()) accept();
     });
     connect(btAnnuler, &QPushButton::clicked, this, &QDialog::reject);
-    editerBeneficiaire = [this](int mode, std::int64_t id) { return ouvrirBeneficiaire(main_, etablissement_, mode, id); };
+    editerBeneficiaire = [this](int mode, std::int64_t id) {
+        return ouvrirBeneficiaire(main_, etablissement_, mode, id, ligne_ ? ligne_->NumeroBeneficiaire() : QString());
+    };
     // The beneficiary's bank data may change there: the destination's are shown again.
     connect(btDetail, &QPushButton::clicked, this, [this] {
         if (!ligne_) return;
@@ -482,7 +484,9 @@ TfrmDetailPaiementInterne::TfrmDetailPaiementInterne(TdmMain& main, TdmPaiements
         return w.exec() == QDialog::Accepted;
     };
     // The beneficiaries' data module lives for the time of the call, as in the line window.
-    editerBeneficiaire = [this](int mode, std::int64_t id) { return ouvrirBeneficiaire(main_, etablissement_, mode, id); };
+    editerBeneficiaire = [this](int mode, std::int64_t id) {
+        return ouvrirBeneficiaire(main_, etablissement_, mode, id, numeroBenef_);
+    };
     // The miscellaneous creditors are only viewed, as in the line window.
     connect(btDetail, &QPushButton::clicked, this, [this] {
         if (beneficiaire_ == 0) return;
