@@ -256,6 +256,8 @@ void TfrmAssistRecepPaiements::ChoisirMode(bool externes) {
 
 void TfrmAssistRecepPaiements::ChangementPage(int p) {
     QWidget* page = pcReception->widget(p);
+    const bool retour = p < pageAffichee_;
+    pageAffichee_ = p;
     static const std::pair<QWidget* TfrmAssistRecepPaiements::*, int> aides[] = {
         {&TfrmAssistRecepPaiements::TabSheet1, 521},    {&TfrmAssistRecepPaiements::TabSheet2, 5231},
         {&TfrmAssistRecepPaiements::TabSheet2bis, 5221}, {&TfrmAssistRecepPaiements::TabSheet2Sup, 5232},
@@ -273,6 +275,9 @@ void TfrmAssistRecepPaiements::ChangementPage(int p) {
         lbIndication->setText(sepa_ ? L("Indiquez le fichier à réceptionner") : L("Indiquez le dossier de transfert."));
         lbFichier->setText(sepa_ ? L("Fichier à réceptionner") : QStringLiteral("Dossier de transfert"));
         edDossier->setReadOnly(sepa_);
+    } else if (page == TabSheet2bis && retour) {
+        // Back from a later page: the ticks and the grouping choices made stay as they are.
+        btNext->setEnabled(grEtablissements->rowCount() > 0);
     } else if (page == TabSheet2bis) {
         coches_.clear();
         const auto etabs = dmInternes_->SelectEtabPaiementAReceptionner();

@@ -70,6 +70,7 @@ class TfrmAssistRecepPaiements : public TfrmModeleAssistant {
     std::vector<TComptePaiementFichier> comptes_;
     bool retraiter_ = false;
     TResultatReception resultat_;
+    int pageAffichee_ = 0;  // the page shown last: coming back to the establishments keeps their ticks
 };
 
 // "Visualisation des paiements d'un établissement": its documents to receive.

@@ -1,7 +1,8 @@
 // The reception wizard in external mode: a transfer folder read, its single payment account skipping
 // the account page, the print, "Terminer" and the zero-amount notice; a received folder refused to an
 // ordinary user on its page; a SEPA file; a file whose totals disagree with its payments refused on
-// its page; no mode chosen; the grids' pop-up actions and the grouping detail's Enter key.
+// its page; no mode chosen; the grids' pop-up actions and the grouping detail's Enter key; in
+// internal mode, the grouping choices kept when coming back to unchanged ticks.
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -17,6 +18,7 @@
 #include <QRadioButton>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include "db/testing/books_balanced.h"
 #include "framework/establishments.h"
@@ -290,4 +292,50 @@ TEST_F(Assistant, GridsOfferTheirRowActionInAPopUp) {
     EXPECT_EQ(w->grRegroupement->actions()[0]->text(), "&Modifier...");
     for (QTableWidget* g : {w->grEtablissements, w->grRegroupement})
         EXPECT_EQ(g->contextMenuPolicy(), Qt::ActionsContextMenu);
+}
+
+// Internal mode: back from the grouping page to the establishments, the ticks and the "OUI" chosen
+// stay when the ticks are left alone; unticking an establishment loads the grouping again.
+TEST_F(Assistant, BackToTheEstablishmentsKeepsTheGroupingChoices) {
+    AjouterFournisseur("0750002B", "F00001", "PAPETERIE DU CENTRE", "30004000010000000000112");
+    AjouterFournisseur("0750003C", "F00002", "TRAITEUR DU PARC", "10107001010000000000144");
+    AjouterMandat({1, "0750002B", "F00001", "PAPETERIE DU CENTRE", "100.00"});
+    AjouterMandat({2, "0750003C", "F00002", "TRAITEUR DU PARC", "75.25"});
+    // A beneficiary typed by hand with the supplier's RIB: the grouping's candidate.
+    Sql("INSERT INTO BENEFICIAIRES_PAIEMENTS (BENEFICIAIRE_PAIEMENT_ID, ETABLISSEMENT_ID, NUMERO, RAISON_SOCIALE, "
+        "ORIGINE, RIB) VALUES (1, '0750002B', '90001B', 'PAPETERIE (SAISIE)', 'C', '30004000010000000000112')");
+    struct Cas {
+        bool decocher;  // untick the annex on the way back
+        const char* regroupement;
+    } cas[] = {{false, "OUI"}, {true, "NON"}};
+    for (const Cas& c : cas) {
+        auto w = std::make_unique<TfrmAssistRecepPaiements>(nullptr);
+        w->SetEtablissementsAccessibles({QStringLiteral("0750002B"), QStringLiteral("0750003C")});
+        w->GoToPage(0);  // the first page asked again with these establishments
+        ASSERT_TRUE(w->rbInternes->isEnabled());
+        w->rbInternes->click();
+        while (boite.PendingAnswers() < 2) boite.QueueAnswer(qor::mrYes);
+        w->btNextClick();
+        ASSERT_EQ(w->pcReception->currentWidget(), w->TabSheet2bis);
+        ASSERT_EQ(w->grEtablissements->rowCount(), 2);
+        w->btNextClick();
+        ASSERT_EQ(w->pcReception->currentWidget(), w->TabSheet3Bis);
+        ASSERT_EQ(w->grRegroupement->rowCount(), 1);
+        QTimer::singleShot(0, [] {
+            auto* d = qobject_cast<TfrmDetailRegroupement*>(QApplication::activeModalWidget());
+            ASSERT_NE(d, nullptr);
+            d->Basculer(0);
+            d->accept();
+        });
+        w->ModifierRegroupement(0);
+        ASSERT_EQ(w->grRegroupement->item(0, 2)->text(), "OUI");
+
+        w->btPreviousClick();
+        ASSERT_EQ(w->pcReception->currentWidget(), w->TabSheet2bis);
+        EXPECT_EQ(w->grEtablissements->item(1, 0)->checkState(), Qt::Checked) << "the ticks stay";
+        if (c.decocher) w->grEtablissements->item(1, 0)->setCheckState(Qt::Unchecked);
+        w->btNextClick();
+        ASSERT_EQ(w->pcReception->currentWidget(), w->TabSheet3Bis);
+        EXPECT_EQ(w->grRegroupement->item(0, 2)->text(), c.regroupement) << c.decocher;
+    }
 }
