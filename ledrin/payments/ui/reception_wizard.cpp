@@ -311,6 +311,10 @@ bool TfrmAssistRecepPaiements::controlerExterne() {
         lus_ = sepa_ ? LireFichierXML(edDossier->text()) : LireDossierPaiements(edDossier->text(), zone_);
         etablissement_ = dmExternes_->ControlerEtablissement(lus_);
     } catch (const EFichierPaiements& e) {
+        // A SEPA file that is not the message expected leaves a trace for the assistance.
+        if (sepa_ && e.message == L("Ce fichier n'a pas la structure attendue."))
+            dmMain()->Log('W', L("LEDRIN : Impossible de récupérer les infos du fichier XML.\r") + edDossier->text(),
+                          QStringLiteral("TfrmAssistRecepPaiements.LectureFichierXMLTransfert"));
         MessageDlgQOR(e.message, mtWarning, mbOKOnly, 0);
         return false;
     } catch (const std::exception& e) {

@@ -132,6 +132,8 @@ TEST_F(Assistant, FolderReceivedThroughThePrintPage) {
     qor::testing::ExpectBooksBalanced(poste.dm->MyConnection());
 }
 
+// A SEPA file of an establishment outside the general accounts, then one whose transfer lacks its
+// payee's name: each refused on its page, the second also logged.
 TEST_F(Assistant, SepaFileOfAForeignEstablishmentStaysOnItsPage) {
     Sql("UPDATE CONSTANTES SET SEPA = 'O'");
     const QString f = dossier.filePath(QStringLiteral("v.xml"));
@@ -148,6 +150,19 @@ TEST_F(Assistant, SepaFileOfAForeignEstablishmentStaysOnItsPage) {
     a->btNextClick();
     EXPECT_EQ(a->pcReception->currentWidget(), a->TabSheet2);
     EXPECT_EQ(boite.Messages().back().text, QString::fromUtf8("L'établissement n'est pas traité en comptabilité générale."));
+
+    // A transfer without its payee's name: not the message expected, said and logged.
+    ASSERT_TRUE(w.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    w.write("<?xml version=\"1.0\"?><Document><CstmrCdtTrfInitn><GrpHdr><InitgPty><Nm>0750002B-COLLEGE</Nm></InitgPty>"
+            "<NbOfTxs>1</NbOfTxs></GrpHdr><PmtInf><CdtTrfTxInf><Amt><InstdAmt Ccy=\"EUR\">10</InstdAmt></Amt>"
+            "<CdtrAcct><Id><IBAN>FR7630004000010000000000136</IBAN></Id></CdtrAcct></CdtTrfTxInf></PmtInf>"
+            "</CstmrCdtTrfInitn></Document>");
+    w.close();
+    poste.log.clear();
+    a->btNextClick();
+    EXPECT_EQ(a->pcReception->currentWidget(), a->TabSheet2);
+    EXPECT_EQ(boite.Messages().back().text, QString::fromUtf8("Ce fichier n'a pas la structure attendue."));
+    EXPECT_TRUE(poste.Journal(QString::fromUtf8("LEDRIN : Impossible de récupérer les infos du fichier XML.")));
 }
 
 // Files whose announced figures disagree with their payments: a 240-character file whose total record
