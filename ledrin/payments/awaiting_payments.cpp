@@ -116,7 +116,16 @@ std::unique_ptr<db::PagedQuery> TdmPaiementsEnAttente::QueryPaiementsEnAttente(c
     try {
         q->Open();
     } catch (const db::DbError& e) {
-        echecLecture(L("LEDR : Echec à la lecture des paiements en attente."), e, QStringLiteral("visuPaiementsEnAttente"));
+        // One kind shown: its own words and operation in the log.
+        const char* texte = origine == QLatin1String("I")   ? "LEDR : Echec à la lecture des paiements internes."
+                            : origine == QLatin1String("E") ? "LEDR : Echec à la lecture des paiements externes."
+                            : origine == QLatin1String("M") ? "LEDR : Echec à la lecture des paiements manuels."
+                                                            : "LEDR : Echec à la lecture des paiements en attente.";
+        const char* operation = origine == QLatin1String("I")   ? "visuPaiementsInternes"
+                                : origine == QLatin1String("E") ? "visuPaiementsExternes"
+                                : origine == QLatin1String("M") ? "visuPaiementsManuels"
+                                                                : "visuPaiementsEnAttente";
+        echecLecture(L(texte), e, QString::fromLatin1(operation));
     }
     return q;
 }
@@ -420,6 +429,9 @@ TIssueEcriture TdmPaiementsEnAttente::EnregistrerPaiementManuel(const TEnregistr
         } else {
             const auto lu = LirePaiementManuel(id, true);
             if (!lu) throw EQorError(L("Le paiement vient d'être supprimé par un autre utilisateur"));
+            // Changed on another workstation since the window loaded it: nothing is overwritten.
+            if (!lu->valide && e.charge && (lu->p != *e.charge || lu->etablissement != e.ancienEtablissement))
+                return TIssueEcriture::Refus(240);
             if (lu->valide || !UpdatePaiementManuel(id, e.p, e.ancienEtablissement, e.etablissement))
                 throw EQorError(L("Le paiement vient d'être validé par un autre utilisateur"));
         }
@@ -459,6 +471,8 @@ TIssueEcriture TdmPaiementsEnAttente::EnregistrerPaiementExterne(std::int64_t pa
         TransactionGuard t(dm_);
         const auto x = LirePaiementExterne(paiement, true);
         if (!x) throw EQorError(L("Le paiement vient d'être supprimé par un autre utilisateur"));
+        // Changed (or cancelled) on another workstation since the window loaded it.
+        if (!x->valide && c.charge && !(*x == *c.charge)) return TIssueEcriture::Refus(240);
         if (x->valide || !UpdatePaiementExt(paiement, c.comptePaiement, false, c.montant, c.destinataire,
                                             c.compte, c.banque, c.typeDestinataire, c.differer, c.reference))
             throw EQorError(L("Le paiement vient d'être validé par un autre utilisateur"));
@@ -470,6 +484,19 @@ TIssueEcriture TdmPaiementsEnAttente::EnregistrerPaiementExterne(std::int64_t pa
                 QStringLiteral("TdmPaiementsEnAttente.EnregistrerPaiementExterne"));
         return TIssueEcriture::Erreur(texte);
     }
+}
+
+void TdmPaiementsEnAttente::ChargerEmpreinteInterne(std::int64_t paiement, EmpreinteEnregistrement& empreinte) {
+    const db::NamedValues v{{QStringLiteral("p"), static_cast<long long>(paiement)}};
+    // What the window lets the user change: the awaiting lines' own columns and the flag.
+    empreinte.Charger(dm_.MyConnection(),
+                      {{QStringLiteral("SELECT LIGNE_PAIEMENT_ID, COMPTE_CG_ID, MONTANT, REFERENCE, TYPE_DESTINATAIRE_ID, "
+                                       "DESTINATAIRE_PAIEMENT_ID, MOTIF, REGLEMENT, DIFFERER FROM LIGNES_PAIEMENTS WHERE "
+                                       "PAIEMENT_ID = :p AND DATE_VALIDATION IS NULL ORDER BY LIGNE_PAIEMENT_ID"),
+                        v},
+                       {QStringLiteral("SELECT OPERATION_BUDGETAIRE_ID, DESTINATAIRE_A_MODIFIER FROM OPERATIONS_BUDGETAIRES "
+                                       "WHERE PAIEMENT_ID = :p ORDER BY OPERATION_BUDGETAIRE_ID"),
+                        v}});
 }
 
 TIssueEcriture TdmPaiementsEnAttente::EnregistrerPaiementInterne(std::int64_t paiement,
@@ -491,6 +518,7 @@ TIssueEcriture TdmPaiementsEnAttente::EnregistrerPaiementInterne(std::int64_t pa
             std::sort(lues.begin(), lues.end());
             if (lues != avant) throw modifie();
         }
+        if (m.empreinte) m.empreinte->Verifier(dm_.MyConnection(), L("Le paiement vient d'être modifié par un autre utilisateur"));
         Currency total;
         for (const auto& [id, montant] : avant) total += montant;
         for (TLignePaiement* l : m.lignes) {

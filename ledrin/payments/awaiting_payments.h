@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "framework/business_objects_payments.h"
+#include "framework/record_fingerprint.h"
 #include "framework/session_context.h"
 #include "ledrin/payments/write_outcome.h"
 #include "platform/db/paged_query.h"
@@ -47,6 +48,7 @@ struct TPaiementManuel {
     std::int64_t comptePaiement = 0, compteLiaison = 0;
     int nbPieces = 0;
     QString differer = QStringLiteral("N");
+    bool operator==(const TPaiementManuel&) const = default;
 };
 
 // A manual payment as its detail window saves it: a new one (`paiement` 0) in establishment
@@ -56,6 +58,9 @@ struct TEnregistrementManuel {
     QString etablissement, ancienEtablissement;
     int etabId = -1;
     TPaiementManuel p;
+    // The stored payment's values as the window loaded them: the save refuses (240) when another
+    // workstation changed them meanwhile.
+    std::optional<TPaiementManuel> charge;
 };
 
 // A stored manual payment: its establishment, whether it was validated, and its values.
@@ -103,6 +108,7 @@ struct TPaiementExterne {
     QString typeDestinataire, destinataire, rib, iban, bic, sepa, domiciliation, differer;
     std::int64_t comptePaiement = 0;
     QString destinataireInitial, ribInitial, ibanInitial, bicInitial, domiciliationInitiale, annule;
+    bool operator==(const TPaiementExterne&) const = default;
 };
 
 // An external payment's corrections as its detail window collected them (see UpdatePaiementExt).
@@ -110,6 +116,9 @@ struct TCorrectionExterne {
     std::int64_t comptePaiement = 0;
     Currency montant;
     QString destinataire, compte, banque, typeDestinataire, differer, reference;
+    // The payment as the window loaded it: the save refuses (240) when another workstation changed
+    // it meanwhile (a cancellation included).
+    std::optional<TPaiementExterne> charge;
 };
 
 // The changes an internal payment's detail window made: its lines as edited (a new line gets its key
@@ -121,6 +130,9 @@ struct TModificationsInterne {
     // The awaiting lines as the window read them (id and amount): the save refuses a payment whose
     // stored lines are no longer these, so that two users splitting it never add up their splits.
     std::vector<std::pair<std::int64_t, Currency>> lues;
+    // What the window loaded of the awaiting lines and of the payee-to-modify flag
+    // (ChargerEmpreinteInterne): a line changed meanwhile by another user is not overwritten.
+    const EmpreinteEnregistrement* empreinte = nullptr;
 };
 
 class TdmPaiementsEnAttente {
@@ -192,6 +204,9 @@ class TdmPaiementsEnAttente {
     // lines since the window read them, or when the saved lines no longer add up to the awaiting
     // total they replace.
     TIssueEcriture EnregistrerPaiementInterne(std::int64_t paiement, const TModificationsInterne& m);
+    // Remembers what an internal payment's awaiting lines and its flag hold now, before the window
+    // reads them, for EnregistrerPaiementInterne to compare under lock.
+    void ChargerEmpreinteInterne(std::int64_t paiement, EmpreinteEnregistrement& empreinte);
     // The payment's lines locked until the end of the caller's transaction; the number still awaiting
     // validation (0: another user validated or removed the payment meanwhile).
     int VerrouillerLignesEnAttente(std::int64_t paiement);

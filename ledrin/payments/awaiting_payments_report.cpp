@@ -198,17 +198,31 @@ std::unique_ptr<report::Report> CreerDocument(TDocumentAttente document, const r
         .setBold(true);
     gh.addField(QStringLiteral("ETAB"), QRectF(30, 0, 20, 4.5)).setBold(true);
     if (!ventilation) gh.addField(QStringLiteral("PATRONYME"), QRectF(51, 0, 120, 4.5)).setBold(true);
+    // The ventilation's titles sit under two headings: the transfers (type, count, file, other) and
+    // the payments set apart (not automated, deferred, pour ordre).
+    const double hautTitres = ventilation ? 10 : 5;
+    if (ventilation) {
+        double gauche = 0, milieu = 0;
+        for (std::size_t i = 0; i < cols.size(); ++i) (i < 4 ? milieu : gauche) += cols[i].largeur;
+        auto& v = gh.addText(QStringLiteral("Virements"), QRectF(0, 5, milieu, 5));
+        auto& p = gh.addText(QStringLiteral("Paiements"), QRectF(milieu, 5, gauche, 5));
+        for (auto* t : {&v, &p}) {
+            t->setBold(true);
+            t->setAlignment(Qt::AlignHCenter);
+            t->setFrame(report::Frame::all());
+        }
+    }
     double x = 0;
     Band& ligne = r->addBand(BandKind::Detail);
     for (const auto& c : cols) {
-        auto& t = gh.addText(c.titre, QRectF(x, 5, c.largeur, 7));
+        auto& t = gh.addText(c.titre, QRectF(x, hautTitres, c.largeur, 7));
         t.setBold(true);
         t.setFrame(report::Frame::all());
         auto& f = ligne.addField(c.champ, QRectF(x + 0.5, 0, c.largeur - 1, 4.5), c.montant ? masque : QString());
         if (c.montant) f.setAlignment(Qt::AlignRight);
         x += c.largeur;
     }
-    gh.setHeight(13);
+    gh.setHeight(hautTitres + 8);
     ligne.setHeight(5);
     // The sums: the amount (the line's in the internal list) and the pieces; every amount of the
     // ventilation and its count.

@@ -4,6 +4,7 @@
 
 #include "framework/exceptions.h"
 #include "framework/main_data_module.h"
+#include "framework/record_fingerprint.h"
 #include "framework/transaction_guard.h"
 #include "platform/db/db_error.h"
 #include "platform/db/statement.h"
@@ -557,8 +558,20 @@ void TdmOrdresDePaiement::MajNbPiecesJointes(std::int64_t paiement, int nbPieces
     }
 }
 
-void TdmOrdresDePaiement::EnregistrerNbPieces(std::int64_t paiement, int nbPieces) {
+void TdmOrdresDePaiement::EnregistrerNbPieces(std::int64_t paiement, int nbPieces, std::optional<int> lu) {
     TransactionGuard t(dm_);
+    if (lu) {
+        const auto stocke = db::OpenStatement(
+            dm_.MyConnection(),
+            QStringLiteral("SELECT COALESCE(NB_PIECES, 0) FROM PAIEMENTS_MANUELS WHERE PAIEMENT_ID = :p FOR UPDATE"),
+            {{QStringLiteral("p"), static_cast<long long>(paiement)}});
+        if (!stocke->IsEmpty()) stocke->First();
+        if (stocke->IsEmpty() || stocke->Fields(0).AsInteger() != *lu) {
+            dm_.Log('I', L("LEDRIN : Nombre de pièces modifié par un autre utilisateur."),
+                    QStringLiteral("TdmOrdresDePaiement.EnregistrerNbPieces"));
+            throw EEnregistrementModifie(dm_.GetMessageTexte(240));
+        }
+    }
     MajNbPiecesJointes(paiement, nbPieces);
     t.Commit();
 }

@@ -132,8 +132,9 @@ class TdmOrdresDePaiement {
     // Writes the number of pieces in the caller's transaction.
     void MajNbPiecesJointes(std::int64_t paiement, int nbPieces);
     // The same in a journalled transaction of its own, committed under the concurrency test; raises
-    // on any failure, nothing written.
-    void EnregistrerNbPieces(std::int64_t paiement, int nbPieces);
+    // on any failure, nothing written. With `lu` (the number the window loaded), a number another
+    // user changed meanwhile is refused rather than overwritten.
+    void EnregistrerNbPieces(std::int64_t paiement, int nbPieces, std::optional<int> lu = std::nullopt);
 
     // The outcome of an issuing or reprinting run.
     enum class TResultatEdition { RienAEditer, NonImprime, Imprime };

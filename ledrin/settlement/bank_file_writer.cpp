@@ -49,7 +49,7 @@ std::vector<TLigneBDF> LignesBDF(db::Dataset& q) {
     return lignes;
 }
 
-Currency MontantRegle(Currency montant, QChar zone) { return montant.rounded(zone == QLatin1Char('T') ? 0 : 2); }
+Currency MontantRegle(Currency montant, QChar zone) { return montant.truncated(zone == QLatin1Char('T') ? 0 : 2); }
 
 long long MontantBDF(Currency montant, QChar zone) {
     return MontantRegle(montant, zone).raw() / (zone == QLatin1Char('T') ? Currency::kScale : Currency::kScale / 100);

@@ -36,8 +36,8 @@ struct TLigneBDF {
 // The lines of the bank-file selection (TdmReglement::SelectPaiementsDisquette), from its first row:
 // establishment name and short name, references, amount, RIB, bank, payee, origin.
 std::vector<TLigneBDF> LignesBDF(db::Dataset& selection);
-// The amount a transfer pays: rounded once, half away from zero, to the cent, or to the unit in zone
-// "T", as the SEPA file rounds it; the slips that go with the file show the same.
+// The amount a bank-file transfer pays: its fraction of a cent (of a unit in zone "T") dropped, as the
+// Banque de France records want; the slips that go with the file show the same.
 Currency MontantRegle(Currency montant, QChar zone);
 // The amount as the records carry it: MontantRegle in cents, or in whole units in zone "T".
 long long MontantBDF(Currency montant, QChar zone);

@@ -705,39 +705,42 @@ void TdmValidationPaiements::tamponner(const QDateTime& moment) {
     w.push_back({QStringLiteral("moment"), moment});
     db::NamedValues d = v;
     d.push_back({QStringLiteral("jour"), moment.date()});
-    try {
-        db::Run(dm_.MyConnection(),
-                QStringLiteral("UPDATE PAIEMENTS p SET p.DATE_VALIDATION = :moment WHERE") + in +
+    // Each table's stamp logs its own failure; any of them refused by another workstation says so.
+    const auto estampiller = [this](const QString& sql, const db::NamedValues& valeurs, const char* texte,
+                                    const char* operation) {
+        try {
+            db::Run(dm_.MyConnection(), sql, valeurs);
+        } catch (const db::DbError& e) {
+            dm_.Log('I', L(texte) + e.text(), QStringLiteral("TdmValidationPaiements.") + QLatin1String(operation));
+            if (dynamic_cast<const db::DbDuplicateKey*>(&e) || dynamic_cast<const db::DbDeadlock*>(&e))
+                throw EDBMAJDeadLock(L("Date de Validation modifiée par un tiers"));
+            throw;
+        }
+    };
+    const char* const lignes = "LEDRIN : Erreur lors de la mise à jour des dates de validation des lignes de paiement : ";
+    estampiller(QStringLiteral("UPDATE PAIEMENTS p SET p.DATE_VALIDATION = :moment WHERE") + in +
                     QStringLiteral("AND (EXISTS (SELECT 1 FROM LIGNES_PAIEMENTS l WHERE l.PAIEMENT_ID = p.PAIEMENT_ID AND "
                                    "l.DATE_VALIDATION IS NULL AND l.DIFFERER = 'N') OR EXISTS (SELECT 1 FROM "
                                    "PAIEMENTS_MANUELS m WHERE m.PAIEMENT_ID = p.PAIEMENT_ID AND m.DATE_VALIDATION IS NULL "
                                    "AND m.DIFFERER = 'N') OR EXISTS (SELECT 1 FROM PAIEMENTS_EXTERNES x WHERE x.PAIEMENT_ID "
                                    "= p.PAIEMENT_ID AND x.DATE_VALIDATION IS NULL AND x.DIFFERER = 'N' AND x.ANNULE = "
                                    "'N'))"),
-                w);
-        db::Run(dm_.MyConnection(),
-                QStringLiteral("UPDATE LIGNES_PAIEMENTS l JOIN PAIEMENTS p ON p.PAIEMENT_ID = l.PAIEMENT_ID SET "
+                w, lignes, "UpdateDateValidationLP");
+    estampiller(QStringLiteral("UPDATE LIGNES_PAIEMENTS l JOIN PAIEMENTS p ON p.PAIEMENT_ID = l.PAIEMENT_ID SET "
                                "l.DATE_VALIDATION = :jour WHERE l.DATE_VALIDATION IS NULL AND l.DIFFERER = 'N' AND") +
                     in,
-                d);
-        db::Run(dm_.MyConnection(),
-                QStringLiteral("UPDATE PAIEMENTS_MANUELS m JOIN PAIEMENTS p ON p.PAIEMENT_ID = m.PAIEMENT_ID SET "
+                d, lignes, "UpdateDateValidationLP");
+    estampiller(QStringLiteral("UPDATE PAIEMENTS_MANUELS m JOIN PAIEMENTS p ON p.PAIEMENT_ID = m.PAIEMENT_ID SET "
                                "m.DATE_VALIDATION = :jour WHERE m.DATE_VALIDATION IS NULL AND m.DIFFERER = 'N' AND") +
                     in,
-                d);
-        db::Run(dm_.MyConnection(),
-                QStringLiteral("UPDATE PAIEMENTS_EXTERNES x JOIN PAIEMENTS p ON p.PAIEMENT_ID = x.PAIEMENT_ID SET "
+                d, "LEDRIN : Erreur lors de la mise à jour des dates de validation des paiements manuels : ",
+                "UpdateDateValidationPM");
+    estampiller(QStringLiteral("UPDATE PAIEMENTS_EXTERNES x JOIN PAIEMENTS p ON p.PAIEMENT_ID = x.PAIEMENT_ID SET "
                                "x.DATE_VALIDATION = :jour WHERE x.DATE_VALIDATION IS NULL AND x.DIFFERER = 'N' AND "
                                "x.ANNULE = 'N' AND") +
                     in,
-                d);
-    } catch (const db::DbError& e) {
-        dm_.Log('I', L("LEDRIN : Erreur lors de la mise à jour des dates de validation des lignes de paiement : ") + e.text(),
-                QStringLiteral("TdmValidationPaiements.UpdateDateValidationLP"));
-        if (dynamic_cast<const db::DbDuplicateKey*>(&e) || dynamic_cast<const db::DbDeadlock*>(&e))
-            throw EDBMAJDeadLock(L("Date de Validation modifiée par un tiers"));
-        throw;
-    }
+                d, "LEDRIN : Erreur lors de la mise à jour des dates de validation des paiements externes : ",
+                "UpdateDateValidationPE");
 }
 
 // Only the cancelled external payments still awaiting validation go, with their payment row.

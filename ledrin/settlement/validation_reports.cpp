@@ -621,7 +621,7 @@ TImpression TdmValidationPaiements::ImprimerEtatCertificat(const QDateTime& run,
     } catch (const std::exception& e) {
         // The numbers given are taken back with the run's transaction.
         if (attente) AnnulerValidation();
-        dm_.Log('I', L("LEDRIN : Erreur lors de la mise à jour du numéro de certificat : ") + QString::fromUtf8(e.what()),
+        dm_.Log('I', L("LEDRIN : Erreur lors de la construction de l'état de certificat : ") + QString::fromUtf8(e.what()),
                 QStringLiteral("TdmValidationPaiements.ImprimerEtatCertificat"));
         return TImpression::NonImprime;
     }

@@ -275,7 +275,7 @@ TEST_F(OrdresDePaiement, ACommitFailingAfterPrintingSaysThePrintedOrdersAreVoid)
 }
 
 // The number of pieces is saved in its own transaction; a save meeting a change another user
-// committed meanwhile is refused whole.
+// committed meanwhile, or since the window loaded the number, is refused whole.
 TEST_F(OrdresDePaiement, SavingThePiecesMeetsAConcurrentChange) {
     manuel(1, "0750002B", "4661", "10.00", "B", 1);
     dm.EnregistrerNbPieces(1, 3);
@@ -287,6 +287,13 @@ TEST_F(OrdresDePaiement, SavingThePiecesMeetsAConcurrentChange) {
     dmB.MajNbPiecesJointes(1, 7);
     EXPECT_THROW(autre.dm->CommitTrans(), qor::EConcurrence);
     EXPECT_EQ(Entier("SELECT NB_PIECES FROM PAIEMENTS_MANUELS WHERE PAIEMENT_ID = 1"), 5);
+    // A window that loaded 5 while another user has since saved 6: refused, the 6 kept.
+    Sql("UPDATE PAIEMENTS_MANUELS SET NB_PIECES = 6 WHERE PAIEMENT_ID = 1");
+    EXPECT_THROW(dm.EnregistrerNbPieces(1, 8, 5), std::exception);
+    EXPECT_FALSE(poste.dm->InTransaction());
+    EXPECT_EQ(Entier("SELECT NB_PIECES FROM PAIEMENTS_MANUELS WHERE PAIEMENT_ID = 1"), 6);
+    dm.EnregistrerNbPieces(1, 8, 6);
+    EXPECT_EQ(Entier("SELECT NB_PIECES FROM PAIEMENTS_MANUELS WHERE PAIEMENT_ID = 1"), 8);
 }
 
 // The awaiting grid shows the payment's own bank data, "POUR ORDRE" for the miscellaneous creditors,

@@ -1,7 +1,7 @@
 #include "ledrin/payments/ui/awaiting_payments_window.h"
 
 #include <QButtonGroup>
-#include <QDialogButtonBox>
+#include <QGroupBox>
 #include <QHeaderView>
 #include <QPushButton>
 #include <QRadioButton>
@@ -16,6 +16,7 @@
 #include "framework/ui/guarded_handler.h"
 #include "framework/ui/main_form.h"
 #include "framework/ui/session.h"
+#include "framework/ui/standard_buttons.h"
 #include "ledrin/payments/ui/external_payment_window.h"
 #include "ledrin/payments/ui/internal_payment_windows.h"
 #include "platform/report/ui/preview_dialog.h"
@@ -46,9 +47,15 @@ TfrmEditionPaiementEnAttente::TfrmEditionPaiementEnAttente(QWidget* parent) : QD
     haut->addButton(rbVentilation);
     auto* liste = new QButtonGroup(this);
     for (QRadioButton* b : {rbGlobale, rbInternes, rbExternes, rbManuels}) liste->addButton(b);
-    lay->addWidget(rbListe);
-    for (QRadioButton* b : {rbGlobale, rbInternes, rbExternes, rbManuels}) lay->addWidget(b);
-    lay->addWidget(rbVentilation);
+    auto* selection = new QGroupBox(QString::fromUtf8("Sélection"), this);
+    auto* ls = new QVBoxLayout(selection);
+    ls->addWidget(rbListe);
+    auto* groupeListe = new QVBoxLayout;
+    groupeListe->setContentsMargins(20, 0, 0, 0);
+    for (QRadioButton* b : {rbGlobale, rbInternes, rbExternes, rbManuels}) groupeListe->addWidget(b);
+    ls->addLayout(groupeListe);
+    ls->addWidget(rbVentilation);
+    lay->addWidget(selection);
     rbListe->setChecked(true);
     rbGlobale->setChecked(true);
     connect(rbVentilation, &QRadioButton::toggled, this, [this, liste](bool on) {
@@ -65,10 +72,7 @@ TfrmEditionPaiementEnAttente::TfrmEditionPaiementEnAttente(QWidget* parent) : QD
         for (QRadioButton* b : {rbGlobale, rbInternes, rbExternes, rbManuels}) b->setEnabled(true);
         rbGlobale->setChecked(true);
     });
-    auto* boutons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    connect(boutons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(boutons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    lay->addWidget(boutons);
+    lay->addLayout(PiedOKAnnulerAide(this).ligne);
 }
 
 int TfrmEditionPaiementEnAttente::Choix() const {

@@ -4,7 +4,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDialogButtonBox>
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -21,6 +20,7 @@
 #include "framework/report_heading.h"
 #include "framework/ui/dialog_runner.h"
 #include "framework/ui/guarded_handler.h"
+#include "framework/ui/standard_buttons.h"
 #include "framework/ui/main_form.h"
 #include "framework/ui/session.h"
 #include "ledrin/payments/beneficiaries_report.h"
@@ -46,11 +46,7 @@ TfrmImpressionDestinataires::TfrmImpressionDestinataires(QWidget* parent) : QDia
     auto* l = new QVBoxLayout(this);
     cbDestinataires = new QCheckBox(QStringLiteral("Destinataires"), this);
     l->addWidget(cbDestinataires);
-    auto* b = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    b->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("Annuler"));
-    l->addWidget(b);
-    connect(b, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(b, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    l->addLayout(PiedOKAnnulerAide(this).ligne);
 }
 
 int TfrmImpressionDestinataires::ShowCreateModal(bool& destinataires, QWidget* parent) {
@@ -92,7 +88,8 @@ TfrmVisuBenef::TfrmVisuBenef(QWidget* parent, QStringList etablissements) : Tfrm
     cbTri->clear();
     cbTri->addItems({QStringLiteral("Raison sociale"), L("N° Bénéf.")});
     ouvrirDetail = [this](int mode, std::int64_t& id, QString& etablissement) {
-        return TfrmDetailBeneficiaire::ShowCreateModal(*dmMain(), *dm_, lignesEtabs_, mode, id, QString(), etablissement);
+        return TfrmDetailBeneficiaire::ShowCreateModal(*dmMain(), *dm_, lignesEtabs_, mode, id, QString(), etablissement,
+                                                       mode == 0 ? QString() : numeroCourant());
     };
     choixImpression = [this](bool& destinataires) {
         return TfrmImpressionDestinataires::ShowCreateModal(destinataires, this) == QDialog::Accepted;
@@ -168,8 +165,9 @@ void TfrmVisuBenef::RafraichirListe() {
     }
     dsGrilleVisu->Reset();
     static const char* const titres[] = {"Identifiant du bénéficiaire", "Etablissement", "N° Bénéf.", "Raison sociale",
-                                         "Mode de paiement", "Domiciliation", "N° de compte"};
-    for (int c = 0; c < 7 && c < dsGrilleVisu->columnCount(); ++c) dsGrilleVisu->SetColumnTitle(c, L(titres[c]));
+                                         "Mode de paiement", "Domiciliation", "N° de compte",
+                                         "Identifiant du mode de paiement"};
+    for (int c = 0; c < 8 && c < dsGrilleVisu->columnCount(); ++c) dsGrilleVisu->SetColumnTitle(c, L(titres[c]));
     QHeaderView* h = DBGrid_VisuListe->horizontalHeader();
     for (int c = 0; c < dsGrilleVisu->columnCount(); ++c) h->setSectionHidden(c, c == 0 || c >= 7);
     // The payment mode and the bank read whole, with their captions; the name takes what is left.

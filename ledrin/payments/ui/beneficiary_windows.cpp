@@ -507,7 +507,7 @@ TfrmDetailBeneficiaire::TfrmDetailBeneficiaire(TdmMain& main, TdmBeneficiaire& d
 TfrmDetailBeneficiaire::~TfrmDetailBeneficiaire() = default;
 
 bool TfrmDetailBeneficiaire::Preparer(int mode, std::int64_t id, const QString& nomInitial,
-                                      const QString& etablissement) {
+                                      const QString& etablissement, const QString& numero) {
     mode_ = mode;
     etabRetour_ = etablissement;
     setWindowTitle(mode == 0 ? L("Création d'un bénéficiaire")
@@ -519,6 +519,12 @@ bool TfrmDetailBeneficiaire::Preparer(int mode, std::int64_t id, const QString& 
     } else {
         benef_ = dm_.RechercheBeneficiaire(id, &empreinte_);
         if (!benef_) {
+            // Deleted meanwhile on another workstation.
+            const QString texte = L("Aucune occurrence n'a été trouvée pour le bénéficiaire [") +
+                                  (numero.trimmed().isEmpty() ? QString::number(id) : numero.trimmed()) +
+                                  QStringLiteral("].");
+            main_.Log('I', QStringLiteral("LEDR : ") + texte, QStringLiteral("TdmBeneficiaire.RechercheBeneficiaire"));
+            MessageDlgQOR(texte, mtWarning, mbOKOnly, 0);
             main_.GetMessage(94);
             return false;
         }
@@ -583,9 +589,9 @@ bool TfrmDetailBeneficiaire::Preparer(int mode, std::int64_t id, const QString& 
 
 int TfrmDetailBeneficiaire::ShowCreateModal(TdmMain& main, TdmBeneficiaire& dm, const QStringList& etablissements,
                                             int mode, std::int64_t& id, const QString& nomInitial,
-                                            QString& etablissement) {
+                                            QString& etablissement, const QString& numero) {
     TfrmDetailBeneficiaire w(main, dm, etablissements);
-    if (!w.Preparer(mode, id, nomInitial, etablissement)) return 0;
+    if (!w.Preparer(mode, id, nomInitial, etablissement, numero)) return 0;
     const int r = w.exec();
     etablissement = w.EtablissementRetour();
     id = w.Beneficiaire().beneficiaire_paiement_id();

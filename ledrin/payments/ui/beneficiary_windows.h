@@ -118,11 +118,14 @@ class TfrmDetailBeneficiaire : public QDialog {
                            QWidget* parent = nullptr);
     ~TfrmDetailBeneficiaire() override;
 
-    // Mode 0 creation, 1 modification, 2 view. False (message 94) when the beneficiary is not found.
-    bool Preparer(int mode, std::int64_t id, const QString& nomInitial, const QString& etablissement);
+    // Mode 0 creation, 1 modification, 2 view. False when the beneficiary is not found: the warning
+    // naming it by `numero` (its id when no number is given), then message 94.
+    bool Preparer(int mode, std::int64_t id, const QString& nomInitial, const QString& etablissement,
+                  const QString& numero = QString());
     // Shows the window; passes back the id and establishment (see Preparer).
     static int ShowCreateModal(TdmMain& main, TdmBeneficiaire& dm, const QStringList& etablissements, int mode,
-                               std::int64_t& id, const QString& nomInitial, QString& etablissement);
+                               std::int64_t& id, const QString& nomInitial, QString& etablissement,
+                               const QString& numero = QString());
     // The OK button: true when the window closed with everything saved.
     bool Valider();
 

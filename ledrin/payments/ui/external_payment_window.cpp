@@ -246,6 +246,7 @@ bool TfrmDetailPaiementExterne::Valider() {
     main_.RafraichirInstantane();
     TCorrectionExterne c;
     if (!verifier(c)) return false;
+    c.charge = recu_;
     const TIssueEcriture r = dm_.EnregistrerPaiementExterne(paiement_, c);
     if (!r.Ecrit()) main_.GetMessage(r.message);
     return r.Ecrit();

@@ -30,11 +30,11 @@ namespace qor::ledrin::payments {
 namespace {
 
 // The beneficiary's window over a data module that lives for the time of the call.
-int ouvrirBeneficiaire(TdmMain& main, const QString& etablissement, int mode, std::int64_t id) {
+int ouvrirBeneficiaire(TdmMain& main, const QString& etablissement, int mode, std::int64_t id, const QString& numero) {
     TdmBeneficiaire b(main, CurrentSessionContext());
     QString etab = etablissement;
     return TfrmDetailBeneficiaire::ShowCreateModal(main, b, {etablissement + QStringLiteral(" - ")}, mode, id, QString(),
-                                                   etab);
+                                                   etab, numero);
 }
 
 QString L(const char* s) { return QString::fromUtf8(s); }
@@ -130,7 +130,9 @@ TfrmDetailLignePaiementInterne::TfrmDetailLignePaiementInterne(TdmMain& main, Td
         if (Valider()) accept();
     });
     connect(btAnnuler, &QPushButton::clicked, this, &QDialog::reject);
-    editerBeneficiaire = [this](int mode, std::int64_t id) { return ouvrirBeneficiaire(main_, etablissement_, mode, id); };
+    editerBeneficiaire = [this](int mode, std::int64_t id) {
+        return ouvrirBeneficiaire(main_, etablissement_, mode, id, ligne_ ? ligne_->NumeroBeneficiaire() : QString());
+    };
     // The beneficiary's bank data may change there: the destination's are shown again.
     connect(btDetail, &QPushButton::clicked, this, [this] {
         if (!ligne_) return;
@@ -482,7 +484,9 @@ TfrmDetailPaiementInterne::TfrmDetailPaiementInterne(TdmMain& main, TdmPaiements
         return w.exec() == QDialog::Accepted;
     };
     // The beneficiaries' data module lives for the time of the call, as in the line window.
-    editerBeneficiaire = [this](int mode, std::int64_t id) { return ouvrirBeneficiaire(main_, etablissement_, mode, id); };
+    editerBeneficiaire = [this](int mode, std::int64_t id) {
+        return ouvrirBeneficiaire(main_, etablissement_, mode, id, numeroBenef_);
+    };
     // The miscellaneous creditors are only viewed, as in the line window.
     connect(btDetail, &QPushButton::clicked, this, [this] {
         if (beneficiaire_ == 0) return;
@@ -550,6 +554,7 @@ bool TfrmDetailPaiementInterne::Preparer(int mode, std::int64_t paiement, bool d
     edBeneficiaire->setText(p.raisonSociale);
     cbDestAModifier->setChecked(destinataireAModifier);
     cbDestAModifier->setEnabled(destinataireAModifier && mode != 2);
+    dm_.ChargerEmpreinteInterne(paiement, empreinte_);
     lignes_ = dm_.ListeLignesPaiements(paiement);
     lues_.clear();
     for (const auto& l : lignes_) lues_.emplace_back(l->LIGNE_PAIEMENT_ID(), l->MONTANT());
@@ -629,6 +634,7 @@ bool TfrmDetailPaiementInterne::Valider() {
     for (auto& l : lignes_) m.lignes.push_back(l.get());
     for (const QString& id : supprimees_) m.supprimees.push_back(id.toLongLong());
     m.lues = lues_;
+    m.empreinte = &empreinte_;
     if (cbDestAModifier->isEnabled()) m.destinataireAModifier = cbDestAModifier->isChecked();
     const TIssueEcriture r = dm_.EnregistrerPaiementInterne(paiement_, m);
     if (!r.Ecrit()) {

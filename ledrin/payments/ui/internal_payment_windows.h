@@ -126,6 +126,7 @@ class TfrmDetailPaiementInterne : public QDialog {
     std::vector<std::unique_ptr<TLignePaiement>> lignes_;
     QStringList supprimees_;
     std::vector<std::pair<std::int64_t, Currency>> lues_;  // the awaiting lines as read
+    EmpreinteEnregistrement empreinte_;                      // and what they held
 };
 
 // The bank account number of a line as the lists show it: the IBAN in groups of four under SEPA or

@@ -174,6 +174,7 @@ bool TfrmDetailPaiementManuel::Preparer(int mode, std::int64_t paiement, const T
         }
         etablissement_ = lu->etablissement;
         p = lu->p;
+        charge_ = lu->p;
     }
     etablissementCharge_ = etablissement_;
     etabId_ = etablissement_.isEmpty() ? -1 : dm_.GetEtabId(etablissement_);
@@ -408,6 +409,7 @@ bool TfrmDetailPaiementManuel::enregistrer(bool journaliser) {
     e.etablissement = etablissement_;
     e.ancienEtablissement = etablissementCharge_;
     e.etabId = etabId_;
+    if (mode_ != 0) e.charge = charge_;
     const TIssueEcriture r = dm_.EnregistrerPaiementManuel(e, journaliser);
     if (!r.Ecrit()) {
         if (r.message == 0 && !r.texte.isEmpty())

@@ -76,6 +76,8 @@ class TfrmDetailPaiementManuel : public QDialog {
     int mode_ = 0;
     std::int64_t paiement_ = 0;
     QString etablissement_, etablissementCharge_;
+    // The stored payment as loaded (modification): its save compares it with the base.
+    std::optional<TPaiementManuel> charge_;
     int etabId_ = -1;
     TSaisieMemorisee memoire_;
     std::vector<TLigneTiers> beneficiaires_, destinataires_;

@@ -95,6 +95,8 @@ TfrmVisuHistoPaiements::TfrmVisuHistoPaiements(QWidget* parent, QStringList etab
     lbTotal->setText(QStringLiteral("Total "));
     AfficherTotal(true);
 
+    ActionActualiser->setText(QStringLiteral("A&ctualiser"));
+    ActionImprimer->setText(QStringLiteral("Im&primer..."));
     ActionExtraire = new QAction(QStringLiteral("&Extraire"), this);
     ActionExtraire->setObjectName(QStringLiteral("ActionExtraire"));
     ActionExtraire->setShortcut(QKeySequence(QStringLiteral("Ctrl+Shift+E")));

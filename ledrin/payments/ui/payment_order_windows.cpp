@@ -112,6 +112,7 @@ TfrmDetailOrdreDePaiement::TfrmDetailOrdreDePaiement(TdmOrdresDePaiement& dm, in
     lbDestinataire->setText(d->destinataire);
     lbReference->setText(d->reference);
     sePieces->setValue(d->nbPieces);
+    piecesLues_ = d->nbPieces;
     if (mode == 1) {
         setWindowTitle(QStringLiteral("Modification d'un ordre de paiement "));
     } else {
@@ -124,7 +125,7 @@ TfrmDetailOrdreDePaiement::TfrmDetailOrdreDePaiement(TdmOrdresDePaiement& dm, in
 
 void TfrmDetailOrdreDePaiement::Valider() {
     try {
-        dm_.EnregistrerNbPieces(paiement_, sePieces->value());
+        dm_.EnregistrerNbPieces(paiement_, sePieces->value(), piecesLues_);
     } catch (const std::exception&) {
         // Rolled back whole: the user sees why and may try again or cancel.
         if (dmMain()) dmMain()->GetMessage(249);

@@ -48,6 +48,7 @@ class TfrmDetailOrdreDePaiement : public QDialog {
     TdmOrdresDePaiement& dm_;
     std::int64_t paiement_;
     bool charge_ = false;
+    int piecesLues_ = 0;  // the number of pieces as loaded, compared by the save
 };
 
 class TfrmVisuOrdresDePaiement : public MergingChildWindow {

@@ -1,6 +1,11 @@
 #include "ledrin/payments/ui/reception_wizard.h"
 
+#include <functional>
+
+#include <QAction>
 #include <QComboBox>
+#include <QFormLayout>
+#include <QGroupBox>
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -60,6 +65,21 @@ void titresEntiers(QTableWidget* g) {
     for (int c = 0; c < g->columnCount(); ++c)
         if (const QTableWidgetItem* t = g->horizontalHeaderItem(c))
             g->setColumnWidth(c, std::max(g->columnWidth(c), LargeurColonne(fm, 0, t->text())));
+}
+
+// The action a grid's row offers in its pop-up menu; with `entree`, the Enter key runs it too.
+QAction* actionLigne(QTableWidget* g, const QString& titre, bool entree, std::function<void(int)> faire) {
+    auto* a = new QAction(titre, g);
+    if (entree) {
+        a->setShortcuts({QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)});
+        a->setShortcutContext(Qt::WidgetShortcut);
+    }
+    g->addAction(a);
+    g->setContextMenuPolicy(Qt::ActionsContextMenu);
+    QObject::connect(a, &QAction::triggered, g, [g, faire = std::move(faire)] {
+        if (g->currentRow() >= 0) faire(g->currentRow());
+    });
+    return a;
 }
 
 QTableWidgetItem* cellule(const QString& t, bool droite = false) {
@@ -188,6 +208,8 @@ TfrmAssistRecepPaiements::TfrmAssistRecepPaiements(QWidget* owner) : TfrmModeleA
     connect(rbExternes, &QRadioButton::clicked, this, guarded([this] { ChoisirMode(true); }));
     connect(btVisualiser, &QPushButton::clicked, this, guarded([this] { VisualiserClick(); }));
     connect(grRegroupement, &QTableWidget::cellDoubleClicked, this, guarded([this](int r, int) { ModifierRegroupement(r); }));
+    actionLigne(grEtablissements, QStringLiteral("Visualiser..."), false, guarded([this](int) { VisualiserClick(); }));
+    actionLigne(grRegroupement, QStringLiteral("&Modifier..."), true, guarded([this](int r) { ModifierRegroupement(r); }));
     connect(btImprimer, &QPushButton::clicked, this, guarded([this] { ImprimerClick(); }));
     connect(btParcourir, &QPushButton::clicked, this, guarded([this] {
                 if (sepa_) {
@@ -234,6 +256,8 @@ void TfrmAssistRecepPaiements::ChoisirMode(bool externes) {
 
 void TfrmAssistRecepPaiements::ChangementPage(int p) {
     QWidget* page = pcReception->widget(p);
+    const bool retour = p < pageAffichee_;
+    pageAffichee_ = p;
     static const std::pair<QWidget* TfrmAssistRecepPaiements::*, int> aides[] = {
         {&TfrmAssistRecepPaiements::TabSheet1, 521},    {&TfrmAssistRecepPaiements::TabSheet2, 5231},
         {&TfrmAssistRecepPaiements::TabSheet2bis, 5221}, {&TfrmAssistRecepPaiements::TabSheet2Sup, 5232},
@@ -251,6 +275,9 @@ void TfrmAssistRecepPaiements::ChangementPage(int p) {
         lbIndication->setText(sepa_ ? L("Indiquez le fichier à réceptionner") : L("Indiquez le dossier de transfert."));
         lbFichier->setText(sepa_ ? L("Fichier à réceptionner") : QStringLiteral("Dossier de transfert"));
         edDossier->setReadOnly(sepa_);
+    } else if (page == TabSheet2bis && retour) {
+        // Back from a later page: the ticks and the grouping choices made stay as they are.
+        btNext->setEnabled(grEtablissements->rowCount() > 0);
     } else if (page == TabSheet2bis) {
         coches_.clear();
         const auto etabs = dmInternes_->SelectEtabPaiementAReceptionner();
@@ -284,6 +311,10 @@ bool TfrmAssistRecepPaiements::controlerExterne() {
         lus_ = sepa_ ? LireFichierXML(edDossier->text()) : LireDossierPaiements(edDossier->text(), zone_);
         etablissement_ = dmExternes_->ControlerEtablissement(lus_);
     } catch (const EFichierPaiements& e) {
+        // A SEPA file that is not the message expected leaves a trace for the assistance.
+        if (sepa_ && e.message == L("Ce fichier n'a pas la structure attendue."))
+            dmMain()->Log('W', L("LEDRIN : Impossible de récupérer les infos du fichier XML.\r") + edDossier->text(),
+                          QStringLiteral("TfrmAssistRecepPaiements.LectureFichierXMLTransfert"));
         MessageDlgQOR(e.message, mtWarning, mbOKOnly, 0);
         return false;
     } catch (const std::exception& e) {
@@ -421,10 +452,11 @@ TfrmDetailRegroupement::TfrmDetailRegroupement(TBeneficiaire& fournisseur, QChar
     setObjectName(QStringLiteral("frmDetailRegroupement"));
     setWindowTitle(L("Détail du regroupement"));
     auto* l = new QVBoxLayout(this);
-    l->addWidget(new QLabel(QStringLiteral("Fournisseur"), this));
-    edRaisonSociale = lecture(this);
-    edCompte = lecture(this);
-    edDomiciliation = lecture(this);
+    auto* groupe = new QGroupBox(QStringLiteral("Fournisseur"), this);
+    auto* champs = new QFormLayout(groupe);
+    edRaisonSociale = lecture(groupe);
+    edCompte = lecture(groupe);
+    edDomiciliation = lecture(groupe);
     edRaisonSociale->setText(fournisseur.raison_sociale());
     if (fournisseur.SEPA()) {
         edCompte->setText(FormaterIBAN(fournisseur.iban()));
@@ -433,7 +465,10 @@ TfrmDetailRegroupement::TfrmDetailRegroupement(TBeneficiaire& fournisseur, QChar
         edCompte->setText(zone == QLatin1Char('E') ? fournisseur.rib().left(23) : FormaterRIB(fournisseur.rib().left(23)));
         edDomiciliation->setText(fournisseur.domiciliation());
     }
-    for (auto* e : {edRaisonSociale, edCompte, edDomiciliation}) l->addWidget(e);
+    champs->addRow(QStringLiteral("Raison sociale"), edRaisonSociale);
+    champs->addRow(QString::fromUtf8("N° de compte"), edCompte);
+    champs->addRow(QStringLiteral("Domiciliation"), edDomiciliation);
+    l->addWidget(groupe);
     grCandidats = grille(this, {QStringLiteral("Raisons sociale"), QStringLiteral("Domiciliation"), QStringLiteral("Regroupement")});
     grCandidats->setColumnWidth(0, 240);
     grCandidats->setColumnWidth(1, 240);
@@ -448,6 +483,7 @@ TfrmDetailRegroupement::TfrmDetailRegroupement(TBeneficiaire& fournisseur, QChar
     }
     l->addWidget(grCandidats);
     connect(grCandidats, &QTableWidget::cellDoubleClicked, this, [this](int r, int) { Basculer(r); });
+    actionLigne(grCandidats, QStringLiteral("&Modifier..."), true, [this](int r) { Basculer(r); });
     auto* fermer = new QPushButton(QStringLiteral("Fermer"), this);
     connect(fermer, &QPushButton::clicked, this, &QDialog::accept);
     l->addWidget(fermer);

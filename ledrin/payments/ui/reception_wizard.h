@@ -70,6 +70,7 @@ class TfrmAssistRecepPaiements : public TfrmModeleAssistant {
     std::vector<TComptePaiementFichier> comptes_;
     bool retraiter_ = false;
     TResultatReception resultat_;
+    int pageAffichee_ = 0;  // the page shown last: coming back to the establishments keeps their ticks
 };
 
 // "Visualisation des paiements d'un établissement": its documents to receive.
@@ -81,7 +82,8 @@ class TfrmVisuPaiementEtab : public QDialog {
     QTableWidget* grPaiements;
 };
 
-// "Détail du regroupement": the supplier and its candidates, each toggled by a double-click.
+// "Détail du regroupement": the supplier and its candidates, each toggled by a double-click, the Enter
+// key or the pop-up "Modifier...".
 class TfrmDetailRegroupement : public QDialog {
     Q_OBJECT
   public:

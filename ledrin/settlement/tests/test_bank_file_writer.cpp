@@ -97,12 +97,12 @@ TEST(FichierBDF, RecordsCutAtTheirPositions) {
                         c("BNP PARIS", 24) + "|" + c("REFERENCE DE QUARANTE-CINQ CAR", 32) + "|  " +
                         c("COLLEGE VOLTAIRE", 30) + "|<10>|54|000000123456");
     EXPECT_TRUE(r[2].contains("|" + c("BOURSE", 24) + "|")) << "a short name is blank-filled";
-    EXPECT_TRUE(r[2].contains("|" + c("TRIMESTRE 3", 32) + "|<10>|54|000000001100"))
+    EXPECT_TRUE(r[2].contains("|" + c("TRIMESTRE 3", 32) + "|<10>|54|000000001099"))
         << "an outside payment carries its second reference";
-    EXPECT_TRUE(r[3].contains("|  " + c("COLLEGE VOLTAIRE", 30) + "|<10>|54|000000001100"))
-        << "10.999 is paid 11.00, rounded as the SEPA file rounds it";
-    // 123456 + 1100 + 1100: the sum of what the detail records say.
-    EXPECT_EQ(r[4], "09|000005|20" + tete + "L123456" + c("LYC AGENCE", 13) + "     BDF000|<162>|000000125656");
+    EXPECT_TRUE(r[3].contains("|  " + c("COLLEGE VOLTAIRE", 30) + "|<10>|54|000000001099"))
+        << "10.999 is paid 10.99: the fraction of a cent is dropped, not rounded";
+    // 123456 + 1099 + 1099: the sum of what the detail records say.
+    EXPECT_EQ(r[4], "09|000005|20" + tete + "L123456" + c("LYC AGENCE", 13) + "     BDF000|<162>|000000125654");
 }
 
 TEST(FichierBDF, ZoneGivesBankCodeAndUnit) {
@@ -116,11 +116,10 @@ TEST(FichierBDF, ZoneGivesBankCodeAndUnit) {
                {'E', 12345600, "30001", "000000123456"},
                {'T', 15000000, "30001", "000000001500"},
                {'T', 15004999, "30001", "000000001500"},
-               {'T', 15005000, "30001", "000000001501"},
-               // A third decimal is rounded half away from zero, once: 100.125 is paid 100.13, as in
-               // the SEPA file; 100.1249 is paid 100.12.
-               {'M', 1001250, "30001", "000000010013"},
-               {'M', 1001249, "30001", "000000010012"}};
+               {'T', 15009999, "30001", "000000001500"},
+               // A third decimal is dropped, never rounded up: 100.125 and 100.1299 are paid 100.12.
+               {'M', 1001250, "30001", "000000010012"},
+               {'M', 1001299, "30001", "000000010012"}};
     for (const auto& c : cas) {
         const QByteArray f = DisquetteBDF({ligne("X", c.brut, "I")}, emetteur(QLatin1Char(c.zone)), QDate(2018, 6, 18));
         ASSERT_EQ(f.size(), 3 * 240);
@@ -221,7 +220,7 @@ TEST(FichierBDF, WriterToReaderRoundTrip) {
     EXPECT_EQ(lus.noms[0].trimmed() + QLatin1Char('/') + lus.noms[1].trimmed(), "DUPONT/BOURSE");
     EXPECT_EQ(lus.reference1[0].trimmed() + QLatin1Char('/') + lus.reference1[1].trimmed(), "MANDAT 12/BOURSE T3");
     EXPECT_EQ(lus.reference2[1].trimmed(), "TRIMESTRE 3");
-    EXPECT_EQ(lus.montants, QStringList({QStringLiteral("000000123456"), QStringLiteral("000000001100")}));
+    EXPECT_EQ(lus.montants, QStringList({QStringLiteral("000000123456"), QStringLiteral("000000001099")}));
 }
 
 // The bank-file selection's columns become the file's lines, nulls as empty texts.

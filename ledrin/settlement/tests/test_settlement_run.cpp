@@ -131,21 +131,22 @@ TEST_F(Execution, BankFileNamedOnlyAfterTheCommit) {
     EXPECT_EQ(Entier("SELECT COUNT(*) FROM REGLEMENTS"), 1);
 }
 
-// A line of 10.005: the slips' list and the file both pay 10.01, and the file's total adds it.
-TEST_F(Execution, SlipsAndFilePayOneRoundedAmount) {
+// A line of 10.005: the slips' list and the file both pay 10.00, the fraction of a cent dropped, and
+// the file's total adds it.
+TEST_F(Execution, SlipsAndFilePayOneTruncatedAmount) {
     Sql("UPDATE LIGNES_PAIEMENTS SET MONTANT = 10.005");
     TdmReglement dm(*poste.dm, ctx);
     ASSERT_TRUE(dm.InfoBDFOK(1, 1, QStringLiteral("0750001A")));
     const auto bre = dm.ChargerListeBRE(true, 1, -1, true);
     ASSERT_EQ(bre.size(), 1u);
-    EXPECT_EQ(bre[0].montant.toString(4), "10.0100");
+    EXPECT_EQ(bre[0].montant.toString(4), "10.0000");
     const auto issue = dm.ExecuterReglement(demande(TModeReglement::Bdf));
     QFile f(issue.fichier);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const QByteArray octets = f.readAll();
     ASSERT_EQ(octets.size(), 3 * 240);
-    EXPECT_EQ(octets.mid(240 + 228, 12), "000000001001");
-    EXPECT_EQ(octets.mid(480 + 228, 12), "000000001001");
+    EXPECT_EQ(octets.mid(240 + 228, 12), "000000001000");
+    EXPECT_EQ(octets.mid(480 + 228, 12), "000000001000");
 }
 
 TEST_F(Execution, PaperOrdersWriteNoFile) {

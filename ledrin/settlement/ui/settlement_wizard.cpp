@@ -351,7 +351,9 @@ void TfrmAssistReglement::btEditerClick() {
         }
         if (fait) imprime_ = true;
         btEnd->setEnabled(fait || reglement_ >= 0 || imprime_);
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        dmMain()->Log('I', L("LEDRIN : Erreur lors de l'édition des documents du règlement : ") + QString::fromUtf8(e.what()),
+                      QStringLiteral("TdmReglement.imprimerDocRgltDisq"));
         message(196, mtError);
     }
 }

@@ -105,7 +105,9 @@ void TfrmVisuValidPaiements::RafraichirArbre(TGenre genre, bool enAttente, const
         auto* attente = new QTreeWidgetItem(racine, {kEnAttente});
         SetNodeData(attente, std::make_unique<TNoeudValidationPaiement>(QDateTime()));
         for (const QDateTime& run : dm_->ConstruireArbre()) {
-            auto* n = new QTreeWidgetItem(racine, {L("validés le ") + run.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"))});
+            // The caption gives the day only: two runs of one day read alike and are told apart by
+            // the moment their node carries.
+            auto* n = new QTreeWidgetItem(racine, {L("validés le ") + run.date().toString(QStringLiteral("dd/MM/yyyy"))});
             SetNodeData(n, std::make_unique<TNoeudValidationPaiement>(run));
         }
     }

@@ -4,6 +4,9 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QGroupBox>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -189,7 +192,7 @@ TEST_F(ListeEnAttente, CancelThenRecall) {
 }
 
 // The documents: a payment of three lines prints its reference once, a cancelled external payment
-// at 0 with its received amount, the ventilation per establishment with its totals.
+// at 0 with its received amount, the ventilation per establishment with its headings and totals.
 TEST_F(ListeEnAttente, Documents) {
     QString texte;
     w->apercu = [&](report::Report& r) { texte = PdfEnTexte(r); };
@@ -213,12 +216,40 @@ TEST_F(ListeEnAttente, Documents) {
     EXPECT_TRUE(texte.contains(QStringLiteral("VENTILATION DES PAIEMENTS EN ATTENTE DE VALIDATION")));
     EXPECT_TRUE(texte.contains(QStringLiteral("Manuel")));
     EXPECT_TRUE(texte.contains(QStringLiteral("Totaux")));
+    // The transfers' and the set-apart payments' headings over their columns.
+    EXPECT_TRUE(texte.contains(QRegularExpression(QStringLiteral("Virements\\s+Paiements")))) << texte.toStdString();
     // The annex only: no external payment there.
     w->cbSelection->setCurrentIndex(1);
     w->cbSearch->setCurrentIndex(1);
     box.Clear();
     EXPECT_FALSE(w->Imprimer(TDocumentAttente::Externes));
     EXPECT_EQ(box.Last().text, poste.dm->GetMessageTexte(194));
+}
+
+// The print dialog: its choices in the group "Sélection", "Ventilation" emptying and disabling the
+// lists, "Liste" giving them back on "Globale"; OK, Annuler and Aide at its foot.
+TEST(ImpressionEnAttente, VentilationSetsTheListsAside) {
+    qor::testing::EnsureApplication("test_awaiting_payments_window");
+    TfrmEditionPaiementEnAttente d;
+    auto* groupe = d.findChild<QGroupBox*>();
+    ASSERT_NE(groupe, nullptr);
+    EXPECT_EQ(groupe->title(), QString::fromUtf8("Sélection"));
+    QStringList boutons;
+    for (const QPushButton* b : d.findChildren<QPushButton*>()) boutons << b->text();
+    EXPECT_EQ(boutons, QStringList({QStringLiteral("OK"), QStringLiteral("Annuler"), QStringLiteral("&Aide")}));
+    EXPECT_EQ(d.Choix(), 0);
+    d.rbExternes->setChecked(true);
+    EXPECT_EQ(d.Choix(), 2);
+    d.rbVentilation->setChecked(true);
+    EXPECT_EQ(d.Choix(), 4);
+    for (QRadioButton* b : {d.rbGlobale, d.rbInternes, d.rbExternes, d.rbManuels}) {
+        EXPECT_FALSE(b->isEnabled());
+        EXPECT_FALSE(b->isChecked());
+    }
+    d.rbListe->setChecked(true);
+    EXPECT_TRUE(d.rbGlobale->isChecked());
+    EXPECT_TRUE(d.rbManuels->isEnabled());
+    EXPECT_EQ(d.Choix(), 0);
 }
 
 }  // namespace

@@ -562,3 +562,12 @@ TEST_F(Fenetres, LockedNamesAndTheMiscellaneousCreditors) {
 }
 
 }  // namespace
+
+// A beneficiary deleted by another workstation is named by its number, then message 94; the
+// window does not open.
+TEST_F(Fenetres, VanishedBeneficiaryIsNamedBeforeMessage94) {
+    TfrmDetailBeneficiaire w(*poste.dm, dm, kEtablissements);
+    EXPECT_FALSE(w.Preparer(1, 987654321, QString(), QString(), QStringLiteral("90099Z")));
+    EXPECT_EQ(textes(), QStringList({QString::fromUtf8("Aucune occurrence n'a été trouvée pour le bénéficiaire [90099Z]."),
+                                     QString::fromUtf8("La recherche du bénéficiaire n'a pas abouti.")}));
+}

@@ -125,4 +125,35 @@ TEST_F(PaiementExterne, ValidatedByAnotherUserMeanwhile) {
     EXPECT_EQ(Texte("SELECT ANNULE FROM PAIEMENTS_EXTERNES"), QStringLiteral("N"));
 }
 
+// Changed by another workstation between opening and OK (its amount lowered, or the payment
+// cancelled): 240, nothing of this window written, the other change kept.
+TEST_F(PaiementExterne, ChangedByAnotherWorkstationMeanwhile) {
+    struct Cas {
+        const char* changement;
+        const char* reste;
+    } cas[] = {{"UPDATE PAIEMENTS_EXTERNES SET MONTANT = 200", "200.00/N/EXT 20"},
+               {"UPDATE PAIEMENTS_EXTERNES SET ANNULE = 'O'", "250.00/O/EXT 20"}};
+    for (const Cas& c : cas) {
+        Sql("UPDATE PAIEMENTS_EXTERNES SET MONTANT = 250, ANNULE = 'N', REFERENCE_1 = 'EXT 20'");
+        TfrmDetailPaiementExterne w(*poste.dm, dm);
+        ASSERT_TRUE(w.Preparer(1, 20));
+        w.edReference->setText(QStringLiteral("CORRIGEE"));
+        Sql(QString::fromLatin1(c.changement));
+        box.Clear();
+        EXPECT_FALSE(w.Valider()) << c.changement;
+        EXPECT_EQ(box.Last().text, poste.dm->GetMessageTexte(240)) << c.changement;
+        EXPECT_EQ(Texte("SELECT CONCAT(CAST(MONTANT AS DECIMAL(15,2)), '/', ANNULE, '/', REFERENCE_1) FROM "
+                        "PAIEMENTS_EXTERNES"),
+                  QString::fromLatin1(c.reste));
+        EXPECT_FALSE(poste.dm->InTransaction());
+    }
+    // Nothing changed meanwhile: the save goes through.
+    Sql("UPDATE PAIEMENTS_EXTERNES SET MONTANT = 250, ANNULE = 'N'");
+    TfrmDetailPaiementExterne w(*poste.dm, dm);
+    ASSERT_TRUE(w.Preparer(1, 20));
+    w.edReference->setText(QStringLiteral("CORRIGEE"));
+    EXPECT_TRUE(w.Valider());
+    EXPECT_EQ(Texte("SELECT REFERENCE_1 FROM PAIEMENTS_EXTERNES"), QStringLiteral("CORRIGEE"));
+}
+
 }  // namespace

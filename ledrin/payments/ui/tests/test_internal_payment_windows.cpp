@@ -245,6 +245,30 @@ TEST_F(PaiementInterne, ValidatedByAnotherUserMeanwhile) {
     EXPECT_FALSE(v.Preparer(1, 10, false));
 }
 
+// Another workstation changes the line's reference, or defers it, between opening and OK: 249,
+// nothing of this window written, the other change kept.
+TEST_F(PaiementInterne, LineChangedByAnotherWorkstationMeanwhile) {
+    struct Cas {
+        const char* changement;
+        const char* reste;
+    } cas[] = {{"UPDATE LIGNES_PAIEMENTS SET REFERENCE = 'AUTRE' WHERE PAIEMENT_ID = 10", "AUTRE/N"},
+               {"UPDATE LIGNES_PAIEMENTS SET DIFFERER = 'O' WHERE PAIEMENT_ID = 10", "FACT/O"}};
+    for (const Cas& c : cas) {
+        Sql("UPDATE LIGNES_PAIEMENTS SET REFERENCE = 'FACT', DIFFERER = 'N' WHERE PAIEMENT_ID = 10");
+        auto w = fenetre(10, {[](TfrmDetailLignePaiementInterne& f) {
+            f.edReference->setText(QStringLiteral("NOUVELLE"));
+        }});
+        w->Modifier(0);
+        Sql(QString::fromLatin1(c.changement));
+        box.Clear();
+        EXPECT_FALSE(w->Valider()) << c.changement;
+        EXPECT_EQ(box.Last().text, poste.dm->GetMessageTexte(249)) << c.changement;
+        EXPECT_EQ(Texte("SELECT CONCAT(REFERENCE, '/', DIFFERER) FROM LIGNES_PAIEMENTS WHERE PAIEMENT_ID = 10"),
+                  QString::fromLatin1(c.reste));
+        EXPECT_FALSE(poste.dm->InTransaction());
+    }
+}
+
 // Another user holds the payment's line: the save waits past the lock time-out and says so (240)
 // before its 249, nothing written.
 TEST_F(PaiementInterne, LockHeldByAnotherUserShows240Then249) {

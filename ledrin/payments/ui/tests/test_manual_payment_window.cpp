@@ -204,6 +204,41 @@ TEST_F(PaiementManuel, ValidatedByAnotherUser) {
     EXPECT_EQ(Entier("SELECT COUNT(*) FROM PAIEMENTS"), 1);
 }
 
+// Changed by another workstation between opening and OK (its amount, or its number of pieces):
+// 240, nothing of this window written, the other change kept; unchanged, the save goes through.
+TEST_F(PaiementManuel, ChangedByAnotherWorkstationMeanwhile) {
+    TfrmDetailPaiementManuel c(*poste.dm, dm, kLignes);
+    ASSERT_TRUE(c.Preparer(0, 0, {QStringLiteral("0750002B"), QString(), QStringLiteral("A")}));
+    saisir(c, 5000);
+    ASSERT_TRUE(c.Valider());
+    const std::int64_t id = c.DernierPaiement();
+    struct Cas {
+        const char* changement;
+        const char* reste;
+    } cas[] = {{"UPDATE PAIEMENTS_MANUELS SET MONTANT = 60", "60.00/A/0"},
+               {"UPDATE PAIEMENTS_MANUELS SET NB_PIECES = 3", "50.00/A/3"}};
+    for (const Cas& k : cas) {
+        Sql("UPDATE PAIEMENTS_MANUELS SET MONTANT = 50, NB_PIECES = 0, REFERENCE = 'A'");
+        TfrmDetailPaiementManuel w(*poste.dm, dm, kLignes);
+        ASSERT_TRUE(w.Preparer(1, id, {}));
+        w.edReference->setText(QStringLiteral("B"));
+        Sql(QString::fromLatin1(k.changement));
+        box.Clear();
+        EXPECT_FALSE(w.Valider()) << k.changement;
+        EXPECT_EQ(box.Last().text, poste.dm->GetMessageTexte(240)) << k.changement;
+        EXPECT_EQ(Texte("SELECT CONCAT(CAST(MONTANT AS DECIMAL(15,2)), '/', REFERENCE, '/', NB_PIECES) FROM "
+                        "PAIEMENTS_MANUELS"),
+                  QString::fromLatin1(k.reste));
+        EXPECT_FALSE(poste.dm->InTransaction());
+    }
+    Sql("UPDATE PAIEMENTS_MANUELS SET MONTANT = 50, NB_PIECES = 0");
+    TfrmDetailPaiementManuel w(*poste.dm, dm, kLignes);
+    ASSERT_TRUE(w.Preparer(1, id, {}));
+    w.edReference->setText(QStringLiteral("B"));
+    EXPECT_TRUE(w.Valider());
+    EXPECT_EQ(Texte("SELECT REFERENCE FROM PAIEMENTS_MANUELS"), QStringLiteral("B"));
+}
+
 }  // namespace
 
 namespace {

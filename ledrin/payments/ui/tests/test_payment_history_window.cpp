@@ -81,6 +81,9 @@ TEST_F(FenetreHisto, OpensOnTheFirstEstablishmentAndResetsAWrongPeriod) {
     // The toolbar prints and extracts but offers nothing that would change the history.
     const QList<QAction*> barre = w->ToolBarActions();
     EXPECT_TRUE(barre.contains(w->ActionImprimer));
+    EXPECT_EQ(w->ActionActualiser->text(), "A&ctualiser");
+    EXPECT_EQ(w->ActionImprimer->text(), "Im&primer...");
+    EXPECT_EQ(w->ActionExtraire->text(), "&Extraire");
     for (QAction* a : {w->ActionAjouter, w->ActionModifier, w->ActionSupprimer, w->ActionVisualiser})
         EXPECT_FALSE(barre.contains(a)) << a->text().toStdString();
 

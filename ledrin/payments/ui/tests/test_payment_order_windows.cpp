@@ -131,8 +131,9 @@ TEST_F(FenetreOrdres, ImprimerWithNothingAwaitingSays169) {
     EXPECT_EQ(apercus, 1);
 }
 
-// The dialog: letters typed among the pieces are ignored; a save that fails shows 249 and keeps the
-// dialog open with nothing stored; a payment put on an order meanwhile is refused with 168.
+// The dialog: letters typed among the pieces are ignored; a save that fails, or that meets a number
+// another workstation saved since the dialog loaded it, shows 249 and keeps the dialog open with
+// nothing stored; a payment put on an order meanwhile is refused with 168.
 TEST_F(FenetreOrdres, TheDetailDialogSavesOrSaysWhyNot) {
     TfrmDetailOrdreDePaiement d(w->Module(), 0, 1, 1);
     ASSERT_TRUE(d.Charge());
@@ -155,6 +156,15 @@ TEST_F(FenetreOrdres, TheDetailDialogSavesOrSaysWhyNot) {
     d.Valider();
     EXPECT_EQ(d.result(), QDialog::Accepted);
     EXPECT_EQ(Entier("SELECT NB_PIECES FROM PAIEMENTS_MANUELS WHERE PAIEMENT_ID = 1"), 12);
+    // Another workstation saved another number since this dialog loaded 12: refused, 249, its number kept.
+    TfrmDetailOrdreDePaiement e(w->Module(), 0, 1, 1);
+    e.sePieces->setValue(20);
+    Sql("UPDATE PAIEMENTS_MANUELS SET NB_PIECES = 4 WHERE PAIEMENT_ID = 1");
+    box.QueueAnswer(mrOk);
+    e.Valider();
+    EXPECT_NE(e.result(), QDialog::Accepted);
+    EXPECT_EQ(box.Last().text, PrepareMessageText(poste.dm->GetMessageTexte(249)));
+    EXPECT_EQ(Entier("SELECT NB_PIECES FROM PAIEMENTS_MANUELS WHERE PAIEMENT_ID = 1"), 4);
 
     Sql("INSERT INTO BORDEREAUX (BORDEREAU_ID, ETABLISSEMENT_ID, NUMERO, ORIGINE) VALUES (90, '0750002B', 1, 'OP')");
     Sql("INSERT INTO ORDRES_PAIEMENTS (ORDRE_PAIEMENT_ID, BORDEREAU_ID, NUMERO) VALUES (95, 90, 1)");

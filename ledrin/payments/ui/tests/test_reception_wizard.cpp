@@ -1,10 +1,14 @@
 // The reception wizard in external mode: a transfer folder read, its single payment account skipping
 // the account page, the print, "Terminer" and the zero-amount notice; a received folder refused to an
 // ordinary user on its page; a SEPA file; a file whose totals disagree with its payments refused on
-// its page; no mode chosen.
+// its page; no mode chosen; the grids' pop-up actions and the grouping detail's Enter key; in
+// internal mode, the grouping choices kept when coming back to unchanged ticks.
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
+#include <QGroupBox>
+#include <QTest>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -14,6 +18,7 @@
 #include <QRadioButton>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include "db/testing/books_balanced.h"
 #include "framework/establishments.h"
@@ -127,6 +132,8 @@ TEST_F(Assistant, FolderReceivedThroughThePrintPage) {
     qor::testing::ExpectBooksBalanced(poste.dm->MyConnection());
 }
 
+// A SEPA file of an establishment outside the general accounts, then one whose transfer lacks its
+// payee's name: each refused on its page, the second also logged.
 TEST_F(Assistant, SepaFileOfAForeignEstablishmentStaysOnItsPage) {
     Sql("UPDATE CONSTANTES SET SEPA = 'O'");
     const QString f = dossier.filePath(QStringLiteral("v.xml"));
@@ -143,6 +150,19 @@ TEST_F(Assistant, SepaFileOfAForeignEstablishmentStaysOnItsPage) {
     a->btNextClick();
     EXPECT_EQ(a->pcReception->currentWidget(), a->TabSheet2);
     EXPECT_EQ(boite.Messages().back().text, QString::fromUtf8("L'établissement n'est pas traité en comptabilité générale."));
+
+    // A transfer without its payee's name: not the message expected, said and logged.
+    ASSERT_TRUE(w.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    w.write("<?xml version=\"1.0\"?><Document><CstmrCdtTrfInitn><GrpHdr><InitgPty><Nm>0750002B-COLLEGE</Nm></InitgPty>"
+            "<NbOfTxs>1</NbOfTxs></GrpHdr><PmtInf><CdtTrfTxInf><Amt><InstdAmt Ccy=\"EUR\">10</InstdAmt></Amt>"
+            "<CdtrAcct><Id><IBAN>FR7630004000010000000000136</IBAN></Id></CdtrAcct></CdtTrfTxInf></PmtInf>"
+            "</CstmrCdtTrfInitn></Document>");
+    w.close();
+    poste.log.clear();
+    a->btNextClick();
+    EXPECT_EQ(a->pcReception->currentWidget(), a->TabSheet2);
+    EXPECT_EQ(boite.Messages().back().text, QString::fromUtf8("Ce fichier n'a pas la structure attendue."));
+    EXPECT_TRUE(poste.Journal(QString::fromUtf8("LEDRIN : Impossible de récupérer les infos du fichier XML.")));
 }
 
 // Files whose announced figures disagree with their payments: a 240-character file whose total record
@@ -232,5 +252,105 @@ TEST_F(Assistant, ColumnTitlesAreNotCut) {
             const QString titre = g->horizontalHeaderItem(c)->text();
             EXPECT_GE(g->columnWidth(c), fm.horizontalAdvance(titre) + 8) << titre.toStdString();
         }
+    }
+}
+
+// The grouping detail: a candidate is chosen by a double click, the Enter key or its pop-up
+// "Modifier...", and the supplier counts as grouped while one candidate is.
+TEST(DetailRegroupement, EnterKeyAndPopUpToggleTheCandidate) {
+    app();
+    qor::TBeneficiaire fournisseur;
+    fournisseur.Setraison_sociale(QStringLiteral("LIBRAIRIE DUPONT"));
+    fournisseur.Setrib(QStringLiteral("30001007941234567890185"));
+    fournisseur.Setdomiciliation(QStringLiteral("BDF PARIS"));
+    for (const char* nom : {"DUPONT LIBRAIRIE", "DUPONT ET FILS"}) {
+        auto& c = static_cast<qor::TDestinataire&>(fournisseur.Destinataires().Add());
+        c.Setraison_sociale(QString::fromLatin1(nom));
+        c.Setbic(QStringLiteral("BDFEFRPP"));
+    }
+    TfrmDetailRegroupement d(fournisseur, QLatin1Char('M'), nullptr);
+    auto* champs = d.findChild<QGroupBox*>();
+    ASSERT_NE(champs, nullptr);
+    EXPECT_EQ(champs->title(), "Fournisseur");
+    QStringList etiquettes;
+    for (const QLabel* l : champs->findChildren<QLabel*>()) etiquettes << l->text();
+    EXPECT_EQ(etiquettes, QStringList({QStringLiteral("Raison sociale"), QString::fromUtf8("N° de compte"),
+                                       QStringLiteral("Domiciliation")}));
+    EXPECT_EQ(d.edCompte->text(), "30001 00794 12345678901 85");
+
+    d.show();
+    d.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
+    d.grCandidats->setFocus();
+    d.grCandidats->setCurrentCell(1, 0);
+    QTest::keyClick(d.grCandidats, Qt::Key_Return);
+    EXPECT_EQ(d.grCandidats->item(1, 2)->text(), "OUI");
+    EXPECT_TRUE(fournisseur.Destinataires().GetDestinataire(1).Selectionne());
+    EXPECT_FALSE(fournisseur.Destinataires().GetDestinataire(0).Selectionne());
+    EXPECT_TRUE(fournisseur.Selectionne());
+
+    const QList<QAction*> menu = d.grCandidats->actions();
+    ASSERT_EQ(menu.size(), 1);
+    EXPECT_EQ(menu[0]->text(), "&Modifier...");
+    EXPECT_EQ(d.grCandidats->contextMenuPolicy(), Qt::ActionsContextMenu);
+    menu[0]->trigger();
+    EXPECT_EQ(d.grCandidats->item(1, 2)->text(), "NON");
+    EXPECT_FALSE(fournisseur.Selectionne());
+}
+
+// The establishments' grid offers "Visualiser..." in its pop-up, the grouping grid "Modifier...".
+TEST_F(Assistant, GridsOfferTheirRowActionInAPopUp) {
+    auto w = assistant();
+    ASSERT_EQ(w->grEtablissements->actions().size(), 1);
+    EXPECT_EQ(w->grEtablissements->actions()[0]->text(), "Visualiser...");
+    ASSERT_EQ(w->grRegroupement->actions().size(), 1);
+    EXPECT_EQ(w->grRegroupement->actions()[0]->text(), "&Modifier...");
+    for (QTableWidget* g : {w->grEtablissements, w->grRegroupement})
+        EXPECT_EQ(g->contextMenuPolicy(), Qt::ActionsContextMenu);
+}
+
+// Internal mode: back from the grouping page to the establishments, the ticks and the "OUI" chosen
+// stay when the ticks are left alone; unticking an establishment loads the grouping again.
+TEST_F(Assistant, BackToTheEstablishmentsKeepsTheGroupingChoices) {
+    AjouterFournisseur("0750002B", "F00001", "PAPETERIE DU CENTRE", "30004000010000000000112");
+    AjouterFournisseur("0750003C", "F00002", "TRAITEUR DU PARC", "10107001010000000000144");
+    AjouterMandat({1, "0750002B", "F00001", "PAPETERIE DU CENTRE", "100.00"});
+    AjouterMandat({2, "0750003C", "F00002", "TRAITEUR DU PARC", "75.25"});
+    // A beneficiary typed by hand with the supplier's RIB: the grouping's candidate.
+    Sql("INSERT INTO BENEFICIAIRES_PAIEMENTS (BENEFICIAIRE_PAIEMENT_ID, ETABLISSEMENT_ID, NUMERO, RAISON_SOCIALE, "
+        "ORIGINE, RIB) VALUES (1, '0750002B', '90001B', 'PAPETERIE (SAISIE)', 'C', '30004000010000000000112')");
+    struct Cas {
+        bool decocher;  // untick the annex on the way back
+        const char* regroupement;
+    } cas[] = {{false, "OUI"}, {true, "NON"}};
+    for (const Cas& c : cas) {
+        auto w = std::make_unique<TfrmAssistRecepPaiements>(nullptr);
+        w->SetEtablissementsAccessibles({QStringLiteral("0750002B"), QStringLiteral("0750003C")});
+        w->GoToPage(0);  // the first page asked again with these establishments
+        ASSERT_TRUE(w->rbInternes->isEnabled());
+        w->rbInternes->click();
+        while (boite.PendingAnswers() < 2) boite.QueueAnswer(qor::mrYes);
+        w->btNextClick();
+        ASSERT_EQ(w->pcReception->currentWidget(), w->TabSheet2bis);
+        ASSERT_EQ(w->grEtablissements->rowCount(), 2);
+        w->btNextClick();
+        ASSERT_EQ(w->pcReception->currentWidget(), w->TabSheet3Bis);
+        ASSERT_EQ(w->grRegroupement->rowCount(), 1);
+        QTimer::singleShot(0, [] {
+            auto* d = qobject_cast<TfrmDetailRegroupement*>(QApplication::activeModalWidget());
+            ASSERT_NE(d, nullptr);
+            d->Basculer(0);
+            d->accept();
+        });
+        w->ModifierRegroupement(0);
+        ASSERT_EQ(w->grRegroupement->item(0, 2)->text(), "OUI");
+
+        w->btPreviousClick();
+        ASSERT_EQ(w->pcReception->currentWidget(), w->TabSheet2bis);
+        EXPECT_EQ(w->grEtablissements->item(1, 0)->checkState(), Qt::Checked) << "the ticks stay";
+        if (c.decocher) w->grEtablissements->item(1, 0)->setCheckState(Qt::Unchecked);
+        w->btNextClick();
+        ASSERT_EQ(w->pcReception->currentWidget(), w->TabSheet3Bis);
+        EXPECT_EQ(w->grRegroupement->item(0, 2)->text(), c.regroupement) << c.decocher;
     }
 }

@@ -281,7 +281,7 @@ TEST_F(AssistantValidation, TheWindowShowsTheNewRunFirst) {
     EXPECT_EQ(f.Grille()->rowCount(), 1);
     const QDateTime run = f.dmValidationPaiements().Executer();
     f.RafraichirArbre(TfrmVisuValidPaiements::TGenre::Noeud, false, run);
-    EXPECT_TRUE(f.tvMaitre->currentItem()->text(0).startsWith(QString::fromUtf8("validés le 15/06/2018")));
+    EXPECT_EQ(f.tvMaitre->currentItem()->text(0), QString::fromUtf8("validés le 15/06/2018")) << "the day only";
     EXPECT_FALSE(f.ActionValider->isEnabled());
     EXPECT_TRUE(f.ActionReprendreValidation->isEnabled());
     f.RafraichirArbre(TfrmVisuValidPaiements::TGenre::Noeud, true, QDateTime());
