@@ -230,7 +230,8 @@ T* ListWindowBase::openWindow(const QString& caption, const std::function<void(T
     QPointer<T> window = new T(nullptr);
     bool added = false;
     try {
-        if (host) window->SetHelpContext(host->MenuHelpContext());
+        // A window without a help page of its own takes the menus'; its own page, set as it was made, stays.
+        if (host && window->HelpContext() == 0) window->SetHelpContext(host->MenuHelpContext());
         window->setWindowTitle(caption);
         prepare(*window);
         if (window->ClosedAtOnce()) return nullptr;

@@ -184,7 +184,8 @@ void TreeListWindowBase::showEvent(QShowEvent* e) {
     RunGuarded([this] {
         if (ChildWindowHost* host = CurrentChildWindowHost(); host && host->ChildWindows().contains(this)) {
             host->PlaceChild(this);
-            SetHelpContext(host->MenuHelpContext());
+            // The menus' help page serves a window that has none of its own.
+            if (HelpContext() == 0) SetHelpContext(host->MenuHelpContext());
         }
         placerSeparation();
         RedimensionnerColonne();

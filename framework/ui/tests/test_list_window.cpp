@@ -111,6 +111,12 @@ class TfrmVisuAutre : public TfrmModeleVisu {
     using TfrmModeleVisu::TfrmModeleVisu;
 };
 
+// A list with a help page of its own, set as it is made.
+class TfrmVisuAvecAide : public TfrmModeleVisu {
+  public:
+    explicit TfrmVisuAvecAide(QWidget* parent = nullptr) : TfrmModeleVisu(parent) { SetHelpContext(310); }
+};
+
 class TfrmVisuEchec : public TfrmModeleVisu {
   public:
     using TfrmModeleVisu::TfrmModeleVisu;
@@ -196,6 +202,11 @@ TEST_F(ListWindow, OneWindowPerClassBroughtForwardUnchanged) {
     EXPECT_EQ(first->FormMode(), fmReadWrite);
     EXPECT_EQ(first->VisuOptions(), voSelectionner);
     EXPECT_EQ(first->HelpContext(), 5);
+}
+
+TEST_F(ListWindow, AWindowsOwnHelpPageIsKeptTheMenusServesTheOthers) {
+    EXPECT_EQ(TfrmModeleVisu::ShowCreate<TfrmVisuAvecAide>("Fournisseurs", fmReadWrite, 0)->HelpContext(), 310);
+    EXPECT_EQ(TfrmModeleVisu::ShowCreate<TfrmVisuAutre>("Autre", fmReadWrite, 0)->HelpContext(), 5);
 }
 
 TEST_F(ListWindow, OpeningABaseClassBringsTheDerivedWindowForward) {
