@@ -698,6 +698,24 @@ QString idTexte(const db::Field& f) {
     return QString::number(f.AsLargeInt());
 }
 
+// One line of a reintegrated order: a parent gone meanwhile (the catalogue article, the budget line)
+// is told in the user's words, any other refusal stops the validation; a concurrent wait goes on to
+// the retry loop.
+void insererLigne(TdmMain& dm, db::Connection& c, const QString& sql, const db::NamedValues& v, const QString& disparu,
+                  const QString& tag) {
+    try {
+        db::Run(c, sql, v);
+    } catch (const db::DbConflict&) {
+        throw;
+    } catch (const db::DbForeignKey& e) {
+        dm.Log('I', Q("Pilvo : Erreur à la creation des articles des appros en attente"), tag + Q(" ") + e.text());
+        throw EDBMAJImpossible(disparu);
+    } catch (const db::DbError& e) {
+        dm.Log('I', Q("Pilvo : Erreur à la creation des articles des appros en attente"), tag + Q(" ") + e.text());
+        throw EDBMAJImpossible(Q("Validation impossible."));
+    }
+}
+
 }  // namespace
 
 bool TdmApprovisionnementsAnticipes::Parcours_appro_recept(Tdmapprovisionnement& appro, Tdmapprovisionnement& recu) {
@@ -807,13 +825,14 @@ bool TdmApprovisionnementsAnticipes::Parcours_appro_recept(Tdmapprovisionnement&
                 for (const char* champ : {"QUANTITE", "REMISE", "PRIX_UNITAIRE", "TAUX_TVA", "MONTANT", "MONTANT_HT",
                                           "MONTANT_TVA", "PRIX_UNITAIRE_TTC", "PRIX_UNITAIRE_REMISE"})
                     v.push_back({QString::fromLatin1(champ), lignes->FieldByName(QString::fromLatin1(champ)).AsCurrency()});
-                db::Run(c,
+                insererLigne(dm_, c,
                         Q("INSERT INTO APPROVISIONNEMENTS_ARTICLES (APPROVISIONNEMENT_ARTICLE_ID, APPROVISIONNEMENT_ID, "
                           "ARTICLE_ID, LIBELLE, REFERENCE, UNITE, QUANTITE, REMISE, OBSERVATION, PRIX_UNITAIRE, TAUX_TVA, "
                           "MONTANT, MONTANT_HT, MONTANT_TVA, PRIX_UNITAIRE_TTC, PRIX_UNITAIRE_REMISE) VALUES (:ID, :A, "
                           ":ART, :LIBELLE, :REFERENCE, :UNITE, :QUANTITE, :REMISE, :OBSERVATION, :PRIX_UNITAIRE, "
                           ":TAUX_TVA, :MONTANT, :MONTANT_HT, :MONTANT_TVA, :PRIX_UNITAIRE_TTC, :PRIX_UNITAIRE_REMISE)"),
-                        v);
+                        v, Q("Article Appro en attente supprimé par un autre utilisateur"),
+                        Q("TdmApprovisionnement.CreerLignesArtApprosAnt"));
             }
 
             // Budget lines, found again in this exercise by their codes.
@@ -830,13 +849,15 @@ bool TdmApprovisionnementsAnticipes::Parcours_appro_recept(Tdmapprovisionnement&
                 if (imputation < 0)
                     throw EDBRemonter(Q("L'approvisionnement ") + nom + Q(" porte sur la ligne budgétaire ") + sv +
                                       Q(" - ") + dom + Q(" - ") + act + Q(" qui n'existe pas dans cet exercice."));
-                db::Run(c,
+                insererLigne(dm_, c,
                         Q("INSERT INTO APPROV_IMPUTATIONS (APPRO_IMPUTATION_ID, APPROVISIONNEMENT_ID, IMPUTATION_ID, "
                           "MONTANT) VALUES (:ID, :A, :I, :M)"),
                         {{Q("ID"), static_cast<long long>(dm_.GetNewId())},
                          {Q("A"), static_cast<long long>(id)},
                          {Q("I"), static_cast<long long>(imputation)},
-                         {Q("M"), imputations->FieldByName(Q("MONTANT")).AsCurrency()}});
+                         {Q("M"), imputations->FieldByName(Q("MONTANT")).AsCurrency()}},
+                        Q("Imputation Appro supprimée par un autre utilisateur"),
+                        Q("TdmApprovisionnement.CreerLignesImputAppros"));
             }
         }
         for (const char* t : {"APPROV_SUR_MARCHE_RECEPT", "APPROV_IMPUT_RECEPT", "APPROV_ART_RECEPT"})
@@ -871,7 +892,8 @@ TdmApprovisionnementsAnticipes::ResultatValidation TdmApprovisionnementsAnticipe
         case IssueSauvegarde::Arretee: {
             QString m = r.message;
             if (m.startsWith(Q("Mise à jour impossible\r"))) m = m.mid(Q("Mise à jour impossible\r").size());
-            return {IssueValidation::Arretee, Q("Validation impossible\r") + m};
+            if (!m.startsWith(Q("Validation impossible"))) m = Q("Validation impossible\r") + m;
+            return {IssueValidation::Arretee, m};
         }
         case IssueSauvegarde::Epuisee:
         default:

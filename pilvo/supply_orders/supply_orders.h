@@ -273,6 +273,10 @@ class Tdmapprovisionnement : public TCDataModule {
     QStringList CocherListBoxServicesSerieCourante(const TLignesComboAppro& visibles, QStringList& caches);
     int InfosCodeServiceRecherche(const QString& code);
     void MAJnbExemplairesFacture(int nombre);
+    // The establishment's number of invoice copies, as stored.
+    int NbExemplairesFacture();
+    // The establishment's name.
+    QString PatronymeEtablissement();
     TEditionParametres OuvrirEditionsParametres();
     // The same rows for the print, one statement: SECTION (1 delivery points ... 8 service codes), an
     // order within the section, then each value in its print slot C1 to C6.

@@ -458,6 +458,17 @@ int Tdmapprovisionnement::InfosCodeServiceRecherche(const QString& code) {
     }
 }
 
+int Tdmapprovisionnement::NbExemplairesFacture() {
+    return static_cast<int>(db::ScalarInteger(connexion(),
+                                              sql("SELECT NB_FACTURES FROM ETABLISSEMENTS WHERE ETABLISSEMENT_ID = :E"),
+                                              {{QStringLiteral("E"), session_.etablissementId}}));
+}
+
+QString Tdmapprovisionnement::PatronymeEtablissement() {
+    return db::ScalarString(connexion(), sql("SELECT PATRONYME FROM ETABLISSEMENTS WHERE ETABLISSEMENT_ID = :E"),
+                            {{QStringLiteral("E"), session_.etablissementId}});
+}
+
 void Tdmapprovisionnement::MAJnbExemplairesFacture(int nombre) {
     TransactionGuard transaction(dm_);
     try {
