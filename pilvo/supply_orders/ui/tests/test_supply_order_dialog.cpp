@@ -8,6 +8,8 @@
 
 #include <QMenu>
 #include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
 
 #include "framework/message_dialog.h"
 #include "framework/tools.h"
@@ -361,6 +363,50 @@ TEST_F(SupplyOrderDialog, ASaveRefusedForAnotherReasonSaysIt) {
     EXPECT_EQ(textes(messages), QStringList{QStringLiteral("Appro ou article supprimé par un autre utilisateur")});
     EXPECT_EQ(entier(QStringLiteral("SELECT COUNT(*) FROM APPROVISIONNEMENTS")), 0);
     EXPECT_FALSE(state->dm->InTransaction());
+}
+
+// The picker offers the services of the series only, and a line entered in it is checked field by
+// field before it is stored: a refused line is not stored.
+TEST_F(SupplyOrderDialog, APickedBudgetLineIsCheckedBeforeItIsStored) {
+    const auto taper = [](QComboBox* combo, const QString& texte) {
+        combo->setEnabled(true);
+        combo->lineEdit()->clear();
+        for (QChar ch : texte) {
+            const int cle = ch.toUpper().unicode();
+            QKeyEvent presse(QEvent::KeyPress, cle, Qt::NoModifier, QString(ch));
+            QApplication::sendEvent(combo, &presse);
+            QKeyEvent relache(QEvent::KeyRelease, cle, Qt::NoModifier, QString(ch));
+            QApplication::sendEvent(combo, &relache);
+        }
+    };
+    struct Cas {
+        int champs;  // how many of service, domain and activity are typed
+        const char* montant;
+        const char* message;
+    } cas[] = {
+        {0, "10", "Vous devez sélectionner un service"},
+        {1, "10", "Vous devez sélectionner un domaine"},
+        {2, "10", "Vous devez sélectionner une activité"},
+    };
+    for (const Cas& c : cas) {
+        messages.Clear();
+        TfrmDetailAppro d(*dm, TfrmDetailAppro::mdCreation, false);
+        d.cbSeries->setCurrentIndex(d.cbSeries->findData(QStringLiteral("68001")));
+        budget::TRCBCImputationsDBE2& p = *d.PanelImp;
+        p.Charger(true);
+        const char* codes[] = {"AP", "PEDA", "0LAB"};
+        QComboBox* combos[] = {p.Panneau()->ComboService(), p.Panneau()->ComboDomaine(), p.Panneau()->ComboActivite()};
+        // Only the services the series allows are offered.
+        ASSERT_EQ(combos[0]->count(), 1);
+        EXPECT_EQ(combos[0]->itemText(0), QStringLiteral("AP - Activités pédagogiques"));
+        for (int k = 0; k < c.champs; ++k) taper(combos[k], QString::fromLatin1(codes[k]));
+        bool accepte = true;
+        p.OnValidate(accepte, budget::voOK, montant(c.montant));
+        EXPECT_FALSE(accepte) << c.champs;
+        EXPECT_EQ(d.Lignes().Count(), 0) << c.champs;
+        ASSERT_FALSE(messages.Messages().empty()) << c.champs;
+        EXPECT_EQ(messages.Last().text, QString::fromUtf8(c.message));
+    }
 }
 
 // "Sans imputation" is offered for a series without commitment; the order is then saved without
