@@ -187,6 +187,24 @@ TdmApprovisionnementsAnticipes::TdmApprovisionnementsAnticipes(TdmMain& dm, cons
 
 TdmApprovisionnementsAnticipes::~TdmApprovisionnementsAnticipes() = default;
 
+QString TdmApprovisionnementsAnticipes::LibelleRecu(ParametreRecu quoi, std::int64_t id, const QString& inconnu) {
+    if (id <= 0) return QString();
+    const char* sql = "SELECT CODE FROM SERIES WHERE SERIE_ID = :ID";
+    switch (quoi) {
+        case ParametreRecu::Serie: break;
+        case ParametreRecu::Fournisseur: sql = "SELECT RAISON_SOCIALE FROM FOURNISSEURS WHERE FOURNISSEUR_ID = :ID"; break;
+        case ParametreRecu::Destinataire: sql = "SELECT LIBELLE FROM DESTINATAIRES WHERE DESTINATAIRE_ID = :ID"; break;
+        case ParametreRecu::PointLivraison:
+            sql = "SELECT LIBELLE FROM POINTS_LIVRAISON WHERE POINT_LIVRAISON_ID = :ID";
+            break;
+        case ParametreRecu::Message: sql = "SELECT LIBELLE FROM MESSAGES WHERE MESSAGE_ID = :ID"; break;
+        case ParametreRecu::Article: sql = "SELECT LIBELLE FROM ARTICLES WHERE ARTICLE_ID = :ID"; break;
+    }
+    const QString t = db::ScalarString(dm_.MyConnection(), QString::fromLatin1(sql),
+                                       {{QStringLiteral("ID"), static_cast<long long>(id)}});
+    return t.isEmpty() ? inconnu : t;
+}
+
 bool TdmApprovisionnementsAnticipes::SuitCommandePublique() {
     return db::ScalarString(dm_.MyConnection(),
                             QStringLiteral("SELECT EPCP FROM ETABLISSEMENTS WHERE ETABLISSEMENT_ID = :ETAB"),
