@@ -37,11 +37,16 @@ bool TdmFondsRoulement::Lire() {
                                QStringLiteral("SELECT FOND_ID, PRELEV_AUTORISE, COMPTE_FINANCIER FROM FONDS_ROULEMENT WHERE "
                                               "ETABLISSEMENT_ID = :ETAB"),
                                {{"ETAB", session_.etablissementId}});
+    empreinte_.Oublier();
     if (q->IsEmpty()) {
         fondId_ = -1;
         compteFinancier_ = prelevAutorise_ = Currency();
         return false;
     }
+    empreinte_.Charger(connexion(),
+                       {{QStringLiteral("SELECT FOND_ID, ETABLISSEMENT_ID, PRELEV_AUTORISE, COMPTE_FINANCIER FROM "
+                                        "FONDS_ROULEMENT WHERE ETABLISSEMENT_ID = :ETAB ORDER BY FOND_ID"),
+                         {{"ETAB", session_.etablissementId}}}});
     fondId_ = q->Fields(0).AsLargeInt();
     prelevAutorise_ = q->Fields(1).AsCurrency();
     compteFinancier_ = q->Fields(2).AsCurrency();
@@ -105,6 +110,9 @@ bool TdmFondsRoulement::Enregistrer(Currency compteFinancier, Currency prelevAut
         try {
             TransactionGuard t(dm_);
             if (sonde_) sonde_();
+            // The row as it was read, compared under lock: another workstation's save since then
+            // is not overwritten unseen.
+            empreinte_.Verifier(connexion(), EConcurrence::Texte());
             // Read again under the lock: another user may have created the row since the opening.
             auto q = db::OpenStatement(connexion(),
                                        QStringLiteral("SELECT FOND_ID FROM FONDS_ROULEMENT WHERE ETABLISSEMENT_ID = :ETAB "
@@ -130,14 +138,18 @@ bool TdmFondsRoulement::Enregistrer(Currency compteFinancier, Currency prelevAut
                          {"COMPTE", compteFinancier}});
             }
             t.Commit();
-            compteFinancier_ = compteFinancier;
-            prelevAutorise_ = prelevAutorise;
+            Lire();
             return true;
         } catch (const db::DbDuplicateKey&) {
             continue;  // inserted by another user meanwhile: updated on the second try
         } catch (const EConcurrence&) {
             // Another workstation saved the row meanwhile: its values are not overwritten unseen.
             MessageDlgQOR(EConcurrence::Texte(), mtWarning, mbOKOnly, 0);
+            Lire();
+            return false;
+        } catch (const EEnregistrementModifie& e) {
+            MessageDlgQOR(e.Message(), mtWarning, mbOKOnly, 0);
+            Lire();
             return false;
         } catch (const std::exception&) {
             break;

@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "framework/main_data_module.h"
+#include "framework/record_fingerprint.h"
 #include "framework/report_heading.h"
 #include "framework/session_context.h"
 #include "platform/report/report.h"
@@ -36,8 +37,9 @@ class TdmFondsRoulement {
 
     // Inserts or updates the row in one transaction; a row another user inserted meanwhile is updated
     // instead of doubled. False after telling the user.
-    // Another workstation's save committed while this one's was under way is told ("modifiées par
-    // un autre utilisateur"), and nothing of this save is written.
+    // Another workstation's save committed since the row was read (or while this save was under
+    // way) is told ("modifiées par un autre utilisateur") and nothing of this save is written; the
+    // other's values are then the ones held.
     bool Enregistrer(Currency compteFinancier, Currency prelevAutorise);
     // Run once the save's transaction is open, before its locking read: tests put another
     // workstation's save there.
@@ -51,6 +53,7 @@ class TdmFondsRoulement {
     SessionContext session_;
     std::int64_t fondId_ = -1;
     Currency compteFinancier_, prelevAutorise_;
+    EmpreinteEnregistrement empreinte_;  // the row as read, when there was one
     db::Connection& connexion() { return dm_.MyConnection(); }
 };
 

@@ -187,6 +187,24 @@ TdmApprovisionnementsAnticipes::TdmApprovisionnementsAnticipes(TdmMain& dm, cons
 
 TdmApprovisionnementsAnticipes::~TdmApprovisionnementsAnticipes() = default;
 
+QString TdmApprovisionnementsAnticipes::LibelleRecu(ParametreRecu quoi, std::int64_t id, const QString& inconnu) {
+    if (id <= 0) return QString();
+    const char* sql = "SELECT CODE FROM SERIES WHERE SERIE_ID = :ID";
+    switch (quoi) {
+        case ParametreRecu::Serie: break;
+        case ParametreRecu::Fournisseur: sql = "SELECT RAISON_SOCIALE FROM FOURNISSEURS WHERE FOURNISSEUR_ID = :ID"; break;
+        case ParametreRecu::Destinataire: sql = "SELECT LIBELLE FROM DESTINATAIRES WHERE DESTINATAIRE_ID = :ID"; break;
+        case ParametreRecu::PointLivraison:
+            sql = "SELECT LIBELLE FROM POINTS_LIVRAISON WHERE POINT_LIVRAISON_ID = :ID";
+            break;
+        case ParametreRecu::Message: sql = "SELECT LIBELLE FROM MESSAGES WHERE MESSAGE_ID = :ID"; break;
+        case ParametreRecu::Article: sql = "SELECT LIBELLE FROM ARTICLES WHERE ARTICLE_ID = :ID"; break;
+    }
+    const QString t = db::ScalarString(dm_.MyConnection(), QString::fromLatin1(sql),
+                                       {{QStringLiteral("ID"), static_cast<long long>(id)}});
+    return t.isEmpty() ? inconnu : t;
+}
+
 bool TdmApprovisionnementsAnticipes::SuitCommandePublique() {
     return db::ScalarString(dm_.MyConnection(),
                             QStringLiteral("SELECT EPCP FROM ETABLISSEMENTS WHERE ETABLISSEMENT_ID = :ETAB"),
@@ -698,6 +716,24 @@ QString idTexte(const db::Field& f) {
     return QString::number(f.AsLargeInt());
 }
 
+// One line of a reintegrated order: a parent gone meanwhile (the catalogue article, the budget line)
+// is told in the user's words, any other refusal stops the validation; a concurrent wait goes on to
+// the retry loop.
+void insererLigne(TdmMain& dm, db::Connection& c, const QString& sql, const db::NamedValues& v, const QString& disparu,
+                  const QString& tag) {
+    try {
+        db::Run(c, sql, v);
+    } catch (const db::DbConflict&) {
+        throw;
+    } catch (const db::DbForeignKey& e) {
+        dm.Log('I', Q("Pilvo : Erreur à la creation des articles des appros en attente"), tag + Q(" ") + e.text());
+        throw EDBMAJImpossible(disparu);
+    } catch (const db::DbError& e) {
+        dm.Log('I', Q("Pilvo : Erreur à la creation des articles des appros en attente"), tag + Q(" ") + e.text());
+        throw EDBMAJImpossible(Q("Validation impossible."));
+    }
+}
+
 }  // namespace
 
 bool TdmApprovisionnementsAnticipes::Parcours_appro_recept(Tdmapprovisionnement& appro, Tdmapprovisionnement& recu) {
@@ -807,13 +843,14 @@ bool TdmApprovisionnementsAnticipes::Parcours_appro_recept(Tdmapprovisionnement&
                 for (const char* champ : {"QUANTITE", "REMISE", "PRIX_UNITAIRE", "TAUX_TVA", "MONTANT", "MONTANT_HT",
                                           "MONTANT_TVA", "PRIX_UNITAIRE_TTC", "PRIX_UNITAIRE_REMISE"})
                     v.push_back({QString::fromLatin1(champ), lignes->FieldByName(QString::fromLatin1(champ)).AsCurrency()});
-                db::Run(c,
+                insererLigne(dm_, c,
                         Q("INSERT INTO APPROVISIONNEMENTS_ARTICLES (APPROVISIONNEMENT_ARTICLE_ID, APPROVISIONNEMENT_ID, "
                           "ARTICLE_ID, LIBELLE, REFERENCE, UNITE, QUANTITE, REMISE, OBSERVATION, PRIX_UNITAIRE, TAUX_TVA, "
                           "MONTANT, MONTANT_HT, MONTANT_TVA, PRIX_UNITAIRE_TTC, PRIX_UNITAIRE_REMISE) VALUES (:ID, :A, "
                           ":ART, :LIBELLE, :REFERENCE, :UNITE, :QUANTITE, :REMISE, :OBSERVATION, :PRIX_UNITAIRE, "
                           ":TAUX_TVA, :MONTANT, :MONTANT_HT, :MONTANT_TVA, :PRIX_UNITAIRE_TTC, :PRIX_UNITAIRE_REMISE)"),
-                        v);
+                        v, Q("Article Appro en attente supprimé par un autre utilisateur"),
+                        Q("TdmApprovisionnement.CreerLignesArtApprosAnt"));
             }
 
             // Budget lines, found again in this exercise by their codes.
@@ -830,13 +867,15 @@ bool TdmApprovisionnementsAnticipes::Parcours_appro_recept(Tdmapprovisionnement&
                 if (imputation < 0)
                     throw EDBRemonter(Q("L'approvisionnement ") + nom + Q(" porte sur la ligne budgétaire ") + sv +
                                       Q(" - ") + dom + Q(" - ") + act + Q(" qui n'existe pas dans cet exercice."));
-                db::Run(c,
+                insererLigne(dm_, c,
                         Q("INSERT INTO APPROV_IMPUTATIONS (APPRO_IMPUTATION_ID, APPROVISIONNEMENT_ID, IMPUTATION_ID, "
                           "MONTANT) VALUES (:ID, :A, :I, :M)"),
                         {{Q("ID"), static_cast<long long>(dm_.GetNewId())},
                          {Q("A"), static_cast<long long>(id)},
                          {Q("I"), static_cast<long long>(imputation)},
-                         {Q("M"), imputations->FieldByName(Q("MONTANT")).AsCurrency()}});
+                         {Q("M"), imputations->FieldByName(Q("MONTANT")).AsCurrency()}},
+                        Q("Imputation Appro supprimée par un autre utilisateur"),
+                        Q("TdmApprovisionnement.CreerLignesImputAppros"));
             }
         }
         for (const char* t : {"APPROV_SUR_MARCHE_RECEPT", "APPROV_IMPUT_RECEPT", "APPROV_ART_RECEPT"})
@@ -871,7 +910,8 @@ TdmApprovisionnementsAnticipes::ResultatValidation TdmApprovisionnementsAnticipe
         case IssueSauvegarde::Arretee: {
             QString m = r.message;
             if (m.startsWith(Q("Mise à jour impossible\r"))) m = m.mid(Q("Mise à jour impossible\r").size());
-            return {IssueValidation::Arretee, Q("Validation impossible\r") + m};
+            if (!m.startsWith(Q("Validation impossible"))) m = Q("Validation impossible\r") + m;
+            return {IssueValidation::Arretee, m};
         }
         case IssueSauvegarde::Epuisee:
         default:

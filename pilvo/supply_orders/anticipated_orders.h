@@ -75,6 +75,12 @@ class TdmApprovisionnementsAnticipes {
     // The establishment follows public procurement (EPCP "O").
     bool SuitCommandePublique();
 
+    // What a received order names, as this exercise knows it: the series code, the supplier's name, the
+    // recipient's, delivery point's, message's and catalogue article's labels; empty for an id of 0 or less, "Inconnu"
+    // (or `inconnu`) when this exercise has no such row.
+    enum class ParametreRecu { Serie, Fournisseur, Destinataire, PointLivraison, Message, Article };
+    QString LibelleRecu(ParametreRecu quoi, std::int64_t id, const QString& inconnu = QStringLiteral("Inconnu"));
+
     // ---- sending (exercise N) ----
     // Inside the caller's transaction: the set's files written into `dossier` from the anticipated
     // orders ("O" and "T"), then "O" becomes "T". Raises on any failure.

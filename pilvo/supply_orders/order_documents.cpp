@@ -9,6 +9,7 @@
 #include <QMap>
 #include <QSet>
 
+#include "framework/exceptions.h"
 #include "framework/id_blocks.h"
 #include "framework/tools.h"
 #include "framework/transaction_guard.h"
@@ -141,6 +142,12 @@ TResultatValidation TdmDocAppros::ValiderApprosEdites() {
                     exclus << QLatin1Char(':') + marque;
                     valeursExclus.push_back({marque, a.id});
                     continue;
+                } catch (const db::DbConflict&) {
+                    throw;
+                } catch (const db::DbError& e) {
+                    dm_.Log('I', q("PILVO : Erreur à la création d'un engagement suite à la validation d'un "
+                                   "approvisionnement: ") + e.text(), tag);
+                    throw EDBMAJImpossible(q("Mise à jour de la BD impossible"));
                 }
                 crees.push_back(id);
                 ++r.engagements;
@@ -193,6 +200,12 @@ TResultatValidation TdmDocAppros::ValiderApprosEdites() {
                 r.engagements = static_cast<int>(crees.size());
             } catch (const db::DbDuplicateKey&) {
                 libres = false;
+            } catch (const db::DbConflict&) {
+                throw;
+            } catch (const db::DbError& e) {
+                dm_.Log('I', q("PILVO : Erreur à la création d'un engagement suite à la validation d'un "
+                               "approvisionnement: ") + e.text(), tag);
+                throw EDBMAJImpossible(q("Mise à jour de la BD impossible"));
             }
         }
         if (!libres) unParUn();

@@ -57,6 +57,15 @@ std::unique_ptr<report::Report> nouveau(const QString& document, const QString& 
 void entete(report::Report& r, const TEntetePage& e, const QString& titre, const QString& exercice,
             const TSelectionEdition& selection, double largeur) {
     Band& b = AjouterEntetePage(r, e, titre, exercice, TStyleEntete::AcademieDe);
+    if (!selection.avancee.isEmpty()) {
+        const QStringList conditions = selection.avancee.split(QLatin1Char('\n'));
+        const QString memo = QStringLiteral("Sélection avancée : \n") + conditions.join(QStringLiteral("\n\t"));
+        const double hauteur = 4.0 * (conditions.size() + 1);
+        auto& m = b.addText(memo, QRectF(0, b.height(), largeur, hauteur));
+        m.setWordWrap(true);
+        m.setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        b.setHeight(b.height() + hauteur + 1);
+    }
     auto& l = b.addText(LigneSelectionEdition(selection), QRectF(0, b.height(), largeur, 4.5));
     l.setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
     b.setHeight(b.height() + 6);
@@ -358,6 +367,7 @@ std::unique_ptr<report::Report> etatMarches(const report::DataSource& s, const T
 }  // namespace
 
 QString LigneSelectionEdition(const TSelectionEdition& s) {
+    if (!s.avancee.isEmpty()) return QStringLiteral("Tri par ") + s.tri;
     QString l = s.selection;
     if (!s.recherche.isEmpty()) l += QStringLiteral(" \"") + s.recherche + QLatin1Char('"');
     if (!s.tri.isEmpty()) l += QStringLiteral(" - Par ") + s.tri;

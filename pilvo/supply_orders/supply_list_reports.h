@@ -18,8 +18,10 @@ struct TSelectionEdition {
     QString selection;  // the selection item's text
     QString recherche;  // the search combo's text (none: empty)
     QString tri;        // the sort item's text (none: empty)
+    QString avancee;    // the readable conditions of an advanced selection, one a line (none: empty)
 };
-// The selection text, then ' "' + search + '"', then " - Par " + the sort.
+// The selection text, then ' "' + search + '"', then " - Par " + the sort; under an advanced
+// selection, whose conditions print in a memo above it, "Tri par " + the sort.
 QString LigneSelectionEdition(const TSelectionEdition& s);
 
 // The report of a kind (0 general, 1 articles, 2 markets) over the rows of the list's print query.

@@ -264,6 +264,13 @@ class Tdmapprovisionnement : public TCDataModule {
     // The family's unchanged-since-displayed check of the page's current row: -1 closed or empty,
     // 0 unchanged, 1 changed, 2 gone. The row stays in tqInfos.
     int InfosParametreCourantInchange(TParametre p);
+    // What a detail dialog loaded of the current row of its page (a series with its allowed
+    // services), or of the catalogue's current article: its modification compares it under lock and
+    // refuses (EEnregistrementModifie) what another workstation changed meanwhile. Forgotten when the
+    // dialog closes; other writes compare nothing.
+    void ChargerEmpreinteParametre(TParametre p);
+    void ChargerEmpreinteArticle();
+    void OublierEmpreinteParametre();
     bool SerieAvecEngagement(std::int64_t serieId);
     // The establishment's expense services with budget lines (code, "code - label"), by reference id,
     // under the user's service restriction.
@@ -273,6 +280,10 @@ class Tdmapprovisionnement : public TCDataModule {
     QStringList CocherListBoxServicesSerieCourante(const TLignesComboAppro& visibles, QStringList& caches);
     int InfosCodeServiceRecherche(const QString& code);
     void MAJnbExemplairesFacture(int nombre);
+    // The establishment's number of invoice copies, as stored.
+    int NbExemplairesFacture();
+    // The establishment's name.
+    QString PatronymeEtablissement();
     TEditionParametres OuvrirEditionsParametres();
     // The same rows for the print, one statement: SECTION (1 delivery points ... 8 service codes), an
     // order within the section, then each value in its print slot C1 to C6.
@@ -305,6 +316,11 @@ class Tdmapprovisionnement : public TCDataModule {
     // The order the dialog loaded, as it loaded it.
     EmpreinteEnregistrement empreinte_;
     std::int64_t empreinteId_ = -1;
+    // The parameter row or article a detail dialog loaded (its table, its key).
+    EmpreinteEnregistrement empreinteParam_;
+    QString empreinteParamTable_;
+    std::int64_t empreinteParamId_ = -1;
+    void verifierEmpreinteParametre(const QString& table, std::int64_t id);
 
     db::Connection& connexion() { return dm_.MyConnection(); }
     void log(const QString& texte, const QString& tag) const;

@@ -187,6 +187,7 @@ std::int64_t Tdmapprovisionnement::ecrireParametre(const QString& texte, db::Nam
     const TMembre& m = membre(p);
     std::int64_t id = -1;
     TransactionGuard transaction(dm_);
+    if (!ajout) verifierEmpreinteParametre(QString::fromLatin1(m.table), GetParamCourant());
     signalerErreurs(m, ajout, QStringLiteral("TdmApprovisionnement.") + tag,
                     [this](const QString& message, const QString& ou) { log(message, ou); }, [&] {
         id = ajout ? dm_.GetNewId() : GetParamCourant();
@@ -303,6 +304,7 @@ void Tdmapprovisionnement::ModifierSerie(const QString& code, const QString& lib
     const TMembre& m = membre(TParametre::Serie);
     const std::int64_t id = GetParamCourant();
     TransactionGuard transaction(dm_);
+    verifierEmpreinteParametre(QString::fromLatin1(m.table), id);
     // The commitment flag of a series with orders waiting stays as it is (the orders were entered
     // under it); the check is made again here, inside the write, whatever the dialog saw.
     const QString avant = db::ScalarString(connexion(),
@@ -361,6 +363,42 @@ void Tdmapprovisionnement::SupprimerParametre(TParametre p) {
     // Every attempt waited for another user's lock: the deletion is abandoned and the caller says so.
     log(QString::fromUtf8(m.logSuppr) + QStringLiteral("Suppression impossible : Deadlock"), tag);
     throw EDBMAJImpossible(QStringLiteral("Mise à jour de la BD impossible"));
+}
+
+void Tdmapprovisionnement::ChargerEmpreinteParametre(TParametre p) {
+    const TMembre& m = membre(p);
+    OublierEmpreinteParametre();
+    const std::int64_t id = GetParamCourant();
+    if (id == -1) return;
+    const db::NamedValues v{{QStringLiteral("ID"), static_cast<long long>(id)}};
+    LecturesEnregistrement lectures{{QStringLiteral("SELECT * FROM ") + QString::fromLatin1(m.table) + QStringLiteral(" WHERE ") +
+                                         QString::fromLatin1(m.cle) + QStringLiteral(" = :ID"),
+                                     v}};
+    if (p == TParametre::Serie)
+        lectures.push_back({sql("SELECT SERIE_ID, SERVICE_ID FROM AUTORISE_LES_SERVICES WHERE SERIE_ID = :ID ORDER BY SERVICE_ID"), v});
+    empreinteParam_.Charger(connexion(), std::move(lectures));
+    empreinteParamTable_ = QString::fromLatin1(m.table);
+    empreinteParamId_ = id;
+}
+
+void Tdmapprovisionnement::ChargerEmpreinteArticle() {
+    OublierEmpreinteParametre();
+    const std::int64_t id = GetArticleCourant();
+    if (id == -1) return;
+    empreinteParam_.Charger(connexion(), {{sql("SELECT * FROM ARTICLES WHERE ARTICLE_ID = :ID"),
+                                           {{QStringLiteral("ID"), static_cast<long long>(id)}}}});
+    empreinteParamTable_ = sql("ARTICLES");
+    empreinteParamId_ = id;
+}
+
+void Tdmapprovisionnement::OublierEmpreinteParametre() {
+    empreinteParam_.Oublier();
+    empreinteParamTable_.clear();
+    empreinteParamId_ = -1;
+}
+
+void Tdmapprovisionnement::verifierEmpreinteParametre(const QString& table, std::int64_t id) {
+    if (id != -1 && id == empreinteParamId_ && table == empreinteParamTable_) empreinteParam_.Verifier(connexion());
 }
 
 int Tdmapprovisionnement::InfosParametreCourantInchange(TParametre p) {
@@ -456,6 +494,17 @@ int Tdmapprovisionnement::InfosCodeServiceRecherche(const QString& code) {
         log(sql("Pilvo : Erreur à la lecture des infos d'un code service"), sql("Tdmapprovisionnement.InfosCodeServiceRecherche"));
         throw;
     }
+}
+
+int Tdmapprovisionnement::NbExemplairesFacture() {
+    return static_cast<int>(db::ScalarInteger(connexion(),
+                                              sql("SELECT NB_FACTURES FROM ETABLISSEMENTS WHERE ETABLISSEMENT_ID = :E"),
+                                              {{QStringLiteral("E"), session_.etablissementId}}));
+}
+
+QString Tdmapprovisionnement::PatronymeEtablissement() {
+    return db::ScalarString(connexion(), sql("SELECT PATRONYME FROM ETABLISSEMENTS WHERE ETABLISSEMENT_ID = :E"),
+                            {{QStringLiteral("E"), session_.etablissementId}});
 }
 
 void Tdmapprovisionnement::MAJnbExemplairesFacture(int nombre) {
@@ -579,6 +628,7 @@ void Tdmapprovisionnement::ModifierArticle(std::int64_t id, const QString& libel
     const bool ecrireTaux = tauxToujours || !idOuNull(tvaId).isNull();
     TransactionGuard transaction(dm_);
     ControlerDecimales(prix, session_, QStringLiteral("Prix Unitaire"));
+    verifierEmpreinteParametre(sql("ARTICLES"), id);
     try {
         db::NamedValues v{{QStringLiteral("ID"), static_cast<long long>(id)},
                           {QStringLiteral("L"), libelle},

@@ -131,6 +131,26 @@ TEST_F(Fonds, ASaveOverlappingAnotherWorkstationsSaveIsToldAndWritesNothing) {
     EXPECT_EQ(db::ScalarCurrency(c(), "SELECT COMPTE_FINANCIER FROM FONDS_ROULEMENT"), m("3000"));
 }
 
+// The dialog stays open for minutes: a save another workstation committed since it read the row is
+// not overwritten by its OK, which is told and writes nothing.
+TEST_F(Fonds, ASaveAfterAnotherWorkstationsSaveSinceTheReadingIsRefused) {
+    TdmFondsRoulement premier(*state->dm, state->Context());
+    ASSERT_TRUE(premier.Enregistrer(m("1000"), m("0")));
+    ASSERT_TRUE(premier.Lire());
+    ProgramState poste;
+    SetDmMain(state->dm.get());
+    TdmFondsRoulement second(*poste.dm, poste.Context());
+    ASSERT_TRUE(second.Lire());
+    ASSERT_TRUE(second.Enregistrer(m("2000"), m("150")));
+    const std::size_t avant = messages.Messages().size();
+    EXPECT_FALSE(premier.Enregistrer(m("3000"), m("0")));
+    ASSERT_EQ(messages.Messages().size(), avant + 1);
+    EXPECT_EQ(messages.Messages().back().text, PrepareMessageText(EConcurrence::Texte()));
+    EXPECT_FALSE(state->dm->InTransaction());
+    EXPECT_EQ(db::ScalarCurrency(c(), "SELECT COMPTE_FINANCIER FROM FONDS_ROULEMENT"), m("2000"));
+    EXPECT_EQ(premier.CompteFinancier(), m("2000"));  // what it now holds is the other's
+}
+
 TEST_F(Fonds, TheSheetPrintsTheFourAmounts) {
     QTemporaryDir dossier;
     TEntetePage e = TEntetePage::Lire(c(), kEtab);

@@ -63,12 +63,14 @@ class SupplyListReports : public ::testing::Test {
         dm = std::make_unique<Tdmapprovisionnement>(*state->dm, state->Context());
     }
 
-    QString imprimer(int kind, TListeAppros liste = TListeAppros::Saisie) {
+    QString imprimer(int kind, TListeAppros liste = TListeAppros::Saisie,
+                     TSelectionEdition selection = {QStringLiteral("Tout"), QString(),
+                                                    QStringLiteral("Ordre chronologique"), QString()}) {
         dm->PreparerEditionListe(0, QStringLiteral("-1"), kind, 0);
         dm->tqListeApprovisionnements.Open();
         const report::DatasetSource source(dm->tqListeApprovisionnements);
         auto r = CreerEtatListeAppros(kind, source, TEntetePage::Lire(base(), QStringLiteral("0750001A")), liste,
-                                      {QStringLiteral("Tout"), QString(), QStringLiteral("Ordre chronologique")});
+                                      selection);
         return pdf(*r);
     }
     std::unique_ptr<ProgramState> state;
@@ -136,9 +138,23 @@ TEST_F(SupplyListReports, NoAnticipatedOrderNoFootnote) {
 }
 
 TEST(SupplyListSelectionLine, JoinsTheSearchAndTheSort) {
-    EXPECT_EQ(LigneSelectionEdition({QStringLiteral("Un service"), QStringLiteral("AP"), QStringLiteral("Fournisseur")}),
+    EXPECT_EQ(LigneSelectionEdition({QStringLiteral("Un service"), QStringLiteral("AP"), QStringLiteral("Fournisseur"), QString()}),
               QStringLiteral("Un service \"AP\" - Par Fournisseur"));
-    EXPECT_EQ(LigneSelectionEdition({QStringLiteral("Tout"), QString(), QString()}), QStringLiteral("Tout"));
+    EXPECT_EQ(LigneSelectionEdition({QStringLiteral("Tout"), QString(), QString(), QString()}), QStringLiteral("Tout"));
+}
+
+// Under an advanced selection the conditions print in a memo above the columns, and the selection
+// line tells only the sort.
+TEST_F(SupplyListReports, AdvancedSelectionPrintsItsConditionsAndTheSort) {
+    for (int kind : {0, 1, 2}) {
+        const QString t = imprimer(kind, TListeAppros::Validees,
+                                   {QStringLiteral(" < Sélection avancée >"), QString(), QStringLiteral("Fournisseur"),
+                                    QStringLiteral("Fournisseur : égal à ALPHA\nMontant : supérieur à 10")});
+        EXPECT_TRUE(t.contains(QStringLiteral("Sélection avancée :"))) << kind << t.toStdString();
+        EXPECT_TRUE(t.contains(QStringLiteral("Montant : supérieur à 10"))) << kind << t.toStdString();
+        EXPECT_TRUE(t.contains(QStringLiteral("Tri par Fournisseur"))) << kind << t.toStdString();
+        EXPECT_FALSE(t.contains(QStringLiteral("< Sélection avancée >"))) << kind << t.toStdString();
+    }
 }
 
 // One order's market lines over two pages: its number prints again at the top of the second page.

@@ -16,7 +16,6 @@
 #include "framework/ui/guarded_handler.h"
 #include "framework/ui/main_form.h"
 #include "framework/ui/session.h"
-#include "platform/db/statement.h"
 #include "platform/report/data_source.h"
 #include "platform/report/report.h"
 #include "platform/report/ui/preview_dialog.h"
@@ -134,25 +133,21 @@ void TfrmAssistRecepApproAnt::Executer() {
 // (whichever the order has more of), the order's own values on its first row only, each budget line's
 // service with the check that refused it under it; the group's total and whether it is admissible.
 std::unique_ptr<report::Report> TfrmAssistRecepApproAnt::CreerEtat() const {
-    db::Connection& cx = dmMain()->MyConnection();
-    const auto libelle = [&](const char* sql, int id, const char* inconnu = "Inconnu") {
-        if (id <= 0) return QString();
-        const QString t = db::ScalarString(cx, QString::fromLatin1(sql), {{QStringLiteral("ID"), id}});
-        return t.isEmpty() ? QString::fromLatin1(inconnu) : t;
-    };
+    using P = TdmApprovisionnementsAnticipes::ParametreRecu;
+    const auto libelle = [this](P quoi, std::int64_t id) { return dm_->LibelleRecu(quoi, id); };
     const QStringList colonnes{"CLE",      "NUMERO", "SERVICE",  "FOURNISSEUR", "DESTINATAIRE", "LIVRAISON", "ARTICLE",
                                "REMISE",   "PRIXTTC", "QUANTITE", "MONTANT",     "MESSAGE",      "ADMISSIBLE"};
     auto source = std::make_unique<report::TableDataSource>(colonnes);
     for (const TApproRecu& a : controle_.appros) {
-        const QString serie = libelle("SELECT CODE FROM SERIES WHERE SERIE_ID = :ID", a.serieId);
+        const QString serie = libelle(P::Serie, a.serieId);
         const QString numero = serie.isEmpty() || serie == QLatin1String("Inconnu") ? QStringLiteral("Inconnu")
                                                                                      : serie + QStringLiteral(" - ") + a.numero;
-        const QString four = a.fourId > 0 ? libelle("SELECT RAISON_SOCIALE FROM FOURNISSEURS WHERE FOURNISSEUR_ID = :ID", a.fourId)
+        const QString four = a.fourId > 0 ? libelle(P::Fournisseur, a.fourId)
                                           : QStringLiteral("Inconnu");
-        const QString dest = a.destId > 0 ? libelle("SELECT LIBELLE FROM DESTINATAIRES WHERE DESTINATAIRE_ID = :ID", a.destId)
+        const QString dest = a.destId > 0 ? libelle(P::Destinataire, a.destId)
                                           : QStringLiteral("Inconnu");
-        const QString livraison = libelle("SELECT LIBELLE FROM POINTS_LIVRAISON WHERE POINT_LIVRAISON_ID = :ID", a.ptLivrId);
-        const QString message = libelle("SELECT LIBELLE FROM MESSAGES WHERE MESSAGE_ID = :ID", a.messId);
+        const QString livraison = libelle(P::PointLivraison, a.ptLivrId);
+        const QString message = libelle(P::Message, a.messId);
         const QVariant cle = QVariant::fromValue(static_cast<qlonglong>(a.approId));
         // Every row carries the order's admissibility, which its group's foot prints.
         const QString admissible = a.manque.isEmpty() ? QStringLiteral("oui") : QStringLiteral("non");
@@ -171,7 +166,7 @@ std::unique_ptr<report::Report> TfrmAssistRecepApproAnt::CreerEtat() const {
             if (i < a.imputations.size()) ligne[2] = a.imputations[i].service;
             if (i < a.lignes.size()) {
                 const TLigneApproRecue& l = a.lignes[i];
-                ligne[6] = l.artId > 0 ? libelle("SELECT LIBELLE FROM ARTICLES WHERE ARTICLE_ID = :ID", static_cast<int>(l.artId))
+                ligne[6] = l.artId > 0 ? libelle(P::Article, l.artId)
                                        : l.libelle.isEmpty() ? QStringLiteral("Inconnu") : l.libelle;
                 ligne[7] = QVariant::fromValue(l.remise);
                 ligne[8] = QVariant::fromValue(l.prixuttc);
@@ -201,7 +196,7 @@ std::unique_ptr<report::Report> TfrmAssistRecepApproAnt::CreerEtat() const {
     police.setPointSizeF(7);
     r->setDefaultFont(police);
     r->setDataSource(std::move(source));
-    AjouterEntetePage(*r, TEntetePage::Lire(cx, ContexteSession().etablissementId),
+    AjouterEntetePage(*r, TEntetePage::Lire(dmMain()->MyConnection(), ContexteSession().etablissementId),
                       QStringLiteral("Approvisionnements anticipés en attente de réception"), QStringLiteral("EXERCICE : "),
                       TStyleEntete::AcademieDe);
     report::Band& titres = r->addBand(report::BandKind::ColumnHeader);

@@ -37,7 +37,15 @@ TfrmVisuDocAppros* TfrmVisuDocAppros::ShowCreate(TFormMode niveau) {
     if (niveau == fmNone) return nullptr;
     TdmMain* dm = dmMain();
     if (!dm) return nullptr;
-    auto* w = new TfrmVisuDocAppros(*dm, ContexteSession(), niveau);
+    TfrmVisuDocAppros* w = nullptr;
+    try {
+        w = new TfrmVisuDocAppros(*dm, ContexteSession(), niveau);
+    } catch (const std::exception& e) {
+        dm->Log('E', q("PILVO : Impossible d'ouvrir la fenêtre des documents des approvisionnements ") +
+                         QString::fromUtf8(e.what()),
+                q("TfrmVisuDocAppros.ShowCreate"));
+        throw;
+    }
     if (auto* h = CurrentChildWindowHost()) h->AddChild(w);
     else w->show();
     return w;
@@ -284,6 +292,26 @@ bool TfrmVisuDocAppros::Editer() {
 }
 
 bool TfrmVisuDocAppros::Reediter(bool duplicata) {
+    try {
+        return reediter(duplicata);
+    } catch (const std::exception& e) {
+        if (duplicata) {
+            main_.Log('I', q("PILVO : Erreur à l'impression des duplicatas sélectionnés ") + QString::fromUtf8(e.what()),
+                      q("TfrmVisuDocAppros.ActionDuplicataApprosExecute"));
+            MessageDlgQOR(q("Impossible d'imprimer les duplicatas sélectionnés."), mtWarning, {mbOK}, 0);
+        } else {
+            main_.Log('I', q("PILVO : Erreur à la réimpressions des approvisionnements sélectionnés ") +
+                               QString::fromUtf8(e.what()),
+                      q("TfrmVisuDocAppros.ActionReEditionApprosExecute"));
+            MessageDlgQOR(q("Impossible de réimprimer les approvisionnements sélectionnés."), mtWarning, {mbOK}, 0);
+        }
+    }
+    // What failed may have been changed by another user: the list is read again.
+    Actualiser();
+    return false;
+}
+
+bool TfrmVisuDocAppros::reediter(bool duplicata) {
     const int n = noeud();
     if (duplicata ? n != 3 : (niveau_ != fmReadWrite || n != 2)) return false;
     if (!duplicata && dm_.InfosMarcheIncompletes(n)) {

@@ -82,6 +82,7 @@ class TfrmVisuDocAppros : public MergingChildWindow {
     QList<QAction*> actions_;  // the validated orders' page, made when first shown
 
     int noeud() const;
+    bool reediter(bool duplicata);
     QList<long long> idsSelectionnes(int colonne) const;
     bool imprimer(report::Report& r);
     bool imprimerAvecCopies(report::Report& premier, report::Report* suivant,

@@ -398,6 +398,38 @@ void TfrmDetailAppro::brancherSaisie() {
             PanelImp->SetMontant(reste > Currency() ? reste : Currency());
         }
     };
+    // A line is checked field by field, then against the credit the budget line still offers (this
+    // order's earlier amount on it counted back); only a SPECIAL user may go past it, once asked.
+    CadreImputation->ControleLigne = [this](Currency montant) {
+        if (!PanelImp->GetServiceItem()) {
+            avertir(q("Vous devez sélectionner un service"));
+            PanelImp->FocusService();
+            return false;
+        }
+        if (!PanelImp->GetDomaineItem()) {
+            avertir(q("Vous devez sélectionner un domaine"));
+            PanelImp->FocusDomaine();
+            return false;
+        }
+        if (!PanelImp->GetActiviteItem()) {
+            avertir(q("Vous devez sélectionner une activité"));
+            PanelImp->FocusActivite();
+            return false;
+        }
+        if (montant <= Currency()) {
+            avertir(q("Le montant doit être strictement positif"));
+            PanelImp->FocusMontant();
+            return false;
+        }
+        const bool modification = CadreImputation->ActionCourante() == TCadreImputation::acModification;
+        if (CadreImputation->Depassement(modification, montant))
+            return CadreImputation->AccepterDepassement(q("Dépassement des crédits disponibles"),
+                                                        montant - CadreImputation->DisponibleSaisie(modification));
+        return true;
+    };
+    PanelImp->Choix().OnServicesFilter = [this](bool& accepte, const TServiceItem& item) {
+        accepte = accepte && servicesAutorises_.contains(item.Code.trimmed());
+    };
     PanelImp->Choix().OnGrilleFilter = [this](bool& accepte, const TGrilleItem& item) {
         accepte = servicesAutorises_.contains(item.CodeService.trimmed());
         if (!accepte || Lignes().Count() == 0) return;

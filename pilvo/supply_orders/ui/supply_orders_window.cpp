@@ -24,7 +24,15 @@ TfrmVisuAppros* TfrmVisuAppros::ShowCreate(bool attente, TFormMode niveau) {
     const SessionContext session = ContexteSession();
     const QString titre = (attente ? q("Approvisionnements en attente - ") : q("Approvisionnements - Saisie - ")) +
                           session.etablissementId;
-    return TfrmModeleVisu::ShowCreate<TfrmVisuAppros>(titre, niveau, voSelectionner | voTrier);
+    try {
+        return TfrmModeleVisu::ShowCreate<TfrmVisuAppros>(titre, niveau, voSelectionner | voTrier);
+    } catch (const std::exception& e) {
+        // The window simply does not open; the reason goes to the log only.
+        if (TdmMain* dm = dmMain())
+            dm->Log('E', q("PILVO : Impossible d'ouvrir la fenêtre des approvisionnements ") + QString::fromUtf8(e.what()),
+                    q("TfrmVisuAppros.ShowCreate"));
+        return nullptr;
+    }
 }
 
 TfrmVisuAppros::TfrmVisuAppros(QWidget* parent) : TfrmModeleVisu(parent), attente_(attenteCreation_) {
@@ -221,7 +229,7 @@ void TfrmVisuAppros::Print() {
     }
     const report::DatasetSource source(lignes);
     const TSelectionEdition texte{cbSelection->currentText(), selection > 0 ? cbSearch->currentText() : QString(),
-                                  cbTri->currentText()};
+                                  cbTri->currentText(), QString()};
     auto etat = CreerEtatListeAppros(kind, source,
                                      TEntetePage::Lire(appro_->Main().MyConnection(), appro_->Session().etablissementId),
                                      attente_ ? TListeAppros::Attente : TListeAppros::Saisie, texte);

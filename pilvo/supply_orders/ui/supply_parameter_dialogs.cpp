@@ -69,6 +69,7 @@ TfrmDetailParamAppro::TfrmDetailParamAppro(Tdmapprovisionnement& dm, TParametre 
 }
 
 int TfrmDetailParamAppro::etatCourant() { return dm_.InfosParametreCourantInchange(p_); }
+void TfrmDetailParamAppro::chargerEmpreinte() { dm_.ChargerEmpreinteParametre(p_); }
 
 int TfrmDetailParamAppro::chargerValeurs() {
     const int etat = etatCourant();
@@ -77,6 +78,7 @@ int TfrmDetailParamAppro::chargerValeurs() {
         return mrCancel;
     }
     if (etat == 1 && MessageDlgQOR(textes_.modifiee, mtWarning, mbYesNo, 0) != mrYes) return mrCancel;
+    chargerEmpreinte();
     chargerChamps();
     return mrYes;
 }
@@ -93,6 +95,7 @@ int TfrmDetailParamAppro::Executer(int mode, const QString& texte, std::int64_t&
         return mrCancel;
     }
     const int r = ExecuterDialogue(*this);
+    dm_.OublierEmpreinteParametre();
     if (r == mrOk && mode == 0) id = id_;
     return r == mrOk ? mrOk : mrCancel;
 }
@@ -548,6 +551,7 @@ QString TfrmDetailArticle::tauxChoisi() const {
 }
 
 int TfrmDetailArticle::etatCourant() { return dm_.InfosArticleCourantInchangees(); }
+void TfrmDetailArticle::chargerEmpreinte() { dm_.ChargerEmpreinteArticle(); }
 
 void TfrmDetailArticle::chargerChamps() {
     edLibelle->setText(info(dm_, "LIBELLE"));

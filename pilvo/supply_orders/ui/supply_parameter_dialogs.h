@@ -44,6 +44,8 @@ class TfrmDetailParamAppro : public TfrmCModeleDetail {
     int chargerValeurs();
     // The shown row against the stored one: 0 unchanged, 1 changed, 2 or -1 gone.
     virtual int etatCourant();
+    // Remembers the row as loaded, for the save to compare (the article: from the catalogue's list).
+    virtual void chargerEmpreinte();
     QString concurrence_ = QStringLiteral(
         "Les informations que vous manipulez ont été modifiées par un autre utilisateur et ne peuvent pas être "
         "sauvegardées.Veuillez annuler votre saisie et rafraîchir votre affichage");
@@ -197,6 +199,7 @@ class TfrmDetailArticle : public TfrmDetailParamAppro {
     QString controler() override;
     std::int64_t enregistrer(bool creation) override;
     int etatCourant() override;
+    void chargerEmpreinte() override;
 
   private:
     int niveauParam_;

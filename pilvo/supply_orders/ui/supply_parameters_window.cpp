@@ -13,7 +13,6 @@
 #include "framework/ui/session.h"
 #include "pilvo/supply_orders/supply_reports.h"
 #include "pilvo/supply_orders/ui/supply_parameter_dialogs.h"
-#include "platform/db/statement.h"
 #include "platform/report/ui/preview_dialog.h"
 
 namespace qor::pilvo::supply_orders {
@@ -67,9 +66,7 @@ TfrmParamAppro::TfrmParamAppro(TdmMain& dm, const SessionContext& session, int n
     panneauEtab_ = new QWidget(this);
     auto* fe = new QFormLayout(panneauEtab_);
     lbNumero = new QLabel(session.etablissementId, panneauEtab_);
-    lbPatronyme = new QLabel(db::ScalarString(dm.MyConnection(), q("SELECT PATRONYME FROM ETABLISSEMENTS WHERE ETABLISSEMENT_ID = :E"),
-                                              {{q("E"), session.etablissementId}}),
-                             panneauEtab_);
+    lbPatronyme = new QLabel(appro_->PatronymeEtablissement(), panneauEtab_);
     fe->addRow(q("Numéro"), lbNumero);
     fe->addRow(q("Patronyme"), lbPatronyme);
 
@@ -78,9 +75,7 @@ TfrmParamAppro::TfrmParamAppro(TdmMain& dm, const SessionContext& session, int n
     seNbFactures = new QSpinBox(divers);
     seNbFactures->setObjectName(q("seNbFactures"));
     seNbFactures->setRange(0, 6);
-    seNbFactures->setValue(static_cast<int>(db::ScalarInteger(dm.MyConnection(),
-                                                               q("SELECT NB_FACTURES FROM ETABLISSEMENTS WHERE ETABLISSEMENT_ID = :E"),
-                                                               {{q("E"), session.etablissementId}})));
+    seNbFactures->setValue(appro_->NbExemplairesFacture());
     btAppliquer = new QPushButton(q("Appliquer"), divers);
     btAppliquer->setObjectName(q("btAppliquer"));
     fd->addRow(q("Nombre d'exemplaires des factures"), seNbFactures);
@@ -276,6 +271,10 @@ void TfrmParamAppro::Appliquer() {
         MessageDlgQOR(q("Les paramètres approvisionnement ont été modifiés par un autre utilisateur. Veuillez annuler votre saisie."),
                       mtWarning, mbOKOnly, 0);
         btAppliquer->setEnabled(false);
+    } catch (const std::exception& e) {
+        dm_.Log('I', q("PILVO : Erreur à la mise à jour du nombre de factures."),
+                q("TfrmParamAppros.btAppliquerClick ") + QString::fromUtf8(e.what()));
+        throw;
     }
 }
 

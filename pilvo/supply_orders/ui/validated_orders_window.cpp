@@ -269,7 +269,10 @@ void TfrmVisuApprosListe::Print() {
     const report::DatasetSource source(lignes);
     const TSelectionEdition texte{cbSelection->currentText(),
                                   s.index > 0 && s.index != kSelectionAvancee ? cbSearch->currentText() : QString(),
-                                  cbTri->currentText()};
+                                  cbTri->currentText(),
+                                  s.index == kSelectionAvancee
+                                      ? LibelleConditions(conditions_, dm_->Criteres(), dm_->Operateurs())
+                                      : QString()};
     auto etat = CreerEtatListeAppros(kind, source, TEntetePage::Lire(dmMain()->MyConnection(), dm_->Session().etablissementId),
                                      TListeAppros::Validees, texte);
     lignes.Close();

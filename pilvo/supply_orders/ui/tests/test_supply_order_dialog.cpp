@@ -363,6 +363,55 @@ TEST_F(SupplyOrderDialog, ASaveRefusedForAnotherReasonSaysIt) {
     EXPECT_FALSE(state->dm->InTransaction());
 }
 
+// The picker offers the services of the series only, and a line entered in it is checked field by
+// field, then against its available credit (4000.00 on AP / PEDA / 0LAB), before it is stored: a
+// refused line is not stored.
+TEST_F(SupplyOrderDialog, APickedBudgetLineIsCheckedBeforeItIsStored) {
+    struct Cas {
+        int champs;  // how many of service, domain and activity are chosen
+        const char* montant;
+        const char* message;  // nullptr: the line is stored
+    } cas[] = {
+        {0, "10", "Vous devez sélectionner un service"},
+        {1, "10", "Vous devez sélectionner un domaine"},
+        {2, "10", "Vous devez sélectionner une activité"},
+        {3, "0", "Le montant doit être strictement positif"},
+        {3, "4000.01", "Dépassement des crédits disponibles"},
+        {3, "4000", nullptr},
+    };
+    // An ordinary domain and expense activity, as the picker offers them.
+    base().Execute("UPDATE DOMAINES SET RESERVE = 'N' WHERE DOMAINE_ID = 68001");
+    base().Execute("UPDATE ACTIVITES SET RESERVE = 'N', UTILISATION = 'D' WHERE ACTIVITE_ID = 68001");
+    for (const Cas& c : cas) {
+        messages.Clear();
+        TfrmDetailAppro d(*dm, TfrmDetailAppro::mdCreation, false);
+        d.cbSeries->setCurrentIndex(d.cbSeries->findData(QStringLiteral("68001")));
+        budget::TRCBCImputationsDBE2& p = *d.PanelImp;
+        p.Charger(true);
+        // Only the services the series allows are offered.
+        ASSERT_EQ(p.Panneau()->ComboService()->count(), 1);
+        EXPECT_EQ(p.Panneau()->ComboService()->itemText(0), QStringLiteral("AP - Activités pédagogiques"));
+        // Chosen as the frame loads a line: each level, then the next level's list.
+        if (c.champs > 0) {
+            p.SelectServiceId(68001);
+            p.RemplirDomaines(true, true, false);
+        }
+        if (c.champs > 1) {
+            p.SelectDomaineId(68001);
+            p.RemplirActivites(true, true, false);
+        }
+        if (c.champs > 2) p.SelectActiviteId(68001);
+        bool accepte = true;
+        p.OnValidate(accepte, budget::voOK, montant(c.montant));
+        EXPECT_EQ(accepte, c.message == nullptr) << c.champs << " " << c.montant;
+        EXPECT_EQ(d.Lignes().Count(), c.message == nullptr ? 1 : 0) << c.champs << " " << c.montant;
+        if (c.message) {
+            ASSERT_FALSE(messages.Messages().empty()) << c.champs << " " << c.montant;
+            EXPECT_EQ(messages.Last().text, QString::fromUtf8(c.message));
+        }
+    }
+}
+
 // "Sans imputation" is offered for a series without commitment; the order is then saved without
 // budget line once its special operation is chosen.
 TEST_F(SupplyOrderDialog, AnOrderWithoutImputationNeedsItsSpecialOperation) {

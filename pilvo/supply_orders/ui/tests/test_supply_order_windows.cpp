@@ -200,6 +200,47 @@ TEST_F(SupplyOrderWindows, ARowChangedOrDeletedMeanwhileIsAskedOrTold) {
                            QStringLiteral("Le message a été supprimé par un autre utilisateur !\rPensez à rafraîchir votre affichage.")}));
 }
 
+// A row another workstation changed while the dialog was open is not overwritten by its OK: the
+// concurrent-change message, OK disabled, the other's values kept. For a series, its allowed services
+// count as the row.
+TEST_F(SupplyOrderWindows, ASaveOverAnotherWorkstationsChangeIsRefused) {
+    struct Cas {
+        int page;
+        const char* autrePoste;
+        const char* stocke;  // what the base holds afterwards
+        const char* attendu;
+    } cas[] = {
+        {1, "UPDATE MESSAGES SET LIBELLE = 'Livrer le soir' WHERE MESSAGE_ID = 68001",
+         "SELECT LIBELLE FROM MESSAGES WHERE MESSAGE_ID = 68001", "Livrer le soir"},
+        {7, "DELETE FROM AUTORISE_LES_SERVICES WHERE SERIE_ID = 68001",
+         "SELECT COUNT(*) FROM AUTORISE_LES_SERVICES WHERE SERIE_ID = 68001", "0"},
+    };
+    for (const Cas& c : cas) {
+        messages.Clear();
+        TfrmParamAppro w(*state->dm, state->Context(), fmReadWrite);
+        w.PageParametres->setCurrentIndex(c.page);
+        bool okActif = true;
+        SetExecuteurDialogue([&](QDialog& d) {
+            auto& f = dynamic_cast<TfrmDetailParamAppro&>(d);
+            if (auto* m = dynamic_cast<TfrmDetailMessage*>(&d)) m->edLibelle->setText(QStringLiteral("Livrer à midi"));
+            base().Execute(c.autrePoste);
+            f.btOk->click();
+            okActif = f.btOk->isEnabled();
+            f.reject();
+            return f.result();
+        });
+        w.ActionModifier->trigger();
+        EXPECT_FALSE(okActif) << c.page;
+        EXPECT_EQ(textes(messages),
+                  QStringList{QStringLiteral("Les informations que vous manipulez ont été modifiées par un autre utilisateur "
+                                             "et ne peuvent pas être sauvegardées.Veuillez annuler votre saisie et "
+                                             "rafraîchir votre affichage")})
+            << c.page;
+        EXPECT_EQ(db::ScalarString(base(), QString::fromLatin1(c.stocke)), QString::fromUtf8(c.attendu)) << c.page;
+        EXPECT_FALSE(state->dm->InTransaction());
+    }
+}
+
 // The series dialog's signatory combos: typing completes with the first name that begins with the text
 // (case ignored), the rest highlighted; a name emptied saves no signatory, whatever was selected
 // before; an unknown name, on leaving, offers to create the signatory with that name, which is then
