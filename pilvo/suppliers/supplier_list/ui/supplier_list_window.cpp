@@ -339,8 +339,11 @@ void TfrmVisuFournisseurs::dsGrilleVisuDataChange() {
     }
     ActionVoirMandats->setEnabled(liste && actionPrincipale_(QStringLiteral("ActionDepDocMandat")).enabled &&
                                   dm_->ExisteLiquidationMandatee(GetIdCourant()));
+    // The reversal window lists reversal orders: a supplier whose reversements sit on none has
+    // nothing to show there.
     ActionVoirReversements->setEnabled(liste && ouvertureReversements() &&
-                                       actionPrincipale_(QStringLiteral("ActionReversementDocuments")).enabled);
+                                       actionPrincipale_(QStringLiteral("ActionReversementDocuments")).enabled &&
+                                       dm_->ExisteReversementOrdonnance(GetIdCourant()));
 }
 
 // ---- the supplier dialog ----
