@@ -191,6 +191,14 @@ TEST_F(SupplierList, OpensOnEverySupplierByNameWithTheEstablishmentsTotal) {
     EXPECT_EQ(titres, (QStringList{"Numéro", "Identifiant", "Raison Sociale", "Code postal", "Ville", "Engagé en cours",
                                    "Eng. + Liq. net", "Date mandatement"}));
     EXPECT_EQ(w->ColumnToResize(), colonnes_fournisseurs::kRaisonSociale);
+    // The window's menu and its own actions say in the status bar what they do.
+    QMenu* menu = nullptr;
+    for (QMenu* m : w->findChildren<QMenu*>())
+        if (m->title() == QLatin1String("&Fournisseurs")) menu = m;
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menu->menuAction()->statusTip(), QStringLiteral("Gestion des fournisseurs"));
+    EXPECT_EQ(w->ActionVoirMandats->statusTip(), QStringLiteral("Afficher les mandats du fournisseur"));
+    EXPECT_EQ(w->ActionExtraire->statusTip(), QStringLiteral("Extraire les fournisseurs au format dbf"));
 }
 
 TEST_F(SupplierList, SelectionsAndSortsAsATable) {
