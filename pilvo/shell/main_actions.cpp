@@ -180,6 +180,26 @@ Built build() {
       "ActionBordereauxRecette");
     a("ActionListeRedRecettes", kUtil, QString(), "Liste des ordres de réductions de recettes", "Ctrl+Y", 18, false,
       "ActionBordereauxReduction");
+    // What the status bar says of an action while the mouse rests on it; the others say their caption.
+    const std::map<QString, QString> conseils = {
+        {QStringLiteral("ActionRecepLiqExt"), QStringLiteral("Réception des liquidations externes")},
+        {QStringLiteral("ActionLiqExtAttente"), QStringLiteral("Liquidations externes en attente de confirmation")},
+        {QStringLiteral("ActionReceptionDAO"), QStringLiteral("Réception des Dépenses avant Ordonnancement")},
+        {QStringLiteral("ActionDAOenAttente"),
+         QStringLiteral("Traitement des Dépenses Avant Ordonnancement en attente de validation")},
+        {QStringLiteral("ActionDocumentDAO"), QStringLiteral("Edition des documents des Dépenses Avant Ordonnancement")},
+        {QStringLiteral("ActionReafEPCPSaisie"), QStringLiteral("Saisie des réaffectations de marché")},
+        {QStringLiteral("ActionReafEPCPDocs"), QStringLiteral("Documents relatifs aux réaffectations de marché")},
+        {QStringLiteral("ActionDepDocOpParCompte"), QStringLiteral("Cumul des opérations par compte")},
+        {QStringLiteral("ActionTransfertMemoires"), QStringLiteral("Transfert des mémoires vers le module Encaissements")},
+        {QStringLiteral("ActionRecDocCumul"), QStringLiteral("Edition du cumul des opérations par compte")},
+        {QStringLiteral("ActionRejetsReception"), QStringLiteral("Réception des rejets du comptable")},
+        {QStringLiteral("ActionRejetsDocument"), QStringLiteral("Edition des Documents des rejets du comptable")},
+        {QStringLiteral("ActionExtourneReception"), QStringLiteral("Réception des extournes")},
+        {QStringLiteral("ActionExtourneHistorique"), QStringLiteral("Edition de l'historique de l'extourne")},
+    };
+    for (auto& d : v)
+        if (const auto it = conseils.find(d.name); it != conseils.end()) d.hint = it->second;
     // Help on the main window itself: F1 with no child window, and every top-level menu.
     for (auto& d : v)
         if (d.name == QLatin1String("ActionAide")) d.helpContext = 4;

@@ -88,6 +88,27 @@ TEST(PilvoActions, TableHoldsTheCaptionsShortcutsAndToolBarOfTheMainWindow) {
     for (const auto& d : MainActions()) EXPECT_TRUE(names.insert(d.name).second) << d.name.toStdString();
 }
 
+TEST(PilvoActions, ActionsCarryTheHintTheStatusBarShows) {
+    struct Cas {
+        const char* action;
+        const char* hint;  // empty: the action says its caption
+    } cas[] = {
+        {"ActionDAOenAttente", "Traitement des Dépenses Avant Ordonnancement en attente de validation"},
+        {"ActionReafEPCPSaisie", "Saisie des réaffectations de marché"},
+        {"ActionReafEPCPDocs", "Documents relatifs aux réaffectations de marché"},
+        {"ActionTransfertMemoires", "Transfert des mémoires vers le module Encaissements"},
+        {"ActionRecDocCumul", "Edition du cumul des opérations par compte"},
+        {"ActionDepDocOpParCompte", "Cumul des opérations par compte"},
+        {"ActionExtourneHistorique", "Edition de l'historique de l'extourne"},
+        {"ActionEngagements", ""},
+    };
+    for (const Cas& c : cas) {
+        const ActionDef* d = FindAction(QString::fromUtf8(c.action));
+        ASSERT_NE(d, nullptr) << c.action;
+        EXPECT_EQ(d->hint, QString::fromUtf8(c.hint)) << c.action;
+    }
+}
+
 TEST(PilvoActions, LevelsBorrowedFromOtherActions) {
     auto access = [](const QString& n) {
         if (n == QLatin1String("ActionDepDocMandat")) return fmReadOnly;

@@ -254,7 +254,9 @@ std::unique_ptr<report::Report> TEditionFournisseurs::creerFiches(const OptionsI
         ligne(QStringLiteral("L"), QString(), joindre({texte(q, "CODE_POSTAL"), texte(q, "VILLE")}),
               QStringLiteral("Email :"), texte(q, "EMAIL"));
         const int mode = nul(q, "MODE_PAIEMENT") ? -1 : q.FieldByName(QStringLiteral("MODE_PAIEMENT")).AsInteger();
-        if (!sepaActif && texte(q, "SEPA") != QLatin1String("O")) {
+        // The record trades the IBAN for the RIB only for a supplier marked non-SEPA ("N"); the line
+        // printout gives the RIB to every supplier not marked SEPA.
+        if (!sepaActif && texte(q, "SEPA") == QLatin1String("N")) {
             ligne(QStringLiteral("L"), QStringLiteral("R.I.B. :"), FormaterRibEdition(texte(q, "RIB"), metropole, mode),
                   QStringLiteral("Domiciliation :"), texte(q, "DOMICILIATION"));
         } else {

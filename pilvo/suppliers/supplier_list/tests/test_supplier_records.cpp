@@ -1,5 +1,6 @@
 // The printed supplier records over a small seeded base, read back from the PDF with pdftotext: the
-// bank lines with SEPA transfers on and off (record and line printouts), the payees, the amounts the
+// bank lines with SEPA transfers on and off (record and line printouts, and a supplier marked
+// neither SEPA nor not), the payees, the amounts the
 // print computes (three reversements of 100, the net liquidated blank without liquidation), the
 // history's sections with a certified reimputation, its repeated values printed once and the
 // supplier without any operation; the selection line, the bank-detail layouts as tables.
@@ -305,6 +306,29 @@ TEST_F(SupplierRecords, LinesCarryAllFourBankLinesOfASepaSupplierWhenSepaIsOff) 
     for (const char* t : {"30006 00001 12345678901 89", "CA PARIS", "10096 00050 12345678901 12", "TIERS NORD"})
         EXPECT_FALSE(tout.contains(QString::fromLatin1(t))) << t;
     EXPECT_TRUE(tout.contains(QStringLiteral("FR76 3000 6000 0112 3456 7890 189")));
+}
+
+TEST_F(SupplierRecords, ASupplierWithoutSepaMarkKeepsHisIbanOnTheRecordAndHisRibOnTheLines) {
+    base().Execute("INSERT INTO FOURNISSEURS (FOURNISSEUR_ID, NUMERO, RAISON_SOCIALE, MODE_PAIEMENT_ID, SEPA, IBAN, "
+                   "BIC, RIB, DOMICILIATION, IDENTIFIANT) VALUES (5904, '05904D', 'DELTA SANS MARQUE', 1, NULL, "
+                   "'FR7630004000031234567890143', 'BNPAFRPP', '30004000031234567890143', 'BNP LILLE', 'ID5904')");
+    dm->SetSepaActif(false);
+    const TabSelectionFournisseurs delta = NouvelleSelectionFournisseurs(sfTout, 1, {5904});
+    struct Cas {
+        int liste;
+        bool iban, rib;
+    } cas[] = {{liFiches, true, false}, {liLignes, false, true}};
+    for (const Cas& k : cas) {
+        SCOPED_TRACE(k.liste);
+        const QString tout = imprimer(k.liste, false, false, delta).join(QLatin1Char('\n'));
+        ASSERT_TRUE(tout.contains(QStringLiteral("DELTA SANS MARQUE"))) << tout.toStdString();
+        EXPECT_EQ(tout.contains(QStringLiteral("FR76 3000 4000 0312 3456 7890 143")), k.iban) << tout.toStdString();
+        EXPECT_EQ(tout.contains(QStringLiteral("30004 00003 12345678901 43")), k.rib) << tout.toStdString();
+    }
+    // The record keeps the identifier lines with the IBAN.
+    EXPECT_TRUE(ligne(imprimer(liFiches, false, false, delta).join(QLatin1Char('\n')), QStringLiteral("Identifiant"))
+                    .contains(QStringLiteral("ID5904")));
+    base().Execute("DELETE FROM FOURNISSEURS WHERE FOURNISSEUR_ID = 5904");
 }
 
 TEST_F(SupplierRecords, LinesPrintTheAdvancedSelectionWithItsConditions) {

@@ -112,7 +112,11 @@ TfrmVisuFournisseurs::TfrmVisuFournisseurs(QWidget* parent) : TfrmModeleVisu(par
                              {ActionAjouter, ActionModifier, ActionSupprimer, ActionSeparateur1, ActionVisualiser,
                               ActionSeparateur2, ActionImprimer, ActionSeparateur3, ActionActualiser, avantPropres,
                               ActionVoirMandats, ActionVoirReversements, ActionExtraire});
-    if (menu) menu->setToolTip(QStringLiteral("Gestion des fournisseurs"));
+    if (menu) {
+        // The status bar says it while the mouse rests on the menu's title.
+        menu->setToolTip(QStringLiteral("Gestion des fournisseurs"));
+        menu->menuAction()->setStatusTip(QStringLiteral("Gestion des fournisseurs"));
+    }
     DBGrid_VisuListe->addActions({separateur(), ActionVoirMandats, ActionVoirReversements, ActionExtraire});
     // Several rows may be chosen for the print, with Ctrl or Shift: the grid selects the row the user
     // stands on as well, and standing on a row is not choosing it.
@@ -339,8 +343,11 @@ void TfrmVisuFournisseurs::dsGrilleVisuDataChange() {
     }
     ActionVoirMandats->setEnabled(liste && actionPrincipale_(QStringLiteral("ActionDepDocMandat")).enabled &&
                                   dm_->ExisteLiquidationMandatee(GetIdCourant()));
+    // The reversal window lists reversal orders: a supplier whose reversements sit on none has
+    // nothing to show there.
     ActionVoirReversements->setEnabled(liste && ouvertureReversements() &&
-                                       actionPrincipale_(QStringLiteral("ActionReversementDocuments")).enabled);
+                                       actionPrincipale_(QStringLiteral("ActionReversementDocuments")).enabled &&
+                                       dm_->ExisteReversementOrdonnance(GetIdCourant()));
 }
 
 // ---- the supplier dialog ----

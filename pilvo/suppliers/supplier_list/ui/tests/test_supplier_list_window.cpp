@@ -45,11 +45,14 @@ db::Connection& base() {
 
 // Six suppliers (the various creditors are the base's own):
 //   00000A DIVERS CREANCIERS  -         -      -       not known to the establishment
-//   F00101 ALPHA PAPETERIE    LYON      69001  SIRET1  committed 100, liquidated 250, a mandated liquidation
+//   F00101 ALPHA PAPETERIE    LYON      69001  SIRET1  committed 100, liquidated 250, a mandated liquidation,
+//                                                        a reversement on a reversal order
 //   F00102 BETA PRIMEURS      NANTES    44000  SIRET2  foodstuffs, known with zero amounts, a payee
 //   F00103 GAMMA LIBRAIRIE    AMIENS    80000  -       known to the other establishment with zero amounts
-//   F00104 DELTA TRANSPORTS   BREST     29200  ABC     committed 300, named by a commitment
-//   F00105 EPSILON BOIS       DIJON     21000  -       moved in the other establishment only, a payee
+//   F00104 DELTA TRANSPORTS   BREST     29200  ABC     committed 300, named by a commitment, a reversement on
+//                                                        no order yet
+//   F00105 EPSILON BOIS       DIJON     21000  -       moved in the other establishment only (a reversement on
+//                                                        an order there), a payee
 void semer() {
     qor::testing::SeedEstablishments();
     auto& c = base();
@@ -77,6 +80,9 @@ void semer() {
              "INSERT INTO ENGAGEMENTS (ENGAGEMENT_ID, ETABLISSEMENT_ID, FOURNISSEUR_ID) VALUES (58201, '0750001A', 104)",
              "INSERT INTO LIQUIDATIONS (LIQUIDATION_ID, ETABLISSEMENT_ID, FOURNISSEUR_ID, MANDAT_ID) VALUES "
              "(58101, '0750001A', 101, 1)",
+             "INSERT INTO REVERSEMENTS (REVERSEMENT_ID, ETABLISSEMENT_ID, FOURNISSEUR_ID, MONTANT, "
+             "ORDRE_REVERSEMENT_ID) VALUES (58301, '0750001A', 101, 20, 1), (58302, '0750001A', 104, 30, NULL), "
+             "(58303, '0750002B', 105, 10, 2)",
          })
         c.Execute(QString::fromUtf8(sql));
 }
@@ -89,18 +95,24 @@ class SupplierList : public ::testing::Test {
     void SetUp() override {
         semer();
         state = std::make_unique<qor::testing::ProgramState>();
+        TfrmVisuFournisseurs::SetOuvertureReversements(
+            [this](const QString& fournisseur, TFormMode) { reversementsOuverts << fournisseur; });
         w = ouvrir(fmReadWrite);
     }
     void TearDown() override {
         w.reset();
+        TfrmVisuFournisseurs::SetOuvertureReversements({});
         state.reset();
     }
-    // A new list in that mode, read two rows a page, the mandating window allowed unless told.
-    std::unique_ptr<TfrmVisuFournisseurs> ouvrir(TFormMode mode, bool mandatement = true) {
+    // A new list in that mode, read two rows a page, the mandating and reversal windows allowed unless
+    // told.
+    std::unique_ptr<TfrmVisuFournisseurs> ouvrir(TFormMode mode, bool mandatement = true, bool reversements = true) {
         auto f = std::make_unique<TfrmVisuFournisseurs>();
         f->SetPanneauEtat([this](const QString& t) { panneau = t; });
-        f->SetActionPrincipale([mandatement](const QString& nom) {
-            return TfrmVisuFournisseurs::EtatAction{true, nom == QLatin1String("ActionDepDocMandat") && mandatement};
+        f->SetActionPrincipale([mandatement, reversements](const QString& nom) {
+            return TfrmVisuFournisseurs::EtatAction{
+                true, (nom == QLatin1String("ActionDepDocMandat") && mandatement) ||
+                          (nom == QLatin1String("ActionReversementDocuments") && reversements)};
         });
         f->Module().qryGrilleFrs.SetPageSize(2);
         f->SetFormMode(mode);
@@ -155,6 +167,7 @@ class SupplierList : public ::testing::Test {
     std::unique_ptr<qor::testing::ProgramState> state;
     std::unique_ptr<TfrmVisuFournisseurs> w;
     QString panneau = QStringLiteral("(unset)");
+    QStringList reversementsOuverts;  // the suppliers "Voir Reversements" opened the reversal window on
     ScriptedMessageDialog messages;
     ScopedMessageDialog scope{messages};
 };
@@ -178,6 +191,14 @@ TEST_F(SupplierList, OpensOnEverySupplierByNameWithTheEstablishmentsTotal) {
     EXPECT_EQ(titres, (QStringList{"Numéro", "Identifiant", "Raison Sociale", "Code postal", "Ville", "Engagé en cours",
                                    "Eng. + Liq. net", "Date mandatement"}));
     EXPECT_EQ(w->ColumnToResize(), colonnes_fournisseurs::kRaisonSociale);
+    // The window's menu and its own actions say in the status bar what they do.
+    QMenu* menu = nullptr;
+    for (QMenu* m : w->findChildren<QMenu*>())
+        if (m->title() == QLatin1String("&Fournisseurs")) menu = m;
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menu->menuAction()->statusTip(), QStringLiteral("Gestion des fournisseurs"));
+    EXPECT_EQ(w->ActionVoirMandats->statusTip(), QStringLiteral("Afficher les mandats du fournisseur"));
+    EXPECT_EQ(w->ActionExtraire->statusTip(), QStringLiteral("Extraire les fournisseurs au format dbf"));
 }
 
 TEST_F(SupplierList, SelectionsAndSortsAsATable) {
@@ -280,18 +301,29 @@ TEST_F(SupplierList, EnablingRulesAsATable) {
         TFormMode mode;
         std::int64_t ligne;  // the supplier stood on; 0 for an empty list
         bool mandatement;    // the main window's mandating action enabled
-        bool ajouter, modifierVu, modifier, supprimer, visualiser, imprimer, extraire, mandats;
+        bool reversement;    // the main window's reversal documents action enabled
+        bool ajouter, modifierVu, modifier, supprimer, visualiser, imprimer, extraire, mandats, reversements;
     } cas[] = {
-        {"read-write, a mandated supplier", fmReadWrite, 101, true, true, true, true, true, true, true, true, true},
-        {"no right to the mandating window", fmReadWrite, 101, false, true, true, true, true, true, true, true, false},
-        {"a supplier without mandate", fmReadWrite, 102, true, true, true, true, true, true, true, true, false},
-        {"the various creditors", fmReadWrite, 45000, true, true, true, false, false, true, true, true, false},
-        {"an empty list", fmReadWrite, 0, true, true, true, false, false, false, false, false, false},
-        {"read only", fmReadOnly, 101, true, false, false, false, false, true, true, true, true},
-        {"modify only", fmModifyOnly, 101, true, false, false, false, false, true, true, true, true},
+        {"read-write, a mandated supplier with an ordered reversement", fmReadWrite, 101, true, true, true, true, true,
+         true, true, true, true, true, true},
+        {"no right to the mandating window", fmReadWrite, 101, false, true, true, true, true, true, true, true, true,
+         false, true},
+        {"no right to the reversal window", fmReadWrite, 101, true, false, true, true, true, true, true, true, true,
+         true, false},
+        {"a supplier without mandate nor reversement", fmReadWrite, 102, true, true, true, true, true, true, true, true,
+         true, false, false},
+        {"a reversement on no order yet", fmReadWrite, 104, true, true, true, true, true, true, true, true, true, false,
+         false},
+        {"a reversement ordered in another establishment", fmReadWrite, 105, true, true, true, true, true, true, true,
+         true, true, false, false},
+        {"the various creditors", fmReadWrite, 45000, true, true, true, true, false, false, true, true, true, false,
+         false},
+        {"an empty list", fmReadWrite, 0, true, true, true, true, false, false, false, false, false, false, false},
+        {"read only", fmReadOnly, 101, true, true, false, false, false, false, true, true, true, true, true},
+        {"modify only", fmModifyOnly, 101, true, true, false, false, false, false, true, true, true, true, true},
     };
     for (const Cas& c : cas) {
-        w = ouvrir(c.mode, c.mandatement);
+        w = ouvrir(c.mode, c.mandatement, c.reversement);
         if (c.ligne == 0) {
             choisir(w->cbSelection, sfMot);
             w->edRecherche->setText(QStringLiteral("ZZZ"));
@@ -306,8 +338,13 @@ TEST_F(SupplierList, EnablingRulesAsATable) {
         EXPECT_EQ(w->ActionImprimer->isEnabled(), c.imprimer) << c.nom;
         EXPECT_EQ(w->ActionExtraire->isEnabled(), c.extraire) << c.nom;
         EXPECT_EQ(w->ActionVoirMandats->isEnabled(), c.mandats) << c.nom;
-        EXPECT_FALSE(w->ActionVoirReversements->isEnabled()) << c.nom;
+        EXPECT_EQ(w->ActionVoirReversements->isEnabled(), c.reversements) << c.nom;
     }
+    // "Voir Reversements" opens the reversal window on the current supplier.
+    w = ouvrir(fmReadWrite);
+    w->Positionner(101);
+    w->ActionVoirReversements->trigger();
+    EXPECT_EQ(reversementsOuverts, QStringList{QStringLiteral("ALPHA PAPETERIE")});
 }
 
 TEST_F(SupplierList, TheVariousCreditorsAreViewedNeverChangedNorDeleted) {
