@@ -17,6 +17,7 @@
 #include "framework/ui/dialog_runner.h"
 #include "framework/ui/entry_limit.h"
 #include "framework/ui/guarded_handler.h"
+#include "framework/ui/main_form.h"
 #include "framework/ui/session.h"
 #include "framework/user.h"
 #include "pilvo/budget/imputation_lines.h"
@@ -625,6 +626,10 @@ TfrmMemoires::TfrmMemoires(QWidget* parent) : TfrmModeleVisu(parent) {
     ActionReediter = action("ActionReEditionMemoires", "&Rééditer ...", "Rééditer|Rééditer les mémoires sélectionnés");
     ActionValider = action("ActionValidationMemoires", "&Valider", "Valider|Valider l'édition des mémoires");
     ActionDuplicatas = action("ActionDuplicataMemoires", "Editer &Duplicatas...", "Duplicatas|Editer les duplicatas des mémoires sélectionnés");
+    AppliquerConseil(ActionAjouter, q("Ajouter|Ajouter un mémoire"));
+    AppliquerConseil(ActionModifier, q("Modifier|Modifier un mémoire"));
+    AppliquerConseil(ActionSupprimer, q("Supprimer|Supprimer un mémoire"));
+    AppliquerConseil(ActionVisualiser, q("Visualiser|Afficher un mémoire"));
     separateurDocuments_ = new QAction(this);
     separateurDocuments_->setSeparator(true);
     MenuPropre(q("&Mémoires"), {ActionAjouter, ActionModifier, ActionSupprimer, ActionVisualiser, ActionImprimer,

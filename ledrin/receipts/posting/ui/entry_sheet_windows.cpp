@@ -55,10 +55,10 @@ TfrmVisuEncFichesEcritures::TfrmVisuEncFichesEcritures(QWidget* parent) : TfrmMo
     lbTitreMaitre->setText(QStringLiteral("Fiches Ecritures"));
     dm_ = std::make_unique<TdmVisuEncFichesEcritures>(*dmMain(), ContexteSession());
     ActionEditer = new QAction(QStringLiteral("Editer"), this);
-    ActionEditer->setToolTip(QString::fromUtf8("Accès à l'assistant d'édition/validation des FE"));
+    AppliquerConseil(ActionEditer, QString::fromUtf8("Editer|Accès à l'assistant d'édition/validation des FE"));
     ActionReediter = new QAction(QString::fromUtf8("Rééditer"), this);
-    ActionReediter->setToolTip(QString::fromUtf8("Rééditer les FE"));
-    ActionActualiser->setToolTip(QStringLiteral("Actualiser les données"));
+    AppliquerConseil(ActionReediter, QString::fromUtf8("Rééditer|Rééditer les FE"));
+    AppliquerConseil(ActionActualiser, QStringLiteral("Actualiser|Actualiser les données"));
     connect(ActionEditer, &QAction::triggered, this, guarded([this] { ActionEditerExecute(); }));
     connect(ActionReediter, &QAction::triggered, this, guarded([this] { ActionReediterExecute(); }));
     modele_ = new QStandardItemModel(this);
@@ -419,6 +419,8 @@ void TfrmAssistValidFichesEcritures::Executer() {
 void RegisterEntrySheetWindows() {
     TMainForm::RegisterOpener(QStringLiteral("ActionFichesEcritures"), [](const ActionDef& action, TFormMode mode) {
         TfrmModeleArbreVisu::ShowCreate<TfrmVisuEncFichesEcritures>(action.windowCaption, mode);
+        // The opening gives the menus' help page; the window keeps its own.
+        if (auto* w = FindChildWindow<TfrmVisuEncFichesEcritures>()) w->SetHelpContext(10540);
     });
 }
 

@@ -348,6 +348,10 @@ TfrmRectificatifs::TfrmRectificatifs(QWidget* parent) : TfrmModeleVisu(parent) {
                               "Duplicata|Editer les duplicatas des rectificatifs sélectionnés");
     separateurDocuments_ = new QAction(this);
     separateurDocuments_->setSeparator(true);
+    AppliquerConseil(ActionAjouter, q("Ajouter|Ajouter un rectificatif"));
+    AppliquerConseil(ActionModifier, q("Modifier|Modifier un rectificatif"));
+    AppliquerConseil(ActionSupprimer, q("Supprimer|Supprimer un rectificatif"));
+    AppliquerConseil(ActionVisualiser, q("Visualiser|Afficher un rectificatif"));
     MenuPropre(q("&Rectificatifs"), {ActionAjouter, ActionModifier, ActionSupprimer, ActionVisualiser, ActionImprimer,
                                      ActionActualiser, separateurDocuments_, ActionEditer, ActionReediter, ActionValider,
                                      ActionDuplicatas});
