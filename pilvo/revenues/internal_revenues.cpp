@@ -621,9 +621,10 @@ TResultatEnregistrement TdmRecettes::Supprimer(std::int64_t recetteId) {
             SupprimerRecInt(recetteId);
         },
         [this](const QString& m) { dm_.ServerLogClient().AddMsgInfo(m, T("TfrmVisuRecint.Delete")); });
+    // Deleted or not, the revenue budget lines left without amounts go.
+    MainServices(dm_, session_).NettoyerImputationsRecettes();
     if (s.issue == IssueSauvegarde::Sauvee) {
         r.issue = IssueEnregistrement::Sauvee;
-        MainServices(dm_, session_).NettoyerImputationsRecettes();
     } else if (surOrdre) {
         r.issue = IssueEnregistrement::SurOrdre;
         r.message = TexteRecetteSurOrdreSuppression();

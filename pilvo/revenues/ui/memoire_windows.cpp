@@ -772,8 +772,9 @@ void TfrmMemoires::Delete() {
     if (id == -1) return;
     if (MessageDlgQOR(q("Etes-vous sûr de vouloir supprimer ce mémoire ?"), mtWarning, mbYesNo, 0) != mrYes) return;
     const TResultatMemoire r = dm_->Supprimer(id);
+    // A refused deletion leaves the list as it is.
     if (r.issue != IssueMemoire::Sauve) MessageDlgQOR(r.message, mtWarning, mbOKOnly, 0);
-    Actualiser();
+    else Actualiser();
 }
 
 void TfrmMemoires::Print() {

@@ -353,8 +353,9 @@ void TfrmVisuRecint::Delete() {
     if (id == -1) return;
     if (MessageDlgQOR(q("Etes-vous sûr de vouloir supprimer cette recette ?"), mtWarning, mbYesNo, 0) != mrYes) return;
     const TResultatEnregistrement r = dm_->Supprimer(id);
+    // A refused deletion leaves the list as it is.
     if (r.issue != IssueEnregistrement::Sauvee) MessageDlgQOR(r.message, mtWarning, mbOKOnly, 0);
-    Actualiser();
+    else Actualiser();
 }
 
 void TfrmVisuRecint::dsGrilleVisuDataChange() {
