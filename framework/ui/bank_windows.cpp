@@ -235,6 +235,7 @@ TfrmVisuBanques::TfrmVisuBanques(TdmMain& dm, const SessionContext& ctx, TFormMo
     cbSelection->setVisible(agences);
     edAtteindre = new QLineEdit(this);
     edAtteindre->setMaxLength(30);
+    edAtteindre->installEventFilter(this);
     haut->addWidget(cbSelection);
     haut->addStretch();
     haut->addWidget(new QLabel(QStringLiteral("Atteindre"), this));
@@ -278,8 +279,10 @@ TfrmVisuBanques::TfrmVisuBanques(TdmMain& dm, const SessionContext& ctx, TFormMo
     connect(grille, &QTableWidget::currentCellChanged, this, guarded([this](int, int, int, int) { actions(); }));
 }
 
-// Enter on the list opens the current row as a double click does.
+// Enter on the list opens the current row as a double click does; entering "Atteindre" disables
+// Supprimer.
 bool TfrmVisuBanques::eventFilter(QObject* objet, QEvent* evenement) {
+    if (objet == edAtteindre && evenement->type() == QEvent::FocusIn) btSupprimer->setEnabled(false);
     if (objet == grille && evenement->type() == QEvent::KeyPress) {
         const int touche = static_cast<QKeyEvent*>(evenement)->key();
         if (touche == Qt::Key_Return || touche == Qt::Key_Enter) {
@@ -323,6 +326,7 @@ void TfrmVisuBanques::RefreshData() {
         if (agences_) grille->setItem(r, 2, new QTableWidgetItem(LibelleLieu(lignes_[i].lieu)));
     }
     grille->setColumnWidth(0, 60);
+    if (agences_) grille->setColumnWidth(2, 100);
     grille->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
     positionner(courant);
     actions();
