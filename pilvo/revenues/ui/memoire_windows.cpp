@@ -1,6 +1,7 @@
 #include "pilvo/revenues/ui/memoire_windows.h"
 
 #include <QAction>
+#include <QMenu>
 
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -632,7 +633,7 @@ TfrmMemoires::TfrmMemoires(QWidget* parent) : TfrmModeleVisu(parent) {
     AppliquerConseil(ActionVisualiser, q("Visualiser|Afficher un mémoire"));
     separateurDocuments_ = new QAction(this);
     separateurDocuments_->setSeparator(true);
-    MenuPropre(q("&Mémoires"), {ActionAjouter, ActionModifier, ActionSupprimer, ActionVisualiser, ActionImprimer,
+    menu_ = MenuPropre(q("&Mémoires"), {ActionAjouter, ActionModifier, ActionSupprimer, ActionVisualiser, ActionImprimer,
                                 ActionActualiser, separateurDocuments_, ActionEditer, ActionReediter, ActionValider,
                                 ActionDuplicatas});
     connect(ActionEditer, &QAction::triggered, this, guarded([this] { Editer(); }));
@@ -731,6 +732,9 @@ void TfrmMemoires::visibilitePage() {
 
 void TfrmMemoires::pageChangee(int page) {
     visibilitePage();
+    // Each page has its help page, and the window's menu its hint.
+    SetHelpContext(page == 0 ? 431 : 433);
+    if (menu_) menu_->menuAction()->setStatusTip(page == 0 ? q("Saisie des mémoires") : q("Edition des documents des mémoires"));
     if (page == 0) {
         initialiserDates();
         Actualiser();

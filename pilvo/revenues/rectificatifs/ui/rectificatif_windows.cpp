@@ -1,6 +1,7 @@
 #include "pilvo/revenues/rectificatifs/ui/rectificatif_windows.h"
 
 #include <QAction>
+#include <QMenu>
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -352,7 +353,7 @@ TfrmRectificatifs::TfrmRectificatifs(QWidget* parent) : TfrmModeleVisu(parent) {
     AppliquerConseil(ActionModifier, q("Modifier|Modifier un rectificatif"));
     AppliquerConseil(ActionSupprimer, q("Supprimer|Supprimer un rectificatif"));
     AppliquerConseil(ActionVisualiser, q("Visualiser|Afficher un rectificatif"));
-    MenuPropre(q("&Rectificatifs"), {ActionAjouter, ActionModifier, ActionSupprimer, ActionVisualiser, ActionImprimer,
+    menu_ = MenuPropre(q("&Rectificatifs"), {ActionAjouter, ActionModifier, ActionSupprimer, ActionVisualiser, ActionImprimer,
                                      ActionActualiser, separateurDocuments_, ActionEditer, ActionReediter, ActionValider,
                                      ActionDuplicatas});
     connect(ActionEditer, &QAction::triggered, this, guarded([this] { Editer(); }));
@@ -456,6 +457,9 @@ void TfrmRectificatifs::visibilitePage() {
 
 void TfrmRectificatifs::pageChangee(int page) {
     visibilitePage();
+    // Each page has its help page, and the window's menu its hint.
+    SetHelpContext(page == 0 ? 434 : 436);
+    if (menu_) menu_->menuAction()->setStatusTip(page == 0 ? q("Saisie des rectificatifs de mémoire") : q("Edition des documents des rectificatifs de mémoire"));
     if (page == 0) {
         initialiserDates();
         Actualiser();

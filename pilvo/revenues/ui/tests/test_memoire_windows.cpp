@@ -611,6 +611,8 @@ TEST_F(MemoireDocuments, EachPageShowsItsActionsForTheUsersAccess) {
         for (QAction* a : {w.ActionEditer, w.ActionReediter, w.ActionValider}) EXPECT_EQ(a->isVisible(), c.editer);
         EXPECT_EQ(w.ActionDuplicatas->isVisible(), c.duplicatas);
         for (QAction* a : {w.ActionVisualiser, w.ActionImprimer}) EXPECT_EQ(a->isVisible(), c.visualiser);
+        // Each page opens its own help page.
+        EXPECT_EQ(w.HelpContext(), c.page == 0 ? 431 : 433);
     }
 }
 
