@@ -721,6 +721,7 @@ bool TfrmDetailEncaissement::Enregistrer() {
         return false;
     }
     id_ = r.id;
+    dernier_ = r.id;
     charge_ = dm_.RechercherDonneesDetail(id_);
     AfficherLignes();
     return true;

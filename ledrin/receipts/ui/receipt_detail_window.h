@@ -102,6 +102,8 @@ class TfrmDetailEncaissement : public QDialog {
     bool Pret() const { return pret_; }
     // Saves; the refusal shown, false when nothing was saved.
     bool Enregistrer();
+    // The receipt saved last by this window (0 when none was).
+    std::int64_t DernierEnregistre() const { return dernier_; }
     EditionLignes& Lignes() { return edition_; }
     void AfficherLignes();
     // Leaving the branch (town) box with a label no branch (town) has: question 255 (256), then
@@ -133,6 +135,7 @@ class TfrmDetailEncaissement : public QDialog {
   private:
     TdmEncaissements& dm_;
     std::int64_t id_;
+    std::int64_t dernier_ = 0;
     bool lecture_;
     bool pret_ = true;
     bool enCreation_ = false;  // a branch or town dialog is open: leaving a box asks nothing more

@@ -69,11 +69,34 @@ TEST_F(FenetreEncaissements, SelectionsDeletionAndAccess) {
     EXPECT_EQ(boite.Last().text, QString::fromUtf8("Accès impossible : bordereau chèque édité. Pensez à rafraîchir votre affichage."));
     EXPECT_EQ(Realise(991101), 40);
     Sql(QStringLiteral("UPDATE ENCAISSEMENTS_COMPTABLES SET TYPE_BORDEREAU = NULL"));
+    // The refusal left Supprimer disabled on that receipt; once refreshed it is free again.
+    EXPECT_FALSE(w->ActionSupprimer->isEnabled());
+    w->ActionActualiser->trigger();
     w->Module().qrGrilleVisu.First();
     boite.QueueAnswer(qor::mrYes);
     w->ActionSupprimer->trigger();
     EXPECT_EQ(Realise(991101), 0);
     EXPECT_EQ(lignes(*w), 1);
+    w->close();
+    delete w;
+}
+
+// A receipt already on a printed slip when the list shows it can be viewed, not modified or deleted.
+TEST_F(FenetreEncaissements, AReceiptOnAPrintedSlipIsOnlyViewed) {
+    Sql(QStringLiteral("UPDATE ENCAISSEMENTS_COMPTABLES SET TYPE_BORDEREAU = 'BANC', NUMERO_BORDEREAU = 3 WHERE NUMERO = 1"));
+    auto* w = TfrmVisuEncaissementsSaisie::ShowCreate(QStringLiteral("Saisie des Encaissements"), qor::fmReadWrite);
+    ASSERT_TRUE(w);
+    ASSERT_EQ(lignes(*w), 2);
+    for (int r = 0; r < 2; ++r) {
+        w->DBGrid_VisuListe->selectRow(r);
+        const bool surBordereau =
+            Entier(QStringLiteral("SELECT COUNT(*) FROM ENCAISSEMENTS_COMPTABLES WHERE ENCAISSEMENT_COMPTABLE_ID = %1 "
+                                  "AND TYPE_BORDEREAU IS NOT NULL").arg(w->GetIdCourant())) == 1;
+        SCOPED_TRACE(surBordereau);
+        EXPECT_EQ(w->ActionModifier->isEnabled(), !surBordereau);
+        EXPECT_EQ(w->ActionSupprimer->isEnabled(), !surBordereau);
+        EXPECT_TRUE(w->ActionVisualiser->isEnabled());
+    }
     w->close();
     delete w;
 }
