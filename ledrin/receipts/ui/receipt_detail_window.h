@@ -131,6 +131,9 @@ class TfrmDetailEncaissement : public QDialog {
     QPushButton* btSupprimer;
     QPushButton* btVisualiser;
     QPushButton* btOK;
+    // Creation only: saves and clears the entry for the next receipt, the window staying open.
+    QPushButton* btAppliquer;
+    QLineEdit* edNumero;  // the receipt's number, read-only
 
   private:
     TdmEncaissements& dm_;
@@ -153,6 +156,12 @@ class TfrmDetailEncaissement : public QDialog {
                         const std::function<std::int64_t(const QString&)>& creer,
                         const std::function<std::vector<ElementListe>()>& relire);
     void compteChange();
+    // "A éditer": branch, town and cheque number are open only on a checked cheque-slip account
+    // ("BANC", "FARPI"), cleared otherwise.
+    void aEditerChange();
+    // After a saved creation with "Appliquer": what the next receipt does not keep is cleared.
+    void preparerSuivant();
+    QString typeBordereau_;  // the payment account's slip kind, empty when none
     void activerActionsLignes();
     std::int64_t choisi(const QComboBox* c, const std::vector<ElementListe>& l) const;
 };
