@@ -278,6 +278,7 @@ int TfrmDetailPrestation::ShowCreateModal(TdmPrestations& dm, int mode, const QS
 // ---- the list ----
 
 TfrmVisuPrestations::TfrmVisuPrestations(QWidget* parent) : TfrmModeleVisu(parent) {
+    SetHelpContext(423);
     setObjectName(q("frmVisuPrestations"));
     TdmMain* dm = dmMain();
     if (!dm) throw EQorError(q("QOR non initialisée"));

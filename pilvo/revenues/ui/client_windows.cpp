@@ -177,6 +177,7 @@ int TfrmDetailClient::ShowCreateModal(TdmClients& dm, int mode, QString& nom, co
 // ---- the list ----
 
 TfrmVisuClients::TfrmVisuClients(QWidget* parent) : TfrmModeleVisu(parent) {
+    SetHelpContext(421);
     setObjectName(q("frmVisuClients"));
     TdmMain* dm = dmMain();
     if (!dm) throw EQorError(q("QOR non initialisée"));

@@ -243,6 +243,7 @@ int TfrmDetailRecInt::ShowCreateModal(TdmRecettes& dm, int mode, TfrmVisuRecint*
 // ---- the list ----
 
 TfrmVisuRecint::TfrmVisuRecint(QWidget* parent) : TfrmModeleVisu(parent) {
+    SetHelpContext(411);
     setObjectName(q("frmVisuRecint"));
     TdmMain* dm = dmMain();
     if (!dm) throw EQorError(q("QOR non initialisée"));

@@ -503,6 +503,7 @@ int TfrmDetailReduction::ShowCreateModal(TdmReductions& dm, int mode, const TRed
 // ---- the list ----
 
 TfrmVisuReductions::TfrmVisuReductions(QWidget* parent) : TfrmModeleVisu(parent) {
+    SetHelpContext(413);
     setObjectName(q("frmVisuReductions"));
     TdmMain* dm = dmMain();
     if (!dm) throw EQorError(q("QOR non initialisée"));
