@@ -502,7 +502,8 @@ TfrmDetailEncaissement::TfrmDetailEncaissement(TdmEncaissements& dm, std::int64_
         // A stored receipt keeps its establishment and its payment account.
         cbEtablissement->setEnabled(false);
         cbComptePaiement->setEnabled(false);
-        aEditerChange();
+        // What was stored stays shown; only the boxes' state follows "A éditer".
+        aEditerChange(false);
     } else {
         chkAEditer->setEnabled(false);
         aEditerChange();
@@ -639,10 +640,10 @@ void TfrmDetailEncaissement::compteChange() {
     aEditerChange();
 }
 
-void TfrmDetailEncaissement::aEditerChange() {
+void TfrmDetailEncaissement::aEditerChange(bool effacer) {
     const QString type = typeBordereau_.toUpper();
     const bool cheque = chkAEditer->isChecked() && (type == QLatin1String("BANC") || type == QLatin1String("FARPI"));
-    if (!cheque) {
+    if (!cheque && effacer) {
         cbAgence->setCurrentIndex(-1);
         cbAgence->setEditText(QString());
         cbVille->setCurrentIndex(-1);

@@ -157,8 +157,8 @@ class TfrmDetailEncaissement : public QDialog {
                         const std::function<std::vector<ElementListe>()>& relire);
     void compteChange();
     // "A éditer": branch, town and cheque number are open only on a checked cheque-slip account
-    // ("BANC", "FARPI"), cleared otherwise.
-    void aEditerChange();
+    // ("BANC", "FARPI"), cleared otherwise (unless `effacer` is false: a stored receipt loaded).
+    void aEditerChange(bool effacer = true);
     // After a saved creation with "Appliquer": what the next receipt does not keep is cleared.
     void preparerSuivant();
     QString typeBordereau_;  // the payment account's slip kind, empty when none
