@@ -53,6 +53,7 @@ TfrmVisuFichesQuotidiennes::TfrmVisuFichesQuotidiennes(QWidget* parent) : TfrmMo
     connect(ActionEditer, &QAction::triggered, this, guarded([this] { ActionEditerExecute(); }));
     connect(ActionReediter, &QAction::triggered, this, guarded([this] { ActionReediterExecute(); }));
     if (pmDetails) pmDetails->addActions({ActionEditer, ActionReediter});
+    tvMaitre->insertActions(ActionActualiser, {ActionEditer, ActionReediter});
     modele_ = new QStandardItemModel(this);
     DBGrilleDetail->setModel(modele_);
     RefreshData();

@@ -63,8 +63,16 @@ TfrmVisuEncFichesEcritures::TfrmVisuEncFichesEcritures(QWidget* parent) : TfrmMo
     connect(ActionReediter, &QAction::triggered, this, guarded([this] { ActionReediterExecute(); }));
     modele_ = new QStandardItemModel(this);
     DBGrilleDetail->setModel(modele_);
-    pmDetails->addAction(ActionEditer);
-    pmDetails->addAction(ActionReediter);
+    // The tree's pop-up: Editer and Rééditer before Actualiser; the grid's: Editer, "Reéditer" (the
+    // same reprint under the grid's own caption) and Actualiser.
+    tvMaitre->insertActions(ActionActualiser, {ActionEditer, ActionReediter});
+    auto* reediterGrille = new QAction(QString::fromUtf8("Reéditer"), this);
+    reediterGrille->setEnabled(ActionReediter->isEnabled());
+    connect(ActionReediter, &QAction::changed, reediterGrille, [this, reediterGrille] {
+        reediterGrille->setEnabled(ActionReediter->isEnabled());
+    });
+    connect(reediterGrille, &QAction::triggered, ActionReediter, &QAction::trigger);
+    pmDetails->addActions({ActionEditer, reediterGrille, ActionActualiser});
     lbValeurTotal->setText(MontantToStr(Currency{}));
     RefreshData();
 }

@@ -55,6 +55,8 @@ TfrmVisuBordereaux::TfrmVisuBordereaux(QWidget* parent) : TfrmModeleVisuArbreAOn
     AppliquerConseil(ActionReEditer, QString::fromUtf8("Rééditer|Rééditer les bordereaux"));
     connect(ActionEditer, &QAction::triggered, this, guarded([this] { ActionEditerExecute(); }));
     connect(ActionReEditer, &QAction::triggered, this, guarded([this] { ActionReEditerExecute(); }));
+    // The tree's pop-up holds them before Actualiser.
+    tvMaitre->insertActions(ActionActualiser, {ActionEditer, ActionReEditer});
     modele_ = new QStandardItemModel(this);
     DBGrilleDetail->setModel(modele_);
     // One page per kind; the tree and the grid move to the page shown.
