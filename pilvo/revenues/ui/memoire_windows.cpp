@@ -890,6 +890,8 @@ void TfrmMemoires::dsGrilleVisuDataChange() {
     const bool ecriture = FormMode() == fmReadWrite;
     const QString etat = id != -1 ? dm_->tqGrilleVisu.FieldByName(q("EDITION")).AsString().trimmed().toUpper() : QString();
     const bool aEditer = id != -1 && etat != QLatin1String("N") && etat != QLatin1String("O");
+    // While an edited mémoire is current nothing is added either.
+    ActionAjouter->setEnabled(ecriture && etat != QLatin1String("N"));
     ActionModifier->setEnabled(ecriture && aEditer);
     ActionSupprimer->setEnabled(ecriture && aEditer);
     ActionVisualiser->setEnabled(id != -1);
