@@ -165,6 +165,25 @@ TEST_F(RevenueWindows, TheClientListAddsAndKeepsAClientWithMemoires) {
     w.ActionModifier->trigger();
 }
 
+// After a deletion the client list stands on the client that followed, or on the one before when the
+// deleted client was the last.
+TEST_F(RevenueWindows, TheClientListStandsOnTheNeighbourOfTheDeletedClient) {
+    Sql("INSERT INTO CLIENTS_MEMOIRE (CLIENT_MEMOIRE_ID, NOM) VALUES (11, 'ALPHA'), (12, 'BETA'), (13, 'GAMMA')");
+    TfrmVisuClients w;
+    w.SetFormMode(fmReadWrite);
+    const struct {
+        int ligne;             // row deleted
+        std::int64_t ensuite;  // client current afterwards
+    } cas[] = {{1, 13}, {1, 11}};  // BETA, then GAMMA (the last)
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.ensuite);
+        w.DBGrid_VisuListe->selectRow(c.ligne);
+        messages.QueueAnswer(mrYes);  // the confirmation
+        w.ActionSupprimer->trigger();
+        EXPECT_EQ(w.GetIdCourant(), c.ensuite);
+    }
+}
+
 }  // namespace
 
 namespace {
