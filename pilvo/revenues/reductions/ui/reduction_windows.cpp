@@ -596,12 +596,16 @@ void TfrmVisuReductions::Delete() {
     if (id == -1) return;
     if (MessageDlgQOR(q("Etes-vous sûr de vouloir supprimer cette annulation-réduction de recette ?"), mtWarning, mbYesNo, 0) != mrYes)
         return;
+    // The list then moves to the next reduction (the previous one after the last).
+    const std::int64_t voisin = GetIdSuivant();
     const TResultatReduction r = dm_->Supprimer(id);
     if (r.issue != IssueReduction::Sauvee) {
         MessageDlgQOR(r.message, mtWarning, mbOKOnly, 0);
         return;
     }
     Actualiser();
+    Positionner(voisin);
+    dsGrilleVisuDataChange();
 }
 
 void TfrmVisuReductions::dsGrilleVisuDataChange() {
