@@ -529,6 +529,7 @@ TfrmDetailEncaissement::TfrmDetailEncaissement(TdmEncaissements& dm, std::int64_
                 ProposerAgenceVille();
             }));
     connect(cbTireur->lineEdit(), &QLineEdit::editingFinished, this, guarded([this] { ProposerAgenceVille(); }));
+    for (QComboBox* c : {cbAgence, cbVille}) c->lineEdit()->installEventFilter(this);
     connect(cbAgence->lineEdit(), &QLineEdit::editingFinished, this, guarded([this] { AgenceQuittee(); }));
     connect(cbVille->lineEdit(), &QLineEdit::editingFinished, this, guarded([this] { VilleQuittee(); }));
     connect(btAjouter, &QPushButton::clicked, this, guarded([this] {
@@ -589,6 +590,18 @@ TfrmDetailEncaissement::TfrmDetailEncaissement(TdmEncaissements& dm, std::int64_
             }));
     connect(annuler, &QPushButton::clicked, this, &QDialog::reject);
     activerActionsLignes();
+}
+
+bool TfrmDetailEncaissement::eventFilter(QObject* objet, QEvent* e) {
+    if ((objet == cbAgence->lineEdit() || objet == cbVille->lineEdit()) && !lecture_) {
+        if (e->type() == QEvent::FocusIn) {
+            btAppliquer->setDefault(false);
+            btOK->setDefault(false);
+        } else if (e->type() == QEvent::FocusOut) {
+            (btAppliquer->isVisibleTo(this) ? btAppliquer : btOK)->setDefault(true);
+        }
+    }
+    return QDialog::eventFilter(objet, e);
 }
 
 bool TfrmDetailEncaissement::VisualiserLigne(int r) {

@@ -162,6 +162,8 @@ class TfrmDetailEncaissement : public QDialog {
     // After a saved creation with "Appliquer": what the next receipt does not keep is cleared.
     void preparerSuivant();
     QString typeBordereau_;  // the payment account's slip kind, empty when none
+    // While the branch or the town box has the focus, Enter saves nothing (no default button).
+    bool eventFilter(QObject* objet, QEvent* e) override;
     void activerActionsLignes();
     std::int64_t choisi(const QComboBox* c, const std::vector<ElementListe>& l) const;
 };

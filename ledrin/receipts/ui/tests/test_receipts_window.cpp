@@ -773,6 +773,12 @@ TEST_F(FenetreEncaissements, EntryOfAReceiptThenTheNextWithAppliquer) {
     ASSERT_TRUE(w.Pret());
     EXPECT_TRUE(w.btAppliquer->isVisibleTo(&w));
     EXPECT_TRUE(w.btAppliquer->isDefault());
+    // In the branch box Enter saves nothing; leaving it gives "Appliquer" back its default.
+    QFocusEvent entree(QEvent::FocusIn), sortie(QEvent::FocusOut);
+    QApplication::sendEvent(w.cbAgence->lineEdit(), &entree);
+    EXPECT_FALSE(w.btAppliquer->isDefault() || w.btOK->isDefault());
+    QApplication::sendEvent(w.cbAgence->lineEdit(), &sortie);
+    EXPECT_TRUE(w.btAppliquer->isDefault());
     EXPECT_FALSE(w.chkAEditer->isEnabled());
     w.cbEtablissement->setCurrentIndex(0);
     ASSERT_EQ(w.cbComptePaiement->count(), 2);
