@@ -460,6 +460,8 @@ void TfrmRectificatifs::pageChangee(int page) {
     // Each page has its help page, and the window's menu its hint.
     SetHelpContext(page == 0 ? 434 : 436);
     if (menu_) menu_->menuAction()->setStatusTip(page == 0 ? q("Saisie des rectificatifs de mémoire") : q("Edition des documents des rectificatifs de mémoire"));
+    AppliquerConseil(ActionActualiser, page == 0 ? q("Actualiser|Actualiser les données")
+                                                 : q("Actualiser|Relire toutes les informations concernant le budget"));
     if (page == 0) {
         initialiserDates();
         Actualiser();
