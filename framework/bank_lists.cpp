@@ -4,6 +4,8 @@
 #include "framework/bank_lists.h"
 
 #include <QFont>
+#include <memory>
+#include <vector>
 
 #include "framework/exceptions.h"
 #include "framework/main_data_module.h"
@@ -351,14 +353,32 @@ std::unique_ptr<report::Report> etatListe(db::Dataset& donnees, const TEntetePag
         t.setFrame(report::Frame::all());
     }
     tete.setHeight(32);
+    // 57 ruled rows fill a page under its heading; the 57th closes the page's table with its rule.
+    constexpr double hLigne = 4.4;
+    constexpr int kLignesParPage = 57;
     Band& ligne = r->addBand(BandKind::Detail);
-    ligne.addField(QStringLiteral("CODE"), QRectF(21, 0, 24, h));
-    ligne.addField(QStringLiteral("LIBELLE"), QRectF(46, 0, lieu ? 89 : 119, h));
+    ligne.addField(QStringLiteral("CODE"), QRectF(21, 0.2, 24, h - 0.5));
+    ligne.addField(QStringLiteral("LIBELLE"), QRectF(46, 0.2, lieu ? 89 : 119, h - 0.5));
     if (lieu)
         ligne.addComputed(
             [](const report::RenderContext& ctx) -> report::ComputedValue { return LibelleLieu(ctx.text(QStringLiteral("LIEU"))); },
-            QRectF(136, 0, 29, h));
-    ligne.setHeight(h + 0.5);
+            QRectF(136, 0.2, 29, h - 0.5));
+    constexpr double fin = 165;
+    for (double x : lieu ? std::vector<double>{20, 45, 135, fin} : std::vector<double>{20, 45, fin})
+        ligne.addLine(QLineF(x, 0, x, hLigne));
+    auto& regle = ligne.addLine(QLineF(20, hLigne, fin, hLigne));
+    ligne.setHeight(hLigne);
+    struct Compte {
+        int page = -1, lignes = 0;
+    };
+    auto compte = std::make_shared<Compte>();
+    ligne.setBeforePrint([compte, &regle](report::BandEvent& e) {
+        if (e.pageIndex() != compte->page) {
+            compte->page = e.pageIndex();
+            compte->lignes = 0;
+        }
+        regle.setVisible(++compte->lignes == kLignesParPage);
+    });
     Band& resume = r->addBand(BandKind::Summary);
     resume.addLine(QLineF(20, 0.3, 165, 0.3));
     resume.setHeight(1);

@@ -15,6 +15,7 @@
 #include "framework/tests/bank_lists_fixture.h"
 #include "framework/transaction_guard.h"
 #include "platform/db/statement.h"
+#include "platform/report/document.h"
 #include "platform/report/report_output.h"
 
 using namespace bank_lists_test;
@@ -201,4 +202,33 @@ TEST_F(Banques, BranchAndTownListsPrinted) {
     const QString v = TextePdf(CreerEtatVilles(*q, Entete()));
     EXPECT_TRUE(v.contains(QStringLiteral("VILLES BANCAIRES")));
     EXPECT_TRUE(v.contains(QStringLiteral("LYO LYON")));
+}
+
+// A long list: 57 ruled rows on a page, the 57th closing the page's table with its rule, and the
+// summary closing the last page's.
+TEST_F(Banques, LongTownListClosesEachPageOnItsFiftySeventhRow) {
+    for (int i = 1; i <= 70; ++i)
+        Sql(QStringLiteral("INSERT INTO VILLES_BANCAIRES (VILLE_BANCAIRE_ID, CODE, LIBELLE) VALUES (%1, 'V%1', 'VILLE %2')")
+                .arg(i)
+                .arg(i, 3, 10, QLatin1Char('0')));
+    auto q = RechercherDonneesReportVilles(*poste.dm);
+    auto etat = CreerEtatVilles(*q, Entete());
+    const auto document = etat->render();
+    ASSERT_EQ(document->pageCount(), 2);
+    // The horizontal rules across the table (145 mm, its whole width) on each page, and the
+    // page of the 57th and of the last town.
+    std::vector<std::vector<double>> regles(2);
+    std::vector<int> bas57, basDernier;
+    for (int p = 0; p < 2; ++p)
+        for (const qor::report::Element& e : document->page(p).elements) {
+            if (e.kind == qor::report::Element::Kind::Line && qAbs(e.rect.top() - e.rect.bottom()) < 0.01 &&
+                qAbs(e.rect.width() - 145) < 0.01)
+                regles[static_cast<std::size_t>(p)].push_back(e.rect.top());
+            if (e.kind == qor::report::Element::Kind::Text && e.text == QStringLiteral("VILLE 057")) bas57.push_back(p);
+            if (e.kind == qor::report::Element::Kind::Text && e.text == QStringLiteral("VILLE 070")) basDernier.push_back(p);
+        }
+    EXPECT_EQ(bas57, std::vector<int>{0});
+    EXPECT_EQ(basDernier, std::vector<int>{1});
+    EXPECT_EQ(regles[0].size(), 1u);  // under the 57th row
+    EXPECT_EQ(regles[1].size(), 1u);  // the summary's
 }

@@ -6,13 +6,16 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QShortcut>
 #include <QVBoxLayout>
 
 #include "framework/globals.h"
 #include "framework/main_data_module.h"
 #include "framework/message_dialog.h"
 #include "framework/report_heading.h"
+#include "framework/ui/child_window_host.h"
 #include "framework/ui/guarded_handler.h"
 #include "framework/ui/main_form.h"
 #include "framework/ui/session.h"
@@ -23,6 +26,11 @@ namespace qor {
 namespace {
 
 const char* const kLieux[] = {"M", "D", "T", "E"};
+
+ProfilFenetresBanques& profilCourant() {
+    static ProfilFenetresBanques profil;
+    return profil;
+}
 
 void avertir(TdmMain& dm, int message) {
     if (message) MessageDlgQOR(dm.GetMessageTexte(message), mtWarning, mbOKOnly, 0);
@@ -36,8 +44,8 @@ void majuscules(QLineEdit* e) {
     });
 }
 
-// OK, Annuler; in view OK hidden and Annuler becomes "Fermer".
-void boutons(QDialog* d, QVBoxLayout* l, QPushButton*& ok, QPushButton*& annuler, int mode) {
+// OK, Annuler, Aide; in view OK hidden and Annuler becomes "Fermer".
+void boutons(QDialog* d, QVBoxLayout* l, QPushButton*& ok, QPushButton*& annuler, QPushButton*& aide, int mode) {
     ok = new QPushButton(QStringLiteral("OK"), d);
     annuler = new QPushButton(mode == 2 ? QStringLiteral("Fermer") : QStringLiteral("Annuler"), d);
     ok->setVisible(mode != 2);
@@ -46,17 +54,23 @@ void boutons(QDialog* d, QVBoxLayout* l, QPushButton*& ok, QPushButton*& annuler
     b->addStretch();
     b->addWidget(ok);
     b->addWidget(annuler);
+    aide = new QPushButton(QStringLiteral("Aide"), d);
+    aide->setAutoDefault(false);
+    b->addWidget(aide);
     l->addLayout(b);
     QObject::connect(annuler, &QPushButton::clicked, d, &QDialog::reject);
 }
 
 }  // namespace
 
+const ProfilFenetresBanques& ProfilBanques() { return profilCourant(); }
+
 // ---- branch and town dialog ----
 
 TfrmDetailBanque::TfrmDetailBanque(DescriptionFicheBanque description, int mode, const QString& libelle,
                                    std::int64_t id, QWidget* parent)
-    : QDialog(parent), description_(std::move(description)), mode_(mode) {
+    : QDialog(parent), description_(std::move(description)), mode_(mode),
+      aide_(description_.lieu ? ProfilBanques().aideFicheAgences : ProfilBanques().aideFicheVilles) {
     setObjectName(description_.nomObjet);
     auto* l = new QVBoxLayout(this);
     auto* f = new QFormLayout;
@@ -83,7 +97,10 @@ TfrmDetailBanque::TfrmDetailBanque(DescriptionFicheBanque description, int mode,
         }
         l->addWidget(lieu);
     }
-    boutons(this, l, btOK, btAnnuler, mode);
+    boutons(this, l, btOK, btAnnuler, btAide, mode);
+    connect(btAide, &QPushButton::clicked, this, guarded([this] { ShowHelpContext(aide_); }));
+    connect(new QShortcut(QKeySequence::HelpContents, this), &QShortcut::activated, this,
+            guarded([this] { ShowHelpContext(aide_); }));
     if (mode == 0) {
         edLibelle->setText(libelle.trimmed().toUpper());
         if (lieu) rgLieu[0]->setChecked(true);
@@ -205,7 +222,8 @@ std::int64_t TfrmDetailVillesBancaires::ShowCreateModal(TdmVillesBancaires& dm, 
 // ---- lists ----
 
 TfrmVisuBanques::TfrmVisuBanques(TdmMain& dm, const SessionContext& ctx, TFormMode mode, bool agences, QWidget* parent)
-    : QDialog(parent), main_(dm), ctx_(ctx), mode_(mode), agences_(agences) {
+    : QDialog(parent), main_(dm), ctx_(ctx), mode_(mode), agences_(agences),
+      aide_(agences ? ProfilBanques().aideListeAgences : ProfilBanques().aideListeVilles) {
     if (agences) dmAgences_ = std::make_unique<TdmAgencesBancaires>(dm, ctx);
     else dmVilles_ = std::make_unique<TdmVillesBancaires>(dm, ctx);
     auto* l = new QVBoxLayout(this);
@@ -217,6 +235,7 @@ TfrmVisuBanques::TfrmVisuBanques(TdmMain& dm, const SessionContext& ctx, TFormMo
     cbSelection->setVisible(agences);
     edAtteindre = new QLineEdit(this);
     edAtteindre->setMaxLength(30);
+    edAtteindre->installEventFilter(this);
     haut->addWidget(cbSelection);
     haut->addStretch();
     haut->addWidget(new QLabel(QStringLiteral("Atteindre"), this));
@@ -226,7 +245,10 @@ TfrmVisuBanques::TfrmVisuBanques(TdmMain& dm, const SessionContext& ctx, TFormMo
     grille->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grille->setSelectionBehavior(QAbstractItemView::SelectRows);
     grille->setSelectionMode(QAbstractItemView::SingleSelection);
+    grille->installEventFilter(this);
     l->addWidget(grille);
+    connect(new QShortcut(QKeySequence::HelpContents, this), &QShortcut::activated, this,
+            guarded([this] { ShowHelpContext(aide_); }));
     auto* b = new QHBoxLayout;
     btAjouter = new QPushButton(QStringLiteral("&Ajouter..."), this);
     btModifier = new QPushButton(QStringLiteral("&Modifier..."), this);
@@ -255,6 +277,20 @@ TfrmVisuBanques::TfrmVisuBanques(TdmMain& dm, const SessionContext& ctx, TFormMo
     connect(btImprimer, &QPushButton::clicked, this, guarded([this] { imprimer(); }));
     connect(btActualiser, &QPushButton::clicked, this, guarded([this] { RefreshData(); }));
     connect(grille, &QTableWidget::currentCellChanged, this, guarded([this](int, int, int, int) { actions(); }));
+}
+
+// Enter on the list opens the current row as a double click does; entering "Atteindre" disables
+// Supprimer.
+bool TfrmVisuBanques::eventFilter(QObject* objet, QEvent* evenement) {
+    if (objet == edAtteindre && evenement->type() == QEvent::FocusIn) btSupprimer->setEnabled(false);
+    if (objet == grille && evenement->type() == QEvent::KeyPress) {
+        const int touche = static_cast<QKeyEvent*>(evenement)->key();
+        if (touche == Qt::Key_Return || touche == Qt::Key_Enter) {
+            guarded([this] { ouvrir(mode_ == fmReadWrite ? 1 : 2); })();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(objet, evenement);
 }
 
 std::int64_t TfrmVisuBanques::Courant() const {
@@ -290,6 +326,7 @@ void TfrmVisuBanques::RefreshData() {
         if (agences_) grille->setItem(r, 2, new QTableWidgetItem(LibelleLieu(lignes_[i].lieu)));
     }
     grille->setColumnWidth(0, 60);
+    if (agences_) grille->setColumnWidth(2, 100);
     grille->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
     positionner(courant);
     actions();
@@ -319,7 +356,9 @@ void TfrmVisuBanques::ouvrir(int mode) {
                                      : TfrmDetailVillesBancaires::ShowCreateModal(*dmVilles_, titre, mode, QString(),
                                                                                   mode ? Courant() : 0, this);
     RefreshData();
-    if (mode == 0) positionner(id);
+    // After a creation the list goes to the record created (the first row when none was), except the
+    // towns of a program that keeps them on the row that was current.
+    if (mode == 0 && (agences_ || ProfilBanques().villesSurCreee)) positionner(id);
 }
 
 void TfrmVisuBanques::Supprimer() {
@@ -356,7 +395,8 @@ TfrmVisuVillesBancaires::TfrmVisuVillesBancaires(TdmMain& dm, const SessionConte
     RefreshData();
 }
 
-void RegisterBankListWindows() {
+void RegisterBankListWindows(const ProfilFenetresBanques& profil) {
+    profilCourant() = profil;
     TMainForm::RegisterOpener(QStringLiteral("ActionAgencesBancaires"), [](const ActionDef& action, TFormMode mode) {
         TdmMain* dm = dmMain();
         if (!dm || mode == fmNone) return;

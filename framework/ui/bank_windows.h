@@ -20,6 +20,19 @@
 
 namespace qor {
 
+// What differs between the programs that hold the two lists: the help contexts of the lists and
+// dialogs, and where the town list stands after "&Ajouter..." (on the town created, or on the row
+// that was current before).
+struct ProfilFenetresBanques {
+    int aideListeAgences = 21;
+    int aideFicheAgences = 22;
+    int aideListeVilles = 25;
+    int aideFicheVilles = 26;
+    bool villesSurCreee = false;
+};
+// The program's profile (the cash office's until a program installs its own).
+const ProfilFenetresBanques& ProfilBanques();
+
 // A branch or a town as its dialog edits it (`lieu`: branches only).
 struct FicheBanque {
     std::int64_t id = 0;
@@ -54,6 +67,8 @@ class TfrmDetailBanque : public QDialog {
     QLineEdit* edLibelle;
     QPushButton* btOK;
     QPushButton* btAnnuler;
+    QPushButton* btAide;
+    int HelpContext() const { return aide_; }
 
   protected:
     TfrmDetailBanque(DescriptionFicheBanque description, int mode, const QString& libelle, std::int64_t id,
@@ -68,6 +83,7 @@ class TfrmDetailBanque : public QDialog {
     // The stored record as the dialog loaded it (modification).
     EmpreinteEnregistrement empreinte_;
     int mode_;
+    int aide_ = 0;
     bool pret_ = true;
 };
 
@@ -112,6 +128,7 @@ class TfrmVisuBanques : public QDialog {
     std::int64_t Courant() const;
     // Supprimer: refused when used (220/222), else asked (73) and deleted.
     void Supprimer();
+    int HelpContext() const { return aide_; }
 
   protected:
     TfrmVisuBanques(TdmMain& dm, const SessionContext& ctx, TFormMode mode, bool agences, QWidget* parent);
@@ -128,6 +145,8 @@ class TfrmVisuBanques : public QDialog {
         QString code, libelle, lieu;
     };
     std::vector<Ligne> lignes_;
+    int aide_ = 0;
+    bool eventFilter(QObject* objet, QEvent* evenement) override;
     void positionner(std::int64_t id);
     void ouvrir(int mode);
     void imprimer();
@@ -149,7 +168,7 @@ class TfrmVisuVillesBancaires : public TfrmVisuBanques {
 };
 
 // The openers of "ActionAgencesBancaires" and "ActionVillesBancaires", the same in every program that
-// holds the two lists.
-void RegisterBankListWindows();
+// holds the two lists, and the program's profile.
+void RegisterBankListWindows(const ProfilFenetresBanques& profil = {});
 
 }  // namespace qor

@@ -109,6 +109,13 @@ const QString& TexteRecetteSurOrdre() {
     return t;
 }
 
+const QString& TexteRecetteSurOrdreSuppression() {
+    static const QString t = QStringLiteral(
+        "Cette recette a été incluse sur un bordereau de recettes et ne peut donc pas être supprimée. Pensez à rafraîchir "
+        "vos données.");
+    return t;
+}
+
 TdmRecettes::TdmRecettes(TdmMain& dm, const SessionContext& session, TRestrictionsUtilisateur restrictions)
     : tqGrilleVisu(&dm.MyConnection()), tqEdition(&dm.MyConnection()), dm_(dm), session_(session), restrictions_(restrictions) {}
 
@@ -609,17 +616,18 @@ TResultatEnregistrement TdmRecettes::Supprimer(std::int64_t recetteId) {
         [&] {
             if (EstSurOrdre(recetteId)) {
                 surOrdre = true;
-                throw EDBMAJImpossible(TexteRecetteSurOrdre());
+                throw EDBMAJImpossible(TexteRecetteSurOrdreSuppression());
             }
             SupprimerRecInt(recetteId);
         },
         [this](const QString& m) { dm_.ServerLogClient().AddMsgInfo(m, T("TfrmVisuRecint.Delete")); });
+    // Deleted or not, the revenue budget lines left without amounts go.
+    MainServices(dm_, session_).NettoyerImputationsRecettes();
     if (s.issue == IssueSauvegarde::Sauvee) {
         r.issue = IssueEnregistrement::Sauvee;
-        MainServices(dm_, session_).NettoyerImputationsRecettes();
     } else if (surOrdre) {
         r.issue = IssueEnregistrement::SurOrdre;
-        r.message = TexteRecetteSurOrdre();
+        r.message = TexteRecetteSurOrdreSuppression();
     } else {
         r.issue = IssueEnregistrement::Refusee;
         r.message = T("Impossible de supprimer cette recette. Veuillez rafraîchir votre affichage");

@@ -152,5 +152,7 @@ class TdmRecettes {
 
 // The texts the revenue frames show.
 const QString& TexteRecetteSurOrdre();
+// The refusal of deleting a revenue a revenue order carries.
+const QString& TexteRecetteSurOrdreSuppression();
 
 }  // namespace qor::pilvo::revenues

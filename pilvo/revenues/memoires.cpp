@@ -7,6 +7,7 @@
 #include "framework/server_log.h"
 #include "framework/transaction_guard.h"
 #include "pilvo/revenues/edition_flag.h"
+#include "pilvo/shell/main_services.h"
 #include "platform/db/db_error.h"
 #include "platform/db/query.h"
 
@@ -700,13 +701,33 @@ TResultatMemoire TdmMemoires::Enregistrer(int mode, std::int64_t memoireId, cons
     return r;
 }
 
+const QString& TexteMemoireEditeNonSupprimable() {
+    static const QString t = QString::fromUtf8(
+        "Ce mémoire a été édité et/ou validé et ne peut donc pas être supprimé. Pensez à rafraîchir vos données.");
+    return t;
+}
+
 TResultatMemoire TdmMemoires::Supprimer(std::int64_t memoireId) {
     TResultatMemoire r;
+    bool edite = false;
     const ResultatSauvegarde s = SauverAvecReprises<EDBMAJCumul>(
-        dm_, 3, [&] { SupprimerMemoire(memoireId); },
+        dm_, 3,
+        [&] {
+            // Under lock: an edition another user committed since the list was read refuses it.
+            if (EstEdite(memoireId)) {
+                edite = true;
+                throw EDBMAJImpossible(TexteMemoireEditeNonSupprimable());
+            }
+            SupprimerMemoire(memoireId);
+        },
         [this](const QString& m) { dm_.ServerLogClient().AddMsgInfo(m, T("TfrmMemoires.Delete")); });
+    // Deleted or not, the revenue budget lines left with no movement go (one opened for this mémoire).
+    MainServices(dm_, session_).NettoyerImputationsRecettes();
     if (s.issue == IssueSauvegarde::Sauvee) {
         r.issue = IssueMemoire::Sauve;
+    } else if (edite) {
+        r.issue = IssueMemoire::Echoue;
+        r.message = TexteMemoireEditeNonSupprimable();
     } else {
         r.issue = IssueMemoire::Echoue;
         r.message = T("Impossible de supprimer ce mémoire. Veuillez rafraîchir votre affichage");
@@ -787,13 +808,39 @@ TResultatEdition TdmMemoires::Editer(const std::function<bool(const std::vector<
 
 TResultatMemoire TdmMemoires::Valider() {
     TResultatMemoire r;
-    const ResultatSauvegarde s = SauverAvecReprises<EDBMAJCumul>(dm_, 3, [&] {
-        db::Run(dm_.MyConnection(),
-                T("UPDATE MEMOIRES SET EDITION = 'O' WHERE ETABLISSEMENT_ID = :E AND UPPER(EDITION) = 'N'"),
-                {{T("E"), session_.etablissementId}});
-    });
-    r.issue = s.issue == IssueSauvegarde::Sauvee ? IssueMemoire::Sauve : IssueMemoire::Echoue;
-    r.message = s.message;
+    const auto journal = [this](const QString& cause) {
+        dm_.ServerLogClient().AddMsgInfo(T("PILVO : Erreur lors de la validation des documents mémoires - ") + cause,
+                                         T("TfrmMemoires.ActionVAlidationMemoiresExecute"));
+    };
+    try {
+        const ResultatSauvegarde s = SauverAvecReprises<EDBMAJCumul>(
+            dm_, 3,
+            [&] {
+                db::Run(dm_.MyConnection(),
+                        T("UPDATE MEMOIRES SET EDITION = 'O' WHERE ETABLISSEMENT_ID = :E AND UPPER(EDITION) = 'N'"),
+                        {{T("E"), session_.etablissementId}});
+            },
+            journal);
+        if (s.issue == IssueSauvegarde::Sauvee) {
+            r.issue = IssueMemoire::Sauve;
+            return r;
+        }
+        r.issue = IssueMemoire::Echoue;
+        // Attempts used up by another user's concurrent edition or validation.
+        if (s.issue == IssueSauvegarde::Epuisee) {
+            r.message = T("Impossible de valider les mémoires édités car un autre utilisateur est en train de le faire. "
+                          "Pensez à rafraîchir votre affichage.");
+        } else {
+            journal(s.message);
+            r.message = T("Impossible de valider les mémoires édités.");
+        }
+    } catch (const db::DbConnectionLost&) {
+        throw;
+    } catch (const std::exception&) {
+        // Logged by the loop; the transaction is rolled back.
+        r.issue = IssueMemoire::Echoue;
+        r.message = T("Impossible de valider les mémoires édités.");
+    }
     return r;
 }
 

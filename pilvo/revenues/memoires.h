@@ -225,5 +225,7 @@ const QString& TexteEditionOccupee();
 const QString& TexteEditionImpossible();
 const QString& TexteMemoiresEditesNonValides();
 const QString& TexteMemoireEditeEntreTemps();
+// The refusal of deleting a mémoire edited or validated meanwhile.
+const QString& TexteMemoireEditeNonSupprimable();
 
 }  // namespace qor::pilvo::revenues

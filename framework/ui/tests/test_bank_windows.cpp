@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QKeyEvent>
+#include <QTimer>
 #include <functional>
 #include <memory>
 
@@ -236,4 +238,62 @@ TEST_F(FenetresBanques, ViewShowsWithoutEditing) {
         EXPECT_FALSE(c.ok->isVisibleTo(c.dialogue));
         EXPECT_EQ(c.annuler->text(), "Fermer");
     }
+}
+
+// Each program installs its own help pages, and its town list stands after "&Ajouter..." on the town
+// created (the accounting post) or on the row that was current (the cash office); Enter on the list
+// opens the current row for modification.
+TEST_F(FenetresBanques, ProgramProfileGivesHelpAndTheRowAfterACreation) {
+    ProfilFenetresBanques comptable;
+    comptable.aideListeAgences = 10110;
+    comptable.aideFicheAgences = 10111;
+    comptable.aideListeVilles = 10120;
+    comptable.aideFicheVilles = 10121;
+    comptable.villesSurCreee = true;
+    const struct Cas {
+        const char* quoi;
+        ProfilFenetresBanques profil;
+        int aideListe, aideFiche;
+        const char* ligneApresAjout;  // label of the current row once the town is created
+    } cas[] = {{"accounting post", comptable, 10120, 10121, "BREST"},
+               {"cash office", ProfilFenetresBanques{}, 25, 26, "ANGERS"}};
+    for (const Cas& k : cas) {
+        SCOPED_TRACE(k.quoi);
+        PreparerBase();
+        Sql(QStringLiteral("INSERT INTO VILLES_BANCAIRES (VILLE_BANCAIRE_ID, CODE, LIBELLE) VALUES (1, 'ANG', 'ANGERS'), "
+                           "(2, 'CAE', 'CAEN')"));
+        RegisterBankListWindows(k.profil);
+        TfrmVisuVillesBancaires w(*poste.dm, Contexte(), qor::fmReadWrite);
+        EXPECT_EQ(w.HelpContext(), k.aideListe);
+        w.grille->selectRow(0);
+        int aideFiche = 0;
+        QString titre;
+        // The dialog the list opens: its help page and caption noted, then a new town typed and saved.
+        const auto saisir = [&](const char* code, const char* libelle) {
+            QTimer::singleShot(0, [&, code, libelle] {
+                auto* d = qobject_cast<TfrmDetailBanque*>(QApplication::activeModalWidget());
+                ASSERT_NE(d, nullptr);
+                aideFiche = d->HelpContext();
+                titre = d->windowTitle();
+                if (code) {
+                    d->edCode->setText(QString::fromLatin1(code));
+                    d->edLibelle->setText(QString::fromLatin1(libelle));
+                }
+                d->btOK->click();
+            });
+        };
+        saisir("BRE", "BREST");
+        w.btAjouter->click();
+        EXPECT_EQ(aideFiche, k.aideFiche);
+        ASSERT_EQ(w.grille->rowCount(), 3);
+        EXPECT_EQ(w.grille->item(w.grille->currentRow(), 1)->text(), k.ligneApresAjout);
+        w.grille->selectRow(2);
+        saisir(nullptr, nullptr);
+        QKeyEvent entree(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(w.grille, &entree);
+        EXPECT_EQ(titre, QStringLiteral("Modification d'une ville bancaire"));
+        EXPECT_EQ(Texte(QStringLiteral("SELECT LIBELLE FROM VILLES_BANCAIRES WHERE VILLE_BANCAIRE_ID = %1").arg(w.Courant())),
+                  "CAEN");
+    }
+    RegisterBankListWindows();
 }

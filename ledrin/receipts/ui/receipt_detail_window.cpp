@@ -430,7 +430,10 @@ TfrmDetailEncaissement::TfrmDetailEncaissement(TdmEncaissements& dm, std::int64_
     }
     edCheque = new QLineEdit(this);
     edCheque->setMaxLength(15);
+    edNumero = new QLineEdit(this);
+    edNumero->setReadOnly(true);
     f->addRow(QStringLiteral("Montant"), nbcMontant);
+    f->addRow(QString::fromUtf8("Numéro"), edNumero);
     f->addRow(QStringLiteral("Tireur"), cbTireur);
     f->addRow(QStringLiteral("Etablissement"), cbEtablissement);
     f->addRow(QStringLiteral("Compte paiement"), cbComptePaiement);
@@ -452,10 +455,13 @@ TfrmDetailEncaissement::TfrmDetailEncaissement(TdmEncaissements& dm, std::int64_
     btModifier->setToolTip(QStringLiteral("Modifier un élément"));
     btSupprimer->setToolTip(QStringLiteral("Supprimer un élément"));
     btVisualiser->setToolTip(QStringLiteral("Afficher un élément"));
+    btAppliquer = new QPushButton(QStringLiteral("Appliquer"), this);
     btOK = new QPushButton(QStringLiteral("OK"), this);
     auto* annuler = new QPushButton(lecture ? QStringLiteral("Fermer") : QStringLiteral("Annuler"), this);
     if (lecture) annuler->setDefault(true);
-    for (QPushButton* p : {btAjouter, btModifier, btSupprimer, btVisualiser, btOK, annuler}) b->addWidget(p);
+    btAppliquer->setVisible(id == 0 && !lecture);
+    (id == 0 && !lecture ? btAppliquer : btOK)->setDefault(!lecture);
+    for (QPushButton* p : {btAjouter, btModifier, btSupprimer, btVisualiser, btAppliquer, btOK, annuler}) b->addWidget(p);
     l->addLayout(b);
 
     cbTireur->addItems(dm_.RechercherTireur());
@@ -476,6 +482,7 @@ TfrmDetailEncaissement::TfrmDetailEncaissement(TdmEncaissements& dm, std::int64_
             return;
         }
         nbcMontant->SetValue(charge_->montant);
+        edNumero->setText(QString::number(charge_->numero));
         cbTireur->setEditText(charge_->tireur);
         const int e = cbEtablissement->findText(charge_->etablissementId, Qt::MatchStartsWith);
         if (e < 0) cbEtablissement->addItem(charge_->etablissementId);
@@ -483,6 +490,8 @@ TfrmDetailEncaissement::TfrmDetailEncaissement(TdmEncaissements& dm, std::int64_
         chargerComptes();
         for (std::size_t i = 0; i < comptes_.size(); ++i)
             if (comptes_[i].id == charge_->compteId) cbComptePaiement->setCurrentIndex(static_cast<int>(i));
+        typeBordereau_ = dm_.ControlerCompteBordereauCheque(charge_->compteId).value_or(QString()).trimmed();
+        chkAEditer->setEnabled(!typeBordereau_.isEmpty());
         chkAEditer->setChecked(charge_->aEditer);
         for (std::size_t i = 0; i < agences_.size(); ++i)
             if (agences_[i].id == charge_->agenceId) cbAgence->setCurrentIndex(static_cast<int>(i));
@@ -490,7 +499,14 @@ TfrmDetailEncaissement::TfrmDetailEncaissement(TdmEncaissements& dm, std::int64_
             if (villes_[i].id == charge_->villeId) cbVille->setCurrentIndex(static_cast<int>(i));
         edCheque->setText(charge_->numeroCheque);
         edition_.Charger(dm_.ListeLignesEncaissement(id));
+        // A stored receipt keeps its establishment and its payment account.
         cbEtablissement->setEnabled(false);
+        cbComptePaiement->setEnabled(false);
+        // What was stored stays shown; only the boxes' state follows "A éditer".
+        aEditerChange(false);
+    } else {
+        chkAEditer->setEnabled(false);
+        aEditerChange();
     }
     AfficherLignes();
     if (lecture)
@@ -498,12 +514,22 @@ TfrmDetailEncaissement::TfrmDetailEncaissement(TdmEncaissements& dm, std::int64_
                                                           cbAgence, cbVille, edCheque, btAjouter, btModifier, btSupprimer, btOK})
             w->setEnabled(false);
     btOK->setVisible(!lecture);
-    connect(cbEtablissement, &QComboBox::currentIndexChanged, this, guarded([this](int) { chargerComptes(); }));
+    connect(cbEtablissement, &QComboBox::currentIndexChanged, this, guarded([this](int) {
+                chargerComptes();
+                // Lines belong to the establishment they were entered for.
+                edition_.Charger({});
+                AfficherLignes();
+            }));
+    connect(chkAEditer, &QCheckBox::clicked, this, guarded([this] {
+                aEditerChange();
+                ProposerAgenceVille();
+            }));
     connect(cbComptePaiement, &QComboBox::currentIndexChanged, this, guarded([this](int) {
                 compteChange();
                 ProposerAgenceVille();
             }));
     connect(cbTireur->lineEdit(), &QLineEdit::editingFinished, this, guarded([this] { ProposerAgenceVille(); }));
+    for (QComboBox* c : {cbAgence, cbVille}) c->lineEdit()->installEventFilter(this);
     connect(cbAgence->lineEdit(), &QLineEdit::editingFinished, this, guarded([this] { AgenceQuittee(); }));
     connect(cbVille->lineEdit(), &QLineEdit::editingFinished, this, guarded([this] { VilleQuittee(); }));
     connect(btAjouter, &QPushButton::clicked, this, guarded([this] {
@@ -559,8 +585,23 @@ TfrmDetailEncaissement::TfrmDetailEncaissement(TdmEncaissements& dm, std::int64_
     connect(btOK, &QPushButton::clicked, this, guarded([this] {
                 if (Enregistrer()) accept();
             }));
+    connect(btAppliquer, &QPushButton::clicked, this, guarded([this] {
+                if (Enregistrer()) preparerSuivant();
+            }));
     connect(annuler, &QPushButton::clicked, this, &QDialog::reject);
     activerActionsLignes();
+}
+
+bool TfrmDetailEncaissement::eventFilter(QObject* objet, QEvent* e) {
+    if ((objet == cbAgence->lineEdit() || objet == cbVille->lineEdit()) && !lecture_) {
+        if (e->type() == QEvent::FocusIn) {
+            btAppliquer->setDefault(false);
+            btOK->setDefault(false);
+        } else if (e->type() == QEvent::FocusOut) {
+            (btAppliquer->isVisibleTo(this) ? btAppliquer : btOK)->setDefault(true);
+        }
+    }
+    return QDialog::eventFilter(objet, e);
 }
 
 bool TfrmDetailEncaissement::VisualiserLigne(int r) {
@@ -603,11 +644,43 @@ void TfrmDetailEncaissement::chargerComptes() {
 // An account with cheque slips offers "A éditer", checked; any other leaves it off.
 void TfrmDetailEncaissement::compteChange() {
     const std::int64_t id = choisi(cbComptePaiement, comptes_);
+    typeBordereau_ = id != 0 ? dm_.ControlerCompteBordereauCheque(id).value_or(QString()).trimmed() : QString();
     const bool bordereau = id != 0 && dm_.ControlerCompteBordereauCheque(id).has_value();
     chkAEditer->setEnabled(bordereau);
     chkAEditer->setChecked(bordereau);
     cbAgence->setCurrentIndex(-1);
     cbVille->setCurrentIndex(-1);
+    aEditerChange();
+}
+
+void TfrmDetailEncaissement::aEditerChange(bool effacer) {
+    const QString type = typeBordereau_.toUpper();
+    const bool cheque = chkAEditer->isChecked() && (type == QLatin1String("BANC") || type == QLatin1String("FARPI"));
+    if (!cheque && effacer) {
+        cbAgence->setCurrentIndex(-1);
+        cbAgence->setEditText(QString());
+        cbVille->setCurrentIndex(-1);
+        cbVille->setEditText(QString());
+        edCheque->clear();
+    }
+    if (lecture_) return;
+    for (QWidget* w : std::initializer_list<QWidget*>{cbAgence, cbVille, edCheque}) w->setEnabled(cheque);
+}
+
+void TfrmDetailEncaissement::preparerSuivant() {
+    // The drawer just saved is offered for the next receipts.
+    const QString tireur = cbTireur->currentText().trimmed().toUpper();
+    if (!tireur.isEmpty() && cbTireur->findText(tireur, Qt::MatchFixedString) < 0) cbTireur->addItem(tireur);
+    id_ = 0;
+    charge_.reset();
+    nbcMontant->SetValue(Currency());
+    cbTireur->setCurrentIndex(-1);
+    cbTireur->setEditText(QString());
+    edCheque->clear();
+    edNumero->clear();
+    edition_.Charger({});
+    AfficherLignes();
+    nbcMontant->setFocus();
 }
 
 void TfrmDetailEncaissement::AfficherLignes() {
@@ -695,7 +768,60 @@ void TfrmDetailEncaissement::ProposerAgenceVille() {
 }
 
 bool TfrmDetailEncaissement::Enregistrer() {
+    TdmMain& main = *dmMain();
+    if (edition_.lignes.empty()) {
+        avertir(main, 332);
+        return false;
+    }
+    if (nbcMontant->Value() <= Currency()) {
+        avertir(main, 161);
+        nbcMontant->setFocus();
+        return false;
+    }
+    if (edition_.Total() != nbcMontant->Value()) {
+        avertir(main, 313);
+        lvLignes->setFocus();
+        return false;
+    }
+    if (cbTireur->currentText().trimmed().isEmpty()) {
+        avertir(main, 337);
+        cbTireur->setFocus();
+        return false;
+    }
+    if (choisi(cbComptePaiement, comptes_) == 0) {
+        avertir(main, 143);
+        cbComptePaiement->setFocus();
+        return false;
+    }
     if (!agenceVilleSaisies()) return false;
+    // A cheque on a bank slip names its branch and its town.
+    const QString type = typeBordereau_.toUpper();
+    if (chkAEditer->isChecked() && (type == QLatin1String("BANC") || type == QLatin1String("FARPI"))) {
+        for (auto [box, message] : {std::pair<QComboBox*, int>{cbAgence, 344}, {cbVille, 289}})
+            if (choisi(box, box == cbAgence ? agences_ : villes_) == 0) {
+                avertir(main, message);
+                box->setFocus();
+                return false;
+            }
+    }
+    // A branch or town another user deleted since the lists were read: the list read again.
+    const auto disparue = [&](QComboBox* box, std::vector<ElementListe>& liste, int message,
+                              const std::function<std::vector<ElementListe>()>& relire) {
+        const std::int64_t id = choisi(box, liste);
+        if (id == 0) return false;
+        std::vector<ElementListe> lue = relire();
+        if (std::any_of(lue.begin(), lue.end(), [id](const ElementListe& e) { return e.id == id; })) return false;
+        avertir(main, message);
+        liste = std::move(lue);
+        box->clear();
+        for (const auto& x : liste) box->addItem(x.numero);
+        box->setCurrentIndex(-1);
+        if (id_ != 0) box->setFocus();
+        return true;
+    };
+    if (disparue(cbAgence, agences_, 427, [this] { return dm_.RechercherAgencesBancaires(); }) ||
+        disparue(cbVille, villes_, 426, [this] { return dm_.RechercherVillesBancaires(); }))
+        return false;
     SaisieEncaissement s;
     s.id = id_;
     s.etablissementId = cbEtablissement->currentText().left(8).trimmed();
@@ -706,21 +832,14 @@ bool TfrmDetailEncaissement::Enregistrer() {
     s.tireur = cbTireur->currentText();
     s.aEditer = chkAEditer->isChecked();
     s.montant = nbcMontant->Value();
-    TdmMain& main = *dmMain();
-    if (s.etablissementId.isEmpty() || s.compteId == 0) {
-        avertir(main, 0, QString::fromUtf8("Le compte de paiement doit être renseigné."));
-        return false;
-    }
-    if (s.tireur.trimmed().isEmpty()) {
-        avertir(main, 337);
-        return false;
-    }
     const Resultat r = dm_.Enregistrer(s, edition_, charge_ ? &*charge_ : nullptr);
     if (!r.Ok()) {
         avertir(main, r.message, r.texte);
         return false;
     }
     id_ = r.id;
+    dernier_ = r.id;
+    edNumero->setText(QString::number(r.numero));
     charge_ = dm_.RechercherDonneesDetail(id_);
     AfficherLignes();
     return true;

@@ -102,6 +102,8 @@ class TfrmDetailEncaissement : public QDialog {
     bool Pret() const { return pret_; }
     // Saves; the refusal shown, false when nothing was saved.
     bool Enregistrer();
+    // The receipt saved last by this window (0 when none was).
+    std::int64_t DernierEnregistre() const { return dernier_; }
     EditionLignes& Lignes() { return edition_; }
     void AfficherLignes();
     // Leaving the branch (town) box with a label no branch (town) has: question 255 (256), then
@@ -129,10 +131,14 @@ class TfrmDetailEncaissement : public QDialog {
     QPushButton* btSupprimer;
     QPushButton* btVisualiser;
     QPushButton* btOK;
+    // Creation only: saves and clears the entry for the next receipt, the window staying open.
+    QPushButton* btAppliquer;
+    QLineEdit* edNumero;  // the receipt's number, read-only
 
   private:
     TdmEncaissements& dm_;
     std::int64_t id_;
+    std::int64_t dernier_ = 0;
     bool lecture_;
     bool pret_ = true;
     bool enCreation_ = false;  // a branch or town dialog is open: leaving a box asks nothing more
@@ -150,6 +156,14 @@ class TfrmDetailEncaissement : public QDialog {
                         const std::function<std::int64_t(const QString&)>& creer,
                         const std::function<std::vector<ElementListe>()>& relire);
     void compteChange();
+    // "A éditer": branch, town and cheque number are open only on a checked cheque-slip account
+    // ("BANC", "FARPI"), cleared otherwise (unless `effacer` is false: a stored receipt loaded).
+    void aEditerChange(bool effacer = true);
+    // After a saved creation with "Appliquer": what the next receipt does not keep is cleared.
+    void preparerSuivant();
+    QString typeBordereau_;  // the payment account's slip kind, empty when none
+    // While the branch or the town box has the focus, Enter saves nothing (no default button).
+    bool eventFilter(QObject* objet, QEvent* e) override;
     void activerActionsLignes();
     std::int64_t choisi(const QComboBox* c, const std::vector<ElementListe>& l) const;
 };

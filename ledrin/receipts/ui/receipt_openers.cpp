@@ -9,7 +9,14 @@ namespace qor::ledrin::receipts {
 
 void RegisterReceiptWindows() {
     RegisterPourOrdreWindows();
-    RegisterBankListWindows();
+    // The accounting post's help pages, and its town list goes to the town created.
+    ProfilFenetresBanques banques;
+    banques.aideListeAgences = 10110;
+    banques.aideFicheAgences = 10111;
+    banques.aideListeVilles = 10120;
+    banques.aideFicheVilles = 10121;
+    banques.villesSurCreee = true;
+    RegisterBankListWindows(banques);
     TMainForm::RegisterOpener(QStringLiteral("ActionEncaissementsSaisie"), [](const ActionDef& action, TFormMode mode) {
         TfrmVisuEncaissementsSaisie::ShowCreate(action.windowCaption, mode);
     });

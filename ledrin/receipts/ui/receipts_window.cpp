@@ -134,8 +134,11 @@ void TfrmVisuEncaissementsSaisie::dsGrilleVisuDataChange() {
     const bool lignes = dm_->qrGrilleVisu.Active() && !dm_->qrGrilleVisu.IsEmpty();
     for (QAction* a : {ActionAjouter, ActionModifier, ActionSupprimer}) a->setVisible(rw);
     ActionAjouter->setEnabled(rw);
-    ActionModifier->setEnabled(rw && lignes);
-    ActionSupprimer->setEnabled(rw && lignes);
+    // A receipt on a printed slip can only be viewed.
+    const std::int64_t id = rw && lignes ? GetIdCourant() : 0;
+    const bool surBordereau = id > 0 && dm_->ControlerSuppression(id) == 277;
+    ActionModifier->setEnabled(rw && lignes && !surBordereau);
+    ActionSupprimer->setEnabled(rw && lignes && !surBordereau);
     ActionVisualiser->setEnabled(lignes);
     ActionImprimer->setEnabled(lignes);
 }
@@ -149,7 +152,8 @@ void TfrmVisuEncaissementsSaisie::ouvrir(std::int64_t id, bool lecture, const QS
     d.setWindowTitle(titre);
     ExecuterDialogue(d);
     RefreshData();
-    Positionner(id);
+    // After a creation the list shows the receipt saved last.
+    Positionner(id ? id : d.DernierEnregistre());
 }
 
 void TfrmVisuEncaissementsSaisie::Add() {

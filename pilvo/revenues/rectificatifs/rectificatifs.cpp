@@ -676,22 +676,43 @@ TResultatEditionRectificatifs TdmRectificatifs::Editer(const std::function<bool(
 
 TResultatRectificatif TdmRectificatifs::Valider() {
     TResultatRectificatif r;
-    const ResultatSauvegarde sv = SauverAvecReprises<EDBMAJCumul>(
-        dm_, 3,
-        [&] {
-            try {
-                db::Run(dm_.MyConnection(),
-                        T("UPDATE RECTIFS_MEMOIRE SET EDITION = 'O' WHERE ETABLISSEMENT_ID = :E AND UPPER(EDITION) = 'N'"),
-                        {{T("E"), session_.etablissementId}});
-            } catch (const db::DbConflict&) {
-                throw EDBMAJCumul(T("Erreur mise à jour cumul"));
-            }
-        },
-        [this](const QString& m) { dm_.ServerLogClient().AddMsgInfo(m, T("TfrmRectificatifs.ActionVAlidationRectificatifsExecute")); });
-    r.issue = sv.issue == IssueSauvegarde::Sauvee ? IssueRectificatif::Sauve : IssueRectificatif::Echoue;
-    if (r.issue != IssueRectificatif::Sauve)
-        r.message = T("Impossible de valider les rectificatifs édités car un autre utilisateur est en train de le faire. "
-                      "Pensez à rafraîchir votre affichage.");
+    const auto journal = [this](const QString& cause) {
+        dm_.ServerLogClient().AddMsgInfo(T("Erreur lors de la validation des documents rectificatifs - ") + cause,
+                                         T("TfrmRectificatifs.ActionVAlidationRectificatifsExecute"));
+    };
+    try {
+        const ResultatSauvegarde sv = SauverAvecReprises<EDBMAJCumul>(
+            dm_, 3,
+            [&] {
+                try {
+                    db::Run(dm_.MyConnection(),
+                            T("UPDATE RECTIFS_MEMOIRE SET EDITION = 'O' WHERE ETABLISSEMENT_ID = :E AND UPPER(EDITION) = 'N'"),
+                            {{T("E"), session_.etablissementId}});
+                } catch (const db::DbConflict&) {
+                    throw EDBMAJCumul(T("Erreur mise à jour cumul"));
+                }
+            },
+            journal);
+        if (sv.issue == IssueSauvegarde::Sauvee) {
+            r.issue = IssueRectificatif::Sauve;
+            return r;
+        }
+        r.issue = IssueRectificatif::Echoue;
+        // Attempts used up by another user's concurrent edition or validation.
+        if (sv.issue == IssueSauvegarde::Epuisee) {
+            r.message = T("Impossible de valider les rectificatifs édités car un autre utilisateur est en train de le faire. "
+                          "Pensez à rafraîchir votre affichage.");
+        } else {
+            journal(sv.message);
+            r.message = T("Impossible de valider les rectificatifs édités.");
+        }
+    } catch (const db::DbConnectionLost&) {
+        throw;
+    } catch (const std::exception&) {
+        // Logged by the loop; the transaction is rolled back.
+        r.issue = IssueRectificatif::Echoue;
+        r.message = T("Impossible de valider les rectificatifs édités.");
+    }
     return r;
 }
 

@@ -171,6 +171,7 @@ TEST_F(Recettes, ARevenueOrderedMeanwhileIsNeitherModifiedNorDeleted) {
     EXPECT_EQ(m.message, TexteRecetteSurOrdre());
     const TResultatEnregistrement s = dm->Supprimer(id);
     EXPECT_EQ(s.issue, IssueEnregistrement::SurOrdre);
+    EXPECT_EQ(s.message, TexteRecetteSurOrdreSuppression());
     EXPECT_EQ(Entier("SELECT COUNT(*) FROM RECETTES_SAISIES WHERE MONTANT = 10"), 1);
     EXPECT_EQ(Entier("SELECT COUNT(*) FROM RECETTES_IMPUTATIONS WHERE MONTANT = 10"), 1);
     EXPECT_EQ(EnCours(1), QStringLiteral("10.00"));

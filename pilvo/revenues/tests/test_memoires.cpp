@@ -314,6 +314,27 @@ TEST_F(Memoires, TwoUsersAddEditAndModifyAtOnce) {
                   .toString(2),
               QStringLiteral("16.00"));
     EXPECT_EQ(Entier("SELECT COUNT(*) FROM MEMOIRES_PRESTATIONS WHERE MEMOIRE_ID = :I", {{"I", ouvert}}), 2);
+    // Nor may the other user delete it: told it was edited, the mémoire and its lines stay.
+    const TResultatMemoire s = dmAutre.Supprimer(ouvert);
+    EXPECT_EQ(s.issue, IssueMemoire::Echoue);
+    EXPECT_EQ(s.message, TexteMemoireEditeNonSupprimable());
+    EXPECT_EQ(Entier("SELECT COUNT(*) FROM MEMOIRES_PRESTATIONS WHERE MEMOIRE_ID = :I", {{"I", ouvert}}), 2);
+    EXPECT_FALSE(autre.dm->InTransaction());
+}
+
+// Deleting the only mémoire of a budget line opened for it takes the line away with it.
+TEST_F(Memoires, DeletingTheOnlyMemoireOfALineOpenedForItRemovesTheLine) {
+    TImputationMemoire srh;
+    srh.ouvrir = true;
+    srh.serviceReferenceId = 3;
+    srh.compteReferenceId = 7068;
+    Memoire(100, 1, " ", 1);  // keeps line 1, which it is charged to
+    const TResultatMemoire r = dm->Enregistrer(0, -1, srh, Saisie(DeuxLignes()), DeuxLignes());
+    ASSERT_EQ(r.issue, IssueMemoire::Sauve) << r.message.toStdString();
+    const std::int64_t ouverte = Entier("SELECT IMPUTATION_ID FROM MEMOIRES WHERE MEMOIRE_ID = :I", {{"I", r.id}});
+    ASSERT_EQ(dm->Supprimer(r.id).issue, IssueMemoire::Sauve);
+    EXPECT_EQ(Entier("SELECT COUNT(*) FROM IMPUTATIONS WHERE IMPUTATION_ID = :I", {{"I", ouverte}}), 0);
+    EXPECT_EQ(Entier("SELECT COUNT(*) FROM IMPUTATIONS WHERE IMPUTATION_ID = 1"), 1);
 }
 
 }  // namespace

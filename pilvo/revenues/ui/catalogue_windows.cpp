@@ -278,6 +278,7 @@ int TfrmDetailPrestation::ShowCreateModal(TdmPrestations& dm, int mode, const QS
 // ---- the list ----
 
 TfrmVisuPrestations::TfrmVisuPrestations(QWidget* parent) : TfrmModeleVisu(parent) {
+    SetHelpContext(423);
     setObjectName(q("frmVisuPrestations"));
     TdmMain* dm = dmMain();
     if (!dm) throw EQorError(q("QOR non initialisée"));
@@ -361,8 +362,9 @@ void TfrmVisuPrestations::Delete() {
     if (MessageDlgQOR(q("Etes-vous sûr de vouloir supprimer cette prestation?"), mtWarning, mbYesNo, 0) != mrYes) return;
     dm_->SelectionnerPrestations(std::max(0, cbSelection->currentIndex()));
     const TResultatPrestation r = dm_->Supprimer(id);
+    // A refused deletion leaves the list as it is.
     if (!r.sauvee) MessageDlgQOR(r.message, mtWarning, mbOKOnly, 0);
-    Actualiser();
+    else Actualiser();
 }
 
 void TfrmVisuPrestations::dsGrilleVisuDataChange() {

@@ -177,6 +177,7 @@ int TfrmDetailClient::ShowCreateModal(TdmClients& dm, int mode, QString& nom, co
 // ---- the list ----
 
 TfrmVisuClients::TfrmVisuClients(QWidget* parent) : TfrmModeleVisu(parent) {
+    SetHelpContext(421);
     setObjectName(q("frmVisuClients"));
     TdmMain* dm = dmMain();
     if (!dm) throw EQorError(q("QOR non initialisée"));
@@ -262,9 +263,17 @@ void TfrmVisuClients::Delete() {
     const std::int64_t id = GetIdCourant();
     if (id == -1 || dm_->ClientADesMemoires(id)) return;
     if (MessageDlgQOR(q("Etes-vous sûr de vouloir supprimer ce client?"), mtWarning, mbYesNo, 0) != mrYes) return;
+    // The list then shows the client that followed (the one before when it was the last).
+    const std::int64_t voisin = GetIdSuivant();
     const TResultatClient r = dm_->Supprimer(id);
-    if (!r.sauve) MessageDlgQOR(r.message, mtWarning, mbOKOnly, 0);
+    if (!r.sauve) {
+        MessageDlgQOR(r.message, mtWarning, mbOKOnly, 0);
+        return;
+    }
+    dm_->Positionner(voisin);
     Actualiser();
+    Positionner(voisin);
+    dsGrilleVisuDataChange();
 }
 
 void TfrmVisuClients::dsGrilleVisuDataChange() {

@@ -1,6 +1,7 @@
 #include "pilvo/revenues/ui/memoire_windows.h"
 
 #include <QAction>
+#include <QMenu>
 
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -17,6 +18,7 @@
 #include "framework/ui/dialog_runner.h"
 #include "framework/ui/entry_limit.h"
 #include "framework/ui/guarded_handler.h"
+#include "framework/ui/main_form.h"
 #include "framework/ui/session.h"
 #include "framework/user.h"
 #include "pilvo/budget/imputation_lines.h"
@@ -625,9 +627,13 @@ TfrmMemoires::TfrmMemoires(QWidget* parent) : TfrmModeleVisu(parent) {
     ActionReediter = action("ActionReEditionMemoires", "&Rééditer ...", "Rééditer|Rééditer les mémoires sélectionnés");
     ActionValider = action("ActionValidationMemoires", "&Valider", "Valider|Valider l'édition des mémoires");
     ActionDuplicatas = action("ActionDuplicataMemoires", "Editer &Duplicatas...", "Duplicatas|Editer les duplicatas des mémoires sélectionnés");
+    AppliquerConseil(ActionAjouter, q("Ajouter|Ajouter un mémoire"));
+    AppliquerConseil(ActionModifier, q("Modifier|Modifier un mémoire"));
+    AppliquerConseil(ActionSupprimer, q("Supprimer|Supprimer un mémoire"));
+    AppliquerConseil(ActionVisualiser, q("Visualiser|Afficher un mémoire"));
     separateurDocuments_ = new QAction(this);
     separateurDocuments_->setSeparator(true);
-    MenuPropre(q("&Mémoires"), {ActionAjouter, ActionModifier, ActionSupprimer, ActionVisualiser, ActionImprimer,
+    menu_ = MenuPropre(q("&Mémoires"), {ActionAjouter, ActionModifier, ActionSupprimer, ActionVisualiser, ActionImprimer,
                                 ActionActualiser, separateurDocuments_, ActionEditer, ActionReediter, ActionValider,
                                 ActionDuplicatas});
     connect(ActionEditer, &QAction::triggered, this, guarded([this] { Editer(); }));
@@ -726,6 +732,9 @@ void TfrmMemoires::visibilitePage() {
 
 void TfrmMemoires::pageChangee(int page) {
     visibilitePage();
+    // Each page has its help page, and the window's menu its hint.
+    SetHelpContext(page == 0 ? 431 : 433);
+    if (menu_) menu_->menuAction()->setStatusTip(page == 0 ? q("Saisie des mémoires") : q("Edition des documents des mémoires"));
     if (page == 0) {
         initialiserDates();
         Actualiser();
@@ -767,8 +776,9 @@ void TfrmMemoires::Delete() {
     if (id == -1) return;
     if (MessageDlgQOR(q("Etes-vous sûr de vouloir supprimer ce mémoire ?"), mtWarning, mbYesNo, 0) != mrYes) return;
     const TResultatMemoire r = dm_->Supprimer(id);
+    // A refused deletion leaves the list as it is.
     if (r.issue != IssueMemoire::Sauve) MessageDlgQOR(r.message, mtWarning, mbOKOnly, 0);
-    Actualiser();
+    else Actualiser();
 }
 
 void TfrmMemoires::Print() {
@@ -880,6 +890,8 @@ void TfrmMemoires::dsGrilleVisuDataChange() {
     const bool ecriture = FormMode() == fmReadWrite;
     const QString etat = id != -1 ? dm_->tqGrilleVisu.FieldByName(q("EDITION")).AsString().trimmed().toUpper() : QString();
     const bool aEditer = id != -1 && etat != QLatin1String("N") && etat != QLatin1String("O");
+    // While an edited mémoire is current nothing is added either.
+    ActionAjouter->setEnabled(ecriture && etat != QLatin1String("N"));
     ActionModifier->setEnabled(ecriture && aEditer);
     ActionSupprimer->setEnabled(ecriture && aEditer);
     ActionVisualiser->setEnabled(id != -1);

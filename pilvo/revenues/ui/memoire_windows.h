@@ -154,6 +154,7 @@ class TfrmMemoires : public TfrmModeleVisu {
     bool ecritureCatalogue_ = true;
     void detail(int mode);
     QAction* separateurDocuments_ = nullptr;
+    QMenu* menu_ = nullptr;  // the window's own menu
     void noeudChange();
     void reimprimer(bool duplicata);
     bool chargement_ = true;

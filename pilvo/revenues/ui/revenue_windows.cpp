@@ -13,6 +13,9 @@
 #include "framework/ui/guarded_handler.h"
 #include "framework/ui/session.h"
 #include "framework/user.h"
+#include "pilvo/references/reference_checks.h"
+#include "pilvo/references/references.h"
+#include "pilvo/references/ui/reference_windows.h"
 #include "pilvo/revenues/revenue_list_report.h"
 #include "pilvo/shell/restrictions.h"
 #include "platform/report/ui/preview_dialog.h"
@@ -33,6 +36,61 @@ TRestrictionsUtilisateur restrictionsSession(TdmMain& dm) {
 }  // namespace
 
 // ---- the dialog ----
+
+void TfrmDetailRecInt::creerDomaine(const QString& texte) {
+    budget::TRCBCImputationsDBE2& p = *RCBCImp;
+    if (MessageDlgQOR(q("Ce code domaine n'existe pas, voulez-vous le créer ?"), mtWarning, mbYesNo, 0) != mrYes) {
+        p.SelectDomaineId(-1);
+        return;
+    }
+    references::TdmReferences refs(*dmMain(), ContexteSession());
+    QString code = texte.trimmed().toUpper(), libelle;
+    std::int64_t id = -1;
+    const bool cree = references::TfrmVisuDomaines::CreerDomaine(refs, code, libelle, id);
+    p.Choix().RechargerNiveau(budget::roDomaines);
+    p.RemplirDomaines(false, true, true);
+    if (!cree) return;
+    try {
+        p.SelectDomaineId(static_cast<int>(id));
+    } catch (const budget::EUnknownElement&) {
+        MessageDlgQOR(q("Le domaine que vous venez de créer n'est pas autorisé."), mtWarning, mbOKOnly, 0);
+        p.FocusDomaine();
+    }
+}
+
+void TfrmDetailRecInt::creerActivite(const QString& texte) {
+    budget::TRCBCImputationsDBE2& p = *RCBCImp;
+    const auto recharger = [&] {
+        p.Choix().RechargerNiveau(budget::roActivites);
+        p.RemplirActivites(false, true, true);
+        p.FocusActivite();
+    };
+    if (MessageDlgQOR(q("Ce code activité n'existe pas, voulez-vous le créer ?"), mtWarning, mbYesNo, 0) != mrYes) {
+        recharger();
+        return;
+    }
+    references::TdmReferences refs(*dmMain(), ContexteSession());
+    QString code = texte.trimmed().toUpper(), libelle, utilisation;
+    std::int64_t id = -1;
+    const bool racine = refs.GetActiviteRacine(code, utilisation);
+    // "0CAP-" and "0PAR-" are not subdivided; a State activity ("1...") is only subdivided.
+    const QString refus = references::RefusActiviteALaVolee(code, racine);
+    if (!refus.isEmpty()) {
+        MessageDlgQOR(refus, mtWarning, mbOKOnly, 0);
+        recharger();
+        return;
+    }
+    const bool cree = racine ? references::TfrmVisuActivites::SubdiviserActivite(refs, code, libelle, id, utilisation)
+                             : references::TfrmVisuActivites::CreerActivite(refs, code, libelle, id);
+    recharger();
+    if (!cree) return;
+    try {
+        p.SelectActiviteId(static_cast<int>(id));
+    } catch (const budget::EUnknownElement&) {
+        MessageDlgQOR(q("L'activité que vous venez de créer n'est pas autorisée."), mtWarning, mbOKOnly, 0);
+        p.FocusActivite();
+    }
+}
 
 TfrmDetailRecInt::TfrmDetailRecInt(TdmRecettes& dm, int mode, TfrmVisuRecint* liste, QWidget* owner)
     : TfrmCModeleDetailAppliquer(owner), dm_(dm), mode_(mode), liste_(liste) {
@@ -94,6 +152,10 @@ TfrmDetailRecInt::TfrmDetailRecInt(TdmRecettes& dm, int mode, TfrmVisuRecint* li
     RCBCImp->Choix().restrictionDomaineId = r.domaine;
     RCBCImp->Choix().restrictionActiviteId = r.activite;
     RCBCImp->hide();
+    RCBCImp->Choix().createDom = true;
+    RCBCImp->Choix().createAct = true;
+    RCBCImp->OnCreateDom = [this](const QString& code) { RunGuarded([&] { creerDomaine(code); }); };
+    RCBCImp->OnCreateAct = [this](const QString& code) { RunGuarded([&] { creerActivite(code); }); };
     CadreImputation = new budget::TCadreImputation(c, s.etablissementId, this);
     CadreImputation->Initialiser(mode_, 14, RCBCImp);
     racine->addWidget(CadreImputation, 1);
@@ -243,6 +305,7 @@ int TfrmDetailRecInt::ShowCreateModal(TdmRecettes& dm, int mode, TfrmVisuRecint*
 // ---- the list ----
 
 TfrmVisuRecint::TfrmVisuRecint(QWidget* parent) : TfrmModeleVisu(parent) {
+    SetHelpContext(411);
     setObjectName(q("frmVisuRecint"));
     TdmMain* dm = dmMain();
     if (!dm) throw EQorError(q("QOR non initialisée"));
@@ -353,8 +416,9 @@ void TfrmVisuRecint::Delete() {
     if (id == -1) return;
     if (MessageDlgQOR(q("Etes-vous sûr de vouloir supprimer cette recette ?"), mtWarning, mbYesNo, 0) != mrYes) return;
     const TResultatEnregistrement r = dm_->Supprimer(id);
+    // A refused deletion leaves the list as it is.
     if (r.issue != IssueEnregistrement::Sauvee) MessageDlgQOR(r.message, mtWarning, mbOKOnly, 0);
-    Actualiser();
+    else Actualiser();
 }
 
 void TfrmVisuRecint::dsGrilleVisuDataChange() {

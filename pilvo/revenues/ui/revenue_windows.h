@@ -54,6 +54,9 @@ class TfrmDetailRecInt : public TfrmCModeleDetailAppliquer {
     int charger();
     TSaisieRecette saisie() const;
     bool sauver();
+    // A domain or activity code typed that does not exist: created on the fly when the user agrees.
+    void creerDomaine(const QString& texte);
+    void creerActivite(const QString& texte);
 };
 
 class TfrmVisuRecint : public TfrmModeleVisu {

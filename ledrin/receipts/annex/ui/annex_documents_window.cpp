@@ -149,6 +149,8 @@ void RegisterAnnexWindows() {
     });
     TMainForm::RegisterOpener(QStringLiteral("ActionEtatsAnnexesDocs"), [](const ActionDef& action, TFormMode mode) {
         TfrmModeleArbreVisu::ShowCreate<TfrmVisuEtatsAnnexesDocs>(action.windowCaption, mode);
+        // The opening gives the menus' help page; the window keeps its own.
+        if (auto* w = FindChildWindow<TfrmVisuEtatsAnnexesDocs>()) w->SetHelpContext(10623);
     });
 }
 

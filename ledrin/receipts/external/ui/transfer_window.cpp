@@ -168,6 +168,8 @@ void TfrmVisuEncaissementsTransfert::ActionImprimerExecute() {
 void RegisterExternalReceiptsWindows() {
     TMainForm::RegisterOpener(QStringLiteral("ActionEncaissementsTransfert"), [](const ActionDef& action, TFormMode mode) {
         TfrmModeleArbreVisu::ShowCreate<TfrmVisuEncaissementsTransfert>(action.windowCaption, mode);
+        // The opening gives the menus' help page; the window keeps its own.
+        if (auto* w = FindChildWindow<TfrmVisuEncaissementsTransfert>()) w->SetHelpContext(10330);
     });
 }
 

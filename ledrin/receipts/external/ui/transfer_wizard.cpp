@@ -95,6 +95,7 @@ void TfrmAssistTransfertEncaissements::suivantPossible() {
 }
 
 void TfrmAssistTransfertEncaissements::ChangementPage(int page) {
+    if (page >= 0 && page < 4) SetHelpContext(10331 + page);
     if (page == 1) btNext->setEnabled(run_ != nullptr);
     suivantPossible();
 }

@@ -49,10 +49,11 @@ TfrmVisuFichesQuotidiennes::TfrmVisuFichesQuotidiennes(QWidget* parent) : TfrmMo
     ActionEditer->setToolTip(L("Accès à l'assistant d'édition/validation des FQE"));
     ActionReediter = new QAction(L("&Rééditer"), this);
     ActionReediter->setToolTip(L("Rééditer les FQE"));
-    ActionActualiser->setToolTip(L("Actualiser les informations concernant les FQE"));
+    AppliquerConseil(ActionActualiser, L("Actualiser|Actualiser les informations concernant les FQE"));
     connect(ActionEditer, &QAction::triggered, this, guarded([this] { ActionEditerExecute(); }));
     connect(ActionReediter, &QAction::triggered, this, guarded([this] { ActionReediterExecute(); }));
     if (pmDetails) pmDetails->addActions({ActionEditer, ActionReediter});
+    tvMaitre->insertActions(ActionActualiser, {ActionEditer, ActionReediter});
     modele_ = new QStandardItemModel(this);
     DBGrilleDetail->setModel(modele_);
     RefreshData();
@@ -418,6 +419,8 @@ void TfrmAssistValidFicheQuotidienne::Executer() {
 void RegisterDailySheetWindows() {
     TMainForm::RegisterOpener(QStringLiteral("ActionFichesQuotidiennes"), [](const ActionDef& action, TFormMode mode) {
         TfrmModeleArbreVisu::ShowCreate<TfrmVisuFichesQuotidiennes>(action.windowCaption, mode);
+        // The opening gives the menus' help page; the window keeps its own.
+        if (auto* w = FindChildWindow<TfrmVisuFichesQuotidiennes>()) w->SetHelpContext(10340);
     });
 }
 

@@ -55,16 +55,24 @@ TfrmVisuEncFichesEcritures::TfrmVisuEncFichesEcritures(QWidget* parent) : TfrmMo
     lbTitreMaitre->setText(QStringLiteral("Fiches Ecritures"));
     dm_ = std::make_unique<TdmVisuEncFichesEcritures>(*dmMain(), ContexteSession());
     ActionEditer = new QAction(QStringLiteral("Editer"), this);
-    ActionEditer->setToolTip(QString::fromUtf8("Accès à l'assistant d'édition/validation des FE"));
+    AppliquerConseil(ActionEditer, QString::fromUtf8("Editer|Accès à l'assistant d'édition/validation des FE"));
     ActionReediter = new QAction(QString::fromUtf8("Rééditer"), this);
-    ActionReediter->setToolTip(QString::fromUtf8("Rééditer les FE"));
-    ActionActualiser->setToolTip(QStringLiteral("Actualiser les données"));
+    AppliquerConseil(ActionReediter, QString::fromUtf8("Rééditer|Rééditer les FE"));
+    AppliquerConseil(ActionActualiser, QStringLiteral("Actualiser|Actualiser les données"));
     connect(ActionEditer, &QAction::triggered, this, guarded([this] { ActionEditerExecute(); }));
     connect(ActionReediter, &QAction::triggered, this, guarded([this] { ActionReediterExecute(); }));
     modele_ = new QStandardItemModel(this);
     DBGrilleDetail->setModel(modele_);
-    pmDetails->addAction(ActionEditer);
-    pmDetails->addAction(ActionReediter);
+    // The tree's pop-up: Editer and Rééditer before Actualiser; the grid's: Editer, "Reéditer" (the
+    // same reprint under the grid's own caption) and Actualiser.
+    tvMaitre->insertActions(ActionActualiser, {ActionEditer, ActionReediter});
+    auto* reediterGrille = new QAction(QString::fromUtf8("Reéditer"), this);
+    reediterGrille->setEnabled(ActionReediter->isEnabled());
+    connect(ActionReediter, &QAction::changed, reediterGrille, [this, reediterGrille] {
+        reediterGrille->setEnabled(ActionReediter->isEnabled());
+    });
+    connect(reediterGrille, &QAction::triggered, ActionReediter, &QAction::trigger);
+    pmDetails->addActions({ActionEditer, reediterGrille, ActionActualiser});
     lbValeurTotal->setText(MontantToStr(Currency{}));
     RefreshData();
 }
@@ -419,6 +427,8 @@ void TfrmAssistValidFichesEcritures::Executer() {
 void RegisterEntrySheetWindows() {
     TMainForm::RegisterOpener(QStringLiteral("ActionFichesEcritures"), [](const ActionDef& action, TFormMode mode) {
         TfrmModeleArbreVisu::ShowCreate<TfrmVisuEncFichesEcritures>(action.windowCaption, mode);
+        // The opening gives the menus' help page; the window keeps its own.
+        if (auto* w = FindChildWindow<TfrmVisuEncFichesEcritures>()) w->SetHelpContext(10540);
     });
 }
 

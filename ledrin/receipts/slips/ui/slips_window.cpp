@@ -50,11 +50,13 @@ TfrmVisuBordereaux::TfrmVisuBordereaux(QWidget* parent) : TfrmModeleVisuArbreAOn
     setObjectName(QStringLiteral("frmVisuBordereaux"));
     dm_ = std::make_unique<TdmBordereaux>(*dmMain(), ContexteSession(), etablissementsUtilisateur());
     ActionEditer = new QAction(QStringLiteral("&Editer"), this);
-    ActionEditer->setToolTip(QStringLiteral("Editer les bordereaux"));
+    AppliquerConseil(ActionEditer, QStringLiteral("Editer|Editer les bordereaux"));
     ActionReEditer = new QAction(QString::fromUtf8("&Rééditer"), this);
-    ActionReEditer->setToolTip(QString::fromUtf8("Rééditer les bordereaux"));
+    AppliquerConseil(ActionReEditer, QString::fromUtf8("Rééditer|Rééditer les bordereaux"));
     connect(ActionEditer, &QAction::triggered, this, guarded([this] { ActionEditerExecute(); }));
     connect(ActionReEditer, &QAction::triggered, this, guarded([this] { ActionReEditerExecute(); }));
+    // The tree's pop-up holds them before Actualiser.
+    tvMaitre->insertActions(ActionActualiser, {ActionEditer, ActionReEditer});
     modele_ = new QStandardItemModel(this);
     DBGrilleDetail->setModel(modele_);
     // One page per kind; the tree and the grid move to the page shown.
@@ -296,6 +298,7 @@ TfrmAssistEditBordereaux::TfrmAssistEditBordereaux(TfrmVisuBordereaux& fenetre, 
 TfrmAssistEditBordereaux::~TfrmAssistEditBordereaux() { fenetre_.AbandonnerEdition(); }
 
 void TfrmAssistEditBordereaux::ChangementPage(int page) {
+    if (page >= 0 && page < 4) SetHelpContext(10411 + page);
     if (page == 1) {
         // Coming back here discards a run printed but not committed.
         fenetre_.AbandonnerEdition();
@@ -308,6 +311,7 @@ void TfrmAssistEditBordereaux::Executer() { fenetre_.TerminerEdition(); }
 void RegisterSlipWindows() {
     TMainForm::RegisterOpener(QStringLiteral("ActionEncBordereaux"), [](const ActionDef& action, TFormMode mode) {
         TfrmModeleVisuArbreAOnglet::ShowCreate<TfrmVisuBordereaux>(action.windowCaption, mode);
+        if (auto* w = FindChildWindow<TfrmVisuBordereaux>()) w->SetHelpContext(10410);
     });
     // Until the agency's parameters have their whole dialog, its action opens the slips' part of it.
     if (!TMainForm::HasOpener(QStringLiteral("ActionParamAgenceComptable")))

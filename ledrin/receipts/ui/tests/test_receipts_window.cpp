@@ -48,6 +48,17 @@ class FenetreEncaissements : public ::testing::Test {
     qor::ScopedMessageDialog installee{boite};
 };
 
+// A cheque on a bank slip names its branch and town: one of each, stored, then chosen in a window.
+void AgenceEtVille() {
+    Sql(QStringLiteral("INSERT INTO AGENCES_BANCAIRES (AGENCE_BANCAIRE_ID, CODE, LIBELLE, CODE_METROPOLE) VALUES (8, 'CA', "
+                       "'CREDIT AGRICOLE', 'M')"));
+    Sql(QStringLiteral("INSERT INTO VILLES_BANCAIRES (VILLE_BANCAIRE_ID, CODE, LIBELLE) VALUES (8, 'LYO', 'LYON')"));
+}
+void ChoisirAgenceEtVille(TfrmDetailEncaissement& w) {
+    w.cbAgence->setEditText(QStringLiteral("CREDIT AGRICOLE"));
+    w.cbVille->setEditText(QStringLiteral("LYON"));
+}
+
 int lignes(TfrmVisuEncaissementsSaisie& w) {
     w.Module().qrGrilleVisu.FetchAll();
     return w.Module().qrGrilleVisu.RecordCount();
@@ -69,11 +80,34 @@ TEST_F(FenetreEncaissements, SelectionsDeletionAndAccess) {
     EXPECT_EQ(boite.Last().text, QString::fromUtf8("Accès impossible : bordereau chèque édité. Pensez à rafraîchir votre affichage."));
     EXPECT_EQ(Realise(991101), 40);
     Sql(QStringLiteral("UPDATE ENCAISSEMENTS_COMPTABLES SET TYPE_BORDEREAU = NULL"));
+    // The refusal left Supprimer disabled on that receipt; once refreshed it is free again.
+    EXPECT_FALSE(w->ActionSupprimer->isEnabled());
+    w->ActionActualiser->trigger();
     w->Module().qrGrilleVisu.First();
     boite.QueueAnswer(qor::mrYes);
     w->ActionSupprimer->trigger();
     EXPECT_EQ(Realise(991101), 0);
     EXPECT_EQ(lignes(*w), 1);
+    w->close();
+    delete w;
+}
+
+// A receipt already on a printed slip when the list shows it can be viewed, not modified or deleted.
+TEST_F(FenetreEncaissements, AReceiptOnAPrintedSlipIsOnlyViewed) {
+    Sql(QStringLiteral("UPDATE ENCAISSEMENTS_COMPTABLES SET TYPE_BORDEREAU = 'BANC', NUMERO_BORDEREAU = 3 WHERE NUMERO = 1"));
+    auto* w = TfrmVisuEncaissementsSaisie::ShowCreate(QStringLiteral("Saisie des Encaissements"), qor::fmReadWrite);
+    ASSERT_TRUE(w);
+    ASSERT_EQ(lignes(*w), 2);
+    for (int r = 0; r < 2; ++r) {
+        w->DBGrid_VisuListe->selectRow(r);
+        const bool surBordereau =
+            Entier(QStringLiteral("SELECT COUNT(*) FROM ENCAISSEMENTS_COMPTABLES WHERE ENCAISSEMENT_COMPTABLE_ID = %1 "
+                                  "AND TYPE_BORDEREAU IS NOT NULL").arg(w->GetIdCourant())) == 1;
+        SCOPED_TRACE(surBordereau);
+        EXPECT_EQ(w->ActionModifier->isEnabled(), !surBordereau);
+        EXPECT_EQ(w->ActionSupprimer->isEnabled(), !surBordereau);
+        EXPECT_TRUE(w->ActionVisualiser->isEnabled());
+    }
     w->close();
     delete w;
 }
@@ -105,6 +139,7 @@ TEST_F(FenetreEncaissements, PourOrdreListAndDeletion) {
 // window saves the receipt with the line it handed back.
 TEST_F(FenetreEncaissements, ReceiptEntryWithALine) {
     Creance(991102, "18CB200000020", 100, 70);  // 30 left to realise
+    AgenceEtVille();
     TdmEncaissements dm(*poste.dm, College());
     TfrmDetailEncaissement w(dm, 0, false, {QStringLiteral("0750002B - COLLEGE VOLTAIRE")});
     ASSERT_TRUE(w.Pret());
@@ -126,6 +161,14 @@ TEST_F(FenetreEncaissements, ReceiptEntryWithALine) {
     l.nbcMontant->SetValue(qor::Currency::fromUnits(30));
     ASSERT_TRUE(l.Valider());
     w.Lignes().Ajouter(l.Ligne());
+    // On a bank slip: the branch first, then the town are asked for.
+    EXPECT_FALSE(w.Enregistrer());
+    EXPECT_EQ(boite.Last().text, poste.dm->GetMessageTexte(344));
+    w.cbAgence->setEditText(QStringLiteral("CREDIT AGRICOLE"));
+    EXPECT_FALSE(w.Enregistrer());
+    EXPECT_EQ(boite.Last().text, poste.dm->GetMessageTexte(289));
+    EXPECT_EQ(Realise(991102), 70);
+    ChoisirAgenceEtVille(w);
     ASSERT_TRUE(w.Enregistrer()) << boite.Last().text.toStdString();
     EXPECT_EQ(Realise(991102), 100);
     EXPECT_EQ(Texte(QStringLiteral("SELECT CONCAT(NUMERO, TIREUR, BORDEREAU) FROM ENCAISSEMENTS_COMPTABLES WHERE MONTANT = 30")),
@@ -154,6 +197,7 @@ TEST_F(FenetreEncaissements, BranchCreatedOnTheFly) {
     // An existing one typed in lower case is taken as it is.
     Sql(QStringLiteral("INSERT INTO AGENCES_BANCAIRES (AGENCE_BANCAIRE_ID, CODE, LIBELLE, CODE_METROPOLE) VALUES (9, 'BP', "
                        "'BANQUE POPULAIRE', 'M')"));
+    Sql(QStringLiteral("INSERT INTO VILLES_BANCAIRES (VILLE_BANCAIRE_ID, CODE, LIBELLE) VALUES (8, 'LYO', 'LYON')"));
     TfrmDetailEncaissement w2(dm, 0, false, {QStringLiteral("0750002B - COLLEGE VOLTAIRE")});
     w2.nbcMontant->SetValue(qor::Currency::fromUnits(12));
     w2.cbTireur->setEditText(QStringLiteral("PETIT"));
@@ -161,6 +205,7 @@ TEST_F(FenetreEncaissements, BranchCreatedOnTheFly) {
     w2.cbComptePaiement->setCurrentIndex(0);
     w2.Lignes().Ajouter(l);
     w2.cbAgence->setEditText(QStringLiteral("banque populaire"));
+    w2.cbVille->setEditText(QStringLiteral("LYON"));
     ASSERT_TRUE(w2.Enregistrer()) << boite.Last().text.toStdString();
     EXPECT_EQ(Entier(QStringLiteral("SELECT AGENCE_BANCAIRE_ID FROM ENCAISSEMENTS_COMPTABLES WHERE TIREUR = 'PETIT'")), 9);
 }
@@ -215,6 +260,7 @@ int ligneGrille(const TfrmDetailLigneEncaissement& l, const QString& numero) {
 TEST_F(FenetreEncaissements, LinesAppliedOneAfterAnother) {
     Creance(991102, "18CB200000020", 100, 70);  // 30 left
     Creance(991103, "18CB200000030", 200);      // 200 left
+    AgenceEtVille();
     TdmEncaissements dm(*poste.dm, College());
     TfrmDetailEncaissement w(dm, 0, false, {QStringLiteral("0750002B - COLLEGE VOLTAIRE")});
     w.nbcMontant->SetValue(qor::Currency::fromUnits(100));
@@ -276,6 +322,7 @@ TEST_F(FenetreEncaissements, LinesAppliedOneAfterAnother) {
     }
     EXPECT_EQ(w.Lignes().Total(), qor::Currency::fromUnits(90));
     w.nbcMontant->SetValue(qor::Currency::fromUnits(90));
+    ChoisirAgenceEtVille(w);
     ASSERT_TRUE(w.Enregistrer()) << boite.Last().text.toStdString();
     EXPECT_EQ(Realise(991101), 100);
     EXPECT_EQ(Realise(991102), 100);
@@ -713,3 +760,76 @@ TEST_F(FenetreEncaissements, PourOrdreOkOnAReceiptValidatedOrDeletedMeanwhile) {
         EXPECT_EQ(Entier(QStringLiteral("SELECT COUNT(*) FROM LIGNES_ENCAISSEMENTS WHERE TROP_PERCU_ID = 991701")), 0) << c.quoi;
     }
 }
+
+namespace {
+
+// The receipt window's entry: "A éditer" opens branch, town and cheque only on a bank-slip account,
+// a change of establishment empties the lines, a receipt without line is refused (332), and
+// "Appliquer" saves then clears the entry for the next receipt, keeping the account.
+TEST_F(FenetreEncaissements, EntryOfAReceiptThenTheNextWithAppliquer) {
+    AgenceEtVille();
+    TdmEncaissements dm(*poste.dm, College());
+    TfrmDetailEncaissement w(dm, 0, false, {QStringLiteral("0750002B - COLLEGE VOLTAIRE")});
+    ASSERT_TRUE(w.Pret());
+    EXPECT_TRUE(w.btAppliquer->isVisibleTo(&w));
+    EXPECT_TRUE(w.btAppliquer->isDefault());
+    // In the branch box Enter saves nothing; leaving it gives "Appliquer" back its default.
+    QFocusEvent entree(QEvent::FocusIn), sortie(QEvent::FocusOut);
+    QApplication::sendEvent(w.cbAgence->lineEdit(), &entree);
+    EXPECT_FALSE(w.btAppliquer->isDefault() || w.btOK->isDefault());
+    QApplication::sendEvent(w.cbAgence->lineEdit(), &sortie);
+    EXPECT_TRUE(w.btAppliquer->isDefault());
+    EXPECT_FALSE(w.chkAEditer->isEnabled());
+    w.cbEtablissement->setCurrentIndex(0);
+    ASSERT_EQ(w.cbComptePaiement->count(), 2);
+    const struct {
+        int compte;
+        bool aEditer;  // clicked off afterwards when true
+    } cas[] = {{1, false}, {0, true}};
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.compte);
+        w.cbComptePaiement->setCurrentIndex(c.compte);
+        EXPECT_EQ(w.chkAEditer->isChecked(), c.aEditer);
+        EXPECT_EQ(w.chkAEditer->isEnabled(), c.aEditer);
+        for (QWidget* x : std::initializer_list<QWidget*>{w.cbAgence, w.cbVille, w.edCheque}) EXPECT_EQ(x->isEnabled(), c.aEditer);
+    }
+    ChoisirAgenceEtVille(w);
+    w.edCheque->setText(QStringLiteral("123"));
+    w.chkAEditer->click();  // off: the cheque's bank is cleared and closed
+    EXPECT_EQ(w.cbAgence->currentText(), QString());
+    EXPECT_EQ(w.edCheque->text(), QString());
+    EXPECT_FALSE(w.cbVille->isEnabled());
+    w.chkAEditer->click();
+
+    w.nbcMontant->SetValue(qor::Currency::fromUnits(12));
+    w.cbTireur->setEditText(QStringLiteral("PETIT"));
+    EXPECT_FALSE(w.Enregistrer());
+    EXPECT_EQ(boite.Last().text, poste.dm->GetMessageTexte(332));
+    qor::ledrin::receipts::LigneEncaissement l;
+    l.SetCompteCGID(kLiaison);
+    l.SetReference(QStringLiteral("DON"));
+    l.SetMontant(qor::Currency::fromUnits(12));
+    w.Lignes().Ajouter(l);
+    w.AfficherLignes();
+    w.cbEtablissement->setCurrentIndex(-1);
+    w.cbEtablissement->setCurrentIndex(0);
+    EXPECT_TRUE(w.Lignes().lignes.empty());
+    w.Lignes().Ajouter(l);
+    w.AfficherLignes();
+    w.cbComptePaiement->setCurrentIndex(0);
+    ChoisirAgenceEtVille(w);
+    w.btAppliquer->click();
+    EXPECT_EQ(Entier(QStringLiteral("SELECT COUNT(*) FROM ENCAISSEMENTS_COMPTABLES WHERE TIREUR = 'PETIT' AND MONTANT = 12 "
+                                    "AND AGENCE_BANCAIRE_ID = 8 AND VILLE_BANCAIRE_ID = 8")),
+              1);
+    EXPECT_EQ(w.DernierEnregistre(),
+              Entier(QStringLiteral("SELECT ENCAISSEMENT_COMPTABLE_ID FROM ENCAISSEMENTS_COMPTABLES WHERE TIREUR = 'PETIT'")));
+    EXPECT_EQ(w.nbcMontant->Value(), qor::Currency());
+    EXPECT_EQ(w.cbTireur->currentText(), QString());
+    EXPECT_TRUE(w.Lignes().lignes.empty());
+    EXPECT_EQ(w.cbComptePaiement->currentIndex(), 0);
+    EXPECT_EQ(w.cbAgence->currentText(), QStringLiteral("CREDIT AGRICOLE"));
+    EXPECT_GE(w.cbTireur->findText(QStringLiteral("PETIT")), 0);
+}
+
+}  // namespace

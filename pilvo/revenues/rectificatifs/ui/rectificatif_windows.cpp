@@ -1,6 +1,7 @@
 #include "pilvo/revenues/rectificatifs/ui/rectificatif_windows.h"
 
 #include <QAction>
+#include <QMenu>
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -348,7 +349,11 @@ TfrmRectificatifs::TfrmRectificatifs(QWidget* parent) : TfrmModeleVisu(parent) {
                               "Duplicata|Editer les duplicatas des rectificatifs sélectionnés");
     separateurDocuments_ = new QAction(this);
     separateurDocuments_->setSeparator(true);
-    MenuPropre(q("&Rectificatifs"), {ActionAjouter, ActionModifier, ActionSupprimer, ActionVisualiser, ActionImprimer,
+    AppliquerConseil(ActionAjouter, q("Ajouter|Ajouter un rectificatif"));
+    AppliquerConseil(ActionModifier, q("Modifier|Modifier un rectificatif"));
+    AppliquerConseil(ActionSupprimer, q("Supprimer|Supprimer un rectificatif"));
+    AppliquerConseil(ActionVisualiser, q("Visualiser|Afficher un rectificatif"));
+    menu_ = MenuPropre(q("&Rectificatifs"), {ActionAjouter, ActionModifier, ActionSupprimer, ActionVisualiser, ActionImprimer,
                                      ActionActualiser, separateurDocuments_, ActionEditer, ActionReediter, ActionValider,
                                      ActionDuplicatas});
     connect(ActionEditer, &QAction::triggered, this, guarded([this] { Editer(); }));
@@ -452,6 +457,11 @@ void TfrmRectificatifs::visibilitePage() {
 
 void TfrmRectificatifs::pageChangee(int page) {
     visibilitePage();
+    // Each page has its help page, and the window's menu its hint.
+    SetHelpContext(page == 0 ? 434 : 436);
+    if (menu_) menu_->menuAction()->setStatusTip(page == 0 ? q("Saisie des rectificatifs de mémoire") : q("Edition des documents des rectificatifs de mémoire"));
+    AppliquerConseil(ActionActualiser, page == 0 ? q("Actualiser|Actualiser les données")
+                                                 : q("Actualiser|Relire toutes les informations concernant le budget"));
     if (page == 0) {
         initialiserDates();
         Actualiser();

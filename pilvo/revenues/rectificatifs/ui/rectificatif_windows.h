@@ -115,6 +115,7 @@ class TfrmRectificatifs : public TfrmModeleVisu {
   private:
     std::unique_ptr<TdmRectificatifs> dm_;
     QAction* separateurDocuments_ = nullptr;
+    QMenu* menu_ = nullptr;  // the window's own menu
     bool chargement_ = true;
     void detail(int mode);
     void colonnes();

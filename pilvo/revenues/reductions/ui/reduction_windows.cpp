@@ -95,8 +95,12 @@ TfrmDetailReduction::TfrmDetailReduction(TdmReductions& dm, int mode, const TRed
     lbMontantAReduire->setAlignment(Qt::AlignCenter);
     lo->addWidget(titre, 0, 3);
     lo->addWidget(lbMontantAReduire, 1, 3);
-    rbStock = new QRadioButton(q("Variations de stock"), origineBox);
-    rbRabais = new QRadioButton(q("Rabais, remises et ristournes"), origineBox);
+    gbSansRecette = new QGroupBox(q("Annulation-réduction sans recette préalable"), origineBox);
+    auto* sorte = new QHBoxLayout(gbSansRecette);
+    rbStock = new QRadioButton(q("Variations de stock"), gbSansRecette);
+    rbRabais = new QRadioButton(q("Rabais, remises et ristournes"), gbSansRecette);
+    sorte->addWidget(rbStock);
+    sorte->addWidget(rbRabais);
     rbStock->setChecked(true);
     // Two choices: the origin, and the kind without prior revenue.
     auto* groupeOrigine = new QButtonGroup(this);
@@ -107,8 +111,7 @@ TfrmDetailReduction::TfrmDetailReduction(TdmReductions& dm, int mode, const TRed
     groupeSorte->addButton(rbRabais);
     rbAvec->setChecked(true);
     rbStock->setChecked(true);
-    lo->addWidget(rbStock, 3, 1);
-    lo->addWidget(rbRabais, 3, 2);
+    lo->addWidget(gbSansRecette, 3, 1, 1, 3);
     racine->addWidget(origineBox);
 
     auto* formulaire = new QFormLayout();
@@ -196,8 +199,7 @@ void TfrmDetailReduction::origine() {
     for (QWidget* w : {static_cast<QWidget*>(cbBordereau), static_cast<QWidget*>(cbOrdre), static_cast<QWidget*>(cbRecette),
                        static_cast<QWidget*>(lbMontantAReduire)})
         w->setVisible(avec);
-    rbStock->setVisible(!avec);
-    rbRabais->setVisible(!avec);
+    gbSansRecette->setVisible(!avec);
     lvLignes->setVisible(!avec);
     edDebiteur->clear();
     edDebiteur->setEnabled(!avec);
@@ -415,8 +417,7 @@ bool TfrmDetailReduction::charger() {
     for (QWidget* w : std::initializer_list<QWidget*>{rbAvec, rbSans, rbStock, rbRabais, cbBordereau, cbOrdre, cbRecette,
                                                       cbService, cbDomaine, cbActivite, cbCompte, edDebiteur})
         w->setEnabled(false);
-    rbStock->setVisible(false);
-    rbRabais->setVisible(false);
+    gbSansRecette->setVisible(false);
     lvLignes->setVisible(false);
     if (avec) {
         const TdmReductions::TChaine ch = dm_.ChargerRecette(lue_.recetteImputationId);
@@ -502,6 +503,7 @@ int TfrmDetailReduction::ShowCreateModal(TdmReductions& dm, int mode, const TRed
 // ---- the list ----
 
 TfrmVisuReductions::TfrmVisuReductions(QWidget* parent) : TfrmModeleVisu(parent) {
+    SetHelpContext(413);
     setObjectName(q("frmVisuReductions"));
     TdmMain* dm = dmMain();
     if (!dm) throw EQorError(q("QOR non initialisée"));
@@ -594,12 +596,16 @@ void TfrmVisuReductions::Delete() {
     if (id == -1) return;
     if (MessageDlgQOR(q("Etes-vous sûr de vouloir supprimer cette annulation-réduction de recette ?"), mtWarning, mbYesNo, 0) != mrYes)
         return;
+    // The list then moves to the next reduction (the previous one after the last).
+    const std::int64_t voisin = GetIdSuivant();
     const TResultatReduction r = dm_->Supprimer(id);
     if (r.issue != IssueReduction::Sauvee) {
         MessageDlgQOR(r.message, mtWarning, mbOKOnly, 0);
         return;
     }
     Actualiser();
+    Positionner(voisin);
+    dsGrilleVisuDataChange();
 }
 
 void TfrmVisuReductions::dsGrilleVisuDataChange() {

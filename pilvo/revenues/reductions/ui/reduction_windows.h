@@ -7,6 +7,7 @@
 // program never enters another currency: the amount is in euros.
 #include <QComboBox>
 #include <QDialog>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -30,6 +31,7 @@ class TfrmDetailReduction : public QDialog {
     static int ShowCreateModal(TdmReductions& dm, int mode, const TReductionListee& lue, QWidget* owner = nullptr);
 
     QRadioButton *rbAvec, *rbSans, *rbStock, *rbRabais;
+    QGroupBox* gbSansRecette;  // the kind without prior revenue: rbStock, rbRabais
     QComboBox *cbBordereau, *cbOrdre, *cbRecette;
     QComboBox *cbService, *cbDomaine, *cbActivite, *cbCompte;
     // Without prior revenue: the existing budget lines the kind allows (service, domain, activity,

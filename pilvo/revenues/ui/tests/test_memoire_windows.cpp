@@ -611,6 +611,25 @@ TEST_F(MemoireDocuments, EachPageShowsItsActionsForTheUsersAccess) {
         for (QAction* a : {w.ActionEditer, w.ActionReediter, w.ActionValider}) EXPECT_EQ(a->isVisible(), c.editer);
         EXPECT_EQ(w.ActionDuplicatas->isVisible(), c.duplicatas);
         for (QAction* a : {w.ActionVisualiser, w.ActionImprimer}) EXPECT_EQ(a->isVisible(), c.visualiser);
+        // Each page opens its own help page.
+        EXPECT_EQ(w.HelpContext(), c.page == 0 ? 431 : 433);
+    }
+}
+
+// An edited mémoire current in the entry list leaves Ajouter, Modifier and Supprimer disabled; an
+// awaiting one enables them.
+TEST_F(MemoireDocuments, AnEditedMemoireCurrentDisablesTheEntryWrites) {
+    TfrmMemoires w;
+    w.SetFormMode(fmReadWrite);
+    w.pcMemoires->setCurrentIndex(0);
+    ASSERT_EQ(w.DBGrid_VisuListe->model()->rowCount(), 2);  // 2 edited, 3 awaiting
+    for (int r = 0; r < 2; ++r) {
+        w.DBGrid_VisuListe->selectRow(r);
+        const bool edite =
+            Entier("SELECT COUNT(*) FROM MEMOIRES WHERE MEMOIRE_ID = :I AND EDITION = 'N'", {{"I", w.GetIdCourant()}}) == 1;
+        SCOPED_TRACE(edite);
+        for (QAction* a : {w.ActionAjouter, w.ActionModifier, w.ActionSupprimer}) EXPECT_EQ(a->isEnabled(), !edite);
+        EXPECT_TRUE(w.ActionVisualiser->isEnabled());
     }
 }
 

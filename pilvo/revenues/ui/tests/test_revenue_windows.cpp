@@ -10,6 +10,10 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QLineEdit>
+#include <QPushButton>
+#include <functional>
+#include <memory>
 #include <QtTest/QTest>
 
 #include "framework/ui/advanced_selection_window.h"
@@ -165,6 +169,25 @@ TEST_F(RevenueWindows, TheClientListAddsAndKeepsAClientWithMemoires) {
     w.ActionModifier->trigger();
 }
 
+// After a deletion the client list stands on the client that followed, or on the one before when the
+// deleted client was the last.
+TEST_F(RevenueWindows, TheClientListStandsOnTheNeighbourOfTheDeletedClient) {
+    Sql("INSERT INTO CLIENTS_MEMOIRE (CLIENT_MEMOIRE_ID, NOM) VALUES (11, 'ALPHA'), (12, 'BETA'), (13, 'GAMMA')");
+    TfrmVisuClients w;
+    w.SetFormMode(fmReadWrite);
+    const struct {
+        int ligne;             // row deleted
+        std::int64_t ensuite;  // client current afterwards
+    } cas[] = {{1, 13}, {1, 11}};  // BETA, then GAMMA (the last)
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.ensuite);
+        w.DBGrid_VisuListe->selectRow(c.ligne);
+        messages.QueueAnswer(mrYes);  // the confirmation
+        w.ActionSupprimer->trigger();
+        EXPECT_EQ(w.GetIdCourant(), c.ensuite);
+    }
+}
+
 }  // namespace
 
 namespace {
@@ -182,6 +205,52 @@ budget::TUneLigneImputation& Ligne(budget::TImputationList& l, int imputation, i
     n.codeCompte = QStringLiteral("7067");
     n.SetMontant(M(montant));
     return n;
+}
+
+// A domain or activity code typed in the revenue's line that does not exist is created on the fly
+// when the user agrees: refused, nothing is created; a State activity ("1...") is never created.
+TEST_F(RevenueWindows, ADomainOrActivityTypedIsCreatedOnTheFly) {
+    TfrmVisuRecint w;
+    w.SetFormMode(fmReadWrite);
+    // The reference dialog, when it shows, gets its label and OK.
+    const auto repondre = [](const QString& libelle) {
+        auto tick = std::make_shared<std::function<void()>>();
+        *tick = [tick, libelle] {
+            auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (!d) return QTimer::singleShot(10, *tick);
+            d->findChild<QLineEdit*>(QStringLiteral("edLib"))->setText(libelle);
+            for (QPushButton* b : d->findChildren<QPushButton*>())
+                if (b->text().remove(QLatin1Char('&')) == QStringLiteral("OK")) return b->click();
+        };
+        QTimer::singleShot(0, *tick);
+    };
+    SetExecuteurDialogue([&](QDialog& d) {
+        auto& r = dynamic_cast<TfrmDetailRecInt&>(d);
+        struct Cas {
+            bool domaine;
+            const char* code;
+            int reponse;
+            const char* table;
+            int crees;
+        };
+        for (const Cas& c : {Cas{true, "d9", mrNo, "DOMAINES", 0}, Cas{true, "d9", mrYes, "DOMAINES", 1},
+                             Cas{false, "1ETAT", mrYes, "ACTIVITES", 0}, Cas{false, "0B7", mrYes, "ACTIVITES", 1}}) {
+            SCOPED_TRACE(c.code);
+            messages.QueueAnswer(c.reponse);
+            if (c.reponse == mrYes && c.crees) repondre(QStringLiteral("Nouveau"));
+            (c.domaine ? r.RCBCImp->OnCreateDom : r.RCBCImp->OnCreateAct)(QString::fromLatin1(c.code));
+            const std::string compte = std::string("SELECT COUNT(*) FROM ") + c.table + " WHERE CODE = :C";
+            EXPECT_EQ(Entier(compte.c_str(), {{QStringLiteral("C"), QString::fromLatin1(c.code).toUpper()}}), c.crees);
+        }
+        r.reject();
+        return r.result();
+    });
+    w.ActionAjouter->trigger();
+    QStringList vus;
+    for (const auto& v : messages.Messages()) vus << v.text;
+    EXPECT_TRUE(vus.contains(PrepareMessageText(
+        QStringLiteral("Vous ne pouvez pas créer une activité de l'Etat, seule une subdivision est possible dans ce cas."))))
+        << vus.join(QLatin1Char('|')).toStdString();
 }
 
 // "Appliquer" saves and prepares the next revenue with the same lines at zero; a refused one keeps

@@ -180,4 +180,23 @@ TEST_F(FenetreFichesEcritures, ReadOnlyUserMayNotEdit) {
     EXPECT_EQ(Flags(), 0);
 }
 
+// The tree's pop-up offers Editer, Rééditer and Actualiser; the grid's Editer, "Reéditer" and
+// Actualiser, its reprint following the window's.
+TEST_F(FenetreFichesEcritures, PopUpMenusOfTheTreeAndTheGrid) {
+    TfrmVisuEncFichesEcritures w;
+    const auto textes = [](const QList<QAction*>& actions) {
+        QStringList t;
+        for (const QAction* a : actions) t << a->text();
+        return t;
+    };
+    EXPECT_EQ(textes(w.tvMaitre->actions()), (QStringList{QStringLiteral("Editer"), QString::fromUtf8("Rééditer"),
+                                                           w.ActionActualiser->text()}));
+    EXPECT_EQ(textes(w.pmDetails->actions()), (QStringList{QStringLiteral("Editer"), QString::fromUtf8("Reéditer"),
+                                                           w.ActionActualiser->text()}));
+    for (const bool actif : {true, false}) {
+        w.ActionReediter->setEnabled(actif);
+        EXPECT_EQ(w.pmDetails->actions()[1]->isEnabled(), actif);
+    }
+}
+
 }  // namespace

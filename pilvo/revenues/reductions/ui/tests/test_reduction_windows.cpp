@@ -141,6 +141,29 @@ TEST_F(ReductionWindows, WithoutPriorRevenueAnUnopenedLineIsAskedOnceAndNoKeepsT
 // The printed list: the waiting reductions of the selection in the list's order, each with its budget
 // line, amount, debtor, date, reference and documents; one carried into an order since is left out,
 // and a selection left empty says so and opens no preview.
+// After a deletion the list moves to the next reduction, or to the previous one after the last.
+TEST_F(ReductionWindows, TheListMovesToTheNeighbourOfTheDeletedReduction) {
+    Sql("INSERT INTO ANNULS_RECETTES_SAISIES (ANNUL_RECETTE_SAISIE_ID, RECETTE_IMPUTATION_ID, IMPUTATION_ID, MONTANT, "
+        "REFERENCE, DEBITEUR, DATE_SAISIE, ETABLISSEMENT_ID, NB_PIECES) VALUES "
+        "(1, NULL, 2, 10, 'A', 'UN', '2024-03-01', '0750001A', 0), (2, NULL, 2, 11, 'B', 'DEUX', '2024-03-02', '0750001A', 0), "
+        "(3, NULL, 2, 12, 'C', 'TROIS', '2024-03-03', '0750001A', 0)");
+    TfrmVisuReductions w;
+    w.SetFormMode(fmReadWrite);
+    w.Rafraichir();
+    ASSERT_EQ(w.dsGrilleVisu->rowCount(), 3);
+    const struct {
+        int ligne;
+        std::int64_t ensuite;
+    } cas[] = {{1, 3}, {1, 1}};  // the second, then the last
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.ensuite);
+        w.DBGrid_VisuListe->selectRow(c.ligne);
+        messages.QueueAnswer(mrYes);
+        w.ActionSupprimer->trigger();
+        EXPECT_EQ(w.GetIdCourant(), c.ensuite);
+    }
+}
+
 TEST_F(ReductionWindows, ThePrintedListShowsTheWaitingReductionsOfTheSelection) {
     Sql("INSERT INTO ANNULS_RECETTES_SAISIES (ANNUL_RECETTE_SAISIE_ID, RECETTE_IMPUTATION_ID, IMPUTATION_ID, MONTANT, "
         "REFERENCE, DEBITEUR, DATE_SAISIE, ETABLISSEMENT_ID, NB_PIECES) VALUES "
