@@ -207,9 +207,13 @@ std::unique_ptr<report::Report> TdmHistoBordereaux::Document(const std::vector<s
         const QString libelle = r ? QString::fromUtf8(r->libelle) : l.ref;
         const QDateTime edition = q->Fields(3).AsDateTime();
         l.entete = QStringLiteral("BORDEREAU DES CHEQUES REMIS A L'ENCAISSEMENT (") + libelle + QLatin1Char(')');
-        l.compte = sepa ? QStringLiteral("NUMERO DE COMPTE ") + libelle + QStringLiteral("  BIC  ") + q->Fields(10).AsString() +
-                              QStringLiteral("   IBAN  ") + FormaterIBAN(q->Fields(11).AsString())
-                        : QStringLiteral("NUMERO DE COMPTE ") + libelle + QLatin1Char(' ') + q->Fields(9).AsString();
+        // A means the authorisation gave no IBAN (the postal cheques' account is sent by its RIB
+        // alone) still names its account: by its RIB rather than by empty BIC and IBAN.
+        const QString iban = q->Fields(11).AsString().trimmed();
+        l.compte = sepa && !iban.isEmpty()
+                       ? QStringLiteral("NUMERO DE COMPTE ") + libelle + QStringLiteral("  BIC  ") + q->Fields(10).AsString().trimmed() +
+                             QStringLiteral("   IBAN  ") + FormaterIBAN(iban)
+                       : QStringLiteral("NUMERO DE COMPTE ") + libelle + QLatin1Char(' ') + q->Fields(9).AsString().trimmed();
         l.numero = QString::number(edition.date().year()) + QString::number(q->Fields(2).AsInteger()).rightJustified(4, QLatin1Char('0'));
         l.date = edition.date().toString(QStringLiteral("dd/MM/yyyy"));
         l.montant = q->Fields(4).AsCurrency();
