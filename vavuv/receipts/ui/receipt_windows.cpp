@@ -572,14 +572,13 @@ void TfrmDetailSaisieRecette::aEditer() {
 
 QString TfrmDetailSaisieRecette::pourquoiSansBanque() const {
     if (recette_.moyenReglementId == 0) return QStringLiteral("Choisissez d'abord le moyen de règlement.");
+    // On two short lines: a tooltip runs on one line as long as its text.
+    const QString banques = QStringLiteral("L'agence et la ville se saisissent pour un chèque bancaire ou un dépôt au Trésor.");
     if (reference_ == QLatin1String("CCPENC"))
-        return QStringLiteral("Le moyen de règlement est un chèque postal : son bordereau ne porte que le numéro du chèque. "
-                              "L'agence et la ville se saisissent pour un chèque bancaire ou un dépôt au Trésor.");
-    if (!referenceBanque(reference_))
-        return QStringLiteral("Le moyen de règlement ne remet pas de chèque bancaire : l'agence et la ville ne se saisissent "
-                              "que pour un chèque bancaire ou un dépôt au Trésor.");
+        return QStringLiteral("Le moyen de règlement est un chèque postal : son bordereau ne porte que son numéro.\n") + banques;
+    if (!referenceBanque(reference_)) return QStringLiteral("Le moyen de règlement ne remet pas de chèque bancaire.\n") + banques;
     if (!cbAEditer->isEnabled())
-        return QStringLiteral("Le moyen de règlement n'est pas remis par bordereau : l'agence et la ville ne se saisissent pas.");
+        return QStringLiteral("Le moyen de règlement n'est pas remis par bordereau :\nl'agence et la ville ne se saisissent pas.");
     return QStringLiteral("Cochez « A éditer » pour saisir l'agence et la ville du chèque.");
 }
 
