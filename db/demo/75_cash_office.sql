@@ -1,5 +1,5 @@
 -- Demonstration of the cash-office program: M. LAMBERT's cash office at LYCEE CONDORCET has received
--- its receipts and advances authorisation, MME COLIN's its advances one; M. FABRE's at COLLEGE BALZAC,
+-- its receipts and advances authorisation (cash, postal and bank cheques), MME COLIN's its advances one; M. FABRE's at COLLEGE BALZAC,
 -- numbered 1 as the college's receipts authorisation, waits for its set, which the demonstration
 -- leaves in its transfer folder (demo/files/habilreg, put in place by scripts/run).
 UPDATE REGIES SET NUMERO = 1 WHERE VAVUV_ID = 103;
@@ -15,6 +15,14 @@ INSERT INTO MOYENS_REGLEMENTS_REGIES (MOYEN_REGLEMENT_VAVUV_ID, VAVUV_ID, VAVUV_
                                       MOYEN_REGLEMENT_REFERENCE_ID, CODE, LIBELLE, EDITER_BORDEREAUX, NB_CHEQUES_BORDEREAU, RIB)
 VALUES (GEN_ID(), 101, 101, 101, 1010531, 'NUMER', 'NUM', 'Numéraire', 'N', NULL, NULL),
        (GEN_ID(), 101, 101, NULL, 1015112, 'CCPENC', 'CHQ', 'Chèques', 'O', 15, '20041 01005 0500013M026 06');
+-- The bank cheques, remitted by slips naming each cheque's branch and town, on the establishment's
+-- deposit account as the authorisation sends it (its RIB, and its BIC and IBAN for SEPA slips); they
+-- are posted on the cheques' account 5112 with the postal ones.
+INSERT INTO MOYENS_REGLEMENTS_REGIES (MOYEN_REGLEMENT_VAVUV_ID, VAVUV_ID, VAVUV_RECETTE_ID, VAVUV_AVANCE_ID, VAVUV_COMPTE_ID,
+                                      MOYEN_REGLEMENT_REFERENCE_ID, CODE, LIBELLE, EDITER_BORDEREAUX, NB_CHEQUES_BORDEREAU, RIB,
+                                      BIC, IBAN)
+VALUES (GEN_ID(), 101, 101, NULL, 1015112, 'CBENC', 'CHB', 'Chèques bancaires', 'O', 15, '30041000010123456K02091',
+        'PSSTFRPPPAR', 'FR0630041000010123456K02091');
 INSERT INTO NATURES_RECETTES_REGIES (NATURE_RECETTE_VAVUV_ID, VAVUV_ID, VAVUV_COMPTE_ID, NATURE_RECETTE_REFERENCE_ID, CODE,
                                      LIBELLE)
 VALUES (GEN_ID(), 101, 1010471, 'INDET', 'INDETER', 'REC. A AFFECTER'),

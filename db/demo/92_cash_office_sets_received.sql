@@ -3,17 +3,22 @@
 -- rollover rows, which give the agency's other authorisations their accounts). General accounting
 -- holds the mixed authorisation it sent him in January: his receipts on account 5412 (a
 -- subdivision the agency opened for that cash office, followed on 4711), his advances on the
--- agency's 54110 (followed on 47210), the means of payment, the receipt nature and the expense
--- nature the cash office works under, all sent. Then the receptions of the period-1 sets the
--- demonstration leaves in demo/files/regies, as the receivers record them on 5 June: general
--- accounting's journal 1 of the cash office's receipts (the set holds no receipt: its total is nil
--- and no receipt waits for posting), and the budget program's reception "RG" 11001 of its expenses
--- (no expense, so no DAO). The cash office's next closing of either side finds its previous set
--- received.
+-- agency's 54110 (followed on 47210), the means of payment (the bank cheques on a subdivision of
+-- 5112), the receipt nature and the expense nature the cash office works under, all sent. Then
+-- the receptions of the period-1 sets the demonstration leaves in demo/files/regies, as the
+-- receivers record them on 5 June: general accounting's journal 1 of the cash office's receipts
+-- (the set holds no receipt: its total is nil and no receipt waits for posting), and the budget
+-- program's reception "RG" 11001 of its expenses (no expense, so no DAO). The cash office's next
+-- closing of either side finds its previous set received.
 SET @r11_regisseur = GEN_ID(), @r11_habilitation = GEN_ID(), @r11_compte = GEN_ID();
 INSERT INTO COMPTES_CG (COMPTE_CG_ID, ETABLISSEMENT_ID, COMPTE_REFERENCE_ID, NUMERO, LIBELLE, CLASSE, SUBDIVISION)
 SELECT @r11_compte, '0750001A', COMPTE_REFERENCE_ID, '5412', 'Régie de recettes restauration et sorties', '5', 'O'
   FROM COMPTES_REFERENCES_PLAN WHERE NUMERO = '5421';
+-- The bank cheques the cash office collects are followed apart from the postal ones, on a
+-- subdivision of the cheques being cashed.
+INSERT INTO COMPTES_CG (COMPTE_CG_ID, ETABLISSEMENT_ID, COMPTE_REFERENCE_ID, NUMERO, LIBELLE, CLASSE, SUBDIVISION)
+SELECT GEN_ID(), '0750001A', COMPTE_REFERENCE_ID, '51121', 'Chèques bancaires à l''encaissement', '5', 'O'
+  FROM COMPTES_REFERENCES_PLAN WHERE NUMERO = '5112';
 INSERT INTO REGISSEURS (REGISSEUR_ID, NOM, GRADE) VALUES (@r11_regisseur, 'M. LAMBERT', 'Adjoint gestionnaire');
 INSERT INTO HABILITATIONS_REGIES (HABILITATION_VAVUV_ID, ETABLISSEMENT_ID, TYPE_HABILITATION_ID, REGISSEUR_ID, NUMERO, DUREE,
                                   OBJET, DATE_HABILITATION, TRANSFERE, INDEMNITE, CAUTION)
@@ -32,7 +37,8 @@ INSERT INTO MOYENS_REGLEMENT (MOYEN_REGLEMENT_ID, HABILITATION_VAVUV_ID, COMPTE_
                               AVANCE_RECETTE, NB_CHEQUES_BORDEREAU)
 SELECT GEN_ID(), @r11_habilitation, C.COMPTE_CG_ID, M.CODE, M.LIBELLE, 'O', M.BORDEREAU, M.COTE, M.NB
   FROM (SELECT '5311' AS COMPTE, 'NUM' AS CODE, 'Numéraire' AS LIBELLE, 'N' AS BORDEREAU, 'RRA' AS COTE, 0 AS NB
-        UNION ALL SELECT '5112', 'CHQ', 'Chèques', 'O', 'RR', 15) M
+        UNION ALL SELECT '5112', 'CHQ', 'Chèques', 'O', 'RR', 15
+        UNION ALL SELECT '51121', 'CHB', 'Chèques bancaires', 'O', 'RR', 15) M
   JOIN COMPTES_CG C ON C.ETABLISSEMENT_ID = '0750001A' AND C.NUMERO = M.COMPTE;
 INSERT INTO NATURES_RECETTES (NATURE_RECETTE_ID, HABILITATION_VAVUV_ID, COMPTE_CG_ID, CODE, LIBELLE, TRANSFERE)
 SELECT GEN_ID(), @r11_habilitation, COMPTE_CG_ID, 'CANTINE', 'Cantine', 'O' FROM COMPTES_CG

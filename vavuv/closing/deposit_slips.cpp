@@ -207,9 +207,13 @@ std::unique_ptr<report::Report> TdmHistoBordereaux::Document(const std::vector<s
         const QString libelle = r ? QString::fromUtf8(r->libelle) : l.ref;
         const QDateTime edition = q->Fields(3).AsDateTime();
         l.entete = QStringLiteral("BORDEREAU DES CHEQUES REMIS A L'ENCAISSEMENT (") + libelle + QLatin1Char(')');
-        l.compte = sepa ? QStringLiteral("NUMERO DE COMPTE ") + libelle + QStringLiteral("  BIC  ") + q->Fields(10).AsString() +
-                              QStringLiteral("   IBAN  ") + FormaterIBAN(q->Fields(11).AsString())
-                        : QStringLiteral("NUMERO DE COMPTE ") + libelle + QLatin1Char(' ') + q->Fields(9).AsString();
+        // A means the authorisation gave no IBAN (the postal cheques' account is sent by its RIB
+        // alone) still names its account: by its RIB rather than by empty BIC and IBAN.
+        const QString iban = q->Fields(11).AsString().trimmed();
+        l.compte = sepa && !iban.isEmpty()
+                       ? QStringLiteral("NUMERO DE COMPTE ") + libelle + QStringLiteral("  BIC  ") + q->Fields(10).AsString().trimmed() +
+                             QStringLiteral("   IBAN  ") + FormaterIBAN(iban)
+                       : QStringLiteral("NUMERO DE COMPTE ") + libelle + QLatin1Char(' ') + q->Fields(9).AsString().trimmed();
         l.numero = QString::number(edition.date().year()) + QString::number(q->Fields(2).AsInteger()).rightJustified(4, QLatin1Char('0'));
         l.date = edition.date().toString(QStringLiteral("dd/MM/yyyy"));
         l.montant = q->Fields(4).AsCurrency();
@@ -283,18 +287,18 @@ std::unique_ptr<report::Report> TdmHistoBordereaux::Document(const std::vector<s
     bordereau.header().setVisible(false);
     Band& fb = bordereau.footer();
     fb.setBeforePrint([](BandEvent& e) { e.band().setVisible(!e.isNull(QStringLiteral("TOTAL_BORDEREAU"))); });
-    fb.addText(QStringLiteral("TOTAL"), QRectF(100, 1, 40, h)).setBold(true);
+    fb.addText(QStringLiteral("TOTAL"), QRectF(85, 1, 50, h)).setBold(true);
     fb.addComputed([](const RenderContext& x) -> ComputedValue { return MontantToStr(x.currency(QStringLiteral("TOTAL_BORDEREAU"))); },
-                   QRectF(140, 1, 24, h))
+                   QRectF(135, 1, 24, h))
         .setAlignment(Qt::AlignRight);
     fb.setHeight(h + 2);
     Group& categorie = rep->addGroup(QStringLiteral("categorie"), QStringLiteral("CATEGORIE_CLE"));
     categorie.header().setVisible(false);
     Band& fc = categorie.footer();
-    fc.addLine(QLineF(140, 0.5, 164, 0.5), 0.4);
-    fc.addField(QStringLiteral("LIBELLE_TOTAL"), QRectF(100, 1, 50, h)).setBold(true);
+    fc.addLine(QLineF(135, 0.5, 159, 0.5), 0.4);
+    fc.addField(QStringLiteral("LIBELLE_TOTAL"), QRectF(85, 1, 50, h)).setBold(true);
     fc.addComputed([](const RenderContext& x) -> ComputedValue { return MontantToStr(x.currency(QStringLiteral("SOUS_TOTAL"))); },
-                   QRectF(140, 1, 24, h))
+                   QRectF(135, 1, 24, h))
         .setAlignment(Qt::AlignRight);
     fc.setHeight(h + 2);
     Group& page = rep->addGroup(QStringLiteral("page"), QStringLiteral("PAGE_CLE"));
@@ -308,42 +312,42 @@ std::unique_ptr<report::Report> TdmHistoBordereaux::Document(const std::vector<s
     ph.addField(QStringLiteral("DATE"), QRectF(72, 2 * h, 25, h));
     ph.addComputed([](const RenderContext& x) -> ComputedValue { return QStringLiteral("PAGE : ") + QString::number(x.pageNumber()); },
                    QRectF(160, 2 * h, 30, h));
-    // The columns end at the page's printable width: the cheque number's title whole on the sheet.
+    // The columns end at the page's printable width, the cheque number's title whole in its box.
     const struct {
         const char* titre;
         double x, l;
-    } cols[] = {{"LIGNE", 0, 12}, {"ETABLISSEMENT PAYEUR", 12, 45}, {"LOCALITE", 57, 35}, {"NOM DU TIREUR", 92, 48},
-                {"MONTANT", 140, 25}, {"NUMERO CHEQUE", 165, 25}};
+    } cols[] = {{"LIGNE", 0, 12}, {"ETABLISSEMENT PAYEUR", 12, 45}, {"LOCALITE", 57, 35}, {"NOM DU TIREUR", 92, 43},
+                {"MONTANT", 135, 25}, {"NUMERO CHEQUE", 160, 30}};
     for (const auto& c : cols) {
         auto& t = ph.addText(QString::fromUtf8(c.titre), QRectF(c.x, 3 * h + 1, c.l, h + 1));
         t.setBold(true);
         t.setFrame(Frame::all());
     }
     ph.addComputed([](const RenderContext& x) -> ComputedValue { return x.isNull(QStringLiteral("REPORT")) ? QString() : QStringLiteral("REPORT"); },
-                   QRectF(92, 4 * h + 2.5, 48, h))
+                   QRectF(92, 4 * h + 2.5, 43, h))
         .setBold(true);
     ph.addComputed([](const RenderContext& x) -> ComputedValue {
         return x.isNull(QStringLiteral("REPORT")) ? QString() : MontantToStr(x.currency(QStringLiteral("REPORT")));
     },
-                   QRectF(140, 4 * h + 2.5, 24, h))
+                   QRectF(135, 4 * h + 2.5, 24, h))
         .setAlignment(Qt::AlignRight);
     ph.setHeight(5 * h + 3);
     Band& pf = page.footer();
     pf.setBeforePrint([](BandEvent& e) { e.band().setVisible(e.text(QStringLiteral("DERNIERE")) != QLatin1String("O")); });
-    pf.addText(QStringLiteral("A REPORTER"), QRectF(92, 1, 48, h)).setBold(true);
+    pf.addText(QStringLiteral("A REPORTER"), QRectF(92, 1, 43, h)).setBold(true);
     pf.addComputed([](const RenderContext& x) -> ComputedValue { return MontantToStr(x.currency(QStringLiteral("A_REPORTER"))); },
-                   QRectF(140, 1, 24, h))
+                   QRectF(135, 1, 24, h))
         .setAlignment(Qt::AlignRight);
     pf.setHeight(h + 2);
     Band& d = rep->addBand(BandKind::Detail);
     d.addField(QStringLiteral("LIGNE"), QRectF(0, 0, 11, h)).setAlignment(Qt::AlignRight);
     d.addField(QStringLiteral("BANQUE"), QRectF(12.5, 0, 44, h));
     d.addField(QStringLiteral("LOCALITE"), QRectF(57.5, 0, 34, h));
-    d.addField(QStringLiteral("TIREUR"), QRectF(92.5, 0, 47, h));
+    d.addField(QStringLiteral("TIREUR"), QRectF(92.5, 0, 42, h));
     d.addComputed([](const RenderContext& x) -> ComputedValue { return MontantToStr(x.currency(QStringLiteral("MONTANT"))); },
-                  QRectF(140, 0, 24, h))
+                  QRectF(135, 0, 24, h))
         .setAlignment(Qt::AlignRight);
-    d.addField(QStringLiteral("CHEQUE"), QRectF(165.5, 0, 24, h));
+    d.addField(QStringLiteral("CHEQUE"), QRectF(160.5, 0, 29, h));
     d.setHeight(h);
     return rep;
 }

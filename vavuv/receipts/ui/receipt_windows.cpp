@@ -312,9 +312,11 @@ TfrmDetailSaisieRecette::TfrmDetailSaisieRecette(TdmRecetteRegisseur& dm, TFormA
     g->addWidget(cbAEditer, 0, 0);
     g->addWidget(new QLabel(QStringLiteral("N° chèque"), groupe), 0, 2);
     g->addWidget(edCheque, 0, 3);
-    g->addWidget(new QLabel(QStringLiteral("Agence"), groupe), 1, 0);
+    stAgence = new QLabel(QStringLiteral("Agence"), groupe);
+    stVille = new QLabel(QStringLiteral("Ville"), groupe);
+    g->addWidget(stAgence, 1, 0);
     g->addWidget(cbAgencesBancaire, 1, 1);
-    g->addWidget(new QLabel(QStringLiteral("Ville"), groupe), 1, 2);
+    g->addWidget(stVille, 1, 2);
     g->addWidget(cbVillesBancaire, 1, 3);
     l->addWidget(groupe);
     sgLignesRecette = new QTableWidget(0, 5, PanelDetail);
@@ -470,6 +472,7 @@ void TfrmDetailSaisieRecette::initialiser() {
         cbTireur->setCurrentIndex(-1);
         cbTireur->setEditText(QString());
         edCheque->clear();
+        chequeMisDeCote_.clear();
     }
     recette_.montant = Currency();
 }
@@ -549,10 +552,34 @@ void TfrmDetailSaisieRecette::aEditer() {
         choisirLieu(true, 0);
         choisirLieu(false, 0);
     }
-    if (!numero) edCheque->clear();
-    for (QWidget* w : std::initializer_list<QWidget*>{cbAgencesBancaire, cbVillesBancaire}) w->setEnabled(banque);
+    if (!numero) {
+        // Greyed, the box holds no number; the one typed comes back if the box opens again.
+        if (!edCheque->text().isEmpty()) chequeMisDeCote_ = edCheque->text();
+        edCheque->clear();
+    } else if (edCheque->text().isEmpty() && !chequeMisDeCote_.isEmpty()) {
+        edCheque->setText(chequeMisDeCote_);
+    }
+    if (numero) chequeMisDeCote_.clear();
+    // Greyed, the branch and town say why.
+    const QString pourquoi = banque ? QString() : pourquoiSansBanque();
+    for (QWidget* w : std::initializer_list<QWidget*>{cbAgencesBancaire, cbVillesBancaire, stAgence, stVille}) {
+        w->setEnabled(banque);
+        w->setToolTip(pourquoi);
+    }
     edCheque->setEnabled(numero);
     banqueParDefaut();
+}
+
+QString TfrmDetailSaisieRecette::pourquoiSansBanque() const {
+    if (recette_.moyenReglementId == 0) return QStringLiteral("Choisissez d'abord le moyen de règlement.");
+    // On two short lines: a tooltip runs on one line as long as its text.
+    const QString banques = QStringLiteral("L'agence et la ville se saisissent pour un chèque bancaire ou un dépôt au Trésor.");
+    if (reference_ == QLatin1String("CCPENC"))
+        return QStringLiteral("Le moyen de règlement est un chèque postal : son bordereau ne porte que son numéro.\n") + banques;
+    if (!referenceBanque(reference_)) return QStringLiteral("Le moyen de règlement ne remet pas de chèque bancaire.\n") + banques;
+    if (!cbAEditer->isEnabled())
+        return QStringLiteral("Le moyen de règlement n'est pas remis par bordereau :\nl'agence et la ville ne se saisissent pas.");
+    return QStringLiteral("Cochez « A éditer » pour saisir l'agence et la ville du chèque.");
 }
 
 void TfrmDetailSaisieRecette::banqueParDefaut() {

@@ -101,6 +101,8 @@ class TfrmDetailSaisieRecette : public TfrmCModeleDetailAppliquer {
     QCheckBox* cbAEditer;
     QComboBox* cbAgencesBancaire;
     QComboBox* cbVillesBancaire;
+    QLabel* stAgence;
+    QLabel* stVille;
     QLineEdit* edCheque;
     QTableWidget* sgLignesRecette;
     TCEdit* edTotal;
@@ -133,9 +135,14 @@ class TfrmDetailSaisieRecette : public TfrmCModeleDetailAppliquer {
     QString reference_;
     Currency total_;
     bool remplissage_ = false;
+    // The cheque number typed before its box was greyed (A éditer unticked, a means without numbers):
+    // given back when the box opens again empty.
+    QString chequeMisDeCote_;
     void enregistrer();
     void choisirMoyen();
     void aEditer();
+    // Why the branch and town are greyed, told in their tooltips.
+    QString pourquoiSansBanque() const;
     void banqueParDefaut();
     std::int64_t idLieu(bool agence) const;
     void choisirLieu(bool agence, std::int64_t id);

@@ -29,7 +29,12 @@
 #include "framework/ui/main_form.h"
 #include "platform/report/report.h"
 #include "vavuv/receipts/ui/receipt_windows.h"
+#include "vavuv/closing/day_validation.h"
+#include "vavuv/closing/deposit_slips.h"
+#include "vavuv/expenses/tests/pdf_texte.h"
 #include "vavuv/receptions/tests/support_creances.h"
+#include "vavuv/receptions/tests/support_demo.h"
+#include "vavuv/shell/cash_offices.h"
 #include "vavuv/shell/vavuv_program.h"
 #include "framework/ui/tests/amount_typing.h"
 #include "framework/ui/tests/support_application.h"
@@ -47,6 +52,30 @@ QApplication& app() {
 Currency M(int n) { return Currency::fromUnits(n); }
 constexpr long long kNum = 993201, kChq = 993202;
 const QString kA = QStringLiteral("2018200000001"), kB = QStringLiteral("2018200000002"), kExt = QStringLiteral("2018400000004");
+
+// Puts a line through the line dialog the way the cashier does: on a receivable (its number) or
+// on a nature with a reference; `montant` empty keeps the proposed amount.
+void ligne(TfrmDetailSaisieRecette& r, const QString& creanceOuNature, const QString& montant = QString(),
+           const QString& reference = QStringLiteral("CANTINE"), bool appliquer = false) {
+    r.executerLigne = [&](TfrmDetailLigneRecetteVavuv& l) {
+        if (creanceOuNature.size() == 13) {
+            l.rbAvecCreance->click();
+            l.cbNumero->setEditText(creanceOuNature);
+        } else {
+            l.rbSansCreance->click();
+            l.cbNatureRecette->setCurrentIndex(l.cbNatureRecette->findText(creanceOuNature, Qt::MatchStartsWith));
+            l.edRefEnc->setText(reference);
+        }
+        if (!montant.isEmpty()) l.edMontant->setText(montant);
+        (appliquer ? l.BtAppliquer : l.btOk)->click();
+        return 0;
+    };
+    r.OuvrirLigne(qor::fmAjout);
+}
+
+void moyen(TfrmDetailSaisieRecette& r, const char* code) {
+    r.cbMoyenReglement->setCurrentIndex(r.cbMoyenReglement->findText(QLatin1String(code), Qt::MatchStartsWith));
+}
 
 class FenetresRecettes : public CreancesBase {
   protected:
@@ -85,28 +114,6 @@ class FenetresRecettes : public CreancesBase {
     static QString cumuls() {
         return Texte(QStringLiteral("SELECT COALESCE(GROUP_CONCAT(CONCAT(NUMERO, ':', DEBIT, '/', CREDIT) ORDER BY NUMERO), '') FROM "
                                     "REGIES_COMPTES WHERE VAVUV_ID = %1 AND (DEBIT <> 0 OR CREDIT <> 0)").arg(kRegie));
-    }
-    // Puts a line through the line dialog the way the cashier does: on a receivable (its number) or
-    // on a nature with a reference; `montant` empty keeps the proposed amount.
-    static void ligne(TfrmDetailSaisieRecette& r, const QString& creanceOuNature, const QString& montant = QString(),
-                      const QString& reference = QStringLiteral("CANTINE"), bool appliquer = false) {
-        r.executerLigne = [&](TfrmDetailLigneRecetteVavuv& l) {
-            if (creanceOuNature.size() == 13) {
-                l.rbAvecCreance->click();
-                l.cbNumero->setEditText(creanceOuNature);
-            } else {
-                l.rbSansCreance->click();
-                l.cbNatureRecette->setCurrentIndex(l.cbNatureRecette->findText(creanceOuNature, Qt::MatchStartsWith));
-                l.edRefEnc->setText(reference);
-            }
-            if (!montant.isEmpty()) l.edMontant->setText(montant);
-            (appliquer ? l.BtAppliquer : l.btOk)->click();
-            return 0;
-        };
-        r.OuvrirLigne(qor::fmAjout);
-    }
-    static void moyen(TfrmDetailSaisieRecette& r, const char* code) {
-        r.cbMoyenReglement->setCurrentIndex(r.cbMoyenReglement->findText(QLatin1String(code), Qt::MatchStartsWith));
     }
 };
 
@@ -662,4 +669,111 @@ TEST_F(FenetresRecettes, AReceiptChangedOnAnotherWorkstationIsNotOverwritten) {
         EXPECT_EQ(etat(), QString(QLatin1String(k.apresA)).replace(QRegularExpression(QStringLiteral("^[A-Z]+")), QStringLiteral("DURAND")));
         qor::testing::ExpectBooksBalanced(Base());
     }
+}
+
+TEST(ChequesDeLaDemonstration, ABankChequesBranchAndTownAreEnteredKeptAndPrintedOnItsSlip) {
+    // M. LAMBERT's cash office as the demonstration gives it: a postal cheque leaves the branch and
+    // town greyed and says why, its number surviving "A éditer" unticked and ticked again; a bank
+    // cheque takes both, keeps them when opened again, and its slip prints them under the account's
+    // IBAN, the postal slip under its RIB.
+    app();
+    qor::ScriptedMessageDialog box;
+    qor::ScopedMessageDialog scope(box);
+    PosteDemo poste(QStringLiteral("vavuv_demo_cheques"));
+    poste.ctx.nbDecimales = 2;
+    poste.ctx.codeMetropole = QLatin1Char('M');
+    qor::vavuv::TVavuv lambert;
+    ASSERT_TRUE(qor::vavuv::TdmRegies(poste.dm, poste.ctx).Charger(101, lambert));
+    poste.ctx.etablissementId = lambert.ETABLISSEMENT_ID;
+    qor::SetDmMain(&poste.dm);
+    qor::AnneeExercice = 2018;
+    qor::DateTravail = poste.ctx.dateTravail;
+    qor::NbDecimales = 2;
+    RegieCourante() = lambert;
+    TdmRecetteRegisseur dm(poste.dm, poste.ctx, lambert);
+    const auto saisir = [&](const char* moyenCode, const char* tireur, const char* montant, const char* cheque,
+                            const char* agence, const char* ville) {
+        TfrmDetailSaisieRecette r(dm, qor::fmAjout);
+        r.cbTireur->setEditText(QLatin1String(tireur));
+        moyen(r, moyenCode);
+        r.edCheque->setText(QLatin1String(cheque));
+        if (agence) {
+            r.cbAgencesBancaire->setCurrentIndex(r.cbAgencesBancaire->findText(QLatin1String(agence)));
+            r.cbVillesBancaire->setCurrentIndex(r.cbVillesBancaire->findText(QLatin1String(ville)));
+        }
+        r.edMontant->setText(QLatin1String(montant));
+        ligne(r, QStringLiteral("CANTINE"), QLatin1String(montant), QStringLiteral("SORTIE MUSEE"));
+        box.Clear();
+        r.btOk->click();
+        EXPECT_EQ(r.result(), qor::mrOk) << qPrintable(box.Messages().empty() ? QString() : box.Last().text);
+    };
+    {
+        TfrmDetailSaisieRecette r(dm, qor::fmAjout);
+        ASSERT_NE(r.cbMoyenReglement->findText(QStringLiteral("CHB - Chèques bancaires")), -1);
+        moyen(r, "CHQ");
+        ASSERT_TRUE(r.cbAEditer->isChecked());
+        for (QWidget* w : std::initializer_list<QWidget*>{r.cbAgencesBancaire, r.cbVillesBancaire, r.stAgence, r.stVille}) {
+            EXPECT_FALSE(w->isEnabled());
+            EXPECT_TRUE(w->toolTip().contains(QStringLiteral("chèque postal"))) << qPrintable(w->toolTip());
+        }
+        r.edCheque->setText(QStringLiteral("0004567"));
+        r.cbAEditer->setChecked(false);
+        EXPECT_FALSE(r.edCheque->isEnabled());
+        EXPECT_TRUE(r.edCheque->text().isEmpty());
+        r.cbAEditer->setChecked(true);
+        EXPECT_EQ(r.edCheque->text(), QStringLiteral("0004567"));
+        moyen(r, "CHB");
+        EXPECT_TRUE(r.cbAgencesBancaire->isEnabled());
+        EXPECT_TRUE(r.cbVillesBancaire->isEnabled());
+        EXPECT_TRUE(r.cbAgencesBancaire->toolTip().isEmpty());
+        EXPECT_EQ(r.edCheque->text(), QStringLiteral("0004567"));
+        r.cbAEditer->setChecked(false);
+        EXPECT_EQ(r.stVille->toolTip(), QStringLiteral("Cochez « A éditer » pour saisir l'agence et la ville du chèque."));
+        moyen(r, "NUM");
+        EXPECT_FALSE(r.cbAEditer->isEnabled());
+        EXPECT_TRUE(r.cbVillesBancaire->toolTip().contains(QStringLiteral("ne remet pas de chèque bancaire")));
+    }
+    saisir("CHB", "MME PETIT", "35,00", "0004567", "BNP PARIBAS", "PARIS");
+    saisir("CHQ", "M. DURAND", "12,50", "0007788", nullptr, nullptr);
+    const QString id = db::ScalarString(
+        poste.dm.MyConnection(),
+        QStringLiteral("SELECT RECETTE_REGIE_ID FROM RECETTES_REGIES WHERE VAVUV_ID = 101 AND TIREUR = 'MME PETIT'"));
+    {
+        TfrmDetailSaisieRecette r(dm, qor::fmModification);
+        ASSERT_TRUE(r.Ouvrir(id.toLongLong(), 1015112, Currency::fromUnits(35)));
+        EXPECT_EQ(r.cbAgencesBancaire->currentText(), QStringLiteral("BNP PARIBAS"));
+        EXPECT_EQ(r.cbVillesBancaire->currentText(), QStringLiteral("PARIS"));
+        EXPECT_EQ(r.edCheque->text(), QStringLiteral("0004567"));
+        // The drawer's next cheque proposes them.
+        TfrmDetailSaisieRecette suivante(dm, qor::fmAjout);
+        moyen(suivante, "CHB");
+        suivante.cbTireur->setEditText(QStringLiteral("MME PETIT"));
+        EXPECT_EQ(suivante.cbAgencesBancaire->currentText(), QStringLiteral("BNP PARIBAS"));
+    }
+    // The day's validation makes and prints its slips as its wizard does.
+    qor::vavuv::closing::TdmAssistantValiJournee v(poste.dm, poste.ctx, lambert);
+    ASSERT_TRUE(v.ControlerPrealables());
+    v.Preparer();
+    qor::vavuv::closing::TdmHistoBordereaux b(poste.dm, poste.ctx, lambert);
+    b.CreerBordereaux();
+    ASSERT_TRUE(b.ExisteBordereaux());
+    ASSERT_TRUE(b.Sepa());
+    auto doc = b.Document(b.Bordereaux(), b.Sepa());
+    ASSERT_TRUE(doc);
+    const QString t = depenses_test::TexteDuPdf(*doc).simplified();
+    EXPECT_TRUE(t.contains(QStringLiteral("NUMERO DE COMPTE Chèques Bancaires BIC PSSTFRPPPAR IBAN FR06 3004 1000 0101 2345 6K02 091")))
+        << t.toStdString();
+    EXPECT_TRUE(t.contains(QStringLiteral("1 BNP PARIBAS PARIS MME PETIT 35.00 0004567"))) << t.toStdString();
+    EXPECT_TRUE(t.contains(QStringLiteral("NUMERO DE COMPTE Chèques Postaux 20041 01005 0500013M026 06"))) << t.toStdString();
+    EXPECT_TRUE(t.contains(QStringLiteral("M. DURAND 12.50 0007788"))) << t.toStdString();
+    v.Terminer();
+    EXPECT_EQ(db::ScalarString(poste.dm.MyConnection(),
+                    QStringLiteral("SELECT CONCAT(B.MOYEN_REGLEMENT_REFERENCE_ID, '|', A.LIBELLE, '|', V.LIBELLE) FROM RECETTES_REGIES R JOIN "
+                    "BORDEREAUX_CHEQUES_REGIES B ON B.BORDEREAU_CHEQUE_VAVUV_ID = R.BORDEREAU_CHEQUE_VAVUV_ID JOIN AGENCES_BANCAIRES A "
+                    "ON A.AGENCE_BANCAIRE_ID = R.AGENCE_BANCAIRE_ID JOIN VILLES_BANCAIRES V ON V.VILLE_BANCAIRE_ID = "
+                    "R.VILLE_BANCAIRE_ID WHERE R.VAVUV_ID = 101")),
+              QStringLiteral("CBENC|BNP PARIBAS|PARIS"));
+    RegieCourante() = qor::vavuv::TVavuv();
+    qor::SetDmMain(nullptr);
+    qor::testing::ExpectBooksBalanced(poste.dm.MyConnection());
 }
