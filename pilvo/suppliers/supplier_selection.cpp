@@ -7,6 +7,7 @@
 #include "platform/db/db_error.h"
 #include "platform/db/statement.h"
 #include "platform/dbf/dbf_table.h"
+#include "platform/text/formats.h"
 
 namespace qor::pilvo::suppliers {
 
@@ -21,19 +22,14 @@ bool estMontant(const objCritereSelection& c) {
 
 // Whether an amount condition holds for a supplier whose amounts are zero.
 bool vraiPourZero(const objConditionSelection& c) {
-    const auto valeur = [](const QString& t) {
-        QString s = t.trimmed();
-        s.replace(QLatin1Char(','), QLatin1Char('.'));
-        s.remove(QLatin1Char(' '));
-        return s.toDouble();
-    };
-    const double v1 = valeur(c.valeur1);
+    const Currency zero;
+    const Currency v1 = readNumber(c.valeur1).value_or(zero);
     switch (c.operateur) {
-        case opEgal: return v1 == 0;
-        case opDifferent: return v1 != 0;
-        case opDepuis: return v1 <= 0;
-        case opJusqua: return v1 >= 0;
-        case opComprisEntre: return v1 <= 0 && valeur(c.valeur2) >= 0;
+        case opEgal: return v1 == zero;
+        case opDifferent: return v1 != zero;
+        case opDepuis: return v1 <= zero;
+        case opJusqua: return v1 >= zero;
+        case opComprisEntre: return v1 <= zero && readNumber(c.valeur2).value_or(zero) >= zero;
         default: return false;
     }
 }
@@ -110,38 +106,66 @@ QString restrictionIds(const std::vector<std::int64_t>& ids) {
 
 }  // namespace
 
-CritereList TdmFournisseurs::CriteresFournisseurs(bool sepaActif) {
+namespace {
+
+// The value lists of the criteria: the program's own SQL, read when the dialog offers the criterion.
+// A list "with an empty entry" starts with it, so that "equal to" nothing can be chosen.
+const QString kNumeros = QStringLiteral("SELECT NUMERO, RAISON_SOCIALE FROM FOURNISSEURS ORDER BY NUMERO");
+const QString kNoms = QStringLiteral("SELECT RAISON_SOCIALE FROM FOURNISSEURS ORDER BY RAISON_SOCIALE");
+QString distincts(const char* colonne) {
+    const QString c = QString::fromLatin1(colonne);
+    return QStringLiteral("SELECT DISTINCT ") + c + QStringLiteral(" FROM FOURNISSEURS WHERE ") + c +
+           QStringLiteral(" IS NOT NULL AND ") + c + QStringLiteral(" <> '' ORDER BY ") + c;
+}
+const QString kModes = QStringLiteral(
+    "SELECT DISTINCT M.LIBELLE FROM MODES_PAIEMENTS M JOIN FOURNISSEURS F ON F.MODE_PAIEMENT_ID = "
+    "M.MODE_PAIEMENT_ID ORDER BY M.LIBELLE");
+// The bank identifier, then "<payment mode>-<identifier>" that "@1" shows as a RIB, or as typed for
+// a foreign account (mode 99). The empty entry's "99-" shows as nothing.
+const QString kRibs = QStringLiteral(
+    "SELECT V, L FROM (SELECT 0 AS O, '' AS V, '99-' AS L UNION ALL SELECT DISTINCT 1, RIB, "
+    "CONCAT(IFNULL(MODE_PAIEMENT_ID, ''), '-', RIB) FROM FOURNISSEURS WHERE RIB IS NOT NULL AND RIB <> '') X "
+    "ORDER BY O, V, L");
+// The IBAN, then the same in groups of four (34 characters at most: nine groups).
+const QString kIbans = [] {
+    QStringList groupes;
+    for (int i = 0; i < 9; ++i)
+        groupes << QStringLiteral("NULLIF(SUBSTRING(IBAN, %1, 4), '')").arg(i * 4 + 1);
+    return QStringLiteral("SELECT V, L FROM (SELECT 0 AS O, '' AS V, '' AS L UNION ALL SELECT DISTINCT 1, IBAN, "
+                          "CONCAT_WS(' ', ") +
+           groupes.join(QStringLiteral(", ")) +
+           QStringLiteral(") FROM FOURNISSEURS WHERE IBAN IS NOT NULL AND IBAN <> '') X ORDER BY O, V");
+}();
+
+}  // namespace
+
+CritereList TdmFournisseurs::CriteresFournisseurs(bool sepaActif, QChar metropole) {
+    // A saved selection names its criteria by their place in this list: keep the order.
+    const QString texte = QStringLiteral("1,2,3,4,5,6,7,10");
+    const QString bornes = QStringLiteral("1,2,5,6,7");
     CritereList c;
-    AjouterCritere(c, QStringLiteral("Numéro"), QStringLiteral("F.numero"), tdTexte, QStringLiteral("1,2,3,4,10"),
-                   tsAucune);
-    AjouterCritere(c, QStringLiteral("Raison sociale"), QStringLiteral("F.raison_sociale"), tdTexte,
-                   QStringLiteral("1,2,3,4,10"), tsAucune);
-    AjouterCritere(c, QStringLiteral("Ville"), QStringLiteral("F.ville"), tdTexte, QStringLiteral("1,2,3,4,10"),
-                   tsAucune);
-    AjouterCritere(c, QStringLiteral("Code Postal"), QStringLiteral("F.code_postal"), tdTexte,
-                   QStringLiteral("1,2,3,4,5,6,7,10"), tsAucune);
-    AjouterCritere(c, QStringLiteral("Mode de paiement"), QStringLiteral("M.libelle"), tdTexte, QStringLiteral("1,2"),
-                   tsListe, QStringLiteral("SELECT LIBELLE FROM MODES_PAIEMENTS ORDER BY MODE_PAIEMENT_ID"),
+    AjouterCritere(c, QStringLiteral("Numéro"), QStringLiteral("F.numero"), tdTexte, bornes, tsListe, kNumeros,
+                   QStringLiteral("#0 - #1"));
+    AjouterCritere(c, QStringLiteral("Raison sociale"), QStringLiteral("F.raison_sociale"), tdTexte, texte, tsListe,
+                   kNoms, QStringLiteral("#0"));
+    AjouterCritere(c, QStringLiteral("Ville"), QStringLiteral("F.ville"), tdTexte, texte, tsListe, distincts("VILLE"),
                    QStringLiteral("#0"));
-    if (sepaActif) {
-        AjouterCritere(c, QStringLiteral("I.B.A.N."), QStringLiteral("F.iban"), tdTexte, QStringLiteral("1,2,3,4,10"),
-                       tsAucune);
-    } else {
-        AjouterCritere(c, QStringLiteral("R.I.B."), QStringLiteral("F.rib"), tdTexte, QStringLiteral("1,2,3,4,10"),
-                       tsAucune);
-        AjouterCritere(c, QStringLiteral("I.B.A.N."), QStringLiteral("F.iban"), tdTexte, QStringLiteral("1,2,3,4,10"),
-                       tsAucune);
-    }
-    AjouterCritere(c, QStringLiteral("B.I.C."), QStringLiteral("F.bic"), tdTexte, QStringLiteral("1,2,3,4,10"),
-                   tsAucune);
-    AjouterCritere(c, QStringLiteral("Alimentaire"), QString(), tdOuiNon, QStringLiteral("8,9"), tsAucune, QString(),
-                   QString(), QStringLiteral("F.alimentaire = 'O'"));
-    AjouterCritere(c, QStringLiteral("Engagé en cours"), kEngageEnCours, tdMontant, QStringLiteral("1,2,5,6,7"),
-                   tsMontant);
-    AjouterCritere(c, QStringLiteral("Engagé + liquidé net"), kEngagePlusLiquide, tdMontant,
-                   QStringLiteral("1,2,5,6,7"), tsMontant);
-    AjouterCritere(c, QStringLiteral("Date mandatement"), QStringLiteral("F.Date_mandat"), tdDate,
-                   QStringLiteral("1,2,5,6,7"), tsDate);
+    AjouterCritere(c, QStringLiteral("Code Postal"), QStringLiteral("F.code_postal"), tdTexte, texte, tsListe,
+                   distincts("CODE_POSTAL"), QStringLiteral("#0"));
+    AjouterCritere(c, QStringLiteral("Mode de paiement"), QStringLiteral("M.libelle"), tdTexte, texte, tsListe, kModes,
+                   QStringLiteral("#0"));
+    if (!sepaActif)
+        AjouterCritere(c, QStringLiteral("R.I.B."), QStringLiteral("F.rib"), tdTexte, bornes, tsListe, kRibs,
+                       metropole == QLatin1Char('E') ? QStringLiteral("#0") : QStringLiteral("@1"));
+    AjouterCritere(c, QStringLiteral("I.B.A.N."), QStringLiteral("F.iban"), tdTexte, bornes, tsListe, kIbans,
+                   QStringLiteral("#1"));
+    AjouterCritere(c, QStringLiteral("B.I.C."), QStringLiteral("F.bic"), tdTexte, texte, tsListe, distincts("BIC"),
+                   QStringLiteral("#0"));
+    AjouterCritere(c, QStringLiteral("Alimentaire"), QStringLiteral("F.alimentaire"), tdTexte, QStringLiteral("8,9"),
+                   tsAucune, QString(), QString(), QStringLiteral("F.alimentaire = 'O'"));
+    AjouterCritere(c, QStringLiteral("Engagé en cours"), kEngageEnCours, tdMontant, bornes, tsMontant);
+    AjouterCritere(c, QStringLiteral("Engagé + liquidé net"), kEngagePlusLiquide, tdMontant, bornes, tsMontant);
+    AjouterCritere(c, QStringLiteral("Date mandatement"), QStringLiteral("F.Date_mandat"), tdDate, bornes, tsDate);
     return c;
 }
 

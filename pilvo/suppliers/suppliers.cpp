@@ -69,7 +69,7 @@ TdmFournisseurs::TdmFournisseurs(TdmMain& dm, const SessionContext& session)
     } catch (const db::DbError&) {
         sepaActif_ = false;
     }
-    criteres_ = CriteresFournisseurs(sepaActif_);
+    criteres_ = CriteresFournisseurs(sepaActif_, session_.codeMetropole);
     const auto requete = [this](const QString& sql) { return std::make_unique<db::Query>(&conn(), sql); };
     memeRibF_ = requete(QStringLiteral(
         "SELECT RAISON_SOCIALE, VILLE FROM FOURNISSEURS WHERE RIB = :RIB AND FOURNISSEUR_ID <> :FOURNISSEUR_ID"));

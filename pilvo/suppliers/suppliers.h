@@ -116,7 +116,11 @@ class TdmFournisseurs : public TCDataModule {
     const SessionContext& Session() const { return session_; }
     // SEPA transfers are on for the base (CONSTANTES.SEPA "O"); read at creation.
     bool SepaActif() const { return sepaActif_; }
-    void SetSepaActif(bool actif) { sepaActif_ = actif; }
+    // The criteria follow the setting: the list window and this module must number them alike.
+    void SetSepaActif(bool actif) {
+        sepaActif_ = actif;
+        criteres_ = CriteresFournisseurs(actif, session_.codeMetropole);
+    }
     QChar CodeMetropole() const { return session_.codeMetropole; }
 
     // The program-wide tables the windows work on, held by the module that loaded them.
@@ -207,7 +211,8 @@ class TdmFournisseurs : public TCDataModule {
 
     // ---- the supplier list ----
     // The criteria of the advanced selection, in the list window's order.
-    static CritereList CriteresFournisseurs(bool sepaActif);
+    // `metropole`: the letter of CONSTANTES; "E" shows bank identifiers as stored.
+    static CritereList CriteresFournisseurs(bool sepaActif, QChar metropole);
     const CritereList& Criteres() const { return criteres_; }
     // The list's statement for a selection (parameters bound by SelectionFournisseurs).
     QString SqlSelection(const TSelectionFournisseurs& s) const;

@@ -262,6 +262,114 @@ TEST_F(Selection, AdvancedConditionsOnAmountsAreJudgedForTheOthersAtZero) {
     }
 }
 
+// Each criterion as the dialog offers it: its place (a saved selection names a criterion by it), its
+// operators, and the lines of its value list with the value each keeps.
+TEST_F(Selection, TheCriteriaOfferTheirOperatorsAndValueListsInTheirOrder) {
+    const auto libelles = [](const CritereList& criteres) {
+        QStringList out;
+        for (const objCritereSelection& c : criteres) out << c.libelle;
+        return out;
+    };
+    EXPECT_EQ(libelles(TdmFournisseurs::CriteresFournisseurs(false, QLatin1Char('T'))),
+              (QStringList{"Numéro", "Raison sociale", "Ville", "Code Postal", "Mode de paiement", "R.I.B.", "I.B.A.N.",
+                           "B.I.C.", "Alimentaire", "Engagé en cours", "Engagé + liquidé net", "Date mandatement"}));
+    EXPECT_EQ(libelles(TdmFournisseurs::CriteresFournisseurs(true, QLatin1Char('T'))),
+              (QStringList{"Numéro", "Raison sociale", "Ville", "Code Postal", "Mode de paiement", "I.B.A.N.", "B.I.C.",
+                           "Alimentaire", "Engagé en cours", "Engagé + liquidé net", "Date mandatement"}));
+
+    const QString texte = QStringLiteral("1,2,3,4,5,6,7,10"), bornes = QStringLiteral("1,2,5,6,7");
+    struct Cas {
+        const char* libelle;
+        QChar metropole;
+        QString operateurs;
+        int saisie, donnee;
+        QStringList lignes;   // "value|line" when they differ, else the line
+    };
+    const QString rib = QStringLiteral("30004008230001066901282"), iban = QStringLiteral("FR7630004008230001066901282");
+    const Cas cas[] = {
+        {"Numéro", 'T', bornes, tsListe, tdTexte,
+         {"00001B|00001B - ALPHA BUREAU", "00002C|00002C - BOULANGERIE DU LYCÉE", "00003D|00003D - CHARPENTE LYON",
+          "00004E|00004E - DELTA NETTOYAGE", "00005F|00005F - EPSILON & CIE"}},
+        {"Raison sociale", 'T', texte, tsListe, tdTexte,
+         {"ALPHA BUREAU", "BOULANGERIE DU LYCÉE", "CHARPENTE LYON", "DELTA NETTOYAGE", "EPSILON & CIE"}},
+        {"Ville", 'T', texte, tsListe, tdTexte, {"BORDEAUX", "LYON", "MARSEILLE", "PARIS"}},
+        {"Code Postal", 'T', texte, tsListe, tdTexte, {"13001", "33000", "69001", "75005", "75006"}},
+        {"Mode de paiement", 'T', texte, tsListe, tdTexte, {"CHEQUE", "VIREMENT BANCAIRE"}},
+        {"R.I.B.", 'T', bornes, tsListe, tdTexte, {"", rib + QStringLiteral("|30004 00823 00010669012 82")}},
+        {"R.I.B.", 'E', bornes, tsListe, tdTexte, {"", rib}},
+        {"I.B.A.N.", 'T', bornes, tsListe, tdTexte, {"", iban + QStringLiteral("|FR76 3000 4008 2300 0106 6901 282")}},
+        {"B.I.C.", 'T', texte, tsListe, tdTexte, {"BNPAFRPPXXX"}},
+        {"Alimentaire", 'T', QStringLiteral("8,9"), tsAucune, tdTexte, {}},
+        {"Engagé en cours", 'T', bornes, tsMontant, tdMontant, {}},
+        {"Engagé + liquidé net", 'T', bornes, tsMontant, tdMontant, {}},
+        {"Date mandatement", 'T', bornes, tsDate, tdDate, {}},
+    };
+    TdmSelectionsAvancees valeurs;
+    for (const Cas& c : cas) {
+        const CritereList criteres = TdmFournisseurs::CriteresFournisseurs(false, c.metropole);
+        const objCritereSelection* critere = nullptr;
+        for (const objCritereSelection& k : criteres)
+            if (k.libelle == QString::fromUtf8(c.libelle)) critere = &k;
+        ASSERT_NE(critere, nullptr) << c.libelle;
+        QStringList autorises;
+        for (int n : critere->operateursAutorises) autorises << QString::number(n);
+        EXPECT_EQ(autorises.join(QLatin1Char(',')), c.operateurs) << c.libelle;
+        EXPECT_EQ(critere->typeSaisie, c.saisie) << c.libelle;
+        EXPECT_EQ(critere->typeDonnee, c.donnee) << c.libelle;
+        QStringList lignes;
+        for (const ValeurListe& v : valeurs.ValeursCritere(*critere))
+            lignes << (v.valeur == v.ligne ? v.ligne : v.valeur + QLatin1Char('|') + v.ligne);
+        EXPECT_EQ(lignes, c.lignes) << c.libelle << " " << c.metropole.toLatin1();
+    }
+}
+
+// A condition of each kind lists its suppliers; its values are bound, never written in the statement.
+TEST_F(Selection, AConditionOfEachKindListsItsSuppliers) {
+    struct Cas {
+        const char* nom;
+        objConditionSelection condition;
+        QStringList attendu;
+    };
+    const Cas cas[] = {
+        {"a number between two, across both halves",
+         condition("Numéro", opComprisEntre, QStringLiteral("00002C"), QStringLiteral("00004E")),
+         {"00002C", "00003D", "00004E"}},
+        {"numbers up to one", condition("Numéro", opJusqua, QStringLiteral("00002C")), {"00001B", "00002C"}},
+        {"a payment mode's label", condition("Mode de paiement", opEgal, QStringLiteral("CHEQUE")), {"00002C"}},
+        {"payment modes with letters", condition("Mode de paiement", opAvecCaracteres, QStringLiteral("vir")),
+         {"00001B", "00003D", "00005F"}},
+        {"postal codes from one", condition("Code Postal", opDepuis, QStringLiteral("69001")),
+         {"00001B", "00002C", "00003D"}},
+        {"the empty R.I.B. is the missing one", condition("R.I.B.", opEgal, QString()),
+         {"00002C", "00003D", "00004E", "00005F"}},
+        {"an I.B.A.N.", condition("I.B.A.N.", opEgal, QStringLiteral("FR7630004008230001066901282")), {"00001B"}},
+        {"any I.B.A.N.", condition("I.B.A.N.", opDifferent, QString()), {"00001B"}},
+        {"foodstuffs", condition("Alimentaire", opOui, QString()), {"00002C", "00005F"}},
+        {"not foodstuffs", condition("Alimentaire", opNon, QString()), {"00001B", "00003D", "00004E"}},
+        {"committed other than zero: only the establishment's",
+         condition("Engagé en cours", opDifferent, QStringLiteral("0")), {"00002C"}},
+        {"committed and liquidated equal to 200", condition("Engagé + liquidé net", opEgal, QStringLiteral("200.00")),
+         {"00002C"}},
+        {"committed and liquidated up to 0.01 keeps the others",
+         condition("Engagé + liquidé net", opJusqua, QStringLiteral("0.01")),
+         {"00001B", "00003D", "00004E", "00005F"}},
+        {"a mandate date between two days",
+         condition("Date mandatement", opComprisEntre, QStringLiteral("2024-01-01"), QStringLiteral("2024-01-31")),
+         {"00005F"}},
+    };
+    for (const Cas& c : cas) {
+        TSelectionFournisseurs s;
+        s.type = sfAvancee;
+        s.conditions = {c.condition};
+        EXPECT_EQ(codes(s), c.attendu) << c.nom;
+        const QString sql = dm->SqlSelection(s);
+        for (const QString& v : {c.condition.valeur1, c.condition.valeur2})
+            if (v.size() > 2) {  // "0" is in any statement
+                EXPECT_FALSE(sql.contains(v, Qt::CaseInsensitive)) << c.nom;
+            }
+    }
+}
+
 TEST_F(Selection, ChosenIdsOneBoundOrSevenOnTwoLines) {
     TSelectionFournisseurs s;
     s.type = sfListe;

@@ -184,7 +184,7 @@ void TfrmVisuFournisseurs::SetActionPrincipale(ActionPrincipale f) {
     dsGrilleVisuDataChange();
 }
 
-void TfrmVisuFournisseurs::DefinirCriteres() { criteres_ = TdmFournisseurs::CriteresFournisseurs(dm_->SepaActif()); }
+void TfrmVisuFournisseurs::DefinirCriteres() { criteres_ = dm_->Criteres(); }
 
 void TfrmVisuFournisseurs::ResizeRule() {
     TfrmModeleVisu::ResizeRule();

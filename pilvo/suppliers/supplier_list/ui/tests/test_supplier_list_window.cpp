@@ -20,6 +20,7 @@
 #include "db/testing/test_database.h"
 #include "framework/bank_identifiers.h"
 #include "framework/message_dialog.h"
+#include "framework/ui/advanced_selection_window.h"
 #include "framework/ui/extraction_window.h"
 #include "framework/ui/numeric_edit.h"
 #include "ledrin/ledger/tests/references_fixture.h"
@@ -293,6 +294,72 @@ TEST_F(SupplierList, AdvancedSelectionKeepsOthersOnlyWhenAmountConditionsHoldFor
     });
     choisir(w->cbSelection, sfAvancee);
     EXPECT_EQ(noms(), (QStringList{"BETA", "DIVERS", "EPSILON", "GAMMA"}));
+}
+
+// The advanced-selection dialog the list opens: each criterion offers its operators and its value
+// list as the user reads it, and the value chosen there lists its suppliers.
+TEST_F(SupplierList, TheAdvancedSelectionDialogOffersEachCriterionsValuesAndOperators) {
+    base().Execute("UPDATE FOURNISSEURS SET MODE_PAIEMENT_ID = 4 WHERE NUMERO = 'F00102'");
+    base().Execute("UPDATE FOURNISSEURS SET IBAN = 'FR7630004008230001066901282' WHERE NUMERO = 'F00101'");
+    w = ouvrir(fmReadWrite);  // the criteria of a list opened on these suppliers
+    struct Cas {
+        const char* critere;
+        std::vector<int> operateurs;  // the ones the dialog enables
+        int operateur;
+        QStringList lignes;  // the value list, from its first line (every line when `tout`)
+        bool tout;
+        QStringList choisies;  // the lines chosen for the one or two values
+        QStringList attendus;
+        const char* libelle;
+    };
+    const std::vector<int> bornes{1, 2, 5, 6, 7}, texte{1, 2, 3, 4, 5, 6, 7, 10};
+    const Cas cas[] = {
+        {"Numéro", bornes, opComprisEntre,
+         {"00000A - DIVERS CREANCIERS", "F00101 - ALPHA PAPETERIE", "F00102 - BETA PRIMEURS"}, false,
+         {"F00102 - BETA PRIMEURS", "F00104 - DELTA TRANSPORTS"}, {"BETA", "DELTA", "GAMMA"},
+         "Numéro : compris entre F00102 et F00104"},
+        {"Mode de paiement", texte, opEgal, {"CHEQUE", "VIREMENT BANCAIRE"}, true, {"CHEQUE"}, {"BETA"},
+         "Mode de paiement : égal à CHEQUE"},
+        {"I.B.A.N.", bornes, opEgal, {"", "FR76 3000 4008 2300 0106 6901 282"}, true,
+         {"FR76 3000 4008 2300 0106 6901 282"}, {"ALPHA"}, "I.B.A.N. : égal à FR7630004008230001066901282"},
+        {"Ville", texte, opCommencePar, {"AMIENS", "BREST", "DIJON", "LYON", "NANTES"}, true, {"BREST"}, {"DELTA"},
+         "Ville : commence par BREST"},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.critere);
+        const int critereIndex = critere(c.critere);
+        bool vu = false;
+        QTimer::singleShot(0, [&] {
+            auto* d = qobject_cast<TfrmAdage*>(QApplication::activeModalWidget());
+            ASSERT_NE(d, nullptr);
+            vu = true;
+            if (d->grille->rowCount() > 0) {
+                d->grille->setCurrentCell(0, 0);
+                d->actModifier->trigger();
+            } else {
+                d->actAjouter->trigger();
+            }
+            d->rgCriteres->button(critereIndex)->click();
+            std::vector<int> permis;
+            for (int n = opEgal; n <= opCommencePar; ++n)
+                if (d->rgOperateurs->button(n) && d->rgOperateurs->button(n)->isEnabled()) permis.push_back(n);
+            EXPECT_EQ(permis, c.operateurs);
+            QStringList lignes;
+            for (int i = 0; i < d->cbValeur1->count(); ++i) lignes << d->cbValeur1->itemText(i);
+            EXPECT_EQ(c.tout ? lignes : lignes.mid(0, c.lignes.size()), c.lignes);
+            d->rgOperateurs->button(c.operateur)->click();
+            QComboBox* combos[] = {d->cbValeur1, d->cbValeur2};
+            for (int i = 0; i < c.choisies.size(); ++i)
+                combos[i]->setCurrentIndex(combos[i]->findText(c.choisies[i]));
+            d->btOkEdition->click();
+            d->btOk->click();
+        });
+        choisir(w->cbSelection, 0);
+        choisir(w->cbSelection, sfAvancee);
+        EXPECT_TRUE(vu);
+        EXPECT_EQ(noms(), c.attendus);
+        EXPECT_EQ(w->mSelAvancee->toPlainText(), QString::fromUtf8(c.libelle));
+    }
 }
 
 TEST_F(SupplierList, EnablingRulesAsATable) {
