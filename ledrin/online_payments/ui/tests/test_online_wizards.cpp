@@ -18,6 +18,8 @@
 #include "framework/user.h"
 #include "framework/message_dialog.h"
 #include "framework/program_description.h"
+#include "db/testing/test_database.h"
+#include "ledrin/shell/ledrin_program.h"
 #include "ledrin/online_payments/ui/online_wizards.h"
 #include "ledrin/receivables/receivables/tests/support_receivables.h"
 #include "platform/http/testing/local_service.h"
@@ -450,6 +452,94 @@ TEST_F(Assistants, TheDemoSettingsAndServiceLetTheSendWizardReachItsEnd) {
     EXPECT_EQ(vues.front().value("headers").toObject().value("Code-Rne").toString(), "0750002B");
     EXPECT_TRUE(boite.Messages().empty()) << boite.Last().text.toStdString();
 
+    qor::RepTransfert = repTransfert;
+    qor::setCurrentProgram(programme);
+    if (configSysteme.isNull()) qunsetenv("QOR_SYSTEM_CONFIG_DIR");
+    else qputenv("QOR_SYSTEM_CONFIG_DIR", configSysteme);
+}
+
+// The demo base that scripts/run creates, its settings and its local service: ADMIN receives the
+// lycée's payment to the end, and it settles the demo receivable it names.
+TEST(DemoService, TheLyceesReceptionRunsToItsEndOnTheDemoBase) {
+    app();
+    auto& tdb = qor::testing::TestDatabase::Instance();
+    auto params = tdb.AppParams();
+    params.database = tdb.CreateExtraDatabase(QStringLiteral("demo_tp"), qor::schema::CreateOptions{true});
+    qor::TdmMain dm;
+    dm.SetLog([](char, const QString&, const QString&) {});
+    dm.OpenConnection(params);
+    auto demo = tdb.ConnectApp();
+    auto texte = [&](const QString& sql) {
+        qor::db::Query q(demo.get(), sql);
+        q.Open();
+        return q.IsEmpty() || q.Fields(0).IsNull() ? QString() : q.Fields(0).AsString();
+    };
+    demo->Execute("USE " + params.database);
+
+    QFile routes(qEnvironmentVariable("QOR_SOURCE_DIR") + "/db/demo/files/teleservice/routes.json");
+    ASSERT_TRUE(routes.open(QIODevice::ReadOnly));
+    QTemporaryDir pkiDir;
+    const Pki pki = MakePki(pkiDir.path());
+    auto server = LocalServer::Plain(pki, QJsonDocument::fromJson(routes.readAll()).object());
+    ASSERT_TRUE(server->started());
+
+    const QString repTransfert = qor::RepTransfert;
+    const QByteArray configSysteme = qgetenv("QOR_SYSTEM_CONFIG_DIR");
+    const qor::ProgramDescription programme = qor::currentProgram();
+    QTemporaryDir partage, installation;
+    ASSERT_TRUE(QDir().mkpath(partage.filePath("Telepaiement")));
+    auto ecrire = [](const QString& chemin, const QByteArray& contenu) {
+        QFile f(chemin);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(contenu);
+        f.close();
+        f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    };
+    ecrire(partage.filePath("Telepaiement/config_ws.ini"), "[BARVEL]\nURL_WS=" + server->base().toUtf8() + "\n");
+    ecrire(installation.filePath("registry.ini"),
+           "[SOFTWARE\\Kelvane\\QOR]\nINI_LEDRIN_2018=" + installation.filePath("ledrin.ini").toUtf8() + "\n");
+    ecrire(installation.filePath("ledrin.ini"), "[LEDRIN2018]\nTELESERVICE_HTTP=O\n");
+    qor::setCurrentProgram(qor::ledrin::Program());
+    qputenv("QOR_SYSTEM_CONFIG_DIR", QFile::encodeName(installation.path()));
+    qor::RepTransfert = partage.path();
+
+    qor::ScriptedMessageDialog boite;
+    qor::ScopedMessageDialog installee{boite};
+    qor::SetDmMain(&dm);
+    qor::TUser admin(1, QStringLiteral("ADMIN"));
+    qor::UtilisateurCourant = &admin;
+    qor::TEtablissement lycee;
+    lycee.Load(QStringLiteral("0750001A"));
+    qor::EtablissementCourant = &lycee;
+    qor::AnneeExercice = 2018;
+    qor::DateTravail = QDate(2018, 6, 15);
+    {
+        TfrmAssistRecepEncTP w;
+        TSynchroDelais vite;
+        vite.sondage = std::chrono::milliseconds(20);
+        vite.pause = std::chrono::milliseconds(0);
+        w.delais = vite;
+        w.apercu = [](qor::report::Report&) { return true; };
+        EXPECT_TRUE(w.btNext->isEnabled()) << w.lbBarvelSynchro->text().toStdString();
+        w.btNextClick();
+        w.cbEtablissement->setCurrentIndex(w.cbEtablissement->findText("0750001A - LYCEE CONDORCET"));
+        ASSERT_GE(w.cbEtablissement->currentIndex(), 0);
+        w.btNextClick();
+        ASSERT_EQ(w.pcReception->currentIndex(), TfrmAssistRecepEncTP::PageEncaissements)
+            << (boite.Messages().empty() ? std::string() : boite.Last().text.toStdString());
+        w.btVisualiser->click();
+        w.btNextClick();
+        w.btEndClick();
+        ASSERT_EQ(w.pcReception->currentIndex(), TfrmAssistRecepEncTP::PageFin);
+        EXPECT_TRUE(w.lTermine1->isVisibleTo(&w));
+        EXPECT_FALSE(w.lTermineErreur->isVisibleTo(&w));
+    }
+    EXPECT_TRUE(boite.Messages().empty()) << boite.Last().text.toStdString();
+    EXPECT_EQ(texte("SELECT MONTANT_REALISE FROM CREANCES WHERE NUMERO = '18CA110000051'"), QStringLiteral("50.0000"));
+
+    qor::UtilisateurCourant = nullptr;
+    qor::EtablissementCourant = nullptr;
+    qor::SetDmMain(nullptr);
     qor::RepTransfert = repTransfert;
     qor::setCurrentProgram(programme);
     if (configSysteme.isNull()) qunsetenv("QOR_SYSTEM_CONFIG_DIR");
