@@ -1,9 +1,9 @@
 -- The lycée LYCEE CONDORCET (0750001A) takes online payments too, so that the demo's exchange service
 -- (db/demo/files/teleservice, started by scripts/run ledrin) has an establishment whose reception runs
 -- to its end: the college's receipts of 67_online_payments.sql still wait to be treated, which holds
--- its own reception. Its receivables' account 4111 is open to online payment and authorised as a
--- liaison account; one pupil receivable of 120.00, not yet sent, on which the service pays 50.00.
-UPDATE COMPTES_CG SET TELEPAIEMENT = 'O' WHERE ETABLISSEMENT_ID = '0750001A' AND NUMERO = '4111';
+-- its own reception. The lycée only receives: its receivables' account 4111 is not open to the send
+-- (which stays the college's), but its reference is authorised as an online liaison account, so that
+-- the service's payment of 50.00 on its pupil receivable of 120.00 is admitted on it.
 INSERT IGNORE INTO AUTORISE_COMPTE (COMPTE_REFERENCE_ID, AUTORISATION_ID)
   SELECT COMPTE_REFERENCE_ID, 'TP' FROM COMPTES_CG
    WHERE ETABLISSEMENT_ID = '0750001A' AND NUMERO = '4111' AND COMPTE_REFERENCE_ID IS NOT NULL;
