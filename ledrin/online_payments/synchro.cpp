@@ -10,9 +10,13 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QUrl>
 
 #include "framework/globals.h"
 #include "framework/main_queries.h"
+#include "framework/program_description.h"
+#include "platform/config/ini_file.h"
+#include "platform/config/settings_store.h"
 #include "platform/file/whole_file.h"
 #include "platform/http/http_client.h"
 #include "platform/zip/zip_archive.h"
@@ -120,11 +124,47 @@ int DetecterProxy(TSynchroParams& params, const http::ProxySources& sources) {
     return 0;
 }
 
+QString FichierParametresSynchro(const QString& dossierPartage) {
+    return QDir(dossierPartage).filePath(QStringLiteral("Telepaiement/config_ws.ini"));
+}
+
+QString LieuParametresSynchro(const QString& dossierPartage) {
+    if (dossierPartage.trimmed().isEmpty())
+        return QStringLiteral("Le dossier partagé de l'installation (clé TMP de son fichier d'initialisation) n'est pas "
+                              "renseigné : son fichier Telepaiement/config_ws.ini, qui donne l'adresse du téléservice "
+                              "(ligne URL_WS=), ne peut être lu.");
+    const QString chemin = QDir::toNativeSeparators(FichierParametresSynchro(dossierPartage));
+    if (QFileInfo::exists(chemin))
+        return QStringLiteral("Le fichier ") + chemin +
+               QStringLiteral(" ne donne pas l'adresse du téléservice : renseignez sa ligne URL_WS=.");
+    return QStringLiteral("Aucune adresse du téléservice pour le département de l'établissement, et pas de fichier ") +
+           chemin + QStringLiteral(" : créez-le avec la ligne URL_WS= suivie de l'adresse du téléservice.");
+}
+
+bool ServiceLocalAutorise(const QString& url) {
+    const QUrl u(url.trimmed());
+    if (u.scheme().compare(QLatin1String("http"), Qt::CaseInsensitive) != 0) return false;
+    const QString hote = u.host().toLower();
+    if (hote != QLatin1String("127.0.0.1") && hote != QLatin1String("::1") && hote != QLatin1String("localhost"))
+        return false;
+    try {
+        const ProgramDescription& prog = currentProgram();
+        config::SettingsStore systeme(config::SettingsStore::SystemStorePath());
+        if (!systeme.OpenKey(prog.registryRoot, false)) return false;
+        const QString ini = systeme.ReadString(prog.installIniValue);
+        if (ini.isEmpty()) return false;
+        return config::IniFile(ini).ReadString(prog.installIniSection, QStringLiteral("TELESERVICE_HTTP")).trimmed() ==
+               QLatin1String("O");
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
 TSynchroParams LireParametresSynchro(const QString& dossierPartage, const QString& urlDepartement, QString* erreur,
                                      const http::ProxySources& proxy) {
     TSynchroParams p;
     if (erreur) erreur->clear();
-    const QString chemin = QDir(dossierPartage).filePath(QStringLiteral("Telepaiement/config_ws.ini"));
+    const QString chemin = FichierParametresSynchro(dossierPartage);
     const QFileInfo info(chemin);
     if (info.exists()) {
         auto refuser = [&](const QString& texte) {
@@ -169,7 +209,9 @@ TSynchroParams LireParametresSynchro(const QString& dossierPartage, const QStrin
 }
 
 TSynchroParams ParametresSession(TdmMain& dm, QString* erreur) {
-    return LireParametresSynchro(RepTransfert, MainQueries(dm).GetUrlBarvel(), erreur);
+    TSynchroParams p = LireParametresSynchro(RepTransfert, MainQueries(dm).GetUrlBarvel(), erreur);
+    p.httpAutorise = ServiceLocalAutorise(p.url);
+    return p;
 }
 
 QString TexteSansBalises(const QString& texte) {

@@ -180,8 +180,22 @@ private:
 };
 
 // The settings of the session's establishment: the settings file under the installation's shared
-// folder (`RepTransfert`), else the URL of the establishment's département.
+// folder (`RepTransfert`), else the URL of the establishment's département. A plain "http:" address
+// is allowed only when it names this workstation and the installation allows it
+// (`ServiceLocalAutorise`).
 TSynchroParams ParametresSession(TdmMain& dm, QString* erreur = nullptr);
+
+// The settings file under `dossierPartage`.
+QString FichierParametresSynchro(const QString& dossierPartage);
+
+// Where the service's address is set, for a session that found none under `dossierPartage`: the
+// line of the settings file to fill, or the installation key that names the shared folder.
+QString LieuParametresSynchro(const QString& dossierPartage);
+
+// Whether the installation's settings (key "TELESERVICE_HTTP" set to "O" in the program's section
+// of its installation ini) allow a plain "http:" service, and `url` names this workstation
+// (127.0.0.1, ::1 or localhost): a local test service, never one across the network.
+bool ServiceLocalAutorise(const QString& url);
 
 inline const QString kFluxCreances = QStringLiteral("ts-tpa-creances");
 inline const QString kFluxTransactions = QStringLiteral("ts-tpa-transactions");

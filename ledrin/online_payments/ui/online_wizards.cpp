@@ -40,15 +40,16 @@ QLabel* Texte(const QString& texte, QWidget* parent) {
     return l;
 }
 
-// The configuration in use, or why there is none (`sansConfiguration` ends the text).
+// The configuration in use, or why there is none (`sansConfiguration`, then where it is set).
 bool TexteConfiguration(QLabel* label, const TSynchroParams& p, const QString& erreurParametres,
-                        const QString& sansConfiguration) {
+                        const QString& sansConfiguration, const QString& lieu) {
     if (!erreurParametres.isEmpty()) {
         label->setText(erreurParametres);
         return false;
     }
     if (p.url.trimmed().isEmpty()) {
-        label->setText(QStringLiteral("La configuration pour BarvelSynchro est introuvable. \r\n\r\n") + sansConfiguration);
+        label->setText(QStringLiteral("La configuration pour BarvelSynchro est introuvable. \r\n\r\n") + sansConfiguration +
+                       (lieu.isEmpty() ? QString() : QStringLiteral("\r\n\r\n") + lieu));
         return false;
     }
     QString t = QStringLiteral("*** Configuration pour BarvelSynchro ***\r\n\r\nUrl : ") + p.url;
@@ -102,7 +103,13 @@ QString TfrmAssistTP::Etablissement() const {
 }
 
 bool TfrmAssistTP::AfficherConfiguration(const TSynchroParams& p, const QString& sansConfiguration) {
-    return TexteConfiguration(lbBarvelSynchro, p, erreurParametres_, sansConfiguration);
+    return TexteConfiguration(lbBarvelSynchro, p, erreurParametres_, sansConfiguration, lieuParametres_);
+}
+
+QByteArray TfrmAssistTP::PhraseEchange(const TSynchroParams& p) {
+    // A plain "http:" test service asks for no certificate: there is no key to open.
+    if (!p.url.trimmed().startsWith(QLatin1String("https:"), Qt::CaseInsensitive)) return {};
+    return demanderPhrase ? demanderPhrase() : DemanderPhrase(this);
 }
 
 // ---- send ----
@@ -111,6 +118,7 @@ TfrmAssistTransfertCreancesTP::TfrmAssistTransfertCreancesTP(QWidget* owner, con
     : TfrmAssistTP(owner) {
     setObjectName(QStringLiteral("frmAssistTransfertCreancesTP"));
     TSynchroParams p = params ? *params : ParametresSession(*dmMain(), &erreurParametres_);
+    if (!params) lieuParametres_ = LieuParametresSynchro(RepTransfert);
     dm_ = std::make_unique<TdmCreancesTP>(*dmMain(), ContexteSession(), p);
     QVBoxLayout* l = nullptr;
     QWidget* p0 = NouvellePageAssistant(pcReception, l);
@@ -215,7 +223,7 @@ void TfrmAssistTransfertCreancesTP::Executer() {
     UProgress->show();
     lbProgress->show();
     PhraseTenue phrase;
-    phrase.phrase = demanderPhrase ? demanderPhrase() : DemanderPhrase(this);
+    phrase.phrase = PhraseEchange(dm_->Params());
     TSynchroParams p = dm_->Params();
     p.phrase = [&phrase] { return phrase.phrase; };
     const QString etablissement = Etablissement();
@@ -278,6 +286,7 @@ void TfrmAssistTransfertCreancesTP::reject() {
 TfrmAssistRecepEncTP::TfrmAssistRecepEncTP(QWidget* owner, const TSynchroParams* params) : TfrmAssistTP(owner) {
     setObjectName(QStringLiteral("frmAssistRecepEncTP"));
     params_ = params ? *params : ParametresSession(*dmMain(), &erreurParametres_);
+    if (!params) lieuParametres_ = LieuParametresSynchro(RepTransfert);
     QVBoxLayout* l = nullptr;
     QWidget* p0 = NouvellePageAssistant(pcReception, l);
     l->addWidget(Texte(QStringLiteral("Cet assistant va vous guider pour réceptionner les encaissements du télépaiement."), p0));
@@ -373,7 +382,7 @@ bool TfrmAssistRecepEncTP::ReceptionXML() {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     btVisualiser->setEnabled(false);
     PhraseTenue phrase;
-    phrase.phrase = demanderPhrase ? demanderPhrase() : DemanderPhrase(this);
+    phrase.phrase = PhraseEchange(params_);
     TSynchroParams p = params_;
     p.phrase = [&phrase] { return phrase.phrase; };
     SessionContext ctx = ContexteSession();

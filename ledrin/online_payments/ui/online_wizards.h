@@ -45,7 +45,12 @@ class TfrmAssistTP : public TfrmModeleAssistant {
     // when there is one.
     bool AfficherConfiguration(const TSynchroParams& p, const QString& sansConfiguration);
 
+    // The key's pass phrase when the exchange opens it (an "https:" service), else nothing.
+    QByteArray PhraseEchange(const TSynchroParams& p);
+
     QString erreurParametres_;
+    // Where the service's address is set, told when the session's settings give none.
+    QString lieuParametres_;
     bool enCours_ = false;
 };
 

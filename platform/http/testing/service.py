@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Scripted local servers for the HTTPS client's tests, on 127.0.0.1 only.
 
-  service.py https ROUTES LOG --cert C --key K [--client-ca CA] [--max-tls 1.1] [--plain]
+  service.py https ROUTES LOG --cert C --key K [--client-ca CA] [--max-tls 1.1]
+  service.py https ROUTES LOG --plain [--port N]
   service.py connect LOG [--user U --password P]
   service.py socks5 LOG [--user U --password P]
 
@@ -71,6 +72,12 @@ def https(args):
 
         do_GET = do_POST = do_PUT = do_DELETE = handle_any
 
+    server = ThreadingHTTPServer(("127.0.0.1", args.port), Handler)
+    server.daemon_threads = True
+    if args.plain:
+        print("PORT %d" % server.server_address[1], flush=True)
+        server.serve_forever()
+        return
     ctx = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
     ctx.load_cert_chain(args.cert, args.key)
     if args.client_ca:
@@ -83,10 +90,7 @@ def https(args):
             ctx.set_ciphers("DEFAULT:@SECLEVEL=0")
         except ssl.SSLError:
             pass
-    server = ThreadingHTTPServer(("127.0.0.1", 0), Handler)
-    server.daemon_threads = True
-    if not args.plain:
-        server.socket = ctx.wrap_socket(server.socket, server_side=True)
+    server.socket = ctx.wrap_socket(server.socket, server_side=True)
     print("PORT %d" % server.server_address[1], flush=True)
     server.serve_forever()
 
@@ -226,8 +230,9 @@ def main():
     h = sub.add_parser("https")
     h.add_argument("routes")
     h.add_argument("log")
-    h.add_argument("--cert", required=True)
-    h.add_argument("--key", required=True)
+    h.add_argument("--cert")
+    h.add_argument("--key")
+    h.add_argument("--port", type=int, default=0)
     h.add_argument("--client-ca")
     h.add_argument("--max-tls")
     h.add_argument("--plain", action="store_true")
@@ -237,6 +242,8 @@ def main():
         s.add_argument("--user")
         s.add_argument("--password")
     args = p.parse_args()
+    if args.mode == "https" and not args.plain and not (args.cert and args.key):
+        p.error("https needs --cert and --key")
     {"https": https, "connect": connect, "socks5": socks5}[args.mode](args)
 
 

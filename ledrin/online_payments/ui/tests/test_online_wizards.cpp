@@ -7,13 +7,19 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QTemporaryDir>
 
 #include "framework/establishments.h"
 #include "framework/globals.h"
 #include "framework/user.h"
 #include "framework/message_dialog.h"
+#include "framework/program_description.h"
+#include "db/testing/test_database.h"
+#include "ledrin/shell/ledrin_program.h"
 #include "ledrin/online_payments/ui/online_wizards.h"
 #include "ledrin/receivables/receivables/tests/support_receivables.h"
 #include "platform/http/testing/local_service.h"
@@ -300,6 +306,244 @@ TEST_F(Assistants, TheReceptionWizardsWarningsAfterTheFetch) {
                                                                                           << boite.Messages().front().text.toStdString();
         EXPECT_EQ(Entier("SELECT COUNT(*) FROM TELEPAIEMENTS"), 0) << k.nom;
     }
+}
+
+// The session's own settings give no address: the first page says what is missing and where it is
+// set, for each wizard.
+TEST_F(Assistants, WithoutAnAddressTheWizardsSayWhereItIsSet) {
+    Sql("UPDATE DEPARTEMENTS SET URLBARVEL = NULL");
+    const QString repTransfert = qor::RepTransfert;
+    QTemporaryDir partage;
+    const QString fichier = QDir::toNativeSeparators(partage.filePath("Telepaiement/config_ws.ini"));
+    const QString envoi = "La configuration pour BarvelSynchro est introuvable. \r\n\r\nLe transfert des créances vers le "
+                          "téléservice n'est donc pas possible.\r\n\r\n";
+    const QString reception = "La configuration pour BarvelSynchro est introuvable. \r\n\r\nLa réception des encaissements "
+                              "depuis le téléservice n'est donc pas possible.\r\n\r\n";
+    struct Cas {
+        const char* nom;
+        QString dossier;
+        QByteArray contenu;  // of the settings file; null: no file
+        QString lieu;
+    };
+    const Cas cas[] = {
+        {"no shared folder", QString(), {},
+         "Le dossier partagé de l'installation (clé TMP de son fichier d'initialisation) n'est pas renseigné : son fichier "
+         "Telepaiement/config_ws.ini, qui donne l'adresse du téléservice (ligne URL_WS=), ne peut être lu."},
+        {"no settings file", partage.path(), {},
+         "Aucune adresse du téléservice pour le département de l'établissement, et pas de fichier " + fichier +
+             " : créez-le avec la ligne URL_WS= suivie de l'adresse du téléservice."},
+        {"a file without address", partage.path(), "[BARVEL]\nURL_WS=\nPROXY_SERVER=proxy.local\n",
+         "Le fichier " + fichier + " ne donne pas l'adresse du téléservice : renseignez sa ligne URL_WS=."},
+    };
+    for (const Cas& k : cas) {
+        QFile::remove(fichier);
+        if (!k.contenu.isNull()) {
+            ASSERT_TRUE(QDir().mkpath(partage.filePath("Telepaiement")));
+            QFile f(fichier);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(k.contenu);
+            f.close();
+            f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        }
+        qor::RepTransfert = k.dossier;
+        TfrmAssistTransfertCreancesTP e;
+        EXPECT_EQ(e.lbBarvelSynchro->text(), envoi + k.lieu) << k.nom;
+        EXPECT_FALSE(e.btNext->isEnabled()) << k.nom;
+        TfrmAssistRecepEncTP r;
+        EXPECT_EQ(r.lbBarvelSynchro->text(), reception + k.lieu) << k.nom;
+        EXPECT_FALSE(r.btNext->isEnabled()) << k.nom;
+    }
+    qor::RepTransfert = repTransfert;
+}
+
+// The demo's settings as scripts/run writes them, and the local service with the demo's answers:
+// the send wizard goes to its end over plain "http:" on this workstation, which only the
+// installation's TELESERVICE_HTTP allows, and asks for no pass phrase.
+TEST_F(Assistants, TheDemoSettingsAndServiceLetTheSendWizardReachItsEnd) {
+    QFile demo(qEnvironmentVariable("QOR_SOURCE_DIR") + "/db/demo/files/teleservice/routes.json");
+    ASSERT_TRUE(demo.open(QIODevice::ReadOnly));
+    auto server = LocalServer::Plain(*pki_, QJsonDocument::fromJson(demo.readAll()).object());
+    ASSERT_TRUE(server->started());
+
+    const QString repTransfert = qor::RepTransfert;
+    const QByteArray configSysteme = qgetenv("QOR_SYSTEM_CONFIG_DIR");
+    const qor::ProgramDescription programme = qor::currentProgram();
+    QTemporaryDir partage, installation;
+    ASSERT_TRUE(QDir().mkpath(partage.filePath("Telepaiement")));
+    auto ecrire = [](const QString& chemin, const QByteArray& texte) {
+        QFile f(chemin);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(texte);
+        f.close();
+        f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    };
+    ecrire(partage.filePath("Telepaiement/config_ws.ini"), "[BARVEL]\nURL_WS=" + server->base().toUtf8() + "\n");
+    auto installer = [&](const QByteArray& section) {
+        ecrire(installation.filePath("registry.ini"),
+               "[SOFTWARE\\Kelvane\\QOR]\nINI_LEDRIN_2018=" + installation.filePath("ledrin.ini").toUtf8() + "\n");
+        ecrire(installation.filePath("ledrin.ini"), section);
+    };
+    qor::ProgramDescription ledrin = programme;
+    ledrin.registryRoot = "\\SOFTWARE\\Kelvane\\QOR";
+    ledrin.installIniValue = "INI_LEDRIN_2018";
+    ledrin.installIniSection = "LEDRIN2018";
+    qor::setCurrentProgram(ledrin);
+    qputenv("QOR_SYSTEM_CONFIG_DIR", QFile::encodeName(installation.path()));
+    qor::RepTransfert = partage.path();
+
+    struct Cas {
+        const char* nom;
+        QByteArray section;
+        QString url;
+        bool autorise;
+    };
+    const Cas cas[] = {
+        {"allowed here", "[LEDRIN2018]\nTELESERVICE_HTTP=O\n", "http://127.0.0.1:8123/", true},
+        {"allowed, by name", "[LEDRIN2018]\nTELESERVICE_HTTP=O\n", "http://localhost/", true},
+        {"another host", "[LEDRIN2018]\nTELESERVICE_HTTP=O\n", "http://ts.example/", false},
+        {"not allowed", "[LEDRIN2018]\nTELESERVICE_HTTP=N\n", "http://127.0.0.1:8123/", false},
+        {"no key", "[LEDRIN2018]\n", "http://127.0.0.1:8123/", false},
+    };
+    for (const Cas& k : cas) {
+        installer(k.section);
+        EXPECT_EQ(ServiceLocalAutorise(k.url), k.autorise) << k.nom;
+    }
+
+    auto envoyer = [&](int& demandes) {
+        auto w = std::make_unique<TfrmAssistTransfertCreancesTP>();
+        w->DataModule().delais = Vite();
+        w->demanderPhrase = [&] {
+            ++demandes;
+            return QByteArray("inutile");
+        };
+        w->btNextClick();
+        w->btNextClick();
+        w->btNextClick();
+        w->btEndClick();
+        return w;
+    };
+    // Without the installation's consent the plain address is refused and nothing is recorded.
+    installer("[LEDRIN2018]\n");
+    int demandes = 0;
+    {
+        auto w = envoyer(demandes);
+        EXPECT_EQ(w->lbBarvelSynchro->text(), "*** Configuration pour BarvelSynchro ***\r\n\r\nUrl : " + server->base());
+        ASSERT_EQ(w->pcReception->currentIndex(), TfrmAssistTransfertCreancesTP::PageFin);
+        EXPECT_TRUE(Visible(w->stTransfertNonOk));
+        EXPECT_TRUE(w->stErreurSynchro->text().contains("Adresse non chiffrée refusée (http:)"))
+            << w->stErreurSynchro->text().toStdString();
+        EXPECT_EQ(Entier("SELECT COUNT(*) FROM TRANSFERTS_TP"), 0);
+        EXPECT_TRUE(server->requests().isEmpty());
+    }
+    boite.Clear();
+    installer("[LEDRIN2018]\nTELESERVICE_HTTP=O\n");
+    {
+        auto w = envoyer(demandes);
+        ASSERT_EQ(w->pcReception->currentIndex(), TfrmAssistTransfertCreancesTP::PageFin);
+        EXPECT_TRUE(Visible(w->stTransfertOk)) << w->stErreurSynchro->text().toStdString();
+        EXPECT_FALSE(Visible(w->stTransfertNonOk));
+        EXPECT_EQ(Entier("SELECT COUNT(*) FROM TRANSFERTS_TP"), 1);
+    }
+    EXPECT_EQ(demandes, 0);
+    const QList<QJsonObject> vues = server->requests();
+    ASSERT_FALSE(vues.isEmpty());
+    EXPECT_EQ(vues.front().value("path").toString(), "/envoi/async/ts-tpa-creances/");
+    EXPECT_EQ(vues.front().value("query").toString(), "noCert=true");
+    EXPECT_EQ(vues.front().value("headers").toObject().value("Code-Rne").toString(), "0750002B");
+    EXPECT_TRUE(boite.Messages().empty()) << boite.Last().text.toStdString();
+
+    qor::RepTransfert = repTransfert;
+    qor::setCurrentProgram(programme);
+    if (configSysteme.isNull()) qunsetenv("QOR_SYSTEM_CONFIG_DIR");
+    else qputenv("QOR_SYSTEM_CONFIG_DIR", configSysteme);
+}
+
+// The demo base that scripts/run creates, its settings and its local service: ADMIN receives the
+// lycée's payment to the end, and it settles the demo receivable it names.
+TEST(DemoService, TheLyceesReceptionRunsToItsEndOnTheDemoBase) {
+    app();
+    auto& tdb = qor::testing::TestDatabase::Instance();
+    auto params = tdb.AppParams();
+    params.database = tdb.CreateExtraDatabase(QStringLiteral("demo_tp"), qor::schema::CreateOptions{true});
+    qor::TdmMain dm;
+    dm.SetLog([](char, const QString&, const QString&) {});
+    dm.OpenConnection(params);
+    auto demo = tdb.ConnectApp();
+    auto texte = [&](const QString& sql) {
+        qor::db::Query q(demo.get(), sql);
+        q.Open();
+        return q.IsEmpty() || q.Fields(0).IsNull() ? QString() : q.Fields(0).AsString();
+    };
+    demo->Execute("USE " + params.database);
+
+    QFile routes(qEnvironmentVariable("QOR_SOURCE_DIR") + "/db/demo/files/teleservice/routes.json");
+    ASSERT_TRUE(routes.open(QIODevice::ReadOnly));
+    QTemporaryDir pkiDir;
+    const Pki pki = MakePki(pkiDir.path());
+    auto server = LocalServer::Plain(pki, QJsonDocument::fromJson(routes.readAll()).object());
+    ASSERT_TRUE(server->started());
+
+    const QString repTransfert = qor::RepTransfert;
+    const QByteArray configSysteme = qgetenv("QOR_SYSTEM_CONFIG_DIR");
+    const qor::ProgramDescription programme = qor::currentProgram();
+    QTemporaryDir partage, installation;
+    ASSERT_TRUE(QDir().mkpath(partage.filePath("Telepaiement")));
+    auto ecrire = [](const QString& chemin, const QByteArray& contenu) {
+        QFile f(chemin);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(contenu);
+        f.close();
+        f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    };
+    ecrire(partage.filePath("Telepaiement/config_ws.ini"), "[BARVEL]\nURL_WS=" + server->base().toUtf8() + "\n");
+    ecrire(installation.filePath("registry.ini"),
+           "[SOFTWARE\\Kelvane\\QOR]\nINI_LEDRIN_2018=" + installation.filePath("ledrin.ini").toUtf8() + "\n");
+    ecrire(installation.filePath("ledrin.ini"), "[LEDRIN2018]\nTELESERVICE_HTTP=O\n");
+    qor::setCurrentProgram(qor::ledrin::Program());
+    qputenv("QOR_SYSTEM_CONFIG_DIR", QFile::encodeName(installation.path()));
+    qor::RepTransfert = partage.path();
+
+    qor::ScriptedMessageDialog boite;
+    qor::ScopedMessageDialog installee{boite};
+    qor::SetDmMain(&dm);
+    qor::TUser admin(1, QStringLiteral("ADMIN"));
+    qor::UtilisateurCourant = &admin;
+    qor::TEtablissement lycee;
+    lycee.Load(QStringLiteral("0750001A"));
+    qor::EtablissementCourant = &lycee;
+    qor::AnneeExercice = 2018;
+    qor::DateTravail = QDate(2018, 6, 15);
+    {
+        TfrmAssistRecepEncTP w;
+        TSynchroDelais vite;
+        vite.sondage = std::chrono::milliseconds(20);
+        vite.pause = std::chrono::milliseconds(0);
+        w.delais = vite;
+        w.apercu = [](qor::report::Report&) { return true; };
+        EXPECT_TRUE(w.btNext->isEnabled()) << w.lbBarvelSynchro->text().toStdString();
+        w.btNextClick();
+        w.cbEtablissement->setCurrentIndex(w.cbEtablissement->findText("0750001A - LYCEE CONDORCET"));
+        ASSERT_GE(w.cbEtablissement->currentIndex(), 0);
+        w.btNextClick();
+        ASSERT_EQ(w.pcReception->currentIndex(), TfrmAssistRecepEncTP::PageEncaissements)
+            << (boite.Messages().empty() ? std::string() : boite.Last().text.toStdString());
+        w.btVisualiser->click();
+        w.btNextClick();
+        w.btEndClick();
+        ASSERT_EQ(w.pcReception->currentIndex(), TfrmAssistRecepEncTP::PageFin);
+        EXPECT_TRUE(w.lTermine1->isVisibleTo(&w));
+        EXPECT_FALSE(w.lTermineErreur->isVisibleTo(&w));
+    }
+    EXPECT_TRUE(boite.Messages().empty()) << boite.Last().text.toStdString();
+    EXPECT_EQ(texte("SELECT MONTANT_REALISE FROM CREANCES WHERE NUMERO = '18CA110000051'"), QStringLiteral("50.0000"));
+
+    qor::UtilisateurCourant = nullptr;
+    qor::EtablissementCourant = nullptr;
+    qor::SetDmMain(nullptr);
+    qor::RepTransfert = repTransfert;
+    qor::setCurrentProgram(programme);
+    if (configSysteme.isNull()) qunsetenv("QOR_SYSTEM_CONFIG_DIR");
+    else qputenv("QOR_SYSTEM_CONFIG_DIR", configSysteme);
 }
 
 }  // namespace
