@@ -189,6 +189,7 @@ std::vector<ActionDef> build() {
         if (d.name == QLatin1String("ActionBeneficiaires")) d.hint = QString::fromUtf8("Bénéficiaires des paiements");
         if (d.name == QLatin1String("ActionRecouvrementSaisie")) d.hint = QString::fromUtf8("Saisie des recouvrements de créances");
         if (d.name == QLatin1String("ActionRecouvrementEdition")) d.hint = QString::fromUtf8("Documents de recouvrement de créances");
+        if (d.name == QLatin1String("ActionEncBordereaux")) d.hint = QStringLiteral("Bordereaux des encaissements");
     }
     return v;
 }

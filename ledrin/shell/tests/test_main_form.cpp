@@ -72,11 +72,14 @@ TEST_F(MainFormTest, ActionsSitInTheirMenusWithShortcutsAndToolBarOrder) {
                                   "ActionBalance", "ActionBrouillardEcritures", "|", "ActionPaiementsEnAttente", "|",
                                   "ActionCreancesSaisie", "ActionEncaissementsSaisie", "ActionADDeveloppementSolde"}));
     EXPECT_FALSE(f.Action("ActionConvertisseur")->isVisible());
-    // The beneficiaries' item tells what it opens in its tip and in the status bar.
-    QAction* benef = f.Action("ActionBeneficiaires");
-    ASSERT_NE(benef, nullptr);
-    EXPECT_EQ(benef->toolTip(), QString::fromUtf8("Bénéficiaires des paiements"));
-    EXPECT_EQ(benef->statusTip(), QString::fromUtf8("Bénéficiaires des paiements"));
+    // An item with a hint tells what it opens in its tip and in the status bar.
+    for (const auto& [nom, conseil] : {std::pair{"ActionBeneficiaires", "Bénéficiaires des paiements"},
+                                       std::pair{"ActionEncBordereaux", "Bordereaux des encaissements"}}) {
+        QAction* a = f.Action(QString::fromLatin1(nom));
+        ASSERT_NE(a, nullptr) << nom;
+        EXPECT_EQ(a->toolTip(), QString::fromUtf8(conseil));
+        EXPECT_EQ(a->statusTip(), QString::fromUtf8(conseil));
+    }
 }
 
 TEST_F(MainFormTest, ActionsWithoutTheirWindowStayDisabled) {
