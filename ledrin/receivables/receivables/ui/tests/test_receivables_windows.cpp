@@ -10,6 +10,7 @@
 #include <QPointer>
 #include <QTemporaryDir>
 
+#include "db/testing/test_database.h"
 #include "framework/establishments.h"
 #include "framework/globals.h"
 #include "framework/message_dialog.h"
@@ -274,10 +275,20 @@ TEST_F(Fenetres, ADetailTheBaseCannotGiveIsToldAndNotShown) {
     TdmCreances dm(*poste.dm, College());
     poste.log.clear();
     boite.Clear();
-    poste.dm->MyConnection().Execute(QStringLiteral("SET SESSION max_statement_time = 0.000001"));
-    TfrmDetailCreance f(dm, TfrmDetailCreance::Modification, 1, id, false);
-    poste.dm->MyConnection().Execute(QStringLiteral("SET SESSION max_statement_time = 0"));
-    EXPECT_FALSE(f.Charge());
+    // The receivables' table out of reach while the window reads it (a time limit on the statements
+    // would fail whichever statement came first, not always this read).
+    auto admin = qor::testing::TestDatabase::Instance().ConnectAdminOnBase();
+    admin->Execute(QStringLiteral("RENAME TABLE CREANCES TO CREANCES_CACHE"));
+    bool charge = true;
+    try {
+        TfrmDetailCreance f(dm, TfrmDetailCreance::Modification, 1, id, false);
+        charge = f.Charge();
+    } catch (...) {
+        admin->Execute(QStringLiteral("RENAME TABLE CREANCES_CACHE TO CREANCES"));
+        throw;
+    }
+    admin->Execute(QStringLiteral("RENAME TABLE CREANCES_CACHE TO CREANCES"));
+    EXPECT_FALSE(charge);
     ASSERT_FALSE(boite.Messages().empty());
     EXPECT_EQ(boite.Last().text, poste.dm->GetMessageTexte(316));
     bool journalise = false;
