@@ -256,10 +256,11 @@ TEST_F(Fenetres, AListTheBaseCannotGiveIsToldAndLogged) {
     ASSERT_NE(w, nullptr);
     poste.log.clear();
     boite.Clear();
-    // Every statement of this workstation is cut short by the server.
-    poste.dm->MyConnection().Execute(QStringLiteral("SET SESSION max_statement_time = 0.000001"));
+    // The receivables' table out of reach while the list reads it.
+    auto admin = qor::testing::TestDatabase::Instance().ConnectAdminOnBase();
+    admin->Execute(QStringLiteral("RENAME TABLE CREANCES TO CREANCES_CACHE"));
     w->RefreshData();
-    poste.dm->MyConnection().Execute(QStringLiteral("SET SESSION max_statement_time = 0"));
+    admin->Execute(QStringLiteral("RENAME TABLE CREANCES_CACHE TO CREANCES"));
     ASSERT_FALSE(boite.Messages().empty());
     EXPECT_EQ(boite.Last().text, poste.dm->GetMessageTexte(315));
     bool journalise = false;
