@@ -4,9 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDir>
 #include <QMenu>
 #include <QMenuBar>
-#include <QDir>
 #include <QTemporaryDir>
 
 #include "framework/globals.h"
