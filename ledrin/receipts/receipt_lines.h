@@ -27,6 +27,9 @@ struct CreanceOfferte {
     QString okPourPrelever;  // "O-FRSCO" for a school fee paid by direct debit; empty otherwise
     QDate dateCreance, debutPrelev;
     int trimestreId = 0, exercice = 0;
+    // The recovery order of a revenue order (origin '2'), and its external-revenue flag ('O'/'N').
+    std::int64_t ordreRecouvrementId = 0;
+    QString recetteExterneOrdre;
     Currency montantRealise;  // what other documents counted
     Currency montantTotal;
     Currency ResteARealiser() const { return montantTotal - montantRealise; }

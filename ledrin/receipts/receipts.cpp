@@ -74,13 +74,16 @@ void LigneEncaissement::CopierDe(const TLigneEncaissement& o) {
 }
 
 void EditionLignes::Ajouter(LigneEncaissement ligne) {
-    if (ligne.CREANCE_ID() != 0) {
-        auto it = std::find_if(aSupprimer.begin(), aSupprimer.end(), [&](const LigneEncaissement& q) {
+    {
+        // The queue searched from its end: the line removed last on that receivable (or, for a line
+        // on an account, the account line removed last).
+        auto rit = std::find_if(aSupprimer.rbegin(), aSupprimer.rend(), [&](const LigneEncaissement& q) {
             return q.CreancePourOrdreID() == ligne.CREANCE_ID();
         });
-        if (it != aSupprimer.end()) {
+        if (rit != aSupprimer.rend()) {
             // Entered again on the receivable it was stored on: the stored row comes back, so what it
             // counted is rewritten rather than given back and counted anew.
+            const auto it = std::next(rit).base();
             LigneEncaissement repris = *it;
             aSupprimer.erase(it);
             repris.SetEtat(isUnchanged);

@@ -425,9 +425,10 @@ std::vector<receipts::CreanceOfferte> TdmEncaissementRegisseur::RechercherCreanc
         "SELECT C.CREANCE_ID, C.NUMERO, V.COMPTE_CG_ID, G.NUMERO, V.REFERENCE, C.TRIMESTRE_ID, C.MONTANT_REALISE, "
         "V.MONTANT_TOTAL, C.ORIGINE, C.EXERCICE, C.ETABLISSEMENT_ID, V.DEBITEUR, V.ADRESSE_1, V.ADRESSE_2, V.CODE_POSTAL, "
         "V.VILLE, CASE WHEN C.ORIGINE <> '4' THEN CONCAT(D.OK_POUR_PRELEVER, '-', FR.FONCTION_ID) END, C.DATE_CREANCE, "
-        "CASE WHEN C.ORIGINE <> '4' THEN D.DEBUT_PRELEV END "
+        "CASE WHEN C.ORIGINE <> '4' THEN D.DEBUT_PRELEV END, C.ORDRE_RECOUVREMENT_ID, O.RECETTE_EXTERNE "
         "FROM CREANCES C JOIN VERSIONS_CREANCES V ON V.CREANCE_ID = C.CREANCE_ID AND V.ARCHIVE = 'N' AND V.ANNULEE = 'N' "
         "JOIN COMPTES_CG G ON G.COMPTE_CG_ID = V.COMPTE_CG_ID "
+        "LEFT JOIN ORDRES_RECOUVREMENT O ON O.ORDRE_RECOUVREMENT_ID = C.ORDRE_RECOUVREMENT_ID "
         "LEFT JOIN ELEVES EL ON EL.ETABLISSEMENT_ID = C.ETABLISSEMENT_ID AND EL.NUMERO = C.NUMERO_ELEVE "
         "LEFT JOIN DEBITEURS D ON D.DEBITEUR_ID = EL.DEBITEUR_ID "
         "LEFT JOIN FONCTION_COMPTE FR ON FR.COMPTE_REFERENCE_ID = G.COMPTE_REFERENCE_ID AND FR.FONCTION_ID = 'FRSCO' "
@@ -464,6 +465,8 @@ std::vector<receipts::CreanceOfferte> TdmEncaissementRegisseur::RechercherCreanc
         c.okPourPrelever = q->Fields(16).AsString();
         c.dateCreance = q->Fields(17).IsNull() ? QDate() : q->Fields(17).AsDate();
         c.debutPrelev = q->Fields(18).IsNull() ? QDate() : q->Fields(18).AsDate();
+        c.ordreRecouvrementId = q->Fields(19).IsNull() ? 0 : q->Fields(19).AsLargeInt();
+        c.recetteExterneOrdre = q->Fields(20).AsString().trimmed();
         // What the editing took back from the receivable is offered again.
         if (editee && editee->creanceId == c.creanceId) {
             if (editeeComptee) c.montantRealise = c.montantRealise - editee->montantInitial;

@@ -338,10 +338,13 @@ void TdmAssistRecepRecettesRegiss::RapprocherCreances(const QString& etablisseme
             trouvees.emplace(numero, std::move(t));
         }
     }
-    // What the set's admitted lines already put on each receivable.
-    std::map<std::int64_t, Currency> cumul;
+    // What the set's lines carrying a receivable number put on it, from the set's first line up to
+    // the one judged, whether or not the earlier ones were admitted: the set's total on a receivable
+    // never passes what remains.
+    std::map<QString, Currency> cumul;
     for (auto& r : recus_)
         for (auto& l : r.lignes) {
+            if (!l.canum.isEmpty()) cumul[l.canum] += l.crmont;
             if (l.crcl4 == QLatin1String("INDETER")) {
                 l.etat = r.etat = QStringLiteral("R");
                 continue;
@@ -351,10 +354,9 @@ void TdmAssistRecepRecettesRegiss::RapprocherCreances(const QString& etablisseme
             if (const auto t = trouvees.find(l.canum); t != trouvees.end()) {
                 l.creanceId = t->second.id;
                 l.origine = t->second.origine;
-                admis = t->second.ouverte && cumul[l.creanceId] + l.crmont <= t->second.reste;
+                admis = t->second.ouverte && cumul[l.canum] <= t->second.reste;
             }
-            if (admis) cumul[l.creanceId] += l.crmont;
-            else l.etat = r.etat = QStringLiteral("R");
+            if (!admis) l.etat = r.etat = QStringLiteral("R");
         }
 }
 

@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <memory>
 
 #include "framework/exceptions.h"
 #include "framework/main_data_module.h"
@@ -397,6 +398,24 @@ void titres(Band& b, const Colonne* cols, std::size_t n, double y) {
 
 QString date(const QDate& d) { return d.toString(QStringLiteral("dd/MM/yyyy")); }
 
+// A page holds `parPage` rows of `hauteur` under its heading; the last of them closes the page's
+// table with a rule (the summary's rule closes the last page's).
+void reglerPages(Band& ligne, double x1, double x2, double hauteur, int parPage) {
+    auto& regle = ligne.addLine(QLineF(x1, hauteur, x2, hauteur));
+    regle.setVisible(false);
+    struct Compte {
+        int page = -1, lignes = 0;
+    };
+    auto compte = std::make_shared<Compte>();
+    ligne.setBeforePrint([compte, &regle, parPage](report::BandEvent& e) {
+        if (e.pageIndex() != compte->page) {
+            compte->page = e.pageIndex();
+            compte->lignes = 0;
+        }
+        regle.setVisible(++compte->lignes == parPage);
+    });
+}
+
 }  // namespace
 
 std::unique_ptr<report::Report> CreerListeEncaissements(const std::vector<LigneListe>& lignes, bool attente,
@@ -426,10 +445,13 @@ std::unique_ptr<report::Report> CreerListeEncaissements(const std::vector<LigneL
     Band& ligne = r->addBand(BandKind::Detail);
     const char* champs[] = {"ORIGINE", "NUMERO", "MONTANT", "TIREUR", "CREANCE", "DATE", "REFERENCE"};
     for (std::size_t i = 0; i < std::size(cols); ++i) {
-        auto& f = ligne.addField(QString::fromLatin1(champs[i]), QRectF(cols[i].x + 1, 0, cols[i].w - 2, 4.5));
+        auto& f = ligne.addField(QString::fromLatin1(champs[i]), QRectF(cols[i].x + 1, 1, cols[i].w - 2, 4.5));
         if (i == 1 || i == 2) f.setAlignment(Qt::AlignRight);
     }
-    ligne.setHeight(5);
+    // 23 rows a page: 23 x 6.8 mm under the 36 mm heading fill the 194 mm of a landscape page.
+    constexpr double hLigne = 6.8;
+    ligne.setHeight(hLigne);
+    reglerPages(ligne, 0, 281, hLigne, 23);
     Band& fin = r->addBand(BandKind::Summary);
     fin.addLine(QLineF(0, 0.5, 281, 0.5));
     fin.addText(QStringLiteral("Total"), QRectF(0, 1.5, 40, 4.5)).setBold(true);
@@ -462,10 +484,13 @@ std::unique_ptr<report::Report> CreerRapportTransfert(const std::vector<TEncTran
     Band& ligne = r->addBand(BandKind::Detail);
     const char* champs[] = {"FACTURE", "AVOIR", "MONTANT", "DATE"};
     for (std::size_t i = 0; i < std::size(cols); ++i) {
-        auto& f = ligne.addField(QString::fromLatin1(champs[i]), QRectF(cols[i].x + 1, 0, cols[i].w - 2, 4.5));
+        auto& f = ligne.addField(QString::fromLatin1(champs[i]), QRectF(cols[i].x + 1, 1, cols[i].w - 2, 4.5));
         if (i == 1 || i == 2) f.setAlignment(Qt::AlignRight);
     }
-    ligne.setHeight(5);
+    // 38 rows a page: 38 x 6.4 mm under the 36 mm heading fill the 281 mm of a portrait page.
+    constexpr double hLigne = 6.4;
+    ligne.setHeight(hLigne);
+    reglerPages(ligne, 20, 175, hLigne, 38);
     Band& fin = r->addBand(BandKind::Summary);
     fin.addLine(QLineF(20, 0.5, 175, 0.5));
     fin.addText(QStringLiteral("TOTAL"), QRectF(20, 1.5, 40, 4.5)).setBold(true);

@@ -126,15 +126,7 @@ std::vector<NoeudBordereaux> TdmBordereaux::ConstruireArbre(const QString& type)
                   QStringLiteral(" AS NOEUD, EC.DATE_EDITION FROM ENCAISSEMENTS_COMPTABLES EC") + jointureNoeud(type) +
                   QStringLiteral("WHERE (EC.BORDEREAU = 'O' OR EC.DATE_EDITION IS NOT NULL)");
     db::NamedValues v{{QStringLiteral("type"), type}};
-    if (!etablissements_.isEmpty()) {
-        QStringList noms;
-        for (int i = 0; i < etablissements_.size(); ++i) {
-            noms << QStringLiteral(":u%1").arg(i);
-            v.push_back({QStringLiteral("u%1").arg(i), etablissements_[i]});
-        }
-        sql += QStringLiteral(" AND ") + colonneNoeud(type) + QStringLiteral(" IN (") + noms.join(QLatin1Char(',')) +
-               QLatin1Char(')');
-    }
+    sql += restriction(colonneNoeud(type), v);
     sql += QStringLiteral(" GROUP BY NOEUD, EC.DATE_EDITION ORDER BY NOEUD, EC.DATE_EDITION DESC");
     auto q = db::OpenStatement(dm_.MyConnection(), sql, v);
     std::vector<NoeudBordereaux> r;
@@ -148,27 +140,46 @@ std::vector<NoeudBordereaux> TdmBordereaux::ConstruireArbre(const QString& type)
 
 std::vector<LigneBordereau> TdmBordereaux::ChargerGrilleDetail(const QString& type, const QString& etablissementId,
                                                                const std::optional<QDateTime>& edition, Currency* total) {
+    db::NamedValues v;
+    QString condition;
+    if (edition) {
+        condition = QStringLiteral("AND EC.DATE_EDITION = :d ");
+        v.push_back({QStringLiteral("d"), *edition});
+    } else {
+        condition = QStringLiteral("AND EC.DATE_EDITION IS NULL AND EC.BORDEREAU = 'O' ");
+    }
+    QString ordre;
+    if (typeCheques(type))
+        ordre = codeMetropole_ == QLatin1Char('D') ? QStringLiteral("ORDER BY ORDRE_TRI, EC.NUMERO")
+                                                   : QStringLiteral("ORDER BY SEUIL, ORDRE_TRI, EC.NUMERO");
+    else
+        ordre = QStringLiteral("ORDER BY SEUIL, EC.NUMERO");
+    return lignes(type, etablissementId, condition, ordre, std::move(v), total);
+}
+
+std::vector<LigneBordereau> TdmBordereaux::ChargerGrilleEditees(const QString& type, const QString& etablissementId,
+                                                                Currency* total) {
+    return lignes(type, etablissementId, QStringLiteral("AND EC.BORDEREAU = 'O' AND EC.DATE_EDITION IS NOT NULL "),
+                  typeCheques(type) ? QStringLiteral("ORDER BY EC.DATE_EDITION DESC, SEUIL, ORDRE_TRI, EC.NUMERO")
+                                    : QStringLiteral("ORDER BY EC.DATE_EDITION DESC, SEUIL, EC.NUMERO"),
+                  {}, total);
+}
+
+std::vector<LigneBordereau> TdmBordereaux::lignes(const QString& type, const QString& etablissementId,
+                                                  const QString& condition, const QString& ordre, db::NamedValues v,
+                                                  Currency* total) {
     if (!dm_.InTransaction()) dm_.RafraichirInstantane();
-    QString sql = QStringLiteral(
+    const QString sql = QStringLiteral(
         "SELECT EC.ENCAISSEMENT_COMPTABLE_ID, EC.NUMERO, EC.NUMERO_BORDEREAU, "
         "CASE WHEN EC.MONTANT < :seuil THEN 0 ELSE 1 END AS SEUIL, COALESCE(A.ORDRE_TRI, 1) AS ORDRE_TRI, A.LIBELLE, "
         "V.LIBELLE, EC.TIREUR, A.CODE_METROPOLE, EC.NUMERO_CHEQUE, EC.MONTANT, EC.DATE_EDITION "
         "FROM ENCAISSEMENTS_COMPTABLES EC") + jointureNoeud(type) + QStringLiteral(
         "LEFT JOIN AGENCES_BANCAIRES A ON A.AGENCE_BANCAIRE_ID = EC.AGENCE_BANCAIRE_ID "
         "LEFT JOIN VILLES_BANCAIRES V ON V.VILLE_BANCAIRE_ID = EC.VILLE_BANCAIRE_ID WHERE ") +
-        colonneNoeud(type) + QStringLiteral(" = :e ");
-    db::NamedValues v{{QStringLiteral("type"), type}, {QStringLiteral("seuil"), seuil_}, {QStringLiteral("e"), etablissementId}};
-    if (edition) {
-        sql += QStringLiteral("AND EC.DATE_EDITION = :d ");
-        v.push_back({QStringLiteral("d"), *edition});
-    } else {
-        sql += QStringLiteral("AND EC.DATE_EDITION IS NULL AND EC.BORDEREAU = 'O' ");
-    }
-    if (typeCheques(type))
-        sql += codeMetropole_ == QLatin1Char('D') ? QStringLiteral("ORDER BY ORDRE_TRI, EC.NUMERO")
-                                                   : QStringLiteral("ORDER BY SEUIL, ORDRE_TRI, EC.NUMERO");
-    else
-        sql += QStringLiteral("ORDER BY SEUIL, EC.NUMERO");
+        colonneNoeud(type) + QStringLiteral(" = :e ") + condition + ordre;
+    v.push_back({QStringLiteral("type"), type});
+    v.push_back({QStringLiteral("seuil"), seuil_});
+    v.push_back({QStringLiteral("e"), etablissementId});
     auto q = db::OpenStatement(dm_.MyConnection(), sql, v);
     std::vector<LigneBordereau> r;
     Currency somme;
@@ -188,6 +199,51 @@ std::vector<LigneBordereau> TdmBordereaux::ChargerGrilleDetail(const QString& ty
         if (!q->Fields(11).IsNull()) l.dateEdition = q->Fields(11).AsDateTime();
         somme = somme + l.montant;
         r.push_back(std::move(l));
+    }
+    if (total) *total = somme;
+    return r;
+}
+
+QString TdmBordereaux::restriction(const QString& colonne, db::NamedValues& v) const {
+    if (etablissements_.isEmpty()) return {};
+    QStringList noms;
+    for (int i = 0; i < etablissements_.size(); ++i) {
+        noms << QStringLiteral(":u%1").arg(i);
+        v.push_back({QStringLiteral("u%1").arg(i), etablissements_[i]});
+    }
+    return QStringLiteral(" AND ") + colonne + QStringLiteral(" IN (") + noms.join(QLatin1Char(',')) + QLatin1Char(')');
+}
+
+std::vector<TotalEdition> TdmBordereaux::TotauxEditions(const QString& type, Currency* total) {
+    if (!dm_.InTransaction()) dm_.RafraichirInstantane();
+    db::NamedValues v{{QStringLiteral("type"), type}};
+    QString sql;
+    if (TypeAgence(type)) {
+        sql = QStringLiteral("SELECT N.AGENCE_ID, EC.DATE_EDITION, SUM(EC.MONTANT), NULL FROM ENCAISSEMENTS_COMPTABLES EC") +
+              jointureNoeud(type) + QStringLiteral("WHERE EC.BORDEREAU = 'O' AND EC.DATE_EDITION IS NOT NULL") +
+              restriction(QStringLiteral("N.AGENCE_ID"), v) +
+              QStringLiteral(" GROUP BY N.AGENCE_ID, EC.DATE_EDITION ORDER BY EC.DATE_EDITION DESC, N.AGENCE_ID");
+    } else {
+        // By the deposit account the run wrote on its receipts, and that account's owner.
+        sql = QStringLiteral(
+                  "SELECT D.ETABLISSEMENT_ID, EC.DATE_EDITION, SUM(EC.MONTANT), EC.COMPTE_DEPOT_ID "
+                  "FROM ENCAISSEMENTS_COMPTABLES EC JOIN COMPTES_DEPOTS D ON D.COMPTE_DEPOT_ID = EC.COMPTE_DEPOT_ID "
+                  "WHERE EC.TYPE_BORDEREAU = :type AND EC.DATE_EDITION IS NOT NULL") +
+              restriction(QStringLiteral("D.ETABLISSEMENT_ID"), v) +
+              QStringLiteral(" GROUP BY EC.COMPTE_DEPOT_ID, D.ETABLISSEMENT_ID, EC.DATE_EDITION "
+                             "ORDER BY D.ETABLISSEMENT_ID, EC.DATE_EDITION DESC");
+    }
+    auto q = db::OpenStatement(dm_.MyConnection(), sql, v);
+    std::vector<TotalEdition> r;
+    Currency somme;
+    for (q->First(); !q->Eof(); q->Next()) {
+        TotalEdition t;
+        t.etablissementId = q->Fields(0).AsString().trimmed();
+        t.dateEdition = q->Fields(1).AsDateTime();
+        t.montant = q->Fields(2).AsCurrency();
+        t.compteDepotId = q->Fields(3).IsNull() ? 0 : q->Fields(3).AsLargeInt();
+        somme = somme + t.montant;
+        r.push_back(std::move(t));
     }
     if (total) *total = somme;
     return r;

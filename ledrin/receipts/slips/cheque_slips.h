@@ -14,6 +14,7 @@
 #include "framework/exceptions.h"
 #include "framework/session_context.h"
 #include "framework/transaction_guard.h"
+#include "platform/db/statement.h"
 #include "platform/text/currency.h"
 
 namespace qor {
@@ -75,6 +76,14 @@ struct LigneBordereau {
     QDateTime dateEdition;
 };
 
+// The total of one run of the kind, as the root node lists them.
+struct TotalEdition {
+    QString etablissementId;
+    QDateTime dateEdition;
+    Currency montant;
+    std::int64_t compteDepotId = 0;  // the receipts' deposit account ("BANC" and "CARTE")
+};
+
 // A run's refusal shown to the user as it is.
 class EBordereau : public EQorError {
   public:
@@ -97,6 +106,12 @@ class TdmBordereaux {
     // A node's receipts: `edition` null for the waiting ones. The total is their sum.
     std::vector<LigneBordereau> ChargerGrilleDetail(const QString& type, const QString& etablissementId,
                                                     const std::optional<QDateTime>& edition, Currency* total = nullptr);
+    // The printed receipts of an establishment (or of the agency), newest run first.
+    std::vector<LigneBordereau> ChargerGrilleEditees(const QString& type, const QString& etablissementId,
+                                                     Currency* total = nullptr);
+    // The runs of the kind with their totals: "BANC" and "CARTE" by deposit account's owner, then
+    // newest first; "CCP" and "FARPI" by the agency, newest first. The total is their sum.
+    std::vector<TotalEdition> TotauxEditions(const QString& type, Currency* total = nullptr);
     // The highest slip number of the kind for the node; 0 when none.
     int NumeroBordMax(const QString& type, const QString& etablissementId);
     // The most receipts on one slip of the kind for the node; refuses (EBordereau naming the
@@ -126,6 +141,11 @@ class TdmBordereaux {
     bool droitEcriture() const;
     int numeroBordMax(const QString& type, const QString& etablissementId, bool verrou);
     // The waiting receipts of a run in numbering order, locked: (id, place).
+    // The receipts of a node under `condition`, in `ordre`.
+    std::vector<LigneBordereau> lignes(const QString& type, const QString& etablissementId, const QString& condition,
+                                       const QString& ordre, db::NamedValues v, Currency* total);
+    // " AND <column> IN (...)" over the user's establishments, empty without restriction.
+    QString restriction(const QString& colonne, db::NamedValues& v) const;
     std::vector<std::pair<std::int64_t, int>> attente(const QString& type, const QString& etablissementId,
                                                       int cote);
     void affecter(const std::vector<std::int64_t>& ids, int numero, const QDateTime& edition, const QString& type,

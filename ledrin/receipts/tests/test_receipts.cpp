@@ -318,6 +318,23 @@ TEST_F(Encaissements, LineEnteredAgainKeepsItsRow) {
     EXPECT_EQ(Entier(QStringLiteral("SELECT COUNT(*) FROM LIGNES_ENCAISSEMENTS")), 1);
 }
 
+// A stored line on an account removed, then a line on an account entered, takes the stored row over
+// with the new values.
+TEST_F(Encaissements, AccountLineEnteredAgainKeepsItsRow) {
+    const auto id = Creer({LigneCompte(7)});
+    const auto ligne = Entier(QStringLiteral("SELECT LIGNE_ENCAISSEMENT_ID FROM LIGNES_ENCAISSEMENTS"));
+    EXPECT_TRUE(Modifier(id, [](EditionLignes& e) {
+        e.Supprimer(0);
+        LigneEncaissement n = LigneCompte(7);
+        n.SetReference(QStringLiteral("NOUVELLE"));
+        e.Ajouter(n);
+        ASSERT_TRUE(e.aSupprimer.empty());
+        EXPECT_EQ(e.lignes[0].Etat(), qor::isModified);
+    }).Ok());
+    EXPECT_EQ(Texte(QStringLiteral("SELECT CONCAT(LIGNE_ENCAISSEMENT_ID, ' ', REFERENCE) FROM LIGNES_ENCAISSEMENTS")),
+              QStringLiteral("%1 NOUVELLE").arg(ligne));
+}
+
 TEST_F(Encaissements, NumbersAndStoredValues) {
     const auto un = Creer({LigneCreance(991101, "18CB200000010", 10)});
     const auto deux = Creer({LigneCompte(7)});

@@ -332,6 +332,12 @@ bool TfrmDetailLigneEncaissement::Valider() {
         l.SetEtat(editee_->Etat() == isNew ? isNew : isUnchanged);
     }
     if (avec) {
+        // In modification the amount check passes without a receivable: the choice is checked here too.
+        if (!choisie) {
+            avertir(main_, 342);
+            cbCreance->setFocus();
+            return false;
+        }
         const CreanceOfferte& cr = creances_[static_cast<std::size_t>(i)];
         l.SetCreanceID(cr.creanceId);
         l.SetNumeroCreance(cr.numero);

@@ -97,7 +97,8 @@ TEST_F(Reception, SetReceivedAndFlaggedInPlace) {
     ASSERT_EQ(Recevoir(zip), 0);
     EXPECT_EQ(Realise(991101), 60);  // the second line, over what remains, counted nothing
     EXPECT_EQ(Realise(991102), 30);
-    EXPECT_EQ(Realise(991103), 40);  // a refused line takes no room from the next one
+    // 120 then 40 on 100 left: the set's cumulated 120 and 160 both pass it, the refused line counts.
+    EXPECT_EQ(Realise(991103), 0);
     EXPECT_EQ(Realise(991104), 0);   // the agency's receivable is not the college's
     EXPECT_EQ(Etat(12), "R110");
     EXPECT_EQ(Etat(13), "A30");
@@ -109,7 +110,7 @@ TEST_F(Reception, SetReceivedAndFlaggedInPlace) {
                                    "COALESCE(L.COMPTE_CG_ID, '-'), L.RECETTE_EXTERNE) ORDER BY E.NUMERO, L.MONTANT) "
                                    "FROM LIGNES_ENCAISSEMENTS L JOIN ENCAISSEMENTS_VAVUV E "
                                    "ON E.ENCAISSEMENT_VAVUV_ID = L.ENCAISSEMENT_VAVUV_ID")),
-              QStringLiteral("R50991101-N,A60991101-N,A30991102-O,R20--N,R10--N,R15--N,A40991103-N,R120991103-N"));
+              QStringLiteral("R50991101-N,A60991101-N,A30991102-O,R20--N,R10--N,R15--N,R40991103-N,R120991103-N"));
     EXPECT_EQ(Texte(QStringLiteral("SELECT REFERENCE FROM LIGNES_ENCAISSEMENTS WHERE MONTANT = 20")), "DON FOYER");
     EXPECT_EQ(Texte(QStringLiteral("SELECT CONCAT(NUMERO_JOURNAL, '/', ROUND(TOTAL_JOURNAL)) FROM RECEPTIONS_VAVUV")), "1/345");
 
@@ -309,7 +310,7 @@ TEST_F(Reception, OneSetReceivedByTwoWorkstationsAtOnce) {
     EXPECT_EQ(Entier(QStringLiteral("SELECT COUNT(*) FROM LIGNES_ENCAISSEMENTS WHERE ENCAISSEMENT_VAVUV_ID IS NOT NULL")), 8);
     EXPECT_EQ(Realise(991101), 60);
     EXPECT_EQ(Realise(991102), 30);
-    EXPECT_EQ(Realise(991103), 40);
+    EXPECT_EQ(Realise(991103), 0);
     // The set in place is the flagged one: a third reception stops at once.
     EXPECT_EQ(Recevoir(zip), 368);
     EXPECT_EQ(QDir(destination).entryList(QDir::Files | QDir::Hidden).size(), 1);
@@ -371,7 +372,7 @@ TEST_F(Reception, ReceivableCollectedMeanwhileIsNotOvercollected) {
               QStringLiteral("R50,R60"));
     // The other receivables as the set alone puts them.
     EXPECT_EQ(Realise(991102), 30);
-    EXPECT_EQ(Realise(991103), 40);
+    EXPECT_EQ(Realise(991103), 0);
     qor::testing::ExpectBooksBalanced(poste.dm->MyConnection());
 }
 

@@ -140,7 +140,8 @@ TfrmDetailLigneEncaissementRegisseur::TfrmDetailLigneEncaissementRegisseur(
                 if (comptes_[i].id == editee->compteId) cbCompte->setCurrentIndex(static_cast<int>(i));
             edReference->setText(editee->reference);
         }
-        chkRecetteExterne->setChecked(editee->recetteExterne);
+        // The stored choice where the user may make one.
+        if (!avec || chkRecetteExterne->isEnabled()) chkRecetteExterne->setChecked(editee->recetteExterne);
         nbcMontant->SetValue(editee->montant);
         edEtat->setText(LibelleEtat(editee->etat));
     } else {
@@ -227,7 +228,12 @@ void TfrmDetailLigneEncaissementRegisseur::ChoisirCreance(int index) {
     edTrimestre->setText(c.origine == QLatin1String("1") && c.trimestreId ? QString::number(c.trimestreId) : QString());
     lbPrelevement->setVisible(c.SoumisePrelevement());
     edCompteCreance->setText(c.compteNumero);
-    chkRecetteExterne->setChecked(c.origine == QLatin1String("4"));
+    // An external revenue, or a revenue order whose recovery order says so; only a revenue order
+    // without recovery order leaves the choice to the user.
+    const bool ordre = c.origine == QLatin1String("2");
+    chkRecetteExterne->setChecked(c.origine == QLatin1String("4") ||
+                                  (ordre && c.recetteExterneOrdre == QLatin1String("O")));
+    chkRecetteExterne->setEnabled(!lecture_ && ordre && c.ordreRecouvrementId == 0);
     grdCreances->setCurrentCell(courante_, 0);
     nbcMontant->SetValue(std::min(c.ResteARealiser(), place()));
     synchro_ = ancien;

@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QGuiApplication>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -17,6 +18,8 @@
 #include "ledrin/receipts/cash_office/tests/support_regrec.h"
 #include "ledrin/receipts/external/receipts_transfer.h"
 #include "platform/dbf/dbf_error.h"
+#include "platform/report/document.h"
+#include "platform/report/report.h"
 #include "platform/file/testing/full_disk.h"
 
 using namespace regrec_test;
@@ -254,3 +257,68 @@ TEST_F(TransfertExterne, TwoTransfersOfOneEstablishmentAtOnce) {
 }
 
 }  // namespace
+
+namespace {
+
+// Per page of a rendered print: the full-width horizontal rules and the texts.
+struct PagesRendues {
+    std::vector<int> regles;
+    std::vector<QStringList> textes;
+};
+
+PagesRendues Rendre(qor::report::Report& etat, double largeur) {
+    if (!qApp) {  // the texts are measured with the fonts
+        static int argc = 1;
+        static char nom[] = "test_receipts_transfer";
+        static char* argv[] = {nom, nullptr};
+        new QGuiApplication(argc, argv);
+    }
+    const auto document = etat.render();
+    PagesRendues r;
+    for (int p = 0; p < document->pageCount(); ++p) {
+        int regles = 0;
+        QStringList textes;
+        for (const qor::report::Element& e : document->page(p).elements) {
+            if (e.kind == qor::report::Element::Kind::Line && qAbs(e.rect.top() - e.rect.bottom()) < 0.01 &&
+                qAbs(e.rect.width() - largeur) < 0.01)
+                ++regles;
+            if (e.kind == qor::report::Element::Kind::Text) textes << e.text;
+        }
+        r.regles.push_back(regles);
+        r.textes.push_back(textes);
+    }
+    return r;
+}
+
+}  // namespace
+
+// A long list holds 23 rows a page and a long report 38, the last row of a full page closing it with
+// its rule, the summary's rule closing the last page.
+TEST_F(TransfertExterne, LongPrintsCloseEachPageOnItsLastRow) {
+    std::vector<LigneListe> lignes(30);
+    std::vector<TEncTransfert> transferes(45);
+    for (int i = 0; i < 45; ++i) {
+        if (i < 30) {
+            lignes[static_cast<std::size_t>(i)].tireur = QStringLiteral("TIREUR %1").arg(i + 1);
+            lignes[static_cast<std::size_t>(i)].montant = qor::Currency::fromUnits(1);
+        }
+        transferes[static_cast<std::size_t>(i)].facture = QStringLiteral("F%1").arg(i + 1);
+        transferes[static_cast<std::size_t>(i)].montant = qor::Currency::fromUnits(1);
+    }
+    const struct {
+        std::unique_ptr<qor::report::Report> etat;
+        double largeur;
+        QString dernierePremierePage, premiereSeconde;
+    } cas[] = {{CreerListeEncaissements(lignes, true, QStringLiteral("0750002B"), QStringLiteral("COLLEGE")), 281,
+                QStringLiteral("TIREUR 23"), QStringLiteral("TIREUR 24")},
+               {CreerRapportTransfert(transferes, QStringLiteral("0750002B"), QStringLiteral("COLLEGE"), QDate(2018, 6, 15)),
+                155, QStringLiteral("F38"), QStringLiteral("F39")}};
+    for (const auto& c : cas) {
+        const PagesRendues p = Rendre(*c.etat, c.largeur);
+        ASSERT_EQ(p.regles.size(), 2u) << c.dernierePremierePage.toStdString();
+        EXPECT_EQ(p.regles[0], 1) << c.dernierePremierePage.toStdString();  // under the page's last row
+        EXPECT_EQ(p.regles[1], 1) << c.dernierePremierePage.toStdString();  // the summary's
+        EXPECT_TRUE(p.textes[0].contains(c.dernierePremierePage));
+        EXPECT_TRUE(p.textes[1].contains(c.premiereSeconde));
+    }
+}

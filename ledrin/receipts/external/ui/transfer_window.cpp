@@ -1,6 +1,9 @@
 // The external receipts' transfer window: the tree, the detail, the wizard's and the list's openers.
 #include "ledrin/receipts/external/ui/transfer_window.h"
 
+#include <QMenu>
+#include <QMenuBar>
+
 #include "framework/globals.h"
 #include "framework/main_data_module.h"
 #include "framework/message_dialog.h"
@@ -41,6 +44,13 @@ TfrmVisuEncaissementsTransfert::TfrmVisuEncaissementsTransfert(QWidget* parent) 
     ActionImprimer->setShortcut(QKeySequence(QStringLiteral("Ctrl+P")));
     connect(ActionTransferer, &QAction::triggered, this, guarded([this] { ActionTransfererExecute(); }));
     connect(ActionImprimer, &QAction::triggered, this, guarded([this] { ActionImprimerExecute(); }));
+    // The window's menu and the tree's pop-up hold the same actions, Actualiser last.
+    tvMaitre->insertActions(ActionActualiser, {ActionTransferer, ActionImprimer});
+    if (auto* barre = findChild<QMenuBar*>(QStringLiteral("MainMenu")); barre && !barre->actions().isEmpty())
+        if (QMenu* menu = barre->actions().constFirst()->menu()) {
+            menu->setTitle(QStringLiteral("Transferer"));
+            menu->insertActions(ActionActualiser, {ActionTransferer, ActionImprimer});
+        }
     modele_ = new QStandardItemModel(this);
     DBGrilleDetail->setModel(modele_);
     RefreshData(0, -1, QString());
@@ -87,6 +97,17 @@ void TfrmVisuEncaissementsTransfert::RefreshData(int niv, std::int64_t transfert
     if (choisi->parent()) choisi->parent()->setExpanded(true);
     tvMaitre->setCurrentItem(choisi);
     tvMaitreChange(choisi);
+}
+
+void TfrmVisuEncaissementsTransfert::RefreshData() {
+    // Actualiser comes back to the node that was selected.
+    QTreeWidgetItem* item = tvMaitre->currentItem();
+    const auto* d = item ? static_cast<const DonneeNoeud*>(NodeData(item)) : nullptr;
+    if (!d) {
+        RefreshData(0, -1, QString());
+        return;
+    }
+    RefreshData(niveau(item), d->noeud.transfertId, d->noeud.etablissementId);
 }
 
 void TfrmVisuEncaissementsTransfert::tvMaitreChange(QTreeWidgetItem* node) {

@@ -29,7 +29,7 @@ public:
     void ActionImprimerExecute();
 
 protected:
-    void RefreshData() override { RefreshData(0, -1, QString()); }
+    void RefreshData() override;
     void tvMaitreChange(QTreeWidgetItem* node) override;
 
 private:

@@ -181,9 +181,39 @@ void TfrmVisuBordereaux::tvMaitreChange(QTreeWidgetItem* item) {
         lbTitreDetail->setText(n.edition ? QString::fromUtf8("Bordereaux édités") + item->text(0).mid(5)
                                          : QString::fromUtf8("Bordereaux en attente d'édition"));
         (n.edition ? ActionReEditer : ActionEditer)->setEnabled(!lignes.empty());
+    } else if (n.niveau == 1) {
+        // Every printed receipt of the establishment, newest run first.
+        const auto lignes = dm_->ChargerGrilleEditees(type_, n.etablissementId, &total);
+        const bool banque = type_ == QLatin1String("BANC") || type_ == QLatin1String("FARPI");
+        QStringList titres{QString::fromUtf8("Date d'édition")};
+        if (banque) titres << QStringLiteral("Banque") << QStringLiteral("Ville bancaire");
+        titres << QStringLiteral("Montant") << QStringLiteral("Tireur");
+        modele_->setHorizontalHeaderLabels(titres);
+        for (const auto& l : lignes) {
+            QList<QStandardItem*> r{new QStandardItem(TexteDateExercice(l.dateEdition.date()))};
+            if (banque) r << new QStandardItem(l.agence) << new QStandardItem(l.ville);
+            auto* m = new QStandardItem(MontantToStr(l.montant));
+            m->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            r << m << new QStandardItem(l.tireur);
+            modele_->appendRow(r);
+        }
+        lbTitreDetail->setText(QString::fromUtf8("Bordereaux édités par l'établissement ") + item->text(0));
     } else {
-        lbTitreDetail->setText(n.niveau == 1 ? QString::fromUtf8("Bordereaux édités par l'établissement ") + item->text(0)
-                                             : QString::fromUtf8("Bordereaux édités"));
+        // The runs of the kind with their totals.
+        const auto totaux = dm_->TotauxEditions(type_, &total);
+        modele_->setHorizontalHeaderLabels(
+            {QStringLiteral("Etablissement"), QString::fromUtf8("Date d'édition"), QStringLiteral("Montant")});
+        for (const auto& t : totaux) {
+            auto* m = new QStandardItem(MontantToStr(t.montant));
+            m->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            modele_->appendRow({new QStandardItem(t.etablissementId),
+                                new QStandardItem(TexteDateExercice(t.dateEdition.date())), m});
+        }
+        if (!totaux.empty()) {
+            DBGrilleDetail->setColumnWidth(0, 90);
+            DBGrilleDetail->setColumnWidth(2, 140);
+        }
+        lbTitreDetail->setText(QString::fromUtf8("Bordereaux édités"));
     }
     lbValeurTotal->setText(MontantToStr(total));
 }

@@ -833,3 +833,27 @@ TEST_F(FenetreEncaissements, EntryOfAReceiptThenTheNextWithAppliquer) {
 }
 
 }  // namespace
+
+// A stored line opened for modification whose receivable the user clears is refused with 342, however
+// small its amount: the amount check alone lets a lowered amount through.
+TEST_F(FenetreEncaissements, AModifiedLineWithItsReceivableClearedIsRefused) {
+    TdmEncaissements dm(*poste.dm, College());
+    TfrmDetailEncaissement w(dm, 991501, false, {QStringLiteral("0750002B - COLLEGE VOLTAIRE")});
+    ASSERT_TRUE(w.Pret());
+    ASSERT_EQ(w.Lignes().lignes.size(), 1u);
+    const LigneEncaissement stockee = w.Lignes().lignes[0];
+    TfrmDetailLigneEncaissement l(*poste.dm, College(), w.Lignes(), &stockee, QString::fromLatin1(kCollege), 991001,
+                                  qor::Currency(), true);
+    ASSERT_TRUE(l.cbCreance->currentText().startsWith(QStringLiteral("18CB200000010")));
+    l.cbCreance->setCurrentIndex(-1);
+    EXPECT_EQ(l.CreanceChoisie(), -1);
+    l.nbcMontant->SetValue(qor::Currency::fromUnits(30));
+    EXPECT_FALSE(l.Valider());
+    EXPECT_EQ(boite.Last().text, QString::fromUtf8("Veuillez sélectionner une créance."));
+    // Chosen again, the lowered amount is taken.
+    l.cbCreance->setCurrentIndex(l.cbCreance->findText(QStringLiteral("18CB200000010"), Qt::MatchStartsWith));
+    l.nbcMontant->SetValue(qor::Currency::fromUnits(30));
+    ASSERT_TRUE(l.Valider());
+    EXPECT_EQ(l.Ligne().CREANCE_ID(), 991101);
+    EXPECT_EQ(l.Ligne().MONTANT(), qor::Currency::fromUnits(30));
+}

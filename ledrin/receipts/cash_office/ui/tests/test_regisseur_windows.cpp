@@ -165,3 +165,42 @@ TEST_F(FenetresRegisseur, OlderYearProposed) {
 }
 
 }  // namespace
+
+namespace {
+
+// The external-revenue box of a line on receivable 991102 of the given origin and recovery order.
+struct CaseRecetteExterne {
+    const char* origine;
+    const char* ordre;  // the recovery order's flag, nullptr: no recovery order
+    bool coche, modifiable;
+};
+
+}  // namespace
+
+// The box follows the receivable: ticked and locked for an external revenue or a revenue order whose
+// recovery order says so, unticked and locked otherwise; only a revenue order without recovery order
+// leaves it to the user.
+TEST_F(FenetresRegisseur, ExternalRevenueBoxFollowsTheReceivable) {
+    const CaseRecetteExterne cas[] = {{"4", nullptr, true, false}, {"2", "O", true, false}, {"2", "N", false, false},
+                                      {"2", nullptr, false, true}, {"1", nullptr, false, false}};
+    for (const auto& c : cas) {
+        Sql(QStringLiteral("DELETE FROM ORDRES_RECOUVREMENT WHERE ORDRE_RECOUVREMENT_ID = 991801"));
+        if (c.ordre)
+            Sql(QStringLiteral("INSERT INTO ORDRES_RECOUVREMENT (ORDRE_RECOUVREMENT_ID, ETABLISSEMENT_ID, RECETTE_EXTERNE) "
+                               "VALUES (991801, '0750002B', '%1')").arg(QString::fromLatin1(c.ordre)));
+        Sql(QStringLiteral("UPDATE CREANCES SET ORIGINE = '%1', ORDRE_RECOUVREMENT_ID = %2 WHERE CREANCE_ID = 991102")
+                .arg(QString::fromLatin1(c.origine), c.ordre ? QStringLiteral("991801") : QStringLiteral("NULL")));
+        TdmEncaissementRegisseur dm(*poste.dm, College());
+        EditionEncaissement edition = EditionDe(dm.RechercherLignesEncaissement(991201));
+        edition.Retirer(1);
+        TfrmDetailLigneEncaissementRegisseur l(dm, QStringLiteral("0750002B"), edition, -1, false, Currency::fromUnits(100),
+                                               QStringLiteral("5311"));
+        l.rbAvecCreance->setChecked(true);
+        for (std::size_t k = 0; k < l.Creances().size(); ++k)
+            if (l.Creances()[k].creanceId == 991102) l.ChoisirCreance(static_cast<int>(k));
+        EXPECT_EQ(l.chkRecetteExterne->isChecked(), c.coche) << c.origine << (c.ordre ? c.ordre : "-");
+        EXPECT_EQ(l.chkRecetteExterne->isEnabled(), c.modifiable) << c.origine << (c.ordre ? c.ordre : "-");
+    }
+    Sql(QStringLiteral("UPDATE CREANCES SET ORDRE_RECOUVREMENT_ID = NULL WHERE CREANCE_ID = 991102"));
+    Sql(QStringLiteral("DELETE FROM ORDRES_RECOUVREMENT WHERE ORDRE_RECOUVREMENT_ID = 991801"));
+}

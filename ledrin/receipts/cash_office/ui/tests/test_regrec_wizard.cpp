@@ -112,7 +112,7 @@ TEST_F(Assistant, TwoWorkstationsReceiveOneSet) {
     EXPECT_EQ(Entier(QStringLiteral("SELECT COUNT(*) FROM LIGNES_ENCAISSEMENTS WHERE ENCAISSEMENT_VAVUV_ID IS NOT NULL")), 8);
     EXPECT_EQ(Realise(991101), 60);
     EXPECT_EQ(Realise(991102), 30);
-    EXPECT_EQ(Realise(991103), 40);
+    EXPECT_EQ(Realise(991103), 0);
 }
 
 }  // namespace

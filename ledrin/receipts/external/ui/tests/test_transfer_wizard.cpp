@@ -5,6 +5,8 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QMenu>
+#include <QMenuBar>
 #include <QTemporaryDir>
 
 #include "framework/globals.h"
@@ -114,6 +116,20 @@ TEST_F(AssistantTransfert, WindowShowsThePendingNodeThenTheTransfer) {
     w.RefreshData(2, t.TransfertId(), QStringLiteral("0750002B"));
     EXPECT_EQ(w.tvMaitre->currentItem()->text(0), QString::fromUtf8("N° 1 du 15/06/2018"));
     EXPECT_EQ(w.LignesDetail(), 1);
+    // Actualiser comes back to the transfer shown, not to the root.
+    w.ActionActualiser->trigger();
+    EXPECT_EQ(w.tvMaitre->currentItem()->text(0), QString::fromUtf8("N° 1 du 15/06/2018"));
+    EXPECT_EQ(w.LignesDetail(), 1);
+    // The window's menu and the tree's pop-up: Transférer, Imprimer, Actualiser.
+    const QList<QAction*> attendues{w.ActionTransferer, w.ActionImprimer, w.ActionActualiser};
+    EXPECT_EQ(w.tvMaitre->actions(), attendues);
+    QList<QMenu*> menus;
+    for (QMenuBar* b : w.findChildren<QMenuBar*>())
+        for (QAction* a : b->actions())
+            if (a->menu()) menus << a->menu();
+    ASSERT_EQ(menus.size(), 1);
+    EXPECT_EQ(menus[0]->title(), QStringLiteral("Transferer"));
+    EXPECT_EQ(menus[0]->actions(), attendues);
 }
 
 }  // namespace

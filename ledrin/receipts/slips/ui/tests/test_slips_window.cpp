@@ -8,6 +8,7 @@
 
 #include "framework/globals.h"
 #include "framework/message_dialog.h"
+#include "framework/tools.h"
 #include "ledrin/receipts/slips/ui/slips_window.h"
 #include "ledrin/receipts/tests/support_receipts.h"
 #include "platform/report/report_output.h"
@@ -94,6 +95,37 @@ TEST_F(FenetreBordereaux, RunPrintedThenCommitted) {
     EXPECT_TRUE(w.ChoisirNoeud(QString::fromLatin1(kCollege), std::nullopt));
     EXPECT_EQ(w.LignesDetail(), 0);
     EXPECT_FALSE(w.ActionEditer->isEnabled());
+
+    // The root lists the run with its total; the establishment, every printed receipt with its date.
+    const auto titres = [&] {
+        QStringList t;
+        const auto* m = w.DBGrilleDetail->model();
+        for (int c = 0; c < m->columnCount(); ++c) t << m->headerData(c, Qt::Horizontal).toString();
+        return t;
+    };
+    const auto cellule = [&](int r, int c) {
+        return w.DBGrilleDetail->model()->index(r, c).data().toString();
+    };
+    QTreeWidgetItem* racine = w.tvMaitre->topLevelItem(0);
+    w.tvMaitre->setCurrentItem(racine->child(0));
+    w.tvMaitre->setCurrentItem(racine);
+    EXPECT_EQ(w.lbTitreDetail->text(), QString::fromUtf8("Bordereaux édités"));
+    EXPECT_EQ(titres(), (QStringList{QStringLiteral("Etablissement"), QString::fromUtf8("Date d'édition"),
+                                     QStringLiteral("Montant")}));
+    ASSERT_EQ(w.LignesDetail(), 1);
+    EXPECT_EQ(cellule(0, 0), QString::fromLatin1(kCollege));
+    EXPECT_EQ(cellule(0, 1), Texte(QStringLiteral("SELECT DATE_FORMAT(MAX(DATE_EDITION), '%d/%m/%Y') FROM ENCAISSEMENTS_COMPTABLES")));
+    EXPECT_EQ(cellule(0, 2), qor::MontantToStr(qor::Currency::fromUnits(20)));
+    EXPECT_EQ(w.lbValeurTotal->text(), qor::MontantToStr(qor::Currency::fromUnits(20)));
+    w.tvMaitre->setCurrentItem(racine->child(0));
+    EXPECT_EQ(w.lbTitreDetail->text(), QString::fromUtf8("Bordereaux édités par l'établissement ") + QString::fromLatin1(kCollege));
+    EXPECT_EQ(titres(), (QStringList{QString::fromUtf8("Date d'édition"), QStringLiteral("Banque"),
+                                     QStringLiteral("Ville bancaire"), QStringLiteral("Montant"), QStringLiteral("Tireur")}));
+    ASSERT_EQ(w.LignesDetail(), 2);
+    EXPECT_EQ(cellule(1, 1), QStringLiteral("BNP PARIBAS"));
+    EXPECT_EQ(w.lbValeurTotal->text(), qor::MontantToStr(qor::Currency::fromUnits(20)));
+    EXPECT_FALSE(w.ActionEditer->isEnabled());
+    EXPECT_FALSE(w.ActionReEditer->isEnabled());
 }
 
 TEST_F(FenetreBordereaux, ReadOnlyAndMissingParameters) {
