@@ -106,6 +106,20 @@ Currency TdmAssistRecepRecettesRegiss::TotalRecus() const {
     return t;
 }
 
+QString TdmAssistRecepRecettesRegiss::AvisCreancesInconnues() const {
+    QStringList inconnues;
+    for (const auto& r : recus_)
+        for (const auto& l : r.lignes)
+            if (!l.canum.isEmpty() && l.creanceId <= 0 && l.crcl4 != QLatin1String("INDETER") && !inconnues.contains(l.canum))
+                inconnues << l.canum;
+    if (inconnues.isEmpty()) return {};
+    return inconnues.size() == 1
+               ? QStringLiteral("Créance inconnue de la comptabilité générale : %1. Les lignes qui la portent sont à corriger.")
+                     .arg(inconnues.front())
+               : QStringLiteral("Créances inconnues de la comptabilité générale : %1. Les lignes qui les portent sont à corriger.")
+                     .arg(inconnues.join(QStringLiteral(", ")));
+}
+
 int TdmAssistRecepRecettesRegiss::CompterEncaissementsNonValides(std::int64_t regisseurId, const QString& etablissementId) {
     if (!dm_.InTransaction()) dm_.RafraichirInstantane();
     return static_cast<int>(db::ScalarInteger(dm_.MyConnection(), QStringLiteral(
@@ -432,7 +446,8 @@ int TdmAssistRecepRecettesRegiss::EnregistrerReception(const QString& etablissem
                 valeurs.push_back({QStringLiteral("m") + n, l.crmont});
                 valeurs.push_back({QStringLiteral("c") + n, avecNumero && l.creanceId > 0 ? I(l.creanceId) : db::Value()});
                 valeurs.push_back({QStringLiteral("g") + n, !avecNumero && l.compteCgId > 0 ? I(l.compteCgId) : db::Value()});
-                valeurs.push_back({QStringLiteral("ref") + n, avecNumero ? db::Value() : db::Value(l.crref)});
+                // A line whose receivable is unknown keeps the set's reference, for whoever corrects it.
+                valeurs.push_back({QStringLiteral("ref") + n, avecNumero && l.creanceId > 0 ? db::Value() : db::Value(l.crref)});
                 valeurs.push_back({QStringLiteral("x") + n, avecNumero ? (l.origine == QLatin1String("4") ? QStringLiteral("O") : QStringLiteral("N"))
                                                                        : (l.crext == QLatin1String("O") ? QStringLiteral("O") : QStringLiteral("N"))});
                 if (lignes.size() == kParLot) ecrireLignes();

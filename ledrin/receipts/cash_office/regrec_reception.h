@@ -91,6 +91,10 @@ class TdmAssistRecepRecettesRegiss {
     // a receivable since the wizard matched them counts, and a line it leaves no room for is 'R'.
     int EnregistrerReception(const QString& etablissementId, const QString& dossierTravail, const QString& zip);
 
+    // What the user is told of the lines matched that name a receivable the establishment does not
+    // hold (they are recorded to correct, with the set's reference); empty when every number is known.
+    QString AvisCreancesInconnues() const;
+
     const std::vector<RecuRegrec>& Recus() const { return recus_; }
     const ReferenceRegrec& Reference() const { return reference_; }
     Currency TotalRecus() const;

@@ -175,7 +175,9 @@ void TfrmAssistRecepRecetteRegisseur::Executer() {
     }
     if (r == 0) {
         lbResultat1->setText(QStringLiteral("La réception des recettes régisseur est correctement effectuée."));
-        lbResultat2->setText(QStringLiteral("Traitez les encaissements en attente"));
+        const QString inconnues = dm_->AvisCreancesInconnues();
+        lbResultat2->setText(QStringLiteral("Traitez les encaissements en attente") +
+                             (inconnues.isEmpty() ? QString() : QStringLiteral("\n") + inconnues));
         dmMain()->GetLog(409, QString(), QStringLiteral("TfrmAssistRecepRecetteRegisseur.executer"));
         return;
     }
