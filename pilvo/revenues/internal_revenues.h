@@ -148,6 +148,8 @@ class TdmRecettes {
     QString visibilite() const;
     db::NamedValues valeursVisibilite() const;
     void insererLignes(std::int64_t recetteId, const budget::TImputationList& lignes);
+    std::int64_t ajouterRecInt(const TSaisieRecette& saisie, const budget::TImputationList& lignes);
+    void modifierRecInt(std::int64_t recetteId, const TSaisieRecette& saisie, const budget::TImputationList& lignes);
 };
 
 // The texts the revenue frames show.
