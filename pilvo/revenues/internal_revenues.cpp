@@ -366,6 +366,12 @@ int TdmRecettes::InfosRecetteCourantInchangees() {
                 if (f.serviceId == ligne.serviceId && f.compteId == ligne.compteId) trouve = true;
             }
         }
+        // The dialog shows the revenue as it is now: its save compares with this.
+        empreinte_.Charger(dm_.MyConnection(),
+                           {{T("SELECT * FROM RECETTES_SAISIES WHERE RECETTE_SAISIE_ID = :ID"), {{T("ID"), ligne.recetteId}}},
+                            {T("SELECT * FROM RECETTES_IMPUTATIONS WHERE RECETTE_SAISIE_ID = :ID ORDER BY RECETTE_IMPUTATION_ID"),
+                             {{T("ID"), ligne.recetteId}}}});
+        empreinteId_ = ligne.recetteId;
         if (!trouve) return 1;
         const bool egal = infos_.codeService.trimmed() == ligne.codeService.trimmed() &&
                           infos_.montantRecette == ligne.montantRecette &&
@@ -622,6 +628,8 @@ TResultatEnregistrement TdmRecettes::Enregistrer(int mode, std::int64_t recetteI
                     surOrdre = true;
                     throw EDBMAJImpossible(TexteRecetteSurOrdre());
                 }
+                // Another workstation's change since the dialog loaded the revenue is never overwritten.
+                if (empreinteId_ == recetteId) empreinte_.Verifier(dm_.MyConnection());
                 ModifierRecInt(recetteId, saisie, lignes);
             }
         },

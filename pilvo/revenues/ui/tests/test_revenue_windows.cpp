@@ -405,6 +405,42 @@ TEST_F(RevenueWindows, ARevenueSplitMustAddUpAndAnOrderedOneIsNotRewritten) {
     EXPECT_EQ(Entier("SELECT COUNT(*) FROM RECETTES_SAISIES WHERE REFERENCE = 'Location'"), 1);
 }
 
+TEST_F(RevenueWindows, AChangeFromAnotherWorkstationSinceTheDialogOpenedIsNotOverwritten) {
+    Sql("INSERT INTO RECETTES_SAISIES (RECETTE_SAISIE_ID, ETABLISSEMENT_ID, NUMERO, MONTANT, DEBITEUR, REFERENCE, DATE_SAISIE) "
+        "VALUES (1, '0750001A', 1, 50, 'DUPONT', 'Location', '2024-03-01')");
+    Sql("INSERT INTO RECETTES_IMPUTATIONS (RECETTE_IMPUTATION_ID, RECETTE_SAISIE_ID, IMPUTATION_ID, MONTANT) VALUES (1, 1, 1, 50)");
+    TfrmVisuRecint w;
+    w.SetFormMode(fmReadWrite);
+    ASSERT_EQ(w.dsGrilleVisu->rowCount(), 1);
+    struct Cas {
+        const char* autrePoste;  // what another workstation writes while the dialog is open, or nothing
+        bool refusee;            // the save is refused, writing nothing
+    };
+    for (const Cas& c : {Cas{"UPDATE RECETTES_SAISIES SET COMMENTAIRE = 'vu ailleurs'", true},
+                         Cas{"UPDATE RECETTES_IMPUTATIONS SET IMPUTATION_ID = 2", true}, Cas{nullptr, false}}) {
+        SCOPED_TRACE(c.autrePoste ? c.autrePoste : "nothing");
+        messages.Clear();
+        bool ouvert = false;
+        SetExecuteurDialogue([&](QDialog& d) {
+            auto& r = dynamic_cast<TfrmDetailRecInt&>(d);
+            ouvert = true;
+            if (c.autrePoste) Sql(c.autrePoste);
+            r.edReference->setText(QStringLiteral("Mienne"));
+            r.btOk->click();
+            if (r.result() == 0) {
+                EXPECT_FALSE(r.btOk->isEnabled());
+                r.reject();
+            }
+            return r.result();
+        });
+        w.ActionModifier->trigger();
+        EXPECT_TRUE(ouvert);
+        EXPECT_EQ(Entier("SELECT COUNT(*) FROM RECETTES_SAISIES WHERE REFERENCE = 'Mienne'"), c.refusee ? 0 : 1);
+        EXPECT_EQ(textes(messages), c.refusee ? QStringList{qor::pilvo::TexteSauvegardeImpossible()} : QStringList{});
+        w.Rafraichir();
+    }
+}
+
 }  // namespace
 
 namespace {
