@@ -464,6 +464,12 @@ void TdmMemoires::SupprimerMemoire(std::int64_t memoireId) {
 
 int TdmMemoires::InfosMemoireCourantInchangees(std::int64_t memoireId, int selection) {
     try {
+        // What the dialog's save compares with, read first: a change made while loading is refused, never lost.
+        empreinte_.Charger(dm_.MyConnection(),
+                           {{T("SELECT * FROM MEMOIRES WHERE MEMOIRE_ID = :ID"), {{T("ID"), memoireId}}},
+                            {T("SELECT * FROM MEMOIRES_PRESTATIONS WHERE MEMOIRE_ID = :ID ORDER BY PRESTATION_ID"),
+                             {{T("ID"), memoireId}}}});
+        empreinteId_ = memoireId;
         db::NamedValues v = valeursVisibilite();
         v.push_back({T("ID"), memoireId});
         auto q = db::OpenStatement(dm_.MyConnection(),
@@ -684,6 +690,8 @@ TResultatMemoire TdmMemoires::Enregistrer(int mode, std::int64_t memoireId, cons
                     refus = TexteMemoireEditeEntreTemps();
                     throw EDBMAJImpossible(refus);
                 }
+                // Another workstation's change since the dialog loaded the mémoire is never overwritten.
+                if (empreinteId_ == memoireId) empreinte_.Verifier(dm_.MyConnection());
                 ModifierMemoire(memoireId, saisie, lignes);
             }
         },

@@ -21,6 +21,7 @@
 #include <utility>
 #include <vector>
 
+#include "framework/record_fingerprint.h"
 #include "framework/session_context.h"
 #include "pilvo/revenues/revenue_lines.h"
 #include "pilvo/shell/save_loop.h"
@@ -215,6 +216,9 @@ class TdmMemoires {
     SessionContext session_;
     TRestrictionsUtilisateur restrictions_;
     TInfosMemoire infos_;
+    // What the dialog loaded of the mémoire it modifies (its row and lines), compared under lock by the save.
+    EmpreinteEnregistrement empreinte_;
+    std::int64_t empreinteId_ = -1;
 
     QString visibilite() const;
     db::NamedValues valeursVisibilite() const;

@@ -353,6 +353,39 @@ class RectificatifDocuments : public RectificatifWindows {
     QTemporaryDir dossier;
 };
 
+// A rectificatif, or one of its lines, that another workstation changed while the dialog was open is
+// not overwritten: the save says so and writes nothing; unchanged, the save goes through.
+TEST_F(RectificatifDocuments, ARectificatifChangedElsewhereSinceTheDialogOpenedIsNotOverwritten) {
+    TfrmRectificatifs w;
+    w.SetFormMode(fmReadWrite);
+    for (const char* autrePoste : {"UPDATE RECTIFS_MEMOIRE SET DATE_SAISIE = '2024-03-11' WHERE RECTIFS_MEMOIRE_ID = 3",
+                                   "UPDATE RECTIFS_PRESTATIONS SET NOMBRE = 7 WHERE RECTIFS_MEMOIRE_ID = 3", ""}) {
+        SCOPED_TRACE(autrePoste);
+        const bool refus = *autrePoste != 0;
+        w.Actualiser();
+        w.Positionner(3);
+        ASSERT_EQ(w.GetIdCourant(), 3);
+        messages.Clear();
+        bool ouvert = false;
+        SetExecuteurDialogue([&](QDialog& d) {
+            auto& r = dynamic_cast<TfrmDetailRectificatif&>(d);
+            ouvert = true;
+            if (refus) Sql(autrePoste);
+            r.lvPrestations->item(0, 2)->setText(QStringLiteral("6"));
+            r.btOK->click();
+            if (r.result() == 0) r.reject();
+            return r.result();
+        });
+        w.ActionModifier->trigger();
+        EXPECT_TRUE(ouvert);
+        EXPECT_EQ(Entier("SELECT COUNT(*) FROM RECTIFS_PRESTATIONS WHERE RECTIFS_MEMOIRE_ID = 3 AND NOMBRE = 6"), refus ? 0 : 1);
+        QStringList vus;
+        for (const auto& m : messages.Messages()) vus << m.text;
+        EXPECT_EQ(vus.join(QLatin1Char('|')).contains(QStringLiteral("modifiées par un autre utilisateur")), refus)
+            << vus.join(QLatin1Char('|')).toStdString();
+    }
+}
+
 // Opening a correction another user changed since the list was read asks first: No shows nothing,
 // Yes shows it; a printed one is not opened for modification.
 TEST_F(RectificatifDocuments, OpeningAChangedRectificatifAsksWhetherToEditItsNewValues) {
