@@ -366,6 +366,8 @@ TEST_F(RectificatifDocuments, ARectificatifChangedElsewhereSinceTheDialogOpenedI
         w.Positionner(3);
         ASSERT_EQ(w.GetIdCourant(), 3);
         messages.Clear();
+        // 5 then 6: the overrun of the forecast is asked first (the third case lowers 7 to 6).
+        if (refus) messages.QueueAnswer(mrOk);
         bool ouvert = false;
         SetExecuteurDialogue([&](QDialog& d) {
             auto& r = dynamic_cast<TfrmDetailRectificatif&>(d);
