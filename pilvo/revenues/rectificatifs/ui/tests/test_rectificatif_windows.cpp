@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QToolBar>
 #include <QDir>
 #include <QProcess>
 #include <QTemporaryDir>
 
 #include "framework/globals.h"
 #include "framework/message_dialog.h"
+#include "framework/ui/child_window_host.h"
 #include "framework/ui/dialog_runner.h"
 #include "framework/ui/main_form.h"
 #include "pilvo/shell/pilvo_program.h"
@@ -101,6 +103,25 @@ TEST_F(RectificatifWindows, OkWaitsForAChangeAndAnInheritedServiceStays) {
     EXPECT_EQ(Entier("SELECT COUNT(*) FROM RECTIFS_MEMOIRE WHERE MONTANT = -80 AND NOUVEAU_MONTANT = 0"), 1);
     EXPECT_EQ(Entier("SELECT COUNT(*) FROM RECTIFS_PRESTATIONS WHERE PRESTATION_ID = 1 AND NOMBRE = 0"), 1);
     EXPECT_EQ(messages.Messages().size(), 1u);
+}
+
+// The entry dialog's Help button opens its own page of the help.
+TEST_F(RectificatifWindows, TheDialogsHelpButtonOpensItsPage) {
+    QMdiArea zone;
+    QToolBar outils;
+    MdiChildWindowHost hote(&zone, &outils, 4);
+    std::vector<int> pages;
+    hote.SetHelpFunction([&](int p) { pages.push_back(p); });
+    SetChildWindowHost(&hote);
+    TfrmRectificatifs w;
+    w.SetFormMode(fmReadWrite);
+    SetExecuteurDialogue([&](QDialog& d) {
+        dynamic_cast<TfrmDetailRectificatif&>(d).btAide->click();
+        return 2;
+    });
+    w.ActionAjouter->trigger();
+    SetChildWindowHost(nullptr);
+    EXPECT_EQ(pages, std::vector<int>{435});
 }
 
 // "Appliquer" in the service dialog takes the line and opens the dialog again for the next one, which
