@@ -164,6 +164,10 @@ QString ConditionSelectionDocuments(const TSelectionMemoires& s, const QString& 
     return c;
 }
 
+QString CompleterDroiteSQL(const QString& expression, int longueur) {
+    return T("CONCAT(%1, REPEAT(' ', GREATEST(0, %2 - CHAR_LENGTH(%1))))").arg(expression).arg(longueur);
+}
+
 namespace {
 
 QString conditionSelection(const TSelectionMemoires& s, db::NamedValues& v, bool parLigne) {
@@ -250,8 +254,9 @@ std::vector<TValeurSelection> TdmMemoires::ValeursSelection(int selection) {
                   memoires + T(") ORDER BY P.NOM");
             break;
         case smServiceCompte:
-            sql = T("SELECT MIN(M.IMPUTATION_ID), CONCAT(RPAD(SR.CODE, 3, ' '), ' - ', RPAD(COALESCE(SR.LIBELLE, ''), 30, ' '), "
-                    "' ¦ ', RPAD(COALESCE(CR.NUMERO, ''), 7, ' '), ' - ', COALESCE(CR.LIBELLE, '')) ") +
+            sql = T("SELECT MIN(M.IMPUTATION_ID), CONCAT(") + CompleterDroiteSQL(T("SR.CODE"), 3) + T(", ' - ', ") +
+                  CompleterDroiteSQL(T("COALESCE(SR.LIBELLE, '')"), 30) + T(", ' ¦ ', ") +
+                  CompleterDroiteSQL(T("COALESCE(CR.NUMERO, '')"), 7) + T(", ' - ', COALESCE(CR.LIBELLE, '')) ") +
                   memoires + recettes +
                   T("GROUP BY I.SERVICE_ID, I.COMPTE_ID ORDER BY MIN(SR.SERVICE_REFERENCE_ID), MIN(CR.NUMERO)");
             break;

@@ -97,6 +97,9 @@ struct TSelectionMemoires {
 // list follows the same selections), with the values it binds: `prestation` the condition of a
 // prestation selection (its value bound as :SEL), `dates` the alias whose DATE_SAISIE the "Du" and
 // "Au" dates bound, bounds included; an unknown selection is refused naming `unite`.
+// SQL padding `expression` with blanks on the right to `longueur` characters, never cutting it (the
+// search lines of the document lists show long codes and labels whole).
+QString CompleterDroiteSQL(const QString& expression, int longueur);
 QString ConditionSelectionDocuments(const TSelectionMemoires& s, const QString& prestation, const QString& dates,
                                     const char* unite, db::NamedValues& v);
 

@@ -351,8 +351,9 @@ std::vector<TValeurSelection> TdmRectificatifs::ValeursSelection(int selection) 
                   rectificatifs + T(") ORDER BY 2, 1");
             break;
         case srServiceCompte:
-            sql = T("SELECT MIN(M.IMPUTATION_ID), CONCAT(RPAD(SR.CODE, 3, ' '), ' - ', RPAD(COALESCE(SR.LIBELLE, ''), 30, ' '), "
-                    "' ¦ ', RPAD(COALESCE(CR.NUMERO, ''), 7, ' '), ' - ', COALESCE(CR.LIBELLE, '')) ") +
+            sql = T("SELECT MIN(M.IMPUTATION_ID), CONCAT(") + revenues::CompleterDroiteSQL(T("SR.CODE"), 3) + T(", ' - ', ") +
+                  revenues::CompleterDroiteSQL(T("COALESCE(SR.LIBELLE, '')"), 30) + T(", ' ¦ ', ") +
+                  revenues::CompleterDroiteSQL(T("COALESCE(CR.NUMERO, '')"), 7) + T(", ' - ', COALESCE(CR.LIBELLE, '')) ") +
                   rectificatifs + T("GROUP BY I.SERVICE_ID, I.COMPTE_ID ORDER BY MIN(SR.SERVICE_REFERENCE_ID), MIN(CR.NUMERO)");
             break;
         case srDomaine:
