@@ -214,6 +214,12 @@ bool TdmClients::NomEnDouble(const TClient& c, const QString& nomLu) {
     return GetNomClient(c.nom);
 }
 
+void TdmClients::ChargerEmpreinte(std::int64_t id) {
+    empreinte_.Charger(dm_.MyConnection(),
+                       {{T("SELECT * FROM CLIENTS_MEMOIRE WHERE CLIENT_MEMOIRE_ID = :ID"), {{T("ID"), id}}}});
+    empreinteId_ = id;
+}
+
 TResultatClient TdmClients::Enregistrer(const TClient& c) {
     TResultatClient r;
     std::int64_t id = c.id;
@@ -224,6 +230,7 @@ TResultatClient TdmClients::Enregistrer(const TClient& c) {
                 id = AjouterClient(c);
                 return;
             }
+            if (empreinteId_ == c.id) empreinte_.Verifier(dm_.MyConnection());
             TClient ecrit = c;
             // A client some mémoire names keeps his name.
             if (ClientADesMemoires(c.id)) {

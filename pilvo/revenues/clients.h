@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "framework/record_fingerprint.h"
 #include "framework/session_context.h"
 #include "pilvo/shell/save_loop.h"
 #include "platform/db/query.h"
@@ -65,6 +66,9 @@ class TdmClients {
     static QString ControlerSaisie(const TClient& c);
     // True when the typed name is another client's (in modification, only when it was changed).
     bool NomEnDouble(const TClient& c, const QString& nomLu);
+    // When the dialog loads the client it modifies: what its save compares, under lock, with the
+    // base (another workstation's change since is refused, never overwritten).
+    void ChargerEmpreinte(std::int64_t id);
     TResultatClient Enregistrer(const TClient& c);
     TResultatClient Supprimer(std::int64_t id);
 
@@ -72,6 +76,8 @@ class TdmClients {
     TdmMain& dm_;
     SessionContext session_;
     std::vector<TClient> liste_;
+    EmpreinteEnregistrement empreinte_;
+    std::int64_t empreinteId_ = -1;
 };
 
 }  // namespace qor::pilvo::revenues

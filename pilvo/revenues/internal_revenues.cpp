@@ -366,6 +366,12 @@ int TdmRecettes::InfosRecetteCourantInchangees() {
                 if (f.serviceId == ligne.serviceId && f.compteId == ligne.compteId) trouve = true;
             }
         }
+        // The dialog shows the revenue as it is now: its save compares with this.
+        empreinte_.Charger(dm_.MyConnection(),
+                           {{T("SELECT * FROM RECETTES_SAISIES WHERE RECETTE_SAISIE_ID = :ID"), {{T("ID"), ligne.recetteId}}},
+                            {T("SELECT * FROM RECETTES_IMPUTATIONS WHERE RECETTE_SAISIE_ID = :ID ORDER BY RECETTE_IMPUTATION_ID"),
+                             {{T("ID"), ligne.recetteId}}}});
+        empreinteId_ = ligne.recetteId;
         if (!trouve) return 1;
         const bool egal = infos_.codeService.trimmed() == ligne.codeService.trimmed() &&
                           infos_.montantRecette == ligne.montantRecette &&
@@ -474,6 +480,16 @@ void TdmRecettes::insererLignes(std::int64_t recetteId, const budget::TImputatio
 }
 
 std::int64_t TdmRecettes::AjouterRecInt(const TSaisieRecette& saisie, const budget::TImputationList& lignes) {
+    try {
+        return ajouterRecInt(saisie, lignes);
+    } catch (const std::exception& e) {
+        dm_.ServerLogClient().AddMsgError(T("PILVO : Erreur à l'ajout d'une recette ") + QString::fromUtf8(e.what()),
+                                          T("TdmRecettes.AjouterRecInt"));
+        throw;
+    }
+}
+
+std::int64_t TdmRecettes::ajouterRecInt(const TSaisieRecette& saisie, const budget::TImputationList& lignes) {
     const std::int64_t id = dm_.GetNewId();
     const std::int64_t numero = dm_.GetNewId();
     ecrireRecette(
@@ -500,6 +516,17 @@ std::int64_t TdmRecettes::AjouterRecInt(const TSaisieRecette& saisie, const budg
 
 void TdmRecettes::ModifierRecInt(std::int64_t recetteId, const TSaisieRecette& saisie,
                                  const budget::TImputationList& lignes) {
+    try {
+        modifierRecInt(recetteId, saisie, lignes);
+    } catch (const std::exception& e) {
+        dm_.ServerLogClient().AddMsgError(T("PILVO : Erreur à la modification d'une recette ") + QString::fromUtf8(e.what()),
+                                          T("TdmRecettes.ModifierRecInt"));
+        throw;
+    }
+}
+
+void TdmRecettes::modifierRecInt(std::int64_t recetteId, const TSaisieRecette& saisie,
+                                 const budget::TImputationList& lignes) {
     std::int64_t n = 0;
     ecrireRecette(
         dm_,
@@ -518,14 +545,18 @@ void TdmRecettes::ModifierRecInt(std::int64_t recetteId, const TSaisieRecette& s
         T("PILVO : Erreur à la MAJ d'une recette - "), T("Mise à jour de la BD impossible"),
         T("PILVO : Erreur à la MAJ d'une recette - "), true);
     if (n == 0) throw EDBMAJImpossible(T("Recette supprimée par un autre utilisateur"));
-    ecrireRecette(
-        dm_,
-        [&] {
-            db::Run(dm_.MyConnection(), T("DELETE FROM RECETTES_IMPUTATIONS WHERE RECETTE_SAISIE_ID = :ID"),
-                    {{T("ID"), recetteId}});
-        },
-        T("PILVO : Erreur à la modification des imputations d'une recette - "), T("Mise à jour de cumul impossible"),
-        T("PILVO : Erreur à la modification des imputations d'une recette - "), true);
+    try {
+        db::Run(dm_.MyConnection(), T("DELETE FROM RECETTES_IMPUTATIONS WHERE RECETTE_SAISIE_ID = :ID"),
+                {{T("ID"), recetteId}});
+    } catch (const db::DbConnectionLost&) {
+        throw;
+    } catch (const db::DbError& e) {
+        // The old lines could not go: the save starts again from a fresh read.
+        dm_.ServerLogClient().AddMsgInfo(
+            T("PILVO : Erreur à la modification des imputations d'une recette - ") + QString::fromUtf8(e.what()),
+            T("UpdateRECETTES_IMPUTATIONS"));
+        throw EDBMAJCumul(T("Mise à jour de cumul impossible"));
+    }
     insererLignes(recetteId, lignes);
 }
 
@@ -534,6 +565,16 @@ void TdmRecettes::SupprimerRecInt(std::int64_t recetteId) {
     try {
         db::Run(dm_.MyConnection(), T("DELETE FROM RECETTES_IMPUTATIONS WHERE RECETTE_SAISIE_ID = :ID"),
                 {{T("ID"), recetteId}});
+    } catch (const db::DbConnectionLost&) {
+        throw;
+    } catch (const db::DbError& e) {
+        // The lines are what the budget counters follow: another attempt may find them free.
+        dm_.ServerLogClient().AddMsgInfo(
+            T("PILVO : Erreur à la suppression du montant d'une recette - ") + QString::fromUtf8(e.what()),
+            T("TdmRecettes.SupprimerRecInt"));
+        throw EDBMAJCumul(T("Mise à jour de cumul impossible"));
+    }
+    try {
         n = db::Run(dm_.MyConnection(),
                     T("DELETE FROM RECETTES_SAISIES WHERE RECETTE_SAISIE_ID = :ID AND ORDRE_RECETTES_ID IS NULL"),
                     {{T("ID"), recetteId}});
@@ -587,6 +628,8 @@ TResultatEnregistrement TdmRecettes::Enregistrer(int mode, std::int64_t recetteI
                     surOrdre = true;
                     throw EDBMAJImpossible(TexteRecetteSurOrdre());
                 }
+                // Another workstation's change since the dialog loaded the revenue is never overwritten.
+                if (empreinteId_ == recetteId) empreinte_.Verifier(dm_.MyConnection());
                 ModifierRecInt(recetteId, saisie, lignes);
             }
         },

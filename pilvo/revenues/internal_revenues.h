@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "framework/advanced_selection.h"
+#include "framework/record_fingerprint.h"
 #include "framework/session_context.h"
 #include "pilvo/budget/imputation_lines.h"
 #include "pilvo/revenues/revenue_lines.h"
@@ -144,10 +145,15 @@ class TdmRecettes {
     db::NamedValues valeurs_;     // its values
     QString ordre_;
     ConditionList conditions_;
+    // What the dialog loaded of the revenue it modifies (its row and lines), compared under lock by the save.
+    EmpreinteEnregistrement empreinte_;
+    std::int64_t empreinteId_ = -1;
 
     QString visibilite() const;
     db::NamedValues valeursVisibilite() const;
     void insererLignes(std::int64_t recetteId, const budget::TImputationList& lignes);
+    std::int64_t ajouterRecInt(const TSaisieRecette& saisie, const budget::TImputationList& lignes);
+    void modifierRecInt(std::int64_t recetteId, const TSaisieRecette& saisie, const budget::TImputationList& lignes);
 };
 
 // The texts the revenue frames show.

@@ -243,16 +243,31 @@ std::unique_ptr<report::Report> CreerDocumentsMemoires(db::Dataset& lignes, cons
     return r;
 }
 
-std::unique_ptr<report::Report> CreerListeMemoires(db::Dataset& lignes, const TEntetePage& entete, int decimales) {
+QString TTitreListeMemoires::Texte() const {
+    QString t = selection;
+    if (!recherche.isEmpty()) t += q(" \"") + recherche + q(" \"");
+    return t + q(" - Par ") + tri + q(" - Du ") + du.toString(q("dd/MM/yyyy")) + q(" au ") + au.toString(q("dd/MM/yyyy"));
+}
+
+std::unique_ptr<report::Report> CreerListeMemoires(db::Dataset& lignes, const TEntetePage& entete,
+                                                   const TTitreListeMemoires& titre, int decimales) {
     auto r = NouvelleListePaysage(lignes, q("Aperçu avant impression des Mémoires en attente de document"), q("Memoires en attente"));
-    AjouterEntetePage(*r, entete, q("Liste des mémoires en attente "), q("EXERCICE :"), TStyleEntete::AcademieDe);
+    Band& entetePage =
+        AjouterEntetePage(*r, entete, q("Liste des mémoires en attente "), q("EXERCICE :"), TStyleEntete::AcademieDe);
+    entetePage.addText(titre.Texte(), QRectF(0, 22, 280, 4.5)).setBold(true);
+    entetePage.setHeight(28);
     const int dec = decimales;
-    // Each mémoire's stored total, once, into the grand total.
-    r->addSum(q("TOTAL"), [](const RenderContext& c) {
+    const bool parPrestation = titre.parPrestation;
+    // A mémoire's total: by one service, the lines printed (only that service's); else its stored
+    // total, counted once.
+    const auto totalLigne = [dec, parPrestation](const RenderContext& c) {
+        if (parPrestation) return montantLigne(c, dec);
         // MEMOIRE_ID is the rows' first column.
         const bool premiere = c.row() == 0 || c.source()->text(c.row() - 1, 0) != c.text(q("MEMOIRE_ID"));
-        return premiere ? c.currency(q("MONTANTMEMOIRE")) : Currency();
-    });
+        return premiere ? c.currency(q("MONTANTMEMOIRE")).rounded(dec) : Currency();
+    };
+    r->addSum(q("TOTAL"), totalLigne);
+    r->addSum(q("TOTAL_MEMOIRE"), totalLigne).resetOnGroup(q("memoire"));
     struct Colonne {
         const char* titre;
         double x, l;
@@ -266,7 +281,11 @@ std::unique_ptr<report::Report> CreerListeMemoires(db::Dataset& lignes, const TE
         t.setBold(true);
         t.setFrame(report::Frame::all());
     }
-    titres.setHeight(6);
+    // The mémoire's service reference prints under its order reference.
+    auto& sousTitre = titres.addText(q("Service"), QRectF(112, 5, 35, 5));
+    sousTitre.setBold(true);
+    sousTitre.setFrame(report::Frame::all());
+    titres.setHeight(11);
     report::Group& g = r->addGroup(q("memoire"), q("MEMOIRE_ID"));
     Band& ligne = r->addBand(BandKind::Detail);
     // The mémoire's own columns print on its first line only.
@@ -295,7 +314,7 @@ std::unique_ptr<report::Report> CreerListeMemoires(db::Dataset& lignes, const TE
     Band& pied = g.footer();
     calcule(pied, [](const RenderContext& c) { return c.text(q("SERVICEMEMOIRE")); }, 112, 0, 55);
     texte(pied, q("Total :"), 217, 0, 30).setBold(true);
-    auto& total = calcule(pied, [dec](const RenderContext& c) { return MontantToStr(c.currency(q("MONTANTMEMOIRE")).rounded(dec)); },
+    auto& total = calcule(pied, [](const RenderContext& c) { return MontantToStr(c.variable(q("TOTAL_MEMOIRE"))); },
                           257, 0, 25);
     total.setBold(true);
     total.setAlignment(Qt::AlignRight | Qt::AlignTop);

@@ -58,8 +58,20 @@ std::unique_ptr<report::Report> CreerDocumentClient(db::Dataset& lignes, const T
 std::unique_ptr<report::Report> CreerDocumentsMemoires(db::Dataset& lignes, const TIdentiteEtablissement& etablissement,
                                                        const TOptionsDocument& options);
 
+// What the list of the mémoires awaiting says of the window's choice, under its title.
+struct TTitreListeMemoires {
+    // The selection kind's text, the chosen search line's text (empty for none), the sort's text and
+    // the dates.
+    QString selection, recherche, tri;
+    QDate du, au;
+    // "Une prestation": a mémoire's total is the sum of its printed lines, else its stored total.
+    bool parPrestation = false;
+    QString Texte() const;
+};
+
 // The list of the mémoires not validated over the rows of TdmMemoires::SelectionnerListeMemoires:
-// one line per service line, each mémoire's stored total, then the grand total.
-std::unique_ptr<report::Report> CreerListeMemoires(db::Dataset& lignes, const TEntetePage& entete, int decimales);
+// one line per service line, each mémoire's total, then the grand total.
+std::unique_ptr<report::Report> CreerListeMemoires(db::Dataset& lignes, const TEntetePage& entete,
+                                                   const TTitreListeMemoires& titre, int decimales);
 
 }  // namespace qor::pilvo::revenues

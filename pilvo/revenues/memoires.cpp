@@ -164,6 +164,10 @@ QString ConditionSelectionDocuments(const TSelectionMemoires& s, const QString& 
     return c;
 }
 
+QString CompleterDroiteSQL(const QString& expression, int longueur) {
+    return T("CONCAT(%1, REPEAT(' ', GREATEST(0, %2 - CHAR_LENGTH(%1))))").arg(expression).arg(longueur);
+}
+
 namespace {
 
 QString conditionSelection(const TSelectionMemoires& s, db::NamedValues& v, bool parLigne) {
@@ -250,8 +254,9 @@ std::vector<TValeurSelection> TdmMemoires::ValeursSelection(int selection) {
                   memoires + T(") ORDER BY P.NOM");
             break;
         case smServiceCompte:
-            sql = T("SELECT MIN(M.IMPUTATION_ID), CONCAT(RPAD(SR.CODE, 3, ' '), ' - ', RPAD(COALESCE(SR.LIBELLE, ''), 30, ' '), "
-                    "' ¦ ', RPAD(COALESCE(CR.NUMERO, ''), 7, ' '), ' - ', COALESCE(CR.LIBELLE, '')) ") +
+            sql = T("SELECT MIN(M.IMPUTATION_ID), CONCAT(") + CompleterDroiteSQL(T("SR.CODE"), 3) + T(", ' - ', ") +
+                  CompleterDroiteSQL(T("COALESCE(SR.LIBELLE, '')"), 30) + T(", ' ¦ ', ") +
+                  CompleterDroiteSQL(T("COALESCE(CR.NUMERO, '')"), 7) + T(", ' - ', COALESCE(CR.LIBELLE, '')) ") +
                   memoires + recettes +
                   T("GROUP BY I.SERVICE_ID, I.COMPTE_ID ORDER BY MIN(SR.SERVICE_REFERENCE_ID), MIN(CR.NUMERO)");
             break;
@@ -464,6 +469,12 @@ void TdmMemoires::SupprimerMemoire(std::int64_t memoireId) {
 
 int TdmMemoires::InfosMemoireCourantInchangees(std::int64_t memoireId, int selection) {
     try {
+        // What the dialog's save compares with, read first: a change made while loading is refused, never lost.
+        empreinte_.Charger(dm_.MyConnection(),
+                           {{T("SELECT * FROM MEMOIRES WHERE MEMOIRE_ID = :ID"), {{T("ID"), memoireId}}},
+                            {T("SELECT * FROM MEMOIRES_PRESTATIONS WHERE MEMOIRE_ID = :ID ORDER BY PRESTATION_ID"),
+                             {{T("ID"), memoireId}}}});
+        empreinteId_ = memoireId;
         db::NamedValues v = valeursVisibilite();
         v.push_back({T("ID"), memoireId});
         auto q = db::OpenStatement(dm_.MyConnection(),
@@ -684,6 +695,8 @@ TResultatMemoire TdmMemoires::Enregistrer(int mode, std::int64_t memoireId, cons
                     refus = TexteMemoireEditeEntreTemps();
                     throw EDBMAJImpossible(refus);
                 }
+                // Another workstation's change since the dialog loaded the mémoire is never overwritten.
+                if (empreinteId_ == memoireId) empreinte_.Verifier(dm_.MyConnection());
                 ModifierMemoire(memoireId, saisie, lignes);
             }
         },

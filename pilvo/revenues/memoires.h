@@ -21,6 +21,7 @@
 #include <utility>
 #include <vector>
 
+#include "framework/record_fingerprint.h"
 #include "framework/session_context.h"
 #include "pilvo/revenues/revenue_lines.h"
 #include "pilvo/shell/save_loop.h"
@@ -96,6 +97,9 @@ struct TSelectionMemoires {
 // list follows the same selections), with the values it binds: `prestation` the condition of a
 // prestation selection (its value bound as :SEL), `dates` the alias whose DATE_SAISIE the "Du" and
 // "Au" dates bound, bounds included; an unknown selection is refused naming `unite`.
+// SQL padding `expression` with blanks on the right to `longueur` characters, never cutting it (the
+// search lines of the document lists show long codes and labels whole).
+QString CompleterDroiteSQL(const QString& expression, int longueur);
 QString ConditionSelectionDocuments(const TSelectionMemoires& s, const QString& prestation, const QString& dates,
                                     const char* unite, db::NamedValues& v);
 
@@ -215,6 +219,9 @@ class TdmMemoires {
     SessionContext session_;
     TRestrictionsUtilisateur restrictions_;
     TInfosMemoire infos_;
+    // What the dialog loaded of the mémoire it modifies (its row and lines), compared under lock by the save.
+    EmpreinteEnregistrement empreinte_;
+    std::int64_t empreinteId_ = -1;
 
     QString visibilite() const;
     db::NamedValues valeursVisibilite() const;

@@ -239,6 +239,11 @@ QString TdmPrestations::ControlerSaisie(const TPrestation& p, bool ligne, Curren
     return {};
 }
 
+void TdmPrestations::ChargerEmpreinte(std::int64_t id) {
+    empreinte_.Charger(dm_.MyConnection(), {{T("SELECT * FROM PRESTATIONS WHERE PRESTATION_ID = :ID"), {{T("ID"), id}}}});
+    empreinteId_ = id;
+}
+
 TResultatPrestation TdmPrestations::Enregistrer(const TPrestation& p) {
     TResultatPrestation r;
     bool duplique = false;
@@ -252,6 +257,7 @@ TResultatPrestation TdmPrestations::Enregistrer(const TPrestation& p) {
                     id = AjouterPrestation(p);
                     return;
                 }
+                if (empreinteId_ == p.id) empreinte_.Verifier(dm_.MyConnection());
                 TPrestation ecrite = p;
                 // A used service keeps its name and cost, whatever the dialog sends.
                 if (PrestationADesMemoiresOuDesRectificatifs(p.id)) {

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "framework/record_fingerprint.h"
 #include "framework/session_context.h"
 #include "pilvo/shell/save_loop.h"
 #include "platform/db/query.h"
@@ -74,6 +75,9 @@ class TdmPrestations {
     // quantity is checked too.
     static QString ControlerSaisie(const TPrestation& p, bool ligne, Currency quantite);
     // Creates (id -1) or rewrites the service; a used service keeps its stored name and cost.
+    // When the dialog loads the service it may rewrite: what its save compares, under lock, with the
+    // base (another workstation's change since is refused, never overwritten).
+    void ChargerEmpreinte(std::int64_t id);
     TResultatPrestation Enregistrer(const TPrestation& p);
     // Deletes it; refused when used or when the loop gives up.
     TResultatPrestation Supprimer(std::int64_t id);
@@ -83,6 +87,8 @@ class TdmPrestations {
     SessionContext session_;
     std::vector<TPrestation> liste_;
     TPrestation infos_;
+    EmpreinteEnregistrement empreinte_;
+    std::int64_t empreinteId_ = -1;
 };
 
 // A line amount: unit cost times quantity, rounded half away from zero to the exercise's decimals.

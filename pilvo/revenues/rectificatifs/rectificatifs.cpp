@@ -351,8 +351,9 @@ std::vector<TValeurSelection> TdmRectificatifs::ValeursSelection(int selection) 
                   rectificatifs + T(") ORDER BY 2, 1");
             break;
         case srServiceCompte:
-            sql = T("SELECT MIN(M.IMPUTATION_ID), CONCAT(RPAD(SR.CODE, 3, ' '), ' - ', RPAD(COALESCE(SR.LIBELLE, ''), 30, ' '), "
-                    "' ¦ ', RPAD(COALESCE(CR.NUMERO, ''), 7, ' '), ' - ', COALESCE(CR.LIBELLE, '')) ") +
+            sql = T("SELECT MIN(M.IMPUTATION_ID), CONCAT(") + revenues::CompleterDroiteSQL(T("SR.CODE"), 3) + T(", ' - ', ") +
+                  revenues::CompleterDroiteSQL(T("COALESCE(SR.LIBELLE, '')"), 30) + T(", ' ¦ ', ") +
+                  revenues::CompleterDroiteSQL(T("COALESCE(CR.NUMERO, '')"), 7) + T(", ' - ', COALESCE(CR.LIBELLE, '')) ") +
                   rectificatifs + T("GROUP BY I.SERVICE_ID, I.COMPTE_ID ORDER BY MIN(SR.SERVICE_REFERENCE_ID), MIN(CR.NUMERO)");
             break;
         case srDomaine:
@@ -409,6 +410,12 @@ TRectificatifListe TdmRectificatifs::Lire(std::int64_t id) {
 
 int TdmRectificatifs::InfosRectificatifCourantInchangees(std::int64_t id, int selection) {
     try {
+        // What the dialog's save compares with, read first: a change made while loading is refused, never lost.
+        empreinte_.Charger(dm_.MyConnection(),
+                           {{T("SELECT * FROM RECTIFS_MEMOIRE WHERE RECTIFS_MEMOIRE_ID = :ID"), {{T("ID"), L(id)}}},
+                            {T("SELECT * FROM RECTIFS_PRESTATIONS WHERE RECTIFS_MEMOIRE_ID = :ID ORDER BY PRESTATION_ID"),
+                             {{T("ID"), L(id)}}}});
+        empreinteId_ = id;
         const TRectificatifListe r = Lire(id);
         if (r.id < 0) return 2;
         const QString e = r.edition.trimmed().toUpper();
@@ -577,6 +584,8 @@ TResultatRectificatif TdmRectificatifs::Enregistrer(int mode, std::int64_t id, c
                     refus = textes::EditeEntreTemps();
                     throw EDBMAJImpossible(refus);
                 }
+                // Another workstation's change since the dialog loaded the rectificatif is never overwritten.
+                if (empreinteId_ == id) empreinte_.Verifier(dm_.MyConnection());
                 ModifierRectificatif(id, total, lignes);
             }
         },

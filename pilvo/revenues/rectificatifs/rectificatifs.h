@@ -21,6 +21,7 @@
 #include <utility>
 #include <vector>
 
+#include "framework/record_fingerprint.h"
 #include "framework/session_context.h"
 #include "pilvo/revenues/memoires.h"
 #include "pilvo/revenues/revenue_lines.h"
@@ -181,6 +182,9 @@ class TdmRectificatifs {
     TdmMain& dm_;
     SessionContext session_;
     TRestrictionsUtilisateur restrictions_;
+    // What the dialog loaded of the rectificatif it modifies (its row and lines), compared under lock by the save.
+    EmpreinteEnregistrement empreinte_;
+    std::int64_t empreinteId_ = -1;
 
     db::NamedValues visibilite() const;
     std::vector<TLigneRectificatif> lignesDe(std::int64_t memoireId, std::int64_t rectificatifId);

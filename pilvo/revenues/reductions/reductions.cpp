@@ -570,7 +570,7 @@ TResultatReduction TdmReductions::Supprimer(std::int64_t id) {
 
 // ---- the list ----
 
-void TdmReductions::ouvrirListe(db::Query& requete, int selection, int imputationValeur, int ordre) {
+void TdmReductions::ouvrirListe(db::Query& requete, int selection, int imputationValeur, int ordre, bool edition) {
     db::NamedValues v = restrictions();
     T filtre;
     static const char* const colonnes[] = {nullptr, "SERVICE_ID", "DOMAINE_ID", "ACTIVITE_ID", "COMPTE_ID"};
@@ -579,8 +579,10 @@ void TdmReductions::ouvrirListe(db::Query& requete, int selection, int imputatio
                  T(" FROM IMPUTATIONS V WHERE V.IMPUTATION_ID = :VAL)");
         v.push_back({T("VAL"), imputationValeur});
     }
-    const T tri = ordre == 1 ? T(" ORDER BY S.SERVICE_REFERENCE_ID, CR.NUMERO, AR.ANNUL_RECETTE_SAISIE_ID")
-                             : T(" ORDER BY AR.DATE_SAISIE, AR.ANNUL_RECETTE_SAISIE_ID");
+    // The printed list by imputation reads as its lines are written: service, domain, activity, account.
+    const T tri = ordre != 1 ? T(" ORDER BY AR.DATE_SAISIE, AR.ANNUL_RECETTE_SAISIE_ID")
+                  : edition  ? T(" ORDER BY SR.CODE, D.CODE, A.CODE, CR.NUMERO, AR.ANNUL_RECETTE_SAISIE_ID")
+                             : T(" ORDER BY S.SERVICE_REFERENCE_ID, CR.NUMERO, AR.ANNUL_RECETTE_SAISIE_ID");
     requete.Close();
     requete.SetSQL(
         T("SELECT AR.ANNUL_RECETTE_SAISIE_ID, AR.RECETTE_IMPUTATION_ID, AR.IMPUTATION_ID, I.SERVICE_ID, S.SERVICE_REFERENCE_ID, "
@@ -598,11 +600,11 @@ void TdmReductions::ouvrirListe(db::Query& requete, int selection, int imputatio
 }
 
 void TdmReductions::PreparerEdition(int selection, int imputationValeur, int ordre) {
-    ouvrirListe(tqEdition, selection, imputationValeur, ordre);
+    ouvrirListe(tqEdition, selection, imputationValeur, ordre, true);
 }
 
 void TdmReductions::PreparerListe(int selection, int imputationValeur, int ordre) {
-    ouvrirListe(tqGrilleVisu, selection, imputationValeur, ordre);
+    ouvrirListe(tqGrilleVisu, selection, imputationValeur, ordre, false);
     liste_.clear();
     auto& q = tqGrilleVisu;
     auto i = [&](int k) { return q.Fields(k).IsNull() ? -1 : q.Fields(k).AsInteger(); };

@@ -174,7 +174,7 @@ class TdmReductions {
     std::vector<TReductionListee> liste_;
 
     db::NamedValues restrictions() const;
-    void ouvrirListe(db::Query& requete, int selection, int imputationValeur, int ordre);
+    void ouvrirListe(db::Query& requete, int selection, int imputationValeur, int ordre, bool edition);
     db::Connection& c();
 };
 

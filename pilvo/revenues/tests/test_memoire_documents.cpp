@@ -132,15 +132,47 @@ TEST_F(DocumentsMemoires, TheListTotalsEachMemoireAndAll) {
     Sql("INSERT INTO MEMOIRES_PRESTATIONS (MEMOIRE_ID, PRESTATION_ID, NOMBRE) VALUES (501, 1, 2), (502, 1, 1)");
     dm->SelectionnerListeMemoires();
     TEntetePage entete = TEntetePage::Lire(Base(), QStringLiteral("0750001A"));
-    auto r = CreerListeMemoires(dm->tqListeMemoires, entete, 2);
+    TTitreListeMemoires titre;
+    titre.selection = QStringLiteral("L'ensemble");
+    titre.tri = QStringLiteral("Client");
+    titre.du = QDate(2024, 1, 1);
+    titre.au = QDate(2024, 12, 31);
+    auto r = CreerListeMemoires(dm->tqListeMemoires, entete, titre, 2);
     const QString pdf = dossier.filePath(QStringLiteral("liste.pdf"));
     report::writePdf(*r->render(), pdf);
     const QString t = pages(pdf).join(QLatin1Char('\n'));
     EXPECT_TRUE(t.contains(QStringLiteral("Liste des mémoires en attente")));
+    EXPECT_TRUE(t.contains(QStringLiteral("L'ensemble - Par Client - Du 01/01/2024 au 31/12/2024"))) << t.toStdString();
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("Commande[^\\n]*\\n[^\\n]*Service")).match(t).hasMatch());
     EXPECT_TRUE(QRegularExpression(QStringLiteral("Total :\\s+16.00")).match(t).hasMatch());
     EXPECT_TRUE(QRegularExpression(QStringLiteral("Total :\\s+21.00")).match(t).hasMatch());
     EXPECT_TRUE(QRegularExpression(QStringLiteral("Total mémoires :\\s+37.00")).match(t).hasMatch()) << t.toStdString();
     EXPECT_FALSE(t.contains(QStringLiteral("BC 14")));  // validated: not listed
+}
+
+TEST_F(DocumentsMemoires, TheListByOneServiceTotalsThatServicesLines) {
+    Sql("INSERT INTO MEMOIRES (MEMOIRE_ID, ETABLISSEMENT_ID, NUMERO, MONTANT, IMPUTATION_ID, CLIENT_MEMOIRE_ID, COMMANDE, "
+        "EDITION) VALUES (501, '0750001A', 43, 26, 1, 1, 'BC 13', 'N')");
+    Sql("INSERT INTO MEMOIRES_PRESTATIONS (MEMOIRE_ID, PRESTATION_ID, NOMBRE) VALUES (501, 1, 2), (501, 2, 1)");
+    TSelectionMemoires s;
+    s.selection = smPrestation;
+    s.id = QStringLiteral("1");
+    dm->SelectionnerListeMemoires(s);
+    TTitreListeMemoires titre;
+    titre.selection = QStringLiteral("Une prestation");
+    titre.recherche = QStringLiteral("A repas");
+    titre.tri = QStringLiteral("Numéro de mémoire");
+    titre.parPrestation = true;
+    auto r = CreerListeMemoires(dm->tqListeMemoires, TEntetePage::Lire(Base(), QStringLiteral("0750001A")), titre, 2);
+    const QString pdf = dossier.filePath(QStringLiteral("liste_service.pdf"));
+    report::writePdf(*r->render(), pdf);
+    const QString t = pages(pdf).join(QLatin1Char('\n'));
+    EXPECT_TRUE(t.contains(QStringLiteral("Une prestation \"A repas \" - Par Numéro de mémoire"))) << t.toStdString();
+    // The stored totals (16, 26) are not those of the service's lines (10.25, 20.50).
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("Total :\\s+10.25")).match(t).hasMatch()) << t.toStdString();
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("Total :\\s+20.50")).match(t).hasMatch());
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("Total mémoires :\\s+30.75")).match(t).hasMatch());
+    EXPECT_FALSE(t.contains(QStringLiteral("B nuitée")));
 }
 
 TEST_F(DocumentsMemoires, TheSecondCopyIsADuplicate) {

@@ -105,6 +105,17 @@ TEST_F(Memoires, NewMemoiresAreNumberedAndWeighOnTheirLine) {
     EXPECT_EQ(Entier("SELECT COUNT(*) FROM MEMOIRES_PRESTATIONS WHERE MEMOIRE_ID = :I", {{"I", premier}}), 0);
 }
 
+// The service-account search lines: code, label and account padded to their columns, a long label whole.
+TEST_F(Memoires, TheServiceAccountSearchLinesPadButNeverCut) {
+    Sql("UPDATE SERVICES_REFERENCES SET LIBELLE = 'Vie scolaire et accompagnement éducatif' WHERE CODE = 'VS'");
+    Memoire(500, 1, " ", 1);
+    Memoire(501, 2, " ", 4);
+    QStringList textes;
+    for (const TValeurSelection& v : dm->ValeursSelection(smServiceCompte)) textes << v.texte;
+    EXPECT_EQ(textes, (QStringList{QStringLiteral("AP  - Activités pédagogiques         ¦ 7067    - Participations"),
+                                   QStringLiteral("VS  - Vie scolaire et accompagnement éducatif ¦ 7067    - Participations")}));
+}
+
 TEST_F(Memoires, OpeningTheLineCreatesOnlyWhatIsMissing) {
     struct Cas {
         const char* nom;

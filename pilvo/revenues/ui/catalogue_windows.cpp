@@ -116,6 +116,8 @@ void TfrmDetailPrestation::afficher(const TPrestation& p) {
 }
 
 int TfrmDetailPrestation::charger(std::int64_t id) {
+    // What the save compares with: read first, so that a change made while loading is never lost.
+    dm_.ChargerEmpreinte(id);
     if (!ligne()) {
         dm_.PositionnerPrestation(id);
         const int etat = dm_.InfosPrestationCourantInchangees();

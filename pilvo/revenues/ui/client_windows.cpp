@@ -150,6 +150,7 @@ int TfrmDetailClient::ShowCreateModal(TdmClients& dm, int mode, QString& nom, co
                                            mtWarning, mbYesNo, 0) != mrYes)
                 return mrCancel;
         }
+        dm.ChargerEmpreinte(id);
         const TClient c = dm.Lire(id);
         if (c.id == -1) {
             MessageDlgQOR(q("Le client a été supprimé par un autre utilisateur !\rPensez à rafraîchir votre affichage"),

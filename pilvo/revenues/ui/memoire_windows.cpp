@@ -204,7 +204,7 @@ TfrmDetailMemoire::TfrmDetailMemoire(TdmMemoires& dm, int mode, std::int64_t mem
         });
         connect(c->lineEdit(), &QLineEdit::editingFinished, this, guarded([this, c] { ElementQuitte(c); }));
     }
-    resize(680, 520);
+    resize(738, 506);
 }
 
 // Picking an existing line shows its service, domain, activity and account.
@@ -782,9 +782,18 @@ void TfrmMemoires::Delete() {
 }
 
 void TfrmMemoires::Print() {
-    dm_->SelectionnerListeMemoires(Selection());
+    const TSelectionMemoires s = Selection();
+    dm_->SelectionnerListeMemoires(s);
+    TTitreListeMemoires titre;
+    titre.selection = cbSelection->currentText();
+    if (s.selection != smEnsemble && cbSearch->currentIndex() >= 0) titre.recherche = cbSearch->currentText();
+    titre.tri = cbTri->currentText();
+    titre.du = s.du;
+    titre.au = s.au;
+    titre.parPrestation = s.selection == smPrestation;
     auto r = CreerListeMemoires(dm_->tqListeMemoires,
-                                TEntetePage::Lire(dmMain()->MyConnection(), ContexteSession().etablissementId), NbDecimales);
+                                TEntetePage::Lire(dmMain()->MyConnection(), ContexteSession().etablissementId), titre,
+                                NbDecimales);
     report::ui::preview(*r, this);
 }
 

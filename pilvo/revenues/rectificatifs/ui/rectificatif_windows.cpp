@@ -14,6 +14,7 @@
 #include "framework/message_dialog.h"
 #include "framework/tools.h"
 #include "framework/user.h"
+#include "framework/ui/child_window_host.h"
 #include "framework/ui/dialog_runner.h"
 #include "framework/ui/guarded_handler.h"
 #include "framework/ui/main_form.h"
@@ -100,6 +101,14 @@ TfrmDetailRectificatif::TfrmDetailRectificatif(TdmRectificatifs& dm, int mode, s
     auto* boutons = new QDialogButtonBox(this);
     btOK = boutons->addButton(q("OK"), QDialogButtonBox::AcceptRole);
     btAnnuler = boutons->addButton(q("Annuler"), QDialogButtonBox::RejectRole);
+    // Its page of the help, from the button or F1.
+    btAide = boutons->addButton(q("Aide"), QDialogButtonBox::HelpRole);
+    btAide->setObjectName(q("btAide"));
+    connect(btAide, &QPushButton::clicked, this, guarded([] { ShowHelpContext(435); }));
+    auto* f1 = new QAction(this);
+    f1->setShortcut(QKeySequence(Qt::Key_F1));
+    connect(f1, &QAction::triggered, this, guarded([] { ShowHelpContext(435); }));
+    addAction(f1);
     racine->addWidget(boutons);
     btOK->setEnabled(false);
     connect(btAnnuler, &QPushButton::clicked, this, [this] { done(2); });

@@ -34,7 +34,7 @@ class TfrmDetailRectificatif : public QDialog {
     QComboBox* cbMemoire;
     QTableWidget* lvPrestations;  // service, unit cost, quantity (editable), amount
     // Ajouter and Modifier open the service dialog; Supprimer removes a service added here.
-    QPushButton *btAjouter, *btModifier, *btSupprimer, *btOK, *btAnnuler;
+    QPushButton *btAjouter, *btModifier, *btSupprimer, *btOK, *btAnnuler, *btAide;
     // The list's popup menu: Ajouter (Insert), Modifier (Enter, double click), Supprimer (Delete, only on a
     // service added here), Visualiser, Actualiser (F5, nothing to do: the lines are the dialog's own).
     QAction *acAjouter, *acModifier, *acSupprimer, *acVisualiser, *acActualiser;

@@ -233,6 +233,22 @@ TEST_F(Reductions, TypedTextIsStoredAsTypedAndTheListShowsTheWaitingOnes) {
     EXPECT_EQ(Entier("SELECT COUNT(*) FROM EUROS"), 0);
 }
 
+TEST_F(Reductions, ThePrintByImputationReadsInCodeOrderTheListInServiceOrder) {
+    // AP's code moves after VS's: its reference stays first.
+    Sql("UPDATE SERVICES_REFERENCES SET CODE = 'ZZ' WHERE CODE = 'AP'");
+    ASSERT_EQ(Creer(Sur(801, "10")).issue, IssueReduction::Sauvee);
+    ASSERT_EQ(Creer(Sur(802, "10")).issue, IssueReduction::Sauvee);
+    const auto codes = [](db::Query& q) {
+        QStringList l;
+        for (q.First(); !q.Eof(); q.Next()) l << q.FieldByName(QStringLiteral("SRCODE")).AsString().trimmed();
+        return l;
+    };
+    dm->PreparerListe(0, -1, 1);
+    EXPECT_EQ(codes(dm->tqGrilleVisu), (QStringList{"ZZ", "VS"}));
+    dm->PreparerEdition(0, -1, 1);
+    EXPECT_EQ(codes(dm->tqEdition), (QStringList{"VS", "ZZ"}));
+}
+
 // Attenuation accounts: 6037 (a stock variation, a domain D1 / activity A1 row of the table of
 // domains, activities and accounts) and 7097 (rebates).
 class SansRecette : public Reductions {

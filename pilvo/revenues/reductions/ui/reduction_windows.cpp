@@ -2,7 +2,9 @@
 
 #include <QMenu>
 #include <QButtonGroup>
+#include <QAction>
 #include <QDialogButtonBox>
+#include <QKeySequence>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -14,6 +16,7 @@
 #include "framework/main_data_module.h"
 #include "framework/message_dialog.h"
 #include "framework/tools.h"
+#include "framework/ui/child_window_host.h"
 #include "framework/ui/dialog_runner.h"
 #include "framework/ui/entry_limit.h"
 #include "framework/ui/guarded_handler.h"
@@ -165,6 +168,14 @@ TfrmDetailReduction::TfrmDetailReduction(TdmReductions& dm, int mode, const TRed
     auto* boutons = new QDialogButtonBox(this);
     btOK = boutons->addButton(q("OK"), QDialogButtonBox::AcceptRole);
     btAnnuler = boutons->addButton(q("Annuler"), QDialogButtonBox::RejectRole);
+    // Its page of the help, from the button or F1.
+    btAide = boutons->addButton(q("Aide"), QDialogButtonBox::HelpRole);
+    btAide->setObjectName(q("btAide"));
+    connect(btAide, &QPushButton::clicked, this, guarded([] { ShowHelpContext(414); }));
+    auto* f1 = new QAction(this);
+    f1->setShortcut(QKeySequence(Qt::Key_F1));
+    connect(f1, &QAction::triggered, this, guarded([] { ShowHelpContext(414); }));
+    addAction(f1);
     racine->addWidget(boutons);
     connect(btAnnuler, &QPushButton::clicked, this, [this] { done(2); });
     connect(btOK, &QPushButton::clicked, this, guarded([this] {

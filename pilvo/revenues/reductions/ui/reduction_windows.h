@@ -41,7 +41,7 @@ class TfrmDetailReduction : public QDialog {
     QLineEdit *edDebiteur, *edReference, *edCommentaire;
     TNombreCurrency* edMontant;
     QSpinBox* sePieces;
-    QPushButton *btOK, *btAnnuler;
+    QPushButton *btOK, *btAnnuler, *btAide;
 
     // The entry's check: empty when it may be saved, else the first failing rule's message.
     QString ControlerEcran() const;

@@ -531,6 +531,37 @@ TEST_F(MemoireDocuments, OpeningAChangedMemoireAsksWhetherToEditItsNewValues) {
     EXPECT_EQ(dialogues, 1);
 }
 
+// A mémoire, or one of its lines, that another workstation changed while the dialog was open is not
+// overwritten: the save says so, disables OK and writes nothing; unchanged, the save goes through.
+TEST_F(MemoireDocuments, AMemoireChangedElsewhereSinceTheDialogOpenedIsNotOverwritten) {
+    TfrmMemoires w;
+    w.SetFormMode(fmReadWrite);
+    const std::int64_t id = Entier("SELECT MEMOIRE_ID FROM MEMOIRES WHERE NUMERO = 3");
+    for (const char* autrePoste : {"UPDATE MEMOIRES SET SERVICE = 'Compta' WHERE NUMERO = 3",
+                                   "UPDATE MEMOIRES_PRESTATIONS SET NOMBRE = 2 WHERE PRESTATION_ID = 2", ""}) {
+        SCOPED_TRACE(autrePoste);
+        const bool refus = *autrePoste != 0;
+        w.Actualiser();
+        w.Positionner(id);
+        messages.Clear();
+        bool ouvert = false;
+        SetExecuteurDialogue([&](QDialog& d) {
+            auto& m = dynamic_cast<TfrmDetailMemoire&>(d);
+            ouvert = true;
+            if (refus) Sql(autrePoste);
+            m.edCommande->setText(QStringLiteral("BC-MIENNE"));
+            m.btOk->click();
+            EXPECT_EQ(m.btOk->isEnabled(), !refus);
+            if (m.result() == 0) m.reject();
+            return m.result();
+        });
+        w.ActionModifier->trigger();
+        EXPECT_TRUE(ouvert);
+        EXPECT_EQ(Entier("SELECT COUNT(*) FROM MEMOIRES WHERE COMMANDE = 'BC-MIENNE'"), refus ? 0 : 1);
+        EXPECT_EQ(Textes(messages).contains(qor::pilvo::TexteSauvegardeImpossible()), refus) << Textes(messages).join('|').toStdString();
+    }
+}
+
 // The catalogue's and the clients' windows print their lists through the preview, and their menus
 // say what they are for.
 TEST_F(MemoireDocuments, TheCatalogueAndClientsWindowsPrintTheirLists) {

@@ -169,6 +169,55 @@ TEST_F(RevenueWindows, TheClientListAddsAndKeepsAClientWithMemoires) {
     w.ActionModifier->trigger();
 }
 
+// A client or a service that another workstation changed while its dialog was open is not
+// overwritten: the save says so, disables OK and writes nothing; unchanged, the save goes through.
+TEST_F(RevenueWindows, AClientOrServiceChangedElsewhereSinceItsDialogOpenedIsNotOverwritten) {
+    Sql("INSERT INTO CLIENTS_MEMOIRE (CLIENT_MEMOIRE_ID, NOM, ADRESSE, CODE_POSTAL, VILLE, REFERENCE) VALUES "
+        "(11, 'ALPHA', '1 rue', '75011', 'PARIS', 'A-1')");
+    Sql("INSERT INTO PRESTATIONS (PRESTATION_ID, NOM, COUT_UNITAIRE, TEMPORAIRE) VALUES (1, 'Repas', 3.50, 'N')");
+    TfrmVisuClients clients;
+    clients.SetFormMode(fmReadWrite);
+    TfrmVisuPrestations prestations;
+    prestations.SetFormMode(fmReadWrite);
+    for (const char* autrePoste : {"UPDATE CLIENTS_MEMOIRE SET TELEPHONE = '0102' WHERE CLIENT_MEMOIRE_ID = 11",
+                                   "UPDATE PRESTATIONS SET COUT_UNITAIRE = 4 WHERE PRESTATION_ID = 1", ""}) {
+        SCOPED_TRACE(autrePoste);
+        const bool client = QByteArray(autrePoste).contains("CLIENTS") || !*autrePoste;
+        const bool service = QByteArray(autrePoste).contains("PRESTATIONS") || !*autrePoste;
+        const bool refus = *autrePoste != 0;
+        const auto sauver = [&](QLineEdit* champ, QPushButton* ok, QDialog& d) {
+            if (*autrePoste) Sql(autrePoste);
+            champ->setText(QStringLiteral("MIENNE"));
+            ok->click();
+            EXPECT_EQ(ok->isEnabled(), !refus);
+            if (d.result() == 0) d.reject();
+            return d.result();
+        };
+        if (client) {
+            messages.Clear();
+            SetExecuteurDialogue([&](QDialog& d) {
+                auto& c = dynamic_cast<TfrmDetailClient&>(d);
+                return sauver(c.edReference, c.btOk, c);
+            });
+            clients.ActionModifier->trigger();
+            EXPECT_EQ(Entier("SELECT COUNT(*) FROM CLIENTS_MEMOIRE WHERE REFERENCE = 'MIENNE'"), refus ? 0 : 1);
+            EXPECT_EQ(textes(messages), refus ? QStringList{qor::pilvo::TexteSauvegardeImpossible()} : QStringList{});
+        }
+        if (service) {
+            messages.Clear();
+            SetExecuteurDialogue([&](QDialog& d) {
+                auto& p = dynamic_cast<TfrmDetailPrestation&>(d);
+                return sauver(p.edConditionnement, p.btOk, p);
+            });
+            prestations.ActionModifier->trigger();
+            EXPECT_EQ(Entier("SELECT COUNT(*) FROM PRESTATIONS WHERE CONDITIONNEMENT = 'MIENNE'"), refus ? 0 : 1);
+            EXPECT_EQ(textes(messages), refus ? QStringList{qor::pilvo::TexteSauvegardeImpossible()} : QStringList{});
+        }
+        clients.Actualiser();
+        prestations.Actualiser();
+    }
+}
+
 // After a deletion the client list stands on the client that followed, or on the one before when the
 // deleted client was the last.
 TEST_F(RevenueWindows, TheClientListStandsOnTheNeighbourOfTheDeletedClient) {
@@ -403,6 +452,42 @@ TEST_F(RevenueWindows, ARevenueSplitMustAddUpAndAnOrderedOneIsNotRewritten) {
     EXPECT_TRUE(ouvert);
     EXPECT_EQ(textes(messages), QStringList{TexteRecetteSurOrdre()});
     EXPECT_EQ(Entier("SELECT COUNT(*) FROM RECETTES_SAISIES WHERE REFERENCE = 'Location'"), 1);
+}
+
+TEST_F(RevenueWindows, AChangeFromAnotherWorkstationSinceTheDialogOpenedIsNotOverwritten) {
+    Sql("INSERT INTO RECETTES_SAISIES (RECETTE_SAISIE_ID, ETABLISSEMENT_ID, NUMERO, MONTANT, DEBITEUR, REFERENCE, DATE_SAISIE) "
+        "VALUES (1, '0750001A', 1, 50, 'DUPONT', 'Location', '2024-03-01')");
+    Sql("INSERT INTO RECETTES_IMPUTATIONS (RECETTE_IMPUTATION_ID, RECETTE_SAISIE_ID, IMPUTATION_ID, MONTANT) VALUES (1, 1, 1, 50)");
+    TfrmVisuRecint w;
+    w.SetFormMode(fmReadWrite);
+    ASSERT_EQ(w.dsGrilleVisu->rowCount(), 1);
+    struct Cas {
+        const char* autrePoste;  // what another workstation writes while the dialog is open, or nothing
+        bool refusee;            // the save is refused, writing nothing
+    };
+    for (const Cas& c : {Cas{"UPDATE RECETTES_SAISIES SET COMMENTAIRE = 'vu ailleurs'", true},
+                         Cas{"UPDATE RECETTES_IMPUTATIONS SET IMPUTATION_ID = 2", true}, Cas{nullptr, false}}) {
+        SCOPED_TRACE(c.autrePoste ? c.autrePoste : "nothing");
+        messages.Clear();
+        bool ouvert = false;
+        SetExecuteurDialogue([&](QDialog& d) {
+            auto& r = dynamic_cast<TfrmDetailRecInt&>(d);
+            ouvert = true;
+            if (c.autrePoste) Sql(c.autrePoste);
+            r.edReference->setText(QStringLiteral("Mienne"));
+            r.btOk->click();
+            if (r.result() == 0) {
+                EXPECT_FALSE(r.btOk->isEnabled());
+                r.reject();
+            }
+            return r.result();
+        });
+        w.ActionModifier->trigger();
+        EXPECT_TRUE(ouvert);
+        EXPECT_EQ(Entier("SELECT COUNT(*) FROM RECETTES_SAISIES WHERE REFERENCE = 'Mienne'"), c.refusee ? 0 : 1);
+        EXPECT_EQ(textes(messages), c.refusee ? QStringList{qor::pilvo::TexteSauvegardeImpossible()} : QStringList{});
+        w.Rafraichir();
+    }
 }
 
 }  // namespace

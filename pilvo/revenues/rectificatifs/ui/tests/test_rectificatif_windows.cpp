@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QToolBar>
 #include <QDir>
 #include <QProcess>
 #include <QTemporaryDir>
 
 #include "framework/globals.h"
 #include "framework/message_dialog.h"
+#include "framework/ui/child_window_host.h"
 #include "framework/ui/dialog_runner.h"
 #include "framework/ui/main_form.h"
 #include "pilvo/shell/pilvo_program.h"
@@ -101,6 +103,25 @@ TEST_F(RectificatifWindows, OkWaitsForAChangeAndAnInheritedServiceStays) {
     EXPECT_EQ(Entier("SELECT COUNT(*) FROM RECTIFS_MEMOIRE WHERE MONTANT = -80 AND NOUVEAU_MONTANT = 0"), 1);
     EXPECT_EQ(Entier("SELECT COUNT(*) FROM RECTIFS_PRESTATIONS WHERE PRESTATION_ID = 1 AND NOMBRE = 0"), 1);
     EXPECT_EQ(messages.Messages().size(), 1u);
+}
+
+// The entry dialog's Help button opens its own page of the help.
+TEST_F(RectificatifWindows, TheDialogsHelpButtonOpensItsPage) {
+    QMdiArea zone;
+    QToolBar outils;
+    MdiChildWindowHost hote(&zone, &outils, 4);
+    std::vector<int> pages;
+    hote.SetHelpFunction([&](int p) { pages.push_back(p); });
+    SetChildWindowHost(&hote);
+    TfrmRectificatifs w;
+    w.SetFormMode(fmReadWrite);
+    SetExecuteurDialogue([&](QDialog& d) {
+        dynamic_cast<TfrmDetailRectificatif&>(d).btAide->click();
+        return 2;
+    });
+    w.ActionAjouter->trigger();
+    SetChildWindowHost(nullptr);
+    EXPECT_EQ(pages, std::vector<int>{435});
 }
 
 // "Appliquer" in the service dialog takes the line and opens the dialog again for the next one, which
@@ -352,6 +373,41 @@ class RectificatifDocuments : public RectificatifWindows {
     }
     QTemporaryDir dossier;
 };
+
+// A rectificatif, or one of its lines, that another workstation changed while the dialog was open is
+// not overwritten: the save says so and writes nothing; unchanged, the save goes through.
+TEST_F(RectificatifDocuments, ARectificatifChangedElsewhereSinceTheDialogOpenedIsNotOverwritten) {
+    TfrmRectificatifs w;
+    w.SetFormMode(fmReadWrite);
+    for (const char* autrePoste : {"UPDATE RECTIFS_MEMOIRE SET DATE_SAISIE = '2024-03-11' WHERE RECTIFS_MEMOIRE_ID = 3",
+                                   "UPDATE RECTIFS_PRESTATIONS SET NOMBRE = 7 WHERE RECTIFS_MEMOIRE_ID = 3", ""}) {
+        SCOPED_TRACE(autrePoste);
+        const bool refus = *autrePoste != 0;
+        w.Actualiser();
+        w.Positionner(3);
+        ASSERT_EQ(w.GetIdCourant(), 3);
+        messages.Clear();
+        // 5 then 6: the overrun of the forecast is asked first (the third case lowers 7 to 6).
+        if (refus) messages.QueueAnswer(mrOk);
+        bool ouvert = false;
+        SetExecuteurDialogue([&](QDialog& d) {
+            auto& r = dynamic_cast<TfrmDetailRectificatif&>(d);
+            ouvert = true;
+            if (refus) Sql(autrePoste);
+            r.lvPrestations->item(0, 2)->setText(QStringLiteral("6"));
+            r.btOK->click();
+            if (r.result() == 0) r.reject();
+            return r.result();
+        });
+        w.ActionModifier->trigger();
+        EXPECT_TRUE(ouvert);
+        EXPECT_EQ(Entier("SELECT COUNT(*) FROM RECTIFS_PRESTATIONS WHERE RECTIFS_MEMOIRE_ID = 3 AND NOMBRE = 6"), refus ? 0 : 1);
+        QStringList vus;
+        for (const auto& m : messages.Messages()) vus << m.text;
+        EXPECT_EQ(vus.join(QLatin1Char('|')).contains(QStringLiteral("modifiées par un autre utilisateur")), refus)
+            << vus.join(QLatin1Char('|')).toStdString();
+    }
+}
 
 // Opening a correction another user changed since the list was read asks first: No shows nothing,
 // Yes shows it; a printed one is not opened for modification.

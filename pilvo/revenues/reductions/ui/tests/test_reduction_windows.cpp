@@ -5,12 +5,15 @@
 
 #include <QMenu>
 #include <QApplication>
+#include <QToolBar>
+#include <QMdiArea>
 #include <QDir>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
 
 #include "framework/message_dialog.h"
+#include "framework/ui/child_window_host.h"
 #include "framework/ui/dialog_runner.h"
 #include "framework/ui/tests/amount_typing.h"
 #include "pilvo/revenues/reductions/ui/reduction_windows.h"
@@ -142,6 +145,25 @@ TEST_F(ReductionWindows, WithoutPriorRevenueAnUnopenedLineIsAskedOnceAndNoKeepsT
 // line, amount, debtor, date, reference and documents; one carried into an order since is left out,
 // and a selection left empty says so and opens no preview.
 // After a deletion the list moves to the next reduction, or to the previous one after the last.
+// The entry dialog's Help button opens its own page of the help.
+TEST_F(ReductionWindows, TheDialogsHelpButtonOpensItsPage) {
+    QMdiArea zone;
+    QToolBar outils;
+    MdiChildWindowHost hote(&zone, &outils, 4);
+    std::vector<int> pages;
+    hote.SetHelpFunction([&](int p) { pages.push_back(p); });
+    SetChildWindowHost(&hote);
+    TfrmVisuReductions w;
+    w.SetFormMode(fmReadWrite);
+    SetExecuteurDialogue([&](QDialog& d) {
+        dynamic_cast<TfrmDetailReduction&>(d).btAide->click();
+        return 2;
+    });
+    w.ActionAjouter->trigger();
+    SetChildWindowHost(nullptr);
+    EXPECT_EQ(pages, std::vector<int>{414});
+}
+
 TEST_F(ReductionWindows, TheListMovesToTheNeighbourOfTheDeletedReduction) {
     Sql("INSERT INTO ANNULS_RECETTES_SAISIES (ANNUL_RECETTE_SAISIE_ID, RECETTE_IMPUTATION_ID, IMPUTATION_ID, MONTANT, "
         "REFERENCE, DEBITEUR, DATE_SAISIE, ETABLISSEMENT_ID, NB_PIECES) VALUES "
