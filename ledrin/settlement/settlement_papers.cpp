@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <functional>
 #include <map>
+#include <optional>
 
 #include "framework/tools.h"
 #include "ledrin/settlement/settlement_reports.h"
@@ -48,8 +49,8 @@ report::TextItem& titre(Band& b, const QString& t, double y, double taille = 11)
     return i;
 }
 
-void pageNo(Band& b, const Decalage& decalage, const QRectF& rect) {
-    b.addComputed([decalage](const RenderContext& c) -> ComputedValue {
+report::ComputedItem& pageNo(Band& b, const Decalage& decalage, const QRectF& rect) {
+    return b.addComputed([decalage](const RenderContext& c) -> ComputedValue {
         return L("Page n° ") + QString::number(c.pageNumber() + *decalage);
     },
                   rect);
@@ -176,7 +177,11 @@ struct LigneRapport {
 
 std::unique_ptr<report::Report> rapport(const std::vector<LigneRapport>& lignes, const QString& intitule,
                                         const QString& premiere, bool date, const TDonneesDocuments& d,
-                                        const Decalage& decalage) {
+                                        const Decalage& decalage, bool banqueAvant = false) {
+    // The report of settlements made reads the payee's bank details before the amount; the other
+    // reports keep them in the last column.
+    const double xBanque = banqueAvant ? 60 : 142, xMontant = banqueAvant ? 115 : 60,
+                 xCorrespondance = banqueAvant ? 141 : 86;
     auto r = nouveau();
     auto t = std::make_unique<report::TableDataSource>(
         QStringList{"BENEFICIAIRE", "MONTANT", "REFERENCE", "CORRESPONDANCE", "BANQUE1", "BANQUE2"});
@@ -189,9 +194,9 @@ std::unique_ptr<report::Report> rapport(const std::vector<LigneRapport>& lignes,
     if (date) tete.addText(d.entete.DateTravailTexte(), QRectF(100, 7, 50, 5));
     pageNo(tete, decalage, QRectF(160, 7, 37, 5));
     const std::vector<std::pair<QString, QRectF>> colonnes{{L("Bénéficiaire"), {0, 14, 60, 5}},
-                                                            {QStringLiteral("Montant"), {60, 14, 26, 5}},
-                                                            {QStringLiteral("Correspondance individuelle"), {86, 14, 56, 5}},
-                                                            {QStringLiteral("Banque"), {142, 14, 55, 5}}};
+                                                            {QStringLiteral("Montant"), {xMontant, 14, 26, 5}},
+                                                            {QStringLiteral("Correspondance individuelle"), {xCorrespondance, 14, 56, 5}},
+                                                            {QStringLiteral("Banque"), {xBanque, 14, 55, 5}}};
     for (const auto& [texte, rect] : colonnes) {
         auto& e = tete.addText(texte, rect);
         e.setBold(true);
@@ -206,18 +211,18 @@ std::unique_ptr<report::Report> rapport(const std::vector<LigneRapport>& lignes,
     }
     Band& b = r->addBand(BandKind::Detail);
     b.addField(QStringLiteral("BENEFICIAIRE"), QRectF(1, 0, 58, 4.5));
-    b.addField(QStringLiteral("MONTANT"), QRectF(61, 0, 24, 4.5), masque(d.entete)).setAlignment(Qt::AlignRight);
-    b.addField(QStringLiteral("REFERENCE"), QRectF(87, 0, 54, 4.5));
-    b.addField(QStringLiteral("CORRESPONDANCE"), QRectF(87, 4.5, 54, 4.5));
-    b.addField(QStringLiteral("BANQUE1"), QRectF(143, 0, 54, 4.5));
-    b.addField(QStringLiteral("BANQUE2"), QRectF(143, 4.5, 54, 4.5));
+    b.addField(QStringLiteral("MONTANT"), QRectF(xMontant + 1, 0, 24, 4.5), masque(d.entete)).setAlignment(Qt::AlignRight);
+    b.addField(QStringLiteral("REFERENCE"), QRectF(xCorrespondance + 1, 0, 54, 4.5));
+    b.addField(QStringLiteral("CORRESPONDANCE"), QRectF(xCorrespondance + 1, 4.5, 54, 4.5));
+    b.addField(QStringLiteral("BANQUE1"), QRectF(xBanque + 1, 0, 53, 4.5));
+    b.addField(QStringLiteral("BANQUE2"), QRectF(xBanque + 1, 4.5, 53, 4.5));
     b.setHeight(10);
     r->addSum(QStringLiteral("total"), QStringLiteral("MONTANT"));
     Band& s = r->addBand(BandKind::Summary);
     s.addLine(QLineF(0, 0.5, kLargeur, 0.5));
     s.addText(QStringLiteral("** Total **"), QRectF(1, 1, 58, 5)).setBold(true);
     s.addComputed([](const RenderContext& c) -> ComputedValue { return MontantToStr(c.variable(QStringLiteral("total"))); },
-                  QRectF(61, 1, 24, 5))
+                  QRectF(xMontant + 1, 1, 24, 5))
         .setAlignment(Qt::AlignRight);
     s.setHeight(7);
     return r;
@@ -239,7 +244,7 @@ std::unique_ptr<report::Report> rapportFichier(const TDonneesDocuments& d, const
         }
     }
     return rapport(lignes, QStringLiteral("BORDEREAU DES REGLEMENTS EFFECTUES"), QStringLiteral("* Bordereau TG"), !d.sepa,
-                   d, decalage);
+                   d, decalage, true);
 }
 
 bool postal(const TRgltBRE& r) { return r.classementSurPlace == 3 || r.classementExterne == 4; }
@@ -466,7 +471,8 @@ std::unique_ptr<report::Report> bordereauAEffectuer(const TDonneesDocuments& d) 
 
 // 3 and 4: by establishment, then payment account.
 std::unique_ptr<report::Report> liste(const std::vector<TLigneListe>& lignes, const QString& intitule,
-                                      const QString& documentName, bool etranger, const TDonneesDocuments& d) {
+                                      const QString& documentName, bool etranger, const TDonneesDocuments& d,
+                                      const Decalage& decalage) {
     auto r = nouveau(documentName);
     auto t = std::make_unique<report::TableDataSource>(QStringList{"ETABLISSEMENT_ID", "PATRONYME", "COMPTE_ID",
                                                                    "COMPTE", "LIBELLE_COMPTE", "REFERENCE", "MONTANT",
@@ -476,7 +482,17 @@ std::unique_ptr<report::Report> liste(const std::vector<TLigneListe>& lignes, co
                    l.compteLibelle, l.reference, QVariant::fromValue(l.montant), l.beneficiaire, l.destinataire, l.bic,
                    l.modeLibelle, FormaterIban(l.iban)});
     r->setDataSource(std::move(t));
-    AjouterEntetePage(*r, d.entete, intitule, QStringLiteral("Exercice "), TStyleEntete::AcademieDe);
+    Band& tete = AjouterEntetePage(*r, d.entete, intitule, QStringLiteral("Exercice "), TStyleEntete::AcademieDe);
+    // The heading counts this list's own pages; its label goes on from the sections printed before.
+    std::optional<QRectF> place;
+    for (const auto& item : tete.items()) {
+        const auto* systeme = dynamic_cast<const report::SystemItem*>(item.get());
+        if (!systeme || systeme->value() != report::SystemValue::PageNumber) continue;
+        item->setVisible(false);
+        place = item->rect();
+        break;
+    }
+    if (place) pageNo(tete, decalage, *place).setAlignment(Qt::AlignRight | Qt::AlignTop);
     const QString m = masque(d.entete);
     report::Group& etab = r->addGroup(QStringLiteral("etablissement"), QStringLiteral("ETABLISSEMENT_ID"));
     etab.header().addComputed([](const RenderContext& x) -> ComputedValue {
@@ -680,10 +696,11 @@ TDocumentsReglement ComposerDocumentsReglement(const TChoixDocuments& choix, con
     }
     if (choix.etranger)
         ajouter(liste(d.etranger, d.sepa ? QStringLiteral("REGLEMENTS NON SEPA") : QStringLiteral("REGLEMENTS A L'ETRANGER"),
-                      d.sepa ? QStringLiteral("Reglement non Sepa") : L("Reglement à l'étranger"), true, d),
+                      d.sepa ? QStringLiteral("Reglement non Sepa") : L("Reglement à l'étranger"), true, d, decalage),
                 true);
     if (choix.nonTresor)
-        ajouter(liste(d.nonTresor, QStringLiteral("REGLEMENTS NON TRESOR"), QStringLiteral("Paiements non tresor"), false, d),
+        ajouter(liste(d.nonTresor, QStringLiteral("REGLEMENTS NON TRESOR"), QStringLiteral("Paiements non tresor"), false, d,
+                      decalage),
                 true);
     if (choix.autres) ajouter(CreerBordereauAutresPaiements(d.autres, d.entete, d.contexte.patronymeAbrege, decalage), true);
     sortie.document = document;

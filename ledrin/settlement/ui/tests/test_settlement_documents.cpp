@@ -157,7 +157,9 @@ TEST_F(Documents, ZoneTSlipInThreeCopiesAndTwoReports) {
             const QString s = espaces(p[i]);
             EXPECT_TRUE(s.contains(QStringLiteral("BORDEREAU DES REGLEMENTS EFFECTUES"))) << s.toStdString();
             EXPECT_TRUE(s.contains(QStringLiteral("* Bordereau TG")));
-            EXPECT_TRUE(s.contains(QStringLiteral("FOURNISSEUR 02 ") + m("20.25") + QStringLiteral(" FACT 2 10107 00001"))) << s.toStdString();
+            // The payee, its bank and branch codes, the amount, then the correspondence.
+            EXPECT_TRUE(s.contains(QStringLiteral("FOURNISSEUR 02 10107 00001 ") + m("20.25") + QStringLiteral(" FACT 2 99999999999")))
+                << s.toStdString();
             EXPECT_TRUE(s.contains(QStringLiteral("** Total ** ") + m("30.25"))) << s.toStdString();
             EXPECT_TRUE(s.contains(QString::fromUtf8("Page n° %1").arg(i - copies + 1))) << "the labels run on";
         }
@@ -300,4 +302,12 @@ TEST_F(Documents, ChequesAndNotTreasuryLists) {
     ASSERT_EQ(p.size(), 2);
     EXPECT_TRUE(espaces(p[1]).contains(QStringLiteral("BORDEREAU DES AUTRES PAIEMENTS")));
     EXPECT_TRUE(espaces(p[1]).contains(QString::fromUtf8("Page n° 2"))) << p[1].toStdString();
+    // A list printed after them goes on from their pages too.
+    cheques.autres = false;
+    cheques.nonTresor = true;
+    const QStringList q = pages(cheques);
+    ASSERT_EQ(q.size(), 2);
+    EXPECT_TRUE(espaces(q[1]).contains(QStringLiteral("REGLEMENTS NON TRESOR")));
+    EXPECT_TRUE(espaces(q[1]).contains(QString::fromUtf8("Page n° 2"))) << q[1].toStdString();
+    EXPECT_FALSE(espaces(q[1]).contains(QString::fromUtf8("Page n° 1"))) << q[1].toStdString();
 }
