@@ -951,7 +951,7 @@ void TfrmVisuHabilitation::ouvrir(int mode) {
             r = montrer();
         } catch (const std::exception& e) {
             // Logged only: the detail window has told the user what it could.
-            if (dmMain()->InTransaction()) dmMain()->Rollback();
+            CloseFailedTransaction();
             dmMain()->Log('I',
                           QString::fromUtf8("LEDRIN : Erreur lors de l'affichage de la fiche détail d'une habilitation de régie"),
                           QString::fromUtf8(e.what()) + (mode == mdSuppression ? QStringLiteral(" TfrmVisuHabilitation.Delete")

@@ -409,7 +409,7 @@ bool TfrmEtablissement::ShowEtablissement(int niveau) {
         return w.exec() == mrOk && w.enregistre_;
     } catch (const std::exception& e) {
         if (TdmMain* dm = dmMain()) {
-            if (dm->InTransaction()) dm->Rollback();
+            CloseFailedTransaction();
             dm->ServerLogClient().AddMsgWarning(
                 QStringLiteral("PILVO : Affichage des paramètres de l'établissement %1 impossible")
                     .arg(ContexteSession().etablissementId),

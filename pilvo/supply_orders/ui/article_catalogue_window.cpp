@@ -5,6 +5,7 @@
 #include "framework/main_data_module.h"
 #include "framework/message_dialog.h"
 #include "framework/report_heading.h"
+#include "framework/ui/guarded_handler.h"
 #include "framework/ui/session.h"
 #include "pilvo/supply_orders/supply_reports.h"
 #include "pilvo/supply_orders/ui/supply_parameter_dialogs.h"
@@ -81,7 +82,7 @@ void TfrmVisuApprovisionnementArticles::detail(int mode) {
         TdmMain& dm = appro_->Main();
         dm.Log('E', q("PILVO : Erreur lors de l'affichage de la fiche détail d'un article"),
                q("TfrmVisuApprosArticles.VisuModif"));
-        if (dm.InTransaction()) dm.Rollback();
+        CloseFailedTransaction();
         throw;
     }
 }

@@ -386,7 +386,7 @@ int TfrmVisuRecouvrement::ouvrir(TfrmDetailRecouvrement::Mode mode, std::int64_t
         return r;
     } catch (const std::exception&) {
         // The list goes on; a transaction the dialog left open is given up.
-        if (main_.InTransaction()) main_.Rollback();
+        CloseFailedTransaction();
         const char* operation = mode == TfrmDetailRecouvrement::Creation       ? "Add"
                                 : mode == TfrmDetailRecouvrement::Modification ? "Modify"
                                 : mode == TfrmDetailRecouvrement::Suppression  ? "Delete"

@@ -135,7 +135,7 @@ void TfrmVisuRubriqueMarche::VisuModif(int mode) {
         dmMain()->Log('I', QStringLiteral("PILVO : Erreur lors de l'affichage de la fiche détail d'une Rubrique de Marche ") +
                                QString::fromUtf8(e.what()),
                       QStringLiteral("TfrmVisuRubriqueMarche.VisuModif"));
-        if (dmMain()->InTransaction()) dmMain()->Rollback();
+        CloseFailedTransaction();
         throw;
     }
 }
