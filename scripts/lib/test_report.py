@@ -123,9 +123,12 @@ def server(server_log, audit_log, binaries):
 def main():
     what = sys.argv[1]
     if what == "lost":
-        print("\n".join(sorted(lost(sys.argv[2]))))
+        # One name a line and nothing at all for none: an empty line would be read as a binary's name.
+        for name in sorted(lost(sys.argv[2])):
+            print(name)
     elif what == "failed":
-        print("\n".join(sorted(failed(sys.argv[2]))))
+        for name in sorted(failed(sys.argv[2])):
+            print(name)
     elif what == "server":
         server(sys.argv[2], sys.argv[3], sys.argv[4:])
     else:

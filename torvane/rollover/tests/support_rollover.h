@@ -2,6 +2,8 @@
 // Two year bases on the test server for the change of year: a closing 2017 with both accountings,
 // a financial-statement establishment, restricted users and suppliers, and a 2018 waiting for its
 // change of year.
+#include <gtest/gtest.h>
+
 #include <QProcess>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -122,7 +124,8 @@ struct AssistantBasculement {
 };
 
 // The program dies: the server ends both of the wizard's connections, their transactions with them.
-inline void TuerLesDeuxConnexions(AssistantBasculement& w) {
+template <class Assistant>
+inline void TuerLesDeuxConnexions(Assistant& w) {
     const unsigned long poste = w.poste.conn().ConnectionId(), ancienne = w.annee.Ancienne().ConnectionId();
     auto admin = qor::testing::TestDatabase::Instance().ConnectAdmin();
     admin->Execute(QStringLiteral("KILL %1").arg(poste));
@@ -132,7 +135,9 @@ inline void TuerLesDeuxConnexions(AssistantBasculement& w) {
     const QString encore = QStringLiteral("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE ID IN (%1, %2)")
                                .arg(poste)
                                .arg(ancienne);
-    for (int i = 0; i < 400 && qor::db::ScalarInteger(*admin, encore) > 0; ++i) QThread::msleep(25);
+    // A killed transaction is rolled back before its locks go: a big one takes seconds on a busy server.
+    for (int i = 0; i < 1200 && qor::db::ScalarInteger(*admin, encore) > 0; ++i) QThread::msleep(25);
+    if (qor::db::ScalarInteger(*admin, encore) > 0) ADD_FAILURE() << "the server did not end the wizard's connections";
 }
 
 // Reversal orders of the previous base: one payment order and one revenue order not fully realised,

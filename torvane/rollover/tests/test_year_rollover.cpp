@@ -382,11 +382,7 @@ TEST(Basculement, InterrompuLesDeuxBasesIntactesPuisRepris) {
         ASSERT_TRUE(w->annee.Ouvrir(w->vuren).InitTerminee);
         // The program dies half-way: the server drops both of its connections before either commits.
         PointsBasculement points;
-        points.avantCommitNouvelle = [&] {
-            auto admin = qor::testing::TestDatabase::Instance().ConnectAdmin();
-            admin->Execute(QStringLiteral("KILL %1").arg(w->poste.conn().ConnectionId()));
-            admin->Execute(QStringLiteral("KILL %1").arg(w->annee.Ancienne().ConnectionId()));
-        };
+        points.avantCommitNouvelle = [&] { TuerLesDeuxConnexions(*w); };
         EXPECT_FALSE(Executer(*w->poste.dm, w->annee, w->ledrin, w->vuren, points).reussi);
     }
     EXPECT_EQ(sommes(b.nouvelle), nouvelleAvant);
@@ -1063,10 +1059,7 @@ TEST(Basculement, TueEntreLesEtapes15Et16PuisRepris) {
         auto w = std::make_unique<Assistant>(b);
         ASSERT_TRUE(w->annee.Ouvrir(w->vuren).InitTerminee);
         w->ledrin.ApresEtape = [&](const QString& etape) {
-            if (etape != QLatin1String("MAJCreances")) return;
-            auto admin = qor::testing::TestDatabase::Instance().ConnectAdmin();
-            admin->Execute(QStringLiteral("KILL %1").arg(w->poste.conn().ConnectionId()));
-            admin->Execute(QStringLiteral("KILL %1").arg(w->annee.Ancienne().ConnectionId()));
+            if (etape == QLatin1String("MAJCreances")) TuerLesDeuxConnexions(*w);
         };
         EXPECT_FALSE(Executer(*w->poste.dm, w->annee, w->ledrin, w->vuren).reussi);
     }
