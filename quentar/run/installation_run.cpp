@@ -127,14 +127,43 @@ bool TSessionInstallation::Installer() {
     return reussi;
 }
 
-// The uninstall entry points at the installer itself: nothing is copied into a system folder. Any
-// failure leaves the entry as it was, silently: it never stops an installation.
+// The uninstaller is the installer itself, copied into the workstation's program folder below the
+// root as "KLV_Unst": the uninstall entry names that copy, a program of the installation, never the
+// folder the installer was started from (a build tree, a catalogue's medium). A copy there at the
+// same version or a newer one stays. The folder is resolved through its links before anything is
+// written: one leading out of the root, or a link in place of the copy, leaves everything as it was.
+// Any failure leaves the entry as it was, silently: it never stops an installation.
 void TSessionInstallation::enregistrerDesinstallation() {
     journaliser(QStringLiteral("Installation du programme KLV_Unst"));
+    const QString source = installateur_.isEmpty() ? QString() : QFileInfo(installateur_).canonicalFilePath();
+    if (source.isEmpty() || !QFileInfo(source).isFile()) return;
+    const QString racine = inst().CheminSysteme(QStringLiteral("/"));
+    const QString voulu = inst().CheminSysteme(QStringLiteral("/usr/bin"));
+    if (!ResteSous(voulu, racine) || !QDir().mkpath(voulu)) return;
+    const QString dossier = QFileInfo(voulu).canonicalFilePath();
+    if (dossier.isEmpty() || !ResteSous(dossier, racine)) return;
+    const QString cible = dossier + QStringLiteral("/KLV_Unst");
+    const QFileInfo infoCible(cible);
+    if (infoCible.isSymLink() || (infoCible.exists() && !infoCible.isFile())) return;
+    if (cible != source) {
+        const QString versionCible = catalogue::VersionFichier(cible);
+        const bool garder = infoCible.exists() && versionCible != QStringLiteral("?.?.?") &&
+                            ComparerVersions(versionCible, catalogue::VersionFichier(source)) >= 0;
+        if (!garder) {
+            try {
+                file::CopyWholeFile(source, cible);
+                const QString version = source + QStringLiteral(".version");
+                if (QFileInfo(version).isFile()) file::CopyWholeFile(version, cible + QStringLiteral(".version"));
+                else QFile::remove(cible + QStringLiteral(".version"));
+            } catch (const file::FileWriteError&) {
+                return;
+            }
+            if (::chmod(QFile::encodeName(cible).constData(), 0755) != 0) return;
+        }
+    }
     const QString cle = QLatin1String(kCleDesinstallation);
-    if (installateur_.isEmpty() || !inst().EcrireRegistre(kHKLM, cle, QStringLiteral("DisplayName"), QStringLiteral("Kelvane")))
-        return;
-    inst().EcrireRegistre(kHKLM, cle, QStringLiteral("UninstallString"), installateur_);
+    if (!inst().EcrireRegistre(kHKLM, cle, QStringLiteral("DisplayName"), QStringLiteral("Kelvane"))) return;
+    inst().EcrireRegistre(kHKLM, cle, QStringLiteral("UninstallString"), cible);
 }
 
 void TSessionInstallation::enregistrerType() {

@@ -40,7 +40,8 @@ inline constexpr const char* kCleDesinstallation = "Software\\Microsoft\\Windows
 class TSessionInstallation {
   public:
     // `dossierProgrammes`: the catalogue's folder, where the programs the actions name lie;
-    // `installateur`: the installer's own executable, the uninstall entry's program.
+    // `installateur`: the installer's own executable, copied below the root as the uninstaller the
+    // uninstall entry names.
     TSessionInstallation(catalogue::TListAppliTarsk& catalogue, QString dossierProgrammes, QString installateur);
 
     // Each log line as it comes (the progress page); the window's events may run there.

@@ -284,6 +284,14 @@ TEST(QuentarCatalogue, TheDemoCatalogueReads) {
     cat.type = TypeInstall::Monoposte;
     EXPECT_EQ(cat.ChercherEntree("Pilvo")->DetailCourant()->taille, qint64(28.5 * 1024 * 1024));
     EXPECT_EQ(cat.ChercherEntree("Ledrin")->DetailCourant()->outils.size(), 2u);
+    // Each program installs its program and nothing else: the help documents and print models the
+    // programs use are not files of their folders, so no empty folder is offered under their names.
+    for (const char* nom : {"Ledrin", "Pilvo", "Torvane", "Mirelo"}) {
+        QStringList composants;
+        for (const auto& c : cat.ChercherEntree(nom)->composants) composants << c->nomLong + " : " + c->action.section(' ', 0, 2);
+        EXPECT_EQ(composants, QStringList{"Programme : installer programme " + QString(nom).toLower()})
+            << nom << " " << composants.join(" | ").toStdString();
+    }
 }
 
 // A component's actions: "{Unite}" and "{Code}", then the environment, then the registry, so that a

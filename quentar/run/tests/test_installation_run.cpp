@@ -8,7 +8,9 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
 
+#include <functional>
 #include <sys/stat.h>
 
 #include "platform/text/codepage.h"
@@ -44,9 +46,15 @@ struct Essai {
     TListAppliTarsk cat{r.installation, param};
     QStringList suivi;
     QString catalogue = r.dir.path() + "/Catalogue";
+    // The installer as it was started: from a build folder outside the root.
+    QTemporaryDir construction;
+    QString installateur = construction.path() + "/quentar/quentar";
 
     Essai() {
         qputenv("QOR_SYSTEM_CONFIG_DIR", "/etc/qor");
+        QDir().mkpath(QFileInfo(installateur).path());
+        qor::file::WriteWholeFile(installateur, {"#!/bin/sh\necho quentar\n"});
+        ::chmod(QFile::encodeName(installateur).constData(), 0755);
         Programme("inst.sh", kProgramme);
         param.chemin = "C:\\RevOzara\\KLV_Inst\\Param\\Klv_Inst.ini";
         EXPECT_TRUE(r.installation.EcrireRegistre("HKLM", kCleInstallation, "Local", "C:"));
@@ -82,7 +90,7 @@ struct Essai {
         qor::file::WriteWholeFile(catalogue + "/" + nom, {qor::encodeCodePage(lignes.join("\r\n") + "\r\n", "CP1252")});
     }
     std::unique_ptr<TSessionInstallation> Session() {
-        auto s = std::make_unique<TSessionInstallation>(cat, catalogue, "/usr/bin/quentar");
+        auto s = std::make_unique<TSessionInstallation>(cat, catalogue, installateur);
         s->suivi = [this](const QString& l) { suivi << l; };
         s->aujourdhui = [] { return QDate(2018, 3, 5); };
         return s;
@@ -147,9 +155,9 @@ TEST(QuentarRun, AnApplicationIsInstalledComponentByComponentAndItsUninstallFile
     EXPECT_FALSE(QFileInfo::exists(e.TemporaireSupprime()));
     EXPECT_TRUE(s->DossierTemporaire().isEmpty());
 
-    // The uninstall entry names the installer; the kind is recorded.
+    // The uninstall entry names the installer's copy below the root; the kind is recorded.
     ASSERT_TRUE(e.r.installation.LireRegistre("HKLM", kCleDesinstallation, "UninstallString", v));
-    EXPECT_EQ(v, "/usr/bin/quentar");
+    EXPECT_EQ(v, QFileInfo(e.r.dir.path()).canonicalFilePath() + "/usr/bin/KLV_Unst");
     ASSERT_TRUE(e.r.installation.LireRegistre("HKLM", kCleInstallation, "Client", v));
     EXPECT_EQ(v, "O");
     EXPECT_FALSE(QFileInfo::exists(e.Local("C:\\RevOzara\\KLV_Inst\\Param\\Echecs")));
@@ -160,6 +168,80 @@ TEST(QuentarRun, AnApplicationIsInstalledComponentByComponentAndItsUninstallFile
     ASSERT_TRUE(zip.Ouvrir(e.Zip()));
     EXPECT_TRUE(zip.Noms().contains("A/unst-c1.dat"));
     EXPECT_TRUE(zip.Noms().contains("A/unst-c3.dat"));
+}
+
+// The uninstall entry names the uninstaller as installed below the root, resolved through its links,
+// never the build folder the installer was started from; a program folder or a copy that leads out
+// of the root gets nothing written through it, and the entry stays as it was.
+TEST(QuentarRun, TheUninstallEntryNamesTheUninstallerInstalledBelowTheRoot) {
+    struct Cas {
+        const char* nom;
+        // Prepares the root; `dehors` is a folder outside it.
+        std::function<void(const QString& racine, const QString& dehors)> preparer;
+        bool entree;
+    };
+    auto lien = [](const QString& cible, const QString& nom) {
+        QDir().mkpath(QFileInfo(nom).path());
+        ASSERT_TRUE(QFile::link(cible, nom));
+    };
+    const Cas cas[] = {
+        {"a fresh root", [](const QString&, const QString&) {}, true},
+        {"a program folder linked inside the root",
+         [&](const QString& r, const QString&) { QDir().mkpath(r + "/opt/bin"); lien(r + "/opt/bin", r + "/usr/bin"); }, true},
+        {"an older copy is replaced",
+         [](const QString& r, const QString&) {
+             QDir().mkpath(r + "/usr/bin");
+             qor::file::WriteWholeFile(r + "/usr/bin/KLV_Unst", {"ancien"});
+         },
+         true},
+        {"a program folder linked out of the root",
+         [&](const QString& r, const QString& d) { lien(d, r + "/usr/bin"); }, false},
+        {"a copy linked out of the root",
+         [&](const QString& r, const QString& d) {
+             qor::file::WriteWholeFile(d + "/KLV_Unst", {"dehors"});
+             lien(d + "/KLV_Unst", r + "/usr/bin/KLV_Unst");
+         },
+         false},
+    };
+    for (const Cas& k : cas) {
+        SCOPED_TRACE(k.nom);
+        Essai e;
+        QTemporaryDir dehors;
+        k.preparer(e.r.dir.path(), dehors.path());
+        e.Catalogue({"inst.sh ok RevOzara/A/c1"});
+        ASSERT_TRUE(e.Session()->Installer());  // the entry never stops an installation
+        QString v;
+        const bool ecrite = e.r.installation.LireRegistre("HKLM", kCleDesinstallation, "UninstallString", v);
+        ASSERT_EQ(ecrite, k.entree) << v.toStdString();
+        // Nothing written outside the root, whatever the links: what was there stays as it was.
+        const QStringList dehorsApres = QDir(dehors.path()).entryList(QDir::Files);
+        EXPECT_TRUE(dehorsApres.isEmpty() || dehorsApres == QStringList{"KLV_Unst"}) << dehorsApres.join(' ').toStdString();
+        QFile reste(dehors.path() + "/KLV_Unst");
+        if (reste.open(QIODevice::ReadOnly)) {
+            EXPECT_EQ(reste.readAll(), QByteArray("dehors"));
+        }
+        if (ecrite) {
+            EXPECT_EQ(QFileInfo(v).canonicalFilePath(), v);  // already resolved
+            EXPECT_TRUE(v.startsWith(QFileInfo(e.r.dir.path()).canonicalFilePath() + "/")) << v.toStdString();
+            EXPECT_FALSE(v.startsWith(e.construction.path())) << v.toStdString();
+            QFile copie(v), source(e.installateur);
+            ASSERT_TRUE(copie.open(QIODevice::ReadOnly) && source.open(QIODevice::ReadOnly));
+            EXPECT_EQ(copie.readAll(), source.readAll());
+            EXPECT_TRUE(QFileInfo(v).isExecutable());
+        }
+    }
+
+    // A copy of the same version or a newer one stays as it is.
+    Essai e;
+    qor::file::WriteWholeFile(e.installateur + ".version", {"1.2.0.1\n"});
+    QDir().mkpath(e.r.dir.path() + "/usr/bin");
+    qor::file::WriteWholeFile(e.r.dir.path() + "/usr/bin/KLV_Unst", {"plus récent"});
+    qor::file::WriteWholeFile(e.r.dir.path() + "/usr/bin/KLV_Unst.version", {"1.10.0.1\n"});
+    e.Catalogue({"inst.sh ok RevOzara/A/c1"});
+    ASSERT_TRUE(e.Session()->Installer());
+    QFile copie(e.r.dir.path() + "/usr/bin/KLV_Unst");
+    ASSERT_TRUE(copie.open(QIODevice::ReadOnly));
+    EXPECT_EQ(copie.readAll(), QByteArray("plus récent"));
 }
 
 TEST(QuentarRun, ASecondComponentFailingUndoesTheFirstsSignatureAndLogsTheFailureAside) {
