@@ -292,8 +292,9 @@ void TFormMain::construire() {
     lblEtab = Texte(QString(), panneauEtab, true);
     he->addWidget(lblEtab);
     panneauEtab->setVisible(false);
-    hb->addWidget(panneauEtab);
     vl->addLayout(hb);
+    // On a line of its own: beside the disk space the wizard's fixed width cut its caption.
+    vl->addWidget(panneauEtab);
     connect(liste, &QListWidget::itemChanged, this, &TFormMain::itemChange);
     connect(liste, &QListWidget::currentItemChanged, this, [this](QListWidgetItem* item) {
         auto* e = item ? cat_->ChercherEntree(item->data(Qt::UserRole).toString()) : nullptr;
