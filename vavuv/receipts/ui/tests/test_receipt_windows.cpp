@@ -32,6 +32,7 @@
 #include "platform/report/report.h"
 #include "vavuv/receipts/ui/receipt_windows.h"
 #include "vavuv/closing/day_validation.h"
+#include "vavuv/closing/ui/day_validation_wizard.h"
 #include "vavuv/closing/deposit_slips.h"
 #include "vavuv/expenses/tests/pdf_texte.h"
 #include "vavuv/receptions/tests/support_creances.h"
@@ -161,6 +162,42 @@ TEST_F(FenetresRecettes, AReceiptEnteredWithACommaIsSavedPostedAndListed) {
     EXPECT_TRUE(w.ActionModifier->isEnabled());
     EXPECT_TRUE(w.ActionImprimer->isEnabled());
     qor::testing::ExpectBooksBalanced(Base());
+}
+
+// The day's validation empties the pending receipts' list open beside it, without "Actualiser".
+TEST_F(FenetresRecettes, TheDaysValidationEmptiesTheOpenList) {
+    TfrmVisuRecetteRegisseur w;
+    w.SetFormMode(qor::fmReadWrite);
+    w.executer = [&](QDialog& d) {
+        auto& r = static_cast<TfrmDetailSaisieRecette&>(d);
+        r.edMontant->setText(QStringLiteral("40"));
+        r.cbTireur->setEditText(QStringLiteral("DUPONT"));
+        moyen(r, "NUM");
+        ligne(r, kA, QStringLiteral("40"));
+        r.btOk->click();
+        return 0;
+    };
+    w.ActionAjouter->trigger();
+    ASSERT_EQ(w.dsGrilleVisu->rowCount(), 1);
+    {
+        qor::vavuv::closing::TfrmAssistantValiJournee v;
+        v.SetDocuments(qor::vavuv::closing::TDocumentsJournee{[] { return false; }, {}, [] { return false; }, {}});
+        ASSERT_TRUE(v.DataModule().ControlerPrealables());
+        ASSERT_TRUE(v.Preparer());
+        v.btNextClick();
+        v.btEndClick();
+        ASSERT_EQ(v.lbResultat->text(), QStringLiteral("La validation de journée est correctement effectuée."))
+            << (box.Messages().empty() ? std::string() : box.Last().text.toStdString());
+    }
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(Entier(QStringLiteral("SELECT COUNT(*) FROM OPERATIONS_REGIES WHERE VAVUV_ID = %1 AND JOURNEE_ID IS NULL").arg(kRegie)), 0);
+    EXPECT_EQ(w.dsGrilleVisu->rowCount(), 0);
+    // What the validation wrote goes, for the fixture to empty the cash office.
+    Sql(QStringLiteral("DELETE L FROM LIGNES_ECRITURES_REGIES L JOIN ECRITURES_REGIES E ON E.ECRITURE_VAVUV_ID = "
+                       "L.ECRITURE_VAVUV_ID WHERE E.VAVUV_ID = %1").arg(kRegie));
+    Sql(QStringLiteral("DELETE FROM ECRITURES_REGIES WHERE VAVUV_ID = %1").arg(kRegie));
+    Sql(QStringLiteral("UPDATE OPERATIONS_REGIES SET JOURNEE_ID = NULL WHERE VAVUV_ID = %1").arg(kRegie));
+    Sql(QStringLiteral("DELETE FROM JOURNEES WHERE VAVUV_ID = %1").arg(kRegie));
 }
 
 // The drawer and a line's reference stop at their columns' widths and say so.
