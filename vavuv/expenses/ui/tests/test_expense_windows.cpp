@@ -22,6 +22,7 @@
 #include "framework/ui/main_form.h"
 #include "platform/report/report.h"
 #include "vavuv/expenses/tests/support_depenses.h"
+#include "vavuv/closing/ui/day_validation_wizard.h"
 #include "vavuv/expenses/ui/expense_windows.h"
 #include "vavuv/shell/start_checks.h"
 
@@ -477,6 +478,31 @@ TEST_F(Fenetres, ApplySavesAndStartsTheNextExpenseForTheSameSupplier) {
     EXPECT_EQ(liste->DepenseCourante()->MONTANT, M("7"));
     EXPECT_EQ(cumuls(531), QStringLiteral("200.0000/19.3400"));
     qor::testing::ExpectBooksBalanced(Base());
+}
+
+// The day's validation empties the pending expenses' list open beside it, without "Actualiser".
+TEST_F(Fenetres, TheDaysValidationEmptiesTheOpenList) {
+    creer(kNum, "5");
+    auto liste = Liste();
+    ASSERT_EQ(liste->Depenses().size(), 1u);
+    {
+        qor::vavuv::closing::TfrmAssistantValiJournee v;
+        v.SetDocuments(qor::vavuv::closing::TDocumentsJournee{[] { return false; }, {}, [] { return false; }, {}});
+        ASSERT_TRUE(v.DataModule().ControlerPrealables());
+        ASSERT_TRUE(v.Preparer());
+        v.btNextClick();
+        v.btEndClick();
+        ASSERT_EQ(v.lbResultat->text(), QStringLiteral("La validation de journée est correctement effectuée."))
+            << (box.Messages().empty() ? std::string() : dit().toStdString());
+    }
+    QCoreApplication::sendPostedEvents();
+    EXPECT_TRUE(liste->Depenses().empty());
+    // What the validation wrote goes, for the fixture to empty the cash office.
+    Sql(QStringLiteral("DELETE L FROM LIGNES_ECRITURES_REGIES L JOIN ECRITURES_REGIES E ON E.ECRITURE_VAVUV_ID = "
+                       "L.ECRITURE_VAVUV_ID WHERE E.VAVUV_ID = %1").arg(kRegie));
+    Sql(QStringLiteral("DELETE FROM ECRITURES_REGIES WHERE VAVUV_ID = %1").arg(kRegie));
+    Sql(QStringLiteral("UPDATE OPERATIONS_REGIES SET JOURNEE_ID = NULL WHERE VAVUV_ID = %1").arg(kRegie));
+    Sql(QStringLiteral("DELETE FROM JOURNEES WHERE VAVUV_ID = %1").arg(kRegie));
 }
 
 // Closing the expense dialog with something typed asks first, "Non" (the default) keeping it; closing
