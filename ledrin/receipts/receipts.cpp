@@ -6,6 +6,7 @@
 #include <unordered_map>
 
 #include "framework/amount_decimals.h"
+#include "framework/column_length.h"
 #include "framework/exceptions.h"
 #include "framework/id_blocks.h"
 #include "framework/main_data_module.h"
@@ -283,6 +284,10 @@ void TdmEncaissements::DefinirRequeteGrilleVisu(const FiltreEncaissements& f) {
     qrGrilleVisu.SetSQL(sql, ordre);
     for (const auto& [nom, valeur] : valeurs) qrGrilleVisu.ParamByName(nom).SetValue(valeur);
     qrGrilleVisu.Open();
+}
+
+int TdmEncaissements::LongueurColonne(const QString& table, const QString& colonne) {
+    return qor::LongueurColonne(dm_.MyConnection(), table, colonne);
 }
 
 QStringList TdmEncaissements::RechercherTireur() {

@@ -165,6 +165,8 @@ class TdmEncaissements {
     void DefinirRequeteGrilleVisu(const FiltreEncaissements& filtre);
     const FiltreEncaissements& DernierFiltre() const { return filtre_; }
     QStringList RechercherTireur();
+    // How many characters a text column of the receipts' tables holds (the entry takes no more).
+    int LongueurColonne(const QString& table, const QString& colonne);
     std::vector<ElementListe> RechercherComptes();
     // The class-5 accounts the establishment may move; `etabId` receives its ETAB_ID (0 when unknown).
     std::vector<ElementListe> RechercherComptesDetail(const QString& etablissementId, int* etabId = nullptr);

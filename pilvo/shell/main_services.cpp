@@ -358,7 +358,47 @@ void MainServices::ValiderReimputation(std::int64_t reimputationId, int numero) 
     }
 }
 
-int MainServices::ValiderReimputations() {
+ReimputationValidee MainServices::DecrireReimputation(std::int64_t reimputationId) {
+    ReimputationValidee r;
+    r.id = reimputationId;
+    r.piece = QStringLiteral("réimputation %1").arg(reimputationId);
+    try {
+        auto q = db::OpenStatement(
+            dm_.MyConnection(),
+            QStringLiteral(
+                "SELECT M.NUMERO, BM.NUMERO, O.NUMERO, BO.NUMERO, COALESCE((SELECT SUM(X.MONTANT) FROM LIQUIDATIONS_IMPUTATIONS X "
+                "WHERE X.REIMPUTATION_ID = R.REIMPUTATION_ID), (SELECT SUM(X.MONTANT) FROM RECETTES_IMPUTATIONS X WHERE "
+                "X.REIMPUTATION_ID = R.REIMPUTATION_ID), 0) FROM REIMPUTATIONS R "
+                "LEFT JOIN LIQUIDATIONS_IMPUTATIONS LI ON LI.LIQUIDATION_IMPUTATION_ID = R.LIQUIDATION_IMPUTATION_ID "
+                "LEFT JOIN LIQUIDATIONS L ON L.LIQUIDATION_ID = LI.LIQUIDATION_ID LEFT JOIN MANDATS M ON M.MANDAT_ID = L.MANDAT_ID "
+                "LEFT JOIN BORDEREAUX BM ON BM.BORDEREAU_ID = M.BORDEREAU_ID "
+                "LEFT JOIN RECETTES_IMPUTATIONS RI ON RI.RECETTE_IMPUTATION_ID = R.RECETTE_IMPUTATION_ID "
+                "LEFT JOIN RECETTES_SAISIES RS ON RS.RECETTE_SAISIE_ID = RI.RECETTE_SAISIE_ID "
+                "LEFT JOIN FACTURES_EXT FX ON FX.FACTURE_EXT_ID = RI.FACTURE_EXT_ID "
+                "LEFT JOIN ORDRES_RECETTES O ON O.ORDRE_RECETTES_ID = COALESCE(RS.ORDRE_RECETTES_ID, FX.ORDRE_RECETTES_ID) "
+                "LEFT JOIN BORDEREAUX BO ON BO.BORDEREAU_ID = O.BORDEREAU_ID WHERE R.REIMPUTATION_ID = :r"),
+            {{QStringLiteral("r"), Value(static_cast<long long>(reimputationId))}});
+        if (q->Eof()) return r;
+        const auto numero = [&](int i) { return q->Fields(i).IsNull() ? QString() : QString::number(q->Fields(i).AsLargeInt()); };
+        const auto piece = [&](const QString& document, int n, int bordereau) {
+            QString t = document + QStringLiteral(" n° ") + numero(n);
+            if (!numero(bordereau).isEmpty()) t += QStringLiteral(" du bordereau n° ") + numero(bordereau);
+            return t;
+        };
+        if (!numero(0).isEmpty())
+            r.piece = piece(QStringLiteral("mandat"), 0, 1);
+        else if (!numero(2).isEmpty())
+            r.piece = piece(QStringLiteral("ordre de recette"), 2, 3);
+        r.montant = q->Fields(4).AsCurrency();
+    } catch (const db::DbConflict&) {
+        throw;
+    } catch (const db::DbError&) {
+        throw EDBMAJImpossible(QStringLiteral("Lecture de la table REIMPUTATIONS impossible."));
+    }
+    return r;
+}
+
+int MainServices::ValiderReimputations(ValidationReimputations* detail) {
     TransactionGuard transaction(dm_, true);
     // The establishment's row is the run's lock: a second run waits for the first one's commit and
     // then reads the number it left.
@@ -366,8 +406,14 @@ int MainServices::ValiderReimputations() {
                {{QStringLiteral("e"), Value(etab())}});
     const int numero = GetMaxNumeroReimputation() + 1;
     const std::vector<std::int64_t> ids = OuvrirReimputationsSansNumero();
-    for (std::int64_t id : ids) ValiderReimputation(id, numero);
+    ValidationReimputations fait;
+    fait.numero = numero;
+    for (std::int64_t id : ids) {
+        if (detail) fait.validees.push_back(DecrireReimputation(id));
+        ValiderReimputation(id, numero);
+    }
     transaction.Commit();
+    if (detail) *detail = std::move(fait);
     return static_cast<int>(ids.size());
 }
 

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "framework/session_context.h"
+#include "platform/text/currency.h"
 
 namespace qor {
 class TdmMain;
@@ -28,6 +29,19 @@ namespace qor::pilvo {
 // reference "7588", -1 when it has none; read again after each choice of establishment.
 extern int IdActivite0CINT;
 extern int IdCompte7588;
+
+// One re-imputation a validation run numbered: the document it re-imputes, as the user knows it
+// ("mandat n° 12 du bordereau n° 3"), and the amount its receiving lines took.
+struct ReimputationValidee {
+    std::int64_t id = 0;
+    QString piece;
+    Currency montant;
+};
+// What a validation run did: the number it gave and the re-imputations it numbered, in their order.
+struct ValidationReimputations {
+    int numero = 0;
+    std::vector<ReimputationValidee> validees;
+};
 
 class MainServices {
   public:
@@ -89,8 +103,11 @@ class MainServices {
     void ValiderReimputation(std::int64_t reimputationId, int numero);
     // The run of the menu: under the establishment's lock, in one transaction, every budgetary
     // re-imputation without number gets the highest number + 1 and the working date; two runs at once
-    // never share a number nor validate a row twice. Returns how many were validated.
-    int ValiderReimputations();
+    // never share a number nor validate a row twice. Returns how many were validated; `detail`,
+    // when given, receives the number and which re-imputations it took (read in the same transaction).
+    int ValiderReimputations(ValidationReimputations* detail = nullptr);
+    // The document a re-imputation re-imputes and the amount of its receiving lines.
+    ReimputationValidee DecrireReimputation(std::int64_t reimputationId);
 
     // ---- identifiers kept by the program ----
     int GetCompte7588();

@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "framework/column_length.h"
 #include "framework/message_dialog.h"
 #include "framework/password.h"
 #include "framework/program_description.h"
@@ -482,6 +483,10 @@ void TdmProfils::SupprimerAccesEtab(int userId, const QString& etab) {
         throw;
     }
 }
+
+int TdmProfils::LongueurNomUser() { return LongueurColonne(conn(), QStringLiteral("UTILISATEURS"), QStringLiteral("NOM")); }
+
+int TdmProfils::LongueurNomProfil() { return LongueurColonne(conn(), QStringLiteral("PROFILS"), QStringLiteral("LIBELLE")); }
 
 int TdmProfils::AjouterUser(const QString& nom) {
     if (nom.trimmed().isEmpty()) throw EQorError(QStringLiteral("Vous devez saisir un nom d'utilisateur."));

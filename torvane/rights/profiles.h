@@ -98,6 +98,9 @@ public:
     std::vector<TObjVavuv> RemplirListeVavuv(int setId, const QString& etab);
     bool EtablissementARegies(const QString& etab);
     QString NomUtilisateur(int userId);
+    // How many characters a user's name and a profile's name may have: their columns' widths.
+    int LongueurNomUser();
+    int LongueurNomProfil();
 
     // ---- what a detail dialog loads, so that its save never overwrites another workstation's ----
     // The user as the rename dialog opens on him: his stored name (empty when gone); ModifierUser

@@ -3,6 +3,7 @@
 #include <QFont>
 
 #include "framework/amount_decimals.h"
+#include "framework/column_length.h"
 #include "framework/main_data_module.h"
 #include "framework/tools.h"
 #include "platform/report/report.h"
@@ -39,6 +40,10 @@ TdmRecetteRegisseur::TdmRecetteRegisseur(TdmMain& dm, const SessionContext& ctx,
     : posting::TdmRegiesMod(dm, ctx, regie) {}
 
 TdmRecetteRegisseur::~TdmRecetteRegisseur() = default;
+
+int TdmRecetteRegisseur::LongueurColonne(const QString& table, const QString& colonne) {
+    return qor::LongueurColonne(dm_.MyConnection(), table, colonne);
+}
 
 QString TdmRecetteRegisseur::conditions(const FiltreRecettes& f, db::NamedValues& v) const {
     v.push_back({QStringLiteral("r"), regie_.VAVUV_ID});

@@ -98,6 +98,9 @@ class TdmRecetteRegisseur : public posting::TdmRegiesMod {
     TdmRecetteRegisseur(TdmMain& dm, const SessionContext& ctx, const TVavuv& regie);
     ~TdmRecetteRegisseur() override;
 
+    // How many characters a text column of the receipts' tables holds (the entry takes no more).
+    int LongueurColonne(const QString& table, const QString& colonne);
+
     // The pending receipts of the cash office for the list window: RECETTE_REGIE_ID, NUMERO, TIREUR,
     // MONTANT, MOYEN_REGLEMENT (the means' code), DATE_RECETTE, NUMERO_CHEQUE, then
     // BORDEREAU_CHEQUE_VAVUV_ID, VAVUV_COMPTE_ID (the means' account), OPERATION_VAVUV_ID. Every value

@@ -13,6 +13,7 @@
 #include "framework/message_dialog.h"
 #include "framework/ui/child_window_host.h"
 #include "framework/ui/combo_tools.h"
+#include "framework/ui/entry_limit.h"
 #include "framework/ui/guarded_handler.h"
 #include "framework/ui/standard_buttons.h"
 
@@ -126,12 +127,10 @@ void TfrmDetailSubdivisionCompte::afficher() {
 
 void TfrmDetailSubdivisionCompte::AjouterLigne() {
     TLigneSubdivision ligne;
-    if (TfrmDetailLigneSubdivision::ShowCreateModal(0, ligne, edNumeroPere->text().trimmed()) != mrOk) return;
-    for (const TLigneSubdivision& l : lignes_)
-        if (l.Numero.toUpper() == ligne.Numero.toUpper()) {
-            avertir(msg::SubdivisionExisteDeja);
-            return;
-        }
+    QStringList existants;
+    for (const TLigneSubdivision& l : lignes_) existants << l.Numero;
+    // A number already there is refused by the line's dialog, which keeps what was typed.
+    if (TfrmDetailLigneSubdivision::ShowCreateModal(0, ligne, edNumeroPere->text().trimmed(), existants) != mrOk) return;
     lignes_.push_back(ligne);
     modifie_ = true;
     afficher();
@@ -193,9 +192,9 @@ void TfrmDetailSubdivisionCompte::btOKClick() {
 TfrmDetailLigneSubdivision::TfrmDetailLigneSubdivision(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("frmDetailLigneSubdivision"));
     edNumero = new QLineEdit(this);
-    edNumero->setMaxLength(10);
+    TLimiteSaisie::Poser(edNumero, 10, QStringLiteral("Le numéro"));
     edLibelle = new QLineEdit(this);
-    edLibelle->setMaxLength(30);
+    TLimiteSaisie::Poser(edLibelle, 30, QStringLiteral("Le libellé"));
     auto* form = new QFormLayout;
     form->addRow(QStringLiteral("Numéro"), edNumero);
     form->addRow(QStringLiteral("Libellé"), edLibelle);
@@ -208,19 +207,20 @@ TfrmDetailLigneSubdivision::TfrmDetailLigneSubdivision(QWidget* parent) : QDialo
 }
 
 int TfrmDetailLigneSubdivision::ShowCreateModal(int mode, TLigneSubdivision& ligne,
-                                                const QString& numeroPere) {
+                                                const QString& numeroPere, const QStringList& existants) {
     if (mode != 0 && mode != 1) return mrCancel;
     TfrmDetailLigneSubdivision w;
-    w.Preparer(mode, ligne, numeroPere);
+    w.Preparer(mode, ligne, numeroPere, existants);
     const int r = w.exec();
     if (r == mrOk) w.Remplir(ligne);
     return r;
 }
 
 void TfrmDetailLigneSubdivision::Preparer(int mode, const TLigneSubdivision& ligne,
-                                          const QString& numeroPere) {
+                                          const QString& numeroPere, const QStringList& existants) {
     mode_ = mode;
     pere_ = numeroPere;
+    existants_ = existants;
     if (mode == 0) {
         setWindowTitle(QStringLiteral("Ajout d'une subdivision"));
         edNumero->setText(numeroPere);
@@ -236,9 +236,12 @@ void TfrmDetailLigneSubdivision::Preparer(int mode, const TLigneSubdivision& lig
 
 bool TfrmDetailLigneSubdivision::Controler() {
     if (mode_ == 1) return true;
-    const QString refus = TdmPlanComptable::ControlerNumeroSubdivision(pere_, edNumero->text());
+    QString refus = TdmPlanComptable::ControlerNumeroSubdivision(pere_, edNumero->text());
+    if (refus.isEmpty() && existants_.contains(edNumero->text().trimmed(), Qt::CaseInsensitive))
+        refus = msg::SubdivisionExisteDeja;
     if (refus.isEmpty()) return true;
     avertir(refus);
+    edNumero->setFocus();
     return false;
 }
 

@@ -6,6 +6,7 @@
 #include <QDialog>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStringList>
 #include <QTableWidget>
 #include <cstdint>
 #include <vector>
@@ -52,8 +53,11 @@ class TfrmDetailLigneSubdivision : public QDialog {
   public:
     explicit TfrmDetailLigneSubdivision(QWidget* parent = nullptr);
     // Mode 0 add, 1 modify; on OK the line is filled. Any other mode: Cancel without showing.
-    static int ShowCreateModal(int mode, TLigneSubdivision& ligne, const QString& numeroPere);
-    void Preparer(int mode, const TLigneSubdivision& ligne, const QString& numeroPere);
+    // `existants`: the numbers the account's subdivisions already have; OK refuses them (whatever
+    // their case) and the dialog stays open with what was typed.
+    static int ShowCreateModal(int mode, TLigneSubdivision& ligne, const QString& numeroPere,
+                               const QStringList& existants = {});
+    void Preparer(int mode, const TLigneSubdivision& ligne, const QString& numeroPere, const QStringList& existants = {});
     bool Controler();
     void Remplir(TLigneSubdivision& ligne) const;
 
@@ -64,6 +68,7 @@ class TfrmDetailLigneSubdivision : public QDialog {
   private:
     int mode_ = 0;
     QString pere_;
+    QStringList existants_;
 };
 
 class TfrmDetailAffectationCompte : public QDialog {

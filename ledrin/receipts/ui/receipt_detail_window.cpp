@@ -14,6 +14,8 @@
 #include "framework/tools.h"
 #include "framework/ui/guarded_handler.h"
 #include "framework/ui/dialog_runner.h"
+#include "framework/ui/entry_abandon.h"
+#include "framework/ui/entry_limit.h"
 #include "framework/ui/expand_panel.h"
 #include "framework/ui/numeric_edit.h"
 #include "framework/ui/bank_windows.h"
@@ -67,7 +69,7 @@ TfrmDetailLigneEncaissement::TfrmDetailLigneEncaissement(TdmMain& dm, const Sess
     cbCreance = new QComboBox(grpCreance);
     cbCreance->setEditable(true);
     cbCreance->setInsertPolicy(QComboBox::NoInsert);
-    cbCreance->lineEdit()->setMaxLength(13);
+    TLimiteSaisie::Poser(cbCreance->lineEdit(), 13, QString::fromUtf8("Le numéro de créance"));
     connect(cbCreance->lineEdit(), &QLineEdit::textEdited, this, [this](const QString& t) {
         // Typed in capitals.
         if (t != t.toUpper()) {
@@ -112,7 +114,7 @@ TfrmDetailLigneEncaissement::TfrmDetailLigneEncaissement(TdmMain& dm, const Sess
 
     auto* f = new QFormLayout;
     edReference = new QLineEdit(this);
-    edReference->setMaxLength(30);
+    TLimiteSaisie::Poser(edReference, 30, QString::fromUtf8("La référence"));
     cbCompte = new QComboBox(this);
     nbcMontant = new TNombreCurrency(this);
     chkRecetteExterne = new QCheckBox(QStringLiteral("Recette externe"), this);
@@ -430,12 +432,16 @@ TfrmDetailEncaissement::TfrmDetailEncaissement(TdmEncaissements& dm, std::int64_
     chkAEditer = new QCheckBox(QString::fromUtf8("A éditer"), this);
     cbAgence = new QComboBox(this);
     cbVille = new QComboBox(this);
-    for (QComboBox* c : {cbAgence, cbVille}) {
-        c->setEditable(true);
-        c->lineEdit()->setMaxLength(30);
-    }
+    for (QComboBox* c : {cbAgence, cbVille}) c->setEditable(true);
+    // Each entry takes what its column holds, and says so when the limit is met.
+    const QString ec = QStringLiteral("ENCAISSEMENTS_COMPTABLES");
+    TLimiteSaisie::Poser(cbTireur->lineEdit(), dm_.LongueurColonne(ec, QStringLiteral("TIREUR")), QStringLiteral("Le tireur"));
+    TLimiteSaisie::Poser(cbAgence->lineEdit(), dm_.LongueurColonne(QStringLiteral("AGENCES_BANCAIRES"), QStringLiteral("LIBELLE")),
+                         QStringLiteral("Le nom de l'agence"));
+    TLimiteSaisie::Poser(cbVille->lineEdit(), dm_.LongueurColonne(QStringLiteral("VILLES_BANCAIRES"), QStringLiteral("LIBELLE")),
+                         QStringLiteral("Le nom de la ville"));
     edCheque = new QLineEdit(this);
-    edCheque->setMaxLength(15);
+    TLimiteSaisie::Poser(edCheque, dm_.LongueurColonne(ec, QStringLiteral("NUMERO_CHEQUE")), QString::fromUtf8("Le numéro de chèque"));
     edNumero = new QLineEdit(this);
     edNumero->setReadOnly(true);
     f->addRow(QStringLiteral("Montant"), nbcMontant);
@@ -546,6 +552,7 @@ TfrmDetailEncaissement::TfrmDetailEncaissement(TdmEncaissements& dm, std::int64_
                 d.setWindowTitle(QStringLiteral("Ajout d'une ligne d'encaissement"));
                 d.SurAjout([this](const LigneEncaissement& x) {
                     edition_.Ajouter(x);
+                    abandon_->Marquer();
                     AfficherLignes();
                 });
                 ExecuterDialogue(d);
@@ -566,7 +573,10 @@ TfrmDetailEncaissement::TfrmDetailEncaissement(TdmEncaissements& dm, std::int64_
                                               choisi(cbComptePaiement, comptes_), nbcMontant->Value() - edition_.Total(),
                                               id_ != 0, this);
                 d.setWindowTitle(QStringLiteral("Modification d'une ligne d'encaissement"));
-                if (ExecuterDialogue(d) == QDialog::Accepted) edition_.Modifier(static_cast<std::size_t>(r), d.Ligne());
+                if (ExecuterDialogue(d) == QDialog::Accepted) {
+                    edition_.Modifier(static_cast<std::size_t>(r), d.Ligne());
+                    abandon_->Marquer();
+                }
                 AfficherLignes();
             }));
     connect(btSupprimer, &QPushButton::clicked, this, guarded([this] {
@@ -580,6 +590,7 @@ TfrmDetailEncaissement::TfrmDetailEncaissement(TdmEncaissements& dm, std::int64_
                 }
                 if (MessageDlgQOR(dmMain()->GetMessageTexte(257), mtConfirmation, mbYesNo, 0) != mrYes) return;
                 edition_.Supprimer(static_cast<std::size_t>(r));
+                abandon_->Marquer();
                 AfficherLignes();
             }));
     connect(btVisualiser, &QPushButton::clicked, this, guarded([this] { VisualiserLigne(lvLignes->currentRow()); }));
@@ -596,6 +607,12 @@ TfrmDetailEncaissement::TfrmDetailEncaissement(TdmEncaissements& dm, std::int64_
             }));
     connect(annuler, &QPushButton::clicked, this, &QDialog::reject);
     activerActionsLignes();
+    if (!lecture) abandon_ = new TAbandonSaisie(this);
+}
+
+void TfrmDetailEncaissement::reject() {
+    if (abandon_ && !abandon_->Confirmer()) return;
+    QDialog::reject();
 }
 
 bool TfrmDetailEncaissement::eventFilter(QObject* objet, QEvent* e) {
@@ -686,6 +703,7 @@ void TfrmDetailEncaissement::preparerSuivant() {
     edNumero->clear();
     edition_.Charger({});
     AfficherLignes();
+    if (abandon_) abandon_->Oublier();  // saved: the next receipt starts untouched
     nbcMontant->setFocus();
 }
 

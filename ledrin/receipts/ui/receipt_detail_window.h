@@ -21,6 +21,7 @@
 #include "ledrin/receipts/receipts.h"
 
 namespace qor {
+class TAbandonSaisie;
 class TNombreCurrency;
 class TExpandPanel;
 }
@@ -134,11 +135,16 @@ class TfrmDetailEncaissement : public QDialog {
     // Creation only: saves and clears the entry for the next receipt, the window staying open.
     QPushButton* btAppliquer;
     QLineEdit* edNumero;  // the receipt's number, read-only
+    // Closing (the close box, Escape, "Annuler") with a typed receipt not saved asks first.
+    void reject() override;
+    // What the user typed and has not saved (null in view).
+    TAbandonSaisie* Abandon() const { return abandon_; }
 
   private:
     TdmEncaissements& dm_;
     std::int64_t id_;
     std::int64_t dernier_ = 0;
+    TAbandonSaisie* abandon_ = nullptr;
     bool lecture_;
     bool pret_ = true;
     bool enCreation_ = false;  // a branch or town dialog is open: leaving a box asks nothing more

@@ -1343,12 +1343,30 @@ void TfrmVisuReimputations::Print() {
 void ValiderReimputationsBudgetaires() {
     TdmMain* dm = dmMain();
     if (!dm) return;
-    MainServices(*dm, ContexteSession()).ValiderReimputations();
+    ValidationReimputations fait;
+    MainServices(*dm, ContexteSession()).ValiderReimputations(&fait);
     if (TMainForm* f = TMainForm::Instance()) {
         for (auto* w : f->findChildren<TfrmVisuReimputations*>()) w->Rafraichir();
         f->RafraichirMenus();
     }
-    MessageDlgQOR(q("Les réimputations budgétaires ont été validées"), mtWarning, mbOKOnly, 0);
+    MessageDlgQOR(TexteValidationReimputations(fait), mtWarning, mbOKOnly, 0);
+}
+
+QString TexteValidationReimputations(const ValidationReimputations& fait) {
+    // Another workstation may have validated them between the menu and the run.
+    if (fait.validees.empty()) return q("Aucune réimputation budgétaire n'était à valider.");
+    const int n = static_cast<int>(fait.validees.size());
+    QString t = q("Les réimputations budgétaires ont été validées\r") +
+                (n == 1 ? q("1 réimputation validée") : q("%1 réimputations validées").arg(n)) +
+                q(" sous le numéro %1 :").arg(fait.numero);
+    // The box stays readable: the first ones named, the others counted.
+    constexpr int kNommees = 15;
+    for (int i = 0; i < n && i < kNommees; ++i) {
+        const ReimputationValidee& r = fait.validees[static_cast<std::size_t>(i)];
+        t += q("\r- ") + r.piece + q(" : ") + MontantToStr(r.montant);
+    }
+    if (n > kNommees) t += n - kNommees == 1 ? q("\r- et 1 autre") : q("\r- et %1 autres").arg(n - kNommees);
+    return t;
 }
 
 void RegisterCorrectionsWindows() {

@@ -25,6 +25,9 @@
 #include "pilvo/corrections/reversements/reversements.h"
 #include "platform/db/paged_query.h"
 
+namespace qor::pilvo {
+struct ValidationReimputations;
+}
 namespace qor::pilvo::suppliers {
 class TPanelFournisseurDF;
 }
@@ -206,8 +209,11 @@ class TfrmVisuReimputations : public TfrmModeleVisu {
     void detail(int mode);
 };
 
-// The main menu's run: validates the budgetary re-imputations, refreshes the open lists and says so.
+// The main menu's run: validates the budgetary re-imputations, refreshes the open lists and says
+// how many it validated under which number, and which.
 void ValiderReimputationsBudgetaires();
+// The run's end message.
+QString TexteValidationReimputations(const ValidationReimputations& fait);
 
 // Opens the lists from ActionReversementSaisie and ActionSaisieReimputations, and runs
 // ActionValidationReimputations.

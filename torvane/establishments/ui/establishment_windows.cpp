@@ -8,6 +8,7 @@
 #include "framework/main_data_module.h"
 #include "framework/message_dialog.h"
 #include "framework/ui/child_window_host.h"
+#include "framework/ui/entry_limit.h"
 #include "framework/ui/guarded_handler.h"
 #include "framework/ui/main_form.h"
 #include "framework/ui/session.h"
@@ -24,9 +25,10 @@ void miseAJourImpossible(const EDBRemonter& e) {
     avertir(QStringLiteral("Mise à jour impossible\n") + QString::fromUtf8(e.what()));
 }
 
-QLineEdit* editMajuscules(QWidget* parent, int longueur) {
+// An edit typed in capitals, limited to `longueur` characters with a word when the limit is met.
+QLineEdit* editMajuscules(QWidget* parent, int longueur, const QString& nom) {
     auto* e = new QLineEdit(parent);
-    e->setMaxLength(longueur);
+    TLimiteSaisie::Poser(e, longueur, nom);
     QObject::connect(e, &QLineEdit::textEdited, e, [e](const QString& t) {
         if (t == t.toUpper()) return;
         const int pos = e->cursorPosition();
@@ -66,7 +68,7 @@ TfrmDetailVavuv::TfrmDetailVavuv(TdmEtablissements& dm, Mode mode, const QString
     texte->setWordWrap(true);
     (new QVBoxLayout(gbAttention))->addWidget(texte);
     gbAttention->setVisible(mode == Creation && !dm_.PasDeRegisseur(etab));
-    edNom = editMajuscules(this, 30);
+    edNom = editMajuscules(this, 30, QStringLiteral("Le nom du régisseur"));
     if (mode == Modification) edNom->setText(nom);
     QPushButton* annuler = nullptr;
     auto* rangee = boutons(this, btOk, annuler, 12);
@@ -80,22 +82,27 @@ TfrmDetailVavuv::TfrmDetailVavuv(TdmEtablissements& dm, Mode mode, const QString
 }
 
 void TfrmDetailVavuv::Valider() {
+    // A refusal keeps the dialog open with what was typed, the focus on the name.
+    const auto refuser = [this](const QString& message) {
+        avertir(message);
+        edNom->setFocus();
+        edNom->selectAll();
+    };
     const QString nom = edNom->text().trimmed();
-    if (nom.isEmpty()) {
-        avertir(QStringLiteral("Vous devez saisir le nom du régisseur"));
-    } else if (dm_.RegMemeNom(mode_ == Creation, etab_, nom, vavuvId_)) {
-        avertir(QStringLiteral("Ce régisseur existe déjà pour cet établissement"));
-    } else {
-        try {
-            if (mode_ == Modification)
-                dm_.RenommerRegie(vavuvId_, nom);
-            else
-                dm_.CreerRegie(etab_, nom);
-        } catch (const EDBRemonter& e) {
-            miseAJourImpossible(e);
-        } catch (const EEnregistrementModifie& e) {
-            avertir(e.Message());
-        }
+    if (nom.isEmpty()) return refuser(QStringLiteral("Vous devez saisir le nom du régisseur"));
+    if (dm_.RegMemeNom(mode_ == Creation, etab_, nom, vavuvId_))
+        return refuser(QStringLiteral("Ce régisseur existe déjà pour cet établissement"));
+    try {
+        if (mode_ == Modification)
+            dm_.RenommerRegie(vavuvId_, nom);
+        else
+            dm_.CreerRegie(etab_, nom);
+    } catch (const EDBRemonter& e) {
+        miseAJourImpossible(e);
+        edNom->setFocus();
+        return;
+    } catch (const EEnregistrementModifie& e) {
+        return refuser(e.Message());
     }
     accept();
 }
@@ -112,8 +119,8 @@ TfrmDetailEtablissement::TfrmDetailEtablissement(TdmEtablissements& dm, Mode mod
     : QDialog(parent), dm_(dm), mode_(mode) {
     setObjectName(QStringLiteral("frmDetailEtablissement"));
     setWindowTitle(QStringLiteral("Etablissement"));
-    edNumero = editMajuscules(this, 8);
-    edPatronyme = editMajuscules(this, 30);
+    edNumero = editMajuscules(this, 8, QStringLiteral("Le numéro"));
+    edPatronyme = editMajuscules(this, 30, QStringLiteral("Le patronyme"));
     auto* f = new QFormLayout;
     f->addRow(QStringLiteral("Numéro"), edNumero);
     f->addRow(QStringLiteral("Patronyme"), edPatronyme);

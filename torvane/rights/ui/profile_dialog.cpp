@@ -8,7 +8,9 @@
 
 #include "framework/message_dialog.h"
 #include "framework/ui/dataset_model.h"
+#include "framework/ui/entry_limit.h"
 #include "framework/ui/guarded_handler.h"
+#include "platform/db/db_error.h"
 #include "torvane/rights/profiles.h"
 #include "torvane/rights/ui/dialogs_common.h"
 #include "framework/ui/dialog_runner.h"
@@ -35,7 +37,7 @@ TfrmDetailProfil::TfrmDetailProfil(TdmProfils& dm, Mode mode, int profilId, bool
     auto* haut = new QHBoxLayout;
     haut->addWidget(new QLabel(QStringLiteral("Profil"), this));
     edNom = new QLineEdit(nom.trimmed(), this);
-    edNom->setMaxLength(30);
+    TLimiteSaisie::Poser(edNom, dm_.LongueurNomProfil(), QStringLiteral("Le nom du profil"));
     haut->addWidget(edNom, 1);
     cbSpecial = new QCheckBox(QStringLiteral("Droit aux opérations particulières"), this);
     cbSpecial->setToolTip(QStringLiteral("Autorise les dépassements de crédits"));
@@ -175,6 +177,12 @@ void TfrmDetailProfil::Accorder(bool tout) {
         // Changed on another workstation since the dialog opened: nothing written.
         avertir(e.Message());
         return;
+    } catch (const db::DbDuplicateKey&) {
+        // A name another profile has (already told): only the statement failed, the dialog's work
+        // stands and the dialog stays open for another name.
+        edNom->setFocus();
+        edNom->selectAll();
+        return;
     } catch (const std::exception&) {
         avertir(QStringLiteral("Impossible d'ajouter au profil toutes les lignes de menu sélectionnées."));
         dm_.Main().Log('E', QStringLiteral("TORVANE : Erreur à l'ajout au profil des lignes sélectionnées"),
@@ -212,6 +220,7 @@ void TfrmDetailProfil::Retirer(bool tout) {
 void TfrmDetailProfil::Valider() {
     if (edNom->text().trimmed().isEmpty()) {
         avertir(QStringLiteral("Vous devez renseigner le nom du profil."));
+        edNom->setFocus();
         return;
     }
     try {

@@ -404,28 +404,28 @@ void TfrmVisuProfils::RetirerAcces(bool tous) {
 
 void TfrmVisuProfils::Add() {
     QString nom;
-    if (TfrmDetailUser::ShowCreateModal(TfrmDetailUser::Creation, QStringLiteral("Création d'un nouvel utilisateur"), nom,
-                                        this) != mrOk)
-        return;
-    if (nom.trimmed().isEmpty()) {
-        avertir(QStringLiteral("Vous devez saisir un nom d'utilisateur."));
-        return;
-    }
     int id = -1;
-    try {
-        dm_->EnTransaction([&] {
-            id = dm_->AjouterUser(nom);
-            return true;
-        });
-    } catch (const EDBKeyViolation&) {
-        avertir(QStringLiteral("Le nom d'utilisateur que vous avez saisi existe déjà."));
+    // OK saves while the dialog is open: a refusal is told and the dialog keeps what was typed.
+    const auto enregistrer = [&](const QString& saisi) {
+        try {
+            dm_->EnTransaction([&] {
+                id = dm_->AjouterUser(saisi);
+                return true;
+            });
+        } catch (const EDBKeyViolation&) {
+            avertir(QStringLiteral("Le nom d'utilisateur que vous avez saisi existe déjà."));
+            return false;
+        } catch (const std::exception& e) {
+            dm_->Main().Log('I', QStringLiteral("TORVANE : Erreur à la création d'un nouvel utilisateur : ") + texte(e),
+                            QStringLiteral("TfrmVisuProfils.Add"));
+            HandleApplicationError(std::current_exception());
+            return false;
+        }
+        return true;
+    };
+    if (TfrmDetailUser::ShowCreateModal(TfrmDetailUser::Creation, QStringLiteral("Création d'un nouvel utilisateur"), nom,
+                                        dm_->LongueurNomUser(), enregistrer, this) != mrOk)
         return;
-    } catch (const std::exception& e) {
-        dm_->Main().Log('I', QStringLiteral("TORVANE : Erreur à la création d'un nouvel utilisateur : ") + texte(e),
-                        QStringLiteral("TfrmVisuProfils.Add"));
-        HandleApplicationError(std::current_exception());
-        return;
-    }
     userARetrouver_ = id;
     RefreshData();
     MessageDlgQOR(QStringLiteral("L'utilisateur ") + nom.trimmed() + QStringLiteral(" a été créé.\r") +
@@ -439,13 +439,8 @@ void TfrmVisuProfils::Modify() {
     // The name as stored now, with what the save compares.
     QString nom = dm_->ChargerUser(user);
     if (nom.isEmpty()) nom = tsUsers->tabText(tsUsers->currentIndex());
-    bool enregistre = false;
-    // OK saves; a refusal is told and the dialog comes back with what was typed.
+    // OK saves while the dialog is open: a refusal is told and the dialog keeps what was typed.
     const auto enregistrer = [&](const QString& saisi) {
-        if (saisi.trimmed().isEmpty()) {
-            avertir(QStringLiteral("Vous devez saisir un nom d'utilisateur."));
-            return false;
-        }
         try {
             dm_->EnTransaction([&] {
                 dm_->ModifierUser(user, saisi);
@@ -464,12 +459,11 @@ void TfrmVisuProfils::Modify() {
             HandleApplicationError(std::current_exception());
             return false;
         }
-        enregistre = true;
         return true;
     };
-    TfrmDetailUser::ShowCreateModal(TfrmDetailUser::Modification, QStringLiteral("Modification de l'utilisateur"), nom, this,
-                                    enregistrer);
-    if (!enregistre) return;
+    if (TfrmDetailUser::ShowCreateModal(TfrmDetailUser::Modification, QStringLiteral("Modification de l'utilisateur"), nom,
+                                        dm_->LongueurNomUser(), enregistrer, this) != mrOk)
+        return;
     userARetrouver_ = user;
     RefreshData();
 }

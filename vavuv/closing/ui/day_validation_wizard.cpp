@@ -6,6 +6,7 @@
 #include "framework/main_data_module.h"
 #include "framework/message_dialog.h"
 #include "framework/ui/guarded_handler.h"
+#include "framework/ui/list_window.h"
 #include "framework/ui/main_form.h"
 #include "platform/report/report.h"
 #include "platform/report/ui/preview_dialog.h"
@@ -176,6 +177,9 @@ void TfrmAssistantValiJournee::Executer() {
         lbPeriodicite->setText(notes.join(QLatin1Char('\n')));
         lbResultat->setText(kFaite);
         dmMain()->GetLog(610, QString(), tag);
+        // The validated operations leave the pending lists open in the program (receipts, expenses,
+        // other operations) without the user asking "Actualiser".
+        PostRefreshAll();
     } catch (const std::exception& e) {
         dm_->Abandonner();
         dmMain()->GererErreur(e, -1, 603, tag);

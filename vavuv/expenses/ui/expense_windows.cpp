@@ -15,6 +15,7 @@
 #include "framework/tools.h"
 #include "framework/ui/dataset_model.h"
 #include "framework/ui/dialog_runner.h"
+#include "framework/ui/entry_abandon.h"
 #include "framework/ui/entry_limit.h"
 #include "framework/ui/guarded_handler.h"
 #include "framework/ui/main_form.h"
@@ -377,6 +378,15 @@ TfrmDetailSaisieDepenseRegisseur::TfrmDetailSaisieDepenseRegisseur(TdmdepenseReg
         sgLignes->setContextMenuPolicy(Qt::NoContextMenu);
     }
     initialiser();
+    if (mode_ != 2) {
+        abandon_ = new TAbandonSaisie(this);
+        abandon_->RelierAnnuler(btAnnuler);
+    }
+}
+
+void TfrmDetailSaisieDepenseRegisseur::reject() {
+    if (abandon_ && !abandon_->Confirmer()) return;
+    TfrmCModeleDetailAppliquer::reject();
 }
 
 TfrmDetailSaisieDepenseRegisseur::~TfrmDetailSaisieDepenseRegisseur() = default;
@@ -586,6 +596,7 @@ void TfrmDetailSaisieDepenseRegisseur::enregistrer() {
         return;
     }
     depense_ = d;
+    if (abandon_) abandon_->Oublier();  // saved: nothing left to lose
     edNumero->setText(QString::number(d.NUMERO));
     if (cbFournisseur->isEnabled()) cbFournisseur->setFocus();
 }
@@ -605,13 +616,15 @@ bool TfrmDetailSaisieDepenseRegisseur::Appliquer() {
 void TfrmDetailSaisieDepenseRegisseur::AjouterLigne() {
     if (mode_ == 2) return;
     TfrmDetailLigneDepenseRegisseur l(*this, 0, this);
+    const std::size_t avant = lignes_.size();
     ExecuterDialogue(l);
+    if (lignes_.size() != avant && abandon_) abandon_->Marquer();  // lines put in the expense, not saved yet
 }
 
 void TfrmDetailSaisieDepenseRegisseur::ModifierLigne() {
     if (mode_ == 2 || LigneCourante() < 0) return;
     TfrmDetailLigneDepenseRegisseur l(*this, 1, this);
-    ExecuterDialogue(l);
+    if (ExecuterDialogue(l) == QDialog::Accepted && abandon_) abandon_->Marquer();
 }
 
 void TfrmDetailSaisieDepenseRegisseur::SupprimerLigne() {
@@ -620,6 +633,7 @@ void TfrmDetailSaisieDepenseRegisseur::SupprimerLigne() {
     if (dm_.Main().GetMessage(548) != mrYes) return;
     // Removed, the line stays in the list: the save takes back what it had stored.
     lignes_[static_cast<std::size_t>(i)].etat = TLignedepense::kSupprimee;
+    if (abandon_) abandon_->Marquer();
     initialiserGrille();
 }
 

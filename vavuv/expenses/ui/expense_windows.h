@@ -19,6 +19,9 @@
 #include "framework/ui/text_rows_dataset.h"
 #include "vavuv/expenses/expenses.h"
 
+namespace qor {
+class TAbandonSaisie;
+}
 namespace qor::report {
 class Report;
 }
@@ -130,6 +133,9 @@ class TfrmDetailSaisieDepenseRegisseur : public TfrmCModeleDetailAppliquer {
     // Run after "Appliquer" saved an expense (the list reads itself again).
     std::function<void(std::int64_t)> apresAppliquer;
 
+    // Closing (the close box, Escape, "Annuler") with a typed expense not saved asks first.
+    void reject() override;
+
   protected:
     bool Appliquer() override;
     void FormActivate() override;
@@ -137,6 +143,7 @@ class TfrmDetailSaisieDepenseRegisseur : public TfrmCModeleDetailAppliquer {
   private:
     TdmdepenseRegisseur& dm_;
     int mode_;
+    TAbandonSaisie* abandon_ = nullptr;  // null in view
     std::optional<DepenseListee> ligne_;
     bool ecriture_;
     TDepense depense_;

@@ -14,6 +14,7 @@
 #include "framework/message_dialog.h"
 #include "framework/tools.h"
 #include "framework/ui/child_window_host.h"
+#include "framework/ui/entry_abandon.h"
 #include "framework/ui/guarded_handler.h"
 #include "framework/ui/standard_buttons.h"
 
@@ -123,6 +124,12 @@ TfrmDetailOperationVavuv::TfrmDetailOperationVavuv(TdmOperationsRegies& dm, int 
             }));
     AfficherSoldes(false);
     ActiverControles();
+    if (mode != fmVisualisation) abandon_ = new TAbandonSaisie(this);
+}
+
+void TfrmDetailOperationVavuv::reject() {
+    if (abandon_ && !abandon_->Confirmer()) return;
+    QDialog::reject();
 }
 
 int TfrmDetailOperationVavuv::ShowCreateModal(TdmOperationsRegies& dm, int direction, TFormAcces mode, TGroupeOperation& objet,

@@ -14,6 +14,10 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 
+namespace qor {
+class TAbandonSaisie;
+}
+
 namespace qor::vavuv::operations {
 
 class TfrmDetailOperationVavuv : public QDialog {
@@ -30,6 +34,8 @@ class TfrmDetailOperationVavuv : public QDialog {
     void AfficherSoldes(bool visible);
     // The checks, the questions and the save; false when the dialog stays open.
     bool Valider();
+    // Closing (the close box, Escape, "Annuler") with typed amounts not saved asks first.
+    void reject() override;
 
     QComboBox* cbGrpOperations = nullptr;
     std::array<TNombreCurrency*, kNombreColonnes> montants{};
@@ -48,6 +54,7 @@ class TfrmDetailOperationVavuv : public QDialog {
     TFormAcces mode_;
     TGroupeOperation& objet_;
     TGroupeOperation stocke_;
+    TAbandonSaisie* abandon_ = nullptr;  // null in view
 };
 
 }  // namespace qor::vavuv::operations

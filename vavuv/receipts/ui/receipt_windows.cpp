@@ -14,6 +14,8 @@
 #include "framework/message_dialog.h"
 #include "framework/tools.h"
 #include "framework/ui/bank_windows.h"
+#include "framework/ui/entry_abandon.h"
+#include "framework/ui/entry_limit.h"
 #include "framework/ui/main_form.h"
 #include "framework/user.h"
 #include "platform/report/report.h"
@@ -273,7 +275,11 @@ TfrmDetailSaisieRecette::TfrmDetailSaisieRecette(TdmRecetteRegisseur& dm, TFormA
     cbTireur = new QComboBox(PanelDetail);
     cbTireur->setEditable(true);
     cbTireur->setInsertPolicy(QComboBox::NoInsert);
-    cbTireur->lineEdit()->setMaxLength(30);
+    // Each entry takes what its column holds, and says so when the limit is met.
+    const auto limite = [&dm](QLineEdit* e, const char* table, const char* colonne, const QString& nom) {
+        TLimiteSaisie::Poser(e, dm.LongueurColonne(QLatin1String(table), QLatin1String(colonne)), nom);
+    };
+    limite(cbTireur->lineEdit(), "RECETTES_REGIES", "TIREUR", QStringLiteral("Le tireur"));
     cbTireur->completer()->setCaseSensitivity(Qt::CaseInsensitive);
     cbTireur->completer()->setCompletionMode(QCompleter::InlineCompletion);
     majuscules(cbTireur);
@@ -299,7 +305,6 @@ TfrmDetailSaisieRecette::TfrmDetailSaisieRecette(TdmRecetteRegisseur& dm, TFormA
         auto* c = new QComboBox(groupe);
         c->setEditable(true);
         c->setInsertPolicy(QComboBox::NoInsert);
-        c->lineEdit()->setMaxLength(30);
         c->completer()->setCaseSensitivity(Qt::CaseInsensitive);
         c->completer()->setCompletionMode(QCompleter::InlineCompletion);
         majuscules(c);
@@ -307,8 +312,10 @@ TfrmDetailSaisieRecette::TfrmDetailSaisieRecette(TdmRecetteRegisseur& dm, TFormA
     };
     cbAgencesBancaire = lieu();
     cbVillesBancaire = lieu();
+    limite(cbAgencesBancaire->lineEdit(), "AGENCES_BANCAIRES", "LIBELLE", QStringLiteral("Le nom de l'agence"));
+    limite(cbVillesBancaire->lineEdit(), "VILLES_BANCAIRES", "LIBELLE", QStringLiteral("Le nom de la ville"));
     edCheque = new QLineEdit(groupe);
-    edCheque->setMaxLength(15);
+    limite(edCheque, "RECETTES_REGIES", "NUMERO_CHEQUE", QStringLiteral("Le numéro de chèque"));
     g->addWidget(cbAEditer, 0, 0);
     g->addWidget(new QLabel(QStringLiteral("N° chèque"), groupe), 0, 2);
     g->addWidget(edCheque, 0, 3);
@@ -399,6 +406,15 @@ TfrmDetailSaisieRecette::TfrmDetailSaisieRecette(TdmRecetteRegisseur& dm, TFormA
     initialiser();
     choisirMoyen();
     menu();
+    if (mode != fmVisualisation) {
+        abandon_ = new TAbandonSaisie(this);
+        abandon_->RelierAnnuler(btAnnuler);
+    }
+}
+
+void TfrmDetailSaisieRecette::reject() {
+    if (abandon_ && !abandon_->Confirmer()) return;
+    TfrmCModeleDetailAppliquer::reject();
 }
 
 void TfrmDetailSaisieRecette::FormShow() {
@@ -636,6 +652,7 @@ void TfrmDetailSaisieRecette::OuvrirLigne(TFormAcces mode) {
     else
         d.exec();
     const int resultat = d.Resultat();
+    if (resultat >= 0 && abandon_) abandon_->Marquer();  // a line put in the receipt, not saved yet
     if (resultat >= 0 && resultat < static_cast<int>(lignes_.size())) dm_.DerniereLigne = lignes_[static_cast<std::size_t>(resultat)];
     RemplirListeView();
     if (resultat >= 0) sgLignesRecette->selectRow(resultat);
@@ -656,6 +673,7 @@ void TfrmDetailSaisieRecette::Supprimer() {
         supprimees_.push_back(l);
     }
     lignes_.erase(lignes_.begin() + r);
+    if (abandon_) abandon_->Marquer();
     RemplirListeView();
 }
 
@@ -720,6 +738,7 @@ void TfrmDetailSaisieRecette::enregistrer() {
         return;
     }
     const std::int64_t id = recette_.recetteId;
+    if (abandon_) abandon_->Oublier();  // saved: nothing left to lose
     if (apresEnregistrement) apresEnregistrement(id);
     if (FormAcces() == fmAjout) {
         initialiser();
@@ -748,12 +767,13 @@ TfrmDetailLigneRecetteVavuv::TfrmDetailLigneRecetteVavuv(TdmRecetteRegisseur& dm
     cbNumero = new QComboBox(PanelDetail);
     cbNumero->setEditable(true);
     cbNumero->setInsertPolicy(QComboBox::NoInsert);
-    cbNumero->lineEdit()->setMaxLength(13);
+    TLimiteSaisie::Poser(cbNumero->lineEdit(), dm.LongueurColonne(QStringLiteral("LIGNES_RECETTES_REGIES"), QStringLiteral("NUMERO_CREANCE")),
+                         QStringLiteral("Le numéro de créance"));
     majuscules(cbNumero);
     cbRefCreance = new QComboBox(PanelDetail);
     cbRefCreance->setEditable(true);
     cbRefCreance->setInsertPolicy(QComboBox::NoInsert);
-    cbRefCreance->lineEdit()->setMaxLength(30);
+    TLimiteSaisie::Poser(cbRefCreance->lineEdit(), 30, QStringLiteral("La référence de la créance"));
     edResteARealiser = montant(PanelDetail, true);
     edTrimestre = new QLineEdit(PanelDetail);
     edTrimestre->setReadOnly(true);
@@ -786,7 +806,8 @@ TfrmDetailLigneRecetteVavuv::TfrmDetailLigneRecetteVavuv(TdmRecetteRegisseur& dm
     l->addWidget(DBGrilleCreances, 100);
     auto* f = new QGridLayout;
     edRefEnc = new QLineEdit(PanelDetail);
-    edRefEnc->setMaxLength(30);
+    TLimiteSaisie::Poser(edRefEnc, dm.LongueurColonne(QStringLiteral("LIGNES_RECETTES_REGIES"), QStringLiteral("REFERENCE")),
+                         QStringLiteral("La référence"));
     cbNatureRecette = new QComboBox(PanelDetail);
     cbCompte = new QLineEdit(PanelDetail);
     cbCompte->setReadOnly(true);

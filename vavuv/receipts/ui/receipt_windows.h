@@ -24,6 +24,9 @@
 namespace qor::report {
 class Report;
 }
+namespace qor {
+class TAbandonSaisie;
+}
 
 namespace qor::vavuv::receipts {
 
@@ -121,12 +124,16 @@ class TfrmDetailSaisieRecette : public TfrmCModeleDetailAppliquer {
     // The line dialog's run (tests drive it instead of showing it modally).
     std::function<int(TfrmDetailLigneRecetteVavuv&)> executerLigne;
 
+    // Closing (the close box, Escape, "Annuler") with a typed receipt not saved asks first.
+    void reject() override;
+
   protected:
     // The cashier starts with the amount.
     void FormShow() override;
 
   private:
     TdmRecetteRegisseur& dm_;
+    TAbandonSaisie* abandon_ = nullptr;  // null in view
     TRecette recette_;
     std::vector<TLigneRecette> lignes_, supprimees_;
     std::vector<MoyenRecette> moyens_;

@@ -210,8 +210,21 @@ TEST_F(FenetrePlan, SubdivisionsAreEditedInMemoryAndSavedTogether) {
         d.AjouterLigne();
     };
     ajouter("6064A");
-    ajouter("6064a");  // the same number but for its case
+    // The same number but for its case: refused, the line's dialog stays open with what was typed.
+    bool ouvert = false;
+    QString garde;
+    QuandModal<TfrmDetailLigneSubdivision>([&](TfrmDetailLigneSubdivision& l) {
+        l.edNumero->setText("6064a");
+        l.edLibelle->setText("Fournitures");
+        l.btOK->click();
+        ouvert = l.isVisible();
+        garde = l.edNumero->text() + QLatin1Char('|') + l.edLibelle->text();
+        l.reject();
+    });
+    d.AjouterLigne();
     EXPECT_EQ(programme.box.Last().text, msg::SubdivisionExisteDeja);
+    EXPECT_TRUE(ouvert);
+    EXPECT_EQ(garde, QStringLiteral("6064a|Fournitures"));
     ASSERT_EQ(d.Lignes().size(), 1u);
     EXPECT_EQ(d.Lignes()[0].Libelle, QStringLiteral("Papeterie"));
     // Nothing reached the base before OK.

@@ -16,6 +16,8 @@
 #include "ledrin/receipts/tests/support_receipts.h"
 #include "framework/ui/child_window_host.h"
 #include "framework/ui/dialog_runner.h"
+#include "framework/ui/entry_abandon.h"
+#include "framework/ui/entry_limit.h"
 #include "framework/ui/expand_panel.h"
 #include "framework/ui/numeric_edit.h"
 #include "ledrin/receipts/ui/pour_ordre_windows.h"
@@ -833,6 +835,100 @@ TEST_F(FenetreEncaissements, EntryOfAReceiptThenTheNextWithAppliquer) {
 }
 
 }  // namespace
+
+// Every text of the receipt stops at its column's width and says so: nothing is cut at the save.
+TEST_F(FenetreEncaissements, ReceiptTextsLongerThanTheirColumnsAreStoppedWithAWord) {
+    TdmEncaissements dm(*poste.dm, College());
+    TfrmDetailEncaissement w(dm, 0, false, {QStringLiteral("0750002B - COLLEGE VOLTAIRE")});
+    ASSERT_TRUE(w.Pret());
+    w.cbEtablissement->setCurrentIndex(0);
+    w.cbComptePaiement->setCurrentIndex(0);  // a cheque slip: branch, town and cheque open
+    const QString longue = QStringLiteral("ASSOCIATION DES PARENTS D ELEVES DU COLLEGE VOLTAIRE");  // 52
+    const struct {
+        QLineEdit* edit;
+        int longueur;
+        const char* avis;
+    } cas[] = {
+        {w.cbTireur->lineEdit(), 30, "Le tireur est limité à 30 caractères."},
+        {w.cbAgence->lineEdit(), 30, "Le nom de l'agence est limité à 30 caractères."},
+        {w.cbVille->lineEdit(), 30, "Le nom de la ville est limité à 30 caractères."},
+        {w.edCheque, 15, "Le numéro de chèque est limité à 15 caractères."},
+    };
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.avis);
+        ASSERT_TRUE(c.edit->isEnabled());
+        QTest::keyClicks(c.edit, longue);
+        EXPECT_EQ(c.edit->text(), longue.left(c.longueur));
+        const qor::TLimiteSaisie* l = qor::TLimiteSaisie::De(c.edit);
+        ASSERT_NE(l, nullptr);
+        EXPECT_EQ(l->Avis(), QString::fromUtf8(c.avis));
+    }
+}
+
+// Closing the receipt entry with something typed asks first, "Non" (the default) keeping it; closing
+// it untouched, or once saved by "Appliquer", asks nothing. The close box, Escape and "Annuler" alike.
+TEST_F(FenetreEncaissements, ClosingATypedReceiptAsksFirst) {
+    AgenceEtVille();
+    TdmEncaissements dm(*poste.dm, College());
+    const QString question = qor::PrepareMessageText(qor::TAbandonSaisie::Question());
+    const struct {
+        const char* comment;
+        std::function<void(TfrmDetailEncaissement&)> fermer;
+    } facons[] = {
+        {"close box", [](TfrmDetailEncaissement& w) { w.close(); }},
+        {"Escape", [](TfrmDetailEncaissement& w) { QTest::keyClick(w.cbTireur->lineEdit(), Qt::Key_Escape); }},
+        {"Annuler",
+         [](TfrmDetailEncaissement& w) {
+             for (QPushButton* b : w.findChildren<QPushButton*>())
+                 if (b->text() == QLatin1String("Annuler")) b->click();
+         }},
+    };
+    for (const auto& f : facons) {
+        SCOPED_TRACE(f.comment);
+        TfrmDetailEncaissement w(dm, 0, false, {QStringLiteral("0750002B - COLLEGE VOLTAIRE")});
+        ASSERT_TRUE(w.Pret());
+        w.show();
+        QApplication::setActiveWindow(&w);
+        // Untouched: closed at once.
+        boite.Clear();
+        f.fermer(w);
+        EXPECT_FALSE(w.isVisible());
+        EXPECT_TRUE(boite.Messages().empty());
+        // Typed: asked, "Non" by default; "Non" keeps the entry, "Oui" drops it.
+        w.show();
+        QTest::keyClicks(w.cbTireur->lineEdit(), QStringLiteral("durand"));
+        boite.QueueAnswer(qor::mrNo);
+        f.fermer(w);
+        ASSERT_EQ(boite.Messages().size(), 1u);
+        EXPECT_EQ(boite.Last().text, question);
+        EXPECT_EQ(boite.Last().defaultButton, std::optional<qor::TMsgDlgBtn>(qor::mbNo));
+        EXPECT_TRUE(w.isVisible());
+        EXPECT_EQ(w.cbTireur->currentText(), QStringLiteral("durand"));
+        boite.QueueAnswer(qor::mrYes);
+        f.fermer(w);
+        EXPECT_FALSE(w.isVisible());
+        EXPECT_EQ(boite.Messages().size(), 2u);
+    }
+    // Saved by "Appliquer": the next receipt, untouched, closes without a question.
+    TfrmDetailEncaissement w(dm, 0, false, {QStringLiteral("0750002B - COLLEGE VOLTAIRE")});
+    w.show();
+    QTest::keyClicks(w.cbTireur->lineEdit(), QStringLiteral("petit"));
+    w.nbcMontant->SetValue(qor::Currency::fromUnits(12));
+    w.cbEtablissement->setCurrentIndex(0);
+    w.cbComptePaiement->setCurrentIndex(1);
+    qor::ledrin::receipts::LigneEncaissement l;
+    l.SetCompteCGID(kLiaison);
+    l.SetReference(QStringLiteral("DON"));
+    l.SetMontant(qor::Currency::fromUnits(12));
+    w.Lignes().Ajouter(l);
+    w.AfficherLignes();
+    w.btAppliquer->click();
+    ASSERT_NE(w.DernierEnregistre(), 0) << boite.Last().text.toStdString();
+    boite.Clear();
+    w.reject();
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_TRUE(boite.Messages().empty());
+}
 
 // A stored line opened for modification whose receivable the user clears is refused with 342, however
 // small its amount: the amount check alone lets a lowered amount through.

@@ -15,6 +15,8 @@
 #include "framework/message_dialog.h"
 #include "framework/tools.h"
 #include "framework/ui/child_window_host.h"
+#include "framework/ui/entry_abandon.h"
+#include "framework/ui/entry_limit.h"
 #include "framework/ui/guarded_handler.h"
 #include "framework/ui/standard_buttons.h"
 #include "framework/ui/numeric_edit.h"
@@ -28,9 +30,10 @@ namespace {
 
 QString L(const char* s) { return QString::fromUtf8(s); }
 
-QLineEdit* edit(QWidget* parent, int longueur) {
+// An edit of at most `longueur` characters, saying so when the limit is met (`nom` names the field).
+QLineEdit* edit(QWidget* parent, int longueur, const QString& nom) {
     auto* e = new QLineEdit(parent);
-    e->setMaxLength(longueur);
+    TLimiteSaisie::Poser(e, longueur, nom);
     return e;
 }
 
@@ -49,18 +52,18 @@ TfrmDetailCreance::TfrmDetailCreance(TdmCreances& dm, Mode mode, int typeAppelan
     edMontant = new TNombreCurrency(this);
     edReste = new QLineEdit(this);
     edReste->setReadOnly(true);
-    edReference = edit(this, 30);
-    edDebiteur = edit(this, 40);
-    edAdresse1 = edit(this, 40);
-    edAdresse2 = edit(this, 40);
-    edCodePostal = edit(this, 5);
-    edVille = edit(this, 30);
-    edDivision = edit(this, 5);
+    edReference = edit(this, 30, L("La référence"));
+    edDebiteur = edit(this, 40, L("Le nom"));
+    edAdresse1 = edit(this, 40, L("La première ligne d'adresse"));
+    edAdresse2 = edit(this, 40, L("La seconde ligne d'adresse"));
+    edCodePostal = edit(this, 5, L("Le code postal"));
+    edVille = edit(this, 30, L("La ville"));
+    edDivision = edit(this, 5, L("La classe"));
     chkDelai = new QCheckBox(QStringLiteral("Délai de  paiement"), this);
     dtDelai = new QDateEdit(this);
     dtDelai->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
     dtDelai->setVisible(false);
-    edCommentaire = edit(this, 30);
+    edCommentaire = edit(this, 30, L("Le commentaire"));
     for (const char* o : {"1", "2", "3", "4", "5"}) cbOrigine->addItem(TdmCreances::LibelleOrigineCombo(QLatin1String(o)));
     forme->addRow(QStringLiteral("Etablissement"), cbEtablissement);
     forme->addRow(QStringLiteral("Origine"), cbOrigine);
@@ -157,6 +160,7 @@ TfrmDetailCreance::TfrmDetailCreance(TdmCreances& dm, Mode mode, int typeAppelan
                 reglesPrelevement();
             }));
     connect(cbNumEleve, &QComboBox::currentIndexChanged, this, guarded([this](int) { eleveChoisi(); }));
+    if (mode_ != Visualisation) abandon_ = new TAbandonSaisie(this);
 
     if (mode_ == Creation) {
         if (etablissements.isEmpty() && EtablissementsAccessibles) etablissements = EtablissementsAccessibles->LignesCombo();
@@ -228,8 +232,14 @@ void TfrmDetailCreance::Naviguer(int sens) {
     Charger(parcours_(sens));
 }
 
+void TfrmDetailCreance::reject() {
+    if (abandon_ && !abandon_->Confirmer()) return;
+    QDialog::reject();
+}
+
 void TfrmDetailCreance::Suivant() {
     if (mode_ != Modification || !suivante_ || !Enregistrer()) return;
+    if (abandon_) abandon_->Oublier();  // saved: the next receivable starts untouched
     const std::int64_t suivante = suivante_();
     if (suivante <= 0 || !Charger(suivante)) {
         accept();

@@ -20,6 +20,7 @@
 #include "ledrin/receivables/receivables/receivables.h"
 
 namespace qor {
+class TAbandonSaisie;
 class TNombreCurrency;
 }
 
@@ -97,10 +98,16 @@ class TfrmDetailCreance : public QDialog {
     QPushButton* btSuivantNav;
     QPushButton* btDernier;
 
+    // Closing (the close box, Escape, "Annuler") with a typed receivable not saved asks first.
+    void reject() override;
+    // What the user typed and has not saved (null in view).
+    TAbandonSaisie* Abandon() const { return abandon_; }
+
   protected:
     void keyPressEvent(QKeyEvent* e) override;
 
   private:
+    TAbandonSaisie* abandon_ = nullptr;
     // Runs `f`; a failure is logged as a warning (`texte`, a carriage return, the error) and goes on.
     template <class F>
     auto journalise(const char* texte, const char* operation, F&& f) -> decltype(f()) {

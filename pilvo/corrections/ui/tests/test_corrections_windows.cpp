@@ -10,9 +10,11 @@
 
 #include "framework/message_dialog.h"
 #include "framework/ui/dialog_runner.h"
+#include "framework/tools.h"
 #include "framework/user.h"
 #include "pilvo/market/ui/market_panel.h"
 #include "pilvo/market/ui/market_split_dialog.h"
+#include "pilvo/shell/main_services.h"
 #include "pilvo/shell/pilvo_program.h"
 #include "pilvo/suppliers/ui/supplier_panel.h"
 #include "pilvo/suppliers/ui/supplier_window.h"
@@ -514,10 +516,43 @@ TEST_F(ReimputationDialog, AReimputationIsEnteredThroughItsPickerAndValidatedFro
     w.ActionModifier->trigger();
     EXPECT_EQ(Entier("SELECT COUNT(*) FROM LIQUIDATIONS_IMPUTATIONS WHERE REIMPUTATION_ID IS NOT NULL"), 2);
     ValiderReimputationsBudgetaires();
-    EXPECT_EQ(messages.Last().text, "Les réimputations budgétaires ont été validées");
+    // The end message says how many, under which number, and which: the mandate re-imputed and the
+    // amount its receiving lines took.
+    const long long mandat = Entier("SELECT M.NUMERO FROM REIMPUTATIONS R JOIN LIQUIDATIONS_IMPUTATIONS S ON "
+                                    "S.LIQUIDATION_IMPUTATION_ID = R.LIQUIDATION_IMPUTATION_ID JOIN LIQUIDATIONS L ON "
+                                    "L.LIQUIDATION_ID = S.LIQUIDATION_ID JOIN MANDATS M ON M.MANDAT_ID = L.MANDAT_ID");
+    const long long bordereau = Entier("SELECT B.NUMERO FROM REIMPUTATIONS R JOIN LIQUIDATIONS_IMPUTATIONS S ON "
+                                       "S.LIQUIDATION_IMPUTATION_ID = R.LIQUIDATION_IMPUTATION_ID JOIN LIQUIDATIONS L ON "
+                                       "L.LIQUIDATION_ID = S.LIQUIDATION_ID JOIN MANDATS M ON M.MANDAT_ID = L.MANDAT_ID "
+                                       "JOIN BORDEREAUX B ON B.BORDEREAU_ID = M.BORDEREAU_ID");
+    EXPECT_EQ(messages.Last().text, QStringLiteral("Les réimputations budgétaires ont été validées\r1 réimputation validée sous le "
+                                                   "numéro 1 :\r- mandat n° %1 du bordereau n° %2 : %3")
+                                        .arg(mandat)
+                                        .arg(bordereau)
+                                        .arg(MontantToStr(Currency::fromUnits(100))));
     EXPECT_EQ(Entier("SELECT NUMERO FROM REIMPUTATIONS"), 1);
     EXPECT_EQ(Compteur("CHARGES_BRUTES", 2), "110.00");
     qor::testing::ExpectBooksBalanced(Base());
+}
+
+// The run's end message: none left to validate (another workstation was first), several named, and
+// beyond fifteen the others counted.
+TEST(ValidationReimputations, TheEndMessageSaysHowManyUnderWhichNumberAndWhich) {
+    const auto run = [](int n) {
+        ValidationReimputations v;
+        v.numero = 4;
+        for (int i = 1; i <= n; ++i) v.validees.push_back({i, QStringLiteral("mandat n° %1 du bordereau n° 2").arg(i), Currency::fromUnits(i)});
+        return TexteValidationReimputations(v);
+    };
+    EXPECT_EQ(run(0), QStringLiteral("Aucune réimputation budgétaire n'était à valider."));
+    EXPECT_EQ(run(2), QStringLiteral("Les réimputations budgétaires ont été validées\r2 réimputations validées sous le numéro 4 :"
+                                     "\r- mandat n° 1 du bordereau n° 2 : %1\r- mandat n° 2 du bordereau n° 2 : %2")
+                          .arg(MontantToStr(Currency::fromUnits(1)), MontantToStr(Currency::fromUnits(2))));
+    const QString dixSept = run(17);
+    EXPECT_TRUE(dixSept.startsWith(QStringLiteral("Les réimputations budgétaires ont été validées\r17 réimputations validées")));
+    EXPECT_TRUE(dixSept.contains(QStringLiteral("- mandat n° 15 du bordereau n° 2")));
+    EXPECT_FALSE(dixSept.contains(QStringLiteral("- mandat n° 16 ")));
+    EXPECT_TRUE(dixSept.endsWith(QStringLiteral("\r- et 2 autres")));
 }
 
 // Two workstations open one pending re-imputation; B first, then A, who changes its receiving lines

@@ -144,6 +144,48 @@ TEST_F(Fenetres, ACancelledCreationWithTwoCashOfficesLeavesNothing) {
     EXPECT_FALSE(poste->dm->InTransaction());
 }
 
+// A refused holder's name keeps the cash-office dialog open with what was typed, the focus on the
+// name; the next name typed there is taken.
+TEST_F(Fenetres, ARefusedHolderNameKeepsTheCashOfficeDialogOpen) {
+    struct Refus {
+        QString saisi, message;
+    };
+    // The first holder: an empty name first; the second: the first one's name first.
+    const Refus refus[] = {{QStringLiteral("  "), QStringLiteral("Vous devez saisir le nom du régisseur")},
+                           {QStringLiteral("MARTIN"), QStringLiteral("Ce régisseur existe déjà pour cet établissement")}};
+    const QString noms[] = {QStringLiteral("MARTIN"), QStringLiteral("DURAND")};
+    int regies = 0;
+    script = [&](QDialog& d) {
+        if (auto* v = dynamic_cast<TfrmDetailVavuv*>(&d)) {
+            const int i = regies++;
+            v->show();
+            QApplication::setActiveWindow(v);
+            messages.Clear();
+            v->btOk->setFocus();
+            EXPECT_EQ(regisseur(d, refus[i].saisi), 0) << "the dialog stays open";
+            EXPECT_TRUE(montre(refus[i].message)) << i;
+            EXPECT_EQ(v->edNom->text(), refus[i].saisi);
+            EXPECT_EQ(v->focusWidget(), v->edNom);
+            return regisseur(d, noms[i]);
+        }
+        auto& e = dynamic_cast<TfrmDetailEtablissement&>(d);
+        e.edNumero->setText(QStringLiteral("02A0001M"));
+        e.NumeroQuitte();
+        e.cbRegies->setChecked(true);
+        e.RegiesClique();
+        e.AjouterRegie();
+        messages.QueueAnswer(mrYes);  // a second holder after the warning about a transfer
+        e.AjouterRegie();
+        EXPECT_EQ(e.grRegies->model()->rowCount(), 2);
+        e.reject();
+        return int(QDialog::Rejected);
+    };
+    QString code;
+    TfrmDetailEtablissement::ShowCreateModal(*dm, TfrmDetailEtablissement::Creation, code);
+    EXPECT_EQ(regies, 2);
+    EXPECT_FALSE(poste->dm->InTransaction());
+}
+
 // A refused save rolls back; the dialog works on in a new transaction and asks for the code again.
 TEST_F(Fenetres, AfterARefusedSaveTheCodeIsAskedAgainInANewTransaction) {
     sql(QStringLiteral("INSERT INTO ETABLISSEMENTS (ETABLISSEMENT_ID, ETAB_ID, PATRONYME, COMPTA_GENE, LETTRE_ENCAISSEMENTS) "

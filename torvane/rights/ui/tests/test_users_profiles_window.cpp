@@ -7,9 +7,11 @@
 #include <QDir>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QTest>
 #include <QTemporaryDir>
 #include <deque>
 
+#include "framework/ui/entry_limit.h"
 #include "framework/ui/guarded_handler.h"
 #include "platform/report/report_output.h"
 #include "torvane/rights/tests/support_rights.h"
@@ -70,6 +72,13 @@ protected:
         for (int i = 0; i < w.tsUsers->count(); ++i)
             if (w.tsUsers->tabText(i) == nom) w.ChoisirUser(i);
     }
+    // Types `nom` in the user dialog and presses OK: QDialog::Accepted once saved, 0 while it stays open.
+    static int nomSaisi(QDialog& d, const QString& nom) {
+        auto& u = static_cast<TfrmDetailUser&>(d);
+        u.edNom->setText(nom);
+        u.Valider();
+        return u.result();
+    }
     bool montre(const QString& texte) const {
         for (const auto& m : messages.Messages())
             if (m.text == texte) return true;
@@ -92,8 +101,8 @@ TEST_F(Fenetre, BadInputIsRefusedWithItsMessageAndNothingIsStored) {
         {"empty user name",
          [&] {
              script = [](QDialog& d) {
-                 static_cast<TfrmDetailUser&>(d).edNom->setText(QStringLiteral("   "));
-                 return int(QDialog::Accepted);
+                 EXPECT_EQ(nomSaisi(d, QStringLiteral("   ")), 0) << "the dialog stays open";
+                 return int(QDialog::Rejected);
              };
              w->Add();
          },
@@ -136,6 +145,75 @@ TEST_F(Fenetre, BadInputIsRefusedWithItsMessageAndNothingIsStored) {
         EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM DONNE_ACCES")), QStringLiteral("0")) << c.nom;
     }
     EXPECT_FALSE(poste->dm->InTransaction());
+}
+
+// A refused name keeps the user dialog open with what was typed and the focus on the name; the
+// next name typed in the same dialog is saved and closes it.
+TEST_F(Fenetre, ARefusedUserNameKeepsTheDialogOpenWithWhatWasTyped) {
+    auto w = ouvrir();
+    struct Cas {
+        const char* quoi;
+        QString saisi, message;
+    };
+    const Cas refus[] = {
+        {"empty", QStringLiteral("  "), QStringLiteral("Vous devez saisir un nom d'utilisateur.")},
+        {"another user's", QStringLiteral("BRUNO"), QStringLiteral("Le nom d'utilisateur que vous avez saisi existe déjà.")},
+    };
+    struct Action {
+        const char* quoi;
+        std::function<void()> lancer;
+        QString nouveau;
+    };
+    const Action actions[] = {
+        {"Add", [&] { w->Add(); }, QStringLiteral("DAVID")},
+        {"Modify", [&] { choisirUser(*w, QStringLiteral("ALAIN")); w->Modify(); }, QStringLiteral("ALBERT")},
+    };
+    for (const Action& a : actions) {
+        SCOPED_TRACE(a.quoi);
+        int ouvertures = 0;
+        script = [&](QDialog& d) {
+            ++ouvertures;
+            auto& u = static_cast<TfrmDetailUser&>(d);
+            u.show();
+            QApplication::setActiveWindow(&u);
+            for (const Cas& c : refus) {
+                SCOPED_TRACE(c.quoi);
+                messages.Clear();
+                u.btOk->setFocus();
+                EXPECT_EQ(nomSaisi(d, c.saisi), 0) << "the dialog stays open";
+                EXPECT_TRUE(montre(c.message));
+                EXPECT_EQ(u.edNom->text(), c.saisi);
+                EXPECT_EQ(u.focusWidget(), u.edNom);
+            }
+            return nomSaisi(d, a.nouveau);
+        };
+        a.lancer();
+        EXPECT_EQ(ouvertures, 1);
+        EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM UTILISATEURS WHERE NOM = '") + a.nouveau + QLatin1Char('\'')),
+                  QStringLiteral("1"));
+        EXPECT_EQ(w->tsUsers->tabText(w->tsUsers->currentIndex()), a.nouveau);
+    }
+    EXPECT_TRUE(erreurs.empty());
+    EXPECT_FALSE(poste->dm->InTransaction());
+}
+
+// A name longer than its column is stopped at the column's width, and the dialog says so.
+TEST_F(Fenetre, AUserNameLongerThanItsColumnIsStoppedWithAWord) {
+    auto w = ouvrir();
+    const QString limite = QStringLiteral("Le nom de l'utilisateur est limité à 30 caractères.");
+    script = [&](QDialog& d) {
+        auto& u = static_cast<TfrmDetailUser&>(d);
+        QTest::keyClicks(u.edNom, QStringLiteral("jean-baptiste de la tour du pin"));  // 31 characters
+        EXPECT_EQ(u.edNom->text(), QStringLiteral("JEAN-BAPTISTE DE LA TOUR DU PI"));
+        const TLimiteSaisie* l = TLimiteSaisie::De(u.edNom);
+        EXPECT_TRUE(l && l->Avis() == limite);
+        EXPECT_EQ(u.edNom->toolTip(), QStringLiteral("30 caractères au plus"));
+        u.Valider();
+        return u.result();
+    };
+    w->Add();
+    EXPECT_EQ(scalar(QStringLiteral("SELECT NOM FROM UTILISATEURS WHERE NOM LIKE 'JEAN%'")),
+              QStringLiteral("JEAN-BAPTISTE DE LA TOUR DU PI"));
 }
 
 TEST_F(Fenetre, GivingAccessesIsAllOrNothingAndShowsTheWindowsMessage) {
@@ -184,10 +262,7 @@ TEST_F(Fenetre, AFailedCashOfficeAuthorisationIsRolledBackShownAndKeepsTheDialog
 TEST_F(Fenetre, AddingAUserThatFailsOtherwiseThanOnItsNameIsShownNotOnlyLogged) {
     auto w = ouvrir();
     w->Module().SetMotDePasseInitial([] { return QString(); });
-    script = [](QDialog& d) {
-        static_cast<TfrmDetailUser&>(d).edNom->setText(QStringLiteral("DAVID"));
-        return int(QDialog::Accepted);
-    };
+    script = [](QDialog& d) { return nomSaisi(d, QStringLiteral("DAVID")); };
     w->Add();
     ASSERT_EQ(erreurs.size(), 1u);
     EXPECT_TRUE(erreurs[0].contains(QStringLiteral("MOT_DE_PASSE_INITIAL")));
@@ -197,18 +272,12 @@ TEST_F(Fenetre, AddingAUserThatFailsOtherwiseThanOnItsNameIsShownNotOnlyLogged) 
     // A duplicate name gets the window's own message instead.
     erreurs.clear();
     w->Module().SetMotDePasseInitial([] { return kInitial; });
-    script = [](QDialog& d) {
-        static_cast<TfrmDetailUser&>(d).edNom->setText(QStringLiteral("BRUNO"));
-        return int(QDialog::Accepted);
-    };
+    script = [](QDialog& d) { return nomSaisi(d, QStringLiteral("BRUNO")); };
     w->Add();
     EXPECT_TRUE(erreurs.empty());
     EXPECT_TRUE(montre(QStringLiteral("Le nom d'utilisateur que vous avez saisi existe déjà.")));
     // A new one is created and selected.
-    script = [](QDialog& d) {
-        static_cast<TfrmDetailUser&>(d).edNom->setText(QStringLiteral("DAVID"));
-        return int(QDialog::Accepted);
-    };
+    script = [](QDialog& d) { return nomSaisi(d, QStringLiteral("DAVID")); };
     w->Add();
     EXPECT_EQ(w->tsUsers->tabText(w->tsUsers->currentIndex()), QStringLiteral("DAVID"));
 }
@@ -217,10 +286,7 @@ TEST_F(Fenetre, ANewUserAndAResetPasswordTellWhereTheInitialPasswordIsSet) {
     const QString ou = QStringLiteral("A sa prochaine connexion, il saisira le mot de passe initial des utilisateurs, défini "
                                       "par la clé MOT_DE_PASSE_INITIAL du fichier secret de l'installation.");
     auto w = ouvrir();
-    script = [](QDialog& d) {
-        static_cast<TfrmDetailUser&>(d).edNom->setText(QStringLiteral(" DAVID "));
-        return int(QDialog::Accepted);
-    };
+    script = [](QDialog& d) { return nomSaisi(d, QStringLiteral(" DAVID ")); };
     w->Add();
     EXPECT_TRUE(montre(QStringLiteral("L'utilisateur DAVID a été créé.\r") + ou));
     messages.Clear();
@@ -260,7 +326,9 @@ TEST_F(Fenetre, ANewProfileLeavesNoTraceWhenCancelledOrNamedLikeAnother) {
             if (nom.isEmpty()) return int(QDialog::Rejected);
             p.edNom->setText(nom);
             p.Valider();
-            return p.result();
+            EXPECT_EQ(p.result(), 0) << "the dialog stays open";
+            EXPECT_EQ(p.edNom->text(), nom);
+            return int(QDialog::Rejected);  // then cancelled
         };
         messages.Clear();
         w->NouveauProfil();
@@ -273,6 +341,10 @@ TEST_F(Fenetre, ANewProfileLeavesNoTraceWhenCancelledOrNamedLikeAnother) {
         auto& p = static_cast<TfrmDetailProfil&>(d);
         p.cbTypeAcces->setCurrentIndex(1);
         p.Accorder(true);
+        // Another profile's name first: refused, the dialog keeps its lines for the next name.
+        p.edNom->setText(QStringLiteral("Gestion"));
+        p.Valider();
+        EXPECT_EQ(p.result(), 0);
         p.edNom->setText(QStringLiteral("Nouveau"));
         p.Valider();
         return p.result();
@@ -369,10 +441,7 @@ TEST_F(Fenetre, ADetailChangedOnAnotherWorkstationIsNotOverwritten) {
         std::function<QString(const QString& apresA)> apresB;  // once B saved again
     };
     const auto nom = [](const char* n) {
-        return [n](QDialog& d) {
-            static_cast<TfrmDetailUser&>(d).edNom->setText(QLatin1String(n));
-            return int(QDialog::Accepted);
-        };
+        return [n](QDialog& d) { return nomSaisi(d, QLatin1String(n)); };
     };
     const auto profil = [](const char* n, bool accorder) {
         return [n, accorder](QDialog& d) {
@@ -450,7 +519,7 @@ TEST_F(Fenetre, ADetailChangedOnAnotherWorkstationIsNotOverwritten) {
         ASSERT_TRUE(b->ActionModifierRestriction->isEnabled());
         ASSERT_TRUE(b->ActionModifierRegie->isEnabled());
         ASSERT_GE(b->cbProfils->currentIndex(), 0);
-        QString apresA, typeB;
+        QString apresA;
         int resultatB = -1, montrees = 0;
         // The dialogs in the order they open, each to the next of these.
         std::deque<std::function<int(QDialog&)>> suite;
@@ -470,10 +539,9 @@ TEST_F(Fenetre, ADetailChangedOnAnotherWorkstationIsNotOverwritten) {
             k.ouvrir(*a);
             apresA = k.etat();
             messages.Clear();
-            suite.push_back([&](QDialog& encore) {
-                // The user dialog shown again after its refusal, with what B typed.
+            suite.push_back([&](QDialog&) {
+                // A refusal keeps B's dialog open: no dialog comes again.
                 ++montrees;
-                typeB = static_cast<TfrmDetailUser&>(encore).edNom->text();
                 return int(QDialog::Rejected);
             });
             resultatB = k.changeB(db);
@@ -481,13 +549,8 @@ TEST_F(Fenetre, ADetailChangedOnAnotherWorkstationIsNotOverwritten) {
         });
         k.ouvrir(*b);
         EXPECT_TRUE(montre(EEnregistrementModifie::Texte()));
-        if (QString(QLatin1String(k.what)).startsWith(QLatin1String("the user"))) {
-            EXPECT_EQ(montrees, 1);
-            EXPECT_EQ(typeB, QStringLiteral("ALINE"));  // shown again, and closed by B
-        } else {
-            EXPECT_EQ(montrees, 0);
-            EXPECT_EQ(resultatB, 0) << "the dialog stays open";
-        }
+        EXPECT_EQ(montrees, 0);
+        EXPECT_EQ(resultatB, 0) << "the dialog stays open";
         EXPECT_EQ(k.etat(), apresA);
         EXPECT_FALSE(autre.dm->InTransaction());
         EXPECT_TRUE(erreurs.empty());

@@ -8,6 +8,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QTemporaryDir>
+#include <QTest>
 #include <deque>
 #include <functional>
 
@@ -17,9 +18,11 @@
 #include "framework/tools.h"
 #include "framework/transaction_guard.h"
 #include "framework/ui/dialog_runner.h"
+#include "framework/ui/entry_abandon.h"
 #include "framework/ui/main_form.h"
 #include "platform/report/report.h"
 #include "vavuv/expenses/tests/support_depenses.h"
+#include "vavuv/closing/ui/day_validation_wizard.h"
 #include "vavuv/expenses/ui/expense_windows.h"
 #include "vavuv/shell/start_checks.h"
 
@@ -475,6 +478,90 @@ TEST_F(Fenetres, ApplySavesAndStartsTheNextExpenseForTheSameSupplier) {
     EXPECT_EQ(liste->DepenseCourante()->MONTANT, M("7"));
     EXPECT_EQ(cumuls(531), QStringLiteral("200.0000/19.3400"));
     qor::testing::ExpectBooksBalanced(Base());
+}
+
+// The day's validation empties the pending expenses' list open beside it, without "Actualiser".
+TEST_F(Fenetres, TheDaysValidationEmptiesTheOpenList) {
+    creer(kNum, "5");
+    auto liste = Liste();
+    ASSERT_EQ(liste->Depenses().size(), 1u);
+    {
+        qor::vavuv::closing::TfrmAssistantValiJournee v;
+        v.SetDocuments(qor::vavuv::closing::TDocumentsJournee{[] { return false; }, {}, [] { return false; }, {}});
+        ASSERT_TRUE(v.DataModule().ControlerPrealables());
+        ASSERT_TRUE(v.Preparer());
+        v.btNextClick();
+        v.btEndClick();
+        ASSERT_EQ(v.lbResultat->text(), QStringLiteral("La validation de journée est correctement effectuée."))
+            << (box.Messages().empty() ? std::string() : dit().toStdString());
+    }
+    QCoreApplication::sendPostedEvents();
+    EXPECT_TRUE(liste->Depenses().empty());
+    // What the validation wrote goes, for the fixture to empty the cash office.
+    Sql(QStringLiteral("DELETE L FROM LIGNES_ECRITURES_REGIES L JOIN ECRITURES_REGIES E ON E.ECRITURE_VAVUV_ID = "
+                       "L.ECRITURE_VAVUV_ID WHERE E.VAVUV_ID = %1").arg(kRegie));
+    Sql(QStringLiteral("DELETE FROM ECRITURES_REGIES WHERE VAVUV_ID = %1").arg(kRegie));
+    Sql(QStringLiteral("UPDATE OPERATIONS_REGIES SET JOURNEE_ID = NULL WHERE VAVUV_ID = %1").arg(kRegie));
+    Sql(QStringLiteral("DELETE FROM JOURNEES WHERE VAVUV_ID = %1").arg(kRegie));
+}
+
+// Closing the expense dialog with something typed asks first, "Non" (the default) keeping it; closing
+// it untouched, or once its expense was saved by "Appliquer", asks nothing. The close box, Escape and
+// "Annuler" alike.
+TEST_F(Fenetres, ClosingATypedExpenseAsksFirst) {
+    auto liste = Liste();
+    const QString question = qor::PrepareMessageText(qor::TAbandonSaisie::Question());
+    const struct {
+        const char* comment;
+        std::function<void(TfrmDetailSaisieDepenseRegisseur&)> fermer;
+    } facons[] = {
+        {"close box", [](TfrmDetailSaisieDepenseRegisseur& d) { d.close(); }},
+        {"Escape", [](TfrmDetailSaisieDepenseRegisseur& d) { QTest::keyClick(d.edMontantDepense, Qt::Key_Escape); }},
+        {"Annuler", [](TfrmDetailSaisieDepenseRegisseur& d) { d.btAnnuler->click(); }},
+    };
+    for (const auto& f : facons) {
+        SCOPED_TRACE(f.comment);
+        Scripts s;
+        s.Ajouter([&](QDialog& q) {
+            auto& d = Comme<TfrmDetailSaisieDepenseRegisseur>(q);
+            d.show();
+            QApplication::setActiveWindow(&d);
+            box.Clear();
+            f.fermer(d);
+            EXPECT_FALSE(d.isVisible()) << "untouched: closed at once";
+            EXPECT_TRUE(box.Messages().empty());
+            d.show();
+            d.edMontantDepense->selectAll();  // as the field's focus leaves it
+            QTest::keyClicks(d.edMontantDepense, QStringLiteral("12,5"));
+            box.QueueAnswer(qor::mrNo);
+            f.fermer(d);
+            ASSERT_EQ(box.Messages().size(), 1u);
+            EXPECT_EQ(box.Last().text, question);
+            EXPECT_EQ(box.Last().defaultButton, std::optional<qor::TMsgDlgBtn>(qor::mbNo));
+            EXPECT_TRUE(d.isVisible());
+            EXPECT_EQ(d.MontantSaisi(), M("12.50"));
+            box.QueueAnswer(qor::mrYes);
+            f.fermer(d);
+            EXPECT_FALSE(d.isVisible());
+        });
+        liste->ActionAjouter->trigger();
+    }
+    // Saved by "Appliquer": the next expense, untouched, closes without a question.
+    Scripts s;
+    s.Ajouter([&](QDialog& q) {
+        auto& d = Comme<TfrmDetailSaisieDepenseRegisseur>(q);
+        d.show();
+        Entete(d, QStringLiteral("NUM"), QStringLiteral("7"));
+        s.Ajouter(Ligne(QStringLiteral("FOURN")));
+        d.ActionAjouter->trigger();
+        d.BtAppliquer->click();
+        box.Clear();
+        d.btAnnuler->click();
+        EXPECT_FALSE(d.isVisible());
+        EXPECT_TRUE(box.Messages().empty());
+    });
+    liste->ActionAjouter->trigger();
+    EXPECT_EQ(nombre(), 1);
 }
 
 TEST_F(Fenetres, TheListSelectsDeletesAndPrintsAndAnEmptyListSaysThereIsNothingToPrint) {

@@ -7,6 +7,9 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDialogButtonBox>
+#include <QPushButton>
+#include <QTest>
 #include <QLineEdit>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -16,6 +19,7 @@
 #include "framework/globals.h"
 #include "framework/message_dialog.h"
 #include "framework/transaction_guard.h"
+#include "framework/ui/entry_abandon.h"
 #include "framework/ui/main_form.h"
 #include "framework/user.h"
 #include "framework/tools.h"
@@ -119,6 +123,49 @@ TEST_F(Dialogue, AGroupOpensItsColumnsAndTheAdvanceQuestionDecides) {
     EXPECT_TRUE(e.Valider());
     EXPECT_EQ(dm->ChargerGroupe(12).MontantCaisse, Currency::fromUnits(10));
     qor::testing::ExpectBooksBalanced(Base());
+}
+
+// Closing the dialog with an amount typed asks first, "Non" (the default) keeping it; closing it
+// untouched asks nothing. The close box, Escape and "Annuler" alike.
+TEST_F(Dialogue, ClosingTypedAmountsAsksFirst) {
+    qor::ScopedMessageDialog scope{box};
+    const QString question = qor::PrepareMessageText(qor::TAbandonSaisie::Question());
+    const struct {
+        const char* comment;
+        std::function<void(TfrmDetailOperationVavuv&)> fermer;
+    } facons[] = {
+        {"close box", [](TfrmDetailOperationVavuv& d) { d.close(); }},
+        {"Escape", [](TfrmDetailOperationVavuv& d) { QTest::keyClick(d.montants[kDepot], Qt::Key_Escape); }},
+        {"Annuler",
+         [](TfrmDetailOperationVavuv& d) {
+             d.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Cancel)->click();
+         }},
+    };
+    for (const auto& f : facons) {
+        SCOPED_TRACE(f.comment);
+        TGroupeOperation o;
+        TfrmDetailOperationVavuv d(*dm, 2, qor::fmAjout, o);
+        choisir(d, 30);  // set by the program: nothing typed yet
+        d.show();
+        QApplication::setActiveWindow(&d);
+        box.Clear();
+        f.fermer(d);
+        EXPECT_FALSE(d.isVisible());
+        EXPECT_TRUE(box.Messages().empty());
+        d.show();
+        qor::testing::TaperMontant(d.montants[kDepot], QStringLiteral("25,5"));
+        box.QueueAnswer(qor::mrNo);
+        f.fermer(d);
+        ASSERT_EQ(box.Messages().size(), 1u);
+        EXPECT_EQ(box.Last().text, question);
+        EXPECT_EQ(box.Last().defaultButton, std::optional<qor::TMsgDlgBtn>(qor::mbNo));
+        EXPECT_TRUE(d.isVisible());
+        EXPECT_EQ(d.montants[kDepot]->GetValue(), Currency::fromRaw(255000));
+        box.QueueAnswer(qor::mrYes);
+        f.fermer(d);
+        EXPECT_FALSE(d.isVisible());
+    }
+    EXPECT_EQ(dm->ChargerGroupe(30).Groupe, -1);
 }
 
 // A third decimal the field did not filter (set by the program) is refused by the save, naming the

@@ -26,10 +26,13 @@
 #include "framework/message_dialog.h"
 #include "framework/tools.h"
 #include "framework/ui/bank_windows.h"
+#include "framework/ui/entry_abandon.h"
+#include "framework/ui/entry_limit.h"
 #include "framework/ui/main_form.h"
 #include "platform/report/report.h"
 #include "vavuv/receipts/ui/receipt_windows.h"
 #include "vavuv/closing/day_validation.h"
+#include "vavuv/closing/ui/day_validation_wizard.h"
 #include "vavuv/closing/deposit_slips.h"
 #include "vavuv/expenses/tests/pdf_texte.h"
 #include "vavuv/receptions/tests/support_creances.h"
@@ -159,6 +162,111 @@ TEST_F(FenetresRecettes, AReceiptEnteredWithACommaIsSavedPostedAndListed) {
     EXPECT_TRUE(w.ActionModifier->isEnabled());
     EXPECT_TRUE(w.ActionImprimer->isEnabled());
     qor::testing::ExpectBooksBalanced(Base());
+}
+
+// The day's validation empties the pending receipts' list open beside it, without "Actualiser".
+TEST_F(FenetresRecettes, TheDaysValidationEmptiesTheOpenList) {
+    TfrmVisuRecetteRegisseur w;
+    w.SetFormMode(qor::fmReadWrite);
+    w.executer = [&](QDialog& d) {
+        auto& r = static_cast<TfrmDetailSaisieRecette&>(d);
+        r.edMontant->setText(QStringLiteral("40"));
+        r.cbTireur->setEditText(QStringLiteral("DUPONT"));
+        moyen(r, "NUM");
+        ligne(r, kA, QStringLiteral("40"));
+        r.btOk->click();
+        return 0;
+    };
+    w.ActionAjouter->trigger();
+    ASSERT_EQ(w.dsGrilleVisu->rowCount(), 1);
+    {
+        qor::vavuv::closing::TfrmAssistantValiJournee v;
+        v.SetDocuments(qor::vavuv::closing::TDocumentsJournee{[] { return false; }, {}, [] { return false; }, {}});
+        ASSERT_TRUE(v.DataModule().ControlerPrealables());
+        ASSERT_TRUE(v.Preparer());
+        v.btNextClick();
+        v.btEndClick();
+        ASSERT_EQ(v.lbResultat->text(), QStringLiteral("La validation de journée est correctement effectuée."))
+            << (box.Messages().empty() ? std::string() : box.Last().text.toStdString());
+    }
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(Entier(QStringLiteral("SELECT COUNT(*) FROM OPERATIONS_REGIES WHERE VAVUV_ID = %1 AND JOURNEE_ID IS NULL").arg(kRegie)), 0);
+    EXPECT_EQ(w.dsGrilleVisu->rowCount(), 0);
+    // What the validation wrote goes, for the fixture to empty the cash office.
+    Sql(QStringLiteral("DELETE L FROM LIGNES_ECRITURES_REGIES L JOIN ECRITURES_REGIES E ON E.ECRITURE_VAVUV_ID = "
+                       "L.ECRITURE_VAVUV_ID WHERE E.VAVUV_ID = %1").arg(kRegie));
+    Sql(QStringLiteral("DELETE FROM ECRITURES_REGIES WHERE VAVUV_ID = %1").arg(kRegie));
+    Sql(QStringLiteral("UPDATE OPERATIONS_REGIES SET JOURNEE_ID = NULL WHERE VAVUV_ID = %1").arg(kRegie));
+    Sql(QStringLiteral("DELETE FROM JOURNEES WHERE VAVUV_ID = %1").arg(kRegie));
+}
+
+// The drawer and a line's reference stop at their columns' widths and say so.
+TEST_F(FenetresRecettes, TextsLongerThanTheirColumnsAreStoppedWithAWord) {
+    TfrmVisuRecetteRegisseur w;
+    w.SetFormMode(qor::fmReadWrite);
+    const QString longue = QStringLiteral("association des parents d eleves du college");  // 43
+    w.executer = [&](QDialog& d) {
+        auto& r = static_cast<TfrmDetailSaisieRecette&>(d);
+        QTest::keyClicks(r.cbTireur->lineEdit(), longue);
+        EXPECT_EQ(r.cbTireur->currentText(), longue.left(30).toUpper());
+        const qor::TLimiteSaisie* t = qor::TLimiteSaisie::De(r.cbTireur->lineEdit());
+        EXPECT_TRUE(t && t->Avis() == QStringLiteral("Le tireur est limité à 30 caractères."));
+        r.executerLigne = [&](TfrmDetailLigneRecetteVavuv& l) {
+            l.rbSansCreance->click();
+            QTest::keyClicks(l.edRefEnc, longue);
+            EXPECT_EQ(l.edRefEnc->text(), longue.left(30));
+            const qor::TLimiteSaisie* e = qor::TLimiteSaisie::De(l.edRefEnc);
+            EXPECT_TRUE(e && e->Avis() == QStringLiteral("La référence est limitée à 30 caractères."));
+            return 0;
+        };
+        r.OuvrirLigne(qor::fmAjout);
+        return 0;
+    };
+    w.ActionAjouter->trigger();
+}
+
+// Closing the receipt dialog with something typed asks first, "Non" (the default) keeping it; closing
+// it untouched asks nothing. The close box, Escape and "Annuler" alike.
+TEST_F(FenetresRecettes, ClosingATypedReceiptAsksFirst) {
+    TfrmVisuRecetteRegisseur w;
+    w.SetFormMode(qor::fmReadWrite);
+    const QString question = qor::PrepareMessageText(qor::TAbandonSaisie::Question());
+    const struct {
+        const char* comment;
+        std::function<void(TfrmDetailSaisieRecette&)> fermer;
+    } facons[] = {
+        {"close box", [](TfrmDetailSaisieRecette& r) { r.close(); }},
+        {"Escape", [](TfrmDetailSaisieRecette& r) { QTest::keyClick(r.cbTireur->lineEdit(), Qt::Key_Escape); }},
+        {"Annuler", [](TfrmDetailSaisieRecette& r) { r.btAnnuler->click(); }},
+    };
+    for (const auto& f : facons) {
+        SCOPED_TRACE(f.comment);
+        w.executer = [&](QDialog& d) {
+            auto& r = static_cast<TfrmDetailSaisieRecette&>(d);
+            r.show();
+            QApplication::setActiveWindow(&r);
+            box.Clear();
+            f.fermer(r);
+            EXPECT_FALSE(r.isVisible()) << "untouched: closed at once";
+            EXPECT_TRUE(box.Messages().empty());
+            r.show();
+            QTest::keyClicks(r.cbTireur->lineEdit(), QStringLiteral("dupont"));
+            box.QueueAnswer(qor::mrNo);
+            f.fermer(r);
+            EXPECT_EQ(box.Messages().size(), 1u);
+            if (box.Messages().empty()) return 0;
+            EXPECT_EQ(box.Last().text, question);
+            EXPECT_EQ(box.Last().defaultButton, std::optional<qor::TMsgDlgBtn>(qor::mbNo));
+            EXPECT_TRUE(r.isVisible());
+            EXPECT_EQ(r.cbTireur->currentText(), QStringLiteral("DUPONT"));
+            box.QueueAnswer(qor::mrYes);
+            f.fermer(r);
+            EXPECT_FALSE(r.isVisible());
+            return 0;
+        };
+        w.ActionAjouter->trigger();
+    }
+    EXPECT_EQ(Entier(QStringLiteral("SELECT COUNT(*) FROM RECETTES_REGIES WHERE VAVUV_ID = %1").arg(kRegie)), 0);
 }
 
 // "99,995" typed in the receipt's amount and in its line's keeps 99.99, and 99.99 is what is stored.

@@ -9,11 +9,14 @@
 #include <QKeyEvent>
 #include <QPointer>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include "db/testing/test_database.h"
 #include "framework/establishments.h"
 #include "framework/globals.h"
 #include "framework/message_dialog.h"
+#include "framework/ui/entry_abandon.h"
+#include "framework/ui/entry_limit.h"
 #include "framework/ui/numeric_edit.h"
 #include "ledrin/receivables/receivables/tests/support_receivables.h"
 #include "ledrin/receivables/receivables/ui/receivable_detail_window.h"
@@ -120,6 +123,68 @@ TEST_F(Fenetres, DetailWindowRefusesBadInputAndSavesGoodInput) {
     EXPECT_FALSE(m.Enregistrer());
     EXPECT_EQ(boite.Last().text, poste.dm->GetMessageTexte(229));
     EXPECT_EQ(Entier(QStringLiteral("SELECT COUNT(*) FROM VERSIONS_CREANCES")), 1);
+}
+
+// The receivable's texts stop at their widths and say so, as the reference does at 30.
+TEST_F(Fenetres, DetailWindowTextsLongerThanTheirFieldsAreStoppedWithAWord) {
+    TdmCreances dm(*poste.dm, College());
+    TfrmDetailCreance f(dm, TfrmDetailCreance::Creation, 1, 0, false, {QStringLiteral("0750002B - COLLEGE VOLTAIRE")});
+    const QString longue = QStringLiteral("CANTINE ET INTERNAT DU PREMIER TRIMESTRE 2018 A 2019");  // 52
+    const struct {
+        QLineEdit* edit;
+        int longueur;
+        const char* avis;
+    } cas[] = {
+        {f.edReference, 30, "La référence est limitée à 30 caractères."},
+        {f.edDebiteur, 40, "Le nom est limité à 40 caractères."},
+        {f.edCommentaire, 30, "Le commentaire est limité à 30 caractères."},
+    };
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.avis);
+        QTest::keyClicks(c.edit, longue);
+        EXPECT_EQ(c.edit->text(), longue.left(c.longueur));
+        const qor::TLimiteSaisie* l = qor::TLimiteSaisie::De(c.edit);
+        ASSERT_NE(l, nullptr);
+        EXPECT_EQ(l->Avis(), QString::fromUtf8(c.avis));
+    }
+}
+
+// Closing the receivable dialog with something typed asks first, "Non" (the default) keeping it;
+// closing it untouched asks nothing; a view never asks. The close box, Escape and "Annuler" alike.
+TEST_F(Fenetres, ClosingATypedReceivableAsksFirst) {
+    TdmCreances dm(*poste.dm, College());
+    const QString question = qor::PrepareMessageText(qor::TAbandonSaisie::Question());
+    const struct {
+        const char* comment;
+        std::function<void(TfrmDetailCreance&)> fermer;
+    } facons[] = {
+        {"close box", [](TfrmDetailCreance& f) { f.close(); }},
+        {"Escape", [](TfrmDetailCreance& f) { QTest::keyClick(f.edReference, Qt::Key_Escape); }},
+        {"Annuler", [](TfrmDetailCreance& f) { f.btAnnuler->click(); }},
+    };
+    for (const auto& c : facons) {
+        SCOPED_TRACE(c.comment);
+        TfrmDetailCreance f(dm, TfrmDetailCreance::Creation, 1, 0, false, {QStringLiteral("0750002B - COLLEGE VOLTAIRE")});
+        f.show();
+        QApplication::setActiveWindow(&f);
+        boite.Clear();
+        c.fermer(f);
+        EXPECT_FALSE(f.isVisible());
+        EXPECT_TRUE(boite.Messages().empty());
+        f.show();
+        QTest::keyClicks(f.edReference, QStringLiteral("CANTINE"));
+        boite.QueueAnswer(qor::mrNo);
+        c.fermer(f);
+        ASSERT_EQ(boite.Messages().size(), 1u);
+        EXPECT_EQ(boite.Last().text, question);
+        EXPECT_EQ(boite.Last().defaultButton, std::optional<qor::TMsgDlgBtn>(qor::mbNo));
+        EXPECT_TRUE(f.isVisible());
+        EXPECT_EQ(f.edReference->text(), QStringLiteral("CANTINE"));
+        boite.QueueAnswer(qor::mrYes);
+        c.fermer(f);
+        EXPECT_FALSE(f.isVisible());
+    }
+    EXPECT_EQ(Entier(QStringLiteral("SELECT COUNT(*) FROM CREANCES")), 0);
 }
 
 // The accounts a new receivable is offered follow the chart's receivable pair: a college gets those
