@@ -1,17 +1,17 @@
 -- Demonstration of the cash office's receivables: M. LAMBERT's cash office at LYCEE CONDORCET holds
--- the situation the accounting officer sent on 14 June (one receivable of each origin, one collected
--- beyond its amount, the external receipts' one with three due dates) and two receipts not yet
--- validated: 20.00 in cash on a pupil's meals, 50.00 by cheque on a mémoire, posted to their accounts.
+-- the situation the accounting officer sent on 14 June, as general accounting's transfer writes it:
+-- the agency's receivables still owed on the nature CANTINE (not the theatre outing, collected beyond
+-- its amount, which the transfer leaves out), each with one due date, its date and total, what the
+-- agency had realised on it received with it; and two receipts not yet validated: 20.00 in cash on a
+-- pupil's meals, 50.00 by cheque on a mémoire, posted to their accounts.
 SET @cantine = (SELECT NATURE_RECETTE_VAVUV_ID FROM NATURES_RECETTES_REGIES WHERE VAVUV_ID = 101 AND CODE = 'CANTINE');
 SET @num = (SELECT MOYEN_REGLEMENT_VAVUV_ID FROM MOYENS_REGLEMENTS_REGIES WHERE VAVUV_ID = 101 AND CODE = 'NUM');
 SET @chq = (SELECT MOYEN_REGLEMENT_VAVUV_ID FROM MOYENS_REGLEMENTS_REGIES WHERE VAVUV_ID = 101 AND CODE = 'CHQ');
-SET @c1 = GEN_ID(), @c2 = GEN_ID(), @c3 = GEN_ID(), @c4 = GEN_ID(), @c5 = GEN_ID();
+SET @c1 = GEN_ID(), @c3 = GEN_ID(), @c4 = GEN_ID(), @c5 = GEN_ID();
 INSERT INTO CREANCES_REGIES (CREANCE_VAVUV_ID, VAVUV_ID, NATURE_RECETTE_VAVUV_ID, NUMERO, ORIGINE, TRIMESTRE, REFERENCE,
                              DEBITEUR, ADRESSE_1, CODE_POSTAL, VILLE, MONTANT, MONTANT_REALISE, MONTANT_REALISE_RECU, UTILISEE)
 VALUES (@c1, 101, @cantine, '2018100000102', '1', '2', 'DEMI-PENSION T2 DURAND', 'M. DURAND PAUL', '4 RUE DES LILAS', '75011',
         'PARIS', 120.00, 60.00, 40.00, 'O'),
-       (@c2, 101, @cantine, '2018200000102', '2', '0', 'SORTIE THEATRE', 'MME PETIT', '12 AVENUE FOCH', '75016', 'PARIS',
-        80.00, 95.00, 95.00, 'N'),
        (@c3, 101, @cantine, '2018300000103', '3', '0', 'REVERSEMENT BOURSE', 'M. BERNARD', '3 RUE HAUTE', '75005', 'PARIS',
         25.00, 0.00, 0.00, 'N'),
        (@c4, 101, @cantine, '2018400000104', '4', '0', 'LOCATION SALLE', 'ASSOCIATION DES PARENTS', '1 PLACE DU MARCHE',
@@ -19,12 +19,11 @@ VALUES (@c1, 101, @cantine, '2018100000102', '1', '2', 'DEMI-PENSION T2 DURAND',
        (@c5, 101, @cantine, '2018500000105', '5', '0', 'MEMOIRE REPAS STAGE', 'MAIRIE DE PARIS', 'PLACE DE L HOTEL DE VILLE',
         '75004', 'PARIS', 60.00, 50.00, 0.00, 'O');
 INSERT INTO ECHEANCES_CREANCES_REGIES (ECHEANCE_CREANCE_VAVUV_ID, CREANCE_VAVUV_ID, DATE_ECHEANCE, MONTANT)
-VALUES (GEN_ID(), @c1, '2018-04-15', 120.00), (GEN_ID(), @c2, '2018-03-01', 80.00), (GEN_ID(), @c3, '2018-05-02', 25.00),
-       (GEN_ID(), @c4, '2018-03-01', 100.00), (GEN_ID(), @c4, '2018-04-01', 100.00), (GEN_ID(), @c4, '2018-05-01', 100.00),
+VALUES (GEN_ID(), @c1, '2018-04-15', 120.00), (GEN_ID(), @c3, '2018-05-02', 25.00), (GEN_ID(), @c4, '2018-03-01', 300.00),
        (GEN_ID(), @c5, '2018-06-01', 60.00);
 INSERT INTO RECEPTIONS_CREANCES_REGIES (RECEPTION_CREANCE_ID, VAVUV_ID, ZIP, EMPREINTE, DATE_SITUATION, NB_CREANCES,
                                         NB_ECHEANCES, DATE_RECEPTION, UTILISATEUR)
-VALUES (GEN_ID(), 101, 'CREANCES_0750001A_R11_18.zip', '', '2018-06-14', 5, 7, '2018-06-15 09:00:00', 'REGISSEUR');
+VALUES (GEN_ID(), 101, 'CREANCES_0750001A_R11_18.zip', '', '2018-06-14', 4, 4, '2018-06-15 09:00:00', 'REGISSEUR');
 
 SET @o1 = GEN_ID(), @o2 = GEN_ID();
 INSERT INTO OPERATIONS_REGIES (OPERATION_VAVUV_ID, VAVUV_ID, MOYEN_REGLEMENT_VAVUV_ID) VALUES (@o1, 101, @num), (@o2, 101, @chq);

@@ -24,6 +24,10 @@ INSERT INTO HABILITATIONS_REGIES (HABILITATION_VAVUV_ID, ETABLISSEMENT_ID, TYPE_
                                   OBJET, DATE_HABILITATION, TRANSFERE, INDEMNITE, CAUTION)
 VALUES (@r11_habilitation, '0750001A', 'RRA', @r11_regisseur, 11, 365, 'RESTAURATION ET SORTIES', '2018-01-10', 'O', 110.00,
         300.00);
+-- Sent once its documents were printed (the creation, the nomination and the surety), as a sending
+-- requires: the next year's change carries them, and the authorisation can be sent again there.
+INSERT INTO EDITION_DOC_VAVUV (EDITION_DOC_VAVUV_ID, HABILITATION_VAVUV_ID, DOCUMENT_VAVUV_ID, ETAT_ID) VALUES
+  (GEN_ID(), @r11_habilitation, 12, 'E'), (GEN_ID(), @r11_habilitation, 30, 'E'), (GEN_ID(), @r11_habilitation, 50, 'E');
 INSERT INTO HABILITATIONS_REGIES_RECETTES (HABILITATION_VAVUV_ID, COMPTE_HABILITATION_ID, COMPTE_SUIVI_ID, PERIODICITE_JUSTIF,
                                            ENCAISSE_MAX, FONDS_CAISSE_MAX, RECETTES_MENSUELLES)
 SELECT @r11_habilitation, @r11_compte, COMPTE_CG_ID, 15, 800.00, 100.00, 1500.00

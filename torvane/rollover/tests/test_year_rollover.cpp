@@ -829,7 +829,7 @@ TEST(Basculement, BasesDeDemonstration) {
         {"documents", "SELECT COUNT(*) FROM EDITION_DOC_VAVUV",
          "SELECT COUNT(*) FROM EDITION_DOC_VAVUV D JOIN HABILITATIONS_REGIES H ON H.HABILITATION_VAVUV_ID = "
          "D.HABILITATION_VAVUV_ID AND H.VALIDATION_CLOTURE = 'N'",
-         "4"},
+         "7"},
         {"elements financiers", "SELECT CONCAT(COUNT(*), '/', SUM(VALEUR)) FROM ELEMENTS_FINANCIERS",
          "SELECT CONCAT(COUNT(*), '/', SUM(VALEUR)) FROM ELEMENTS_FINANCIERS WHERE ANNEE >= 2013", "10/"},
         {"echeanciers", "SELECT COUNT(*) > 0 FROM ECHEANCES_PRELEVEMENTS", "", "1"},

@@ -67,11 +67,38 @@ TEST(DemonstrationRegrec, TheCashOfficesReceiptsAreReceivedOnTheAgencysReceivabl
 
     // General accounting's transfer to him offers those still owed (not the one collected beyond its amount).
     TdmTransfertCreances transfert(dm, ctx);
-    QStringList envoyees;
-    for (const auto& x : transfert.OuvrirListeCreances(kAgence, lambert)) envoyees << x.numero;
+    QStringList envoyees, telsQuEnvoyees;
+    const auto situation = [](const QString& numero, const Currency& total, const Currency& realise, long long echeances,
+                              const QDate& date, const Currency& echu) {
+        return QStringLiteral("%1 %2 %3 %4 %5 %6")
+            .arg(numero, total.toString(2), realise.toString(2), QString::number(echeances), date.toString(Qt::ISODate),
+                 echu.toString(2));
+    };
+    for (const auto& x : transfert.OuvrirListeCreances(kAgence, lambert)) {
+        envoyees << x.numero;
+        // The transfer writes one due date per receivable: its date, its total.
+        telsQuEnvoyees << situation(x.numero, x.montantTotal, x.montantRealise, 1, x.dateCreance, x.montantTotal);
+    }
     envoyees.sort();
+    telsQuEnvoyees.sort();
     EXPECT_EQ(envoyees, (QStringList{QStringLiteral("2018100000102"), QStringLiteral("2018300000103"),
                                      QStringLiteral("2018400000104"), QStringLiteral("2018500000105")}));
+    // And the cash office's copy is that set as it received it: no other receivable, no other due date.
+    QStringList detenues;
+    {
+        auto q = qor::db::OpenStatement(c, QStringLiteral(
+            "SELECT R.NUMERO, R.MONTANT, R.MONTANT_REALISE_RECU, COUNT(E.ECHEANCE_CREANCE_VAVUV_ID), MIN(E.DATE_ECHEANCE), "
+            "COALESCE(SUM(E.MONTANT), 0) FROM CREANCES_REGIES R "
+            "LEFT JOIN ECHEANCES_CREANCES_REGIES E ON E.CREANCE_VAVUV_ID = R.CREANCE_VAVUV_ID "
+            "WHERE R.VAVUV_ID = 101 GROUP BY R.CREANCE_VAVUV_ID, R.NUMERO, R.MONTANT, R.MONTANT_REALISE_RECU ORDER BY R.NUMERO"));
+        for (q->First(); !q->Eof(); q->Next())
+            detenues << situation(q->Fields(0).AsString(), q->Fields(1).AsCurrency(), q->Fields(2).AsCurrency(),
+                                  q->Fields(3).AsInteger(), q->Fields(4).AsDate(), q->Fields(5).AsCurrency());
+    }
+    EXPECT_EQ(detenues, telsQuEnvoyees);
+    EXPECT_EQ(qor::db::ScalarString(c, QStringLiteral("SELECT CONCAT(NB_CREANCES, '/', NB_ECHEANCES) FROM RECEPTIONS_CREANCES_REGIES "
+                                                      "WHERE VAVUV_ID = 101")),
+              QStringLiteral("4/4"));
 
     // Journal 2 as the cash office sends it: 20.00 in cash on DURAND's fees, 50.00 by cheque on the
     // mémoire, and a receipt of 35.00 whose first line collects the grant reversal whole and whose
