@@ -110,7 +110,8 @@ TfrmDocumentsVavuv::TfrmDocumentsVavuv(TdmMain& dm, const SessionContext& ctx,
     CbEtab->setCurrentIndex(CbEtab->count() ? 0 : -1);
     connect(CbEtab, &QComboBox::currentIndexChanged, this, guarded([this](int) { ChoisirEtablissement(); }));
     connect(CbRegisseur, &QComboBox::currentIndexChanged, this, guarded([this](int) { ChoisirRegisseur(); }));
-    Actualiser();
+    // The establishment shown first has its régisseurs listed at once, as a chosen one would.
+    ChoisirEtablissement();
 }
 
 TfrmDocumentsVavuv* TfrmDocumentsVavuv::ShowCreate(const QString& caption, TFormMode mode) {

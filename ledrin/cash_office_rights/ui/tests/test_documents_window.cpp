@@ -159,3 +159,14 @@ TEST_F(FenetreDocuments, ReadOnlyCannotTickAndIncompleteIsNotShown) {
 }
 
 }  // namespace
+
+// The establishment the window opens on lists its régisseurs at once, with none chosen yet.
+TEST_F(FenetreDocuments, TheFirstEstablishmentListsItsRegisseursAtOpening) {
+    TfrmDocumentsVavuv w(*a.dm, Contexte(), std::vector<std::pair<QString, QString>>{{kEtab, kEtab + QStringLiteral(" - COLLEGE")}},
+                         fmReadWrite);
+    QStringList noms;
+    for (int i = 0; i < w.CbRegisseur->count(); ++i) noms << w.CbRegisseur->itemText(i);
+    EXPECT_TRUE(noms.contains(QStringLiteral("ZZ DOCS FENETRE"))) << noms.join(", ").toStdString();
+    EXPECT_EQ(w.CbRegisseur->currentIndex(), -1);
+    EXPECT_EQ(w.Habilitation(), 0);
+}
