@@ -200,9 +200,9 @@ INSERT INTO RACINES (RACINE_ID, RACINE, RACINE_EXCEPTION_1, RACINE_EXCEPTION_2, 
   (6, '4721', NULL, NULL, NULL),
   (7, '4671', NULL, NULL, NULL),
   (8, '4672', NULL, NULL, NULL),
-  (9, '512', NULL, NULL, NULL),
-  (10, '5151', NULL, NULL, NULL),
-  (11, '5311', NULL, NULL, NULL),
+  (9, '512', NULL, NULL, 512),
+  (10, '5151', NULL, NULL, 5151),
+  (11, '5311', NULL, NULL, 531),
   (12, '5111', NULL, NULL, NULL),
   (13, '4011', NULL, NULL, NULL),
   (14, '4041', NULL, NULL, NULL),
@@ -213,7 +213,7 @@ INSERT INTO RACINES (RACINE_ID, RACINE, RACINE_EXCEPTION_1, RACINE_EXCEPTION_2, 
   (19, '5411', NULL, NULL, NULL),
   (20, '11', NULL, NULL, NULL),
   (21, '12', NULL, NULL, NULL),
-  (22, '5112', NULL, NULL, NULL),
+  (22, '5112', NULL, NULL, 5112),
   (23, '581', NULL, NULL, NULL),
   (24, '861', NULL, NULL, NULL),
   (25, '862', NULL, NULL, NULL),
@@ -279,6 +279,13 @@ SELECT p.COMPTE_REFERENCE_ID, a.AUTORISATION_ID
   JOIN COMPTES_REFERENCES_PLAN p ON LEFT(p.NUMERO, CHAR_LENGTH(r.RACINE)) = r.RACINE
  WHERE p.NUMERO <> COALESCE(r.RACINE_EXCEPTION_1, '')
    AND p.NUMERO <> COALESCE(r.RACINE_EXCEPTION_2, '');
+
+-- And the cash-office account each means account feeds (the number a cash office's means of payment
+-- is sent with): the cash, the cheques being cashed, the bank and Treasury deposit accounts.
+UPDATE COMPTES_REFERENCES_PLAN p
+  JOIN RACINES r ON LEFT(p.NUMERO, CHAR_LENGTH(r.RACINE)) = r.RACINE
+   SET p.COMPTE_VAVUV_ID = r.COMPTE_VAVUV_ID
+ WHERE r.COMPTE_VAVUV_ID IS NOT NULL;
 
 -- What the cash offices may use, given to the national chart's accounts themselves (a free chart's
 -- accounts get them from their own validation, not from these rows): RRAG the accounts a receipt

@@ -161,6 +161,25 @@ TEST_F(JeuHabilreg, AdvancesOnlySetHasItsOwnFiles) {
     EXPECT_EQ(Marques(id), "OO-O");
 }
 
+// A means on an account of the national chart, as a base built from the reference data holds it, is
+// sent with the number of the cash-office account it feeds: the cash office refuses a means without.
+TEST_F(JeuHabilreg, AMeansOnTheNationalChartIsSentWithItsCashOfficeAccount) {
+    // Every account a means may go to feeds a cash-office account the cash office knows.
+    EXPECT_EQ(Texte(QStringLiteral(
+                  "SELECT COALESCE(GROUP_CONCAT(DISTINCT p.NUMERO ORDER BY p.NUMERO), '') FROM COMPTES_REFERENCES_PLAN p "
+                  "JOIN AUTORISE_COMPTE a ON a.COMPTE_REFERENCE_ID = p.COMPTE_REFERENCE_ID "
+                  "WHERE a.AUTORISATION_ID IN ('MRRRC', 'MRRAV') AND p.NUMERO NOT LIKE '99%' AND NOT EXISTS "
+                  "(SELECT 1 FROM MOYENS_REGLEMENTS_REFERENCES m WHERE CAST(m.NUMERO AS UNSIGNED) = p.COMPTE_VAVUV_ID)")),
+              "");
+    const long long caisse = Entier(QStringLiteral("SELECT COMPTE_REFERENCE_ID FROM COMPTES_REFERENCES_PLAN WHERE NUMERO = '5311'"));
+    Sql(QStringLiteral("UPDATE COMPTES_CG SET COMPTE_REFERENCE_ID = %1 WHERE COMPTE_CG_ID = %2").arg(caisse).arg(Compte(kEtab, 1)));
+    const QString id = Creer(QStringLiteral("RRA"), QStringLiteral("CAISSE DU PLAN NATIONAL"));
+    TdmTransfertHR envoi(*a.dm, Contexte());
+    envoi.Transferer(id.toLongLong(), travail.path());
+    Sql(QStringLiteral("UPDATE COMPTES_CG SET COMPTE_REFERENCE_ID = 990001 WHERE COMPTE_CG_ID = %1").arg(Compte(kEtab, 1)));
+    EXPECT_EQ(Ligne(LireDbf(travail.filePath(QStringLiteral("FCL5.dbf"))))[QStringLiteral("C5NCMPTE")].toString(), "531");
+}
+
 // The zip goes to a full disk: the sending fails and nothing is marked sent.
 TEST_F(JeuHabilreg, ZipRefusedByTheDiskLeavesTheSetUnsent) {
     qor::file::testing::FullDisk disque;
