@@ -8,6 +8,9 @@
 #include "ledrin/cash_office_rights/transfer/habilreg_set.h"
 #include "support_jeux.h"
 #include "vavuv/receptions/authorisation_reception.h"
+#include "db/testing/books_balanced.h"
+#include "db/testing/test_database.h"
+#include "platform/db/statement.h"
 
 using namespace habilitations_test;
 using namespace qor::vavuv::receptions;
@@ -101,5 +104,56 @@ TEST_F(JeuLedrin, TheSetLedrinWritesIsReceivedAsWritten) {
                                    "WHERE VAVUV_ID = %1").arg(kRegieLedrin)),
               QStringLiteral("FOURN|Fournitures|50.0000|6068"));
     qor::testing::ExpectBooksBalanced(Connexion());
+    setCurrentProgram(qor::ledrin::Program());
+}
+
+// On a fresh demonstration base: the set general accounting writes of M. FABRE's authorisation (the
+// college's cash office, its means on the national chart's cash and cheque accounts) is taken by his
+// cash office, not yet received, each means on the cash-office account its account feeds.
+TEST(JeuLedrinDemo, TheAuthorisationGeneralAccountingSendsIsReceivedByItsCashOffice) {
+    auto& serveur = qor::testing::TestDatabase::Instance();
+    qor::schema::CreateOptions options;
+    options.demo = true;
+    qor::db::ConnectionParams p = serveur.AppParams();
+    p.database = serveur.CreateExtraDatabase(QStringLiteral("habilreg_demo"), options);
+    qor::TdmMain dm;
+    dm.SetLog([](char, const QString&, const QString&) {});
+    dm.OpenConnection(p);
+    qor::SessionContext ctx = qor::SessionContext::ForEstablishment(QStringLiteral("0750002B"), QStringLiteral("0750001A"), 2);
+    ctx.anneeExercice = 2018;
+    ctx.nbDecimales = 2;
+    ctx.dateTravail = QDate(2018, 6, 20);
+    const std::int64_t id = qor::db::ScalarInteger(dm.MyConnection(), QStringLiteral(
+        "SELECT MAX(HABILITATION_VAVUV_ID) FROM HABILITATIONS_REGIES WHERE ETABLISSEMENT_ID = '0750002B'"));
+    QTemporaryDir travail, dossier;
+    qputenv("TMPDIR", QFile::encodeName(travail.path()));
+    setCurrentProgram(qor::ledrin::Program());
+    lr::TdmTransfertHR envoi(dm, ctx);
+    QString etab, type;
+    int numero = 0;
+    ASSERT_TRUE(envoi.Identifier(id, etab, numero, type));
+    QTemporaryDir fichiers;
+    envoi.Transferer(id, fichiers.path());
+    QProcess zip;
+    zip.setWorkingDirectory(fichiers.path());
+    zip.start(QStringLiteral("zip"), QStringList{QStringLiteral("-q"), QDir(dossier.path()).filePath(regies_test::NomZip(numero, etab))}
+                                         << QDir(fichiers.path()).entryList(QDir::Files));
+    ASSERT_TRUE(zip.waitForFinished(60000));
+    ASSERT_EQ(zip.exitCode(), 0);
+
+    setCurrentProgram(qor::vavuv::Program());
+    const int vavuv = 103;
+    qor::vavuv::TVavuv regie;
+    ASSERT_TRUE(qor::vavuv::TdmRegies(dm, ctx).Charger(vavuv, regie));
+    ctx.login = QStringLiteral("REGISSEUR");
+    TdmAssistReceptHR reception(dm, ctx, regie, QString());
+    ASSERT_TRUE(reception.ControlerPage0(dossier.path(), {}));
+    EXPECT_EQ(reception.Executer(), GenreReception::Premiere);
+    EXPECT_EQ(qor::db::ScalarString(dm.MyConnection(), QStringLiteral(
+                  "SELECT GROUP_CONCAT(CONCAT(M.CODE, ':', C.NUMERO) ORDER BY M.CODE) FROM MOYENS_REGLEMENTS_REGIES M "
+                  "JOIN REGIES_COMPTES C ON C.VAVUV_COMPTE_ID = M.VAVUV_COMPTE_ID WHERE M.VAVUV_ID = :v"),
+                                      {{QStringLiteral("v"), vavuv}}),
+              QStringLiteral("CHQ:5112,NUM:531"));
+    qor::testing::ExpectBooksBalanced(dm.MyConnection());
     setCurrentProgram(qor::ledrin::Program());
 }
