@@ -20,6 +20,7 @@
 #include "framework/message_dialog.h"
 #include "framework/tools.h"
 #include "framework/ui/dialog_runner.h"
+#include "framework/ui/entry_limit.h"
 #include "framework/ui/guarded_handler.h"
 #include "framework/ui/main_form.h"
 #include "framework/ui/session.h"
@@ -30,6 +31,9 @@
 namespace qor::ledrin::cash_office_rights {
 
 namespace {
+
+// The width of a name in the authorisation set (its régisseur, grade and deputy fields).
+constexpr int kLongueurNomSet = 30;
 
 const QString kTransformerRecette = QStringLiteral(
     "Vous voulez transformer une Régie de Recette en une Régie de Recettes et d'Avances pour un régisseur \rgérant une "
@@ -177,11 +181,14 @@ TfrmDetailHabilitation::TfrmDetailHabilitation(TdmVisuHabilitation& dm, THabilVa
     cbRegisseur->setObjectName(QStringLiteral("cbRegisseur"));
     cbRegisseur->setEditable(true);
     edGrade = new QLineEdit(general);
-    edGrade->setMaxLength(30);
     edRegSupl = new QLineEdit(general);
-    edRegSupl->setMaxLength(30);
     edObjet = new QLineEdit(general);
-    edObjet->setMaxLength(60);
+    // The widths the authorisation set sends them in (the régisseur, his grade and his deputy 30
+    // characters each, the purpose 60 in two fields), said at the limit rather than cut in the set.
+    TLimiteSaisie::Poser(cbRegisseur->lineEdit(), kLongueurNomSet, QStringLiteral("Le nom du régisseur"));
+    TLimiteSaisie::Poser(edGrade, kLongueurNomSet, QStringLiteral("Le grade"));
+    TLimiteSaisie::Poser(edRegSupl, kLongueurNomSet, QStringLiteral("Le suppléant"));
+    TLimiteSaisie::Poser(edObjet, 2 * kLongueurNomSet, QStringLiteral("L'objet"));
     auto* groupeDuree = new QButtonGroup(this);
     rbPermanente = new QRadioButton(QStringLiteral("Régie permanente"), general);
     rbTemporaire = new QRadioButton(QStringLiteral("Régie temporaire"), general);
@@ -983,7 +990,8 @@ TfrmDetailMutation::TfrmDetailMutation(TdmVisuHabilitation& dm, THabilVavuv& hab
     cbNewNom = new QComboBox(this);
     cbNewNom->setEditable(true);
     edNewGrade = new QLineEdit(this);
-    edNewGrade->setMaxLength(30);
+    TLimiteSaisie::Poser(cbNewNom->lineEdit(), kLongueurNomSet, QStringLiteral("Le nom du régisseur"));
+    TLimiteSaisie::Poser(edNewGrade, kLongueurNomSet, QStringLiteral("Le grade"));
     dm_.GetRegisseurs(h_, candidats_);
     for (int i = 0; i < candidats_.Count(); ++i) cbNewNom->addItem(candidats_.Regisseur(i).NOM());
     cbNewNom->setCurrentIndex(-1);

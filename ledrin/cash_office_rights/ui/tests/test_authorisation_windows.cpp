@@ -2,6 +2,8 @@
 // modification saved, a copy another workstation saved meanwhile refused with OK disabled; the
 // sending window writing the HABILREG set, zipping it into the folder and marking it sent.
 #include <gtest/gtest.h>
+
+#include <QTest>
 #include <QPushButton>
 #include <QDateEdit>
 
@@ -13,6 +15,7 @@
 #include <QHeaderView>
 #include <QTemporaryDir>
 
+#include "framework/ui/entry_limit.h"
 #include "db/testing/test_database.h"
 #include "framework/establishments.h"
 #include "framework/globals.h"
@@ -354,6 +357,11 @@ TEST_F(Fenetres, ChangeOfRegisseurDialog) {
     ASSERT_TRUE(dm.Charger(id.toLongLong(), h));
     TfrmDetailMutation w(dm, h, Contexte());
     EXPECT_EQ(w.edOldNom->text(), "ZZ FENETRE");
+    // A name longer than the set sends it is stopped at its width, with a word.
+    QTest::keyClicks(w.cbNewNom->lineEdit(), QStringLiteral("MME MARIE-CHRISTINE DE LA FONTAINE"));
+    EXPECT_EQ(w.cbNewNom->currentText(), QStringLiteral("MME MARIE-CHRISTINE DE LA FONT"));
+    const TLimiteSaisie* limite = TLimiteSaisie::De(w.cbNewNom->lineEdit());
+    EXPECT_TRUE(limite && limite->Avis() == QStringLiteral("Le nom du régisseur est limité à 30 caractères."));
     w.cbNewNom->setCurrentText(QStringLiteral("ZZ FENETRE"));
     w.edNewGrade->setText(QStringLiteral("Adjoint"));
     EXPECT_FALSE(w.btOKClick());
