@@ -1,5 +1,6 @@
 #include "platform/report/paginator.h"
 
+#include <QGuiApplication>
 #include <QRegularExpression>
 #include <algorithm>
 #include <optional>
@@ -174,6 +175,7 @@ class Engine {
         std::optional<CutText> cut;
     };
     std::unordered_map<const Item*, Fit> fits_;
+    bool checksFit_ = false;  // fonts are measured only under a GUI application
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -266,6 +268,7 @@ void Engine::resolve(Run& run) {
 
 std::shared_ptr<Document> Engine::run() {
     doc_ = std::make_shared<Document>();
+    checksFit_ = qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr;
     doc_->pageSetup = top_.pageSetup();
     doc_->title = top_.title();
     doc_->documentName = top_.documentName();
@@ -531,7 +534,7 @@ void Engine::placeText(const PreparedItem& p, const TextualItem& t, const QRectF
     }
     if (!p.suppressed && !p.lines.isEmpty()) {
         const int font = fontIndex(t, run);
-        if (t.kind() == ItemKind::Text) checkWhole(p, t, r, font);
+        if (checksFit_ && t.kind() == ItemKind::Text) checkWhole(p, t, r, font);
         const int flags = static_cast<int>(t.alignment());
         if (p.lines.size() == 1) {
             Element e;
