@@ -201,7 +201,7 @@ report::SystemItem& numeroPage(Band& b, const QRectF& place) {
 void identiteBloc(Band& b, const TEntetePage& entete, const QString& exercice) {
     b.addText(QStringLiteral("Académie de ") + entete.academie, QRectF(0, 0, 70, 4.5));
     b.addText(exercice + QString::number(entete.exercice), QRectF(0, 5, 70, 4.5));
-    b.addText(QStringLiteral("ETABLISSEMENT :"), QRectF(72, 0, 28, 4.5));
+    b.addText(QStringLiteral("ETABLISSEMENT :"), QRectF(70, 0, 30, 4.5));
     b.addText(entete.etablissementId, QRectF(100, 0, 50, 4.5));
     b.addText(entete.patronyme, QRectF(100, 5, 50, 4.5));
     b.addText(entete.ville, QRectF(100, 10, 50, 4.5));
@@ -213,12 +213,12 @@ void identiteBloc(Band& b, const TEntetePage& entete, const QString& exercice) {
 void identiteAdresse(Band& b, const TEntetePage& entete, const QString& exercice) {
     b.addText(QStringLiteral("Académie de : ") + entete.academie, QRectF(0, 0, 140, 4.5));
     texteDroite(b, exercice + QString::number(entete.exercice), QRectF(140, 0, 50, 4.5));
-    b.addText(QStringLiteral("ETABLISSEMENT :"), QRectF(0, 5, 28, 4.5));
+    b.addText(QStringLiteral("ETABLISSEMENT :"), QRectF(0, 5, 30, 4.5));
     double y = 5;
     for (const QString& ligne :
          QStringList{QStringList{entete.etablissementId, entete.patronyme}.join(QLatin1Char(' ')).simplified()} +
              lignesAdresse(entete)) {
-        b.addText(ligne, QRectF(28, y, 122, 4.5));
+        b.addText(ligne, QRectF(30, y, 120, 4.5));
         y += 5;
     }
     numeroPage(b, QRectF(150, 5, 40, 4.5));
@@ -254,8 +254,8 @@ Band& AjouterEntetePage(report::Report& r, const TEntetePage& entete, const QStr
     case TStyleEntete::Capitales:
         b.addText(QStringLiteral("ACADEMIE : ") + entete.academie, QRectF(0, 0, 140, 4.5));
         texteDroite(b, exercice + QString::number(entete.exercice), QRectF(140, 0, 50, 4.5));
-        b.addText(QStringLiteral("ETABLISSEMENT :"), QRectF(0, 5, 28, 4.5));
-        b.addText(entete.Etablissement(), QRectF(28, 5, 122, 4.5));
+        b.addText(QStringLiteral("ETABLISSEMENT :"), QRectF(0, 5, 30, 4.5));
+        b.addText(entete.Etablissement(), QRectF(30, 5, 120, 4.5));
         numeroPage(b, QRectF(150, 5, 40, 4.5)).setPrefix(QStringLiteral("PAGE : "));
         texteDroite(b, QStringLiteral("DATE : ") + entete.DateTravailTexte(), QRectF(150, 10, 40, 4.5));
         break;
@@ -266,12 +266,12 @@ Band& AjouterEntetePage(report::Report& r, const TEntetePage& entete, const QStr
         b.addText((academieDe ? QStringLiteral("Académie de ") : QStringLiteral("Académie : ")) + entete.academie,
                   QRectF(0, 0, 140, 4.5));
         texteDroite(b, exercice + QString::number(entete.exercice), QRectF(140, 0, 50, 4.5));
-        b.addText(QStringLiteral("ETABLISSEMENT :"), QRectF(0, 5, 28, 4.5));
+        b.addText(QStringLiteral("ETABLISSEMENT :"), QRectF(0, 5, 30, 4.5));
         const QString etablissement =
             style == TStyleEntete::AcademieDeNomVilleCode
                 ? QStringList{entete.patronyme, entete.ville, entete.etablissementId}.join(QLatin1Char(' ')).simplified()
                 : entete.Etablissement();
-        b.addText(etablissement, QRectF(28, 5, 122, 4.5));
+        b.addText(etablissement, QRectF(30, 5, 120, 4.5));
         numeroPage(b, QRectF(150, 5, 40, 4.5));
         texteDroite(b, QStringLiteral("Le ") + entete.DateTravailTexte(), QRectF(150, 10, 40, 4.5));
         break;

@@ -177,9 +177,9 @@ std::unique_ptr<Report> CreerEtatBalance(const std::vector<TLigneImpression>& li
     pied.setHeight(kLigne + 2);
     pied.setVisible(!unCompte);
     pied.addLine(QLineF(x0, 0.3, kLargeur, 0.3));
-    texte(pied, detail ? QStringLiteral("Total cl") : QStringLiteral("Total de la classe :"), 0, 1, detail ? 14 : 30)
+    texte(pied, detail ? QStringLiteral("Total cl") : QStringLiteral("Total de la classe :"), 0, 1, detail ? 14 : 33)
         .setBold(true);
-    pied.addField(QStringLiteral("classe"), QRectF(detail ? 14 : 30, 1, 10, kLigne)).setBold(true);
+    pied.addField(QStringLiteral("classe"), QRectF(detail ? 14 : 33, 1, 10, kLigne)).setBold(true);
     for (size_t i = 0; i < colonnes.size(); ++i) {
         VariableItem& v = pied.addVariable(QStringLiteral("cl") + QLatin1String(colonnes[i].variable),
                                            VariableView::Current, QRectF(x(i), 1, w, kLigne), masque);

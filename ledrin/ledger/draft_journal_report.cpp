@@ -18,8 +18,9 @@ namespace {
 struct Colonne {
     double x, largeur;
 };
-constexpr Colonne kDate{0, 17}, kNumero{17, 15}, kCompteDebiteur{32, 17}, kCompteCrediteur{49, 17},
-    kIntitule{66, 46}, kReference{112, 30}, kDebite{142, 24}, kCredite{166, 24};
+// The account columns wide enough for "CREDITEUR" on screen too; the label's gives the room.
+constexpr Colonne kDate{0, 17}, kNumero{17, 15}, kCompteDebiteur{32, 17.5}, kCompteCrediteur{49.5, 18},
+    kIntitule{67.5, 44.5}, kReference{112, 30}, kDebite{142, 24}, kCredite{166, 24};
 
 QRectF rect(const Colonne& c, double y, double h) {
     return QRectF(c.x, y, c.largeur, h);

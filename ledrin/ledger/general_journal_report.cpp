@@ -39,8 +39,9 @@ std::unique_ptr<report::Report> CreerEtatJournal(db::Dataset& lignes, QChar vale
     r->setDataSource(std::make_unique<report::DatasetSource>(lignes));
     const QString masque = MasqueMontantEdition();
 
-    // Column positions (mm) of the eight columns, left to right.
-    constexpr double x[] = {0, 18, 34, 52, 70, 115, 145, 167, 190};
+    // Column positions (mm) of the eight columns, left to right: each two-line title reads whole, on
+    // screen as on paper.
+    constexpr double x[] = {0, 18, 34, 53, 72, 115, 145, 167, 190};
     auto colonne = [&](int i, double y, double h) { return QRectF(x[i], y, x[i + 1] - x[i], h); };
 
     AjouterEntetePage(*r, entete,

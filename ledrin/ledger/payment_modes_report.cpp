@@ -24,8 +24,8 @@ std::unique_ptr<report::Report> CreerEtatModesPaiement(db::Dataset& modes, const
     entetePage.addText(entete.academie, QRectF(21, 0, 100, 4));
     entetePage.addText(QStringLiteral("Exercice :"), QRectF(150, 0, 20, 4));
     entetePage.addText(QString::number(entete.exercice), QRectF(171, 0, 26, 4));
-    entetePage.addText(QStringLiteral("ETABLISSEMENT :"), QRectF(0, 5, 28, 4));
-    entetePage.addText(entete.Etablissement(), QRectF(29, 5, 115, 4));
+    entetePage.addText(QStringLiteral("ETABLISSEMENT :"), QRectF(0, 5, 30, 4));
+    entetePage.addText(entete.Etablissement(), QRectF(31, 5, 113, 4));
     entetePage.addText(QStringLiteral("Le"), QRectF(150, 5, 20, 4));
     entetePage.addText(entete.DateTravailTexte(), QRectF(171, 5, 26, 4));
     entetePage.addText(QStringLiteral("Page n°"), QRectF(150, 10, 20, 4));

@@ -99,9 +99,9 @@ std::unique_ptr<report::Report> CreerHistoriqueOrdres(TdmHistoOrdresPaiement& dm
         const char* titre;
         const char* champ;
         double x, l;
-    } cols[] = {{"Numéro d'ordre", "ORDRE", 0, 30},       {"Numéro de bordereau", "BORDEREAU", 30, 35},
-                {"Date d'édition", "DATE", 65, 30},       {"Montant", "MONTANT", 95, 35},
-                {"Nombre de pièces jointes", "PIECES", 130, 40}, {"Référence", "REFERENCE", 170, 107}};
+    } cols[] = {{"Numéro d'ordre", "ORDRE", 0, 30},       {"Numéro de bordereau", "BORDEREAU", 30, 37},
+                {"Date d'édition", "DATE", 67, 30},       {"Montant", "MONTANT", 97, 35},
+                {"Nombre de pièces jointes", "PIECES", 132, 43}, {"Référence", "REFERENCE", 175, 102}};
     Band& d = r->addBand(BandKind::Detail);
     for (const auto& c : cols) {
         auto& ti = h.addText(L(c.titre), QRectF(c.x, 18, c.l, 5));

@@ -95,7 +95,7 @@ std::unique_ptr<report::Report> CreerListeDbmSaisie(std::unique_ptr<report::Tabl
     };
     const Colonne colonnes[] = {
         {"NIVEAU", "Niveau", 0.5, 22, Qt::AlignLeft, true},
-        {"NUMERO_OP", "Numéro opération", 23, 16, Qt::AlignHCenter, true},
+        {"NUMERO_OP", "Numéro opération", 22.7, 16.6, Qt::AlignHCenter, true},  // "opération" whole
         {"NUMERO_LI", "N° ligne", 40, 12, Qt::AlignHCenter, false},
         {"REFERENCE", "Référence", 53, 50, Qt::AlignLeft, true},
         {"LIGNE", "Ligne budgétaire", 104, 55, Qt::AlignLeft, false},

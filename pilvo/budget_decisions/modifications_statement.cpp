@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <map>
 #include <tuple>
+#include <utility>
 
 #include "framework/tools.h"
 #include "pilvo/statements/statement_tables.h"
@@ -194,8 +195,13 @@ std::unique_ptr<report::Report> TdmEtatModifications::CreerEtat(std::unique_ptr<
     for (int i = 0; i < 4; ++i) {
         const double x = 90 + i * 48;
         t.addField(QStringLiteral("SCODE%1").arg(i + 1), QRectF(x, 11, 46, 4)).setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-        t.addText(QStringLiteral("Ouverture de crédits"), QRectF(x, 15.5, 23, 4));
-        t.addText(QStringLiteral(" Prév. de  recettes"), QRectF(x + 23, 15.5, 23, 4));
+        // Each on two lines when its column is too narrow for one, the heading growing with them.
+        for (const auto& [titre, dx] : {std::pair{QStringLiteral("Ouverture de crédits"), 0.0},
+                                        std::pair{QStringLiteral(" Prév. de  recettes"), 23.0}}) {
+            auto& item = t.addText(titre, QRectF(x + dx, 15.5, 23, 4));
+            item.setWordWrap(true);
+            item.setStretch(true);
+        }
         d.addField(QStringLiteral("CREDIT%1").arg(i + 1), QRectF(x, 0.3, 22.5, 4), masque).setAlignment(Qt::AlignRight | Qt::AlignTop);
         d.addField(QStringLiteral("RECETTE%1").arg(i + 1), QRectF(x + 23, 0.3, 22.5, 4), masque)
             .setAlignment(Qt::AlignRight | Qt::AlignTop);

@@ -418,11 +418,12 @@ std::unique_ptr<report::Report> etatBordereau(const TBordereauOrdres& b, const T
     titre.setPointSize(12);
     texte(h, T("DATE :"), 200, y + 1, 15, true);
     texte(h, p.Date(p.dateTravail), 215, y + 1, 40);
-    const double xs[] = {0, 20, 36, 52, 72, 140, 180, 215, 232};
+    // The origin exercise's and the order number's titles take their room from the date's column.
+    const double xs[] = {0, 21, 37, 54, 72, 140, 180, 215, 232};
     const char* const tetes[] = {"EX. ORIGINE", "N° BORD.", "N° ORDRE", "DATE", "REFERENCES DES DEBITEURS",
                                  red ? "OBJET" : "REFERENCE", "IMPUTATION", "NB P.J.", "SOMMES A RECOUVRER"};
     for (int i = 0; i < 9; ++i) texte(h, T::fromUtf8(tetes[i]), xs[i], y + 10, (i < 8 ? xs[i + 1] : kLargeur) - xs[i], true);
-    if (red && !reversement(b.famille)) texte(h, T("(PIECES JUSTIFICATIVES)"), xs[5], y + 14, 40, true);
+    if (red && !reversement(b.famille)) texte(h, T("(PIECES JUSTIFICATIVES)"), xs[5], y + 14, 42, true);
     Band& d = r->addBand(BandKind::Detail);
     d.setHeight(4.5);
     const char* const cols[] = {"EXERCICE", "BORDEREAU", "ORDRE", "DATE", "DEBITEUR", "REFERENCE", "IMPUTATION", "PIECES"};
@@ -468,7 +469,7 @@ std::unique_ptr<report::Report> etatBordereau(const TBordereauOrdres& b, const T
     phrase.setWordWrap(true);
     phrase.setAlignment(Qt::AlignLeft | Qt::AlignTop);
     if (red) {
-        texte(s, T("L'ORDONNATEUR :"), 150, ys + 16, 30, true);
+        texte(s, T("L'ORDONNATEUR :"), 150, ys + 16, 31.5, true);
         texte(s, p.etablissement.ordonnateur, 182, ys + 16, kLargeur - 182);
     } else {
         texte(s, T("L'ORDONNATEUR : ") + p.etablissement.ordonnateur, 150, ys + 16, kLargeur - 150, true);
@@ -888,11 +889,12 @@ std::unique_ptr<report::Report> CreerListeOrdres(const TListeOrdres& liste, TFam
     const char* montant = "MONTANT";
     double xTotal = 0;  // where the group footers print their key
     if (rec) {
-        colonnes = {{"REJET", nullptr, 0, 11},      {"BORD.", "BORDEREAU", 11, 11}, {"ORDRE", "ORDRE", 22, 11},
+        // "ORDRE", "MONTANT REC." and "ORIG(1)" take the room their titles need from the gaps beside them.
+        colonnes = {{"REJET", nullptr, 0, 10.5},      {"BORD.", "BORDEREAU", 10.5, 11}, {"ORDRE", "ORDRE", 21.5, 11.5},
                     {"IMPUTATION", nullptr, 33, 54}, {"DEBITEUR", "DEBITEUR", 88, 54},
-                    {"MONTANT REC.", "MONTANT_REC", 143, 25, Qt::AlignRight},
+                    {"MONTANT REC.", "MONTANT_REC", 142.5, 25.5, Qt::AlignRight},
                     {"DATE", "DATE", 171, 18},       {"REFERENCE", "REFERENCE", 190, 40}, {"P.J.", "PIECES", 231, 10},
-                    {"ORIG(1)", "ORIGINE", 242, 12}, {"MONTANT", "MONTANT", 254, kLargeur - 254, Qt::AlignRight}};
+                    {"ORIG(1)", "ORIGINE", 241, 13.2}, {"MONTANT", "MONTANT", 254, kLargeur - 254, Qt::AlignRight}};
         xTotal = 88;
     } else if (red) {
         colonnes = {{"REJET", nullptr, 0, 11},    {"BORD.", "BORDEREAU", 11, 11},   {"ORDRE", "ORDRE", 22, 11},
@@ -904,7 +906,7 @@ std::unique_ptr<report::Report> CreerListeOrdres(const TListeOrdres& liste, TFam
         xTotal = 63;
     } else {
         colonnes = {{"BORD.", "BORDEREAU", 0, 12},     {"ORDRE", "ORDRE", 12, 12},     {"SERVICE", "SERVICE", 24, 14},
-                    {"COMPTE", "COMPTE", 38, 16},      {"DOMAINE", "DOMAINE", 54, 14}, {"ACTIVITE", "ACTIVITE", 68, 16},
+                    {"COMPTE", "COMPTE", 38, 15},      {"DOMAINE", "DOMAINE", 53, 16}, {"ACTIVITE", "ACTIVITE", 69, 16},
                     {"DEBITEUR", "DEBITEUR", 85, 60},  {"MONTANT", "MONTANT", 146, 26, Qt::AlignRight},
                     {"DATE", "DATE", 175, 18},         {"REFERENCE", "REFERENCE", 194, 55}, {"P.J.", "PIECES", 250, 10},
                     {"R.", nullptr, 262, kLargeur - 262}};
@@ -1071,7 +1073,7 @@ std::unique_ptr<report::Report> CreerListeMarcheReversements(const TListeMarcheR
     titre.setBold(true);
     texte(h, T("Le ") + p.Date(p.dateTravail), 230, y + 1, kLargeur - 230);
     texte(h, ligneCritere, 0, y + 6, kLargeur);
-    const double xs[] = {0, 14, 28, 44, 62, 112, 120, 145, 200, 225, 240};
+    const double xs[] = {0, 14, 29, 44, 62, 112, 120, 145, 200, 225, 240};  // "N° Ordre" whole in its 15 mm
     const char* const tetes[] = {"N° Bord", "N° Ordre", "SERVICE",   "COMPTE", "DEBITEUR", "R.",
                                  "CATEGORIE", "RUBRIQUE", "PROCEDURE", "EPA",    "MONTANT"};
     for (int i = 0; i < 11; ++i) {

@@ -283,11 +283,13 @@ double blocClient(Band& h, double y) {
     return y + 13.5;
 }
 
+// A title too long for its column takes two lines of the 8 mm frame.
 void titresColonnes(Band& h, const std::vector<std::pair<const char*, double>>& colonnes, double y) {
     double x = 0;
     for (const auto& [titre, largeur] : colonnes) {
-        auto& t = h.addText(QString::fromUtf8(titre), QRectF(x, y, largeur, 6));
+        auto& t = h.addText(QString::fromUtf8(titre), QRectF(x, y, largeur, 8));
         t.setBold(true);
+        t.setWordWrap(true);
         t.setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
         t.setFrame(report::Frame::all());
         x += largeur;
@@ -425,7 +427,7 @@ std::unique_ptr<report::Report> CreerBonCommande(db::Dataset& bons, const TEntet
                     {"TVA (%)", kColonnes[5]},
                     {"Observations", kColonnes[6]}},
                    y);
-    h.setHeight(y + 7);
+    h.setHeight(y + 9);
 
     Band& detail = r->addBand(BandKind::Detail);
     double x = 0;
@@ -618,7 +620,7 @@ std::unique_ptr<report::Report> CreerFicheAppro(db::Dataset& fiches, const TEnte
                     {"TVA (%)", kColonnesFiche[6]},
                     {"Observations", kColonnesFiche[7]}},
                    y + 6);
-    h.setHeight(y + 13);
+    h.setHeight(y + 15);
 
     Band& detail = r->addBand(BandKind::Detail);
     double x = 0;

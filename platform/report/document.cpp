@@ -261,6 +261,12 @@ QImage Document::renderPage(int index, double dpi) const {
 
 namespace {
 
+QString cutLine(const CutText& c) {
+    return QStringLiteral("!! cut: « %1 » needs %2 mm of %3, has %4 mm")
+        .arg(c.text, QString::number(c.needMm, 'f', 1), c.height ? QStringLiteral("height") : QStringLiteral("width"),
+             QString::number(c.haveMm, 'f', 1));
+}
+
 char alignmentLetter(int flags) {
     if (flags & Qt::AlignRight) return 'R';
     if (flags & Qt::AlignHCenter) return 'C';
@@ -304,6 +310,17 @@ QString Document::pageTextDump(int index) const {
         out += QLatin1Char(' ');
         out += e->text;
         out += QLatin1Char('\n');
+    }
+    for (const CutText& c : p.cuts) out += cutLine(c) + QLatin1Char('\n');
+    return out;
+}
+
+QStringList Document::cutTexts() const {
+    QStringList out;
+    for (int i = 0; i < pageCount(); ++i) {
+        for (const CutText& c : page(i).cuts) {
+            out << QStringLiteral("« %1 », page %2: %3").arg(documentName).arg(i + 1).arg(cutLine(c));
+        }
     }
     return out;
 }

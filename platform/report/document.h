@@ -7,6 +7,7 @@
 #include <QRgb>
 #include <QSizeF>
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -30,8 +31,19 @@ struct Element {
     float penWidth = 0;  // lines and box outlines, mm; 0: no outline
 };
 
+// A fixed text (a column title, a label) its box does not hold whole: wider than the box on one line
+// (`needMm` and `haveMm` are widths), or with lines left out of a box that does not grow (heights).
+// Data fields are left out: a value may be meant to be cut at its column.
+struct CutText {
+    QString text;
+    double needMm = 0;
+    double haveMm = 0;
+    bool height = false;
+};
+
 struct Page {
     std::vector<Element> elements;
+    std::vector<CutText> cuts;
     int number = 1;     // within its numbering
     int numbering = 0;  // which numbering (a group that restarts page numbers opens a new one)
 };
@@ -55,9 +67,13 @@ class Document {
     QImage renderPage(int index, double dpi) const;
 
     // Every text of every page with its position (mm, one decimal) and alignment, page by page, top to
-    // bottom then left to right: stable across runs, for comparing a layout to a reference.
+    // bottom then left to right: stable across runs, for comparing a layout to a reference. A fixed
+    // text its box cuts follows its page's texts as a "!! cut" line saying the room it needs and has,
+    // so that a layout pinned by a reference cannot cut a title unnoticed.
     QString textDump() const;
     QString pageTextDump(int index) const;
+    // The fixed texts the document cuts, one line each: its name, the page, the text, need and have.
+    QStringList cutTexts() const;
 
     // Building (the paginator).
     Page& addPage();

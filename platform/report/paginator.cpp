@@ -1,6 +1,9 @@
 #include "platform/report/paginator.h"
 
+#include <QGuiApplication>
+#include <QRegularExpression>
 #include <algorithm>
+#include <optional>
 #include <unordered_map>
 
 #include "platform/report/document.h"
@@ -122,6 +125,7 @@ class Engine {
     PreparedBand prepare(const Band& band, Run& run, int row, bool measureOnly);
     void place(const PreparedBand& prepared, Run& run);
     void placeText(const PreparedItem& p, const TextualItem& item, const QRectF& r, Run& run);
+    void checkWhole(const PreparedItem& p, const TextualItem& item, const QRectF& r, int font);
     void runSubReport(SubReportItem& item, Run& parent, int row);
 
     double measureBand(const Band& band, Run& run, int row);
@@ -162,6 +166,16 @@ class Engine {
     std::vector<Run*> active_;
     std::vector<Deferred> deferred_;
     std::unordered_map<const Item*, std::pair<QFont, int>> fonts_;
+    // What the fit check found for a fixed text: a title prints on every page with the same text, font
+    // and box, so it is measured once.
+    struct Fit {
+        QString text;
+        int font = -1;
+        QSizeF box;
+        std::optional<CutText> cut;
+    };
+    std::unordered_map<const Item*, Fit> fits_;
+    bool checksFit_ = false;  // fonts are measured only under a GUI application
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -254,6 +268,7 @@ void Engine::resolve(Run& run) {
 
 std::shared_ptr<Document> Engine::run() {
     doc_ = std::make_shared<Document>();
+    checksFit_ = qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr;
     doc_->pageSetup = top_.pageSetup();
     doc_->title = top_.title();
     doc_->documentName = top_.documentName();
@@ -519,6 +534,7 @@ void Engine::placeText(const PreparedItem& p, const TextualItem& t, const QRectF
     }
     if (!p.suppressed && !p.lines.isEmpty()) {
         const int font = fontIndex(t, run);
+        if (checksFit_ && t.kind() == ItemKind::Text) checkWhole(p, t, r, font);
         const int flags = static_cast<int>(t.alignment());
         if (p.lines.size() == 1) {
             Element e;
@@ -570,6 +586,47 @@ void Engine::placeText(const PreparedItem& p, const TextualItem& t, const QRectF
         if (f.left) line(r.topLeft(), r.bottomLeft());
         if (f.right) line(r.topRight(), r.bottomRight());
     }
+}
+
+// A fixed text is whole when each of its lines holds in the box's width and the box shows every line;
+// a wrapped text may take several lines but not break inside a word.
+void Engine::checkWhole(const PreparedItem& p, const TextualItem& t, const QRectF& r, int font) {
+    constexpr double kSlack = 0.01;  // mm
+    constexpr double kScreenWidening = 1.05;
+    Fit& fit = fits_[&t];
+    if (fit.font != font || fit.text != p.text || fit.box != r.size()) {
+        fit.font = font;
+        fit.text = p.text;
+        fit.box = r.size();
+        fit.cut.reset();
+        const QFont& f = doc_->fonts()[static_cast<size_t>(font)];
+        const double lh = metrics_.lineHeight(f);
+        const qsizetype n = p.lines.size();
+        if (n > 1 && lh * static_cast<double>(n) > r.height() + kEpsilon) {
+            fit.cut = CutText{p.text.simplified(), lh * static_cast<double>(n), r.height(), true};
+        }
+        static const QRegularExpression blanks(QStringLiteral("\\s+"));
+        const QStringList pieces = t.wordWrap() ? p.text.split(blanks, Qt::SkipEmptyParts) : p.lines;
+        const int h = static_cast<int>(t.alignment() & Qt::AlignHorizontal_Mask);
+        for (const QString& piece : pieces) {
+            if (fit.cut) break;
+            // The preview draws at the screen's resolution, where a font takes a whole number of
+            // pixels: a text may come out up to 5 % wider than on paper, and must still fit there.
+            const double need = metrics_.width(piece, f) * kScreenWidening;
+            if (need <= r.width() + kSlack) continue;
+            // A word wider than a wrapping box breaks inside; a line is cut only when ink leaves the
+            // box (a colon's advance may pass the edge, its dot does not).
+            const double offset = h == Qt::AlignRight ? r.width() - need
+                                  : h == Qt::AlignHCenter ? (r.width() - need) / 2
+                                                          : 0;
+            auto [left, right] = metrics_.ink(piece, f);
+            left *= kScreenWidening;
+            right *= kScreenWidening;
+            if (t.wordWrap() || offset + left < -kSlack || offset + right > r.width() + kSlack)
+                fit.cut = CutText{piece.trimmed(), need, r.width(), false};
+        }
+    }
+    if (fit.cut) page_->cuts.push_back(*fit.cut);
 }
 
 void Engine::runSubReport(SubReportItem& item, Run& parent, int row) {

@@ -259,6 +259,11 @@ class Report : public QObject {
     QDate printDate() const { return printDate_; }
     void setPrintDate(const QDate& d) { printDate_ = d; }
 
+    // Copies a printer makes each time the document is printed (the print dialog starts from it): the
+    // preview, a PDF file and the dumps hold the document once.
+    int copies() const { return copies_; }
+    void setCopies(int n) { copies_ = n < 1 ? 1 : n; }
+
     // The rows; without a source the report prints its title, headers and summary only.
     void setDataSource(const DataSource* source);
     void setDataSource(std::unique_ptr<DataSource> source);
@@ -299,6 +304,7 @@ class Report : public QObject {
     QFont font_;
     NumberFormat numberFormat_;
     QDate printDate_;
+    int copies_ = 1;
     const DataSource* source_ = nullptr;
     std::unique_ptr<DataSource> ownedSource_;
     std::array<std::vector<std::unique_ptr<Band>>, 8> bands_;  // by BandKind; group bands stay empty

@@ -58,6 +58,24 @@ QStringList TextMetrics::lines(const QString& text, const QFont& font, double wi
     return out;
 }
 
+double TextMetrics::width(const QString& line, const QFont& font) {
+    QString t = line;
+    while (!t.isEmpty() && t.back().isSpace()) t.chop(1);
+    if (t.isEmpty()) return 0;
+    Entry& e = entry(font);
+    if (const auto w = plainWidth(e, t)) return *w * kMmPerDot;
+    return e.metrics.horizontalAdvance(t) * kMmPerDot;
+}
+
+std::pair<double, double> TextMetrics::ink(const QString& line, const QFont& font) {
+    QString t = line;
+    while (!t.isEmpty() && t.back().isSpace()) t.chop(1);
+    if (t.isEmpty()) return {0, 0};
+    const Entry& e = entry(font);
+    return {e.metrics.leftBearing(t.front()) * kMmPerDot,
+            width(t, font) - e.metrics.rightBearing(t.back()) * kMmPerDot};
+}
+
 bool plainGlyphText(const QRawFont& raw, const QString& text) {
     if (!raw.isValid() || text.isEmpty() || raw.familyName() != QLatin1String("DejaVu Sans")) return false;
     const qsizetype n = text.size();

@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace qor::report::detail {
@@ -29,6 +30,12 @@ class TextMetrics {
     // The text cut into printed lines: at every line break and, when `wrap` is set, at word
     // boundaries (inside a word only when the word alone is wider than the width).
     QStringList lines(const QString& text, const QFont& font, double widthMm, bool wrap);
+    // Width of one printed line in the font, in millimetres, trailing blanks left out (they print
+    // nothing).
+    double width(const QString& line, const QFont& font);
+    // Where the line's ink starts and ends from its origin (mm): the first glyph's left bearing and
+    // the width less the last glyph's right bearing, trailing blanks left out.
+    std::pair<double, double> ink(const QString& line, const QFont& font);
 
   private:
     // Texts already wrapped at one width: a report prints the same labels again and again, and

@@ -172,11 +172,15 @@ void LAnnee::FinDePeriodeDeLaRegie() {
         EXPECT_EQ(natures2, total) << "the natures add up to the journal";
         EXPECT_GE(transfert, regularisation.Total()) << "the regularisation is handed over";
         QStringList pages;
-        const bool imprime = recap.Imprimer(periode, cote, [&](report::Report& r) { pages = Imprimer(r); });
+        int copies = 0;
+        const bool imprime = recap.Imprimer(periode, cote, [&](report::Report& r) {
+            pages = Imprimer(r);
+            copies = r.copies();
+        });
         EXPECT_TRUE(imprime) << "the recapitulative sub-journal's printing did not complete";
         const QString texteRecap = pages.join(QLatin1Char('\f'));
-        EXPECT_EQ(texteRecap.count(QStringLiteral("JOURNAL DIVISIONNAIRE RECAPITULATIF DES ") + cl::GenreRecap(cote)), 2)
-            << "two copies";
+        EXPECT_EQ(texteRecap.count(QStringLiteral("JOURNAL DIVISIONNAIRE RECAPITULATIF DES ") + cl::GenreRecap(cote)), 1);
+        EXPECT_EQ(copies, 2) << "two copies at the printer";
         EXPECT_TRUE(texteRecap.contains(MontantToStr(total - transfert)));
         e.Ajouter(nom + QStringLiteral(" : journées de la période"), QString::number(recap.Jours().size()));
         e.Ajouter(nom + QStringLiteral(" : total de la période"), total);

@@ -212,8 +212,9 @@ std::unique_ptr<report::Report> CreerEtatCreancesEnAttente(db::Dataset& re, db::
          },
          QRectF(0, 1, 200, 5))
         .setBold(true);
+    // "Fin de convention" whole: the reference's column gives it the room.
     const Colonne colonnesRE[] = {{"Convention", 0, 24},     {"Exercice", 24, 14},           {"Avenant", 38, 14},
-                                  {"Fin de convention", 52, 20}, {"Montant", 72, 26},       {"Référence", 98, 50},
+                                  {"Fin de convention", 52, 31}, {"Montant", 83, 26},       {"Référence", 109, 39},
                                   {"Débiteur", 148, 50},     {"Compte", 198, 20},            {"Date de l'échéance", 218, 32},
                                   {"Montant échéance", 250, 34}};
     std::vector<report::TextItem*> titresRE;
@@ -272,10 +273,10 @@ std::unique_ptr<report::Report> CreerEtatCreancesEnAttente(db::Dataset& re, db::
         return d.addField(QString::fromLatin1(nom), place, format);
     };
     colonnesCreance = {&champ("CONVENTION", QRectF(1, 0, 23, 4.5)),    &champ("EXERCICE", QRectF(25, 0, 13, 4.5)),
-                       &champ("AVENANT", QRectF(39, 0, 13, 4.5)),      &champ("FIN_CONVENTION", QRectF(53, 0, 19, 4.5)),
-                       &champ("MONTANT_TOTAL", QRectF(72, 0, 25, 4.5), masque)};
+                       &champ("AVENANT", QRectF(39, 0, 13, 4.5)),      &champ("FIN_CONVENTION", QRectF(53, 0, 30, 4.5)),
+                       &champ("MONTANT_TOTAL", QRectF(83, 0, 25, 4.5), masque)};
     static_cast<report::FieldItem*>(colonnesCreance.back())->setAlignment(Qt::AlignRight);
-    auto& refRE = champ("REFERENCE", QRectF(99, 0, 49, 4.5));
+    auto& refRE = champ("REFERENCE", QRectF(110, 0, 38, 4.5));
     auto& debRE = champ("DEBITEUR", QRectF(149, 0, 49, 4.5));
     auto& cptRE = champ("NUMERO", QRectF(199, 0, 19, 4.5));
     colonnesCreance.insert(colonnesCreance.end(), {&refRE, &debRE, &cptRE});

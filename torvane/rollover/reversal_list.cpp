@@ -53,7 +53,7 @@ void corps(report::Report& r, const QString& masque, bool mandats) {
     const std::vector<Colonne> colonnes =
         mandats ? std::vector<Colonne>{{"Numéro", 0, 20},         {"Fournisseur", 20, 50},     {"Initial", 70, 24},
                                        {"Réalisé", 94, 24},       {"Pièce d'origine", 118, 40}, {"Imputation", 158, 40},
-                                       {"Réf. Liquidation", 198, 34}, {"No Mandat", 232, 18},  {"No Liquid.", 250, 18},
+                                       {"Réf. Liquidation", 198, 33.5}, {"No Mandat", 231.5, 18.5},  {"No Liquid.", 250, 18},
                                        {"No Bord.", 268, 16}}
                 : std::vector<Colonne>{{"Numéro", 0, 20},         {"Débiteur", 20, 50},        {"Initial", 70, 24},
                                        {"Réalisé", 94, 24},       {"Pièce d'origine", 118, 40}, {"Imputation", 158, 40},

@@ -306,8 +306,8 @@ std::unique_ptr<report::Report> TdmHistoBordereaux::Document(const std::vector<s
     Band& ph = page.header();
     ph.addField(QStringLiteral("ENTETE"), QRectF(0, 0, w, h)).setBold(true);
     ph.addField(QStringLiteral("COMPTE"), QRectF(0, h, w, h));
-    ph.addText(QStringLiteral("BORDEREAU :"), QRectF(0, 2 * h, 22, h)).setBold(true);
-    ph.addField(QStringLiteral("NUMERO"), QRectF(22, 2 * h, 30, h));
+    ph.addText(QStringLiteral("BORDEREAU :"), QRectF(0, 2 * h, 24, h)).setBold(true);
+    ph.addField(QStringLiteral("NUMERO"), QRectF(24, 2 * h, 30, h));
     ph.addText(QStringLiteral("DATE :"), QRectF(60, 2 * h, 12, h)).setBold(true);
     ph.addField(QStringLiteral("DATE"), QRectF(72, 2 * h, 25, h));
     ph.addComputed([](const RenderContext& x) -> ComputedValue { return QStringLiteral("PAGE : ") + QString::number(x.pageNumber()); },

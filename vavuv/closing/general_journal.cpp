@@ -308,6 +308,8 @@ std::unique_ptr<report::Report> TdmJournal::Document(int numero, const std::vect
         t.setBold(true);
         t.setAlignment(Qt::AlignHCenter);
         t.setFrame(Frame::all());
+        // "Compte débiteur" and the like take two lines of the heading's height rather than be cut.
+        t.setWordWrap(true);
     }
     tete.setHeight(9);
     // The carried-forward amount, on both sides, only when there is one.

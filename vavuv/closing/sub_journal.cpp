@@ -463,9 +463,10 @@ std::unique_ptr<report::Report> TdmHistoJourDiv::Document(const TJD& jour) {
     // The table's headings: its means' labels, their two columns, the carried-forward row on the
     // first page of each column page.
     constexpr double T = 6;
-    texteTete(N("t:titre"), QStringLiteral("NUMERO"), 0, T, 14)->setFrame(Frame::all());
-    texteTete(N("t:titre"), QStringLiteral("PARTIE VERSANTE"), 14, T, 70)->setFrame(Frame::all());
-    texteTete(N("t:report"), QStringLiteral("REPORT"), 14, T + 2 * h, 70, Qt::AlignRight);
+    // "NUMERO" takes 15.5 mm so that it reads whole on screen too; the payer's column gives them.
+    texteTete(N("t:titre"), QStringLiteral("NUMERO"), 0, T, 15.5)->setFrame(Frame::all());
+    texteTete(N("t:titre"), QStringLiteral("PARTIE VERSANTE"), 15.5, T, 68.5)->setFrame(Frame::all());
+    texteTete(N("t:report"), QStringLiteral("REPORT"), 15.5, T + 2 * h, 68.5, Qt::AlignRight);
     for (int j = 0; j < TTableauReport::kColonnesParPage; ++j) {
         const double x = 84 + 60 * j;
         const QString sfx = QString::number(j);
@@ -506,7 +507,10 @@ std::unique_ptr<report::Report> TdmHistoJourDiv::Document(const TJD& jour) {
     // The nature sections' totals.
     Band& pied = g.footer();
     pied.setBeforePrint([](BandEvent& e) { e.band().setVisible(e.text(N("GENRE")) == QLatin1String("N")); });
-    pied.addText(QStringLiteral("TOTAUX"), QRectF(160, 0.5, 12, h)).setBold(true);
+    // Ending where the amounts start, so that it reads whole under "NUM.".
+    auto& totauxTexte = pied.addText(QStringLiteral("TOTAUX"), QRectF(146, 0.5, 26, h));
+    totauxTexte.setBold(true);
+    totauxTexte.setAlignment(Qt::AlignRight);
     const struct {
         const char* champ;
         double x;
@@ -546,7 +550,7 @@ std::unique_ptr<report::Report> TdmHistoJourDiv::Document(const TJD& jour) {
                    : QString();
     }, QRectF(1, 0.4, 7, h)), N("t:ecriture")).setAlignment(Qt::AlignRight);
     nomme(d.addField(N("LIGNE"), QRectF(8, 0.4, 6, h)), N("t:ligne"));
-    nomme(d.addComputed([](const RenderContext& x) -> ComputedValue { return x.text(N("PARTIE")); }, QRectF(15, 0.4, 68, h)),
+    nomme(d.addComputed([](const RenderContext& x) -> ComputedValue { return x.text(N("PARTIE")); }, QRectF(16.5, 0.4, 67, h)),
           N("t:partie"));
     for (int j = 0; j < TTableauReport::kColonnesParPage; ++j) {
         const double x = 84 + 60 * j;
@@ -559,7 +563,7 @@ std::unique_ptr<report::Report> TdmHistoJourDiv::Document(const TJD& jour) {
         nomme(d.addLine(QLineF(x + 60, 0, x + 60, h + 1), 0.1), QStringLiteral("t:%1:bord").arg(j));
     }
     nomme(d.addLine(QLineF(0, 0, 0, h + 1), 0.1), N("t:bord"));
-    nomme(d.addLine(QLineF(14, 0, 14, h + 1), 0.1), N("t:bord14"));
+    nomme(d.addLine(QLineF(15.5, 0, 15.5, h + 1), 0.1), N("t:bord14"));
     nomme(d.addLine(QLineF(84, 0, 84, h + 1), 0.1), N("t:bord"));
     nomme(d.addLine(QLineF(0, h + 1, 264, h + 1), 0.1), N("t:regle"));
     d.setHeight(h + 1);

@@ -196,21 +196,18 @@ std::unique_ptr<report::Report> TdmHistoJourDivRecap::Document(std::int64_t peri
     QFont police = rep->defaultFont();
     police.setPointSizeF(10);
     rep->setDefaultFont(police);
-    // The master rows: each copy's two sections, each section on pages of its own, each copy
-    // numbered from page 1 (the natures go on with the journal's numbering).
-    auto maitre = std::make_unique<TableDataSource>(QStringList{QStringLiteral("COPIE"), QStringLiteral("SECTION")});
-    for (int c = 1; c <= kCopies; ++c)
-        for (int s = 1; s <= 2; ++s) maitre->addRow({c, s});
+    // Two copies go to the printer; the preview shows the document once.
+    rep->setCopies(kCopies);
+    // The master rows: the two sections, each on pages of its own (the natures go on with the
+    // journal's numbering).
+    auto maitre = std::make_unique<TableDataSource>(QStringList{QStringLiteral("SECTION")});
+    for (int s = 1; s <= 2; ++s) maitre->addRow({s});
     rep->setDataSource(std::move(maitre));
     // The page header without a title: each section's title heads its own pages.
     PreparerDocument(*rep, QString());
-    Group& copie = rep->addGroup(QStringLiteral("copie"), QStringLiteral("COPIE"));
-    copie.setNewPage(true);
-    copie.setResetPageNumbers(true);
     Group& sections = rep->addGroup(QStringLiteral("section"), QStringLiteral("SECTION"));
     sections.setNewPage(true);
-    // Their headers print nothing: hidden, they start no page of their own.
-    copie.header().setVisible(false);
+    // Its header prints nothing: hidden, it starts no page of its own.
     sections.header().setVisible(false);
 
     constexpr double h = 5.027;
@@ -241,7 +238,8 @@ std::unique_ptr<report::Report> TdmHistoJourDivRecap::Document(std::int64_t peri
         const double gauche = regles.front(), droite = regles.back();
         for (const Colonne& c : colonnes) {
             if (!c.titre) continue;
-            auto& t = tete.addText(QString::fromUtf8(c.titre), QRectF(c.x, y + 1, c.largeurTitre > 0 ? c.largeurTitre : c.w, 8));
+            // Two lines of the bold title fit between the rules.
+            auto& t = tete.addText(QString::fromUtf8(c.titre), QRectF(c.x, y + 0.8, c.largeurTitre > 0 ? c.largeurTitre : c.w, 8.6));
             t.setBold(true);
             t.setAlignment(Qt::AlignHCenter);
         }

@@ -3,7 +3,7 @@
 // expenses: one print of two sections, the journal of the period (one line per day holding documents
 // of the side, the day's amount and the period's running total, and on the last line what the cash
 // office handed over for the period and the balance left) and the period's amounts by nature. The
-// print holds its two copies, one after the other, each numbered from page 1. The history lists the
+// printer makes two copies of it, each numbered from page 1; the preview shows it once. The history lists the
 // side's periods and their days with their amounts. Nothing here writes; every amount is summed from
 // the base's amounts. Outside a transaction the reads start from the latest committed data; inside
 // the end of period's (on its connection) they see the period being closed.

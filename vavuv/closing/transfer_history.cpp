@@ -524,8 +524,8 @@ std::unique_ptr<report::Report> TdmHistoTransfert::EditerTransfert(std::int64_t 
     std::vector<Colonne> cols{{QStringLiteral("Num."), "NUM", 0, 14, true},
                               {QStringLiteral("Date"), "DATE", 14, 18, false},
                               {QStringLiteral("Montant Total"), "TOTAL", 32, 24, true},
-                              {L("Moyen de\nrèglement"), "MOYEN", 56, 16, false},
-                              {recettes ? QStringLiteral("Partie versante") : QStringLiteral("Fournisseur"), "TIERS", 72, 44, false}};
+                              {L("Moyen de\nrèglement"), "MOYEN", 56, 17.5, false},
+                              {recettes ? QStringLiteral("Partie versante") : QStringLiteral("Fournisseur"), "TIERS", 73.5, 42.5, false}};
     if (recettes) {
         cols.push_back({L("Numéro de chèque"), "CHEQUE", 116, 26, false});
         cols.push_back({L("Créance"), "CREANCE", 142, 24, false});
@@ -542,6 +542,7 @@ std::unique_ptr<report::Report> TdmHistoTransfert::EditerTransfert(std::int64_t 
         t.setBold(true);
         t.setAlignment(Qt::AlignHCenter);
         t.setFrame(Frame::all());
+        t.setWordWrap(true);  // a title too long for its column takes the frame's second line
     }
     tete.setHeight(2 * h + 1);
     Band& d = rep->addBand(BandKind::Detail);

@@ -307,9 +307,11 @@ std::unique_ptr<report::Report> CreerEtatOperationsGlobales(const TEntetePage& e
     s.addLine(QLineF(0, 0.5, 277, 0.5));
     s.addText(QStringLiteral("Totaux"), QRectF(0, 1.5, 60, 4)).setBold(true);
     for (int i = 0; i < 8; ++i) {
-        const QRectF place = i == 0 ? QRectF(0, 31, 85, 4) : QRectF(85 + (i - 1) * 27.4, 31, 26.4, 4);
+        // Two lines for the titles longer than their column.
+        const QRectF place = i == 0 ? QRectF(0, 29.5, 85, 6.8) : QRectF(85 + (i - 1) * 27.4, 29.5, 26.4, 6.8);
         auto& titre = h.addText(L(titres[i]), place);
         titre.setBold(true);
+        titre.setWordWrap(true);
         auto& f = d.addField(champs[i], QRectF(place.x(), 0, place.width(), 4));
         if (i > 0) {
             titre.setAlignment(Qt::AlignRight | Qt::AlignTop);
@@ -319,8 +321,8 @@ std::unique_ptr<report::Report> CreerEtatOperationsGlobales(const TEntetePage& e
             total.setAlignment(Qt::AlignRight | Qt::AlignTop);
         }
     }
-    h.addLine(QLineF(0, 36, 277, 36));
-    h.setHeight(37);
+    h.addLine(QLineF(0, 36.5, 277, 36.5));
+    h.setHeight(37.5);
     d.setHeight(4.5);
     s.setHeight(7);
     return r;

@@ -59,7 +59,13 @@ std::unique_ptr<report::Report> CreerListeAPrelever(const TEntetePage& entete, c
     } colonnes[] = {{"Débiteur", 0, 70},           {"Montant à prélever", 70, 25}, {"Montant Calculé (si différent)", 95, 30},
                     {"Montant Echéancier (si différent)", 125, 30}, {"Titulaire du compte", 155, 45}, {"IBAN", 200, 55},
                     {"BIC", 255, 25}};
-    for (const auto& c : colonnes) h.addText(L(c.titre), QRectF(c.x, 39, c.w, 4)).setBold(true);
+    // A title longer than its column takes two lines, the heading growing with it.
+    for (const auto& c : colonnes) {
+        auto& t = h.addText(L(c.titre), QRectF(c.x, 39, c.w, 4));
+        t.setBold(true);
+        t.setWordWrap(true);
+        t.setStretch(true);
+    }
     h.setHeight(44);
     Band& d = r->addBand(BandKind::Detail);
     const char* champs[] = {"DEBITEUR", "MAPRELEVER", "MCALCULE", "MECHEANCIER", "TITULAIRE", "IBAN", "BIC"};
@@ -100,7 +106,13 @@ std::unique_ptr<report::Report> CreerListeNonPreleves(const TEntetePage& entete,
         double x, w;
     } colonnes[] = {{"Débiteur", 0, 80}, {"Avances - Reste dû", 80, 30}, {"A Rembourser", 110, 25},
                     {"Titulaire du compte", 135, 55}, {"IBAN", 190, 60}, {"BIC", 250, 30}};
-    for (const auto& c : colonnes) h.addText(L(c.titre), QRectF(c.x, 39, c.w, 4)).setBold(true);
+    // A title longer than its column takes two lines, the heading growing with it.
+    for (const auto& c : colonnes) {
+        auto& t = h.addText(L(c.titre), QRectF(c.x, 39, c.w, 4));
+        t.setBold(true);
+        t.setWordWrap(true);
+        t.setStretch(true);
+    }
     h.setHeight(44);
     Band& d = r->addBand(BandKind::Detail);
     const char* champs[] = {"DEBITEUR", "MCALCULE", "AREMBOURSER", "TITULAIRE", "IBAN", "BIC"};

@@ -262,5 +262,7 @@ TEST_F(Journal, PrintedJournalNamesTheAgencysAcademieInTheYearsDateFormatAndCuts
     EXPECT_TRUE(textes.contains(QStringLiteral("Le 15.06.2018"))) << textes.join('|').toStdString();
     EXPECT_TRUE(textes.contains(QStringLiteral("01.03.2018"))) << textes.join('|').toStdString();
     EXPECT_TRUE(TextesCoupes(*document).isEmpty()) << TextesCoupes(*document).join(QLatin1Char('\n')).toStdString();
+    // "COMPTE CREDITEUR" and the other titles whole on screen too, where fonts take whole pixels.
+    EXPECT_EQ(document->cutTexts(), QStringList());
     EXPECT_TRUE(textes.join(QString()).contains(QStringLiteral("WWWWWWWWWWWWWWWWWWWWWWWWWWWWWW")));
 }

@@ -66,24 +66,28 @@ std::unique_ptr<report::Report> CreerListeReimputations(db::Dataset& lignes, con
     const double ySelection = historique ? 28 : 22;
     entete.addText(titreSelection, QRectF(0, ySelection, 280, 4.5)).setBold(true);
     entete.setHeight(ySelection + 6);
-    // The history narrows the domain and activity columns to hold "Rejet" and the number.
-    const double d = historique ? 4 : 0, a = historique ? 8 : 0;
+    // The domain and activity columns give way to the kind's and the budgetary one's titles, and in the
+    // history to "Rejet" and the number, so that every title reads whole within the page's width.
+    const double d = historique ? 2.5 : 0.5, a = historique ? 7.2 : 0.5;
     const double imp = 92 - 2 * (d + a);  // an imputation's four codes
-    const double x2 = 56 + imp, x3 = x2 + 26, fin = x3 + imp;
+    const double xb = historique ? 24 : 23;  // the slip's column, after the kind's
+    const double xo = xb + 18, xi = xo + 16;
+    const double x2 = xi + imp, x3 = x2 + 26, fin = x3 + imp;
+    const double lb = historique ? 22.5 : 19, ln = 21;  // the budgetary one's and the number's widths
 
     Band& titres = r->addBand(BandKind::ColumnHeader);
-    titreColonne(titres, historique ? q("Type de\nréimputations") : q("Type de\nRéimputation"), 0, 0, 22, 10);
-    titreColonne(titres, q("Bordereau"), 22, 0, 18, 10);
-    titreColonne(titres, q("Ordre"), 40, 0, 16, 10);
-    titreColonne(titres, q("Imputation d'origine"), 56, 0, imp, 5);
-    titreColonne(titres, q(" Service   Domaine      Activité         Compte "), 56, 5, imp, 5);
+    titreColonne(titres, historique ? q("Type de\nréimputations") : q("Type de\nRéimputation"), 0, 0, xb, 10);
+    titreColonne(titres, q("Bordereau"), xb, 0, 18, 10);
+    titreColonne(titres, q("Ordre"), xo, 0, 16, 10);
+    titreColonne(titres, q("Imputation d'origine"), xi, 0, imp, 5);
+    titreColonne(titres, q(" Service   Domaine      Activité         Compte "), xi, 5, imp, 5);
     titreColonne(titres, q("Montant"), x2, 0, 26, 10);
     titreColonne(titres, q("Nouvelle imputation"), x3, 0, imp, 5);
     titreColonne(titres, q(" Service   Domaine      Activité         Compte  "), x3, 5, imp, 5);
-    titreColonne(titres, historique ? q("Réimputation\nBudgétaire") : q("Budgétaire"), fin, 0, 18, 10);
+    titreColonne(titres, historique ? q("Réimputation\nBudgétaire") : q("Budgétaire"), fin, 0, lb, 10);
     if (historique) {
-        titreColonne(titres, q("Rejet"), fin + 18, 0, 10, 10);
-        titreColonne(titres, q("Certificat/\nRéimput. Nb"), fin + 28, 0, 16, 10);
+        titreColonne(titres, q("Rejet"), fin + lb, 0, 10, 10);
+        titreColonne(titres, q("Certificat/\nRéimput. Nb"), fin + lb + 10, 0, ln, 10);
     }
     titres.setHeight(11);
 
@@ -124,9 +128,9 @@ std::unique_ptr<report::Report> CreerListeReimputations(db::Dataset& lignes, con
     calcule(ligne, [premiere](const RenderContext& c) {
         if (!premiere(c)) return QString();
         return c.text(q("TYPE")).trimmed() == q("1") ? q("Dépense") : q("Recettes");
-    }, 0, 22);
-    repete(ligne, "BNUMERO", 22, 18).setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    repete(ligne, "PIECE", 40, 16).setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    }, 0, xb);
+    repete(ligne, "BNUMERO", xb, 18).setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    repete(ligne, "PIECE", xo, 16).setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     const double largeurs[] = {20, 22 - d, 28 - a, 22};
     auto codes = [&](double x, const char* s, const char* dd, const char* aa, const char* c, bool origine) {
         const char* const colonnes[] = {s, dd, aa, c};
@@ -138,7 +142,7 @@ std::unique_ptr<report::Report> CreerListeReimputations(db::Dataset& lignes, con
             x += largeurs[k];
         }
     };
-    codes(56, "SRCODE", "DCODE", "ACODE", "CRNUMERO", true);
+    codes(xi, "SRCODE", "DCODE", "ACODE", "CRNUMERO", true);
     const int dec = decimales;
     calcule(ligne, [dec](const RenderContext& c) { return MontantToStr(c.currency(q("MONTANT")).rounded(dec)); }, x2, 25)
         .setAlignment(Qt::AlignRight | Qt::AlignTop);
@@ -146,14 +150,14 @@ std::unique_ptr<report::Report> CreerListeReimputations(db::Dataset& lignes, con
     calcule(ligne, [premiere](const RenderContext& c) {
         if (!premiere(c)) return QString();
         return c.text(q("BUDGETAIRE")).trimmed() == q("N") ? q("Non") : q("Oui");
-    }, fin, 18)
+    }, fin, lb)
         .setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     if (historique) {
-        calcule(ligne, [](const RenderContext& c) { return c.value(q("R_REJET_ID")).isNull() ? QString() : q("O"); }, fin + 18, 10)
+        calcule(ligne, [](const RenderContext& c) { return c.value(q("R_REJET_ID")).isNull() ? QString() : q("O"); }, fin + lb, 10)
             .setAlignment(Qt::AlignHCenter | Qt::AlignTop);
         calcule(ligne, [](const RenderContext& c) {
             return c.text(q("RBUDGETAIRE")).trimmed() == q("O") ? c.text(q("R_NUMERO")) : c.text(q("CER_NUMERO"));
-        }, fin + 28, 16)
+        }, fin + lb + 10, ln)
             .setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     }
     ligne.setHeight(4.5);

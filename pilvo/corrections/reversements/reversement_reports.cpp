@@ -99,8 +99,8 @@ std::unique_ptr<report::Report> CreerAffectationsReversements(db::Dataset& ligne
     titreColonne(titres, q("Imputation"), 0, 0, 80, 10);
     titreColonne(titres, q("Montant"), 80, 0, 25, 10);
     titreColonne(titres, q("Débiteur"), 105, 0, 45, 10);
-    titreColonne(titres, q("Rubrique de marché"), 150, 5, 60, 5);
-    titreColonne(titres, q("Procédure d'achat"), 210, 5, 30, 5);
+    titreColonne(titres, q("Rubrique de marché"), 150, 5, 59, 5);
+    titreColonne(titres, q("Procédure d'achat"), 209, 5, 31, 5);  // whole in its frame
     titreColonne(titres, q("E.P.A."), 240, 5, 14, 5);
     titreColonne(titres, q("Montant"), 254, 5, 30, 5);
     titreColonne(titres, q("à la nomenclature des marchés"), 150, 0, 134, 5);

@@ -573,7 +573,7 @@ std::unique_ptr<report::Report> CreerEtatBordereauJournal(const TBordereauJourna
     texte(s, QStringLiteral("FIGURANT LIGNE A."), xDeclaration, 8.5 + kLigne, wDeclaration);
     texte(s, QStringLiteral("L'ORDONNATEUR SOUSSIGNE CERTIFIE"), xDeclaration, 16, wDeclaration);
     texte(s, QStringLiteral("LE SERVICE FAIT."), xDeclaration, 16 + kLigne, wDeclaration);
-    texte(s, QStringLiteral("L'ORDONNATEUR :"), xDeclaration, 24.5, 30, true);
+    texte(s, QStringLiteral("L'ORDONNATEUR :"), xDeclaration, 24.5, 31.5, true);
     texte(s, p.etablissement.ordonnateur, xDeclaration + 32, 24.5, wDeclaration - 32);
     return r;
 }

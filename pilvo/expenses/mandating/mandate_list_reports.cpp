@@ -205,10 +205,11 @@ std::unique_ptr<report::Report> CreerListeMandats(db::Dataset& q, const OptionsL
     const std::vector<Colonne> colonnes{
         {"R", "R.", 0, 5, Qt::AlignHCenter},           {"BORD", "BORD", 5, 9, Qt::AlignHCenter},
         {"MDT", "MDT", 14, 9, Qt::AlignHCenter},        {"SERVICE", "SERVICE", 23, 14, Qt::AlignLeft},
-        {"DOMAINE", "DOMAINE", 37, 14, Qt::AlignLeft},  {"ACTIVITE", "ACTIVITE", 51, 15, Qt::AlignLeft},
-        {"COMPTE", "COMPTE", 66, 13, Qt::AlignLeft},    {"FOURNISSEUR", "FOURNISSEUR (TIERS)", 79, 50, Qt::AlignLeft},
-        {"MONTANT", "MONTANT", 129, 25, Qt::AlignRight}, {"DATE", "DATE", 155, 16, Qt::AlignHCenter},
-        {"REFERENCE", "REFERENCE / COMMENTAIRE / N° de facture", 171, 62, Qt::AlignLeft},
+        {"DOMAINE", "DOMAINE", 37, 14.5, Qt::AlignLeft},  {"ACTIVITE", "ACTIVITE", 51.5, 15, Qt::AlignLeft},
+        {"COMPTE", "COMPTE", 66.5, 13, Qt::AlignLeft},    {"FOURNISSEUR", "FOURNISSEUR (TIERS)", 79.5, 48, Qt::AlignLeft},
+        {"MONTANT", "MONTANT", 127.5, 25, Qt::AlignRight}, {"DATE", "DATE", 152.5, 16, Qt::AlignHCenter},
+        // The titles whole: the supplier's column gives the domain's and the reference's their room.
+        {"REFERENCE", "REFERENCE / COMMENTAIRE / N° de facture", 168.5, 64.5, Qt::AlignLeft},
         {"PJ", "P.J.", 233, 8, Qt::AlignHCenter},       {"ENGAG", "ENGAG", 241, 12, Qt::AlignHCenter},
         {"ORI", "ORI(1)", 253, 10, Qt::AlignHCenter},   {"LIQ", "LIQ.", 263, 14, Qt::AlignHCenter},
     };

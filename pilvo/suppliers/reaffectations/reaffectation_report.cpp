@@ -67,10 +67,11 @@ std::unique_ptr<report::Report> CreerEtatReaffectations(const TLignesDocReaff& l
     haut.setHeight(27);
 
     const Colonne colonnes[] = {
-        {valide ? "REAFFECTATION" : "LIQUIDATION", 1.3, 15.6, Qt::AlignHCenter, false},
-        {"BORDEREAU", 18.8, 9.0, Qt::AlignHCenter, true},
-        {"MANDAT", 29.1, 11.6, Qt::AlignHCenter, true},
-        {"SERVICE", 42.1, 18.0, Qt::AlignLeft, true},
+        // The first three columns wide enough for their titles, the service's giving the room.
+        {valide ? "REAFFECTATION" : "LIQUIDATION", 1.3, 20.4, Qt::AlignHCenter, false},
+        {"BORDEREAU", 23.0, 8.5, Qt::AlignHCenter, true},
+        {"MANDAT", 31.5, 13.0, Qt::AlignHCenter, true},
+        {"SERVICE", 44.5, 16.4, Qt::AlignLeft, true},
         {"COMPTE", 60.9, 18.0, Qt::AlignLeft, true},
         {"RAISON_SOCIALE", 81.5, 42.1, Qt::AlignLeft, true},
         {"CODED", 126.2, 18.5, Qt::AlignLeft, false},
@@ -92,10 +93,10 @@ std::unique_ptr<report::Report> CreerEtatReaffectations(const TLignesDocReaff& l
         t.setBold(true);
         t.setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     };
-    titreColonne(valide ? QStringLiteral("Réaffectation") : QStringLiteral("Liquidation"), 0, 3, 18.5);
-    titreColonne(QStringLiteral("Bord."), 18.8, 3, 9.0);
-    titreColonne(QStringLiteral("Mandat"), 29.1, 3, 11.6);
-    titreColonne(QStringLiteral("Imputation"), 42.1, 3, 36.8);
+    titreColonne(valide ? QStringLiteral("Réaffectation") : QStringLiteral("Liquidation"), 0, 3, 23.0);
+    titreColonne(QStringLiteral("Bord."), 23.0, 3, 8.5);
+    titreColonne(QStringLiteral("Mandat"), 31.5, 3, 13.0);
+    titreColonne(QStringLiteral("Imputation"), 44.5, 3, 34.4);
     titreColonne(QStringLiteral("Fournisseur"), 81.5, 3, 42.1);
     titreColonne(QStringLiteral("Ancienne affectation"), 126.2, 0.5, 75.9);
     titreColonne(QStringLiteral("Nouvelle affectation"), 203.5, 0.5, 73.5);

@@ -360,17 +360,18 @@ std::unique_ptr<report::Report> TEditionFournisseurs::creerLignes(const OptionsI
     const std::vector<Colonne> colonnes{
         {QStringLiteral("NUMERO"), QStringLiteral("NUMERO"), 0, 12, Qt::AlignLeft},
         {QStringLiteral("RAISON"), QStringLiteral("RAISON SOCIALE"), 12, 33, Qt::AlignLeft},
-        {QStringLiteral("ADRESSE"), QStringLiteral("ADRESSE"), 45, 34, Qt::AlignLeft},
-        {QStringLiteral("ALIMENTAIRE"), QStringLiteral("FOUR. DENREES  ALIMENT."), 79, 11, Qt::AlignHCenter},
+        {QStringLiteral("ADRESSE"), QStringLiteral("ADRESSE"), 45, 33.5, Qt::AlignLeft},
+        {QStringLiteral("ALIMENTAIRE"), QStringLiteral("FOUR. DENREES  ALIMENT."), 78.5, 11.5, Qt::AlignHCenter},
         {QStringLiteral("TELEPHONE"), QStringLiteral("TELEPHONE"), 90, 16, Qt::AlignLeft},
         {QStringLiteral("TELECOPIE"), QStringLiteral("TELECOPIE"), 106, 16, Qt::AlignLeft},
-        {QStringLiteral("EMAIL"), QStringLiteral("EMAIL"), 122, 27, Qt::AlignLeft},
-        {QStringLiteral("MODE"), QStringLiteral("MODE DE PAIEMENT"), 149, 18, Qt::AlignLeft},
-        {QStringLiteral("BANQUE"), QStringLiteral("Coordonnées Bancaires "), 167, 52, Qt::AlignLeft},
-        {QStringLiteral("DATES"), QStringLiteral("DATES de M.A.J. Mandat. "), 219, 15, Qt::AlignHCenter},
-        {QStringLiteral("TIERS"), QStringLiteral("TIERS"), 234, 8, Qt::AlignHCenter},
-        {QStringLiteral("IDENTIFIANT"), QStringLiteral("IDENTIFIANT"), 242, 21, Qt::AlignLeft},
-        {QStringLiteral("DEMAT"), QStringLiteral("DEMATERIALISE"), 263, 14, Qt::AlignHCenter},
+        // The e-mail gives "DEMATERIALISE" the room it needs.
+        {QStringLiteral("EMAIL"), QStringLiteral("EMAIL"), 122, 22, Qt::AlignLeft},
+        {QStringLiteral("MODE"), QStringLiteral("MODE DE PAIEMENT"), 144, 18, Qt::AlignLeft},
+        {QStringLiteral("BANQUE"), QStringLiteral("Coordonnées Bancaires "), 162, 52, Qt::AlignLeft},
+        {QStringLiteral("DATES"), QStringLiteral("DATES de M.A.J. Mandat. "), 214, 15, Qt::AlignHCenter},
+        {QStringLiteral("TIERS"), QStringLiteral("TIERS"), 229, 8, Qt::AlignHCenter},
+        {QStringLiteral("IDENTIFIANT"), QStringLiteral("IDENTIFIANT"), 237, 21, Qt::AlignLeft},
+        {QStringLiteral("DEMAT"), QStringLiteral("DEMATERIALISE"), 258, 19, Qt::AlignHCenter},
     };
     QStringList noms{QStringLiteral("FNUMERO"), QStringLiteral("GENRE")};
     for (const Colonne& c : colonnes) noms << c.champ;
@@ -444,12 +445,12 @@ std::unique_ptr<report::Report> TEditionFournisseurs::creerGlobales(const Option
     const QString masque = entete.masqueMontant;
     const std::vector<Colonne> colonnes{
         {QStringLiteral("NUMERO"), QStringLiteral("NUMERO"), 0, 14, Qt::AlignLeft},
-        {QStringLiteral("RAISON"), QStringLiteral("RAISON SOCIALE"), 14, 52, Qt::AlignLeft},
-        {QStringLiteral("ENG_COURS"), QStringLiteral("En Cours"), 66, 20, Qt::AlignRight},
-        {QStringLiteral("ENG_EXERCICE"), QStringLiteral("De l'exercice"), 86, 20, Qt::AlignRight},
-        {QStringLiteral("LIQ_COURS"), QStringLiteral("En Cours"), 106, 20, Qt::AlignRight},
-        {QStringLiteral("LIQ_EXERCICE"), QStringLiteral("De l'exercice"), 126, 20, Qt::AlignRight},
-        {QStringLiteral("REVERSEMENTS"), QStringLiteral("REVERSEMENTS"), 146, 22, Qt::AlignRight},
+        {QStringLiteral("RAISON"), QStringLiteral("RAISON SOCIALE"), 14, 51.5, Qt::AlignLeft},
+        {QStringLiteral("ENG_COURS"), QStringLiteral("En Cours"), 65.5, 20, Qt::AlignRight},
+        {QStringLiteral("ENG_EXERCICE"), QStringLiteral("De l'exercice"), 85.5, 20, Qt::AlignRight},
+        {QStringLiteral("LIQ_COURS"), QStringLiteral("En Cours"), 105.5, 20, Qt::AlignRight},
+        {QStringLiteral("LIQ_EXERCICE"), QStringLiteral("De l'exercice"), 125.5, 20, Qt::AlignRight},
+        {QStringLiteral("REVERSEMENTS"), QStringLiteral("REVERSEMENTS"), 145.5, 22.5, Qt::AlignRight},
         {QStringLiteral("NET"), QStringLiteral("LIQUIDE NET"), 168, 22, Qt::AlignRight},
     };
     QStringList noms;
@@ -515,7 +516,7 @@ const std::vector<DefinitionSection>& sections() {
          7,
          {1, 2, 3}},
         {QStringLiteral("Liquidations en attente "),
-         {c(0, "Numéro", 0, 12), c(1, "Tiers", 12, 36), c(2, "ModePaiement", 48, 24), c(3, "Engag.", 72, 12),
+         {c(0, "Numéro", 0, 12.2), c(1, "Tiers", 12.2, 35.8), c(2, "ModePaiement", 48, 24), c(3, "Engag.", 72, 12),
           c(4, "Imputation", 84, 12), c(5, "", 96, 14), c(6, "", 110, 14), c(7, "", 124, 14),
           c(8, "Montant", 138, 24, Qt::AlignRight), c(9, "Date", 163, 16, Qt::AlignHCenter), c(10, "Référence", 179, 56),
           c(11, "(1)", 235, 8, Qt::AlignHCenter), c(12, "P.J.", 243, 10, Qt::AlignHCenter),

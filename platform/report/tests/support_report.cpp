@@ -234,6 +234,8 @@ QString compareWithReference(const QString& name, const QString& dump) {
     const QString path = QString::fromLocal8Bit(root) + QStringLiteral("/platform/report/tests/data/") +
                          name + QStringLiteral(".txt");
     if (qgetenv("QOR_UPDATE_REFERENCES") == "1") {
+        // A cut title is mended, not pinned.
+        if (dump.contains(QStringLiteral("\n!! cut: "))) return QStringLiteral("not rewritten, a title is cut: ") + path;
         QFile out(path);
         if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
             return QStringLiteral("cannot write ") + path;

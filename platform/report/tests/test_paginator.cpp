@@ -1,11 +1,13 @@
 // Layout rules of the engine, checked on the rendered document: group breaks and keep-together,
-// carry-forward and page totals, page numbering per group, repeated values, memos, sub-reports.
+// carry-forward and page totals, page numbering per group, repeated values, memos, sub-reports, fixed
+// texts their boxes cut.
 #include <gtest/gtest.h>
 
 #include <QRegularExpression>
 
 #include "platform/report/document.h"
 #include "platform/report/report.h"
+#include "platform/report/text_metrics.h"
 #include "platform/report/tests/support_report.h"
 
 using namespace qor;
@@ -418,4 +420,67 @@ TEST(Paginator, PaintsBoxesLinesFramesAndImagesWhereTheyAre) {
     EXPECT_EQ(at(95, 30), QColor(Qt::black));
     EXPECT_EQ(at(60, 45), QColor(Qt::black));  // left side of the frame
     EXPECT_EQ(at(75, 48), QColor(Qt::green));
+}
+
+// A fixed text its box does not hold whole is reported (the print, the page, the text, the room it
+// needs and has) and marked in the page dump; a data field may be cut at its column. A title must fit
+// with the room the screen's rounded font sizes take (5 %), not only on paper.
+TEST(Paginator, FixedTextsTheirBoxesCutAreReportedWithTheRoomTheyNeedAndHave) {
+    QFont bold(QStringLiteral("DejaVu Sans"), 8);
+    bold.setBold(true);
+    detail::TextMetrics metrics;
+    const double paper = metrics.width(QStringLiteral("CREDITEUR"), unhinted(bold));
+    const double line = metrics.lineHeight(unhinted(bold));
+    const struct {
+        const char* what;
+        const char* text;
+        double width, height;
+        bool wrap;
+        Qt::Alignment align;
+        const char* cut;  // the "!! cut" line expected, empty when whole
+    } cases[] = {
+        {"room to spare", "CREDITEUR", paper * 1.06, 4, false, Qt::AlignLeft, ""},
+        {"whole on paper only", "CREDITEUR", paper * 1.01, 4, false, Qt::AlignLeft, "« CREDITEUR » needs %1 mm of width"},
+        {"centred and too narrow", "CREDITEUR", paper * 0.8, 4, false, Qt::AlignHCenter, "« CREDITEUR » needs %1 mm of width"},
+        {"two lines in the room of two", "COMPTE\nCREDITEUR", paper * 1.06, line * 2 + 0.1, false, Qt::AlignLeft, ""},
+        {"two lines in the room of one", "COMPTE\nCREDITEUR", paper * 1.06, line * 1.5, false, Qt::AlignLeft,
+         "« COMPTE CREDITEUR » needs %1 mm of height"},
+        {"wrapped on two lines", "COMPTE CREDITEUR", paper * 1.06, line * 2 + 0.1, true, Qt::AlignLeft, ""},
+        {"a wrapped word broken inside", "COMPTE CREDITEUR", paper * 0.8, line * 3, true, Qt::AlignLeft,
+         "« CREDITEUR » needs %1 mm of width"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Report r;
+        r.setDocumentName(QStringLiteral("Journal general"));
+        auto src = std::make_unique<TableDataSource>(QStringList{"N"});
+        for (int i = 0; i < 70; ++i) src->addRow({QStringLiteral("UNE VALEUR TROP LONGUE POUR SA COLONNE %1").arg(i)});
+        r.setDataSource(std::move(src));
+        Band& head = r.addBand(BandKind::ColumnHeader);
+        auto& title = head.addText(QString::fromUtf8(c.text), QRectF(0, 0, c.width, c.height));
+        title.setFont(bold);
+        title.setWordWrap(c.wrap);
+        title.setAlignment(c.align);
+        head.setHeight(10);
+        Band& d = r.addBand(BandKind::Detail);
+        d.addField(QStringLiteral("N"), {0, 0, 20, 4});  // cut, as a data field may be
+        d.setHeight(5);
+        const auto doc = r.render();
+        ASSERT_EQ(doc->pageCount(), 2);
+        const QStringList cuts = doc->cutTexts();
+        if (!*c.cut) {
+            EXPECT_EQ(cuts, QStringList());
+            EXPECT_FALSE(doc->textDump().contains(QStringLiteral("!! cut")));
+            continue;
+        }
+        const bool height = QString::fromUtf8(c.cut).contains(QStringLiteral("height"));
+        const QString expected = QString::fromUtf8(c.cut).arg(QString::number(height ? line * 2 : paper * 1.05, 'f', 1)) +
+                                 QStringLiteral(", has %1 mm").arg(QString::number(height ? c.height : c.width, 'f', 1));
+        // Once a page: the title heads both.
+        ASSERT_EQ(cuts.size(), 2) << cuts.join('\n').toStdString();
+        EXPECT_EQ(cuts[0], QStringLiteral("« Journal general », page 1: !! cut: ") + expected);
+        EXPECT_EQ(cuts[1], QStringLiteral("« Journal general », page 2: !! cut: ") + expected);
+        EXPECT_TRUE(doc->pageTextDump(1).endsWith(QStringLiteral("!! cut: ") + expected + QLatin1Char('\n')))
+            << doc->pageTextDump(1).toStdString();
+    }
 }

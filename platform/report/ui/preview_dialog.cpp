@@ -211,10 +211,15 @@ bool PreviewDialog::saveAsPdf(const QString& path) {
     }
 }
 
-void PreviewDialog::print() {
-    QPrinter printer(QPrinter::HighResolution);
+void PreviewDialog::preparePrinter(QPrinter& printer) const {
     printer.setDocName(doc_->documentName);
     printer.setFromTo(1, pageCount());
+    printer.setCopyCount(report_.copies());
+}
+
+void PreviewDialog::print() {
+    QPrinter printer(QPrinter::HighResolution);
+    preparePrinter(printer);
     QPrintDialog dialog(&printer, this);
     dialog.setMinMax(1, pageCount());
     dialog.setOption(QAbstractPrintDialog::PrintSelection, false);

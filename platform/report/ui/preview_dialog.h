@@ -39,6 +39,8 @@ class PreviewDialog : public QDialog {
     // The commands behind the tool bar, without their dialogs. They return whether the whole
     // document went out; errors are shown to the user.
     bool printTo(QPrinter& printer);
+    // The printer as the print dialog opens on it: the document's name, its pages, the report's copies.
+    void preparePrinter(QPrinter& printer) const;
     bool saveAsPdf(const QString& path);
     // True once the whole document was printed or saved from this preview.
     bool printed() const { return printed_; }

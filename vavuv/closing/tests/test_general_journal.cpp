@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 
 #include "pilvo/expenses/tests/lock_wait.h"
+#include "platform/report/document.h"
 #include "vavuv/closing/general_journal.h"
 #include "vavuv/closing/tests/support_journees.h"
 #include "vavuv/expenses/tests/pdf_texte.h"
@@ -28,7 +29,10 @@ class Journal : public Validation {
   protected:
     QString imprime;  // the text of the last print
     TApercu imprimer() {
-        return [this](qor::report::Report& r) { imprime = depenses_test::TexteDuPdf(r); };
+        return [this](qor::report::Report& r) {
+            EXPECT_EQ(r.render()->cutTexts(), QStringList()) << "every title whole";
+            imprime = depenses_test::TexteDuPdf(r);
+        };
     }
     static TApercu fermer() {
         return [](qor::report::Report&) {};

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "framework/tools.h"
+#include "platform/report/document.h"
 #include "vavuv/closing/sub_journal.h"
 #include "vavuv/closing/tests/support_journees.h"
 #include "vavuv/expenses/tests/pdf_texte.h"
@@ -28,7 +29,9 @@ class SousJournal : public Validation {
     QString imprimer(int numero) {
         TdmHistoJourDiv dm(*poste.dm, Contexte(), regie());
         auto doc = dm.Document(jour(numero));
-        return doc ? depenses_test::TexteDuPdf(*doc).simplified() : QString();
+        if (!doc) return QString();
+        EXPECT_EQ(doc->render()->cutTexts(), QStringList()) << "every title whole";
+        return depenses_test::TexteDuPdf(*doc).simplified();
     }
     static QString A(const char* m) { return MontantToStr(M(m)); }
 };

@@ -1,12 +1,13 @@
 // The recapitulative sub-journal: a receipts period of two days closed through the end of period with
 // a payment of receipts during the period and a regularisation over two means; its print by
 // pdftotext (one line a day, the running total, the handover and the balance on the last line only,
-// the natures, the titles' dates, two copies); the same handover printed inside the closing's
-// transaction, after its commit and after the next period is closed; the expenses' side with its
-// end-of-period reimbursement; a period with nothing of the side to print; the history's tree and
+// the natures, the titles' dates, once, the printer making two copies); the same handover printed
+// inside the closing's transaction, after its commit and after the next period is closed; the
+// expenses' side with its end-of-period reimbursement; a period with nothing of the side to print; the history's tree and
 // lists, which see what another workstation committed.
 #include <QRegularExpression>
 
+#include "platform/report/document.h"
 #include "vavuv/closing/end_of_period.h"
 #include "vavuv/closing/general_journal.h"
 #include "vavuv/closing/sub_journal_recap.h"
@@ -98,30 +99,38 @@ TEST_F(Recapitulatif, TheJournalOfThePeriodItsNaturesAndTwoCopies) {
     const long long p1 = fermerRecettes1();
     const QString t = texte(p1, cpRecettes);
     ASSERT_FALSE(t.isEmpty());
-    // Each copy: the two days, the handover and the balance on the last line only.
+    // The document once: the two days, the handover and the balance on the last line only.
     const QStringList jours = lignesDesJours(t);
     const QString jour1 = QStringLiteral("1 11/06/2018 ") + m("46.50") + QLatin1Char(' ') + m("46.50");
     const QString jour2 = QStringLiteral("2 12/06/2018 ") + m("6") + QLatin1Char(' ') + m("52.50") + QLatin1Char(' ') + m("52.50") +
                           QLatin1Char(' ') + m("0");
-    EXPECT_EQ(jours, (QStringList{jour1, jour2, jour1, jour2})) << t.toStdString();
-    EXPECT_EQ(t.count(QString::fromUtf8("JOURNAL DIVISIONNAIRE RECAPITULATIF DES RECETTES N°1")), 2);
-    EXPECT_EQ(t.count(QStringLiteral("MONTANTS CUMULES PAR NATURE DE RECETTES")), 2);
-    EXPECT_EQ(t.count(QStringLiteral("DU 11/06/2018 AU 12/06/2018")), 4);
-    // Each copy numbered from 1; the natures go on with the journal's numbering.
-    EXPECT_EQ(t.count(QStringLiteral("PAGE : 1")), 2);
-    EXPECT_EQ(t.count(QStringLiteral("PAGE : 2")), 2);
-    EXPECT_EQ(t.count(QLatin1Char('\f')), 4) << "two pages a copy, none blank";
+    EXPECT_EQ(jours, (QStringList{jour1, jour2})) << t.toStdString();
+    EXPECT_EQ(t.count(QString::fromUtf8("JOURNAL DIVISIONNAIRE RECAPITULATIF DES RECETTES N°1")), 1);
+    EXPECT_EQ(t.count(QStringLiteral("MONTANTS CUMULES PAR NATURE DE RECETTES")), 1);
+    EXPECT_EQ(t.count(QStringLiteral("DU 11/06/2018 AU 12/06/2018")), 2);
+    // The natures go on with the journal's numbering.
+    EXPECT_EQ(t.count(QStringLiteral("PAGE : 1")), 1);
+    EXPECT_EQ(t.count(QStringLiteral("PAGE : 2")), 1);
+    EXPECT_EQ(t.count(QLatin1Char('\f')), 2) << "two pages, none blank";
+    // The printer makes the two copies; every column title reads whole.
+    auto r = recap();
+    auto doc = r.Document(p1, cpRecettes);
+    ASSERT_TRUE(doc);
+    EXPECT_EQ(doc->copies(), 2);
+    const auto rendu = doc->render();
+    EXPECT_EQ(rendu->pageCount(), 2);
+    EXPECT_EQ(rendu->cutTexts(), QStringList());
     // The summary: the total, the handover, the balance; the régisseur's signature.
     QStringList resume;
     for (const QString& l : t.split(QLatin1Char('\n')))
         if (l.contains(QStringLiteral("TOTAUX"))) resume << l.simplified();
-    EXPECT_EQ(resume, QStringList(2, QStringLiteral("TOTAUX ") + m("52.50") + QLatin1Char(' ') + m("52.50") + QLatin1Char(' ') + m("0")));
-    EXPECT_EQ(t.count(QString::fromUtf8("Le Régisseur")), 2);
+    EXPECT_EQ(resume, QStringList(1, QStringLiteral("TOTAUX ") + m("52.50") + QLatin1Char(' ') + m("52.50") + QLatin1Char(' ') + m("0")));
+    EXPECT_EQ(t.count(QString::fromUtf8("Le Régisseur")), 1);
     // The natures of the period.
     const QString simple = t.simplified();
-    EXPECT_EQ(simple.count(QStringLiteral("CANT Cantine ") + m("26.50")), 2) << t.toStdString();
-    EXPECT_EQ(simple.count(QStringLiteral("REPAS Repas ") + m("26")), 2);
-    EXPECT_EQ(simple.count(QStringLiteral("TOTAL ") + m("52.50")), 2);
+    EXPECT_EQ(simple.count(QStringLiteral("CANT Cantine ") + m("26.50")), 1) << t.toStdString();
+    EXPECT_EQ(simple.count(QStringLiteral("REPAS Repas ") + m("26")), 1);
+    EXPECT_EQ(simple.count(QStringLiteral("TOTAL ") + m("52.50")), 1);
     // The expenses' side of the same days is not there.
     EXPECT_FALSE(simple.contains(QStringLiteral("FOURN")));
     qor::testing::ExpectBooksBalanced(Base());
@@ -168,7 +177,7 @@ TEST_F(Recapitulatif, TheExpensesSideHandsOverItsEndOfPeriodReimbursement) {
     EXPECT_EQ(r.Natures()[0].code, QStringLiteral("FOURN"));
     ASSERT_EQ(r.Jours().size(), 1u) << "only the day holding expenses";
     const QString t = texte(a1, cpAvances);
-    EXPECT_EQ(t.count(QString::fromUtf8("JOURNAL DIVISIONNAIRE RECAPITULATIF DES DEPENSES N°1")), 2);
+    EXPECT_EQ(t.count(QString::fromUtf8("JOURNAL DIVISIONNAIRE RECAPITULATIF DES DEPENSES N°1")), 1);
     EXPECT_EQ(lignesDesJours(t).at(0), QStringLiteral("1 11/06/2018 ") + m("12") + QLatin1Char(' ') + m("12") + QLatin1Char(' ') +
                                            m("12") + QLatin1Char(' ') + m("0"));
     qor::testing::ExpectBooksBalanced(Base());

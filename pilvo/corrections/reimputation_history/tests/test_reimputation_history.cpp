@@ -8,6 +8,7 @@
 #include "pilvo/corrections/reimputations/reimputation_report.h"
 #include "pilvo/corrections/testing/print_test.h"
 #include "pilvo/shell/main_services.h"
+#include "platform/report/document.h"
 #include "platform/report/report_output.h"
 
 using namespace qor;
@@ -154,6 +155,8 @@ TEST_F(ReimputationHistory, ThePrintShowsEachReceivingLineWithItsRejectionAndNum
     q.Open();
     auto r = reimputations::CreerListeReimputations(q, TEntetePage::Lire(Base(), QStringLiteral("0750001A")),
                                                     TitreSelectionHistorique(2, QStringLiteral("Comptable"), 0), 2, true);
+    // Every column title reads whole, its two lines within the page's width.
+    EXPECT_EQ(r->render()->cutTexts(), QStringList());
     const QString p = Pages(*r, QStringLiteral("histo.pdf")).join(QStringLiteral("\n"));
     for (const char* attendu : {"HISTORIQUE DES REIMPUTATIONS", "Ministère :", "REGION :", "Etablissement :", "réimputations",
                                 "Nature : Comptable - Par ordre chronologique", "Rejet", "15.25",

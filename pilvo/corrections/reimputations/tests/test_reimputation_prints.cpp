@@ -10,6 +10,7 @@
 #include "pilvo/corrections/reversements/reversements.h"
 #include "pilvo/corrections/reversements/tests/corrections_fixture.h"
 #include "pilvo/testing/gui_application.h"
+#include "platform/report/document.h"
 #include "platform/report/report_output.h"
 
 using namespace qor;
@@ -67,7 +68,10 @@ class ReimputationPrints : public ::testing::Test {
         auto r = CreerListeReimputations(q, TEntetePage::Lire(Base(), QStringLiteral("0750001A")),
                                          TitreSelectionReimputations(0, 0, QString(), 0), 2);
         const QString pdf = dossier.filePath(QStringLiteral("reimp.pdf"));
-        report::writePdf(*r->render(), pdf);
+        const auto document = r->render();
+        // Every column title reads whole.
+        EXPECT_EQ(document->cutTexts(), QStringList());
+        report::writePdf(*document, pdf);
         return qor::testing::PdfPages(pdf);
     }
     QTemporaryDir dossier;

@@ -156,6 +156,29 @@ TEST(PreviewDialog, PrintingFromThePreviewFiresOncePerPrint) {
     EXPECT_EQ(completed.fired, 2);
 }
 
+// A report printed in several copies: the preview and its PDF hold it once, the print dialog starts
+// at its copies and the printer gets them one after the other.
+TEST(PreviewDialog, TheReportsCopiesGoToThePrinterNotIntoThePreview) {
+    Report r;
+    build(r);
+    r.setCopies(2);
+    QTemporaryDir dir;
+    PreviewDialog dialog(r, r.render());
+    EXPECT_EQ(dialog.pageCount(), 3);
+    const QString saved = dir.filePath(QStringLiteral("saved.pdf"));
+    ASSERT_TRUE(dialog.saveAsPdf(saved));
+    EXPECT_EQ(pdfPageCount(saved), 3);
+    QPrinter printer(QPrinter::HighResolution);
+    dialog.preparePrinter(printer);
+    EXPECT_EQ(printer.copyCount(), 2);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(dir.filePath(QStringLiteral("printed.pdf")));
+    EXPECT_TRUE(dialog.printTo(printer));
+    EXPECT_EQ(pdfPageCount(dir.filePath(QStringLiteral("printed.pdf"))), 6);
+    r.setCopies(0);
+    EXPECT_EQ(r.copies(), 1) << "at least one copy";
+}
+
 TEST(PreviewDialog, FailedPrintIsShownAndFiresNothing) {
     Report r;
     build(r);

@@ -264,13 +264,16 @@ TEST_F(Assistant, TheRecapitulativeSubJournalIsPrintedInsideTheClosingBeforeSuiv
     EXPECT_FALSE(w.btNext->isEnabled());
 
     QString texte;
+    int copies = 0;
     w.apercuRecap = [&](qor::report::Report& r) {
         EXPECT_TRUE(poste.dm->InTransaction()) << "printed outside the closing's transaction";
         texte = depenses_test::TexteDuPdf(r).simplified();
+        copies = r.copies();
     };
     w.btEditeRecapClick();
     EXPECT_TRUE(w.btNext->isEnabled());
-    EXPECT_EQ(texte.count(QStringLiteral("JOURNAL DIVISIONNAIRE RECAPITULATIF DES RECETTES")), 2) << texte.toStdString();
+    EXPECT_EQ(texte.count(QStringLiteral("JOURNAL DIVISIONNAIRE RECAPITULATIF DES RECETTES")), 1) << texte.toStdString();
+    EXPECT_EQ(copies, 2) << "two copies at the printer";
     EXPECT_TRUE(texte.contains(QStringLiteral("TOTAUX 10.00 10.00 0.00"))) << "the regularisation handed over: " << texte.toStdString();
     EXPECT_EQ(periodes(), 0) << "the print committed the period";
 

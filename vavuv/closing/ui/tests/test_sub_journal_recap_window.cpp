@@ -2,17 +2,21 @@
 // "Dépenses" first; the latest period chosen on opening and on each tab; the root's, a period's and
 // a day's lists with their columns and totals; "Rééditer" only on a period, printing it; a refresh
 // keeping the day chosen, and on the root choosing the latest period; no period chosen to print
-// again told so (616).
+// again told so (616); the reprint's preview shows its pages once and printing it makes two copies.
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QLabel>
+#include <QPrinter>
+#include <QProcess>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QTemporaryDir>
 #include <QTreeWidget>
 
 #include "framework/globals.h"
+#include "platform/report/ui/preview_dialog.h"
 #include "vavuv/closing/tests/support_releves.h"
 #include "vavuv/closing/ui/sub_journal_recap_window.h"
 #include "vavuv/closing/ui/tests/support_fenetres.h"
@@ -96,6 +100,44 @@ TEST_F(FenetreRecap, EachSidesPeriodsTheirDaysAndTheReprintOfAPeriod) {
     EXPECT_EQ(imprimes.size(), 2);
     ASSERT_EQ(boite.Messages().size(), 1u);
     EXPECT_EQ(boite.Last().text, poste.dm->GetMessageTexte(616));
+}
+
+// The reprint's preview holds its two pages once; printed from there, the printer's copies start at
+// two, each copy numbered from page 1.
+TEST_F(FenetreRecap, TheReprintsPreviewShowsItsPagesOnceAndPrintingMakesTwoCopies) {
+    TfrmVisuHistoJourDivRecap w;
+    w.ChoisirCote(cpRecettes);
+    w.tvMaitre->setCurrentItem(w.tvMaitre->topLevelItem(0)->child(1));  // period 1
+    ASSERT_TRUE(w.btReediter->isEnabled());
+    QTemporaryDir dossier;
+    const QString pdf = dossier.filePath(QStringLiteral("imprime.pdf"));
+    int pages = -1, copies = -1;
+    bool imprime = false;
+    // The preview as the window opens it, without waiting for a user to close it.
+    w.SetApercu([&](qor::report::Report& r) {
+        qor::report::ui::PreviewDialog apercu(r, r.render());
+        pages = apercu.pageCount();
+        QPrinter imprimante(QPrinter::HighResolution);
+        apercu.preparePrinter(imprimante);
+        copies = imprimante.copyCount();
+        imprimante.setOutputFormat(QPrinter::PdfFormat);
+        imprimante.setOutputFileName(pdf);
+        imprime = apercu.printTo(imprimante);
+    });
+    w.Reediter();
+    EXPECT_EQ(pages, 2);
+    EXPECT_EQ(copies, 2);
+    ASSERT_TRUE(imprime);
+    QProcess texte;
+    texte.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    ASSERT_TRUE(texte.waitForFinished(60000));
+    QStringList feuilles = QString::fromUtf8(texte.readAllStandardOutput()).split(QLatin1Char('\f'));
+    if (!feuilles.isEmpty() && feuilles.back().trimmed().isEmpty()) feuilles.removeLast();
+    ASSERT_EQ(feuilles.size(), 4);
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_TRUE(feuilles[i].simplified().contains(QStringLiteral("PAGE : %1").arg(i % 2 + 1))) << feuilles[i].toStdString();
+        EXPECT_EQ(feuilles[i].contains(QString::fromUtf8("JOURNAL DIVISIONNAIRE RECAPITULATIF DES RECETTES N°1")), i % 2 == 0);
+    }
 }
 
 }  // namespace
