@@ -62,10 +62,10 @@ TfrmConnexion::TfrmConnexion(QWidget* parent, HelpHandler help) : QDialog(parent
     setMinimumWidth(LargeurPourTitre());
 }
 
-int TfrmConnexion::LargeurPourTitre() const {
-    QFont titre = font();
+int LargeurTitreFenetre(const QWidget& fenetre) {
+    QFont titre = fenetre.font();
     titre.setBold(true);  // title bars commonly draw their text bold
-    return QFontMetrics(titre).horizontalAdvance(windowTitle()) + kMargeTitre;
+    return QFontMetrics(titre).horizontalAdvance(fenetre.windowTitle()) + kMargeTitreFenetre;
 }
 
 int TfrmConnexion::HelpContext() const {

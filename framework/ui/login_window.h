@@ -10,6 +10,12 @@ class QPushButton;
 
 namespace qor {
 
+// The width that shows a window's whole title in its title bar: the text in bold (as title bars
+// commonly draw it) and room for the window manager's icon and buttons. A dialog laid out narrower
+// than its title is given at least this width.
+int LargeurTitreFenetre(const QWidget& fenetre);
+inline constexpr int kMargeTitreFenetre = 140;
+
 class TfrmConnexion : public QDialog {
     Q_OBJECT
   public:
@@ -25,8 +31,8 @@ class TfrmConnexion : public QDialog {
     int HelpContext() const;
     // The width that shows the whole title in a title bar: its text in bold and room for the window
     // manager's icon and buttons (the dialog is never narrower).
-    int LargeurPourTitre() const;
-    static constexpr int kMargeTitre = 140;
+    int LargeurPourTitre() const { return LargeurTitreFenetre(*this); }
+    static constexpr int kMargeTitre = kMargeTitreFenetre;
     // Where a successful login with the box ticked writes the name (the per-user ini file by default).
     void SetSaveLastUser(std::function<void(const QString&)> save) { saveLastUser_ = std::move(save); }
 
