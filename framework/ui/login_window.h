@@ -4,17 +4,13 @@
 #include <QDialog>
 #include <functional>
 
+#include "framework/ui/whole_titles.h"
+
 class QCheckBox;
 class QLineEdit;
 class QPushButton;
 
 namespace qor {
-
-// The width that shows a window's whole title in its title bar: the text in bold (as title bars
-// commonly draw it) and room for the window manager's icon and buttons. A dialog laid out narrower
-// than its title is given at least this width.
-int LargeurTitreFenetre(const QWidget& fenetre);
-inline constexpr int kMargeTitreFenetre = 140;
 
 class TfrmConnexion : public QDialog {
     Q_OBJECT

@@ -6,13 +6,15 @@
 // A grid read again (a refresh, a list re-run after a cancelled edit, another query of the same
 // columns) keeps its columns' widths and hidden columns: a model that empties its columns on the way
 // would otherwise give every column the header's default width. The widths the user set by hand
-// come back over the window's own.
+// come back over the window's own. A column of document numbers ("18CB110000051") is as wide as the
+// numbers it holds, and a dialog as wide as its title in its title bar.
 #include <QHash>
 #include <QObject>
 #include <QPointer>
 #include <QSet>
 
 class QAbstractItemModel;
+class QWidget;
 
 class QHeaderView;
 
@@ -23,6 +25,18 @@ namespace qor {
 int LargeurTitre(const QHeaderView& header, const QString& title);
 // Widens every visible section of `header` that is narrower than its title, but those in `sauf`.
 void ElargirAuxTitres(QHeaderView& header, const QSet<int>& sauf = {});
+
+// Widens every visible column of `header`, but those in `sauf`, that is narrower than a document
+// number among its first rows (letters and digits holding a digit, no space: "18CB110000051").
+void ElargirAuxNumeros(QHeaderView& header, const QSet<int>& sauf = {});
+// True for such a number.
+bool EstNumeroDocument(const QString& texte);
+
+// The width that shows a window's whole title in its title bar: the text in bold (as title bars
+// commonly draw it) and room for the window manager's icon and buttons. A dialog laid out narrower
+// than its title is widened to it when it shows.
+int LargeurTitreFenetre(const QWidget& fenetre);
+inline constexpr int kMargeTitreFenetre = 140;
 
 // The header role by which a model names a column for good (a dataset's field name), whatever its
 // title; a model that gives none is followed by its titles.
@@ -69,12 +83,16 @@ class SuiviTitres : public QObject {
     QHash<QString, int> utilisateur_;   // the widths the user set by hand
     bool geste_ = false;                // a mouse button is down on the header
     bool restauration_ = false;
+    QSet<int> etirees_;                 // stretched sections held at their titles' width
 
     QString nom(int section) const;
     void memoriser();
     void restaurer();
     void remettreUtilisateur();
     QSet<int> sectionsUtilisateur() const;
+    int besoinTitre(int section) const;
+    void suspendreEtirement();
+    void reprendreEtirement();
 };
 
 }  // namespace qor
