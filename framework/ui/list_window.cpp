@@ -39,7 +39,8 @@ bool usable(const QAction* action) {
 
 int LargeurColonne(const QFontMetrics& fm, int caracteres, const QString& titre) {
     const int contenu = fm.horizontalAdvance(QString(std::max(caracteres, 0), QLatin1Char('0'))) + 12;
-    return titre.isEmpty() ? contenu : std::max(contenu, fm.horizontalAdvance(titre.trimmed()) + 16);
+    // The title as the header draws it, its spaces included.
+    return titre.trimmed().isEmpty() ? contenu : std::max(contenu, fm.horizontalAdvance(titre) + 16);
 }
 
 void PostRefresh(QWidget* window) {
@@ -418,8 +419,8 @@ void ListWindowBase::RedimensionnerColonne() {
     for (int c = 0; c < count; ++c)
         if (c != columnToResize_ && !header->isSectionHidden(c)) others += header->sectionSize(c);
     // Never narrower than its title, however narrow the window.
-    const QString titre = dsGrilleVisu->headerData(columnToResize_, Qt::Horizontal).toString().trimmed();
-    const int moins = std::max(64, titre.isEmpty() ? 0 : LargeurTitre(*header, titre));
+    const QString titre = dsGrilleVisu->headerData(columnToResize_, Qt::Horizontal).toString();
+    const int moins = std::max(64, titre.trimmed().isEmpty() ? 0 : LargeurTitre(*header, titre));
     header->resizeSection(columnToResize_, std::max(moins, DBGrid_VisuListe->width() - others - count - 29));
 }
 

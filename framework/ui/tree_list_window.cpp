@@ -137,8 +137,8 @@ void TreeListWindowBase::RedimensionnerColonne() {
     for (int c = 0; c < count; ++c)
         if (c != columnToResize_ && !header->isSectionHidden(c)) others += header->sectionSize(c);
     // Never narrower than its title, however narrow the window.
-    const QString titre = dsGrilleDetail->headerData(columnToResize_, Qt::Horizontal).toString().trimmed();
-    const int moins = std::max(64, titre.isEmpty() ? 0 : LargeurTitre(*header, titre));
+    const QString titre = dsGrilleDetail->headerData(columnToResize_, Qt::Horizontal).toString();
+    const int moins = std::max(64, titre.trimmed().isEmpty() ? 0 : LargeurTitre(*header, titre));
     header->resizeSection(columnToResize_, std::max(moins, DBGrilleDetail->width() - others - count - 29));
 }
 

@@ -15,7 +15,9 @@ namespace qor {
 int LargeurTitre(const QHeaderView& header, const QString& title) {
     const QFontMetrics fm(header.font());
     int widest = 0;
-    for (const QString& line : title.split(QLatin1Char('\n'))) widest = std::max(widest, fm.horizontalAdvance(line.trimmed()));
+    // The header draws the title as it is given, the spaces around it included ("N° Créance     "):
+    // they take their room too, and a title centred with them is cut on its left.
+    for (const QString& line : title.split(QLatin1Char('\n'))) widest = std::max(widest, fm.horizontalAdvance(line));
     // The style's margins on both sides and room for the sort mark.
     return widest + 2 * header.style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, &header) + 8;
 }
@@ -25,8 +27,8 @@ void ElargirAuxTitres(QHeaderView& header, const QSet<int>& sauf) {
     if (!model || header.orientation() != Qt::Horizontal) return;
     for (int s = 0; s < header.count(); ++s) {
         if (header.isSectionHidden(s) || sauf.contains(s)) continue;
-        const QString title = model->headerData(s, Qt::Horizontal, Qt::DisplayRole).toString().trimmed();
-        if (title.isEmpty()) continue;
+        const QString title = model->headerData(s, Qt::Horizontal, Qt::DisplayRole).toString();
+        if (title.trimmed().isEmpty()) continue;
         const int need = LargeurTitre(header, title);
         if (header.sectionSize(s) >= need) continue;
         // A stretched section shares the grid's free width: its follower stops the stretch while the
@@ -142,8 +144,8 @@ void SuiviTitres::PlusTard() {
 int SuiviTitres::besoinTitre(int section) const {
     QAbstractItemModel* model = header_->model();
     if (!model) return 0;
-    const QString titre = model->headerData(section, Qt::Horizontal, Qt::DisplayRole).toString().trimmed();
-    return titre.isEmpty() ? 0 : LargeurTitre(*header_, titre);
+    const QString titre = model->headerData(section, Qt::Horizontal, Qt::DisplayRole).toString();
+    return titre.trimmed().isEmpty() ? 0 : LargeurTitre(*header_, titre);
 }
 
 void SuiviTitres::suspendreEtirement() {

@@ -101,9 +101,10 @@ void readHeader(QWidget* top, QHeaderView* header) {
     const QFontMetrics fm(header->font());
     for (int s = 0; s < header->count(); ++s) {
         if (header->isSectionHidden(s) || header->sectionSize(s) == 0) continue;
-        const QString text = model->headerData(s, Qt::Horizontal, Qt::DisplayRole).toString().trimmed();
-        if (text.isEmpty()) continue;
-        // The header's own margins, as the style draws them.
+        const QString text = model->headerData(s, Qt::Horizontal, Qt::DisplayRole).toString();
+        if (text.trimmed().isEmpty()) continue;
+        // The header's own margins, as the style draws them; the title drawn as it is given, the
+        // spaces around it included (centred with them, it is cut on its left).
         const int need = widest(fm, text) + 8;
         const int have = header->sectionSize(s);
         if (need > have) cut(top, header, text, need, have);

@@ -237,9 +237,15 @@ TEST_F(Fenetres, TheListShowsTheReceivableNumberWhole) {
     ASSERT_EQ(w->dsGrilleVisu->index(0, 1).data().toString(), QStringLiteral("18CB110000051"));
     const int besoin = w->DBGrid_VisuListe->fontMetrics().horizontalAdvance(QStringLiteral("18CB110000051")) + 8;
     EXPECT_GE(h->sectionSize(1), besoin);
+    // Its title is drawn with its trailing spaces, centred: the column holds them too, or the title
+    // is cut on its left ("° Créance").
+    const QString titre = w->dsGrilleVisu->headerData(1, Qt::Horizontal).toString();
+    ASSERT_TRUE(titre.endsWith(QStringLiteral("          ")));
+    EXPECT_GE(h->sectionSize(1), h->fontMetrics().horizontalAdvance(titre) + 8);
     QTest::keyClick(w->DBGrid_VisuListe, Qt::Key_F5);
     QTest::qWait(20);
     EXPECT_GE(h->sectionSize(1), besoin);
+    EXPECT_GE(h->sectionSize(1), h->fontMetrics().horizontalAdvance(titre) + 8);
 }
 
 // Another workstation holds the receivable: the cancellation says so in the program's words, logs
