@@ -39,8 +39,8 @@ bool usable(const QAction* action) {
 
 int LargeurColonne(const QFontMetrics& fm, int caracteres, const QString& titre) {
     const int contenu = fm.horizontalAdvance(QString(std::max(caracteres, 0), QLatin1Char('0'))) + 12;
-    // The title as the header draws it, its spaces included.
-    return titre.trimmed().isEmpty() ? contenu : std::max(contenu, fm.horizontalAdvance(titre) + 16);
+    // The title as the header draws it, centred with its spaces.
+    return titre.trimmed().isEmpty() ? contenu : std::max(contenu, LargeurLigneTitre(fm, titre) + 16);
 }
 
 void PostRefresh(QWidget* window) {

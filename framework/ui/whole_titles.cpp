@@ -9,15 +9,26 @@
 #include <QStyle>
 #include <QTimer>
 #include <algorithm>
+#include <cstdlib>
 
 namespace qor {
+
+int LargeurLigneTitre(const QFontMetrics& fm, const QString& ligne, Qt::Alignment alignement) {
+    const QString mots = ligne.trimmed();
+    if (mots.isEmpty()) return 0;
+    const qsizetype debut = ligne.indexOf(mots);
+    const int avant = fm.horizontalAdvance(ligne.left(debut));
+    const int apres = fm.horizontalAdvance(ligne.mid(debut + mots.size()));
+    const int decalage = alignement.testFlag(Qt::AlignLeft) ? avant : alignement.testFlag(Qt::AlignRight) ? apres : std::abs(avant - apres);
+    return fm.horizontalAdvance(mots) + decalage;
+}
 
 int LargeurTitre(const QHeaderView& header, const QString& title) {
     const QFontMetrics fm(header.font());
     int widest = 0;
-    // The header draws the title as it is given, the spaces around it included ("N° Créance     "):
-    // they take their room too, and a title centred with them is cut on its left.
-    for (const QString& line : title.split(QLatin1Char('\n'))) widest = std::max(widest, fm.horizontalAdvance(line));
+    // The header draws the title as it is given, the spaces around it included.
+    for (const QString& line : title.split(QLatin1Char('\n')))
+        widest = std::max(widest, LargeurLigneTitre(fm, line, header.defaultAlignment()));
     // The style's margins on both sides and room for the sort mark.
     return widest + 2 * header.style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, &header) + 8;
 }

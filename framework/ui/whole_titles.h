@@ -8,6 +8,7 @@
 // would otherwise give every column the header's default width. The widths the user set by hand
 // come back over the window's own. A column of document numbers ("18CB110000051") is as wide as the
 // numbers it holds, and a dialog as wide as its title in its title bar.
+#include <QFontMetrics>
 #include <QHash>
 #include <QObject>
 #include <QPointer>
@@ -23,6 +24,10 @@ namespace qor {
 // The width a section needs to show `title` whole with `header`'s font (the longest line of a
 // title written on several lines), the style's margins and sort mark included.
 int LargeurTitre(const QHeaderView& header, const QString& title);
+// The room a title's line takes in a header that aligns it so: its words, and the spaces around them
+// as far as they push the words aside (centred, the difference of its leading and trailing spaces:
+// "N° Créance" and ten spaces is cut on its left in a section as wide as its words).
+int LargeurLigneTitre(const QFontMetrics& fm, const QString& ligne, Qt::Alignment alignement = Qt::AlignHCenter);
 // Widens every visible section of `header` that is narrower than its title, but those in `sauf`.
 void ElargirAuxTitres(QHeaderView& header, const QSet<int>& sauf = {});
 

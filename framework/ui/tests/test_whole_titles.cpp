@@ -6,6 +6,7 @@
 
 #include <QHeaderView>
 #include <QStandardItemModel>
+#include <QApplication>
 #include <QDialog>
 #include <QLabel>
 #include <QTableView>
@@ -57,6 +58,20 @@ TEST_F(TitresEntiersTest, ColumnsNarrowerThanTheirTitlesAreWidenedWhenTheGridSho
     model.setHorizontalHeaderItem(0, new QStandardItem(QStringLiteral("Numéro de la créance transférée")));
     QTest::qWait(20);
     EXPECT_GE(header->sectionSize(0), LargeurTitre(*header, QStringLiteral("Numéro de la créance transférée")));
+}
+
+// A title padded with spaces is drawn with them, centred: trailing spaces alone push its words to the
+// left edge ("N° Créance" and ten spaces), spaces on both sides leave them in the middle.
+TEST(LargeurLigneTitre, CountsTheSpacesThatPushTheWordsAside) {
+    const QFontMetrics fm(QApplication::font());
+    const QString mots = QStringLiteral("N° Créance");
+    const int espaces = fm.horizontalAdvance(QString(10, QLatin1Char(' ')));
+    EXPECT_EQ(LargeurLigneTitre(fm, mots), fm.horizontalAdvance(mots));
+    EXPECT_EQ(LargeurLigneTitre(fm, mots + QString(10, QLatin1Char(' '))), fm.horizontalAdvance(mots) + espaces);
+    EXPECT_EQ(LargeurLigneTitre(fm, QString(10, QLatin1Char(' ')) + mots + QString(10, QLatin1Char(' '))), fm.horizontalAdvance(mots));
+    EXPECT_EQ(LargeurLigneTitre(fm, mots + QString(10, QLatin1Char(' ')), Qt::AlignRight), fm.horizontalAdvance(mots) + espaces);
+    EXPECT_EQ(LargeurLigneTitre(fm, mots + QString(10, QLatin1Char(' ')), Qt::AlignLeft), fm.horizontalAdvance(mots));
+    EXPECT_EQ(LargeurLigneTitre(fm, QStringLiteral("   ")), 0);
 }
 
 // A stretched column shrinks with its window, never under its title; the others keep their widths.

@@ -41,6 +41,7 @@
 #include <QTimer>
 #include <cstdio>
 #include <cstdlib>
+#include <algorithm>
 
 namespace {
 
@@ -61,6 +62,18 @@ QString plain(const QString& text) {
     t.remove(QLatin1Char('&'));
     t.replace(QLatin1Char('\x01'), QLatin1Char('&'));
     return t;
+}
+
+// A title's line in a header: its words, and the spaces around them as far as they push the words
+// aside (centred, the difference of its leading and trailing spaces).
+int headerLine(const QFontMetrics& fm, const QString& line, Qt::Alignment alignment) {
+    const QString words = line.trimmed();
+    if (words.isEmpty()) return 0;
+    const qsizetype start = line.indexOf(words);
+    const int before = fm.horizontalAdvance(line.left(start));
+    const int after = fm.horizontalAdvance(line.mid(start + words.size()));
+    const int shift = alignment.testFlag(Qt::AlignLeft) ? before : alignment.testFlag(Qt::AlignRight) ? after : std::abs(before - after);
+    return fm.horizontalAdvance(words) + shift;
 }
 
 int widest(const QFontMetrics& fm, const QString& text) {
@@ -104,8 +117,11 @@ void readHeader(QWidget* top, QHeaderView* header) {
         const QString text = model->headerData(s, Qt::Horizontal, Qt::DisplayRole).toString();
         if (text.trimmed().isEmpty()) continue;
         // The header's own margins, as the style draws them; the title drawn as it is given, the
-        // spaces around it included (centred with them, it is cut on its left).
-        const int need = widest(fm, text) + 8;
+        // spaces around it included (centred with trailing ones only, it is cut on its left).
+        int need = 0;
+        for (const QString& line : text.split(QLatin1Char('\n')))
+            need = std::max(need, headerLine(fm, line, header->defaultAlignment()));
+        need += 8;
         const int have = header->sectionSize(s);
         if (need > have) cut(top, header, text, need, have);
     }
