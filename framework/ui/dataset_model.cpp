@@ -6,6 +6,7 @@
 #include "framework/globals.h"
 #include "framework/ui/guarded_handler.h"
 #include "framework/ui/list_window.h"
+#include "framework/ui/whole_titles.h"
 #include "platform/text/formats.h"
 
 namespace qor {
@@ -120,6 +121,12 @@ QVariant DatasetTableModel::data(const QModelIndex& index, int role) const {
 }
 
 QVariant DatasetTableModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    // A column is known by its field's name whatever its title, so that its width outlives a re-read.
+    if (role == kRoleNomColonne) {
+        if (orientation == Qt::Horizontal && open() && section < dataset_->FieldCount())
+            return dataset_->Columns()[static_cast<std::size_t>(section)].name;
+        return {};
+    }
     if (role != Qt::DisplayRole) return {};
     if (orientation == Qt::Vertical) return section + 1;
     if (auto it = titles_.constFind(section); it != titles_.constEnd()) return *it;

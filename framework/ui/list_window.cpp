@@ -19,6 +19,7 @@
 #include "framework/server_log.h"
 #include "framework/ui/grid_rows.h"
 #include "framework/ui/numeric_edit.h"
+#include "framework/ui/whole_titles.h"
 
 namespace qor {
 
@@ -38,7 +39,8 @@ bool usable(const QAction* action) {
 
 int LargeurColonne(const QFontMetrics& fm, int caracteres, const QString& titre) {
     const int contenu = fm.horizontalAdvance(QString(std::max(caracteres, 0), QLatin1Char('0'))) + 12;
-    return titre.isEmpty() ? contenu : std::max(contenu, fm.horizontalAdvance(titre.trimmed()) + 16);
+    // The title as the header draws it, centred with its spaces.
+    return titre.trimmed().isEmpty() ? contenu : std::max(contenu, LargeurLigneTitre(fm, titre) + 16);
 }
 
 void PostRefresh(QWidget* window) {
@@ -176,6 +178,8 @@ ListWindowBase::ListWindowBase(QWidget* parent, bool ampersands) : MergingChildW
             }));
     cbSearch->lineEdit()->installEventFilter(this);
     edAtteindre->installEventFilter(this);
+    // A label that takes another font (the desktop's changed) moves the controls' column again.
+    for (QLabel* l : {lbSelection, lbTri, lbAtteindre}) l->installEventFilter(this);
 
     DBGrid_VisuListe = new QTableView(listArea_);
     DBGrid_VisuListe->setObjectName(QStringLiteral("DBGrid_VisuListe"));
@@ -200,6 +204,9 @@ ListWindowBase::ListWindowBase(QWidget* parent, bool ampersands) : MergingChildW
     selection->setEnabled(false);
     dsGrilleVisu = new DatasetTableModel(this);
     DBGrid_VisuListe->setModel(dsGrilleVisu);
+    // The columns keep their widths (the user's too) across a refresh, a cancelled edit or another
+    // query: followed before the free width is shared out again on each reset.
+    SuiviTitres::De(DBGrid_VisuListe->horizontalHeader())->Suivre();
     DBGrid_VisuListe->installEventFilter(this);
     connect(DBGrid_VisuListe->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& current) { onGridRowChanged(current); });
@@ -288,6 +295,7 @@ void ListWindowBase::applyRowLayout() {
     cbSearch->setVisible(cbSelection->isVisible() && cbSelection->currentIndex() > 0);
     place(lbTri, {cbTri}, (options & voTrier) != 0);
     place(lbAtteindre, {edAtteindre}, (options & voAtteindre) != 0);
+    alignerControles();
     pnSelection->setFixedHeight(row == 0 ? 0 : 18 + row * kRowStep + 4);
     pnSelection->setVisible(row > 0);
     ResizeRule();
@@ -410,7 +418,10 @@ void ListWindowBase::RedimensionnerColonne() {
     int others = 0;
     for (int c = 0; c < count; ++c)
         if (c != columnToResize_ && !header->isSectionHidden(c)) others += header->sectionSize(c);
-    header->resizeSection(columnToResize_, std::max(64, DBGrid_VisuListe->width() - others - count - 29));
+    // Never narrower than its title, however narrow the window.
+    const QString titre = dsGrilleVisu->headerData(columnToResize_, Qt::Horizontal).toString();
+    const int moins = std::max(64, titre.trimmed().isEmpty() ? 0 : LargeurTitre(*header, titre));
+    header->resizeSection(columnToResize_, std::max(moins, DBGrid_VisuListe->width() - others - count - 29));
 }
 
 void ListWindowBase::ActionModifierExecute() {
@@ -420,7 +431,24 @@ void ListWindowBase::ActionModifierExecute() {
         View();
 }
 
+void ListWindowBase::alignerControles() {
+    // The labels as wide as their words (a window may have renamed them), the controls' column just
+    // beyond the widest: a label never runs under its combo, whatever the desktop's font.
+    int gauche = kControlLeft;
+    for (QLabel* l : {lbSelection, lbTri, lbAtteindre}) {
+        l->adjustSize();
+        if (!l->isHidden()) gauche = std::max(gauche, l->x() + l->width() + 8);
+    }
+    const int dx = gauche - cbSelection->x();
+    if (dx == 0) return;
+    // The whole column moves, a window's own controls placed beside the template's with it.
+    const int colonne = cbSelection->x();
+    for (QWidget* w : pnSelection->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+        if (w->x() >= colonne && w != lbSelection && w != lbTri && w != lbAtteindre) w->move(w->x() + dx, w->y());
+}
+
 void ListWindowBase::ResizeRule() {
+    alignerControles();
     const int width = std::max(kMinWidth, pnSelection->width() - cbSelection->x() - cbSelection->width() - 5);
     cbSearch->resize(width, cbSearch->height());
     RedimensionnerColonne();
@@ -452,6 +480,9 @@ bool ListWindowBase::eventFilter(QObject* watched, QEvent* e) {
                 QCoreApplication::sendEvent(watched, &upper);
                 handled = true;
             }
+        } else if ((watched == lbSelection || watched == lbTri || watched == lbAtteindre) &&
+                   e->type() == QEvent::FontChange) {
+            ResizeRule();
         } else if (watched == edAtteindre) {
             // Suppr edits the go-to box instead of deleting the current row.
             if (e->type() == QEvent::FocusIn) ActionSupprimer->setShortcut(QKeySequence());

@@ -170,6 +170,8 @@ class ListWindowBase : public MergingChildWindow {
     // The place to stand on when the row `id` is gone: the deleted row's while Supprimer runs, else 0.
     int rangApresSuppression(std::int64_t id) const;
     void applyRowLayout();
+    // Places the controls' column beyond the widest label shown.
+    void alignerControles();
     db::Dataset* dataset() const { return dsGrilleVisu->Dataset(); }
 };
 

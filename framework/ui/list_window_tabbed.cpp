@@ -23,7 +23,8 @@ TfrmModeleVisuAOnglet::TfrmModeleVisuAOnglet(QWidget* parent) : ListWindowBase(p
 
 void TfrmModeleVisuAOnglet::ResizeRule() {
     ListWindowBase::ResizeRule();
-    const int width = std::max(145, pnSelection->width() - lbAtteindre->x() - lbAtteindre->width() - 5);
+    // To the panel's right edge, from where the controls' column begins (after the widest label).
+    const int width = std::max(145, pnSelection->width() - edAtteindre->x() - 13);
     edAtteindre->resize(width, edAtteindre->height());
 }
 

@@ -62,11 +62,6 @@ TfrmConnexion::TfrmConnexion(QWidget* parent, HelpHandler help) : QDialog(parent
     setMinimumWidth(LargeurPourTitre());
 }
 
-int TfrmConnexion::LargeurPourTitre() const {
-    QFont titre = font();
-    titre.setBold(true);  // title bars commonly draw their text bold
-    return QFontMetrics(titre).horizontalAdvance(windowTitle()) + kMargeTitre;
-}
 
 int TfrmConnexion::HelpContext() const {
     return currentProgram().moduleNumber == 1 ? 2 : 3;

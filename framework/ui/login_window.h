@@ -4,6 +4,8 @@
 #include <QDialog>
 #include <functional>
 
+#include "framework/ui/whole_titles.h"
+
 class QCheckBox;
 class QLineEdit;
 class QPushButton;
@@ -25,8 +27,8 @@ class TfrmConnexion : public QDialog {
     int HelpContext() const;
     // The width that shows the whole title in a title bar: its text in bold and room for the window
     // manager's icon and buttons (the dialog is never narrower).
-    int LargeurPourTitre() const;
-    static constexpr int kMargeTitre = 140;
+    int LargeurPourTitre() const { return LargeurTitreFenetre(*this); }
+    static constexpr int kMargeTitre = kMargeTitreFenetre;
     // Where a successful login with the box ticked writes the name (the per-user ini file by default).
     void SetSaveLastUser(std::function<void(const QString&)> save) { saveLastUser_ = std::move(save); }
 

@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "framework/ui/grid_rows.h"
+#include "framework/ui/whole_titles.h"
 
 namespace qor {
 
@@ -71,6 +72,8 @@ TreeListWindowBase::TreeListWindowBase(QWidget* parent, const QString& detailTit
     SetNormalRowHeight(DBGrilleDetail);
     dsGrilleDetail = new DatasetTableModel(this);
     DBGrilleDetail->setModel(dsGrilleDetail);
+    // The columns keep their widths across a re-read, before the free width is shared out again.
+    SuiviTitres::De(DBGrilleDetail->horizontalHeader())->Suivre();
     pmDetails = new QMenu(this);
     DBGrilleDetail->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(DBGrilleDetail, &QWidget::customContextMenuRequested, this, guarded([this](const QPoint& at) {
@@ -133,7 +136,10 @@ void TreeListWindowBase::RedimensionnerColonne() {
     int others = 0;
     for (int c = 0; c < count; ++c)
         if (c != columnToResize_ && !header->isSectionHidden(c)) others += header->sectionSize(c);
-    header->resizeSection(columnToResize_, std::max(64, DBGrilleDetail->width() - others - count - 29));
+    // Never narrower than its title, however narrow the window.
+    const QString titre = dsGrilleDetail->headerData(columnToResize_, Qt::Horizontal).toString();
+    const int moins = std::max(64, titre.trimmed().isEmpty() ? 0 : LargeurTitre(*header, titre));
+    header->resizeSection(columnToResize_, std::max(moins, DBGrilleDetail->width() - others - count - 29));
 }
 
 void TreeListWindowBase::SetNodeData(QTreeWidgetItem* node, std::unique_ptr<TreeNodeData> object) {

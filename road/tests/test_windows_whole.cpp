@@ -1,8 +1,10 @@
 // Every window of the programs opens at a size that shows its texts whole: each program is started as
 // a workstation starts it, on a demonstration base, by a user (a preloaded test driver) who opens
 // every window its menus offer and reads each label, field, button, combo and column title at the
-// size the window opens with. A text cut by its widget, or a field that lies outside its window, is
-// named with its window, so that the failure says where to look.
+// size the window opens with (the column titles once more with the window narrowed), the document
+// numbers in their grid's column, and the title of the login and of each dialog in its title bar.
+// A text cut by its widget, or a field that lies outside its window, is named with its window, so
+// that the failure says where to look.
 #include <gtest/gtest.h>
 
 #include <QDir>

@@ -27,6 +27,8 @@
 #include "framework/server_refusals.h"
 #include "framework/ui/guarded_handler.h"
 #include "framework/ui/tests/support_application.h"
+#include "framework/ui/whole_titles.h"
+#include "platform/db/paged_query.h"
 
 using namespace qor;
 
@@ -123,6 +125,48 @@ class TfrmVisuEchec : public TfrmModeleVisu {
 
   protected:
     void dsGrilleVisuDataChange() override { throw std::runtime_error("liste non ouverte"); }
+};
+
+// A list over a paged query that its data module closes and runs again on each refresh, as the
+// programs' data modules do; a modification whose dialog the user cancels re-reads the list, and
+// "reload" gives the grid its query afresh (the model empty between the two).
+class TfrmVisuPages : public TfrmModeleVisu {
+  public:
+    db::PagedQuery liste;
+
+    explicit TfrmVisuPages(QWidget* parent = nullptr) : TfrmModeleVisu(parent), liste(&dmMain()->MyConnection()) {
+        liste.SetSQL("SELECT ID, LIBELLE, MONTANT FROM T_DOCS", {{"LIBELLE"}});
+        dsGrilleVisu->SetDataset(&liste);
+        SetColumnToResize(-1);
+        RefreshData();
+        // The window's own layout, once.
+        DBGrid_VisuListe->setColumnHidden(0, true);
+        DBGrid_VisuListe->setColumnWidth(1, 150);
+    }
+    ~TfrmVisuPages() override { dsGrilleVisu->SetDataset(nullptr); }
+    void Recharger() {
+        RelireListe([&] {
+            dsGrilleVisu->SetDataset(nullptr);
+            liste.Close();
+            liste.Open();
+            dsGrilleVisu->SetDataset(&liste);
+        });
+    }
+
+  protected:
+    void RefreshData() override {
+        RelireListe([&] {
+            liste.Close();
+            liste.Open();
+        });
+    }
+    void Modify() override {
+        QDialog fiche(this);
+        QTimer::singleShot(0, &fiche, &QDialog::reject);
+        fiche.exec();
+        RefreshData();
+    }
+    void dsGrilleVisuDataChange() override { ActionModifier->setEnabled(GetIdCourant() != -1); }
 };
 
 class ListWindow : public ::testing::Test {
@@ -711,4 +755,81 @@ TEST_F(ListWindow, OpenListsReReadAfterASaveOnceTheProgramIsAtRest) {
     QCoreApplication::processEvents();
     EXPECT_EQ(w->refreshes, avant + 1);
     DefinirApresValidation(*dm, {});
+}
+
+// The selection panel's labels never run under their controls: at the window's opening size and once
+// narrowed, with a large desktop font and a label a window renamed longer.
+TEST_F(ListWindow, TheSelectionLabelsStandClearOfTheirControls) {
+    const QFont avant = QApplication::font();
+    QFont grand = avant;
+    grand.setPointSize(16);
+    QApplication::setFont(grand);
+    QTest::qWait(10);
+    struct Cas {
+        const char* libelleSelection;  // null: the template's own
+        TVisuOptions options;
+    };
+    for (const Cas& c : {Cas{nullptr, voSelectionner | voTrier | voAtteindre}, Cas{"Etablissement d'origine", voSelectionner | voTrier}}) {
+        auto* w = TfrmModeleVisu::ShowCreate<TfrmVisuDocs>("Documents", fmReadWrite, c.options);
+        ASSERT_NE(w, nullptr);
+        if (c.libelleSelection) w->lbSelection->setText(QString::fromUtf8(c.libelleSelection));
+        w->cbSelection->setCurrentIndex(1);  // the search box shows beside the type box
+        for (int largeur : {900, 420}) {
+            w->parentWidget()->resize(largeur, 400);
+            QTest::qWait(10);
+            const struct {
+                QLabel* label;
+                QWidget* control;
+            } lignes[] = {{w->lbSelection, w->cbSelection}, {w->lbTri, w->cbTri}, {w->lbAtteindre, w->edAtteindre}};
+            for (const auto& l : lignes) {
+                if (!l.label->isVisible()) continue;
+                const QString texte = l.label->text().remove(QLatin1Char('&'));
+                const int fin = l.label->x() + l.label->fontMetrics().horizontalAdvance(texte);
+                EXPECT_LT(fin, l.control->x()) << texte.toStdString() << " at " << largeur;
+                EXPECT_LE(l.label->geometry().right(), l.control->x()) << texte.toStdString() << " at " << largeur;
+            }
+            EXPECT_GT(w->cbSearch->x(), w->cbSelection->geometry().right()) << largeur;
+        }
+        w->CloseWindow();
+        flushDeletes();
+    }
+    QApplication::setFont(avant);
+    QTest::qWait(10);
+}
+
+// Columns keep their widths, the hidden ones stay hidden and the width the user dragged stays his,
+// across a refresh (F5), a cancelled edit and a reload of the grid's query, though the model goes
+// through no column at all on the way.
+TEST_F(ListWindow, ColumnsKeepTheirWidthsAcrossARefreshACancelledEditAndAReload) {
+    auto* w = TfrmModeleVisu::ShowCreate<TfrmVisuPages>("Documents", fmReadWrite, 0);
+    ASSERT_NE(w, nullptr);
+    QTest::qWait(20);
+    QHeaderView* header = w->DBGrid_VisuListe->horizontalHeader();
+    // The user drags the right edge of "MONTANT" 60 pixels further.
+    const int avant = header->sectionSize(2);
+    const int bord = header->sectionViewportPosition(2) + avant - 1;
+    const int y = header->height() / 2;
+    QTest::mousePress(header->viewport(), Qt::LeftButton, {}, QPoint(bord, y));
+    QTest::mouseMove(header->viewport(), QPoint(bord + 30, y));
+    QTest::mouseMove(header->viewport(), QPoint(bord + 60, y));
+    QTest::mouseRelease(header->viewport(), Qt::LeftButton, {}, QPoint(bord + 60, y));
+    const int utilisateur = header->sectionSize(2);
+    ASSERT_GT(utilisateur, avant + 30);
+
+    struct Cas {
+        const char* quoi;
+        std::function<void()> faire;
+    };
+    const Cas cas[] = {{"F5", [&] { QTest::keyClick(w->DBGrid_VisuListe, Qt::Key_F5); }},
+                       {"modification annulée", [&] { w->ActionModifier->trigger(); }},
+                       {"requête rechargée", [&] { w->Recharger(); }}};
+    for (const Cas& c : cas) {
+        const int lectures = w->dsGrilleVisu->rowCount();
+        c.faire();
+        QTest::qWait(20);
+        ASSERT_EQ(w->dsGrilleVisu->rowCount(), lectures) << c.quoi;
+        EXPECT_TRUE(header->isSectionHidden(0)) << c.quoi;
+        EXPECT_EQ(header->sectionSize(1), 150) << c.quoi;
+        EXPECT_EQ(header->sectionSize(2), utilisateur) << c.quoi;
+    }
 }

@@ -9,6 +9,7 @@
 
 #include "framework/ui/child_window_host.h"
 #include "framework/ui/guarded_handler.h"
+#include "framework/ui/login_window.h"
 #include "framework/ui/standard_buttons.h"
 #include "torvane/shell/administration.h"
 
@@ -58,6 +59,8 @@ TfrmConnexionAdmin::TfrmConnexionAdmin(const QString& nom, QWidget* parent) : QD
     connect(ok_, &QPushButton::clicked, this, &QDialog::accept);
     update();
     if (!nom.isEmpty()) motDePasse_->setFocus();
+    // Its title shows whole beside the window manager's buttons.
+    setMinimumWidth(LargeurTitreFenetre(*this));
 }
 
 QString TfrmConnexionAdmin::Nom() const { return nom_->text(); }
@@ -81,6 +84,7 @@ TfrmChangeMDP::TfrmChangeMDP(TdmAdministration& admin, QWidget* parent) : QDialo
     for (QLineEdit* e : {ancien_, nouveau_, confirmation_}) connect(e, &QLineEdit::textChanged, this, update);
     connect(ok_, &QPushButton::clicked, this, guarded([this] { Valider(); }));
     update();
+    setMinimumWidth(LargeurTitreFenetre(*this));
 }
 
 void TfrmChangeMDP::Valider() {

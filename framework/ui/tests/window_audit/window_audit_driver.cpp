@@ -5,6 +5,11 @@
 // read before it is closed, and every text that does not fit the widget that shows it is written on
 // the standard error, one line each:
 //   CUT <window>|<widget>|<text>|need=<pixels>|have=<pixels>
+// What is read: labels, fields, combos, buttons, the titles of every grid's columns, the cells of a
+// grid's identifier columns (document numbers, which the program sizes itself), and the title of a
+// window that shows it in a title bar of its own width (the login, the dialogs). The start's dialogs
+// are read too. A child window's column titles are read again once the window is narrowed, as a
+// user narrows it: a column the window sizes on its width is never narrower than its title.
 // A dialog is closed the way a user who changed his mind would (Escape, or the message box's last,
 // negative button); a wizard that asks whether to abandon is answered yes. At the end the driver
 // writes "AUDIT <windows read> windows" and ends the program.
@@ -29,11 +34,14 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QSet>
+#include <QTableView>
 #include <QTextDocument>
 #include <QTimer>
 #include <cstdio>
 #include <cstdlib>
+#include <algorithm>
 
 namespace {
 
@@ -54,6 +62,18 @@ QString plain(const QString& text) {
     t.remove(QLatin1Char('&'));
     t.replace(QLatin1Char('\x01'), QLatin1Char('&'));
     return t;
+}
+
+// A title's line in a header: its words, and the spaces around them as far as they push the words
+// aside (centred, the difference of its leading and trailing spaces).
+int headerLine(const QFontMetrics& fm, const QString& line, Qt::Alignment alignment) {
+    const QString words = line.trimmed();
+    if (words.isEmpty()) return 0;
+    const qsizetype start = line.indexOf(words);
+    const int before = fm.horizontalAdvance(line.left(start));
+    const int after = fm.horizontalAdvance(line.mid(start + words.size()));
+    const int shift = alignment.testFlag(Qt::AlignLeft) ? before : alignment.testFlag(Qt::AlignRight) ? after : std::abs(before - after);
+    return fm.horizontalAdvance(words) + shift;
 }
 
 int widest(const QFontMetrics& fm, const QString& text) {
@@ -94,16 +114,69 @@ void readHeader(QWidget* top, QHeaderView* header) {
     const QFontMetrics fm(header->font());
     for (int s = 0; s < header->count(); ++s) {
         if (header->isSectionHidden(s) || header->sectionSize(s) == 0) continue;
-        const QString text = model->headerData(s, Qt::Horizontal, Qt::DisplayRole).toString().trimmed();
-        if (text.isEmpty()) continue;
-        // The header's own margins, as the style draws them.
-        const int need = widest(fm, text) + 8;
+        const QString text = model->headerData(s, Qt::Horizontal, Qt::DisplayRole).toString();
+        if (text.trimmed().isEmpty()) continue;
+        // The header's own margins, as the style draws them; the title drawn as it is given, the
+        // spaces around it included (centred with trailing ones only, it is cut on its left).
+        int need = 0;
+        for (const QString& line : text.split(QLatin1Char('\n')))
+            need = std::max(need, headerLine(fm, line, header->defaultAlignment()));
+        need += 8;
         const int have = header->sectionSize(s);
         if (need > have) cut(top, header, text, need, have);
     }
 }
 
+// A document's number: letters and digits with at least one digit and no space, nor a date's or an
+// amount's marks ("18CB110000051", "2018200000102", "MD-000123").
+bool identifier(const QString& text) {
+    static const QRegularExpression number(QStringLiteral("^(?=[^ ]*[0-9])[A-Za-z0-9][A-Za-z0-9_-]{3,}$"));
+    return number.match(text).hasMatch();
+}
+
+// The cells of a grid's identifier columns, in the rows it holds (the first ones are enough: a
+// column sized for its numbers is sized for all of them).
+void readCells(QWidget* top, QTableView* grid) {
+    QAbstractItemModel* model = grid->model();
+    QHeaderView* header = grid->horizontalHeader();
+    if (!model || !header || !grid->isVisibleTo(top)) return;
+    const int rows = std::min(model->rowCount(), 60);
+    const QFontMetrics fm(grid->font());
+    for (int c = 0; c < model->columnCount(); ++c) {
+        if (header->isSectionHidden(c) || header->sectionSize(c) == 0) continue;
+        // A last column stretched to the grid's edge is as wide as the window makes it.
+        if (header->stretchLastSection() && header->visualIndex(c) == header->count() - 1) continue;
+        for (int r = 0; r < rows; ++r) {
+            const QString text = model->index(r, c).data(Qt::DisplayRole).toString().trimmed();
+            if (!identifier(text)) continue;
+            // The cell's margins, as the style draws them.
+            const int need = fm.horizontalAdvance(text) + 6;
+            const int have = header->sectionSize(c);
+            if (need > have) {
+                cut(top, grid, text, need, have);
+                break;
+            }
+        }
+    }
+}
+
+// A window that shows its title in a title bar as wide as itself: the title, in bold as title bars
+// commonly draw it, beside the window manager's icon and three buttons.
+void readTitle(QWidget* top) {
+    if (!top->isWindow() || top->windowTitle().isEmpty() || qobject_cast<QMainWindow*>(top)) return;
+    QFont bold = top->font();
+    bold.setBold(true);
+    const int need = QFontMetrics(bold).horizontalAdvance(top->windowTitle()) + 100;
+    if (need > top->width() + 1) cut(top, top, top->windowTitle(), need, top->width());
+}
+
+void readHeaders(QWidget* top) {
+    for (QHeaderView* header : top->findChildren<QHeaderView*>())
+        if (header->isVisibleTo(top) && header->width() > 0) readHeader(top, header);
+}
+
 void readWindow(QWidget* top) {
+    readTitle(top);
     const QRect inside = top->rect();
     for (QWidget* w : top->findChildren<QWidget*>()) {
         if (!w->isVisibleTo(top) || w->width() <= 0) continue;
@@ -111,6 +184,7 @@ void readWindow(QWidget* top) {
             readHeader(top, header);
             continue;
         }
+        if (auto* grid = qobject_cast<QTableView*>(w)) readCells(top, grid);
         const bool inScroll = scrolled(w, top);
         if (!inScroll && !qobject_cast<QMdiSubWindow*>(top)) {
             const QRect at(w->mapTo(top, QPoint(0, 0)), w->size());
@@ -256,6 +330,8 @@ void tick() {
             QPointer<QDialog> p(d);
             QTimer::singleShot(50, [p] {
                 if (!p) return;
+                // The login and the start's choices are windows of their own: read as they show.
+                if (!isMessageBox(p)) readOnce(p);
                 const QStringList login = qEnvironmentVariable("QOR_DRIVER_LOGIN").split(QLatin1Char('/'));
                 QLineEdit* password = nullptr;
                 for (QLineEdit* e : p->findChildren<QLineEdit*>())
@@ -326,8 +402,20 @@ void tick() {
     const QList<QMdiSubWindow*> children = mdi ? mdi->subWindowList() : QList<QMdiSubWindow*>();
     if (!children.isEmpty()) {
         if (sinceAction.elapsed() < 300) return;
-        for (QMdiSubWindow* sub : children) {
-            if (sub->widget()) readOnce(sub->widget());
+        for (QPointer<QMdiSubWindow> sub : children) {
+            if (!sub || !sub->widget() || readOnes.contains(sub->widget())) continue;
+            readOnce(sub->widget());
+            // Narrowed as a user narrows it: the columns a window sizes on its width keep their titles.
+            if (!sub->isMaximized() && !sub->isMinimized()) {
+                const QSize opened = sub->size();
+                sub->resize(std::max(sub->minimumWidth(), opened.width() * 3 / 5), opened.height());
+                // The layouts, and the headers' stretched sections laid out again on their next turn.
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+                for (int turn = 0; turn < 3; ++turn) QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+                if (!sub || !sub->widget()) continue;
+                readHeaders(sub->widget());
+                sub->resize(opened);
+            }
         }
         closing = true;
         if (sinceAction.elapsed() > 15000) {

@@ -1,6 +1,8 @@
 // The receivables list window. No SQL here: TdmCreances reads the list and writes the cancellations.
 #include "ledrin/receivables/receivables/ui/receivables_window.h"
 
+#include <algorithm>
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -253,6 +255,12 @@ void TfrmVisuCreances::presenterColonnes() {
     QHeaderView* h = DBGrid_VisuListe->horizontalHeader();
     h->setSectionHidden(0, true);
     for (int c = 9; c < dsGrilleVisu->columnCount(); ++c) h->setSectionHidden(c, c != kColonnePrelevement);
+    // A receivable number is read whole ("18CB110000051"), and so is the longest one read.
+    const QFontMetrics fm = DBGrid_VisuListe->fontMetrics();
+    int numero = LargeurColonne(fm, 13, dsGrilleVisu->headerData(1, Qt::Horizontal).toString());
+    for (int r = 0; r < dsGrilleVisu->rowCount(); ++r)
+        numero = std::max(numero, fm.horizontalAdvance(dsGrilleVisu->index(r, 1).data().toString()) + 12);
+    h->resizeSection(1, numero);
     h->resizeSection(6, 127);
     h->resizeSection(7, 127);
     h->resizeSection(kColonnePrelevement, 50);

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QHeaderView>
+#include <QTest>
 #include <QKeySequence>
 #include <QMenu>
 #include <QPointer>
@@ -14,6 +16,7 @@
 #include "framework/globals.h"
 #include "framework/message_dialog.h"
 #include "framework/ui/dialog_runner.h"
+#include "framework/ui/whole_titles.h"
 #include "pilvo/corrections/histories/tests/histories_fixture.h"
 #include "pilvo/corrections/reimputations/tests/reimputation_fixture.h"
 #include "pilvo/corrections/ui/history_windows.h"
@@ -190,6 +193,37 @@ TEST_F(HistoryWindows, TheHistoryListShowsABudgetaryOnesNumberUnderCertificat) {
     // Validated, never certified: the validation's number stands in the column.
     EXPECT_EQ(m->index(0, 1).data().toString(), QStringLiteral("1"));
     qor::testing::ExpectBooksBalanced(Base());
+}
+
+// Every column title of the history reads whole, in a narrowed window too, and the columns keep
+// their widths across a refresh.
+TEST_F(HistoryWindows, TheHistoryListsTitlesReadWholeNarrowedAndAfterARefresh) {
+    Reimputer(*state->dm, state->Context(), 7001, 2, "60");
+    MainServices(*state->dm, state->Context()).ValiderReimputations();
+    TfrmHistoriqueReimputations w;
+    w.SetFormMode(fmReadWrite);
+    w.resize(1000, 500);
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    QTest::qWait(20);
+    QHeaderView* h = w.DBGrid_VisuListe->horizontalHeader();
+    QAbstractItemModel* m = w.DBGrid_VisuListe->model();
+    const auto titresEntiers = [&](const char* quand) {
+        for (int c = 0; c < h->count(); ++c) {
+            if (h->isSectionHidden(c)) continue;
+            const QString titre = m->headerData(c, Qt::Horizontal).toString().trimmed();
+            EXPECT_GE(h->sectionSize(c), LargeurTitre(*h, titre)) << titre.toStdString() << " " << quand;
+        }
+    };
+    titresEntiers("à l'ouverture");
+    QList<int> largeurs;
+    for (int c = 0; c < h->count(); ++c) largeurs << h->sectionSize(c);
+    w.ActionActualiser->trigger();
+    QTest::qWait(20);
+    for (int c = 0; c < h->count(); ++c) EXPECT_EQ(h->sectionSize(c), largeurs[c]) << c;
+    w.resize(450, 500);
+    QTest::qWait(20);
+    titresEntiers("fenêtre rétrécie");
 }
 
 TEST_F(HistoryWindows, EachHistoryHintsItsMenuAndAReversementShowsCentsWhateverTheYear) {

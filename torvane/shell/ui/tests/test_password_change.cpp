@@ -10,6 +10,7 @@
 #include "framework/password.h"
 #include "torvane/shell/tests/support_administration.h"
 #include "torvane/shell/ui/admin_dialogs.h"
+#include "framework/ui/login_window.h"
 #include "framework/ui/tests/support_application.h"
 
 using namespace qor;
@@ -44,6 +45,8 @@ TEST(PasswordChange, WhatIsTypedIsStoredWholeOrRefusedAndTheLoginTakesExactlyWha
         ASSERT_TRUE(p.admin->VerifAdministrateur("admin"));
         TfrmChangeMDP dialog(*p.admin);
         dialog.show();
+        // Its title shows whole beside the window manager's buttons.
+        EXPECT_GE(dialog.width(), LargeurTitreFenetre(dialog));
         QTest::keyClicks(dialog.EditAncien(), "admin");
         QTest::keyClicks(dialog.EditNouveau(), c.typed);
         QTest::keyClicks(dialog.EditConfirmation(), c.typed);

@@ -15,6 +15,7 @@
 #include "framework/password.h"
 #include "framework/ui/guarded_handler.h"
 #include "framework/ui/ini_file_dialog.h"
+#include "framework/ui/login_window.h"
 #include "framework/ui/main_form.h"
 #include "framework/ui/message_dialog_window.h"
 #include "framework/ui/program_start.h"
@@ -36,6 +37,7 @@ struct Robot {
     std::vector<QString> messages;
     bool iniAsked = false;
     int logins = 0;
+    int loginWidth = 0, loginTitleWidth = 0;  // the login as it shows, and what its title needs
     bool mainWindow = false;
     QString caption, datePanel, userPanel, yearPanel;
 };
@@ -57,6 +59,8 @@ void tick() {
         }
         if (auto* login = dynamic_cast<TfrmConnexionAdmin*>(w)) {
             ++r.logins;
+            r.loginWidth = login->width();
+            r.loginTitleWidth = LargeurTitreFenetre(*login);
             if (r.password.isEmpty()) {
                 login->reject();
             } else {
@@ -179,6 +183,8 @@ TEST(ProgramStart, TheAdministratorLogsInAndTheMainWindowShowsTheWorkingDate) {
     qor::testing::TestDatabase::Instance().ConnectAdminOnBase()->Execute("DROP TABLE IF EXISTS ZZ_RESTE_MYISAM");
     EXPECT_FALSE(r.iniAsked);
     EXPECT_EQ(r.logins, 1);
+    // The login's title "Connexion à "Administration QOR"" shows whole in its title bar.
+    EXPECT_GE(r.loginWidth, r.loginTitleWidth);
     ASSERT_TRUE(r.mainWindow);
     EXPECT_EQ(r.caption, "Administration QOR - version 18.0.2");
     EXPECT_EQ(r.userPanel, "TORVANE");

@@ -6,6 +6,8 @@
 #include <QApplication>
 #include <functional>
 #include <QFile>
+#include <QHeaderView>
+#include <QTest>
 #include <QKeyEvent>
 #include <QPointer>
 #include <QTemporaryDir>
@@ -285,6 +287,30 @@ TEST_F(Fenetres, ListCancelsAfterTheQuestionAndHidesTheReceivable) {
     w->ActionSupprimer->trigger();
     EXPECT_EQ(w->dsGrilleVisu->rowCount(), 1);
     EXPECT_EQ(Texte(QStringLiteral("SELECT ANNULEE FROM VERSIONS_CREANCES WHERE CREANCE_ID = %1 AND ARCHIVE = 'N'").arg(id)), "O");
+}
+
+// The list shows a receivable's number whole, as Ledrin numbers them ("18CB110000051"), and still
+// after a refresh.
+TEST_F(Fenetres, TheListShowsTheReceivableNumberWhole) {
+    const auto id = creer();
+    Sql(QStringLiteral("UPDATE CREANCES SET NUMERO = '18CB110000051' WHERE CREANCE_ID = %1").arg(id));
+    auto* w = TfrmVisuCreances::ShowCreate(QStringLiteral("Saisie des Créances"), qor::fmReadWrite, false, {}, {}, 0);
+    ASSERT_NE(w, nullptr);
+    w->Actualiser();
+    QTest::qWait(20);
+    QHeaderView* h = w->DBGrid_VisuListe->horizontalHeader();
+    ASSERT_EQ(w->dsGrilleVisu->index(0, 1).data().toString(), QStringLiteral("18CB110000051"));
+    const int besoin = w->DBGrid_VisuListe->fontMetrics().horizontalAdvance(QStringLiteral("18CB110000051")) + 8;
+    EXPECT_GE(h->sectionSize(1), besoin);
+    // Its title is drawn with its trailing spaces, centred: the column holds them too, or the title
+    // is cut on its left ("° Créance").
+    const QString titre = w->dsGrilleVisu->headerData(1, Qt::Horizontal).toString();
+    ASSERT_TRUE(titre.endsWith(QStringLiteral("          ")));
+    EXPECT_GE(h->sectionSize(1), h->fontMetrics().horizontalAdvance(titre) + 8);
+    QTest::keyClick(w->DBGrid_VisuListe, Qt::Key_F5);
+    QTest::qWait(20);
+    EXPECT_GE(h->sectionSize(1), besoin);
+    EXPECT_GE(h->sectionSize(1), h->fontMetrics().horizontalAdvance(titre) + 8);
 }
 
 // Another workstation holds the receivable: the cancellation says so in the program's words, logs
