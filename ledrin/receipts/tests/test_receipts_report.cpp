@@ -28,7 +28,7 @@ QString Texte(const std::unique_ptr<qor::report::Report>& etat) {
     QTemporaryDir dossier;
     const QString pdf = dossier.path() + QStringLiteral("/etat.pdf");
     const auto rendu = etat->render();
-    EXPECT_EQ(rendu->cutTexts(), QStringList()) << "every title whole";
+    EXPECT_EQ(rendu->cutTexts().join(QLatin1Char('\n')).toStdString(), "") << "every title whole";
     qor::report::writePdf(*rendu, pdf);
     QProcess p;
     p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});

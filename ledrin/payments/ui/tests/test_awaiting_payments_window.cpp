@@ -223,7 +223,7 @@ TEST_F(ListeEnAttente, Documents) {
     EXPECT_TRUE(texte.contains(QStringLiteral("Totaux")));
     // The transfers' and the set-apart payments' headings over their columns.
     EXPECT_TRUE(texte.contains(QRegularExpression(QStringLiteral("Virements\\s+Paiements")))) << texte.toStdString();
-    EXPECT_EQ(coupes, QStringList());
+    EXPECT_EQ(coupes.join(QLatin1Char('\n')).toStdString(), "");
     // The annex only: no external payment there.
     w->cbSelection->setCurrentIndex(1);
     w->cbSearch->setCurrentIndex(1);

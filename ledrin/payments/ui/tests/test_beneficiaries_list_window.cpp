@@ -154,7 +154,7 @@ TEST_F(ListeBenef, PrintsWithThePayeesWhenAsked) {
     };
     w->ActionImprimer->trigger();
     EXPECT_TRUE(texte.contains(QStringLiteral("BENEFICIAIRES"))) << texte.toStdString();
-    EXPECT_EQ(coupes, QStringList()) << "every title whole";
+    EXPECT_EQ(coupes.join(QLatin1Char('\n')).toStdString(), "") << "every title whole";
     EXPECT_TRUE(texte.contains(QStringLiteral("PAPETERIE MARTIN")));
     EXPECT_TRUE(texte.contains(QRegularExpression(QStringLiteral("30004 00001 00000000001 12\\s+BNP PARIS")))) << texte.toStdString();
     EXPECT_TRUE(texte.contains(QRegularExpression(QStringLiteral("IMPRIMERIE ALPHA\\s+LYON"))));

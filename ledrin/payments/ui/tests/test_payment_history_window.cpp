@@ -138,7 +138,7 @@ TEST_F(FenetreHisto, PrintsTheSelectionWithSlipsAndTotals) {
     };
     w->ActionImprimer->trigger();
     EXPECT_TRUE(texte.contains(QStringLiteral("HISTORIQUE DES PAIEMENTS"))) << texte.toStdString();
-    EXPECT_EQ(coupes, QStringList()) << "every title whole";
+    EXPECT_EQ(coupes.join(QLatin1Char('\n')).toStdString(), "") << "every title whole";
     EXPECT_TRUE(texte.contains(QStringLiteral("Etablissement : 0750002B - COLLEGE VOLTAIRE")));
     EXPECT_TRUE(texte.contains(QStringLiteral("Période du 11/06/2018 au 15/06/2018"))) << texte.toStdString();
     EXPECT_TRUE(texte.contains(QRegularExpression(QStringLiteral("BORDEREAU +\\d+ ORDRE +\\d+")))) << texte.toStdString();

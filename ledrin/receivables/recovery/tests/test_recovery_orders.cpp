@@ -241,7 +241,7 @@ TEST_F(Recouvrement, SlipOfTwentyFiveOrdersCarriesItsAmountsOver) {
         if (!donnees) return false;
         EXPECT_EQ(donnees->lignes.size(), 25u);
         const auto rendu = CreerBordereauRecouvrement(*donnees)->render();
-        EXPECT_EQ(rendu->cutTexts(), QStringList()) << "every title whole";
+        EXPECT_EQ(rendu->cutTexts().join(QLatin1Char('\n')).toStdString(), "") << "every title whole";
         qor::report::writePdf(*rendu, pdf);
         return true;
     });
@@ -271,7 +271,7 @@ TEST_F(Recouvrement, SlipOfTwentyFiveOrdersCarriesItsAmountsOver) {
     ASSERT_TRUE(donnees);
     const QString formes = dossier.path() + QStringLiteral("/ordres.pdf");
     const auto rendu = CreerOrdresRecouvrement(*donnees)->render();
-    EXPECT_EQ(rendu->cutTexts(), QStringList()) << "every title whole";
+    EXPECT_EQ(rendu->cutTexts().join(QLatin1Char('\n')).toStdString(), "") << "every title whole";
     qor::report::writePdf(*rendu, formes);
     QProcess f;
     f.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), formes, QStringLiteral("-")});
@@ -317,7 +317,7 @@ TEST_F(Recouvrement, ListPrintShowsTheWholeDateAndItsTotals) {
     const auto lire = [&](bool parCompte) {
         const QString pdf = dossier.path() + (parCompte ? QStringLiteral("/compte.pdf") : QStringLiteral("/date.pdf"));
         const auto rendu = CreerListeOrdres(dm.RemplitGrilleVisu(0, QString(), parCompte ? 1 : 0), true, parCompte, e)->render();
-        EXPECT_EQ(rendu->cutTexts(), QStringList()) << "every title whole";
+        EXPECT_EQ(rendu->cutTexts().join(QLatin1Char('\n')).toStdString(), "") << "every title whole";
         qor::report::writePdf(*rendu, pdf);
         QProcess p;
         p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
