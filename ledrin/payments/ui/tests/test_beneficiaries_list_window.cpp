@@ -169,6 +169,7 @@ TEST_F(ListeBenef, PrintsWithThePayeesWhenAsked) {
     EXPECT_FALSE(texte.contains(QStringLiteral("IMPRIMERIE ALPHA")));
     EXPECT_FALSE(texte.contains(QStringLiteral("BOULANGERIE")));
     EXPECT_TRUE(texte.contains(QStringLiteral("C.A. Ordonnateur")));
+    EXPECT_EQ(coupes.join(QLatin1Char('\n')).toStdString(), "") << "the C.A. heading whole";
     EXPECT_TRUE(texte.contains(QStringLiteral("Etablissement : 0750002B -"))) << texte.toStdString();
 }
 
