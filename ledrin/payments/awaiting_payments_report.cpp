@@ -218,6 +218,7 @@ std::unique_ptr<report::Report> CreerDocument(TDocumentAttente document, const r
         auto& t = gh.addText(c.titre, QRectF(x, hautTitres, c.largeur, 7));
         t.setBold(true);
         t.setFrame(report::Frame::all());
+        t.setWordWrap(true);  // "Compte de paiement" and its like take two lines in their narrow columns
         auto& f = ligne.addField(c.champ, QRectF(x + 0.5, 0, c.largeur - 1, 4.5), c.montant ? masque : QString());
         if (c.montant) f.setAlignment(Qt::AlignRight);
         x += c.largeur;

@@ -88,18 +88,18 @@ std::unique_ptr<report::Report> CreerListeBeneficiaires(TdmBeneficiaire& dm, con
             y += 4;
         }
     }
-    h.addText(L("Etablissement  Numéro  Raison sociale  Mode de paiement  Coordonnées bancaires"), QRectF(0, y, 130, 4))
+    h.addText(L("Etablissement  Numéro  Raison sociale  Mode de paiement  Coordonnées bancaires"), QRectF(0, y, 128, 4))
         .setBold(true);
     if (unEtab)
-        h.addText(L("C.A. Ordonnateur  C.A. Compte 443  C.A. autre"), QRectF(130, y, 67, 4)).setBold(true);
+        h.addText(L("C.A. Ordonnateur  C.A. Compte 443  C.A. autre"), QRectF(128, y, 69, 4)).setBold(true);
     h.addText(QStringLiteral("  Adresse  C.P.  Ville"), QRectF(0, y + 4, 130, 4)).setBold(true);
     h.setHeight(y + 9);
     auto& g = r->addGroup(QStringLiteral("BENEF"), QStringLiteral("BENEF"));
     g.setKeepTogether(true);
     Band& gh = g.header();
-    gh.addField(QStringLiteral("LIGNE1"), QRectF(0, 1, 130, 4));
-    gh.addField(QStringLiteral("LIGNE2"), QRectF(4, 5, 126, 4));
-    if (unEtab) gh.addField(QStringLiteral("CA"), QRectF(130, 1, 67, 4));
+    gh.addField(QStringLiteral("LIGNE1"), QRectF(0, 1, 128, 4));
+    gh.addField(QStringLiteral("LIGNE2"), QRectF(4, 5, 124, 4));
+    if (unEtab) gh.addField(QStringLiteral("CA"), QRectF(128, 1, 69, 4));
     gh.setHeight(10);
     Band& d = r->addBand(BandKind::Detail);
     d.addField(QStringLiteral("DEST"), QRectF(10, 0, 187, 4));

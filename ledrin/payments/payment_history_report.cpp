@@ -59,10 +59,10 @@ std::unique_ptr<report::Report> CreerHistoriquePaiements(const std::vector<TLign
         const char* titre;
         const char* champ;
         double x, l;
-    } cols[] = {{"Date validation", "DATE", 0, 22},       {"Référence", "REFERENCE", 22, 43},
-                {"Montant", "MONTANT", 65, 22},              {"Bénéficiaire", "BENEFICIAIRE", 87, 45},
-                {"Destinataire", "DESTINATAIRE", 132, 45},   {"Compte Paiement", "CPTE_PAI", 177, 24},
-                {"Compte Liaison", "CPTE_LIA", 201, 22},     {"Référence/N° Facture", "REF_BUDGET", 223, 54}};
+    } cols[] = {{"Date validation", "DATE", 0, 23},       {"Référence", "REFERENCE", 23, 41},
+                {"Montant", "MONTANT", 64, 22},              {"Bénéficiaire", "BENEFICIAIRE", 86, 44},
+                {"Destinataire", "DESTINATAIRE", 130, 44},   {"Compte Paiement", "CPTE_PAI", 174, 27},
+                {"Compte Liaison", "CPTE_LIA", 201, 23},     {"Référence/N° Facture", "REF_BUDGET", 224, 53}};
     Band& d = r->addBand(BandKind::Detail);
     for (const auto& c : cols) {
         auto& ti = gh.addText(L(c.titre), QRectF(c.x, y, c.l, 5));
@@ -71,23 +71,23 @@ std::unique_ptr<report::Report> CreerHistoriquePaiements(const std::vector<TLign
         auto& f = d.addField(QString::fromLatin1(c.champ), QRectF(c.x + 0.5, 0, c.l - 1, 4));
         if (QLatin1String(c.champ) == QLatin1String("MONTANT")) f.setAlignment(Qt::AlignRight);
     }
-    d.addField(QStringLiteral("FACTURE"), QRectF(223.5, 4, 53, 4));
+    d.addField(QStringLiteral("FACTURE"), QRectF(224.5, 4, 52, 4));
     gh.setHeight(y + 6);
     d.setHeight(8.5);
     r->addSum(QStringLiteral("etab_m"), QStringLiteral("MONTANT_V")).resetOnGroup(QStringLiteral("ETAB"));
     r->addSum(QStringLiteral("total_m"), QStringLiteral("MONTANT_V"));
     Band& gf = ge.footer();
-    gf.addText(QStringLiteral("Total des montants pour cet établissement "), QRectF(0, 1, 65, 4)).setBold(true);
+    gf.addText(QStringLiteral("Total des montants pour cet établissement "), QRectF(0, 1, 64, 4)).setBold(true);
     gf.addComputed([](const report::RenderContext& c) -> report::ComputedValue {
           return MontantToStr(c.variable(QStringLiteral("etab_m")));
-      }, QRectF(65.5, 1, 21, 4))
+      }, QRectF(64.5, 1, 21, 4))
         .setAlignment(Qt::AlignRight);
     gf.setHeight(6);
     Band& s = r->addBand(BandKind::Summary);
-    s.addText(L("Total général "), QRectF(0, 1, 65, 4)).setBold(true);
+    s.addText(L("Total général "), QRectF(0, 1, 64, 4)).setBold(true);
     s.addComputed([](const report::RenderContext& c) -> report::ComputedValue {
          return MontantToStr(c.variable(QStringLiteral("total_m")));
-     }, QRectF(65.5, 1, 21, 4))
+     }, QRectF(64.5, 1, 21, 4))
         .setAlignment(Qt::AlignRight);
     s.setHeight(6);
     return r;

@@ -278,8 +278,8 @@ std::unique_ptr<report::Report> CreerEtatEncaissementsPourOrdre(db::Dataset& don
     Band& tete = AjouterEntetePage(*r, entete, titre, QStringLiteral("Exercice "), TStyleEntete::AcademieDe);
     tete.addText(sousTitre, QRectF(0, 22, 190, 4)).setAlignment(Qt::AlignHCenter);
     const Colonne cols[] = {{"Montant total", 0, 24},    {"Num.", 24, 12},           {"Date", 36, 18},
-                            {"Compte origine", 54, 20},  {"Nom du Tireur", 74, 36},  {"Numéro Etablis.", 110, 22},
-                            {"Numéro Créance", 132, 28}, {"Trim.", 160, 10},         {"Compte de liaison", 170, 22},
+                            {"Compte\norigine", 54, 20}, {"Nom du Tireur", 74, 36}, {"Numéro\nEtablis.", 110, 22},
+                            {"Numéro Créance", 132, 28}, {"Trim.", 160, 10},         {"Compte de\nliaison", 170, 22},
                             {"Référence", 192, 46},      {"Montant", 238, 28},       {"Rec. Ext.", 266, 18}};
     for (const Colonne& c : cols) {
         auto& t = tete.addText(QString::fromUtf8(c.titre), QRectF(c.x, 28, c.w, 8));

@@ -267,20 +267,22 @@ std::unique_ptr<report::Report> etatArticles(const report::DataSource& s, const 
                                   {QStringLiteral("Fournisseur\nOpération particulière"), 36, QStringLiteral("FOURNISSEUR")},
                                   {QStringLiteral("Bon original"), 10, QStringLiteral("CASE0"), false, true},
                                   {QStringLiteral("Bon non chiffré"), 10, QStringLiteral("CASE1"), false, true},
-                                  {QStringLiteral("C.emportée"), 10, QStringLiteral("CASE2"), false, true},
-                                  {QStringLiteral("C.payée"), 10, QStringLiteral("CASE3"), false, true},
+                                  {QStringLiteral("C.emportée"), 15, QStringLiteral("CASE2"), false, true},
+                                  {QStringLiteral("C.payée"), 11, QStringLiteral("CASE3"), false, true},
                                   {QStringLiteral("Destinataire\nPoint de livraison"), 36, QStringLiteral("DESTINATAIRE")},
                                   {QStringLiteral("Date\nLivraison"), 16, QStringLiteral("DATE")},
-                                  {QStringLiteral("Articles"), 42, QStringLiteral("ARTICLE")},
+                                  {QStringLiteral("Articles"), 36, QStringLiteral("ARTICLE")},
                                   {QStringLiteral("Remise\n(%)"), 14, QStringLiteral("REMISE"), true},
                                   {QStringLiteral("Prix unitaire \nTTC "), 20, QStringLiteral("PRIX"), true},
                                   {QStringLiteral("Quantité"), 16, QStringLiteral("QUANTITE"), true},
                                   {QStringLiteral("Montant\nTTC"), 22, QStringLiteral("MONTANT_T"), true}};
     colonnes(*r, d, cs, 10);
-    // The check boxes: a framed cell ticked "X", shown on the first line of an order only.
+    // The check boxes: a framed cell ticked "X" in the middle of its column ("C.emportée" and
+    // "C.payée" are wider than the others to hold their titles), on the first line of an order only.
+    const double gauches[4] = {76, 86, 96, 111}, largeurs[4] = {10, 10, 15, 11};
     for (int k = 0; k < 4; ++k) {
         auto* c = d.find<report::ComputedItem>(QStringLiteral("CASE%1").arg(k));
-        c->setRect(QRectF(76 + 10 * k + 3, 0.5, 4, 4));
+        c->setRect(QRectF(gauches[k] + (largeurs[k] - 4) / 2, 0.5, 4, 4));
         c->setAlignment(Qt::AlignCenter);
         c->setWordWrap(false);
         c->setStretch(false);

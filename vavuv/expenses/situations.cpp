@@ -77,7 +77,8 @@ std::unique_ptr<Report> TdmSituationDispo::Document() {
     r->setDocumentName(QStringLiteral("Situation disponibilites"));
     PreparerDocument(*r, QStringLiteral("SITUATION DES DISPONIBILITES au ") + date(ctx_));
     r->setDataSource(std::move(source));
-    const double x[] = {0, 18, 78, 106, 134, 162, 190};
+    // The amounts' columns hold their titles whole ("Solde créditeur"), the label gives up the room.
+    const double x[] = {0, 18, 70, 100, 130, 160, 190};
     const QString entetes[] = {QStringLiteral("Compte"),       QStringLiteral("Libellé"),       QStringLiteral("Total débit"),
                                QStringLiteral("Total crédit"), QStringLiteral("Solde débiteur"), QStringLiteral("Solde créditeur")};
     const QString colonnes[] = {QStringLiteral("DEBIT"), QStringLiteral("CREDIT"), QStringLiteral("SOLDE_DEBITEUR"),
@@ -90,10 +91,10 @@ std::unique_ptr<Report> TdmSituationDispo::Document() {
     }
     Band& d = r->addBand(BandKind::Detail);
     texte(d, [](const RenderContext& c) { return c.text(QStringLiteral("NUMERO")); }, QRectF(x[0], 0.5, 17, 5));
-    texte(d, [](const RenderContext& c) { return c.text(QStringLiteral("LIBELLE")); }, QRectF(x[1], 0.5, 59, 5));
+    texte(d, [](const RenderContext& c) { return c.text(QStringLiteral("LIBELLE")); }, QRectF(x[1], 0.5, 51, 5));
     for (int i = 0; i < 4; ++i) {
         const QString col = colonnes[i];
-        texte(d, [col](const RenderContext& c) { return MontantToStr(c.currency(col)); }, QRectF(x[i + 2], 0.5, 27, 5), true);
+        texte(d, [col](const RenderContext& c) { return MontantToStr(c.currency(col)); }, QRectF(x[i + 2], 0.5, 29, 5), true);
     }
     Group& g = r->addGroup(QStringLiteral("classe"), QStringLiteral("CLASSE"));
     for (int i = 0; i < 4; ++i) {
@@ -101,15 +102,15 @@ std::unique_ptr<Report> TdmSituationDispo::Document() {
         r->addSum(QStringLiteral("t") + colonnes[i], colonnes[i]);
     }
     texte(g.footer(), [](const RenderContext& c) { return QStringLiteral("SOUS TOTAL ") + c.text(QStringLiteral("CLASSE")); },
-          QRectF(x[1], 1, 59, 5))
+          QRectF(x[1], 1, 51, 5))
         .setBold(true);
     Band& s = r->addBand(BandKind::Summary);
-    texte(s, [](const RenderContext&) { return QStringLiteral("TOTAL"); }, QRectF(x[1], 2, 59, 5)).setBold(true);
+    texte(s, [](const RenderContext&) { return QStringLiteral("TOTAL"); }, QRectF(x[1], 2, 51, 5)).setBold(true);
     for (int i = 0; i < 4; ++i) {
         const QString sous = QStringLiteral("s") + colonnes[i], total = QStringLiteral("t") + colonnes[i];
         texte(g.footer(), [sous](const RenderContext& c) { return MontantToStr(c.variable(sous)); },
-              QRectF(x[i + 2], 1, 27, 5), true);
-        texte(s, [total](const RenderContext& c) { return MontantToStr(c.variable(total)); }, QRectF(x[i + 2], 2, 27, 5),
+              QRectF(x[i + 2], 1, 29, 5), true);
+        texte(s, [total](const RenderContext& c) { return MontantToStr(c.variable(total)); }, QRectF(x[i + 2], 2, 29, 5),
               true);
     }
     return r;

@@ -200,12 +200,18 @@ std::unique_ptr<report::Report> CreerEtatFiches(const TEntetePage& entete, const
     h.addText(QStringLiteral("Commentaire :"), QRectF(0, 50, 60, 4));
     // The pupils' columns; without categories the quality takes the category's place.
     const double xQualite = categories ? 100 : 135;
-    h.addText(L("Numéro"), QRectF(10, 56, 20, 4)).setBold(true);
-    h.addText(QStringLiteral("Nom"), QRectF(32, 56, 66, 4)).setBold(true);
-    h.addText(L("Qualité"), QRectF(xQualite, 56, 30, 4)).setBold(true);
-    if (categories) h.addText(L("Catégorie de revenus"), QRectF(135, 56, 30, 4)).setBold(true);
-    h.addText(L("Montant prélèvement"), QRectF(160, 56, 30, 4)).setBold(true);
-    h.setHeight(61);
+    // A title longer than its column takes a second line ("Montant / prélèvement").
+    const auto titre = [&h](const QString& texte, double x, double largeur) {
+        auto& t = h.addText(texte, QRectF(x, 56, largeur, 8));
+        t.setBold(true);
+        t.setWordWrap(true);
+    };
+    titre(L("Numéro"), 10, 20);
+    titre(QStringLiteral("Nom"), 32, 66);
+    titre(L("Qualité"), xQualite, 30);
+    if (categories) titre(L("Catégorie de revenus"), 135, 24);
+    titre(L("Montant prélèvement"), 160, 30);
+    h.setHeight(65);
     g.footer().setHeight(4);
     Band& d = r->addBand(BandKind::Detail);
     d.addField(QStringLiteral("E_NUMERO"), QRectF(10, 0, 20, 4));

@@ -84,26 +84,34 @@ std::unique_ptr<report::Report> CreerMandatSEPA(const Creancier& c, int exemplai
     for (int i = 0; i < std::max(1, exemplaires); ++i) source->addRow({QString::number(i)});
     r->setDataSource(std::move(source));
     r->addGroup(QStringLiteral("exemplaire"), QStringLiteral("EXEMPLAIRE")).setNewPage(true);
-    Band& b = r->addBand(BandKind::Detail);
+    Band* b = &r->addBand(BandKind::Detail);
     double y = 0;
     auto ligne = [&](const QString& t, double h = 5, bool gras = false) {
-        auto& item = b.addText(t, QRectF(0, y, 190, h));
+        auto& item = b->addText(t, QRectF(0, y, 190, h));
         item.setWordWrap(true);
         item.setBold(gras);
         y += h + 1;
+    };
+    // A paragraph has a band of its own that grows with its lines (a creditor's long name adds one),
+    // the lines after it following in the next band.
+    auto paragraphe = [&](const QString& t) {
+        b->setHeight(y);
+        Band& p = r->addBand(BandKind::Detail);
+        p.addMemo(t, QRectF(0, 0, 190, 5));
+        p.setHeight(6);
+        b = &r->addBand(BandKind::Detail);
+        y = 1;
     };
     ligne(QStringLiteral("MANDAT DE PRELEVEMENT SEPA"), 7, true);
     ligne(L("Référence unique du mandat :"));
     ligne(QStringLiteral("IDENTIFIANT CREANCIER SEPA"), 5, true);
     ligne(IcsEnGroupes(c.ics));
-    ligne(L("En signant ce formulaire de mandat, vous autorisez ") + c.titulaire +
-              L(" à envoyer des instructions à votre banque pour débiter votre compte, et votre banque à débiter votre compte "
-                "conformément aux instructions de ") +
-              c.titulaire + QLatin1Char('.'),
-          10);
-    ligne(L("Vous bénéficiez du droit d'être remboursé par votre banque selon les conditions décrites dans la convention que "
-            "vous avez passée avec elle. Une demande de remboursement doit être présentée :"),
-          10);
+    paragraphe(L("En signant ce formulaire de mandat, vous autorisez ") + c.titulaire +
+                   L(" à envoyer des instructions à votre banque pour débiter votre compte, et votre banque à débiter votre compte "
+                     "conformément aux instructions de ") +
+                   c.titulaire + QLatin1Char('.'));
+    paragraphe(L("Vous bénéficiez du droit d'être remboursé par votre banque selon les conditions décrites dans la convention que "
+                 "vous avez passée avec elle. Une demande de remboursement doit être présentée :"));
     ligne(L("- dans les 8 semaines suivant la date de débit de votre compte pour un prélèvement autorisé."));
     ligne(QStringLiteral("DESIGNATION DU TITULAIRE DU COMPTE A DEBITER"), 5, true);
     for (const char* l : {"Nom :", "Adresse :", "Code postal :", "Ville :", "Pays :"}) ligne(L(l));
@@ -116,29 +124,26 @@ std::unique_ptr<report::Report> CreerMandatSEPA(const Creancier& c, int exemplai
     ligne(QStringLiteral("DESIGNATION DU COMPTE A DEBITER"), 5, true);
     ligne(QStringLiteral("IDENTIFICATION INTERNATIONALE (IBAN)"));
     ligne(QStringLiteral("IDENTIFICATION INTERNATIONALE DE LA BANQUE (BIC)"));
-    ligne(QStringLiteral("DESIGNATION DU TIERS DEBITEUR POUR LE COMPTE DUQUEL LE PAIEMENT EST EFFECTUE (SI DIFFERENT DU DEBITEUR "
-                         "LUI-MEME ET LE CAS ECHEANT) :"),
-          10);
+    paragraphe(QStringLiteral("DESIGNATION DU TIERS DEBITEUR POUR LE COMPTE DUQUEL LE PAIEMENT EST EFFECTUE (SI DIFFERENT DU DEBITEUR "
+                              "LUI-MEME ET LE CAS ECHEANT) :"));
     ligne(L("Nom du tiers débiteur :"));
     ligne(QStringLiteral("Type de paiement :    Paiement récurrent/répétitif    Paiement ponctuel"));
     ligne(L("Signé à :                         Le (JJ/MM/AAAA) :                         Signature :"));
-    ligne(L("En signant ce mandat, j'autorise ma banque à effectuer sur mon compte bancaire, si sa situation le permet, les "
-            "prélèvements ordonnés par ") +
-              c.titulaire +
-              L(". En cas de litige sur un prélèvement, je pourrai en faire suspendre l'exécution par simple demande à ma "
-                "banque. Je règlerai le différend directement avec ") +
-              c.titulaire + QLatin1Char('.'),
-          14);
+    paragraphe(L("En signant ce mandat, j'autorise ma banque à effectuer sur mon compte bancaire, si sa situation le permet, les "
+                 "prélèvements ordonnés par ") +
+                   c.titulaire +
+                   L(". En cas de litige sur un prélèvement, je pourrai en faire suspendre l'exécution par simple demande à ma "
+                     "banque. Je règlerai le différend directement avec ") +
+                   c.titulaire + QLatin1Char('.'));
     ligne(L("Type de contrat : Créance Demi-Pension/Internat/Autres."));
     ligne(L("NOM ET PRENOM DE L'ELEVE :"));
     ligne(QStringLiteral("Rappel :"), 5, true);
     ligne(QStringLiteral("JOINDRE UN RELEVE D'IDENTITE BANCAIRE de votre compte courant (au format IBAN BIC)"));
-    ligne(L("Les informations contenues dans le présent mandat, qui doit être complété, sont destinées à n'être utilisées "
-            "par le créancier que pour la gestion de sa relation avec son client. Elles pourront donner lieu à l'exercice, "
-            "par ce dernier, de ses droits d'opposition, d'accès et de rectification tels que prévus aux articles 38 et "
-            "suivants de la loi n° 78-17 du 6 janvier 1978 relative à l'informatique, aux fichiers et aux libertés."),
-          20);
-    b.setHeight(y);
+    paragraphe(L("Les informations contenues dans le présent mandat, qui doit être complété, sont destinées à n'être utilisées "
+                 "par le créancier que pour la gestion de sa relation avec son client. Elles pourront donner lieu à l'exercice, "
+                 "par ce dernier, de ses droits d'opposition, d'accès et de rectification tels que prévus aux articles 38 et "
+                 "suivants de la loi n° 78-17 du 6 janvier 1978 relative à l'informatique, aux fichiers et aux libertés."));
+    b->setHeight(y);
     return r;
 }
 

@@ -49,6 +49,12 @@ std::unique_ptr<report::Report> CreerListeAPrelever(const TEntetePage& entete, c
                                                              "PREVU DANS L'ECHEANCIER")
                                             : QStringLiteral("PRELEVEMENTS A EFFECTUER"),
                                 QStringLiteral("Exercice "), TStyleEntete::AcademieDe);
+    // The heading's title, added last, is framed for one line: the differences' title has two, the
+    // establishment's line below leaves them the room.
+    if (differences) {
+        report::Item& titre = *h.items().back();
+        titre.setRect(QRectF(titre.rect().topLeft(), QSizeF(titre.rect().width(), 12)));
+    }
     h.addText(QStringLiteral("Etablissement : ") + plan.etab.code + QStringLiteral(" - ") + plan.etab.patronyme,
               QRectF(0, 30, 140, 4));
     h.addText(L("Echéance : ") + plan.echeance.toString(QStringLiteral("dd/MM/yyyy")), QRectF(0, 34, 80, 4));
@@ -150,8 +156,13 @@ std::unique_ptr<report::Report> CreerBordereauPrelevements(const PlanPrelevement
         double x, w;
     } colonnes[] = {{"Nom du titulaire", 0, 55}, {"BIC", 55, 25}, {"Montant", 80, 25}, {"IBAN", 105, 50},
                     {"Correspondance individuelle", 155, 40}};
-    for (const auto& c : colonnes) h.addText(L(c.titre), QRectF(c.x, 21, c.w, 4)).setBold(true);
-    h.setHeight(26);
+    // "Correspondance individuelle" takes two lines in its column.
+    for (const auto& c : colonnes) {
+        auto& t = h.addText(L(c.titre), QRectF(c.x, 20, c.w, 9));
+        t.setBold(true);
+        t.setWordWrap(true);
+    }
+    h.setHeight(30);
     Band& d = r->addBand(BandKind::Detail);
     const char* champs[] = {"TITULAIRE", "BIC", "MONTANT", "IBAN", "CORRESPIND"};
     for (std::size_t i = 0; i < std::size(champs); ++i)
@@ -199,7 +210,9 @@ std::unique_ptr<report::Report> CreerBordereauTransmission(const TEntetePage& en
     };
     double y = 0;
     for (const auto& [etiquette, valeur] : lignes) {
-        b.addText(etiquette, QRectF(0, y, 90, 5)).setBold(true);
+        // A label without a value has the whole line.
+        auto& t = b.addText(etiquette, QRectF(0, y, valeur.isEmpty() ? 190 : 90, 5));
+        t.setBold(true);
         if (!valeur.isEmpty()) b.addText(valeur, QRectF(90, y, 100, 5));
         y += 7;
     }

@@ -8,6 +8,7 @@
 
 #include "ledrin/receipts/receipts.h"
 #include "ledrin/receipts/receipts_report.h"
+#include "platform/report/document.h"
 #include "platform/report/report_output.h"
 #include "support_receipts.h"
 
@@ -26,7 +27,9 @@ QString Texte(const std::unique_ptr<qor::report::Report>& etat) {
     }
     QTemporaryDir dossier;
     const QString pdf = dossier.path() + QStringLiteral("/etat.pdf");
-    qor::report::writePdf(*etat->render(), pdf);
+    const auto rendu = etat->render();
+    EXPECT_EQ(rendu->cutTexts().join(QLatin1Char('\n')).toStdString(), "") << "every title whole";
+    qor::report::writePdf(*rendu, pdf);
     QProcess p;
     p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
     p.waitForFinished();
@@ -159,7 +162,10 @@ TEST_F(Etats, PourOrdreListsThirtyRowsAPage) {
     EXPECT_EQ(t.count(QLatin1Char('\f')), 2) << t.toStdString();  // two pages
     const QString premiere = Simple(t.section(QLatin1Char('\f'), 0, 0));
     EXPECT_TRUE(premiere.contains(QStringLiteral("ENCAISSEMENTS POUR ORDRE AFFECTES")));
-    EXPECT_TRUE(premiere.contains(QStringLiteral("Montant total Num. Date Compte origine"))) << premiere.toStdString();
+    // The titles in their order, the long ones on two lines ("Compte / origine", "Numéro / Etablis.").
+    EXPECT_TRUE(premiere.contains(QStringLiteral("Montant total Num. Date Compte Nom du Tireur Numéro Numéro Créance")))
+        << premiere.toStdString();
+    EXPECT_TRUE(premiere.contains(QStringLiteral("origine Etablis. liaison"))) << premiere.toStdString();
     EXPECT_EQ(premiere.count(QStringLiteral("4632 DON 10.00 Oui")), 30);
     // The entry date on the receipt's first row only.
     EXPECT_TRUE(premiere.contains(QStringLiteral("320.00 1 12/06/2018 5311 DURAND 0750002B"))) << premiere.toStdString();

@@ -76,8 +76,8 @@ std::unique_ptr<report::Report> CreerBordereauRecouvrement(const DonneesBorderea
         const char* titre;
         double x, w;
     };
-    const Colonne cols[] = {{"DATE", 0, 20},       {"REFERENCE", 20, 60},  {"SOMMES A RECOUVRER", 80, 30},
-                            {"NB P.J.", 110, 14},  {"NUMERO DU\nCOMPTE", 124, 22}, {"N° ORDRE", 146, 18},
+    const Colonne cols[] = {{"DATE", 0, 20},       {"REFERENCE", 20, 60},  {"SOMMES A\nRECOUVRER", 80, 30},
+                            {"NB P.J.", 110, 14},  {"NUMERO DU\nCOMPTE", 124, 22}, {"N°\nORDRE", 146, 18},
                             {"N° BORD", 164, 16},  {"EX. ORIGINE", 180, 20}, {"OBJET\n(PIECES JUSTIFICATIVES)", 200, 81}};
     const double yc = std::max(y, 22.0) + 1;
     for (const Colonne& c : cols) {
@@ -233,8 +233,8 @@ std::unique_ptr<report::Report> CreerOrdresRecouvrement(const DonneesBordereau& 
         const char* titre;
         double x, w;
     };
-    const Colonne cols[] = {{"NOM ET ADRESSE DU DEBITEUR", 0, 80}, {"ANNEE\nORIGINE", 80, 20}, {"DATE EMISSION", 100, 25},
-                            {"N° BORD", 125, 18},  {"N° ORDRE", 143, 18}, {"COMPTE", 161, 22},
+    const Colonne cols[] = {{"NOM ET ADRESSE DU DEBITEUR", 0, 80}, {"ANNEE\nORIGINE", 80, 20}, {"DATE\nEMISSION", 100, 25},
+                            {"N° BORD", 125, 18},  {"N°\nORDRE", 143, 18}, {"COMPTE", 161, 22},
                             {"SOMME DUE", 183, 30}, {"EMARGEMENT\nDATE DE\nRECOUVREMENT", 213, 64}};
     int numero = 1;
     for (const Colonne& c : cols) {
@@ -320,11 +320,11 @@ std::unique_ptr<report::Report> CreerListeOrdres(const std::vector<LigneOrdre>& 
         const char* champ;
         double x, w;
     };
-    const Colonne cols[] = {{"Etablissement", "ETABLISSEMENT_ID", 0, 22}, {"Compte de\nliaison", "COMPTE", 22, 20},
-                            {"Date\nsaisie", "DATE_SAISIE", 42, 20},     {"Montant", "MONTANT", 62, 28},
-                            {"Bordereau\nd'origine", "NO_BORD_ORIGINE", 90, 20}, {"Titre\nd'origine", "NO_TITRE_ORIGINE", 110, 18},
-                            {"Nb\nPièces", "NB_PIECES", 128, 14},       {"Recette\nexterne", "EXTERNE", 142, 16},
-                            {"Référence", "REFERENCE", 158, 62},        {"Débiteur", "DEBITEUR", 220, 65}};
+    const Colonne cols[] = {{"Etablissement", "ETABLISSEMENT_ID", 0, 24}, {"Compte de\nliaison", "COMPTE", 24, 20},
+                            {"Date\nsaisie", "DATE_SAISIE", 44, 20},     {"Montant", "MONTANT", 64, 28},
+                            {"Bordereau\nd'origine", "NO_BORD_ORIGINE", 92, 20}, {"Titre\nd'origine", "NO_TITRE_ORIGINE", 112, 18},
+                            {"Nb\nPièces", "NB_PIECES", 130, 14},       {"Recette\nexterne", "EXTERNE", 144, 16},
+                            {"Référence", "REFERENCE", 160, 60},        {"Débiteur", "DEBITEUR", 220, 65}};
     for (const Colonne& c : cols) {
         auto& t = tete.addText(QString::fromUtf8(c.titre), QRectF(c.x, y, c.w, 8));
         t.setBold(true);
@@ -340,7 +340,7 @@ std::unique_ptr<report::Report> CreerListeOrdres(const std::vector<LigneOrdre>& 
             pe.addComputed([](const report::RenderContext& c) -> report::ComputedValue {
                 return QStringLiteral("TOTAL ETABLISSEMENT") + c.text(QStringLiteral("ETABLISSEMENT_ID"));
             }, QRectF(0, 0.5, 60, h)).setBold(true);
-            pe.addVariable(QStringLiteral("etab"), report::VariableView::Current, QRectF(62, 0.5, 28, h), masque)
+            pe.addVariable(QStringLiteral("etab"), report::VariableView::Current, QRectF(64, 0.5, 28, h), masque)
                 .setAlignment(Qt::AlignRight);
             pe.setHeight(h + 2);
         }
@@ -350,7 +350,7 @@ std::unique_ptr<report::Report> CreerListeOrdres(const std::vector<LigneOrdre>& 
         pc.addComputed([](const report::RenderContext& c) -> report::ComputedValue {
             return QStringLiteral("TOTAL COMPTE ") + c.text(QStringLiteral("COMPTE"));
         }, QRectF(0, 0.5, 60, h)).setBold(true);
-        pc.addVariable(QStringLiteral("compte"), report::VariableView::Current, QRectF(62, 0.5, 28, h), masque)
+        pc.addVariable(QStringLiteral("compte"), report::VariableView::Current, QRectF(64, 0.5, 28, h), masque)
             .setAlignment(Qt::AlignRight);
         pc.setHeight(h + 2);
     }
@@ -364,7 +364,7 @@ std::unique_ptr<report::Report> CreerListeOrdres(const std::vector<LigneOrdre>& 
     Band& fin = r->addBand(BandKind::Summary);
     fin.addLine(QLineF(0, 0.5, largeur, 0.5), 0.4);
     fin.addText(QStringLiteral("TOTAL GENERAL"), QRectF(0, 1.5, 40, h)).setBold(true);
-    fin.addVariable(QStringLiteral("total"), report::VariableView::Current, QRectF(62, 1.5, 28, h), masque)
+    fin.addVariable(QStringLiteral("total"), report::VariableView::Current, QRectF(64, 1.5, 28, h), masque)
         .setAlignment(Qt::AlignRight);
     fin.setHeight(h + 3);
     return r;

@@ -214,8 +214,8 @@ std::unique_ptr<report::Report> CreerAutorisationsPoursuite(const std::vector<Cr
         const char* titre;
         const char* champ;
         double x, w;
-    } cols[] = {{"Débiteur", "DEBITEUR", 0, 60}, {"Montant", "RESTE", 60, 30}, {"Nature de la créance", "NATURE_CREANCE", 90, 50},
-                {"Observations de l'ordonnateur", nullptr, 140, 50}};
+    } cols[] = {{"Débiteur", "DEBITEUR", 0, 52}, {"Montant", "RESTE", 52, 30}, {"Nature de la créance", "NATURE_CREANCE", 82, 50},
+                {"Observations de l'ordonnateur", nullptr, 132, 58}};
     for (const auto& c : cols) {
         auto& t = b.addText(QString::fromUtf8(c.titre), QRectF(c.x, y + 4, c.w, 8));
         t.setBold(true);

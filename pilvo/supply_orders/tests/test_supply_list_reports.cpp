@@ -13,6 +13,7 @@
 #include "pilvo/supply_orders/tests/supply_orders_fixture.h"
 #include "pilvo/testing/gui_application.h"
 #include "platform/report/dataset_source.h"
+#include "platform/report/document.h"
 #include "platform/report/report_output.h"
 
 using namespace qor;
@@ -24,7 +25,9 @@ namespace {
 QString pdf(report::Report& r) {
     static QTemporaryDir dossier;
     const QString chemin = dossier.filePath(QStringLiteral("liste.pdf"));
-    report::writePdf(*r.render(), chemin);
+    const auto rendu = r.render();
+    EXPECT_EQ(rendu->cutTexts().join(QLatin1Char('\n')).toStdString(), "") << "every title whole";
+    report::writePdf(*rendu, chemin);
     QString t = PdfPages(chemin).join(QLatin1Char('\f'));
     // pdftotext keeps the font's ligatures.
     return t.replace(QChar(0xFB00), QStringLiteral("ff")).replace(QChar(0xFB01), QStringLiteral("fi"));
@@ -115,6 +118,9 @@ TEST_F(SupplyListReports, ArticlesTotalEachOrderAndTheWholeListAsTheBase) {
     EXPECT_TRUE(t.contains(QStringLiteral("Total général :"))) << t.toStdString();
     EXPECT_TRUE(t.contains(MontantToStr(general))) << t.toStdString();
     EXPECT_TRUE(t.contains(MontantToStr(montant("2.5")))) << "the quantity keeps its decimals";
+    // The entered and the validated lists share the columns: their titles whole too (checked in pdf()).
+    for (const TListeAppros liste : {TListeAppros::Saisie, TListeAppros::Validees})
+        EXPECT_TRUE(imprimer(1, liste).contains(QStringLiteral("C.emportée")));
 }
 
 TEST_F(SupplyListReports, MarketsBlankTheRepeatedOrderAndFootTheAnticipatedStar) {

@@ -8,6 +8,7 @@
 #include "pdf_texte.h"
 #include "framework/tools.h"
 #include "vavuv/expenses/situations.h"
+#include "platform/report/document.h"
 
 using namespace depenses_test;
 using namespace qor::vavuv::expenses;
@@ -81,6 +82,7 @@ TEST_F(Situations, TheAvailabilitiesShowEachMovedAccountsBalancesAndPrintByClass
     EXPECT_EQ(comptes[2].SoldeCrediteur(), Currency());
     EXPECT_EQ(comptes[2].Classe(), QStringLiteral("6"));
     auto document = dm.Document();
+    EXPECT_EQ(document->render()->cutTexts().join(QLatin1Char('\n')).toStdString(), "") << "every title whole";
     const QString texte = TexteDuPdf(*document);
     for (const char* attendu : {"SITUATION DES DISPONIBILITES au 15/06/2018", "SOUS TOTAL 5", "SOUS TOTAL 6", "TOTAL", "Caisse"})
         EXPECT_TRUE(texte.contains(QString::fromUtf8(attendu))) << attendu << "\n" << texte.toStdString();

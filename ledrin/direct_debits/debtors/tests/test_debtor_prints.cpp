@@ -10,6 +10,7 @@
 #include "framework/tools.h"
 #include "ledrin/direct_debits/debtors/debtor_prints.h"
 #include "ledrin/direct_debits/testing/direct_debits_base.h"
+#include "platform/report/document.h"
 
 using namespace debits_test;
 using namespace qor::ledrin::direct_debits::debtors;
@@ -67,7 +68,9 @@ TEST_F(Impressions, TheSelectionsCardsLinesAndOverallOperations) {
     EXPECT_EQ(tous[0].totalCreances, qor::Currency::fromUnits(40));
     ASSERT_EQ(tous[0].eleves.size(), 1u);
 
-    const QString fiches = PagesPdf(*CreerEtatFiches(entete, tous)).join(QLatin1Char('\f'));
+    auto etatFiches = CreerEtatFiches(entete, tous);
+    const QString fiches = PagesPdf(*etatFiches).join(QLatin1Char('\f'));
+    EXPECT_EQ(etatFiches->render()->cutTexts().join(QLatin1Char('\n')).toStdString(), "") << "every title whole";
     EXPECT_TRUE(fiches.contains(QStringLiteral("FR76 3000 1007 9412 3456 7890 185"))) << fiches.toStdString();
     EXPECT_TRUE(fiches.contains(QString::fromUtf8("OK pour prélèvement : OUI à partir du : 01/09/2017")));
     EXPECT_TRUE(fiches.contains(QString::fromUtf8("OK pour prélèvement : NON")));

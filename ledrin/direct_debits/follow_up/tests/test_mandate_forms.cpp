@@ -8,6 +8,7 @@
 
 #include "ledrin/direct_debits/follow_up/mandate_forms.h"
 #include "ledrin/direct_debits/testing/direct_debits_base.h"
+#include "platform/report/document.h"
 
 using namespace debits_test;
 using namespace qor::ledrin::direct_debits::follow_up;
@@ -52,7 +53,11 @@ TEST_F(Mandats, TheFormOfAnAnnexCarriesItsMainBudgetsCreditor) {
     }
     QTemporaryDir dossier;
     const QString pdf = dossier.filePath(QStringLiteral("mandat.pdf"));
-    CreerMandatSEPA(c)->printToPdf(pdf);
+    auto mandat = CreerMandatSEPA(c);
+    const auto rendu = mandat->render();
+    EXPECT_EQ(rendu->cutTexts().join(QLatin1Char('\n')).toStdString(), "") << "every line and paragraph whole";
+    EXPECT_EQ(rendu->pageCount(), 1) << "the form on one page, its paragraphs grown";
+    mandat->printToPdf(pdf);
     QProcess p;
     p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
     ASSERT_TRUE(p.waitForFinished(60000));

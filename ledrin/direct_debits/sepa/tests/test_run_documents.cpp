@@ -64,11 +64,15 @@ class Documents : public ::testing::Test {
 };
 
 TEST_F(Documents, TheListOfDebtorsToCollect) {
-    const QString tout = sepa::CreerListeAPrelever(entete, plan, false)->render()->pageTextDump(0);
+    const auto rendu = sepa::CreerListeAPrelever(entete, plan, false)->render();
+    EXPECT_EQ(rendu->cutTexts().join(QLatin1Char('\n')).toStdString(), "") << "every title whole";
+    const QString tout = rendu->pageTextDump(0);
     EXPECT_TRUE(tout.contains(QStringLiteral("PRELEVEMENTS A EFFECTUER")));
     EXPECT_TRUE(tout.contains(QStringLiteral("ARNAUD")));
     EXPECT_TRUE(tout.contains(QString::fromUtf8("Total à Prélever : ") + qor::MontantToStr(eur("1264.5")))) << tout.toStdString();
-    const QString diff = sepa::CreerListeAPrelever(entete, plan, true)->render()->pageTextDump(0);
+    const auto differences = sepa::CreerListeAPrelever(entete, plan, true)->render();
+    EXPECT_EQ(differences->cutTexts().join(QLatin1Char('\n')).toStdString(), "") << "the title's two lines whole";
+    const QString diff = differences->pageTextDump(0);
     EXPECT_FALSE(diff.contains(QStringLiteral("ARNAUD")));
     EXPECT_TRUE(diff.contains(QStringLiteral("BERNARD")));
     EXPECT_TRUE(diff.contains(QString::fromUtf8("Total à Prélever : 30.00")));
@@ -79,9 +83,9 @@ TEST_F(Documents, TheListOfDebtorsToCollect) {
 TEST_F(Documents, TheTransmissionSheetOfASequence) {
     run::Sequences s;
     for (auto& l : plan.aPrelever) s.MajLigne(&l);
-    const QString p = sepa::CreerBordereauTransmission(entete, plan, *s.Trouver(QLatin1Char('R')), QDate(2018, 6, 15))
-                          ->render()
-                          ->pageTextDump(0);
+    const auto rendu = sepa::CreerBordereauTransmission(entete, plan, *s.Trouver(QLatin1Char('R')), QDate(2018, 6, 15))->render();
+    EXPECT_EQ(rendu->cutTexts().join(QLatin1Char('\n')).toStdString(), "") << "every label whole";
+    const QString p = rendu->pageTextDump(0);
     for (const char* attendu : {"BORDEREAU DE TRANSMISSION D'UN FICHIER DE SDD", "Prelev_RCUR_0750002B_20180615.xml",
                                 "FR19ZZZ654321-2018-06-20RCUR", "00000002", "21/06/2018", "FR76 1010 7001 0112 3456 7890 129"})
         EXPECT_TRUE(p.contains(QString::fromUtf8(attendu))) << attendu << "\n" << p.toStdString();
@@ -92,7 +96,9 @@ TEST_F(Documents, TheAccompanyingListAndTheDebtorsNotCollected) {
     run::Sequences s;
     for (auto& l : plan.aPrelever) s.MajLigne(&l);
     plan.etab.remettantAbrege = QStringLiteral("CLG VOLTAIRE");
-    const QString b = sepa::CreerBordereauPrelevements(plan, *s.Trouver(QLatin1Char('R')), QDate(2018, 6, 15))->render()->pageTextDump(0);
+    const auto bordereau = sepa::CreerBordereauPrelevements(plan, *s.Trouver(QLatin1Char('R')), QDate(2018, 6, 15))->render();
+    EXPECT_EQ(bordereau->cutTexts().join(QLatin1Char('\n')).toStdString(), "") << "every title whole";
+    const QString b = bordereau->pageTextDump(0);
     for (const char* attendu : {"BORDEREAU DES PRELEVEMENTS EFFECTUES", "CLG VOLTAIRE", "RCUR", "CLG VOLTAIRE00042W20/06/2018",
                                 "ARNAUD JEAN", "BERNARD JEAN"})
         EXPECT_TRUE(b.contains(QString::fromUtf8(attendu))) << attendu << "\n" << b.toStdString();
@@ -101,7 +107,9 @@ TEST_F(Documents, TheAccompanyingListAndTheDebtorsNotCollected) {
     l.calcule = eur("20");
     l.aRembourser = eur("20");
     plan.nonPreleves.push_back(l);
-    const QString n = sepa::CreerListeNonPreleves(entete, plan, 1, 2018)->render()->pageTextDump(0);
+    const auto nonPreleves = sepa::CreerListeNonPreleves(entete, plan, 1, 2018)->render();
+    EXPECT_EQ(nonPreleves->cutTexts().join(QLatin1Char('\n')).toStdString(), "") << "every title whole";
+    const QString n = nonPreleves->pageTextDump(0);
     EXPECT_TRUE(n.contains(QStringLiteral("DEBITEURS NON PRELEVES")));
     EXPECT_TRUE(n.contains(QStringLiteral("AJUSTEMENT : Trimestre 1 - 2018")));
     EXPECT_TRUE(n.contains(QString::fromUtf8("Total à Rembourser : ") + qor::MontantToStr(eur("20"))));

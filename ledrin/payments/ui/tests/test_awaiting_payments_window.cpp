@@ -18,6 +18,7 @@
 #include "ledrin/payments/ui/tests/support_payments_ui.h"
 #include "ledrin/payments/ui/awaiting_payments_window.h"
 #include "platform/db/query.h"
+#include "platform/report/document.h"
 #include "framework/ui/tests/support_application.h"
 
 using namespace payments_test;
@@ -195,7 +196,11 @@ TEST_F(ListeEnAttente, CancelThenRecall) {
 // at 0 with its received amount, the ventilation per establishment with its headings and totals.
 TEST_F(ListeEnAttente, Documents) {
     QString texte;
-    w->apercu = [&](report::Report& r) { texte = PdfEnTexte(r); };
+    QStringList coupes;  // every column title whole, in each of the five documents
+    w->apercu = [&](report::Report& r) {
+        texte = PdfEnTexte(r);
+        coupes += r.render()->cutTexts();
+    };
     ASSERT_TRUE(w->Imprimer(TDocumentAttente::Internes));
     EXPECT_TRUE(texte.contains(QStringLiteral("PAIEMENTS INTERNES EN ATTENTE DE VALIDATION")));
     EXPECT_EQ(texte.count(QStringLiteral("MDT 10")), 1) << texte.toStdString();
@@ -218,6 +223,7 @@ TEST_F(ListeEnAttente, Documents) {
     EXPECT_TRUE(texte.contains(QStringLiteral("Totaux")));
     // The transfers' and the set-apart payments' headings over their columns.
     EXPECT_TRUE(texte.contains(QRegularExpression(QStringLiteral("Virements\\s+Paiements")))) << texte.toStdString();
+    EXPECT_EQ(coupes.join(QLatin1Char('\n')).toStdString(), "");
     // The annex only: no external payment there.
     w->cbSelection->setCurrentIndex(1);
     w->cbSearch->setCurrentIndex(1);

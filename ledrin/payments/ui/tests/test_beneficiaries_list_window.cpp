@@ -18,6 +18,7 @@
 #include "ledrin/payments/tests/support_payments.h"
 #include "ledrin/payments/ui/tests/support_payments_ui.h"
 #include "ledrin/payments/ui/beneficiaries_list_window.h"
+#include "platform/report/document.h"
 
 using namespace payments_test;
 using namespace qor;
@@ -146,9 +147,14 @@ TEST_F(ListeBenef, PrintsWithThePayeesWhenAsked) {
         d = avec;
         return true;
     };
-    w->apercu = [&](report::Report& r) { texte = PdfEnTexte(r); };
+    QStringList coupes;
+    w->apercu = [&](report::Report& r) {
+        texte = PdfEnTexte(r);
+        coupes = r.render()->cutTexts();
+    };
     w->ActionImprimer->trigger();
     EXPECT_TRUE(texte.contains(QStringLiteral("BENEFICIAIRES"))) << texte.toStdString();
+    EXPECT_EQ(coupes.join(QLatin1Char('\n')).toStdString(), "") << "every title whole";
     EXPECT_TRUE(texte.contains(QStringLiteral("PAPETERIE MARTIN")));
     EXPECT_TRUE(texte.contains(QRegularExpression(QStringLiteral("30004 00001 00000000001 12\\s+BNP PARIS")))) << texte.toStdString();
     EXPECT_TRUE(texte.contains(QRegularExpression(QStringLiteral("IMPRIMERIE ALPHA\\s+LYON"))));
@@ -163,6 +169,7 @@ TEST_F(ListeBenef, PrintsWithThePayeesWhenAsked) {
     EXPECT_FALSE(texte.contains(QStringLiteral("IMPRIMERIE ALPHA")));
     EXPECT_FALSE(texte.contains(QStringLiteral("BOULANGERIE")));
     EXPECT_TRUE(texte.contains(QStringLiteral("C.A. Ordonnateur")));
+    EXPECT_EQ(coupes.join(QLatin1Char('\n')).toStdString(), "") << "the C.A. heading whole";
     EXPECT_TRUE(texte.contains(QStringLiteral("Etablissement : 0750002B -"))) << texte.toStdString();
 }
 

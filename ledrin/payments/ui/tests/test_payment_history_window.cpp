@@ -27,6 +27,7 @@
 #include "ledrin/payments/tests/support_payments.h"
 #include "ledrin/payments/ui/tests/support_payments_ui.h"
 #include "ledrin/payments/ui/payment_history_window.h"
+#include "platform/report/document.h"
 
 using namespace payments_test;
 using namespace qor;
@@ -130,9 +131,14 @@ TEST_F(FenetreHisto, PrintsTheSelectionWithSlipsAndTotals) {
     w->cbSearch->setCurrentIndex(1);
     ASSERT_EQ(lignes(*w).toStdString(), "1 2");
     QString texte;
-    w->apercu = [&](report::Report& r) { texte = PdfEnTexte(r); };
+    QStringList coupes;
+    w->apercu = [&](report::Report& r) {
+        texte = PdfEnTexte(r);
+        coupes = r.render()->cutTexts();
+    };
     w->ActionImprimer->trigger();
     EXPECT_TRUE(texte.contains(QStringLiteral("HISTORIQUE DES PAIEMENTS"))) << texte.toStdString();
+    EXPECT_EQ(coupes.join(QLatin1Char('\n')).toStdString(), "") << "every title whole";
     EXPECT_TRUE(texte.contains(QStringLiteral("Etablissement : 0750002B - COLLEGE VOLTAIRE")));
     EXPECT_TRUE(texte.contains(QStringLiteral("Période du 11/06/2018 au 15/06/2018"))) << texte.toStdString();
     EXPECT_TRUE(texte.contains(QRegularExpression(QStringLiteral("BORDEREAU +\\d+ ORDRE +\\d+")))) << texte.toStdString();

@@ -14,6 +14,7 @@
 #include "ledrin/receivables/recovery/recovery_orders.h"
 #include "ledrin/receivables/recovery/slip_report.h"
 #include "platform/report/report_output.h"
+#include "platform/report/document.h"
 #include "platform/db/db_error.h"
 
 using namespace receivables_test;
@@ -239,7 +240,9 @@ TEST_F(Recouvrement, SlipOfTwentyFiveOrdersCarriesItsAmountsOver) {
         const auto donnees = docs.LireBordereau(b.bordereauId);
         if (!donnees) return false;
         EXPECT_EQ(donnees->lignes.size(), 25u);
-        qor::report::writePdf(*CreerBordereauRecouvrement(*donnees)->render(), pdf);
+        const auto rendu = CreerBordereauRecouvrement(*donnees)->render();
+        EXPECT_EQ(rendu->cutTexts().join(QLatin1Char('\n')).toStdString(), "") << "every title whole";
+        qor::report::writePdf(*rendu, pdf);
         return true;
     });
     ASSERT_TRUE(deux);
@@ -267,7 +270,9 @@ TEST_F(Recouvrement, SlipOfTwentyFiveOrdersCarriesItsAmountsOver) {
     const auto donnees = docs.LireBordereau(deux->bordereauId);
     ASSERT_TRUE(donnees);
     const QString formes = dossier.path() + QStringLiteral("/ordres.pdf");
-    qor::report::writePdf(*CreerOrdresRecouvrement(*donnees)->render(), formes);
+    const auto rendu = CreerOrdresRecouvrement(*donnees)->render();
+    EXPECT_EQ(rendu->cutTexts().join(QLatin1Char('\n')).toStdString(), "") << "every title whole";
+    qor::report::writePdf(*rendu, formes);
     QProcess f;
     f.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), formes, QStringLiteral("-")});
     ASSERT_TRUE(f.waitForFinished(30000));
@@ -311,8 +316,9 @@ TEST_F(Recouvrement, ListPrintShowsTheWholeDateAndItsTotals) {
     QTemporaryDir dossier;
     const auto lire = [&](bool parCompte) {
         const QString pdf = dossier.path() + (parCompte ? QStringLiteral("/compte.pdf") : QStringLiteral("/date.pdf"));
-        qor::report::writePdf(*CreerListeOrdres(dm.RemplitGrilleVisu(0, QString(), parCompte ? 1 : 0), true, parCompte, e)->render(),
-                              pdf);
+        const auto rendu = CreerListeOrdres(dm.RemplitGrilleVisu(0, QString(), parCompte ? 1 : 0), true, parCompte, e)->render();
+        EXPECT_EQ(rendu->cutTexts().join(QLatin1Char('\n')).toStdString(), "") << "every title whole";
+        qor::report::writePdf(*rendu, pdf);
         QProcess p;
         p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
         p.waitForFinished(30000);

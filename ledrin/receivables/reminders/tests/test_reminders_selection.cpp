@@ -271,6 +271,7 @@ TEST_F(Selection, TheLetterShowsTheAgencyTheExtractAndTheOnlinePayment) {
     EXPECT_EQ(autorisation->documentName(), QStringLiteral("Autorisation de poursuite"));
     const QStringList a = pagesPdf(*autorisation, dossier.filePath(QStringLiteral("autorisation.pdf")));
     ASSERT_EQ(a.size(), 2);
+    EXPECT_EQ(autorisation->render()->cutTexts().join(QLatin1Char('\n')).toStdString(), "") << "every title whole";
     const auto& v = creances[0].reference == QLatin1String("VOYAGE") ? creances[0] : creances[1];
     const QString pageVoyage = a[0].contains(v.numero) ? a[0] : a[1];
     for (const QString& attendu : {v.reference, v.numero, QStringLiteral("ROME 2018"), QStringLiteral("ETABLISSEMENT"),
