@@ -282,7 +282,7 @@ TEST(ProgramStarts, EachProgramStartsItsOwnWay) {
         QString racineLedrin, racinePilvo;  // previous year's transfer roots read (Ledrin: its opening balances' set)
     } cases[] = {
         {Programme::Ledrin, "Ledrin", "/DATE=01/02/2018", kRefusLedrin,
-         {"0750001A", "0750009Z", "0750002B", "0750003C", "0750012G", "0750013F"}, {}, true, "31/12/19",
+         {"0750001A", "0750009Z", "0750002B", "0750003C", "0750004S", "0750012G", "0750013F"}, {}, true, "31/12/19",
          "Connexion à Comptabilité Générale",
          "QOR - Comptabilité Générale - version 16.0.2   COLLEGE BALZAC", "/srv/qor2017/ledrin", ""},
         {Programme::Pilvo, "Pilvo, a date of the exercise", "/DATE=01/02/2018", kRefusPilvo,
