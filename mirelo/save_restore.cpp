@@ -409,9 +409,10 @@ QString TdmSauvRest::Sauvegarde(const QString& dossier, const QString& descripti
         QFile f(dump);
         QByteArray texteDroits = "-- Grants for " + compte.nom.toUtf8() + "@" + compte.hote.toUtf8() + "\r\n";
         for (const Droit& d : droits) texteDroits += d.Ligne(compte).toUtf8() + "\r\n";
-        // Appended to the dump the server's tool wrote, a private work file (not a WholeFile: the dump is
-        // checked again whole when it is read back). The flush is checked too: a full disk refuses the
-        // buffered bytes only then.
+        // Appended to the dump the server's tool wrote, a private work file. Not through WholeFile: it
+        // would write the whole dump again (the base's size) for a few lines, and the archive made from
+        // it is what is written whole; the dump is checked again whole when it is read back. The flush
+        // is checked too: a full disk refuses the buffered bytes only then.
         if (!f.open(QIODevice::Append) || f.write(texteDroits) != texteDroits.size() || !f.flush())
             fail(QStringLiteral("Mirelo : Erreur lors de l'insertion des droits : ") + f.errorString());
     }

@@ -23,6 +23,7 @@
 #include "pilvo/external/ui/revenue_validation_wizard.h"
 #include "pilvo/references/reference_checks.h"
 #include "pilvo/references/references.h"
+#include "pilvo/references/ui/imputation_creation.h"
 #include "pilvo/references/ui/reference_windows.h"
 #include "platform/report/report.h"
 #include "platform/report/ui/preview_dialog.h"
@@ -256,57 +257,13 @@ void TfrmDetailRecetteExterne::remplirDebiteurs() {
 }
 
 void TfrmDetailRecetteExterne::CreerDomaine(const QString& texte) {
-    budget::TRCBCImputationsDBE2& p = *RCBCImp;
-    if (MessageDlgQOR(T("Ce code domaine n'existe pas, voulez-vous le créer ?"), mtWarning, mbYesNo, 0) != mrYes) {
-        p.SelectDomaineId(-1);
-        return;
-    }
     references::TdmReferences refs(*dmMain(), dm_.Contexte());
-    QString code = texte.trimmed().toUpper(), libelle;
-    std::int64_t id = -1;
-    const bool cree = references::TfrmVisuDomaines::CreerDomaine(refs, code, libelle, id);
-    p.Choix().RechargerNiveau(budget::roDomaines);
-    p.RemplirDomaines(false, true, true);
-    if (!cree) return;
-    try {
-        p.SelectDomaineId(static_cast<int>(id));
-    } catch (const budget::EUnknownElement&) {
-        avertir(T("Le domaine que vous venez de créer n'est pas autorisé."));
-        p.FocusDomaine();
-    }
+    references::CreerDomaineALaVolee(*RCBCImp, refs, texte);
 }
 
 void TfrmDetailRecetteExterne::CreerActivite(const QString& texte) {
-    budget::TRCBCImputationsDBE2& p = *RCBCImp;
-    const auto recharger = [&] {
-        p.Choix().RechargerNiveau(budget::roActivites);
-        p.RemplirActivites(false, true, true);
-        p.FocusActivite();
-    };
-    if (MessageDlgQOR(T("Ce code activité n'existe pas, voulez-vous le créer ?"), mtWarning, mbYesNo, 0) != mrYes) {
-        recharger();
-        return;
-    }
     references::TdmReferences refs(*dmMain(), dm_.Contexte());
-    QString code = texte.trimmed().toUpper(), libelle, utilisation;
-    std::int64_t id = -1;
-    const bool racine = refs.GetActiviteRacine(code, utilisation);
-    const QString refus = references::RefusActiviteALaVolee(code, racine);
-    if (!refus.isEmpty()) {
-        avertir(refus);
-        recharger();
-        return;
-    }
-    const bool cree = racine ? references::TfrmVisuActivites::SubdiviserActivite(refs, code, libelle, id, utilisation)
-                             : references::TfrmVisuActivites::CreerActivite(refs, code, libelle, id);
-    recharger();
-    if (!cree) return;
-    try {
-        p.SelectActiviteId(static_cast<int>(id));
-    } catch (const budget::EUnknownElement&) {
-        avertir(T("L'activité que vous venez de créer n'est pas autorisée."));
-        p.FocusActivite();
-    }
+    references::CreerActiviteALaVolee(*RCBCImp, refs, texte);
 }
 
 void TfrmDetailRecetteExterne::cbDebiteurChange() {

@@ -15,6 +15,7 @@
 #include "framework/user.h"
 #include "pilvo/references/reference_checks.h"
 #include "pilvo/references/references.h"
+#include "pilvo/references/ui/imputation_creation.h"
 #include "pilvo/references/ui/reference_windows.h"
 #include "pilvo/revenues/revenue_list_report.h"
 #include "pilvo/shell/restrictions.h"
@@ -38,58 +39,13 @@ TRestrictionsUtilisateur restrictionsSession(TdmMain& dm) {
 // ---- the dialog ----
 
 void TfrmDetailRecInt::creerDomaine(const QString& texte) {
-    budget::TRCBCImputationsDBE2& p = *RCBCImp;
-    if (MessageDlgQOR(q("Ce code domaine n'existe pas, voulez-vous le créer ?"), mtWarning, mbYesNo, 0) != mrYes) {
-        p.SelectDomaineId(-1);
-        return;
-    }
     references::TdmReferences refs(*dmMain(), ContexteSession());
-    QString code = texte.trimmed().toUpper(), libelle;
-    std::int64_t id = -1;
-    const bool cree = references::TfrmVisuDomaines::CreerDomaine(refs, code, libelle, id);
-    p.Choix().RechargerNiveau(budget::roDomaines);
-    p.RemplirDomaines(false, true, true);
-    if (!cree) return;
-    try {
-        p.SelectDomaineId(static_cast<int>(id));
-    } catch (const budget::EUnknownElement&) {
-        MessageDlgQOR(q("Le domaine que vous venez de créer n'est pas autorisé."), mtWarning, mbOKOnly, 0);
-        p.FocusDomaine();
-    }
+    references::CreerDomaineALaVolee(*RCBCImp, refs, texte);
 }
 
 void TfrmDetailRecInt::creerActivite(const QString& texte) {
-    budget::TRCBCImputationsDBE2& p = *RCBCImp;
-    const auto recharger = [&] {
-        p.Choix().RechargerNiveau(budget::roActivites);
-        p.RemplirActivites(false, true, true);
-        p.FocusActivite();
-    };
-    if (MessageDlgQOR(q("Ce code activité n'existe pas, voulez-vous le créer ?"), mtWarning, mbYesNo, 0) != mrYes) {
-        recharger();
-        return;
-    }
     references::TdmReferences refs(*dmMain(), ContexteSession());
-    QString code = texte.trimmed().toUpper(), libelle, utilisation;
-    std::int64_t id = -1;
-    const bool racine = refs.GetActiviteRacine(code, utilisation);
-    // "0CAP-" and "0PAR-" are not subdivided; a State activity ("1...") is only subdivided.
-    const QString refus = references::RefusActiviteALaVolee(code, racine);
-    if (!refus.isEmpty()) {
-        MessageDlgQOR(refus, mtWarning, mbOKOnly, 0);
-        recharger();
-        return;
-    }
-    const bool cree = racine ? references::TfrmVisuActivites::SubdiviserActivite(refs, code, libelle, id, utilisation)
-                             : references::TfrmVisuActivites::CreerActivite(refs, code, libelle, id);
-    recharger();
-    if (!cree) return;
-    try {
-        p.SelectActiviteId(static_cast<int>(id));
-    } catch (const budget::EUnknownElement&) {
-        MessageDlgQOR(q("L'activité que vous venez de créer n'est pas autorisée."), mtWarning, mbOKOnly, 0);
-        p.FocusActivite();
-    }
+    references::CreerActiviteALaVolee(*RCBCImp, refs, texte);
 }
 
 TfrmDetailRecInt::TfrmDetailRecInt(TdmRecettes& dm, int mode, TfrmVisuRecint* liste, QWidget* owner)
