@@ -10,6 +10,7 @@
 #include <optional>
 #include <thread>
 
+#include <QCryptographicHash>
 #include <QRegularExpression>
 #include <QStringList>
 
@@ -615,29 +616,45 @@ bool SupprimerEssai(db::Connection& cx, const QString& essai, const QStringList&
     return schema::DropDatabase(cx, essai, false, tablesDeclencheurs);
 }
 
+QString VerrouChargement(const QString& essai) {
+    // A lock's name holds 64 characters at most; the trial base's name is compared as the server
+    // compares base names here (lower_case_table_names).
+    return QStringLiteral("qor_chargement_") +
+           QString::fromLatin1(QCryptographicHash::hash(essai.toLower().toUtf8(), QCryptographicHash::Sha1).toHex());
+}
+
+QByteArray DebutChargement(const QString& essai) {
+    // The client runs one statement at a time: none of the dump reaches the server before this one
+    // has taken the lock.
+    return "DO GET_LOCK('" + VerrouChargement(essai).toLatin1() + "', 30);\n";
+}
+
 int TerminerSessionsEssai(db::Connection& cx, const QString& essai, int attenteMs) {
-    // The account by its user name, as the server lists it (the client program reaches the server by
-    // the socket where the maintenance connection goes by TCP, or the other way round: the machine is
-    // not compared).
-    const QString encore = QStringLiteral(
-        "SELECT ID FROM information_schema.PROCESSLIST WHERE DB = :b AND ID <> CONNECTION_ID() AND USER = "
-        "(SELECT USER FROM information_schema.PROCESSLIST WHERE ID = CONNECTION_ID())");
+    const QString verrou = VerrouChargement(essai);
     const auto fin = std::chrono::steady_clock::now() + std::chrono::milliseconds(attenteMs);
+    const auto entier = [&cx](const QString& sql, const QString& nom, const db::Value& valeur) {
+        db::Query q(&cx, sql);
+        q.ParamByName(nom).SetValue(valeur);
+        q.Open();
+        return q.Fields(0).IsNull() ? qint64(0) : q.Fields(0).AsLargeInt();
+    };
+    qint64 tuee = 0;
     for (;;) {
-        std::vector<qint64> ids;
-        {
-            db::Query q(&cx, encore);
-            q.ParamByName(QStringLiteral("b")).SetAsString(essai);
-            q.Open();
-            for (q.First(); !q.Eof(); q.Next()) ids.push_back(q.Fields(0).AsLargeInt());
-        }
-        if (ids.empty() || std::chrono::steady_clock::now() >= fin) return static_cast<int>(ids.size());
-        for (const qint64 id : ids) {
+        qint64 tenant = entier(QStringLiteral("SELECT IS_USED_LOCK(:v)"), QStringLiteral("v"), verrou);
+        // The lock goes as its session ends: the wait lasts until the server no longer lists it.
+        if (tenant == 0 && tuee != 0 &&
+            entier(QStringLiteral("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE ID = :i"), QStringLiteral("i"),
+                   db::Value(static_cast<long long>(tuee))) != 0)
+            tenant = tuee;
+        if (tenant == 0) return 0;
+        if (std::chrono::steady_clock::now() >= fin) return 1;
+        if (tenant != tuee) {
             try {
-                cx.Execute(QStringLiteral("KILL CONNECTION ") + QString::number(id));
+                cx.Execute(QStringLiteral("KILL CONNECTION ") + QString::number(tenant));
             } catch (const db::DbError&) {
                 // already gone
             }
+            tuee = tenant;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }

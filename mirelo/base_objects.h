@@ -79,13 +79,19 @@ QStringList TablesBase(db::Connection& cx, const QString& base);
 // itself, then the base is dropped. False when an empty folder stays (logged by the caller).
 bool SupprimerEssai(db::Connection& cx, const QString& essai, const QStringList& tablesDeclencheurs);
 
+// A restore's load runs first `DebutChargement(essai)`: it takes a lock named after its trial base
+// (`VerrouChargement`) and holds it until its session ends, so the lock's holder is the load's session
+// and no other. A base's name never says whose a session is: the server lists a session under every
+// base its statement reads in passing (a query of information_schema.TRIGGERS, whatever base it asks
+// for, is listed under each base whose triggers it reads), and every program's update or check of a
+// base reads there.
+QString VerrouChargement(const QString& essai);
+QByteArray DebutChargement(const QString& essai);
+
 // Ends what a load whose client died still runs on the server before its trial base is dropped: the
-// sessions whose current base is `essai` itself (not a base whose name begins with it) and whose
-// account is that of `cx` (the restore runs its client program as its own account, the maintenance
-// account, which no workstation uses). Never `cx`, a session of another base, nor another account's
-// session in the trial base: a workstation, an administrator, a test's own watcher. Waits until the
-// server has let them go, up to `attenteMs` (a loaded server can take well over ten seconds to end a
-// killed statement); returns how many are still there.
+// session that holds the trial base's load lock, never another, whatever its account or its base.
+// Waits until the server has let it go, up to `attenteMs` (a loaded server can take well over ten
+// seconds to end a killed statement); returns how many are still there (0 or 1).
 int TerminerSessionsEssai(db::Connection& cx, const QString& essai, int attenteMs = 120000);
 
 }  // namespace qor::mirelo

@@ -12,6 +12,7 @@
 #include <future>
 #include <mutex>
 #include <optional>
+#include <utility>
 #include <sys/stat.h>
 
 #include "mirelo/base_objects.h"
@@ -594,7 +595,7 @@ void TdmSauvRest::Restauration(const QString& archive, bool enregistrer) {
         try {
             // A load whose client died may still run on the server and write into the trial base while
             // it is dropped: its statements are ended first, and their end awaited (a drop racing it
-            // leaves a file behind that no later drop removes). Only the load's own sessions.
+            // leaves a file behind that no later drop removes). Only the load's own session.
             TerminerSessionsEssai(cx, rst);
             if (!SupprimerEssai(cx, rst, tablesDeclencheurs))
                 dm_.Log('E', QStringLiteral("Mirelo : Le serveur n'a pas pu supprimer le dossier vide de ") + rst + QLatin1Char('.'), detail);
@@ -608,6 +609,9 @@ void TdmSauvRest::Restauration(const QString& archive, bool enregistrer) {
         fail(cause);
     };
     try {
+        // A load an earlier restore of this base left running on the server ends first: this one
+        // takes its lock, and nothing but this load writes into the trial base.
+        TerminerSessionsEssai(cx, rst);
         if (!schema::DropDatabase(cx, rst)) dm_.Log('I', QStringLiteral("Mirelo : Le dossier vide de ") + rst + QStringLiteral(" est réutilisé."), detail);
     } catch (const std::exception& e) {
         fail(QStringLiteral("Mirelo : Erreur lors de l'execution de la restauration : ") + texte(e));
@@ -633,8 +637,11 @@ void TdmSauvRest::Restauration(const QString& archive, bool enregistrer) {
                 return false;
             }
         };
+        bool premierMorceau = true;
         auto source = [&](QByteArray& morceau) {
-            // Lines of a few hundred kilobytes at a time.
+            // The load's own lock first (the session that holds it is the load's), then the dump's
+            // lines, a few hundred kilobytes at a time.
+            if (std::exchange(premierMorceau, false)) morceau = DebutChargement(rst);
             while (morceau.size() < (qsizetype(1) << 18)) {
                 QByteArray ligne;
                 if (!lire(ligne)) return erreurExtraction.isEmpty() ? TdmMain::Alimentation::Fin : TdmMain::Alimentation::Abandon;

@@ -27,6 +27,7 @@
 #include "mirelo/save_restore.h"
 #include "mirelo/tests/installation_account.h"
 #include "platform/db/query.h"
+#include "platform/db/statement.h"
 #include "platform/zip/zip_archive.h"
 
 using namespace qor;
@@ -485,6 +486,14 @@ TEST_F(SaveRestore, ARestoreKilledHalfWayLeavesTheOldBaseWholeAndAWholeOneBrings
                 }
             });
         });
+        // A session of the restore's own account that the server lists in the trial base without
+        // being the load (another program's query of information_schema is listed there while it
+        // reads that base): the end of the dead load leaves it be.
+        db::Connection temoin;
+        temoin.Open(dm_->ParametresMaintenance());
+        temoin.Execute(QStringLiteral("CREATE DATABASE IF NOT EXISTS `%1`").arg(rst));
+        temoin.Execute(QStringLiteral("USE `%1`").arg(rst));
+        const qint64 idTemoin = static_cast<qint64>(temoin.ConnectionId());
         bool echoue = false;
         try {
             sr.Restauration(archive, false);
@@ -493,6 +502,7 @@ TEST_F(SaveRestore, ARestoreKilledHalfWayLeavesTheOldBaseWholeAndAWholeOneBrings
         }
         if (tueur.joinable()) tueur.join();
         EXPECT_EQ(echoue, tue.load());
+        EXPECT_EQ(db::ScalarInteger(temoin, QStringLiteral("SELECT CONNECTION_ID()")), idTemoin);
         if (k == 1) {
             EXPECT_TRUE(tue.load());
         }
