@@ -608,10 +608,18 @@ void TdmSauvRest::Restauration(const QString& archive, bool enregistrer) {
         supprimerEssai();
         fail(cause);
     };
+    // A load an earlier restore of this base left running on the server ends first: this one takes
+    // its lock, and nothing but this load writes into the trial base.
+    int chargementAnterieur = 0;
     try {
-        // A load an earlier restore of this base left running on the server ends first: this one
-        // takes its lock, and nothing but this load writes into the trial base.
-        TerminerSessionsEssai(cx, rst);
+        chargementAnterieur = TerminerSessionsEssai(cx, rst);
+    } catch (const std::exception& e) {
+        fail(QStringLiteral("Mirelo : Erreur lors de l'execution de la restauration : ") + texte(e));
+    }
+    if (chargementAnterieur != 0)
+        fail(QStringLiteral("Mirelo : Erreur lors de l'execution de la restauration : le serveur n'a pas arrêté le "
+                            "chargement d'une restauration précédente de cette base ; réessayez dans quelques minutes."));
+    try {
         if (!schema::DropDatabase(cx, rst)) dm_.Log('I', QStringLiteral("Mirelo : Le dossier vide de ") + rst + QStringLiteral(" est réutilisé."), detail);
     } catch (const std::exception& e) {
         fail(QStringLiteral("Mirelo : Erreur lors de l'execution de la restauration : ") + texte(e));

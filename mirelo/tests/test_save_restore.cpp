@@ -524,6 +524,43 @@ TEST_F(SaveRestore, ARestoreKilledHalfWayLeavesTheOldBaseWholeAndAWholeOneBrings
     admin->Execute(QStringLiteral("DROP DATABASE `%1`").arg(attente));
 }
 
+// A load an earlier restore left running on the server (its client died) still holds the trial base's
+// load lock: the next restore ends it before it drops the trial base, and goes through.
+TEST_F(SaveRestore, ALoadAnEarlierRestoreLeftRunningEndsBeforeTheNextOneStarts) {
+    TdmSauvRest sr(*dm_);
+    const QString archive = sr.Sauvegarde(dir_.path(), QStringLiteral("reprise"));
+    const QString rst = base() + QStringLiteral("_rst");
+    auto admin = qor::testing::TestDatabase::Instance().ConnectAdmin();
+    db::Connection ancien;
+    ancien.Open(dm_->ParametresMaintenance());
+    ancien.Execute(QStringLiteral("CREATE DATABASE IF NOT EXISTS `%1`").arg(rst));
+    ancien.Execute(QStringLiteral("USE `%1`").arg(rst));
+    QByteArray prise = DebutChargement(rst).trimmed();
+    prise.chop(1);  // its ";"
+    ancien.Execute(QString::fromLatin1(prise));
+    const qint64 id = static_cast<qint64>(ancien.ConnectionId());
+    std::thread encore([&] {
+        try {
+            ancien.Execute(QStringLiteral("DO SLEEP(120)"));
+        } catch (const db::DbError&) {
+        }
+    });
+    const auto listee = [&](const char* et) {
+        return db::ScalarInteger(*admin, QStringLiteral("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE ID = :i ") +
+                                             QLatin1String(et), {{QStringLiteral("i"), id}}) != 0;
+    };
+    while (!listee("AND INFO LIKE 'DO SLEEP%'")) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    // Gone before this restore's client starts, so that the new load takes the lock.
+    bool finiAvant = false;
+    dm_->SetApresDemarrage([&](qint64) { finiAvant = !listee(""); });
+    EXPECT_NO_THROW(sr.Restauration(archive, false));
+    dm_->SetApresDemarrage({});
+    encore.join();
+    EXPECT_TRUE(finiAvant);
+    EXPECT_FALSE(listee(""));
+    EXPECT_FALSE(dm_->BaseExiste(rst));
+}
+
 // Archives whose routines, triggers, views or events could act with more rights than the base's
 // account: each is refused with its cause in the log, the base and the account's rights stay as they
 // were, and the routine the archive meant the application to call grants nothing.
