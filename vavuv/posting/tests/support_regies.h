@@ -51,6 +51,16 @@ inline SessionContext Contexte() {
 // The account id of number n of the fixture's cash office.
 inline long long Compte(int numero) { return 993000000LL + numero; }
 
+// Removes what day validations wrote for cash office `regie` (its entries and its days) and gives
+// its operations back to the pending day, for the fixture to empty the cash office.
+inline void EffacerValidations(int regie = kRegie) {
+    Sql(QStringLiteral("DELETE L FROM LIGNES_ECRITURES_REGIES L JOIN ECRITURES_REGIES E ON E.ECRITURE_VAVUV_ID = "
+                       "L.ECRITURE_VAVUV_ID WHERE E.VAVUV_ID = %1").arg(regie));
+    Sql(QStringLiteral("DELETE FROM ECRITURES_REGIES WHERE VAVUV_ID = %1").arg(regie));
+    Sql(QStringLiteral("UPDATE OPERATIONS_REGIES SET JOURNEE_ID = NULL WHERE VAVUV_ID = %1").arg(regie));
+    Sql(QStringLiteral("DELETE FROM JOURNEES WHERE VAVUV_ID = %1").arg(regie));
+}
+
 // Removes everything the tests made for the fixture's cash offices.
 inline void ViderRegies(const QString& etab = kEtab) {
     const QString des = QStringLiteral("VAVUV_ID IN (SELECT VAVUV_ID FROM REGIES WHERE ETABLISSEMENT_ID = '%1')").arg(etab);

@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "framework/globals.h"
+#include "framework/ui/tests/entry_abandon_check.h"
 #include "framework/message_dialog.h"
 #include "ledrin/receipts/tests/support_receipts.h"
 #include "framework/ui/child_window_host.h"
@@ -870,44 +871,17 @@ TEST_F(FenetreEncaissements, ReceiptTextsLongerThanTheirColumnsAreStoppedWithAWo
 TEST_F(FenetreEncaissements, ClosingATypedReceiptAsksFirst) {
     AgenceEtVille();
     TdmEncaissements dm(*poste.dm, College());
-    const QString question = qor::PrepareMessageText(qor::TAbandonSaisie::Question());
-    const struct {
-        const char* comment;
-        std::function<void(TfrmDetailEncaissement&)> fermer;
-    } facons[] = {
-        {"close box", [](TfrmDetailEncaissement& w) { w.close(); }},
-        {"Escape", [](TfrmDetailEncaissement& w) { QTest::keyClick(w.cbTireur->lineEdit(), Qt::Key_Escape); }},
-        {"Annuler",
-         [](TfrmDetailEncaissement& w) {
-             for (QPushButton* b : w.findChildren<QPushButton*>())
-                 if (b->text() == QLatin1String("Annuler")) b->click();
-         }},
-    };
-    for (const auto& f : facons) {
-        SCOPED_TRACE(f.comment);
+    for (const qor::testing::Fermeture f : qor::testing::kFermetures) {
         TfrmDetailEncaissement w(dm, 0, false, {QStringLiteral("0750002B - COLLEGE VOLTAIRE")});
         ASSERT_TRUE(w.Pret());
-        w.show();
-        QApplication::setActiveWindow(&w);
-        // Untouched: closed at once.
-        boite.Clear();
-        f.fermer(w);
-        EXPECT_FALSE(w.isVisible());
-        EXPECT_TRUE(boite.Messages().empty());
-        // Typed: asked, "Non" by default; "Non" keeps the entry, "Oui" drops it.
-        w.show();
-        QTest::keyClicks(w.cbTireur->lineEdit(), QStringLiteral("durand"));
-        boite.QueueAnswer(qor::mrNo);
-        f.fermer(w);
-        ASSERT_EQ(boite.Messages().size(), 1u);
-        EXPECT_EQ(boite.Last().text, question);
-        EXPECT_EQ(boite.Last().defaultButton, std::optional<qor::TMsgDlgBtn>(qor::mbNo));
-        EXPECT_TRUE(w.isVisible());
-        EXPECT_EQ(w.cbTireur->currentText(), QStringLiteral("durand"));
-        boite.QueueAnswer(qor::mrYes);
-        f.fermer(w);
-        EXPECT_FALSE(w.isVisible());
-        EXPECT_EQ(boite.Messages().size(), 2u);
+        qor::testing::ExpectClosingAsksFirst({w, w.cbTireur->lineEdit(),
+                                              [&] {
+                                                  for (QPushButton* b : w.findChildren<QPushButton*>())
+                                                      if (b->text() == QLatin1String("Annuler")) b->click();
+                                              },
+                                              [&] { QTest::keyClicks(w.cbTireur->lineEdit(), QStringLiteral("durand")); },
+                                              [&] { EXPECT_EQ(w.cbTireur->currentText(), QStringLiteral("durand")); }},
+                                             f, boite);
     }
     // Saved by "Appliquer": the next receipt, untouched, closes without a question.
     TfrmDetailEncaissement w(dm, 0, false, {QStringLiteral("0750002B - COLLEGE VOLTAIRE")});

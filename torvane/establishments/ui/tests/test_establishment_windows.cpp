@@ -120,21 +120,26 @@ TEST_F(Fenetres, BadInputAsATable) {
     }
 }
 
+// A new establishment given two cash offices (the second after the warning about a transfer), then
+// cancelled.
+int deuxRegiesPuisAnnuler(TfrmDetailEtablissement& e, ScriptedMessageDialog& messages) {
+    e.edNumero->setText(QStringLiteral("02A0001M"));
+    e.NumeroQuitte();
+    e.cbRegies->setChecked(true);
+    e.RegiesClique();
+    e.AjouterRegie();
+    messages.QueueAnswer(mrYes);
+    e.AjouterRegie();
+    EXPECT_EQ(e.grRegies->model()->rowCount(), 2);
+    e.reject();
+    return int(QDialog::Rejected);
+}
+
 TEST_F(Fenetres, ACancelledCreationWithTwoCashOfficesLeavesNothing) {
     int regies = 0;
     script = [&](QDialog& d) {
         if (dynamic_cast<TfrmDetailVavuv*>(&d)) return regisseur(d, regies++ == 0 ? QStringLiteral("MARTIN") : QStringLiteral("DURAND"));
-        auto& e = dynamic_cast<TfrmDetailEtablissement&>(d);
-        e.edNumero->setText(QStringLiteral("02A0001M"));
-        e.NumeroQuitte();
-        e.cbRegies->setChecked(true);
-        e.RegiesClique();
-        e.AjouterRegie();
-        messages.QueueAnswer(mrYes);  // a second holder after the warning about a transfer
-        e.AjouterRegie();
-        EXPECT_EQ(e.grRegies->model()->rowCount(), 2);
-        e.reject();
-        return int(QDialog::Rejected);
+        return deuxRegiesPuisAnnuler(dynamic_cast<TfrmDetailEtablissement&>(d), messages);
     };
     QString code;
     TfrmDetailEtablissement::ShowCreateModal(*dm, TfrmDetailEtablissement::Creation, code);
@@ -168,17 +173,7 @@ TEST_F(Fenetres, ARefusedHolderNameKeepsTheCashOfficeDialogOpen) {
             EXPECT_EQ(v->focusWidget(), v->edNom);
             return regisseur(d, noms[i]);
         }
-        auto& e = dynamic_cast<TfrmDetailEtablissement&>(d);
-        e.edNumero->setText(QStringLiteral("02A0001M"));
-        e.NumeroQuitte();
-        e.cbRegies->setChecked(true);
-        e.RegiesClique();
-        e.AjouterRegie();
-        messages.QueueAnswer(mrYes);  // a second holder after the warning about a transfer
-        e.AjouterRegie();
-        EXPECT_EQ(e.grRegies->model()->rowCount(), 2);
-        e.reject();
-        return int(QDialog::Rejected);
+        return deuxRegiesPuisAnnuler(dynamic_cast<TfrmDetailEtablissement&>(d), messages);
     };
     QString code;
     TfrmDetailEtablissement::ShowCreateModal(*dm, TfrmDetailEtablissement::Creation, code);

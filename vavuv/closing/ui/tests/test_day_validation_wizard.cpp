@@ -31,11 +31,7 @@ QApplication& app() {
 }
 
 void Vider() {
-    Sql(QStringLiteral("DELETE L FROM LIGNES_ECRITURES_REGIES L JOIN ECRITURES_REGIES E ON E.ECRITURE_VAVUV_ID = "
-                       "L.ECRITURE_VAVUV_ID WHERE E.VAVUV_ID = %1").arg(kRegie));
-    Sql(QStringLiteral("DELETE FROM ECRITURES_REGIES WHERE VAVUV_ID = %1").arg(kRegie));
-    Sql(QStringLiteral("UPDATE OPERATIONS_REGIES SET JOURNEE_ID = NULL WHERE VAVUV_ID = %1").arg(kRegie));
-    Sql(QStringLiteral("DELETE FROM JOURNEES WHERE VAVUV_ID = %1").arg(kRegie));
+    EffacerValidations();
     ViderRegies();
 }
 

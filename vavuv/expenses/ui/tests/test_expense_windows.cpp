@@ -13,6 +13,7 @@
 #include <functional>
 
 #include "db/testing/books_balanced.h"
+#include "framework/ui/tests/entry_abandon_check.h"
 #include "framework/globals.h"
 #include "framework/message_dialog.h"
 #include "framework/tools.h"
@@ -497,12 +498,7 @@ TEST_F(Fenetres, TheDaysValidationEmptiesTheOpenList) {
     }
     QCoreApplication::sendPostedEvents();
     EXPECT_TRUE(liste->Depenses().empty());
-    // What the validation wrote goes, for the fixture to empty the cash office.
-    Sql(QStringLiteral("DELETE L FROM LIGNES_ECRITURES_REGIES L JOIN ECRITURES_REGIES E ON E.ECRITURE_VAVUV_ID = "
-                       "L.ECRITURE_VAVUV_ID WHERE E.VAVUV_ID = %1").arg(kRegie));
-    Sql(QStringLiteral("DELETE FROM ECRITURES_REGIES WHERE VAVUV_ID = %1").arg(kRegie));
-    Sql(QStringLiteral("UPDATE OPERATIONS_REGIES SET JOURNEE_ID = NULL WHERE VAVUV_ID = %1").arg(kRegie));
-    Sql(QStringLiteral("DELETE FROM JOURNEES WHERE VAVUV_ID = %1").arg(kRegie));
+    EffacerValidations();
 }
 
 // Closing the expense dialog with something typed asks first, "Non" (the default) keeping it; closing
@@ -510,39 +506,17 @@ TEST_F(Fenetres, TheDaysValidationEmptiesTheOpenList) {
 // "Annuler" alike.
 TEST_F(Fenetres, ClosingATypedExpenseAsksFirst) {
     auto liste = Liste();
-    const QString question = qor::PrepareMessageText(qor::TAbandonSaisie::Question());
-    const struct {
-        const char* comment;
-        std::function<void(TfrmDetailSaisieDepenseRegisseur&)> fermer;
-    } facons[] = {
-        {"close box", [](TfrmDetailSaisieDepenseRegisseur& d) { d.close(); }},
-        {"Escape", [](TfrmDetailSaisieDepenseRegisseur& d) { QTest::keyClick(d.edMontantDepense, Qt::Key_Escape); }},
-        {"Annuler", [](TfrmDetailSaisieDepenseRegisseur& d) { d.btAnnuler->click(); }},
-    };
-    for (const auto& f : facons) {
-        SCOPED_TRACE(f.comment);
+    for (const qor::testing::Fermeture f : qor::testing::kFermetures) {
         Scripts s;
         s.Ajouter([&](QDialog& q) {
             auto& d = Comme<TfrmDetailSaisieDepenseRegisseur>(q);
-            d.show();
-            QApplication::setActiveWindow(&d);
-            box.Clear();
-            f.fermer(d);
-            EXPECT_FALSE(d.isVisible()) << "untouched: closed at once";
-            EXPECT_TRUE(box.Messages().empty());
-            d.show();
-            d.edMontantDepense->selectAll();  // as the field's focus leaves it
-            QTest::keyClicks(d.edMontantDepense, QStringLiteral("12,5"));
-            box.QueueAnswer(qor::mrNo);
-            f.fermer(d);
-            ASSERT_EQ(box.Messages().size(), 1u);
-            EXPECT_EQ(box.Last().text, question);
-            EXPECT_EQ(box.Last().defaultButton, std::optional<qor::TMsgDlgBtn>(qor::mbNo));
-            EXPECT_TRUE(d.isVisible());
-            EXPECT_EQ(d.MontantSaisi(), M("12.50"));
-            box.QueueAnswer(qor::mrYes);
-            f.fermer(d);
-            EXPECT_FALSE(d.isVisible());
+            qor::testing::ExpectClosingAsksFirst({d, d.edMontantDepense, [&] { d.btAnnuler->click(); },
+                                                  [&] {
+                                                      d.edMontantDepense->selectAll();  // as the field's focus leaves it
+                                                      QTest::keyClicks(d.edMontantDepense, QStringLiteral("12,5"));
+                                                  },
+                                                  [&] { EXPECT_EQ(d.MontantSaisi(), M("12.50")); }},
+                                                 f, box);
         });
         liste->ActionAjouter->trigger();
     }

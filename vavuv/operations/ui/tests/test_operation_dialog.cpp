@@ -17,6 +17,7 @@
 #include <tuple>
 
 #include "framework/globals.h"
+#include "framework/ui/tests/entry_abandon_check.h"
 #include "framework/message_dialog.h"
 #include "framework/transaction_guard.h"
 #include "framework/ui/entry_abandon.h"
@@ -129,41 +130,16 @@ TEST_F(Dialogue, AGroupOpensItsColumnsAndTheAdvanceQuestionDecides) {
 // untouched asks nothing. The close box, Escape and "Annuler" alike.
 TEST_F(Dialogue, ClosingTypedAmountsAsksFirst) {
     qor::ScopedMessageDialog scope{box};
-    const QString question = qor::PrepareMessageText(qor::TAbandonSaisie::Question());
-    const struct {
-        const char* comment;
-        std::function<void(TfrmDetailOperationVavuv&)> fermer;
-    } facons[] = {
-        {"close box", [](TfrmDetailOperationVavuv& d) { d.close(); }},
-        {"Escape", [](TfrmDetailOperationVavuv& d) { QTest::keyClick(d.montants[kDepot], Qt::Key_Escape); }},
-        {"Annuler",
-         [](TfrmDetailOperationVavuv& d) {
-             d.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Cancel)->click();
-         }},
-    };
-    for (const auto& f : facons) {
-        SCOPED_TRACE(f.comment);
+    for (const qor::testing::Fermeture f : qor::testing::kFermetures) {
         TGroupeOperation o;
         TfrmDetailOperationVavuv d(*dm, 2, qor::fmAjout, o);
         choisir(d, 30);  // set by the program: nothing typed yet
-        d.show();
-        QApplication::setActiveWindow(&d);
-        box.Clear();
-        f.fermer(d);
-        EXPECT_FALSE(d.isVisible());
-        EXPECT_TRUE(box.Messages().empty());
-        d.show();
-        qor::testing::TaperMontant(d.montants[kDepot], QStringLiteral("25,5"));
-        box.QueueAnswer(qor::mrNo);
-        f.fermer(d);
-        ASSERT_EQ(box.Messages().size(), 1u);
-        EXPECT_EQ(box.Last().text, question);
-        EXPECT_EQ(box.Last().defaultButton, std::optional<qor::TMsgDlgBtn>(qor::mbNo));
-        EXPECT_TRUE(d.isVisible());
-        EXPECT_EQ(d.montants[kDepot]->GetValue(), Currency::fromRaw(255000));
-        box.QueueAnswer(qor::mrYes);
-        f.fermer(d);
-        EXPECT_FALSE(d.isVisible());
+        qor::testing::ExpectClosingAsksFirst(
+            {d, d.montants[kDepot],
+             [&] { d.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Cancel)->click(); },
+             [&] { qor::testing::TaperMontant(d.montants[kDepot], QStringLiteral("25,5")); },
+             [&] { EXPECT_EQ(d.montants[kDepot]->GetValue(), Currency::fromRaw(255000)); }},
+            f, box);
     }
     EXPECT_EQ(dm->ChargerGroupe(30).Groupe, -1);
 }

@@ -22,6 +22,7 @@
 #include <QAbstractItemView>
 
 #include "db/testing/books_balanced.h"
+#include "framework/ui/tests/entry_abandon_check.h"
 #include "framework/globals.h"
 #include "framework/message_dialog.h"
 #include "framework/tools.h"
@@ -192,12 +193,7 @@ TEST_F(FenetresRecettes, TheDaysValidationEmptiesTheOpenList) {
     QCoreApplication::sendPostedEvents();
     EXPECT_EQ(Entier(QStringLiteral("SELECT COUNT(*) FROM OPERATIONS_REGIES WHERE VAVUV_ID = %1 AND JOURNEE_ID IS NULL").arg(kRegie)), 0);
     EXPECT_EQ(w.dsGrilleVisu->rowCount(), 0);
-    // What the validation wrote goes, for the fixture to empty the cash office.
-    Sql(QStringLiteral("DELETE L FROM LIGNES_ECRITURES_REGIES L JOIN ECRITURES_REGIES E ON E.ECRITURE_VAVUV_ID = "
-                       "L.ECRITURE_VAVUV_ID WHERE E.VAVUV_ID = %1").arg(kRegie));
-    Sql(QStringLiteral("DELETE FROM ECRITURES_REGIES WHERE VAVUV_ID = %1").arg(kRegie));
-    Sql(QStringLiteral("UPDATE OPERATIONS_REGIES SET JOURNEE_ID = NULL WHERE VAVUV_ID = %1").arg(kRegie));
-    Sql(QStringLiteral("DELETE FROM JOURNEES WHERE VAVUV_ID = %1").arg(kRegie));
+    EffacerValidations();
 }
 
 // The drawer and a line's reference stop at their columns' widths and say so.
@@ -230,38 +226,13 @@ TEST_F(FenetresRecettes, TextsLongerThanTheirColumnsAreStoppedWithAWord) {
 TEST_F(FenetresRecettes, ClosingATypedReceiptAsksFirst) {
     TfrmVisuRecetteRegisseur w;
     w.SetFormMode(qor::fmReadWrite);
-    const QString question = qor::PrepareMessageText(qor::TAbandonSaisie::Question());
-    const struct {
-        const char* comment;
-        std::function<void(TfrmDetailSaisieRecette&)> fermer;
-    } facons[] = {
-        {"close box", [](TfrmDetailSaisieRecette& r) { r.close(); }},
-        {"Escape", [](TfrmDetailSaisieRecette& r) { QTest::keyClick(r.cbTireur->lineEdit(), Qt::Key_Escape); }},
-        {"Annuler", [](TfrmDetailSaisieRecette& r) { r.btAnnuler->click(); }},
-    };
-    for (const auto& f : facons) {
-        SCOPED_TRACE(f.comment);
+    for (const qor::testing::Fermeture f : qor::testing::kFermetures) {
         w.executer = [&](QDialog& d) {
             auto& r = static_cast<TfrmDetailSaisieRecette&>(d);
-            r.show();
-            QApplication::setActiveWindow(&r);
-            box.Clear();
-            f.fermer(r);
-            EXPECT_FALSE(r.isVisible()) << "untouched: closed at once";
-            EXPECT_TRUE(box.Messages().empty());
-            r.show();
-            QTest::keyClicks(r.cbTireur->lineEdit(), QStringLiteral("dupont"));
-            box.QueueAnswer(qor::mrNo);
-            f.fermer(r);
-            EXPECT_EQ(box.Messages().size(), 1u);
-            if (box.Messages().empty()) return 0;
-            EXPECT_EQ(box.Last().text, question);
-            EXPECT_EQ(box.Last().defaultButton, std::optional<qor::TMsgDlgBtn>(qor::mbNo));
-            EXPECT_TRUE(r.isVisible());
-            EXPECT_EQ(r.cbTireur->currentText(), QStringLiteral("DUPONT"));
-            box.QueueAnswer(qor::mrYes);
-            f.fermer(r);
-            EXPECT_FALSE(r.isVisible());
+            qor::testing::ExpectClosingAsksFirst({r, r.cbTireur->lineEdit(), [&] { r.btAnnuler->click(); },
+                                                  [&] { QTest::keyClicks(r.cbTireur->lineEdit(), QStringLiteral("dupont")); },
+                                                  [&] { EXPECT_EQ(r.cbTireur->currentText(), QStringLiteral("DUPONT")); }},
+                                                 f, box);
             return 0;
         };
         w.ActionAjouter->trigger();

@@ -14,6 +14,7 @@
 #include <QTest>
 
 #include "db/testing/test_database.h"
+#include "framework/ui/tests/entry_abandon_check.h"
 #include "framework/establishments.h"
 #include "framework/globals.h"
 #include "framework/message_dialog.h"
@@ -155,36 +156,12 @@ TEST_F(Fenetres, DetailWindowTextsLongerThanTheirFieldsAreStoppedWithAWord) {
 // closing it untouched asks nothing; a view never asks. The close box, Escape and "Annuler" alike.
 TEST_F(Fenetres, ClosingATypedReceivableAsksFirst) {
     TdmCreances dm(*poste.dm, College());
-    const QString question = qor::PrepareMessageText(qor::TAbandonSaisie::Question());
-    const struct {
-        const char* comment;
-        std::function<void(TfrmDetailCreance&)> fermer;
-    } facons[] = {
-        {"close box", [](TfrmDetailCreance& f) { f.close(); }},
-        {"Escape", [](TfrmDetailCreance& f) { QTest::keyClick(f.edReference, Qt::Key_Escape); }},
-        {"Annuler", [](TfrmDetailCreance& f) { f.btAnnuler->click(); }},
-    };
-    for (const auto& c : facons) {
-        SCOPED_TRACE(c.comment);
+    for (const qor::testing::Fermeture c : qor::testing::kFermetures) {
         TfrmDetailCreance f(dm, TfrmDetailCreance::Creation, 1, 0, false, {QStringLiteral("0750002B - COLLEGE VOLTAIRE")});
-        f.show();
-        QApplication::setActiveWindow(&f);
-        boite.Clear();
-        c.fermer(f);
-        EXPECT_FALSE(f.isVisible());
-        EXPECT_TRUE(boite.Messages().empty());
-        f.show();
-        QTest::keyClicks(f.edReference, QStringLiteral("CANTINE"));
-        boite.QueueAnswer(qor::mrNo);
-        c.fermer(f);
-        ASSERT_EQ(boite.Messages().size(), 1u);
-        EXPECT_EQ(boite.Last().text, question);
-        EXPECT_EQ(boite.Last().defaultButton, std::optional<qor::TMsgDlgBtn>(qor::mbNo));
-        EXPECT_TRUE(f.isVisible());
-        EXPECT_EQ(f.edReference->text(), QStringLiteral("CANTINE"));
-        boite.QueueAnswer(qor::mrYes);
-        c.fermer(f);
-        EXPECT_FALSE(f.isVisible());
+        qor::testing::ExpectClosingAsksFirst({f, f.edReference, [&] { f.btAnnuler->click(); },
+                                              [&] { QTest::keyClicks(f.edReference, QStringLiteral("CANTINE")); },
+                                              [&] { EXPECT_EQ(f.edReference->text(), QStringLiteral("CANTINE")); }},
+                                             c, boite);
     }
     EXPECT_EQ(Entier(QStringLiteral("SELECT COUNT(*) FROM CREANCES")), 0);
 }
