@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QGroupBox>
 #include <QLabel>
+#include <QTabWidget>
 #include <QLineEdit>
 
 #include "framework/globals.h"
