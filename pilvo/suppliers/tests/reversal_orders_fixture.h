@@ -21,8 +21,8 @@ namespace qor::pilvo::suppliers_test {
 
 // A reversement of `montant` by `fournisseur` on the open budget line `imputation`, saved as the entry
 // window saves one without prior mandate; its id.
-inline std::int64_t EntrerReversement(qor::testing::ProgramState& state, int imputation, std::int64_t fournisseur,
-                                      const char* montant, const char* reference) {
+inline std::int64_t EntrerReversement(qor::testing::ProgramState& state, int imputation,
+                                      std::int64_t fournisseur, const char* montant, const char* reference) {
     reversements::TdmReversements dm(*state.dm, state.Context(), reversements::TRestrictionsUtilisateur{});
     reversements::TSaisieReversement s;
     s.fournisseurId = fournisseur;
@@ -30,7 +30,8 @@ inline std::int64_t EntrerReversement(qor::testing::ProgramState& state, int imp
     s.montant = *Currency::parse(QString::fromLatin1(montant));
     s.reference = QString::fromLatin1(reference);
     s.nbPieces = 1;
-    const reversements::TResultat r = dm.Enregistrer(0, s, reversements::TReversementLu{}, [] { return true; });
+    const reversements::TResultat r =
+        dm.Enregistrer(0, s, reversements::TReversementLu{}, [] { return true; });
     EXPECT_EQ(r.issue, reversements::Issue::Sauvee) << r.message.toStdString();
     return r.id;
 }
@@ -40,17 +41,18 @@ inline int EmettreBordereau(qor::testing::ProgramState& state) {
     reversal::TdmBordereauxReversement dm(*state.dm, state.Context());
     const reversal::TResultatGeneration r = dm.EditionBordereau([](std::int64_t) { return true; });
     EXPECT_EQ(r.issue, orders::TIssueGeneration::Cree) << r.message.toStdString();
-    return static_cast<int>(db::ScalarInteger(state.dm->MyConnection(),
-                                              QStringLiteral("SELECT NUMERO FROM BORDEREAUX WHERE BORDEREAU_ID = :B"),
-                                              {{QStringLiteral("B"), r.bordereauId}}));
+    return static_cast<int>(db::ScalarInteger(
+        state.dm->MyConnection(), QStringLiteral("SELECT NUMERO FROM BORDEREAUX WHERE BORDEREAU_ID = :B"),
+        {{QStringLiteral("B"), r.bordereauId}}));
 }
 
 // The number of the order a reversement was put on.
 inline int NumeroOrdre(qor::testing::ProgramState& state, std::int64_t reversement) {
     return static_cast<int>(db::ScalarInteger(
         state.dm->MyConnection(),
-        QStringLiteral("SELECT O.NUMERO FROM ORDRES_REVERSEMENT O JOIN REVERSEMENTS R ON R.ORDRE_REVERSEMENT_ID = "
-                       "O.ORDRE_REVERSEMENT_ID WHERE R.REVERSEMENT_ID = :R"),
+        QStringLiteral(
+            "SELECT O.NUMERO FROM ORDRES_REVERSEMENT O JOIN REVERSEMENTS R ON R.ORDRE_REVERSEMENT_ID = "
+            "O.ORDRE_REVERSEMENT_ID WHERE R.REVERSEMENT_ID = :R"),
         {{QStringLiteral("R"), reversement}}));
 }
 
@@ -59,29 +61,46 @@ inline int NumeroOrdre(qor::testing::ProgramState& state, std::int64_t reverseme
 inline void RecevoirRejets(qor::testing::ProgramState& state, int bordereau, const std::vector<int>& ordres,
                            const char* motif) {
     const auto C = [](const char* n, int l) { return dbf::DbfField{QString::fromLatin1(n), 'C', l, 0}; };
-    const auto N = [](const char* n, int l, int d = 0) { return dbf::DbfField{QString::fromLatin1(n), 'N', l, d}; };
-    dbf::DbfTable t({C("etsnum", 8), C("servcode", 6), C("ncmpte", 10), N("montant", 20, 4), C("refecrit", 30),
-                     C("refuse", 1), C("ecrcod", 2), N("fanum", 11), {QStringLiteral("deja"), 'L', 1, 0}, C("bord", 4),
-                     C("nord", 5), C("frncert", 5), C("ordvarec", 1), C("comm_rejet", 60)});
+    const auto N = [](const char* n, int l, int d = 0) {
+        return dbf::DbfField{QString::fromLatin1(n), 'N', l, d};
+    };
+    dbf::DbfTable t({C("etsnum", 8),
+                     C("servcode", 6),
+                     C("ncmpte", 10),
+                     N("montant", 20, 4),
+                     C("refecrit", 30),
+                     C("refuse", 1),
+                     C("ecrcod", 2),
+                     N("fanum", 11),
+                     {QStringLiteral("deja"), 'L', 1, 0},
+                     C("bord", 4),
+                     C("nord", 5),
+                     C("frncert", 5),
+                     C("ordvarec", 1),
+                     C("comm_rejet", 60)});
     for (int ordre : ordres) {
         const int r = t.AppendRecord();
-        const auto texte = [&](const char* champ, const QString& v) { t.SetString(r, t.FieldIndex(QString::fromLatin1(champ)), v); };
+        const auto texte = [&](const char* champ, const QString& v) {
+            t.SetString(r, t.FieldIndex(QString::fromLatin1(champ)), v);
+        };
         texte("etsnum", state.Context().etablissementId);
         texte("ecrcod", QStringLiteral("RV"));
         // The slip's number from the 11th character, the order's from the 21st.
-        texte("refecrit", QStringLiteral("BORDEREAU ") + QString::number(bordereau).leftJustified(10, QLatin1Char(' ')) +
+        texte("refecrit", QStringLiteral("BORDEREAU ") +
+                              QString::number(bordereau).leftJustified(10, QLatin1Char(' ')) +
                               QString::number(ordre).rightJustified(4, QLatin1Char('0')));
         texte("refuse", QString::fromLatin1(motif));
         texte("bord", QString::number(bordereau));
         texte("nord", QString::number(ordre));
         t.SetBoolean(r, t.FieldIndex(QStringLiteral("deja")), false);
     }
-    const int numero = static_cast<int>(db::ScalarInteger(
-                           state.dm->MyConnection(),
-                           QStringLiteral("SELECT COALESCE(MAX(NUMERO), 0) FROM RECEPTIONS WHERE ORIGINE = 'RJ' AND "
-                                          "ETABLISSEMENT_ID = :E"),
-                           {{QStringLiteral("E"), state.Context().etablissementId}})) +
-                       1;
+    const int numero =
+        static_cast<int>(db::ScalarInteger(
+            state.dm->MyConnection(),
+            QStringLiteral("SELECT COALESCE(MAX(NUMERO), 0) FROM RECEPTIONS WHERE ORIGINE = 'RJ' AND "
+                           "ETABLISSEMENT_ID = :E"),
+            {{QStringLiteral("E"), state.Context().etablissementId}})) +
+        1;
     QTemporaryDir source, transfert, travail;
     const QDir s(source.path());
     t.Save(s.filePath(QStringLiteral("TRREFUS.DBF")));
