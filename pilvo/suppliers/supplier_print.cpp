@@ -153,6 +153,7 @@ void TdmFournisseurs::ListeLiquidationsMandatees(bool tous) {
             ordre(tous, QStringLiteral("B.NUMERO, MA.NUMERO, LI.LIQUIDATION_IMPUTATION_ID")));
 }
 
+// The reception of the accountant's rejections marks the reversal order, and its reason is the order's.
 void TdmFournisseurs::ListeReversements(bool tous) {
     preparerHistorique(
         qrListeRev,
@@ -164,7 +165,7 @@ void TdmFournisseurs::ListeReversements(bool tous) {
             kLigne.arg(QStringLiteral("RV.IMPUTATION_ID")) +
             QStringLiteral("LEFT JOIN ORDRES_REVERSEMENT ORV ON ORV.ORDRE_REVERSEMENT_ID = RV.ORDRE_REVERSEMENT_ID "
                            "LEFT JOIN BORDEREAUX B ON B.BORDEREAU_ID = ORV.BORDEREAU_ID "
-                           "LEFT JOIN REJETS RJ ON RJ.REJET_ID = RV.REJET_ID "
+                           "LEFT JOIN REJETS RJ ON RJ.REJET_ID = ORV.REJET_ID "
                            "LEFT JOIN EUROS EU ON EU.EURO_ID = RV.EURO_ID WHERE ") +
             condition("RV", tous) + kRestrictions + ordre(tous, QStringLiteral("B.NUMERO, ORV.NUMERO, RV.REVERSEMENT_ID")));
 }

@@ -496,14 +496,15 @@ QString requeteDao() {
                           " GROUP BY 1");
 }
 
-// Reversements off the market on a slip and not rejected.
+// Reversements off the market on a slip and not rejected. The slip's issue and the accountant's
+// rejection both mark the reversal order, never the reversement itself.
 QString requeteReversements() {
     return QStringLiteral("SELECT ") + kTranche +
            QStringLiteral(" AS TRANCHE, 0 AS MANDATE, SUM(RV.MONTANT) AS MONTANT FROM REVERSEMENTS RV"
                           " JOIN ORDRES_REVERSEMENT O ON O.ORDRE_REVERSEMENT_ID = RV.ORDRE_REVERSEMENT_ID") +
            kCompte.arg(QStringLiteral("RV")) +
-           QStringLiteral(" WHERE RV.ETABLISSEMENT_ID = :E AND RV.MARCHE = 'N' AND RV.REJET_ID IS NULL"
-                          " AND RV.BORDEREAU_ID IS NOT NULL GROUP BY 1");
+           QStringLiteral(" WHERE RV.ETABLISSEMENT_ID = :E AND RV.MARCHE = 'N' AND O.REJET_ID IS NULL"
+                          " AND O.BORDEREAU_ID IS NOT NULL GROUP BY 1");
 }
 
 }  // namespace

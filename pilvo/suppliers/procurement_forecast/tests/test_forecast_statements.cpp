@@ -12,6 +12,7 @@
 #include "framework/globals.h"
 #include "pilvo/suppliers/procurement_forecast/forecast_statements.h"
 #include "pilvo/suppliers/procurement_forecast/tests/forecast_fixture.h"
+#include "pilvo/suppliers/tests/reversal_orders_fixture.h"
 #include "pilvo/testing/gui_application.h"
 #include "platform/report/document.h"
 
@@ -198,16 +199,17 @@ TEST_F(Etats, TheBreakdownPutsEachAccountInItsRow) {
               "(22, 1, 'O', 'D'), (23, 1, 'N', 'R')");
     c.Execute("INSERT INTO DAO_IMPUTATIONS (DAO_IMPUTATION_ID, DAO_ID, IMPUTATION_ID, MONTANT) VALUES "
               "(20, 20, 1, 1000), (21, 21, 1, 1000), (22, 22, 1, 1000), (23, 23, 1, 1000)");
-    // A mandated liquidation off the market on 6815, and a reversement on 6068 (one rejected, one
-    // without slip: neither counts).
+    // A mandated liquidation off the market on 6815, and a reversement on 6068 (one whose order was
+    // rejected, one still waiting for its order: neither counts).
     c.Execute("INSERT INTO LIQUIDATIONS (LIQUIDATION_ID, ETABLISSEMENT_ID, MANDAT_ID) VALUES (1, '0750001A', 7)");
     c.Execute("INSERT INTO LIQUIDATIONS_IMPUTATIONS (LIQUIDATION_IMPUTATION_ID, LIQUIDATION_ID, IMPUTATION_ID, MONTANT, "
               "MONTANT_REIMPUTE) VALUES (1, 1, 6, 500, 20)");
     c.Execute("INSERT INTO LIQUIDATIONS_AFFECTATIONS (LIQUIDATION_AFFECTATION_ID, LIQUIDATION_ID, MARCHE) VALUES (1, 1, 'N')");
-    c.Execute("INSERT INTO ORDRES_REVERSEMENT (ORDRE_REVERSEMENT_ID, ETABLISSEMENT_ID) VALUES (1, '0750001A')");
-    c.Execute("INSERT INTO REVERSEMENTS (REVERSEMENT_ID, ETABLISSEMENT_ID, IMPUTATION_ID, MONTANT, MARCHE, REJET_ID, "
-              "BORDEREAU_ID, ORDRE_REVERSEMENT_ID) VALUES (1, '0750001A', 2, 15, 'N', NULL, 3, 1), "
-              "(2, '0750001A', 2, 99, 'N', 4, 3, 1), (3, '0750001A', 2, 99, 'N', NULL, NULL, 1)");
+    c.Execute("INSERT INTO ORDRES_REVERSEMENT (ORDRE_REVERSEMENT_ID, ETABLISSEMENT_ID, BORDEREAU_ID, REJET_ID) VALUES "
+              "(1, '0750001A', 3, NULL), (2, '0750001A', 3, 4)");
+    c.Execute("INSERT INTO REVERSEMENTS (REVERSEMENT_ID, ETABLISSEMENT_ID, IMPUTATION_ID, MONTANT, MARCHE, "
+              "ORDRE_REVERSEMENT_ID) VALUES (1, '0750001A', 2, 15, 'N', 1), (2, '0750001A', 2, 99, 'N', 2), "
+              "(3, '0750001A', 2, 99, 'N', NULL)");
 
     c.Execute("SET FOREIGN_KEY_CHECKS = 1");
     const auto lignes = dm->remplirPipelineVentDepenses(900);
@@ -229,6 +231,38 @@ TEST_F(Etats, TheBreakdownPutsEachAccountInItsRow) {
     EXPECT_TRUE(t.contains(QStringLiteral("- Sur imputation de marché * 90.00 0.00 15.00"))) << t.toStdString();
     EXPECT_TRUE(t.contains(QStringLiteral("- Sur imputation hors marché * 110.00 480.00 0.00"))) << t.toStdString();
     EXPECT_TRUE(t.contains(QStringLiteral("Imputation hors marché = comptes 63 à 68 sauf 6511")));
+}
+
+// The reversed column counts a reversement once the program issued its order on a slip, and no
+// longer once the accountant rejected that order: both mark the order, never the reversement.
+TEST_F(Etats, TheBreakdownReversesWhatIsOnAnIssuedSlipAndNotRejected) {
+    auto& c = base();
+    c.Execute("INSERT IGNORE INTO SERVICES_REFERENCES (SERVICE_REFERENCE_ID, ETABLISSEMENT_ID, CODE, LIBELLE, "
+              "TYPE_SERVICE, ORDRE) VALUES (61, '0750001A', 'AP', 'Activités pédagogiques', 'G', 1)");
+    c.Execute("INSERT IGNORE INTO SERVICES (SERVICE_ID, SERVICE_REFERENCE_ID, UTILISATION) VALUES (61, 61, 'D')");
+    c.Execute("INSERT IGNORE INTO FOURNISSEURS (FOURNISSEUR_ID, NUMERO, RAISON_SOCIALE) VALUES (61, 'RV061A', "
+              "'PAPETERIE DUPONT')");
+    // 6068 is a market imputation (row 4), 6358 a non-market one (row 5).
+    c.Execute("INSERT INTO COMPTES_REFERENCES (COMPTE_REFERENCE_ID, NUMERO) VALUES (61, '6068'), (62, '6358')");
+    c.Execute("INSERT INTO COMPTES (COMPTE_ID, COMPTE_REFERENCE_ID, ETABLISSEMENT_ID) VALUES (61, 61, '0750001A'), "
+              "(62, 62, '0750001A')");
+    c.Execute("INSERT INTO IMPUTATIONS (IMPUTATION_ID, SERVICE_ID, COMPTE_ID, VALIDE) VALUES (61, 61, 61, 'O'), "
+              "(62, 61, 62, 'O')");
+    using namespace qor::pilvo::suppliers_test;
+    EntrerReversement(*state, 61, 61, "15", "Avoir garde");
+    const std::int64_t rejete = EntrerReversement(*state, 61, 61, "99", "Avoir rejete");
+    EntrerReversement(*state, 62, 61, "40", "Avoir hors marche");
+    const int bordereau = EmettreBordereau(*state);
+    // Entered after the slip: still waiting for its order.
+    EntrerReversement(*state, 61, 61, "7", "Avoir en attente");
+    RecevoirRejets(*state, bordereau, {NumeroOrdre(*state, rejete)}, "I");
+
+    const auto lignes = dm->remplirPipelineVentDepenses(900);
+    EXPECT_EQ(lignes[2].reverse, Currency());
+    EXPECT_EQ(lignes[3].reverse, montant("15"));
+    EXPECT_EQ(lignes[4].reverse, montant("40"));
+    EXPECT_EQ(lignes[6].reverse, lignes[0].reverse.value_or(Currency()) + lignes[1].reverse.value_or(Currency()) +
+                                     montant("55"));
 }
 
 // Row 6 on reversal credits: a waiting liquidation counts as liquidated, a mandated one as mandated; a

@@ -10,10 +10,13 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <algorithm>
+#include <tuple>
 
 #include "framework/message_dialog.h"
 #include "ledrin/ledger/tests/references_fixture.h"
 #include "pilvo/suppliers/supplier_list/supplier_records_reports.h"
+#include "pilvo/suppliers/tests/reversal_orders_fixture.h"
 #include "pilvo/testing/gui_application.h"
 #include "platform/db/statement.h"
 #include "platform/text/formats.h"
@@ -39,6 +42,12 @@ void vider() {
     auto& c = base();
     const char* const ordres[] = {
         "DELETE FROM REVERSEMENTS WHERE REVERSEMENT_ID BETWEEN 5901 AND 5999",
+        // What issuing a reversal slip and receiving its rejections made.
+        "DELETE FROM REVERSEMENTS WHERE FOURNISSEUR_ID BETWEEN 5901 AND 5999",
+        "DELETE FROM ORDRES_REVERSEMENT",
+        "DELETE FROM BORDEREAUX WHERE ORIGINE = 'RV'",
+        "DELETE FROM REJETS WHERE RECEPTION_ID IN (SELECT RECEPTION_ID FROM RECEPTIONS WHERE ORIGINE = 'RJ')",
+        "DELETE FROM RECEPTIONS WHERE ORIGINE = 'RJ'",
         "DELETE FROM REIMPUTATIONS WHERE REIMPUTATION_ID BETWEEN 5901 AND 5999",
         "DELETE FROM CERTIFICATS_REIMPUTATION WHERE CERTIFICAT_REIMPUTATION_ID BETWEEN 5901 AND 5999",
         "DELETE FROM LIQUIDATIONS_IMPUTATIONS WHERE LIQUIDATION_IMPUTATION_ID BETWEEN 5901 AND 5999",
@@ -52,6 +61,7 @@ void vider() {
         "DELETE FROM FOURNISSEUR_TRAVAILLE_AVEC WHERE FOURNISSEUR_ID BETWEEN 5901 AND 5999",
         "DELETE FROM FOURNISSEURS WHERE FOURNISSEUR_ID BETWEEN 5901 AND 5999",
         "DELETE FROM IMPUTATIONS WHERE IMPUTATION_ID BETWEEN 5901 AND 5999",
+        "DELETE FROM COMPTES WHERE COMPTE_ID BETWEEN 5901 AND 5999",
         "DELETE FROM SERVICES WHERE SERVICE_ID BETWEEN 5901 AND 5999",
         "DELETE FROM SERVICES_REFERENCES WHERE SERVICE_REFERENCE_ID BETWEEN 5901 AND 5999",
         "DELETE FROM ACCEDE WHERE UTILISATEUR_ID BETWEEN 5901 AND 5999",
@@ -407,6 +417,66 @@ TEST_F(SupplierRecords, HistoryPrintsEachSupplierOnItsOwnPages) {
     ASSERT_EQ(parFournisseur.size(), 2);
     EXPECT_EQ(groupe, parFournisseur);
     EXPECT_FALSE(groupe.join(QLatin1Char('\n')).contains(QStringLiteral("Reversements")));
+}
+
+// The texts of the history's line that holds the cell `texte`, left to right, read from the page dump
+// (a line's cells share their top); empty when no line holds it.
+static QStringList cellules(const QString& dump, const QString& texte) {
+    static const QRegularExpression element(QStringLiteral("^ *(\\S+) +(\\S+) +\\S+ +\\S+ .. (.*)$"));
+    std::vector<std::tuple<QString, double, double, QString>> elements;  // page, top, left, text
+    QString page;
+    for (const QString& l : dump.split(QLatin1Char('\n'))) {
+        if (l.startsWith(QStringLiteral("==="))) page = l;
+        const QRegularExpressionMatch m = element.match(l);
+        if (m.hasMatch()) elements.emplace_back(page, m.captured(2).toDouble(), m.captured(1).toDouble(), m.captured(3));
+    }
+    for (const auto& [p, haut, gauche, t] : elements) {
+        if (t != texte) continue;
+        std::vector<std::pair<double, QString>> ligne;
+        for (const auto& [p2, haut2, gauche2, t2] : elements)
+            if (p2 == p && haut2 == haut) ligne.emplace_back(gauche2, t2);
+        std::sort(ligne.begin(), ligne.end());
+        QStringList r;
+        for (const auto& c : ligne) r << c.second;
+        return r;
+    }
+    return {};
+}
+
+// A reversal order rejected by the accountant prints the reason the rejections set gave it, and its
+// amount stays out of the total; both reversements entered, their slip issued and the rejection
+// received by the programs themselves.
+TEST_F(SupplierRecords, HistoryPrintsTheReasonOfARejectedReversalOrder) {
+    auto& c = base();
+    c.Execute("INSERT INTO FOURNISSEURS (FOURNISSEUR_ID, NUMERO, RAISON_SOCIALE, MODE_PAIEMENT_ID) VALUES "
+              "(5904, '05904D', 'DELTA REPRISES', 1)");
+    c.Execute("INSERT INTO FOURNISSEUR_TRAVAILLE_AVEC (ETABLISSEMENT_ID, NUMERO, FOURNISSEUR_ID) VALUES "
+              "('0750001A', '05904D', 5904)");
+    c.Execute("INSERT IGNORE INTO COMPTES_REFERENCES (COMPTE_REFERENCE_ID, NUMERO, LIBELLE, UTILISATION) VALUES "
+              "(6068, '6068', 'Autres matières et fournitures', 'D')");
+    c.Execute("INSERT INTO COMPTES (COMPTE_ID, COMPTE_REFERENCE_ID, ETABLISSEMENT_ID) SELECT 5901, COMPTE_REFERENCE_ID, "
+              "'0750001A' FROM COMPTES_REFERENCES WHERE NUMERO = '6068'");
+    c.Execute("INSERT INTO IMPUTATIONS (IMPUTATION_ID, SERVICE_ID, COMPTE_ID, VALIDE) VALUES (5902, 5901, 5901, 'O')");
+    using namespace qor::pilvo::suppliers_test;
+    EntrerReversement(*state, 5902, 5904, "25", "AVOIR-D1");
+    const std::int64_t rejete = EntrerReversement(*state, 5902, 5904, "35", "AVOIR-D2");
+    const int bordereau = EmettreBordereau(*state);
+    RecevoirRejets(*state, bordereau, {NumeroOrdre(*state, rejete)}, "D");
+
+    TEditionFournisseurs edition(*dm, NouvelleSelectionFournisseurs(sfEtablissement, 1, {5904}), {}, {});
+    OptionsImpressionFournisseurs o;
+    o.liste = liHistorique;
+    o.seulementSelectionnes = true;
+    auto etat = edition.Creer(o, TEntetePage::Courant());
+    ASSERT_TRUE(etat);
+    const QString dump = etat->render()->textDump();
+    const QStringList garde = cellules(dump, QStringLiteral("AVOIR-D1")), rejetee = cellules(dump, QStringLiteral("AVOIR-D2"));
+    ASSERT_FALSE(rejetee.isEmpty()) << dump.toStdString();
+    EXPECT_EQ(rejetee.back(), QStringLiteral("D")) << rejetee.join(QLatin1Char('|')).toStdString();
+    ASSERT_FALSE(garde.isEmpty());
+    EXPECT_EQ(garde.back(), QStringLiteral("15/03/2024")) << garde.join(QLatin1Char('|')).toStdString();
+    const QStringList total = cellules(dump, QStringLiteral("Total :"));
+    EXPECT_TRUE(total.contains(m("25.00"))) << total.join(QLatin1Char('|')).toStdString();
 }
 
 TEST_F(SupplierRecords, OnlyTheChosenSupplierPrintsAndAListWithoutChoicePrintsAllDisplayed) {
