@@ -17,9 +17,6 @@ class TBoutonStandard : public QPushButton {
 public:
     int ModalResult() const { return modalResult_; }
     void SetModalResult(int result) { modalResult_ = result; }
-    // True once something besides the button's own closing handler is connected to clicked(): the
-    // dialog then decides what a click does, and the result closes nothing by itself.
-    bool ClicGereParLaFenetre() const;
 
 protected:
     TBoutonStandard(const QString& caption, int modalResult, QWidget* parent);
@@ -27,6 +24,9 @@ protected:
 
 private:
     int modalResult_;
+    // True once something besides the button's own closing handler is connected to clicked(): the
+    // dialog then decides what a click does, and the result closes nothing by itself.
+    bool ClicGereParLaFenetre() const;
 };
 
 class TBoutonAide : public TBoutonStandard {

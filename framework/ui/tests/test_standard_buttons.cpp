@@ -61,7 +61,6 @@ TEST(StandardButtons, AResultClosesOnlyADialogThatDoesNotHandleTheClickItself) {
                 ++controles;
                 if (c.gestion == Gestion::Accepte) dialog.accept();
             });
-        EXPECT_EQ(ok->ClicGereParLaFenetre(), c.gestion != Gestion::Aucune);
         dialog.show();
         dialog.setResult(-1);
         ok->click();
