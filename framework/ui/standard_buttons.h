@@ -24,8 +24,9 @@ protected:
 
 private:
     int modalResult_;
-    // True once something besides the button's own closing handler is connected to clicked(): the
-    // dialog then decides what a click does, and the result closes nothing by itself.
+    // True once something besides the button's own closing handler is connected to clicked() (a
+    // test's signal spy counts too): the dialog then decides what a click does, and the result closes
+    // nothing by itself.
     bool ClicGereParLaFenetre() const;
 };
 
