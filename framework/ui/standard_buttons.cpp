@@ -19,11 +19,19 @@ QString captionOf(TMsgDlgBtn b) { return QString::fromUtf8(ButtonInfoOf(b).capti
 TBoutonStandard::TBoutonStandard(const QString& caption, int modalResult, QWidget* parent)
     : QPushButton(caption, parent), modalResult_(modalResult) {
     setToolTip(QString());
-    // A button with a result closes its dialog with it, as the dialogs of the suite expect.
+    // A button with a result closes its dialog with it, but only while nothing else handles its click.
+    // This handler runs before any the dialog connects: once the dialog handles the click itself (its
+    // checks, its save), closing here would drop the entry before they ran, their refusal shown over a
+    // dialog already gone. The dialog's handler then closes it, once its checks pass.
     connect(this, &QPushButton::clicked, this, [this] {
-        if (modalResult_ == mrNone) return;
+        if (modalResult_ == mrNone || ClicGereParLaFenetre()) return;
         if (auto* dialog = qobject_cast<QDialog*>(window())) dialog->done(modalResult_);
     });
+}
+
+bool TBoutonStandard::ClicGereParLaFenetre() const {
+    // This button's own closing handler is one of the receivers; any other one is the dialog's.
+    return receivers(SIGNAL(clicked(bool))) > 1;
 }
 
 void TBoutonStandard::setPicture(const QIcon& icon, bool onTheRight) {

@@ -1,6 +1,9 @@
 #pragma once
 // The suite's standard buttons: each carries its caption, its picture and the modal result that
 // closes the dialog it sits in (0: the button closes nothing, the window decides).
+// A button's result closes the dialog only while the dialog does not handle the click itself: a
+// dialog that connects clicked() (its checks, its save) closes itself once they pass, so that a
+// refused entry stays open as typed. A dialog with checks on OK builds it with BoutonGere (below).
 #include <QPushButton>
 #include <functional>
 
@@ -21,6 +24,10 @@ protected:
 
 private:
     int modalResult_;
+    // True once something besides the button's own closing handler is connected to clicked() (a
+    // test's signal spy counts too): the dialog then decides what a click does, and the result closes
+    // nothing by itself.
+    bool ClicGereParLaFenetre() const;
 };
 
 class TBoutonAide : public TBoutonStandard {
@@ -66,7 +73,8 @@ public:
 
 // A standard button (caption, picture) whose dialog decides itself what a click does: a check before
 // closing, a result of its own, an action that keeps the dialog open. The button then closes nothing
-// by itself; the dialog connects its clicked() signal.
+// by itself; the dialog connects its clicked() signal and closes (accept(), done()) once its checks
+// pass. The one way of an OK with checks: `btOK = BoutonGere<TBoutonOK>(this);`.
 template <class Button>
 Button* BoutonGere(QWidget* parent) {
     auto* button = new Button(parent);

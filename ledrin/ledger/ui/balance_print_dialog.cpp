@@ -68,9 +68,7 @@ TfrmImpBalancesPersos::TfrmImpBalancesPersos(TdmBalances& dm, QWidget* parent) :
     layout->addWidget(pnlPerso);
 
     auto* boutons = new QHBoxLayout;
-    btnOK = new TBoutonOK(this);
-    // OK closes only once the choice is complete.
-    btnOK->SetModalResult(mrNone);
+    btnOK = BoutonGere<TBoutonOK>(this);  // closes only once the choice is complete
     btnOK->setDefault(true);
     btnAnnuler = new TBoutonAnnuler(this);
     btnAide = new TBoutonAide(this);

@@ -34,7 +34,8 @@ TfrmDetailLigneDBM::TfrmDetailLigneDBM(TdmSaisieDBM& session, const TCodeOperati
     btnSuivant = new TBoutonSuivant(this);
     btnSuivant->setObjectName(QStringLiteral("btnSuivant"));
     btnSuivant->setVisible(mode == 2 && historique);
-    btOK = new TBoutonOK(this);
+    btOK = BoutonGere<TBoutonOK>(this);  // btOKClick closes once the line is checked and saved
+    btOK->setObjectName(QStringLiteral("btOK"));
     auto* annuler = mode == 2 ? static_cast<QPushButton*>(new TBoutonFermer(this)) : new TBoutonAnnuler(this);
     auto* boutons = new QHBoxLayout;
     boutons->addWidget(btnSuivant);

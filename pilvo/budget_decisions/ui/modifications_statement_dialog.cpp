@@ -25,7 +25,7 @@ TfrmEtatModifications::TfrmEtatModifications(TdmMain& dm, const SessionContext& 
     auto* g = new QVBoxLayout(groupe);
     g->addWidget(rbParDBM);
     g->addWidget(rbParType);
-    auto* ok = new TBoutonOK(this);
+    auto* ok = BoutonGere<TBoutonOK>(this);  // closes once the statement is shown
     auto* annuler = new TBoutonAnnuler(this);
     auto* boutons = new QHBoxLayout;
     boutons->addStretch();

@@ -141,7 +141,8 @@ TfrmDetailDBM::TfrmDetailDBM(TdmSaisieDBM& session, int mode, std::int64_t opera
     connect(ActionVisualiser, &QAction::triggered, this, guarded([this] { ActionVisualiserExecute(); }));
     connect(ActionActualiser, &QAction::triggered, this, guarded([this] { rafraichirLignes(); }));
 
-    btOK = new TBoutonOK(this);
+    btOK = BoutonGere<TBoutonOK>(this);  // btOKClick closes once the operation is checked
+    btOK->setObjectName(QStringLiteral("btOK"));
     auto* annuler = mode == 2 ? static_cast<QPushButton*>(new TBoutonFermer(this)) : new TBoutonAnnuler(this);
     auto* boutons = new QHBoxLayout;
     boutons->addStretch();

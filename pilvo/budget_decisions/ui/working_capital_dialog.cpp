@@ -38,7 +38,8 @@ TfrmDetailFondsRoulement::TfrmDetailFondsRoulement(TdmMain& dm, const SessionCon
     f->addRow(QStringLiteral("Prélèvements déjà autorisés"), edPrelevAutorise);
     f->addRow(QStringLiteral("Prélèvement proposé"), edPrelevPropose);
     f->addRow(QStringLiteral("Fonds de roulement estimé"), edEstime);
-    btOK = new TBoutonOK(this);
+    btOK = BoutonGere<TBoutonOK>(this);  // btOKClick closes once the save is done
+    btOK->setObjectName(QStringLiteral("btOK"));
     btOK->setVisible(!lectureSeule);
     btImprimer = new QPushButton(QStringLiteral("&Imprimer"), this);
     auto* annuler = new TBoutonAnnuler(this);
@@ -73,8 +74,8 @@ void TfrmDetailFondsRoulement::Recalculer() { edEstime->SetCurrencyValue(Valeurs
 
 void TfrmDetailFondsRoulement::btOKClick() {
     Recalculer();
-    fonds_.Enregistrer(edCompteFinancier->CurrencyValue(), edPrelevAutorise->CurrencyValue());
-    accept();  // closes after the save, told when it failed
+    // A refused save (told by the module) keeps the dialog open on what was typed.
+    if (fonds_.Enregistrer(edCompteFinancier->CurrencyValue(), edPrelevAutorise->CurrencyValue())) accept();
 }
 
 void TfrmDetailFondsRoulement::btEditerClick() {

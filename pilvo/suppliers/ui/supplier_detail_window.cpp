@@ -183,7 +183,7 @@ TfrmDetailFournisseur::TfrmDetailFournisseur(TdmFournisseurs& dm, QWidget* owner
     }
     DBNavigator->hide();
     b->addWidget(DBNavigator);
-    btOK = new TBoutonOK(this);
+    btOK = BoutonGere<TBoutonOK>(this);  // closes once saved
     btAnnuler = new TBoutonAnnuler(this);
     btFermer = new TBoutonFermer(this);
     btFermer->hide();

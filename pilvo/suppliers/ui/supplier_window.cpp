@@ -263,7 +263,7 @@ TfrmDetailTiers::TfrmDetailTiers(TdmFournisseurs& dm, QWidget* owner) : TfrmMode
     banque.Creer(this, QStringLiteral("Mode de paiement"));
     v->addWidget(banque.gbRIB);
     auto* b = new QHBoxLayout;
-    btOK = new TBoutonOK(this);
+    btOK = BoutonGere<TBoutonOK>(this);  // Valider closes once saved
     btAnnuler = new TBoutonAnnuler(this);
     btFermer = new TBoutonFermer(this);
     btFermer->hide();

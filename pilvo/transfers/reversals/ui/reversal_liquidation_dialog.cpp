@@ -127,7 +127,8 @@ void TfrmDetailLiqExtourne::construire() {
 
     auto* boutons = new QHBoxLayout;
     boutons->addStretch();
-    btOK = new TBoutonOK(this);
+    btOK = BoutonGere<TBoutonOK>(this);  // btOkClick closes once the entry is checked and saved
+    btOK->setObjectName(QStringLiteral("btOK"));
     btAnnuler = new TBoutonAnnuler(this);
     btAide = new TBoutonAide(this);
     boutons->addWidget(btOK);

@@ -104,7 +104,8 @@ void TfrmDetailRecettesExtourne::construire() {
 
     auto* boutons = new QHBoxLayout;
     boutons->addStretch();
-    btOK = new TBoutonOK(this);
+    btOK = BoutonGere<TBoutonOK>(this);  // btOkClick closes once the entry is checked and saved
+    btOK->setObjectName(QStringLiteral("btOK"));
     btOK->setAutoDefault(false);
     btOK->setDefault(false);
     btAnnuler = new TBoutonAnnuler(this);
