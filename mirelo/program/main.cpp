@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "framework/instance_controller.h"
+#include "framework/ui/bring_forward.h"
 #include "framework/ui/icons.h"
 #include "framework/ui/message_dialog_window.h"
 #include "framework/ui/program_start.h"
@@ -43,7 +44,7 @@ int main(int argc, char** argv) {
         journal->Write(level, QString(), texte, detail);
     });
     qor::mirelo::TMainForm fenetre(dm);
-    instance.ListenForOtherStarts([&fenetre] { qor::mirelo::AuPremierPlan(fenetre); });
+    instance.ListenForOtherStarts([&fenetre] { qor::AuPremierPlan(fenetre); });
     fenetre.show();
     return QApplication::exec();
 }
