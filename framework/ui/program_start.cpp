@@ -17,7 +17,7 @@
 #include "framework/instance_controller.h"
 #include "framework/main_data_module.h"
 #include "framework/message_dialog.h"
-#include "framework/ui/bring_forward.h"
+#include "framework/ui/window_placement.h"
 #include "framework/ui/guarded_handler.h"
 #include "framework/ui/icons.h"
 #include "framework/ui/ini_file_dialog.h"
@@ -143,6 +143,7 @@ int RunProgram(int argc, char** argv, const ProgramDescription& program, const S
     MessageDialogWindow box;
     ScopedMessageDialog installedBox(box);
     instance.ListenForOtherStarts(ProgrammeAuPremierPlan);
+    InstallerPlacementDansEcran(app);
 
     int rc = 0;
     {

@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "framework/instance_controller.h"
-#include "framework/ui/bring_forward.h"
+#include "framework/ui/window_placement.h"
 #include "framework/ui/icons.h"
 #include "framework/ui/message_dialog_window.h"
 #include "framework/ui/program_start.h"
@@ -16,6 +16,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Mirelo"));
     QApplication::setWindowIcon(qor::IconeSuite());
+    qor::InstallerPlacementDansEcran(app);
     qor::TInstanceController instance(QStringLiteral("Mirelo"));
     if (!instance.IsFirstInstance()) {
         // A second start brings the running Mirelo to the front and ends, without a window or a message.

@@ -28,7 +28,7 @@
 #include "db/year_database.h"
 #include "framework/documentation.h"
 #include "framework/instance_controller.h"
-#include "framework/ui/bring_forward.h"
+#include "framework/ui/window_placement.h"
 #include "framework/message_dialog.h"
 #include "framework/ui/message_dialog_window.h"
 #include "mirelo/archive_format.h"
