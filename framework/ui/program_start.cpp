@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QLibraryInfo>
+#include <QMainWindow>
 #include <QPointer>
 #include <QSocketNotifier>
 #include <QTranslator>
@@ -15,6 +16,8 @@
 #include "framework/globals.h"
 #include "framework/instance_controller.h"
 #include "framework/main_data_module.h"
+#include "framework/message_dialog.h"
+#include "framework/ui/window_placement.h"
 #include "framework/ui/guarded_handler.h"
 #include "framework/ui/icons.h"
 #include "framework/ui/ini_file_dialog.h"
@@ -74,6 +77,40 @@ private:
 
 }  // namespace
 
+QString TexteDejaOuvert(const ProgramDescription& program) {
+    return QStringLiteral("Le programme « %1 » est déjà ouvert dans cette session : une seule fenêtre du "
+                          "programme peut être ouverte à la fois. Utilisez celle qui est ouverte (elle vient "
+                          "d'être mise au premier plan), ou fermez-la avant de le démarrer à nouveau.")
+        .arg(program.title);
+}
+
+namespace {
+
+// A second start in the same session: the running program comes to the front, and this one says why
+// it does not open before it ends (no log line, no work folder: it never reaches the main data module).
+int DireDejaOuvert(int argc, char** argv, const ProgramDescription& program, const TInstanceController& instance) {
+    InstallerLangueFrancaise();
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(program.title);
+    QApplication::setWindowIcon(IconeSuite());
+    InstallerTraductionsQt();
+    MessageDialogWindow box;
+    ScopedMessageDialog installedBox(box);
+    instance.NotifyFirstInstance();
+    MessageDlgQOR(TexteDejaOuvert(program), mtInformation, {mbOK}, 0);
+    return 0;
+}
+
+// The running program's windows brought forward: its main window, or the login and splash before it.
+void ProgrammeAuPremierPlan() {
+    QWidget* principale = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible() && (!principale || qobject_cast<QMainWindow*>(w))) principale = w;
+    if (principale) AuPremierPlan(*principale);
+}
+
+}  // namespace
+
 void InstallerLangueFrancaise() { QLocale::setDefault(frenchLocale()); }
 
 bool InstallerTraductionsQt() {
@@ -88,9 +125,10 @@ bool InstallerTraductionsQt() {
 int RunProgram(int argc, char** argv, const ProgramDescription& program, const SplashTexts& splashTexts,
                const MainWindowFactory& createMainWindow) {
     setCurrentProgram(program);
-    // A second start in the same session ends here, silently: no window, no message, no log line.
+    // A second start in the same session ends here: it says why in a window, and the running one comes
+    // to the front (a start that ended without a word left the user waiting for a window).
     TInstanceController instance(program.mutexName);
-    if (!instance.IsFirstInstance()) return 0;
+    if (!instance.IsFirstInstance()) return DireDejaOuvert(argc, argv, program, instance);
     instance.CreateMutex();
 
     // French whatever the machine's locale: every widget takes the default locale when it is made.
@@ -104,6 +142,8 @@ int RunProgram(int argc, char** argv, const ProgramDescription& program, const S
     TitresEntiers::Installer();
     MessageDialogWindow box;
     ScopedMessageDialog installedBox(box);
+    instance.ListenForOtherStarts(ProgrammeAuPremierPlan);
+    InstallerPlacementDansEcran(app);
 
     int rc = 0;
     {

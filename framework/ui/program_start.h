@@ -29,6 +29,10 @@ void InstallerLangueFrancaise();
 // translation files are not installed.
 bool InstallerTraductionsQt();
 
+// What a second start of a program in the same session shows before it ends: the running one is
+// the one to use (it has been brought to the front).
+QString TexteDejaOuvert(const ProgramDescription& program);
+
 int RunProgram(int argc, char** argv, const ProgramDescription& program, const SplashTexts& splash,
                const MainWindowFactory& createMainWindow);
 

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "framework/instance_controller.h"
+#include "framework/ui/window_placement.h"
 #include "framework/ui/icons.h"
 #include "framework/ui/message_dialog_window.h"
 #include "framework/ui/program_start.h"
@@ -15,6 +16,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Mirelo"));
     QApplication::setWindowIcon(qor::IconeSuite());
+    qor::InstallerPlacementDansEcran(app);
     qor::TInstanceController instance(QStringLiteral("Mirelo"));
     if (!instance.IsFirstInstance()) {
         // A second start brings the running Mirelo to the front and ends, without a window or a message.
@@ -43,7 +45,7 @@ int main(int argc, char** argv) {
         journal->Write(level, QString(), texte, detail);
     });
     qor::mirelo::TMainForm fenetre(dm);
-    instance.ListenForOtherStarts([&fenetre] { qor::mirelo::AuPremierPlan(fenetre); });
+    instance.ListenForOtherStarts([&fenetre] { qor::AuPremierPlan(fenetre); });
     fenetre.show();
     return QApplication::exec();
 }

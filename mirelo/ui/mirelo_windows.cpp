@@ -75,19 +75,6 @@ void Garde(const std::function<void()>& f) {
     }
 }
 
-void AuPremierPlan(QWidget& fenetre) {
-    if (fenetre.isMinimized())
-        fenetre.showNormal();
-    else
-        fenetre.show();
-    fenetre.raise();
-    fenetre.activateWindow();
-    if (QWidget* dialogue = QApplication::activeModalWidget(); dialogue && dialogue != &fenetre) {
-        dialogue->raise();
-        dialogue->activateWindow();
-    }
-}
-
 // ---- access lock ----
 
 TfrmPassword::TfrmPassword(const TdmMain& dm, QWidget* parent) : QDialog(parent) {

@@ -22,9 +22,6 @@ namespace qor::mirelo {
 // Runs a handler so that no exception reaches Qt: a failure is shown as an error message.
 void Garde(const std::function<void()>& f);
 
-// Brings the main window to the front, restored when minimised, and the dialog open over it (a
-// backup, the access lock, a message) above it: what a second start of the program does.
-void AuPremierPlan(QWidget& fenetre);
 
 // The access lock: a new challenge at every opening; OK only with the answer to that challenge. The
 // support centre's answer tool, when installed, is started with the challenge and shows beside it.

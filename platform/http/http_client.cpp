@@ -7,6 +7,7 @@
 #include <openssl/ssl.h>
 #include <openssl/x509.h>
 
+#include <QUrl>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -132,6 +133,40 @@ QString DescribeProxy(const Proxy& proxy) {
         .arg(proxy.port);
 }
 
+namespace {
+
+// The failures a user meets, told in French and naming the server; the others keep the client's own
+// text (rare, and only its wording says what went wrong).
+QString TexteEchec(CURLcode rc, const QString& url, const char* errorBuffer) {
+    const QUrl u(url);
+    const QString serveur = u.port() > 0 ? QStringLiteral("%1:%2").arg(u.host()).arg(u.port()) : u.host();
+    switch (rc) {
+    case CURLE_COULDNT_CONNECT:
+        return QStringLiteral("Connexion impossible au serveur %1 : il ne répond pas ou refuse la connexion").arg(serveur);
+    case CURLE_COULDNT_RESOLVE_HOST:
+        return QStringLiteral("Nom de serveur inconnu : %1").arg(u.host());
+    case CURLE_COULDNT_RESOLVE_PROXY:
+        return QStringLiteral("Nom du serveur mandataire (proxy) inconnu");
+    case CURLE_OPERATION_TIMEDOUT:
+        return QStringLiteral("Délai d'attente dépassé : le serveur %1 n'a pas répondu à temps").arg(serveur);
+    case CURLE_PEER_FAILED_VERIFICATION:
+        return QStringLiteral("Certificat du serveur %1 refusé : il n'est pas signé par une autorité reconnue, "
+                              "ne porte pas le nom du serveur ou n'est plus valide").arg(serveur);
+    case CURLE_SSL_CONNECT_ERROR:
+        return QStringLiteral("Échec de la connexion sécurisée avec le serveur %1").arg(serveur);
+    case CURLE_GOT_NOTHING:
+        return QStringLiteral("Le serveur %1 a fermé la connexion sans répondre").arg(serveur);
+    case CURLE_SEND_ERROR:
+    case CURLE_RECV_ERROR:
+    case CURLE_PARTIAL_FILE:
+        return QStringLiteral("Connexion interrompue pendant l'échange avec le serveur %1").arg(serveur);
+    default:
+        return QString::fromUtf8(errorBuffer[0] ? errorBuffer : curl_easy_strerror(rc));
+    }
+}
+
+}  // namespace
+
 Response Perform(const Request& request, const Options& options) {
     GlobalInit();
     const QString lowered = request.url.trimmed().toLower();
@@ -242,10 +277,8 @@ Response Perform(const Request& request, const Options& options) {
             failed.error = QStringLiteral("Échange interrompu");
         else if (ex.identityFailed)
             failed.error = ex.identityError;
-        else if (rc == CURLE_OPERATION_TIMEDOUT)
-            failed.error = QStringLiteral("Délai d'attente dépassé : ") + QString::fromUtf8(errorBuffer);
         else
-            failed.error = QString::fromUtf8(errorBuffer[0] ? errorBuffer : curl_easy_strerror(rc));
+            failed.error = TexteEchec(rc, request.url, errorBuffer);
         return failed;
     }
     long code = 0;

@@ -93,3 +93,56 @@ dbserver_stop() {
   [ -n "${DB_TMPDIR:-}" ] && rm -rf "$DB_TMPDIR"
   return 0
 }
+
+# A server shared by the programs started from one data folder (scripts/run, the change-of-year demo):
+# the first start starts it, the next ones use it, the last program to end stops it, whichever command
+# started it. Two locks in the data folder: "setup" is held while a start builds, starts or finds the
+# server and prepares its bases (starts queue there, and never two builds in one build folder at
+# once); "users" is held shared by every running program, so that an ending one knows whether it is
+# the last. The server itself never keeps either lock (descriptors 8 and 9).
+#   dbserver_share_lock HOME      takes both locks (call first, before building)
+#   dbserver_share_start HOME     the running server of HOME, or a new one on HOME/mariadb; sets DB_SOCKET,
+#                                 DB_PORT; stops it on EXIT when this is the last program
+#   dbserver_share_ready          lets the next start go on (call once the bases are ready)
+dbserver_share_lock() {
+  SHARE_HOME="$1"
+  exec 8>"$SHARE_HOME/run.setup.lock" 9>"$SHARE_HOME/run.users.lock"
+  flock -x 8
+  flock -s 9
+}
+
+dbserver_share_stop_if_last() {
+  # Another start may be under way: wait for it, then stop only if no other program holds "users".
+  flock -u 9
+  flock -x 8
+  if flock -x -n 9; then
+    if [ -z "${DB_SERVER_PID:-}" ] && [ -n "${DB_SOCKET:-}" ]; then
+      # Started by a program that has ended since: stop it through its socket.
+      mariadb-admin --no-defaults --socket="$DB_SOCKET" -uroot shutdown >/dev/null 2>&1 || true
+      rm -rf "$(dirname "$DB_SOCKET")"
+    else
+      dbserver_stop
+    fi
+    rm -f "$SHARE_HOME/mariadb.socket"
+  fi
+  flock -u 9
+  flock -u 8
+}
+
+dbserver_share_start() {
+  local home="$1" state="$1/mariadb.socket" port_file="$1/mariadb.port"
+  [ -f "$port_file" ] || find_free_port > "$port_file"
+  DB_PORT="$(cat "$port_file")"
+  DB_SOCKET=""
+  if [ -s "$state" ] &&
+     mariadb-admin --no-defaults --socket="$(cat "$state")" -uroot ping >/dev/null 2>&1; then
+    DB_SOCKET="$(cat "$state")"
+    echo "dbserver: the server another program started on $home is running; this one uses it."
+  else
+    dbserver_start "$home/mariadb" "$DB_PORT"
+    echo "$DB_SOCKET" > "$state"
+  fi
+  trap dbserver_share_stop_if_last EXIT
+}
+
+dbserver_share_ready() { flock -u 8; }

@@ -2,8 +2,10 @@
 // (185) and treasury (5) accounts become entries on their new-year counterparts, balanced on its 890.
 #include <QDate>
 #include <QHash>
+#include <algorithm>
 
 #include "framework/exceptions.h"
+#include "framework/main_data_module.h"
 #include "platform/db/statement.h"
 #include "torvane/rollover/row_copy.h"
 #include "torvane/rollover/ledger_rollover.h"
@@ -22,6 +24,10 @@ struct Solde {
 void TdmAssistBasculementLedrin::MAJBilanEntree() {
     db::Connection& ancienne = ConnexionPour(QStringLiteral("qrBilanEntreeOLD"));
     db::Connection& nouvelle = ConnexionPour(QStringLiteral("qrInsertEcriture"));
+    // The day of the change, kept inside the new exercise: the working date the new year's programs
+    // take (31 December once the year is over), and its first day when the change is made before it.
+    const int annee = static_cast<int>(db::ScalarInteger(nouvelle, QStringLiteral("SELECT ANNEE_EXERCICE FROM CONSTANTES")));
+    const QDate jour = std::max(TdmMain::DateDeTravail(QDate::currentDate(), annee, true), QDate(annee, 1, 1));
     std::vector<TEcriture> etabs;
     {
         auto q = db::OpenStatement(ancienne, QStringLiteral("SELECT ETABLISSEMENT_ID FROM ETABLISSEMENTS WHERE COMPTA_GENE = 'O' "
@@ -79,7 +85,7 @@ void TdmAssistBasculementLedrin::MAJBilanEntree() {
                                        "NUMERO_BROUILLARD, ORIGINE) VALUES (:id, :e, 'G', 'O', :d, :b, 'BE')"),
                         {{QStringLiteral("id"), static_cast<long long>(ecriture)},
                          {QStringLiteral("e"), e.etablissement},
-                         {QStringLiteral("d"), QDate::currentDate()},
+                         {QStringLiteral("d"), jour},
                          {QStringLiteral("b"), e.brouillard}});
                 Currency total;
                 int numero = 0;

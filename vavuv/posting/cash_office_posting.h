@@ -129,7 +129,8 @@ class TdmRegiesMod {
     // when the day's validation found the period exceeded.
     void ControlerPeriodeOuverte(CoteSaisie cote);
     // Inside the save's transaction: no day of the cash office validated after the working date
-    // (a locking read), else EQorError with message 608's text.
+    // (a locking read), else EQorError with message 608's text and the last validated day's date.
+    // The entry windows also call it before a receipt or an expense is typed, for the user's comfort.
     void ControlerDateTravail();
     // The main window's refusal of the side's entry list.
     static QString TextePeriodeDepassee(CoteSaisie cote);

@@ -1,6 +1,7 @@
 // The ledrin executable itself: single instance per session and the orderly end.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -87,14 +88,26 @@ QString previousYearDemoBase(const QString& suffix) {
 
 }  // namespace
 
-TEST(LedrinStart, ASecondStartEndsSilently) {
+// A second start in the same session says in a window why it does not open, and ends: no log line, no
+// work folder, nothing of the running one's taken.
+TEST(LedrinStart, ASecondStartSaysWhyInAWindowAndEnds) {
     Session s;
     qputenv("XDG_RUNTIME_DIR", QFile::encodeName(s.dir.filePath("run")));
+    int argc = 1;
+    char name[] = "test";
+    char* argv[] = {name, nullptr};
+    QCoreApplication app(argc, argv);  // the running one's listener needs an event loop
     qor::TInstanceController first("LedrinMySQL");
     ASSERT_TRUE(first.IsFirstInstance());
+    bool broughtForward = false;
+    first.ListenForOtherStarts([&] { broughtForward = true; });
+    s.playUser(QString());
     QByteArray out;
     EXPECT_EQ(s.run(&out), 0);
-    EXPECT_TRUE(out.isEmpty()) << out.toStdString();
+    EXPECT_TRUE(out.contains("MESSAGE Le programme « Comptabilité Générale » est déjà ouvert dans cette session"))
+        << out.toStdString();
+    for (int i = 0; i < 50 && !broughtForward; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_TRUE(broughtForward);  // the running one was told to come to the front
     EXPECT_TRUE(QDir(s.dir.filePath("state")).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot));  // no log line
     EXPECT_TRUE(QDir(s.dir.filePath("tmp")).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot));
 }

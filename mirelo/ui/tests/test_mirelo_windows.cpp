@@ -28,6 +28,7 @@
 #include "db/year_database.h"
 #include "framework/documentation.h"
 #include "framework/instance_controller.h"
+#include "framework/ui/window_placement.h"
 #include "framework/message_dialog.h"
 #include "framework/ui/message_dialog_window.h"
 #include "mirelo/archive_format.h"
@@ -426,7 +427,7 @@ TEST(SecondStart, BringsTheRunningMireloToTheFront) {
     int appels = 0;
     premier.ListenForOtherStarts([&] {
         ++appels;
-        AuPremierPlan(fenetre);
+        qor::AuPremierPlan(fenetre);
     });
     {
         TInstanceController second(QStringLiteral("Mirelo"));

@@ -115,8 +115,8 @@ TEST_F(HttpClient, RefusesUntrustedPeersBeforeAnyRequest) {
         const char* text;
     };
     const Case cases[] = {
-        {"another authority", "other", {}, true, true, "certificate"},
-        {"another host", "wronghost", {}, true, true, "127.0.0.1"},
+        {"another authority", "other", {}, true, true, "Certificat du serveur 127.0.0.1"},
+        {"another host", "wronghost", {}, true, true, "Certificat du serveur 127.0.0.1"},
         {"TLS 1.1 only", "server", "1.1", true, true, ""},
         {"no client certificate", "server", {}, false, true, ""},
         {"wrong pass phrase", "server", {}, true, false, "phrase secrète"},
@@ -158,6 +158,28 @@ TEST_F(HttpClient, AnswersTooBigCutShortOrTooSlowFail) {
         EXPECT_EQ(r.code, -1);
         EXPECT_FALSE(r.error.isEmpty());
         EXPECT_TRUE(r.error.contains(QString::fromUtf8(c.text))) << r.error.toStdString();
+    }
+}
+
+// What a user meets when the service is not there is told in French, naming the server.
+TEST_F(HttpClient, AServerThatIsNotThereIsToldInFrench) {
+    struct Case {
+        QString url;
+        const char* text;
+    };
+    const Case cases[] = {
+        {QStringLiteral("https://127.0.0.1:9/ping"), "Connexion impossible au serveur 127.0.0.1:9 : il ne répond pas"},
+        {QStringLiteral("https://nom-inconnu.invalid/ping"), "Nom de serveur inconnu : nom-inconnu.invalid"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.url.toStdString());
+        Request req;
+        req.url = c.url;
+        Options o = Trusting();
+        o.totalTimeout = std::chrono::milliseconds(5000);
+        const Response r = Perform(req, o);
+        EXPECT_EQ(r.code, -1);
+        EXPECT_TRUE(r.error.startsWith(QString::fromUtf8(c.text))) << r.error.toStdString();
     }
 }
 

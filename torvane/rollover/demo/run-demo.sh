@@ -6,6 +6,8 @@
 #   torvane/rollover/demo/run-demo.sh                  (QOR_DEMO_BASCULEMENT: the data folder)
 #   torvane/rollover/demo/run-demo.sh --reset          (both bases made again)
 #   torvane/rollover/demo/run-demo.sh ledrin|pilvo|vavuv   (the new year in that program)
+#   torvane/rollover/demo/run-demo.sh ledrin|pilvo|vavuv 2017   (the closing year in that program, beside
+#                                                             the new year's others: one server, two bases)
 set -euo pipefail
 ROOT="$(cd "$(dirname "$0")/../../.." && pwd)"
 HERE="$ROOT/torvane/rollover/demo"
@@ -23,6 +25,15 @@ case "$PROGRAM" in
   torvane|ledrin|pilvo|vavuv) shift || true ;;
   *) echo "run-demo.sh: unknown program '$PROGRAM' (torvane, ledrin, pilvo, vavuv)" >&2; exit 2 ;;
 esac
+YEAR=2018
+if [ "${1:-}" = 2017 ] || [ "${1:-}" = 2018 ]; then YEAR="$1"; shift; fi
+if [ "$YEAR" = 2017 ] && [ "$PROGRAM" = torvane ]; then
+  echo "run-demo.sh: Torvane works on the new year (qor2018); the closing year opens in ledrin, pilvo or vavuv." >&2
+  exit 2
+fi
+# The demo's programs share one server on its data folder, whichever of them started it (Vavuv beside
+# Ledrin, the closing year beside the new one): see scripts/lib/dbserver.sh.
+dbserver_share_lock "$DATA"
 qor_build "$ROOT" "$PROGRAM" qor-dbcreate
 # Qt keeps its per-session files under XDG_RUNTIME_DIR: a session without one gets a private folder.
 if [ -z "${XDG_RUNTIME_DIR:-}" ] || [ ! -d "$XDG_RUNTIME_DIR" ]; then
@@ -30,8 +41,7 @@ if [ -z "${XDG_RUNTIME_DIR:-}" ] || [ ! -d "$XDG_RUNTIME_DIR" ]; then
   mkdir -p "$XDG_RUNTIME_DIR"
   chmod 700 "$XDG_RUNTIME_DIR"
 fi
-dbserver_start "$DATA/mariadb" "$(find_free_port)"
-trap dbserver_stop EXIT
+dbserver_share_start "$DATA"
 SQL=(mariadb --no-defaults --socket="$DB_SOCKET" -uroot)
 
 SECRET="$CONFIG_DIR/compte-base.secret"
@@ -97,5 +107,30 @@ INI
   chmod 600 "$ini.secret"
 done
 mkdir -p "$DATA/transferts" "$DATA/transferts2017"
+# The closing year's installation: the same programs' keys and sections, on qor2017 with its own
+# account and transfer folder (the base of a previous exercise, once the change is made).
+CONFIG_2017="$DATA/installation-2017"
+mkdir -p "$CONFIG_2017" && chmod 700 "$CONFIG_2017"
+cat > "$CONFIG_2017/registry.ini" <<INI
+[SOFTWARE\Kelvane\QOR]
+INI
+for entry in LEDRIN:INI_LEDRIN_2018:LEDRIN2018 PILVO:INI_PILVO_2018:PILVO2018 VAVUV:ZIV_UZIZI_2018:DADIV2018; do
+  IFS=: read -r name value section <<<"$entry"
+  ini="$CONFIG_2017/$(echo "$name" | tr 'A-Z' 'a-z').ini"
+  echo "$value=$ini" >> "$CONFIG_2017/registry.ini"
+  cat > "$ini" <<INI
+[$section]
+SRV=127.0.0.1
+PORT=$DB_PORT
+BASE=qor2017
+COMPTE=QORUSER2017
+TMP=$DATA/transferts2017
+SECRET=$ini.secret
+INI
+  (umask 077; printf '[%s]\nMOT_DE_PASSE=%s\n' "$section" "$(cat "$SECRET")" > "$ini.secret")
+  chmod 600 "$ini.secret"
+done
 export QOR_SYSTEM_CONFIG_DIR="$CONFIG_DIR"
+[ "$YEAR" = 2017 ] && export QOR_SYSTEM_CONFIG_DIR="$CONFIG_2017"
+dbserver_share_ready
 "$ROOT/build/$PROGRAM/$PROGRAM" "$@"

@@ -2,6 +2,9 @@
 // bases: subdivisions, an annex's cash accounts, link accounts and the moved accounts.
 #include <gtest/gtest.h>
 
+#include <QDate>
+#include <algorithm>
+
 #include "db/testing/books_balanced.h"
 #include "framework/exceptions.h"
 #include "platform/db/db_error.h"
@@ -208,6 +211,12 @@ TEST(BilanEntree, SoldesEn185Et5EquilibresSur890) {
     EXPECT_EQ(w.ledrin.MaxIdCopie, 60000 + 4 + 8);
     EXPECT_EQ(db::ScalarInteger(*n, "SELECT GREATEST(MAX(L.LIGNE_ECRITURE_ID), MAX(L.ECRITURE_ID)) FROM LIGNES_ECRITURES L"),
               w.ledrin.MaxIdCopie);
+    // The entries are dated inside the new exercise: the day of the change, or the exercise's bound
+    // nearest to it (a change made after the year's end dates them 31 December).
+    const int annee = static_cast<int>(db::ScalarInteger(*n, "SELECT ANNEE_EXERCICE FROM CONSTANTES"));
+    const QDate jour = std::clamp(QDate::currentDate(), QDate(annee, 1, 1), QDate(annee, 12, 31));
+    EXPECT_EQ(db::ScalarString(*n, "SELECT GROUP_CONCAT(DISTINCT DATE_FORMAT(DATE_SAISIE, '%Y-%m-%d')) FROM ECRITURES"),
+              jour.toString(Qt::ISODate));
     qor::testing::ExpectBooksBalanced(*n);
 }
 

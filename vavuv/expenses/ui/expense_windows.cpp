@@ -215,6 +215,12 @@ std::optional<DepenseListee> TfrmVisuDepenseRegisseur::DepenseCourante() const {
 }
 
 bool TfrmVisuDepenseRegisseur::ouvrir(int mode) {
+    if (mode != 2) {
+        // A working date before a validated day is refused before the expense is typed, naming that
+        // day; the save checks it again under lock.
+        dm_->SetDateTravail(DateTravail);
+        dm_->ControlerDateTravail();
+    }
     DepenseListee ligne;
     if (mode != 0 && !dm_->ChercherDepense(courante_, &ligne)) return false;
     TfrmDetailSaisieDepenseRegisseur d(*dm_, mode, mode == 0 ? nullptr : &ligne, FormMode() == fmReadWrite, this);

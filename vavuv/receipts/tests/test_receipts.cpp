@@ -380,7 +380,8 @@ TEST_F(Recettes, WhatAnotherWorkstationDidMeanwhileRefusesTheSaveInTheProgramsWo
              Sql(QStringLiteral("INSERT INTO JOURNEES (JOURNEE_ID, DATE_JOURNEE, NUMERO_JOURNEE, VAVUV_ID, JD_EDITE) VALUES "
                                 "(993601, '2018-06-16 10:00:00', 1, %1, 'O')").arg(kRegie));
          },
-         QStringLiteral("La date de travail est antérieure à la date de dernière validation de journée.")},
+         QStringLiteral("La date de travail est antérieure à la date de dernière validation de journée. Dernière journée "
+                        "validée : 16/06/2018.")},
         {"closing under way",
          [&](Poste& p, auto& garde) {
              garde = std::make_unique<qor::TransactionGuard>(*p.dm);

@@ -203,6 +203,12 @@ void TfrmVisuRecetteRegisseur::RefreshAction() {
 
 void TfrmVisuRecetteRegisseur::ouvrir(TFormAcces mode) {
     if (mode != fmAjout && GetIdCourant() < 0) return;
+    if (mode == fmAjout || mode == fmModification) {
+        // A working date before a validated day is refused before the receipt is typed, naming that
+        // day; the save checks it again under lock.
+        dm_->SetDateTravail(DateTravail);
+        dm_->ControlerDateTravail();
+    }
     TfrmDetailSaisieRecette d(*dm_, mode, this);
     d.apresEnregistrement = [this](std::int64_t id) {
         RefreshData();

@@ -112,17 +112,23 @@ bool attendreLogin(const QString& mutex, const QString& work) {
 
 }  // namespace
 
-TEST(PilvoStart, ASecondStartEndsSilently) {
+// A second start says in a window why it does not open (the suite's start driver, preloaded, reports
+// the message box it answers), and ends: no log line, no work folder.
+TEST(PilvoStart, ASecondStartSaysWhyInAWindowAndEnds) {
     Poste s;
     TInstanceController first("PilvoMySQL");
     ASSERT_TRUE(first.IsFirstInstance());
+    QProcessEnvironment env = s.env;
+    env.insert("LD_PRELOAD", qEnvironmentVariable("QOR_BINARY_DIR") + "/ledrin/shell/libqor_start_driver_testing.so");
     QProcess p;
-    p.setProcessEnvironment(s.env);
+    p.setProcessEnvironment(env);
     p.setProcessChannelMode(QProcess::MergedChannels);
     p.start(s.binary("pilvo"), {});
     ASSERT_TRUE(p.waitForFinished(20000));
     EXPECT_EQ(p.exitCode(), 0);
-    EXPECT_TRUE(p.readAll().isEmpty());
+    const QByteArray out = p.readAll();
+    EXPECT_TRUE(out.contains("MESSAGE Le programme « Comptabilité budgétaire » est déjà ouvert dans cette session"))
+        << out.toStdString();
     EXPECT_TRUE(QDir(s.dir.filePath("state")).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot));  // no log line
     EXPECT_TRUE(QDir(s.dir.filePath("tmp")).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot));
 }

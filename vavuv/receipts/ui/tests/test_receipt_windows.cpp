@@ -196,6 +196,45 @@ TEST_F(FenetresRecettes, TheDaysValidationEmptiesTheOpenList) {
     EffacerValidations();
 }
 
+// A working date before the last validated day is refused when a receipt is added, before anything
+// is typed, and the message gives that day.
+TEST_F(FenetresRecettes, AWorkingDateBeforeAValidatedDayIsRefusedBeforeTheReceiptIsTyped) {
+    TfrmVisuRecetteRegisseur w;
+    w.SetFormMode(qor::fmReadWrite);
+    int ouverts = 0;
+    w.executer = [&](QDialog& d) {
+        ++ouverts;
+        auto& r = static_cast<TfrmDetailSaisieRecette&>(d);
+        r.edMontant->setText(QStringLiteral("40"));
+        r.cbTireur->setEditText(QStringLiteral("DUPONT"));
+        moyen(r, "NUM");
+        ligne(r, kA, QStringLiteral("40"));
+        r.btOk->click();
+        return 0;
+    };
+    qor::DateTravail = QDate(2018, 6, 16);
+    w.ActionAjouter->trigger();
+    ASSERT_EQ(ouverts, 1);
+    {
+        qor::vavuv::closing::TfrmAssistantValiJournee v;
+        v.SetDocuments(qor::vavuv::closing::TDocumentsJournee{[] { return false; }, {}, [] { return false; }, {}});
+        ASSERT_TRUE(v.DataModule().ControlerPrealables());
+        ASSERT_TRUE(v.Preparer());
+        v.btNextClick();
+        v.btEndClick();
+        ASSERT_EQ(v.lbResultat->text(), QStringLiteral("La validation de journée est correctement effectuée."));
+    }
+    qor::DateTravail = QDate(2018, 6, 15);
+    box.Clear();
+    w.ActionAjouter->trigger();
+    EXPECT_EQ(ouverts, 1);  // no receipt dialog opened
+    ASSERT_FALSE(box.Messages().empty());
+    EXPECT_EQ(box.Last().text, QStringLiteral("La date de travail est antérieure à la date de dernière validation de journée. "
+                                              "Dernière journée validée : 16/06/2018."));
+    EXPECT_EQ(Entier(QStringLiteral("SELECT COUNT(*) FROM RECETTES_REGIES WHERE VAVUV_ID = %1").arg(kRegie)), 1);
+    EffacerValidations();
+}
+
 // The drawer and a line's reference stop at their columns' widths and say so.
 TEST_F(FenetresRecettes, TextsLongerThanTheirColumnsAreStoppedWithAWord) {
     TfrmVisuRecetteRegisseur w;
@@ -621,7 +660,8 @@ TEST_F(FenetresRecettes, APostalChequeCarriesItsNumberAndABackdatedReceiptIsRefu
         box.Clear();
         r.btOk->click();
         ASSERT_FALSE(box.Messages().empty());
-        EXPECT_EQ(box.Last().text, QStringLiteral("La date de travail est antérieure à la date de dernière validation de journée."));
+        EXPECT_EQ(box.Last().text, QStringLiteral("La date de travail est antérieure à la date de dernière validation de "
+                                                  "journée. Dernière journée validée : 16/06/2018."));
         EXPECT_NE(r.result(), qor::mrOk);
     }
     EXPECT_EQ(Entier(QStringLiteral("SELECT COUNT(*) FROM RECETTES_REGIES WHERE VAVUV_ID = %1").arg(kRegie)), 1);
