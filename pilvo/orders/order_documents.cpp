@@ -238,12 +238,14 @@ std::vector<TEtatRecapitulatif> ConstruireEtatsMemoires(const DataSource& rows, 
     std::vector<TEtatRecapitulatif> etats;
     std::set<QString> comptees;
     TLigneEtat precedente;
+    QString documentPrecedent;
     for (int row = 0; row < l.lignes(); ++row) {
         const int ordre = static_cast<int>(l.entier(row, "COLUMN1"));
         if (etats.empty() || etats.back().noOrdre != ordre) {
             etats.push_back({ordre, {}, Currency()});
             comptees.clear();
             precedente = TLigneEtat();
+            documentPrecedent.clear();
         }
         TEtatRecapitulatif& e = etats.back();
         TLigneEtat li;
@@ -265,8 +267,10 @@ std::vector<TEtatRecapitulatif> ConstruireEtatsMemoires(const DataSource& rows, 
             li.montantPrestation = l.montant(row, "COLUMN13");
             li.avecPrestation = !li.prestation.isEmpty();
         }
-        // A mémoire listing several services counts once.
-        if (reduction(famille) || comptees.insert(li.numero).second) e.total += li.montant;
+        // A mémoire listing several services counts once; each correction of a mémoire is a document of
+        // its own (the mémoire's number and the correction's), counted once too.
+        const QString document = li.numero + QLatin1Char('|') + l.texte(row, "COLUMN3");
+        if (reduction(famille) || comptees.insert(document).second) e.total += li.montant;
         TLigneEtat imprimee = li;
         if (!e.lignes.empty() && !reduction(famille)) {
             if (li.numero == precedente.numero) imprimee.numero.clear();
@@ -274,9 +278,10 @@ std::vector<TEtatRecapitulatif> ConstruireEtatsMemoires(const DataSource& rows, 
             if (li.compte == precedente.compte) imprimee.compte.clear();
             if (li.tiers == precedente.tiers) imprimee.tiers.clear();
             if (li.reference == precedente.reference) imprimee.reference.clear();
-            if (li.numero == precedente.numero && li.montant == precedente.montant) imprimee.montant = Currency();
+            if (document == documentPrecedent) imprimee.montant = Currency();
         }
         precedente = li;
+        documentPrecedent = document;
         e.lignes.push_back(std::move(imprimee));
     }
     return etats;

@@ -38,12 +38,16 @@ void TdmAssistBasculementLedrin::maj_teneurs() {
     const QStringList ibans = {QStringLiteral("DRFiP DE LA GUADELOUPE"), QStringLiteral("DRFiP DE LA GUYANE"),
                                QStringLiteral("DRFiP DE LA MARTINIQUE"), QStringLiteral("DRFiP DE LA REUNION"),
                                kMiquelonAvant, kMayotteAvant};
+    // The version is recorded only when a correction was made: a base whose new year delivers none of
+    // these keepers would otherwise be marked corrected though nothing was, and never corrected after.
+    bool corrige = false;
     for (const QString& libelle : ibans) {
         const QString iban = db::ScalarString(
             nouvelle, QStringLiteral("SELECT IBAN FROM TENEURS_COMPTES WHERE PREDEFINI = 'O' AND LIBELLE = :l "
                                      "AND IBAN LIKE 'FR%' AND CHAR_LENGTH(IBAN) = 27 ORDER BY TENEUR_ID LIMIT 1"),
             {{QStringLiteral("l"), LibelleCorrige(libelle)}});
         if (iban.isEmpty()) continue;
+        corrige = true;
         db::Run(ancienne, QStringLiteral("UPDATE TENEURS_COMPTES SET IBAN = :i WHERE LIBELLE = :l AND PREDEFINI = 'O'"),
                 {{QStringLiteral("i"), iban}, {QStringLiteral("l"), libelle}});
     }
@@ -51,10 +55,12 @@ void TdmAssistBasculementLedrin::maj_teneurs() {
         nouvelle, QStringLiteral("SELECT CODIQUE FROM TENEURS_COMPTES WHERE PREDEFINI = 'O' AND LIBELLE = :l "
                                  "AND CODIQUE REGEXP '^[0-9]{7}$' ORDER BY TENEUR_ID LIMIT 1"),
         {{QStringLiteral("l"), kMayotte}});
-    if (!codique.isEmpty())
+    if (!codique.isEmpty()) {
+        corrige = true;
         db::Run(ancienne, QStringLiteral("UPDATE TENEURS_COMPTES SET CODIQUE = :c WHERE LIBELLE = :l AND PREDEFINI = 'O'"),
                 {{QStringLiteral("c"), codique}, {QStringLiteral("l"), kMayotteAvant}});
-    db::Run(ancienne, QStringLiteral("INSERT INTO VERSIONS_BASE (VERSION) VALUES ('15.D')"));
+    }
+    if (corrige) db::Run(ancienne, QStringLiteral("INSERT INTO VERSIONS_BASE (VERSION) VALUES ('15.D')"));
 }
 
 void TdmAssistBasculementLedrin::MAJAgences() {

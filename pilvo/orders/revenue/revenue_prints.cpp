@@ -157,7 +157,9 @@ void TdmBordereauxRecette::PreparerEditionBordereau(std::int64_t bordereauId) {
         T("SELECT O.NUMERO AS COLUMN1, F.NUMERO AS COLUMN2, -1 AS COLUMN3, SREF.CODE AS COLUMN4, "
           "COREF.NUMERO AS COLUMN5, F.MONTANT AS COLUMN7, F.DEBITEUR AS COLUMN8, F.COMMENTAIRE AS COLUMN9 "
           "FROM ORDRES_RECETTES O JOIN FACTURES_EXT F ON F.ORDRE_RECETTES_ID = O.ORDRE_RECETTES_ID "
-          "JOIN RECETTES_IMPUTATIONS RI ON RI.FACTURE_EXT_ID = F.FACTURE_EXT_ID") +
+          // The invoice's own imputations: a reimputation's lines carry its id too, and would list it
+          // again for the amount moved.
+          "JOIN RECETTES_IMPUTATIONS RI ON RI.FACTURE_EXT_ID = F.FACTURE_EXT_ID AND RI.REIMPUTATION_ID IS NULL") +
         imputation("RI.IMPUTATION_ID") +
         T(" WHERE O.BORDEREAU_ID = :B AND UPPER(O.REFERENCE) = :RECAP ORDER BY 1, 2, RI.RECETTE_IMPUTATION_ID"));
     db::Bind(tqEditionEtatRecapConv, {{T("B"), bordereauId}, {T("RECAP"), kRecap}});

@@ -154,6 +154,21 @@ TEST_F(DocumentsOrdres, AMemoireListingThreeServicesCountsOnce) {
     EXPECT_EQ(etats[0].lignes[3].numero, QStringLiteral("18"));
 }
 
+// An order made of two corrections of one mémoire: each correction is a document of its own, counted
+// and printed with its amount (12.00 + 8.00, not the first alone).
+TEST_F(DocumentsOrdres, TwoCorrectionsOfOneMemoireCountEach) {
+    TableDataSource memoires(QStringList{"COLUMN1", "COLUMN2", "COLUMN3", "COLUMN4", "COLUMN5", "COLUMN7", "COLUMN8",
+                                         "COLUMN9", "COLUMN10", "COLUMN11", "COLUMN12", "COLUMN13"});
+    for (const auto& [rectificatif, montant] : {std::pair{1, "12.00"}, std::pair{2, "8.00"}})
+        memoires.addRow({1, 17, rectificatif, QStringLiteral("AP"), QStringLiteral("7067"), A(montant), QStringLiteral("DUPONT"),
+                         QStringLiteral("CMD17"), QVariant(), QVariant(), QVariant(), QVariant()});
+    const auto etats = ConstruireEtatsMemoires(memoires, TFamilleOrdres::Recette);
+    ASSERT_EQ(etats.size(), 1u);
+    EXPECT_EQ(etats[0].total, M("20.00"));
+    ASSERT_EQ(etats[0].lignes.size(), 2u);
+    EXPECT_EQ(etats[0].lignes[1].montant, M("8.00"));
+}
+
 // A mémoire of four services placed after more and more one-line mémoires reaches the page's end:
 // its four lines always print on one page, the statement's head repeated on the page it moves to.
 TEST_F(DocumentsOrdres, AMemoiresLinesStayOnOnePage) {

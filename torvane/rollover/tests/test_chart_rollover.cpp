@@ -406,3 +406,14 @@ TEST(CopieParLots, SeuleLaLigneRefuseeResteDehors) {
     EXPECT_EQ(db::ScalarString(*n, "SELECT CONCAT(SUM(CODE <= 'E100'), '|', SUM(CODE > 'E100')) FROM ELEMENTS_FINANCIERS"),
               "100|1");
 }
+
+// The keepers' fix is recorded only when it corrected something: a new year that delivers none of
+// the keepers it takes their details from leaves the previous base unmarked, to be corrected later.
+TEST(CorrectionTeneurs, RienNEstMarqueCorrigeQuandLeNouvelExerciceNeLivreAucunTeneur) {
+    DeuxBases b;
+    Assistant w(b);
+    ASSERT_TRUE(w.annee.Connexion());
+    ASSERT_EQ(db::ScalarInteger(*ouvrir(b.nouvelle), "SELECT COUNT(*) FROM TENEURS_COMPTES WHERE PREDEFINI = 'O'"), 0);
+    w.ledrin.maj_teneurs();
+    EXPECT_EQ(db::ScalarInteger(*ouvrir(b.ancienne), "SELECT COUNT(*) FROM VERSIONS_BASE WHERE VERSION = '15.D'"), 0);
+}
