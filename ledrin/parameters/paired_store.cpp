@@ -135,7 +135,7 @@ bool TdmParamEtabJumele::ControlUnicRIBresor(const QString& rib) {
     return Journalise(dm_, L(kErreurEtablissement), Op("ControlUnicRIBresor"), [&] { return !db::Exists(dm_.MyConnection(),
                        QStringLiteral("SELECT 1 FROM ETABLISSEMENTS E JOIN COMPTES_DEPOTS D ON D.COMPTE_DEPOT_ID = "
                                       "E.COMPTE_DEPOT_ID WHERE COALESCE(E.TYPE_STRUCTURE, 0) <> 3 AND E.ETABLISSEMENT_ID "
-                                      "<> :E AND E.ETABLISSEMENT_ID <> COALESCE(E.AGENCE_ID, '') AND ") + IdentifiantSql(QStringLiteral("D.RIB")) + QStringLiteral(" = :R"),
+                                      "<> :E AND ") + IdentifiantSql(QStringLiteral("D.RIB")) + QStringLiteral(" = :R"),
                        {{QStringLiteral("E"), contexte_.etablissementId}, {QStringLiteral("R"), NormaliserIdentifiantBancaire(rib)}}); });
 }
 
@@ -361,16 +361,20 @@ ResultatParam TdmParamEtabJumele::Enregistrer(ParamEtabJumeleCharge& charge, Sai
         if (p->IsEmpty()) return RefusParam(240, kModifieParAutre);
         depotPrincipal = Entier(*p, 0);
     }
-    if (s.pageDepot && !annexe && !MemeIdentifiant(s.tresor.rib, charge.ribTresor) && !ControlUnicRIBresor(s.tresor.rib))
+    // An annex's deposit account is its main establishment's: made a main budget, it opens one of its
+    // own, whatever RIB is typed, and never writes the main establishment's row.
+    const std::int64_t depotOuverture = charge.annexe ? 0 : charge.compteDepotId;
+    const QString ribOuverture = charge.annexe ? QString() : charge.ribTresor;
+    if (s.pageDepot && !annexe && !MemeIdentifiant(s.tresor.rib, ribOuverture) && !ControlUnicRIBresor(s.tresor.rib))
         return RefusParam(0, kRibUtilise);
     if (!s.telepaiement && charge.telepaiement && VerifEncaissement()) return RefusParam(882, kEncaissementsTPEnAttente);
 
     // 4. The own Treasury account, when its page is shown.
-    std::int64_t propre = charge.compteDepotId;
+    std::int64_t propre = depotOuverture;
     if (s.pageDepot && !rattachee)
         propre = Journalise(dm_, L(kErreurEtablissement), Op("MAJComptesDEPOTS"), [&] {
-            return EcrireCompteTresor(dm_, etab, charge.compteDepotId, charge.ribTresor, charge.bordereauBanc,
-                                      charge.bordereauCarte, s, ics, !charge.annexe);
+            return EcrireCompteTresor(dm_, etab, depotOuverture, ribOuverture, !charge.annexe && charge.bordereauBanc,
+                                      !charge.annexe && charge.bordereauCarte, s, ics, !charge.annexe);
         });
     Etape(4);
     // 5. The collectivity.
