@@ -297,10 +297,7 @@ void TdmParamEtabJumele::MAJSacd(bool principal, const QString& etabPrincipal, s
         // A principal budget turned annex gives up its own deposit account and its due dates.
         if (propreDepot > 0) {
             db::Run(c, QStringLiteral("DELETE FROM BORDEREAUX_CHEQUES WHERE COMPTE_DEPOT_ID = :D"), {{QStringLiteral("D"), propreDepot}});
-            db::Run(c, QStringLiteral("DELETE FROM COMPTES_DEPOTS WHERE COMPTE_DEPOT_ID = :D AND NOT EXISTS (SELECT 1 FROM "
-                                      "ETABLISSEMENTS WHERE COMPTE_DEPOT_ID = :D) AND NOT EXISTS (SELECT 1 FROM AGENCES WHERE "
-                                      "CCP_ID = :D)"),
-                    {{QStringLiteral("D"), propreDepot}});
+            SupprimerCompteDepotLibre(dm_, propreDepot);
         }
         db::Run(c, QStringLiteral("DELETE FROM ECHEANCES_PRELEVEMENTS WHERE ETABLISSEMENT_ID = :E"), {{QStringLiteral("E"), etab}});
     }
