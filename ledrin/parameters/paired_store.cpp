@@ -132,11 +132,17 @@ bool TdmParamEtabJumele::ExisteMouvementsEtab() {
 }
 
 bool TdmParamEtabJumele::ControlUnicRIBresor(const QString& rib) {
-    return Journalise(dm_, L(kErreurEtablissement), Op("ControlUnicRIBresor"), [&] { return !db::Exists(dm_.MyConnection(),
-                       QStringLiteral("SELECT 1 FROM ETABLISSEMENTS E JOIN COMPTES_DEPOTS D ON D.COMPTE_DEPOT_ID = "
-                                      "E.COMPTE_DEPOT_ID WHERE COALESCE(E.TYPE_STRUCTURE, 0) <> 3 AND E.ETABLISSEMENT_ID "
-                                      "<> :E AND ") + IdentifiantSql(QStringLiteral("D.RIB")) + QStringLiteral(" = :R"),
-                       {{QStringLiteral("E"), contexte_.etablissementId}, {QStringLiteral("R"), NormaliserIdentifiantBancaire(rib)}}); });
+    return Journalise(dm_, L(kErreurEtablissement), Op("ControlUnicRIBresor"), [&] {
+        return !db::Exists(
+            dm_.MyConnection(),
+            QStringLiteral(
+                "SELECT 1 FROM ETABLISSEMENTS E JOIN COMPTES_DEPOTS D ON D.COMPTE_DEPOT_ID = "
+                "E.COMPTE_DEPOT_ID WHERE COALESCE(E.TYPE_STRUCTURE, 0) <> 3 AND E.ETABLISSEMENT_ID "
+                "<> :E AND ") +
+                IdentifiantSql(QStringLiteral("D.RIB")) + QStringLiteral(" = :R"),
+            {{QStringLiteral("E"), contexte_.etablissementId},
+             {QStringLiteral("R"), NormaliserIdentifiantBancaire(rib)}});
+    });
 }
 
 bool TdmParamEtabJumele::ExistCompteSacd(std::int64_t compte) {
@@ -362,7 +368,8 @@ ResultatParam TdmParamEtabJumele::Enregistrer(ParamEtabJumeleCharge& charge, Sai
     // own, whatever RIB is typed, and never writes the main establishment's row.
     const std::int64_t depotOuverture = charge.annexe ? 0 : charge.compteDepotId;
     const QString ribOuverture = charge.annexe ? QString() : charge.ribTresor;
-    if (s.pageDepot && !annexe && !MemeIdentifiant(s.tresor.rib, ribOuverture) && !ControlUnicRIBresor(s.tresor.rib))
+    if (s.pageDepot && !annexe && !MemeIdentifiant(s.tresor.rib, ribOuverture) &&
+        !ControlUnicRIBresor(s.tresor.rib))
         return RefusParam(0, kRibUtilise);
     if (!s.telepaiement && charge.telepaiement && VerifEncaissement()) return RefusParam(882, kEncaissementsTPEnAttente);
 
@@ -370,7 +377,8 @@ ResultatParam TdmParamEtabJumele::Enregistrer(ParamEtabJumeleCharge& charge, Sai
     std::int64_t propre = depotOuverture;
     if (s.pageDepot && !rattachee)
         propre = Journalise(dm_, L(kErreurEtablissement), Op("MAJComptesDEPOTS"), [&] {
-            return EcrireCompteTresor(dm_, etab, depotOuverture, ribOuverture, !charge.annexe && charge.bordereauBanc,
+            return EcrireCompteTresor(dm_, etab, depotOuverture, ribOuverture,
+                                      !charge.annexe && charge.bordereauBanc,
                                       !charge.annexe && charge.bordereauCarte, s, ics, !charge.annexe);
         });
     Etape(4);

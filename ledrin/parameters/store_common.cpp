@@ -392,16 +392,17 @@ std::int64_t EcrireCompteTresor(TdmMain& dm, const QString& etablissement, std::
 }
 
 void SupprimerCompteDepotLibre(TdmMain& dm, std::int64_t depot) {
-    db::Run(dm.MyConnection(),
-            QStringLiteral("DELETE FROM COMPTES_DEPOTS WHERE COMPTE_DEPOT_ID = :A "
-                           "AND NOT EXISTS (SELECT 1 FROM ETABLISSEMENTS WHERE COMPTE_DEPOT_ID = :A) "
-                           "AND NOT EXISTS (SELECT 1 FROM AGENCES WHERE CCP_ID = :A) "
-                           "AND NOT EXISTS (SELECT 1 FROM REGLEMENTS WHERE COMPTE_DEPOT_ID = :A) "
-                           "AND NOT EXISTS (SELECT 1 FROM HABILITATIONS_REGIES WHERE COMPTE_DEPOT_ID = :A) "
-                           "AND NOT EXISTS (SELECT 1 FROM BORDEREAUX_CHEQUES WHERE COMPTE_DEPOT_ID = :A) "
-                           "AND NOT EXISTS (SELECT 1 FROM ENCAISSEMENTS_COMPTABLES WHERE COMPTE_DEPOT_ID = :A) "
-                           "AND NOT EXISTS (SELECT 1 FROM DEVELOPPEMENTS_CCP_TRESOR WHERE COMPTE_DEPOT_ID = :A)"),
-            {{QStringLiteral("A"), depot}});
+    db::Run(
+        dm.MyConnection(),
+        QStringLiteral("DELETE FROM COMPTES_DEPOTS WHERE COMPTE_DEPOT_ID = :A "
+                       "AND NOT EXISTS (SELECT 1 FROM ETABLISSEMENTS WHERE COMPTE_DEPOT_ID = :A) "
+                       "AND NOT EXISTS (SELECT 1 FROM AGENCES WHERE CCP_ID = :A) "
+                       "AND NOT EXISTS (SELECT 1 FROM REGLEMENTS WHERE COMPTE_DEPOT_ID = :A) "
+                       "AND NOT EXISTS (SELECT 1 FROM HABILITATIONS_REGIES WHERE COMPTE_DEPOT_ID = :A) "
+                       "AND NOT EXISTS (SELECT 1 FROM BORDEREAUX_CHEQUES WHERE COMPTE_DEPOT_ID = :A) "
+                       "AND NOT EXISTS (SELECT 1 FROM ENCAISSEMENTS_COMPTABLES WHERE COMPTE_DEPOT_ID = :A) "
+                       "AND NOT EXISTS (SELECT 1 FROM DEVELOPPEMENTS_CCP_TRESOR WHERE COMPTE_DEPOT_ID = :A)"),
+        {{QStringLiteral("A"), depot}});
 }
 
 std::int64_t EcrireCollectivite(TdmMain& dm, std::int64_t actuel, const SaisieCommune& s) {

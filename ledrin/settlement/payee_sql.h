@@ -19,7 +19,8 @@ inline const QString kSqlBicCourant =
 
 // A column of the ordered payee: the operation's substitute payee when it names one, else its supplier.
 inline QString SqlOrdonne(const char* colonne) {
-    return QStringLiteral("IF(TRIM(COALESCE(o.FTRSOC, '')) <> '', o.FT%1, o.FG%1)").arg(QString::fromLatin1(colonne));
+    return QStringLiteral("IF(TRIM(COALESCE(o.FTRSOC, '')) <> '', o.FT%1, o.FG%1)")
+        .arg(QString::fromLatin1(colonne));
 }
 
 // The line pays another than the ordered payee, which the accountant certifies: another name, or
@@ -28,9 +29,11 @@ inline QString SqlConditionCertificat() {
     const auto differe = [](const QString& a, const QString& b) {
         return QStringLiteral("RTRIM(COALESCE(%1, '')) <> RTRIM(COALESCE(%2, ''))").arg(a, b);
     };
-    return QStringLiteral("(%1 OR (COALESCE(%2, '') = 'O' AND (%3 OR %4)) OR (COALESCE(%2, '') <> 'O' AND %5))")
-        .arg(differe(SqlOrdonne("RSOC"), kSqlNomCourant), SqlOrdonne("SEPA"), differe(SqlOrdonne("IBAN"), kSqlIbanCourant),
-             differe(SqlOrdonne("BIC"), kSqlBicCourant), differe(SqlOrdonne("RIB"), kSqlRibCourant));
+    return QStringLiteral(
+               "(%1 OR (COALESCE(%2, '') = 'O' AND (%3 OR %4)) OR (COALESCE(%2, '') <> 'O' AND %5))")
+        .arg(differe(SqlOrdonne("RSOC"), kSqlNomCourant), SqlOrdonne("SEPA"),
+             differe(SqlOrdonne("IBAN"), kSqlIbanCourant), differe(SqlOrdonne("BIC"), kSqlBicCourant),
+             differe(SqlOrdonne("RIB"), kSqlRibCourant));
 }
 
 }  // namespace qor::ledrin::settlement

@@ -671,11 +671,12 @@ void TdmAdministration::majMomentsValidation(const std::function<bool(const QStr
     TransactionGuard transaction(dm_);
     for (const char* table : {"LIGNES_PAIEMENTS", "PAIEMENTS_MANUELS", "PAIEMENTS_EXTERNES"}) {
         if (!existe(QLatin1String(table))) continue;
-        conn().Execute(QStringLiteral("UPDATE %1 r JOIN PAIEMENTS p ON p.PAIEMENT_ID = r.PAIEMENT_ID SET "
-                                      "r.DATE_HEURE_VALIDATION = IF(DATE(p.DATE_VALIDATION) = r.DATE_VALIDATION, "
-                                      "p.DATE_VALIDATION, TIMESTAMP(r.DATE_VALIDATION)) WHERE r.DATE_VALIDATION IS NOT "
-                                      "NULL AND r.DATE_HEURE_VALIDATION IS NULL")
-                           .arg(QLatin1String(table)));
+        conn().Execute(
+            QStringLiteral("UPDATE %1 r JOIN PAIEMENTS p ON p.PAIEMENT_ID = r.PAIEMENT_ID SET "
+                           "r.DATE_HEURE_VALIDATION = IF(DATE(p.DATE_VALIDATION) = r.DATE_VALIDATION, "
+                           "p.DATE_VALIDATION, TIMESTAMP(r.DATE_VALIDATION)) WHERE r.DATE_VALIDATION IS NOT "
+                           "NULL AND r.DATE_HEURE_VALIDATION IS NULL")
+                .arg(QLatin1String(table)));
     }
     transaction.Commit();
 }

@@ -214,11 +214,12 @@ std::int64_t TdmValidationEcritureAuto::creerEcriture(const QString& etablisseme
     return e.CreerEcriture(QLatin1Char('G'), QLatin1Char('N'), QStringLiteral("OR"), ++numero->second);
 }
 
-void TdmValidationEcritureAuto::creerLigne(Brouillon& ecriture, std::int64_t compte, bool credit, Currency montant,
-                                           const QString& libelle) {
+void TdmValidationEcritureAuto::creerLigne(Brouillon& ecriture, std::int64_t compte, bool credit,
+                                           Currency montant, const QString& libelle) {
     if (montant.isZero()) return;
     if (ecriture.id == 0) ecriture.id = creerEcriture(ecriture.etablissement);
-    ecritures(ctx_.etablissementId).CreerLigne(ecriture.id, compte, credit, montant, libelle.left(30), ++ecriture.lignes);
+    ecritures(ctx_.etablissementId)
+        .CreerLigne(ecriture.id, compte, credit, montant, libelle.left(30), ++ecriture.lignes);
 }
 
 bool TdmValidationEcritureAuto::aFonction(std::int64_t compte, const QString& fonction) {
@@ -463,9 +464,11 @@ void TdmValidationEcritureAuto::GenererPriseEnCharge(const std::vector<Entree>& 
         QString dernier;
         for (const auto& nat : runs(run, [](const Entree& e) { return e.nature.value_or(-1); })) {
             dernier = libelle(bord, nat);
-            creerLigne(ecriture, exiger(nat.front().nature, L("par nature"), piece), false, total(nat), dernier);
+            creerLigne(ecriture, exiger(nat.front().nature, L("par nature"), piece), false, total(nat),
+                       dernier);
         }
-        creerLigne(ecriture, liaison, true, total(run), libelleParRun ? libelle(bord, run) : QStringLiteral("Bord. ") + bord);
+        creerLigne(ecriture, liaison, true, total(run),
+                   libelleParRun ? libelle(bord, run) : QStringLiteral("Bord. ") + bord);
     }
 }
 

@@ -110,7 +110,8 @@ class TdmValidationEcritureAuto {
     };
     Brouillon brouillon(const QString& etablissement) const { return Brouillon{etablissement}; }
     std::int64_t creerEcriture(const QString& etablissement);
-    void creerLigne(Brouillon& ecriture, std::int64_t compte, bool credit, Currency montant, const QString& libelle);
+    void creerLigne(Brouillon& ecriture, std::int64_t compte, bool credit, Currency montant,
+                    const QString& libelle);
     bool aFonction(std::int64_t compte, const QString& fonction);
     std::int64_t exiger(const std::optional<std::int64_t>& compte, const QString& quoi, const QString& piece);
     std::int64_t compteTrsrv(const QString& jumele, const QString& etablissement, const QString& piece);

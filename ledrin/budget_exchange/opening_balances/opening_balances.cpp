@@ -305,9 +305,11 @@ int TdmTransfertRBE::GenerationEcritureRBE(const ListeNoeudsRBE& noeuds) {
         creerEcriture(valeurs, ecriture);
         int ligne = 0;
         // A side whose balances cancel out needs no counterpart line to balance.
-        if (credit && !total.isZero()) ecritures.CreerLigne(ecriture, contrepartie, false, total, Reference, ++ligne);
+        if (credit && !total.isZero())
+            ecritures.CreerLigne(ecriture, contrepartie, false, total, Reference, ++ligne);
         for (const TNoeudRBE& n : comptes) ecritures.CreerLigne(ecriture, n.compteId, credit, n.montant, Reference, ++ligne);
-        if (!credit && !total.isZero()) ecritures.CreerLigne(ecriture, contrepartie, true, total, Reference, ++ligne);
+        if (!credit && !total.isZero())
+            ecritures.CreerLigne(ecriture, contrepartie, true, total, Reference, ++ligne);
         ++ecrits;
     }
     return ecrits;

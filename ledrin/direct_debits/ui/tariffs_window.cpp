@@ -59,11 +59,14 @@ TfrmDetailTarifPrelev::TfrmDetailTarifPrelev(TdmVisuTarifsPrelvts& dm, Mode mode
         etablissementChoisi();
         return;
     }
-    cbEtablissement->addItem(courant_.nomEtablissement.isEmpty() ? courant_.etablissement : courant_.nomEtablissement,
-                             courant_.etablissement);
+    cbEtablissement->addItem(
+        courant_.nomEtablissement.isEmpty() ? courant_.etablissement : courant_.nomEtablissement,
+        courant_.etablissement);
     // The tariff as the list shows it: an amount still to be entered is left empty, to be typed.
-    if (courant_.montant) edMontant->SetValue(*courant_.montant);
-    else edMontant->clear();
+    if (courant_.montant)
+        edMontant->SetValue(*courant_.montant);
+    else
+        edMontant->clear();
     for (const auto& q : dm_.SelectQualiteSansTarifUpdate(courant_.etablissement, courant_.qualite)) cbQualite->addItem(q.libelle, q.code);
     for (const auto& c : dm_.SelectCategorie(courant_.etablissement))
         if (c.id == courant_.categorie) cbCategorie->addItem(c.code, c.id);

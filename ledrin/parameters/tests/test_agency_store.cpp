@@ -9,8 +9,8 @@
 
 #include "framework/transaction_guard.h"
 #include "ledrin/parameters/agency_store.h"
-#include "ledrin/settlement/settlements.h"
 #include "ledrin/receivables/receivables/tests/support_receivables.h"
+#include "ledrin/settlement/settlements.h"
 #include "pilvo/expenses/tests/lock_wait.h"
 
 using namespace receivables_test;
@@ -27,13 +27,14 @@ class MagasinAgence : public ::testing::Test {
   protected:
     void SetUp() override {
         PreparerBase();
-        for (const char* s : {"DELETE FROM BORDEREAUX_CHEQUES", "UPDATE AGENCES SET CCP_ID = NULL",
-                              "UPDATE ETABLISSEMENTS SET COMPTE_DEPOT_ID = NULL", "DELETE FROM REGLEMENTS", "DELETE FROM COMPTES_DEPOTS",
-                              "DELETE FROM TENEURS_COMPTES", "DELETE FROM ENCAISSEMENTS_TP",
-                              "DELETE FROM DEBITEURS WHERE DEBITEUR_ID >= 990000",
-                              "UPDATE ETABLISSEMENTS SET MINISTERE_ID = NULL WHERE MINISTERE_ID IN (SELECT MINISTERE_ID "
-                              "FROM MINISTERE WHERE LIBELLE LIKE 'Test%')",
-                              "DELETE FROM MINISTERE WHERE LIBELLE LIKE 'Test%'"})
+        for (const char* s :
+             {"DELETE FROM BORDEREAUX_CHEQUES", "UPDATE AGENCES SET CCP_ID = NULL",
+              "UPDATE ETABLISSEMENTS SET COMPTE_DEPOT_ID = NULL", "DELETE FROM REGLEMENTS",
+              "DELETE FROM COMPTES_DEPOTS", "DELETE FROM TENEURS_COMPTES", "DELETE FROM ENCAISSEMENTS_TP",
+              "DELETE FROM DEBITEURS WHERE DEBITEUR_ID >= 990000",
+              "UPDATE ETABLISSEMENTS SET MINISTERE_ID = NULL WHERE MINISTERE_ID IN (SELECT MINISTERE_ID "
+              "FROM MINISTERE WHERE LIBELLE LIKE 'Test%')",
+              "DELETE FROM MINISTERE WHERE LIBELLE LIKE 'Test%'"})
             Sql(QString::fromLatin1(s));
         Sql("INSERT IGNORE INTO AGENCES (AGENCE_ID) VALUES ('0750009Z')");
         Sql("INSERT INTO TENEURS_COMPTES (TENEUR_ID, LIBELLE, CODIQUE, IBAN) VALUES (990200, 'DRFIP', '0750000', NULL)");
@@ -160,7 +161,8 @@ TEST_F(MagasinAgence, ARibChangedKeepsTheFormerAccountASettlementNames) {
         {
             qor::TransactionGuard t(*poste.dm);
             qor::ledrin::settlement::TdmReglement r(*poste.dm, Agence());
-            reglement = r.CreerReglement(static_cast<int>(k.ancien), QDateTime(QDate(2018, 6, 15), QTime(0, 0))).id;
+            reglement =
+                r.CreerReglement(static_cast<int>(k.ancien), QDateTime(QDate(2018, 6, 15), QTime(0, 0))).id;
             t.Commit();
         }
         TdmParamAgence dm(*poste.dm, Agence());
@@ -170,13 +172,18 @@ TEST_F(MagasinAgence, ARibChangedKeepsTheFormerAccountASettlementNames) {
         const ResultatParam r = dm.Enregistrer(c, s);
         ASSERT_TRUE(r.enregistre) << r.message.toStdString();
         const long long nouveau = Entier("SELECT COMPTE_DEPOT_ID FROM COMPTES_DEPOTS WHERE RIB = 'RIBN'");
-        EXPECT_EQ(Entier(k.tresor ? QStringLiteral("SELECT COMPTE_DEPOT_ID FROM ETABLISSEMENTS WHERE ETABLISSEMENT_ID = "
-                                                   "'0750001A'")
-                                  : QStringLiteral("SELECT CCP_ID FROM AGENCES WHERE AGENCE_ID = '0750001A'")),
-                  nouveau);
-        EXPECT_EQ(Entier(QStringLiteral("SELECT COMPTE_DEPOT_ID FROM REGLEMENTS WHERE REGLEMENT_ID = %1").arg(reglement)),
+        EXPECT_EQ(
+            Entier(k.tresor
+                       ? QStringLiteral("SELECT COMPTE_DEPOT_ID FROM ETABLISSEMENTS WHERE ETABLISSEMENT_ID = "
+                                        "'0750001A'")
+                       : QStringLiteral("SELECT CCP_ID FROM AGENCES WHERE AGENCE_ID = '0750001A'")),
+            nouveau);
+        EXPECT_EQ(Entier(QStringLiteral("SELECT COMPTE_DEPOT_ID FROM REGLEMENTS WHERE REGLEMENT_ID = %1")
+                             .arg(reglement)),
                   k.ancien);
-        EXPECT_EQ(Entier(QStringLiteral("SELECT COUNT(*) FROM COMPTES_DEPOTS WHERE COMPTE_DEPOT_ID = %1").arg(k.ancien)), 1);
+        EXPECT_EQ(Entier(QStringLiteral("SELECT COUNT(*) FROM COMPTES_DEPOTS WHERE COMPTE_DEPOT_ID = %1")
+                             .arg(k.ancien)),
+                  1);
     }
 }
 

@@ -154,11 +154,12 @@ TEST_F(FenetreRBE, SettledAccountsAreLeftOut) {
         EXPECT_EQ(Entier("SELECT COUNT(*) FROM ECRITURES WHERE ORIGINE = 'BE'"), c.ecritures);
         EXPECT_EQ(Entier("SELECT COUNT(*) FROM LIGNES_ECRITURES"), c.lignesEcrites);
         if (c.ecritures) {
-            EXPECT_EQ(Texte("SELECT GROUP_CONCAT(CONCAT(c.NUMERO, ' ', IF(l.DEBIT IS NULL, 'C', 'D'), ' ', "
-                            "CAST(COALESCE(l.DEBIT, l.CREDIT) AS DECIMAL(15,2))) ORDER BY l.NUMERO_LIGNE SEPARATOR "
-                            "'|') FROM LIGNES_ECRITURES l JOIN COMPTES_CG c ON c.COMPTE_CG_ID = l.COMPTE_CG_ID")
-                          .toStdString(),
-                      "4111 D 25.00|890 C 25.00");
+            EXPECT_EQ(
+                Texte("SELECT GROUP_CONCAT(CONCAT(c.NUMERO, ' ', IF(l.DEBIT IS NULL, 'C', 'D'), ' ', "
+                      "CAST(COALESCE(l.DEBIT, l.CREDIT) AS DECIMAL(15,2))) ORDER BY l.NUMERO_LIGNE SEPARATOR "
+                      "'|') FROM LIGNES_ECRITURES l JOIN COMPTES_CG c ON c.COMPTE_CG_ID = l.COMPTE_CG_ID")
+                    .toStdString(),
+                "4111 D 25.00|890 C 25.00");
         }
     }
 }

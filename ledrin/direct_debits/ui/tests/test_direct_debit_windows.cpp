@@ -419,13 +419,15 @@ TEST_F(Fenetres, ModifyOpensTheTariffWithItsAmount) {
         };
         w.btModifier->click();
         EXPECT_EQ(montre, QString::fromLatin1(c.montre));
-        EXPECT_EQ(etablissement, Texte("SELECT PATRONYME FROM ETABLISSEMENTS WHERE ETABLISSEMENT_ID = '0750002B'"));
+        EXPECT_EQ(etablissement,
+                  Texte("SELECT PATRONYME FROM ETABLISSEMENTS WHERE ETABLISSEMENT_ID = '0750002B'"));
         EXPECT_EQ(resultat == QDialog::Accepted, c.accepte);
         if (!c.accepte) {
             ASSERT_FALSE(boite.Messages().empty());
             EXPECT_EQ(boite.Last().text, QString::fromUtf8("Vous devez saisir un montant positif !"));
         }
-        EXPECT_EQ(Texte("SELECT COALESCE(MONTANT, '-') FROM TARIFS_PRELEVEMENTS"), QString::fromLatin1(c.stocke));
+        EXPECT_EQ(Texte("SELECT COALESCE(MONTANT, '-') FROM TARIFS_PRELEVEMENTS"),
+                  QString::fromLatin1(c.stocke));
     }
 }
 

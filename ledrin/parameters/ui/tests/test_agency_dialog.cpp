@@ -5,8 +5,6 @@
 // ranked, the keeper and slips as typed).
 #include <gtest/gtest.h>
 
-#include <QTest>
-
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -15,20 +13,20 @@
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTest>
 #include <QTimer>
-
 #include <functional>
 
 #include "framework/globals.h"
-#include "framework/transaction_guard.h"
 #include "framework/message_dialog.h"
+#include "framework/transaction_guard.h"
 #include "framework/ui/main_form.h"
+#include "framework/ui/tests/support_application.h"
 #include "ledrin/parameters/ui/agency_dialog.h"
 #include "ledrin/parameters/ui/register_parameters.h"
+#include "ledrin/receivables/receivables/tests/support_receivables.h"
 #include "ledrin/settlement/settlements.h"
 #include "ledrin/shell/ledrin_program.h"
-#include "ledrin/receivables/receivables/tests/support_receivables.h"
-#include "framework/ui/tests/support_application.h"
 
 using namespace receivables_test;
 using namespace qor::ledrin::parameters;
@@ -53,12 +51,13 @@ class DialogueAgence : public ::testing::Test {
         qor::ModeSEPA = false;
         qor::CodeMetropole = QLatin1Char('M');
         qor::ExerciceCourant = true;
-        for (const char* s : {"DELETE FROM BORDEREAUX_CHEQUES", "UPDATE AGENCES SET CCP_ID = NULL",
-                              "UPDATE ETABLISSEMENTS SET COMPTE_DEPOT_ID = NULL", "DELETE FROM REGLEMENTS", "DELETE FROM COMPTES_DEPOTS",
-                              "DELETE FROM TENEURS_COMPTES", "DELETE FROM ENCAISSEMENTS_TP",
-                              "DELETE FROM ECHEANCES_PRELEVEMENTS", "DELETE FROM DEBITEURS WHERE DEBITEUR_ID >= 990000",
-                              "UPDATE ETABLISSEMENTS SET COLLECTIVITE_ID = NULL",
-                              "DELETE FROM COLLECTIVITES WHERE COLLECTIVITE_ID >= 990000"})
+        for (const char* s :
+             {"DELETE FROM BORDEREAUX_CHEQUES", "UPDATE AGENCES SET CCP_ID = NULL",
+              "UPDATE ETABLISSEMENTS SET COMPTE_DEPOT_ID = NULL", "DELETE FROM REGLEMENTS",
+              "DELETE FROM COMPTES_DEPOTS", "DELETE FROM TENEURS_COMPTES", "DELETE FROM ENCAISSEMENTS_TP",
+              "DELETE FROM ECHEANCES_PRELEVEMENTS", "DELETE FROM DEBITEURS WHERE DEBITEUR_ID >= 990000",
+              "UPDATE ETABLISSEMENTS SET COLLECTIVITE_ID = NULL",
+              "DELETE FROM COLLECTIVITES WHERE COLLECTIVITE_ID >= 990000"})
             Sql(QString::fromLatin1(s));
         Sql("INSERT INTO COLLECTIVITES (COLLECTIVITE_ID, COLLECTIVITE, LIBELLE) VALUES (990001, 'COMMUNE', 'PARIS')");
         Sql("INSERT INTO TENEURS_COMPTES (TENEUR_ID, LIBELLE, CODIQUE, IBAN) VALUES (990200, 'DRFIP PARIS', '0750000', NULL)");
@@ -374,15 +373,22 @@ TEST_F(DialogueAgence, ANewTreasuryRibKeepsTheFormerAccountASettlementNames) {
     auto d = Ouvrir();
     d->medRibTresor->setText(kAutreRib);
     d->btOKClick();
-    ASSERT_EQ(d->result(), QDialog::Accepted) << (boite.Messages().empty() ? std::string() : boite.Last().text.toStdString());
-    const long long nouveau = Entier("SELECT COMPTE_DEPOT_ID FROM ETABLISSEMENTS WHERE ETABLISSEMENT_ID = '0750001A'");
+    ASSERT_EQ(d->result(), QDialog::Accepted)
+        << (boite.Messages().empty() ? std::string() : boite.Last().text.toStdString());
+    const long long nouveau =
+        Entier("SELECT COMPTE_DEPOT_ID FROM ETABLISSEMENTS WHERE ETABLISSEMENT_ID = '0750001A'");
     EXPECT_NE(nouveau, 990100);
     EXPECT_EQ(Texte(QStringLiteral("SELECT RIB FROM COMPTES_DEPOTS WHERE COMPTE_DEPOT_ID = %1").arg(nouveau)),
               QStringLiteral("30002005500000015784552"));
-    EXPECT_EQ(Texte(QStringLiteral("SELECT GROUP_CONCAT(TYPE_BORDEREAU) FROM BORDEREAUX_CHEQUES WHERE COMPTE_DEPOT_ID = %1")
-                        .arg(nouveau)),
-              QStringLiteral("BANC"));
-    EXPECT_EQ(Entier(QStringLiteral("SELECT COMPTE_DEPOT_ID FROM REGLEMENTS WHERE REGLEMENT_ID = %1").arg(reglement)), 990100);
+    EXPECT_EQ(
+        Texte(QStringLiteral(
+                  "SELECT GROUP_CONCAT(TYPE_BORDEREAU) FROM BORDEREAUX_CHEQUES WHERE COMPTE_DEPOT_ID = %1")
+                  .arg(nouveau)),
+        QStringLiteral("BANC"));
+    EXPECT_EQ(
+        Entier(
+            QStringLiteral("SELECT COMPTE_DEPOT_ID FROM REGLEMENTS WHERE REGLEMENT_ID = %1").arg(reglement)),
+        990100);
     EXPECT_EQ(Entier("SELECT COUNT(*) FROM COMPTES_DEPOTS WHERE COMPTE_DEPOT_ID = 990100"), 1);
 }
 

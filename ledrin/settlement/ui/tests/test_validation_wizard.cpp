@@ -5,20 +5,20 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <algorithm>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <algorithm>
 
 #include "framework/establishments.h"
 #include "framework/globals.h"
 #include "framework/main_data_module.h"
 #include "framework/message_dialog.h"
+#include "framework/ui/tests/support_application.h"
 #include "ledrin/payments/tests/support_payments.h"
 #include "ledrin/settlement/ui/validation_window.h"
 #include "ledrin/settlement/ui/validation_wizard.h"
 #include "platform/report/report_output.h"
-#include "framework/ui/tests/support_application.h"
 
 using namespace payments_test;
 using namespace qor::ledrin::settlement;
@@ -372,8 +372,9 @@ TEST_F(AssistantValidation, ASepaPayeesOtherAccountIsCertified) {
                {16, "FR7630004000010000000000112", "BNPAFRPP", false}};
     for (const auto& c : cas) {
         interne(c.paiement, "", {"10.00"});
-        Sql(QStringLiteral("UPDATE OPERATIONS_BUDGETAIRES SET FGSEPA = 'O', FGRIB = NULL, FGIBAN = '%1', FGBIC = '%2' "
-                           "WHERE PAIEMENT_ID = %3")
+        Sql(QStringLiteral(
+                "UPDATE OPERATIONS_BUDGETAIRES SET FGSEPA = 'O', FGRIB = NULL, FGIBAN = '%1', FGBIC = '%2' "
+                "WHERE PAIEMENT_ID = %3")
                 .arg(QString::fromLatin1(c.iban), QString::fromLatin1(c.bic))
                 .arg(c.paiement));
     }
@@ -382,15 +383,20 @@ TEST_F(AssistantValidation, ASepaPayeesOtherAccountIsCertified) {
     const QDateTime run = dm.Executer();
     for (const auto& c : cas) {
         SCOPED_TRACE(c.paiement);
-        EXPECT_EQ(std::count_if(attente.begin(), attente.end(), [&](const auto& l) { return l.paiement == c.paiement; }),
+        EXPECT_EQ(std::count_if(attente.begin(), attente.end(),
+                                [&](const auto& l) { return l.paiement == c.paiement; }),
                   c.certifie ? 1 : 0);
-        EXPECT_EQ(Entier(QStringLiteral("SELECT COALESCE(NUMERO_CERTIFICAT, 0) <> 0 FROM LIGNES_PAIEMENTS WHERE PAIEMENT_ID "
-                                        "= %1").arg(c.paiement)),
-                  c.certifie ? 1 : 0);
+        EXPECT_EQ(
+            Entier(QStringLiteral(
+                       "SELECT COALESCE(NUMERO_CERTIFICAT, 0) <> 0 FROM LIGNES_PAIEMENTS WHERE PAIEMENT_ID "
+                       "= %1")
+                       .arg(c.paiement)),
+            c.certifie ? 1 : 0);
     }
     TfrmEditionPaiementsValides d(dm, run);
     d.cbCertificats->setChecked(true);
     d.btOKClick();
     const QString certificats = dump(QStringLiteral("Certificats"));
-    EXPECT_EQ(certificats.count(QString::fromUtf8("CERTIFICAT DU COMPTABLE N°")), 2) << certificats.toStdString();
+    EXPECT_EQ(certificats.count(QString::fromUtf8("CERTIFICAT DU COMPTABLE N°")), 2)
+        << certificats.toStdString();
 }

@@ -8,11 +8,11 @@
 
 #include "framework/globals.h"
 #include "framework/message_dialog.h"
+#include "framework/ui/tests/support_application.h"
 #include "ledrin/receivables/receivables/receivables.h"
 #include "ledrin/receivables/receivables/tests/support_receivables.h"
 #include "ledrin/receivables/reminders/ui/reminders_wizard.h"
 #include "platform/report/document.h"
-#include "framework/ui/tests/support_application.h"
 
 using namespace receivables_test;
 using namespace qor::ledrin::reminders;
@@ -30,11 +30,15 @@ class Assistant : public ::testing::Test {
         for (int e = 1; e <= 5; ++e)
             Sql(QStringLiteral("INSERT IGNORE INTO ETAPES_CONTENTIEUX (ETAPE_CONTENTIEUX_ID, LIBELLE) VALUES (%1, 'Etape %1')").arg(e));
         // The college's deposit account, the debtors' payee, kept by the Treasury.
-        Sql(QStringLiteral("INSERT IGNORE INTO TENEURS_COMPTES (TENEUR_ID, LIBELLE) VALUES (990060, 'DRFIP PARIS')"));
+        Sql(QStringLiteral(
+            "INSERT IGNORE INTO TENEURS_COMPTES (TENEUR_ID, LIBELLE) VALUES (990060, 'DRFIP PARIS')"));
         Sql(QStringLiteral("DELETE FROM COMPTES_DEPOTS WHERE COMPTE_DEPOT_ID = 990050"));
-        Sql(QStringLiteral("INSERT INTO COMPTES_DEPOTS (COMPTE_DEPOT_ID, ETABLISSEMENT_ID, RIB, CCP_TRESOR, TITULAIRE, TENEUR_ID) "
-                           "VALUES (990050, '0750002B', '10071750000000100001122', 'T', 'COLLEGE VOLTAIRE', 990060)"));
-        Sql(QStringLiteral("UPDATE ETABLISSEMENTS SET COMPTE_DEPOT_ID = 990050 WHERE ETABLISSEMENT_ID = '0750002B'"));
+        Sql(QStringLiteral(
+            "INSERT INTO COMPTES_DEPOTS (COMPTE_DEPOT_ID, ETABLISSEMENT_ID, RIB, CCP_TRESOR, TITULAIRE, "
+            "TENEUR_ID) "
+            "VALUES (990050, '0750002B', '10071750000000100001122', 'T', 'COLLEGE VOLTAIRE', 990060)"));
+        Sql(QStringLiteral(
+            "UPDATE ETABLISSEMENTS SET COMPTE_DEPOT_ID = 990050 WHERE ETABLISSEMENT_ID = '0750002B'"));
         qor::SetDmMain(poste.dm.get());
     }
     void TearDown() override { qor::SetDmMain(nullptr); }
@@ -209,9 +213,11 @@ TEST_F(Assistant, TheLettersNameTheAccountHolderAndNeedADepositAccount) {
     const qsizetype page = huissier.lastIndexOf(QStringLiteral("Agence comptable : "), debiteur);
     const QString lettreDebiteur = huissier.mid(page, debiteur - page);
     for (const char* attendu : {"PARIS Le 15/06/2018", "L'Agent comptable", "à", "M. MARTIN"})
-        EXPECT_TRUE(lettreDebiteur.contains(QString::fromUtf8(attendu))) << attendu << "\n" << lettreDebiteur.toStdString();
+        EXPECT_TRUE(lettreDebiteur.contains(QString::fromUtf8(attendu))) << attendu << "\n"
+                                                                         << lettreDebiteur.toStdString();
 
-    Sql(QStringLiteral("UPDATE ETABLISSEMENTS SET COMPTE_DEPOT_ID = NULL WHERE ETABLISSEMENT_ID = '0750002B'"));
+    Sql(QStringLiteral(
+        "UPDATE ETABLISSEMENTS SET COMPTE_DEPOT_ID = NULL WHERE ETABLISSEMENT_ID = '0750002B'"));
     creance("B", "2018-03-02");
     const long long avant = Entier(QStringLiteral("SELECT COUNT(*) FROM EDITIONS_CONTENTIEUX"));
     EXPECT_EQ(imprimer(&TfrmAssistEditRelancesContentieux::rbRelance), QString());
