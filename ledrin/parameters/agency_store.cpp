@@ -303,9 +303,7 @@ ResultatParam TdmParamAgence::Enregistrer(ParamAgenceCharge& charge, SaisieParam
         if (charge.ccpId > 0) Journalise(dm_, L("LEDRIN : erreur en modification du compte"), Op("VideAgenceCompteCCP"), [&] {
             MAJBordereauxChq(dm_, 3, {}, charge.ccpId, QStringLiteral("CCP"));
             db::Run(c, QStringLiteral("UPDATE AGENCES SET CCP_ID = NULL WHERE CCP_ID = :A"), {{QStringLiteral("A"), charge.ccpId}});
-            db::Run(c, QStringLiteral("DELETE FROM COMPTES_DEPOTS WHERE COMPTE_DEPOT_ID = :A AND NOT EXISTS (SELECT 1 FROM "
-                                      "ETABLISSEMENTS WHERE COMPTE_DEPOT_ID = :A)"),
-                    {{QStringLiteral("A"), charge.ccpId}});
+            SupprimerCompteDepotLibre(dm_, charge.ccpId);
         });
         ccp = 0;
         if (!ribCcp.isEmpty()) {

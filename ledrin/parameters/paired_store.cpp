@@ -132,11 +132,17 @@ bool TdmParamEtabJumele::ExisteMouvementsEtab() {
 }
 
 bool TdmParamEtabJumele::ControlUnicRIBresor(const QString& rib) {
-    return Journalise(dm_, L(kErreurEtablissement), Op("ControlUnicRIBresor"), [&] { return !db::Exists(dm_.MyConnection(),
-                       QStringLiteral("SELECT 1 FROM ETABLISSEMENTS E JOIN COMPTES_DEPOTS D ON D.COMPTE_DEPOT_ID = "
-                                      "E.COMPTE_DEPOT_ID WHERE COALESCE(E.TYPE_STRUCTURE, 0) <> 3 AND E.ETABLISSEMENT_ID "
-                                      "<> :E AND E.ETABLISSEMENT_ID <> COALESCE(E.AGENCE_ID, '') AND ") + IdentifiantSql(QStringLiteral("D.RIB")) + QStringLiteral(" = :R"),
-                       {{QStringLiteral("E"), contexte_.etablissementId}, {QStringLiteral("R"), NormaliserIdentifiantBancaire(rib)}}); });
+    return Journalise(dm_, L(kErreurEtablissement), Op("ControlUnicRIBresor"), [&] {
+        return !db::Exists(
+            dm_.MyConnection(),
+            QStringLiteral(
+                "SELECT 1 FROM ETABLISSEMENTS E JOIN COMPTES_DEPOTS D ON D.COMPTE_DEPOT_ID = "
+                "E.COMPTE_DEPOT_ID WHERE COALESCE(E.TYPE_STRUCTURE, 0) <> 3 AND E.ETABLISSEMENT_ID "
+                "<> :E AND ") +
+                IdentifiantSql(QStringLiteral("D.RIB")) + QStringLiteral(" = :R"),
+            {{QStringLiteral("E"), contexte_.etablissementId},
+             {QStringLiteral("R"), NormaliserIdentifiantBancaire(rib)}});
+    });
 }
 
 bool TdmParamEtabJumele::ExistCompteSacd(std::int64_t compte) {
@@ -297,10 +303,7 @@ void TdmParamEtabJumele::MAJSacd(bool principal, const QString& etabPrincipal, s
         // A principal budget turned annex gives up its own deposit account and its due dates.
         if (propreDepot > 0) {
             db::Run(c, QStringLiteral("DELETE FROM BORDEREAUX_CHEQUES WHERE COMPTE_DEPOT_ID = :D"), {{QStringLiteral("D"), propreDepot}});
-            db::Run(c, QStringLiteral("DELETE FROM COMPTES_DEPOTS WHERE COMPTE_DEPOT_ID = :D AND NOT EXISTS (SELECT 1 FROM "
-                                      "ETABLISSEMENTS WHERE COMPTE_DEPOT_ID = :D) AND NOT EXISTS (SELECT 1 FROM AGENCES WHERE "
-                                      "CCP_ID = :D)"),
-                    {{QStringLiteral("D"), propreDepot}});
+            SupprimerCompteDepotLibre(dm_, propreDepot);
         }
         db::Run(c, QStringLiteral("DELETE FROM ECHEANCES_PRELEVEMENTS WHERE ETABLISSEMENT_ID = :E"), {{QStringLiteral("E"), etab}});
     }
@@ -361,16 +364,22 @@ ResultatParam TdmParamEtabJumele::Enregistrer(ParamEtabJumeleCharge& charge, Sai
         if (p->IsEmpty()) return RefusParam(240, kModifieParAutre);
         depotPrincipal = Entier(*p, 0);
     }
-    if (s.pageDepot && !annexe && !MemeIdentifiant(s.tresor.rib, charge.ribTresor) && !ControlUnicRIBresor(s.tresor.rib))
+    // An annex's deposit account is its main establishment's: made a main budget, it opens one of its
+    // own, whatever RIB is typed, and never writes the main establishment's row.
+    const std::int64_t depotOuverture = charge.annexe ? 0 : charge.compteDepotId;
+    const QString ribOuverture = charge.annexe ? QString() : charge.ribTresor;
+    if (s.pageDepot && !annexe && !MemeIdentifiant(s.tresor.rib, ribOuverture) &&
+        !ControlUnicRIBresor(s.tresor.rib))
         return RefusParam(0, kRibUtilise);
     if (!s.telepaiement && charge.telepaiement && VerifEncaissement()) return RefusParam(882, kEncaissementsTPEnAttente);
 
     // 4. The own Treasury account, when its page is shown.
-    std::int64_t propre = charge.compteDepotId;
+    std::int64_t propre = depotOuverture;
     if (s.pageDepot && !rattachee)
         propre = Journalise(dm_, L(kErreurEtablissement), Op("MAJComptesDEPOTS"), [&] {
-            return EcrireCompteTresor(dm_, etab, charge.compteDepotId, charge.ribTresor, charge.bordereauBanc,
-                                      charge.bordereauCarte, s, ics, !charge.annexe);
+            return EcrireCompteTresor(dm_, etab, depotOuverture, ribOuverture,
+                                      !charge.annexe && charge.bordereauBanc,
+                                      !charge.annexe && charge.bordereauCarte, s, ics, !charge.annexe);
         });
     Etape(4);
     // 5. The collectivity.

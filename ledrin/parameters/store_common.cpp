@@ -384,13 +384,25 @@ std::int64_t EcrireCompteTresor(TdmMain& dm, const QString& etablissement, std::
     if (charge != 0 && remplacer) {
         db::Run(c, QStringLiteral("UPDATE ETABLISSEMENTS SET COMPTE_DEPOT_ID = :N WHERE COMPTE_DEPOT_ID = :A"),
                 {{QStringLiteral("N"), depot}, {QStringLiteral("A"), charge}});
-        db::Run(c, QStringLiteral("DELETE FROM COMPTES_DEPOTS WHERE COMPTE_DEPOT_ID = :A AND NOT EXISTS (SELECT 1 FROM "
-                                  "AGENCES WHERE CCP_ID = :A)"),
-                {{QStringLiteral("A"), charge}});
+        SupprimerCompteDepotLibre(dm, charge);
     }
     if (s.banc.coche) MAJBordereauxChq(dm, 1, s.banc, depot, QStringLiteral("BANC"));
     if (s.carte.coche) MAJBordereauxChq(dm, 1, s.carte, depot, QStringLiteral("CARTE"));
     return depot;
+}
+
+void SupprimerCompteDepotLibre(TdmMain& dm, std::int64_t depot) {
+    db::Run(
+        dm.MyConnection(),
+        QStringLiteral("DELETE FROM COMPTES_DEPOTS WHERE COMPTE_DEPOT_ID = :A "
+                       "AND NOT EXISTS (SELECT 1 FROM ETABLISSEMENTS WHERE COMPTE_DEPOT_ID = :A) "
+                       "AND NOT EXISTS (SELECT 1 FROM AGENCES WHERE CCP_ID = :A) "
+                       "AND NOT EXISTS (SELECT 1 FROM REGLEMENTS WHERE COMPTE_DEPOT_ID = :A) "
+                       "AND NOT EXISTS (SELECT 1 FROM HABILITATIONS_REGIES WHERE COMPTE_DEPOT_ID = :A) "
+                       "AND NOT EXISTS (SELECT 1 FROM BORDEREAUX_CHEQUES WHERE COMPTE_DEPOT_ID = :A) "
+                       "AND NOT EXISTS (SELECT 1 FROM ENCAISSEMENTS_COMPTABLES WHERE COMPTE_DEPOT_ID = :A) "
+                       "AND NOT EXISTS (SELECT 1 FROM DEVELOPPEMENTS_CCP_TRESOR WHERE COMPTE_DEPOT_ID = :A)"),
+        {{QStringLiteral("A"), depot}});
 }
 
 std::int64_t EcrireCollectivite(TdmMain& dm, std::int64_t actuel, const SaisieCommune& s) {

@@ -175,6 +175,10 @@ std::int64_t MAJComptesDEPOTS(TdmMain& dm, const QString& etablissement, bool no
 std::int64_t EcrireCompteTresor(TdmMain& dm, const QString& etablissement, std::int64_t charge, const QString& ribCharge,
                                 bool bordereauBanc, bool bordereauCarte, const SaisieCommune& s, const QString& ics,
                                 bool remplacer);
+// A replaced deposit account's row, deleted unless another row still names it: a settlement, a
+// cash-office authorisation, a slip setting or receipt, a development, an establishment or the
+// agency's postal account keep it as their history, and the save goes on.
+void SupprimerCompteDepotLibre(TdmMain& dm, std::int64_t depot);
 // The collectivity when its block is editable; returns its id (`actuel` when unchanged).
 std::int64_t EcrireCollectivite(TdmMain& dm, std::int64_t actuel, const SaisieCommune& s);
 // The establishment's row: the columns both dialogs write, then `autres` ("COLUMN = :P" with their

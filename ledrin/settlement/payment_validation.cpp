@@ -8,6 +8,7 @@
 #include "framework/main_data_module.h"
 #include "framework/transaction_guard.h"
 #include "ledrin/ledger/accounting_entries.h"
+#include "ledrin/settlement/payee_sql.h"
 #include "platform/db/db_error.h"
 #include "platform/db/statement.h"
 
@@ -23,22 +24,15 @@ const QString kSansOrdonnancement = QStringLiteral("Paiements sans ordonnancemen
 
 // One budget operation per internal payment (a replenishment payment carries a slip of them).
 const QString kOperation = QStringLiteral(
-    "JOIN (SELECT PAIEMENT_ID, MIN(OPERATION_BUDGETAIRE_ID) AS OPERATION_ID FROM OPERATIONS_BUDGETAIRES WHERE "
-    "PAIEMENT_ID IS NOT NULL GROUP BY PAIEMENT_ID) u ON u.PAIEMENT_ID = p.PAIEMENT_ID JOIN OPERATIONS_BUDGETAIRES o "
+    "JOIN (SELECT PAIEMENT_ID, MIN(OPERATION_BUDGETAIRE_ID) AS OPERATION_ID FROM OPERATIONS_BUDGETAIRES "
+    "WHERE "
+    "PAIEMENT_ID IS NOT NULL GROUP BY PAIEMENT_ID) u ON u.PAIEMENT_ID = p.PAIEMENT_ID JOIN "
+    "OPERATIONS_BUDGETAIRES o "
     "ON o.OPERATION_BUDGETAIRE_ID = u.OPERATION_ID ");
-// The current payee of an internal line (b its beneficiary, d its payee).
-const QString kNomCourant = QStringLiteral(
-    "CASE l.TYPE_DESTINATAIRE_ID WHEN 'B' THEN b.RAISON_SOCIALE WHEN 'D' THEN d.RAISON_SOCIALE ELSE 'DIVERS "
-    "CREANCIERS' END");
-const QString kRibCourant = QStringLiteral(
-    "CASE l.TYPE_DESTINATAIRE_ID WHEN 'B' THEN b.RIB WHEN 'D' THEN d.RIB ELSE '' END");
 const QString kPayeurs = QStringLiteral(
-    "LEFT JOIN BENEFICIAIRES_PAIEMENTS b ON b.BENEFICIAIRE_PAIEMENT_ID = po.BENEFICIAIRE_PAIEMENT_ID LEFT JOIN "
+    "LEFT JOIN BENEFICIAIRES_PAIEMENTS b ON b.BENEFICIAIRE_PAIEMENT_ID = po.BENEFICIAIRE_PAIEMENT_ID LEFT "
+    "JOIN "
     "DESTINATAIRES_PAIEMENTS d ON d.DESTINATAIRE_PAIEMENT_ID = l.DESTINATAIRE_PAIEMENT_ID ");
-// The ordered payee: the operation's substitute payee when it names one, else its supplier.
-QString ordonne(const char* colonne) {
-    return QStringLiteral("IF(TRIM(COALESCE(o.FTRSOC, '')) <> '', o.FT%1, o.FG%1)").arg(QString::fromLatin1(colonne));
-}
 
 // One line of an entry to write: an internal line or a manual payment, on one side of an annex.
 struct Generation {
@@ -159,7 +153,7 @@ std::vector<TdmValidationPaiements::Ligne> TdmValidationPaiements::DefinirRequet
     const bool attente = !run.isValid();
     if (!attente) v.push_back({QStringLiteral("run"), run});
     const QString ligne = attente ? QStringLiteral("%1.DATE_VALIDATION IS NULL AND %1.DIFFERER = 'N'")
-                                  : QStringLiteral("%1.DATE_VALIDATION IS NOT NULL AND p.DATE_VALIDATION = :run");
+                                  : QStringLiteral("%1.DATE_HEURE_VALIDATION = :run");
     const QString externe = attente ? QStringLiteral("x.DATE_VALIDATION IS NULL AND ((x.DIFFERER = 'N' AND x.ANNULE = "
                                                      "'N') OR x.ANNULE = 'O')")
                                     : ligne.arg(QStringLiteral("x"));
@@ -170,20 +164,29 @@ std::vector<TdmValidationPaiements::Ligne> TdmValidationPaiements::DefinirRequet
         TransactionGuard lecture(dm_);
         auto q = db::OpenStatement(
             dm_.MyConnection(),
-            QStringLiteral("SELECT p.ETABLISSEMENT_ID, l.MONTANT, ") + kNomCourant +
-                QStringLiteral(", l.REFERENCE, l.DATE_VALIDATION, p.PAIEMENT_ID, 'N' FROM LIGNES_PAIEMENTS l JOIN PAIEMENTS "
-                               "p ON p.PAIEMENT_ID = l.PAIEMENT_ID JOIN PAIEMENTS_ORDO po ON po.PAIEMENT_ID = l.PAIEMENT_ID ") +
-                kPayeurs + QStringLiteral("WHERE ") + ligne.arg(QStringLiteral("l")) + QStringLiteral(" AND") + in +
-                QStringLiteral("UNION ALL SELECT p.ETABLISSEMENT_ID, m.MONTANT, CASE m.TYPE_DESTINATAIRE_ID WHEN 'B' THEN "
-                               "b.RAISON_SOCIALE WHEN 'D' THEN d.RAISON_SOCIALE ELSE 'DIVERS CREANCIERS' END, m.REFERENCE, "
-                               "m.DATE_VALIDATION, p.PAIEMENT_ID, 'N' FROM PAIEMENTS_MANUELS m JOIN PAIEMENTS p ON "
-                               "p.PAIEMENT_ID = m.PAIEMENT_ID LEFT JOIN BENEFICIAIRES_PAIEMENTS b ON "
-                               "b.BENEFICIAIRE_PAIEMENT_ID = m.BENEFICIAIRE_PAIEMENT_ID LEFT JOIN DESTINATAIRES_PAIEMENTS "
-                               "d ON d.DESTINATAIRE_PAIEMENT_ID = m.DESTINATAIRE_PAIEMENT_ID WHERE ") +
+            QStringLiteral("SELECT p.ETABLISSEMENT_ID, l.MONTANT, ") + kSqlNomCourant +
+                QStringLiteral(", l.REFERENCE, l.DATE_VALIDATION, p.PAIEMENT_ID, 'N' FROM LIGNES_PAIEMENTS l "
+                               "JOIN PAIEMENTS "
+                               "p ON p.PAIEMENT_ID = l.PAIEMENT_ID JOIN PAIEMENTS_ORDO po ON po.PAIEMENT_ID "
+                               "= l.PAIEMENT_ID ") +
+                kPayeurs + QStringLiteral("WHERE ") + ligne.arg(QStringLiteral("l")) +
+                QStringLiteral(" AND") + in +
+                QStringLiteral(
+                    "UNION ALL SELECT p.ETABLISSEMENT_ID, m.MONTANT, CASE m.TYPE_DESTINATAIRE_ID WHEN 'B' "
+                    "THEN "
+                    "b.RAISON_SOCIALE WHEN 'D' THEN d.RAISON_SOCIALE ELSE 'DIVERS CREANCIERS' END, "
+                    "m.REFERENCE, "
+                    "m.DATE_VALIDATION, p.PAIEMENT_ID, 'N' FROM PAIEMENTS_MANUELS m JOIN PAIEMENTS p ON "
+                    "p.PAIEMENT_ID = m.PAIEMENT_ID LEFT JOIN BENEFICIAIRES_PAIEMENTS b ON "
+                    "b.BENEFICIAIRE_PAIEMENT_ID = m.BENEFICIAIRE_PAIEMENT_ID LEFT JOIN "
+                    "DESTINATAIRES_PAIEMENTS "
+                    "d ON d.DESTINATAIRE_PAIEMENT_ID = m.DESTINATAIRE_PAIEMENT_ID WHERE ") +
                 ligne.arg(QStringLiteral("m")) + QStringLiteral(" AND") + in +
-                QStringLiteral("UNION ALL SELECT p.ETABLISSEMENT_ID, x.MONTANT, x.DESTINATAIRE, x.REFERENCE_1, "
-                               "x.DATE_VALIDATION, p.PAIEMENT_ID, x.ANNULE FROM PAIEMENTS_EXTERNES x JOIN PAIEMENTS p ON "
-                               "p.PAIEMENT_ID = x.PAIEMENT_ID WHERE ") +
+                QStringLiteral(
+                    "UNION ALL SELECT p.ETABLISSEMENT_ID, x.MONTANT, x.DESTINATAIRE, x.REFERENCE_1, "
+                    "x.DATE_VALIDATION, p.PAIEMENT_ID, x.ANNULE FROM PAIEMENTS_EXTERNES x JOIN PAIEMENTS p "
+                    "ON "
+                    "p.PAIEMENT_ID = x.PAIEMENT_ID WHERE ") +
                 externe + QStringLiteral(" AND") + in + QStringLiteral("ORDER BY 1, 2, 3, 4, 5, 6"),
             v);
         for (q->First(); !q->Eof(); q->Next()) {
@@ -214,11 +217,20 @@ std::vector<QDateTime> TdmValidationPaiements::ConstruireArbre() {
     std::vector<QDateTime> r;
     try {
         TransactionGuard lecture(dm_);
-        auto q = db::OpenStatement(dm_.MyConnection(),
-                                   QStringLiteral("SELECT DISTINCT p.DATE_VALIDATION FROM PAIEMENTS p WHERE "
-                                                  "p.DATE_VALIDATION IS NOT NULL AND") +
-                                       in + QStringLiteral("ORDER BY 1 DESC"),
-                                   v);
+        // Each run by the moment it stamped on its rows: a payment split over two runs is in both.
+        QStringList parties;
+        for (const auto& [table, alias] :
+             {std::pair{"LIGNES_PAIEMENTS", "l"}, std::pair{"PAIEMENTS_MANUELS", "m"},
+              std::pair{"PAIEMENTS_EXTERNES", "x"}})
+            parties << QStringLiteral(
+                           "SELECT %2.DATE_HEURE_VALIDATION AS RUN FROM %1 %2 JOIN PAIEMENTS p ON "
+                           "p.PAIEMENT_ID = "
+                           "%2.PAIEMENT_ID WHERE %2.DATE_HEURE_VALIDATION IS NOT NULL AND")
+                               .arg(QLatin1String(table), QLatin1String(alias)) +
+                           in;
+        auto q = db::OpenStatement(
+            dm_.MyConnection(), parties.join(QStringLiteral(" UNION ")) + QStringLiteral(" ORDER BY 1 DESC"),
+            v);
         for (q->First(); !q->Eof(); q->Next()) r.push_back(q->Fields(0).AsDateTime());
     } catch (const std::exception& e) {
         dm_.Log('I', L("LEDRIN : Erreur lors de la création de l'arbre des paiements : ") + QString::fromUtf8(e.what()),
@@ -236,20 +248,21 @@ bool TdmValidationPaiements::ControleModifDest() {
     try {
         return !db::Exists(
             dm_.MyConnection(),
-            QStringLiteral("SELECT 1 FROM PAIEMENTS p ") + kOperation +
-                QStringLiteral("WHERE") + in +
-                QStringLiteral("AND o.DESTINATAIRE_A_MODIFIER = 'O' AND EXISTS (SELECT 1 FROM LIGNES_PAIEMENTS l0 WHERE "
-                               "l0.PAIEMENT_ID = p.PAIEMENT_ID AND l0.DATE_VALIDATION IS NULL AND l0.DIFFERER = 'N') AND "
-                               "NOT EXISTS (SELECT 1 FROM LIGNES_PAIEMENTS l JOIN PAIEMENTS_ORDO po ON po.PAIEMENT_ID = "
-                               "l.PAIEMENT_ID ") +
+            QStringLiteral("SELECT 1 FROM PAIEMENTS p ") + kOperation + QStringLiteral("WHERE") + in +
+                QStringLiteral(
+                    "AND o.DESTINATAIRE_A_MODIFIER = 'O' AND EXISTS (SELECT 1 FROM LIGNES_PAIEMENTS l0 WHERE "
+                    "l0.PAIEMENT_ID = p.PAIEMENT_ID AND l0.DATE_VALIDATION IS NULL AND l0.DIFFERER = 'N') "
+                    "AND "
+                    "NOT EXISTS (SELECT 1 FROM LIGNES_PAIEMENTS l JOIN PAIEMENTS_ORDO po ON po.PAIEMENT_ID = "
+                    "l.PAIEMENT_ID ") +
                 kPayeurs +
-                QStringLiteral("WHERE l.PAIEMENT_ID = p.PAIEMENT_ID AND (RTRIM(COALESCE(%1, '')) <> RTRIM(COALESCE(%2, '')) "
-                               "OR RTRIM(COALESCE(%3, '')) <> RTRIM(COALESCE(%4, '')) OR RTRIM(COALESCE(%5, '')) <> "
-                               "RTRIM(COALESCE(%6, '')) OR RTRIM(COALESCE(%7, '')) <> RTRIM(COALESCE(%8, '')))) LIMIT 1")
-                    .arg(ordonne("RSOC"), kNomCourant, ordonne("RIB"), kRibCourant, ordonne("IBAN"),
-                         QStringLiteral("CASE l.TYPE_DESTINATAIRE_ID WHEN 'B' THEN b.IBAN WHEN 'D' THEN d.IBAN ELSE '' END"),
-                         ordonne("BIC"),
-                         QStringLiteral("CASE l.TYPE_DESTINATAIRE_ID WHEN 'B' THEN b.BIC WHEN 'D' THEN d.BIC ELSE '' END")),
+                QStringLiteral(
+                    "WHERE l.PAIEMENT_ID = p.PAIEMENT_ID AND (RTRIM(COALESCE(%1, '')) <> RTRIM(COALESCE(%2, "
+                    "'')) "
+                    "OR RTRIM(COALESCE(%3, '')) <> RTRIM(COALESCE(%4, '')) OR RTRIM(COALESCE(%5, '')) <> "
+                    "RTRIM(COALESCE(%6, '')) OR RTRIM(COALESCE(%7, '')) <> RTRIM(COALESCE(%8, '')))) LIMIT 1")
+                    .arg(SqlOrdonne("RSOC"), kSqlNomCourant, SqlOrdonne("RIB"), kSqlRibCourant,
+                         SqlOrdonne("IBAN"), kSqlIbanCourant, SqlOrdonne("BIC"), kSqlBicCourant),
             v);
     } catch (const std::exception& e) {
         dm_.Log('I', L("LEDRIN : Erreur lors du contrôle des modifications apportées aux destinataires : ") +
@@ -263,11 +276,13 @@ int TdmValidationPaiements::DestAModifier(std::int64_t paiement) {
     try {
         auto q = db::OpenStatement(
             dm_.MyConnection(),
-            QStringLiteral("SELECT RTRIM(COALESCE(%1, '')), RTRIM(COALESCE(%2, '')), RTRIM(COALESCE(%3, '')), "
-                           "RTRIM(COALESCE(%4, '')) FROM LIGNES_PAIEMENTS l JOIN PAIEMENTS p ON p.PAIEMENT_ID = "
-                           "l.PAIEMENT_ID JOIN PAIEMENTS_ORDO po ON po.PAIEMENT_ID = l.PAIEMENT_ID ")
-                    .arg(ordonne("RSOC"), kNomCourant, ordonne("RIB"), kRibCourant) +
-                kOperation + kPayeurs + QStringLiteral("WHERE l.PAIEMENT_ID = :p ORDER BY l.LIGNE_PAIEMENT_ID"),
+            QStringLiteral(
+                "SELECT RTRIM(COALESCE(%1, '')), RTRIM(COALESCE(%2, '')), RTRIM(COALESCE(%3, '')), "
+                "RTRIM(COALESCE(%4, '')) FROM LIGNES_PAIEMENTS l JOIN PAIEMENTS p ON p.PAIEMENT_ID = "
+                "l.PAIEMENT_ID JOIN PAIEMENTS_ORDO po ON po.PAIEMENT_ID = l.PAIEMENT_ID ")
+                    .arg(SqlOrdonne("RSOC"), kSqlNomCourant, SqlOrdonne("RIB"), kSqlRibCourant) +
+                kOperation + kPayeurs +
+                QStringLiteral("WHERE l.PAIEMENT_ID = :p ORDER BY l.LIGNE_PAIEMENT_ID"),
             {{QStringLiteral("p"), static_cast<long long>(paiement)}});
         for (q->First(); !q->Eof(); q->Next()) {
             if (texte(*q, 0) != texte(*q, 1)) return 1;
@@ -388,20 +403,23 @@ void TdmValidationPaiements::NumeroterCertificats() {
     const QString in = dans(QStringLiteral("p.ETABLISSEMENT_ID"), v);
     auto q = db::OpenStatement(
         dm_.MyConnection(),
-        QStringLiteral("SELECT e.ADRESSE1, p.ETABLISSEMENT_ID, p.PAIEMENT_ID, l.LIGNE_PAIEMENT_ID, 0 AS EXTERNE FROM "
-                       "LIGNES_PAIEMENTS l JOIN PAIEMENTS p ON p.PAIEMENT_ID = l.PAIEMENT_ID JOIN ETABLISSEMENTS e ON "
-                       "e.ETABLISSEMENT_ID = p.ETABLISSEMENT_ID JOIN PAIEMENTS_ORDO po ON po.PAIEMENT_ID = l.PAIEMENT_ID ") +
+        QStringLiteral(
+            "SELECT e.ADRESSE1, p.ETABLISSEMENT_ID, p.PAIEMENT_ID, l.LIGNE_PAIEMENT_ID, 0 AS EXTERNE FROM "
+            "LIGNES_PAIEMENTS l JOIN PAIEMENTS p ON p.PAIEMENT_ID = l.PAIEMENT_ID JOIN ETABLISSEMENTS e ON "
+            "e.ETABLISSEMENT_ID = p.ETABLISSEMENT_ID JOIN PAIEMENTS_ORDO po ON po.PAIEMENT_ID = "
+            "l.PAIEMENT_ID ") +
             kOperation + kPayeurs +
             QStringLiteral("WHERE l.DATE_VALIDATION IS NULL AND l.DIFFERER = 'N' AND") + in +
-            QStringLiteral("AND (RTRIM(COALESCE(%1, '')) <> RTRIM(COALESCE(%2, '')) OR RTRIM(COALESCE(%3, '')) <> "
-                           "RTRIM(COALESCE(%4, ''))) UNION ALL SELECT e.ADRESSE1, p.ETABLISSEMENT_ID, p.PAIEMENT_ID, 0, 1 "
-                           "FROM PAIEMENTS_EXTERNES x JOIN PAIEMENTS p ON p.PAIEMENT_ID = x.PAIEMENT_ID JOIN "
-                           "ETABLISSEMENTS e ON e.ETABLISSEMENT_ID = p.ETABLISSEMENT_ID WHERE x.DATE_VALIDATION IS NULL "
-                           "AND x.DIFFERER = 'N' AND x.ANNULE = 'N' AND")
-                    .arg(ordonne("RSOC"), kNomCourant, ordonne("RIB"), kRibCourant) +
+            QStringLiteral("AND ") + SqlConditionCertificat() +
+            QStringLiteral(
+                " UNION ALL SELECT e.ADRESSE1, p.ETABLISSEMENT_ID, p.PAIEMENT_ID, 0, 1 "
+                "FROM PAIEMENTS_EXTERNES x JOIN PAIEMENTS p ON p.PAIEMENT_ID = x.PAIEMENT_ID JOIN "
+                "ETABLISSEMENTS e ON e.ETABLISSEMENT_ID = p.ETABLISSEMENT_ID WHERE x.DATE_VALIDATION IS NULL "
+                "AND x.DIFFERER = 'N' AND x.ANNULE = 'N' AND") +
             in +
-            QStringLiteral("AND (NOT (COALESCE(x.BIC, '') <=> COALESCE(x.BIC_INITIAL, '')) OR NOT (COALESCE(x.IBAN, '') "
-                           "<=> COALESCE(x.IBAN_INITIAL, ''))) ORDER BY 1, 2, 3, 4"),
+            QStringLiteral(
+                "AND (NOT (COALESCE(x.BIC, '') <=> COALESCE(x.BIC_INITIAL, '')) OR NOT (COALESCE(x.IBAN, '') "
+                "<=> COALESCE(x.IBAN_INITIAL, ''))) ORDER BY 1, 2, 3, 4"),
         v);
     QString courant;
     std::int64_t precedent = 0;
@@ -697,13 +715,14 @@ void TdmValidationPaiements::ControleGenerationEcriture(const QDateTime& moment)
     tamponner(moment);
 }
 
-// Every pending row takes the run's date; its payment names the run by its moment.
+// Every pending row takes the run's date and its moment, which names the run: a payment whose lines
+// two runs validate keeps each line with its own. The payment keeps the moment of its last run.
 void TdmValidationPaiements::tamponner(const QDateTime& moment) {
     db::NamedValues v;
     const QString in = dans(QStringLiteral("p.ETABLISSEMENT_ID"), v);
     db::NamedValues w = v;
     w.push_back({QStringLiteral("moment"), moment});
-    db::NamedValues d = v;
+    db::NamedValues d = w;
     d.push_back({QStringLiteral("jour"), moment.date()});
     // Each table's stamp logs its own failure; any of them refused by another workstation says so.
     const auto estampiller = [this](const QString& sql, const db::NamedValues& valeurs, const char* texte,
@@ -726,21 +745,27 @@ void TdmValidationPaiements::tamponner(const QDateTime& moment) {
                                    "= p.PAIEMENT_ID AND x.DATE_VALIDATION IS NULL AND x.DIFFERER = 'N' AND x.ANNULE = "
                                    "'N'))"),
                 w, lignes, "UpdateDateValidationLP");
-    estampiller(QStringLiteral("UPDATE LIGNES_PAIEMENTS l JOIN PAIEMENTS p ON p.PAIEMENT_ID = l.PAIEMENT_ID SET "
-                               "l.DATE_VALIDATION = :jour WHERE l.DATE_VALIDATION IS NULL AND l.DIFFERER = 'N' AND") +
-                    in,
-                d, lignes, "UpdateDateValidationLP");
-    estampiller(QStringLiteral("UPDATE PAIEMENTS_MANUELS m JOIN PAIEMENTS p ON p.PAIEMENT_ID = m.PAIEMENT_ID SET "
-                               "m.DATE_VALIDATION = :jour WHERE m.DATE_VALIDATION IS NULL AND m.DIFFERER = 'N' AND") +
-                    in,
-                d, "LEDRIN : Erreur lors de la mise à jour des dates de validation des paiements manuels : ",
-                "UpdateDateValidationPM");
-    estampiller(QStringLiteral("UPDATE PAIEMENTS_EXTERNES x JOIN PAIEMENTS p ON p.PAIEMENT_ID = x.PAIEMENT_ID SET "
-                               "x.DATE_VALIDATION = :jour WHERE x.DATE_VALIDATION IS NULL AND x.DIFFERER = 'N' AND "
-                               "x.ANNULE = 'N' AND") +
-                    in,
-                d, "LEDRIN : Erreur lors de la mise à jour des dates de validation des paiements externes : ",
-                "UpdateDateValidationPE");
+    estampiller(
+        QStringLiteral("UPDATE LIGNES_PAIEMENTS l JOIN PAIEMENTS p ON p.PAIEMENT_ID = l.PAIEMENT_ID SET "
+                       "l.DATE_VALIDATION = :jour, l.DATE_HEURE_VALIDATION = :moment WHERE l.DATE_VALIDATION "
+                       "IS NULL AND l.DIFFERER = 'N' AND") +
+            in,
+        d, lignes, "UpdateDateValidationLP");
+    estampiller(
+        QStringLiteral("UPDATE PAIEMENTS_MANUELS m JOIN PAIEMENTS p ON p.PAIEMENT_ID = m.PAIEMENT_ID SET "
+                       "m.DATE_VALIDATION = :jour, m.DATE_HEURE_VALIDATION = :moment WHERE m.DATE_VALIDATION "
+                       "IS NULL AND m.DIFFERER = 'N' AND") +
+            in,
+        d, "LEDRIN : Erreur lors de la mise à jour des dates de validation des paiements manuels : ",
+        "UpdateDateValidationPM");
+    estampiller(
+        QStringLiteral("UPDATE PAIEMENTS_EXTERNES x JOIN PAIEMENTS p ON p.PAIEMENT_ID = x.PAIEMENT_ID SET "
+                       "x.DATE_VALIDATION = :jour, x.DATE_HEURE_VALIDATION = :moment WHERE x.DATE_VALIDATION "
+                       "IS NULL AND x.DIFFERER = 'N' AND "
+                       "x.ANNULE = 'N' AND") +
+            in,
+        d, "LEDRIN : Erreur lors de la mise à jour des dates de validation des paiements externes : ",
+        "UpdateDateValidationPE");
 }
 
 // Only the cancelled external payments still awaiting validation go, with their payment row.

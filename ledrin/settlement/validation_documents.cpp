@@ -40,7 +40,7 @@ std::vector<TLignePaiementModifie> TdmValidationPaiements::prepareListePIModif(c
     db::NamedValues seulementEtablissements;
     dans(QStringLiteral("p.ETABLISSEMENT_ID"), seulementEtablissements);
     const QString etat = attente ? QStringLiteral("l.DATE_VALIDATION IS NULL")
-                                 : QStringLiteral("l.DATE_VALIDATION IS NOT NULL AND p.DATE_VALIDATION = :run");
+                                 : QStringLiteral("l.DATE_HEURE_VALIDATION = :run");
     const QString source = QStringLiteral(
         " FROM LIGNES_PAIEMENTS l JOIN PAIEMENTS p ON p.PAIEMENT_ID = l.PAIEMENT_ID JOIN ETABLISSEMENTS e ON "
         "e.ETABLISSEMENT_ID = p.ETABLISSEMENT_ID JOIN PAIEMENTS_ORDO po ON po.PAIEMENT_ID = p.PAIEMENT_ID JOIN "
@@ -134,7 +134,7 @@ std::vector<TPaiementExterneModifie> TdmValidationPaiements::SelectListeModifExt
     if (!attente) v.push_back({QStringLiteral("run"), run});
     const QString etabs = dans(QStringLiteral("p.ETABLISSEMENT_ID"), v);
     const QString etat = attente ? QStringLiteral("x.DATE_VALIDATION IS NULL")
-                                 : QStringLiteral("x.DATE_VALIDATION IS NOT NULL AND p.DATE_VALIDATION = :run");
+                                 : QStringLiteral("x.DATE_HEURE_VALIDATION = :run");
     const QString colonnes = QStringLiteral(
         "SELECT x.PAIEMENT_ID, x.DESTINATAIRE, %1, x.MONTANT_INITIAL, x.RIB, x.RIB_INITIAL, x.DOMICILIATION, "
         "x.DOMICILIATION_INITIALE, x.REFERENCE_1, x.ANNULE, x.DIFFERER, p.ETABLISSEMENT_ID, e.PATRONYME, c.NUMERO, "

@@ -6,6 +6,7 @@
 #include "framework/main_data_module.h"
 #include "framework/tools.h"
 #include "framework/transaction_guard.h"
+#include "ledrin/settlement/payee_sql.h"
 #include "platform/db/statement.h"
 #include "platform/report/data_source.h"
 
@@ -25,15 +26,6 @@ QString texte(db::Dataset& q, int i) {
 }
 int entier(db::Dataset& q, int i) { return q.Fields(i).IsNull() ? 0 : q.Fields(i).AsInteger(); }
 QVariant M(Currency c) { return QVariant::fromValue(c); }
-
-const QString kNomCourant = QStringLiteral(
-    "CASE l.TYPE_DESTINATAIRE_ID WHEN 'B' THEN b.RAISON_SOCIALE WHEN 'D' THEN d.RAISON_SOCIALE ELSE 'DIVERS "
-    "CREANCIERS' END");
-const QString kRibCourant = QStringLiteral(
-    "CASE l.TYPE_DESTINATAIRE_ID WHEN 'B' THEN b.RIB WHEN 'D' THEN d.RIB ELSE '' END");
-QString ordonne(const char* colonne) {
-    return QStringLiteral("IF(TRIM(COALESCE(o.FTRSOC, '')) <> '', o.FT%1, o.FG%1)").arg(QString::fromLatin1(colonne));
-}
 
 // The statements' texts of a reason code.
 QString motifCertificat(const QString& code) {
@@ -424,40 +416,50 @@ std::vector<TLigneCertificat> TdmValidationPaiements::ConstructionEtatCertificat
         "ON e.ETABLISSEMENT_ID = p.ETABLISSEMENT_ID LEFT JOIN SACD_SANS_PJ s ON s.SACD_ID = p.ETABLISSEMENT_ID LEFT JOIN "
         "ETABLISSEMENTS se ON se.ETABLISSEMENT_ID = s.ETABLISSEMENT_ID ");
     const QString interneEtat =
-        attente ? QStringLiteral("l.DATE_VALIDATION IS NULL AND l.DIFFERER = 'N' AND (RTRIM(COALESCE(%1, '')) <> "
-                                 "RTRIM(COALESCE(%2, '')) OR RTRIM(COALESCE(%3, '')) <> RTRIM(COALESCE(%4, '')))")
-                      .arg(ordonne("RSOC"), kNomCourant, ordonne("RIB"), kRibCourant)
-                : QStringLiteral("p.DATE_VALIDATION = :run AND COALESCE(l.NUMERO_CERTIFICAT, 0) <> 0");
+        attente
+            ? QStringLiteral("l.DATE_VALIDATION IS NULL AND l.DIFFERER = 'N' AND ") + SqlConditionCertificat()
+            : QStringLiteral("l.DATE_HEURE_VALIDATION = :run AND COALESCE(l.NUMERO_CERTIFICAT, 0) <> 0");
     const QString externeEtat =
-        attente ? QStringLiteral("x.DATE_VALIDATION IS NULL AND x.DIFFERER = 'N' AND x.ANNULE = 'N' AND (NOT "
-                                 "(COALESCE(x.BIC, '') <=> COALESCE(x.BIC_INITIAL, '')) OR NOT (COALESCE(x.IBAN, '') <=> "
-                                 "COALESCE(x.IBAN_INITIAL, '')))")
-                : QStringLiteral("p.DATE_VALIDATION = :run AND COALESCE(x.NUMERO_CERTIFICAT, 0) <> 0");
+        attente
+            ? QStringLiteral(
+                  "x.DATE_VALIDATION IS NULL AND x.DIFFERER = 'N' AND x.ANNULE = 'N' AND (NOT "
+                  "(COALESCE(x.BIC, '') <=> COALESCE(x.BIC_INITIAL, '')) OR NOT (COALESCE(x.IBAN, '') <=> "
+                  "COALESCE(x.IBAN_INITIAL, '')))")
+            : QStringLiteral("x.DATE_HEURE_VALIDATION = :run AND COALESCE(x.NUMERO_CERTIFICAT, 0) <> 0");
     std::vector<TLigneCertificat> r;
     try {
         auto q = db::OpenStatement(
             dm_.MyConnection(),
-            QStringLiteral("SELECT ") + etab.arg(QStringLiteral("l")) + ordonne("RSOC") + QStringLiteral(", ") +
-                ordonne("RIB") + QStringLiteral(", ") + ordonne("IBAN") + QStringLiteral(", ") + ordonne("BIC") +
-                QStringLiteral(", ") + ordonne("SEPA") +
-                QStringLiteral(", o.MODPAI, IF(o.ECRCOD = 'RG', l.MONTANT, o.MONTANT), ") + kNomCourant +
-                QStringLiteral(", l.RIB, l.IBAN, l.BIC, l.SEPA, l.MODE_PAIEMENT_ID, l.MONTANT, l.MOTIF, IF(o.ECRCOD = "
-                               "'RG', o.BORD, o.REFECRIT), p.PAIEMENT_ID, p.DATE_VALIDATION, l.LIGNE_PAIEMENT_ID, ") +
+            QStringLiteral("SELECT ") + etab.arg(QStringLiteral("l")) + SqlOrdonne("RSOC") +
+                QStringLiteral(", ") + SqlOrdonne("RIB") + QStringLiteral(", ") + SqlOrdonne("IBAN") +
+                QStringLiteral(", ") + SqlOrdonne("BIC") + QStringLiteral(", ") + SqlOrdonne("SEPA") +
+                QStringLiteral(", o.MODPAI, IF(o.ECRCOD = 'RG', l.MONTANT, o.MONTANT), ") + kSqlNomCourant +
+                QStringLiteral(
+                    ", l.RIB, l.IBAN, l.BIC, l.SEPA, l.MODE_PAIEMENT_ID, l.MONTANT, l.MOTIF, IF(o.ECRCOD = "
+                    "'RG', o.BORD, o.REFECRIT), p.PAIEMENT_ID, l.DATE_HEURE_VALIDATION, "
+                    "l.LIGNE_PAIEMENT_ID, ") +
                 support.arg(QStringLiteral("LIGNES_PAIEMENTS l"), QStringLiteral("l")) +
-                QStringLiteral("JOIN PAIEMENTS_ORDO po ON po.PAIEMENT_ID = l.PAIEMENT_ID JOIN (SELECT PAIEMENT_ID, "
-                               "MIN(OPERATION_BUDGETAIRE_ID) AS OPERATION_ID FROM OPERATIONS_BUDGETAIRES WHERE PAIEMENT_ID "
-                               "IS NOT NULL GROUP BY PAIEMENT_ID) u ON u.PAIEMENT_ID = p.PAIEMENT_ID JOIN "
-                               "OPERATIONS_BUDGETAIRES o ON o.OPERATION_BUDGETAIRE_ID = u.OPERATION_ID LEFT JOIN "
-                               "BENEFICIAIRES_PAIEMENTS b ON b.BENEFICIAIRE_PAIEMENT_ID = po.BENEFICIAIRE_PAIEMENT_ID LEFT "
-                               "JOIN DESTINATAIRES_PAIEMENTS d ON d.DESTINATAIRE_PAIEMENT_ID = l.DESTINATAIRE_PAIEMENT_ID "
-                               "WHERE ") +
+                QStringLiteral(
+                    "JOIN PAIEMENTS_ORDO po ON po.PAIEMENT_ID = l.PAIEMENT_ID JOIN (SELECT PAIEMENT_ID, "
+                    "MIN(OPERATION_BUDGETAIRE_ID) AS OPERATION_ID FROM OPERATIONS_BUDGETAIRES WHERE "
+                    "PAIEMENT_ID "
+                    "IS NOT NULL GROUP BY PAIEMENT_ID) u ON u.PAIEMENT_ID = p.PAIEMENT_ID JOIN "
+                    "OPERATIONS_BUDGETAIRES o ON o.OPERATION_BUDGETAIRE_ID = u.OPERATION_ID LEFT JOIN "
+                    "BENEFICIAIRES_PAIEMENTS b ON b.BENEFICIAIRE_PAIEMENT_ID = po.BENEFICIAIRE_PAIEMENT_ID "
+                    "LEFT "
+                    "JOIN DESTINATAIRES_PAIEMENTS d ON d.DESTINATAIRE_PAIEMENT_ID = "
+                    "l.DESTINATAIRE_PAIEMENT_ID "
+                    "WHERE ") +
                 interneEtat + QStringLiteral(" AND") + in + QStringLiteral("UNION ALL SELECT ") +
                 etab.arg(QStringLiteral("x")) +
-                QStringLiteral("x.DESTINATAIRE_INITIAL, x.RIB_INITIAL, x.IBAN_INITIAL, x.BIC_INITIAL, x.SEPA_INITIAL, 0, "
-                               "x.MONTANT, x.DESTINATAIRE, x.RIB, x.IBAN, x.BIC, x.SEPA, 0, x.MONTANT, '', '0', "
-                               "p.PAIEMENT_ID, p.DATE_VALIDATION, 0, ") +
-                support.arg(QStringLiteral("PAIEMENTS_EXTERNES x"), QStringLiteral("x")) + QStringLiteral("WHERE ") +
-                externeEtat + QStringLiteral(" AND") + in + QStringLiteral("ORDER BY 3, 7, 24, 26"),
+                QStringLiteral(
+                    "x.DESTINATAIRE_INITIAL, x.RIB_INITIAL, x.IBAN_INITIAL, x.BIC_INITIAL, x.SEPA_INITIAL, "
+                    "0, "
+                    "x.MONTANT, x.DESTINATAIRE, x.RIB, x.IBAN, x.BIC, x.SEPA, 0, x.MONTANT, '', '0', "
+                    "p.PAIEMENT_ID, x.DATE_HEURE_VALIDATION, 0, ") +
+                support.arg(QStringLiteral("PAIEMENTS_EXTERNES x"), QStringLiteral("x")) +
+                QStringLiteral("WHERE ") + externeEtat + QStringLiteral(" AND") + in +
+                QStringLiteral("ORDER BY 3, 7, 24, 26"),
             v);
         for (q->First(); !q->Eof(); q->Next()) {
             TLigneCertificat c;
@@ -506,21 +508,28 @@ std::vector<TLigneDecompte> TdmValidationPaiements::ConstructionEtatDecompte(con
     if (!attente) v.push_back({QStringLiteral("run"), run});
     const QString in = dans(QStringLiteral("p.ETABLISSEMENT_ID"), v);
     const QString etat = attente ? QStringLiteral("m.DATE_VALIDATION IS NULL AND m.DIFFERER = 'N'")
-                                 : QStringLiteral("p.DATE_VALIDATION = :run");
+                                 : QStringLiteral("m.DATE_HEURE_VALIDATION = :run");
     std::vector<TLigneDecompte> r;
     try {
         auto q = db::OpenStatement(
             dm_.MyConnection(),
             QStringLiteral(
-                "SELECT p.ETABLISSEMENT_ID, e.PATRONYME, CASE m.TYPE_DESTINATAIRE_ID WHEN 'B' THEN b.RAISON_SOCIALE WHEN "
-                "'D' THEN d.RAISON_SOCIALE ELSE 'DIVERS CREANCIERS' END, IF(m.TYPE_DESTINATAIRE_ID = 'O', 'POUR ORDRE', "
+                "SELECT p.ETABLISSEMENT_ID, e.PATRONYME, CASE m.TYPE_DESTINATAIRE_ID WHEN 'B' THEN "
+                "b.RAISON_SOCIALE WHEN "
+                "'D' THEN d.RAISON_SOCIALE ELSE 'DIVERS CREANCIERS' END, IF(m.TYPE_DESTINATAIRE_ID = 'O', "
+                "'POUR ORDRE', "
                 "m.DOMICILIATION), IF(m.TYPE_DESTINATAIRE_ID = 'O', '', m.RIB), m.IBAN, m.BIC, m.SEPA, "
-                "IF(m.TYPE_DESTINATAIRE_ID = 'O', 0, m.MODE_PAIEMENT_ID), m.MONTANT, m.REFERENCE, p.PAIEMENT_ID, "
-                "c.COMPTE_CG_ID, c.NUMERO, c.LIBELLE, p.DATE_VALIDATION, (SELECT MIN(f.FONCTION_ID) FROM FONCTION_COMPTE f "
-                "WHERE f.COMPTE_REFERENCE_ID = c.COMPTE_REFERENCE_ID) FROM PAIEMENTS_MANUELS m JOIN PAIEMENTS p ON "
-                "p.PAIEMENT_ID = m.PAIEMENT_ID JOIN ETABLISSEMENTS e ON e.ETABLISSEMENT_ID = p.ETABLISSEMENT_ID JOIN "
+                "IF(m.TYPE_DESTINATAIRE_ID = 'O', 0, m.MODE_PAIEMENT_ID), m.MONTANT, m.REFERENCE, "
+                "p.PAIEMENT_ID, "
+                "c.COMPTE_CG_ID, c.NUMERO, c.LIBELLE, m.DATE_HEURE_VALIDATION, (SELECT MIN(f.FONCTION_ID) "
+                "FROM FONCTION_COMPTE f "
+                "WHERE f.COMPTE_REFERENCE_ID = c.COMPTE_REFERENCE_ID) FROM PAIEMENTS_MANUELS m JOIN "
+                "PAIEMENTS p ON "
+                "p.PAIEMENT_ID = m.PAIEMENT_ID JOIN ETABLISSEMENTS e ON e.ETABLISSEMENT_ID = "
+                "p.ETABLISSEMENT_ID JOIN "
                 "COMPTES_CG c ON c.COMPTE_CG_ID = m.COMPTE_LIAISON_ID LEFT JOIN BENEFICIAIRES_PAIEMENTS b ON "
-                "b.BENEFICIAIRE_PAIEMENT_ID = m.BENEFICIAIRE_PAIEMENT_ID LEFT JOIN DESTINATAIRES_PAIEMENTS d ON "
+                "b.BENEFICIAIRE_PAIEMENT_ID = m.BENEFICIAIRE_PAIEMENT_ID LEFT JOIN DESTINATAIRES_PAIEMENTS d "
+                "ON "
                 "d.DESTINATAIRE_PAIEMENT_ID = m.DESTINATAIRE_PAIEMENT_ID WHERE ") +
                 etat + QStringLiteral(" AND") + in + QStringLiteral("ORDER BY 1, c.NUMERO, p.PAIEMENT_ID"),
             v);

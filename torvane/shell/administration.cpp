@@ -663,6 +663,24 @@ void TdmAdministration::majCumulsServices() {
     transaction.Commit();
 }
 
+void TdmAdministration::majMomentsValidation(const std::function<bool(const QString&)>& existe) {
+    // Each validated payment row names its validation run by the run's moment. A base whose rows kept
+    // only the day had the moment on the payment, that of its last run: a row validated that day takes
+    // it, a row of an earlier day (a line a later run did not validate) the start of its day. Each run
+    // fills only the rows still without moment: it can run again.
+    TransactionGuard transaction(dm_);
+    for (const char* table : {"LIGNES_PAIEMENTS", "PAIEMENTS_MANUELS", "PAIEMENTS_EXTERNES"}) {
+        if (!existe(QLatin1String(table))) continue;
+        conn().Execute(
+            QStringLiteral("UPDATE %1 r JOIN PAIEMENTS p ON p.PAIEMENT_ID = r.PAIEMENT_ID SET "
+                           "r.DATE_HEURE_VALIDATION = IF(DATE(p.DATE_VALIDATION) = r.DATE_VALIDATION, "
+                           "p.DATE_VALIDATION, TIMESTAMP(r.DATE_VALIDATION)) WHERE r.DATE_VALIDATION IS NOT "
+                           "NULL AND r.DATE_HEURE_VALIDATION IS NULL")
+                .arg(QLatin1String(table)));
+    }
+    transaction.Commit();
+}
+
 void TdmAdministration::majIdentifiantsBancaires(const std::function<bool(const QString&)>& existe) {
     // RIBs and IBANs are stored and compared in one form (NormaliserIdentifiantBancaire: no blank,
     // tab, non-breaking space, "-" or ".", capital letters). A base whose windows stored them as typed
@@ -716,6 +734,7 @@ void TdmAdministration::majForme() {
         majLignesMandats(forme.Ajoutee(QStringLiteral("LIQUIDATIONS_IMPUTATIONS"), QStringLiteral("MANDAT_ID")));
         if (forme.Existe(QStringLiteral("TRANSFERTS_CG"))) majRegistresTransferts();
         majIdentifiantsBancaires([&forme](const QString& table) { return forme.Existe(table); });
+        majMomentsValidation([&forme](const QString& table) { return forme.Existe(table); });
         forme.index();
         // A reference table the update creates gets its rows, as a new base does.
         const bool sansOrigines = !forme.Existe(QStringLiteral("ORIGINES_RECETTES"));

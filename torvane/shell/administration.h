@@ -142,6 +142,8 @@ private:
     void majLignesMandats(bool colonneAjoutee);
     void majRegistresTransferts();
     void majCumulsServices();
+    // The payment rows validated before each kept its run's moment get it from their payment.
+    void majMomentsValidation(const std::function<bool(const QString&)>& existe);
     // The bank identifiers a base kept as they were typed, rewritten in their one stored form.
     void majIdentifiantsBancaires(const std::function<bool(const QString&)>& existe);
     void majVersion152();

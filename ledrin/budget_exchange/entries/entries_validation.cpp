@@ -214,9 +214,12 @@ std::int64_t TdmValidationEcritureAuto::creerEcriture(const QString& etablisseme
     return e.CreerEcriture(QLatin1Char('G'), QLatin1Char('N'), QStringLiteral("OR"), ++numero->second);
 }
 
-void TdmValidationEcritureAuto::creerLigne(std::int64_t ecriture, std::int64_t compte, bool credit, Currency montant,
-                                           const QString& libelle, int numero) {
-    ecritures(ctx_.etablissementId).CreerLigne(ecriture, compte, credit, montant, libelle.left(30), numero);
+void TdmValidationEcritureAuto::creerLigne(Brouillon& ecriture, std::int64_t compte, bool credit,
+                                           Currency montant, const QString& libelle) {
+    if (montant.isZero()) return;
+    if (ecriture.id == 0) ecriture.id = creerEcriture(ecriture.etablissement);
+    ecritures(ctx_.etablissementId)
+        .CreerLigne(ecriture.id, compte, credit, montant, libelle.left(30), ++ecriture.lignes);
 }
 
 bool TdmValidationEcritureAuto::aFonction(std::int64_t compte, const QString& fonction) {
@@ -457,15 +460,15 @@ void TdmValidationEcritureAuto::GenererPriseEnCharge(const std::vector<Entree>& 
     const QString piece = QStringLiteral("le bordereau ") + bord;
     for (const auto& run : runs(lignes, [](const Entree& e) { return e.liaison.value_or(-1); })) {
         const std::int64_t liaison = exiger(run.front().liaison, L("de liaison"), piece);
-        const std::int64_t ecriture = creerEcriture(ctx_.etablissementId);
-        int n = 0;
+        Brouillon ecriture = brouillon(ctx_.etablissementId);
         QString dernier;
         for (const auto& nat : runs(run, [](const Entree& e) { return e.nature.value_or(-1); })) {
             dernier = libelle(bord, nat);
-            creerLigne(ecriture, exiger(nat.front().nature, L("par nature"), piece), false, total(nat), dernier, ++n);
+            creerLigne(ecriture, exiger(nat.front().nature, L("par nature"), piece), false, total(nat),
+                       dernier);
         }
-        creerLigne(ecriture, liaison, true, total(run), libelleParRun ? libelle(bord, run) : QStringLiteral("Bord. ") + bord,
-                   ++n);
+        creerLigne(ecriture, liaison, true, total(run),
+                   libelleParRun ? libelle(bord, run) : QStringLiteral("Bord. ") + bord);
     }
 }
 
@@ -489,20 +492,18 @@ void TdmValidationEcritureAuto::GenererBordereau(const QString& code, const QStr
         // Check the accounts before writing: a refused run names the slip.
         const std::int64_t credit = ailleurs ? compteTrsrv({}, ctx_.etablissementId, piece) : p;
         const std::int64_t t2 = ailleurs ? compteTrsrv(ctx_.etablissementId, support, piece) : -1;
-        const std::int64_t e1 = creerEcriture(ctx_.etablissementId);
-        const std::int64_t e2 = ailleurs ? creerEcriture(support) : -1;
-        int n = 0;
+        Brouillon e1 = brouillon(ctx_.etablissementId);
+        Brouillon e2 = brouillon(support);
         QString dernier;
         for (const auto& lr : runs(run, [](const Entree& e) { return e.liaison.value_or(-1); })) {
             dernier = libelle(bord, lr);
-            ++n;
-            creerLigne(e1, exiger(lr.front().liaison, L("de liaison"), piece), false, total(lr), dernier, n);
-            if (ailleurs) creerLigne(e2, t2, false, total(lr), dernier, n);
+            creerLigne(e1, exiger(lr.front().liaison, L("de liaison"), piece), false, total(lr), dernier);
+            if (ailleurs) creerLigne(e2, t2, false, total(lr), dernier);
         }
         const QString lib = libelle(bord, run) == QStringLiteral("Bord. ") + bord ? QStringLiteral("Bord. ") + bord
                                                                                      : dernier;
-        creerLigne(e1, credit, true, total(run), lib, n + 1);
-        if (ailleurs) creerLigne(e2, p, true, total(run), lib, n + 1);
+        creerLigne(e1, credit, true, total(run), lib);
+        if (ailleurs) creerLigne(e2, p, true, total(run), lib);
     }
     dater(L("BORD"), bord, code);
 }
@@ -530,16 +531,16 @@ void TdmValidationEcritureAuto::GenererPaiementVavuv() {
             const QString support = etablissementDuCompte(p);
             const std::int64_t t1 = compteTrsrv({}, ctx_.etablissementId, piece);
             const std::int64_t t2 = compteTrsrv(ctx_.etablissementId, support, piece);
-            const std::int64_t e1 = creerEcriture(ctx_.etablissementId);
-            creerLigne(e1, liaison, false, total(run), lib, 1);
-            creerLigne(e1, t1, true, total(run), lib, 2);
-            const std::int64_t e2 = creerEcriture(support);
-            creerLigne(e2, t2, false, total(run), lib, 1);
-            creerLigne(e2, p, true, total(run), lib, 2);
+            Brouillon e1 = brouillon(ctx_.etablissementId);
+            creerLigne(e1, liaison, false, total(run), lib);
+            creerLigne(e1, t1, true, total(run), lib);
+            Brouillon e2 = brouillon(support);
+            creerLigne(e2, t2, false, total(run), lib);
+            creerLigne(e2, p, true, total(run), lib);
         } else {
-            const std::int64_t e1 = creerEcriture(ctx_.etablissementId);
-            creerLigne(e1, liaison, false, total(run), lib, 1);
-            creerLigne(e1, p, true, total(run), lib, 2);
+            Brouillon e1 = brouillon(ctx_.etablissementId);
+            creerLigne(e1, liaison, false, total(run), lib);
+            creerLigne(e1, p, true, total(run), lib);
         }
     }
 }
@@ -559,9 +560,9 @@ void TdmValidationEcritureAuto::GenererOperation(const Entree& e) {
     const std::int64_t liaison = exiger(e.liaison, L("de liaison"), piece);
     const bool natureAuDebit = k == QLatin1String("AR") || k == QLatin1String("AM") || k == QLatin1String("AE") ||
                                k == QLatin1String("RX");
-    const std::int64_t ecriture = creerEcriture(ctx_.etablissementId);
-    creerLigne(ecriture, natureAuDebit ? nature : liaison, false, e.montant, lib, 1);
-    creerLigne(ecriture, natureAuDebit ? liaison : nature, true, e.montant, lib, 2);
+    Brouillon ecriture = brouillon(ctx_.etablissementId);
+    creerLigne(ecriture, natureAuDebit ? nature : liaison, false, e.montant, lib);
+    creerLigne(ecriture, natureAuDebit ? liaison : nature, true, e.montant, lib);
     db::Run(dm_.MyConnection(),
             QStringLiteral("UPDATE OPERATIONS_BUDGETAIRES SET DATE_VALIDATION = :d WHERE OPERATION_BUDGETAIRE_ID = :id"),
             {{QStringLiteral("d"), ctx_.dateTravail}, {QStringLiteral("id"), static_cast<long long>(e.id)}});
@@ -606,15 +607,14 @@ void TdmValidationEcritureAuto::GenererReimputation(const Entree& e, bool mandat
             }
         } else {
             const QString lib = QStringLiteral("Certif. reimp. no ") + e.frncert;
-            const std::int64_t e1 = creerEcriture(ctx_.etablissementId);
-            int n = mandat ? 0 : 1;
-            if (!mandat) creerLigne(e1, liaison0, false, d, lib, 1);
+            Brouillon e1 = brouillon(ctx_.etablissementId);
+            if (!mandat) creerLigne(e1, liaison0, false, d, lib);
             for (const auto& run : runs(lignes, [](const Entree& l) { return l.nature.value_or(-1); }))
-                creerLigne(e1, exiger(run.front().nature, L("par nature"), piece), !mandat, total(run), lib, ++n);
-            if (mandat) creerLigne(e1, liaison0, true, d, lib, ++n);
-            const std::int64_t e2 = creerEcriture(ctx_.etablissementId);
-            creerLigne(e2, mandat ? nature0 : liaison0, false, -d, lib, 1);
-            creerLigne(e2, mandat ? liaison0 : nature0, true, -d, lib, 2);
+                creerLigne(e1, exiger(run.front().nature, L("par nature"), piece), !mandat, total(run), lib);
+            if (mandat) creerLigne(e1, liaison0, true, d, lib);
+            Brouillon e2 = brouillon(ctx_.etablissementId);
+            creerLigne(e2, mandat ? nature0 : liaison0, false, -d, lib);
+            creerLigne(e2, mandat ? liaison0 : nature0, true, -d, lib);
         }
     }
     dater(L("FRNCERT"), e.frncert, code);

@@ -100,9 +100,18 @@ class TdmValidationEcritureAuto {
     bool attendCertificat(const Entree& e);
     void generer(const Entree& e);
     void dater(const QString& condition, const QString& valeur, const QString& code);
+    // A draft entry of the run, written at its first line: a line of zero amount is left out (a
+    // settled or empty amount moves no account, and the ledger holds no such line), and an entry
+    // whose lines are all zero is not written at all, while its entries are dated as the others.
+    struct Brouillon {
+        QString etablissement;
+        std::int64_t id = 0;
+        int lignes = 0;
+    };
+    Brouillon brouillon(const QString& etablissement) const { return Brouillon{etablissement}; }
     std::int64_t creerEcriture(const QString& etablissement);
-    void creerLigne(std::int64_t ecriture, std::int64_t compte, bool credit, Currency montant, const QString& libelle,
-                    int numero);
+    void creerLigne(Brouillon& ecriture, std::int64_t compte, bool credit, Currency montant,
+                    const QString& libelle);
     bool aFonction(std::int64_t compte, const QString& fonction);
     std::int64_t exiger(const std::optional<std::int64_t>& compte, const QString& quoi, const QString& piece);
     std::int64_t compteTrsrv(const QString& jumele, const QString& etablissement, const QString& piece);

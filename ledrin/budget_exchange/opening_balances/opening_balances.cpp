@@ -272,6 +272,8 @@ int TdmTransfertRBE::GenerationEcritureRBE(const ListeNoeudsRBE& noeuds) {
                     kTag + QStringLiteral(".GenerationEcritureRBE"));
             throw ETransfertInvalide(QStringLiteral("Erreur : TdmTransfertRBE.GenerationEcritureRBE."));
         }
+        // An account settled at year end has nothing to carry forward: the ledger holds no line of zero.
+        if (n.montant.isZero()) continue;
         const std::int64_t reference = referenceCompte_[n.compteId];
         const bool inactive = std::find(valin_.begin(), valin_.end(), reference) != valin_.end();
         groupes[(inactive ? 2 : 0) + (credit ? 0 : 1)].push_back(n);
@@ -291,7 +293,10 @@ int TdmTransfertRBE::GenerationEcritureRBE(const ListeNoeudsRBE& noeuds) {
     int ecrits = 0;
     for (int g = 0; g < 4; ++g) {
         if (groupes[g].empty()) continue;
-        const ListeNoeudsRBE comptes = RegrouperParCompte(groupes[g]);
+        ListeNoeudsRBE comptes = RegrouperParCompte(groupes[g]);
+        // Lines of one account that cancel out leave it settled too.
+        std::erase_if(comptes, [](const TNoeudRBE& n) { return n.montant.isZero(); });
+        if (comptes.empty()) continue;
         const Currency total = TotalMontants(comptes);
         const bool credit = g % 2 == 0;
         const QChar valeurs = g < 2 ? QLatin1Char('G') : QLatin1Char('I');
@@ -299,9 +304,12 @@ int TdmTransfertRBE::GenerationEcritureRBE(const ListeNoeudsRBE& noeuds) {
         std::int64_t ecriture = 0;
         creerEcriture(valeurs, ecriture);
         int ligne = 0;
-        if (credit) ecritures.CreerLigne(ecriture, contrepartie, false, total, Reference, ++ligne);
+        // A side whose balances cancel out needs no counterpart line to balance.
+        if (credit && !total.isZero())
+            ecritures.CreerLigne(ecriture, contrepartie, false, total, Reference, ++ligne);
         for (const TNoeudRBE& n : comptes) ecritures.CreerLigne(ecriture, n.compteId, credit, n.montant, Reference, ++ligne);
-        if (!credit) ecritures.CreerLigne(ecriture, contrepartie, true, total, Reference, ++ligne);
+        if (!credit && !total.isZero())
+            ecritures.CreerLigne(ecriture, contrepartie, true, total, Reference, ++ligne);
         ++ecrits;
     }
     return ecrits;

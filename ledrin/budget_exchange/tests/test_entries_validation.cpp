@@ -7,6 +7,7 @@
 
 #include "db/testing/books_balanced.h"
 #include "ledrin/budget_exchange/entries/entries_validation.h"
+#include "ledrin/budget_exchange/entries/waiting_entries.h"
 #include "ledrin/ledger/session_validation.h"
 #include "support_reception.h"
 
@@ -68,7 +69,10 @@ class Validation : public ::testing::Test {
                       Ecriture("RR", "7062", {{"refecrit", "RR1"}, {"fanum", 20}, {"fantnum", 33}, {"frncert", "C3"},
                                               {"montant", "500"}}),
                       Ecriture("AR", "7062", {{"refecrit", "ANNUL     13        0035"}, {"fanum", 21}, {"fantnum", 20},
-                                              {"montant", "30"}})};
+                                              {"montant", "30"}}),
+                      // A revenue of nothing (an order cancelled in the budget program), left undecided.
+                      Ecriture("RC", "7061", {{"refecrit", "RECETTE   14        0036"}, {"fanum", 22}, {"nord", "36"},
+                                              {"montant", "0"}})};
         Recevoir(poste, College(), jeu);
         comptes("M1", "60611", "4011", "5151");
         comptes("M2", "60612", "4011", "5152");
@@ -172,6 +176,32 @@ TEST_F(Validation, ConfirmedDependantsOfARefusedCertificateAreNotWritten) {
             EXPECT_EQ(etat(QString::fromLatin1(ref)).toStdString(), attendu) << ref;
         qor::testing::ExpectBooksBalanced(poste.dm->MyConnection());
     }
+}
+
+// A confirmed revenue of zero amount moves no account: the run writes no draft for it (the ledger holds
+// no line of nothing), dates it as validated, and writes the other entries as before.
+TEST_F(Validation, AConfirmedEntryOfZeroIsDatedWithoutDraft) {
+    const long long zero = Entier("SELECT OPERATION_BUDGETAIRE_ID FROM OPERATIONS_BUDGETAIRES WHERE "
+                                  "REFECRIT = 'RECETTE   14        0036'");
+    {
+        qor::ledrin::budget_exchange::TdmVisuEcritureAttente attente(*poste.dm, College());
+        ASSERT_TRUE(attente.ChargerOperation(zero));
+        ASSERT_TRUE(attente.modifEcritureAuto(Compte("7061"), Compte("4111"), {}, QStringLiteral("OK"), {}));
+    }
+    TdmValidationEcritureAuto dm(*poste.dm, College());
+    ASSERT_EQ(dm.Executer(), QString());
+    EXPECT_EQ(etat("RECETTE   14        0036").toStdString(), "OK//2018-06-15");
+    EXPECT_EQ(brouillard().toStdString(),
+              "1:1 60611 D 100.00 Bord. 7 Mdt. 11|1:2 60612 D 200.00 Bord. 7 Mdt. 12|1:3 4011 C 300.00 Bord. 7|"
+              "2:1 60611 D 340.00 Bord. 7|2:2 4012 C 340.00 Bord. 7|"
+              "3:1 4011 D 100.00 Bord. 7 Mdt. 11|3:2 5151 C 100.00 Bord. 7 Mdt. 11|"
+              "4:1 4011 D 200.00 Bord. 7 Mdt. 12|4:2 5152 C 200.00 Bord. 7 Mdt. 12|"
+              "5:1 4012 D 300.00 Bord. 7 Mdt. 13|5:2 5153 C 300.00 Bord. 7 Mdt. 13|"
+              "6:1 4111 D 100.00 Bord. 12 Ordre 0033|6:2 7061 C 100.00 Bord. 12 Ordre 0033");
+    // No entry without lines.
+    EXPECT_EQ(Entier("SELECT COUNT(*) FROM ECRITURES e WHERE e.ORIGINE = 'OR' AND NOT EXISTS (SELECT 1 FROM "
+                     "LIGNES_ECRITURES l WHERE l.ECRITURE_ID = e.ECRITURE_ID)"),
+              0);
 }
 
 // A confirmed mandate without payment account refuses the run, naming its slip: no draft, no date,

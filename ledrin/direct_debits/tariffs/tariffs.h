@@ -8,6 +8,7 @@
 #include <QString>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "framework/session_context.h"
@@ -26,6 +27,10 @@ struct TCurrentIDs {
     QString etablissement, qualite;
     int categorie = -1;
     bool categoriesRevenu = false;
+    // What the list shows of it, for the dialog that opens it: the establishment's name and the
+    // amount (none for a tariff the pupils import made, still to be entered).
+    QString nomEtablissement;
+    std::optional<Currency> montant;
     void Init() { *this = TCurrentIDs(); }
 };
 

@@ -59,7 +59,14 @@ TfrmDetailTarifPrelev::TfrmDetailTarifPrelev(TdmVisuTarifsPrelvts& dm, Mode mode
         etablissementChoisi();
         return;
     }
-    cbEtablissement->addItem(courant_.etablissement, courant_.etablissement);
+    cbEtablissement->addItem(
+        courant_.nomEtablissement.isEmpty() ? courant_.etablissement : courant_.nomEtablissement,
+        courant_.etablissement);
+    // The tariff as the list shows it: an amount still to be entered is left empty, to be typed.
+    if (courant_.montant)
+        edMontant->SetValue(*courant_.montant);
+    else
+        edMontant->clear();
     for (const auto& q : dm_.SelectQualiteSansTarifUpdate(courant_.etablissement, courant_.qualite)) cbQualite->addItem(q.libelle, q.code);
     for (const auto& c : dm_.SelectCategorie(courant_.etablissement))
         if (c.id == courant_.categorie) cbCategorie->addItem(c.code, c.id);
@@ -103,7 +110,7 @@ bool TfrmDetailTarifPrelev::Valider() {
         return false;
     }
     const Currency montant = edMontant->GetValue();
-    if (montant < Currency()) {
+    if (edMontant->text().trimmed().isEmpty() || montant < Currency()) {
         MessageDlgQOR(L("Vous devez saisir un montant positif !"), mtWarning, mbOKOnly, 0);
         edMontant->setFocus();
         return false;
@@ -224,6 +231,8 @@ void TfrmVisuTarifsPrelvts::lireCourant() {
             courant_.qualite = q.Fields(1).AsString();
             courant_.categorie = q.Fields(7).AsInteger();
             courant_.categoriesRevenu = q.Fields(6).AsString() == QLatin1String("O");
+            courant_.nomEtablissement = q.Fields(5).AsString().trimmed();
+            if (!q.Fields(4).IsNull()) courant_.montant = q.Fields(4).AsCurrency();
         }
 }
 

@@ -7,8 +7,10 @@
 #include <atomic>
 #include <thread>
 
+#include "framework/transaction_guard.h"
 #include "ledrin/parameters/agency_store.h"
 #include "ledrin/receivables/receivables/tests/support_receivables.h"
+#include "ledrin/settlement/settlements.h"
 #include "pilvo/expenses/tests/lock_wait.h"
 
 using namespace receivables_test;
@@ -25,13 +27,14 @@ class MagasinAgence : public ::testing::Test {
   protected:
     void SetUp() override {
         PreparerBase();
-        for (const char* s : {"DELETE FROM BORDEREAUX_CHEQUES", "UPDATE AGENCES SET CCP_ID = NULL",
-                              "UPDATE ETABLISSEMENTS SET COMPTE_DEPOT_ID = NULL", "DELETE FROM COMPTES_DEPOTS",
-                              "DELETE FROM TENEURS_COMPTES", "DELETE FROM ENCAISSEMENTS_TP",
-                              "DELETE FROM DEBITEURS WHERE DEBITEUR_ID >= 990000",
-                              "UPDATE ETABLISSEMENTS SET MINISTERE_ID = NULL WHERE MINISTERE_ID IN (SELECT MINISTERE_ID "
-                              "FROM MINISTERE WHERE LIBELLE LIKE 'Test%')",
-                              "DELETE FROM MINISTERE WHERE LIBELLE LIKE 'Test%'"})
+        for (const char* s :
+             {"DELETE FROM BORDEREAUX_CHEQUES", "UPDATE AGENCES SET CCP_ID = NULL",
+              "UPDATE ETABLISSEMENTS SET COMPTE_DEPOT_ID = NULL", "DELETE FROM REGLEMENTS",
+              "DELETE FROM COMPTES_DEPOTS", "DELETE FROM TENEURS_COMPTES", "DELETE FROM ENCAISSEMENTS_TP",
+              "DELETE FROM DEBITEURS WHERE DEBITEUR_ID >= 990000",
+              "UPDATE ETABLISSEMENTS SET MINISTERE_ID = NULL WHERE MINISTERE_ID IN (SELECT MINISTERE_ID "
+              "FROM MINISTERE WHERE LIBELLE LIKE 'Test%')",
+              "DELETE FROM MINISTERE WHERE LIBELLE LIKE 'Test%'"})
             Sql(QString::fromLatin1(s));
         Sql("INSERT IGNORE INTO AGENCES (AGENCE_ID) VALUES ('0750009Z')");
         Sql("INSERT INTO TENEURS_COMPTES (TENEUR_ID, LIBELLE, CODIQUE, IBAN) VALUES (990200, 'DRFIP', '0750000', NULL)");
@@ -141,6 +144,47 @@ TEST_F(MagasinAgence, ANewTreasuryRibMovesEveryEstablishmentOnTheOldAccount) {
     const ResultatParam r = dm.Enregistrer(c2, s2);
     EXPECT_FALSE(r.enregistre);
     EXPECT_EQ(r.message, "Ce RIB  est utilisé par un autre établissement .");
+}
+
+// A settlement made on the agency's former Treasury or postal account keeps that account: the new RIB
+// gives the agency a new account and the settlement still names the former one.
+TEST_F(MagasinAgence, ARibChangedKeepsTheFormerAccountASettlementNames) {
+    const struct {
+        const char* quoi;
+        long long ancien;
+        bool tresor;
+    } cas[] = {{"Treasury", 990100, true}, {"postal", 990101, false}};
+    for (const auto& k : cas) {
+        SCOPED_TRACE(k.quoi);
+        SetUp();
+        long long reglement = 0;
+        {
+            qor::TransactionGuard t(*poste.dm);
+            qor::ledrin::settlement::TdmReglement r(*poste.dm, Agence());
+            reglement =
+                r.CreerReglement(static_cast<int>(k.ancien), QDateTime(QDate(2018, 6, 15), QTime(0, 0))).id;
+            t.Commit();
+        }
+        TdmParamAgence dm(*poste.dm, Agence());
+        ParamAgenceCharge c = dm.Charger();
+        SaisieParamAgence s = Saisie(c);
+        (k.tresor ? s.tresor.rib : s.ribCcp) = QStringLiteral("RIBN");
+        const ResultatParam r = dm.Enregistrer(c, s);
+        ASSERT_TRUE(r.enregistre) << r.message.toStdString();
+        const long long nouveau = Entier("SELECT COMPTE_DEPOT_ID FROM COMPTES_DEPOTS WHERE RIB = 'RIBN'");
+        EXPECT_EQ(
+            Entier(k.tresor
+                       ? QStringLiteral("SELECT COMPTE_DEPOT_ID FROM ETABLISSEMENTS WHERE ETABLISSEMENT_ID = "
+                                        "'0750001A'")
+                       : QStringLiteral("SELECT CCP_ID FROM AGENCES WHERE AGENCE_ID = '0750001A'")),
+            nouveau);
+        EXPECT_EQ(Entier(QStringLiteral("SELECT COMPTE_DEPOT_ID FROM REGLEMENTS WHERE REGLEMENT_ID = %1")
+                             .arg(reglement)),
+                  k.ancien);
+        EXPECT_EQ(Entier(QStringLiteral("SELECT COUNT(*) FROM COMPTES_DEPOTS WHERE COMPTE_DEPOT_ID = %1")
+                             .arg(k.ancien)),
+                  1);
+    }
 }
 
 // A RIB is one account however it was typed: blanks, letter case and group separators do not make

@@ -275,6 +275,10 @@ std::unique_ptr<report::Report> CreerAvisHuissier(const std::vector<CreanceRelan
     g2.setNewPage(true);
     Band& d = g2.header();
     double y2 = enteteAgence(d, s);
+    y2 = texte(d, s.ville + QStringLiteral(" Le ") + s.dateTravail.toString(QStringLiteral("dd/MM/yyyy")), y2,
+               5, false, 110, 80);
+    for (const char* l : {"L'Agent comptable", "à"})
+        y2 = texte(d, QString::fromUtf8(l), y2, 5, false, 110, 80);
     y2 = destinataire(d, y2);
     d.addText(QStringLiteral("Référence : Avis avant poursuite du "), QRectF(0, y2, 60, 5));
     d.addField(QStringLiteral("DATE_AVIS"), QRectF(60, y2, 30, 5));

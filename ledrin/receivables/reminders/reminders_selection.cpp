@@ -116,13 +116,15 @@ Signataire TdmAssistEditRelancesContentieux::ChargerSignataire(const QString& et
     s.dateTravail = ctx_.dateTravail;
     auto q = db::OpenStatement(
         dm_.MyConnection(),
-        QStringLiteral("SELECT A.LIBELLE_COMPTABLE, A.COMPTABLE, A.ADRESSE1, A.ADRESSE2, A.CODE_POSTAL, A.VILLE, T.LIBELLE, "
-                       "D.RIB, D.IBAN, D.BIC, (SELECT SEPA FROM CONSTANTES LIMIT 1), A.PATRONYME, NULL, "
-                       "E.TYPE_STRUCTURE, E.AGENCE_ID, (SELECT S.SUPPORT_ID FROM SACD_SUPPORTS S WHERE S.SACD_ID = "
-                       "E.ETABLISSEMENT_ID), E.VILLE, E.CHEF_ETABLISSEMENT FROM ETABLISSEMENTS E "
-                       "LEFT JOIN ETABLISSEMENTS A ON A.ETABLISSEMENT_ID = E.AGENCE_ID "
-                       "LEFT JOIN COMPTES_DEPOTS D ON D.COMPTE_DEPOT_ID = E.COMPTE_DEPOT_ID "
-                       "LEFT JOIN TENEURS_COMPTES T ON T.TENEUR_ID = D.TENEUR_ID WHERE E.ETABLISSEMENT_ID = :e"),
+        QStringLiteral(
+            "SELECT A.LIBELLE_COMPTABLE, A.COMPTABLE, A.ADRESSE1, A.ADRESSE2, A.CODE_POSTAL, A.VILLE, "
+            "T.LIBELLE, "
+            "D.RIB, D.IBAN, D.BIC, (SELECT SEPA FROM CONSTANTES LIMIT 1), A.PATRONYME, D.TITULAIRE, "
+            "E.TYPE_STRUCTURE, E.AGENCE_ID, (SELECT S.SUPPORT_ID FROM SACD_SUPPORTS S WHERE S.SACD_ID = "
+            "E.ETABLISSEMENT_ID), E.VILLE, E.CHEF_ETABLISSEMENT FROM ETABLISSEMENTS E "
+            "LEFT JOIN ETABLISSEMENTS A ON A.ETABLISSEMENT_ID = E.AGENCE_ID "
+            "LEFT JOIN COMPTES_DEPOTS D ON D.COMPTE_DEPOT_ID = E.COMPTE_DEPOT_ID "
+            "LEFT JOIN TENEURS_COMPTES T ON T.TENEUR_ID = D.TENEUR_ID WHERE E.ETABLISSEMENT_ID = :e"),
         {{QStringLiteral("e"), etablissementId}});
     if (q->IsEmpty()) return s;
     const auto t = [&](int i) { return q->Fields(i).AsString().trimmed(); };
@@ -132,7 +134,8 @@ Signataire TdmAssistEditRelancesContentieux::ChargerSignataire(const QString& et
     s.adresse2 = t(3);
     s.codePostal = t(4);
     s.ville = t(5);
-    s.titulaire = t(6);
+    // The account's holder is whom the debtors pay, by transfer or cheque; its keeper the bank.
+    s.titulaire = t(12);
     s.libelleCompte = t(6);
     s.bic = t(9);
     s.iban = t(8);
@@ -203,6 +206,13 @@ void TdmAssistEditRelancesContentieux::MajDateEnvoiAvis(std::int64_t creanceId, 
 bool TdmAssistEditRelancesContentieux::Editer(const CriteresRelance& c, std::int64_t lettreId,
                                               const std::vector<LigneRelance>& lignes, const std::function<bool()>& imprimer) {
     if (lignes.empty() || static_cast<int>(lignes.size()) > kMaxCreancesRelancees) return false;
+    // The documents tell the debtors the account to pay: without one, nothing is printed.
+    if (!db::Exists(
+            dm_.MyConnection(),
+            QStringLiteral("SELECT 1 FROM ETABLISSEMENTS E JOIN COMPTES_DEPOTS D ON D.COMPTE_DEPOT_ID = "
+                           "E.COMPTE_DEPOT_ID WHERE E.ETABLISSEMENT_ID = :e"),
+            {{QStringLiteral("e"), c.etablissementId}}))
+        return false;
     if (!imprimer()) return false;
     if (!c.enAttente) return true;  // a reprint records nothing
     for (int essai = 1;; ++essai) {

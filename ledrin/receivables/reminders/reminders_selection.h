@@ -55,7 +55,8 @@ class TdmAssistEditRelancesContentieux {
     std::vector<LigneRelance> RechercherCreances(const CriteresRelance& c);
     // The date a notice before legal action was sent outside the suite: its step-3 row, made or moved.
     void MajDateEnvoiAvis(std::int64_t creanceId, QDate date);
-    // Shows the document (`imprimer` answers whether it went out); then, for "En attente", one step
+    // Shows the document (`imprimer` answers whether it went out), nothing for an establishment
+    // without deposit account; then, for "En attente", one step
     // row per receivable (the template for step 1) in one transaction. False (nothing recorded) when
     // the print did not go out. More than kMaxCreancesRelancees receivables are refused before.
     // A step is recorded once per receivable (a unique key): a step another user recorded in the

@@ -335,10 +335,26 @@ TEST_F(MiseAJour, RunsAsTheMaintenanceAccountOnceThenGivesTheApplicationItsConne
     admin->Execute("INSERT INTO LIQUIDATIONS_IMPUTATIONS (LIQUIDATION_IMPUTATION_ID, LIQUIDATION_ID, IMPUTATION_ID, MONTANT, "
                    "REIMPUTATION_ID) VALUES (77091, 77001, NULL, 10, NULL), (77092, 77001, NULL, 5, 77000), "
                    "(77093, 77002, NULL, 20, NULL)");
+    // A base whose payment lines kept only their validation day, the payment the moment of its last
+    // run: a split payment's line validated on 15 June, the other by the run of 20 June, one pending.
+    admin->Execute(
+        "ALTER TABLE LIGNES_PAIEMENTS DROP KEY IX_LIGNES_PAIEMENTS_RUN, DROP COLUMN DATE_HEURE_VALIDATION");
+    admin->Execute(
+        "INSERT INTO PAIEMENTS (PAIEMENT_ID, ETABLISSEMENT_ID, ORIGINE_ID, DATE_VALIDATION) SELECT 77101, "
+        "ETABLISSEMENT_ID, 'I', '2018-06-20 10:30:00' FROM ETABLISSEMENTS ORDER BY ETABLISSEMENT_ID LIMIT 1");
+    admin->Execute(
+        "INSERT INTO LIGNES_PAIEMENTS (LIGNE_PAIEMENT_ID, PAIEMENT_ID, MONTANT, DATE_VALIDATION) VALUES "
+        "(77111, 77101, 30, '2018-06-15'), (77112, 77101, 20, '2018-06-20'), (77113, 77101, 5, NULL)");
     Poste p;
     prepare(p);
     p.admin->MAJBase();
     EXPECT_EQ(updated(), "1/61/61/1");
+    EXPECT_EQ(scalar("SELECT GROUP_CONCAT(CONCAT(LIGNE_PAIEMENT_ID, ':', COALESCE(DATE_HEURE_VALIDATION, "
+                     "'-')) ORDER BY 1) "
+                     "FROM LIGNES_PAIEMENTS WHERE PAIEMENT_ID = 77101"),
+              "77111:2018-06-15 00:00:00,77112:2018-06-20 10:30:00,77113:-");
+    admin->Execute("DELETE FROM LIGNES_PAIEMENTS WHERE PAIEMENT_ID = 77101");
+    admin->Execute("DELETE FROM PAIEMENTS WHERE PAIEMENT_ID = 77101");
     EXPECT_EQ(scalar("SELECT GROUP_CONCAT(CONCAT(LIQUIDATION_IMPUTATION_ID, ':', COALESCE(MANDAT_ID, '-')) ORDER BY 1) "
                      "FROM LIQUIDATIONS_IMPUTATIONS WHERE LIQUIDATION_IMPUTATION_ID BETWEEN 77091 AND 77093"),
               "77091:77081,77092:-,77093:-");

@@ -121,3 +121,45 @@ TEST_F(FenetreRBE, ABalanceOfUnknownSideRefusesTheSet) {
     EXPECT_TRUE(journal.join('\n').contains(QStringLiteral("4111"))) << journal.join('\n').toStdString();
     poste.dm->SetLog({});
 }
+
+// Accounts settled at year end come with a balance of zero: they are left out, the other balances
+// recovered; a set of settled accounts only writes nothing and still succeeds.
+TEST_F(FenetreRBE, SettledAccountsAreLeftOut) {
+    CreerCompte("4081");
+    const struct {
+        std::vector<std::pair<const char*, const char*>> lignes;  // account, side; amount 25 on 4111 D only
+        long long ecritures;
+        long long lignesEcrites;
+    } cas[] = {{{{"4111", "D"}, {"4081", "C"}, {"4081", "D"}}, 1, 2}, {{{"4081", "C"}}, 0, 0}};
+    for (const auto& c : cas) {
+        Sql("DELETE FROM LIGNES_ECRITURES");
+        Sql("DELETE FROM ECRITURES");
+        qor::dbf::DbfTable b({{"NCMPTE", 'C', 10, 0}, {"SOLDE", 'C', 1, 0}, {"MONTANT", 'N', 15, 2}});
+        for (const auto& [compte, solde] : c.lignes) {
+            const int r = b.AppendRecord();
+            b.SetString(r, 0, compte);
+            b.SetString(r, 1, solde);
+            const bool solde25 = QByteArray(compte) == "4111";
+            b.SetCurrency(r, 2, solde25 ? qor::Currency::fromUnits(25) : qor::Currency());
+        }
+        b.Save(source.filePath("Bilans.DBF"));
+        qor::zip::ZipFiles(QDir(transfert.path()).filePath("BILANSRT_0750002B_2017.zip"), source.path(),
+                           {"Etablis.DBF", "Bilans.DBF"});
+        TfrmTransfertRBE w(*poste.dm, College());
+        w.Initialiser();
+        w.edRepertoire()->setText(transfert.path());
+        w.btOKRBEClick();
+        EXPECT_EQ(box.Last().text, QStringLiteral("Réception effectuée avec succès."));
+        EXPECT_EQ(w.result(), QDialog::Accepted);
+        EXPECT_EQ(Entier("SELECT COUNT(*) FROM ECRITURES WHERE ORIGINE = 'BE'"), c.ecritures);
+        EXPECT_EQ(Entier("SELECT COUNT(*) FROM LIGNES_ECRITURES"), c.lignesEcrites);
+        if (c.ecritures) {
+            EXPECT_EQ(
+                Texte("SELECT GROUP_CONCAT(CONCAT(c.NUMERO, ' ', IF(l.DEBIT IS NULL, 'C', 'D'), ' ', "
+                      "CAST(COALESCE(l.DEBIT, l.CREDIT) AS DECIMAL(15,2))) ORDER BY l.NUMERO_LIGNE SEPARATOR "
+                      "'|') FROM LIGNES_ECRITURES l JOIN COMPTES_CG c ON c.COMPTE_CG_ID = l.COMPTE_CG_ID")
+                    .toStdString(),
+                "4111 D 25.00|890 C 25.00");
+        }
+    }
+}

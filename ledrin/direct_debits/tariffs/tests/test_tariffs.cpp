@@ -78,13 +78,13 @@ TEST_F(Tarifs, AUsedTariffStaysAndTheListMovesToItsNeighbour) {
     l.Next();
     const long long dernier = l.Fields(8).AsLargeInt();
 
-    TCurrentIDs t{premier, QStringLiteral("0750002B"), QStringLiteral("2"), 1, false};
+    TCurrentIDs t{premier, QStringLiteral("0750002B"), QStringLiteral("2"), 1, false, {}, {}};
     EXPECT_TRUE(dm.IsTarifUtilise(t));
     EXPECT_EQ(dm.DeleteTarifPrelevt(t), QString::fromUtf8("Tarification utilisée pour un élève, elle ne peut pas être supprimée !"));
     EXPECT_EQ(Entier("SELECT COUNT(*) FROM TARIFS_PRELEVEMENTS"), 2);
 
     // The last row deleted: the list stands on the one before it.
-    TCurrentIDs u{dernier, QStringLiteral("0750002B"), QStringLiteral("3"), 1, false};
+    TCurrentIDs u{dernier, QStringLiteral("0750002B"), QStringLiteral("3"), 1, false, {}, {}};
     EXPECT_EQ(dm.DeleteTarifPrelevt(u), QString());
     EXPECT_EQ(u.TARIF_PRELEVEMENT_ID, premier);
     EXPECT_EQ(Entier("SELECT COUNT(*) FROM TARIFS_PRELEVEMENTS"), 1);

@@ -390,6 +390,47 @@ TEST_F(Fenetres, TheTariffsWindowRefusesASecondTariff) {
     EXPECT_EQ(Entier("SELECT COUNT(*) FROM TARIFS_PRELEVEMENTS"), 1);
 }
 
+// "&Modifier..." opens the tariff with its amount: OK without typing keeps it. A tariff the pupils
+// import left without amount opens empty, and OK without an amount is refused, storing nothing.
+TEST_F(Fenetres, ModifyOpensTheTariffWithItsAmount) {
+    const struct {
+        const char* montant;
+        const char* autoFlag;
+        const char* montre;
+        bool accepte;
+        const char* stocke;
+    } cas[] = {{"120", "N", "120.00", true, "120.0000"}, {"NULL", "O", "", false, "-"}};
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.montant);
+        Sql("DELETE FROM TARIFS_PRELEVEMENTS");
+        AjouterTarif(QStringLiteral("0750002B"), QStringLiteral("2"), 1, QString::fromLatin1(c.montant),
+                     QString::fromLatin1(c.autoFlag));
+        TfrmVisuTarifsPrelvts w(*poste.dm, qor::fmReadWrite);
+        ASSERT_EQ(w.grille->rowCount(), 1);
+        QString montre, etablissement;
+        int resultat = -1;
+        w.executeur = [&](TfrmDetailTarifPrelev& d) {
+            montre = d.edMontant->text();
+            etablissement = d.cbEtablissement->currentText();
+            boite.Clear();
+            d.btOK->click();
+            resultat = d.result();
+            return resultat;
+        };
+        w.btModifier->click();
+        EXPECT_EQ(montre, QString::fromLatin1(c.montre));
+        EXPECT_EQ(etablissement,
+                  Texte("SELECT PATRONYME FROM ETABLISSEMENTS WHERE ETABLISSEMENT_ID = '0750002B'"));
+        EXPECT_EQ(resultat == QDialog::Accepted, c.accepte);
+        if (!c.accepte) {
+            ASSERT_FALSE(boite.Messages().empty());
+            EXPECT_EQ(boite.Last().text, QString::fromUtf8("Vous devez saisir un montant positif !"));
+        }
+        EXPECT_EQ(Texte("SELECT COALESCE(MONTANT, '-') FROM TARIFS_PRELEVEMENTS"),
+                  QString::fromLatin1(c.stocke));
+    }
+}
+
 // The tariff typed "99,995" in a two-decimal year keeps 99.99; a third decimal the field did not filter
 // (set by the program) is refused by the save, naming the amount, and the stored tariff stays.
 TEST_F(Fenetres, TheTariffKeepsTheYearsDecimals) {

@@ -5,8 +5,6 @@
 // ranked, the keeper and slips as typed).
 #include <gtest/gtest.h>
 
-#include <QTest>
-
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -15,18 +13,20 @@
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTest>
 #include <QTimer>
-
 #include <functional>
 
 #include "framework/globals.h"
 #include "framework/message_dialog.h"
+#include "framework/transaction_guard.h"
 #include "framework/ui/main_form.h"
+#include "framework/ui/tests/support_application.h"
 #include "ledrin/parameters/ui/agency_dialog.h"
 #include "ledrin/parameters/ui/register_parameters.h"
-#include "ledrin/shell/ledrin_program.h"
 #include "ledrin/receivables/receivables/tests/support_receivables.h"
-#include "framework/ui/tests/support_application.h"
+#include "ledrin/settlement/settlements.h"
+#include "ledrin/shell/ledrin_program.h"
 
 using namespace receivables_test;
 using namespace qor::ledrin::parameters;
@@ -51,12 +51,13 @@ class DialogueAgence : public ::testing::Test {
         qor::ModeSEPA = false;
         qor::CodeMetropole = QLatin1Char('M');
         qor::ExerciceCourant = true;
-        for (const char* s : {"DELETE FROM BORDEREAUX_CHEQUES", "UPDATE AGENCES SET CCP_ID = NULL",
-                              "UPDATE ETABLISSEMENTS SET COMPTE_DEPOT_ID = NULL", "DELETE FROM COMPTES_DEPOTS",
-                              "DELETE FROM TENEURS_COMPTES", "DELETE FROM ENCAISSEMENTS_TP",
-                              "DELETE FROM ECHEANCES_PRELEVEMENTS", "DELETE FROM DEBITEURS WHERE DEBITEUR_ID >= 990000",
-                              "UPDATE ETABLISSEMENTS SET COLLECTIVITE_ID = NULL",
-                              "DELETE FROM COLLECTIVITES WHERE COLLECTIVITE_ID >= 990000"})
+        for (const char* s :
+             {"DELETE FROM BORDEREAUX_CHEQUES", "UPDATE AGENCES SET CCP_ID = NULL",
+              "UPDATE ETABLISSEMENTS SET COMPTE_DEPOT_ID = NULL", "DELETE FROM REGLEMENTS",
+              "DELETE FROM COMPTES_DEPOTS", "DELETE FROM TENEURS_COMPTES", "DELETE FROM ENCAISSEMENTS_TP",
+              "DELETE FROM ECHEANCES_PRELEVEMENTS", "DELETE FROM DEBITEURS WHERE DEBITEUR_ID >= 990000",
+              "UPDATE ETABLISSEMENTS SET COLLECTIVITE_ID = NULL",
+              "DELETE FROM COLLECTIVITES WHERE COLLECTIVITE_ID >= 990000"})
             Sql(QString::fromLatin1(s));
         Sql("INSERT INTO COLLECTIVITES (COLLECTIVITE_ID, COLLECTIVITE, LIBELLE) VALUES (990001, 'COMMUNE', 'PARIS')");
         Sql("INSERT INTO TENEURS_COMPTES (TENEUR_ID, LIBELLE, CODIQUE, IBAN) VALUES (990200, 'DRFIP PARIS', '0750000', NULL)");
@@ -357,6 +358,38 @@ TEST_F(DialogueAgence, SavesWhatWasTypedPaddedAndRanked) {
               QStringLiteral("25/990052"));
     EXPECT_EQ(Texte("SELECT GROUP_CONCAT(CONCAT(TRIMESTRE_ID, ':', DEBUT, ':', RANG) ORDER BY TRIMESTRE_ID) FROM TRIMESTRES"),
               QStringLiteral("1:2018-09-02:3,2:2018-01-01:1,3:2018-04-15:2"));
+}
+
+// The agency's Treasury account has been settled on: a new RIB opens a new account for the agency and
+// its slips, and the former account stays as the settlement's, where the save used to be refused.
+TEST_F(DialogueAgence, ANewTreasuryRibKeepsTheFormerAccountASettlementNames) {
+    long long reglement = 0;
+    {
+        qor::TransactionGuard t(*poste.dm);
+        qor::ledrin::settlement::TdmReglement r(*poste.dm, Agence());
+        reglement = r.CreerReglement(990100, QDateTime(QDate(2018, 6, 15), QTime(0, 0))).id;
+        t.Commit();
+    }
+    auto d = Ouvrir();
+    d->medRibTresor->setText(kAutreRib);
+    d->btOKClick();
+    ASSERT_EQ(d->result(), QDialog::Accepted)
+        << (boite.Messages().empty() ? std::string() : boite.Last().text.toStdString());
+    const long long nouveau =
+        Entier("SELECT COMPTE_DEPOT_ID FROM ETABLISSEMENTS WHERE ETABLISSEMENT_ID = '0750001A'");
+    EXPECT_NE(nouveau, 990100);
+    EXPECT_EQ(Texte(QStringLiteral("SELECT RIB FROM COMPTES_DEPOTS WHERE COMPTE_DEPOT_ID = %1").arg(nouveau)),
+              QStringLiteral("30002005500000015784552"));
+    EXPECT_EQ(
+        Texte(QStringLiteral(
+                  "SELECT GROUP_CONCAT(TYPE_BORDEREAU) FROM BORDEREAUX_CHEQUES WHERE COMPTE_DEPOT_ID = %1")
+                  .arg(nouveau)),
+        QStringLiteral("BANC"));
+    EXPECT_EQ(
+        Entier(
+            QStringLiteral("SELECT COMPTE_DEPOT_ID FROM REGLEMENTS WHERE REGLEMENT_ID = %1").arg(reglement)),
+        990100);
+    EXPECT_EQ(Entier("SELECT COUNT(*) FROM COMPTES_DEPOTS WHERE COMPTE_DEPOT_ID = 990100"), 1);
 }
 
 // The bank fields carry their edit masks; a RIB typed without its blanks is shown in its groups and

@@ -9,16 +9,16 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
-
 #include <functional>
+#include <tuple>
 
 #include "framework/globals.h"
 #include "framework/message_dialog.h"
 #include "framework/ui/main_form.h"
+#include "framework/ui/tests/support_application.h"
 #include "ledrin/parameters/ui/paired_dialog.h"
 #include "ledrin/parameters/ui/register_parameters.h"
 #include "ledrin/receivables/receivables/tests/support_receivables.h"
-#include "framework/ui/tests/support_application.h"
 
 using namespace receivables_test;
 using namespace qor::ledrin::parameters;
@@ -288,6 +288,73 @@ TEST_F(DialogueJumele, AnAnnexMadeAMainBudgetStartsWithAnEmptyDepositAccount) {
     EXPECT_FALSE(d->ControlerSaisie());
     EXPECT_EQ(boite.Last().text, QStringLiteral("Vous devez renseigner le RIB Trésor."));
     EXPECT_EQ(d->pcParam->currentWidget(), d->tsCompteDepot);
+}
+
+// The catering annex, linked through the dialog to the agency as its main budget, shares the agency's
+// Treasury account. Made a main budget, it opens an account of its own: the agency's RIB typed again
+// is refused as used by another establishment, and another RIB makes a new account; the agency's
+// account keeps its holder, ICS and Banque de France codes.
+TEST_F(DialogueJumele, AnAnnexOnTheAgencysAccountMadeAMainBudgetNeverRewritesIt) {
+    Sql("INSERT INTO COMPTES_DEPOTS (COMPTE_DEPOT_ID, ETABLISSEMENT_ID, RIB, CCP_TRESOR, TENEUR_ID, "
+        "TITULAIRE, ICS, "
+        "COMPENSATION_BDF, GUICHET_BDF, REMETTANT_BDF) VALUES (990120, '0750001A', '10071 75000 00001000123 "
+        "02', 'T', "
+        "990200, 'AGENT COMPTABLE AGENCE', 'FR12ZZZ654321', 'PARIS', '00123', '000456')");
+    Sql("UPDATE ETABLISSEMENTS SET COMPTE_DEPOT_ID = 990120 WHERE ETABLISSEMENT_ID = '0750001A'");
+    for (const auto& [id, numero, fonction] :
+         {std::tuple{990536, "1854", "TRSRV"}, std::tuple{990537, "1855", "LIAET"}}) {
+        Sql(QStringLiteral(
+                "INSERT INTO COMPTES_REFERENCES_PLAN (COMPTE_REFERENCE_ID, NUMERO) VALUES (%1, 'T%2')")
+                .arg(id)
+                .arg(numero));
+        Sql(QStringLiteral("INSERT INTO FONCTION_COMPTE (COMPTE_REFERENCE_ID, FONCTION_ID) VALUES (%1, '%2')")
+                .arg(id)
+                .arg(fonction));
+        Sql(QStringLiteral("INSERT INTO COMPTES_CG (COMPTE_CG_ID, ETABLISSEMENT_ID, NUMERO, LIBELLE, "
+                           "COMPTE_REFERENCE_ID) "
+                           "VALUES (%1, '0750001A', '%2', 'Compte %2', %1)")
+                .arg(id)
+                .arg(numero));
+    }
+    const QString agence = QStringLiteral(
+        "SELECT CONCAT_WS('/', RIB, TITULAIRE, ICS, COMPENSATION_BDF, GUICHET_BDF, REMETTANT_BDF) FROM "
+        "COMPTES_DEPOTS "
+        "WHERE COMPTE_DEPOT_ID = 990120");
+    const QString avant = Texte(agence);
+    {
+        auto d = Ouvrir("0750003S", 3);
+        Choisir(d->cbBudgetPrincipal, QStringLiteral("0750001A"));
+        boite.QueueAnswer(mrNo);
+        d->btOKClick();
+        ASSERT_EQ(d->result(), QDialog::Accepted)
+            << (boite.Messages().empty() ? std::string() : boite.Last().text.toStdString());
+    }
+    ASSERT_EQ(Entier("SELECT COMPTE_DEPOT_ID FROM ETABLISSEMENTS WHERE ETABLISSEMENT_ID = '0750003S'"),
+              990120);
+
+    auto d = Ouvrir("0750003S", 3);
+    d->rbBudgetPrincipal->click();
+    Choisir(d->cbIntitule, QStringLiteral("DRFIP PARIS"));
+    d->medRibTresor->setText(QStringLiteral("10071 75000 00001000123 02"));
+    boite.Clear();
+    d->btOKClick();
+    EXPECT_NE(d->result(), QDialog::Accepted);
+    ASSERT_FALSE(boite.Messages().empty());
+    EXPECT_EQ(boite.Last().text, QStringLiteral("Ce RIB  est utilisé par un autre établissement ."));
+    EXPECT_EQ(Texte(agence), avant);
+
+    d->medRibTresor->setText(QStringLiteral("10071 75000 00001000456 70"));
+    boite.Clear();
+    d->btOKClick();
+    ASSERT_EQ(d->result(), QDialog::Accepted)
+        << (boite.Messages().empty() ? std::string() : boite.Last().text.toStdString());
+    EXPECT_EQ(Texte(agence), avant);
+    EXPECT_EQ(Texte("SELECT CONCAT_WS('/', D.RIB, D.TITULAIRE, E.TYPE_STRUCTURE) FROM ETABLISSEMENTS E JOIN "
+                    "COMPTES_DEPOTS "
+                    "D ON D.COMPTE_DEPOT_ID = E.COMPTE_DEPOT_ID WHERE E.ETABLISSEMENT_ID = '0750003S'"),
+              QStringLiteral("10071750000000100045670/Agent comptable de 0750003S/1"));
+    EXPECT_EQ(Entier("SELECT COMPTE_DEPOT_ID FROM ETABLISSEMENTS WHERE ETABLISSEMENT_ID = '0750001A'"),
+              990120);
 }
 
 // Two workstations open the annex's parameters; A saves first. B's save, whatever of the record A

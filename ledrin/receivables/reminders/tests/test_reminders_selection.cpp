@@ -28,6 +28,13 @@ class Selection : public ::testing::Test {
         comptes = PreparerBase();
         for (int e = 1; e <= 5; ++e)
             Sql(QStringLiteral("INSERT IGNORE INTO ETAPES_CONTENTIEUX (ETAPE_CONTENTIEUX_ID, LIBELLE) VALUES (%1, 'Etape %1')").arg(e));
+        // The college's deposit account: without one no document prints.
+        Sql(QStringLiteral("DELETE FROM COMPTES_DEPOTS WHERE COMPTE_DEPOT_ID = 990050"));
+        Sql(QStringLiteral(
+            "INSERT INTO COMPTES_DEPOTS (COMPTE_DEPOT_ID, ETABLISSEMENT_ID, RIB, CCP_TRESOR) VALUES "
+            "(990050, '0750002B', '10071750000000100001122', 'T')"));
+        Sql(QStringLiteral(
+            "UPDATE ETABLISSEMENTS SET COMPTE_DEPOT_ID = 990050 WHERE ETABLISSEMENT_ID = '0750002B'"));
     }
     std::int64_t creance(const char* reference, const char* origine, long long compte, const char* date, int realise = 0,
                          const char* eleve = nullptr) {

@@ -8,16 +8,17 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <algorithm>
 
 #include "framework/establishments.h"
 #include "framework/globals.h"
 #include "framework/main_data_module.h"
 #include "framework/message_dialog.h"
+#include "framework/ui/tests/support_application.h"
 #include "ledrin/payments/tests/support_payments.h"
 #include "ledrin/settlement/ui/validation_window.h"
 #include "ledrin/settlement/ui/validation_wizard.h"
 #include "platform/report/report_output.h"
-#include "framework/ui/tests/support_application.h"
 
 using namespace payments_test;
 using namespace qor::ledrin::settlement;
@@ -315,4 +316,87 @@ TEST_F(AssistantValidation, ReeditionPrintsTheRunsNumbers) {
     e.cbModifications->setChecked(true);
     e.btOKClick();
     EXPECT_EQ(boite.Messages().back().text, QString::fromUtf8("Aucun paiement modifié à éditer"));
+}
+
+// A split internal payment whose second line was deferred at the first run and validated by a
+// second, later run: each line stays with the run that validated it, in the window's tree and lists,
+// and the first run's certificate is reprinted under its own date.
+TEST_F(AssistantValidation, TheLinesOfASplitPaymentStayWithTheirRuns) {
+    interne(13, "99999000010000000000112", {"30.00", "20.00"});
+    Sql("UPDATE LIGNES_PAIEMENTS SET DIFFERER = 'O' WHERE LIGNE_PAIEMENT_ID = 131");
+    TfrmVisuValidPaiements f;
+    f.SetEtablissements(kTous);
+    const QDateTime premier = f.dmValidationPaiements().Executer();
+    Sql("UPDATE LIGNES_PAIEMENTS SET DIFFERER = 'N' WHERE LIGNE_PAIEMENT_ID = 131");
+    qor::SessionContext plusTard = College();
+    plusTard.dateTravail = QDate(2018, 6, 20);
+    TdmValidationPaiements second(*poste.dm, plusTard, kTous);
+    const QDateTime run2 = second.Executer();
+    ASSERT_GT(run2, premier);
+
+    const struct {
+        QDateTime run;
+        const char* noeud;
+        const char* montant;
+    } runs[] = {{premier, "validés le 15/06/2018", "30.00"}, {run2, "validés le 20/06/2018", "20.00"}};
+    for (const auto& r : runs) {
+        SCOPED_TRACE(r.noeud);
+        f.RafraichirArbre(TfrmVisuValidPaiements::TGenre::Noeud, false, r.run);
+        EXPECT_EQ(f.tvMaitre->currentItem()->text(0), QString::fromUtf8(r.noeud));
+        qor::Currency total;
+        const auto lignes = f.dmValidationPaiements().DefinirRequeteGrilleVisu(r.run, total);
+        ASSERT_EQ(lignes.size(), 1u);
+        EXPECT_EQ(total.toString(2), r.montant);
+        EXPECT_EQ(f.Grille()->rowCount(), 1);
+    }
+
+    TfrmEditionPaiementsValides d(f.dmValidationPaiements(), premier);
+    d.cbCertificats->setChecked(true);
+    d.btOKClick();
+    const QString certificats = dump(QStringLiteral("Certificats"));
+    EXPECT_TRUE(certificats.contains(QStringLiteral("Le 15/06/2018"))) << certificats.toStdString();
+    EXPECT_FALSE(certificats.contains(QStringLiteral("20/06/2018"))) << certificats.toStdString();
+}
+
+// A SEPA payee under the ordered name whose IBAN or BIC is not the ordered one gets the accountant's
+// certificate; with the ordered IBAN and BIC, none.
+TEST_F(AssistantValidation, ASepaPayeesOtherAccountIsCertified) {
+    Sql("UPDATE BENEFICIAIRES_PAIEMENTS SET SEPA = 'O', RIB = NULL WHERE BENEFICIAIRE_PAIEMENT_ID = 1");
+    const struct {
+        int paiement;
+        const char* iban;
+        const char* bic;
+        bool certifie;
+    } cas[] = {{14, "FR7630004000010000000000999", "BNPAFRPP", true},
+               {15, "FR7630004000010000000000112", "SOGEFRPP", true},
+               {16, "FR7630004000010000000000112", "BNPAFRPP", false}};
+    for (const auto& c : cas) {
+        interne(c.paiement, "", {"10.00"});
+        Sql(QStringLiteral(
+                "UPDATE OPERATIONS_BUDGETAIRES SET FGSEPA = 'O', FGRIB = NULL, FGIBAN = '%1', FGBIC = '%2' "
+                "WHERE PAIEMENT_ID = %3")
+                .arg(QString::fromLatin1(c.iban), QString::fromLatin1(c.bic))
+                .arg(c.paiement));
+    }
+    TdmValidationPaiements dm(*poste.dm, College(), kTous);
+    const auto attente = dm.ConstructionEtatCertificat(QDateTime());
+    const QDateTime run = dm.Executer();
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.paiement);
+        EXPECT_EQ(std::count_if(attente.begin(), attente.end(),
+                                [&](const auto& l) { return l.paiement == c.paiement; }),
+                  c.certifie ? 1 : 0);
+        EXPECT_EQ(
+            Entier(QStringLiteral(
+                       "SELECT COALESCE(NUMERO_CERTIFICAT, 0) <> 0 FROM LIGNES_PAIEMENTS WHERE PAIEMENT_ID "
+                       "= %1")
+                       .arg(c.paiement)),
+            c.certifie ? 1 : 0);
+    }
+    TfrmEditionPaiementsValides d(dm, run);
+    d.cbCertificats->setChecked(true);
+    d.btOKClick();
+    const QString certificats = dump(QStringLiteral("Certificats"));
+    EXPECT_EQ(certificats.count(QString::fromUtf8("CERTIFICAT DU COMPTABLE N°")), 2)
+        << certificats.toStdString();
 }

@@ -8,10 +8,11 @@
 
 #include "framework/globals.h"
 #include "framework/message_dialog.h"
+#include "framework/ui/tests/support_application.h"
 #include "ledrin/receivables/receivables/receivables.h"
 #include "ledrin/receivables/receivables/tests/support_receivables.h"
 #include "ledrin/receivables/reminders/ui/reminders_wizard.h"
-#include "framework/ui/tests/support_application.h"
+#include "platform/report/document.h"
 
 using namespace receivables_test;
 using namespace qor::ledrin::reminders;
@@ -28,9 +29,38 @@ class Assistant : public ::testing::Test {
         comptes = PreparerBase();
         for (int e = 1; e <= 5; ++e)
             Sql(QStringLiteral("INSERT IGNORE INTO ETAPES_CONTENTIEUX (ETAPE_CONTENTIEUX_ID, LIBELLE) VALUES (%1, 'Etape %1')").arg(e));
+        // The college's deposit account, the debtors' payee, kept by the Treasury.
+        Sql(QStringLiteral(
+            "INSERT IGNORE INTO TENEURS_COMPTES (TENEUR_ID, LIBELLE) VALUES (990060, 'DRFIP PARIS')"));
+        Sql(QStringLiteral("DELETE FROM COMPTES_DEPOTS WHERE COMPTE_DEPOT_ID = 990050"));
+        Sql(QStringLiteral(
+            "INSERT INTO COMPTES_DEPOTS (COMPTE_DEPOT_ID, ETABLISSEMENT_ID, RIB, CCP_TRESOR, TITULAIRE, "
+            "TENEUR_ID) "
+            "VALUES (990050, '0750002B', '10071750000000100001122', 'T', 'COLLEGE VOLTAIRE', 990060)"));
+        Sql(QStringLiteral(
+            "UPDATE ETABLISSEMENTS SET COMPTE_DEPOT_ID = 990050 WHERE ETABLISSEMENT_ID = '0750002B'"));
         qor::SetDmMain(poste.dm.get());
     }
     void TearDown() override { qor::SetDmMain(nullptr); }
+    // The kind's documents printed through the wizard for every receivable listed: the pages'
+    // texts, empty when no preview opened.
+    QString imprimer(QRadioButton* TfrmAssistEditRelancesContentieux::*genre) {
+        auto w = assistant();
+        std::vector<int> pages;
+        jusquAuxCriteres(*w, (*w).*genre, pages);
+        w->btNextClick();
+        w->lvCreances->selectAll();
+        w->btNextClick();
+        QString texte;
+        w->SetApercu([&](qor::report::Report& r) {
+            texte = r.render()->textDump();
+            return true;
+        });
+        w->btEndClick();
+        resultat = w->lbResultat->text();
+        return texte;
+    }
+    QString resultat;
     std::int64_t creance(const char* reference, const char* date) {
         qor::ledrin::receivables::TdmCreances dm(*poste.dm, College());
         qor::ledrin::receivables::SaisieCreance s;
@@ -161,4 +191,36 @@ TEST_F(Assistant, AnAuthorisationNeedsANoticeSentFirst) {
     w->SetApercu([](qor::report::Report&) { return true; });
     w->btEndClick();
     EXPECT_EQ(etapes(4), 2);
+}
+
+// The letters tell the debtors to pay the deposit account's holder, the college, at the Treasury its
+// keeper; the bailiff's letter to the debtor is dated and signed by the accounting officer. Without a
+// deposit account nothing prints and nothing is recorded.
+TEST_F(Assistant, TheLettersNameTheAccountHolderAndNeedADepositAccount) {
+    const auto id = creance("A", "2018-03-01");
+    const QString lettre = imprimer(&TfrmAssistEditRelancesContentieux::rbRelance);
+    EXPECT_EQ(resultat, QString::fromUtf8("L'édition est correctement effectuée"));
+    for (const char* attendu : {"2 - Par virement au compte Trésor : COLLEGE VOLTAIRE - DRFIP PARIS",
+                                "3 - Par remise de chèque libellé à l'ordre de COLLEGE VOLTAIRE"})
+        EXPECT_TRUE(lettre.contains(QString::fromUtf8(attendu))) << attendu << "\n" << lettre.toStdString();
+
+    etape(id, 4);
+    const QString huissier = imprimer(&TfrmAssistEditRelancesContentieux::rbPoursuite);
+    ASSERT_EQ(resultat, QString::fromUtf8("L'édition est correctement effectuée"));
+    const qsizetype debiteur = huissier.indexOf(QStringLiteral("Référence : Avis avant poursuite du "));
+    ASSERT_GE(debiteur, 0) << huissier.toStdString();
+    // The debtor's letter: its page, from its header to its reference line.
+    const qsizetype page = huissier.lastIndexOf(QStringLiteral("Agence comptable : "), debiteur);
+    const QString lettreDebiteur = huissier.mid(page, debiteur - page);
+    for (const char* attendu : {"PARIS Le 15/06/2018", "L'Agent comptable", "à", "M. MARTIN"})
+        EXPECT_TRUE(lettreDebiteur.contains(QString::fromUtf8(attendu))) << attendu << "\n"
+                                                                         << lettreDebiteur.toStdString();
+
+    Sql(QStringLiteral(
+        "UPDATE ETABLISSEMENTS SET COMPTE_DEPOT_ID = NULL WHERE ETABLISSEMENT_ID = '0750002B'"));
+    creance("B", "2018-03-02");
+    const long long avant = Entier(QStringLiteral("SELECT COUNT(*) FROM EDITIONS_CONTENTIEUX"));
+    EXPECT_EQ(imprimer(&TfrmAssistEditRelancesContentieux::rbRelance), QString());
+    EXPECT_EQ(resultat, QString::fromUtf8("L'édition ne s'est pas effectuée."));
+    EXPECT_EQ(Entier(QStringLiteral("SELECT COUNT(*) FROM EDITIONS_CONTENTIEUX")), avant);
 }
