@@ -770,11 +770,14 @@ void TdmLiquidations::SupprimerLiquidation(std::int64_t id) {
     OuvrirLiquidation(id);
     // Locking read of the row: a mandate another user is writing on it is waited for.
     auto etat = db::OpenStatement(Connexion(),
-                                  QStringLiteral("SELECT MANDAT_ID FROM LIQUIDATIONS WHERE LIQUIDATION_ID = :ID "
+                                  QStringLiteral("SELECT MANDAT_ID, ORIGINE FROM LIQUIDATIONS WHERE LIQUIDATION_ID = :ID "
                                                  "FOR UPDATE"),
                                   {{QStringLiteral("ID"), static_cast<long long>(id)}});
     if (!etat->IsEmpty() && !etat->FieldByName(QStringLiteral("MANDAT_ID")).IsNull())
         throw EDBRemonter(QStringLiteral("La liquidation a été mandatée"));
+    // A liquidation made from an expense paid before authorisation stays with its DAO.
+    if (!etat->IsEmpty() && !OrigineSupprimable(etat->FieldByName(QStringLiteral("ORIGINE")).AsString()))
+        throw EDBRemonter(TexteOrigineNonSupprimable());
     const db::NamedValues cle{{QStringLiteral("ID"), static_cast<long long>(id)}};
     auto remonter = [](const QString& texte) {
         return [texte](const QString&) { throw EDBRemonter(texte); };
