@@ -356,7 +356,10 @@ QString TdmLiquidations::FragmentSelection(int kind, const ConditionList& condit
             // Contains the typed text, letter case ignored; the text's own "%" or "_" are plain characters.
             return QStringLiteral(" AND INSTR(UPPER(COALESCE(L.NO_FACTURE, '')), UPPER(:SELECTION)) > 0");
         case slIncompletes:
-            return QStringLiteral(" AND (RC.RIB_OK = 'N' OR (RC.FOURNISSEUR_ID IS NULL AND F.RIB_OK = 'N'))");
+            // A payee whose link to the supplier is gone has no bank data at all: incomplete, as the
+            // mandating leaves him waiting.
+            return QStringLiteral(" AND ((L.TIERS_ID IS NOT NULL AND (RC.FOURNISSEUR_ID IS NULL OR RC.RIB_OK = 'N')) "
+                                  "OR (L.TIERS_ID IS NULL AND F.RIB_OK = 'N'))");
         case slAvancee: {
             if (conditions.empty()) return QString();
             QString clause = ClauseSQL(conditions, criteres, operateurs);

@@ -144,6 +144,7 @@ TEST_F(FenetreMandatement, APayeeWithoutHisLinkIsNotMandatedAndHisMandatedLiquid
         f.CommencerEdition();
         ASSERT_TRUE(f.RechercheFournisseur(QStringLiteral("00003C")));
         suppliers::TFournisseur frs = f.FournisseurCourant();
+        frs.RibOk = QStringLiteral("O");  // as the dialog's bank checks find his own details
         bool trouve = false;
         for (suppliers::TTypeTiers& t : f.Tiers)
             if (t.TiersId == 7 && t.Lie == QLatin1Char('O')) {
