@@ -441,6 +441,21 @@ bool TdmSRH::CalculerCharges() {
     return plein;
 }
 
+Currency TauxMaximum() { return Currency::fromUnits(100); }
+
+QString RefusParts(const std::vector<TPart>& parts) {
+    Currency taux;
+    for (const TPart& p : parts) {
+        if (p.type == TypePart::Taux && (p.valeur < Currency() || p.valeur > TauxMaximum()))
+            return q("Le taux d'une charge de fonctionnement doit être compris entre 0 et 100 %.");
+        if (p.type == TypePart::Montant && p.valeur < Currency())
+            return q("Le montant d'une charge de fonctionnement doit être positif ou nul.");
+        if (p.type == TypePart::Taux) taux += p.valeur;
+    }
+    if (taux > TauxMaximum()) return q("La somme des Taux des charges de fonctionnement ne peut être supérieur à 100%.");
+    return {};
+}
+
 const TTotaux& TdmSRH::Recalculer() {
     const int n = session_.nbDecimales;
     TTotaux t;
@@ -462,27 +477,33 @@ const TTotaux& TdmSRH::Recalculer() {
         t.E += l.v.montant;
         if (l.b) t.bE += l.b->montant;
     }
-    if (t.tauxPlein && t.C != t.R) {
-        // The charges shared at full rate must add up to the revenues: the difference goes to the
-        // charge that rounding raised most (the first of equal ones; none when no rounding raised).
-        const Currency d = t.R - t.C;
-        int choisie = -1;
+    // The charges shared at full rate must add up to the revenues: the rounding difference goes to
+    // the shared charge that rounding raised most (the first of equal ones; none when no rounding
+    // raised). Only the shared charges are compared and given it: a global charge is typed as a
+    // whole, never a share of the revenues, and would otherwise come back negated on a shared one.
+    const auto partagee = [this](const TLigneDep& l) {
+        return std::any_of(charges_.begin(), charges_.end(), [&](const TChargeRepartie& c) { return l.idDep == -c.id; });
+    };
+    Currency partage;
+    for (const TLigneDep& l : depChg_)
+        if (partagee(l)) partage += ArrondirMontant(n, l.v.montant);
+    int choisie = -1;
+    if (t.tauxPlein && partage != t.R) {
         Currency ecartMax;
         for (std::size_t k = 0; k < depChg_.size(); ++k) {
+            if (!partagee(depChg_[k])) continue;
             const Currency ecart = ArrondirMontant(n, depChg_[k].v.montant) - depChg_[k].v.montant;
             if (ecart > Currency() && (choisie < 0 || ecart > ecartMax)) {
                 choisie = static_cast<int>(k);
                 ecartMax = ecart;
             }
         }
-        t.C = Currency();
-        for (std::size_t k = 0; k < depChg_.size(); ++k) {
-            depChg_[k].v.montant = ArrondirMontant(n, depChg_[k].v.montant);
-            if (static_cast<int>(k) == choisie) depChg_[k].v.montant += d;
-            t.C += depChg_[k].v.montant;
-        }
-    } else {
-        for (TLigneDep& l : depChg_) l.v.montant = ArrondirMontant(n, l.v.montant);
+    }
+    t.C = Currency();
+    for (std::size_t k = 0; k < depChg_.size(); ++k) {
+        depChg_[k].v.montant = ArrondirMontant(n, depChg_[k].v.montant);
+        if (static_cast<int>(k) == choisie) depChg_[k].v.montant += t.R - partage;
+        t.C += depChg_[k].v.montant;
     }
     t.F = t.R + t.CN - t.C;
     t.bF = t.bR + t.bCN - t.bC;
@@ -680,6 +701,11 @@ struct TdmSRH::Etat {
 
 TResultatSauvegarde TdmSRH::Enregistrer(QString& message) {
     if (!ExisteService()) return TResultatSauvegarde::Enregistre;
+    // Each revenue's shares are bounded before anything is written, whatever the dialog let through.
+    for (const TLigneRecRat& l : recRat_) {
+        message = RefusParts(l.v.parts);
+        if (!message.isEmpty()) return TResultatSauvegarde::Erreur;
+    }
     Recalculer();
     // New lines receive their identifiers during the attempt: a refused one gives the window back
     // its tables as they were.

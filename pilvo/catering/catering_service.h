@@ -47,6 +47,12 @@ struct TPart {
 // The share as the grids show it: the rate followed by " %", the amount per unit, or nothing.
 QString TextePart(const TPart& part, int decimales);
 
+// The highest rate a revenue carries of a charge: 100 %.
+Currency TauxMaximum();
+// Why the shares of one rationnaire revenue may not be kept, empty when they may: every rate from 0
+// to 100, every amount per unit zero or positive, the rates together at most 100.
+QString RefusParts(const std::vector<TPart>& parts);
+
 // One shared operating charge (TYPE_CHGFCT 1 of the working copy, in INDEX_CHG order).
 struct TChargeRepartie {
     std::int64_t id = 0;  // its working SRH_CHGFCT_ID

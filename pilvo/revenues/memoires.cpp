@@ -676,9 +676,24 @@ TImputationMemoire TdmMemoires::LireImputation(int imputationId) {
 
 // ---- frames ----
 
+const QString& TexteNombrePrestation() {
+    static const QString t = T("Le nombre de prestation doit être positif ou nul");
+    return t;
+}
+
+QString RefusNombrePrestation(Currency nombre) { return nombre < Currency() ? TexteNombrePrestation() : QString(); }
+
 TResultatMemoire TdmMemoires::Enregistrer(int mode, std::int64_t memoireId, const TImputationMemoire& imputation,
                                           const TSaisieMemoire& saisie, const std::vector<TLigneMemoire>& lignes) {
     TResultatMemoire r;
+    // Each line's quantity is bounded before anything is written, whatever the window let through.
+    for (const TLigneMemoire& l : lignes) {
+        r.message = RefusNombrePrestation(l.nombre);
+        if (!r.message.isEmpty()) {
+            r.issue = IssueMemoire::Refuse;
+            return r;
+        }
+    }
     QString refus;
     std::int64_t id = memoireId;
     const ResultatSauvegarde s = SauverAvecReprises<EDBMAJCumul>(

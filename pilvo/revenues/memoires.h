@@ -47,6 +47,10 @@ struct TLigneMemoire {
 // Each line's amount rounded to the exercise's decimals, the sum rounded to a whole unit.
 Currency TotalMemoire(const std::vector<TLigneMemoire>& lignes, int decimales);
 
+// Why a service's quantity may not be billed, empty when it may: it is zero or positive.
+QString RefusNombrePrestation(Currency nombre);
+const QString& TexteNombrePrestation();
+
 // The budget line of a new mémoire: an existing line, or what to open (ouvrir): the revenue service
 // (or its reference when -1), the account (or its reference when -1), the domain and activity (-1).
 struct TImputationMemoire {

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 
+#include "framework/amount_decimals.h"
 #include "framework/exceptions.h"
 #include "framework/main_data_module.h"
 #include "framework/server_log.h"
+#include "pilvo/revenues/memoires.h"
 #include "platform/db/db_error.h"
 #include "platform/db/query.h"
 #include "platform/db/statement.h"
@@ -226,7 +228,7 @@ QString TdmPrestations::ControlerSaisie(const TPrestation& p, bool ligne, Curren
     if (p.nom.trimmed().isEmpty()) return T("La saisie du nom de la prestation est obligatoire");
     if (p.coutUnitaire < Currency()) return T("Le cout unitaire de la prestation doit être positif ou nul");
     if (ligne) {
-        if (quantite < Currency()) return T("Le nombre de prestation doit être positif ou nul");
+        if (const QString refus = RefusNombrePrestation(quantite); !refus.isEmpty()) return refus;
         // The product is tested in floating point before it is ever made in Currency, against the
         // largest amount the base stores (DECIMAL(15,4)).
         const Currency limite = Currency::fromRaw(999999999999999LL);
@@ -246,6 +248,16 @@ void TdmPrestations::ChargerEmpreinte(std::int64_t id) {
 
 TResultatPrestation TdmPrestations::Enregistrer(const TPrestation& p) {
     TResultatPrestation r;
+    // The cost is bounded as typed: zero or positive, with no more decimals than the year's.
+    r.message = ControlerSaisie(p, false, Currency());
+    if (r.message.isEmpty()) {
+        try {
+            ControlerDecimales(p.coutUnitaire, session_, T("Coût unitaire"));
+        } catch (const EMontantDecimales& e) {
+            r.message = e.Message();
+        }
+    }
+    if (!r.message.isEmpty()) return r;
     bool duplique = false;
     std::int64_t id = p.id;
     ResultatSauvegarde s;

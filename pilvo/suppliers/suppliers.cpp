@@ -680,8 +680,22 @@ void TdmFournisseurs::AjoutTiers(size_t index, std::int64_t fournisseurId) {
     ReferenceTiers(index, fournisseurId);
 }
 
+bool TdmFournisseurs::TiersPresent(std::int64_t tiersId) {
+    // A shared lock: the payee cannot be deleted by another workstation until this save ends.
+    return db::Exists(conn(), QStringLiteral("SELECT 1 FROM TIERS WHERE TIERS_ID = :T LOCK IN SHARE MODE"),
+                      {{QStringLiteral("T"), static_cast<long long>(tiersId)}});
+}
+
 void TdmFournisseurs::ReferenceTiers(size_t index, std::int64_t fournisseurId) {
     const TTypeTiers& e = Tiers.at(index);
+    // A link to a payee the base does not hold would be a link to nobody: the save fails whole.
+    if (!TiersPresent(e.TiersId)) {
+        main_.Log('W', kPrefixe + QStringLiteral("Echec au référencement dans la table recouvre pour le tiers ") +
+                           e.RaisonSociale + QStringLiteral(" [tiers absent]"),
+                  QStringLiteral("TdmFournisseurs.ReferenceTiers"));
+        throw EDBMAJImpossible(QStringLiteral("Echec au référencement dans la table recouvre pour le tiers ") +
+                               e.RaisonSociale);
+    }
     try {
         db::Run(conn(),
                 QStringLiteral("INSERT INTO RECOUVRE (FOURNISSEUR_ID, TIERS_ID, MODE_PAIEMENT_ID, DOMICILIATION, RIB, "

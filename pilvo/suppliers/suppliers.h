@@ -208,6 +208,8 @@ class TdmFournisseurs : public TCDataModule {
     void ModifTiers(size_t index, std::int64_t fournisseurId);
     void SupprimerTiers(size_t index, std::int64_t fournisseurId);
     void EnregistrerTiers(std::int64_t fournisseurId);
+    // The payee row exists (locked in share mode until the transaction ends).
+    bool TiersPresent(std::int64_t tiersId);
 
     // ---- the supplier list ----
     // The criteria of the advanced selection, in the list window's order.

@@ -61,13 +61,17 @@ TEST_F(Srh, SharedChargesAreRoundedAndTheFullRateDifferenceGoesToTheChargeRounde
         std::vector<const char*> taux;
         std::vector<const char*> attendus;  // the charges, in label order
         bool plein;
-        const char* credit;  // the food credit F
+        const char* credit;            // the food credit F
+        const char* global = nullptr;  // a global charge's amount, when there is one
     };
     const Cas cas[] = {
         {"10.01 at 50/50: the first gives back the cent", "10.01", {"50", "50"}, {"5.00", "5.01"}, true, "0"},
         {"three thirds of 10.00: every gap negative, the food credit keeps the cent",
          "10", {"33.333", "33.333", "33.334"}, {"3.33", "3.33", "3.33"}, true, "0.01"},
         {"99.99 % only rounds", "10.01", {"33.33", "33.33", "33.33"}, {"3.34", "3.34", "3.34"}, false, "-0.01"},
+        // A global charge is no share of the revenues: the shared ones alone give back the cent, and
+        // the food credit carries the global charge.
+        {"10.01 at 50/50 with a global charge of 30", "10.01", {"50", "50"}, {"5.00", "5.01", "30.00"}, true, "-30.00", "30"},
     };
     for (const Cas& k : cas) {
         ViderService(c());
@@ -82,6 +86,7 @@ TEST_F(Srh, SharedChargesAreRoundedAndTheFullRateDifferenceGoesToTheChargeRounde
             const int chg = s.Charge(lib.constData(), 1, "0", static_cast<int>(i) + 1);
             s.Part(rec, chg, "0", k.taux[i], static_cast<int>(i) + 1);
         }
+        if (k.global) s.Charge("Charge globale", 2, k.global, 50);
         s.Charge("Crédit nourriture", 0, "0", 99);
         auto srh = ouvrir();
         const TTotaux& t = srh->Totaux();
@@ -302,6 +307,46 @@ TEST_F(Srh, AFailedSaveWritesNothingKeepsEveryEntryAndIsLogged) {
     ASSERT_TRUE(srh->SupprimerLigne(TTable::RecAut, 1));
     ASSERT_EQ(srh->Enregistrer(message), TResultatSauvegarde::Enregistre);
     EXPECT_EQ(db::ScalarInteger(c(), "SELECT COUNT(*) FROM SRH_RECETTES"), 1);
+}
+
+// A revenue's shares are bounded by the save whatever sent them: a rate from 0 to 100, an amount
+// per unit not negative, the rates together at most 100 (110 % beside -10 % is refused though they
+// add up to 100). Nothing is written.
+TEST_F(Srh, TheSaveRefusesARateOutsideZeroToHundredOrANegativeShare) {
+    const struct {
+        const char* cas;
+        std::vector<TPart> parts;
+        const char* refus;
+    } cas[] = {
+        {"110 % and -10 %", {TPart::Taux(m("110")), TPart::Taux(m("-10"))},
+         "Le taux d'une charge de fonctionnement doit être compris entre 0 et 100 %."},
+        {"a negative amount per unit", {TPart::Montant(m("-1")), TPart{}},
+         "Le montant d'une charge de fonctionnement doit être positif ou nul."},
+        {"60 % and 40.01 %", {TPart::Taux(m("60")), TPart::Taux(m("40.01"))},
+         "La somme des Taux des charges de fonctionnement ne peut être supérieur à 100%."},
+    };
+    for (const auto& k : cas) {
+        SCOPED_TRACE(k.cas);
+        ViderService(c());
+        Service s(c());
+        s.Charge("Eau", 1, "0", 1);
+        s.Charge("Gaz", 1, "0", 2);
+        s.Charge("Crédit nourriture", 0, "0", 99);
+        auto srh = ouvrir();
+        TValeursRecRat v;
+        v.libelle = QStringLiteral("Pensions");
+        v.nombre = 1;
+        v.prixUnit = m("100");
+        v.montant = m("100");
+        v.compte = QStringLiteral("7062");
+        v.parts = k.parts;
+        srh->EcrireLigne(-1, v);
+        QString message;
+        EXPECT_EQ(srh->Enregistrer(message), TResultatSauvegarde::Erreur);
+        EXPECT_EQ(message, QString::fromUtf8(k.refus));
+        EXPECT_EQ(db::ScalarInteger(c(), "SELECT COUNT(*) FROM SRH_RECETTES"), 0);
+        EXPECT_EQ(db::ScalarInteger(c(), "SELECT COUNT(*) FROM SRH_RECETTES_CHGFCT"), 0);
+    }
 }
 
 // ---- two users ----

@@ -76,23 +76,28 @@ void filtrerEntier(QLineEdit* e, int min, int max, int longueur) {
     e->installEventFilter(new TFiltre(e, min, max));
 }
 
-// An amount edit of the dialogs: never negative, and a key that would take it above 99 999 999.99 is
+// A number edit of the dialogs: never negative, and a key that would take it above `maximum` is
 // refused.
-TNombreCurrency* montantEdit(QWidget* parent, int decimales) {
+TNombreCurrency* nombreEdit(QWidget* parent, int decimales, Currency maximum) {
     auto* e = new TNombreCurrency(parent);
     e->SetSigne(false);
     e->SetDecimalCount(decimales);
     e->SetValue(Currency());
-    e->OnKeyPress = [e](QChar& touche) {
+    e->OnKeyPress = [e, maximum](QChar& touche) {
         if (touche.isNull() || !touche.isDigit()) return;
         QString t = e->text();
         const int debut = e->hasSelectedText() ? e->selectionStart() : e->cursorPosition();
         if (e->hasSelectedText()) t.remove(debut, e->selectedText().size());
         t.insert(debut, touche);
         const auto v = Currency::parseDecimal(NettoyerMontant(t).replace(QLatin1Char(','), QLatin1Char('.')));
-        if (v && *v > *Currency::parseDecimal(QStringLiteral("99999999.99"))) touche = QChar();
+        if (v && *v > maximum) touche = QChar();
     };
     return e;
+}
+
+// An amount edit of the dialogs: up to 99 999 999.99.
+TNombreCurrency* montantEdit(QWidget* parent, int decimales) {
+    return nombreEdit(parent, decimales, *Currency::parseDecimal(QStringLiteral("99999999.99")));
 }
 
 // A whole number typed: its digits, leading zeros removed.
@@ -275,9 +280,10 @@ TChgPanel::TChgPanel(const TChargeRepartie& charge, int decimales, QWidget* pare
     setMinimumHeight(50);
     auto* l = new QHBoxLayout(this);
     l->addWidget(new QLabel(q("Taux"), this));
-    edTaux = new QLineEdit(this);
+    // The rate is a number field from 0 to 100.
+    edTaux = nombreEdit(this, decimales, TauxMaximum());
     edTaux->setObjectName(QStringLiteral("T") + charge.Colonne());
-    edTaux->setMaxLength(6);
+    edTaux->SetMaxLength(6);
     edTaux->setFixedWidth(55);
     l->addWidget(edTaux);
     l->addWidget(new QLabel(q("%"), this));
@@ -292,20 +298,19 @@ TChgPanel::TChgPanel(const TChargeRepartie& charge, int decimales, QWidget* pare
         if (!ecriture_) edMontant->SetValue(Currency());
     });
     connect(edMontant, &QLineEdit::textEdited, this, [this] {
-        if (!ecriture_) edTaux->setText(QStringLiteral("0"));
+        if (!ecriture_) edTaux->SetValue(Currency());
     });
 }
 
 TPart TChgPanel::Valeur() const {
-    const Currency taux = Currency::parseDecimal(NettoyerMontant(edTaux->text()).replace(QLatin1Char(','), QLatin1Char('.')))
-                              .value_or(Currency());
+    const Currency taux = edTaux->GetValue();
     if (!taux.isZero()) return TPart::Taux(taux);
     return TPart::Montant(edMontant->GetValue());
 }
 
 void TChgPanel::SetValeur(const TPart& part) {
     ecriture_ = true;
-    edTaux->setText(part.type == TypePart::Taux ? formatAmount(part.valeur, decimales_) : QStringLiteral("0"));
+    edTaux->SetValue(part.type == TypePart::Taux ? part.valeur : Currency());
     edMontant->SetValue(part.type == TypePart::Montant ? part.valeur : Currency());
     ecriture_ = false;
 }
@@ -475,8 +480,10 @@ bool TfrmDetailRecRat::Controler() {
                   "rationnaire."));
         return false;
     }
-    if (taux > Currency::fromUnits(100)) {
-        avertir(q("La somme des Taux des charges de fonctionnement ne peut être supérieur à 100%."));
+    std::vector<TPart> parts;
+    for (TChgPanel* p : panneaux) parts.push_back(p->Valeur());
+    if (const QString refus = RefusParts(parts); !refus.isEmpty()) {
+        avertir(refus);
         return false;
     }
     if (ArrondirMontant(dm_.Decimales(), total.multipliedBy(taux).dividedBy(100)) + montants > total) {

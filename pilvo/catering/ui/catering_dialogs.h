@@ -53,7 +53,7 @@ class TChgPanel : public QGroupBox {
     TPart Valeur() const;
     void SetValeur(const TPart& part);
     QString Libelle() const { return libelle_; }
-    QLineEdit* edTaux;
+    TNombreCurrency* edTaux;
     TNombreCurrency* edMontant;
 
   private:

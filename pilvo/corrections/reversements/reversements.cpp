@@ -51,6 +51,9 @@ const QString& LigneIncorrecte() {
     static const QString t = T("Ligne budgétaire incorrecte");
     return t;
 }
+QString LigneMarcheHorsBornes(Currency borne) {
+    return T("le montant doit être compris entre zéro et ") + MontantToStr(borne);
+}
 const QString& LigneFermee() {
     static const QString t = T("La ligne budgétaire n'est plus ouverte au budget : un autre utilisateur vient de la "
                                "supprimer. Validez à nouveau votre saisie pour l'ouvrir.");
@@ -432,6 +435,39 @@ bool TdmReversements::MarcheLiquidationDepassee(std::int64_t ligneId) {
                       {{T("L"), id64(ligneId)}});
 }
 
+QString TdmReversements::ControlerLignesMarche(const TSplit& split, std::int64_t ligneId, std::int64_t id) {
+    // The liquidation's market lines are locked: a reversement of another of its lines waits here
+    // and bounds its split by what this one leaves.
+    TSplit bornes;
+    auto q = db::OpenStatement(
+        c(),
+        T("SELECT LM.NOMENCLATURE_MARCHE_ID, TRIM(LM.EPCP), LM.MONTANT - LM.REVERSE "
+          "FROM LIQUIDATIONS_IMPUTATIONS LI JOIN LIQUIDATIONS_AFFECTATIONS LA ON LA.LIQUIDATION_ID = LI.LIQUIDATION_ID "
+          "AND LA.DONNE_A_REAFFECTATION_ID IS NULL JOIN LIQUIDATION_SUR_MARCHE LM "
+          "ON LM.LIQUIDATION_AFFECTATION_ID = LA.LIQUIDATION_AFFECTATION_ID "
+          "WHERE LI.LIQUIDATION_IMPUTATION_ID = :L FOR UPDATE"),
+        {{T("L"), id64(ligneId)}});
+    for (q->First(); !q->Eof(); q->Next()) {
+        TPartMarche b;
+        b.nomenclatureId = q->Fields(0).AsLargeInt();
+        b.epcp = q->Fields(1).AsString();
+        b.reference = q->Fields(2).AsCurrency();
+        bornes.push_back(b);
+    }
+    if (id >= 0)
+        for (const TPartMarche& p : LireMarcheReversement(id))
+            for (TPartMarche& b : bornes)
+                if (b.nomenclatureId == p.nomenclatureId && b.epcp == p.epcp) b.reference += p.montant;
+    for (const TPartMarche& p : split) {
+        Currency borne;
+        for (const TPartMarche& b : bornes)
+            if (b.nomenclatureId == p.nomenclatureId && b.epcp == p.epcp) borne = b.reference;
+        if (borne < Currency()) borne = Currency();
+        if (p.montant < Currency() || p.montant > borne) return textes::LigneMarcheHorsBornes(borne);
+    }
+    return {};
+}
+
 // ---- the market split ----
 
 TSplit TdmReversements::LireMarcheLiquidation(std::int64_t ligneId) {
@@ -758,6 +794,12 @@ TResultat TdmReversements::Enregistrer(int mode, const TSaisieReversement& s, co
                 if (!LiquidationEstUtilisable(s.ligneId, id, -1))
                     m = m.isEmpty() ? textes::LigneReservee() : m + QLatin1Char('\r') + textes::LigneReservee();
                 if (!m.isEmpty()) refuser(m);
+                // Each line of the split within its bound, not only their total: a negative line
+                // would give back to the market line what no reversement took from it.
+                if (epcp && s.avecMarche) {
+                    const QString horsBornes = ControlerLignesMarche(s.marche, s.ligneId, mode == 1 ? lue.id : -1);
+                    if (!horsBornes.isEmpty()) refuser(horsBornes);
+                }
             }
             if (mode == 0) {
                 int imputation = s.imputationId;

@@ -170,6 +170,10 @@ class TdmReversements {
     bool NoAvoirLibre(const QString& numero, std::int64_t fournisseurId, std::int64_t id);
     // A market line of the line's liquidation is reversed beyond its amount.
     bool MarcheLiquidationDepassee(std::int64_t ligneId);
+    // Why a line of the split may not be saved, empty when every line may: each line's amount lies
+    // between zero and what the liquidation has left there (its market lines locked), plus what the
+    // reversement `id` (-1 none) already holds there; a line the liquidation has not is refused.
+    QString ControlerLignesMarche(const TSplit& split, std::int64_t ligneId, std::int64_t id);
 
     // ---- the market split ----
     // The liquidation's market lines (current assignment), each bounded by what remains of it; in
@@ -267,6 +271,7 @@ const QString& SurBordereauSuppression();
 const QString& MarcheDepasse();
 const QString& LigneIncorrecte();
 const QString& LigneFermee();
+QString LigneMarcheHorsBornes(Currency borne);
 }  // namespace textes
 
 }  // namespace qor::pilvo::reversements

@@ -60,6 +60,12 @@ const QString kChoix = QStringLiteral(
 
 }  // namespace
 
+const QString& TexteUnServiceUnCompte() {
+    static const QString t = QStringLiteral("Toutes les lignes d'imputation d'une DAO doivent porter sur le même service et "
+                                            "le même compte.");
+    return t;
+}
+
 QString TypeDuGenre(int genre) {
     switch (genre) {
         case DaoMenue:
@@ -521,6 +527,13 @@ void TdmDAO::EnregistrerDAO(const TDAO_Info& info0, int genre) {
         info.wServiceId = -1;
     } else {
         const TUneLigneImputation& premiere = info.lignes->GetLigne(0);
+        // The DAO's lines share its service and account and differ only by domain and activity: a
+        // line of another service or account would be charged to a line of the first one's.
+        for (int i = 1; i < info.lignes->Count(); ++i) {
+            const TUneLigneImputation& l = info.lignes->GetLigne(i);
+            if (l.ServiceId() != premiere.ServiceId() || l.compteId != premiere.compteId)
+                throw EDBRemonter(TexteUnServiceUnCompte());
+        }
         info.wCompteId = RechercheCompte(dm_, session_.etablissementId, premiere.compteId);
         info.wServiceId = premiere.ServiceId();
     }

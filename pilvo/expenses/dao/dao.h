@@ -109,6 +109,9 @@ bool PaireAutoriseeDAO(const QString& codeService, const QString& codeActivite, 
 // he may not charge); the capital-operations service "OPC" is never offered.
 void PreparerChoixDAO(budget::TChoixImputations& choix, const QString& etablissementId, const TRestrictions& restrictions);
 
+// Why a save refuses a DAO whose lines are not all on one service and one account.
+const QString& TexteUnServiceUnCompte();
+
 class TdmDAO {
   public:
     // The restrictions are the user's in the establishment (the picker's lists follow them).

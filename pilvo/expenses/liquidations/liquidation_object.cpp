@@ -37,6 +37,27 @@ bool vivante(const TUneLigneImputation& l) { return l.Etat() != isDeleted; }
 
 }  // namespace
 
+bool OrigineModifiable(const QString& origine) {
+    const QString o = origine.trimmed().toUpper();
+    return o != kOrigineMenuesDepenses && o != kOrigineRegisseur;
+}
+
+bool OrigineSupprimable(const QString& origine) {
+    return OrigineModifiable(origine) && origine.trimmed().toUpper() != kOrigineDAOComptable;
+}
+
+const QString& TexteOrigineNonModifiable() {
+    static const QString t = QStringLiteral("Une liquidation issue de menues dépenses ou d'une dépense de régisseur ne "
+                                            "peut pas être modifiée.");
+    return t;
+}
+
+const QString& TexteOrigineNonSupprimable() {
+    static const QString t = QStringLiteral("Une liquidation issue d'une dépense payée avant ordonnancement ne peut pas "
+                                            "être supprimée.");
+    return t;
+}
+
 TObjLiquidation::TObjLiquidation(TdmLiquidations& dm) : dm_(dm) {}
 
 void TObjLiquidation::Renseigner(std::int64_t liquidationId, int numero, const QString& origine,
@@ -323,13 +344,16 @@ void TObjLiquidation::Modifier() {
     dm_.OuvrirLiquidation(liquidationId_);
     // The row itself, read with a lock: mandated or deleted by someone else meanwhile stops here.
     auto etat = db::OpenStatement(dm_.Connexion(),
-                                  QStringLiteral("SELECT MANDAT_ID FROM LIQUIDATIONS WHERE LIQUIDATION_ID = :ID "
+                                  QStringLiteral("SELECT MANDAT_ID, ORIGINE FROM LIQUIDATIONS WHERE LIQUIDATION_ID = :ID "
                                                  "FOR UPDATE"),
                                   {{QStringLiteral("ID"), static_cast<long long>(liquidationId_)}});
     if (etat->IsEmpty() || dm_.qrLiquidation.IsEmpty())
         throw EDBRemonter(QStringLiteral("La liquidation a été supprimée"));
     if (!etat->FieldByName(QStringLiteral("MANDAT_ID")).IsNull())
         throw EDBRemonter(QStringLiteral("La liquidation a été mandatée"));
+    // Petty expenses and cash-office expenses are liquidated as they were paid: never modified.
+    if (!OrigineModifiable(etat->FieldByName(QStringLiteral("ORIGINE")).AsString()))
+        throw EDBRemonter(TexteOrigineNonModifiable());
     empreinte_.Verifier(dm_.Connexion(), TexteSauvegardeImpossible());
 
     dm_.ExecuteQuery(

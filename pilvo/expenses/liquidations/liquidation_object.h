@@ -39,6 +39,14 @@ inline const QString kOrigineMenuesDepenses = QStringLiteral("M");
 inline const QString kOrigineDAOComptable = QStringLiteral("D");
 inline const QString kOrigineRegisseur = QStringLiteral("R");
 
+// What a liquidation's origin allows: one made from petty expenses ("M") or a cash office's expense
+// ("R") is neither modified nor deleted; one made from an other expense paid before authorisation
+// ("D") is modified, never deleted.
+bool OrigineModifiable(const QString& origine);
+bool OrigineSupprimable(const QString& origine);
+const QString& TexteOrigineNonModifiable();
+const QString& TexteOrigineNonSupprimable();
+
 class TObjLiquidation {
   public:
     explicit TObjLiquidation(TdmLiquidations& dm);

@@ -356,7 +356,10 @@ QString TdmLiquidations::FragmentSelection(int kind, const ConditionList& condit
             // Contains the typed text, letter case ignored; the text's own "%" or "_" are plain characters.
             return QStringLiteral(" AND INSTR(UPPER(COALESCE(L.NO_FACTURE, '')), UPPER(:SELECTION)) > 0");
         case slIncompletes:
-            return QStringLiteral(" AND (RC.RIB_OK = 'N' OR (RC.FOURNISSEUR_ID IS NULL AND F.RIB_OK = 'N'))");
+            // A payee whose link to the supplier is gone has no bank data at all: incomplete, as the
+            // mandating leaves him waiting.
+            return QStringLiteral(" AND ((L.TIERS_ID IS NOT NULL AND (RC.FOURNISSEUR_ID IS NULL OR RC.RIB_OK = 'N')) "
+                                  "OR (L.TIERS_ID IS NULL AND F.RIB_OK = 'N'))");
         case slAvancee: {
             if (conditions.empty()) return QString();
             QString clause = ClauseSQL(conditions, criteres, operateurs);
@@ -770,11 +773,14 @@ void TdmLiquidations::SupprimerLiquidation(std::int64_t id) {
     OuvrirLiquidation(id);
     // Locking read of the row: a mandate another user is writing on it is waited for.
     auto etat = db::OpenStatement(Connexion(),
-                                  QStringLiteral("SELECT MANDAT_ID FROM LIQUIDATIONS WHERE LIQUIDATION_ID = :ID "
+                                  QStringLiteral("SELECT MANDAT_ID, ORIGINE FROM LIQUIDATIONS WHERE LIQUIDATION_ID = :ID "
                                                  "FOR UPDATE"),
                                   {{QStringLiteral("ID"), static_cast<long long>(id)}});
     if (!etat->IsEmpty() && !etat->FieldByName(QStringLiteral("MANDAT_ID")).IsNull())
         throw EDBRemonter(QStringLiteral("La liquidation a été mandatée"));
+    // A liquidation made from an expense paid before authorisation stays with its DAO.
+    if (!etat->IsEmpty() && !OrigineSupprimable(etat->FieldByName(QStringLiteral("ORIGINE")).AsString()))
+        throw EDBRemonter(TexteOrigineNonSupprimable());
     const db::NamedValues cle{{QStringLiteral("ID"), static_cast<long long>(id)}};
     auto remonter = [](const QString& texte) {
         return [texte](const QString&) { throw EDBRemonter(texte); };

@@ -47,11 +47,13 @@ const char* const kSommeMandat =
     "WHERE MS.BORDEREAU_ID = M.BORDEREAU_ID AND COALESCE(LI.MANDAT_ID, LS.MANDAT_ID) = M.MANDAT_ID)";
 
 // The bank condition of the waiting liquidations: the expenses paid before authorisation always;
-// the others when the bank data of whoever is paid is not flagged incorrect.
+// the others when the bank data of whoever is paid is not flagged incorrect. A payee is paid on his
+// link to the supplier (RECOUVRE): once the link is gone he has no bank data, so the liquidation
+// waits as one with incorrect bank data.
 const char* const kBanqueCorrecte =
     "(UPPER(L.ORIGINE) IN ('M', 'D', 'R') "
     " OR (L.TIERS_ID IS NULL AND COALESCE(F.RIB_OK, '') <> 'N') "
-    " OR (L.TIERS_ID IS NOT NULL AND COALESCE(R.RIB_OK, '') <> 'N'))";
+    " OR (L.TIERS_ID IS NOT NULL AND R.TIERS_ID IS NOT NULL AND COALESCE(R.RIB_OK, '') <> 'N'))";
 
 QString texte(db::Dataset& q, const QString& nom) {
     const db::Field& f = q.FieldByName(nom);
@@ -322,7 +324,8 @@ bool TdmMandatement::ExisteLiquidationsIncorrectes(const QDate& fin) {
                                          "LEFT JOIN RECOUVRE R ON R.TIERS_ID = L.TIERS_ID AND R.FOURNISSEUR_ID = L.FOURNISSEUR_ID "
                                          "WHERE L.ETABLISSEMENT_ID = :ETAB AND L.MANDAT_ID IS NULL AND L.DATE_SAISIE <= :FIN "
                                          "AND UPPER(L.ORIGINE) NOT IN ('M', 'D', 'R') "
-                                         "AND ((L.TIERS_ID IS NULL AND F.RIB_OK = 'N') OR (L.TIERS_ID IS NOT NULL AND R.RIB_OK = 'N'))"),
+                                         "AND ((L.TIERS_ID IS NULL AND F.RIB_OK = 'N') "
+                                         "OR (L.TIERS_ID IS NOT NULL AND (R.TIERS_ID IS NULL OR R.RIB_OK = 'N')))"),
                           {{kETAB, session_.etablissementId}, {QStringLiteral("FIN"), fin}});
     } catch (const db::DbError&) {
         journaliser(QStringLiteral("PILVO : Erreur lors du test de l'existence de liquidations avec infos bancaires incorrectes"),
@@ -796,7 +799,9 @@ QString moitieEditionMandats(bool tiers) {
              "JOIN COMPTES C ON C.COMPTE_ID = I.COMPTE_ID "
              "JOIN COMPTES_REFERENCES CR ON CR.COMPTE_REFERENCE_ID = C.COMPTE_REFERENCE_ID "
              "JOIN FOURNISSEURS F ON F.FOURNISSEUR_ID = L.FOURNISSEUR_ID ") +
-           (tiers ? T("JOIN RECOUVRE R ON R.TIERS_ID = L.TIERS_ID AND R.FOURNISSEUR_ID = L.FOURNISSEUR_ID ") : QString()) +
+           // A payee whose link was removed after the mandating is still printed, with the bank data the
+           // liquidation took.
+           (tiers ? T("LEFT JOIN RECOUVRE R ON R.TIERS_ID = L.TIERS_ID AND R.FOURNISSEUR_ID = L.FOURNISSEUR_ID ") : QString()) +
            T("LEFT JOIN EUROS EU ON EU.EURO_ID = L.EURO_ID WHERE B.BORDEREAU_ID = :BORDEREAU AND ") +
            (tiers ? T("L.TIERS_ID IS NOT NULL ") : T("L.TIERS_ID IS NULL ")) +
            T("GROUP BY L.LIQUIDATION_ID, B.NUMERO, M.NUMERO, B.DATE_EDITION, S.SERVICE_ID, SR.CODE, SR.LIBELLE, C.COMPTE_ID, "

@@ -562,6 +562,15 @@ void TdmRectificatifs::SupprimerRectificatif(std::int64_t id) {
 TResultatRectificatif TdmRectificatifs::Enregistrer(int mode, std::int64_t id, const TEtatRectificatif& etat,
                                                    const std::vector<TLigneRectificatif>& lignes) {
     TResultatRectificatif r;
+    // A negative quantity would reduce the mémoire by more than it billed: each line is bounded
+    // before anything is written.
+    for (const TLigneRectificatif& l : lignes) {
+        r.message = revenues::RefusNombrePrestation(l.nombre);
+        if (!r.message.isEmpty()) {
+            r.issue = IssueRectificatif::Refuse;
+            return r;
+        }
+    }
     QString refus;
     std::int64_t cree = id;
     const Currency total = Total(lignes, session_.nbDecimales);

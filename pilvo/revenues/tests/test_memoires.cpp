@@ -173,6 +173,16 @@ TEST_F(Memoires, AVanishedServiceOrAChangedCostWritesNothing) {
     }
 }
 
+// A negative quantity is refused by the save whatever sent it, and nothing is written.
+TEST_F(Memoires, ANegativeQuantityIsRefused) {
+    std::vector<TLigneMemoire> lignes = DeuxLignes();
+    lignes[1].nombre = M("-2");
+    const TResultatMemoire r = dm->Enregistrer(0, -1, Ligne(1), Saisie(lignes), lignes);
+    EXPECT_EQ(r.issue, IssueMemoire::Refuse);
+    EXPECT_EQ(r.message, TexteNombrePrestation());
+    EXPECT_EQ(Entier("SELECT COUNT(*) FROM MEMOIRES") + Entier("SELECT COUNT(*) FROM MEMOIRES_PRESTATIONS"), 0);
+}
+
 TEST_F(Memoires, TheEditionNumbersWhatItPrintsAfterTheLastEditedOrValidated) {
     Memoire(100, 12, "O");
     Memoire(101, 14, " ");

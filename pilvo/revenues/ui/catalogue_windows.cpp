@@ -14,6 +14,7 @@
 #include "framework/tools.h"
 #include "framework/ui/dialog_runner.h"
 #include "framework/ui/guarded_handler.h"
+#include "framework/ui/numeric_edit.h"
 #include "framework/ui/session.h"
 #include "framework/ui/standard_buttons.h"
 #include "framework/report_heading.h"
@@ -33,10 +34,6 @@ QLineEdit* champ(QWidget* parent, const char* nom, int longueur) {
     return e;
 }
 
-Currency lireMontant(const QLineEdit* e) {
-    const auto v = Currency::parseDecimal(e->text().trimmed().replace(QLatin1Char(' '), QString()));
-    return v ? *v : Currency();
-}
 
 }  // namespace
 
@@ -51,11 +48,21 @@ TfrmDetailPrestation::TfrmDetailPrestation(TdmPrestations& dm, int mode, QString
     cbPrestation = new QComboBox(PanelDetail);
     cbPrestation->setObjectName(q("cbPrestation"));
     cbPrestation->setEditable(true);
-    edCout = champ(PanelDetail, "edCout", 14);
+    // The cost and the quantity are typed in the suite's number fields: digits and one separator, no
+    // sign, at most the year's decimals for the cost and three for the quantity.
+    edCout = new TNombreCurrency(PanelDetail);
+    edCout->setObjectName(q("edCout"));
+    edCout->SetMaxLength(14);
+    edCout->SetDecimalCount(NbDecimales);
+    edCout->SetSigne(false);
     edConditionnement = champ(PanelDetail, "edConditionnement", 40);
     cbTemporaire = new QCheckBox(q("Temporaire"), PanelDetail);
     cbTemporaire->setObjectName(q("cbTemporaire"));
-    edQuantite = champ(PanelDetail, "edQuantite", 9);
+    edQuantite = new TNumberEdit(PanelDetail);
+    edQuantite->setObjectName(q("edQuantite"));
+    edQuantite->SetMaxLength(9);
+    edQuantite->SetDecimalCount(3);
+    edQuantite->SetAllowNegative(false);
     lbMontant = new QLabel(PanelDetail);
     lbMontant->setObjectName(q("lbMontant"));
     lbChiffre = new QLabel(PanelDetail);
@@ -110,7 +117,7 @@ TfrmDetailPrestation::TfrmDetailPrestation(TdmPrestations& dm, int mode, QString
 
 void TfrmDetailPrestation::afficher(const TPrestation& p) {
     edNom->setText(p.nom);
-    edCout->setText(p.coutUnitaire.toString(NbDecimales));
+    edCout->SetValue(p.coutUnitaire);
     edConditionnement->setText(p.conditionnement);
     cbTemporaire->setChecked(p.temporaire);
 }
@@ -179,14 +186,14 @@ void TfrmDetailPrestation::choisir() {
 
 void TfrmDetailPrestation::recalculer() {
     if (!ligne()) return;
-    lbMontant->setText(MontantToStr(MontantLigne(lireMontant(edCout), lireMontant(edQuantite), NbDecimales)));
+    lbMontant->setText(MontantToStr(MontantLigne(edCout->GetValue(), edQuantite->CurrencyValue(), NbDecimales)));
 }
 
 TPrestation TfrmDetailPrestation::saisie() const {
     TPrestation p;
     p.id = id_;
     p.nom = ligne() && mode_ == 0 && id_ == -1 ? cbPrestation->currentText() : edNom->text();
-    p.coutUnitaire = lireMontant(edCout);
+    p.coutUnitaire = edCout->GetValue();
     p.conditionnement = edConditionnement->text();
     p.temporaire = cbTemporaire->isChecked();
     return p;
@@ -195,7 +202,7 @@ TPrestation TfrmDetailPrestation::saisie() const {
 bool TfrmDetailPrestation::ControlerEcran() {
     if (mode_ == 2) return false;
     const TPrestation p = saisie();
-    const QString refus = TdmPrestations::ControlerSaisie(p, ligne(), lireMontant(edQuantite));
+    const QString refus = TdmPrestations::ControlerSaisie(p, ligne(), edQuantite->CurrencyValue());
     if (!refus.isEmpty()) {
         MessageDlgQOR(refus, mtWarning, mbOKOnly, 0);
         return false;
@@ -225,7 +232,7 @@ int executerPrestation(TfrmDetailPrestation& d, Currency& quantite, std::int64_t
     d.autreLigne_ = false;
     const int r = ExecuterDialogue(d);
     if (r != QDialog::Accepted) return mrCancel;
-    quantite = lireMontant(d.edQuantite);
+    quantite = d.edQuantite->CurrencyValue();
     prestationId = d.id_;
     return mrOk;
 }
@@ -246,7 +253,7 @@ int TfrmDetailPrestation::ShowCreateModal(TdmPrestations& dm, int mode, const QS
             d.choix_ = dm.PrestationsAuChoix(lignesExistantes);
             for (const TPrestation& p : d.choix_) d.cbPrestation->addItem(p.nom);
             d.cbPrestation->setCurrentIndex(-1);
-            d.edQuantite->setText(quantite.toString(3));
+            d.edQuantite->SetCurrencyValue(quantite);
         }
     } else {
         d.setWindowTitle(mode == 1 ? q("Modification d'une prestation") : q("Visualisation d'une prestation"));
@@ -259,11 +266,11 @@ int TfrmDetailPrestation::ShowCreateModal(TdmPrestations& dm, int mode, const QS
         d.edConditionnement->setEnabled(mode == 1 && (!ligne || ecritureCatalogue));
         d.cbTemporaire->setEnabled(mode == 1 && (!ligne || ecritureCatalogue));
         d.edQuantite->setEnabled(mode == 1);
-        if (ligne) d.edQuantite->setText(quantite.toString(3));
+        if (ligne) d.edQuantite->SetCurrencyValue(quantite);
         if (origine == QLatin1String("RECTIFICATIF") && mode == 1) {
             d.lbAncienNombre->setText(quantitePrecedente.toString(3));
             d.lbAncienMontant->setText(
-                MontantToStr(MontantLigne(lireMontant(d.edCout), quantitePrecedente, NbDecimales)));
+                MontantToStr(MontantLigne(d.edCout->GetValue(), quantitePrecedente, NbDecimales)));
         }
         if (!ligne) {
             const Currency ca = dm.ChiffreAffairePrestation(id).multipliedBy(dm.Infos().coutUnitaire).rounded(NbDecimales);

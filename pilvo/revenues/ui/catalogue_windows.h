@@ -12,6 +12,7 @@
 
 #include "framework/ui/detail_window.h"
 #include "framework/ui/list_window.h"
+#include "framework/ui/numeric_edit.h"
 #include "pilvo/revenues/services_catalogue.h"
 
 namespace qor::pilvo::revenues {
@@ -33,7 +34,9 @@ class TfrmDetailPrestation : public TfrmCModeleDetail {
                                const std::vector<std::int64_t>& lignesExistantes = {}, QWidget* owner = nullptr,
                                Currency quantitePrecedente = Currency(), bool* autreLigne = nullptr);
 
-    QLineEdit *edNom, *edCout, *edConditionnement, *edQuantite;
+    QLineEdit *edNom, *edConditionnement;
+    TNombreCurrency* edCout;
+    TNumberEdit* edQuantite;
     QComboBox* cbPrestation;
     QCheckBox* cbTemporaire;
     QLabel *lbChiffre, *lbMontant;

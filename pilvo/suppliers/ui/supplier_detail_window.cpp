@@ -325,14 +325,15 @@ void TfrmDetailFournisseur::charger() {
     banque.RemplirModes(dm_.ModesPaiement);
     if (mode_ != 0) banque.SelectionnerMode(f.ModePaiementId);
     modeCharge_ = banque.ModeId();
-    banque.Disposer(dm_);
-    banque.cbSEPA->setChecked(dm_.SepaActif() || f.Sepa == QLatin1String("O") ||
-                              SansCoordonneesBancaires(ClassementDuMode(dm_.ModesPaiement, banque.ModeId())));
+    banque.cbSEPA->setChecked(dm_.SepaActif() || f.Sepa == QLatin1String("O"));
     banque.SetRib(f.Rib, dm_.CodeMetropole(),
                   (banque.ModeId() > 0 && banque.ModeId() != 99) || !f.VavuvAvance.isEmpty());
     banque.SetIban(f.Iban);
     banque.edBic->setText(f.Bic);
     banque.edDomiciliation->setText(f.Domiciliation);
+    // The layout comes last, over what was loaded: in a base without SEPA a supplier stored "O" under a
+    // transfer mode is paid by his RIB again, the box following the mode, not the row.
+    banque.Disposer(dm_);
     if (mode_ == 1) banque.gbRIB->setEnabled(dm_.MandatsTransferes(id_));
     RemplirTiers();
 }

@@ -481,7 +481,15 @@ bool TfrmDetailTiers::AjouterTiers() {
         for (TTypeTiers& t : dm_.Tiers)
             if (t.TiersId == tiersId_) e = &t;
         if (!e) return false;
-        e->Etat = e->Etat == QLatin1Char('S') ? QLatin1Char('M') : QLatin1Char('K');
+        // Linked again in the same opening: a payee typed as new and removed is still to be written
+        // whole ("X" back to "A"), a link removed is kept and updated ("S" to "M"), a payee of the
+        // base gets his link ("R" to "K").
+        if (e->Etat == QLatin1Char('X'))
+            e->Etat = QLatin1Char('A');
+        else if (e->Etat == QLatin1Char('S'))
+            e->Etat = QLatin1Char('M');
+        else if (e->Etat == QLatin1Char('R'))
+            e->Etat = QLatin1Char('K');
     }
     e->RaisonSociale = cbRaison->currentText().trimmed();
     e->Ville = edVille->text();

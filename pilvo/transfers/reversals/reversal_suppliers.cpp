@@ -189,6 +189,11 @@ void TFournisseursExtourne::MAJFourMandat() {
         for (const TFournisseurMandat& e : entrees_) {
             if (e.fournisseurId != 0) continue;
             std::int64_t id = fournisseurs.RechercheFournisseurRMR(e.raisonSociale, e.modePaiementId, e.rib, e.iban);
+            // A supplier is never created with a payment mode this exercise does not have.
+            if (id <= 0 && e.modePaiementId != 0 && suppliers::IndiceModePaiement(fournisseurs.ModesPaiement, e.modePaiementId) < 0)
+                throw EQorError(QStringLiteral("Le mode de paiement %1 du fournisseur %2 n'existe pas dans cet exercice.")
+                                    .arg(e.modePaiementId)
+                                    .arg(e.raisonSociale.trimmed()));
             if (id <= 0) {
                 suppliers::TFournisseur f;
                 f.ModePaiementId = e.modePaiementId == 0 ? -1 : e.modePaiementId;
@@ -236,8 +241,12 @@ void TFournisseursExtourne::MAJFourMandat() {
                 tag);
         throw;
     } catch (const EQorError& e) {
-        throw EDBMAJImpossible(e.Message() + QStringLiteral("\rVérifiez que les modes de paiement utilisés en N-1 "
-                                                            "existent en N."));
+        // Under the reference nomenclature in metropolitan France the modes are the nation's own:
+        // the text alone.
+        if (contexte_.nomenclatureReference && contexte_.codeMetropole == QLatin1Char('M'))
+            throw EFournisseurExtourne(e.Message());
+        throw EFournisseurExtourne(e.Message() + QStringLiteral("\rVérifiez que les modes de paiement utilisés en N-1 "
+                                                                "existent en N."));
     }
 }
 

@@ -45,6 +45,13 @@ class EFournisseurHomonyme : public EQorError {
     using EQorError::EQorError;
 };
 
+// A planned supplier that cannot be created (a payment mode of the previous exercise that this one
+// does not have): its text says why and what to check; the reception is not taken.
+class EFournisseurExtourne : public EDBMAJImpossible {
+  public:
+    using EDBMAJImpossible::EDBMAJImpossible;
+};
+
 class TFournisseursExtourne {
   public:
     TFournisseursExtourne(TdmMain& dm, const SessionContext& contexte);

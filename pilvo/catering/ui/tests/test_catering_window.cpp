@@ -15,6 +15,7 @@
 #include "db/testing/printers.h"
 #include "framework/exceptions.h"
 #include "framework/message_dialog.h"
+#include "framework/ui/tests/amount_typing.h"
 #include "framework/ui/dialog_runner.h"
 #include "pilvo/catering/tests/catering_fixture.h"
 #include "pilvo/catering/ui/catering_dialogs.h"
@@ -136,6 +137,8 @@ TEST_F(Fenetre, TheRationnaireRevenueDialogWeighsRatesAndAmountsPerUnit) {
         {"60 % + 40.01 %", 1, "100", {"60", "40.01"}, {"0", "0"},
          "La somme des Taux des charges de fonctionnement ne peut être supérieur à 100%."},
         {"100 %", 1, "100", {"60", "40"}, {"0", "0"}, ""},
+        {"110 % and -10 %", 1, "100", {"110", "-10"}, {"0", "0"},
+         "Le taux d'une charge de fonctionnement doit être compris entre 0 et 100 %."},
         {"10 per unit on 10", 1, "10", {"0", "0"}, {"10", "0"}, ""},
         {"10.01 per unit on 10", 1, "10", {"0", "0"}, {"10.01", "0"},
          "Le montant de la charge de fonctionnement \"Eau\" doit être inférieur au montant total de la recette rationnaire."},
@@ -169,9 +172,14 @@ TEST_F(Fenetre, TheRationnaireRevenueDialogWeighsRatesAndAmountsPerUnit) {
     // Typing a rate clears the amount, and the reverse.
     TfrmDetailRecRat d(f->Module(), 0, -1, f.get());
     d.panneaux[0]->edMontant->SetValue(m("3"));
-    QTest::keyClicks(d.panneaux[0]->edTaux, QStringLiteral("5"));
+    qor::testing::TaperMontant(d.panneaux[0]->edTaux, QStringLiteral("5"));  // entered as the user tabs in
     EXPECT_EQ(d.panneaux[0]->Valeur(), TPart::Taux(m("5")));
     EXPECT_EQ(d.panneaux[0]->edMontant->GetValue(), Currency());
+    // The rate is typed as a number from 0 to 100: no sign, and no key that takes it past 100.
+    qor::testing::TaperMontant(d.panneaux[1]->edTaux, QStringLiteral("-110"));
+    EXPECT_EQ(d.panneaux[1]->Valeur(), TPart::Taux(m("11")));
+    qor::testing::TaperMontant(d.panneaux[1]->edTaux, QStringLiteral("100"));
+    EXPECT_EQ(d.panneaux[1]->Valeur(), TPart::Taux(m("100")));
     // A day count of 366 and 4 meals a day are refused key by key.
     d.edNbJours->setText(QStringLiteral("36"));
     d.edNbJours->setCursorPosition(2);

@@ -322,8 +322,9 @@ TEST_F(Reversements, TwoUsersTakingOneLineKeepOnlyTheFirst) {
     qor::testing::ExpectBooksBalanced(Base());
 }
 
-// Two users reverse two lines of one liquidation on its one forecast market line: the second, whose
-// share would pass what remains there, is refused and nothing of it stays.
+// Two users reverse two lines of one liquidation on its one forecast market line: the second waits
+// for the first one's market lines, then, its share passing what remains there, is refused and
+// nothing of it stays.
 TEST_F(Reversements, TwoReversementsOnOneMarketLineNeverPassIt) {
     qor::testing::ProgramState autre;
     TdmReversements dmAutre(*autre.dm, autre.Context(), TRestrictionsUtilisateur{});
@@ -338,11 +339,11 @@ TEST_F(Reversements, TwoReversementsOnOneMarketLineNeverPassIt) {
     std::thread t([&] { second = dmAutre.Enregistrer(0, b, TReversementLu{}, {}); });
     auto administrateur = qor::testing::TestDatabase::Instance().ConnectAdmin();
     EXPECT_TRUE(qor::testing::AttendreVerrou(*administrateur, autre.dm->MyConnection().ConnectionId(),
-                                             QStringLiteral("UPDATE SERVICES%")));
+                                             QStringLiteral("SELECT LM.NOMENCLATURE_MARCHE_ID%")));
     state->dm->CommitTrans();
     t.join();
     EXPECT_EQ(second.issue, Issue::Refusee);
-    EXPECT_EQ(second.message, textes::MarcheDepasse());
+    EXPECT_EQ(second.message, textes::LigneMarcheHorsBornes(M("10")));
     EXPECT_EQ(Nombre(), 1);
     EXPECT_LE(Monnaie("SELECT REVERSE - MONTANT FROM LIQUIDATION_SUR_MARCHE WHERE NOMENCLATURE_MARCHE_ID = 1"), Currency());
     EXPECT_EQ(Marche(), "50.00/0.00 0.00/0.00 50.00,0.00");

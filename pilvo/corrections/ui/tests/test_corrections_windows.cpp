@@ -147,6 +147,48 @@ TEST_F(CorrectionsWindows, AReversementAmountKeepsTheYearsDecimals) {
     qor::testing::ExpectBooksBalanced(Base());
 }
 
+// Each line of the market split is bounded by what the liquidation has left there, not only their
+// total: "60" and "-10" add up to the 50.00 refunded but give back 10.00 nobody reversed.
+TEST_F(CorrectionsWindows, AReversementsMarketLineBelowZeroOrAboveItsBoundIsRefused) {
+    TfrmVisuReversements w;
+    w.SetFormMode(fmReadWrite);
+    struct Cas {
+        const char *premiere, *seconde, *message;
+    };
+    const Cas refuses[] = {{"60", "-10", "le montant doit être compris entre zéro et 90.00"},
+                           {"-40", "90", "le montant doit être compris entre zéro et 60.00"}};
+    SetExecuteurDialogue([&](QDialog& d) {
+        auto& f = dynamic_cast<TfrmDetailReversement&>(d);
+        choisir(f.cbBordereaux, 0);
+        choisir(f.cbMandats, 0);
+        choisir(f.cbLiquidations, 1);  // line 7002, 50.00; market lines of 60.00 and 90.00
+        if (f.twMarche->rowCount() != 2) return int(QDialog::Rejected);
+        qor::testing::TaperMontant(f.edMontant, QStringLiteral("50"));
+        for (const Cas& c : refuses) {
+            SCOPED_TRACE(c.seconde);
+            f.twMarche->item(0, 4)->setText(QString::fromLatin1(c.premiere));
+            f.twMarche->item(1, 4)->setText(QString::fromLatin1(c.seconde));
+            EXPECT_FALSE(f.ValiderSaisie());
+            EXPECT_EQ(messages.Last().text, QString::fromUtf8(c.message));
+            EXPECT_EQ(Nombre("REVERSEMENTS"), 0);
+            EXPECT_EQ(Nombre("REVERSEMENT_SUR_MARCHE"), 0);
+        }
+        // Zero is within a line's bound.
+        f.twMarche->item(0, 4)->setText(QStringLiteral("0"));
+        f.twMarche->item(1, 4)->setText(QStringLiteral("50"));
+        const bool ok = f.ValiderSaisie();
+        if (!ok) ADD_FAILURE() << messages.Last().text.toStdString();
+        return ok ? int(QDialog::Accepted) : int(QDialog::Rejected);
+    });
+    w.ActionAjouter->trigger();
+    ASSERT_EQ(Nombre("REVERSEMENTS"), 1);
+    EXPECT_EQ(Monnaie("SELECT REVERSE_NON_PREVU FROM NOMENCLATURES_MARCHES WHERE NOMENCLATURE_MARCHE_ID = 2"), M("50"));
+    EXPECT_EQ(Monnaie("SELECT REVERSE_EPCP FROM NOMENCLATURES_MARCHES WHERE NOMENCLATURE_MARCHE_ID = 1"), M("0"));
+    EXPECT_EQ(Monnaie("SELECT REVERSE FROM LIQUIDATION_SUR_MARCHE WHERE NOMENCLATURE_MARCHE_ID = 2"), M("50"));
+    EXPECT_EQ(Entier("SELECT COUNT(*) FROM LIQUIDATION_SUR_MARCHE WHERE REVERSE < 0"), 0);
+    qor::testing::ExpectBooksBalanced(Base());
+}
+
 // Without prior mandate, a typed activity is created on the fly only as the kind's rules allow.
 // A name typed in the supplier panel that no supplier has: a user who may create suppliers is asked,
 // the supplier dialog opens on the typed name, and the one saved is the reversement's; without the

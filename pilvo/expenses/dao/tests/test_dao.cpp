@@ -163,6 +163,29 @@ TEST_F(DAO, EachKindWritesOnlyItsOwnFieldsAndTheLinesOfTheChosenServiceAndAccoun
     qor::testing::ExpectBooksBalanced(Base());
 }
 
+// A DAO stays on one service and one account: a line of another service or of another account is
+// refused by the save, which writes nothing (no line, no budget line opened for it).
+TEST_F(DAO, ALineOfAnotherServiceOrAccountIsRefusedAndNothingIsWritten) {
+    const struct {
+        const char* cas;
+        int service, compte;  // the second line's
+    } cas[] = {{"another service", 13, 6068}, {"another account", 11, 6064}};
+    const qint64 lignesBudget = Entier("SELECT COUNT(*) FROM IMPUTATIONS");
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.cas);
+        TImputationList l(Base());
+        ligne(l, 11, 100, 200, 6068, "100");
+        ligne(l, c.service, c.service == 13 ? 102 : 100, c.service == 13 ? 202 : 201, c.compte, "150");
+        const ResultatSauvegarde r = completer(53003, DaoDiverse, l);
+        EXPECT_NE(r.issue, IssueSauvegarde::Sauvee);
+        EXPECT_TRUE(r.message.contains(TexteUnServiceUnCompte())) << r.message.toStdString();
+        EXPECT_EQ(Entier("SELECT COUNT(*) FROM DAO_IMPUTATIONS WHERE DAO_ID = 53003"), 0);
+        EXPECT_EQ(Lire("SELECT VALIDITE FROM DAO WHERE DAO_ID = 53003"), "I");
+        EXPECT_EQ(Entier("SELECT COUNT(*) FROM IMPUTATIONS"), lignesBudget);
+    }
+    qor::testing::ExpectBooksBalanced(Base());
+}
+
 TEST_F(DAO, TheSplitCountsOnceHoweverOftenTheDAOIsSavedAndLeavesWithARejectionAndComesBackWithTheRecall) {
     SemerMarche();
     TAffectationMarche aff;

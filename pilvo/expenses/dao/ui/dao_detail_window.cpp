@@ -181,8 +181,11 @@ void TfrmDetailDAO::brancherPicker() {
         const auto* s = PanelImp->GetServiceItem();
         if (!PaireAutoriseeDAO(s ? s->Code : QString(), a ? a->Code : QString(), c.Code)) accepte = false;
     };
-    PanelImp->Choix().OnGrilleFilter = [](bool& accepte, const TGrilleItem& g) {
+    PanelImp->Choix().OnGrilleFilter = [this](bool& accepte, const TGrilleItem& g) {
         if (!PaireAutoriseeDAO(g.CodeService, g.CodeActivite, g.NumeroCompte)) accepte = false;
+        // Once the DAO has a line, only the budget lines of its first line's service.
+        const TImputationList& lignes = CadreImputation->Lignes();
+        if (lignes.Count() > 0 && g.CodeService != lignes.GetLigne(0).codeService) accepte = false;
     };
     CadreImputation->BrancherSaisie(true, r.Special());
     CadreImputation->ControleLigne = [this](Currency montant) { return controlerLigne(montant); };

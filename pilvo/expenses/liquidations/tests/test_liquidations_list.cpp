@@ -9,6 +9,7 @@
 #include "framework/transaction_guard.h"
 #include "pilvo/expenses/liquidations/lookups.h"
 #include "pilvo/expenses/liquidations/tests/liquidations_fixture.h"
+#include "pilvo/suppliers/suppliers.h"
 
 using namespace qor::pilvo::liquidations;
 
@@ -116,6 +117,25 @@ TEST_F(Liste, EachSelectionKeepsItsLiquidationsAndTheDetailedListKeepsTheSame) {
         EXPECT_EQ(grille(c.kind, QString::fromLatin1(c.valeur), c.origine), QString::fromLatin1(c.attendus));
         EXPECT_EQ(liste(c.kind, QString::fromLatin1(c.valeur)), QString::fromLatin1(c.attendus));
     }
+}
+
+// A liquidation paid to a payee whose link to the supplier was removed has no bank data: it stays
+// among the incomplete ones (the mandating leaves it waiting and sends the user to this list),
+// whatever the supplier's own bank data.
+TEST_F(Liste, APayeeWithoutHisLinkIsIncomplete) {
+    {
+        suppliers::TdmFournisseurs f(*state->dm, state->Context());
+        f.CommencerEdition();
+        ASSERT_TRUE(f.RechercheFournisseur(QStringLiteral("05201A")));
+        suppliers::TFournisseur alpha = f.FournisseurCourant();
+        alpha.RibOk = QStringLiteral("O");  // as the dialog's bank checks find his own details
+        for (suppliers::TTypeTiers& t : f.Tiers)
+            if (t.TiersId == 5201) t.Etat = QLatin1Char('S');
+        f.Modifier(alpha);
+    }
+    ASSERT_EQ(db::ScalarInteger(BaseLiquidations(), QStringLiteral("SELECT COUNT(*) FROM RECOUVRE WHERE TIERS_ID = 5201")), 0);
+    EXPECT_EQ(grille(slIncompletes), QStringLiteral("2,3,7"));
+    EXPECT_EQ(liste(slIncompletes), QStringLiteral("2,3,7"));
 }
 
 TEST_F(Liste, ASelectionByElementShowsOnlyItsPartOfTheAmount) {

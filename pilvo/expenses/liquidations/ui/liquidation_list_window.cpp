@@ -242,14 +242,11 @@ void TfrmVisuLiquidations::dsGrilleVisuDataChange() {
     ActionSupprimer->setEnabled(!rien);
     if (rien) return;
     // A liquidation made from a petty expense or a cash office's can only be viewed; one made from an
-    // other expense can be modified, never deleted.
-    const QString origine = dm_->qrGrilleVisu.FieldByName(QStringLiteral("Origine")).AsString().trimmed();
-    if (origine == QLatin1String("M") || origine == QLatin1String("R")) {
-        ActionModifier->setEnabled(false);
-        ActionSupprimer->setEnabled(false);
-    } else if (origine == QLatin1String("D")) {
-        ActionSupprimer->setEnabled(false);
-    }
+    // other expense can be modified, never deleted. The rule reads the origin's code, not its label
+    // ("Origine" is what the grid shows).
+    const QString origine = dm_->qrGrilleVisu.FieldByName(QStringLiteral("CodeOrigine")).AsString();
+    if (!OrigineModifiable(origine)) ActionModifier->setEnabled(false);
+    if (!OrigineSupprimable(origine)) ActionSupprimer->setEnabled(false);
 }
 
 void TfrmVisuLiquidations::detail(int mode) {

@@ -710,18 +710,20 @@ void TfrmVisuMandatement::cbSelectionChange() {
     RefreshDataListe();
 }
 
-QString TfrmVisuMandatement::valeurListe(bool pourEdition) const {
+QString TfrmVisuMandatement::valeurListe() const {
     switch (GetCbIndex()) {
-        case 6: return pourEdition ? edMontant->GetValue().toString(nbDecimales_) : edMontant->text();
+        // The box's value, never its text: once shown with its thousands grouped ("1 250.00") the
+        // text no longer reads as an amount.
+        case 6: return edMontant->GetValue().toString(nbDecimales_);
         case 11: return edFacture->text();
         default: return cbSearch->currentIndex() < 0 ? QStringLiteral("-1") : cbSearch->currentData().toString().trimmed();
     }
 }
 
-TSelectionMandats TfrmVisuMandatement::selectionListe(bool pourEdition) const {
+TSelectionMandats TfrmVisuMandatement::selectionListe() const {
     TSelectionMandats s;
     s.critere = GetCbIndex();
-    s.valeur = valeurListe(pourEdition);
+    s.valeur = valeurListe();
     s.conditions = conditions_;
     s.tri = cbTri->currentIndex();
     s.origine = cbOrigine->currentIndex();
@@ -735,7 +737,7 @@ void TfrmVisuMandatement::RefreshDataListe() {
     dm_->TotalGrille = Currency();
     dm_->Main().RafraichirInstantane();
     modeleListe_->SetDataset(nullptr);
-    dm_->DefinirRequeteGrilleVisu(selectionListe(false));
+    dm_->DefinirRequeteGrilleVisu(selectionListe());
     modeleListe_->SetDataset(&dm_->tqGrilleVisu());
     modeleListe_->Reset();
     AppliquerColonnes(dbgListe, modeleListe_, TdmMandatement::ColonnesGrilleVisu());
@@ -768,17 +770,17 @@ void TfrmVisuMandatement::cbSelectionAffectChange() {
     RefreshDataListeAffect();
 }
 
-QString TfrmVisuMandatement::valeurAffect(bool pourEdition) const {
+QString TfrmVisuMandatement::valeurAffect() const {
     const int code = cbSelectionAffect->currentIndex();
     if (code == 3) return cbSearchAffect->currentText();
-    if (code == 7) return pourEdition ? edMontantAffect->GetValue().toString(nbDecimales_) : edMontantAffect->text();
+    if (code == 7) return edMontantAffect->GetValue().toString(nbDecimales_);
     return cbSearchAffect->currentIndex() < 0 ? QStringLiteral("-1") : cbSearchAffect->currentData().toString().trimmed();
 }
 
-TSelectionMandats TfrmVisuMandatement::selectionAffect(bool pourEdition) const {
+TSelectionMandats TfrmVisuMandatement::selectionAffect() const {
     TSelectionMandats s;
     s.critere = cbSelectionAffect->currentIndex();
-    s.valeur = valeurAffect(pourEdition);
+    s.valeur = valeurAffect();
     s.tri = cbTriAffect->currentIndex();
     s.debut = dtpDebutAffect->date();
     s.fin = dtpFinAffect->date();
@@ -790,7 +792,7 @@ void TfrmVisuMandatement::RefreshDataListeAffect() {
     dm_->TotalGrilleAffect = Currency();
     if (!dm_->Main().InTransaction()) dm_->Main().RafraichirInstantane();
     modeleAffect_->SetDataset(nullptr);
-    dm_->DefinirRequeteGrilleVisuAffect(selectionAffect(false));
+    dm_->DefinirRequeteGrilleVisuAffect(selectionAffect());
     modeleAffect_->SetDataset(&dm_->tqGrilleVisuAffect());
     modeleAffect_->Reset();
     AppliquerColonnes(dbgListeAffect, modeleAffect_, TdmMandatement::ColonnesGrilleVisuAffect());
@@ -832,7 +834,7 @@ void TfrmVisuMandatement::ActionEditionListeAffectExecute() { imprimerListe(2, 0
 
 TfrmVisuMandatement::ListeImprimee TfrmVisuMandatement::preparerListe(int liste, std::int64_t bordereau) {
     ListeImprimee l;
-    const TSelectionMandats s = liste == 1 ? selectionListe(true) : selectionAffect(true);
+    const TSelectionMandats s = liste == 1 ? selectionListe() : selectionAffect();
     dm_->DefinirRequeteEdition(s, bordereau, static_cast<TTypeListe>(liste));
     db::Query& q = dm_->tqEditionListe();
     q.Open();
@@ -929,7 +931,7 @@ void TfrmVisuMandatement::ActionExtraireExecute() {
 
 void TfrmVisuMandatement::Extraire(const QString& fichier, bool xml) {
     const bool liste = PageCourante() == PageListe;
-    dm_->DefinirRequeteEdition(liste ? selectionListe(true) : selectionAffect(true), 0,
+    dm_->DefinirRequeteEdition(liste ? selectionListe() : selectionAffect(), 0,
                                liste ? TTypeListe::Mandats : TTypeListe::Marche);
     TResultatExtraction r;
     if (xml) {

@@ -106,8 +106,8 @@ class TfrmVisuMandatement : public MergingChildWindow {
     std::int64_t NoeudCourant() const;  // identifier of the selected node (-2 root)
     std::int64_t BordereauSelectionne() const;
     TdmMandatement& Module() { return *dm_; }
-    TSelectionMandats selectionListe(bool pourEdition) const;
-    TSelectionMandats selectionAffect(bool pourEdition) const;
+    TSelectionMandats selectionListe() const;
+    TSelectionMandats selectionAffect() const;
 
     // The dialogs and the preview, which tests replace.
     int DemanderDates(QDate& debut, QDate& fin, const QDate& dateTravail, const QDate& premiere);
@@ -188,8 +188,8 @@ class TfrmVisuMandatement : public MergingChildWindow {
     void activerActionsListe();
     void initialiserDates(QDateEdit* debut, QDateEdit* fin);
     void remplirValeurs(QComboBox* combo, int code, int liste);
-    QString valeurListe(bool pourEdition) const;
-    QString valeurAffect(bool pourEdition) const;
+    QString valeurListe() const;
+    QString valeurAffect() const;
     QString ligneCritere() const;
     QString ligneCritereAffect() const;
     // A printed list laid out, or no report when it has no row.

@@ -170,6 +170,19 @@ TEST_F(Rectificatifs, ASaveOnAServiceGoneOrRepricedWritesNothing) {
     }
 }
 
+// A negative quantity would reduce the mémoire of 80 by 160: the save refuses it whatever sends it,
+// and writes nothing; zero is accepted.
+TEST_F(Rectificatifs, ANegativeQuantityIsRefusedAndZeroAccepted) {
+    const TResultatRectificatif r = Creer("-2");
+    EXPECT_EQ(r.issue, IssueRectificatif::Refuse);
+    EXPECT_EQ(r.message, QString::fromUtf8("Le nombre de prestation doit être positif ou nul"));
+    EXPECT_EQ(Entier("SELECT COUNT(*) FROM RECTIFS_MEMOIRE"), 0);
+    EXPECT_EQ(Entier("SELECT COUNT(*) FROM RECTIFS_PRESTATIONS"), 0);
+    const TResultatRectificatif zero = Creer("0");
+    ASSERT_EQ(zero.issue, IssueRectificatif::Sauve) << zero.message.toStdString();
+    EXPECT_EQ(Entier("SELECT COUNT(*) FROM RECTIFS_PRESTATIONS WHERE PRESTATION_ID = 1 AND NOMBRE = 0"), 1);
+}
+
 TEST_F(Rectificatifs, RefusalsWriteNothingAndKeepTheDialogOpen) {
     const TResultatRectificatif r1 = Creer("3");
     ASSERT_EQ(r1.issue, IssueRectificatif::Sauve);

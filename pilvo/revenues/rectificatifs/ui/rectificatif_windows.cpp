@@ -6,6 +6,7 @@
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
 #include "framework/exceptions.h"
@@ -18,6 +19,7 @@
 #include "framework/ui/dialog_runner.h"
 #include "framework/ui/guarded_handler.h"
 #include "framework/ui/main_form.h"
+#include "framework/ui/numeric_edit.h"
 #include "framework/ui/session.h"
 #include "pilvo/revenues/rectificatifs/rectificatif_documents.h"
 #include "pilvo/revenues/rectificatifs/rectificatif_list_report.h"
@@ -44,6 +46,27 @@ QString quantite(Currency n) {
     while (t.contains(QLatin1Char('.')) && (t.endsWith(QLatin1Char('0')) || t.endsWith(QLatin1Char('.')))) t.chop(1);
     return t;
 }
+
+// The quantity typed in its cell goes through the suite's number field, as in the service dialog:
+// digits and one separator, three decimals at most, no sign.
+class QuantiteDelegate : public QStyledItemDelegate {
+  public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex&) const override {
+        auto* e = new TNumberEdit(parent);
+        e->SetMaxLength(9);
+        e->SetDecimalCount(3);
+        e->SetAllowNegative(false);
+        return e;
+    }
+    void setEditorData(QWidget* editor, const QModelIndex& index) const override {
+        static_cast<TNumberEdit*>(editor)->SetCurrencyValue(
+            Currency::parse(index.data().toString().trimmed()).value_or(Currency()));
+    }
+    void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override {
+        model->setData(index, quantite(static_cast<TNumberEdit*>(editor)->CurrencyValue().rounded(3)));
+    }
+};
 
 }  // namespace
 
@@ -84,6 +107,7 @@ TfrmDetailRectificatif::TfrmDetailRectificatif(TdmRectificatifs& dm, int mode, s
     lvPrestations->setHorizontalHeaderLabels({q("Prestation"), q("Coût unitaire"), q("Quantité"), q("Montant")});
     lvPrestations->setSelectionBehavior(QAbstractItemView::SelectRows);
     lvPrestations->horizontalHeader()->setStretchLastSection(true);
+    lvPrestations->setItemDelegateForColumn(2, new QuantiteDelegate(lvPrestations));
     racine->addWidget(lvPrestations);
     auto* lignes = new QHBoxLayout();
     btAjouter = new QPushButton(q("Ajouter..."), this);
@@ -233,7 +257,13 @@ void TfrmDetailRectificatif::afficher() {
 void TfrmDetailRectificatif::quantiteChangee(int ligne, int colonne) {
     if (remplissage_ || colonne != 2 || ligne < 0 || ligne >= static_cast<int>(lignes_.size())) return;
     const auto n = Currency::parse(lvPrestations->item(ligne, 2)->text().trimmed());
-    lignes_[static_cast<std::size_t>(ligne)].nombre = n ? n->rounded(3) : Currency();
+    // A text that is no quantity, or a negative one, is refused: the line keeps its quantity.
+    if (!n || !revenues::RefusNombrePrestation(*n).isEmpty()) {
+        afficher();
+        MessageDlgQOR(revenues::TexteNombrePrestation(), mtWarning, mbOKOnly, 0);
+        return;
+    }
+    lignes_[static_cast<std::size_t>(ligne)].nombre = n->rounded(3);
     afficher();
     btOK->setEnabled(true);
 }

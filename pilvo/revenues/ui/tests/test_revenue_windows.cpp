@@ -78,6 +78,50 @@ TEST_F(RevenueWindows, TheCatalogueAddsRefusesADuplicateAndKeepsAUsedService) {
     w.ActionModifier->trigger();
 }
 
+// The service's cost and a line's quantity are typed in the suite's number fields: no letters, no
+// sign, no more decimals than the year's for the cost or three for the quantity. A cost with a third
+// decimal that reaches the save otherwise is refused with its name, and nothing is written.
+TEST_F(RevenueWindows, AServicesCostAndQuantityAreTypedAsNumbersAndTheSaveBoundsTheCost) {
+    TfrmVisuPrestations w;
+    w.SetFormMode(fmReadWrite);
+    SetExecuteurDialogue([&](QDialog& d) {
+        auto& p = dynamic_cast<TfrmDetailPrestation&>(d);
+        p.edNom->setText(QStringLiteral("Repas"));
+        qor::testing::TaperMontant(p.edCout, QStringLiteral("douze"));
+        EXPECT_EQ(p.edCout->GetValue(), Currency());
+        qor::testing::TaperMontant(p.edCout, QStringLiteral("-12.505"));
+        EXPECT_EQ(p.edCout->GetValue(), M("12.50"));
+        p.edCout->setText(QStringLiteral("12.505"));  // not typed: the save's own bound
+        p.btOk->click();
+        EXPECT_NE(p.result(), QDialog::Accepted);
+        EXPECT_EQ(Entier("SELECT COUNT(*) FROM PRESTATIONS"), 0);
+        qor::testing::TaperMontant(p.edCout, QStringLiteral("12.50"));
+        p.btOk->click();
+        return p.result();
+    });
+    w.ActionAjouter->trigger();
+    EXPECT_EQ(textes(messages), QStringList{qor::testing::RefusDecimales(QStringLiteral("Coût unitaire"), "12.505")});
+    EXPECT_EQ(db::ScalarString(Base(), QStringLiteral("SELECT COUT_UNITAIRE FROM PRESTATIONS WHERE NOM = 'Repas'")),
+              QStringLiteral("12.5000"));
+
+    TdmPrestations dm(*state->dm, state->Context());
+    SetExecuteurDialogue([&](QDialog& d) {
+        auto& p = dynamic_cast<TfrmDetailPrestation&>(d);
+        p.cbPrestation->setCurrentText(QStringLiteral("Repas"));
+        emit p.cbPrestation->activated(-1);
+        qor::testing::TaperMontant(p.edQuantite, QStringLiteral("-2douze"));
+        EXPECT_EQ(p.edQuantite->CurrencyValue(), M("2"));
+        qor::testing::TaperMontant(p.edQuantite, QStringLiteral("1.2345"));
+        EXPECT_EQ(p.edQuantite->CurrencyValue(), M("1.234"));
+        p.btOk->click();
+        return p.result();
+    });
+    Currency quantite;
+    std::int64_t id = 0;
+    EXPECT_EQ(TfrmDetailPrestation::ShowCreateModal(dm, 0, QStringLiteral("MEMOIRE"), false, quantite, id), mrOk);
+    EXPECT_EQ(quantite, M("1.234"));
+}
+
 TEST_F(RevenueWindows, AMemoireLineWritesTheCatalogueOnlyWithTheRight) {
     Sql("INSERT INTO PRESTATIONS (PRESTATION_ID, NOM, COUT_UNITAIRE) VALUES (1, 'Repas', 10.25), (2, 'Nuitée', 5.30)");
     TdmPrestations dm(*state->dm, state->Context());

@@ -130,6 +130,77 @@ TEST_F(Fenetres, CreationSavesTheSupplierWithHisPayeeAndReturnsTheNewCode) {
               QStringLiteral("DIJON"));
 }
 
+// In a base without SEPA, a supplier stored "O" under a transfer mode opens on his RIB: a save that
+// changes only the town keeps the RIB and stores the box as the mode sets it.
+TEST_F(Fenetres, WithoutSepaASupplierStoredSepaUnderATransferModeKeepsHisRib) {
+    base().Execute(QStringLiteral("INSERT INTO FOURNISSEURS (FOURNISSEUR_ID, NUMERO, RAISON_SOCIALE, VILLE, MODE_PAIEMENT_ID, "
+                                  "RIB, RIB_OK, SEPA, IBAN, BIC) VALUES (1, '00001B', 'UN', 'PARIS', 1, '%1', 'O', 'O', "
+                                  "'FR7630004008230001066901282', 'BNPAFRPPXXX')")
+                       .arg(kRib));
+    TfrmDetailFournisseur w(*dm);
+    ASSERT_TRUE(w.Preparer(1, QStringLiteral("00001B"), QStringLiteral("UN")));
+    EXPECT_FALSE(w.banque.cbSEPA->isChecked());
+    EXPECT_TRUE(w.banque.edRib->isEnabled());
+    EXPECT_EQ(w.banque.Rib(), kRib);
+    w.edVille->setText(QStringLiteral("DIJON"));
+    ASSERT_TRUE(w.Enregistrer()) << (box.Messages().empty() ? std::string() : box.Last().text.toStdString());
+    EXPECT_EQ(db::ScalarString(base(), QStringLiteral("SELECT CONCAT_WS('|', VILLE, COALESCE(RIB, '-'), SEPA) FROM FOURNISSEURS "
+                                                      "WHERE NUMERO = '00001B'")),
+              QStringLiteral("DIJON|") + kRib + QStringLiteral("|N"));
+}
+
+// A payee typed as new, removed and added again in one opening is written whole with his link; a
+// link to a payee the base does not hold is refused by the save, which writes nothing.
+TEST_F(Fenetres, APayeeAddedRemovedAndAddedAgainIsSavedWithHisLink) {
+    base().Execute("INSERT INTO FOURNISSEURS (FOURNISSEUR_ID, NUMERO, RAISON_SOCIALE, VILLE, MODE_PAIEMENT_ID) "
+                   "VALUES (1, '00001B', 'UN', 'PARIS', 8)");
+    TfrmDetailFournisseur w(*dm);
+    ASSERT_TRUE(w.Preparer(1, QStringLiteral("00001B"), QStringLiteral("UN")));
+    const auto ajouter = [&] {
+        TfrmDetailTiers d(*dm);
+        d.Preparer(0, 0, QStringLiteral("UN"), QString(), false);
+        d.cbRaison->setFocus();
+        QTest::keyClicks(d.cbRaison, QStringLiteral("nouveau tiers"));
+        d.banque.SelectionnerMode(8);
+        d.banque.Disposer(*dm);
+        return d.AjouterTiers();
+    };
+    ASSERT_TRUE(ajouter());
+    w.RemplirTiers();
+    ASSERT_EQ(w.sgTiers->item(0, 0)->text(), QStringLiteral("NOUVEAU TIERS"));
+    box.QueueAnswer(mrYes);
+    w.SupprimerTiersCourant();
+    ASSERT_TRUE(ajouter()) << (box.Messages().empty() ? std::string() : box.Last().text.toStdString());
+    w.RemplirTiers();
+    ASSERT_TRUE(w.Enregistrer()) << (box.Messages().empty() ? std::string() : box.Last().text.toStdString());
+    EXPECT_EQ(db::ScalarString(base(), QStringLiteral("SELECT GROUP_CONCAT(T.RAISON_SOCIALE) FROM RECOUVRE R "
+                                                      "JOIN TIERS T ON T.TIERS_ID = R.TIERS_ID WHERE R.FOURNISSEUR_ID = 1")),
+              QStringLiteral("NOUVEAU TIERS"));
+    EXPECT_EQ(db::ScalarInteger(base(), QStringLiteral("SELECT COUNT(*) FROM RECOUVRE R LEFT JOIN TIERS T "
+                                                       "ON T.TIERS_ID = R.TIERS_ID WHERE T.TIERS_ID IS NULL")),
+              0);
+
+    // A link to a payee another workstation deleted meanwhile: the save fails and writes nothing.
+    TfrmDetailFournisseur w2(*dm);
+    ASSERT_TRUE(w2.Preparer(1, QStringLiteral("00001B"), QStringLiteral("UN")));
+    TTypeTiers fantome;
+    fantome.TiersId = dm->NouvelId();
+    fantome.RaisonSociale = QStringLiteral("DISPARU");
+    fantome.Etat = QLatin1Char('K');
+    fantome.Lie = QLatin1Char('O');
+    fantome.Sepa = QStringLiteral("N");
+    dm->Tiers.push_back(fantome);
+    w2.RemplirTiers();
+    box.Clear();
+    EXPECT_FALSE(w2.Enregistrer());
+    ASSERT_FALSE(box.Messages().empty());
+    EXPECT_TRUE(box.Last().text.contains(QStringLiteral("Echec au référencement dans la table recouvre pour le tiers DISPARU")))
+        << box.Last().text.toStdString();
+    EXPECT_EQ(db::ScalarInteger(base(), QStringLiteral("SELECT COUNT(*) FROM RECOUVRE WHERE FOURNISSEUR_ID = 1")), 1);
+    EXPECT_FALSE(state->dm->InTransaction());
+    w2.Annuler();
+}
+
 TEST_F(Fenetres, AWrongRibThatTheUserWantsToCorrectKeepsTheDialogOpen) {
     TfrmDetailFournisseur w(*dm);
     ASSERT_TRUE(w.Preparer(0, QString(), QStringLiteral("RIB FAUX")));

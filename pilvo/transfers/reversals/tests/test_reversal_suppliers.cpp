@@ -93,6 +93,41 @@ TEST_F(FournisseursExtourne, MatchesOrPlansEachMandateSupplier) {
     EXPECT_EQ(creations, 4);
 }
 
+// A planned supplier whose payment mode the exercise lacks is not created: the reception stops with
+// the mode named and what to check, the text alone under the reference nomenclature in metropolitan
+// France; nothing is written.
+TEST_F(FournisseursExtourne, APaymentModeTheYearLacksIsRefusedBeforeAnySupplierIsCreated) {
+    const struct {
+        const char* cas;
+        bool nomenclatureReference;
+        QChar metropole;
+        bool conseil;  // "Vérifiez que les modes ..." follows
+    } cas[] = {{"own nomenclature", false, QLatin1Char('M'), true},
+               {"reference nomenclature overseas", true, QLatin1Char('D'), true},
+               {"reference nomenclature in metropolitan France", true, QLatin1Char('M'), false}};
+    const QString texte = QStringLiteral("Le mode de paiement 77 du fournisseur NOUVEAU 947 n'existe pas dans cet exercice.");
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.cas);
+        qor::SessionContext contexte = Etablissement();
+        contexte.nomenclatureReference = c.nomenclatureReference;
+        contexte.codeMetropole = c.metropole;
+        TFournisseursExtourne f(*poste.dm, contexte);
+        f.ChargerFournisseurs();
+        QString nom;
+        ASSERT_LE(f.DetermineFournisseur(Recu(QStringLiteral("NOUVEAU 947"), 77, "FR76N"), nom), 0);
+        qor::TransactionGuard garde(*poste.dm);
+        try {
+            f.MAJFourMandat();
+            ADD_FAILURE() << "created";
+        } catch (const EFournisseurExtourne& e) {
+            EXPECT_EQ(e.Message(), c.conseil ? texte + QStringLiteral("\rVérifiez que les modes de paiement utilisés en N-1 "
+                                                                      "existent en N.")
+                                             : texte);
+        }
+        EXPECT_EQ(Entier("SELECT COUNT(*) FROM FOURNISSEURS WHERE RAISON_SOCIALE = 'NOUVEAU 947'"), 0);
+    }
+}
+
 // In metropole "T" the RIB replaces the IBAN in every comparison.
 TEST_F(FournisseursExtourne, MetropoleTComparesTheRib) {
     qor::SessionContext t = Etablissement();

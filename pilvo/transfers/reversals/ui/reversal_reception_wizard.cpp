@@ -354,7 +354,9 @@ void TfrmAssistRecepExtourne::Executer() {
                                       "effectuée."));
         PostRefreshAll();
         if (!avertissement.isEmpty()) MessageDlgQOR(avertissement, mtWarning, mbOKOnly, 0);
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        // A supplier that could not be created says why before the reception's own failure.
+        if (const auto* f = dynamic_cast<const EFournisseurExtourne*>(&e)) MessageDlgQOR(f->Message(), mtWarning, mbOKOnly, 0);
         MessageDlgQOR(QStringLiteral("Erreur lors de la mise à jours des fichiers de réception, celle-ci ne peut donc pas "
                                      "être prise en compte !"),
                       mtWarning, mbOKOnly, 0);

@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QTest>
+#include <QTreeWidget>
 #include <functional>
 #include <vector>
 
@@ -307,6 +308,45 @@ TEST_F(DetailDAO, TheFirstLineOfAnIncompleteDAOStartsFromTheReceivedServiceAndAc
         EXPECT_TRUE(messages.Messages().empty()) << messages.Last().text.toStdString();
         parts.clear();
     }
+}
+
+// Once the DAO has a line, the grid of budget lines offers only the lines of its first line's service:
+// SRH's line 3 is not offered to a DAO whose first line is on AP.
+TEST_F(DetailDAO, TheGridOffersOnlyTheFirstLinesServiceOnceTheDAOHasALine) {
+    connecter(Droit::Ecriture);
+    {
+        TImputationList l(Base());
+        TUneLigneImputation& x = l.AddLigne();
+        x.SetServiceId(11);
+        x.SetDomaineId(100);
+        x.SetActiviteId(200);
+        x.compteId = 6068;
+        x.SetMontant(E("100"));
+        TDAO_Info info;
+        info.daoId = 53003;
+        info.fournisseurId = 53002;
+        info.montantLiquidation = l.GetTotal();
+        info.reference = QStringLiteral("FACT-12");
+        info.lignes = &l;
+        ASSERT_EQ(liste->Module().Enregistrer(info, DaoDiverse).issue, IssueSauvegarde::Sauvee);
+    }
+    liste->RefreshData();
+    auto f = ouvrir(53003);
+    ASSERT_EQ(f->CadreImputation->Lignes().Count(), 1);
+    QStringList services;
+    parts.push_back([&](QDialog& d) {
+        // "Lignes budgétaires" unfolds the list, as the user clicks it.
+        if (auto* w = dynamic_cast<TRCBCWinImputation*>(&d); w && !f->PanelImp->Grille()->isVisible())
+            w->BasculeGrille()->click();
+        QTreeWidget* grille = f->PanelImp->Grille()->Liste();
+        for (int i = 0; i < grille->topLevelItemCount(); ++i) services << grille->topLevelItem(i)->text(0);
+        return QDialog::Rejected;
+    });
+    f->show();
+    f->CadreImputation->ActionAjouterImputation()->trigger();
+    EXPECT_FALSE(services.isEmpty());
+    EXPECT_FALSE(services.contains(QStringLiteral("SRH"))) << services.join(QLatin1Char(' ')).toStdString();
+    EXPECT_TRUE(services.contains(QStringLiteral("AP")));
 }
 
 // Two workstations complete the cash officer's DAO 53004; A saves first. B's save, whatever A

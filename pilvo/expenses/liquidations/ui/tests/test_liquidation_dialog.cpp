@@ -21,6 +21,7 @@
 #include "pilvo/budget/ui/imputation_frame.h"
 #include "pilvo/expenses/liquidations/tests/liquidations_fixture.h"
 #include "pilvo/expenses/liquidations/ui/liquidation_dialog.h"
+#include "pilvo/expenses/liquidations/ui/liquidation_list_window.h"
 #include "pilvo/market/ui/market_panel.h"
 #include "pilvo/suppliers/ui/supplier_panel.h"
 #include "framework/ui/tests/support_application.h"
@@ -252,6 +253,66 @@ TEST_F(Dialogue, ALiquidationFromAnExpensePaidBeforeAuthorisationOpensWithItsLin
     EXPECT_EQ(messages.Last().text,
               QStringLiteral("La liquidation a été mandatée par un autre utilisateur !\rPensez à rafraîchir votre "
                              "affichage"));
+}
+
+// A liquidation's origin decides what may be done with it: the list offers modify and delete by the
+// origin's code, and the saves refuse the same inside their transaction (a list shown before).
+TEST_F(Dialogue, TheOriginOfALiquidationDecidesWhetherItIsModifiedOrDeleted) {
+    const struct {
+        const char* origine;
+        bool modifiable, supprimable;
+    } cas[] = {{"I", true, true}, {"D", true, false}, {"M", false, false}, {"R", false, false}};
+    for (const auto& c : cas) {
+        TImputationList lignes(state->dm->MyConnection());
+        AjouterLigne(lignes, kLigneA, Montant("10"));
+        TObjLiquidation o(*dm);
+        Renseigner(o, lignes, -1, QStringLiteral("T"), Montant("10"), kAlpha, QString::fromLatin1(c.origine));
+        std::int64_t cree = -1;
+        ASSERT_EQ(dm->Enregistrer(o, true, cree).issue, IssueSauvegarde::Sauvee);
+    }
+    const auto nombre = [](const char* origine) {
+        return ScalaireTexte(QStringLiteral("SELECT COUNT(*) FROM LIQUIDATIONS WHERE ORIGINE = '%1'").arg(QLatin1String(origine)));
+    };
+    TfrmVisuLiquidations w;
+    w.SetFormMode(fmReadWrite);
+    w.RefreshData();
+    db::Dataset& liste = w.Module().qrGrilleVisu;
+    ASSERT_EQ(liste.RecordCount(), 4);
+    for (int r = 0; r < 4; ++r) {
+        w.DBGrid_VisuListe->setCurrentIndex(w.DBGrid_VisuListe->model()->index(r, 0));
+        const QString origine = liste.FieldByName(QStringLiteral("CodeOrigine")).AsString().trimmed();
+        for (const auto& c : cas) {
+            if (origine != QLatin1String(c.origine)) continue;
+            SCOPED_TRACE(c.origine);
+            EXPECT_EQ(w.ActionModifier->isEnabled(), c.modifiable);
+            EXPECT_EQ(w.ActionSupprimer->isEnabled(), c.supprimable);
+            if (c.supprimable) continue;
+            const ResultatSauvegarde s = w.Module().SupprimerAvecReprises(liste.FieldByName(QStringLiteral("Liquidation_id")).AsLargeInt());
+            EXPECT_NE(s.issue, IssueSauvegarde::Sauvee);
+            EXPECT_TRUE(s.message.contains(TexteOrigineNonSupprimable())) << s.message.toStdString();
+            EXPECT_EQ(nombre(c.origine), QStringLiteral("1"));
+        }
+    }
+    EXPECT_FALSE(state->dm->InTransaction());
+
+    // The dialog's save of a petty-expense or cash-office liquidation is refused and changes nothing.
+    for (const char* origine : {"M", "R"}) {
+        SCOPED_TRACE(origine);
+        dm->DefinirRequeteGrilleVisu(slTout, QString(), false, {}, {}, {}, olToutes, tlNumero);
+        dm->qrGrilleVisu.Open();
+        for (dm->qrGrilleVisu.First(); !dm->qrGrilleVisu.Eof(); dm->qrGrilleVisu.Next())
+            if (dm->qrGrilleVisu.FieldByName(QStringLiteral("CodeOrigine")).AsString().trimmed() == QLatin1String(origine)) break;
+        ASSERT_FALSE(dm->qrGrilleVisu.Eof());
+        messages.Clear();
+        auto f = ouvrir(TfrmDetailLiquidation::mModification);
+        f->edReferences->setText(QStringLiteral("CHANGEE"));
+        f->btOKClick();
+        EXPECT_NE(f->result(), QDialog::Accepted);
+        ASSERT_FALSE(messages.Messages().empty());
+        EXPECT_TRUE(messages.Last().text.contains(TexteOrigineNonModifiable())) << messages.Last().text.toStdString();
+        EXPECT_EQ(ScalaireTexte(QStringLiteral("SELECT COUNT(*) FROM LIQUIDATIONS WHERE REFERENCE = 'CHANGEE'")),
+                  QStringLiteral("0"));
+    }
 }
 
 // The picker's validation runs the liquidation's own line checks (the table of cases is the checks').

@@ -17,6 +17,8 @@
 #include "pilvo/expenses/mandating/mandate_account_link.h"
 #include "pilvo/expenses/mandating/ui/mandate_detail_dialog.h"
 #include "pilvo/expenses/mandating/ui/mandating_window.h"
+#include "framework/ui/numeric_edit.h"
+#include "pilvo/suppliers/suppliers.h"
 #include "pilvo/testing/recorded_messages.h"
 #include "platform/report/report.h"
 #include "platform/report/report_output.h"
@@ -125,6 +127,77 @@ TEST_F(FenetreMandatement, PreparingSelectsTheNewSlipAndPrintingMarksItOnlyOnceP
     fenetre->tvMaitre->setCurrentItem(fenetre->tvMaitre->topLevelItem(0)->child(0));
     fenetre->Mandatement();
     EXPECT_EQ(messages.textes, QStringList{QStringLiteral("Il n'y a aucune liquidation en attente d'édition.")});
+}
+
+// A payee whose link to the supplier was removed has no bank data: his waiting liquidation stays
+// waiting, the run warns of incorrect bank data, and a slip that already carries one of his
+// liquidations still prints it.
+TEST_F(FenetreMandatement, APayeeWithoutHisLinkIsNotMandatedAndHisMandatedLiquidationStaysPrinted) {
+    ScopedMessageDialog scoped(messages);
+    Ajouter(Liquidation{.id = 4, .numero = 4, .fournisseur = 3, .tiers = 7, .lignes = {{1, "55.00"}}});
+    BordereauEdite();  // slip 1: 100.00 + 40.00 + 7.50 + 55.00 paid to TIERS SA
+    Ajouter(Liquidation{.id = 5, .numero = 5, .fournisseur = 3, .tiers = 7, .lignes = {{1, "20.00"}}});
+    Ajouter(Liquidation{.id = 6, .numero = 6, .lignes = {{1, "10.00"}}});
+    {
+        // DURAND's link to TIERS SA removed by the suppliers' own save.
+        suppliers::TdmFournisseurs f(*state->dm, state->Context());
+        f.CommencerEdition();
+        ASSERT_TRUE(f.RechercheFournisseur(QStringLiteral("00003C")));
+        suppliers::TFournisseur frs = f.FournisseurCourant();
+        frs.RibOk = QStringLiteral("O");  // as the dialog's bank checks find his own details
+        bool trouve = false;
+        for (suppliers::TTypeTiers& t : f.Tiers)
+            if (t.TiersId == 7 && t.Lie == QLatin1Char('O')) {
+                t.Etat = QLatin1Char('S');
+                trouve = true;
+            }
+        ASSERT_TRUE(trouve);
+        f.Modifier(frs);
+    }
+    ASSERT_EQ(Entier(QStringLiteral("SELECT COUNT(*) FROM RECOUVRE WHERE TIERS_ID = 7")), 0);
+
+    Ouvrir(QStringLiteral("PILVO"), 3);
+    fenetre->tvMaitre->setCurrentItem(fenetre->tvMaitre->topLevelItem(0)->child(0));
+    fenetre->Mandatement();
+    EXPECT_EQ(messages.textes, QStringList{QStringLiteral("Certaines liquidations ont des coordonnées bancaires incorrectes. "
+                                                          "Vous pouvez en éditer la liste depuis le module \"Liquidations\".")});
+    EXPECT_EQ(Entier(QStringLiteral("SELECT COUNT(*) FROM LIQUIDATIONS WHERE LIQUIDATION_ID = 5 AND MANDAT_ID IS NULL")), 1);
+    EXPECT_EQ(Monnaie(QStringLiteral("SELECT SUM(M.MONTANT) FROM MANDATS M JOIN BORDEREAUX B ON B.BORDEREAU_ID = M.BORDEREAU_ID "
+                                     "WHERE B.NUMERO = 2")),
+              M("10.00"));
+
+    // Each slip's printed mandates total what its mandates hold.
+    for (int numero : {1, 2}) {
+        SCOPED_TRACE(numero);
+        const std::int64_t bordereau =
+            Entier(QStringLiteral("SELECT BORDEREAU_ID FROM BORDEREAUX WHERE NUMERO = :N"), {{"N", numero}});
+        fenetre->Module().PreparerEditionBordereau(bordereau);
+        db::Query& imprime = fenetre->Module().tqEditionMandats();
+        imprime.Open();
+        Currency total;
+        for (imprime.First(); !imprime.Eof(); imprime.Next()) total += imprime.FieldByName(QStringLiteral("MONTANT")).AsCurrency();
+        imprime.Close();
+        EXPECT_EQ(total, Monnaie(QStringLiteral("SELECT SUM(MONTANT) FROM MANDATS WHERE BORDEREAU_ID = :B"), {{"B", bordereau}}));
+    }
+    EXPECT_EQ(Monnaie(QStringLiteral("SELECT SUM(MONTANT) FROM MANDATS M JOIN BORDEREAUX B ON B.BORDEREAU_ID = M.BORDEREAU_ID "
+                                     "WHERE B.NUMERO = 1")),
+              M("202.50"));
+}
+
+// "Un montant" takes the amount box's value, whatever text the box shows: "1 250.00" once grouped.
+TEST_F(FenetreMandatement, TheAmountCriterionTakesTheBoxsValueOnceItShowsItGrouped) {
+    Ajouter(Liquidation{.id = 4, .numero = 4, .lignes = {{1, "1250.00"}}});
+    BordereauEdite();
+    Ouvrir(QStringLiteral("PILVO"), 3);
+    fenetre->ChoisirPage(TfrmVisuMandatement::PageListe, true);
+    fenetre->cbSelection->setCurrentIndex(6);  // "Un montant"
+    fenetre->cbSelectionChange();
+    fenetre->edMontant->SetValue(M("1250.00"));
+    ASSERT_FALSE(Currency::parse(fenetre->edMontant->text()).has_value());  // grouped by thousands
+    fenetre->RefreshDataListe();
+    db::Dataset& liste = fenetre->Module().tqGrilleVisu();
+    ASSERT_EQ(liste.RecordCount(), 1);
+    EXPECT_EQ(fenetre->Module().TotalGrille, M("1250.00"));
 }
 
 TEST_F(FenetreMandatement, TheSlipAloneBeforeItsMandatesIsRefusedFromTheWindow) {

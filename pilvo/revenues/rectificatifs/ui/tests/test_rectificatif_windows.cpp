@@ -7,12 +7,14 @@
 #include <QDir>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include "framework/globals.h"
 #include "framework/message_dialog.h"
 #include "framework/ui/child_window_host.h"
 #include "framework/ui/dialog_runner.h"
 #include "framework/ui/main_form.h"
+#include "framework/ui/numeric_edit.h"
 #include "pilvo/shell/pilvo_program.h"
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -103,6 +105,46 @@ TEST_F(RectificatifWindows, OkWaitsForAChangeAndAnInheritedServiceStays) {
     EXPECT_EQ(Entier("SELECT COUNT(*) FROM RECTIFS_MEMOIRE WHERE MONTANT = -80 AND NOUVEAU_MONTANT = 0"), 1);
     EXPECT_EQ(Entier("SELECT COUNT(*) FROM RECTIFS_PRESTATIONS WHERE PRESTATION_ID = 1 AND NOMBRE = 0"), 1);
     EXPECT_EQ(messages.Messages().size(), 1u);
+}
+
+// A quantity typed in its cell goes through the suite's number field: no sign and no letters reach
+// it. A text put in the cell otherwise that is no quantity, or a negative one, is refused with the
+// service dialog's message and the line keeps its quantity.
+TEST_F(RectificatifWindows, AQuantityTypedInItsCellIsAPositiveNumber) {
+    TfrmRectificatifs w;
+    w.SetFormMode(fmReadWrite);
+    SetExecuteurDialogue([&](QDialog& d) -> int {
+        auto& r = dynamic_cast<TfrmDetailRectificatif&>(d);
+        r.cbMemoire->setCurrentIndex(0);
+        r.cbMemoire->activated(0);
+        r.lvPrestations->editItem(r.lvPrestations->item(0, 2));
+        auto* e = r.lvPrestations->findChild<TNumberEdit*>();
+        EXPECT_NE(e, nullptr);
+        if (!e) return 2;
+        e->selectAll();
+        QTest::keyClicks(e, QStringLiteral("-1douze"));
+        EXPECT_EQ(e->text(), QStringLiteral("1"));
+        QTest::keyClick(e, Qt::Key_Return);
+        QApplication::processEvents();  // the view commits the editor's value once back in its loop
+        EXPECT_EQ(r.lvPrestations->item(0, 2)->text(), QStringLiteral("1"));
+        EXPECT_EQ(r.lbTotal->text(), QStringLiteral("40.00"));
+        for (const char* texte : {"-2", "douze"}) {
+            SCOPED_TRACE(texte);
+            messages.Clear();
+            r.lvPrestations->item(0, 2)->setText(QString::fromLatin1(texte));
+            EXPECT_EQ(r.lvPrestations->item(0, 2)->text(), QStringLiteral("1"));
+            EXPECT_EQ(r.lbTotal->text(), QStringLiteral("40.00"));
+            EXPECT_EQ(messages.Messages().size(), 1u);
+            if (!messages.Messages().empty()) {
+                EXPECT_EQ(messages.Last().text, QString::fromUtf8("Le nombre de prestation doit être positif ou nul"));
+            }
+        }
+        r.btOK->click();
+        return r.result();
+    });
+    w.ActionAjouter->trigger();
+    EXPECT_EQ(Entier("SELECT COUNT(*) FROM RECTIFS_MEMOIRE WHERE MONTANT = -40 AND NOUVEAU_MONTANT = 40"), 1);
+    EXPECT_EQ(Entier("SELECT COUNT(*) FROM RECTIFS_PRESTATIONS WHERE PRESTATION_ID = 1 AND NOMBRE = 1"), 1);
 }
 
 // The entry dialog's Help button opens its own page of the help.

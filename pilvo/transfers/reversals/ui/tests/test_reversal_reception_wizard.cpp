@@ -100,6 +100,45 @@ TEST_F(AssistantExtourne, FromTheZipToTerminer) {
     EXPECT_EQ(Entier("SELECT COUNT(*) FROM RECETTES_EXTOURNES WHERE ETABLISSEMENT_ID = '0750047X'"), 1);
 }
 
+// A planned supplier whose payment mode the new exercise lacks is not created: "Terminer" tells why
+// and what to check, then that the reception is not taken; nothing of it stays.
+TEST_F(AssistantExtourne, ASupplierWhosePaymentModeTheYearLacksStopsTheReception) {
+    Jeu j = Simple();
+    j.prev[0] = Prev("MD", "60947", {{"FGRSOC", QStringLiteral("PAPETERIE 947")}, {"MODPAI", 77}, {"FGIBAN", QStringLiteral("FR76A")}});
+    ASSERT_EQ(Entier("SELECT COUNT(*) FROM MODES_PAIEMENTS WHERE MODE_PAIEMENT_ID = 77"), 0);
+    const std::int64_t fournisseurs = Entier("SELECT COUNT(*) FROM FOURNISSEURS");
+    auto depot = Deposer(poste, j);
+    {
+        TfrmAssistRecepExtourne w(*poste.dm, Etablissement());
+        w.DataModule().FixeCheminDBF(depot->travail.path());
+        w.ChoisirFichier(depot->zip);
+        w.btNextClick();
+        ASSERT_EQ(w.grille->rowCount(), 3);
+        w.BasculerLigne(1);
+        box.QueueAnswer(qor::mrYes);
+        box.QueueAnswer(qor::mrYes);
+        w.btNextClick();
+        w.btEditerClick();
+        w.btNextClick();
+        ASSERT_EQ(w.pcReception->currentIndex(), 3);
+        box.Clear();
+        w.btEndClick();
+        ASSERT_EQ(w.pcReception->currentIndex(), 4);
+        EXPECT_EQ(w.lbFin->text(),
+                  QStringLiteral("La prise en charge des mandats et ordres de recettes d'extourne n'a pas été effectuée."));
+        ASSERT_EQ(box.Messages().size(), 2u);
+        EXPECT_EQ(box.Messages()[0].text,
+                  qor::PrepareMessageText(QStringLiteral("Le mode de paiement 77 du fournisseur PAPETERIE 947 n'existe pas dans cet "
+                                                         "exercice.\rVérifiez que les modes de paiement utilisés en N-1 existent "
+                                                         "en N.")));
+        EXPECT_EQ(box.Messages()[1].text,
+                  QStringLiteral("Erreur lors de la mise à jours des fichiers de réception, celle-ci ne peut donc pas être prise "
+                                 "en compte !"));
+    }  // the wizard closed: its transaction goes with it
+    EXPECT_EQ(Entier("SELECT COUNT(*) FROM FOURNISSEURS"), fournisseurs);
+    EXPECT_EQ(Entier("SELECT COUNT(*) FROM MANDATS_EXTOURNES WHERE ETABLISSEMENT_ID = '0750047X'"), 0);
+}
+
 // A list that cannot be loaded: its reason told, no grid, no way on.
 TEST_F(AssistantExtourne, AListThatCannotLoadShowsNoGrid) {
     auto jeu = Simple();
