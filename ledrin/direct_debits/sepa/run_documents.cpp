@@ -21,7 +21,8 @@ QString typeRun(const PlanPrelevement& p, int trimestre, int exercice) {
 
 }  // namespace
 
-std::unique_ptr<report::Report> CreerListeAPrelever(const TEntetePage& entete, const PlanPrelevement& plan, bool differences) {
+std::unique_ptr<report::Report> CreerListeAPrelever(const TEntetePage& entete, const PlanPrelevement& plan, int trimestre, int exercice,
+                                                    bool differences) {
     auto source = std::make_unique<report::TableDataSource>(
         QStringList{QStringLiteral("DEBITEUR"), QStringLiteral("MAPRELEVER"), QStringLiteral("MCALCULE"),
                     QStringLiteral("MECHEANCIER"), QStringLiteral("TITULAIRE"), QStringLiteral("IBAN"), QStringLiteral("BIC")});
@@ -58,7 +59,7 @@ std::unique_ptr<report::Report> CreerListeAPrelever(const TEntetePage& entete, c
     h.addText(QStringLiteral("Etablissement : ") + plan.etab.code + QStringLiteral(" - ") + plan.etab.patronyme,
               QRectF(0, 30, 140, 4));
     h.addText(L("Echéance : ") + plan.echeance.toString(QStringLiteral("dd/MM/yyyy")), QRectF(0, 34, 80, 4));
-    h.addText(typeRun(plan, 0, 0), QRectF(80, 34, 80, 4));
+    h.addText(typeRun(plan, trimestre, exercice), QRectF(80, 34, 80, 4));
     const struct {
         const char* titre;
         double x, w;

@@ -13,7 +13,8 @@
 namespace qor::ledrin::direct_debits::sepa {
 
 // "PRELEVEMENTS A EFFECTUER"; null when no line is to print.
-std::unique_ptr<report::Report> CreerListeAPrelever(const TEntetePage& entete, const PlanPrelevement& plan, bool differences);
+std::unique_ptr<report::Report> CreerListeAPrelever(const TEntetePage& entete, const PlanPrelevement& plan, int trimestre, int exercice,
+                                                    bool differences);
 // "DEBITEURS NON PRELEVES" of an adjustment run, with the total to refund; null when none.
 std::unique_ptr<report::Report> CreerListeNonPreleves(const TEntetePage& entete, const PlanPrelevement& plan, int trimestre,
                                                       int exercice);

@@ -687,7 +687,9 @@ void TfrmAssistPrelevement::ImprimerNonPreleves() {
 
 void TfrmAssistPrelevement::ImprimerAPrelever(bool differences) {
     if (plan_.aPrelever.empty()) return;
-    auto r = sepa::CreerListeAPrelever(TEntetePage::Lire(main_.MyConnection(), dm_.Session().etablissementId), plan_, differences);
+    // An adjustment run names its quarter and exercise, as the list of debtors not collected does.
+    auto r = sepa::CreerListeAPrelever(TEntetePage::Lire(main_.MyConnection(), dm_.Session().etablissementId), plan_,
+                                       echeance_ ? echeance_->trimestre : 0, echeance_ ? echeance_->exercice : 0, differences);
     if (!r) {
         if (differences)
             MessageDlgQOR(L("Il n'y a pas de différence entre les montants à prélever et les montants des échéanciers."), mtWarning,

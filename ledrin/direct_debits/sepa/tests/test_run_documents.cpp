@@ -64,20 +64,24 @@ class Documents : public ::testing::Test {
 };
 
 TEST_F(Documents, TheListOfDebtorsToCollect) {
-    const auto rendu = sepa::CreerListeAPrelever(entete, plan, false)->render();
+    const auto rendu = sepa::CreerListeAPrelever(entete, plan, 0, 0, false)->render();
     EXPECT_EQ(rendu->cutTexts().join(QLatin1Char('\n')).toStdString(), "") << "every title whole";
     const QString tout = rendu->pageTextDump(0);
     EXPECT_TRUE(tout.contains(QStringLiteral("PRELEVEMENTS A EFFECTUER")));
     EXPECT_TRUE(tout.contains(QStringLiteral("ARNAUD")));
     EXPECT_TRUE(tout.contains(QString::fromUtf8("Total à Prélever : ") + qor::MontantToStr(eur("1264.5")))) << tout.toStdString();
-    const auto differences = sepa::CreerListeAPrelever(entete, plan, true)->render();
+    const auto differences = sepa::CreerListeAPrelever(entete, plan, 0, 0, true)->render();
     EXPECT_EQ(differences->cutTexts().join(QLatin1Char('\n')).toStdString(), "") << "the title's two lines whole";
     const QString diff = differences->pageTextDump(0);
     EXPECT_FALSE(diff.contains(QStringLiteral("ARNAUD")));
     EXPECT_TRUE(diff.contains(QStringLiteral("BERNARD")));
     EXPECT_TRUE(diff.contains(QString::fromUtf8("Total à Prélever : 30.00")));
     plan.aPrelever.pop_back();
-    EXPECT_FALSE(sepa::CreerListeAPrelever(entete, plan, true));  // no difference: nothing to print
+    EXPECT_FALSE(sepa::CreerListeAPrelever(entete, plan, 0, 0, true));  // no difference: nothing to print
+    // An adjustment run's list names its quarter and exercise.
+    plan.type = run::TypeRun::Ajustement;
+    EXPECT_TRUE(sepa::CreerListeAPrelever(entete, plan, 2, 2018, false)->render()->pageTextDump(0).contains(
+        QStringLiteral("AJUSTEMENT : Trimestre 2 - 2018")));
 }
 
 TEST_F(Documents, TheTransmissionSheetOfASequence) {
