@@ -365,7 +365,15 @@ TfrmDetailEncaissementRegisseur::TfrmDetailEncaissementRegisseur(TdmEncaissement
     lbPartie->setText(e->partieVersante);
     lbCompte->setText(e->comptePaiement + QStringLiteral(" - ") + e->compteLibelle);
     edCheque->setText(e->numeroCheque.left(15));
-    edition_ = EditionDe(dm_.RechercherLignesEncaissement(id));
+    const auto lues = dm_.RechercherLignesEncaissement(id);
+    QStringList motifs;
+    for (const auto& x : lues)
+        if (!x.motif.isEmpty()) {
+            motifs_[x.id] = x.motif;
+            if (!motifs.contains(x.motif)) motifs << x.motif;
+        }
+    lbEtat->setToolTip(motifs.join(QLatin1Char('\n')));
+    edition_ = EditionDe(lues);
     AfficherLignes();
 
     auto selection = [this] {
@@ -387,6 +395,13 @@ int TfrmDetailEncaissementRegisseur::ligneCourante() const { return LigneCourant
 
 void TfrmDetailEncaissementRegisseur::AfficherLignes() {
     AfficherLignesEncaissement(lvLignesEncaissement, edition_.lignes, LibelleEtat, false);
+    // A line still "A modifier" says why on its state.
+    for (std::size_t i = 0; i < edition_.lignes.size(); ++i) {
+        const LigneEdition& x = edition_.lignes[i];
+        const auto m = motifs_.find(x.id);
+        if (x.etat != QLatin1String("R") || m == motifs_.end()) continue;
+        if (QTableWidgetItem* etat = lvLignesEncaissement->item(static_cast<int>(i), 5)) etat->setToolTip(m->second);
+    }
     nbcTotal->SetValue(edition_.Total());
 }
 
@@ -460,7 +475,7 @@ TfrmVisuEncaissementRegisseur::TfrmVisuEncaissementRegisseur(QWidget* parent) : 
     cbSelection->clear();
     etablissements_ = dm_->RechercherEtablissements();
     for (const auto& e : etablissements_) cbSelection->addItem(e.id + QStringLiteral(" - ") + e.patronyme);
-    cbSelection->setCurrentIndex(etablissements_.empty() ? -1 : 0);
+    cbSelection->setCurrentIndex(etablissements_.empty() ? -1 : dm_->PremierEnAttente(etablissements_));
     connect(cbSelection, &QComboBox::currentIndexChanged, this, guarded([this](int) {
                 cbSearch->hide();
                 if (!chargement_) etablissementChange();
@@ -513,7 +528,7 @@ void TfrmVisuEncaissementRegisseur::etablissementChange() {
     regisseurs_.clear();
     if (!EtablissementChoisi().isEmpty()) regisseurs_ = dm_->RechercherRegisseurs(EtablissementChoisi());
     for (const auto& r : regisseurs_) cbRegisseur->addItem(r.nom);
-    cbRegisseur->setCurrentIndex(regisseurs_.empty() ? -1 : 0);
+    cbRegisseur->setCurrentIndex(regisseurs_.empty() ? -1 : dm_->PremierEnAttente(EtablissementChoisi(), regisseurs_));
     chargement_ = false;
     regisseurChange();
 }
@@ -536,8 +551,8 @@ void TfrmVisuEncaissementRegisseur::RefreshData() {
     });
     dsGrilleVisu->Reset();
     static const char* const titres[] = {"Id", "Numéro", "Partie versante", "Montant", "Compte de paiement", "Date",
-                                         "N° chèque", "Etat", ""};
-    for (int c = 0; c < 9; ++c) dsGrilleVisu->SetColumnTitle(c, QString::fromUtf8(titres[c]));
+                                         "N° chèque", "Etat", "", "Motif"};
+    for (int c = 0; c < 10; ++c) dsGrilleVisu->SetColumnTitle(c, QString::fromUtf8(titres[c]));
     QHeaderView* h = DBGrid_VisuListe->horizontalHeader();
     for (int c : {0, 8}) h->setSectionHidden(c, true);
     syncGridToDataset();

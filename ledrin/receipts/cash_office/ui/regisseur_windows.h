@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableWidget>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -100,6 +101,7 @@ class TfrmDetailEncaissementRegisseur : public QDialog {
     bool pret_ = true;
     QString comptePaiement_;
     EditionEncaissement edition_;
+    std::map<std::int64_t, QString> motifs_;  // why each stored line "A modifier" waits
     int ligneCourante() const;
     bool plusRecente(int index);
 };
