@@ -78,6 +78,41 @@ TEST_F(FenetresRegisseur, ListAndAccess) {
     }
 }
 
+// The list opens on the first establishment, then the first régisseur, that has receipts awaiting
+// posting: not on the agency (first in the list) nor on ALBERT (first by name), both with none; and
+// changing the establishment chooses its régisseur the same way. With none waiting anywhere, the first.
+TEST_F(FenetresRegisseur, OpensOnARegieWithReceiptsWaiting) {
+    Sql(QStringLiteral("UPDATE ETABLISSEMENTS SET ENCAISSEMENTS = 'O' WHERE ETABLISSEMENT_ID = '0750001A'"));
+    Sql(QStringLiteral("INSERT INTO REGISSEURS (REGISSEUR_ID, NOM) VALUES (991002, 'ALBERT')"));
+    Sql(QStringLiteral("INSERT INTO HABILITATIONS_REGIES (HABILITATION_VAVUV_ID, ETABLISSEMENT_ID, TYPE_HABILITATION_ID, "
+                       "REGISSEUR_ID, TRANSFERE) VALUES (991002, '0750002B', 'RR', 991002, 'O'), "
+                       "(991003, '0750001A', 'RRA', 991002, 'O')"));
+    auto* w = TfrmVisuEncaissementRegisseur::ShowCreate(QString::fromUtf8("Encaissements régisseur en attente"), qor::fmReadWrite);
+    ASSERT_TRUE(w);
+    ASSERT_EQ(w->cbSelection->count(), 2);
+    EXPECT_EQ(w->EtablissementChoisi(), "0750002B");
+    EXPECT_EQ(w->cbRegisseur->count(), 2);
+    EXPECT_EQ(w->cbRegisseur->currentText(), "DURAND");
+    EXPECT_EQ(w->Module().qrGrilleVisu.RecordCount(), 1);
+    w->cbSelection->setCurrentIndex(0);  // the agency: ALBERT alone, nothing waiting
+    EXPECT_EQ(w->cbRegisseur->currentText(), "ALBERT");
+    EXPECT_EQ(w->Module().qrGrilleVisu.RecordCount(), 0);
+    w->cbSelection->setCurrentIndex(1);
+    EXPECT_EQ(w->cbRegisseur->currentText(), "DURAND");
+    w->close();
+    delete w;
+
+    Sql(QStringLiteral("UPDATE ENCAISSEMENTS_VAVUV SET DATE_VALIDATION = '2018-06-15'"));
+    w = TfrmVisuEncaissementRegisseur::ShowCreate(QString::fromUtf8("Encaissements régisseur en attente"), qor::fmReadWrite);
+    ASSERT_TRUE(w);
+    EXPECT_EQ(w->EtablissementChoisi(), "0750001A");
+    EXPECT_EQ(w->cbRegisseur->currentText(), "ALBERT");
+    w->close();
+    delete w;
+    Sql(QStringLiteral("DELETE FROM HABILITATIONS_REGIES WHERE HABILITATION_VAVUV_ID IN (991002, 991003)"));
+    Sql(QStringLiteral("DELETE FROM REGISSEURS WHERE REGISSEUR_ID = 991002"));
+}
+
 // A save refused keeps the window and every edit; once corrected it goes through.
 TEST_F(FenetresRegisseur, RefusedSaveKeepsTheWindowAndItsInput) {
     TdmEncaissementRegisseur dm(*poste.dm, College());
