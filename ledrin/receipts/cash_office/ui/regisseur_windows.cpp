@@ -321,6 +321,9 @@ TfrmDetailEncaissementRegisseur::TfrmDetailEncaissementRegisseur(TdmEncaissement
     f->addRow(QString::fromUtf8("Régisseur"), lbRegisseur);
     f->addRow(QString::fromUtf8("Numéro"), lbNumero);
     f->addRow(QStringLiteral("Etat"), lbEtat);
+    lbMotif = new QLabel(this);
+    lbMotif->setWordWrap(true);
+    f->addRow(QStringLiteral("Motif"), lbMotif);
     f->addRow(QStringLiteral("Montant"), nbcMontant);
     f->addRow(QStringLiteral("Partie versante"), lbPartie);
     f->addRow(QStringLiteral("Compte paiement"), lbCompte);
@@ -373,6 +376,8 @@ TfrmDetailEncaissementRegisseur::TfrmDetailEncaissementRegisseur(TdmEncaissement
             if (!motifs.contains(x.motif)) motifs << x.motif;
         }
     lbEtat->setToolTip(motifs.join(QLatin1Char('\n')));
+    lbMotif->setText(motifs.join(QLatin1Char('\n')));
+    f->setRowVisible(lbMotif, !motifs.isEmpty());
     edition_ = EditionDe(lues);
     AfficherLignes();
 
@@ -556,6 +561,9 @@ void TfrmVisuEncaissementRegisseur::RefreshData() {
     QHeaderView* h = DBGrid_VisuListe->horizontalHeader();
     for (int c : {0, 8}) h->setSectionHidden(c, true);
     syncGridToDataset();
+    // Why a receipt waits is read whole, within reason; "Partie versante" takes what is left.
+    DBGrid_VisuListe->resizeColumnToContents(9);
+    h->resizeSection(9, std::min(h->sectionSize(9), 380));
     RedimensionnerColonne();
     dsGrilleVisuDataChange();
 }

@@ -85,6 +85,7 @@ class TfrmDetailEncaissementRegisseur : public QDialog {
     TNombreCurrency* nbcTotal;
     QLineEdit* edCheque;
     QLabel* lbEtat;
+    QLabel* lbMotif;  // why its lines wait "A modifier"; the row hidden when none does
     QTableWidget* lvLignesEncaissement;
     QPushButton* btAjouter;
     QPushButton* btModifier;

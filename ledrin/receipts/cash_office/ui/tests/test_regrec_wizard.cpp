@@ -163,6 +163,9 @@ TEST_F(Assistant, TheListSaysWhyAReceiptWaitsToBeCorrected) {
                                       Currency::fromUnits(185), QStringLiteral("DURAND"), false);
     ASSERT_TRUE(d.Pret());
     EXPECT_EQ(d.lbEtat->text(), QStringLiteral("A modifier"));
+    EXPECT_EQ(d.lbMotif->text(), QStringList({introuvable, depasse + QStringLiteral(" (") +
+                                                              qor::MontantToStr(Currency::fromUnits(100)) + QLatin1Char(')'),
+                                              cumul}).join(QLatin1Char('\n')));
     EXPECT_TRUE(d.lbEtat->toolTip().contains(cumul));
     const QStringList parLigne{introuvable, introuvable,
                                depasse + QStringLiteral(" (") + qor::MontantToStr(Currency::fromUnits(100)) + QLatin1Char(')'),
