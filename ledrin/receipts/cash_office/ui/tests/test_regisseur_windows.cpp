@@ -312,6 +312,10 @@ TEST(DemonstrationTropPercu, AnOverpaidCashLineIsSplitOntoItsReceivableAndALiais
     const auto recus = attente.DefinirRequeteGrilleVisu(agence, lambert);
     ASSERT_EQ(recus.size(), 2u);
     EXPECT_EQ(recus[1].etat, QStringLiteral("R"));
+    qor::ledrin::posting::TdmVisuEncFichesEcritures fe(dm, ctx);
+    fe.Etablissement = agence;
+    fe.NomRegisseur = QStringLiteral("M. LAMBERT");
+    EXPECT_FALSE(fe.ControleEncaissementsAModifier()) << "no sheet while a receipt is to correct";
     const QString motif = QString::fromUtf8("Montant supérieur au reste à réaliser de la créance (") +
                           qor::MontantToStr(Currency::fromUnits(10)) + QLatin1Char(')');
 
@@ -365,9 +369,7 @@ TEST(DemonstrationTropPercu, AnOverpaidCashLineIsSplitOntoItsReceivableAndALiais
     EXPECT_TRUE(attente.RechercherLignesEncaissement(recus[1].id).front().motif.isEmpty());
 
     // The régie's entry sheet: the receipts no longer wait for a correction, and post.
-    qor::ledrin::posting::TdmVisuEncFichesEcritures fe(dm, ctx);
-    fe.Etablissement = agence;
-    fe.NomRegisseur = QStringLiteral("M. LAMBERT");
+    ASSERT_TRUE(fe.ControleEncaissementsAModifier());
     ASSERT_TRUE(fe.PoserFlagGenAuto());
     ASSERT_TRUE(fe.OuvrirEdition());
     QStringList credits;
