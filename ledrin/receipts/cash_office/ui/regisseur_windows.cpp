@@ -55,7 +55,7 @@ TfrmDetailLigneEncaissementRegisseur::TfrmDetailLigneEncaissementRegisseur(
     l->addLayout(f);
     grdCreances = CreerGrilleCreances(this);
     l->addWidget(grdCreances);
-    auto* g = new QFormLayout;
+    auto* g = formeLiaison_ = new QFormLayout;
     edReference = new QLineEdit(this);
     edReference->setMaxLength(30);
     cbCompte = new QComboBox(this);
@@ -195,8 +195,9 @@ void TfrmDetailLigneEncaissementRegisseur::basculer() {
     for (QWidget* w : std::initializer_list<QWidget*>{cbCreance, cbReference, grdCreances}) w->setEnabled(avec && !lecture_);
     cbCompte->setEnabled(!avec && !lecture_);
     edReference->setEnabled(!avec && !lecture_);
-    cbCompte->setVisible(!avec);
-    edCompteCreance->setVisible(avec);
+    // The place shows the liaison accounts or the receivable's account, each with its own caption.
+    formeLiaison_->setRowVisible(cbCompte, !avec);
+    formeLiaison_->setRowVisible(edCompteCreance, avec);
     const bool ancien = synchro_;
     synchro_ = true;
     ViderSaisie();

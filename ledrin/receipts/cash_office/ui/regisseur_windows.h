@@ -6,6 +6,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
+#include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -59,6 +60,7 @@ class TfrmDetailLigneEncaissementRegisseur : public QDialog, public receipts::Ch
     int resultat_ = -1;
     std::vector<receipts::CreanceOfferte> creances_;
     std::vector<receipts::ElementListe> comptes_;
+    QFormLayout* formeLiaison_ = nullptr;
     void chargerCreances();
     void basculer();
     Currency place() const;
