@@ -32,6 +32,18 @@ void retirerMontant(db::Connection& c, std::int64_t encaissementId, std::int64_t
 
 bool estRecetteExterne(const QString& numero) { return numero.size() >= 5 && numero.at(4) == QLatin1Char('4'); }
 
+// Why the line `l` waits "A modifier" (LibelleMotif's codes), over its receivable `c` and that
+// receivable's current version `v`, both left-joined: the reception kept only the state, so the
+// reason is read from what they hold now, in the order the reception judged them.
+QString motifSql(const QString& l, const QString& c, const QString& v) {
+    return QStringLiteral(
+        "CASE WHEN %1.ETAT <> 'R' THEN NULL WHEN %1.CREANCE_ID IS NULL THEN 'I' "
+        "WHEN %3.CREANCE_ID IS NULL OR COALESCE(%3.ANNULEE, 'N') <> 'N' THEN 'N' "
+        "WHEN COALESCE(%2.EN_ATTENTE, 'N') <> 'N' THEN 'T' "
+        "WHEN %1.MONTANT > %3.MONTANT_TOTAL - %2.MONTANT_REALISE THEN 'D' ELSE 'C' END")
+        .arg(l, c, v);
+}
+
 }  // namespace
 
 Currency EditionEncaissement::Total() const {
@@ -170,12 +182,35 @@ QString LibelleEtat(const QString& etat) {
     return etat;
 }
 
+QString LibelleMotif(const QString& codes, std::optional<Currency> reste) {
+    struct Motif {
+        char code;
+        const char* texte;
+    };
+    static const Motif motifs[] = {
+        {'I', "Créance introuvable ou nature de recette indéterminée"},
+        {'N', "Créance annulée"},
+        {'T', "Créance en attente"},
+        {'D', "Montant supérieur au reste à réaliser de la créance"},
+        {'C', "Lignes du transfert supérieures au reste à réaliser de la créance"}};
+    const QStringList presents = codes.split(QLatin1Char(','), Qt::SkipEmptyParts);
+    QStringList r;
+    for (const Motif& m : motifs) {
+        if (!presents.contains(QString(QLatin1Char(m.code)))) continue;
+        QString t = QString::fromUtf8(m.texte);
+        if (m.code == 'D' && reste) t += QStringLiteral(" (") + MontantToStr(*reste) + QLatin1Char(')');
+        r << t;
+    }
+    return r.join(QStringLiteral(" ; "));
+}
+
 TdmEncaissementRegisseur::TdmEncaissementRegisseur(TdmMain& dm, const SessionContext& ctx)
     : qrGrilleVisu(&dm.MyConnection()), dm_(dm), ctx_(ctx) {
     qrGrilleVisu.SetDisplayHandler(QStringLiteral("MONTANT"), [](const db::Field& f) {
         return f.IsNull() ? QString() : MontantToStr(f.AsCurrency());
     });
     qrGrilleVisu.SetDisplayHandler(QStringLiteral("ETAT"), [](const db::Field& f) { return LibelleEtat(f.AsString().trimmed()); });
+    qrGrilleVisu.SetDisplayHandler(QStringLiteral("MOTIF"), [](const db::Field& f) { return LibelleMotif(f.AsString()); });
 }
 
 bool TdmEncaissementRegisseur::droitEcriture() const {
@@ -187,7 +222,11 @@ QString TdmEncaissementRegisseur::requeteGrille(const QString& etablissementId, 
                                                 db::NamedValues& valeurs) const {
     QString sql = QStringLiteral(
         "SELECT E.ENCAISSEMENT_VAVUV_ID, E.NUMERO, E.TIREUR AS PARTIE_VERSANTE, E.MONTANT, G.NUMERO AS COMPTE_PAIEMENT, "
-        "E.DATE_SAISIE, E.NUMERO_CHEQUE, E.ETAT, E.RECEPTION_VAVUV_ID FROM ENCAISSEMENTS_VAVUV E "
+        "E.DATE_SAISIE, E.NUMERO_CHEQUE, E.ETAT, E.RECEPTION_VAVUV_ID, "
+        "(SELECT GROUP_CONCAT(DISTINCT ") + motifSql(QStringLiteral("ML"), QStringLiteral("MC"), QStringLiteral("MV")) +
+        QStringLiteral(" SEPARATOR ',') FROM LIGNES_ENCAISSEMENTS ML LEFT JOIN CREANCES MC ON MC.CREANCE_ID = ML.CREANCE_ID "
+        "LEFT JOIN VERSIONS_CREANCES MV ON MV.CREANCE_ID = ML.CREANCE_ID AND MV.ARCHIVE = 'N' "
+        "WHERE ML.ENCAISSEMENT_VAVUV_ID = E.ENCAISSEMENT_VAVUV_ID AND ML.ETAT = 'R') AS MOTIF FROM ENCAISSEMENTS_VAVUV E "
         "JOIN RECEPTIONS_VAVUV R ON R.RECEPTION_VAVUV_ID = E.RECEPTION_VAVUV_ID "
         "JOIN HABILITATIONS_REGIES H ON H.HABILITATION_VAVUV_ID = R.HABILITATION_VAVUV_ID "
         "JOIN ETABLISSEMENTS ET ON ET.ETAB_ID = E.ETAB_ID "
@@ -264,8 +303,9 @@ std::vector<LigneRegisseur> TdmEncaissementRegisseur::RechercherLignesEncaisseme
         "SELECT L.LIGNE_ENCAISSEMENT_ID, COALESCE(L.CREANCE_ID, 0), C.NUMERO, "
         "CASE WHEN L.CREANCE_ID IS NULL THEN L.COMPTE_CG_ID ELSE V.COMPTE_CG_ID END, "
         "CASE WHEN L.CREANCE_ID IS NULL THEN G.NUMERO ELSE GV.NUMERO END, "
-        "CASE WHEN L.CREANCE_ID IS NULL THEN L.REFERENCE ELSE V.REFERENCE END, L.MONTANT, L.ETAT, L.RECETTE_EXTERNE "
-        "FROM LIGNES_ENCAISSEMENTS L LEFT JOIN CREANCES C ON C.CREANCE_ID = L.CREANCE_ID "
+        "CASE WHEN L.CREANCE_ID IS NULL THEN L.REFERENCE ELSE V.REFERENCE END, L.MONTANT, L.ETAT, L.RECETTE_EXTERNE, ") +
+        motifSql(QStringLiteral("L"), QStringLiteral("C"), QStringLiteral("V")) + QStringLiteral(
+        ", V.MONTANT_TOTAL - C.MONTANT_REALISE FROM LIGNES_ENCAISSEMENTS L LEFT JOIN CREANCES C ON C.CREANCE_ID = L.CREANCE_ID "
         "LEFT JOIN VERSIONS_CREANCES V ON V.CREANCE_ID = L.CREANCE_ID AND V.ARCHIVE = 'N' "
         "LEFT JOIN COMPTES_CG G ON G.COMPTE_CG_ID = L.COMPTE_CG_ID LEFT JOIN COMPTES_CG GV ON GV.COMPTE_CG_ID = V.COMPTE_CG_ID "
         "WHERE L.ENCAISSEMENT_VAVUV_ID = :id ORDER BY L.LIGNE_ENCAISSEMENT_ID"),
@@ -282,6 +322,8 @@ std::vector<LigneRegisseur> TdmEncaissementRegisseur::RechercherLignesEncaisseme
         l.montant = q->Fields(6).AsCurrency();
         l.etat = q->Fields(7).AsString().trimmed();
         l.recetteExterne = q->Fields(8).AsString() == QLatin1String("O");
+        l.motif = LibelleMotif(q->Fields(9).AsString(),
+                               q->Fields(10).IsNull() ? std::nullopt : std::optional<Currency>(q->Fields(10).AsCurrency()));
         r.push_back(std::move(l));
     }
     return r;
@@ -385,6 +427,39 @@ std::vector<Regisseur> TdmEncaissementRegisseur::RechercherRegisseurs(const QStr
     std::vector<Regisseur> r;
     for (q->First(); !q->Eof(); q->Next()) r.push_back({q->Fields(0).AsLargeInt(), q->Fields(1).AsString().trimmed()});
     return r;
+}
+
+namespace {
+
+// The establishment and régisseur of every receipt awaiting posting, as the list selects them.
+const char* const kRegiesEnAttente =
+    "SELECT DISTINCT H.ETABLISSEMENT_ID, H.REGISSEUR_ID FROM ENCAISSEMENTS_VAVUV E "
+    "JOIN RECEPTIONS_VAVUV R ON R.RECEPTION_VAVUV_ID = E.RECEPTION_VAVUV_ID "
+    "JOIN HABILITATIONS_REGIES H ON H.HABILITATION_VAVUV_ID = R.HABILITATION_VAVUV_ID "
+    "JOIN ETABLISSEMENTS ET ON ET.ETAB_ID = E.ETAB_ID AND ET.ETABLISSEMENT_ID = H.ETABLISSEMENT_ID "
+    "WHERE E.DATE_VALIDATION IS NULL";
+
+}  // namespace
+
+int TdmEncaissementRegisseur::PremierEnAttente(const std::vector<Etablissement>& etablissements) {
+    if (!dm_.InTransaction()) dm_.RafraichirInstantane();
+    auto q = db::OpenStatement(dm_.MyConnection(), QString::fromLatin1(kRegiesEnAttente));
+    QStringList enAttente;
+    for (q->First(); !q->Eof(); q->Next()) enAttente << q->Fields(0).AsString().trimmed();
+    for (std::size_t i = 0; i < etablissements.size(); ++i)
+        if (enAttente.contains(etablissements[i].id)) return static_cast<int>(i);
+    return 0;
+}
+
+int TdmEncaissementRegisseur::PremierEnAttente(const QString& etablissementId, const std::vector<Regisseur>& regisseurs) {
+    auto q = db::OpenStatement(dm_.MyConnection(), QString::fromLatin1(kRegiesEnAttente) +
+                                                       QStringLiteral(" AND H.ETABLISSEMENT_ID = :e"),
+                               {{QStringLiteral("e"), etablissementId}});
+    std::vector<std::int64_t> enAttente;
+    for (q->First(); !q->Eof(); q->Next()) enAttente.push_back(q->Fields(1).AsLargeInt());
+    for (std::size_t i = 0; i < regisseurs.size(); ++i)
+        if (std::find(enAttente.begin(), enAttente.end(), regisseurs[i].id) != enAttente.end()) return static_cast<int>(i);
+    return 0;
 }
 
 QStringList TdmEncaissementRegisseur::RechercherNumCheques(const QString& etablissementId, std::int64_t regisseurId) {

@@ -28,6 +28,13 @@ namespace qor::ledrin::cash_office {
 // "Admis", "A modifier", "Modifié"; any other code as it is.
 QString LibelleEtat(const QString& etat);
 
+// Why a line waits "A modifier", read from what the line and its receivable hold now (the reception
+// keeps no reason): 'I' no receivable and no account (a number general accounting does not hold, or
+// an undetermined nature), 'N' the receivable's current version cancelled, 'T' the receivable
+// pending, 'D' the line above what remains on it, 'C' the set's lines on it together above what
+// remained. `codes` may hold several, joined by commas; `reste` is shown with 'D'.
+QString LibelleMotif(const QString& codes, std::optional<Currency> reste = std::nullopt);
+
 struct EncaissementRegisseur {
     std::int64_t id = 0, receptionId = 0;
     int numero = 0;
@@ -42,6 +49,7 @@ struct LigneRegisseur {
     QString numeroCreance, numeroCompte, reference, etat;
     Currency montant;
     bool recetteExterne = false;
+    QString motif;  // a line "A modifier": why (LibelleMotif), empty otherwise
 };
 
 // A line as the receipt window edits it in memory. `id` -1 for a line not stored yet. `montantAffecte`
@@ -122,7 +130,8 @@ class TdmEncaissementRegisseur {
     std::vector<EncaissementRegisseur> DefinirRequeteGrilleVisu(const QString& etablissementId, std::int64_t regisseurId,
                                                                 int tri = 0, const QString& numeroCheque = {});
     // The same list opened in `qrGrilleVisu` for the list window: ENCAISSEMENT_VAVUV_ID, NUMERO,
-    // PARTIE_VERSANTE, MONTANT, COMPTE_PAIEMENT, DATE_SAISIE, NUMERO_CHEQUE, ETAT (its text).
+    // PARTIE_VERSANTE, MONTANT, COMPTE_PAIEMENT, DATE_SAISIE, NUMERO_CHEQUE, ETAT (its text),
+    // RECEPTION_VAVUV_ID, MOTIF (why its lines wait "A modifier", LibelleMotif).
     void OuvrirGrilleVisu(const QString& etablissementId, std::int64_t regisseurId, int tri, const QString& numeroCheque);
     db::Query qrGrilleVisu;
     // The receipt when it still awaits posting with that amount.
@@ -142,6 +151,10 @@ class TdmEncaissementRegisseur {
     // first, then by code.
     std::vector<Etablissement> RechercherEtablissements();
     std::vector<Regisseur> RechercherRegisseurs(const QString& etablissementId);
+    // Where the list opens: the index of the first establishment of `etablissements` (the first
+    // régisseur of `regisseurs` in the establishment) with receipts awaiting posting; 0 when none has.
+    int PremierEnAttente(const std::vector<Etablissement>& etablissements);
+    int PremierEnAttente(const QString& etablissementId, const std::vector<Regisseur>& regisseurs);
     QStringList RechercherNumCheques(const QString& etablissementId, std::int64_t regisseurId);
     // The liaison accounts of the establishment but the receipt's payment account.
     std::vector<receipts::ElementListe> RechercherComptesLiaison(const QString& etablissementId,

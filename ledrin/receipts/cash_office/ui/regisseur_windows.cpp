@@ -55,7 +55,7 @@ TfrmDetailLigneEncaissementRegisseur::TfrmDetailLigneEncaissementRegisseur(
     l->addLayout(f);
     grdCreances = CreerGrilleCreances(this);
     l->addWidget(grdCreances);
-    auto* g = new QFormLayout;
+    auto* g = formeLiaison_ = new QFormLayout;
     edReference = new QLineEdit(this);
     edReference->setMaxLength(30);
     cbCompte = new QComboBox(this);
@@ -195,8 +195,9 @@ void TfrmDetailLigneEncaissementRegisseur::basculer() {
     for (QWidget* w : std::initializer_list<QWidget*>{cbCreance, cbReference, grdCreances}) w->setEnabled(avec && !lecture_);
     cbCompte->setEnabled(!avec && !lecture_);
     edReference->setEnabled(!avec && !lecture_);
-    cbCompte->setVisible(!avec);
-    edCompteCreance->setVisible(avec);
+    // The place shows the liaison accounts or the receivable's account, each with its own caption.
+    formeLiaison_->setRowVisible(cbCompte, !avec);
+    formeLiaison_->setRowVisible(edCompteCreance, avec);
     const bool ancien = synchro_;
     synchro_ = true;
     ViderSaisie();
@@ -321,6 +322,9 @@ TfrmDetailEncaissementRegisseur::TfrmDetailEncaissementRegisseur(TdmEncaissement
     f->addRow(QString::fromUtf8("Régisseur"), lbRegisseur);
     f->addRow(QString::fromUtf8("Numéro"), lbNumero);
     f->addRow(QStringLiteral("Etat"), lbEtat);
+    lbMotif = new QLabel(this);
+    lbMotif->setWordWrap(true);
+    f->addRow(QStringLiteral("Motif"), lbMotif);
     f->addRow(QStringLiteral("Montant"), nbcMontant);
     f->addRow(QStringLiteral("Partie versante"), lbPartie);
     f->addRow(QStringLiteral("Compte paiement"), lbCompte);
@@ -365,7 +369,17 @@ TfrmDetailEncaissementRegisseur::TfrmDetailEncaissementRegisseur(TdmEncaissement
     lbPartie->setText(e->partieVersante);
     lbCompte->setText(e->comptePaiement + QStringLiteral(" - ") + e->compteLibelle);
     edCheque->setText(e->numeroCheque.left(15));
-    edition_ = EditionDe(dm_.RechercherLignesEncaissement(id));
+    const auto lues = dm_.RechercherLignesEncaissement(id);
+    QStringList motifs;
+    for (const auto& x : lues)
+        if (!x.motif.isEmpty()) {
+            motifs_[x.id] = x.motif;
+            if (!motifs.contains(x.motif)) motifs << x.motif;
+        }
+    lbEtat->setToolTip(motifs.join(QLatin1Char('\n')));
+    lbMotif->setText(motifs.join(QLatin1Char('\n')));
+    f->setRowVisible(lbMotif, !motifs.isEmpty());
+    edition_ = EditionDe(lues);
     AfficherLignes();
 
     auto selection = [this] {
@@ -387,6 +401,13 @@ int TfrmDetailEncaissementRegisseur::ligneCourante() const { return LigneCourant
 
 void TfrmDetailEncaissementRegisseur::AfficherLignes() {
     AfficherLignesEncaissement(lvLignesEncaissement, edition_.lignes, LibelleEtat, false);
+    // A line still "A modifier" says why on its state.
+    for (std::size_t i = 0; i < edition_.lignes.size(); ++i) {
+        const LigneEdition& x = edition_.lignes[i];
+        const auto m = motifs_.find(x.id);
+        if (x.etat != QLatin1String("R") || m == motifs_.end()) continue;
+        if (QTableWidgetItem* etat = lvLignesEncaissement->item(static_cast<int>(i), 5)) etat->setToolTip(m->second);
+    }
     nbcTotal->SetValue(edition_.Total());
 }
 
@@ -460,7 +481,7 @@ TfrmVisuEncaissementRegisseur::TfrmVisuEncaissementRegisseur(QWidget* parent) : 
     cbSelection->clear();
     etablissements_ = dm_->RechercherEtablissements();
     for (const auto& e : etablissements_) cbSelection->addItem(e.id + QStringLiteral(" - ") + e.patronyme);
-    cbSelection->setCurrentIndex(etablissements_.empty() ? -1 : 0);
+    cbSelection->setCurrentIndex(etablissements_.empty() ? -1 : dm_->PremierEnAttente(etablissements_));
     connect(cbSelection, &QComboBox::currentIndexChanged, this, guarded([this](int) {
                 cbSearch->hide();
                 if (!chargement_) etablissementChange();
@@ -513,7 +534,7 @@ void TfrmVisuEncaissementRegisseur::etablissementChange() {
     regisseurs_.clear();
     if (!EtablissementChoisi().isEmpty()) regisseurs_ = dm_->RechercherRegisseurs(EtablissementChoisi());
     for (const auto& r : regisseurs_) cbRegisseur->addItem(r.nom);
-    cbRegisseur->setCurrentIndex(regisseurs_.empty() ? -1 : 0);
+    cbRegisseur->setCurrentIndex(regisseurs_.empty() ? -1 : dm_->PremierEnAttente(EtablissementChoisi(), regisseurs_));
     chargement_ = false;
     regisseurChange();
 }
@@ -536,11 +557,14 @@ void TfrmVisuEncaissementRegisseur::RefreshData() {
     });
     dsGrilleVisu->Reset();
     static const char* const titres[] = {"Id", "Numéro", "Partie versante", "Montant", "Compte de paiement", "Date",
-                                         "N° chèque", "Etat", ""};
-    for (int c = 0; c < 9; ++c) dsGrilleVisu->SetColumnTitle(c, QString::fromUtf8(titres[c]));
+                                         "N° chèque", "Etat", "", "Motif"};
+    for (int c = 0; c < 10; ++c) dsGrilleVisu->SetColumnTitle(c, QString::fromUtf8(titres[c]));
     QHeaderView* h = DBGrid_VisuListe->horizontalHeader();
     for (int c : {0, 8}) h->setSectionHidden(c, true);
     syncGridToDataset();
+    // Why a receipt waits is read whole, within reason; "Partie versante" takes what is left.
+    DBGrid_VisuListe->resizeColumnToContents(9);
+    h->resizeSection(9, std::min(h->sectionSize(9), 380));
     RedimensionnerColonne();
     dsGrilleVisuDataChange();
 }

@@ -6,11 +6,13 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
+#include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableWidget>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -58,6 +60,7 @@ class TfrmDetailLigneEncaissementRegisseur : public QDialog, public receipts::Ch
     int resultat_ = -1;
     std::vector<receipts::CreanceOfferte> creances_;
     std::vector<receipts::ElementListe> comptes_;
+    QFormLayout* formeLiaison_ = nullptr;
     void chargerCreances();
     void basculer();
     Currency place() const;
@@ -84,6 +87,7 @@ class TfrmDetailEncaissementRegisseur : public QDialog {
     TNombreCurrency* nbcTotal;
     QLineEdit* edCheque;
     QLabel* lbEtat;
+    QLabel* lbMotif;  // why its lines wait "A modifier"; the row hidden when none does
     QTableWidget* lvLignesEncaissement;
     QPushButton* btAjouter;
     QPushButton* btModifier;
@@ -100,6 +104,7 @@ class TfrmDetailEncaissementRegisseur : public QDialog {
     bool pret_ = true;
     QString comptePaiement_;
     EditionEncaissement edition_;
+    std::map<std::int64_t, QString> motifs_;  // why each stored line "A modifier" waits
     int ligneCourante() const;
     bool plusRecente(int index);
 };

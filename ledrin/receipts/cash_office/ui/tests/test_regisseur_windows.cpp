@@ -4,11 +4,21 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDir>
+#include <QTemporaryDir>
 
 #include "framework/globals.h"
 #include "framework/message_dialog.h"
 #include "framework/ui/numeric_edit.h"
+#include "db/testing/books_balanced.h"
+#include "db/testing/test_database.h"
+#include "framework/transaction_guard.h"
+#include "framework/transfers.h"
+#include "ledrin/receipts/cash_office/regrec_reception.h"
+#include "ledrin/receipts/cash_office/tests/support_regrec.h"
 #include "ledrin/receipts/cash_office/ui/regisseur_windows.h"
+#include "ledrin/receipts/posting/entry_sheets.h"
+#include "platform/db/statement.h"
 #include "ledrin/receipts/tests/support_receipts.h"
 #include "framework/ui/tests/support_application.h"
 
@@ -76,6 +86,41 @@ TEST_F(FenetresRegisseur, ListAndAccess) {
         w->close();
         delete w;
     }
+}
+
+// The list opens on the first establishment, then the first régisseur, that has receipts awaiting
+// posting: not on the agency (first in the list) nor on ALBERT (first by name), both with none; and
+// changing the establishment chooses its régisseur the same way. With none waiting anywhere, the first.
+TEST_F(FenetresRegisseur, OpensOnARegieWithReceiptsWaiting) {
+    Sql(QStringLiteral("UPDATE ETABLISSEMENTS SET ENCAISSEMENTS = 'O' WHERE ETABLISSEMENT_ID = '0750001A'"));
+    Sql(QStringLiteral("INSERT INTO REGISSEURS (REGISSEUR_ID, NOM) VALUES (991002, 'ALBERT')"));
+    Sql(QStringLiteral("INSERT INTO HABILITATIONS_REGIES (HABILITATION_VAVUV_ID, ETABLISSEMENT_ID, TYPE_HABILITATION_ID, "
+                       "REGISSEUR_ID, TRANSFERE) VALUES (991002, '0750002B', 'RR', 991002, 'O'), "
+                       "(991003, '0750001A', 'RRA', 991002, 'O')"));
+    auto* w = TfrmVisuEncaissementRegisseur::ShowCreate(QString::fromUtf8("Encaissements régisseur en attente"), qor::fmReadWrite);
+    ASSERT_TRUE(w);
+    ASSERT_EQ(w->cbSelection->count(), 2);
+    EXPECT_EQ(w->EtablissementChoisi(), "0750002B");
+    EXPECT_EQ(w->cbRegisseur->count(), 2);
+    EXPECT_EQ(w->cbRegisseur->currentText(), "DURAND");
+    EXPECT_EQ(w->Module().qrGrilleVisu.RecordCount(), 1);
+    w->cbSelection->setCurrentIndex(0);  // the agency: ALBERT alone, nothing waiting
+    EXPECT_EQ(w->cbRegisseur->currentText(), "ALBERT");
+    EXPECT_EQ(w->Module().qrGrilleVisu.RecordCount(), 0);
+    w->cbSelection->setCurrentIndex(1);
+    EXPECT_EQ(w->cbRegisseur->currentText(), "DURAND");
+    w->close();
+    delete w;
+
+    Sql(QStringLiteral("UPDATE ENCAISSEMENTS_VAVUV SET DATE_VALIDATION = '2018-06-15'"));
+    w = TfrmVisuEncaissementRegisseur::ShowCreate(QString::fromUtf8("Encaissements régisseur en attente"), qor::fmReadWrite);
+    ASSERT_TRUE(w);
+    EXPECT_EQ(w->EtablissementChoisi(), "0750001A");
+    EXPECT_EQ(w->cbRegisseur->currentText(), "ALBERT");
+    w->close();
+    delete w;
+    Sql(QStringLiteral("DELETE FROM HABILITATIONS_REGIES WHERE HABILITATION_VAVUV_ID IN (991002, 991003)"));
+    Sql(QStringLiteral("DELETE FROM REGISSEURS WHERE REGISSEUR_ID = 991002"));
 }
 
 // A save refused keeps the window and every edit; once corrected it goes through.
@@ -203,4 +248,144 @@ TEST_F(FenetresRegisseur, ExternalRevenueBoxFollowsTheReceivable) {
     }
     Sql(QStringLiteral("UPDATE CREANCES SET ORDRE_RECOUVREMENT_ID = NULL WHERE CREANCE_ID = 991102"));
     Sql(QStringLiteral("DELETE FROM ORDRES_RECOUVREMENT WHERE ORDRE_RECOUVREMENT_ID = 991801"));
+}
+
+// On the demonstration base: M. LAMBERT's journal 2 brings 50.00 by cheque then 30.00 in cash on the
+// mémoire 2018500000105 (60.00); the cash line, 20.00 above the 10.00 left, waits "A modifier" and says
+// so. Corrected in the receipt window, 10.00 on the receivable and the 20.00 left "sans créance" on
+// a liaison account of the agency's collections (5112 or its subdivision 51121, the cash account being
+// the receipt's), the receipt is "Modifié" and its entry sheet posts it: 60.00 to the receivable's
+// account, 20.00 to the liaison account.
+TEST(DemonstrationTropPercu, AnOverpaidCashLineIsSplitOntoItsReceivableAndALiaisonAccountThenPosted) {
+    app();
+    const QString agence = QString::fromLatin1(kAgence);
+    qor::TdmMain dm;
+    dm.SetLog([](char, const QString&, const QString&) {});
+    auto& serveur = qor::testing::TestDatabase::Instance();
+    qor::schema::CreateOptions options;
+    options.demo = true;
+    qor::db::ConnectionParams p = serveur.AppParams();
+    p.database = serveur.CreateExtraDatabase(QStringLiteral("regisseur_trop_percu"), options);
+    dm.OpenConnection(p);
+    auto& c = dm.MyConnection();
+    qor::SetDmMain(&dm);
+    qor::ScriptedMessageDialog boite;
+    qor::ScopedMessageDialog installee{boite};
+    qor::SessionContext ctx = qor::SessionContext::ForEstablishment(agence, agence, 1);
+    ctx.anneeExercice = 2018;
+    ctx.nbDecimales = 2;
+    ctx.dateTravail = QDate(2018, 6, 20);
+
+    regrec_test::Jeu jeu;
+    jeu.c545 = "5412";
+    jeu.numero = 2;
+    jeu.recus = {{1, "50", "CHQ", QStringLiteral("MAIRIE DE PARIS"), agence}, {2, "30", "NUM", QStringLiteral("M. DUPONT"), agence}};
+    jeu.lignes = {{1, "2018500000105", "50", "CANTINE", "MEMOIRE REPAS STAGE", agence, "5412"},
+                  {2, "2018500000105", "30", "CANTINE", "MEMOIRE REPAS STAGE", agence, "5412"}};
+    QTemporaryDir dossiers;
+    const QString source = dossiers.filePath(QStringLiteral("source")), travail = dossiers.filePath(QStringLiteral("travail"));
+    const QString depot = dossiers.filePath(QStringLiteral("VAVUV11/REGREC/"));
+    for (const QString& d : {source, travail, depot}) QDir().mkpath(d);
+    jeu.Ecrire(source);
+    qor::TdmTransferts transferts(dm, ctx);
+    const QString partie = qor::PartieEtablissementRegie(agence, 11);
+    ASSERT_TRUE(transferts.ZipTransfert(source, depot, FichiersRegrec(), 2, partie, QStringLiteral("REGREC")));
+    const QString zip = depot + qor::TdmTransferts::ZipsDuGenre(depot, QStringLiteral("REGREC"), partie, 2018).value(0);
+    qor::TdmTransferts::DezipTransfert(travail, zip, FichiersRegrec());
+
+    TdmEncaissementRegisseur attente(dm, ctx);
+    std::int64_t lambert = -1;
+    for (const auto& r : attente.RechercherRegisseurs(agence))
+        if (r.nom == QLatin1String("M. LAMBERT")) lambert = r.id;
+    ASSERT_GT(lambert, 0);
+    {
+        TdmAssistRecepRecettesRegiss reception(dm, ctx);
+        reception.ChargerTransfert(travail);
+        bool manquant = true;
+        QString texte, code;
+        ASSERT_EQ(reception.ControlerTransfert(agence, lambert, 2018, manquant, texte), 0) << texte.toStdString();
+        ASSERT_TRUE(reception.ControlerMoyensReglement(code)) << code.toStdString();
+        ASSERT_TRUE(reception.ControlerNatures(code)) << code.toStdString();
+        reception.RapprocherCreances(agence);
+        ASSERT_EQ(reception.EnregistrerReception(agence, travail, zip), 0);
+    }
+    const auto recus = attente.DefinirRequeteGrilleVisu(agence, lambert);
+    ASSERT_EQ(recus.size(), 2u);
+    EXPECT_EQ(recus[1].etat, QStringLiteral("R"));
+    qor::ledrin::posting::TdmVisuEncFichesEcritures fe(dm, ctx);
+    fe.Etablissement = agence;
+    fe.NomRegisseur = QStringLiteral("M. LAMBERT");
+    EXPECT_FALSE(fe.ControleEncaissementsAModifier()) << "no sheet while a receipt is to correct";
+    const QString motif = QString::fromUtf8("Montant supérieur au reste à réaliser de la créance (") +
+                          qor::MontantToStr(Currency::fromUnits(10)) + QLatin1Char(')');
+
+    TfrmDetailEncaissementRegisseur d(attente, agence, QStringLiteral("0750001A - LYCEE CONDORCET"), recus[1].id,
+                                      Currency::fromUnits(30), QStringLiteral("M. LAMBERT"), false);
+    ASSERT_TRUE(d.Pret());
+    ASSERT_EQ(d.lvLignesEncaissement->rowCount(), 1);
+    EXPECT_EQ(d.lvLignesEncaissement->item(0, 5)->text(), QStringLiteral("A modifier"));
+    EXPECT_EQ(d.lvLignesEncaissement->item(0, 5)->toolTip(), motif);
+    {
+        // The line on the receivable takes what remains.
+        TfrmDetailLigneEncaissementRegisseur l(attente, agence, d.Edition(), 0, false, d.nbcMontant->Value(), QStringLiteral("5311"));
+        ASSERT_TRUE(l.Pret());
+        EXPECT_TRUE(l.rbAvecCreance->isChecked());
+        EXPECT_EQ(l.nbcResteARealiser->Value(), Currency::fromUnits(10));
+        EXPECT_FALSE(l.Prendre());
+        EXPECT_EQ(boite.Last().text, dm.GetMessageTexte(377));
+        l.nbcMontant->SetValue(Currency::fromUnits(10));
+        ASSERT_TRUE(l.Prendre());
+    }
+    {
+        // The excess, a new line "sans créance": the room left is proposed; the liaison accounts
+        // are the agency's collection accounts but the cash account the receipt was paid into.
+        TfrmDetailLigneEncaissementRegisseur l(attente, agence, d.Edition(), -1, false, d.nbcMontant->Value(), QStringLiteral("5311"));
+        ASSERT_TRUE(l.Pret());
+        EXPECT_TRUE(l.rbAvecCreance->isChecked()) << "preset from the line just taken";
+        l.rbSansCreance->setChecked(true);
+        EXPECT_EQ(l.nbcMontant->Value(), Currency::fromUnits(20));
+        QStringList comptes;
+        for (int i = 0; i < l.cbCompte->count(); ++i) comptes << l.cbCompte->itemText(i).section(QLatin1Char(' '), 0, 0);
+        EXPECT_EQ(comptes, (QStringList{QStringLiteral("5112"), QStringLiteral("51121")}));
+        l.cbCompte->setCurrentIndex(0);
+        l.edReference->setText(QString::fromUtf8("TROP PERCU M. DUPONT"));
+        ASSERT_TRUE(l.Prendre());
+    }
+    d.AfficherLignes();
+    EXPECT_EQ(d.nbcTotal->Value(), Currency::fromUnits(30));
+    ASSERT_TRUE(d.Enregistrer()) << (boite.Messages().empty() ? std::string() : boite.Last().text.toStdString());
+    EXPECT_EQ(qor::db::ScalarString(c, QStringLiteral("SELECT ETAT FROM ENCAISSEMENTS_VAVUV WHERE ENCAISSEMENT_VAVUV_ID = :e"),
+                                    {{QStringLiteral("e"), qor::db::Value(static_cast<long long>(recus[1].id))}}),
+              QStringLiteral("M"));
+    EXPECT_EQ(qor::db::ScalarString(c, QStringLiteral(
+                  "SELECT GROUP_CONCAT(CONCAT(COALESCE(C.NUMERO, G.NUMERO), ' ', CAST(L.MONTANT AS DECIMAL(15, 2)), ' ', L.ETAT) "
+                  "ORDER BY L.LIGNE_ENCAISSEMENT_ID SEPARATOR ' | ') FROM LIGNES_ENCAISSEMENTS L "
+                  "LEFT JOIN CREANCES C ON C.CREANCE_ID = L.CREANCE_ID LEFT JOIN COMPTES_CG G ON G.COMPTE_CG_ID = L.COMPTE_CG_ID "
+                  "WHERE L.ENCAISSEMENT_VAVUV_ID = :e"), {{QStringLiteral("e"), qor::db::Value(static_cast<long long>(recus[1].id))}}),
+              QStringLiteral("2018500000105 10.00 M | 5112 20.00 M"));
+    EXPECT_EQ(qor::db::ScalarString(c, QStringLiteral("SELECT CAST(MONTANT_REALISE AS DECIMAL(15, 2)) FROM CREANCES "
+                                                      "WHERE NUMERO = '2018500000105' AND ETABLISSEMENT_ID = '0750001A'")),
+              QStringLiteral("60.00"));
+    EXPECT_TRUE(attente.RechercherLignesEncaissement(recus[1].id).front().motif.isEmpty());
+
+    // The régie's entry sheet: the receipts no longer wait for a correction, and post.
+    ASSERT_TRUE(fe.ControleEncaissementsAModifier());
+    ASSERT_TRUE(fe.PoserFlagGenAuto());
+    ASSERT_TRUE(fe.OuvrirEdition());
+    QStringList credits;
+    {
+        qor::TransactionGuard trans(dm);
+        fe.Poster();
+        trans.Commit();
+    }
+    fe.libereFlagGenAuto();
+    for (const auto& x : fe.Comptes())
+        if (!x.estTotal) credits << x.numeroCompte + QLatin1Char(' ') + x.totalGroupe.toString(2);
+    EXPECT_EQ(credits, (QStringList{QStringLiteral("5112 20.00"), QStringLiteral("7067 60.00")}));
+    EXPECT_EQ(qor::db::ScalarInteger(c, QStringLiteral("SELECT COUNT(*) FROM ENCAISSEMENTS_VAVUV E JOIN RECEPTIONS_VAVUV R "
+                                                       "ON R.RECEPTION_VAVUV_ID = E.RECEPTION_VAVUV_ID WHERE R.NUMERO_JOURNAL = 2 "
+                                                       "AND E.DATE_VALIDATION IS NULL")),
+              0);
+    qor::testing::ExpectBooksBalanced(c);
+    qor::SetDmMain(nullptr);
 }

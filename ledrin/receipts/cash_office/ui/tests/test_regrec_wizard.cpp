@@ -12,6 +12,7 @@
 #include "framework/transfers.h"
 #include "platform/report/report_output.h"
 #include "ledrin/receipts/cash_office/tests/support_regrec.h"
+#include "ledrin/receipts/cash_office/ui/regisseur_windows.h"
 #include "ledrin/receipts/cash_office/ui/regrec_wizard.h"
 #include "ledrin/receipts/cash_office/ui/tests/support_wizards.h"
 
@@ -113,6 +114,67 @@ TEST_F(Assistant, TwoWorkstationsReceiveOneSet) {
     EXPECT_EQ(Realise(991101), 60);
     EXPECT_EQ(Realise(991102), 30);
     EXPECT_EQ(Realise(991103), 0);
+}
+
+// After the reception, the list says why each receipt waits "A modifier", and the receipt window
+// says it line by line: a number general accounting does not hold and an undetermined nature, a
+// line above what remains on its receivable (with what remains), the set's lines on one receivable
+// above what remained although each fits now.
+TEST_F(Assistant, TheListSaysWhyAReceiptWaitsToBeCorrected) {
+    Deposer();
+    {
+        TfrmAssistRecepRecetteRegisseur w;
+        JusquAuDernier(w);
+        w.btNextClick();
+        w.btEndClick();
+        ASSERT_EQ(w.lbResultat1->text(), QStringLiteral("La réception des recettes régisseur est correctement effectuée."));
+    }
+    auto* liste = TfrmVisuEncaissementRegisseur::ShowCreate(QString::fromUtf8("Encaissements régisseur en attente"),
+                                                            qor::fmReadWrite);
+    ASSERT_TRUE(liste);
+    auto* modele = liste->DBGrid_VisuListe->model();
+    ASSERT_EQ(modele->columnCount(), 10);
+    EXPECT_EQ(modele->headerData(9, Qt::Horizontal).toString(), QStringLiteral("Motif"));
+    EXPECT_FALSE(liste->DBGrid_VisuListe->isColumnHidden(9));
+    const QString depasse = QString::fromUtf8("Montant supérieur au reste à réaliser de la créance");
+    const QString introuvable = QString::fromUtf8("Créance introuvable ou nature de recette indéterminée");
+    const QString cumul = QString::fromUtf8("Lignes du transfert supérieures au reste à réaliser de la créance");
+    struct Attendu {
+        int numero;
+        const char* etat;
+        QString motif;
+    };
+    const Attendu attendus[] = {{12, "A modifier", depasse},
+                                {13, "Admis", QString()},
+                                {14, "A modifier", introuvable},
+                                {15, "A modifier", introuvable + QStringLiteral(" ; ") + depasse + QStringLiteral(" ; ") + cumul}};
+    ASSERT_EQ(modele->rowCount(), 4);
+    for (int r = 0; r < 4; ++r) {
+        SCOPED_TRACE(r);
+        EXPECT_EQ(modele->index(r, 1).data().toInt(), attendus[r].numero);
+        EXPECT_EQ(modele->index(r, 7).data().toString(), QString::fromLatin1(attendus[r].etat));
+        EXPECT_EQ(modele->index(r, 9).data().toString(), attendus[r].motif);
+    }
+
+    // Receipt 15 line by line: the unknown number, the agency's number, 120 over the 100 left, then
+    // 40 that fits alone; the lines admitted say nothing.
+    const std::int64_t id = modele->index(3, 0).data().toLongLong();
+    TfrmDetailEncaissementRegisseur d(liste->Module(), QStringLiteral("0750002B"), QStringLiteral("0750002B - COLLEGE VOLTAIRE"), id,
+                                      Currency::fromUnits(185), QStringLiteral("DURAND"), false);
+    ASSERT_TRUE(d.Pret());
+    EXPECT_EQ(d.lbEtat->text(), QStringLiteral("A modifier"));
+    EXPECT_EQ(d.lbMotif->text(), QStringList({introuvable, depasse + QStringLiteral(" (") +
+                                                              qor::MontantToStr(Currency::fromUnits(100)) + QLatin1Char(')'),
+                                              cumul}).join(QLatin1Char('\n')));
+    EXPECT_TRUE(d.lbEtat->toolTip().contains(cumul));
+    const QStringList parLigne{introuvable, introuvable,
+                               depasse + QStringLiteral(" (") + qor::MontantToStr(Currency::fromUnits(100)) + QLatin1Char(')'),
+                               cumul};
+    ASSERT_EQ(d.lvLignesEncaissement->rowCount(), 4);
+    for (int r = 0; r < 4; ++r) EXPECT_EQ(d.lvLignesEncaissement->item(r, 5)->toolTip(), parLigne[r]) << r;
+
+    liste->close();
+    delete liste;
 }
 
 }  // namespace
