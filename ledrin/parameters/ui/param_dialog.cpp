@@ -22,7 +22,7 @@
 #include "framework/ui/session.h"
 #include "ledrin/parameters/ui/due_date_dialog.h"
 #include "ledrin/parameters/ui/liaison_dialog.h"
-#include "ledrin/parameters/ui/prefix_combo.h"
+#include "framework/ui/search_combo.h"
 
 namespace qor::ledrin::parameters {
 
@@ -71,7 +71,7 @@ class CaretSaisie : public QObject {
 
 QComboBox* comboCompte() {
     auto* c = new QComboBox;
-    BrancherRecherchePrefixe(c);
+    BrancherRechercheCombo(c);
     c->setMinimumWidth(300);
     return c;
 }
