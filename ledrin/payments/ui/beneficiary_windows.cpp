@@ -284,7 +284,7 @@ TfrmDetailDestinataire::TfrmDetailDestinataire(TdmMain& main, TdmBeneficiaire& d
     });
     connect(btAnnuler, &QPushButton::clicked, this, &QDialog::reject);
     form->addRow(boutons);
-    connect(banque->cbModePaiement, &QComboBox::currentIndexChanged, this, [this] { banque->ModeChange(false); });
+    connect(banque->cbModePaiement, &QComboBox::currentIndexChanged, this, [this] { banque->ModeChange(ModeSEPA); });
     connect(banque->edIban, &QLineEdit::editingFinished, this, [this] {
         if (banque->cbSepa->isChecked()) banque->RibDepuisIban();
     });
@@ -313,7 +313,7 @@ void TfrmDetailDestinataire::Preparer(int mode, TDestinataire& destinataire, con
         banque->edRib->setText(destinataire.rib());
     }
     banque->AppliquerMasques(destinataire.mode_paiement_id());
-    banque->ActiverCoordonnees(false);
+    banque->ActiverCoordonnees(ModeSEPA);
     if (mode == 1) {
         // The layout empties the fields a mode does not take; the payee's SEPA choice is its own.
         banque->edIban->setText(destinataire.iban());
