@@ -14,6 +14,7 @@ namespace qor {
 namespace {
 
 const char* const kCasse = "qorRechercheCapitales";
+const char* const kEffacement = "qorRechercheEffacement";
 
 // Selects `index` and shows `texte` with the caret at `curseur` and `longueur` characters
 // highlighted after it.
@@ -69,14 +70,20 @@ void AppliquerRechercheCombo(QComboBox* combo, const QString& saisi) {
     });
 }
 
+void BrancherEffacementCombo(QComboBox* combo) {
+    if (combo->property(kEffacement).toBool()) return;
+    combo->setProperty(kEffacement, true);
+    auto* filtre = new RetourArriere(combo);
+    combo->installEventFilter(filtre);
+    if (combo->lineEdit()) combo->lineEdit()->installEventFilter(filtre);
+}
+
 void BrancherRechercheCombo(QComboBox* combo, CasseRecherche casse) {
     combo->setEditable(true);
     combo->setInsertPolicy(QComboBox::NoInsert);
     combo->setCompleter(nullptr);
     combo->setProperty(kCasse, casse == CasseRecherche::Capitales);
-    auto* filtre = new RetourArriere(combo);
-    combo->installEventFilter(filtre);
-    combo->lineEdit()->installEventFilter(filtre);
+    BrancherEffacementCombo(combo);
     QObject::connect(combo->lineEdit(), &QLineEdit::textEdited, combo,
                      [combo](const QString& tape) { AppliquerRechercheCombo(combo, tape); });
 }

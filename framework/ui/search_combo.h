@@ -19,6 +19,8 @@ enum class CasseRecherche { Telle, Capitales };
 // above (the typed text turned to upper case first with Capitales). A handler the caller connects
 // afterwards to the line edit's textEdited runs once the search has selected.
 void BrancherRechercheCombo(QComboBox* combo, CasseRecherche casse = CasseRecherche::Telle);
+// Backspace alone, for a combo that runs the search itself (its own options around it).
+void BrancherEffacementCombo(QComboBox* combo);
 // The rule above for a typed text (what a keystroke runs).
 void AppliquerRechercheCombo(QComboBox* combo, const QString& tape);
 // What leaving a typed combo does: the item whose text equals the combo's text exactly is selected,
