@@ -225,8 +225,7 @@ void TfrmParamCommun::construire(bool agence) {
     auto* gk = new QGroupBox(QStringLiteral("Teneur de compte"));
     auto* fk = new QFormLayout(gk);
     cbIntitule = new QComboBox;
-    cbIntitule->setEditable(true);
-    cbIntitule->setInsertPolicy(QComboBox::NoInsert);
+    BrancherRechercheCombo(cbIntitule);
     cbIntitule->lineEdit()->setMaxLength(45);
     medIbanTeneurCompte = ChampBancaire();
     edCodique = champ(7);
