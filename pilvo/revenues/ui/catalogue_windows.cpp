@@ -12,6 +12,7 @@
 #include "framework/main_data_module.h"
 #include "framework/message_dialog.h"
 #include "framework/tools.h"
+#include "framework/ui/search_combo.h"
 #include "framework/ui/dialog_runner.h"
 #include "framework/ui/guarded_handler.h"
 #include "framework/ui/session.h"
@@ -50,7 +51,7 @@ TfrmDetailPrestation::TfrmDetailPrestation(TdmPrestations& dm, int mode, QString
     edNom = champ(PanelDetail, "edNom", 60);
     cbPrestation = new QComboBox(PanelDetail);
     cbPrestation->setObjectName(q("cbPrestation"));
-    cbPrestation->setEditable(true);
+    BrancherRechercheCombo(cbPrestation);
     edCout = champ(PanelDetail, "edCout", 14);
     edConditionnement = champ(PanelDetail, "edConditionnement", 40);
     cbTemporaire = new QCheckBox(q("Temporaire"), PanelDetail);
