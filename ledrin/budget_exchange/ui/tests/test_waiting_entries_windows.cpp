@@ -22,7 +22,6 @@
 #include "framework/state_queries.h"
 #include "framework/transaction_guard.h"
 #include "framework/ui/dialog_runner.h"
-#include "framework/ui/combo_tools.h"
 #include "framework/ui/tests/combo_typing.h"
 #include "framework/ui/main_form.h"
 #include "ledrin/budget_exchange/ui/entries_reception_wizard.h"
@@ -435,23 +434,7 @@ TEST_F(Fenetres, AccountCombosNarrowAndEraseAsTyped) {
     const auto verifier = [](QComboBox* cb, const char* nom) {
         SCOPED_TRACE(nom);
         cb->setEnabled(true);
-        ASSERT_GT(cb->count(), 0);
-        const QString item = cb->itemText(cb->count() - 1);
-        const QString un = item.left(1), deux = item.left(2);
-        const int premier = qor::ChercherDansCombo(cb, un), second = qor::ChercherDansCombo(cb, deux);
-        struct Cas {
-            QString touches;
-            int index, curseur;
-        };
-        for (const Cas& c : {Cas{un, premier, 1}, Cas{deux, second, 2}, Cas{deux + L("\b"), premier, 1},
-                             Cas{deux + L("\b\b"), -1, 0}}) {
-            const auto vue = qor::testing::TaperDansCombo(cb, c.touches);
-            EXPECT_EQ(vue.index, c.index) << c.touches.size();
-            EXPECT_EQ(vue.texte, c.index < 0 ? QString() : cb->itemText(c.index)) << c.touches.size();
-            EXPECT_EQ(vue.curseur, c.curseur) << c.touches.size();
-            EXPECT_EQ(vue.surligne, vue.texte.mid(c.curseur)) << c.touches.size();
-        }
-        EXPECT_TRUE(qor::testing::TaperDansCombo(cb, item).texte == item);
+        qor::testing::ExpectNarrowsAndErases(cb);
     };
     int vus = 0;
     qor::SetExecuteurDialogue([&](QDialog& d) {

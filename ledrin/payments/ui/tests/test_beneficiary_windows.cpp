@@ -19,6 +19,7 @@
 #include "ledrin/payments/tests/support_payments.h"
 #include "ledrin/payments/ui/beneficiary_windows.h"
 #include "framework/ui/tests/support_application.h"
+#include "framework/ui/tests/combo_typing.h"
 
 using namespace payments_test;
 using namespace qor;
@@ -424,6 +425,19 @@ TEST_F(Fenetres, PayeeOfASepaYearKeepsItsIban) {
                      "FROM DESTINATAIRES_PAIEMENTS D")
                   .toStdString(),
               "FACTOR|1|DE89370400440532013000|COBADEFFXXX|O");
+}
+
+// The beneficiary window's establishment and payment mode, and the payee window's mode, narrow and
+// erase as typed.
+TEST_F(Fenetres, TypedCombosNarrowAndErase) {
+    auto w = fenetre(0);
+    qor::testing::ExpectNarrowsAndErases(w->cbEtablissement);
+    qor::testing::ExpectNarrowsAndErases(w->banque->cbModePaiement);
+    TBeneficiaire b;
+    TDestinataire d;
+    TfrmDetailDestinataire p(*poste.dm, dm);
+    p.Preparer(0, d, b, -1);
+    qor::testing::ExpectNarrowsAndErases(p.banque->cbModePaiement);
 }
 
 // Modified while another user deletes it: found by its id, not by its number (90001B recurs in the
