@@ -17,8 +17,8 @@ const char* const kCasse = "qorRechercheCapitales";
 const char* const kEffacement = "qorRechercheEffacement";
 
 // Selects `index` and shows `texte` with the caret at `curseur` and `longueur` characters
-// highlighted after it.
-// The combo's own signals are not held back: a window follows the selection as it is typed.
+// highlighted after it. The combo's own signals are not held back: a window follows the selection
+// as it is typed.
 void Montrer(QComboBox* combo, int index, const QString& texte, int curseur, int longueur) {
     combo->setCurrentIndex(index);
     QLineEdit* e = combo->lineEdit();
@@ -86,16 +86,6 @@ void BrancherRechercheCombo(QComboBox* combo, CasseRecherche casse) {
     BrancherEffacementCombo(combo);
     QObject::connect(combo->lineEdit(), &QLineEdit::textEdited, combo,
                      [combo](const QString& tape) { AppliquerRechercheCombo(combo, tape); });
-}
-
-void SelectionnerTexteExact(QComboBox* combo) {
-    const QString texte = combo->currentText();
-    int trouve = -1;
-    for (int i = 0; i < combo->count() && trouve < 0; ++i)
-        if (combo->itemText(i) == texte) trouve = i;
-    if (trouve == combo->currentIndex()) return;
-    combo->setCurrentIndex(trouve);
-    if (combo->isEditable()) combo->setEditText(texte);
 }
 
 qlonglong IdSelectionneCombo(const QComboBox* combo) {

@@ -23,9 +23,6 @@ void BrancherRechercheCombo(QComboBox* combo, CasseRecherche casse = CasseRecher
 void BrancherEffacementCombo(QComboBox* combo);
 // The rule above for a typed text (what a keystroke runs).
 void AppliquerRechercheCombo(QComboBox* combo, const QString& tape);
-// What leaving a typed combo does: the item whose text equals the combo's text exactly is selected,
-// none when no item does.
-void SelectionnerTexteExact(QComboBox* combo);
 // The id carried by the selected item (its user data) when the combo shows that item's text exactly,
 // -1 otherwise.
 qlonglong IdSelectionneCombo(const QComboBox* combo);

@@ -158,7 +158,7 @@ TEST_F(ComboTools, ASearchComboShowsWhatWasTypedCompletedNarrowsAndErases) {
         }
 }
 
-TEST_F(ComboTools, ASearchComboInCapitalsKeepsAnExactItemAndLeavesOnTheExactText) {
+TEST_F(ComboTools, ASearchComboInCapitalsKeepsTheItemWhoseWholeTextIsTyped) {
     QComboBox combo;
     BrancherRechercheCombo(&combo, CasseRecherche::Capitales);
     combo.addItems({QStringLiteral("DUPONT SA"), QStringLiteral("DUPONT"), QStringLiteral("MARTIN")});
@@ -178,13 +178,7 @@ TEST_F(ComboTools, ASearchComboInCapitalsKeepsAnExactItemAndLeavesOnTheExactText
     combo.setCurrentIndex(-1);
     AppliquerRechercheCombo(&combo, QStringLiteral("DUPONT"));
     EXPECT_EQ(combo.currentIndex(), 0);
-    // Leaving: the item whose text is the text exactly, else none with the text kept.
-    combo.setEditText(QStringLiteral("DUPONT"));
-    SelectionnerTexteExact(&combo);
-    EXPECT_EQ(combo.currentIndex(), 1);
+    // A text that is no item's whole text carries no id.
     combo.setEditText(QStringLiteral("DUPON"));
-    SelectionnerTexteExact(&combo);
-    EXPECT_EQ(combo.currentIndex(), -1);
-    EXPECT_EQ(combo.currentText(), QStringLiteral("DUPON"));
     EXPECT_EQ(IdSelectionneCombo(&combo), -1);
 }
