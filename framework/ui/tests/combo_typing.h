@@ -11,6 +11,8 @@
 #include <QLineEdit>
 #include <QTest>
 
+#include "db/testing/printers.h"
+
 namespace qor::testing {
 
 struct VueCombo {
