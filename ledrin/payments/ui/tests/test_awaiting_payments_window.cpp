@@ -19,6 +19,9 @@
 #include "ledrin/payments/ui/awaiting_payments_window.h"
 #include "ledrin/payments/ui/internal_payment_windows.h"
 #include "ledrin/payments/payment_reception.h"
+#include "ledrin/payments/external_reception.h"
+#include "ledrin/payments/payment_files.h"
+#include <QFile>
 #include "framework/tools.h"
 #include "framework/user.h"
 #include <QCheckBox>
@@ -243,6 +246,33 @@ class EnAttenteRecus : public ::testing::Test {
         std::vector<TLigneRegroupement> grille;
         reception.ChargerFournisRegroup(grille, kTous);
         reception.Executer({QStringLiteral("0750002B")}, grille);
+        // And an outside application's file of one transfer, received by the external reception.
+        Sql("DELETE FROM FICHIERS_PAIEMENTS_RECUS");
+        Sql("UPDATE CONSTANTES SET SEPA = 'N'");
+        ASSERT_TRUE(dossier.isValid());
+        QFile f(dossier.filePath(QStringLiteral("0750002B.BDF")));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        const auto enregistrement = [](const char* code, const char* numero, const char* nom, const char* montant) {
+            QByteArray r(240, ' ');
+            r.replace(0, 2, code);
+            r.replace(2, 6, numero);
+            r.replace(8, 2, "20");
+            if (qstrcmp(code, "04") == 0) {
+                r.replace(77, 21, "300010079412345678901");
+                r.replace(98, static_cast<qsizetype>(qstrlen(nom)), nom);
+                r.replace(128, 9, "BNP PARIS");
+            }
+            r.replace(228, static_cast<qsizetype>(qstrlen(montant)), montant);
+            return r;
+        };
+        f.write(enregistrement("01", "000001", "", "") + enregistrement("04", "000002", "DUPONT", "000000004000") +
+                enregistrement("09", "000003", "", "000000004000"));
+        f.close();
+        TdmReceptionExterne externe(*poste.dm, College(), {QStringLiteral("0750002B")});
+        ASSERT_EQ(externe.Executer(LireDossierPaiements(dossier.path(), QLatin1Char('M')),
+                                   Compte(QStringLiteral("0750002B"), QStringLiteral("5150")), false)
+                      .recus,
+                  1);
         for (const char* sql : {"DELETE FROM ACCEDE WHERE UTILISATEUR_ID = %1", "DELETE FROM PROFILS WHERE PROFIL_ID = %1",
                                 "DELETE FROM UTILISATEURS WHERE UTILISATEUR_ID = %1",
                                 "INSERT INTO UTILISATEURS (UTILISATEUR_ID, NOM) VALUES (%1, 'SPECIAL')",
@@ -263,16 +293,34 @@ class EnAttenteRecus : public ::testing::Test {
         w.reset();
         LibererUtilisateurCourant();
         SetDmMain(nullptr);
+        Sql("UPDATE CONSTANTES SET SEPA = 'O'");
     }
     std::int64_t paiement(int operation) {
         return Entier(QStringLiteral("SELECT PAIEMENT_ID FROM OPERATIONS_BUDGETAIRES WHERE OPERATION_BUDGETAIRE_ID = %1")
                           .arg(operation));
     }
     Poste poste;
+    QTemporaryDir dossier;
     ScriptedMessageDialog box;
     ScopedMessageDialog scope{box};
     std::unique_ptr<TfrmVisuPaiementsEnAttente> w;
 };
+
+// The received outside payment: cancelled by the window's action it shows "Annulé", recalled it shows
+// nothing again (it is not deferred); its payee, as received, is not shown as changed.
+TEST_F(EnAttenteRecus, ACancelledOutsidePaymentShowsItAndARecalledOneNoLonger) {
+    const std::int64_t externe = Entier(QStringLiteral("SELECT PAIEMENT_ID FROM PAIEMENTS_EXTERNES"));
+    EXPECT_EQ(grille(*w, externe, 9), QString());
+    EXPECT_EQ(grille(*w, externe, 6), QString());
+    EXPECT_EQ(grille(*w, externe, 4), MontantToStr(Currency::fromUnits(40)));
+    for (const char* attendu : {"Annulé", ""}) {
+        w->Positionner(externe);
+        ASSERT_TRUE(w->ActionAnnulerRappeler->isEnabled());
+        box.QueueAnswer(mrYes);
+        w->ActionAnnulerRappeler->trigger();
+        EXPECT_EQ(grille(*w, externe, 9), QString::fromUtf8(attendu));
+    }
+}
 
 TEST_F(EnAttenteRecus, ThePayeeToChangeIsShownOfferedAndCleared) {
     ASSERT_TRUE(UtilisateurCourant->Special());
