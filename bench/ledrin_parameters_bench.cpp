@@ -12,7 +12,7 @@
 #include "framework/message_dialog.h"
 #include "framework/password.h"
 #include "ledrin/parameters/ui/agency_dialog.h"
-#include "ledrin/parameters/ui/prefix_combo.h"
+#include "framework/ui/search_combo.h"
 #include "ledrin/shell/ledrin_program.h"
 
 namespace {
@@ -83,16 +83,16 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QComboBox combo;
-    qor::ledrin::parameters::BrancherRecherchePrefixe(&combo);
+    qor::BrancherRechercheCombo(&combo);
     for (int i = 0; i < 5000; ++i)
         combo.addItem(QStringLiteral("%1 - Compte %2").arg(510000 + i).arg(i), QVariant::fromValue<qlonglong>(i));
     // The worst case: the text found last, then a text found nowhere.
     const double trouve = qor::bench::Meilleur([&] {
-        qor::ledrin::parameters::AppliquerPrefixe(&combo, QStringLiteral("514999"));
+        qor::AppliquerRechercheCombo(&combo, QStringLiteral("514999"));
         QApplication::processEvents();
     });
     const double absent = qor::bench::Meilleur([&] {
-        qor::ledrin::parameters::AppliquerPrefixe(&combo, QStringLiteral("6"));
+        qor::AppliquerRechercheCombo(&combo, QStringLiteral("6"));
         QApplication::processEvents();
     });
     std::printf("prefix keystroke, 5000 items, last item: %.2f ms\n", trouve * 1000);

@@ -1,3 +1,4 @@
+#include "framework/ui/search_combo.h"
 #include "framework/ui/advanced_selection_window.h"
 
 #include <QContextMenuEvent>
@@ -156,8 +157,7 @@ TfrmAdage::TfrmAdage(QWidget* parent, const QString& caption, const OperateurLis
     cbValeur1 = new QComboBox(gbEdition);
     cbValeur2 = new QComboBox(gbEdition);
     for (QComboBox* cb : {cbValeur1, cbValeur2}) {
-        cb->setEditable(true);
-        cb->setInsertPolicy(QComboBox::NoInsert);
+        BrancherRechercheCombo(cb);
         cb->lineEdit()->installEventFilter(this);
     }
     dtValeur1 = new QDateEdit(gbEdition);

@@ -1,3 +1,4 @@
+#include "framework/ui/search_combo.h"
 #include "framework/ui/establishment_choice_window.h"
 
 #include <QGuiApplication>
@@ -33,6 +34,7 @@ TfrmSelectEtab::TfrmSelectEtab(QWidget* parent, HelpHandler help) : QDialog(pare
     cbListEtab->setEditable(true);
     cbListEtab->setInsertPolicy(QComboBox::NoInsert);
     cbListEtab->setCompleter(nullptr);  // the completion is ours (textChanged)
+    BrancherEffacementCombo(cbListEtab);  // Backspace erases a typed character, as in every typed combo
     cbListEtab->setMinimumContentsLength(40);
     auto* groupLayout = new QVBoxLayout(group);
     groupLayout->addWidget(cbListEtab);

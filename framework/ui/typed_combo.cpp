@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "framework/message_dialog.h"
+#include "framework/ui/search_combo.h"
 #include "platform/db/dataset.h"
 #include "platform/db/query.h"
 
@@ -40,6 +41,12 @@ int findPrefix(const QComboBox& combo, const QString& text, bool ignoreCase) {
 void positionOnText(QComboBox& combo, bool ignoreCase, bool autoComplete) {
     QLineEdit* edit = combo.lineEdit();
     const QString typed = combo.currentText();
+    // The common case is the suite's search combo; a case-sensitive or completion-less combo keeps
+    // its own rule below.
+    if (ignoreCase && autoComplete && edit) {
+        AppliquerRechercheCombo(&combo, typed);
+        return;
+    }
     const int caret = edit ? edit->cursorPosition() : 0;
     const int selected = combo.currentIndex();
     int match = findPrefix(combo, typed, ignoreCase);
@@ -77,7 +84,10 @@ bool leavesForReal(const QFocusEvent* event) {
 void setUpEditable(QComboBox& combo, bool editable) {
     combo.setEditable(editable);
     combo.setInsertPolicy(QComboBox::NoInsert);
-    if (editable) combo.setCompleter(nullptr);  // the combos complete by themselves
+    if (editable) {
+        combo.setCompleter(nullptr);  // the combos complete by themselves
+        BrancherEffacementCombo(&combo);
+    }
 }
 
 db::Field* fieldOr(db::Dataset& ds, const QString& name, int fallback) {

@@ -13,6 +13,8 @@
 #include "platform/db/statement.h"
 #include "framework/tests/rights_fixture.h"
 #include "framework/ui/combo_tools.h"
+#include "framework/ui/search_combo.h"
+#include "framework/ui/tests/combo_typing.h"
 
 using namespace qor;
 using qor::testing::RightsFixture;
@@ -113,4 +115,70 @@ TEST_F(ComboTools, ToolBarButtonsAreLaidOutByTag) {
     EXPECT_EQ(second->x(), 25);
     EXPECT_EQ(hidden->x(), 500);  // left where it was
     EXPECT_EQ(last->x(), 55);
+}
+
+// What each keystroke shows in a typed combo, keys sent to the combo (its keyboard focus) and straight
+// to its edit: a match completed with its tail highlighted, a second character narrowing the search
+// (never added after a completed text), Backspace erasing the last typed character.
+TEST_F(ComboTools, ASearchComboShowsWhatWasTypedCompletedNarrowsAndErases) {
+    struct Cas {
+        const char* touches;
+        const char* texte;
+        const char* surligne;
+        int index;
+    };
+    const Cas cas[] = {
+        {"5", "5150 - TRESOR", "150 - TRESOR", 1},
+        {"51", "5150 - TRESOR", "50 - TRESOR", 1},
+        {"5151", "5151 - TRESOR BIS", " - TRESOR BIS", 2},
+        {"606", "6061 - Fournitures", "1 - Fournitures", 3},
+        {"6063", "6063 - Entretien", " - Entretien", 4},
+        {"606\b", "6061 - Fournitures", "61 - Fournitures", 3},
+        {"6063\b\b", "6061 - Fournitures", "61 - Fournitures", 3},
+        {"606\b\b\b", "", "", -1},
+        {"59", "59", "", -1},
+        {"59\b", "5150 - TRESOR", "150 - TRESOR", 1},
+        {"5151 - TRESOR BIS!", "5151 - TRESOR BIS!", "", -1},
+        {"dup", "dupont", "ont", 5},
+    };
+    QComboBox combo;
+    BrancherRechercheCombo(&combo);
+    combo.addItems({QStringLiteral("4011 - Fournisseurs"), QStringLiteral("5150 - TRESOR"),
+                    QStringLiteral("5151 - TRESOR BIS"), QStringLiteral("6061 - Fournitures"),
+                    QStringLiteral("6063 - Entretien"), QStringLiteral("dupont")});
+    for (const bool dansLaLigne : {false, true})
+        for (const Cas& c : cas) {
+            SCOPED_TRACE(std::string(c.touches) + (dansLaLigne ? " (edit)" : " (combo)"));
+            const qor::testing::VueCombo vue = qor::testing::TaperDansCombo(&combo, QString::fromLatin1(c.touches), dansLaLigne);
+            EXPECT_EQ(vue.texte, QString::fromLatin1(c.texte));
+            EXPECT_EQ(vue.surligne, QString::fromLatin1(c.surligne));
+            EXPECT_EQ(vue.index, c.index);
+            // The caret stands after what was typed, the highlight after it.
+            EXPECT_EQ(vue.curseur + vue.surligne.size(), vue.texte.size());
+        }
+}
+
+TEST_F(ComboTools, ASearchComboInCapitalsKeepsTheItemWhoseWholeTextIsTyped) {
+    QComboBox combo;
+    BrancherRechercheCombo(&combo, CasseRecherche::Capitales);
+    combo.addItems({QStringLiteral("DUPONT SA"), QStringLiteral("DUPONT"), QStringLiteral("MARTIN")});
+    combo.setItemData(1, 42);
+    // Typed in lower case, shown in capitals.
+    auto vue = qor::testing::TaperDansCombo(&combo, QStringLiteral("mar"));
+    EXPECT_EQ(vue.texte, QStringLiteral("MARTIN"));
+    EXPECT_EQ(vue.surligne, QStringLiteral("TIN"));
+    vue = qor::testing::TaperDansCombo(&combo, QStringLiteral("mz"));
+    EXPECT_EQ(vue.texte, QStringLiteral("MZ"));
+    EXPECT_EQ(vue.index, -1);
+    // The selected item stays when its whole text is typed, though an earlier one starts with it.
+    combo.setCurrentIndex(1);
+    AppliquerRechercheCombo(&combo, QStringLiteral("dupont"));
+    EXPECT_EQ(combo.currentIndex(), 1);
+    EXPECT_EQ(IdSelectionneCombo(&combo), 42);
+    combo.setCurrentIndex(-1);
+    AppliquerRechercheCombo(&combo, QStringLiteral("DUPONT"));
+    EXPECT_EQ(combo.currentIndex(), 0);
+    // A text that is no item's whole text carries no id.
+    combo.setEditText(QStringLiteral("DUPON"));
+    EXPECT_EQ(IdSelectionneCombo(&combo), -1);
 }

@@ -85,6 +85,13 @@ TEST_F(ChoiceWindow, TypingCompletesToTheFirstMatchingItem) {
     EXPECT_EQ(d.cbListEtab->currentIndex(), 2);
     EXPECT_EQ(d.cbListEtab->lineEdit()->selectedText(), QStringLiteral("B-COLLEGE BALZAC"));
 
+    // Backspace erases the last typed character: "075000" finds the first code again.
+    type(d, QStringLiteral("0750002"));
+    QTest::keyClick(d.cbListEtab->lineEdit(), Qt::Key_Backspace);
+    EXPECT_EQ(d.cbListEtab->currentIndex(), 0);
+    EXPECT_EQ(d.cbListEtab->lineEdit()->selectionStart(), 6);
+    EXPECT_EQ(d.cbListEtab->lineEdit()->selectedText(), QStringLiteral("1A-LYCEE CONDORCET"));
+
     type(d, QStringLiteral("lyc"));
     EXPECT_EQ(d.cbListEtab->currentIndex(), 0);  // starts no item (codes come first): the first item
     EXPECT_TRUE(d.btOK->isEnabled());

@@ -14,6 +14,7 @@
 #include "framework/message_dialog.h"
 #include "framework/ui/combo_tools.h"
 #include "framework/ui/typed_combo.h"
+#include "framework/ui/tests/combo_typing.h"
 #include "platform/db/dataset.h"
 #include "platform/db/query.h"
 
@@ -127,6 +128,27 @@ TEST_F(TypedCombo, TypedTextSelectsAndCompletesTheFirstMatch) {
     EXPECT_EQ(c->currentText(), "pa");  // not completed
     typeInto(c, QStringLiteral("pau"));
     EXPECT_EQ(c->currentIndex(), 1);  // the whole item typed
+}
+
+// Both typed combos type as the suite's search combo does: a second character narrows, Backspace
+// erases the last typed character instead of finding the same item again.
+TEST_F(TypedCombo, SecondCharacterNarrowsAndBackspaceErases) {
+    QComboBox* combos[] = {add<TCComboBox>({"Paris", "Pau", "Lyon"}), add<TComboPositionAuto>({"Paris", "Pau", "Lyon"})};
+    struct Case {
+        const char* keys;
+        const char* text;
+        const char* completed;
+    };
+    const Case cases[] = {{"pa", "Paris", "ris"}, {"pau", "Pau", ""}, {"pau\b", "Paris", "ris"},
+                          {"pa\b\b", "", ""}, {"lx\b", "Lyon", "yon"}};
+    for (QComboBox* c : combos) {
+        enter(c);
+        for (const Case& k : cases) {
+            const auto seen = qor::testing::TaperDansCombo(c, QString::fromLatin1(k.keys));
+            EXPECT_EQ(seen.texte, QString::fromLatin1(k.text)) << k.keys;
+            EXPECT_EQ(seen.surligne, QString::fromLatin1(k.completed)) << k.keys;
+        }
+    }
 }
 
 TEST_F(TypedCombo, LengthLimitHoldsOnlyTheTyping) {

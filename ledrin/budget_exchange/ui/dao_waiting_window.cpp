@@ -15,6 +15,7 @@
 #include "framework/main_data_module.h"
 #include "framework/message_dialog.h"
 #include "framework/tools.h"
+#include "framework/ui/search_combo.h"
 #include "framework/ui/guarded_handler.h"
 #include "framework/ui/session.h"
 #include "ledrin/budget_exchange/dao/dao_lists_report.h"
@@ -44,9 +45,9 @@ TfrmDetailDAOenAttente::TfrmDetailDAOenAttente(TdmDAOenAttente& dm, const TDAOen
     edNature = new QLineEdit(dao_.nature, this);
     edNature->setMaxLength(30);
     cbService = new QComboBox(this);
-    cbService->setEditable(true);
+    BrancherRechercheCombo(cbService);
     cbCompte = new QComboBox(this);
-    cbCompte->setEditable(true);
+    BrancherRechercheCombo(cbCompte);
     edCommentaire = new QLineEdit(dao_.commentaire, this);
     edCommentaire->setMaxLength(40);
     form->addRow(QStringLiteral("Nature"), edNature);

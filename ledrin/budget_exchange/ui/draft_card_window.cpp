@@ -17,6 +17,7 @@
 #include "framework/main_data_module.h"
 #include "framework/report_heading.h"
 #include "framework/tools.h"
+#include "framework/ui/search_combo.h"
 #include "framework/ui/guarded_handler.h"
 #include "framework/ui/main_form.h"
 #include "framework/ui/session.h"
@@ -96,8 +97,8 @@ TfrmVisuBrouillard::TfrmVisuBrouillard(QWidget* parent, std::unique_ptr<TdmVisuB
     auto* selection = new QGroupBox(QStringLiteral("Sélectionner"), this);
     comptes_ = new QComboBox(selection);
     comptes_->setObjectName(QStringLiteral("cbComptes"));
-    comptes_->setEditable(true);
-    comptes_->setInsertPolicy(QComboBox::NoInsert);
+    // Typing searches the accounts; the account found is shown at once.
+    BrancherRechercheCombo(comptes_);
     comptes_->setMinimumWidth(320);
     auto* soldes = new QGroupBox(QStringLiteral("SOLDE DU COMPTE"), selection);
     auto* ls = new QGridLayout(soldes);

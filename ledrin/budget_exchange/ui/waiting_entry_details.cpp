@@ -15,6 +15,7 @@
 #include "framework/user.h"
 #include "framework/ui/child_window_host.h"
 #include "framework/ui/combo_tools.h"
+#include "framework/ui/search_combo.h"
 #include "framework/ui/dialog_runner.h"
 #include "framework/ui/guarded_handler.h"
 #include "framework/ui/session.h"
@@ -201,22 +202,8 @@ void TfrmDetailEcritureAttente::SelectionnerDebut(QComboBox* combo, const QStrin
 }
 
 void TfrmDetailEcritureAttente::brancherRecherche(QComboBox* combo) {
-    // Typing looks for the first item that starts with the text: found, the item is selected and
-    // its tail highlighted; otherwise the typed text stays, with nothing selected.
-    connect(combo->lineEdit(), &QLineEdit::textEdited, this, [combo](const QString& tape) {
-        const int i = ChercherDansCombo(combo, tape);
-        const QSignalBlocker bloque(combo);
-        if (i >= 0) {
-            combo->setCurrentIndex(i);
-            const QString texte = combo->itemText(i);
-            combo->lineEdit()->setText(texte);
-            combo->lineEdit()->setSelection(static_cast<int>(texte.size()), -static_cast<int>(texte.size() - tape.size()));
-        } else {
-            combo->setCurrentIndex(-1);
-            combo->lineEdit()->setText(tape);
-            combo->lineEdit()->setCursorPosition(static_cast<int>(tape.size()));
-        }
-    });
+    // Typing searches by the typed start (the suite's search combo, Backspace included).
+    BrancherRechercheCombo(combo);
     // Leaving: the item whose text is the combo's exactly, or none.
     connect(combo->lineEdit(), &QLineEdit::editingFinished, this, [combo] {
         const QString texte = combo->currentText();
@@ -685,8 +672,7 @@ TfrmDetailCompteReimputation::TfrmDetailCompteReimputation(TdmVisuEcritureAttent
     auto* l = new QVBoxLayout(this);
     l->addWidget(new QLabel(L("Compte par nature"), this));
     cbNature = new QComboBox(this);
-    cbNature->setEditable(true);
-    cbNature->setInsertPolicy(QComboBox::NoInsert);
+    BrancherRechercheCombo(cbNature);
     l->addWidget(cbNature);
     auto* b = new QHBoxLayout;
     btOk = new QPushButton(L("OK"), this);

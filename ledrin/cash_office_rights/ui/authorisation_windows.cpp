@@ -8,7 +8,6 @@
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QCompleter>
 #include <QGridLayout>
 #include <QLabel>
 #include <QVBoxLayout>
@@ -19,6 +18,7 @@
 #include "framework/main_data_module.h"
 #include "framework/message_dialog.h"
 #include "framework/tools.h"
+#include "framework/ui/search_combo.h"
 #include "framework/ui/dialog_runner.h"
 #include "framework/ui/entry_limit.h"
 #include "framework/ui/guarded_handler.h"
@@ -70,10 +70,7 @@ QSpinBox* periode(QWidget* parent, const char* nom) {
 QComboBox* comboRecherche(QWidget* parent, const char* nom) {
     auto* c = new QComboBox(parent);
     c->setObjectName(QString::fromLatin1(nom));
-    c->setEditable(true);
-    c->setInsertPolicy(QComboBox::NoInsert);
-    c->completer()->setCaseSensitivity(Qt::CaseInsensitive);
-    c->completer()->setCompletionMode(QCompleter::InlineCompletion);
+    BrancherRechercheCombo(c);
     return c;
 }
 
@@ -179,7 +176,7 @@ TfrmDetailHabilitation::TfrmDetailHabilitation(TdmVisuHabilitation& dm, THabilVa
     auto* fg = new QFormLayout(general);
     cbRegisseur = new QComboBox(general);
     cbRegisseur->setObjectName(QStringLiteral("cbRegisseur"));
-    cbRegisseur->setEditable(true);
+    BrancherRechercheCombo(cbRegisseur);
     edGrade = new QLineEdit(general);
     edRegSupl = new QLineEdit(general);
     edObjet = new QLineEdit(general);
@@ -988,7 +985,7 @@ TfrmDetailMutation::TfrmDetailMutation(TdmVisuHabilitation& dm, THabilVavuv& hab
     edOldNom->setEnabled(false);
     dtpDateMutation = new QDateEdit(contexte.dateTravail, this);
     cbNewNom = new QComboBox(this);
-    cbNewNom->setEditable(true);
+    BrancherRechercheCombo(cbNewNom);
     edNewGrade = new QLineEdit(this);
     TLimiteSaisie::Poser(cbNewNom->lineEdit(), kLongueurNomSet, QStringLiteral("Le nom du régisseur"));
     TLimiteSaisie::Poser(edNewGrade, kLongueurNomSet, QStringLiteral("Le grade"));

@@ -10,6 +10,7 @@
 #include "framework/main_data_module.h"
 #include "framework/message_dialog.h"
 #include "framework/tools.h"
+#include "framework/ui/search_combo.h"
 #include "framework/ui/guarded_handler.h"
 #include "ledrin/cash_office_rights/entry_checks.h"
 #include "platform/text/formats.h"
@@ -54,7 +55,7 @@ TfrmDetailMoyensReglement::TfrmDetailMoyensReglement(TdmMain& dm, THabilVavuv& h
     auto* f = new QFormLayout;
     cbCpte = new QComboBox(this);
     cbCpte->setObjectName(QStringLiteral("cbCpte"));
-    cbCpte->setEditable(true);
+    BrancherRechercheCombo(cbCpte);
     cbCpte->setMinimumContentsLength(30);
     edCode = new QLineEdit(this);
     edCode->setMaxLength(7);
@@ -84,17 +85,17 @@ TfrmDetailMoyensReglement::TfrmDetailMoyensReglement(TdmMain& dm, THabilVavuv& h
     options->addButton(rbCompteDepot);
     rbOuverture->setChecked(true);
     cbRIB = new QComboBox(gbDepot);
-    cbRIB->setEditable(true);
+    BrancherRechercheCombo(cbRIB);
     cbRIB->lineEdit()->setMaxLength(zone == QLatin1String("E") ? 30 : 26);
     cbIban = new QComboBox(gbDepot);
-    cbIban->setEditable(true);
+    BrancherRechercheCombo(cbIban);
     cbIban->lineEdit()->setMaxLength(42);
     edBic = new QLineEdit(gbDepot);
     edBic->setMaxLength(11);
     edLibelleCptDep = new QLineEdit(gbDepot);
     edLibelleCptDep->setMaxLength(30);
     cbTeneurCpt = new QComboBox(gbDepot);
-    cbTeneurCpt->setEditable(true);
+    BrancherRechercheCombo(cbTeneurCpt);
     cbTeneurCpt->lineEdit()->setMaxLength(30);
     edMaxAuto = new TNombreCurrency(gbDepot);
     edMaxAuto->setObjectName(QStringLiteral("edMaxAuto"));

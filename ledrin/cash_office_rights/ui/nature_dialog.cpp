@@ -11,6 +11,7 @@
 #include "framework/main_data_module.h"
 #include "framework/message_dialog.h"
 #include "framework/tools.h"
+#include "framework/ui/search_combo.h"
 #include "framework/ui/guarded_handler.h"
 #include "platform/text/formats.h"
 
@@ -45,7 +46,7 @@ TfrmDetailNature::TfrmDetailNature(TdmMain& dm, THabilVavuv& habilitation, Genre
     setWindowTitle(QString::fromUtf8((depense ? depenses : recettes)[mode_ < 0 ? 0 : mode_ > 3 ? 3 : mode_]));
     auto* f = new QFormLayout(this);
     cbCompte = new QComboBox(this);
-    cbCompte->setEditable(true);
+    BrancherRechercheCombo(cbCompte);
     edCode = new QLineEdit(this);
     edCode->setMaxLength(10);
     edLibelle = new QLineEdit(this);

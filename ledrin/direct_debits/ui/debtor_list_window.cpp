@@ -9,6 +9,7 @@
 
 #include "framework/exceptions.h"
 #include "framework/globals.h"
+#include "framework/ui/search_combo.h"
 #include "framework/ui/extraction_window.h"
 #include "framework/ui/guarded_handler.h"
 #include "ledrin/direct_debits/debtors/debtor_prints.h"
@@ -100,6 +101,8 @@ TfrmVisuDebiteurs::TfrmVisuDebiteurs(QWidget* parent) : TfrmModeleVisu(parent) {
     connect(ActionExtraire, &QAction::triggered, this, guarded([this] { ExtraireHistorique(); }));
     connect(ActionEditerEcheancier, &QAction::triggered, this, guarded([this] { EditerEcheancier(); }));
     connect(edAtteindre, &QLineEdit::textEdited, this, guarded([this](const QString& t) { Atteindre(t); }));
+    cbSearch->setCompleter(nullptr);
+    BrancherEffacementCombo(cbSearch);
     connect(cbSearch->lineEdit(), &QLineEdit::textEdited, this, guarded([this](const QString& t) { CompleterRecherche(t); }));
     SetColumnToResize(2);
     chargement_ = false;
@@ -241,23 +244,10 @@ std::vector<std::int64_t> TfrmVisuDebiteurs::IdsSelectionnes() const {
 }
 
 void TfrmVisuDebiteurs::CompleterRecherche(const QString& texte) {
-    int trouve = -1;
-    if (!texte.isEmpty())
-        for (int i = 0; i < cbSearch->count() && trouve < 0; ++i)
-            if (cbSearch->itemText(i).startsWith(texte, Qt::CaseInsensitive)) trouve = i;
-    if (cbSearch->currentIndex() != trouve)
-        cbSearch->setCurrentIndex(trouve);  // refreshes the list
-    else
-        RefreshdataAndLocate(-1);
-    QLineEdit* saisie = cbSearch->lineEdit();
-    if (trouve < 0) {
-        saisie->setText(texte);
-        saisie->setCursorPosition(static_cast<int>(texte.size()));
-        return;
-    }
-    const QString complet = cbSearch->itemText(trouve);
-    saisie->setText(complet);
-    saisie->setSelection(static_cast<int>(texte.size()), static_cast<int>(complet.size() - texte.size()));
+    // The search combo's own rule shows and selects; a new selection refreshes the list by itself.
+    const int avant = cbSearch->currentIndex();
+    AppliquerRechercheCombo(cbSearch, texte);
+    if (cbSearch->currentIndex() == avant) RefreshdataAndLocate(-1);
 }
 
 void TfrmVisuDebiteurs::Atteindre(const QString& texte) {

@@ -20,6 +20,7 @@
 
 #include "framework/globals.h"
 #include "framework/tools.h"
+#include "framework/ui/search_combo.h"
 #include "framework/ui/combo_tools.h"
 #include "framework/ui/guarded_handler.h"
 #include "framework/ui/session.h"
@@ -59,9 +60,7 @@ TfrmVisuFicheCompte::TfrmVisuFicheCompte(QWidget* parent, std::unique_ptr<TdmVis
     for (int c = 1; c <= 8; ++c) classes_->addItem(QStringLiteral("Classe %1").arg(c));
     // Typed text completes to the first class that begins with it; only a class picked from the list
     // rebuilds the tree.
-    classes_->setEditable(true);
-    classes_->setInsertPolicy(QComboBox::NoInsert);
-    classes_->setCompleter(nullptr);
+    BrancherRechercheCombo(classes_);
     (new QHBoxLayout(selection))->addWidget(classes_);
 
     arbre_ = new QTreeWidget(this);
@@ -114,8 +113,6 @@ TfrmVisuFicheCompte::TfrmVisuFicheCompte(QWidget* parent, std::unique_ptr<TdmVis
     MenuFiches->addActions({ActionEditer, ActionReEditer, ActionActualiser});
     classes_->installEventFilter(this);
     classes_->lineEdit()->installEventFilter(this);
-    connect(classes_->lineEdit(), &QLineEdit::textEdited, this,
-            guarded([this](const QString& t) { classeSaisie(t); }));
     connect(arbre_, &QTreeWidget::currentItemChanged, this, guarded([this](QTreeWidgetItem* item) {
                 if (!chargement_) Selectionner(item);
             }));
@@ -163,27 +160,6 @@ QList<QAction*> TfrmVisuFicheCompte::ToolBarActions() const {
     return {ActionEditer, ActionReEditer, ActionActualiser};
 }
 
-void TfrmVisuFicheCompte::classeSaisie(const QString& tape) {
-    QLineEdit* edit = classes_->lineEdit();
-    const int i = ChercherDansCombo(classes_, tape);
-    const QSignalBlocker bloque(classes_);
-    if (i < 0) {
-        classes_->setCurrentIndex(-1);
-        edit->setText(tape);
-        edit->setCursorPosition(static_cast<int>(tape.size()));
-        return;
-    }
-    const auto montrer = [this, i, longueur = static_cast<int>(tape.size())] {
-        const QSignalBlocker b(classes_);
-        classes_->setCurrentIndex(i);
-        const QString texte = classes_->itemText(i);
-        classes_->lineEdit()->setText(texte);
-        classes_->lineEdit()->setSelection(static_cast<int>(texte.size()), longueur - static_cast<int>(texte.size()));
-    };
-    montrer();
-    // The combo's own handling of the key comes after this one: show the class again once it is done.
-    QTimer::singleShot(0, this, montrer);
-}
 
 void TfrmVisuFicheCompte::ChoisirOnglet(int onglet) {
     if (onglets_->currentIndex() != onglet) {

@@ -74,7 +74,6 @@ class TfrmVisuFicheCompte : public MergingChildWindow {
 
     const TNoeudFiches* noeud(QTreeWidgetItem* item) const;
     // Typing in the class list: the first class that begins with the text, shown whole, nothing rebuilt.
-    void classeSaisie(const QString& tape);
     void afficher(const TGrilleFiche& g);
     // Fills the last-card panel and the grid with a card (a stored one, or the waiting one); true
     // when a waiting card holds at least one movement.

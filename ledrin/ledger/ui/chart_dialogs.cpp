@@ -11,6 +11,7 @@
 
 #include "framework/main_data_module.h"
 #include "framework/message_dialog.h"
+#include "framework/ui/search_combo.h"
 #include "framework/ui/child_window_host.h"
 #include "framework/ui/combo_tools.h"
 #include "framework/ui/entry_limit.h"
@@ -268,6 +269,7 @@ TfrmDetailAffectationCompte::TfrmDetailAffectationCompte(TdmPlanComptable& dm, Q
     cbAffectation->setEditable(true);
     cbAffectation->setInsertPolicy(QComboBox::NoInsert);
     cbAffectation->setCompleter(nullptr);
+    BrancherEffacementCombo(cbAffectation);
     // The typed text is bounded in saisie(): the line edit's own limit would cut the lines' texts.
     (new QVBoxLayout(groupe))->addWidget(cbAffectation);
     auto* form = new QFormLayout;
@@ -326,21 +328,7 @@ void TfrmDetailAffectationCompte::actualiserOK() {
 void TfrmDetailAffectationCompte::saisie(const QString& tape) {
     // At most ten typed characters, an account number's length.
     constexpr int kSaisieMax = 10;
-    const QString texte = tape.left(kSaisieMax);
-    const int i = ChercherDansCombo(cbAffectation, texte);
-    QLineEdit* edit = cbAffectation->lineEdit();
-    {
-        const QSignalBlocker bloque(cbAffectation);
-        cbAffectation->setCurrentIndex(i);
-    }
-    if (i < 0) {
-        edit->setText(texte);
-        edit->setCursorPosition(static_cast<int>(texte.size()));
-    } else {
-        const QString complet = cbAffectation->itemText(i);
-        edit->setText(complet);
-        edit->setSelection(static_cast<int>(complet.size()), static_cast<int>(texte.size() - complet.size()));
-    }
+    AppliquerRechercheCombo(cbAffectation, tape.left(kSaisieMax));
     actualiserOK();
 }
 

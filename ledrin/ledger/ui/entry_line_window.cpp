@@ -8,6 +8,7 @@
 
 #include "framework/globals.h"
 #include "framework/message_dialog.h"
+#include "framework/ui/search_combo.h"
 #include "framework/ui/child_window_host.h"
 #include "framework/ui/combo_tools.h"
 #include "framework/ui/guarded_handler.h"
@@ -35,9 +36,7 @@ TfrmDetailLigneEcriture::TfrmDetailLigneEcriture(TdmEcritures& dm, QWidget* pare
     edNumero = new QLineEdit(this);
     edNumero->setEnabled(false);
     cbCompte = new QComboBox(this);
-    cbCompte->setEditable(true);
-    cbCompte->setInsertPolicy(QComboBox::NoInsert);
-    cbCompte->setCompleter(nullptr);
+    BrancherRechercheCombo(cbCompte, CasseRecherche::Capitales);
     cbCompte->setMinimumWidth(320);
     edMontant = new TNumberEdit(this);
     edMontant->SetAllowNegative(true);
@@ -66,8 +65,7 @@ TfrmDetailLigneEcriture::TfrmDetailLigneEcriture(TdmEcritures& dm, QWidget* pare
     connect(btAppliquer, &QPushButton::clicked, this, guarded([this] { Enregistrer(mrYes); }));
     connect(btOK, &QPushButton::clicked, this, guarded([this] { Enregistrer(mrOk); }));
     connect(btAide, &QPushButton::clicked, this, guarded([] { ShowHelpContext(kAideLigne); }));
-    connect(cbCompte->lineEdit(), &QLineEdit::textEdited, this,
-            guarded([this](const QString& t) { compteSaisi(t); }));
+    connect(cbCompte->lineEdit(), &QLineEdit::textEdited, this, guarded([this] { actualiserBoutons(); }));
     connect(cbCompte->lineEdit(), &QLineEdit::editingFinished, this, guarded([this] { compteQuitte(); }));
     connect(cbCompte, &QComboBox::currentIndexChanged, this, guarded([this] { actualiserBoutons(); }));
     connect(edMontant, &QLineEdit::textChanged, this, guarded([this] { actualiserBoutons(); }));
@@ -134,36 +132,6 @@ void TfrmDetailLigneEcriture::actualiserBoutons() {
     btAppliquer->setEnabled(possible);
 }
 
-void TfrmDetailLigneEcriture::compteSaisi(const QString& texte) {
-    QLineEdit* edit = cbCompte->lineEdit();
-    const QString tape = texte.toUpper();
-    const int i = ChercherDansCombo(cbCompte, tape);
-    if (i < 0) {
-        const QSignalBlocker bloque(cbCompte);
-        cbCompte->setCurrentIndex(-1);
-        edit->setText(tape);
-        edit->setCursorPosition(tape.size());
-    } else {
-        {
-            const QSignalBlocker bloque(cbCompte);
-            cbCompte->setCurrentIndex(i);
-        }
-        edit->setText(cbCompte->itemText(i));
-        edit->setSelection(cbCompte->itemText(i).size(), tape.size() - cbCompte->itemText(i).size());
-        // The combo's own processing of the key comes after this handler: select the line again
-        // once it is done, keeping the completed part highlighted.
-        const int longueur = static_cast<int>(tape.size());
-        QTimer::singleShot(0, this, [this, i, longueur] {
-            if (cbCompte->currentIndex() == i) return;
-            const QSignalBlocker bloque(cbCompte);
-            cbCompte->setCurrentIndex(i);
-            cbCompte->lineEdit()->setSelection(cbCompte->itemText(i).size(),
-                                               longueur - static_cast<int>(cbCompte->itemText(i).size()));
-            actualiserBoutons();
-        });
-    }
-    actualiserBoutons();
-}
 
 void TfrmDetailLigneEcriture::compteQuitte() {
     const int i = cbCompte->findText(cbCompte->currentText(), Qt::MatchExactly);

@@ -58,7 +58,6 @@ class TfrmDetailLigneEcriture : public QDialog {
     std::int64_t ligneId_ = -1;
 
     void actualiserBoutons();
-    void compteSaisi(const QString& texte);
     void compteQuitte();
 };
 

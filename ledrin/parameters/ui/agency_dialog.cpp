@@ -5,6 +5,7 @@
 #include "framework/bank_identifiers.h"
 #include "framework/globals.h"
 #include "framework/main_data_module.h"
+#include "framework/ui/search_combo.h"
 #include "framework/ui/session.h"
 
 namespace qor::ledrin::parameters {
@@ -17,7 +18,7 @@ TfrmParamAgence::TfrmParamAgence(TdmMain& dm, const SessionContext& contexte, TF
     auto* gm = new QGroupBox(QStringLiteral("Ministère"));
     auto* fm = new QFormLayout(gm);
     cbMinistere = new QComboBox;
-    cbMinistere->setEditable(true);
+    BrancherRechercheCombo(cbMinistere);
     cbMinistere->lineEdit()->setMaxLength(30);
     edAbregeMinistere = Champ(30);
     fm->addRow(QStringLiteral("Libellé"), cbMinistere);

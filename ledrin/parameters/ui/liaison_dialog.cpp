@@ -7,7 +7,7 @@
 
 #include "framework/message_dialog.h"
 #include "framework/ui/combo_tools.h"
-#include "ledrin/parameters/ui/prefix_combo.h"
+#include "framework/ui/search_combo.h"
 
 namespace qor::ledrin::parameters {
 
@@ -19,7 +19,7 @@ TfrmDetailCpteLiaison::TfrmDetailCpteLiaison(TdmMain& dm, const QString& etablis
     cbEtablissement = new QComboBox(PanelDetail);
     cbCpteLiaison = new QComboBox(PanelDetail);
     for (QComboBox* c : {cbEtablissement, cbCpteLiaison}) {
-        BrancherRecherchePrefixe(c);
+        BrancherRechercheCombo(c);
         c->setMinimumWidth(320);
     }
     f->addRow(QStringLiteral("Etablissement"), cbEtablissement);

@@ -7,7 +7,7 @@
 #include "framework/main_data_module.h"
 #include "framework/ui/combo_tools.h"
 #include "framework/ui/session.h"
-#include "ledrin/parameters/ui/prefix_combo.h"
+#include "framework/ui/search_combo.h"
 
 namespace qor::ledrin::parameters {
 
@@ -40,7 +40,7 @@ TfrmParamEtabJumele::TfrmParamEtabJumele(TdmMain& dm, const SessionContext& cont
     gbLiaison = new QGroupBox(QStringLiteral("Liaison avec budget principal"));
     auto* fl = new QFormLayout(gbLiaison);
     cbBudgetPrincipal = new QComboBox;
-    BrancherRecherchePrefixe(cbBudgetPrincipal);
+    BrancherRechercheCombo(cbBudgetPrincipal);
     cbBudgetPrincipal->lineEdit()->setMaxLength(45);
     cbCompteTresorerie = ComboCompte();
     cbCompteSupport = ComboCompte();
@@ -308,12 +308,12 @@ bool TfrmParamEtabJumele::ControlerSaisie() {
             if (!Confirmer(texte)) return true;
             return Refus(ig, focus, QString());
         };
-        if (cbCompteTresorerie->isEnabled() && store_.ExistEcritures(IdSelectionne(cbCompteTresorerie))) {
+        if (cbCompteTresorerie->isEnabled() && store_.ExistEcritures(IdSelectionneCombo(cbCompteTresorerie))) {
             if (!corriger(QStringLiteral("ATTENTION\rLes informations de trésorerie que vous avez saisies ne pourront plus "
                                          "être modifiées.\rVoulez-vous corriger votre saisie?"),
                           cbCompteTresorerie))
                 return false;
-        } else if (peutFocus(cbCompteSupport) && store_.ExistEcritures(IdSelectionne(cbCompteSupport))) {
+        } else if (peutFocus(cbCompteSupport) && store_.ExistEcritures(IdSelectionneCombo(cbCompteSupport))) {
             if (!corriger(QStringLiteral("ATTENTION\rLes informations de liaisons que vous avez saisies ne pourront plus "
                                          "être modifiées.\rVoulez-vous corriger votre saisie?"),
                           cbCompteSupport))
@@ -344,8 +344,8 @@ bool TfrmParamEtabJumele::ValiderSaisie() {
     s.annexe = annexe();
     s.srh = s.annexe && !chbSRH->isHidden() && chbSRH->isChecked();
     s.etabPrincipal = s.annexe ? Principal() : QString();
-    s.compteTresorerie = s.annexe ? IdSelectionne(cbCompteTresorerie) : 0;
-    s.compteLiaison = s.annexe ? IdSelectionne(cbCompteSupport) : 0;
+    s.compteTresorerie = s.annexe ? IdSelectionneCombo(cbCompteTresorerie) : 0;
+    s.compteLiaison = s.annexe ? IdSelectionneCombo(cbCompteSupport) : 0;
     s.pageDepot = Ongletvisible(tsCompteDepot);
     if (!s.pageDepot) s.tresor.ics.clear();
     // An annex collects direct debits only as a catering annex.

@@ -22,7 +22,7 @@
 #include "framework/ui/session.h"
 #include "ledrin/parameters/ui/due_date_dialog.h"
 #include "ledrin/parameters/ui/liaison_dialog.h"
-#include "ledrin/parameters/ui/prefix_combo.h"
+#include "framework/ui/search_combo.h"
 
 namespace qor::ledrin::parameters {
 
@@ -71,7 +71,7 @@ class CaretSaisie : public QObject {
 
 QComboBox* comboCompte() {
     auto* c = new QComboBox;
-    BrancherRecherchePrefixe(c);
+    BrancherRechercheCombo(c);
     c->setMinimumWidth(300);
     return c;
 }
@@ -225,8 +225,7 @@ void TfrmParamCommun::construire(bool agence) {
     auto* gk = new QGroupBox(QStringLiteral("Teneur de compte"));
     auto* fk = new QFormLayout(gk);
     cbIntitule = new QComboBox;
-    cbIntitule->setEditable(true);
-    cbIntitule->setInsertPolicy(QComboBox::NoInsert);
+    BrancherRechercheCombo(cbIntitule);
     cbIntitule->lineEdit()->setMaxLength(45);
     medIbanTeneurCompte = ChampBancaire();
     edCodique = champ(7);

@@ -11,6 +11,7 @@
 #include "framework/exceptions.h"
 #include "framework/globals.h"
 #include "framework/main_data_module.h"
+#include "framework/main_queries.h"
 #include "framework/message_dialog.h"
 #include "framework/user.h"
 #include "framework/ui/guarded_handler.h"
@@ -153,7 +154,7 @@ TfrmVisuPaiementsEnAttente::TfrmVisuPaiementsEnAttente(QWidget* parent) : TfrmMo
         }
         if (origine == QLatin1String("Interne")) {
             TfrmDetailPaiementInterne w(main, *dm_, this);
-            const bool aModifier = colonne(6) == QLatin1String("Destinataire à modifier");
+            const bool aModifier = destinataireCourant() == L("Destinataire à modifier");
             if (!w.Preparer(mode, paiement, aModifier)) return 0;
             return w.exec();
         }
@@ -202,6 +203,20 @@ QString TfrmVisuPaiementsEnAttente::colonne(int c) const {
 
 QString TfrmVisuPaiementsEnAttente::origineCourante() const { return colonne(5); }
 
+QString TfrmVisuPaiementsEnAttente::destinataireTexte(std::int64_t paiement, const QString& origine,
+                                                      const QString& ecrcod, const QString& aModifier) {
+    const auto trouve = destinataires_.find(paiement);
+    if (trouve != destinataires_.end()) return trouve->second;
+    const QString texte = dm_->DestinataireTexte(paiement, origine, ecrcod, aModifier);
+    destinataires_.emplace(paiement, texte);
+    return texte;
+}
+
+QString TfrmVisuPaiementsEnAttente::destinataireCourant() {
+    if (!liste_ || !liste_->Active() || liste_->IsEmpty() || liste_->Eof()) return QString();
+    return destinataireTexte(liste_->Fields(0).AsLargeInt(), colonne(5), colonne(7), colonne(6));
+}
+
 void TfrmVisuPaiementsEnAttente::RefreshData() {
     if (chargement_) return;
     static const char* const origines[] = {"", "I", "E", "M"};
@@ -210,6 +225,18 @@ void TfrmVisuPaiementsEnAttente::RefreshData() {
     try {
         RelireListe([&] {
             auto q = dm_->QueryPaiementsEnAttente(etab, QString::fromLatin1(origines[tri]));
+            // The amount, the recipient state and the deferred or cancelled state in their words; the
+            // handlers read the other columns of the row shown.
+            db::PagedQuery* lue = q.get();
+            destinataires_.clear();
+            const auto texte = [lue](int c) { return lue->Fields(c).IsNull() ? QString() : lue->Fields(c).AsString().trimmed(); };
+            q->SetDisplayHandler(QStringLiteral("MONTANT"), &MainQueries::ChampMontantGetText);
+            q->SetDisplayHandler(QStringLiteral("DEST_A_MODIFIER"), [this, lue, texte](const db::Field&) {
+                return destinataireTexte(lue->Fields(0).AsLargeInt(), texte(5), texte(7), texte(6));
+            });
+            q->SetDisplayHandler(QStringLiteral("DIFFERE"), [texte](const db::Field&) {
+                return TdmPaiementsEnAttente::EtatTexte(texte(5), texte(9), texte(10));
+            });
             dsGrilleVisu->SetDataset(q.get());
             liste_ = std::move(q);
         });

@@ -4,6 +4,7 @@
 // external one, and the prints chosen in TfrmEditionPaiementEnAttente.
 #include <QDialog>
 #include <functional>
+#include <map>
 #include <memory>
 
 #include "framework/ui/list_window.h"
@@ -61,10 +62,16 @@ class TfrmVisuPaiementsEnAttente : public TfrmModeleVisu {
   private:
     QString origineCourante() const;
     QString colonne(int c) const;
+    // The recipient column's text of the current row, as the grid shows it.
+    QString destinataireCourant();
+    // The recipient state of a payment, read once per refresh of the list.
+    QString destinataireTexte(std::int64_t paiement, const QString& origine, const QString& ecrcod,
+                              const QString& aModifier);
     void ouvrir(int mode);
 
     std::unique_ptr<TdmPaiementsEnAttente> dm_;
     std::unique_ptr<db::PagedQuery> liste_;
+    std::map<std::int64_t, QString> destinataires_;
     QStringList etablissements_;
     TSaisieMemorisee memoire_;
     std::int64_t aMontrer_ = -1;

@@ -11,7 +11,6 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableWidget>
-#include <QTimer>
 #include <QVBoxLayout>
 
 #include "framework/bank_identifiers.h"
@@ -21,6 +20,7 @@
 #include "framework/message_dialog.h"
 #include "framework/tools.h"
 #include "framework/ui/combo_tools.h"
+#include "framework/ui/search_combo.h"
 
 namespace qor::ledrin::payments {
 
@@ -36,24 +36,6 @@ QString lettresEtChiffres(const QString& t) {
 }
 
 bool sansCoordonnees(int classement) { return classement == 2 || classement == 8 || classement == 99; }
-
-// Typing completes the text from the first line that starts with it; the selection is applied again
-// once the combo's own handling of the change is over.
-void completerCombo(QComboBox* combo) {
-    QObject::connect(combo->lineEdit(), &QLineEdit::textEdited, combo, [combo](const QString& tape) {
-        const int i = ChercherDansCombo(combo, tape);
-        const int longueur = static_cast<int>(tape.size());
-        if (i < 0) {
-            combo->setCurrentIndex(-1);
-            combo->setEditText(tape);
-            return;
-        }
-        QTimer::singleShot(0, combo, [combo, i, longueur] {
-            combo->setCurrentIndex(i);
-            if (auto* e = combo->lineEdit()) e->setSelection(longueur, static_cast<int>(e->text().size()) - longueur);
-        });
-    });
-}
 
 QLineEdit* edit(QWidget* parent, bool capitales = true) {
     auto* e = new QLineEdit(parent);
@@ -72,9 +54,7 @@ QLineEdit* edit(QWidget* parent, bool capitales = true) {
 
 TGroupeBancaire::TGroupeBancaire(QWidget* parent, TdmBeneficiaire& dm) : dm_(dm) {
     cbModePaiement = new QComboBox(parent);
-    cbModePaiement->setEditable(true);
-    cbModePaiement->setInsertPolicy(QComboBox::NoInsert);
-    completerCombo(cbModePaiement);
+    BrancherRechercheCombo(cbModePaiement);
     edIban = edit(parent);
     edBic = edit(parent);
     edBic->setMaxLength(11);
@@ -283,11 +263,9 @@ TfrmDetailDestinataire::TfrmDetailDestinataire(TdmMain& main, TdmBeneficiaire& d
     : QDialog(parent), main_(main), dm_(dm) {
     auto* form = new QFormLayout(this);
     cbRaison = new QComboBox(this);
-    cbRaison->setEditable(true);
-    cbRaison->setInsertPolicy(QComboBox::NoInsert);
+    BrancherRechercheCombo(cbRaison);
     cbRaison->setMaxVisibleItems(10);
     cbRaison->lineEdit()->setMaxLength(30);
-    completerCombo(cbRaison);
     edVille = edit(this);
     banque = std::make_unique<TGroupeBancaire>(this, dm);
     form->addRow(QStringLiteral("Raison sociale"), cbRaison);
@@ -306,7 +284,7 @@ TfrmDetailDestinataire::TfrmDetailDestinataire(TdmMain& main, TdmBeneficiaire& d
     });
     connect(btAnnuler, &QPushButton::clicked, this, &QDialog::reject);
     form->addRow(boutons);
-    connect(banque->cbModePaiement, &QComboBox::currentIndexChanged, this, [this] { banque->ModeChange(false); });
+    connect(banque->cbModePaiement, &QComboBox::currentIndexChanged, this, [this] { banque->ModeChange(ModeSEPA); });
     connect(banque->edIban, &QLineEdit::editingFinished, this, [this] {
         if (banque->cbSepa->isChecked()) banque->RibDepuisIban();
     });
@@ -335,7 +313,7 @@ void TfrmDetailDestinataire::Preparer(int mode, TDestinataire& destinataire, con
         banque->edRib->setText(destinataire.rib());
     }
     banque->AppliquerMasques(destinataire.mode_paiement_id());
-    banque->ActiverCoordonnees(false);
+    banque->ActiverCoordonnees(ModeSEPA);
     if (mode == 1) {
         // The layout empties the fields a mode does not take; the payee's SEPA choice is its own.
         banque->edIban->setText(destinataire.iban());
@@ -410,10 +388,8 @@ TfrmDetailBeneficiaire::TfrmDetailBeneficiaire(TdmMain& main, TdmBeneficiaire& d
     auto* lay = new QVBoxLayout(this);
     auto* haut = new QFormLayout;
     cbEtablissement = new QComboBox(this);
-    cbEtablissement->setEditable(true);
-    cbEtablissement->setInsertPolicy(QComboBox::NoInsert);
+    BrancherRechercheCombo(cbEtablissement);
     cbEtablissement->addItems(etablissements);
-    completerCombo(cbEtablissement);
     edNoBeneficiaire = new QLineEdit(this);
     edNoBeneficiaire->setEnabled(false);
     edRaison = edit(this);

@@ -15,6 +15,7 @@
 #include "framework/tools.h"
 #include "framework/ui/combo_tools.h"
 #include "framework/ui/numeric_edit.h"
+#include "framework/ui/search_combo.h"
 
 namespace qor::ledrin::payments {
 
@@ -57,12 +58,7 @@ TfrmDetailPaiementExterne::TfrmDetailPaiementExterne(TdmMain& main, TdmPaiements
         edDomiciliation->setCursorPosition(p);
     });
     cbComptePaiement = new QComboBox(this);
-    cbComptePaiement->setEditable(true);
-    cbComptePaiement->setInsertPolicy(QComboBox::NoInsert);
-    connect(cbComptePaiement->lineEdit(), &QLineEdit::textEdited, cbComptePaiement, [this](const QString& tape) {
-        const int i = ChercherDansCombo(cbComptePaiement, tape);
-        if (i >= 0) cbComptePaiement->setCurrentIndex(i);
-    });
+    BrancherRechercheCombo(cbComptePaiement);
     cbDifferer = new QCheckBox(QStringLiteral("Différer"), this);
     form->addRow(QStringLiteral("Etablissement"), edEtablissement);
     form->addRow(QStringLiteral("Montant"), edMontant);

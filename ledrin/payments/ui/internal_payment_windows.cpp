@@ -23,6 +23,7 @@
 #include "framework/ui/combo_tools.h"
 #include "framework/session_context.h"
 #include "framework/ui/numeric_edit.h"
+#include "framework/ui/search_combo.h"
 #include "ledrin/payments/ui/beneficiary_windows.h"
 
 namespace qor::ledrin::payments {
@@ -54,28 +55,11 @@ QLineEdit* lecture(QWidget* parent) {
     return e;
 }
 
-// An editable combo completes the typed text to its first entry; `capitales` types in upper case.
+// An editable combo searches by the typed start (the suite's search combo); `capitales` types in
+// upper case.
 QComboBox* combo(QWidget* parent, bool editable, bool capitales = false) {
     auto* c = new QComboBox(parent);
-    c->setEditable(editable);
-    if (editable) {
-        c->setInsertPolicy(QComboBox::NoInsert);
-        QObject::connect(c->lineEdit(), &QLineEdit::textEdited, c, [c, capitales](const QString& tape) {
-            if (capitales && tape != tape.toUpper()) {
-                QLineEdit* e = c->lineEdit();
-                const int p = e->cursorPosition();
-                e->setText(tape.toUpper());
-                e->setCursorPosition(p);
-            }
-            const int i = ChercherDansCombo(c, tape);
-            if (i >= 0) {
-                // The completed tail is selected, so that the next letter typed replaces it.
-                c->setCurrentIndex(i);
-                const int longueur = static_cast<int>(tape.size());
-                c->lineEdit()->setSelection(longueur, static_cast<int>(c->itemText(i).size()) - longueur);
-            }
-        });
-    }
+    if (editable) BrancherRechercheCombo(c, capitales ? CasseRecherche::Capitales : CasseRecherche::Telle);
     return c;
 }
 

@@ -16,6 +16,7 @@
 #include "framework/ui/combo_tools.h"
 #include "framework/session_context.h"
 #include "framework/ui/numeric_edit.h"
+#include "framework/ui/search_combo.h"
 #include "ledrin/payments/ui/beneficiary_windows.h"
 
 namespace qor::ledrin::payments {
@@ -27,14 +28,10 @@ enum { kPourOrdre = 0, kBeneficiaire = 1, kAutreDestinataire = 2 };
 // Above this amount a cash payment from a treasury account is confirmed.
 const Currency kSeuilNumeraire = Currency::fromUnits(750);
 
-QComboBox* combo(QWidget* parent) {
+// A typed combo: the suite's search by the typed start; the payees' names in capitals.
+QComboBox* combo(QWidget* parent, CasseRecherche casse = CasseRecherche::Telle) {
     auto* c = new QComboBox(parent);
-    c->setEditable(true);
-    c->setInsertPolicy(QComboBox::NoInsert);
-    QObject::connect(c->lineEdit(), &QLineEdit::textEdited, c, [c](const QString& tape) {
-        const int i = ChercherDansCombo(c, tape);
-        if (i >= 0 && i != c->currentIndex()) c->setCurrentIndex(i);
-    });
+    BrancherRechercheCombo(c, casse);
     return c;
 }
 
@@ -53,11 +50,11 @@ TfrmDetailPaiementManuel::TfrmDetailPaiementManuel(TdmMain& main, TdmPaiementsEn
     edMontant->SetAllowNegative(false);
     edReference = new QLineEdit(this);
     edReference->setMaxLength(40);
-    cbBeneficiaire = combo(this);
+    cbBeneficiaire = combo(this, CasseRecherche::Capitales);
     cbDestination = new QComboBox(this);
     cbDestination->addItems({QStringLiteral("Pour ordre"), QString::fromUtf8("Le bénéficiaire"),
                              QStringLiteral("Autre destinataire")});
-    cbDestinataire = combo(this);
+    cbDestinataire = combo(this, CasseRecherche::Capitales);
     cbComptePaiement = combo(this);
     cbCompteLiaison = combo(this);
     cbOrdrePaiement = new QCheckBox(QStringLiteral("Ordre de paiement"), this);

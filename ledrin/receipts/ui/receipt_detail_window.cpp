@@ -12,6 +12,7 @@
 #include "framework/main_data_module.h"
 #include "framework/message_dialog.h"
 #include "framework/tools.h"
+#include "framework/ui/search_combo.h"
 #include "framework/ui/guarded_handler.h"
 #include "framework/ui/dialog_runner.h"
 #include "framework/ui/entry_abandon.h"
@@ -67,17 +68,9 @@ TfrmDetailLigneEncaissement::TfrmDetailLigneEncaissement(TdmMain& dm, const Sess
     grpCreance = new QGroupBox(QString::fromUtf8("Créance"), this);
     auto* g = new QFormLayout(grpCreance);
     cbCreance = new QComboBox(grpCreance);
-    cbCreance->setEditable(true);
-    cbCreance->setInsertPolicy(QComboBox::NoInsert);
+    // Typed in capitals.
+    BrancherRechercheCombo(cbCreance, CasseRecherche::Capitales);
     TLimiteSaisie::Poser(cbCreance->lineEdit(), 13, QString::fromUtf8("Le numéro de créance"));
-    connect(cbCreance->lineEdit(), &QLineEdit::textEdited, this, [this](const QString& t) {
-        // Typed in capitals.
-        if (t != t.toUpper()) {
-            const int p = cbCreance->lineEdit()->cursorPosition();
-            cbCreance->lineEdit()->setText(t.toUpper());
-            cbCreance->lineEdit()->setCursorPosition(p);
-        }
-    });
     cbReferenceCreance = new QComboBox(grpCreance);
     nbcResteARealiser = new TNombreCurrency(grpCreance);
     nbcResteARealiser->setReadOnly(true);
@@ -432,7 +425,7 @@ TfrmDetailEncaissement::TfrmDetailEncaissement(TdmEncaissements& dm, std::int64_
     chkAEditer = new QCheckBox(QString::fromUtf8("A éditer"), this);
     cbAgence = new QComboBox(this);
     cbVille = new QComboBox(this);
-    for (QComboBox* c : {cbAgence, cbVille}) c->setEditable(true);
+    for (QComboBox* c : {cbAgence, cbVille}) BrancherRechercheCombo(c);
     // Each entry takes what its column holds, and says so when the limit is met.
     const QString ec = QStringLiteral("ENCAISSEMENTS_COMPTABLES");
     TLimiteSaisie::Poser(cbTireur->lineEdit(), dm_.LongueurColonne(ec, QStringLiteral("TIREUR")), QStringLiteral("Le tireur"));

@@ -6,6 +6,7 @@
 
 #include "framework/main_data_module.h"
 #include "framework/message_dialog.h"
+#include "framework/ui/search_combo.h"
 #include "framework/ui/guarded_handler.h"
 #include "framework/ui/numeric_edit.h"
 
@@ -31,8 +32,7 @@ void ChampsLigneEncaissement::ViderSaisie() {
 void CreerChoixCreance(QWidget* parent, QFormLayout* f, QComboBox*& cbCreance, QComboBox*& cbReference,
                        TNombreCurrency*& nbcResteARealiser, QLineEdit*& edTrimestre, QLabel*& lbPrelevement) {
     cbCreance = new QComboBox(parent);
-    cbCreance->setEditable(true);
-    cbCreance->setInsertPolicy(QComboBox::NoInsert);
+    BrancherRechercheCombo(cbCreance);
     cbCreance->lineEdit()->setMaxLength(13);
     cbReference = new QComboBox(parent);
     nbcResteARealiser = new TNombreCurrency(parent);

@@ -12,6 +12,7 @@
 #include "framework/message_dialog.h"
 #include "framework/report_heading.h"
 #include "framework/tools.h"
+#include "framework/ui/search_combo.h"
 #include "framework/ui/dialog_runner.h"
 #include "framework/ui/guarded_handler.h"
 #include "framework/ui/main_form.h"
@@ -61,8 +62,7 @@ TfrmDetailLiqExt::TfrmDetailLiqExt(TdmLiqExt& dm, int mode, QWidget* parent) : Q
     auto* description = new QGroupBox(this);
     auto* ld = new QFormLayout(description);
     cbCompteNature = new QComboBox(description);
-    cbCompteNature->setEditable(true);
-    cbCompteNature->setInsertPolicy(QComboBox::NoInsert);
+    BrancherRechercheCombo(cbCompteNature);
     edReference = new QLineEdit(description);
     edReference->setReadOnly(true);
     edDate = new QLineEdit(description);

@@ -11,6 +11,7 @@
 #include "framework/message_dialog.h"
 #include "framework/report_heading.h"
 #include "framework/tools.h"
+#include "framework/ui/search_combo.h"
 #include "framework/ui/dialog_runner.h"
 #include "framework/ui/guarded_handler.h"
 #include "framework/ui/main_form.h"
@@ -101,8 +102,7 @@ TfrmDetailRecetteExterne::TfrmDetailRecetteExterne(TdmRecExtEnAttente& dm, int m
     gbExtourne = new QGroupBox(T(" Recette d'extourne "), this);
     auto* le = new QFormLayout(gbExtourne);
     cbDebiteur = new QComboBox(gbExtourne);
-    cbDebiteur->setEditable(true);
-    cbDebiteur->setInsertPolicy(QComboBox::NoInsert);
+    BrancherRechercheCombo(cbDebiteur);
     cbOrdre = new QComboBox(gbExtourne);
     lbBordereau = new QLabel(gbExtourne);
     lbReste = new QLabel(gbExtourne);

@@ -9,6 +9,7 @@
 #include "framework/main_data_module.h"
 #include "framework/message_dialog.h"
 #include "framework/tools.h"
+#include "framework/ui/search_combo.h"
 #include "framework/ui/combo_tools.h"
 #include "framework/ui/guarded_handler.h"
 #include "framework/ui/session.h"
@@ -83,13 +84,11 @@ TfrmDetailAffectationMarche::TfrmDetailAffectationMarche(TdmAffectationMarche& d
 
     cbRubriques = new QComboBox(PanelDetail);
     cbRubriques->setObjectName(QStringLiteral("cbRubriques"));
-    cbRubriques->setEditable(true);
-    cbRubriques->setInsertPolicy(QComboBox::NoInsert);
+    BrancherRechercheCombo(cbRubriques);
     cbRubriques->lineEdit()->installEventFilter(new LimiteSaisie(cbRubriques, 8));
     cbProcedures = new QComboBox(PanelDetail);
     cbProcedures->setObjectName(QStringLiteral("cbProcedures"));
-    cbProcedures->setEditable(true);
-    cbProcedures->setInsertPolicy(QComboBox::NoInsert);
+    BrancherRechercheCombo(cbProcedures);
     cbEPCP = new QCheckBox(QStringLiteral("Sur E.P.A."), PanelDetail);
     cbEPCP->setObjectName(QStringLiteral("cbEPCP"));
     cbEPCP->setChecked(true);

@@ -12,6 +12,7 @@
 #include "framework/globals.h"
 #include "framework/main_data_module.h"
 #include "framework/message_dialog.h"
+#include "framework/ui/search_combo.h"
 #include "framework/ui/guarded_handler.h"
 #include "framework/server_log.h"
 #include "framework/ui/session.h"
@@ -90,16 +91,9 @@ TfrmEtablissement::TfrmEtablissement(int niveau, QWidget* owner) : TfrmCModeleDe
     edAutre = edit(gbColl, "edAutre", 15, true);
     cbCollectivite = new QComboBox(gbColl);
     cbCollectivite->setObjectName(QStringLiteral("cbCollectivite"));
-    cbCollectivite->setEditable(true);
-    cbCollectivite->setInsertPolicy(QComboBox::NoInsert);
-    cbCollectivite->lineEdit()->setMaxLength(30);
     // Typed in capitals.
-    connect(cbCollectivite->lineEdit(), &QLineEdit::textEdited, this, [this](const QString& t) {
-        if (t == t.toUpper()) return;
-        const int pos = cbCollectivite->lineEdit()->cursorPosition();
-        cbCollectivite->lineEdit()->setText(t.toUpper());
-        cbCollectivite->lineEdit()->setCursorPosition(pos);
-    });
+    BrancherRechercheCombo(cbCollectivite, CasseRecherche::Capitales);
+    cbCollectivite->lineEdit()->setMaxLength(30);
     gc->addWidget(lbZone, 0, 0, 1, 3);
     gc->addWidget(rbDepartement, 1, 0);
     gc->addWidget(rbRegion, 1, 1);
@@ -123,8 +117,7 @@ TfrmEtablissement::TfrmEtablissement(int niveau, QWidget* owner) : TfrmCModeleDe
     auto* fm = new QFormLayout(gbMin);
     cbMinistere = new QComboBox(gbMin);
     cbMinistere->setObjectName(QStringLiteral("cbMinistere"));
-    cbMinistere->setEditable(true);
-    cbMinistere->setInsertPolicy(QComboBox::NoInsert);
+    BrancherRechercheCombo(cbMinistere);
     cbMinistere->lineEdit()->setMaxLength(30);
     edMinistereAbrege = edit(gbMin, "edMinistereAbrege", 7);
     fm->addRow(QStringLiteral("L&ibellé"), cbMinistere);

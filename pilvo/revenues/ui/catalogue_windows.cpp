@@ -12,6 +12,7 @@
 #include "framework/main_data_module.h"
 #include "framework/message_dialog.h"
 #include "framework/tools.h"
+#include "framework/ui/search_combo.h"
 #include "framework/ui/dialog_runner.h"
 #include "framework/ui/guarded_handler.h"
 #include "framework/ui/numeric_edit.h"
@@ -47,7 +48,7 @@ TfrmDetailPrestation::TfrmDetailPrestation(TdmPrestations& dm, int mode, QString
     edNom = champ(PanelDetail, "edNom", 60);
     cbPrestation = new QComboBox(PanelDetail);
     cbPrestation->setObjectName(q("cbPrestation"));
-    cbPrestation->setEditable(true);
+    BrancherRechercheCombo(cbPrestation);
     // The cost and the quantity are typed in the suite's number fields: digits and one separator, no
     // sign, at most the year's decimals for the cost and three for the quantity.
     edCout = new TNombreCurrency(PanelDetail);

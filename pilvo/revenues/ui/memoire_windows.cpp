@@ -15,6 +15,7 @@
 #include "framework/main_data_module.h"
 #include "framework/message_dialog.h"
 #include "framework/tools.h"
+#include "framework/ui/search_combo.h"
 #include "framework/ui/dialog_runner.h"
 #include "framework/ui/entry_limit.h"
 #include "framework/ui/guarded_handler.h"
@@ -80,12 +81,8 @@ TfrmDetailMemoire::TfrmDetailMemoire(TdmMemoires& dm, int mode, std::int64_t mem
     setObjectName(q("frmDetailMemoire"));
     cbClient = new QComboBox(PanelDetail);
     cbClient->setObjectName(q("cbClient"));
-    cbClient->setEditable(true);
-    cbClient->setInsertPolicy(QComboBox::NoInsert);
+    BrancherRechercheCombo(cbClient, CasseRecherche::Capitales);
     cbClient->lineEdit()->setMaxLength(100);
-    connect(cbClient->lineEdit(), &QLineEdit::textEdited, this, [this](const QString& t) {
-        if (t != t.toUpper()) cbClient->lineEdit()->setText(t.toUpper());
-    });
     btDetailClient = new QPushButton(q("Détail"), PanelDetail);
     btDetailClient->setObjectName(q("btDetailClient"));
     btDetailClient->setEnabled(false);
@@ -197,11 +194,7 @@ TfrmDetailMemoire::TfrmDetailMemoire(TdmMemoires& dm, int mode, std::int64_t mem
         connect(c, &QComboBox::currentIndexChanged, this, guarded([this](int) { elementsChoisis(); }));
     // A domain or an activity typed that does not exist yet may be created here.
     for (QComboBox* c : {cbDomaine, cbActivite}) {
-        c->setEditable(true);
-        c->setInsertPolicy(QComboBox::NoInsert);
-        connect(c->lineEdit(), &QLineEdit::textEdited, this, [c](const QString& t) {
-            if (t != t.toUpper()) c->lineEdit()->setText(t.toUpper());
-        });
+        BrancherRechercheCombo(c, CasseRecherche::Capitales);
         connect(c->lineEdit(), &QLineEdit::editingFinished, this, guarded([this, c] { ElementQuitte(c); }));
     }
     resize(738, 506);

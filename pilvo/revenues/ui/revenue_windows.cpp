@@ -7,6 +7,7 @@
 #include "framework/main_data_module.h"
 #include "framework/message_dialog.h"
 #include "framework/tools.h"
+#include "framework/ui/search_combo.h"
 #include "framework/ui/advanced_selection_window.h"
 #include "framework/ui/dialog_runner.h"
 #include "framework/ui/entry_limit.h"
@@ -54,11 +55,7 @@ TfrmDetailRecInt::TfrmDetailRecInt(TdmRecettes& dm, int mode, TfrmVisuRecint* li
     SetHelpContext(412);
     cbDebiteur = new QComboBox(PanelDetail);
     cbDebiteur->setObjectName(q("cbDebiteur"));
-    cbDebiteur->setEditable(true);
-    cbDebiteur->setInsertPolicy(QComboBox::NoInsert);
-    connect(cbDebiteur->lineEdit(), &QLineEdit::textEdited, this, [this](const QString& t) {
-        if (t != t.toUpper()) cbDebiteur->lineEdit()->setText(t.toUpper());
-    });
+    BrancherRechercheCombo(cbDebiteur, CasseRecherche::Capitales);
     edMontant = new TNombreCurrency(PanelDetail);
     edMontant->setObjectName(q("edMontant"));
     sePieces = new QSpinBox(PanelDetail);

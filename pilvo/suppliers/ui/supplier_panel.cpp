@@ -8,6 +8,7 @@
 #include "framework/data_module.h"
 #include "framework/globals.h"
 #include "framework/message_dialog.h"
+#include "framework/ui/search_combo.h"
 #include "framework/ui/guarded_handler.h"
 #include "pilvo/suppliers/supplier_rules.h"
 #include "platform/db/statement.h"
@@ -63,6 +64,7 @@ TPanelFournisseur::TPanelFournisseur(QWidget* parent) : QGroupBox(parent) {
     Code->setInsertPolicy(QComboBox::NoInsert);
     Code->setCompleter(nullptr);
     Code->lineEdit()->setMaxLength(6);
+    BrancherEffacementCombo(Code);
     Code->setGeometry(10, 28, 83, 24);
     stRaisonSociale = new QLabel(QStringLiteral("Raison sociale"), this);
     stRaisonSociale->setGeometry(103, 12, 120, 16);
@@ -72,6 +74,8 @@ TPanelFournisseur::TPanelFournisseur(QWidget* parent) : QGroupBox(parent) {
     RaisonSociale->setInsertPolicy(QComboBox::NoInsert);
     RaisonSociale->setCompleter(nullptr);
     RaisonSociale->lineEdit()->setValidator(new LongueurSaisie(RaisonSociale->lineEdit(), kLongueurNom));
+    // Its own search (an unknown name empties the code), with the typed combos' Backspace.
+    BrancherEffacementCombo(RaisonSociale);
     RaisonSociale->setGeometry(103, 28, 450, 24);
     RIBOK = new QLabel(this);
     RIBOK->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxWarning).pixmap(32, 32));
@@ -217,17 +221,7 @@ void TPanelFournisseur::SetCode(const QString& code) {
 }
 
 void TPanelFournisseur::codeChange(const QString& texte) {
-    const int i = prefixe(Code, texte);
-    if (i < 0) {
-        Code->setCurrentIndex(-1);
-        Code->setEditText(texte);
-        Code->lineEdit()->setCursorPosition(static_cast<int>(texte.size()));
-    } else {
-        Code->setCurrentIndex(i);
-        Code->lineEdit()->setText(Code->itemText(i));
-        Code->lineEdit()->setSelection(static_cast<int>(texte.size()),
-                                       static_cast<int>(Code->itemText(i).size() - texte.size()));
-    }
+    AppliquerRechercheCombo(Code, texte);
     Synchroniser(QStringLiteral("cbCode"));
 }
 

@@ -9,6 +9,7 @@
 #include "framework/exceptions.h"
 #include "framework/message_dialog.h"
 #include "framework/tools.h"
+#include "framework/ui/search_combo.h"
 #include "framework/ui/child_window_host.h"
 #include "framework/ui/dialog_runner.h"
 #include "framework/ui/guarded_handler.h"
@@ -108,8 +109,7 @@ void TfrmDetailLigneArticleAppro::construire() {
     auto* fa = new QFormLayout(gbArticle);
     cbArticle = new QComboBox(gbArticle);
     cbArticle->setObjectName(q("cbArticle"));
-    cbArticle->setEditable(true);
-    cbArticle->setInsertPolicy(QComboBox::NoInsert);
+    BrancherRechercheCombo(cbArticle);
     cbArticle->lineEdit()->setMaxLength(30);
     chkConserver = new QCheckBox(q("A conserver"), gbArticle);
     auto* ligneArticle = new QHBoxLayout;

@@ -10,6 +10,7 @@
 #include "framework/column_length.h"
 #include "framework/message_dialog.h"
 #include "framework/tools.h"
+#include "framework/ui/search_combo.h"
 #include "framework/ui/child_window_host.h"
 #include "framework/ui/dialog_runner.h"
 #include "framework/ui/entry_limit.h"
@@ -54,8 +55,7 @@ void selectionner(QComboBox* combo, const QString& id) {
 QComboBox* comboSaisie(QWidget* parent, const char* nom, int longueur) {
     auto* c = new QComboBox(parent);
     c->setObjectName(QString::fromLatin1(nom));
-    c->setEditable(true);
-    c->setInsertPolicy(QComboBox::NoInsert);
+    BrancherRechercheCombo(c);
     c->lineEdit()->setMaxLength(longueur);
     return c;
 }

@@ -8,6 +8,7 @@
 #include "framework/amount_decimals.h"
 #include "framework/message_dialog.h"
 #include "framework/tools.h"
+#include "framework/ui/search_combo.h"
 #include "framework/ui/dialog_runner.h"
 #include "framework/ui/guarded_handler.h"
 
@@ -323,13 +324,10 @@ TfrmDetailSerie::TfrmDetailSerie(Tdmapprovisionnement& dm, QWidget* owner)
     cbSignataire2 = new QComboBox(PanelDetail);
     cbSignataire2->setObjectName(q("cbSignataire2"));
     for (QComboBox* c : {cbSignataire1, cbSignataire2}) {
-        c->setEditable(true);
-        c->lineEdit()->setMaxLength(30);
         // The combo completes the typed text itself, so that the entry selected is always the one
         // whose name is shown.
-        c->setCompleter(nullptr);
-        c->setInsertPolicy(QComboBox::NoInsert);
-        connect(c->lineEdit(), &QLineEdit::textEdited, this, guarded([this, c](const QString& t) { completerSignataire(c, t); }));
+        BrancherRechercheCombo(c);
+        c->lineEdit()->setMaxLength(30);
         connect(c->lineEdit(), &QLineEdit::editingFinished, this, guarded([this, c] { quitterSignataire(c); }));
     }
     lbServices = new QListWidget(PanelDetail);
@@ -369,23 +367,6 @@ int TfrmDetailSerie::signataireAffiche(const QComboBox* combo) {
     return t.isEmpty() ? -1 : combo->findText(t, Qt::MatchFixedString);
 }
 
-void TfrmDetailSerie::completerSignataire(QComboBox* combo, const QString& tape) {
-    int trouve = -1;
-    if (!tape.isEmpty())
-        for (int i = 0; i < combo->count() && trouve < 0; ++i)
-            if (combo->itemText(i).startsWith(tape, Qt::CaseInsensitive)) trouve = i;
-    const QSignalBlocker b(combo);
-    if (trouve < 0) {
-        combo->setCurrentIndex(-1);
-        combo->lineEdit()->setText(tape);
-        return;
-    }
-    // The entry becomes the text, the part not typed highlighted, so that typing on replaces it.
-    combo->setCurrentIndex(trouve);
-    const QString nom = combo->itemText(trouve);
-    combo->lineEdit()->setText(nom);
-    combo->lineEdit()->setSelection(static_cast<int>(nom.size()), static_cast<int>(tape.size() - nom.size()));
-}
 
 void TfrmDetailSerie::quitterSignataire(QComboBox* combo) {
     if (quitteSignataire_) return;  // the question below takes the focus: leaving once is enough

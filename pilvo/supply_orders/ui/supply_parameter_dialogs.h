@@ -175,7 +175,6 @@ class TfrmDetailSerie : public TfrmDetailParamAppro {
     void selectionnerSignataire(QComboBox* combo, const QString& id);
     // The entry whose name is the combo's text (case ignored); -1 for a blank or unknown name.
     static int signataireAffiche(const QComboBox* combo);
-    void completerSignataire(QComboBox* combo, const QString& tape);
     // Leaving a combo: the entry of its name, or the offer to create the signatory typed.
     void quitterSignataire(QComboBox* combo);
     bool quitteSignataire_ = false;

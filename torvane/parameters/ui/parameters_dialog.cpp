@@ -9,6 +9,7 @@
 #include "framework/globals.h"
 #include "framework/main_data_module.h"
 #include "framework/message_dialog.h"
+#include "framework/ui/search_combo.h"
 #include "framework/ui/child_window_host.h"
 #include "framework/ui/guarded_handler.h"
 #include "framework/ui/main_form.h"
@@ -71,6 +72,7 @@ TfrmParamAppli::TfrmParamAppli(TdmMain& dm, QWidget* parent)
     cbAgence->setInsertPolicy(QComboBox::NoInsert);
     cbAgence->lineEdit()->setMaxLength(8);
     cbAgence->setCompleter(nullptr);
+    BrancherEffacementCombo(cbAgence);
     edPatronyme = new QLineEdit(agence);
     edPatronyme->setReadOnly(true);
     auto* fa = new QFormLayout(agence);
@@ -224,19 +226,12 @@ void TfrmParamAppli::ChangementOnglet() {
 }
 
 void TfrmParamAppli::AgenceSaisie(const QString& texte) {
-    const QString majuscules = texte.toUpper();
-    if (majuscules != texte) cbAgence->setEditText(majuscules);
-    int ligne = -1;
-    for (std::size_t i = 0; i < agences_.size() && ligne < 0 && !majuscules.isEmpty(); ++i)
-        if (agences_[i].code.startsWith(majuscules, Qt::CaseInsensitive)) ligne = static_cast<int>(i);
-    if (ligne >= 0) {
-        const QString complet = agences_[static_cast<std::size_t>(ligne)].code;
-        cbAgence->setEditText(complet);
-        cbAgence->lineEdit()->setSelection(static_cast<int>(majuscules.size()), static_cast<int>(complet.size() - majuscules.size()));
-        edPatronyme->setText(agences_[static_cast<std::size_t>(ligne)].patronyme);
-    } else {
-        edPatronyme->clear();
-    }
+    // Codes in capitals, searched as every typed combo does; the agency found names itself.
+    AppliquerRechercheCombo(cbAgence, texte.toUpper());
+    const int ligne = cbAgence->currentIndex();
+    edPatronyme->setText(ligne >= 0 && ligne < static_cast<int>(agences_.size())
+                             ? agences_[static_cast<std::size_t>(ligne)].patronyme
+                             : QString());
 }
 
 void TfrmParamAppli::AgenceQuittee() {

@@ -13,6 +13,7 @@
 #include "framework/main_data_module.h"
 #include "framework/message_dialog.h"
 #include "framework/tools.h"
+#include "framework/ui/search_combo.h"
 #include "framework/ui/dataset_model.h"
 #include "framework/ui/dialog_runner.h"
 #include "framework/ui/entry_abandon.h"
@@ -304,10 +305,8 @@ TfrmDetailSaisieDepenseRegisseur::TfrmDetailSaisieDepenseRegisseur(TdmdepenseReg
 
     cbFournisseur = new QComboBox(PanelDetail);
     cbFournisseur->setObjectName(QStringLiteral("cbFournisseur"));
-    cbFournisseur->setEditable(true);
-    cbFournisseur->setInsertPolicy(QComboBox::NoInsert);
+    BrancherRechercheCombo(cbFournisseur, CasseRecherche::Capitales);
     TLimiteSaisie::Poser(cbFournisseur->lineEdit(), 30, QStringLiteral("La raison sociale"));
-    Majuscules(cbFournisseur->lineEdit());
     btDetail = new QPushButton(QStringLiteral("Détail"), PanelDetail);
     btDetail->setObjectName(QStringLiteral("btDetail"));
     cbMoyenReglement = new QComboBox(PanelDetail);

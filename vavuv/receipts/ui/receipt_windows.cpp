@@ -1,6 +1,5 @@
 #include "vavuv/receipts/ui/receipt_windows.h"
 
-#include <QCompleter>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -13,6 +12,7 @@
 #include "framework/main_data_module.h"
 #include "framework/message_dialog.h"
 #include "framework/tools.h"
+#include "framework/ui/search_combo.h"
 #include "framework/ui/bank_windows.h"
 #include "framework/ui/entry_abandon.h"
 #include "framework/ui/entry_limit.h"
@@ -30,18 +30,6 @@ namespace {
 void avertir(TdmMain& dm, int message) { MessageDlgQOR(dm.GetMessageTexte(message), mtWarning, mbOKOnly, 0); }
 bool demander(TdmMain& dm, int message) {
     return MessageDlgQOR(dm.GetMessageTexte(message), mtConfirmation, mbYesNo, 0) == mrYes;
-}
-
-void majuscules(QComboBox* c) {
-    if (!c->lineEdit()) return;
-    QLineEdit* e = c->lineEdit();
-    QObject::connect(e, &QLineEdit::textEdited, e, [e](const QString& t) {
-        const QString haut = t.toUpper();
-        if (haut == t) return;
-        const int p = e->cursorPosition();
-        e->setText(haut);
-        e->setCursorPosition(p);
-    });
 }
 
 TCEdit* montant(QWidget* parent, bool lecture) {
@@ -279,16 +267,12 @@ TfrmDetailSaisieRecette::TfrmDetailSaisieRecette(TdmRecetteRegisseur& dm, TFormA
     edNumero = new QLineEdit(PanelDetail);
     edNumero->setReadOnly(true);
     cbTireur = new QComboBox(PanelDetail);
-    cbTireur->setEditable(true);
-    cbTireur->setInsertPolicy(QComboBox::NoInsert);
+    BrancherRechercheCombo(cbTireur, CasseRecherche::Capitales);
     // Each entry takes what its column holds, and says so when the limit is met.
     const auto limite = [&dm](QLineEdit* e, const char* table, const char* colonne, const QString& nom) {
         TLimiteSaisie::Poser(e, dm.LongueurColonne(QLatin1String(table), QLatin1String(colonne)), nom);
     };
     limite(cbTireur->lineEdit(), "RECETTES_REGIES", "TIREUR", QStringLiteral("Le tireur"));
-    cbTireur->completer()->setCaseSensitivity(Qt::CaseInsensitive);
-    cbTireur->completer()->setCompletionMode(QCompleter::InlineCompletion);
-    majuscules(cbTireur);
     cbMoyenReglement = new QComboBox(PanelDetail);
     stTotalNumeraire = new QLabel(QStringLiteral("Total numéraire"), PanelDetail);
     edTotalNumeraire = montant(PanelDetail, true);
@@ -309,11 +293,7 @@ TfrmDetailSaisieRecette::TfrmDetailSaisieRecette(TdmRecetteRegisseur& dm, TFormA
     cbAEditer = new QCheckBox(QStringLiteral("A éditer"), groupe);
     const auto lieu = [groupe] {
         auto* c = new QComboBox(groupe);
-        c->setEditable(true);
-        c->setInsertPolicy(QComboBox::NoInsert);
-        c->completer()->setCaseSensitivity(Qt::CaseInsensitive);
-        c->completer()->setCompletionMode(QCompleter::InlineCompletion);
-        majuscules(c);
+        BrancherRechercheCombo(c, CasseRecherche::Capitales);
         return c;
     };
     cbAgencesBancaire = lieu();
@@ -771,14 +751,11 @@ TfrmDetailLigneRecetteVavuv::TfrmDetailLigneRecetteVavuv(TdmRecetteRegisseur& dm
     l->addLayout(choix);
     auto* g = new QGridLayout;
     cbNumero = new QComboBox(PanelDetail);
-    cbNumero->setEditable(true);
-    cbNumero->setInsertPolicy(QComboBox::NoInsert);
+    BrancherRechercheCombo(cbNumero, CasseRecherche::Capitales);
     TLimiteSaisie::Poser(cbNumero->lineEdit(), dm.LongueurColonne(QStringLiteral("LIGNES_RECETTES_REGIES"), QStringLiteral("NUMERO_CREANCE")),
                          QStringLiteral("Le numéro de créance"));
-    majuscules(cbNumero);
     cbRefCreance = new QComboBox(PanelDetail);
-    cbRefCreance->setEditable(true);
-    cbRefCreance->setInsertPolicy(QComboBox::NoInsert);
+    BrancherRechercheCombo(cbRefCreance);
     TLimiteSaisie::Poser(cbRefCreance->lineEdit(), 30, QStringLiteral("La référence de la créance"));
     edResteARealiser = montant(PanelDetail, true);
     edTrimestre = new QLineEdit(PanelDetail);

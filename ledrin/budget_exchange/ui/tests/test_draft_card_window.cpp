@@ -14,6 +14,7 @@
 #include "ledrin/budget_exchange/tests/support_reception.h"
 #include "ledrin/budget_exchange/ui/draft_card_window.h"
 #include "framework/ui/tests/support_application.h"
+#include "framework/ui/tests/combo_typing.h"
 
 using namespace reception_test;
 using qor::ledrin::budget_exchange::TfrmVisuBrouillard;
@@ -58,6 +59,19 @@ TEST(FenetreBrouillard, ShowsTheTableOfTheChosenAccount) {
         EXPECT_EQ(w.Total(0)->text(), qor::MontantToStr(qor::Currency::fromUnits(42)));
         EXPECT_EQ(w.Total(2)->text(), qor::MontantToStr(qor::Currency::fromUnits(42)));
         EXPECT_TRUE(w.ActionImprimer->isEnabled());
+        // Typing an account shows its draft; a text no account starts with shows none.
+        struct Cas {
+            const char* touches;
+            const char* compte;
+            int lignes;
+        };
+        for (const Cas& c : {Cas{"70", "7061 Compte 7061", 3}, Cas{"9", "9", 0}, Cas{"9\b4", "4111 Compte 4111", 3}}) {
+            const auto vue = qor::testing::TaperDansCombo(w.Comptes(), QString::fromLatin1(c.touches));
+            EXPECT_EQ(vue.texte, QString::fromLatin1(c.compte)) << c.touches;
+            EXPECT_EQ(m->rowCount(), c.lignes) << c.touches;
+            EXPECT_EQ(w.ActionImprimer->isEnabled(), c.lignes >= 3) << c.touches;
+        }
+        EXPECT_EQ(m->index(1, 4).data().toString(), QStringLiteral("7061"));
         w.ChoisirOnglet(1);
         EXPECT_EQ(w.Comptes()->count(), 0);
         EXPECT_EQ(m->rowCount(), 0);

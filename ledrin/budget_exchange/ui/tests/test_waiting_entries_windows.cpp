@@ -22,6 +22,7 @@
 #include "framework/state_queries.h"
 #include "framework/transaction_guard.h"
 #include "framework/ui/dialog_runner.h"
+#include "framework/ui/tests/combo_typing.h"
 #include "framework/ui/main_form.h"
 #include "ledrin/budget_exchange/ui/entries_reception_wizard.h"
 #include "ledrin/budget_exchange/tests/support_reception.h"
@@ -424,6 +425,36 @@ TEST_F(Fenetres, AccountComboSearchesAsTyped) {
         return 0;
     });
     w->Modify();
+}
+
+// Every account combo of the mandate and expense windows, typed key by key: the first character
+// finds its item with the rest highlighted, the second narrows, Backspace erases one typed
+// character, then the last one.
+TEST_F(Fenetres, AccountCombosNarrowAndEraseAsTyped) {
+    const auto verifier = [](QComboBox* cb, const char* nom) {
+        SCOPED_TRACE(nom);
+        cb->setEnabled(true);
+        qor::testing::ExpectNarrowsAndErases(cb);
+    };
+    int vus = 0;
+    qor::SetExecuteurDialogue([&](QDialog& d) {
+        if (auto* m = qobject_cast<TfrmDetailEcritureMandatement*>(&d)) {
+            verifier(m->cbNature, "mandate nature");
+            verifier(m->cbLiaison, "mandate liaison");
+            m->btAnnuler->click();
+            ++vus;
+        } else if (auto* a = qobject_cast<TfrmDetailEcritureDAO*>(&d)) {
+            verifier(a->cbNature, "expense nature");
+            verifier(a->cbLiaison, "expense liaison");
+            a->btAnnuler->click();
+            ++vus;
+        }
+        return 0;
+    });
+    liste()->Modify();
+    Sql("UPDATE OPERATIONS_BUDGETAIRES SET ECRCOD = 'RV' WHERE REFECRIT = '0001'");
+    liste()->Modify();
+    EXPECT_EQ(vus, 2);
 }
 
 // View opens read-only: only "Fermer", nothing to change; the program's actions open the list and

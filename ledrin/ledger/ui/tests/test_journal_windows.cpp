@@ -213,11 +213,16 @@ TEST_F(Fenetres, TypedClassCompletesWithoutRebuildingTheTree) {
         const char* tape;
         int index;
         const char* texte;
-    } cas[] = {{"cl", 1, "Classe 1"}, {"Classe 5", 5, "Classe 5"}, {"x", -1, "x"}};
+    } cas[] = {{"cl", 1, "Classe 1"}, {"Classe 5", 5, "Classe 5"}, {"x", -1, "x"},
+               // Backspace erases what was typed: the last character, then the completion with it.
+               {"Classe 5\b", 1, "Classe 1"}, {"cla\b\b\b", -1, ""}};
     for (const Cas& c : cas) {
         saisie->clear();
-        QTest::keyClicks(saisie, QString::fromLatin1(c.tape));
-        QApplication::processEvents();
+        for (const QChar t : QString::fromLatin1(c.tape)) {
+            if (t == QLatin1Char('\b')) QTest::keyClick(saisie, Qt::Key_Backspace);
+            else QTest::keyClicks(saisie, QString(t));
+            QApplication::processEvents();
+        }
         EXPECT_EQ(classes->currentIndex(), c.index) << c.tape;
         EXPECT_EQ(classes->currentText(), QString::fromLatin1(c.texte)) << c.tape;
         EXPECT_EQ(fenetre.Arbre()->currentItem(), compte) << c.tape;  // the tree stays as it was

@@ -11,7 +11,7 @@
 #include "framework/globals.h"
 #include "framework/message_dialog.h"
 #include "ledrin/parameters/ui/liaison_dialog.h"
-#include "ledrin/parameters/ui/prefix_combo.h"
+#include "framework/ui/search_combo.h"
 #include "ledrin/receivables/receivables/tests/support_receivables.h"
 #include "framework/ui/tests/support_application.h"
 
@@ -80,7 +80,7 @@ TEST_F(DetailLiaison, TypingSelectsByPrefixAndKeepsCaretAndHighlight) {
     EXPECT_EQ(d.cbCpteLiaison->currentIndex(), -1);
     EXPECT_EQ(d.cbCpteLiaison->currentText(), QStringLiteral("419"));
     EXPECT_EQ(d.cbCpteLiaison->lineEdit()->cursorPosition(), 3);
-    EXPECT_EQ(IdSelectionne(d.cbCpteLiaison), -1);
+    EXPECT_EQ(qor::IdSelectionneCombo(d.cbCpteLiaison), -1);
     d.btOk->click();
     EXPECT_NE(d.result(), qor::mrOk);
     ASSERT_EQ(b.Messages().size(), 1u);

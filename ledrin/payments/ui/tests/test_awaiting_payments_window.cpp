@@ -17,6 +17,16 @@
 #include "ledrin/payments/tests/support_payments.h"
 #include "ledrin/payments/ui/tests/support_payments_ui.h"
 #include "ledrin/payments/ui/awaiting_payments_window.h"
+#include "ledrin/payments/ui/internal_payment_windows.h"
+#include "ledrin/payments/payment_reception.h"
+#include "ledrin/payments/external_reception.h"
+#include "ledrin/payments/payment_files.h"
+#include <QFile>
+#include "framework/tools.h"
+#include "framework/user.h"
+#include <QCheckBox>
+#include <QTableView>
+#include <QTimer>
 #include "platform/db/query.h"
 #include "platform/report/document.h"
 #include "framework/ui/tests/support_application.h"
@@ -190,6 +200,156 @@ TEST_F(ListeEnAttente, CancelThenRecall) {
     w->AnnulerRappeler();
     EXPECT_EQ(box.Last().text, PrepareMessageText(poste.dm->GetMessageTexte(124)));
     EXPECT_EQ(etat(), QStringLiteral("N"));
+}
+
+// What the grid shows of a row, by payment: amount, state.
+QString grille(TfrmVisuPaiementsEnAttente& w, std::int64_t paiement, int colonne) {
+    QAbstractItemModel* m = w.DBGrid_VisuListe->model();
+    for (int r = 0; r < m->rowCount(); ++r)
+        if (m->index(r, 0).data().toLongLong() == paiement) return m->index(r, colonne).data().toString();
+    return QStringLiteral("?");
+}
+
+// The grid's state column in words: cancelling an external payment by the window's action shows
+// "Annulé", recalling it "Différé" again; its amount as the year's amounts are shown.
+TEST_F(ListeEnAttente, TheGridShowsTheStateInWords) {
+    EXPECT_EQ(grille(*w, 21, 9), QString::fromUtf8("Différé"));
+    EXPECT_EQ(grille(*w, 30, 9), QString());
+    EXPECT_EQ(grille(*w, 21, 4), MontantToStr(Currency::fromUnits(60)));
+    w->Positionner(21);
+    box.QueueAnswer(mrYes);
+    w->ActionAnnulerRappeler->trigger();
+    EXPECT_EQ(grille(*w, 21, 9), QString::fromUtf8("Annulé"));
+    w->Positionner(21);
+    box.QueueAnswer(mrYes);
+    w->ActionAnnulerRappeler->trigger();
+    EXPECT_EQ(grille(*w, 21, 9), QString::fromUtf8("Différé"));
+}
+
+// Mandates received by the reception: the one whose payee the budget program asked to change shows
+// "Destinataire à modifier"; modified by a SPECIAL user, its window offers the box ticked, and
+// unticking it saves the request as done: the grid no longer asks for it.
+class EnAttenteRecus : public ::testing::Test {
+  protected:
+    static constexpr int kSpecial = 99951;
+    static void SetUpTestSuite() { qor::testing::EnsureApplication("test_awaiting_payments_window"); }
+    void SetUp() override {
+        PreparerBase();
+        Sql("UPDATE ETABLISSEMENTS SET COMPTA_GENE = 'O'");
+        AjouterFournisseur("0750002B", "F00001", "PAPETERIE DU CENTRE", "30004000010000000000112");
+        AjouterMandat({1, "0750002B", "F00001", "PAPETERIE DU CENTRE", "100.00"});
+        AjouterMandat({2, "0750002B", "F00001", "PAPETERIE DU CENTRE", "250.50"});
+        // The accountant's decisions on the mandates before they were validated.
+        Sql("UPDATE OPERATIONS_BUDGETAIRES SET DESTINATAIRE_A_MODIFIER = 'O' WHERE OPERATION_BUDGETAIRE_ID = 1");
+        Sql("UPDATE OPERATIONS_BUDGETAIRES SET PAIEMENT_A_DIFFERER = 'O' WHERE OPERATION_BUDGETAIRE_ID = 2");
+        TdmAssistRecepPaiements reception(*poste.dm, College(), kTous);
+        std::vector<TLigneRegroupement> grille;
+        reception.ChargerFournisRegroup(grille, kTous);
+        reception.Executer({QStringLiteral("0750002B")}, grille);
+        // And an outside application's file of one transfer, received by the external reception.
+        Sql("DELETE FROM FICHIERS_PAIEMENTS_RECUS");
+        Sql("UPDATE CONSTANTES SET SEPA = 'N'");
+        ASSERT_TRUE(dossier.isValid());
+        QFile f(dossier.filePath(QStringLiteral("0750002B.BDF")));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        const auto enregistrement = [](const char* code, const char* numero, const char* nom, const char* montant) {
+            QByteArray r(240, ' ');
+            r.replace(0, 2, code);
+            r.replace(2, 6, numero);
+            r.replace(8, 2, "20");
+            if (qstrcmp(code, "04") == 0) {
+                r.replace(77, 21, "300010079412345678901");
+                r.replace(98, static_cast<qsizetype>(qstrlen(nom)), nom);
+                r.replace(128, 9, "BNP PARIS");
+            }
+            r.replace(228, static_cast<qsizetype>(qstrlen(montant)), montant);
+            return r;
+        };
+        f.write(enregistrement("01", "000001", "", "") + enregistrement("04", "000002", "DUPONT", "000000004000") +
+                enregistrement("09", "000003", "", "000000004000"));
+        f.close();
+        TdmReceptionExterne externe(*poste.dm, College(), {QStringLiteral("0750002B")});
+        ASSERT_EQ(externe.Executer(LireDossierPaiements(dossier.path(), QLatin1Char('M')),
+                                   Compte(QStringLiteral("0750002B"), QStringLiteral("5150")), false)
+                      .recus,
+                  1);
+        for (const char* sql : {"DELETE FROM ACCEDE WHERE UTILISATEUR_ID = %1", "DELETE FROM PROFILS WHERE PROFIL_ID = %1",
+                                "DELETE FROM UTILISATEURS WHERE UTILISATEUR_ID = %1",
+                                "INSERT INTO UTILISATEURS (UTILISATEUR_ID, NOM) VALUES (%1, 'SPECIAL')",
+                                "INSERT INTO PROFILS (PROFIL_ID, LIBELLE, SPECIAL) VALUES (%1, 'AGENT COMPTABLE', 'O')",
+                                "INSERT INTO ACCEDE (UTILISATEUR_ID, ETABLISSEMENT_ID, PROFIL_ID) VALUES (%1, '0750002B', %1)"})
+            Sql(QString::fromLatin1(sql).arg(kSpecial));
+        SetDmMain(poste.dm.get());
+        AnneeExercice = 2018;
+        DateTravail = QDate(2018, 6, 15);
+        InstallerUtilisateurCourant(std::make_unique<TUser>(kSpecial, QStringLiteral("special")));
+        UtilisateurCourant->ChargerDroits(QStringLiteral("0750002B"));
+        w = std::make_unique<TfrmVisuPaiementsEnAttente>();
+        w->SetFormMode(fmReadWrite);
+        w->SetEtablissements(kLignes);
+        w->RefreshData();
+    }
+    void TearDown() override {
+        w.reset();
+        LibererUtilisateurCourant();
+        SetDmMain(nullptr);
+        Sql("UPDATE CONSTANTES SET SEPA = 'O'");
+    }
+    std::int64_t paiement(int operation) {
+        return Entier(QStringLiteral("SELECT PAIEMENT_ID FROM OPERATIONS_BUDGETAIRES WHERE OPERATION_BUDGETAIRE_ID = %1")
+                          .arg(operation));
+    }
+    Poste poste;
+    QTemporaryDir dossier;
+    ScriptedMessageDialog box;
+    ScopedMessageDialog scope{box};
+    std::unique_ptr<TfrmVisuPaiementsEnAttente> w;
+};
+
+// The received outside payment: cancelled by the window's action it shows "Annulé", recalled it shows
+// nothing again (it is not deferred); its payee, as received, is not shown as changed.
+TEST_F(EnAttenteRecus, ACancelledOutsidePaymentShowsItAndARecalledOneNoLonger) {
+    const std::int64_t externe = Entier(QStringLiteral("SELECT PAIEMENT_ID FROM PAIEMENTS_EXTERNES"));
+    EXPECT_EQ(grille(*w, externe, 9), QString());
+    EXPECT_EQ(grille(*w, externe, 6), QString());
+    EXPECT_EQ(grille(*w, externe, 4), MontantToStr(Currency::fromUnits(40)));
+    for (const char* attendu : {"Annulé", ""}) {
+        w->Positionner(externe);
+        ASSERT_TRUE(w->ActionAnnulerRappeler->isEnabled());
+        box.QueueAnswer(mrYes);
+        w->ActionAnnulerRappeler->trigger();
+        EXPECT_EQ(grille(*w, externe, 9), QString::fromUtf8(attendu));
+    }
+}
+
+TEST_F(EnAttenteRecus, ThePayeeToChangeIsShownOfferedAndCleared) {
+    ASSERT_TRUE(UtilisateurCourant->Special());
+    const std::int64_t aModifier = paiement(1), differe = paiement(2);
+    EXPECT_EQ(grille(*w, aModifier, 6), QString::fromUtf8("Destinataire à modifier"));
+    EXPECT_EQ(grille(*w, aModifier, 9), QString());
+    EXPECT_EQ(grille(*w, differe, 6), QString());
+    EXPECT_EQ(grille(*w, differe, 9), QString::fromUtf8("Différé"));
+    EXPECT_EQ(grille(*w, differe, 4), MontantToStr(Currency::fromRaw(2505000)));
+
+    w->Positionner(aModifier);
+    ASSERT_TRUE(w->ActionModifier->isEnabled());
+    bool ouverte = false;
+    QTimer::singleShot(0, [&] {
+        auto* d = qobject_cast<TfrmDetailPaiementInterne*>(QApplication::activeModalWidget());
+        ASSERT_NE(d, nullptr);
+        ouverte = true;
+        EXPECT_TRUE(d->cbDestAModifier->isChecked());
+        EXPECT_TRUE(d->cbDestAModifier->isEnabled());
+        d->cbDestAModifier->click();
+        d->btOK->click();
+        if (d->isVisible()) d->reject();
+    });
+    w->ActionModifier->trigger();
+    EXPECT_TRUE(ouverte);
+    EXPECT_EQ(Texte("SELECT DESTINATAIRE_A_MODIFIER FROM OPERATIONS_BUDGETAIRES WHERE OPERATION_BUDGETAIRE_ID = 1"),
+              QStringLiteral("N"))
+        << (box.Messages().empty() ? std::string() : box.Last().text.toStdString());
+    EXPECT_EQ(grille(*w, aModifier, 6), QString());
 }
 
 // The documents: a payment of three lines prints its reference once, a cancelled external payment

@@ -19,6 +19,7 @@
 #include "ledrin/payments/tests/support_payments.h"
 #include "ledrin/payments/ui/beneficiary_windows.h"
 #include "framework/ui/tests/support_application.h"
+#include "framework/ui/tests/combo_typing.h"
 
 using namespace payments_test;
 using namespace qor;
@@ -389,6 +390,54 @@ TEST_F(Fenetres, PayeeWindowRules) {
     box.Clear();
     EXPECT_FALSE(v.Valider());
     EXPECT_EQ(box.Last().text, poste.dm->GetMessageTexte(106));
+}
+
+// In a year with the SEPA switch on, a payee paid by transfer is laid out as its beneficiary is (RIB
+// and bank name hidden, IBAN and BIC open, the SEPA box ticked) and is stored with its IBAN.
+TEST_F(Fenetres, PayeeOfASepaYearKeepsItsIban) {
+    ModeSEPA = true;
+    auto w = fenetre(0);
+    w->edRaison->setText(QStringLiteral("IMPRIMERIE"));
+    choisirMode(*w->banque, 1);
+    w->banque->edIban->setText(kIban);
+    w->banque->edBic->setText(QStringLiteral("BNPAFRPP"));
+    bool vu = false;
+    w->editerDestinataire = [&](int mode, TDestinataire& d, const TBeneficiaire& b, int index) {
+        TfrmDetailDestinataire p(*poste.dm, dm);
+        p.Preparer(mode, d, b, index);
+        p.cbRaison->setEditText(QStringLiteral("FACTOR"));
+        choisirMode(*p.banque, 1);
+        EXPECT_TRUE(p.banque->edIban->isEnabled());
+        EXPECT_TRUE(p.banque->edBic->isEnabled());
+        EXPECT_TRUE(p.banque->edRib->isHidden());
+        EXPECT_TRUE(p.banque->cbSepa->isChecked());
+        p.banque->edIban->setText(kIbanDe);
+        p.banque->edBic->setText(QStringLiteral("COBADEFFXXX"));
+        p.btOK->click();
+        vu = true;
+        EXPECT_EQ(p.result(), QDialog::Accepted) << textes().join('/').toStdString();
+        return p.result() == QDialog::Accepted;
+    };
+    w->Ajouter();
+    ASSERT_TRUE(vu);
+    ASSERT_TRUE(w->Valider()) << textes().join('/').toStdString();
+    EXPECT_EQ(Lignes("SELECT D.RAISON_SOCIALE, D.MODE_PAIEMENT_ID, COALESCE(D.IBAN, ''), COALESCE(D.BIC, ''), D.SEPA "
+                     "FROM DESTINATAIRES_PAIEMENTS D")
+                  .toStdString(),
+              "FACTOR|1|DE89370400440532013000|COBADEFFXXX|O");
+}
+
+// The beneficiary window's establishment and payment mode, and the payee window's mode, narrow and
+// erase as typed.
+TEST_F(Fenetres, TypedCombosNarrowAndErase) {
+    auto w = fenetre(0);
+    qor::testing::ExpectNarrowsAndErases(w->cbEtablissement);
+    qor::testing::ExpectNarrowsAndErases(w->banque->cbModePaiement);
+    TBeneficiaire b;
+    TDestinataire d;
+    TfrmDetailDestinataire p(*poste.dm, dm);
+    p.Preparer(0, d, b, -1);
+    qor::testing::ExpectNarrowsAndErases(p.banque->cbModePaiement);
 }
 
 // Modified while another user deletes it: found by its id, not by its number (90001B recurs in the

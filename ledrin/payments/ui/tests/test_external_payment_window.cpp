@@ -13,6 +13,7 @@
 #include "ledrin/payments/ui/tests/support_payments_ui.h"
 #include "ledrin/payments/ui/external_payment_window.h"
 #include "framework/ui/tests/support_application.h"
+#include "framework/ui/tests/combo_typing.h"
 
 using namespace payments_test;
 using namespace qor;
@@ -92,6 +93,26 @@ TEST_F(PaiementExterne, LoweredAndMadePourOrdreKeepsTheReceivedValues) {
               "200.00|250.00|O|DIVERS CREANCIERS|SOCIETE EXTERNE||30004008230001066901282|POUR ORDRE|BNP PARIS|N|5159|"
               "EXT 20");
     EXPECT_FALSE(poste.dm->InTransaction());
+}
+
+// The payment account typed key by key: a second character narrows, Backspace erases, the whole
+// number finds its account, which is saved.
+TEST_F(PaiementExterne, PaymentAccountTypedByTheKeyboard) {
+    TfrmDetailPaiementExterne w(*poste.dm, dm);
+    ASSERT_TRUE(w.Preparer(1, 20));
+    w.cbDestination->setCurrentIndex(0);
+    ASSERT_EQ(w.cbComptePaiement->count(), 1);
+    const QString compte = w.cbComptePaiement->itemText(0);
+    ASSERT_TRUE(compte.startsWith(QStringLiteral("5159 - ")));
+    auto vue = qor::testing::TaperDansCombo(w.cbComptePaiement, QStringLiteral("52"));
+    EXPECT_EQ(vue.index, -1);
+    EXPECT_EQ(vue.texte, QStringLiteral("52"));
+    vue = qor::testing::TaperDansCombo(w.cbComptePaiement, QStringLiteral("52\b159"));
+    EXPECT_EQ(vue.index, 0);
+    EXPECT_EQ(vue.texte, compte);
+    EXPECT_EQ(vue.surligne, compte.mid(4));
+    ASSERT_TRUE(w.Valider());
+    EXPECT_TRUE(ligne().contains(QStringLiteral("|5159|EXT 20"))) << ligne().toStdString();
 }
 
 // A wrong RIB: "Yes" to correct it keeps the window open; on a payee account the number is kept as typed.

@@ -19,6 +19,7 @@
 #include "ledrin/payments/ui/tests/support_payments_ui.h"
 #include "ledrin/payments/ui/internal_payment_windows.h"
 #include "framework/ui/tests/support_application.h"
+#include "framework/ui/tests/combo_typing.h"
 
 using namespace payments_test;
 using namespace qor;
@@ -356,6 +357,26 @@ TEST_F(PaiementInterne, RecipientTypedInUpperCase) {
     f.cbDestinataire->lineEdit()->clear();
     QTest::keyClicks(f.cbDestinataire->lineEdit(), QStringLiteral("af"));
     EXPECT_EQ(f.cbDestinataire->currentText(), QStringLiteral("AFFACTURAGE")) << "completed";
+}
+
+}  // namespace
+
+namespace {
+
+// The line window's typed combos, recipient and payment account, narrow and erase as typed.
+TEST_F(PaiementInterne, LineCombosNarrowAndEraseAsTyped) {
+    auto lues = dm.ListeLignesPaiements(10);
+    ASSERT_EQ(lues.size(), 1u);
+    TfrmDetailLignePaiementInterne f(*poste.dm, dm);
+    ASSERT_TRUE(f.Preparer(1, *lues.front(), 0, Currency::fromRaw(300 * 10000), QStringLiteral("0750002B"), "X"));
+    Choisir(f.cbMotif, QString::fromUtf8("Cession"));
+    Choisir(f.cbDestination, QStringLiteral("Autre destinataire"));
+    for (QComboBox* c : {f.cbDestinataire, f.cbComptePaiement}) {
+        SCOPED_TRACE(c == f.cbDestinataire ? "recipient" : "payment account");
+        if (c->count() == 0) continue;
+        qor::testing::ExpectNarrowsAndErases(c);
+    }
+    EXPECT_GT(f.cbComptePaiement->count(), 0);
 }
 
 }  // namespace

@@ -14,6 +14,8 @@
 #include "ledrin/payments/ui/tests/support_payments_ui.h"
 #include "ledrin/payments/ui/manual_payment_window.h"
 #include "framework/ui/tests/support_application.h"
+#include "framework/ui/tests/combo_typing.h"
+#include <QFocusEvent>
 
 using namespace payments_test;
 using namespace qor;
@@ -272,6 +274,68 @@ TEST_F(PaiementManuel, DetailCreatesOrOpensTheBeneficiary) {
     w.Detail();
     EXPECT_EQ(appels, (QStringList{QStringLiteral("0 0 NOUVEAU 0750002B"), QStringLiteral("1 5  0750002B"),
                                    QStringLiteral("2 9  0750002B")}));
+}
+
+}  // namespace
+
+namespace {
+
+// A payment entered by the keyboard alone: each of the five combos typed key by key, a second
+// character narrowing, Backspace erasing, the payees' names in capitals; then saved. A name typed
+// that matches no beneficiary offers its creation under that name.
+TEST_F(PaiementManuel, EnteredByTheKeyboard) {
+    using qor::testing::TaperDansCombo;
+    TfrmDetailPaiementManuel w(*poste.dm, dm, kLignes);
+    ASSERT_TRUE(w.Preparer(0, 0, {QString(), QString(), QStringLiteral("CLAVIER")}));
+    struct Cas {
+        QComboBox* combo;
+        const char* touches;
+        const char* texte;
+    };
+    const Cas cas[] = {
+        {w.cbEtablissement, "0750003\b2", "0750002B - COLLEGE VOLTAIRE"},
+        {w.cbBeneficiaire, "pz\bap", "PAPETERIE"},
+        {w.cbComptePaiement, "5151\b0", nullptr},
+        {w.cbCompteLiaison, "45\b0", nullptr},
+    };
+    for (const Cas& c : cas) {
+        const auto vue = TaperDansCombo(c.combo, QString::fromLatin1(c.touches));
+        SCOPED_TRACE(c.touches);
+        if (c.texte) {
+            EXPECT_EQ(vue.texte, QString::fromUtf8(c.texte));
+        }
+        EXPECT_GE(vue.index, 0);
+        EXPECT_EQ(vue.texte, c.combo->itemText(vue.index));
+    }
+    EXPECT_TRUE(w.cbComptePaiement->currentText().startsWith(QStringLiteral("5150 - ")));
+    EXPECT_TRUE(w.cbCompteLiaison->currentText().startsWith(QStringLiteral("4011 - ")));
+    // "5151" typed finds 5151, not 5150 with the rest added after it.
+    auto vue = TaperDansCombo(w.cbComptePaiement, QStringLiteral("5151"));
+    EXPECT_TRUE(vue.texte.startsWith(QStringLiteral("5151 - "))) << vue.texte.toStdString();
+    TaperDansCombo(w.cbComptePaiement, QStringLiteral("5150"));
+    Choisir(w.cbDestination, QStringLiteral("Autre destinataire"));
+    vue = TaperDansCombo(w.cbDestinataire, QStringLiteral("aff"));
+    EXPECT_EQ(vue.texte, QStringLiteral("AFFACTURAGE"));
+    EXPECT_EQ(vue.surligne, QStringLiteral("ACTURAGE"));
+    EXPECT_EQ(w.edNoCompte->text(), QStringLiteral("10107 00101 00000000000 92")) << "the recipient's bank data";
+    w.edMontant->SetCurrencyValue(Currency::fromRaw(1234500));
+    ASSERT_TRUE(w.Valider()) << (box.Messages().empty() ? std::string() : box.Last().text.toStdString());
+    EXPECT_EQ(paiements().toStdString(), "0750002B|M|123.45|CLAVIER|D|7|5150|4011|0|N");
+
+    QStringList appels;
+    w.editerBeneficiaire = [&](int mode, std::int64_t&, const QString& nom, QString&) {
+        appels << QStringLiteral("%1 %2").arg(mode).arg(nom);
+        return 0;
+    };
+    box.Clear();
+    box.QueueAnswer(mrYes);
+    vue = TaperDansCombo(w.cbBeneficiaire, QStringLiteral("nouv"));
+    EXPECT_EQ(vue.texte, QStringLiteral("NOUV"));
+    QFocusEvent sortie(QEvent::FocusOut, Qt::TabFocusReason);
+    QApplication::sendEvent(w.cbBeneficiaire->lineEdit(), &sortie);
+    ASSERT_FALSE(box.Messages().empty());
+    EXPECT_EQ(box.Last().text, PrepareMessageText(poste.dm->GetMessageTexte(296)));
+    EXPECT_EQ(appels, QStringList{QStringLiteral("0 NOUV")});
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "framework/ui/search_combo.h"
 #include "framework/ui/date_edit.h"
 #include "framework/exceptions.h"
 #include "framework/globals.h"
@@ -110,12 +111,10 @@ TfrmDetailImpressEtatsAnnexes::TfrmDetailImpressEtatsAnnexes(TdmEtatsAnnexesDocs
     auto* f = new QFormLayout;
     racine->addLayout(f);
     cbCompteLiaison = new QComboBox;
-    cbCompteLiaison->setEditable(true);
-    cbCompteLiaison->setInsertPolicy(QComboBox::NoInsert);
+    BrancherRechercheCombo(cbCompteLiaison);
     comptes_ = dm_.RechercherCompteLiaison(etablissementId_, attente_);
     for (const Choix& c : comptes_) cbCompteLiaison->addItem(joint(c.code, c.texte), QVariant::fromValue(static_cast<qlonglong>(c.id)));
     cbCompteLiaison->setCurrentIndex(-1);
-    cbCompteLiaison->completer()->setCompletionMode(QCompleter::InlineCompletion);
     f->addRow(QStringLiteral("Compte de liaison"), cbCompteLiaison);
     edTitreColonne = new QLineEdit;
     edTitreColonne->setMaxLength(30);

@@ -14,6 +14,7 @@
 #include "framework/main_queries.h"
 #include "framework/message_dialog.h"
 #include "framework/tools.h"
+#include "framework/ui/search_combo.h"
 #include "framework/ui/child_window_host.h"
 #include "framework/ui/entry_abandon.h"
 #include "framework/ui/entry_limit.h"
@@ -48,7 +49,7 @@ TfrmDetailCreance::TfrmDetailCreance(TdmCreances& dm, Mode mode, int typeAppelan
     cbEtablissement = new QComboBox(this);
     cbOrigine = new QComboBox(this);
     cbCompte = new QComboBox(this);
-    cbCompte->setEditable(true);
+    BrancherRechercheCombo(cbCompte);
     edMontant = new TNombreCurrency(this);
     edReste = new QLineEdit(this);
     edReste->setReadOnly(true);

@@ -13,6 +13,7 @@
 #include "framework/message_dialog.h"
 #include "framework/tools.h"
 #include "framework/grid_columns.h"
+#include "framework/ui/search_combo.h"
 #include "framework/ui/dataset_model.h"
 #include "framework/ui/guarded_handler.h"
 #include "framework/ui/child_window_host.h"
@@ -47,11 +48,11 @@ TfrmDetailRecouvrement::TfrmDetailRecouvrement(TdmVisuRecouvrement& dm, Mode mod
     auto* l = new QVBoxLayout(this);
     auto* forme = new QFormLayout;
     cbEtablissement = new QComboBox(this);
-    cbEtablissement->setEditable(true);
+    BrancherRechercheCombo(cbEtablissement);
     cbEtablissement->addItems(etablissements);
     cbEtablissement->setCurrentIndex(-1);
     cbCompte = new QComboBox(this);
-    cbCompte->setEditable(true);
+    BrancherRechercheCombo(cbCompte);
     edMontant = new TNombreCurrency(this);
     edReference = edit(this, 30);
     seNbPieces = new QSpinBox(this);

@@ -2,7 +2,6 @@
 
 #include <QAbstractItemView>
 #include <QCheckBox>
-#include <QCompleter>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -12,6 +11,7 @@
 #include "framework/column_length.h"
 #include "framework/message_dialog.h"
 #include "framework/tools.h"
+#include "framework/ui/search_combo.h"
 #include "framework/ui/combo_tools.h"
 #include "framework/ui/entry_limit.h"
 #include "framework/ui/guarded_handler.h"
@@ -85,10 +85,7 @@ void TfrmDetailLiquidation::construire() {
     engagement->addWidget(rbAvec);
     engagement->addWidget(rbSans);
     cbEngagement = new QComboBox(this);
-    cbEngagement->setEditable(true);
-    cbEngagement->setInsertPolicy(QComboBox::NoInsert);
-    cbEngagement->completer()->setCompletionMode(QCompleter::InlineCompletion);
-    cbEngagement->completer()->setCaseSensitivity(Qt::CaseInsensitive);
+    BrancherRechercheCombo(cbEngagement);
     cbEngagement->setMinimumWidth(320);
     // The drop-down shows every commitment's whole text, wider than the box if need be.
     cbEngagement->view()->setTextElideMode(Qt::ElideNone);

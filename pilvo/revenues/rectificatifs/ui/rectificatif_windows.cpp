@@ -15,6 +15,7 @@
 #include "framework/message_dialog.h"
 #include "framework/tools.h"
 #include "framework/user.h"
+#include "framework/ui/search_combo.h"
 #include "framework/ui/child_window_host.h"
 #include "framework/ui/dialog_runner.h"
 #include "framework/ui/guarded_handler.h"
@@ -170,8 +171,7 @@ TfrmDetailRectificatif::TfrmDetailRectificatif(TdmRectificatifs& dm, int mode, s
         cbMemoire->setCurrentIndex(-1);
         // The mémoire may be typed: once typed, a text naming one line (case aside) chooses it, any
         // other text is cleared and the lines loaded stay.
-        cbMemoire->setEditable(true);
-        cbMemoire->setInsertPolicy(QComboBox::NoInsert);
+        BrancherRechercheCombo(cbMemoire);
         connect(cbMemoire->lineEdit(), &QLineEdit::editingFinished, this, guarded([this] { memoireTapee(); }));
     } else {
         const TRectificatifListe r = dm_.Lire(id);

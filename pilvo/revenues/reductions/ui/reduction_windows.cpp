@@ -16,6 +16,7 @@
 #include "framework/main_data_module.h"
 #include "framework/message_dialog.h"
 #include "framework/tools.h"
+#include "framework/ui/search_combo.h"
 #include "framework/ui/child_window_host.h"
 #include "framework/ui/dialog_runner.h"
 #include "framework/ui/entry_limit.h"
@@ -132,11 +133,7 @@ TfrmDetailReduction::TfrmDetailReduction(TdmReductions& dm, int mode, const TRed
     formulaire->addRow(q("Compte"), cbCompte);
     racine->addLayout(formulaire);
     for (QComboBox* c : {cbDomaine, cbActivite}) {
-        c->setEditable(true);
-        c->setInsertPolicy(QComboBox::NoInsert);
-        connect(c->lineEdit(), &QLineEdit::textEdited, this, [c](const QString& t) {
-            if (t != t.toUpper()) c->lineEdit()->setText(t.toUpper());
-        });
+        BrancherRechercheCombo(c, CasseRecherche::Capitales);
         connect(c->lineEdit(), &QLineEdit::editingFinished, this, guarded([this, c] { elementQuitte(c); }));
     }
     lvLignes = new QTreeWidget(this);

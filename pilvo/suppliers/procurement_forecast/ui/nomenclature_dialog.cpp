@@ -7,6 +7,7 @@
 
 #include "framework/message_dialog.h"
 #include "framework/tools.h"
+#include "framework/ui/search_combo.h"
 #include "framework/ui/combo_tools.h"
 #include "framework/ui/guarded_handler.h"
 #include "pilvo/references/procurement_headings.h"
@@ -63,9 +64,7 @@ TfrmDetailNomenclatureMarche::TfrmDetailNomenclatureMarche(TdmNomenclatureMarche
     gbProcedure = new QGroupBox(QStringLiteral("Procédure "), PanelDetail);
     cbProcedure = new QComboBox(gbProcedure);
     cbProcedure->setObjectName(QStringLiteral("cbProcedure"));
-    cbProcedure->setEditable(true);
-    cbProcedure->setInsertPolicy(QComboBox::NoInsert);
-    cbProcedure->setCompleter(nullptr);
+    BrancherRechercheCombo(cbProcedure);
     auto* g3 = new QHBoxLayout(gbProcedure);
     g3->addWidget(new QLabel(QStringLiteral("Procédure"), gbProcedure));
     g3->addWidget(cbProcedure, 1);
@@ -122,17 +121,7 @@ TfrmDetailNomenclatureMarche::TfrmDetailNomenclatureMarche(TdmNomenclatureMarche
         majOk();
     });
     connect(cbListRubrique, &QComboBox::currentIndexChanged, this, [this] { majOk(); });
-    connect(cbProcedure->lineEdit(), &QLineEdit::textEdited, this, [this](const QString& t) {
-        // Type-ahead: the first item starting with what was typed.
-        const int i = t.isEmpty() ? -1 : ChercherDansCombo(cbProcedure, t);
-        if (i >= 0) {
-            const QSignalBlocker b(cbProcedure);
-            cbProcedure->setCurrentIndex(i);
-            cbProcedure->lineEdit()->setText(cbProcedure->itemText(i));
-            cbProcedure->lineEdit()->setSelection(t.size(), cbProcedure->itemText(i).size() - t.size());
-        }
-        majOk();
-    });
+    connect(cbProcedure->lineEdit(), &QLineEdit::textEdited, this, [this] { majOk(); });
     connect(edMontant, &QLineEdit::textChanged, this, [this] { majOk(); });
     connect(qApp, &QApplication::focusChanged, this,
             [this](QWidget* ancien, QWidget* nouveau) { RunGuarded([&] { focusChange(ancien, nouveau); }); });

@@ -4,7 +4,6 @@
 
 #include <QApplication>
 #include <QComboBox>
-#include <QCompleter>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
@@ -24,6 +23,7 @@
 #include "framework/main_data_module.h"
 #include "framework/message_dialog.h"
 #include "framework/transfers.h"
+#include "framework/ui/search_combo.h"
 #include "framework/ui/dialog_runner.h"
 #include "framework/ui/child_window_host.h"
 #include "framework/ui/guarded_handler.h"
@@ -62,10 +62,9 @@ TfrmSelectCompteAssistExtourne::TfrmSelectCompteAssistExtourne(TdmAssistRecepExt
     setWindowTitle(QStringLiteral("Modification du compte des lignes d'imputation"));
     auto* f = new QFormLayout(this);
     cbCompte = new QComboBox(this);
-    cbCompte->setEditable(true);
+    BrancherRechercheCombo(cbCompte);
     comptes_ = dm.ComptesProposes(ligne.compte);
     for (const auto& [numero, libelle] : comptes_) cbCompte->addItem(libelle, numero);
-    cbCompte->completer()->setCaseSensitivity(Qt::CaseInsensitive);
     cbCompte->setCurrentIndex(-1);
     for (int i = 0; i < cbCompte->count(); ++i)
         if (ligne.compteId > 0 && cbCompte->itemData(i).toString() == ligne.compte) cbCompte->setCurrentIndex(i);

@@ -10,6 +10,7 @@
 #include "framework/exceptions.h"
 #include "framework/main_data_module.h"
 #include "framework/message_dialog.h"
+#include "framework/ui/search_combo.h"
 #include "framework/ui/entry_limit.h"
 #include "framework/ui/guarded_handler.h"
 #include "pilvo/budget/imputation_lines.h"
@@ -64,6 +65,7 @@ void TfrmDetailRecettesExtourne::construire() {
     cbDebiteurs->setEditable(true);
     cbDebiteurs->setInsertPolicy(QComboBox::NoInsert);
     cbDebiteurs->setCompleter(nullptr);
+    BrancherEffacementCombo(cbDebiteurs);
     gdeb->addWidget(libelle(QStringLiteral("Débiteur :"), cbDebiteurs, gbDebiteur));
     gdeb->addWidget(cbDebiteurs, 1);
     principal->addWidget(gbDebiteur);
@@ -218,25 +220,9 @@ void TfrmDetailRecettesExtourne::remplirEcran() {
 // debtor found. Without a debtor no order can be chosen, and OK waits for one.
 void TfrmDetailRecettesExtourne::cbDebiteursChange(const QString& texte) {
     if (remplissage_) return;
-    int trouve = -1;
-    if (!texte.isEmpty())
-        for (int i = 0; i < cbDebiteurs->count(); ++i)
-            if (cbDebiteurs->itemText(i).startsWith(texte, Qt::CaseInsensitive)) {
-                trouve = i;
-                break;
-            }
     remplissage_ = true;
-    if (trouve < 0) {
-        cbDebiteurs->setCurrentIndex(-1);
-        cbDebiteurs->setEditText(texte);
-        cbDebiteurs->lineEdit()->setCursorPosition(static_cast<int>(texte.size()));
-    } else {
-        cbDebiteurs->setCurrentIndex(trouve);
-        const QString complet = cbDebiteurs->itemText(trouve);
-        cbDebiteurs->setEditText(complet);
-        cbDebiteurs->lineEdit()->setSelection(static_cast<int>(texte.size()),
-                                              static_cast<int>(complet.size() - texte.size()));
-    }
+    AppliquerRechercheCombo(cbDebiteurs, texte);
+    const int trouve = cbDebiteurs->currentIndex();
     remplissage_ = false;
     cbRecExtourne->clear();
     ordres_.clear();
