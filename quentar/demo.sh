@@ -33,44 +33,9 @@ serveur_racine() {
   ETAT="$racine/var/lib/qor-demo"
   mkdir -p "$ETAT"
   chmod 700 "$ETAT"
-  exec 8>"$ETAT/setup.lock" 9>"$ETAT/users.lock"
-  flock -x 8
-  flock -s 9
-  if [ -s "$ETAT/socket" ] &&
-     mariadb-admin --no-defaults --socket="$(cat "$ETAT/socket")" -uroot ping >/dev/null 2>&1; then
-    DB_SOCKET="$(cat "$ETAT/socket")"
-    DB_PORT="$(cat "$ETAT/port")"
-  else
-    # The installed programs' settings name the port the installation was made on: it is kept.
-    local port=""
-    [ -s "$ETAT/port" ] && port="$(cat "$ETAT/port")"
-    if ! dbserver_start "$racine/var/lib/mysql" "$port"; then
-      echo "quentar/demo.sh: the server of $racine did not start${port:+ on port $port (another program may use it now)}." >&2
-      exit 1
-    fi
-    echo "$DB_PORT" > "$ETAT/port"
-    echo "$DB_SOCKET" > "$ETAT/socket"
-  fi
-  trap fin_racine EXIT
-  flock -u 8
-}
-
-fin_racine() {
-  # Another start may be under way: wait for it, then stop only if no other user holds "users".
-  flock -u 9
-  flock -x 8
-  if flock -x -n 9; then
-    if [ -z "${DB_SERVER_PID:-}" ]; then
-      # Started by one that has ended since: stopped through its socket.
-      mariadb-admin --no-defaults --socket="$DB_SOCKET" -uroot shutdown >/dev/null 2>&1 || true
-      rm -rf "$(dirname "$DB_SOCKET")"
-    else
-      dbserver_stop
-    fi
-    rm -f "$ETAT/socket"
-  fi
-  flock -u 9
-  flock -u 8
+  dbserver_share_lock "$ETAT" ""
+  dbserver_share_start "$racine/var/lib/mysql" "$ETAT/socket" "$ETAT/port"
+  dbserver_share_ready
 }
 
 programmes_installes() {

@@ -94,19 +94,23 @@ dbserver_stop() {
   return 0
 }
 
-# A server shared by the programs started from one data folder (scripts/run, the change-of-year demo):
-# the first start starts it, the next ones use it, the last program to end stops it, whichever command
-# started it. Two locks in the data folder: "setup" is held while a start builds, starts or finds the
-# server and prepares its bases (starts queue there, and never two builds in one build folder at
-# once); "users" is held shared by every running program, so that an ending one knows whether it is
-# the last. The server itself never keeps either lock (descriptors 8 and 9).
-#   dbserver_share_lock HOME      takes both locks (call first, before building)
-#   dbserver_share_start HOME     the running server of HOME, or a new one on HOME/mariadb; sets DB_SOCKET,
-#                                 DB_PORT; stops it on EXIT when this is the last program
-#   dbserver_share_ready          lets the next start go on (call once the bases are ready)
+# A server shared by the programs started from one data folder (scripts/run, the change-of-year demo,
+# the installer's demo roots): the first start starts it, the next ones use it, the last program to
+# end stops it, whichever command started it. Two locks in the state folder: "setup" is held while a
+# start builds, starts or finds the server and prepares its bases (starts queue there, and never two
+# builds in one build folder at once); "users" is held shared by every running program, so that an
+# ending one knows whether it is the last. The server itself never keeps either lock (descriptors 8
+# and 9).
+#   dbserver_share_lock STATE [PREFIX]   takes both locks, "STATE/PREFIXsetup.lock" and
+#                                        "STATE/PREFIXusers.lock" (PREFIX "run." unless given); call first
+#   dbserver_share_start DATADIR SOCKET_FILE PORT_FILE
+#                                        the running server SOCKET_FILE names, or a new one on DATADIR on the
+#                                        port PORT_FILE keeps (a free one the first time); sets DB_SOCKET,
+#                                        DB_PORT; stops it on EXIT when this is the last program
+#   dbserver_share_ready                 lets the next start go on (once the bases are ready)
 dbserver_share_lock() {
-  SHARE_HOME="$1"
-  exec 8>"$SHARE_HOME/run.setup.lock" 9>"$SHARE_HOME/run.users.lock"
+  local state="$1" prefix="${2-run.}"
+  exec 8>"$state/${prefix}setup.lock" 9>"$state/${prefix}users.lock"
   flock -x 8
   flock -s 9
 }
@@ -123,24 +127,29 @@ dbserver_share_stop_if_last() {
     else
       dbserver_stop
     fi
-    rm -f "$SHARE_HOME/mariadb.socket"
+    rm -f "$SHARE_SOCKET_FILE"
   fi
   flock -u 9
   flock -u 8
 }
 
 dbserver_share_start() {
-  local home="$1" state="$1/mariadb.socket" port_file="$1/mariadb.port"
-  [ -f "$port_file" ] || find_free_port > "$port_file"
+  local datadir="$1" port_file="$3"
+  SHARE_SOCKET_FILE="$2"
+  # The programs' settings name the port: it is kept from one start to the next.
+  [ -s "$port_file" ] || find_free_port > "$port_file"
   DB_PORT="$(cat "$port_file")"
   DB_SOCKET=""
-  if [ -s "$state" ] &&
-     mariadb-admin --no-defaults --socket="$(cat "$state")" -uroot ping >/dev/null 2>&1; then
-    DB_SOCKET="$(cat "$state")"
-    echo "dbserver: the server another program started on $home is running; this one uses it."
+  if [ -s "$SHARE_SOCKET_FILE" ] &&
+     mariadb-admin --no-defaults --socket="$(cat "$SHARE_SOCKET_FILE")" -uroot ping >/dev/null 2>&1; then
+    DB_SOCKET="$(cat "$SHARE_SOCKET_FILE")"
+    echo "dbserver: the server another program started on $datadir is running; this one uses it."
   else
-    dbserver_start "$home/mariadb" "$DB_PORT"
-    echo "$DB_SOCKET" > "$state"
+    if ! dbserver_start "$datadir" "$DB_PORT"; then
+      echo "dbserver: the server of $datadir did not start on port $DB_PORT (another program may use it now)." >&2
+      exit 1
+    fi
+    echo "$DB_SOCKET" > "$SHARE_SOCKET_FILE"
   fi
   trap dbserver_share_stop_if_last EXIT
 }

@@ -374,14 +374,19 @@ void TdmRegiesMod::ControlerPeriodeOuverte(CoteSaisie cote) {
 
 void TdmRegiesMod::ControlerDateTravail() {
     // A document bears the working date: one dated before a validated day would fall in a day
-    // already closed. The refusal names that day, so that the user knows which date to take.
+    // already closed. The refusal names the last validated day, so that the user knows which date to
+    // take (read once the locking read found one).
+    const db::NamedValues valeurs{{QStringLiteral("r"), regie_.VAVUV_ID},
+                                  {QStringLiteral("fin"), QDateTime(ctx_.dateTravail, QTime(23, 59, 59))}};
+    if (!db::Exists(dm_.MyConnection(),
+                    QStringLiteral("SELECT 1 FROM JOURNEES WHERE VAVUV_ID = :r AND DATE_JOURNEE > :fin LIMIT 1 LOCK IN SHARE MODE"),
+                    valeurs))
+        return;
     const QString derniere = db::ScalarString(
         dm_.MyConnection(),
-        QStringLiteral("SELECT DATE_FORMAT(MAX(DATE_JOURNEE), '%d/%m/%Y') FROM JOURNEES WHERE VAVUV_ID = :r AND DATE_JOURNEE > "
-                       ":fin LOCK IN SHARE MODE"),
-        {{QStringLiteral("r"), regie_.VAVUV_ID}, {QStringLiteral("fin"), QDateTime(ctx_.dateTravail, QTime(23, 59, 59))}});
-    if (!derniere.isEmpty())
-        throw EQorError(dm_.GetMessageTexte(608) + QStringLiteral(" Dernière journée validée : %1.").arg(derniere));
+        QStringLiteral("SELECT DATE_FORMAT(MAX(DATE_JOURNEE), '%d/%m/%Y') FROM JOURNEES WHERE VAVUV_ID = :r AND DATE_JOURNEE > :fin"),
+        valeurs);
+    throw EQorError(dm_.GetMessageTexte(608) + QStringLiteral(" Dernière journée validée : %1.").arg(derniere));
 }
 
 ERegieOccupee TdmRegiesMod::regieOccupee(const db::DbConflict& e, const QString& tag) {

@@ -41,7 +41,7 @@ if [ -z "${XDG_RUNTIME_DIR:-}" ] || [ ! -d "$XDG_RUNTIME_DIR" ]; then
   mkdir -p "$XDG_RUNTIME_DIR"
   chmod 700 "$XDG_RUNTIME_DIR"
 fi
-dbserver_share_start "$DATA"
+dbserver_share_start "$DATA/mariadb" "$DATA/mariadb.socket" "$DATA/mariadb.port"
 SQL=(mariadb --no-defaults --socket="$DB_SOCKET" -uroot)
 
 SECRET="$CONFIG_DIR/compte-base.secret"
@@ -88,48 +88,39 @@ INI
 (umask 077; printf '[ADMIN2018]\nMOT_DE_PASSE=%s\nMOT_DE_PASSE_INITIAL=bienvenue\n' "$(cat "$SECRET")" \
    > "$CONFIG_DIR/compte-base-admin.ini")
 chmod 600 "$CONFIG_DIR/compte-base-admin.ini"
-# The new year's accounting programs, on qor2018 with the same account: their registry values, sections
-# (the cash office's is DADIV2018) and owner-only password files.
-for entry in LEDRIN:INI_LEDRIN_2018:LEDRIN2018 PILVO:INI_PILVO_2018:PILVO2018 VAVUV:ZIV_UZIZI_2018:DADIV2018; do
-  IFS=: read -r name value section <<<"$entry"
-  ini="$CONFIG_DIR/$(echo "$name" | tr 'A-Z' 'a-z').ini"
-  echo "$value=$ini" >> "$CONFIG_DIR/registry.ini"
-  cat > "$ini" <<INI
+# The accounting programs' installation for one year's base: their registry values, sections (the
+# cash office's is DADIV2018: the programs are this year's) and owner-only password files.
+#   programmes CONFIG BASE ACCOUNT TRANSFER_FOLDER   (the registry file CONFIG/registry.ini is appended to)
+programmes() {
+  local config="$1" base="$2" compte="$3" transferts="$4" entry name value section ini
+  for entry in LEDRIN:INI_LEDRIN_2018:LEDRIN2018 PILVO:INI_PILVO_2018:PILVO2018 VAVUV:ZIV_UZIZI_2018:DADIV2018; do
+    IFS=: read -r name value section <<<"$entry"
+    ini="$config/$(echo "$name" | tr 'A-Z' 'a-z').ini"
+    echo "$value=$ini" >> "$config/registry.ini"
+    cat > "$ini" <<INI
 [$section]
 SRV=127.0.0.1
 PORT=$DB_PORT
-BASE=qor2018
-COMPTE=QORUSER2018
-TMP=$DATA/transferts
+BASE=$base
+COMPTE=$compte
+TMP=$transferts
 SECRET=$ini.secret
 INI
-  (umask 077; printf '[%s]\nMOT_DE_PASSE=%s\n' "$section" "$(cat "$SECRET")" > "$ini.secret")
-  chmod 600 "$ini.secret"
-done
+    (umask 077; printf '[%s]\nMOT_DE_PASSE=%s\n' "$section" "$(cat "$SECRET")" > "$ini.secret")
+    chmod 600 "$ini.secret"
+  done
+}
+# The new year's, on qor2018 with the same account.
+programmes "$CONFIG_DIR" qor2018 QORUSER2018 "$DATA/transferts"
 mkdir -p "$DATA/transferts" "$DATA/transferts2017"
-# The closing year's installation: the same programs' keys and sections, on qor2017 with its own
-# account and transfer folder (the base of a previous exercise, once the change is made).
+# The closing year's, on qor2017 with its own account and transfer folder (the base of a previous
+# exercise, once the change is made), beside the new year's programs.
 CONFIG_2017="$DATA/installation-2017"
 mkdir -p "$CONFIG_2017" && chmod 700 "$CONFIG_2017"
 cat > "$CONFIG_2017/registry.ini" <<INI
 [SOFTWARE\Kelvane\QOR]
 INI
-for entry in LEDRIN:INI_LEDRIN_2018:LEDRIN2018 PILVO:INI_PILVO_2018:PILVO2018 VAVUV:ZIV_UZIZI_2018:DADIV2018; do
-  IFS=: read -r name value section <<<"$entry"
-  ini="$CONFIG_2017/$(echo "$name" | tr 'A-Z' 'a-z').ini"
-  echo "$value=$ini" >> "$CONFIG_2017/registry.ini"
-  cat > "$ini" <<INI
-[$section]
-SRV=127.0.0.1
-PORT=$DB_PORT
-BASE=qor2017
-COMPTE=QORUSER2017
-TMP=$DATA/transferts2017
-SECRET=$ini.secret
-INI
-  (umask 077; printf '[%s]\nMOT_DE_PASSE=%s\n' "$section" "$(cat "$SECRET")" > "$ini.secret")
-  chmod 600 "$ini.secret"
-done
+programmes "$CONFIG_2017" qor2017 QORUSER2017 "$DATA/transferts2017"
 export QOR_SYSTEM_CONFIG_DIR="$CONFIG_DIR"
 [ "$YEAR" = 2017 ] && export QOR_SYSTEM_CONFIG_DIR="$CONFIG_2017"
 dbserver_share_ready

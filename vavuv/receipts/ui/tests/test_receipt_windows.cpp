@@ -112,6 +112,17 @@ class FenetresRecettes : public CreancesBase {
         qor::SetDmMain(nullptr);
         CreancesBase::TearDown();
     }
+    // The day validated through its wizard, its documents not printed.
+    void validerLaJournee() {
+        qor::vavuv::closing::TfrmAssistantValiJournee v;
+        v.SetDocuments(qor::vavuv::closing::TDocumentsJournee{[] { return false; }, {}, [] { return false; }, {}});
+        ASSERT_TRUE(v.DataModule().ControlerPrealables());
+        ASSERT_TRUE(v.Preparer());
+        v.btNextClick();
+        v.btEndClick();
+        ASSERT_EQ(v.lbResultat->text(), QStringLiteral("La validation de journée est correctement effectuée."))
+            << (box.Messages().empty() ? std::string() : box.Last().text.toStdString());
+    }
     static QString creance(const QString& numero) {
         return Texte(QStringLiteral("SELECT CONCAT(MONTANT_REALISE, UTILISEE) FROM CREANCES_REGIES WHERE NUMERO = '%1'").arg(numero));
     }
@@ -180,16 +191,7 @@ TEST_F(FenetresRecettes, TheDaysValidationEmptiesTheOpenList) {
     };
     w.ActionAjouter->trigger();
     ASSERT_EQ(w.dsGrilleVisu->rowCount(), 1);
-    {
-        qor::vavuv::closing::TfrmAssistantValiJournee v;
-        v.SetDocuments(qor::vavuv::closing::TDocumentsJournee{[] { return false; }, {}, [] { return false; }, {}});
-        ASSERT_TRUE(v.DataModule().ControlerPrealables());
-        ASSERT_TRUE(v.Preparer());
-        v.btNextClick();
-        v.btEndClick();
-        ASSERT_EQ(v.lbResultat->text(), QStringLiteral("La validation de journée est correctement effectuée."))
-            << (box.Messages().empty() ? std::string() : box.Last().text.toStdString());
-    }
+    ASSERT_NO_FATAL_FAILURE(validerLaJournee());
     QCoreApplication::sendPostedEvents();
     EXPECT_EQ(Entier(QStringLiteral("SELECT COUNT(*) FROM OPERATIONS_REGIES WHERE VAVUV_ID = %1 AND JOURNEE_ID IS NULL").arg(kRegie)), 0);
     EXPECT_EQ(w.dsGrilleVisu->rowCount(), 0);
@@ -215,15 +217,7 @@ TEST_F(FenetresRecettes, AWorkingDateBeforeAValidatedDayIsRefusedBeforeTheReceip
     qor::DateTravail = QDate(2018, 6, 16);
     w.ActionAjouter->trigger();
     ASSERT_EQ(ouverts, 1);
-    {
-        qor::vavuv::closing::TfrmAssistantValiJournee v;
-        v.SetDocuments(qor::vavuv::closing::TDocumentsJournee{[] { return false; }, {}, [] { return false; }, {}});
-        ASSERT_TRUE(v.DataModule().ControlerPrealables());
-        ASSERT_TRUE(v.Preparer());
-        v.btNextClick();
-        v.btEndClick();
-        ASSERT_EQ(v.lbResultat->text(), QStringLiteral("La validation de journée est correctement effectuée."));
-    }
+    ASSERT_NO_FATAL_FAILURE(validerLaJournee());
     qor::DateTravail = QDate(2018, 6, 15);
     box.Clear();
     w.ActionAjouter->trigger();
