@@ -165,10 +165,12 @@ TEST_F(RouteDAO, TheAccountantCompletesTheDAOAndSendsThemAsSetOne) {
 
     qor::ledrin::budget_exchange::TdmTransfertDAO envoi(*poste.dm, College());
     EXPECT_FALSE(envoi.DAOToutesOK());
-    EXPECT_EQ(attente.Enregistrer(menue, QStringLiteral("TIMBRES POSTE"), 9701, Compte("6251"), QString(), ouvrir(attente, menue))
+    EXPECT_EQ(attente.Enregistrer(menue, QStringLiteral("TIMBRES POSTE"), 9701, Compte("6251"), QString(),
+                                  ouvrir(attente, menue))
                   .issue,
               TIssueSaisieDAO::Enregistree);
-    EXPECT_EQ(attente.Enregistrer(diverse, QStringLiteral("CAISSE JUIN"), -1, 0, QStringLiteral("A VOIR"), ouvrir(attente, diverse))
+    EXPECT_EQ(attente.Enregistrer(diverse, QStringLiteral("CAISSE JUIN"), -1, 0, QStringLiteral("A VOIR"),
+                                  ouvrir(attente, diverse))
                   .issue,
               TIssueSaisieDAO::Enregistree);
     EXPECT_FALSE(envoi.DAOToutesOK()) << "the miscellaneous DAO has no account yet";
@@ -284,7 +286,8 @@ TEST_F(RouteDAO, TheAccountantCompletesTheDAOAndSendsThemAsSetOne) {
 
     // A sent DAO can no longer be changed nor deleted here.
     EXPECT_TRUE(attente.EstTransferee(menue));
-    const TResultatSaisieDAO refus = attente.Enregistrer(menue, QStringLiteral("AUTRE"), -1, Compte("6061"), {}, ouvrir(attente, menue));
+    const TResultatSaisieDAO refus =
+        attente.Enregistrer(menue, QStringLiteral("AUTRE"), -1, Compte("6061"), {}, ouvrir(attente, menue));
     EXPECT_EQ(refus.issue, TIssueSaisieDAO::Transferee);
     EXPECT_EQ(Texte(QStringLiteral("SELECT NATURE FROM ECRITURES_DAO WHERE ECRITURE_ID = %1").arg(menue)),
               "TIMBRES POSTE");
