@@ -112,11 +112,11 @@ int main(int argc, char** argv) {
             o.MontantCaisse = Currency::fromUnits(5);
             o.MontantCheque = Currency::fromUnits(3);
             operations.Ajouter(o);
-            const TGroupeOperation charge = operations.ChargerGroupe(24);
+            const TGroupeOperation charge = operations.ChargerGroupe(24, true);  // as its dialog opens it
             o.MontantCaisse = Currency();
             o.MontantCheque = Currency::fromUnits(7);
             operations.Modifier(o, charge);
-            operations.Supprimer(operations.ChargerGroupe(24));
+            operations.Supprimer(operations.ChargerGroupe(24, true));
         }
         std::printf("TIME vavuv-group24-cycles-1000 %.3f\n", Secondes(t));
     }

@@ -115,12 +115,11 @@ int enregistrer(TdmMain& dm, const Liste& l, std::int64_t& id, const QString& co
                             QStringLiteral("SELECT 1 FROM %1 WHERE %2 = :id FOR UPDATE").arg(T(l.table), T(l.cle)),
                             {{QStringLiteral("id"), I(id)}}))
                 return 219;
-            if (empreinte) {
-                try {
-                    empreinte->Verifier(dm.MyConnection());
-                } catch (const EEnregistrementModifie&) {
-                    return 229;
-                }
+            // Without what the dialog loaded there is nothing to compare: refused, never written blind.
+            try {
+                EmpreinteEnregistrement::VerifierModification(dm.MyConnection(), empreinte);
+            } catch (const EEnregistrementModifie&) {
+                return 229;
             }
             // A modification may change the code too: only while the row is on no slip.
             if (affectee(dm, l, id)) return l.affectee;

@@ -54,7 +54,8 @@ class TdmAgencesBancaires {
     // OK of the dialog: 81 no code, 338 code taken, 134 no label; otherwise written (the new id set
     // in `a`). 338 too when another user created the code meanwhile. A modification with the dialog's
     // `empreinte`: 219 when another user deleted it, 229 when another changed it since the dialog
-    // loaded it (brought up to date once written).
+    // loaded it (brought up to date once written); 229 too for a modification given none, which has
+    // nothing to compare.
     int Enregistrer(AgenceBancaire& a, EmpreinteEnregistrement* empreinte = nullptr);
     // 220 when used; otherwise deleted.
     int Supprimer(std::int64_t id);

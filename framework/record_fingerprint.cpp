@@ -56,9 +56,17 @@ void EmpreinteEnregistrement::Charger(db::Connection& c, LecturesEnregistrement 
 }
 
 void EmpreinteEnregistrement::Verifier(db::Connection& c, const QString& message) const {
-    if (!Chargee()) return;
-    if (Lire(c, lectures_, true) != empreinte_)
+    if (!Chargee() || Lire(c, lectures_, true) != empreinte_)
         throw message.isEmpty() ? EEnregistrementModifie() : EEnregistrementModifie(message);
+}
+
+void EmpreinteEnregistrement::VerifierModification(db::Connection& c, const EmpreinteEnregistrement* chargee,
+                                                   const QString& message) {
+    if (chargee) {
+        chargee->Verifier(c, message);
+        return;
+    }
+    throw message.isEmpty() ? EEnregistrementModifie() : EEnregistrementModifie(message);
 }
 
 QByteArray EmpreinteEnregistrement::Relire(db::Connection& c) const {

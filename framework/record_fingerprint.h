@@ -47,10 +47,15 @@ public:
 
     // When the window loads the record: remembers the reads and what they return (no lock).
     void Charger(db::Connection& c, LecturesEnregistrement lectures);
-    // Inside the save's transaction, before its first write: reads again under lock and raises
-    // EEnregistrementModifie (with `message`, or 229 when empty) when anything differs. Nothing
-    // loaded (a new record): nothing to compare.
+    // Inside a modification's transaction, before its first write: reads again under lock and raises
+    // EEnregistrementModifie (with `message`, or 229 when empty) when anything differs. Nothing loaded
+    // is refused the same way: a modify path that forgot to load would otherwise overwrite whatever
+    // another workstation wrote. A new record has nothing to compare: its save does not call this.
     void Verifier(db::Connection& c, const QString& message = QString()) const;
+    // The same check where the save is handed what the window loaded, or nothing (`chargee` null:
+    // none given, or the one held is another record's): refused as a change is, never skipped.
+    static void VerifierModification(db::Connection& c, const EmpreinteEnregistrement* chargee,
+                                     const QString& message = QString());
     // Inside the save's transaction, after its writes: what the window holds once the commit
     // succeeds; give it to Adopter after the commit, so that a second save compares with it.
     QByteArray Relire(db::Connection& c) const;

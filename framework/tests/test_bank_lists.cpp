@@ -7,10 +7,12 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <chrono>
+#include <functional>
 #include <thread>
 
 #include "framework/bank_lists.h"
 #include "framework/main_data_module.h"
+#include "framework/record_fingerprint.h"
 #include "framework/report_heading.h"
 #include "framework/tests/bank_lists_fixture.h"
 #include "framework/transaction_guard.h"
@@ -67,7 +69,10 @@ TEST_F(Banques, BranchEntryChecksAndStoredValues) {
                        {"its own code kept", {id, QStringLiteral("CL01"), QStringLiteral("LCL"), QStringLiteral("D")}, 0}};
     for (const Cas& c : cas) {
         AgenceBancaire a = c.a;
-        EXPECT_EQ(agences.Enregistrer(a), c.message) << c.nom;
+        // A modification saves what its dialog loaded.
+        qor::EmpreinteEnregistrement chargee;
+        if (a.id) agences.RechercherDonneesDetail(a.id, &chargee);
+        EXPECT_EQ(agences.Enregistrer(a, a.id ? &chargee : nullptr), c.message) << c.nom;
     }
     // 'T' to 'D' moves the rank from 2 to 1.
     EXPECT_EQ(Texte(QStringLiteral("SELECT CONCAT(LIBELLE, '|', CODE_METROPOLE, '|', ORDRE_TRI) FROM AGENCES_BANCAIRES")),
@@ -113,7 +118,9 @@ TEST_F(Banques, BranchUseForbidsDeletionAndSlipForbidsChange) {
         EXPECT_EQ(agences.ControlerOuverture(id, true), c.ouverture);
         EXPECT_EQ(agences.ControlerOuverture(id, false), 0);
         AgenceBancaire a{id, QStringLiteral("BNP"), QStringLiteral("BNP NEUILLY"), QStringLiteral("M")};
-        EXPECT_EQ(agences.Enregistrer(a), c.ouverture);
+        qor::EmpreinteEnregistrement chargee;
+        agences.RechercherDonneesDetail(id, &chargee);
+        EXPECT_EQ(agences.Enregistrer(a, &chargee), c.ouverture);
         EXPECT_EQ(agences.Supprimer(id), c.suppression);
         EXPECT_EQ(Entier(QStringLiteral("SELECT COUNT(*) FROM AGENCES_BANCAIRES")), c.suppression ? 1 : 0);
     }
@@ -133,6 +140,42 @@ TEST_F(Banques, TownsLikeBranchesWithTheirOwnMessages) {
     EXPECT_EQ(villes.Supprimer(v.id), 222);
     EXPECT_EQ(villes.ControlerOuverture(v.id, true), 223);
     EXPECT_EQ(villes.DefinirRequeteGrilleVisu().size(), 1u);
+}
+
+// A modification given nothing of what its dialog loaded has nothing to compare: refused as a change
+// by another user is (229), the stored row kept, for a branch as for a town.
+TEST_F(Banques, AModificationWithoutWhatItsDialogLoadedIsRefused) {
+    const auto agence = Agence("BNP", "BNP PARIBAS", "M");
+    VilleBancaire ville{0, QStringLiteral("LYO"), QStringLiteral("LYON")};
+    ASSERT_EQ(villes.Enregistrer(ville), 0);
+    struct Cas {
+        const char* nom;
+        std::function<int(qor::EmpreinteEnregistrement*)> enregistrer;
+        const char* relu;
+    };
+    const Cas cas[] = {
+        {"branch",
+         [&](qor::EmpreinteEnregistrement* e) {
+             AgenceBancaire a{agence, QStringLiteral("BNP"), QStringLiteral("BNP NEUILLY"), QStringLiteral("D")};
+             return agences.Enregistrer(a, e);
+         },
+         "SELECT CONCAT(LIBELLE, '|', CODE_METROPOLE) FROM AGENCES_BANCAIRES"},
+        {"town",
+         [&](qor::EmpreinteEnregistrement* e) {
+             VilleBancaire v{ville.id, QStringLiteral("LYO"), QStringLiteral("LYON 2")};
+             return villes.Enregistrer(v, e);
+         },
+         "SELECT LIBELLE FROM VILLES_BANCAIRES"},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.nom);
+        const QString avant = Texte(QString::fromLatin1(c.relu));
+        qor::EmpreinteEnregistrement jamaisChargee;
+        EXPECT_EQ(c.enregistrer(nullptr), 229);
+        EXPECT_EQ(c.enregistrer(&jamaisChargee), 229);
+        EXPECT_EQ(Texte(QString::fromLatin1(c.relu)), avant);
+        EXPECT_FALSE(poste.dm->InTransaction());
+    }
 }
 
 // Two users create one code at once: one row, and the second is told the code is taken.

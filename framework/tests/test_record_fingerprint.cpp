@@ -150,6 +150,28 @@ TEST_F(Fingerprint, ChangesThatAreRefused) {
     EXPECT_EQ(nom(13), QStringLiteral("X"));
 }
 
+// A modification whose window never loaded the record, or forgot it since, has nothing to compare:
+// refused, nothing written, rather than saved over whatever another workstation wrote.
+TEST_F(Fingerprint, AModificationWithNothingLoadedIsRefused) {
+    Workstation a;
+    EXPECT_THROW(a.enregistrer(12, QStringLiteral("X"), {QStringLiteral("Y")}), EEnregistrementModifie);
+    a.charger(12);
+    a.charge.Oublier();
+    EXPECT_THROW(a.enregistrer(12, QStringLiteral("X"), {QStringLiteral("Y")}), EEnregistrementModifie);
+    {
+        TransactionGuard trans(*a.dm);
+        try {
+            EmpreinteEnregistrement::VerifierModification(a.dm->MyConnection(), nullptr, QStringLiteral("Modifié ailleurs"));
+            FAIL() << "EEnregistrementModifie expected";
+        } catch (const EEnregistrementModifie& e) {
+            EXPECT_EQ(e.Message(), QStringLiteral("Modifié ailleurs"));
+        }
+    }
+    EXPECT_FALSE(a.dm->InTransaction());
+    EXPECT_EQ(nom(12), QStringLiteral("DUPONT"));
+    EXPECT_EQ(lignes(12), QStringLiteral("Paul,Jeanne"));
+}
+
 // B checks while A is between its own check and its commit: B's locking read waits for A, then sees
 // A's change and refuses, instead of comparing with the copy from before A's save.
 TEST_F(Fingerprint, ACheckMadeWhileAnotherSaveIsOpenWaitsForItAndRefuses) {

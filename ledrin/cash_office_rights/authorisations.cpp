@@ -316,13 +316,13 @@ Enregistrement TdmVisuHabilitation::executer(THabilVavuv& h, bool existante, con
             if (!db::Exists(c(), QStringLiteral("SELECT 1 FROM HABILITATIONS_REGIES WHERE HABILITATION_VAVUV_ID = :h FOR UPDATE"),
                             {{QStringLiteral("h"), static_cast<long long>(idDe(h))}}))
                 throw Refuse{{229, {}}};
-            // Another workstation saved it since this one read it: its changes would be lost.
-            if (const auto lue = empreintes_.find(idDe(h)); lue != empreintes_.end()) {
-                try {
-                    lue->second.Verifier(c());
-                } catch (const EEnregistrementModifie&) {
-                    throw Refuse{{229, {}}};
-                }
+            // Another workstation saved it since this one read it: its changes would be lost. One
+            // this window never read has nothing to compare: refused the same way.
+            const auto lue = empreintes_.find(idDe(h));
+            try {
+                EmpreinteEnregistrement::VerifierModification(c(), lue != empreintes_.end() ? &lue->second : nullptr);
+            } catch (const EEnregistrementModifie&) {
+                throw Refuse{{229, {}}};
             }
         }
         travail();

@@ -55,10 +55,11 @@ auto avecCorrespondances(F&& f, std::initializer_list<Correspondance> table) {
 }
 
 // Inside the save's transaction: a change by another workstation since the dialog loaded its record
-// takes the dialogs' path of a change by another user (their message, OK disabled).
-void verifier(db::Connection& c, const EmpreinteEnregistrement& empreinte, const QString& texte) {
+// takes the dialogs' path of a change by another user (their message, OK disabled); so does a save
+// of a record the dialog did not load (`empreinte` null), which has nothing to compare.
+void verifier(db::Connection& c, const EmpreinteEnregistrement* empreinte, const QString& texte) {
     try {
-        empreinte.Verifier(c);
+        EmpreinteEnregistrement::VerifierModification(c, empreinte);
     } catch (const EEnregistrementModifie&) {
         leverDeadLock(texte);
     }
@@ -756,8 +757,9 @@ std::int64_t TdmPlanComptable::EnregistrerCompte(int mode, const QString& numero
     TransactionGuard transaction(dm_);
     if (IsNomenclatureVerrouillee(dm_)) throw ENomenclatureValidee(msg::NomenclaturesValideesSaisie);
     // Compared when the dialog loaded the account it saves.
-    const bool charge = mode != 0 && compteCharge_ == GetIdReferenceCourant();
-    if (charge) verifier(connexion(), empreinteCompte_, msg::CompteModifieTiers);
+    const bool charge = mode != 0;
+    if (charge)
+        verifier(connexion(), compteCharge_ == GetIdReferenceCourant() ? &empreinteCompte_ : nullptr, msg::CompteModifieTiers);
     const std::int64_t id = mode == 0 ? AjouterCompte(numero, libelle) : ModifierCompte(libelle);
     const QByteArray apres = charge ? empreinteCompte_.Relire(connexion()) : QByteArray();
     transaction.Commit();
@@ -814,8 +816,8 @@ void TdmPlanComptable::EnregistrerSubdivisions(std::int64_t referenceId,
         propres.push_back(p);
     }
     TransactionGuard transaction(dm_);
-    const bool charge = referenceSubdivisions_ == referenceId;
-    if (charge) verifier(connexion(), empreinteSubdivisions_, msg::SubdivisionModifieeTiers);
+    verifier(connexion(), referenceSubdivisions_ == referenceId ? &empreinteSubdivisions_ : nullptr,
+             msg::SubdivisionModifieeTiers);
     if (!propres.empty() && !CompteSubdivisable(referenceId))
         throw ESaisieInvalide(msg::CompteNonSubdivisable);
     SupprimerSubdivisionsRetirees(referenceId, gardes);
@@ -826,9 +828,9 @@ void TdmPlanComptable::EnregistrerSubdivisions(std::int64_t referenceId,
         CreerCompteNonSubdivise(referenceId);
     }
     if (modifie) InitComptesMouvementes(dm_, session_, session_.EstSACD() ? QLatin1Char('C') : QLatin1Char('P'));
-    const QByteArray apres = charge ? empreinteSubdivisions_.Relire(connexion()) : QByteArray();
+    const QByteArray apres = empreinteSubdivisions_.Relire(connexion());
     transaction.Commit();
-    if (charge) empreinteSubdivisions_.Adopter(apres);
+    empreinteSubdivisions_.Adopter(apres);
 }
 
 QString TdmPlanComptable::ClasseAffectation(const std::vector<std::int64_t>& comptes) {
@@ -855,8 +857,7 @@ void TdmPlanComptable::EnregistrerAffectation(const std::vector<std::int64_t>& c
                                               std::optional<std::int64_t> liaison) {
     if (comptes.empty()) return;
     TransactionGuard transaction(dm_);
-    const bool charge = comptesAffectation_ == comptes;
-    if (charge) verifier(connexion(), empreinteAffectation_, msg::CompteModifieTiers);
+    verifier(connexion(), comptesAffectation_ == comptes ? &empreinteAffectation_ : nullptr, msg::CompteModifieTiers);
     const QString classe = ClasseAffectation(comptes);
     if (liaison &&
         !db::Exists(connexion(),
@@ -867,9 +868,9 @@ void TdmPlanComptable::EnregistrerAffectation(const std::vector<std::int64_t>& c
                 {{"ID", static_cast<long long>(*liaison)}, {"ETABLISSEMENT_ID", session_.etablissementId}}))
         throw ESaisieInvalide(msg::AffectationInterdite);
     AffecterComptes(comptes, liaison);
-    const QByteArray apres = charge ? empreinteAffectation_.Relire(connexion()) : QByteArray();
+    const QByteArray apres = empreinteAffectation_.Relire(connexion());
     transaction.Commit();
-    if (charge) empreinteAffectation_.Adopter(apres);
+    empreinteAffectation_.Adopter(apres);
 }
 
 }  // namespace qor::ledrin::ledger

@@ -518,7 +518,10 @@ TIssueEcriture TdmPaiementsEnAttente::EnregistrerPaiementInterne(std::int64_t pa
             std::sort(lues.begin(), lues.end());
             if (lues != avant) throw modifie();
         }
-        if (m.empreinte) m.empreinte->Verifier(dm_.MyConnection(), L("Le paiement vient d'être modifié par un autre utilisateur"));
+        // What the window loaded of the lines and the flag; nothing loaded has nothing to compare and
+        // is refused the same way.
+        EmpreinteEnregistrement::VerifierModification(dm_.MyConnection(), m.empreinte,
+                                                      L("Le paiement vient d'être modifié par un autre utilisateur"));
         Currency total;
         for (const auto& [id, montant] : avant) total += montant;
         for (TLignePaiement* l : m.lignes) {

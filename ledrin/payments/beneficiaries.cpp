@@ -92,12 +92,11 @@ TIssueEcriture TdmBeneficiaire::EnregistrerBeneficiaire(TBeneficiaire& b,
                 return TIssueEcriture::Refus(240);
             // Its row and its payees as the window loaded them: the payees are written from the
             // window's list, so a payee another workstation added, changed or removed would be undone.
-            if (e.empreinte) {
-                try {
-                    e.empreinte->Verifier(dm_.MyConnection());
-                } catch (const EEnregistrementModifie&) {
-                    return TIssueEcriture::Refus(240);
-                }
+            // Without what the window loaded there is nothing to compare: refused, never written blind.
+            try {
+                EmpreinteEnregistrement::VerifierModification(dm_.MyConnection(), e.empreinte);
+            } catch (const EEnregistrementModifie&) {
+                return TIssueEcriture::Refus(240);
             }
             if (b.Etat() == isModified &&
                 !UpdateBenef(b.beneficiaire_paiement_id(), b.mode_paiement_id(), b.etablissement_id(),
@@ -116,9 +115,9 @@ TIssueEcriture TdmBeneficiaire::EnregistrerBeneficiaire(TBeneficiaire& b,
                 UpdateDest(d);
             }
         }
-        const QByteArray apres = e.empreinte && !e.creation ? e.empreinte->Relire(dm_.MyConnection()) : QByteArray();
+        const QByteArray apres = e.creation ? QByteArray() : e.empreinte->Relire(dm_.MyConnection());
         t.Commit();
-        if (e.empreinte && !e.creation) e.empreinte->Adopter(apres);
+        if (!e.creation) e.empreinte->Adopter(apres);
         return TIssueEcriture::Fait(b.beneficiaire_paiement_id());
     } catch (const std::exception& x) {
         const QString texte = QString::fromUtf8(x.what());

@@ -38,6 +38,7 @@ bool TdmFondsRoulement::Lire() {
                                               "ETABLISSEMENT_ID = :ETAB"),
                                {{"ETAB", session_.etablissementId}});
     empreinte_.Oublier();
+    lu_ = true;
     if (q->IsEmpty()) {
         fondId_ = -1;
         compteFinancier_ = prelevAutorise_ = Currency();
@@ -111,8 +112,9 @@ bool TdmFondsRoulement::Enregistrer(Currency compteFinancier, Currency prelevAut
             TransactionGuard t(dm_);
             if (sonde_) sonde_();
             // The row as it was read, compared under lock: another workstation's save since then
-            // is not overwritten unseen.
-            empreinte_.Verifier(connexion(), EConcurrence::Texte());
+            // is not overwritten unseen. Read with no row, the save creates it (or updates the one
+            // another user created meanwhile); never read, it has nothing to go by and is refused.
+            if (!lu_ || empreinte_.Chargee()) empreinte_.Verifier(connexion(), EConcurrence::Texte());
             // Read again under the lock: another user may have created the row since the opening.
             auto q = db::OpenStatement(connexion(),
                                        QStringLiteral("SELECT FOND_ID FROM FONDS_ROULEMENT WHERE ETABLISSEMENT_ID = :ETAB "

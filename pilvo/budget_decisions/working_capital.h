@@ -54,6 +54,7 @@ class TdmFondsRoulement {
     std::int64_t fondId_ = -1;
     Currency compteFinancier_, prelevAutorise_;
     EmpreinteEnregistrement empreinte_;  // the row as read, when there was one
+    bool lu_ = false;                    // Lire was called: what the dialog shows was read
     db::Connection& connexion() { return dm_.MyConnection(); }
 };
 

@@ -115,7 +115,9 @@ void TdmReferences::retenir(const QString& table, const QString& colonneId, std:
 }
 
 void TdmReferences::verifier(const QString& table, std::int64_t id) {
-    if (table == empreinteTable_ && id == empreinteId_) empreinte_.Verifier(main_.MyConnection());
+    // A reference the dialog did not load has nothing to compare: refused as a change by another user is.
+    EmpreinteEnregistrement::VerifierModification(main_.MyConnection(),
+                                                  table == empreinteTable_ && id == empreinteId_ ? &empreinte_ : nullptr);
 }
 
 void TdmReferences::relire(const QString& table, std::int64_t id) {

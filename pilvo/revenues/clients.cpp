@@ -230,7 +230,8 @@ TResultatClient TdmClients::Enregistrer(const TClient& c) {
                 id = AjouterClient(c);
                 return;
             }
-            if (empreinteId_ == c.id) empreinte_.Verifier(dm_.MyConnection());
+            // A client the dialog did not load has nothing to compare: refused as a change is.
+            EmpreinteEnregistrement::VerifierModification(dm_.MyConnection(), empreinteId_ == c.id ? &empreinte_ : nullptr);
             TClient ecrit = c;
             // A client some mémoire names keeps his name.
             if (ClientADesMemoires(c.id)) {

@@ -629,7 +629,9 @@ TResultatEnregistrement TdmRecettes::Enregistrer(int mode, std::int64_t recetteI
                     throw EDBMAJImpossible(TexteRecetteSurOrdre());
                 }
                 // Another workstation's change since the dialog loaded the revenue is never overwritten.
-                if (empreinteId_ == recetteId) empreinte_.Verifier(dm_.MyConnection());
+                // One it did not load has nothing to compare: refused the same way.
+                EmpreinteEnregistrement::VerifierModification(dm_.MyConnection(),
+                                                              empreinteId_ == recetteId ? &empreinte_ : nullptr);
                 ModifierRecInt(recetteId, saisie, lignes);
             }
         },

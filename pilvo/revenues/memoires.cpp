@@ -711,7 +711,9 @@ TResultatMemoire TdmMemoires::Enregistrer(int mode, std::int64_t memoireId, cons
                     throw EDBMAJImpossible(refus);
                 }
                 // Another workstation's change since the dialog loaded the mémoire is never overwritten.
-                if (empreinteId_ == memoireId) empreinte_.Verifier(dm_.MyConnection());
+                // One it did not load has nothing to compare: refused the same way.
+                EmpreinteEnregistrement::VerifierModification(dm_.MyConnection(),
+                                                              empreinteId_ == memoireId ? &empreinte_ : nullptr);
                 ModifierMemoire(memoireId, saisie, lignes);
             }
         },

@@ -269,7 +269,8 @@ TResultatPrestation TdmPrestations::Enregistrer(const TPrestation& p) {
                     id = AjouterPrestation(p);
                     return;
                 }
-                if (empreinteId_ == p.id) empreinte_.Verifier(dm_.MyConnection());
+                // A service the dialog did not load has nothing to compare: refused as a change is.
+                EmpreinteEnregistrement::VerifierModification(dm_.MyConnection(), empreinteId_ == p.id ? &empreinte_ : nullptr);
                 TPrestation ecrite = p;
                 // A used service keeps its name and cost, whatever the dialog sends.
                 if (PrestationADesMemoiresOuDesRectificatifs(p.id)) {

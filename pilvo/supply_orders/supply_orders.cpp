@@ -543,7 +543,10 @@ Tdmapprovisionnement::TResultatAppro Tdmapprovisionnement::EnregistrerApprovisio
             }
             // What the dialog loaded, compared under lock: another user's save meanwhile is not
             // overwritten.
-            if (cible != -1 && cible == empreinteId_) empreinte_.Verifier(connexion(), TexteModifieParAutre());
+            // One the dialog did not load has nothing to compare: refused the same way.
+            if (cible != -1)
+                EmpreinteEnregistrement::VerifierModification(connexion(), cible == empreinteId_ ? &empreinte_ : nullptr,
+                                                              TexteModifieParAutre());
             try {
                 if (cible == -1) {
                     cible = AjouterApprovisionnementRecep(a, recu_);

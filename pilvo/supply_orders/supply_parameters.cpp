@@ -398,7 +398,10 @@ void Tdmapprovisionnement::OublierEmpreinteParametre() {
 }
 
 void Tdmapprovisionnement::verifierEmpreinteParametre(const QString& table, std::int64_t id) {
-    if (id != -1 && id == empreinteParamId_ && table == empreinteParamTable_) empreinteParam_.Verifier(connexion());
+    // A parameter the dialog did not load has nothing to compare: refused as a change by another user is.
+    if (id != -1)
+        EmpreinteEnregistrement::VerifierModification(
+            connexion(), id == empreinteParamId_ && table == empreinteParamTable_ ? &empreinteParam_ : nullptr);
 }
 
 int Tdmapprovisionnement::InfosParametreCourantInchange(TParametre p) {

@@ -154,6 +154,11 @@ TEtablissement TdmEtablissements::LireEtablissement(const QString& code) {
 
 TEtablissement TdmEtablissements::ChargerEtablissement(const QString& code) {
     const TEtablissement e = LireEtablissement(code);
+    memoriser(code);
+    return e;
+}
+
+void TdmEtablissements::memoriser(const QString& code) {
     const db::NamedValues v{{QStringLiteral("code"), code}};
     // The columns this dialog shows and writes: the rest of the row is Ledrin's parameters and the
     // programs' counters, which other workstations change meanwhile and no save here writes.
@@ -166,7 +171,6 @@ TEtablissement TdmEtablissements::ChargerEtablissement(const QString& code) {
                                  v}});
     chargee_ = code;
     valideeEmpreinte_ = empreinte_.Valeur();
-    return e;
 }
 
 void TdmEtablissements::OublierEtablissement() {
@@ -177,14 +181,16 @@ void TdmEtablissements::OublierEtablissement() {
 
 template <class F>
 auto TdmEtablissements::ecrireFiche(const QString& code, F&& ecrire) -> decltype(ecrire()) {
+    // An establishment the dialog did not load has nothing to compare: refused as a change by another
+    // user is, never written blind.
     const bool fiche = !chargee_.isEmpty() && code == chargee_;
-    if (fiche) empreinte_.Verifier(conn());
+    EmpreinteEnregistrement::VerifierModification(conn(), fiche ? &empreinte_ : nullptr);
     if constexpr (std::is_void_v<decltype(ecrire())>) {
         ecrire();
-        if (fiche) empreinte_.Adopter(empreinte_.Relire(conn()));
+        empreinte_.Adopter(empreinte_.Relire(conn()));
     } else {
         auto r = ecrire();
-        if (fiche) empreinte_.Adopter(empreinte_.Relire(conn()));
+        empreinte_.Adopter(empreinte_.Relire(conn()));
         return r;
     }
 }
@@ -258,6 +264,9 @@ void TdmEtablissements::AjoutNumEtab(const QString& code) {
     try {
         db::Run(conn(), QStringLiteral("INSERT INTO ETABLISSEMENTS (ETABLISSEMENT_ID, ETAB_ID, AGENCE_ID) VALUES (:code, GEN_ID(), NULL)"),
                 {{QStringLiteral("code"), code}});
+        // The dialog's own row, unseen by others until its transaction ends: its cash offices are
+        // written against it.
+        memoriser(code);
     } catch (const db::DbDuplicateKey&) {
         throw EDBRemonter(QStringLiteral("Cet établissement existe déjà."));
     } catch (const std::exception& e) {
@@ -326,6 +335,8 @@ QString TdmEtablissements::AjouterEtablissement(const QString& code, const QStri
     // The row of this dialog is gone (its transaction was undone): nothing is written in its place.
     if (n == 0) throw EDBRemonter(QStringLiteral("Vous manipulez des informations qui ont été supprimées, données non mises à jour !"));
     if (gen) CreerDiversCreancier(code);
+    // Created by the dialog's own transaction: its cash offices are written against what it holds now.
+    memoriser(code);
     return code;
 }
 

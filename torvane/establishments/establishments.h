@@ -67,7 +67,8 @@ public:
     // The dialog loads the establishment it modifies: what its save and its cash-office writes
     // compare with, refusing (EEnregistrementModifie, 229) when another workstation changed it.
     TEtablissement ChargerEtablissement(const QString& code);
-    // A dialog that opens forgets what an earlier one loaded (a creation compares nothing).
+    // A dialog that opens forgets what an earlier one loaded; a creation holds what it wrote once
+    // AjouterEtablissement is done, and a write for an establishment not loaded is refused (229).
     void OublierEtablissement();
     std::vector<TRegie> Regies(const QString& code);
 
@@ -109,6 +110,8 @@ public:
     TdmMain& Main() { return dm_; }
 
 private:
+    // What ChargerEtablissement and a creation remember of the establishment.
+    void memoriser(const QString& code);
     TdmMain& dm_;
     SessionContext session_;
     std::unique_ptr<TdmAdministration> admin_;

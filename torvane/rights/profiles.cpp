@@ -168,8 +168,9 @@ QString TdmProfils::ChargerProfil(int profilId, bool& special) {
 }
 
 void TdmProfils::verifierProfil(int profilId) {
-    if (profilId != profilCharge_ || profilVerifie_) return;
-    empreinteProfil_.Verifier(conn());
+    if (profilId == profilCharge_ && profilVerifie_) return;
+    // A profile this transaction did not load has nothing to compare: refused, never written blind.
+    EmpreinteEnregistrement::VerifierModification(conn(), profilId == profilCharge_ ? &empreinteProfil_ : nullptr);
     profilVerifie_ = true;
 }
 
@@ -196,10 +197,9 @@ void TdmProfils::chargerAcces(int userId, const QString& etab, bool regies) {
     accesEtab_ = etab;
 }
 
-bool TdmProfils::verifierAcces(int userId, const QString& etab) {
-    if (userId != accesUser_ || etab != accesEtab_) return false;
-    empreinteAcces_.Verifier(conn());
-    return true;
+void TdmProfils::verifierAcces(int userId, const QString& etab) {
+    EmpreinteEnregistrement::VerifierModification(conn(),
+                                                  userId == accesUser_ && etab == accesEtab_ ? &empreinteAcces_ : nullptr);
 }
 
 RestrictionsAcces TdmProfils::ChargerRestrictions(int userId, const QString& etab) {
@@ -508,7 +508,7 @@ void TdmProfils::ModifierUser(int userId, const QString& nom) {
     if (nom.trimmed().isEmpty()) throw EQorError(QStringLiteral("Vous devez saisir un nom d'utilisateur."));
     // The rename dialog closes once its save went through and loads again when opened: nothing to
     // adopt after the commit.
-    if (userId == userCharge_) empreinteUser_.Verifier(conn());
+    EmpreinteEnregistrement::VerifierModification(conn(), userId == userCharge_ ? &empreinteUser_ : nullptr);
     try {
         db::Run(conn(), QStringLiteral("UPDATE UTILISATEURS SET NOM = :nom WHERE UTILISATEUR_ID = :id AND UTILISATEUR_ID <> 0"),
                 {{QStringLiteral("nom"), nom.trimmed()}, {QStringLiteral("id"), userId}});
@@ -549,6 +549,11 @@ int TdmProfils::AjouterProfil() {
         const int id = static_cast<int>(dm_.GetNewId());
         db::Run(conn(), QStringLiteral("INSERT INTO PROFILS (PROFIL_ID, LIBELLE, PREDEFINI, SPECIAL) VALUES (:id, '', 'N', 'N')"),
                 {{QStringLiteral("id"), id}});
+        // Created by this transaction, unseen by any other until it commits: its dialog's writes have
+        // nothing to compare.
+        empreinteProfil_.Oublier();
+        profilCharge_ = id;
+        profilVerifie_ = true;
         return id;
     } catch (const std::exception& e) {
         log(QStringLiteral("Erreur à la création d'un nouveau profil : "), e, QStringLiteral("AjouterProfil"));
@@ -752,28 +757,26 @@ void TdmProfils::AjouterVavuvRestriction(int vavuvId, int setId) {
 void TdmProfils::EnregistrerRestrictions(int userId, const QString& etab, const RestrictionsAcces& ids,
                                          const std::array<std::vector<TObjRestriction>, 3>& listes) {
     QByteArray apres;
-    bool chargee = false;
     EnTransaction([&] {
-        chargee = verifierAcces(userId, etab);
+        verifierAcces(userId, etab);
         EnregistrerRestriction(QStringLiteral("SERVICE"), userId, etab, ids.service, listes[0]);
         EnregistrerRestriction(QStringLiteral("DOMAINE"), userId, etab, ids.domaine, listes[1]);
         EnregistrerRestriction(QStringLiteral("ACTIVITE"), userId, etab, ids.activite, listes[2]);
-        if (chargee) apres = empreinteAcces_.Relire(conn());
+        apres = empreinteAcces_.Relire(conn());
         return true;
     });
-    if (chargee) empreinteAcces_.Adopter(apres);
+    empreinteAcces_.Adopter(apres);
 }
 
 void TdmProfils::EnregistrerAutorisation(int userId, const QString& etab, int setId, const std::vector<int>& regies) {
     QByteArray apres;
-    bool chargee = false;
     EnTransaction([&] {
-        chargee = verifierAcces(userId, etab);
+        verifierAcces(userId, etab);
         EnregistrerAutorisationVavuv(userId, etab, setId, regies);
-        if (chargee) apres = empreinteAcces_.Relire(conn());
+        apres = empreinteAcces_.Relire(conn());
         return true;
     });
-    if (chargee) empreinteAcces_.Adopter(apres);
+    empreinteAcces_.Adopter(apres);
 }
 
 void TdmProfils::EnregistrerRestriction(const QString& mot, int userId, const QString& etab, int setId,

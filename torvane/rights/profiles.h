@@ -190,8 +190,8 @@ private:
     QString accesEtab_;
     void verifierProfil(int profilId);
     void chargerAcces(int userId, const QString& etab, bool regies);
-    // False when the access was not loaded by a dialog (nothing to compare).
-    bool verifierAcces(int userId, const QString& etab);
+    // Refused as a change is when the access saved is not the one a dialog loaded (nothing to compare).
+    void verifierAcces(int userId, const QString& etab);
 
     db::Connection& conn() { return dm_.MyConnection(); }
     void log(const QString& texte, const std::exception& e, const QString& operation);

@@ -595,7 +595,9 @@ std::int64_t TdmdepenseRegisseur::EnregistrerFournisseur(int mode, std::int64_t 
                                        {{QStringLiteral("id"), id}});
             if (q->IsEmpty()) throw EConcurrence(dm_.GetMessageTexte(240));
             // Its address or town another workstation changed since the dialog opened: nothing written.
-            if (id == fournisseurCharge_) empreinteFournisseur_.Verifier(dm_.MyConnection(), dm_.GetMessageTexte(240));
+            // A supplier the dialog did not load has nothing to compare: refused the same way.
+            EmpreinteEnregistrement::VerifierModification(
+                dm_.MyConnection(), id == fournisseurCharge_ ? &empreinteFournisseur_ : nullptr, dm_.GetMessageTexte(240));
             const QString ancien = q->Fields(0).AsString();
             // A supplier an expense names keeps its name: the expenses printed under it stay true.
             if (ancien != nom && FournisseurUtilise(id))

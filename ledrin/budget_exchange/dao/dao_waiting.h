@@ -94,10 +94,10 @@ class TdmDAOenAttente {
     bool Recharger(TDAOenAttente& dao, EmpreinteEnregistrement& empreinte);
     // The save of the detail dialog in its own transaction: the DAO is locked and its transfer read
     // again first; sent meanwhile, nothing is written; changed by another user since `empreinte` was
-    // loaded, nothing is written either.
+    // loaded (or when nothing was loaded), nothing is written either.
     TResultatSaisieDAO Enregistrer(std::int64_t ecritureId, const QString& nature, int serviceId,
                                    std::int64_t compteId, const QString& commentaire,
-                                   const EmpreinteEnregistrement& empreinte = {});
+                                   const EmpreinteEnregistrement& empreinte);
     // The deletion in its own transaction, refused for a DAO sent meanwhile; an empty message when
     // the DAO is deleted, else what the user is told.
     QString Supprimer(std::int64_t ecritureId);

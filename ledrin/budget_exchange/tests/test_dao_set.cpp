@@ -112,6 +112,15 @@ class RouteDAO : public ::testing::Test {
     std::int64_t menue = 0, diverse = 0;
 };
 
+// What the DAO's detail dialog loads when it opens, for its save to compare.
+qor::EmpreinteEnregistrement ouvrir(TdmDAOenAttente& attente, std::int64_t ecritureId) {
+    TDAOenAttente dao;
+    dao.ecritureId = ecritureId;
+    qor::EmpreinteEnregistrement e;
+    EXPECT_TRUE(attente.Recharger(dao, e));
+    return e;
+}
+
 }  // namespace
 
 TEST(EtatsDAO, OKNeedsAnAccountAndForAPettyExpenseANature) {
@@ -156,13 +165,17 @@ TEST_F(RouteDAO, TheAccountantCompletesTheDAOAndSendsThemAsSetOne) {
 
     qor::ledrin::budget_exchange::TdmTransfertDAO envoi(*poste.dm, College());
     EXPECT_FALSE(envoi.DAOToutesOK());
-    EXPECT_EQ(attente.Enregistrer(menue, QStringLiteral("TIMBRES POSTE"), 9701, Compte("6251"), QString()).issue,
+    EXPECT_EQ(attente.Enregistrer(menue, QStringLiteral("TIMBRES POSTE"), 9701, Compte("6251"), QString(),
+                                  ouvrir(attente, menue))
+                  .issue,
               TIssueSaisieDAO::Enregistree);
-    EXPECT_EQ(attente.Enregistrer(diverse, QStringLiteral("CAISSE JUIN"), -1, 0, QStringLiteral("A VOIR")).issue,
+    EXPECT_EQ(attente.Enregistrer(diverse, QStringLiteral("CAISSE JUIN"), -1, 0, QStringLiteral("A VOIR"),
+                                  ouvrir(attente, diverse))
+                  .issue,
               TIssueSaisieDAO::Enregistree);
     EXPECT_FALSE(envoi.DAOToutesOK()) << "the miscellaneous DAO has no account yet";
     EXPECT_EQ(attente.Enregistrer(diverse, QStringLiteral("CAISSE JUIN"), -1, Compte("6061"),
-                                  QStringLiteral("REGLEMENT FOURNITURES DE BUREAU SUR CAISSE"))
+                                  QStringLiteral("REGLEMENT FOURNITURES DE BUREAU SUR CAISSE"), ouvrir(attente, diverse))
                   .issue,
               TIssueSaisieDAO::Enregistree);
     EXPECT_TRUE(envoi.DAOToutesOK());
@@ -273,7 +286,8 @@ TEST_F(RouteDAO, TheAccountantCompletesTheDAOAndSendsThemAsSetOne) {
 
     // A sent DAO can no longer be changed nor deleted here.
     EXPECT_TRUE(attente.EstTransferee(menue));
-    const TResultatSaisieDAO refus = attente.Enregistrer(menue, QStringLiteral("AUTRE"), -1, Compte("6061"), {});
+    const TResultatSaisieDAO refus =
+        attente.Enregistrer(menue, QStringLiteral("AUTRE"), -1, Compte("6061"), {}, ouvrir(attente, menue));
     EXPECT_EQ(refus.issue, TIssueSaisieDAO::Transferee);
     EXPECT_EQ(Texte(QStringLiteral("SELECT NATURE FROM ECRITURES_DAO WHERE ECRITURE_ID = %1").arg(menue)),
               "TIMBRES POSTE");
@@ -321,9 +335,10 @@ TEST_F(RouteDAO, ADAOChangedWhileAnotherUserSendsItIsRefused) {
     envoi.FixerDossier(travail.path());
     TResultatSaisieDAO saisie;
     std::thread enregistrement;
+    const qor::EmpreinteEnregistrement chargee = ouvrir(attente, menue);  // its dialog opened before the sending
     envoi.SetAvantValidation([&] {
         enregistrement = std::thread(
-            [&] { saisie = attente.Enregistrer(menue, QStringLiteral("CHANGEE"), -1, Compte("6061"), {}); });
+            [&] { saisie = attente.Enregistrer(menue, QStringLiteral("CHANGEE"), -1, Compte("6061"), {}, chargee); });
         auto admin = qor::testing::TestDatabase::Instance().ConnectAdmin();
         EXPECT_TRUE(qor::testing::AttendreVerrou(*admin, autre.dm->MyConnection().ConnectionId(),
                                                  QStringLiteral("SELECT TRANSFERT_CG_ID%FOR UPDATE")));

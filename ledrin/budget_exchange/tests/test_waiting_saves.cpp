@@ -228,6 +228,7 @@ TEST_F(DeuxPostes, SavesWaitForTheFlagToBeReleased) {
          [nature](TdmVisuEcritureAttente& dm) { return dm.modifEcritureAuto(nature, -1, {}, L("RC"), L("I")); }},
         {"R1",
          [nature](TdmVisuEcritureAttente& dm) {
+             dm.ChargerReimputation(L("MR"), L("1"), L("C1"));  // as its dialog opens
              return dm.EnregistrerReimputation({{L("A1"), std::nullopt, nature, L("C1")}}, L("MR"), L("1"), L("C1"),
                                                L("A1"), {}, L("OK"), {}) == Resultat::Enregistre;
          }},
@@ -262,6 +263,7 @@ TEST_F(DeuxPostes, SavesWaitForTheFlagToBeReleased) {
 TEST_F(DeuxPostes, UndisturbedSavesStore) {
     Sql("UPDATE OPERATIONS_BUDGETAIRES SET ETAT_ECRITURE = '', REJET = '' WHERE REFECRIT = 'R1'");
     const long long nature = Compte(L("60612"));
+    dmA.ChargerReimputation(L("MR"), L("1"), L("C1"));  // as its dialog opens
     const auto r = dmA.EnregistrerReimputation({{L("A1"), std::nullopt, nature, L("C1")}}, L("MR"), L("1"), L("C1"),
                                                L("A1"), {}, L("OK"), {});
     EXPECT_EQ(r, Resultat::Enregistre);

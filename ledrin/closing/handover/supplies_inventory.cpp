@@ -153,10 +153,16 @@ ResultatInventaire TdmInventaireAPPRO::EnregistrerLignesJustif(std::vector<TLign
         TransactionGuard tg(dm_);
         // The stored lines still there, locked until the commit: a line another user deleted since
         // the load refuses the whole save.
-        const bool compteCharge = std::any_of(lignes.begin(), lignes.end(), [this](const TLignesJustif& l) {
-            return l.compteReferenceId == compteCharge_;
-        });
-        if (compteCharge) empreinte_.Verifier(connexion(), kModifiee);
+        // The account's lines as the window loaded them, compared under lock. A line written for an
+        // account the window did not load has nothing to compare: refused the same way.
+        const auto ecrite = [](const TLignesJustif& l) { return l.etat == 0 || l.etat == 1 || l.etat == 2; };
+        const bool compteCharge = std::any_of(lignes.begin(), lignes.end(), ecrite);
+        if (compteCharge) {
+            const bool toutesDuCompte = std::all_of(lignes.begin(), lignes.end(), [&](const TLignesJustif& l) {
+                return !ecrite(l) || l.compteReferenceId == compteCharge_;
+            });
+            EmpreinteEnregistrement::VerifierModification(connexion(), toutesDuCompte ? &empreinte_ : nullptr, kModifiee);
+        }
         for (const TLignesJustif& l : lignes) {
             if (l.inventaireId <= 0) continue;
             if (!db::Exists(connexion(), QStringLiteral("SELECT 1 FROM INVENTAIRES WHERE INVENTAIRE_ID = :ID FOR UPDATE"),

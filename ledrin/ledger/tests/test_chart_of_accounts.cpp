@@ -233,6 +233,7 @@ TEST_F(PlanComptable, SubdivisionsAreSavedAsAWholeAndUsedRowsAreKept) {
     TdmPlanComptable plan(*a.dm, Agence());
     const auto ligne = [](const char* n, const char* l) { return TLigneSubdivision{-1, n, l}; };
 
+    plan.ChargerSubdivisions(ref("4011"));  // as its dialog opens
     plan.EnregistrerSubdivisions(ref("4011"),
                                  {ligne("40111", "Fournisseurs A"), ligne("40112", "Fournisseurs B")}, true);
     EXPECT_EQ(comptes(Agence(), "4011"), "40111:O,40112:O");
@@ -248,16 +249,19 @@ TEST_F(PlanComptable, SubdivisionsAreSavedAsAWholeAndUsedRowsAreKept) {
                        "NUMERO_LIGNE, DEBIT) "
                        "VALUES (990001, 990001, %1, 1, 10)")
             .arg(Compte(Agence(), "40111")));
+    plan.ChargerSubdivisions(ref("4011"));  // as its dialog opens
     EXPECT_THROW(plan.EnregistrerSubdivisions(ref("4011"), {ligne("40112", "Renommé")}, true),
                  EDBMAJFilsUtilise);
     EXPECT_EQ(comptes(Agence(), "4011"), "40111:O,40112:O");
     EXPECT_EQ(plan.ChargerSubdivisions(ref("4011"))[1].Libelle, "Fournisseurs B");
+    plan.ChargerSubdivisions(ref("4011"));  // as its dialog opens
     plan.EnregistrerSubdivisions(ref("4011"), {ligne("40111", "Fournisseurs A")}, true);
     EXPECT_EQ(comptes(Agence(), "4011"), "40111:O");
 
     // The plain row of an account already used cannot be replaced by subdivisions.
     Sql(QStringLiteral("UPDATE LIGNES_ECRITURES SET COMPTE_CG_ID = %1").arg(Compte(Agence(), "6064")));
     try {
+        plan.ChargerSubdivisions(ref("6064"));  // as its dialog opens
         plan.EnregistrerSubdivisions(ref("6064"), {ligne("60641", "Papier")}, true);
         FAIL() << "EDBMAJPereUtilise attendue";
     } catch (const EDBMAJPereUtilise& e) {
@@ -266,6 +270,7 @@ TEST_F(PlanComptable, SubdivisionsAreSavedAsAWholeAndUsedRowsAreKept) {
     EXPECT_EQ(comptes(Agence(), "6064"), "6064:N");
 
     // Removing every subdivision brings the plain account back.
+    plan.ChargerSubdivisions(ref("4011"));  // as its dialog opens
     plan.EnregistrerSubdivisions(ref("4011"), {}, true);
     EXPECT_EQ(comptes(Agence(), "4011"), "4011:N");
 
@@ -290,6 +295,7 @@ TEST_F(PlanComptable, SubdivisionsAreSavedAsAWholeAndUsedRowsAreKept) {
     };
     for (const Refus& r : refus) {
         try {
+            plan.ChargerSubdivisions(ref(r.reference));  // as its dialog opens
             plan.EnregistrerSubdivisions(ref(r.reference), r.lignes, true);
             ADD_FAILURE() << "refus attendu pour " << r.reference;
         } catch (const EQorError& e) {
@@ -341,12 +347,15 @@ TEST_F(PlanComptable, LiaisonAccountsGoToClassesOneTwoSixSeven) {
     EXPECT_EQ(choix[0].texte, "4011 - Compte 4011");
     EXPECT_EQ(plan.ComptesAffectation("").size(), 2u);
 
+    plan.ChargerAffectation({c6064, c1021});  // as its dialog opens
     plan.EnregistrerAffectation({c6064, c1021}, c4011);
     plan.PreparerGrille(0, QString(), true);
     plan.OuvrirGrille();
     plan.Positionner(ref("6064"));
     EXPECT_EQ(plan.tqGrilleVisu().FieldByName("NUMERO_LIAISON").AsString(), "4011");
+    plan.ChargerAffectation({c6064});  // as its dialog opens
     EXPECT_THROW(plan.EnregistrerAffectation({c6064}, c4112), ESaisieInvalide);  // a class-7 liaison account
+    plan.ChargerAffectation({c6064, c1021});  // as its dialog opens
     plan.EnregistrerAffectation({c6064, c1021}, std::nullopt);
     EXPECT_EQ(Entier("SELECT COUNT(*) FROM COMPTES_CG WHERE COMPTE_LIAISON IS NOT NULL"), 0);
 }

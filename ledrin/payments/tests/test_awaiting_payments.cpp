@@ -514,8 +514,11 @@ TEST_F(EnAttente, WindowSavesRefuseWhatChangedMeanwhile) {
     // Payment 10's lines loaded, `pendant` committed by another user, then the first awaiting line
     // lowered by 20.00 and a new line of 20.00 placed before it.
     // Without `lues`, a caller that does not tell what it read: the total alone guards the save.
-    auto interne10 = [](const char* pendant, bool lues = true) {
-        return [pendant, lues](TdmPaiementsEnAttente& dm) {
+    // Without `charge`, a caller that hands over nothing of what its window loaded: refused.
+    auto interne10 = [](const char* pendant, bool lues = true, bool charge = true) {
+        return [pendant, lues, charge](TdmPaiementsEnAttente& dm) {
+            qor::EmpreinteEnregistrement chargee;
+            dm.ChargerEmpreinteInterne(10, chargee);
             auto lignes = dm.ListeLignesPaiements(10);
             for (const QString& ordre : QString::fromUtf8(pendant).split(QLatin1Char(';'), Qt::SkipEmptyParts))
                 Sql(ordre);
@@ -537,6 +540,7 @@ TEST_F(EnAttente, WindowSavesRefuseWhatChangedMeanwhile) {
                 m.lignes.push_back(l.get());
             }
             m.destinataireAModifier = true;
+            if (charge) m.empreinte = &chargee;
             return dm.EnregistrerPaiementInterne(10, m);
         };
     };
@@ -589,6 +593,8 @@ TEST_F(EnAttente, WindowSavesRefuseWhatChangedMeanwhile) {
          "4 1149.00", "vient d'être modifié par un autre utilisateur"},
         {"internal payment, split by another user, total alone", "", interne10(kAutreDecoupage, false), Etat::Echec,
          249, lignes10, "4 1149.00", "vient d'être modifié par un autre utilisateur"},
+        {"internal payment, nothing of the window's load handed over", "", interne10("", true, false), Etat::Echec,
+         249, lignes10, "3 1149.00", "vient d'être modifié par un autre utilisateur"},
         {"internal payment", "", interne10(""), Etat::Ecrit, 0,
          "SELECT CONCAT(COUNT(*), ' ', CAST(SUM(l.MONTANT) AS DECIMAL(15,2)), ' ', "
          "MIN(o.DESTINATAIRE_A_MODIFIER)) "
@@ -625,10 +631,13 @@ TEST_F(EnAttente, TwoWorkstationsSplittingOnePayment) {
     struct Ouvert {
         std::vector<std::unique_ptr<qor::TLignePaiement>> lignes;
         std::unique_ptr<qor::TLignePaiement> nouvelle;
+        qor::EmpreinteEnregistrement chargee;
         TModificationsInterne m;
     };
     const auto ouvrir = [](TdmPaiementsEnAttente& dm, const char* garde, const char* part) {
         auto o = std::make_unique<Ouvert>();
+        dm.ChargerEmpreinteInterne(10, o->chargee);
+        o->m.empreinte = &o->chargee;
         o->lignes = dm.ListeLignesPaiements(10);
         for (auto& l : o->lignes) o->m.lues.emplace_back(l->LIGNE_PAIEMENT_ID(), l->MONTANT());
         o->nouvelle = std::make_unique<qor::TLignePaiement>();

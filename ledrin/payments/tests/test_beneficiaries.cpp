@@ -232,6 +232,7 @@ TEST_F(Beneficiaires, SaveRefusesWhatChangedMeanwhile) {
         int message;
         const char* attendu;  // beneficiaries and payees afterwards
         bool journal;
+        bool charge = true;  // the window hands its save what it loaded
     };
     const std::vector<Cas> cas = {
         {"deleted meanwhile", "DELETE FROM BENEFICIAIRES_PAIEMENTS WHERE BENEFICIAIRE_PAIEMENT_ID = 10",
@@ -240,6 +241,8 @@ TEST_F(Beneficiaires, SaveRefusesWhatChangedMeanwhile) {
          "UPDATE BENEFICIAIRES_PAIEMENTS SET RAISON_SOCIALE = 'AUTRE' WHERE BENEFICIAIRE_PAIEMENT_ID = 10",
          Etat::Refuse, 240, "90001B AUTRE LILLE", false},
         {"modified", "", Etat::Ecrit, 0, "90001B LIBRAIRIE PARIS DEPOT", false},
+        // Nothing to compare: refused as another user's change is, nothing written.
+        {"modified without what the window loaded", "", Etat::Refuse, 240, "90001B LIBRAIRIE LILLE", false, false},
     };
     for (const Cas& c : cas) {
         SCOPED_TRACE(c.nom);
@@ -247,14 +250,15 @@ TEST_F(Beneficiaires, SaveRefusesWhatChangedMeanwhile) {
         poste.log.clear();
         benef(10, "0750002B", "90001B", "C", "LIBRAIRIE");
         Sql("UPDATE BENEFICIAIRES_PAIEMENTS SET VILLE = 'LILLE'");
-        auto b = dm.RechercheBeneficiaire(10);
+        qor::EmpreinteEnregistrement chargee;
+        auto b = dm.RechercheBeneficiaire(10, &chargee);
         ASSERT_TRUE(b);
         const QString etab = b->etablissement_id(), nom = b->raison_sociale();
         b->Setville(QStringLiteral("PARIS"));
         auto& d = dynamic_cast<qor::TDestinataire&>(b->Destinataires().AddEtat(qor::isNew));
         d.Setraison_sociale(QStringLiteral("DEPOT"));
         if (*c.pendant) Sql(QString::fromUtf8(c.pendant));
-        const TIssueEcriture r = dm.EnregistrerBeneficiaire(*b, {false, etab, nom});
+        const TIssueEcriture r = dm.EnregistrerBeneficiaire(*b, {false, etab, nom, c.charge ? &chargee : nullptr});
         EXPECT_EQ(r.etat, c.etat) << r.texte.toStdString();
         EXPECT_EQ(r.message, c.message);
         EXPECT_FALSE(poste.dm->InTransaction());

@@ -193,9 +193,22 @@ std::vector<LigneAttente> TdmEtatsAnnexesAttente::DefinirRequeteGrilleVisu(const
     return r;
 }
 
-std::optional<DetailAttente> TdmEtatsAnnexesAttente::RechercherDonneesDetail(std::int64_t ligneId) {
+namespace {
+
+// What a store of the free text compares: the whole line, its printed mark and its text among them.
+LecturesEnregistrement lecturesLigne(std::int64_t ligneId) {
+    return {{QStringLiteral("SELECT * FROM LIGNES_ENCAISSEMENTS WHERE LIGNE_ENCAISSEMENT_ID = :ligne"),
+             {{QStringLiteral("ligne"), I(ligneId)}}}};
+}
+
+}  // namespace
+
+std::optional<DetailAttente> TdmEtatsAnnexesAttente::RechercherDonneesDetail(std::int64_t ligneId,
+                                                                            EmpreinteEnregistrement* empreinte) {
     std::optional<DetailAttente> r;
     lire(dm_, "détail", [&] {
+        // Taken before what the dialog shows: a change made in between is refused at the save.
+        if (empreinte) empreinte->Charger(dm_.MyConnection(), lecturesLigne(ligneId));
         const QString sql = unionGenres(
             QStringLiteral("ET.ETABLISSEMENT_ID, ET.PATRONYME, COALESCE(C.NUMERO, ''), "
                            "CASE WHEN L.VERSION_CREANCE_ID IS NOT NULL THEN L.RECETTE_EXTERNE ELSE '' END, "
@@ -230,14 +243,20 @@ std::optional<DetailAttente> TdmEtatsAnnexesAttente::RechercherDonneesDetail(std
     return r;
 }
 
-bool TdmEtatsAnnexesAttente::MettreAJourZoneLibre(std::int64_t ligneId, const QString& texte) {
+bool TdmEtatsAnnexesAttente::MettreAJourZoneLibre(std::int64_t ligneId, const QString& texte,
+                                                  EmpreinteEnregistrement& empreinte) {
     try {
         TransactionGuard g(dm_);
+        // The line as the dialog loaded it, read again under lock: a line another workstation printed
+        // meanwhile would otherwise wait again and print twice, and another's text would be lost.
+        empreinte.Verifier(dm_.MyConnection());
         db::Run(dm_.MyConnection(),
                 QStringLiteral("UPDATE LIGNES_ENCAISSEMENTS SET LIBELLE_ETAT_ANNEXE = :texte, EDITION_ETAT_ANNEXE = 'N' "
                                "WHERE LIGNE_ENCAISSEMENT_ID = :ligne"),
                 {{QStringLiteral("texte"), texte.left(30)}, {QStringLiteral("ligne"), I(ligneId)}});
+        const QByteArray apres = empreinte.Relire(dm_.MyConnection());
         g.Commit();
+        empreinte.Adopter(apres);
     } catch (const db::DbDuplicateKey&) {
         throw EDBKeyViolation(QStringLiteral("Etats annexes en attente déjà mis à jour"));
     } catch (const db::DbConflict&) {

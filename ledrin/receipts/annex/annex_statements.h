@@ -16,6 +16,7 @@
 #include <optional>
 #include <vector>
 
+#include "framework/record_fingerprint.h"
 #include "framework/session_context.h"
 #include "platform/db/query.h"
 #include "platform/text/currency.h"
@@ -80,10 +81,14 @@ public:
     // The waiting lines of the posted receipts of the establishment on that account (none without one),
     // also left open in qrGrilleVisu.
     std::vector<LigneAttente> DefinirRequeteGrilleVisu(const QString& etablissementId, std::optional<std::int64_t> compteId);
-    // The line while it still waits; nullopt once printed or deleted.
-    std::optional<DetailAttente> RechercherDonneesDetail(std::int64_t ligneId);
+    // The line while it still waits; nullopt once printed or deleted. `empreinte` (the dialog that
+    // will store its free text) receives what that save compares, read first.
+    std::optional<DetailAttente> RechercherDonneesDetail(std::int64_t ligneId, EmpreinteEnregistrement* empreinte = nullptr);
     // Stores the free text (at most 30 characters) in its own transaction; the line keeps waiting.
-    bool MettreAJourZoneLibre(std::int64_t ligneId, const QString& texte);
+    // The line as `empreinte` holds it, compared under lock: printed, deleted or given another text by
+    // another workstation since (or never loaded), EEnregistrementModifie and nothing written. Brought
+    // up to date once written.
+    bool MettreAJourZoneLibre(std::int64_t ligneId, const QString& texte, EmpreinteEnregistrement& empreinte);
 
 private:
     TdmMain& dm_;

@@ -166,7 +166,17 @@ std::vector<CompteLiaison> TdmVisuRecouvrement::RempirComboCptLiaisons(const QSt
     }
 }
 
-std::optional<SaisieOrdre> TdmVisuRecouvrement::GetAOrdreRecouvrement(std::int64_t id) {
+namespace {
+
+// What a modification of the order compares: its whole row.
+LecturesEnregistrement lecturesOrdre(std::int64_t id) {
+    return {{QStringLiteral("SELECT * FROM ORDRES_RECOUVREMENT WHERE ORDRE_RECOUVREMENT_ID = :id"),
+             {{QStringLiteral("id"), static_cast<long long>(id)}}}};
+}
+
+}  // namespace
+
+std::optional<SaisieOrdre> TdmVisuRecouvrement::GetAOrdreRecouvrement(std::int64_t id, EmpreinteEnregistrement* empreinte) {
     db::NamedValues v{{QStringLiteral("id"), static_cast<long long>(id)}};
     const QString sql =
         QStringLiteral("SELECT ETABLISSEMENT_ID, COMPTE_CG_ID, MONTANT, REFERENCE, NB_PIECES, NO_TITRE_ORIGINE, "
@@ -175,6 +185,8 @@ std::optional<SaisieOrdre> TdmVisuRecouvrement::GetAOrdreRecouvrement(std::int64
         restriction(QStringLiteral("ETABLISSEMENT_ID"), etablissements_, v);
     std::unique_ptr<db::Query> q;
     try {
+        // Taken before what the dialog shows: a change made in between is refused at the save.
+        if (empreinte) empreinte->Charger(dm_.MyConnection(), lecturesOrdre(id));
         q = db::OpenStatement(dm_.MyConnection(), sql, v);
     } catch (const std::exception& e) {
         dm_.Log('W', L("LEDRIN : Erreur lors de la sélection d'un ordre de recouvrement   !") + QLatin1Char('\r') +
@@ -233,10 +245,15 @@ int TdmVisuRecouvrement::Controler(const SaisieOrdre& s, const std::vector<std::
     return 0;
 }
 
-std::int64_t TdmVisuRecouvrement::Enregistrer(Mode mode, std::int64_t id, const SaisieOrdre& s) {
+std::int64_t TdmVisuRecouvrement::Enregistrer(Mode mode, std::int64_t id, const SaisieOrdre& s,
+                                              EmpreinteEnregistrement* empreinte) {
     TransactionGuard trans(dm_);
     try {
+        if (mode != Mode::Suppression) ControlerDecimales(s.montant, ctx_, QStringLiteral("Montant"));
         if (mode != Mode::Creation && !VerifSiDocOREdite(id)) throw EOrdreEdite(dm_.GetMessageTexte(319));
+        // The order as the dialog loaded it, read again under lock (the check above holds its row):
+        // another workstation's change since would be undone.
+        if (mode == Mode::Modification) EmpreinteEnregistrement::VerifierModification(dm_.MyConnection(), empreinte);
         const db::NamedValues valeurs{
             {QStringLiteral("compte"), static_cast<long long>(s.compteId)},
             {QStringLiteral("montant"), s.montant},
@@ -290,7 +307,9 @@ std::int64_t TdmVisuRecouvrement::Enregistrer(Mode mode, std::int64_t id, const 
             }
             if (supprimes != 1) throw EOrdreEdite(dm_.GetMessageTexte(319));
         }
+        const QByteArray apres = mode == Mode::Modification ? empreinte->Relire(dm_.MyConnection()) : QByteArray();
         trans.Commit();
+        if (mode == Mode::Modification) empreinte->Adopter(apres);
         return id;
     } catch (const db::DbDuplicateKey& e) {
         dm_.Log('E', L("LEDRIN : Impossible d'insérer un nouvel ordre de recouvrement ! : ") + QString::fromUtf8(e.what()),

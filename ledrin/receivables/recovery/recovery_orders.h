@@ -12,9 +12,11 @@
 #include <optional>
 #include <vector>
 
+#include "framework/amount_decimals.h"
 #include "framework/business_objects_receivables.h"
 #include "framework/exceptions.h"
 #include "framework/main_data_module.h"
+#include "framework/record_fingerprint.h"
 #include "framework/session_context.h"
 #include "platform/text/currency.h"
 
@@ -63,8 +65,9 @@ class TdmVisuRecouvrement {
     std::vector<LigneOrdre> RemplitGrilleVisu(int selection, const QString& etablissementId, int tri);
     // The establishment's accounts whose reference carries 'PAR', by number.
     std::vector<CompteLiaison> RempirComboCptLiaisons(const QString& etablissementId);
-    // The order as stored; nullopt when it is gone.
-    std::optional<SaisieOrdre> GetAOrdreRecouvrement(std::int64_t id);
+    // The order as stored; nullopt when it is gone. `empreinte` (the dialog that will modify it)
+    // receives what that save compares, read first.
+    std::optional<SaisieOrdre> GetAOrdreRecouvrement(std::int64_t id, EmpreinteEnregistrement* empreinte = nullptr);
     // True while the order has no number.
     bool VerifSiDocOREdite(std::int64_t id);
 
@@ -75,8 +78,11 @@ class TdmVisuRecouvrement {
     // The save in one transaction: creation inserts (the new id is returned), modification rewrites the
     // order and its entry date, deletion removes it. A modification or deletion is made only while
     // the order is still without number, read under lock inside the transaction: else EOrdreEdite
-    // and nothing written. A lock wait that times out raises EDBMAJDeadLock.
-    std::int64_t Enregistrer(Mode mode, std::int64_t id, const SaisieOrdre& s);
+    // and nothing written. A modification compares the order with what `empreinte` holds of it (the
+    // dialog's load): changed by another workstation since, or nothing loaded, EEnregistrementModifie
+    // and nothing written; brought up to date once written. An amount with more decimals than the
+    // year keeps raises EMontantDecimales. A lock wait that times out raises EDBMAJDeadLock.
+    std::int64_t Enregistrer(Mode mode, std::int64_t id, const SaisieOrdre& s, EmpreinteEnregistrement* empreinte = nullptr);
 
     TdmMain& Main() { return dm_; }
 

@@ -83,21 +83,20 @@ std::int64_t TdmDetailRelanceAmiable::EnregistrerRelance(const QString& libelle,
         if (operation == Modification) {
             // The template as the dialog loaded it, under lock (ExisteRelance locked the row): another
             // user's change since would be undone.
-            if (empreinte) {
-                try {
-                    empreinte->Verifier(cx);
-                } catch (const EEnregistrementModifie&) {
-                    refus = 229;
-                    return -1;
-                }
+            // Without what the dialog loaded there is nothing to compare: refused, never written blind.
+            try {
+                EmpreinteEnregistrement::VerifierModification(cx, empreinte);
+            } catch (const EEnregistrementModifie&) {
+                refus = 229;
+                return -1;
             }
             db::Run(cx, QStringLiteral("UPDATE LETTRES_RELANCES SET LIBELLE = :l, TEXTE = :t WHERE LETTRE_RELANCE_ID = :id"),
                     {{QStringLiteral("id"), static_cast<long long>(id)},
                      {QStringLiteral("l"), code},
                      {QStringLiteral("t"), LimiterLignes(texte)}});
-            const QByteArray apres = empreinte ? empreinte->Relire(cx) : QByteArray();
+            const QByteArray apres = empreinte->Relire(cx);
             trans.Commit();
-            if (empreinte) empreinte->Adopter(apres);
+            empreinte->Adopter(apres);
             return 1;
         }
         if (db::Exists(cx, QStringLiteral("SELECT 1 FROM EDITIONS_CONTENTIEUX WHERE LETTRE_RELANCE_ID = :id LIMIT 1"),

@@ -106,6 +106,7 @@ TEST_F(Fonds, TheEstablishmentKeepsOneRowSavedByAnInsertThenUpdates) {
 // other committed is told and writes nothing; the committed values stay.
 TEST_F(Fonds, ASaveOverlappingAnotherWorkstationsSaveIsToldAndWritesNothing) {
     TdmFondsRoulement premier(*state->dm, state->Context());
+    EXPECT_FALSE(premier.Lire());  // its dialog opens on no row
     ASSERT_TRUE(premier.Enregistrer(m("1000"), m("0")));
     ProgramState poste;  // the second workstation, its own connection
     SetDmMain(state->dm.get());
@@ -135,6 +136,7 @@ TEST_F(Fonds, ASaveOverlappingAnotherWorkstationsSaveIsToldAndWritesNothing) {
 // not overwritten by its OK, which is told and writes nothing.
 TEST_F(Fonds, ASaveAfterAnotherWorkstationsSaveSinceTheReadingIsRefused) {
     TdmFondsRoulement premier(*state->dm, state->Context());
+    EXPECT_FALSE(premier.Lire());  // its dialog opens on no row
     ASSERT_TRUE(premier.Enregistrer(m("1000"), m("0")));
     ASSERT_TRUE(premier.Lire());
     ProgramState poste;
@@ -149,6 +151,14 @@ TEST_F(Fonds, ASaveAfterAnotherWorkstationsSaveSinceTheReadingIsRefused) {
     EXPECT_FALSE(state->dm->InTransaction());
     EXPECT_EQ(db::ScalarCurrency(c(), "SELECT COMPTE_FINANCIER FROM FONDS_ROULEMENT"), m("2000"));
     EXPECT_EQ(premier.CompteFinancier(), m("2000"));  // what it now holds is the other's
+}
+
+// A save whose dialog never read the row has nothing to go by: refused, nothing written.
+TEST_F(Fonds, ASaveThatReadNothingIsRefused) {
+    TdmFondsRoulement f(*state->dm, state->Context());
+    EXPECT_FALSE(f.Enregistrer(m("1000"), m("0")));
+    EXPECT_EQ(messages.Last().text, EConcurrence::Texte());
+    EXPECT_EQ(db::ScalarInteger(c(), "SELECT COUNT(*) FROM FONDS_ROULEMENT"), 0);
 }
 
 TEST_F(Fonds, TheSheetPrintsTheFourAmounts) {

@@ -721,7 +721,9 @@ TResultat TdmReimputations::Enregistrer(int mode, const TSaisieReimputation& s, 
                 if (!q->Fields(1).IsNull()) refuser(textes::Validee());
                 // What the window loaded, compared under lock: another user's save of its lines meanwhile
                 // is not overwritten.
-                if (listee.id == empreinteId_) empreinte_.Verifier(c(), textes::SauvegardeImpossible());
+                // One the window did not load has nothing to compare: refused the same way.
+                EmpreinteEnregistrement::VerifierModification(c(), listee.id == empreinteId_ ? &empreinte_ : nullptr,
+                                                              textes::SauvegardeImpossible());
             } else {
                 // The source line is locked first: a second user's save on it waits here, then reads
                 // what the first one left.

@@ -644,15 +644,16 @@ ResultatEngagement TdmEngagements::Enregistrer(const TSaisieEngagement& saisie, 
                         break;
                     }
                     // What the dialog loaded, compared under lock: another user's save meanwhile is
-                    // not overwritten (told as the attempts running out are, nothing written).
-                    if (empreinteId_ == engagementId) empreinte_.Verifier(main_.MyConnection(), TexteSauvegardeImpossible());
+                    // not overwritten (told as the attempts running out are, nothing written). A
+                    // commitment the dialog did not load has nothing to compare: refused the same way.
+                    EmpreinteEnregistrement::VerifierModification(
+                        main_.MyConnection(), empreinteId_ == engagementId ? &empreinte_ : nullptr, TexteSauvegardeImpossible());
                     ModifierEngagement(saisie.fournisseurId, saisie.reference, split, precedentes, courantes, marche,
                                        engagementId);
                 }
-                const QByteArray apres =
-                    !creation && empreinteId_ == engagementId ? empreinte_.Relire(main_.MyConnection()) : QByteArray();
+                const QByteArray apres = creation ? QByteArray() : empreinte_.Relire(main_.MyConnection());
                 main_.CommitTransEx(EDBMAJCumul(EConcurrence::Texte()));
-                if (!creation && empreinteId_ == engagementId) empreinte_.Adopter(apres);
+                if (!creation) empreinte_.Adopter(apres);
                 return {IssueEngagement::Enregistre, QString()};
             } catch (const EDBMAJCumul&) {
                 fermer();

@@ -519,7 +519,9 @@ void TdmDAO::insererDaoSurMarche(const TDAO_Info& info) {
 
 void TdmDAO::EnregistrerDAO(const TDAO_Info& info0, int genre) {
     RelireDAO(info0.daoId);
-    if (info0.daoId == empreinteId_) empreinte_.Verifier(c(), TexteSauvegardeImpossible());
+    // A DAO the window did not load has nothing to compare: refused as a change by another user is.
+    EmpreinteEnregistrement::VerifierModification(c(), info0.daoId == empreinteId_ ? &empreinte_ : nullptr,
+                                                  TexteSauvegardeImpossible());
     TDAO_Info info = info0;
     const bool aLignes = info.lignes && info.lignes->Count() > 0;
     if (!aLignes) {

@@ -248,6 +248,7 @@ TEST_F(References, UseReadsFollowTheBudgetLines) {
 // A used account keeps its label, use and capital flag; its reduction flag may still change.
 TEST_F(References, UsedAccountOnlyChangesItsReductionFlag) {
     EXPECT_THROW(dm->EnTransaction([&] {
+        dm->EditeCompte(6068);  // as its dialog opens
         dm->ModifieCompte(6068, QStringLiteral("Nouveau libellé"), 'D', 'N', 'N');
         return true;
     }),
@@ -255,6 +256,7 @@ TEST_F(References, UsedAccountOnlyChangesItsReductionFlag) {
     EXPECT_EQ(db::ScalarString(base(), "SELECT LIBELLE FROM COMPTES_REFERENCES WHERE COMPTE_REFERENCE_ID = 6068"),
               QStringLiteral("Autres fournitures"));
     dm->EnTransaction([&] {
+        dm->EditeCompte(6068);  // as its dialog opens
         dm->ModifieCompte(6068, QStringLiteral("Autres fournitures"), 'D', 'N', 'O');
         return true;
     });
@@ -292,11 +294,13 @@ TEST_F(References, DuplicateCodesRefusedByTheBase) {
     }),
                  EReferenceExistante);
     EXPECT_THROW(dm->EnTransaction([&] {
+        dm->EditeServiceRef(3);  // as its dialog opens
         dm->ModifieServiceRef(3, QStringLiteral("G1"), QStringLiteral("Spécial"));
         return true;
     }),
                  EReferenceExistante);
     dm->EnTransaction([&] {
+        dm->EditeServiceRef(3);  // as its dialog opens
         dm->ModifieServiceRef(3, QStringLiteral("SX"), QStringLiteral("Spécial renommé"));  // its own code
         return true;
     });

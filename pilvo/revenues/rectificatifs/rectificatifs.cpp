@@ -594,7 +594,8 @@ TResultatRectificatif TdmRectificatifs::Enregistrer(int mode, std::int64_t id, c
                     throw EDBMAJImpossible(refus);
                 }
                 // Another workstation's change since the dialog loaded the rectificatif is never overwritten.
-                if (empreinteId_ == id) empreinte_.Verifier(dm_.MyConnection());
+                // One it did not load has nothing to compare: refused the same way.
+                EmpreinteEnregistrement::VerifierModification(dm_.MyConnection(), empreinteId_ == id ? &empreinte_ : nullptr);
                 ModifierRectificatif(id, total, lignes);
             }
         },

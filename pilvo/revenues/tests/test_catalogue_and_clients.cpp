@@ -99,6 +99,7 @@ TEST_F(Catalogue, NamesAreUniqueAndAUsedServiceKeepsNameAndCost) {
     EXPECT_TRUE(prestations->PrestationADesMemoiresOuDesRectificatifs(a.id));
     TPrestation changee = P("Déjeuner", "9.99", true);
     changee.id = a.id;
+    prestations->ChargerEmpreinte(a.id);  // as its dialog opens it
     ASSERT_TRUE(prestations->Enregistrer(changee).sauvee);
     const TPrestation lue = prestations->RechercheMemoirePrestation(a.id);
     EXPECT_EQ(lue.nom, QStringLiteral("Repas"));
@@ -170,6 +171,7 @@ TEST_F(Catalogue, ClientsChecksTurnoverAndWhatAMemoireProtects) {
     TClient renomme = C("AUTRE");
     renomme.id = a.id;
     renomme.telephone = QStringLiteral("0102030405");
+    clients->ChargerEmpreinte(a.id);  // as its dialog opens it
     ASSERT_TRUE(clients->Enregistrer(renomme).sauve);
     EXPECT_EQ(clients->Lire(a.id).nom, QStringLiteral("GRETA"));
     EXPECT_EQ(clients->Lire(a.id).telephone, QStringLiteral("0102030405"));

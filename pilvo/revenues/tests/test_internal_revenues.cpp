@@ -116,6 +116,9 @@ TEST_F(Recettes, SavesModifiesAndDeletesMovingTheCounters) {
     const std::int64_t ancienne = Entier("SELECT MIN(RECETTE_IMPUTATION_ID) FROM RECETTES_IMPUTATIONS");
     state->dm->StartTrans(true);
     state->dm->Rollback();
+    dm->PreparerListe(srTout, QString(), {}, orDebiteur);  // the list opens it in its dialog
+    dm->Positionner(id);
+    ASSERT_EQ(dm->InfosRecetteCourantInchangees(), 0);
     const TResultatEnregistrement m = dm->Enregistrer(1, id, Saisie("120.00"), *Lignes({{12, "VS", -1, 1, "7067", "120.00"}}));
     ASSERT_EQ(m.issue, IssueEnregistrement::Sauvee) << m.message.toStdString();
     EXPECT_EQ(EnCours(1), QStringLiteral("0.00"));

@@ -95,6 +95,7 @@ TEST_F(Memoires, NewMemoiresAreNumberedAndWeighOnTheirLine) {
 
     // Modified while awaiting: the counter follows the new total; deleted: it goes back.
     std::vector<TLigneMemoire> une = {{1, M("2"), M("10.25"), {}}};
+    EXPECT_EQ(dm->InfosMemoireCourantInchangees(premier, 0), 0);  // as its dialog opens it
     ASSERT_EQ(dm->Enregistrer(1, premier, {}, Saisie(une), une).issue, IssueMemoire::Sauve);
     EXPECT_EQ(EnCours(1), QStringLiteral("21.00"));  // 20.50 rounded to a whole unit
     EXPECT_EQ(dm->ChargerLignes(premier).size(), 1u);

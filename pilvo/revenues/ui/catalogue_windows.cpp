@@ -156,7 +156,12 @@ void TfrmDetailPrestation::choisir() {
     const auto it = std::find_if(choix_.begin(), choix_.end(),
                                  [&](const TPrestation& p) { return p.nom.compare(texte, Qt::CaseInsensitive) == 0; });
     if (it != choix_.end() || (i >= 0 && i < static_cast<int>(choix_.size()) && choix_[static_cast<std::size_t>(i)].nom == texte)) {
-        const TPrestation& p = it != choix_.end() ? *it : choix_[static_cast<std::size_t>(i)];
+        const TPrestation& offerte = it != choix_.end() ? *it : choix_[static_cast<std::size_t>(i)];
+        // The OK rewrites the chosen service: what its save compares with, read first, then the
+        // service as stored now.
+        dm_.ChargerEmpreinte(offerte.id);
+        const TPrestation stockee = dm_.RechercheMemoirePrestation(offerte.id);
+        const TPrestation& p = stockee.id == -1 ? offerte : stockee;
         id_ = p.id;
         afficher(p);
         // A used service keeps its name and cost; a user without the catalogue's write access only chooses.

@@ -4,6 +4,8 @@
 // MAPA; two services AP (68001) and VS (68002) with budget lines 68001 (AP/PEDA/0LAB) and 68002
 // (VS/PEDA/0SOR); series 68001 "BC" (with commitment, AP allowed) and 68002 "FS" (without); suppliers
 // 68001 PAPETERIE and 68002 GARAGE; a delivery point, a message, a recipient.
+#include <gtest/gtest.h>
+
 #include <QString>
 #include <memory>
 
@@ -145,6 +147,15 @@ inline void SemerApprosValides(db::Connection& c) {
     ImputationAppro(c, 1, 1, 68001, "10");
     ImputationAppro(c, 2, 2, 68002, "18518.52");
     ImputationAppro(c, 3, 4, 68001, "7");
+}
+
+// What the list does when it opens an order to modify it: the order made current, then loaded as the
+// dialog shows it (what its save compares).
+inline void OuvrirAppro(pilvo::supply_orders::Tdmapprovisionnement& dm, long long id) {
+    dm.PreparerListe(0, QString(), 0);
+    dm.tqGrilleVisuAppros.Open();
+    ASSERT_TRUE(dm.tqGrilleVisuAppros.LocateRow(QStringLiteral("APPROVISIONNEMENT_ID"), db::Value(id))) << id;
+    ASSERT_EQ(dm.InfosApprovisionnementCourantInchangees(), 0) << id;
 }
 
 }  // namespace qor::testing

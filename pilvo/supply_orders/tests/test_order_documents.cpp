@@ -271,15 +271,20 @@ class TwoWorkstations : public OrderDocuments {
 
 }  // namespace
 
-// Two saves of one order at once: both go through one after the other, the order keeps the last one's
-// header with one article line and one budget line, never both users' lines.
+// Two saves at once of one order both dialogs opened: one goes through, the other, compared under lock
+// with what its dialog loaded, is refused; the order keeps the first one's header with one article line
+// and one budget line, never both users' lines.
 TEST_F(TwoWorkstations, TwoSavesOfOneOrderLeaveOneSetOfLines) {
     Appro(base(), 68501, 68001, "N", "1");
     ImputationAppro(base(), 68501, 68501, 68001, "10");
+    OuvrirAppro(*a->appros, 68501);
+    OuvrirAppro(*b->appros, 68501);
     Tdmapprovisionnement::TResultatAppro ra, rb;
     ensemble([&] { ra = sauver(*a, 68501, "Poste A", "1"); }, [&] { rb = sauver(*b, 68501, "Poste B", "1"); });
-    EXPECT_EQ(ra.resultat.issue, IssueSauvegarde::Sauvee) << ra.resultat.message.toStdString();
-    EXPECT_EQ(rb.resultat.issue, IssueSauvegarde::Sauvee) << rb.resultat.message.toStdString();
+    EXPECT_NE(ra.resultat.issue == IssueSauvegarde::Sauvee, rb.resultat.issue == IssueSauvegarde::Sauvee)
+        << ra.resultat.message.toStdString() << " / " << rb.resultat.message.toStdString();
+    const auto& refus = ra.resultat.issue == IssueSauvegarde::Sauvee ? rb : ra;
+    EXPECT_EQ(refus.resultat.message, Tdmapprovisionnement::TexteModifieParAutre());
     EXPECT_EQ(entier(QStringLiteral("SELECT COUNT(*) FROM APPROVISIONNEMENTS_ARTICLES WHERE APPROVISIONNEMENT_ID = 68501")), 1);
     EXPECT_EQ(entier(QStringLiteral("SELECT COUNT(*) FROM APPROV_IMPUTATIONS WHERE APPROVISIONNEMENT_ID = 68501")), 1);
     EXPECT_TRUE(texte(QStringLiteral("SELECT REFERENCE FROM APPROVISIONNEMENTS WHERE APPROVISIONNEMENT_ID = 68501"))
@@ -302,6 +307,7 @@ TEST_F(TwoWorkstations, ASaveAgainstAValidationNeverCommitsAChangedOrder) {
         ImputationAppro(base(), 68501, 68501, 68001, "10");
         TResultatValidation v;
         Tdmapprovisionnement::TResultatAppro s;
+        OuvrirAppro(*b->appros, 68501);
         ensemble([&] { v = a->docs->ValiderApprosEdites(); }, [&] { s = sauver(*b, 68501, "Changée", "1"); });
         ASSERT_EQ(v.issue, TResultatValidation::Issue::Validee) << v.message.toStdString();
         const QString etat = texte(QStringLiteral("SELECT CONCAT_WS(':', COALESCE(CONFIRME, '-'), REFERENCE) FROM "

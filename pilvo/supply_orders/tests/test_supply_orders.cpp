@@ -269,6 +269,7 @@ TEST_F(SupplyOrders, AModificationCountsByTheStoredKindAndNumbersInItsCounter) {
         a.recu = false;
         a.anticipe = c.anticipe;
         a.reference = QStringLiteral("Modifiée");
+        OuvrirAppro(module, r.id);
         const auto m =
             module.EnregistrerApprovisionnement(r.id, a, {Article("Ramette", "2", "10", "0", "0")}, lignes, c.garderR);
         ASSERT_EQ(m.resultat.issue, IssueSauvegarde::Sauvee) << c.nom << " " << m.resultat.message.toStdString();
@@ -311,6 +312,7 @@ TEST_F(SupplyOrders, ModifyingAPrintedOrderClearsItsRegroupmentAndAValidatedOneI
     budget::TImputationList vide(state->dm->MyConnection());
     TApprovisionnement a = Entete();
     a.reference = QStringLiteral("Nouvelle");
+    OuvrirAppro(*dm, 68201);
     const auto r = dm->EnregistrerApprovisionnement(68201, a, {Article("Ramette", "1", "5", "0", "0")}, vide);
     ASSERT_EQ(r.resultat.issue, IssueSauvegarde::Sauvee) << r.resultat.message.toStdString();
     EXPECT_EQ(texte(QStringLiteral("SELECT GROUP_CONCAT(CONCAT_WS(':', APPROVISIONNEMENT_ID, COALESCE(CONFIRME, '-'), "

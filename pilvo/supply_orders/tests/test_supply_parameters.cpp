@@ -141,6 +141,7 @@ TEST_F(SupplyParameters, ASeriesKeepsItsHiddenServicesAndItsFlagWhileOrdersWait)
     QStringList caches;
     EXPECT_EQ(dm->CocherListBoxServicesSerieCourante(visibles, caches), QStringList{QStringLiteral("AP")});
     EXPECT_EQ(caches, QStringList{QStringLiteral("68002")});
+    dm->ChargerEmpreinteParametre(TParametre::Serie);  // as its dialog opens
     dm->ModifierSerie(QStringLiteral("BC"), QStringLiteral("Bons modifiés"), true, 3, true, QStringLiteral("68001"),
                       QStringLiteral("68002"), {}, caches);
     EXPECT_EQ(texte(QStringLiteral("SELECT GROUP_CONCAT(SERVICE_ID ORDER BY SERVICE_ID) FROM AUTORISE_LES_SERVICES WHERE SERIE_ID = 68001")),
@@ -151,6 +152,7 @@ TEST_F(SupplyParameters, ASeriesKeepsItsHiddenServicesAndItsFlagWhileOrdersWait)
     dm->tqGrilleVisuParam.Close();
     dm->tqGrilleVisuParam.Open();
     dm->PositionnerParam(68001);
+    dm->ChargerEmpreinteParametre(TParametre::Serie);
     EXPECT_THROW(dm->ModifierSerie(QStringLiteral("BC"), QStringLiteral("Bons"), false, 3, true, QStringLiteral("68001"),
                                    QStringLiteral("NULL"), {QStringLiteral("AP")}, caches),
                  EDBMAJImpossible);
@@ -193,9 +195,19 @@ TEST_F(SupplyParameters, TheCatalogueWritesAndMovesAsItShould) {
     const std::int64_t c = dm->AjouterArticle(QStringLiteral("Crayon"), QStringLiteral("CR1"), QString(), montant("0.5"),
                                               QStringLiteral("NULL"));
     EXPECT_EQ(dm->articleCourant, c);
+    // As its dialog opens it from the list.
+    const auto ouvrirArticle = [&] {
+        dm->PreparerGrilleArticles();
+        dm->tqGrilleVisuArticles.Open();
+        dm->PositionnerArticle(a);
+        dm->ChargerEmpreinteArticle();
+        dm->tqGrilleVisuArticles.Close();
+    };
+    ouvrirArticle();
     dm->ModifierArticle(a, QStringLiteral("Agrafes"), QStringLiteral("AG1"), QStringLiteral("Boîte"), montant("2.5"),
                         QStringLiteral("NULL"), false);
     EXPECT_EQ(entier(QStringLiteral("SELECT TVA_ID FROM ARTICLES WHERE ARTICLE_ID = ") + QString::number(a)), tva);
+    ouvrirArticle();
     dm->ModifierArticle(a, QStringLiteral("Agrafes"), QStringLiteral("AG1"), QStringLiteral("Boîte"), montant("2.5"),
                         QStringLiteral("NULL"), true);
     EXPECT_EQ(texte(QStringLiteral("SELECT COALESCE(TVA_ID, 'null') FROM ARTICLES WHERE ARTICLE_ID = ") + QString::number(a)),

@@ -739,6 +739,7 @@ TEST_F(RecepDAO, TheReceivedDAOAreValidatedIntoLiquidations) {
         info.nbPieces = 1;
         info.marche = QStringLiteral("N");
         info.lignes = &l;
+        dao.OuvrirDAO(info.daoId);  // as its window opens it
         ASSERT_EQ(dao.Enregistrer(info, menue ? pilvo::dao::DaoMenue : pilvo::dao::DaoDiverse).issue,
                   pilvo::IssueSauvegarde::Sauvee);
     }

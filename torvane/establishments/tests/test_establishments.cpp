@@ -96,6 +96,7 @@ TEST_F(Etablissements, GeneralAccountsOnGiveLetterAgencyAndPayeeAndOffTakeThemBa
 
     // Modifying keeps an existing letter even when higher ones exist.
     dm->OuvrirEdition();
+    dm->ChargerEtablissement(QStringLiteral("0590012T"));  // as its dialog opens it
     dm->ModifierEtablissement(QStringLiteral("0590012T"), QStringLiteral("RENOMME"), false, true, true);
     dm->ValiderEdition();
     EXPECT_EQ(champ(QStringLiteral("0590012T"), QStringLiteral("LETTRE_ENCAISSEMENTS")), QStringLiteral("C"));
@@ -104,6 +105,7 @@ TEST_F(Etablissements, GeneralAccountsOnGiveLetterAgencyAndPayeeAndOffTakeThemBa
     // Off: letter emptied, agency null, payee and general-ledger accounts deleted.
     sql(QStringLiteral("INSERT INTO COMPTES_CG (COMPTE_CG_ID, ETABLISSEMENT_ID, NUMERO) VALUES (9001, '0590012T', '512')"));
     dm->OuvrirEdition();
+    dm->ChargerEtablissement(QStringLiteral("0590012T"));  // as its dialog opens it
     dm->ModifierEtablissement(QStringLiteral("0590012T"), QStringLiteral("RENOMME"), true, false, true);
     dm->ValiderEdition();
     EXPECT_EQ(champ(QStringLiteral("0590012T"), QStringLiteral("LETTRE_ENCAISSEMENTS")), QString());
@@ -114,6 +116,7 @@ TEST_F(Etablissements, GeneralAccountsOnGiveLetterAgencyAndPayeeAndOffTakeThemBa
     // On again: a new letter, the payee back (twice does not fail).
     for (int fois = 0; fois < 2; ++fois) {
         dm->OuvrirEdition();
+        dm->ChargerEtablissement(QStringLiteral("0590012T"));  // as its dialog opens it
         dm->ModifierEtablissement(QStringLiteral("0590012T"), QStringLiteral("RENOMME"), fois == 0, true, true);
         dm->ValiderEdition();
     }
@@ -284,6 +287,7 @@ TEST_F(Etablissements, APayeeStillReferredToIsLoggedAndTheChangeGoesOn) {
     sql(QStringLiteral("INSERT INTO DESTINATAIRES_PAIEMENTS (DESTINATAIRE_PAIEMENT_ID, BENEFICIAIRE_PAIEMENT_ID) VALUES (9101, %1)")
             .arg(payee));
     dm->OuvrirEdition();
+    dm->ChargerEtablissement(QStringLiteral("0590012T"));  // as its dialog opens it
     EXPECT_NO_THROW(dm->ModifierEtablissement(QStringLiteral("0590012T"), QStringLiteral("RENOMME"), true, false, true));
     dm->ValiderEdition();
     sql(QStringLiteral("DELETE FROM DESTINATAIRES_PAIEMENTS WHERE DESTINATAIRE_PAIEMENT_ID = 9101"));

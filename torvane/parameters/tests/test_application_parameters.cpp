@@ -72,6 +72,7 @@ TEST_F(Parametres, ANewBaseForEachImplantation) {
         s.decimales = s.euro ? 2 : 0;
         s.formatDate = QStringLiteral("jj/mm/aa");
         s.maxNatureDepense = Currency::fromUnits(7000);
+        dm->ChargerParam();  // as its dialog opens
         dm->EcrireGeneral(true, s);
         EXPECT_EQ(scalar(QStringLiteral(
                       "SELECT CONCAT_WS('|', COALESCE(EXPRESSION_EURO_ID, '-'), NB_DECIMALES, MAX_NATURE_DEPENSE, SEPA, "
@@ -93,6 +94,7 @@ TEST_F(Parametres, ANewBaseForEachImplantation) {
     // A second write of a new base would duplicate the row: refused, the first one kept.
     TSaisieGeneral s;
     s.code = QStringLiteral("D");
+    dm->ChargerParam();  // as its dialog opens
     EXPECT_THROW(dm->EcrireGeneral(true, s), EQorError);
     EXPECT_EQ(scalar(QStringLiteral("SELECT CODE_METROPOLE FROM CONSTANTES")), QStringLiteral("T"));
     EXPECT_EQ(scalar(QStringLiteral("SELECT LIBELLE FROM MODES_PAIEMENTS WHERE MODE_PAIEMENT_ID = 2")), QStringLiteral("VIREMENT OPT"));
@@ -106,6 +108,7 @@ TEST_F(Parametres, TheEuroRatesControlValueIsWrittenAtCreationOnly) {
     s.euro = true;
     s.expressionId = TdmParamAppli::kExpressionNationale;
     s.formatDate = QStringLiteral("jj/mm/aaaa");
+    dm->ChargerParam();  // as its dialog opens
     dm->EcrireGeneral(true, s);
     const QString cle = scalar(QStringLiteral("SELECT EURO_CLE FROM CONSTANTES"));
     EXPECT_FALSE(cle.isEmpty());
@@ -115,6 +118,7 @@ TEST_F(Parametres, TheEuroRatesControlValueIsWrittenAtCreationOnly) {
     // A later change of the parameters keeps the value written at creation.
     sql(QStringLiteral("UPDATE CONSTANTES SET EURO_CLE = 12.3456"));
     s.decimales = 3;
+    dm->ChargerParam();  // as its dialog opens
     dm->EcrireGeneral(false, s);
     EXPECT_EQ(scalar(QStringLiteral("SELECT CONCAT(EURO_CLE, '/', NB_DECIMALES) FROM CONSTANTES")), QStringLiteral("12.3456/3"));
 }
@@ -137,10 +141,12 @@ TEST(FormatsDates, FrenchAndRunTimeLetters) {
 TEST_F(Parametres, AgencyLettersABCAndAChangeOfAgency) {
     etablissements(3, QStringLiteral("'X'"));
     sql(QStringLiteral("INSERT INTO ETABLISSEMENTS (ETABLISSEMENT_ID, ETAB_ID, PATRONYME, COMPTA_GENE) VALUES ('F0000000', 9, 'BUD', 'N')"));
+    dm->ChargerParam();  // as its dialog opens
     dm->EcrireAgence(true, QStringLiteral("E0000001"));
     EXPECT_EQ(lettres(), QStringLiteral("E0000000=B/E0000001,E0000001=A/E0000001,E0000002=C/E0000001,F0000000=-/-"));
     EXPECT_EQ(dm->AgenceComptable(), QStringLiteral("E0000001"));
 
+    dm->ChargerParam();  // as its dialog opens
     dm->EcrireAgence(false, QStringLiteral("E0000002"));
     EXPECT_EQ(lettres(), QStringLiteral("E0000000=B/E0000002,E0000001=C/E0000002,E0000002=A/E0000002,F0000000=-/-"));
     EXPECT_EQ(scalar(QStringLiteral("SELECT GROUP_CONCAT(AGENCE_ID) FROM AGENCES")), QStringLiteral("E0000002"));
@@ -155,6 +161,7 @@ TEST_F(Parametres, NoLetterAfterZTheAgencyIsThenNotStored) {
     etablissements(27);
     const QString avant = lettres();
     try {
+        dm->ChargerParam();  // as its dialog opens
         dm->EcrireAgence(true, QStringLiteral("E0000000"));
         ADD_FAILURE() << "refusal expected";
     } catch (const EQorError& e) {
@@ -166,6 +173,7 @@ TEST_F(Parametres, NoLetterAfterZTheAgencyIsThenNotStored) {
 
     // 26 establishments: A to Z exactly.
     sql(QStringLiteral("DELETE FROM ETABLISSEMENTS WHERE ETABLISSEMENT_ID = 'E0000026'"));
+    dm->ChargerParam();  // as its dialog opens
     dm->EcrireAgence(true, QStringLiteral("E0000000"));
     EXPECT_EQ(scalar(QStringLiteral("SELECT LETTRE_ENCAISSEMENTS FROM ETABLISSEMENTS WHERE ETABLISSEMENT_ID = 'E0000025'")),
               QStringLiteral("Z"));

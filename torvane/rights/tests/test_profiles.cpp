@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <thread>
 
 #include "framework/login.h"
@@ -92,6 +93,8 @@ TEST_F(Droits, WhatTorvaneWritesIsWhatTheLoginsRead) {
     const int profil = nouveauProfil(QStringLiteral("Secrétariat"));
     const int user = nouvelUtilisateur(QStringLiteral("  LEBLANC "));
     ASSERT_TRUE((*p)->EnTransaction([&] {
+        bool special = false;
+        (*p)->ChargerProfil(profil, special);  // as its dialog opens it
         (*p)->AjouterLigneProfil(profil, 2002, 1);  // ActionModesPaiement, update
         (*p)->AjouterLigneProfil(profil, 2017, 0);  // ActionJournalGeneral, consultation
         (*p)->AjouterLigneProfil(profil, 3001, 0);  // ActionRecetteVavuv
@@ -206,6 +209,7 @@ TEST_F(Droits, DuplicateUserNamesAndEmptyNamesAreRefusedAndNothingChanges) {
     }),
                  EDBKeyViolation);
     EXPECT_THROW((*p)->EnTransaction([&] {
+        (*p)->ChargerUser(a);
         (*p)->ModifierUser(a, QStringLiteral("BETA"));
         return true;
     }),
@@ -394,6 +398,8 @@ TEST_F(Droits, TheUsersReportListsModulesOnlyWhereTheEstablishmentWorksWithThem)
     const int user = nouvelUtilisateur(QStringLiteral("ZETA"));
     sql(QStringLiteral("DELETE FROM REGIES WHERE ETABLISSEMENT_ID = '02A0001M'"));
     ASSERT_TRUE((*p)->EnTransaction([&] {
+        bool special = false;
+        (*p)->ChargerProfil(profil, special);  // as its dialog opens it
         for (int ligne : {2002, 3001}) (*p)->AjouterLigneProfil(profil, ligne, 0);
         (*p)->AjouterAccesEtab(user, kE1, profil);
         (*p)->AjouterAccesEtab(user, kE2, profil);
@@ -413,6 +419,58 @@ TEST_F(Droits, TheUsersReportListsModulesOnlyWhereTheEstablishmentWorksWithThem)
     // No general accounts at the second establishment, no cash office there either.
     EXPECT_EQ(lignes, (QStringList{QStringLiteral("Comptabilité Générale|0750001U|") + set,
                                    QStringLiteral("Régie|0750001U|") + set}));
+}
+
+// A write whose dialog did not load what it changes (none loaded, or another profile, user or
+// access) has nothing to compare: refused as another administrator's change is, nothing written.
+TEST_F(Droits, AChangeTheDialogDidNotLoadIsRefused) {
+    const int profil = nouveauProfil(QStringLiteral("Chargé"));
+    const int autreProfil = nouveauProfil(QStringLiteral("Autre"));
+    const int user = nouvelUtilisateur(QStringLiteral("IOTA"));
+    const int autreUser = nouvelUtilisateur(QStringLiteral("KAPPA"));
+    ASSERT_TRUE((*p)->EnTransaction([&] {
+        (*p)->AjouterAccesEtab(user, kE1, profil);
+        return true;
+    }));
+    bool special = false;
+    struct Cas {
+        const char* nom;
+        std::function<void()> charger, ecrire;
+        bool transactionPropre = false;  // the dialog's save opens its own
+    };
+    const Cas cas[] = {
+        {"a profile line, nothing loaded", [] {}, [&] { (*p)->AjouterLigneProfil(profil, 2002, 1); }},
+        {"a profile line, another profile loaded", [&] { (*p)->ChargerProfil(autreProfil, special); },
+         [&] { (*p)->AjouterLigneProfil(profil, 2002, 1); }},
+        {"a profile renamed", [] {}, [&] { (*p)->RenommerProfil(profil, QStringLiteral("Renommé"), false); }},
+        {"a user renamed, another user loaded", [&] { (*p)->ChargerUser(autreUser); },
+         [&] { (*p)->ModifierUser(user, QStringLiteral("LAMBDA")); }},
+        {"restrictions, another establishment's loaded", [&] { (*p)->ChargerRestrictions(user, kE2); },
+         [&] { (*p)->EnregistrerRestrictions(user, kE1, {-1, -1, -1}, {}); }, true},
+        {"a cash-office authorisation, nothing loaded", [] {},
+         [&] { (*p)->EnregistrerAutorisation(user, kE1, -1, {kRegieBisE1}); }, true},
+    };
+    const auto etat = [] {
+        return scalar(QStringLiteral("SELECT CONCAT((SELECT GROUP_CONCAT(LIBELLE ORDER BY LIBELLE) FROM PROFILS), '|', "
+                                     "(SELECT COUNT(*) FROM DONNE_ACCES), '|', (SELECT GROUP_CONCAT(NOM ORDER BY NOM) FROM "
+                                     "UTILISATEURS), '|', (SELECT COUNT(*) FROM PROFILS_POUR_REGIES))"));
+    };
+    const QString avant = etat();
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.nom);
+        if (c.transactionPropre) {
+            c.charger();
+            EXPECT_THROW(c.ecrire(), EEnregistrementModifie);
+        } else {
+            EXPECT_THROW((*p)->EnTransaction([&] {
+                c.charger();
+                c.ecrire();
+                return true;
+            }),
+                         EEnregistrementModifie);
+        }
+        EXPECT_EQ(etat(), avant);
+    }
 }
 
 // Two administrators on the private test server, each in his own transaction.

@@ -1113,6 +1113,7 @@ TEST(Basculement, ChaqueTypeDeBaseAvecRegieGardeSesBanques) {
             Poste regie(sur(b.ancienne));
             establishments::TdmEtablissements etablissements(*regie.dm, regie.session);
             etablissements.OuvrirEdition();
+            etablissements.ChargerEtablissement(QStringLiteral("0760001A"));  // as its dialog opens it
             etablissements.CreerRegie(QStringLiteral("0760001A"), QStringLiteral("DUPONT"));
             etablissements.ValiderEdition();
             TdmAgencesBancaires agences(*regie.dm, regie.session);

@@ -30,6 +30,15 @@ TLignedepense Ligne(const char* code, long long nature, const char* montant) {
     return l;
 }
 
+// What the expense's dialog loads when it opens it, for the save to compare: the stored row and lines.
+void ouvrir(TdmdepenseRegisseur& dm, TDepense& d) {
+    DepenseListee listee;
+    listee.DEPENSE_VAVUV_ID = d.DEPENSE_VAVUV_ID;
+    TDepense lue;
+    dm.ChargerDepense(listee, lue);
+    d.empreinte = lue.empreinte;
+}
+
 TDepense Depense(long long moyen, const char* montant) {
     TDepense d;
     d.FOURNISSEUR_VAVUV_ID = kFournisseur;
@@ -152,6 +161,7 @@ TEST_F(Expenses, TheAdvanceCountsOnlyTheChangeInAModificationAndIsCheckedAgainIn
     d.DEPENSE_VAVUV_ID = id;
     d.moyenCharge = kNum;
     d.montantCharge = M("50");
+    ouvrir(*dm, d);
     Lignes lignes = dm->ChargerLignes(id);
     ASSERT_EQ(lignes.size(), 1u);
     lignes[0].montant = M("60");
@@ -187,6 +197,7 @@ TEST_F(Expenses, NumbersFollowAndADeletionTakesBackTheStoredAmountsNotTheListedO
         d.DEPENSE_VAVUV_ID = b;
         d.moyenCharge = kCarte;
         d.montantCharge = M("20");
+        ouvrir(dm2, d);
         Lignes l = dm2.ChargerLignes(b);
         l[0].montant = M("30");
         l[0].etat = TLignedepense::kModifiee;
@@ -215,6 +226,7 @@ TEST_F(Expenses, LinesArePostedByTheirStateAndARefusedSaveKeepsThemAsTyped) {
     TDepense d = Depense(kNum, "70");
     Lignes lignes{Ligne("FOURN", kFourn, "50"), Ligne("LIVRES", kLivres, "20")};
     dm->Enregistrer(d, lignes);
+    ouvrir(*dm, d);
     Lignes charge = dm->ChargerLignes(d.DEPENSE_VAVUV_ID);
     ASSERT_EQ(charge.size(), 2u);
     // FOURN moved to the inactive nature then removed before saving: its 50 comes back from the nature
@@ -276,6 +288,7 @@ TEST_F(Expenses, AChangeByAnotherUserIsRefusedWith240) {
     d.DEPENSE_VAVUV_ID = id;
     d.moyenCharge = kNum;
     d.montantCharge = M("10");
+    ouvrir(*dm, d);
     Lignes l = dm->ChargerLignes(id);
     l[0].montant = M("12");
     l[0].etat = TLignedepense::kModifiee;
@@ -306,6 +319,8 @@ TEST_F(Expenses, SuppliersHaveOneNameAndAUsedOneKeepsIt) {
     // Without read-write on the expenses, "Détail" changes nothing.
     f.raisonSociale = QStringLiteral("ESSAI LIBRAIRIE CENTRALE");
     EXPECT_EQ(refus([&] { dm->EnregistrerFournisseur(1, id, f, false); }), 0);
+    Fournisseur lu;  // as its dialog opens it
+    dm->ChargerFournisseur(id, lu);
     dm->EnregistrerFournisseur(1, id, f, true);
     EXPECT_FALSE(dm->FournisseurUtilise(id));
     // Named by an expense: the address may change, the name may not.
@@ -316,6 +331,7 @@ TEST_F(Expenses, SuppliersHaveOneNameAndAUsedOneKeepsIt) {
     dm->Enregistrer(d, l);
     EXPECT_TRUE(dm->FournisseurUtilise(id));
     f.adresse = QStringLiteral("3 RUE DES ECOLES");
+    dm->ChargerFournisseur(id, lu);
     dm->EnregistrerFournisseur(1, id, f, true);
     f.raisonSociale = QStringLiteral("ESSAI AUTRE NOM");
     EXPECT_EQ(refus([&] { dm->EnregistrerFournisseur(1, id, f, true); }), 0);

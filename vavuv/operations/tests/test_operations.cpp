@@ -134,7 +134,7 @@ TEST_F(Operations, EveryGroupIsCreatedModifiedToOtherColumnsAndDeletedWithEveryC
         dm->Ajouter(saisi);
         const std::size_t references = g.references.size() + (g.compagnon ? 1 : 0);
         EXPECT_EQ(operationsDuGroupe(g.groupe), static_cast<long long>(references));
-        TGroupeOperation charge = dm->ChargerGroupe(g.groupe);
+        TGroupeOperation charge = dm->ChargerGroupe(g.groupe, true);  // as its dialog opens it
         EXPECT_EQ(charge.Total(), saisi.Total());
         // Each other operation's lines balance: the books check says so too.
         qor::testing::ExpectBooksBalanced(Base());
@@ -147,7 +147,7 @@ TEST_F(Operations, EveryGroupIsCreatedModifiedToOtherColumnsAndDeletedWithEveryC
             modifie.Montant(g.references.front().colonne) += Currency::fromUnits(5);
         }
         dm->Modifier(modifie, charge);
-        const TGroupeOperation relu = dm->ChargerGroupe(g.groupe);
+        const TGroupeOperation relu = dm->ChargerGroupe(g.groupe, true);  // opened again, to delete it
         for (int c = 0; c < kNombreColonnes; ++c)
             EXPECT_EQ(relu.Montant(static_cast<Colonne>(c)), modifie.Montant(static_cast<Colonne>(c))) << c;
         if (g.references.size() > 1) {
@@ -176,7 +176,7 @@ TEST_F(Operations, Group12And24PostToTheCentAndTheCompanionFollows) {
     EXPECT_EQ(cumuls(700), QStringLiteral("80.0000/1000.0000"));
     // 0 in cash and 20 in holiday vouchers: reference 241 goes, 247 comes, the total falls by 30 and
     // 545 is taken back on its debit before its credit.
-    const TGroupeOperation charge = dm->ChargerGroupe(24);
+    const TGroupeOperation charge = dm->ChargerGroupe(24, true);  // as its dialog opens it
     dm->Modifier(Saisie(24, {{kCheque, "30"}, {kChequeVacances, "20"}}), charge);
     EXPECT_EQ(lignes(24), QStringLiteral("245:545:30.0000/0.0000 245:CBENC:0.0000/30.0000 247:545:20.0000/0.0000 "
                                          "247:CHVAC:0.0000/20.0000 249:700:50.0000/0.0000 249:545:0.0000/50.0000"));
@@ -184,7 +184,7 @@ TEST_F(Operations, Group12And24PostToTheCentAndTheCompanionFollows) {
     EXPECT_EQ(cumuls(700), QStringLiteral("50.0000/1000.0000"));
     EXPECT_EQ(cumuls(531), QStringLiteral("1100.0000/0.0000"));
     // The deletion takes its companion with it.
-    dm->Supprimer(dm->ChargerGroupe(24));
+    dm->Supprimer(dm->ChargerGroupe(24, true));
     EXPECT_EQ(operationsDuGroupe(24), 0);
     EXPECT_EQ(cumuls(545), QStringLiteral("0.0000/0.0000"));
     qor::testing::ExpectBooksBalanced(Base());
@@ -295,11 +295,11 @@ TEST_F(Operations, TheListsShowEachGroupInItsColumnAndAnInactiveMeansNeverHalves
     // DEPOTT made inactive: the stored group 30 still changes on both sides, and is deleted whole.
     Sql(QStringLiteral("UPDATE MOYENS_REGLEMENTS_REGIES SET ACTIF = 'N' WHERE MOYEN_REGLEMENT_REFERENCE_ID = 'DEPOTT' "
                        "AND VAVUV_ID = %1").arg(kRegie));
-    dm->Modifier(Saisie(30, {{kDepot, "20"}}), rows[0]);
+    dm->Modifier(Saisie(30, {{kDepot, "20"}}), dm->ChargerGroupe(30, true));
     EXPECT_EQ(lignes(30), QStringLiteral("302:NUMER:20.0000/0.0000 302:DEPOTT:0.0000/20.0000"));
     // 5151 also holds group 32's 15.
     EXPECT_EQ(cumuls(5151), QStringLiteral("1015.0000/20.0000"));
-    dm->Supprimer(dm->ChargerGroupe(30));
+    dm->Supprimer(dm->ChargerGroupe(30, true));
     EXPECT_EQ(cumuls(5151), QStringLiteral("1015.0000/0.0000"));
     // A new line on the inactive means is refused whole.
     EXPECT_EQ(refus([&] { dm->Ajouter(Saisie(30, {{kDepot, "5"}})); }), 0);
@@ -309,7 +309,7 @@ TEST_F(Operations, TheListsShowEachGroupInItsColumnAndAnInactiveMeansNeverHalves
 
 TEST_F(Operations, AGroupValidatedOrCreatedMeanwhileIsRefused) {
     dm->Ajouter(Saisie(40, {{kAutre, "7"}}));
-    const TGroupeOperation charge = dm->ChargerGroupe(40);
+    const TGroupeOperation charge = dm->ChargerGroupe(40, true);
     // Created meanwhile on another workstation: the second creation is told.
     EXPECT_EQ(refus([&] { dm->Ajouter(Saisie(40, {{kAutre, "3"}})); }), -2);
     EXPECT_EQ(texte, poste.dm->GetMessageTexte(240));
@@ -356,8 +356,8 @@ TEST_F(Operations, TwoWorkstationsOnOneGroupLeaveOneOperationAndOneChange) {
     EXPECT_EQ(second, -2);
     EXPECT_EQ(operationsDuGroupe(40), 1);
     // Both modify it from what they loaded: the second is refused, the first change stays.
-    const TGroupeOperation charge = dm->ChargerGroupe(40);
-    const TGroupeOperation charge2 = dm2.ChargerGroupe(40);
+    const TGroupeOperation charge = dm->ChargerGroupe(40, true);
+    const TGroupeOperation charge2 = dm2.ChargerGroupe(40, true);
     dm->avantEcriture = [&] {
         t = std::thread([&] {
             try {

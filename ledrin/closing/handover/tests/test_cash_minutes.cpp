@@ -88,6 +88,7 @@ TEST_F(Caisse, ACountIsSavedOnlyWhenItEqualsTheCash) {
     Ecriture(kCollege, 1, 2, "100.59");
     TdmPVCaisse dm(*poste.dm, College());
     std::vector<TValeurActive> valeurs;
+    dm.MemoriserChargement();  // as its dialog opens
     const auto n = dm.OuvrirNumeraires();
     ResultatPVCaisse r = dm.Enregistrer(2, Comptes(n), valeurs);
     EXPECT_FALSE(r.enregistre);
@@ -102,6 +103,7 @@ TEST_F(Caisse, ACountIsSavedOnlyWhenItEqualsTheCash) {
     EXPECT_EQ(dm.MontantPVCaisse(), C("100.60"));
     // The next save updates them.
     Ecriture(kCollege, 1, 2, "50");
+    dm.MemoriserChargement();  // as its dialog opens
     const auto relu = dm.OuvrirNumeraires();
     EXPECT_EQ(*relu[3].nombre, 2);
     EXPECT_TRUE(dm.Enregistrer(2, Comptes(relu, 3), valeurs).enregistre);
@@ -110,6 +112,7 @@ TEST_F(Caisse, ACountIsSavedOnlyWhenItEqualsTheCash) {
 
 TEST_F(Caisse, ActiveValuesByState) {
     TdmPVCaisse dm(*poste.dm, College());
+    dm.MemoriserChargement();  // as its dialog opens
     const auto n = dm.OuvrirNumeraires();
     std::vector<TValeurActive> v(3);
     v[0].libelle = QStringLiteral("Timbres");
@@ -126,6 +129,7 @@ TEST_F(Caisse, ActiveValuesByState) {
     relu[0].SetMontant(C("13"));
     EXPECT_EQ(relu[0].etat, 2);
     relu[1].etat = 1;
+    dm.MemoriserChargement();  // as its dialog opens
     ASSERT_TRUE(dm.Enregistrer(2, Comptes(dm.OuvrirNumeraires(), 0, 0), relu).enregistre);
     EXPECT_EQ(Texte("SELECT GROUP_CONCAT(CONCAT(LIBELLE, ':', MONTANT)) FROM VALEURS_ACTIVES"), "Timbres:13.0000");
 }
@@ -142,6 +146,7 @@ TEST_F(Caisse, TheAgencysScopeAndPrint) {
     EXPECT_EQ(college.Portee(0), 2);
     std::vector<TValeurActive> v;
     EXPECT_FALSE(dm.PeutImprimer(0));
+    dm.MemoriserChargement();  // as its dialog opens
     ASSERT_TRUE(dm.Enregistrer(0, Comptes(dm.OuvrirNumeraires()), v).enregistre);  // 100,60 over both
     EXPECT_TRUE(dm.PeutImprimer(0));
     dm.ApresImpression(false);
@@ -156,7 +161,9 @@ TEST_F(Caisse, TwoUsersSaveOneCount) {
     Poste autre;
     TdmPVCaisse a(*poste.dm, College());
     TdmPVCaisse b(*autre.dm, College());
+    a.MemoriserChargement();  // as its dialog opens
     const auto na = a.OuvrirNumeraires();
+    b.MemoriserChargement();  // as its dialog opens
     const auto nb = b.OuvrirNumeraires();
     std::vector<TValeurActive> va, vb;
     ResultatPVCaisse rb;
@@ -213,6 +220,7 @@ TEST_F(Caisse, TheMinutesPrinted) {
     std::vector<TValeurActive> v(1);
     v[0].libelle = QStringLiteral("Timbres");
     v[0].montant = C("12.5");
+    dm.MemoriserChargement();  // as its dialog opens
     ASSERT_TRUE(dm.Enregistrer(0, Comptes(dm.OuvrirNumeraires()), v).enregistre);
     const QString t = Imprimer(dm, 0, 0, &imprime, &accord);
     EXPECT_TRUE(accord);
@@ -237,6 +245,7 @@ TEST_F(Caisse, AnAttachedEstablishmentsMinutesAndPacificFrancs) {
         "(1, '0750002B', 'C', '2018-06-20 10:00:00')");
     TdmPVCaisse dm(*poste.dm, College());
     std::vector<TValeurActive> v;
+    dm.MemoriserChargement();  // as its dialog opens
     ASSERT_TRUE(dm.Enregistrer(2, Comptes(dm.OuvrirNumeraires(), 0, 200), v).enregistre);
     bool imprime = false, accord = false;
     const QString t = Imprimer(dm, 0, 2, &imprime, &accord);
@@ -252,6 +261,7 @@ TEST_F(Caisse, AnAttachedEstablishmentsMinutesAndPacificFrancs) {
     Ecriture(kCollege, 1, 2, "15000");
     TdmPVCaisse franc(*poste.dm, s);
     std::vector<CompteNumeraire> comptes;
+    franc.MemoriserChargement();  // as its dialog opens
     for (const Numeraire& n : franc.OuvrirNumeraires())
         comptes.push_back({n.numeraireId, n.suffixe == QLatin1String("10000") || n.suffixe == QLatin1String("5000") ? 1 : 0, false});
     ASSERT_TRUE(franc.Enregistrer(2, comptes, v).enregistre);

@@ -62,6 +62,7 @@ TEST_F(Inventaire, AccountsOfferedAndLinesPrinted) {
     TdmInventaireAPPRO dm(*poste.dm, College());
     EXPECT_TRUE(dm.DefinirRequeteGrilleVisu().empty());  // 311 has no ledger line
     std::vector<TLignesJustif> l{Ligne("Farine", QLatin1Char('G'), "3", "1.255")};
+    dm.ChargerLignesJustif(990006);  // its account's dialog opened
     ASSERT_TRUE(dm.EnregistrerLignesJustif(l).enregistre);
     EXPECT_TRUE(dm.DefinirRequeteGrilleVisu().empty());
     ASSERT_EQ(dm.RechercherDonnneesReport().size(), 1u);  // yet its lines print
@@ -79,6 +80,7 @@ TEST_F(Inventaire, LinesSavedByTheirState) {
                                  Ligne("Jamais", QLatin1Char('H'), "0", "0", "5")};
     l[2].etat = 1;  // added then removed in the dialog
     l[0].valeurTotale = C("999");  // whatever the dialog computed, the product is stored
+    dm.ChargerLignesJustif(990006);  // its account's dialog opened
     ASSERT_TRUE(dm.EnregistrerLignesJustif(l).enregistre);
     EXPECT_EQ(Lignes(), "Farine,G,3.0000,1.2550,3.7650,|Sucre,H,0.0000,0.0000,120.0000,");
     EXPECT_EQ(l[0].etat, 3);
@@ -100,6 +102,7 @@ TEST_F(Inventaire, ALineDeletedByAnotherUserRefusesTheWholeSave) {
     TdmInventaireAPPRO a(*poste.dm, College());
     TdmInventaireAPPRO b(*autre.dm, College());
     std::vector<TLignesJustif> l{Ligne("Farine", QLatin1Char('G'), "3", "1.255")};
+    a.ChargerLignesJustif(990006);  // its account's dialog opened
     ASSERT_TRUE(a.EnregistrerLignesJustif(l).enregistre);
     std::vector<TLignesJustif> chezA = a.ChargerLignesJustif(990006);
     std::vector<TLignesJustif> chezB = b.ChargerLignesJustif(990006);
@@ -122,6 +125,7 @@ TEST_F(Inventaire, ALineChangedByAnotherUserIsNotOverwritten) {
     TdmInventaireAPPRO a(*poste.dm, College());
     TdmInventaireAPPRO b(*autre.dm, College());
     std::vector<TLignesJustif> l{Ligne("Farine", QLatin1Char('G'), "3", "1.255")};
+    a.ChargerLignesJustif(990006);  // its account's dialog opened
     ASSERT_TRUE(a.EnregistrerLignesJustif(l).enregistre);
     std::vector<TLignesJustif> chezA = a.ChargerLignesJustif(990006);
     std::vector<TLignesJustif> chezB = b.ChargerLignesJustif(990006);
@@ -149,6 +153,7 @@ TEST_F(Inventaire, AFailedSaveLeavesTheLinesAsTheyWere) {
     TdmInventaireAPPRO dm(*poste.dm, College());
     std::vector<TLignesJustif> l{Ligne("Farine", QLatin1Char('G'), "3", "1.255"),
                                  Ligne("Une désignation bien trop longue pour sa colonne", QLatin1Char('H'), "0", "0", "1")};
+    dm.ChargerLignesJustif(990006);  // its account's dialog opened
     EXPECT_ANY_THROW(dm.EnregistrerLignesJustif(l));
     EXPECT_EQ(Lignes(), "");
     EXPECT_EQ(l[0].etat, 0);
@@ -180,6 +185,7 @@ TEST_F(Inventaire, AStatementOfThreePagesCarriesItsTotals) {
         l.push_back(Ligne("", QLatin1Char('G'), "3", "1.255"));
         l.back().designation = QStringLiteral("Article %1").arg(i, 3, 10, QLatin1Char('0'));
     }
+    dm.ChargerLignesJustif(990006);  // its account's dialog opened
     ASSERT_TRUE(dm.EnregistrerLignesJustif(l).enregistre);
     Sql("INSERT INTO PASSATIONS (PASSATION_ID, ETABLISSEMENT_ID, MOTIF, DATE_JUSTIF_INVENTAIRE, INVENTAIRE) VALUES "
         "(1, '0750002B', 'C', '2018-06-18', 'N')");

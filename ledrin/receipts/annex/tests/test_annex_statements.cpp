@@ -6,9 +6,11 @@
 #include <QGuiApplication>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <functional>
 #include <map>
 
 #include "framework/exceptions.h"
+#include "framework/record_fingerprint.h"
 #include "framework/tools.h"
 #include "ledrin/receipts/annex/annex_statements.h"
 #include "ledrin/receipts/cash_office/tests/support_regrec.h"
@@ -181,15 +183,71 @@ TEST_F(EtatsAnnexes, FreeTextKeepsTheLineWaitingAndAPrintedLineIsGone) {
     EXPECT_EQ(d->numeroJournal, 7);
     EXPECT_EQ(d->comptePaiement, QStringLiteral("5311"));
     EXPECT_EQ(d->compteLiaison, QStringLiteral("4632"));
-    EXPECT_TRUE(dm.MettreAJourZoneLibre(kRegie, QStringLiteral("Cantine février")));
+    qor::EmpreinteEnregistrement chargee;
+    ASSERT_TRUE(dm.RechercherDonneesDetail(kRegie, &chargee));
+    EXPECT_TRUE(dm.MettreAJourZoneLibre(kRegie, QStringLiteral("Cantine février"), chargee));
     EXPECT_EQ(dm.RechercherDonneesDetail(kRegie)->zoneLibre, QStringLiteral("Cantine février"));
     EXPECT_EQ(Marque(kRegie), QStringLiteral("N"));
-    EXPECT_TRUE(dm.MettreAJourZoneLibre(kRegie, QString()));
+    // A second store from the same dialog compares with what the first one wrote.
+    EXPECT_TRUE(dm.MettreAJourZoneLibre(kRegie, QString(), chargee));
     EXPECT_EQ(dm.RechercherDonneesDetail(kRegie)->zoneLibre, QString());
     EXPECT_FALSE(poste.dm->InTransaction());
     // Printed by another workstation meanwhile: the detail is no longer available.
     Sql(QStringLiteral("UPDATE LIGNES_ENCAISSEMENTS SET EDITION_ETAT_ANNEXE = 'O' WHERE LIGNE_ENCAISSEMENT_ID = %1").arg(kRegie));
     EXPECT_FALSE(dm.RechercherDonneesDetail(kRegie));
+}
+
+// Another workstation prints the line or stores its own text between this dialog's load and its OK,
+// or the dialog loaded nothing: the store is refused with the concurrency message and writes nothing,
+// so a printed line never waits again (to print twice) and the other's text stays.
+TEST_F(EtatsAnnexes, AFreeTextOverAnotherWorkstationsChangeIsRefused) {
+    Poste autre;
+    struct Cas {
+        const char* nom;
+        std::function<void()> pendant;
+        const char* marque;
+        const char* zoneLibre;
+        bool charge = true;
+    };
+    const Cas cas[] = {
+        {"printed meanwhile",
+         [&] {
+             TdmEtatsAnnexesDocs docs(*autre.dm, College());
+             ASSERT_EQ(docs.EditerEtatAnnexe(Demande(true, 1, 31, 3), Imprimer()), ResultatEdition::Imprime);
+         },
+         "O", ""},
+        {"its text stored meanwhile",
+         [&] {
+             TdmEtatsAnnexesAttente b(*autre.dm, College());
+             qor::EmpreinteEnregistrement e;
+             ASSERT_TRUE(b.RechercherDonneesDetail(kRegie, &e));
+             ASSERT_TRUE(b.MettreAJourZoneLibre(kRegie, QStringLiteral("Texte de l'autre"), e));
+         },
+         "N", "Texte de l'autre"},
+        {"nothing loaded", [] {}, "-", "", false},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.nom);
+        TearDown();
+        SetUp();
+        TdmEtatsAnnexesAttente a(*poste.dm, College());
+        qor::EmpreinteEnregistrement chargee;
+        if (c.charge) {
+            ASSERT_TRUE(a.RechercherDonneesDetail(kRegie, &chargee));
+        }
+        c.pendant();
+        try {
+            a.MettreAJourZoneLibre(kRegie, QStringLiteral("Le mien"), chargee);
+            ADD_FAILURE() << "EEnregistrementModifie expected";
+        } catch (const qor::EEnregistrementModifie& e) {
+            EXPECT_EQ(e.Message(), qor::EEnregistrementModifie::Texte());
+        }
+        EXPECT_FALSE(poste.dm->InTransaction());
+        EXPECT_EQ(Marque(kRegie), QString::fromLatin1(c.marque));
+        EXPECT_EQ(Texte(QStringLiteral("SELECT COALESCE(LIBELLE_ETAT_ANNEXE, '') FROM LIGNES_ENCAISSEMENTS "
+                                       "WHERE LIGNE_ENCAISSEMENT_ID = %1").arg(kRegie)),
+                  QString::fromUtf8(c.zoneLibre));
+    }
 }
 
 TEST_F(EtatsAnnexes, PrintDialogRefusalsInOrder) {

@@ -35,7 +35,7 @@ QLineEdit* lecture(const QString& texte) {
 TfrmDetailEtatsAnnexesAttente::TfrmDetailEtatsAnnexesAttente(TdmEtatsAnnexesAttente& dm, int mode, std::int64_t ligneId,
                                                              QWidget* parent)
     : QDialog(parent), dm_(dm), mode_(mode), ligneId_(ligneId) {
-    const auto d = dm_.RechercherDonneesDetail(ligneId_);
+    const auto d = dm_.RechercherDonneesDetail(ligneId_, &empreinte_);
     trouve_ = d.has_value();
     auto* racine = new QVBoxLayout(this);
     auto* f = new QFormLayout;
@@ -99,7 +99,12 @@ int TfrmDetailEtatsAnnexesAttente::ShowCreateModal(TdmEtatsAnnexesAttente& dm, c
 
 void TfrmDetailEtatsAnnexesAttente::accept() {
     if (mode_ != 1) return;
-    if (dm_.MettreAJourZoneLibre(ligneId_, edZoneLibre->text())) QDialog::accept();
+    try {
+        if (dm_.MettreAJourZoneLibre(ligneId_, edZoneLibre->text(), empreinte_)) QDialog::accept();
+    } catch (const EEnregistrementModifie& e) {
+        // Nothing written; the dialog stays open on what was typed, for Cancel.
+        MessageDlgQOR(e.Message(), mtWarning, mbOKOnly, 0);
+    }
 }
 
 // ---- the print dialog ----

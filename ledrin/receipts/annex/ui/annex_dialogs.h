@@ -37,6 +37,7 @@ private:
     int mode_;
     std::int64_t ligneId_;
     bool trouve_ = false;
+    EmpreinteEnregistrement empreinte_;  // what the store of the free text compares
 };
 
 class TfrmDetailImpressEtatsAnnexes : public QDialog {

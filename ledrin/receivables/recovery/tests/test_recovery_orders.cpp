@@ -11,6 +11,7 @@
 
 #include "ledrin/receivables/receivables/tests/support_receivables.h"
 #include "framework/bank_identifiers.h"
+#include "framework/record_fingerprint.h"
 #include "ledrin/receivables/recovery/recovery_orders.h"
 #include "ledrin/receivables/recovery/slip_report.h"
 #include "platform/report/report_output.h"
@@ -122,7 +123,9 @@ TEST_F(Recouvrement, SaveAndListKeepToTheUsersEstablishments) {
     EXPECT_EQ(l[0].compte, "41198");
     EXPECT_FALSE(dm.GetAOrdreRecouvrement(990001).has_value());
     SaisieOrdre m = Ordre(120);
-    dm.Enregistrer(TdmVisuRecouvrement::Mode::Modification, a, m);
+    qor::EmpreinteEnregistrement chargee;  // what the dialog loads
+    ASSERT_TRUE(dm.GetAOrdreRecouvrement(a, &chargee));
+    dm.Enregistrer(TdmVisuRecouvrement::Mode::Modification, a, m, &chargee);
     l = dm.RemplitGrilleVisu(1, QString::fromLatin1(kCollege), 0);
     ASSERT_EQ(l.size(), 2u);
     EXPECT_EQ(l[0].id, b);  // dated again: after the other one
@@ -214,6 +217,60 @@ TEST_F(Recouvrement, SaveDuringAnotherUsersPrintIsRefused) {
     EXPECT_TRUE(refuse);
     EXPECT_THROW(dmAutre.Enregistrer(TdmVisuRecouvrement::Mode::Modification, id, Ordre(5)), EOrdreEdite);
     EXPECT_EQ(Texte(QStringLiteral("SELECT CAST(MONTANT AS DECIMAL(8,2)) FROM ORDRES_RECOUVREMENT")), "100.00");
+}
+
+// Two workstations open one order; B saves first. A's save is refused and B's order kept; a
+// modification given nothing of what its dialog loaded is refused the same way.
+TEST_F(Recouvrement, TheLaterOfTwoModificationsIsRefusedAndKeepsTheFirst) {
+    auto dm = saisie();
+    const auto id = dm.Enregistrer(TdmVisuRecouvrement::Mode::Creation, 0, Ordre(100));
+    Poste autre;
+    TdmVisuRecouvrement dmAutre(*autre.dm, College(), {QString::fromLatin1(kCollege)});
+    qor::EmpreinteEnregistrement a, b;
+    ASSERT_TRUE(dm.GetAOrdreRecouvrement(id, &a));
+    ASSERT_TRUE(dmAutre.GetAOrdreRecouvrement(id, &b));
+    dmAutre.Enregistrer(TdmVisuRecouvrement::Mode::Modification, id, Ordre(80, "M. MARTIN"), &b);
+    qor::EmpreinteEnregistrement jamaisChargee;
+    for (qor::EmpreinteEnregistrement* e : {&a, &jamaisChargee, static_cast<qor::EmpreinteEnregistrement*>(nullptr)}) {
+        try {
+            dm.Enregistrer(TdmVisuRecouvrement::Mode::Modification, id, Ordre(120), e);
+            ADD_FAILURE() << "EEnregistrementModifie expected";
+        } catch (const qor::EEnregistrementModifie& r) {
+            EXPECT_EQ(r.Message(), qor::EEnregistrementModifie::Texte());
+        }
+        EXPECT_FALSE(poste.dm->InTransaction());
+        EXPECT_EQ(Texte(QStringLiteral("SELECT CONCAT(CAST(MONTANT AS DECIMAL(8,2)), ' ', DEBITEUR) FROM ORDRES_RECOUVREMENT")),
+                  "80.00 M. MARTIN");
+    }
+    // Reloaded, it saves; its second save compares with what its first one wrote.
+    ASSERT_TRUE(dm.GetAOrdreRecouvrement(id, &a));
+    dm.Enregistrer(TdmVisuRecouvrement::Mode::Modification, id, Ordre(120), &a);
+    dm.Enregistrer(TdmVisuRecouvrement::Mode::Modification, id, Ordre(130), &a);
+    EXPECT_EQ(Texte(QStringLiteral("SELECT CAST(MONTANT AS DECIMAL(8,2)) FROM ORDRES_RECOUVREMENT")), "130.00");
+}
+
+// An amount with more decimals than the year keeps is refused by the save itself, at creation as at
+// modification, with the amount named; nothing written.
+TEST_F(Recouvrement, AnAmountBeyondTheYearsDecimalsIsRefused) {
+    auto dm = saisie();
+    const auto id = dm.Enregistrer(TdmVisuRecouvrement::Mode::Creation, 0, Ordre(100));
+    for (const bool creation : {true, false}) {
+        SCOPED_TRACE(creation ? "creation" : "modification");
+        SaisieOrdre s = Ordre(100);
+        s.montant = *Currency::parseDecimal(QStringLiteral("99.995"));
+        qor::EmpreinteEnregistrement chargee;
+        ASSERT_TRUE(dm.GetAOrdreRecouvrement(id, &chargee));
+        try {
+            dm.Enregistrer(creation ? TdmVisuRecouvrement::Mode::Creation : TdmVisuRecouvrement::Mode::Modification,
+                           creation ? 0 : id, s, &chargee);
+            ADD_FAILURE() << "EMontantDecimales expected";
+        } catch (const qor::EMontantDecimales& e) {
+            EXPECT_TRUE(e.Message().startsWith(QStringLiteral("Montant : « 99.995 »"))) << e.Message().toStdString();
+        }
+        EXPECT_FALSE(poste.dm->InTransaction());
+        EXPECT_EQ(Texte(QStringLiteral("SELECT GROUP_CONCAT(CAST(MONTANT AS DECIMAL(8,4))) FROM ORDRES_RECOUVREMENT")),
+                  "100.0000");
+    }
 }
 
 // The slip of 25 orders read back by pdftotext: twenty lines on its first page closed by " A

@@ -105,7 +105,7 @@ TfrmDetailRecouvrement::TfrmDetailRecouvrement(TdmVisuRecouvrement& dm, Mode mod
     cbCompte->setEnabled(false);
 
     if (mode_ == Creation) return;
-    const auto o = dm_.GetAOrdreRecouvrement(ordreId_);
+    const auto o = dm_.GetAOrdreRecouvrement(ordreId_, &empreinte_);
     if (!o) {
         charge_ = false;
         MessageDlgQOR(dm_.Main().GetMessageTexte(219), mtWarning, mbOKOnly, 0);
@@ -218,10 +218,19 @@ bool TfrmDetailRecouvrement::Enregistrer() {
                  : mode_ == Modification ? TdmVisuRecouvrement::Mode::Modification
                                          : TdmVisuRecouvrement::Mode::Suppression;
     try {
-        ordreId_ = dm_.Enregistrer(m, ordreId_, s);
+        ordreId_ = dm_.Enregistrer(m, ordreId_, s, &empreinte_);
         return true;
     } catch (const EOrdreEdite& e) {
         btAnnuler->setFocus();
+        MessageDlgQOR(e.Message(), mtWarning, mbOKOnly, 0);
+        return false;
+    } catch (const EEnregistrementModifie& e) {
+        // Changed on another workstation since the dialog opened: nothing written, Cancel to reload.
+        btAnnuler->setFocus();
+        MessageDlgQOR(e.Message(), mtWarning, mbOKOnly, 0);
+        return false;
+    } catch (const EMontantDecimales& e) {
+        edMontant->setFocus();
         MessageDlgQOR(e.Message(), mtWarning, mbOKOnly, 0);
         return false;
     } catch (const EDBMAJDeadLock&) {

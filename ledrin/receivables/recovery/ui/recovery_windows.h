@@ -63,6 +63,7 @@ class TfrmDetailRecouvrement : public QDialog {
     Mode mode_;
     std::int64_t ordreId_;
     bool charge_ = true;
+    EmpreinteEnregistrement empreinte_;  // what a modification's save compares
     std::vector<CompteLiaison> comptes_;
     void chargerComptes(const QString& etablissementId);
     QString etablissementChoisi() const;

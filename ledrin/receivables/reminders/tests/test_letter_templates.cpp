@@ -3,10 +3,12 @@
 // used template kept (359), a template gone meanwhile (373); a refusal writes nothing.
 #include <gtest/gtest.h>
 
+#include "framework/record_fingerprint.h"
 #include "ledrin/receivables/receivables/tests/support_receivables.h"
 #include "ledrin/receivables/reminders/letter_templates.h"
 
 using namespace receivables_test;
+using qor::EmpreinteEnregistrement;
 using qor::ledrin::reminders::TdmDetailRelanceAmiable;
 
 namespace {
@@ -46,6 +48,7 @@ TEST_F(Lettres, SavesRefusalsAndTheStandardTemplate) {
         std::int64_t id;
         TdmDetailRelanceAmiable::Operation operation;
         int attendu;
+        bool charge = true;  // a modification saves what its dialog loaded
     } cas[] = {
         {"code vide", QStringLiteral("   "), 0, TdmDetailRelanceAmiable::Ajout, 358},
         {"code existant", QStringLiteral("Premier Rappel"), 0, TdmDetailRelanceAmiable::Ajout, 384},
@@ -55,10 +58,20 @@ TEST_F(Lettres, SavesRefusalsAndTheStandardTemplate) {
         {"STANDARD supprimée", QString(), standard.id, TdmDetailRelanceAmiable::Suppression,
          TdmDetailRelanceAmiable::kRefusStandard},
         {"disparue", QStringLiteral("X"), 999999999, TdmDetailRelanceAmiable::Modification, 373},
+        // Nothing loaded, nothing to compare: refused as another user's change is.
+        {"modifiée sans ce que le dialogue a chargé", QStringLiteral("AUTRE"), id, TdmDetailRelanceAmiable::Modification, 229,
+         false},
     };
     for (const auto& c : cas) {
-        EXPECT_EQ(dm.EnregistrerRelance(c.libelle, QStringLiteral("nouveau texte"), c.id, c.operation, refus), -1) << c.quoi;
+        EmpreinteEnregistrement chargee;
+        if (c.charge && c.operation == TdmDetailRelanceAmiable::Modification) dm.ExisteRelance(c.id, &chargee);
+        EXPECT_EQ(dm.EnregistrerRelance(c.libelle, QStringLiteral("nouveau texte"), c.id, c.operation, refus, &chargee), -1)
+            << c.quoi;
         EXPECT_EQ(refus, c.attendu) << c.quoi;
+        if (!c.charge) {
+            EXPECT_EQ(dm.EnregistrerRelance(c.libelle, QStringLiteral("nouveau texte"), c.id, c.operation, refus), -1);
+            EXPECT_EQ(refus, c.attendu) << c.quoi << " (none given)";
+        }
     }
     EXPECT_EQ(Entier(QStringLiteral("SELECT COUNT(*) FROM LETTRES_RELANCES WHERE TEXTE = 'nouveau texte'")), 0);
     EXPECT_EQ(dm.OuvrirListe().size(), 2u);
@@ -72,8 +85,10 @@ TEST_F(Lettres, SavesRefusalsAndTheStandardTemplate) {
     EXPECT_EQ(dm.EnregistrerRelance(QString(), QString(), id, TdmDetailRelanceAmiable::Suppression, refus), -1);
     EXPECT_EQ(refus, 359);
     Sql(QStringLiteral("DELETE FROM EDITIONS_CONTENTIEUX WHERE EDITION_CONTENTIEUX_ID = %1").arg(creance));
+    EmpreinteEnregistrement chargee;
+    dm.ExisteRelance(id, &chargee);
     EXPECT_EQ(dm.EnregistrerRelance(QStringLiteral("modifiée"), QStringLiteral("court"), id, TdmDetailRelanceAmiable::Modification,
-                                    refus), 1);
+                                    refus, &chargee), 1);
     EXPECT_EQ(dm.ExisteRelance(id)->libelle, QString::fromUtf8("MODIFIÉE"));
     EXPECT_EQ(dm.EnregistrerRelance(QString(), QString(), id, TdmDetailRelanceAmiable::Suppression, refus), 0);
     EXPECT_FALSE(dm.ExisteRelance(id));

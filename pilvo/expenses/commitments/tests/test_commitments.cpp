@@ -109,6 +109,18 @@ struct Saisie {
     }
 };
 
+// What the dialog does when it opens a commitment to modify it: the list's row is the one it loads.
+void ouvrir(TdmEngagements& dm, std::int64_t id) {
+    dm.DefinirRequeteGrilleVisu(TSelectionEngagements{});
+    dm.tqGrilleVisu.Open();
+    for (dm.tqGrilleVisu.First(); !dm.tqGrilleVisu.Eof(); dm.tqGrilleVisu.Next())
+        if (dm.tqGrilleVisu.FieldByName(QStringLiteral("ENGAGEMENT_ID")).AsInteger() == id) {
+            ASSERT_EQ(dm.InfosEngagementCourantInchangees(), 0);
+            return;
+        }
+    FAIL() << "commitment " << id << " not listed";
+}
+
 std::int64_t idDe(const QString& numero) {
     return db::ScalarInteger(base(), QStringLiteral("SELECT ENGAGEMENT_ID FROM ENGAGEMENTS WHERE NUMERO = :N"),
                              {{QStringLiteral("N"), numero}}, -1);
@@ -276,6 +288,7 @@ TEST_F(Engagements, CreatedModifiedClosedAndDeletedUnderPublicProcurement) {
     // Modification: line 1's amount changes in place, line 2 gives way to another budget line (its
     // codes changed), line 3 stays; the split is written again.
     Saisie m(poste.c());
+    ouvrir(*poste.dm, id);
     poste.dm->RemplirListeImputations(*m.precedentes, id);
     ASSERT_EQ(m.precedentes->Count(), 3);
     // By service, domain and activity codes, each with the credit left on its budget line.
@@ -534,6 +547,7 @@ TEST_F(Engagements, ACommitmentFullyLiquidatedMeanwhileIsNeitherModifiedNorDelet
 
     // The dialog has loaded it; then another user's liquidation takes it all (seeded).
     Saisie m(poste.c());
+    ouvrir(*poste.dm, id);
     poste.dm->RemplirListeImputations(*m.precedentes, id);
     poste.dm->RemplirListeImputations(*m.lignes, id);
     m.lignes->GetLigne(0).SetMontant(Euros("450"));
@@ -571,6 +585,36 @@ TEST_F(Engagements, ACommitmentFullyLiquidatedMeanwhileIsNeitherModifiedNorDelet
     EXPECT_EQ(poste.dm->SupprimerOuSolder(id, [] { return true; }).issue, IssueSuppression::Absent);
 }
 
+// A modification of a commitment its dialog did not load (none loaded, or another one) has nothing to
+// compare: refused as another user's change is, nothing written.
+TEST_F(Engagements, AModificationOfACommitmentTheDialogDidNotLoadIsRefused) {
+    Poste poste;
+    for (const char* numero : {"E001", "E002"}) {
+        Saisie s(poste.c());
+        s.s.numero = QString::fromLatin1(numero);
+        s.montant = Euros("400");
+        AjouterLigne(*s.lignes, kLigne1, "400");
+        ASSERT_EQ(s.valider(*poste.dm, poste.c()).issue, IssueEngagement::Enregistre);
+    }
+    const std::int64_t id = idDe(QStringLiteral("E001"));
+    for (const bool autreCharge : {false, true}) {
+        SCOPED_TRACE(autreCharge ? "another commitment loaded" : "none loaded");
+        if (autreCharge) ouvrir(*poste.dm, idDe(QStringLiteral("E002")));
+        Saisie m(poste.c());
+        poste.dm->RemplirListeImputations(*m.precedentes, id);
+        AjouterLigne(*m.lignes, kLigne1, "300");
+        m.montant = Euros("300");
+        m.s.reference = QStringLiteral("changée");
+        const ResultatEngagement r = m.valider(*poste.dm, poste.c(), id);
+        EXPECT_EQ(r.issue, IssueEngagement::Epuise);
+        EXPECT_EQ(r.message, TexteSauvegardeImpossible());
+        EXPECT_EQ(lignesDe(id), QStringLiteral("1=400.0000/400.0000"));
+        EXPECT_EQ(texte(QStringLiteral("SELECT REFERENCE FROM ENGAGEMENTS WHERE ENGAGEMENT_ID = %1").arg(id)),
+                  QStringLiteral("Manuels de physique"));
+        EXPECT_FALSE(poste.state->dm->InTransaction());
+    }
+}
+
 TEST_F(Engagements, ADeletionOrModificationThatLosesEveryAttemptWritesNothingAndSaysSo) {
     Poste poste;
     Saisie s(poste.c());
@@ -592,6 +636,7 @@ TEST_F(Engagements, ADeletionOrModificationThatLosesEveryAttemptWritesNothingAnd
     EXPECT_TRUE(d.message.contains(QStringLiteral("l'engagement n'a pas été supprimé"))) << d.message.toStdString();
 
     Saisie m(poste.c());
+    ouvrir(*poste.dm, id);
     poste.dm->RemplirListeImputations(*m.precedentes, id);
     AjouterLigne(*m.lignes, kLigne1, "300");
     m.montant = Euros("300");

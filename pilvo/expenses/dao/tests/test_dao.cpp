@@ -43,6 +43,7 @@ class DAO : public TestDAO {
         info.marche = marche;
         info.lignes = &lignes;
         info.affectation = aff;
+        dm().OuvrirDAO(daoId);  // as its window opens it
         return dm().Enregistrer(info, genre);
     }
 };

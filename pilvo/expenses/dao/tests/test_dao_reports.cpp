@@ -48,6 +48,7 @@ class ListesDAO : public ::testing::Test {
         info.montantLiquidation = E("250");
         info.reference = QStringLiteral("FACT-12");
         info.lignes = &l;
+        poste->dao->OuvrirDAO(53003);  // as its window opens it
         ASSERT_EQ(poste->dao->Enregistrer(info, DaoDiverse).issue, IssueSauvegarde::Sauvee);
     }
     std::unique_ptr<Poste> poste;

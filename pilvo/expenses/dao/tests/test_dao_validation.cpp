@@ -42,6 +42,7 @@ class ValidationDAO : public TestDAO {
         info.marche = marche;
         info.lignes = &l;
         info.affectation = aff;
+        dao.OuvrirDAO(daoId);  // as its window opens it
         ASSERT_EQ(dao.Enregistrer(info, genre).issue, IssueSauvegarde::Sauvee);
     }
     // Every DAO of the fixture completed: the two petty expenses on the same service and account.

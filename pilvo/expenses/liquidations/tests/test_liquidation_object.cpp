@@ -162,6 +162,7 @@ TEST_F(Liquidation, TheServerCountersFollowTheLinesOfAWaitingLiquidation) {
     EXPECT_EQ(fournisseur("LIQUIDE_EXERCICE", kAlpha), Montant("150.50"));
 
     // Moved to BETA with one line less: ALPHA gets everything back, BETA takes the new total.
+    o.RetenirChargement(id);  // as its dialog opens it
     dm->OuvrirLiquidation(id);
     lignes->Clear();
     AjouterLigne(*lignes, kLigneA, Montant("100"));
@@ -314,6 +315,7 @@ TEST_F(Liquidation, AModificationRewritesTheHeaderAndLinesButNeverTheCommitment)
     const std::int64_t id = creer(o);
     ASSERT_EQ(disponible(kLigneA), Montant("700"));
 
+    o.RetenirChargement(id);  // as its dialog opens it
     lignes->Clear();
     AjouterLigne(*lignes, kLigneB, Montant("50"));
     o.Renseigner(id, -1, QStringLiteral("I"), kEngagement, QStringLiteral("P"), kAlpha, kTiersGamma, Montant("50"), 5,
@@ -350,6 +352,7 @@ TEST_F(Liquidation, ALiquidationFromAnExpensePaidBeforeAuthorisationChangesOnlyI
     TImputationList chargees(state->dm->MyConnection());
     TObjLiquidation relue(*dm);
     relue.SetImputations(&chargees);
+    relue.RetenirChargement(id);  // as its dialog opens it
     relue.Charger();
     ASSERT_EQ(relue.CodeOrigine(), QStringLiteral("D"));
     EXPECT_EQ(relue.Origine(), QStringLiteral("DAO comptable"));

@@ -109,6 +109,7 @@ TEST_F(Rectificatifs, EachStartsFromTheLatestCorrectionCarriedIntoAnOrderNotReje
             EXPECT_EQ(x.nombrePrecedent, M("3"));
             x.nombre = M("2");
         }
+    EXPECT_EQ(dm->InfosRectificatifCourantInchangees(r2.id, 0), 0);  // as its dialog opens it
     ASSERT_EQ(dm->Enregistrer(1, r2.id, e2, e2.lignes).issue, IssueRectificatif::Sauve);
     EXPECT_EQ(Etat(r2.id), "2:-40:85:1:");
     Sql("UPDATE RECTIFS_MEMOIRE SET ORDRE_ANNUL_RECETTE_ID = 1, EDITION = 'O' WHERE RECTIFS_MEMOIRE_ID = " +

@@ -241,7 +241,8 @@ TEST_F(Assistant, TheRecapitulativeSubJournalIsPrintedInsideTheClosingBeforeSuiv
     Currency rembourse = M("10");
     w.regulariser = [&](qor::vavuv::operations::TdmOperationsRegies& dm, qor::TFormAcces mode,
                         qor::vavuv::operations::TGroupeOperation& g) {
-        const qor::vavuv::operations::TGroupeOperation avant = g;
+        // The operation's dialog, in modification, shows and saves from what is stored now.
+        const qor::vavuv::operations::TGroupeOperation avant = mode == qor::fmAjout ? g : dm.ChargerGroupe(g.Groupe, true);
         g.Montant(qor::vavuv::operations::kCheque) = rembourse;
         if (mode == qor::fmAjout)
             dm.Ajouter(g);

@@ -175,6 +175,7 @@ TEST_F(Inventaire, SwitchingALineToAGlobalValueEmptiesItsAmounts) {
     l[0].unite = QStringLiteral("kg");
     l[0].nombre = C("3");
     l[0].valeurUnitaire = C("1.255");
+    dm.ChargerLignesJustif(990006);  // its account's dialog opened
     ASSERT_TRUE(dm.EnregistrerLignesJustif(l).enregistre);
     const CompteInventaire compte = dm.DefinirRequeteGrilleVisu().at(0);
     TfrmDetailJustifInventaire j(dm, compte);
@@ -231,6 +232,7 @@ TEST_F(Inventaire, ALineAnotherUserDeletedIsSaidAndReloaded) {
     l[0].compteReferenceId = 990006;
     l[0].designation = QStringLiteral("Farine");
     l[0].valeurGlobale = C("10");
+    dm.ChargerLignesJustif(990006);  // its account's dialog opened
     ASSERT_TRUE(dm.EnregistrerLignesJustif(l).enregistre);
     TfrmDetailJustifInventaire j(dm, dm.DefinirRequeteGrilleVisu().at(0));
     j.SetFormAcces(qor::fmModification);

@@ -10,6 +10,7 @@
 
 #include "framework/globals.h"
 #include "framework/message_dialog.h"
+#include "framework/record_fingerprint.h"
 #include "framework/tools.h"
 #include "framework/ui/numeric_edit.h"
 #include "ledrin/receipts/annex/ui/annex_dialogs.h"
@@ -177,6 +178,36 @@ TEST_F(ListeAttente, ZoneLibreStoredFromTheDetailThenAPrintedLineLeaves) {
     EXPECT_FALSE(w.Module().qrGrilleVisu.Locate(QStringLiteral("LIGNE_ENCAISSEMENT_ID"), qor::db::Value(995002LL)));
     EXPECT_GT(w.GetIdCourant(), 0);
     EXPECT_EQ(w.nbcTotal->GetValue(), qor::Currency::fromDouble(17));
+}
+
+// Another workstation stores its own text on the line while this one's detail is open: this OK is
+// refused with the concurrency message, writes nothing and leaves the dialog open for Cancel.
+TEST_F(ListeAttente, ZoneLibreOverAnotherWorkstationsTextIsRefused) {
+    TfrmVisuEtatsAnnexesAttente w;
+    w.SetFormMode(qor::fmReadWrite);
+    choisirCollege(w);
+    choisirLiaison(w);
+    w.Positionner(995002);
+    Poste autre;
+    bool resteOuvert = false;
+    surDetail([&](TfrmDetailEtatsAnnexesAttente& d) {
+        d.edZoneLibre->setText(QStringLiteral("Repas de mars"));
+        TdmEtatsAnnexesAttente b(*autre.dm, College());
+        qor::EmpreinteEnregistrement e;
+        ASSERT_TRUE(b.RechercherDonneesDetail(995002, &e));
+        ASSERT_TRUE(b.MettreAJourZoneLibre(995002, QStringLiteral("Texte de l'autre"), e));
+        boite.QueueAnswer(qor::mrOk);
+        d.boutons->button(QDialogButtonBox::Ok)->click();
+        resteOuvert = d.isVisible();
+        d.reject();
+    });
+    w.ActionModifier->trigger();
+    EXPECT_TRUE(resteOuvert);
+    EXPECT_EQ(boite.Last().text, qor::EEnregistrementModifie::Texte());
+    EXPECT_EQ(Texte(QStringLiteral("SELECT CONCAT(LIBELLE_ETAT_ANNEXE, '/', EDITION_ETAT_ANNEXE) FROM LIGNES_ENCAISSEMENTS "
+                                   "WHERE LIGNE_ENCAISSEMENT_ID = 995002")),
+              QStringLiteral("Texte de l'autre/N"));
+    EXPECT_FALSE(poste.dm->InTransaction());
 }
 
 TEST_F(ListeAttente, ReadOnlyUserViewsAndCannotStore) {

@@ -9,6 +9,7 @@
 
 #include "framework/globals.h"
 #include "framework/message_dialog.h"
+#include "framework/record_fingerprint.h"
 #include "framework/ui/numeric_edit.h"
 #include "ledrin/receivables/receivables/tests/support_receivables.h"
 #include "ledrin/receivables/recovery/ui/recovery_windows.h"
@@ -117,6 +118,53 @@ TEST_F(Fenetres, DialogRefusesBadInputThenSavesAndTheListShowsTheOrder) {
     lecture.SetExecuteur([&](TfrmDetailRecouvrement&) { ouvert = true; return 0; });
     lecture.Ajouter();
     EXPECT_FALSE(ouvert);
+}
+
+// Another workstation saves the order while this one's dialog is open on it: this OK is refused with
+// the concurrency message, writes nothing and leaves the dialog open for Cancel; an amount beyond the
+// year's decimals is refused by its OK the same way, with the amount named.
+TEST_F(Fenetres, OKOverAnotherWorkstationsSaveOrBeyondTheDecimalsWritesNothing) {
+    TdmVisuRecouvrement dm(*poste.dm, College(), {QString::fromLatin1(kCollege)});
+    SaisieOrdre o;
+    o.etablissementId = QString::fromLatin1(kCollege);
+    o.compteId = 990007;
+    o.montant = Currency::fromUnits(75);
+    o.reference = QStringLiteral("LOYER");
+    o.noTitreOrigine = 12;
+    o.noBordOrigine = 4;
+    o.debiteur = QStringLiteral("SARL DUPONT");
+    o.adresse1 = QStringLiteral("1 RUE HAUTE");
+    o.codePostal = QStringLiteral("75005");
+    o.ville = QStringLiteral("PARIS");
+    const auto id = dm.Enregistrer(TdmVisuRecouvrement::Mode::Creation, 0, o);
+    TfrmVisuRecouvrement w(*poste.dm, College(), {QString::fromLatin1(kCollege)}, lignes, qor::fmReadWrite);
+    ASSERT_EQ(w.NombreLignes(), 1);
+    Poste autre;
+    TdmVisuRecouvrement dmAutre(*autre.dm, College(), {QString::fromLatin1(kCollege)});
+    int resultat = -1;
+    std::vector<QString> messages;
+    w.SetExecuteur([&](TfrmDetailRecouvrement& f) {
+        f.edMontant->setText(QStringLiteral("10.555"));  // pasted
+        f.btOK->click();
+        messages.push_back(boite.Last().text);
+        f.edMontant->SetValue(Currency::fromUnits(10));
+        qor::EmpreinteEnregistrement e;
+        SaisieOrdre autreSaisie = *dmAutre.GetAOrdreRecouvrement(id, &e);
+        autreSaisie.debiteur = QStringLiteral("M. MARTIN");
+        dmAutre.Enregistrer(TdmVisuRecouvrement::Mode::Modification, id, autreSaisie, &e);
+        f.btOK->click();
+        messages.push_back(boite.Last().text);
+        resultat = f.result();
+        return f.result();
+    });
+    w.Modifier();
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_TRUE(messages[0].startsWith(QStringLiteral("Montant : « 10.555 »"))) << messages[0].toStdString();
+    EXPECT_EQ(messages[1], qor::EEnregistrementModifie::Texte());
+    EXPECT_NE(resultat, static_cast<int>(QDialog::Accepted));
+    EXPECT_EQ(Texte(QStringLiteral("SELECT CONCAT(CAST(MONTANT AS DECIMAL(8,4)), ' ', DEBITEUR) FROM ORDRES_RECOUVREMENT")),
+              "75.0000 M. MARTIN");
+    EXPECT_FALSE(poste.dm->InTransaction());
 }
 
 // The entry list is a child window of the main window on the list template: the selection row
