@@ -111,6 +111,12 @@ Tournee tourner(const Poste& poste) {
                     "logicalBaseDpi": 96, "dpr": 1}]})");
     }
     env.insert("QT_QPA_PLATFORM", QStringLiteral("offscreen:configfile=") + screen);
+    // To look at the windows: QOR_AUDIT_DISPLAY names an X display (a virtual one, with a window
+    // manager) to run on, and QOR_AUDIT_SHOTS a folder where the driver keeps an image of each.
+    if (const QString display = qEnvironmentVariable("QOR_AUDIT_DISPLAY"); !display.isEmpty()) {
+        env.insert("QT_QPA_PLATFORM", QStringLiteral("xcb"));
+        env.insert("DISPLAY", display);
+    }
     env.insert("LANG", "C.UTF-8");
     env.insert("LD_PRELOAD", driver);
     env.insert("QOR_DRIVER_LOGIN", poste.login);
