@@ -138,6 +138,7 @@ ListWindowBase::ListWindowBase(QWidget* parent, bool ampersands) : MergingChildW
     lbTri = label(QStringLiteral("&Trier par"));
     lbAtteindre = label(QStringLiteral("&Atteindre"));
     cbSelection = new QComboBox(pnSelection);
+    cbSelection->setObjectName(QStringLiteral("cbSelection"));
     cbSelection->addItems({QStringLiteral("Tout"), QStringLiteral("Un chapitre"), QStringLiteral("Un compte"),
                            QStringLiteral("Un Chapitre/Compte"), QStringLiteral("Un Code de gestion"),
                            QStringLiteral("Un fournisseur")});
@@ -337,9 +338,9 @@ QLabel* ListWindowBase::AjouterControle(const QString& libelle, QWidget* control
     return label;
 }
 
-void ListWindowBase::AjouterValeurSelection(QWidget* controle) {
+void ListWindowBase::AjouterValeurSelection(QWidget* controle, TPlaceValeur place) {
     controle->setParent(pnSelection);
-    valeursSelection_.append(controle);
+    (place == TPlaceValeur::ApresLaRecherche ? valeursApres_ : valeursSelection_).append(controle);
     controle->installEventFilter(this);
     placerControlesPropres();
 }
@@ -350,6 +351,19 @@ void ListWindowBase::ControlesPropresEnTete(bool enTete) {
 }
 
 void ListWindowBase::placerControlesPropres(bool visibilite) {
+    // The search box to the panel's edge, less the room of the values after it.
+    int apres = 0;
+    for (QWidget* v : valeursApres_)
+        if (v && !v->isHidden()) apres += std::max({kMinWidth, v->minimumWidth(), v->sizeHint().width()}) + 4;
+    cbSearch->resize(std::max(kMinWidth, pnSelection->width() - cbSelection->x() - cbSelection->width() - 5 - apres),
+                     cbSearch->height());
+    int x = cbSearch->geometry().right() + 5;
+    for (QWidget* v : valeursApres_) {
+        if (!v || v->isHidden()) continue;
+        const int largeur = std::max({kMinWidth, v->minimumWidth(), v->sizeHint().width()});
+        v->setGeometry(x, cbSelection->y(), largeur, cbSearch->height());
+        x += largeur + 4;
+    }
     bool valeur = false;
     for (QWidget* v : valeursSelection_) {
         if (!v) continue;
@@ -544,8 +558,6 @@ void ListWindowBase::alignerControles() {
 
 void ListWindowBase::ResizeRule() {
     alignerControles();
-    const int width = std::max(kMinWidth, pnSelection->width() - cbSelection->x() - cbSelection->width() - 5);
-    cbSearch->resize(width, cbSearch->height());
     placerControlesPropres();
     RedimensionnerColonne();
 }
@@ -557,7 +569,7 @@ bool ListWindowBase::libellePropre(QObject* o) const {
 
 bool ListWindowBase::controlePropre(QObject* o) const {
     auto* w = qobject_cast<QWidget*>(o);
-    return w && (controlesPropres_.contains(w) || valeursSelection_.contains(w));
+    return w && (controlesPropres_.contains(w) || valeursSelection_.contains(w) || valeursApres_.contains(w));
 }
 
 bool ListWindowBase::event(QEvent* e) {
@@ -634,6 +646,7 @@ TfrmModeleVisu::TfrmModeleVisu(QWidget* parent) : ListWindowBase(parent, true) {
     mSelAvancee->setReadOnly(true);
     mSelAvancee->hide();
     mSelAvancee->setGeometry(cbSearch->x(), 18, kMinWidth - 30, 42);
+    mSelAvancee->installEventFilter(this);
 
     pnTotal = new QFrame(this);
     pnTotal->setObjectName(QStringLiteral("pnTotal"));
@@ -720,10 +733,24 @@ QList<QAction*> TfrmModeleVisu::ToolBarActions() const {
     return ListWindowBase::ToolBarActions() + userActions_;
 }
 
+void TfrmModeleVisu::placerSelAvancee() {
+    const QRect deuxLignes(cbSearch->x(), cbSelection->y(), std::max(0, cbSearch->width() - 30), kRowStep + 21);
+    bool libre = cbSelection->y() + kRowStep + 21 <= pnSelection->height();
+    for (QWidget* w : pnSelection->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+        if (libre && w != mSelAvancee && w != cbSearch && !w->isHidden() && !w->isWindow() &&
+            w->geometry().intersects(deuxLignes) && w->y() > cbSelection->geometry().bottom())
+            libre = false;
+    mSelAvancee->setGeometry(deuxLignes.x(), deuxLignes.y(), deuxLignes.width(), libre ? deuxLignes.height() : 21);
+}
+
+bool TfrmModeleVisu::eventFilter(QObject* watched, QEvent* e) {
+    if (watched == mSelAvancee && e->type() == QEvent::ShowToParent) RunGuarded([this] { placerSelAvancee(); });
+    return ListWindowBase::eventFilter(watched, e);
+}
+
 void TfrmModeleVisu::ResizeRule() {
     ListWindowBase::ResizeRule();
-    mSelAvancee->setGeometry(cbSearch->x(), mSelAvancee->y(), std::max(0, cbSearch->width() - 30),
-                             mSelAvancee->height());
+    placerSelAvancee();
     const int totalLeft = std::max(kMinWidth, pnTotal->width() - nbcTotal->width() - 5);
     nbcTotal->move(totalLeft, 3);
     // A window may title its total with its own words: the label is as wide as they are.

@@ -85,8 +85,10 @@ class ListWindowBase : public MergingChildWindow {
     QLabel* AjouterControle(const QString& libelle, QWidget* controle);
     // A control that takes the value of a selection the search box does not offer (an amount, a
     // number typed, another list): in the search box's place beside the selection combo, the search
-    // box hidden while it shows.
-    void AjouterValeurSelection(QWidget* controle);
+    // box hidden while it shows (AuLieuDeLaRecherche); or a second value after the search box, which
+    // then leaves it the room it needs (ApresLaRecherche: an establishment's account or transfer).
+    enum class TPlaceValeur { AuLieuDeLaRecherche, ApresLaRecherche };
+    void AjouterValeurSelection(QWidget* controle, TPlaceValeur place = TPlaceValeur::AuLieuDeLaRecherche);
     // The rows of the labelled controls above the template's rows instead of under them (a list of
     // one establishment's documents names the establishment first).
     void ControlesPropresEnTete(bool enTete);
@@ -184,6 +186,7 @@ class ListWindowBase : public MergingChildWindow {
     QList<QPointer<QLabel>> libellesPropres_;
     QList<QPointer<QWidget>> controlesPropres_;
     QList<QPointer<QWidget>> valeursSelection_;
+    QList<QPointer<QWidget>> valeursApres_;
 
     QAction* makeAction(const QString& caption, const QString& hint, const QKeySequence& shortcut,
                         bool enabled);
@@ -242,9 +245,13 @@ class TfrmModeleVisu : public ListWindowBase {
     void RefreshAction() override { Actualiser(); }
     void RefreshMessage() override { RefreshData(); }
     void ResizeRule() override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
 
   private:
     QList<QAction*> userActions_;
+    // The advanced selection's text beside the selection combo: two rows high where the second row
+    // is free beyond the sort combo, one row where a window's control stands there.
+    void placerSelAvancee();
 };
 
 // ---- template code ----

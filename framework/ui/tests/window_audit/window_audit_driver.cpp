@@ -217,7 +217,7 @@ QString shownName(QWidget* w) {
 
 // Two visible controls of one parent that share pixels hide part of each other: the user sees one
 // over the other (a combo over a title, a tree over a label).
-void readOverlaps(QWidget* top) {
+void readOverlaps(QWidget* top, const QString& state = QString()) {
     QList<QWidget*> parents{top};
     for (QWidget* w : top->findChildren<QWidget*>())
         if (shownControl(w)) parents.append(w);
@@ -232,7 +232,7 @@ void readOverlaps(QWidget* top) {
                 const QRect b = children[j]->geometry();
                 if (!a.intersects(b)) continue;
                 report(QStringLiteral("OVERLAP %1|%2|%3|%4|%5")
-                           .arg(windowName(top), shownName(children[i]), shownName(children[j]), rectangle(a), rectangle(b)));
+                           .arg(windowName(top) + state, shownName(children[i]), shownName(children[j]), rectangle(a), rectangle(b)));
             }
     }
 }
@@ -304,6 +304,39 @@ void readWindow(QWidget* top) {
             if (need > button->width() + 1) cut(top, button, plain(button->text()), need, button->width());
         }
     }
+}
+
+// A list's selection choices, each chosen as a user chooses it, the window read again for overlaps
+// under each: a choice shows its own search box, amount or text box. A choice that opens a dialog
+// (the advanced selection) finds it closed.
+bool choosing = false;  // a selection choice is being made: a dialog it opens is closed
+
+void readSelections(QWidget* window) {
+    auto* combo = window->findChild<QComboBox*>(QStringLiteral("cbSelection"));
+    if (!combo || !combo->isVisible() || !combo->isEnabled() || combo->count() < 2) return;
+    const int before = combo->currentIndex();
+    QPointer<QWidget> w(window);
+    for (int i = 0; i < combo->count() && w; ++i) {
+        const QString text = plain(combo->itemText(i));
+        QTimer::singleShot(300, qApp, [] {
+            if (!choosing) return;
+            if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget())) d->reject();
+        });
+        choosing = true;
+        combo->setCurrentIndex(i);
+        emit combo->activated(i);
+        choosing = false;
+        if (!w) return;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        for (int turn = 0; turn < 2; ++turn) QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        if (!w) return;
+        readOverlaps(w, QStringLiteral(" [Sélectionner : %1]").arg(text));
+    }
+    if (!w) return;
+    choosing = true;
+    combo->setCurrentIndex(before);
+    emit combo->activated(before);
+    choosing = false;
 }
 
 QPointer<QMainWindow> mainWindow;
@@ -481,6 +514,8 @@ void tick() {
         for (QPointer<QMdiSubWindow> sub : children) {
             if (!sub || !sub->widget() || readOnes.contains(sub->widget())) continue;
             readOnce(sub->widget());
+            if (sub && sub->widget()) readSelections(sub->widget());
+            if (!sub || !sub->widget()) continue;
             // Narrowed as a user narrows it: the columns a window sizes on its width keep their titles.
             if (!sub->isMaximized() && !sub->isMinimized()) {
                 const QSize opened = sub->size();
