@@ -351,12 +351,12 @@ void ListWindowBase::ControlesPropresEnTete(bool enTete) {
 }
 
 void ListWindowBase::placerControlesPropres(bool visibilite) {
-    // The search box to the panel's edge, less the room of the values after it.
+    // The search box to the panel's edge from where it stands (a window may have narrowed the
+    // selection combo), less the room of the values after it.
     int apres = 0;
     for (QWidget* v : valeursApres_)
         if (v && !v->isHidden()) apres += std::max({kMinWidth, v->minimumWidth(), v->sizeHint().width()}) + 4;
-    cbSearch->resize(std::max(kMinWidth, pnSelection->width() - cbSelection->x() - cbSelection->width() - 5 - apres),
-                     cbSearch->height());
+    cbSearch->resize(std::max(kMinWidth, pnSelection->width() - cbSearch->x() - 2 - apres), cbSearch->height());
     int x = cbSearch->geometry().right() + 5;
     for (QWidget* v : valeursApres_) {
         if (!v || v->isHidden()) continue;

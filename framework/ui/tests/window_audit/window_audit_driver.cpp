@@ -239,13 +239,13 @@ void readOverlaps(QWidget* top, const QString& state = QString()) {
 
 // With QOR_AUDIT_SHOTS naming a folder, each window read is kept there as an image, for a person to
 // look at.
-void shoot(QWidget* top) {
+void shoot(QWidget* top, const QString& state = QString()) {
     static int shots = 0;
     const QString folder = qEnvironmentVariable("QOR_AUDIT_SHOTS");
     if (folder.isEmpty()) return;
     top->grab().save(QDir(folder).filePath(QStringLiteral("%1-%2.png")
                                                 .arg(++shots, 3, 10, QLatin1Char('0'))
-                                                .arg(QString::fromLatin1(top->metaObject()->className()))));
+                                                .arg(QString::fromLatin1(top->metaObject()->className()) + state)));
 }
 
 void readWindow(QWidget* top) {
@@ -331,6 +331,7 @@ void readSelections(QWidget* window) {
         for (int turn = 0; turn < 2; ++turn) QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         if (!w) return;
         readOverlaps(w, QStringLiteral(" [Sélectionner : %1]").arg(text));
+        shoot(w, QStringLiteral("-sel%1").arg(i));
     }
     if (!w) return;
     choosing = true;
