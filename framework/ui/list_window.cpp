@@ -3,8 +3,11 @@
 #include "framework/ui/icons.h"
 #include "framework/ui/main_form.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QGridLayout>
 #include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -135,6 +138,7 @@ ListWindowBase::ListWindowBase(QWidget* parent, bool ampersands) : MergingChildW
     lbTri = label(QStringLiteral("&Trier par"));
     lbAtteindre = label(QStringLiteral("&Atteindre"));
     cbSelection = new QComboBox(pnSelection);
+    cbSelection->setObjectName(QStringLiteral("cbSelection"));
     cbSelection->addItems({QStringLiteral("Tout"), QStringLiteral("Un chapitre"), QStringLiteral("Un compte"),
                            QStringLiteral("Un Chapitre/Compte"), QStringLiteral("Un Code de gestion"),
                            QStringLiteral("Un fournisseur")});
@@ -154,6 +158,16 @@ ListWindowBase::ListWindowBase(QWidget* parent, bool ampersands) : MergingChildW
     cbSearch->setGeometry(cbSelection->geometry().right() + 4, 18, kMinWidth, 21);
     cbTri->setGeometry(kControlLeft, 42, kComboWidth, 21);
     edAtteindre->setGeometry(kControlLeft, 66, kMinWidth, 21);
+    // The window's own labelled controls: rows of a grid under the template's rows, its label column
+    // as wide as the template's (placerControlesPropres).
+    pnControlesPropres = new QWidget(pnSelection);
+    pnControlesPropres->setObjectName(QStringLiteral("pnControlesPropres"));
+    auto* grille = new QGridLayout(pnControlesPropres);
+    grille->setContentsMargins(0, 0, 0, 0);
+    grille->setHorizontalSpacing(0);
+    grille->setVerticalSpacing(kRowStep - 21);
+    grille->setColumnStretch(2, 1);
+    pnControlesPropres->hide();
 
     // A window that fills the selection or sort combo with its own lines (establishments, say) gets a
     // combo wide enough to read them; the search box stays beside it.
@@ -162,12 +176,17 @@ ListWindowBase::ListWindowBase(QWidget* parent, bool ampersands) : MergingChildW
         const auto widen = [this, combo] {
             combo->resize(std::max(kComboWidth, combo->sizeHint().width()), combo->height());
             if (combo == cbSelection) cbSearch->move(cbSelection->geometry().right() + 4, cbSearch->y());
+            placerControlesPropres();
         };
         connect(combo->model(), &QAbstractItemModel::rowsInserted, this, widen);
         connect(combo->model(), &QAbstractItemModel::modelReset, this, widen);
     }
     connect(cbSelection, &QComboBox::currentIndexChanged, this,
-            guarded([this](int index) { cbSearch->setVisible(cbSelection->isVisible() && index > 0); }));
+            guarded([this](int index) {
+                const bool valeur = std::any_of(valeursSelection_.begin(), valeursSelection_.end(),
+                                                [](const QPointer<QWidget>& w) { return w && !w->isHidden(); });
+                cbSearch->setVisible(cbSelection->isVisible() && index > 0 && !valeur);
+            }));
     connect(edAtteindre, &QLineEdit::textEdited, this, guarded([this](const QString& text) {
                 const QString upper = text.toUpper();
                 if (upper != text) {
@@ -286,8 +305,8 @@ void ListWindowBase::applyRowLayout() {
         label->setVisible(shown);
         for (QWidget* c : controls) c->setVisible(shown);
         if (!shown) return;
-        label->move(kLabelLeft, 22 + row * kRowStep);
-        for (QWidget* c : controls) c->move(c->x(), 18 + row * kRowStep);
+        label->move(kLabelLeft, 22 + decalage_ + row * kRowStep);
+        for (QWidget* c : controls) c->move(c->x(), 18 + decalage_ + row * kRowStep);
         ++row;
     };
     place(lbSelection, {cbSelection}, (options & voSelectionner) != 0);
@@ -295,10 +314,96 @@ void ListWindowBase::applyRowLayout() {
     cbSearch->setVisible(cbSelection->isVisible() && cbSelection->currentIndex() > 0);
     place(lbTri, {cbTri}, (options & voTrier) != 0);
     place(lbAtteindre, {edAtteindre}, (options & voAtteindre) != 0);
+    lignesModele_ = row;
     alignerControles();
-    pnSelection->setFixedHeight(row == 0 ? 0 : 18 + row * kRowStep + 4);
-    pnSelection->setVisible(row > 0);
+    placerControlesPropres(true);
     ResizeRule();
+}
+
+QLabel* ListWindowBase::AjouterControle(const QString& libelle, QWidget* controle) {
+    auto* label = new QLabel(libelle, pnControlesPropres);
+    label->setBuddy(controle);
+    controle->setParent(pnControlesPropres);
+    auto* grille = static_cast<QGridLayout*>(pnControlesPropres->layout());
+    const int ligne = static_cast<int>(controlesPropres_.size());
+    grille->addWidget(label, ligne, 0);
+    grille->addWidget(controle, ligne, 1);
+    libellesPropres_.append(label);
+    controlesPropres_.append(controle);
+    // Shown or hidden by the window: its row comes or goes, the panel follows.
+    controle->installEventFilter(this);
+    label->installEventFilter(this);
+    alignerControles();
+    placerControlesPropres(true);
+    return label;
+}
+
+void ListWindowBase::AjouterValeurSelection(QWidget* controle, TPlaceValeur place) {
+    controle->setParent(pnSelection);
+    (place == TPlaceValeur::ApresLaRecherche ? valeursApres_ : valeursSelection_).append(controle);
+    controle->installEventFilter(this);
+    placerControlesPropres();
+}
+
+void ListWindowBase::ControlesPropresEnTete(bool enTete) {
+    propresEnTete_ = enTete;
+    applyRowLayout();
+}
+
+void ListWindowBase::placerControlesPropres(bool visibilite) {
+    // The search box to the panel's edge from where it stands (a window may have narrowed the
+    // selection combo), less the room of the values after it.
+    int apres = 0;
+    for (QWidget* v : valeursApres_)
+        if (v && !v->isHidden()) apres += std::max({kMinWidth, v->minimumWidth(), v->sizeHint().width()}) + 4;
+    cbSearch->resize(std::max(kMinWidth, pnSelection->width() - cbSearch->x() - 2 - apres), cbSearch->height());
+    int x = cbSearch->geometry().right() + 5;
+    for (QWidget* v : valeursApres_) {
+        if (!v || v->isHidden()) continue;
+        const int largeur = std::max({kMinWidth, v->minimumWidth(), v->sizeHint().width()});
+        v->setGeometry(x, cbSelection->y(), largeur, cbSearch->height());
+        x += largeur + 4;
+    }
+    bool valeur = false;
+    for (QWidget* v : valeursSelection_) {
+        if (!v) continue;
+        v->setGeometry(cbSearch->x(), cbSelection->y(), cbSearch->width(), cbSearch->height());
+        valeur = valeur || !v->isHidden();
+    }
+    // One control in the search box's place at a time.
+    if (valeur) cbSearch->hide();
+
+    bool ligne = false;
+    for (qsizetype i = 0; i < controlesPropres_.size(); ++i) {
+        if (!controlesPropres_[i] || !libellesPropres_[i]) continue;
+        const bool shown = !controlesPropres_[i]->isHidden();
+        libellesPropres_[i]->setVisible(shown);
+        ligne = ligne || shown;
+    }
+    auto* grille = static_cast<QGridLayout*>(pnControlesPropres->layout());
+    grille->setColumnMinimumWidth(0, std::max(0, cbSelection->x() - kLabelLeft));
+    grille->invalidate();
+    const int hauteur = ligne ? grille->sizeHint().height() : 0;
+    // Above the template's rows, these come down by the rows' height.
+    const int decalage = propresEnTete_ && ligne ? hauteur + kRowStep - 21 : 0;
+    if (decalage != decalage_) {
+        decalage_ = decalage;
+        applyRowLayout();
+        return;
+    }
+    const int basModele = 18 + decalage_ + lignesModele_ * kRowStep;
+    const int haut = propresEnTete_ ? 18 : basModele;
+    if (ligne) {
+        const int largeur = std::max(pnSelection->width() - kLabelLeft - 4, grille->sizeHint().width());
+        pnControlesPropres->setGeometry(kLabelLeft, haut, largeur, hauteur);
+    }
+    pnControlesPropres->setVisible(ligne);
+    const bool panneau = lignesModele_ > 0 || ligne;
+    // Under the last row shown: the template's, or the window's own.
+    const bool propresEnBas = ligne && (!propresEnTete_ || lignesModele_ == 0);
+    const int bas = propresEnBas ? haut + hauteur + 6 : basModele + 4;
+    pnSelection->setFixedHeight(!panneau ? 0 : bas);
+    if (visibilite) pnSelection->setVisible(panneau);
 }
 
 std::int64_t ListWindowBase::GetIdCourant() const {
@@ -439,6 +544,10 @@ void ListWindowBase::alignerControles() {
         l->adjustSize();
         if (!l->isHidden()) gauche = std::max(gauche, l->x() + l->width() + 8);
     }
+    // The window's own labels stand in the same column.
+    for (qsizetype i = 0; i < controlesPropres_.size(); ++i)
+        if (controlesPropres_[i] && libellesPropres_[i] && !controlesPropres_[i]->isHidden())
+            gauche = std::max(gauche, kLabelLeft + libellesPropres_[i]->sizeHint().width() + 8);
     const int dx = gauche - cbSelection->x();
     if (dx == 0) return;
     // The whole column moves, a window's own controls placed beside the template's with it.
@@ -449,9 +558,18 @@ void ListWindowBase::alignerControles() {
 
 void ListWindowBase::ResizeRule() {
     alignerControles();
-    const int width = std::max(kMinWidth, pnSelection->width() - cbSelection->x() - cbSelection->width() - 5);
-    cbSearch->resize(width, cbSearch->height());
+    placerControlesPropres();
     RedimensionnerColonne();
+}
+
+bool ListWindowBase::libellePropre(QObject* o) const {
+    auto* label = qobject_cast<QLabel*>(o);
+    return label && libellesPropres_.contains(label);
+}
+
+bool ListWindowBase::controlePropre(QObject* o) const {
+    auto* w = qobject_cast<QWidget*>(o);
+    return w && (controlesPropres_.contains(w) || valeursSelection_.contains(w) || valeursApres_.contains(w));
 }
 
 bool ListWindowBase::event(QEvent* e) {
@@ -480,9 +598,20 @@ bool ListWindowBase::eventFilter(QObject* watched, QEvent* e) {
                 QCoreApplication::sendEvent(watched, &upper);
                 handled = true;
             }
-        } else if ((watched == lbSelection || watched == lbTri || watched == lbAtteindre) &&
+        } else if ((watched == lbSelection || watched == lbTri || watched == lbAtteindre ||
+                    libellePropre(watched)) &&
                    e->type() == QEvent::FontChange) {
             ResizeRule();
+        } else if ((e->type() == QEvent::ShowToParent || e->type() == QEvent::HideToParent) &&
+                   controlePropre(watched)) {
+            // A value box gone, the search box comes back where the selection offers it.
+            if (e->type() == QEvent::HideToParent && valeursSelection_.contains(qobject_cast<QWidget*>(watched)) &&
+                cbSelection->isVisible() && cbSelection->currentIndex() > 0 &&
+                std::none_of(valeursSelection_.begin(), valeursSelection_.end(),
+                             [](const QPointer<QWidget>& w) { return w && !w->isHidden(); }))
+                cbSearch->show();
+            alignerControles();
+            placerControlesPropres(true);
         } else if (watched == edAtteindre) {
             // Suppr edits the go-to box instead of deleting the current row.
             if (e->type() == QEvent::FocusIn) ActionSupprimer->setShortcut(QKeySequence());
@@ -517,6 +646,7 @@ TfrmModeleVisu::TfrmModeleVisu(QWidget* parent) : ListWindowBase(parent, true) {
     mSelAvancee->setReadOnly(true);
     mSelAvancee->hide();
     mSelAvancee->setGeometry(cbSearch->x(), 18, kMinWidth - 30, 42);
+    mSelAvancee->installEventFilter(this);
 
     pnTotal = new QFrame(this);
     pnTotal->setObjectName(QStringLiteral("pnTotal"));
@@ -603,10 +733,24 @@ QList<QAction*> TfrmModeleVisu::ToolBarActions() const {
     return ListWindowBase::ToolBarActions() + userActions_;
 }
 
+void TfrmModeleVisu::placerSelAvancee() {
+    const QRect deuxLignes(cbSearch->x(), cbSelection->y(), std::max(0, cbSearch->width() - 30), kRowStep + 21);
+    bool libre = cbSelection->y() + kRowStep + 21 <= pnSelection->height();
+    for (QWidget* w : pnSelection->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+        if (libre && w != mSelAvancee && w != cbSearch && !w->isHidden() && !w->isWindow() &&
+            w->geometry().intersects(deuxLignes) && w->y() > cbSelection->geometry().bottom())
+            libre = false;
+    mSelAvancee->setGeometry(deuxLignes.x(), deuxLignes.y(), deuxLignes.width(), libre ? deuxLignes.height() : 21);
+}
+
+bool TfrmModeleVisu::eventFilter(QObject* watched, QEvent* e) {
+    if (watched == mSelAvancee && e->type() == QEvent::ShowToParent) RunGuarded([this] { placerSelAvancee(); });
+    return ListWindowBase::eventFilter(watched, e);
+}
+
 void TfrmModeleVisu::ResizeRule() {
     ListWindowBase::ResizeRule();
-    mSelAvancee->setGeometry(cbSearch->x(), mSelAvancee->y(), std::max(0, cbSearch->width() - 30),
-                             mSelAvancee->height());
+    placerSelAvancee();
     const int totalLeft = std::max(kMinWidth, pnTotal->width() - nbcTotal->width() - 5);
     nbcTotal->move(totalLeft, 3);
     // A window may title its total with its own words: the label is as wide as they are.

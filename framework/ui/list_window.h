@@ -76,6 +76,23 @@ class ListWindowBase : public MergingChildWindow {
     // The grid column that takes the free width.
     void RedimensionnerColonne();
 
+    // A window's own controls on the selection panel: the template places them, so that none lies
+    // over the template's rows or another's. Each is a child of the panel's area `pnControlesPropres`
+    // or of the panel itself, as the call says; a window never moves them itself.
+    // A labelled control: a row of its own under the template's rows, the label in the labels'
+    // column, the control in the controls' column; a row whose control is hidden takes no room and
+    // its label hides with it. Returns the label.
+    QLabel* AjouterControle(const QString& libelle, QWidget* controle);
+    // A control that takes the value of a selection the search box does not offer (an amount, a
+    // number typed, another list): in the search box's place beside the selection combo, the search
+    // box hidden while it shows (AuLieuDeLaRecherche); or a second value after the search box, which
+    // then leaves it the room it needs (ApresLaRecherche: an establishment's account or transfer).
+    enum class TPlaceValeur { AuLieuDeLaRecherche, ApresLaRecherche };
+    void AjouterValeurSelection(QWidget* controle, TPlaceValeur place = TPlaceValeur::AuLieuDeLaRecherche);
+    // The rows of the labelled controls above the template's rows instead of under them (a list of
+    // one establishment's documents names the establishment first).
+    void ControlesPropresEnTete(bool enTete);
+
     // Modify when Modifier is usable, else View when Visualiser is, else nothing (Enter and double
     // click in the grid run this).
     void ActionModifierExecute();
@@ -102,6 +119,8 @@ class ListWindowBase : public MergingChildWindow {
     QComboBox* cbSearch;
     QComboBox* cbTri;
     QLineEdit* edAtteindre;
+    // The rows of the window's own labelled controls (AjouterControle), laid out by its grid.
+    QWidget* pnControlesPropres;
 
     // The grid and its data source.
     QTableView* DBGrid_VisuListe;
@@ -159,6 +178,15 @@ class ListWindowBase : public MergingChildWindow {
     } suppression_;
     QWidget* listArea_;
     QAction* tbSeparateurDebut_;
+    int lignesModele_ = 0;  // the template's rows shown
+    bool propresEnTete_ = false;
+    int decalage_ = 0;  // the height the own rows take above the template's
+    // Guarded: a window may delete one of its controls, and the panel's children go before the
+    // window's own members when it closes.
+    QList<QPointer<QLabel>> libellesPropres_;
+    QList<QPointer<QWidget>> controlesPropres_;
+    QList<QPointer<QWidget>> valeursSelection_;
+    QList<QPointer<QWidget>> valeursApres_;
 
     QAction* makeAction(const QString& caption, const QString& hint, const QKeySequence& shortcut,
                         bool enabled);
@@ -170,6 +198,11 @@ class ListWindowBase : public MergingChildWindow {
     // The place to stand on when the row `id` is gone: the deleted row's while Supprimer runs, else 0.
     int rangApresSuppression(std::int64_t id) const;
     void applyRowLayout();
+    // The window's own controls at their places, and the panel as high as the rows it shows; shown
+    // or hidden too when `visibilite` (a window may hide the whole panel: a resize leaves it so).
+    void placerControlesPropres(bool visibilite = false);
+    bool libellePropre(QObject* o) const;
+    bool controlePropre(QObject* o) const;
     // Places the controls' column beyond the widest label shown.
     void alignerControles();
     db::Dataset* dataset() const { return dsGrilleVisu->Dataset(); }
@@ -212,9 +245,13 @@ class TfrmModeleVisu : public ListWindowBase {
     void RefreshAction() override { Actualiser(); }
     void RefreshMessage() override { RefreshData(); }
     void ResizeRule() override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
 
   private:
     QList<QAction*> userActions_;
+    // The advanced selection's text beside the selection combo: two rows high where the second row
+    // is free beyond the sort combo, one row where a window's control stands there.
+    void placerSelAvancee();
 };
 
 // ---- template code ----

@@ -6,6 +6,7 @@
 #include <QMenu>
 #include <QMenuBar>
 
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QDialog>
 #include <QTimer>
@@ -106,6 +107,27 @@ class TfrmVisuDocs : public TfrmModeleVisu {
 class TfrmVisuDocsDerive : public TfrmVisuDocs {
   public:
     using TfrmVisuDocs::TfrmVisuDocs;
+};
+
+// A list with controls of its own on the selection panel: a labelled combo and a value box that
+// stands for the search box on its selection.
+class TfrmVisuDocsControles : public TfrmVisuDocs {
+  public:
+    static inline bool enTete = false;
+    QComboBox* cbOrigine;
+    QLineEdit* edMontant;
+    QLabel* lbOrigine;
+    explicit TfrmVisuDocsControles(QWidget* parent = nullptr) : TfrmVisuDocs(parent) {
+        cbSelection->addItem("Un montant");
+        cbOrigine = new QComboBox(pnSelection);
+        cbOrigine->addItems({"Indifférente", "DAO comptable"});
+        lbOrigine = AjouterControle("Origine de la pièce saisie", cbOrigine);
+        edMontant = new QLineEdit(pnSelection);
+        edMontant->hide();
+        AjouterValeurSelection(edMontant);
+        ControlesPropresEnTete(enTete);
+        connect(cbSelection, &QComboBox::currentIndexChanged, this, [this](int i) { edMontant->setVisible(i == 2); });
+    }
 };
 
 class TfrmVisuAutre : public TfrmModeleVisu {
@@ -832,4 +854,76 @@ TEST_F(ListWindow, ColumnsKeepTheirWidthsAcrossARefreshACancelledEditAndAReload)
         EXPECT_EQ(header->sectionSize(1), 150) << c.quoi;
         EXPECT_EQ(header->sectionSize(2), utilisateur) << c.quoi;
     }
+}
+
+namespace {
+
+// Every two visible children of `parent`, and of their visible children in turn, stand apart.
+void sansChevauchement(QWidget* parent, const std::string& ou) {
+    QList<QWidget*> enfants;
+    for (QObject* o : parent->children())
+        if (auto* w = qobject_cast<QWidget*>(o); w && !w->isWindow() && w->isVisible() && w->width() > 0 && w->height() > 0)
+            enfants.append(w);
+    for (qsizetype i = 0; i < enfants.size(); ++i) {
+        for (qsizetype j = i + 1; j < enfants.size(); ++j)
+            EXPECT_FALSE(enfants[i]->geometry().intersects(enfants[j]->geometry()))
+                << ou << ": " << enfants[i]->metaObject()->className() << " " << enfants[j]->metaObject()->className();
+        if (enfants[i]->parentWidget() && !qobject_cast<QComboBox*>(enfants[i]) && !qobject_cast<QAbstractScrollArea*>(enfants[i]))
+            sansChevauchement(enfants[i], ou);
+    }
+}
+
+}  // namespace
+
+// A window's own controls stand where the template puts them, clear of its rows and of each other:
+// a labelled one on a row of its own (under the template's rows, or above them), its control in the
+// controls' column after the widest label, its row gone while it is hidden; a value box in the
+// search box's place, the search box hidden meanwhile.
+TEST_F(ListWindow, AWindowsOwnControlsStandInTheirPlacesClearOfTheTemplates) {
+    for (const bool enTete : {false, true}) {
+        TfrmVisuDocsControles::enTete = enTete;
+        auto* w = TfrmModeleVisu::ShowCreate<TfrmVisuDocsControles>("Documents", fmReadWrite, voSelectionner | voTrier);
+        ASSERT_NE(w, nullptr);
+        QTest::qWait(10);
+        const std::string cas = enTete ? "en tête" : "en bas";
+        const auto dans = [w](QWidget* c) { return QRect(c->mapTo(w->pnSelection, QPoint(0, 0)), c->size()); };
+        ASSERT_TRUE(w->cbOrigine->isVisible()) << cas;
+        EXPECT_TRUE(w->lbOrigine->isVisible()) << cas;
+        // Its row, its label in the labels' column and its control in the controls' column.
+        const QRect origine = dans(w->cbOrigine);
+        const QRect libelle = dans(w->lbOrigine);
+        EXPECT_EQ(origine.x(), w->cbSelection->x()) << cas;
+        EXPECT_EQ(libelle.x(), w->lbSelection->x()) << cas;
+        EXPECT_LT(libelle.right(), origine.x()) << cas;
+        if (enTete)
+            EXPECT_LT(origine.bottom(), w->cbSelection->y()) << cas;
+        else
+            EXPECT_GT(origine.y(), w->cbTri->geometry().bottom()) << cas;
+        EXPECT_LE(origine.bottom(), w->pnSelection->height()) << cas;
+        sansChevauchement(w, cas);
+
+        // The value box in the search box's place.
+        w->cbSelection->setCurrentIndex(2);
+        QTest::qWait(10);
+        EXPECT_TRUE(w->edMontant->isVisible()) << cas;
+        EXPECT_FALSE(w->cbSearch->isVisible()) << cas;
+        EXPECT_EQ(w->edMontant->geometry().topLeft(), QPoint(w->cbSearch->x(), w->cbSelection->y())) << cas;
+        sansChevauchement(w, cas);
+        w->cbSelection->setCurrentIndex(1);
+        QTest::qWait(10);
+        EXPECT_FALSE(w->edMontant->isVisible()) << cas;
+        EXPECT_TRUE(w->cbSearch->isVisible()) << cas;
+
+        // Hidden, its row takes no room.
+        const int haut = w->pnSelection->height();
+        w->cbOrigine->hide();
+        QTest::qWait(10);
+        EXPECT_FALSE(w->lbOrigine->isVisible()) << cas;
+        EXPECT_LT(w->pnSelection->height(), haut) << cas;
+        EXPECT_EQ(w->lbSelection->y(), 22) << cas;
+        sansChevauchement(w, cas);
+        w->CloseWindow();
+        flushDeletes();
+    }
+    TfrmVisuDocsControles::enTete = false;
 }

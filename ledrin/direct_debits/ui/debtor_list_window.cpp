@@ -44,7 +44,9 @@ TfrmVisuDebiteurs::TfrmVisuDebiteurs(QWidget* parent) : TfrmModeleVisu(parent) {
     cbEtablissement->setObjectName(QStringLiteral("cbEtablissement"));
     etablissements_ = debtors::LireEtablissements(*dmMain(), CurrentSessionContext());
     for (const auto& e : etablissements_) cbEtablissement->addItem(e.code + QStringLiteral(" - ") + e.patronyme, e.code);
-    if (auto* l = pnSelection->layout()) l->addWidget(cbEtablissement);
+    // The establishment first, the template's rows under it.
+    AjouterControle(QStringLiteral("Etablissement"), cbEtablissement);
+    ControlesPropresEnTete(true);
     cbSelection->clear();
     cbSelection->addItems({QStringLiteral("Tout"), L("OK pour prélèvement"), L("Pas OK pour prélèvement"),
                            L("Prélèvements effectués"), QStringLiteral("Total avances positif"), QStringLiteral("Un titulaire"),

@@ -56,6 +56,9 @@ TfrmAssistJustification::TfrmAssistJustification(TdmMain& dm, QWidget* owner)
     // The totals and the print button follow the pages after the first.
     lbTotaux = new QLabel(this);
     btImprimer = new QPushButton(QStringLiteral("Imprimer"), this);
+    // Out of sight on the first page: they would stand over the wizard's image.
+    lbTotaux->hide();
+    btImprimer->hide();
     connect(btImprimer, &QPushButton::clicked, this, guarded([this] { Imprimer(); }));
     try {
         etablissements_ = dm_.SelectEtablissement();
@@ -88,6 +91,7 @@ void TfrmAssistJustification::ChangementPage(int p) {
     auto* l = static_cast<QVBoxLayout*>(pcReception->widget(p)->layout());
     l->insertWidget(1, lbTotaux);
     l->insertWidget(2, btImprimer);
+    lbTotaux->show();
     const auto& j = figures_;
     QStringList t{L("Avances ex. antérieurs : ") + MontantToStr(j.soldeExAnt)};
     if (p >= Prelevements) t << L("Prélèvements d'avance : ") + MontantToStr(j.prelevement);

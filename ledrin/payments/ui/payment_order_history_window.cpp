@@ -57,6 +57,8 @@ TfrmVisuHistoOrdresPaiement::TfrmVisuHistoOrdresPaiement(QWidget* parent, QStrin
     cbCompte = new QComboBox(pnSelection);
     cbCompte->setMinimumWidth(145);
     cbCompte->setVisible(false);
+    // The link account after the establishment.
+    AjouterValeurSelection(cbCompte, TPlaceValeur::ApresLaRecherche);
     cbTri->clear();
     cbTri->addItems({QStringLiteral("Etablissement"), QStringLiteral("Date")});
     lbAtteindre->hide();

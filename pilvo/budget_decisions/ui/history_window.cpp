@@ -38,7 +38,7 @@ TfrmVisuHistoDBM::TfrmVisuHistoDBM(QWidget* parent) : TfrmModeleVisu(parent) {
     edMontant->SetAllowNegative(true);
     edMontant->SetDecimalCount(ContexteSession().nbDecimales);
     edMontant->setVisible(false);
-    if (cbSearch->parentWidget() && cbSearch->parentWidget()->layout()) cbSearch->parentWidget()->layout()->addWidget(edMontant);
+    AjouterValeurSelection(edMontant);
     remplissage_ = true;
     cbSelection->clear();
     cbSelection->addItems(TdmHistoDBM::Selections());

@@ -640,7 +640,7 @@ TfrmVisuReversements::TfrmVisuReversements(QWidget* parent) : TfrmModeleVisu(par
     cbTri->addItems({q("Ordre chronologique"), q("Imputation")});
     edRecherche = new QLineEdit(pnSelection);
     edRecherche->setVisible(false);
-    if (auto* l = pnSelection->layout()) l->addWidget(edRecherche);
+    AjouterValeurSelection(edRecherche);
     connect(cbSelection, &QComboBox::activated, this, guarded([this](int) { selectionChangee(); }));
     connect(cbSearch, &QComboBox::activated, this, guarded([this](int) { Actualiser(); }));
     connect(cbTri, &QComboBox::activated, this, guarded([this](int) { Actualiser(); }));
@@ -1235,10 +1235,7 @@ TfrmVisuReimputations::TfrmVisuReimputations(QWidget* parent) : TfrmModeleVisu(p
     cbTri->addItems({q("Ordre chronologique"), q("Imputation")});
     cbType = new QComboBox(pnSelection);
     cbType->addItems({q("Tous types"), q("Réimputations de mandats"), q("Réimputations de recettes")});
-    if (auto* l = pnSelection->layout()) {
-        l->addWidget(new QLabel(q("Type"), pnSelection));
-        l->addWidget(cbType);
-    }
+    AjouterControle(q("Type"), cbType);
     connect(cbSelection, &QComboBox::activated, this, guarded([this](int) {
                 cbSearch->clear();
                 const int selection = std::max(0, cbSelection->currentIndex());

@@ -36,6 +36,7 @@
 #include "pilvo/corrections/ui/corrections_windows.h"
 #include "pilvo/revenues/clients.h"
 #include "pilvo/revenues/ui/client_windows.h"
+#include "pilvo/revenues/ui/date_range.h"
 #include "pilvo/revenues/ui/documents_window.h"
 #include "platform/report/ui/preview_dialog.h"
 
@@ -350,6 +351,8 @@ TfrmVisuHistMemoires::TfrmVisuHistMemoires(QWidget* parent) : TfrmModeleVisu(par
     const revenues::TPlageDates plage = revenues::CreerPlageDates(pnSelection, chargement_, [this] { Actualiser(); });
     deDu = plage.deDu;
     deAu = plage.deAu;
+    lbDu = plage.lbDu;
+    lbAu = plage.lbAu;
     connect(cbSelection, &QComboBox::activated, this, guarded([this](int) { selectionChangee(); }));
     connect(cbSearch, &QComboBox::activated, this, guarded([this](int) { Actualiser(); }));
     connect(cbTri, &QComboBox::activated, this, guarded([this](int) { Actualiser(); }));
@@ -366,6 +369,11 @@ TfrmVisuHistMemoires::TfrmVisuHistMemoires(QWidget* parent) : TfrmModeleVisu(par
 }
 
 TfrmVisuHistMemoires::~TfrmVisuHistMemoires() { dsGrilleVisu->SetDataset(nullptr); }
+
+void TfrmVisuHistMemoires::ResizeRule() {
+    TfrmModeleVisu::ResizeRule();
+    if (lbAu) revenues::PlacerPlageDates(*cbTri, lbDu, deDu, lbAu, deAu);
+}
 
 void TfrmVisuHistMemoires::initialiserDates() {
     const memoire_history::TPlageDates p = dm_->Dates();

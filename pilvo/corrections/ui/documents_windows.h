@@ -128,8 +128,12 @@ class TfrmVisuHistMemoires : public TfrmModeleVisu {
     void View() override;
     void Print() override;
     void dsGrilleVisuDataChange() override;
+    // The dates beside the sort combo, as the mémoires' list has them.
+    void ResizeRule() override;
 
   private:
+    QLabel* lbDu = nullptr;
+    QLabel* lbAu = nullptr;
     std::unique_ptr<memoire_history::TdmHistMemoires> dm_;
     db::PagedQuery tqGrilleVisu_;
     ConditionList conditions_;

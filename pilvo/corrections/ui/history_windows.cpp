@@ -1,12 +1,16 @@
 #include "pilvo/corrections/ui/history_windows.h"
 
+#include <algorithm>
+
 #include <QApplication>
+#include <QBoxLayout>
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
+#include <QSplitter>
 #include <QVBoxLayout>
 
 #include "framework/exceptions.h"
@@ -493,28 +497,40 @@ TfrmVisuCertificats::TfrmVisuCertificats(QWidget* parent) : TfrmModeleVisu(paren
     if (QMenu* menu = MenuPropre(q("&Documents de réimputations"), {ActionEditionCertificats, ActionReEdition, ActionActualiser}))
         menu->menuAction()->setStatusTip(q("Edition des certificats de reimputation"));
     for (QAction* a : {ActionAjouter, ActionModifier, ActionSupprimer, ActionVisualiser, ActionImprimer}) a->setVisible(false);
-    lbMaitre = new QLabel(q("Certificats de réimputation"), pnSelection);
+    // Two panels side by side: on the left the tree under its title, on the right the list's title
+    // over the grid; the template's selection rows are not shown.
+    auto* pnMaitre = new QFrame(this);
+    pnMaitre->setObjectName(q("pnMaitre"));
+    pnMaitre->setFrameShape(QFrame::StyledPanel);
+    auto* gauche = new QVBoxLayout(pnMaitre);
+    gauche->setContentsMargins(0, 0, 0, 0);
+    gauche->setSpacing(0);
+    lbMaitre = new QLabel(q("Certificats de réimputation"), pnMaitre);
     lbMaitre->setStyleSheet(q("font-weight: bold"));
-    tvMaitre = new QTreeWidget(pnSelection);
+    lbMaitre->setAlignment(Qt::AlignCenter);
+    tvMaitre = new QTreeWidget(pnMaitre);
     tvMaitre->setHeaderHidden(true);
     tvMaitre->addTopLevelItems({new QTreeWidgetItem({q("En attente")}), new QTreeWidgetItem({q("Edités")})});
-    tvMaitre->setMaximumHeight(48);
-    lbTitre = new QLabel(pnSelection);
+    gauche->addWidget(lbMaitre);
+    gauche->addWidget(tvMaitre, 1);
+    lbTitre = new QLabel(listArea());
     lbTitre->setStyleSheet(q("font-weight: bold"));
-    if (auto* l = pnSelection->layout()) {
-        l->addWidget(lbMaitre);
-        l->addWidget(tvMaitre);
-        l->addWidget(lbTitre);
-    }
+    lbTitre->setAlignment(Qt::AlignCenter);
+    if (auto* liste = qobject_cast<QBoxLayout*>(listArea()->layout())) liste->insertWidget(liste->indexOf(DBGrid_VisuListe), lbTitre);
+    auto* panneaux = new QSplitter(Qt::Horizontal, this);
+    panneaux->setObjectName(q("spPanneaux"));
+    panneaux->setChildrenCollapsible(false);
+    layout()->replaceWidget(listArea(), panneaux);
+    panneaux->addWidget(pnMaitre);
+    panneaux->addWidget(listArea());
+    panneaux->setStretchFactor(1, 1);
+    panneaux->setSizes({std::max(pnMaitre->sizeHint().width(), lbMaitre->sizeHint().width() + 16), 600});
     tvMaitre->setCurrentItem(tvMaitre->topLevelItem(0));
     connect(tvMaitre, &QTreeWidget::currentItemChanged, this, guarded([this](QTreeWidgetItem*, QTreeWidgetItem*) { Actualiser(); }));
     connect(ActionEditionCertificats, &QAction::triggered, this, guarded([this] { ActionEditionCertificatsExecute(); }));
     connect(ActionReEdition, &QAction::triggered, this, guarded([this] { ActionReEditionExecute(); }));
     DBGrid_VisuListe->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    SetVisuOptions(voSelectionner);
-    cbSelection->setVisible(false);
-    cbSearch->setVisible(false);
-    lbSelection->setVisible(false);
+    SetVisuOptions(0);
     SetColumnToResize(13);
     tqGrilleVisu_.SetDisplayHandler(q("SOMME"), [](const db::Field& f) { return f.IsNull() ? QString() : MontantToStr(f.AsCurrency()); });
     tqGrilleVisu_.SetDisplayHandler(q("TYPE"), [](const db::Field& f) {
@@ -536,7 +552,7 @@ TfrmVisuCertificats* TfrmVisuCertificats::ShowCreate(const QString& caption, TFo
                 // A failure here leaves the window open as far as it was prepared, as any list window's.
                 try {
                     f.SetFormMode(mode);
-                    if (!f.ClosedAtOnce()) f.SetVisuOptions(voSelectionner);
+                    if (!f.ClosedAtOnce()) f.SetVisuOptions(0);
                 } catch (const std::exception&) {
                     LogWindowError(echec, origine);
                 }

@@ -107,10 +107,8 @@ TfrmVisuDepenseRegisseur::TfrmVisuDepenseRegisseur(QWidget* parent) : TfrmModele
     cbValSelection->setObjectName(QStringLiteral("cbValSelection"));
     cbValSelection->setMinimumContentsLength(24);
     edMontant = Montant(pnSelection, "edMontant");
-    if (auto* l = pnSelection->layout()) {
-        l->addWidget(cbValSelection);
-        l->addWidget(edMontant);
-    }
+    AjouterValeurSelection(cbValSelection);
+    AjouterValeurSelection(edMontant);
     cbValSelection->hide();
     edMontant->hide();
     remplissage_ = false;

@@ -154,14 +154,10 @@ TfrmVisuHistoEncaissements::TfrmVisuHistoEncaissements(QWidget* parent)
     cbSearch->hide();
     cbTri->clear();
     cbTri->addItems(LibellesTrisHisto());
-    auto* lbOrigine = new QLabel(QStringLiteral("Origine"), pnSelection);
     cbOrigine = new QComboBox(pnSelection);
     cbOrigine->setObjectName(QStringLiteral("cbOrigine"));
     cbOrigine->addItems(LibellesOriginesHisto());
-    if (auto* l = pnSelection->layout()) {
-        l->addWidget(lbOrigine);
-        l->addWidget(cbOrigine);
-    }
+    AjouterControle(QStringLiteral("Origine"), cbOrigine);
     lbAtteindre->hide();
     edAtteindre->hide();
     mSelAvancee->hide();

@@ -85,7 +85,7 @@ TfrmVisuRecetteRegisseur::TfrmVisuRecetteRegisseur(QWidget* parent)
     cbTri->addItems({QStringLiteral("Numéro de recette"), QStringLiteral("Moyen de règlement"), QStringLiteral("Tireur")});
     edMontant = montant(pnSelection, false);
     edMontant->setObjectName(QStringLiteral("edMontant"));
-    if (auto* l = pnSelection->layout()) l->addWidget(edMontant);
+    AjouterValeurSelection(edMontant);
     edMontant->hide();
     cbSearch->hide();
     remplissage_ = false;

@@ -43,10 +43,8 @@ TfrmVisuEncCreances::TfrmVisuEncCreances(QWidget* parent)
     cbTrimestre->setObjectName(QStringLiteral("cbTrimestre"));
     cbNature = new QComboBox(pnSelection);
     cbNature->setObjectName(QStringLiteral("cbNature"));
-    if (auto* l = pnSelection->layout()) {
-        l->addWidget(cbTrimestre);
-        l->addWidget(cbNature);
-    }
+    AjouterValeurSelection(cbTrimestre);
+    AjouterValeurSelection(cbNature);
     cbTrimestre->hide();
     cbNature->hide();
     edAtteindre->setMaxLength(30);

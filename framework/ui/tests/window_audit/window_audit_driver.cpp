@@ -5,6 +5,9 @@
 // read before it is closed, and every text that does not fit the widget that shows it is written on
 // the standard error, one line each:
 //   CUT <window>|<widget>|<text>|need=<pixels>|have=<pixels>
+// and every two visible controls of one parent that lie over each other, one line each:
+//   OVERLAP <window>|<widget>|<widget>|<first's rectangle>|<second's rectangle>
+// Each window read is named first ("READ <window>"), so that the run lists what it opened.
 // What is read: labels, fields, combos, buttons, the titles of every grid's columns, the cells of a
 // grid's identifier columns (document numbers, which the program sizes itself), and the title of a
 // window that shows it in a title bar of its own width (the login, the dialogs). The start's dialogs
@@ -16,12 +19,15 @@
 #include <QAbstractButton>
 #include <QAbstractItemModel>
 #include <QAbstractScrollArea>
+#include <QAbstractSpinBox>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDialog>
+#include <QDir>
+#include <QPixmap>
 #include <QElapsedTimer>
 #include <QHeaderView>
 #include <QLabel>
@@ -36,6 +42,10 @@
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QSet>
+#include <QSplitter>
+#include <QStackedWidget>
+#include <QStatusBar>
+#include <QTabWidget>
 #include <QTableView>
 #include <QTextDocument>
 #include <QTimer>
@@ -175,8 +185,74 @@ void readHeaders(QWidget* top) {
         if (header->isVisibleTo(top) && header->width() > 0) readHeader(top, header);
 }
 
+QString rectangle(const QRect& r) {
+    return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+}
+
+// Children that Qt itself stacks or lays over one another: the pages of a stack (one shows at a
+// time), the inside of a scrolled area (viewport, bars, headers, corner), a tab widget's bar over
+// its page's frame, the sub-windows of a workspace (the user moves them over each other), a
+// splitter's handles, and the pieces a combo, a spin box or a status bar make of themselves.
+bool stacksItsChildren(QWidget* parent) {
+    return qobject_cast<QStackedWidget*>(parent) || qobject_cast<QAbstractScrollArea*>(parent) ||
+           qobject_cast<QTabWidget*>(parent) || qobject_cast<QComboBox*>(parent) ||
+           qobject_cast<QAbstractSpinBox*>(parent) || qobject_cast<QStatusBar*>(parent) ||
+           qobject_cast<QSplitter*>(parent);
+}
+
+bool shownControl(QWidget* w) {
+    return !w->isWindow() && w->isVisible() && w->width() > 0 && w->height() > 0 &&
+           !w->objectName().startsWith(QLatin1String("qt_")) && !qobject_cast<QMenu*>(w);
+}
+
+// A control by its class, its name and the words it shows, which find it in its window.
+QString shownName(QWidget* w) {
+    QString text;
+    if (auto* label = qobject_cast<QLabel*>(w)) text = plain(label->text());
+    else if (auto* button = qobject_cast<QAbstractButton*>(w)) text = plain(button->text());
+    else if (auto* combo = qobject_cast<QComboBox*>(w)) text = combo->currentText();
+    text = text.simplified().left(40);
+    return widgetName(w) + (text.isEmpty() ? QString() : QStringLiteral(" \"%1\"").arg(text));
+}
+
+// Two visible controls of one parent that share pixels hide part of each other: the user sees one
+// over the other (a combo over a title, a tree over a label).
+void readOverlaps(QWidget* top, const QString& state = QString()) {
+    QList<QWidget*> parents{top};
+    for (QWidget* w : top->findChildren<QWidget*>())
+        if (shownControl(w)) parents.append(w);
+    for (QWidget* parent : parents) {
+        if (stacksItsChildren(parent)) continue;
+        QList<QWidget*> children;
+        for (QObject* o : parent->children())
+            if (auto* w = qobject_cast<QWidget*>(o); w && shownControl(w)) children.append(w);
+        for (qsizetype i = 0; i < children.size(); ++i)
+            for (qsizetype j = i + 1; j < children.size(); ++j) {
+                const QRect a = children[i]->geometry();
+                const QRect b = children[j]->geometry();
+                if (!a.intersects(b)) continue;
+                report(QStringLiteral("OVERLAP %1|%2|%3|%4|%5")
+                           .arg(windowName(top) + state, shownName(children[i]), shownName(children[j]), rectangle(a), rectangle(b)));
+            }
+    }
+}
+
+// With QOR_AUDIT_SHOTS naming a folder, each window read is kept there as an image, for a person to
+// look at.
+void shoot(QWidget* top, const QString& state = QString()) {
+    static int shots = 0;
+    const QString folder = qEnvironmentVariable("QOR_AUDIT_SHOTS");
+    if (folder.isEmpty()) return;
+    top->grab().save(QDir(folder).filePath(QStringLiteral("%1-%2.png")
+                                                .arg(++shots, 3, 10, QLatin1Char('0'))
+                                                .arg(QString::fromLatin1(top->metaObject()->className()) + state)));
+}
+
 void readWindow(QWidget* top) {
+    report(QStringLiteral("READ ") + windowName(top));
+    shoot(top);
     readTitle(top);
+    readOverlaps(top);
     const QRect inside = top->rect();
     for (QWidget* w : top->findChildren<QWidget*>()) {
         if (!w->isVisibleTo(top) || w->width() <= 0) continue;
@@ -228,6 +304,40 @@ void readWindow(QWidget* top) {
             if (need > button->width() + 1) cut(top, button, plain(button->text()), need, button->width());
         }
     }
+}
+
+// A list's selection choices, each chosen as a user chooses it, the window read again for overlaps
+// under each: a choice shows its own search box, amount or text box. A choice that opens a dialog
+// (the advanced selection) finds it closed.
+bool choosing = false;  // a selection choice is being made: a dialog it opens is closed
+
+void readSelections(QWidget* window) {
+    auto* combo = window->findChild<QComboBox*>(QStringLiteral("cbSelection"));
+    if (!combo || !combo->isVisible() || !combo->isEnabled() || combo->count() < 2) return;
+    const int before = combo->currentIndex();
+    QPointer<QWidget> w(window);
+    for (int i = 0; i < combo->count() && w; ++i) {
+        const QString text = plain(combo->itemText(i));
+        QTimer::singleShot(300, qApp, [] {
+            if (!choosing) return;
+            if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget())) d->reject();
+        });
+        choosing = true;
+        combo->setCurrentIndex(i);
+        emit combo->activated(i);
+        choosing = false;
+        if (!w) return;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        for (int turn = 0; turn < 2; ++turn) QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        if (!w) return;
+        readOverlaps(w, QStringLiteral(" [Sélectionner : %1]").arg(text));
+        shoot(w, QStringLiteral("-sel%1").arg(i));
+    }
+    if (!w) return;
+    choosing = true;
+    combo->setCurrentIndex(before);
+    emit combo->activated(before);
+    choosing = false;
 }
 
 QPointer<QMainWindow> mainWindow;
@@ -405,6 +515,8 @@ void tick() {
         for (QPointer<QMdiSubWindow> sub : children) {
             if (!sub || !sub->widget() || readOnes.contains(sub->widget())) continue;
             readOnce(sub->widget());
+            if (sub && sub->widget()) readSelections(sub->widget());
+            if (!sub || !sub->widget()) continue;
             // Narrowed as a user narrows it: the columns a window sizes on its width keep their titles.
             if (!sub->isMaximized() && !sub->isMinimized()) {
                 const QSize opened = sub->size();

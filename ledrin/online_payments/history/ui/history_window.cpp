@@ -163,9 +163,9 @@ TfrmVisuHistoCreancesTP::TfrmVisuHistoCreancesTP(QWidget* parent) : TfrmModeleVi
     cbSearch2 = new QComboBox(pnSelection);
     cbSearch2->setObjectName(QStringLiteral("cbSearch2"));
     cbSearch2->hide();
-    mmSelection = new QPlainTextEdit(pnSelection);
-    mmSelection->setReadOnly(true);
-    mmSelection->hide();
+    // The account or the transfer after the establishment; the conditions in the template's text.
+    AjouterValeurSelection(cbSearch2, TPlaceValeur::ApresLaRecherche);
+    mmSelection = mSelAvancee;
     chargement_ = true;
     cbSelection->clear();
     cbSelection->addItems(LibellesSelections());

@@ -453,6 +453,60 @@ TEST_F(CorrectionsWindows, AReadOnlyUserNeitherAddsNorDeletes) {
     EXPECT_FALSE(w.ActionSupprimer->isEnabled());
 }
 
+// The lists' own selection controls stand where the user reads them, over nothing else: the
+// reversements' credit-note number in the search box's place beside the selection combo, the
+// re-imputations' "Type" on its own row under "Trier par".
+TEST_F(CorrectionsWindows, TheListsOwnSelectionControlsLieOverNothing) {
+    const auto apart = [](QWidget* panneau) {
+        QList<QWidget*> vus;
+        for (QWidget* w : panneau->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+            if (w->isVisible()) vus.append(w);
+        for (qsizetype i = 0; i < vus.size(); ++i)
+            for (qsizetype j = i + 1; j < vus.size(); ++j)
+                EXPECT_FALSE(vus[i]->geometry().intersects(vus[j]->geometry()))
+                    << vus[i]->metaObject()->className() << " " << vus[j]->metaObject()->className();
+    };
+    {
+        TfrmVisuReversements w;
+        w.SetFormMode(fmReadWrite);
+        w.resize(900, 500);
+        w.show();
+        QTest::qWait(10);
+        choisir(w.cbSelection, 6);  // "Un N° d avoir"
+        QTest::qWait(10);
+        ASSERT_TRUE(w.edRecherche->isVisible());
+        EXPECT_FALSE(w.cbSearch->isVisible());
+        EXPECT_EQ(w.edRecherche->parentWidget(), w.pnSelection);
+        EXPECT_EQ(w.edRecherche->y(), w.cbSelection->y());
+        EXPECT_GT(w.edRecherche->x(), w.cbSelection->geometry().right());
+        apart(w.pnSelection);
+        choisir(w.cbSelection, 1);  // "Un service": the search box again
+        QTest::qWait(10);
+        EXPECT_FALSE(w.edRecherche->isVisible());
+        EXPECT_TRUE(w.cbSearch->isVisible());
+        apart(w.pnSelection);
+    }
+    {
+        TfrmVisuReimputations w;
+        w.SetFormMode(fmReadWrite);
+        w.resize(900, 500);
+        w.show();
+        QTest::qWait(10);
+        ASSERT_TRUE(w.cbType->isVisible());
+        QLabel* type = nullptr;
+        for (QLabel* l : w.pnSelection->findChildren<QLabel*>())
+            if (l->text() == QStringLiteral("Type")) type = l;
+        ASSERT_NE(type, nullptr);
+        EXPECT_TRUE(type->isVisible());
+        EXPECT_EQ(type->buddy(), w.cbType);
+        const QRect combo(w.cbType->mapTo(w.pnSelection, QPoint(0, 0)), w.cbType->size());
+        EXPECT_EQ(combo.x(), w.cbTri->x());
+        EXPECT_GT(combo.y(), w.cbTri->geometry().bottom());
+        EXPECT_LE(combo.bottom(), w.pnSelection->height());
+        apart(w.pnSelection);
+    }
+}
+
 // The re-imputation dialog's budget-line picker, driven as a user does in its entry window: the levels
 // chosen one under the other, the amount typed, OK. The frame's line list as it then stands.
 struct ChoixLigne {
