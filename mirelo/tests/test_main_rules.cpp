@@ -1,7 +1,11 @@
-// The main window's rules, headless: which bases may be administered and which buttons a base enables.
+// The main window's rules, headless: which bases may be administered, which buttons a base enables,
+// and when an archive lies in its base's default folder.
 #include <gtest/gtest.h>
 
+#include <QDir>
+
 #include "mirelo/mirelo_main.h"
+#include "mirelo/save_restore.h"
 
 using namespace qor::mirelo;
 
@@ -36,4 +40,27 @@ TEST(MainRules, ButtonsFollowTheBaseAndItsImage) {
         {"disabled", false, true, absenteAvecImage, {}},
     };
     for (const auto& c : cas) EXPECT_EQ(ActiverBoutons(c.actifs, c.choisie, c.base), c.attendu) << c.nom;
+}
+
+// An archive lies in the default folder of its base only in that very folder (letter case aside) and
+// only when the server is another computer.
+TEST(MainRules, AnArchiveIsInTheDefaultFolderOnlyThereAndOnlyOffLocalhost) {
+    const QString defaut = DossierParDefaut(QStringLiteral("qor2018"));
+    EXPECT_EQ(defaut, QDir::homePath() + QStringLiteral("/Zuverov/Svg/qor2018"));
+    const struct {
+        QString dossier, serveur;
+        bool attendu;
+    } cas[] = {
+        {defaut, QStringLiteral("srv-intendance"), true},
+        {defaut + QStringLiteral("/"), QStringLiteral("127.0.0.1"), true},
+        {defaut.toUpper(), QStringLiteral("srv-intendance"), true},
+        {defaut, QStringLiteral("localhost"), false},
+        {defaut, QStringLiteral("LocalHost"), false},
+        {defaut + QStringLiteral("/autre"), QStringLiteral("srv-intendance"), false},
+        {DossierParDefaut(QStringLiteral("qor2017")), QStringLiteral("srv-intendance"), false},
+        {QStringLiteral("c:/zuverov/svg/qor2018"), QStringLiteral("srv-intendance"), false},
+    };
+    for (const auto& c : cas)
+        EXPECT_EQ(EmplacementParDefaut(c.dossier, QStringLiteral("qor2018"), c.serveur), c.attendu)
+            << c.dossier.toStdString() << " " << c.serveur.toStdString();
 }
