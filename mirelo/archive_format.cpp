@@ -131,7 +131,8 @@ std::vector<Droit> VerifierDroits(const QStringList& lignes, const QString& base
         "^GRANT ([A-Z ,]+) ON (\\*\\.\\*|(?:(PROCEDURE|FUNCTION) )?`([^`]+)`\\.(\\*|`([^`]+)`)) "
         "TO `([^`]+)`@`([^`]+)`(?: IDENTIFIED BY PASSWORD '[^'\\\\]*')?( WITH GRANT OPTION)?;?$"));
     std::vector<Droit> droits;
-    int globaux = 0, execute = 0;
+    int globaux = 0, execute = 0, select = 0;
+    bool selectProc = false;
     for (const QString& brute : lignes) {
         const QString ligne = brute.trimmed();
         if (ligne.isEmpty() || ligne.contains(QLatin1String("[WARNING]"), Qt::CaseInsensitive)) continue;
@@ -165,9 +166,17 @@ std::vector<Droit> VerifierDroits(const QStringList& lignes, const QString& base
             permis = false;
         }
         if (!permis) throw MireloError(kDroitsInvalides);
+        if (d.privileges.front() == QLatin1String("SELECT")) {
+            ++select;
+            selectProc = selectProc || (d.base == QLatin1String("mysql") && d.table == QLatin1String("proc"));
+        }
         droits.push_back(d);
     }
     if (globaux != 1 || execute < minExecute) throw MireloError(kDroitsInvalides);
+    // A backup saves the account as the base's creation leaves it: one line of rights on the base,
+    // and beside it the read of `mysql`.`proc` when the account has one; any other SELECT line (a
+    // table's own right) is an account changed by hand.
+    if (ignorerAutresBases && select != (selectProc ? 2 : 1)) throw MireloError(kDroitsInvalides);
     return droits;
 }
 

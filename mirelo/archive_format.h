@@ -54,8 +54,9 @@ struct Droit {
 
 // The base account's rights accepted by a backup and a restore: USAGE or PROCESS on *.*, rights on
 // the base or its objects, SELECT on `mysql`.`proc`; never GRANT OPTION, never another account.
-// `lignes` are SHOW GRANTS output (backup: rights on other bases are left out, `ignorerAutresBases`)
-// or the archive's rights lines (restore: anything unexpected refuses). Raises MireloError.
+// `lignes` are SHOW GRANTS output (backup: rights on other bases are left out, `ignorerAutresBases`,
+// and exactly one line begins with SELECT, two with the one on `mysql`.`proc`) or the archive's rights
+// lines (restore: anything unexpected refuses). Raises MireloError.
 std::vector<Droit> VerifierDroits(const QStringList& lignes, const QString& base, const Compte& compte,
                                   bool ignorerAutresBases, int minExecute);
 

@@ -50,11 +50,6 @@ QString sansAvertissements(const QByteArray& sortie) {
     return gardees.join(QLatin1Char('\n')).trimmed();
 }
 
-bool emplacementParDefaut(const QString& dossier, const QString& base, const QString& serveur) {
-    return QDir::cleanPath(dossier).toLower() == QDir::cleanPath(QStringLiteral("c:/zuverov/svg/") + base.toLower()) &&
-           serveur.toLower() != QLatin1String("localhost");
-}
-
 // The archive's dump inflated on a thread of its own into a few megabytes of chunks ahead of the
 // reader, so that the load starts at the dump's first bytes instead of after the whole was extracted
 // (and the dump, the base in plain text, is never written to the disk). The reader takes it line by
@@ -325,6 +320,15 @@ void donnerDroits(db::Connection& cx, const QString& base, const Compte& compte)
 
 TdmSauvRest::TdmSauvRest(TdmMain& dm) : dm_(dm) {}
 
+QString DossierParDefaut(const QString& base) {
+    return QDir::cleanPath(QDir::homePath() + QStringLiteral("/Zuverov/Svg/") + base);
+}
+
+bool EmplacementParDefaut(const QString& dossier, const QString& base, const QString& serveur) {
+    return QDir::cleanPath(dossier).toLower() == DossierParDefaut(base).toLower() &&
+           serveur.toLower() != QLatin1String("localhost");
+}
+
 int AnneeDeLEntree(const TListBase& b) {
     static const QRegularExpression base(QStringLiteral("^qor(\\d{4})$"), QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression section(QStringLiteral("^ANNEE(\\d{4})$"), QRegularExpression::CaseInsensitiveOption);
@@ -459,7 +463,7 @@ QString TdmSauvRest::Sauvegarde(const QString& dossier, const QString& descripti
     try {
         TdmHistoriqueOp h(dm_);
         try {
-            h.AjouterOperation(b.BASE, QLatin1Char('B'), taille, description, emplacementParDefaut(dossierNet, b.BASE, dm_.Serveur()),
+            h.AjouterOperation(b.BASE, QLatin1Char('B'), taille, description, EmplacementParDefaut(dossierNet, b.BASE, dm_.Serveur()),
                                archive, date);
         } catch (const std::exception& e) {
             dm_.Log('E', QStringLiteral("Mirelo : Erreur lors de l'ajout de la sauvegarde à l'historique : ") + texte(e), detail);
@@ -734,7 +738,7 @@ void TdmSauvRest::Restauration(const QString& archive, bool enregistrer) {
                 moteurHorsRegle = QStringLiteral("moteur %1 de la table %2").arg(moteur, table);
         }
     } catch (const std::exception& e) {
-        abandonner(QStringLiteral("Mirelo : Erreur lors de l'execution de la restauration : ") + texte(e));
+        abandonner(QStringLiteral("Mirelo : Erreur lors de la détection du moteur de stockage : ") + texte(e));
     }
     if (!moteurHorsRegle.isEmpty()) {
         dm_.Log('I', QStringLiteral("Mirelo : ") + moteurHorsRegle, detail);
@@ -802,7 +806,7 @@ void TdmSauvRest::Restauration(const QString& archive, bool enregistrer) {
         try {
             TdmHistoriqueOp h(dm_);
             h.AjouterOperation(b.BASE, QLatin1Char('R'), taille, commentaire,
-                               emplacementParDefaut(QFileInfo(archive).absolutePath(), b.BASE, dm_.Serveur()), archive, debut);
+                               EmplacementParDefaut(QFileInfo(archive).absolutePath(), b.BASE, dm_.Serveur()), archive, debut);
         } catch (const std::exception& e) {
             dm_.Log('E', QStringLiteral("Mirelo : Erreur lors de l'ajout de la sauvegarde à l'historique : ") + texte(e), detail);
         }

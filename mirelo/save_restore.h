@@ -18,6 +18,14 @@ struct TSauvInfos {
 // else its archives' prefix ("QOR2018") carries; 0 when none does.
 int AnneeDeLEntree(const TListBase& b);
 
+// The folder the backup and restore windows propose for a base's archives when the server is another
+// computer: "Zuverov/Svg/<BASE>" under the user's home (the workstation's own disk), as it is typed
+// back into the history's default-location flag.
+QString DossierParDefaut(const QString& base);
+// Whether an archive's folder is that default folder of the base (letter case aside) and the server
+// is not "localhost": the history's EMPDEFAUT "O".
+bool EmplacementParDefaut(const QString& dossier, const QString& base, const QString& serveur);
+
 class TdmSauvRest {
   public:
     explicit TdmSauvRest(TdmMain& dm);

@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QMenuBar>
 #include <QProcess>
 #include <QPushButton>
@@ -26,6 +27,7 @@
 #include "framework/message_dialog.h"
 #include "framework/ui/child_window_host.h"
 #include "framework/ui/file_dialogs.h"
+#include "framework/ui/standard_buttons.h"
 #include "mirelo/archive_format.h"
 #include "mirelo/operation_history.h"
 #include "mirelo/save_restore.h"
@@ -182,8 +184,18 @@ QPushButton* enteteArchive(QVBoxLayout& v, QWidget* fenetre, const QString& verb
     return parcourir;
 }
 
-// Their foot: the state line in bold, then the action (default) and "Fermer" (returned).
-QPushButton* piedArchive(QVBoxLayout& v, QWidget* fenetre, const QString& texteAction, QLabel*& etat, QPushButton*& action) {
+// The suite's help button, opening the help at `contexte`.
+TBoutonAide* boutonAide(QWidget* parent, int contexte) {
+    auto* b = new TBoutonAide(parent);
+    b->setAutoDefault(false);
+    QObject::connect(b, &QPushButton::clicked, parent, [contexte] { ShowHelpContext(contexte); });
+    return b;
+}
+
+// Their foot: the state line in bold, then the action (default), "Fermer" (returned) and the help at
+// `aide`.
+QPushButton* piedArchive(QVBoxLayout& v, QWidget* fenetre, const QString& texteAction, QLabel*& etat, QPushButton*& action,
+                         int aide) {
     etat = new QLabel(fenetre);
     etat->setObjectName(QStringLiteral("etat"));
     QFont gras = etat->font();
@@ -197,6 +209,7 @@ QPushButton* piedArchive(QVBoxLayout& v, QWidget* fenetre, const QString& texteA
     b->addStretch();
     b->addWidget(action);
     b->addWidget(fermer);
+    b->addWidget(boutonAide(fenetre, aide));
     v.addLayout(b);
     return fermer;
 }
@@ -214,7 +227,7 @@ TfrmSauvegarde::TfrmSauvegarde(TdmMain& dm, QWidget* parent) : QDialog(parent), 
     description_->setObjectName(QStringLiteral("description"));
     description_->setMaxLength(40);
     v->addWidget(description_);
-    auto* fermer = piedArchive(*v, this, QStringLiteral("Sauvegarder"), etat_, sauvegarder_);
+    auto* fermer = piedArchive(*v, this, QStringLiteral("Sauvegarder"), etat_, sauvegarder_, 20);
     auto suivre = [this] {
         etat_->clear();
         sauvegarder_->setEnabled(QFileInfo(dossierNet(dossier_->text())).isDir());
@@ -226,6 +239,13 @@ TfrmSauvegarde::TfrmSauvegarde(TdmMain& dm, QWidget* parent) : QDialog(parent), 
     });
     connect(sauvegarder_, &QPushButton::clicked, this, [this] { Garde([this] { sauvegarder(); }); });
     connect(fermer, &QPushButton::clicked, this, &QDialog::reject);
+    // With the server on another computer, the archives go by default into the base's own folder on
+    // this workstation, made when missing.
+    if (dm_.Serveur() != QLatin1String("localhost")) {
+        const QString defaut = DossierParDefaut(dm_.BaseCourante().BASE);
+        QDir().mkpath(defaut);
+        dossier_->setText(defaut);
+    }
     suivre();
     resize(520, sizeHint().height());
 }
@@ -268,7 +288,7 @@ TfrmRestauration::TfrmRestauration(TdmMain& dm, QWidget* parent) : QDialog(paren
     liste_ = new QListWidget(this);
     liste_->setObjectName(QStringLiteral("images"));
     v->addWidget(liste_);
-    auto* fermer = piedArchive(*v, this, QStringLiteral("Restaurer"), etat_, restaurer_);
+    auto* fermer = piedArchive(*v, this, QStringLiteral("Restaurer"), etat_, restaurer_, 30);
     connect(dossier_, &QLineEdit::textChanged, this, [this] { Garde([this] { rafraichir(); }); });
     connect(liste_, &QListWidget::itemSelectionChanged, this, [this] { Garde([this] { rafraichir(); }); });
     connect(parcourir, &QPushButton::clicked, this, [this] {
@@ -277,6 +297,9 @@ TfrmRestauration::TfrmRestauration(TdmMain& dm, QWidget* parent) : QDialog(paren
     });
     connect(restaurer_, &QPushButton::clicked, this, [this] { Garde([this] { restaurer(); }); });
     connect(fermer, &QPushButton::clicked, this, &QDialog::reject);
+    // The base's default archive folder when the server is another computer (its change lists it).
+    if (dm_.Serveur() != QLatin1String("localhost"))
+        dossier_->setText(DossierParDefaut(dm_.BaseCourante().BASE));
     rafraichir();
     resize(560, 420);
 }
@@ -396,19 +419,33 @@ TfrmVisuHistoriqueOp::TfrmVisuHistoriqueOp(TdmMain& dm, QWidget* parent) : QDial
     b->addStretch();
     b->addWidget(fermer);
     v->addLayout(b);
-    connect(selection_, &QComboBox::currentIndexChanged, this, [this] { Garde([this] { rafraichir(); }); });
-    connect(tri_, &QComboBox::currentIndexChanged, this, [this] { Garde([this] { rafraichir(); }); });
-    connect(actualiser, &QPushButton::clicked, this, [this] { Garde([this] { rafraichir(); }); });
-    connect(voir, &QPushButton::clicked, this, [this] { Garde([this] { visualiser(grille_->currentRow()); }); });
+    auto voirCourante = [this] { Garde([this] { visualiser(grille_->currentRow()); }); };
+    auto actualiserListe = [this] { Garde([this] { rafraichir(); }); };
+    // The window's own menu, and the list's pop-up menu with its first two items.
+    auto* barre = new QMenuBar(this);
+    v->setMenuBar(barre);
+    QMenu* menu = barre->addMenu(QStringLiteral("Historique des opérations"));
+    voirMenu_ = menu->addAction(QStringLiteral("Visualiser..."), this, voirCourante);
+    QAction* actualiserMenu = menu->addAction(QStringLiteral("A&ctualiser"), this, actualiserListe);
+    menu->addAction(QStringLiteral("&Aide..."), this, [] { ShowHelpContext(40); });
+    grille_->setContextMenuPolicy(Qt::ActionsContextMenu);
+    grille_->addAction(voirMenu_);
+    grille_->addAction(actualiserMenu);
+    connect(selection_, &QComboBox::currentIndexChanged, this, actualiserListe);
+    connect(tri_, &QComboBox::currentIndexChanged, this, actualiserListe);
+    connect(actualiser, &QPushButton::clicked, this, actualiserListe);
+    connect(voir, &QPushButton::clicked, this, voirCourante);
     connect(grille_, &QTableWidget::cellDoubleClicked, this, [this](int r, int) { Garde([this, r] { visualiser(r); }); });
     connect(fermer, &QPushButton::clicked, this, &QDialog::accept);
     resize(760, 480);
+    setWindowState(windowState() | Qt::WindowMaximized);
     try {
         rafraichir();
     } catch (const std::exception& e) {
         dm_.Log('E', QStringLiteral("Mirelo : Erreur à la création du DataModule associé à VisuHistoriqueOp"),
                 messageDe(e) + QStringLiteral(" TfrmVisuHistoriqueOp.Create"));
         voir_->setEnabled(false);
+        voirMenu_->setEnabled(false);
         MessageDlgQOR(messageDe(e), mtError, {mbOK}, 0);
     }
 }
@@ -435,6 +472,7 @@ void TfrmVisuHistoriqueOp::rafraichir() {
     }
     if (!operations_.empty()) grille_->setCurrentCell(retour, 0);
     voir_->setEnabled(!operations_.empty());
+    voirMenu_->setEnabled(!operations_.empty());
     grille_->resizeColumnsToContents();
     grille_->horizontalHeader()->setStretchLastSection(true);
 }
@@ -533,6 +571,7 @@ TfrmDetailOperation::TfrmDetailOperation(const Operation& o, const QString& base
     fermer->setDefault(true);
     b->addStretch();
     b->addWidget(fermer);
+    b->addWidget(boutonAide(this, 41));
     v->addLayout(b);
     connect(fermer, &QPushButton::clicked, this, &QDialog::accept);
     layout()->setSizeConstraint(QLayout::SetFixedSize);

@@ -9,6 +9,7 @@
 #include "mirelo/mirelo_main.h"
 #include "mirelo/operation_history.h"
 
+class QAction;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -89,6 +90,7 @@ class TfrmVisuHistoriqueOp : public QDialog {
     QComboBox *selection_, *tri_;
     QTableWidget* grille_;
     QPushButton* voir_;
+    QAction* voirMenu_ = nullptr;
     std::vector<Operation> operations_;
     void rafraichir();
     void visualiser(int ligne);

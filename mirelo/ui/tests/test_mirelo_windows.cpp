@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMdiArea>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
@@ -21,6 +22,7 @@
 #include <QTest>
 #include <QTextEdit>
 #include <QTimer>
+#include <QToolBar>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -28,6 +30,8 @@
 #include "db/year_database.h"
 #include "framework/documentation.h"
 #include "framework/instance_controller.h"
+#include "framework/ui/child_window_host.h"
+#include "framework/ui/standard_buttons.h"
 #include "framework/ui/window_placement.h"
 #include "framework/message_dialog.h"
 #include "framework/ui/message_dialog_window.h"
@@ -90,6 +94,9 @@ class Fenetres : public ::testing::Test {
 
     void SetUp() override {
         ASSERT_TRUE(dir_.isValid());
+        // The windows make the base's default archive folder under the user's home: this test's own.
+        home_ = qgetenv("HOME");
+        qputenv("HOME", QFile::encodeName(dir_.path()));
         const QString secretFile = dir_.filePath(QStringLiteral("secret.ini"));
         ecrire(secretFile, "[MAINTENANCE]\nMOT_DE_PASSE=" + secret().toUtf8() + "\n");
         liste_ = dir_.filePath(QStringLiteral("bases.ini"));
@@ -109,6 +116,7 @@ class Fenetres : public ::testing::Test {
         svg_ = dir_.filePath(QStringLiteral("svg"));
     }
     void TearDown() override {
+        qputenv("HOME", home_);
         if (HasFailure())
             for (const QString& l : journal_) std::cerr << l.toStdString() << "\n";
     }
@@ -148,6 +156,7 @@ class Fenetres : public ::testing::Test {
     }
 
     QTemporaryDir dir_;
+    QByteArray home_;
     QString liste_, svg_;
     std::unique_ptr<TdmMain> dm_;
     QStringList journal_;
@@ -170,6 +179,7 @@ TEST_F(Fenetres, TheBackupWindowSavesIntoTheChosenFolderAndSaysWhenItFails) {
     EXPECT_TRUE(message);
 
     // Only an existing folder allows the backup.
+    dossier->clear();
     EXPECT_FALSE(sauvegarder->isEnabled());
     QTest::keyClicks(dossier, dir_.filePath(QStringLiteral("absent")));
     EXPECT_FALSE(sauvegarder->isEnabled());
@@ -212,6 +222,114 @@ TEST_F(Fenetres, TheBackupWindowSavesIntoTheChosenFolderAndSaysWhenItFails) {
     const auto ops = h.ChargerListe(base(), 1, 0);
     ASSERT_FALSE(ops.empty());
     EXPECT_EQ(QFileInfo(ops.front().image).fileName(), archives.front());
+    EXPECT_EQ(compter(QStringLiteral("SELECT COUNT(*) FROM qor_svg.operations WHERE IMAGE = '%1' AND EMPDEFAUT = 'N'")
+                          .arg(ops.front().image)),
+              1);
+}
+
+// With the server on another computer, the backup window makes the base's default folder and proposes
+// it, and a backup there is flagged in the history as lying in it; the restore window proposes the
+// same folder and lists its images at once, without making it.
+TEST_F(Fenetres, TheDefaultFolderOfAServerOnAnotherComputerIsProposedAndFlagged) {
+    const QString defaut = QDir(dir_.path()).filePath(QStringLiteral("Zuverov/Svg/") + base());
+    ASSERT_EQ(dm_->Serveur(), QStringLiteral("127.0.0.1"));
+    {
+        TfrmRestauration r(*dm_);
+        r.show();
+        EXPECT_EQ(enfant<QLineEdit>(r, "dossier")->text(), defaut);
+        EXPECT_FALSE(QFileInfo::exists(defaut));
+        EXPECT_EQ(enfant<QListWidget>(r, "images")->count(), 0);
+    }
+    TfrmSauvegarde f(*dm_);
+    f.show();
+    EXPECT_EQ(enfant<QLineEdit>(f, "dossier")->text(), defaut);
+    EXPECT_TRUE(QFileInfo(defaut).isDir());
+    QPushButton* sauvegarder = boutonDe(f, QStringLiteral("Sauvegarder"));
+    ASSERT_TRUE(sauvegarder);
+    EXPECT_TRUE(sauvegarder->isEnabled());
+    QTest::keyClicks(enfant<QLineEdit>(f, "description"), QStringLiteral("dossier habituel"));
+    messages_.QueueAnswer(mrOk);
+    QTest::mouseClick(sauvegarder, Qt::LeftButton);
+    ASSERT_EQ(messages_.Last().text, QStringLiteral("Sauvegarde effectuée."));
+    const QStringList archives = QDir(defaut).entryList({QStringLiteral("QOR2018_*.mbk")}, QDir::Files);
+    ASSERT_EQ(archives.size(), 1);
+    EXPECT_EQ(compter(QStringLiteral("SELECT COUNT(*) FROM qor_svg.operations WHERE IMAGE = '%1' AND EMPDEFAUT = 'O'")
+                          .arg(QDir(defaut).filePath(archives.front()))),
+              1);
+
+    TfrmRestauration r(*dm_);
+    r.show();
+    auto* images = enfant<QListWidget>(r, "images");
+    ASSERT_EQ(images->count(), 1);
+    EXPECT_TRUE(images->item(0)->text().endsWith(QStringLiteral(" - dossier habituel"))) << images->item(0)->text().toStdString();
+}
+
+// With the server on this computer ("localhost"), neither window proposes a folder, and none is made.
+TEST_F(Fenetres, OnLocalhostNoFolderIsProposed) {
+    const QString reglages = dir_.filePath(QStringLiteral("local.ini"));
+    ecrire(reglages, "[SOFTWARE\\Kelvane\\Mirelo]\nINI_LOC=" + liste_.toUtf8() + "\nSRV_LOC=localhost\nSECRET_LOC=" +
+                         dir_.filePath(QStringLiteral("secret.ini")).toUtf8() + "\n");
+    TdmMain local(QStringList{}, QStringLiteral("/nonexistent"));
+    local.SetFichierReglages(reglages);
+    ASSERT_EQ(local.ParamBDD(), 1);
+    ASSERT_EQ(local.Serveur(), QStringLiteral("localhost"));
+    local.SetBaseCourante(dm_->BaseCourante());
+    TfrmSauvegarde f(local);
+    f.show();
+    EXPECT_TRUE(enfant<QLineEdit>(f, "dossier")->text().isEmpty());
+    EXPECT_FALSE(boutonDe(f, QStringLiteral("Sauvegarder"))->isEnabled());
+    TfrmRestauration r(local);
+    r.show();
+    EXPECT_TRUE(enfant<QLineEdit>(r, "dossier")->text().isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(dir_.filePath(QStringLiteral("Zuverov"))));
+}
+
+// The help of the backup, restore, history and detail windows, each at its own page.
+TEST_F(Fenetres, EachWindowsHelpOpensItsOwnPage) {
+    QMdiArea zone;
+    QToolBar outils;
+    MdiChildWindowHost hote(&zone, &outils, 2);
+    std::vector<int> pages;
+    hote.SetHelpFunction([&](int p) { pages.push_back(p); });
+    struct Hote {
+        explicit Hote(ChildWindowHost* h) { SetChildWindowHost(h); }
+        ~Hote() { SetChildWindowHost(nullptr); }
+    } installe(&hote);
+    {
+        TfrmSauvegarde f(*dm_);
+        f.show();
+        auto* aide = f.findChild<TBoutonAide*>();
+        ASSERT_TRUE(aide);
+        QTest::mouseClick(aide, Qt::LeftButton);
+    }
+    {
+        TfrmRestauration f(*dm_);
+        f.show();
+        auto* aide = f.findChild<TBoutonAide*>();
+        ASSERT_TRUE(aide);
+        QTest::mouseClick(aide, Qt::LeftButton);
+    }
+    {
+        TfrmVisuHistoriqueOp f(*dm_);
+        f.show();
+        auto* barre = f.findChild<QMenuBar*>();
+        ASSERT_TRUE(barre);
+        ASSERT_EQ(barre->actions().size(), 1);
+        for (QAction* a : barre->actions().front()->menu()->actions())
+            if (a->text() == QStringLiteral("&Aide...")) a->trigger();
+    }
+    {
+        Operation o;
+        o.id = 7;
+        o.type = QStringLiteral("R");
+        TfrmDetailOperation d(o, base(), dm_->Serveur());
+        d.show();
+        auto* aide = d.findChild<TBoutonAide*>();
+        ASSERT_TRUE(aide);
+        QTest::mouseClick(aide, Qt::LeftButton);
+        EXPECT_TRUE(d.isVisible());
+    }
+    EXPECT_EQ(pages, (std::vector<int>{20, 30, 40, 41}));
 }
 
 TEST_F(Fenetres, TheRestoreWindowListsTheBasesImagesNewestFirstAndRestoresTheChosenOne) {
@@ -235,6 +353,7 @@ TEST_F(Fenetres, TheRestoreWindowListsTheBasesImagesNewestFirstAndRestoresTheCho
     ASSERT_TRUE(dossier && images && etat && restaurer);
     EXPECT_EQ(images->count(), 0);
     EXPECT_FALSE(restaurer->isEnabled());
+    dossier->clear();
     QTest::keyClicks(dossier, svg_);
     QStringList lignes;
     for (int i = 0; i < images->count(); ++i) lignes << images->item(i)->text();
@@ -300,6 +419,7 @@ TEST_F(Fenetres, TheRestoreWindowListsTheBasesImagesNewestFirstAndRestoresTheCho
     g.show();
     auto* dossierG = enfant<QLineEdit>(g, "dossier");
     auto* imagesG = enfant<QListWidget>(g, "images");
+    dossierG->clear();
     QTest::keyClicks(dossierG, svg_);
     ASSERT_EQ(imagesG->count(), 3);
     imagesG->setCurrentRow(0);
@@ -347,6 +467,53 @@ TEST_F(Fenetres, TheHistoryWindowViewsTheCurrentOperationOnEnter) {
     });
     grille->setFocus();
     QTest::keyClick(grille, Qt::Key_Return);
+    EXPECT_EQ(vue, QStringLiteral("Visualisation d'une opération "));
+    admin->Execute(QStringLiteral("DELETE FROM qor_svg.operations WHERE BASE = '%1'").arg(base()));
+}
+
+// The history window fills the screen; its own menu and the list's pop-up menu view the current
+// operation and refresh the list, "Visualiser..." only over a list that holds something.
+TEST_F(Fenetres, TheHistoryWindowsMenusViewAndRefresh) {
+    auto admin = qor::testing::TestDatabase::Instance().ConnectAdmin();
+    {
+        TdmHistoriqueOp h(*dm_);
+    }
+    admin->Execute(QStringLiteral("DELETE FROM qor_svg.operations WHERE BASE = '%1'").arg(base()));
+    TfrmVisuHistoriqueOp f(*dm_);
+    f.show();
+    EXPECT_TRUE(f.isMaximized());
+    auto* barre = f.findChild<QMenuBar*>();
+    ASSERT_TRUE(barre);
+    ASSERT_EQ(barre->actions().size(), 1);
+    EXPECT_EQ(barre->actions().front()->text(), QStringLiteral("Historique des opérations"));
+    QMap<QString, QAction*> menu;
+    for (QAction* a : barre->actions().front()->menu()->actions()) menu[a->text()] = a;
+    EXPECT_EQ(menu.keys(), (QStringList{QStringLiteral("&Aide..."), QStringLiteral("A&ctualiser"), QStringLiteral("Visualiser...")}));
+    auto* grille = f.findChild<QTableWidget*>();
+    ASSERT_TRUE(grille);
+    EXPECT_EQ(grille->contextMenuPolicy(), Qt::ActionsContextMenu);
+    EXPECT_EQ(grille->actions(), (QList<QAction*>{menu.value(QStringLiteral("Visualiser...")), menu.value(QStringLiteral("A&ctualiser"))}));
+    EXPECT_FALSE(menu.value(QStringLiteral("Visualiser..."))->isEnabled());
+
+    // An operation recorded meanwhile shows once refreshed from the menu; "Visualiser..." views it.
+    {
+        TdmHistoriqueOp h(*dm_);
+        h.AjouterOperation(base(), QLatin1Char('R'), 4096, QStringLiteral("Après la paie"), false,
+                           QDir(svg_).filePath(QStringLiteral("QOR2018_b.mbk")), QDateTime(QDate(2018, 7, 2), QTime(9, 0, 0)));
+    }
+    EXPECT_EQ(grille->rowCount(), 0);
+    menu.value(QStringLiteral("A&ctualiser"))->trigger();
+    ASSERT_EQ(grille->rowCount(), 1);
+    EXPECT_EQ(grille->item(0, 1)->text(), QStringLiteral("Restauration"));
+    ASSERT_TRUE(menu.value(QStringLiteral("Visualiser..."))->isEnabled());
+    QString vue;
+    QTimer::singleShot(0, &f, [&] {
+        if (QWidget* d = QApplication::activeModalWidget(); d && d != &f) {
+            vue = d->windowTitle();
+            d->close();
+        }
+    });
+    menu.value(QStringLiteral("Visualiser..."))->trigger();
     EXPECT_EQ(vue, QStringLiteral("Visualisation d'une opération "));
     admin->Execute(QStringLiteral("DELETE FROM qor_svg.operations WHERE BASE = '%1'").arg(base()));
 }
