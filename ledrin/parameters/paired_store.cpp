@@ -138,7 +138,7 @@ bool TdmParamEtabJumele::ControlUnicRIBresor(const QString& rib) {
             QStringLiteral(
                 "SELECT 1 FROM ETABLISSEMENTS E JOIN COMPTES_DEPOTS D ON D.COMPTE_DEPOT_ID = "
                 "E.COMPTE_DEPOT_ID WHERE COALESCE(E.TYPE_STRUCTURE, 0) <> 3 AND E.ETABLISSEMENT_ID "
-                "<> :E AND ") +
+                "<> :E AND E.ETABLISSEMENT_ID <> COALESCE(E.AGENCE_ID, '') AND ") +
                 IdentifiantSql(QStringLiteral("D.RIB")) + QStringLiteral(" = :R"),
             {{QStringLiteral("E"), contexte_.etablissementId},
              {QStringLiteral("R"), NormaliserIdentifiantBancaire(rib)}});

@@ -291,9 +291,9 @@ TEST_F(DialogueJumele, AnAnnexMadeAMainBudgetStartsWithAnEmptyDepositAccount) {
 }
 
 // The catering annex, linked through the dialog to the agency as its main budget, shares the agency's
-// Treasury account. Made a main budget, it opens an account of its own: the agency's RIB typed again
-// is refused as used by another establishment, and another RIB makes a new account; the agency's
-// account keeps its holder, ICS and Banque de France codes.
+// Treasury account. Made a main budget, it opens an account of its own, even with the agency's RIB
+// typed again (the agency's may be shared); the agency's account keeps its holder, ICS and Banque de
+// France codes.
 TEST_F(DialogueJumele, AnAnnexOnTheAgencysAccountMadeAMainBudgetNeverRewritesIt) {
     Sql("INSERT INTO COMPTES_DEPOTS (COMPTE_DEPOT_ID, ETABLISSEMENT_ID, RIB, CCP_TRESOR, TENEUR_ID, "
         "TITULAIRE, ICS, "
@@ -338,21 +338,15 @@ TEST_F(DialogueJumele, AnAnnexOnTheAgencysAccountMadeAMainBudgetNeverRewritesIt)
     d->medRibTresor->setText(QStringLiteral("10071 75000 00001000123 02"));
     boite.Clear();
     d->btOKClick();
-    EXPECT_NE(d->result(), QDialog::Accepted);
-    ASSERT_FALSE(boite.Messages().empty());
-    EXPECT_EQ(boite.Last().text, QStringLiteral("Ce RIB  est utilisé par un autre établissement ."));
-    EXPECT_EQ(Texte(agence), avant);
-
-    d->medRibTresor->setText(QStringLiteral("10071 75000 00001000456 70"));
-    boite.Clear();
-    d->btOKClick();
     ASSERT_EQ(d->result(), QDialog::Accepted)
         << (boite.Messages().empty() ? std::string() : boite.Last().text.toStdString());
+    // The agency's RIB typed again: the main budget has its own row of it; the agency's is untouched.
     EXPECT_EQ(Texte(agence), avant);
+    EXPECT_NE(Entier("SELECT COMPTE_DEPOT_ID FROM ETABLISSEMENTS WHERE ETABLISSEMENT_ID = '0750003S'"), 990120);
     EXPECT_EQ(Texte("SELECT CONCAT_WS('/', D.RIB, D.TITULAIRE, E.TYPE_STRUCTURE) FROM ETABLISSEMENTS E JOIN "
                     "COMPTES_DEPOTS "
                     "D ON D.COMPTE_DEPOT_ID = E.COMPTE_DEPOT_ID WHERE E.ETABLISSEMENT_ID = '0750003S'"),
-              QStringLiteral("10071750000000100045670/Agent comptable de 0750003S/1"));
+              QStringLiteral("10071750000000100012302/Agent comptable de 0750003S/1"));
     EXPECT_EQ(Entier("SELECT COMPTE_DEPOT_ID FROM ETABLISSEMENTS WHERE ETABLISSEMENT_ID = '0750001A'"),
               990120);
 }

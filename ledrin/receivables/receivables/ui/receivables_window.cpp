@@ -51,6 +51,9 @@ TfrmVisuCreances::TfrmVisuCreances(QWidget* parent) : TfrmModeleVisu(parent) {
                            QStringLiteral("Un débiteur"), QStringLiteral(" < sélection avancée > ")});
     CbSelCompteLiaison = new QComboBox(pnSelection);
     cbDeb = new QComboBox(pnSelection);
+    // The account stands after the search box, the debtor in its place: the template's value places.
+    AjouterValeurSelection(CbSelCompteLiaison, TPlaceValeur::ApresLaRecherche);
+    AjouterValeurSelection(cbDeb);
     CbOrigine = new QComboBox(pnSelection);
     cbSoldees = new QCheckBox(QStringLiteral("Créances soldées"), pnSelection);
     CbOrigine->addItem(QStringLiteral("Tous"));
@@ -146,15 +149,12 @@ bool TfrmVisuCreances::PreselectionnerCompte(const QString& ligneEtablissement, 
     return true;
 }
 
-// The selection panel places its controls by rows: the account and the debtor beside the selection,
-// the origin and the settled receivables beside the sort.
+// The selection panel places its controls by rows: the origin and the settled receivables beside the
+// sort (the account and the debtor have the template's value places).
 void TfrmVisuCreances::ResizeRule() {
     TfrmModeleVisu::ResizeRule();
     if (!lbOrigine) return;
-    const int y1 = cbSelection->y();
     const int h = cbSelection->height();
-    cbDeb->setGeometry(cbSearch->x(), y1, 260, h);
-    CbSelCompteLiaison->setGeometry(cbSearch->geometry().right() + 4, y1, 260, h);
     const int y2 = cbTri->y();
     lbOrigine->move(cbTri->geometry().right() + 16, y2 + 4);
     lbOrigine->adjustSize();
