@@ -340,12 +340,13 @@ void TfrmDetailTiers::charger(const TTypeTiers& e) {
     banque.SelectionnerMode(e.ModePaiementId);
     banque.edDomiciliation->setText(e.Domiciliation);
     banque.cbSEPA->setChecked(e.Sepa == QLatin1String("O") || (e.Sepa.isEmpty() && dm_.SepaActif()));
-    banque.Disposer(dm_);
-    if (!banque.cbSEPA->isChecked() || !dm_.SepaActif())
-        banque.SetRib(e.Rib, dm_.CodeMetropole(), banque.ModeId() > 0 && banque.ModeId() != 99);
+    banque.SetRib(e.Rib, dm_.CodeMetropole(), banque.ModeId() > 0 && banque.ModeId() != 99);
     banque.SetIban(e.Iban);
     banque.edBic->setText(e.Bic);
     banque.edDomiciliation->setText(e.Domiciliation);
+    // The layout comes last, over what was loaded, as for the supplier: the details the mode and the
+    // year's SEPA switch do not use are emptied, never kept greyed and written back.
+    banque.Disposer(dm_);
     tiersId_ = e.TiersId;
 }
 

@@ -149,6 +149,25 @@ TEST_F(Fenetres, WithoutSepaASupplierStoredSepaUnderATransferModeKeepsHisRib) {
               QStringLiteral("DIJON|") + kRib + QStringLiteral("|N"));
 }
 
+// The same for a payee: without SEPA, one stored with an IBAN under a mode paid by RIB opens with his
+// RIB, the IBAN and BIC the mode does not use emptied rather than kept greyed and written back.
+TEST_F(Fenetres, WithoutSepaAPayeeOpensWithTheDetailsHisModeUses) {
+    base().Execute(QStringLiteral("INSERT INTO FOURNISSEURS (FOURNISSEUR_ID, NUMERO, RAISON_SOCIALE, VILLE, MODE_PAIEMENT_ID) "
+                                  "VALUES (1, '00001B', 'UN', 'PARIS', 8)"));
+    base().Execute(QStringLiteral("INSERT INTO TIERS (TIERS_ID, RAISON_SOCIALE, VILLE) VALUES (7, 'PAYEUR', 'LYON')"));
+    base().Execute(QStringLiteral("INSERT INTO RECOUVRE (FOURNISSEUR_ID, TIERS_ID, MODE_PAIEMENT_ID, RIB, RIB_OK, SEPA, IBAN, BIC) "
+                                  "VALUES (1, 7, 1, '%1', 'O', 'O', 'FR7630004008230001066901282', 'BNPAFRPPXXX')")
+                       .arg(kRib));
+    TfrmDetailFournisseur w(*dm);
+    ASSERT_TRUE(w.Preparer(1, QStringLiteral("00001B"), QStringLiteral("UN")));
+    TfrmDetailTiers d(*dm);
+    d.Preparer(1, 7, QStringLiteral("UN"), QString(), false);
+    EXPECT_FALSE(d.banque.cbSEPA->isChecked());
+    EXPECT_EQ(d.banque.Rib(), kRib);
+    EXPECT_TRUE(d.banque.edIban->text().trimmed().isEmpty()) << d.banque.edIban->text().toStdString();
+    EXPECT_TRUE(d.banque.edBic->text().trimmed().isEmpty()) << d.banque.edBic->text().toStdString();
+}
+
 // A payee typed as new, removed and added again in one opening is written whole with his link; a
 // link to a payee the base does not hold is refused by the save, which writes nothing.
 TEST_F(Fenetres, APayeeAddedRemovedAndAddedAgainIsSavedWithHisLink) {
