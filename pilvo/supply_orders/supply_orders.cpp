@@ -381,6 +381,18 @@ void Tdmapprovisionnement::AjouterImputationsAppro(std::int64_t id, const TImput
                   QStringLiteral(" (APPRO_IMPUTATION_ID, APPROVISIONNEMENT_ID, IMPUTATION_ID, MONTANT");
     sql += recu_ ? QStringLiteral(", SERVICE, DOMAINE, ACTIVITE) VALUES (:LID, :ID, :IMP, :MONTANT, :S, :D, :A)")
                  : QStringLiteral(") VALUES (:LID, :ID, :IMP, :MONTANT)");
+    // An order holds a budget line once: its commitment, at the validation, holds each line once.
+    QSet<QString> vues;
+    for (int i = 0; i < lignes.Count(); ++i) {
+        const TUneLigneImputation& l = lignes.GetLigne(i);
+        const QString cle = l.ImputationId() >= 0 ? QString::number(l.ImputationId())
+                                                  : l.codeService.trimmed() + QLatin1Char('|') + l.codeDomaine.trimmed() +
+                                                        QLatin1Char('|') + l.codeActivite.trimmed();
+        if (vues.contains(cle))
+            throw EDBMAJImpossible(QStringLiteral("Une même ligne budgétaire ne peut figurer qu'une fois dans un "
+                                                  "approvisionnement."));
+        vues.insert(cle);
+    }
     for (int i = 0; i < lignes.Count(); ++i) {
         const TUneLigneImputation& l = lignes.GetLigne(i);
         db::NamedValues v{{QStringLiteral("LID"), static_cast<long long>(dm_.GetNewId())},

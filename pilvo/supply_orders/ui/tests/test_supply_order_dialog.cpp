@@ -412,6 +412,46 @@ TEST_F(SupplyOrderDialog, APickedBudgetLineIsCheckedBeforeItIsStored) {
     }
 }
 
+// An order holds a budget line once (its commitment will hold each line once): with a line on AP /
+// PEDA / 0LAB, the picker offers on AP / PEDA only the other activity, and an order carrying the same
+// budget line twice is refused by the save, nothing written.
+TEST_F(SupplyOrderDialog, ABudgetLineTheOrderHoldsIsNotTakenTwice) {
+    base().Execute("UPDATE DOMAINES SET RESERVE = 'N' WHERE DOMAINE_ID = 68001");
+    base().Execute("UPDATE ACTIVITES SET RESERVE = 'N', UTILISATION = 'D' WHERE ACTIVITE_ID IN (68001, 68002)");
+    base().Execute("INSERT INTO IMPUTATIONS (IMPUTATION_ID, SERVICE_ID, DOMAINE_ID, ACTIVITE_ID, BUDGETISE) VALUES "
+                   "(68003, 68001, 68001, 68002, 1000)");
+    {
+        TfrmDetailAppro d(*dm, TfrmDetailAppro::mdCreation, false);
+        remplirCommande(d);
+        budget::TRCBCImputationsDBE2& p = *d.PanelImp;
+        p.Charger(true);
+        p.SelectServiceId(68001);
+        p.RemplirDomaines(true, true, false);
+        p.SelectDomaineId(68001);
+        p.RemplirActivites(true, true, false);
+        QStringList offertes;
+        for (int i = 0; i < p.Panneau()->ComboActivite()->count(); ++i) offertes << p.Panneau()->ComboActivite()->itemText(i);
+        EXPECT_EQ(offertes, QStringList{QStringLiteral("0SOR - Sorties")});
+    }
+    TfrmDetailAppro d(*dm, TfrmDetailAppro::mdCreation, false);
+    remplirCommande(d, "16.20");
+    auto& l = d.Lignes().AddLigne();
+    l.SetImputationId(68001);
+    l.SetServiceId(68001);
+    l.SetDomaineId(68001);
+    l.SetActiviteId(68001);
+    l.codeService = QStringLiteral("AP");
+    l.codeDomaine = QStringLiteral("PEDA");
+    l.codeActivite = QStringLiteral("0LAB");
+    l.SetMontant(montant("16.20"));
+    EXPECT_FALSE(d.Valider());
+    EXPECT_EQ(textes(messages), QStringList{QStringLiteral("Une même ligne budgétaire ne peut figurer qu'une fois dans un "
+                                                           "approvisionnement.")});
+    EXPECT_EQ(entier(QStringLiteral("SELECT COUNT(*) FROM APPROVISIONNEMENTS")), 0);
+    EXPECT_EQ(entier(QStringLiteral("SELECT COUNT(*) FROM APPROV_IMPUTATIONS")), 0);
+    EXPECT_FALSE(state->dm->InTransaction());
+}
+
 // "Sans imputation" is offered for a series without commitment; the order is then saved without
 // budget line once its special operation is chosen.
 TEST_F(SupplyOrderDialog, AnOrderWithoutImputationNeedsItsSpecialOperation) {
