@@ -242,6 +242,13 @@ bool Tdmapprovisionnement::ModifierApprovisionnement(std::int64_t id, bool garde
         nouveauNumero = NumeroSuivantSerie(connexion(), serieStockee, apres == QLatin1String("O"), false);
         if (nouveauNumero == QLatin1String("-1")) return false;
     }
+    // A received copy moved to another series takes that series' next received number: its own may
+    // already be another copy's there (the numbers are given again at the reintegration anyway).
+    if (recu_ && compteur(apres) == 2 && !a.serie.trimmed().isEmpty() &&
+        a.serie.trimmed().toLongLong() != serieStockee.trimmed().toLongLong()) {
+        nouveauNumero = NumeroSuivantSerie(connexion(), a.serie, false, true);
+        if (nouveauNumero == QLatin1String("-1")) return false;
+    }
     QString sql = QStringLiteral("UPDATE ") + tAppro_ +
                   QStringLiteral(" SET BON = :BON, ANTICIPE = :ANTICIPE, REFERENCE = :REFERENCE, "
                                  "DESTINATAIRE_ID = :DESTINATAIRE_ID, POINT_LIVRAISON_ID = :POINT_LIVRAISON_ID, "

@@ -692,3 +692,44 @@ TEST_F(SupplyOrderDialog, ASaveOverAnotherWorkstationsSaveIsRefusedUntilTheDialo
         EXPECT_EQ(etat(), apres);
     }
 }
+
+// In the awaiting list, a received copy moved to a series where another received copy has its number
+// takes that series' next number, and the save goes through.
+TEST_F(SupplyOrderDialog, AReceivedCopyMovedOntoATakenNumberTakesTheSeriesNextOne) {
+    base().Execute("INSERT INTO AUTORISE_LES_SERVICES (SERIE_ID, SERVICE_ID) VALUES (68002, 68001)");
+    Tdmapprovisionnement recus(*state->dm, state->Context(), true);
+    const auto recevoir = [&](long long serie) {
+        TApprovisionnement a = Entete(serie);
+        a.recu = true;
+        budget::TImputationList lignes(state->dm->MyConnection());
+        auto& l = lignes.AddLigne();
+        l.SetImputationId(68001);
+        l.SetServiceId(68001);
+        l.SetDomaineId(68001);
+        l.SetActiviteId(68001);
+        l.codeService = QStringLiteral("AP");
+        l.codeDomaine = QStringLiteral("PEDA");
+        l.codeActivite = QStringLiteral("0LAB");
+        l.SetMontant(montant("32.40"));
+        const auto r = recus.EnregistrerApprovisionnement(-1, a, {Article("Ramette", "2", "16.20", "0", "0")}, lignes);
+        EXPECT_EQ(r.resultat.issue, IssueSauvegarde::Sauvee) << r.resultat.message.toStdString();
+        return r.id;
+    };
+    const std::int64_t premier = recevoir(68001);
+    const std::int64_t second = recevoir(68002);
+    const auto numeros = [] {
+        return texte(QStringLiteral("SELECT GROUP_CONCAT(CONCAT(SERIE_ID, '-', NUMERO) ORDER BY APPROVISIONNEMENT_ID) "
+                                    "FROM APPROV_RECEPT"));
+    };
+    ASSERT_EQ(numeros(), QStringLiteral("68001-1,68002-1"));
+    recus.PreparerListe(0, QString(), 0);
+    recus.tqGrilleVisuAppros.Open();
+    recus.PositionnerAppro(second);
+    TfrmDetailAppro d(recus, TfrmDetailAppro::mdModification, true);
+    ASSERT_TRUE(d.ChargerAppro());
+    d.cbSeries->setCurrentIndex(d.cbSeries->findData(QStringLiteral("68001")));
+    ASSERT_TRUE(d.Valider()) << textes(messages).join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(numeros(), QStringLiteral("68001-1,68001-2"));
+    EXPECT_TRUE(premier > 0);
+    EXPECT_FALSE(state->dm->InTransaction());
+}
