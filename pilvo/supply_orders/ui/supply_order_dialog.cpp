@@ -422,11 +422,6 @@ void TfrmDetailAppro::brancherSaisie() {
             return false;
         }
         const bool modification = CadreImputation->ActionCourante() == TCadreImputation::acModification;
-        if (ligneDejaPrise(PanelImp->GetDomaineItem()->Code, PanelImp->GetActiviteItem()->Code)) {
-            avertir(q("Cette ligne budgétaire est déjà utilisée par une autre ligne d'imputation de l'approvisionnement."));
-            PanelImp->FocusActivite();
-            return false;
-        }
         if (CadreImputation->Depassement(modification, montant))
             return CadreImputation->AccepterDepassement(q("Dépassement des crédits disponibles"),
                                                         montant - CadreImputation->DisponibleSaisie(modification));
