@@ -115,6 +115,34 @@ TResultatValidation TdmDocAppros::ValiderApprosEdites() {
         for (const TApproEdite& a : appros)
             if (a.engagement && (a.anticipe == QLatin1String("N") || a.anticipe == QLatin1String("R"))) aEngager.push_back(&a);
         const auto numeroEngagement = [](const TApproEdite& a) { return a.codeSerie + QLatin1Char('-') + a.numero; };
+        // A commitment holds a budget line once: an order holding one twice (saved before the dialog
+        // refused it) stays edited and is named, the others go on.
+        if (!aEngager.empty()) {
+            QJsonArray ids;
+            for (const TApproEdite* a : aEngager) ids.append(static_cast<qint64>(a->id));
+            QSet<long long> doubles;
+            auto d = db::OpenStatement(
+                c,
+                q("SELECT I.APPROVISIONNEMENT_ID FROM APPROV_IMPUTATIONS I JOIN JSON_TABLE(:IDS, '$[*]' COLUMNS (ID BIGINT "
+                  "PATH '$')) J ON J.ID = I.APPROVISIONNEMENT_ID GROUP BY I.APPROVISIONNEMENT_ID, I.IMPUTATION_ID "
+                  "HAVING COUNT(*) > 1"),
+                {{q("IDS"), QString::fromUtf8(QJsonDocument(ids).toJson(QJsonDocument::Compact))}});
+            for (d->First(); !d->Eof(); d->Next()) doubles.insert(d->Fields(0).AsLargeInt());
+            std::vector<const TApproEdite*> gardes;
+            for (const TApproEdite* a : aEngager) {
+                if (!doubles.contains(a->id)) {
+                    gardes.push_back(a);
+                    continue;
+                }
+                dm_.Log('I', q("PILVO : Approvisionnement portant deux fois une même imputation : ") + a->codeSerie + a->numero,
+                        tag);
+                r.imputationsDoubles << a->codeSerie + q(" - ") + a->numero;
+                const QString marque = QStringLiteral("X%1").arg(exclus.size());
+                exclus << QLatin1Char(':') + marque;
+                valeursExclus.push_back({marque, a->id});
+            }
+            aEngager.swap(gardes);
+        }
         // One commitment an order, one at a time: a number already used leaves its order edited (and
         // is named to the user), the others go on.
         const auto unParUn = [&] {
@@ -247,7 +275,10 @@ TResultatValidation TdmDocAppros::ValiderApprosEdites() {
             v));
         transaction.Commit();
         r.issue = TResultatValidation::Issue::Validee;
-        if (!r.echecs.isEmpty()) r.message = TexteDoublons();
+        QStringList avis;
+        if (!r.echecs.isEmpty()) avis << TexteDoublons();
+        if (!r.imputationsDoubles.isEmpty()) avis << TexteImputationsDoubles(r.imputationsDoubles);
+        r.message = avis.join(QLatin1Char('\n'));
     } catch (const db::DbConflict&) {
         r = {};
         r.issue = TResultatValidation::Issue::Occupee;

@@ -35,6 +35,8 @@ struct TResultatValidation {
     int engagements = 0;  // commitments created
     int validees = 0;     // orders marked validated
     QStringList echecs;   // the numbers already used by a commitment; their orders stay edited
+    // The orders ("BC - 3") holding one budget line on two lines: no commitment, they stay edited.
+    QStringList imputationsDoubles;
     // The warning for the user; empty when everything went through.
     QString message;
 };
@@ -136,6 +138,13 @@ class TdmDocAppros {
     static QString TexteDoublons() {
         return QStringLiteral("Des engagements issus d'approvisionnements n'ont pas été créés, des numéros "
                               "d'engagements identiques existent déjà.");
+    }
+    static QString TexteImputationsDoubles(const QStringList& appros) {
+        return (appros.size() == 1 ? QStringLiteral("L'approvisionnement %1 n'a pas été validé : il porte deux lignes "
+                                                     "d'imputation sur une même ligne budgétaire.")
+                                   : QStringLiteral("Les approvisionnements %1 n'ont pas été validés : chacun porte deux "
+                                                    "lignes d'imputation sur une même ligne budgétaire."))
+            .arg(appros.join(QStringLiteral(", ")));
     }
     static QString TexteIncomplet() {
         return QStringLiteral("La saisie des informations sur marchés des approvisionnements anticipés est incomplète.");

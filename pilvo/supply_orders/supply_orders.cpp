@@ -242,6 +242,13 @@ bool Tdmapprovisionnement::ModifierApprovisionnement(std::int64_t id, bool garde
         nouveauNumero = NumeroSuivantSerie(connexion(), serieStockee, apres == QLatin1String("O"), false);
         if (nouveauNumero == QLatin1String("-1")) return false;
     }
+    // A received copy moved to another series takes that series' next received number: its own may
+    // already be another copy's there (the numbers are given again at the reintegration anyway).
+    if (recu_ && compteur(apres) == 2 && !a.serie.trimmed().isEmpty() &&
+        a.serie.trimmed().toLongLong() != serieStockee.trimmed().toLongLong()) {
+        nouveauNumero = NumeroSuivantSerie(connexion(), a.serie, false, true);
+        if (nouveauNumero == QLatin1String("-1")) return false;
+    }
     QString sql = QStringLiteral("UPDATE ") + tAppro_ +
                   QStringLiteral(" SET BON = :BON, ANTICIPE = :ANTICIPE, REFERENCE = :REFERENCE, "
                                  "DESTINATAIRE_ID = :DESTINATAIRE_ID, POINT_LIVRAISON_ID = :POINT_LIVRAISON_ID, "
@@ -381,6 +388,18 @@ void Tdmapprovisionnement::AjouterImputationsAppro(std::int64_t id, const TImput
                   QStringLiteral(" (APPRO_IMPUTATION_ID, APPROVISIONNEMENT_ID, IMPUTATION_ID, MONTANT");
     sql += recu_ ? QStringLiteral(", SERVICE, DOMAINE, ACTIVITE) VALUES (:LID, :ID, :IMP, :MONTANT, :S, :D, :A)")
                  : QStringLiteral(") VALUES (:LID, :ID, :IMP, :MONTANT)");
+    // An order holds a budget line once: its commitment, at the validation, holds each line once.
+    QSet<QString> vues;
+    for (int i = 0; i < lignes.Count(); ++i) {
+        const TUneLigneImputation& l = lignes.GetLigne(i);
+        const QString cle = l.ImputationId() >= 0 ? QString::number(l.ImputationId())
+                                                  : l.codeService.trimmed() + QLatin1Char('|') + l.codeDomaine.trimmed() +
+                                                        QLatin1Char('|') + l.codeActivite.trimmed();
+        if (vues.contains(cle))
+            throw EDBMAJImpossible(QStringLiteral("Une même ligne budgétaire ne peut figurer qu'une fois dans un "
+                                                  "approvisionnement."));
+        vues.insert(cle);
+    }
     for (int i = 0; i < lignes.Count(); ++i) {
         const TUneLigneImputation& l = lignes.GetLigne(i);
         db::NamedValues v{{QStringLiteral("LID"), static_cast<long long>(dm_.GetNewId())},

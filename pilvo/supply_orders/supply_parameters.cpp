@@ -659,13 +659,25 @@ void Tdmapprovisionnement::ModifierArticle(std::int64_t id, const QString& libel
 void Tdmapprovisionnement::SupprimerArticle() {
     const std::int64_t id = GetArticleCourant();
     TransactionGuard transaction(dm_);
+    bool enUsage = false;
     try {
-        db::Run(connexion(), sql("DELETE FROM ARTICLES WHERE ARTICLE_ID = :ID"), {{QStringLiteral("ID"), static_cast<long long>(id)}});
+        // The article's row is locked first, so no order line can take it until this deletion ends;
+        // the lines are then read as committed. An article still on an order line, ordinary or
+        // received, is kept: deleting it would silently cut those lines from the catalogue.
+        const db::NamedValues p{{QStringLiteral("ID"), static_cast<long long>(id)}};
+        db::Exists(connexion(), sql("SELECT 1 FROM ARTICLES WHERE ARTICLE_ID = :ID FOR UPDATE"), p);
+        for (const char* table : {"APPROVISIONNEMENTS_ARTICLES", "APPROV_ART_RECEPT"})
+            enUsage = enUsage || db::Exists(connexion(),
+                                            QStringLiteral("SELECT 1 FROM ") + QString::fromLatin1(table) +
+                                                QStringLiteral(" WHERE ARTICLE_ID = :ID LIMIT 1 LOCK IN SHARE MODE"),
+                                            p);
+        if (!enUsage) db::Run(connexion(), sql("DELETE FROM ARTICLES WHERE ARTICLE_ID = :ID"), p);
     } catch (const db::DbError& e) {
         log(QStringLiteral("PILVO : Erreur à la suppression d'un article - ") + QString::fromUtf8(e.what()),
             sql("TdmApprovisisonnement.SupprimerArticle"));
         throw EDBMAJImpossible(QStringLiteral("Mise à jour de la BD impossible"));
     }
+    if (enUsage) throw EDBMAJImpossible(QStringLiteral("Article utilisé par un approvisionnement"));
     transaction.Commit();
     // The catalogue shows next the row after the deleted one, or the one before at the end.
     const int rang = tqGrilleVisuArticles.RecNo();

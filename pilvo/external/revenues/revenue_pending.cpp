@@ -2,6 +2,7 @@
 
 #include "framework/exceptions.h"
 #include "framework/main_data_module.h"
+#include "framework/user.h"
 #include "pilvo/budget/imputation_lines.h"
 #include "pilvo/expenses/liquidations/lookups.h"
 #include "pilvo/shell/save_loop.h"
@@ -100,6 +101,8 @@ QString Liste(SelectionRecExt selection, const QString& filtre, const QString& e
 
 TdmRecExtEnAttente::TdmRecExtEnAttente(TdmMain& dm, const SessionContext& contexte)
     : qrGrilleVisu(&dm.MyConnection()), dm_(dm), contexte_(contexte) {
+    if (contexte_.user)
+        restrictions_ = TRestrictions::Charger(dm.MyConnection(), contexte_.user->UtilisateurId(), contexte_.etablissementId);
     qrGrilleVisu.SetDisplayHandler(QStringLiteral("NUM_AV"), [](const db::Field& f) {
         return f.IsNull() || f.AsInteger() == 0 ? QString() : f.AsString();
     });
@@ -239,30 +242,70 @@ std::optional<TDocumentRecExt> TdmRecExtEnAttente::RechercheAvoir(std::int64_t a
                         true);
 }
 
+// An external invoice goes only to a reversal order of the continuing-education service, that no
+// revenue entry still waiting for its order holds, and that the user's restrictions let him see.
+QString TdmRecExtEnAttente::conditionOrdreOffert() const {
+    QString c = T(" AND SR.CODE = :SERVICE_DEFAUT AND NOT EXISTS (SELECT 1 FROM RECETTES_IMPUTATIONS RSI JOIN "
+                  "RECETTES_SAISIES RS ON RS.RECETTE_SAISIE_ID = RSI.RECETTE_SAISIE_ID WHERE RSI.RECETTE_EXTOURNE_ID = "
+                  "X.RECETTE_EXTOURNE_ID AND RS.ORDRE_RECETTES_ID IS NULL)");
+    if (restrictions_)
+        c += reversals::RestrictionsLigne(*restrictions_, T("S.SERVICE_REFERENCE_ID"), T("I.DOMAINE_ID"), T("I.ACTIVITE_ID"));
+    return c;
+}
+
+void TdmRecExtEnAttente::lierOrdreOffert(db::Query& q) const {
+    q.ParamByName(T("SERVICE_DEFAUT")).SetValue(T("FC"));
+    if (restrictions_) reversals::LierRestrictions(*restrictions_, q);
+}
+
+namespace {
+const char* const kJointuresOrdre =
+    " FROM RECETTES_EXTOURNES X LEFT JOIN IMPUTATIONS I ON I.IMPUTATION_ID = X.IMPUTATION_ID "
+    "LEFT JOIN DOMAINES D ON D.DOMAINE_ID = I.DOMAINE_ID LEFT JOIN ACTIVITES A ON A.ACTIVITE_ID = I.ACTIVITE_ID "
+    "LEFT JOIN SERVICES S ON S.SERVICE_ID = I.SERVICE_ID LEFT JOIN SERVICES_REFERENCES SR ON "
+    "SR.SERVICE_REFERENCE_ID = S.SERVICE_REFERENCE_ID LEFT JOIN COMPTES C ON C.COMPTE_ID = I.COMPTE_ID "
+    "LEFT JOIN COMPTES_REFERENCES CR ON CR.COMPTE_REFERENCE_ID = C.COMPTE_REFERENCE_ID ";
+}  // namespace
+
 QStringList TdmRecExtEnAttente::GetDebiteurs(std::int64_t courant) {
     QStringList r;
-    auto q = db::OpenStatement(conn(),
-                               T("SELECT DISTINCT DEBITEUR FROM RECETTES_EXTOURNES WHERE ETABLISSEMENT_ID = :E AND "
-                                 "(MONTANT > MONTANT_REALISE OR RECETTE_EXTOURNE_ID = :C) AND DEBITEUR IS NOT NULL ORDER BY 1"),
-                               {{QStringLiteral("E"), contexte_.etablissementId}, {QStringLiteral("C"), courant}});
-    for (q->First(); !q->Eof(); q->Next()) r << q->Fields(0).AsString();
+    try {
+        auto q = db::NewStatement(
+            conn(),
+            T("SELECT DISTINCT X.DEBITEUR") + QString::fromLatin1(kJointuresOrdre) +
+                T("WHERE X.ETABLISSEMENT_ID = :E AND X.DEBITEUR IS NOT NULL AND ((X.MONTANT > X.MONTANT_REALISE") +
+                conditionOrdreOffert() + T(") OR X.RECETTE_EXTOURNE_ID = :C) ORDER BY 1"),
+            {{QStringLiteral("E"), contexte_.etablissementId}, {QStringLiteral("C"), courant}});
+        lierOrdreOffert(*q);
+        q->Open();
+        for (q->First(); !q->Eof(); q->Next()) r << q->Fields(0).AsString();
+    } catch (const std::exception& e) {
+        dm_.Log('W', T("PILVO : Erreur lors de la recherche des débiteurs !"), QString::fromUtf8(e.what()));
+        throw;
+    }
     return r;
 }
 
 std::vector<TOrdreExtourne> TdmRecExtEnAttente::GetRecExtourne(const QString& debiteur, std::int64_t courant) {
     std::vector<TOrdreExtourne> r;
-    auto q = db::OpenStatement(
-        conn(),
-        T("SELECT X.RECETTE_EXTOURNE_ID, COALESCE(X.NUMERO, 0), COALESCE(X.NO_ORDRE, 0), COALESCE(X.NO_BORDEREAU, 0), "
-          "X.MONTANT, X.MONTANT_REALISE, X.REFERENCE, X.DEBITEUR, SR.CODE, CR.NUMERO, CONCAT_WS(' - ', SR.CODE, D.CODE, "
-          "A.CODE, CR.NUMERO) FROM RECETTES_EXTOURNES X LEFT JOIN IMPUTATIONS I ON I.IMPUTATION_ID = X.IMPUTATION_ID "
-          "LEFT JOIN DOMAINES D ON D.DOMAINE_ID = I.DOMAINE_ID LEFT JOIN ACTIVITES A ON A.ACTIVITE_ID = I.ACTIVITE_ID "
-          "LEFT JOIN SERVICES S ON S.SERVICE_ID = "
-          "I.SERVICE_ID LEFT JOIN SERVICES_REFERENCES SR ON SR.SERVICE_REFERENCE_ID = S.SERVICE_REFERENCE_ID "
-          "LEFT JOIN COMPTES C ON C.COMPTE_ID = I.COMPTE_ID LEFT JOIN COMPTES_REFERENCES CR ON "
-          "CR.COMPTE_REFERENCE_ID = C.COMPTE_REFERENCE_ID WHERE X.ETABLISSEMENT_ID = :E AND X.DEBITEUR = :D AND "
-          "(X.MONTANT > X.MONTANT_REALISE OR X.RECETTE_EXTOURNE_ID = :C) ORDER BY X.NUMERO, X.RECETTE_EXTOURNE_ID"),
-        {{QStringLiteral("E"), contexte_.etablissementId}, {QStringLiteral("D"), debiteur}, {QStringLiteral("C"), courant}});
+    std::unique_ptr<db::Query> q;
+    try {
+        q = db::NewStatement(
+            conn(),
+            T("SELECT X.RECETTE_EXTOURNE_ID, COALESCE(X.NUMERO, 0), COALESCE(X.NO_ORDRE, 0), COALESCE(X.NO_BORDEREAU, 0), "
+              "X.MONTANT, X.MONTANT_REALISE, X.REFERENCE, X.DEBITEUR, SR.CODE, CR.NUMERO, CONCAT_WS(' - ', SR.CODE, D.CODE, "
+              "A.CODE, CR.NUMERO)") +
+                QString::fromLatin1(kJointuresOrdre) +
+                T("WHERE X.ETABLISSEMENT_ID = :E AND X.DEBITEUR = :D AND ((X.MONTANT > X.MONTANT_REALISE") +
+                conditionOrdreOffert() + T(") OR X.RECETTE_EXTOURNE_ID = :C) ORDER BY X.NUMERO, X.RECETTE_EXTOURNE_ID"),
+            {{QStringLiteral("E"), contexte_.etablissementId}, {QStringLiteral("D"), debiteur}, {QStringLiteral("C"), courant}});
+        lierOrdreOffert(*q);
+        q->Open();
+    } catch (const std::exception& e) {
+        dm_.Log('W', T("PILVO : Impossible de récupérer les recettes d'extourne du débiteur ") + debiteur,
+                QString::fromUtf8(e.what()));
+        throw;
+    }
     for (q->First(); !q->Eof(); q->Next()) {
         TOrdreExtourne o;
         o.id = q->Fields(0).AsLargeInt();
@@ -448,6 +491,31 @@ TRepartitionExtourne TdmRecExtEnAttente::EnregistrerExtourne(std::int64_t factur
                     T("SELECT MONTANT FROM RECETTES_EXTOURNES WHERE RECETTE_EXTOURNE_ID = :O FOR UPDATE"),
                     {{QStringLiteral("O"), o}});
         verrouillerFacture(factureId);
+        // The order offered when the window opened may no longer be one to charge (another user's
+        // revenue entry took it meanwhile): checked again under its lock, the entries read as
+        // committed. The order the invoice already holds stays its own.
+        if (ordreId != ancien) {
+            auto offert = db::NewStatement(conn(),
+                                           T("SELECT 1") + QString::fromLatin1(kJointuresOrdre) +
+                                               T("WHERE X.RECETTE_EXTOURNE_ID = :O AND X.ETABLISSEMENT_ID = :E AND "
+                                                 "SR.CODE = :SERVICE_DEFAUT") +
+                                               (restrictions_ ? reversals::RestrictionsLigne(*restrictions_,
+                                                                                             T("S.SERVICE_REFERENCE_ID"),
+                                                                                             T("I.DOMAINE_ID"), T("I.ACTIVITE_ID"))
+                                                              : QString()),
+                                           {{QStringLiteral("O"), ordreId}, {QStringLiteral("E"), contexte_.etablissementId}});
+            lierOrdreOffert(*offert);
+            offert->Open();
+            if (offert->IsEmpty())
+                throw EDBMAJImpossible(T("Cette recette d'extourne ne peut pas recevoir une recette externe."));
+            if (db::Exists(conn(),
+                           T("SELECT 1 FROM RECETTES_IMPUTATIONS RSI JOIN RECETTES_SAISIES RS ON RS.RECETTE_SAISIE_ID = "
+                             "RSI.RECETTE_SAISIE_ID WHERE RSI.RECETTE_EXTOURNE_ID = :O AND RS.ORDRE_RECETTES_ID IS NULL "
+                             "LIMIT 1 LOCK IN SHARE MODE"),
+                           {{QStringLiteral("O"), ordreId}}))
+                throw EDBMAJImpossible(T("Cette recette d'extourne est déjà imputée par une recette en attente d'ordre de "
+                                         "recette."));
+        }
         auto ordre = db::OpenStatement(
             conn(),
             T("SELECT X.MONTANT, X.MONTANT_REALISE, X.IMPUTATION_ID, I.SERVICE_ID, I.COMPTE_ID FROM "

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "framework/session_context.h"
+#include "pilvo/shell/restrictions.h"
 #include "platform/db/paged_query.h"
 #include "platform/text/currency.h"
 
@@ -134,7 +135,14 @@ class TdmRecExtEnAttente {
   private:
     TdmMain& dm_;
     SessionContext contexte_;
+    // The logged-in user's restrictions; none without a user (a tool or a test of the module alone).
+    std::optional<TRestrictions> restrictions_;
     std::function<void()> avantVerrou_;
+
+    // The condition (each part with its AND) a reversal order X, its budget line I, service S, SR and
+    // activity A must meet to take an external invoice; and its values bound on a statement.
+    QString conditionOrdreOffert() const;
+    void lierOrdreOffert(db::Query& q) const;
 
     db::Connection& conn();
     void sauver(const std::function<void()>& ecrire);

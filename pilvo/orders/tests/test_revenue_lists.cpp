@@ -14,7 +14,10 @@
 #include "db/testing/test_database.h"
 #include "ledrin/ledger/tests/references_fixture.h"
 #include "pilvo/orders/tests/slips_fixture.h"
+#include "pilvo/corrections/reimputations/reimputations.h"
+#include "pilvo/orders/order_documents.h"
 #include "pilvo/orders/revenue/revenue_slips.h"
+#include "platform/report/dataset_source.h"
 #include "platform/db/statement.h"
 #include "platform/file/testing/full_disk.h"
 
@@ -653,4 +656,47 @@ TEST_F(ListesRecettes, PagesOfTheGridFollowOneAnother) {
         EXPECT_EQ(parPages, entier);
         EXPECT_EQ(entier.size(), 7);
     }
+}
+
+// Two external invoices gathered on one order (500.00 and 300.00, its statement), the first then
+// re-imputed whole to another budget line by the re-imputation entry: the slip reprinted lists that
+// invoice once, at its 500.00, and the statement totals 800.00 (the re-imputation's receiving line
+// carries the invoice too, and once counted it again).
+TEST_F(ListesRecettes, AReimputedExternalInvoiceIsListedOnceOnTheReprintedSlip) {
+    Facture(1, "500.00", 1, {{3, "500.00"}});
+    Facture(2, "300.00", 1, {{3, "300.00"}});
+    const std::int64_t b = Generer();
+    const std::int64_t ordre = Entier("SELECT ORDRE_RECETTES_ID FROM FACTURES_EXT WHERE FACTURE_EXT_ID = 1");
+    ASSERT_EQ(Entier("SELECT ORDRE_RECETTES_ID FROM FACTURES_EXT WHERE FACTURE_EXT_ID = 2"), ordre);
+    const std::int64_t ligne = Entier("SELECT RECETTE_IMPUTATION_ID FROM RECETTES_IMPUTATIONS WHERE FACTURE_EXT_ID = 1");
+
+    pilvo::reimputations::TdmReimputations r(*state->dm, state->Context(), pilvo::revenues::TRestrictionsUtilisateur{});
+    pilvo::reimputations::TSaisieReimputation saisie;
+    saisie.type = pilvo::reimputations::trRecette;
+    saisie.sourceId = ligne;
+    saisie.cleOrdre = QStringLiteral("%1-2").arg(ordre);
+    saisie.montantOffert = r.MontantAReimputerRecette(ligne);
+    pilvo::reimputations::TLigneRecue recue;
+    recue.imputationId = 2;
+    recue.serviceId = 11;
+    recue.codeService = QStringLiteral("AP");
+    recue.compte = 2;
+    recue.numeroCompte = QStringLiteral("7068");
+    recue.montant = M("500.00");
+    saisie.lignes = {recue};
+    pilvo::reimputations::TLigneReimputation source;
+    ASSERT_TRUE(r.FillLigneReimputation(source, ligne, QStringLiteral("R")));
+    const auto enregistree = r.Enregistrer(0, saisie, source, {});
+    ASSERT_EQ(enregistree.issue, pilvo::reimputations::Issue::Sauvee) << enregistree.message.toStdString();
+    ASSERT_EQ(Entier("SELECT COUNT(*) FROM RECETTES_IMPUTATIONS WHERE FACTURE_EXT_ID = 1"), 2);
+
+    dm->PreparerEditionBordereau(b);
+    dm->tqEditionEtatRecapConv.Open();
+    const auto etats = ConstruireEtatsExternes(report::DatasetSource(dm->tqEditionEtatRecapConv), TFamilleOrdres::Recette);
+    dm->tqEditionEtatRecapConv.Close();
+    ASSERT_EQ(etats.size(), 1u);
+    QStringList lignes;
+    for (const TLigneEtat& l : etats[0].lignes) lignes << l.memoire + QLatin1Char(' ') + l.montant.toString(2);
+    EXPECT_EQ(lignes, (QStringList{QStringLiteral("F1 500.00"), QStringLiteral("F2 300.00")}));
+    EXPECT_EQ(etats[0].total, M("800.00"));
 }

@@ -301,10 +301,19 @@ QString ordreSelection(int tri, bool parLigne) {
 void TdmRectificatifs::PreparerListe(const TSelectionRectificatifs& selection) {
     db::NamedValues v = visibilite();
     const QString condition = conditionSelection(selection, v, false);
+    // By a service, a correction's amount is what that service's corrected line comes to.
+    const QString montant =
+        selection.selection == srPrestation
+            ? T("(SELECT COALESCE(SUM(ROUND(SP.NOMBRE * SPP.COUT_UNITAIRE, :DEC)), 0) FROM RECTIFS_PRESTATIONS SP "
+                "JOIN PRESTATIONS SPP ON SPP.PRESTATION_ID = SP.PRESTATION_ID "
+                "WHERE SP.RECTIFS_MEMOIRE_ID = R.RECTIFS_MEMOIRE_ID AND SP.PRESTATION_ID = :SEL)")
+            : T("R.NOUVEAU_MONTANT");
+    if (selection.selection == srPrestation) v.push_back({T("DEC"), TdmMain::GetNbDecimales()});
     tqGrilleVisu.Close();
     tqGrilleVisu.SetSQL(
-        T("SELECT R.RECTIFS_MEMOIRE_ID, CONCAT(M.NUMERO, ' - ', R.NUMERO) AS NUMERO, SR.CODE AS SERVICE, CR.NUMERO AS COMPTE, "
-          "R.NOUVEAU_MONTANT AS MONTANT, CL.NOM AS CLIENT, CASE UPPER(COALESCE(R.EDITION, '')) WHEN 'N' THEN 'A valider' "
+        T("SELECT R.RECTIFS_MEMOIRE_ID, CONCAT(M.NUMERO, ' - ', R.NUMERO) AS NUMERO, SR.CODE AS SERVICE, CR.NUMERO AS COMPTE, ") +
+        montant +
+        T(" AS MONTANT, CL.NOM AS CLIENT, CASE UPPER(COALESCE(R.EDITION, '')) WHEN 'N' THEN 'A valider' "
           "WHEN 'O' THEN 'Validé   ' WHEN '' THEN '' ELSE 'A éditer' END AS ETAT, R.EDITION "
           "FROM RECTIFS_MEMOIRE R JOIN MEMOIRES M ON M.MEMOIRE_ID = R.MEMOIRE_ID ") +
         T::fromLatin1(kJointuresImputation) + T("WHERE M.ETABLISSEMENT_ID = :ETAB AND COALESCE(UPPER(R.EDITION), '') <> 'O' AND") +

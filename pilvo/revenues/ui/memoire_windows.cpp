@@ -679,7 +679,13 @@ TfrmMemoires::TfrmMemoires(QWidget* parent) : TfrmModeleVisu(parent) {
         DBGrid_VisuListe->setColumnHidden(c, !titres[c]);
     }
     chargement_ = false;
-    pageChangee(0);
+    // In a previous year's closing period no mémoire is entered any more: only the documents remain.
+    if (ContexteSession().exerciceCourant) {
+        pageChangee(0);
+    } else {
+        pcMemoires->setTabVisible(0, false);
+        pcMemoires->setCurrentIndex(1);
+    }
 }
 
 TfrmMemoires::~TfrmMemoires() { dsGrilleVisu->SetDataset(nullptr); }

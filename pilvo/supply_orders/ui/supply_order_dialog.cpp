@@ -430,6 +430,12 @@ void TfrmDetailAppro::brancherSaisie() {
     PanelImp->Choix().OnServicesFilter = [this](bool& accepte, const TServiceItem& item) {
         accepte = accepte && servicesAutorises_.contains(item.Code.trimmed());
     };
+    // An order holds a budget line once (its commitment could not hold it twice): an activity already
+    // used on the chosen service and domain by another line is not offered.
+    PanelImp->Choix().OnActivitesFilter = [this](bool& accepte, const TActiviteItem& a) {
+        const auto* d = PanelImp->GetDomaineItem();
+        if (accepte && d && ligneDejaPrise(d->Code, a.Code)) accepte = false;
+    };
     PanelImp->Choix().OnGrilleFilter = [this](bool& accepte, const TGrilleItem& item) {
         accepte = servicesAutorises_.contains(item.CodeService.trimmed());
         if (!accepte || Lignes().Count() == 0) return;
@@ -441,6 +447,22 @@ void TfrmDetailAppro::brancherSaisie() {
                 accepte = false;
         }
     };
+}
+
+// Another line of the order (the edited one left out) is on the chosen service with this domain and
+// activity.
+bool TfrmDetailAppro::ligneDejaPrise(const QString& domaine, const QString& activite) {
+    const auto* service = PanelImp->GetServiceItem();
+    if (!service) return false;
+    const bool modification = CadreImputation->ActionCourante() == TCadreImputation::acModification;
+    for (int i = 0; i < Lignes().Count(); ++i) {
+        if (modification && i == CadreImputation->IndexCourant()) continue;
+        const auto& l = Lignes().GetLigne(i);
+        if (l.Etat() != isDeleted && l.codeService.trimmed() == service->Code.trimmed() &&
+            l.codeDomaine.trimmed() == domaine.trimmed() && l.codeActivite.trimmed() == activite.trimmed())
+            return true;
+    }
+    return false;
 }
 
 void TfrmDetailAppro::remplirCombos() {

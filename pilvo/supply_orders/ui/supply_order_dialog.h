@@ -132,6 +132,7 @@ class TfrmDetailAppro : public TfrmModeleDetail {
     int aide_ = 324;
 
     void construire();
+    bool ligneDejaPrise(const QString& domaine, const QString& activite);
     void brancherSaisie();
     void remplirCombos();
     void charger(db::Dataset& infos, std::int64_t id);

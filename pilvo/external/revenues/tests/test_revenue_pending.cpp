@@ -14,6 +14,8 @@
 #include "framework/data_module.h"
 #include "framework/exceptions.h"
 #include "framework/tools.h"
+#include "framework/user.h"
+#include "framework/globals.h"
 #include "pilvo/expenses/tests/lock_wait.h"
 #include "pilvo/external/revenues/revenue_pending.h"
 #include "pilvo/external/revenues/revenue_pending_report.h"
@@ -230,4 +232,38 @@ TEST_F(RecettesExternesEnAttente, ThePrintedList) {
     EXPECT_TRUE(total.endsWith(QString(qor::MontantToStr(qor::Currency::parseDecimal(QStringLiteral("1080")).value()))
                                    .remove(QLatin1Char(' ')).remove(QChar(0x00A0)).remove(QChar(0x202F))))
         << total.toStdString();
+}
+
+// The user's service restriction: restricted to another service than "FC", he is offered neither the
+// debtor nor its reversal order, and his save on that order is refused, nothing moved; without the
+// restriction both are offered.
+TEST_F(RecettesExternesEnAttente, AUserRestrictedToAnotherServiceIsOfferedNoReversalOrder) {
+    for (const char* s : {"INSERT IGNORE INTO ETABLISSEMENTS (ETABLISSEMENT_ID) VALUES ('0750086R')",
+                          "INSERT IGNORE INTO PROFILS (PROFIL_ID) VALUES (986)",
+                          "INSERT IGNORE INTO UTILISATEURS (UTILISATEUR_ID, NOM) VALUES (986, 'RECETTES 986')",
+                          "DELETE FROM PROFILS_POUR_SERVICES WHERE RESTRICTION_SERVICE_ID = 9861",
+                          "INSERT INTO PROFILS_POUR_SERVICES (RESTRICTION_SERVICE_ID, SERVICE_ID) VALUES (9861, 986002)",
+                          "INSERT INTO ACCEDE (UTILISATEUR_ID, ETABLISSEMENT_ID, PROFIL_ID) VALUES (986, '0750086R', 986) "
+                          "ON DUPLICATE KEY UPDATE RESTRICTION_SERVICE_ID = NULL"})
+        Sql(QString::fromUtf8(s));
+    qor::SetDmMain(poste.dm.get());
+    {
+        qor::TUser utilisateur(986, QStringLiteral("RECETTES"));
+        qor::SessionContext contexte = Contexte();
+        contexte.user = &utilisateur;
+        for (const bool restreint : {true, false}) {
+            SCOPED_TRACE(restreint);
+            Sql(restreint ? QStringLiteral("UPDATE ACCEDE SET RESTRICTION_SERVICE_ID = 9861 WHERE UTILISATEUR_ID = 986")
+                          : QStringLiteral("UPDATE ACCEDE SET RESTRICTION_SERVICE_ID = NULL WHERE UTILISATEUR_ID = 986"));
+            TdmRecExtEnAttente dm(*poste.dm, contexte);
+            EXPECT_EQ(dm.GetDebiteurs(-1), restreint ? QStringList() : QStringList{QStringLiteral("ENTREPRISE")});
+            EXPECT_EQ(dm.GetRecExtourne(QStringLiteral("ENTREPRISE"), -1).size(), restreint ? 0u : 1u);
+            if (restreint) {
+                EXPECT_THROW(dm.EnregistrerExtourne(986701, 986901, 2, QString()), qor::EDBMAJImpossible);
+                EXPECT_EQ(Realise().toStdString(), "400.0000");
+                EXPECT_EQ(Lignes(986701).toStdString(), "");
+            }
+        }
+    }
+    qor::SetDmMain(nullptr);
 }

@@ -22,6 +22,9 @@
 #include "pilvo/external/ui/revenue_pending_window.h"
 #include "pilvo/external/ui/tests/support_windows.h"
 #include "pilvo/shell/pilvo_program.h"
+#include "pilvo/shell/reversal_records.h"
+#include "pilvo/shell/save_loop.h"
+#include "pilvo/transfers/reversals/reversal_revenue.h"
 #include "platform/report/report.h"
 #include "framework/tools.h"
 #include "framework/ui/tests/support_application.h"
@@ -349,5 +352,70 @@ TEST_F(FenetresRecettesExternes, AnUnknownCodeTypedInTheDetailOffersItsCreation)
     EXPECT_EQ(nombre("DOMAINES"), domaines);
     EXPECT_EQ(nombre("ACTIVITES"), activites);
     qor::testing::ExpectBooksBalanced(Base());
+    form.FermerFenetres();
+}
+
+namespace {
+// Another workstation's revenue entry realising 300 of the reversal order `ordre` of GRETA or TIERS on
+// the FC reversal line, still waiting for its revenue order.
+void RecetteSurExtourne(std::int64_t ordre, const char* debiteur) {
+    Poste autre;
+    qor::pilvo::reversals::TdmDetailRecExtourne dm(*autre.dm, Contexte(), qor::pilvo::TRestrictions());
+    qor::pilvo::reversals::TComboExtourne o;
+    o.id = ordre;
+    o.montant = Currency::fromUnits(1000);
+    o.montantRealise = Currency::fromUnits(400);
+    o.imputationId = 986503;
+    o.serviceId = 986101;
+    o.domaineId = 986402;
+    o.activiteId = 986451;
+    o.compteId = 986301;
+    qor::pilvo::TRecetteSaisie rec;
+    rec.debiteur = QString::fromLatin1(debiteur);
+    rec.nbPieces = 1;
+    rec.reference = QStringLiteral("Stage");
+    rec.SetID(QStringLiteral("-1"));
+    qor::pilvo::reversals::TdmDetailRecExtourne::Repartir(rec, o, Currency::fromUnits(300), dm.GetDomAct(), 2);
+    const auto r = qor::pilvo::SauverAvecReprises<qor::EDBMAJDeadLock>(*autre.dm, 3, [&] { dm.InsererRecette(rec); });
+    ASSERT_EQ(r.issue, qor::pilvo::IssueSauvegarde::Sauvee) << r.message.toStdString();
+}
+}  // namespace
+
+// Charging F2 (GRETA) to a reversal order offers only the orders of the continuing-education service
+// that no pending revenue entry holds: not GRETA's order on another service, nor TIERS, whose only
+// order an entry without revenue order holds. An order an entry takes while the dialog is open is
+// refused by the save, nothing written.
+TEST_F(FenetresRecettesExternes, OnlyTheFreeContinuingEducationReversalOrdersAreOffered) {
+    Sql(QStringLiteral("INSERT INTO IMPUTATIONS (IMPUTATION_ID, SERVICE_ID, DOMAINE_ID, COMPTE_ID, BUDGETISE) VALUES "
+                       "(986504, 986102, 986401, 986301, 0)"));
+    Sql(QStringLiteral("INSERT INTO RECETTES_EXTOURNES (RECETTE_EXTOURNE_ID, ETABLISSEMENT_ID, NUMERO, NO_ORDRE, "
+                       "NO_BORDEREAU, MONTANT, MONTANT_REALISE, DEBITEUR, IMPUTATION_ID) VALUES "
+                       "(986902, '0750086R', 8, 13, 3, 500, 0, 'GRETA', 986504), "
+                       "(986903, '0750086R', 9, 14, 3, 1000, 400, 'TIERS', 986503)"));
+    RecetteSurExtourne(986903, "TIERS");
+    TMainForm form(pilvo::Program());
+    TfrmVisuRecExtEnAttente* w = Ouvrir(form);
+    ASSERT_NE(w, nullptr);
+    Aller(*w, "FACTURE_EXT_ID", 986702);
+    QStringList debiteurs, ordres;
+    bool ferme = true;
+    SetExecuteurDialogue([&](QDialog& d) {
+        auto& f = dynamic_cast<TfrmDetailRecetteExterne&>(d);
+        f.cbSurExtourne->click();
+        for (int i = 0; i < f.cbDebiteur->count(); ++i) debiteurs << f.cbDebiteur->itemText(i);
+        for (int i = 0; i < f.cbOrdre->count(); ++i) ordres << f.cbOrdre->itemText(i);
+        f.cbOrdre->setCurrentIndex(0);
+        RecetteSurExtourne(986901, "GRETA");
+        f.btOK->click();
+        ferme = f.result() == QDialog::Accepted;
+        f.reject();
+        return f.result();
+    });
+    w->Modify();
+    EXPECT_EQ(debiteurs, QStringList{QStringLiteral("GRETA")});
+    EXPECT_EQ(ordres, QStringList{QStringLiteral("7 : FC - 98661")});
+    EXPECT_FALSE(ferme);
+    EXPECT_EQ(box.Last().text.toStdString(), "Cette recette d'extourne est déjà imputée par une recette en attente d'ordre de recette.");
+    EXPECT_EQ(Lignes().toStdString(), "700 - M");
     form.FermerFenetres();
 }

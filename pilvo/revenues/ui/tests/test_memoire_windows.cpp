@@ -53,8 +53,14 @@ class MemoireWindows : public FenetresRecettes {
             "(1, 'GRETA', '1 rue', '75011', 'PARIS', 'G-75')");
         Sql("INSERT INTO PRESTATIONS (PRESTATION_ID, NOM, COUT_UNITAIRE) VALUES (1, 'Repas', 10.25), (2, 'Nuitée', 5.30)");
     }
+    // The current year's base unless a test says otherwise.
+    void SetUp() override {
+        FenetresRecettes::SetUp();
+        ExerciceCourant = true;
+    }
     void TearDown() override {
         report::setHeadless(std::nullopt);
+        ExerciceCourant = false;
         FenetresRecettes::TearDown();
     }
 };
@@ -804,3 +810,28 @@ TEST_F(MemoireDocuments, AReadOnlyUserPrintsDuplicatesButNoReedition) {
 }
 
 }  // namespace
+
+// On a previous year's base in its closing period the menu opens the window on "Documents" alone,
+// even for a user who may write: no entry tab, no Ajouter, Modifier or Supprimer, and no document
+// action until a node of the tree is chosen.
+TEST_F(MemoireDocuments, ThePreviousYearsClosingPeriodOpensOnTheDocumentsOnly) {
+    ExerciceCourant = false;
+    RegisterRevenueWindows();
+    TMainForm form(pilvo::Program());
+    form.Executer(QStringLiteral("ActionMemoires"));
+    TfrmMemoires* w = nullptr;
+    for (QMdiSubWindow* s : form.MdiArea()->subWindowList())
+        if (auto* m = qobject_cast<TfrmMemoires*>(s->widget())) w = m;
+    ExerciceCourant = true;
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->FormMode(), fmReadWrite);
+    EXPECT_FALSE(w->pcMemoires->isTabVisible(0));
+    EXPECT_EQ(w->pcMemoires->currentIndex(), 1);
+    EXPECT_EQ(w->HelpContext(), 433);
+    for (QAction* a : {w->ActionAjouter, w->ActionModifier, w->ActionSupprimer}) EXPECT_FALSE(a->isVisible());
+    for (QAction* a : {w->ActionEditer, w->ActionReediter, w->ActionValider, w->ActionDuplicatas})
+        EXPECT_FALSE(a->isEnabled()) << a->text().toStdString();
+    Noeud(*w, 0);
+    EXPECT_TRUE(w->ActionEditer->isEnabled());
+    form.FermerFenetres();
+}

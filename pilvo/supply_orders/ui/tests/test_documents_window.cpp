@@ -178,6 +178,35 @@ TEST_F(DocumentsWindow, TheValidationSaysWhatItWillDoBeforeWriting) {
     ExpectBooksBalanced(base());
 }
 
+// An edited order holding one budget line on two lines (saved before the order dialog refused it) cannot
+// become a commitment: the validation names it and leaves it edited, and validates the others.
+TEST_F(DocumentsWindow, AnOrderHoldingABudgetLineTwiceIsNamedAndTheOthersAreValidated) {
+    base().Execute("DELETE FROM APPROVISIONNEMENTS_ARTICLES");
+    base().Execute("DELETE FROM APPROV_IMPUTATIONS");
+    base().Execute("DELETE FROM APPROVISIONNEMENTS");
+    base().Execute("UPDATE IMPUTATIONS SET CHARGES_BRUTES = 0, ENGAGEMENTS_EN_COURS = 0 WHERE IMPUTATION_ID IN (68001, 68002)");
+    Appro(base(), 68821, 68001, "N", "1", "N", "30.00");
+    ImputationAppro(base(), 68821, 68821, 68001, "10.00");
+    ImputationAppro(base(), 68822, 68821, 68001, "20.00");
+    Appro(base(), 68822, 68001, "N", "2", "N", "12.50");
+    ImputationAppro(base(), 68823, 68822, 68001, "12.50");
+    auto w = fenetre(fmReadWrite, true);
+    w->SelectionnerNoeud(2);
+    messages.QueueAnswer(mrYes);
+    const TResultatValidation r = w->Valider();
+    ASSERT_EQ(r.issue, TResultatValidation::Issue::Validee) << r.message.toStdString();
+    EXPECT_EQ(r.validees, 1);
+    EXPECT_EQ(messages.Last().text, QStringLiteral("L'approvisionnement BC - 1 n'a pas été validé : il porte deux lignes "
+                                                   "d'imputation sur une même ligne budgétaire."));
+    EXPECT_EQ(messages.Last().kind, mtWarning);
+    EXPECT_EQ(texte(QStringLiteral("SELECT GROUP_CONCAT(CONCAT_WS(':', APPROVISIONNEMENT_ID, CONFIRME) ORDER BY "
+                                   "APPROVISIONNEMENT_ID) FROM APPROVISIONNEMENTS")),
+              QStringLiteral("68821:N,68822:O"));
+    EXPECT_EQ(texte(QStringLiteral("SELECT GROUP_CONCAT(NUMERO) FROM ENGAGEMENTS WHERE ETABLISSEMENT_ID = '0750001A'")),
+              QStringLiteral("BC-2"));
+    ExpectBooksBalanced(base());
+}
+
 // The window's actions: its menu "&Documents appro." and its tool buttons go into the main window while
 // it is active, each with its hint; the tree's pop-up menu offers them all, the grid's only what acts on
 // the selected orders and the refresh; triggering one acts as its button did.

@@ -412,6 +412,46 @@ TEST_F(SupplyOrderDialog, APickedBudgetLineIsCheckedBeforeItIsStored) {
     }
 }
 
+// An order holds a budget line once (its commitment will hold each line once): with a line on AP /
+// PEDA / 0LAB, the picker offers on AP / PEDA only the other activity, and an order carrying the same
+// budget line twice is refused by the save, nothing written.
+TEST_F(SupplyOrderDialog, ABudgetLineTheOrderHoldsIsNotTakenTwice) {
+    base().Execute("UPDATE DOMAINES SET RESERVE = 'N' WHERE DOMAINE_ID = 68001");
+    base().Execute("UPDATE ACTIVITES SET RESERVE = 'N', UTILISATION = 'D' WHERE ACTIVITE_ID IN (68001, 68002)");
+    base().Execute("INSERT INTO IMPUTATIONS (IMPUTATION_ID, SERVICE_ID, DOMAINE_ID, ACTIVITE_ID, BUDGETISE) VALUES "
+                   "(68003, 68001, 68001, 68002, 1000)");
+    {
+        TfrmDetailAppro d(*dm, TfrmDetailAppro::mdCreation, false);
+        remplirCommande(d);
+        budget::TRCBCImputationsDBE2& p = *d.PanelImp;
+        p.Charger(true);
+        p.SelectServiceId(68001);
+        p.RemplirDomaines(true, true, false);
+        p.SelectDomaineId(68001);
+        p.RemplirActivites(true, true, false);
+        QStringList offertes;
+        for (int i = 0; i < p.Panneau()->ComboActivite()->count(); ++i) offertes << p.Panneau()->ComboActivite()->itemText(i);
+        EXPECT_EQ(offertes, QStringList{QStringLiteral("0SOR - Sorties")});
+    }
+    TfrmDetailAppro d(*dm, TfrmDetailAppro::mdCreation, false);
+    remplirCommande(d, "16.20");
+    auto& l = d.Lignes().AddLigne();
+    l.SetImputationId(68001);
+    l.SetServiceId(68001);
+    l.SetDomaineId(68001);
+    l.SetActiviteId(68001);
+    l.codeService = QStringLiteral("AP");
+    l.codeDomaine = QStringLiteral("PEDA");
+    l.codeActivite = QStringLiteral("0LAB");
+    l.SetMontant(montant("16.20"));
+    EXPECT_FALSE(d.Valider());
+    EXPECT_EQ(textes(messages), QStringList{QStringLiteral("Une même ligne budgétaire ne peut figurer qu'une fois dans un "
+                                                           "approvisionnement.")});
+    EXPECT_EQ(entier(QStringLiteral("SELECT COUNT(*) FROM APPROVISIONNEMENTS")), 0);
+    EXPECT_EQ(entier(QStringLiteral("SELECT COUNT(*) FROM APPROV_IMPUTATIONS")), 0);
+    EXPECT_FALSE(state->dm->InTransaction());
+}
+
 // "Sans imputation" is offered for a series without commitment; the order is then saved without
 // budget line once its special operation is chosen.
 TEST_F(SupplyOrderDialog, AnOrderWithoutImputationNeedsItsSpecialOperation) {
@@ -651,4 +691,45 @@ TEST_F(SupplyOrderDialog, ASaveOverAnotherWorkstationsSaveIsRefusedUntilTheDialo
         apres.replace(0, apres.indexOf(QLatin1Char('|')), QStringLiteral("Par B"));
         EXPECT_EQ(etat(), apres);
     }
+}
+
+// In the awaiting list, a received copy moved to a series where another received copy has its number
+// takes that series' next number, and the save goes through.
+TEST_F(SupplyOrderDialog, AReceivedCopyMovedOntoATakenNumberTakesTheSeriesNextOne) {
+    base().Execute("INSERT INTO AUTORISE_LES_SERVICES (SERIE_ID, SERVICE_ID) VALUES (68002, 68001)");
+    Tdmapprovisionnement recus(*state->dm, state->Context(), true);
+    const auto recevoir = [&](long long serie) {
+        TApprovisionnement a = Entete(serie);
+        a.recu = true;
+        budget::TImputationList lignes(state->dm->MyConnection());
+        auto& l = lignes.AddLigne();
+        l.SetImputationId(68001);
+        l.SetServiceId(68001);
+        l.SetDomaineId(68001);
+        l.SetActiviteId(68001);
+        l.codeService = QStringLiteral("AP");
+        l.codeDomaine = QStringLiteral("PEDA");
+        l.codeActivite = QStringLiteral("0LAB");
+        l.SetMontant(montant("32.40"));
+        const auto r = recus.EnregistrerApprovisionnement(-1, a, {Article("Ramette", "2", "16.20", "0", "0")}, lignes);
+        EXPECT_EQ(r.resultat.issue, IssueSauvegarde::Sauvee) << r.resultat.message.toStdString();
+        return r.id;
+    };
+    const std::int64_t premier = recevoir(68001);
+    const std::int64_t second = recevoir(68002);
+    const auto numeros = [] {
+        return texte(QStringLiteral("SELECT GROUP_CONCAT(CONCAT(SERIE_ID, '-', NUMERO) ORDER BY APPROVISIONNEMENT_ID) "
+                                    "FROM APPROV_RECEPT"));
+    };
+    ASSERT_EQ(numeros(), QStringLiteral("68001-1,68002-1"));
+    recus.PreparerListe(0, QString(), 0);
+    recus.tqGrilleVisuAppros.Open();
+    recus.PositionnerAppro(second);
+    TfrmDetailAppro d(recus, TfrmDetailAppro::mdModification, true);
+    ASSERT_TRUE(d.ChargerAppro());
+    d.cbSeries->setCurrentIndex(d.cbSeries->findData(QStringLiteral("68001")));
+    ASSERT_TRUE(d.Valider()) << textes(messages).join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(numeros(), QStringLiteral("68001-1,68001-2"));
+    EXPECT_TRUE(premier > 0);
+    EXPECT_FALSE(state->dm->InTransaction());
 }

@@ -396,3 +396,57 @@ TEST_F(SupplyOrderWindows, TheCatalogueHasItsMenuAndLogsAFailedDialog) {
     EXPECT_EQ(journal.back().first, QStringLiteral("PILVO : Erreur lors de l'affichage de la fiche détail d'un article"));
     EXPECT_EQ(journal.back().second, QStringLiteral("TfrmVisuApprosArticles.VisuModif"));
 }
+
+namespace {
+// The question box, with what another workstation does while the user reads it.
+class BoiteAvecAutrePoste : public ScriptedMessageDialog {
+  public:
+    std::function<void()> pendant;
+
+  protected:
+    int Execute(const MessageRequest& request) override {
+        if (pendant) std::exchange(pendant, {})();
+        return ScriptedMessageDialog::Execute(request);
+    }
+};
+}  // namespace
+
+// An article put on an order line by another workstation while the user confirms its deletion (an
+// ordinary order, or a received copy the catalogue does not list), is kept with its line's link, and the
+// user is told.
+TEST_F(SupplyOrderWindows, AnArticleTakenByAnOrderMeanwhileIsNotDeleted) {
+    for (const bool recu : {false, true}) {
+        SemerApprovisionnements(base());
+        base().Execute("INSERT INTO ARTICLES (ARTICLE_ID, LIBELLE, REFERENCE, PRIX_UNITAIRE) VALUES (71001, 'Stylo', 'S1', 2)");
+        TdmMain autre;
+        autre.SetLockName(QStringLiteral("qor_journal_") + TestDatabase::Instance().Name());
+        autre.OpenConnection(TestDatabase::Instance().AppParams());
+        BoiteAvecAutrePoste boite;
+        ScopedMessageDialog portee(boite);
+        boite.pendant = [&] {
+            Tdmapprovisionnement module(autre, state->Context(), recu);
+            TApprovisionnement a = Entete();
+            a.recu = recu;
+            TLigneArticle stylo = Article("Stylo", "3", "2", "0", "0");
+            stylo.articleId = 71001;
+            budget::TImputationList lignes(autre.MyConnection());
+            const auto r = module.EnregistrerApprovisionnement(-1, a, {stylo}, lignes);
+            ASSERT_EQ(r.resultat.issue, IssueSauvegarde::Sauvee) << r.resultat.message.toStdString();
+        };
+        TfrmVisuApprovisionnementArticles w;
+        w.SetFormMode(fmReadWrite);
+        ASSERT_TRUE(w.ActionSupprimer->isEnabled()) << recu;
+        boite.QueueAnswer(mrYes);
+        w.ActionSupprimer->trigger();
+        EXPECT_EQ(textes(boite), (QStringList{QStringLiteral("Etes-vous sûr de vouloir supprimer cet article ?"),
+                                             QStringLiteral("Impossible de supprimer cet article.")}))
+            << recu;
+        EXPECT_EQ(entier(QStringLiteral("SELECT COUNT(*) FROM ARTICLES WHERE ARTICLE_ID = 71001")), 1) << recu;
+        EXPECT_EQ(entier(QStringLiteral("SELECT COUNT(*) FROM ") +
+                         (recu ? QStringLiteral("APPROV_ART_RECEPT") : QStringLiteral("APPROVISIONNEMENTS_ARTICLES")) +
+                         QStringLiteral(" WHERE ARTICLE_ID = 71001")),
+                  1)
+            << recu;
+        EXPECT_FALSE(state->dm->InTransaction());
+    }
+}

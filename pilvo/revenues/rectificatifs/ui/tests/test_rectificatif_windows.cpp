@@ -589,11 +589,12 @@ TEST_F(RectificatifDocuments, ReeditionAndDuplicatesPrintTheSelectedRectificatif
 TEST_F(RectificatifDocuments, TheEntryListFollowsTheSelectionTheSortAndTheDates) {
     TfrmRectificatifs w;
     w.SetFormMode(fmReadWrite);
-    const auto lignes = [&] {
+    const auto colonne = [&](int c) {
         QStringList l;
-        for (int r = 0; r < w.dsGrilleVisu->rowCount(); ++r) l << w.dsGrilleVisu->data(w.dsGrilleVisu->index(r, 1)).toString();
+        for (int r = 0; r < w.dsGrilleVisu->rowCount(); ++r) l << w.dsGrilleVisu->data(w.dsGrilleVisu->index(r, c)).toString();
         return l;
     };
+    const auto lignes = [&] { return colonne(1); };
     EXPECT_EQ(w.deDu->date(), QDate(2024, 3, 5));
     EXPECT_EQ(w.deAu->date(), QDate(2024, 3, 15));  // the working date, after the last entry
     EXPECT_EQ(lignes(), (QStringList{QStringLiteral("42 - 2"), QStringLiteral("43 - 1")}));
@@ -602,16 +603,18 @@ TEST_F(RectificatifDocuments, TheEntryListFollowsTheSelectionTheSortAndTheDates)
         int selection;
         const char* valeur;
         QStringList attendu;
+        QStringList montants;  // by a service, what that service's corrected line comes to
     };
-    for (const Cas& c : {Cas{srClient, "AMICALE", {"43 - 1"}},
-                         Cas{srPrestation, "Location salle", {"42 - 2"}},
-                         Cas{srPrestation, "Photocopies", {"42 - 2", "43 - 1"}},
-                         Cas{srDomaine, "D1", {"43 - 1"}},
-                         Cas{srServiceCompte, "AP", {"42 - 2", "43 - 1"}}}) {
+    for (const Cas& c : {Cas{srClient, "AMICALE", {"43 - 1"}, {"25.00"}},
+                         Cas{srPrestation, "Location salle", {"42 - 2"}, {"120.00"}},
+                         Cas{srPrestation, "Photocopies", {"42 - 2", "43 - 1"}, {"40.00", "25.00"}},
+                         Cas{srDomaine, "D1", {"43 - 1"}, {"25.00"}},
+                         Cas{srServiceCompte, "AP", {"42 - 2", "43 - 1"}, {"160.00", "25.00"}}}) {
         SCOPED_TRACE(c.valeur);
         choisir(c.selection, QString::fromUtf8(c.valeur));
         EXPECT_FALSE(w.cbSearch->isHidden());
         EXPECT_EQ(lignes(), c.attendu);
+        EXPECT_EQ(colonne(4), c.montants);
     }
     choisir(srEnsemble, QString());
     EXPECT_TRUE(w.cbSearch->isHidden());
