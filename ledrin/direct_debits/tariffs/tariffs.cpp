@@ -2,6 +2,7 @@
 
 #include "framework/amount_decimals.h"
 #include "framework/main_data_module.h"
+#include "framework/record_fingerprint.h"
 #include "framework/tools.h"
 #include "framework/transaction_guard.h"
 #include "framework/user.h"
@@ -192,10 +193,23 @@ QString TdmVisuTarifsPrelvts::InsertTarifPrelevt(const QString& etablissement, c
 }
 
 QString TdmVisuTarifsPrelvts::UpdateTarifPrelevt(const QString& etablissement, const QString& qualite, Currency montant,
-                                                 int categorie) {
+                                                 int categorie, const std::optional<Currency>& charge) {
     try {
         TransactionGuard trans(dm_);
         ControlerDecimales(montant, ctx_, QStringLiteral("Montant"));
+        const db::NamedValues cle{{QStringLiteral("e"), etablissement},
+                                  {QStringLiteral("q"), qualite},
+                                  {QStringLiteral("c"), categorie}};
+        // What the window showed, compared under lock: another workstation's change is never overwritten.
+        auto lu = db::OpenStatement(dm_.MyConnection(),
+                                    QStringLiteral("SELECT MONTANT FROM TARIFS_PRELEVEMENTS WHERE ETABLISSEMENT_ID = :e AND "
+                                                   "QUALITE_ELEVE_ID = :q AND CATEGORIE_REVENU_ID = :c FOR UPDATE"),
+                                    cle);
+        if (lu->IsEmpty()) return L("Le tarif a été supprimé par un autre utilisateur.");
+        const std::optional<Currency> stocke =
+            lu->Fields(0).IsNull() ? std::nullopt : std::optional<Currency>(lu->Fields(0).AsCurrency());
+        lu.reset();
+        if (stocke != charge) return EEnregistrementModifie::Texte();
         const auto n = db::Run(dm_.MyConnection(),
                                QStringLiteral("UPDATE TARIFS_PRELEVEMENTS SET MONTANT = :m, AUTO = 'N' WHERE "
                                               "ETABLISSEMENT_ID = :e AND QUALITE_ELEVE_ID = :q AND CATEGORIE_REVENU_ID = :c"),

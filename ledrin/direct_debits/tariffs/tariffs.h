@@ -66,7 +66,10 @@ class TdmVisuTarifsPrelvts {
 
     // Each in its own transaction; the message of a refusal, empty when done.
     QString InsertTarifPrelevt(const QString& etablissement, const QString& qualite, Currency montant, int categorie);
-    QString UpdateTarifPrelevt(const QString& etablissement, const QString& qualite, Currency montant, int categorie);
+    // `charge`: the amount the window showed when it opened the tariff (none: still to be entered);
+    // compared under lock with the stored one, a change by another workstation refused with 229.
+    QString UpdateTarifPrelevt(const QString& etablissement, const QString& qualite, Currency montant, int categorie,
+                               const std::optional<Currency>& charge);
     // Deletes the tariff unless a pupil uses it (checked under lock) and moves `courant` to the next row
     // of the list (the previous one when it was the last).
     QString DeleteTarifPrelevt(TCurrentIDs& courant);

@@ -119,7 +119,7 @@ bool TfrmDetailTarifPrelev::Valider() {
         MessageDlgQOR(L("Ce tarif existe déjà dans l'établissement. Veuillez corriger votre saisie."), mtWarning, mbOKOnly, 0);
         return false;
     }
-    const QString refus = mode_ == Creation ? dm_.InsertTarifPrelevt(e, q, montant, c) : dm_.UpdateTarifPrelevt(e, q, montant, c);
+    const QString refus = mode_ == Creation ? dm_.InsertTarifPrelevt(e, q, montant, c) : dm_.UpdateTarifPrelevt(e, q, montant, c, courant_.montant);
     if (!refus.isEmpty()) {
         MessageDlgQOR(refus, mtWarning, mbOKOnly, 0);
         return false;

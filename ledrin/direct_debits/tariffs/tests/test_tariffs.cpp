@@ -60,7 +60,7 @@ TEST_F(Tarifs, AnAmountToEnterIsClearedByAChange) {
               QStringLiteral("A saisir"));
     EXPECT_EQ(l.Fields(2).AsString(), QStringLiteral("3 - INTERNE"));
     EXPECT_EQ(l.Fields(3).AsString(), QStringLiteral("D - DEFAUT"));
-    EXPECT_EQ(dm.UpdateTarifPrelevt(QStringLiteral("0750002B"), QStringLiteral("3"), Currency(), 1), QString());
+    EXPECT_EQ(dm.UpdateTarifPrelevt(QStringLiteral("0750002B"), QStringLiteral("3"), Currency(), 1, Currency()), QString());
     auto& m = dm.OuvrirListe(QStringLiteral("0750002B"));
     EXPECT_EQ(TdmVisuTarifsPrelvts::TexteMontant(m.Fields(4).IsNull(), m.Fields(9).AsString(), m.Fields(4).AsCurrency()),
               QStringLiteral("0.00"));

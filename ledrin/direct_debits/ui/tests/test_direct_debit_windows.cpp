@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 
 #include "db/testing/test_database.h"
+#include "framework/record_fingerprint.h"
 #include "framework/globals.h"
 #include "framework/transfers.h"
 #include "framework/main_data_module.h"
@@ -429,6 +430,33 @@ TEST_F(Fenetres, ModifyOpensTheTariffWithItsAmount) {
         EXPECT_EQ(Texte("SELECT COALESCE(MONTANT, '-') FROM TARIFS_PRELEVEMENTS"),
                   QString::fromLatin1(c.stocke));
     }
+}
+
+// Another workstation changes the tariff while this one's "Modifier" is open: OK is refused with 229
+// and the other's amount stays.
+TEST_F(Fenetres, ATariffChangedElsewhereWhileOpenIsNotOverwritten) {
+    Sql("DELETE FROM TARIFS_PRELEVEMENTS");
+    AjouterTarif(QStringLiteral("0750002B"), QStringLiteral("2"), 1, QStringLiteral("120"), QStringLiteral("N"));
+    TfrmVisuTarifsPrelvts w(*poste.dm, qor::fmReadWrite);
+    ASSERT_EQ(w.grille->rowCount(), 1);
+    int resultat = -1;
+    w.executeur = [&](TfrmDetailTarifPrelev& d) {
+        Poste autre;
+        qor::ledrin::direct_debits::tariffs::TdmVisuTarifsPrelvts dmAutre(*autre.dm, College());
+        EXPECT_EQ(dmAutre.UpdateTarifPrelevt(QStringLiteral("0750002B"), QStringLiteral("2"), qor::Currency::fromUnits(130), 1,
+                                             qor::Currency::fromUnits(120)),
+                  QString());
+        d.edMontant->SetValue(qor::Currency::fromUnits(150));
+        boite.Clear();
+        d.btOK->click();
+        resultat = d.result();
+        return resultat;
+    };
+    w.btModifier->click();
+    EXPECT_NE(resultat, QDialog::Accepted);
+    ASSERT_FALSE(boite.Messages().empty());
+    EXPECT_EQ(boite.Last().text, qor::EEnregistrementModifie::Texte());
+    EXPECT_EQ(Texte("SELECT MONTANT FROM TARIFS_PRELEVEMENTS"), QStringLiteral("130.0000"));
 }
 
 // The tariff typed "99,995" in a two-decimal year keeps 99.99; a third decimal the field did not filter
