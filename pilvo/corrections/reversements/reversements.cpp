@@ -463,6 +463,9 @@ QString TdmReversements::ControlerLignesMarche(const TSplit& split, std::int64_t
         for (const TPartMarche& b : bornes)
             if (b.nomenclatureId == p.nomenclatureId && b.epcp == p.epcp) borne = b.reference;
         if (borne < Currency()) borne = Currency();
+        // Within what the window showed but no longer within what is left: another workstation took
+        // that market share meanwhile.
+        if (p.montant > borne && p.reference >= Currency() && p.montant <= p.reference) return textes::MarcheDepasse();
         if (p.montant < Currency() || p.montant > borne) return textes::LigneMarcheHorsBornes(borne);
     }
     return {};

@@ -343,7 +343,7 @@ TEST_F(Reversements, TwoReversementsOnOneMarketLineNeverPassIt) {
     state->dm->CommitTrans();
     t.join();
     EXPECT_EQ(second.issue, Issue::Refusee);
-    EXPECT_EQ(second.message, textes::LigneMarcheHorsBornes(M("10")));
+    EXPECT_EQ(second.message, textes::MarcheDepasse());  // what it showed was taken meanwhile
     EXPECT_EQ(Nombre(), 1);
     EXPECT_LE(Monnaie("SELECT REVERSE - MONTANT FROM LIQUIDATION_SUR_MARCHE WHERE NOMENCLATURE_MARCHE_ID = 1"), Currency());
     EXPECT_EQ(Marche(), "50.00/0.00 0.00/0.00 50.00,0.00");
