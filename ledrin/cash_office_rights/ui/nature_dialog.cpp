@@ -47,9 +47,9 @@ TfrmDetailNature::TfrmDetailNature(TdmMain& dm, THabilVavuv& habilitation, Genre
     cbCompte = new QComboBox(this);
     cbCompte->setEditable(true);
     edCode = new QLineEdit(this);
-    edCode->setMaxLength(10);
+    edCode->setMaxLength(kLongueurCodeNature);
     edLibelle = new QLineEdit(this);
-    edLibelle->setMaxLength(60);
+    edLibelle->setMaxLength(kLongueurLibelleNature);
     edMontantMax = new TNombreCurrency(this);
     edMontantMax->setObjectName(QStringLiteral("edMontantMax"));
     f->addRow(QStringLiteral("Compte"), cbCompte);
