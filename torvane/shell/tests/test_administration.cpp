@@ -304,7 +304,7 @@ TEST_F(Administration, GererErreurShowsTheCataloguesWordingForTheServersErrors) 
         {1064, "You have an error in your SQL syntax"},
     };
     for (const Case& c : cases) {
-        p.dm->GererErreur(db::DbError(c.code, "HY000", "You have an error in your SQL syntax"), -1, -1, "TdmTest");
+        p.dm->GererErreur(db::DbError(c.code, "HY000", "You have an error in your SQL syntax"), kTexteErreur, kJournalErreur, "TdmTest");
         EXPECT_EQ(dialog.Last().text, c.shown) << c.code;
         EXPECT_EQ(dialog.Last().kind, mtWarning);
     }
