@@ -115,7 +115,7 @@ public:
     int GetMessage(int n) { return catalogue_->GetMessage(n); }
     QString GetMessageTexte(int n) const { return catalogue_->GetMessageTexte(n); }
     void GetLog(int n, const QString& text, const QString& tag) { catalogue_->GetLog(n, text, tag); }
-    void GererErreur(const std::exception& e, int n, int nLog, const QString& tag) {
+    void GererErreur(const std::exception& e, MessageAffiche n, MessageJournal nLog, const QString& tag) {
         catalogue_->GererErreur(e, n, nLog, tag);
     }
 

@@ -133,7 +133,20 @@ void MessageCatalogue::GetLog(int n, const QString& text, const QString& tag) {
     }
 }
 
-void MessageCatalogue::GererErreur(const std::exception& e, int n, int nLog, const QString& tag) {
+void MessageCatalogue::GererErreur(const std::exception& e, MessageAffiche affiche, MessageJournal journal,
+                                   const QString& tag) {
+    int n = affiche.Numero();
+    const int nLog = journal.Numero();
+    switch (Kind(n)) {
+        case MessageKind::ERBD:
+        case MessageKind::ERSY:
+        case MessageKind::INFO:
+        case MessageKind::AVER:
+        case MessageKind::CONF:
+            break;
+        default:
+            n = -1;  // a record GetMessage would not show
+    }
     QString text = QString::fromUtf8(e.what());
     if (const auto* serverError = dynamic_cast<const db::DbError*>(&e)) {
         if (n == -1) {

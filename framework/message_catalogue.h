@@ -51,6 +51,41 @@ inline constexpr int kMsgVerrouille = 872;
 // (1062 -> 870, 1205 -> 872, 1451 and 1452 -> 871).
 int MessageForServerError(unsigned serverError);
 
+// What GererErreur shows and what it logs are two types, so that one cannot be given for the other,
+// and neither can be a number outside the catalogue (it does not compile).
+// The message shown: a record of the catalogue, or kTexteErreur (the error's own text).
+class MessageAffiche {
+  public:
+    consteval explicit MessageAffiche(int numero) : numero_(numero) {
+        if (numero < 1 || numero > kCatalogueSize) throw "message hors du catalogue";
+    }
+    static constexpr MessageAffiche TexteErreur() { return MessageAffiche(Aucun{}); }
+    constexpr int Numero() const { return numero_; }  // -1: the error's own text
+
+  private:
+    struct Aucun {};
+    constexpr explicit MessageAffiche(Aucun) : numero_(-1) {}
+    int numero_;
+};
+inline constexpr MessageAffiche kTexteErreur = MessageAffiche::TexteErreur();
+
+// The log entry written: by the kind of a record of the catalogue, or kJournalErreur (an error
+// entry with the error's text).
+class MessageJournal {
+  public:
+    consteval explicit MessageJournal(int numero) : numero_(numero) {
+        if (numero < 1 || numero > kCatalogueSize) throw "message hors du catalogue";
+    }
+    static constexpr MessageJournal Erreur() { return MessageJournal(Aucun{}); }
+    constexpr int Numero() const { return numero_; }  // -1: an error entry
+
+  private:
+    struct Aucun {};
+    constexpr explicit MessageJournal(Aucun) : numero_(-1) {}
+    int numero_;
+};
+inline constexpr MessageJournal kJournalErreur = MessageJournal::Erreur();
+
 class MessageCatalogue {
   public:
     // `dialog`: the box the messages are shown in; nullptr uses the process-wide one at each call.
@@ -66,11 +101,13 @@ class MessageCatalogue {
     // Logs by the kind of record n, with `tag` as the entry's detail. Outside 1..891: an error entry
     // with the text. An error while logging is logged and raised again.
     void GetLog(int n, const QString& text, const QString& tag);
-    // Reports an exception caught by a window or data module: shows it (n: a message number or -1),
-    // then logs it (nLog: a log message number or -1). A server error with n = -1 is shown naming the
-    // field when it is a refusal of a value or a key (TexteRefusServeur: 1062 and 1452 after the
-    // catalogue's wording), with the catalogue's wording for 1205, and as the server worded it otherwise.
-    void GererErreur(const std::exception& e, int n, int nLog, const QString& tag);
+    // Reports an exception caught by a window or data module: shows it (the record n, or the error's
+    // text), then logs it (by the record nLog, or as an error entry). A server error shown by its text
+    // names the field when it is a refusal of a value or a key (TexteRefusServeur: 1062 and 1452 after
+    // the catalogue's wording), with the catalogue's wording for 1205, and as the server worded it
+    // otherwise. A record n of a kind that shows nothing (a log record) shows the error's text instead:
+    // a caught failure always reaches the user.
+    void GererErreur(const std::exception& e, MessageAffiche n, MessageJournal nLog, const QString& tag);
 
     const QString& Prefix() const { return prefix_; }
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <type_traits>
+
 #include <QTemporaryDir>
 #include <map>
 
@@ -187,7 +189,7 @@ TEST_F(CatalogueTest, ServerErrorsAreWordedByTheCatalogue) {
     };
     for (const Cas& c : cases) {
         const db::DbError error(c.code, "23000", c.server);
-        catalogue.GererErreur(error, -1, 799, QStringLiteral("TdmX.Enregistrer"));
+        catalogue.GererErreur(error, kTexteErreur, MessageJournal(799), QStringLiteral("TdmX.Enregistrer"));
         EXPECT_EQ(dialog.Last().kind, mtWarning) << c.code;
         EXPECT_TRUE(dialog.Last().buttons == mbOKOnly);
         EXPECT_EQ(dialog.Last().text, c.shown) << c.code;
@@ -204,14 +206,14 @@ TEST_F(CatalogueTest, ServerErrorsAreWordedByTheCatalogue) {
 
 TEST_F(CatalogueTest, OtherServerErrorsKeepTheServerWording) {
     const db::DbError error(1064, "42000", "You have an error in your SQL syntax");
-    catalogue.GererErreur(error, -1, -1, QStringLiteral("TdmX.Y"));
+    catalogue.GererErreur(error, kTexteErreur, kJournalErreur, QStringLiteral("TdmX.Y"));
     EXPECT_EQ(dialog.Last().text, QStringLiteral("You have an error in your SQL syntax"));
     EXPECT_EQ(entries().back()[1], QStringLiteral("LEDR : You have an error in your SQL syntax"));
 }
 
 TEST_F(CatalogueTest, AServerErrorWithAMessageNumberIsShownAndLoggedWithThatMessage) {
     const db::DbError error(1205, "HY000", "Lock wait timeout exceeded");
-    catalogue.GererErreur(error, 334, 651, QStringLiteral("TdmX.Y"));
+    catalogue.GererErreur(error, MessageAffiche(334), MessageJournal(651), QStringLiteral("TdmX.Y"));
     EXPECT_EQ(dialog.Last().text, catalogue.GetMessageTexte(334));
     EXPECT_EQ(entries().back()[1], QStringLiteral("LEDR : ") + catalogue.GetMessageTexte(334));
 }
@@ -219,19 +221,32 @@ TEST_F(CatalogueTest, AServerErrorWithAMessageNumberIsShownAndLoggedWithThatMess
 TEST_F(CatalogueTest, OtherExceptionsShowTheRecordAndLogTheirOwnText) {
     ASSERT_EQ(catalogue.Kind(334), MessageKind::ERBD);
     const std::runtime_error error("disque plein");
-    catalogue.GererErreur(error, 334, -1, QStringLiteral("TdmX.Y"));
+    catalogue.GererErreur(error, MessageAffiche(334), kJournalErreur, QStringLiteral("TdmX.Y"));
     EXPECT_EQ(dialog.Last().kind, mtError);
     EXPECT_EQ(dialog.Last().text, catalogue.GetMessageTexte(334));
     EXPECT_EQ(entries().back()[1], QStringLiteral("LEDR : disque plein"));
 
-    catalogue.GererErreur(error, -1, -1, QStringLiteral("TdmX.Y"));
+    catalogue.GererErreur(error, kTexteErreur, kJournalErreur, QStringLiteral("TdmX.Y"));
     EXPECT_EQ(dialog.Last().kind, mtWarning);
     EXPECT_EQ(dialog.Last().text, QStringLiteral("disque plein"));
 }
 
+// The message shown and the one logged are two types: neither takes a bare number nor the other.
+static_assert(!std::is_convertible_v<int, MessageAffiche> && !std::is_convertible_v<int, MessageJournal>);
+static_assert(!std::is_constructible_v<MessageAffiche, MessageJournal> && !std::is_constructible_v<MessageJournal, MessageAffiche>);
+
+TEST_F(CatalogueTest, ALogRecordGivenAsTheMessageShownGivesWayToTheErrorsText) {
+    ASSERT_EQ(catalogue.Kind(411), MessageKind::LWAR);
+    const std::runtime_error error("disque plein");
+    catalogue.GererErreur(error, MessageAffiche(411), MessageJournal(411), QStringLiteral("TdmX.Y"));
+    EXPECT_EQ(dialog.Last().kind, mtWarning);
+    EXPECT_EQ(dialog.Last().text, QStringLiteral("disque plein"));
+    EXPECT_EQ(entries().back()[1], QStringLiteral("LEDR : ") + catalogue.GetMessageTexte(411) + QStringLiteral(" : disque plein"));
+}
+
 TEST_F(CatalogueTest, ATriggerMessageIsShownAndLoggedWithoutItsMarkers) {
     const db::DbError error(1366, "HY000", kTrigger.toStdString());
-    catalogue.GererErreur(error, -1, -1, QStringLiteral("TdmEcritures.Valider"));
+    catalogue.GererErreur(error, kTexteErreur, kJournalErreur, QStringLiteral("TdmEcritures.Valider"));
     EXPECT_EQ(dialog.Last().text, QStringLiteral("Le compte est soldé"));
     EXPECT_EQ(entries().back(),
               (QStringList{QStringLiteral("ERROR"), QStringLiteral("LEDR : Le compte est soldé"),

@@ -1,4 +1,5 @@
 #include "ledrin/cash_office_rights/authorisations.h"
+#include "ledrin/cash_office_rights/nature_checks.h"
 
 #include <QStringList>
 
@@ -379,6 +380,16 @@ Enregistrement TdmVisuHabilitation::Enregistrer(THabilVavuv& h, int mode, int po
             } catch (const EMontantDecimales& e) {
                 throw Refuse{{0, e.Message()}};
             }
+            // The cash office receives a nature's code and label in fields of their own width.
+            const auto longueurs = [](auto& natures) {
+                for (int i = 0; i < natures.Count(); ++i)
+                    if (natures.Nature(i).Etat() != isDeleted)
+                        if (const QString refus = RefusLongueurNature(natures.Nature(i).CODE(), natures.Nature(i).LIBELLE());
+                            !refus.isEmpty())
+                            throw Refuse{{0, refus}};
+            };
+            longueurs(h.NaturesRecettes());
+            longueurs(h.NaturesDepenses());
             const bool change = mode == mdCreation || h.Regisseur().ID() != h.RegisseurInitial().ID();
             if (change) {
                 const QString pris = TypeRegisseurUtilise(h, h.Regisseur().NOM(), true);
@@ -421,13 +432,14 @@ Enregistrement TdmVisuHabilitation::Enregistrer(THabilVavuv& h, int mode, int po
                                                     "aucune habilitation ne peut plus être créée.").arg(kNumeroMaximum)}};
                 h.SetNUMERO(static_cast<int>(numero));
             }
+            const bool depotACreer = h.CompteDepot().ACreer();
             ecrireCompteDepot(h, creation);
             enregistrerRegisseurs(h);
             ecrireLigne(h, creation);
             ecrireParties(h, creation);
             ecrireMoyens(h);
             ecrireNatures(h);
-            majDocuments(h, psTout);
+            majDocuments(h, psTout, depotACreer);
             if (!creation) {
                 if (h.RegisseurInitial().ID() != h.Regisseur().ID())
                     supprimerRegisseurSiLibre(h.RegisseurInitial().ID(), idDe(h));
@@ -798,7 +810,7 @@ void TdmVisuHabilitation::retirer(std::int64_t habilitation, int document) {
             {{QStringLiteral("h"), static_cast<long long>(habilitation)}, {QStringLiteral("d"), document}});
 }
 
-void TdmVisuHabilitation::majDocuments(THabilVavuv& h, int portee) {
+void TdmVisuHabilitation::majDocuments(THabilVavuv& h, int portee, bool depotACreer) {
     const std::int64_t id = idDe(h);
     const bool creation = h.Etat() == isNew, suppression = h.Etat() == isDeleted;
     const QString type = h.Type().ID();
@@ -878,13 +890,27 @@ void TdmVisuHabilitation::majDocuments(THabilVavuv& h, int portee) {
         demander(id, docNomination);
     }
 
-    // The accreditation: waits ("R") while the deposit account has no bank details.
-    if (!suppression && moyens.ExisteDepot()) {
-        if (!complet && (creation ? depot.ACreer() || depot.ID().isEmpty() || depot.ID() == QLatin1String("-1")
-                                  : h.OuvertureCompteDepot()))
+    // The accreditation: waits ("R") while the deposit account has no bank details. A new cash office's
+    // account to be opened has been given its id by the save: whether it was to be created is what the
+    // user left before it (`depotACreer`).
+    if (moyens.ExisteDepot()) {
+        const bool suppleantChange = h.Suppleant().NOM() != h.SuppleantInitial().NOM();
+        bool attente = false, demande = false;
+        if (creation) {
+            attente = !complet && (depotACreer || depot.ID().isEmpty() || depot.ID() == QLatin1String("-1"));
+            demande = complet;
+        } else if (!suppression) {
+            attente = !complet && h.OuvertureCompteDepot();
+            demande = complet && depot.ID() != h.CompteDepotInitial().ID();
+        }
+        // A new deputy: requested again, or waiting while the account has no bank details.
+        if (suppleantChange) {
+            demande = demande || complet;
+            attente = attente || !complet;
+        }
+        if (attente)
             demander(id, docAccreditation, QStringLiteral("R"));
-        else if (complet && (creation || depot.ID() != h.CompteDepotInitial().ID() ||
-                             h.Suppleant().NOM() != h.SuppleantInitial().NOM()))
+        else if (demande)
             demander(id, docAccreditation);
     }
     if (!moyens.ExisteDepot() || (suppression && portee == psTout)) retirer(id, docAccreditation);

@@ -158,7 +158,8 @@ class TdmVisuHabilitation {
     void ecrireCompteDepot(THabilVavuv& h, bool creation);
     void ecrireMoyens(THabilVavuv& h);
     void ecrireNatures(THabilVavuv& h);
-    void majDocuments(THabilVavuv& h, int portee);
+    // `depotACreer`: the deposit account was to be created, as the user left it before the save.
+    void majDocuments(THabilVavuv& h, int portee, bool depotACreer = false);
     void supprimer(THabilVavuv& h, int portee);
     void supprimerRegisseurSiLibre(const QString& id, std::int64_t habilitationId);
     void demander(std::int64_t habilitation, int document, const QString& etat = QStringLiteral("A"));

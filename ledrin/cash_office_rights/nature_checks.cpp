@@ -27,6 +27,7 @@ ResultatNature ControlerNature(const SaisieNature& s, const std::vector<CompteNa
     }
     const QString code = s.code.trimmed();
     if (code.isEmpty()) return {81, {}};
+    if (const QString refus = RefusLongueurNature(code, s.libelle); !refus.isEmpty()) return {0, refus};
     if (!depense && code.toUpper() == QLatin1String("INDETER"))
         return {0, QString::fromUtf8("Le code INDETER n'est pas autorisé lors de l'habilitation d'une nature de recette")};
     const int supprimee = depense ? 133 : 132;
@@ -43,6 +44,14 @@ ResultatNature ControlerNature(const SaisieNature& s, const std::vector<CompteNa
         if (!m || *m <= Currency()) return {150, {}};
         if (*m > maximumAutorise) return {151, {}};
     }
+    return {};
+}
+
+QString RefusLongueurNature(const QString& code, const QString& libelle) {
+    if (code.trimmed().size() > kLongueurCodeNature)
+        return QString::fromUtf8("Le code de la nature « %1 » dépasse %2 caractères.").arg(code.trimmed()).arg(kLongueurCodeNature);
+    if (libelle.trimmed().size() > kLongueurLibelleNature)
+        return QString::fromUtf8("Le libellé de la nature « %1 » dépasse %2 caractères.").arg(libelle.trimmed()).arg(kLongueurLibelleNature);
     return {};
 }
 
@@ -115,9 +124,9 @@ bool TdmNaturesDepRec::CompteUtilise(GenreNature genre, const QString& etablisse
         return db::ScalarInteger(dm_.MyConnection(),
                                  QStringLiteral("SELECT COUNT(*) FROM %1 N JOIN COMPTES_CG C ON C.COMPTE_CG_ID = N.COMPTE_CG_ID "
                                                 "WHERE C.ETABLISSEMENT_ID = :e AND C.NUMERO = :n AND N.UTILISABLE = 'O' "
-                                                "AND N.HABILITATION_VAVUV_ID <> :h").arg(table),
+                                                "AND N.HABILITATION_VAVUV_ID = :h").arg(table),
                                  {{QStringLiteral("e"), etablissementId}, {QStringLiteral("n"), numero},
-                                  {QStringLiteral("h"), habilitationId}}) > 0;
+                                  {QStringLiteral("h"), habilitationId}}) == 1;
     });
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 // The OK button's checks of the receipt-nature and expense-nature dialogs, in their order (account,
 // code, label, maximum), and the accounts the expense dialog offers. The checks that need the base
-// (an account used by another authorisation, a code withdrawn) come as answers the dialog's data
-// module gave; the one that guards the write is made again when the authorisation is saved.
+// (an account a saved nature of the authorisation already uses, a code withdrawn) come as answers the
+// dialog's data module gave; the widths are checked again when the authorisation is saved.
 #include <QString>
 #include <functional>
 #include <vector>
@@ -16,6 +16,12 @@ class TdmMain;
 namespace qor::ledrin::cash_office_rights {
 
 enum class GenreNature { Recette, Depense };
+
+// A nature's code and label as the cash office receives them (the HABILREG set's fields).
+inline constexpr int kLongueurCodeNature = 7;
+inline constexpr int kLongueurLibelleNature = 30;
+// Why a code or label is too long for them, in the user's words; empty when both fit.
+QString RefusLongueurNature(const QString& code, const QString& libelle);
 
 // An account the dialog may offer: its number and whether it holds the nature kind's authorisation.
 struct CompteNature {
@@ -43,7 +49,8 @@ struct ResultatNature {
     bool Ok() const { return message == 0 && texte.isEmpty(); }
 };
 
-// `compteUtiliseAilleurs(numero)`: the account is a usable nature's of another authorisation;
+// `compteUtiliseAilleurs(numero)`: the account is already a usable nature's of the authorisation as
+// saved (another authorisation may post its natures to the same account);
 // `codeSupprime(code)`: a withdrawn nature of that kind, of any authorisation, holds the code.
 ResultatNature ControlerNature(const SaisieNature& s, const std::vector<CompteNature>& comptes,
                                const std::vector<AutreNature>& autres, Currency maximumAutorise,
@@ -68,7 +75,8 @@ class TdmNaturesDepRec {
     // expenses), by number.
     std::vector<CompteCandidat> ComptesAutorises(GenreNature genre, const QString& etablissementId);
     bool IsNatureSupprimee(GenreNature genre, const QString& code);
-    // A usable nature of another authorisation is posted to that account of the establishment.
+    // Exactly one usable nature of the authorisation, as saved, is posted to that account of the
+    // establishment (a new authorisation: -1, none).
     bool CompteUtilise(GenreNature genre, const QString& etablissementId, const QString& numero, long long habilitationId);
 
   private:

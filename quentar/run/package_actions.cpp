@@ -156,10 +156,13 @@ std::unique_ptr<interbase::TIbManager> ManagerInterBase(const Installation& inst
     m->motDePasse = interbase::MotDePasseSysdba(installation, p, &raison);
     if (!raison.isEmpty() || (!hote.isEmpty() && m->motDePasse.isEmpty()))
         throw Echec(QStringLiteral("Impossible de déterminer le mot de passe de l'utilisateur SYSDBA"));
-    // The security base of a server on this workstation, when it is not the server's own.
+    // gsec works on the security base it is given, else on this workstation's server: a server on
+    // another machine is reached through its own security base, named as that server places it.
     QString securite;
-    if (hote.isEmpty() && installation.LireRegistre(QStringLiteral("HKLM"), QStringLiteral("Software\\InterBase Corp\\InterBase\\CurrentVersion"),
-                                                    QStringLiteral("SecurityDatabase"), securite))
+    if (!hote.isEmpty())
+        m->baseSecurite = interbase::CheminBaseSecurite(hote, p.plateforme, interbase::DossierOutils(installation), p.CheminInterBase());
+    else if (installation.LireRegistre(QStringLiteral("HKLM"), QStringLiteral("Software\\InterBase Corp\\InterBase\\CurrentVersion"),
+                                       QStringLiteral("SecurityDatabase"), securite))
         m->baseSecurite = securite.trimmed();
     return m;
 }

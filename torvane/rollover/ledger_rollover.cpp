@@ -87,7 +87,7 @@ bool TdmAssistBasculementLedrin::ControlesNonBloquants(const std::vector<THabilV
         for (const QString& code : faits) trouve = annee_.Controles().Executer(x, code) || trouve;
     } catch (const std::exception& e) {
         // A check that only informs does not hold the change back.
-        annee_.Main().GererErreur(e, 759, 762, QStringLiteral("TdmAssistBasculementLedrin.ControlesNonBloquants"));
+        annee_.Main().GererErreur(e, MessageAffiche(759), MessageJournal(762), QStringLiteral("TdmAssistBasculementLedrin.ControlesNonBloquants"));
         return false;
     }
     return trouve || Resultats().Trouve(QStringLiteral("RG14")) || Resultats().Trouve(QStringLiteral("RG15"));
@@ -135,7 +135,7 @@ QStringList TdmAssistBasculementLedrin::MAJComptabiliteGenerale() {
                     QStringLiteral("MAJTelepaiement"),        QStringLiteral("InitComptesMouvementes"),
                     QStringLiteral("MAJBilanEntree"),         QStringLiteral("MAJElementsFinanciers")};
                 if (!sansGestionnaire.contains(e.nom))
-                    annee_.Main().GererErreur(x, -1, 761, QStringLiteral("TdmAssistBasculementLedrin.") + e.nom);
+                    annee_.Main().GererErreur(x, kTexteErreur, MessageJournal(761), QStringLiteral("TdmAssistBasculementLedrin.") + e.nom);
                 throw;
             }
         }

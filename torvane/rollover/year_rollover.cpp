@@ -723,11 +723,11 @@ bool TdmAssistBasculement::ExecuterControles(SectionControle section, bool bloqu
             trouve = controles_.Executer(x, c.code) || trouve;
         } catch (const std::exception& e) {
             if (bloquant) {
-                dm_.GererErreur(e, -1, 762, QStringLiteral("TdmAssistBasculementLedrin.Controle") + c.code);
+                dm_.GererErreur(e, kTexteErreur, MessageJournal(762), QStringLiteral("TdmAssistBasculementLedrin.Controle") + c.code);
                 throw;
             }
             // A check that only informs does not hold the change back.
-            dm_.GererErreur(e, 759, 762, QStringLiteral("TdmAssistBasculementLedrin.ControlesNonBloquants"));
+            dm_.GererErreur(e, MessageAffiche(759), MessageJournal(762), QStringLiteral("TdmAssistBasculementLedrin.ControlesNonBloquants"));
             return false;
         }
         for (const QString& a : controles_.Resultat(c.code).avis) log('W', kPrefixe + a, QStringLiteral("TdmAssistBasculement.Controles"));

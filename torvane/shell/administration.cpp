@@ -37,7 +37,21 @@ bool baseIntrouvable(const db::DbError& e) { return e.code() == 1049 || e.code()
 
 QString prefixe() { return Specificites().ownLogPrefix; }
 
+// The maintenance settings a new module starts with; empty: the program's account and the
+// installation's secret file.
+struct MaintenanceParDefaut {
+    QString compte, cheminSecret;
+};
+MaintenanceParDefaut& maintenanceParDefaut() {
+    static MaintenanceParDefaut m;
+    return m;
+}
+
 }  // namespace
+
+void SetMaintenanceParDefaut(const QString& compte, const QString& cheminSecret) {
+    maintenanceParDefaut() = {compte, cheminSecret};
+}
 
 // ---- wrong-password delay ----
 
@@ -87,7 +101,11 @@ db::ConnectionParams ParametresExerciceAnterieur(const db::ConnectionParams& cou
 // ---- module ----
 
 TdmAdministration::TdmAdministration(TdmMain& dm, const SessionContext& session)
-    : dm_(dm), session_(session), compteMaintenance_(Specificites().maintenanceAccount) {
+    : dm_(dm),
+      session_(session),
+      compteMaintenance_(maintenanceParDefaut().compte.isEmpty() ? Specificites().maintenanceAccount
+                                                                 : maintenanceParDefaut().compte),
+      cheminSecret_(maintenanceParDefaut().cheminSecret) {
     dm_.SetLogPrefixes(prefixe(), prefixe());
 }
 
@@ -225,18 +243,21 @@ SaisieMotDePasse TdmAdministration::ValiderChangement(const QString& ancien, con
 // ---- other connections ----
 
 bool TdmAdministration::JeSuisSeul(db::Connection& c) {
-    // C's own server and account. The application account holds no PROCESS right: the process list
-    // shows it the connections of its own account, which are every workstation's (the programs all
-    // use the base's one application account); no all-privilege account is needed to count them.
-    db::ConnectionParams p = c.Params();
-    const QString base = p.database;
+    // The process list as the maintenance account sees it, on the main connection's server: every
+    // account's sessions, the programs' and Mirelo's alike (the application account would see its
+    // own only). A failure to open it passes on to the caller.
+    const QString base = c.Params().database;
+    db::ConnectionParams p = ParametresMaintenance();
     p.database = QStringLiteral("information_schema");
     db::Connection seul;
     seul.Open(p);
     const bool connecte = c.Connected();
     const unsigned long propre = connecte ? c.ConnectionId() : 0;
     try {
-        db::Query q(&seul, QStringLiteral("SELECT ID FROM information_schema.PROCESSLIST WHERE DB = :db AND ID <> CONNECTION_ID()"));
+        // The server also lists under a base, for a moment, a session of any base whose query reads
+        // information_schema (it examines every base in passing): that session does not work here.
+        db::Query q(&seul, QStringLiteral("SELECT ID FROM information_schema.PROCESSLIST WHERE DB = :db AND ID <> CONNECTION_ID() "
+                                          "AND COALESCE(INFO, '') NOT LIKE '%information\\_schema%'"));
         q.ParamByName(QStringLiteral("db")).SetAsString(base);
         q.Open();
         for (q.First(); !q.Eof(); q.Next())
@@ -770,7 +791,7 @@ TdmAdministration::LecteurSecret TdmAdministration::DefaultLecteurSecret() {
     return [](const QString& chemin) { return LireMotDePasseMaintenance(chemin); };
 }
 
-void TdmAdministration::MAJBase() {
+db::ConnectionParams TdmAdministration::ParametresMaintenance() {
     // The secret is read here and nowhere else, and never reaches a log.
     const QString chemin = CheminSecretMaintenance();
     const QString secret = lecteurSecret_ && !chemin.isEmpty() ? lecteurSecret_(chemin) : kErreur;
@@ -779,14 +800,18 @@ void TdmAdministration::MAJBase() {
                                        "%1 est absent, vide ou lisible par d'autres utilisateurs que son propriétaire.")
                             .arg(Specificites().maintenanceSecretKey));
     qor::log::registerSecret(secret);
+    db::ConnectionParams maintenance = conn().Params();
+    maintenance.user = compteMaintenance_;
+    maintenance.password = secret;
+    return maintenance;
+}
 
+void TdmAdministration::MAJBase() {
+    const db::ConnectionParams maintenance = ParametresMaintenance();
     const db::ConnectionParams application = conn().Params();
     // The account the server matched for the application's connection ('QORUSER2018'@'%' ...): the
     // one whose rights the update sets.
     const QString compteApplication = db::ScalarString(conn(), QStringLiteral("SELECT CURRENT_USER()"));
-    db::ConnectionParams maintenance = application;
-    maintenance.user = compteMaintenance_;
-    maintenance.password = secret;
     auto retablir = [&] {
         dm_.CloseConnection();
         dm_.OpenConnection(application);

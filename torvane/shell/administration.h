@@ -45,6 +45,11 @@ QString MessageSaisieMotDePasse(SaisieMotDePasse saisie);
 // the year before ("qor2018" -> "qor2017", "QORUSER2018" -> "QORUSER2017"), the rest is kept.
 db::ConnectionParams ParametresExerciceAnterieur(const db::ConnectionParams& courant, int annee);
 
+// Test seam: the maintenance account and secret file of every administration module made from now
+// on, the ones the program's own code makes included (empty: "KlvInst" and the installation's
+// SECRET_MAINT file). Tests give their own account on the shared test server.
+void SetMaintenanceParDefaut(const QString& compte, const QString& cheminSecret);
+
 class TdmAdministration {
 public:
     // Reads the maintenance password from the owner-only file named by the installation; "ERREUR"
@@ -79,9 +84,10 @@ public:
                                        bool& change);
 
     // ---- other connections ----
-    // True when no connection but `c` itself works on `c`'s database, read from the process list of
-    // c's own server through c's own account (a closed `c` counts every connection). Without the
-    // PROCESS right that list holds the connections of c's account only: the programs' own.
+    // True when no connection but `c` itself works on `c`'s database (a closed `c` counts every
+    // connection), read from the process list of the main connection's server through the
+    // maintenance account, which sees every account's sessions. Raises when the maintenance
+    // connection cannot be opened (its secret missing, its login refused).
     bool JeSuisSeul(db::Connection& c);
     bool JeSuisSeulBase();
 
@@ -90,7 +96,7 @@ public:
     // works on the base; true when done.
     bool LiberationReseau();
     bool Classe4();
-    // The base update, run as the maintenance account, the only code that reads its secret; raises
+    // The base update, run as the maintenance account; raises
     // on failure. The application's connection is back in every case. Besides the versioned changes,
     // it brings the application account's rights to what the programs use (GrantApplicationAccount).
     void MAJBase();
@@ -107,7 +113,11 @@ public:
     bool IsCodeMetropoleE();
     bool LireAgenceComptable(QString& agenceId);
 
-    // ---- settings read by the maintenance update ----
+    // ---- the maintenance account ----
+    // The main connection's server and base as the maintenance account, with the password its
+    // owner-only file holds: the only code that reads the secret. EQorError naming the settings key
+    // when the file is missing, empty or open to others.
+    db::ConnectionParams ParametresMaintenance();
     void SetLecteurSecret(LecteurSecret lecteur) { lecteurSecret_ = std::move(lecteur); }
     // The maintenance account ("KlvInst"); tests use one of their own on the shared test server.
     void SetCompteMaintenance(const QString& compte) { compteMaintenance_ = compte; }

@@ -520,16 +520,6 @@ void TdmAssistantValiJournee::MarquerJourneeSansJournal(int numeroJournee) {
             {{N("n"), numeroJournee}, {N("r"), regie_.VAVUV_ID}});
 }
 
-QDate TdmAssistantValiJournee::dateDernierePeriode(Cote cote) {
-    // The end of period is not recorded yet: the last period of a side is the side's reception (none
-    // for a side the cash office has not received).
-    auto q = db::OpenStatement(dm_.MyConnection(),
-                               cote == Cote::Avances ? QStringLiteral("SELECT DATE_RECEPTION FROM REGIES_AVANCES WHERE VAVUV_ID = :r")
-                                                     : QStringLiteral("SELECT DATE_RECEPTION FROM REGIES_RECETTES WHERE VAVUV_ID = :r"),
-                               {{N("r"), regie_.VAVUV_ID}});
-    return q->IsEmpty() || q->Fields(0).IsNull() ? QDate() : q->Fields(0).AsDate();
-}
-
 bool TdmAssistantValiJournee::PeriodiciteRespectee(Cote cote) {
     auto& c = dm_.MyConnection();
     const bool avances = cote == Cote::Avances;
@@ -540,7 +530,6 @@ bool TdmAssistantValiJournee::PeriodiciteRespectee(Cote cote) {
                                    "T.GROUPE_OPERATION_VAVUV_REF_ID WHERE O.JOURNEE_ID = :j AND G.ENC_DEC_INT = :s"),
                     {{N("j"), static_cast<long long>(journeeId_)}, {N("s"), lettre}}))
         return true;
-    const QDate s = dateDernierePeriode(cote);
     auto premier = db::OpenStatement(
         c,
         QStringLiteral("SELECT J.DATE_JOURNEE FROM JOURNEES J WHERE J.VAVUV_ID = :r AND J.%1 IS NULL AND EXISTS (SELECT 1 FROM "
@@ -551,13 +540,11 @@ bool TdmAssistantValiJournee::PeriodiciteRespectee(Cote cote) {
         {{N("r"), regie_.VAVUV_ID}});
     if (premier->IsEmpty()) return true;
     const QDate f = premier->Fields(0).AsDateTime().date();
-    auto p = db::OpenStatement(c,
-                               avances ? QStringLiteral("SELECT PERIODICITE_AVANCE FROM REGIES_AVANCES WHERE VAVUV_ID = :r")
-                                       : QStringLiteral("SELECT PERIODICITE_RECETTES FROM REGIES_RECETTES WHERE VAVUV_ID = :r"),
-                               {{N("r"), regie_.VAVUV_ID}});
-    if (p->IsEmpty()) return true;
-    const int jours = static_cast<int>(p->Fields(0).AsInteger());
-    const QDate reference = s.isValid() && f < s.addDays(jours) ? s.addDays(jours) : f.addDays(jours);
+    // The side's period runs from its last closing (its reception before the first one).
+    const posting::TPeriodeCote p = LirePeriode(avances ? posting::CoteSaisie::Avances : posting::CoteSaisie::Recettes);
+    if (!p.existe) return true;
+    const QDate fin = p.Prochaine();
+    const QDate reference = fin.isValid() && f < fin ? fin : f.addDays(p.periodicite);
     return reference > ctx_.dateTravail;
 }
 

@@ -111,7 +111,6 @@ class TdmAssistantValiJournee : public posting::TdmRegiesMod {
     void verrouillerRegie();
     bool existeEnAttente(bool verrou);
     bool journeePosterieure(bool verrou);
-    QDate dateDernierePeriode(Cote cote);
 };
 
 }  // namespace qor::vavuv::closing

@@ -603,7 +603,7 @@ bool TdmHistoJourDiv::Imprimer(const TJD& jour, const TApercu& apercu) {
         apercu(*document);
         return Imprime();
     } catch (const std::exception& e) {
-        dm_.GererErreur(e, 596, 597, QStringLiteral("TdmHistoJourDiv.Imprimer"));
+        dm_.GererErreur(e, MessageAffiche(596), MessageJournal(597), QStringLiteral("TdmHistoJourDiv.Imprimer"));
         return false;
     }
 }

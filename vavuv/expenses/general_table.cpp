@@ -90,21 +90,19 @@ TableauGeneral TdmTableauGeneral::Lire() {
     t.avisAttendus = GetDisponibilite(QStringLiteral("AvisAttendus"));
     const int type = regie_.typeHabilitation;
     const db::NamedValues v{{QStringLiteral("regie"), regie_.VAVUV_ID}};
+    const auto prevu = [&](const QString& sql) {
+        auto q = db::OpenStatement(dm_.MyConnection(), sql, v);
+        return q->IsEmpty() ? Currency() : q->Fields(0).AsCurrency();
+    };
+    using posting::CoteSaisie;
+    using posting::TPeriodeCote;
     if (type == 0 || type == 2) {
         t.recettes.montre = true;
         journaliser(dm_, kDates, "TdmTableauGeneral.RechercherDonneesDatesRegul", [&] {
-            auto q = db::OpenStatement(dm_.MyConnection(),
-                                       QStringLiteral("SELECT COALESCE((SELECT MAX(DATE_PERIODE) FROM PERIODES_RECETTES P WHERE "
-                                                      "P.VAVUV_ID = R.VAVUV_ID), DATE_RECEPTION), PERIODICITE_RECETTES, "
-                                                      "FONDS_CAISSE_MAX FROM REGIES_RECETTES R WHERE VAVUV_ID = :regie"),
-                                       v);
-            if (!q->IsEmpty()) {
-                // The last closed period; before the first one, the authorisation's reception.
-                t.recettes.derniere = q->Fields(0).AsDate();
-                if (t.recettes.derniere.isValid())
-                    t.recettes.prochaine = t.recettes.derniere.addDays(q->Fields(1).AsInteger());
-                t.recettes.prevu = absolu(q->Fields(2).AsCurrency());
-            }
+            const TPeriodeCote p = LirePeriode(CoteSaisie::Recettes);
+            t.recettes.derniere = p.derniere;
+            t.recettes.prochaine = p.Prochaine();
+            t.recettes.prevu = absolu(prevu(QStringLiteral("SELECT FONDS_CAISSE_MAX FROM REGIES_RECETTES WHERE VAVUV_ID = :regie")));
         });
         journaliser(dm_, kFonds, "TdmTableauGeneral.RechercherDonneesFondsCaisseAvance", [&] {
             t.recettes.recu = absolu(GetSoldeCompte(544, 2));
@@ -114,17 +112,10 @@ TableauGeneral TdmTableauGeneral::Lire() {
     if (type == 1 || type == 2) {
         t.avances.montre = true;
         journaliser(dm_, kDates, "TdmTableauGeneral.RechercherDonneesDatesRegul", [&] {
-            auto q = db::OpenStatement(dm_.MyConnection(),
-                                       QStringLiteral("SELECT COALESCE((SELECT MAX(DATE_PERIODE) FROM PERIODES_AVANCES P WHERE "
-                                                      "P.VAVUV_ID = A.VAVUV_ID), DATE_RECEPTION), PERIODICITE_AVANCE, AVANCE "
-                                                      "FROM REGIES_AVANCES A WHERE VAVUV_ID = :regie"),
-                                       v);
-            if (!q->IsEmpty()) {
-                t.avances.derniere = q->Fields(0).AsDate();
-                if (t.avances.derniere.isValid())
-                    t.avances.prochaine = t.avances.derniere.addDays(q->Fields(1).AsInteger());
-                t.avances.prevu = absolu(q->Fields(2).AsCurrency());
-            }
+            const TPeriodeCote p = LirePeriode(CoteSaisie::Avances);
+            t.avances.derniere = p.derniere;
+            t.avances.prochaine = p.Prochaine();
+            t.avances.prevu = absolu(prevu(QStringLiteral("SELECT AVANCE FROM REGIES_AVANCES WHERE VAVUV_ID = :regie")));
         });
         journaliser(dm_, kFonds, "TdmTableauGeneral.RechercherDonneesFondsCaisseAvance", [&] {
             t.avances.recu = absolu(GetSoldeCompte(543, 2));

@@ -389,6 +389,24 @@ void TdmRegiesMod::ControlerDateTravail() {
     throw EQorError(dm_.GetMessageTexte(608) + QStringLiteral(" Dernière journée validée : %1.").arg(derniere));
 }
 
+TPeriodeCote TdmRegiesMod::LirePeriode(CoteSaisie cote) {
+    // Before the side's first closing, its period runs from the reception of its habilitation.
+    auto q = db::OpenStatement(
+        dm_.MyConnection(),
+        cote == CoteSaisie::Avances
+            ? QStringLiteral("SELECT COALESCE((SELECT MAX(DATE_PERIODE) FROM PERIODES_AVANCES P WHERE P.VAVUV_ID = A.VAVUV_ID), "
+                             "DATE_RECEPTION), PERIODICITE_AVANCE FROM REGIES_AVANCES A WHERE VAVUV_ID = :r")
+            : QStringLiteral("SELECT COALESCE((SELECT MAX(DATE_PERIODE) FROM PERIODES_RECETTES P WHERE P.VAVUV_ID = R.VAVUV_ID), "
+                             "DATE_RECEPTION), PERIODICITE_RECETTES FROM REGIES_RECETTES R WHERE VAVUV_ID = :r"),
+        {{QStringLiteral("r"), regie_.VAVUV_ID}});
+    TPeriodeCote p;
+    if (q->IsEmpty()) return p;
+    p.existe = true;
+    p.derniere = q->Fields(0).AsDate();
+    p.periodicite = static_cast<int>(q->Fields(1).AsInteger());
+    return p;
+}
+
 ERegieOccupee TdmRegiesMod::regieOccupee(const db::DbConflict& e, const QString& tag) {
     const QString texte =
         dynamic_cast<const db::DbDeadlock*>(&e)

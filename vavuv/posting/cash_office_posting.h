@@ -6,6 +6,7 @@
 // (ECRITURES_COMPTES_REGIES) so that an account's cumulatives are always the sum of its postings.
 // Every posting runs inside the caller's transaction; a refusal (ECompteVavuv) leaves the account as
 // it was and the caller rolls the whole document back.
+#include <QDate>
 #include <QString>
 #include <cstdint>
 #include <map>
@@ -62,6 +63,17 @@ enum class CoteSaisie { Recettes, Avances };
 // state): false, the information box "Vous devez effectuer la fin de période de recettes." (or
 // "... d'avances.") shown, when the day's validation found the side's period exceeded.
 bool PeriodeOuverte(CoteSaisie cote);
+
+// A side's period as the cash office stands: its last closing (the highest DATE_PERIODE of the
+// side's periods, else the reception of the side's habilitation) and its periodicity in days.
+// `existe` is false when the cash office has no row for that side.
+struct TPeriodeCote {
+    bool existe = false;
+    QDate derniere;
+    int periodicite = 0;
+    // The next regularisation: the last one plus the periodicity; null without a last one.
+    QDate Prochaine() const { return derniere.isValid() ? derniere.addDays(periodicite) : QDate(); }
+};
 
 // The kinds of posting: the cumulative column each moves.
 enum TypeMouvement : int {
@@ -132,6 +144,9 @@ class TdmRegiesMod {
     // (a locking read), else EQorError with message 608's text and the last validated day's date.
     // The entry windows also call it before a receipt or an expense is typed, for the user's comfort.
     void ControlerDateTravail();
+    // The side's last period and periodicity, as the committed rows (or this transaction) show them:
+    // the one rule the day's validation and the general table count the period's end by.
+    TPeriodeCote LirePeriode(CoteSaisie cote);
     // The main window's refusal of the side's entry list.
     static QString TextePeriodeDepassee(CoteSaisie cote);
     // Runs a save (`ecrire`, which opens and ends its own transaction): a lock wait past its time or

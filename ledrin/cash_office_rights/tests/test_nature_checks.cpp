@@ -53,10 +53,13 @@ TEST(ControleNatures, Table) {
         {"no account", R("  ", "REPAS"), 12},
         {"account without the authorisation", R("7088", "REPAS"), 76},
         {"account of another nature of the list", R("7068", "REPAS"), 78},
-        {"account of another authorisation", D("6AB1", "F", "10"), 78},
+        {"account of a saved nature of the authorisation", D("6AB1", "F", "10"), 78},
         {"an own account stays its own", Modif(D("6AB1", "F", "10"), "F", "6AB1"), 0},
         {"receipt account not checked when modified", Modif(R("7088", "REPAS"), "REPAS", "7088"), 0},
         {"no code", R("7067", "  "), 81},
+        {"code of 7 characters", R("7067", "REPAS12"), 0},
+        {"code of 8 characters", R("7067", "REPAS123"), 0, true},
+        {"label of 31 characters", R("7067", "REPAS", "Restauration scolaire du midi 1"), 0, true},
         {"indeter refused for a receipt", R("7067", " indeter "), 0, true},
         {"indeter allowed for an expense", D("6068", "Indeter", "10"), 0},
         {"receipt code withdrawn elsewhere", R("7067", "retire"), 132},
@@ -89,15 +92,17 @@ TEST(ControleNatures, AccountsOfferedAbroadFollowTheService) {
 
 using NaturesBase = HabilitationsBase;
 
-TEST_F(NaturesBase, WithdrawnCodeOfAnotherEstablishmentAndAccountOfAnotherAuthorisation) {
+TEST_F(NaturesBase, WithdrawnCodeOfAnotherEstablishmentAndAccountOfTheAuthorisationsOwnNature) {
     TdmVisuHabilitation dm(*a.dm, Contexte());
     auto h = Nouvelle(kEtab2, QStringLiteral("ZZ NATURES"));
     ASSERT_TRUE(dm.Enregistrer(*h, mdCreation).Ok());
     TdmNaturesDepRec n(*a.dm);
     EXPECT_FALSE(n.IsNatureSupprimee(GenreNature::Recette, QStringLiteral("REPAS")));
-    EXPECT_TRUE(n.CompteUtilise(GenreNature::Recette, kEtab2, QStringLiteral("7067"), -1));
-    EXPECT_FALSE(n.CompteUtilise(GenreNature::Recette, kEtab2, QStringLiteral("7067"), h->ID().toLongLong()));
-    EXPECT_FALSE(n.CompteUtilise(GenreNature::Recette, kEtab, QStringLiteral("7067"), -1));
+    // Used by a saved nature of the authorisation itself; another (or a new) authorisation of the
+    // establishment may post its natures to it too.
+    EXPECT_TRUE(n.CompteUtilise(GenreNature::Recette, kEtab2, QStringLiteral("7067"), h->ID().toLongLong()));
+    EXPECT_FALSE(n.CompteUtilise(GenreNature::Recette, kEtab2, QStringLiteral("7067"), -1));
+    EXPECT_FALSE(n.CompteUtilise(GenreNature::Recette, kEtab, QStringLiteral("7067"), h->ID().toLongLong()));
     Sql(QStringLiteral("UPDATE NATURES_RECETTES SET UTILISABLE = 'N' WHERE HABILITATION_VAVUV_ID = %1").arg(h->ID()));
     EXPECT_TRUE(n.IsNatureSupprimee(GenreNature::Recette, QStringLiteral("REPAS")));
     EXPECT_FALSE(n.IsNatureSupprimee(GenreNature::Depense, QStringLiteral("REPAS")));

@@ -48,9 +48,9 @@ TfrmDetailNature::TfrmDetailNature(TdmMain& dm, THabilVavuv& habilitation, Genre
     cbCompte = new QComboBox(this);
     BrancherRechercheCombo(cbCompte);
     edCode = new QLineEdit(this);
-    edCode->setMaxLength(10);
+    edCode->setMaxLength(kLongueurCodeNature);
     edLibelle = new QLineEdit(this);
-    edLibelle->setMaxLength(60);
+    edLibelle->setMaxLength(kLongueurLibelleNature);
     edMontantMax = new TNombreCurrency(this);
     edMontantMax->setObjectName(QStringLiteral("edMontantMax"));
     f->addRow(QStringLiteral("Compte"), cbCompte);

@@ -64,7 +64,7 @@ TfrmAssistJustification::TfrmAssistJustification(TdmMain& dm, QWidget* owner)
         etablissements_ = dm_.SelectEtablissement();
     } catch (const std::exception& e) {
         // An empty choice: "Suivant" stays disabled.
-        dm.GererErreur(e, 757, -1, QStringLiteral(" TfrmAssistJustification.PreparePage0"));
+        dm.GererErreur(e, MessageAffiche(757), kJournalErreur, QStringLiteral(" TfrmAssistJustification.PreparePage0"));
     }
     for (const auto& e : etablissements_) cbEtablissement->addItem(e.code + QStringLiteral(" - ") + e.patronyme);
     connect(cbEtablissement, &QComboBox::currentIndexChanged, this, guarded([this](int i) { ChoisirEtablissement(i); }));

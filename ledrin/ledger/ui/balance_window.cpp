@@ -413,7 +413,7 @@ void TfrmBalances::RefreshData() {
         if (trouve) arbre_->scrollToItem(trouve);
         Selectionner(trouve);
     } catch (const std::exception& e) {
-        if (dmMain()) dmMain()->GererErreur(e, -1, 381, QStringLiteral("TfrmBalances.RefreshData"));
+        if (dmMain()) dmMain()->GererErreur(e, kTexteErreur, MessageJournal(381), QStringLiteral("TfrmBalances.RefreshData"));
         else throw;
     }
 }

@@ -180,7 +180,7 @@ void TfrmAssistTransfertCreancesTP::Visualiser() {
         if (apercu) apercu(*etat);
         else report::ui::preview(*etat, this);
     } catch (const std::exception& e) {
-        dmMain()->GererErreur(e, -1, 416, QStringLiteral("frmAssistTransfertCreancesTP.btVisualiserClick"));
+        dmMain()->GererErreur(e, kTexteErreur, MessageJournal(416), QStringLiteral("frmAssistTransfertCreancesTP.btVisualiserClick"));
     }
 }
 
@@ -451,7 +451,7 @@ bool TfrmAssistRecepEncTP::ControlePage(int page) {
                 ctx.etablissementId = Etablissement();
                 attente = TdmAssistRecepEncTP(*dmMain(), ctx, params_).ExisteEncaissementsEnAttente();
             } catch (const std::exception& e) {
-                dmMain()->GererErreur(e, -1, -1, QStringLiteral("frmAssistRecepEncTP.ControlePage"));
+                dmMain()->GererErreur(e, kTexteErreur, kJournalErreur, QStringLiteral("frmAssistRecepEncTP.ControlePage"));
                 return true;
             }
             if (attente) dmMain()->GetMessage(884);
@@ -499,7 +499,7 @@ void TfrmAssistRecepEncTP::Executer() {
         lTermine1->hide();
         lTermine2->hide();
         lTermineErreur->show();
-        dmMain()->GererErreur(e, -1, 404, QStringLiteral("TfrmAssistRecepEncTP.executer"));
+        dmMain()->GererErreur(e, kTexteErreur, MessageJournal(404), QStringLiteral("TfrmAssistRecepEncTP.executer"));
     }
     ProgressBar->hide();
 }

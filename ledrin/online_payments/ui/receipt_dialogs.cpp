@@ -428,7 +428,7 @@ bool TfrmDetailEncaissementTP::Enregistrer() {
         r = dm_.Corriger(id_, detail_.montant, edition_.lignes, edition_.supprimees);
     } catch (const std::exception& e) {
         // Rolled back: the dialog keeps the corrections for another try.
-        dmMain()->GererErreur(e, -1, 394, QStringLiteral("frmDetailEncaissementTP.modify"));
+        dmMain()->GererErreur(e, kTexteErreur, MessageJournal(394), QStringLiteral("frmDetailEncaissementTP.modify"));
         return false;
     }
     if (r.enregistre) return true;

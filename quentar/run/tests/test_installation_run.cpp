@@ -13,6 +13,7 @@
 #include <functional>
 #include <sys/stat.h>
 
+#include "platform/config/ini_file.h"
 #include "platform/text/codepage.h"
 #include "quentar/base/testing/racine_essai.h"
 
@@ -408,6 +409,52 @@ TEST(QuentarRun, TheDemoCataloguesProgramInstallsAProgramWithItsShortcutAndUnins
     ASSERT_TRUE(zip.Ouvrir(e.Local("C:\\ZuvErov\\KLV_Inst\\UnInstal\\Client\\Ledrin.zip")));
     EXPECT_EQ(zip.Noms(), (QStringList{"Ledrin/ledrin.lst", "Param.txt", "Ledrin.inf"}));
     qunsetenv("QOR_PROGRAMMES");
+}
+
+// A client workstation whose InterBase server is another machine: gsec is told that server's security
+// base, as the server's platform places it, for the user the installation makes and for the one the
+// removal deletes; it never works on this workstation's own server.
+TEST(QuentarRun, AUserOfARemoteServerIsMadeAndDeletedInThatServersSecurityBase) {
+    const struct {
+        const char* plateforme;
+        const char* dossierIB;
+        const char* base;
+    } cas[] = {
+        {"LINUX", "", "srv-ib:/usr/interbase/isc4.gdb"},
+        {"WINDOWS", "C:\\Interbase\\BIN", "srv-ib:C:\\Interbase\\isc4.gdb"},
+        {"NOVELL", "", "srv-ib:SYS:\\Interbas\\isc4.gdb"},
+    };
+    for (const auto& k : cas) {
+        SCOPED_TRACE(k.plateforme);
+        Essai e;
+        // The tools of this workstation: a gsec that notes its arguments and answers as a server would.
+        const QString outils = e.r.dir.path() + "/ib/bin", arguments = e.r.dir.path() + "/gsec-arguments";
+        QDir().mkpath(outils);
+        qor::file::WriteWholeFile(outils + "/gsec", {("#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done >> '" +
+                                                      arguments.toUtf8() + "'\necho >> '" + arguments.toUtf8() + "'\ncat > /dev/null\n")});
+        ::chmod(QFile::encodeName(outils + "/gsec").constData(), 0755);
+        ASSERT_TRUE(e.r.installation.EcrireRegistre("HKLM", "Software\\InterBase Corp\\InterBase\\CurrentVersion", "RootDirectory",
+                                                    e.r.dir.path() + "/ib"));
+        e.param.serveur = "srv-ib";
+        e.param.plateforme = k.plateforme;
+        e.param.dossierIB = k.dossierIB;
+        QDir().mkpath(e.Local("C:\\RevOzara\\KLV_Inst\\Param"));
+        qor::config::IniFile::OpenSecret(e.Local("C:\\RevOzara\\KLV_Inst\\Param\\sysdba.secret"))
+            .WriteString("INTERBASE", "MOT_DE_PASSE", "sysdba-distant");
+        e.Catalogue({"CREERUTIL LEDRIN mot-de-passe-9 /UNST"});
+        auto s = e.Session();
+        s->interbase = ActionsPaquets(*s, HooksInterBase{});
+        ASSERT_TRUE(s->Installer()) << e.Journal().toStdString();
+        // The removal's deletion of the package's users prepares its runner the same way.
+        ASSERT_TRUE(ManagerInterBase(e.r.installation, e.param, TypeInstall::Client)->SupprimerUtilisateur("LEDRIN"));
+        QFile f(arguments);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        QStringList runs;
+        for (const QString& run : QString::fromUtf8(f.readAll()).split("\n\n", Qt::SkipEmptyParts))
+            runs << run.split('\n', Qt::SkipEmptyParts).join(' ');
+        const QString base = QStringLiteral("-database ") + QString::fromUtf8(k.base);
+        EXPECT_EQ(runs, (QStringList{base, base + " -delete LEDRIN"}));
+    }
 }
 
 TEST(QuentarRun, ABaseIsRestoredAndAUserMadeByTheInterBaseToolsAndBothListedForTheRemoval) {

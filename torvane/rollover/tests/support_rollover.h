@@ -28,8 +28,11 @@ inline db::ConnectionParams sur(const QString& base) {
     return p;
 }
 
-inline std::unique_ptr<db::Connection> ouvrir(const QString& base) {
-    auto c = std::make_unique<db::Connection>();
+// A test's own session on a year base, waited for once closed (FinDeSession).
+using qor::torvane::testing::SessionEssai;
+
+inline SessionEssai ouvrir(const QString& base) {
+    SessionEssai c(new db::Connection);
     c->Open(sur(base));
     return c;
 }
@@ -109,6 +112,11 @@ struct DeuxBases {
         n->Execute("INSERT INTO UTILISATEURS (UTILISATEUR_ID, NOM, MOT_DE_PASSE) VALUES (0, 'TORVANE', 'nouveau')");
         n->Execute("INSERT INTO PROFILS (PROFIL_ID, LIBELLE, PREDEFINI, SPECIAL) VALUES (1, 'ADMINISTRATEUR', 'O', 'N')");
         n->Execute("INSERT INTO TVA (TVA_ID, TAUX) VALUES (9, 5.5000)");
+        a.reset();
+        n.reset();
+        // The connections that built them are gone before a test counts who works on them.
+        qor::torvane::testing::AttendreSessionsFinies(ancienne);
+        qor::torvane::testing::AttendreSessionsFinies(nouvelle);
     }
 };
 

@@ -103,6 +103,15 @@ TEST(Ouverture, AccueilSelonLaBaseAnterieure) {
         EXPECT_EQ(valeur(*autre, "SELECT VERROU_APPLI FROM PIECES_VURE"), "N");
     }
     {
+        // Mirelo saving the previous base, under the maintenance account: refused as well.
+        auto mirelo = qor::torvane::testing::InstallerMaintenanceDeTest().SessionSur(b.ancienne);
+        Assistant w(b);
+        const EtatOuverture e = w.annee.Ouvrir(w.vuren);
+        EXPECT_TRUE(e.Connecte);
+        EXPECT_FALSE(e.BaseSeule);
+        EXPECT_EQ(valeur(*ouvrir(b.ancienne), "SELECT VERROU_APPLI FROM PIECES_VURE"), "N");
+    }
+    {
         // A previous base that cannot be reached.
         Assistant w(b);
         db::ConnectionParams p = sur(b.ancienne);

@@ -326,7 +326,7 @@ bool TfrmAssistBasculement::ControlesBloquants() {
         return ledrin || pilvo || regies;
     } catch (const std::exception& e) {
         // A check that could not be made holds the change back.
-        dmMain()->GererErreur(e, 758, 758, QStringLiteral("TfrmAssistBasculement.ControlesBloquants"));
+        dmMain()->GererErreur(e, MessageAffiche(758), MessageJournal(758), QStringLiteral("TfrmAssistBasculement.ControlesBloquants"));
         return true;
     }
 }
@@ -406,7 +406,7 @@ void TfrmAssistBasculement::RemplirGrille(int page) {
         if (g->rowCount() > 0) g->setCurrentCell(0, 0);
         for (QAction* a : g->actions()) a->setEnabled(g->rowCount() > 0);
     } catch (const std::exception& e) {
-        dmMain()->GererErreur(e, 757, 757, QStringLiteral("TfrmAssistBasculement.RemplirGrille"));
+        dmMain()->GererErreur(e, MessageAffiche(757), MessageJournal(757), QStringLiteral("TfrmAssistBasculement.RemplirGrille"));
     }
 }
 
@@ -461,7 +461,7 @@ void TfrmAssistBasculement::BtEditControlesClick() {
         auto etat = CreerEtatControles(annee_->Controles(), annee_->Type(), annee_->RegiesExistent(), entete);
         apercu(*etat, QStringLiteral("Aperçu/Impression de l'état"));
     } catch (const std::exception& e) {
-        dmMain()->GererErreur(e, 297, 297, QStringLiteral("TfrmAssistBasculement.BtEditControlesClick"));
+        dmMain()->GererErreur(e, MessageAffiche(297), MessageJournal(297), QStringLiteral("TfrmAssistBasculement.BtEditControlesClick"));
     }
 }
 
@@ -497,7 +497,7 @@ void TfrmAssistBasculement::imprimer(PaiementsEnAttente genre) {
     try {
         apercu(ledrin_->EditionPaiements(genre, QDate::currentDate()), QStringLiteral("Aperçu/Impression de l'état"));
     } catch (const std::exception& e) {
-        dmMain()->GererErreur(e, 297, 416,
+        dmMain()->GererErreur(e, MessageAffiche(297), MessageJournal(416),
                               differes ? QStringLiteral("TdmAssistBasculementLedrin.EditionPaiementsDiff")
                                        : QStringLiteral("TdmAssistBasculementLedrin.EditionPaiementsManuelsEnAttente"));
         // The deferred payments' failure also reaches the program's own handler.
@@ -511,7 +511,7 @@ void TfrmAssistBasculement::BtEditerCreancesEnAttenteClick() {
         apercu(etat, etat.title());
     } catch (const std::exception& e) {
         // "Erreur lors de l'impression ! ..." for the user, the report's failure in the log.
-        dmMain()->GererErreur(e, 297, 416, QStringLiteral("TdmAssistBasculementLedrin.EditionCreancesEnAttente"));
+        dmMain()->GererErreur(e, MessageAffiche(297), MessageJournal(416), QStringLiteral("TdmAssistBasculementLedrin.EditionCreancesEnAttente"));
     }
 }
 

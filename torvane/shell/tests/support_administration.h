@@ -1,7 +1,9 @@
 #pragma once
 // Workstations of the administration program on the private test server: each its own main data
 // module, connection and administration module.
+#include <QCoreApplication>
 #include <QFile>
+#include <QThread>
 #include <QTemporaryDir>
 #include <memory>
 #include <vector>
@@ -23,6 +25,73 @@ struct LogLine {
     QString text, tag;
 };
 
+// This test binary's maintenance account on the shared test server, made as the installation makes
+// "KlvInst" (every right, from 127.0.0.1 only), its password in an owner-only secret file: every
+// administration module of the binary then counts the base's sessions through it. Made once.
+// A test's own session. Once closed it is waited for until the server has ended it: under load a
+// closed session is still listed for a moment, and the next count of who works on the base would
+// meet it.
+struct FinDeSession {
+    void operator()(db::Connection* c) const {
+        const unsigned long id = c->Connected() ? c->ConnectionId() : 0;
+        delete c;
+        if (id == 0) return;
+        auto admin = qor::testing::TestDatabase::Instance().ConnectAdmin();
+        for (int i = 0; i < 200; ++i) {
+            db::Query q(admin.get(), QStringLiteral("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE ID = %1").arg(id));
+            q.Open();
+            if (q.Fields(0).AsInteger() == 0) return;
+            QThread::msleep(25);
+        }
+    }
+};
+using SessionEssai = std::unique_ptr<db::Connection, FinDeSession>;
+
+struct MaintenanceDeTest {
+    QString compte, secret, chemin;
+    // A session of this account on `base` (the test base by default), as Mirelo's on a base it saves.
+    SessionEssai SessionSur(const QString& base = {}) const {
+        db::ConnectionParams p = qor::testing::TestDatabase::Instance().AppParams();
+        p.user = compte;
+        p.password = secret;
+        if (!base.isEmpty()) p.database = base;
+        SessionEssai c(new db::Connection);
+        c->Open(p);
+        return c;
+    }
+};
+inline const MaintenanceDeTest& InstallerMaintenanceDeTest() {
+    static const MaintenanceDeTest m = [] {
+        static QTemporaryDir dossier;
+        auto& tdb = qor::testing::TestDatabase::Instance();
+        MaintenanceDeTest r;
+        r.compte = "KlvTest_" + tdb.Name().right(40);
+        r.secret = "test-maint-" + QString::number(QCoreApplication::applicationPid()) + "-Xk4";
+        auto admin = tdb.ConnectAdmin();
+        admin->Execute("CREATE OR REPLACE USER '" + r.compte + "'@'127.0.0.1' IDENTIFIED BY '" + r.secret + "'");
+        admin->Execute("GRANT ALL PRIVILEGES ON *.* TO '" + r.compte + "'@'127.0.0.1' WITH GRANT OPTION");
+        r.chemin = dossier.filePath("maintenance.secret");
+        config::IniFile::OpenSecret(r.chemin).WriteString("MAINTENANCE", "MOT_DE_PASSE", r.secret);
+        SetMaintenanceParDefaut(r.compte, r.chemin);
+        return r;
+    }();
+    return m;
+}
+
+// Waits (a few seconds at most) until no session works on `base`: the server ends a closed
+// connection's thread on its own time, and under load a session just closed, of whatever account,
+// is still listed for a moment.
+inline void AttendreSessionsFinies(const QString& base) {
+    auto admin = qor::testing::TestDatabase::Instance().ConnectAdmin();
+    for (int i = 0; i < 100; ++i) {
+        db::Query q(admin.get(), "SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE DB = :b AND ID <> CONNECTION_ID()");
+        q.ParamByName("b").SetAsString(base);
+        q.Open();
+        if (q.Fields(0).AsInteger() == 0) return;
+        QThread::msleep(50);
+    }
+}
+
 inline QString lockName() { return QStringLiteral("qor_journal_") + qor::testing::TestDatabase::Instance().Name(); }
 
 struct Poste {
@@ -33,6 +102,7 @@ struct Poste {
 
     explicit Poste(db::ConnectionParams p = qor::testing::TestDatabase::Instance().AppParams()) {
         setCurrentProgram(Program());
+        InstallerMaintenanceDeTest();
         dm = std::make_unique<TdmMain>();
         dm->SetLog([this](char l, const QString& t, const QString& g) { log.push_back({l, t, g}); });
         dm->SetLockName(lockName());

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <thread>
 
 #include <QDir>
@@ -173,6 +174,42 @@ TEST_F(Liberation, RefusedWhileAnotherConnectionUsesTheBaseChangingNothing) {
     EXPECT_EQ(state(), "7/2/O");
 }
 
+TEST_F(Liberation, ASessionOfAnotherAccountOnTheBaseCountsToo) {
+    // Sessions the application account cannot see in its own process list.
+    const struct {
+        const char* cas;
+        std::function<SessionEssai()> ouvrir;
+    } cas[] = {
+        {"Mirelo, sous le compte de maintenance", [] { return InstallerMaintenanceDeTest().SessionSur(); }},
+        {"l'administrateur du serveur",
+         [] { return SessionEssai(qor::testing::TestDatabase::Instance().ConnectAdminOnBase().release()); }},
+    };
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.cas);
+        Poste moi;
+        {
+            auto autre = c.ouvrir();
+            EXPECT_FALSE(moi.admin->JeSuisSeulBase());
+            EXPECT_FALSE(moi.admin->LiberationReseau());
+            EXPECT_EQ(dialog.Last().text, "D'autres utilisateurs travaillent sur la base : personne ne doit utiliser QOR "
+                                          "pendant la libération réseau.");
+        }
+        EXPECT_EQ(state(), "7/2/O");
+    }
+}
+
+TEST_F(Liberation, WithoutTheMaintenanceSecretTheReleaseFailsChangingNothing) {
+    Poste moi;
+    moi.admin->SetCheminSecretMaintenance(QDir::tempPath() + "/qor-absent/maintenance.secret");
+    try {
+        moi.admin->LiberationReseau();
+        ADD_FAILURE() << "the release must not run without the maintenance account";
+    } catch (const EQorError& e) {
+        EXPECT_TRUE(e.Message().startsWith("Mot de passe du compte de maintenance introuvable"));
+    }
+    EXPECT_EQ(state(), "7/2/O");
+}
+
 TEST_F(Liberation, AloneClearsCountersFlagsAndLock) {
     Poste moi;
     // Its own connection does not count. The workstation another test just closed may still be listed
@@ -267,7 +304,7 @@ TEST_F(Administration, GererErreurShowsTheCataloguesWordingForTheServersErrors) 
         {1064, "You have an error in your SQL syntax"},
     };
     for (const Case& c : cases) {
-        p.dm->GererErreur(db::DbError(c.code, "HY000", "You have an error in your SQL syntax"), -1, -1, "TdmTest");
+        p.dm->GererErreur(db::DbError(c.code, "HY000", "You have an error in your SQL syntax"), kTexteErreur, kJournalErreur, "TdmTest");
         EXPECT_EQ(dialog.Last().text, c.shown) << c.code;
         EXPECT_EQ(dialog.Last().kind, mtWarning);
     }
@@ -746,6 +783,11 @@ TEST_F(MiseAJour, BringsAnOlderBasesApplicationAccountDownToTheRightsThePrograms
                                          base + ".* TO `" + ancien + "`@`127.0.0.1`"}));
         // Its password is kept: the application reconnected with it.
         EXPECT_TRUE(p.text("SELECT CURRENT_USER()").startsWith(ancien + "@"));
+        // The update's own maintenance session may still be listed for a moment.
+        bool seul = false;
+        for (int essai = 0; essai < 50 && !(seul = p.admin->JeSuisSeulBase()); ++essai)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        EXPECT_TRUE(seul);
         EXPECT_TRUE(p.admin->LiberationReseau());
         EXPECT_EQ(p.text("SELECT COUNT(*) FROM W_FLAGS"), "0");
         // No table of the base can be dropped or altered through it any more.
@@ -797,14 +839,15 @@ TEST_F(MiseAJour, ARefusedMaintenanceLoginStillGivesTheApplicationItsConnectionB
     EXPECT_EQ(updated(), "0/60,61/60,61/0");
 }
 
-TEST_F(MiseAJour, OnlyTheBaseUpdateReadsTheMaintenanceSecret) {
+TEST_F(MiseAJour, OnlyTheMaintenanceConnectionsReadTheMaintenanceSecret) {
     Poste p;
     prepare(p);
     ASSERT_TRUE(p.admin->VerifAdministrateur("admin"));
-    p.admin->JeSuisSeulBase();
-    p.admin->LiberationReseau();
     p.admin->Classe4();
     EXPECT_EQ(lectures, 0);
-    p.admin->MAJBase();
+    // The count of the base's sessions is made as the maintenance account.
+    p.admin->JeSuisSeulBase();
     EXPECT_EQ(lectures, 1);
+    p.admin->MAJBase();
+    EXPECT_EQ(lectures, 2);
 }

@@ -3,6 +3,8 @@
 // rows and file back, and another connection on the base refusing it.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -117,14 +119,25 @@ TEST_F(Suppression, ValidationEnEchecRendLignesEtFichier) {
 }
 
 TEST_F(Suppression, UneAutreConnexionSurLaBase) {
-    qor::torvane::testing::Poste autre;
-    TdmAssistSuppCompteFin m(*poste->dm, poste->session);
-    m.Etablissement = "0760060V";
-    m.Dossier = DossierVureEtablissement(racine.path(), "0760060V");
-    EXPECT_FALSE(m.PersonneConnecte());
-    ASSERT_FALSE(messages.Messages().empty());
-    EXPECT_TRUE(messages.Last().text.startsWith("Un ou plusieurs utilisateurs sont connectés à la base de comptabilité générale"));
-    EXPECT_THROW(m.SupprimerCompteFinancier(), EDBRemonter);
-    EXPECT_EQ(lignes(1), "1/1/1/1/1/1");
-    EXPECT_TRUE(QFile::exists(base("0760060V")));
+    const struct {
+        const char* cas;
+        std::function<std::shared_ptr<void>()> ouvrir;
+    } cas[] = {
+        {"un autre poste de l'administration", [] { return std::make_shared<qor::torvane::testing::Poste>(); }},
+        {"Mirelo, sous le compte de maintenance",
+         [] { return std::shared_ptr<void>(qor::torvane::testing::InstallerMaintenanceDeTest().SessionSur()); }},
+    };
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.cas);
+        const auto autre = c.ouvrir();
+        TdmAssistSuppCompteFin m(*poste->dm, poste->session);
+        m.Etablissement = "0760060V";
+        m.Dossier = DossierVureEtablissement(racine.path(), "0760060V");
+        EXPECT_FALSE(m.PersonneConnecte());
+        ASSERT_FALSE(messages.Messages().empty());
+        EXPECT_TRUE(messages.Last().text.startsWith("Un ou plusieurs utilisateurs sont connectés à la base de comptabilité générale"));
+        EXPECT_THROW(m.SupprimerCompteFinancier(), EDBRemonter);
+        EXPECT_EQ(lignes(1), "1/1/1/1/1/1");
+        EXPECT_TRUE(QFile::exists(base("0760060V")));
+    }
 }

@@ -50,6 +50,8 @@ inline void ViderValidation() {
 class Validation : public DepensesBase {
   protected:
     Poste poste;
+    // The working date the documents and validations are made on.
+    SessionContext jourTravail = Contexte();
     qor::ScriptedMessageDialog boite;
     std::unique_ptr<qor::ScopedMessageDialog> portee;
 
@@ -90,7 +92,7 @@ class Validation : public DepensesBase {
 
     // A receipt by `moyen` of these (nature, amount) lines; its operation.
     long long recette(std::initializer_list<std::pair<long long, const char*>> lignes, long long moyen = kChq) {
-        qor::vavuv::receipts::TdmRecetteRegisseur dm(*poste.dm, Contexte(), regie());
+        qor::vavuv::receipts::TdmRecetteRegisseur dm(*poste.dm, jourTravail, regie());
         qor::vavuv::receipts::TRecette r;
         r.moyenReglementId = moyen;
         r.vavuvCompteId = moyen == kChq ? Compte(5112) : Compte(531);
@@ -108,7 +110,7 @@ class Validation : public DepensesBase {
         return r.operationVavuvId;
     }
     long long depense(std::initializer_list<std::pair<long long, const char*>> lignes) {
-        qor::vavuv::expenses::TdmdepenseRegisseur dm(*poste.dm, Contexte(), regie());
+        qor::vavuv::expenses::TdmdepenseRegisseur dm(*poste.dm, jourTravail, regie());
         qor::vavuv::expenses::TDepense d;
         d.FOURNISSEUR_VAVUV_ID = kFournisseur;
         d.MOYEN_REGLEMENT_VAVUV_ID = kNum;
@@ -125,7 +127,7 @@ class Validation : public DepensesBase {
         return d.OPERATION_VAVUV_ID;
     }
     void autre(int groupe, std::initializer_list<std::pair<Colonne, const char*>> montants) {
-        TdmOperationsRegies dm(*poste.dm, Contexte(), regie());
+        TdmOperationsRegies dm(*poste.dm, jourTravail, regie());
         TGroupeOperation o;
         o.Groupe = groupe;
         for (const auto& [c, m] : montants) o.Montant(c) = M(m);
@@ -133,7 +135,7 @@ class Validation : public DepensesBase {
     }
     // A whole validation as the wizard runs it; the day's number.
     int valider(qor::TdmMain& dm) {
-        TdmAssistantValiJournee v(dm, Contexte(), regie());
+        TdmAssistantValiJournee v(dm, jourTravail, regie());
         v.Preparer();
         v.Terminer();
         return v.NumeroJournee();

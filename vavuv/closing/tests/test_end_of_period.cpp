@@ -4,7 +4,8 @@
 // number; a cancel leaves nothing; the regularisation written inside the closing's transaction; the
 // previous transfer (period 1 unchecked, period 2 of cash office 3's advances asks 3001); an
 // advances period above 999 refused before any write; the folder check; two workstations (one
-// side closed on both at once, a day validated by the other between the checks and the write).
+// side closed on both at once, a day validated by the other between the checks and the write); the
+// periodicity of the days after a closing, counted from the closing as the general table shows it.
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -13,6 +14,7 @@
 #include "vavuv/closing/end_of_period.h"
 #include "vavuv/closing/general_journal.h"
 #include "vavuv/closing/tests/support_releves.h"
+#include "vavuv/expenses/general_table.h"
 
 using namespace releves_test;
 
@@ -151,6 +153,55 @@ TEST_F(FinPeriode, AClosingNumbersItsPeriodAttachesItsDaysAndCommitsOnlyAtTheEnd
     cloturerCote(cpRecettes, &sansCompta);
     EXPECT_EQ(periodes("PERIODES_RECETTES"), QStringLiteral("1,2"));
     qor::testing::ExpectBooksBalanced(Base());
+}
+
+TEST_F(FinPeriode, AfterAClosingThePeriodicityCountsFromTheClosedPeriod) {
+    // Both sides closed on 15 June, 45 days after their reception on 1 May; a period of 30 days
+    // then ends on 15 July, unless its first day with documents comes later.
+    const struct {
+        const char* cas;
+        bool recettes;
+        std::vector<QDate> jours;
+        bool depassee;
+    } cas[] = {
+        {"recettes : un jour dans la période, puis un au-delà de sa fin", true, {QDate(2018, 7, 5), QDate(2018, 7, 20)}, true},
+        {"recettes : la dernière validation le dernier jour de la période", true, {QDate(2018, 7, 5), QDate(2018, 7, 15)}, true},
+        {"recettes : deux jours dans la période", true, {QDate(2018, 7, 5), QDate(2018, 7, 14)}, false},
+        {"recettes : le premier jour après la fin de la période la fait courir de lui", true, {QDate(2018, 7, 20)}, false},
+        {"dépenses : un jour dans la période, puis un au-delà de sa fin", false, {QDate(2018, 7, 5), QDate(2018, 7, 20)}, true},
+    };
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.cas);
+        TearDown();
+        jourTravail = Contexte();
+        SetUp();
+        Sql(QStringLiteral("UPDATE REGIES_RECETTES SET PERIODICITE_RECETTES = 30 WHERE VAVUV_ID = %1").arg(kRegie));
+        Sql(QStringLiteral("UPDATE REGIES_AVANCES SET PERIODICITE_AVANCE = 30 WHERE VAVUV_ID = %1").arg(kRegie));
+        cloturerCote(cpRecettes);
+        cloturerCote(cpAvances);
+        {
+            qor::vavuv::expenses::TdmTableauGeneral tableau(*poste.dm, Contexte(), regie());
+            const auto t = tableau.Lire();
+            EXPECT_EQ(t.recettes.derniere, QDate(2018, 6, 15));
+            EXPECT_EQ(t.recettes.prochaine, QDate(2018, 7, 15));
+            EXPECT_EQ(t.avances.prochaine, QDate(2018, 7, 15));
+        }
+        TIssueValidation issue;
+        for (const QDate& jour : c.jours) {
+            jourTravail.dateTravail = jour;
+            if (c.recettes)
+                recette({{kRepas, "5"}});
+            else
+                depense({{kFourn, "5"}});
+            TdmAssistantValiJournee v(*poste.dm, jourTravail, regie());
+            v.Preparer();
+            issue = v.Terminer();
+        }
+        EXPECT_EQ(issue.recettesDepassees, c.recettes && c.depassee);
+        EXPECT_EQ(issue.avancesDepassees, !c.recettes && c.depassee);
+        EXPECT_EQ(qor::vavuv::TdmRegies(*poste.dm, Contexte()).PeriodeRecettesNonDepassee(kRegie), !(c.recettes && c.depassee));
+        EXPECT_EQ(qor::vavuv::TdmRegies(*poste.dm, Contexte()).PeriodeAvancesNonDepassee(kRegie), !(!c.recettes && c.depassee));
+    }
 }
 
 TEST_F(FinPeriode, TheRegularisationIsWrittenInsideTheClosingsTransaction) {

@@ -256,7 +256,7 @@ void TfrmVisuJournal::Editer() {
         const TResultatEdition r = dm_->Editer(mode_ == fmReadWrite, apercu_);
         RefreshData(r.issue == TIssueEdition::Imprime ? r.numero : 0);
     } catch (const std::exception& e) {
-        dmMain()->GererErreur(e, -1, 587, QStringLiteral("TfrmVisuJournal.ActionEditerExecute"));
+        dmMain()->GererErreur(e, kTexteErreur, MessageJournal(587), QStringLiteral("TfrmVisuJournal.ActionEditerExecute"));
         RefreshData();
     }
     RafraichirListe();
@@ -269,7 +269,7 @@ void TfrmVisuJournal::Reediter() {
     try {
         dm_->ReEditer(n->data(0, kRoleId).toLongLong(), apercu_);
     } catch (const std::exception& e) {
-        dmMain()->GererErreur(e, -1, 587, QStringLiteral("TfrmVisuJournal.ActionReediterExecute"));
+        dmMain()->GererErreur(e, kTexteErreur, MessageJournal(587), QStringLiteral("TfrmVisuJournal.ActionReediterExecute"));
     }
     RefreshData(numero);
 }
@@ -553,7 +553,7 @@ void TfrmVisuHistoBordereaux::Reediter() {
         }
         apercu_(*document);
     } catch (const std::exception& e) {
-        dmMain()->GererErreur(e, -1, 383, QStringLiteral("TfrmVisuHistoBordereaux.ActionReediterExecute"));
+        dmMain()->GererErreur(e, kTexteErreur, MessageJournal(383), QStringLiteral("TfrmVisuHistoBordereaux.ActionReediterExecute"));
     }
 }
 

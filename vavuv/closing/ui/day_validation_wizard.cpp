@@ -106,7 +106,7 @@ bool TfrmAssistantValiJournee::Preparer() {
         return false;
     } catch (const std::exception& e) {
         dm_->Abandonner();
-        dmMain()->GererErreur(e, -1, 603, kClasse + QStringLiteral(".Create"));
+        dmMain()->GererErreur(e, kTexteErreur, MessageJournal(603), kClasse + QStringLiteral(".Create"));
         return false;
     }
     {
@@ -147,7 +147,7 @@ void TfrmAssistantValiJournee::btVisualiserClick() {
             bordereauxSortie_ = documents_.editerBordereaux();
         }
     } catch (const std::exception& e) {
-        dmMain()->GererErreur(e, -1, 382, kClasse + QStringLiteral(".btVisualiserClick"));
+        dmMain()->GererErreur(e, kTexteErreur, MessageJournal(382), kClasse + QStringLiteral(".btVisualiserClick"));
     }
     btNext->setEnabled(bordereauxSortie_);
 }
@@ -156,7 +156,7 @@ void TfrmAssistantValiJournee::btEditeJourDivClick() {
     try {
         journalImprime_ = documents_.imprimerJournal && documents_.imprimerJournal();
     } catch (const std::exception& e) {
-        dmMain()->GererErreur(e, -1, 604, kClasse + QStringLiteral(".btEditeJourDivClick"));
+        dmMain()->GererErreur(e, kTexteErreur, MessageJournal(604), kClasse + QStringLiteral(".btEditeJourDivClick"));
     }
     btNext->setEnabled(journalImprime_);
 }
@@ -182,7 +182,7 @@ void TfrmAssistantValiJournee::Executer() {
         PostRefreshAll();
     } catch (const std::exception& e) {
         dm_->Abandonner();
-        dmMain()->GererErreur(e, -1, 603, tag);
+        dmMain()->GererErreur(e, kTexteErreur, MessageJournal(603), tag);
     }
 }
 

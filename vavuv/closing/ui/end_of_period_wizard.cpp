@@ -242,7 +242,7 @@ void TfrmAssistFinPeriode::btEditeRecapClick() {
         });
     } catch (const std::exception& e) {
         recapImprime_ = false;
-        dmMain()->GererErreur(e, -1, 617, kClasse + QStringLiteral(".btEditeRecapClick"));
+        dmMain()->GererErreur(e, kTexteErreur, MessageJournal(617), kClasse + QStringLiteral(".btEditeRecapClick"));
     }
     btNext->setEnabled(recapImprime_);
 }
@@ -279,7 +279,7 @@ void TfrmAssistFinPeriode::Executer() {
             return;
         }
         lbResultat->setText(kNonFaite);
-        dmMain()->GererErreur(e, -1, 620, kClasse + QStringLiteral(".Executer"));
+        dmMain()->GererErreur(e, kTexteErreur, MessageJournal(620), kClasse + QStringLiteral(".Executer"));
     }
 }
 

@@ -101,7 +101,7 @@ TfrmDetailRelevesPeriodiques::TfrmDetailRelevesPeriodiques(TdmRelevesPeriodiques
         natures_ = dm_.ListerNatures(cote_, periode_);
         remplir();
     } catch (const std::exception& e) {
-        dmMain()->GererErreur(e, 411, 411, QStringLiteral("TfrmDetailRelevesPeriodiques.initialiser"));
+        dmMain()->GererErreur(e, kTexteErreur, MessageJournal(411), QStringLiteral("TfrmDetailRelevesPeriodiques.initialiser"));
     }
     etat();
 }

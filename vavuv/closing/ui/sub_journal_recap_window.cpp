@@ -100,7 +100,7 @@ void TfrmVisuHistoJourDivRecap::RefreshData(int niveau, int numero) {
         if (choisi->parent()) choisi->parent()->setExpanded(true);
         tvMaitre->setCurrentItem(choisi);
     } catch (const std::exception& e) {
-        dmMain()->GererErreur(e, -1, 405, kClasse + QStringLiteral(".RefreshData"));
+        dmMain()->GererErreur(e, kTexteErreur, MessageJournal(405), kClasse + QStringLiteral(".RefreshData"));
         return;
     }
     montrerNoeud(choisi);
@@ -127,7 +127,7 @@ void TfrmVisuHistoJourDivRecap::montrerNoeud(QTreeWidgetItem* item) {
     try {
         g = dm_->SelectVisuDetail(n, Cote());
     } catch (const std::exception& e) {
-        dmMain()->GererErreur(e, -1, 406, kClasse + QStringLiteral(".tvMaitreChanging"));
+        dmMain()->GererErreur(e, kTexteErreur, MessageJournal(406), kClasse + QStringLiteral(".tvMaitreChanging"));
         return;
     }
     std::vector<int> montrees;
@@ -177,7 +177,7 @@ void TfrmVisuHistoJourDivRecap::Reediter() {
         }
         apercu_(*document);
     } catch (const std::exception& e) {
-        dmMain()->GererErreur(e, -1, 617, kClasse + QStringLiteral(".ActionReediterExecute"));
+        dmMain()->GererErreur(e, kTexteErreur, MessageJournal(617), kClasse + QStringLiteral(".ActionReediterExecute"));
     }
 }
 

@@ -170,7 +170,7 @@ void TfrmVisuHistoTransfert::RefreshData() {
         tvMaitre->setCurrentItem(choisi);
         montrerNoeud(choisi);
     } catch (const std::exception& e) {
-        dmMain()->GererErreur(e, 405, -1, QStringLiteral("TfrmVisuHistoTransfert.RefreshData"));
+        dmMain()->GererErreur(e, kTexteErreur, MessageJournal(405), QStringLiteral("TfrmVisuHistoTransfert.RefreshData"));
     }
 }
 
@@ -222,7 +222,7 @@ void TfrmVisuHistoTransfert::Imprimer() {
         auto liste = dm_->EditerTransfert(n->data(0, kRolePeriode).toLongLong(), Cote(), true);
         if (liste && apercu_) apercu_(*liste);
     } catch (const std::exception& e) {
-        dmMain()->GererErreur(e, 621, -1, QStringLiteral("TfrmVisuHistoTransfert.ActionImprimerExecute"));
+        dmMain()->GererErreur(e, MessageAffiche(621), kJournalErreur, QStringLiteral("TfrmVisuHistoTransfert.ActionImprimerExecute"));
     }
 }
 
@@ -242,7 +242,7 @@ void TfrmVisuHistoTransfert::Transferer() {
                               dm_->DernierMessage(),
                           mtWarning, mbOKOnly, 0);
     } catch (const std::exception& e) {
-        dmMain()->GererErreur(e, 620, -1, QStringLiteral("TfrmVisuHistoTransfert.ActionTransfererExecute"));
+        dmMain()->GererErreur(e, kTexteErreur, MessageJournal(620), QStringLiteral("TfrmVisuHistoTransfert.ActionTransfererExecute"));
     }
 }
 

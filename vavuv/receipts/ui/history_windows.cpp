@@ -180,7 +180,7 @@ TfrmVisuHistoEncaissements::TfrmVisuHistoEncaissements(QWidget* parent)
     try {
         RefreshData();
     } catch (const std::exception& e) {
-        dmMain()->GererErreur(e, 411, 411, QStringLiteral("frmVisuHistoEncaissements.Create"));
+        dmMain()->GererErreur(e, kTexteErreur, MessageJournal(411), QStringLiteral("frmVisuHistoEncaissements.Create"));
     }
 }
 
@@ -259,7 +259,7 @@ void TfrmVisuHistoEncaissements::RefreshData() {
             if (dsGrilleVisu->Dataset() != liste_.get()) dsGrilleVisu->SetDataset(liste_.get());
         });
     } catch (const std::exception& e) {
-        dmMain()->GererErreur(e, 411, 411, QStringLiteral("frmVisuHistoEncaissements.RefreshData"));
+        dmMain()->GererErreur(e, kTexteErreur, MessageJournal(411), QStringLiteral("frmVisuHistoEncaissements.RefreshData"));
         return;
     }
     dsGrilleVisu->Reset();
@@ -325,7 +325,7 @@ void TfrmVisuHistoEncaissements::Imprimer() {
         if (e.Message() != TdmHistoEncaissements::kRienAImprimer) throw;
         MessageDlgQOR(e.Message(), mtInformation, mbOKOnly, 0);
     } catch (const std::exception& e) {
-        dmMain()->GererErreur(e, 569, 569, QStringLiteral("frmVisuHistoEncaissements.Print"));
+        dmMain()->GererErreur(e, MessageAffiche(569), MessageJournal(569), QStringLiteral("frmVisuHistoEncaissements.Print"));
     }
 }
 

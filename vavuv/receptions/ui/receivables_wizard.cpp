@@ -101,7 +101,7 @@ bool TfrmAssistantReceptionCreances::ControlePage(int p) {
         dmMain()->Log('W', QStringLiteral("ZID : Réception créances refusée : ") + e.Message(), kClasse + QStringLiteral(".ControlePage0"));
         MessageDlgQOR(e.Message(), mtWarning, mbOKOnly, 0);
     } catch (const std::exception& e) {
-        dmMain()->GererErreur(e, 334, -1, kClasse + QStringLiteral(".ControlePage0"));
+        dmMain()->GererErreur(e, MessageAffiche(334), kJournalErreur, kClasse + QStringLiteral(".ControlePage0"));
     }
     return false;
 }
@@ -142,7 +142,7 @@ void TfrmAssistantReceptionCreances::Executer() {
         MessageDlgQOR(e.Message(), mtWarning, mbOKOnly, 0);
         return;
     } catch (const std::exception& e) {
-        dmMain()->GererErreur(e, 0, -1, tag);
+        dmMain()->GererErreur(e, kTexteErreur, kJournalErreur, tag);
         return;
     }
     dmMain()->Log('I', QStringLiteral("ZID : Réception créances : ") + QString::number(dm_->Jeu().nbFcareg) +

@@ -87,7 +87,7 @@ bool TfrmAssistRecepHabilitation::ControlePage(int p) {
     } catch (const ETransfertInvalide& e) {
         MessageDlgQOR(e.Message(), mtWarning, mbOKOnly, 0);
     } catch (const std::exception& e) {
-        dmMain()->GererErreur(e, 534, -1, QStringLiteral("TfrmAssistRecepHabilitation.ControlePage0"));
+        dmMain()->GererErreur(e, MessageAffiche(534), kJournalErreur, QStringLiteral("TfrmAssistRecepHabilitation.ControlePage0"));
     }
     return false;
 }

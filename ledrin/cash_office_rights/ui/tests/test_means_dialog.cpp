@@ -12,6 +12,7 @@
 #include "framework/globals.h"
 #include "framework/message_dialog.h"
 #include "framework/ui/dialog_runner.h"
+#include "ledrin/cash_office_rights/documents/document_requests.h"
 #include "ledrin/cash_office_rights/tests/support_habilitations.h"
 #include "ledrin/cash_office_rights/ui/authorisation_windows.h"
 #include "ledrin/cash_office_rights/ui/means_dialog.h"
@@ -200,6 +201,69 @@ TEST_F(DialogueMoyens, DepositMeansRefusesAnotherKindsRibAndOpensANewAccount) {
                                    "JOIN TENEURS_COMPTES T ON T.TENEUR_ID = D.TENEUR_ID WHERE H.HABILITATION_VAVUV_ID = %1")
                         .arg(h->ID())),
               "30001000640000001234559 T 800.0000 DRFIP PARIS");
+    Sql(QStringLiteral("DELETE FROM TENEURS_COMPTES WHERE LIBELLE = 'DRFIP PARIS'"));
+}
+
+// The accreditation (document 40) a save requests, the deposit means given through the dialog: "R"
+// while the account is to be opened and has no bank details, "A" once it has them; again on a new
+// deputy; none without a deposit means.
+TEST_F(DialogueMoyens, TheAccreditationRequestFollowsTheDepositAccount) {
+    TdmVisuHabilitation dm(*a.dm, Contexte());
+    const auto depot = [&](THabilVavuv& h, bool ouverture) {
+        TfrmDetailMoyensReglement d(*a.dm, h, nullptr, mdCreation, QStringLiteral("MRRRC"), false, QString());
+        d.SetAvertissement([this](int n, const QString&) { messages.push_back(n); });
+        Compte(d, "5151");
+        d.edCode->setText(QStringLiteral("DEP"));
+        d.edLibelle->setText(QStringLiteral("Tresor"));
+        (ouverture ? d.rbOuverture : d.rbCompteDepot)->setChecked(true);
+        if (!ouverture) {
+            d.cbRIB->setEditText(QStringLiteral("30001 00064 00000012345 59"));
+            d.edLibelleCptDep->setText(QStringLiteral("Regie cantine"));
+            d.cbTeneurCpt->setEditText(QStringLiteral("DRFIP PARIS"));
+        }
+        d.edMaxAuto->setText(QStringLiteral("800"));
+        return d.btOKClick();
+    };
+    const struct {
+        const char* cas;
+        int depot;  // 0: none, 1: an account to be opened, 2: a new account with its bank details
+        const char* creation;     // document 40 after the creation
+        const char* suppleant;    // after a modification that only renames the deputy, 40 printed before
+    } cas[] = {
+        {"compte de dépôt à ouvrir", 1, "40 R", "40 R"},
+        {"compte de dépôt saisi", 2, "40 A", "40 A"},
+        {"sans moyen de dépôt", 0, "", ""},
+    };
+    const auto accreditation = [](const QString& id) {
+        return Texte(QStringLiteral("SELECT COALESCE(MAX(CONCAT(DOCUMENT_VAVUV_ID, ' ', ETAT_ID)), '') FROM EDITION_DOC_VAVUV "
+                                    "WHERE HABILITATION_VAVUV_ID = %1 AND DOCUMENT_VAVUV_ID = 40").arg(id));
+    };
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.cas);
+        auto h = Nouvelle(kEtab, QStringLiteral("ZZ ACCREDITATION"));
+        h->Type().SetID(QStringLiteral("RR"));
+        h->NaturesDepenses().Clear();
+        if (c.depot != 0) {
+            ASSERT_TRUE(depot(*h, c.depot == 1)) << (messages.empty() ? 0 : messages.back());
+        }
+        ASSERT_TRUE(dm.Enregistrer(*h, mdCreation).Ok());
+        EXPECT_EQ(accreditation(h->ID()), QString::fromUtf8(c.creation));
+        if (c.depot == 1) {
+            EXPECT_TRUE(Documents(h->ID()).contains("21 A"));  // the Treasury account to open
+        }
+
+        TdmDocumentsVavuv(*a.dm, Contexte()).MarquerImprimes(h->ID().toLongLong(), {40});
+        auto lue = Lue(dm, h->ID());
+        lue->Suppleant().SetNOM(QStringLiteral("ZZ AUTRE SUPPLEANT"));
+        ASSERT_TRUE(dm.Enregistrer(*lue, mdModification).Ok());
+        EXPECT_EQ(accreditation(h->ID()), QString::fromUtf8(c.suppleant));
+
+        const QString depotId = Texte(QStringLiteral("SELECT COALESCE(COMPTE_DEPOT_ID, 0) FROM HABILITATIONS_REGIES WHERE "
+                                                     "HABILITATION_VAVUV_ID = %1").arg(h->ID()));
+        TearDown();
+        Sql(QStringLiteral("DELETE FROM COMPTES_DEPOTS WHERE COMPTE_DEPOT_ID = %1").arg(depotId));
+        SetUp();
+    }
     Sql(QStringLiteral("DELETE FROM TENEURS_COMPTES WHERE LIBELLE = 'DRFIP PARIS'"));
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QTest>
 
 #include "framework/globals.h"
 #include "ledrin/cash_office_rights/tests/support_habilitations.h"
@@ -39,7 +40,7 @@ TEST_F(DialogueNature, RefusedAddsNothingAcceptedIsSavedWithTheAuthorisation) {
     ASSERT_EQ(r.cbCompte->count(), 1);  // only the receipt-nature account
     EXPECT_EQ(r.cbCompte->itemText(0), "7067 - Prestations");
     r.cbCompte->setCurrentIndex(0);
-    r.edCode->setText(QStringLiteral(" indeter "));
+    r.edCode->setText(QStringLiteral("Indeter"));
     r.edLibelle->setText(QStringLiteral("Repas"));
     EXPECT_FALSE(r.btOKClick());
     EXPECT_FALSE(textes.value(0).isEmpty());
@@ -75,6 +76,61 @@ TEST_F(DialogueNature, RefusedAddsNothingAcceptedIsSavedWithTheAuthorisation) {
                         .arg(h->ID())),
               "FOURN 1000.0000");
     MaxNatureDepense = ancien;
+}
+
+// A second cash office of the establishment posts its nature to the account the first one's nature
+// uses; within one authorisation an account serves one nature. The code and the label take 7 and 30
+// characters, the widths the cash office receives them in; a longer one that reached the
+// authorisation otherwise is refused by the save, nothing written.
+TEST_F(DialogueNature, ASecondCashOfficeSharesAnAccountAndTheCodeAndLabelKeepTheirWidths) {
+    app();
+    TdmVisuHabilitation dm(*a.dm, Contexte());
+    auto premiere = Nouvelle(kEtab, QStringLiteral("ZZ PREMIERE REGIE"));  // its nature REPAS on 7067
+    ASSERT_TRUE(dm.Enregistrer(*premiere, mdCreation).Ok());
+    auto seconde = Nouvelle(kEtab, QStringLiteral("ZZ SECONDE REGIE"));
+    seconde->NaturesRecettes().Clear();
+    std::vector<int> messages;
+    QStringList textes;
+    const auto avertir = [&](int m, const QString& t) {
+        messages.push_back(m);
+        textes << t;
+    };
+    {
+        TfrmDetailNature r(*a.dm, *seconde, GenreNature::Recette);
+        r.SetAvertissement(avertir);
+        r.cbCompte->setCurrentIndex(0);
+        ASSERT_EQ(r.cbCompte->currentText(), "7067 - Prestations");
+        QTest::keyClicks(r.edCode, QStringLiteral("CANTINE12"));
+        QTest::keyClicks(r.edLibelle, QStringLiteral("Restauration scolaire du midi et du soir"));
+        EXPECT_EQ(r.edCode->text(), "CANTINE");
+        EXPECT_EQ(r.edLibelle->text(), "Restauration scolaire du midi ");
+        EXPECT_TRUE(r.btOKClick()) << (messages.empty() ? 0 : messages.back()) << textes.join(' ').toStdString();
+    }
+    ASSERT_TRUE(dm.Enregistrer(*seconde, mdCreation).Ok());
+    EXPECT_EQ(Texte(QStringLiteral("SELECT CONCAT(N.CODE, ' ', C.NUMERO) FROM NATURES_RECETTES N JOIN COMPTES_CG C ON "
+                                   "C.COMPTE_CG_ID = N.COMPTE_CG_ID WHERE N.HABILITATION_VAVUV_ID = %1").arg(seconde->ID())),
+              "CANTINE 7067");
+
+    // The first one's account already serves its nature REPAS.
+    auto lue = Lue(dm, premiere->ID());
+    {
+        TfrmDetailNature r(*a.dm, *lue, GenreNature::Recette);
+        r.SetAvertissement(avertir);
+        r.cbCompte->setEditText(QStringLiteral("7067"));
+        r.edCode->setText(QStringLiteral("DIVERS"));
+        r.edLibelle->setText(QStringLiteral("Divers"));
+        EXPECT_FALSE(r.btOKClick());
+        EXPECT_EQ(messages.back(), 78);
+    }
+
+    // A code wider than the set's field never reaches the base.
+    for (int i = 0; i < lue->NaturesRecettes().Count(); ++i)
+        if (lue->NaturesRecettes().Nature(i).CODE() == QLatin1String("REPAS")) lue->NaturesRecettes().Nature(i).SetCODE("REPASMIDI");
+    const Enregistrement e = dm.Enregistrer(*lue, mdModification);
+    EXPECT_FALSE(e.Ok());
+    EXPECT_EQ(e.texte, QString::fromUtf8("Le code de la nature « REPASMIDI » dépasse 7 caractères."));
+    EXPECT_EQ(Texte(QStringLiteral("SELECT GROUP_CONCAT(CODE) FROM NATURES_RECETTES WHERE HABILITATION_VAVUV_ID = %1").arg(premiere->ID())),
+              "REPAS");
 }
 
 }  // namespace

@@ -131,7 +131,7 @@ void TfrmVisuEtatDevSoldeCompte::RafraichirSur(std::int64_t id) {
     try {
         comptes_ = dm_->SelectionnerComptes(document ? OngletDev::Document : OngletDev::Saisie);
     } catch (const std::exception& e) {
-        dmMain()->GererErreur(e, 0, 381, QStringLiteral("TfrmVisuEtatDevSoldeCompte.RefreshData"));
+        dmMain()->GererErreur(e, kTexteErreur, MessageJournal(381), QStringLiteral("TfrmVisuEtatDevSoldeCompte.RefreshData"));
         return;
     }
     std::vector<QStringList> rangs;
@@ -229,7 +229,7 @@ void TfrmVisuEtatDevSoldeCompte::Print() {
     try {
         if (dm_->Editer(true, TEntetePage::Courant(), Apercu(this)) == 509) Avertir(dmMain()->GetMessageTexte(509));
     } catch (const std::exception& e) {
-        dmMain()->GererErreur(e, 0, 416, QStringLiteral("TfrmEditionEtatDevSoldeCompte"));
+        dmMain()->GererErreur(e, kTexteErreur, MessageJournal(416), QStringLiteral("TfrmEditionEtatDevSoldeCompte"));
     }
     RafraichirSur(GetIdCourant());
 }
@@ -395,7 +395,7 @@ void TfrmDetailDevSoldeCompte::Modifier() {
         r = liste_.DataModule().EnregistrerOperations(lignes_, lues_);
     } catch (const std::exception& e) {
         // The lines stay as typed: the user may save again.
-        dmMain()->GererErreur(e, 0, 486, QStringLiteral("TfrmDetailDevSoldeCompte.modifier"));
+        dmMain()->GererErreur(e, kTexteErreur, MessageJournal(486), QStringLiteral("TfrmDetailDevSoldeCompte.modifier"));
         SetModalResult(mrNone);
         return;
     }

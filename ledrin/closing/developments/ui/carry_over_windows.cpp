@@ -122,7 +122,7 @@ bool TfrmAssistReceptEtatDevSolde::ControlePage(int page) {
         MessageDlgQOR(e.Message(), mtWarning, mbOKOnly, 0);
         return false;
     } catch (const std::exception& e) {
-        dmMain()->GererErreur(e, 534, 0, QStringLiteral("TfrmAssistReceptEtatDevSolde.ControlePage0"));
+        dmMain()->GererErreur(e, MessageAffiche(534), kJournalErreur, QStringLiteral("TfrmAssistReceptEtatDevSolde.ControlePage0"));
         return false;
     }
     return true;

@@ -119,7 +119,7 @@ void TfrmEtatDevCCPetTresor::initialiser() {
         lues_ = dm_->ChargerOperations();
         operations_ = lues_;
     } catch (const std::exception& e) {
-        dmMain()->GererErreur(e, 0, 419, QStringLiteral("TfrmEtatDevCCPetTresor.initialiser"));
+        dmMain()->GererErreur(e, kTexteErreur, MessageJournal(419), QStringLiteral("TfrmEtatDevCCPetTresor.initialiser"));
         return;
     }
     const bool ecriture = acces_ == fmModifyOnly || acces_ == fmReadWrite;
@@ -222,7 +222,7 @@ void TfrmEtatDevCCPetTresor::Enregistrer() {
     try {
         r = dm_->EnregistrerOperations(operations_, lues_);
     } catch (const std::exception& e) {
-        dmMain()->GererErreur(e, 0, 476, QStringLiteral("TfrmEtatDevCCPetTresor.valider"));
+        dmMain()->GererErreur(e, kTexteErreur, MessageJournal(476), QStringLiteral("TfrmEtatDevCCPetTresor.valider"));
         return;
     }
     if (!r.enregistre) {
@@ -239,7 +239,7 @@ void TfrmEtatDevCCPetTresor::Editer() {
     try {
         dm_->Editer(TEntetePage::Courant(), [this](report::Report& r) { report::ui::preview(r, this); });
     } catch (const std::exception& e) {
-        dmMain()->GererErreur(e, 0, 0, QStringLiteral("frmEtatDevCCPetTresor.btEditerClick"));
+        dmMain()->GererErreur(e, kTexteErreur, kJournalErreur, QStringLiteral("frmEtatDevCCPetTresor.btEditerClick"));
     }
 }
 

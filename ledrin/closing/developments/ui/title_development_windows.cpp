@@ -95,7 +95,7 @@ void TfrmVisuEtatDevSoldeCteTitres::RafraichirSur(std::int64_t id) {
     try {
         comptes_ = dm_->SelectionnerComptes(document ? OngletDevTitre::Document : OngletDevTitre::Saisie);
     } catch (const std::exception& e) {
-        dmMain()->GererErreur(e, 0, 381, QStringLiteral("TfrmVisuEtatDevSoldeCteTitres.RefreshData"));
+        dmMain()->GererErreur(e, kTexteErreur, MessageJournal(381), QStringLiteral("TfrmVisuEtatDevSoldeCteTitres.RefreshData"));
         return;
     }
     std::vector<QStringList> rangs;
@@ -141,7 +141,7 @@ void TfrmVisuEtatDevSoldeCteTitres::editer(bool seul) {
         if (dm_->Editer(seul, TEntetePage::Courant(), [this](report::Report& r) { report::ui::preview(r, this); }) == 509)
             Dire(dmMain()->GetMessageTexte(509));
     } catch (const std::exception& e) {
-        dmMain()->GererErreur(e, 0, 514, QStringLiteral("ActionEditerExecute"));
+        dmMain()->GererErreur(e, kTexteErreur, MessageJournal(514), QStringLiteral("ActionEditerExecute"));
     }
     RafraichirSur(GetIdCourant());
 }
@@ -267,7 +267,7 @@ void TfrmDetailDevSoldeCteTitres::Modifier() {
     try {
         r = liste_.DataModule().EnregistrerOperations(lignes_, lues_);
     } catch (const std::exception& e) {
-        dmMain()->GererErreur(e, 0, 486, QStringLiteral("TfrmDetailDevSoldeCteTitres.modifier"));
+        dmMain()->GererErreur(e, kTexteErreur, MessageJournal(486), QStringLiteral("TfrmDetailDevSoldeCteTitres.modifier"));
         return SetModalResult(mrNone);
     }
     if (!r.enregistre) {

@@ -188,7 +188,7 @@ bool TfrmVisuPVdeCaisse::Preparer(int niveauAcces, int origine) {
     try {
         initialiser();
     } catch (const std::exception& e) {
-        dmMain()->GererErreur(e, 316, 488, QStringLiteral("Initialiser"));
+        dmMain()->GererErreur(e, MessageAffiche(316), MessageJournal(488), QStringLiteral("Initialiser"));
         return false;
     }
     return ouvrable_;
@@ -343,7 +343,7 @@ void TfrmVisuPVdeCaisse::Valider() {
         MessageDlgQOR(r.texte, mtWarning, mbOKOnly, 0);
     } catch (const std::exception& e) {
         SetModalResult(mrNone);
-        dmMain()->GererErreur(e, 249, 486, QStringLiteral("TfrmVisuPVdeCaisse.Valider"));
+        dmMain()->GererErreur(e, MessageAffiche(249), MessageJournal(486), QStringLiteral("TfrmVisuPVdeCaisse.Valider"));
     }
 }
 

@@ -83,7 +83,7 @@ void ImprimerBalancePassation(int genre) {
     try {
         b.Imprimer(genre, TEntetePage::Courant(), apercu(), &imprime);
     } catch (const std::exception& e) {
-        dm.GererErreur(e, -1, 516, QStringLiteral("UdmPassationBalance.imprimer"));
+        dm.GererErreur(e, kTexteErreur, MessageJournal(516), QStringLiteral("UdmPassationBalance.imprimer"));
         return;
     }
     if (!imprime) return;
@@ -91,7 +91,7 @@ void ImprimerBalancePassation(int genre) {
     try {
         b.EnregistrerImpression(genre);
     } catch (const std::exception& e) {
-        dm.GererErreur(e, -1, 515, QStringLiteral("UdmPassationBalance.imprimerValeurs"));
+        dm.GererErreur(e, kTexteErreur, MessageJournal(515), QStringLiteral("UdmPassationBalance.imprimerValeurs"));
     }
 }
 
@@ -102,7 +102,7 @@ void ImprimerDocumentsPV() {
         TdmPVRemiseService pv(dm, ContexteSession(), DialogueMessages());
         pv.Initialiser(TEntetePage::Courant(), apercu());
     } catch (const std::exception& e) {
-        dm.GererErreur(e, 0, 520, QStringLiteral("TdmPVRemiseService.Initialiser"));
+        dm.GererErreur(e, kTexteErreur, MessageJournal(520), QStringLiteral("TdmPVRemiseService.Initialiser"));
     }
 }
 

@@ -251,7 +251,7 @@ void TfrmDetailJustifInventaire::initialiser() {
         edLibelle->setText(compte_.libelle);
         recharger();
     } catch (const std::exception& e) {
-        dmMain()->GererErreur(e, 0, 0, QStringLiteral("TfrmDetailJustifInventaire.initialiser"));
+        dmMain()->GererErreur(e, kTexteErreur, kJournalErreur, QStringLiteral("TfrmDetailJustifInventaire.initialiser"));
     }
 }
 
@@ -337,7 +337,7 @@ bool TfrmDetailJustifInventaire::ControlerEcran() {
         }
         return true;
     } catch (const std::exception& e) {
-        dmMain()->GererErreur(e, 0, 486, QStringLiteral("TfrmDetailJustifInventaire.ControlerEcran"));
+        dmMain()->GererErreur(e, kTexteErreur, MessageJournal(486), QStringLiteral("TfrmDetailJustifInventaire.ControlerEcran"));
         return false;
     }
 }
@@ -363,7 +363,7 @@ void TfrmDetailJustifInventaire::Valider() {
     } catch (const std::exception& e) {
         // A failed save keeps the dialog and its lines: nothing typed is lost.
         SetModalResult(mrNone);
-        dmMain()->GererErreur(e, 0, 486, QStringLiteral("TfrmDetailJustifInventaire.modifier"));
+        dmMain()->GererErreur(e, kTexteErreur, MessageJournal(486), QStringLiteral("TfrmDetailJustifInventaire.modifier"));
     }
 }
 

@@ -266,7 +266,7 @@ void TfrmParamPassation::initialiser() {
         rgTypePassationClick();
         rgTypePassation->setEnabled(!charge_.motifVerrouille);
     } catch (const std::exception& e) {
-        dmMain()->GererErreur(e, 0, 485, QStringLiteral("TfrmParamPassation.initialiser"));
+        dmMain()->GererErreur(e, kTexteErreur, MessageJournal(485), QStringLiteral("TfrmParamPassation.initialiser"));
     }
 }
 
@@ -380,7 +380,7 @@ void TfrmParamPassation::Valider() {
             EtablissementCourant->Load(EtablissementCourant->ETABLISSEMENT_ID);
     } catch (const std::exception& e) {
         SetModalResult(mrNone);
-        dmMain()->GererErreur(e, 0, 486, QStringLiteral("TfrmParamPassation.Valider"));
+        dmMain()->GererErreur(e, kTexteErreur, MessageJournal(486), QStringLiteral("TfrmParamPassation.Valider"));
     }
 }
 

@@ -113,7 +113,7 @@ void TfrmAssistVerifPerio::ChangementPage(int page) {
             try {
                 lignes_ = dm_->InitialiserControles();
             } catch (const std::exception& e) {
-                dmMain()->GererErreur(e, -1, 411, QStringLiteral("TfrmAssistVerifPerio.RemplirGrille"));
+                dmMain()->GererErreur(e, kTexteErreur, MessageJournal(411), QStringLiteral("TfrmAssistVerifPerio.RemplirGrille"));
             }
             RemplirGrille(sgControleSelection);
         }
@@ -152,7 +152,7 @@ void TfrmAssistVerifPerio::RemplirGrille(TVeskStringGrid* g) {
         }
     } catch (const std::exception& e) {
         // The rows filled before the failure stay.
-        dmMain()->GererErreur(e, -1, 411, QStringLiteral("TfrmAssistVerifPerio.RemplirGrille"));
+        dmMain()->GererErreur(e, kTexteErreur, MessageJournal(411), QStringLiteral("TfrmAssistVerifPerio.RemplirGrille"));
     }
     ajusterColonnes(g);
     if (g->rowCount() > 0) {

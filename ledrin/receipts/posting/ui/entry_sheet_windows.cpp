@@ -105,7 +105,7 @@ void TfrmVisuEncFichesEcritures::RefreshData() {
             tvMaitreChange(premier);
         }
     } catch (const std::exception& e) {
-        dmMain()->GererErreur(e, 0, 405, QStringLiteral("TfrmVisuEncFichesEcritures.RAZtvMaitre"));
+        dmMain()->GererErreur(e, kTexteErreur, MessageJournal(405), QStringLiteral("TfrmVisuEncFichesEcritures.RAZtvMaitre"));
     }
 }
 
@@ -166,7 +166,7 @@ void TfrmVisuEncFichesEcritures::tvMaitreChange(QTreeWidgetItem* item) {
         RedimensionnerColonne();
     } catch (const std::exception& e) {
         DBGrilleDetail->setEnabled(true);
-        dmMain()->GererErreur(e, 0, 406, QStringLiteral("TfrmVisuEncFichesEcritures.tvMaitreChanging"));
+        dmMain()->GererErreur(e, kTexteErreur, MessageJournal(406), QStringLiteral("TfrmVisuEncFichesEcritures.tvMaitreChanging"));
         return;
     }
     DBGrilleDetail->setEnabled(true);
@@ -228,7 +228,7 @@ void TfrmVisuEncFichesEcritures::ActionEditerExecute() {
         ActionActualiserExecute();
     } catch (const std::exception& e) {
         erreur(kErreurFE);
-        dmMain()->GererErreur(e, 0, 407, QStringLiteral("TfrmVisuEncFichesEcritures.ActionEditerExecute"));
+        dmMain()->GererErreur(e, kTexteErreur, MessageJournal(407), QStringLiteral("TfrmVisuEncFichesEcritures.ActionEditerExecute"));
     }
 }
 
@@ -390,7 +390,7 @@ void TfrmAssistValidFichesEcritures::btEditerFEClick() {
     } catch (const std::exception& e) {
         dm.AbandonnerEdition();
         erreur(kErreurFE);
-        dmMain()->GererErreur(e, 0, 408, QStringLiteral("TfrmAssistValidFichesEcritures.btEditerFEClick"));
+        dmMain()->GererErreur(e, kTexteErreur, MessageJournal(408), QStringLiteral("TfrmAssistValidFichesEcritures.btEditerFEClick"));
     }
 }
 

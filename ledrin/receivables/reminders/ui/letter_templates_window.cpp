@@ -90,7 +90,7 @@ bool TfrmDetailRelanceAmiable::Enregistrer() {
                                    refus, mode_ == Modification ? &empreinte_ : nullptr);
     } catch (const std::exception& e) {
         // Rolled back: the dialog stays open on what was typed.
-        dmMain()->GererErreur(e, -1, 401, QStringLiteral("frmDetailRelanceAmiable.btOkClick"));
+        dmMain()->GererErreur(e, kTexteErreur, MessageJournal(401), QStringLiteral("frmDetailRelanceAmiable.btOkClick"));
         return false;
     }
     if (refus == TdmDetailRelanceAmiable::kRefusStandard && r == -1) {
@@ -118,7 +118,7 @@ void TfrmDetailRelanceAmiable::proposerImpression() {
             report::ui::preview(*etat, this);
     } catch (const std::exception& e) {
         // The template is saved: only its print failed.
-        dmMain()->GererErreur(e, -1, 402, QStringLiteral("frmDetailRelanceAmiable.btOkClick"));
+        dmMain()->GererErreur(e, kTexteErreur, MessageJournal(402), QStringLiteral("frmDetailRelanceAmiable.btOkClick"));
     }
 }
 
@@ -139,7 +139,7 @@ TfrmVisuRelanceAmiable::TfrmVisuRelanceAmiable(TdmMain& dm, TFormMode mode, QWid
     try {
         RefreshData();
     } catch (const std::exception& e) {
-        main_.GererErreur(e, -1, 403, QStringLiteral("TfrmVisuRelanceAmiable.FormCreate"));
+        main_.GererErreur(e, kTexteErreur, MessageJournal(403), QStringLiteral("TfrmVisuRelanceAmiable.FormCreate"));
     }
 }
 

@@ -93,7 +93,7 @@ TEST_F(Assistant, AccueilSelonLaBaseAnterieure) {
         const char* debut;
         bool suivant;
     };
-    std::unique_ptr<db::Connection> autre;
+    SessionEssai autre;
     const Cas cas[] = {
         {"prête", [] {}, [&] { return sur(bases->ancienne); }, "Cet assistant va vous guider", true},
         {"sans CONSTANTES", [&] { ouvrir(bases->ancienne)->Execute("DELETE FROM CONSTANTES"); },

@@ -69,6 +69,21 @@ TEST_F(Fenetres, TheHistoryShowsTheSentPeriodPrintsItAndSendsItAgain) {
     EXPECT_EQ(w.tvMaitre->currentItem()->text(0), QStringLiteral("Global")) << "the root stays selected";
 }
 
+// A history the base cannot read is told to the user, not left empty without a word.
+TEST_F(Fenetres, AHistoryTheBaseCannotReadIsToldToTheUser) {
+    auto admin = qor::testing::TestDatabase::Instance().ConnectAdminOnBase();
+    admin->Execute("SET SESSION lock_wait_timeout = 10");
+    admin->Execute("RENAME TABLE JOURNEES TO JOURNEES_CACHEE");
+    const std::size_t avant = boite.Messages().size();
+    {
+        TfrmVisuHistoTransfert w;
+        admin->Execute("RENAME TABLE JOURNEES_CACHEE TO JOURNEES");
+    }
+    ASSERT_GT(boite.Messages().size(), avant);
+    EXPECT_EQ(boite.Last().kind, qor::mtWarning);
+    EXPECT_FALSE(boite.Last().text.isEmpty());
+}
+
 TEST_F(Fenetres, TheFolderDialogProposesChecksAndCreates) {
     auto r = regie();
     r.comptaGenerale = true;

@@ -96,6 +96,21 @@ TEST_F(FenetreHistorique, KindsOriginsAndTheAdvancedSelectionFilterTheList) {
     EXPECT_TRUE(texte.simplified().contains(QStringLiteral("Total ") + qor::MontantToStr(M("17"))));
 }
 
+// A list the base cannot read is told to the user, not left empty without a word.
+TEST_F(FenetreHistorique, AListTheBaseCannotReadIsToldToTheUser) {
+    auto admin = qor::testing::TestDatabase::Instance().ConnectAdminOnBase();
+    admin->Execute("SET SESSION lock_wait_timeout = 10");
+    admin->Execute("RENAME TABLE LIGNES_RECETTES_REGIES TO LIGNES_RECETTES_REGIES_CACHEE");
+    const std::size_t avant = boite.Messages().size();
+    {
+        TfrmVisuHistoEncaissements w;
+        admin->Execute("RENAME TABLE LIGNES_RECETTES_REGIES_CACHEE TO LIGNES_RECETTES_REGIES");
+    }
+    ASSERT_GT(boite.Messages().size(), avant);
+    EXPECT_EQ(boite.Last().kind, qor::mtWarning);
+    EXPECT_FALSE(boite.Last().text.isEmpty());
+}
+
 TEST_F(FenetreHistorique, TheDetailShowsTheLinesDocumentsAndMovesInTheList) {
     TfrmVisuHistoEncaissements w;
     w.SetFormMode(qor::fmReadOnly);

@@ -451,6 +451,25 @@ TEST_F(Menu, TheBalanceAndTheMinutesPrintedFromTheMenuSetTheirFlags) {
     EXPECT_EQ(Texte("SELECT PV_REMISE FROM PASSATIONS"), "O");
 }
 
+// The minutes' print failing (the printer, the preview): the user is told, and nothing is marked
+// printed.
+TEST_F(Menu, AMinutesPrintThatFailsIsToldToTheUser) {
+    Passation(kCollege, "C");
+    Sql("UPDATE PASSATIONS SET BALANCE_INACTIVE = 'O', INVENTAIRE = 'O', PV_CAISSE = 'O', CONCORDANCE = 'O'");
+    Sql("UPDATE AGENCES SET NO_AFCM = 'A-1', INSCRIT_AFCM = 'O'");
+    Ecriture(kCollege, 7, 2, "10");
+    SetApercuPassation(Apercu());
+    ImprimerBalancePassation(1);
+    ASSERT_EQ(Texte("SELECT BALANCE_GENERALE FROM PASSATIONS"), "O");
+    SetApercuPassation([](qor::report::Report&) { throw std::runtime_error("Imprimante injoignable."); });
+    boite.Clear();
+    ImprimerDocumentsPV();
+    ASSERT_FALSE(boite.Messages().empty());
+    EXPECT_EQ(boite.Last().text, QStringLiteral("Imprimante injoignable."));
+    EXPECT_EQ(boite.Last().kind, qor::mtWarning);
+    EXPECT_EQ(Texte("SELECT PV_REMISE FROM PASSATIONS"), "N");
+}
+
 // The balance printed, its flag held by another workstation past the wait: the flag stays "N", the
 // user is told in the program's words, and the log says the handover's update failed (515), not the
 // print (516).
