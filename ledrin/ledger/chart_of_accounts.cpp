@@ -70,10 +70,9 @@ const char* const kColonnesComptes =
     "SELECT COMPTE_CG_ID, ETABLISSEMENT_ID, COMPTE_REFERENCE_ID, NUMERO, LIBELLE, CLASSE, SUBDIVISION, COMPTE_LIAISON "
     "FROM COMPTES_CG WHERE ";
 
-// The columns that name an account (COMPTES_CG.COMPTE_CG_ID) with no foreign key to it: an integer
-// narrower than the account's id, 0 kept for "none", or an establishment's parameters, which its own
-// accounts already depend on. The delete's foreign keys refuse an account any other row names; these
-// are looked at before it.
+// The columns that name an account (COMPTES_CG.COMPTE_CG_ID) and cannot hold a foreign key to it:
+// integers narrower than the account's id, or 0 kept for "none". The delete's foreign keys refuse an
+// account any other row names; these are looked at before it.
 struct ColonneCompte {
     const char* table;
     const char* colonne;
@@ -84,7 +83,6 @@ const ColonneCompte kColonnesSansCle[] = {
     {"ETABLISSEMENTS", "COMPTE_LIAISON_ETJUM_ID"}, {"ETABLISSEMENTS", "COMPTE_PRLVT"},
     {"ETABLISSEMENTS", "COMPTE_REJET_PRLVT"},    {"ETABLISSEMENTS", "COMPTE_PAIEMENT"},
     {"ETABLISSEMENTS", "COMPTE_AVANCE"},         {"ETABLISSEMENTS", "COMPTE_REMBOURSEMENT"},
-    {"ETABLISSEMENTS", "COMPTE_TP_ID"},          {"SACD_SUPPORTS", "COMPTE_SACD_ID"},
     {"SACD_SANS_PJ", "COMPTE_CG_ID"},            {"SACD_SANS_PJ", "COMPTE_LIAISON_ID"},
     {"ECRITURES_DAO", "COMPTE_CG_ID"},
 };
