@@ -51,7 +51,9 @@ CREATE TABLE AUTORISE_RACINE (
 -- SUBDIVISION "N": the reference account itself; "O": one of its subdivisions.
 -- COMPTE_LIAISON: the liaison account assigned to the account (compte d'affectation).
 -- The foreign keys are what tells a used account: a row that still refers to an account makes its
--- deletion fail (error 1451), which the chart reads as "already used".
+-- deletion fail (error 1451), which the chart reads as "already used". The few columns naming an
+-- account that cannot hold a key (integers narrower than its id, 0 for none) the chart looks at
+-- itself before deleting.
 -- An establishment's general-accounting accounts.
 CREATE TABLE COMPTES_CG (
   COMPTE_CG_ID        BIGINT       NOT NULL,

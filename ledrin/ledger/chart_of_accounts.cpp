@@ -71,6 +71,49 @@ const char* const kColonnesComptes =
     "SELECT COMPTE_CG_ID, ETABLISSEMENT_ID, COMPTE_REFERENCE_ID, NUMERO, LIBELLE, CLASSE, SUBDIVISION, COMPTE_LIAISON "
     "FROM COMPTES_CG WHERE ";
 
+// The columns that name an account (COMPTES_CG.COMPTE_CG_ID) and cannot hold a foreign key to it:
+// integers narrower than the account's id, or 0 kept for "none". The delete's foreign keys refuse an
+// account any other row names; these are looked at before it.
+struct ColonneCompte {
+    const char* table;
+    const char* colonne;
+};
+const ColonneCompte kColonnesSansCle[] = {
+    {"ETABLISSEMENTS", "COMPTE_DIVERSES_DEP"},   {"ETABLISSEMENTS", "COMPTE_MENUES_DEP"},
+    {"ETABLISSEMENTS", "COMPTE_SACD"},           {"ETABLISSEMENTS", "COMPTE_ETJUM_ID"},
+    {"ETABLISSEMENTS", "COMPTE_LIAISON_ETJUM_ID"}, {"ETABLISSEMENTS", "COMPTE_PRLVT"},
+    {"ETABLISSEMENTS", "COMPTE_REJET_PRLVT"},    {"ETABLISSEMENTS", "COMPTE_PAIEMENT"},
+    {"ETABLISSEMENTS", "COMPTE_AVANCE"},         {"ETABLISSEMENTS", "COMPTE_REMBOURSEMENT"},
+    {"SACD_SANS_PJ", "COMPTE_CG_ID"},            {"SACD_SANS_PJ", "COMPTE_LIAISON_ID"},
+    {"ECRITURES_DAO", "COMPTE_CG_ID"},
+};
+
+// Whether a row names one of `comptes` through a column without a foreign key. A locking read, in
+// the caller's transaction: a row another workstation has just written is seen, and one it would
+// write now waits for the caller's end.
+bool comptesNommesSansCle(db::Connection& c, const std::vector<std::int64_t>& comptes) {
+    if (comptes.empty()) return false;
+    db::NamedValues valeurs;
+    const QString liste = db::BoundList(QStringLiteral("C"), comptes, valeurs);
+    for (const ColonneCompte& k : kColonnesSansCle)
+        if (db::Exists(c,
+                       QStringLiteral("SELECT 1 FROM %1 WHERE %2 IN (%3) LIMIT 1 LOCK IN SHARE MODE")
+                           .arg(QLatin1String(k.table), QLatin1String(k.colonne), liste),
+                       valeurs))
+            return true;
+    return false;
+}
+
+// The establishment's accounts of a reference that a delete of the chart would remove, locked.
+std::vector<std::int64_t> comptesVises(db::Connection& c, const QString& filtre, const db::NamedValues& valeurs) {
+    std::vector<std::int64_t> ids;
+    auto q = db::OpenStatement(c, QStringLiteral("SELECT COMPTE_CG_ID FROM COMPTES_CG WHERE ") + filtre +
+                                      QStringLiteral(" FOR UPDATE"),
+                               valeurs);
+    for (q->First(); !q->Eof(); q->Next()) ids.push_back(q->Fields(0).AsLargeInt());
+    return ids;
+}
+
 }  // namespace
 
 TdmPlanComptable::TdmPlanComptable(TdmMain& dm, const SessionContext& etablissement)
@@ -335,31 +378,33 @@ bool TdmPlanComptable::SubdivisionExiste(std::int64_t referenceId, const QString
 
 void TdmPlanComptable::SupprimerSubdivisionsRetirees(std::int64_t referenceId,
                                                      const QStringList& numerosGardes) {
-    QString sql = QStringLiteral(
-        "DELETE FROM COMPTES_CG WHERE COMPTE_REFERENCE_ID = :REFERENCE AND ETABLISSEMENT_ID = "
-        ":ETABLISSEMENT_ID AND UPPER(SUBDIVISION) = 'O'");
-    if (!numerosGardes.isEmpty()) {
-        QStringList noms;
-        for (int i = 0; i < numerosGardes.size(); ++i) noms << QStringLiteral(":N%1").arg(i);
-        sql += QStringLiteral(" AND NUMERO NOT IN (") + noms.join(QStringLiteral(", ")) + QLatin1Char(')');
-    }
-    db::Query q(&connexion(), sql);
-    db::Bind(q, {{"REFERENCE", static_cast<long long>(referenceId)}, {"ETABLISSEMENT_ID", session_.etablissementId}});
-    for (int i = 0; i < numerosGardes.size(); ++i)
-        q.ParamByName(QStringLiteral("N%1").arg(i)).SetAsString(numerosGardes[i]);
-    avecCorrespondances([&] { return q.ExecSQL(); },
-                        {{Erreur::Reference, [] { throw EDBMAJFilsUtilise(); }},
-                         {Erreur::Verrou, [] { leverDeadLock(msg::SubdivisionModifieeTiers); }}});
+    QString filtre = QStringLiteral(
+        "COMPTE_REFERENCE_ID = :REFERENCE AND ETABLISSEMENT_ID = :ETABLISSEMENT_ID AND UPPER(SUBDIVISION) = 'O'");
+    db::NamedValues valeurs{{QStringLiteral("REFERENCE"), static_cast<long long>(referenceId)},
+                            {QStringLiteral("ETABLISSEMENT_ID"), session_.etablissementId}};
+    if (!numerosGardes.isEmpty())
+        filtre += QStringLiteral(" AND NUMERO NOT IN (") + db::BoundList(QStringLiteral("N"), numerosGardes, valeurs) +
+                  QLatin1Char(')');
+    avecCorrespondances(
+        [&] {
+            if (comptesNommesSansCle(connexion(), comptesVises(connexion(), filtre, valeurs)))
+                throw EDBMAJFilsUtilise();
+            return db::Run(connexion(), QStringLiteral("DELETE FROM COMPTES_CG WHERE ") + filtre, valeurs);
+        },
+        {{Erreur::Reference, [] { throw EDBMAJFilsUtilise(); }},
+         {Erreur::Verrou, [] { leverDeadLock(msg::SubdivisionModifieeTiers); }}});
 }
 
 void TdmPlanComptable::SupprimerComptePere(std::int64_t referenceId) {
+    const QString filtre = QStringLiteral(
+        "COMPTE_REFERENCE_ID = :REFERENCE AND ETABLISSEMENT_ID = :ETABLISSEMENT_ID AND UPPER(SUBDIVISION) = 'N'");
+    const db::NamedValues valeurs{{QStringLiteral("REFERENCE"), static_cast<long long>(referenceId)},
+                                  {QStringLiteral("ETABLISSEMENT_ID"), session_.etablissementId}};
     avecCorrespondances(
         [&] {
-            return db::Run(
-                connexion(),
-                QStringLiteral("DELETE FROM COMPTES_CG WHERE COMPTE_REFERENCE_ID = :REFERENCE AND "
-                               "ETABLISSEMENT_ID = :ETABLISSEMENT_ID AND UPPER(SUBDIVISION) = 'N'"),
-                {{"REFERENCE", static_cast<long long>(referenceId)}, {"ETABLISSEMENT_ID", session_.etablissementId}});
+            if (comptesNommesSansCle(connexion(), comptesVises(connexion(), filtre, valeurs)))
+                throw EDBMAJPereUtilise();
+            return db::Run(connexion(), QStringLiteral("DELETE FROM COMPTES_CG WHERE ") + filtre, valeurs);
         },
         {{Erreur::Reference, [] { throw EDBMAJPereUtilise(); }},
          {Erreur::Verrou, [] { leverDeadLock(msg::ComptePereModifieTiers); }}});
@@ -576,12 +621,15 @@ bool TdmPlanComptable::CompteCourantEstSubdivision() {
 bool TdmPlanComptable::CompteCourantEstUtilise() {
     if (!valide_ || !listeOuverteNonVide()) return false;
     const std::int64_t id = GetIdCompteCourant();
-    // The foreign keys know every row that refers to an account: try the delete, always roll back.
+    // The foreign keys know the other rows that refer to an account: look at the columns without
+    // one, then try the delete, always roll back.
     dm_.StartTrans(true);
     bool utilise = false;
     try {
-        db::Run(connexion(), QStringLiteral("DELETE FROM COMPTES_CG WHERE COMPTE_CG_ID = :ID"),
-                 {{"ID", static_cast<long long>(id)}});
+        utilise = comptesNommesSansCle(connexion(), {id});
+        if (!utilise)
+            db::Run(connexion(), QStringLiteral("DELETE FROM COMPTES_CG WHERE COMPTE_CG_ID = :ID"),
+                    {{"ID", static_cast<long long>(id)}});
     } catch (const db::DbError& e) {
         if (estDe(e, Erreur::Reference)) {
             utilise = true;

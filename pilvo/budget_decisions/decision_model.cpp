@@ -521,19 +521,55 @@ void TDBMSaisie::SupprimerLigne(std::int64_t operationId, std::int64_t imputatio
 }
 
 bool TDBMSaisie::SupprimerImputation(std::int64_t imputationId) {
-    // Only a budget line that carries nothing goes; one that a row still refers to stays (the base
-    // refuses). A deadlock or a lost connection is no refusal: it reaches the caller.
+    // Only a budget line that carries nothing goes: no credit, no decision's line, nothing that makes
+    // it used; one that a row still refers to stays (the base refuses where it has a key). A deadlock
+    // or a lost connection is no refusal: it reaches the caller.
     try {
+        if (TUtilisationImputation(connexion()).Utilisee(imputationId)) return false;
         return db::Run(connexion(),
-                       QStringLiteral("DELETE FROM IMPUTATIONS WHERE IMPUTATION_ID = :IMP AND BUDGETISE = 0 AND "
-                                      "CHARGES_BRUTES = 0 AND REVERSEMENTS = 0 AND ENGAGEMENTS_EN_COURS = 0 AND "
-                                      "ENGAGEMENTS_EXERCICE = 0 AND LIQUIDATIONS_EN_COURS = 0 AND RECETTES_BRUTES = 0 AND "
-                                      "ANNULATIONS_RECETTES = 0 AND RECETTES_EN_COURS = 0 AND NOT EXISTS (SELECT 1 FROM "
-                                      "LIGNES_OPERATIONS L WHERE L.IMPUTATION_ID = :IMP)"),
+                       QStringLiteral("DELETE FROM IMPUTATIONS WHERE IMPUTATION_ID = :IMP AND BUDGETISE = 0 AND NOT "
+                                      "EXISTS (SELECT 1 FROM LIGNES_OPERATIONS L WHERE L.IMPUTATION_ID = :IMP)"),
                        {{"IMP", cle(imputationId)}}) > 0;
     } catch (const db::DbForeignKey&) {
         return false;
     }
+}
+
+namespace {
+
+// The rows that name a budget line and make it used.
+const char* const kTablesUtilisation[] = {"LIQUIDATIONS_IMPUTATIONS", "ENGAGEMENT_IMPUTE",      "RECETTES_IMPUTATIONS",
+                                          "REVERSEMENTS",             "ANNULS_RECETTES_SAISIES", "MEMOIRES",
+                                          "APPROV_IMPUTATIONS",       "DAO_IMPUTATIONS",         "MANDATS_EXTOURNES",
+                                          "RECETTES_EXTOURNES",       "PAYES_IMPUTATIONS"};
+
+}  // namespace
+
+bool TUtilisationImputation::Utilisee(std::int64_t imputationId) {
+    if (!tables_) {
+        auto q = db::OpenStatement(c_, QStringLiteral("SELECT UPPER(TABLE_NAME) FROM information_schema.TABLES WHERE "
+                                                      "TABLE_SCHEMA = DATABASE()"));
+        QStringList presentes;
+        for (q->First(); !q->Eof(); q->Next()) presentes << q->Fields(0).AsString();
+        tables_.emplace();
+        for (const char* t : kTablesUtilisation)
+            if (presentes.contains(QLatin1String(t))) *tables_ << QString::fromLatin1(t);
+    }
+    const db::NamedValues v{{QStringLiteral("ID"), cle(imputationId)}};
+    if (db::Exists(c_,
+                   QStringLiteral("SELECT 1 FROM IMPUTATIONS WHERE IMPUTATION_ID = :ID AND (CHARGES_BRUTES <> 0 OR "
+                                  "REVERSEMENTS <> 0 OR ENGAGEMENTS_EN_COURS <> 0 OR ENGAGEMENTS_EXERCICE <> 0 OR "
+                                  "LIQUIDATIONS_EN_COURS <> 0 OR RECETTES_BRUTES <> 0 OR ANNULATIONS_RECETTES <> 0 OR "
+                                  "RECETTES_EN_COURS <> 0 OR BUDGETISE_EXTOURNE <> 0 OR CHARGES_BRUTES_EXTOURNE <> 0 OR "
+                                  "LIQUIDATIONS_EN_COURS_EXTOURNE <> 0 OR RECETTES_BRUTES_EXTOURNE <> 0 OR "
+                                  "RECETTES_EN_COURS_EXTOURNE <> 0) FOR UPDATE"),
+                   v))
+        return true;
+    for (const QString& t : *tables_)
+        if (db::Exists(c_, QStringLiteral("SELECT 1 FROM %1 WHERE IMPUTATION_ID = :ID LIMIT 1 LOCK IN SHARE MODE").arg(t),
+                       v))
+            return true;
+    return false;
 }
 
 void TDBMSaisie::DecalerLignes(std::int64_t operationId, int depuis, int decalage) {

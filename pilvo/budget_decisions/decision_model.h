@@ -225,6 +225,21 @@ class TDBMSaisie : public TDBMAncestor {
     QString sqlLignes(const QString& restriction) const;
 };
 
+// Whether a budget line is used, one rule for the decisions and for the budget's reception: the line
+// carries charges, commitments, liquidations, revenues or reversed amounts, or a row of a document, a
+// reversal, a payroll or a report names it (most of these rows have no foreign key to the line). The
+// decisions' own lines aside: each caller says how they count. Locking reads, in the caller's
+// transaction. The tables an older base lacks are skipped; their list is read once.
+class TUtilisationImputation {
+  public:
+    explicit TUtilisationImputation(db::Connection& connexion) : c_(connexion) {}
+    bool Utilisee(std::int64_t imputationId);
+
+  private:
+    db::Connection& c_;
+    std::optional<QStringList> tables_;
+};
+
 // A snapshot of the current row of a lines list, handed to the line dialog.
 struct TDBMLigne {
     db::Query* dataset = nullptr;

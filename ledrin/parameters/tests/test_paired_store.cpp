@@ -37,7 +37,9 @@ class MagasinJumele : public ::testing::Test {
                               "DELETE FROM PRELEVEMENTS WHERE PRELEVEMENT_ID >= 990900",
                               "DELETE FROM DEBITEURS WHERE DEBITEUR_ID >= 990900"})
             Sql(QString::fromLatin1(t));
-        // The accounts a rebuild made on this chart go first: the common fixture clears the chart.
+        // The accounts a rebuild made on this chart go first, and what names them: the common fixture
+        // clears the chart.
+        Sql("UPDATE SACD_SUPPORTS SET COMPTE_SACD_ID = NULL");
         Sql("DELETE FROM COMPTES_MOUVEMENTES WHERE COMPTE_CG_ID IN (SELECT COMPTE_CG_ID FROM COMPTES_CG WHERE "
             "COMPTE_REFERENCE_ID >= 990500)");
         Sql("UPDATE COMPTES_CG SET COMPTE_LIAISON = NULL WHERE COMPTE_LIAISON IS NOT NULL");

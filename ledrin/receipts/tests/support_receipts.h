@@ -73,6 +73,11 @@ inline void PreparerBase() {
                           "DELETE FROM VERSIONS_CREANCES WHERE CREANCE_ID >= 991000",
                           "DELETE FROM CREANCES WHERE CREANCE_ID >= 991000",
                           "DELETE FROM COMPTES_MOUVEMENTES WHERE COMPTE_CG_ID >= 991000",
+                          // The authorisations a test left on the accounts that go.
+                          "DELETE FROM HABILITATIONS_REGIES_RECETTES WHERE COMPTE_HABILITATION_ID >= 991000 OR "
+                          "COMPTE_SUIVI_ID >= 991000",
+                          "DELETE FROM HABILITATIONS_AVANCES WHERE COMPTE_HABILITATION_ID >= 991000 OR "
+                          "COMPTE_SUIVI_ID >= 991000",
                           "DELETE FROM COMPTES_CG WHERE COMPTE_CG_ID >= 991000"})
         Sql(QString::fromLatin1(s));
     Sql(QStringLiteral("INSERT INTO COMPTES_CG (COMPTE_CG_ID, ETABLISSEMENT_ID, NUMERO, LIBELLE, CLASSE) VALUES "

@@ -26,12 +26,6 @@ db::Value cle(std::int64_t id) { return db::Value(static_cast<long long>(id)); }
 
 const QString kTag = QStringLiteral("TfrmAssistRecepPrepaBud.CtrlReceptAutorise");
 
-// The tables whose rows make a budget line used; those the base does not hold are skipped.
-const char* const kTablesUtilisation[] = {"LIQUIDATIONS_IMPUTATIONS", "ENGAGEMENT_IMPUTE",      "RECETTES_IMPUTATIONS",
-                                          "REVERSEMENTS",             "ANNULS_RECETTES_SAISIES", "MEMOIRES",
-                                          "APPROV_IMPUTATIONS",       "DAO_IMPUTATIONS",         "MANDATS_EXTOURNES",
-                                          "RECETTES_EXTOURNES",       "PAYES_IMPUTATIONS"};
-
 db::Value texteOuNull(const QString& t) { return t.isEmpty() ? db::Value() : db::Value(t); }
 
 // Each budget line of the preparation once (service, domain, activity, account), with one credit: a
@@ -979,33 +973,13 @@ void TdmAssistRecepPrepaBud::ReceptionnerComptes(bool maj) {
 }
 
 bool TdmAssistRecepPrepaBud::LigneUtilisee(std::int64_t imputation) {
-    if (tablesUtilisation_.isEmpty()) {
-        auto q = db::OpenStatement(connexion(),
-                                   QStringLiteral("SELECT UPPER(TABLE_NAME) FROM information_schema.TABLES WHERE "
-                                                  "TABLE_SCHEMA = DATABASE()"));
-        QStringList presentes;
-        for (q->First(); !q->Eof(); q->Next()) presentes << q->Fields(0).AsString();
-        for (const char* t : kTablesUtilisation)
-            if (presentes.contains(QLatin1String(t))) tablesUtilisation_ << QString::fromLatin1(t);
-        tablesUtilisation_ << QStringLiteral("-");  // read once
-    }
-    const db::NamedValues v{{"ID", cle(imputation)}};
-    if (db::Exists(connexion(),
-                   QStringLiteral("SELECT 1 FROM IMPUTATIONS WHERE IMPUTATION_ID = :ID AND (CHARGES_BRUTES <> 0 OR "
-                                  "ENGAGEMENTS_EN_COURS <> 0 OR ENGAGEMENTS_EXERCICE <> 0)"),
-                   v))
-        return true;
+    if (!utilisation_) utilisation_ = std::make_unique<budget_decisions::TUtilisationImputation>(connexion());
+    if (utilisation_->Utilisee(imputation)) return true;
     // A decision's line counts: its operation would lose its budget line.
-    if (db::Exists(connexion(),
-                   QStringLiteral("SELECT 1 FROM LIGNES_OPERATIONS L JOIN OPERATIONS O ON O.OPERATION_ID = L.OPERATION_ID "
-                                  "WHERE L.IMPUTATION_ID = :ID AND O.ORIGINE <> 'I'"),
-                   v))
-        return true;
-    for (const QString& t : tablesUtilisation_)
-        if (t != QLatin1String("-") &&
-            db::Exists(connexion(), QStringLiteral("SELECT 1 FROM %1 WHERE IMPUTATION_ID = :ID").arg(t), v))
-            return true;
-    return false;
+    return db::Exists(connexion(),
+                      QStringLiteral("SELECT 1 FROM LIGNES_OPERATIONS L JOIN OPERATIONS O ON O.OPERATION_ID = L.OPERATION_ID "
+                                     "WHERE L.IMPUTATION_ID = :ID AND O.ORIGINE <> 'I'"),
+                      {{"ID", cle(imputation)}});
 }
 
 std::int64_t TdmAssistRecepPrepaBud::ReceptionnerBudget(bool lignesExistent) {

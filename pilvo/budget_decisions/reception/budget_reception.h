@@ -20,6 +20,7 @@
 #include "framework/exceptions.h"
 #include "framework/main_data_module.h"
 #include "framework/session_context.h"
+#include "pilvo/budget_decisions/decision_model.h"
 #include "platform/dbf/dbf_table.h"
 #include "platform/report/report.h"
 #include "platform/zip/zip_archive.h"
@@ -125,7 +126,7 @@ class TdmAssistRecepPrepaBud {
     // The job tables of the executory budget, appended as the archive holds them.
     void ReceptionnerEmplois();
     void EnregistrerOperationBI(TTypeArchive type, std::int64_t operation, const QString& resultatAC);
-    // The budget line is used by a document, a commitment or a decision's line.
+    // The budget line is used (TUtilisationImputation) or named by a decision's line.
     bool LigneUtilisee(std::int64_t imputation);
     // The establishment has budget lines.
     bool ExisteImputations();
@@ -143,7 +144,7 @@ class TdmAssistRecepPrepaBud {
     bool lettreImprimee_ = false;
     QString corpsLettre_;
     TEntetePrepaBud entete_;
-    QStringList tablesUtilisation_;
+    std::unique_ptr<budget_decisions::TUtilisationImputation> utilisation_;
 
     db::Connection& connexion() { return dm_.MyConnection(); }
     std::unique_ptr<dbf::DbfTable> ouvrir(const QString& fichier) const;

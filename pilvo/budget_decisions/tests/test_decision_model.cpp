@@ -1,6 +1,7 @@
 // The decision model against the base: operation and line numbers, the counting rule of decisions
 // under way, the per-service balance, the internal-contributions test, the application of a
-// decision, the refusal of a duplicate line, and the deletion of an operation with its budget lines.
+// decision, the refusal of a duplicate line, and the deletion of an operation with its budget lines
+// (those that reversals or documents name stay).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -270,6 +271,41 @@ TEST_F(Modele, DeletingAnOperationKeepsTheBudgetLinesOthersStillUse) {
     EXPECT_EQ(entier("SELECT COUNT(*) FROM IMPUTATIONS WHERE IMPUTATION_ID = " + QString::number(partagee)), 1);
     // A budget line carrying a voted credit is never removed with an operation.
     EXPECT_EQ(entier("SELECT COUNT(*) FROM IMPUTATIONS WHERE IMPUTATION_ID = 1"), 1);
+}
+
+// What the reversal reception and the documents leave on a budget line keeps it when the decision's
+// line that found it goes: a reversed credit with its reversed mandate, a DAO's line.
+TEST_F(Modele, ABudgetLineReversalsOrDocumentsNameStaysWhenItsDecisionLineGoes) {
+    const struct {
+        const char* quoi;
+        QStringList sql;  // %1: the budget line
+        bool reste;
+    } cas[] = {
+        {"reversed credit and mandate",
+         {"UPDATE IMPUTATIONS SET BUDGETISE_EXTOURNE = 100 WHERE IMPUTATION_ID = %1",
+          "INSERT INTO MANDATS_EXTOURNES (MANDAT_EXTOURNE_ID, IMPUTATION_ID, MONTANT) VALUES (990001, %1, 100)"},
+         true},
+        {"a DAO's line", {"INSERT INTO DAO_IMPUTATIONS (DAO_IMPUTATION_ID, DAO_ID, IMPUTATION_ID, MONTANT) VALUES (990001, "
+                          "990001, %1, 20)"},
+         true},
+        {"reversed charges alone", {"UPDATE IMPUTATIONS SET CHARGES_BRUTES_EXTOURNE = 5 WHERE IMPUTATION_ID = %1"}, true},
+        {"nothing", {}, false},
+    };
+    for (const auto& k : cas) {
+        state->dm->StartTrans();
+        const std::int64_t op = saisie->InsereOperation(22, 0, QStringLiteral("a"), false, false).id;
+        std::int64_t ligne = -1;
+        EXPECT_FALSE(saisie->ChercherImputation(10, 100, 204, -1, true, ligne)) << k.quoi;
+        for (const QString& sql : k.sql) c().Execute(sql.arg(ligne));
+        ASSERT_EQ(saisie->InsereLigneOpe(op, ligne, m("1"), QStringLiteral("R"), 1), op) << k.quoi;
+        // The decision's line changed or deleted: it goes, then its budget line unless used.
+        saisie->SupprimerLigne(op, ligne);
+        EXPECT_EQ(saisie->SupprimerImputation(ligne), !k.reste) << k.quoi;
+        EXPECT_EQ(entier("SELECT COUNT(*) FROM IMPUTATIONS WHERE IMPUTATION_ID = " + QString::number(ligne)),
+                  k.reste ? 1 : 0)
+            << k.quoi;
+        state->dm->Rollback();
+    }
 }
 
 TEST_F(Modele, TheLinesListShowsTheCreditStillAvailableCountingTheOperationsUnderWay) {

@@ -207,8 +207,15 @@ void TdmNomenclatureMarche::SupprimerNomenclature(std::int64_t nomenclatureId, s
     } catch (const db::DbError&) {
         throw EDBMAJImpossible(QStringLiteral("Mise à jour de la base impossible"));
     }
-    // The entry goes too unless something still refers to it; a savepoint keeps the refusal from
-    // undoing the line's removal.
+    // The entry goes too unless something still refers to it: the foreign keys of the other versions
+    // and of the documents' splits refuse it, and a savepoint keeps the refusal from undoing the
+    // line's removal. The reversal orders' split names the entry by a wider integer that cannot hold a
+    // key: it is read here, under lock.
+    if (db::Exists(c(),
+                   QStringLiteral("SELECT 1 FROM REVERSEMENT_SUR_MARCHE WHERE NOMENCLATURE_MARCHE_ID = :ID LIMIT 1 "
+                                  "LOCK IN SHARE MODE"),
+                   id))
+        return;
     db::Run(c(), QStringLiteral("SAVEPOINT SUPPRESSION_NOMENCLATURE"));
     try {
         db::Run(c(), QStringLiteral("DELETE FROM NOMENCLATURES_MARCHES WHERE NOMENCLATURE_MARCHE_ID = :ID"), id);

@@ -241,6 +241,100 @@ TEST_F(FenetrePlan, SubdivisionsAreEditedInMemoryAndSavedTogether) {
     EXPECT_FALSE(programme.dm().InTransaction());
 }
 
+// The establishment's direct-debit account and a cash-office authorisation's account name accounts
+// with no entry: the plain account is not subdivided, the subdivision not removed, with the dialogs'
+// messages, and nothing changes.
+TEST_F(FenetrePlan, AnAccountTheParametersOrAnAuthorisationNameIsKept) {
+    const auto comptes = [] {
+        return ledrin_test::Texte(
+            "SELECT GROUP_CONCAT(CONCAT(NUMERO, ':', SUBDIVISION) ORDER BY NUMERO) FROM COMPTES_CG WHERE "
+            "ETABLISSEMENT_ID = '0750001A' AND NUMERO LIKE '6064%'");
+    };
+    const auto id = [](const char* numero) {
+        return Entier(QStringLiteral("SELECT COMPTE_CG_ID FROM COMPTES_CG WHERE ETABLISSEMENT_ID = '0750001A' AND "
+                                     "NUMERO = '%1'")
+                          .arg(QLatin1String(numero)));
+    };
+    auto w = ouvrir(fmReadWrite);
+    const auto dialogue = [&](const std::function<void(TfrmDetailSubdivisionCompte&)>& saisir) {
+        w->edAtteindre->setText("6064");
+        TfrmDetailSubdivisionCompte d(w->DataModule());
+        EXPECT_TRUE(d.Charger());
+        saisir(d);
+        d.btOK->click();
+        return d.result();
+    };
+    const auto ajouter = [](TfrmDetailSubdivisionCompte& d, const char* numero) {
+        QuandModal<TfrmDetailLigneSubdivision>([numero](TfrmDetailLigneSubdivision& l) {
+            l.edNumero->setText(numero);
+            l.edLibelle->setText("Papeterie");
+            l.btOK->click();
+        });
+        d.AjouterLigne();
+    };
+
+    // The plain account is the establishment's direct-debit account.
+    Sql(QStringLiteral("UPDATE ETABLISSEMENTS SET COMPTE_PRLVT = %1 WHERE ETABLISSEMENT_ID = '0750001A'").arg(id("6064")));
+    {
+        // Subdivide from the list: refused before the dialog opens. Were it to open, it is closed.
+        QTimer fermer;
+        fermer.setSingleShot(true);
+        QObject::connect(&fermer, &QTimer::timeout, [] {
+            if (QWidget* m = QApplication::activeModalWidget()) m->close();
+        });
+        fermer.start(3000);
+        w->edAtteindre->setText("6064");
+        w->ActionSubdiviser->trigger();
+        EXPECT_EQ(programme.box.Last().text,
+                  QStringLiteral("Ce compte a déjà été utilisé et ne peut donc plus être subdivisé."));
+    }
+    EXPECT_EQ(dialogue([&](TfrmDetailSubdivisionCompte& d) { ajouter(d, "6064A"); }), 0);
+    EXPECT_EQ(programme.box.Last().text, QStringLiteral("Impossible de subdiviser ce compte car il a déjà été utilisé."));
+    EXPECT_EQ(comptes(), QStringLiteral("6064:N"));
+
+    // Free again, it is subdivided; one subdivision becomes a cash-office authorisation's account,
+    // the other the direct-debit account.
+    Sql("UPDATE ETABLISSEMENTS SET COMPTE_PRLVT = NULL WHERE ETABLISSEMENT_ID = '0750001A'");
+    EXPECT_EQ(dialogue([&](TfrmDetailSubdivisionCompte& d) {
+                  ajouter(d, "6064A");
+                  ajouter(d, "6064B");
+              }),
+              mrOk);
+    ASSERT_EQ(comptes(), QStringLiteral("6064A:O,6064B:O"));
+    Sql("INSERT INTO HABILITATIONS_REGIES (HABILITATION_VAVUV_ID, ETABLISSEMENT_ID, TYPE_HABILITATION_ID) VALUES "
+        "(990001, '0750001A', 'RA')");
+    Sql(QStringLiteral("INSERT INTO HABILITATIONS_AVANCES (HABILITATION_VAVUV_ID, COMPTE_HABILITATION_ID) VALUES "
+                       "(990001, %1)")
+            .arg(id("6064A")));
+    Sql(QStringLiteral("UPDATE ETABLISSEMENTS SET COMPTE_PRLVT = %1 WHERE ETABLISSEMENT_ID = '0750001A'").arg(id("6064B")));
+    // Removing either subdivision is refused, and so is removing both; nothing of the save stays.
+    for (int retiree : {0, 1, -1}) {
+        const auto r = dialogue([&](TfrmDetailSubdivisionCompte& d) {
+            if (retiree < 0) {
+                programme.box.QueueAnswer(mrYes);
+                programme.box.QueueAnswer(mrYes);
+                d.sgSubdivisions->setCurrentCell(0, 0);
+                d.ActionSupprimer->trigger();
+                d.sgSubdivisions->setCurrentCell(0, 0);
+                d.ActionSupprimer->trigger();
+            } else {
+                programme.box.QueueAnswer(mrYes);
+                d.sgSubdivisions->setCurrentCell(retiree, 0);
+                d.ActionSupprimer->trigger();
+            }
+        });
+        EXPECT_EQ(r, 0) << retiree;
+        EXPECT_EQ(programme.box.Last().text,
+                  QStringLiteral("Impossible de supprimer une subdivision de ce compte qui a déjà été utilisée."))
+            << retiree;
+        EXPECT_EQ(comptes(), QStringLiteral("6064A:O,6064B:O")) << retiree;
+    }
+    EXPECT_FALSE(programme.dm().InTransaction());
+    Sql("UPDATE ETABLISSEMENTS SET COMPTE_PRLVT = NULL WHERE ETABLISSEMENT_ID = '0750001A'");
+    Sql("DELETE FROM HABILITATIONS_AVANCES WHERE HABILITATION_VAVUV_ID = 990001");
+    Sql("DELETE FROM HABILITATIONS_REGIES WHERE HABILITATION_VAVUV_ID = 990001");
+}
+
 // At the agency's seat (the test establishment is its own agency) either code of a pair ticks the
 // box of the validated account's view, as the validated plan's print reads it.
 TEST_F(FenetrePlan, ValidatedAccountViewAtTheSeatReadsEitherCodeOfThePair) {

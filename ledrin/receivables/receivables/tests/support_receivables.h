@@ -75,6 +75,14 @@ inline Comptes PreparerBase() {
                           "DELETE FROM RECEPTIONS", "DELETE FROM TRANSFERTS_CG",
                           "DELETE FROM COMPTES_MOUVEMENTES", "UPDATE ETABLISSEMENTS SET COMPTE_MENUES_DEP = NULL, "
                           "COMPTE_DIVERSES_DEP = NULL", "UPDATE COMPTES_CG SET COMPTE_LIAISON = NULL",
+                          // The slips, authorisations and parameters a test left on the accounts that go.
+                          "DELETE FROM BORDEREAUX_CHEQUES WHERE COMPTE_CG_ID >= 990000",
+                          "UPDATE ETABLISSEMENTS SET COMPTE_TP_ID = NULL WHERE COMPTE_TP_ID >= 990000",
+                          "UPDATE SACD_SUPPORTS SET COMPTE_SACD_ID = NULL WHERE COMPTE_SACD_ID >= 990000",
+                          "DELETE FROM HABILITATIONS_REGIES_RECETTES WHERE COMPTE_HABILITATION_ID >= 990000 OR "
+                          "COMPTE_SUIVI_ID >= 990000",
+                          "DELETE FROM HABILITATIONS_AVANCES WHERE COMPTE_HABILITATION_ID >= 990000 OR "
+                          "COMPTE_SUIVI_ID >= 990000",
                           "DELETE FROM COMPTES_CG WHERE COMPTE_CG_ID >= 990000",
                           "DELETE FROM AUTORISE_COMPTE WHERE COMPTE_REFERENCE_ID >= 990000",
                           "DELETE FROM FONCTION_COMPTE WHERE COMPTE_REFERENCE_ID >= 990000",

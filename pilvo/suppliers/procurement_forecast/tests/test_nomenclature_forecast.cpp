@@ -2,7 +2,7 @@
 // added with an existing couple reused, a procedure changed to an existing couple and to a new one, a
 // used line kept), a couple twice refused with nothing stored, the version each window opens on, two
 // users validating at once and a validation from a stale view, and the recap extraction read back
-// by independent tools.
+// by independent tools; a rejected DAO's split keeping its entry when the forecast line goes.
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -12,6 +12,9 @@
 #include <thread>
 
 #include "db/testing/printers.h"
+#include "pilvo/budget/imputation_lines.h"
+#include "pilvo/expenses/dao/tests/dao_fixture.h"
+#include "pilvo/market/market_split.h"
 #include "pilvo/suppliers/procurement_forecast/forecast_validation.h"
 #include "pilvo/suppliers/procurement_forecast/nomenclature_forecast.h"
 #include "pilvo/suppliers/procurement_forecast/tests/forecast_fixture.h"
@@ -315,4 +318,74 @@ TEST_F(Prevision, TheRecapOfTheValidatedForecastReadsBackWithIndependentTools) {
                              "0750001A 2024 Fournitures FOUR1 MAPA 340.0 1200.5\n"
                              "0750001A 2024  TRAV1 AO 0.0 15000.0\n"))
         << QString::fromUtf8(lecture.readAllStandardError()).toStdString();
+}
+
+namespace {
+
+// A DAO completed on a market split, through its own data module, beside the forecast's entry.
+class PrevisionEtDAO : public dao_test::TestDAO {};
+
+}  // namespace
+
+TEST_F(PrevisionEtDAO, ARejectedDAOsSplitKeepsItsEntryWhenTheForecastLineGoes) {
+    using namespace dao_test;
+    using market::TAffectationMarche;
+    using budget::TImputationList;
+    using budget::TUneLigneImputation;
+    // A heading and a procedure, and a forecast only in preparation: no validated version holds the
+    // couple the DAO's split creates.
+    Base().Execute("INSERT INTO RUBRIQUES_MARCHES (RUBRIQUE_MARCHE_ID, ETABLISSEMENT_ID, CODE, LIBELLE, CATEGORIE) VALUES "
+                   "(53001, '0750001A', 'FOUR1', 'Fournitures de bureau', 'F')");
+    Base().Execute("INSERT INTO PROCEDURES_ACHATS (PROCEDURE_ACHAT_ID, ETABLISSEMENT_ID, LIBELLE_ABREGE, LIBELLE, "
+                   "PREDEFINI) VALUES (53001, '0750001A', 'MAPA', 'Marché à procédure adaptée', 'O')");
+    TdmNomenclatureMarche prevision(*poste->state->dm, poste->state->Context());
+    const std::int64_t version = prevision.OuvrirVersion(true, [] { return true; });
+    ASSERT_GT(version, 0);
+    TAffectationMarche aff;
+    auto& m = aff.Ajouter();
+    m.SetRubriqueMarcheId(53001);
+    m.SetProcedureAchatId(53001);
+    m.SetEPCP(QStringLiteral("O"));
+    m.SetMontant(E("120"));
+    TImputationList l(Base());
+    TUneLigneImputation& x = l.AddLigne();
+    x.SetServiceId(13);
+    x.SetDomaineId(102);
+    x.SetActiviteId(202);
+    x.compteId = 6011;
+    x.SetMontant(E("120"));
+    dao::TDAO_Info info;
+    info.daoId = 53004;
+    info.fournisseurId = 53002;
+    info.montantLiquidation = l.GetTotal();
+    info.marche = QStringLiteral("O");
+    info.lignes = &l;
+    info.affectation = &aff;
+    ASSERT_EQ(dm().Enregistrer(info, dao::DaoRegisseur).issue, IssueSauvegarde::Sauvee);
+    const std::int64_t entree = Entier("SELECT NOMENCLATURE_MARCHE_ID FROM DAO_SUR_MARCHE WHERE DAO_ID = 53004");
+    const auto liquide = [entree] {
+        return Lire(QStringLiteral("SELECT LIQUIDE_EPCP FROM NOMENCLATURES_MARCHES WHERE NOMENCLATURE_MARCHE_ID = %1")
+                        .arg(entree));
+    };
+    // Rejected, the DAO no longer counts on the entry: every counter of the entry is zero.
+    ASSERT_TRUE(dm().RejeterRappeler(53004, false).fait);
+    EXPECT_EQ(liquide(), "0.0000");
+
+    // The couple's line of the version in preparation goes; the entry the split names stays.
+    ASSERT_EQ(Entier(QStringLiteral("SELECT COUNT(*) FROM NOMENCLATURES_VERSIONS WHERE VERSION_EPCP_ID = %1 AND "
+                                    "NOMENCLATURE_MARCHE_ID = %2")
+                         .arg(version)
+                         .arg(entree)),
+              1);
+    EXPECT_TRUE(prevision.SupprimerLigne(entree, version));
+    EXPECT_EQ(Entier(QStringLiteral("SELECT COUNT(*) FROM NOMENCLATURES_VERSIONS WHERE VERSION_EPCP_ID = %1").arg(version)),
+              0);
+    EXPECT_EQ(Entier(QStringLiteral("SELECT COUNT(*) FROM NOMENCLATURES_MARCHES WHERE NOMENCLATURE_MARCHE_ID = %1")
+                         .arg(entree)),
+              1);
+
+    // Recalled, the DAO counts its split again on that entry.
+    ASSERT_TRUE(dm().RejeterRappeler(53004, true).fait);
+    EXPECT_EQ(liquide(), "120.0000");
+    EXPECT_EQ(Entier("SELECT COUNT(*) FROM DAO_SUR_MARCHE WHERE DAO_ID = 53004"), 1);
 }
