@@ -51,9 +51,9 @@ TfrmVisuCreances::TfrmVisuCreances(QWidget* parent) : TfrmModeleVisu(parent) {
                            QStringLiteral("Un débiteur"), QStringLiteral(" < sélection avancée > ")});
     CbSelCompteLiaison = new QComboBox(pnSelection);
     cbDeb = new QComboBox(pnSelection);
-    // The account stands after the search box, the debtor in its place: the template's value places.
+    // The account stands after the search box, in the template's place for it (the window itself
+    // shows and hides the search box by the selection).
     AjouterValeurSelection(CbSelCompteLiaison, TPlaceValeur::ApresLaRecherche);
-    AjouterValeurSelection(cbDeb);
     CbOrigine = new QComboBox(pnSelection);
     cbSoldees = new QCheckBox(QStringLiteral("Créances soldées"), pnSelection);
     CbOrigine->addItem(QStringLiteral("Tous"));
@@ -149,12 +149,13 @@ bool TfrmVisuCreances::PreselectionnerCompte(const QString& ligneEtablissement, 
     return true;
 }
 
-// The selection panel places its controls by rows: the origin and the settled receivables beside the
-// sort (the account and the debtor have the template's value places).
+// The selection panel places its controls by rows: the debtor in the search box's place, the origin
+// and the settled receivables beside the sort (the account has the template's place after the search).
 void TfrmVisuCreances::ResizeRule() {
     TfrmModeleVisu::ResizeRule();
     if (!lbOrigine) return;
     const int h = cbSelection->height();
+    cbDeb->setGeometry(cbSearch->x(), cbSelection->y(), 260, h);
     const int y2 = cbTri->y();
     lbOrigine->move(cbTri->geometry().right() + 16, y2 + 4);
     lbOrigine->adjustSize();
