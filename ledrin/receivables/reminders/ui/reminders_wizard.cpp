@@ -474,8 +474,7 @@ void TfrmAssistEditRelancesContentieux::Executer() {
                                                                                : LettreRelance{};
     try {
         main_.RafraichirInstantane();
-        std::vector<CreanceRelancee> creances;
-        for (const auto& l : choisies) creances.push_back(l.impression);
+        const std::vector<CreanceRelancee> creances = dm_.RelireCreances(choisies);
         const Signataire s = dm_.ChargerSignataire(c.etablissementId);
         const bool imprime = dm_.Editer(c, modele.id, choisies, [&] {
             std::unique_ptr<report::Report> r =

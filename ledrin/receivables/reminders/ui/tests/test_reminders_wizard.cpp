@@ -243,6 +243,43 @@ TEST_F(Assistant, NextAndTheListsMenuFollowTheCriteriaAndTheSelection) {
     EXPECT_TRUE(lectureSeule);
 }
 
+// The letters print the receivable as it is when printed: a debtor renamed by another workstation
+// after the list was built prints under his new name.
+TEST_F(Assistant, TheLettersReadTheReceivablesAgainBeforePrinting) {
+    const auto id = creance("A", "2018-03-01");
+    auto w = assistant();
+    std::vector<int> pages;
+    jusquAuxCriteres(*w, w->rbRelance, pages);
+    w->btNextClick();
+    ASSERT_EQ(w->lvCreances->rowCount(), 1);
+    w->lvCreances->selectAll();
+    w->btNextClick();
+    ASSERT_EQ(w->pcReception->currentIndex(), TfrmAssistEditRelancesContentieux::pConfirmation);
+
+    Poste autre;
+    qor::ledrin::receivables::TdmCreances dm(*autre.dm, College());
+    const auto charge = dm.RechercheCreance(id, 1, false);
+    ASSERT_TRUE(charge.has_value());
+    qor::ledrin::receivables::SaisieCreance s;
+    s.etablissementId = QString::fromLatin1(kCollege);
+    s.origine = QStringLiteral("2");
+    s.compteId = comptes.divers;
+    s.montant = Currency::fromUnits(100);
+    s.reference = QStringLiteral("A");
+    s.debiteur = QStringLiteral("MME DURAND");
+    ASSERT_TRUE(dm.ModifierCreance(*charge, s));
+
+    QString texte;
+    w->SetApercu([&](qor::report::Report& r) {
+        texte = r.render()->textDump();
+        return true;
+    });
+    w->btEndClick();
+    EXPECT_TRUE(texte.contains(QStringLiteral("MME DURAND"))) << texte.toStdString();
+    EXPECT_FALSE(texte.contains(QStringLiteral("M. MARTIN"))) << texte.toStdString();
+    EXPECT_EQ(etapes(1), 1);
+}
+
 TEST_F(Assistant, TheTemplatesListIsTitled) {
     auto w = assistant();
     w->btNextClick();
