@@ -205,9 +205,9 @@ TfrmAssistEditRelancesContentieux::TfrmAssistEditRelancesContentieux(TdmMain& dm
     lvCreances->setSelectionMode(QAbstractItemView::ExtendedSelection);
     lvCreances->setEditTriggers(QAbstractItemView::NoEditTriggers);
     lvCreances->verticalHeader()->hide();
+    for (const auto& [colonne, largeur] : {std::pair{0, 128}, std::pair{1, 70}, std::pair{2, 78}, std::pair{3, 70}, std::pair{4, 40}})
+        lvCreances->setColumnWidth(colonne, largeur);
     l->addWidget(lvCreances);
-    btModifier = new QPushButton(QStringLiteral("Modifier"), p5);
-    l->addWidget(btModifier);
     pmCreances = new QMenu(lvCreances);
     acModifier = pmCreances->addAction(QStringLiteral("Modifier"));
     acVisualiser = pmCreances->addAction(QStringLiteral("Visualiser"));
@@ -231,12 +231,11 @@ TfrmAssistEditRelancesContentieux::TfrmAssistEditRelancesContentieux(TdmMain& dm
         deFin->setMinimumDate(std::max(ctx_.dateTravail, d.addDays(-1)));
     });
     connect(cbEtablissement, &QComboBox::currentIndexChanged, this, guarded([this](int) { remplirComptes(); }));
-    connect(btModifier, &QPushButton::clicked, this, guarded([this] { Modifier(); }));
     connect(lvCreances, &QTableWidget::cellDoubleClicked, this, guarded([this](int, int) {
                 if (ModifierPossible()) Modifier();
             }));
     connect(lvCreances, &QTableWidget::itemSelectionChanged, this, [this] {
-        btModifier->setEnabled(ModifierPossible());
+        acModifier->setEnabled(ModifierPossible());
         majSuivant();
     });
     connect(lvCreances, &QWidget::customContextMenuRequested, this, guarded([this](const QPoint& pos) { menuCreances(pos); }));
@@ -328,7 +327,7 @@ void TfrmAssistEditRelancesContentieux::Modifier() {
     const int row = lvCreances->currentRow();
     lvCreances->item(row, 3)->setText(dateCourte(ligne.dateEnvoiAvis));
     lvCreances->item(row, 4)->setText(QString::number(ligne.etape));
-    btModifier->setEnabled(ModifierPossible());
+    acModifier->setEnabled(ModifierPossible());
     majSuivant();
 }
 
@@ -423,7 +422,7 @@ void TfrmAssistEditRelancesContentieux::ChangementPage(int page) {
         cbOrigine->setCurrentIndex(-1);
         cbEtablissement->setFocus();
     }
-    if (page == pCreances) btModifier->setEnabled(ModifierPossible());
+    if (page == pCreances) acModifier->setEnabled(ModifierPossible());
     majSuivant();
 }
 

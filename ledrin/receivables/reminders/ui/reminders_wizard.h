@@ -86,7 +86,6 @@ class TfrmAssistEditRelancesContentieux : public TfrmModeleAssistant {
     QComboBox *cbEtablissement, *cbOrigine, *cbCompte;
     QDateEdit *deDebut, *deFin;
     QTableWidget* lvCreances;
-    QPushButton* btModifier;
     QMenu* pmCreances;
     QAction *acModifier, *acVisualiser, *acSelectionnerTout;
     std::vector<QLabel*> titres;
