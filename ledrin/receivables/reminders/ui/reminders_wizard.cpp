@@ -434,9 +434,9 @@ bool TfrmAssistEditRelancesContentieux::ControlePage(int page) {
             main_.RafraichirInstantane();
             lignes_ = dm_.RechercherCreances(c);
         } catch (const std::exception& e) {
-            main_.Log('W', main_.GetMessageTexte(414) + QLatin1Char(' ') + QString::fromUtf8(e.what()),
-                      QStringLiteral("frmAssistEditRelancesContentieux.btNextClick"));
+            // The user is told why, then that nothing is listed.
             lignes_.clear();
+            main_.GererErreur(e, kTexteErreur, MessageJournal(414), QStringLiteral("frmAssistEditRelancesContentieux.btNextClick"));
         }
         remplirListe();
         if (lignes_.empty()) {
